@@ -1,0 +1,14 @@
+// Ostrel2: entry point. The window and its work are built by the program's own library.
+#include <QApplication>
+#include <QMainWindow>
+
+int main(int argc, char* argv[])
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Ostrel2"));
+    QMainWindow window;
+    window.setWindowTitle(QStringLiteral("Ostrel2"));
+    window.resize(800, 600);
+    window.show();
+    return app.exec();
+}

@@ -1,0 +1,14 @@
+// Ostrel3: entry point. The window and its work are built by the program's own library.
+#include <QApplication>
+#include <QMainWindow>
+
+int main(int argc, char* argv[])
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Ostrel3"));
+    QMainWindow window;
+    window.setWindowTitle(QStringLiteral("Ostrel3"));
+    window.resize(800, 600);
+    window.show();
+    return app.exec();
+}

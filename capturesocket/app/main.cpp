@@ -1,0 +1,14 @@
+// OstrelS: entry point. The window and its work are built by the program's own library.
+#include <QApplication>
+#include <QMainWindow>
+
+int main(int argc, char* argv[])
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("OstrelS"));
+    QMainWindow window;
+    window.setWindowTitle(QStringLiteral("OstrelS"));
+    window.resize(800, 600);
+    window.show();
+    return app.exec();
+}

@@ -1,0 +1,5 @@
+#pragma once
+
+namespace morvik {
+const char* LibraryName();
+}

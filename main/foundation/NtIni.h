@@ -1,0 +1,90 @@
+#pragma once
+// Access to the settings INI file with the semantics of the Windows profile functions the file was
+// written for: CP932 bytes on disk, section and key names matched without regard to case, values
+// trimmed and stripped of enclosing quotes, reads capped at 255 bytes, keys never deleted. A write
+// keeps every other byte of the file (layout, comments, order of sections and keys) and puts a new
+// key at the end of its section.
+//
+// The main program and the capture programs read and write one file at the same time: a write
+// holds an advisory lock for its read-modify-write and replaces the file atomically, so a reader
+// never sees half a file and two writers never lose each other's keys.
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qz {
+
+class NtIni {
+public:
+    static constexpr const char* kFileName = "QZ_Varnet.ini";
+    // The profile functions copy at most this many bytes of a value.
+    static constexpr std::size_t kMaxValueBytes = 255;
+
+    struct Entry {
+        std::string section;
+        std::string key;
+        std::string value;
+    };
+
+    NtIni() = default;
+    // The file is `dataFolder`/QZ_Varnet.ini.
+    explicit NtIni(std::filesystem::path dataFolder);
+    // The data folder is asked for at every call, so a change of the data-folder setting takes
+    // effect on the next call.
+    explicit NtIni(std::function<std::filesystem::path()> dataFolder);
+    // Any INI file by its full path (same semantics).
+    static NtIni ForFile(std::filesystem::path file);
+
+    std::filesystem::path path() const;
+
+    // The value of `key` in `section`, or `def` when the file, the section or the key is missing
+    // (a key stored with an empty value reads as ""). Never changes the file.
+    std::string GetValue(std::string_view section, std::string_view key, std::string_view def) const;
+    // Stores the trimmed value, creating file, section and key as needed; an empty value keeps the
+    // key with nothing after "=". Returns false when the file could not be written (it is then
+    // left as it was).
+    bool WriteValue(std::string_view section, std::string_view key, std::string_view value) const;
+
+    // Several keys under one lock and one replacement of the file (a settings form saving).
+    bool WriteValues(const std::vector<Entry>& entries) const;
+
+    // Every key of the file in file order, with values as GetValue returns them. The first
+    // occurrence of a key wins, as for GetValue.
+    std::vector<Entry> ReadAll() const;
+
+private:
+    std::function<std::filesystem::path()> folder_;
+    std::filesystem::path file_;
+};
+
+// Exclusive advisory lock (flock) on an INI file for a read-modify-write. Files are replaced by
+// rename, so once granted the holder checks that the path still names the locked file and takes
+// the lock again on the new one when another writer replaced it meanwhile. Creates the file
+// (empty) when missing.
+class IniFileLock {
+public:
+    explicit IniFileLock(const std::filesystem::path& path);
+    ~IniFileLock();
+    IniFileLock(const IniFileLock&) = delete;
+    IniFileLock& operator=(const IniFileLock&) = delete;
+    bool ok() const { return fd_ >= 0; }
+private:
+    int fd_ = -1;
+};
+
+// The text-level work of NtIni on a whole file's bytes, for callers that hold the bytes already.
+namespace ini {
+// Value of section/key in the CP932 `bytes`; `found` tells a missing key from an empty value.
+std::string Lookup(std::string_view bytes, std::string_view section, std::string_view key, bool& found);
+// Returns the file bytes with section/key set to `value` (UTF-8, already trimmed).
+std::string Update(std::string_view bytes, std::string_view section, std::string_view key,
+                   std::string_view value);
+// Every key in file order (first occurrence of a section/key pair only), values unquoted.
+std::vector<NtIni::Entry> Entries(std::string_view bytes);
+// Cuts UTF-8 `text` to at most `maxBytes` CP932 bytes without splitting a character.
+std::string CutCp932(std::string_view text, std::size_t maxBytes);
+} // namespace ini
+
+} // namespace qz

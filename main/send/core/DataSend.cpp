@@ -1,0 +1,106 @@
+#include "main/send/DataSend.h"
+
+#include "main/send/core/WriterRegistry.h"
+#include "main/send/frame/ResultRows.h"
+#include "main/send/frame/WriterFrame.h"
+#include "main/send/values/SendTables.h"
+#include "main/send/values/VbText.h"
+
+namespace qz::send {
+
+namespace {
+
+bool IsImageInstrument(std::string_view k)
+{
+    return k == "2675" || k == "2695" || k == "2725" || k == "2775" || k == "2925";
+}
+
+// Runs one writer by name. A writer this program does not have is logged and counts as not run.
+// A writer that reports "not served" (15) for this instrument counts as not run either.
+bool RunWriter(SendContext& ctx, const std::string& name, SendReport& report)
+{
+    const WriterRegistry& reg = ctx.env.writers ? *ctx.env.writers : BuiltInWriters();
+    const WriterFn* fn = reg.Find(name);
+    if (!fn) {
+        LogLine(ctx.env, "送信先が組み込まれていません -- " + name + " ");
+        return false;
+    }
+    SendResultCode c = (*fn)(ctx);
+    if (c == code::NotServed) return false;
+    report.runs.push_back({name, c});
+    if (report.result == 0) report.result = c;
+    return true;
+}
+
+} // namespace
+
+SendReport DataSendReport(SendEnvironment& env, std::string_view keyNo, std::string_view sendMode)
+{
+    SendReport report;
+    SendContext ctx{env, std::string(keyNo), {}, {}, {}, std::string(sendMode)};
+    const SettingsView& s = env.settings;
+
+    auto header = ReadHeader(env.db, keyNo);
+    if (!header) { report.result = code::NoHeaderDispatch; return report; }
+    // A blank instrument code is as missing as a NULL one: no writer could judge or name by it.
+    if (!header->kikiCd || Trim(*header->kikiCd).empty()) { report.result = code::NoInstrument; return report; }
+    ctx.kikiCd = *header->kikiCd;
+    const std::string previousStatus = header->status;
+
+    const bool id0 = s.Get("User", "ID0") == "1";
+    std::string id = Trim(header->kanjyaId);
+    if (id.empty()) {
+        if (!id0) { report.result = code::NoPatientId; return report; }
+    } else if (IsNumeric(id)) {
+        std::string plain = PlainNumber(id);
+        if (plain == "0" || ToNumber(id).value_or(0) == 0) {
+            if (!id0) { report.result = code::PatientIdZero; return report; }
+        } else {
+            ctx.patientIdText = plain;
+        }
+    }
+    ctx.dateText = Trim(header->kensaYmd);
+    if (ctx.dateText.empty()) { report.result = code::NoExamDate; return report; }
+
+    const bool linkOn = s.Get("QZ_Base", "Output") == "1";
+    if (IsImageInstrument(ctx.kikiCd)) {
+        if (linkOn) RunWriter(ctx, "QZ_BASEEDIT2675", report);
+        return report;
+    }
+
+    if (s.Get("User", "ReSend") == "1" && previousStatus == "30") {
+        bool ok = !env.prompt ||
+                  env.prompt->ConfirmResend("送信済ですが再度送信しますか。患者ID= " + ctx.patientIdText, "確認");
+        if (!ok) return report;
+    }
+
+    if (linkOn) {
+        if (!ctx.patientIdText.empty()) {
+            RunWriter(ctx, "QZ_BASEEDIT", report);
+        } else if (id0) {
+            RunWriter(ctx, "QZ_BASEEDIT2", report);
+            return report;
+        }
+    }
+
+    if (OutDataCheck(env.tables, "1", ctx.kikiCd)) {
+        // The link file of the step above stays written; its failure, if any, is the first one.
+        if (report.result == 0) report.result = code::OnNoOutputList;
+        return report;
+    }
+
+    for (const TargetRow& row : TargetOrder()) {
+        if (s.Get(row.section, "Output") != "1" && !(row.order == 9 && s.Get(row.section, "Output") == "2"))
+            continue;
+        std::string writer = row.choose(ctx);
+        if (!writer.empty()) RunWriter(ctx, writer, report);
+    }
+    return report;
+}
+
+SendResultCode DataSend(SendEnvironment& env, std::string_view keyNo, std::string_view sendMode)
+{
+    return DataSendReport(env, keyNo, sendMode).result;
+}
+
+} // namespace qz::send

@@ -1,0 +1,99 @@
+#pragma once
+// What a send needs from the rest of the program, handed in by the caller instead of read from
+// globals: the results database, the loaded settings and settings tables, the log, the clock, the
+// process-wide file counters and the few places where a send talks to the user or the network.
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+#include <string_view>
+
+namespace qz::sql {
+class Database;
+}
+
+namespace qz::send {
+
+struct SendTables;
+class WriterRegistry;
+class DynaStore;
+
+// Settings as loaded at start: text values by (section, key), a missing key reading as empty.
+class SettingsView {
+public:
+    virtual ~SettingsView() = default;
+    virtual std::string Get(std::string_view section, std::string_view key) const = 0;
+};
+
+// Plain in-memory settings (tests, and an adapter filled from the program's settings object).
+// Section and key names compare case-insensitively, as in the INI file.
+class MapSettings : public SettingsView {
+public:
+    std::string Get(std::string_view section, std::string_view key) const override;
+    void Set(std::string_view section, std::string_view key, std::string_view value);
+private:
+    std::map<std::string, std::string> values_;
+};
+
+// The re-send question; the window shows it, tests answer it. true = OK.
+class ResendPrompt {
+public:
+    virtual ~ResendPrompt() = default;
+    virtual bool ConfirmResend(const std::string& message, const std::string& title) = 0;
+};
+
+// Calls of the linked product's pages on its local web server.
+enum class PageOutcome { Done, TimedOut, Unreachable };
+class LocalPages {
+public:
+    virtual ~LocalPages() = default;
+    // Requests "/~qzn/...?..." and waits, bounded, for the page's answer.
+    virtual PageOutcome Call(const std::string& pathAndQuery) = 0;
+    // Whether the local web server answers at all.
+    virtual bool ServerRunning() = 0;
+};
+
+// Process-wide counters of export file names and archive copies; 0 when the main window loads.
+struct SendCounters {
+    std::int32_t outFileNo = 0;
+    std::int64_t sendFileSeq = 0;
+};
+
+using LogSink = std::function<void(std::string_view callerCode, std::string_view message)>;
+using Clock = std::function<std::chrono::system_clock::time_point()>;
+
+struct SendEnvironment {
+    qz::sql::Database& db;
+    const SettingsView& settings;
+    const SendTables& tables;
+    SendCounters& counters;
+    LogSink log;                        // LogWrite of the program; may be empty in tests
+    Clock clock;                        // empty: the system clock
+    ResendPrompt* prompt = nullptr;     // null: the question is answered OK
+    LocalPages* pages = nullptr;        // null: pages are not called, the server counts as down
+    const WriterRegistry* writers = nullptr;   // null: the built-in writers
+    DynaStore* dyna = nullptr;          // DYNA's own database; null: not configured
+    // Base folder of the linked patient-record product (the folder holding public_html).
+    std::filesystem::path linkedProductBase;
+
+    std::chrono::system_clock::time_point Now() const;
+};
+
+// One send: the per-call values that writers used to share as module variables.
+struct SendContext {
+    SendEnvironment& env;
+    std::string keyNo;
+    std::string kikiCd;          // instrument code of the record being sent
+    std::string patientIdText;   // numeric patient ID as a plain number, else empty
+    std::string dateText;        // trimmed exam date
+    std::string sendMode;
+
+    std::string Setting(std::string_view section, std::string_view key) const
+    {
+        return env.settings.Get(section, key);
+    }
+};
+
+} // namespace qz::send

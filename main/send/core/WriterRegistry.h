@@ -1,0 +1,43 @@
+#pragma once
+// The writers the dispatcher can call, by their names. A target whose writer has not been built
+// into this program yet has no entry: the dispatcher logs that it could not serve it.
+#include <functional>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "main/send/core/SendEnvironment.h"
+#include "main/send/core/SendResult.h"
+
+namespace qz::send {
+
+using WriterFn = std::function<SendResultCode(SendContext&)>;
+
+class WriterRegistry {
+public:
+    void Add(std::string name, WriterFn fn) { writers_[std::move(name)] = std::move(fn); }
+    const WriterFn* Find(std::string_view name) const
+    {
+        auto it = writers_.find(std::string(name));
+        return it == writers_.end() ? nullptr : &it->second;
+    }
+private:
+    std::map<std::string, WriterFn> writers_;
+};
+
+// Every writer built into the program (one line per writer in WriterRegistry.cpp).
+const WriterRegistry& BuiltInWriters();
+
+// One row of the fixed target order: the settings section and the writer it selects for a send
+// (empty when the row runs nothing for this record).
+struct TargetRow {
+    int order;
+    const char* section;
+    std::function<std::string(const SendContext&)> choose;
+};
+
+// The 43 targets in the order the dispatcher runs them.
+const std::vector<TargetRow>& TargetOrder();
+
+} // namespace qz::send

@@ -1,0 +1,5 @@
+#include "main/send/dyna/DynaWriters.h"
+
+namespace qz::send {
+void RegisterDynaWriters(WriterRegistry&) {}
+} // namespace qz::send

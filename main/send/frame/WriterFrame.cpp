@@ -1,0 +1,140 @@
+#include "main/send/frame/WriterFrame.h"
+
+#include <ctime>
+#include <system_error>
+
+#include "main/foundation/AtomicFile.h"
+#include "main/foundation/TextCodec.h"
+#include "main/send/values/VbText.h"
+
+namespace fs = std::filesystem;
+
+namespace qz::send {
+
+std::string LocalTime(const SendEnvironment& env, const char* format)
+{
+    std::time_t t = std::chrono::system_clock::to_time_t(env.Now());
+    std::tm tm{};
+    localtime_r(&t, &tm);
+    char buf[64];
+    std::strftime(buf, sizeof buf, format, &tm);
+    return buf;
+}
+
+void LogLine(const SendEnvironment& env, std::string_view message)
+{
+    if (!env.log) return;
+    env.log("0", std::string(message) + ":" + LocalTime(env, "%Y-%m-%d %H:%M:%S"));
+}
+
+std::string SafeNamePart(std::string_view text)
+{
+    std::string out;
+    for (unsigned char c : text) {
+        bool keep = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '-' ||
+                    c == '_';
+        out += keep ? static_cast<char>(c) : '_';
+    }
+    return out;
+}
+
+std::optional<fs::path> PathInside(const fs::path& folder, std::string_view name)
+{
+    if (name.empty() || name == "." || name == ".." || name.find('/') != std::string_view::npos ||
+        name.find('\\') != std::string_view::npos || name.find('\0') != std::string_view::npos)
+        return std::nullopt;
+    fs::path p = folder / fs::path(std::string(name));
+    return p;
+}
+
+WriterFrame::WriterFrame(SendContext& ctx, WriterSpec spec) : ctx_(ctx), spec_(spec) {}
+
+SendResultCode WriterFrame::Fail(SendResultCode c)
+{
+    return FailWith(c, SendResultText(c));
+}
+
+SendResultCode WriterFrame::FailWith(SendResultCode c, std::string_view text)
+{
+    LogLine(ctx_.env, std::string(text) + " -- " + spec_.name + " ");
+    return c;
+}
+
+SendResultCode WriterFrame::LoadHeader()
+{
+    header_ = ReadHeader(ctx_.env.db, ctx_.keyNo);
+    return header_ ? code::Ok : Fail(code::NoHeader);
+}
+
+SendResultCode WriterFrame::LoadItems()
+{
+    items_ = ReadItems(ctx_.env.db, ctx_.keyNo);
+    return items_.empty() ? Fail(code::NoItems) : code::Ok;
+}
+
+SendResultCode WriterFrame::CheckFolder()
+{
+    std::string path = Setting("Path");
+    if (path.empty()) return Fail(code::NoFolderSetting);
+    std::error_code ec;
+    if (!fs::is_directory(path, ec)) return Fail(code::NoFolder);
+    folder_ = path;
+    return code::Ok;
+}
+
+SendResultCode WriterFrame::StandardChecks()
+{
+    if (auto c = LoadHeader()) return c;
+    if (auto c = LoadItems()) return c;
+    return CheckFolder();
+}
+
+const Patient& WriterFrame::patient()
+{
+    if (!patient_) patient_ = header_ ? ReadPatient(ctx_.env.db, header_->kanjyaId) : Patient{};
+    return *patient_;
+}
+
+std::optional<fs::path> WriterFrame::FileInFolder(std::string_view fallbackName)
+{
+    std::string file = Setting("File");
+    return PathInside(folder_, file.empty() ? fallbackName : std::string_view(file));
+}
+
+SendResultCode WriterFrame::Write(const fs::path& path, std::string_view text, WriteMode mode, bool cp932)
+{
+    std::string bytes;
+    if (mode == WriteMode::Append) {
+        std::error_code ec;
+        if (fs::exists(path, ec) && !qz::ReadFileBytes(path, bytes))
+            return FailWith(code::NoFolder, SendResultText(code::NoFolder) + " " + path.filename().string());
+    }
+    bytes += cp932 ? qz::ToCp932(text) : std::string(text);
+    std::string error;
+    if (!qz::WriteFileAtomic(path, bytes, &error))
+        return FailWith(code::NoFolder, SendResultText(code::NoFolder) + " " + path.filename().string());
+    return code::Ok;
+}
+
+void WriterFrame::Archive(const fs::path& file, std::string_view extension)
+{
+    if (User("LogSave") != "1") return;
+    std::string app = User("AppPath");
+    if (app.empty()) return;
+    ++ctx_.env.counters.sendFileSeq;
+    std::string inst = PlainNumber(ctx_.kikiCd);
+    if (inst.empty() || inst[0] == '-') inst = "0";
+    while (inst.size() < 4) inst.insert(inst.begin(), '0');
+    std::string seq = std::to_string(ctx_.env.counters.sendFileSeq);
+    while (seq.size() < 8) seq.insert(seq.begin(), '0');
+    fs::path dir = fs::path(app) / "Sout" / LocalTime(ctx_.env, "%Y%m");
+    std::string name = inst + "-" + LocalTime(ctx_.env, "%Y%m%d%H%M%S") + spec_.letter + "_" + seq + "." +
+                       std::string(extension);
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    std::string bytes;
+    if (ec || !qz::ReadFileBytes(file, bytes) || !qz::WriteFileAtomic(dir / name, bytes))
+        LogLine(ctx_.env, "送信ファイルの保存に失敗しました -- " + std::string(spec_.name) + " " + name);
+}
+
+} // namespace qz::send

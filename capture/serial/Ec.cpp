@@ -1,0 +1,410 @@
+#include "capture/serial/Ec.h"
+
+#include "capture/serial/Delimiter.h"
+#include "capture/serial/TermiosPort.h"
+
+#include <cctype>
+#include <cmath>
+
+namespace qz::serial {
+namespace {
+
+// The module's error number: no operation sets it, so every message carries 0.
+const std::string kErr = "0";
+
+const std::string kNoPort = "対象となるポート番号が指定されていません";
+
+std::string NoPort(const char* tag) { return kNoPort + tag + "。Error = " + kErr; }
+std::string DcbRead(const char* tag) { return "現在設定値(DCB)の読み込みに失敗しました" + std::string(tag) + "。Error = " + kErr; }
+std::string DcbWrite(const char* tag) { return "現在設定値(DCB)の書き込みに失敗しました" + std::string(tag) + "。Error = " + kErr; }
+
+} // namespace
+
+std::unique_ptr<Port> TermiosPortOpener::Open(const std::string& device)
+{
+    return TermiosPort::Open(device);
+}
+
+Ec::Ec(EcHost& host, PortOpener& opener, Waiter& waiter) : host_(host), opener_(opener), waiter_(waiter) {}
+
+Ec::~Ec() = default;
+
+void Ec::Fatal(const std::string& pane, const std::string& log)
+{
+    host_.PortMessage(pane, log);
+    throw PortFatal(log);
+}
+
+WaitResult Ec::Lost(const std::string& fatalLiteral)
+{
+    if (ComWait == "1") {
+        host_.PortMessage("受信バッファのデータバイト数の読み取りに失敗しました。Waitします(Get InBuffer) Error = " + kErr,
+                          "受信バッファのデータバイト数の読み取りに失敗しました。Waitします(Get InBuffer) Error = " + kErr);
+        PortWaitState = "2";
+        return WaitResult::PortLost;
+    }
+    Fatal(fatalLiteral);
+}
+
+Port* Ec::CurrentOpen()
+{
+    return current_ > 0 && current_ <= 255 ? table_[current_].port.get() : nullptr;
+}
+
+void Ec::SetDevice(int n, std::string device)
+{
+    if (n >= 1 && n <= 255)
+        devices_[n] = std::move(device);
+}
+
+std::string Ec::DeviceOf(int n) const
+{
+    if (n >= 1 && n <= 255 && !devices_[n].empty())
+        return devices_[n];
+    return TermiosPort::DeviceForNumber(n);
+}
+
+int Ec::MapSlotPort(std::string_view setting)
+{
+    while (!setting.empty() && std::isspace(static_cast<unsigned char>(setting.front())))
+        setting.remove_prefix(1);
+    while (!setting.empty() && std::isspace(static_cast<unsigned char>(setting.back())))
+        setting.remove_suffix(1);
+    if (setting.empty())
+        return 0;
+    bool digits = true;
+    for (char c : setting)
+        digits = digits && std::isdigit(static_cast<unsigned char>(c));
+    if (digits)
+        return setting.size() > 4 ? 256 : std::stoi(std::string(setting));
+    if (setting.front() != '/')
+        return 0;
+    SetDevice(1, std::string(setting));
+    return 1;
+}
+
+bool Ec::IsOpen(int n) const
+{
+    return n >= 1 && n <= 255 && table_[n].port != nullptr;
+}
+
+void Ec::COMn(int n)
+{
+    if (n <= 0) {
+        PortTableReset();
+        return;
+    }
+    if (n > 255)
+        Fatal("指定されたポート番号は許容範囲にありません(Let COMn) -- Error= " + kErr,
+              "指定されたポート番号は許容範囲にありません(Let COMn) -- Error=" + kErr);
+    if (table_[n].port) {
+        current_ = n;
+        return;
+    }
+    // The exclusive open stands in for the old handle file: a port another program holds is busy.
+    auto port = opener_.Open(DeviceOf(n));
+    current_ = n;
+    if (!port) {
+        if (ComWait == "1") {
+            const std::string text = "既に使用されているか存在しないポートです。Waitします(Let COMn)。COM = " + std::to_string(n);
+            host_.PortMessage(text, text);
+            PortWaitState = "1";
+            return;
+        }
+        Fatal("既に使用されているか存在しないポートです。別ポートを使用して下さい(Let COMn)。COM = " + std::to_string(n));
+    }
+    // Standard set-up: 9600,n,8,1, no flow control with DTR and RTS on, both queues purged. Every
+    // step runs; a failure is reported once at the end, and the port is not kept half set up.
+    bool ok = port->SetLine(LineSettings{});
+    ok = port->SetFlow(Flow::None) && ok;
+    ok = port->Purge(true, true) && ok;
+    if (!ok)
+        Fatal("ポートの標準設定が出来ませんでした(Let COMn)。Error = " + kErr);
+    table_[n].port = std::move(port);
+}
+
+void Ec::COMnClose(int n)
+{
+    if (n <= 0) {
+        PortTableReset();
+        return;
+    }
+    if (n > 255 || !table_[n].port)
+        return;
+    table_[n].port.reset();
+    table_[n].delimiter.clear();
+    table_[n].timeOut = 0;
+}
+
+void Ec::PortTableReset()
+{
+    for (int n = 1; n <= 255; ++n) {
+        table_[n].delimiter = "CR";
+        table_[n].timeOut = 0;
+        table_[n].port.reset();
+    }
+    current_ = 0;
+}
+
+void Ec::Setting(std::string_view lineText)
+{
+    if (current_ == 0)
+        Fatal(NoPort("(Let Setting)"));
+    Port* port = CurrentOpen();
+    LineSettings now;
+    if (!port || !port->GetLine(now))
+        Fatal(DcbRead("(Let Setting)"));
+    const auto parsed = ParseLineText(lineText, now);
+    if (!parsed)
+        Fatal("設定文字列の解析に失敗しました(Let Setting)。Error = " + kErr);
+    // What Linux cannot run (1.5 stop bits, 4 data bits, odd rates) fails here rather than differ.
+    if (!port->SetLine(*parsed))
+        Fatal(DcbWrite("(Let Setting)"));
+    port->Purge(true, true);
+}
+
+std::string Ec::Setting()
+{
+    if (current_ == 0)
+        Fatal(NoPort("(Get Setting)"));
+    Port* port = CurrentOpen();
+    LineSettings now;
+    if (!port || !port->GetLine(now))
+        Fatal(DcbRead("(Get Setting)"));
+    return FormatSetting(now);
+}
+
+void Ec::HandShaking(std::string_view letters)
+{
+    if (current_ == 0)
+        Fatal(NoPort("(Let HandShaking)"));
+    Port* port = CurrentOpen();
+    Flow now{};
+    if (!port || !port->GetFlow(now))
+        Fatal(DcbRead("(Let HandShaking)"));
+    if (!port->SetFlow(FlowFromLetter(letters)))
+        Fatal("ハンドシェークを書き込めませんでした(Let HandShaking)。Error = " + kErr);
+}
+
+std::string Ec::HandShaking()
+{
+    if (current_ == 0)
+        Fatal(NoPort("(Get HandShaking)"));
+    Port* port = CurrentOpen();
+    Flow now{};
+    if (!port || !port->GetFlow(now))
+        Fatal(DcbRead("(Get HandShaking)"));
+    return FlowLetters(now);
+}
+
+void Ec::InBuffer(int& size)
+{
+    if (current_ == 0)
+        Fatal(NoPort("(Let InBuffer)"));
+    if (size < 2048)
+        Fatal("バッファの値が少なすぎます(Let InBuffer)。Error = " + kErr);
+    Port* port = CurrentOpen();
+    if (!port)
+        Fatal("受信バッファサイズの読み取りに失敗しました(Let InBuffer)。Error = " + kErr);
+    const std::size_t max = port->MaxInputQueue();
+    if (max != 0 && static_cast<std::size_t>(size) > max) {
+        const std::string text = "ポートの最大バッファサイズを越えた設定をしようとしました(Let InBuffer)。Error = " + kErr;
+        host_.PortMessage(text, text);
+        size = static_cast<int>(max);
+    }
+    if (!port->SetInputQueue(static_cast<std::size_t>(size)))
+        Fatal("受信バッファサイズの書き込みに失敗しました(Let InBuffer)。Error = " + kErr);
+    LineSettings now;
+    if (!port->GetLine(now))
+        Fatal(DcbRead("(Let InBuffer)"));
+    if (!port->SetLine(now))
+        Fatal(DcbWrite("(Let InBuffer)"));
+}
+
+int Ec::InBuffer()
+{
+    if (current_ == 0) {
+        if (ComWait == "1") {
+            const std::string text = kNoPort + "。Waitします(Get InBuffer)　Error = " + kErr;
+            host_.PortMessage(text, text);
+            PortWaitState = "1";
+            return 0;
+        }
+        Fatal(NoPort("(Get InBuffer)"));
+    }
+    Port* port = CurrentOpen();
+    const long n = port ? port->Available() : -1;
+    if (n < 0) {
+        Lost("受信バッファのデータバイト数の読み取りに失敗しました(Get InBuffer)。Error = " + kErr);
+        return 0;
+    }
+    return static_cast<int>(n);
+}
+
+void Ec::TimeOut(int ms)
+{
+    if (current_ != 0)
+        table_[current_].timeOut = ms;
+}
+
+int Ec::TimeOut() const
+{
+    return current_ != 0 ? table_[current_].timeOut : 0;
+}
+
+void Ec::Delimiter(std::string_view name)
+{
+    if (current_ == 0)
+        Fatal(NoPort("(Let Delimiter)"));
+    table_[current_].delimiter = NormaliseDelimiter(name);
+}
+
+std::string Ec::Delimiter()
+{
+    if (current_ == 0)
+        Fatal(NoPort("(Get Delimiter)"));
+    return table_[current_].delimiter;
+}
+
+Ec::Line Ec::ReadLine()
+{
+    const std::int64_t start = waiter_.NowMs();
+    if (current_ == 0)
+        Fatal(NoPort("(Get AsciiLine)"));
+    const int timeOut = table_[current_].timeOut;
+    RecordFramer framer(table_[current_].delimiter);
+    const std::string stateLiteral = "受信バッファの状態を取得できませんでした(Get AsciiLine)。Error = " + kErr;
+    Line line;
+    auto finish = [&](WaitResult end) {
+        line.end = end;
+        line.bytes = framer.Kept();
+        if (!line.bytes.empty() && KeepDelimiter == "1")
+            line.bytes.push_back(framer.PadByte());
+        return line;
+    };
+    for (;;) {
+        Port* port = CurrentOpen();
+        const long waiting = port ? port->Available() : -1;
+        if (waiting < 0)
+            return finish(Lost(stateLiteral));
+        if (timeOut > 0 && waiter_.NowMs() - start >= timeOut)
+            return finish(WaitResult::Idle);
+        if (waiting == 0) {
+            const WaitResult r = waiter_.Wait(port, Waiter::Want::Read, timeOut > 0 ? start + timeOut : -1);
+            if (r == WaitResult::Ok)
+                continue;
+            if (r == WaitResult::PortLost)
+                return finish(Lost(stateLiteral));
+            return finish(r);
+        }
+        bool failed = false;
+        const std::string one = port->Read(1, &failed);
+        if (failed || one.size() != 1)
+            Fatal("文字列受信に失敗しました(Get AsciiLine)。Error = " + kErr);
+        if (framer.Feed(static_cast<unsigned char>(one[0]))) {
+            if (framer.EndedOnControl() && table_[current_].delimiter == "ETX" && Mcd == "0740")
+                Etx0740Flag = "1";
+            return finish(WaitResult::Ok);
+        }
+    }
+}
+
+std::string Ec::AsciiLine()
+{
+    const Line line = ReadLine();
+    return line.bytes.empty() ? std::string() : host_.FromPortBytes(line.bytes);
+}
+
+std::string Ec::Binary()
+{
+    if (current_ == 0)
+        Fatal(NoPort("(Get Binary)"));
+    Port* port = CurrentOpen();
+    const long waiting = port ? port->Available() : -1;
+    if (waiting < 0)
+        Fatal("受信バッファの状態を取得できませんでした(Get Binary)。Error = " + kErr);
+    if (waiting == 0)
+        return {};
+    bool failed = false;
+    std::string bytes = port->Read(static_cast<std::size_t>(waiting), &failed);
+    if (failed || bytes.size() != static_cast<std::size_t>(waiting))
+        Fatal("バイナリーデータの受信に失敗しました(Get Binary)。Error = " + kErr);
+    return bytes;
+}
+
+WaitResult Ec::ASCII(std::string_view text)
+{
+    if (text.empty())
+        return WaitResult::Ok;
+    if (current_ == 0)
+        Fatal(NoPort("(Let ASCII)"));
+    LineSettings now;
+    if (!CurrentOpen() || !CurrentOpen()->GetLine(now))
+        Fatal(DcbRead("(Let ASCII)"));
+    static constexpr std::string_view kReplies[] = {
+        {}, {"\x06\x00", 2}, {"\x06", 1}, {"\x02", 1}, {"\x03", 1}, {"\x02\x00\x06\x00\x03", 5}};
+    if (ReplyMode >= 1 && ReplyMode <= 5) {
+        const WaitResult r = WaitMs(100);
+        if (r != WaitResult::Ok)
+            return r;
+        return SendBytes(kReplies[ReplyMode]);
+    }
+    return SendBytes(host_.ToPortBytes(text));
+}
+
+WaitResult Ec::SendBytes(std::string_view bytes)
+{
+    const std::string failLiteral = "文字列送信に失敗しました(Let ASCII)。Error = " + kErr;
+    std::int64_t lastProgress = waiter_.NowMs();
+    while (!bytes.empty()) {
+        Port* port = CurrentOpen();
+        if (!port)
+            return Lost(failLiteral);
+        const long n = port->Write(bytes);
+        if (n < 0)
+            return Lost(failLiteral);
+        if (n > 0) {
+            bytes.remove_prefix(static_cast<std::size_t>(n));
+            lastProgress = waiter_.NowMs();
+            continue;
+        }
+        // Nothing taken: the instrument holds the line off. Wait for room, a stop, or give up after a
+        // long stall instead of retrying for ever.
+        const WaitResult r = waiter_.Wait(port, Waiter::Want::Write, lastProgress + kSendStallMs);
+        if (r == WaitResult::Stopped)
+            return r;
+        if (r == WaitResult::Idle || r == WaitResult::PortLost)
+            return Lost(failLiteral);
+    }
+    return WaitResult::Ok;
+}
+
+void Ec::InBufferClear()
+{
+    if (current_ == 0)
+        Fatal(kNoPort + "(InBufferClear) -- Error=" + kErr);
+    Port* port = CurrentOpen();
+    if (!port || !port->Purge(true, false))
+        Fatal("受信バッファのクリアに失敗しました(InBufferClear) -- Error= " + kErr,
+              "受信バッファのクリアに失敗しました(InBufferClear) -- Error=" + kErr);
+}
+
+WaitResult Ec::WaitMs(int ms)
+{
+    if (ms <= 0)
+        return waiter_.StopRequested() ? WaitResult::Stopped : WaitResult::Ok;
+    return waiter_.Sleep(ms);
+}
+
+WaitResult Ec::WaitBytes(std::int64_t timeoutMs)
+{
+    Port* port = CurrentOpen();
+    if (!port)
+        return Lost("受信バッファのデータバイト数の読み取りに失敗しました(Get InBuffer)。Error = " + kErr);
+    const WaitResult r = waiter_.Wait(port, Waiter::Want::Read, timeoutMs < 0 ? -1 : waiter_.NowMs() + timeoutMs);
+    if (r == WaitResult::PortLost)
+        return Lost("受信バッファのデータバイト数の読み取りに失敗しました(Get InBuffer)。Error = " + kErr);
+    return r;
+}
+
+} // namespace qz::serial

@@ -1,0 +1,140 @@
+#pragma once
+// The serial capture program's port module `ec`: a table of ports 1..255, one current port that every
+// operation works on, line settings, record reads up to a delimiter, block reads, sends with the
+// instruments' reply modes, and waits. Its failures are reported through EcHost as the port messages
+// and, where they end the program, thrown as PortFatal after the message was reported.
+//
+// Every wait goes through the Waiter, so a stop ends it (Stopped) instead of turning into an abnormal
+// end; the worker that owns the module closes the port afterwards.
+#include "capture/serial/Port.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace qz::serial {
+
+class EcHost {
+public:
+    virtual ~EcHost() = default;
+    // One failure or warning. `pane` and `log` are the literal with its number (they differ where the
+    // window and the capture log use different literals); the host adds the log tail (code, patient ID,
+    // entry key, time) and writes the pane first, then the capture log.
+    virtual void PortMessage(const std::string& pane, const std::string& log) = 0;
+    // Text to and from the instruments' code page (CP932).
+    virtual std::string ToPortBytes(std::string_view utf8) = 0;
+    virtual std::string FromPortBytes(std::string_view bytes) = 0;
+};
+
+// Opens a device for the module; the real one is TermiosPortOpener.
+class PortOpener {
+public:
+    virtual ~PortOpener() = default;
+    // nullptr when the device is busy or missing.
+    virtual std::unique_ptr<Port> Open(const std::string& device) = 0;
+};
+
+class TermiosPortOpener final : public PortOpener {
+public:
+    std::unique_ptr<Port> Open(const std::string& device) override;
+};
+
+// A failure that ends the program; its message went to the host before this was thrown.
+class PortFatal : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+class Ec {
+public:
+    Ec(EcHost& host, PortOpener& opener, Waiter& waiter);
+    ~Ec();
+    Ec(const Ec&) = delete;
+    Ec& operator=(const Ec&) = delete;
+
+    // State the module shares with the capture program (set by its start-up and receive routines).
+    std::string Mcd;                  // instrument code, four digits
+    std::string ComWait = "0";        // "1": a busy or lost port waits instead of ending the program
+    std::string PortWaitState = "0";  // "1" port busy / none current, "2" queue not readable
+    int ReplyMode = 0;                // what ASCII sends for an acknowledgement
+    std::string KeepDelimiter = "0";  // "1": AsciiLine adds one byte after a non-empty record
+    std::string Etx0740Flag = "0";    // "1" after an ETX-ended record of code 0740
+
+    // Device of port number n; /dev/ttyS<n-1> unless set here.
+    void SetDevice(int n, std::string device);
+    std::string DeviceOf(int n) const;
+    // A slot's `Port` value: a number n, or a device path that then stands as port 1. Returns the
+    // port number to pass to COMn (0 for an empty or unusable value).
+    int MapSlotPort(std::string_view portSetting);
+
+    // Opens port n, or selects it when open; n <= 0 resets every port.
+    void COMn(int n);
+    int COMn() const { return current_; }
+    void COMnClose(int n);
+    void PortTableReset();
+    bool IsOpen(int n) const;
+
+    void Setting(std::string_view lineText);
+    std::string Setting();
+    void HandShaking(std::string_view letters);
+    std::string HandShaking();
+    // Sets the receive queue size; a size above the driver's maximum comes back as that maximum.
+    void InBuffer(int& size);
+    // Bytes waiting on the current port.
+    int InBuffer();
+    void TimeOut(int ms);
+    int TimeOut() const;
+    void Delimiter(std::string_view name);
+    std::string Delimiter();
+
+    // One record up to the delimiter or the read time-out, as raw bytes, with how the read ended:
+    // Ok (delimiter), Idle (time-out), Stopped, PortLost (only with ComWait "1").
+    struct Line {
+        std::string bytes;
+        WaitResult end = WaitResult::Ok;
+    };
+    Line ReadLine();
+    // The same record as text.
+    std::string AsciiLine();
+    // Every byte waiting now; empty when none is waiting.
+    std::string Binary();
+    // Sends `text`, or the control bytes of ReplyMode 1..5 after a 100 ms pause. Stopped when a stop
+    // came during the pause; PortLost when the port took nothing for kSendStallMs (with ComWait "1").
+    WaitResult ASCII(std::string_view text);
+    // Sends raw bytes (no reply mode, no conversion).
+    WaitResult SendBytes(std::string_view bytes);
+    void InBufferClear();
+    // A pause; Stopped when a stop ends it early.
+    WaitResult WaitMs(int ms);
+    // Waits until bytes are queued on the current port, a stop, or `timeoutMs` (< 0: no limit).
+    WaitResult WaitBytes(std::int64_t timeoutMs);
+    std::int64_t NowMs() { return waiter_.NowMs(); }
+    Waiter& waiter() { return waiter_; }
+    EcHost& host() { return host_; }
+
+    // Milliseconds without progress after which a send gives up.
+    static constexpr std::int64_t kSendStallMs = 30000;
+
+private:
+    struct Record {
+        std::unique_ptr<Port> port;
+        std::string delimiter;
+        int timeOut = 0;
+    };
+    [[noreturn]] void Fatal(const std::string& pane, const std::string& log);
+    [[noreturn]] void Fatal(const std::string& literal) { Fatal(literal, literal); }
+    WaitResult Lost(const std::string& fatalLiteral);
+    Port* CurrentOpen();
+
+    EcHost& host_;
+    PortOpener& opener_;
+    Waiter& waiter_;
+    std::array<Record, 256> table_;
+    std::array<std::string, 256> devices_;
+    int current_ = 0;
+};
+
+} // namespace qz::serial

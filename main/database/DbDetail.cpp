@@ -1,0 +1,104 @@
+#include "main/database/DbDetail.h"
+
+#include <sqlite3.h>
+
+#include <cstdio>
+
+namespace qz::db::detail {
+
+WriteScope::WriteScope(qz::sql::Database& db) : db_(db)
+{
+    nested_ = sqlite3_get_autocommit(db.handle()) == 0;
+    db_.exec(nested_ ? "SAVEPOINT qz_write" : "BEGIN IMMEDIATE");
+}
+
+WriteScope::~WriteScope()
+{
+    if (done_)
+        return;
+    try {
+        if (nested_)
+            db_.exec("ROLLBACK TO qz_write; RELEASE qz_write");
+        else
+            db_.exec("ROLLBACK");
+    } catch (...) {
+        // The connection already rolled back on its own.
+    }
+}
+
+void WriteScope::commit()
+{
+    db_.exec(nested_ ? "RELEASE qz_write" : "COMMIT");
+    done_ = true;
+}
+
+std::string Key8(std::int64_t n)
+{
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%08lld", static_cast<long long>(n));
+    return buf;
+}
+
+std::string Renban4(std::int64_t n)
+{
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%04lld", static_cast<long long>(n));
+    return buf;
+}
+
+std::int64_t DigitsValue(std::string_view s)
+{
+    if (s.empty() || s.size() > 18)
+        return -1;
+    std::int64_t v = 0;
+    for (char c : s) {
+        if (c < '0' || c > '9')
+            return -1;
+        v = v * 10 + (c - '0');
+    }
+    return v;
+}
+
+std::string Trim(std::string_view s)
+{
+    std::size_t b = s.find_first_not_of(' ');
+    if (b == std::string_view::npos)
+        return {};
+    std::size_t e = s.find_last_not_of(' ');
+    return std::string(s.substr(b, e - b + 1));
+}
+
+void InsertRow(qz::sql::Database& db, std::string_view table, const ColumnValues& cols)
+{
+    std::string sql = "INSERT INTO " + std::string(table) + " (";
+    std::string params;
+    for (std::size_t i = 0; i < cols.size(); ++i) {
+        sql += (i ? "," : "") + qz::sql::QuoteIdent(cols[i].first);
+        params += i ? ",?" : "?";
+    }
+    sql += ") VALUES (" + params + ")";
+    qz::sql::Statement st(db, sql);
+    int i = 1;
+    for (const auto& c : cols)
+        st.bind(i++, c.second);
+    st.run();
+}
+
+int UpdateWhere(qz::sql::Database& db, std::string_view table, const ColumnValues& cols, std::string_view whereSql,
+                std::initializer_list<std::string_view> whereArgs)
+{
+    std::string sql = "UPDATE " + std::string(table) + " SET ";
+    for (std::size_t i = 0; i < cols.size(); ++i)
+        sql += (i ? "," : "") + qz::sql::QuoteIdent(cols[i].first) + "=?";
+    sql += " WHERE " + std::string(whereSql);
+    qz::sql::Statement st(db, sql);
+    int i = 1;
+    for (const auto& c : cols)
+        st.bind(i++, c.second);
+    for (auto a : whereArgs)
+        st.bind(i++, a);
+    st.run();
+    return db.changes();
+}
+
+} // namespace qz::db::detail

@@ -1,0 +1,22 @@
+#pragma once
+// One imported result file into the database: header and items in one transaction, so a failure
+// leaves nothing half-written and the caller keeps the file.
+#include "main/database/KensaHead.h"
+
+#include <string>
+#include <string_view>
+
+namespace qz::db {
+
+enum class ItemWriter { Replace, MergeByCode, Renumber };
+
+// The import's choice of item writer: MergeByCode for order link "2" or "5" and for instruments
+// "9050"/"9060", Renumber for order link "6", Replace otherwise.
+ItemWriter ChooseItemWriter(std::string_view orderPt, std::string_view kikiCd);
+
+// KensaHeadSave and then the chosen item writer (with `kikiCd`, the slot's instrument code, for
+// Replace), in one transaction. Throws qz::sql::SqliteError; nothing is stored then.
+void KensaResultSave(Database& db, std::string_view keyNo, JyusinData& data, int lastLine, std::string_view letter,
+                     const HeadSaveContext& ctx, ItemWriter writer, std::string_view kikiCd);
+
+} // namespace qz::db

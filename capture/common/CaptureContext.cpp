@@ -1,0 +1,49 @@
+#include "capture/common/CaptureContext.h"
+
+#include <cstdio>
+#include <ctime>
+
+#include "capture/common/SafeName.h"
+
+namespace qz::capture {
+
+namespace {
+std::string Fmt(const char* f, int a, int b, int c, int d = 0, int e = 0, int g = 0) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, f, a, b, c, d, e, g);
+    return buf;
+}
+} // namespace
+
+std::string LocalTime::Stamp() const {
+    return Fmt("%04d%02d%02d%02d%02d%02d", year, month, day, hour, minute, second);
+}
+std::string LocalTime::LogText() const {
+    return Fmt("%04d-%02d-%02d %02d:%02d:%02d", year, month, day, hour, minute, second);
+}
+std::string LocalTime::Ymd() const { return Fmt("%04d%02d%02d", year, month, day); }
+std::string LocalTime::Ym() const { return Fmt("%04d%02d", year, month, 0); }
+std::string LocalTime::DashedYmd() const { return Fmt("%04d-%02d-%02d", year, month, day); }
+
+LocalTime LocalTime::Now() {
+    std::time_t t = std::time(nullptr);
+    std::tm tm{};
+    localtime_r(&t, &tm);
+    return {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec};
+}
+
+std::string CaptureContext::Code4() const {
+    // "0000" pattern: numbers are padded, other texts stay as they are.
+    return ZeroPad(mcd, 4);
+}
+
+LocalTime CaptureContext::Now() const {
+    if (process && process->now) return process->now();
+    return LocalTime::Now();
+}
+
+std::string CaptureContext::Tail() const {
+    return Code4() + "-" + curKanjyaId + "-" + curEntryKey + ":" + Now().LogText();
+}
+
+} // namespace qz::capture

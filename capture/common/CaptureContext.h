@@ -1,0 +1,138 @@
+#pragma once
+// The state a capture program works with, passed explicitly instead of living in globals.
+//
+// Usage:
+//   qz::capture::CaptureProcess process;              // one per program run (counter, clock, pane)
+//   process.pane = [&](const std::string& line) { ... queue to the window ... };
+//   qz::capture::CaptureContext ctx;                  // filled from the command tail and the INI
+//   ctx.process = &process;
+//   ctx.mcd = "0490"; ctx.slot = "1"; ctx.baseFolder = "/data/QZ_Varnet";
+//   ctx.jyusinWKPath = ...; ctx.jyusinDataPath = ...; ctx.settings.name = "XN-350";
+//   // each reception may take a copy of ctx; the copies share `process`.
+//
+// Plain C++ only: the window hooks in through `CaptureProcess::pane` and `CaptureProcess::endProgram`.
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <string>
+
+namespace qz::capture {
+
+// A local date and time as the capture routines print it.
+struct LocalTime {
+    int year = 1970, month = 1, day = 1, hour = 0, minute = 0, second = 0;
+
+    // "YYYYMMDDHHMMSS"
+    std::string Stamp() const;
+    // "YYYY-MM-DD HH:MM:SS"
+    std::string LogText() const;
+    // "YYYYMMDD", "YYYYMM", "YYYY-MM-DD"
+    std::string Ymd() const;
+    std::string Ym() const;
+    std::string DashedYmd() const;
+
+    static LocalTime Now();  // the system's local time
+};
+
+// What lives for the whole capture program and is shared by every reception.
+struct CaptureProcess {
+    // Result-file and side-file names take the next value of this counter (first name: 1).
+    std::atomic<std::int32_t> fileCounter{0};
+    // Set by the stop button, the end handlers and the fatal exit; every wait checks it.
+    std::atomic<bool> stopFlag{false};
+    // When set, the program's end is logged as an abnormal end.
+    std::atomic<bool> abnormalEnd{false};
+
+    // Time source of names, stamps and log lines; tests replace it.
+    std::function<LocalTime()> now = [] { return LocalTime::Now(); };
+    // Receives each log-pane line (newest on top is the window's business). May be called from the
+    // receive worker thread: the window must queue it.
+    std::function<void(const std::string&)> pane;
+    // Asked by the fatal exit to end the program (close the port, unload the window, quit).
+    std::function<void()> endProgram;
+
+    // Serialises the capture-log writes of this process.
+    std::mutex logMutex;
+
+    // File names of the capture log. Ostrel2/Ostrel3/OstrelS share the writer with their own names.
+    std::string logStem = "OstrelAPP";          // <stem><code 0000>.log
+    std::string rotatedLogStem = "Ostrel_APP_";  // <stem><code 0000> <YYYY-MM-DD>.log
+    std::uintmax_t logRotateBytes = 1000000;     // rotate when the log is larger than this
+};
+
+// The slot's values from the settings INI (section "MC<slot>" unless noted), as the capture
+// program's start reads them. Texts keep the INI's value after its empty rule has been applied.
+struct SlotSettings {
+    std::string name;        // Name: field 6 of every result record
+    std::string crpName;     // CrpName ("" -> Name)
+    std::string name2;       // Name2 ("" -> Name): window caption
+    std::string port;        // Port: number n (/dev/ttyS<n-1>) or a device path
+    int baudRate = 0;
+    int dataBits = 0;
+    std::string parity;
+    float stopBits = 0;
+    std::string handshake;
+    int timeOut = 0;
+    std::string delimiter;   // Delimiter (DelimiterCode)
+    std::string idEntry;     // IDEntry
+    std::string inData;      // InData: link folder of the file importers
+    std::string laboOut;
+    std::string log;         // Log: "1" saves raw data under Slog
+    std::string tani;
+    std::string interval;
+    std::string tusin = "1";
+    std::string hbA1c = "0";
+    std::string outPtn = "0";
+    std::string outIP = "0";
+    std::string inPtn = "0";
+    std::string kaisya;
+    std::string lotPtn = "0";
+    std::string outPath;
+    std::string outFile;
+    std::string orderPT = "0";
+    std::string comWait = "0";
+    std::string dataCnt;         // 1460 only
+    std::string protocol;        // 2050 only
+    std::string refrecsHz;       // 0070 only
+    std::string refrecsShigeki;  // 0070 only
+    std::string comment = "1";
+    std::string logMeisai = "0";
+    std::string meisaiOut = "0";
+    std::string mostCSV = "0";
+    std::string eyeFormat = "0";
+};
+
+struct CaptureContext {
+    CaptureProcess* process = nullptr;  // must be set before any routine here runs
+
+    // Command tail.
+    std::string mcd;              // instrument code, four digits as text
+    std::string display = "0";    // DispLay: "1" shows the window
+    std::string slot;             // "1".."10"
+    std::string baseFolder;       // data folder: INI, logs, tables, block folders
+    std::string patientId;        // PatientId
+    std::string oneEar = "0";     // OneEar
+    std::string entryKey;         // EntryKey: field 3 of every result record
+
+    // Section "User".
+    std::string dbPath;           // results database folder ("" -> baseFolder)
+    std::string jyusinDataPath;   // hand-over folder
+    std::string jyusinDataPath2;  // side files
+    std::string jyusinWKPath;     // work folder
+    std::string hospCD;
+
+    SlotSettings settings;
+
+    // The patient ID and entry key of the record being built; every log line names them.
+    std::string curKanjyaId;
+    std::string curEntryKey;
+
+    // `mcd` with four digits when numeric ("490" -> "0490"), unchanged otherwise.
+    std::string Code4() const;
+    // Log-line tail: "<code 0000>-<CurKanjyaId>-<CurEntryKey>:<YYYY-MM-DD HH:MM:SS>".
+    std::string Tail() const;
+    LocalTime Now() const;
+};
+
+} // namespace qz::capture

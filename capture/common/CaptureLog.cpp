@@ -1,0 +1,179 @@
+#include "capture/common/CaptureLog.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <system_error>
+
+#include "capture/common/SafeName.h"
+#include "main/foundation/AtomicFile.h"
+#include "main/foundation/TextCodec.h"
+
+namespace fs = std::filesystem;
+
+namespace qz::capture {
+
+namespace {
+
+bool WriteAll(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
+// Moves the contents of the open log (locked by the caller) to the dated copy and empties it. The
+// copy is appended to, so a second rotation on one day keeps the first one's lines; the log is
+// truncated rather than deleted so that another program holding it open writes into the new log.
+void Rotate(const CaptureContext& ctx, int fd, off_t size) {
+    const CaptureProcess& p = *ctx.process;
+    const fs::path copy = fs::path(ctx.baseFolder) /
+                          (p.rotatedLogStem + SafeNamePart(ctx.Code4()) + " " + ctx.Now().DashedYmd() + ".log");
+    std::string content(static_cast<std::size_t>(size), '\0');
+    std::size_t got = 0;
+    while (got < content.size()) {
+        const ssize_t n = ::pread(fd, content.data() + got, content.size() - got, static_cast<off_t>(got));
+        if (n <= 0) break;
+        got += static_cast<std::size_t>(n);
+    }
+    content.resize(got);
+    const int out = ::open(copy.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+    if (out < 0) return;  // keep the log as it is rather than lose it
+    const bool ok = WriteAll(out, content) && ::fsync(out) == 0;
+    ::close(out);
+    if (ok && ::ftruncate(fd, 0) != 0) {
+        // the lines stay in the log; the next write tries again
+    }
+}
+
+std::string PaneWithWideGap(std::string_view message) {
+    // Start, end and wait messages carry three blanks after "--" in the pane.
+    std::string m(message);
+    const std::string tail = " -- ";
+    if (m.size() >= tail.size() && m.compare(m.size() - tail.size(), tail.size(), tail) == 0)
+        m += "  ";
+    return m;
+}
+
+} // namespace
+
+fs::path CaptureLogPath(const CaptureContext& ctx) {
+    return fs::path(ctx.baseFolder) / (ctx.process->logStem + SafeNamePart(ctx.Code4()) + ".log");
+}
+
+std::string CaptureLogWrite(const CaptureContext& ctx, std::string_view number, std::string_view message) {
+    std::string line = "【検査： " + ctx.mcd + "-" + std::string(number) + "-" + ctx.Now().LogText() + "】" +
+                       std::string(message);
+    if (ctx.baseFolder.empty()) return line;
+    CaptureProcess& p = *ctx.process;
+    std::lock_guard<std::mutex> lock(p.logMutex);
+    const fs::path path = CaptureLogPath(ctx);
+    const int fd = ::open(path.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0) return line;  // a missing data folder loses the line
+    // Several capture programs of one instrument code share the log: the lock keeps a rotation
+    // from cutting into another program's line.
+    while (::flock(fd, LOCK_EX) != 0 && errno == EINTR) {
+    }
+    struct stat st{};
+    if (::fstat(fd, &st) == 0 && static_cast<std::uintmax_t>(st.st_size) > p.logRotateBytes)
+        Rotate(ctx, fd, st.st_size);
+    WriteAll(fd, qz::ToCp932(line) + "\r\n");
+    ::close(fd);  // releases the lock
+    return line;
+}
+
+std::string LogMessage(const CaptureContext& ctx, std::string_view message, PaneSpacing spacing) {
+    const std::string tail = ctx.Tail();
+    const std::string fileText = std::string(message) + tail;
+    const std::string paneText = (spacing == PaneSpacing::Wide ? PaneWithWideGap(message) : std::string(message)) + tail;
+    if (ctx.process->pane) ctx.process->pane(paneText);
+    CaptureLogWrite(ctx, "0", fileText);
+    return paneText;
+}
+
+namespace {
+
+fs::path SlogFolder(const CaptureContext& ctx) {
+    if (ctx.settings.log != "1" || ctx.baseFolder.empty()) return {};
+    std::error_code ec;
+    const fs::path slog = fs::path(ctx.baseFolder) / "Slog";
+    fs::create_directory(slog, ec);
+    const fs::path month = slog / ctx.Now().Ym();
+    fs::create_directory(month, ec);
+    if (!fs::is_directory(month, ec)) return {};
+    return month;
+}
+
+std::string SlogName(const CaptureContext& ctx, int code, std::string_view stamp, std::string_view n,
+                     std::string_view extension) {
+    char c4[16];
+    std::snprintf(c4, sizeof c4, "%04d", code);
+    return std::string(c4) + "-" + SafeNamePart(ZeroPad(ctx.slot, 2)) + "-" + SafeNamePart(stamp) + "_" +
+           SafeNamePart(n) + "." + SafeNamePart(extension);
+}
+
+fs::path SaveBytes(const fs::path& folder, const std::string& name, std::string_view bytes) {
+    if (folder.empty()) return {};
+    const fs::path target = folder / name;
+    if (!qz::WriteFileAtomic(target, bytes)) return {};
+    return target;
+}
+
+fs::path SaveCopy(const CaptureContext& ctx, const fs::path& source, int code, std::string_view stamp,
+                  std::string_view n, std::string_view extension) {
+    const fs::path folder = SlogFolder(ctx);
+    if (folder.empty()) return {};
+    std::string bytes;
+    if (!qz::ReadFileBytes(source, bytes)) return {};
+    return SaveBytes(folder, SlogName(ctx, code, stamp, n, extension), bytes);
+}
+
+} // namespace
+
+fs::path DataSaveFileTxt(const CaptureContext& ctx, std::string_view text, int code, std::string_view stamp,
+                         int n) {
+    const fs::path folder = SlogFolder(ctx);
+    if (folder.empty()) return {};
+    char n4[16];
+    std::snprintf(n4, sizeof n4, "%04d", n);
+    return SaveBytes(folder, SlogName(ctx, code, stamp, n4, "txt"), qz::ToCp932(text) + "\r\n");
+}
+
+fs::path DataSaveFileDat(const CaptureContext& ctx, const fs::path& source, int code, std::string_view stamp,
+                         int n) {
+    return SaveCopy(ctx, source, code, stamp, std::to_string(n), "dat");
+}
+
+fs::path DataSaveFile(const CaptureContext& ctx, const fs::path& source, int code, std::string_view stamp,
+                      std::string_view n, std::string_view extension) {
+    return SaveCopy(ctx, source, code, stamp, n, extension);
+}
+
+std::string AbnormalEndText(const CaptureContext& ctx, std::string_view errText) {
+    return "プログラム異常終了 -- 【 " + std::string(errText) + " 】" + ctx.Tail();
+}
+
+void ReportFailure(const CaptureContext& ctx, std::string_view errText) {
+    const std::string text = AbnormalEndText(ctx, errText);
+    if (ctx.process->pane) ctx.process->pane(text);
+    CaptureLogWrite(ctx, "0", text);
+}
+
+void ErrEnd(const CaptureContext& ctx, std::string_view errText) {
+    CaptureProcess& p = *ctx.process;
+    p.abnormalEnd = true;
+    ReportFailure(ctx, errText);
+    p.stopFlag = true;
+    if (p.endProgram) p.endProgram();
+    throw ProgramEnd(std::string(errText));
+}
+
+} // namespace qz::capture

@@ -1,0 +1,68 @@
+#pragma once
+// The capture log, the log pane, raw-data saves and the fatal exit.
+//
+// Usage:
+//   LogMessage(ctx, "出力完了(Write) -- ");        // pane + OstrelAPP<code>.log, tail appended
+//   LogMessage(ctx, "プログラム開始 -- ", PaneSpacing::Wide);
+//   std::string line = CaptureLogWrite(ctx, "0", "text");   // file only; returns the whole line
+//   DataSaveFileTxt(ctx, receivedText, 490, ctx.Now().Stamp(), 1);   // only when slot Log == "1"
+//   ReportFailure(ctx, "index out of range");     // malformed input: log and go on
+//   ErrEnd(ctx, "QZ_SEQ.DAT unusable");           // faults that must end the program: never returns
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "capture/common/CaptureContext.h"
+
+namespace qz::capture {
+
+// Thrown by ErrEnd after it has logged and asked the program to end, so that nothing after the
+// fatal point runs. The receive worker catches it at its top and leaves its loop.
+class ProgramEnd : public std::runtime_error {
+public:
+    explicit ProgramEnd(const std::string& what) : std::runtime_error(what) {}
+};
+
+// Path of the capture log of the context's instrument code.
+std::filesystem::path CaptureLogPath(const CaptureContext& ctx);
+
+// Appends "【検査： <Mcd>-<number>-<YYYY-MM-DD HH:MM:SS>】<message>" (CP932, CR LF) to the capture
+// log, rotating it first when it is larger than the limit. Returns the line as built (even when it
+// could not be written: a log line that cannot be written is lost without an error).
+std::string CaptureLogWrite(const CaptureContext& ctx, std::string_view number, std::string_view message);
+
+enum class PaneSpacing {
+    Normal,  // pane and file show the same text
+    Wide     // start/end/abnormal/unsupported/wait messages: "--" + three blanks in the pane
+};
+
+// The program-wide log form: message (ending in " -- ") + Tail(); to the pane, then to the file
+// with number "0". Returns the text as shown in the pane.
+std::string LogMessage(const CaptureContext& ctx, std::string_view message,
+                       PaneSpacing spacing = PaneSpacing::Normal);
+
+// Raw-data saves under <BaseFolder>/Slog/<YYYYMM>/ when the slot's Log setting is "1".
+// Names: <code 0000>-<slot 00>-<stamp>_<n>.<ext>. Return the path written, or empty when nothing
+// was saved (Log off, or a step failed; failures are silent as for the log).
+std::filesystem::path DataSaveFileTxt(const CaptureContext& ctx, std::string_view text, int code,
+                                      std::string_view stamp, int n);
+std::filesystem::path DataSaveFileDat(const CaptureContext& ctx, const std::filesystem::path& source,
+                                      int code, std::string_view stamp, int n);
+std::filesystem::path DataSaveFile(const CaptureContext& ctx, const std::filesystem::path& source,
+                                   int code, std::string_view stamp, std::string_view n,
+                                   std::string_view extension);
+
+// The abnormal-end text: "プログラム異常終了 -- 【 <errText> 】" + Tail().
+std::string AbnormalEndText(const CaptureContext& ctx, std::string_view errText);
+
+// A reception that could not be parsed: logs the abnormal-end text with the error to the pane and
+// the capture log, and returns. The program goes on waiting for the next reception.
+void ReportFailure(const CaptureContext& ctx, std::string_view errText);
+
+// The fatal exit, for faults after which the program cannot work (bad start-up tables, a port that
+// is gone for good): sets the abnormal-end flag, logs as ReportFailure does, sets the stop flag,
+// asks the program to end (CaptureProcess::endProgram) and throws ProgramEnd.
+[[noreturn]] void ErrEnd(const CaptureContext& ctx, std::string_view errText);
+
+} // namespace qz::capture

@@ -1,0 +1,244 @@
+#include "capture/common/ResultFile.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <system_error>
+
+#include "capture/common/CaptureLog.h"
+#include "capture/common/SafeName.h"
+#include "main/foundation/AtomicFile.h"
+#include "main/foundation/TextCodec.h"
+
+namespace fs = std::filesystem;
+
+namespace qz::capture {
+
+namespace {
+
+using BuildName = std::function<std::string(const std::string& stamp, const std::string& counter)>;
+
+// Names are unique per process by the counter; another program of the same slot may name a file in
+// the same second with the same counter, so a name that is taken is skipped, never replaced.
+constexpr int kMaxNameTries = 100000;
+
+std::string Counter5(std::int32_t n) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%05d", n);
+    return buf;
+}
+
+bool EnsureFolder(const fs::path& folder, std::string& error) {
+    if (folder.empty()) {
+        error = "output folder is not set";
+        return false;
+    }
+    std::error_code ec;
+    if (fs::is_directory(folder, ec)) return true;
+    fs::create_directory(folder, ec);  // the last level only, as the folder settings expect
+    if (fs::is_directory(folder, ec)) return true;
+    error = "cannot create folder " + folder.string() + (ec ? ": " + ec.message() : std::string());
+    return false;
+}
+
+// Raises the counter once and returns the name, or the first free one after it.
+NameResult MakeName(const CaptureContext& ctx, const fs::path& folder, const BuildName& build) {
+    NameResult r;
+    if (!EnsureFolder(folder, r.error)) {
+        ++ctx.process->fileCounter;
+        return r;
+    }
+    const std::string stamp = ctx.Now().Stamp();
+    for (int i = 0; i < kMaxNameTries; ++i) {
+        const fs::path p = folder / build(stamp, Counter5(++ctx.process->fileCounter));
+        std::error_code ec;
+        if (!fs::exists(fs::symlink_status(p, ec))) {
+            r.ok = true;
+            r.path = p;
+            return r;
+        }
+    }
+    r.error = "no free result-file name in " + folder.string();
+    return r;
+}
+
+std::string Mcd(const CaptureContext& ctx) { return SafeNamePart(ctx.mcd); }
+std::string Slot(const CaptureContext& ctx) { return SafeNamePart(ctx.slot); }
+
+NameResult SlotName(const CaptureContext& ctx, const fs::path& folder) {
+    return MakeName(ctx, folder, [&](const std::string& stamp, const std::string& n) {
+        return Mcd(ctx) + "-" + Slot(ctx) + "-" + stamp + n + "~QZB.csv";
+    });
+}
+
+NameResult NoSlotName(const CaptureContext& ctx, const fs::path& folder, const std::string& ext) {
+    return MakeName(ctx, folder, [&](const std::string& stamp, const std::string& n) {
+        return Mcd(ctx) + "-" + stamp + n + ext;
+    });
+}
+
+NameResult MiddleName(const CaptureContext& ctx, const fs::path& folder, std::string_view middle,
+                      const std::string& ext) {
+    const std::string mid = SafeNamePart(middle);
+    return MakeName(ctx, folder, [&](const std::string& stamp, const std::string& n) {
+        return Mcd(ctx) + "-" + mid + "-" + stamp + n + ext;
+    });
+}
+
+// Creates `path` only if it does not exist yet and fills it with `bytes`.
+int WriteNewFile(const fs::path& path, std::string_view bytes) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) return errno;
+    int err = 0;
+    while (!bytes.empty() && !err) {
+        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        if (n < 0) {
+            if (errno != EINTR) err = errno;
+            continue;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+    if (!err && ::fsync(fd) != 0) err = errno;
+    ::close(fd);
+    if (err) ::unlink(path.c_str());
+    return err;
+}
+
+HandOverResult Failed(const CaptureContext& ctx, HandOverResult r, std::string error) {
+    r.ok = false;
+    r.error = std::move(error);
+    LogMessage(ctx, "結果ファイル出力エラー：" + r.error + " -- ");
+    return r;
+}
+
+// Puts `work` into the hand-over folder under a new name without ever replacing a file there:
+// a hard link is made (fails when the name is taken) and the work name removed. Across file
+// systems the bytes are copied to a hidden temporary file in the hand-over folder first, so the
+// visible name still appears only complete.
+int LinkIntoPlace(const fs::path& from, const fs::path& to) {
+    if (::link(from.c_str(), to.c_str()) == 0) return 0;
+    return errno;
+}
+
+} // namespace
+
+NameResult ResultFileName(const CaptureContext& ctx, const fs::path& folder) { return SlotName(ctx, folder); }
+NameResult ResultFileName2(const CaptureContext& ctx, const fs::path& folder) { return SlotName(ctx, folder); }
+
+NameResult ResultFileName3(const CaptureContext& ctx, const fs::path& folder, std::string_view middle) {
+    return MiddleName(ctx, folder, middle, "~QZB.csv");
+}
+
+NameResult ResultFileName4(const CaptureContext& ctx, const fs::path& folder, std::string_view a,
+                           std::string_view b) {
+    const std::string mid = SafeNamePart(a) + "-" + SafeNamePart(b);
+    return MakeName(ctx, folder, [&](const std::string& stamp, const std::string& n) {
+        return Mcd(ctx) + "-" + mid + "-" + stamp + n + "~QZB.csv";
+    });
+}
+
+NameResult ResultAttachName(const CaptureContext& ctx, const fs::path& folder, std::string_view kind) {
+    std::string ext;
+    if (kind == "0") ext = "~QZB.pdf";
+    else if (kind == "1") ext = "~QZB.jpg";
+    else if (kind == "2") ext = "~QZB.ecg";
+    else if (kind == "3") ext = ".pdf";
+    if (ext.empty()) {
+        // No name for other kinds, but the counter moves on as for every naming call.
+        ++ctx.process->fileCounter;
+        NameResult r;
+        r.ok = true;
+        return r;
+    }
+    return NoSlotName(ctx, folder, ext);
+}
+
+NameResult ResultAttachName2(const CaptureContext& ctx, const fs::path& folder, std::string_view kind) {
+    return NoSlotName(ctx, folder, kind == "1" ? "~QZB.jpg" : "~QZB.pdf");
+}
+
+NameResult ResultAttachName3(const CaptureContext& ctx, const fs::path& folder, std::string_view kind,
+                             std::string& middle) {
+    if (middle.empty()) middle = "Z";
+    const std::string ext = kind == "1" ? "~QZB.jpg" : kind == "2" ? "~QZB.PNG" : "~QZB.pdf";
+    return MiddleName(ctx, folder, middle, ext);
+}
+
+std::string ResultFileBytes(const std::vector<std::string>& lines) {
+    std::string out;
+    for (const std::string& l : lines) {
+        out += qz::ToCp932(l);
+        out += "\r\n";
+    }
+    return out;
+}
+
+HandOverResult WriteWorkFile(const CaptureContext& ctx, const std::vector<std::string>& lines) {
+    HandOverResult r;
+    const std::string bytes = ResultFileBytes(lines);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        NameResult name = ResultFileName(ctx, ctx.jyusinWKPath);
+        if (!name.ok) return Failed(ctx, r, "work folder: " + name.error);
+        const int err = WriteNewFile(name.path, bytes);
+        if (err == EEXIST) continue;  // another program took the name in the meantime
+        if (err) return Failed(ctx, r, "cannot write " + name.path.string() + ": " + std::strerror(err));
+        r.ok = true;
+        r.workPath = name.path;
+        return r;
+    }
+    return Failed(ctx, r, "no free work-file name");
+}
+
+HandOverResult MoveToHandOver(const CaptureContext& ctx, const fs::path& workPath, EmptyRule rule) {
+    HandOverResult r;
+    r.workPath = workPath;
+    std::error_code ec;
+    const auto size = fs::file_size(workPath, ec);
+    if (ec) return Failed(ctx, r, "cannot read " + workPath.string() + ": " + ec.message());
+    if (size == 0 && rule == EmptyRule::Skip) {
+        fs::remove(workPath, ec);
+        r.ok = true;
+        r.empty = true;
+        LogMessage(ctx, "Size=0のため出力なし -- ");
+        return r;
+    }
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        NameResult name = ResultFileName(ctx, ctx.jyusinDataPath);
+        if (!name.ok) return Failed(ctx, r, "hand-over folder: " + name.error);
+        int err = LinkIntoPlace(workPath, name.path);
+        if (err == EXDEV || err == EPERM || err == ENOTSUP) {
+            std::string bytes;
+            if (!qz::ReadFileBytes(workPath, bytes)) return Failed(ctx, r, "cannot read " + workPath.string());
+            const fs::path temp = name.path.parent_path() / ("." + name.path.filename().string() + ".part");
+            fs::remove(temp, ec);
+            err = WriteNewFile(temp, bytes);
+            if (!err) {
+                err = LinkIntoPlace(temp, name.path);
+                fs::remove(temp, ec);
+            }
+        }
+        if (err == EEXIST) continue;
+        if (err) return Failed(ctx, r, "cannot move " + workPath.string() + " to " + name.path.string() + ": " +
+                                           std::strerror(err));
+        fs::remove(workPath, ec);
+        r.ok = true;
+        r.target = name.path;
+        LogMessage(ctx, "出力完了(Write) -- ");
+        return r;
+    }
+    return Failed(ctx, r, "no free hand-over name");
+}
+
+void ResultFile::Add(const ResultRecord& record) { lines_.push_back(FormatResultRecord(ctx_, record)); }
+
+HandOverResult ResultFile::HandOver(EmptyRule rule) {
+    HandOverResult w = WriteWorkFile(ctx_, lines_);
+    if (!w.ok) return w;
+    return MoveToHandOver(ctx_, w.workPath, rule);
+}
+
+} // namespace qz::capture

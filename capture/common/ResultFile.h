@@ -1,0 +1,98 @@
+#pragma once
+// Result-file names and the hand-over of result files to the main program.
+//
+// Usage (the usual parser ending):
+//   ResultFile file(ctx);
+//   file.Add(record);                       // or file.AddLine(ErrorLine(ctx, "受信データなし。"))
+//   HandOverResult r = file.HandOver(EmptyRule::Skip);   // write in JyusinWKPath, move to JyusinDataPath
+//   if (!r.ok) ReportFailure(ctx, r.error);
+// Importers that move several files at the end: WriteWorkFile(...) each, then MoveToHandOver(...).
+// Side files: NameResult(ctx, ctx.jyusinDataPath2, NameKind::Result3, "T") and friends.
+//
+// Names: <folder>/<Mcd>-<Slot>-<YYYYMMDDHHMMSS><counter 00000>~QZB.csv and the variants below.
+// A name never replaces an existing file: while the name is taken the counter moves on.
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "capture/common/CaptureContext.h"
+#include "capture/common/ResultRecord.h"
+
+namespace qz::capture {
+
+// A made name, or the reason none could be made (the folder could not be created).
+struct NameResult {
+    bool ok = false;
+    std::filesystem::path path;  // empty for an attachment kind that makes no name
+    std::string error;
+};
+
+// Each raises the process's counter, creates the folder's last level when missing, and returns a
+// name that is not taken.
+NameResult ResultFileName(const CaptureContext& ctx, const std::filesystem::path& folder);
+NameResult ResultFileName2(const CaptureContext& ctx, const std::filesystem::path& folder);
+// <Mcd>-<middle>-<stamp><n>~QZB.csv
+NameResult ResultFileName3(const CaptureContext& ctx, const std::filesystem::path& folder,
+                           std::string_view middle);
+// <Mcd>-<a>-<b>-<stamp><n>~QZB.csv
+NameResult ResultFileName4(const CaptureContext& ctx, const std::filesystem::path& folder,
+                           std::string_view a, std::string_view b);
+// <Mcd>-<stamp><n> + kind "0" "~QZB.pdf", "1" "~QZB.jpg", "2" "~QZB.ecg", "3" ".pdf";
+// another kind: ok with an empty path (the counter is still raised).
+NameResult ResultAttachName(const CaptureContext& ctx, const std::filesystem::path& folder,
+                            std::string_view kind);
+// kind "1" "~QZB.jpg", else "~QZB.pdf"
+NameResult ResultAttachName2(const CaptureContext& ctx, const std::filesystem::path& folder,
+                             std::string_view kind);
+// <Mcd>-<middle>-<stamp><n>; empty middle -> "Z" (also written back); kind "1" jpg, "2" "~QZB.PNG",
+// else pdf
+NameResult ResultAttachName3(const CaptureContext& ctx, const std::filesystem::path& folder,
+                             std::string_view kind, std::string& middle);
+
+enum class EmptyRule {
+    HandOver,  // an empty file is handed over like any other
+    Skip       // an empty file is deleted: "Size=0のため出力なし -- "
+};
+
+struct HandOverResult {
+    bool ok = false;
+    bool empty = false;              // nothing handed over because the file was empty
+    std::filesystem::path workPath;  // where the file was written (kept there on failure)
+    std::filesystem::path target;    // its name in the hand-over folder
+    std::string error;
+};
+
+// Writes `lines` (UTF-8, each ended by CR LF, in CP932) as a new file named by ResultFileName in
+// ctx.jyusinWKPath. An unset work folder is an error.
+HandOverResult WriteWorkFile(const CaptureContext& ctx, const std::vector<std::string>& lines);
+
+// Moves a written work file into ctx.jyusinDataPath under a new ResultFileName name (one rename
+// when the folders share a file system) and logs "出力完了(Write) -- "; with EmptyRule::Skip an
+// empty file is deleted and "Size=0のため出力なし -- " logged instead. On failure the file stays in
+// the work folder and the error is returned (and logged).
+HandOverResult MoveToHandOver(const CaptureContext& ctx, const std::filesystem::path& workPath,
+                              EmptyRule rule);
+
+// The lines of one result file, collected in memory and handed over at the end.
+class ResultFile {
+public:
+    explicit ResultFile(CaptureContext& ctx) : ctx_(ctx) {}
+    // Formats the record (see FormatResultRecord) and keeps the line.
+    void Add(const ResultRecord& record);
+    // A ready line, e.g. ErrorLine(...).
+    void AddLine(std::string line) { lines_.push_back(std::move(line)); }
+    const std::vector<std::string>& Lines() const { return lines_; }
+    bool Empty() const { return lines_.empty(); }
+    // WriteWorkFile + MoveToHandOver. With EmptyRule::Skip and no lines, no file is handed over.
+    HandOverResult HandOver(EmptyRule rule);
+
+private:
+    CaptureContext& ctx_;
+    std::vector<std::string> lines_;
+};
+
+// Joins lines as the result file holds them: CP932, each ended by CR LF.
+std::string ResultFileBytes(const std::vector<std::string>& lines);
+
+} // namespace qz::capture

@@ -1,0 +1,111 @@
+#include "capture/common/ResultRecord.h"
+
+namespace qz::capture {
+
+namespace {
+
+bool AllDigits(std::string_view s) {
+    if (s.empty()) return false;
+    for (char c : s)
+        if (c < '0' || c > '9') return false;
+    return true;
+}
+
+std::string TrimBlanks(std::string_view s) {
+    const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+    while (!s.empty() && blank(s.front())) s.remove_prefix(1);
+    while (!s.empty() && blank(s.back())) s.remove_suffix(1);
+    return std::string(s);
+}
+
+std::string ReplaceAll(std::string s, std::string_view from, std::string_view to) {
+    for (std::size_t pos = 0; (pos = s.find(from, pos)) != std::string::npos; pos += to.size())
+        s.replace(pos, from.size(), to);
+    return s;
+}
+
+} // namespace
+
+ResultRecord NewResultRecord(const CaptureContext& ctx) {
+    ResultRecord r;
+    r.entryKey = ctx.entryKey;
+    r.kensaKikiCd = ctx.mcd;
+    r.kensaKikiName = ctx.settings.name;
+    r.kaisya = "HVM";
+    return r;
+}
+
+std::string KanjyaIdForm(std::string_view id) {
+    std::string t = TrimBlanks(id);
+    if (t.empty()) return "0";
+    if (!AllDigits(t)) return t;
+    // The number form of a digit string, done on the text: a 20-digit ID stays whole.
+    const std::size_t first = t.find_first_not_of('0');
+    return first == std::string::npos ? "0" : t.substr(first);
+}
+
+std::string KentaiNoForm(std::string_view no) {
+    std::string t = TrimBlanks(no);
+    if (t.empty()) return "000000";
+    if (!AllDigits(t)) return t;
+    const std::size_t first = t.find_first_not_of('0');
+    t = first == std::string::npos ? "0" : t.substr(first);
+    return t.size() >= 6 ? t : std::string(6 - t.size(), '0') + t;
+}
+
+std::string KensaYmdForm(std::string_view ymd) {
+    if (ymd.size() == 6 && AllDigits(ymd)) return "20" + std::string(ymd);
+    return std::string(ymd);
+}
+
+std::string ChooseKanjyaId(const CaptureContext& ctx, std::string_view instrumentId) {
+    if (ctx.settings.idEntry == "2" || !ctx.patientId.empty()) return KanjyaIdForm(ctx.patientId);
+    return KanjyaIdForm(instrumentId);
+}
+
+std::string CleanField(std::string_view value) {
+    std::string out;
+    out.reserve(value.size());
+    for (char c : value) {
+        if (c == '\r' || c == '\n') continue;
+        if (c == ',')
+            out += "，";
+        else
+            out += c;
+    }
+    return out;
+}
+
+std::string FormatResultRecord(CaptureContext& ctx, const ResultRecord& r) {
+    const std::string kanjyaId = ChooseKanjyaId(ctx, r.kanjyaId);
+    ctx.curKanjyaId = kanjyaId;
+    ctx.curEntryKey = r.entryKey;
+    std::string value = ReplaceAll(ReplaceAll(r.kensaDt, "<", "＜"), ">", "＞");
+    const std::string* fields[] = {
+        nullptr, nullptr, &r.entryKey, nullptr, &r.kensaKikiCd, &r.kensaKikiName, nullptr,
+        &r.kensaCd, &r.kensaName, &r.ijyoFlg, &r.kijyunFrom, &r.kijyunTo, &r.option, nullptr,
+        &r.tani, &r.kaisya, &r.gazouFile, &r.extra, &r.comment};
+    const std::string ymd = KensaYmdForm(r.kensaYmd);
+    const std::string hm = r.kensaHm.empty() ? "000000" : r.kensaHm;
+    const std::string kentai = KentaiNoForm(r.kentaiNo);
+    std::string line;
+    for (int i = 0; i < 19; ++i) {
+        if (i) line += ',';
+        switch (i) {
+        case 0: line += CleanField(ymd); break;
+        case 1: line += CleanField(hm); break;
+        case 3: line += CleanField(kanjyaId); break;
+        case 6: line += CleanField(kentai); break;
+        case 13: line += CleanField(value); break;
+        default: line += CleanField(*fields[i]); break;
+        }
+    }
+    for (const std::string& f : r.more) line += "," + CleanField(f);
+    return line;
+}
+
+std::string ErrorLine(const CaptureContext& ctx, std::string_view message) {
+    return "ERROR:" + CleanField(message) + "," + CleanField(ctx.mcd) + "," + CleanField(ctx.settings.name);
+}
+
+} // namespace qz::capture

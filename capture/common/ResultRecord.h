@@ -1,0 +1,67 @@
+#pragma once
+// The one writer of result records: the line format that every capture program hands over.
+//
+// Usage:
+//   ResultRecord r = NewResultRecord(ctx);     // entry key, code, instrument name, "HVM" filled in
+//   r.kensaYmd = "20261215"; r.kensaHm = "140533";
+//   r.kanjyaId = idFromInstrument;             // replaced by the command line's ID where it rules
+//   r.kentaiNo = "12"; r.kensaCd = ctx.mcd + "010"; r.kensaName = "WBC"; r.kensaDt = "<0.3";
+//   std::string line = FormatResultRecord(ctx, r);   // UTF-8, no line end; sets ctx.curKanjyaId
+//   std::string err  = ErrorLine(ctx, "受信データなし。");
+// Lines go into a result file through ResultFile.h (CP932, CR LF there).
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "capture/common/CaptureContext.h"
+
+namespace qz::capture {
+
+struct ResultRecord {
+    std::string kensaYmd;       // 1  "YYYYMMDD" ("YYMMDD" is written as "20YYMMDD")
+    std::string kensaHm;        // 2  "HHMMSS"; empty -> "000000"
+    std::string entryKey;       // 3
+    std::string kanjyaId;       // 4  trimmed; empty -> "0"; digits lose their leading zeros
+    std::string kensaKikiCd;    // 5
+    std::string kensaKikiName;  // 6
+    std::string kentaiNo;       // 7  empty -> "000000"; digits padded to six
+    std::string kensaCd;        // 8
+    std::string kensaName;      // 9
+    std::string ijyoFlg;        // 10 "H", "L" or empty
+    std::string kijyunFrom;     // 11
+    std::string kijyunTo;       // 12
+    std::string option;         // 13
+    std::string kensaDt;        // 14 "<" and ">" written full width
+    std::string tani;           // 15
+    std::string kaisya;         // 16
+    std::string gazouFile;      // 17
+    std::string extra;          // 18
+    std::string comment;        // 19
+    // Fields 20 onwards (20 remark, 21-25 item texts, 26 rack position, 27-28); written only as far
+    // as given.
+    std::vector<std::string> more;
+};
+
+// A record with the context's defaults: entry key, instrument code and name, source "HVM".
+ResultRecord NewResultRecord(const CaptureContext& ctx);
+
+// The patient ID a record carries: the command line's PatientId when the slot's IDEntry is "2" or
+// PatientId is set, else the instrument's ID; then trimmed, "0" when empty, digits in number form.
+std::string ChooseKanjyaId(const CaptureContext& ctx, std::string_view instrumentId);
+
+// Number forms without floating point, so IDs of any length survive whole.
+std::string KanjyaIdForm(std::string_view id);    // "00123" -> "123", "" -> "0", "A12" stays
+std::string KentaiNoForm(std::string_view no);    // "12" -> "000012", "" -> "000000"
+std::string KensaYmdForm(std::string_view ymd);   // "261215" -> "20261215"
+
+// Makes a value safe for the comma-joined line: "," -> "，", CR and LF dropped.
+std::string CleanField(std::string_view value);
+
+// Builds the line (without line end). Applies ChooseKanjyaId to field 4 and the forms above, and
+// records the patient ID and entry key in ctx.curKanjyaId / ctx.curEntryKey for the log lines.
+std::string FormatResultRecord(CaptureContext& ctx, const ResultRecord& record);
+
+// "ERROR:<message>,<Mcd>,<slot Name>": replaces the result lines of an unusable reception.
+std::string ErrorLine(const CaptureContext& ctx, std::string_view message);
+
+} // namespace qz::capture

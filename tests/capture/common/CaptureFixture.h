@@ -1,0 +1,52 @@
+#pragma once
+// A capture context on a temporary data folder with a fixed clock and a recorded log pane.
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "capture/common/CaptureContext.h"
+#include "main/foundation/AtomicFile.h"
+#include "main/foundation/TextCodec.h"
+#include "tests/support/TempDataDir.h"
+
+namespace qz::capture::test {
+
+struct CaptureFixture {
+    qz::test::TempDataDir dir;
+    CaptureProcess process;
+    CaptureContext ctx;
+    std::vector<std::string> pane;
+    LocalTime clock{2026, 12, 15, 14, 5, 33};
+
+    CaptureFixture() {
+        std::filesystem::create_directories(dir.dataFolder());
+        process.now = [this] { return clock; };
+        process.pane = [this](const std::string& line) { pane.push_back(line); };
+        ctx.process = &process;
+        ctx.mcd = "0490";
+        ctx.slot = "1";
+        ctx.baseFolder = dir.dataFolder().string();
+        ctx.jyusinWKPath = (dir.dataFolder() / "QZ_CommWK").string();
+        ctx.jyusinDataPath = (dir.dataFolder() / "QZ_CommOut").string();
+        ctx.jyusinDataPath2 = (dir.dataFolder() / "QZ_CommOut2").string();
+        ctx.settings.name = "XN-350";
+    }
+    std::filesystem::path base() const { return dir.dataFolder(); }
+
+    // A file's content decoded from CP932.
+    static std::string ReadText(const std::filesystem::path& p) {
+        std::string bytes;
+        qz::ReadFileBytes(p, bytes);
+        return qz::FromCp932(bytes);
+    }
+    static std::vector<std::filesystem::path> Files(const std::filesystem::path& folder) {
+        std::vector<std::filesystem::path> out;
+        std::error_code ec;
+        for (const auto& e : std::filesystem::directory_iterator(folder, ec)) out.push_back(e.path());
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+};
+
+} // namespace qz::capture::test

@@ -1,0 +1,108 @@
+#include "capture/common/CaptureLog.h"
+
+#include <gtest/gtest.h>
+
+#include "CaptureFixture.h"
+
+namespace qz::capture {
+namespace {
+
+namespace fs = std::filesystem;
+using test::CaptureFixture;
+
+TEST(CaptureLog, LineFormatPaneAndFile) {
+    CaptureFixture f;
+    f.ctx.curKanjyaId = "12345";
+    const std::string line = CaptureLogWrite(f.ctx, "0", "出力完了(Write) -- 0490-12345-:2026-12-15 14:05:33");
+    EXPECT_EQ(line, "【検査： 0490-0-2026-12-15 14:05:33】出力完了(Write) -- 0490-12345-:2026-12-15 14:05:33");
+    EXPECT_EQ(CaptureLogPath(f.ctx), f.base() / "OstrelAPP0490.log");
+
+    LogMessage(f.ctx, "プログラム開始 -- ", PaneSpacing::Wide);
+    ASSERT_EQ(f.pane.size(), 1u);
+    EXPECT_EQ(f.pane[0], "プログラム開始 --   0490-12345-:2026-12-15 14:05:33");
+    EXPECT_EQ(CaptureFixture::ReadText(CaptureLogPath(f.ctx)),
+              line + "\r\n" + "【検査： 0490-0-2026-12-15 14:05:33】プログラム開始 -- 0490-12345-:2026-12-15 14:05:33\r\n");
+}
+
+TEST(CaptureLog, CodeIsPaddedInNamesNotInLines) {
+    CaptureFixture f;
+    f.ctx.mcd = "490";
+    EXPECT_EQ(CaptureLogPath(f.ctx).filename(), "OstrelAPP0490.log");
+    EXPECT_EQ(CaptureLogWrite(f.ctx, "0", "m"), "【検査： 490-0-2026-12-15 14:05:33】m");
+    EXPECT_EQ(f.ctx.Tail(), "0490--:2026-12-15 14:05:33");
+}
+
+TEST(CaptureLog, RotatesOnlyAboveTheLimitAndKeepsEarlierCopies) {
+    CaptureFixture f;
+    f.process.logRotateBytes = 100;  // the rule, not the size, is under test
+    const fs::path log = CaptureLogPath(f.ctx);
+    const fs::path copy = f.base() / "Ostrel_APP_0490 2026-12-15.log";
+    qz::WriteFileAtomic(log, std::string(100, 'a'));
+    CaptureLogWrite(f.ctx, "0", "x");
+    EXPECT_FALSE(fs::exists(copy));  // exactly at the limit: appended
+    EXPECT_GT(fs::file_size(log), 100u);
+
+    CaptureLogWrite(f.ctx, "0", "second");
+    ASSERT_TRUE(fs::exists(copy));
+    EXPECT_EQ(CaptureFixture::ReadText(log), "【検査： 0490-0-2026-12-15 14:05:33】second\r\n");
+    const auto firstCopy = fs::file_size(copy);
+
+    // A second rotation on the same day adds to the dated copy instead of replacing it.
+    qz::WriteFileAtomic(log, std::string(150, 'b'));
+    CaptureLogWrite(f.ctx, "0", "third");
+    EXPECT_EQ(fs::file_size(copy), firstCopy + 150);
+}
+
+TEST(CaptureLog, MissingDataFolderLosesLinesQuietly) {
+    CaptureFixture f;
+    f.ctx.baseFolder = (f.base() / "gone").string();
+    EXPECT_EQ(CaptureLogWrite(f.ctx, "0", "m"), "【検査： 0490-0-2026-12-15 14:05:33】m");
+    LogMessage(f.ctx, "x -- ");
+    EXPECT_FALSE(fs::exists(f.base() / "gone"));
+    EXPECT_EQ(f.pane.size(), 1u);  // the pane still shows it
+}
+
+TEST(RawDataSave, OnlyWithLogSwitchAndIntoMonthFolders) {
+    CaptureFixture f;
+    EXPECT_TRUE(DataSaveFileTxt(f.ctx, "raw", 490, "20261215140533", 1).empty());
+    EXPECT_FALSE(fs::exists(f.base() / "Slog"));
+
+    f.ctx.settings.log = "1";
+    f.clock = {2026, 11, 30, 23, 59, 59};
+    const fs::path a = DataSaveFileTxt(f.ctx, "受信", 490, "20261130235959", 1);
+    EXPECT_EQ(a, f.base() / "Slog" / "202611" / "0490-01-20261130235959_0001.txt");
+    EXPECT_EQ(CaptureFixture::ReadText(a), "受信\r\n");
+
+    f.clock = {2026, 12, 1, 0, 0, 0};
+    f.ctx.slot = "10";
+    const fs::path src = f.base() / "in.xml";
+    qz::WriteFileAtomic(src, "<x/>");
+    EXPECT_EQ(DataSaveFileDat(f.ctx, src, 490, "20261201000000", 3),
+              f.base() / "Slog" / "202612" / "0490-10-20261201000000_3.dat");
+    // The extension of an input file cannot lead out of the month folder.
+    const fs::path c = DataSaveFile(f.ctx, src, 9010, "202612010000000001", "0001", "../../x");
+    EXPECT_EQ(c.parent_path(), f.base() / "Slog" / "202612");
+    EXPECT_EQ(CaptureFixture::ReadText(c), "<x/>");
+}
+
+TEST(FatalExit, ReportFailureGoesOnErrEndEndsTheProgram) {
+    CaptureFixture f;
+    f.ctx.curKanjyaId = "7";
+    ReportFailure(f.ctx, "D");
+    ASSERT_EQ(f.pane.size(), 1u);
+    EXPECT_EQ(f.pane[0], "プログラム異常終了 -- 【 D 】0490-7-:2026-12-15 14:05:33");
+    EXPECT_FALSE(f.process.abnormalEnd);
+    EXPECT_FALSE(f.process.stopFlag);
+
+    bool ended = false;
+    f.process.endProgram = [&] { ended = true; };
+    EXPECT_THROW(ErrEnd(f.ctx, "E"), ProgramEnd);
+    EXPECT_TRUE(ended);
+    EXPECT_TRUE(f.process.abnormalEnd);
+    EXPECT_TRUE(f.process.stopFlag);
+    const std::string log = CaptureFixture::ReadText(CaptureLogPath(f.ctx));
+    EXPECT_NE(log.find("】プログラム異常終了 -- 【 E 】0490-7-:2026-12-15 14:05:33\r\n"), std::string::npos);
+}
+
+} // namespace
+} // namespace qz::capture

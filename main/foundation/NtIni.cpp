@@ -1,6 +1,7 @@
 #include "main/foundation/NtIni.h"
 
 #include "main/foundation/AtomicFile.h"
+#include "main/foundation/Text.h"
 #include "main/foundation/TextCodec.h"
 
 #include <algorithm>
@@ -216,17 +217,6 @@ std::vector<NtIni::Entry> Entries(std::string_view bytes)
 
 } // namespace ini
 
-namespace {
-
-std::string_view TrimSpaces(std::string_view s)
-{
-    while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
-    while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-    return s;
-}
-
-} // namespace
-
 IniFileLock::IniFileLock(const std::filesystem::path& path)
 {
     for (int attempt = 0; attempt < 1000; ++attempt) {
@@ -274,7 +264,7 @@ std::string NtIni::GetValue(std::string_view section, std::string_view key, std:
     if (ReadFileBytes(path(), bytes)) value = ini::Lookup(bytes, section, key, found);
     if (!found) value = std::string(def);
     // The profile functions hand back at most 255 bytes; the cut here never splits a character.
-    return std::string(TrimSpaces(ini::CutCp932(value, kMaxValueBytes)));
+    return std::string(TrimView(ini::CutCp932(value, kMaxValueBytes)));
 }
 
 bool NtIni::WriteValue(std::string_view section, std::string_view key, std::string_view value) const
@@ -291,7 +281,7 @@ bool NtIni::WriteValues(const std::vector<Entry>& entries) const
     std::string bytes;
     if (!ReadFileBytes(file, bytes)) return false;
     std::string updated = bytes;
-    for (const Entry& e : entries) updated = ini::Update(updated, e.section, e.key, TrimSpaces(e.value));
+    for (const Entry& e : entries) updated = ini::Update(updated, e.section, e.key, TrimView(e.value));
     if (updated == bytes && !bytes.empty()) return true;
     return WriteFileAtomic(file, updated);
 }
@@ -301,7 +291,7 @@ std::vector<NtIni::Entry> NtIni::ReadAll() const
     std::string bytes;
     if (!ReadFileBytes(path(), bytes)) return {};
     auto entries = ini::Entries(bytes);
-    for (auto& e : entries) e.value = std::string(TrimSpaces(ini::CutCp932(e.value, kMaxValueBytes)));
+    for (auto& e : entries) e.value = std::string(TrimView(ini::CutCp932(e.value, kMaxValueBytes)));
     return entries;
 }
 

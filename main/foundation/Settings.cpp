@@ -1,20 +1,11 @@
 #include "main/foundation/Settings.h"
 
+#include "main/foundation/Text.h"
+
 #include <cctype>
 #include <mutex>
 
 namespace qz {
-namespace {
-
-std::string_view TrimSpaces(std::string_view s)
-{
-    while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
-    while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-    return s;
-}
-
-} // namespace
-
 Settings::Settings(const Settings& other)
 {
     std::shared_lock lock(other.mutex_);
@@ -94,7 +85,7 @@ void Settings::LoadAll()
 
 bool Settings::Write(std::string_view section, std::string_view key, std::string_view value)
 {
-    std::string_view v = TrimSpaces(value);
+    std::string_view v = TrimView(value);
     Set(section, key, v);
     return ini_.WriteValue(section, key, v);
 }

@@ -25,7 +25,10 @@ bool RunWriter(SendContext& ctx, const std::string& name, SendReport& report)
         LogLine(ctx.env, "送信先が組み込まれていません -- " + name + " ");
         return false;
     }
-    SendResultCode c = (*fn)(ctx);
+    // Each writer works on its own copy of the send's values, so no writer can change the
+    // instrument code or patient ID that the writers after it see.
+    SendContext local = ctx;
+    SendResultCode c = (*fn)(local);
     if (c == code::NotServed) return false;
     report.runs.push_back({name, c});
     if (report.result == 0) report.result = c;

@@ -1,5 +1,12 @@
 #include "main/send/dyna/DynaWriters.h"
 
 namespace qz::send {
-void RegisterDynaWriters(WriterRegistry&) {}
+
+SendResultCode DynaEdit(SendContext& ctx);
+
+void RegisterDynaWriters(WriterRegistry& r)
+{
+    r.Add("DynaEdit", DynaEdit);
+}
+
 } // namespace qz::send

@@ -1,0 +1,80 @@
+#include "main/send/frame/ItemPipeline.h"
+
+#include "main/send/values/Conversion.h"
+#include "main/send/values/SendTables.h"
+#include "main/send/values/VbText.h"
+
+namespace qz::send {
+
+PipelineOptions DefaultOptions(const SendContext& ctx, std::string sex)
+{
+    PipelineOptions o;
+    o.sex = std::move(sex);
+    o.femaleForUnknown = ctx.Setting("User", "KijyunInit") == "1";
+    o.taniSend = ctx.Setting("User", "TaniSend") == "1";
+    o.hospCd = ctx.Setting("User", "HospCD");
+    return o;
+}
+
+PipelineItem RunItem(const SendContext& ctx, const PipelineOptions& opt, const ResultItem& item)
+{
+    const SendTables& t = ctx.env.tables;
+    PipelineItem p;
+    p.code = item.code;
+    p.name = item.name;
+    p.value = StripCrLf(item.value);
+    p.unit = item.tani;
+    if (opt.skipNoOutputItems && OutDataCheck(t, "2", p.code)) {
+        p.leftOut = true;
+        return p;
+    }
+    ApplyConversions(t.henkan, p.code, p.value);
+    if (opt.urineMarks) TeiseiHantei(ctx.kikiCd, p.name, p.value, opt.hospCd, p.j);
+
+    const bool storedFlag = item.ijyoFlg == "H" || item.ijyoFlg == "L";
+    p.row = KijyunFind(t.kijyun, item.name, ctx.kikiCd);
+    if (p.row < 0) {
+        if (opt.judge != JudgeKind::None) {
+            if (storedFlag) p.j.flag = item.ijyoFlg;
+            p.j.low = item.kijyunFrom;
+            p.j.high = item.kijyunTo;
+        }
+    } else {
+        const TableRow& row = t.kijyun[static_cast<size_t>(p.row)];
+        if (CellInt(Cell(row, kijyun::Output)) != 0) {
+            p.leftOut = true;
+            return p;
+        }
+        p.code = Cell(row, kijyun::Code);
+        if (!Cell(row, kijyun::OutName).empty()) p.name = Cell(row, kijyun::OutName);
+        long mult = CellInt(Cell(row, kijyun::Multiplier));
+        if (mult > 0) {
+            if (auto v = ToNumber(p.value)) p.value = BairituHenkan(static_cast<int>(mult), static_cast<float>(*v));
+        }
+        p.judgeKind = Cell(row, kijyun::MaleKind);
+        if (opt.judge == JudgeKind::Standard) {
+            KijyunHantei(row, opt.sex, p.value, opt.femaleForUnknown, p.j);
+        } else if (opt.judge == JudgeKind::WithKind) {
+            std::string sex = opt.sex;
+            KijyunHantei2(row, sex, p.value, p.judgeKind, p.j);
+        }
+        if (opt.judge != JudgeKind::None && p.j.Empty() && storedFlag) p.j.flag = item.ijyoFlg;
+        if (opt.unitFromMaster && !Trim(Cell(row, kijyun::Unit)).empty()) p.unit = Cell(row, kijyun::Unit);
+        if (opt.formatMask && opt.formatMaskBeforeDecimals && !Trim(Cell(row, kijyun::Format)).empty())
+            p.value = FormatText(p.value, Cell(row, kijyun::Format));
+    }
+    if (opt.keepDecimals) p.value = KeepDecimals(p.value);
+    if (opt.taniSend) p.unit.clear();
+    if (opt.formatMask && !opt.formatMaskBeforeDecimals && p.row >= 0) {
+        const std::string& fmt = Cell(t.kijyun[static_cast<size_t>(p.row)], kijyun::Format);
+        if (!Trim(fmt).empty()) p.value = FormatText(p.value, fmt);
+    }
+    return p;
+}
+
+std::string CsvField(std::string_view text)
+{
+    return StripCrLf(ReplaceAll(text, ",", "，"));
+}
+
+} // namespace qz::send

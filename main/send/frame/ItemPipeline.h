@@ -1,0 +1,50 @@
+#pragma once
+// The one road a result item takes before any writer lays it out: conversion rows, reference row,
+// left-out rule, code and name replacement, multiplier, judgement, unit and decimals. Writers
+// choose the steps that differ through the options; the value is never cut here.
+#include <string>
+
+#include "main/send/core/SendEnvironment.h"
+#include "main/send/frame/ResultRows.h"
+#include "main/send/values/Judgement.h"
+
+namespace qz::send {
+
+enum class JudgeKind {
+    None,       // no judgement, no bounds
+    Standard,   // numeric judgement by the patient's sex
+    WithKind,   // judgement with the reference row's male judgement kind
+};
+
+struct PipelineOptions {
+    JudgeKind judge = JudgeKind::Standard;
+    std::string sex;                  // sex code for the judgement
+    bool femaleForUnknown = false;    // key KijyunInit "1"
+    bool skipNoOutputItems = false;   // item codes of kind "2" on the no-output list are left out
+    bool urineMarks = false;          // qualitative urine marks judged first
+    std::string hospCd;               // for the urine marks
+    bool unitFromMaster = true;       // a reference row's unit replaces the item's
+    bool taniSend = false;            // the unit is left empty
+    bool keepDecimals = true;         // DecimalPos/DecimalMask step
+    bool formatMask = false;          // the reference row's output format mask after the decimals
+    bool formatMaskBeforeDecimals = false;
+};
+
+struct PipelineItem {
+    std::string code, name, value, unit;
+    Judgement j;
+    int row = -1;             // reference row, -1 for none
+    bool leftOut = false;
+    std::string judgeKind;    // the reference row's male judgement kind
+};
+
+PipelineItem RunItem(const SendContext& ctx, const PipelineOptions& opt, const ResultItem& item);
+
+// Options every writer starts from: the settings that the pipeline reads in section User.
+PipelineOptions DefaultOptions(const SendContext& ctx, std::string sex);
+
+// A field of an unquoted comma-separated line: "," becomes "，" and CR/LF are dropped, so a value
+// can never shift the fields after it.
+std::string CsvField(std::string_view text);
+
+} // namespace qz::send

@@ -1,0 +1,213 @@
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "main/send/DataSend.h"
+#include "main/send/core/WriterRegistry.h"
+#include "tests/main/send/SendFixture.h"
+
+using namespace qz::send;
+using namespace qz::send::test;
+
+namespace {
+
+// Writers that record their calls and return preset codes.
+struct FakeWriters {
+    WriterRegistry reg;
+    std::vector<std::string> calls;
+    std::vector<std::string> kikiSeen;
+    std::map<std::string, SendResultCode> codes;
+
+    explicit FakeWriters(std::vector<std::string> names)
+    {
+        for (const auto& n : names)
+            reg.Add(n, [this, n](SendContext& c) {
+                calls.push_back(n + (c.patientIdText.empty() ? "" : ":" + c.patientIdText));
+                kikiSeen.push_back(c.kikiCd);
+                if (n == "QUALISEdit2") c.kikiCd = "9999";   // a writer cannot change what later ones see
+                auto it = codes.find(n);
+                return it == codes.end() ? SendResultCode(0) : it->second;
+            });
+    }
+};
+
+class ResendAnswer : public ResendPrompt {
+public:
+    explicit ResendAnswer(bool ok) : ok_(ok) {}
+    bool ConfirmResend(const std::string& message, const std::string& title) override
+    {
+        asked.push_back(title + "|" + message);
+        return ok_;
+    }
+    std::vector<std::string> asked;
+private:
+    bool ok_;
+};
+
+class DataSendTest : public ::testing::Test {
+protected:
+    DataSendTest()
+        : fake({"QZ_BASEEDIT", "QZ_BASEEDIT2", "QZ_BASEEDIT2675", "WOLFEdit", "AstroEdit", "AstroEdit2",
+                "YuyamaEdit", "YuyamaEdit2", "QUALISEdit", "QUALISEdit2", "FujitsuEdit", "IPPOEdit",
+                "KenshinEdit", "Kenshin2Edit", "MedicomEdit", "DynaEdit"})
+    {
+        fx.env.writers = &fake.reg;
+    }
+    SendResultCode Send(const std::string& key = "00000001", const std::string& mode = "1")
+    {
+        return DataSend(fx.env, key, mode);
+    }
+    void On(const char* section, const char* value = "1") { fx.settings.Set(section, "Output", value); }
+
+    SendFixture fx;
+    FakeWriters fake;
+};
+
+} // namespace
+
+TEST_F(DataSendTest, EntryChecks)
+{
+    EXPECT_EQ(Send("99999999"), 2);
+    fx.AddHeader("00000001", "0120", "123", "20260304");
+    fx.SetHeaderNull("00000001", "KENSAKIKICD");
+    EXPECT_EQ(Send(), 1);
+    fx.SetHeader("00000001", "KENSAKIKICD", "  ");
+    EXPECT_EQ(Send(), 1);
+    fx.SetHeader("00000001", "KENSAKIKICD", "0120");
+    fx.SetHeader("00000001", "KENSAYMD", " ");
+    EXPECT_EQ(Send(), 18);
+    fx.SetHeader("00000001", "KANJYAID", "");
+    EXPECT_EQ(Send(), 3);   // patient ID tested before the date
+    fx.SetHeader("00000001", "KANJYAID", "000");
+    EXPECT_EQ(Send(), 4);
+    fx.SetHeader("00000001", "KENSAYMD", "20260304");
+    fx.SetHeader("00000001", "KANJYAID", "A12");
+    EXPECT_EQ(Send(), 0);
+    EXPECT_TRUE(fake.calls.empty());
+}
+
+TEST_F(DataSendTest, LinkRoadsByPatientId)
+{
+    On("QZ_Base");
+    On("WOLF");
+    fx.AddHeader("00000001", "0120", "000123", "20260304");
+    EXPECT_EQ(Send(), 0);
+    EXPECT_EQ(fake.calls, (std::vector<std::string>{"QZ_BASEEDIT:123", "WOLFEdit:123"}));
+
+    fake.calls.clear();
+    fx.settings.Set("User", "ID0", "1");
+    fx.SetHeader("00000001", "KANJYAID", "0");
+    fake.codes["QZ_BASEEDIT2"] = 8;
+    EXPECT_EQ(Send(), 8);
+    EXPECT_EQ(fake.calls, (std::vector<std::string>{"QZ_BASEEDIT2"}));
+
+    fake.calls.clear();
+    fx.SetHeader("00000001", "KANJYAID", "A12");
+    fx.settings.Set("User", "ID0", "0");
+    EXPECT_EQ(Send(), 0);
+    EXPECT_EQ(fake.calls, (std::vector<std::string>{"WOLFEdit"}));
+}
+
+TEST_F(DataSendTest, ImageInstrumentsGoOnlyToTheirWriter)
+{
+    On("WOLF");
+    fx.AddHeader("00000001", "2695", "123", "20260304", "30");
+    fx.settings.Set("User", "ReSend", "1");
+    ResendAnswer no(false);
+    fx.env.prompt = &no;
+    EXPECT_EQ(Send(), 0);
+    EXPECT_TRUE(fake.calls.empty());
+    On("QZ_Base");
+    fake.codes["QZ_BASEEDIT2675"] = 9;
+    EXPECT_EQ(Send(), 9);
+    EXPECT_EQ(fake.calls, (std::vector<std::string>{"QZ_BASEEDIT2675:123"}));
+    EXPECT_TRUE(no.asked.empty());
+}
+
+TEST_F(DataSendTest, ResendQuestion)
+{
+    On("WOLF");
+    fx.settings.Set("User", "ReSend", "1");
+    fx.AddHeader("00000001", "0120", "123", "20260304", "30");
+    ResendAnswer cancel(false);
+    fx.env.prompt = &cancel;
+    EXPECT_EQ(Send(), 0);
+    EXPECT_TRUE(fake.calls.empty());
+    EXPECT_EQ(cancel.asked, (std::vector<std::string>{"確認|送信済ですが再度送信しますか。患者ID= 123"}));
+
+    ResendAnswer ok(true);
+    fx.env.prompt = &ok;
+    EXPECT_EQ(Send(), 0);
+    EXPECT_EQ(fake.calls.size(), 1u);
+
+    fx.SetHeader("00000001", "STATUS", "35");
+    ResendAnswer never(false);
+    fx.env.prompt = &never;
+    Send();
+    EXPECT_TRUE(never.asked.empty());
+}
+
+TEST_F(DataSendTest, NoOutputListAfterLinkFile)
+{
+    On("QZ_Base");
+    On("WOLF");
+    fx.tables.outData = {{"1", "0120"}};
+    fx.AddHeader("00000001", "0120", "123", "20260304");
+    EXPECT_EQ(Send(), 23);
+    EXPECT_EQ(fake.calls, (std::vector<std::string>{"QZ_BASEEDIT:123"}));
+}
+
+TEST_F(DataSendTest, ResultCodeCombinations)
+{
+    // The first failure of any writer that ran decides; 15 ("not served") counts as not run.
+    struct Case { SendResultCode link, wolf, ippo, kenshin, expected; } cases[] = {
+        {0, 0, 0, 0, 0},
+        {0, 17, 0, 0, 17},
+        {0, 0, 17, 0, 17},
+        {9, 0, 0, 0, 9},
+        {0, 10, 17, 0, 10},
+        {0, 0, 0, 15, 0},
+        {0, 0, 8, 15, 8},
+    };
+    On("QZ_Base");
+    On("WOLF");
+    On("IPPO");
+    On("Kenshin");
+    fx.AddHeader("00000001", "0120", "123", "20260304");
+    for (const auto& c : cases) {
+        fake.codes = {{"QZ_BASEEDIT", c.link}, {"WOLFEdit", c.wolf}, {"IPPOEdit", c.ippo}, {"KenshinEdit", c.kenshin}};
+        fake.calls.clear();
+        SendReport r = DataSendReport(fx.env, "00000001", "1");
+        EXPECT_EQ(r.result, c.expected) << c.link << c.wolf << c.ippo << c.kenshin;
+        EXPECT_EQ(fake.calls.size(), 4u);   // every writer still runs
+        EXPECT_EQ(r.runs.size(), c.kenshin == 15 ? 3u : 4u);
+    }
+}
+
+TEST_F(DataSendTest, FormatChoicesSendModeAndContext)
+{
+    On("ASTRO");
+    On("YUYAMA");
+    On("QUALIS");
+    On("FUJITSU");
+    On("MEDICOM");
+    On("Kenshin2");
+    fx.settings.Set("YUYAMA", "Format", "3");
+    fx.AddHeader("00000001", "9010", "123", "20260304");
+    EXPECT_EQ(Send("00000001", "1"), 0);
+    EXPECT_EQ(fake.calls, (std::vector<std::string>{"AstroEdit2:123", "QUALISEdit2:123", "FujitsuEdit:123"}));
+    // The instrument code QUALISEdit2 changed in its context copy does not reach the next writer.
+    EXPECT_EQ(fake.kikiSeen.back(), "9010");
+    fake.calls.clear();
+    EXPECT_EQ(Send("00000001", "2"), 0);
+    EXPECT_EQ(fake.calls.back(), "Kenshin2Edit:123");
+}
+
+TEST_F(DataSendTest, MissingWriterIsLoggedAndNotCounted)
+{
+    On("PSC");
+    fx.AddHeader("00000001", "0120", "123", "20260304");
+    EXPECT_EQ(Send(), 0);
+    ASSERT_EQ(fx.log.size(), 1u);
+    EXPECT_NE(fx.log[0].find("PSCEdit"), std::string::npos);
+}

@@ -1,0 +1,112 @@
+#include "tests/main/send/SendFixture.h"
+
+#include <ctime>
+
+#include "main/database/Schema.h"
+#include "main/foundation/AtomicFile.h"
+#include "main/foundation/TextCodec.h"
+
+namespace fs = std::filesystem;
+
+namespace qz::send::test {
+
+std::chrono::system_clock::time_point FixedTime()
+{
+    std::tm tm{};
+    tm.tm_year = 2026 - 1900;
+    tm.tm_mon = 2;
+    tm.tm_mday = 4;
+    tm.tm_hour = 9;
+    tm.tm_min = 8;
+    tm.tm_sec = 7;
+    tm.tm_isdst = -1;
+    return std::chrono::system_clock::from_time_t(std::mktime(&tm));
+}
+
+namespace {
+qz::sql::Database OpenDb(const fs::path& root)
+{
+    fs::create_directories(root / "QZ_Varnet");
+    qz::sql::Database db(root / "QZ_Varnet" / "QZ_Varnet.hvm");
+    qz::db::CreateResultsSchema(db);
+    return db;
+}
+} // namespace
+
+SendFixture::SendFixture()
+    : db(OpenDb(temp.root())), env{db, settings, tables, counters, {}, {}, nullptr, nullptr, nullptr, nullptr, {}}
+{
+    env.log = [this](std::string_view code, std::string_view msg) { log.push_back(std::string(code) + "|" + std::string(msg)); };
+    env.clock = [] { return FixedTime(); };
+}
+
+void SendFixture::AddHeader(const std::string& key, const std::string& kiki, const std::string& patientId,
+                            const std::string& ymd, const std::string& status, const std::string& sex,
+                            const std::string& hm)
+{
+    qz::sql::Statement st(db, "INSERT INTO T_KENSAHEAD (KEYNO, KENSAKIKICD, KANJYAID, KENSAYMD, STATUS, SEX, KENSAHM, "
+                              "DELETEFLG) VALUES (?, ?, ?, ?, ?, ?, ?, '0')");
+    st.bindAll(key, kiki, patientId, ymd, status, sex, hm);
+    st.run();
+}
+
+void SendFixture::SetHeader(const std::string& key, const std::string& column, const std::string& value)
+{
+    qz::sql::Statement st(db, "UPDATE T_KENSAHEAD SET " + qz::sql::QuoteIdent(column) + " = ? WHERE KEYNO = ?");
+    st.bindAll(value, key);
+    st.run();
+}
+
+void SendFixture::SetHeaderNull(const std::string& key, const std::string& column)
+{
+    qz::sql::Statement st(db, "UPDATE T_KENSAHEAD SET " + qz::sql::QuoteIdent(column) + " = NULL WHERE KEYNO = ?");
+    st.bind(1, key);
+    st.run();
+}
+
+void SendFixture::AddItems(const std::string& key, const std::vector<Item>& items)
+{
+    int renban = 1;
+    for (const auto& it : items) {
+        char rb[8];
+        std::snprintf(rb, sizeof rb, "%04d", renban++);
+        qz::sql::Statement st(db, "INSERT INTO T_KENSABODY (KEYNO, RENBAN, KENSACD, KENSANAME, KENSADT, IJYOFLG, "
+                                  "KIJYUNFROM, KIJYUNTO, TANI, \"OPTION\") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+        st.bindAll(key, std::string(rb), it.code, it.name, it.value, it.ijyo, it.from, it.to, it.tani, it.option);
+        st.run();
+    }
+}
+
+void SendFixture::AddPatient(const std::string& id, const std::string& name, const std::string& kana,
+                             const std::string& sex, const std::string& birth)
+{
+    qz::sql::Statement st(db, "INSERT INTO T_KANJYA (KANJYAID, SHIMEI, SHIMEIKANA, SEX, BIRTHYMD) VALUES (?, ?, ?, ?, ?)");
+    st.bindAll(id, name, kana, sex, birth);
+    st.run();
+}
+
+fs::path SendFixture::Folder(const std::string& name)
+{
+    fs::path p = temp.root() / name;
+    fs::create_directories(p);
+    return p;
+}
+
+std::string SendFixture::ReadText(const fs::path& p) const
+{
+    std::string bytes;
+    qz::ReadFileBytes(p, bytes);
+    return qz::FromCp932(bytes);
+}
+
+std::vector<fs::path> SendFixture::FilesIn(const fs::path& dir) const
+{
+    std::vector<fs::path> out;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(dir, ec))
+        if (e.is_regular_file()) out.push_back(e.path());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+} // namespace qz::send::test

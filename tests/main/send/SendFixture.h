@@ -1,0 +1,51 @@
+#pragma once
+// A results database in a temporary folder, settings and tables in memory, a fixed clock and a
+// captured log: everything a send needs, with helpers to store headers and items.
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "main/foundation/Sqlite.h"
+#include "main/send/core/SendEnvironment.h"
+#include "main/send/values/SendTables.h"
+#include "tests/support/TempDataDir.h"
+
+namespace qz::send::test {
+
+struct Item {
+    std::string code, name, value, ijyo = "", from = "", to = "", tani = "", option = "";
+};
+
+class SendFixture {
+public:
+    SendFixture();
+
+    void AddHeader(const std::string& key, const std::string& kiki, const std::string& patientId,
+                   const std::string& ymd, const std::string& status = "", const std::string& sex = "",
+                   const std::string& hm = "101500");
+    void SetHeader(const std::string& key, const std::string& column, const std::string& value);
+    void SetHeaderNull(const std::string& key, const std::string& column);
+    void AddItems(const std::string& key, const std::vector<Item>& items);
+    void AddPatient(const std::string& id, const std::string& name, const std::string& kana,
+                    const std::string& sex, const std::string& birth = "19800101");
+
+    // A folder below the temporary data folder, created.
+    std::filesystem::path Folder(const std::string& name);
+    // CP932 bytes of a file, decoded to UTF-8.
+    std::string ReadText(const std::filesystem::path& p) const;
+    std::vector<std::filesystem::path> FilesIn(const std::filesystem::path& dir) const;
+
+    qz::test::TempDataDir temp;
+    qz::sql::Database db;
+    MapSettings settings;
+    SendTables tables;
+    SendCounters counters;
+    std::vector<std::string> log;
+    SendEnvironment env;
+};
+
+// 2026-03-04 09:08:07 local time.
+std::chrono::system_clock::time_point FixedTime();
+
+} // namespace qz::send::test

@@ -1,0 +1,179 @@
+#include <gtest/gtest.h>
+
+#include "main/send/core/SendResult.h"
+#include "main/send/values/Conversion.h"
+#include "main/send/values/Judgement.h"
+#include "main/send/values/VbText.h"
+
+using namespace qz::send;
+
+namespace {
+
+TableRow Row(std::string name, std::string inst, std::string mFrom = "", std::string mTo = "",
+             std::string fFrom = "", std::string fTo = "")
+{
+    TableRow r(16);
+    r[kijyun::Name] = name;
+    r[kijyun::Instrument] = inst;
+    r[kijyun::MaleFrom] = mFrom;
+    r[kijyun::MaleTo] = mTo;
+    r[kijyun::FemaleFrom] = fFrom;
+    r[kijyun::FemaleTo] = fTo;
+    return r;
+}
+
+} // namespace
+
+TEST(SendValues, ReferenceRowSearchTakesFirstApplyingRow)
+{
+    Table t(9, Row("X", ""));
+    t[2] = Row("GLU", "");
+    t[6] = Row("GLU", "0120");
+    EXPECT_EQ(KijyunFind(t, "GLU", "0120"), 2);
+    EXPECT_EQ(KijyunFind(t, "GLU", "0850"), 2);
+    t[2] = Row("GLU", "0120");
+    t[6] = Row("GLU", "");
+    EXPECT_EQ(KijyunFind(t, "GLU", "0120"), 2);
+    EXPECT_EQ(KijyunFind(t, "GLU", "0850"), 6);
+    EXPECT_EQ(KijyunFind(t, "NONE", "0850"), -1);
+    EXPECT_EQ(KijyunFind(t, "glu", "0850"), -1);
+}
+
+TEST(SendValues, NumericJudgementTable)
+{
+    struct Case {
+        const char* sex; bool femaleForUnknown; const char* value; const char* flagBefore;
+        int ret; const char* flag; const char* low; const char* high;
+    } cases[] = {
+        {"1", false, "＜5", "", 0, "L", "10", "20"},
+        {"1", false, "＞300", "", 0, "H", "10", "20"},
+        {"1", false, "陰性", "X", 1, "X", "10", "20"},
+        {"1", false, "20", "", 0, "", "10", "20"},
+        {"2", false, "25", "", 0, "H", "10", "20"},           // female columns empty: male ones
+        {"ネコ", false, "25", "", 0, "H", "10", "20"},
+        {"イヌ", false, "15", "", 0, "", "10", "20"},
+        {"", true, "99", "", 0, "", "", ""},                  // unknown sex, KijyunInit: female, no fallback
+    };
+    TableRow row = Row("A", "", "10", "20", "", "");
+    for (const auto& c : cases) {
+        Judgement j;
+        j.flag = c.flagBefore;
+        EXPECT_EQ(KijyunHantei(row, c.sex, c.value, c.femaleForUnknown, j), c.ret) << c.value;
+        EXPECT_EQ(j.flag, c.flag) << c.sex << " " << c.value;
+        EXPECT_EQ(j.low, c.low) << c.sex;
+        EXPECT_EQ(j.high, c.high) << c.sex;
+    }
+    // Single precision: 100.000001 equals 100.
+    Judgement j;
+    KijyunHantei(Row("A", "", "", "100"), "1", "100.000001", false, j);
+    EXPECT_EQ(j.flag, "");
+    // Female columns used when set.
+    Judgement f;
+    KijyunHantei(Row("A", "", "10", "20", "30", "40"), "2", "25", false, f);
+    EXPECT_EQ(f.flag, "L");
+    EXPECT_EQ(f.low, "30");
+}
+
+TEST(SendValues, JudgementWithKind)
+{
+    TableRow row = Row("A", "", "", "100");
+    struct Case { const char* kind; const char* value; const char* flag; } cases[] = {
+        {"L", "100", "H"}, {"E", "100", ""}, {"E", "101", "H"}, {"U", "99", "L"}, {"C", "999", ""}, {"", "101", "H"}};
+    for (const auto& c : cases) {
+        Judgement j;
+        std::string sex = "M";
+        KijyunHantei2(row, sex, c.value, c.kind, j);
+        EXPECT_EQ(j.flag, c.flag) << c.kind << " " << c.value;
+        EXPECT_EQ(sex, std::string(c.kind) == "C" ? "M" : "1");
+    }
+    Judgement j;
+    std::string sex = "";
+    KijyunHantei2(Row("A", "", "10", "20", "30", "40"), sex, "25", "", j);
+    EXPECT_EQ(j.low, "10");   // no KijyunInit rule here: male bounds
+}
+
+TEST(SendValues, UrineMarks)
+{
+    struct Case { const char* inst; const char* name; const char* mark; const char* hosp; const char* flag; } cases[] = {
+        {"0850", "URO(定性)", "-", "", "L"},
+        {"0850", "PRO(定性)", "-", "", ""},
+        {"0850", "PRO(定性)", "2+", "", "H"},
+        {"0850", "PRO(定性)", "+-", "3730", "H"},
+        {"0850", "PRO(定性)", "+-", "", ""},
+        {"0850", "URO(定性)", "+-", "3730", ""},
+        {"0850", "GLU", "3+", "", ""},
+    };
+    for (const auto& c : cases) {
+        Judgement j;
+        TeiseiHantei(c.inst, c.name, c.mark, c.hosp, j);
+        EXPECT_EQ(j.flag, c.flag) << c.name << " " << c.mark;
+    }
+    EXPECT_EQ(UrineItems().size(), 130u);
+}
+
+TEST(SendValues, MultiplierGolden)
+{
+    struct Case { int code; float v; const char* out; } cases[] = {
+        {1, 0.1f, "1.0"}, {2, 0.001f, "0.10"}, {3, 0.0001f, "0.1"}, {3, 0.0002f, "0.2"},
+        {1, 1.23f, "12.3"}, {4, 5, "0.5"}, {6, 5, "0.005"}, {7, 12.5f, "12.5"}, {8, 1.5f, "39"},
+        {9, 100, "18"}, {10, 1.234f, "3.58"}, {9, -1, "-0.18"}, {11, 7.5f, "7.5"}, {0, 7.5f, "7.5"},
+        {6, 0.05f, "5E-05"}, {3, 20000, "2E+07"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(BairituHenkan(c.code, c.v), c.out) << c.code << " " << c.v;
+}
+
+TEST(SendValues, ConversionRowsApplyOnceInRowOrder)
+{
+    Table t(7, TableRow{"OTHER", "", "", "", "0"});
+    t[1] = {"1010001", "", "1", "11", "1"};   // would compound if applied once per start row
+    t[5] = {"1010001", "", "+-", "±", "1"};
+    EXPECT_EQ(HenkanFind(t, "1010001", 0), 1);
+    EXPECT_EQ(HenkanFind(t, "1010001", 2), 5);
+    EXPECT_EQ(HenkanFind(t, "1010001", 6), -1);
+    std::string v = " 1+- ";
+    ApplyConversions(t, "1010001", v);
+    EXPECT_EQ(v, "11±");
+
+    TableRow whole{"C", "", "+-", "±", "0"};
+    std::string a = "+-", b = "1+-";
+    HenkanApply(whole, a);
+    HenkanApply(whole, b);
+    EXPECT_EQ(a, "±");
+    EXPECT_EQ(b, "1+-");
+
+    TableRow nd2{"C", "", "x", "y", "2", "OUT"};
+    TableRow nd0{"C", "", "x", "y", "0", "OUT"};
+    std::string val = "z", outCode = "keep";
+    EXPECT_FALSE(NDHenkanApply(nd0, val, outCode));
+    EXPECT_EQ(outCode, "keep");
+    EXPECT_TRUE(NDHenkanApply(nd2, val, outCode));
+    EXPECT_EQ(val, "z");
+    EXPECT_EQ(outCode, "OUT");
+}
+
+TEST(SendValues, NumberTextsAndMasks)
+{
+    EXPECT_EQ(PadToBytes("ABC", 6), "ABC   ");
+    EXPECT_EQ(PadToBytes("全角", 6), "全角  ");
+    EXPECT_EQ(PadToBytes("ABCDEFG", 6), "ABCDEFG");
+    EXPECT_EQ(DecimalMask(5, 3), "#0.00");
+    EXPECT_EQ(DecimalMask(4, 1), ".000");
+    EXPECT_EQ(DecimalMask(4, 5), "###0");
+    EXPECT_EQ(DecimalMask(4, 0), "####");
+    EXPECT_EQ(DecimalPos("12."), 0);
+    EXPECT_EQ(DecimalPos("12.5"), 3);
+    struct Case { const char* in; const char* out; } keep[] = {
+        {"12.50", "12.50"}, {"12", "12"}, {"12.", "12."}, {"0.5", "0.5"}, {"-1.25", "-1.25"}, {"abc.d", "abc.d"}, {".5", ".5"}};
+    for (const auto& c : keep) EXPECT_EQ(KeepDecimals(c.in), c.out) << c.in;
+    EXPECT_EQ(FormatText("12.50", "0.0"), "12.5");
+    EXPECT_EQ(FormatText("1234.5", "#,##0.00"), "1,234.50");
+    EXPECT_EQ(FormatText("0", "#"), "");
+    EXPECT_EQ(PlainNumber("000123"), "123");
+    EXPECT_EQ(PlainNumber("12345678901234567890"), "12345678901234567890");
+    EXPECT_EQ(PlainNumber("A12"), "");
+    EXPECT_TRUE(IsNumeric(" 1.5E3 "));
+    EXPECT_FALSE(IsNumeric("1.2.3"));
+    EXPECT_FALSE(IsNumeric(""));
+    EXPECT_EQ(SendResultText(90), "年齢対象外(40以上～70未満)(S90)");
+    EXPECT_EQ(SendResultText(26), "");
+}

@@ -1,0 +1,38 @@
+#pragma once
+// Many reads and writes of the settings file as one unit of work. The loader touches hundreds of
+// keys at a first start; one locked rewrite per key would make the start slow and let a capture
+// program's write land between ours. Reads see the writes made so far; Commit() takes the file's
+// lock, replays the writes on the file as it is then (so a key another program wrote meanwhile is
+// kept) and replaces the file once.
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qz::mainwindow {
+
+class IniEditor {
+public:
+    explicit IniEditor(std::filesystem::path file);
+
+    const std::filesystem::path& file() const { return file_; }
+    bool existed() const { return existed_; }
+
+    // The trimmed value with nothing cut off, or "" when the key is missing.
+    std::string Get(std::string_view section, std::string_view key) const;
+    void Write(std::string_view section, std::string_view key, std::string_view value);
+
+    // Writes the pending changes; true when nothing was pending or the file was replaced.
+    bool Commit();
+
+private:
+    struct Change {
+        std::string section, key, value;
+    };
+    std::filesystem::path file_;
+    std::string bytes_;
+    std::vector<Change> pending_;
+    bool existed_ = false;
+};
+
+} // namespace qz::mainwindow

@@ -1,0 +1,53 @@
+#include "capture/parsers/ParserTable.h"
+
+#include "capture/parsers/hematology/BloodCountParsers.h"
+
+#include <algorithm>
+
+namespace qz::parsers {
+
+namespace {
+
+using namespace hematology;
+constexpr auto R = ParserInput::Records;
+constexpr auto B = ParserInput::BlockFiles;
+
+// Kept in code order: FindParser searches it by bisection.
+constexpr ParserEntry kParsers[] = {
+    {"0020", "MEK6400Edit", MEK6400Edit, R},
+    {"0021", "MEK6400CHMEdit", MEK6400CHMEdit, R},
+    {"0170", "MEK7222CRPEdit", MEK7222CRPEdit, R},
+    {"0171", "MEK7222CHMEdit", MEK7222CHMEdit, R},
+    {"0280", "MEK6318Edit", MEK6318Edit, R},
+    {"0281", "MEK6318CHMEdit", MEK6318CHMEdit, R},
+    {"0490", "MEK6308CRPEdit", MEK6308CRPEdit, R},
+    {"0491", "MEK6308CHMEdit", MEK6308CHMEdit, R},
+    {"0640", "CRP2100Edit", CRP2100Edit, R},
+    {"1170", "MEK6400Edit", MEK6400Edit, R},
+    {"1171", "MEK6400CHMEdit", MEK6400CHMEdit, R},
+    {"1230", "MEK6450Edit", MEK6450Edit, R},
+    {"1231", "MEK6450CHMEdit", MEK6450CHMEdit, R},
+    {"1290", "MEK7300Edit", MEK7300Edit, R},
+    {"1291", "MEK7300CHMEdit", MEK7300CHMEdit, R},
+    {"1292", "MEK7300CHM_2Edit", MEK7300CHM_2Edit, R},
+    {"1320", "MEK6400Edit", MEK6400Edit, R},
+    {"1321", "MEK6400CHMEdit", MEK6400CHMEdit, R},
+    {"1460", "SB1420Edit", SB1420Edit, R},
+    {"1700", "MEK6358Edit", MEK6358Edit, R},
+    {"2070", "MEK7300Edit", MEK7300Edit, R},
+    {"2071", "MEK7300CHMEdit", MEK7300CHMEdit, R},
+    {"2072", "MEK7300CHM_2Edit", MEK7300CHM_2Edit, R},
+};
+
+} // namespace
+
+std::span<const ParserEntry> ParserEntries() { return kParsers; }
+
+const ParserEntry* FindParser(std::string_view code)
+{
+    auto it = std::lower_bound(std::begin(kParsers), std::end(kParsers), code,
+                               [](const ParserEntry& e, std::string_view c) { return e.code < c; });
+    return it != std::end(kParsers) && it->code == code ? &*it : nullptr;
+}
+
+} // namespace qz::parsers

@@ -1,0 +1,18 @@
+// MEK-6318 or MEK-6308 sharing its line with a CHM-4100 (0281); items numbered under 0280.
+#include "capture/parsers/hematology/BloodCountParsers.h"
+#include "capture/parsers/hematology/NihonKohdenRecord.h"
+
+namespace qz::parsers::hematology {
+
+void MEK6318CHMEdit(ParseRun& run)
+{
+    NkModel model;
+    model.blood = Mek6318Blood();
+    model.shortKind = NkShort::Chm;
+    model.chmCrp = {"0280190", "CRP", "mg/dL"};
+    model.chmHbA1c = {"0280200", "HbA1c", "%"};
+    model.chmOpts.fullWidth = false;
+    NkRecordEdit(run, model);
+}
+
+} // namespace qz::parsers::hematology

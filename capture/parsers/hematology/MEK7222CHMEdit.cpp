@@ -1,0 +1,17 @@
+// MEK-7222CRP with a CHM-4100 on the same line (0171); items under 0170, signs half-width.
+#include "capture/parsers/hematology/BloodCountParsers.h"
+#include "capture/parsers/hematology/NihonKohdenRecord.h"
+
+namespace qz::parsers::hematology {
+
+void MEK7222CHMEdit(ParseRun& run)
+{
+    NkModel model = Mek7222Model();
+    model.shortKind = NkShort::Chm;
+    model.chmCrp = {"0170230", "CRP", "mg/dL"};
+    model.chmHbA1c = {"0170250", "HbA1c", "%"};
+    model.chmOpts.fullWidth = false;
+    NkRecordEdit(run, model);
+}
+
+} // namespace qz::parsers::hematology

@@ -1,0 +1,171 @@
+#include "main/detail/DetailRules.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+namespace qz::detail {
+namespace {
+
+bool AllDigits(std::string_view s)
+{
+    return !s.empty() && std::all_of(s.begin(), s.end(), [](unsigned char c) { return std::isdigit(c); });
+}
+
+// A number as the windows read typed and stored values: optional sign, digits, one point.
+std::optional<double> Number(std::string_view text)
+{
+    std::string t = TrimText(text);
+    if (t.empty()) return std::nullopt;
+    char* end = nullptr;
+    double v = std::strtod(t.c_str(), &end);
+    if (end == t.c_str() || *end != '\0' || !std::isfinite(v)) return std::nullopt;
+    // strtod also takes "inf", "nan" and hex forms; the stored values never mean those.
+    if (t.find_first_of("xXnN") != std::string::npos) return std::nullopt;
+    return v;
+}
+
+std::string LeftPadDigits(std::string_view s, std::size_t width)
+{
+    if (!AllDigits(s) || s.size() >= width) return std::string(s);
+    return std::string(width - s.size(), '0') + std::string(s);
+}
+
+} // namespace
+
+std::string Row::get(std::string_view column) const
+{
+    auto it = cols_.find(column);
+    return it == cols_.end() ? std::string() : it->second;
+}
+
+std::string TrimText(std::string_view s)
+{
+    size_t b = s.find_first_not_of(' ');
+    if (b == std::string_view::npos) return {};
+    size_t e = s.find_last_not_of(' ');
+    return std::string(s.substr(b, e - b + 1));
+}
+
+bool ReadsAsFalse(std::string_view value)
+{
+    std::string t = TrimText(value);
+    std::string lower = t;
+    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+    if (lower == "false") return true;
+    auto n = Number(t);
+    return n && *n == 0.0;
+}
+
+std::string DateSlashed(std::string_view ymd)
+{
+    std::string t = TrimText(ymd);
+    if (t.size() != 8) return {};
+    return t.substr(0, 4) + "/" + t.substr(4, 2) + "/" + t.substr(6, 2);
+}
+
+std::string TimeColoned(std::string_view hms)
+{
+    std::string t = TrimText(hms);
+    if (t.size() != 6) return {};
+    return t.substr(0, 2) + ":" + t.substr(2, 2) + ":" + t.substr(4, 2);
+}
+
+std::string StatusName(std::string_view status)
+{
+    static const std::map<std::string, std::string, std::less<>> names = {
+        {"0", "検査待"}, {"10", "検査中"}, {"20", "検査済"}, {"30", "送信済"},
+        {"35", "送信エラー"}, {"90", "　"}, {"98", "削除済"}, {"99", "エラー"},
+    };
+    auto it = names.find(status);
+    return it == names.end() ? std::string() : it->second;
+}
+
+std::string PositionKey(std::string_view ymd, std::string_view hm)
+{
+    return LeftPadDigits(ymd, 8) + LeftPadDigits(hm, 6);
+}
+
+int SexOption(std::string_view sex)
+{
+    auto n = Number(sex);
+    if (!n) return 0;
+    if (*n == 1.0) return 1;
+    if (*n == 2.0) return 2;
+    return 0;
+}
+
+HeaderView BuildHeaderView(const Row& head, const std::vector<Examiner>& examiners)
+{
+    HeaderView v;
+    v.keyNo = head.get("KEYNO");
+    if (!head.empty("KENSAKIKINAME")) {
+        v.dispKikiCd = head.get("KENSAKIKICD");
+        v.kensakiki = "(" + head.get("KENSAKIKICD") + ") " + head.get("KENSAKIKINAME");
+    }
+    if (!head.empty("KENSAYMD")) {
+        std::string date = DateSlashed(head.get("KENSAYMD"));
+        v.kensaymd = date + " " + TimeColoned(head.get("KENSAHM"));
+        v.kensaYmdBox = date;
+        v.kensaYmdBox.erase(std::remove(v.kensaYmdBox.begin(), v.kensaYmdBox.end(), '/'), v.kensaYmdBox.end());
+        v.dispYmd = head.get("KENSAYMD");
+        v.dispHm = head.get("KENSAHM");
+    }
+    if (!head.empty("KOMOKU03")) v.kensaymd += " (" + head.get("KOMOKU03") + ")";
+    if (!head.empty("KOMOKU05")) {
+        v.kensaYmdBox += head.get("KOMOKU05");
+        v.kensaymd += " (" + head.get("KOMOKU05") + ")";
+    }
+    if (!head.empty("STATUS")) v.status = head.get("STATUS") + " ( " + StatusName(head.get("STATUS")) + " )";
+    v.send = head.get("SENDMSG");
+    v.kanjyaId = head.get("KANJYAID");
+    v.message = head.get("ERRMSG");
+    v.order = head.get("KOMOKU04");
+    if (!head.empty("GAZOUFILE")) {
+        std::string path = head.get("GAZOUFILE");
+        // Paths stored by the import may come from either kind of system.
+        size_t cut = path.find_last_of("\\/");
+        v.gazou = "画像ﾌｧｲﾙ名： " + (cut == std::string::npos ? path : path.substr(cut + 1));
+    }
+    std::string examiner = head.get("KOMOKU06");
+    v.examinerPosition = 1;
+    for (size_t i = 0; i < examiners.size(); ++i)
+        if (examiners[i].key == examiner) v.examinerPosition = static_cast<int>(i) + 2;
+    auto count = Number(head.get("KOMOKU08"));
+    v.countPosition = -1;
+    if (count) {
+        int pos = static_cast<int>(*count);
+        if (pos >= 1 && pos <= 9) v.countPosition = pos;
+    }
+    if (v.dispKikiCd == "2360")
+        v.other = "ラックポジション： " + head.get("KOMOKU10") + "-" + head.get("KOMOKU11");
+    if (!head.empty("KOMOKU09")) v.barcode = "ﾊﾞｰｺｰﾄﾞ:" + head.get("KOMOKU09");
+    return v;
+}
+
+std::optional<std::string> EgfrText(std::string_view creatinine, std::string_view birthYmd,
+                                    std::string_view examYmd, std::string_view sex)
+{
+    std::string birth(birthYmd);
+    if (birth.size() != 8 || !AllDigits(birth)) return std::string();
+    if (sex != "1" && sex != "2") return std::string();
+    auto cr = Number(creatinine);
+    if (!cr || *cr <= 0) return std::nullopt;
+    std::string exam = TrimText(examYmd).substr(0, 8);
+    if (exam.size() != 8 || !AllDigits(exam)) return std::nullopt;
+    long age = (std::stol(exam) - std::stol(birth)) / 10000;
+    if (age <= 0) return std::nullopt;
+    double gfr = 194.0 * std::pow(*cr, -1.094) * std::pow(static_cast<double>(age), -0.287);
+    if (sex == "2") gfr *= 0.739;
+    // Half away from zero to one decimal, then the shortest text of the rounded number.
+    double rounded = std::floor(gfr * 10.0 + 0.5) / 10.0;
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.1f", rounded);
+    std::string text = buf;
+    if (text.size() > 2 && text.compare(text.size() - 2, 2, ".0") == 0) text.resize(text.size() - 2);
+    return text;
+}
+
+} // namespace qz::detail

@@ -15,7 +15,7 @@ std::string NormaliseDelimiter(std::string_view name)
             const auto b2 = static_cast<unsigned char>(name[i + 2]);
             const unsigned cp = 0xF000u | ((b1 & 0x3Fu) << 6) | (b2 & 0x3Fu);
             if (cp >= 0xFF01 && cp <= 0xFF5E) {
-                narrow.push_back(static_cast<char>(cp - 0xFF01 + 0x21));
+                narrow.push_back(static_cast<char>(std::toupper(static_cast<int>(cp - 0xFF01 + 0x21))));
                 i += 3;
                 continue;
             }

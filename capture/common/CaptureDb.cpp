@@ -1,0 +1,72 @@
+#include "capture/common/CaptureDb.h"
+
+#include <system_error>
+
+#include "capture/common/CaptureLog.h"
+
+namespace fs = std::filesystem;
+
+namespace qz::capture {
+
+namespace {
+std::string Trim(std::string s) {
+    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\0'; };
+    while (!s.empty() && blank(s.back())) s.pop_back();
+    std::size_t i = 0;
+    while (i < s.size() && blank(s[i])) ++i;
+    return s.substr(i);
+}
+} // namespace
+
+fs::path CaptureDb::DatabasePath(const CaptureContext& ctx) {
+    return fs::path(ctx.dbPath.empty() ? ctx.baseFolder : ctx.dbPath) / "QZ_Varnet.hvm";
+}
+
+std::optional<CaptureDb> CaptureDb::Open(const CaptureContext& ctx) {
+    const fs::path path = DatabasePath(ctx);
+    std::error_code ec;
+    try {
+        // Read-only open of a missing file would fail anyway; test first so no file is created.
+        if (!fs::is_regular_file(path, ec)) throw std::runtime_error("no database file");
+        qz::sql::Database db(path, qz::sql::OpenMode::ReadOnly);
+        return CaptureDb(ctx, std::move(db));
+    } catch (const std::exception&) {
+        LogMessage(ctx, "データベースの取得に失敗しました -- ");
+        return std::nullopt;
+    }
+}
+
+PatientInfo CaptureDb::KanjyaInfoGet(std::string_view kanjyaId) {
+    PatientInfo p;
+    try {
+        qz::sql::Statement st(db_, "SELECT SHIMEI, SHIMEIKANA, SEX, BIRTHYMD FROM T_KANJYA WHERE KANJYAID = ?1");
+        st.bind(1, kanjyaId);
+        if (st.step()) {
+            p.shimei = Trim(st.text(0));
+            p.shimeiKana = Trim(st.text(1));
+            p.sex = Trim(st.text(2));
+            p.birthYmd = Trim(st.text(3));
+        }
+    } catch (const std::exception& e) {
+        LogMessage(*ctx_, std::string("患者情報取得エラー：") + e.what() + " -- ");
+        return {};
+    }
+    return p;
+}
+
+std::optional<std::string> CaptureDb::OrderCdGet(std::string_view kensaYmd, std::string_view kensaKikiCd,
+                                                 std::string_view kanjyaId) {
+    try {
+        qz::sql::Statement st(db_,
+                              "SELECT ORDERCD FROM T_ORDER WHERE KENSAYMD = ?1 AND RENBAN = '0000' "
+                              "AND KENSAKIKICD = ?2 AND KANJYAID = ?3 ORDER BY rowid");
+        st.bindAll(kensaYmd, kensaKikiCd, kanjyaId);
+        if (!st.step()) return std::nullopt;
+        return Trim(st.text(0));
+    } catch (const std::exception& e) {
+        LogMessage(*ctx_, std::string("オーダ取得エラー：") + e.what() + " -- ");
+        return std::string();
+    }
+}
+
+} // namespace qz::capture

@@ -1,0 +1,58 @@
+#include "capture/common/OptionFiles.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "main/foundation/TextCodec.h"
+
+namespace fs = std::filesystem;
+
+namespace qz::capture {
+
+namespace {
+SettingsTable Load(const fs::path& base, const char* file, std::size_t rows, int columns, bool comments = false) {
+    return LoadSettingsTable(base / file, TableSpec{rows, columns, comments});
+}
+} // namespace
+
+SettingsTable OptionLoad9000(const fs::path& base) { return Load(base, "QZ_OPTION9000.DAT", 1000, 2); }
+SettingsTable OptionLoad9000_2(const fs::path& base) { return Load(base, "QZ_OPTION9000_2.DAT", 1000, 3); }
+SettingsTable OptionLoad9030(const fs::path& base) { return Load(base, "QZ_OPTION9030.DAT", 1000, 7); }
+SettingsTable OptionLoad1350(const fs::path& base) { return Load(base, "QZ_OPTION1350.DAT", 1000, 2); }
+SettingsTable OptionLoad1380(const fs::path& base) { return Load(base, "QZ_OPTION1380.DAT", 1000, 2); }
+SettingsTable OptionLoad1720(const fs::path& base) { return Load(base, "QZ_OPTION1720.DAT", 200, 2); }
+SettingsTable OptionLoad2190(const fs::path& base) { return Load(base, "QZ_OPTION2190.DAT", 200, 3); }
+SettingsTable OptionLoad9010(const fs::path& base) { return Load(base, "QZ_OPTION9010.DAT", 20000, 14); }
+SettingsTable OptionLoad9050(const fs::path& base) { return Load(base, "QZ_OPTION9050.DAT", 20000, 9, true); }
+SettingsTable OptionLoad9060(const fs::path& base) { return Load(base, "QZ_OPTION9060.DAT", 20000, 14); }
+
+OptionHistory1570 OptionLoad1570(const fs::path& base) {
+    OptionHistory1570 h(base / "QZ_OPTION1570.DAT");
+    h.table_ = LoadSettingsTable(h.file_, TableSpec{0, 4, false});
+    return h;
+}
+
+bool OptionHistory1570::Contains(const Key& key) const {
+    for (int r = 1; r <= table_.Count(); ++r)
+        if (table_.Cell(r, 1) == key[0] && table_.Cell(r, 2) == key[1] && table_.Cell(r, 3) == key[2] &&
+            table_.Cell(r, 4) == key[3])
+            return true;
+    return false;
+}
+
+bool OptionHistory1570::Append(const Key& key) {
+    std::string line;
+    for (const std::string& k : key) line += SplitTableFields(k).front() + ",";
+    // The history only grows: one appended line per capture, written in a single call so that
+    // a reader never sees half of it.
+    const std::string bytes = qz::ToCp932(line) + "\r\n";
+    const int fd = ::open(file_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0) return false;
+    const bool ok = ::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size()) && ::fsync(fd) == 0;
+    ::close(fd);
+    if (!ok) return false;
+    table_.AddRow(SplitTableFields(line.substr(0, line.size() - 1)));
+    return true;
+}
+
+} // namespace qz::capture

@@ -1,0 +1,49 @@
+#pragma once
+// Per-instrument option files QZ_OPTION<code>.DAT in the data folder.
+//
+// Usage:
+//   SettingsTable t1350 = OptionLoad1350(ctx.baseFolder);    // at start, by instrument code
+//   int row = t1350.FindRow(1, testCode);                    // first matching row, 0 if none
+//   OptionHistory1570 seen = OptionLoad1570(ctx.baseFolder);
+//   if (!seen.Contains(f)) { ...capture...; seen.Append(f); }
+// A missing or unreadable file gives an empty table; each load starts from an empty table.
+#include <array>
+#include <filesystem>
+#include <string>
+
+#include "capture/common/SettingsTable.h"
+
+namespace qz::capture {
+
+SettingsTable OptionLoad9000(const std::filesystem::path& base);    // value, replacement
+SettingsTable OptionLoad9000_2(const std::filesystem::path& base);  // selector, value, replacement
+SettingsTable OptionLoad9030(const std::filesystem::path& base);    // key, -, -, name, unit, from, to
+SettingsTable OptionLoad1350(const std::filesystem::path& base);    // test code, item name
+SettingsTable OptionLoad1380(const std::filesystem::path& base);    // test code, item name
+SettingsTable OptionLoad1720(const std::filesystem::path& base);    // item name, "1" = written
+SettingsTable OptionLoad2190(const std::filesystem::path& base);    // code, name, unit
+SettingsTable OptionLoad9010(const std::filesystem::path& base);    // 14 columns
+SettingsTable OptionLoad9050(const std::filesystem::path& base);    // 9 columns, "'" lines skipped
+SettingsTable OptionLoad9060(const std::filesystem::path& base);    // 14 columns
+
+// The history of measurements the importer of code 1570 has captured: the first four fields of
+// each, trimmed. It grows without a row limit so that no measurement is ever captured twice.
+class OptionHistory1570 {
+public:
+    using Key = std::array<std::string, 4>;
+    explicit OptionHistory1570(std::filesystem::path file) : file_(std::move(file)) {}
+    const SettingsTable& Table() const { return table_; }
+    bool Contains(const Key& key) const;
+    // Appends "a,b,c,d," as one line to the file (created when missing) and adds the row. Returns
+    // false when the line could not be written (the row is then not added).
+    bool Append(const Key& key);
+
+private:
+    friend OptionHistory1570 OptionLoad1570(const std::filesystem::path& base);
+    std::filesystem::path file_;
+    SettingsTable table_;
+};
+
+OptionHistory1570 OptionLoad1570(const std::filesystem::path& base);
+
+} // namespace qz::capture

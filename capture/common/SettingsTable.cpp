@@ -1,0 +1,92 @@
+#include "capture/common/SettingsTable.h"
+
+#include <system_error>
+
+#include "main/foundation/AtomicFile.h"
+#include "main/foundation/TextCodec.h"
+
+namespace fs = std::filesystem;
+
+namespace qz::capture {
+
+const std::string& SettingsTable::Cell(int row, int col) const {
+    static const std::string kEmpty;
+    if (row < 1 || row > Count() || col < 1) return kEmpty;
+    const auto& cells = rows_[static_cast<std::size_t>(row - 1)];
+    return static_cast<std::size_t>(col) <= cells.size() ? cells[static_cast<std::size_t>(col - 1)] : kEmpty;
+}
+
+int SettingsTable::FindRow(int col, std::string_view key) const {
+    for (int r = 1; r <= Count(); ++r)
+        if (Cell(r, col) == key) return r;
+    return 0;
+}
+
+std::vector<std::string> SplitTableLines(std::string_view text) {
+    std::vector<std::string> lines;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        std::size_t end = i;
+        while (end < text.size() && text[end] != '\r' && text[end] != '\n') ++end;
+        lines.emplace_back(text.substr(i, end - i));
+        if (end < text.size() && text[end] == '\r') ++end;
+        if (end < text.size() && text[end] == '\n') ++end;
+        i = end;
+    }
+    return lines;
+}
+
+std::vector<std::string> SplitTableFields(std::string_view line) {
+    std::vector<std::string> out;
+    std::size_t start = 0;
+    while (true) {
+        const std::size_t pos = line.find(',', start);
+        std::string_view f = line.substr(start, pos == std::string_view::npos ? std::string_view::npos : pos - start);
+        while (!f.empty() && (f.front() == ' ' || f.front() == '\t')) f.remove_prefix(1);
+        while (!f.empty() && (f.back() == ' ' || f.back() == '\t')) f.remove_suffix(1);
+        out.emplace_back(f);
+        if (pos == std::string_view::npos) break;
+        start = pos + 1;
+    }
+    return out;
+}
+
+SettingsTable TableFromLines(const std::vector<std::string>& lines, const TableSpec& spec) {
+    SettingsTable t;
+    for (const std::string& line : lines) {
+        if (spec.skipComments && !line.empty() && line.front() == '\'') continue;
+        // Past the last row a line is read but not kept, and the count stays at the table's size.
+        if (spec.maxRows && static_cast<std::size_t>(t.Count()) >= spec.maxRows) break;
+        std::vector<std::string> fields = SplitTableFields(line);
+        if (line.empty()) fields.clear();
+        if (fields.size() > static_cast<std::size_t>(spec.columns)) fields.resize(static_cast<std::size_t>(spec.columns));
+        t.AddRow(std::move(fields));
+    }
+    return t;
+}
+
+SettingsTable LoadSettingsTable(const fs::path& path, const TableSpec& spec, TableFile* status) {
+    std::error_code ec;
+    if (!fs::exists(path, ec)) {
+        if (status) *status = TableFile::Missing;
+        return {};
+    }
+    std::string bytes;
+    // A file that exists but cannot be read counts as missing instead of stalling the load.
+    if (!qz::ReadFileBytes(path, bytes)) {
+        if (status) *status = TableFile::Unreadable;
+        return {};
+    }
+    if (status) *status = TableFile::Loaded;
+    return TableFromLines(SplitTableLines(qz::FromCp932(bytes)), spec);
+}
+
+bool WriteTableFileIfMissing(const fs::path& path, const std::vector<std::string>& lines) {
+    std::error_code ec;
+    if (fs::exists(path, ec)) return true;
+    std::string bytes;
+    for (const std::string& l : lines) bytes += qz::ToCp932(l) + "\r\n";
+    return qz::WriteFileAtomic(path, bytes);
+}
+
+} // namespace qz::capture

@@ -1,0 +1,170 @@
+#include <gtest/gtest.h>
+
+#include "CaptureFixture.h"
+#include "capture/common/CaptureLog.h"
+#include "capture/common/ItemTables.h"
+#include "capture/common/OptionFiles.h"
+#include "capture/common/SeqLoad.h"
+
+namespace qz::capture {
+namespace {
+
+namespace fs = std::filesystem;
+using test::CaptureFixture;
+
+void WriteCp932(const fs::path& p, const std::string& utf8) { qz::WriteFileAtomic(p, qz::ToCp932(utf8)); }
+
+TEST(OptionFiles, LineRules) {
+    CaptureFixture f;
+    WriteCp932(f.base() / "QZ_OPTION1350.DAT",
+               " 01 , ALB ,x,y,z,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20\r\n"
+               "\r\n"
+               "'03,\"a,b\"\r\n"
+               "04\r\n");
+    const SettingsTable t = OptionLoad1350(f.base());
+    ASSERT_EQ(t.Count(), 4);  // the empty line and the "'" line take rows here
+    EXPECT_EQ(t.Cell(1, 1), "01");
+    EXPECT_EQ(t.Cell(1, 2), "ALB");
+    EXPECT_EQ(t.Cell(1, 3), "");  // only the filled columns are kept
+    EXPECT_EQ(t.Cell(2, 1), "");
+    EXPECT_EQ(t.Cell(3, 1), "'03");
+    EXPECT_EQ(t.Cell(3, 2), "\"a");  // no quoting: cut at the comma
+    EXPECT_EQ(t.Cell(4, 2), "");
+    EXPECT_EQ(t.FindRow(1, "04"), 4);
+    EXPECT_EQ(t.FindRow(1, "05"), 0);
+}
+
+TEST(OptionFiles, CommentsOnlyIn9050AndReloadStartsEmpty) {
+    CaptureFixture f;
+    WriteCp932(f.base() / "QZ_OPTION9050.DAT", "'title\r\nA1,x,name,y,mg,1,2,3,4\r\n");
+    WriteCp932(f.base() / "QZ_OPTION9010.DAT", "'title\r\nA1\r\n");
+    SettingsTable lab = OptionLoad9050(f.base());
+    ASSERT_EQ(lab.Count(), 1);
+    EXPECT_EQ(lab.Cell(1, 9), "4");
+    EXPECT_EQ(OptionLoad9010(f.base()).Cell(1, 1), "'title");
+
+    WriteCp932(f.base() / "QZ_OPTION9050.DAT", "B1\r\n");
+    lab = OptionLoad9050(f.base());
+    EXPECT_EQ(lab.Cell(1, 9), "");  // nothing of the longer old line survives
+    fs::remove(f.base() / "QZ_OPTION9050.DAT");
+    EXPECT_EQ(OptionLoad9050(f.base()).Count(), 0);
+    EXPECT_EQ(OptionLoad2190(f.base()).Count(), 0);
+}
+
+TEST(OptionFiles, RowLimitKeepsCountWithinTable) {
+    CaptureFixture f;
+    std::string text;
+    for (int i = 1; i <= 205; ++i) text += "item" + std::to_string(i) + ",1\r\n";
+    WriteCp932(f.base() / "QZ_OPTION1720.DAT", text);
+    const SettingsTable t = OptionLoad1720(f.base());
+    EXPECT_EQ(t.Count(), 200);
+    EXPECT_EQ(t.FindRow(1, "item201"), 0);
+}
+
+TEST(OptionFiles, History1570RemembersAndAppends) {
+    CaptureFixture f;
+    OptionHistory1570 h = OptionLoad1570(f.base());
+    const OptionHistory1570::Key k{"2020/01/01", "10:00", "12", "345"};
+    EXPECT_FALSE(h.Contains(k));
+    ASSERT_TRUE(h.Append({" 2020/01/01", "10:00 ", "12", "345"}));
+    EXPECT_TRUE(h.Contains(k));
+    EXPECT_EQ(CaptureFixture::ReadText(f.base() / "QZ_OPTION1570.DAT"), "2020/01/01,10:00,12,345,\r\n");
+    EXPECT_TRUE(OptionLoad1570(f.base()).Contains(k));  // a later run skips it too
+}
+
+TEST(ItemTables, Builtin1730InMemoryOnly) {
+    CaptureFixture f;
+    const SettingsTable t = DataLoad1730(f.base());
+    ASSERT_EQ(t.Count(), 78);
+    EXPECT_EQ(t.Cell(3, 1), "FT4");
+    EXPECT_EQ(t.Cell(3, 2), "125");
+    EXPECT_EQ(t.Cell(3, 3), "1730030");
+    EXPECT_EQ(t.Cell(62, 2), "99999");
+    EXPECT_EQ(t.Cell(78, 3), "1730780");
+    EXPECT_FALSE(fs::exists(f.base() / "QZ_DATA1730.DAT"));
+
+    WriteCp932(f.base() / "QZ_DATA1730.DAT", "'名前,番号,コード\r\nTSH , 1 , 1730010,x\r\nT4,1,1730020\r\n");
+    const SettingsTable s = DataLoad1730(f.base());
+    ASSERT_EQ(s.Count(), 3);  // the title line is a row here
+    EXPECT_EQ(s.FindRow(2, "1"), 2);
+    EXPECT_EQ(s.Cell(2, 1), "TSH");
+}
+
+TEST(ItemTables, Builtin2770FileWrittenOnce) {
+    CaptureFixture f;
+    const SettingsTable t = DataLoad2770(f.base());
+    ASSERT_EQ(t.Count(), 74);
+    EXPECT_EQ(t.Cell(1, 2), "検査名");
+    int output = 0;
+    for (int r = 1; r <= t.Count(); ++r) output += t.Cell(r, 4) == "1";
+    EXPECT_EQ(output, 1);
+    EXPECT_EQ(t.Cell(t.FindRow(2, "無呼吸低呼吸指数(AHI)"), 4), "1");
+    EXPECT_EQ(t.Cell(2, 3), "0");  // ESSスコア: the last field is the unit
+    EXPECT_EQ(t.Cell(70, 1), "2770790");
+    EXPECT_EQ(t.FindRow(2, "SpO2分布[  0～ 49%]"), 47);
+    const std::string file = CaptureFixture::ReadText(f.base() / "QZ_DATA2770.DAT");
+    EXPECT_EQ(file.rfind("'検査コード,検査名,出力フラグ(1:出力する）\r\n2770010,ESSスコア,0\r\n", 0), 0u);
+
+    WriteCp932(f.base() / "QZ_DATA2770.DAT", "2770010,ESS,,1\r\n");
+    EXPECT_EQ(DataLoad2770(f.base()).Count(), 1);  // a site's file is never replaced
+}
+
+TEST(ItemTables, Komoku1610AndEmptyTables) {
+    CaptureFixture f;
+    const SettingsTable t = KomokuLoad1610(f.base());
+    ASSERT_EQ(t.Count(), 131);
+    EXPECT_EQ(t.Cell(1, 1), "TSH");
+    EXPECT_EQ(t.Cell(1, 2), "001");
+    EXPECT_EQ(t.Cell(1, 3), "1610010");
+    EXPECT_EQ(t.Cell(t.FindRow(2, "504"), 3), "1610460");
+    EXPECT_EQ(t.Cell(131, 3), "1610660");
+    const std::string file = CaptureFixture::ReadText(f.base() / "QZ_KENSAKOMOKU1610.DAT");
+    EXPECT_EQ(file.rfind("'検査機器コード,検査コード,検査名,検査コード(QZ_Varnet)\r\n1610,001,TSH,1610010\r\n", 0), 0u);
+
+    EXPECT_EQ(KomokuLoad3000(f.base()).Count(), 0);
+    EXPECT_FALSE(fs::exists(f.base() / "QZ_KENSAKOMOKU3000.DAT"));
+    WriteCp932(f.base() / "QZ_KENSAKOMOKU3150.DAT", "'a\r\n'b\r\n");
+    EXPECT_EQ(KomokuLoad3150(f.base()).Count(), 0);
+    WriteCp932(f.base() / "QZ_DATA2760.DAT", "'c\r\n");
+    EXPECT_EQ(DataLoad2760(f.base()).Count(), 0);
+
+    std::string text = "'header\r\n";
+    for (int i = 1; i <= 600; ++i) text += "3000, " + std::to_string(i) + " ,N,3000" + std::to_string(i) + "\r\n";
+    WriteCp932(f.base() / "QZ_KENSAKOMOKU3000.DAT", text);
+    const SettingsTable k = KomokuLoad3000(f.base());
+    EXPECT_EQ(k.Count(), 500);
+    EXPECT_EQ(k.Cell(500, 2), "500");
+}
+
+TEST(SeqLoad, BuiltinFileAndPositions) {
+    CaptureFixture f;
+    SeqPositions s = SeqLoad(f.ctx);
+    EXPECT_EQ(s.Count(), 15);
+    for (int i = 0; i < SeqField::Count; ++i) EXPECT_EQ(s.pos[i], i + 1);
+    const std::string file = CaptureFixture::ReadText(f.base() / "QZ_SEQ.DAT");
+    EXPECT_EQ(file.rfind("'検査コード,順番\r\n検査日,1\r\n", 0), 0u);
+    EXPECT_NE(file.find("\r\n検査時間,15\r\n"), std::string::npos);
+
+    WriteCp932(f.base() / "QZ_SEQ.DAT",
+               "検査値,11\r\n検査値,4\r\n備考,abc\r\n検査日 ,11.5\r\n検査名,10.5\r\n検査 日,3\r\n単位,40000\r\n");
+    s = SeqLoad(f.ctx);
+    EXPECT_EQ(s.pos[SeqField::KensaDt], 4);
+    EXPECT_EQ(s.pos[SeqField::KensaYmd], 12);
+    EXPECT_EQ(s.pos[SeqField::KensaName], 10);
+    EXPECT_EQ(s.pos[SeqField::Tani], 0);  // too large for the position: not taken
+    EXPECT_EQ(s.pos[SeqField::KanjyaId], 0);
+}
+
+TEST(SeqLoad, NonNumericPositionEndsTheProgram) {
+    for (const char* line : {"検査値,abc\r\n", "検査値,\r\n", "検査値\r\n"}) {
+        CaptureFixture f;
+        WriteCp932(f.base() / "QZ_SEQ.DAT", line);
+        EXPECT_THROW(SeqLoad(f.ctx), ProgramEnd) << line;
+        ASSERT_FALSE(f.pane.empty());
+        EXPECT_EQ(f.pane[0], "ERROR:SEQデータの順番が数字でない 0490--:2026-12-15 14:05:33");
+        EXPECT_TRUE(f.process.abnormalEnd);
+    }
+}
+
+} // namespace
+} // namespace qz::capture

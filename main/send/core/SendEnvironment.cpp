@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <thread>
 
 namespace qz::send {
 
@@ -33,6 +34,12 @@ void MapSettings::Set(std::string_view section, std::string_view key, std::strin
 std::chrono::system_clock::time_point SendEnvironment::Now() const
 {
     return clock ? clock() : std::chrono::system_clock::now();
+}
+
+void SendEnvironment::Sleep(std::chrono::milliseconds d) const
+{
+    if (sleep) sleep(d);
+    else std::this_thread::sleep_for(d);
 }
 
 } // namespace qz::send

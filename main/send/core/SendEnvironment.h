@@ -64,6 +64,14 @@ struct SendCounters {
 using LogSink = std::function<void(std::string_view callerCode, std::string_view message)>;
 using Clock = std::function<std::chrono::system_clock::time_point()>;
 
+// Folders of the linked patient-record product read from its init.dat at start (empty when the
+// file did not give them).
+struct LinkedProductFolders {
+    std::string attachFolder;
+    std::string autoFolder;
+    std::string baseFolder;
+};
+
 struct SendEnvironment {
     qz::sql::Database& db;
     const SettingsView& settings;
@@ -75,8 +83,13 @@ struct SendEnvironment {
     LocalPages* pages = nullptr;        // null: pages are not called, the server counts as down
     const WriterRegistry* writers = nullptr;   // null: the built-in writers
     DynaStore* dyna = nullptr;          // DYNA's own database; null: not configured
-    // Base folder of the linked patient-record product (the folder holding public_html).
-    std::filesystem::path linkedProductBase;
+    LinkedProductFolders linked;
+    // Pauses of a send (empty: a real sleep); tests pass a recorder.
+    std::function<void(std::chrono::milliseconds)> sleep;
+    // Plays a slot's notification sound without waiting (empty: no sound).
+    std::function<void(const std::string&)> playSound;
+
+    void Sleep(std::chrono::milliseconds d) const;
 
     std::chrono::system_clock::time_point Now() const;
 };

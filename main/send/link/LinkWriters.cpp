@@ -1,5 +1,0 @@
-#include "main/send/link/LinkWriters.h"
-
-namespace qz::send {
-void RegisterLinkWriters(WriterRegistry&) {}
-} // namespace qz::send

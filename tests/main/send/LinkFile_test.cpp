@@ -1,0 +1,183 @@
+#include <gtest/gtest.h>
+
+#include "main/foundation/AtomicFile.h"
+#include "main/send/DataSend.h"
+#include "main/send/link/QZBFileCopy.h"
+#include "tests/main/send/SendFixture.h"
+
+using namespace qz::send;
+using namespace qz::send::test;
+namespace fs = std::filesystem;
+
+namespace {
+
+// Pages of the linked product as the tests want them to behave.
+class FakePages : public LocalPages {
+public:
+    PageOutcome Call(const std::string& page) override
+    {
+        calls.push_back(page);
+        return outcome;
+    }
+    bool ServerRunning() override { return running; }
+    std::vector<std::string> calls;
+    PageOutcome outcome = PageOutcome::Done;
+    bool running = true;
+};
+
+class LinkFileTest : public ::testing::Test {
+protected:
+    LinkFileTest()
+    {
+        fx.settings.Set("QZ_Base", "Output", "1");
+        labo = fx.Folder("labo");
+        fx.settings.Set("QZ_Base", "PathLabo", labo.string());
+        fx.env.pages = &pages;
+        fx.env.sleep = [this](std::chrono::milliseconds d) { slept.push_back(d); };
+        fx.env.playSound = [this](const std::string& s) { sounds.push_back(s); };
+        fx.AddPatient("123", "山田太郎", "ﾔﾏﾀﾞ ﾀﾛｳ", "2");
+    }
+    SendResultCode Send(const std::string& key = "00000001") { return DataSend(fx.env, key, "1"); }
+    SendFixture fx;
+    FakePages pages;
+    fs::path labo;
+    std::vector<std::chrono::milliseconds> slept;
+    std::vector<std::string> sounds;
+};
+
+} // namespace
+
+TEST_F(LinkFileTest, LinkFileMatchesExpectedBytes)
+{
+    fx.settings.Set("MC1", "Mcd", "0120");
+    fx.settings.Set("MC1", "OutMode", "1");
+    fx.settings.Set("MC1", "Wav", "1");
+    fx.settings.Set("MC1", "WavFile", "ding.wav");
+    fx.AddHeader("00000001", "0120", "123", "20260304", "", "", "091500");
+    fx.SetHeader("00000001", "KOMOKU03", "A");
+    fx.SetHeader("00000001", "KOMOKU04", "ORD-9");
+    fx.tables.kijyun = {{"K01", "GLU", "70", "110", "80", "100", "血糖", "0", "0", "", "mg/dL", "", "", "", "", "0.0"},
+                        {"K02", "OUT", "", "", "", "", "", "0", "1"}};
+    fx.AddItems("00000001", {{"C1", "GLU", "120.50"},
+                             {"C2", "OUT", "1"},
+                             {"C3", "PRO", "HIGH ABNORMAL 2+", "H", "", "", "", "before"},
+                             {"C4", "URO", "NORMAL", "", "0.1", "1.0", "EU,dl"}});
+    EXPECT_EQ(Send(), 0);
+    auto files = fx.FilesIn(labo);
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(files[0].filename(), "123~090807000001~QZB.csv");
+    std::string expected, actual;
+    ASSERT_TRUE(qz::ReadFileBytes(qz::test::Fixture("send/link_expected.csv"), expected));
+    ASSERT_TRUE(qz::ReadFileBytes(files[0], actual));
+    EXPECT_EQ(actual, expected);
+    EXPECT_TRUE(pages.calls.empty());   // PathLabo set: the product picks the file up itself
+    EXPECT_EQ(sounds, (std::vector<std::string>{"ding.wav"}));
+}
+
+TEST_F(LinkFileTest, PatientIdCannotLeaveTheFolder)
+{
+    fx.settings.Set("User", "ID0", "1");
+    fs::path idFolder = fx.Folder("noid");
+    fx.settings.Set("User", "ID_Folder", idFolder.string());
+    for (const char* id : {"../../etc/x", "/tmp/y", ".."}) {
+        SendFixture f;
+        f.settings = fx.settings;
+        f.env.pages = &pages;
+        f.AddHeader("00000001", "0120", id, "20260304");
+        f.AddItems("00000001", {{"C1", "GLU", "1"}});
+        EXPECT_EQ(DataSend(f.env, "00000001", "1"), 0) << id;
+    }
+    auto files = fx.FilesIn(idFolder);
+    ASSERT_EQ(files.size(), 3u);
+    EXPECT_EQ(files[0].filename(), "______etc_x~20260304090807~QZB.csv");
+    EXPECT_EQ(files[1].filename(), "__~20260304090807~QZB.csv");
+    EXPECT_EQ(files[2].filename(), "_tmp_y~20260304090807~QZB.csv");
+    EXPECT_FALSE(fs::exists(fx.temp.root() / "x"));
+    EXPECT_FALSE(fs::exists(fx.temp.root() / "etc"));
+    std::string text = fx.ReadText(files[0]);
+    EXPECT_NE(text.find(",../../etc/x,"), std::string::npos);   // the line keeps the stored ID
+}
+
+TEST_F(LinkFileTest, OutsideLaboratoryUsesSequenceLayout)
+{
+    fs::path out = fx.Folder("ingai");
+    fx.settings.Set("MC2", "Mcd", "9017");
+    fx.settings.Set("MC2", "OutIngaiPath", out.string());
+    fx.tables.seq.positions = {2, 1, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+    fx.AddHeader("00000001", "9017", "123", "20260304", "", "", "091500");
+    fx.AddItems("00000001", {{"C1", "TP", "7.1"}});
+    EXPECT_EQ(Send(), 0);
+    auto files = fx.FilesIn(out);
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(files[0].filename(), "123~090807000001.csv");
+    EXPECT_EQ(fx.ReadText(files[0]), "123,2026/03/04,ﾔﾏﾀﾞ ﾀﾛｳ,女性,C1,TP,,,,,7.1,,HVM,,091500,\r\n");
+}
+
+TEST_F(LinkFileTest, PageCallsAndServerChecks)
+{
+    fx.settings.Set("QZ_Base", "PathLabo", "");
+    fx.settings.Set("QZ_Base", "BaseFolder", fx.Folder("qzn").string());
+    fx.AddHeader("00000001", "2211", "123", "20260304");
+    fx.AddItems("00000001", {{"C1", "R", "1.25"}});
+    EXPECT_EQ(Send(), 0);
+    EXPECT_EQ(pages.calls, (std::vector<std::string>{"/~qzn/labo_new1.cgi?data_eye=QZ_Comm=ext_eye"}));
+    EXPECT_EQ(slept, (std::vector<std::chrono::milliseconds>{std::chrono::seconds(5)}));
+    auto files = fx.FilesIn(fx.temp.root() / "qzn" / "public_html" / "QZ_Comm");
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(files[0].filename(), "123~090807000001~QZB.eye");
+
+    pages.running = false;
+    EXPECT_EQ(Send(), 9);
+    fx.settings.Set("User", "ApacheCheck", "1");
+    pages.outcome = PageOutcome::TimedOut;
+    EXPECT_EQ(Send(), 9);
+    EXPECT_EQ(fx.log.back(), "0|Apache起動なし(S9) 応答待ち時間切れ /~qzn/labo_new1.cgi?data_eye=QZ_Comm=ext_eye -- QZ_BASEEDIT :2026-03-04 09:08:07");
+}
+
+TEST_F(LinkFileTest, AttachmentOnlyInstrumentCopiesTheSideFile)
+{
+    fs::path gazou = fx.Folder("gazou");
+    fx.settings.Set("QZ_Base", "PathGazou", gazou.string());
+    fx.settings.Set("MC1", "Mcd", "0150");
+    fx.settings.Set("MC1", "LaboOut", "1");
+    fx.settings.Set("MC1", "Wav", "1");
+    fs::path src = fx.Folder("in") / "flow.csv";
+    ASSERT_TRUE(qz::WriteFileAtomic(src, "data"));
+    fx.AddHeader("00000001", "0150", "123", "20260304");
+    fx.SetHeader("00000001", "GAZOUFILE", src.string());
+    EXPECT_EQ(Send(), 0);   // no items needed on this road
+    EXPECT_TRUE(fx.FilesIn(labo).empty());
+    auto files = fx.FilesIn(gazou);
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(files[0].filename(), "123~090807000001~2026_03_04~肺Flow~QZB.csv");
+    EXPECT_TRUE(sounds.empty());   // the LaboOut road plays no sound
+
+    fx.SetHeader("00000001", "GAZOUFILE", (fx.temp.root() / "missing.csv").string());
+    EXPECT_EQ(Send(), 17);   // a copy that fails is reported
+}
+
+TEST(AttachmentNames, RulesByInstrumentAndSourceName)
+{
+    struct Case { const char* k; const char* file; const char* ext; bool ok; const char* sep; const char* suffix; } cases[] = {
+        {"1680", "ABCDEG.csv", "", true, "~", "~語音聴力QZ~QZB.csv"},
+        {"1680", "ABC.csv", "", true, "~", "~オージオQZ~QZB.csv"},
+        {"2440", "A-L-3.csv", "", true, "~", "~前房蛋白L--3.csv~QZB.csv"},
+        {"2440", "A-L-", "", true, "~", "~前房蛋白L~QZB.csv"},
+        {"2440", "A-L", "", false, "~", ""},
+        {"2925", "X-R-1", "jpg", true, "R~", "~レンズ~QZB.jpg"},
+        {"3020", "X-", "", true, "~", "~DF70~QZB.jpg"},
+        {"2800", "X-Z", "", true, "~", "~モストグラフ~QZB.pdf"},
+        {"1490", "scan.bmp", "", true, "~", "~骨密度~QZB.bmp"},
+        {"0100", "a.csv", "", false, "~", ""},
+    };
+    for (const auto& c : cases) {
+        AttachmentName n = AttachmentNameFor(c.k, c.file, std::string("/in/") + c.file, c.ext);
+        EXPECT_EQ(n.ok, c.ok) << c.k << " " << c.file;
+        if (!c.ok) continue;
+        EXPECT_EQ(n.separator, c.sep) << c.k;
+        EXPECT_EQ(n.suffix, c.suffix) << c.k;
+    }
+    EXPECT_EQ(AttachmentDate("20260304"), "2026_03_04");
+    EXPECT_EQ(AttachmentDate("2026/03/04"), "2026_03_04");
+    EXPECT_EQ(AttachmentDate("260304"), "260304");
+}

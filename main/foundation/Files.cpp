@@ -1,0 +1,255 @@
+#include "main/foundation/Files.h"
+
+#include "main/foundation/AtomicFile.h"
+#include "main/foundation/Text.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <ctime>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace qz {
+namespace {
+
+// Decodes one UTF-8 character at s[i] to its code point and advances i.
+char32_t Next(std::string_view s, size_t& i)
+{
+    unsigned char c = static_cast<unsigned char>(s[i]);
+    size_t len = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+    if (len > s.size() - i) len = s.size() - i;
+    char32_t cp = len == 1 ? c : len == 2 ? (c & 0x1F) : len == 3 ? (c & 0x0F) : (c & 0x07);
+    for (size_t k = 1; k < len; ++k) cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
+    i += len;
+    return cp;
+}
+
+std::u32string Decode(std::string_view s)
+{
+    std::u32string out;
+    for (size_t i = 0; i < s.size();) out += Next(s, i);
+    return out;
+}
+
+// Matches one bracket list starting after "[" at p; returns the index after "]" or npos when the
+// bracket is not closed.
+size_t MatchList(const std::u32string& p, size_t at, char32_t c, bool& matched)
+{
+    bool negate = at < p.size() && p[at] == U'!';
+    if (negate) ++at;
+    bool hit = false;
+    size_t i = at;
+    while (i < p.size() && p[i] != U']') {
+        char32_t lo = p[i];
+        if (i + 2 < p.size() && p[i + 1] == U'-' && p[i + 2] != U']') {
+            if (c >= lo && c <= p[i + 2]) hit = true;
+            i += 3;
+        } else {
+            if (c == lo) hit = true;
+            ++i;
+        }
+    }
+    if (i >= p.size()) return std::u32string::npos;
+    matched = hit != negate;
+    return i + 1;
+}
+
+bool LikeAt(const std::u32string& t, size_t ti, const std::u32string& p, size_t pi)
+{
+    while (pi < p.size()) {
+        char32_t pc = p[pi];
+        if (pc == U'*') {
+            while (pi < p.size() && p[pi] == U'*') ++pi;
+            if (pi == p.size()) return true;
+            for (size_t k = ti; k <= t.size(); ++k)
+                if (LikeAt(t, k, p, pi)) return true;
+            return false;
+        }
+        if (ti >= t.size()) return false;
+        char32_t tc = t[ti];
+        if (pc == U'?') {
+            ++pi;
+        } else if (pc == U'#') {
+            if (tc < U'0' || tc > U'9') return false;
+            ++pi;
+        } else if (pc == U'[') {
+            bool matched = false;
+            size_t after = MatchList(p, pi + 1, tc, matched);
+            if (after == std::u32string::npos) {
+                if (tc != U'[') return false;  // an unclosed "[" stands for itself
+                ++pi;
+            } else {
+                if (!matched) return false;
+                pi = after;
+            }
+        } else {
+            if (tc != pc) return false;
+            ++pi;
+        }
+        ++ti;
+    }
+    return ti == t.size();
+}
+
+bool IsVisibleFile(const fs::directory_entry& e)
+{
+    std::error_code ec;
+    return e.is_regular_file(ec) && !e.path().filename().string().starts_with(".");
+}
+
+std::vector<fs::directory_entry> SortedEntries(const fs::path& folder, std::error_code& ec)
+{
+    std::vector<fs::directory_entry> entries;
+    fs::directory_iterator it(folder, ec), end;
+    for (; !ec && it != end; it.increment(ec)) entries.push_back(*it);
+    std::sort(entries.begin(), entries.end(),
+              [](const auto& a, const auto& b) { return a.path().filename() < b.path().filename(); });
+    return entries;
+}
+
+bool Search(const fs::path& folder, const std::string& pattern, std::vector<fs::path>& out)
+{
+    std::error_code ec;
+    auto entries = SortedEntries(folder, ec);
+    if (ec) return false;
+    for (const auto& e : entries)
+        if (IsVisibleFile(e) && Like(AsciiLower(e.path().filename().string()), pattern)) out.push_back(e.path());
+    for (const auto& e : entries) {
+        std::error_code dec;
+        if (e.is_directory(dec) && !e.is_symlink(dec)) Search(e.path(), pattern, out);
+    }
+    return true;
+}
+
+} // namespace
+
+bool Like(std::string_view text, std::string_view pattern)
+{
+    return LikeAt(Decode(text), 0, Decode(pattern), 0);
+}
+
+int FileCheck(int kind, const fs::path& folder)
+{
+    std::vector<std::string_view> patterns;
+    switch (kind) {
+    case 1: case 5: patterns = {"*.csv"}; break;
+    case 2: case 9: case 11: patterns = {"*.txt"}; break;
+    case 3: patterns = {"*uke.txt"}; break;
+    case 6: patterns = {"irai*.dat"}; break;
+    case 7: patterns = {"*.ctl"}; break;
+    case 8: patterns = {"*.labo"}; break;
+    case 10: patterns = {"dynaorder*.txt"}; break;
+    default: return 0;
+    }
+    std::error_code ec;
+    auto entries = SortedEntries(folder, ec);
+    if (ec) return 0;
+    for (std::string_view pattern : patterns)
+        for (const auto& e : entries) {
+            std::string name = e.path().filename().string();
+            if (IsVisibleFile(e) && name.size() >= 2 && Like(AsciiLower(name), pattern)) return 1;
+        }
+    return 0;
+}
+
+std::optional<std::vector<fs::path>> FileSearch(const fs::path& folder, std::string_view pattern)
+{
+    std::vector<fs::path> out;
+    if (!Search(folder, AsciiLower(pattern), out)) return std::nullopt;
+    return out;
+}
+
+int FileLockCheck(const fs::path& path)
+{
+    struct stat target {};
+    if (::stat(path.c_str(), &target) != 0) return 0;
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd >= 0) {
+        bool locked = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+        ::close(fd);
+        if (locked) return 1;
+    }
+    // No mandatory sharing modes here: look for a descriptor on the same file in the processes
+    // this user can see.
+    std::error_code ec;
+    std::string self = std::to_string(::getpid());
+    for (fs::directory_iterator proc("/proc", ec), end; !ec && proc != end; proc.increment(ec)) {
+        std::string pid = proc->path().filename().string();
+        if (pid.empty() || !std::all_of(pid.begin(), pid.end(), ::isdigit) || pid == self) continue;
+        std::error_code fec;
+        for (fs::directory_iterator fd(proc->path() / "fd", fec), fend; !fec && fd != fend; fd.increment(fec)) {
+            struct stat st {};
+            if (::stat(fd->path().c_str(), &st) == 0 && st.st_ino == target.st_ino && st.st_dev == target.st_dev)
+                return 1;
+        }
+    }
+    return 0;
+}
+
+int FileDeleteExt(const fs::path& folder, std::string_view ext)
+{
+    std::error_code ec;
+    if (!fs::is_directory(folder, ec)) return 1;
+    auto entries = SortedEntries(folder, ec);
+    for (const auto& e : entries) {
+        if (!IsVisibleFile(e)) continue;
+        std::string x = e.path().extension().string();
+        if (!x.empty() && AsciiLower(x.substr(1)) == ext) fs::remove(e.path(), ec);
+    }
+    return 0;
+}
+
+ArchiveCopier::ArchiveCopier(fs::path dataFolder, Clock clock) : folder_(std::move(dataFolder)), clock_(std::move(clock))
+{
+    if (!clock_) clock_ = [] { return std::chrono::system_clock::now(); };
+}
+
+std::string ArchiveCopier::NextNumber()
+{
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%08ld", ++counter_);
+    return buf;
+}
+
+fs::path ArchiveCopier::CopyPath(std::string_view area, int number, std::string_view first, std::string_view second,
+                                 std::string_view ext) const
+{
+    std::time_t tt = std::chrono::system_clock::to_time_t(clock_());
+    std::tm tm {};
+    localtime_r(&tt, &tm);
+    char month[16], num[32];
+    std::snprintf(month, sizeof month, "%04d%02d", tm.tm_year + 1900, tm.tm_mon + 1);
+    std::snprintf(num, sizeof num, "%04d", number);
+    return folder_ / std::string(area) / month /
+           (std::string(num) + "-" + std::string(first) + "_" + std::string(second) + "." + std::string(ext));
+}
+
+int ArchiveCopier::Copy(std::string_view area, const fs::path& source, int number, std::string_view first,
+                        std::string_view second, std::string_view ext)
+{
+    fs::path target = CopyPath(area, number, first, second, ext);
+    std::error_code ec;
+    fs::create_directories(target.parent_path(), ec);
+    std::string bytes;
+    if (!ec && ReadFileBytes(source, bytes)) WriteFileAtomic(target, bytes);
+    return 0;
+}
+
+int ArchiveCopier::SendFileLogCopy(const fs::path& source, int number, std::string_view first,
+                                   std::string_view second, std::string_view ext)
+{
+    return Copy("Sout", source, number, first, second, ext);
+}
+
+int ArchiveCopier::OrderFileLogCopy(const fs::path& source, int number, std::string_view first,
+                                    std::string_view second, std::string_view ext)
+{
+    return Copy("OLog", source, number, first, second, ext);
+}
+
+} // namespace qz

@@ -1,0 +1,68 @@
+#pragma once
+// Folder and file helpers of the exchange folders, and the monthly archive copies of sent files
+// ("Sout") and processed order files ("OLog") in the data folder.
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qz {
+
+// The VB `Like` operator: "?" one character, "*" any run, "#" one digit, "[list]" one character
+// of the list (ranges "a-z"), "[!list]" one character not in it; everything else stands for itself.
+// Case-sensitive; callers lower-case both sides where case must not matter.
+bool Like(std::string_view text, std::string_view pattern);
+
+// 1 when `folder` holds an ordinary, visible file of that kind (1 "*.csv", 2 "*.txt", 3 "*uke.txt",
+// 5 "*.csv", 6 "IRAI*.dat", 7 "*.ctl", 8 "*.labo", 9/11 "*.txt", 10 "dynaOrder*.txt"; names
+// compared without regard to case); kind 4 and unknown kinds, or a missing folder, give 0.
+int FileCheck(int kind, const std::filesystem::path& folder);
+
+// Full paths of the files below `folder` (at any depth) whose lower-cased names are `Like` the
+// lower-cased pattern: the folder's own files first, then each subfolder's, in name order.
+// nullopt when the folder does not exist or cannot be read.
+std::optional<std::vector<std::filesystem::path>> FileSearch(const std::filesystem::path& folder,
+                                                             std::string_view pattern);
+
+// 1 when another process holds the file open (an advisory lock on it, or an open descriptor of a
+// process of this user), else 0 (also for a missing file).
+int FileLockCheck(const std::filesystem::path& path);
+
+// Deletes the files of `folder` whose lower-cased extension equals `ext`. 1 when the folder does
+// not exist, else 0.
+int FileDeleteExt(const std::filesystem::path& folder, std::string_view ext);
+
+// Monthly archive copies: <data folder>/Sout/<YYYYMM>/<number 0000>-<first>_<second>.<ext>
+// (OLog for order files). The running number that callers put into the names lives here too.
+class ArchiveCopier {
+public:
+    using Clock = std::function<std::chrono::system_clock::time_point()>;
+    explicit ArchiveCopier(std::filesystem::path dataFolder, Clock clock = {});
+    void setDataFolder(std::filesystem::path folder) { folder_ = std::move(folder); }
+
+    // The next running number as eight digits ("00000001" first).
+    std::string NextNumber();
+
+    // Return 0 always: a copy that fails is left out (the sent file itself is not affected).
+    int SendFileLogCopy(const std::filesystem::path& source, int number, std::string_view first,
+                        std::string_view second, std::string_view ext);
+    int OrderFileLogCopy(const std::filesystem::path& source, int number, std::string_view first,
+                         std::string_view second, std::string_view ext);
+    // Where the copy goes (for callers and tests).
+    std::filesystem::path CopyPath(std::string_view area, int number, std::string_view first,
+                                   std::string_view second, std::string_view ext) const;
+
+private:
+    int Copy(std::string_view area, const std::filesystem::path& source, int number, std::string_view first,
+             std::string_view second, std::string_view ext);
+
+    std::filesystem::path folder_;
+    Clock clock_;
+    std::atomic<long> counter_{0};
+};
+
+} // namespace qz

@@ -37,9 +37,14 @@ std::string CaptureContext::Code4() const {
     return ZeroPad(mcd, 4);
 }
 
+CaptureProcess& CaptureContext::Process() const {
+    static CaptureProcess programWide;
+    return process ? *process : programWide;
+}
+
 LocalTime CaptureContext::Now() const {
-    if (process && process->now) return process->now();
-    return LocalTime::Now();
+    const CaptureProcess& p = Process();
+    return p.now ? p.now() : LocalTime::Now();
 }
 
 std::string CaptureContext::Tail() const {

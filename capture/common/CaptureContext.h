@@ -104,7 +104,7 @@ struct SlotSettings {
 };
 
 struct CaptureContext {
-    CaptureProcess* process = nullptr;  // must be set before any routine here runs
+    CaptureProcess* process = nullptr;  // shared by every copy; see Process()
 
     // Command tail.
     std::string mcd;              // instrument code, four digits as text
@@ -133,6 +133,8 @@ struct CaptureContext {
     // Log-line tail: "<code 0000>-<CurKanjyaId>-<CurEntryKey>:<YYYY-MM-DD HH:MM:SS>".
     std::string Tail() const;
     LocalTime Now() const;
+    // `*process`, or one program-wide instance when none was set.
+    CaptureProcess& Process() const;
 };
 
 } // namespace qz::capture

@@ -34,7 +34,7 @@ bool WriteAll(int fd, std::string_view bytes) {
 // copy is appended to, so a second rotation on one day keeps the first one's lines; the log is
 // truncated rather than deleted so that another program holding it open writes into the new log.
 void Rotate(const CaptureContext& ctx, int fd, off_t size) {
-    const CaptureProcess& p = *ctx.process;
+    const CaptureProcess& p = ctx.Process();
     const fs::path copy = fs::path(ctx.baseFolder) /
                           (p.rotatedLogStem + SafeNamePart(ctx.Code4()) + " " + ctx.Now().DashedYmd() + ".log");
     std::string content(static_cast<std::size_t>(size), '\0');
@@ -66,14 +66,14 @@ std::string PaneWithWideGap(std::string_view message) {
 } // namespace
 
 fs::path CaptureLogPath(const CaptureContext& ctx) {
-    return fs::path(ctx.baseFolder) / (ctx.process->logStem + SafeNamePart(ctx.Code4()) + ".log");
+    return fs::path(ctx.baseFolder) / (ctx.Process().logStem + SafeNamePart(ctx.Code4()) + ".log");
 }
 
 std::string CaptureLogWrite(const CaptureContext& ctx, std::string_view number, std::string_view message) {
     std::string line = "【検査： " + ctx.mcd + "-" + std::string(number) + "-" + ctx.Now().LogText() + "】" +
                        std::string(message);
     if (ctx.baseFolder.empty()) return line;
-    CaptureProcess& p = *ctx.process;
+    CaptureProcess& p = ctx.Process();
     std::lock_guard<std::mutex> lock(p.logMutex);
     const fs::path path = CaptureLogPath(ctx);
     const int fd = ::open(path.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
@@ -94,7 +94,7 @@ std::string LogMessage(const CaptureContext& ctx, std::string_view message, Pane
     const std::string tail = ctx.Tail();
     const std::string fileText = std::string(message) + tail;
     const std::string paneText = (spacing == PaneSpacing::Wide ? PaneWithWideGap(message) : std::string(message)) + tail;
-    if (ctx.process->pane) ctx.process->pane(paneText);
+    if (ctx.Process().pane) ctx.Process().pane(paneText);
     CaptureLogWrite(ctx, "0", fileText);
     return paneText;
 }
@@ -163,12 +163,12 @@ std::string AbnormalEndText(const CaptureContext& ctx, std::string_view errText)
 
 void ReportFailure(const CaptureContext& ctx, std::string_view errText) {
     const std::string text = AbnormalEndText(ctx, errText);
-    if (ctx.process->pane) ctx.process->pane(text);
+    if (ctx.Process().pane) ctx.Process().pane(text);
     CaptureLogWrite(ctx, "0", text);
 }
 
 void ErrEnd(const CaptureContext& ctx, std::string_view errText) {
-    CaptureProcess& p = *ctx.process;
+    CaptureProcess& p = ctx.Process();
     p.abnormalEnd = true;
     ReportFailure(ctx, errText);
     p.stopFlag = true;

@@ -45,9 +45,13 @@ bool OptionHistory1570::Append(const Key& key) {
     for (const std::string& k : key) line += SplitTableFields(k).front() + ",";
     // The history only grows: one appended line per capture, written in a single call so that
     // a reader never sees half of it.
-    const std::string bytes = qz::ToCp932(line) + "\r\n";
-    const int fd = ::open(file_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+    std::string bytes = qz::ToCp932(line) + "\r\n";
+    const int fd = ::open(file_.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
     if (fd < 0) return false;
+    // A hand-edited file may lack its last line end; the new line must not join that line.
+    const off_t size = ::lseek(fd, 0, SEEK_END);
+    char last = '\n';
+    if (size > 0 && ::pread(fd, &last, 1, size - 1) == 1 && last != '\n' && last != '\r') bytes = "\r\n" + bytes;
     const bool ok = ::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size()) && ::fsync(fd) == 0;
     ::close(fd);
     if (!ok) return false;

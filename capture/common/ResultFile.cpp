@@ -49,12 +49,12 @@ bool EnsureFolder(const fs::path& folder, std::string& error) {
 NameResult MakeName(const CaptureContext& ctx, const fs::path& folder, const BuildName& build) {
     NameResult r;
     if (!EnsureFolder(folder, r.error)) {
-        ++ctx.process->fileCounter;
+        ++ctx.Process().fileCounter;
         return r;
     }
     const std::string stamp = ctx.Now().Stamp();
     for (int i = 0; i < kMaxNameTries; ++i) {
-        const fs::path p = folder / build(stamp, Counter5(++ctx.process->fileCounter));
+        const fs::path p = folder / build(stamp, Counter5(++ctx.Process().fileCounter));
         std::error_code ec;
         if (!fs::exists(fs::symlink_status(p, ec))) {
             r.ok = true;
@@ -149,7 +149,7 @@ NameResult ResultAttachName(const CaptureContext& ctx, const fs::path& folder, s
     else if (kind == "3") ext = ".pdf";
     if (ext.empty()) {
         // No name for other kinds, but the counter moves on as for every naming call.
-        ++ctx.process->fileCounter;
+        ++ctx.Process().fileCounter;
         NameResult r;
         r.ok = true;
         return r;

@@ -70,6 +70,11 @@ TEST(OptionFiles, History1570RemembersAndAppends) {
     EXPECT_TRUE(h.Contains(k));
     EXPECT_EQ(CaptureFixture::ReadText(f.base() / "QZ_OPTION1570.DAT"), "2020/01/01,10:00,12,345,\r\n");
     EXPECT_TRUE(OptionLoad1570(f.base()).Contains(k));  // a later run skips it too
+
+    WriteCp932(f.base() / "QZ_OPTION1570.DAT", "a,b,c,d,");  // edited by hand, no last line end
+    OptionHistory1570 edited = OptionLoad1570(f.base());
+    ASSERT_TRUE(edited.Append(k));
+    EXPECT_EQ(OptionLoad1570(f.base()).Table().Count(), 2);
 }
 
 TEST(ItemTables, Builtin1730InMemoryOnly) {

@@ -1,5 +1,9 @@
 #include "main/detail/DetailRules.h"
 
+#include "main/foundation/CodeNames.h"
+#include "main/foundation/Dates.h"
+#include "main/foundation/Text.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -14,17 +18,10 @@ bool AllDigits(std::string_view s)
     return !s.empty() && std::all_of(s.begin(), s.end(), [](unsigned char c) { return std::isdigit(c); });
 }
 
-// A number as the windows read typed and stored values: optional sign, digits, one point.
 std::optional<double> Number(std::string_view text)
 {
-    std::string t = TrimText(text);
-    if (t.empty()) return std::nullopt;
-    char* end = nullptr;
-    double v = std::strtod(t.c_str(), &end);
-    if (end == t.c_str() || *end != '\0' || !std::isfinite(v)) return std::nullopt;
-    // strtod also takes "inf", "nan" and hex forms; the stored values never mean those.
-    if (t.find_first_of("xXnN") != std::string::npos) return std::nullopt;
-    return v;
+    if (!qz::IsNumeric(text)) return std::nullopt;
+    return qz::Val(text);
 }
 
 std::string LeftPadDigits(std::string_view s, std::size_t width)
@@ -61,26 +58,23 @@ bool ReadsAsFalse(std::string_view value)
 
 std::string DateSlashed(std::string_view ymd)
 {
-    std::string t = TrimText(ymd);
-    if (t.size() != 8) return {};
-    return t.substr(0, 4) + "/" + t.substr(4, 2) + "/" + t.substr(6, 2);
+    std::string out;
+    qz::DateEdit(ymd, out, "1");
+    return out;
 }
 
 std::string TimeColoned(std::string_view hms)
 {
-    std::string t = TrimText(hms);
-    if (t.size() != 6) return {};
-    return t.substr(0, 2) + ":" + t.substr(2, 2) + ":" + t.substr(4, 2);
+    std::string out;
+    qz::TimeEdit(hms, out, "1");
+    return out;
 }
 
 std::string StatusName(std::string_view status)
 {
-    static const std::map<std::string, std::string, std::less<>> names = {
-        {"0", "検査待"}, {"10", "検査中"}, {"20", "検査済"}, {"30", "送信済"},
-        {"35", "送信エラー"}, {"90", "　"}, {"98", "削除済"}, {"99", "エラー"},
-    };
-    auto it = names.find(status);
-    return it == names.end() ? std::string() : it->second;
+    std::string out;
+    qz::StatusEdit(status, out, "1");
+    return out;
 }
 
 std::string PositionKey(std::string_view ymd, std::string_view hm)
@@ -160,7 +154,7 @@ std::optional<std::string> EgfrText(std::string_view creatinine, std::string_vie
     double gfr = 194.0 * std::pow(*cr, -1.094) * std::pow(static_cast<double>(age), -0.287);
     if (sex == "2") gfr *= 0.739;
     // Half away from zero to one decimal, then the shortest text of the rounded number.
-    double rounded = std::floor(gfr * 10.0 + 0.5) / 10.0;
+    double rounded = qz::RoundOff(gfr, 1);
     char buf[64];
     std::snprintf(buf, sizeof buf, "%.1f", rounded);
     std::string text = buf;

@@ -1,0 +1,338 @@
+#include "main/mainwindow/ResultImport.h"
+
+#include "main/database/Doujitu.h"
+#include "main/database/KensaEdit.h"
+#include "main/database/KensaHead.h"
+#include "main/database/ResultStore.h"
+#include "main/foundation/AtomicFile.h"
+#include "main/foundation/LogWriter.h"
+#include "main/foundation/Settings.h"
+#include "main/foundation/Sqlite.h"
+#include "main/foundation/Text.h"
+#include "main/foundation/TextCodec.h"
+
+#include <algorithm>
+#include <chrono>
+#include <sqlite3.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace qz::mainwindow {
+
+namespace {
+
+constexpr int kMaxLine = 1000;  // lines 0..1000 are stored
+
+bool IsRegularNoLink(const fs::path& p)
+{
+    std::error_code ec;
+    auto st = fs::symlink_status(p, ec);
+    return !ec && st.type() == fs::file_type::regular;
+}
+
+// Result files of one folder, sorted by name, then those of its subfolders (links not followed).
+void Scan(const fs::path& folder, std::vector<fs::path>& out, int depth = 0)
+{
+    if (depth > 16) return;
+    std::vector<fs::path> files, dirs;
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        auto st = it->symlink_status(ec);
+        if (ec) break;
+        if (st.type() == fs::file_type::regular && IsResultFileName(it->path().filename().string()))
+            files.push_back(it->path());
+        else if (st.type() == fs::file_type::directory)
+            dirs.push_back(it->path());
+    }
+    std::sort(files.begin(), files.end());
+    std::sort(dirs.begin(), dirs.end());
+    out.insert(out.end(), files.begin(), files.end());
+    for (const fs::path& d : dirs) Scan(d, out, depth + 1);
+}
+
+bool HasResultFileInFolder(const fs::path& folder)
+{
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        auto st = it->symlink_status(ec);
+        if (!ec && st.type() == fs::file_type::regular && IsResultFileName(it->path().filename().string()))
+            return true;
+    }
+    return false;
+}
+
+std::vector<std::string> SplitLines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    size_t pos = 0;
+    while (pos < text.size()) {
+        size_t end = text.find_first_of("\r\n", pos);
+        if (end == std::string::npos) {
+            lines.push_back(text.substr(pos));
+            break;
+        }
+        lines.push_back(text.substr(pos, end - pos));
+        pos = end + ((text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n') ? 2 : 1);
+    }
+    // Blank lines at the end carry nothing; counting them would give the file an empty date.
+    while (!lines.empty() && qz::Trim(lines.back()).empty()) lines.pop_back();
+    return lines;
+}
+
+// A database failure that may pass (another program holds the lock, the disk is full).
+bool Passing(int code)
+{
+    switch (code & 0xff) {
+    case SQLITE_BUSY: case SQLITE_LOCKED: case SQLITE_FULL: case SQLITE_IOERR:
+    case SQLITE_CANTOPEN: case SQLITE_READONLY: case SQLITE_PROTOCOL:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool BelowOne(std::string_view v) { return v < std::string_view("1"); }
+
+std::string NowText() { return qz::LogTimeText(std::chrono::system_clock::now()); }
+
+} // namespace
+
+ParsedResultFile ParseResultFile(const std::string& utf8Text, std::string_view slotCode)
+{
+    ParsedResultFile p;
+    for (const std::string& line : SplitLines(utf8Text)) {
+        p.ymd.clear(); p.hms.clear(); p.kanjyaId.clear(); p.kikiCd.clear();
+        if (line.compare(0, 5, "ERROR") == 0) {
+            auto f = qz::Split(line, ',');
+            p.errText = f.size() > 0 ? f[0] : "";
+            p.errCode = f.size() > 1 ? f[1] : "";
+            p.errName = f.size() > 2 ? f[2] : "";
+            p.error = true;
+            break;
+        }
+        if (!line.empty()) {
+            auto f = qz::Split(line, ',');
+            for (size_t j = 0; j < f.size() && j <= 27; ++j) {
+                if (j >= 26) {
+                    if (slotCode != "2360") break;
+                    (j == 26 ? p.extra27 : p.extra28) = f[j].empty() ? "0" : f[j];
+                }
+                if (p.lineCount <= kMaxLine) p.data.set(p.lineCount, static_cast<int>(j), f[j]);
+                switch (j) {
+                case 0: p.ymd = f[j]; break;
+                case 1: p.hms = f[j]; break;
+                case 2: p.entryKey = f[j]; break;
+                case 3: p.kanjyaId = f[j]; break;
+                case 4: p.kikiCd = f[j]; break;
+                default: break;
+                }
+            }
+        }
+        ++p.lineCount;
+    }
+    return p;
+}
+
+bool IsResultFileName(std::string_view name)
+{
+    constexpr std::string_view tail = "~QZB.csv";
+    if (name.size() <= tail.size() + 5) return false;
+    std::string end = qz::AsciiLower(name.substr(name.size() - tail.size()));
+    if (end != "~qzb.csv") return false;
+    return name[4] == '-';
+}
+
+int SlotOfFile(std::string_view fileName, const std::array<ImportSlot, 11>& slots)
+{
+    std::string_view code = fileName.substr(0, std::min<size_t>(4, fileName.size()));
+    if (fileName.size() > 5 && fileName[4] == '-') {
+        std::string_view rest = fileName.substr(5);
+        std::string_view middle = rest.substr(0, rest.find('-'));
+        if (!middle.empty() && middle.size() <= 2 &&
+            std::all_of(middle.begin(), middle.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+            int n = std::stoi(std::string(middle));
+            if (n >= 1 && n <= 10 && slots[n].mcd == code) return n;
+        }
+    }
+    for (int n = 1; n <= 10; ++n)
+        if (slots[n].mcd == code) return n;
+    return 0;
+}
+
+ImportConfig ImportConfig::FromSettings(const qz::Settings& s)
+{
+    ImportConfig c;
+    c.handOver = s.Get("User", "JyusinDataPath");
+    c.asideFolder = fs::path(s.Get("User", "AppPath")) / "QZ_CommOutNG";
+    c.id0 = s.Get("User", "ID0");
+    c.ymdAdd = s.Get("User", "YMDAdd");
+    if (qz::IsNumeric(s.Get("User", "MCCnt"))) {
+        for (int n = 1; n <= 10; ++n) {
+            std::string sec = "MC" + std::to_string(n);
+            c.slots[n] = {s.Get(sec, "Mcd"), s.Get(sec, "OrderPT"), s.Get(sec, "IDEntry"),
+                          s.Get(sec, "OutSend"), s.Get(sec, "Print")};
+        }
+    }
+    return c;
+}
+
+ResultImporter::ResultImporter(qz::sql::Database& db, ImportHooks hooks) : db_(db), hooks_(std::move(hooks)) {}
+
+void ResultImporter::Log(const std::string& message)
+{
+    if (hooks_.log) hooks_.log(message + ":" + NowText());
+}
+
+ImportSummary ResultImporter::Run(const ImportConfig& config)
+{
+    ImportSummary summary;
+    if (running_ || config.handOver.empty()) return summary;
+    running_ = true;
+    struct Reset { bool& b; ~Reset() { b = false; } } reset{running_};
+
+    // Files that lie only in subfolders wait until one lies in the folder itself.
+    if (!HasResultFileInFolder(config.handOver)) return summary;
+    std::vector<fs::path> files;
+    Scan(config.handOver, files);
+    if (files.empty()) return summary;
+    summary.found = true;
+
+    for (const fs::path& file : files) {
+        if (storedUndeleted_.count(file)) continue;
+        if (!IsRegularNoLink(file)) continue;  // gone, or replaced by a link since the scan
+        std::string reason;
+        switch (ImportFile(config, file, reason)) {
+        case Outcome::Stored: ++summary.stored; break;
+        case Outcome::Dropped: ++summary.dropped; break;
+        case Outcome::Wait: ++summary.waiting; break;
+        case Outcome::Aside:
+            MoveAside(config, file, reason);
+            ++summary.movedAside;
+            break;
+        }
+    }
+    return summary;
+}
+
+ResultImporter::Outcome ResultImporter::ImportFile(const ImportConfig& config, const fs::path& file,
+                                                   std::string& reason)
+{
+    std::error_code ec;
+    if (fs::file_size(file, ec) == 0 && !ec) {
+        fs::remove(file, ec);
+        return Outcome::Dropped;
+    }
+    std::string bytes;
+    if (!qz::ReadFileBytes(file, bytes)) return Outcome::Wait;  // still being moved in, or locked
+
+    const std::string name = file.filename().string();
+    const int slot = SlotOfFile(name, config.slots);
+    const ImportSlot& s = config.slots[slot];
+
+    ParsedResultFile p = ParseResultFile(qz::FromCp932(bytes), s.mcd);
+    qz::db::JyusinData& data = p.data;
+    std::string &ymd = p.ymd, &hms = p.hms, &entryKey = p.entryKey, &kanjyaId = p.kanjyaId, &kikiCd = p.kikiCd;
+    const bool error = p.error;
+    const int lineCount = p.lineCount;
+
+    std::string keyNo;
+    try {
+        if (error) {
+            keyNo = qz::db::KeyNoNew(db_);
+            qz::db::KensaHeadEmpty(db_, keyNo, p.errCode, p.errName, p.errText);
+        } else {
+            if (qz::Trim(ymd).empty()) {
+                reason = "日付なし";
+                return Outcome::Aside;
+            }
+            qz::db::HeadSaveContext ctx;
+            ctx.orderPt = s.orderPt;
+            ctx.idEntry = s.idEntry;
+            ctx.rack = hooks_.rack;
+            if (s.orderPt == "8" || s.orderPt == "10" || s.orderPt == "11") {
+                std::string no, pid;
+                if (!hooks_.orderSearch || !hooks_.orderSearch(s.orderPt, kanjyaId, ymd, s.mcd, no, pid)) {
+                    if (!orderServiceMissingLogged_) Log("オーダ照会が使用できないため取込待ち :" + name);
+                    orderServiceMissingLogged_ = true;
+                    return Outcome::Wait;
+                }
+                entryKey = no;
+                kanjyaId = pid;
+                ctx.orderFoundNo = no;
+                ctx.orderFoundKanjyaId = pid;
+            }
+            const bool linked = !BelowOne(s.orderPt);
+            const bool byEntry = linked && s.idEntry == "3";
+            if (!linked) {
+                if (s.mcd == "9050" || s.mcd == "9060") keyNo = qz::db::KeyNoGet(db_, kanjyaId, ymd, s.mcd);
+                else if (s.mcd == "2360") keyNo = qz::db::KeyNoGetKomoku10(db_, kanjyaId, ymd, s.mcd, p.extra27, p.extra28);
+                else keyNo = qz::db::KeyNoNew(db_);
+            } else if (!byEntry) {
+                if (kikiCd != s.mcd) keyNo = qz::db::KeyNoNew(db_);
+                else if (s.orderPt == "5") keyNo = qz::db::KeyNoGetKomoku04(db_, kanjyaId, ymd, s.mcd, entryKey, "2");
+                else if (s.orderPt == "11") keyNo = qz::db::KeyNoGetKomoku04B(db_, kanjyaId, ymd, s.mcd, entryKey);
+                else keyNo = qz::db::KeyNoGet(db_, kanjyaId, ymd, s.mcd);
+            } else if (!entryKey.empty()) {
+                keyNo = entryKey;
+                qz::db::HeadKeyInfo info;
+                qz::db::KensaHeadKeyGet(db_, keyNo, info);
+                kanjyaId = info.kanjyaId;
+                data.set(0, 3, kanjyaId);
+            } else {
+                keyNo = qz::db::KeyNoNew(db_);
+            }
+            std::string letter = byEntry ? qz::db::DoujituCheck3(db_, kanjyaId, ymd, kikiCd, hms, keyNo, config.ymdAdd)
+                                         : qz::db::DoujituCheck2(db_, kanjyaId, ymd, kikiCd, hms, config.ymdAdd);
+            int lastLine = std::min(lineCount - 1, kMaxLine);
+            qz::db::KensaResultSave(db_, keyNo, data, lastLine, letter, ctx,
+                                    qz::db::ChooseItemWriter(s.orderPt, s.mcd), s.mcd);
+        }
+    } catch (const qz::sql::SqliteError& e) {
+        if (Passing(e.code())) {
+            Log("データベースが使用できないため取込待ち :" + name);
+            return Outcome::Wait;
+        }
+        reason = e.what();
+        return Outcome::Aside;
+    } catch (const std::exception& e) {
+        reason = e.what();
+        return Outcome::Aside;
+    }
+
+    // Committed: only now may the file go.
+    fs::remove(file, ec);
+    if (fs::exists(file)) storedUndeleted_.insert(file);
+    if (error) return Outcome::Stored;
+
+    if (s.outSend == "0" && (kanjyaId != "0" || config.id0 == "1") && hooks_.send) {
+        int code = hooks_.send(keyNo);
+        const char* status = code == 0 ? "30" : code >= 90 ? "90" : "35";
+        try {
+            qz::db::KensaStatusSet(db_, keyNo, status, code, hooks_.sendText);
+        } catch (const std::exception&) {
+            Log("送信結果を保存できません :" + keyNo);
+        }
+    }
+    if (!s.print.empty() && s.print != "0" && hooks_.print) hooks_.print(keyNo, s.print);
+    return Outcome::Stored;
+}
+
+void ResultImporter::MoveAside(const ImportConfig& config, const fs::path& file, const std::string& reason)
+{
+    std::error_code ec;
+    fs::create_directories(config.asideFolder, ec);
+    fs::path target = config.asideFolder / file.filename();
+    for (int i = 1; fs::exists(target, ec) && i < 1000; ++i)
+        target = config.asideFolder / (file.filename().string() + "." + std::to_string(i));
+    fs::rename(file, target, ec);
+    if (ec) {
+        // Another file system: copy, and remove the original only when the copy is complete.
+        std::error_code cec;
+        if (fs::copy_file(file, target, cec)) fs::remove(file, cec);
+        else storedUndeleted_.insert(file);  // cannot move: at least never retried in this run
+    }
+    Log("取込できないため退避 :" + file.filename().string() + ":" + reason);
+}
+
+} // namespace qz::mainwindow

@@ -1,0 +1,99 @@
+#pragma once
+// Turns the result files the capture programs hand over into result records: one file, one header
+// with its items in one transaction; the file is deleted only after that commit. A file the
+// database refuses for good is moved aside to a folder of its own (never deleted); a file that
+// meets a passing database failure (busy, disk full) stays for the next tick.
+#include <array>
+#include <filesystem>
+#include <functional>
+#include <set>
+#include <string>
+#include <string_view>
+
+namespace qz { class Settings; }
+namespace qz::sql { class Database; }
+#include "main/database/JyusinData.h"
+
+namespace qz::db { struct RackTable; }
+
+namespace qz::mainwindow {
+
+struct ImportSlot {
+    std::string mcd, orderPt, idEntry, outSend, print;
+};
+
+struct ImportConfig {
+    std::filesystem::path handOver;     // User/JyusinDataPath
+    std::filesystem::path asideFolder;  // where files that cannot be stored are kept
+    std::array<ImportSlot, 11> slots;   // index 0: a file no slot claims (every setting empty)
+    std::string id0;                    // User/ID0
+    std::string ymdAdd;                 // User/YMDAdd
+
+    // Slot settings are taken only when MCCnt is a number, as the loader read them.
+    static ImportConfig FromSettings(const qz::Settings& settings);
+};
+
+// Result-file name made by the capture programs: "<code>-<slot or middle>-<stamp>~QZB.csv".
+bool IsResultFileName(std::string_view name);
+// The slot a file belongs to: the slot number in its name when that slot has the file's code, else
+// the first slot with the file's code, else 0.
+int SlotOfFile(std::string_view fileName, const std::array<ImportSlot, 11>& slots);
+
+// One result file read as the import reads it: fields 1..26 of up to 1,001 lines (1..28 for
+// instrument code 2360, whose fields 27 and 28 are also kept as extra keys, empty -> "0"); the
+// working values are those of the last line read; an error line ends the reading.
+struct ParsedResultFile {
+    qz::db::JyusinData data;
+    int lineCount = 0;
+    std::string ymd, hms, entryKey, kanjyaId, kikiCd, extra27, extra28;
+    bool error = false;
+    std::string errText, errCode, errName;
+};
+ParsedResultFile ParseResultFile(const std::string& utf8Text, std::string_view slotCode);
+
+struct ImportHooks {
+    // Automatic send of a new record (send mode "1"); returns the send result code.
+    std::function<int(const std::string& keyNo)> send;
+    // Text stored in SENDMSG for a send result code.
+    std::string (*sendText)(int code) = nullptr;
+    // Automatic print of a new record with the slot's print mode.
+    std::function<void(const std::string& keyNo, const std::string& printMode)> print;
+    // Order look-up of order links "8", "10" and "11": true when the service ran (found or not).
+    std::function<bool(std::string_view link, std::string_view kanjyaId, std::string_view ymd,
+                       std::string_view kikiCd, std::string& orderNo, std::string& orderKanjyaId)>
+        orderSearch;
+    // LogWrite with code "0".
+    std::function<void(const std::string& message)> log;
+    qz::db::RackTable* rack = nullptr;
+};
+
+struct ImportSummary {
+    bool found = false;   // files were listed (the lists need a refresh)
+    int stored = 0;       // records written (error headers included)
+    int movedAside = 0;
+    int waiting = 0;      // left for a later tick
+    int dropped = 0;      // empty files removed
+};
+
+class ResultImporter {
+public:
+    ResultImporter(qz::sql::Database& db, ImportHooks hooks);
+
+    // One scan of the hand-over folder. A call made while a scan runs returns at once.
+    ImportSummary Run(const ImportConfig& config);
+
+private:
+    enum class Outcome { Stored, Aside, Wait, Dropped };
+    Outcome ImportFile(const ImportConfig& config, const std::filesystem::path& file, std::string& reason);
+    void MoveAside(const ImportConfig& config, const std::filesystem::path& file, const std::string& reason);
+    void Log(const std::string& message);
+
+    qz::sql::Database& db_;
+    ImportHooks hooks_;
+    bool running_ = false;
+    bool orderServiceMissingLogged_ = false;
+    // Files stored whose deletion failed: never stored a second time in this run of the program.
+    std::set<std::filesystem::path> storedUndeleted_;
+};
+
+} // namespace qz::mainwindow

@@ -1,0 +1,295 @@
+#include "main/mainwindow/ResultImport.h"
+
+#include "main/database/Schema.h"
+#include "main/foundation/AtomicFile.h"
+#include "main/foundation/Sqlite.h"
+#include "main/foundation/TextCodec.h"
+#include "tests/support/TempDataDir.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <vector>
+
+namespace fs = std::filesystem;
+using namespace qz::mainwindow;
+
+namespace {
+
+// date,time,entry key,patient,code,name,sample,item code,item name,value
+std::string Line(const std::string& pid, const std::string& code = "1900", const std::string& item = "WBC",
+                 const std::string& entry = "")
+{
+    return "20261216,101500," + entry + "," + pid + "," + code + ",CBC,000001," + item + "," + item + ",5.2";
+}
+
+struct ImportFixture : ::testing::Test {
+    qz::test::TempDataDir dir;
+    fs::path data = dir.dataFolder();
+    fs::path in = data / "QZ_CommOut";
+    qz::sql::Database db;
+    std::vector<std::string> sent;
+    std::map<std::string, int> sendCodes;  // patient ID -> code the fake dispatcher answers
+    std::vector<std::string> logs;
+    ImportConfig config;
+
+    void SetUp() override
+    {
+        fs::create_directories(in);
+        db = qz::sql::Database(data / "QZ_Varnet.hvm", qz::sql::OpenMode::ReadWriteCreate, 50);
+        qz::db::CreateResultsSchema(db);
+        config.handOver = in;
+        config.asideFolder = data / "QZ_CommOutNG";
+        config.slots[1] = {"1900", "0", "0", "0", "0"};
+    }
+
+    ImportHooks Hooks()
+    {
+        ImportHooks h;
+        h.send = [this](const std::string& key) {
+            sent.push_back(key);
+            return sendCodes[Column(key, "KANJYAID")];
+        };
+        h.log = [this](const std::string& m) { logs.push_back(m); };
+        return h;
+    }
+
+    void Drop(const fs::path& file, const std::string& utf8Lines)
+    {
+        fs::create_directories(file.parent_path());
+        ASSERT_TRUE(qz::WriteFileAtomic(file, qz::ToCp932(utf8Lines)));
+    }
+    std::string Column(const std::string& key, const std::string& column)
+    {
+        qz::sql::Statement st(db, "SELECT " + column + " FROM T_KENSAHEAD WHERE KEYNO = ?");
+        st.bind(1, key);
+        return st.step() ? st.text(0) : "<none>";
+    }
+    std::vector<std::string> Keys()
+    {
+        std::vector<std::string> keys;
+        qz::sql::Statement st(db, "SELECT KEYNO FROM T_KENSAHEAD ORDER BY KEYNO");
+        while (st.step()) keys.push_back(st.text(0));
+        return keys;
+    }
+    int Items(const std::string& key)
+    {
+        qz::sql::Statement st(db, "SELECT COUNT(*) FROM T_KENSABODY WHERE KEYNO = ?");
+        st.bind(1, key);
+        st.step();
+        return static_cast<int>(st.int64(0));
+    }
+};
+
+} // namespace
+
+TEST(ResultFileNames, PatternAndSlotChoice)
+{
+    std::array<ImportSlot, 11> slots{};
+    slots[3].mcd = "1900";
+    slots[5].mcd = "1900";
+    slots[6].mcd = "2360";
+    struct Case { const char* name; bool accepted; int slot; } cases[] = {
+        {"1900-5-2026121610150000001~QZB.csv", true, 5},   // the name's slot keeps its settings
+        {"1900-3-2026121610150000001~QZB.csv", true, 3},
+        {"1900-7-2026121610150000001~QZB.csv", true, 3},   // slot 7 is no 1900: first match
+        {"1900-T-2026121610150000001~QZB.CSV", true, 3},
+        {"2360-A-B-2026121610150000001~QZB.csv", true, 6},
+        {"0001-1-2026121610150000001~QZB.csv", true, 0},
+        {"result.csv", false, 0},
+        {"1900-5-x.csv", false, 5},
+        {"1900_5_2026~QZB.csv", false, 3},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(IsResultFileName(c.name), c.accepted) << c.name;
+        EXPECT_EQ(SlotOfFile(c.name, slots), c.slot) << c.name;
+    }
+}
+
+TEST(ResultFileParse, LimitsAndWorkingValues)
+{
+    std::string thirty = Line("7");
+    for (int i = 10; i < 30; ++i) thirty += ",f" + std::to_string(i);
+    ParsedResultFile p = ParseResultFile(thirty + "\r\n", "1900");
+    EXPECT_EQ(p.data.at(0, 25), "f25");
+    EXPECT_EQ(p.data.at(0, 26), "");
+    ParsedResultFile q = ParseResultFile(thirty + "\r\n", "2360");
+    EXPECT_EQ(q.data.at(0, 27), "f27");
+    EXPECT_EQ(q.extra27, "f26");
+
+    std::string many;
+    for (int i = 0; i < 1200; ++i) many += Line(std::to_string(i)) + "\r\n";
+    ParsedResultFile m = ParseResultFile(many, "1900");
+    EXPECT_EQ(m.lineCount, 1200);
+    EXPECT_EQ(m.data.lineCount(), 1001);
+    EXPECT_EQ(m.kanjyaId, "1199");  // working values of the last line read
+
+    // Blank lines at the end do not blank the date; an error line ends the reading.
+    EXPECT_EQ(ParseResultFile(Line("7") + "\r\n\r\n  \r\n", "1900").ymd, "20261216");
+    ParsedResultFile e = ParseResultFile(Line("7") + "\r\nERROR:受信データなし。,1900,CBC\r\n" + Line("8"), "1900");
+    EXPECT_TRUE(e.error);
+    EXPECT_EQ(e.errText, "ERROR:受信データなし。");
+    EXPECT_EQ(e.errName, "CBC");
+}
+
+TEST_F(ImportFixture, GateScanOrderEmptyFilesAndLinks)
+{
+    ResultImporter importer(db, Hooks());
+    Drop(in / "sub" / "1900-1-00000000000000000002~QZB.csv", Line("2"));
+    EXPECT_FALSE(importer.Run(config).found);  // only in a subfolder: waits
+    EXPECT_TRUE(Keys().empty());
+
+    Drop(in / "1900-1-00000000000000000001~QZB.csv", Line("1"));
+    Drop(in / "sub" / "deeper" / "1900-1-00000000000000000003~QZB.csv", Line("3"));
+    Drop(in / "1900-1-00000000000000000009~QZB.csv", "");
+    Drop(in / "other.csv", Line("99"));
+    Drop(data / "outside" / "1900-1-00000000000000000004~QZB.csv", Line("4"));
+    fs::create_symlink(data / "outside" / "1900-1-00000000000000000004~QZB.csv", in / "1900-1-00000000000000000004~QZB.csv");
+
+    ImportSummary r = importer.Run(config);
+    EXPECT_TRUE(r.found);
+    EXPECT_EQ(r.stored, 3);
+    EXPECT_EQ(r.dropped, 1);
+    auto keys = Keys();
+    ASSERT_EQ(keys.size(), 3u);
+    EXPECT_EQ(Column(keys[0], "KANJYAID"), "1");  // the folder's own file first
+    EXPECT_EQ(Column(keys[1], "KANJYAID"), "2");
+    EXPECT_EQ(Column(keys[2], "KANJYAID"), "3");
+    EXPECT_EQ(Items(keys[0]), 1);
+    EXPECT_TRUE(fs::exists(in / "other.csv"));  // not a result file name: not ours to take
+    EXPECT_TRUE(fs::exists(data / "outside" / "1900-1-00000000000000000004~QZB.csv"));
+    EXPECT_FALSE(fs::exists(in / "1900-1-00000000000000000001~QZB.csv"));
+    EXPECT_FALSE(fs::exists(in / "1900-1-00000000000000000009~QZB.csv"));
+}
+
+TEST_F(ImportFixture, ErrorLineGivesOneStatus99Header)
+{
+    Drop(in / "1900-1-00000000000000000001~QZB.csv",
+         Line("1") + "\r\n" + Line("1") + "\r\n" + Line("1") + "\r\nERROR:受信データなし。,1900,CBC\r\n");
+    ResultImporter importer(db, Hooks());
+    importer.Run(config);
+    auto keys = Keys();
+    ASSERT_EQ(keys.size(), 1u);
+    EXPECT_EQ(Column(keys[0], "STATUS"), "99");
+    EXPECT_EQ(Items(keys[0]), 0);
+    EXPECT_TRUE(sent.empty());
+    EXPECT_TRUE(fs::is_empty(in));
+}
+
+TEST_F(ImportFixture, AutomaticSendSetsStatusByCode)
+{
+    struct Case { std::string pid; std::string id0; int code; std::string status; bool sent; } cases[] = {
+        {"11", "0", 0, "30", true},
+        {"12", "0", 5, "35", true},
+        {"13", "0", 92, "90", true},
+        {"0", "0", 0, "20", false},
+        {"0", "1", 4, "35", true},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        sent.clear();
+        sendCodes[c.pid == "0" ? "0" : c.pid] = c.code;
+        config.id0 = c.id0;
+        Drop(in / ("1900-1-0000000000000000000" + std::to_string(++n) + "~QZB.csv"), Line(c.pid));
+        ResultImporter importer(db, Hooks());
+        importer.Run(config);
+        std::string key = Keys().back();
+        EXPECT_EQ(Column(key, "STATUS"), c.status) << c.pid << "/" << c.id0;
+        EXPECT_EQ(sent.size(), c.sent ? 1u : 0u) << c.pid;
+    }
+}
+
+TEST_F(ImportFixture, TwoSlotsOfOneCodeKeepTheirOwnSettings)
+{
+    config.slots[1] = {"1900", "0", "0", "1", "0"};  // sends only on demand
+    config.slots[2] = {"1900", "0", "0", "0", "0"};  // sends at once
+    Drop(in / "1900-2-00000000000000000001~QZB.csv", Line("21"));
+    Drop(in / "1900-1-00000000000000000002~QZB.csv", Line("11"));
+    ResultImporter importer(db, Hooks());
+    importer.Run(config);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(Column(sent[0], "KANJYAID"), "21");
+}
+
+TEST_F(ImportFixture, HeaderKeyRules)
+{
+    // Two files of one patient and day for code 9050 land in one header.
+    config.slots[1] = {"9050", "0", "0", "1", "0"};
+    Drop(in / "9050-1-00000000000000000001~QZB.csv", Line("5", "9050", "A"));
+    Drop(in / "9050-1-00000000000000000002~QZB.csv", Line("5", "9050", "B"));
+    ResultImporter importer(db, Hooks());
+    importer.Run(config);
+    auto keys = Keys();
+    ASSERT_EQ(keys.size(), 1u);
+    EXPECT_EQ(Items(keys[0]), 2);
+
+    // Entry mode 3 with an order link: the entry key names the header, whose patient wins.
+    config.slots[1] = {"1900", "1", "3", "1", "0"};
+    Drop(in / "1900-1-00000000000000000003~QZB.csv", Line("77", "1900", "WBC", keys[0]));
+    importer.Run(config);
+    EXPECT_EQ(Keys().size(), 1u);
+    EXPECT_EQ(Column(keys[0], "KANJYAID"), "5");
+    // Entry mode 3 without an order link: a new header.
+    config.slots[1] = {"1900", "0", "3", "1", "0"};
+    Drop(in / "1900-1-00000000000000000004~QZB.csv", Line("77", "1900", "WBC", keys[0]));
+    importer.Run(config);
+    EXPECT_EQ(Keys().size(), 2u);
+}
+
+TEST_F(ImportFixture, PassingDatabaseFailureKeepsTheFileForTheNextTick)
+{
+    fs::path file = in / "1900-1-00000000000000000001~QZB.csv";
+    Drop(file, Line("1") + "\r\n" + Line("1", "1900", "RBC"));
+    ResultImporter importer(db, Hooks());
+    {
+        qz::sql::Database other(data / "QZ_Varnet.hvm");
+        other.exec("BEGIN IMMEDIATE");
+        ImportSummary r = importer.Run(config);
+        EXPECT_EQ(r.waiting, 1);
+        EXPECT_TRUE(fs::exists(file));
+        EXPECT_TRUE(Keys().empty());
+        other.exec("ROLLBACK");
+    }
+    importer.Run(config);
+    EXPECT_FALSE(fs::exists(file));
+    ASSERT_EQ(Keys().size(), 1u);
+    EXPECT_EQ(Items(Keys()[0]), 2);
+}
+
+TEST_F(ImportFixture, RefusedFileIsMovedAsideWithNothingHalfStored)
+{
+    db.exec("CREATE TRIGGER refuse BEFORE INSERT ON T_KENSABODY WHEN NEW.RENBAN = '0002' "
+            "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    fs::path file = in / "1900-1-00000000000000000001~QZB.csv";
+    Drop(file, Line("1") + "\r\n" + Line("1", "1900", "RBC"));
+    Drop(in / "1900-1-00000000000000000002~QZB.csv", ",101500,,3,1900,CBC,1,WBC,WBC,1");  // no date
+    ResultImporter importer(db, Hooks());
+    ImportSummary r = importer.Run(config);
+    EXPECT_EQ(r.movedAside, 2);
+    EXPECT_TRUE(Keys().empty());
+    EXPECT_FALSE(fs::exists(file));
+    EXPECT_TRUE(fs::exists(data / "QZ_CommOutNG" / file.filename()));
+    EXPECT_TRUE(fs::exists(data / "QZ_CommOutNG" / "1900-1-00000000000000000002~QZB.csv"));
+    ASSERT_EQ(logs.size(), 2u);
+    EXPECT_EQ(logs[0].rfind("取込できないため退避 :1900-1-00000000000000000001~QZB.csv:", 0), 0u);
+}
+
+TEST_F(ImportFixture, ACallDuringAnImportStoresNothingTwice)
+{
+    Drop(in / "1900-1-00000000000000000001~QZB.csv", Line("1"));
+    Drop(in / "1900-1-00000000000000000002~QZB.csv", Line("2"));
+    ResultImporter* self = nullptr;
+    int inner = 0;
+    ImportHooks h = Hooks();
+    h.send = [&](const std::string&) {
+        ImportSummary r = self->Run(config);  // e.g. the re-display command while a send waits
+        inner += r.stored;
+        return 0;
+    };
+    ResultImporter importer(db, h);
+    self = &importer;
+    importer.Run(config);
+    EXPECT_EQ(inner, 0);
+    EXPECT_EQ(Keys().size(), 2u);
+}

@@ -1,0 +1,47 @@
+#include "main/database/ResultStore.h"
+
+#include "main/database/KensaBody.h"
+#include "main/foundation/Sqlite.h"
+
+namespace qz::db {
+
+ItemWriter ChooseItemWriter(std::string_view orderPt, std::string_view kikiCd)
+{
+    if (orderPt == "2" || orderPt == "5" || kikiCd == "9050" || kikiCd == "9060")
+        return ItemWriter::MergeByCode;
+    if (orderPt == "6")
+        return ItemWriter::Renumber;
+    return ItemWriter::Replace;
+}
+
+void KensaResultSave(Database& db, std::string_view keyNo, JyusinData& data, int lastLine, std::string_view letter,
+                     const HeadSaveContext& ctx, ItemWriter writer, std::string_view kikiCd)
+{
+    // The rack entry is consumed only once the whole record is stored: a failed store leaves it
+    // for the retry at the next tick.
+    HeadSaveContext local = ctx;
+    RackTable rackCopy;
+    if (ctx.rack) {
+        rackCopy.ids = ctx.rack->ids;
+        local.rack = &rackCopy;
+    }
+    qz::sql::Transaction tx(db);
+    KensaHeadSave(db, keyNo, data, letter, local);
+    switch (writer) {
+    case ItemWriter::MergeByCode: KensaBodySaveCD(db, keyNo, data, lastLine); break;
+    case ItemWriter::Renumber: KensaBodySaveRenban(db, keyNo, data, lastLine); break;
+    case ItemWriter::Replace: KensaBodySave(db, keyNo, data, lastLine, kikiCd); break;
+    }
+    tx.commit();
+    if (ctx.rack) {
+        for (std::size_t p = 0; p < ctx.rack->ids.size(); ++p) {
+            if (!ctx.rack->ids[p].empty() && rackCopy.ids[p].empty()) {
+                ctx.rack->ids[p].clear();
+                if (ctx.rack->cleared)
+                    ctx.rack->cleared(static_cast<int>(p));
+            }
+        }
+    }
+}
+
+} // namespace qz::db

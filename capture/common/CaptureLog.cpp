@@ -90,12 +90,15 @@ std::string CaptureLogWrite(const CaptureContext& ctx, std::string_view number, 
     return line;
 }
 
+void LogPaneAndFile(const CaptureContext& ctx, std::string_view paneText, std::string_view fileText) {
+    if (ctx.Process().pane) ctx.Process().pane(std::string(paneText));
+    CaptureLogWrite(ctx, "0", fileText);
+}
+
 std::string LogMessage(const CaptureContext& ctx, std::string_view message, PaneSpacing spacing) {
     const std::string tail = ctx.Tail();
-    const std::string fileText = std::string(message) + tail;
     const std::string paneText = (spacing == PaneSpacing::Wide ? PaneWithWideGap(message) : std::string(message)) + tail;
-    if (ctx.Process().pane) ctx.Process().pane(paneText);
-    CaptureLogWrite(ctx, "0", fileText);
+    LogPaneAndFile(ctx, paneText, std::string(message) + tail);
     return paneText;
 }
 
@@ -163,8 +166,7 @@ std::string AbnormalEndText(const CaptureContext& ctx, std::string_view errText)
 
 void ReportFailure(const CaptureContext& ctx, std::string_view errText) {
     const std::string text = AbnormalEndText(ctx, errText);
-    if (ctx.Process().pane) ctx.Process().pane(text);
-    CaptureLogWrite(ctx, "0", text);
+    LogPaneAndFile(ctx, text, text);
 }
 
 void ErrEnd(const CaptureContext& ctx, std::string_view errText) {

@@ -42,6 +42,10 @@ enum class PaneSpacing {
 std::string LogMessage(const CaptureContext& ctx, std::string_view message,
                        PaneSpacing spacing = PaneSpacing::Normal);
 
+// For the few lines whose pane text and file text differ: `paneText` to the pane, `fileText` to
+// the capture log with number "0", both as given (no tail added).
+void LogPaneAndFile(const CaptureContext& ctx, std::string_view paneText, std::string_view fileText);
+
 // Raw-data saves under <BaseFolder>/Slog/<YYYYMM>/ when the slot's Log setting is "1".
 // Names: <code 0000>-<slot 00>-<stamp>_<n>.<ext>. Return the path written, or empty when nothing
 // was saved (Log off, or a step failed; failures are silent as for the log).

@@ -97,6 +97,26 @@ TEST(ResultFile, TwoFilesInOneSecondBothArrive) {
     EXPECT_EQ(files[1].filename(), "0490-1-2026121514053300004~QZB.csv");
 }
 
+// Two programs of one slot start their counters at 0: the second must not replace the first's
+// result that is still waiting for the main program.
+TEST(ResultFile, SecondProgramOfTheSameSlotKeepsTheFirstResult) {
+    CaptureFixture f;
+    CaptureProcess other;
+    other.now = f.process.now;
+    CaptureContext second = f.ctx;
+    second.process = &other;
+    ResultFile a(f.ctx);
+    a.AddLine("first");
+    ResultFile b(second);
+    b.AddLine("second");
+    const HandOverResult ra = a.HandOver(EmptyRule::Skip);
+    const HandOverResult rb = b.HandOver(EmptyRule::Skip);
+    ASSERT_TRUE(ra.ok && rb.ok);
+    EXPECT_NE(ra.target, rb.target);
+    EXPECT_EQ(CaptureFixture::ReadText(ra.target), "first\r\n");
+    EXPECT_EQ(CaptureFixture::ReadText(rb.target), "second\r\n");
+}
+
 TEST(ResultFile, EmptyFileRules) {
     CaptureFixture f;
     ResultFile skipped(f.ctx);

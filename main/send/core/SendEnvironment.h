@@ -18,7 +18,6 @@ namespace qz::send {
 
 struct SendTables;
 class WriterRegistry;
-class DynaStore;
 
 // Settings as loaded at start: text values by (section, key), a missing key reading as empty.
 class SettingsView {
@@ -82,7 +81,6 @@ struct SendEnvironment {
     ResendPrompt* prompt = nullptr;     // null: the question is answered OK
     LocalPages* pages = nullptr;        // null: pages are not called, the server counts as down
     const WriterRegistry* writers = nullptr;   // null: the built-in writers
-    DynaStore* dyna = nullptr;          // DYNA's own database; null: not configured
     LinkedProductFolders linked;
     // Pauses of a send (empty: a real sleep); tests pass a recorder.
     std::function<void(std::chrono::milliseconds)> sleep;

@@ -2,11 +2,12 @@
 
 namespace qz::send {
 
-SendResultCode DynaEdit(SendContext& ctx);
-
 void RegisterDynaWriters(WriterRegistry& r)
 {
     r.Add("DynaEdit", DynaEdit);
+    r.Add("DynaEdit2", DynaEdit2);
+    r.Add("DynaEdit3", DynaEdit3);
+    r.Add("DynaEdit4", DynaEdit4);
 }
 
 } // namespace qz::send

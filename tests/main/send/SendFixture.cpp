@@ -34,7 +34,7 @@ qz::sql::Database OpenDb(const fs::path& root)
 } // namespace
 
 SendFixture::SendFixture()
-    : db(OpenDb(temp.root())), env{db, settings, tables, counters, {}, {}, nullptr, nullptr, nullptr, nullptr, {}}
+    : db(OpenDb(temp.root())), env{db, settings, tables, counters}
 {
     env.log = [this](std::string_view code, std::string_view msg) { log.push_back(std::string(code) + "|" + std::string(msg)); };
     env.clock = [] { return FixedTime(); };

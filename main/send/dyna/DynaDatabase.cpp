@@ -1,0 +1,273 @@
+#include "main/send/dyna/DynaDatabase.h"
+
+#include <algorithm>
+#include <initializer_list>
+#include <utility>
+#include <vector>
+
+#include "main/send/values/VbText.h"
+
+namespace qz::send {
+
+namespace {
+
+std::string DigitsOf(std::string_view s)
+{
+    std::string d;
+    for (char c : s)
+        if (c >= '0' && c <= '9') d += c;
+    return d;
+}
+
+// A column value to write: a number, an integer or a text.
+struct Value {
+    enum Kind { Number, Integer, Text } kind;
+    std::string text;
+    double number = 0;
+    long integer = 0;
+};
+
+Value Num(double d) { return {Value::Number, {}, d, 0}; }
+Value Int(long i) { return {Value::Integer, {}, 0, i}; }
+Value Txt(std::string t) { return {Value::Text, std::move(t), 0, 0}; }
+
+void Bind(OdbcStatement& st, int i, const Value& v)
+{
+    switch (v.kind) {
+    case Value::Number: st.BindDouble(i, v.number); break;
+    case Value::Integer: st.BindInt(i, v.integer); break;
+    case Value::Text: st.BindText(i, v.text); break;
+    }
+}
+
+using Columns = std::vector<std::pair<std::string, Value>>;
+
+// Adds the row of the keys when none exists, else updates the rows of the keys. Returns the
+// error text, empty on success.
+std::string Upsert(OdbcConnection& db, const std::string& table, const Columns& keys, const Columns& values)
+{
+    std::string where;
+    for (size_t i = 0; i < keys.size(); ++i) where += (i ? " AND " : "") + keys[i].first + " = ?";
+    OdbcStatement count(db, "SELECT COUNT(*) FROM " + table + " WHERE " + where);
+    for (size_t i = 0; i < keys.size(); ++i) Bind(count, static_cast<int>(i + 1), keys[i].second);
+    if (!count.Execute() || !count.Fetch()) return table + " " + count.error();
+    bool exists = CellInt(count.Text(1).value_or("0")) > 0;
+    if (exists) {
+        if (values.empty()) return {};
+        std::string set;
+        for (size_t i = 0; i < values.size(); ++i) set += (i ? ", " : "") + values[i].first + " = ?";
+        OdbcStatement up(db, "UPDATE " + table + " SET " + set + " WHERE " + where);
+        int n = 1;
+        for (const auto& v : values) Bind(up, n++, v.second);
+        for (const auto& k : keys) Bind(up, n++, k.second);
+        return up.Execute() ? std::string() : table + " " + up.error();
+    }
+    Columns all = keys;
+    all.insert(all.end(), values.begin(), values.end());
+    std::string cols, marks;
+    for (size_t i = 0; i < all.size(); ++i) {
+        cols += (i ? ", " : "") + all[i].first;
+        marks += i ? ", ?" : "?";
+    }
+    OdbcStatement ins(db, "INSERT INTO " + table + " (" + cols + ") VALUES (" + marks + ")");
+    int n = 1;
+    for (const auto& v : all) Bind(ins, n++, v.second);
+    return ins.Execute() ? std::string() : table + " " + ins.error();
+}
+
+// A measurement to write as a number; a text that is not a number stops the routine.
+bool AddNumber(Columns& cols, const char* name, const std::string& text, std::string& error)
+{
+    if (text.empty()) return true;
+    auto v = ToNumber(text);
+    if (!v) {
+        error = std::string(name) + " が数値ではありません: " + text;
+        return false;
+    }
+    cols.emplace_back(name, Num(*v));
+    return true;
+}
+
+bool BirthData(OdbcConnection& db, const std::string& chartNo, std::string& era, std::string& year,
+               std::string& month, std::string& day)
+{
+    era = year = month = day = "";
+    OdbcStatement st(db, "SELECT 年号, 生年, 月, 日 FROM 患者マスター WHERE カルテ番号 = ?");
+    st.BindDouble(1, ToNumber(chartNo).value_or(0));
+    if (!st.Execute() || !st.Fetch()) return false;
+    era = st.Text(1).value_or("");
+    year = st.Text(2).value_or("");
+    month = st.Text(3).value_or("");
+    day = st.Text(4).value_or("");
+    return st.ok();
+}
+
+std::string TwoDigits(const std::string& s)
+{
+    auto v = ToNumber(s);
+    if (!v) return s;
+    long n = static_cast<long>(*v);
+    return (n < 10 ? "0" : "") + std::to_string(n);
+}
+
+} // namespace
+
+std::optional<DynaVisit> DynaJyusinGet(OdbcConnection& db, std::string_view patientId, std::string_view ymd)
+{
+    std::string id = PlainNumber(patientId);
+    if (id.empty() || id[0] == '-') return std::nullopt;
+    auto low = ToNumber(id + "0");
+    auto high = ToNumber(id + "9");
+    OdbcStatement st(db, "SELECT カルテ番号, 受診日, 受診コード FROM 受診 WHERE カルテ番号 BETWEEN ? AND ? "
+                         "ORDER BY カルテ番号 DESC, 受診日 DESC");
+    st.BindDouble(1, *low);
+    st.BindDouble(2, *high);
+    if (!st.Execute()) return std::nullopt;
+    // The visit date is compared as its year, month and day, whatever the driver's date form.
+    while (st.Fetch()) {
+        auto chart = st.Text(1);
+        auto date = st.Text(2);
+        auto code = st.Text(3);
+        if (!date || Trim(*date).empty()) continue;
+        if (DigitsOf(*date).substr(0, 8) == ymd) return DynaVisit{PlainNumber(chart.value_or("")), PlainNumber(code.value_or(""))};
+    }
+    return std::nullopt;
+}
+
+void TeiseiMarkDyna(std::string_view kind, std::string_view mark, std::string& result)
+{
+    auto in = [&](std::initializer_list<std::string_view> l) { return std::find(l.begin(), l.end(), mark) != l.end(); };
+    const bool k2 = kind == "2";
+    if (mark == "-") result = k2 ? "正" : "(-)";
+    else if (in({"+-", "+/-", "-+", "-/+"})) result = k2 ? "正" : "(+-)";
+    else if (in({"+", "1+", "+1"})) result = "(+)";
+    else if (in({"++", "2+", "+2"})) result = "(2+)";
+    else if (in({"+++", "3+", "+3"})) result = "(3+)";
+    else if (in({"++++", "4+", "+4"})) result = "(4+)";
+    else if (in({"+++++", "5+", "+5"})) result = "(5+)";
+    else if (!k2) result = mark;
+}
+
+std::string WarekiToSeireki(std::string_view era, std::string_view year)
+{
+    std::string e = Trim(era), y = Trim(year);
+    if (e.empty() || y.empty()) return {};
+    auto n = ToNumber(y);
+    if (!n) return {};
+    int base = e == "M" ? 1867 : e == "T" ? 1911 : e == "S" ? 1925 : e == "H" ? 1988 : e == "R" ? 2018 : 0;
+    if (!base) return {};
+    return std::to_string(base + static_cast<int>(*n));
+}
+
+Age AgeAt(std::string_view birthYmd, std::string_view refYmd)
+{
+    std::string b = Trim(birthYmd), r = Trim(refYmd);
+    if (b.size() != 8 || r.size() != 8 || !IsNumeric(b) || !IsNumeric(r)) return {};
+    int by = std::stoi(b.substr(0, 4)), bm = std::stoi(b.substr(4, 2)), bd = std::stoi(b.substr(6, 2));
+    int ry = std::stoi(r.substr(0, 4)), rm = std::stoi(r.substr(4, 2)), rd = std::stoi(r.substr(6, 2));
+    Age a;
+    a.years = ry - by - (b.substr(4) > r.substr(4) ? 1 : 0);
+    int months = (rm - bm + 12) % 12;
+    if (rd < bd) months = (months + 11) % 12;
+    a.months = months;
+    return a;
+}
+
+std::optional<StandardWeight> StandardWeightOf(double h, double w)
+{
+    double sw = RoundOff(h * (h * 0.01) * 0.01 * 22, 1);
+    if (sw == 0) return std::nullopt;
+    return StandardWeight{sw, RoundOff((w / sw - 1) * 100, 0)};
+}
+
+std::string DynaSyojyoSet(OdbcConnection& db, const DynaVisit& v, std::string_view ymd, std::string_view hms,
+                          const DynaVitals& x, bool withTime, bool bloodPressure, bool chartText)
+{
+    std::string date = DateSlashed(ymd);
+    std::string t(hms);
+    if (withTime && t.size() >= 6) date += " " + t.substr(0, 2) + ":" + t.substr(2, 2) + ":" + t.substr(4, 2);
+    const Value visit = Num(ToNumber(v.visitCode).value_or(0));
+    const Value chart = Num(ToNumber(v.chartNo).value_or(0));
+    std::string error;
+
+    bool bpRow = !x.weight.empty() || !x.bmi.empty() ||
+                 (bloodPressure && (!x.systolic.empty() || !x.diastolic.empty() || !x.pulse.empty()));
+    if (bpRow) {
+        Columns cols = {{"カルテ番号", chart}};
+        if (bloodPressure && (!AddNumber(cols, "SP", x.systolic, error) || !AddNumber(cols, "DP", x.diastolic, error) ||
+                              !AddNumber(cols, "PR", x.pulse, error)))
+            return error;
+        if (!AddNumber(cols, "体重", x.weight, error) || !AddNumber(cols, "BMI", x.bmi, error)) return error;
+        error = Upsert(db, "受診症状血圧", {{"受診コード", visit}, {"受診日", Txt(date)}}, cols);
+        if (!error.empty()) return error;
+    }
+    if (x.height.empty() && x.weight.empty()) return {};
+
+    Columns growth = {{"カルテ番号", chart}};
+    if (!AddNumber(growth, "身長", x.height, error) || !AddNumber(growth, "体重", x.weight, error) ||
+        !AddNumber(growth, "肥満度", x.bmi, error))
+        return error;
+    std::string era, year, month, day;
+    if (BirthData(db, v.chartNo, era, year, month, day)) {
+        static const std::pair<const char*, const char*> eras[] = {
+            {"明治", "M"}, {"大正", "T"}, {"昭和", "S"}, {"平成", "H"}, {"令和", "R"}};
+        std::string letter;
+        for (const auto& [name, l] : eras)
+            if (era == name) letter = l;
+        Age age = AgeAt(WarekiToSeireki(letter, year) + TwoDigits(month) + TwoDigits(day), ymd);
+        growth.emplace_back("年齢", Int(age.years));
+        growth.emplace_back("月", Int(age.months));
+    }
+    error = Upsert(db, "小児科_成長", {{"受診コード", visit}, {"日付", Txt(date)}}, growth);
+    if (!error.empty() || !chartText) return error;
+
+    long next = 10;
+    {
+        OdbcStatement st(db, "SELECT 順番 FROM 受診症状 WHERE 受診コード = ? AND カルテ番号 = ? ORDER BY 順番 DESC");
+        Bind(st, 1, visit);
+        Bind(st, 2, chart);
+        if (!st.Execute()) return "受診症状 " + st.error();
+        if (st.Fetch()) next = CellInt(st.Text(1).value_or("0")) + 10;
+    }
+    std::vector<std::string> lines = {"　　－計測－"};
+    auto h = ToNumber(x.height), w = ToNumber(x.weight);
+    if (!x.height.empty() && !h) return "身長 が数値ではありません: " + x.height;
+    if (!x.weight.empty() && !w) return "体重 が数値ではありません: " + x.weight;
+    if (h && w) lines.push_back(" 身長 " + DoubleText(*h) + " Cm 　 体重 " + DoubleText(*w) + " Kg");
+    else if (h) lines.push_back(" 身長 " + DoubleText(*h) + " Cm");
+    else lines.push_back(" 体重 " + DoubleText(*w) + " Kg");
+    if (h && w) {
+        // A height too small to give a standard weight cannot give a degree of obesity either.
+        if (auto s = StandardWeightOf(*h, *w))
+            lines.push_back(" ＳＷ " + DoubleText(s->sw) + "　" + DoubleText(s->ob) + "% 　ＢＭＩ " + x.bmi);
+    }
+    for (size_t i = 0; i < lines.size(); ++i) {
+        OdbcStatement ins(db, "INSERT INTO 受診症状 (受診コード, カルテ番号, 順番, 症状) VALUES (?, ?, ?, ?)");
+        Bind(ins, 1, visit);
+        Bind(ins, 2, chart);
+        ins.BindInt(3, next + static_cast<long>(i) * 10);
+        ins.BindText(4, lines[i]);
+        if (!ins.Execute()) return "受診症状 " + ins.error();
+    }
+    return {};
+}
+
+std::string DynaKenyouSet(OdbcConnection& db, const DynaVisit& v, std::string_view ymd, const DynaUrine& u)
+{
+    const std::pair<const char*, const std::string*> marks[] = {{"蛋白", &u.protein}, {"糖", &u.glucose},
+                                                                {"潜血", &u.blood},   {"ウロ", &u.urobilinogen},
+                                                                {"白血球", &u.leukocytes}, {"ケトン体", &u.ketones}};
+    Columns cols = {{"カルテ番号", Num(ToNumber(v.chartNo).value_or(0))}};
+    bool any = false;
+    for (const auto& [name, value] : marks) {
+        if (value->empty()) continue;
+        any = true;
+        cols.emplace_back(name, Txt(*value));
+    }
+    if (!any) return {};
+    if (auto ph = ToNumber(u.ph)) cols.emplace_back("ＰＨ", Num(*ph));
+    return Upsert(db, "受診症状検尿", {{"受診コード", Num(ToNumber(v.visitCode).value_or(0))}, {"受診日", Txt(DateSlashed(ymd))}},
+                  cols);
+}
+
+} // namespace qz::send

@@ -1,0 +1,64 @@
+#pragma once
+// A small ODBC client for DYNA's own database (reached through a data source the site sets up).
+// Statements are prepared and every value is bound; texts travel as UTF-8.
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qz::send {
+
+class OdbcStatement;
+
+class OdbcConnection {
+public:
+    OdbcConnection();
+    ~OdbcConnection();
+    OdbcConnection(const OdbcConnection&) = delete;
+    OdbcConnection& operator=(const OdbcConnection&) = delete;
+
+    // Connects with a full connection string. Returns false and fills `error` on failure.
+    bool Open(const std::string& connectionString, std::string* error = nullptr);
+    void Close();
+    bool isOpen() const { return dbc_ != nullptr; }
+    void* handle() const { return dbc_; }
+
+private:
+    void* env_ = nullptr;
+    void* dbc_ = nullptr;
+};
+
+// One prepared statement. Parameters are 1-based; an empty optional binds NULL.
+class OdbcStatement {
+public:
+    OdbcStatement(OdbcConnection& c, const std::string& sql);
+    ~OdbcStatement();
+    OdbcStatement(const OdbcStatement&) = delete;
+    OdbcStatement& operator=(const OdbcStatement&) = delete;
+
+    bool ok() const { return ok_; }
+    const std::string& error() const { return error_; }
+    void BindText(int i, std::string_view v);
+    void BindDouble(int i, double v);
+    void BindInt(int i, long v);
+    bool Execute();
+    bool Fetch();
+    std::optional<std::string> Text(int col);   // 1-based; NULL -> nullopt
+
+private:
+    void Fail(const char* what);
+    void* stmt_ = nullptr;
+    bool ok_ = false;
+    std::string error_;
+    // Bound values must stay put until the statement runs.
+    std::vector<std::unique_ptr<std::string>> texts_;
+    std::vector<std::unique_ptr<double>> doubles_;
+    std::vector<std::unique_ptr<long>> ints_;
+    std::vector<std::unique_ptr<long>> lengths_;
+};
+
+// Quotes a connection-string value when it holds characters that would end or open one.
+std::string OdbcValue(std::string_view v);
+
+} // namespace qz::send

@@ -4,7 +4,6 @@
 #include "main/database/KensaBody.h"
 #include "main/database/KensaEdit.h"
 #include "main/database/Meisyo.h"
-#include "main/detail/PageAddress.h"
 #include "main/foundation/Settings.h"
 #include "main/foundation/Sqlite.h"
 
@@ -12,21 +11,7 @@
 
 namespace qz::detail {
 namespace {
-
 constexpr const char* kConfirmTitle = "確認";
-// The popup offers at most nine categories.
-constexpr std::size_t kMaxGlucoseCategories = 9;
-
-std::vector<Examiner> ToExaminers(const std::vector<qz::db::MeisyoEntry>& rows, std::size_t limit)
-{
-    std::vector<Examiner> out;
-    for (const auto& r : rows) {
-        if (out.size() >= limit) break;
-        out.push_back({r.key, r.name});
-    }
-    return out;
-}
-
 } // namespace
 
 DetailSettings ReadDetailSettings(const qz::Settings& s)
@@ -53,7 +38,8 @@ DetailSettings ReadDetailSettings(const qz::Settings& s)
 
 DetailWindowModel::DetailWindowModel(qz::sql::Database& db, DetailSettings settings, Prompter& prompter,
                                      ItemSendFn send, PageOpenFn page)
-    : db_(db), settings_(std::move(settings)), prompter_(prompter), send_(std::move(send)), page_(std::move(page))
+    : db_(db), settings_(std::move(settings)), prompter_(prompter),
+      actions_(db, settings_, prompter, std::move(send), std::move(page))
 {
 }
 
@@ -74,9 +60,9 @@ void DetailWindowModel::Load(char mode)
     entryValue_.clear();
     entry2Value_.clear();
     try {
-        examiners_ = ToExaminers(qz::db::MeisyoList2(db_), 100);
-        glucose_.clear();
-        if (settings_.kensaGlu) glucose_ = ToExaminers(qz::db::MeisyoList3(db_), kMaxGlucoseCategories);
+        examiners_.clear();
+        for (const auto& r : qz::db::MeisyoList2(db_)) examiners_.push_back({r.key, r.name});
+        glucose_ = actions_.GlucoseCategories();
 
         if (mode == ' ') {
             header_.dispKikiCd.clear();
@@ -97,7 +83,7 @@ void DetailWindowModel::Load(char mode)
             }
         }
     } catch (const qz::sql::SqliteError& e) {
-        FailedWrite("表示", e);
+        actions_.DbFailed("表示", e);
     }
 
     // Extra entry rows follow the first slot of the record's instrument.
@@ -122,19 +108,7 @@ void DetailWindowModel::ShowHeader(const Row& head)
 {
     header_ = BuildHeaderView(head, examiners_);
     keyNo_ = header_.keyNo;
-    patient_ = PatientBox{};
-    if (header_.kanjyaId.empty()) return;
-    patient_.id = header_.kanjyaId;
-    qz::db::Patient p;
-    qz::db::KanjyaGet(db_, patient_.id, p);
-    patient_.name = p.name;
-    patient_.kana = p.kana;
-    if (!p.sex.empty()) patient_.sex = SexOption(p.sex);
-    if (settings_.animal) {
-        std::string species, animalSex;
-        qz::db::KanjyaKomokuGet(db_, patient_.id, species, animalSex);
-        patient_.animal = species;
-    }
+    patient_ = actions_.PatientOf(header_.kanjyaId);
 }
 
 void DetailWindowModel::ShowItems()
@@ -143,7 +117,7 @@ void DetailWindowModel::ShowItems()
     try {
         items_ = ReadItems(db_, keyNo_);
     } catch (const qz::sql::SqliteError& e) {
-        FailedWrite("表示", e);
+        actions_.DbFailed("表示", e);
         return;
     }
     if (header_.dispKikiCd.empty()) return;
@@ -152,12 +126,6 @@ void DetailWindowModel::ShowItems()
         if (!entryCaption_.empty() && item.code == header_.dispKikiCd + "000") entryValue_ = item.value;
         if (!entry2Caption_.empty() && item.code == header_.dispKikiCd + "005") entry2Value_ = item.value;
     }
-}
-
-void DetailWindowModel::FailedWrite(const char* what, const std::exception& e)
-{
-    prompter_.Message(std::string("データベースの") + what + "に失敗しました。\n" + e.what(), settings_.msgTitle,
-                      MsgIcon::Critical);
 }
 
 bool DetailWindowModel::Update(const HeaderInput& in)
@@ -219,7 +187,7 @@ bool DetailWindowModel::Update(const HeaderInput& in)
         }
         tx.commit();
     } catch (const qz::sql::SqliteError& e) {
-        FailedWrite("更新", e);
+        actions_.DbFailed("更新", e);
         return false;
     }
     Load(' ');
@@ -235,7 +203,7 @@ bool DetailWindowModel::Delete()
     try {
         qz::db::KensaDelete(db_, keyNo_);
     } catch (const qz::sql::SqliteError& e) {
-        FailedWrite("更新", e);
+        actions_.DbFailed("更新", e);
         return false;
     }
     prompter_.Message("削除完了しました。", title, MsgIcon::Information);
@@ -245,93 +213,23 @@ bool DetailWindowModel::Delete()
 
 bool DetailWindowModel::Send(const std::vector<std::string>& tickedCodes)
 {
-    const std::string& title = settings_.msgTitle;
-    if (tickedCodes.empty()) {
-        prompter_.Message("選択またはチェックされていません。", title, MsgIcon::Error);
-        return false;
-    }
-    if (!prompter_.Confirm(std::to_string(tickedCodes.size()) + "件のデータを出力します。", title)) return false;
-    // Without an item-detail sending nothing can be sent: that is an error, never a success.
-    int result = send_ ? send_(keyNo_, tickedCodes) : -1;
-    if (result == 0) prompter_.Message("出力完了しました。", kConfirmTitle, MsgIcon::Information);
-    else prompter_.Message("出力でエラーが発生しました。", title, MsgIcon::Error);
+    if (!actions_.ConfirmSend(tickedCodes.size())) return false;
+    actions_.ReportSend(actions_.SendItems(keyNo_, tickedCodes) == 0);
     return true;
 }
 
 std::optional<PatientBox> DetailWindowModel::Lookup(const std::string& typedId)
 {
-    if (TrimText(typedId).empty()) {
-        prompter_.Message("患者IDを入力して下さい。", settings_.msgTitle, MsgIcon::Error);
-        return std::nullopt;
-    }
-    PatientBox box;
-    box.id = typedId;
-    box.animal = patient_.animal;
-    try {
-        qz::db::Patient p;
-        qz::db::KanjyaGet(db_, typedId, p);
-        box.name = p.name;
-        box.kana = p.kana;
-        box.sex = SexOption(p.sex);
-    } catch (const qz::sql::SqliteError& e) {
-        FailedWrite("表示", e);
-    }
+    auto box = actions_.Lookup(typedId);
+    if (box) box->animal = patient_.animal;
     return box;
 }
 
-void DetailWindowModel::OpenLinkedPage(const std::string& typedId)
-{
-    std::string id = TrimText(typedId);
-    if (id.empty() || !page_) return;
-    page_(LinkedPatientPage(id, settings_.qzBaseNew));
-}
+void DetailWindowModel::OpenLinkedPage(const std::string& typedId) { actions_.OpenLinkedPage(typedId); }
 
 void DetailWindowModel::GlucoseEntry(int entry, const std::string& code, const std::string& renban)
 {
-    if (!settings_.kensaGlu) return;
-    const std::string& title = settings_.msgTitle;
-    if (code.empty() && renban.empty()) {
-        prompter_.Message("データが選択されていません。", title, MsgIcon::Error);
-        return;
-    }
-    int changed = 0;
-    try {
-        if (entry == 12) {
-            for (const auto& cat : glucose_) {
-                if (cat.key != code || renban.empty()) continue;
-                qz::db::KensaNameRestore(db_, keyNo_, renban);
-                ++changed;
-            }
-        } else if (entry >= 1 && entry <= static_cast<int>(glucose_.size())) {
-            const Examiner& cat = glucose_[static_cast<size_t>(entry - 1)];
-            for (const auto& item : settings_.gluItems) {
-                if (item != code || renban.empty()) continue;
-                // The clicked row itself is relabelled, also when its code occurs twice in the record.
-                qz::db::KensaNameSet(db_, keyNo_, renban, cat.key, cat.name);
-                ++changed;
-            }
-        } else {
-            return;
-        }
-    } catch (const qz::sql::SqliteError& e) {
-        FailedWrite("更新", e);
-        return;
-    }
-    if (entry == 12) {
-        if (changed > 0) {
-            ShowItems();
-            prompter_.Message("初期状態に戻しました。", title, MsgIcon::Information);
-        } else {
-            prompter_.Message("初期状態に戻せるデータではありません。", title, MsgIcon::Error);
-        }
-    } else {
-        if (changed > 0) {
-            ShowItems();
-            prompter_.Message("血糖変換を行いました。", title, MsgIcon::Information);
-        } else {
-            prompter_.Message("血糖変換の対象データではありません。", title, MsgIcon::Error);
-        }
-    }
+    actions_.Glucose(keyNo_, entry, code, renban, glucose_, [this] { ShowItems(); });
 }
 
 } // namespace qz::detail

@@ -6,6 +6,7 @@
 #include "main/detail/DetailQueries.h"
 #include "main/detail/DetailRules.h"
 #include "main/detail/DetailUi.h"
+#include "main/detail/RecordActions.h"
 
 #include <optional>
 #include <string>
@@ -35,13 +36,6 @@ struct DetailSettings {
 };
 
 DetailSettings ReadDetailSettings(const qz::Settings& settings);
-
-// Patient box contents.
-struct PatientBox {
-    std::string id, name, kana;
-    int sex = 0;              // 0 none, 1 男, 2 女
-    std::string animal;
-};
 
 // What the operator typed in the header area.
 struct HeaderInput {
@@ -99,13 +93,11 @@ private:
     void Load(char mode);
     void ShowHeader(const Row& head);
     void ShowItems();
-    void FailedWrite(const char* what, const std::exception& e);
 
     qz::sql::Database& db_;
     DetailSettings settings_;
     Prompter& prompter_;
-    ItemSendFn send_;
-    PageOpenFn page_;
+    RecordActions actions_;
 
     std::string keyNo_;
     HeaderView header_;

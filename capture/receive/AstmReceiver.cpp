@@ -1,0 +1,304 @@
+#include "capture/receive/AstmReceiver.h"
+
+#include "capture/serial/Delimiter.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace qz::receive {
+
+using serial::WaitResult;
+
+namespace {
+
+constexpr unsigned char kStx = 0x02, kEtx = 0x03, kEot = 0x04, kEnq = 0x05, kEtb = 0x17;
+constexpr std::size_t kMaxFrame = 64 * 1024;
+
+bool SameHex(char a, char b)
+{
+    auto up = [](char c) { return (c >= 'a' && c <= 'f') ? static_cast<char>(c - 'a' + 'A') : c; };
+    return up(a) == up(b);
+}
+
+} // namespace
+
+WaitResult ByteReader::Next(unsigned char& b, std::int64_t deadlineMs)
+{
+    while (pos_ >= buf_.size()) {
+        const std::int64_t left = deadlineMs < 0 ? -1 : std::max<std::int64_t>(0, deadlineMs - ec_.NowMs());
+        const WaitResult r = ec_.WaitBytes(left);
+        if (r != WaitResult::Ok)
+            return r;
+        buf_ = ec_.Binary();
+        pos_ = 0;
+    }
+    b = static_cast<unsigned char>(buf_[pos_++]);
+    return WaitResult::Ok;
+}
+
+std::string AstmChecksum(std::string_view body)
+{
+    unsigned sum = 0;
+    for (char c : body)
+        sum += static_cast<unsigned char>(c);
+    char out[3];
+    std::snprintf(out, sizeof out, "%02X", sum & 0xFFu);
+    return out;
+}
+
+WaitResult ReadAstmUnit(ByteReader& in, AstmUnit& unit, std::int64_t deadlineMs)
+{
+    unit = AstmUnit{};
+    unsigned char b = 0;
+    for (;;) {
+        const WaitResult r = in.Next(b, deadlineMs);
+        if (r != WaitResult::Ok)
+            return r;
+        if (b == kEnq || b == kEot) {
+            if (!unit.bytes.empty()) {  // a line of other bytes ends here
+                in.Unget();
+                return WaitResult::Ok;
+            }
+            unit.kind = b == kEnq ? AstmUnit::Kind::Enq : AstmUnit::Kind::Eot;
+            unit.bytes.assign(1, static_cast<char>(b));
+            return WaitResult::Ok;
+        }
+        if (b == kStx) {
+            if (!unit.bytes.empty()) {
+                in.Unget();
+                return WaitResult::Ok;
+            }
+            break;
+        }
+        if (b == '\r' || b == '\n' || b == 0) {
+            if (!unit.bytes.empty())
+                return WaitResult::Ok;
+            continue;
+        }
+        unit.bytes.push_back(static_cast<char>(b));
+    }
+
+    // A frame: STX, frame number, text, ETX or ETB, two checksum characters.
+    unit.kind = AstmUnit::Kind::Frame;
+    unit.bytes.assign(1, static_cast<char>(kStx));
+    int afterEnd = -1;  // checksum characters still to come
+    while (afterEnd != 0) {
+        const WaitResult r = in.Next(b, deadlineMs);
+        if (r != WaitResult::Ok)
+            return r;
+        if (b == kStx) {  // the frame broke off; a new one starts
+            unit.bytes.assign(1, static_cast<char>(kStx));
+            afterEnd = -1;
+            continue;
+        }
+        if (b == kEnq || b == kEot) {  // the sender gave up on this frame: nothing to answer
+            in.Unget();
+            unit.kind = AstmUnit::Kind::Other;
+            return WaitResult::Ok;
+        }
+        unit.bytes.push_back(static_cast<char>(b));
+        if (afterEnd > 0)
+            --afterEnd;
+        else if (b == kEtx || b == kEtb)
+            afterEnd = 2;
+        if (unit.bytes.size() > kMaxFrame)
+            return WaitResult::Ok;  // never ends: answered as a bad frame
+    }
+    const std::string& f = unit.bytes;
+    const char fn = f.size() > 1 ? f[1] : '\0';
+    const std::size_t term = f.size() - 3;
+    unit.continued = static_cast<unsigned char>(f[term]) == kEtb;
+    const std::string sum = AstmChecksum(std::string_view(f).substr(1, term));
+    unit.frameNumber = fn >= '0' && fn <= '7' ? fn - '0' : -1;
+    unit.valid = f.size() >= 5 && unit.frameNumber >= 0 && SameHex(f[f.size() - 2], sum[0]) &&
+                 SameHex(f[f.size() - 1], sum[1]);
+    return WaitResult::Ok;
+}
+
+namespace {
+
+class AstmSession {
+public:
+    AstmSession(ReceiveCall& call, const AstmOptions& o)
+        : call_(call), ec_(call.ec), o_(o), in_(call.ec),
+          store_(call.ctx, "C" + call.ctx.Code4() + "_" + call.ctx.slot, "C" + call.ctx.Code4())
+    {
+    }
+
+    Outcome Run();
+
+private:
+    // The record a block holds: what the record read would return for a whole frame.
+    std::string RecordForm(std::string bytes) const
+    {
+        if (o_.delimiter == "ETX") {
+            const auto etx = bytes.find(static_cast<char>(kEtx));
+            if (etx != std::string::npos)
+                bytes.resize(etx);
+        }
+        if (o_.padNul)
+            bytes.push_back('\0');
+        return bytes;
+    }
+    void Store(const std::string& bytes)
+    {
+        const std::string record = RecordForm(bytes);
+        store_.Write(n_, record);
+        store_.Log(n_, " -ASC-");
+        auto& recs = call_.out.records;
+        if (recs.size() <= static_cast<std::size_t>(n_))
+            recs.resize(static_cast<std::size_t>(n_) + 1);
+        recs[static_cast<std::size_t>(n_)] = DecodeRecord(record);
+    }
+    // Opens a reception on its start unit; the caller then acknowledges it.
+    void Open(const AstmUnit& start)
+    {
+        n_ = 0;
+        call_.out = Reception{};
+        call_.out.folder = store_.Folder();
+        store_.Recreate();
+        Store(start.bytes);
+        expected_ = start.kind == AstmUnit::Kind::Frame && start.valid ? (start.frameNumber + 1) % 8 : 1;
+        last_ = -1;
+        pending_.clear();
+    }
+    WaitResult Ack(int pauseMs)
+    {
+        const WaitResult r = ec_.WaitMs(pauseMs);
+        return r == WaitResult::Ok ? ec_.ASCII("ACK") : r;
+    }
+    WaitResult Nak(int pauseMs)
+    {
+        const WaitResult r = ec_.WaitMs(pauseMs);
+        return r == WaitResult::Ok ? ec_.SendBytes("\x15") : r;
+    }
+
+    ReceiveCall& call_;
+    serial::Ec& ec_;
+    const AstmOptions& o_;
+    ByteReader in_;
+    BlockStore store_;
+    int n_ = 0;
+    int expected_ = 1;  // frame number the next new frame must carry
+    int last_ = -1;     // frame number of the last frame accepted
+    std::string pending_;  // frames continued with ETB: STX, frame number and texts so far
+};
+
+Outcome AstmSession::Run()
+{
+    ec_.InBufferClear();
+    ec_.ReplyMode = call_.ctx.Code4() == "2910" ? 1 : 2;
+    ec_.Delimiter(o_.delimiter);
+    ec_.KeepDelimiter = o_.padNul ? "1" : "0";
+    AstmUnit unit;
+    bool haveStart = false;  // an ENQ in the middle of a message is the next start
+    for (;;) {
+        if (!haveStart) {
+            if (ec_.WaitMs(1000) == WaitResult::Stopped)
+                return Outcome::Stopped;
+            const WaitResult r = ReadAstmUnit(in_, unit, -1);
+            if (r == WaitResult::Stopped)
+                return Outcome::Stopped;
+            if (r == WaitResult::PortLost)
+                return PortLost(ec_);
+            const bool starts = unit.kind == AstmUnit::Kind::Enq ||
+                                (o_.startMode == "1" && unit.kind != AstmUnit::Kind::Eot);
+            if (!starts)
+                continue;
+        }
+        haveStart = false;
+        Open(unit);
+        ec_.InBufferClear();
+        in_.Clear();
+        if (Ack(500) == WaitResult::Stopped)
+            return Outcome::Stopped;
+        ec_.Delimiter(o_.delimiter);
+
+        for (;;) {
+            const WaitResult r = ReadAstmUnit(in_, unit, ec_.NowMs() + kReceiveTimeoutMs);
+            if (r == WaitResult::Stopped)
+                return Outcome::Stopped;
+            if (r == WaitResult::PortLost)
+                return PortLost(ec_);
+            if (r == WaitResult::Idle) {
+                LogLine(call_.ctx, "受信タイムアウト：EOTが来ないため受信を破棄しました -- ");
+                break;
+            }
+            if (unit.kind == AstmUnit::Kind::Other)
+                continue;  // stray bytes between frames
+            if (unit.kind == AstmUnit::Kind::Enq) {
+                LogLine(call_.ctx, "受信途中にENQを受信：前の受信を破棄しました -- ");
+                haveStart = true;
+                break;
+            }
+            if (unit.kind == AstmUnit::Kind::Eot) {
+                ++n_;
+                Store(unit.bytes);
+                if (!pending_.empty())
+                    LogLine(call_.ctx, "受信エラー：ETBの続きが来ないまま終了しました -- ");
+                if (store_.Failed()) {
+                    LogLine(call_.ctx, "受信データを保存できなかったため受信を破棄しました -- ");
+                    break;
+                }
+                call_.out.blockCount = n_;
+                if (o_.endAckMode == "2" && ec_.ASCII("ACK") == WaitResult::Stopped)
+                    return Outcome::Stopped;
+                return Outcome::Complete;
+            }
+            // A frame.
+            const bool repeated = unit.valid && unit.frameNumber == last_;
+            if (!unit.valid || (!repeated && unit.frameNumber != expected_)) {
+                LogLine(call_.ctx, std::string("受信エラー：") + (unit.valid ? "フレーム番号" : "チェックサム") +
+                                       "不一致のためNAKを送信しました -- ");
+                if (Nak(o_.ackPauseMs) == WaitResult::Stopped)
+                    return Outcome::Stopped;
+                continue;
+            }
+            if (!repeated) {
+                last_ = unit.frameNumber;
+                expected_ = (unit.frameNumber + 1) % 8;
+                const std::string& f = unit.bytes;
+                const std::string text = f.substr(2, f.size() - 5);
+                if (unit.continued) {
+                    pending_ += pending_.empty() ? f.substr(0, 2) + text : text;
+                } else {
+                    ++n_;
+                    Store(pending_.empty() ? f : pending_ + text + f.substr(f.size() - 3));
+                    pending_.clear();
+                }
+            }
+            if (Ack(o_.ackPauseMs) == WaitResult::Stopped)
+                return Outcome::Stopped;
+        }
+    }
+}
+
+} // namespace
+
+Outcome RunAstmReceiver(ReceiveCall& call, const AstmOptions& options)
+{
+    AstmSession session(call, options);
+    return session.Run();
+}
+
+Outcome JyusinStandard(ReceiveCall& call)
+{
+    AstmOptions o;
+    o.endAckMode = std::string(call.args[0]);
+    o.delimiter = serial::NormaliseDelimiter(call.args[1]);
+    o.startMode = std::string(call.args[2]);
+    return RunAstmReceiver(call, o);
+}
+
+Outcome Jyusin3000(ReceiveCall& call)
+{
+    AstmOptions o;
+    o.endAckMode = std::string(call.args[0]);
+    o.delimiter = serial::NormaliseDelimiter(call.args[1]);
+    o.startMode = std::string(call.args[2]);
+    o.ackPauseMs = 500;
+    o.padNul = true;
+    return RunAstmReceiver(call, o);
+}
+
+} // namespace qz::receive

@@ -1,0 +1,59 @@
+#pragma once
+// The receiver side of ASTM E1381 for the generic ASTM instruments (and code 3000): ENQ, frames with
+// frame number and checksum, EOT. A frame with a wrong checksum or frame number is answered with NAK
+// so the instrument sends it again; a repeated frame is acknowledged and not stored twice; frames
+// continued with ETB are joined into one record; a message that stops half-way is given up after
+// the receiver time-out, and an ENQ in the middle of a message starts a new one.
+#include "capture/receive/ReceiveFrame.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace qz::receive {
+
+// Reads the port byte by byte on top of the port module's block read.
+class ByteReader {
+public:
+    explicit ByteReader(serial::Ec& ec) : ec_(ec) {}
+    // The next byte; Idle when none came before `deadlineMs` (< 0: no limit).
+    serial::WaitResult Next(unsigned char& b, std::int64_t deadlineMs);
+    // Puts the byte just read back.
+    void Unget() { if (pos_ > 0) --pos_; }
+    void Clear() { buf_.clear(); pos_ = 0; }
+
+private:
+    serial::Ec& ec_;
+    std::string buf_;
+    std::size_t pos_ = 0;
+};
+
+// One unit of the exchange as the receiver sees it.
+struct AstmUnit {
+    enum class Kind { Enq, Eot, Frame, Other } kind = Kind::Other;
+    std::string bytes;      // Frame: STX through the two checksum characters; Other: the line
+    bool valid = false;     // Frame: STX, frame number 0..7, terminator and checksum all right
+    int frameNumber = -1;
+    bool continued = false; // Frame ended with ETB
+};
+
+// Reads the next unit; CR, LF and NUL between units are skipped.
+serial::WaitResult ReadAstmUnit(ByteReader& in, AstmUnit& unit, std::int64_t deadlineMs);
+
+// "xx": the two checksum characters of a frame body (frame number through ETX/ETB).
+std::string AstmChecksum(std::string_view body);
+
+struct AstmOptions {
+    std::string endAckMode = "1";     // "2": one more acknowledgement after EOT
+    std::string delimiter = "CRLF";   // record form of the blocks: "ETX" cuts a frame at its ETX
+    std::string startMode = "0";      // "0": ENQ starts a message; "1": the first record does
+    int ackPauseMs = 100;             // pause before each frame's acknowledgement
+    bool padNul = false;              // every record ends with NUL (code 3000)
+};
+
+// JyusinStandard with its three texts; Jyusin3000 is the same with padNul and a 500 ms pause.
+Outcome JyusinStandard(ReceiveCall& call);
+Outcome Jyusin3000(ReceiveCall& call);
+Outcome RunAstmReceiver(ReceiveCall& call, const AstmOptions& options);
+
+} // namespace qz::receive

@@ -1,0 +1,302 @@
+#include "capture/receive/BlockReceiver.h"
+
+#include "capture/common/CaptureLog.h"
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace qz::receive {
+
+using serial::WaitResult;
+
+namespace {
+
+constexpr char32_t kEot = 0x04, kEnq = 0x05;
+
+// The characters of a UTF-8 text, so that positions count characters as the instruments' records do.
+std::vector<char32_t> Chars(std::string_view s)
+{
+    std::vector<char32_t> out;
+    for (std::size_t i = 0; i < s.size();) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        const std::size_t len = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+        char32_t cp = len == 1 ? c : len == 2 ? (c & 0x1F) : len == 3 ? (c & 0x0F) : (c & 0x07);
+        for (std::size_t k = 1; k < len && i + k < s.size(); ++k)
+            cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
+        out.push_back(cp);
+        i += len;
+    }
+    return out;
+}
+
+char32_t At(const std::vector<char32_t>& c, std::size_t i)
+{
+    return i < c.size() ? c[i] : 0xFFFFFFFF;
+}
+
+std::string Expand(std::string_view pattern, const capture::CaptureContext& ctx)
+{
+    std::string out;
+    for (std::size_t i = 0; i < pattern.size(); ++i) {
+        if (pattern.substr(i, 3) == "{c}") {
+            out += CodeWithoutLeadingZero(ctx.Code4());
+            i += 2;
+        } else if (pattern.substr(i, 3) == "{s}") {
+            out += ctx.slot;
+            i += 2;
+        } else {
+            out.push_back(pattern[i]);
+        }
+    }
+    return out;
+}
+
+std::string Trim(std::string_view s)
+{
+    const auto b = s.find_first_not_of(' ');
+    if (b == std::string_view::npos)
+        return {};
+    return std::string(s.substr(b, s.find_last_not_of(' ') - b + 1));
+}
+
+class BlockSession {
+public:
+    BlockSession(ReceiveCall& call, const BlockRow& row)
+        : call_(call), ec_(call.ec), ctx_(call.ctx), row_(row),
+          store_(call.ctx, Expand(row.folder, call.ctx), Expand(row.prefix, call.ctx))
+    {
+    }
+    Outcome Run();
+
+private:
+    enum class Step { Go, Stop, Lost, Idle };
+
+    Step Check(WaitResult r)
+    {
+        switch (r) {
+        case WaitResult::Ok: return Step::Go;
+        case WaitResult::Stopped: return Step::Stop;
+        case WaitResult::PortLost: return Step::Lost;
+        case WaitResult::Idle: return Step::Idle;
+        }
+        return Step::Stop;
+    }
+    Outcome End(Step s) { return s == Step::Lost ? PortLost(ec_) : Outcome::Stopped; }
+
+    int IdleMs(bool first) const
+    {
+        if (row_.idleFromInterval) {
+            const std::string& v = ctx_.settings.interval;
+            bool digits = !v.empty() && v.size() < 7;
+            for (char c : v)
+                digits = digits && c >= '0' && c <= '9';
+            return digits ? std::stoi(v) * 1000 : 15000;
+        }
+        return first ? row_.idleFirst : row_.idleLater;
+    }
+    void SetDelimiter(std::string_view name)
+    {
+        if (!name.empty())
+            ec_.Delimiter(name);
+    }
+    WaitResult Ack()
+    {
+        if (row_.gate == AckGate::Never || (row_.gate == AckGate::Tusin2 && ctx_.settings.tusin != "2"))
+            return WaitResult::Ok;
+        return ec_.ASCII("ACK");
+    }
+    WaitResult PauseAck(int pauseMs)
+    {
+        if (pauseMs > 0) {
+            const WaitResult r = ec_.WaitMs(pauseMs);
+            if (r != WaitResult::Ok)
+                return r;
+        }
+        return Ack();
+    }
+    void Put(const std::string& bytes)
+    {
+        const bool first = n_ == row_.firstBlock;
+        store_.Write(n_, bytes);
+        store_.Log(n_, first ? row_.marker0 : row_.markerLater, first ? row_.lead0 : row_.leadLater);
+        auto& recs = call_.out.records;
+        if (recs.size() <= static_cast<std::size_t>(n_))
+            recs.resize(static_cast<std::size_t>(n_) + 1);
+        recs[static_cast<std::size_t>(n_)] = DecodeRecord(bytes);
+        if (row_.rawSave)
+            capture::DataSaveFileTxt(ctx_, recs[static_cast<std::size_t>(n_)], 999999, ctx_.Now().Stamp(), n_);
+    }
+    void Arm(bool first)
+    {
+        const int ms = IdleMs(first);
+        idleAt_ = ms > 0 ? ec_.NowMs() + ms : -1;
+    }
+    // True when the record ends the message.
+    bool Ends(const std::string& text) const
+    {
+        const auto c = Chars(text);
+        if (row_.enqFollowUp) {
+            if (At(c, 0) == kEot)
+                return At(c, 1) != kEnq;
+            if (At(c, 2) == kEot)
+                return At(c, 3) != kEnq;
+            return !c.empty() && c.back() == kEot;
+        }
+        if ((row_.ends & kEndFirstEot) && At(c, 0) == kEot)
+            return true;
+        if ((row_.ends & kEndThirdEot) && At(c, 2) == kEot)
+            return true;
+        if ((row_.ends & kEndLastEot) && !c.empty() && c.back() == kEot)
+            return true;
+        if ((row_.ends & kEndComDot) && text.find("COM.") != std::string::npos)
+            return true;
+        if ((row_.ends & kEndLine) && Trim(text) == ":END,")
+            return true;
+        return false;
+    }
+    bool HasEot(const std::string& text) const
+    {
+        const auto c = Chars(text);
+        return At(c, 0) == kEot || At(c, 1) == kEot || At(c, 2) == kEot || (!c.empty() && c.back() == kEot);
+    }
+    // Closes a message: Complete with its count, or given up when a block could not be saved.
+    bool Finish()
+    {
+        if (store_.Failed()) {
+            LogLine(ctx_, "受信データを保存できなかったため受信を破棄しました -- ");
+            return false;
+        }
+        call_.out.blockCount = n_;
+        return true;
+    }
+
+    ReceiveCall& call_;
+    serial::Ec& ec_;
+    const capture::CaptureContext& ctx_;
+    const BlockRow& row_;
+    BlockStore store_;
+    int n_ = 0;
+    std::int64_t idleAt_ = -1;  // when the quiet line ends the message; -1: not armed
+};
+
+Outcome BlockSession::Run()
+{
+    ec_.InBufferClear();
+    ec_.ReplyMode = 2;
+    SetDelimiter(row_.startDelimiter);
+    const bool idleRow = row_.idleFirst > 0 || row_.idleLater > 0 || row_.idleFromInterval;
+    for (;;) {
+        // The record that opens a message.
+        std::string first;
+        for (;;) {
+            if (row_.delimiterEveryPass)
+                SetDelimiter(row_.startDelimiter);
+            Step s = Check(ec_.WaitMs(row_.firstPause));
+            if (s == Step::Go)
+                s = Check(SettleWait(ec_, -1, row_.settleFirst));
+            if (s != Step::Go)
+                return End(s);
+            const auto line = ec_.ReadLine();
+            if (line.end == WaitResult::Stopped || line.end == WaitResult::PortLost)
+                return End(Check(line.end));
+            if (line.bytes.empty())
+                continue;
+            if (row_.start == StartOn::Enq && line.bytes[0] != '\x05') {
+                if (row_.logNonEnq) {
+                    const std::string text = "受信データ[ENQ]以外 -- " + ctx_.Code4() + " 0000 : " + ctx_.Now().LogText();
+                    LogPair(ctx_, text, "QZ_Comm " + text);
+                }
+                continue;
+            }
+            first = line.bytes;
+            break;
+        }
+
+        n_ = row_.firstBlock;
+        call_.out = Reception{};
+        call_.out.folder = store_.Folder();
+        store_.Recreate();
+        Put(first);
+        idleAt_ = -1;
+        if (row_.ends & kEndLine && Ends(DecodeRecord(first))) {
+            if (Finish())
+                return Outcome::Complete;
+            continue;
+        }
+        if (row_.firstPurge)
+            ec_.InBufferClear();
+        if (row_.gate == AckGate::StoredOnly && Ack() == WaitResult::Stopped)
+            return Outcome::Stopped;
+        Arm(true);
+        if (row_.ackFirst && row_.gate != AckGate::StoredOnly && PauseAck(row_.firstAckPause) == WaitResult::Stopped)
+            return Outcome::Stopped;
+        SetDelimiter(row_.frameDelimiter);
+
+        // Frames; a `break` gives the message up and waits for the next one.
+        for (;;) {
+            if (row_.delimiterEveryPass)
+                SetDelimiter(row_.frameDelimiter);
+            const std::int64_t wait = idleAt_ >= 0 ? std::max<std::int64_t>(0, idleAt_ - ec_.NowMs()) : kReceiveTimeoutMs;
+            const Step s = Check(SettleWait(ec_, wait, row_.settleLater));
+            if (s == Step::Stop || s == Step::Lost)
+                return End(s);
+            if (s == Step::Idle) {
+                if (idleRow) {  // the line stayed quiet: the message is complete
+                    if (!Finish())
+                        break;
+                    if (row_.idleEndAck && ec_.ASCII("ACK") == WaitResult::Stopped)
+                        return Outcome::Stopped;
+                    return Outcome::Complete;
+                }
+                LogLine(ctx_, "受信タイムアウト：終了データが来ないため受信を破棄しました -- ");
+                break;
+            }
+            idleAt_ = -1;  // bytes came: the quiet time starts again after the next block
+            const auto line = ec_.ReadLine();
+            if (line.end == WaitResult::Stopped || line.end == WaitResult::PortLost)
+                return End(Check(line.end));
+            if (line.bytes.empty() && !row_.storeEmpty) {
+                if (row_.ackEmpty && PauseAck(row_.ackPause) == WaitResult::Stopped)
+                    return Outcome::Stopped;
+                continue;
+            }
+            const std::string text = DecodeRecord(line.bytes);
+            if (row_.dropEarlyEot && n_ == row_.firstBlock && !text.empty() && text[0] == '\x04')
+                continue;
+            ++n_;
+            Put(line.bytes);
+            if (row_.gate == AckGate::StoredOnly && Ack() == WaitResult::Stopped)
+                return Outcome::Stopped;
+            Arm(false);
+            if (row_.eotContinues && HasEot(text)) {
+                call_.out.blockCount = n_;
+                if (Ack() == WaitResult::Stopped)
+                    return Outcome::Stopped;
+                continue;
+            }
+            if (Ends(text)) {
+                if (!Finish())
+                    break;
+                if (row_.lastAck && Ack() == WaitResult::Stopped)
+                    return Outcome::Stopped;
+                return Outcome::Complete;
+            }
+            if (row_.gate != AckGate::StoredOnly || row_.ackPause > 0) {
+                const WaitResult r = row_.gate == AckGate::StoredOnly ? ec_.WaitMs(row_.ackPause) : PauseAck(row_.ackPause);
+                if (r == WaitResult::Stopped)
+                    return Outcome::Stopped;
+            }
+        }
+    }
+}
+
+} // namespace
+
+Outcome RunBlockRoutine(ReceiveCall& call, const BlockRow& row)
+{
+    BlockSession session(call, row);
+    return session.Run();
+}
+
+} // namespace qz::receive

@@ -1,0 +1,223 @@
+// The routines of the ETX/ETB frame, ENQ-started and quiet-line families as rows of constants.
+#include "capture/receive/BlockReceiver.h"
+
+namespace qz::receive {
+namespace {
+
+constexpr unsigned kFTL = kEndFirstEot | kEndThirdEot | kEndLastEot;
+constexpr std::string_view kLead1 = "受信データ出力1(Write) -- ";
+constexpr std::string_view kLead2 = "受信データ出力2(Write) -- ";
+
+// ETX/ETB frame receivers: the first non-empty record opens the message.
+constexpr BlockRow Frame(std::string_view routine, std::string_view codes, std::string_view startDelim)
+{
+    BlockRow r;
+    r.routine = routine;
+    r.codes = codes;
+    r.startDelimiter = startDelim;
+    r.frameDelimiter = startDelim;
+    return r;
+}
+// The later members: quick first record, ACK only after block 0, 1 ms settle, 100 ms pauses.
+constexpr BlockRow QuickFrame(std::string_view routine, std::string_view codes, std::string_view startDelim,
+                              bool lastAck)
+{
+    BlockRow r;
+    r.routine = routine;
+    r.codes = codes;
+    r.startDelimiter = startDelim;
+    r.firstPause = 100;
+    r.settleLater = 1;
+    r.firstPurge = false;
+    r.firstAckPause = -1;
+    r.ackPause = 100;
+    r.lastAck = lastAck;
+    r.markerLater = " ";
+    return r;
+}
+// ENQ-started receivers.
+constexpr BlockRow Enq(std::string_view routine, std::string_view codes, std::string_view enqDelim,
+                       std::string_view frameDelim, int enqPause, int pause, unsigned ends)
+{
+    BlockRow r;
+    r.routine = routine;
+    r.codes = codes;
+    r.start = StartOn::Enq;
+    r.startDelimiter = enqDelim;
+    r.frameDelimiter = frameDelim;
+    r.firstPause = enqPause;
+    r.firstAckPause = pause;
+    r.ackPause = pause;
+    r.ends = ends;
+    return r;
+}
+// Quiet-line receivers: lines until the line stays quiet.
+constexpr BlockRow Quiet(std::string_view routine, std::string_view codes, std::string_view delim, bool everyPass,
+                         int idleFirst, int idleLater, int passPause)
+{
+    BlockRow r;
+    r.routine = routine;
+    r.codes = codes;
+    r.startDelimiter = delim;
+    r.frameDelimiter = everyPass ? delim : std::string_view();
+    r.delimiterEveryPass = everyPass;
+    r.firstPause = 100;
+    r.settleLater = 1;
+    r.firstPurge = false;
+    r.firstAckPause = -1;
+    r.ackFirst = false;
+    r.ackPause = passPause;
+    r.gate = AckGate::Never;
+    r.ackEmpty = false;
+    r.ends = kEndNone;
+    r.idleFirst = idleFirst;
+    r.idleLater = idleLater;
+    return r;
+}
+
+template <typename F>
+constexpr BlockRow With(BlockRow r, F f)
+{
+    f(r);
+    return r;
+}
+
+const BlockRow kRows[] = {
+    // ETX/ETB frame receivers.
+    Frame("Jyusin1240", "1240", "ETX"),
+    Frame("Jyusin2320", "2320", "ETX"),
+    Frame("Jyusin2350", "2350", "CRLF"),
+    With(Frame("Jyusin1160", "1160 1480", "CRLF"), [](BlockRow& r) { r.folder = r.prefix = "c1160"; }),
+    With(Frame("Jyusin1210", "1210", ""),
+         [](BlockRow& r) {
+             r.frameDelimiter = "ETX";
+             r.firstAckPause = 100;
+             r.ackPause = 100;
+             r.gate = AckGate::Tusin2;
+             r.ends |= kEndComDot;
+             r.marker0 = r.markerLater = " ";
+         }),
+    QuickFrame("Jyusin1370", "1370", "", false),
+    QuickFrame("Jyusin1380", "1380", "ETB", true),
+    QuickFrame("Jyusin1440", "1440", "ETB", true),
+    QuickFrame("Jyusin1530", "1530", "ETB", true),
+    With(QuickFrame("Jyusin1540", "1540 1541", "ETB", true), [](BlockRow& r) { r.folder = "c{c}_{s}"; }),
+    QuickFrame("Jyusin1580", "1580 1690", "ETX", false),
+    QuickFrame("Jyusin1730", "1730", "ETX", false),
+    QuickFrame("Jyusin1840", "1840 2040 2060", "ETX", false),
+
+    // ENQ-started receivers.
+    Enq("Jyusin0860", "0860", "ETX", "ETX", 1000, 500, kEndFirstEot | kEndLastEot),
+    With(Enq("Jyusin0320", "0320", "", "CRLF", 1000, 500, kFTL), [](BlockRow& r) { r.enqFollowUp = true; }),
+    With(Enq("Jyusin0410", "0410 0550", "", "CRLF", 1000, 500, kEndFirstEot),
+         [](BlockRow& r) {
+             r.folder = "c410_{s}";
+             r.prefix = "c410";
+             r.dropEarlyEot = true;
+         }),
+    With(Enq("Jyusin1090", "1090", "", "ETX", 100, 100, kEndNone),
+         [](BlockRow& r) {
+             r.idleLater = 10000;
+             r.eotContinues = true;
+         }),
+    With(Enq("Jyusin1220", "1220 1280 3040", "ETX", "ETX", 1000, 100, kFTL),
+         [](BlockRow& r) {
+             r.marker0 = r.markerLater = " ";
+             r.rawSave = true;
+         }),
+    With(Enq("Jyusin1960", "1960", "", "ETX", 100, 100, kFTL), [](BlockRow& r) { r.lastAck = true; }),
+    Enq("Jyusin2000", "2000", "CRLF", "CRLF", 100, 100, kFTL),
+    With(Enq("Jyusin2030", "2030", "", "ETX", 1000, 100, kFTL),
+         [](BlockRow& r) {
+             r.settleFirst = 10;
+             r.marker0 = r.markerLater = " ";
+             r.lastAck = true;
+             r.logNonEnq = true;
+         }),
+    With(Enq("Jyusin2410", "2410", "CRLF", "CRLF", 100, 100, kEndNone),
+         [](BlockRow& r) {
+             r.delimiterEveryPass = true;
+             r.settleLater = 10;
+             r.firstPurge = false;
+             r.firstAckPause = -1;
+             r.idleLater = 3000;
+             r.lead0 = kLead1;
+             r.leadLater = kLead2;
+         }),
+    With(Enq("Jyusin2460", "2460", "", "CRLF", 1000, 100, kEndFirstEot),
+         [](BlockRow& r) {
+             r.firstBlock = 1;
+             r.marker0 = r.markerLater = " ";
+         }),
+    Enq("Jyusin2510", "2510", "CRLF", "CRLF", 1000, 500, kFTL),
+    With(Enq("Jyusin2570", "2570", "ETX", "ETX", 1000, 500, kFTL), [](BlockRow& r) { r.lastAck = true; }),
+    With(Enq("Jyusin2580", "2580 2590 2850", "CRLF", "CRLF", 1000, 500, kFTL),
+         [](BlockRow& r) {
+             r.ackPause = 100;
+             r.ackEmpty = false;
+             r.folder = "c{c}_{s}";
+         }),
+
+    // Quiet-line receivers.
+    With(Quiet("Jyusin1070", "1070", "ETX", false, 5000, 5000, 1),
+         [](BlockRow& r) {
+             r.ackFirst = true;
+             r.gate = AckGate::Always;
+             r.ackEmpty = true;
+         }),
+    Quiet("Jyusin1350", "1350", "ETX", false, 5000, 5000, 1),
+    With(Quiet("Jyusin1560", "1560", "", false, 5000, 20000, 100), [](BlockRow& r) { r.markerLater = " "; }),
+    With(Quiet("Jyusin1800", "1800 1930", "", false, 5000, 5000, 100), [](BlockRow& r) { r.markerLater = " "; }),
+    With(Quiet("Jyusin1980", "1980", "CRLF", false, 15000, 15000, 100),
+         [](BlockRow& r) {
+             r.idleFromInterval = true;
+             r.marker0 = "";
+             r.markerLater = " ";
+         }),
+    With(Quiet("Jyusin2400", "2400", "ETX", false, 5000, 5000, 100), [](BlockRow& r) { r.markerLater = " "; }),
+    With(Quiet("Jyusin1890", "1890 2080", "LF", true, 0, 3000, 1), [](BlockRow& r) { r.storeEmpty = true; }),
+    With(Quiet("Jyusin1900", "1900", "ETX", true, 0, 3000, 1),
+         [](BlockRow& r) {
+             r.ackFirst = true;
+             r.gate = AckGate::StoredOnly;
+         }),
+    With(Quiet("Jyusin1920", "1920", "CRLF", true, 0, 3000, 1), [](BlockRow& r) { r.firstBlock = 1; }),
+    Quiet("Jyusin1780", "1780", "CRLF", true, 0, 3000, 1),
+    With(Quiet("Jyusin2430", "2430", "CRLF", true, 0, 1200, 1), [](BlockRow& r) { r.idleEndAck = true; }),
+    Quiet("Jyusin2500", "2500", "ETX", true, 0, 3000, 1),
+    With(Quiet("Jyusin2680", "2680", "LF", true, 0, 3000, 100),
+         [](BlockRow& r) {
+             r.settleLater = 10;
+             r.folder = "c{c}-{s}";
+             r.lead0 = kLead1;
+             r.leadLater = kLead2;
+         }),
+    With(Quiet("Jyusin2440", "2440", "CRLF", true, 0, 0, 1),
+         [](BlockRow& r) {
+             r.ends = kEndLine;
+             r.marker0 = r.markerLater = " CNT:";
+         }),
+};
+
+} // namespace
+
+std::span<const BlockRow> BlockRows()
+{
+    return kRows;
+}
+
+const BlockRow* FindBlockRow(std::string_view code4)
+{
+    for (const auto& row : kRows) {
+        std::string_view codes = row.codes;
+        while (!codes.empty()) {
+            const auto blank = codes.find(' ');
+            if (codes.substr(0, blank) == code4)
+                return &row;
+            codes = blank == std::string_view::npos ? std::string_view() : codes.substr(blank + 1);
+        }
+    }
+    return nullptr;
+}
+
+} // namespace qz::receive

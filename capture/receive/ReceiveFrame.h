@@ -1,0 +1,88 @@
+#pragma once
+// What every serial receive routine of Ostrel shares: the call and its result, the reception folder
+// with its block files and block log lines, the settle wait, and the acknowledgement.
+//
+// A routine runs on the receive worker, on the slot's open port (the port module `ec`), and returns
+// after one message, or on a stop or a lost port. Every wait ends on a stop (the waiter's stop event);
+// none of them spins.
+#include "capture/common/CaptureContext.h"
+#include "capture/serial/Ec.h"
+
+#include <array>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qz::receive {
+
+// How a routine ended. Complete: `Reception` holds a message for the parser. Stopped: the stop
+// button; nothing to parse. PortLost: the port went away (closed by the routine); the loop opens it
+// again.
+enum class Outcome { Complete, Stopped, PortLost };
+
+// What one reception leaves for the parser of the code. Made fresh for every call, so nothing of an
+// earlier message can be read as part of this one.
+struct Reception {
+    std::filesystem::path folder;      // the reception folder (block files)
+    std::vector<std::string> records;  // entry n: the text of block n (empty for numbers not used)
+    int blockCount = 0;                // number of the last block
+    std::string dataTypeMark;          // record-array receivers: "J" / "M"
+    std::string dataTypeMark2;         // "@" / "D"
+};
+
+struct ReceiveCall {
+    serial::Ec& ec;
+    const capture::CaptureContext& ctx;
+    std::array<std::string_view, 3> args{};  // the three texts of the generic ASTM receivers
+    Reception out;
+};
+
+// A message that stays incomplete this long after its last byte is given up: without it a lost EOT
+// would merge the next message into this one. (ASTM E1381's receiver timer.)
+inline constexpr int kReceiveTimeoutMs = 30000;
+
+// "c" + code as the routines write it: without the leading zero below 1000 ("0860" -> "860").
+std::string CodeWithoutLeadingZero(std::string_view code4);
+
+// The reception folder, its block files and log lines.
+class BlockStore {
+public:
+    // `folderName` and `prefix` are built by the caller ("c860", "C1610_1", ...).
+    BlockStore(const capture::CaptureContext& ctx, std::string folderName, std::string prefix);
+
+    // Deletes the folder with its contents and makes it anew; false (logged) when it cannot.
+    bool Recreate();
+    // Writes block n: the record's bytes and CR LF (".txt"), or the bytes alone (binary, ".dat").
+    // A block that cannot be written is logged and marks the reception failed.
+    bool Write(int n, std::string_view bytes, bool binary = false);
+    // The two block log lines: pane "<lead><code><marker><n 0000> : <time>", log "QZ_Comm " + same.
+    void Log(int n, std::string_view marker, std::string_view lead = "受信データ出力(Write) -- ");
+    const std::filesystem::path& Folder() const { return folder_; }
+    const std::string& Prefix() const { return prefix_; }
+    bool Failed() const { return failed_; }
+    void ResetFailed() { failed_ = false; }
+
+private:
+    const capture::CaptureContext& ctx_;
+    std::filesystem::path folder_;
+    std::string prefix_;
+    bool failed_ = false;
+};
+
+// One log line to the pane and the capture log (number "0") with the usual tail.
+void LogLine(const capture::CaptureContext& ctx, std::string_view message);
+// A line whose pane and log texts are given whole (the block lines' own tails).
+void LogPair(const capture::CaptureContext& ctx, const std::string& pane, const std::string& log);
+
+// The settle wait: until bytes are queued (up to `waitMs`, < 0 without limit), then in steps of
+// `stepMs` until the queued count stops changing. Ok, Stopped, Idle (no bytes in time), PortLost.
+serial::WaitResult SettleWait(serial::Ec& ec, std::int64_t waitMs, int stepMs);
+
+// Leaves a routine on a lost port: closes it so that the loop opens it afresh.
+Outcome PortLost(serial::Ec& ec);
+
+// Records of a reception as text (CP932 decoded after framing).
+std::string DecodeRecord(std::string_view bytes);
+
+} // namespace qz::receive

@@ -17,25 +17,6 @@ namespace fs = std::filesystem;
 namespace qz {
 namespace {
 
-// Decodes one UTF-8 character at s[i] to its code point and advances i.
-char32_t Next(std::string_view s, size_t& i)
-{
-    unsigned char c = static_cast<unsigned char>(s[i]);
-    size_t len = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
-    if (len > s.size() - i) len = s.size() - i;
-    char32_t cp = len == 1 ? c : len == 2 ? (c & 0x1F) : len == 3 ? (c & 0x0F) : (c & 0x07);
-    for (size_t k = 1; k < len; ++k) cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
-    i += len;
-    return cp;
-}
-
-std::u32string Decode(std::string_view s)
-{
-    std::u32string out;
-    for (size_t i = 0; i < s.size();) out += Next(s, i);
-    return out;
-}
-
 // Matches one bracket list starting after "[" at p; returns the index after "]" or npos when the
 // bracket is not closed.
 size_t MatchList(const std::u32string& p, size_t at, char32_t c, bool& matched)
@@ -130,7 +111,7 @@ bool Search(const fs::path& folder, const std::string& pattern, std::vector<fs::
 
 bool Like(std::string_view text, std::string_view pattern)
 {
-    return LikeAt(Decode(text), 0, Decode(pattern), 0);
+    return LikeAt(ToU32(text), 0, ToU32(pattern), 0);
 }
 
 int FileCheck(int kind, const fs::path& folder)

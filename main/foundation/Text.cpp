@@ -40,6 +40,25 @@ std::string Repeat(std::string_view ch, size_t n)
     return out;
 }
 
+void Encode(char32_t cp, std::string& out)
+{
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        out += static_cast<char>(0xC0 | (cp >> 6));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        out += static_cast<char>(0xE0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (cp >> 18));
+        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+}
+
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // A plain decimal number split into its parts; false when the text is not one.
@@ -120,6 +139,25 @@ std::vector<std::string_view> Chars(std::string_view s)
         out.push_back(s.substr(i, len));
         i += len;
     }
+    return out;
+}
+
+std::u32string ToU32(std::string_view s)
+{
+    std::u32string out;
+    for (std::string_view ch : Chars(s)) {
+        unsigned char c = static_cast<unsigned char>(ch[0]);
+        char32_t cp = ch.size() == 1 ? c : ch.size() == 2 ? (c & 0x1F) : ch.size() == 3 ? (c & 0x0F) : (c & 0x07);
+        for (size_t k = 1; k < ch.size(); ++k) cp = (cp << 6) | (static_cast<unsigned char>(ch[k]) & 0x3F);
+        out += cp;
+    }
+    return out;
+}
+
+std::string FromU32(std::u32string_view s)
+{
+    std::string out;
+    for (char32_t cp : s) Encode(cp, out);
     return out;
 }
 

@@ -22,6 +22,10 @@ std::string Mid(std::string_view s, std::size_t start, std::size_t n = std::stri
 // Splits a UTF-8 text into its characters.
 std::vector<std::string_view> Chars(std::string_view s);
 
+// UTF-8 to code points and back (for matchers and builders that work per character).
+std::u32string ToU32(std::string_view s);
+std::string FromU32(std::u32string_view s);
+
 // Removes blanks (U+0020) at both ends; `TrimWhite` also removes tabs, CR and LF.
 std::string_view TrimView(std::string_view s);
 std::string Trim(std::string_view s);

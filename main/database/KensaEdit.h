@@ -4,6 +4,8 @@
 // and the glucose relabelling. Each stamps HENKOYMD of the row it changes. A header or item that
 // does not exist is not an error: nothing changes (KensaBodyEdit adds the item; KensaHeadKanjyaSet
 // still saves the patient). Database failures throw qz::sql::SqliteError.
+#include "main/foundation/CodeNames.h"
+
 #include <string>
 #include <string_view>
 
@@ -13,12 +15,13 @@ namespace qz::db {
 
 using qz::sql::Database;
 
-// Text of a send result code (code-name table kind "1"); empty for 0 and for codes without text.
+// Text of a send result code (code-name table kind "1"); SENDMSG is empty for code 0 whatever
+// the table says.
 using SendResultTextFn = std::string (*)(int code);
 
 void KensaStatusSet(Database& db, std::string_view keyNo, std::string_view status, int sendCode,
-                    SendResultTextFn sendText);
-void SendMsgSet(Database& db, std::string_view keyNo, int sendCode, SendResultTextFn sendText);
+                    SendResultTextFn sendText = &qz::SendResultText);
+void SendMsgSet(Database& db, std::string_view keyNo, int sendCode, SendResultTextFn sendText = &qz::SendResultText);
 void Komoku04Set(Database& db, std::string_view keyNo, std::string_view value);
 void Komoku06Set(Database& db, std::string_view keyNo, std::string_view value);
 void Komoku08Set(Database& db, std::string_view keyNo, std::string_view value);

@@ -25,7 +25,7 @@ protected:
 
 TEST_F(EditTest, HeaderSettersStampAndLeaveMissingKeysAlone)
 {
-    KensaStatusSet(db, "00000001", "30", 7, SendText);
+    KensaStatusSet(db, "00000001", "30", 7);  // the program's own send result texts
     EXPECT_EQ(head("STATUS || '|' || SENDMSG || '|' || HENKOYMD"), "30|検査データなし(S7)|20240506070809");
     KensaStatusSet(db, "00000001", "30", 0, SendText);
     EXPECT_EQ(head("STATUS || '|' || SENDMSG"), "30|");

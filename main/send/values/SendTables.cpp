@@ -68,3 +68,36 @@ const std::vector<UrineItem>& UrineItems()
 }
 
 } // namespace qz::send
+
+#include "main/foundation/SettingsTables.h"
+
+namespace qz::send {
+
+namespace {
+Table Rows(const qz::SettingsTable& t, int columns)
+{
+    Table out;
+    for (int r = 1; r <= t.Count(); ++r) {
+        TableRow row;
+        for (int c = 0; c < columns; ++c) row.push_back(t.Cell(r, c));
+        out.push_back(std::move(row));
+    }
+    return out;
+}
+} // namespace
+
+SendTables SendTablesFrom(const qz::SettingsTables& t)
+{
+    SendTables s;
+    s.kijyun = Rows(t.KijyunData, 16);
+    s.henkan = Rows(t.HenkanData, 5);
+    s.ndHenkan = Rows(t.NdHenkanData, 7);
+    s.outData = Rows(t.OutData, 2);
+    s.sendOther = Rows(t.SendOtherData, 4);
+    s.option0670 = Rows(t.Option0670Table, 2);
+    for (size_t i = 0; i < 15; ++i) s.seq.positions[i] = t.SeqPosition[i];
+    s.seq.lineCount = t.SeqCount;
+    return s;
+}
+
+} // namespace qz::send

@@ -58,3 +58,12 @@ const std::vector<UrineItem>& UrineItems();
 bool OutDataCheck(const SendTables& t, std::string_view kind, std::string_view code);
 
 } // namespace qz::send
+
+namespace qz {
+class SettingsTables;
+}
+
+namespace qz::send {
+// The send's view of the program's settings tables (taken again after a table editor saves).
+SendTables SendTablesFrom(const qz::SettingsTables& t);
+} // namespace qz::send

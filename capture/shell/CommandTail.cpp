@@ -1,0 +1,47 @@
+#include "capture/shell/CommandTail.h"
+
+#include <cstddef>
+
+namespace qz::shell {
+namespace {
+
+std::string Trim(const std::string& s)
+{
+    const auto b = s.find_first_not_of(" \t");
+    if (b == std::string::npos) return {};
+    const auto e = s.find_last_not_of(" \t");
+    return s.substr(b, e - b + 1);
+}
+
+std::vector<std::string> SplitAt(const std::string& s, char sep)
+{
+    std::vector<std::string> out;
+    std::size_t start = 0;
+    for (;;) {
+        const auto pos = s.find(sep, start);
+        out.push_back(s.substr(start, pos == std::string::npos ? std::string::npos : pos - start));
+        if (pos == std::string::npos) break;
+        start = pos + 1;
+    }
+    return out;
+}
+
+} // namespace
+
+CommandTail ParseCommandTail(const std::vector<std::string>& args)
+{
+    std::vector<std::string> fields = args;
+    if (args.size() == 1 && args[0].find('=') != std::string::npos) {
+        std::string tail = Trim(args[0]);
+        if (!tail.empty() && tail.front() == '/') tail.erase(0, 1);
+        fields = SplitAt(tail, '=');
+    }
+    CommandTail t;
+    std::string* slots[] = {&t.mcd, &t.display, &t.slot, &t.baseFolder, &t.patientId, &t.oneEar, &t.entryKey};
+    for (std::size_t i = 0; i < fields.size() && i < 7; ++i) *slots[i] = Trim(fields[i]);
+    if (t.display.empty()) t.display = "0";
+    if (t.oneEar.empty()) t.oneEar = "0";
+    return t;
+}
+
+} // namespace qz::shell

@@ -1,0 +1,461 @@
+#include "capture/shell/ReceiveLoop.h"
+
+#include "capture/common/BlockFile.h"
+#include "capture/common/CaptureLog.h"
+#include "capture/parsers/ParserTable.h"
+#include "capture/serial/Ec.h"
+
+#include <charconv>
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+
+namespace qz::shell {
+namespace {
+
+using serial::WaitResult;
+
+bool Contains(std::string_view s, std::string_view what) { return s.find(what) != std::string_view::npos; }
+
+std::string Trim(std::string_view s)
+{
+    while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
+    while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+    return std::string(s);
+}
+
+// The text without its last character (a multi-byte character goes whole).
+std::string WithoutLastChar(std::string_view s)
+{
+    if (s.empty()) return {};
+    std::size_t end = s.size() - 1;
+    while (end > 0 && (static_cast<unsigned char>(s[end]) & 0xC0) == 0x80) --end;
+    return std::string(s.substr(0, end));
+}
+
+std::vector<std::string> SplitComma(const std::string& s)
+{
+    std::vector<std::string> out;
+    std::size_t start = 0;
+    for (;;) {
+        auto pos = s.find(',', start);
+        out.push_back(s.substr(start, pos == std::string::npos ? std::string::npos : pos - start));
+        if (pos == std::string::npos) return out;
+        start = pos + 1;
+    }
+}
+
+// Stop bits in their shortest decimal form (1, 1.5, 2).
+std::string ShortNumber(float v)
+{
+    char buf[32];
+    auto [p, ec] = std::to_chars(buf, buf + sizeof buf, v);
+    return ec == std::errc() ? std::string(buf, p) : "0";
+}
+
+std::string DelimiterName(const std::string& code)
+{
+    if (code == "1") return "ETB";
+    if (code == "2") return "CRLF";
+    if (code == "3") return "EOT";
+    return "ETX";
+}
+
+} // namespace
+
+std::size_t CharCount(std::string_view utf8)
+{
+    std::size_t n = 0;
+    for (unsigned char c : utf8)
+        if ((c & 0xC0) != 0x80) ++n;
+    return n;
+}
+
+bool PrepareEntry0910(std::string& entry, const std::string& yymmdd)
+{
+    if (entry.empty() || entry.front() == '\x02') return true;
+    if (auto p = entry.find('\x02', 1); p != std::string::npos) {
+        entry = WithoutLastChar(std::string_view(entry).substr(p));
+        return true;
+    }
+    auto p = entry.find("8a");
+    if (p == std::string::npos) return false;
+    entry = "\x02" "01" + yymmdd + std::string(20, ' ') + WithoutLastChar(std::string_view(entry).substr(p));
+    return true;
+}
+
+parsers::ParserRoutine RegisteredParser(std::string_view routine)
+{
+    for (const auto& e : parsers::ParserEntries())
+        if (e.routine == routine) return e.run;
+    return nullptr;
+}
+
+ReceiveLoop::ReceiveLoop(capture::CaptureContext& ctx, serial::Ec& ec, ShellState& state, LoopHost& host)
+    : ctx_(ctx), ec_(ec), state_(state), host_(host), runRoutine_([](RoutineCall&) { return RoutineEnd::Missing; }),
+      findParser_(RegisteredParser)
+{
+}
+
+bool ReceiveLoop::Stopped() const
+{
+    return (ctx_.process && ctx_.process->stopFlag.load()) || ec_.waiter().StopRequested();
+}
+
+void ReceiveLoop::Log(std::string_view message, bool wide)
+{
+    capture::LogMessage(ctx_, message, wide ? capture::PaneSpacing::Wide : capture::PaneSpacing::Normal);
+}
+
+bool ReceiveLoop::OpenPort()
+{
+    ec_.Mcd = ctx_.Code4();
+    ec_.ComWait = ctx_.settings.comWait;
+    int port = 0;
+    for (;;) {
+        ec_.PortWaitState = "0";
+        port = ec_.MapSlotPort(ctx_.settings.port);
+        ec_.COMn(port);
+        if (Stopped()) return false;
+        if (ec_.PortWaitState != "1") break;
+        if (ec_.WaitMs(10000) == WaitResult::Stopped) return false;
+    }
+    Log("通信開始:");
+    const auto& s = ctx_.settings;
+    ec_.Setting(std::to_string(s.baudRate) + "," + s.parity + "," + std::to_string(s.dataBits) + "," +
+                ShortNumber(s.stopBits));
+    ec_.HandShaking(s.handshake);
+    ec_.Delimiter(DelimiterName(s.delimiter));
+    ec_.TimeOut(s.timeOut);
+    int queue = 20480;
+    ec_.InBuffer(queue);
+    const std::string condition = std::to_string(ec_.COMn()) + ":" + ec_.Setting() + ":" + ec_.HandShaking() + ":" +
+                                  ec_.Delimiter() + ":" + std::to_string(ec_.TimeOut()) + ":" +
+                                  std::to_string(ec_.InBuffer());
+    if (ctx_.process && ctx_.process->pane) ctx_.process->pane("通信条件(Condition) " + condition);
+    capture::CaptureLogWrite(ctx_, "0", "通信条件： " + condition);
+    Log("受信開始(Wait) -- ", true);
+    return !Stopped();
+}
+
+ReceiveLoop::Got ReceiveLoop::JyusinRecord(int index)
+{
+    if (index < 0 || index >= ShellState::kRecordCount) return Got::Record;
+    const std::string& code = ctx_.mcd;
+    const int slowPoll = code == "0760" ? 1000 : 0;
+    std::string accumulator;
+    bool joining = false;
+    auto lost = [&] { return ec_.PortWaitState == "2"; };
+    for (;;) {
+        if (code == "2940" || code == "3090") ec_.Delimiter("CRLF");
+        else if (code == "1300") ec_.Delimiter("ETX");
+
+        int count = 0;
+        for (;;) {
+            if (slowPoll && ec_.WaitMs(slowPoll) == WaitResult::Stopped) return Got::Stopped;
+            const WaitResult r = ec_.WaitBytes(-1);
+            if (r == WaitResult::Stopped || Stopped()) return Got::Stopped;
+            if (r == WaitResult::PortLost || lost()) return Got::PortLost;
+            count = ec_.InBuffer();
+            if (lost()) return Got::PortLost;
+            if (count != 0) break;
+        }
+        // The instrument may still be sending: read only once the count stops changing.
+        for (;;) {
+            if (ec_.WaitMs(100 + slowPoll) == WaitResult::Stopped || Stopped()) return Got::Stopped;
+            const int again = ec_.InBuffer();
+            if (lost()) return Got::PortLost;
+            if (again == count) break;
+            count = again;
+        }
+        const std::string record = ec_.AsciiLine();
+        if (Stopped()) return Got::Stopped;
+        std::string& entry = state_.records[static_cast<std::size_t>(index)];
+        entry = joining ? accumulator + record : record;
+        if (entry.empty()) continue;
+
+        if ((code == "0250" || code == "0850" || code == "1550" || code == "1551" || code == "1880") &&
+            CharCount(entry) < 10) {
+            Log("受信Err(Edit)<10 -- ");
+            continue;
+        }
+        if (code == "0210" && index < 1) return Got::Record;
+        if (code == "0840" && !joining) {
+            std::size_t commas = 0;
+            for (char c : entry) commas += c == ',';
+            if (commas < 14) {
+                accumulator = entry;
+                joining = true;
+                continue;
+            }
+        }
+        Log("受信完了(Edit) -- ");
+        return Got::Record;
+    }
+}
+
+ReceiveLoop::Stage ReceiveLoop::Receive(const DispatchEntry* entry, parsers::ParseInput& input)
+{
+    const StageSpec spec = entry ? entry->stage : StageOf(ctx_.mcd);
+    auto& rec = state_.records;
+    auto take = [&](int from, int to) {
+        input.records.assign(rec.begin() + from, rec.begin() + std::min(to, ShellState::kRecordCount - 1) + 1);
+    };
+    auto one = [&](int i) -> std::optional<Stage> {
+        switch (JyusinRecord(i)) {
+        case Got::Stopped: return Stage::Stopped;
+        case Got::PortLost: return Stage::Reopen;
+        case Got::Record: break;
+        }
+        if (Stopped()) return Stage::Stopped;
+        return std::nullopt;
+    };
+
+    switch (spec.stage) {
+    case qz::shell::Stage::NoReception:
+        return Stage::InHand;
+    case qz::shell::Stage::SingleRecord: {
+        if (auto s = one(0)) return *s;
+        take(0, 0);
+        if (ctx_.mcd == "0880") input.records.push_back(rec[0]);  // its parser reads entry 1
+        return entry ? Check(*entry, input) : Stage::InHand;
+    }
+    case qz::shell::Stage::FixedRecords:
+    case qz::shell::Stage::OneOrBothEars: {
+        const int last = spec.stage == qz::shell::Stage::OneOrBothEars && ctx_.oneEar != "0" ? 0 : spec.last;
+        for (int i = 0; i <= last; ++i)
+            if (auto s = one(i)) return *s;
+        take(0, last);
+        return Stage::InHand;
+    }
+    case qz::shell::Stage::UntilCom: {
+        int end = spec.last + 1;
+        for (int i = 0; i <= spec.last; ++i) {
+            if (auto s = one(i)) return *s;
+            if (Trim(rec[i].size() > 46 ? std::string_view(rec[i]).substr(46, 4) : "") == "COM." ||
+                Contains(rec[i], "COM.")) {
+                end = i;
+                break;
+            }
+            if (i == spec.switchAfter) ec_.Delimiter("ETX");
+        }
+        if (spec.endIndex == EndIndex::Code0850) state_.endIndex0850 = end;
+        if (spec.endIndex == EndIndex::Code1940) state_.endIndex1940 = end;
+        take(0, std::min(end, spec.last));
+        return Stage::InHand;
+    }
+    case qz::shell::Stage::UntilHash2: {
+        int end = 2;
+        for (int i = 0; i <= spec.last; ++i) {
+            if (auto s = one(i)) return *s;
+            if (Contains(rec[i], "#2,")) {
+                end = i;
+                if (ctx_.mcd == "1300")
+                    capture::CaptureLogWrite(ctx_, "0", "終了判定 --(I:) " + std::to_string(i) + ctx_.Tail());
+                break;
+            }
+        }
+        state_.endIndex0870 = end;
+        take(0, std::min(end, spec.last));
+        return Stage::InHand;
+    }
+    case qz::shell::Stage::Blocks0290: {
+        const auto folder = std::filesystem::path(ctx_.baseFolder) / "c290";
+        int i = 1;
+        for (; i < ShellState::kRecordCount; ++i) {
+            if (auto s = one(i)) return *s;
+            if (rec[i].empty()) continue;
+            if (i == 1) {
+                std::error_code ec;
+                std::filesystem::remove_all(folder, ec);
+                std::filesystem::create_directories(folder, ec);
+            }
+            capture::RecordFileWrite2(folder, "c290", std::to_string(i), rec[i]);
+            if (Contains(rec[i], "END OF DATA")) break;
+        }
+        take(0, i);
+        input.records[0].clear();
+        input.blockCount = std::min(i, ShellState::kRecordCount - 1);
+        return Stage::InHand;
+    }
+    case qz::shell::Stage::Joined0370: {
+        rec[0].clear();
+        for (int i = 1; i < ShellState::kRecordCount; ++i) {
+            if (auto s = one(i)) return *s;
+            rec[0] += rec[i];
+            if (CharCount(rec[i]) >= 350) break;
+        }
+        take(0, 0);
+        return Stage::InHand;
+    }
+    case qz::shell::Stage::Routine: {
+        RoutineCall call{spec, ec_, ctx_, state_, input};
+        switch (runRoutine_(call)) {
+        case RoutineEnd::Complete: return Stopped() ? Stage::Stopped : Stage::InHand;
+        case RoutineEnd::Stopped: return Stage::Stopped;
+        case RoutineEnd::PortLost: return Stopped() ? Stage::Stopped : Stage::Reopen;
+        case RoutineEnd::Missing: return Stage::Unsupported;
+        }
+    }
+    }
+    return Stage::InHand;
+}
+
+ReceiveLoop::Stage ReceiveLoop::Check(const DispatchEntry& entry, parsers::ParseInput& input)
+{
+    auto& rec = state_.records;
+    auto warn = [&](std::string_view message) {
+        // These warnings carry the code and the time, without patient ID and entry key.
+        const std::string text = std::string(message) + ctx_.Code4() + ":" + ctx_.Now().LogText();
+        if (ctx_.process && ctx_.process->pane) ctx_.process->pane(text);
+        capture::CaptureLogWrite(ctx_, "0", text);
+    };
+    switch (entry.check) {
+    case qz::shell::Check::None: break;
+    case qz::shell::Check::Nines:
+        if (rec[0].rfind("99999999", 0) == 0) return Stage::Dropped;
+        break;
+    case qz::shell::Check::ShortRecord:
+        if (CharCount(rec[0]) < 10) {
+            warn("データ<10(Warning) -- ");
+            return Stage::Dropped;
+        }
+        break;
+    case qz::shell::Check::PortLost:
+        if (ec_.PortWaitState == "2") return Stage::Reopen;
+        break;
+    case qz::shell::Check::Join1400:
+        rec[1] += rec[0];
+        if (!rec[0].empty() && rec[0].back() != '\x1a') {
+            warn("データ中途受信（LOOP） -- ");
+            return Stage::Dropped;
+        }
+        input.records = {rec[0], rec[1]};
+        break;
+    case qz::shell::Check::Reply2760:
+        if (ec_.WaitMs(100) == WaitResult::Stopped) return Stage::Stopped;
+        ec_.ReplyMode = 5;
+        ec_.ASCII("STXACKETX");
+        break;
+    case qz::shell::Check::Skip2960: {
+        const auto fields = SplitComma(rec[0]);
+        if (fields.size() >= 10 && fields[9] == "5") {
+            Log("途中判定のためスキップ -- ");
+            return Stage::Dropped;
+        }
+        break;
+    }
+    }
+    return Stage::InHand;
+}
+
+void ReceiveLoop::Unsupported(const parsers::ParseInput& input)
+{
+    Log("システムエラー：未対応機器 -- ", true);
+    // Nothing received is dropped: the reception is kept as raw data whatever the slot's Log says.
+    std::string raw;
+    for (const auto& r : input.records) {
+        if (!raw.empty()) raw += "\r\n";
+        raw += r;
+    }
+    if (raw.empty()) return;
+    capture::CaptureContext keep = ctx_;
+    keep.settings.log = "1";
+    capture::DataSaveFileTxt(keep, raw, std::atoi(ctx_.mcd.c_str()), ctx_.Now().Stamp(), 1);
+}
+
+ReceiveLoop::Parse ReceiveLoop::Dispatch(const DispatchEntry& entry, parsers::ParseInput& input)
+{
+    std::string_view name;
+    const MarkParsers marks = MarkParsersOf(entry.choice);
+    switch (entry.choice) {
+    case ParserChoice::Named: name = entry.parser; break;
+    case ParserChoice::NoParser: break;
+    case ParserChoice::ByMark0070:
+    case ParserChoice::ByMark1670:
+        if (state_.dataTypeMark == "J") name = ctx_.oneEar == "1" ? marks.oneEarJ : marks.otherJ;
+        else if (state_.dataTypeMark == "M") name = marks.m;
+        break;
+    case ParserChoice::ByMark1680:
+        if (state_.dataTypeMark2 == "@") name = marks.oneEarJ;
+        else if (state_.dataTypeMark2 == "D") name = marks.otherJ;
+        break;
+    case ParserChoice::ByEar1310: name = ctx_.oneEar == "1" ? marks.oneEarJ : marks.otherJ; break;
+    case ParserChoice::Prepared0910:
+    case ParserChoice::Prepared0911: {
+        if (input.records.empty()) input.records.emplace_back();
+        const std::string ymd = ctx_.Now().Ymd();
+        if (!PrepareEntry0910(input.records[0], ymd.substr(2, 6))) return Parse::Skipped;
+        state_.records[0] = input.records[0];
+        name = marks.oneEarJ;
+        break;
+    }
+    }
+    if (name.empty()) {
+        // A branch without a parser: the reception is kept as raw data, not thrown away.
+        capture::CaptureContext keep = ctx_;
+        keep.settings.log = "1";
+        std::string raw;
+        for (const auto& r : input.records) raw += r + "\r\n";
+        if (!input.records.empty())
+            capture::DataSaveFileTxt(keep, raw, std::atoi(ctx_.mcd.c_str()), ctx_.Now().Stamp(), 1);
+        return Parse::Done;
+    }
+    const parsers::ParserRoutine routine = findParser_(name);
+    if (!routine) return Parse::Unsupported;
+    {
+        std::lock_guard lock(state_.parseMutex);
+        parsers::RunParser(routine, ctx_, input);
+    }
+    // The parser of 1400 (and 0880) takes the collected records; the list starts afresh.
+    if (ctx_.mcd == "1400" || ctx_.mcd == "0880")
+        for (auto& r : state_.records) r.clear();
+    return Parse::Done;
+}
+
+ReceiveLoop::End ReceiveLoop::Run()
+{
+    try {
+        for (;;) {
+            if (!OpenPort()) return End::Stopped;
+            bool reopen = false;
+            while (!reopen) {
+                if (ec_.WaitMs(1) == WaitResult::Stopped || Stopped()) return End::Stopped;
+                parsers::ParseInput input;
+                const DispatchEntry* entry = FindDispatch(ctx_.mcd);
+                switch (Receive(entry, input)) {
+                case Stage::Stopped: return End::Stopped;
+                case Stage::Dropped: continue;
+                case Stage::Unsupported: Unsupported(input); return End::Unsupported;
+                case Stage::Reopen:
+                    if (Stopped() || ec_.WaitMs(10000) == WaitResult::Stopped) return End::Stopped;
+                    reopen = true;
+                    continue;
+                case Stage::InHand: break;
+                }
+                if (Stopped()) return End::Stopped;
+                if (!entry) {
+                    Unsupported(input);
+                    return End::Unsupported;
+                }
+                const Parse parsed = Dispatch(*entry, input);
+                if (parsed == Parse::Unsupported) {
+                    Unsupported(input);
+                    return End::Unsupported;
+                }
+                if (parsed == Parse::Done && (ctx_.settings.idEntry == "2" || ctx_.settings.idEntry == "3")) {
+                    if (ctx_.process) ctx_.process->stopFlag = true;
+                    host_.EndProgram();
+                    return End::ProgramEnded;
+                }
+                if (Stopped()) return End::Stopped;
+            }
+        }
+    } catch (const serial::PortFatal&) {
+        return End::Fatal;
+    } catch (const capture::ProgramEnd&) {
+        return End::Fatal;
+    }
+}
+
+} // namespace qz::shell

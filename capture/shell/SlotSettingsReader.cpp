@@ -1,0 +1,99 @@
+#include "capture/shell/SlotSettingsReader.h"
+
+#include "main/foundation/NtIni.h"
+
+#include <charconv>
+#include <cstdlib>
+
+namespace qz::shell {
+namespace {
+
+std::string OrDefault(std::string v, const char* def) { return v.empty() ? std::string(def) : v; }
+
+// A whole number as the settings hold it; nothing for an empty or non-numeric text.
+void ReadInt(const std::string& text, int& target)
+{
+    int v = 0;
+    const char* end = text.data() + text.size();
+    auto [p, ec] = std::from_chars(text.data(), end, v);
+    if (ec == std::errc() && p == end && !text.empty()) target = v;
+}
+
+void ReadFloat(const std::string& text, float& target)
+{
+    if (text.empty()) return;
+    char* end = nullptr;
+    const float v = std::strtof(text.c_str(), &end);
+    if (end && *end == '\0') target = v;
+}
+
+} // namespace
+
+void ReadSlotSettings(const NtIni& ini, capture::CaptureContext& ctx)
+{
+    const std::string slot = "MC" + ctx.slot;
+    auto user = [&](const char* key) { return ini.GetValue("User", key, ""); };
+    auto mc = [&](const char* key) { return ini.GetValue(slot, key, ""); };
+    auto& s = ctx.settings;
+
+    ctx.dbPath = OrDefault(user("DbPath"), ctx.baseFolder.c_str());
+    ctx.jyusinDataPath = user("JyusinDataPath");
+    ctx.jyusinDataPath2 = user("JyusinDataPath2");
+    ctx.jyusinWKPath = user("JyusinWKPath");
+
+    s.name = mc("Name");
+    s.crpName = OrDefault(mc("CrpName"), s.name.c_str());
+    s.name2 = OrDefault(mc("Name2"), s.name.c_str());
+
+    // A port may be a number or a device path; an empty value keeps the previous one.
+    if (std::string port = mc("Port"); !port.empty()) s.port = port;
+    ReadInt(mc("BaudRate"), s.baudRate);
+    ReadInt(mc("DataBits"), s.dataBits);
+    s.parity = mc("Parity");
+    ReadFloat(mc("StopBits"), s.stopBits);
+    s.handshake = mc("Handshake");
+    ReadInt(mc("TimeOut"), s.timeOut);
+
+    s.delimiter = mc("Delimiter");
+    s.idEntry = mc("IDEntry");
+    s.inData = mc("InData");
+    s.laboOut = mc("LaboOut");
+    s.log = mc("Log");
+    s.tani = mc("Tani");
+    s.interval = mc("Interval");
+    s.tusin = OrDefault(mc("Tusin"), "1");
+    s.hbA1c = OrDefault(mc("HbA1c"), "0");
+    s.outPtn = OrDefault(mc("OutPtn"), "0");
+    s.outIP = OrDefault(mc("OutIP"), "0");
+    s.inPtn = OrDefault(mc("InPtn"), "0");
+    s.kaisya = mc("Kaisya");
+    s.lotPtn = OrDefault(mc("LotPtn"), "0");
+    s.outPath = mc("OutPath");
+    s.outFile = mc("OutFile");
+    s.orderPT = OrDefault(mc("OrderPT"), "0");
+    s.comWait = OrDefault(mc("ComWait"), "0");
+
+    if (ctx.mcd == "1460") {
+        s.dataCnt = mc("DataCnt");
+        if (s.dataCnt == "0" || s.dataCnt.empty()) {
+            ini.WriteValue(slot, "DataCnt", "18");
+            s.dataCnt = "18";
+        }
+    }
+    if (ctx.mcd == "2050") s.protocol = OrDefault(mc("Protocol"), "2");
+    if (ctx.mcd == "0070") {
+        s.refrecsHz = OrDefault(mc("RefrecsHz"), "3");
+        s.refrecsShigeki = OrDefault(mc("RefrecsShigeki"), "1");
+    }
+
+    s.comment = OrDefault(mc("Comment"), "1");
+    s.logMeisai = OrDefault(mc("LogMeisai"), "0");
+    ctx.hospCD = user("HospCD");
+    s.meisaiOut = OrDefault(mc("MeisaiOut"), "0");
+    s.mostCSV = OrDefault(mc("MostCSV"), "0");
+    s.eyeFormat = OrDefault(mc("EyeFormat"), "0");
+}
+
+std::string CaptionAfterStart(const capture::CaptureContext& ctx) { return "(" + ctx.mcd + ") " + ctx.settings.name2; }
+
+} // namespace qz::shell

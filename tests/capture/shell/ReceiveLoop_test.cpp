@@ -1,0 +1,209 @@
+#include "capture/shell/ReceiveLoop.h"
+
+#include "capture/serial/Ec.h"
+#include "tests/capture/common/CaptureFixture.h"
+#include "tests/capture/serialkit/FakePort.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace qz::shell {
+namespace {
+
+using namespace qz::serial;
+using namespace qz::serial::test;
+
+// What the fake parsers saw, by routine name.
+std::vector<std::pair<std::string, std::vector<std::string>>> g_parsed;
+
+template <int N>
+void FakeParser(parsers::ParseRun& run);
+
+const std::map<std::string_view, parsers::ParserRoutine>& FakeParsers();
+
+template <int N>
+void FakeParser(parsers::ParseRun& run)
+{
+    for (const auto& [name, routine] : FakeParsers())
+        if (routine == &FakeParser<N>) g_parsed.emplace_back(std::string(name), run.Input().records);
+}
+
+const std::map<std::string_view, parsers::ParserRoutine>& FakeParsers()
+{
+    static const std::map<std::string_view, parsers::ParserRoutine> m = {
+        {"MEK6308CRPEdit", &FakeParser<1>}, {"TM2657Edit", &FakeParser<2>}, {"PU4010Edit", &FakeParser<3>},
+        {"VetScanEdit", &FakeParser<4>},    {"LC550Edit", &FakeParser<5>},  {"HLC723G7Edit", &FakeParser<6>},
+    };
+    return m;
+}
+
+struct Host final : LoopHost {
+    int ends = 0;
+    void EndProgram() override { ++ends; }
+};
+
+struct LoopTest : ::testing::Test {
+    capture::test::CaptureFixture f;
+    FakeClock clock;
+    FakePort port{clock};
+    FakeWaiter waiter{clock};
+    FakeOpener opener;
+    RecordingEcHost ecHost;
+    Ec ec{ecHost, opener, waiter};
+    ShellState state;
+    Host host;
+
+    void SetUp() override
+    {
+        g_parsed.clear();
+        opener.Add("/dev/ttyS0", port);
+        auto& s = f.ctx.settings;
+        s.port = "1";
+        s.baudRate = 9600;
+        s.parity = "N";
+        s.dataBits = 8;
+        s.stopBits = 1;
+        s.delimiter = "0";  // ETX
+    }
+    ReceiveLoop::End Run(const std::string& code)
+    {
+        f.ctx.mcd = code;
+        ReceiveLoop loop(f.ctx, ec, state, host);
+        loop.SetParserLookup([](std::string_view name) -> parsers::ParserRoutine {
+            auto it = FakeParsers().find(name);
+            return it == FakeParsers().end() ? nullptr : it->second;
+        });
+        return loop.Run();
+    }
+    bool PaneHas(const std::string& text) const
+    {
+        for (const auto& l : f.pane)
+            if (l.find(text) != std::string::npos) return true;
+        return false;
+    }
+};
+
+TEST_F(LoopTest, ReceivesRecordsAndRunsTheParserOfEach)
+{
+    port.At(10, "0123456789AB\x03").At(400, "ZYXWVUTSRQ\x03");
+    EXPECT_EQ(Run("0490"), ReceiveLoop::End::Stopped);  // the script runs out like a stop
+    ASSERT_EQ(g_parsed.size(), 2u);
+    EXPECT_EQ(g_parsed[0].first, "MEK6308CRPEdit");
+    EXPECT_EQ(g_parsed[0].second, std::vector<std::string>{"0123456789AB"});
+    EXPECT_EQ(g_parsed[1].second, std::vector<std::string>{"ZYXWVUTSRQ"});
+    EXPECT_TRUE(PaneHas("通信開始:0490--:"));
+    EXPECT_TRUE(PaneHas("通信条件(Condition) 1:"));
+    EXPECT_TRUE(PaneHas("受信開始(Wait) --   0490"));
+    EXPECT_TRUE(PaneHas("受信完了(Edit) -- 0490"));
+    EXPECT_EQ(host.ends, 0);
+}
+
+TEST_F(LoopTest, IdEntryTwoEndsAfterTheFirstParsedReception)
+{
+    f.ctx.settings.idEntry = "2";
+    port.At(10, "0123456789AB\x03").At(400, "second....\x03");
+    EXPECT_EQ(Run("0490"), ReceiveLoop::End::ProgramEnded);
+    EXPECT_EQ(g_parsed.size(), 1u);
+    EXPECT_EQ(host.ends, 1);
+    EXPECT_TRUE(f.process.stopFlag);
+}
+
+TEST_F(LoopTest, StopDuringTheWaitEndsCleanly)
+{
+    waiter.StopAt(60000);
+    EXPECT_EQ(Run("0490"), ReceiveLoop::End::Stopped);
+    EXPECT_FALSE(waiter.Exhausted());
+    EXPECT_TRUE(g_parsed.empty());
+
+    // A stop between the records of a multi-record reception: nothing is parsed.
+    port.At(clock.NowMs() + 10, "first.....\x03");
+    waiter.ClearStop();
+    waiter.StopAt(clock.NowMs() + 5000);
+    EXPECT_EQ(Run("0200"), ReceiveLoop::End::Stopped);
+    EXPECT_TRUE(g_parsed.empty());
+}
+
+TEST_F(LoopTest, UnsupportedCodesLogAndKeepTheRawData)
+{
+    for (const char* code : {"1860", "0010"}) {  // no branch / a parser not built
+        f.pane.clear();
+        port.At(clock.NowMs() + 10, std::string("RAW-") + code + "-DATA\x03");
+        EXPECT_EQ(Run(code), ReceiveLoop::End::Unsupported) << code;
+        EXPECT_TRUE(PaneHas(std::string("システムエラー：未対応機器 --   ") + code)) << code;
+        EXPECT_TRUE(ecHost.pane.empty());
+    }
+    // Both receptions are kept under Slog although the slot's Log is off.
+    std::vector<std::string> kept;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(f.base() / "Slog"))
+        if (e.is_regular_file()) kept.push_back(capture::test::CaptureFixture::ReadText(e.path()));
+    ASSERT_EQ(kept.size(), 2u);
+    std::sort(kept.begin(), kept.end());
+    EXPECT_EQ(kept[0].substr(0, 13), "RAW-0010-DATA");
+    EXPECT_EQ(kept[1].substr(0, 13), "RAW-1860-DATA");
+    EXPECT_TRUE(g_parsed.empty());
+}
+
+TEST_F(LoopTest, ChecksDropOrJoinBeforeParsing)
+{
+    // 2150: nine characters are dropped with a warning, ten are parsed.
+    port.At(10, "123456789\x03").At(500, "1234567890\x03");
+    Run("2150");
+    EXPECT_TRUE(PaneHas("データ<10(Warning) -- 2150:2026-12-15 14:05:33"));
+    ASSERT_EQ(g_parsed.size(), 1u);
+    EXPECT_EQ(g_parsed[0].second[0], "1234567890");
+
+    // 0140: a record of nines is dropped without a word.
+    g_parsed.clear();
+    f.pane.clear();
+    port.At(clock.NowMs() + 10, "99999999ABC\x03");
+    Run("0140");
+    EXPECT_TRUE(g_parsed.empty());
+    EXPECT_FALSE(PaneHas("Warning"));
+
+    // 1400: records are joined until one ends with SUB; the list starts afresh afterwards.
+    g_parsed.clear();
+    f.pane.clear();
+    port.At(clock.NowMs() + 10, "part1;\x03").At(clock.NowMs() + 500, "part2;\x03").At(clock.NowMs() + 900, "end\x1a\x03");
+    Run("1400");
+    ASSERT_EQ(g_parsed.size(), 1u);
+    EXPECT_EQ(g_parsed[0].second[1], "part1;part2;end\x1a");
+    EXPECT_TRUE(PaneHas("データ中途受信（LOOP） -- 1400"));
+    EXPECT_TRUE(state.records[1].empty());
+}
+
+TEST_F(LoopTest, RecordsUpToComSwitchTheDelimiter)
+{
+    f.ctx.settings.delimiter = "2";  // CRLF for the first records
+    const std::string com = std::string(46, 'x') + "COM.";
+    port.At(10, "record-0..\r\n").At(300, "record-1..\r\n").At(600, "record-2..\r\n");
+    port.At(900, "record-3..\x03").At(1200, "record-4..\x03").At(1500, com + "\x03");
+    Run("0850");
+    ASSERT_EQ(g_parsed.size(), 1u);
+    EXPECT_EQ(state.endIndex0850, 5);
+    EXPECT_EQ(g_parsed[0].second, (std::vector<std::string>{"record-0..", "record-1..", "record-2..", "record-3..", "record-4..", com}));
+}
+
+TEST(PrepareEntry0910, FromStxOr8a)
+{
+    struct Case {
+        std::string in;
+        bool parse;
+        std::string out;
+    };
+    const Case cases[] = {
+        {"\x02" "abc", true, "\x02" "abc"},
+        {"", true, ""},
+        {"xy\x02" "data!", true, "\x02" "data"},
+        {"zz8a123?", true, "\x02" "01" "261215" + std::string(20, ' ') + "8a123"},
+        {"nothing", false, "nothing"},
+    };
+    for (const auto& c : cases) {
+        std::string e = c.in;
+        EXPECT_EQ(PrepareEntry0910(e, "261215"), c.parse) << c.in;
+        EXPECT_EQ(e, c.out) << c.in;
+    }
+}
+
+} // namespace
+} // namespace qz::shell

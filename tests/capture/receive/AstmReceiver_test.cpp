@@ -1,0 +1,140 @@
+#include "capture/receive/AstmReceiver.h"
+#include "tests/capture/receive/ReceiveFixture.h"
+
+namespace qz::receive::test {
+namespace {
+
+const std::string ENQ = "\x05", EOT = "\x04", ACK = "\x06", NAK = "\x15";
+
+// STX, frame number, text, ETX (or ETB), checksum, CR LF.
+std::string Frame(int fn, const std::string& text, bool last = true)
+{
+    const std::string body = std::to_string(fn) + text + (last ? "\x03" : "\x17");
+    return "\x02" + body + AstmChecksum(body) + "\r\n";
+}
+std::string Record(const std::string& frame) { return frame.substr(0, frame.size() - 2); }
+
+using AstmReceiver = ReceiveFixture;
+
+TEST_F(AstmReceiver, EnqFramesEotGiveBlocksAndOneAckEach)
+{
+    Code("1610", "CRLF");
+    const std::string f1 = Frame(1, "H|\\^&|||XX"), f2 = Frame(2, "R|1|^^^GLU|5.4|mmol/L");
+    Play({{10, "junk line\r\n" + ENQ}, {20, f1}, {20, f2}, {20, EOT}});
+    ASSERT_EQ(Run(), Outcome::Complete);
+    EXPECT_EQ(got.blockCount, 3);
+    EXPECT_EQ(Files("C1610_1"), (std::vector<std::string>{"C1610_0.txt", "C1610_1.txt", "C1610_2.txt", "C1610_3.txt"}));
+    EXPECT_EQ(File("C1610_1", "C1610_0.txt"), ENQ + "\r\n");
+    EXPECT_EQ(File("C1610_1", "C1610_2.txt"), Record(f2) + "\r\n");
+    EXPECT_EQ(File("C1610_1", "C1610_3.txt"), EOT + "\r\n");
+    EXPECT_EQ(got.records[1], Record(f1));
+    EXPECT_EQ(Writes(), (std::vector<std::string>{ACK, ACK, ACK})) << "none after EOT";
+    EXPECT_TRUE(PaneHas("受信データ出力(Write) -- 1610 -ASC-0003 : 2026-12-01 09:30:00"));
+}
+
+TEST_F(AstmReceiver, Code2910AnswersAckNulAndOnceMoreAfterEot)
+{
+    Code("2910", "CRLF");
+    Play({{10, ENQ}, {20, Frame(1, "H|")}, {20, Frame(2, "L|1|N")}, {20, EOT}});
+    ASSERT_EQ(Run(), Outcome::Complete);
+    const std::string ackNul("\x06\x00", 2);
+    EXPECT_EQ(Writes(), (std::vector<std::string>{ackNul, ackNul, ackNul, ackNul}));
+}
+
+TEST_F(AstmReceiver, BadChecksumIsNakedAndTheRepeatAccepted)
+{
+    Code("1610", "CRLF");
+    std::string bad = Frame(1, "R|1|^^^GLU|5.4");
+    bad[bad.size() - 3] ^= 1;  // one checksum character off
+    const std::string good = Frame(1, "R|1|^^^GLU|5.4");
+    Play({{10, ENQ}, {20, bad}, {20, good}, {20, EOT}});
+    ASSERT_EQ(Run(), Outcome::Complete);
+    EXPECT_EQ(Writes(), (std::vector<std::string>{ACK, NAK, ACK}));
+    EXPECT_EQ(got.blockCount, 2);
+    EXPECT_EQ(got.records[1], Record(good));
+}
+
+TEST_F(AstmReceiver, FrameNumbersAreChecked)
+{
+    Code("1610", "CRLF");
+    // Frame 1 twice (its ACK was lost): stored once; then frame 3 where 2 was due: NAK.
+    Play({{10, ENQ}, {20, Frame(1, "H|")}, {20, Frame(1, "H|")}, {20, Frame(3, "R|x")}, {20, Frame(2, "R|x")},
+          {20, EOT}});
+    ASSERT_EQ(Run(), Outcome::Complete);
+    EXPECT_EQ(Writes(), (std::vector<std::string>{ACK, ACK, ACK, NAK, ACK}));
+    EXPECT_EQ(got.blockCount, 3);
+    EXPECT_EQ(got.records[2], Record(Frame(2, "R|x")));
+}
+
+TEST_F(AstmReceiver, RecordsContinuedOverEtbAreJoined)
+{
+    Code("1610", "CRLF");
+    const std::string last = Frame(2, "456|mg/dL");
+    Play({{10, ENQ}, {20, Frame(1, "R|1|^^^TP|123", false)}, {20, last}, {20, EOT}});
+    ASSERT_EQ(Run(), Outcome::Complete);
+    EXPECT_EQ(got.blockCount, 2);
+    EXPECT_EQ(got.records[1], "\x02" "1R|1|^^^TP|123456|mg/dL\x03" + last.substr(last.size() - 4, 2));
+    EXPECT_EQ(Writes().size(), 3u) << "each frame is acknowledged";
+}
+
+TEST_F(AstmReceiver, MessageWithoutEotTimesOutAndTheNextEnqStartsAfresh)
+{
+    Code("1610", "CRLF");
+    Play({{10, ENQ}, {20, Frame(1, "H|old")}, {60000, ENQ}, {20, Frame(1, "H|new")}, {20, EOT}});
+    ASSERT_EQ(Run(), Outcome::Complete);
+    EXPECT_TRUE(PaneHas("受信タイムアウト"));
+    EXPECT_EQ(got.blockCount, 2);
+    EXPECT_EQ(got.records[1], Record(Frame(1, "H|new")));
+    EXPECT_EQ(File("C1610_1", "C1610_1.txt"), Record(Frame(1, "H|new")) + "\r\n");
+}
+
+TEST_F(AstmReceiver, EnqInTheMiddleDropsTheUnfinishedMessage)
+{
+    Code("1610", "CRLF");
+    Play({{10, ENQ}, {20, Frame(1, "H|old")}, {20, ENQ}, {20, Frame(1, "H|new")}, {20, EOT}});
+    ASSERT_EQ(Run(), Outcome::Complete);
+    EXPECT_EQ(got.blockCount, 2);
+    EXPECT_EQ(got.records[1], Record(Frame(1, "H|new")));
+}
+
+TEST_F(AstmReceiver, Code3000PadsRecordsAndWaitsLonger)
+{
+    Code("3000", "CRLF");
+    Play({{10, ENQ}, {0, Frame(1, "H|")}, {0, EOT}});
+    ASSERT_EQ(Run(), Outcome::Complete);
+    EXPECT_EQ(File("C3000_1", "C3000_1.txt"), Record(Frame(1, "H|")) + std::string(1, '\0') + "\r\n");
+    const auto& w = port.Writes();
+    ASSERT_EQ(w.size(), 2u);
+    EXPECT_EQ(w[1].atMs - w[0].atMs, 600) << "500 ms pause plus the send's own 100 ms";
+}
+
+TEST_F(AstmReceiver, StartModeOneTakesTheFirstRecord)
+{
+    Code("1695", "CRLF");
+    const std::string f1 = Frame(1, "H|");
+    Play({{10, f1}, {20, Frame(2, "L|1")}, {20, EOT}});
+    ASSERT_EQ(Run(), Outcome::Complete);
+    EXPECT_EQ(got.records[0], Record(f1));
+    EXPECT_EQ(got.blockCount, 2);
+}
+
+TEST_F(AstmReceiver, StopWhileWaitingLeavesNothingToParse)
+{
+    Code("1610", "CRLF");
+    waiter.StopAt(5000);
+    EXPECT_EQ(Run(), Outcome::Stopped);
+    EXPECT_TRUE(port.Writes().empty());
+    EXPECT_TRUE(host.log.empty()) << "a stop is no port failure";
+}
+
+TEST_F(AstmReceiver, LostPortIsClosedForTheLoopToReopen)
+{
+    Code("1610", "CRLF");
+    ec.ComWait = "1";
+    port.LoseAt(3000);
+    EXPECT_EQ(Run(), Outcome::PortLost);
+    EXPECT_FALSE(ec.IsOpen(1));
+}
+
+} // namespace
+} // namespace qz::receive::test

@@ -1,0 +1,169 @@
+#include "capture/receive/BlockReceiver.h"
+#include "tests/capture/receive/ReceiveFixture.h"
+
+#include <fstream>
+
+namespace qz::receive::test {
+namespace {
+
+const std::string ENQ = "\x05", EOT = "\x04", ACK = "\x06";
+
+using BlockReceiver = ReceiveFixture;
+
+TEST_F(BlockReceiver, LoneEnqIsBlockZeroAndItsAckLeaves600msAfterTheRead)
+{
+    Code("0860");
+    Play({{10, ENQ}, {20, "\x02" "1 DATA\x03"}, {20, EOT}});
+    ASSERT_EQ(Run(), Outcome::Complete);
+    EXPECT_EQ(File("c860", "c860_0.txt"), ENQ + "\r\n");
+    EXPECT_EQ(got.blockCount, 2);
+    // The ENQ comes without a delimiter: the read returns it at the port's 100 ms read time-out.
+    // 1000 ms first pause + 100 ms settle + 100 ms read + 500 ms pause + 100 ms in the send.
+    ASSERT_FALSE(port.Writes().empty());
+    EXPECT_EQ(port.Writes()[0].atMs, 1800);
+    EXPECT_EQ(Writes(), (std::vector<std::string>{ACK, ACK})) << "nothing after the EOT record";
+}
+
+TEST_F(BlockReceiver, ChecksumCharactersDriftIntoTheNextBlock)
+{
+    // Frames ended by ETX, each followed by two checksum characters and CR LF; the next frame only
+    // after an ACK. Under "ETX" the checksum characters open the next record.
+    struct Case {
+        const char* code;
+        const char* folder;
+        const char* prefix;
+        bool enq;
+    } cases[] = {{"1220", "c1220", "c1220", true}, {"1580", "c1580", "c1580", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        port.Writes();  // fresh port per case below
+        FakePort p(clock);
+        FakeOpener o;
+        o.Add("/dev/ttyS0", p);
+        Ec e(host, o, waiter);
+        e.COMn(1);
+        e.TimeOut(100);
+        e.Mcd = c.code;
+        ctx.mcd = c.code;
+        std::vector<std::string> sends;
+        if (c.enq)
+            sends.push_back(ENQ);
+        sends.push_back("\x02" "1H|\x03" "A5\r\n");
+        sends.push_back("\x02" "2R|7.2\x03" "B6\r\n");
+        sends.push_back("\x02" "3L|\x03" "C7\r\n");
+        sends.push_back(EOT);
+        std::size_t next = 1;
+        const std::int64_t t0 = clock.NowMs();
+        p.At(t0 + 10, sends[0]);
+        p.OnWrite = [&](FakePort& fp, std::string_view) {
+            if (next < sends.size())
+                fp.At(fp.Clock().NowMs() + 20, sends[next++]);
+        };
+        ReceiveCall call{e, ctx};
+        ASSERT_EQ(FindReceiveRoutine(c.code)->run(call), Outcome::Complete);
+        const int base = c.enq ? 1 : 0;
+        EXPECT_EQ(File(c.folder, std::string(c.prefix) + "_" + std::to_string(base) + ".txt"), "\x02" "1H|\r\n");
+        EXPECT_EQ(File(c.folder, std::string(c.prefix) + "_" + std::to_string(base + 1) + ".txt"),
+                  "A5\x02" "2R|7.2\r\n");
+        EXPECT_EQ(File(c.folder, std::string(c.prefix) + "_" + std::to_string(base + 3) + ".txt"), "C7" + EOT + "\r\n");
+        EXPECT_EQ(call.out.blockCount, base + 3) << "ended by the third-character test";
+    }
+}
+
+TEST_F(BlockReceiver, EotFollowedByEnqContinuesTheSameReception)
+{
+    Code("0320", "CRLF");
+    Play({{10, ENQ + "\r\n"}, {20, "A\r\n"}, {20, EOT + ENQ + "\r\n"}, {20, "B\r\n"}, {20, EOT + "\r\n"}});
+    ASSERT_EQ(Run(), Outcome::Complete);
+    EXPECT_EQ(got.blockCount, 4);
+    EXPECT_EQ(got.records[2], EOT + ENQ);
+    EXPECT_EQ(got.records[3], "B");
+}
+
+TEST_F(BlockReceiver, MissingEotEndsAtTheReceiveTimeOutAndTheNextEnqStartsAfresh)
+{
+    Code("0860");
+    Play({{10, ENQ}, {20, "\x02old\x03"}, {60000, ENQ}, {20, "\x02new\x03"}, {20, EOT}});
+    ASSERT_EQ(Run(), Outcome::Complete);
+    EXPECT_TRUE(PaneHas("受信タイムアウト"));
+    EXPECT_EQ(got.blockCount, 2);
+    EXPECT_EQ(got.records[1], "\x02new");
+    EXPECT_EQ(Files("c860").size(), 3u);
+}
+
+TEST_F(BlockReceiver, QuietLineEndsAfterItsIdleTime)
+{
+    Code("1070");
+    port.At(10, "L1\x03").At(2000, "L2\x03").At(4000, "L3\x03");
+    ASSERT_EQ(Run(), Outcome::Complete);
+    EXPECT_EQ(got.blockCount, 2);
+    EXPECT_EQ(Files("c1070"), (std::vector<std::string>{"c1070_0.txt", "c1070_1.txt", "c1070_2.txt"}));
+    EXPECT_EQ(Writes(), (std::vector<std::string>{ACK, ACK, ACK}));
+    // Block 2 is stored at 4001 (one 1 ms settle step): the line stays quiet 5 s after that.
+    EXPECT_EQ(clock.NowMs(), 9001);
+}
+
+TEST_F(BlockReceiver, IdleTimesAfterFirstAndLaterBlocksDiffer)
+{
+    Code("1560", "CRLF");
+    port.At(10, "A\r\n").At(12000, "B\r\n");  // 10 s after block 0: past its 5 s
+    ASSERT_EQ(Run(), Outcome::Complete);
+    EXPECT_EQ(got.blockCount, 0);
+
+    // B opens the next reception; after its second line the limit is 20 s, so a 10 s gap does not
+    // end it, and the line then stays quiet for 20 s.
+    port.At(15000, "C\r\n").At(25000, "D\r\n");
+    ASSERT_EQ(Run(), Outcome::Complete);
+    EXPECT_EQ(got.records, (std::vector<std::string>{"B", "C", "D"}));
+    EXPECT_EQ(clock.NowMs(), 45001);
+}
+
+TEST_F(BlockReceiver, NumberingFromOneAndEndLine)
+{
+    Code("1920", "CRLF");
+    port.At(10, "A\r\nB\r\n");
+    ASSERT_EQ(Run(), Outcome::Complete);
+    EXPECT_EQ(Files("c1920"), (std::vector<std::string>{"c1920_1.txt", "c1920_2.txt"}));
+    EXPECT_EQ(got.blockCount, 2);
+
+    Code("2440", "CRLF");
+    port.At(clock.NowMs() + 10, "X\r\n:end,\r\n :END, \r\nlate\r\n");
+    ASSERT_EQ(Run(), Outcome::Complete);
+    EXPECT_EQ(got.blockCount, 2);
+    EXPECT_TRUE(PaneHas("受信データ出力(Write) -- 2440 CNT:0002"));
+}
+
+TEST_F(BlockReceiver, Code1210AnswersOnlyWhenTheSlotAsksAndEndsOnComDot)
+{
+    Code("1210");
+    port.At(10, "R1\x03").At(1500, "R2 com.\x03").At(1800, "R3 COM.\x03");
+    ctx.settings.tusin = "1";
+    ASSERT_EQ(Run(), Outcome::Complete);
+    EXPECT_EQ(got.blockCount, 2);
+    EXPECT_TRUE(port.Writes().empty());
+    EXPECT_EQ(File("c1210", "c1210_2.txt"), "R3 COM.\r\n");
+}
+
+TEST_F(BlockReceiver, BlockThatCannotBeSavedFailsTheReceptionVisibly)
+{
+    Code("0860");
+    // The data folder lies below a file: no reception folder can be made and no block written.
+    std::ofstream(tmp.root() / "file") << "x";
+    ctx.baseFolder = (tmp.root() / "file" / "data").string();
+    Play({{10, ENQ}, {20, "\x02" "1 DATA\x03"}, {20, EOT}});
+    EXPECT_EQ(Run(), Outcome::Stopped) << "given up, then the script ran out while waiting for the next";
+    EXPECT_TRUE(PaneHas("受信フォルダを作成できませんでした"));
+    EXPECT_TRUE(PaneHas("受信データを保存できなかったため受信を破棄しました"));
+}
+
+TEST_F(BlockReceiver, EveryCodeOfTheFamiliesHasItsRoutine)
+{
+    for (const char* code : {"1240", "1480", "1541", "2060", "0550", "3040", "2850", "2080", "1930", "2680"})
+        EXPECT_NE(FindReceiveRoutine(code), nullptr) << code;
+    EXPECT_EQ(FindReceiveRoutine("1480")->routine, "Jyusin1160");
+    EXPECT_EQ(FindReceiveRoutine("2910")->routine, "JyusinStandard");
+    EXPECT_EQ(FindReceiveRoutine("9999"), nullptr);
+}
+
+} // namespace
+} // namespace qz::receive::test

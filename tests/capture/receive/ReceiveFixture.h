@@ -1,0 +1,118 @@
+#pragma once
+// A receive routine on the fake port with a fake clock, in a temporary data folder.
+#include "capture/common/CaptureContext.h"
+#include "capture/receive/ReceiveTable.h"
+#include "main/foundation/AtomicFile.h"
+#include "tests/capture/serialkit/FakePort.h"
+#include "tests/support/TempDataDir.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace qz::receive::test {
+
+using serial::Ec;
+using serial::test::FakeClock;
+using serial::test::FakeOpener;
+using serial::test::FakePort;
+using serial::test::FakeWaiter;
+using serial::test::RecordingEcHost;
+
+// An instrument that sends its next step a given time after each answer of the receiver.
+struct Step {
+    std::int64_t delayMs;
+    std::string bytes;
+};
+
+struct ReceiveFixture : ::testing::Test {
+    qz::test::TempDataDir tmp;
+    FakeClock clock;
+    FakePort port{clock};
+    FakeWaiter waiter{clock};
+    FakeOpener opener;
+    RecordingEcHost host;
+    Ec ec{host, opener, waiter};
+    capture::CaptureProcess process;
+    capture::CaptureContext ctx;
+    std::vector<std::string> pane;
+    Reception got;
+    std::vector<Step> steps;
+    std::size_t nextStep = 0;
+
+    void SetUp() override
+    {
+        opener.Add("/dev/ttyS0", port);
+        process.pane = [this](const std::string& line) { pane.push_back(line); };
+        process.now = [] { return capture::LocalTime{2026, 12, 1, 9, 30, 0}; };
+        ctx.process = &process;
+        ctx.slot = "1";
+        ctx.baseFolder = (tmp.root() / "data").string();
+        std::filesystem::create_directories(ctx.baseFolder);
+        ec.COMn(1);
+        ec.TimeOut(100);
+    }
+    void Code(const char* code, const char* delimiter = "ETX")
+    {
+        ctx.mcd = code;
+        ec.Mcd = code;
+        ec.Delimiter(delimiter);
+    }
+    // Plays `s`: the first step its delay after now (the routine purges what came before it starts),
+    // every later one that long after the receiver's last write.
+    void Play(std::vector<Step> s)
+    {
+        steps = std::move(s);
+        nextStep = 1;
+        port.At(clock.NowMs() + steps[0].delayMs, steps[0].bytes);
+        port.OnWrite = [this](FakePort& p, std::string_view) {
+            if (nextStep < steps.size()) {
+                p.At(p.Clock().NowMs() + steps[nextStep].delayMs, steps[nextStep].bytes);
+                ++nextStep;
+            }
+        };
+    }
+    Outcome Run()
+    {
+        const auto* e = FindReceiveRoutine(ctx.Code4());
+        EXPECT_NE(e, nullptr) << ctx.mcd;
+        ReceiveCall call{ec, ctx};
+        const Outcome o = e->run(call);
+        got = call.out;
+        return o;
+    }
+    std::string File(const std::string& folder, const std::string& name) const
+    {
+        std::string bytes;
+        if (!qz::ReadFileBytes(std::filesystem::path(ctx.baseFolder) / folder / name, bytes))
+            return "<missing>";
+        return bytes;
+    }
+    std::vector<std::string> Files(const std::string& folder) const
+    {
+        std::vector<std::string> names;
+        std::error_code ec;
+        for (const auto& e : std::filesystem::directory_iterator(std::filesystem::path(ctx.baseFolder) / folder, ec))
+            names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    std::vector<std::string> Writes() const
+    {
+        std::vector<std::string> w;
+        for (const auto& r : port.Writes())
+            w.push_back(r.bytes);
+        return w;
+    }
+    bool PaneHas(const std::string& part) const
+    {
+        for (const auto& l : pane)
+            if (l.find(part) != std::string::npos)
+                return true;
+        return false;
+    }
+};
+
+} // namespace qz::receive::test

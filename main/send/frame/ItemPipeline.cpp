@@ -23,7 +23,7 @@ PipelineItem RunItem(const SendContext& ctx, const PipelineOptions& opt, const R
     p.code = item.code;
     p.name = item.name;
     p.value = StripCrLf(item.value);
-    p.unit = item.tani;
+    if (opt.itemUnit) p.unit = item.tani;
     if (opt.skipNoOutputItems && OutDataCheck(t, "2", p.code)) {
         p.leftOut = true;
         return p;
@@ -31,13 +31,15 @@ PipelineItem RunItem(const SendContext& ctx, const PipelineOptions& opt, const R
     ApplyConversions(t.henkan, p.code, p.value);
     if (opt.urineMarks) TeiseiHantei(ctx.kikiCd, p.name, p.value, opt.hospCd, p.j);
 
-    const bool storedFlag = item.ijyoFlg == "H" || item.ijyoFlg == "L";
+    const bool storedFlag = opt.storedFlag && (item.ijyoFlg == "H" || item.ijyoFlg == "L");
     p.row = KijyunFind(t.kijyun, item.name, ctx.kikiCd);
     if (p.row < 0) {
         if (opt.judge != JudgeKind::None) {
             if (storedFlag) p.j.flag = item.ijyoFlg;
-            p.j.low = item.kijyunFrom;
-            p.j.high = item.kijyunTo;
+            if (opt.storedBounds) {
+                p.j.low = item.kijyunFrom;
+                p.j.high = item.kijyunTo;
+            }
         }
     } else {
         const TableRow& row = t.kijyun[static_cast<size_t>(p.row)];
@@ -77,4 +79,26 @@ std::string CsvField(std::string_view text)
     return StripCrLf(ReplaceAll(text, ",", "，"));
 }
 
+} // namespace qz::send
+
+namespace qz::send {
+std::string CsvLine(std::initializer_list<std::string_view> fields)
+{
+    std::string line;
+    bool first = true;
+    for (auto f : fields) {
+        if (!first) line += ',';
+        line += CsvField(f);
+        first = false;
+    }
+    return line + "\r\n";
+}
+} // namespace qz::send
+
+namespace qz::send {
+std::string MarkOrStored(const PipelineItem& p, const ResultItem& item)
+{
+    if (!p.j.flag.empty()) return p.j.flag;
+    return item.ijyoFlg == "H" || item.ijyoFlg == "L" ? item.ijyoFlg : std::string();
+}
 } // namespace qz::send

@@ -24,6 +24,9 @@ struct PipelineOptions {
     bool urineMarks = false;          // qualitative urine marks judged first
     std::string hospCd;               // for the urine marks
     bool unitFromMaster = true;       // a reference row's unit replaces the item's
+    bool itemUnit = true;             // the item's own unit is the starting unit
+    bool storedFlag = true;           // the instrument's H/L mark stands in when judging gives none
+    bool storedBounds = true;         // an item without a reference row keeps its stored bounds
     bool taniSend = false;            // the unit is left empty
     bool keepDecimals = true;         // DecimalPos/DecimalMask step
     bool formatMask = false;          // the reference row's output format mask after the decimals
@@ -47,4 +50,14 @@ PipelineOptions DefaultOptions(const SendContext& ctx, std::string sex);
 // can never shift the fields after it.
 std::string CsvField(std::string_view text);
 
+} // namespace qz::send
+
+namespace qz::send {
+// An unquoted comma-separated line of fields (each made safe by CsvField), ended by CR LF.
+std::string CsvLine(std::initializer_list<std::string_view> fields);
+} // namespace qz::send
+
+namespace qz::send {
+// The mark of formats that take the instrument's own H/L whenever the judgement set no flag.
+std::string MarkOrStored(const PipelineItem& p, const ResultItem& item);
 } // namespace qz::send

@@ -1,0 +1,39 @@
+// IPPO: one 13-field line per item, into a file named after the patient and the order number.
+#include "main/send/emr/EmrWriters.h"
+#include "main/send/frame/ItemPipeline.h"
+#include "main/send/frame/WriterFrame.h"
+#include "main/send/values/VbText.h"
+#include "main/send/values/Widths.h"
+
+namespace qz::send {
+
+SendResultCode IPPOEdit(SendContext& ctx)
+{
+    WriterFrame f(ctx, {"IPPOEdit", "IPPO", 'I'});
+    if (auto c = f.StandardChecks()) return c;
+    const ResultHeader& h = f.header();
+    // The generated name carries outside text: only safe characters reach the file system.
+    auto path = f.FileInFolder(SafeNamePart(h.kanjyaId) + "_" + SafeNamePart(h.komoku04) + ".txt");
+    if (!path) return f.Fail(code::NoFolder);
+    const Patient& patient = f.patient();
+    std::string id = h.kanjyaId;
+    if (std::string plain = PlainNumber(id); !plain.empty() && plain.find_first_not_of("0123456789") == std::string::npos)
+        id = PadLeft(plain, std::max<size_t>(6, plain.size()), '0');
+    const std::string sex = patient.sex == "2" ? "F" : "M";
+    const std::string order = CharCount(h.komoku04) >= 9 ? LeftChars(RightChars(h.komoku04, CharCount(h.komoku04) - 8), 4) : "";
+
+    PipelineOptions opt = DefaultOptions(ctx, patient.sex);
+    opt.storedBounds = false;
+    std::string text;
+    for (const ResultItem& item : f.items()) {
+        PipelineItem p = RunItem(ctx, opt, item);
+        if (p.leftOut) continue;
+        text += CsvLine({h.kensaYmd, id, patient.kana, sex, p.code, p.name, MarkOrStored(p, item), p.j.low, p.j.high, "", p.value,
+                         p.unit, order});
+    }
+    if (auto c = f.Write(*path, text, WriteMode::Append)) return c;
+    f.Archive(*path, "txt");
+    return code::Ok;
+}
+
+} // namespace qz::send

@@ -1,0 +1,61 @@
+// OML: fixed records "1AJ" (patient), "1FJ" (examination) and one "1TJ" per item, then the
+// control file RCVKNR.DAT that tells the receiver the data are complete.
+#include <filesystem>
+
+#include "main/send/emr/EmrWriters.h"
+#include "main/send/frame/ItemPipeline.h"
+#include "main/send/frame/WriterFrame.h"
+#include "main/send/values/SendTables.h"
+#include "main/send/values/VbText.h"
+#include "main/send/values/Widths.h"
+
+namespace qz::send {
+
+SendResultCode OMLEdit(SendContext& ctx)
+{
+    WriterFrame f(ctx, {"OMLEdit", "OML", 'O'});
+    if (auto c = f.StandardChecks()) return c;
+    const ResultHeader& h = f.header();
+    // A longer ID cut to its field would name another patient at the receiver.
+    if (CharCount(h.kanjyaId) > 10) return f.FailWith(code::DigitCountError, SendResultText(code::DigitCountError) + " 患者ID " + h.kanjyaId);
+    auto path = f.FileInFolder(LocalTime(ctx.env, "%Y%m%d%H%M%S") + ".txt");
+    if (!path) return f.Fail(code::NoFolder);
+    const std::filesystem::path control = f.folder() / "RCVKNR.DAT";
+    std::error_code ec;
+    std::filesystem::remove(control, ec);
+
+    const Patient& patient = f.patient();
+    const std::string sex = h.sex == "1" ? "M" : h.sex == "2" ? "F" : " ";
+    const std::string ymd = PadRight(h.kensaYmd, 8);
+    std::string count = std::to_string(f.items().size());
+    while (count.size() < 3) count.insert(count.begin(), '0');
+    const std::string head = "1AJ" + PadRight(h.kanjyaId, 10) + FitBytes(patient.kana, 20) + FitBytes(patient.name, 24) +
+                             sex + std::string(10, ' ') + "\r\n" + "1FJ" + ymd + "0" + PadLeft(ctx.keyNo, 6, '0') + "99" +
+                             ymd + "1" + std::string(36, ' ') + count + count + std::string(50, ' ') + "\r\n";
+
+    PipelineOptions opt = DefaultOptions(ctx, h.sex);
+    opt.judge = JudgeKind::WithKind;
+    opt.storedFlag = false;
+    opt.storedBounds = false;
+    std::string text;
+    for (const ResultItem& item : f.items()) {
+        PipelineItem p = RunItem(ctx, opt, item);
+        if (p.leftOut) continue;
+        if (text.empty()) text = head;
+        std::string ref(16, ' '), kind = " ", female(16, ' ');
+        if (p.row >= 0) {
+            const TableRow& row = ctx.env.tables.kijyun[static_cast<size_t>(p.row)];
+            ref = PadRight(Cell(row, kijyun::MaleFrom), 8) + PadRight(Cell(row, kijyun::MaleTo), 8);
+            kind = PadRight(Cell(row, kijyun::MaleKind), 1);
+            female = PadRight(Cell(row, kijyun::FemaleFrom), 8) + PadRight(Cell(row, kijyun::FemaleTo), 8);
+        }
+        text += "1TJ" + PadRight(p.code, 8) + "N" + (p.j.flag.empty() ? " " : p.j.flag) + PadRight(p.value, 40) +
+                std::string(13, ' ') + FitBytes(p.name, 24) + std::string(20, ' ') + ref + kind +
+                FitBytes(Trim(p.unit), 10) + "  " + female + "\r\n";
+    }
+    if (auto c = f.Write(*path, text, WriteMode::Append)) return c;
+    f.Archive(*path, "txt");
+    return f.Write(control, "R0001.DAT 00D0000000000.d1" + std::string(25, ' ') + "\r\n", WriteMode::Replace);
+}
+
+} // namespace qz::send

@@ -1,0 +1,52 @@
+#include "main/send/frame/Escape.h"
+
+namespace qz::send {
+
+std::string Hl7Escape(std::string_view text)
+{
+    std::string out;
+    for (char c : text) {
+        switch (c) {
+        case '\\': out += "\\E\\"; break;
+        case '|': out += "\\F\\"; break;
+        case '^': out += "\\S\\"; break;
+        case '&': out += "\\T\\"; break;
+        case '~': out += "\\R\\"; break;
+        case '\r':
+        case '\n': break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
+std::string QuotedCsv(std::string_view text)
+{
+    std::string out = "\"";
+    for (char c : text) {
+        if (c == '\r' || c == '\n') continue;
+        if (c == '"') out += '"';
+        out += c;
+    }
+    return out + "\"";
+}
+
+std::string XmlEscape(std::string_view text)
+{
+    std::string out;
+    for (char c : text) {
+        switch (c) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '"': out += "&quot;"; break;
+        case '\'': out += "&apos;"; break;
+        case '\r':
+        case '\n': break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
+} // namespace qz::send

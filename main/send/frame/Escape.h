@@ -1,0 +1,15 @@
+#pragma once
+// Escaping of texts by the format they go into, so that no value can shift fields or segments.
+#include <string>
+#include <string_view>
+
+namespace qz::send {
+
+// HL7 v2 field text: "\" "|" "^" "&" "~" become \E\ \F\ \S\ \T\ \R\; CR and LF are dropped.
+std::string Hl7Escape(std::string_view text);
+// A field of a quoted CSV line: quotes doubled, CR/LF dropped, enclosed in quotes.
+std::string QuotedCsv(std::string_view text);
+// XML character data and attribute text: & < > " ' as entities, CR/LF dropped.
+std::string XmlEscape(std::string_view text);
+
+} // namespace qz::send

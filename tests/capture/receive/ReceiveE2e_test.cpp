@@ -1,0 +1,127 @@
+// One message of each receive family end to end: the routine on a real pseudo-terminal, the
+// instrument played by the simulator program from tools/.
+#include "capture/receive/ReceiveTable.h"
+#include "capture/serial/PollWaiter.h"
+#include "tests/capture/serialkit/FakePort.h"
+#include "tests/capture/serialkit/SerialSim.h"
+#include "tests/support/TempDataDir.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+namespace qz::receive {
+namespace {
+
+struct ReceiveE2e : ::testing::Test {
+    qz::test::TempDataDir tmp;
+    serial::StopEvent stop;
+    serial::PollWaiter waiter{stop};
+    serial::TermiosPortOpener opener;
+    serial::test::RecordingEcHost host;
+    serial::Ec ec{host, opener, waiter};
+    capture::CaptureProcess process;
+    capture::CaptureContext ctx;
+    Reception got;
+
+    ReceiveE2e()
+    {
+        ctx.process = &process;
+        ctx.slot = "1";
+        ctx.baseFolder = (tmp.root() / "data").string();
+        std::filesystem::create_directories(ctx.baseFolder);
+    }
+
+    Outcome Run(const char* code, const char* delimiter, const std::string& script)
+    {
+        serial::test::SerialSim sim(qz::test::BinDir(), script);
+        ctx.mcd = code;
+        ec.Mcd = code;
+        ec.SetDevice(1, sim.Device());
+        ec.COMn(1);
+        ec.Setting("9600,N,8,1");
+        ec.Delimiter(delimiter);
+        ec.TimeOut(100);
+        std::atomic<int> simExit{-2};
+        // A simulator that gives up (an answer did not come) stops the routine instead of leaving it
+        // waiting for ever.
+        std::thread watch([&] {
+            simExit = sim.Finish();
+            if (simExit != 0)
+                stop.Set();
+        });
+        ReceiveCall call{ec, ctx};
+        const Outcome outcome = FindReceiveRoutine(code)->run(call);
+        ec.COMnClose(1);
+        watch.join();
+        EXPECT_EQ(simExit.load(), 0) << "the simulated instrument did not get its answers";
+        got = call.out;
+        return outcome;
+    }
+};
+
+TEST_F(ReceiveE2e, AstmMessageWithARepeatedFrame)
+{
+    const Outcome o = Run("1610", "CRLF",
+                          "open\n"
+                          "ask <ENQ> | <ACK>\n"
+                          "frame 1 H|\\^&|||SIM\n"
+                          "expect <ACK>\n"
+                          "badframe 2 R|1|^^^GLU|5.4\n"
+                          "expect <NAK>\n"
+                          "frame 2 R|1|^^^GLU|5.4\n"
+                          "expect <ACK>\n"
+                          "send <EOT>\n"
+                          "closed\n");
+    ASSERT_EQ(o, Outcome::Complete);
+    EXPECT_EQ(got.blockCount, 3);
+    ASSERT_EQ(got.records.size(), 4u);
+    EXPECT_EQ(got.records[2].substr(0, 16), "\x02" "2R|1|^^^GLU|5.4");
+}
+
+TEST_F(ReceiveE2e, EnqStartedFrames)
+{
+    const Outcome o = Run("0860", "ETX",
+                          "open\n"
+                          "ask <ENQ> | <ACK>\n"
+                          "send <STX>1 DATA<ETX>\n"
+                          "expect <ACK>\n"
+                          "send <EOT>\n"
+                          "closed\n");
+    ASSERT_EQ(o, Outcome::Complete);
+    EXPECT_EQ(got.blockCount, 2);
+    EXPECT_EQ(got.records[1], "\x02" "1 DATA");
+}
+
+TEST_F(ReceiveE2e, EtxFramesPurgedAfterTheFirstRecord)
+{
+    const Outcome o = Run("1240", "ETX",
+                          "open\n"
+                          "ask <STX>1H|<ETX>A5<CR><LF> | <ACK>\n"
+                          "send <STX>2L|<ETX>B6<CR><LF>\n"
+                          "expect <ACK>\n"
+                          "send <EOT>\n"
+                          "closed\n");
+    ASSERT_EQ(o, Outcome::Complete);
+    EXPECT_EQ(got.blockCount, 2);
+    // The purge after block 0 drops the first frame's checksum characters; the later ones open the
+    // next record.
+    EXPECT_EQ(got.records[1], "\x02" "2L|");
+    EXPECT_EQ(got.records[2], "B6\x04");
+}
+
+TEST_F(ReceiveE2e, QuietLineEndsWhenTheInstrumentFallsSilent)
+{
+    // Code 2430 answers once, when the line has stayed quiet for 1.2 s after the last block.
+    const Outcome o = Run("2430", "CRLF",
+                          "open\n"
+                          "ask A<CR><LF>B<CR><LF> | <ACK> 6000\n"
+                          "closed\n");
+    ASSERT_EQ(o, Outcome::Complete);
+    EXPECT_EQ(got.blockCount, 1);
+    EXPECT_EQ(got.records, (std::vector<std::string>{"A", "B"}));
+}
+
+} // namespace
+} // namespace qz::receive

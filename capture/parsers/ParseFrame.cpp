@@ -84,6 +84,17 @@ void ParseRun::Defaults()
     line.Comment.clear();
 }
 
+void ParseRun::DefaultsKeepHeader()
+{
+    std::string hm = line.KensaHm;
+    std::string kentai = line.KentaiNo;
+    std::string kanjya = line.KanjyaId;
+    Defaults();
+    line.KensaHm = hm;
+    line.KentaiNo = kentai;
+    line.KanjyaId = kanjya;
+}
+
 void ParseRun::OpenResultFile()
 {
     lines_.clear();
@@ -109,6 +120,17 @@ void ParseRun::SetPatientId(const std::string& cut)
     else if (IsNumber(id))
         id = ShortestNumber(id);
     line.KanjyaId = id;
+    ApplyCommandLinePatient();
+}
+
+void ParseRun::SetPatientIdAsCut(const std::string& cut)
+{
+    if (cut.empty())
+        line.KanjyaId = "0";
+    else if (IsNumber(cut))
+        line.KanjyaId = ShortestNumber(cut);
+    else
+        line.KanjyaId = cut;
     ApplyCommandLinePatient();
 }
 

@@ -69,12 +69,17 @@ public:
     void KeepRaw(const std::string& text, int number = 1);
     // Defaults of every field but KensaYmd (and the fields a parser sets again afterwards).
     void Defaults();
+    // Defaults, keeping the KensaHm, KentaiNo and KanjyaId that the parser cut before.
+    void DefaultsKeepHeader();
     // Starts the result file of the reception.
     void OpenResultFile();
     bool IsOpen() const { return open_; }
     // Patient ID from the record: trimmed, empty -> "0", a number in its shortest form; then the
     // command-line replacement.
     void SetPatientId(const std::string& cut);
+    // Patient ID kept as cut (not trimmed): empty -> "0", a number (blanks around allowed) in its
+    // shortest form, other text unchanged with its blanks; then the command-line replacement.
+    void SetPatientIdAsCut(const std::string& cut);
     // The command-line replacement alone (IDEntry "2" or a command-line patient ID).
     void ApplyCommandLinePatient();
     bool CommandLinePatientApplies() const;

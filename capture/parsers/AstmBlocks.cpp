@@ -1,0 +1,84 @@
+#include "capture/parsers/AstmBlocks.h"
+
+#include "capture/common/BlockFile.h"
+#include "capture/parsers/ValueRules.h"
+#include "main/foundation/AtomicFile.h"
+#include "main/foundation/TextCodec.h"
+
+namespace qz::parsers {
+
+namespace {
+
+constexpr char kStx = '\x02';
+constexpr char kEtx = '\x03';
+constexpr char kEtb = '\x17';
+const std::string kNone;
+
+} // namespace
+
+const std::string& AstmRecord::Field(std::size_t n) const
+{
+    return n >= 1 && n <= fields.size() ? fields[n - 1] : kNone;
+}
+
+std::filesystem::path AstmBlockPath(const CaptureContext& ctx, int n)
+{
+    std::string name = "c" + ctx.Code4();
+    return capture::BlockFilePath(std::filesystem::path(ctx.baseFolder) / name, name, std::to_string(n), "txt");
+}
+
+std::vector<std::string> ReadBlockLines(const std::filesystem::path& file)
+{
+    std::string bytes;
+    std::vector<std::string> lines;
+    if (!ReadFileBytes(file, bytes))
+        return lines;
+    std::string text = FromCp932(bytes);
+    std::string current;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r') {
+            lines.push_back(current);
+            current.clear();
+            if (i + 1 < text.size() && text[i + 1] == '\n')
+                ++i;
+        } else {
+            current += text[i];
+        }
+    }
+    if (!current.empty())
+        lines.push_back(current);
+    return lines;
+}
+
+bool AstmAssembler::Feed(const std::string& line, AstmRecord& record)
+{
+    std::string text = line;
+    if (!text.empty() && text[0] == kStx) {
+        text.erase(0, 1);
+        if (!text.empty() && text[0] >= '0' && text[0] <= '7')
+            text.erase(0, 1);
+    } else if (!text.empty() && text[0] == kEtx) {
+        return false; // frame tail: ETX and checksum
+    }
+    std::size_t etb = text.find(kEtb);
+    if (etb != std::string::npos) {
+        pending_ += text.substr(0, etb);
+        return false;
+    }
+    std::size_t etx = text.find(kEtx);
+    if (etx != std::string::npos)
+        text.erase(etx);
+    text = pending_ + text;
+    pending_.clear();
+    record.fields = Split(text, '|');
+    const std::string& first = record.fields.front();
+    record.type = first.empty() ? '\0' : first.back();
+    return true;
+}
+
+std::vector<std::string> Components(const std::string& field, char separator)
+{
+    return Split(field, separator);
+}
+
+} // namespace qz::parsers

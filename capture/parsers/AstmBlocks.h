@@ -1,0 +1,42 @@
+#pragma once
+// ASTM E1394 records as the block-file receive stages leave them: one read per file
+// "c<code>_<n>.txt" in the folder "c<code>" of the data folder. A frame read there still carries its
+// STX and frame number, and its tail (ETX and checksum) follows as a line of its own. A record sent
+// over several frames (intermediate frames end in ETB) is joined again before it is parsed.
+#include "capture/parsers/ParseFrame.h"
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace qz::parsers {
+
+struct AstmRecord {
+    char type = '\0';                // last character of field 1
+    std::vector<std::string> fields; // fields[0] is field 1 (the record type field)
+    // Field n (1-based, as ASTM E1394 counts); empty when the record has fewer fields.
+    const std::string& Field(std::size_t n) const;
+    std::size_t Count() const { return fields.size(); }
+};
+
+// Path of block file n of the context's instrument code.
+std::filesystem::path AstmBlockPath(const CaptureContext& ctx, int n);
+// The lines of one block file as text (CP932 decoded), split at CR or CR LF; empty when it is missing.
+std::vector<std::string> ReadBlockLines(const std::filesystem::path& file);
+
+// Turns the physical lines of a reception into records: STX and frame number dropped, frame tails
+// skipped, ETB continuations joined.
+class AstmAssembler {
+public:
+    // Returns true and fills `record` when `line` completes a record.
+    bool Feed(const std::string& line, AstmRecord& record);
+
+private:
+    std::string pending_;
+};
+
+// Components of a field.
+std::vector<std::string> Components(const std::string& field, char separator);
+
+} // namespace qz::parsers

@@ -1,0 +1,123 @@
+// Horiba Pentra 60 in its ABX format (0601): one line per parameter, keyed by its first character;
+// "q", "s" and "u" lines give the date and time, sample number and patient ID. Items are numbered
+// under 0600. A reception may hold several samples: each result line carries the header of its own
+// sample, and nothing of an earlier reception is carried into this one.
+#include "capture/parsers/hematology/BloodCountParsers.h"
+#include "capture/parsers/hematology/Pentra60Items.h"
+#include "capture/parsers/ValueRules.h"
+
+#include <vector>
+
+namespace qz::parsers::hematology {
+
+namespace {
+
+struct Header {
+    std::string ymd, hm, kentaiNo, kanjyaId;
+};
+
+struct Row {
+    const ItemDef* item;
+    std::string value, flags;
+};
+
+struct Sample {
+    Header header;
+    std::vector<Row> rows;
+};
+
+const ItemDef* ItemOfKey(char key)
+{
+    for (const PentraItem& p : kPentra60Items) {
+        if (p.abxKey != '\0' && p.abxKey == key)
+            return &p.item;
+    }
+    return nullptr;
+}
+
+void ApplyFlags(ParseRun& run, const std::string& flags)
+{
+    if (flags.empty())
+        return;
+    char first = flags.front();
+    if (first == 'R')
+        run.line.Comment = "再現性フラグ";
+    else if (first == 'S')
+        run.line.Comment = "注意フラグ";
+    else if (first != ' ')
+        run.line.Comment = std::string(1, first);
+    char last = flags.back();
+    if (last == 'H' || last == 'h')
+        run.line.IjyoFlg = "H";
+    else if (last == 'L' || last == 'l')
+        run.line.IjyoFlg = "L";
+    else if (last == 'O')
+        run.line.Comment = "測定可能範囲を超えている";
+}
+
+} // namespace
+
+void Pentra60ABXEdit(ParseRun& run)
+{
+    const std::vector<std::string>& lines = run.Input().records;
+    run.Defaults();
+    if (lines.size() <= 1)
+        return; // a single line is not a complete reception
+    Header fresh{run.Ctx().Now().Ymd(), "000000", "000000", "0"};
+    if (run.CommandLinePatientApplies())
+        fresh.kanjyaId = run.Ctx().patientId;
+    std::vector<Sample> samples(1, Sample{fresh, {}});
+    std::string raw;
+    for (const std::string& text : lines) {
+        raw += text + "\r\n";
+        if (text.empty())
+            continue;
+        Columns line(text);
+        char key = text.front();
+        bool headerLine = key == 'q' || key == 's' || key == 'u';
+        if (headerLine && !samples.back().rows.empty())
+            samples.push_back(Sample{fresh, {}}); // the next sample begins
+        Header& h = samples.back().header;
+        std::string content = line.From(3);
+        if (key == 'q') {
+            Columns c(content);
+            h.hm = RemoveAll(RemoveAll(RemoveAll(Trim(c.Mid(10, 10)), "h"), "mn"), "s");
+            h.ymd = "20" + RemoveAll(Trim(c.Mid(1, 8)), "/");
+        } else if (key == 's') {
+            h.kentaiNo = SampleNo6(content);
+        } else if (key == 'u') {
+            run.SetPatientId(content);
+            h.kanjyaId = run.line.KanjyaId;
+        } else if (const ItemDef* item = ItemOfKey(key)) {
+            samples.back().rows.push_back({item, line.Mid(3, 5), line.Mid(8, 2)});
+        }
+    }
+    // The raw text's last CR LF is the save's own line end.
+    run.RawSave(raw.substr(0, raw.size() - 2), static_cast<int>(lines.size()));
+    bool any = false;
+    for (const Sample& s : samples)
+        any = any || !s.rows.empty();
+    if (!any)
+        return;
+    run.OpenResultFile();
+    for (const Sample& s : samples) {
+        for (const Row& row : s.rows) {
+            if (row.value.empty())
+                continue;
+            run.line.KensaYmd = s.header.ymd;
+            run.line.KensaHm = s.header.hm;
+            run.line.KentaiNo = s.header.kentaiNo;
+            run.line.KanjyaId = s.header.kanjyaId;
+            std::string value = BeginItem(run, *row.item, row.value);
+            run.line.Tani.clear();
+            ApplyFlags(run, row.flags);
+            run.line.KensaDt = FullWidthSigns(value);
+            run.WriteItem();
+        }
+    }
+    std::string tail = run.Code() + ":" + run.Ctx().Now().LogText();
+    run.LogTexts("登録完了(QZ_Base) -- " + tail, "QZ_Comm 登録完了(QZ_Base) -- " + tail);
+    run.HandOver(EmptyFile::Delete);
+}
+
+} // namespace qz::parsers::hematology

@@ -1,0 +1,127 @@
+// The parser frame as every parser shares it, shown on the MEK-6308CRP (0490).
+#include "tests/capture/parsers/ParserHarness.h"
+
+#include "main/foundation/AtomicFile.h"
+
+#include <gtest/gtest.h>
+
+namespace qz::parsers::test {
+namespace {
+
+std::string Blood(const std::string& patient = "000123")
+{
+    return Record(69)
+        .At(1, "26/12/15")
+        .At(9, patient)
+        .At(22, "12.3 H")
+        .At(28, " 456 L")
+        .At(34, "14.5 h")
+        .At(40, "0.3 * ")
+        .At(46, "0000  ")
+        .At(52, "<0.1  ")
+        .At(58, "----  ")
+        .At(64, "25.0  ");
+}
+
+TEST(ParserFrame, EmptyReceptionHandsOverTheNoDataLineAndLogsIt)
+{
+    Harness h("0490");
+    ParseReport r = h.Run({""});
+    ASSERT_EQ(r.handedOver.size(), 1u);
+    EXPECT_EQ(h.Lines(), std::vector<std::string>{"ERROR:受信データなし。,0490,Analyser"});
+    EXPECT_EQ(h.Bytes(), std::string("ERROR:\x8e\xf3\x90\x4d\x83\x66\x81\x5b\x83\x5e\x82\xc8\x82\xb5\x81\x42,0490,Analyser\r\n"));
+    EXPECT_EQ(h.FilesIn(h.WorkFolder()), 0u);
+    ASSERT_EQ(h.pane.size(), 1u);
+    EXPECT_EQ(h.pane[0], "出力完了(Write) -- 0490-0-0:2026-12-16 10:20:30");
+}
+
+TEST(ParserFrame, BloodCountLineCarriesTheFieldsInFileOrder)
+{
+    Harness h("0490");
+    h.ctx.entryKey = "E1";
+    h.Run({Blood()});
+    ASSERT_EQ(h.Lines().size(), 8u);
+    EXPECT_EQ(h.Lines()[0], "20261215,000000,E1,123,0490,Analyser,000000,0490010,WBC,H,,,,12.3,,HVM,,,");
+    // value, IjyoFlg, Comment of each item: decimals as sent, a measured zero stays 0, flags
+    const std::vector<std::array<std::string, 3>> expected = {
+        {"12.3", "H", ""}, {"456", "L", ""}, {"14.5", "H", ""},  {"0.30", "", "*"},
+        {"0", "", ""},     {"＜0.1", "", ""}, {"----", "", ""}, {"25.0", "", ""},
+    };
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        auto f = h.Fields(i);
+        EXPECT_EQ(f[13], expected[i][0]) << i;
+        EXPECT_EQ(f[9], expected[i][1]) << i;
+        EXPECT_EQ(f[18], expected[i][2]) << i;
+    }
+    EXPECT_EQ(h.pane.back(), "出力完了(Write) -- 0490-123-E1:2026-12-16 10:20:30");
+}
+
+TEST(ParserFrame, PatientIdRules)
+{
+    struct Case {
+        std::string field, commandLine, idEntry, expected;
+    };
+    const Case cases[] = {
+        {"000123", "", "0", "123"}, {"A-12", "", "0", "A-12"}, {"", "", "0", "0"},
+        {"12345678901234", "", "0", "1234567890123"}, // 13 columns wide; digits never rounded
+        {"000123", "P77", "0", "P77"}, {"000123", "", "2", ""},
+    };
+    for (const Case& c : cases) {
+        Harness h("0490");
+        h.ctx.patientId = c.commandLine;
+        h.ctx.settings.idEntry = c.idEntry;
+        h.Run({Blood(c.field)});
+        EXPECT_EQ(h.Fields(0)[3], c.expected) << c.field << "/" << c.commandLine;
+    }
+}
+
+TEST(ParserFrame, RawSaveFollowsTheSlotLogSetting)
+{
+    Harness h("0490");
+    std::filesystem::path raw = std::filesystem::path(h.ctx.baseFolder) / "Slog" / "202612" /
+                                "0490-01-20261216102030_0001.txt";
+    h.Run({""});
+    EXPECT_FALSE(std::filesystem::exists(raw.parent_path()));
+    h.ctx.settings.log = "1";
+    h.Run({""}); // an empty reception is saved too
+    std::string bytes;
+    ASSERT_TRUE(ReadFileBytes(raw, bytes)) << raw;
+    EXPECT_EQ(bytes, "\r\n");
+}
+
+TEST(ParserFrame, EachReceptionGetsItsOwnFileAndNothingCarriesOver)
+{
+    Harness h("0490");
+    h.Run({Blood("4711")});
+    auto first = h.Lines();
+    ParseReport second = h.Run({Blood("")});
+    ASSERT_EQ(second.handedOver.size(), 1u);
+    EXPECT_EQ(h.Fields(0)[3], "0"); // not the previous reception's 4711
+    EXPECT_EQ(h.FilesIn(h.HandOverFolder()), 1u);
+}
+
+TEST(ParserFrame, SeparatorsFromTheInstrumentCannotShiftFields)
+{
+    Harness h("0490");
+    h.ctx.patientId = "12,34";
+    h.Run({Record(69).At(1, "26/12/15").At(22, "1,2 ,\r")});
+    auto f = h.Fields(0);
+    EXPECT_EQ(f[3], "12，34");
+    EXPECT_EQ(f[13], "1，2");
+    EXPECT_EQ(f[18], "，");
+}
+
+TEST(ParserFrame, UnwritableHandOverFolderIsReportedAndTheFileKept)
+{
+    Harness h("0490");
+    std::filesystem::path blocker = std::filesystem::path(h.ctx.baseFolder) / "blocker";
+    ASSERT_TRUE(WriteFileAtomic(blocker, "x"));
+    h.ctx.jyusinDataPath = (blocker / "sub").string();
+    ParseReport r = h.Run({Blood()});
+    EXPECT_TRUE(r.failed);
+    EXPECT_TRUE(r.handedOver.empty());
+    EXPECT_EQ(h.FilesIn(h.WorkFolder()), 1u);
+}
+
+} // namespace
+} // namespace qz::parsers::test

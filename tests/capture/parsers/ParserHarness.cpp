@@ -1,0 +1,135 @@
+#include "tests/capture/parsers/ParserHarness.h"
+
+#include "capture/common/BlockFile.h"
+#include "main/foundation/AtomicFile.h"
+#include "main/foundation/TextCodec.h"
+
+#include <gtest/gtest.h>
+
+namespace qz::parsers::test {
+
+Harness::Harness(const std::string& code)
+{
+    process_.now = [] { return capture::LocalTime{2026, 12, 16, 10, 20, 30}; };
+    process_.pane = [this](const std::string& line) { pane.push_back(line); };
+    ctx.process = &process_;
+    ctx.mcd = code;
+    ctx.slot = "1";
+    std::filesystem::create_directories(dir_.dataFolder());
+    ctx.baseFolder = dir_.dataFolder().string();
+    ctx.jyusinWKPath = (dir_.root() / "work").string();
+    ctx.jyusinDataPath = (dir_.root() / "handover").string();
+    ctx.settings.name = "Analyser";
+    ctx.settings.crpName = "CrpUnit";
+    ctx.settings.idEntry = "0";
+    ctx.settings.log = "0";
+}
+
+ParseReport Harness::Run(std::vector<std::string> records)
+{
+    const ParserEntry* entry = FindParser(ctx.Code4());
+    EXPECT_NE(entry, nullptr) << ctx.mcd;
+    std::error_code ec;
+    std::filesystem::remove_all(ctx.jyusinDataPath, ec);
+    ParseInput input;
+    input.records = std::move(records);
+    last_ = RunParser(entry->run, ctx, input);
+    return last_;
+}
+
+ParseReport Harness::RunBlocks(const std::vector<std::string>& blocks, int blockCount)
+{
+    std::string name = "c" + ctx.Code4();
+    std::filesystem::path folder = std::filesystem::path(ctx.baseFolder) / name;
+    std::error_code ec;
+    std::filesystem::remove_all(folder, ec);
+    std::filesystem::remove_all(ctx.jyusinDataPath, ec);
+    for (std::size_t n = 0; n < blocks.size(); ++n) {
+        if (!blocks[n].empty())
+            capture::RecordFileWrite(folder, name, std::to_string(n), blocks[n]);
+    }
+    const ParserEntry* entry = FindParser(ctx.Code4());
+    EXPECT_NE(entry, nullptr);
+    ParseInput input;
+    input.blockCount = blockCount;
+    last_ = RunParser(entry->run, ctx, input);
+    return last_;
+}
+
+std::vector<std::vector<std::string>> Harness::Files() const
+{
+    std::vector<std::vector<std::string>> files;
+    for (const auto& path : last_.handedOver) {
+        std::string bytes;
+        EXPECT_TRUE(ReadFileBytes(path, bytes)) << path;
+        std::string text = FromCp932(bytes);
+        std::vector<std::string> lines;
+        std::size_t pos = 0;
+        while (pos < text.size()) {
+            std::size_t end = text.find("\r\n", pos);
+            EXPECT_NE(end, std::string::npos) << "line without CR LF";
+            if (end == std::string::npos)
+                break;
+            lines.push_back(text.substr(pos, end - pos));
+            pos = end + 2;
+        }
+        files.push_back(lines);
+    }
+    return files;
+}
+
+std::vector<std::string> Harness::Lines() const
+{
+    auto files = Files();
+    EXPECT_EQ(files.size(), 1u);
+    return files.empty() ? std::vector<std::string>{} : files.front();
+}
+
+std::vector<std::string> Harness::Fields(std::size_t n) const
+{
+    auto lines = Lines();
+    EXPECT_LT(n, lines.size());
+    if (n >= lines.size())
+        return std::vector<std::string>(19);
+    std::vector<std::string> fields;
+    std::string f;
+    for (char c : lines[n] + ",") {
+        if (c == ',') {
+            fields.push_back(f);
+            f.clear();
+        } else {
+            f += c;
+        }
+    }
+    EXPECT_EQ(fields.size(), 19u) << lines[n];
+    fields.resize(19);
+    return fields;
+}
+
+std::string Harness::Bytes() const
+{
+    std::string bytes;
+    if (last_.handedOver.size() == 1)
+        ReadFileBytes(last_.handedOver.front(), bytes);
+    return bytes;
+}
+
+std::size_t Harness::FilesIn(const std::filesystem::path& folder) const
+{
+    std::error_code ec;
+    std::size_t n = 0;
+    for (auto it = std::filesystem::directory_iterator(folder, ec); !ec && it != std::filesystem::directory_iterator();
+         it.increment(ec))
+        ++n;
+    return n;
+}
+
+Record& Record::At(std::size_t col, const std::string& text)
+{
+    if (text_.size() < col - 1 + text.size())
+        text_.resize(col - 1 + text.size(), ' ');
+    text_.replace(col - 1, text.size(), text);
+    return *this;
+}
+
+} // namespace qz::parsers::test

@@ -1,0 +1,57 @@
+#pragma once
+// Runs one parser of Ostrel on given receptions in a temporary data folder with a fixed clock,
+// and reads back what it handed over, logged and saved.
+#include "capture/common/CaptureContext.h"
+#include "capture/parsers/ParseFrame.h"
+#include "capture/parsers/ParserTable.h"
+#include "tests/support/TempDataDir.h"
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace qz::parsers::test {
+
+class Harness {
+public:
+    explicit Harness(const std::string& code);
+
+    capture::CaptureContext ctx;
+    std::vector<std::string> pane; // log-pane lines, oldest first
+
+    // One reception of received records.
+    ParseReport Run(std::vector<std::string> records);
+    // One reception of block files: `blocks[n]` is written as block file n (empty texts are skipped).
+    ParseReport RunBlocks(const std::vector<std::string>& blocks, int blockCount);
+
+    // The handed-over files of the last run, each as its lines (decoded, without CR LF).
+    std::vector<std::vector<std::string>> Files() const;
+    // The lines of the only handed-over file of the last run (fails the test when not exactly one).
+    std::vector<std::string> Lines() const;
+    // The fields of result line n of that file.
+    std::vector<std::string> Fields(std::size_t n) const;
+    // Raw bytes of the only handed-over file.
+    std::string Bytes() const;
+    std::size_t FilesIn(const std::filesystem::path& folder) const;
+    std::filesystem::path WorkFolder() const { return ctx.jyusinWKPath; }
+    std::filesystem::path HandOverFolder() const { return ctx.jyusinDataPath; }
+
+private:
+    qz::test::TempDataDir dir_;
+    capture::CaptureProcess process_;
+    ParseReport last_;
+};
+
+// A record of `length` blanks with `text` placed at 1-based columns.
+class Record {
+public:
+    explicit Record(std::size_t length = 0) : text_(length, ' ') {}
+    Record& At(std::size_t col, const std::string& text);
+    operator std::string() const { return text_; }
+    const std::string& str() const { return text_; }
+
+private:
+    std::string text_;
+};
+
+} // namespace qz::parsers::test

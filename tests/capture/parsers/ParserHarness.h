@@ -46,6 +46,7 @@ private:
 class Record {
 public:
     explicit Record(std::size_t length = 0) : text_(length, ' ') {}
+    explicit Record(std::string text) : text_(std::move(text)) {}
     Record& At(std::size_t col, const std::string& text);
     operator std::string() const { return text_; }
     const std::string& str() const { return text_; }

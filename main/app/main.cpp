@@ -1,14 +1,43 @@
 // QZ_Varnet: entry point. The window and its work are built by the program's own library.
+#include "main/mainwindow/MainWindow.h"
+
 #include <QApplication>
-#include <QMainWindow>
+#include <QSocketNotifier>
+
+#include <csignal>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+int signalPipe[2] = {-1, -1};
+
+void OnSignal(int)
+{
+    char c = 1;
+    [[maybe_unused]] ssize_t n = ::write(signalPipe[1], &c, 1);
+}
+
+} // namespace
 
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("QZ_Varnet"));
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("QZ_Varnet"));
-    window.resize(800, 600);
-    window.show();
+
+    qz::mainwindow::MainWindowOptions options;
+    options.binFolder = QCoreApplication::applicationDirPath().toStdString();
+    qz::mainwindow::MainWindow window(std::move(options));
+    if (!window.startUp()) return 1;
+
+    // A stop request from the session (logout, service stop) ends the program through the same
+    // shutdown as the close box: capture programs stopped, database closed, end line logged.
+    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, signalPipe) == 0) {
+        auto* notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, &app);
+        QObject::connect(notifier, &QSocketNotifier::activated, &app, [&window] { window.close(); });
+        std::signal(SIGTERM, OnSignal);
+        std::signal(SIGINT, OnSignal);
+    }
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, &window, [&window] { window.shutDown(); });
     return app.exec();
 }

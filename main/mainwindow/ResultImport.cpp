@@ -143,7 +143,7 @@ bool IsResultFileName(std::string_view name)
     return name[4] == '-';
 }
 
-int SlotOfFile(std::string_view fileName, const std::array<ImportSlot, 11>& slots)
+int SlotOfFile(std::string_view fileName, const std::array<ImportSlot, 11>& slotTable)
 {
     std::string_view code = fileName.substr(0, std::min<size_t>(4, fileName.size()));
     if (fileName.size() > 5 && fileName[4] == '-') {
@@ -152,11 +152,11 @@ int SlotOfFile(std::string_view fileName, const std::array<ImportSlot, 11>& slot
         if (!middle.empty() && middle.size() <= 2 &&
             std::all_of(middle.begin(), middle.end(), [](char c) { return c >= '0' && c <= '9'; })) {
             int n = std::stoi(std::string(middle));
-            if (n >= 1 && n <= 10 && slots[n].mcd == code) return n;
+            if (n >= 1 && n <= 10 && slotTable[n].mcd == code) return n;
         }
     }
     for (int n = 1; n <= 10; ++n)
-        if (slots[n].mcd == code) return n;
+        if (slotTable[n].mcd == code) return n;
     return 0;
 }
 
@@ -170,7 +170,7 @@ ImportConfig ImportConfig::FromSettings(const qz::Settings& s)
     if (qz::IsNumeric(s.Get("User", "MCCnt"))) {
         for (int n = 1; n <= 10; ++n) {
             std::string sec = "MC" + std::to_string(n);
-            c.slots[n] = {s.Get(sec, "Mcd"), s.Get(sec, "OrderPT"), s.Get(sec, "IDEntry"),
+            c.slotTable[n] = {s.Get(sec, "Mcd"), s.Get(sec, "OrderPT"), s.Get(sec, "IDEntry"),
                           s.Get(sec, "OutSend"), s.Get(sec, "Print")};
         }
     }
@@ -227,8 +227,8 @@ ResultImporter::Outcome ResultImporter::ImportFile(const ImportConfig& config, c
     if (!qz::ReadFileBytes(file, bytes)) return Outcome::Wait;  // still being moved in, or locked
 
     const std::string name = file.filename().string();
-    const int slot = SlotOfFile(name, config.slots);
-    const ImportSlot& s = config.slots[slot];
+    const int slot = SlotOfFile(name, config.slotTable);
+    const ImportSlot& s = config.slotTable[slot];
 
     ParsedResultFile p = ParseResultFile(qz::FromCp932(bytes), s.mcd);
     qz::db::JyusinData& data = p.data;

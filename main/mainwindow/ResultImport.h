@@ -25,7 +25,7 @@ struct ImportSlot {
 struct ImportConfig {
     std::filesystem::path handOver;     // User/JyusinDataPath
     std::filesystem::path asideFolder;  // where files that cannot be stored are kept
-    std::array<ImportSlot, 11> slots;   // index 0: a file no slot claims (every setting empty)
+    std::array<ImportSlot, 11> slotTable;   // index 0: a file no slot claims (every setting empty)
     std::string id0;                    // User/ID0
     std::string ymdAdd;                 // User/YMDAdd
 
@@ -37,7 +37,7 @@ struct ImportConfig {
 bool IsResultFileName(std::string_view name);
 // The slot a file belongs to: the slot number in its name when that slot has the file's code, else
 // the first slot with the file's code, else 0.
-int SlotOfFile(std::string_view fileName, const std::array<ImportSlot, 11>& slots);
+int SlotOfFile(std::string_view fileName, const std::array<ImportSlot, 11>& slotTable);
 
 // One result file read as the import reads it: fields 1..26 of up to 1,001 lines (1..28 for
 // instrument code 2360, whose fields 27 and 28 are also kept as extra keys, empty -> "0"); the

@@ -41,7 +41,7 @@ struct ImportFixture : ::testing::Test {
         qz::db::CreateResultsSchema(db);
         config.handOver = in;
         config.asideFolder = data / "QZ_CommOutNG";
-        config.slots[1] = {"1900", "0", "0", "0", "0"};
+        config.slotTable[1] = {"1900", "0", "0", "0", "0"};
     }
 
     ImportHooks Hooks()
@@ -202,8 +202,8 @@ TEST_F(ImportFixture, AutomaticSendSetsStatusByCode)
 
 TEST_F(ImportFixture, TwoSlotsOfOneCodeKeepTheirOwnSettings)
 {
-    config.slots[1] = {"1900", "0", "0", "1", "0"};  // sends only on demand
-    config.slots[2] = {"1900", "0", "0", "0", "0"};  // sends at once
+    config.slotTable[1] = {"1900", "0", "0", "1", "0"};  // sends only on demand
+    config.slotTable[2] = {"1900", "0", "0", "0", "0"};  // sends at once
     Drop(in / "1900-2-00000000000000000001~QZB.csv", Line("21"));
     Drop(in / "1900-1-00000000000000000002~QZB.csv", Line("11"));
     ResultImporter importer(db, Hooks());
@@ -215,7 +215,7 @@ TEST_F(ImportFixture, TwoSlotsOfOneCodeKeepTheirOwnSettings)
 TEST_F(ImportFixture, HeaderKeyRules)
 {
     // Two files of one patient and day for code 9050 land in one header.
-    config.slots[1] = {"9050", "0", "0", "1", "0"};
+    config.slotTable[1] = {"9050", "0", "0", "1", "0"};
     Drop(in / "9050-1-00000000000000000001~QZB.csv", Line("5", "9050", "A"));
     Drop(in / "9050-1-00000000000000000002~QZB.csv", Line("5", "9050", "B"));
     ResultImporter importer(db, Hooks());
@@ -225,13 +225,13 @@ TEST_F(ImportFixture, HeaderKeyRules)
     EXPECT_EQ(Items(keys[0]), 2);
 
     // Entry mode 3 with an order link: the entry key names the header, whose patient wins.
-    config.slots[1] = {"1900", "1", "3", "1", "0"};
+    config.slotTable[1] = {"1900", "1", "3", "1", "0"};
     Drop(in / "1900-1-00000000000000000003~QZB.csv", Line("77", "1900", "WBC", keys[0]));
     importer.Run(config);
     EXPECT_EQ(Keys().size(), 1u);
     EXPECT_EQ(Column(keys[0], "KANJYAID"), "5");
     // Entry mode 3 without an order link: a new header.
-    config.slots[1] = {"1900", "0", "3", "1", "0"};
+    config.slotTable[1] = {"1900", "0", "3", "1", "0"};
     Drop(in / "1900-1-00000000000000000004~QZB.csv", Line("77", "1900", "WBC", keys[0]));
     importer.Run(config);
     EXPECT_EQ(Keys().size(), 2u);

@@ -1,0 +1,42 @@
+#pragma once
+// What the main window needs of subsystems that other work builds (settings forms, orders, the
+// linked patient-record product and patient imports, printing, manual entry and health-check
+// windows). Each is a hook: an empty hook means that subsystem is not part of this build, and the
+// window skips the step (it never pretends the step succeeded).
+#include <functional>
+#include <string>
+
+namespace qz::mainwindow {
+
+struct MainServices {
+    // Instrument-slot settings form (FormKihon), modal; true when it stored changes.
+    std::function<bool()> slotSettingsForm;
+    // Start-up splash (FormNaviDisp), modal.
+    std::function<void()> splash;
+    // Linked patient-record product: finds its init.dat (true when found).
+    std::function<bool()> linkedProductFind;
+    // Patient list of the linked product into the patient table (start-up, menu).
+    std::function<void()> linkedPatientListRead;
+    // Every fortieth tick while the linked product is on: reception list and recent patients.
+    std::function<void()> linkedProductPoll;
+    // Order folder of a slot: (order link kind, slot, folder, link number "1"/"2").
+    std::function<void(const std::string& kind, int slot, const std::string& folder, const std::string& link)>
+        orderRead;
+    // Order look-up of order links 8, 10, 11 for the import; see ImportHooks::orderSearch.
+    std::function<bool(std::string_view link, std::string_view kanjyaId, std::string_view ymd,
+                       std::string_view kikiCd, std::string& orderNo, std::string& orderKanjyaId)>
+        orderSearch;
+    // Patient files of other systems: (source kind "2".."15", source "1"/"2", file given).
+    std::function<void(const std::string& kind, const std::string& source, bool fileGiven)> patientRead;
+    // Printing of one record: automatic print after import (mode) and the print button.
+    std::function<void(const std::string& keyNo, const std::string& printMode)> printRecord;
+    // Manual-entry window for a slot (code 9998); true when it stored data.
+    std::function<bool(int slot)> manualEntry;
+    // Health-check / registry entry window of a code (9050, 9060, 9080, 2380) on a record; true
+    // when it stored data.
+    std::function<bool(const std::string& code, const std::string& keyNo)> healthCheckForm;
+    // Rack-position window (one for all slots).
+    std::function<void(bool show)> rackWindow;
+};
+
+} // namespace qz::mainwindow

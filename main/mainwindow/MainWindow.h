@@ -1,0 +1,156 @@
+#pragma once
+// The main window of QZ_Varnet: start-up (data folder, single instance, settings, databases, slot
+// buttons, automatic connection), the capture programs of the ten instrument slots, the 3-second
+// main timer with the result import, the list pages' buttons, and the shutdown.
+#include "main/foundation/LogWriter.h"
+#include "main/foundation/Settings.h"
+#include "main/foundation/Sqlite.h"
+#include "main/mainwindow/DataFolder.h"
+#include "main/mainwindow/MainServices.h"
+
+#include <QMainWindow>
+#include <QString>
+
+#include <array>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QTabWidget;
+class QTimer;
+class QTreeWidget;
+class QAction;
+class QComboBox;
+class QDateEdit;
+
+namespace qz::send { class SettingsView; struct SendTables; struct SendCounters; }
+
+namespace qz::mainwindow {
+
+class CaptureManager;
+class ResultImporter;
+
+// Message boxes of the main window; tests answer them.
+class Prompter {
+public:
+    virtual ~Prompter() = default;
+    virtual void error(const QString& text) = 0;
+    virtual void info(const QString& text) = 0;
+    virtual bool okCancel(const QString& text) = 0;
+};
+
+struct MainWindowOptions {
+    std::filesystem::path binFolder;  // where the capture programs are
+    Prompter* prompter = nullptr;     // null: message boxes
+    MainServices services;
+};
+
+class MainWindow : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit MainWindow(MainWindowOptions options, QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    // The start-up sequence. False when the program has to end (the reason was shown).
+    bool startUp();
+    // One tick of the main timer (also what the timer runs).
+    void tick();
+    // The slot button's action for slot 1..10.
+    void slotAction(int slot);
+    // Closing runs the shutdown once.
+    void shutDown();
+
+    const qz::Settings& settings() const { return settings_; }
+    const std::filesystem::path& dataFolder() const { return dataFolder_; }
+    qz::sql::Database& database() { return db_; }
+    bool slotConnected(int slot) const;
+    QString slotCaption(int slot) const;
+    QString statusText() const;
+    bool timerActive() const;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void buildUi();
+    void log(const std::string& message);
+    void fatal(const QString& message, const std::string& logMessage);
+    bool runStartSequence(bool rerun);
+    void loadSendTables();
+    void autoConnect();
+    void setSlotIdle(int slot);
+    bool startCapture(int slot, const std::string& patientId, const std::string& entryKey, bool fromButton);
+    void onCaptureEnded(int slot, qint64 pid);
+    void killStrays(const char* logText);
+    void refreshLists();
+    void clearPatientPanel();
+    std::vector<std::string> selectedKeys(int page) const;
+    int activePage() const;
+    std::string slotValue(int slot, const char* key) const;
+    std::string user(const char* key) const;
+    // List-page actions.
+    void sendSelected();
+    void sendIndividually();
+    void updateSelected();
+    void deleteSelected();
+    void printSelected();
+    void openLinkedRecord();
+    void healthCheck();
+    void compactDatabase();
+    void menuSlotSettings();
+    int sendRecord(const std::string& keyNo, const char* mode);
+
+    MainWindowOptions opt_;
+    std::unique_ptr<Prompter> ownPrompter_;
+    Prompter* prompt_ = nullptr;
+    qz::Settings settings_;
+    std::unique_ptr<qz::LogWriter> log_;
+    std::unique_ptr<InstanceLock> lock_;
+    std::filesystem::path parent_, preparedFolder_, dataFolder_;
+    qz::sql::Database db_;
+    std::unique_ptr<CaptureManager> capture_;
+    std::unique_ptr<ResultImporter> importer_;
+    std::unique_ptr<qz::send::SettingsView> sendSettings_;
+    std::unique_ptr<qz::send::SendTables> sendTables_;
+    std::unique_ptr<qz::send::SendCounters> sendCounters_;
+    QTimer* timer_ = nullptr;
+    bool started_ = false;
+    bool shutDown_ = false;
+    bool inTick_ = false;
+    bool sending_ = false;
+    std::string dataUpdateFlg_ = "0";
+    int linkedTicks_ = 0, reviewTicks_ = 0;
+    std::string computerName_, kenshinCd_, kenshinName_;
+    std::array<bool, 11> connected_{};
+
+    // Widgets.
+    std::array<QPushButton*, 11> slotButtons_{};
+    std::array<QPushButton*, 11> rackButtons_{};
+    QLineEdit* txtKId_ = nullptr;
+    QLineEdit* txtName_ = nullptr;
+    QLineEdit* txtNameKana_ = nullptr;
+    QRadioButton* sexMale_ = nullptr;
+    QRadioButton* sexFemale_ = nullptr;
+    QCheckBox* chkEar_ = nullptr;
+    QCheckBox* chkToroku_ = nullptr;
+    QLabel* lblId_ = nullptr;
+    QPushButton* btnKenshin_ = nullptr;
+    QTabWidget* tabs_ = nullptr;
+    std::array<QTreeWidget*, 4> lists_{};
+    std::array<QPushButton*, 5> btnQzb_{}, btnSend_{}, btnDelete_{}, btnPrint_{};
+    std::array<QPushButton*, 4> btnSend2_{};
+    QComboBox* comboSts_ = nullptr;
+    std::array<QDateEdit*, 3> dates_{};
+    QLabel* panel1_ = nullptr;
+    QLabel* panel2_ = nullptr;
+    QAction* menuNameCsv_ = nullptr;
+    bool searchDone_ = false;
+};
+
+} // namespace qz::mainwindow

@@ -1,0 +1,266 @@
+#include "main/mainwindow/MainWindow.h"
+
+#include "main/database/Hospital.h"
+#include "main/foundation/AtomicFile.h"
+#include "main/foundation/Sqlite.h"
+#include "main/foundation/TextCodec.h"
+#include "main/mainwindow/StrayPrograms.h"
+#include "tests/support/TempDataDir.h"
+
+#include <QCoreApplication>
+#include <QDate>
+#include <QElapsedTimer>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+
+namespace fs = std::filesystem;
+using namespace qz::mainwindow;
+
+namespace {
+
+struct RecordingPrompter : Prompter {
+    std::vector<QString> errors, infos, questions;
+    bool answer = true;
+    void error(const QString& t) override { errors.push_back(t); }
+    void info(const QString& t) override { infos.push_back(t); }
+    bool okCancel(const QString& t) override
+    {
+        questions.push_back(t);
+        return answer;
+    }
+};
+
+// Runs the event loop until `done` holds; generous bound, no fixed sleeps.
+template <typename F>
+bool WaitFor(F done, int ms = 20000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done()) {
+        if (t.elapsed() > ms) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    }
+    return true;
+}
+
+std::string ReadText(const fs::path& p)
+{
+    std::string b;
+    qz::ReadFileBytes(p, b);
+    return qz::FromCp932(b);
+}
+
+void WriteIni(const fs::path& file, const std::string& utf8)
+{
+    std::string crlf;
+    for (char c : utf8) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    fs::create_directories(file.parent_path());
+    ASSERT_TRUE(qz::WriteFileAtomic(file, qz::ToCp932(crlf)));
+}
+
+struct WindowFixture : ::testing::Test {
+    qz::test::TempDataDir dir;
+    fs::path data = dir.dataFolder();
+    fs::path argsLog = dir.root() / "args.txt";
+    RecordingPrompter prompt;
+
+    void SetUp() override { setenv("QZ_FAKE_CAPTURE_LOG", argsLog.c_str(), 1); }
+    void TearDown() override { unsetenv("QZ_FAKE_CAPTURE_EXIT"); }
+
+    MainWindowOptions Options(fs::path bin = QZ_FAKE_BIN)
+    {
+        MainWindowOptions o;
+        o.binFolder = bin;
+        o.prompter = &prompt;
+        return o;
+    }
+    std::string Log() { return ReadText(data / "QZ_Varnet.log"); }
+    // A configured installation: slot 1 connects by itself with code 1900.
+    void Configure(const std::string& extra = "")
+    {
+        fs::create_directories(data);
+        WriteIni(data / "QZ_Varnet.ini", "[User]\nMCCnt=1\nAppPath=" + data.string() + "\n" + extra +
+                                             "[MC1]\nMcd=1900\nName=血球\nConnect=0\nIDEntry=0\nOutSend=1\n");
+    }
+};
+
+} // namespace
+
+TEST_F(WindowFixture, FirstStartPreparesEverythingAndShutdownLogsItsEnd)
+{
+    {
+        MainWindow w(Options());
+        ASSERT_TRUE(w.startUp());
+        for (const char* sub : {"QZ_CommOut", "QZ_CommOut2", "QZ_CommWK", "QZ_CommKarteWK", "QZ_CommOut3"})
+            EXPECT_TRUE(fs::is_directory(data / sub)) << sub;
+        EXPECT_EQ(fs::status(data).permissions() & fs::perms::all, fs::perms::owner_all);
+        EXPECT_TRUE(fs::exists(data / "QZ_Varnet.ini"));
+        EXPECT_TRUE(fs::exists(data / "QZ_Varnet.hvm"));
+        EXPECT_TRUE(fs::exists(data / "QZ_Varnet2.hvm"));
+        ASSERT_EQ(prompt.infos.size(), 1u);
+        EXPECT_EQ(prompt.infos[0], QStringLiteral("初回起動ですので設定画面を開きます。"));
+        EXPECT_EQ(w.slotCaption(3), QStringLiteral("機器3\r\n        (未接続)"));
+        EXPECT_FALSE(w.slotConnected(1));
+        EXPECT_TRUE(w.timerActive());
+        EXPECT_EQ(w.settings().Get("QZ_Base", "Output"), "0");
+
+        // A second start on the same data folder is refused without touching the log.
+        RecordingPrompter second;
+        MainWindowOptions o = Options();
+        o.prompter = &second;
+        std::string logBefore = Log();
+        MainWindow w2(o);
+        EXPECT_FALSE(w2.startUp());
+        ASSERT_EQ(second.errors.size(), 1u);
+        EXPECT_EQ(second.errors[0], QStringLiteral("本システムは既に起動されています。"));
+        EXPECT_EQ(Log(), logBefore);
+        w.close();
+    }
+    std::string log = Log();
+    EXPECT_NE(log.find("0-"), std::string::npos);
+    EXPECT_NE(log.find(" プログラム開始 -- :"), std::string::npos);
+    EXPECT_NE(log.find(" プログラム終了 -- :"), std::string::npos);
+}
+
+TEST_F(WindowFixture, MissingHandOverFolderEndsTheStartWithItsNumber)
+{
+    Configure();
+    fs::create_directories(data / "QZ_CommOut");
+    fs::create_directories(data / "QZ_CommOut2");
+    fs::create_directories(data / "QZ_CommOut3");
+    fs::create_directories(data / "QZ_CommKarteWK");
+    // A plain file where the work folder belongs: it cannot be made.
+    std::ofstream(data / "QZ_CommWK") << "x";
+    MainWindow w(Options());
+    EXPECT_FALSE(w.startUp());
+    ASSERT_EQ(prompt.errors.size(), 1u);
+    EXPECT_EQ(prompt.errors[0], QStringLiteral("システム連携フォルダが作成出来ません(4)。終了します。"));
+    EXPECT_NE(Log().find("システム連携フォルダが作成出来ません(4) -- :"), std::string::npos);
+}
+
+TEST_F(WindowFixture, AutoConnectStartsTheCaptureProgramWithSevenArgumentsAndSeesItEnd)
+{
+    Configure();
+    MainWindow w(Options());
+    ASSERT_TRUE(w.startUp());
+    ASSERT_TRUE(w.slotConnected(1));
+    EXPECT_EQ(w.slotCaption(1), QStringLiteral("血球\r\n        (通信中)"));
+    ASSERT_TRUE(WaitFor([&] { return ReadText(argsLog).find("--") != std::string::npos; }));
+    EXPECT_EQ(ReadText(argsLog), "1900\n\n1\n" + data.string() + "\n\n0\n\n--\n");
+    EXPECT_NE(Log().find("プロセスID保存 :"), std::string::npos);
+    EXPECT_NE(Log().find(": Index : 1:"), std::string::npos);
+
+    // The program ends by itself: the slot shows idle at once and the end is logged.
+    std::string line = Log().substr(Log().find("プロセスID保存 :") + std::string("プロセスID保存 :").size());
+    pid_t pid = std::stoi(line);
+    ::kill(pid, SIGKILL);
+    ASSERT_TRUE(WaitFor([&] { return !w.slotConnected(1); }));
+    EXPECT_EQ(w.slotCaption(1), QStringLiteral("血球\r\n        (未接続)"));
+    EXPECT_NE(Log().find("通信が終了しているため終了 :" + std::to_string(pid) + ": INDEX : 1:"), std::string::npos);
+    w.close();
+}
+
+TEST_F(WindowFixture, ACaptureProgramThatCannotStartLeavesTheSlotIdle)
+{
+    Configure();
+    MainWindow w(Options(dir.root() / "nobin"));
+    ASSERT_TRUE(w.startUp());
+    EXPECT_FALSE(w.slotConnected(1));
+    ASSERT_EQ(prompt.errors.size(), 1u);
+    EXPECT_TRUE(prompt.errors[0].startsWith(QStringLiteral("取込プログラムを起動できませんでした。")));
+    EXPECT_EQ(w.slotCaption(1), QStringLiteral("血球\r\n        (未接続)"));
+    EXPECT_EQ(Log().find("プロセスID保存 :0"), std::string::npos);
+    w.close();
+}
+
+TEST_F(WindowFixture, SlotButtonStopsAfterTheQuestionAndStartsAgain)
+{
+    Configure();
+    MainWindow w(Options());
+    ASSERT_TRUE(w.startUp());
+    ASSERT_TRUE(w.slotConnected(1));
+    prompt.answer = false;
+    w.slotAction(1);
+    EXPECT_TRUE(w.slotConnected(1));  // Cancel changes nothing
+    prompt.answer = true;
+    w.slotAction(1);
+    EXPECT_FALSE(w.slotConnected(1));
+    w.slotAction(1);
+    EXPECT_TRUE(w.slotConnected(1));
+    EXPECT_NE(Log().find(": INDEX : 1:"), std::string::npos);
+    w.close();
+    EXPECT_NE(Log().find("QZ_Varnet終了のため終了 :"), std::string::npos);
+}
+
+TEST_F(WindowFixture, TickImportsAHandedOverFile)
+{
+    Configure();
+    setenv("QZ_FAKE_CAPTURE_EXIT", "1", 1);
+    MainWindow w(Options());
+    ASSERT_TRUE(w.startUp());
+    std::string line = QDate::currentDate().toString("yyyyMMdd").toStdString() +
+                       ",101500,,123,1900,血球,000001,WBC,白血球,5.2\r\n";
+    fs::path file = data / "QZ_CommOut" / "1900-1-2026121610150000001~QZB.csv";
+    ASSERT_TRUE(qz::WriteFileAtomic(file, qz::ToCp932(line)));
+    w.tick();
+    EXPECT_FALSE(fs::exists(file));
+    qz::sql::Statement st(w.database(), "SELECT KANJYAID, STATUS FROM T_KENSAHEAD");
+    ASSERT_TRUE(st.step());
+    EXPECT_EQ(st.text(0), "123");
+    EXPECT_EQ(st.text(1), "20");
+    EXPECT_EQ(w.statusText(), QStringLiteral("データを更新しました。"));
+    EXPECT_NE(Log().find("データ更新 -- :"), std::string::npos);
+    w.close();
+}
+
+TEST_F(WindowFixture, ShutdownPurgesWhenAskedAndCompactsWhenDue)
+{
+    struct Case { std::string close; int daysAgo; bool purged; bool compacted; } cases[] = {
+        {"1", 20, true, true},
+        {"0", 19, false, false},
+    };
+    for (const Case& c : cases) {
+        qz::test::TempDataDir own;
+        fs::path d = own.dataFolder();
+        data = d;
+        Configure("Close=" + c.close + "\n");
+        std::string stored = QDate::currentDate().addDays(-c.daysAgo).toString("yyyyMMdd").toStdString();
+        {
+            MainWindow w(Options(own.root() / "nobin"));
+            ASSERT_TRUE(w.startUp());
+            w.database().exec("INSERT INTO T_KENSAHEAD (KEYNO, STATUS, DELETEFLG) VALUES ('00000001', '98', '1')");
+            qz::db::CompactDateSet(w.database(), stored);
+            w.close();
+        }
+        qz::sql::Database db(d / "QZ_Varnet.hvm");
+        qz::sql::Statement st(db, "SELECT COUNT(*) FROM T_KENSAHEAD");
+        st.step();
+        EXPECT_EQ(st.int64(0), c.purged ? 0 : 1) << c.close;
+        qz::sql::Statement date(db, "SELECT KENSACD FROM T_HOSPITAL WHERE HCD = 10");
+        ASSERT_TRUE(date.step());
+        EXPECT_EQ(date.text(0), c.compacted ? QDate::currentDate().toString("yyyyMMdd").toStdString() : stored);
+        EXPECT_NE(ReadText(d / "QZ_Varnet.log").find("プログラム終了 -- :"), std::string::npos);
+    }
+}
+
+TEST_F(WindowFixture, StrayCaptureProgramsAreOnlyThoseOfThisDataFolder)
+{
+    QProcess mine, other;
+    mine.start(QStringLiteral(QZ_FAKE_BIN "/Ostrel"),
+               {"1900", "0", "1", QString::fromStdString(data.string()), "", "0", ""});
+    other.start(QStringLiteral(QZ_FAKE_BIN "/Ostrel"), {"1900", "0", "1", "/elsewhere/QZ_Varnet", "", "0", ""});
+    ASSERT_TRUE(mine.waitForStarted());
+    ASSERT_TRUE(other.waitForStarted());
+    auto strays = StrayCapturePrograms(data, {});
+    EXPECT_EQ(strays, std::vector<pid_t>{static_cast<pid_t>(mine.processId())});
+    EXPECT_TRUE(StrayCapturePrograms(data, {static_cast<pid_t>(mine.processId())}).empty());
+    mine.kill();
+    other.kill();
+    mine.waitForFinished();
+    other.waitForFinished();
+}

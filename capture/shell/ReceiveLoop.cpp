@@ -3,6 +3,7 @@
 #include "capture/common/BlockFile.h"
 #include "capture/common/CaptureLog.h"
 #include "capture/parsers/ParserTable.h"
+#include "capture/receive/ReceiveTable.h"
 #include "capture/serial/Ec.h"
 
 #include <charconv>
@@ -84,6 +85,24 @@ bool PrepareEntry0910(std::string& entry, const std::string& yymmdd)
     return true;
 }
 
+RoutineEnd RunRegisteredRoutine(RoutineCall& c)
+{
+    const receive::ReceiveEntry* e = receive::FindReceiveRoutine(c.ctx.Code4());
+    if (!e) return RoutineEnd::Missing;
+    receive::ReceiveCall call{c.ec, c.ctx, c.spec.args, {}};
+    switch (e->run(call)) {
+    case receive::Outcome::Stopped: return RoutineEnd::Stopped;
+    case receive::Outcome::PortLost: return RoutineEnd::PortLost;
+    case receive::Outcome::Complete: break;
+    }
+    c.out.records = std::move(call.out.records);
+    c.out.blockCount = call.out.blockCount;
+    // A message without a mark leaves the one before (the parsers of 0070, 1670, 1680 choose by it).
+    if (!call.out.dataTypeMark.empty()) c.state.dataTypeMark = call.out.dataTypeMark;
+    if (!call.out.dataTypeMark2.empty()) c.state.dataTypeMark2 = call.out.dataTypeMark2;
+    return RoutineEnd::Complete;
+}
+
 parsers::ParserRoutine RegisteredParser(std::string_view routine)
 {
     for (const auto& e : parsers::ParserEntries())
@@ -92,7 +111,7 @@ parsers::ParserRoutine RegisteredParser(std::string_view routine)
 }
 
 ReceiveLoop::ReceiveLoop(capture::CaptureContext& ctx, serial::Ec& ec, ShellState& state, LoopHost& host)
-    : ctx_(ctx), ec_(ec), state_(state), host_(host), runRoutine_([](RoutineCall&) { return RoutineEnd::Missing; }),
+    : ctx_(ctx), ec_(ec), state_(state), host_(host), runRoutine_(RunRegisteredRoutine),
       findParser_(RegisteredParser)
 {
 }

@@ -93,6 +93,8 @@ private:
     ParserLookup findParser_;
 };
 
+// Runs the receive routine that the receive-routine module registers for the code.
+RoutineEnd RunRegisteredRoutine(RoutineCall& call);
 // The parser of a routine name in the parsers' registration table; nullptr when not built.
 parsers::ParserRoutine RegisteredParser(std::string_view routine);
 

@@ -1,0 +1,236 @@
+#include "capture/shell/CaptureController.h"
+
+#include "capture/common/CaptureLog.h"
+#include "capture/serial/Ec.h"
+#include "capture/serial/PollWaiter.h"
+#include "capture/shell/SlotSettingsReader.h"
+#include "capture/shell/TestSample.h"
+#include "main/foundation/NtIni.h"
+#include "main/foundation/TextCodec.h"
+
+#include <QMetaObject>
+
+namespace qz::shell {
+namespace {
+
+// The port module's messages: literal + log tail, pane first, then the capture log.
+class ShellEcHost final : public serial::EcHost {
+public:
+    explicit ShellEcHost(const capture::CaptureContext& ctx) : ctx_(ctx) {}
+    void PortMessage(const std::string& pane, const std::string& log) override
+    {
+        if (ctx_.process && ctx_.process->pane) ctx_.process->pane(pane + ctx_.Tail());
+        capture::CaptureLogWrite(ctx_, "0", log + ctx_.Tail());
+    }
+    std::string ToPortBytes(std::string_view utf8) override { return qz::ToCp932(utf8); }
+    std::string FromPortBytes(std::string_view bytes) override { return qz::FromCp932(bytes); }
+
+private:
+    const capture::CaptureContext& ctx_;
+};
+
+} // namespace
+
+CaptureController::CaptureController(CommandTail tail, QObject* parent) : QObject(parent), tail_(std::move(tail))
+{
+    ctx_.process = &process_;
+    ctx_.mcd = tail_.mcd;
+    ctx_.display = tail_.display;
+    ctx_.slot = tail_.slot;
+    ctx_.baseFolder = tail_.baseFolder;
+    ctx_.patientId = tail_.patientId;
+    ctx_.oneEar = tail_.oneEar;
+    ctx_.entryKey = tail_.entryKey;
+    process_.pane = [this](const std::string& line) { emit paneLine(QString::fromStdString(line)); };
+    // The fatal exit may come from the worker: the end runs on the window's thread.
+    process_.endProgram = [this] {
+        process_.abnormalEnd = true;
+        QMetaObject::invokeMethod(this, [this] { End(); }, Qt::QueuedConnection);
+    };
+    ini_ = std::make_unique<NtIni>(std::filesystem::path(ctx_.baseFolder));
+}
+
+CaptureController::~CaptureController()
+{
+    stop_.Set();
+    pollEnd_.Set();
+    process_.stopFlag = true;
+    JoinSerial();
+    JoinPolling();
+}
+
+QString CaptureController::DateLabel() const
+{
+    return QString::fromStdString(ctx_.Now().DashedYmd() + " Ver " + kBuildVersion);
+}
+
+void CaptureController::Load()
+{
+    // The start line names the command line's patient ID and entry key.
+    const std::string tail =
+        ctx_.Code4() + "-" + tail_.patientId + "-" + tail_.entryKey + ":" + ctx_.Now().LogText();
+    emit paneLine(QString::fromStdString("プログラム開始 --   " + tail));
+    capture::CaptureLogWrite(ctx_, "0", "プログラム開始 -- " + tail);
+    process_.abnormalEnd = false;
+}
+
+void CaptureController::Start()
+{
+    if (ended_ || serialRunning_) return;
+    process_.stopFlag = false;
+    stop_.Clear();
+    emit communicating(true);
+    ReadSlotSettings(*ini_, ctx_);
+    emit captionChanged(QString::fromStdString(CaptionAfterStart(ctx_)));
+
+    const StartRow row = FindStartMode(ctx_.mcd);
+    switch (row.mode) {
+    case StartMode::Serial: StartSerial(row); break;
+    case StartMode::Polling: StartPolling(row); break;
+    case StartMode::OneShotImport: RunOneShot(row); break;
+    case StartMode::Nothing: break;
+    case StartMode::VersionMessage: emit message(QString::fromUtf8(kVersionMessage)); break;
+    case StartMode::Unsupported:
+        ReportUnsupported(ctx_);
+        process_.abnormalEnd = true;
+        End();
+        break;
+    }
+}
+
+void CaptureController::ReportUnsupported(const capture::CaptureContext& ctx)
+{
+    capture::LogMessage(ctx, "システムエラー：未対応機器 -- ", capture::PaneSpacing::Wide);
+}
+
+void CaptureController::StartSerial(const StartRow& row)
+{
+    if (row.replyMode >= 0) replyMode_ = row.replyMode;
+    capture::CaptureContext run = ctx_;
+    if (!row.delimiterCode.empty()) run.settings.delimiter = std::string(row.delimiterCode);
+    const bool keep = row.keepDelimiter;
+    JoinSerial();
+    serialRunning_ = true;
+    serial_ = std::thread([this, run, keep]() mutable {
+        ShellEcHost host(run);
+        serial::TermiosPortOpener opener;
+        serial::PollWaiter waiter(stop_);
+        serial::Ec ec(host, opener, waiter);
+        ec.ReplyMode = replyMode_;
+        if (keep) ec.KeepDelimiter = "1";
+        ReceiveLoop loop(run, ec, state_, *this);
+        const ReceiveLoop::End end = loop.Run();
+        replyMode_ = ec.ReplyMode;  // receive routines may have changed it; the next start keeps it
+        // The port is the stop button's to close; here the worker that owns it does it.
+        try {
+            ec.COMnClose(ec.COMn());
+        } catch (...) {
+        }
+        serialRunning_ = false;
+        if (end == ReceiveLoop::End::Fatal) process_.endProgram();
+    });
+}
+
+void CaptureController::RunImporter(const capture::CaptureContext& ctx, std::string_view name, bool& missing)
+{
+    const parsers::ParserRoutine routine = RegisteredParser(name);
+    if (!routine) {
+        missing = true;
+        return;
+    }
+    std::lock_guard lock(state_.parseMutex);
+    parsers::RunParser(routine, ctx, parsers::ParseInput{});
+}
+
+void CaptureController::StartPolling(const StartRow& row)
+{
+    timerMs_ = PollingIntervalMs(ctx_.settings.interval, row.defaultIntervalMs, timerMs_);
+    if (polling_.joinable()) return;  // the timer keeps running across stop and start
+    const int interval = timerMs_;
+    const auto importers = PollingImporters(ctx_.mcd);
+    polling_ = std::thread([this, interval, importers, ctx = ctx_] {
+        if (interval <= 0) return;  // an interval of 0 never ticks
+        serial::PollWaiter waiter(pollEnd_);
+        // The next import starts a full interval after the last one ended, never during it.
+        while (waiter.Sleep(interval) == serial::WaitResult::Ok) {
+            bool missing = false;
+            for (auto name : importers) RunImporter(ctx, name, missing);
+            if (missing) {
+                // The files stay in the link folder untouched until an importer serves the code.
+                ReportUnsupported(ctx);
+                return;
+            }
+        }
+    });
+}
+
+void CaptureController::RunOneShot(const StartRow& row)
+{
+    bool missing = false;
+    RunImporter(ctx_, row.oneShotImporter, missing);
+    if (missing) {
+        ReportUnsupported(ctx_);
+        process_.abnormalEnd = true;
+    } else {
+        process_.abnormalEnd = false;
+    }
+    End();
+}
+
+void CaptureController::JoinSerial()
+{
+    if (serial_.joinable()) serial_.join();
+}
+
+void CaptureController::JoinPolling()
+{
+    if (polling_.joinable()) polling_.join();
+}
+
+void CaptureController::Stop()
+{
+    process_.stopFlag = true;
+    stop_.Set();
+    JoinSerial();
+    emit communicating(false);
+}
+
+void CaptureController::EndProgram()
+{
+    QMetaObject::invokeMethod(this, [this] { End(); }, Qt::QueuedConnection);
+}
+
+void CaptureController::End()
+{
+    if (ended_) return;
+    ended_ = true;
+    capture::LogMessage(ctx_, process_.abnormalEnd ? "プログラム異常終了 -- " : "プログラム終了 -- ",
+                        capture::PaneSpacing::Wide);
+    // A parse in progress finishes and hands its file over before the program goes.
+    Stop();
+    pollEnd_.Set();
+    JoinPolling();
+    emit finished(process_.abnormalEnd ? 1 : 0);
+}
+
+void CaptureController::RunTestParse()
+{
+    const parsers::ParserRoutine routine = RegisteredParser("TheLab001Edit");
+    if (!routine) {
+        ReportUnsupported(ctx_);
+        return;
+    }
+    capture::CaptureContext test = ctx_;
+    test.settings.name = std::string(kTestMark) + " " + test.settings.name;
+    test.entryKey = kTestMark;
+    parsers::ParseInput input;
+    input.records = TestSampleFrames();
+    {
+        // A fresh input of its own: the sample never mixes with a reception in progress.
+        std::lock_guard lock(state_.parseMutex);
+        parsers::RunParser(routine, test, input);
+    }
+    emit message(QStringLiteral("OK"));
+}
+
+} // namespace qz::shell

@@ -1,0 +1,82 @@
+#pragma once
+// The capture program's work behind its window: start-up, start of communication by instrument
+// code, the receive worker (serial loop or polling timer), stop and end. The window only shows
+// what this emits and forwards its buttons here.
+#include "capture/common/CaptureContext.h"
+#include "capture/serial/StopEvent.h"
+#include "capture/shell/CommandTail.h"
+#include "capture/shell/ReceiveLoop.h"
+#include "capture/shell/StartModes.h"
+
+#include <QObject>
+#include <QString>
+
+#include <atomic>
+#include <memory>
+#include <thread>
+
+namespace qz {
+class NtIni;
+}
+
+namespace qz::shell {
+
+inline constexpr const char* kBuildVersion = "20200416";
+
+class CaptureController : public QObject, private LoopHost {
+    Q_OBJECT
+public:
+    explicit CaptureController(CommandTail tail, QObject* parent = nullptr);
+    ~CaptureController() override;
+
+    // The load step up to the start of communication: state, start lines.
+    void Load();
+    // "通信開始": reads the settings and starts what the instrument code runs.
+    void Start();
+    // "通信終了": ends the serial loop (its port is closed); the polling timer keeps running.
+    void Stop();
+    // "終  了" and the close request: logs the end, stops everything, then emits finished().
+    void End();
+    // "テスト用": runs the parser of code 2910 on the built-in sample, with marked records.
+    void RunTestParse();
+
+    bool ShowWindow() const { return tail_.display == "1"; }
+    QString DateLabel() const;
+    capture::CaptureContext& Context() { return ctx_; }
+    // Interval the polling timer runs with (ms), 0 when it never ticks.
+    int PollingInterval() const { return timerMs_; }
+
+signals:
+    void paneLine(const QString& line);
+    void captionChanged(const QString& caption);
+    void communicating(bool on);
+    void message(const QString& text);
+    void finished(int exitCode);
+
+private:
+    void EndProgram() override;  // from the receive worker (ID entry modes 2 and 3)
+    void StartSerial(const StartRow& row);
+    void StartPolling(const StartRow& row);
+    void RunOneShot(const StartRow& row);
+    void ReportUnsupported(const capture::CaptureContext& ctx);
+    void JoinSerial();
+    void JoinPolling();
+    void RunImporter(const capture::CaptureContext& ctx, std::string_view name, bool& missing);
+
+    CommandTail tail_;
+    capture::CaptureProcess process_;
+    capture::CaptureContext ctx_;
+    ShellState state_;
+    std::unique_ptr<NtIni> ini_;
+    int replyMode_ = 0;
+    int timerMs_ = kTimerDesignIntervalMs;
+    bool ended_ = false;
+
+    serial::StopEvent stop_;     // the stop button: ends every wait of the serial worker
+    serial::StopEvent pollEnd_;  // the end of the program: ends the polling timer
+    std::thread serial_;
+    std::thread polling_;
+    std::atomic<bool> serialRunning_{false};
+};
+
+} // namespace qz::shell

@@ -1,0 +1,105 @@
+#include "capture/shell/CaptureWindow.h"
+
+#include "capture/shell/AboutBox.h"
+#include "capture/shell/CaptureController.h"
+
+#include <QCloseEvent>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTextCursor>
+
+namespace qz::shell {
+namespace {
+
+// The window's places are given in twips; 15 twips make a pixel at 96 dpi.
+QRect Twips(int x, int y, int w, int h) { return QRect(x / 15, y / 15, w / 15, h / 15); }
+
+} // namespace
+
+CaptureWindow::CaptureWindow(CaptureController& controller, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
+      controller_(controller)
+{
+    setWindowTitle(QStringLiteral("Ostrel - データ受信"));
+    setFixedSize(Twips(0, 0, 8175, 3675).size());
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, Qt::white);
+    setPalette(pal);
+    setFont(QFont(QStringLiteral("ＭＳ ゴシック"), 9));
+
+    auto button = [this](const QString& text, QRect r) {
+        auto* b = new QPushButton(text, this);
+        b->setGeometry(r);
+        return b;
+    };
+    open_ = button(QStringLiteral("通信開始"), Twips(240, 120, 1335, 375));
+    stop_ = button(QStringLiteral("通信終了"), Twips(1560, 120, 1335, 375));
+    pane_ = new QPlainTextEdit(this);
+    pane_->setGeometry(Twips(240, 600, 7815, 3015));
+    pane_->setReadOnly(true);
+    pane_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    end_ = button(QStringLiteral("終  了"), Twips(2880, 120, 1335, 375));
+    clear_ = button(QStringLiteral("LOGクリア"), Twips(4200, 120, 1335, 375));
+    test_ = button(QStringLiteral("テスト用"), Twips(6120, 240, 855, 255));
+    date_ = new QLabel(controller.DateLabel(), this);
+    date_->setAlignment(Qt::AlignRight | Qt::AlignTop);
+    date_->adjustSize();
+    date_->move(Twips(7080, 120, 0, 0).topLeft());
+    date_->installEventFilter(this);
+    stop_->setEnabled(false);
+
+    connect(open_, &QPushButton::clicked, this, [this] { controller_.Start(); });
+    connect(stop_, &QPushButton::clicked, this, [this] { controller_.Stop(); });
+    connect(end_, &QPushButton::clicked, this, [this] { controller_.End(); });
+    connect(clear_, &QPushButton::clicked, this, [this] { ClearPane(); });
+    connect(test_, &QPushButton::clicked, this, [this] { controller_.RunTestParse(); });
+    connect(&controller_, &CaptureController::paneLine, this, &CaptureWindow::AddPaneLine);
+    connect(&controller_, &CaptureController::captionChanged, this, &QWidget::setWindowTitle);
+    connect(&controller_, &CaptureController::communicating, this, [this](bool on) {
+        stop_->setEnabled(on);
+        open_->setEnabled(!on);
+    });
+    connect(&controller_, &CaptureController::message, this, [this](const QString& text) {
+        // Not modal: a hidden run on a machine without a display must not wait on a box.
+        auto* box = new QMessageBox(QMessageBox::NoIcon, QStringLiteral("Ostrel"), text, QMessageBox::Ok, this);
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        if (isVisible()) box->open();
+    });
+}
+
+QString CaptureWindow::PaneText() const
+{
+    QString text = pane_->toPlainText();
+    if (!text.isEmpty()) text.replace(QLatin1Char('\n'), QStringLiteral("\r\n")).append(QStringLiteral("\r\n"));
+    return text;
+}
+
+void CaptureWindow::AddPaneLine(const QString& line)
+{
+    QTextCursor c(pane_->document());
+    c.movePosition(QTextCursor::Start);
+    c.insertText(pane_->document()->isEmpty() ? line : line + QLatin1Char('\n'));
+}
+
+void CaptureWindow::ClearPane() { pane_->clear(); }
+
+void CaptureWindow::closeEvent(QCloseEvent* e)
+{
+    controller_.End();
+    e->accept();
+}
+
+bool CaptureWindow::eventFilter(QObject* watched, QEvent* e)
+{
+    if (watched == date_ && e->type() == QEvent::MouseButtonRelease) {
+        AboutBox box(this);
+        box.exec();
+        return true;
+    }
+    return QWidget::eventFilter(watched, e);
+}
+
+} // namespace qz::shell

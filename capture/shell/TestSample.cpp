@@ -1,0 +1,33 @@
+#include "capture/shell/TestSample.h"
+
+namespace qz::shell {
+namespace {
+
+std::string HexWords(unsigned seed)
+{
+    static const char* digits = "0123456789ABCDEF";
+    std::string out;
+    for (int w = 0; w < 20; ++w) {
+        if (w) out += '^';
+        for (int d = 0; d < 8; ++d) out += digits[(seed + static_cast<unsigned>(w * 7 + d * 3)) % 16];
+    }
+    return out;
+}
+
+} // namespace
+
+std::vector<std::string> TestSampleFrames()
+{
+    std::vector<std::string> f;
+    f.emplace_back("\x05");
+    f.push_back("\x02" "1H|\\^&|||CE-8810^00123^V01.05|||||||P|1|202003121103");
+    f.push_back("\x02" "2P|1");
+    f.push_back("\x02" "3O|1|0014||^^^HbA1c|R");
+    f.push_back("\x02" "4R|1|^^^HbA1c|9.0|%||||F||||202003121103");
+    f.push_back("\x02" "5R|2|^^^TotalArea|2699.41|counts||||F");
+    f.push_back("\x02" "6R|14|^^^EPG2|" + HexWords(14) + "||||F");
+    for (int i = 7; i <= 110; ++i) f.push_back("\x02" + std::to_string(i % 8) + "R|21|^^^EPG9|" + HexWords(21) + "||||F");
+    return f;
+}
+
+} // namespace qz::shell

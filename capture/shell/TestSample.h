@@ -1,0 +1,15 @@
+#pragma once
+// The built-in sample reception of the developer test button: an ASTM reception of the HbA1c
+// analyser of code 2910, 111 frames (ENQ, header, patient, order, two results, electropherogram).
+#include <string>
+#include <vector>
+
+namespace qz::shell {
+
+std::vector<std::string> TestSampleFrames();
+
+// Marks that a test run puts into its result records, so that they cannot pass for a patient's:
+// the instrument name field begins with this, and the entry key is this.
+inline constexpr const char* kTestMark = "TEST";
+
+} // namespace qz::shell

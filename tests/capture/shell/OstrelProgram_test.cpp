@@ -1,0 +1,130 @@
+// The program end to end: started hidden on the offscreen platform, it receives from a
+// pseudo-terminal, hands a result file over and ends cleanly on SIGTERM.
+#include "main/foundation/AtomicFile.h"
+#include "main/foundation/TextCodec.h"
+#include "tests/support/TempDataDir.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <fcntl.h>
+#include <filesystem>
+#include <pty.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Polls `done` until it holds or the generous bound passes.
+template <typename F>
+bool WaitFor(F done, std::chrono::seconds bound = std::chrono::seconds(30))
+{
+    const auto until = std::chrono::steady_clock::now() + bound;
+    while (std::chrono::steady_clock::now() < until) {
+        if (done()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return done();
+}
+
+std::string ReadText(const fs::path& p)
+{
+    std::string bytes;
+    qz::ReadFileBytes(p, bytes);
+    return qz::FromCp932(bytes);
+}
+
+struct Pty {
+    int master = -1, slave = -1;
+    std::string name;
+    Pty()
+    {
+        char buf[128];
+        if (openpty(&master, &slave, buf, nullptr, nullptr) == 0) name = buf;
+    }
+    ~Pty()
+    {
+        if (master >= 0) close(master);
+        if (slave >= 0) close(slave);
+    }
+};
+
+pid_t Spawn(const std::vector<std::string>& args)
+{
+    std::vector<char*> argv;
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    pid_t pid = -1;
+    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
+    return pid;
+}
+
+int WaitExit(pid_t pid)
+{
+    int status = 0;
+    const bool exited = WaitFor([&] { return waitpid(pid, &status, WNOHANG) == pid; });
+    if (!exited) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+        return -1;
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -2;
+}
+
+TEST(OstrelProgram, HiddenRunReceivesFromAPseudoTerminalAndEndsOnSigterm)
+{
+    qz::test::TempDataDir dir;
+    const fs::path data = dir.dataFolder();
+    fs::create_directories(data);
+    Pty pty;
+    ASSERT_FALSE(pty.name.empty());
+    const fs::path out = data / "hand over", work = data / "work";
+    qz::WriteFileAtomic(data / "QZ_Varnet.ini",
+                        qz::ToCp932("[User]\r\nJyusinDataPath=" + out.string() + "\r\nJyusinWKPath=" + work.string() +
+                                    "\r\n[MC1]\r\nName=Analyser\r\nPort=" + pty.name +
+                                    "\r\nBaudRate=9600\r\nParity=N\r\nDataBits=8\r\nStopBits=1\r\nDelimiter=0\r\n"));
+
+    // The older single-argument form, with a data folder full of "/".
+    const pid_t pid = Spawn({(qz::test::BinDir() / "Ostrel").string(), "/0490=0=1=" + data.string() + "===="});
+    ASSERT_GT(pid, 0);
+    const fs::path log = data / "OstrelAPP0490.log";
+    ASSERT_TRUE(WaitFor([&] { return ReadText(log).find("受信開始(Wait) -- 0490") != std::string::npos; }))
+        << ReadText(log);
+
+    const std::string record = "0490 sample record\x03";
+    ASSERT_EQ(write(pty.master, record.data(), record.size()), static_cast<ssize_t>(record.size()));
+    const bool handedOver = WaitFor([&] {
+        std::error_code ec;
+        return fs::exists(out, ec) && !fs::is_empty(out, ec);
+    });
+    EXPECT_TRUE(handedOver) << ReadText(log);
+
+    kill(pid, SIGTERM);
+    EXPECT_EQ(WaitExit(pid), 0);
+    const std::string text = ReadText(log);
+    EXPECT_NE(text.find("受信完了(Edit) -- 0490"), std::string::npos) << text;
+    EXPECT_NE(text.find("プログラム終了 -- 0490"), std::string::npos) << text;
+}
+
+TEST(OstrelProgram, UnsupportedCodeEndsAbnormally)
+{
+    qz::test::TempDataDir dir;
+    const fs::path data = dir.dataFolder();
+    fs::create_directories(data);
+    const pid_t pid = Spawn({(qz::test::BinDir() / "Ostrel").string(), "0855", "0", "1", data.string(), "", "0", ""});
+    ASSERT_GT(pid, 0);
+    EXPECT_EQ(WaitExit(pid), 1);
+    const std::string text = ReadText(data / "OstrelAPP0855.log");
+    EXPECT_NE(text.find("システムエラー：未対応機器 -- 0855--:"), std::string::npos) << text;
+    EXPECT_NE(text.find("プログラム異常終了 -- 0855"), std::string::npos) << text;
+}
+
+} // namespace

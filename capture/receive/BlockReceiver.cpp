@@ -14,23 +14,7 @@ namespace {
 
 constexpr char32_t kEot = 0x04, kEnq = 0x05;
 
-// The characters of a UTF-8 text, so that positions count characters as the instruments' records do.
-std::vector<char32_t> Chars(std::string_view s)
-{
-    std::vector<char32_t> out;
-    for (std::size_t i = 0; i < s.size();) {
-        const auto c = static_cast<unsigned char>(s[i]);
-        const std::size_t len = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
-        char32_t cp = len == 1 ? c : len == 2 ? (c & 0x1F) : len == 3 ? (c & 0x0F) : (c & 0x07);
-        for (std::size_t k = 1; k < len && i + k < s.size(); ++k)
-            cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
-        out.push_back(cp);
-        i += len;
-    }
-    return out;
-}
-
-char32_t At(const std::vector<char32_t>& c, std::size_t i)
+char32_t At(const std::u32string& c, std::size_t i)
 {
     return i < c.size() ? c[i] : 0xFFFFFFFF;
 }

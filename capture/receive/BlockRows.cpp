@@ -158,6 +158,13 @@ const BlockRow kRows[] = {
              r.folder = "c{c}_{s}";
          }),
 
+    // Code 1620: ETB records; an EOT followed by ENQ opens the next transmission in the same reception.
+    With(QuickFrame("Jyusin1620", "1620", "ETB", true),
+         [](BlockRow& r) {
+             r.enqFollowUp = true;
+             r.folder = "c{c}_{s}";
+         }),
+
     // Quiet-line receivers.
     With(Quiet("Jyusin1070", "1070", "ETX", false, 5000, 5000, 1),
          [](BlockRow& r) {

@@ -2,6 +2,7 @@
 
 #include "capture/common/BlockFile.h"
 #include "capture/common/CaptureLog.h"
+#include "capture/common/SafeName.h"
 #include "main/foundation/AtomicFile.h"
 #include "main/foundation/TextCodec.h"
 
@@ -54,8 +55,13 @@ bool BlockStore::Recreate()
 
 bool BlockStore::Write(int n, std::string_view bytes, bool binary)
 {
-    const std::string number = std::to_string(n);
-    const auto path = capture::BlockFilePath(folder_, prefix_, number, binary ? "dat" : "txt");
+    return WriteNamed(std::to_string(n), bytes, binary);
+}
+
+bool BlockStore::WriteNamed(std::string_view name, std::string_view bytes, bool binary)
+{
+    const std::string safe = name.empty() ? std::string() : capture::SafeNamePart(name);
+    const auto path = capture::BlockFilePath(folder_, prefix_, safe, binary ? "dat" : "txt");
     std::string content(bytes);
     if (!binary)
         content += "\r\n";
@@ -71,8 +77,12 @@ void BlockStore::Log(int n, std::string_view marker, std::string_view lead)
 {
     char number[16];
     std::snprintf(number, sizeof number, "%04d", n);
-    const std::string text =
-        std::string(lead) + ctx_.Code4() + std::string(marker) + number + " : " + ctx_.Now().LogText();
+    LogRaw(std::string(marker) + number + " : ", lead);
+}
+
+void BlockStore::LogRaw(std::string_view afterCode, std::string_view lead)
+{
+    const std::string text = std::string(lead) + ctx_.Code4() + std::string(afterCode) + ctx_.Now().LogText();
     LogPair(ctx_, text, "QZ_Comm " + text);
 }
 
@@ -104,6 +114,76 @@ Outcome PortLost(serial::Ec& ec)
 std::string DecodeRecord(std::string_view bytes)
 {
     return qz::FromCp932(bytes);
+}
+
+Outcome Ended(serial::Ec& ec, WaitResult r)
+{
+    return r == WaitResult::PortLost ? PortLost(ec) : Outcome::Stopped;
+}
+
+WaitResult SettledRecord(serial::Ec& ec, std::int64_t waitMs, int stepMs, std::string& bytes)
+{
+    bytes.clear();
+    const WaitResult r = SettleWait(ec, waitMs, stepMs);
+    if (r != WaitResult::Ok)
+        return r;
+    auto line = ec.ReadLine();
+    if (line.end == WaitResult::Stopped || line.end == WaitResult::PortLost)
+        return line.end;
+    bytes = std::move(line.bytes);
+    return WaitResult::Ok;
+}
+
+WaitResult FirstRecord(serial::Ec& ec, int pauseMs, int stepMs, std::string& bytes, std::string_view everyPass)
+{
+    for (;;) {
+        if (!everyPass.empty())
+            ec.Delimiter(everyPass);
+        WaitResult r = ec.WaitMs(pauseMs);
+        if (r == WaitResult::Ok)
+            r = SettledRecord(ec, -1, stepMs, bytes);
+        if (r != WaitResult::Ok)
+            return r;
+        if (!bytes.empty())
+            return WaitResult::Ok;
+    }
+}
+
+void KeepRecord(Reception& out, int n, std::string_view bytes)
+{
+    if (n < 0)
+        return;
+    if (out.records.size() <= static_cast<std::size_t>(n))
+        out.records.resize(static_cast<std::size_t>(n) + 1);
+    out.records[static_cast<std::size_t>(n)] = DecodeRecord(bytes);
+}
+
+std::u32string Chars(std::string_view s)
+{
+    std::u32string out;
+    for (std::size_t i = 0; i < s.size();) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        const std::size_t len = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+        char32_t cp = len == 1 ? c : len == 2 ? (c & 0x1F) : len == 3 ? (c & 0x0F) : (c & 0x07);
+        for (std::size_t k = 1; k < len && i + k < s.size(); ++k)
+            cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
+        out.push_back(cp);
+        i += len;
+    }
+    return out;
+}
+
+std::string FormatDigits(std::string_view text, std::size_t width)
+{
+    if (text.empty())
+        return {};
+    for (char c : text)
+        if (c < '0' || c > '9')
+            return std::string(text);
+    std::string digits(text);
+    while (digits.size() > 1 && digits.front() == '0' && digits.size() > width)
+        digits.erase(0, 1);
+    return digits.size() >= width ? digits : std::string(width - digits.size(), '0') + digits;
 }
 
 } // namespace qz::receive

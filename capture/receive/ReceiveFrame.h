@@ -31,11 +31,18 @@ struct Reception {
     std::string dataTypeMark2;         // "@" / "D"
 };
 
+// What a routine carries from one reception to the next on purpose; one per program run, owned by
+// the receive loop.
+struct ReceiveMemory {
+    int frendIdleMs = 8000;  // code 2220: 10 s once a second message came in this run
+};
+
 struct ReceiveCall {
     serial::Ec& ec;
     const capture::CaptureContext& ctx;
     std::array<std::string_view, 3> args{};  // the three texts of the generic ASTM receivers
     Reception out;
+    ReceiveMemory* memory = nullptr;         // null: a fresh memory for this call
 };
 
 // A message that stays incomplete this long after its last byte is given up: without it a lost EOT
@@ -56,8 +63,13 @@ public:
     // Writes block n: the record's bytes and CR LF (".txt"), or the bytes alone (binary, ".dat").
     // A block that cannot be written is logged and marks the reception failed.
     bool Write(int n, std::string_view bytes, bool binary = false);
+    // A block file named by text: <prefix>_<name>.txt (or .dat). The name part is reduced to safe
+    // characters, since some instruments' blocks name themselves.
+    bool WriteNamed(std::string_view name, std::string_view bytes, bool binary = false);
     // The two block log lines: pane "<lead><code><marker><n 0000> : <time>", log "QZ_Comm " + same.
     void Log(int n, std::string_view marker, std::string_view lead = "受信データ出力(Write) -- ");
+    // The same with everything between the code and the time given: "<lead><code><afterCode><time>".
+    void LogRaw(std::string_view afterCode, std::string_view lead = "受信データ出力(Write) -- ");
     const std::filesystem::path& Folder() const { return folder_; }
     const std::string& Prefix() const { return prefix_; }
     bool Failed() const { return failed_; }
@@ -81,6 +93,22 @@ serial::WaitResult SettleWait(serial::Ec& ec, std::int64_t waitMs, int stepMs);
 
 // Leaves a routine on a lost port: closes it so that the loop opens it afresh.
 Outcome PortLost(serial::Ec& ec);
+// The outcome of a wait that did not end with data: Stopped, or PortLost (port closed).
+Outcome Ended(serial::Ec& ec, serial::WaitResult r);
+
+// One record after the settle wait (bytes within `waitMs`, < 0 without limit). Ok with the record
+// (possibly empty), or how the wait ended.
+serial::WaitResult SettledRecord(serial::Ec& ec, std::int64_t waitMs, int stepMs, std::string& bytes);
+// The wait for the record that opens a message, repeated until a record is not empty: a pause of
+// `pauseMs`, then SettledRecord without limit. `everyPass` names a delimiter set before each pass.
+serial::WaitResult FirstRecord(serial::Ec& ec, int pauseMs, int stepMs, std::string& bytes,
+                               std::string_view everyPass = {});
+// Entry n of the records, grown as needed.
+void KeepRecord(Reception& out, int n, std::string_view bytes);
+// The characters of a decoded record (positions count characters, as the instruments' do).
+std::u32string Chars(std::string_view utf8);
+// "n" with `width` digits: "12" -> "0012"; empty stays empty; other text is kept as it is.
+std::string FormatDigits(std::string_view text, std::size_t width);
 
 // Records of a reception as text (CP932 decoded after framing).
 std::string DecodeRecord(std::string_view bytes);

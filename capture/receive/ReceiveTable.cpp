@@ -2,6 +2,9 @@
 
 #include "capture/receive/AstmReceiver.h"
 #include "capture/receive/BlockReceiver.h"
+#include "capture/receive/RecordArrayReceivers.h"
+#include "capture/receive/SpecialReceivers.h"
+#include "capture/receive/SpirometerReceivers.h"
 
 #include <vector>
 
@@ -32,6 +35,28 @@ std::vector<ReceiveEntry> Build()
                                call.args = {a.endAckMode, a.delimiter, a.startMode};
                            return is3000 ? Jyusin3000(call) : JyusinStandard(call);
                        }});
+    }
+    static const struct {
+        const char* codes;
+        const char* routine;
+        Outcome (*run)(ReceiveCall&);
+    } kRoutines[] = {
+        {"0070 1670", "Jyusin0070", Jyusin0070}, {"1680", "Jyusin1680", Jyusin1680},
+        {"0601", "Jyusin0601", Jyusin0601},      {"1270", "Jyusin1270", Jyusin1270},
+        {"1430 2090", "Jyusin1430", Jyusin1430}, {"1330 2900", "Jyusin1330", Jyusin1330},
+        {"0160", "Jyusin0160", Jyusin0160},      {"0740", "Jyusin0740", Jyusin0740},
+        {"2290", "Jyusin2290", Jyusin2290},      {"2220", "Jyusin2220", Jyusin2220},
+        {"0150", "Jyusin0150", Jyusin0150},      {"1150 3120", "Jyusin1150", Jyusin1150},
+        {"0310", "Jyusin0310", Jyusin0310},      {"0720 2250", "Jyusin0720", Jyusin0720},
+        {"0230", "Jyusin0230", Jyusin0230},
+    };
+    for (const auto& r : kRoutines) {
+        std::string_view codes = r.codes;
+        while (!codes.empty()) {
+            const auto blank = codes.find(' ');
+            out.push_back({std::string(codes.substr(0, blank)), r.routine, r.run});
+            codes = blank == std::string_view::npos ? std::string_view() : codes.substr(blank + 1);
+        }
     }
     for (const auto& row : BlockRows()) {
         std::string_view codes = row.codes;

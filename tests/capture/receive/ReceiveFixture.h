@@ -39,6 +39,7 @@ struct ReceiveFixture : ::testing::Test {
     capture::CaptureContext ctx;
     std::vector<std::string> pane;
     Reception got;
+    ReceiveMemory memory;
     std::vector<Step> steps;
     std::size_t nextStep = 0;
 
@@ -79,6 +80,7 @@ struct ReceiveFixture : ::testing::Test {
         const auto* e = FindReceiveRoutine(ctx.Code4());
         EXPECT_NE(e, nullptr) << ctx.mcd;
         ReceiveCall call{ec, ctx};
+        call.memory = &memory;
         const Outcome o = e->run(call);
         got = call.out;
         return o;

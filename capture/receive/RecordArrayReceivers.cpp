@@ -1,0 +1,311 @@
+#include "capture/receive/RecordArrayReceivers.h"
+
+namespace qz::receive {
+
+using serial::WaitResult;
+
+namespace {
+
+// "データ受信(Write) -- <code> : <time>" in the pane, "QZ_Comm " before it in the capture log.
+void DataLine(const capture::CaptureContext& ctx, std::string_view what = "データ受信(Write) -- ")
+{
+    const std::string text = std::string(what) + ctx.Code4() + " : " + ctx.Now().LogText();
+    LogPair(ctx, text, "QZ_Comm " + text);
+}
+
+char32_t Third(std::string_view bytes)
+{
+    const auto c = Chars(DecodeRecord(bytes));
+    return c.size() >= 3 ? c[2] : 0;
+}
+
+void GaveUp(const capture::CaptureContext& ctx)
+{
+    LogLine(ctx, "受信タイムアウト：続きのデータが来ないため受信を破棄しました -- ");
+}
+
+} // namespace
+
+int TympanometerLines(std::string_view code4, std::string_view oneEar, std::string_view hz, std::string_view shigeki)
+{
+    const bool both = oneEar.empty() || oneEar == "0";
+    if (code4 == "1670")
+        return both ? 7 : 3;
+    if (hz.empty())
+        hz = "3";
+    if (shigeki.empty())
+        shigeki = "1";
+    const bool one = shigeki == "1";
+    if (both) {
+        if (hz == "1")
+            return one ? 1 : 0;
+        if (hz == "2")
+            return one ? 3 : 1;
+        if (hz == "3")
+            return one ? 5 : 2;
+        return 0;
+    }
+    if (hz == "2")
+        return 1;
+    if (hz == "3")
+        return 2;
+    return 0;
+}
+
+Outcome Jyusin0070(ReceiveCall& call)
+{
+    auto& ec = call.ec;
+    const auto& ctx = call.ctx;
+    ec.InBufferClear();
+    for (;;) {
+        std::string bytes;
+        WaitResult r = FirstRecord(ec, 1000, 100, bytes);
+        if (r != WaitResult::Ok)
+            return Ended(ec, r);
+        call.out = Reception{};
+        KeepRecord(call.out, 0, bytes);
+        DataLine(ctx);
+        int lines = 0;
+        const char32_t kind = Third(bytes);
+        if (kind == U'J') {
+            call.out.dataTypeMark = "J";
+            if (!ctx.oneEar.empty() && ctx.oneEar != "0")
+                return Outcome::Complete;
+            lines = 1;
+        } else if (kind == U'M') {
+            call.out.dataTypeMark = "M";
+            lines = TympanometerLines(ctx.Code4(), ctx.oneEar, ctx.settings.refrecsHz, ctx.settings.refrecsShigeki);
+        } else {
+            // An unknown kind is not parsed as whatever kind came before.
+            LogLine(ctx, "未対応のデータ種別です -- ");
+        }
+        int i = 0;
+        bool complete = true;
+        while (i < lines) {
+            r = SettledRecord(ec, kReceiveTimeoutMs, 100, bytes);
+            if (r == WaitResult::Idle) {
+                complete = false;
+                break;
+            }
+            if (r != WaitResult::Ok)
+                return Ended(ec, r);
+            ++i;
+            KeepRecord(call.out, i, bytes);
+            if (!bytes.empty())
+                DataLine(ctx);
+        }
+        if (!complete) {
+            GaveUp(ctx);
+            continue;
+        }
+        call.out.blockCount = i;
+        return Outcome::Complete;
+    }
+}
+
+Outcome Jyusin1680(ReceiveCall& call)
+{
+    auto& ec = call.ec;
+    const auto& ctx = call.ctx;
+    ec.InBufferClear();
+    for (;;) {
+        std::string bytes;
+        WaitResult r = FirstRecord(ec, 1000, 100, bytes);
+        if (r != WaitResult::Ok)
+            return Ended(ec, r);
+        call.out = Reception{};
+        call.out.records.resize(2);
+        KeepRecord(call.out, 0, bytes);
+        DataLine(ctx);
+        const char32_t kind = Third(bytes);
+        if (kind == U'@') {
+            call.out.dataTypeMark2 = "@";
+            return Outcome::Complete;
+        }
+        if (kind == U'D') {
+            call.out.dataTypeMark2 = "D";
+            if (!ctx.oneEar.empty() && ctx.oneEar != "0")
+                return Outcome::Complete;
+        } else {
+            DataLine(ctx, "未対応の検査項目 -- ");
+        }
+        int i = 0;
+        for (;;) {
+            r = SettledRecord(ec, kReceiveTimeoutMs, 100, bytes);
+            if (r == WaitResult::Idle)
+                break;
+            if (r != WaitResult::Ok)
+                return Ended(ec, r);
+            ++i;
+            KeepRecord(call.out, i, bytes);
+            if (!bytes.empty()) {
+                DataLine(ctx);
+                call.out.blockCount = i;
+                return Outcome::Complete;
+            }
+        }
+        GaveUp(ctx);
+    }
+}
+
+Outcome Jyusin0601(ReceiveCall& call)
+{
+    auto& ec = call.ec;
+    const auto& ctx = call.ctx;
+    ec.InBufferClear();
+    ec.ReplyMode = 0;
+    ec.Delimiter("CR");
+    std::string bytes;
+    WaitResult r = FirstRecord(ec, 1000, 100, bytes);
+    if (r != WaitResult::Ok)
+        return Ended(ec, r);
+    BlockStore log(ctx, "", "");
+    int n = 0;
+    KeepRecord(call.out, 0, bytes);
+    log.Log(0, " -ASC-");
+    // Every line is kept (the list grows), so the count never names a line that is not there.
+    std::int64_t idleAt = -1;  // armed from the second line on
+    for (;;) {
+        ec.Delimiter("CR");
+        const std::int64_t wait = idleAt >= 0 ? std::max<std::int64_t>(0, idleAt - ec.NowMs()) : kReceiveTimeoutMs;
+        r = SettledRecord(ec, wait, 100, bytes);
+        if (r == WaitResult::Idle)
+            break;
+        if (r != WaitResult::Ok)
+            return Ended(ec, r);
+        idleAt = -1;
+        if (bytes.empty())
+            continue;
+        ++n;
+        KeepRecord(call.out, n, bytes);
+        log.Log(n, " -ASC-");
+        idleAt = ec.NowMs() + 3000;
+    }
+    call.out.blockCount = n;
+    return Outcome::Complete;
+}
+
+Outcome Jyusin1270(ReceiveCall& call)
+{
+    auto& ec = call.ec;
+    ec.InBufferClear();
+    ec.ReplyMode = 2;
+    ec.Delimiter("ETX");
+    std::string bytes;
+    WaitResult r = FirstRecord(ec, 1000, 100, bytes);
+    if (r != WaitResult::Ok)
+        return Ended(ec, r);
+    KeepRecord(call.out, 0, bytes);
+    ec.InBufferClear();
+    r = ec.WaitMs(500);
+    if (r == WaitResult::Ok)
+        r = ec.ASCII("ACK");
+    if (r != WaitResult::Ok)
+        return Ended(ec, r);
+    ec.Delimiter("ETX");
+    return Outcome::Complete;
+}
+
+Outcome Jyusin1430(ReceiveCall& call)
+{
+    auto& ec = call.ec;
+    const auto& ctx = call.ctx;
+    ec.InBufferClear();
+    ec.ReplyMode = 2;
+    ec.Delimiter("CRLF");
+    std::string bytes;
+    WaitResult r = FirstRecord(ec, 100, 100, bytes);
+    if (r != WaitResult::Ok)
+        return Ended(ec, r);
+    BlockStore log(ctx, "", "");
+    std::string joined = bytes;
+    int n = 0;
+    log.Log(0, " -ASC-");
+    std::int64_t idleAt = ec.NowMs() + 3000;
+    call.out.records.resize(11);
+    for (;;) {
+        ec.Delimiter("CRLF");
+        const std::int64_t wait = idleAt >= 0 ? std::max<std::int64_t>(0, idleAt - ec.NowMs()) : kReceiveTimeoutMs;
+        r = SettledRecord(ec, wait, 1, bytes);
+        if (r == WaitResult::Idle)
+            break;
+        if (r != WaitResult::Ok)
+            return Ended(ec, r);
+        idleAt = -1;
+        KeepRecord(call.out, 10, bytes);
+        if (bytes.empty())
+            continue;
+        joined += bytes;
+        ++n;
+        log.Log(n, " ");
+        idleAt = ec.NowMs() + 3000;
+    }
+    KeepRecord(call.out, 0, joined);
+    return Outcome::Complete;
+}
+
+Outcome Jyusin1330(ReceiveCall& call)
+{
+    auto& ec = call.ec;
+    const auto& ctx = call.ctx;
+    const std::string code = ctx.Code4();
+    ec.InBufferClear();
+    ec.ReplyMode = 2;
+    ec.Delimiter("CRLF");
+    BlockStore store(ctx, "c" + code, code);
+    int n = 0;
+    auto endLine = [&] {
+        char number[16];
+        std::snprintf(number, sizeof number, "%04d", n);
+        const std::string text = "受信完了 -- " + code + number + " : " + ctx.Now().LogText();
+        LogPair(ctx, text, "QZ_Comm " + text);
+    };
+    for (;;) {
+        std::string bytes;
+        n = 0;
+        WaitResult r = FirstRecord(ec, 100, 100, bytes, "CRLF");
+        if (r != WaitResult::Ok) {
+            endLine();
+            return Ended(ec, r);
+        }
+        call.out = Reception{};
+        call.out.folder = store.Folder();
+        store.Recreate();
+        store.Write(0, bytes);
+        KeepRecord(call.out, 0, bytes);
+        store.Log(0, " -ASC-");
+        std::int64_t idleAt = -1;  // armed from the second line on
+        for (;;) {
+            ec.Delimiter("CRLF");
+            const std::int64_t wait = idleAt >= 0 ? std::max<std::int64_t>(0, idleAt - ec.NowMs()) : kReceiveTimeoutMs;
+            r = SettledRecord(ec, wait, 1, bytes);
+            if (r == WaitResult::Idle)
+                break;
+            if (r != WaitResult::Ok) {
+                endLine();
+                return Ended(ec, r);
+            }
+            idleAt = -1;
+            if (!bytes.empty()) {
+                ++n;
+                store.Write(n, bytes);
+                KeepRecord(call.out, n, bytes);
+                store.Log(n, " -ASC-");
+                idleAt = ec.NowMs() + 3000;
+            }
+            if ((r = ec.WaitMs(1)) != WaitResult::Ok) {
+                endLine();
+                return Ended(ec, r);
+            }
+        }
+        endLine();
+        if (store.Failed()) {
+            LogLine(ctx, "受信データを保存できなかったため受信を破棄しました -- ");
+            continue;
+        }
+        call.out.blockCount = n;
+        return Outcome::Complete;
+    }
+}
+
+} // namespace qz::receive

@@ -1,0 +1,247 @@
+#include "capture/receive/SpecialReceivers.h"
+
+#include <cstdio>
+
+namespace qz::receive {
+
+using serial::WaitResult;
+
+namespace {
+
+void GaveUp(const capture::CaptureContext& ctx)
+{
+    LogLine(ctx, "受信タイムアウト：終了データが来ないため受信を破棄しました -- ");
+}
+
+} // namespace
+
+Outcome Jyusin0160(ReceiveCall& call)
+{
+    auto& ec = call.ec;
+    const auto& ctx = call.ctx;
+    ec.InBufferClear();
+    ec.ReplyMode = 1;
+    ec.Delimiter("ETB");
+    BlockStore store(ctx, "c160", "c160");
+    int n = 1;
+    for (;;) {
+        std::string bytes;
+        WaitResult r = WaitResult::Ok;
+        if (n == 1) {
+            r = FirstRecord(ec, 1000, 100, bytes);
+        } else {
+            // Every block waits 1000 ms first; a message whose closing block never comes is given up.
+            const std::int64_t giveUpAt = ec.NowMs() + kReceiveTimeoutMs;
+            do {
+                r = ec.WaitMs(1000);
+                if (r == WaitResult::Ok)
+                    r = SettledRecord(ec, std::max<std::int64_t>(0, giveUpAt - ec.NowMs()), 100, bytes);
+            } while (r == WaitResult::Ok && bytes.empty());
+        }
+        if (r == WaitResult::Idle) {
+            GaveUp(ctx);
+            n = 1;
+            continue;
+        }
+        if (r != WaitResult::Ok)
+            return Ended(ec, r);
+        if (n == 1) {
+            call.out = Reception{};
+            call.out.folder = store.Folder();
+            store.Recreate();
+        }
+        char number[16];
+        std::snprintf(number, sizeof number, "%04d", n);
+        store.WriteNamed(number, bytes);
+        KeepRecord(call.out, n, bytes);
+        std::snprintf(number, sizeof number, "%02d", n);
+        std::string marker = " - ";
+        marker.append(number).append(" : ");
+        store.LogRaw(marker);
+        const auto chars = Chars(DecodeRecord(bytes));
+        if (chars.size() >= 2 && chars[chars.size() - 2] == 0x0C) {
+            if ((r = ec.ASCII("ACK")) != WaitResult::Ok)
+                return Ended(ec, r);
+            if (store.Failed()) {
+                LogLine(ctx, "受信データを保存できなかったため受信を破棄しました -- ");
+                n = 1;
+                continue;
+            }
+            call.out.blockCount = n;
+            return Outcome::Complete;
+        }
+        ec.InBufferClear();
+        ec.Delimiter("ETB");
+        if ((r = ec.ASCII("ACK")) != WaitResult::Ok)
+            return Ended(ec, r);
+        ++n;
+    }
+}
+
+Outcome Jyusin0740(ReceiveCall& call)
+{
+    auto& ec = call.ec;
+    const auto& ctx = call.ctx;
+    ec.InBufferClear();
+    WaitResult r = ec.WaitMs(1000);
+    if (r != WaitResult::Ok)
+        return Ended(ec, r);
+    ec.Etx0740Flag.assign(1, '0');
+    BlockStore store(ctx, "c740", "c740");
+    int n = 0;
+    for (;;) {
+        std::string bytes;
+        r = n == 0 ? FirstRecord(ec, 0, 100, bytes) : WaitResult::Ok;
+        if (n > 0) {
+            do
+                r = SettledRecord(ec, kReceiveTimeoutMs, 100, bytes);
+            while (r == WaitResult::Ok && bytes.empty());
+        }
+        if (r == WaitResult::Idle) {
+            GaveUp(ctx);
+            n = 0;
+            continue;
+        }
+        if (r != WaitResult::Ok)
+            return Ended(ec, r);
+        // The folder is made anew for every record: it holds the latest block only.
+        call.out = Reception{};
+        call.out.folder = store.Folder();
+        store.Recreate();
+        store.Write(n, bytes);
+        KeepRecord(call.out, n, bytes);
+        ++n;
+        store.Log(n, " -ASC-");
+        if (ec.Etx0740Flag == "1") {
+            if (store.Failed()) {
+                LogLine(ctx, "受信データを保存できなかったため受信を破棄しました -- ");
+                n = 0;
+                continue;
+            }
+            call.out.blockCount = n;
+            return Outcome::Complete;
+        }
+        ec.InBufferClear();
+        if ((r = ec.WaitMs(500)) != WaitResult::Ok)
+            return Ended(ec, r);
+    }
+}
+
+Outcome Jyusin2290(ReceiveCall& call)
+{
+    auto& ec = call.ec;
+    const auto& ctx = call.ctx;
+    ec.InBufferClear();
+    ec.ReplyMode = 2;
+    for (;;) {
+        std::string bytes;
+        WaitResult r = FirstRecord(ec, 1000, 10, bytes);
+        if (r != WaitResult::Ok)
+            return Ended(ec, r);
+        BlockStore store(ctx, "c2290", "c2290");
+        call.out = Reception{};
+        call.out.folder = store.Folder();
+        store.Recreate();
+        store.Write(0, bytes);
+        KeepRecord(call.out, 0, bytes);
+        store.Log(0, " ");
+        ec.InBufferClear();
+        r = ec.WaitMs(100);
+        if (r == WaitResult::Ok)
+            r = ec.ASCII("ACK");
+        if (r != WaitResult::Ok)
+            return Ended(ec, r);
+        ec.Delimiter("ETX");
+        if (store.Failed()) {
+            LogLine(ctx, "受信データを保存できなかったため受信を破棄しました -- ");
+            continue;
+        }
+        call.out.blockCount = 1;
+        return Outcome::Complete;
+    }
+}
+
+std::string FrendAnswer(std::string_view message)
+{
+    const auto chars = Chars(DecodeRecord(message));
+    if (chars.size() < 2)
+        return {};
+    const char32_t type = chars[1];
+    if (type != 32 && type != 48 && type != 49 && type != 50 && type != 51 && type != 64 && type != 80)
+        return {};
+    std::string answer = "$";
+    answer.push_back(static_cast<char>(type));
+    answer.append({'\x00', '\x01', '\x01'});
+    answer.push_back(static_cast<char>(type + 2));
+    answer.push_back('\x7F');
+    return answer;
+}
+
+Outcome Jyusin2220(ReceiveCall& call)
+{
+    auto& ec = call.ec;
+    const auto& ctx = call.ctx;
+    ReceiveMemory local;
+    ReceiveMemory& memory = call.memory ? *call.memory : local;
+    ec.InBufferClear();
+    ec.ReplyMode = 5;
+    ec.Delimiter("ETX");
+    BlockStore store(ctx, "c2220", "c2220");
+    // Under reply mode 5 the port sends its own five bytes for any answer text; the text stays what
+    // the exchange names, so the choice of answered types is kept.
+    auto answer = [&](const std::string& message) {
+        const std::string text = FrendAnswer(message);
+        return text.empty() ? WaitResult::Ok : ec.ASCII(text);
+    };
+    for (;;) {
+        std::string bytes;
+        WaitResult r = FirstRecord(ec, 100, 100, bytes);
+        if (r != WaitResult::Ok)
+            return Ended(ec, r);
+        call.out = Reception{};
+        call.out.folder = store.Folder();
+        store.Recreate();
+        int n = 0;
+        store.Write(0, bytes);
+        KeepRecord(call.out, 0, bytes);
+        store.Log(0, " -ASC-");
+        ec.InBufferClear();
+        r = ec.WaitMs(100);
+        if (r == WaitResult::Ok)
+            r = answer(bytes);
+        if (r != WaitResult::Ok)
+            return Ended(ec, r);
+        ec.Delimiter("ETX");
+        std::int64_t idleAt = ec.NowMs() + memory.frendIdleMs;
+        for (;;) {
+            const std::int64_t wait = idleAt >= 0 ? std::max<std::int64_t>(0, idleAt - ec.NowMs()) : kReceiveTimeoutMs;
+            r = SettledRecord(ec, wait, 100, bytes);
+            if (r == WaitResult::Idle)
+                break;
+            if (r != WaitResult::Ok)
+                return Ended(ec, r);
+            idleAt = -1;
+            if (!bytes.empty()) {
+                ++n;
+                store.Write(n, bytes);
+                KeepRecord(call.out, n, bytes);
+                store.Log(n, " -ASC-");
+                memory.frendIdleMs = 10000;
+                idleAt = ec.NowMs() + memory.frendIdleMs;
+            }
+            r = ec.WaitMs(100);
+            if (r == WaitResult::Ok && !bytes.empty())
+                r = answer(bytes);
+            if (r != WaitResult::Ok)
+                return Ended(ec, r);
+        }
+        if (store.Failed()) {
+            LogLine(ctx, "受信データを保存できなかったため受信を破棄しました -- ");
+            continue;
+        }
+        call.out.blockCount = n;
+        return Outcome::Complete;
+    }
+}
+
+} // namespace qz::receive

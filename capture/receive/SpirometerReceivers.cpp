@@ -1,0 +1,423 @@
+#include "capture/receive/SpirometerReceivers.h"
+
+namespace qz::receive {
+
+using serial::WaitResult;
+
+namespace {
+
+constexpr char32_t kSoh = 0x01, kEot = 0x04, kEnq = 0x05;
+
+std::string Utf8(std::u32string_view s)
+{
+    std::string out;
+    for (char32_t c : s) {
+        if (c < 0x80) {
+            out.push_back(static_cast<char>(c));
+        } else if (c < 0x800) {
+            out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+        } else if (c < 0x10000) {
+            out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+            out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+        } else {
+            out.push_back(static_cast<char>(0xF0 | (c >> 18)));
+            out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+        }
+    }
+    return out;
+}
+
+// Characters `from` (1-based) to `to` of a record, as UTF-8; shorter records give what they have.
+std::string Mid(std::u32string_view s, std::size_t from, std::size_t count)
+{
+    if (from == 0 || from > s.size())
+        return {};
+    return Utf8(s.substr(from - 1, count));
+}
+
+std::string Trimmed(const std::string& s)
+{
+    const auto b = s.find_first_not_of(' ');
+    return b == std::string::npos ? std::string() : s.substr(b, s.find_last_not_of(' ') - b + 1);
+}
+
+bool IsNumber(const std::string& s)
+{
+    const std::string t = Trimmed(s);
+    if (t.empty())
+        return false;
+    for (char c : t)
+        if (c < '0' || c > '9')
+            return false;
+    return true;
+}
+
+void GaveUp(const capture::CaptureContext& ctx)
+{
+    LogLine(ctx, "受信タイムアウト：次のブロックが来ないため受信を破棄しました -- ");
+}
+
+// The start phase of the block-list exchange: ENQ is answered (after `onEnq`), records other than
+// SOH are dropped; returns with the header record.
+WaitResult StartPhase(serial::Ec& ec, std::string& header, const std::function<void()>& onEnq)
+{
+    for (;;) {
+        WaitResult r = FirstRecord(ec, 1000, 100, header);
+        if (r != WaitResult::Ok)
+            return r;
+        const auto c = Chars(DecodeRecord(header));
+        if (c[0] == kEnq) {
+            if (onEnq)
+                onEnq();
+            ec.Delimiter("ETB");
+            if ((r = ec.ASCII("ACK")) != WaitResult::Ok)
+                return r;
+            continue;
+        }
+        if (c[0] == kSoh)
+            return WaitResult::Ok;
+    }
+}
+
+struct ListOptions {
+    bool is0150 = true;     // else 1150/3120
+    bool idleEnd = false;   // code 1150: 5 s of quiet after a text block ends the reception
+};
+
+// Jyusin0150 and Jyusin1150: one engine, their differences as options.
+Outcome BlockListExchange(ReceiveCall& call, const std::string& folder, const std::string& prefix, ListOptions o)
+{
+    auto& ec = call.ec;
+    const auto& ctx = call.ctx;
+    ec.InBufferClear();
+    ec.ReplyMode = 1;
+    BlockStore store(ctx, folder, prefix);
+    for (;;) {
+        std::string header;
+        WaitResult r = StartPhase(ec, header, o.is0150 ? std::function<void()>() : [&] { store.Recreate(); });
+        if (r != WaitResult::Ok)
+            return Ended(ec, r);
+        const std::u32string h = Chars(DecodeRecord(header));
+        if (Mid(h, 7, 4) != "0000") {
+            // A damaged header is logged and dropped; the program keeps running for the next ENQ.
+            const std::string head = "通信データ異常です(H-0000)。一旦終了します。制御コード=" + std::to_string(static_cast<unsigned>(h[0]));
+            if (o.is0150) {
+                const std::string text = head + "--" + ctx.Code4() + " : " + ctx.Now().LogText();
+                LogPair(ctx, text, text);
+            } else {
+                LogPair(ctx, head + ctx.Tail(), head + ctx.Tail());
+            }
+            LogLine(ctx, "ヘッダーを破棄して次の受信を待ちます -- ");
+            continue;
+        }
+        call.out = Reception{};
+        call.out.folder = store.Folder();
+        if (o.is0150 || !std::filesystem::is_directory(store.Folder()))
+            store.Recreate();
+        store.WriteNamed("0000", header);
+        KeepRecord(call.out, 0, header);
+        store.LogRaw(" -ASC-0000 : ");
+        const BlockList list = HeaderBlockList(h);
+
+        ec.InBufferClear();
+        ec.Delimiter("ETB");
+        if ((r = ec.WaitMs(1000)) != WaitResult::Ok)
+            return Ended(ec, r);
+        bool binary = false;
+        int position = 0;
+        int stored = 0;
+        std::int64_t idleAt = -1;
+        bool ended = false, idle = false;
+        while (!ended) {
+            if ((r = ec.ASCII("ACK")) != WaitResult::Ok)
+                return Ended(ec, r);
+            ++position;
+            const std::int64_t wait = idleAt >= 0 ? std::max<std::int64_t>(0, idleAt - ec.NowMs()) : kReceiveTimeoutMs;
+            r = SettleWait(ec, wait, 500);
+            if (r == WaitResult::Idle) {
+                idle = idleAt >= 0;
+                break;
+            }
+            if (r != WaitResult::Ok)
+                return Ended(ec, r);
+            idleAt = -1;
+            if (binary) {
+                const std::string bytes = ec.Binary();
+                const std::string entry = list.At(position);
+                const std::string name = o.is0150 ? FormatDigits(entry, 4) : entry;
+                store.WriteNamed(name, bytes, true);
+                KeepRecord(call.out, ++stored, bytes);
+                store.LogRaw(" -BIN-" + FormatDigits(entry, 4) + " : ");
+                if (entry == list.last) {
+                    ec.Delimiter("ETX");
+                    binary = false;
+                } else {
+                    ec.Delimiter("ETB");
+                }
+                ec.InBufferClear();
+            } else {
+                const auto line = ec.ReadLine();
+                if (line.end == WaitResult::Stopped || line.end == WaitResult::PortLost)
+                    return Ended(ec, line.end);
+                if (!line.bytes.empty()) {
+                    const std::u32string c = Chars(DecodeRecord(line.bytes));
+                    const std::string number = Mid(c, 7, 4);
+                    store.WriteNamed(FormatDigits(number, 4), line.bytes);
+                    KeepRecord(call.out, ++stored, line.bytes);
+                    store.LogRaw(" -ASC-" + FormatDigits(number, 4) + " : ");
+                    if (number == list.lastText)
+                        binary = true;
+                    ec.Delimiter(number == list.last ? "ETX" : "ETB");
+                    ec.InBufferClear();
+                    if (o.idleEnd)
+                        idleAt = ec.NowMs() + 5000;
+                    if (c[0] == kEot)
+                        ended = true;
+                }
+            }
+            if (!ended && (r = ec.WaitMs(2000)) != WaitResult::Ok)
+                return Ended(ec, r);
+        }
+        if (!ended && !idle) {
+            GaveUp(ctx);
+            continue;
+        }
+        if (store.Failed()) {
+            LogLine(ctx, "受信データを保存できなかったため受信を破棄しました -- ");
+            continue;
+        }
+        if (ended && (r = ec.ASCII("ACK")) != WaitResult::Ok)
+            return Ended(ec, r);
+        call.out.blockCount = stored;
+        return Outcome::Complete;
+    }
+}
+
+} // namespace
+
+std::string BlockList::At(int position) const
+{
+    return position >= 1 && static_cast<std::size_t>(position) <= entries.size()
+               ? entries[static_cast<std::size_t>(position) - 1]
+               : std::string();
+}
+
+BlockList HeaderBlockList(std::u32string_view header)
+{
+    BlockList list;
+    std::string previous;  // entry n - 1 (entry 0 is empty)
+    for (int n = 1; n <= 100; ++n) {
+        const std::string field = Mid(header, 28 + 4 * static_cast<std::size_t>(n - 1), 4);
+        if (Trimmed(field).empty())
+            break;
+        list.entries.push_back(field);
+        if (field > "0300" && list.lastText.empty())
+            list.lastText = previous;
+        previous = field;
+    }
+    if (!list.entries.empty())
+        list.last = list.entries.back();
+    return list;
+}
+
+Outcome Jyusin0150(ReceiveCall& call)
+{
+    return BlockListExchange(call, "c150", "c150", {true, false});
+}
+
+Outcome Jyusin1150(ReceiveCall& call)
+{
+    const std::string name = "c" + call.ctx.Code4();
+    // Code 3120 has no idle end; its closing record (or the receive time-out) ends it.
+    return BlockListExchange(call, name, name, {false, call.ctx.Code4() == "1150"});
+}
+
+Outcome Jyusin0310(ReceiveCall& call)
+{
+    auto& ec = call.ec;
+    const auto& ctx = call.ctx;
+    ec.InBufferClear();
+    ec.ReplyMode = 1;
+    BlockStore store(ctx, "c310", "c310");
+    for (;;) {
+        std::string header;
+        WaitResult r = StartPhase(ec, header, {});
+        if (r != WaitResult::Ok)
+            return Ended(ec, r);
+        call.out = Reception{};
+        call.out.folder = store.Folder();
+        store.Recreate();
+        store.WriteNamed("0000", header);
+        KeepRecord(call.out, 0, header);
+        const std::u32string h = Chars(DecodeRecord(header));
+        const std::string countText = Mid(h, 68, 4);
+        if (!IsNumber(countText))
+            continue;  // not acknowledged; the next header makes the folder anew
+        const int count = std::stoi(Trimmed(countText));
+        std::vector<std::string> entries;
+        std::string last;
+        for (int n = 1; n <= count; ++n) {
+            last = Mid(h, 72 + 8 * static_cast<std::size_t>(n - 1), 3);
+            if (n <= 100)
+                entries.push_back(last);
+        }
+        store.LogRaw(" -ASC-000 : ");
+        ec.InBufferClear();
+        ec.Delimiter("ETB");
+        r = ec.WaitMs(1000);
+        if (r == WaitResult::Ok)
+            r = ec.ASCII("ACK");
+        if (r != WaitResult::Ok)
+            return Ended(ec, r);
+        int position = 0, stored = 0;
+        bool complete = false;
+        for (;;) {
+            ++position;
+            r = SettleWait(ec, kReceiveTimeoutMs, 100);
+            if (r == WaitResult::Idle)
+                break;
+            if (r != WaitResult::Ok)
+                return Ended(ec, r);
+            if (position == count + 1) {
+                if ((r = ec.ASCII("ACK")) != WaitResult::Ok)
+                    return Ended(ec, r);
+                complete = true;
+                break;
+            }
+            const std::string entry =
+                position <= static_cast<int>(entries.size()) ? entries[static_cast<std::size_t>(position) - 1] : "";
+            const int value = IsNumber(entry) ? std::stoi(Trimmed(entry)) : -1;
+            if (value >= 700) {
+                // Not read and not stored: acknowledged after the pause like any block.
+            } else if (value >= 600) {
+                const std::string bytes = ec.Binary();
+                store.WriteNamed(FormatDigits(entry, 4), bytes, true);
+                KeepRecord(call.out, ++stored, bytes);
+                store.LogRaw(" -BIN-" + FormatDigits(entry, 3) + " : ");
+                ec.Delimiter(entry == last ? "EOT" : "ETB");
+                ec.InBufferClear();
+            } else {
+                const auto line = ec.ReadLine();
+                if (line.end == WaitResult::Stopped || line.end == WaitResult::PortLost)
+                    return Ended(ec, line.end);
+                if (!line.bytes.empty()) {
+                    store.WriteNamed(FormatDigits(entry, 4), line.bytes);
+                    KeepRecord(call.out, ++stored, line.bytes);
+                    store.LogRaw(" -ASC-" + FormatDigits(entry, 3) + " : ");
+                    ec.Delimiter(entry == last ? "EOT" : "ETB");
+                    ec.InBufferClear();
+                }
+            }
+            r = ec.WaitMs(1000);
+            if (r == WaitResult::Ok)
+                r = ec.ASCII("ACK");
+            if (r != WaitResult::Ok)
+                return Ended(ec, r);
+        }
+        if (!complete) {
+            GaveUp(ctx);
+            continue;
+        }
+        if (store.Failed()) {
+            LogLine(ctx, "受信データを保存できなかったため受信を破棄しました -- ");
+            continue;
+        }
+        call.out.blockCount = stored;
+        return Outcome::Complete;
+    }
+}
+
+namespace {
+
+struct FixedSequence {
+    const char* folder;
+    int textBlocks;
+    int queueBytes;
+    bool fourDigits;  // names "0001"; log markers the fixed "-0000 : "
+    std::size_t minBurst;
+};
+
+Outcome RunFixedSequence(ReceiveCall& call, const FixedSequence& f)
+{
+    auto& ec = call.ec;
+    const auto& ctx = call.ctx;
+    BlockStore store(ctx, f.folder, f.folder);
+    ec.Delimiter("ETX");
+    int n = 0;
+    for (;;) {
+        // The first block may take as long as it takes; later ones are given up after the time-out.
+        WaitResult r = SettleWait(ec, n == 0 ? -1 : kReceiveTimeoutMs, 100);
+        if (r == WaitResult::Idle) {
+            GaveUp(ctx);
+            n = 0;
+            continue;
+        }
+        if (r != WaitResult::Ok)
+            return Ended(ec, r);
+        if (f.minBurst > 0 && static_cast<std::size_t>(ec.InBuffer()) < f.minBurst) {
+            ec.InBufferClear();
+            continue;
+        }
+        char number[16];
+        if (n < f.textBlocks) {
+            const auto line = ec.ReadLine();
+            if (line.end == WaitResult::Stopped || line.end == WaitResult::PortLost)
+                return Ended(ec, line.end);
+            if (line.bytes.empty())
+                continue;
+            if (n == 0) {
+                call.out = Reception{};
+                call.out.folder = store.Folder();
+                store.Recreate();
+            }
+            ++n;
+            std::snprintf(number, sizeof number, f.fourDigits ? "%04d" : "%d", n);
+            store.WriteNamed(number, line.bytes);
+            KeepRecord(call.out, n, line.bytes);
+            if (f.fourDigits)
+                store.LogRaw(" -ASC-0000 : ");
+            else
+                store.Log(n, " -ASC-");
+            if (n == f.textBlocks) {
+                int size = f.queueBytes;
+                ec.InBuffer(size);
+            }
+        } else {
+            const std::string bytes = ec.Binary();
+            ++n;
+            std::snprintf(number, sizeof number, f.fourDigits ? "%04d" : "%d", n);
+            store.WriteNamed(number, bytes, true);
+            KeepRecord(call.out, n, bytes);
+            store.LogRaw(f.fourDigits ? " -BIN-0000 : " : " -BIN-");
+            if (store.Failed()) {
+                LogLine(ctx, "受信データを保存できなかったため受信を破棄しました -- ");
+                n = 0;
+                continue;
+            }
+            call.out.blockCount = n;
+            return Outcome::Complete;
+        }
+        ec.Delimiter("ETX");
+        if ((r = ec.WaitMs(100)) != WaitResult::Ok)
+            return Ended(ec, r);
+    }
+}
+
+} // namespace
+
+Outcome Jyusin0720(ReceiveCall& call)
+{
+    const bool is2250 = call.ctx.Code4() == "2250";
+    return RunFixedSequence(call, {is2250 ? "c2250" : "c105", 3, 1048576, false, 0});
+}
+
+Outcome Jyusin0230(ReceiveCall& call)
+{
+    return RunFixedSequence(call, {"c230", 2, 40960, true, 10});
+}
+
+} // namespace qz::receive

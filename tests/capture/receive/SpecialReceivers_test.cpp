@@ -1,0 +1,168 @@
+#include "capture/receive/RecordArrayReceivers.h"
+#include "capture/receive/SpecialReceivers.h"
+#include "capture/receive/SpirometerReceivers.h"
+#include "tests/capture/receive/ReceiveFixture.h"
+
+namespace qz::receive::test {
+namespace {
+
+const std::string ENQ = "\x05", EOT = "\x04", ACK = "\x06";
+
+using RecordArray = ReceiveFixture;
+using Special = ReceiveFixture;
+using Spirometer = ReceiveFixture;
+
+TEST(Tympanometer, FurtherLinesByKindEarAndSettings)
+{
+    struct Case {
+        const char *code, *oneEar, *hz, *shigeki;
+        int lines;
+    } cases[] = {
+        {"0070", "0", "3", "1", 5}, {"0070", "0", "3", "0", 2}, {"0070", "0", "2", "1", 3}, {"0070", "0", "", "", 5},
+        {"0070", "1", "1", "1", 0}, {"0070", "1", "3", "1", 2}, {"0070", "0", "9", "1", 0}, {"1670", "0", "1", "1", 7},
+        {"1670", "1", "3", "0", 3},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TympanometerLines(c.code, c.oneEar, c.hz, c.shigeki), c.lines)
+            << c.code << " " << c.oneEar << " " << c.hz << " " << c.shigeki;
+}
+
+TEST_F(RecordArray, TympanometerReadsTheLinesItsDataKindCallsFor)
+{
+    Code("0070", "CR");
+    ctx.settings.refrecsHz = "1";
+    ctx.settings.refrecsShigeki = "1";
+    port.At(10, "01M first\r").At(500, "second\r");
+    ASSERT_EQ(Run(), Outcome::Complete);
+    EXPECT_EQ(got.dataTypeMark, "M");
+    EXPECT_EQ(got.blockCount, 1);
+    EXPECT_EQ(got.records, (std::vector<std::string>{"01M first", "second"}));
+
+    // An unknown kind is not parsed as the kind that came before.
+    port.At(clock.NowMs() + 10, "01X\r");
+    ASSERT_EQ(Run(), Outcome::Complete);
+    EXPECT_EQ(got.dataTypeMark, "");
+    EXPECT_TRUE(PaneHas("未対応のデータ種別です"));
+}
+
+TEST_F(RecordArray, Code0601CountsEveryLineItKeepsAndEndsWhenQuiet)
+{
+    Code("0601", "CR");
+    port.At(10, "L0\r").At(1000, "L1\r").At(2000, "L2\r");
+    ASSERT_EQ(Run(), Outcome::Complete);
+    EXPECT_EQ(got.blockCount, 2);
+    EXPECT_EQ(got.records.size(), 3u);
+    EXPECT_GE(clock.NowMs(), 5000);
+    EXPECT_LT(clock.NowMs(), 5200);
+}
+
+TEST_F(RecordArray, Code1430JoinsTheLines)
+{
+    Code("1430", "CRLF");
+    port.At(10, "A\r\n").At(200, "B\r\n").At(400, "\r\n").At(600, "C\r\n");
+    ASSERT_EQ(Run(), Outcome::Complete);
+    EXPECT_EQ(got.records[0], "ABC");
+    EXPECT_EQ(got.records[10], "C");
+}
+
+TEST_F(RecordArray, Code1330KeepsBlockFilesAndLogsItsEnd)
+{
+    Code("1330", "CRLF");
+    port.At(10, "R0\r\n").At(300, "R1\r\n").At(600, "R2\r\n");
+    ASSERT_EQ(Run(), Outcome::Complete);
+    EXPECT_EQ(Files("c1330"), (std::vector<std::string>{"1330_0.txt", "1330_1.txt", "1330_2.txt"}));
+    EXPECT_EQ(got.blockCount, 2);
+    EXPECT_TRUE(PaneHas("受信完了 -- 13300002 : "));
+}
+
+TEST_F(Special, Code0160NumbersBlocksWithFourDigitsAndEndsOnFormFeed)
+{
+    Code("0160", "ETB");
+    Play({{10, "B1\x17"}, {20, "B2\x17"}, {20, "B3\x0cZ\x17"}});
+    ASSERT_EQ(Run(), Outcome::Complete);
+    EXPECT_EQ(Files("c160"), (std::vector<std::string>{"c160_0001.txt", "c160_0002.txt", "c160_0003.txt"}));
+    EXPECT_EQ(got.blockCount, 3);
+    const std::string ackNul("\x06\x00", 2);
+    EXPECT_EQ(Writes(), (std::vector<std::string>{ackNul, ackNul, ackNul}));
+    EXPECT_TRUE(PaneHas("受信データ出力(Write) -- 0160 - 03 : "));
+}
+
+TEST_F(Special, FrendMessagesAreAnsweredByType)
+{
+    Code("2220", "ETX");
+    Play({{10, "\x02 DATA\x03"}, {20, "\x02" "ADATA\x03"}});
+    ASSERT_EQ(Run(), Outcome::Complete);
+    EXPECT_EQ(got.blockCount, 1);
+    // Type 32 is answered (the port's reply-mode bytes), type 65 is not.
+    EXPECT_EQ(Writes(), (std::vector<std::string>{std::string("\x02\x00\x06\x00\x03", 5)}));
+    EXPECT_EQ(memory.frendIdleMs, 10000) << "a second message lengthens the idle end for the rest of the run";
+    EXPECT_EQ(FrendAnswer("\x02P"), std::string("$P\x00\x01\x01R\x7f", 7));
+    EXPECT_EQ(FrendAnswer("\x02" "A"), "");
+}
+
+TEST_F(Special, Code1620GoesOnAfterEotEnq)
+{
+    Code("1620", "CRLF");
+    Play({{10, "F1\x17"}, {20, "\x04\x05" "\x17"}, {20, "F2\x17"}, {20, "Z\x04\x17"}});
+    ASSERT_EQ(Run(), Outcome::Complete);
+    EXPECT_EQ(got.blockCount, 3);
+    EXPECT_EQ(Files("c1620_1").size(), 4u);
+    EXPECT_EQ(got.records[1], "\x04\x05");
+    EXPECT_EQ(Writes().size(), 4u) << "blocks 0 to 2 and one at the end";
+}
+
+std::string Header(const std::string& list, const std::string& check = "0000")
+{
+    return "\x01" "HDR01" + check + std::string(17, ' ') + list + "\x17";
+}
+std::string TextBlock(const std::string& number, const std::string& data)
+{
+    return "\x02" "ABCDE" + number + data + "\x17";
+}
+
+TEST_F(Spirometer, BlockListSwitchesToBinaryAfterTheLastTextBlock)
+{
+    Code("0150", "ETX");
+    const std::string wave1 = std::string("\x10\x00\x7f\x03", 4), wave2 = "\xff\xfe";
+    Play({{10, ENQ},
+          {20, Header("0101010203010302")},
+          {20, TextBlock("0101", "FVC")},
+          {20, TextBlock("0102", "FEV")},
+          {20, wave1},
+          {20, wave2},
+          {20, EOT}});
+    ASSERT_EQ(Run(), Outcome::Complete);
+    EXPECT_EQ(Files("c150"), (std::vector<std::string>{"c150_.txt", "c150_0000.txt", "c150_0101.txt", "c150_0102.txt",
+                                                      "c150_0301.dat", "c150_0302.dat"}));
+    EXPECT_EQ(File("c150", "c150_0301.dat"), wave1);
+    const std::string ackNul("\x06\x00", 2);
+    EXPECT_EQ(Writes(), std::vector<std::string>(7, ackNul)) << "ENQ, header, four blocks and the closing record";
+}
+
+TEST_F(Spirometer, DamagedHeaderIsLoggedAndDroppedWithoutEndingTheProgram)
+{
+    Code("0150", "ETX");
+    Play({{10, ENQ}, {20, Header("0101", "0001")}});
+    EXPECT_EQ(Run(), Outcome::Stopped) << "waits for the next message until the script runs out";
+    EXPECT_TRUE(PaneHas("通信データ異常です(H-0000)。一旦終了します。制御コード=1--0150 : "));
+    EXPECT_FALSE(process.abnormalEnd.load());
+}
+
+TEST_F(Spirometer, FixedSequenceOfTextBlocksThenOneBinaryBlock)
+{
+    Code("0720", "ETX");
+    port.At(10, "T1\x03").At(500, "T2\x03").At(1000, "T3\x03").At(1500, std::string("\x01\x02\x00\x03", 4));
+    ASSERT_EQ(Run(), Outcome::Complete);
+    EXPECT_EQ(Files("c105"), (std::vector<std::string>{"c105_1.txt", "c105_2.txt", "c105_3.txt", "c105_4.dat"}));
+    EXPECT_EQ(File("c105", "c105_4.dat"), std::string("\x01\x02\x00\x03", 4));
+
+    Code("0230", "ETX");
+    const auto t = clock.NowMs();
+    port.At(t + 10, "short\x03").At(t + 500, "first text\x03").At(t + 1000, "second text\x03").At(t + 1500, "0123456789");
+    ASSERT_EQ(Run(), Outcome::Complete);
+    EXPECT_EQ(Files("c230"), (std::vector<std::string>{"c230_0001.txt", "c230_0002.txt", "c230_0003.dat"}));
+    EXPECT_EQ(File("c230", "c230_0001.txt"), "first text\r\n") << "a burst under 10 bytes is dropped";
+}
+
+} // namespace
+} // namespace qz::receive::test

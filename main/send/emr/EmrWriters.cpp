@@ -8,8 +8,14 @@ void RegisterEmrWriters(WriterRegistry& r)
     r.Add("iDheartEdit", iDheartEdit);
     r.Add("QUALISEdit", QUALISEdit);
     r.Add("QUALISEdit2", QUALISEdit2);
+    r.Add("FujitsuEdit", FujitsuEdit);
     r.Add("DSKarteEdit", DSKarteEdit);
+    r.Add("TOSHIBAEdit", TOSHIBAEdit);
+    r.Add("TOSHIBAEdit2", TOSHIBAEdit2);
     r.Add("IPPOEdit", IPPOEdit);
+    r.Add("WISEMANEDIT", WISEMANEDIT);
+    r.Add("MindTalkEdit", MindTalkEdit);
+    r.Add("RACCOEdit", RACCOEdit);
 }
 
 } // namespace qz::send

@@ -21,6 +21,7 @@ std::optional<ResultHeader> ReadHeader(qz::sql::Database& db, std::string_view k
         h.kensaYmd = st.text(4);
         h.kensaHm = st.text(5);
         h.sex = st.text(6);
+        h.sexNull = st.isNull(6);
         h.gazouFile = st.text(7);
         h.komoku03 = st.text(8);
         h.komoku04 = st.text(9);

@@ -18,6 +18,7 @@ struct ResultHeader {
     std::string status, kanjyaId, kensaYmd, kensaHm, sex, gazouFile;
     std::string komoku03, komoku04, komoku05, komoku08;
     std::string deleteFlg;
+    bool sexNull = false;
 };
 
 struct ResultItem {

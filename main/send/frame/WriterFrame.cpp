@@ -116,6 +116,15 @@ SendResultCode WriterFrame::Write(const fs::path& path, std::string_view text, W
     return code::Ok;
 }
 
+SendResultCode WriterFrame::RefuseLongId(std::string_view id, size_t width)
+{
+    size_t chars = 0;
+    for (unsigned char c : id)
+        if ((c & 0xC0) != 0x80) ++chars;
+    if (chars <= width) return code::Ok;
+    return FailWith(code::DigitCountError, SendResultText(code::DigitCountError) + " 患者ID " + std::string(id));
+}
+
 void WriterFrame::Archive(const fs::path& file, std::string_view extension)
 {
     if (User("LogSave") != "1") return;

@@ -70,6 +70,9 @@ public:
     SendResultCode Write(const std::filesystem::path& path, std::string_view text, WriteMode mode,
                          bool cp932 = true);
 
+    // Refuses (16, logged) a patient ID longer than its field: cut, it could name another patient.
+    SendResultCode RefuseLongId(std::string_view id, size_t width);
+
     // Archive copy when key LogSave of section User is "1"; failures are logged, never fatal.
     void Archive(const std::filesystem::path& file, std::string_view extension);
 

@@ -1,1 +1,81 @@
+#include <gtest/gtest.h>
 
+#include "main/send/DataSend.h"
+#include "tests/main/send/SendFixture.h"
+
+using namespace qz::send;
+using namespace qz::send::test;
+
+namespace {
+
+class EmrCsvTest : public ::testing::Test {
+protected:
+    std::filesystem::path Target(const char* section)
+    {
+        auto out = fx.Folder(section);
+        fx.settings.Set(section, "Output", "1");
+        fx.settings.Set(section, "Path", out.string());
+        return out;
+    }
+    SendResultCode Send(const std::string& key = "00000001") { return DataSend(fx.env, key, "1"); }
+    SendFixture fx;
+};
+
+TableRow Master(std::string code, std::string name, std::string from, std::string to, std::string output = "0",
+                std::string outName = "", std::string unit = "")
+{
+    TableRow r(16);
+    r[kijyun::Code] = code;
+    r[kijyun::Name] = name;
+    r[kijyun::MaleFrom] = from;
+    r[kijyun::MaleTo] = to;
+    r[kijyun::Output] = output;
+    r[kijyun::OutName] = outName;
+    r[kijyun::Unit] = unit;
+    return r;
+}
+
+} // namespace
+
+TEST_F(EmrCsvTest, IDheartLines)
+{
+    auto out = Target("IDheart");
+    fx.AddPatient("123", "山田,太郎", "ﾔﾏﾀﾞ", "1");
+    fx.AddHeader("00000001", "0120", " 123 ", "20240105");
+    fx.tables.kijyun = {Master("K3", "HID", "", "", "1")};
+    fx.AddItems("00000001", {{"C1", "A", "5.0"}, {"C2", "B", "120"}, {"C3", "EMPTY", ""}, {"C4", "HID", "1"}});
+    EXPECT_EQ(Send(), 0);
+    EXPECT_EQ(fx.ReadText(fx.OnlyFile(out)),
+              "2024/01/05,123,山田，太郎,ﾔﾏﾀﾞ,,1,C1,5.0\r\n2024/01/05,123,山田，太郎,ﾔﾏﾀﾞ,,1,C2,120\r\n");
+}
+
+TEST_F(EmrCsvTest, IppoLinesAndSafeFileName)
+{
+    auto out = Target("IPPO");
+    fx.AddPatient("123", "", "ｶﾅ", "2");
+    fx.AddHeader("00000001", "0120", "123", "20240105");
+    fx.SetHeader("00000001", "KOMOKU04", "../ORD123456789");
+    fx.tables.kijyun = {Master("K1", "GLU", "70", "110", "0", "血糖", "mg/dL")};
+    fx.AddItems("00000001", {{"C1", "GLU", "12.50", "", "", "", "g"}, {"C2", "NA", "140", "H", "1", "2", "mEq"}});
+    fx.settings.Set("User", "TaniSend", "");
+    EXPECT_EQ(Send(), 0);
+    auto file = fx.OnlyFile(out);
+    EXPECT_EQ(file.filename(), "123____ORD123456789.txt");
+    EXPECT_EQ(fx.ReadText(file), "20240105,000123,ｶﾅ,F,K1,血糖,L,70,110,,12.50,mg/dL,3456\r\n"
+                                 "20240105,000123,ｶﾅ,F,C2,NA,H,,,,140,mEq,3456\r\n");
+}
+
+TEST_F(EmrCsvTest, ToshibaQuotedLinesDoubleTheirQuotes)
+{
+    auto out = Target("TOSHIBA");
+    fx.AddPatient("123", "", "ｶﾅ\"X", "1");
+    fx.AddHeader("00000001", "1390", "123", "20240105");
+    fx.AddItems("00000001", {{"C1", "A \"B\"", "0.5", "L", "1", "2", "u"}});
+    qz::sql::Statement st(fx.db, "UPDATE T_KENSABODY SET KOMOKU01 = '濃度VUR以下'");
+    st.run();
+    EXPECT_EQ(Send(), 0);
+    auto file = fx.OnlyFile(out);
+    EXPECT_EQ(file.filename(), "123_090807.dat");
+    EXPECT_EQ(fx.ReadText(file),
+              "\"2024/01/05\",\"123\",\"ｶﾅ\"\"X\",\"M\",\"C1\",\"A \"\"B\"\"\",\"L\",\"\",\"\",\"\",\"<0.5\",\"u\",\"HVM\"\r\n");
+}

@@ -2,6 +2,8 @@
 
 #include <ctime>
 
+#include <gtest/gtest.h>
+
 #include "main/database/Schema.h"
 #include "main/foundation/AtomicFile.h"
 #include "main/foundation/TextCodec.h"
@@ -107,6 +109,20 @@ std::vector<fs::path> SendFixture::FilesIn(const fs::path& dir) const
         if (e.is_regular_file()) out.push_back(e.path());
     std::sort(out.begin(), out.end());
     return out;
+}
+
+fs::path SendFixture::OnlyFile(const fs::path& dir) const
+{
+    auto files = FilesIn(dir);
+    EXPECT_EQ(files.size(), 1u) << dir;
+    return files.empty() ? fs::path() : files[0];
+}
+
+std::string SendFixture::Bytes(const fs::path& p)
+{
+    std::string bytes;
+    qz::ReadFileBytes(p, bytes);
+    return bytes;
 }
 
 } // namespace qz::send::test

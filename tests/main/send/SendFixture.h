@@ -35,6 +35,10 @@ public:
     // CP932 bytes of a file, decoded to UTF-8.
     std::string ReadText(const std::filesystem::path& p) const;
     std::vector<std::filesystem::path> FilesIn(const std::filesystem::path& dir) const;
+    // The one file a writer left in `dir` (fails the test when there is not exactly one).
+    std::filesystem::path OnlyFile(const std::filesystem::path& dir) const;
+    // Raw bytes of a file.
+    static std::string Bytes(const std::filesystem::path& p);
 
     qz::test::TempDataDir temp;
     qz::sql::Database db;

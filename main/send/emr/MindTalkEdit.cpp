@@ -1,0 +1,86 @@
+// MindTalk: five-item records with the patient ID and the exam date in the head.
+#include "main/send/emr/EmrWriters.h"
+#include "main/send/emr/FixedRecordValues.h"
+#include "main/send/emr/MindTalkFormat.h"
+#include "main/send/frame/FiveItemRecord.h"
+#include "main/send/frame/HeldFile.h"
+#include "main/send/frame/ItemPipeline.h"
+#include "main/send/frame/WriterFrame.h"
+#include "main/send/values/VbText.h"
+#include "main/send/values/Widths.h"
+#include "main/foundation/TextCodec.h"
+
+namespace qz::send {
+
+namespace {
+
+std::string FindSlot(const SendContext& ctx)
+{
+    for (int i = 1; i <= 10; ++i) {
+        std::string sec = "MC" + std::to_string(i);
+        if (ctx.Setting(sec, "Mcd") == ctx.kikiCd) return sec;
+    }
+    return {};
+}
+
+} // namespace
+
+SendResultCode MindTalkRecords(SendContext& ctx, MindTalkVariant variant)
+{
+    const bool racco = variant == MindTalkVariant::Racco;
+    const char* name = racco ? "RACCOEdit" : "MindTalkEdit";
+    WriterFrame f(ctx, {name, racco ? "RACCO" : "MindTalk", racco ? 'R' : 'M'});
+    const std::string slot = FindSlot(ctx);
+    if (auto c = f.LoadHeader()) return c;
+    const ResultHeader& h = f.header();
+    if (auto c = f.RefuseLongId(h.kanjyaId, 10)) return c;
+    const std::string sex = NormalisedSex(h.sexNull ? f.patient().sex : h.sex);
+    std::string suffix;
+    if (!slot.empty() && ctx.Setting(slot, "OutMode") == "1" && !h.komoku03.empty()) suffix = h.komoku03;
+    if (!h.komoku05.empty()) suffix = h.komoku05;
+    if (!h.komoku08.empty()) suffix = h.komoku08;
+    std::string kana = f.patient().kana;
+    kana = qz::send::AlignLeftBytes(qz::Cp932Width(kana) >= 20 ? LeftChars(kana, 10) : kana, 20);
+    if (auto c = f.LoadItems()) return c;
+    if (auto c = f.CheckFolder()) return c;
+    auto path = f.FileInFolder(LocalTime(ctx.env, "%H%M%S") + ".txt");
+    if (!path) return f.Fail(code::NoFolder);
+    // The receiver may still be reading the previous file: give it three seconds, then report.
+    if (StillHeldAfterWaits(ctx.env, *path))
+        return f.FailWith(code::NoFolder, SendResultText(code::NoFolder) + " 出力ファイルが他のプログラムで使用中です " +
+                                              path->filename().string());
+
+    const std::string id10 = PadRight(h.kanjyaId, 10);
+    const std::string ymd8 = PadRight(h.kensaYmd, 8);
+    const std::string lab = "A1" + PadRight(f.Setting("Kensa"), 6);
+    auto head = [&]() -> std::string {
+        if (!racco) return lab + id10 + ymd8 + std::string(52, ' ');
+        const std::string ptn = f.Setting("JyutakuPtn");
+        const std::string today = LocalTime(ctx.env, "%Y%m%d");
+        std::string request = ptn == "1" ? today + id10 + suffix : ptn == "2" ? ymd8 + id10 + suffix : today + ctx.keyNo + suffix;
+        return lab + id10 + ymd8 + "  " + PadRight(request, 20) + kana + std::string(10, ' ');
+    };
+    FiveItemRecords records(32, head, BlankTail);
+    PipelineOptions opt = DefaultOptions(ctx, sex);
+    opt.storedFlag = false;
+    const bool hosp3799 = f.User("HospCD") == "3799";
+    for (ResultItem item : f.items()) {
+        item.value = CleanFixedValue(item.value, false);
+        PipelineItem p = RunItem(ctx, opt, item);
+        if (p.leftOut) continue;
+        std::string mark = p.j.flag;
+        if (mark.empty()) {
+            if (item.ijyoFlg == "H") mark = racco && !hosp3799 ? "O" : "H";
+            else if (item.ijyoFlg == "L") mark = "L";
+        }
+        WarnWide(ctx.env, name, p.code, p.value, 8);
+        records.Add(PadRight(p.code, 17) + AlignLeftBytes(p.value, 8) + (mark.empty() ? " " : mark) + std::string(6, ' '));
+    }
+    if (auto c = f.Write(*path, records.Finish(), WriteMode::Append)) return c;
+    f.Archive(*path, "txt");
+    return code::Ok;
+}
+
+SendResultCode MindTalkEdit(SendContext& ctx) { return MindTalkRecords(ctx, MindTalkVariant::MindTalk); }
+
+} // namespace qz::send

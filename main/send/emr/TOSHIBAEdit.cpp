@@ -1,0 +1,108 @@
+// Toshiba: quoted CSV lines (TOSHIBAEdit) or five-item records headed by the order number
+// (TOSHIBAEdit2).
+#include "main/send/emr/EmrWriters.h"
+#include "main/send/emr/FixedRecordValues.h"
+#include "main/send/frame/Escape.h"
+#include "main/send/frame/FiveItemRecord.h"
+#include "main/send/frame/ItemPipeline.h"
+#include "main/send/frame/WriterFrame.h"
+#include "main/send/values/VbText.h"
+#include "main/send/values/Widths.h"
+
+namespace qz::send {
+
+namespace {
+
+// Instrument 1390 marks values beyond its measuring range.
+std::string RangeMark(const SendContext& ctx, const ResultItem& item, const std::string& value)
+{
+    if (ctx.kikiCd != "1390") return value;
+    std::string c = Trim(item.komoku01);
+    if (c == "濃度MAX以上") return ">" + value;
+    if (c == "濃度VUR以下") return "<" + value;
+    return value;
+}
+
+std::string ToshibaDate(const std::string& ymd)
+{
+    if (ymd.size() < 6) return ymd;
+    return ymd.substr(0, 4) + "/" + ymd.substr(4, 2) + "/" + RightChars(ymd, 2);
+}
+
+} // namespace
+
+SendResultCode TOSHIBAEdit(SendContext& ctx)
+{
+    WriterFrame f(ctx, {"TOSHIBAEdit", "TOSHIBA", 'T'});
+    if (auto c = f.StandardChecks()) return c;
+    const ResultHeader& h = f.header();
+    auto path = f.FileInFolder(SafeNamePart(h.kanjyaId) + "_" + LocalTime(ctx.env, "%H%M%S") + ".dat");
+    if (!path) return f.Fail(code::NoFolder);
+    const Patient& patient = f.patient();
+    const std::string sex = patient.sex == "2" ? "F" : "M";
+    PipelineOptions opt = DefaultOptions(ctx, patient.sex);
+    opt.storedBounds = false;
+    std::string text;
+    for (const ResultItem& item : f.items()) {
+        PipelineItem p = RunItem(ctx, opt, item);
+        if (p.leftOut) continue;
+        const std::string fields[] = {ToshibaDate(h.kensaYmd), h.kanjyaId, patient.kana, sex, p.code, p.name,
+                                      MarkOrStored(p, item), p.j.low, p.j.high, "", RangeMark(ctx, item, p.value),
+                                      p.unit, "HVM"};
+        for (size_t i = 0; i < 13; ++i) text += (i ? "," : "") + QuotedCsv(fields[i]);
+        text += "\r\n";
+    }
+    if (auto c = f.Write(*path, text, WriteMode::Append)) return c;
+    f.Archive(*path, "txt");
+    return code::Ok;
+}
+
+SendResultCode TOSHIBAEdit2(SendContext& ctx)
+{
+    WriterFrame f(ctx, {"TOSHIBAEdit2", "TOSHIBA", 'M'});
+    if (auto c = f.LoadHeader()) return c;
+    const ResultHeader& h = f.header();
+    const std::string order = Trim(h.komoku04);
+    if (f.Setting("Order") == "1" && order.empty()) return f.FailWith(code::NoOrderNo, "オーダデータなし(S24)");
+    if (auto c = f.LoadItems()) return c;
+    if (auto c = f.CheckFolder()) return c;
+    auto path = f.FileInFolder("KEKKA" + LocalTime(ctx.env, "%Y%m%d%H%M%S") + ".dat");
+    if (!path) return f.Fail(code::NoFolder);
+
+    std::string record = f.Setting("Record");
+    const std::string head = PadRight(record.empty() ? "A1" : record, 2) + PadRight(f.Setting("Kensa"), 6) +
+                             PadRight(order, 20) + std::string(20, ' ') + PadRight(f.patient().kana, 20) +
+                             std::string(10, ' ');
+    const std::string when = PadRight(h.kensaYmd, 8) + PadRight(LeftChars(h.kensaHm, 2), 2);
+    auto tail = [&](const std::vector<std::string>& marks) {
+        std::string judge;
+        bool abnormal = false;
+        for (const auto& m : marks) {
+            judge += m.empty() ? " " : m;
+            abnormal = abnormal || !m.empty();
+        }
+        return when + (abnormal ? "1" : " ") + judge + "  ";
+    };
+    FiveItemRecords records(32, [&] { return head; }, tail);
+    PipelineOptions opt = DefaultOptions(ctx, NormalisedSex(h.sex));
+    opt.storedFlag = false;
+    opt.storedBounds = false;
+    for (ResultItem item : f.items()) {
+        std::string v = CleanFixedValue(Trim(item.value), true);
+        v = ReplaceAll(ReplaceAll(v, "オーバー(P)", " over"), "オーバー", " over");
+        v = ReplaceAll(ReplaceAll(v, "mg/dL", ""), "試薬切れ", "siyaku");
+        item.value = v;
+        PipelineItem p = RunItem(ctx, opt, item);
+        if (p.leftOut) continue;
+        const std::string flag = MarkOrStored(p, item);
+        const std::string value = RangeMark(ctx, item, p.value);
+        WarnWide(ctx.env, "TOSHIBAEdit2", p.code, value, 8);
+        records.Add(PadRight(p.code, 17) + AlignRightBytes(value, 8) + " " + std::string(6, ' '),
+                    flag == "H" ? "3" : flag == "L" ? "2" : "");
+    }
+    if (auto c = f.Write(*path, records.Finish(), WriteMode::Append)) return c;
+    f.Archive(*path, "txt");
+    return code::Ok;
+}
+
+} // namespace qz::send

@@ -1,0 +1,50 @@
+// Wiseman: five-item records with a request key and a zero-masked patient ID.
+#include "main/send/emr/EmrWriters.h"
+#include "main/send/emr/FixedRecordValues.h"
+#include "main/send/frame/FiveItemRecord.h"
+#include "main/send/frame/ItemPipeline.h"
+#include "main/send/frame/WriterFrame.h"
+#include "main/send/values/VbText.h"
+#include "main/send/values/Widths.h"
+
+namespace qz::send {
+
+SendResultCode WISEMANEDIT(SendContext& ctx)
+{
+    WriterFrame f(ctx, {"WISEMANEDIT", "WISEMAN", 'W'});
+    const std::string keta = f.Setting("Keta");
+    size_t digits = 8;
+    if (!keta.empty() && keta != "0") {
+        bool ok = keta.find_first_not_of("0123456789") == std::string::npos && keta.size() <= 2 && std::stoi(keta) <= 10;
+        if (!ok) return f.Fail(code::DigitCountError);
+        digits = static_cast<size_t>(std::stoi(keta));
+    }
+    if (auto c = f.StandardChecks()) return c;
+    const ResultHeader& h = f.header();
+    std::string id = h.kanjyaId;
+    if (std::string plain = PlainNumber(id); !plain.empty() && plain.find_first_not_of("0123456789") == std::string::npos)
+        id = PadLeft(plain, std::max(digits, plain.size()), '0');
+    if (auto c = f.RefuseLongId(id, 20)) return c;
+    auto path = f.FileInFolder(LocalTime(ctx.env, "%H%M%S") + ".txt");
+    if (!path) return f.Fail(code::NoFolder);
+
+    const std::string key = "LS" + PadRight(h.kensaYmd, 8) + PadLeft(RightChars(ctx.keyNo, 4), 4, '0') + std::string(6, ' ');
+    const std::string head = "A1" + PadRight(f.Setting("Kensa"), 6) + key + PadRight(id, 20) +
+                             PadRight(f.patient().kana, 20) + std::string(10, ' ');
+    FiveItemRecords records(32, [&] { return head; }, BlankTail);
+    PipelineOptions opt = DefaultOptions(ctx, "");
+    opt.judge = JudgeKind::None;
+    opt.skipNoOutputItems = true;
+    for (ResultItem item : f.items()) {
+        item.value = CleanFixedValue(item.value, false);
+        PipelineItem p = RunItem(ctx, opt, item);
+        if (p.leftOut) continue;
+        WarnWide(ctx.env, "WISEMANEDIT", p.code, p.value, 8);
+        records.Add(PadRight(p.code, 17) + AlignLeftBytes(p.value, 8) + " " + std::string(6, ' '));
+    }
+    if (auto c = f.Write(*path, records.Finish(), WriteMode::Append)) return c;
+    f.Archive(*path, "txt");
+    return code::Ok;
+}
+
+} // namespace qz::send

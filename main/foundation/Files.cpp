@@ -145,6 +145,33 @@ std::optional<std::vector<fs::path>> FileSearch(const fs::path& folder, std::str
     return out;
 }
 
+bool FileExistence(const fs::path& pattern)
+{
+    std::string name = pattern.filename().string();
+    if (name.empty()) return false;
+    fs::path folder = pattern.parent_path().empty() ? fs::path(".") : pattern.parent_path();
+    std::string lowered = name == "*.*" ? std::string("*") : AsciiLower(name);
+    bool wild = name.find_first_of("*?") != std::string::npos;
+    std::error_code ec;
+    if (!wild) {
+        fs::directory_entry e(pattern, ec);
+        return !ec && IsVisibleFile(e);
+    }
+    auto entries = SortedEntries(folder, ec);
+    if (ec) return false;
+    for (const auto& e : entries) {
+        std::string n = AsciiLower(e.path().filename().string());
+        // Only "*" and "?" are wildcards here; other characters of the name stand for themselves.
+        std::string pat;
+        for (char c : lowered) {
+            if (c == '[' || c == '#') pat += std::string("[") + c + "]";
+            else pat += c;
+        }
+        if (IsVisibleFile(e) && Like(n, pat)) return true;
+    }
+    return false;
+}
+
 int FileLockCheck(const fs::path& path)
 {
     struct stat target {};
@@ -203,7 +230,7 @@ fs::path ArchiveCopier::CopyPath(std::string_view area, int number, std::string_
     std::time_t tt = std::chrono::system_clock::to_time_t(clock_());
     std::tm tm {};
     localtime_r(&tt, &tm);
-    char month[16], num[32];
+    char month[32], num[32];
     std::snprintf(month, sizeof month, "%04d%02d", tm.tm_year + 1900, tm.tm_mon + 1);
     std::snprintf(num, sizeof num, "%04d", number);
     return folder_ / std::string(area) / month /

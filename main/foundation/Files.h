@@ -28,6 +28,11 @@ int FileCheck(int kind, const std::filesystem::path& folder);
 std::optional<std::vector<std::filesystem::path>> FileSearch(const std::filesystem::path& folder,
                                                              std::string_view pattern);
 
+// True when an ordinary, visible file matches `pattern`: a path whose file name may hold "*" and
+// "?" (compared without regard to case; "*.*" matches every name). Folders, hidden files and any
+// error give false.
+bool FileExistence(const std::filesystem::path& pattern);
+
 // 1 when another process holds the file open (an advisory lock on it, or an open descriptor of a
 // process of this user), else 0 (also for a missing file).
 int FileLockCheck(const std::filesystem::path& path);

@@ -1,0 +1,24 @@
+#pragma once
+// Open and save dialogs with the fixed list of file types, and a test whether a file exists.
+#include <QString>
+
+class QWidget;
+
+namespace qz {
+
+class NtFileDialog {
+public:
+    // "バイナリファイル (*.bin)", "データファイル (*.dat)", "テキストファイル (*.txt)",
+    // "すべてのファイル (*.*)" in QFileDialog's form; the first is selected when a dialog opens.
+    static QString Filters();
+
+    // The chosen existing file's full path; "" when the user cancels.
+    QString OpenFileDialog(QWidget* owner, const QString& title, const QString& initialFolder) const;
+    // The chosen path (the dialog asks before an existing file is overwritten); "" on cancel.
+    QString SaveFileDialog(QWidget* owner, const QString& title, const QString& initialFolder) const;
+    // True when an ordinary, visible file matches the path (wildcards "*" and "?" allowed in the
+    // file name); folders and hidden files do not count; any error gives false.
+    bool FileExistence(const QString& path) const;
+};
+
+} // namespace qz

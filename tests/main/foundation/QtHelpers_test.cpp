@@ -1,0 +1,136 @@
+#include "main/controls/QmButtonXPBlue.h"
+#include "main/foundation/AtomicFile.h"
+#include "main/foundation/FormDlgAbout.h"
+#include "main/foundation/NtFileDialog.h"
+#include "main/foundation/PrintHelpers.h"
+#include "main/foundation/Settings.h"
+#include "tests/support/TempDataDir.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QImage>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPrinter>
+#include <QTimer>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+namespace qz {
+
+TEST(PrintHelpers, HeaderClicksSortAndReverse)
+{
+    QTreeWidget tree;
+    tree.setColumnCount(3);
+    for (auto row : {QStringList{"b", "2", "10"}, QStringList{"a", "3", "9"}, QStringList{"c", "1", "100"}})
+        tree.addTopLevelItem(new QTreeWidgetItem(row));
+    auto column = [&](int c) {
+        QString s;
+        for (int i = 0; i < tree.topLevelItemCount(); ++i) s += tree.topLevelItem(i)->text(c) + " ";
+        return s.trimmed();
+    };
+    ListViewSort(&tree, 2);
+    EXPECT_EQ(column(2), "10 100 9");  // text order
+    ListViewSort(&tree, 2);
+    EXPECT_EQ(column(2), "9 100 10");
+    ListViewSort(&tree, 1);
+    EXPECT_EQ(column(1), "1 2 3");
+    ListViewSort(&tree, 0);
+    EXPECT_EQ(column(0), "a b c");
+}
+
+TEST(PrintHelpers, PrinterLookupAndCharacterCells)
+{
+    QPrinter printer;
+    QString before = printer.printerName();
+    EXPECT_EQ(PrinterCheck(QStringLiteral("no such printer \u2603"), printer), 0);
+    EXPECT_EQ(printer.printerName(), before);
+
+    // 120 dpi: a cell is 10 pixels across and 20 down.
+    QImage image(400, 200, QImage::Format_RGB32);
+    image.setDotsPerMeterX(static_cast<int>(120 / 0.0254 + 0.5));
+    image.setDotsPerMeterY(static_cast<int>(120 / 0.0254 + 0.5));
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        PrinterPrint(painter, 3, 2, QStringLiteral("■"), 12);
+    }
+    int minX = 1000, minY = 1000;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qGray(image.pixel(x, y)) < 128) { minX = std::min(minX, x); minY = std::min(minY, y); }
+    EXPECT_GE(minX, 30);
+    EXPECT_LT(minX, 40);
+    EXPECT_GE(minY, 40);
+    EXPECT_LT(minY, 60);
+}
+
+TEST(NtFileDialog, FiltersExistenceAndCancel)
+{
+    EXPECT_EQ(NtFileDialog::Filters().split(";;").size(), 4);
+    EXPECT_TRUE(NtFileDialog::Filters().startsWith(QStringLiteral("バイナリファイル (*.bin)")));
+
+    test::TempDataDir dir;
+    ASSERT_TRUE(WriteFileAtomic(dir.root() / "a.TXT", "x"));
+    ASSERT_TRUE(WriteFileAtomic(dir.root() / ".hidden", "x"));
+    std::filesystem::create_directories(dir.root() / "folder");
+    NtFileDialog d;
+    auto q = [&](const char* name) { return QString::fromStdString((dir.root() / name).string()); };
+    EXPECT_TRUE(d.FileExistence(q("a.TXT")));
+    EXPECT_TRUE(d.FileExistence(q("*.txt")));
+    EXPECT_TRUE(d.FileExistence(q("*.*")));
+    EXPECT_TRUE(d.FileExistence(q("?.txt")));
+    EXPECT_FALSE(d.FileExistence(q("folder")));
+    EXPECT_FALSE(d.FileExistence(q(".hidden")));
+    EXPECT_FALSE(d.FileExistence(q("*.csv")));
+    EXPECT_FALSE(d.FileExistence(q("missing/*.*")));
+
+    // Cancelling either dialog gives "".
+    for (bool save : {false, true}) {
+        QTimer::singleShot(0, [] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* fd = qobject_cast<QFileDialog*>(w); fd && fd->isVisible()) fd->reject();
+        });
+        QString path = save ? d.SaveFileDialog(nullptr, "t", q("")) : d.OpenFileDialog(nullptr, "t", q(""));
+        EXPECT_TRUE(path.isEmpty());
+    }
+}
+
+TEST(FormDlgAbout, ShowsItsTextsPlacesItselfAndOpensThePage)
+{
+    Settings settings;
+    settings.Set("User", "DispPos", "1");
+    settings.Set("User", "DispX", "100");
+    settings.Set("User", "DispY", "50");
+    QRect screen(0, 0, 1280, 1024);
+    QSize size(410, 289);
+    EXPECT_EQ(FormDlgAbout::PlaceFor(settings, size, screen), QPoint(100, 50));  // (1500, 750) twips
+    settings.Set("User", "DispX", "x");
+    EXPECT_EQ(FormDlgAbout::PlaceFor(settings, size, screen), QPoint(435, 367));
+    settings.Set("User", "DispPos", "0");
+    EXPECT_EQ(FormDlgAbout::PlaceFor(settings, size, screen), QPoint(435, 367));
+
+    std::vector<QUrl> opened;
+    FormDlgAbout about(settings, nullptr, [&](const QUrl& u) { opened.push_back(u); return true; });
+    EXPECT_EQ(about.windowTitle(), QStringLiteral("バージョン情報"));
+    EXPECT_EQ(about.labelVersion->text(), QStringLiteral("20200416"));
+    EXPECT_EQ(about.labelTitle->text(), QStringLiteral("QZ_Varnet"));
+    EXPECT_EQ(about.buttonOk->Caption(), QStringLiteral("OK"));
+    EXPECT_EQ(about.size(), size);
+    QImage shot = about.grab().toImage();
+    EXPECT_FALSE(shot.isNull());
+
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(2, 2), QPointF(2, 2), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QApplication::sendEvent(about.labelWebPage, &release);
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0], QUrl(QString::fromUtf8(kAboutWebPage)));
+
+    about.show();
+    about.buttonOk->click();
+    EXPECT_EQ(about.result(), QDialog::Accepted);
+    EXPECT_FALSE(about.isVisible());
+}
+
+} // namespace qz

@@ -44,9 +44,10 @@ ParseReport Harness::RunBlocks(const std::vector<std::string>& blocks, int block
     std::error_code ec;
     std::filesystem::remove_all(folder, ec);
     std::filesystem::remove_all(ctx.jyusinDataPath, ec);
+    std::filesystem::create_directories(folder);
     for (std::size_t n = 0; n < blocks.size(); ++n) {
         if (!blocks[n].empty())
-            capture::RecordFileWrite(folder, name, std::to_string(n), blocks[n]);
+            EXPECT_TRUE(capture::RecordFileWrite(folder, name, std::to_string(n), blocks[n]));
     }
     const ParserEntry* entry = FindParser(ctx.Code4());
     EXPECT_NE(entry, nullptr);

@@ -129,6 +129,7 @@ void LoadTable(SettingsTable& table, const TableRule& rule, const std::filesyste
     std::vector<std::string> lines;
     ReadOutcome outcome = ReadLines(path, lines);
     if (outcome == ReadOutcome::Missing) {
+        if (rule.missing != MissingFile::WriteDefault) Log(events, "設定ファイルがありません " + path.string());
         switch (rule.missing) {
         case MissingFile::KeepCount:
             table.ClearCells();

@@ -59,8 +59,9 @@ struct TableEvents {
     std::function<void(const std::string&)> message;
 };
 
-// Loads `table` from folder/rule.fileName by the rule. A file that exists but cannot be read
-// leaves an empty table with count 0 and a log line.
+// Loads `table` from folder/rule.fileName by the rule. A missing file gives the rule's result and
+// a log line; a file that exists but cannot be read leaves an empty table with count 0 and a log
+// line.
 void LoadTable(SettingsTable& table, const TableRule& rule, const std::filesystem::path& folder,
                const TableEvents& events = {});
 // Writes `lines` (UTF-8) as a CP932 file with CR LF endings, atomically. False on failure.

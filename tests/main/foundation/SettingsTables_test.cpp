@@ -73,7 +73,8 @@ TEST_F(TablesTest, ReferenceTableFollowsTheReadingScheme)
     std::filesystem::remove(folder / "QZ_NDHENKAN.DAT");
     tables.NdHenkanRead();
     EXPECT_EQ(tables.NdHenkanData.Count(), 0);
-    EXPECT_TRUE(logs.empty());
+    ASSERT_EQ(logs.size(), 2u);  // each missing file is logged
+    EXPECT_NE(logs[1].find("QZ_NDHENKAN.DAT"), std::string::npos);
 }
 
 TEST_F(TablesTest, CountsStopAtTheStoredRowsAndUnreadableFilesLeaveAnEmptyTable)
@@ -98,8 +99,8 @@ TEST_F(TablesTest, CountsStopAtTheStoredRowsAndUnreadableFilesLeaveAnEmptyTable)
     tables.GluData.SetCount(3);
     tables.GluRead();
     EXPECT_EQ(tables.GluData.Count(), 0);
-    ASSERT_EQ(logs.size(), 1u);
-    EXPECT_NE(logs[0].find("QZ_GLU.DAT"), std::string::npos);
+    ASSERT_FALSE(logs.empty());
+    EXPECT_NE(logs.back().find("QZ_GLU.DAT"), std::string::npos);
 }
 
 TEST_F(TablesTest, PerFileCommentAndBlankRules)

@@ -13,6 +13,8 @@ SilverButton::SilverButton(QWidget* parent) : QWidget(parent)
     in_.font = font();
     in_.colors = silver::SetColors(backColor_, foreColor_);
     in_.formActive = true;
+    // The face needs 15 x 15 pixels at least: smaller sizes are raised to it.
+    setMinimumSize(15, 15);
     resize(89, 25);
 }
 
@@ -151,10 +153,6 @@ void SilverButton::paintEvent(QPaintEvent*)
 
 void SilverButton::resizeEvent(QResizeEvent*)
 {
-    if (height() < 15 || width() <= 14) {
-        resize(std::max(width(), 15), std::max(height(), 15));
-        return;
-    }
     Redraw(-1, true);
 }
 

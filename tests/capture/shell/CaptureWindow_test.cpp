@@ -1,0 +1,110 @@
+#include "capture/shell/AboutBox.h"
+#include "capture/shell/CaptureController.h"
+#include "capture/shell/CaptureWindow.h"
+#include "main/foundation/AtomicFile.h"
+#include "main/foundation/TextCodec.h"
+#include "tests/support/TempDataDir.h"
+
+#include <gtest/gtest.h>
+
+#include <QLabel>
+
+namespace qz::shell {
+namespace {
+
+struct ControllerTest : ::testing::Test {
+    qz::test::TempDataDir dir;
+    std::vector<QString> pane, messages;
+    std::vector<int> finished;
+
+    std::unique_ptr<CaptureController> Make(const std::string& code, const std::string& ini = "")
+    {
+        std::filesystem::create_directories(dir.dataFolder());
+        qz::WriteFileAtomic(dir.dataFolder() / "QZ_Varnet.ini", qz::ToCp932(ini));
+        auto c = std::make_unique<CaptureController>(
+            ParseCommandTail({code, "0", "1", dir.dataFolder().string(), "", "0", ""}));
+        QObject::connect(c.get(), &CaptureController::paneLine, [this](const QString& l) { pane.push_back(l); });
+        QObject::connect(c.get(), &CaptureController::message, [this](const QString& m) { messages.push_back(m); });
+        QObject::connect(c.get(), &CaptureController::finished, [this](int code) { finished.push_back(code); });
+        return c;
+    }
+    bool PaneHas(const QString& text) const
+    {
+        for (const auto& l : pane)
+            if (l.contains(text)) return true;
+        return false;
+    }
+};
+
+TEST_F(ControllerTest, StartLinesAndTheUnsupportedEnd)
+{
+    auto c = Make("");
+    c->Load();
+    c->Start();
+    ASSERT_EQ(finished, std::vector<int>{1});
+    EXPECT_TRUE(pane[0].startsWith(QStringLiteral("プログラム開始 --   --:")));
+    EXPECT_TRUE(PaneHas(QStringLiteral("システムエラー：未対応機器 --   --:")));
+    EXPECT_TRUE(PaneHas(QStringLiteral("プログラム異常終了 --   --:")));
+}
+
+TEST_F(ControllerTest, ModesThatOpenNoPort)
+{
+    auto nothing = Make("0570");
+    nothing->Start();
+    EXPECT_TRUE(finished.empty());
+    EXPECT_TRUE(messages.empty());
+    auto version = Make("1080");
+    version->Start();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0], QStringLiteral("QZ_Comm Ver4.30より前をご利用下さい。ご迷惑をおかけします。"));
+    version->End();
+    EXPECT_EQ(finished, std::vector<int>{0});
+    EXPECT_TRUE(PaneHas(QStringLiteral("プログラム終了 --   1080")));
+}
+
+TEST_F(ControllerTest, PollingIntervalFromTheSlot)
+{
+    auto byDefault = Make("9012");
+    byDefault->Start();
+    EXPECT_EQ(byDefault->PollingInterval(), 10000);
+    byDefault->End();
+
+    auto eight = Make("1020");
+    eight->Start();
+    EXPECT_EQ(eight->PollingInterval(), 8000);
+    eight->End();
+
+    auto thirty = Make("1020", "[MC1]\r\nInterval=30\r\n");
+    thirty->Start();
+    EXPECT_EQ(thirty->PollingInterval(), 30000);
+    thirty->Stop();  // the stop button leaves the timer as it is
+    EXPECT_EQ(thirty->PollingInterval(), 30000);
+    thirty->End();
+}
+
+TEST(CaptureWindow, PaneNewestFirstUntilCleared)
+{
+    qz::test::TempDataDir dir;
+    CaptureController c(ParseCommandTail({"0570", "1", "1", dir.dataFolder().string()}));
+    CaptureWindow w(c);
+    w.AddPaneLine(QStringLiteral("first"));
+    EXPECT_EQ(w.PaneText(), QStringLiteral("first\r\n"));
+    w.AddPaneLine(QStringLiteral("second"));
+    w.AddPaneLine(QStringLiteral("third"));
+    EXPECT_EQ(w.PaneText(), QStringLiteral("third\r\nsecond\r\nfirst\r\n"));
+    w.ClearPane();
+    EXPECT_EQ(w.PaneText(), QString());
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("Ostrel - データ受信"));
+}
+
+TEST(AboutBox, ShowsItsTexts)
+{
+    AboutBox box;
+    EXPECT_EQ(box.windowTitle(), QStringLiteral("バージョン情報"));
+    EXPECT_EQ(box.findChild<QLabel*>(QStringLiteral("labelVersion"))->text(), QStringLiteral("20200416"));
+    EXPECT_EQ(box.findChild<QLabel*>(QStringLiteral("labelTitle"))->text(), QStringLiteral("Ostrel"));
+    EXPECT_EQ(box.findChild<QLabel*>(QStringLiteral("labelWebPage"))->text(), box.Texts().webPage);
+}
+
+} // namespace
+} // namespace qz::shell

@@ -1,0 +1,191 @@
+#include "capture/shell/silverbutton/SilverButton.h"
+
+#include <gtest/gtest.h>
+
+#include <QMouseEvent>
+#include <QApplication>
+
+namespace qz::silver {
+namespace {
+
+Rgb At(const QImage& img, int x, int y)
+{
+    const QRgb p = img.pixel(x, y);
+    return {qRed(p), qGreen(p), qBlue(p)};
+}
+
+::testing::AssertionResult Is(const QImage& img, int x, int y, Rgb want)
+{
+    const Rgb got = At(img, x, y);
+    if (got == want && qAlpha(img.pixel(x, y)) == 255) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "(" << x << "," << y << ") is " << got.r << "," << got.g << "," << got.b
+                                         << " alpha " << qAlpha(img.pixel(x, y)) << ", want " << want.r << ","
+                                         << want.g << "," << want.b;
+}
+
+const Rgb kBorder{68, 86, 114};
+
+FaceInput Face(int state)
+{
+    FaceInput in;
+    in.w = 89;
+    in.h = 25;
+    in.state = state;
+    return in;
+}
+
+TEST(SilverColors, DefaultColourSetAndRamps)
+{
+    const Colors c = SetColors(kDefaultBackColor, 0);
+    EXPECT_EQ(c.face, (Rgb{210, 209, 228}));
+    EXPECT_EQ(c.faceDark, (Rgb{184, 183, 202}));
+    EXPECT_EQ(c.disabledFace, (Rgb{246, 246, 250}));
+    EXPECT_EQ(c.disabledText, (Rgb{153, 153, 153}));
+    EXPECT_EQ(Blend(c.focus, Rgb{0, 0, 0}, 0.5f), kBorder);
+    EXPECT_EQ(Blend(c.face, c.light, 0.5f), (Rgb{232, 232, 242}));
+
+    const RampRows normal = Ramp(c.light, c.face, 50, 0, 24);
+    EXPECT_DOUBLE_EQ(normal.split, 11.5);
+    EXPECT_EQ(normal.rows.front(), (Rgb{255, 255, 255}));
+    EXPECT_EQ(normal.rows.back(), c.face);
+    const RampRows pressed = Ramp(c.faceDark, c.light, 80, 0, 24);
+    EXPECT_NEAR(pressed.split, 18.4, 1e-5);
+    EXPECT_EQ(pressed.rows.front(), (Rgb{184, 183, 202}));
+    EXPECT_EQ(pressed.rows.back(), (Rgb{255, 255, 255}));
+    EXPECT_EQ(Blend(c.faceDark, c.light, 0.5f), (Rgb{220, 219, 228}));
+}
+
+TEST(SilverPaint, StatesAtTheirPixels)
+{
+    const Colors c = SetColors(kDefaultBackColor, 0);
+    const RampRows normalRows = Ramp(c.light, c.face, 50, 0, 24);
+    const RampRows pressedRows = Ramp(c.faceDark, c.light, 80, 0, 24);
+
+    const QImage normal = PaintFace(Face(Normal));
+    EXPECT_TRUE(Is(normal, 0, 12, kBorder));
+    EXPECT_TRUE(Is(normal, 88, 12, kBorder));
+    EXPECT_TRUE(Is(normal, 40, 24, kBorder));
+    EXPECT_TRUE(Is(normal, 1, 1, kBorder));    // corner pixel
+    EXPECT_EQ(qAlpha(normal.pixel(0, 0)), 0);  // outside the rounded region
+    EXPECT_TRUE(Is(normal, 1, 12, c.light));   // inner white frame
+    EXPECT_TRUE(Is(normal, 40, 5, normalRows.rows[5]));
+    EXPECT_TRUE(Is(normal, 40, 20, normalRows.rows[20]));
+
+    const QImage pressed = PaintFace(Face(Pressed));
+    EXPECT_TRUE(Is(pressed, 40, 5, pressedRows.rows[5]));
+    EXPECT_TRUE(Is(pressed, 40, 22, pressedRows.rows[22]));
+
+    const QImage disabled = PaintFace(Face(Disabled));
+    EXPECT_TRUE(Is(disabled, 40, 5, Rgb{246, 246, 250}));
+    EXPECT_TRUE(Is(disabled, 0, 12, Rgb{153, 153, 153}));
+
+    FaceInput focused = Face(Normal);
+    focused.formActive = focused.hasFocus = true;
+    const QImage ring = PaintFace(focused);
+    EXPECT_TRUE(Is(ring, 40, 1, Rgb{197, 219, 252}));
+    EXPECT_TRUE(Is(ring, 40, 22, c.focus));
+
+    // A hot button shows the glow, never the ring, even with the focus.
+    FaceInput hot = focused;
+    hot.state = Hot;
+    hot.mouseOver = true;
+    const QImage glow = PaintFace(hot);
+    EXPECT_TRUE(Is(glow, 40, 1, Rgb{252, 217, 152}));
+    EXPECT_TRUE(Is(glow, 40, 22, c.hot));
+
+    // A checked check button: plain white inner frame instead of the ring.
+    FaceInput checked = focused;
+    checked.checkBoxMode = checked.value = true;
+    EXPECT_TRUE(Is(PaintFace(checked), 5, 1, c.light));
+}
+
+TEST(SilverPaint, ButtonShapes)
+{
+    FaceInput square = Face(Normal);
+    square.buttonShape = 3;
+    const QImage s = PaintFace(square);
+    EXPECT_TRUE(Is(s, 0, 0, kBorder));
+    EXPECT_FALSE(Is(s, 1, 1, kBorder));
+    EXPECT_FALSE(Is(s, 87, 23, kBorder));
+
+    FaceInput left = Face(Normal);
+    left.buttonShape = 1;
+    const QImage l = PaintFace(left);
+    EXPECT_TRUE(Is(l, 0, 0, kBorder));
+    EXPECT_FALSE(Is(l, 1, 1, kBorder));
+    EXPECT_TRUE(Is(l, 87, 1, kBorder));
+    EXPECT_TRUE(Is(l, 87, 23, kBorder));
+    EXPECT_EQ(qAlpha(l.pixel(88, 0)), 0);
+}
+
+TEST(SilverPaint, MaskColourShowsTheFace)
+{
+    FaceInput in = Face(Normal);
+    QImage pic(8, 8, QImage::Format_RGB32);
+    pic.fill(qRgb(192, 192, 192));
+    pic.setPixel(0, 0, qRgb(255, 0, 0));
+    in.pictureNormal = pic;
+    in.pictureSize = pic.size();
+    in.pictureAlignment = 0;
+    const Layout l = LayoutFace(in);
+    EXPECT_EQ(l.picture, QRect(40, 8, 8, 8));
+    const QImage masked = PaintFace(in);
+    EXPECT_TRUE(Is(masked, 40, 8, Rgb{255, 0, 0}));
+    EXPECT_TRUE(Is(masked, 43, 12, Ramp(in.colors.light, in.colors.face, 50, 0, 24).rows[12]));
+    in.useMask = false;
+    EXPECT_TRUE(Is(PaintFace(in), 43, 12, Rgb{192, 192, 192}));
+}
+
+TEST(SilverButton, AccessKeys)
+{
+    struct Case {
+        const char* caption;
+        QChar key;
+    };
+    const Case cases[] = {{"&OK", QChar('o')}, {"Sa&ve", QChar('v')}, {"A&&B", QChar()},
+                          {"End&", QChar()},   {"&", QChar()},          {"x&&y&Z", QChar('z')}};
+    for (const auto& c : cases) EXPECT_EQ(shell::SilverButton::AccessKeyOf(QString::fromUtf8(c.caption)), c.key) << c.caption;
+}
+
+TEST(SilverButton, ClicksValuesAndLimits)
+{
+    shell::SilverButton b;
+    int clicks = 0;
+    QObject::connect(&b, &shell::SilverButton::Click, [&] { ++clicks; });
+    b.SetValue(true);  // push-button mode: one click, reads back false
+    EXPECT_EQ(clicks, 1);
+    EXPECT_FALSE(b.Value());
+
+    b.SetCheckBoxMode(true);
+    b.resize(89, 25);
+    const QPointF centre(40, 12);
+    QMouseEvent press(QEvent::MouseButtonPress, centre, centre, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, centre, centre, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(&b, &press);
+    EXPECT_EQ(b.State(), Pressed);
+    QApplication::sendEvent(&b, &release);
+    EXPECT_EQ(clicks, 2);
+    EXPECT_TRUE(b.Value());
+    b.SetCheckBoxMode(false);
+    EXPECT_FALSE(b.Value());
+
+    QMouseEvent right(QEvent::MouseButtonPress, centre, centre, Qt::RightButton, Qt::RightButton, Qt::NoModifier);
+    QMouseEvent rightUp(QEvent::MouseButtonRelease, centre, centre, Qt::RightButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(&b, &right);
+    QApplication::sendEvent(&b, &rightUp);
+    EXPECT_EQ(clicks, 2);
+
+    EXPECT_FALSE(b.OverrideColor(6, 0xFF));
+    EXPECT_TRUE(b.OverrideColor(4, 0x0000FF));
+    b.SetPictureOpacity(5);
+    EXPECT_EQ(b.PictureOpacity(), 10);
+    b.SetPictureOpacity(150);
+    EXPECT_EQ(b.PictureOpacity(), 100);
+    b.resize(10, 10);
+    EXPECT_EQ(b.size(), QSize(15, 15));
+    b.setEnabled(false);
+    EXPECT_EQ(b.State(), Disabled);
+}
+
+} // namespace
+} // namespace qz::silver

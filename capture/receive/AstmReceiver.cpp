@@ -236,10 +236,8 @@ Outcome AstmSession::Run()
                 Store(unit.bytes);
                 if (!pending_.empty())
                     LogLine(call_.ctx, "受信エラー：ETBの続きが来ないまま終了しました -- ");
-                if (store_.Failed()) {
-                    LogLine(call_.ctx, "受信データを保存できなかったため受信を破棄しました -- ");
+                if (!store_.Complete())
                     break;
-                }
                 call_.out.blockCount = n_;
                 if (o_.endAckMode == "2" && ec_.ASCII("ACK") == WaitResult::Stopped)
                     return Outcome::Stopped;

@@ -113,8 +113,7 @@ private:
     }
     void Arm(bool first)
     {
-        const int ms = IdleMs(first);
-        idleAt_ = ms > 0 ? ec_.NowMs() + ms : -1;
+        quiet_.Arm(ec_, IdleMs(first));
     }
     // True when the record ends the message.
     bool Ends(const std::string& text) const
@@ -147,8 +146,7 @@ private:
     // Closes a message: Complete with its count, or given up when a block could not be saved.
     bool Finish()
     {
-        if (store_.Failed()) {
-            LogLine(ctx_, "受信データを保存できなかったため受信を破棄しました -- ");
+        if (!store_.Complete()) {
             return false;
         }
         call_.out.blockCount = n_;
@@ -161,7 +159,7 @@ private:
     const BlockRow& row_;
     BlockStore store_;
     int n_ = 0;
-    std::int64_t idleAt_ = -1;  // when the quiet line ends the message; -1: not armed
+    QuietTimer quiet_;  // the quiet line that ends the message
 };
 
 Outcome BlockSession::Run()
@@ -202,7 +200,7 @@ Outcome BlockSession::Run()
         call_.out.folder = store_.Folder();
         store_.Recreate();
         Put(first);
-        idleAt_ = -1;
+        quiet_.Off();
         if (row_.ends & kEndLine && Ends(DecodeRecord(first))) {
             if (Finish())
                 return Outcome::Complete;
@@ -221,8 +219,7 @@ Outcome BlockSession::Run()
         for (;;) {
             if (row_.delimiterEveryPass)
                 SetDelimiter(row_.frameDelimiter);
-            const std::int64_t wait = idleAt_ >= 0 ? std::max<std::int64_t>(0, idleAt_ - ec_.NowMs()) : kReceiveTimeoutMs;
-            const Step s = Check(SettleWait(ec_, wait, row_.settleLater));
+            const Step s = Check(SettleWait(ec_, quiet_.WaitMs(ec_), row_.settleLater));
             if (s == Step::Stop || s == Step::Lost)
                 return End(s);
             if (s == Step::Idle) {
@@ -233,10 +230,10 @@ Outcome BlockSession::Run()
                         return Outcome::Stopped;
                     return Outcome::Complete;
                 }
-                LogLine(ctx_, "受信タイムアウト：終了データが来ないため受信を破棄しました -- ");
+                LogGaveUp(ctx_);
                 break;
             }
-            idleAt_ = -1;  // bytes came: the quiet time starts again after the next block
+            quiet_.Off();  // bytes came: the quiet time starts again after the next block
             const auto line = ec_.ReadLine();
             if (line.end == WaitResult::Stopped || line.end == WaitResult::PortLost)
                 return End(Check(line.end));

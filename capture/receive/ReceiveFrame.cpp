@@ -58,6 +58,18 @@ bool BlockStore::Write(int n, std::string_view bytes, bool binary)
     return WriteNamed(std::to_string(n), bytes, binary);
 }
 
+bool BlockStore::Complete()
+{
+    if (failed_)
+        LogLine(ctx_, "受信データを保存できなかったため受信を破棄しました -- ");
+    return !failed_;
+}
+
+void LogGaveUp(const capture::CaptureContext& ctx)
+{
+    LogLine(ctx, "受信タイムアウト：終了データが来ないため受信を破棄しました -- ");
+}
+
 bool BlockStore::WriteNamed(std::string_view name, std::string_view bytes, bool binary)
 {
     const std::string safe = name.empty() ? std::string() : capture::SafeNamePart(name);

@@ -41,7 +41,7 @@ struct ReceiveCall {
     serial::Ec& ec;
     const capture::CaptureContext& ctx;
     std::array<std::string_view, 3> args{};  // the three texts of the generic ASTM receivers
-    Reception out;
+    Reception out{};
     ReceiveMemory* memory = nullptr;         // null: a fresh memory for this call
 };
 
@@ -70,6 +70,9 @@ public:
     void Log(int n, std::string_view marker, std::string_view lead = "受信データ出力(Write) -- ");
     // The same with everything between the code and the time given: "<lead><code><afterCode><time>".
     void LogRaw(std::string_view afterCode, std::string_view lead = "受信データ出力(Write) -- ");
+    // True when every block of the reception was saved; otherwise logs that the reception is given
+    // up (its blocks cannot be trusted by the parser) and returns false.
+    bool Complete();
     const std::filesystem::path& Folder() const { return folder_; }
     const std::string& Prefix() const { return prefix_; }
     bool Failed() const { return failed_; }
@@ -109,6 +112,26 @@ void KeepRecord(Reception& out, int n, std::string_view bytes);
 std::u32string Chars(std::string_view utf8);
 // "n" with `width` digits: "12" -> "0012"; empty stays empty; other text is kept as it is.
 std::string FormatDigits(std::string_view text, std::size_t width);
+
+// Logs a message that was given up because its end did not come within the receive time-out.
+void LogGaveUp(const capture::CaptureContext& ctx);
+
+// The quiet time that ends a message: armed after a block, off while bytes come. Unarmed, a wait is
+// bounded by the receive time-out instead.
+class QuietTimer {
+public:
+    void Arm(serial::Ec& ec, int ms) { at_ = ms > 0 ? ec.NowMs() + ms : -1; }
+    void Off() { at_ = -1; }
+    bool Armed() const { return at_ >= 0; }
+    // Milliseconds a wait for bytes may take now.
+    std::int64_t WaitMs(serial::Ec& ec) const
+    {
+        return at_ >= 0 ? (at_ > ec.NowMs() ? at_ - ec.NowMs() : 0) : kReceiveTimeoutMs;
+    }
+
+private:
+    std::int64_t at_ = -1;
+};
 
 // Records of a reception as text (CP932 decoded after framing).
 std::string DecodeRecord(std::string_view bytes);

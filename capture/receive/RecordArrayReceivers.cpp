@@ -19,10 +19,6 @@ char32_t Third(std::string_view bytes)
     return c.size() >= 3 ? c[2] : 0;
 }
 
-void GaveUp(const capture::CaptureContext& ctx)
-{
-    LogLine(ctx, "受信タイムアウト：続きのデータが来ないため受信を破棄しました -- ");
-}
 
 } // namespace
 
@@ -95,7 +91,7 @@ Outcome Jyusin0070(ReceiveCall& call)
                 DataLine(ctx);
         }
         if (!complete) {
-            GaveUp(ctx);
+            LogGaveUp(ctx);
             continue;
         }
         call.out.blockCount = i;
@@ -144,7 +140,7 @@ Outcome Jyusin1680(ReceiveCall& call)
                 return Outcome::Complete;
             }
         }
-        GaveUp(ctx);
+        LogGaveUp(ctx);
     }
 }
 
@@ -164,22 +160,21 @@ Outcome Jyusin0601(ReceiveCall& call)
     KeepRecord(call.out, 0, bytes);
     log.Log(0, " -ASC-");
     // Every line is kept (the list grows), so the count never names a line that is not there.
-    std::int64_t idleAt = -1;  // armed from the second line on
+    QuietTimer quiet;  // armed from the second line on
     for (;;) {
         ec.Delimiter("CR");
-        const std::int64_t wait = idleAt >= 0 ? std::max<std::int64_t>(0, idleAt - ec.NowMs()) : kReceiveTimeoutMs;
-        r = SettledRecord(ec, wait, 100, bytes);
+                r = SettledRecord(ec, quiet.WaitMs(ec), 100, bytes);
         if (r == WaitResult::Idle)
             break;
         if (r != WaitResult::Ok)
             return Ended(ec, r);
-        idleAt = -1;
+        quiet.Off();
         if (bytes.empty())
             continue;
         ++n;
         KeepRecord(call.out, n, bytes);
         log.Log(n, " -ASC-");
-        idleAt = ec.NowMs() + 3000;
+        quiet.Arm(ec, 3000);
     }
     call.out.blockCount = n;
     return Outcome::Complete;
@@ -221,24 +216,24 @@ Outcome Jyusin1430(ReceiveCall& call)
     std::string joined = bytes;
     int n = 0;
     log.Log(0, " -ASC-");
-    std::int64_t idleAt = ec.NowMs() + 3000;
+    QuietTimer quiet;
+        quiet.Arm(ec, 3000);
     call.out.records.resize(11);
     for (;;) {
         ec.Delimiter("CRLF");
-        const std::int64_t wait = idleAt >= 0 ? std::max<std::int64_t>(0, idleAt - ec.NowMs()) : kReceiveTimeoutMs;
-        r = SettledRecord(ec, wait, 1, bytes);
+                r = SettledRecord(ec, quiet.WaitMs(ec), 1, bytes);
         if (r == WaitResult::Idle)
             break;
         if (r != WaitResult::Ok)
             return Ended(ec, r);
-        idleAt = -1;
+        quiet.Off();
         KeepRecord(call.out, 10, bytes);
         if (bytes.empty())
             continue;
         joined += bytes;
         ++n;
         log.Log(n, " ");
-        idleAt = ec.NowMs() + 3000;
+        quiet.Arm(ec, 3000);
     }
     KeepRecord(call.out, 0, joined);
     return Outcome::Complete;
@@ -274,24 +269,23 @@ Outcome Jyusin1330(ReceiveCall& call)
         store.Write(0, bytes);
         KeepRecord(call.out, 0, bytes);
         store.Log(0, " -ASC-");
-        std::int64_t idleAt = -1;  // armed from the second line on
+        QuietTimer quiet;  // armed from the second line on
         for (;;) {
             ec.Delimiter("CRLF");
-            const std::int64_t wait = idleAt >= 0 ? std::max<std::int64_t>(0, idleAt - ec.NowMs()) : kReceiveTimeoutMs;
-            r = SettledRecord(ec, wait, 1, bytes);
+                        r = SettledRecord(ec, quiet.WaitMs(ec), 1, bytes);
             if (r == WaitResult::Idle)
                 break;
             if (r != WaitResult::Ok) {
                 endLine();
                 return Ended(ec, r);
             }
-            idleAt = -1;
+            quiet.Off();
             if (!bytes.empty()) {
                 ++n;
                 store.Write(n, bytes);
                 KeepRecord(call.out, n, bytes);
                 store.Log(n, " -ASC-");
-                idleAt = ec.NowMs() + 3000;
+                quiet.Arm(ec, 3000);
             }
             if ((r = ec.WaitMs(1)) != WaitResult::Ok) {
                 endLine();
@@ -299,8 +293,7 @@ Outcome Jyusin1330(ReceiveCall& call)
             }
         }
         endLine();
-        if (store.Failed()) {
-            LogLine(ctx, "受信データを保存できなかったため受信を破棄しました -- ");
+        if (!store.Complete()) {
             continue;
         }
         call.out.blockCount = n;

@@ -8,10 +8,6 @@ using serial::WaitResult;
 
 namespace {
 
-void GaveUp(const capture::CaptureContext& ctx)
-{
-    LogLine(ctx, "受信タイムアウト：終了データが来ないため受信を破棄しました -- ");
-}
 
 } // namespace
 
@@ -39,7 +35,7 @@ Outcome Jyusin0160(ReceiveCall& call)
             } while (r == WaitResult::Ok && bytes.empty());
         }
         if (r == WaitResult::Idle) {
-            GaveUp(ctx);
+            LogGaveUp(ctx);
             n = 1;
             continue;
         }
@@ -62,8 +58,7 @@ Outcome Jyusin0160(ReceiveCall& call)
         if (chars.size() >= 2 && chars[chars.size() - 2] == 0x0C) {
             if ((r = ec.ASCII("ACK")) != WaitResult::Ok)
                 return Ended(ec, r);
-            if (store.Failed()) {
-                LogLine(ctx, "受信データを保存できなかったため受信を破棄しました -- ");
+            if (!store.Complete()) {
                 n = 1;
                 continue;
             }
@@ -98,7 +93,7 @@ Outcome Jyusin0740(ReceiveCall& call)
             while (r == WaitResult::Ok && bytes.empty());
         }
         if (r == WaitResult::Idle) {
-            GaveUp(ctx);
+            LogGaveUp(ctx);
             n = 0;
             continue;
         }
@@ -113,8 +108,7 @@ Outcome Jyusin0740(ReceiveCall& call)
         ++n;
         store.Log(n, " -ASC-");
         if (ec.Etx0740Flag == "1") {
-            if (store.Failed()) {
-                LogLine(ctx, "受信データを保存できなかったため受信を破棄しました -- ");
+            if (!store.Complete()) {
                 n = 0;
                 continue;
             }
@@ -152,8 +146,7 @@ Outcome Jyusin2290(ReceiveCall& call)
         if (r != WaitResult::Ok)
             return Ended(ec, r);
         ec.Delimiter("ETX");
-        if (store.Failed()) {
-            LogLine(ctx, "受信データを保存できなかったため受信を破棄しました -- ");
+        if (!store.Complete()) {
             continue;
         }
         call.out.blockCount = 1;
@@ -212,22 +205,22 @@ Outcome Jyusin2220(ReceiveCall& call)
         if (r != WaitResult::Ok)
             return Ended(ec, r);
         ec.Delimiter("ETX");
-        std::int64_t idleAt = ec.NowMs() + memory.frendIdleMs;
+        QuietTimer quiet;
+        quiet.Arm(ec, memory.frendIdleMs);
         for (;;) {
-            const std::int64_t wait = idleAt >= 0 ? std::max<std::int64_t>(0, idleAt - ec.NowMs()) : kReceiveTimeoutMs;
-            r = SettledRecord(ec, wait, 100, bytes);
+                        r = SettledRecord(ec, quiet.WaitMs(ec), 100, bytes);
             if (r == WaitResult::Idle)
                 break;
             if (r != WaitResult::Ok)
                 return Ended(ec, r);
-            idleAt = -1;
+            quiet.Off();
             if (!bytes.empty()) {
                 ++n;
                 store.Write(n, bytes);
                 KeepRecord(call.out, n, bytes);
                 store.Log(n, " -ASC-");
                 memory.frendIdleMs = 10000;
-                idleAt = ec.NowMs() + memory.frendIdleMs;
+                quiet.Arm(ec, memory.frendIdleMs);
             }
             r = ec.WaitMs(100);
             if (r == WaitResult::Ok && !bytes.empty())
@@ -235,8 +228,7 @@ Outcome Jyusin2220(ReceiveCall& call)
             if (r != WaitResult::Ok)
                 return Ended(ec, r);
         }
-        if (store.Failed()) {
-            LogLine(ctx, "受信データを保存できなかったため受信を破棄しました -- ");
+        if (!store.Complete()) {
             continue;
         }
         call.out.blockCount = n;

@@ -56,10 +56,6 @@ bool IsNumber(const std::string& s)
     return true;
 }
 
-void GaveUp(const capture::CaptureContext& ctx)
-{
-    LogLine(ctx, "受信タイムアウト：次のブロックが来ないため受信を破棄しました -- ");
-}
 
 // The start phase of the block-list exchange: ENQ is answered (after `onEnq`), records other than
 // SOH are dropped; returns with the header record.
@@ -130,21 +126,20 @@ Outcome BlockListExchange(ReceiveCall& call, const std::string& folder, const st
         bool binary = false;
         int position = 0;
         int stored = 0;
-        std::int64_t idleAt = -1;
+        QuietTimer quiet;
         bool ended = false, idle = false;
         while (!ended) {
             if ((r = ec.ASCII("ACK")) != WaitResult::Ok)
                 return Ended(ec, r);
             ++position;
-            const std::int64_t wait = idleAt >= 0 ? std::max<std::int64_t>(0, idleAt - ec.NowMs()) : kReceiveTimeoutMs;
-            r = SettleWait(ec, wait, 500);
+                        r = SettleWait(ec, quiet.WaitMs(ec), 500);
             if (r == WaitResult::Idle) {
-                idle = idleAt >= 0;
+                idle = quiet.Armed();
                 break;
             }
             if (r != WaitResult::Ok)
                 return Ended(ec, r);
-            idleAt = -1;
+            quiet.Off();
             if (binary) {
                 const std::string bytes = ec.Binary();
                 const std::string entry = list.At(position);
@@ -174,7 +169,7 @@ Outcome BlockListExchange(ReceiveCall& call, const std::string& folder, const st
                     ec.Delimiter(number == list.last ? "ETX" : "ETB");
                     ec.InBufferClear();
                     if (o.idleEnd)
-                        idleAt = ec.NowMs() + 5000;
+                        quiet.Arm(ec, 5000);
                     if (c[0] == kEot)
                         ended = true;
                 }
@@ -183,11 +178,10 @@ Outcome BlockListExchange(ReceiveCall& call, const std::string& folder, const st
                 return Ended(ec, r);
         }
         if (!ended && !idle) {
-            GaveUp(ctx);
+            LogGaveUp(ctx);
             continue;
         }
-        if (store.Failed()) {
-            LogLine(ctx, "受信データを保存できなかったため受信を破棄しました -- ");
+        if (!store.Complete()) {
             continue;
         }
         if (ended && (r = ec.ASCII("ACK")) != WaitResult::Ok)
@@ -319,11 +313,10 @@ Outcome Jyusin0310(ReceiveCall& call)
                 return Ended(ec, r);
         }
         if (!complete) {
-            GaveUp(ctx);
+            LogGaveUp(ctx);
             continue;
         }
-        if (store.Failed()) {
-            LogLine(ctx, "受信データを保存できなかったため受信を破棄しました -- ");
+        if (!store.Complete()) {
             continue;
         }
         call.out.blockCount = stored;
@@ -352,7 +345,7 @@ Outcome RunFixedSequence(ReceiveCall& call, const FixedSequence& f)
         // The first block may take as long as it takes; later ones are given up after the time-out.
         WaitResult r = SettleWait(ec, n == 0 ? -1 : kReceiveTimeoutMs, 100);
         if (r == WaitResult::Idle) {
-            GaveUp(ctx);
+            LogGaveUp(ctx);
             n = 0;
             continue;
         }
@@ -393,8 +386,7 @@ Outcome RunFixedSequence(ReceiveCall& call, const FixedSequence& f)
             store.WriteNamed(number, bytes, true);
             KeepRecord(call.out, n, bytes);
             store.LogRaw(f.fourDigits ? " -BIN-0000 : " : " -BIN-");
-            if (store.Failed()) {
-                LogLine(ctx, "受信データを保存できなかったため受信を破棄しました -- ");
+            if (!store.Complete()) {
                 n = 0;
                 continue;
             }

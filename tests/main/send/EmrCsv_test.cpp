@@ -21,20 +21,6 @@ protected:
     SendFixture fx;
 };
 
-TableRow Master(std::string code, std::string name, std::string from, std::string to, std::string output = "0",
-                std::string outName = "", std::string unit = "")
-{
-    TableRow r(16);
-    r[kijyun::Code] = code;
-    r[kijyun::Name] = name;
-    r[kijyun::MaleFrom] = from;
-    r[kijyun::MaleTo] = to;
-    r[kijyun::Output] = output;
-    r[kijyun::OutName] = outName;
-    r[kijyun::Unit] = unit;
-    return r;
-}
-
 } // namespace
 
 TEST_F(EmrCsvTest, IDheartLines)
@@ -42,7 +28,7 @@ TEST_F(EmrCsvTest, IDheartLines)
     auto out = Target("IDheart");
     fx.AddPatient("123", "山田,太郎", "ﾔﾏﾀﾞ", "1");
     fx.AddHeader("00000001", "0120", " 123 ", "20240105");
-    fx.tables.kijyun = {Master("K3", "HID", "", "", "1")};
+    fx.tables.kijyun = {MasterRow("K3", "HID", "", "", "1")};
     fx.AddItems("00000001", {{"C1", "A", "5.0"}, {"C2", "B", "120"}, {"C3", "EMPTY", ""}, {"C4", "HID", "1"}});
     EXPECT_EQ(Send(), 0);
     EXPECT_EQ(fx.ReadText(fx.OnlyFile(out)),
@@ -55,7 +41,7 @@ TEST_F(EmrCsvTest, IppoLinesAndSafeFileName)
     fx.AddPatient("123", "", "ｶﾅ", "2");
     fx.AddHeader("00000001", "0120", "123", "20240105");
     fx.SetHeader("00000001", "KOMOKU04", "../ORD123456789");
-    fx.tables.kijyun = {Master("K1", "GLU", "70", "110", "0", "血糖", "mg/dL")};
+    fx.tables.kijyun = {MasterRow("K1", "GLU", "70", "110", "0", "血糖", "mg/dL")};
     fx.AddItems("00000001", {{"C1", "GLU", "12.50", "", "", "", "g"}, {"C2", "NA", "140", "H", "1", "2", "mEq"}});
     fx.settings.Set("User", "TaniSend", "");
     EXPECT_EQ(Send(), 0);

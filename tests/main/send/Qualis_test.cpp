@@ -33,21 +33,6 @@ protected:
     std::filesystem::path out;
 };
 
-TableRow Kijyun(std::string code, std::string name, std::string outName, std::string from, std::string to,
-                std::string inst, std::string unit, std::string kind)
-{
-    TableRow r(16);
-    r[kijyun::Code] = code;
-    r[kijyun::Name] = name;
-    r[kijyun::OutName] = outName;
-    r[kijyun::MaleFrom] = from;
-    r[kijyun::MaleTo] = to;
-    r[kijyun::Instrument] = inst;
-    r[kijyun::Unit] = unit;
-    r[kijyun::MaleKind] = kind;
-    return r;
-}
-
 } // namespace
 
 TEST_F(QualisTest, MessageMatchesExpectedBytesAndParsesBack)
@@ -56,8 +41,8 @@ TEST_F(QualisTest, MessageMatchesExpectedBytesAndParsesBack)
     fx.AddPatient("123", "山田", "ﾔﾏﾀﾞ~ﾀﾛｳ", "3");
     fx.AddHeader("00001234", "0120", "123", "20240105");
     fx.SetHeader("00001234", "KOMOKU04", "ORD1");
-    fx.tables.kijyun = {Kijyun("K01", "GLU", "血糖", "70", "110", "", "mg/dL", ""),
-                        Kijyun("K02", "CRP", "", "", "0.3", "", "mg|dl", "E")};
+    fx.tables.kijyun = {MasterRow("K01", "GLU", "70", "110", "0", "血糖", "mg/dL", "", ""),
+                        MasterRow("K02", "CRP", "", "0.3", "0", "", "mg|dl", "", "E")};
     fx.AddItems("00001234", {{"C1", "GLU", "120"}, {"C2", "CRP", "0.30"}, {"C3", "メモ", "a|b^c\\d\r\n"}, {"C4", "EMPTY", ""}});
     EXPECT_EQ(DataSend(fx.env, "00001234", "1"), 0);
     auto files = fx.FilesIn(out);
@@ -96,8 +81,8 @@ TEST_F(QualisTest, HeaderWithoutValuesAndFixedFileAppends)
 TEST_F(QualisTest, PatientDayMessageTakesStoredIdAndSkipsDeletedHeaders)
 {
     fx.settings.Set("QUALIS", "OutMode", "1");
-    fx.tables.kijyun = {Kijyun("G1", "GLU", "", "", "100", "0120", "", ""),
-                        Kijyun("G2", "GLU", "", "", "200", "0850", "", "")};
+    fx.tables.kijyun = {MasterRow("G1", "GLU", "", "100", "0", "", "", "0120", ""),
+                        MasterRow("G2", "GLU", "", "200", "0", "", "", "0850", "")};
     fx.AddHeader("00000001", "0120", "000123", "20240105");
     fx.AddItems("00000001", {{"C1", "GLU", "150"}});
     fx.AddHeader("00000002", "0850", "000123", "20240105");

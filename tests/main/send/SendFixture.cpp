@@ -111,6 +111,22 @@ std::vector<fs::path> SendFixture::FilesIn(const fs::path& dir) const
     return out;
 }
 
+TableRow MasterRow(std::string code, std::string name, std::string from, std::string to, std::string output,
+                   std::string outName, std::string unit, std::string instrument, std::string kind)
+{
+    TableRow r(16);
+    r[kijyun::Code] = code;
+    r[kijyun::Name] = name;
+    r[kijyun::MaleFrom] = from;
+    r[kijyun::MaleTo] = to;
+    r[kijyun::Output] = output;
+    r[kijyun::OutName] = outName;
+    r[kijyun::Unit] = unit;
+    r[kijyun::Instrument] = instrument;
+    r[kijyun::MaleKind] = kind;
+    return r;
+}
+
 fs::path SendFixture::OnlyFile(const fs::path& dir) const
 {
     auto files = FilesIn(dir);

@@ -49,6 +49,10 @@ public:
     SendEnvironment env;
 };
 
+// A reference master row with the columns the writers' tests set.
+TableRow MasterRow(std::string code, std::string name, std::string from, std::string to, std::string output = "0",
+                   std::string outName = "", std::string unit = "", std::string instrument = "", std::string kind = "");
+
 // 2026-03-04 09:08:07 local time.
 std::chrono::system_clock::time_point FixedTime();
 

@@ -89,10 +89,17 @@ std::vector<Row> SeriesHeaders(Database& db, std::string_view kanjyaId, std::str
                                std::string_view untilYmdHm, bool showDeleted, int limit)
 {
     qz::sql::Statement st(db, std::string("SELECT * FROM T_KENSAHEAD WHERE KANJYAID = ?1 AND KENSAKIKICD = ?2 AND "
-                                          "IFNULL(KENSAYMD,'') || IFNULL(KENSAHM,'') <= ?3") +
+                                          "KENSAYMD || KENSAHM <= ?3") +
                                   DeletedFilter(showDeleted) + " ORDER BY KENSAYMD DESC, KENSAHM DESC, KEYNO DESC LIMIT ?4");
     st.bindAll(kanjyaId, kikiCd, untilYmdHm, limit);
     return ReadRows(st);
+}
+
+std::optional<ItemRow> ReadItem(Database& db, std::string_view keyNo, std::string_view renban)
+{
+    for (ItemRow& item : ReadItems(db, keyNo))
+        if (item.renban == renban) return std::move(item);
+    return std::nullopt;
 }
 
 } // namespace qz::detail

@@ -30,6 +30,8 @@ struct ItemRow {
 };
 // Items of a record in RENBAN order.
 std::vector<ItemRow> ReadItems(Database& db, std::string_view keyNo);
+// The item of a record at one running number; nullopt when there is none.
+std::optional<ItemRow> ReadItem(Database& db, std::string_view keyNo, std::string_view renban);
 
 // The records of a patient on one day, KENSAHM then KEYNO ascending.
 std::vector<Row> DayHeaders(Database& db, std::string_view kanjyaId, std::string_view ymd, bool showDeleted);
@@ -39,7 +41,8 @@ std::vector<Row> NeighbourDayHeaders(Database& db, std::string_view kanjyaId, st
                                      Direction dir, bool showDeleted);
 
 // The patient's records of one instrument up to a date and time (KENSAYMD followed by KENSAHM,
-// compared as text), newest first, at most `limit`.
+// compared as text; a record without date or time has no such position and is left out), newest
+// first, at most `limit`.
 std::vector<Row> SeriesHeaders(Database& db, std::string_view kanjyaId, std::string_view kikiCd,
                                std::string_view untilYmdHm, bool showDeleted, int limit);
 

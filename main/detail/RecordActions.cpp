@@ -13,6 +13,15 @@ namespace {
 constexpr std::size_t kMaxGlucoseCategories = 9;
 } // namespace
 
+std::string ItemRowText(const std::string& keyNo, const std::string& code) { return keyNo + "-" + code; }
+
+std::optional<std::pair<std::string, std::string>> SplitItemRowText(const std::string& text)
+{
+    auto dash = text.find('-');
+    if (dash == std::string::npos) return std::nullopt;
+    return std::make_pair(text.substr(0, dash), text.substr(dash + 1));
+}
+
 RecordActions::RecordActions(qz::sql::Database& db, const DetailSettings& settings, Prompter& prompter,
                              ItemSendFn send, PageOpenFn page)
     : db_(db), settings_(settings), prompter_(prompter), send_(std::move(send)), page_(std::move(page))
@@ -131,6 +140,14 @@ void RecordActions::ReportSend(bool allSucceeded)
 {
     if (allSucceeded) prompter_.Message("出力完了しました。", "確認", MsgIcon::Information);
     else Error("出力でエラーが発生しました。");
+}
+
+void RecordActions::SendAll(const std::vector<SendCall>& calls)
+{
+    bool allSucceeded = true;
+    for (const auto& [keyNo, codes] : calls)
+        if (SendItems(keyNo, codes) != 0) allSucceeded = false;
+    ReportSend(allSucceeded);
 }
 
 void RecordActions::DbFailed(const char* what, const std::exception& e)

@@ -9,6 +9,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace qz::sql { class Database; }
@@ -16,6 +17,11 @@ namespace qz::sql { class Database; }
 namespace qz::detail {
 
 struct DetailSettings;
+
+// An item row's text in the views that list items of several records: "KEYNO-KENSACD".
+std::string ItemRowText(const std::string& keyNo, const std::string& code);
+// Splits such a text at its first "-" into key and item code; nullopt when there is no dash.
+std::optional<std::pair<std::string, std::string>> SplitItemRowText(const std::string& text);
 
 // Patient box contents.
 struct PatientBox {
@@ -48,6 +54,10 @@ public:
     int SendItems(const std::string& keyNo, const std::vector<std::string>& codes);
     // The answer after a send: done only when every call succeeded.
     void ReportSend(bool allSucceeded);
+    // One send per entry (record key and its item codes), in order, then the answer: every call is
+    // made and any failing one is reported.
+    using SendCall = std::pair<std::string, std::vector<std::string>>;
+    void SendAll(const std::vector<SendCall>& calls);
 
     void DbFailed(const char* what, const std::exception& e);
     void Error(const std::string& text);

@@ -53,9 +53,13 @@ struct Line {
 std::vector<Line> Split(std::string_view bytes)
 {
     std::vector<Line> lines;
+    // The whole file is decoded once; CR and LF never occur inside a CP932 or UTF-8 character, so
+    // the decoded text has the same lines in the same order.
+    std::string decoded = FromCp932(bytes);
+    size_t dpos = 0;
     size_t pos = 0;
     while (pos < bytes.size()) {
-        size_t end = bytes.find_first_of("\r\n", pos);
+        size_t end = FindLineEnd(bytes, pos);
         Line line;
         if (end == std::string_view::npos) {
             line.raw = bytes.substr(pos);
@@ -68,7 +72,11 @@ std::vector<Line> Split(std::string_view bytes)
         }
         // Decoded for parsing only: CP932 trail bytes include '[' and ']', so the bytes themselves
         // cannot be searched for the markers.
-        std::string text = FromCp932(line.raw);
+        size_t dend = FindLineEnd(decoded, dpos);
+        std::string text = decoded.substr(dpos, dend == std::string::npos ? std::string::npos : dend - dpos);
+        dpos = dend == std::string::npos ? decoded.size()
+                                         : dend + ((decoded[dend] == '\r' && dend + 1 < decoded.size() &&
+                                                    decoded[dend + 1] == '\n') ? 2 : 1);
         std::string_view t = Trim(text);
         if (t.empty()) {
             line.kind = Kind::Blank;

@@ -15,19 +15,21 @@ namespace {
 
 const std::string kEmpty;
 
-// The lines of a CP932 text file as UTF-8; CR LF, LF and CR all end a line.
+// The lines of a CP932 text file as UTF-8; CR LF, LF and CR all end a line. (CR and LF never
+// occur inside a UTF-8 character, so the file is decoded once and then split.)
 std::vector<std::string> Lines(std::string_view bytes)
 {
+    std::string text = FromCp932(bytes);
     std::vector<std::string> lines;
     size_t pos = 0;
-    while (pos < bytes.size()) {
-        size_t end = bytes.find_first_of("\r\n", pos);
-        if (end == std::string_view::npos) {
-            lines.push_back(FromCp932(bytes.substr(pos)));
+    while (pos < text.size()) {
+        size_t end = FindLineEnd(text, pos);
+        if (end == std::string::npos) {
+            lines.push_back(text.substr(pos));
             break;
         }
-        lines.push_back(FromCp932(bytes.substr(pos, end - pos)));
-        pos = end + ((bytes[end] == '\r' && end + 1 < bytes.size() && bytes[end + 1] == '\n') ? 2 : 1);
+        lines.push_back(text.substr(pos, end - pos));
+        pos = end + ((text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n') ? 2 : 1);
     }
     return lines;
 }

@@ -194,6 +194,13 @@ std::vector<std::string> Split(std::string_view s, char sep)
     return out;
 }
 
+std::size_t FindLineEnd(std::string_view s, std::size_t from)
+{
+    for (size_t i = from; i < s.size(); ++i)
+        if (s[i] == '\r' || s[i] == '\n') return i;
+    return std::string_view::npos;
+}
+
 std::string ReplaceAll(std::string_view s, std::string_view from, std::string_view to)
 {
     if (from.empty()) return std::string(s);

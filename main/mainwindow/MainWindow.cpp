@@ -177,19 +177,29 @@ void MainWindow::buildUi()
     lblId_ = new QLabel(QStringLiteral("患者ID"), panel);
     txtKId_ = new QLineEdit(panel);
     txtKId_->setMaxLength(13);
+    txtKId_->setObjectName(QStringLiteral("txtKId"));
     txtName_ = new QLineEdit(panel);
     txtNameKana_ = new QLineEdit(panel);
+    txtName_->setObjectName(QStringLiteral("txtName"));
+    txtNameKana_->setObjectName(QStringLiteral("txtNameKana"));
     sexMale_ = new QRadioButton(QStringLiteral("男"), panel);
     sexFemale_ = new QRadioButton(QStringLiteral("女"), panel);
+    sexMale_->setObjectName(QStringLiteral("sexMale"));
+    sexFemale_->setObjectName(QStringLiteral("sexFemale"));
     chkEar_ = new QCheckBox(QStringLiteral("片耳のみ"), panel);
     chkEar_->hide();
     chkToroku_ = new QCheckBox(QStringLiteral("更新時患者情報に登録する"), panel);
     auto* btnUpdate = new QPushButton(QStringLiteral("更  新"), panel);
+    btnUpdate->setObjectName(QStringLiteral("btnUpdate"));
     btnKenshin_ = new QPushButton(QStringLiteral("健  診"), panel);
     btnKenshin_->hide();
     auto* btnClear = new QPushButton(QStringLiteral("クリア"), panel);
-    for (QWidget* w : std::initializer_list<QWidget*>{lblId_, txtKId_, txtName_, txtNameKana_, sexMale_, sexFemale_,
-                                                       chkEar_, chkToroku_, btnUpdate, btnKenshin_, btnClear})
+    auto* btnSrch = new QPushButton(QStringLiteral("患者検索"), panel);
+    lblAnimal_ = new QLabel(panel);
+    connect(btnSrch, &QPushButton::clicked, this, &MainWindow::patientSearch);
+    connect(txtKId_, &QLineEdit::returnPressed, this, &MainWindow::patientSearch);
+    for (QWidget* w : std::initializer_list<QWidget*>{lblId_, txtKId_, btnSrch, txtName_, txtNameKana_, sexMale_, sexFemale_,
+                                                       lblAnimal_, chkEar_, chkToroku_, btnUpdate, btnKenshin_, btnClear})
         pl->addWidget(w);
     connect(btnUpdate, &QPushButton::clicked, this, &MainWindow::updateSelected);
     connect(btnKenshin_, &QPushButton::clicked, this, &MainWindow::healthCheck);
@@ -208,7 +218,11 @@ void MainWindow::buildUi()
                                    QStringLiteral("氏名"), QStringLiteral("検査機器"), QStringLiteral("状態")});
             list->setSelectionMode(QAbstractItemView::ExtendedSelection);
             list->setRootIsDecorated(false);
+            list->setContextMenuPolicy(Qt::CustomContextMenu);
+            connect(list, &QWidget::customContextMenuRequested, this,
+                    [this, page](const QPoint& pos) { showPopup(page, pos); });
             lists_[page] = list;
+            list->setObjectName(QStringLiteral("list%1").arg(page));
             l->addWidget(list);
         }
         if (page == 3) {
@@ -231,6 +245,9 @@ void MainWindow::buildUi()
         btnSend_[page] = new QPushButton(QStringLiteral("送 信"), w);
         btnDelete_[page] = new QPushButton(QStringLiteral("削 除"), w);
         btnPrint_[page] = new QPushButton(QStringLiteral("印 刷"), w);
+        btnQzb_[page]->setObjectName(QStringLiteral("btnQZB%1").arg(page));
+        btnSend_[page]->setObjectName(QStringLiteral("btnSend%1").arg(page));
+        btnDelete_[page]->setObjectName(QStringLiteral("btnDelete%1").arg(page));
         connect(btnQzb_[page], &QPushButton::clicked, this, &MainWindow::openLinkedRecord);
         connect(btnSend_[page], &QPushButton::clicked, this, &MainWindow::sendSelected);
         connect(btnDelete_[page], &QPushButton::clicked, this, &MainWindow::deleteSelected);
@@ -257,24 +274,7 @@ void MainWindow::buildUi()
     statusBar()->addWidget(panel1_, 1);
     statusBar()->addWidget(panel2_, 1);
 
-    QMenu* file = menuBar()->addMenu(QStringLiteral("ファイル(&F)"));
-    menuNameCsv_ = file->addAction(QStringLiteral("患者情報読込(QZ_Base)(&Y)"), this, [this] {
-        if (opt_.services.linkedPatientListRead) opt_.services.linkedPatientListRead();
-    });
-    menuNameCsv_->setEnabled(false);
-    file->addAction(QStringLiteral("終了(&X)"), this, &QWidget::close);
-    QMenu* edit = menuBar()->addMenu(QStringLiteral("編集(&E)"));
-    edit->addAction(QStringLiteral("送信(&S)"), this, &MainWindow::sendSelected);
-    edit->addAction(QStringLiteral("更新(&U)"), this, &MainWindow::updateSelected);
-    edit->addAction(QStringLiteral("削除(&D)"), this, &MainWindow::deleteSelected);
-    QMenu* tools = menuBar()->addMenu(QStringLiteral("ツール(&T)"));
-    tools->addAction(QStringLiteral("再表示(&R)"), this, [this] {
-        tick();
-        refreshLists();
-        prompt_->info(QStringLiteral("データを更新しました。"));
-    });
-    tools->addAction(QStringLiteral("機器設定(&K)"), this, &MainWindow::menuSlotSettings);
-    tools->addAction(QStringLiteral("データベース最適化(&L)"), this, &MainWindow::compactDatabase);
+    buildMenus();
 }
 
 // ---- helpers ---------------------------------------------------------------------------------
@@ -312,6 +312,7 @@ void MainWindow::setSlotIdle(int slot)
 
 void MainWindow::clearPatientPanel()
 {
+    lblAnimal_->clear();
     txtKId_->clear();
     txtName_->clear();
     txtNameKana_->clear();
@@ -447,6 +448,14 @@ bool MainWindow::runStartSequence(bool rerun)
         qz::db::KikiMasterInit(db_);
     } catch (const std::exception&) {
     }
+    gluCodes_.clear();
+    if (user("KensaGlu") == "1") {
+        std::string bytes;
+        if (qz::ReadFileBytes(dataFolder_ / "QZ_GLU.DAT", bytes))
+            for (const auto& row : qz::send::ParseTableText(qz::FromCp932(bytes)))
+                if (row.size() > 1) gluCodes_.push_back(row[1]);
+    }
+    popupMenuSet();
 
     ImportHooks hooks;
     hooks.send = [this](const std::string& key) { return sendRecord(key, "1"); };
@@ -567,7 +576,7 @@ void MainWindow::menuSlotSettings()
     if (auto count = NumberOf(user("MCCnt"))) {
         for (int n = 1; n <= 10 && n <= *count; ++n)
             if (connected_[n]) {
-                prompt_->info(QStringLiteral("接続中は設定画面を表示できません。一旦接続を解除してください。"));
+                prompt_->info(QStringLiteral("接続中は設定画面を表示できません。一旦接続を解除してください。    "));
                 return;
             }
     }
@@ -638,7 +647,8 @@ void MainWindow::slotAction(int n)
     const QString name = Q(slotValue(n, "Name"));
     if (!IsConfiguredSlot(code, slotValue(n, "Name"))) return;
     if (connected_[n]) {
-        if (capture_->running(n) && !prompt_->okCancel(QStringLiteral("接続を強制終了しますか？"))) return;
+        if (capture_->running(n) && !noConfirm_ && !prompt_->okCancel(QStringLiteral("接続を強制終了しますか？")))
+            return;
         capture_->stop(n);
         setSlotIdle(n);
         if (slotValue(n, "IDEntry") == "4" && opt_.services.rackWindow) opt_.services.rackWindow(false);
@@ -908,7 +918,8 @@ void MainWindow::updateSelected()
         prompt_->error(QStringLiteral("性別を選択して下さい。"));
         return;
     }
-    const std::string sex = sexMale_->isChecked() ? "1" : "2";
+    kanjaSex_ = sexMale_->isChecked() ? "1" : "2";
+    const std::string sex = kanjaSex_;
     if (!prompt_->okCancel(QStringLiteral("%1件のデータを更新します。").arg(keys.size()))) return;
     int written = 0;
     for (const std::string& key : keys) {

@@ -28,6 +28,8 @@ class QTreeWidget;
 class QAction;
 class QComboBox;
 class QDateEdit;
+class QPoint;
+class QMenu;
 
 namespace qz::send { class SettingsView; struct SendTables; struct SendCounters; }
 
@@ -65,6 +67,8 @@ public:
     void slotAction(int slot);
     // Closing runs the shutdown once.
     void shutDown();
+    // Refills the result lists from the database.
+    void refreshLists();
 
     const qz::Settings& settings() const { return settings_; }
     const std::filesystem::path& dataFolder() const { return dataFolder_; }
@@ -79,6 +83,7 @@ protected:
 
 private:
     void buildUi();
+    void buildMenus();
     void log(const std::string& message);
     void fatal(const QString& message, const std::string& logMessage);
     bool runStartSequence(bool rerun);
@@ -88,7 +93,6 @@ private:
     bool startCapture(int slot, const std::string& patientId, const std::string& entryKey, bool fromButton);
     void onCaptureEnded(int slot, qint64 pid);
     void killStrays(const char* logText);
-    void refreshLists();
     void clearPatientPanel();
     std::vector<std::string> selectedKeys(int page) const;
     int activePage() const;
@@ -104,6 +108,17 @@ private:
     void healthCheck();
     void compactDatabase();
     void menuSlotSettings();
+    // Patient panel, pop-up menu, barcode label and menu commands (MainActions.cpp).
+    void patientSearch();
+    void functionKeySweep();
+    void popupMenuSet();
+    void showPopup(int page, const QPoint& pos);
+    bool popupTarget(std::string& keyNo);
+    void setExaminer(int index);
+    void setSameDayCount(int index);
+    void convertGlucose(int index);
+    void printBarcode();
+    void openManual(const QString& file);
     int sendRecord(const std::string& keyNo, const char* mode);
 
     MainWindowOptions opt_;
@@ -151,6 +166,15 @@ private:
     QLabel* panel2_ = nullptr;
     QAction* menuNameCsv_ = nullptr;
     bool searchDone_ = false;
+    bool noConfirm_ = false;
+    std::string kanjaSex_;
+    QLabel* lblAnimal_ = nullptr;
+    QMenu* popup_ = nullptr;
+    std::vector<QAction*> examinerItems_, countItems_, gluItems_;
+    QMenu* countMenu_ = nullptr;
+    QMenu* gluMenu_ = nullptr;
+    std::vector<std::pair<std::string, std::string>> examiners_, gluCategories_;
+    std::vector<std::string> gluCodes_;
 };
 
 } // namespace qz::mainwindow

@@ -213,7 +213,7 @@ ResultList FillResultList(qz::sql::Database& db, ListKind kind, const ListOption
 }
 
 SummaryTable BuildSummary(qz::sql::Database& db, std::string_view ymd, const std::optional<std::string>& kanjyaId,
-                          const std::array<SlotInfo, 11>& slots, int slotCount, std::string_view deleteDisp)
+                          const std::array<SlotInfo, 11>& slotInfo, int slotCount, std::string_view deleteDisp)
 {
     std::string sql = "SELECT IFNULL(KANJYAID, ''), KEYNO, IFNULL(KENSAKIKICD, ''), STATUS FROM T_KENSAHEAD"
                       " WHERE KENSAYMD = ?1";
@@ -239,9 +239,9 @@ SummaryTable BuildSummary(qz::sql::Database& db, std::string_view ymd, const std
         if (kiki.empty())
             continue;
         for (int c = 1; c <= slotCount; ++c) {
-            if (slots[static_cast<std::size_t>(c)].mcd == kiki) {
+            if (slotInfo[static_cast<std::size_t>(c)].mcd == kiki) {
                 auto& cell = table.rows.back().cells[static_cast<std::size_t>(c)];
-                cell = SummaryCell{kiki, slots[static_cast<std::size_t>(c)].name, st.text(1), st.text(3)};
+                cell = SummaryCell{kiki, slotInfo[static_cast<std::size_t>(c)].name, st.text(1), st.text(3)};
                 break;
             }
         }

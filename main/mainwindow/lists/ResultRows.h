@@ -91,10 +91,10 @@ struct SummaryTable {
 };
 
 // The patients with records on `ymd` (only `kanjyaId` when given) and, per slot, the record of the
-// highest KEYNO from the slot's instrument. Slots 1..slotCount take part; with two slots of one
+// highest KEYNO from the slot's instrument. Slots 1..slotCount take part; with two slotInfo of one
 // instrument code the lower slot takes the records.
 SummaryTable BuildSummary(qz::sql::Database& db, std::string_view ymd, const std::optional<std::string>& kanjyaId,
-                          const std::array<SlotInfo, 11>& slots, int slotCount, std::string_view deleteDisp);
+                          const std::array<SlotInfo, 11>& slotInfo, int slotCount, std::string_view deleteDisp);
 
 // Status name of a code ("　" for "90", "" for an unknown code).
 std::string StatusName(std::string_view status);

@@ -10,7 +10,13 @@
 #include <QCoreApplication>
 #include <QDate>
 #include <QElapsedTimer>
+#include <QDesktopServices>
+#include <QLineEdit>
 #include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTreeWidget>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -264,3 +270,136 @@ TEST_F(WindowFixture, StrayCaptureProgramsAreOnlyThoseOfThisDataFolder)
     mine.waitForFinished();
     other.waitForFinished();
 }
+
+namespace {
+
+struct UrlCatcher : QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> urls;
+public slots:
+    void open(const QUrl& url) { urls << url; }
+};
+
+// A configured window with no capture program started and records of today.
+struct ActionFixture : WindowFixture {
+    std::unique_ptr<MainWindow> w;
+    void Start(const std::string& extra = "")
+    {
+        fs::create_directories(data);
+        WriteIni(data / "QZ_Varnet.ini", "[User]\nMCCnt=1\nAppPath=" + data.string() + "\n" + extra +
+                                             "[MC1]\nMcd=1900\nName=血球\nConnect=1\n");
+        w = std::make_unique<MainWindow>(Options());
+        ASSERT_TRUE(w->startUp());
+    }
+    void AddRecord(const std::string& key, const std::string& pid, const std::string& status = "20")
+    {
+        qz::sql::Statement st(w->database(), "INSERT INTO T_KENSAHEAD (KEYNO, KENSAYMD, KANJYAID, KENSAKIKICD, STATUS) "
+                                             "VALUES (?, ?, ?, '1900', ?)");
+        st.bindAll(key, QDate::currentDate().toString("yyyyMMdd").toStdString(), pid, status).run();
+    }
+    std::string Column(const std::string& key, const std::string& col)
+    {
+        qz::sql::Statement st(w->database(), "SELECT " + col + " FROM T_KENSAHEAD WHERE KEYNO = ?");
+        st.bind(1, key);
+        return st.step() ? st.text(0) : "<none>";
+    }
+    // Refills the today list and selects the rows of `keys`.
+    void Select(const std::vector<std::string>& keys)
+    {
+        w->refreshLists();
+        auto* list = w->findChild<QTreeWidget*>("list0");
+        ASSERT_TRUE(list);
+        for (int i = 0; i < list->topLevelItemCount(); ++i) {
+            auto* item = list->topLevelItem(i);
+            item->setSelected(std::find(keys.begin(), keys.end(), item->text(0).toStdString()) != keys.end());
+        }
+    }
+    template <typename T>
+    T* Child(const char* name) { return w->findChild<T*>(name); }
+    void Click(const char* name) { Child<QPushButton>(name)->click(); }
+};
+
+} // namespace
+
+TEST_F(ActionFixture, SendUpdateAndDeleteWorkOnTheSelectedRows)
+{
+    Start();
+    AddRecord("00000001", "11", "30");
+    AddRecord("00000002", "12", "35");
+    AddRecord("00000003", "13");
+
+    Select({});
+    Click("btnSend0");
+    ASSERT_EQ(prompt.errors.size(), 1u);
+    EXPECT_EQ(prompt.errors.back(), QStringLiteral("選択またはチェックされていません。"));
+
+    // Update: patient panel checks, then the selected headers take the panel's patient.
+    Select({"00000001", "00000002"});
+    Child<QLineEdit>("txtKId")->setText("99");
+    Click("btnUpdate");
+    EXPECT_EQ(prompt.errors.back(), QStringLiteral("性別を選択して下さい。"));
+    Select({"00000001", "00000002"});
+    Child<QRadioButton>("sexFemale")->setChecked(true);
+    Click("btnUpdate");
+    EXPECT_EQ(prompt.questions.back(), QStringLiteral("2件のデータを更新します。"));
+    EXPECT_EQ(Column("00000001", "KANJYAID"), "99");
+    EXPECT_EQ(Column("00000001", "STATUS"), "20");  // sent goes back to examined
+    EXPECT_EQ(Column("00000002", "STATUS"), "35");
+    EXPECT_TRUE(Child<QLineEdit>("txtKId")->text().isEmpty());
+    EXPECT_EQ(w->statusText(), QStringLiteral("更新終了"));
+
+    // Delete: logical, status 98.
+    Select({"00000003"});
+    Click("btnDelete0");
+    EXPECT_EQ(prompt.questions.back(), QStringLiteral("1件のデータを削除します。"));
+    EXPECT_EQ(Column("00000003", "STATUS"), "98");
+    EXPECT_EQ(Column("00000003", "DELETEFLG"), "1");
+    EXPECT_EQ(w->statusText(), QStringLiteral("削除終了"));
+
+    // Cancel in the send question sends nothing and leaves the status bar alone.
+    Select({"00000001"});
+    prompt.answer = false;
+    Click("btnSend0");
+    EXPECT_EQ(prompt.questions.back(), QStringLiteral("1件のデータを出力します。"));
+    EXPECT_NE(w->statusText(), QStringLiteral("送信終了"));
+    w->close();
+}
+
+TEST_F(ActionFixture, LinkedRecordAddressCarriesTheEncodedPatientId)
+{
+    Start("QZBaseNew=0\n");
+    AddRecord("00000001", "A&B #1");
+    UrlCatcher catcher;
+    QDesktopServices::setUrlHandler("http", &catcher, "open");
+    Select({"00000001"});
+    Click("btnQZB0");
+    QDesktopServices::unsetUrlHandler("http");
+    ASSERT_EQ(catcher.urls.size(), 1);
+    EXPECT_EQ(catcher.urls[0].toString(QUrl::FullyEncoded),
+              QStringLiteral("http://localhost/~qzn/2000.cgi?show=A%26B%20%231"));
+    w->close();
+}
+
+TEST_F(ActionFixture, PatientSearchFillsThePanel)
+{
+    Start();
+    w->database().exec("INSERT INTO T_KANJYA (KANJYAID, SHIMEI, SHIMEIKANA, SEX) VALUES ('7', ' 山田 ', 'ﾔﾏﾀﾞ', '1'),"
+                       " ('8', '佐藤', 'ｻﾄｳ', '')");
+    struct Case { const char* id; const char* name; bool male; bool female; } cases[] = {
+        {"7", "山田", true, false}, {"8", "佐藤", false, true}, {" 7", "", false, false}};
+    for (const Case& c : cases) {
+        Child<QLineEdit>("txtKId")->setText(QString::fromUtf8(c.id));
+        Child<QLineEdit>("txtName")->setText("x");
+        emit Child<QLineEdit>("txtKId")->returnPressed();
+        EXPECT_EQ(Child<QLineEdit>("txtName")->text(), QString::fromUtf8(c.name)) << c.id;
+        EXPECT_EQ(Child<QRadioButton>("sexMale")->isChecked(), c.male) << c.id;
+        EXPECT_EQ(Child<QRadioButton>("sexFemale")->isChecked(), c.female) << c.id;
+    }
+    Child<QLineEdit>("txtKId")->setText("  ");
+    emit Child<QLineEdit>("txtKId")->returnPressed();
+    EXPECT_EQ(prompt.errors.back(), QStringLiteral("患者IDを入力して下さい。"));
+    w->close();
+}
+
+#include "main_window_test.moc"

@@ -1,0 +1,372 @@
+// The main window's patient panel, record pop-up menu, barcode label of a selected record and the
+// menu bar's commands.
+#include "main/mainwindow/MainWindow.h"
+
+#include "main/database/KensaBody.h"
+#include "main/database/KensaEdit.h"
+#include "main/database/KensaHead.h"
+#include "main/database/Kanjya.h"
+#include "main/database/Meisyo.h"
+#include "main/foundation/Barcode.h"
+#include "main/foundation/BarcodePrint.h"
+#include "main/foundation/Text.h"
+#include "main/mainwindow/CaptureManager.h"
+#include "main/mainwindow/DataFolder.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QDate>
+#include <QDesktopServices>
+#include <QKeySequence>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPainter>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QShortcut>
+#include <QTabWidget>
+#include <QTreeWidget>
+#include <QUrl>
+
+namespace fs = std::filesystem;
+
+namespace qz::mainwindow {
+
+namespace {
+QString Q(const std::string& s) { return QString::fromStdString(s); }
+std::string S(const QString& s) { return s.toStdString(); }
+// Blanks (U+0020) only, as the panel's checks strip them.
+bool Blank(const QString& s) { return s.trimmed().isEmpty() && !s.contains(QChar('\t')); }
+} // namespace
+
+void MainWindow::buildMenus()
+{
+    QMenu* file = menuBar()->addMenu(QStringLiteral("ファイル(&F)"));
+    file->addAction(QStringLiteral("手入力(&N)"), this, [this] {
+        if (user("Entry") != "1") {
+            prompt_->info(QStringLiteral("手入力を行う場合のみ使用可能です。"));
+            return;
+        }
+        int slot = 0;
+        for (int n = 1; n <= 10 && slot == 0; ++n)
+            if (slotValue(n, "Mcd") == "9998") slot = n;
+        if (opt_.services.manualEntry && opt_.services.manualEntry(slot)) {
+            tick();
+            refreshLists();
+        }
+    });
+    file->addSeparator();
+    file->addAction(QStringLiteral("再表示(&R)"), this, [this] {
+        for (int n = 1; n <= 10; ++n)
+            if (connected_[n] && !capture_->running(n)) setSlotIdle(n);
+        tick();
+        refreshLists();
+        popupMenuSet();
+        prompt_->info(QStringLiteral("データを更新しました。"));
+    });
+    file->addSeparator();
+    menuNameCsv_ = file->addAction(QStringLiteral("患者情報読込(QZ_Base)(&Y)"), this, [this] {
+        std::error_code ec;
+        fs::remove(dataFolder_ / "name.csv", ec);
+        if (opt_.services.linkedPatientListRead) opt_.services.linkedPatientListRead();
+        refreshLists();
+    });
+    menuNameCsv_->setEnabled(false);
+    file->addAction(QStringLiteral("患者情報出力(&O)"))->setEnabled(false);
+    file->addAction(QStringLiteral("データベース最適化(&L)"), this, &MainWindow::compactDatabase);
+    file->addSeparator();
+    file->addAction(QStringLiteral("コンバート(&H)"))->setEnabled(false);
+    file->addAction(QStringLiteral("終了(&X)"), this, &QWidget::close);
+
+    QMenu* edit = menuBar()->addMenu(QStringLiteral("編集(&E)"));
+    edit->addAction(QStringLiteral("送信(&S)"), this, &MainWindow::sendSelected);
+    edit->addAction(QStringLiteral("更新(&U)"), this, &MainWindow::updateSelected);
+    edit->addAction(QStringLiteral("削除(&D)"), this, &MainWindow::deleteSelected);
+
+    QMenu* set = menuBar()->addMenu(QStringLiteral("設定(&I)"));
+    set->addAction(QStringLiteral("機器設定(&K)"), this, &MainWindow::menuSlotSettings);
+
+    QMenu* help = menuBar()->addMenu(QStringLiteral("ヘルプ(&H)"));
+    help->addAction(QStringLiteral("取扱説明書(&R)"), this, [this] {
+        bool jdome = false;
+        for (int n = 1; n <= 10; ++n) jdome = jdome || slotValue(n, "Mcd") == "2380";
+        const char* name = user("HospCD") == "2015" ? "manual3.pdf" : jdome ? "manual2.pdf" : "manual.pdf";
+        openManual(QString::fromUtf8(name));
+    });
+    help->addAction(QStringLiteral("Web(&S)"), this, [this] {
+        bool jdome = false;
+        for (int n = 1; n <= 10; ++n) jdome = jdome || slotValue(n, "Mcd") == "2380";
+        // The addresses are settings of this installation; nothing opens while none is set.
+        std::string url = settings_.ini().GetValue("User", jdome ? "JDomeWebPage" : "WebPage", "");
+        if (!url.empty()) QDesktopServices::openUrl(QUrl(Q(url), QUrl::StrictMode));
+    });
+
+    popup_ = new QMenu(this);
+    popup_->addAction(QStringLiteral("送信"), this, &MainWindow::sendSelected);
+    popup_->addAction(QStringLiteral("更新"), this, &MainWindow::updateSelected);
+    popup_->addAction(QStringLiteral("バーコード"), this, &MainWindow::printBarcode);
+    popup_->addSeparator();
+    for (int i = 1; i <= 10; ++i) {
+        QAction* a = popup_->addAction(QStringLiteral("検査者"), this, [this, i] { setExaminer(i); });
+        a->setVisible(false);
+        examinerItems_.push_back(a);
+    }
+    countMenu_ = popup_->addMenu(QStringLiteral("当日検査回数"));
+    for (int i = 1; i <= 9; ++i)
+        countItems_.push_back(countMenu_->addAction(QStringLiteral("当日検査  %1回目").arg(i), this,
+                                                    [this, i] { setSameDayCount(i); }));
+    gluMenu_ = popup_->addMenu(QStringLiteral("血糖(食前/食後)振分"));
+    for (int i = 1; i <= 10; ++i)
+        gluItems_.push_back(gluMenu_->addAction(QString(), this, [this, i] { convertGlucose(i); }));
+    gluMenu_->addSeparator();
+    gluMenu_->addAction(QStringLiteral("初期状態に戻す"), this, [this] { convertGlucose(12); });
+    countMenu_->menuAction()->setVisible(false);
+    gluMenu_->menuAction()->setVisible(false);
+
+    auto* f1 = new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F1), this);
+    f1->setContext(Qt::WindowShortcut);
+    connect(f1, &QShortcut::activated, this, &MainWindow::functionKeySweep);
+}
+
+// ---- patient panel ---------------------------------------------------------------------------
+
+void MainWindow::patientSearch()
+{
+    const bool reception = user("IDEntry") == "1";
+    const QString typed = txtKId_->text();
+    if (Blank(typed)) {
+        prompt_->error(reception ? QStringLiteral("受診Noを入力して下さい。") : QStringLiteral("患者IDを入力して下さい。"));
+        txtKId_->selectAll();
+        txtKId_->setFocus();
+        return;
+    }
+    auto setSex = [this](const std::string& sex) {
+        sexMale_->setChecked(sex == "1");
+        sexFemale_->setChecked(sex != "1");
+    };
+    auto clearNames = [this] {
+        txtName_->clear();
+        txtNameKana_->clear();
+        sexMale_->setAutoExclusive(false);
+        sexFemale_->setAutoExclusive(false);
+        sexMale_->setChecked(false);
+        sexFemale_->setChecked(false);
+        sexMale_->setAutoExclusive(true);
+        sexFemale_->setAutoExclusive(true);
+        lblAnimal_->clear();
+    };
+    try {
+        if (!reception) {
+            // The ID is compared as typed: a leading blank finds nobody.
+            qz::sql::Statement st(db_, "SELECT SHIMEI, SHIMEIKANA, SEX, KOMOKU01, KOMOKU02 FROM T_KANJYA WHERE KANJYAID = ?");
+            st.bind(1, S(typed));
+            if (!st.step()) {
+                clearNames();
+                txtName_->setFocus();
+                return;
+            }
+            txtName_->setText(Q(qz::Trim(st.text(0))));
+            txtNameKana_->setText(Q(qz::Trim(st.text(1))));
+            setSex(st.text(2));
+            lblAnimal_->clear();
+            if (user("Animal") == "1") {
+                if (!st.text(3).empty()) lblAnimal_->setText(Q(st.text(3)));
+                if (!st.text(4).empty()) lblAnimal_->setText(lblAnimal_->text() + ":" + Q(st.text(4)));
+            }
+            txtName_->setFocus();
+        } else {
+            qz::sql::Statement st(db_, "SELECT KANJYANM, KANJYAKANA, SEX FROM T_ORDER WHERE ORDERCD = ? "
+                                       "AND KENSAYMD = ? AND RENBAN = '0000'");
+            st.bindAll(S(typed), S(QDate::currentDate().toString(QStringLiteral("yyyyMMdd"))));
+            if (!st.step()) {
+                prompt_->error(QStringLiteral("該当受信Noが存在していません。"));
+                txtKId_->setFocus();
+                clearNames();
+                return;
+            }
+            txtName_->setText(Q(qz::Trim(st.text(0))));
+            txtNameKana_->setText(Q(qz::Trim(st.text(1))));
+            setSex(st.text(2));
+            lblAnimal_->clear();
+        }
+    } catch (const std::exception&) {
+    }
+}
+
+void MainWindow::functionKeySweep()
+{
+    for (int n = 1; n <= 10; ++n) {
+        noConfirm_ = true;
+        slotAction(n);
+    }
+    noConfirm_ = false;
+}
+
+// ---- pop-up menu -----------------------------------------------------------------------------
+
+void MainWindow::popupMenuSet()
+{
+    if (!popup_) return;
+    for (QAction* a : examinerItems_) a->setVisible(false);
+    examiners_.clear();
+    gluCategories_.clear();
+    try {
+        if (user("KensaSYA_R") == "1") {
+            for (const auto& e : qz::db::MeisyoList2(db_)) examiners_.push_back({e.key, e.name});
+            // Nine examiners are offered; the tenth item stays hidden.
+            if (examiners_.size() > 9) examiners_.resize(9);
+            for (size_t i = 0; i < examiners_.size(); ++i) {
+                examinerItems_[i]->setText(QStringLiteral("検査者更新：") + Q(examiners_[i].second));
+                examinerItems_[i]->setVisible(true);
+            }
+        }
+        countMenu_->menuAction()->setVisible(user("KensaKaisu") == "1");
+        gluMenu_->menuAction()->setVisible(user("KensaGlu") == "1");
+        if (user("KensaGlu") == "1") {
+            for (const auto& e : qz::db::MeisyoList3(db_)) gluCategories_.push_back({e.key, e.name});
+            if (gluCategories_.size() > 9) gluCategories_.resize(9);
+            for (size_t i = 0; i < gluItems_.size(); ++i) {
+                gluItems_[i]->setVisible(i < gluCategories_.size());
+                if (i < gluCategories_.size()) gluItems_[i]->setText(Q(gluCategories_[i].second));
+            }
+        }
+    } catch (const std::exception&) {
+    }
+}
+
+void MainWindow::showPopup(int page, const QPoint& pos)
+{
+    QTreeWidget* list = lists_[page];
+    // The row under the pointer becomes the current one (none over empty space).
+    list->setCurrentItem(list->itemAt(pos), 0, QItemSelectionModel::NoUpdate);
+    popup_->popup(list->viewport()->mapToGlobal(pos));
+}
+
+bool MainWindow::popupTarget(std::string& keyNo)
+{
+    int page = activePage();
+    if (page > 3 || (page == 3 && !searchDone_)) return false;
+    QTreeWidgetItem* item = lists_[page]->currentItem();
+    if (!item) {
+        prompt_->error(QStringLiteral("データが選択されていません。"));
+        return false;
+    }
+    keyNo = S(item->text(0));
+    return true;
+}
+
+void MainWindow::setExaminer(int index)
+{
+    std::string key;
+    if (!popupTarget(key) || index < 1 || index > static_cast<int>(examiners_.size())) return;
+    try {
+        qz::db::Komoku06Set(db_, key, examiners_[index - 1].first);
+    } catch (const std::exception&) {
+    }
+    panel1_->setText(QStringLiteral("検査者を更新しました。"));
+}
+
+void MainWindow::setSameDayCount(int index)
+{
+    std::string key;
+    if (!popupTarget(key)) return;
+    try {
+        qz::db::Komoku08Set(db_, key, index == 1 ? std::string() : std::to_string(index));
+    } catch (const std::exception&) {
+    }
+    panel1_->setText(QStringLiteral("当日検査回数を更新しました。"));
+}
+
+void MainWindow::convertGlucose(int index)
+{
+    std::string key;
+    if (!popupTarget(key)) return;
+    try {
+        if (index == 12) {
+            qz::db::KensaNameRestore(db_, key, "");
+            panel1_->setText(QStringLiteral("初期状態に戻しました。"));
+            return;
+        }
+        if (index < 1 || index > static_cast<int>(gluCategories_.size())) return;
+        int converted = 0;
+        for (const std::string& code : gluCodes_) {
+            std::string renban = qz::db::KensaRenbanGet(db_, key, code);
+            if (renban.empty()) continue;
+            qz::db::KensaNameSet(db_, key, renban, gluCategories_[index - 1].first, gluCategories_[index - 1].second);
+            ++converted;
+        }
+        if (converted == 0) prompt_->error(QStringLiteral("対象データが存在していません。"));
+        else panel1_->setText(QStringLiteral("血糖変換を行いました。"));
+    } catch (const std::exception&) {
+    }
+}
+
+// ---- barcode label of a selected record -------------------------------------------------------
+
+void MainWindow::printBarcode()
+{
+    qz::BarcodeSettings bs = qz::BarcodeSettingsFrom(settings_);
+    if (bs.out == "1") {
+        prompt_->error(QString::fromUtf8(qz::kBarOutMessage));
+        return;
+    }
+    // Only the selected row's own header: never an empty or a previous record's ID.
+    int page = activePage();
+    QTreeWidgetItem* item = page <= 3 && (page < 3 || searchDone_) ? lists_[page]->currentItem() : nullptr;
+    if (!item) {
+        prompt_->error(QStringLiteral("データが選択されていません。"));
+        return;
+    }
+    qz::db::HeadBrief head;
+    try {
+        head = qz::db::KensaHeadGet(db_, S(item->text(0)));
+    } catch (const std::exception&) {
+        return;
+    }
+    const std::string order = qz::Trim(head.barcode);
+    if (order.empty() && qz::Trim(head.kanjyaId).empty()) {
+        prompt_->error(QStringLiteral("データが選択されていません。"));
+        return;
+    }
+    auto nameOf = [this](const std::string& id) {
+        qz::db::Patient p;
+        try {
+            qz::db::KanjyaGet(db_, id, p);
+        } catch (const std::exception&) {
+        }
+        return p.name;
+    };
+    qz::BarcodeLabel label = qz::PlanBarcodeLabel(bs, head.kanjyaId, order, order, nameOf);
+    if (!label.message.empty()) {
+        prompt_->error(Q(label.message));
+        return;
+    }
+    const std::string id = qz::Trim(head.kanjyaId);
+    const std::string name = label.withName ? nameOf(id) : std::string();
+    label.caption = order.empty() ? "(" + id + ") " + name : "(" + id + ")" + name + " [" + label.data + "]";
+    if (!label.print) return;
+    QPrinter printer(QPrinter::HighResolution);
+    QPrinterInfo named = QPrinterInfo::printerInfo(Q(label.printer));
+    if (!named.isNull()) printer.setPrinterName(named.printerName());
+    QPainter painter;
+    if (!painter.begin(&printer)) return;
+    qz::PaintBarcodeLabel(painter, label, qz::EncodeBarcode(label.style, label.data, label.checkDigit));
+    painter.end();
+}
+
+void MainWindow::openManual(const QString& file)
+{
+    fs::path pdf = ShareFolder(opt_.binFolder) / "PDF" / S(file);
+    std::error_code ec;
+    if (!fs::is_regular_file(pdf, ec)) {
+        prompt_->info(QStringLiteral("取扱説明書が見つかりません。    "));
+        return;
+    }
+    QDesktopServices::openUrl(QUrl::fromLocalFile(Q(pdf.string())));
+}
+
+} // namespace qz::mainwindow

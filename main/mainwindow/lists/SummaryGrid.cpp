@@ -1,0 +1,107 @@
+#include "main/mainwindow/lists/SummaryGrid.h"
+
+#include <QHeaderView>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace qz::lists {
+namespace {
+
+constexpr int kRowHeight = 23;     // 350 twips
+constexpr int kColumnWidth = 82;   // 1,230 twips
+constexpr int kNameWidth = 167;    // 2,500 twips
+const QColor kEvenRows(211, 211, 211);
+
+QString Q(const std::string& s) { return QString::fromStdString(s); }
+
+QTableWidgetItem* Cell(const QString& text, Qt::Alignment align, bool fixed)
+{
+    auto* item = new QTableWidgetItem(text);
+    item->setTextAlignment(align);
+    QFont f = item->font();
+    f.setPointSize(11);
+    item->setFont(f);
+    if (fixed)
+        item->setFlags(Qt::ItemIsEnabled);
+    return item;
+}
+
+} // namespace
+
+SummaryGridView::SummaryGridView(QWidget* parent) : QWidget(parent)
+{
+    grid_ = new QTableWidget(this);
+    grid_->horizontalHeader()->hide();
+    grid_->verticalHeader()->hide();
+    grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid_->setFocusPolicy(Qt::StrongFocus);
+    grid_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    connect(grid_, &QTableWidget::cellDoubleClicked, this, &SummaryGridView::openCell);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(grid_);
+    setTable({}, {}, 0);
+}
+
+void SummaryGridView::setTable(SummaryTable table, const std::array<SlotInfo, 11>& slotInfo, int slotCount)
+{
+    table_ = std::move(table);
+    slotCount = std::max(0, std::min(slotCount, 10));
+    grid_->setUpdatesEnabled(false);
+    grid_->clear();
+    grid_->setRowCount(static_cast<int>(table_.rows.size()) + 1);
+    grid_->setColumnCount(11);
+    for (int r = 0; r < grid_->rowCount(); ++r) grid_->setRowHeight(r, kRowHeight);
+    for (int c = 0; c < 11; ++c) grid_->setColumnWidth(c, kColumnWidth);
+    grid_->setItem(0, 0, Cell({}, Qt::AlignCenter, true));
+    for (int c = 1; c <= 10; ++c)
+        grid_->setItem(0, c, Cell(c <= slotCount ? Q(slotInfo[static_cast<std::size_t>(c)].name) : QString(),
+                                  Qt::AlignCenter, true));
+    for (int q = 1; q <= static_cast<int>(table_.rows.size()); ++q) {
+        const SummaryRow& row = table_.rows[static_cast<std::size_t>(q - 1)];
+        grid_->setColumnWidth(0, kNameWidth);
+        grid_->setItem(q, 0, Cell("(" + Q(row.kanjyaId) + ") " + Q(row.name), Qt::AlignLeft | Qt::AlignVCenter, true));
+        for (int c = 1; c <= 10; ++c) {
+            const SummaryCell& cell = row.cells[static_cast<std::size_t>(c)];
+            auto* item = Cell(cell.placed() ? Q(StatusName(cell.status)) : QString(), Qt::AlignCenter, false);
+            if (q % 2 == 0)
+                item->setBackground(kEvenRows);
+            grid_->setItem(q, c, item);
+        }
+    }
+    grid_->setCurrentCell(0, 0);
+    grid_->setUpdatesEnabled(true);
+}
+
+QString SummaryGridView::cellText(int row, int column) const
+{
+    auto* item = grid_->item(row, column);
+    return item ? item->text() : QString();
+}
+
+std::vector<SummaryGridView::Selected> SummaryGridView::selectedRecords() const
+{
+    std::vector<Selected> out;
+    for (const QModelIndex& i : grid_->selectionModel()->selectedIndexes()) {
+        int r = i.row(), c = i.column();
+        if (r < 1 || c < 1 || r > static_cast<int>(table_.rows.size())) continue;
+        const SummaryRow& row = table_.rows[static_cast<std::size_t>(r - 1)];
+        const SummaryCell& cell = row.cells[static_cast<std::size_t>(c)];
+        if (cell.placed()) out.push_back({cell.keyNo, row.kanjyaId});
+    }
+    return out;
+}
+
+void SummaryGridView::openCell(int row, int column)
+{
+    // Every slot column opens, the tenth included.
+    if (row < 1 || row > static_cast<int>(table_.rows.size()) || column < 1 || column > 10)
+        return;
+    if (cellText(row, column).trimmed().isEmpty() && cellText(row, column) != QStringLiteral("　"))
+        return;
+    const SummaryCell& cell = table_.rows[static_cast<std::size_t>(row - 1)].cells[static_cast<std::size_t>(column)];
+    if (!cell.placed()) return;
+    emit openRequested(Q(cell.keyNo), Q(cell.kikiCd));
+}
+
+} // namespace qz::lists

@@ -282,6 +282,13 @@ bool NtIni::WriteValue(std::string_view section, std::string_view key, std::stri
 
 bool NtIni::WriteValues(const std::vector<Entry>& entries) const
 {
+    return Modify([&](std::string& bytes) {
+        for (const Entry& e : entries) bytes = ini::Update(bytes, e.section, e.key, TrimView(e.value));
+    });
+}
+
+bool NtIni::Modify(const std::function<void(std::string& cp932Bytes)>& edit) const
+{
     std::filesystem::path file = path();
     if (file.empty()) return false;
     IniFileLock lock(file);
@@ -289,8 +296,8 @@ bool NtIni::WriteValues(const std::vector<Entry>& entries) const
     std::string bytes;
     if (!ReadFileBytes(file, bytes)) return false;
     std::string updated = bytes;
-    for (const Entry& e : entries) updated = ini::Update(updated, e.section, e.key, TrimView(e.value));
-    if (updated == bytes && !bytes.empty()) return true;
+    edit(updated);
+    if (updated == bytes) return true;
     return WriteFileAtomic(file, updated);
 }
 

@@ -50,6 +50,10 @@ public:
     // Several keys under one lock and one replacement of the file (a settings form saving).
     bool WriteValues(const std::vector<Entry>& entries) const;
 
+    // A caller's own read-modify-write of the whole file (CP932 bytes, empty when the file is
+    // missing) under the same lock; the file is replaced only when `edit` changed the bytes.
+    bool Modify(const std::function<void(std::string& cp932Bytes)>& edit) const;
+
     // Every key of the file in file order, with values as GetValue returns them. The first
     // occurrence of a key wins, as for GetValue.
     std::vector<Entry> ReadAll() const;

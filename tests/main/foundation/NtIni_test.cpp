@@ -4,6 +4,7 @@
 #include "tests/support/TempDataDir.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -137,6 +138,30 @@ TEST(NtIni, CreatesFileAndHandlesMissingLineEnd)
 
     NtIni missingFolder(dir.root() / "no" / "such");
     EXPECT_FALSE(missingFolder.WriteValue("User", "A", "1"));
+}
+
+TEST(NtIni, ModifyRewritesOnlyChangedFiles)
+{
+    test::TempDataDir dir;
+    NtIni ini(dir.root());
+    auto path = dir.root() / "QZ_Varnet.ini";
+    ASSERT_TRUE(ini.Modify([](std::string& bytes) {
+        EXPECT_TRUE(bytes.empty());  // a missing file is handed over empty
+        bytes = ini::Update(bytes, "User", "A", "1");
+        bytes = ini::Update(bytes, "User", "B", "2");
+    }));
+    EXPECT_EQ(Read(path), "[User]\r\nA=1\r\nB=2\r\n");
+    auto before = std::filesystem::last_write_time(path);
+    struct stat st1 {};
+    ASSERT_EQ(::stat(path.c_str(), &st1), 0);
+    ASSERT_TRUE(ini.Modify([](std::string&) {}));
+    struct stat st2 {};
+    ASSERT_EQ(::stat(path.c_str(), &st2), 0);
+    EXPECT_EQ(st1.st_ino, st2.st_ino);  // not replaced
+    EXPECT_EQ(std::filesystem::last_write_time(path), before);
+    ASSERT_TRUE(ini.WriteValues({{"User", "A", " 3 "}, {"X", "C", "4"}}));
+    EXPECT_EQ(Read(path), "[User]\r\nA=3\r\nB=2\r\n[X]\r\nC=4\r\n");
+    EXPECT_FALSE(NtIni(dir.root() / "missing").Modify([](std::string& b) { b = "x"; }));
 }
 
 TEST(NtIni, FollowsTheDataFolderAtEveryCall)

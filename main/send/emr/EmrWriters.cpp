@@ -16,6 +16,9 @@ void RegisterEmrWriters(WriterRegistry& r)
     r.Add("WISEMANEDIT", WISEMANEDIT);
     r.Add("MindTalkEdit", MindTalkEdit);
     r.Add("RACCOEdit", RACCOEdit);
+    r.Add("BMLEdit", BMLEdit);
+    r.Add("HalopeEdit", HalopeEdit);
+    r.Add("KenshinEdit", KenshinEdit);
 }
 
 } // namespace qz::send

@@ -1,1 +1,261 @@
-#include <gtest/gtest.h>
+#include "main/database/Kanjya.h"
+#include "main/foundation/Settings.h"
+#include "main/mainwindow/lists/ResultListModel.h"
+#include "main/mainwindow/lists/ResultPages.h"
+#include "main/mainwindow/lists/SummaryGrid.h"
+#include "tests/main/database/DbFixture.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QImage>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QTableWidget>
+#include <QTreeView>
+
+namespace {
+
+using namespace qz::lists;
+using Rows = std::vector<std::string>;
+
+class PagesTest : public qz::test::DbTest {
+protected:
+    void SetUp() override
+    {
+        DbTest::SetUp();
+        setNow(qz::test::LocalTime(2024, 5, 14, 12, 0, 0));
+        settings.Set("User", "MCCnt", "10");
+        settings.Set("MC1", "Mcd", "0020");
+        settings.Set("MC1", "Name", "血算");
+        settings.Set("MC10", "Mcd", "9050");
+        settings.Set("MC10", "Name", "健診");
+        qz::db::KanjyaSave(db, "P1", "山田 太郎", "ヤマダ タロウ", "1", "19800515", "");
+        add("00000001", "20240514", "P1", "0020", "30");
+        add("00000002", "20240514", "P1", "9050", "20");
+        add("00000003", "20240513", "P2", "0020", "99");
+        add("00000004", "20240514", "P1", "0020", "98");
+        pages = std::make_unique<ResultPages>(db, settings);
+        ResultWindowHooks h;
+        h.detail = [this](const std::string& k) { calls.push_back("detail " + k); return saves; };
+        h.sameDay = [this](const std::string& k, const qz::db::HeadBrief& b) {
+            calls.push_back("sameDay " + k + " " + b.kanjyaId + " " + b.kensaYmd);
+            return saves;
+        };
+        h.timeSeries = [this](const std::string& k, const qz::db::HeadBrief& b) {
+            calls.push_back("timeSeries " + k + " " + b.kensaHm);
+            return saves;
+        };
+        h.healthCheck = [this](const std::string& c, const std::string& k) {
+            calls.push_back("form " + c + " " + k);
+            return saves;
+        };
+        h.manualEntry = [this](const std::string& k, const std::string& ymd) {
+            calls.push_back("entry " + k + " " + ymd);
+            return saves;
+        };
+        h.error = [this](const std::string& t) { calls.push_back("error " + t); };
+        pages->setWindowHooks(h);
+        QObject::connect(pages.get(), &ResultPages::redisplayRequested, [this] { ++redisplays; });
+        QObject::connect(pages.get(), &ResultPages::statusPanel, [this](int p, const QString& t) {
+            panels[p] = t.toStdString();
+        });
+        pages->resize(950, 420);
+    }
+    void add(const std::string& key, const std::string& ymd, const std::string& pid, const std::string& kiki,
+             const std::string& status)
+    {
+        qz::sql::Statement st(db, "INSERT INTO T_KENSAHEAD (KEYNO, KENSAYMD, KENSAHM, KANJYAID, KENSAKIKICD,"
+                                  " KENSAKIKINAME, STATUS) VALUES (?, ?, '101500', ?, ?, 'x', ?)");
+        st.bindAll(key, ymd, pid, kiki, status).run();
+    }
+    Rows keys(ResultListView* l)
+    {
+        Rows out;
+        for (int r = 0; r < l->rowCount(); ++r) out.push_back(l->keyAt(r));
+        return out;
+    }
+    void rightClick(ResultListView* l, QPoint at)
+    {
+        QWidget* vp = l->view()->viewport();
+        QMouseEvent e(QEvent::MouseButtonRelease, QPointF(at), QPointF(vp->mapToGlobal(at)), Qt::RightButton,
+                      Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(vp, &e);
+    }
+
+    qz::Settings settings;
+    std::unique_ptr<ResultPages> pages;
+    Rows calls;
+    bool saves = false;
+    int redisplays = 0;
+    std::map<int, std::string> panels;
+};
+
+TEST_F(PagesTest, CountsAndTabStatusTexts)
+{
+    EXPECT_EQ(pages->countText(ResultPages::Today), "");
+    EXPECT_EQ(pages->tabStatusText(3), "情報検索") << "the search list was never filled";
+    pages->fillDayList(ResultPages::Today);
+    pages->fillDayList(ResultPages::Yesterday);
+    pages->fillDayList(ResultPages::Week);
+    EXPECT_EQ(keys(pages->list(ResultPages::Today)), (Rows{"00000002", "00000001"}));
+    EXPECT_EQ(pages->countText(ResultPages::Today), "2");
+    EXPECT_EQ(pages->tabStatusText(0), "当日分 ( 2 件表示 )");
+    db.exec("DELETE FROM T_KENSAHEAD");
+    pages->refillAll();
+    EXPECT_EQ(pages->tabStatusText(0), "当日分");
+    EXPECT_EQ(pages->tabStatusText(2), "1週間分 ( 0 件表示 )");
+    EXPECT_EQ(pages->tabStatusText(3), "情報検索 ( 0 件表示 )");
+    EXPECT_EQ(pages->tabStatusText(4), "");
+    panels[1] = "データを更新しました。";
+    pages->setCurrentIndex(2);
+    EXPECT_EQ(panels[1], "");
+    EXPECT_EQ(panels[3], "1週間分 ( 0 件表示 )");
+}
+
+TEST_F(PagesTest, HeaderClicksSortByTextAndSurviveARefill)
+{
+    pages->fillDayList(ResultPages::Week);
+    auto* week = pages->list(ResultPages::Week);
+    week->headerClicked(4);  // status column
+    EXPECT_EQ(keys(week), (Rows{"00000001", "00000003", "00000002"}));  // "○送信済" < "●エラー" < "　検査済"
+    week->headerClicked(4);
+    EXPECT_EQ(keys(week), (Rows{"00000002", "00000003", "00000001"}));
+    week->headerClicked(0);
+    EXPECT_EQ(keys(week).front(), "00000001");
+    add("00000000", "20240514", "P9", "0020", "20");
+    pages->fillDayList(ResultPages::Week);
+    EXPECT_EQ(keys(week).front(), "00000000") << "the operator's sort stays across refills";
+    EXPECT_EQ(week->currentKey(), "") << "no row is current after a fill";
+}
+
+TEST_F(PagesTest, DoubleClickAndMenuCommandsOpenByTheirRules)
+{
+    pages->refillAll();
+    auto* today = pages->list(ResultPages::Today);
+    struct Case { const char* viewDisp; int row; const char* want; };
+    const Case cases[] = {{"1", 1, "detail 00000001"}, {"", 1, "detail 00000001"}, {"5", 1, "detail 00000001"},
+                          {"2", 1, "sameDay 00000001 P1 20240514"}, {"3", 1, "timeSeries 00000001 101500"},
+                          {"2", 0, "form 9050 00000002"}};
+    for (const auto& c : cases) {
+        settings.Set("User", "ViewDisp", c.viewDisp);
+        calls.clear();
+        today->setCurrentRow(c.row);
+        emit today->openRequested(QString::fromStdString(today->currentKey()));
+        EXPECT_EQ(calls, Rows{c.want}) << c.viewDisp << "/" << c.row;
+    }
+    settings.Set("User", "ViewDisp", "2");
+    pages->setCurrentIndex(ResultPages::Today);
+    today->setCurrentRow(0);
+    calls.clear();
+    pages->openDetailCommand();
+    pages->openSameDayCommand();
+    pages->openTimeSeriesCommand();
+    pages->openManualEntryCommand();  // not a manual entry: nothing opens
+    EXPECT_EQ(calls, (Rows{"form 9050 00000002", "sameDay 00000002 P1 20240514", "timeSeries 00000002 101500"}));
+    today->setCurrentRow(-1);
+    calls.clear();
+    pages->openDetailCommand();
+    EXPECT_EQ(calls, Rows{"error データが選択されていません。"});
+    pages->setCurrentIndex(ResultPages::Summary);
+    calls.clear();
+    pages->openDetailCommand();
+    EXPECT_TRUE(calls.empty());
+    EXPECT_EQ(redisplays, 0);
+    saves = true;
+    pages->setCurrentIndex(ResultPages::Today);
+    today->setCurrentRow(1);
+    pages->openDetailCommand();
+    EXPECT_EQ(redisplays, 1) << "a window that stored a change asks for one re-display";
+}
+
+TEST_F(PagesTest, ManualEntryCommandOpensOnlyManualEntries)
+{
+    add("00000005", "20240514", "P1", "9998", "20");
+    pages->fillDayList(ResultPages::Today);
+    auto* today = pages->list(ResultPages::Today);
+    today->setCurrentRow(0);
+    ASSERT_EQ(today->currentKey(), "00000005");
+    pages->openManualEntryCommand();
+    EXPECT_EQ(calls, Rows{"entry 00000005 20240514"});
+}
+
+TEST_F(PagesTest, RightClickMakesTheRowUnderThePointerCurrent)
+{
+    pages->show();
+    pages->fillDayList(ResultPages::Today);
+    auto* today = pages->list(ResultPages::Today);
+    int popups = 0;
+    QObject::connect(pages.get(), &ResultPages::popupRequested, [&](int page, const QPoint&) {
+        EXPECT_EQ(page, 0);
+        ++popups;
+    });
+    QRect second = today->view()->visualRect(today->view()->model()->index(1, 0));
+    rightClick(today, second.center());
+    EXPECT_EQ(today->currentKey(), "00000001");
+    rightClick(today, QPoint(5, today->view()->viewport()->height() - 3));
+    EXPECT_EQ(today->currentKey(), "");
+    EXPECT_EQ(popups, 2);
+}
+
+TEST_F(PagesTest, SearchPanel)
+{
+    pages->searchFrom()->setDate(QDate(2024, 5, 14));
+    pages->searchTo()->setDate(QDate(2024, 5, 13));
+    EXPECT_FALSE(pages->searchButton());
+    EXPECT_EQ(calls, Rows{"error 日付指定を見直して下さい。"});
+    EXPECT_EQ(pages->countText(ResultPages::Search), "");
+    pages->searchFrom()->setDate(QDate(2024, 5, 13));
+    pages->searchTo()->setDate(QDate(2024, 5, 14));
+    pages->searchId()->setText("  P1 ");
+    pages->setCurrentIndex(ResultPages::Search);
+    EXPECT_TRUE(pages->searchButton());
+    EXPECT_EQ(pages->searchId()->text().toStdString(), "P1");
+    EXPECT_EQ(keys(pages->list(ResultPages::Search)), (Rows{"00000002", "00000001"}));
+    EXPECT_EQ(panels[3], "検索結果 ( 2 件表示 )");
+    pages->searchStatus()->setCurrentIndex(4);
+    pages->fillSearch();
+    EXPECT_EQ(keys(pages->list(ResultPages::Search)), Rows{"00000001"});
+    EXPECT_EQ(pages->list(ResultPages::Search)->list().rows[0].statusText, "○送信済");
+}
+
+TEST_F(PagesTest, SummaryGridCellsAndTheTenthSlotOpens)
+{
+    add("00000006", "20240514", "P2", "0020", "35");
+    pages->summaryDate()->setDate(QDate(2024, 5, 14));
+    pages->fillSummary();
+    auto* grid = pages->grid();
+    ASSERT_EQ(grid->grid()->rowCount(), 3);
+    EXPECT_EQ(grid->cellText(0, 1).toStdString(), "血算");
+    EXPECT_EQ(grid->cellText(0, 10).toStdString(), "健診");
+    EXPECT_EQ(grid->cellText(1, 0).toStdString(), "(P1) 山田 太郎");
+    EXPECT_EQ(grid->cellText(1, 1).toStdString(), "送信済");
+    EXPECT_EQ(grid->cellText(1, 10).toStdString(), "検査済");
+    EXPECT_EQ(grid->cellText(2, 1).toStdString(), "送信エラー");
+    EXPECT_EQ(grid->grid()->item(2, 5)->background().color(), QColor(211, 211, 211));
+    EXPECT_NE(grid->grid()->item(1, 5)->background().color(), QColor(211, 211, 211));
+    grid->openCell(1, 10);
+    grid->openCell(1, 5);   // blank cell
+    grid->openCell(0, 1);   // heading
+    grid->openCell(2, 1);
+    EXPECT_EQ(calls, (Rows{"form 9050 00000002", "detail 00000006"}));
+}
+
+TEST_F(PagesTest, RendersFilledListsOffscreen)
+{
+    pages->show();
+    pages->refillAll();
+    QImage img = pages->grab().toImage();
+    ASSERT_FALSE(img.isNull());
+    auto* view = pages->list(ResultPages::Today)->view();
+    QPoint inList = view->viewport()->mapTo(pages.get(), QPoint(view->viewport()->width() - 4,
+                                                                view->viewport()->height() - 4));
+    EXPECT_EQ(QColor(img.pixel(inList)), QColor(234, 255, 244)) << "the lists' pale green ground";
+    QRect keyCell = view->visualRect(view->model()->index(1, 0));
+    EXPECT_TRUE(keyCell.isValid());
+    EXPECT_EQ(view->model()->index(1, 0).data(Qt::ForegroundRole).value<QColor>(), QColor(0, 0, 255));
+    pages->setCurrentIndex(ResultPages::Summary);
+    EXPECT_FALSE(pages->grab().toImage().isNull());
+}
+
+} // namespace

@@ -1,1 +1,79 @@
+// Random and cut-short receptions for every registered parser: none may throw, fail or write a
+// line that does not have the result-file shape.
+#include "tests/capture/parsers/ParserHarness.h"
+
 #include <gtest/gtest.h>
+
+#include <random>
+
+namespace qz::parsers::test {
+namespace {
+
+std::string RandomText(std::mt19937& rng, std::size_t length)
+{
+    static const std::vector<std::string> pool = {
+        "0", "1", "5", "9", " ", " ", ".", "-", "+", "<", ">", ",", "|", "^", "!", "/", ":", "H", "L",
+        "K", "O", "R", "D", "U", "E", "h", "q", "s", "u", "\x02", "\x03", "\x17", "\x04", "血", "μ"};
+    std::string s;
+    for (std::size_t i = 0; i < length; ++i)
+        s += pool[rng() % pool.size()];
+    return s;
+}
+
+// A plausible reception to cut short: keeps the parsers' own markers in place.
+std::string Plausible(std::mt19937& rng, const std::string& code)
+{
+    Record r(340);
+    r.At(1, "26/12/15").At(9, "RESULT").At(22, "12.3 H 4.56  0.3 *");
+    r.At(2, "D1U").At(45, "20261215").At(270, "K");
+    for (std::size_t c = 71; c < 330; c += 8)
+        r.At(c, " 12.34  ");
+    if (rng() % 2)
+        r.At(1, "MEK");
+    std::string s = r.str();
+    if (code == "0840" || code == "1470" || code == "0350")
+        s = "21,123,CRP,15,7,31,9,5,1.25,mg/dL,,H,x,2024/01/05,10:23:45";
+    return s;
+}
+
+TEST(ParserFuzz, EveryParserSurvivesRandomAndTruncatedInput)
+{
+    std::mt19937 rng(20261216);
+    for (const ParserEntry& entry : ParserEntries()) {
+        SCOPED_TRACE(std::string(entry.code));
+        Harness h(std::string(entry.code));
+        h.ctx.settings.outIP = "1";
+        h.ctx.settings.log = "1";
+        for (int round = 0; round < 60; ++round) {
+            ParseReport r;
+            if (entry.input == ParserInput::BlockFiles) {
+                std::vector<std::string> blocks;
+                for (int n = 0, count = 1 + static_cast<int>(rng() % 6); n < count; ++n) {
+                    std::string rec = std::string(1, "HPORLC"[rng() % 6]) + "|" + RandomText(rng, rng() % 60);
+                    blocks.push_back(n % 2 ? rec : "\x02" + std::to_string(n % 8) + rec + "\r\x03" "00");
+                }
+                r = h.RunBlocks(blocks, static_cast<int>(rng() % 8));
+            } else {
+                std::string base = round % 2 ? Plausible(rng, std::string(entry.code)) : RandomText(rng, rng() % 400);
+                std::size_t cut = base.empty() ? 0 : rng() % (base.size() + 1);
+                while (cut < base.size() && (static_cast<unsigned char>(base[cut]) & 0xC0) == 0x80)
+                    --cut; // received text is whole characters: the receiver decoded it
+                std::vector<std::string> records;
+                for (int n = 0, count = 1 + static_cast<int>(rng() % 4); n < count; ++n)
+                    records.push_back(n == 0 ? base.substr(0, cut) : RandomText(rng, rng() % 30));
+                r = h.Run(records);
+            }
+            EXPECT_FALSE(r.failed) << r.failure;
+            for (const auto& file : h.Files()) {
+                for (const std::string& line : file) {
+                    std::size_t commas = static_cast<std::size_t>(std::count(line.begin(), line.end(), ','));
+                    EXPECT_TRUE(line.rfind("ERROR:", 0) == 0 || commas == 18u) << line;
+                    EXPECT_EQ(line.find('\r'), std::string::npos);
+                }
+            }
+        }
+    }
+}
+
+} // namespace
+} // namespace qz::parsers::test

@@ -6,7 +6,30 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <stdexcept>
+
 namespace qz::parsers::test {
+
+Harness::TempRoot::TempRoot()
+{
+    std::error_code ec;
+    std::filesystem::path base = std::filesystem::is_directory("/dev/shm", ec) ? std::filesystem::path("/dev/shm")
+                                                                                 : std::filesystem::temp_directory_path();
+    std::string tmpl = (base / "qz-parsers-XXXXXX").string();
+    if (!mkdtemp(tmpl.data())) {
+        tmpl = (std::filesystem::temp_directory_path() / "qz-parsers-XXXXXX").string();
+        if (!mkdtemp(tmpl.data()))
+            throw std::runtime_error("mkdtemp failed");
+    }
+    path = tmpl;
+}
+
+Harness::TempRoot::~TempRoot()
+{
+    std::error_code ec;
+    std::filesystem::remove_all(path, ec);
+}
 
 Harness::Harness(const std::string& code)
 {
@@ -15,10 +38,10 @@ Harness::Harness(const std::string& code)
     ctx.process = &process_;
     ctx.mcd = code;
     ctx.slot = "1";
-    std::filesystem::create_directories(dir_.dataFolder());
-    ctx.baseFolder = dir_.dataFolder().string();
-    ctx.jyusinWKPath = (dir_.root() / "work").string();
-    ctx.jyusinDataPath = (dir_.root() / "handover").string();
+    std::filesystem::create_directories(dir_.path / "QZ_Varnet");
+    ctx.baseFolder = (dir_.path / "QZ_Varnet").string();
+    ctx.jyusinWKPath = (dir_.path / "work").string();
+    ctx.jyusinDataPath = (dir_.path / "handover").string();
     ctx.settings.name = "Analyser";
     ctx.settings.crpName = "CrpUnit";
     ctx.settings.idEntry = "0";

@@ -4,7 +4,6 @@
 #include "capture/common/CaptureContext.h"
 #include "capture/parsers/ParseFrame.h"
 #include "capture/parsers/ParserTable.h"
-#include "tests/support/TempDataDir.h"
 
 #include <filesystem>
 #include <string>
@@ -37,7 +36,13 @@ public:
     std::filesystem::path HandOverFolder() const { return ctx.jyusinDataPath; }
 
 private:
-    qz::test::TempDataDir dir_;
+    // Its own temporary root, on a memory file system where there is one: the result files are
+    // flushed to disk on every write, which would make hundreds of runs slow.
+    struct TempRoot {
+        TempRoot();
+        ~TempRoot();
+        std::filesystem::path path;
+    } dir_;
     capture::CaptureProcess process_;
     ParseReport last_;
 };

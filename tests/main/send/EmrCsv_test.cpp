@@ -10,13 +10,7 @@ namespace {
 
 class EmrCsvTest : public ::testing::Test {
 protected:
-    std::filesystem::path Target(const char* section)
-    {
-        auto out = fx.Folder(section);
-        fx.settings.Set(section, "Output", "1");
-        fx.settings.Set(section, "Path", out.string());
-        return out;
-    }
+    std::filesystem::path Target(const char* section, const char* key = "Path") { return fx.EnableTarget(section, key); }
     SendResultCode Send(const std::string& key = "00000001") { return DataSend(fx.env, key, "1"); }
     SendFixture fx;
 };

@@ -21,13 +21,7 @@ protected:
         fx.env.sleep = [this](std::chrono::milliseconds d) { slept.push_back(d); };
         fx.AddPatient("123", "山田", "ﾔﾏﾀﾞ ﾀﾛｳ", "1");
     }
-    std::filesystem::path Target(const char* section)
-    {
-        auto out = fx.Folder(section);
-        fx.settings.Set(section, "Output", "1");
-        fx.settings.Set(section, "Path", out.string());
-        return out;
-    }
+    std::filesystem::path Target(const char* section, const char* key = "Path") { return fx.EnableTarget(section, key); }
     SendResultCode Send(const std::string& key = "00000001") { return DataSend(fx.env, key, "1"); }
     // Lines of a CP932 file as bytes (positions of the formats count bytes), without CR LF.
     std::vector<std::string> Lines(const std::filesystem::path& p)

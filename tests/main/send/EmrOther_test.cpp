@@ -13,13 +13,7 @@ namespace {
 
 class EmrOtherTest : public ::testing::Test {
 protected:
-    std::filesystem::path Target(const char* section, const char* key = "Path")
-    {
-        auto out = fx.Folder(section);
-        fx.settings.Set(section, "Output", "1");
-        fx.settings.Set(section, key, out.string());
-        return out;
-    }
+    std::filesystem::path Target(const char* section, const char* key = "Path") { return fx.EnableTarget(section, key); }
     SendResultCode Send(const std::string& key = "00000001") { return DataSend(fx.env, key, "1"); }
     SendFixture fx;
 };

@@ -87,6 +87,14 @@ void SendFixture::AddPatient(const std::string& id, const std::string& name, con
     st.run();
 }
 
+fs::path SendFixture::EnableTarget(const std::string& section, const std::string& key)
+{
+    fs::path out = Folder(section);
+    settings.Set(section, "Output", "1");
+    settings.Set(section, key, out.string());
+    return out;
+}
+
 fs::path SendFixture::Folder(const std::string& name)
 {
     fs::path p = temp.root() / name;

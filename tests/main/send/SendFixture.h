@@ -30,6 +30,8 @@ public:
     void AddPatient(const std::string& id, const std::string& name, const std::string& kana,
                     const std::string& sex, const std::string& birth = "19800101");
 
+    // Switches a target on and gives it a fresh output folder under `key`.
+    std::filesystem::path EnableTarget(const std::string& section, const std::string& key = "Path");
     // A folder below the temporary data folder, created.
     std::filesystem::path Folder(const std::string& name);
     // CP932 bytes of a file, decoded to UTF-8.

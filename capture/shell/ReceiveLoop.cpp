@@ -5,6 +5,7 @@
 #include "capture/parsers/ParserTable.h"
 #include "capture/receive/ReceiveTable.h"
 #include "capture/serial/Ec.h"
+#include "capture/shell/WindowReceivers.h"
 
 #include <charconv>
 #include <cstdlib>
@@ -87,10 +88,16 @@ bool PrepareEntry0910(std::string& entry, const std::string& yymmdd)
 
 RoutineEnd RunRegisteredRoutine(RoutineCall& c)
 {
-    const receive::ReceiveEntry* e = receive::FindReceiveRoutine(c.ctx.Code4());
-    if (!e) return RoutineEnd::Missing;
     receive::ReceiveCall call{c.ec, c.ctx, c.spec.args, {}};
-    switch (e->run(call)) {
+    receive::Outcome outcome;
+    if (const WindowReceiver own = FindWindowReceiver(c.spec.routine)) {
+        outcome = own(call);
+    } else if (const receive::ReceiveEntry* e = receive::FindReceiveRoutine(c.ctx.Code4())) {
+        outcome = e->run(call);
+    } else {
+        return RoutineEnd::Missing;
+    }
+    switch (outcome) {
     case receive::Outcome::Stopped: return RoutineEnd::Stopped;
     case receive::Outcome::PortLost: return RoutineEnd::PortLost;
     case receive::Outcome::Complete: break;

@@ -16,6 +16,7 @@ using namespace qz::serial::test;
 
 // What the fake parsers saw, by routine name.
 std::vector<std::pair<std::string, std::vector<std::string>>> g_parsed;
+std::vector<int> g_blockCounts;
 
 template <int N>
 void FakeParser(parsers::ParseRun& run);
@@ -26,7 +27,10 @@ template <int N>
 void FakeParser(parsers::ParseRun& run)
 {
     for (const auto& [name, routine] : FakeParsers())
-        if (routine == &FakeParser<N>) g_parsed.emplace_back(std::string(name), run.Input().records);
+        if (routine == &FakeParser<N>) {
+            g_parsed.emplace_back(std::string(name), run.Input().records);
+            g_blockCounts.push_back(run.Input().blockCount);
+        }
 }
 
 const std::map<std::string_view, parsers::ParserRoutine>& FakeParsers()
@@ -34,6 +38,7 @@ const std::map<std::string_view, parsers::ParserRoutine>& FakeParsers()
     static const std::map<std::string_view, parsers::ParserRoutine> m = {
         {"MEK6308CRPEdit", &FakeParser<1>}, {"TM2657Edit", &FakeParser<2>}, {"PU4010Edit", &FakeParser<3>},
         {"VetScanEdit", &FakeParser<4>},    {"LC550Edit", &FakeParser<5>},  {"HLC723G7Edit", &FakeParser<6>},
+        {"IRMAEdit", &FakeParser<7>},       {"HI801Edit", &FakeParser<8>},
     };
     return m;
 }
@@ -57,6 +62,7 @@ struct LoopTest : ::testing::Test {
     void SetUp() override
     {
         g_parsed.clear();
+        g_blockCounts.clear();
         opener.Add("/dev/ttyS0", port);
         auto& s = f.ctx.settings;
         s.port = "1";
@@ -182,6 +188,33 @@ TEST_F(LoopTest, RecordsUpToComSwitchTheDelimiter)
     ASSERT_EQ(g_parsed.size(), 1u);
     EXPECT_EQ(state.endIndex0850, 5);
     EXPECT_EQ(g_parsed[0].second, (std::vector<std::string>{"record-0..", "record-1..", "record-2..", "record-3..", "record-4..", com}));
+}
+
+TEST_F(LoopTest, WindowReceiverExchangesEnqAckEot)
+{
+    port.At(1100, "junk\r\n").At(3000, "\x05\r\n").At(5000, "R1\r\n").At(7000, "R2\r\n").At(9000, "\x04\r\n");
+    Run("1200");
+    ASSERT_EQ(g_parsed.size(), 1u);
+    EXPECT_EQ(g_parsed[0].second, (std::vector<std::string>{"", "\x05", "R1", "R2", "\x04"}));
+    EXPECT_EQ(g_blockCounts[0], 4);
+    EXPECT_TRUE(PaneHas("受信データENQ以外 -- junk 1200 0000 : "));
+    EXPECT_TRUE(std::filesystem::exists(f.base() / "c1200" / "c1200_4.txt"));
+    // Reply mode 2: each acknowledgement is the single byte 06h; the EOT gets none.
+    EXPECT_EQ(port.Written(), std::string(3, '\x06'));
+}
+
+TEST_F(LoopTest, Window0260ReadsTextThenBinaryBlocks)
+{
+    port.At(100, "block one\x03").At(700, "block two\x03").At(1300, "x,1,0,0,0\x03").At(2000, std::string("BIN\0DATA", 8));
+    Run("0260");
+    ASSERT_EQ(g_parsed.size(), 1u);
+    EXPECT_EQ(g_blockCounts[0], 4);
+    std::string bin;
+    qz::ReadFileBytes(f.base() / "c801" / "c801_4.dat", bin);
+    EXPECT_EQ(bin, std::string("BIN\0DATA", 8));
+    EXPECT_FALSE(std::filesystem::exists(f.base() / "c801" / "c801_5.dat"));
+    EXPECT_TRUE(PaneHas("受信データ出力(Write) -- 0260 -ASC-"));
+    EXPECT_TRUE(PaneHas("受信データ出力(Write) -- 0260 -BIN-"));
 }
 
 TEST(PrepareEntry0910, FromStxOr8a)

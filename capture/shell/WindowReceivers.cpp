@@ -1,0 +1,238 @@
+#include "capture/shell/WindowReceivers.h"
+
+#include <array>
+
+namespace qz::shell {
+namespace {
+
+using receive::Outcome;
+using serial::WaitResult;
+
+constexpr char kEnq = 0x05, kEot = 0x04, kEtx = 0x03;
+
+enum class StartRule { EnqLogged, EnqSilent, FirstRecord, FirstNonEmpty };
+enum class EndRule { FirstEot, LoneEot, EotEnq0980, LastEtx };
+
+struct Exchange {
+    std::string_view routine;
+    std::string_view folder;      // reception folder and block prefix; 0980 adds "_" + slot
+    StartRule start;
+    bool slotDelimiterFirst;      // the start record ends with the slot's delimiter (else CRLF)
+    std::string_view later;       // delimiter of the later records
+    bool laterEveryRecord;        // set before every record (else once, after the start)
+    bool pauseEveryTry;           // 1000 ms before every try for the start record (else once)
+    int settleMs;
+    bool answers;                 // 0670 only listens
+    int laterAckPauseMs;
+    EndRule end;
+    bool lastAck;                 // 0980 acknowledges its end record
+    int firstBlock;
+    std::string_view marker;
+    bool replyModeTwo;
+};
+
+constexpr std::array<Exchange, 6> kExchanges{{
+    {"Jyusin1200", "c1200", StartRule::EnqLogged, false, "CRLF", true, true, 1, true, 1, EndRule::FirstEot, false, 1,
+     " ", true},
+    {"Jyusin0700", "c700", StartRule::EnqSilent, true, "CRLF", false, true, 100, true, 100, EndRule::FirstEot, false,
+     1, " ", false},
+    {"Jyusin1180", "c1180", StartRule::EnqSilent, true, "CRLF", true, true, 100, true, 100, EndRule::LoneEot, false,
+     1, " ", false},
+    {"Jyusin1190", "c1190", StartRule::FirstRecord, false, "CRLF", true, false, 100, true, 100, EndRule::FirstEot,
+     false, 1, " ", false},
+    {"Jyusin0980", "c980", StartRule::FirstNonEmpty, true, "ETX", false, true, 100, true, 100, EndRule::EotEnq0980,
+     true, 0, " ", false},
+    {"Jyusin0670", "c670", StartRule::FirstNonEmpty, false, "CRLF", false, true, 100, false, 0, EndRule::LastEtx,
+     false, 0, " -ASC-", false},
+}};
+
+// True when the record ends the message; `ack` tells whether it is acknowledged first.
+bool Ends(EndRule rule, const std::string& rec, bool& ack)
+{
+    ack = true;
+    switch (rule) {
+    case EndRule::FirstEot: ack = false; return !rec.empty() && rec[0] == kEot;
+    case EndRule::LoneEot:
+        if (rec == std::string(1, kEot)) {
+            ack = false;
+            return true;
+        }
+        return false;
+    case EndRule::LastEtx: return !rec.empty() && rec.back() == kEtx;
+    case EndRule::EotEnq0980:
+        if (!rec.empty() && rec[0] == kEot) return !(rec.size() > 1 && rec[1] == kEnq);
+        if (rec.size() >= 3 && rec[2] == kEot) return !(rec.size() > 3 && rec[3] == kEnq);
+        return !rec.empty() && rec.back() == kEot;
+    }
+    return false;
+}
+
+Outcome Run(const Exchange& x, receive::ReceiveCall& call)
+{
+    serial::Ec& ec = call.ec;
+    const auto& ctx = call.ctx;
+    const std::string folder =
+        x.routine == "Jyusin0980" ? std::string(x.folder) + "_" + ctx.slot : std::string(x.folder);
+    receive::BlockStore store(ctx, folder, folder);
+    ec.InBufferClear();
+    if (x.replyModeTwo) ec.ReplyMode = 2;
+    if (!x.answers) ec.ReplyMode = 0;
+    if (!x.slotDelimiterFirst) ec.Delimiter("CRLF");
+
+    auto ack = [&](int pauseMs) -> bool {
+        if (!x.answers) return true;
+        if (pauseMs > 0 && ec.WaitMs(pauseMs) == WaitResult::Stopped) return false;
+        return ec.ASCII("ACK") != WaitResult::Stopped;
+    };
+
+    // The record that opens the message.
+    std::string bytes;
+    bool firstTry = true;
+    for (;;) {
+        if (ec.waiter().StopRequested()) return Outcome::Stopped;
+        if ((x.pauseEveryTry || firstTry) && ec.WaitMs(1000) == WaitResult::Stopped) return Outcome::Stopped;
+        firstTry = false;
+        const WaitResult r = receive::SettledRecord(ec, -1, x.settleMs, bytes);
+        if (r != WaitResult::Ok) return receive::Ended(ec, r);
+        if (x.start == StartRule::FirstRecord) break;
+        if (bytes.empty()) {
+            if (x.start == StartRule::FirstNonEmpty) continue;
+            break;  // a lone delimiter opens the exchange without a block
+        }
+        if (x.start == StartRule::FirstNonEmpty || bytes[0] == kEnq) break;
+        if (x.start == StartRule::EnqLogged) {
+            const std::string text = "受信データENQ以外 -- " + receive::DecodeRecord(bytes) + " " + ctx.Code4() +
+                                     " 0000 : " + ctx.Now().LogText();
+            receive::LogPair(ctx, text, "QZ_Comm " + text);
+        }
+    }
+    if (!store.Recreate()) return Outcome::Stopped;
+    int block = 0;
+    if (!bytes.empty()) {
+        block = x.firstBlock;
+        store.Write(block, bytes);
+        store.Log(block, x.marker);
+        receive::KeepRecord(call.out, block, bytes);
+    }
+    if (x.routine == "Jyusin1200") ec.InBufferClear();
+    if (!ack(100)) return Outcome::Stopped;
+    if (!x.laterEveryRecord) ec.Delimiter(x.later);
+
+    bool ended = false;
+    bool ackEnd = false;
+    if (!bytes.empty() && x.end == EndRule::LastEtx) {
+        std::string rec = receive::DecodeRecord(bytes);
+        ended = Ends(x.end, rec, ackEnd);
+    }
+    while (!ended) {
+        if (x.laterEveryRecord) ec.Delimiter(x.later);
+        // An exchange that stops halfway is given up after the receive time-out, not waited on forever.
+        const WaitResult r = receive::SettledRecord(ec, receive::kReceiveTimeoutMs, x.settleMs, bytes);
+        if (r == WaitResult::Idle) {
+            receive::LogGaveUp(ctx);
+            return Outcome::Stopped;
+        }
+        if (r != WaitResult::Ok) return receive::Ended(ec, r);
+        if (!bytes.empty()) {
+            ++block;
+            store.Write(block, bytes);
+            store.Log(block, x.marker);
+            const std::string rec = receive::DecodeRecord(bytes);
+            receive::KeepRecord(call.out, block, bytes);
+            if (Ends(x.end, rec, ackEnd)) {
+                if (x.lastAck && !ack(x.laterAckPauseMs)) return Outcome::Stopped;
+                break;
+            }
+        }
+        if (!ack(x.laterAckPauseMs)) return Outcome::Stopped;
+    }
+    if (!store.Complete()) return Outcome::Stopped;
+    call.out.folder = store.Folder();
+    call.out.blockCount = block;
+    return Outcome::Complete;
+}
+
+// Code 0260: three text blocks, then one binary block ("H") or two ("B").
+Outcome Jyusin0260(receive::ReceiveCall& call)
+{
+    serial::Ec& ec = call.ec;
+    const auto& ctx = call.ctx;
+    receive::BlockStore store(ctx, "c801", "c801");
+    ec.InBufferClear();
+    ec.Delimiter("ETX");
+    std::string mark3;
+    std::string third;
+    for (int block = 1; block <= 3; ++block) {
+        std::string bytes;
+        for (;;) {
+            const WaitResult r = receive::SettledRecord(ec, block == 1 ? -1 : receive::kReceiveTimeoutMs, 200, bytes);
+            if (r == WaitResult::Idle) {
+                receive::LogGaveUp(ctx);
+                return Outcome::Stopped;
+            }
+            if (r != WaitResult::Ok) return receive::Ended(ec, r);
+            if (!bytes.empty()) break;
+        }
+        if (block == 1 && !store.Recreate()) return Outcome::Stopped;
+        store.Write(block, bytes);
+        store.LogRaw(" -ASC-");
+        receive::KeepRecord(call.out, block, bytes);
+        if (block == 3) third = receive::DecodeRecord(bytes);
+        ec.Delimiter("ETX");
+        if (ec.WaitMs(100) == WaitResult::Stopped) return Outcome::Stopped;
+    }
+    // Fields 2 to 5 of the third block all "0": a waveform follows in a second binary block.
+    std::vector<std::string> fields;
+    std::size_t start = 0;
+    for (;;) {
+        const auto pos = third.find(',', start);
+        fields.push_back(third.substr(start, pos == std::string::npos ? std::string::npos : pos - start));
+        if (pos == std::string::npos) break;
+        start = pos + 1;
+    }
+    const bool wave = fields.size() >= 5 && fields[1] == "0" && fields[2] == "0" && fields[3] == "0" && fields[4] == "0";
+    mark3 = wave ? "B" : "H";
+    int queue = 40960;
+    ec.InBuffer(queue);
+    const int last = wave ? 5 : 4;
+    for (int block = 4; block <= last; ++block) {
+        if (block == 5) {
+            queue = 81920;
+            ec.InBuffer(queue);
+            if (ec.WaitMs(100) == WaitResult::Stopped) return Outcome::Stopped;
+        }
+        const WaitResult r = receive::SettleWait(ec, receive::kReceiveTimeoutMs, 200);
+        if (r == WaitResult::Idle) {
+            receive::LogGaveUp(ctx);
+            return Outcome::Stopped;
+        }
+        if (r != WaitResult::Ok) return receive::Ended(ec, r);
+        store.Write(block, ec.Binary(), true);
+        store.LogRaw(" -BIN-");
+    }
+    if (!store.Complete()) return Outcome::Stopped;
+    call.out.folder = store.Folder();
+    call.out.blockCount = last;
+    call.out.dataTypeMark = mark3;  // "H" result / "B" waveform, for the parser of 0260
+    return Outcome::Complete;
+}
+
+} // namespace
+
+WindowReceiver FindWindowReceiver(std::string_view routine)
+{
+    if (routine == "Jyusin0260") return &Jyusin0260;
+    static constexpr std::array<std::pair<std::string_view, WindowReceiver>, 6> table{{
+        {"Jyusin1200", [](receive::ReceiveCall& c) { return Run(kExchanges[0], c); }},
+        {"Jyusin0700", [](receive::ReceiveCall& c) { return Run(kExchanges[1], c); }},
+        {"Jyusin1180", [](receive::ReceiveCall& c) { return Run(kExchanges[2], c); }},
+        {"Jyusin1190", [](receive::ReceiveCall& c) { return Run(kExchanges[3], c); }},
+        {"Jyusin0980", [](receive::ReceiveCall& c) { return Run(kExchanges[4], c); }},
+        {"Jyusin0670", [](receive::ReceiveCall& c) { return Run(kExchanges[5], c); }},
+    }};
+    for (const auto& [name, fn] : table)
+        if (name == routine) return fn;
+    return nullptr;
+}
+
+} // namespace qz::shell

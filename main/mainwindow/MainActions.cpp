@@ -12,6 +12,8 @@
 #include "main/foundation/Text.h"
 #include "main/mainwindow/CaptureManager.h"
 #include "main/mainwindow/DataFolder.h"
+#include "main/mainwindow/lists/ResultListModel.h"
+#include "main/mainwindow/lists/ResultPages.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -148,17 +150,7 @@ void MainWindow::patientSearch()
         sexMale_->setChecked(sex == "1");
         sexFemale_->setChecked(sex != "1");
     };
-    auto clearNames = [this] {
-        txtName_->clear();
-        txtNameKana_->clear();
-        sexMale_->setAutoExclusive(false);
-        sexFemale_->setAutoExclusive(false);
-        sexMale_->setChecked(false);
-        sexFemale_->setChecked(false);
-        sexMale_->setAutoExclusive(true);
-        sexFemale_->setAutoExclusive(true);
-        lblAnimal_->clear();
-    };
+    auto clearNames = [this] { clearPatientNames(); };
     try {
         if (!reception) {
             // The ID is compared as typed: a leading blank finds nobody.
@@ -238,24 +230,16 @@ void MainWindow::popupMenuSet()
     }
 }
 
-void MainWindow::showPopup(int page, const QPoint& pos)
-{
-    QTreeWidget* list = lists_[page];
-    // The row under the pointer becomes the current one (none over empty space).
-    list->setCurrentItem(list->itemAt(pos), 0, QItemSelectionModel::NoUpdate);
-    popup_->popup(list->viewport()->mapToGlobal(pos));
-}
-
 bool MainWindow::popupTarget(std::string& keyNo)
 {
-    int page = activePage();
-    if (page > 3 || (page == 3 && !searchDone_)) return false;
-    QTreeWidgetItem* item = lists_[page]->currentItem();
-    if (!item) {
+    // The summary page, and the search page before a search, have no target: nothing happens.
+    qz::lists::ResultListView* list = pages_->activeList();
+    if (!list) return false;
+    keyNo = list->currentKey();
+    if (keyNo.empty()) {
         prompt_->error(QStringLiteral("データが選択されていません。"));
         return false;
     }
-    keyNo = S(item->text(0));
     return true;
 }
 
@@ -315,15 +299,15 @@ void MainWindow::printBarcode()
         return;
     }
     // Only the selected row's own header: never an empty or a previous record's ID.
-    int page = activePage();
-    QTreeWidgetItem* item = page <= 3 && (page < 3 || searchDone_) ? lists_[page]->currentItem() : nullptr;
-    if (!item) {
+    qz::lists::ResultListView* list = pages_->activeList();
+    const std::string key = list ? list->currentKey() : std::string();
+    if (key.empty()) {
         prompt_->error(QStringLiteral("データが選択されていません。"));
         return;
     }
     qz::db::HeadBrief head;
     try {
-        head = qz::db::KensaHeadGet(db_, S(item->text(0)));
+        head = qz::db::KensaHeadGet(db_, key);
     } catch (const std::exception&) {
         return;
     }

@@ -15,6 +15,9 @@
 #include "main/mainwindow/ResultImport.h"
 #include "main/mainwindow/SettingsLoader.h"
 #include "main/mainwindow/StrayPrograms.h"
+#include "main/mainwindow/lists/ResultListModel.h"
+#include "main/mainwindow/lists/ResultPages.h"
+#include "main/mainwindow/lists/SummaryGrid.h"
 #include "main/send/DataSend.h"
 #include "main/send/core/SendEnvironment.h"
 #include "main/send/core/SendResult.h"
@@ -206,45 +209,14 @@ void MainWindow::buildUi()
     connect(btnClear, &QPushButton::clicked, this, &MainWindow::clearPatientPanel);
     root->addWidget(panel);
 
-    tabs_ = new QTabWidget(central);
-    const char* captions[] = {"本日検査", "前日検査", "1週間分", "測定情報検索", "検査集計"};
+    pages_ = new qz::lists::ResultPages(db_, settings_, central);
     for (int page = 0; page < 5; ++page) {
-        auto* w = new QWidget(tabs_);
-        auto* l = new QVBoxLayout(w);
-        if (page < 4) {
-            auto* list = new QTreeWidget(w);
-            list->setColumnCount(6);
-            list->setHeaderLabels({QStringLiteral("KEYNO"), QStringLiteral("検査日"), QStringLiteral("患者ID"),
-                                   QStringLiteral("氏名"), QStringLiteral("検査機器"), QStringLiteral("状態")});
-            list->setSelectionMode(QAbstractItemView::ExtendedSelection);
-            list->setRootIsDecorated(false);
-            list->setContextMenuPolicy(Qt::CustomContextMenu);
-            connect(list, &QWidget::customContextMenuRequested, this,
-                    [this, page](const QPoint& pos) { showPopup(page, pos); });
-            lists_[page] = list;
-            list->setObjectName(QStringLiteral("list%1").arg(page));
-            l->addWidget(list);
-        }
-        if (page == 3) {
-            auto* search = new QHBoxLayout;
-            dates_[0] = new QDateEdit(QDate::currentDate(), w);
-            dates_[1] = new QDateEdit(QDate::currentDate(), w);
-            comboSts_ = new QComboBox(w);
-            search->addWidget(dates_[0]);
-            search->addWidget(dates_[1]);
-            search->addWidget(comboSts_);
-            l->addLayout(search);
-        }
-        if (page == 4) {
-            dates_[2] = new QDateEdit(QDate::currentDate(), w);
-            l->addWidget(dates_[2]);
-            l->addStretch();
-        }
-        auto* buttons = new QHBoxLayout;
-        btnQzb_[page] = new QPushButton(QStringLiteral("QZ_Base"), w);
-        btnSend_[page] = new QPushButton(QStringLiteral("送 信"), w);
-        btnDelete_[page] = new QPushButton(QStringLiteral("削 除"), w);
-        btnPrint_[page] = new QPushButton(QStringLiteral("印 刷"), w);
+        QWidget* area = pages_->buttonArea(static_cast<qz::lists::ResultPages::Page>(page));
+        auto* buttons = qobject_cast<QHBoxLayout*>(area->layout());
+        btnQzb_[page] = new QPushButton(QStringLiteral("QZ_Base"), area);
+        btnSend_[page] = new QPushButton(QStringLiteral("送 信"), area);
+        btnDelete_[page] = new QPushButton(QStringLiteral("削 除"), area);
+        btnPrint_[page] = new QPushButton(QStringLiteral("印 刷"), area);
         btnQzb_[page]->setObjectName(QStringLiteral("btnQZB%1").arg(page));
         btnSend_[page]->setObjectName(QStringLiteral("btnSend%1").arg(page));
         btnDelete_[page]->setObjectName(QStringLiteral("btnDelete%1").arg(page));
@@ -255,24 +227,32 @@ void MainWindow::buildUi()
         buttons->addWidget(btnQzb_[page]);
         buttons->addWidget(btnSend_[page]);
         if (page < 4) {
-            btnSend2_[page] = new QPushButton(QStringLiteral("送信(個別)"), w);
+            btnSend2_[page] = new QPushButton(QStringLiteral("送信(個別)"), area);
             btnSend2_[page]->hide();
             connect(btnSend2_[page], &QPushButton::clicked, this, &MainWindow::sendIndividually);
             buttons->addWidget(btnSend2_[page]);
         }
         buttons->addWidget(btnDelete_[page]);
         buttons->addWidget(btnPrint_[page]);
-        buttons->addStretch();
-        l->addLayout(buttons);
-        tabs_->addTab(w, QString::fromUtf8(captions[page]));
     }
-    root->addWidget(tabs_, 1);
+    connect(pages_, &qz::lists::ResultPages::statusPanel, this, [this](int panel, const QString& text) {
+        (panel == 1 ? panel1_ : panel == 2 ? panel2_ : panel3_)->setText(text);
+    });
+    connect(pages_, &qz::lists::ResultPages::popupRequested, this,
+            [this](int, const QPoint& pos) { popup_->popup(pos); });
+    connect(pages_, &qz::lists::ResultPages::redisplayRequested, this, [this] {
+        tick();
+        refreshLists();
+    });
+    root->addWidget(pages_, 1);
     setCentralWidget(central);
 
     panel1_ = new QLabel(this);
     panel2_ = new QLabel(this);
+    panel3_ = new QLabel(this);
     statusBar()->addWidget(panel1_, 1);
     statusBar()->addWidget(panel2_, 1);
+    statusBar()->addWidget(panel3_, 1);
 
     buildMenus();
 }
@@ -301,7 +281,7 @@ bool MainWindow::slotConnected(int slot) const { return slot >= 1 && slot <= 10 
 QString MainWindow::slotCaption(int slot) const { return slotButtons_[slot]->text(); }
 QString MainWindow::statusText() const { return panel1_->text(); }
 bool MainWindow::timerActive() const { return timer_->isActive(); }
-int MainWindow::activePage() const { return tabs_->currentIndex(); }
+int MainWindow::activePage() const { return pages_->currentIndex(); }
 
 void MainWindow::setSlotIdle(int slot)
 {
@@ -312,8 +292,13 @@ void MainWindow::setSlotIdle(int slot)
 
 void MainWindow::clearPatientPanel()
 {
-    lblAnimal_->clear();
     txtKId_->clear();
+    clearPatientNames();
+}
+
+void MainWindow::clearPatientNames()
+{
+    lblAnimal_->clear();
     txtName_->clear();
     txtNameKana_->clear();
     sexMale_->setAutoExclusive(false);
@@ -482,12 +467,8 @@ bool MainWindow::runStartSequence(bool rerun)
     if ((user("Patient") == "1" || user("Patient2") == "1") && opt_.services.linkedPatientListRead)
         opt_.services.linkedPatientListRead();
 
-    searchDone_ = false;
-    comboSts_->clear();
-    for (const char* s : {"　", "検査待", "検査中", "検査済", "送信済", "送信エラー", "削除", "エラー"})
-        comboSts_->addItem(QString::fromUtf8(s));
-    comboSts_->setCurrentIndex(0);
-    for (QDateEdit* d : dates_) d->setDate(QDate::currentDate());
+    for (QDateEdit* d : {pages_->searchFrom(), pages_->searchTo(), pages_->summaryDate()})
+        if (d) d->setDate(QDate::currentDate());
 
     for (int n = 1; n <= 10; ++n) {
         // A program still running from before a re-run keeps its slot connected.
@@ -532,7 +513,7 @@ bool MainWindow::runStartSequence(bool rerun)
     panel1_->setText(QString::fromUtf8(panel));
     if (auto page = NumberOf(init)) {
         long p = *page - 1;
-        tabs_->setCurrentIndex(p < 0 || p > 4 ? 0 : static_cast<int>(p));
+        pages_->setCurrentIndex(p < 0 || p > 4 ? 0 : static_cast<int>(p));
     }
 
     if (loaded.firstStart) {
@@ -812,38 +793,34 @@ void MainWindow::tick()
 
 void MainWindow::refreshLists()
 {
-    if (!db_.isOpen()) return;
-    const QDate today = QDate::currentDate();
-    const QString from[3] = {today.toString("yyyyMMdd"), today.addDays(-1).toString("yyyyMMdd"),
-                             today.addDays(-7).toString("yyyyMMdd")};
-    const QString to[3] = {from[0], from[1], from[0]};
-    const bool hideDeleted = user("DeleteDisp") != "0";
-    for (int page = 0; page < 3; ++page) {
-        QTreeWidget* list = lists_[page];
-        list->clear();
-        try {
-            qz::sql::Statement st(db_, "SELECT KEYNO, KENSAYMD, KANJYAID, SHIMEI, KENSAKIKINAME, STATUS "
-                                       "FROM T_KENSAHEAD WHERE KENSAYMD BETWEEN ? AND ? "
-                                       "AND (? = 0 OR COALESCE(STATUS, '') <> '98') ORDER BY KEYNO DESC");
-            st.bindAll(S(from[page]), S(to[page]), hideDeleted ? 1 : 0);
-            while (st.step()) {
-                auto* item = new QTreeWidgetItem(list);
-                for (int c = 0; c < 6; ++c) item->setText(c, Q(st.text(c)));
-            }
-        } catch (const std::exception&) {
-        }
-    }
+    if (db_.isOpen()) pages_->refillAll();
 }
 
 std::vector<std::string> MainWindow::selectedKeys(int page) const
 {
     std::vector<std::string> keys;
-    if (page < 0 || page > 3) return keys;
-    if (page == 3 && !searchDone_) return keys;
-    QTreeWidget* list = lists_[page];
-    for (int i = 0; i < list->topLevelItemCount(); ++i)
-        if (list->topLevelItem(i)->isSelected()) keys.push_back(S(list->topLevelItem(i)->text(0)));
+    if (page == 4) {
+        for (const auto& r : pages_->grid()->selectedRecords())
+            if (!r.keyNo.empty()) keys.push_back(r.keyNo);
+        return keys;
+    }
+    if (page < 0 || page > 4) return keys;
+    // The search list counts only once a search has filled it.
+    if (page == 3 && !qz::IsNumeric(S(pages_->countText(qz::lists::ResultPages::Search)))) return keys;
+    qz::lists::ResultListView* list = pages_->list(static_cast<qz::lists::ResultPages::Page>(page));
+    std::vector<std::string> marked = list->selectedKeys();
+    // In list order, as the rows are shown.
+    for (int row = 0; row < list->rowCount(); ++row) {
+        std::string key = list->keyAt(row);
+        if (std::find(marked.begin(), marked.end(), key) != marked.end()) keys.push_back(key);
+    }
     return keys;
+}
+
+std::string MainWindow::selectedPatientOfGrid() const
+{
+    auto records = pages_->grid()->selectedRecords();
+    return records.empty() ? std::string() : records.front().kanjyaId;
 }
 
 // ---- list-page actions -----------------------------------------------------------------------
@@ -982,15 +959,23 @@ void MainWindow::printSelected()
 
 void MainWindow::openLinkedRecord()
 {
-    std::vector<std::string> keys = selectedKeys(activePage());
-    if (keys.empty()) {
-        prompt_->error(QStringLiteral("選択またはチェックされていません。"));
-        return;
-    }
     std::string patientId;
-    try {
-        patientId = qz::db::KensaHeadGet(db_, keys.front()).kanjyaId;
-    } catch (const std::exception&) {
+    if (activePage() == 4) {
+        patientId = selectedPatientOfGrid();
+        if (patientId.empty()) {
+            prompt_->error(QStringLiteral("選択またはチェックされていません。"));
+            return;
+        }
+    } else {
+        std::vector<std::string> keys = selectedKeys(activePage());
+        if (keys.empty()) {
+            prompt_->error(QStringLiteral("選択またはチェックされていません。"));
+            return;
+        }
+        try {
+            patientId = qz::db::KensaHeadGet(db_, keys.front()).kanjyaId;
+        } catch (const std::exception&) {
+        }
     }
     // The patient ID is one encoded query value: "&", "#" or "?" in it cannot change the request.
     QUrl url;

@@ -32,6 +32,7 @@ class QPoint;
 class QMenu;
 
 namespace qz::send { class SettingsView; struct SendTables; struct SendCounters; }
+namespace qz::lists { class ResultPages; }
 
 namespace qz::mainwindow {
 
@@ -94,7 +95,9 @@ private:
     void onCaptureEnded(int slot, qint64 pid);
     void killStrays(const char* logText);
     void clearPatientPanel();
+    void clearPatientNames();
     std::vector<std::string> selectedKeys(int page) const;
+    std::string selectedPatientOfGrid() const;
     int activePage() const;
     std::string slotValue(int slot, const char* key) const;
     std::string user(const char* key) const;
@@ -112,7 +115,6 @@ private:
     void patientSearch();
     void functionKeySweep();
     void popupMenuSet();
-    void showPopup(int page, const QPoint& pos);
     bool popupTarget(std::string& keyNo);
     void setExaminer(int index);
     void setSameDayCount(int index);
@@ -156,16 +158,13 @@ private:
     QCheckBox* chkToroku_ = nullptr;
     QLabel* lblId_ = nullptr;
     QPushButton* btnKenshin_ = nullptr;
-    QTabWidget* tabs_ = nullptr;
-    std::array<QTreeWidget*, 4> lists_{};
+    qz::lists::ResultPages* pages_ = nullptr;
     std::array<QPushButton*, 5> btnQzb_{}, btnSend_{}, btnDelete_{}, btnPrint_{};
     std::array<QPushButton*, 4> btnSend2_{};
-    QComboBox* comboSts_ = nullptr;
-    std::array<QDateEdit*, 3> dates_{};
     QLabel* panel1_ = nullptr;
     QLabel* panel2_ = nullptr;
+    QLabel* panel3_ = nullptr;
     QAction* menuNameCsv_ = nullptr;
-    bool searchDone_ = false;
     bool noConfirm_ = false;
     std::string kanjaSex_;
     QLabel* lblAnimal_ = nullptr;

@@ -5,6 +5,8 @@
 #include "main/foundation/Sqlite.h"
 #include "main/foundation/TextCodec.h"
 #include "main/mainwindow/StrayPrograms.h"
+#include "main/mainwindow/lists/ResultListModel.h"
+#include "main/mainwindow/lists/ResultPages.h"
 #include "tests/support/TempDataDir.h"
 
 #include <QCoreApplication>
@@ -15,7 +17,8 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTreeWidget>
+#include <QItemSelectionModel>
+#include <QTreeView>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -308,12 +311,16 @@ struct ActionFixture : WindowFixture {
     void Select(const std::vector<std::string>& keys)
     {
         w->refreshLists();
-        auto* list = w->findChild<QTreeWidget*>("list0");
-        ASSERT_TRUE(list);
-        for (int i = 0; i < list->topLevelItemCount(); ++i) {
-            auto* item = list->topLevelItem(i);
-            item->setSelected(std::find(keys.begin(), keys.end(), item->text(0).toStdString()) != keys.end());
-        }
+        auto* pages = w->findChild<qz::lists::ResultPages*>();
+        ASSERT_TRUE(pages);
+        pages->setCurrentIndex(0);
+        qz::lists::ResultListView* list = pages->list(qz::lists::ResultPages::Today);
+        QItemSelectionModel* sel = list->view()->selectionModel();
+        sel->clearSelection();
+        for (int row = 0; row < list->rowCount(); ++row)
+            if (std::find(keys.begin(), keys.end(), list->keyAt(row)) != keys.end())
+                sel->select(list->view()->model()->index(row, 0),
+                            QItemSelectionModel::Select | QItemSelectionModel::Rows);
     }
     template <typename T>
     T* Child(const char* name) { return w->findChild<T*>(name); }

@@ -114,17 +114,27 @@ TEST(OstrelProgram, HiddenRunReceivesFromAPseudoTerminalAndEndsOnSigterm)
     EXPECT_NE(text.find("プログラム終了 -- 0490"), std::string::npos) << text;
 }
 
-TEST(OstrelProgram, UnsupportedCodeEndsAbnormally)
+TEST(OstrelProgram, StartFailuresEndAbnormally)
 {
-    qz::test::TempDataDir dir;
-    const fs::path data = dir.dataFolder();
-    fs::create_directories(data);
-    const pid_t pid = Spawn({(qz::test::BinDir() / "Ostrel").string(), "0855", "0", "1", data.string(), "", "0", ""});
-    ASSERT_GT(pid, 0);
-    EXPECT_EQ(WaitExit(pid), 1);
-    const std::string text = ReadText(data / "OstrelAPP0855.log");
-    EXPECT_NE(text.find("システムエラー：未対応機器 -- 0855--:"), std::string::npos) << text;
-    EXPECT_NE(text.find("プログラム異常終了 -- 0855"), std::string::npos) << text;
+    struct Case {
+        const char* code;
+        const char* expected;
+    };
+    // An unsupported code; a slot whose port does not exist (ComWait off).
+    const Case cases[] = {{"0855", "システムエラー：未対応機器 -- 0855--:"},
+                          {"0490", "既に使用されているか存在しないポートです。別ポートを使用して下さい"}};
+    for (const auto& c : cases) {
+        qz::test::TempDataDir dir;
+        const fs::path data = dir.dataFolder();
+        fs::create_directories(data);
+        qz::WriteFileAtomic(data / "QZ_Varnet.ini", "[MC1]\r\nPort=/dev/qz-no-such-port\r\nBaudRate=9600\r\n");
+        const pid_t pid = Spawn({(qz::test::BinDir() / "Ostrel").string(), c.code, "0", "1", data.string(), "", "0", ""});
+        ASSERT_GT(pid, 0);
+        EXPECT_EQ(WaitExit(pid), 1) << c.code;
+        const std::string text = ReadText(data / (std::string("OstrelAPP") + c.code + ".log"));
+        EXPECT_NE(text.find(c.expected), std::string::npos) << text;
+        EXPECT_NE(text.find(std::string("プログラム異常終了 -- ") + c.code), std::string::npos) << text;
+    }
 }
 
 } // namespace

@@ -22,6 +22,8 @@
 //   pause <ms>                 wait (an instrument's own gap, e.g. to end a quiet-line message)
 //   closed [ms]                wait until the receiver has closed the device (default 10000 ms), so
 //                              that no byte is lost to the hang-up of an early exit
+//   go                         wait for a line on standard input: the test says when the receiver
+//                              is listening, so the first bytes are not lost to its start-up purge
 //
 // <bytes>: literal text with control names in angle brackets (<NUL> <SOH> <STX> <ETX> <EOT> <ENQ>
 // <ACK> <LF> <CR> <DLE> <NAK> <ETB> <GS>) and \xHH for any byte. Bytes read while an `expect` or `ask`
@@ -241,6 +243,10 @@ int main(int argc, char** argv)
             }
             if (!ok)
                 Fail(2, "not answered: " + where());
+        } else if (cmd == "go") {
+            std::string ignored;
+            if (!std::getline(std::cin, ignored))
+                Fail(2, "no go on standard input");
         } else if (cmd == "pause") {
             std::this_thread::sleep_for(std::chrono::milliseconds(std::stoi(rest)));
         } else {

@@ -8,16 +8,48 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 namespace qz::receive {
 namespace {
 
+// The poll waiter, telling once when the routine first waits for bytes: it has made its start-up
+// purge and is listening.
+class ListeningWaiter final : public serial::Waiter {
+public:
+    explicit ListeningWaiter(serial::StopEvent& stop) : inner_(stop) {}
+    std::int64_t NowMs() override { return inner_.NowMs(); }
+    bool StopRequested() const override { return inner_.StopRequested(); }
+    serial::WaitResult Wait(serial::Port* port, Want want, std::int64_t deadlineMs) override
+    {
+        if (want == Want::Read) {
+            std::lock_guard lock(mutex_);
+            listening_ = true;
+            changed_.notify_all();
+        }
+        return inner_.Wait(port, want, deadlineMs);
+    }
+    // Generous bound against a hang; false when the routine never listened.
+    bool WaitListening()
+    {
+        std::unique_lock lock(mutex_);
+        return changed_.wait_for(lock, std::chrono::seconds(30), [this] { return listening_; });
+    }
+
+private:
+    serial::PollWaiter inner_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool listening_ = false;
+};
+
 struct ReceiveE2e : ::testing::Test {
     qz::test::TempDataDir tmp;
     serial::StopEvent stop;
-    serial::PollWaiter waiter{stop};
+    ListeningWaiter waiter{stop};
     serial::TermiosPortOpener opener;
     serial::test::RecordingEcHost host;
     serial::Ec ec{host, opener, waiter};
@@ -43,19 +75,23 @@ struct ReceiveE2e : ::testing::Test {
         ec.Setting("9600,N,8,1");
         ec.Delimiter(delimiter);
         ec.TimeOut(100);
-        std::atomic<int> simExit{-2};
-        // A simulator that gives up (an answer did not come) stops the routine instead of leaving it
-        // waiting for ever.
-        std::thread watch([&] {
-            simExit = sim.Finish();
-            if (simExit != 0)
-                stop.Set();
-        });
+        int simExit = -2;
         ReceiveCall call{ec, ctx};
-        const Outcome outcome = FindReceiveRoutine(code)->run(call);
-        ec.COMnClose(1);
-        watch.join();
-        EXPECT_EQ(simExit.load(), 0) << "the simulated instrument did not get its answers";
+        Outcome outcome = Outcome::Stopped;
+        // The routine closes the port when it is done; a script's "closed" waits for that.
+        std::thread routine([&] {
+            outcome = FindReceiveRoutine(code)->run(call);
+            ec.COMnClose(1);
+        });
+        if (waiter.WaitListening())
+            sim.Go();
+        simExit = sim.Finish();
+        // A simulator that gave up (an answer did not come) stops the routine instead of leaving it
+        // waiting for ever.
+        if (simExit != 0)
+            stop.Set();
+        routine.join();
+        EXPECT_EQ(simExit, 0) << "the simulated instrument did not get its answers";
         got = call.out;
         return outcome;
     }
@@ -65,6 +101,7 @@ TEST_F(ReceiveE2e, AstmMessageWithARepeatedFrame)
 {
     const Outcome o = Run("1610", "CRLF",
                           "open\n"
+                          "go\n"
                           "ask <ENQ> | <ACK>\n"
                           "frame 1 H|\\^&|||SIM\n"
                           "expect <ACK>\n"
@@ -84,6 +121,7 @@ TEST_F(ReceiveE2e, EnqStartedFrames)
 {
     const Outcome o = Run("0860", "ETX",
                           "open\n"
+                          "go\n"
                           "ask <ENQ> | <ACK>\n"
                           "send <STX>1 DATA<ETX>\n"
                           "expect <ACK>\n"
@@ -98,6 +136,7 @@ TEST_F(ReceiveE2e, EtxFramesPurgedAfterTheFirstRecord)
 {
     const Outcome o = Run("1240", "ETX",
                           "open\n"
+                          "go\n"
                           "ask <STX>1H|<ETX>A5<CR><LF> | <ACK>\n"
                           "send <STX>2L|<ETX>B6<CR><LF>\n"
                           "expect <ACK>\n"
@@ -116,6 +155,7 @@ TEST_F(ReceiveE2e, QuietLineEndsWhenTheInstrumentFallsSilent)
     // Code 2430 answers once, when the line has stayed quiet for 1.2 s after the last block.
     const Outcome o = Run("2430", "CRLF",
                           "open\n"
+                          "go\n"
                           "ask A<CR><LF>B<CR><LF> | <ACK> 6000\n"
                           "closed\n");
     ASSERT_EQ(o, Outcome::Complete);

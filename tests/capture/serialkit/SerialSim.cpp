@@ -3,6 +3,7 @@
 #include "main/foundation/AtomicFile.h"
 
 #include <cerrno>
+#include <fcntl.h>
 #include <chrono>
 #include <csignal>
 #include <poll.h>
@@ -26,20 +27,22 @@ SerialSim::SerialSim(const std::filesystem::path& binDir, const std::string& scr
     if (!qz::WriteFileAtomic(scriptPath_, script))
         throw std::runtime_error("cannot write the script");
 
-    int pipeFds[2];
-    if (::pipe(pipeFds) != 0)
+    int pipeFds[2], inFds[2];
+    if (::pipe2(pipeFds, O_CLOEXEC) != 0 || ::pipe2(inFds, O_CLOEXEC) != 0)
         throw std::runtime_error("pipe failed");
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
+    posix_spawn_file_actions_adddup2(&actions, inFds[0], STDIN_FILENO);
     const std::string program = (binDir / "QzSerialSim").string();
     const std::string scriptArg = scriptPath_.string();
     char* argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>(scriptArg.c_str()), nullptr};
     const int rc = ::posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv, environ);
     posix_spawn_file_actions_destroy(&actions);
     ::close(pipeFds[1]);
+    ::close(inFds[0]);
     out_ = pipeFds[0];
+    in_ = inFds[1];
     if (rc != 0)
         throw std::runtime_error("cannot start " + program);
 
@@ -57,6 +60,11 @@ SerialSim::SerialSim(const std::filesystem::path& binDir, const std::string& scr
         device_.push_back(c);
     }
     device_.pop_back();
+}
+
+void SerialSim::Go()
+{
+    [[maybe_unused]] const auto n = ::write(in_, "go\n", 3);
 }
 
 int SerialSim::Finish(int timeoutMs)
@@ -91,6 +99,8 @@ SerialSim::~SerialSim()
     }
     if (out_ >= 0)
         ::close(out_);
+    if (in_ >= 0)
+        ::close(in_);
     std::error_code ec;
     std::filesystem::remove(scriptPath_, ec);
 }

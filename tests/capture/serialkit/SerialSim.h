@@ -19,6 +19,8 @@ public:
     SerialSim& operator=(const SerialSim&) = delete;
 
     const std::string& Device() const { return device_; }
+    // Lets a script waiting at "go" go on.
+    void Go();
     // Waits for the simulator to end (a generous bound against a hang) and returns its exit code;
     // -1 when it had to be killed. May be called from another thread than the one that made it.
     int Finish(int timeoutMs = 60000);
@@ -28,6 +30,7 @@ private:
     std::string device_;
     int pid_ = -1;
     int out_ = -1;
+    int in_ = -1;
     int status_ = -1;
     bool ended_ = false;
 };

@@ -119,6 +119,7 @@ bool SameDayModel::Redisplay(const std::vector<DayTick>& shown)
 
 void SameDayModel::Show(const std::vector<Listed>& rows, const std::vector<ItemRow>& items, std::size_t counted)
 {
+    ++fills_;
     days_.clear();
     std::string shownDate;
     for (const Listed& row : rows) {

@@ -74,6 +74,9 @@ public:
     const DetailSettings& settings() const { return settings_; }
     // An update or a delete changed data: the main window refreshes its lists.
     bool dataEdited() const { return dataEdited_; }
+    // Counts the fills of the lists, so that the window redraws them (and resets the operator's
+    // ticks) only when they were filled again.
+    std::size_t fillCount() const { return fills_; }
 
 private:
     struct Listed {
@@ -102,6 +105,7 @@ private:
     PatientBox patient_;
     std::vector<Examiner> glucose_;
     bool dataEdited_ = false;
+    std::size_t fills_ = 0;
 };
 
 } // namespace qz::detail

@@ -1,0 +1,356 @@
+#include "main/detail/FormDataEdit2.h"
+
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QTreeWidget>
+
+namespace qz::detail {
+
+using twips::Place;
+
+namespace {
+
+QString Q(const std::string& s) { return QString::fromStdString(s); }
+QRect T(int left, int top, int width, int height) { return twips::Rect(left, top, width, height); }
+std::string S(const QString& s) { return s.toStdString(); }
+
+class EnterFilter : public QObject {
+public:
+    EnterFilter(QObject* parent, std::function<void()> onEnter) : QObject(parent), onEnter_(std::move(onEnter)) {}
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::KeyPress) {
+            auto* k = static_cast<QKeyEvent*>(e);
+            if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) onEnter_();
+        }
+        return false;
+    }
+private:
+    std::function<void()> onEnter_;
+};
+
+// A report list with a tick box in front of each row, sorted by a header click.
+QTreeWidget* TickList(QWidget* parent, QRect r, const std::vector<std::pair<const char*, int>>& columns)
+{
+    auto* list = Place<QTreeWidget>(parent, r);
+    list->setRootIsDecorated(false);
+    list->setSortingEnabled(true);
+    list->sortByColumn(-1, Qt::AscendingOrder);
+    QStringList headers;
+    for (const auto& c : columns) headers << QString::fromUtf8(c.first);
+    list->setHeaderLabels(headers);
+    for (int i = 0; i < static_cast<int>(columns.size()); ++i) list->setColumnWidth(i, columns[static_cast<size_t>(i)].second / 15);
+    return list;
+}
+
+std::vector<QTreeWidgetItem*> Rows(const QTreeWidget* list)
+{
+    std::vector<QTreeWidgetItem*> rows;
+    for (int i = 0; i < list->topLevelItemCount(); ++i) rows.push_back(list->topLevelItem(i));
+    return rows;
+}
+
+} // namespace
+
+namespace twips {
+
+QRect Rect(int left, int top, int width, int height) { return QRect(left / 15, top / 15, width / 15, height / 15); }
+
+QLabel* Caption(QWidget* parent, const char* text, QRect r)
+{
+    auto* l = Place<QLabel>(parent, r);
+    l->setText(QString::fromUtf8(text));
+    return l;
+}
+
+QPushButton* Button(QWidget* parent, const char* text, QRect r)
+{
+    auto* b = Place<QPushButton>(parent, r);
+    b->setText(QString::fromUtf8(text));
+    return b;
+}
+
+void SetSex(QRadioButton* male, QRadioButton* female, int sex)
+{
+    // Option buttons in one group cannot all be unset while exclusive.
+    male->setAutoExclusive(false);
+    female->setAutoExclusive(false);
+    male->setChecked(sex == 1);
+    female->setChecked(sex == 2);
+    male->setAutoExclusive(true);
+    female->setAutoExclusive(true);
+}
+
+void OnEnter(QWidget* box, std::function<void()> onEnter) { box->installEventFilter(new EnterFilter(box, std::move(onEnter))); }
+
+void PlaceWindow(QWidget* window, const DetailSettings& s)
+{
+    if (s.dispPos) {
+        window->move(s.dispX, s.dispY);
+    } else if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        QRect g = screen->availableGeometry();
+        window->move(g.x() + (g.width() - window->width()) / 2, g.y() + (g.height() - window->height()) / 2);
+    }
+}
+
+QMenu* Frame(QDialog* window, const char* title, int& menuHeight)
+{
+    window->setWindowTitle(QString::fromUtf8(title));
+    window->setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowCloseButtonHint |
+                           Qt::WindowTitleHint);
+    window->setStyleSheet("QDialog { background: white; }");
+    auto* menuBar = new QMenuBar(window);
+    QMenu* file = menuBar->addMenu(QString::fromUtf8("ファイル(&F)"));
+    menuHeight = menuBar->sizeHint().height();
+    menuBar->setGeometry(0, 0, 11895 / 15, menuHeight);
+    return file;
+}
+
+PatientFields AddPatientFields(QGroupBox* box)
+{
+    PatientFields f;
+    Caption(box, "患者ID", Rect(240, 680, 855, 255));
+    f.id = Place<QLineEdit>(box, Rect(1200, 600, 1995, 330));
+    f.id->setMaxLength(13);
+    Caption(box, "氏　名", Rect(240, 1050, 855, 255));
+    f.name = Place<QLineEdit>(box, Rect(1200, 960, 3675, 330));
+    Caption(box, "氏名カナ", Rect(240, 1400, 855, 255));
+    f.kana = Place<QLineEdit>(box, Rect(1200, 1320, 3675, 330));
+    Caption(box, "性　別", Rect(240, 1800, 855, 255));
+    auto* bevel = Place<QFrame>(box, Rect(1200, 1680, 1815, 495));
+    bevel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    f.male = Place<QRadioButton>(box, Rect(1320, 1800, 615, 255));
+    f.male->setText(QString::fromUtf8("男"));
+    f.female = Place<QRadioButton>(box, Rect(2160, 1800, 495, 255));
+    f.female->setText(QString::fromUtf8("女"));
+    f.animal = Place<QLabel>(box, Rect(3120, 1750, 1215, 330));
+    return f;
+}
+
+void ShowPatient(const PatientFields& f, const PatientBox& p)
+{
+    f.id->setText(QString::fromStdString(p.id));
+    f.name->setText(QString::fromStdString(p.name));
+    f.kana->setText(QString::fromStdString(p.kana));
+    SetSex(f.male, f.female, p.sex);
+    f.animal->setText(QString::fromStdString(p.animal));
+}
+
+int GlucoseMenu(QWidget* parent, QTreeWidget* list, const QPoint& pos, const std::vector<Examiner>& categories,
+                QTreeWidgetItem*& row)
+{
+    row = list->itemAt(pos);
+    list->setCurrentItem(row);
+    QMenu menu(parent);
+    int entry = 1;
+    for (const auto& cat : categories) menu.addAction(QString::fromStdString(cat.name))->setData(entry++);
+    menu.addSeparator();
+    menu.addAction(QString::fromUtf8("初期状態に戻す"))->setData(12);
+    QAction* chosen = menu.exec(list->viewport()->mapToGlobal(pos));
+    return chosen ? chosen->data().toInt() : 0;
+}
+
+} // namespace twips
+
+using twips::Button;
+using twips::Caption;
+
+FormDataEdit2::FormDataEdit2(qz::sql::Database& db, DetailSettings settings, const std::string& kanjyaId,
+                             const std::string& ymd, Prompter* prompter, ItemSendFn send, PageOpenFn page,
+                             QWidget* parent)
+    : QDialog(parent)
+{
+    if (!prompter) {
+        ownPrompter_ = std::make_unique<DialogPrompter>(this);
+        prompter = ownPrompter_.get();
+    }
+    model_ = std::make_unique<SameDayModel>(db, std::move(settings), *prompter, std::move(send), std::move(page));
+
+    int menuHeight = 0;
+    QMenu* file = twips::Frame(this, "検査情報（同一日の検査表示）", menuHeight);
+    connect(file->addAction(QString::fromUtf8("更新(&U)")), &QAction::triggered, this, &FormDataEdit2::update);
+    connect(file->addAction(QString::fromUtf8("削除(&D)")), &QAction::triggered, this, &FormDataEdit2::remove);
+    file->addSeparator();
+    connect(file->addAction(QString::fromUtf8("終了(&X)")), &QAction::triggered, this, &QDialog::reject);
+
+    auto* body = new QWidget(this);
+    body->setGeometry(0, menuHeight, 11790 / 15, 8745 / 15);
+    const int dx = -240 / 15;   // the background picture starts left of the client area
+
+    auto* patientBox = new QGroupBox(QString::fromUtf8("患者情報入力"), body);
+    patientBox->setGeometry(T(360, 240, 6015, 2655).translated(dx, 0));
+    patient_ = twips::AddPatientFields(patientBox);
+    twips::OnEnter(patient_.id, [this] { lookup(); });
+    connect(Button(patientBox, "患者検索", T(3240, 600, 975, 330)), &QPushButton::clicked, this, &FormDataEdit2::lookup);
+    connect(Button(patientBox, "更　新", T(3360, 1800, 1215, 375)), &QPushButton::clicked, this, &FormDataEdit2::update);
+    qzb_ = Button(patientBox, "QZ_Base", T(4680, 1800, 1215, 375));
+    connect(qzb_, &QPushButton::clicked, this, &FormDataEdit2::openLinkedPage);
+    barcode_ = Caption(patientBox, "バーコード", T(240, 2280, 3375, 290));
+    barcode_->hide();
+
+    dayBox_ = new QGroupBox(QString::fromUtf8("検査日"), body);
+    dayBox_->setGeometry(T(6600, 240, 5295, 2655).translated(dx, 0));
+    connect(Button(dayBox_, "再表示", T(4200, 50, 975, 280)), &QPushButton::clicked, this, &FormDataEdit2::redisplay);
+    days_ = TickList(dayBox_, T(0, 360, 5295, 2295), {{"検査番号", 1600}, {"検査機器", 3695}});
+
+    auto* itemBox = new QGroupBox(QString::fromUtf8("詳細データ"), body);
+    itemBox->setGeometry(T(360, 3120, 11535, 5535).translated(dx, 0));
+    connect(Button(itemBox, "< 前", T(120, 480, 1095, 300)), &QPushButton::clicked, this, &FormDataEdit2::back);
+    connect(Button(itemBox, "次 >", T(1320, 480, 1095, 300)), &QPushButton::clicked, this, &FormDataEdit2::next);
+    connect(Button(itemBox, "送　信", T(10200, 420, 1215, 350)), &QPushButton::clicked, this, &FormDataEdit2::send);
+    items_ = TickList(itemBox, T(0, 840, 11535, 4695),
+                      {{" ", 2500}, {"検査名", 2000}, {"　", 600}, {"基準値", 1000}, {"基準値", 1000},
+                       {"検査値", 1800}, {"単位", 1300}, {"フラグ", 1500}});
+    items_->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(items_, &QTreeWidget::customContextMenuRequested, this, &FormDataEdit2::ShowGlucoseMenu);
+
+    setFixedSize(11790 / 15, menuHeight + 8745 / 15);
+    qzb_->setVisible(model_->settings().qzBaseButton);
+    model_->Open(kanjyaId, ymd);
+    Refresh();
+    twips::PlaceWindow(this, model_->settings());
+    patient_.id->setFocus();
+}
+
+FormDataEdit2::~FormDataEdit2() = default;
+
+void FormDataEdit2::Refresh()
+{
+    const SameDayModel& m = *model_;
+    ShowBarcode();
+    if (shownFill_ == m.fillCount()) return;   // nothing listed anew: the operator's ticks stay
+    shownFill_ = m.fillCount();
+
+    twips::ShowPatient(patient_, m.patient());
+    dayBox_->setTitle(Q(m.caption()));
+
+    days_->setUpdatesEnabled(false);
+    days_->clear();
+    for (const DayRow& d : m.days()) {
+        auto* row = new QTreeWidgetItem(days_, QStringList{Q(d.keyNo), Q(d.kiki)});
+        row->setCheckState(0, d.ticked ? Qt::Checked : Qt::Unchecked);
+    }
+    days_->setUpdatesEnabled(true);
+
+    items_->setUpdatesEnabled(false);
+    items_->clear();
+    for (const ItemRow& r : m.items()) {
+        auto* row = new QTreeWidgetItem(items_, QStringList{Q(ItemRowText(r.keyNo, r.code)), Q(r.name), Q(r.flag),
+                                                            Q(r.from), Q(r.to), Q(r.value), Q(r.unit), Q(r.comment)});
+        row->setCheckState(0, Qt::Unchecked);
+        row->setData(0, Qt::UserRole, Q(r.renban));
+    }
+    items_->clearSelection();
+    items_->setUpdatesEnabled(true);
+}
+
+void FormDataEdit2::ShowBarcode()
+{
+    const auto& code = model_->barcode();
+    barcode_->setVisible(code.has_value());
+    if (code) barcode_->setText(Q(*code));
+}
+
+std::vector<std::string> FormDataEdit2::TickedDays() const
+{
+    std::vector<std::string> keys;
+    for (QTreeWidgetItem* row : Rows(days_))
+        if (row->checkState(0) == Qt::Checked) keys.push_back(S(row->text(0)));
+    return keys;
+}
+
+void FormDataEdit2::redisplay()
+{
+    std::vector<DayTick> shown;
+    for (QTreeWidgetItem* row : Rows(days_)) shown.push_back({S(row->text(0)), row->checkState(0) == Qt::Checked});
+    model_->Redisplay(shown);
+    Refresh();
+}
+
+void FormDataEdit2::update()
+{
+    PatientInput in{S(patient_.id->text()), S(patient_.name->text()), S(patient_.kana->text()),
+                    patient_.male->isChecked() ? 1 : patient_.female->isChecked() ? 2 : 0};
+    if (model_->Update(in, TickedDays())) {
+        accept();
+    } else if (TrimText(in.kanjyaId).empty()) {
+        patient_.id->selectAll();
+        patient_.id->setFocus();
+    }
+}
+
+void FormDataEdit2::remove()
+{
+    if (model_->Delete(TickedDays())) accept();
+}
+
+void FormDataEdit2::send()
+{
+    std::vector<std::string> ticked;
+    for (QTreeWidgetItem* row : Rows(items_))
+        if (row->checkState(0) == Qt::Checked) ticked.push_back(S(row->text(0)));
+    model_->Send(ticked);
+    // Sent or not, the item ticks are cleared; the record ticks stay.
+    for (QTreeWidgetItem* row : Rows(items_)) row->setCheckState(0, Qt::Unchecked);
+}
+
+void FormDataEdit2::lookup()
+{
+    if (auto box = model_->Lookup(S(patient_.id->text()))) {
+        patient_.name->setText(Q(box->name));
+        patient_.kana->setText(Q(box->kana));
+        twips::SetSex(patient_.male, patient_.female, box->sex);
+    } else {
+        patient_.id->selectAll();
+        patient_.id->setFocus();
+    }
+}
+
+void FormDataEdit2::back()
+{
+    model_->Back();
+    Refresh();
+    patient_.id->setFocus();
+}
+
+void FormDataEdit2::next()
+{
+    model_->Next();
+    Refresh();
+    patient_.id->setFocus();
+}
+
+void FormDataEdit2::openLinkedPage() { model_->OpenLinkedPage(S(patient_.id->text())); }
+
+void FormDataEdit2::tickDay(int row, bool ticked)
+{
+    if (QTreeWidgetItem* item = days_->topLevelItem(row)) item->setCheckState(0, ticked ? Qt::Checked : Qt::Unchecked);
+}
+
+void FormDataEdit2::tickItem(int row, bool ticked)
+{
+    if (QTreeWidgetItem* item = items_->topLevelItem(row)) item->setCheckState(0, ticked ? Qt::Checked : Qt::Unchecked);
+}
+
+void FormDataEdit2::ShowGlucoseMenu(const QPoint& pos)
+{
+    if (!model_->settings().kensaGlu) return;
+    QTreeWidgetItem* row = nullptr;
+    int entry = twips::GlucoseMenu(this, items_, pos, model_->glucoseCategories(), row);
+    if (entry == 0) return;
+    std::string text = row ? S(row->text(0)) : std::string();
+    std::string renban = row ? S(row->data(0, Qt::UserRole).toString()) : std::string();
+    model_->GlucoseEntry(entry, text, renban);
+    Refresh();
+}
+
+} // namespace qz::detail

@@ -1,0 +1,84 @@
+#include "main/detail/FormDataEdit2.h"
+#include "tests/main/detail/DetailFixture.h"
+
+#include <QGroupBox>
+#include <QImage>
+#include <QLabel>
+#include <QTreeWidget>
+#include <cstdlib>
+#include <gtest/gtest.h>
+
+namespace qz::detail {
+namespace {
+
+QGroupBox* BoxTitled(QWidget& form, const char* prefix)
+{
+    for (QGroupBox* b : form.findChildren<QGroupBox*>())
+        if (b->title().startsWith(QString::fromUtf8(prefix))) return b;
+    return nullptr;
+}
+
+TEST(FormDataEdit2, ListsTheDayRedisplaysByTicksAndSendsPerRecord)
+{
+    test::DetailDb data;
+    data.AddHead({"00000001", "P1", "20261215", "093000", "0490", "XT-1800", "20", {{"KOMOKU09", "B77"}}});
+    data.AddHead({"00000002", "P1", "20261215", "141500", "2360", "DCA", "30", {}});
+    data.AddHead({"00000003", "P1", "20261201", "080000", "0490", "XT-1800", "20", {}});
+    data.AddPatient("P1", "山田太郎", "1", "19700101");
+    data.AddItem("00000001", "0001", "0490001", "WBC", "6.2");
+    data.AddItem("00000001", "0002", "0490002", "RBC", "4.50");
+    data.AddItem("00000002", "0001", "2360001", "HbA1c", "5.8");
+    test::FakePrompter prompter;
+    std::vector<std::pair<std::string, std::vector<std::string>>> calls;
+    FormDataEdit2 form(data.db(), DetailSettings{}, "P1", "20261215", &prompter,
+                       [&](const std::string& key, const std::vector<std::string>& codes) {
+                           calls.push_back({key, codes});
+                           return 0;
+                       });
+    QGroupBox* dayBox = BoxTitled(form, "検査日");
+    ASSERT_NE(dayBox, nullptr);
+    EXPECT_EQ(dayBox->title().toStdString(), "検査日：2026/12/15  ( 2 件)");
+    auto lists = form.findChildren<QTreeWidget*>();
+    ASSERT_EQ(lists.size(), 2);
+    QTreeWidget* days = lists[0]->columnCount() == 2 ? lists[0] : lists[1];
+    QTreeWidget* items = days == lists[0] ? lists[1] : lists[0];
+    ASSERT_EQ(days->topLevelItemCount(), 2);
+    EXPECT_EQ(days->topLevelItem(1)->text(1).toStdString(), "(2360) DCA");
+    ASSERT_EQ(items->topLevelItemCount(), 3);
+    EXPECT_EQ(items->topLevelItem(2)->text(0).toStdString(), "00000002-2360001");
+    bool sawBarcode = false;
+    for (QLabel* l : form.findChildren<QLabel*>())
+        if (l->text() == QString::fromUtf8("ﾊﾞｰｺｰﾄNo:B77") && !l->isHidden()) sawBarcode = true;
+    EXPECT_TRUE(sawBarcode);
+
+    QImage image(form.size(), QImage::Format_ARGB32);
+    form.render(&image);
+    EXPECT_FALSE(image.isNull());
+    if (const char* dir = std::getenv("QZ_SNAPSHOT_DIR")) image.save(QString(dir) + "/FormDataEdit2.png");
+
+    form.tickDay(1, false);
+    form.redisplay();
+    EXPECT_EQ(days->topLevelItemCount(), 2);
+    EXPECT_EQ(days->topLevelItem(1)->checkState(0), Qt::Unchecked);
+    EXPECT_EQ(items->topLevelItemCount(), 2);
+    EXPECT_EQ(dayBox->title().toStdString(), "検査日：2026/12/15  ( 1 件)");
+
+    form.tickItem(0, true);
+    form.tickItem(1, true);
+    form.send();
+    const decltype(calls) expected = {{"00000001", {"0490001", "0490002"}}};
+    EXPECT_EQ(calls, expected);
+    EXPECT_EQ(items->topLevelItem(0)->checkState(0), Qt::Unchecked);
+
+    // A day move that finds nothing leaves the lists and the operator's ticks as they were.
+    form.next();
+    EXPECT_EQ(prompter.last(), "次のデータがありません。");
+    EXPECT_EQ(days->topLevelItem(1)->checkState(0), Qt::Unchecked);
+    form.back();
+    ASSERT_EQ(days->topLevelItemCount(), 1);
+    EXPECT_EQ(days->topLevelItem(0)->text(0).toStdString(), "00000003");
+    EXPECT_EQ(dayBox->title().toStdString(), "検査日：2026/12/01  ( 1 件)");
+}
+
+} // namespace
+} // namespace qz::detail

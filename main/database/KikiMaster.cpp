@@ -50,7 +50,7 @@ std::string SeedValue(const SeedColumn& c, std::string_view field)
 int KikiMasterInit(Database& db)
 {
     int added = 0;
-    qz::sql::Transaction tx(db);
+    detail::WriteScope scope(db);
     Statement exists(db, "SELECT 1 FROM T_KENSAINIT WHERE KENSAKIKICD = ?1");
     std::string insertSql = "INSERT INTO T_KENSAINIT (";
     std::string params;
@@ -81,7 +81,7 @@ int KikiMasterInit(Database& db)
         // The rows added before the failing one stay; the next start goes on from there.
         failure = e;
     }
-    tx.commit();
+    scope.commit();
     if (failure)
         throw *failure;
     return added;

@@ -1,5 +1,7 @@
 #include "main/database/Schema.h"
 
+#include "main/database/DbDetail.h"
+
 #include "main/foundation/Sqlite.h"
 
 #include <algorithm>
@@ -146,23 +148,23 @@ CREATE INDEX IF NOT EXISTS IX_ORDER_INFO ON T_ORDER(KANJYAINFO);
 
 void CreateResults(Database& db, bool withSpare)
 {
-    qz::sql::Transaction tx(db);
+    detail::WriteScope scope(db);
     for (const auto& t : Tables())
         db.exec(CreateSql(t, withSpare));
     db.exec(kResultIndexes);
     db.exec(kOrderIndexes);
     db.exec("INSERT OR IGNORE INTO T_KEYNOLAST(ID, KEYNO) VALUES (1, '')");
-    tx.commit();
+    scope.commit();
 }
 
 int AddBlock(Database& db, std::string_view table, std::string_view tableDef)
 {
     const TableDef* def = FindTable(tableDef);
     try {
-        qz::sql::Transaction tx(db);
+        detail::WriteScope scope(db);
         for (const auto& c : def->spare)
             db.exec("ALTER TABLE " + QuoteIdent(table) + " ADD COLUMN " + QuoteIdent(c) + " TEXT(200)");
-        tx.commit();
+        scope.commit();
     } catch (const qz::sql::SqliteError&) {
         // Rolled back as a whole: the next start tries again.
     }
@@ -177,10 +179,10 @@ void CreateResultsSchemaWithoutSpareColumns(Database& db) { CreateResults(db, fa
 
 void CreateOrderSchema(Database& db)
 {
-    qz::sql::Transaction tx(db);
+    detail::WriteScope scope(db);
     db.exec(CreateSql(*FindTable("T_ORDER"), true));
     db.exec(kOrderIndexes);
-    tx.commit();
+    scope.commit();
 }
 
 int ColumnExists(Database& db, std::string_view table, std::string_view column)

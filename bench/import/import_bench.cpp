@@ -1,0 +1,93 @@
+// Result import: 1,000 hand-over files of 20 items each through the importer (scan, read, decode,
+// header key, same-day letter, one transaction per file, file removal), next to the raw store of
+// the same records by the database layer alone. Rates are reported as files/s and items/s.
+#include "main/database/KensaHead.h"
+#include "main/database/ResultStore.h"
+#include "main/database/Schema.h"
+#include "main/foundation/AtomicFile.h"
+#include "main/foundation/Sqlite.h"
+#include "main/foundation/TextCodec.h"
+#include "main/mainwindow/ResultImport.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace fs = std::filesystem;
+using namespace qz::mainwindow;
+
+namespace {
+
+constexpr int kFiles = 1000;
+constexpr int kItems = 20;
+
+std::string FileText(int n)
+{
+    std::string text;
+    for (int i = 0; i < kItems; ++i)
+        text += "20261216,101500,," + std::to_string(100000 + n) + ",1900,血球,000001,IT" + std::to_string(i) +
+                ",項目" + std::to_string(i) + ",5.2,10^3/uL,,H\r\n";
+    return qz::ToCp932(text);
+}
+
+struct Bench {
+    fs::path root;
+    qz::sql::Database db;
+    Bench()
+    {
+        std::string tmpl = (fs::temp_directory_path() / "qz-bench-XXXXXX").string();
+        root = ::mkdtemp(tmpl.data());
+        fs::create_directories(root / "QZ_CommOut");
+        db = qz::sql::Database(root / "QZ_Varnet.hvm");
+        qz::db::CreateResultsSchema(db);
+    }
+    ~Bench() { fs::remove_all(root); }
+};
+
+void BM_ImportFiles(benchmark::State& state)
+{
+    Bench b;
+    ImportConfig config;
+    config.handOver = b.root / "QZ_CommOut";
+    config.asideFolder = b.root / "NG";
+    config.slotTable[1] = {"1900", "0", "0", "1", "0"};
+    ResultImporter importer(b.db, {});
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (int n = 0; n < kFiles; ++n) {
+            char name[64];
+            std::snprintf(name, sizeof name, "1900-1-20261216101500%05d~QZB.csv", n);
+            std::ofstream(config.handOver / name, std::ios::binary) << FileText(n);
+        }
+        state.ResumeTiming();
+        ImportSummary s = importer.Run(config);
+        if (s.stored != kFiles) state.SkipWithError("not every file was stored");
+    }
+    state.counters["files/s"] = benchmark::Counter(kFiles, benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["items/s"] = benchmark::Counter(kFiles * kItems, benchmark::Counter::kIsIterationInvariantRate);
+}
+
+void BM_RawStore(benchmark::State& state)
+{
+    Bench b;
+    std::vector<qz::db::JyusinData> records(kFiles);
+    for (int n = 0; n < kFiles; ++n) records[n] = ParseResultFile(qz::FromCp932(FileText(n)), "1900").data;
+    qz::db::HeadSaveContext ctx;
+    ctx.orderPt = "0";
+    for (auto _ : state) {
+        for (int n = 0; n < kFiles; ++n) {
+            std::string key = qz::db::KeyNoNew(b.db);
+            qz::db::KensaResultSave(b.db, key, records[n], kItems - 1, "", ctx, qz::db::ItemWriter::Replace, "1900");
+        }
+    }
+    state.counters["files/s"] = benchmark::Counter(kFiles, benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["items/s"] = benchmark::Counter(kFiles * kItems, benchmark::Counter::kIsIterationInvariantRate);
+}
+
+} // namespace
+
+BENCHMARK(BM_ImportFiles)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_RawStore)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();

@@ -3,6 +3,7 @@
 #include "main/database/DbClock.h"
 #include "main/database/DbDetail.h"
 #include "main/database/KensaHead.h"
+#include "main/database/Schema.h"
 #include "main/foundation/Sqlite.h"
 
 namespace qz::db {
@@ -221,6 +222,8 @@ int KensaPurge(Database& db)
     detail::WriteScope scope(db);
     // Remember the highest key before rows go, so that KeyNoNew never hands a purged key out again.
     std::string top = KeyNoNew(db);
+    if (!db.tableExists("T_KEYNOLAST"))
+        CreateResultsSchema(db);
     {
         Statement st(db, "UPDATE T_KEYNOLAST SET KEYNO = ?1 WHERE ID = 1");
         st.bind(1, detail::Key8(detail::DigitsValue(top) - 1)).run();

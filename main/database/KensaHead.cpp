@@ -67,7 +67,8 @@ std::string KeyNoNew(Database& db)
         if (st.step())
             top = std::max<std::int64_t>(0, detail::DigitsValue(st.text(0)));
     }
-    {
+    // A file whose schema was not brought up to date yet has no high-water mark to honour.
+    if (db.tableExists("T_KEYNOLAST")) {
         Statement st(db, "SELECT KEYNO FROM T_KEYNOLAST WHERE ID = 1");
         if (st.step())
             top = std::max(top, detail::DigitsValue(st.text(0)));

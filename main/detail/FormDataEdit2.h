@@ -22,7 +22,7 @@ class QTreeWidgetItem;
 
 namespace qz::detail {
 
-// Layout helpers of the record windows drawn after the old forms: places in twips.
+// Layout helpers of the record windows, whose places are given in twips (15 to a pixel).
 namespace twips {
 QRect Rect(int left, int top, int width, int height);
 template <typename W>

@@ -35,7 +35,7 @@ struct OutputLine {
 class TimeSeriesModel {
 public:
     static constexpr int kDateColumns = 6;
-    static constexpr std::size_t kMaxRecords = 100, kMaxItems = 100, kMaxDates = 100, kMaxRows = 100;
+    static constexpr std::size_t kMaxRecords = 100, kMaxItems = 100, kMaxRows = 100;
 
     TimeSeriesModel(qz::sql::Database& db, DetailSettings settings, Prompter& prompter, ItemSendFn send = {},
                     PageOpenFn page = {});

@@ -41,7 +41,7 @@ protected:
         for (const auto& [day, base] : {std::pair{"20261201", 10}, std::pair{"20261215", 20}}) {
             std::string k1 = "000000" + std::to_string(base + 1), k2 = "000000" + std::to_string(base + 2),
                         k3 = "000000" + std::to_string(base + 3);
-            data.AddHead({k3, "P1", day, "141500", "1590", "Cr", "20"});
+            data.AddHead({k3, "P1", day, "141500", "1590", "Cr", "20", {}});
             data.AddHead({k2, "P1", day, "093000", "2360", "DCA", "30", {{"KOMOKU09", "B-" + k2}}});
             data.AddHead({k1, "P1", day, "093000", "0490", "XT", "20", {{"KOMOKU09", "B-" + k1}}});
             data.AddItem(k1, "0002", "0490002", "RBC", "4.5");
@@ -49,8 +49,8 @@ protected:
             data.AddItem(k2, "0001", "2360001", "HbA1c", "5.8");
             data.AddItem(k3, "0001", "", "no code", "1");
         }
-        data.AddHead({"00000031", "P1", "20261220", "080000"});
-        data.AddHead({"00000041", "P2", "20261215", "093000"});
+        data.AddHead({"00000031", "P1", "20261220", "080000", "0490", "XT", "20", {}});
+        data.AddHead({"00000041", "P2", "20261215", "093000", "0490", "XT", "20", {}});
         data.AddPatient("P1", "山田花子", "2", "19800101");
         tx.commit();
     }
@@ -258,7 +258,7 @@ TEST_F(SameDayTest, ManyTickedRecordsAreAllWrittenAndAFailureWritesNone)
     qz::sql::Transaction tx(data.db());
     for (int i = 0; i < 120; ++i) {
         keys.push_back(std::to_string(50000000 + i));
-        data.AddHead({keys.back(), "P5", "20261210", "100000"});
+        data.AddHead({keys.back(), "P5", "20261210", "100000", "0490", "XT", "20", {}});
     }
     tx.commit();
     auto m = Model();

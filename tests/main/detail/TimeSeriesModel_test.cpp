@@ -2,7 +2,6 @@
 #include "tests/main/detail/DetailFixture.h"
 
 #include <array>
-#include <cstdio>
 #include <gtest/gtest.h>
 
 namespace qz::detail {
@@ -29,12 +28,11 @@ protected:
     void Record(const std::string& key, const std::string& ymd, const std::string& hm,
                 const std::vector<std::array<std::string, 3>>& items, const std::string& status = "20")
     {
-        data.AddHead({key, "P1", ymd, hm, "0490", "XT", status});
+        data.AddHead({key, "P1", ymd, hm, "0490", "XT", status, {}});
         int renban = 1;
         for (const auto& [code, name, value] : items) {
-            char r[5];
-            std::snprintf(r, sizeof r, "%04d", renban++);
-            data.AddItem(key, r, code, name, value);
+            std::string r = std::to_string(renban++);
+            data.AddItem(key, std::string(4 - r.size(), '0') + r, code, name, value);
         }
     }
     DetailDb data;
@@ -72,9 +70,9 @@ TEST_F(TimeSeriesTest, TakesThePatientsRecordsOfTheInstrumentUpToTheChosenTime)
     qz::sql::Statement(data.db(), "UPDATE T_KENSAHEAD SET STATUS = NULL WHERE KEYNO = '00000005'").run();
     Record("00000006", "20261128", "090000", {{{"0490001", "WBC", "no time"}}});
     qz::sql::Statement(data.db(), "UPDATE T_KENSAHEAD SET KENSAHM = NULL WHERE KEYNO = '00000006'").run();
-    data.AddHead({"00000007", "P1", "20261201", "080000", "1590", "Cr"});
+    data.AddHead({"00000007", "P1", "20261201", "080000", "1590", "Cr", "20", {}});
     data.AddItem("00000007", "0001", "1590050", "Cr", "other instrument");
-    data.AddHead({"00000008", "P2", "20261201", "080000", "0490", "XT"});
+    data.AddHead({"00000008", "P2", "20261201", "080000", "0490", "XT", "20", {}});
     data.AddItem("00000008", "0001", "0490001", "WBC", "other patient");
 
     auto m = Model();

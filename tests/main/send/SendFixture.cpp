@@ -30,6 +30,8 @@ qz::sql::Database OpenDb(const fs::path& root)
 {
     fs::create_directories(root / "QZ_Varnet");
     qz::sql::Database db(root / "QZ_Varnet" / "QZ_Varnet.hvm");
+    // A test database need not survive a power cut; without the syncs the suite stays fast.
+    db.exec("PRAGMA synchronous=OFF");
     qz::db::CreateResultsSchema(db);
     return db;
 }

@@ -87,7 +87,8 @@ ResultListView::ResultListView(QWidget* parent) : QWidget(parent)
     view_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     view_->setAllColumnsShowFocus(true);
     view_->header()->setSectionsClickable(true);
-    view_->header()->setSortIndicatorShown(true);
+    // No sort until the operator clicks a header.
+    view_->header()->setSortIndicatorShown(false);
     view_->header()->setStretchLastSection(false);
     QPalette pal = view_->palette();
     pal.setColor(QPalette::Text, QColor(64, 64, 64));
@@ -167,6 +168,7 @@ void ResultListView::headerClicked(int column)
         sortOrder_ = Qt::AscendingOrder;
     }
     proxy_->sort(sortColumn_, sortOrder_);
+    view_->header()->setSortIndicatorShown(true);
     view_->header()->setSortIndicator(sortColumn_, sortOrder_);
 }
 

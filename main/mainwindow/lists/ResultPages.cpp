@@ -76,6 +76,7 @@ ResultPages::ResultPages(qz::sql::Database& db, const qz::Settings& settings, QW
     addTab(dayPage(Week, "1週間分の検査一覧です。", "1週間分検査一覧"), QStringLiteral("1週間分"));
     addTab(searchPage(), QStringLiteral("測定情報検索"));
     addTab(summaryPage(), QStringLiteral("検査集計"));
+    setDatesToday();
     connect(this, &QTabWidget::currentChanged, this, [this](int index) {
         emit statusPanel(1, QString());
         emit statusPanel(3, tabStatusText(index));
@@ -179,6 +180,13 @@ QWidget* ResultPages::summaryPage()
         open(OpenCommand::DoubleClick, key.toStdString(), kiki.toStdString());
     });
     return w;
+}
+
+void ResultPages::setDatesToday()
+{
+    const QDate today = QDate::fromString(QString::fromStdString(qz::db::TodayYmd()), "yyyyMMdd");
+    for (auto* d : {from_, to_, date3_})
+        d->setDate(today);
 }
 
 std::string ResultPages::user(const char* key) const { return settings_.Get("User", key); }

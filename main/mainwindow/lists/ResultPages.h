@@ -43,6 +43,8 @@ public:
     void fillDayList(Page page);
     void fillSearch();
     void fillSummary();
+    // Sets the three date pickers to today (the start-up does so each time it runs).
+    void setDatesToday();
     // The search button: refuses a start date after the end date, else fills the search list.
     bool searchButton();
 

@@ -222,7 +222,7 @@ TEST_F(PagesTest, SearchPanel)
 TEST_F(PagesTest, SummaryGridCellsAndTheTenthSlotOpens)
 {
     add("00000006", "20240514", "P2", "0020", "35");
-    pages->summaryDate()->setDate(QDate(2024, 5, 14));
+    EXPECT_EQ(pages->summaryDate()->date(), QDate(2024, 5, 14)) << "the pickers start at today";
     pages->fillSummary();
     auto* grid = pages->grid();
     ASSERT_EQ(grid->grid()->rowCount(), 3);

@@ -28,7 +28,13 @@ bool RunWriter(SendContext& ctx, const std::string& name, SendReport& report)
     // Each writer works on its own copy of the send's values, so no writer can change the
     // instrument code or patient ID that the writers after it see.
     SendContext local = ctx;
-    SendResultCode c = (*fn)(local);
+    SendResultCode c = code::NoFolder;
+    try {
+        c = (*fn)(local);
+    } catch (const std::exception& e) {
+        // A writer must never take the caller down with it; its target counts as not delivered.
+        LogLine(ctx.env, SendResultText(c) + " " + e.what() + " -- " + name + " ");
+    }
     if (c == code::NotServed) return false;
     report.runs.push_back({name, c});
     if (report.result == 0) report.result = c;

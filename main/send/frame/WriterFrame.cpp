@@ -106,7 +106,7 @@ SendResultCode WriterFrame::Write(const fs::path& path, std::string_view text, W
     std::string bytes;
     if (mode == WriteMode::Append) {
         std::error_code ec;
-        if (fs::exists(path, ec) && !qz::ReadFileBytes(path, bytes))
+        if (fs::exists(path, ec) && (!fs::is_regular_file(path, ec) || !qz::ReadFileBytes(path, bytes)))
             return FailWith(code::NoFolder, SendResultText(code::NoFolder) + " " + path.filename().string());
     }
     bytes += cp932 ? qz::ToCp932(text) : std::string(text);

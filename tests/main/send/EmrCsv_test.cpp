@@ -59,3 +59,15 @@ TEST_F(EmrCsvTest, ToshibaQuotedLinesDoubleTheirQuotes)
     EXPECT_EQ(fx.ReadText(file),
               "\"2024/01/05\",\"123\",\"ｶﾅ\"\"X\",\"M\",\"C1\",\"A \"\"B\"\"\",\"L\",\"\",\"\",\"\",\"<0.5\",\"u\",\"HVM\"\r\n");
 }
+
+TEST_F(EmrCsvTest, FileThatCannotBeWrittenIsReported)
+{
+    auto out = Target("IDheart");
+    fx.settings.Set("IDheart", "File", "busy");
+    std::filesystem::create_directory(out / "busy");   // a folder where the file should go
+    fx.AddHeader("00000001", "0120", "123", "20240105");
+    fx.AddItems("00000001", {{"C1", "A", "1"}});
+    EXPECT_EQ(Send(), 17);
+    ASSERT_EQ(fx.log.size(), 1u);
+    EXPECT_EQ(fx.log[0], "0|出力フォルダなし(S17) busy -- iDheartEdit :2026-03-04 09:08:07");
+}

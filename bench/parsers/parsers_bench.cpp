@@ -84,12 +84,11 @@ int WriteXsBlocks(const capture::CaptureContext& ctx)
     return n;
 }
 
-void BM_Kx21Reception(benchmark::State& state)
+// Runs one parser over the same reception again and again; the hand-over folder is emptied now
+// and then outside the timing.
+void RunReceptions(benchmark::State& state, Setup& s, const parsers::ParseInput& input)
 {
-    Setup s("0530");
-    const auto* entry = parsers::FindParser("0530");
-    parsers::ParseInput input;
-    input.records = {Kx21Record()};
+    const auto* entry = parsers::FindParser(s.ctx.mcd);
     int count = 0;
     for (auto _ : state) {
         benchmark::DoNotOptimize(parsers::RunParser(entry->run, s.ctx, input));
@@ -102,22 +101,20 @@ void BM_Kx21Reception(benchmark::State& state)
     state.SetItemsProcessed(state.iterations());
 }
 
+void BM_Kx21Reception(benchmark::State& state)
+{
+    Setup s("0530");
+    parsers::ParseInput input;
+    input.records = {Kx21Record()};
+    RunReceptions(state, s, input);
+}
+
 void BM_Xs800iReception(benchmark::State& state)
 {
     Setup s("1190");
-    const auto* entry = parsers::FindParser("1190");
     parsers::ParseInput input;
     input.blockCount = WriteXsBlocks(s.ctx);
-    int count = 0;
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(parsers::RunParser(entry->run, s.ctx, input));
-        if (++count % 500 == 0) {
-            state.PauseTiming();
-            s.ClearHandOver();
-            state.ResumeTiming();
-        }
-    }
-    state.SetItemsProcessed(state.iterations());
+    RunReceptions(state, s, input);
 }
 
 // Only reading the same block files and assembling their records: the floor under the ASTM figure.

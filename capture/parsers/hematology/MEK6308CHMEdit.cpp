@@ -6,13 +6,7 @@ namespace qz::parsers::hematology {
 
 void MEK6308CHMEdit(ParseRun& run)
 {
-    NkModel model;
-    model.blood = Mek6308Blood();
-    model.shortKind = NkShort::Chm;
-    model.chmCrp = {"0490090", "CRP", "mg/dL"};
-    model.chmHbA1c = {"0490100", "HbA1c", "%"};
-    model.chmOpts.fullWidth = false;
-    NkRecordEdit(run, model);
+    NkRecordEdit(run, NkChmModel(Mek6308Blood(), {"0490090", "CRP", "mg/dL"}, {"0490100", "HbA1c", "%"}, false));
 }
 
 } // namespace qz::parsers::hematology

@@ -6,13 +6,7 @@ namespace qz::parsers::hematology {
 
 void MEK6318CHMEdit(ParseRun& run)
 {
-    NkModel model;
-    model.blood = Mek6318Blood();
-    model.shortKind = NkShort::Chm;
-    model.chmCrp = {"0280190", "CRP", "mg/dL"};
-    model.chmHbA1c = {"0280200", "HbA1c", "%"};
-    model.chmOpts.fullWidth = false;
-    NkRecordEdit(run, model);
+    NkRecordEdit(run, NkChmModel(Mek6318Blood(), {"0280190", "CRP", "mg/dL"}, {"0280200", "HbA1c", "%"}, false));
 }
 
 } // namespace qz::parsers::hematology

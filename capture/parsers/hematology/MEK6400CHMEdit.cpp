@@ -6,12 +6,7 @@ namespace qz::parsers::hematology {
 
 void MEK6400CHMEdit(ParseRun& run)
 {
-    NkModel model;
-    model.blood = Mek6400Blood();
-    model.shortKind = NkShort::Chm;
-    model.chmCrp = {"0020190", "CRP", "mg/dL"};
-    model.chmHbA1c = {"0020200", "HbA1c", "%"};
-    NkRecordEdit(run, model);
+    NkRecordEdit(run, NkChmModel(Mek6400Blood(), {"0020190", "CRP", "mg/dL"}, {"0020200", "HbA1c", "%"}, true));
 }
 
 } // namespace qz::parsers::hematology

@@ -6,13 +6,7 @@ namespace qz::parsers::hematology {
 
 void MEK6450CHMEdit(ParseRun& run)
 {
-    NkModel model;
-    model.blood = Mek6450Blood();
-    model.shortKind = NkShort::Chm;
-    model.chmCrp = {"1230210", "CRP", "mg/dL"};
-    model.chmHbA1c = {"1230230", "HbA1c", "%"};
-    model.chmOpts.fullWidth = false;
-    NkRecordEdit(run, model);
+    NkRecordEdit(run, NkChmModel(Mek6450Blood(), {"1230210", "CRP", "mg/dL"}, {"1230230", "HbA1c", "%"}, false));
 }
 
 } // namespace qz::parsers::hematology

@@ -7,11 +7,10 @@ namespace qz::parsers::hematology {
 void MEK7222CHMEdit(ParseRun& run)
 {
     NkModel model = Mek7222Model();
-    model.shortKind = NkShort::Chm;
-    model.chmCrp = {"0170230", "CRP", "mg/dL"};
-    model.chmHbA1c = {"0170250", "HbA1c", "%"};
-    model.chmOpts.fullWidth = false;
-    NkRecordEdit(run, model);
+    NkModel chm = NkChmModel(model.blood, {"0170230", "CRP", "mg/dL"}, {"0170250", "HbA1c", "%"}, false);
+    chm.bloodOpts = model.bloodOpts;
+    chm.dropBelow = model.dropBelow;
+    NkRecordEdit(run, chm);
 }
 
 } // namespace qz::parsers::hematology

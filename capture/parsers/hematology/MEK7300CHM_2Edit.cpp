@@ -22,13 +22,7 @@ constexpr ItemDef kBlood[] = {
 
 void MEK7300CHM_2Edit(ParseRun& run)
 {
-    NkModel model;
-    model.blood = kBlood;
-    model.shortKind = NkShort::Chm;
-    model.chmCrp = {"1290230", "CRP", "mg/dL"};
-    model.chmHbA1c = {"1290250", "HbA1c", "%"};
-    model.chmOpts.fullWidth = false;
-    NkRecordEdit(run, model);
+    NkRecordEdit(run, NkChmModel(kBlood, {"1290230", "CRP", "mg/dL"}, {"1290250", "HbA1c", "%"}, false));
 }
 
 } // namespace qz::parsers::hematology

@@ -90,11 +90,7 @@ void Mek7300Edit(ParseRun& run, bool withChm)
     if (length >= 100) {
         HeaderRecord(run, cols, withChm);
     } else if (withChm) {
-        NkModel model;
-        model.chmCrp = {"1290230", "CRP", "mg/dL"};
-        model.chmHbA1c = {"1290250", "HbA1c", "%"};
-        model.chmOpts.fullWidth = false;
-        NkChmRecord(run, record, model, true);
+        NkChmRecord(run, record, NkChmModel({}, {"1290230", "CRP", "mg/dL"}, {"1290250", "HbA1c", "%"}, false), true);
     } else {
         CrpHctRecord(run, cols);
     }

@@ -47,6 +47,17 @@ NkModel NkCrpModel(std::span<const ItemDef> blood, std::span<const ItemDef> crpH
     return model;
 }
 
+NkModel NkChmModel(std::span<const ItemDef> blood, ItemDef crp, ItemDef hba1c, bool fullWidth)
+{
+    NkModel model;
+    model.blood = blood;
+    model.shortKind = NkShort::Chm;
+    model.chmCrp = crp;
+    model.chmHbA1c = hba1c;
+    model.chmOpts.fullWidth = fullWidth;
+    return model;
+}
+
 bool NkOpen(ParseRun& run, const Columns& text, std::size_t length)
 {
     run.line.KensaYmd = NkDate(text);

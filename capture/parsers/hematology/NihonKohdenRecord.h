@@ -42,6 +42,9 @@ void NkChmRecord(ParseRun& run, const std::string& record, const NkModel& model,
 
 void NkRecordEdit(ParseRun& run, const NkModel& model);
 
+// A model whose short records are CHM-4100 records with these CRP and HbA1c items; `fullWidth`:
+// whether their values get full-width signs.
+NkModel NkChmModel(std::span<const ItemDef> blood, ItemDef crp, ItemDef hba1c, bool fullWidth);
 // A model whose short records are CRP/HCT records written without full-width signs.
 NkModel NkCrpModel(std::span<const ItemDef> blood, std::span<const ItemDef> crpHct);
 // Date, defaults and result file of a record in text columns; an empty record gets the no-data

@@ -181,3 +181,43 @@ TEST(AttachmentNames, RulesByInstrumentAndSourceName)
     EXPECT_EQ(AttachmentDate("2026/03/04"), "2026_03_04");
     EXPECT_EQ(AttachmentDate("260304"), "260304");
 }
+
+TEST_F(LinkFileTest, SecondSameDayMeasurementAndLeaveOutList)
+{
+    fx.settings.Set("User", "SendOther", "1");
+    fx.tables.sendOther = {{"C1", "", "C1B", "GLU2"}};
+    fx.tables.option0670 = {{"X", "SKIP"}};
+    fx.AddHeader("00000001", "0670", "123", "20260304", "", "", "080000");
+    fx.AddItems("00000001", {{"C1", "GLU", "100"}});
+    fx.AddHeader("00000002", "0670", "123", "20260304", "", "", "090000");
+    fx.AddItems("00000002", {{"C1", "GLU", "110"}, {"C2", "SKIP", "1"}});
+    qz::sql::Statement st(fx.db, "UPDATE T_KENSABODY SET KOMOKU07 = 'X' WHERE KENSANAME = 'SKIP'");
+    st.run();
+    EXPECT_EQ(Send("00000001"), 0);
+    EXPECT_EQ(Send("00000002"), 0);
+    auto files = fx.FilesIn(labo);
+    ASSERT_EQ(files.size(), 2u);
+    EXPECT_NE(fx.ReadText(files[0]).find(",C1,GLU,"), std::string::npos);      // the first keeps its code
+    EXPECT_EQ(fx.ReadText(files[1]), "2026/03/04,123,ﾔﾏﾀﾞ ﾀﾛｳ,女性,C1B,GLU2,,,,,110,,HVM,,090000\r\n");
+}
+
+TEST_F(LinkFileTest, WithoutPatientIdDifferences)
+{
+    fx.settings.Set("User", "ID0", "1");
+    fx.settings.Set("User", "KaisyaQZB", "OWN");   // not used without a patient ID
+    fs::path idFolder = fx.Folder("noid");
+    fx.settings.Set("User", "ID_Folder", idFolder.string());
+    fx.tables.kijyun = {{"K1", "TP", "", "", "", "", "", "0", "0", "", "", "", "", "", "", "0.0"}};
+    fx.AddHeader("00000001", "0120", "", "20260304");
+    fx.AddItems("00000001", {{"C1", "URO", "NORMAL"}, {"C2", "TP", "7.25"}});
+    fx.AddHeader("00000002", "0630", "0", "20260304");   // attachment-only with an ID, link file without
+    fx.AddItems("00000002", {{"V1", "VA", "1.2"}});
+    EXPECT_EQ(Send("00000001"), 0);
+    EXPECT_EQ(Send("00000002"), 0);
+    auto files = fx.FilesIn(idFolder);
+    ASSERT_EQ(files.size(), 2u);
+    // The mask comes before the decimals here: 7.25 -> "7.3" -> kept with its one decimal.
+    EXPECT_EQ(fx.ReadText(files[0]), "2026/03/04,0,,,V1,VA,,,,,1.2,,HVM,,101500\r\n");
+    EXPECT_EQ(fx.ReadText(files[1]), "2026/03/04,,,,C1,URO,,,,,,,HVM,,101500\r\n"
+                                     "2026/03/04,,,,K1,TP,,,,,7.3,,HVM,,101500\r\n");
+}

@@ -8,11 +8,9 @@ namespace qz::send {
 
 namespace {
 
-std::string Always(const char* writer, const SendContext&) { return writer; }
-
 TargetRow Simple(int order, const char* section, const char* writer)
 {
-    return {order, section, [writer](const SendContext& c) { return Always(writer, c); }};
+    return {order, section, [writer](const SendContext&) { return std::string(writer); }};
 }
 
 // Rows whose Format key picks one of several writers; a value no row names runs none.

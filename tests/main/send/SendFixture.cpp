@@ -1,5 +1,7 @@
 #include "tests/main/send/SendFixture.h"
 
+#include <unistd.h>
+
 #include <ctime>
 
 #include <gtest/gtest.h>
@@ -26,13 +28,42 @@ std::chrono::system_clock::time_point FixedTime()
 }
 
 namespace {
+// The results schema is made once per test process and copied for each fixture: creating its
+// tables and indexes is most of a fixture's cost.
+struct SchemaTemplate {
+    fs::path file;
+    SchemaTemplate()
+    {
+        fs::path dir = fs::temp_directory_path() / ("qz_send_schema_" + std::to_string(::getpid()));
+        fs::create_directories(dir);
+        file = dir / "template.hvm";
+        fs::remove(file);
+        qz::sql::Database db(file);
+        db.exec("PRAGMA synchronous=OFF");
+        qz::db::CreateResultsSchema(db);
+        db.exec("PRAGMA journal_mode=DELETE");
+    }
+    ~SchemaTemplate()
+    {
+        std::error_code ec;
+        fs::remove_all(file.parent_path(), ec);
+    }
+};
+
+const fs::path& TemplateFile()
+{
+    static const SchemaTemplate t;
+    return t.file;
+}
+
 qz::sql::Database OpenDb(const fs::path& root)
 {
     fs::create_directories(root / "QZ_Varnet");
-    qz::sql::Database db(root / "QZ_Varnet" / "QZ_Varnet.hvm");
+    fs::path file = root / "QZ_Varnet" / "QZ_Varnet.hvm";
+    fs::copy_file(TemplateFile(), file, fs::copy_options::overwrite_existing);
+    qz::sql::Database db(file);
     // A test database need not survive a power cut; without the syncs the suite stays fast.
     db.exec("PRAGMA synchronous=OFF");
-    qz::db::CreateResultsSchema(db);
     return db;
 }
 } // namespace

@@ -1,0 +1,79 @@
+#include <gtest/gtest.h>
+
+#include "main/send/DataSend.h"
+#include "main/send/core/WriterRegistry.h"
+#include "tests/main/send/SendFixture.h"
+
+using namespace qz::send;
+using namespace qz::send::test;
+
+namespace {
+
+struct WriterCase {
+    const char* writer;
+    const char* section;
+    std::vector<std::pair<const char*, const char*>> extra;   // settings the writer needs to be chosen
+};
+
+const std::vector<WriterCase>& Cases()
+{
+    static const std::vector<WriterCase> cases = {
+        {"OMLEdit", "OML", {}},
+        {"iDheartEdit", "IDheart", {}},
+        {"QUALISEdit", "QUALIS", {{"OutMode", "0"}}},
+        {"FujitsuEdit", "FUJITSU", {{"FilePT", "5"}}},
+        {"DSKarteEdit", "DSKARTE", {}},
+        {"TOSHIBAEdit", "TOSHIBA", {}},
+        {"TOSHIBAEdit2", "TOSHIBA", {{"Format", "1"}}},
+        {"IPPOEdit", "IPPO", {}},
+        {"WISEMANEDIT", "WISEMAN", {}},
+        {"MindTalkEdit", "MindTalk", {}},
+        {"RACCOEdit", "RACCO", {}},
+        {"BMLEdit", "BML", {}},
+        {"HalopeEdit", "Halope", {}},
+        {"DynaEdit", "DYNA", {}},
+    };
+    return cases;
+}
+
+std::string Logged(SendResultCode c, const char* writer)
+{
+    return "0|" + SendResultText(c) + " -- " + writer + " :2026-03-04 09:08:07";
+}
+
+} // namespace
+
+// Every writer of the folder gives the frame's codes, in the frame's order, each with its log line.
+TEST(WriterFailures, FrameCodesOfEveryWriter)
+{
+    for (const auto& wc : Cases()) {
+        SendFixture fx;
+        fx.settings.Set(wc.section, "Output", "1");
+        for (const auto& [k, v] : wc.extra) fx.settings.Set(wc.section, k, v);
+        fx.AddPatient("123", "名", "ｶﾅ", "1");
+
+        // No header: the writer itself answers 7 (the dispatcher stops earlier with 2).
+        SendContext ctx{fx.env, "99999999", "0120", "123", "20260304", "1"};
+        const WriterFn* fn = BuiltInWriters().Find(wc.writer);
+        ASSERT_NE(fn, nullptr) << wc.writer;
+        EXPECT_EQ((*fn)(ctx), 7) << wc.writer;
+        EXPECT_EQ(fx.log.back(), Logged(7, wc.writer));
+
+        fx.AddHeader("00000001", "0120", "123", "20260304");
+        fx.SetHeader("00000001", "KOMOKU04", "ORD1");
+        EXPECT_EQ(DataSend(fx.env, "00000001", "1"), 8) << wc.writer;
+        EXPECT_EQ(fx.log.back(), Logged(8, wc.writer));
+
+        fx.AddItems("00000001", {{"C1", "A", "1"}});
+        EXPECT_EQ(DataSend(fx.env, "00000001", "1"), 10) << wc.writer;
+        EXPECT_EQ(fx.log.back(), Logged(10, wc.writer));
+
+        fx.settings.Set(wc.section, "Path", (fx.temp.root() / "missing").string());
+        EXPECT_EQ(DataSend(fx.env, "00000001", "1"), 17) << wc.writer;
+        EXPECT_EQ(fx.log.back(), Logged(17, wc.writer));
+
+        fx.settings.Set(wc.section, "Path", fx.Folder("out").string());
+        EXPECT_EQ(DataSend(fx.env, "00000001", "1"), 0) << wc.writer << " " << fx.log.back();
+        EXPECT_FALSE(fx.FilesIn(fx.temp.root() / "out").empty()) << wc.writer;
+    }
+}

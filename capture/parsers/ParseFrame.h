@@ -20,7 +20,8 @@ using capture::CaptureContext;
 
 // What one reception left for the parser.
 struct ParseInput {
-    // Received records of the reception (JyusinRecordArray), as text; element 0 first.
+    // Received records of the reception (JyusinRecordArray) or its received frames, as text;
+    // element 0 first.
     std::vector<std::string> records;
     // Number of the last block file of the reception (JyusinBlockCount), for block-file parsers.
     int blockCount = 0;

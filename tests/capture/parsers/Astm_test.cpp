@@ -60,6 +60,17 @@ TEST(AstmXS800i, ItemsIpMessagesAndEachSamplesPatient)
     EXPECT_EQ(h.Lines().size(), 3u);
 }
 
+TEST(AstmXS800i, KeepsEveryResultOfALongReception)
+{
+    Harness h("1190");
+    std::vector<std::string> blocks = {"", Frame(1, "P|1|||5|")};
+    for (int i = 0; i < 130; ++i)
+        blocks.push_back(Frame(i, "R|" + std::to_string(i) + "|^^^^WBC^1|6.5|||||||||20261215103000"));
+    blocks.push_back("\x04");
+    ParseReport r = h.RunBlocks(blocks, static_cast<int>(blocks.size()) - 1);
+    EXPECT_EQ(r.resultLines, 130);
+}
+
 TEST(AstmXS800i, CommandLinePatientAndEmptyReceptions)
 {
     Harness h("1190");

@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "main/foundation/Dates.h"
 #include "main/send/values/VbText.h"
 
 namespace qz::send {
@@ -150,26 +151,15 @@ void TeiseiMarkDyna(std::string_view kind, std::string_view mark, std::string& r
 
 std::string WarekiToSeireki(std::string_view era, std::string_view year)
 {
-    std::string e = Trim(era), y = Trim(year);
-    if (e.empty() || y.empty()) return {};
-    auto n = ToNumber(y);
-    if (!n) return {};
-    int base = e == "M" ? 1867 : e == "T" ? 1911 : e == "S" ? 1925 : e == "H" ? 1988 : e == "R" ? 2018 : 0;
-    if (!base) return {};
-    return std::to_string(base + static_cast<int>(*n));
+    std::string western;
+    qz::WarekiToSeireki(era, year, western);
+    return western;
 }
 
 Age AgeAt(std::string_view birthYmd, std::string_view refYmd)
 {
-    std::string b = Trim(birthYmd), r = Trim(refYmd);
-    if (b.size() != 8 || r.size() != 8 || !IsNumeric(b) || !IsNumeric(r)) return {};
-    int by = std::stoi(b.substr(0, 4)), bm = std::stoi(b.substr(4, 2)), bd = std::stoi(b.substr(6, 2));
-    int ry = std::stoi(r.substr(0, 4)), rm = std::stoi(r.substr(4, 2)), rd = std::stoi(r.substr(6, 2));
     Age a;
-    a.years = ry - by - (b.substr(4) > r.substr(4) ? 1 : 0);
-    int months = (rm - bm + 12) % 12;
-    if (rd < bd) months = (months + 11) % 12;
-    a.months = months;
+    if (qz::AgeCalc(birthYmd, refYmd, a.years, a.months) != 0) return {};
     return a;
 }
 

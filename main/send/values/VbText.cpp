@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "main/foundation/Dates.h"
+#include "main/foundation/Text.h"
 #include "main/foundation/TextCodec.h"
 
 namespace qz::send {
@@ -27,43 +29,10 @@ std::string StripCrLf(std::string_view s)
 
 std::string ReplaceAll(std::string_view s, std::string_view from, std::string_view to)
 {
-    if (from.empty()) return std::string(s);
-    std::string out;
-    size_t pos = 0;
-    while (true) {
-        size_t hit = s.find(from, pos);
-        if (hit == std::string_view::npos) break;
-        out.append(s.substr(pos, hit - pos));
-        out.append(to);
-        pos = hit + from.size();
-    }
-    out.append(s.substr(pos));
-    return out;
+    return qz::ReplaceAll(s, from, to);
 }
 
-bool IsNumeric(std::string_view s)
-{
-    std::string t = Trim(s);
-    size_t i = 0, n = t.size();
-    if (i < n && (t[i] == '+' || t[i] == '-')) ++i;
-    size_t digits = 0;
-    bool point = false;
-    for (; i < n; ++i) {
-        char c = t[i];
-        if (c >= '0' && c <= '9') ++digits;
-        else if (c == '.' && !point) point = true;
-        else break;
-    }
-    if (digits == 0) return false;
-    if (i < n && (t[i] == 'E' || t[i] == 'e')) {
-        ++i;
-        if (i < n && (t[i] == '+' || t[i] == '-')) ++i;
-        size_t exp = 0;
-        while (i < n && t[i] >= '0' && t[i] <= '9') { ++i; ++exp; }
-        if (exp == 0) return false;
-    }
-    return i == n;
-}
+bool IsNumeric(std::string_view s) { return qz::IsNumeric(s); }
 
 std::optional<double> ToNumber(std::string_view s)
 {
@@ -120,111 +89,15 @@ std::string GText(double v, int precision)
 std::string SingleText(float v) { return GText(static_cast<double>(v), 7); }
 std::string DoubleText(double v) { return GText(v, 15); }
 
-double RoundOff(double v, int digits)
-{
-    double scale = std::pow(10.0, digits);
-    double scaled = v * scale;
-    // A product such as 3.5786 * 100 may land a hair below the half; nudge by the representation
-    // error before rounding so that the decimal value the user sees rounds away from zero.
-    double r = std::round(scaled + (scaled >= 0 ? 1e-9 : -1e-9));
-    return r / scale;
-}
+double RoundOff(double v, int digits) { return qz::RoundOff(v, digits); }
 
-int DecimalPos(std::string_view s)
-{
-    size_t p = s.find('.');
-    if (p == std::string_view::npos || p + 1 >= s.size()) return 0;
-    // Position counted in characters, as the stored texts are UTF-8.
-    int pos = 0;
-    for (size_t i = 0; i <= p; ++i)
-        if ((static_cast<unsigned char>(s[i]) & 0xC0) != 0x80) ++pos;
-    return pos;
-}
+int DecimalPos(std::string_view s) { return qz::DecimalPos(s); }
 
-std::string DecimalMask(int width, int pos)
-{
-    if (width <= 0) return {};
-    if (pos <= 0 || pos > width) {
-        std::string m(static_cast<size_t>(width), '#');
-        if (pos == width + 1) m.back() = '0';
-        return m;
-    }
-    std::string m;
-    for (int i = 1; i <= width; ++i) {
-        if (i == pos) m += '.';
-        else if (i > pos || i == pos - 1) m += '0';
-        else m += '#';
-    }
-    return m;
-}
+std::string DecimalMask(int width, int pos) { return qz::DecimalMask(width, pos); }
 
-std::string FormatNumber(double v, std::string_view mask)
-{
-    // Split the mask into its number part (first to last placeholder) and literal prefix/suffix.
-    size_t first = mask.find_first_of("0#.,");
-    if (first == std::string_view::npos) return std::string(mask);
-    size_t last = mask.find_last_of("0#.,");
-    std::string_view prefix = mask.substr(0, first);
-    std::string_view body = mask.substr(first, last - first + 1);
-    std::string_view suffix = mask.substr(last + 1);
+std::string FormatNumber(double v, std::string_view mask) { return qz::FormatNumber(v, mask); }
 
-    size_t point = body.find('.');
-    std::string_view intPart = body.substr(0, point);
-    std::string_view fracPart = point == std::string_view::npos ? std::string_view() : body.substr(point + 1);
-    int fracZeros = 0, fracAll = 0;
-    for (char c : fracPart) {
-        if (c == '0') { ++fracZeros; ++fracAll; }
-        else if (c == '#') ++fracAll;
-    }
-    int intZeros = 0;
-    bool grouping = false;
-    for (char c : intPart) {
-        if (c == '0') ++intZeros;
-        else if (c == ',') grouping = true;
-    }
-
-    bool neg = v < 0;
-    double a = RoundOff(std::fabs(v), fracAll);
-    char buf[512];
-    std::snprintf(buf, sizeof buf, "%.*f", fracAll, a);
-    std::string digits = buf;
-    std::string ip = digits, fp;
-    if (size_t d = digits.find('.'); d != std::string::npos) {
-        ip = digits.substr(0, d);
-        fp = digits.substr(d + 1);
-    }
-    // Integer digits: no leading zeros beyond what the mask forces.
-    size_t nz = ip.find_first_not_of('0');
-    ip = nz == std::string::npos ? std::string() : ip.substr(nz);
-    while (static_cast<int>(ip.size()) < intZeros) ip.insert(ip.begin(), '0');
-    if (grouping && ip.size() > 3) {
-        std::string g;
-        int count = 0;
-        for (size_t i = ip.size(); i-- > 0;) {
-            g.insert(g.begin(), ip[i]);
-            if (++count % 3 == 0 && i > 0) g.insert(g.begin(), ',');
-        }
-        ip = g;
-    }
-    // Optional decimals lose their trailing zeros.
-    while (static_cast<int>(fp.size()) > fracZeros && !fp.empty() && fp.back() == '0') fp.pop_back();
-
-    std::string out(prefix);
-    bool isZero = ip.find_first_not_of("0,") == std::string::npos &&
-                  fp.find_first_not_of('0') == std::string::npos;
-    if (neg && !isZero) out += '-';
-    out += ip;
-    if (point != std::string_view::npos) out += '.' + fp;
-    out += suffix;
-    return out;
-}
-
-std::string FormatText(std::string_view value, std::string_view mask)
-{
-    auto v = ToNumber(value);
-    if (!v) return std::string(value);
-    return FormatNumber(*v, mask);
-}
+std::string FormatText(std::string_view value, std::string_view mask) { return qz::FormatNumber(value, mask); }
 
 std::string KeepDecimals(std::string_view value)
 {
@@ -238,9 +111,9 @@ std::string KeepDecimals(std::string_view value)
 
 std::string DateSlashed(std::string_view yyyymmdd)
 {
-    std::string t = Trim(yyyymmdd);
-    if (t.size() != 8) return {};
-    return t.substr(0, 4) + "/" + t.substr(4, 2) + "/" + t.substr(6, 2);
+    std::string out;
+    qz::DateEdit(yyyymmdd, out, "1");
+    return out;
 }
 
 } // namespace qz::send

@@ -14,7 +14,7 @@ std::string StripCrLf(std::string_view s);
 // Replaces every occurrence of `from` by `to`.
 std::string ReplaceAll(std::string_view s, std::string_view from, std::string_view to);
 
-// VB IsNumeric on text: optional blanks, sign, digits with one optional point, optional exponent.
+// A plain number: optional blanks, sign, digits with one optional point (no exponent forms).
 bool IsNumeric(std::string_view s);
 // The number of a numeric text; nullopt when not numeric.
 std::optional<double> ToNumber(std::string_view s);

@@ -171,7 +171,9 @@ TEST(SendValues, NumberTextsAndMasks)
     EXPECT_EQ(PlainNumber("000123"), "123");
     EXPECT_EQ(PlainNumber("12345678901234567890"), "12345678901234567890");
     EXPECT_EQ(PlainNumber("A12"), "");
-    EXPECT_TRUE(IsNumeric(" 1.5E3 "));
+    EXPECT_TRUE(IsNumeric(" -1.5 "));
+    EXPECT_FALSE(IsNumeric("1E5"));          // an identifier, never read as 100000
+    EXPECT_EQ(PlainNumber("1E5"), "");
     EXPECT_FALSE(IsNumeric("1.2.3"));
     EXPECT_FALSE(IsNumeric(""));
     EXPECT_EQ(SendResultText(90), "年齢対象外(40以上～70未満)(S90)");

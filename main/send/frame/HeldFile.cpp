@@ -1,20 +1,11 @@
 #include "main/send/frame/HeldFile.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
-
-#include <cerrno>
-
+#include "main/foundation/Files.h"
 namespace qz::send {
 
 bool FileHeld(const std::filesystem::path& p)
 {
-    int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
-    ::close(fd);
-    return held;
+    return qz::FileLockCheck(p) == 1;
 }
 
 bool StillHeldAfterWaits(const SendEnvironment& env, const std::filesystem::path& p)

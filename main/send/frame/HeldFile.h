@@ -1,8 +1,7 @@
 #pragma once
-// Whether another program holds a file we are about to rewrite. Linux has no share modes: this
-// asks for an exclusive advisory lock (flock) without waiting, so it sees programs that lock the
-// file (as the receivers' Samba shares and Wine do for files open with a share mode) but not a
-// reader that just has the file open.
+// Whether another program holds a file we are about to rewrite. Linux has no share modes: the
+// foundation's check sees an advisory lock on the file (what Samba and Wine set for files opened
+// with a share mode) and open descriptors of this user's processes, not other users' readers.
 #include <filesystem>
 
 #include "main/send/core/SendEnvironment.h"

@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "main/foundation/AtomicFile.h"
+#include "main/foundation/Files.h"
 #include "main/foundation/TextCodec.h"
 #include "main/send/values/VbText.h"
 
@@ -131,19 +132,14 @@ void WriterFrame::Archive(const fs::path& file, std::string_view extension)
     std::string app = User("AppPath");
     if (app.empty()) return;
     ++ctx_.env.counters.sendFileSeq;
-    std::string inst = PlainNumber(ctx_.kikiCd);
-    if (inst.empty() || inst[0] == '-') inst = "0";
-    while (inst.size() < 4) inst.insert(inst.begin(), '0');
     std::string seq = std::to_string(ctx_.env.counters.sendFileSeq);
     while (seq.size() < 8) seq.insert(seq.begin(), '0');
-    fs::path dir = fs::path(app) / "Sout" / LocalTime(ctx_.env, "%Y%m");
-    std::string name = inst + "-" + LocalTime(ctx_.env, "%Y%m%d%H%M%S") + spec_.letter + "_" + seq + "." +
-                       std::string(extension);
-    std::error_code ec;
-    fs::create_directories(dir, ec);
-    std::string bytes;
-    if (ec || !qz::ReadFileBytes(file, bytes) || !qz::WriteFileAtomic(dir / name, bytes))
-        LogLine(ctx_.env, "送信ファイルの保存に失敗しました -- " + std::string(spec_.name) + " " + name);
+    std::string inst = PlainNumber(ctx_.kikiCd);
+    int number = inst.empty() || inst.find_first_not_of("0123456789") != std::string::npos || inst.size() > 9
+                     ? 0
+                     : std::stoi(inst);
+    qz::ArchiveCopier copier(app, ctx_.env.clock);
+    copier.SendFileLogCopy(file, number, LocalTime(ctx_.env, "%Y%m%d%H%M%S") + spec_.letter, seq, extension);
 }
 
 } // namespace qz::send

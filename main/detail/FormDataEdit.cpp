@@ -19,50 +19,15 @@
 namespace qz::detail {
 namespace {
 
-// The window's layout is given in twips; 15 twips make one pixel.
-QRect Tw(int left, int top, int width, int height) { return QRect(left / 15, top / 15, width / 15, height / 15); }
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 std::string S(const QString& s) { return s.toStdString(); }
 
-template <typename W>
-W* Place(QWidget* parent, QRect r)
-{
-    auto* w = new W(parent);
-    w->setGeometry(r);
-    return w;
-}
-
-QLabel* Caption(QWidget* parent, const char* text, QRect r)
-{
-    auto* l = Place<QLabel>(parent, r);
-    l->setText(QString::fromUtf8(text));
-    return l;
-}
-
-QPushButton* Button(QWidget* parent, const char* text, QRect r)
-{
-    auto* b = Place<QPushButton>(parent, r);
-    b->setText(QString::fromUtf8(text));
-    return b;
-}
-
-// Enter in the patient ID box runs the look-up; the key goes on to the box as usual.
-class EnterFilter : public QObject {
-public:
-    EnterFilter(QObject* parent, std::function<void()> onEnter) : QObject(parent), onEnter_(std::move(onEnter)) {}
-    bool eventFilter(QObject*, QEvent* e) override
-    {
-        if (e->type() == QEvent::KeyPress) {
-            auto* k = static_cast<QKeyEvent*>(e);
-            if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) onEnter_();
-        }
-        return false;
-    }
-private:
-    std::function<void()> onEnter_;
-};
-
 } // namespace
+
+using twips::Button;
+using twips::Caption;
+using twips::Place;
+
 
 void DialogPrompter::Message(const std::string& text, const std::string& title, MsgIcon icon)
 {
@@ -89,91 +54,68 @@ FormDataEdit::FormDataEdit(qz::sql::Database& db, DetailSettings settings, const
     }
     model_ = std::make_unique<DetailWindowModel>(db, std::move(settings), *prompter, std::move(send), std::move(page));
 
-    setWindowTitle(QString::fromUtf8("検査情報（詳細表示）"));
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowCloseButtonHint | Qt::WindowTitleHint);
-    setStyleSheet("QDialog { background: white; }");
-
-    auto* menuBar = new QMenuBar(this);
-    QMenu* file = menuBar->addMenu(QString::fromUtf8("ファイル(&F)"));
+    int menuHeight = 0;
+    QMenu* file = twips::Frame(this, "検査情報（詳細表示）", menuHeight);
     connect(file->addAction(QString::fromUtf8("更新(&U)")), &QAction::triggered, this, &FormDataEdit::update);
     connect(file->addAction(QString::fromUtf8("削除(&D)")), &QAction::triggered, this, &FormDataEdit::remove);
     file->addSeparator();
     connect(file->addAction(QString::fromUtf8("終了(&X)")), &QAction::triggered, this, &QDialog::reject);
-    const int menuHeight = menuBar->sizeHint().height();
-    menuBar->setGeometry(0, 0, 11895 / 15, menuHeight);
 
     auto* body = new QWidget(this);
     body->setGeometry(0, menuHeight, 11790 / 15, 9570 / 15);
     const int dx = -240 / 15;   // the background picture starts left of the client area
 
     auto* patientBox = new QGroupBox(QString::fromUtf8("患者情報入力"), body);
-    patientBox->setGeometry(Tw(360, 240, 6015, 3495).translated(dx, 0));
-    Caption(patientBox, "患者ID", Tw(240, 680, 855, 255));
-    kanjyaId_ = Place<QLineEdit>(patientBox, Tw(1200, 600, 1995, 330));
-    kanjyaId_->setMaxLength(13);
-    kanjyaId_->installEventFilter(new EnterFilter(this, [this] { lookup(); }));
-    connect(Button(patientBox, "患者検索", Tw(3240, 600, 975, 330)), &QPushButton::clicked, this, &FormDataEdit::lookup);
-    Caption(patientBox, "氏　名", Tw(240, 1050, 855, 255));
-    shimei_ = Place<QLineEdit>(patientBox, Tw(1200, 960, 3675, 330));
-    Caption(patientBox, "氏名カナ", Tw(240, 1400, 855, 255));
-    kana_ = Place<QLineEdit>(patientBox, Tw(1200, 1320, 3675, 330));
-    Caption(patientBox, "性　別", Tw(240, 1800, 855, 255));
-    auto* bevel = Place<QFrame>(patientBox, Tw(1200, 1680, 1455, 495));
-    bevel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    male_ = Place<QRadioButton>(patientBox, Tw(1320, 1800, 615, 255));
-    male_->setText(QString::fromUtf8("男"));
-    female_ = Place<QRadioButton>(patientBox, Tw(2040, 1800, 495, 255));
-    female_->setText(QString::fromUtf8("女"));
-    animal_ = Place<QLabel>(patientBox, Tw(2760, 1755, 1215, 330));
-    barcode_ = Caption(patientBox, "バーコード", Tw(4080, 1850, 1815, 330));
-    Caption(patientBox, "検査日", Tw(240, 2360, 855, 255));
-    ymd_ = Place<QLineEdit>(patientBox, Tw(1200, 2280, 2472, 330));
+    patientBox->setGeometry(twips::Rect(360, 240, 6015, 3495).translated(dx, 0));
+    twips::PatientPlaces places;
+    places.bevel = twips::Rect(1200, 1680, 1455, 495);
+    places.female = twips::Rect(2040, 1800, 495, 255);
+    places.animal = twips::Rect(2760, 1755, 1215, 330);
+    patient_ = twips::AddPatientFields(patientBox, places);
+    twips::OnEnter(patient_.id, [this] { lookup(); });
+    connect(Button(patientBox, "患者検索", twips::Rect(3240, 600, 975, 330)), &QPushButton::clicked, this, &FormDataEdit::lookup);
+    barcode_ = Caption(patientBox, "バーコード", twips::Rect(4080, 1850, 1815, 330));
+    Caption(patientBox, "検査日", twips::Rect(240, 2360, 855, 255));
+    ymd_ = Place<QLineEdit>(patientBox, twips::Rect(1200, 2280, 2472, 330));
     ymd_->setMaxLength(13);
-    count_ = Place<QComboBox>(patientBox, Tw(3720, 2280, 924, 336));
+    count_ = Place<QComboBox>(patientBox, twips::Rect(3720, 2280, 924, 336));
     for (const char* c : {"", "2回目", "3回目", "4回目", "5回目", "6回目", "7回目", "8回目", "9回目"})
         count_->addItem(QString::fromUtf8(c));
-    orderLabel_ = Caption(patientBox, "オーダNo", Tw(240, 2720, 855, 255));
-    order_ = Place<QLineEdit>(patientBox, Tw(1200, 2640, 2472, 330));
+    orderLabel_ = Caption(patientBox, "オーダNo", twips::Rect(240, 2720, 855, 255));
+    order_ = Place<QLineEdit>(patientBox, twips::Rect(1200, 2640, 2472, 330));
     order_->setMaxLength(50);
-    connect(Button(patientBox, "更　新", Tw(4680, 2595, 1215, 375)), &QPushButton::clicked, this, &FormDataEdit::update);
-    Caption(patientBox, "検査者", Tw(240, 3080, 855, 255));
-    examiner_ = Place<QComboBox>(patientBox, Tw(1200, 3000, 2484, 336));
-    qzb_ = Button(patientBox, "QZ_Base", Tw(4680, 3000, 1215, 375));
+    connect(Button(patientBox, "更　新", twips::Rect(4680, 2595, 1215, 375)), &QPushButton::clicked, this, &FormDataEdit::update);
+    Caption(patientBox, "検査者", twips::Rect(240, 3080, 855, 255));
+    examiner_ = Place<QComboBox>(patientBox, twips::Rect(1200, 3000, 2484, 336));
+    qzb_ = Button(patientBox, "QZ_Base", twips::Rect(4680, 3000, 1215, 375));
     connect(qzb_, &QPushButton::clicked, this, &FormDataEdit::openLinkedPage);
 
-    Caption(body, "検 査 名", Tw(6840, 420, 1200, 255).translated(dx, 0));
-    kensakiki_ = Place<QLabel>(body, Tw(8160, 360, 2655, 375).translated(dx, 0));
-    Caption(body, "測定日時", Tw(6840, 900, 1200, 255).translated(dx, 0));
-    kensaymd_ = Place<QLabel>(body, Tw(8160, 840, 3615, 375).translated(dx, 0));
-    Caption(body, "状     況", Tw(6840, 1380, 1200, 255).translated(dx, 0));
-    status_ = Place<QLabel>(body, Tw(8160, 1320, 3615, 375).translated(dx, 0));
-    sendMsg_ = Place<QLabel>(body, Tw(8160, 1680, 3615, 375).translated(dx, 0));
-    msg_ = Place<QLabel>(body, Tw(6840, 2160, 3975, 375).translated(dx, 0));
+    Caption(body, "検 査 名", twips::Rect(6840, 420, 1200, 255).translated(dx, 0));
+    kensakiki_ = Place<QLabel>(body, twips::Rect(8160, 360, 2655, 375).translated(dx, 0));
+    Caption(body, "測定日時", twips::Rect(6840, 900, 1200, 255).translated(dx, 0));
+    kensaymd_ = Place<QLabel>(body, twips::Rect(8160, 840, 3615, 375).translated(dx, 0));
+    Caption(body, "状     況", twips::Rect(6840, 1380, 1200, 255).translated(dx, 0));
+    status_ = Place<QLabel>(body, twips::Rect(8160, 1320, 3615, 375).translated(dx, 0));
+    sendMsg_ = Place<QLabel>(body, twips::Rect(8160, 1680, 3615, 375).translated(dx, 0));
+    msg_ = Place<QLabel>(body, twips::Rect(6840, 2160, 3975, 375).translated(dx, 0));
     msg_->setStyleSheet("color: red;");
-    entryName_ = Place<QLabel>(body, Tw(6840, 2520, 1500, 255).translated(dx, 0));
-    entry_ = Place<QLineEdit>(body, Tw(8400, 2470, 1995, 330).translated(dx, 0));
+    entryName_ = Place<QLabel>(body, twips::Rect(6840, 2520, 1500, 255).translated(dx, 0));
+    entry_ = Place<QLineEdit>(body, twips::Rect(8400, 2470, 1995, 330).translated(dx, 0));
     entry_->setMaxLength(13);
-    entryName2_ = Place<QLabel>(body, Tw(6840, 2880, 1500, 255).translated(dx, 0));
-    entry2_ = Place<QLineEdit>(body, Tw(8400, 2820, 1995, 330).translated(dx, 0));
+    entryName2_ = Place<QLabel>(body, twips::Rect(6840, 2880, 1500, 255).translated(dx, 0));
+    entry2_ = Place<QLineEdit>(body, twips::Rect(8400, 2820, 1995, 330).translated(dx, 0));
     entry2_->setMaxLength(13);
-    gazou_ = Place<QLabel>(body, Tw(6840, 3220, 5055, 255).translated(dx, 0));
-    other_ = Place<QLabel>(body, Tw(6840, 3520, 5055, 255).translated(dx, 0));
+    gazou_ = Place<QLabel>(body, twips::Rect(6840, 3220, 5055, 255).translated(dx, 0));
+    other_ = Place<QLabel>(body, twips::Rect(6840, 3520, 5055, 255).translated(dx, 0));
 
     auto* itemBox = new QGroupBox(QString::fromUtf8("詳細データ"), body);
-    itemBox->setGeometry(Tw(360, 3840, 11535, 5535).translated(dx, 0));
-    connect(Button(itemBox, "< 前", Tw(120, 480, 1095, 300)), &QPushButton::clicked, this, &FormDataEdit::back);
-    connect(Button(itemBox, "次 >", Tw(1320, 480, 1095, 300)), &QPushButton::clicked, this, &FormDataEdit::next);
-    connect(Button(itemBox, "送　信", Tw(10200, 420, 1215, 350)), &QPushButton::clicked, this, &FormDataEdit::send);
-    items_ = Place<QTreeWidget>(itemBox, Tw(0, 840, 11535, 4695));
-    items_->setRootIsDecorated(false);
-    items_->setSortingEnabled(true);
-    items_->sortByColumn(-1, Qt::AscendingOrder);
-    const std::pair<const char*, int> columns[] = {{"CD", 1400},    {"検査名", 2000}, {"　", 600},   {"基準値", 1200},
-                                                   {"基準値", 1200}, {"検査値", 1800}, {"単位", 1500}, {"フラグ", 1500}};
-    QStringList headers;
-    for (const auto& c : columns) headers << QString::fromUtf8(c.first);
-    items_->setHeaderLabels(headers);
-    for (int i = 0; i < 8; ++i) items_->setColumnWidth(i, columns[i].second / 15);
+    itemBox->setGeometry(twips::Rect(360, 3840, 11535, 5535).translated(dx, 0));
+    connect(Button(itemBox, "< 前", twips::Rect(120, 480, 1095, 300)), &QPushButton::clicked, this, &FormDataEdit::back);
+    connect(Button(itemBox, "次 >", twips::Rect(1320, 480, 1095, 300)), &QPushButton::clicked, this, &FormDataEdit::next);
+    connect(Button(itemBox, "送　信", twips::Rect(10200, 420, 1215, 350)), &QPushButton::clicked, this, &FormDataEdit::send);
+    items_ = twips::TickList(itemBox, twips::Rect(0, 840, 11535, 4695),
+                             {{"CD", 1400}, {"検査名", 2000}, {"　", 600}, {"基準値", 1200}, {"基準値", 1200},
+                              {"検査値", 1800}, {"単位", 1500}, {"フラグ", 1500}});
     items_->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(items_, &QTreeWidget::customContextMenuRequested, this, &FormDataEdit::ShowGlucoseMenu);
 
@@ -181,14 +123,8 @@ FormDataEdit::FormDataEdit(qz::sql::Database& db, DetailSettings settings, const
     model_->Open(keyNo);
     Refresh();
 
-    const DetailSettings& s = model_->settings();
-    if (s.dispPos) {
-        move(s.dispX, s.dispY);
-    } else if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        QRect g = screen->availableGeometry();
-        move(g.x() + (g.width() - width()) / 2, g.y() + (g.height() - height()) / 2);
-    }
-    kanjyaId_->setFocus();
+    twips::PlaceWindow(this, model_->settings());
+    patient_.id->setFocus();
 }
 
 FormDataEdit::~FormDataEdit() = default;
@@ -203,17 +139,7 @@ void FormDataEdit::Refresh()
     orderLabel_->setVisible(s.orderRow);
     order_->setVisible(s.orderRow);
     qzb_->setVisible(s.qzBaseButton);
-    kanjyaId_->setText(Q(p.id));
-    shimei_->setText(Q(p.name));
-    kana_->setText(Q(p.kana));
-    // Option buttons in one group cannot all be unset while exclusive.
-    male_->setAutoExclusive(false);
-    female_->setAutoExclusive(false);
-    male_->setChecked(p.sex == 1);
-    female_->setChecked(p.sex == 2);
-    male_->setAutoExclusive(true);
-    female_->setAutoExclusive(true);
-    animal_->setText(Q(p.animal));
+    twips::ShowPatient(patient_, p);
     barcode_->setVisible(h.barcode.has_value());
     if (h.barcode) barcode_->setText(Q(*h.barcode));
     kensakiki_->setText(Q(h.kensakiki));
@@ -254,10 +180,10 @@ void FormDataEdit::Refresh()
 HeaderInput FormDataEdit::Input() const
 {
     HeaderInput in;
-    in.kanjyaId = S(kanjyaId_->text());
-    in.name = S(shimei_->text());
-    in.kana = S(kana_->text());
-    in.sex = male_->isChecked() ? 1 : female_->isChecked() ? 2 : 0;
+    in.kanjyaId = S(patient_.id->text());
+    in.name = S(patient_.name->text());
+    in.kana = S(patient_.kana->text());
+    in.sex = patient_.male->isChecked() ? 1 : patient_.female->isChecked() ? 2 : 0;
     in.ymdBox = S(ymd_->text());
     in.order = S(order_->text());
     in.countPosition = count_->currentIndex() < 0 ? -1 : count_->currentIndex() + 1;
@@ -291,18 +217,13 @@ void FormDataEdit::send()
 
 void FormDataEdit::lookup()
 {
-    if (auto box = model_->Lookup(S(kanjyaId_->text()))) {
-        shimei_->setText(Q(box->name));
-        kana_->setText(Q(box->kana));
-        male_->setAutoExclusive(false);
-        female_->setAutoExclusive(false);
-        male_->setChecked(box->sex == 1);
-        female_->setChecked(box->sex == 2);
-        male_->setAutoExclusive(true);
-        female_->setAutoExclusive(true);
+    if (auto box = model_->Lookup(S(patient_.id->text()))) {
+        patient_.name->setText(Q(box->name));
+        patient_.kana->setText(Q(box->kana));
+        twips::SetSex(patient_.male, patient_.female, box->sex);
     } else {
-        kanjyaId_->selectAll();
-        kanjyaId_->setFocus();
+        patient_.id->selectAll();
+        patient_.id->setFocus();
     }
 }
 
@@ -318,7 +239,7 @@ void FormDataEdit::next()
     Refresh();
 }
 
-void FormDataEdit::openLinkedPage() { model_->OpenLinkedPage(S(kanjyaId_->text())); }
+void FormDataEdit::openLinkedPage() { model_->OpenLinkedPage(S(patient_.id->text())); }
 
 void FormDataEdit::tickItem(int row, bool ticked)
 {
@@ -328,18 +249,12 @@ void FormDataEdit::tickItem(int row, bool ticked)
 void FormDataEdit::ShowGlucoseMenu(const QPoint& pos)
 {
     if (!model_->settings().kensaGlu) return;
-    QTreeWidgetItem* row = items_->itemAt(pos);
-    items_->setCurrentItem(row);
-    QMenu menu(this);
-    int entry = 1;
-    for (const auto& cat : model_->glucoseCategories()) menu.addAction(Q(cat.name))->setData(entry++);
-    menu.addSeparator();
-    menu.addAction(QString::fromUtf8("初期状態に戻す"))->setData(12);
-    QAction* chosen = menu.exec(items_->viewport()->mapToGlobal(pos));
-    if (!chosen) return;
+    QTreeWidgetItem* row = nullptr;
+    int entry = twips::GlucoseMenu(this, items_, pos, model_->glucoseCategories(), row);
+    if (entry == 0) return;
     std::string code = row ? S(row->text(0)) : std::string();
     std::string renban = row ? S(row->data(0, Qt::UserRole).toString()) : std::string();
-    model_->GlucoseEntry(chosen->data().toInt(), code, renban);
+    model_->GlucoseEntry(entry, code, renban);
     Refresh();
 }
 

@@ -3,6 +3,7 @@
 // window. Its logic lives in DetailWindowModel; this class places the controls as the record
 // window has always looked (twips / 15 = pixels) and passes clicks and typed values to the model.
 #include "main/detail/DetailWindowModel.h"
+#include "main/detail/RecordLayout.h"
 
 #include <QDialog>
 #include <memory>
@@ -62,12 +63,7 @@ private:
     std::unique_ptr<DialogPrompter> ownPrompter_;
     std::unique_ptr<DetailWindowModel> model_;
 
-    QLineEdit* kanjyaId_ = nullptr;
-    QLineEdit* shimei_ = nullptr;
-    QLineEdit* kana_ = nullptr;
-    QRadioButton* male_ = nullptr;
-    QRadioButton* female_ = nullptr;
-    QLabel* animal_ = nullptr;
+    twips::PatientFields patient_;
     QLabel* barcode_ = nullptr;
     QLineEdit* ymd_ = nullptr;
     QComboBox* count_ = nullptr;

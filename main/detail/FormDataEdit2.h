@@ -3,6 +3,7 @@
 // every record of a patient on one day and their items. Its logic lives in SameDayModel; this
 // class places the controls (twips / 15 = pixels) and passes ticks, clicks and typed values in.
 #include "main/detail/FormDataEdit.h"
+#include "main/detail/RecordLayout.h"
 #include "main/detail/SameDayModel.h"
 
 #include <QDialog>
@@ -22,43 +23,6 @@ class QTreeWidgetItem;
 
 namespace qz::detail {
 
-// Layout helpers of the record windows, whose places are given in twips (15 to a pixel).
-namespace twips {
-QRect Rect(int left, int top, int width, int height);
-template <typename W>
-W* Place(QWidget* parent, QRect r)
-{
-    auto* w = new W(parent);
-    w->setGeometry(r);
-    return w;
-}
-QLabel* Caption(QWidget* parent, const char* text, QRect r);
-QPushButton* Button(QWidget* parent, const char* text, QRect r);
-// Sets the two sex options (0 none, 1 男, 2 女), which may both be off.
-void SetSex(QRadioButton* male, QRadioButton* female, int sex);
-// Runs `onEnter` when Enter is pressed in `box`; the key still reaches the box.
-void OnEnter(QWidget* box, std::function<void()> onEnter);
-// Centres the dialog on the screen, or puts it at the configured place (pixels).
-void PlaceWindow(QWidget* window, const DetailSettings& s);
-// The frame of a record window: caption, fixed border, white face and its "ファイル(&F)" menu,
-// whose height is returned in `menuHeight`.
-QMenu* Frame(QDialog* window, const char* title, int& menuHeight);
-// The patient fields of the views at their places in the patient box.
-struct PatientFields {
-    QLineEdit* id = nullptr;
-    QLineEdit* name = nullptr;
-    QLineEdit* kana = nullptr;
-    QRadioButton* male = nullptr;
-    QRadioButton* female = nullptr;
-    QLabel* animal = nullptr;
-};
-PatientFields AddPatientFields(QGroupBox* box);
-void ShowPatient(const PatientFields& f, const PatientBox& p);
-// The glucose popup over the row of `list` at `pos` (which becomes the selected row, null when
-// there is none): entry 1.. a category, 12 the undo, 0 nothing chosen.
-int GlucoseMenu(QWidget* parent, QTreeWidget* list, const QPoint& pos, const std::vector<Examiner>& categories,
-                QTreeWidgetItem*& row);
-} // namespace twips
 
 class FormDataEdit2 : public QDialog {
     Q_OBJECT

@@ -14,7 +14,7 @@ namespace qz::detail::test {
 
 struct Head {
     std::string keyNo, kanjyaId, ymd, hm = "093000", kikiCd = "0490", kikiName = "XT-1800", status = "20";
-    std::map<std::string, std::string> extra;
+    std::map<std::string, std::string> extra = {};
 };
 
 class DetailDb {

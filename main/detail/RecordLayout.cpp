@@ -1,0 +1,156 @@
+#include "main/detail/RecordLayout.h"
+
+#include <QDialog>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QTreeWidget>
+
+namespace qz::detail {
+namespace {
+
+class EnterFilter : public QObject {
+public:
+    EnterFilter(QObject* parent, std::function<void()> onEnter) : QObject(parent), onEnter_(std::move(onEnter)) {}
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::KeyPress) {
+            auto* k = static_cast<QKeyEvent*>(e);
+            if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) onEnter_();
+        }
+        return false;
+    }
+private:
+    std::function<void()> onEnter_;
+};
+
+} // namespace
+
+namespace twips {
+
+QRect Rect(int left, int top, int width, int height) { return QRect(left / 15, top / 15, width / 15, height / 15); }
+
+QLabel* Caption(QWidget* parent, const char* text, QRect r)
+{
+    auto* l = Place<QLabel>(parent, r);
+    l->setText(QString::fromUtf8(text));
+    return l;
+}
+
+QPushButton* Button(QWidget* parent, const char* text, QRect r)
+{
+    auto* b = Place<QPushButton>(parent, r);
+    b->setText(QString::fromUtf8(text));
+    return b;
+}
+
+void SetSex(QRadioButton* male, QRadioButton* female, int sex)
+{
+    // Option buttons in one group cannot all be unset while exclusive.
+    male->setAutoExclusive(false);
+    female->setAutoExclusive(false);
+    male->setChecked(sex == 1);
+    female->setChecked(sex == 2);
+    male->setAutoExclusive(true);
+    female->setAutoExclusive(true);
+}
+
+void OnEnter(QWidget* box, std::function<void()> onEnter) { box->installEventFilter(new EnterFilter(box, std::move(onEnter))); }
+
+void PlaceWindow(QWidget* window, const DetailSettings& s)
+{
+    if (s.dispPos) {
+        window->move(s.dispX, s.dispY);
+    } else if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        QRect g = screen->availableGeometry();
+        window->move(g.x() + (g.width() - window->width()) / 2, g.y() + (g.height() - window->height()) / 2);
+    }
+}
+
+QMenu* Frame(QDialog* window, const char* title, int& menuHeight)
+{
+    window->setWindowTitle(QString::fromUtf8(title));
+    window->setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowCloseButtonHint |
+                           Qt::WindowTitleHint);
+    window->setStyleSheet("QDialog { background: white; }");
+    auto* menuBar = new QMenuBar(window);
+    QMenu* file = menuBar->addMenu(QString::fromUtf8("ファイル(&F)"));
+    menuHeight = menuBar->sizeHint().height();
+    menuBar->setGeometry(0, 0, 11895 / 15, menuHeight);
+    return file;
+}
+
+PatientFields AddPatientFields(QGroupBox* box, const PatientPlaces& places)
+{
+    PatientFields f;
+    Caption(box, "患者ID", Rect(240, 680, 855, 255));
+    f.id = Place<QLineEdit>(box, Rect(1200, 600, 1995, 330));
+    f.id->setMaxLength(13);
+    Caption(box, "氏　名", Rect(240, 1050, 855, 255));
+    f.name = Place<QLineEdit>(box, Rect(1200, 960, 3675, 330));
+    Caption(box, "氏名カナ", Rect(240, 1400, 855, 255));
+    f.kana = Place<QLineEdit>(box, Rect(1200, 1320, 3675, 330));
+    Caption(box, "性　別", Rect(240, 1800, 855, 255));
+    auto* bevel = Place<QFrame>(box, places.bevel);
+    bevel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    f.male = Place<QRadioButton>(box, Rect(1320, 1800, 615, 255));
+    f.male->setText(QString::fromUtf8("男"));
+    f.female = Place<QRadioButton>(box, places.female);
+    f.female->setText(QString::fromUtf8("女"));
+    f.animal = Place<QLabel>(box, places.animal);
+    return f;
+}
+
+void ShowPatient(const PatientFields& f, const PatientBox& p)
+{
+    f.id->setText(QString::fromStdString(p.id));
+    f.name->setText(QString::fromStdString(p.name));
+    f.kana->setText(QString::fromStdString(p.kana));
+    SetSex(f.male, f.female, p.sex);
+    f.animal->setText(QString::fromStdString(p.animal));
+}
+
+int GlucoseMenu(QWidget* parent, QTreeWidget* list, const QPoint& pos, const std::vector<Examiner>& categories,
+                QTreeWidgetItem*& row)
+{
+    row = list->itemAt(pos);
+    list->setCurrentItem(row);
+    QMenu menu(parent);
+    int entry = 1;
+    for (const auto& cat : categories) menu.addAction(QString::fromStdString(cat.name))->setData(entry++);
+    menu.addSeparator();
+    menu.addAction(QString::fromUtf8("初期状態に戻す"))->setData(12);
+    QAction* chosen = menu.exec(list->viewport()->mapToGlobal(pos));
+    return chosen ? chosen->data().toInt() : 0;
+}
+
+QTreeWidget* TickList(QWidget* parent, QRect r, const std::vector<std::pair<const char*, int>>& columns)
+{
+    auto* list = Place<QTreeWidget>(parent, r);
+    list->setRootIsDecorated(false);
+    list->setSortingEnabled(true);
+    list->sortByColumn(-1, Qt::AscendingOrder);
+    QStringList headers;
+    for (const auto& c : columns) headers << QString::fromUtf8(c.first);
+    list->setHeaderLabels(headers);
+    for (int i = 0; i < static_cast<int>(columns.size()); ++i) list->setColumnWidth(i, columns[static_cast<size_t>(i)].second / 15);
+    return list;
+}
+
+std::vector<QTreeWidgetItem*> Rows(const QTreeWidget* list)
+{
+    std::vector<QTreeWidgetItem*> rows;
+    for (int i = 0; i < list->topLevelItemCount(); ++i) rows.push_back(list->topLevelItem(i));
+    return rows;
+}
+
+} // namespace twips
+
+} // namespace qz::detail

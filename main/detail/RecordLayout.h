@@ -1,0 +1,74 @@
+#pragma once
+// Layout helpers of the record windows, whose places are given in twips (15 to a pixel), and the
+// controls the three record windows share (patient fields, report lists with tick boxes, the
+// glucose popup).
+#include "main/detail/DetailWindowModel.h"
+
+#include <QRect>
+#include <QWidget>
+#include <functional>
+#include <utility>
+#include <vector>
+
+class QDialog;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPoint;
+class QPushButton;
+class QRadioButton;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+namespace qz::detail {
+
+namespace twips {
+QRect Rect(int left, int top, int width, int height);
+template <typename W>
+W* Place(QWidget* parent, QRect r)
+{
+    auto* w = new W(parent);
+    w->setGeometry(r);
+    return w;
+}
+QLabel* Caption(QWidget* parent, const char* text, QRect r);
+QPushButton* Button(QWidget* parent, const char* text, QRect r);
+// Sets the two sex options (0 none, 1 男, 2 女), which may both be off.
+void SetSex(QRadioButton* male, QRadioButton* female, int sex);
+// Runs `onEnter` when Enter is pressed in `box`; the key still reaches the box.
+void OnEnter(QWidget* box, std::function<void()> onEnter);
+// Centres the dialog on the screen, or puts it at the configured place (pixels).
+void PlaceWindow(QWidget* window, const DetailSettings& s);
+// The frame of a record window: caption, fixed border, white face and its "ファイル(&F)" menu,
+// whose height is returned in `menuHeight`.
+QMenu* Frame(QDialog* window, const char* title, int& menuHeight);
+// The patient fields of the views at their places in the patient box.
+struct PatientFields {
+    QLineEdit* id = nullptr;
+    QLineEdit* name = nullptr;
+    QLineEdit* kana = nullptr;
+    QRadioButton* male = nullptr;
+    QRadioButton* female = nullptr;
+    QLabel* animal = nullptr;
+};
+// Places of the sex options, their bevel and the animal label differ between the windows.
+struct PatientPlaces {
+    QRect bevel = Rect(1200, 1680, 1815, 495);
+    QRect female = Rect(2160, 1800, 495, 255);
+    QRect animal = Rect(3120, 1750, 1215, 330);
+};
+PatientFields AddPatientFields(QGroupBox* box, const PatientPlaces& places = {});
+void ShowPatient(const PatientFields& f, const PatientBox& p);
+// The glucose popup over the row of `list` at `pos` (which becomes the selected row, null when
+// there is none): entry 1.. a category, 12 the undo, 0 nothing chosen.
+int GlucoseMenu(QWidget* parent, QTreeWidget* list, const QPoint& pos, const std::vector<Examiner>& categories,
+                QTreeWidgetItem*& row);
+// A report list with a tick box in front of each row, sorted by a header click; columns are
+// (header, width in twips).
+QTreeWidget* TickList(QWidget* parent, QRect r, const std::vector<std::pair<const char*, int>>& columns);
+// The rows of a list in the order shown.
+std::vector<QTreeWidgetItem*> Rows(const QTreeWidget* list);
+} // namespace twips
+
+} // namespace qz::detail

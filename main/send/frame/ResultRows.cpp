@@ -1,5 +1,7 @@
 #include "main/send/frame/ResultRows.h"
 
+#include "main/database/Doujitu.h"
+#include "main/database/Kanjya.h"
 #include "main/foundation/Sqlite.h"
 #include "main/send/values/VbText.h"
 
@@ -67,14 +69,13 @@ Patient ReadPatient(qz::sql::Database& db, std::string_view patientId)
 {
     Patient p;
     try {
-        qz::sql::Statement st(db, "SELECT SHIMEI, SHIMEIKANA, SEX, BIRTHYMD FROM T_KANJYA WHERE KANJYAID = ?");
-        st.bind(1, patientId);
-        if (st.step()) {
+        qz::db::Patient found;
+        if (qz::db::KanjyaGet(db, patientId, found) == 0) {
             p.found = true;
-            p.name = Trim(st.text(0));
-            p.kana = Trim(st.text(1));
-            p.sex = Trim(st.text(2));
-            p.birth = Trim(st.text(3));
+            p.name = found.name;
+            p.kana = found.kana;
+            p.sex = found.sex;
+            p.birth = found.birthYmd;
         }
     } catch (const qz::sql::SqliteError&) {
         p = Patient{};
@@ -103,15 +104,10 @@ int CountEarlierSameDay(qz::sql::Database& db, std::string_view patientId, std::
                         std::string_view itemCode)
 {
     try {
-        qz::sql::Statement st(db,
-                              "SELECT COUNT(*) FROM T_KENSAHEAD H JOIN T_KENSABODY B ON B.KEYNO = H.KEYNO "
-                              "WHERE H.KANJYAID = ? AND H.KENSAYMD = ? AND H.KEYNO <> ? AND H.KENSAKIKICD = ? "
-                              "AND H.KENSAHM < ? AND B.KENSACD = ? AND IFNULL(H.DELETEFLG, '') <> '1'");
-        st.bindAll(patientId, date, keyNo, instrument, time, itemCode);
-        if (st.step()) return static_cast<int>(st.int64(0));
+        return qz::db::DoujituCheckOther(db, patientId, date, keyNo, instrument, time, itemCode);
     } catch (const qz::sql::SqliteError&) {
+        return 0;
     }
-    return 0;
 }
 
 } // namespace qz::send

@@ -187,6 +187,14 @@ void ParseRun::HandOver(EmptyFile empty)
     }
 }
 
+void ParseRun::KeepUnfinished()
+{
+    if (!open_)
+        return;
+    open_ = false;
+    capture::WriteWorkFile(ctx_, lines_);
+}
+
 void ParseRun::LogLine(const std::string& prefix)
 {
     SyncLogFields();
@@ -212,6 +220,13 @@ ParseReport RunParser(ParserRoutine routine, const CaptureContext& ctx, const Pa
         run.Ctx().curKanjyaId = run.line.KanjyaId.empty() ? "0" : run.line.KanjyaId;
         run.Ctx().curEntryKey = run.line.EntryKey.empty() ? "0" : run.line.EntryKey;
         capture::ReportFailure(run.Ctx(), r.failure);
+        try {
+            run.KeepUnfinished();
+            if (!input.records.empty())
+                run.KeepRaw(input.records.front());
+        } catch (...) {
+            // Keeping what there is must not turn a logged failure into a crash.
+        }
     }
     return run.Report();
 }

@@ -94,6 +94,8 @@ public:
     // and an ErrorLine written. The program goes on with the next reception.
     void Malformed(const std::string& raw, const std::string& reason);
     std::size_t LinesInFile() const { return lines_.size(); }
+    // After a failure inside the parser: the lines so far stay in the work folder, not handed over.
+    void KeepUnfinished();
     // Closes the file: hands it over (or deletes an empty one) and writes the closing log line.
     void HandOver(EmptyFile empty = EmptyFile::HandOver);
     // A log line: prefix + code + "-" + KanjyaId + "-" + EntryKey + ":" + time, to the pane and

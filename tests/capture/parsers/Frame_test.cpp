@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 namespace qz::parsers::test {
 namespace {
 
@@ -121,6 +123,27 @@ TEST(ParserFrame, UnwritableHandOverFolderIsReportedAndTheFileKept)
     EXPECT_TRUE(r.failed);
     EXPECT_TRUE(r.handedOver.empty());
     EXPECT_EQ(h.FilesIn(h.WorkFolder()), 1u);
+}
+
+TEST(ParserFrame, FailureInsideAParserIsLoggedAndKeepsWhatThereIs)
+{
+    Harness h("0490");
+    ParseInput input;
+    input.records = {"raw record"};
+    ParseReport r = RunParser(
+        [](ParseRun& run) {
+            run.Defaults();
+            run.OpenResultFile();
+            run.WriteItem();
+            throw std::runtime_error("boom");
+        },
+        h.ctx, input);
+    EXPECT_TRUE(r.failed);
+    EXPECT_TRUE(r.handedOver.empty());
+    EXPECT_EQ(h.FilesIn(h.WorkFolder()), 1u);
+    ASSERT_FALSE(h.pane.empty());
+    EXPECT_EQ(h.pane.back(), "プログラム異常終了 -- 【 boom 】0490-0-0:2026-12-16 10:20:30");
+    EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(h.ctx.baseFolder) / "Slog"));
 }
 
 } // namespace

@@ -10,13 +10,7 @@
 
 namespace qz::send {
 
-std::string Trim(std::string_view s)
-{
-    size_t b = 0, e = s.size();
-    while (b < e && s[b] == ' ') ++b;
-    while (e > b && s[e - 1] == ' ') --e;
-    return std::string(s.substr(b, e - b));
-}
+std::string Trim(std::string_view s) { return qz::Trim(s); }
 
 std::string StripCrLf(std::string_view s)
 {

@@ -17,8 +17,6 @@ std::string PadRight(std::string_view utf8, size_t n, char fill = ' ');
 std::string PadLeft(std::string_view utf8, size_t n, char fill = ' ');
 // Cut to at most `n` CP932 bytes (whole characters), then filled with blanks to `n` bytes.
 std::string FitBytes(std::string_view utf8, size_t n);
-// The first `n` CP932 bytes (whole characters only).
-std::string LeftBytes(std::string_view utf8, size_t n);
 // Right-aligned in `n` bytes: an empty text is `n` blanks, a text of `n` bytes or more is kept.
 std::string AlignRightBytes(std::string_view utf8, size_t n);
 // Left-aligned in `n` bytes: filled with blanks after it, a text of `n` bytes or more is kept.

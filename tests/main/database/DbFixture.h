@@ -37,6 +37,8 @@ protected:
         std::filesystem::create_directories(dir.dataFolder());
         path = dir.dataFolder() / "QZ_Varnet.hvm";
         db = qz::sql::Database(path);
+        // Durability is not what these tests check; waiting for the disk would only slow them.
+        db.exec("PRAGMA synchronous=OFF");
         qz::db::CreateResultsSchema(db);
         setNow(LocalTime(2024, 5, 6, 7, 8, 9));
     }

@@ -227,14 +227,19 @@ ReceiveLoop::Stage ReceiveLoop::Receive(const DispatchEntry* entry, parsers::Par
     auto take = [&](int from, int to) {
         input.records.assign(rec.begin() + from, rec.begin() + std::min(to, ShellState::kRecordCount - 1) + 1);
     };
+    // A stop ends a multi-record reception before its next record; a record already read stays in
+    // hand and is parsed.
     auto one = [&](int i) -> std::optional<Stage> {
         switch (JyusinRecord(i)) {
         case Got::Stopped: return Stage::Stopped;
         case Got::PortLost: return Stage::Reopen;
         case Got::Record: break;
         }
-        if (Stopped()) return Stage::Stopped;
         return std::nullopt;
+    };
+    auto more = [&](int i, int first) -> std::optional<Stage> {
+        if (i > first && Stopped()) return Stage::Stopped;
+        return one(i);
     };
 
     switch (spec.stage) {
@@ -250,14 +255,14 @@ ReceiveLoop::Stage ReceiveLoop::Receive(const DispatchEntry* entry, parsers::Par
     case qz::shell::Stage::OneOrBothEars: {
         const int last = spec.stage == qz::shell::Stage::OneOrBothEars && ctx_.oneEar != "0" ? 0 : spec.last;
         for (int i = 0; i <= last; ++i)
-            if (auto s = one(i)) return *s;
+            if (auto s = more(i, 0)) return *s;
         take(0, last);
         return Stage::InHand;
     }
     case qz::shell::Stage::UntilCom: {
         int end = spec.last + 1;
         for (int i = 0; i <= spec.last; ++i) {
-            if (auto s = one(i)) return *s;
+            if (auto s = more(i, 0)) return *s;
             if (Trim(rec[i].size() > 46 ? std::string_view(rec[i]).substr(46, 4) : "") == "COM." ||
                 Contains(rec[i], "COM.")) {
                 end = i;
@@ -273,7 +278,7 @@ ReceiveLoop::Stage ReceiveLoop::Receive(const DispatchEntry* entry, parsers::Par
     case qz::shell::Stage::UntilHash2: {
         int end = 2;
         for (int i = 0; i <= spec.last; ++i) {
-            if (auto s = one(i)) return *s;
+            if (auto s = more(i, 0)) return *s;
             if (Contains(rec[i], "#2,")) {
                 end = i;
                 if (ctx_.mcd == "1300")
@@ -289,7 +294,7 @@ ReceiveLoop::Stage ReceiveLoop::Receive(const DispatchEntry* entry, parsers::Par
         const auto folder = std::filesystem::path(ctx_.baseFolder) / "c290";
         int i = 1;
         for (; i < ShellState::kRecordCount; ++i) {
-            if (auto s = one(i)) return *s;
+            if (auto s = more(i, 1)) return *s;
             if (rec[i].empty()) continue;
             if (i == 1) {
                 std::error_code ec;
@@ -307,7 +312,7 @@ ReceiveLoop::Stage ReceiveLoop::Receive(const DispatchEntry* entry, parsers::Par
     case qz::shell::Stage::Joined0370: {
         rec[0].clear();
         for (int i = 1; i < ShellState::kRecordCount; ++i) {
-            if (auto s = one(i)) return *s;
+            if (auto s = more(i, 1)) return *s;
             rec[0] += rec[i];
             if (CharCount(rec[i]) >= 350) break;
         }
@@ -317,7 +322,7 @@ ReceiveLoop::Stage ReceiveLoop::Receive(const DispatchEntry* entry, parsers::Par
     case qz::shell::Stage::Routine: {
         RoutineCall call{spec, ec_, ctx_, state_, input};
         switch (runRoutine_(call)) {
-        case RoutineEnd::Complete: return Stopped() ? Stage::Stopped : Stage::InHand;
+        case RoutineEnd::Complete: return Stage::InHand;
         case RoutineEnd::Stopped: return Stage::Stopped;
         case RoutineEnd::PortLost: return Stopped() ? Stage::Stopped : Stage::Reopen;
         case RoutineEnd::Missing: return Stage::Unsupported;
@@ -459,7 +464,8 @@ ReceiveLoop::End ReceiveLoop::Run()
                     continue;
                 case Stage::InHand: break;
                 }
-                if (Stopped()) return End::Stopped;
+                // A reception in hand is parsed even when a stop came meanwhile: it may have been
+                // acknowledged already, and nothing received is thrown away.
                 if (!entry) {
                     Unsupported(input);
                     return End::Unsupported;

@@ -38,7 +38,7 @@ const std::map<std::string_view, parsers::ParserRoutine>& FakeParsers()
     static const std::map<std::string_view, parsers::ParserRoutine> m = {
         {"MEK6308CRPEdit", &FakeParser<1>}, {"TM2657Edit", &FakeParser<2>}, {"PU4010Edit", &FakeParser<3>},
         {"VetScanEdit", &FakeParser<4>},    {"LC550Edit", &FakeParser<5>},  {"HLC723G7Edit", &FakeParser<6>},
-        {"IRMAEdit", &FakeParser<7>},       {"HI801Edit", &FakeParser<8>},
+        {"IRMAEdit", &FakeParser<7>},       {"HI801Edit", &FakeParser<8>},  {"BITROS3600Edit", &FakeParser<9>},
     };
     return m;
 }
@@ -72,10 +72,12 @@ struct LoopTest : ::testing::Test {
         s.stopBits = 1;
         s.delimiter = "0";  // ETX
     }
+    RoutineRunner routine;
     ReceiveLoop::End Run(const std::string& code)
     {
         f.ctx.mcd = code;
         ReceiveLoop loop(f.ctx, ec, state, host);
+        if (routine) loop.SetRoutineRunner(routine);
         loop.SetParserLookup([](std::string_view name) -> parsers::ParserRoutine {
             auto it = FakeParsers().find(name);
             return it == FakeParsers().end() ? nullptr : it->second;
@@ -128,6 +130,19 @@ TEST_F(LoopTest, StopDuringTheWaitEndsCleanly)
     waiter.StopAt(clock.NowMs() + 5000);
     EXPECT_EQ(Run("0200"), ReceiveLoop::End::Stopped);
     EXPECT_TRUE(g_parsed.empty());
+}
+
+TEST_F(LoopTest, AReceptionInHandIsParsedEvenWhenAStopCame)
+{
+    // The routine has acknowledged a whole message when the stop button is pressed.
+    routine = [this](RoutineCall& c) {
+        c.out.records = {"", "acknowledged message"};
+        f.process.stopFlag = true;
+        return RoutineEnd::Complete;
+    };
+    EXPECT_EQ(Run("1610"), ReceiveLoop::End::Stopped);
+    ASSERT_EQ(g_parsed.size(), 1u);
+    EXPECT_EQ(g_parsed[0].second[1], "acknowledged message");
 }
 
 TEST_F(LoopTest, UnsupportedCodesLogAndKeepTheRawData)

@@ -179,3 +179,25 @@ TEST(SendValues, NumberTextsAndMasks)
     EXPECT_EQ(SendResultText(90), "年齢対象外(40以上～70未満)(S90)");
     EXPECT_EQ(SendResultText(26), "");
 }
+
+#include "main/foundation/SettingsTables.h"
+
+TEST(SendValues, ProgramTablesSeenBySend)
+{
+    qz::SettingsTables t;
+    t.KijyunData.SetCell(1, kijyun::Name, "GLU");
+    t.KijyunData.SetCell(1, kijyun::Format, "0.0");
+    t.KijyunData.SetCount(1);
+    t.OutData.SetCell(1, 0, "1");
+    t.OutData.SetCell(1, 1, "0120");
+    t.OutData.SetCount(1);
+    t.SeqPosition[0] = 2;
+    t.SeqCount = 16;
+    SendTables s = SendTablesFrom(t);
+    ASSERT_EQ(s.kijyun.size(), 1u);
+    EXPECT_EQ(Cell(s.kijyun[0], kijyun::Format), "0.0");
+    EXPECT_EQ(KijyunFind(s.kijyun, "GLU", "0120"), 0);
+    EXPECT_TRUE(OutDataCheck(s, "1", "0120"));
+    EXPECT_EQ(s.seq.positions[0], 2);
+    EXPECT_EQ(s.seq.lineCount, 16);
+}

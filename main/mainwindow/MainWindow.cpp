@@ -19,6 +19,7 @@
 #include "main/mainwindow/lists/ResultPages.h"
 #include "main/mainwindow/lists/SummaryGrid.h"
 #include "main/send/DataSend.h"
+#include "main/send/dyna/DynaWriters.h"
 #include "main/send/core/SendEnvironment.h"
 #include "main/send/core/SendResult.h"
 #include "main/send/values/SendTables.h"
@@ -229,6 +230,7 @@ void MainWindow::buildUi()
         if (page < 4) {
             btnSend2_[page] = new QPushButton(QStringLiteral("送信(個別)"), area);
             btnSend2_[page]->hide();
+            btnSend2_[page]->setObjectName(QStringLiteral("btnSend2_%1").arg(page));
             connect(btnSend2_[page], &QPushButton::clicked, this, &MainWindow::sendIndividually);
             buttons->addWidget(btnSend2_[page]);
         }
@@ -872,9 +874,38 @@ void MainWindow::sendSelected()
 
 void MainWindow::sendIndividually()
 {
-    // The DYNA text writer alone is not reachable through the dispatcher's interface in this
-    // build; the button stays without action (noted for the send subsystem).
-    prompt_->error(QStringLiteral("選択またはチェックされていません。"));
+    std::vector<std::string> keys = activePage() < 4 ? selectedKeys(activePage()) : std::vector<std::string>{};
+    if (keys.empty()) {
+        prompt_->error(QStringLiteral("選択またはチェックされていません。"));
+        return;
+    }
+    if (!prompt_->okCancel(QStringLiteral("%1件のデータを出力します。").arg(keys.size()))) return;
+    qz::send::SendEnvironment env{db_, *sendSettings_, *sendTables_, *sendCounters_,
+                                  [this](std::string_view code, std::string_view m) {
+                                      if (log_) log_->LogWrite(code, m);
+                                  },
+                                  {}};
+    for (auto it = keys.rbegin(); it != keys.rend(); ++it) {
+        // The DYNA text writer alone, whatever DYNA's Output says (the dispatcher's checks do not apply).
+        int code = 7;
+        try {
+            qz::db::HeadBrief head = qz::db::KensaHeadGet(db_, *it);
+            std::string id = qz::Trim(head.kanjyaId);
+            std::string plain;
+            if (!id.empty() && std::all_of(id.begin(), id.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+                plain = id.substr(std::min(id.find_first_not_of('0'), id.size() - 1));
+            }
+            qz::send::SendContext ctx{env, *it, head.kikiCd, plain, qz::Trim(head.kensaYmd), "1"};
+            code = qz::send::DynaEdit(ctx);
+        } catch (const std::exception&) {
+        }
+        try {
+            qz::db::KensaStatusSet(db_, *it, code == 0 ? "30" : code >= 90 ? "90" : "35", code, &SendText);
+        } catch (const std::exception&) {
+        }
+    }
+    refreshLists();
+    panel1_->setText(QStringLiteral("送信終了"));
 }
 
 void MainWindow::updateSelected()

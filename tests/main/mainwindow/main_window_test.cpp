@@ -373,6 +373,26 @@ TEST_F(ActionFixture, SendUpdateAndDeleteWorkOnTheSelectedRows)
     w->close();
 }
 
+TEST_F(ActionFixture, SendButtonsStoreTheOutcomeInTheStatus)
+{
+    Start();
+    AddRecord("00000001", "11");
+    AddRecord("00000002", "0");
+    AddRecord("00000003", "13");
+    // The dispatcher with no target on: sent; a patient ID 0 is refused (code 4).
+    Select({"00000001", "00000002"});
+    Click("btnSend0");
+    EXPECT_EQ(Column("00000001", "STATUS"), "30");
+    EXPECT_EQ(Column("00000002", "STATUS"), "35");
+    EXPECT_EQ(w->statusText(), QStringLiteral("送信終了"));
+    // The individual send runs the DYNA text writer alone: no output folder set, a refusal.
+    Select({"00000003"});
+    Click("btnSend2_0");
+    EXPECT_EQ(Column("00000003", "STATUS"), "35");
+    EXPECT_FALSE(Column("00000003", "SENDMSG").empty());
+    w->close();
+}
+
 TEST_F(ActionFixture, LinkedRecordAddressCarriesTheEncodedPatientId)
 {
     Start("QZBaseNew=0\n");

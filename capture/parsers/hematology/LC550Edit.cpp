@@ -47,7 +47,7 @@ void LC550Edit(ParseRun& run)
     } else if (FukudaTypeOk(run, rec, {"RESULT"}, false)) {
         run.ApplyCommandLinePatient();
         if (run.line.KanjyaId.empty())
-            run.line.KanjyaId = "0";
+            run.line.KanjyaId.push_back('0');
         for (std::size_t i = 0; i < std::size(kItems); ++i) {
             std::string cut = rec.Mid(106 + 9 * i, 5);
             std::string rbc = Trim(cut);

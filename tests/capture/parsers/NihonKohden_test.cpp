@@ -118,8 +118,9 @@ TEST(NihonKohdenRecords, LayoutsItemsAndTheirRules)
         }
         ASSERT_EQ(r.handedOver.size(), 1u);
         EXPECT_EQ(r.resultLines, c.lines);
-        if (c.record.empty())
+        if (c.record.empty()) {
             EXPECT_EQ(h.Lines(), std::vector<std::string>{"ERROR:受信データなし。," + c.code + ",Analyser"});
+        }
         for (const Check& k : c.checks)
             EXPECT_EQ(h.Fields(k.line)[k.field], k.expected) << "line " << k.line << " field " << k.field;
     }

@@ -69,8 +69,9 @@ ParseReport Harness::RunBlocks(const std::vector<std::string>& blocks, int block
     std::filesystem::remove_all(ctx.jyusinDataPath, ec);
     std::filesystem::create_directories(folder);
     for (std::size_t n = 0; n < blocks.size(); ++n) {
-        if (!blocks[n].empty())
+        if (!blocks[n].empty()) {
             EXPECT_TRUE(capture::RecordFileWrite(folder, name, std::to_string(n), blocks[n]));
+        }
     }
     const ParserEntry* entry = FindParser(ctx.Code4());
     EXPECT_NE(entry, nullptr);

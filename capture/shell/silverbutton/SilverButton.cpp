@@ -159,11 +159,22 @@ void SilverButton::resizeEvent(QResizeEvent*)
 void SilverButton::mousePressEvent(QMouseEvent* e)
 {
     lastButton_ = e->button() == Qt::LeftButton ? 1 : e->button() == Qt::RightButton ? 2 : 4;
-    if (e->button() != Qt::LeftButton) return;
-    setFocus(Qt::MouseFocusReason);
-    buttonHeld_ = true;
-    in_.mouseHeld = true;
-    if (!spaceHeld_) Redraw(silver::Pressed, false);
+    if (e->button() == Qt::LeftButton) {
+        setFocus(Qt::MouseFocusReason);
+        buttonHeld_ = true;
+        in_.mouseHeld = true;
+        if (!spaceHeld_) Redraw(silver::Pressed, false);
+    }
+    emit MouseDown(lastButton_);
+}
+
+void SilverButton::mouseDoubleClickEvent(QMouseEvent* e)
+{
+    if (e->button() != Qt::LeftButton || lastButton_ != 1) return;
+    buttonHeld_ = in_.mouseHeld = true;
+    Redraw(silver::Pressed, false);
+    lastButton_ = 8;  // the release that follows is no second click
+    emit DblClick();
 }
 
 void SilverButton::mouseReleaseEvent(QMouseEvent* e)
@@ -173,9 +184,10 @@ void SilverButton::mouseReleaseEvent(QMouseEvent* e)
     buttonHeld_ = spaceHeld_;
     in_.mouseOver = rect().contains(e->position().toPoint());
     if (spaceHeld_ && !in_.mouseOver) Redraw(silver::Pressed, false);
+    else Redraw(RestState(), false);
+    emit MouseUp(1);
     // A release over the button clicks it.
     if (in_.mouseOver && lastButton_ == 1) ClickStep();
-    else Redraw(RestState(), false);
 }
 
 void SilverButton::mouseMoveEvent(QMouseEvent* e)
@@ -197,21 +209,24 @@ void SilverButton::enterEvent(QEnterEvent*)
 {
     in_.mouseOver = true;
     if (!spaceHeld_) Redraw(buttonHeld_ ? silver::Pressed : silver::Hot, false);
+    emit MouseEnter();
 }
 
 void SilverButton::leaveEvent(QEvent*)
 {
     in_.mouseOver = false;
-    if (spaceHeld_) return;
-    if (isEnabled()) Redraw(silver::Normal, lastButton_ == 1);
+    if (!spaceHeld_ && isEnabled()) Redraw(silver::Normal, lastButton_ == 1);
+    if (!spaceHeld_) emit MouseLeave();
 }
 
 void SilverButton::keyPressEvent(QKeyEvent* e)
 {
     if (e->key() == Qt::Key_Space && !e->isAutoRepeat()) {
-        if (e->modifiers() == Qt::AltModifier) return;
-        buttonHeld_ = spaceHeld_ = true;
-        if (!in_.mouseHeld) Redraw(silver::Pressed, false);
+        if (e->modifiers() != Qt::AltModifier) {
+            buttonHeld_ = spaceHeld_ = true;
+            if (!in_.mouseHeld) Redraw(silver::Pressed, false);
+        }
+        emit KeyDown(e->key());
         return;
     }
     if (e->key() >= Qt::Key_Left && e->key() <= Qt::Key_Down && e->modifiers() == Qt::NoModifier) {
@@ -224,9 +239,11 @@ void SilverButton::keyPressEvent(QKeyEvent* e)
         return;
     }
     if (spaceHeld_) {
+        // Another key cancels a press of the space bar without a click.
         buttonHeld_ = spaceHeld_ = false;
         Redraw(RestState(), false);
     }
+    emit KeyDown(e->key());
     QWidget::keyPressEvent(e);
 }
 

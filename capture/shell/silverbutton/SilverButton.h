@@ -37,6 +37,12 @@ public:
 
 signals:
     void Click();
+    void DblClick();
+    void MouseDown(int button);  // 1 left, 2 right, 4 middle
+    void MouseUp(int button);    // left button only
+    void MouseEnter();
+    void MouseLeave();
+    void KeyDown(int key);       // every key but the arrows
 
 protected:
     void paintEvent(QPaintEvent*) override;
@@ -44,6 +50,7 @@ protected:
     void mousePressEvent(QMouseEvent*) override;
     void mouseReleaseEvent(QMouseEvent*) override;
     void mouseMoveEvent(QMouseEvent*) override;
+    void mouseDoubleClickEvent(QMouseEvent*) override;
     void enterEvent(QEnterEvent*) override;
     void leaveEvent(QEvent*) override;
     void keyPressEvent(QKeyEvent*) override;

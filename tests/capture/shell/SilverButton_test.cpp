@@ -187,5 +187,45 @@ TEST(SilverButton, ClicksValuesAndLimits)
     EXPECT_EQ(b.State(), Disabled);
 }
 
+TEST(SilverButton, EventsOfPressesAndKeys)
+{
+    shell::SilverButton b;
+    b.resize(89, 25);
+    std::vector<std::string> seen;
+    QObject::connect(&b, &shell::SilverButton::Click, [&] { seen.push_back("Click"); });
+    QObject::connect(&b, &shell::SilverButton::DblClick, [&] { seen.push_back("DblClick"); });
+    QObject::connect(&b, &shell::SilverButton::MouseDown, [&](int n) { seen.push_back("Down" + std::to_string(n)); });
+    QObject::connect(&b, &shell::SilverButton::MouseUp, [&](int n) { seen.push_back("Up" + std::to_string(n)); });
+    QObject::connect(&b, &shell::SilverButton::KeyDown, [&](int) { seen.push_back("Key"); });
+    auto mouse = [&](QEvent::Type t, Qt::MouseButton button) {
+        const QPointF p(40, 12);
+        QMouseEvent e(t, p, p, button, t == QEvent::MouseButtonRelease ? Qt::NoButton : button, Qt::NoModifier);
+        QApplication::sendEvent(&b, &e);
+    };
+    auto key = [&](QEvent::Type t, int k, Qt::KeyboardModifiers m = Qt::NoModifier) {
+        QKeyEvent e(t, k, m);
+        QApplication::sendEvent(&b, &e);
+    };
+
+    // A double-click: one Click and one DblClick.
+    mouse(QEvent::MouseButtonPress, Qt::LeftButton);
+    mouse(QEvent::MouseButtonRelease, Qt::LeftButton);
+    mouse(QEvent::MouseButtonDblClick, Qt::LeftButton);
+    mouse(QEvent::MouseButtonRelease, Qt::LeftButton);
+    EXPECT_EQ(seen, (std::vector<std::string>{"Down1", "Up1", "Click", "DblClick", "Up1"}));
+
+    // Space bar: pressed face while held, a click on release; another key in between cancels it.
+    seen.clear();
+    key(QEvent::KeyPress, Qt::Key_Space);
+    EXPECT_EQ(b.State(), silver::Pressed);
+    key(QEvent::KeyRelease, Qt::Key_Space);
+    key(QEvent::KeyPress, Qt::Key_Space);
+    key(QEvent::KeyPress, Qt::Key_A);
+    key(QEvent::KeyRelease, Qt::Key_Space);
+    key(QEvent::KeyPress, Qt::Key_Space, Qt::AltModifier);  // Alt alone: KeyDown only
+    EXPECT_EQ(b.State(), silver::Hot);  // not pressed; the pointer is still over it
+    EXPECT_EQ(seen, (std::vector<std::string>{"Key", "Click", "Key", "Key", "Key"}));
+}
+
 } // namespace
 } // namespace qz::silver

@@ -20,6 +20,10 @@ TEST(AtomicFile, WritesReplacesAndReportsFailure)
     std::string error;
     EXPECT_FALSE(WriteFileAtomic(dir.root() / "missing" / "b.txt", "x", &error));
     EXPECT_FALSE(error.empty());
+
+    // A folder or a missing file is no file to read.
+    EXPECT_FALSE(ReadFileBytes(dir.root(), bytes));
+    EXPECT_FALSE(ReadFileBytes(dir.root() / "missing.txt", bytes));
 }
 
 } // namespace qz

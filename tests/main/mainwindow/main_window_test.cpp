@@ -2,6 +2,7 @@
 
 #include "main/database/Hospital.h"
 #include "main/foundation/AtomicFile.h"
+#include "main/foundation/NtIni.h"
 #include "main/foundation/Sqlite.h"
 #include "main/foundation/TextCodec.h"
 #include "main/mainwindow/StrayPrograms.h"
@@ -134,6 +135,29 @@ TEST_F(WindowFixture, FirstStartPreparesEverythingAndShutdownLogsItsEnd)
     EXPECT_NE(log.find("0-"), std::string::npos);
     EXPECT_NE(log.find(" プログラム開始 -- :"), std::string::npos);
     EXPECT_NE(log.find(" プログラム終了 -- :"), std::string::npos);
+}
+
+TEST_F(WindowFixture, SavedSlotSettingsAtTheFirstStartRunTheStartAgainAndConnect)
+{
+    MainWindowOptions o = Options();
+    int shown = 0;
+    // The settings form stores one configured slot that connects by itself.
+    o.services.slotSettingsForm = [&] {
+        ++shown;
+        qz::NtIni ini(data);
+        ini.WriteValue("MC1", "Mcd", "1900");
+        ini.WriteValue("MC1", "Name", "血球");
+        return true;
+    };
+    MainWindow w(o);
+    ASSERT_TRUE(w.startUp());
+    EXPECT_EQ(shown, 1);
+    EXPECT_TRUE(w.slotConnected(1));
+    const std::string log = Log();
+    const std::string start = "プログラム開始 -- :";
+    ASSERT_NE(log.find(start), std::string::npos);
+    EXPECT_NE(log.find(start, log.find(start) + 1), std::string::npos);  // a second start line
+    w.close();
 }
 
 TEST_F(WindowFixture, MissingHandOverFolderEndsTheStartWithItsNumber)

@@ -1,6 +1,9 @@
 #include "capture/shell/CaptureController.h"
 
 #include "capture/common/CaptureLog.h"
+#include "capture/common/ItemTables.h"
+#include "capture/common/OptionFiles.h"
+#include "capture/common/SeqLoad.h"
 #include "capture/serial/Ec.h"
 #include "capture/serial/PollWaiter.h"
 #include "capture/shell/SlotSettingsReader.h"
@@ -45,6 +48,7 @@ CaptureController::CaptureController(CommandTail tail, QObject* parent) : QObjec
     // The fatal exit may come from the worker: the end runs on the window's thread.
     process_.endProgram = [this] {
         process_.abnormalEnd = true;
+        endRequested_ = true;
         QMetaObject::invokeMethod(this, [this] { End(); }, Qt::QueuedConnection);
     };
     ini_ = std::make_unique<NtIni>(std::filesystem::path(ctx_.baseFolder));
@@ -72,11 +76,55 @@ void CaptureController::Load()
     emit paneLine(QString::fromStdString("プログラム開始 --   " + tail));
     capture::CaptureLogWrite(ctx_, "0", "プログラム開始 -- " + tail);
     process_.abnormalEnd = false;
+    LoadStartTables();
+}
+
+void CaptureController::LoadStartTables()
+{
+    // The tables a few codes read at start: a missing built-in file is written now and a damaged
+    // column order file ends the program here rather than at the first import. Each parse run
+    // loads what it uses itself, so nothing is kept.
+    const std::filesystem::path base(ctx_.baseFolder);
+    const std::string& code = ctx_.mcd;
+    try {
+        if (code == "9000") {
+            capture::OptionLoad9000(base);
+            capture::OptionLoad9000_2(base);
+        } else if (code == "9030") {
+            capture::OptionLoad9030(base);
+        } else if (code == "1350") {
+            capture::OptionLoad1350(base);
+        } else if (code == "1380") {
+            capture::OptionLoad1380(base);
+        } else if (code == "1570") {
+            capture::OptionLoad1570(base);
+        } else if (code == "1720" || code == "1721") {
+            capture::OptionLoad1720(base);
+        } else if (code == "2190") {
+            capture::OptionLoad2190(base);
+        } else if (code == "1730") {
+            capture::DataLoad1730(base);
+        } else if (code == "2760") {
+            capture::DataLoad2760(base);
+        } else if (code == "2770") {
+            capture::DataLoad2770(base);
+        } else if (code == "3000") {
+            capture::KomokuLoad3000(base);
+        } else if (code == "3150") {
+            capture::KomokuLoad3150(base);
+        } else if (code == "1610") {
+            capture::KomokuLoad1610(base);
+        } else if (code == "9017" || code == "9018") {
+            capture::SeqLoad(ctx_);
+        }
+    } catch (const capture::ProgramEnd&) {
+        // ErrEnd has logged it and asked for the end.
+    }
 }
 
 void CaptureController::Start()
 {
-    if (ended_ || serialRunning_) return;
+    if (ended_ || endRequested_ || serialRunning_) return;
     process_.stopFlag = false;
     stop_.Clear();
     emit communicating(true);

@@ -55,6 +55,7 @@ signals:
 
 private:
     void EndProgram() override;  // from the receive worker (ID entry modes 2 and 3)
+    void LoadStartTables();
     void StartSerial(const StartRow& row);
     void StartPolling(const StartRow& row);
     void RunOneShot(const StartRow& row);
@@ -77,6 +78,7 @@ private:
     std::thread serial_;
     std::thread polling_;
     std::atomic<bool> serialRunning_{false};
+    std::atomic<bool> endRequested_{false};  // the fatal exit asked for the end
 };
 
 } // namespace qz::shell

@@ -47,6 +47,20 @@ TEST_F(ControllerTest, StartLinesAndTheUnsupportedEnd)
     EXPECT_TRUE(PaneHas(QStringLiteral("プログラム異常終了 --   --:")));
 }
 
+TEST_F(ControllerTest, LoadWritesTheMissingItemTableOf1610)
+{
+    auto c = Make("1610");
+    auto files = [&] {
+        std::size_t n = 0;
+        for (const auto& e : std::filesystem::recursive_directory_iterator(dir.dataFolder())) n += e.is_regular_file();
+        return n;
+    };
+    const std::size_t before = files();
+    c->Load();
+    EXPECT_GT(files(), before + 1);  // the capture log and the built-in table
+    EXPECT_TRUE(finished.empty());
+}
+
 TEST_F(ControllerTest, ModesThatOpenNoPort)
 {
     auto nothing = Make("0570");

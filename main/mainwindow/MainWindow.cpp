@@ -829,7 +829,8 @@ std::string MainWindow::selectedPatientOfGrid() const
 
 int MainWindow::sendRecord(const std::string& keyNo, const char* mode)
 {
-    if (sending_) return 0;
+    // Sends never overlap; a send asked for meanwhile is not made and not reported as made.
+    if (sending_) return -1;
     sending_ = true;
     qz::send::SendEnvironment env{db_, *sendSettings_, *sendTables_, *sendCounters_,
                                   [this](std::string_view code, std::string_view m) {
@@ -857,6 +858,7 @@ void MainWindow::sendSelected()
     if (ok) {
         for (auto it = keys.rbegin(); it != keys.rend(); ++it) {
             int code = sendRecord(*it, "2");
+            if (code < 0) continue;
             try {
                 if (code == 0) qz::db::KensaStatusSet(db_, *it, "30", code, &SendText);
                 else if (code < 90) qz::db::KensaStatusSet(db_, *it, "35", code, &SendText);

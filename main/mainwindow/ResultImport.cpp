@@ -306,12 +306,15 @@ ResultImporter::Outcome ResultImporter::ImportFile(const ImportConfig& config, c
     if (error) return Outcome::Stored;
 
     if (s.outSend == "0" && (kanjyaId != "0" || config.id0 == "1") && hooks_.send) {
-        int code = hooks_.send(keyNo);
-        const char* status = code == 0 ? "30" : code >= 90 ? "90" : "35";
-        try {
-            qz::db::KensaStatusSet(db_, keyNo, status, code, hooks_.sendText);
-        } catch (const std::exception&) {
-            Log("送信結果を保存できません :" + keyNo);
+        const int code = hooks_.send(keyNo);
+        // A negative code: no send was made, and the record stays unsent.
+        if (code >= 0) {
+            const char* status = code == 0 ? "30" : code >= 90 ? "90" : "35";
+            try {
+                qz::db::KensaStatusSet(db_, keyNo, status, code, hooks_.sendText);
+            } catch (const std::exception&) {
+                Log("送信結果を保存できません :" + keyNo);
+            }
         }
     }
     if (!s.print.empty() && s.print != "0" && hooks_.print) hooks_.print(keyNo, s.print);

@@ -52,7 +52,8 @@ struct ParsedResultFile {
 ParsedResultFile ParseResultFile(const std::string& utf8Text, std::string_view slotCode);
 
 struct ImportHooks {
-    // Automatic send of a new record (send mode "1"); returns the send result code.
+    // Automatic send of a new record (send mode "1"); returns the send result code, or a negative
+    // value when no send was made (the status then stays as stored).
     std::function<int(const std::string& keyNo)> send;
     // Text stored in SENDMSG for a send result code.
     std::string (*sendText)(int code) = nullptr;

@@ -167,6 +167,7 @@ void CaptureController::StartSerial(const StartRow& row)
         ec.ReplyMode = replyMode_;
         if (keep) ec.KeepDelimiter = "1";
         ReceiveLoop loop(run, ec, state_, *this);
+        loop.SetParserLookup(findParser_);
         const ReceiveLoop::End end = loop.Run();
         replyMode_ = ec.ReplyMode;  // receive routines may have changed it; the next start keeps it
         // The port is the stop button's to close; here the worker that owns it does it.
@@ -181,7 +182,7 @@ void CaptureController::StartSerial(const StartRow& row)
 
 void CaptureController::RunImporter(const capture::CaptureContext& ctx, std::string_view name, bool& missing)
 {
-    const parsers::ParserRoutine routine = RegisteredParser(name);
+    const parsers::ParserRoutine routine = findParser_(name);
     if (!routine) {
         missing = true;
         return;
@@ -263,7 +264,7 @@ void CaptureController::End()
 
 void CaptureController::RunTestParse()
 {
-    const parsers::ParserRoutine routine = RegisteredParser("TheLab001Edit");
+    const parsers::ParserRoutine routine = findParser_("TheLab001Edit");
     if (!routine) {
         ReportUnsupported(ctx_);
         return;

@@ -40,6 +40,9 @@ public:
     // "テスト用": runs the parser of code 2910 on the built-in sample, with marked records.
     void RunTestParse();
 
+    // Where parsers and importers are found (the parsers' registration table unless replaced).
+    void SetParserLookup(ParserLookup lookup) { findParser_ = std::move(lookup); }
+
     bool ShowWindow() const { return tail_.display == "1"; }
     QString DateLabel() const;
     capture::CaptureContext& Context() { return ctx_; }
@@ -69,6 +72,7 @@ private:
     capture::CaptureContext ctx_;
     ShellState state_;
     std::unique_ptr<NtIni> ini_;
+    ParserLookup findParser_ = RegisteredParser;
     int replyMode_ = 0;
     int timerMs_ = kTimerDesignIntervalMs;
     bool ended_ = false;

@@ -9,6 +9,10 @@
 
 #include <QLabel>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 namespace qz::shell {
 namespace {
 
@@ -59,6 +63,48 @@ TEST_F(ControllerTest, LoadWritesTheMissingItemTableOf1610)
     c->Load();
     EXPECT_GT(files(), before + 1);  // the capture log and the built-in table
     EXPECT_TRUE(finished.empty());
+}
+
+struct SeenRun {
+    std::string name, entryKey;
+    std::size_t records = 0;
+};
+SeenRun g_testRun;
+std::atomic<int> g_imports{0};
+void FakeTheLab(parsers::ParseRun& run)
+{
+    g_testRun = {run.Ctx().settings.name, run.Ctx().entryKey, run.Input().records.size()};
+}
+void FakeImporter(parsers::ParseRun&) { ++g_imports; }
+
+TEST_F(ControllerTest, TestButtonMarksItsRecords)
+{
+    auto c = Make("0490");
+    c->SetParserLookup([](std::string_view n) -> parsers::ParserRoutine {
+        return n == "TheLab001Edit" ? &FakeTheLab : nullptr;
+    });
+    c->Context().settings.name = "Analyser";
+    c->RunTestParse();
+    EXPECT_EQ(g_testRun.name, "TEST Analyser");
+    EXPECT_EQ(g_testRun.entryKey, "TEST");
+    EXPECT_EQ(g_testRun.records, 111u);
+    EXPECT_EQ(messages, std::vector<QString>{QStringLiteral("OK")});
+}
+
+TEST_F(ControllerTest, PollingTimerRunsTheImporterUntilTheEnd)
+{
+    auto c = Make("9012", "[MC1]\r\nInterval=1\r\n");
+    c->SetParserLookup([](std::string_view n) -> parsers::ParserRoutine {
+        return n == "IngaiBaseEdit" ? &FakeImporter : nullptr;
+    });
+    c->Start();
+    c->Stop();  // the stop button does not stop the timer
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (g_imports < 1 && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_GE(g_imports.load(), 1);
+    c->End();  // ends the timer and waits for an import in progress
+    EXPECT_EQ(finished, std::vector<int>{0});
 }
 
 TEST_F(ControllerTest, ModesThatOpenNoPort)

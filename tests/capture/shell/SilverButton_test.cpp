@@ -136,6 +136,30 @@ TEST(SilverPaint, MaskColourShowsTheFace)
     EXPECT_TRUE(Is(PaintFace(in), 43, 12, Rgb{192, 192, 192}));
 }
 
+TEST(SilverPaint, PictureLayoutAndDisabledOpacity)
+{
+    FaceInput in = Face(Normal);
+    QImage pic(16, 16, QImage::Format_RGB32);
+    pic.fill(qRgb(0, 0, 255));
+    in.pictureNormal = pic;
+    in.pictureSize = pic.size();
+    in.pictureAlignment = 4;
+    // No caption: centred both ways.
+    EXPECT_EQ(LayoutFace(in).picture, QRect((89 - 16) / 2, (25 - 16) / 2, 16, 16));
+    // With a caption: picture, 2 pixels, caption, as one group centred horizontally.
+    in.caption = QStringLiteral("OK");
+    const Layout l = LayoutFace(in);
+    EXPECT_EQ(l.caption.left() - l.picture.right() - 1, 2);
+    EXPECT_LE(std::abs(l.picture.left() - (89 - (l.caption.right() + 1))), 1);
+
+    // Disabled: the picture at 20 % over the flat disabled face, whatever the opacity says.
+    in.caption.clear();
+    in.state = Disabled;
+    in.opacity = 1.0;
+    const QImage img = PaintFace(in);
+    EXPECT_TRUE(Is(img, 44, 12, BlendPixel(Rgb{246, 246, 250}, Rgb{0, 0, 255}, 0.2)));
+}
+
 TEST(SilverButton, AccessKeys)
 {
     struct Case {

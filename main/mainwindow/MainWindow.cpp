@@ -197,6 +197,7 @@ void MainWindow::buildUi()
     btnUpdate->setObjectName(QStringLiteral("btnUpdate"));
     btnKenshin_ = new QPushButton(QStringLiteral("健  診"), panel);
     btnKenshin_->hide();
+    btnKenshin_->setObjectName(QStringLiteral("btnKenshin"));
     auto* btnClear = new QPushButton(QStringLiteral("クリア"), panel);
     auto* btnSrch = new QPushButton(QStringLiteral("患者検索"), panel);
     lblAnimal_ = new QLabel(panel);

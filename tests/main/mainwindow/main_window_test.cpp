@@ -417,6 +417,42 @@ TEST_F(ActionFixture, SendButtonsStoreTheOutcomeInTheStatus)
     w->close();
 }
 
+TEST_F(WindowFixture, HealthCheckButtonOpensTodaysRecordOrMakesOne)
+{
+    fs::create_directories(data);
+    WriteIni(data / "QZ_Varnet.ini", "[User]\nMCCnt=1\nAppPath=" + data.string() +
+                                         "\n[MC1]\nMcd=9050\nName=健診\nConnect=1\n");
+    MainWindowOptions o = Options();
+    std::vector<std::string> opened;
+    o.services.healthCheckForm = [&](const std::string& code, const std::string& key) {
+        opened.push_back(code + ":" + key);
+        return false;
+    };
+    MainWindow w(o);
+    ASSERT_TRUE(w.startUp());
+    auto* id = w.findChild<QLineEdit*>("txtKId");
+    auto* button = w.findChild<QPushButton*>("btnKenshin");
+    ASSERT_TRUE(button && !button->isHidden());
+    id->setText("  ");
+    button->click();
+    EXPECT_EQ(prompt.errors.back(), QStringLiteral("患者IDを入力して下さい。"));
+    id->setText("321");
+    button->click();
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0], "9050:00000001");
+    qz::sql::Statement st(w.database(), "SELECT KANJYAID, STATUS, KENSAKIKICD FROM T_KENSAHEAD");
+    ASSERT_TRUE(st.step());
+    EXPECT_EQ(st.text(0), "321");
+    EXPECT_EQ(st.text(1), "20");
+    prompt.answer = false;
+    id->setText("321");
+    button->click();
+    EXPECT_EQ(prompt.questions.back(), QStringLiteral("ID=321 は本日既に存在しています。そのデータを表示しますか"));
+    EXPECT_EQ(opened.size(), 1u);  // Cancel opens nothing
+    EXPECT_TRUE(id->text().isEmpty());
+    w.close();
+}
+
 TEST_F(ActionFixture, LinkedRecordAddressCarriesTheEncodedPatientId)
 {
     Start("QZBaseNew=0\n");

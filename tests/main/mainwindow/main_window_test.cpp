@@ -281,6 +281,23 @@ TEST_F(WindowFixture, ShutdownPurgesWhenAskedAndCompactsWhenDue)
     }
 }
 
+TEST_F(WindowFixture, AFailedCompactionStillClosesAndLogsTheEnd)
+{
+    Configure();
+    {
+        MainWindow w(Options(dir.root() / "nobin"));
+        ASSERT_TRUE(w.startUp());
+        qz::db::CompactDateSet(w.database(), QDate::currentDate().addDays(-30).toString("yyyyMMdd").toStdString());
+        // A transaction left open makes VACUUM fail at once.
+        w.database().exec("BEGIN");
+        w.close();
+        EXPECT_FALSE(w.database().isOpen());
+    }
+    const std::string log = Log();
+    EXPECT_NE(log.find("データベース最適化失敗 :"), std::string::npos) << log;
+    EXPECT_NE(log.find("プログラム終了 -- :"), std::string::npos) << log;
+}
+
 TEST_F(WindowFixture, StrayCaptureProgramsAreOnlyThoseOfThisDataFolder)
 {
     QProcess mine, other;

@@ -88,7 +88,7 @@ bool PrepareEntry0910(std::string& entry, const std::string& yymmdd)
 
 RoutineEnd RunRegisteredRoutine(RoutineCall& c)
 {
-    receive::ReceiveCall call{c.ec, c.ctx, c.spec.args, {}};
+    receive::ReceiveCall call{c.ec, c.ctx, c.spec.args, {}, &c.state.receiveMemory};
     receive::Outcome outcome;
     if (const WindowReceiver own = FindWindowReceiver(c.spec.routine)) {
         outcome = own(call);
@@ -104,9 +104,9 @@ RoutineEnd RunRegisteredRoutine(RoutineCall& c)
     }
     c.out.records = std::move(call.out.records);
     c.out.blockCount = call.out.blockCount;
-    // A message without a mark leaves the one before (the parsers of 0070, 1670, 1680 choose by it).
-    if (!call.out.dataTypeMark.empty()) c.state.dataTypeMark = call.out.dataTypeMark;
-    if (!call.out.dataTypeMark2.empty()) c.state.dataTypeMark2 = call.out.dataTypeMark2;
+    // The kind of this message only: an unknown kind runs no parser rather than the last one's.
+    c.state.dataTypeMark = call.out.dataTypeMark;
+    c.state.dataTypeMark2 = call.out.dataTypeMark2;
     return RoutineEnd::Complete;
 }
 

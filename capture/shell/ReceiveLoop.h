@@ -8,6 +8,7 @@
 // CaptureProcess::pane and LoopHost.
 #include "capture/common/CaptureContext.h"
 #include "capture/parsers/ParseFrame.h"
+#include "capture/receive/ReceiveFrame.h"
 #include "capture/shell/DispatchTable.h"
 
 #include <functional>
@@ -31,6 +32,8 @@ struct ShellState {
     std::vector<std::string> records = std::vector<std::string>(kRecordCount);
     std::string dataTypeMark, dataTypeMark2;
     int endIndex0850 = 0, endIndex0870 = 0, endIndex1940 = 0;
+    // What the receive routines carry over from one message to the next in this run.
+    receive::ReceiveMemory receiveMemory;
     // One parse at a time, whoever starts it (receive loop, polling timer, test button).
     std::mutex parseMutex;
 };

@@ -28,22 +28,21 @@ struct Exchange {
     bool lastAck;                 // 0980 acknowledges its end record
     int firstBlock;
     std::string_view marker;
-    bool replyModeTwo;
 };
 
 constexpr std::array<Exchange, 6> kExchanges{{
     {"Jyusin1200", "c1200", StartRule::EnqLogged, false, "CRLF", true, true, 1, true, 1, EndRule::FirstEot, false, 1,
-     " ", true},
+     " "},
     {"Jyusin0700", "c700", StartRule::EnqSilent, true, "CRLF", false, true, 100, true, 100, EndRule::FirstEot, false,
-     1, " ", false},
+     1, " "},
     {"Jyusin1180", "c1180", StartRule::EnqSilent, true, "CRLF", true, true, 100, true, 100, EndRule::LoneEot, false,
-     1, " ", false},
+     1, " "},
     {"Jyusin1190", "c1190", StartRule::FirstRecord, false, "CRLF", true, false, 100, true, 100, EndRule::FirstEot,
-     false, 1, " ", false},
+     false, 1, " "},
     {"Jyusin0980", "c980", StartRule::FirstNonEmpty, true, "ETX", false, true, 100, true, 100, EndRule::EotEnq0980,
-     true, 0, " ", false},
+     true, 0, " "},
     {"Jyusin0670", "c670", StartRule::FirstNonEmpty, false, "CRLF", false, true, 100, false, 0, EndRule::LastEtx,
-     false, 0, " -ASC-", false},
+     false, 0, " -ASC-"},
 }};
 
 // True when the record ends the message; `ack` tells whether it is acknowledged first.
@@ -75,8 +74,9 @@ Outcome Run(const Exchange& x, receive::ReceiveCall& call)
         x.routine == "Jyusin0980" ? std::string(x.folder) + "_" + ctx.slot : std::string(x.folder);
     receive::BlockStore store(ctx, folder, folder);
     ec.InBufferClear();
-    if (x.replyModeTwo) ec.ReplyMode = 2;
-    if (!x.answers) ec.ReplyMode = 0;
+    // Every receiver that answers sends its "ACK" as the byte 06h (reply mode 2); in mode 0 the port
+    // module would send the three letters.
+    ec.ReplyMode = x.answers ? 2 : 0;
     if (!x.slotDelimiterFirst) ec.Delimiter("CRLF");
 
     auto ack = [&](int pauseMs) -> bool {

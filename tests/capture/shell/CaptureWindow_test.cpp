@@ -4,14 +4,13 @@
 #include "main/foundation/AtomicFile.h"
 #include "main/foundation/TextCodec.h"
 #include "tests/support/TempDataDir.h"
+#include "tests/support/Wait.h"
 
 #include <gtest/gtest.h>
 
 #include <QLabel>
 
 #include <atomic>
-#include <chrono>
-#include <thread>
 
 namespace qz::shell {
 namespace {
@@ -99,10 +98,7 @@ TEST_F(ControllerTest, PollingTimerRunsTheImporterUntilTheEnd)
     });
     c->Start();
     c->Stop();  // the stop button does not stop the timer
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (g_imports < 1 && std::chrono::steady_clock::now() < until)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    EXPECT_GE(g_imports.load(), 1);
+    EXPECT_TRUE(qz::test::WaitFor([] { return g_imports >= 1; }));
     c->End();  // ends the timer and waits for an import in progress
     EXPECT_EQ(finished, std::vector<int>{0});
 }

@@ -3,6 +3,7 @@
 #include "main/foundation/AtomicFile.h"
 #include "main/foundation/TextCodec.h"
 #include "tests/support/TempDataDir.h"
+#include "tests/support/Wait.h"
 
 #include <gtest/gtest.h>
 
@@ -22,17 +23,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Polls `done` until it holds or the generous bound passes.
-template <typename F>
-bool WaitFor(F done, std::chrono::seconds bound = std::chrono::seconds(30))
-{
-    const auto until = std::chrono::steady_clock::now() + bound;
-    while (std::chrono::steady_clock::now() < until) {
-        if (done()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return done();
-}
+using qz::test::WaitFor;
 
 std::string ReadText(const fs::path& p)
 {

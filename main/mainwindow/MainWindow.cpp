@@ -54,6 +54,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <fnmatch.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -742,13 +743,26 @@ void MainWindow::tick()
     const char* pt[] = {"OrderPT", "OrderPT2"};
     const char* path[] = {"OrderPath", "OrderPath2"};
     if (opt_.services.orderRead) {
+        static const std::pair<const char*, const char*> kinds[] = {
+            {"1", "*.txt"}, {"2", "*.txt"}, {"3", "*uke.txt"}, {"5", "*.csv"}, {"6", "IRAI*.dat"},
+            {"7", "*.ctl"}, {"8", "*.labo"}, {"9", "*.txt"}, {"10", "dynaOrder*.txt"}, {"11", "*.txt"}};
+        // A folder counts when it holds (not in a subfolder) a file of the kind's pattern.
+        auto holds = [](const std::string& folder, const char* pattern) {
+            std::error_code ec;
+            for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+                if (it->is_regular_file(ec) &&
+                    ::fnmatch(pattern, it->path().filename().c_str(), FNM_CASEFOLD) == 0)
+                    return true;
+            return false;
+        };
         for (int link = 0; link < 2; ++link)
-            for (const char* kind : {"1", "2", "3", "5", "6", "7", "8", "9", "10", "11"})
-                for (int n = 1; n <= 10; ++n)
-                    if (slotValue(n, pt[link]) == kind && !slotValue(n, path[link]).empty()) {
-                        opt_.services.orderRead(kind, n, slotValue(n, path[link]), link == 0 ? "1" : "2");
-                        if (std::string_view(kind) != "1") break;
-                    }
+            for (auto [kind, pattern] : kinds)
+                for (int n = 1; n <= 10; ++n) {
+                    const std::string folder = slotValue(n, path[link]);
+                    if (slotValue(n, pt[link]) != kind || folder.empty() || !holds(folder, pattern)) continue;
+                    opt_.services.orderRead(kind, n, folder, link == 0 ? "1" : "2");
+                    if (std::string_view(kind) != "1") break;  // one slot of a kind per tick
+                }
     }
 
     if (dataUpdateFlg_ != "2") dataUpdateFlg_ = "0";

@@ -298,6 +298,32 @@ TEST_F(WindowFixture, AFailedCompactionStillClosesAndLogsTheEnd)
     EXPECT_NE(log.find("プログラム終了 -- :"), std::string::npos) << log;
 }
 
+TEST_F(WindowFixture, OrderFoldersArePolledByKind)
+{
+    const fs::path a = dir.root() / "a", b = dir.root() / "b", c = dir.root() / "c";
+    for (const fs::path& p : {a, b, c}) fs::create_directories(p);
+    std::ofstream(a / "x.TXT") << "1";
+    std::ofstream(b / "y.txt") << "1";
+    std::ofstream(c / "z.csv") << "1";
+    fs::create_directories(data);
+    WriteIni(data / "QZ_Varnet.ini", "[User]\nMCCnt=3\nAppPath=" + data.string() +
+        "\n[MC1]\nMcd=0011\nConnect=1\nOrderPT=2\nOrderPath=" + a.string() +
+        "\nOrderPT2=1\nOrderPath2=" + c.string() +
+        "\n[MC2]\nMcd=0012\nConnect=1\nOrderPT=2\nOrderPath=" + b.string() +
+        "\n[MC3]\nMcd=0013\nConnect=1\nOrderPT=1\nOrderPath=" + a.string() + "\n");
+    MainWindowOptions o = Options();
+    std::vector<std::string> reads;
+    o.services.orderRead = [&](const std::string& kind, int slot, const std::string&, const std::string& link) {
+        reads.push_back(kind + "/" + std::to_string(slot) + "/" + link);
+    };
+    MainWindow w(o);
+    ASSERT_TRUE(w.startUp());
+    w.tick();
+    // Kind "2": only the first slot with files; kind "1" of the second link: no *.txt there.
+    EXPECT_EQ(reads, (std::vector<std::string>{"1/3/1", "2/1/1"}));
+    w.close();
+}
+
 TEST_F(WindowFixture, StrayCaptureProgramsAreOnlyThoseOfThisDataFolder)
 {
     QProcess mine, other;

@@ -22,8 +22,7 @@ public:
     explicit ShellEcHost(const capture::CaptureContext& ctx) : ctx_(ctx) {}
     void PortMessage(const std::string& pane, const std::string& log) override
     {
-        if (ctx_.process && ctx_.process->pane) ctx_.process->pane(pane + ctx_.Tail());
-        capture::CaptureLogWrite(ctx_, "0", log + ctx_.Tail());
+        capture::LogPaneAndFile(ctx_, pane + ctx_.Tail(), log + ctx_.Tail());
     }
     std::string ToPortBytes(std::string_view utf8) override { return qz::ToCp932(utf8); }
     std::string FromPortBytes(std::string_view bytes) override { return qz::FromCp932(bytes); }

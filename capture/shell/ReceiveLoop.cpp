@@ -158,8 +158,7 @@ bool ReceiveLoop::OpenPort()
     const std::string condition = std::to_string(ec_.COMn()) + ":" + ec_.Setting() + ":" + ec_.HandShaking() + ":" +
                                   ec_.Delimiter() + ":" + std::to_string(ec_.TimeOut()) + ":" +
                                   std::to_string(ec_.InBuffer());
-    if (ctx_.process && ctx_.process->pane) ctx_.process->pane("通信条件(Condition) " + condition);
-    capture::CaptureLogWrite(ctx_, "0", "通信条件： " + condition);
+    capture::LogPaneAndFile(ctx_, "通信条件(Condition) " + condition, "通信条件： " + condition);
     Log("受信開始(Wait) -- ", true);
     return !Stopped();
 }
@@ -338,8 +337,7 @@ ReceiveLoop::Stage ReceiveLoop::Check(const DispatchEntry& entry, parsers::Parse
     auto warn = [&](std::string_view message) {
         // These warnings carry the code and the time, without patient ID and entry key.
         const std::string text = std::string(message) + ctx_.Code4() + ":" + ctx_.Now().LogText();
-        if (ctx_.process && ctx_.process->pane) ctx_.process->pane(text);
-        capture::CaptureLogWrite(ctx_, "0", text);
+        capture::LogPaneAndFile(ctx_, text, text);
     };
     switch (entry.check) {
     case qz::shell::Check::None: break;

@@ -193,7 +193,10 @@ void CaptureController::RunImporter(const capture::CaptureContext& ctx, std::str
 void CaptureController::StartPolling(const StartRow& row)
 {
     timerMs_ = PollingIntervalMs(ctx_.settings.interval, row.defaultIntervalMs, timerMs_);
-    if (polling_.joinable()) return;  // the timer keeps running across stop and start
+    // A new start sets the interval anew and restarts the timer (an import in progress ends first).
+    pollEnd_.Set();
+    JoinPolling();
+    pollEnd_.Clear();
     const int interval = timerMs_;
     const auto importers = PollingImporters(ctx_.mcd);
     polling_ = std::thread([this, interval, importers, ctx = ctx_] {

@@ -105,6 +105,31 @@ TEST(OstrelProgram, HiddenRunReceivesFromAPseudoTerminalAndEndsOnSigterm)
     EXPECT_NE(text.find("プログラム終了 -- 0490"), std::string::npos) << text;
 }
 
+TEST(OstrelProgram, IdEntryTwoEndsByItselfAfterOneReception)
+{
+    qz::test::TempDataDir dir;
+    const fs::path data = dir.dataFolder();
+    fs::create_directories(data);
+    Pty pty;
+    ASSERT_FALSE(pty.name.empty());
+    const fs::path out = data / "out";
+    qz::WriteFileAtomic(data / "QZ_Varnet.ini",
+                        "[User]\r\nJyusinDataPath=" + out.string() + "\r\nJyusinWKPath=" + (data / "wk").string() +
+                            "\r\n[MC2]\r\nName=A\r\nIDEntry=2\r\nPort=" + pty.name +
+                            "\r\nBaudRate=9600\r\nParity=N\r\nDataBits=8\r\nStopBits=1\r\nDelimiter=0\r\n");
+    const pid_t pid =
+        Spawn({(qz::test::BinDir() / "Ostrel").string(), "0490", "0", "2", data.string(), "1234", "0", "K1"});
+    ASSERT_GT(pid, 0);
+    const fs::path log = data / "OstrelAPP0490.log";
+    ASSERT_TRUE(WaitFor([&] { return ReadText(log).find("受信開始(Wait)") != std::string::npos; })) << ReadText(log);
+    const std::string record = "one reception\x03";
+    ASSERT_EQ(write(pty.master, record.data(), record.size()), static_cast<ssize_t>(record.size()));
+    EXPECT_EQ(WaitExit(pid), 0);  // no signal: the program ends after its one reception
+    std::error_code ec;
+    EXPECT_FALSE(fs::is_empty(out, ec)) << ReadText(log);
+    EXPECT_NE(ReadText(log).find("プログラム開始 -- 0490-1234-K1:"), std::string::npos);
+}
+
 TEST(OstrelProgram, StartFailuresEndAbnormally)
 {
     struct Case {

@@ -63,10 +63,11 @@ CaptureWindow::CaptureWindow(CaptureController& controller, QWidget* parent)
         open_->setEnabled(!on);
     });
     connect(&controller_, &CaptureController::message, this, [this](const QString& text) {
-        // Not modal: a hidden run on a machine without a display must not wait on a box.
+        // Shown without blocking: a hidden run on a machine without a display must not wait on it.
         auto* box = new QMessageBox(QMessageBox::NoIcon, QStringLiteral("Ostrel"), text, QMessageBox::Ok, this);
         box->setAttribute(Qt::WA_DeleteOnClose);
-        if (isVisible()) box->open();
+        box->setWindowModality(Qt::NonModal);
+        box->show();
     });
 }
 

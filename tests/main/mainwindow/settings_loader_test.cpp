@@ -307,14 +307,14 @@ TEST_F(LoaderFixture, TargetSectionRules)
     EXPECT_EQ(sink("HITACHI2.SinryoCD"), "<unset>");
 }
 
-TEST_F(LoaderFixture, ReadOnlyFolderIsAFirstStartEveryTime)
+TEST_F(LoaderFixture, AnUnwritableFileIsAFirstStartEveryTime)
 {
-    fs::permissions(data, fs::perms::owner_read | fs::perms::owner_exec);
+    // A folder in the file's place: nothing can be written there, even by root.
+    fs::create_directories(ini);
     MapSink sink;
     LoaderResult r = Load(sink);
-    fs::permissions(data, fs::perms::owner_all);
-    if (::geteuid() == 0) GTEST_SKIP() << "root writes anyway";
     EXPECT_TRUE(r.firstStart);
     EXPECT_TRUE(r.writeFailed);
-    EXPECT_EQ(sink("User.MCCnt"), "1");  // from the buffered first-start values
+    EXPECT_EQ(sink("User.MCCnt"), "1");  // the first-start values as read from memory
+    EXPECT_EQ(sink("User.ViewDisp"), "0");
 }

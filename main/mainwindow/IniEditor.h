@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace qz::mainwindow {
@@ -31,7 +32,11 @@ private:
     };
     std::filesystem::path file_;
     std::string bytes_;
+    std::string base_;  // the file's bytes when read (or last written)
     std::vector<Change> pending_;
+    // Values by "section\nkey" (ASCII case folded), parsed once per file instead of per read.
+    mutable std::unordered_map<std::string, std::string> values_;
+    mutable bool parsed_ = false;
     bool existed_ = false;
 };
 

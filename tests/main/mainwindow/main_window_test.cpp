@@ -198,6 +198,24 @@ TEST_F(WindowFixture, AutoConnectStartsTheCaptureProgramWithSevenArgumentsAndSee
     w.close();
 }
 
+TEST_F(WindowFixture, AutoConnectChoosesSlotsByModeAndConnectSetting)
+{
+    fs::create_directories(data);
+    WriteIni(data / "QZ_Varnet.ini", "[User]\nMCCnt=6\nAppPath=" + data.string() +
+        "\n[MC1]\nMcd=0011\nConnect=0\nIDEntry=0\n"     // starts
+        "[MC2]\nMcd=0012\nConnect=1\nIDEntry=0\n"        // button only
+        "[MC3]\nMcd=0013\nConnect=0\nIDEntry=2\n"        // ID typed before the start
+        "[MC4]\nMcd=0014\nConnect=\nIDEntry=\n"          // empty counts as 0: starts
+        "[MC5]\nMcd=9998\nConnect=0\nIDEntry=0\n"        // manual entry: no program serves it
+        "[MC6]\nMcd=0009\nConnect=0\nIDEntry=4\n");      // not configured
+    MainWindow w(Options());
+    ASSERT_TRUE(w.startUp());
+    const bool expected[] = {false, true, false, false, true, false, false};
+    for (int n = 1; n <= 6; ++n) EXPECT_EQ(w.slotConnected(n), expected[n]) << n;
+    EXPECT_TRUE(prompt.errors.empty());
+    w.close();
+}
+
 TEST_F(WindowFixture, ACaptureProgramThatCannotStartLeavesTheSlotIdle)
 {
     Configure();

@@ -720,12 +720,12 @@ void MainWindow::onCaptureEnded(int slot, qint64 pid)
     if (slotValue(slot, "IDEntry") == "4" && opt_.services.rackWindow) opt_.services.rackWindow(false);
 }
 
-void MainWindow::killStrays(const char* logText)
+void MainWindow::killStrays(const char* logText, const char* indexText)
 {
     std::vector<pid_t> strays = StrayCapturePrograms(dataFolder_, capture_->heldPids());
     for (size_t i = 0; i < strays.size(); ++i) {
         ::kill(strays[i], SIGTERM);
-        log(std::string(logText) + std::to_string(strays[i]) + ": INDEX : " + std::to_string(i) + ":" + Now());
+        log(std::string(logText) + std::to_string(strays[i]) + indexText + std::to_string(i) + ":" + Now());
     }
 }
 
@@ -737,7 +737,7 @@ void MainWindow::tick()
     inTick_ = true;
     const bool wasActive = timer_->isActive();
     timer_->stop();
-    killStrays("管理外のプロセスがあるため終了 :");
+    killStrays("管理外のプロセスがあるため終了 :", ": INDEX : ");
     panel1_->clear();
 
     const char* pt[] = {"OrderPT", "OrderPT2"};
@@ -1115,7 +1115,7 @@ void MainWindow::shutDown()
         if (slotValue(n, "IDEntry") == "4" && opt_.services.rackWindow) opt_.services.rackWindow(false);
     }
     capture_->stopAll();
-    killStrays("プログラム終了時、管理外のプロセスがあるため終了 :");
+    killStrays("プログラム終了時、管理外のプロセスがあるため終了 :", ": INDEX :");
     if (db_.isOpen()) {
         if (user("Close") == "1") {
             try {

@@ -93,7 +93,7 @@ private:
     void setSlotIdle(int slot);
     bool startCapture(int slot, const std::string& patientId, const std::string& entryKey, bool fromButton);
     void onCaptureEnded(int slot, qint64 pid);
-    void killStrays(const char* logText);
+    void killStrays(const char* logText, const char* indexText);
     void clearPatientPanel();
     void clearPatientNames();
     std::vector<std::string> selectedKeys(int page) const;

@@ -342,6 +342,22 @@ TEST_F(WindowFixture, OrderFoldersArePolledByKind)
     w.close();
 }
 
+TEST_F(WindowFixture, TickEndsACaptureProgramNoSlotHolds)
+{
+    Configure();
+    MainWindow w(Options(dir.root() / "nobin"));
+    ASSERT_TRUE(w.startUp());
+    QProcess stray;
+    stray.start(QStringLiteral(QZ_FAKE_BIN "/Ostrel"), {"1900", "0", "1", QString::fromStdString(data.string()), "", "0", ""});
+    ASSERT_TRUE(stray.waitForStarted());
+    const qint64 pid = stray.processId();
+    w.tick();
+    EXPECT_TRUE(stray.waitForFinished(20000));
+    EXPECT_NE(Log().find("管理外のプロセスがあるため終了 :" + std::to_string(pid) + ": INDEX : 0:"),
+              std::string::npos);
+    w.close();
+}
+
 TEST_F(WindowFixture, StrayCaptureProgramsAreOnlyThoseOfThisDataFolder)
 {
     QProcess mine, other;

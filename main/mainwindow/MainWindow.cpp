@@ -168,7 +168,9 @@ void MainWindow::buildUi()
         r->setFixedWidth(24);
         r->hide();
         connect(r, &QPushButton::clicked, this, [this, n] {
-            if (opt_.services.rackWindow && slotValue(n, "IDEntry") == "4") opt_.services.rackWindow(true);
+            auto count = NumberOf(user("MCCnt"));
+            if (!count || n > *count || slotValue(n, "IDEntry") != "4") return;
+            setRackWindow(n, !rackShown_);
         });
         rackButtons_[n] = r;
         int row = (n - 1) / 5, col = ((n - 1) % 5) * 2;
@@ -292,6 +294,15 @@ void MainWindow::setSlotIdle(int slot)
     connected_[slot] = false;
     slotButtons_[slot]->setText(Q(slotValue(slot, "Name")) + QStringLiteral("\r\n") + QString::fromUtf8(kIdle));
     slotButtons_[slot]->setProperty("colorScheme", 3);
+}
+
+void MainWindow::setRackWindow(int slot, bool show)
+{
+    // One rack-position window for all slots; closing it is only needed while it is shown.
+    if (!show && !rackShown_) return;
+    rackShown_ = show;
+    rackButtons_[slot]->setProperty("colorScheme", show ? 1 : 3);
+    if (opt_.services.rackWindow) opt_.services.rackWindow(show);
 }
 
 void MainWindow::clearPatientPanel()
@@ -621,7 +632,7 @@ void MainWindow::autoConnect()
         slotButtons_[n]->setProperty("colorScheme", 1);
         slotButtons_[n]->setText(name + QStringLiteral("\r\n") + QString::fromUtf8(kConnected));
         slotButtons_[n]->setEnabled(true);
-        if (slotValue(n, "IDEntry") == "4" && opt_.services.rackWindow) opt_.services.rackWindow(true);
+        if (slotValue(n, "IDEntry") == "4") setRackWindow(n, true);
     }
 }
 
@@ -636,7 +647,7 @@ void MainWindow::slotAction(int n)
             return;
         capture_->stop(n);
         setSlotIdle(n);
-        if (slotValue(n, "IDEntry") == "4" && opt_.services.rackWindow) opt_.services.rackWindow(false);
+        if (slotValue(n, "IDEntry") == "4") setRackWindow(n, false);
         return;
     }
     const std::string mode = slotValue(n, "IDEntry");
@@ -657,8 +668,16 @@ void MainWindow::slotAction(int n)
                 txtKId_->setFocus();
                 return;
             }
-            // The order's patient comes from the orders subsystem (not part of this build).
+            // Today's order head with that reception number for this instrument gives the patient
+            // (empty when there is none).
             entryKey = S(txtKId_->text());
+            try {
+                qz::sql::Statement st(db_, "SELECT KANJYAID FROM T_ORDER WHERE KENSAYMD = ? AND KENSAKIKICD = ? "
+                                           "AND ORDERCD = ? AND RENBAN = '0000'");
+                st.bindAll(Today(), code, entryKey);
+                if (st.step()) patientId = qz::Trim(st.text(0));
+            } catch (const std::exception&) {
+            }
         } else {
             patientId = S(txtKId_->text());
         }
@@ -682,6 +701,11 @@ void MainWindow::slotAction(int n)
             prompt_->error(QStringLiteral("オーダと選択検査が違います。"));
             return;
         }
+    }
+    if (code == "1410" && mode == "2" && slotValue(n, "Path2").empty()) {
+        // The veterinary work request needs its folder (the request writer belongs to the orders).
+        prompt_->error(QStringLiteral("XMLファイルを出力するフォルダが指定されていません。"));
+        return;
     }
     if ((code == "1040" || code == "1045" || code == "2650") && mode == "2" && slotValue(n, "FileDelete") == "0") {
         // Old XML files of the link folder, not following links.
@@ -707,7 +731,7 @@ void MainWindow::slotAction(int n)
         if (mode == "2") slotButtons_[n]->setText(name + QStringLiteral("\r\n(通信中) ID=") + Q(patientId));
         else if (mode == "3") slotButtons_[n]->setText(name + QStringLiteral("(通信中)\r\n Key = ") + Q(entryKey));
         else slotButtons_[n]->setText(name + QStringLiteral("\r\n") + QString::fromUtf8(kConnected));
-        if (mode == "4" && opt_.services.rackWindow) opt_.services.rackWindow(true);
+        if (mode == "4") setRackWindow(n, true);
     }
     if (user("IDCLR") == "1") clearPatientPanel();
 }
@@ -717,7 +741,7 @@ void MainWindow::onCaptureEnded(int slot, qint64 pid)
     if (!connected_[slot]) return;
     setSlotIdle(slot);
     log("通信が終了しているため終了 :" + std::to_string(pid) + ": INDEX : " + std::to_string(slot) + ":" + Now());
-    if (slotValue(slot, "IDEntry") == "4" && opt_.services.rackWindow) opt_.services.rackWindow(false);
+    if (slotValue(slot, "IDEntry") == "4") setRackWindow(slot, false);
 }
 
 void MainWindow::killStrays(const char* logText, const char* indexText)
@@ -1112,7 +1136,7 @@ void MainWindow::shutDown()
         capture_->stop(n);
         log("QZ_Varnet終了のため終了 :" + std::to_string(pid) + ": INDEX :" + std::to_string(n) + ":" + Now());
         connected_[n] = false;
-        if (slotValue(n, "IDEntry") == "4" && opt_.services.rackWindow) opt_.services.rackWindow(false);
+        if (slotValue(n, "IDEntry") == "4") setRackWindow(n, false);
     }
     capture_->stopAll();
     killStrays("プログラム終了時、管理外のプロセスがあるため終了 :", ": INDEX :");

@@ -94,6 +94,7 @@ private:
     bool startCapture(int slot, const std::string& patientId, const std::string& entryKey, bool fromButton);
     void onCaptureEnded(int slot, qint64 pid);
     void killStrays(const char* logText, const char* indexText);
+    void setRackWindow(int slot, bool show);
     void clearPatientPanel();
     void clearPatientNames();
     std::vector<std::string> selectedKeys(int page) const;
@@ -166,6 +167,7 @@ private:
     QLabel* panel3_ = nullptr;
     QAction* menuNameCsv_ = nullptr;
     bool noConfirm_ = false;
+    bool rackShown_ = false;
     std::string kanjaSex_;
     QLabel* lblAnimal_ = nullptr;
     QMenu* popup_ = nullptr;

@@ -284,7 +284,16 @@ void MainWindow::fatal(const QString& message, const std::string& logMessage)
 }
 
 bool MainWindow::slotConnected(int slot) const { return slot >= 1 && slot <= 10 && connected_[slot]; }
-QString MainWindow::slotCaption(int slot) const { return slotButtons_[slot]->text(); }
+QString MainWindow::slotCaption(int slot) const
+{
+    return slotButtons_[slot]->text().replace(QChar('\n'), QStringLiteral("\r\n"));
+}
+
+void MainWindow::setSlotCaption(int slot, QString caption)
+{
+    // The caption's two lines are joined by CR LF; a button breaks lines at LF alone.
+    slotButtons_[slot]->setText(caption.replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+}
 QString MainWindow::statusText() const { return panel1_->text(); }
 bool MainWindow::timerActive() const { return timer_->isActive(); }
 int MainWindow::activePage() const { return pages_->currentIndex(); }
@@ -292,7 +301,7 @@ int MainWindow::activePage() const { return pages_->currentIndex(); }
 void MainWindow::setSlotIdle(int slot)
 {
     connected_[slot] = false;
-    slotButtons_[slot]->setText(Q(slotValue(slot, "Name")) + QStringLiteral("\r\n") + QString::fromUtf8(kIdle));
+    setSlotCaption(slot, Q(slotValue(slot, "Name")) + QStringLiteral("\r\n") + QString::fromUtf8(kIdle));
     slotButtons_[slot]->setProperty("colorScheme", 3);
 }
 
@@ -627,10 +636,10 @@ void MainWindow::autoConnect()
         if (ChooseCaptureProgram(slotValue(n, "Mcd"), slotValue(n, "OrderXS"), user("HospCD")) == CaptureProgram::None)
             continue;
         const QString name = Q(slotValue(n, "Name"));
-        slotButtons_[n]->setText(name + QStringLiteral("\r\n接続開始中..."));
+        setSlotCaption(n, name + QStringLiteral("\r\n接続開始中..."));
         if (!startCapture(n, "", "", false)) continue;
         slotButtons_[n]->setProperty("colorScheme", 1);
-        slotButtons_[n]->setText(name + QStringLiteral("\r\n") + QString::fromUtf8(kConnected));
+        setSlotCaption(n, name + QStringLiteral("\r\n") + QString::fromUtf8(kConnected));
         slotButtons_[n]->setEnabled(true);
         if (slotValue(n, "IDEntry") == "4") setRackWindow(n, true);
     }
@@ -716,10 +725,10 @@ void MainWindow::slotAction(int n)
                 fs::remove(it->path(), ec);
         }
     }
-    slotButtons_[n]->setText(name + QStringLiteral("\r\n接続開始中..."));
+    setSlotCaption(n, name + QStringLiteral("\r\n接続開始中..."));
     slotButtons_[n]->setProperty("colorScheme", 1);
     if (code == "9998") {
-        slotButtons_[n]->setText(name + QStringLiteral("\r\n        (入力中)"));
+        setSlotCaption(n, name + QStringLiteral("\r\n        (入力中)"));
         bool changed = opt_.services.manualEntry && opt_.services.manualEntry(n);
         if (changed) {
             tick();
@@ -728,9 +737,9 @@ void MainWindow::slotAction(int n)
         setSlotIdle(n);
     } else {
         if (!startCapture(n, patientId, entryKey, true)) return;
-        if (mode == "2") slotButtons_[n]->setText(name + QStringLiteral("\r\n(通信中) ID=") + Q(patientId));
-        else if (mode == "3") slotButtons_[n]->setText(name + QStringLiteral("(通信中)\r\n Key = ") + Q(entryKey));
-        else slotButtons_[n]->setText(name + QStringLiteral("\r\n") + QString::fromUtf8(kConnected));
+        if (mode == "2") setSlotCaption(n, name + QStringLiteral("\r\n(通信中) ID=") + Q(patientId));
+        else if (mode == "3") setSlotCaption(n, name + QStringLiteral("(通信中)\r\n Key = ") + Q(entryKey));
+        else setSlotCaption(n, name + QStringLiteral("\r\n") + QString::fromUtf8(kConnected));
         if (mode == "4") setRackWindow(n, true);
     }
     if (user("IDCLR") == "1") clearPatientPanel();

@@ -91,6 +91,7 @@ private:
     void loadSendTables();
     void autoConnect();
     void setSlotIdle(int slot);
+    void setSlotCaption(int slot, QString caption);
     bool startCapture(int slot, const std::string& patientId, const std::string& entryKey, bool fromButton);
     void onCaptureEnded(int slot, qint64 pid);
     void killStrays(const char* logText, const char* indexText);

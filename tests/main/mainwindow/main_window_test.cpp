@@ -16,6 +16,7 @@
 #include <QDesktopServices>
 #include <QLineEdit>
 #include <QProcess>
+#include <QShortcut>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QItemSelectionModel>
@@ -213,6 +214,25 @@ TEST_F(WindowFixture, AutoConnectChoosesSlotsByModeAndConnectSetting)
     const bool expected[] = {false, true, false, false, true, false, false};
     for (int n = 1; n <= 6; ++n) EXPECT_EQ(w.slotConnected(n), expected[n]) << n;
     EXPECT_TRUE(prompt.errors.empty());
+    w.close();
+}
+
+TEST_F(WindowFixture, ShiftF1TogglesEverySlotWithoutAQuestion)
+{
+    fs::create_directories(data);
+    WriteIni(data / "QZ_Varnet.ini", "[User]\nMCCnt=3\nAppPath=" + data.string() +
+        "\n[MC1]\nMcd=0011\nConnect=0\n[MC2]\nMcd=0012\nConnect=1\n[MC3]\nMcd=0013\nConnect=0\n");
+    MainWindow w(Options());
+    ASSERT_TRUE(w.startUp());
+    ASSERT_TRUE(w.slotConnected(1) && !w.slotConnected(2) && w.slotConnected(3));
+    auto* shortcut = w.findChild<QShortcut*>();
+    ASSERT_TRUE(shortcut);
+    emit shortcut->activated();
+    EXPECT_TRUE(prompt.questions.empty());
+    EXPECT_FALSE(w.slotConnected(1));
+    EXPECT_TRUE(w.slotConnected(2));
+    EXPECT_FALSE(w.slotConnected(3));
+    EXPECT_EQ(shortcut->key(), QKeySequence(Qt::SHIFT | Qt::Key_F1));
     w.close();
 }
 

@@ -195,6 +195,7 @@ void MainWindow::buildUi()
     sexFemale_->setObjectName(QStringLiteral("sexFemale"));
     chkEar_ = new QCheckBox(QStringLiteral("片耳のみ"), panel);
     chkEar_->hide();
+    chkEar_->setObjectName(QStringLiteral("chkEar"));
     chkToroku_ = new QCheckBox(QStringLiteral("更新時患者情報に登録する"), panel);
     auto* btnUpdate = new QPushButton(QStringLiteral("更  新"), panel);
     btnUpdate->setObjectName(QStringLiteral("btnUpdate"));

@@ -15,6 +15,7 @@
 #include <QElapsedTimer>
 #include <QDesktopServices>
 #include <QLineEdit>
+#include <QCheckBox>
 #include <QProcess>
 #include <QShortcut>
 #include <QPushButton>
@@ -234,6 +235,44 @@ TEST_F(WindowFixture, ShiftF1TogglesEverySlotWithoutAQuestion)
     EXPECT_FALSE(w.slotConnected(3));
     EXPECT_EQ(shortcut->key(), QKeySequence(Qt::SHIFT | Qt::Key_F1));
     w.close();
+}
+
+TEST_F(WindowFixture, SlotCodesShowTheirPanelControls)
+{
+    struct Case {
+        std::string sections;
+        bool ear;
+        const char* earCaption;
+        bool kenshin;
+        const char* kenshinCaption;
+        bool sendShown;
+    } cases[] = {
+        {"[MC1]\nMcd=1680\n", true, "片耳のみ", false, "健  診", true},
+        {"[MC1]\nMcd=0070\n[MC2]\nMcd=2650\nIDEntry=2\n", true, "矯正", false, "健  診", true},
+        {"[MC2]\nMcd=9050\n[MC5]\nMcd=9080\n", false, "片耳のみ", true, "健  診", true},
+        {"[MC1]\nMcd=2380\n", false, "片耳のみ", true, "入力", true},
+        {"[User]\nHospCD=2015\n[MC1]\nMcd=9080\n", false, "片耳のみ", true, "健  診", false},
+    };
+    for (const Case& c : cases) {
+        qz::test::TempDataDir own;
+        data = own.dataFolder();
+        fs::create_directories(data);
+        WriteIni(data / "QZ_Varnet.ini", "[User]\nMCCnt=5\nAppPath=" + data.string() + "\n" + c.sections);
+        RecordingPrompter p;
+        MainWindowOptions o = Options();
+        o.prompter = &p;
+        for (int n = 1; n <= 10; ++n) qz::NtIni(data).WriteValue("MC" + std::to_string(n), "Connect", "1");
+        MainWindow w(o);
+        ASSERT_TRUE(w.startUp());
+        auto* ear = w.findChild<QCheckBox*>("chkEar");
+        auto* kenshin = w.findChild<QPushButton*>("btnKenshin");
+        EXPECT_EQ(!ear->isHidden(), c.ear) << c.sections;
+        EXPECT_EQ(ear->text(), QString::fromUtf8(c.earCaption)) << c.sections;
+        EXPECT_EQ(!kenshin->isHidden(), c.kenshin) << c.sections;
+        EXPECT_EQ(kenshin->text(), QString::fromUtf8(c.kenshinCaption)) << c.sections;
+        EXPECT_EQ(!w.findChild<QPushButton*>("btnSend0")->isHidden(), c.sendShown) << c.sections;
+        w.close();
+    }
 }
 
 TEST_F(WindowFixture, ACaptureProgramThatCannotStartLeavesTheSlotIdle)

@@ -88,6 +88,10 @@ void MainWindow::buildMenus()
     edit->addAction(QStringLiteral("送信(&S)"), this, &MainWindow::sendSelected);
     edit->addAction(QStringLiteral("更新(&U)"), this, &MainWindow::updateSelected);
     edit->addAction(QStringLiteral("削除(&D)"), this, &MainWindow::deleteSelected);
+    edit->addSeparator();
+    edit->addAction(QStringLiteral("詳細表示(&C)"), this, [this] { pages_->openDetailCommand(); });
+    edit->addAction(QStringLiteral("時系列表示(&J)"), this, [this] { pages_->openTimeSeriesCommand(); });
+    edit->addAction(QStringLiteral("同一日の検査表示(&D)"), this, [this] { pages_->openSameDayCommand(); });
 
     QMenu* set = menuBar()->addMenu(QStringLiteral("設定(&I)"));
     set->addAction(QStringLiteral("機器設定(&K)"), this, &MainWindow::menuSlotSettings);
@@ -111,6 +115,10 @@ void MainWindow::buildMenus()
     popup_->addAction(QStringLiteral("送信"), this, &MainWindow::sendSelected);
     popup_->addAction(QStringLiteral("更新"), this, &MainWindow::updateSelected);
     popup_->addAction(QStringLiteral("バーコード"), this, &MainWindow::printBarcode);
+    popup_->addSeparator();
+    popup_->addAction(QStringLiteral("詳細表示"), this, [this] { pages_->openDetailCommand(); });
+    popup_->addAction(QStringLiteral("時系列表示"), this, [this] { pages_->openTimeSeriesCommand(); });
+    popup_->addAction(QStringLiteral("同一日の検査表示"), this, [this] { pages_->openSameDayCommand(); });
     popup_->addSeparator();
     for (int i = 1; i <= 10; ++i) {
         QAction* a = popup_->addAction(QStringLiteral("検査者"), this, [this, i] { setExaminer(i); });

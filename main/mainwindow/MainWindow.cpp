@@ -13,6 +13,7 @@
 #include "main/mainwindow/CaptureCommand.h"
 #include "main/mainwindow/CaptureManager.h"
 #include "main/mainwindow/ResultImport.h"
+#include "main/mainwindow/ResultWindows.h"
 #include "main/mainwindow/SettingsLoader.h"
 #include "main/mainwindow/StrayPrograms.h"
 #include "main/mainwindow/lists/ResultListModel.h"
@@ -251,7 +252,12 @@ void MainWindow::buildUi()
         tick();
         refreshLists();
     });
-    root->addWidget(pages_, 1);
+    {
+        qz::lists::ResultWindowHooks hooks = ResultWindowHooksFor(db_, settings_, gluCodes_, this);
+        hooks.healthCheck = opt_.services.healthCheckForm;
+        root->addWidget(pages_, 1);
+        pages_->setWindowHooks(std::move(hooks));
+    }
     setCentralWidget(central);
 
     panel1_ = new QLabel(this);
@@ -463,7 +469,7 @@ bool MainWindow::runStartSequence(bool rerun)
         std::string bytes;
         if (qz::ReadFileBytes(dataFolder_ / "QZ_GLU.DAT", bytes))
             for (const auto& row : qz::send::ParseTableText(qz::FromCp932(bytes)))
-                if (row.size() > 1) gluCodes_.push_back(row[1]);
+                if (!row.empty() && !row[0].empty()) gluCodes_.push_back(row[0]);   // item code, item name
     }
     popupMenuSet();
 

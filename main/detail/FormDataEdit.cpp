@@ -56,10 +56,7 @@ FormDataEdit::FormDataEdit(qz::sql::Database& db, DetailSettings settings, const
 
     int menuHeight = 0;
     QMenu* file = twips::Frame(this, "検査情報（詳細表示）", menuHeight);
-    connect(file->addAction(QString::fromUtf8("更新(&U)")), &QAction::triggered, this, &FormDataEdit::update);
-    connect(file->addAction(QString::fromUtf8("削除(&D)")), &QAction::triggered, this, &FormDataEdit::remove);
-    file->addSeparator();
-    connect(file->addAction(QString::fromUtf8("終了(&X)")), &QAction::triggered, this, &QDialog::reject);
+    twips::EditFileMenu(file, this, [this] { update(); }, [this] { remove(); });
 
     auto* body = new QWidget(this);
     body->setGeometry(0, menuHeight, 11790 / 15, 9570 / 15);

@@ -44,10 +44,7 @@ FormDataEdit2::FormDataEdit2(qz::sql::Database& db, DetailSettings settings, con
 
     int menuHeight = 0;
     QMenu* file = twips::Frame(this, "検査情報（同一日の検査表示）", menuHeight);
-    connect(file->addAction(QString::fromUtf8("更新(&U)")), &QAction::triggered, this, &FormDataEdit2::update);
-    connect(file->addAction(QString::fromUtf8("削除(&D)")), &QAction::triggered, this, &FormDataEdit2::remove);
-    file->addSeparator();
-    connect(file->addAction(QString::fromUtf8("終了(&X)")), &QAction::triggered, this, &QDialog::reject);
+    twips::EditFileMenu(file, this, [this] { update(); }, [this] { remove(); });
 
     auto* body = new QWidget(this);
     body->setGeometry(0, menuHeight, 11790 / 15, 8745 / 15);

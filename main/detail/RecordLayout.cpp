@@ -87,6 +87,14 @@ QMenu* Frame(QDialog* window, const char* title, int& menuHeight)
     return file;
 }
 
+void EditFileMenu(QMenu* file, QDialog* window, std::function<void()> update, std::function<void()> remove)
+{
+    QObject::connect(file->addAction(QString::fromUtf8("更新(&U)")), &QAction::triggered, window, std::move(update));
+    QObject::connect(file->addAction(QString::fromUtf8("削除(&D)")), &QAction::triggered, window, std::move(remove));
+    file->addSeparator();
+    QObject::connect(file->addAction(QString::fromUtf8("終了(&X)")), &QAction::triggered, window, &QDialog::reject);
+}
+
 PatientFields AddPatientFields(QGroupBox* box, const PatientPlaces& places)
 {
     PatientFields f;

@@ -43,6 +43,8 @@ void PlaceWindow(QWidget* window, const DetailSettings& s);
 // The frame of a record window: caption, fixed border, white face and its "ファイル(&F)" menu,
 // whose height is returned in `menuHeight`.
 QMenu* Frame(QDialog* window, const char* title, int& menuHeight);
+// The "ファイル(&F)" menu of the windows that edit records: update, delete, a separator and exit.
+void EditFileMenu(QMenu* file, QDialog* window, std::function<void()> update, std::function<void()> remove);
 // The patient fields of the views at their places in the patient box.
 struct PatientFields {
     QLineEdit* id = nullptr;

@@ -6,6 +6,7 @@
 #include "main/foundation/TextCodec.h"
 #include "tests/capture/serialkit/SerialSim.h"
 #include "tests/support/TempDataDir.h"
+#include "tests/support/Wait.h"
 
 #include <gtest/gtest.h>
 
@@ -22,16 +23,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-template <typename F>
-bool WaitFor(F done, std::chrono::seconds bound = std::chrono::seconds(60))
-{
-    const auto until = std::chrono::steady_clock::now() + bound;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > until) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return true;
-}
+using qz::test::WaitFor;
 
 std::string ReadText(const fs::path& p)
 {

@@ -20,11 +20,11 @@ std::vector<std::string> Lines(const std::array<const char*, N>& builtin) {
 // A table whose built-in file is written when the site has none. When the file cannot be
 // written or read, the built-in rows serve from memory so the instrument still gets its items.
 SettingsTable LoadWithBuiltinFile(const fs::path& path, const std::vector<std::string>& builtin,
-                                  const TableSpec& spec) {
+                                  const TableSpec& rule) {
     WriteTableFileIfMissing(path, builtin);
     TableFile status = TableFile::Missing;
-    SettingsTable t = LoadSettingsTable(path, spec, &status);
-    if (status != TableFile::Loaded) t = TableFromLines(builtin, spec);
+    SettingsTable t = LoadSettingsTable(path, rule, &status);
+    if (status != TableFile::Loaded) t = TableFromLines(builtin, rule);
     return t;
 }
 

@@ -51,21 +51,21 @@ std::vector<std::string> SplitTableFields(std::string_view line) {
     return out;
 }
 
-SettingsTable TableFromLines(const std::vector<std::string>& lines, const TableSpec& spec) {
+SettingsTable TableFromLines(const std::vector<std::string>& lines, const TableSpec& rule) {
     SettingsTable t;
     for (const std::string& line : lines) {
-        if (spec.skipComments && !line.empty() && line.front() == '\'') continue;
+        if (rule.skipComments && !line.empty() && line.front() == '\'') continue;
         // Past the last row a line is read but not kept, and the count stays at the table's size.
-        if (spec.maxRows && static_cast<std::size_t>(t.Count()) >= spec.maxRows) break;
+        if (rule.maxRows && static_cast<std::size_t>(t.Count()) >= rule.maxRows) break;
         std::vector<std::string> fields = SplitTableFields(line);
         if (line.empty()) fields.clear();
-        if (fields.size() > static_cast<std::size_t>(spec.columns)) fields.resize(static_cast<std::size_t>(spec.columns));
+        if (fields.size() > static_cast<std::size_t>(rule.columns)) fields.resize(static_cast<std::size_t>(rule.columns));
         t.AddRow(std::move(fields));
     }
     return t;
 }
 
-SettingsTable LoadSettingsTable(const fs::path& path, const TableSpec& spec, TableFile* status) {
+SettingsTable LoadSettingsTable(const fs::path& path, const TableSpec& rule, TableFile* status) {
     std::error_code ec;
     if (!fs::exists(path, ec)) {
         if (status) *status = TableFile::Missing;
@@ -78,7 +78,7 @@ SettingsTable LoadSettingsTable(const fs::path& path, const TableSpec& spec, Tab
         return {};
     }
     if (status) *status = TableFile::Loaded;
-    return TableFromLines(SplitTableLines(qz::FromCp932(bytes)), spec);
+    return TableFromLines(SplitTableLines(qz::FromCp932(bytes)), rule);
 }
 
 bool WriteTableFileIfMissing(const fs::path& path, const std::vector<std::string>& lines) {

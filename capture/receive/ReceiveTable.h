@@ -2,7 +2,7 @@
 // The one table from instrument code to receive routine, for the serial receive loop's dispatch.
 //
 //   if (const auto* e = qz::receive::FindReceiveRoutine(ctx.Code4())) {
-//       qz::receive::ReceiveCall call{ec, ctx, spec.args};
+//       qz::receive::ReceiveCall call{ec, ctx, plan.args};
 //       switch (e->run(call)) { ... }   // call.out: folder, records (entry n = block n), blockCount
 //   }
 //

@@ -8,7 +8,7 @@ namespace qz::shell {
 namespace {
 
 struct StageRow {
-    StageSpec spec;
+    StageSpec plan;
     std::vector<std::string_view> codes;
 };
 
@@ -252,7 +252,7 @@ StageSpec StageOf(std::string_view mcd)
 {
     for (const auto& row : StageRows())
         for (auto c : row.codes)
-            if (c == mcd) return row.spec;
+            if (c == mcd) return row.plan;
     return StageSpec{};
 }
 

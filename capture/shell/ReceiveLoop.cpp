@@ -88,9 +88,9 @@ bool PrepareEntry0910(std::string& entry, const std::string& yymmdd)
 
 RoutineEnd RunRegisteredRoutine(RoutineCall& c)
 {
-    receive::ReceiveCall call{c.ec, c.ctx, c.spec.args, {}, &c.state.receiveMemory};
+    receive::ReceiveCall call{c.ec, c.ctx, c.plan.args, {}, &c.state.receiveMemory};
     receive::Outcome outcome;
-    if (const WindowReceiver own = FindWindowReceiver(c.spec.routine)) {
+    if (const WindowReceiver own = FindWindowReceiver(c.plan.routine)) {
         outcome = own(call);
     } else if (const receive::ReceiveEntry* e = receive::FindReceiveRoutine(c.ctx.Code4())) {
         outcome = e->run(call);
@@ -221,7 +221,7 @@ ReceiveLoop::Got ReceiveLoop::JyusinRecord(int index)
 
 ReceiveLoop::Stage ReceiveLoop::Receive(const DispatchEntry* entry, parsers::ParseInput& input)
 {
-    const StageSpec spec = entry ? entry->stage : StageOf(ctx_.mcd);
+    const StageSpec plan = entry ? entry->stage : StageOf(ctx_.mcd);
     auto& rec = state_.records;
     auto take = [&](int from, int to) {
         input.records.assign(rec.begin() + from, rec.begin() + std::min(to, ShellState::kRecordCount - 1) + 1);
@@ -241,7 +241,7 @@ ReceiveLoop::Stage ReceiveLoop::Receive(const DispatchEntry* entry, parsers::Par
         return one(i);
     };
 
-    switch (spec.stage) {
+    switch (plan.stage) {
     case qz::shell::Stage::NoReception:
         return Stage::InHand;
     case qz::shell::Stage::SingleRecord: {
@@ -252,31 +252,31 @@ ReceiveLoop::Stage ReceiveLoop::Receive(const DispatchEntry* entry, parsers::Par
     }
     case qz::shell::Stage::FixedRecords:
     case qz::shell::Stage::OneOrBothEars: {
-        const int last = spec.stage == qz::shell::Stage::OneOrBothEars && ctx_.oneEar != "0" ? 0 : spec.last;
+        const int last = plan.stage == qz::shell::Stage::OneOrBothEars && ctx_.oneEar != "0" ? 0 : plan.last;
         for (int i = 0; i <= last; ++i)
             if (auto s = more(i, 0)) return *s;
         take(0, last);
         return Stage::InHand;
     }
     case qz::shell::Stage::UntilCom: {
-        int end = spec.last + 1;
-        for (int i = 0; i <= spec.last; ++i) {
+        int end = plan.last + 1;
+        for (int i = 0; i <= plan.last; ++i) {
             if (auto s = more(i, 0)) return *s;
             if (Trim(rec[i].size() > 46 ? std::string_view(rec[i]).substr(46, 4) : "") == "COM." ||
                 Contains(rec[i], "COM.")) {
                 end = i;
                 break;
             }
-            if (i == spec.switchAfter) ec_.Delimiter("ETX");
+            if (i == plan.switchAfter) ec_.Delimiter("ETX");
         }
-        if (spec.endIndex == EndIndex::Code0850) state_.endIndex0850 = end;
-        if (spec.endIndex == EndIndex::Code1940) state_.endIndex1940 = end;
-        take(0, std::min(end, spec.last));
+        if (plan.endIndex == EndIndex::Code0850) state_.endIndex0850 = end;
+        if (plan.endIndex == EndIndex::Code1940) state_.endIndex1940 = end;
+        take(0, std::min(end, plan.last));
         return Stage::InHand;
     }
     case qz::shell::Stage::UntilHash2: {
         int end = 2;
-        for (int i = 0; i <= spec.last; ++i) {
+        for (int i = 0; i <= plan.last; ++i) {
             if (auto s = more(i, 0)) return *s;
             if (Contains(rec[i], "#2,")) {
                 end = i;
@@ -286,7 +286,7 @@ ReceiveLoop::Stage ReceiveLoop::Receive(const DispatchEntry* entry, parsers::Par
             }
         }
         state_.endIndex0870 = end;
-        take(0, std::min(end, spec.last));
+        take(0, std::min(end, plan.last));
         return Stage::InHand;
     }
     case qz::shell::Stage::Blocks0290: {
@@ -319,7 +319,7 @@ ReceiveLoop::Stage ReceiveLoop::Receive(const DispatchEntry* entry, parsers::Par
         return Stage::InHand;
     }
     case qz::shell::Stage::Routine: {
-        RoutineCall call{spec, ec_, ctx_, state_, input};
+        RoutineCall call{plan, ec_, ctx_, state_, input};
         switch (runRoutine_(call)) {
         case RoutineEnd::Complete: return Stage::InHand;
         case RoutineEnd::Stopped: return Stage::Stopped;

@@ -42,7 +42,7 @@ struct ShellState {
 enum class RoutineEnd { Complete, Stopped, PortLost, Missing };
 
 struct RoutineCall {
-    const StageSpec& spec;
+    const StageSpec& plan;
     serial::Ec& ec;
     capture::CaptureContext& ctx;
     ShellState& state;

@@ -54,7 +54,7 @@ int g_master = -1;
     std::exit(code);
 }
 
-std::string Bytes(const std::string& spec)
+std::string Bytes(const std::string& notation)
 {
     static const struct {
         const char* name;
@@ -63,12 +63,12 @@ std::string Bytes(const std::string& spec)
                   {"ENQ", 0x05}, {"ACK", 0x06}, {"LF", 0x0A},  {"CR", 0x0D},  {"DLE", 0x10},
                   {"NAK", 0x15}, {"ETB", 0x17}, {"GS", 0x1D}};
     std::string out;
-    for (std::size_t i = 0; i < spec.size();) {
-        if (spec[i] == '<') {
-            const auto close = spec.find('>', i);
+    for (std::size_t i = 0; i < notation.size();) {
+        if (notation[i] == '<') {
+            const auto close = notation.find('>', i);
             bool known = false;
             if (close != std::string::npos) {
-                const std::string name = spec.substr(i + 1, close - i - 1);
+                const std::string name = notation.substr(i + 1, close - i - 1);
                 for (const auto& n : kNames)
                     if (name == n.name) {
                         out.push_back(n.byte);
@@ -80,12 +80,12 @@ std::string Bytes(const std::string& spec)
                 continue;
             }
         }
-        if (spec.compare(i, 2, "\\x") == 0 && i + 4 <= spec.size()) {
-            out.push_back(static_cast<char>(std::stoi(spec.substr(i + 2, 2), nullptr, 16)));
+        if (notation.compare(i, 2, "\\x") == 0 && i + 4 <= notation.size()) {
+            out.push_back(static_cast<char>(std::stoi(notation.substr(i + 2, 2), nullptr, 16)));
             i += 4;
             continue;
         }
-        out.push_back(spec[i++]);
+        out.push_back(notation[i++]);
     }
     return out;
 }

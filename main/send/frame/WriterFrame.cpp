@@ -48,7 +48,7 @@ std::optional<fs::path> PathInside(const fs::path& folder, std::string_view name
     return p;
 }
 
-WriterFrame::WriterFrame(SendContext& ctx, WriterSpec spec) : ctx_(ctx), spec_(spec) {}
+WriterFrame::WriterFrame(SendContext& ctx, WriterSpec layout) : ctx_(ctx), layout_(layout) {}
 
 SendResultCode WriterFrame::Fail(SendResultCode c)
 {
@@ -57,7 +57,7 @@ SendResultCode WriterFrame::Fail(SendResultCode c)
 
 SendResultCode WriterFrame::FailWith(SendResultCode c, std::string_view text)
 {
-    LogLine(ctx_.env, std::string(text) + " -- " + spec_.name + " ");
+    LogLine(ctx_.env, std::string(text) + " -- " + layout_.name + " ");
     return c;
 }
 
@@ -139,7 +139,7 @@ void WriterFrame::Archive(const fs::path& file, std::string_view extension)
                      ? 0
                      : std::stoi(inst);
     qz::ArchiveCopier copier(app, ctx_.env.clock);
-    copier.SendFileLogCopy(file, number, LocalTime(ctx_.env, "%Y%m%d%H%M%S") + spec_.letter, seq, extension);
+    copier.SendFileLogCopy(file, number, LocalTime(ctx_.env, "%Y%m%d%H%M%S") + layout_.letter, seq, extension);
 }
 
 } // namespace qz::send

@@ -38,11 +38,11 @@ enum class WriteMode { Append, Replace };
 
 class WriterFrame {
 public:
-    WriterFrame(SendContext& ctx, WriterSpec spec);
+    WriterFrame(SendContext& ctx, WriterSpec layout);
 
     SendContext& ctx() { return ctx_; }
     const SendEnvironment& env() const { return ctx_.env; }
-    std::string Setting(std::string_view key) const { return ctx_.Setting(spec_.section, key); }
+    std::string Setting(std::string_view key) const { return ctx_.Setting(layout_.section, key); }
     std::string User(std::string_view key) const { return ctx_.Setting("User", key); }
 
     // Logs the code's text with the writer name and returns the code.
@@ -78,7 +78,7 @@ public:
 
 private:
     SendContext& ctx_;
-    WriterSpec spec_;
+    WriterSpec layout_;
     std::optional<ResultHeader> header_;
     std::vector<ResultItem> items_;
     std::optional<Patient> patient_;

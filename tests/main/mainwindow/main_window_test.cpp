@@ -410,8 +410,15 @@ TEST_F(WindowFixture, TickEndsACaptureProgramNoSlotHolds)
     stray.start(QStringLiteral(QZ_FAKE_BIN "/Ostrel"), {"1900", "0", "1", QString::fromStdString(data.string()), "", "0", ""});
     ASSERT_TRUE(stray.waitForStarted());
     const qint64 pid = stray.processId();
-    w.tick();
-    EXPECT_TRUE(stray.waitForFinished(20000));
+    // Each tick ends the strays it sees; one that the system had not shown yet is ended by the next.
+    QElapsedTimer bound;
+    bound.start();
+    bool finished = false;
+    do {
+        w.tick();
+        finished = stray.waitForFinished(500);
+    } while (!finished && bound.elapsed() < 30000);
+    EXPECT_TRUE(finished);
     EXPECT_NE(Log().find("管理外のプロセスがあるため終了 :" + std::to_string(pid) + ": INDEX : 0:"),
               std::string::npos);
     w.close();

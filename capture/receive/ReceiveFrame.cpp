@@ -170,6 +170,13 @@ void KeepRecord(Reception& out, int n, std::string_view bytes)
     out.records[static_cast<std::size_t>(n)] = DecodeRecord(bytes);
 }
 
+void SaveRecord(BlockStore& store, Reception& out, int n, std::string_view bytes, std::string_view marker)
+{
+    store.Write(n, bytes);
+    KeepRecord(out, n, bytes);
+    store.Log(n, marker);
+}
+
 std::u32string Chars(std::string_view s)
 {
     std::u32string out;

@@ -108,6 +108,9 @@ serial::WaitResult FirstRecord(serial::Ec& ec, int pauseMs, int stepMs, std::str
                                std::string_view everyPass = {});
 // Entry n of the records, grown as needed.
 void KeepRecord(Reception& out, int n, std::string_view bytes);
+// One received record of a record-array routine: its block file, its place in the reception and
+// its two log lines (a block that cannot be written marks the store failed, see BlockStore).
+void SaveRecord(BlockStore& store, Reception& out, int n, std::string_view bytes, std::string_view marker);
 // The characters of a decoded record (positions count characters, as the instruments' do).
 std::u32string Chars(std::string_view utf8);
 // "n" with `width` digits: "12" -> "0012"; empty stays empty; other text is kept as it is.

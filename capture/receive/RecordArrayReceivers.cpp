@@ -266,9 +266,7 @@ Outcome Jyusin1330(ReceiveCall& call)
         call.out = Reception{};
         call.out.folder = store.Folder();
         store.Recreate();
-        store.Write(0, bytes);
-        KeepRecord(call.out, 0, bytes);
-        store.Log(0, " -ASC-");
+        SaveRecord(store, call.out, 0, bytes, " -ASC-");
         QuietTimer quiet;  // armed from the second line on
         for (;;) {
             ec.Delimiter("CRLF");
@@ -282,9 +280,7 @@ Outcome Jyusin1330(ReceiveCall& call)
             quiet.Off();
             if (!bytes.empty()) {
                 ++n;
-                store.Write(n, bytes);
-                KeepRecord(call.out, n, bytes);
-                store.Log(n, " -ASC-");
+                SaveRecord(store, call.out, n, bytes, " -ASC-");
                 quiet.Arm(ec, 3000);
             }
             if ((r = ec.WaitMs(1)) != WaitResult::Ok) {

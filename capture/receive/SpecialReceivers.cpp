@@ -136,9 +136,7 @@ Outcome Jyusin2290(ReceiveCall& call)
         call.out = Reception{};
         call.out.folder = store.Folder();
         store.Recreate();
-        store.Write(0, bytes);
-        KeepRecord(call.out, 0, bytes);
-        store.Log(0, " ");
+        SaveRecord(store, call.out, 0, bytes, " ");
         ec.InBufferClear();
         r = ec.WaitMs(100);
         if (r == WaitResult::Ok)
@@ -195,9 +193,7 @@ Outcome Jyusin2220(ReceiveCall& call)
         call.out.folder = store.Folder();
         store.Recreate();
         int n = 0;
-        store.Write(0, bytes);
-        KeepRecord(call.out, 0, bytes);
-        store.Log(0, " -ASC-");
+        SaveRecord(store, call.out, 0, bytes, " -ASC-");
         ec.InBufferClear();
         r = ec.WaitMs(100);
         if (r == WaitResult::Ok)
@@ -216,9 +212,7 @@ Outcome Jyusin2220(ReceiveCall& call)
             quiet.Off();
             if (!bytes.empty()) {
                 ++n;
-                store.Write(n, bytes);
-                KeepRecord(call.out, n, bytes);
-                store.Log(n, " -ASC-");
+                SaveRecord(store, call.out, n, bytes, " -ASC-");
                 memory.frendIdleMs = 10000;
                 quiet.Arm(ec, memory.frendIdleMs);
             }

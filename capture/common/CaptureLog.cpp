@@ -104,8 +104,8 @@ std::string LogMessage(const CaptureContext& ctx, std::string_view message, Pane
 
 namespace {
 
-fs::path SlogFolder(const CaptureContext& ctx) {
-    if (ctx.settings.log != "1" || ctx.baseFolder.empty()) return {};
+fs::path SlogFolder(const CaptureContext& ctx, bool whateverLog = false) {
+    if ((!whateverLog && ctx.settings.log != "1") || ctx.baseFolder.empty()) return {};
     std::error_code ec;
     const fs::path slog = fs::path(ctx.baseFolder) / "Slog";
     fs::create_directory(slog, ec);
@@ -141,13 +141,29 @@ fs::path SaveCopy(const CaptureContext& ctx, const fs::path& source, int code, s
 
 } // namespace
 
-fs::path DataSaveFileTxt(const CaptureContext& ctx, std::string_view text, int code, std::string_view stamp,
-                         int n) {
-    const fs::path folder = SlogFolder(ctx);
+namespace {
+
+fs::path SaveTxt(const CaptureContext& ctx, const fs::path& folder, std::string_view bytes, int code,
+                 std::string_view stamp, int n) {
     if (folder.empty()) return {};
     char n4[16];
     std::snprintf(n4, sizeof n4, "%04d", n);
-    return SaveBytes(folder, SlogName(ctx, code, stamp, n4, "txt"), qz::ToCp932(text) + "\r\n");
+    return SaveBytes(folder, SlogName(ctx, code, stamp, n4, "txt"), std::string(bytes) + "\r\n");
+}
+
+} // namespace
+
+fs::path DataSaveFileTxt(const CaptureContext& ctx, std::string_view text, int code, std::string_view stamp,
+                         int n) {
+    return SaveTxt(ctx, SlogFolder(ctx), qz::ToCp932(text), code, stamp, n);
+}
+
+fs::path KeepRawText(const CaptureContext& ctx, std::string_view text, int code, std::string_view stamp, int n) {
+    return SaveTxt(ctx, SlogFolder(ctx, true), qz::ToCp932(text), code, stamp, n);
+}
+
+fs::path KeepRawBytes(const CaptureContext& ctx, std::string_view bytes, int code, std::string_view stamp, int n) {
+    return SaveTxt(ctx, SlogFolder(ctx, true), bytes, code, stamp, n);
 }
 
 fs::path DataSaveFileDat(const CaptureContext& ctx, const fs::path& source, int code, std::string_view stamp,

@@ -57,6 +57,14 @@ std::filesystem::path DataSaveFile(const CaptureContext& ctx, const std::filesys
                                    int code, std::string_view stamp, std::string_view n,
                                    std::string_view extension);
 
+// The same place and name as DataSaveFileTxt, kept whatever the slot's Log says: for receptions
+// that could not be used, so that nothing received is lost. KeepRawText takes UTF-8 text (saved as
+// CP932); KeepRawBytes the bytes as they came from the port. Both end the file with CR LF.
+std::filesystem::path KeepRawText(const CaptureContext& ctx, std::string_view text, int code,
+                                  std::string_view stamp, int n);
+std::filesystem::path KeepRawBytes(const CaptureContext& ctx, std::string_view bytes, int code,
+                                   std::string_view stamp, int n);
+
 // The abnormal-end text: "プログラム異常終了 -- 【 <errText> 】" + Tail().
 std::string AbnormalEndText(const CaptureContext& ctx, std::string_view errText);
 

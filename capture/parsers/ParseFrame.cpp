@@ -57,9 +57,7 @@ void ParseRun::RawSave(const std::string& text, int number)
 
 void ParseRun::KeepRaw(const std::string& text, int number)
 {
-    CaptureContext keep = ctx_;
-    keep.settings.log = "1";
-    capture::DataSaveFileTxt(keep, text, CodeNumber(code_), keep.Now().Stamp(), number);
+    capture::KeepRawText(ctx_, text, CodeNumber(code_), ctx_.Now().Stamp(), number);
 }
 
 void ParseRun::Defaults()

@@ -1,5 +1,9 @@
 #include "capture/receive/SpirometerReceivers.h"
 
+#include "capture/common/CaptureLog.h"
+
+#include <cstdlib>
+
 namespace qz::receive {
 
 using serial::WaitResult;
@@ -99,7 +103,8 @@ Outcome BlockListExchange(ReceiveCall& call, const std::string& folder, const st
             return Ended(ec, r);
         const std::u32string h = Chars(DecodeRecord(header));
         if (Mid(h, 7, 4) != "0000") {
-            // A damaged header is logged and dropped; the program keeps running for the next ENQ.
+            // A damaged header is logged and its bytes kept as raw data; the program keeps running
+            // for the next ENQ.
             const std::string head = "通信データ異常です(H-0000)。一旦終了します。制御コード=" + std::to_string(static_cast<unsigned>(h[0]));
             if (o.is0150) {
                 const std::string text = head + "--" + ctx.Code4() + " : " + ctx.Now().LogText();
@@ -107,6 +112,7 @@ Outcome BlockListExchange(ReceiveCall& call, const std::string& folder, const st
             } else {
                 LogPair(ctx, head + ctx.Tail(), head + ctx.Tail());
             }
+            capture::KeepRawBytes(ctx, header, std::atoi(ctx.Code4().c_str()), ctx.Now().Stamp(), 1);
             LogLine(ctx, "ヘッダーを破棄して次の受信を待ちます -- ");
             continue;
         }

@@ -388,9 +388,7 @@ void ReceiveLoop::Unsupported(const parsers::ParseInput& input)
         raw += r;
     }
     if (raw.empty()) return;
-    capture::CaptureContext keep = ctx_;
-    keep.settings.log = "1";
-    capture::DataSaveFileTxt(keep, raw, std::atoi(ctx_.mcd.c_str()), ctx_.Now().Stamp(), 1);
+    capture::KeepRawText(ctx_, raw, std::atoi(ctx_.mcd.c_str()), ctx_.Now().Stamp(), 1);
 }
 
 ReceiveLoop::Parse ReceiveLoop::Dispatch(const DispatchEntry& entry, parsers::ParseInput& input)
@@ -422,12 +420,10 @@ ReceiveLoop::Parse ReceiveLoop::Dispatch(const DispatchEntry& entry, parsers::Pa
     }
     if (name.empty()) {
         // A branch without a parser: the reception is kept as raw data, not thrown away.
-        capture::CaptureContext keep = ctx_;
-        keep.settings.log = "1";
         std::string raw;
         for (const auto& r : input.records) raw += r + "\r\n";
         if (!input.records.empty())
-            capture::DataSaveFileTxt(keep, raw, std::atoi(ctx_.mcd.c_str()), ctx_.Now().Stamp(), 1);
+            capture::KeepRawText(ctx_, raw, std::atoi(ctx_.mcd.c_str()), ctx_.Now().Stamp(), 1);
         return Parse::Done;
     }
     const parsers::ParserRoutine routine = findParser_(name);

@@ -139,13 +139,20 @@ TEST_F(Spirometer, BlockListSwitchesToBinaryAfterTheLastTextBlock)
     EXPECT_EQ(Writes(), std::vector<std::string>(7, ackNul)) << "ENQ, header, four blocks and the closing record";
 }
 
-TEST_F(Spirometer, DamagedHeaderIsLoggedAndDroppedWithoutEndingTheProgram)
+TEST_F(Spirometer, DamagedHeaderIsLoggedAndKeptWithoutEndingTheProgram)
 {
     Code("0150", "ETX");
-    Play({{10, ENQ}, {20, Header("0101", "0001")}});
+    ctx.settings.log = "0";  // kept whatever the slot's raw-data setting says
+    const std::string damaged = Header("0101\x81\x40", "0001");
+    Play({{10, ENQ}, {20, damaged}});
     EXPECT_EQ(Run(), Outcome::Stopped) << "waits for the next message until the script runs out";
     EXPECT_TRUE(PaneHas("通信データ異常です(H-0000)。一旦終了します。制御コード=1--0150 : "));
     EXPECT_FALSE(process.abnormalEnd.load());
+    const auto kept = Files("Slog/202612");
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(kept[0].substr(0, 8), "0150-01-");
+    EXPECT_EQ(File("Slog/202612", kept[0]), damaged.substr(0, damaged.size() - 1) + "\r\n")
+        << "the header's bytes as received, up to its end character";
 }
 
 TEST_F(Spirometer, FixedSequenceOfTextBlocksThenOneBinaryBlock)

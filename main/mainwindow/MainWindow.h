@@ -1,7 +1,9 @@
 #pragma once
 // The main window of QZ_Varnet: start-up (data folder, single instance, settings, databases, slot
 // buttons, automatic connection), the capture programs of the ten instrument slots, the 3-second
-// main timer with the result import, the list pages' buttons, and the shutdown.
+// main timer with the result import, the list pages' buttons, and the shutdown. The work is
+// spread over one source file per concern (listed in MainWindow.cpp and below); the hooks into
+// other subsystems are MainServices.
 #include "main/foundation/LogWriter.h"
 #include "main/foundation/Settings.h"
 #include "main/foundation/Sqlite.h"
@@ -83,12 +85,18 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // MainWindow.cpp: widgets, accessors, shutdown.
     void buildUi();
-    void buildMenus();
     void log(const std::string& message);
     void fatal(const QString& message, const std::string& logMessage);
+    int activePage() const;
+    std::string slotValue(int slot, const char* key) const;
+    std::string user(const char* key) const;
+    // MainStartUp.cpp: the start sequence (again after the slot-settings form stored changes).
     bool runStartSequence(bool rerun);
     void loadSendTables();
+    void menuSlotSettings();
+    // MainSlots.cpp: slot buttons and their capture programs.
     void autoConnect();
     void setSlotIdle(int slot);
     void setSlotCaption(int slot, QString caption);
@@ -96,14 +104,9 @@ private:
     void onCaptureEnded(int slot, qint64 pid);
     void killStrays(const char* logText, const char* indexText);
     void setRackWindow(int slot, bool show);
-    void clearPatientPanel();
-    void clearPatientNames();
+    // MainListActions.cpp: the list pages' buttons on the selected records.
     std::vector<std::string> selectedKeys(int page) const;
     std::string selectedPatientOfGrid() const;
-    int activePage() const;
-    std::string slotValue(int slot, const char* key) const;
-    std::string user(const char* key) const;
-    // List-page actions.
     void sendSelected();
     void sendIndividually();
     void updateSelected();
@@ -112,18 +115,21 @@ private:
     void openLinkedRecord();
     void healthCheck();
     void compactDatabase();
-    void menuSlotSettings();
-    // Patient panel, pop-up menu, barcode label and menu commands (MainActions.cpp).
-    void patientSearch();
-    void functionKeySweep();
+    int sendRecord(const std::string& keyNo, const char* mode);
+    // MainMenus.cpp: menu bar, pop-up menu and their commands.
+    void buildMenus();
     void popupMenuSet();
     bool popupTarget(std::string& keyNo);
     void setExaminer(int index);
     void setSameDayCount(int index);
     void convertGlucose(int index);
+    // MainPatientPanel.cpp: patient panel, slot keys, barcode label, manual.
+    void clearPatientPanel();
+    void clearPatientNames();
+    void patientSearch();
+    void functionKeySweep();
     void printBarcode();
     void openManual(const QString& file);
-    int sendRecord(const std::string& keyNo, const char* mode);
 
     MainWindowOptions opt_;
     std::unique_ptr<Prompter> ownPrompter_;

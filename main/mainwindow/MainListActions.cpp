@@ -1,0 +1,321 @@
+// The list pages' buttons on the selected records: send, individual send, update, delete,
+// print, the linked product's record, the health-check entry and the database compaction.
+#include "main/mainwindow/MainWindow.h"
+#include "main/mainwindow/MainWindowParts.h"
+
+#include "main/database/Hospital.h"
+#include "main/database/KensaBody.h"
+#include "main/database/KensaEdit.h"
+#include "main/database/KensaHead.h"
+#include "main/database/Kanjya.h"
+#include "main/database/Schema.h"
+#include "main/foundation/Settings.h"
+#include "main/foundation/Text.h"
+#include "main/mainwindow/lists/ResultListModel.h"
+#include "main/mainwindow/lists/ResultPages.h"
+#include "main/mainwindow/lists/SummaryGrid.h"
+#include "main/send/DataSend.h"
+#include "main/send/core/SendEnvironment.h"
+#include "main/send/dyna/DynaWriters.h"
+#include "main/send/values/SendTables.h"
+
+#include <QCheckBox>
+#include <QDesktopServices>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QTimer>
+#include <QUrl>
+#include <QUrlQuery>
+
+#include <algorithm>
+
+namespace qz::mainwindow {
+
+// ---- lists -----------------------------------------------------------------------------------
+
+void MainWindow::refreshLists()
+{
+    if (db_.isOpen()) pages_->refillAll();
+}
+
+std::vector<std::string> MainWindow::selectedKeys(int page) const
+{
+    std::vector<std::string> keys;
+    if (page == 4) {
+        for (const auto& r : pages_->grid()->selectedRecords())
+            if (!r.keyNo.empty()) keys.push_back(r.keyNo);
+        return keys;
+    }
+    if (page < 0 || page > 4) return keys;
+    // The search list counts only once a search has filled it.
+    if (page == 3 && !qz::IsNumeric(S(pages_->countText(qz::lists::ResultPages::Search)))) return keys;
+    qz::lists::ResultListView* list = pages_->list(static_cast<qz::lists::ResultPages::Page>(page));
+    std::vector<std::string> marked = list->selectedKeys();
+    // In list order, as the rows are shown.
+    for (int row = 0; row < list->rowCount(); ++row) {
+        std::string key = list->keyAt(row);
+        if (std::find(marked.begin(), marked.end(), key) != marked.end()) keys.push_back(key);
+    }
+    return keys;
+}
+
+std::string MainWindow::selectedPatientOfGrid() const
+{
+    auto records = pages_->grid()->selectedRecords();
+    return records.empty() ? std::string() : records.front().kanjyaId;
+}
+
+// ---- list-page actions -----------------------------------------------------------------------
+
+int MainWindow::sendRecord(const std::string& keyNo, const char* mode)
+{
+    // Sends never overlap; a send asked for meanwhile is not made and not reported as made.
+    if (sending_) return -1;
+    sending_ = true;
+    qz::send::SendEnvironment env{db_, *sendSettings_, *sendTables_, *sendCounters_,
+                                  [this](std::string_view code, std::string_view m) {
+                                      if (log_) log_->LogWrite(code, m);
+                                  },
+                                  {}};
+    int code = 0;
+    try {
+        code = qz::send::DataSend(env, keyNo, mode);
+    } catch (const std::exception&) {
+        code = 2;
+    }
+    sending_ = false;
+    return code;
+}
+
+void MainWindow::sendSelected()
+{
+    std::vector<std::string> keys = selectedKeys(activePage());
+    if (keys.empty()) {
+        prompt_->error(QStringLiteral("選択またはチェックされていません。"));
+        return;
+    }
+    const bool ok = prompt_->okCancel(QStringLiteral("%1件のデータを出力します。").arg(keys.size()));
+    if (ok) {
+        for (auto it = keys.rbegin(); it != keys.rend(); ++it) {
+            int code = sendRecord(*it, "2");
+            if (code < 0) continue;
+            try {
+                if (code == 0) qz::db::KensaStatusSet(db_, *it, "30", code, &SendText);
+                else if (code < 90) qz::db::KensaStatusSet(db_, *it, "35", code, &SendText);
+                else qz::db::SendMsgSet(db_, *it, code, &SendText);
+            } catch (const std::exception&) {
+            }
+        }
+    }
+    sendCounters_->outFileNo = 0;
+    if (ok) {
+        refreshLists();
+        panel1_->setText(QStringLiteral("送信終了"));
+    }
+}
+
+void MainWindow::sendIndividually()
+{
+    std::vector<std::string> keys = activePage() < 4 ? selectedKeys(activePage()) : std::vector<std::string>{};
+    if (keys.empty()) {
+        prompt_->error(QStringLiteral("選択またはチェックされていません。"));
+        return;
+    }
+    if (!prompt_->okCancel(QStringLiteral("%1件のデータを出力します。").arg(keys.size()))) return;
+    qz::send::SendEnvironment env{db_, *sendSettings_, *sendTables_, *sendCounters_,
+                                  [this](std::string_view code, std::string_view m) {
+                                      if (log_) log_->LogWrite(code, m);
+                                  },
+                                  {}};
+    for (auto it = keys.rbegin(); it != keys.rend(); ++it) {
+        // The DYNA text writer alone, whatever DYNA's Output says (the dispatcher's checks do not apply).
+        int code = 7;
+        try {
+            qz::db::HeadBrief head = qz::db::KensaHeadGet(db_, *it);
+            std::string id = qz::Trim(head.kanjyaId);
+            std::string plain;
+            if (!id.empty() && std::all_of(id.begin(), id.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+                plain = id.substr(std::min(id.find_first_not_of('0'), id.size() - 1));
+            }
+            qz::send::SendContext ctx{env, *it, head.kikiCd, plain, qz::Trim(head.kensaYmd), "1"};
+            code = qz::send::DynaEdit(ctx);
+        } catch (const std::exception&) {
+        }
+        try {
+            qz::db::KensaStatusSet(db_, *it, code == 0 ? "30" : code >= 90 ? "90" : "35", code, &SendText);
+        } catch (const std::exception&) {
+        }
+    }
+    refreshLists();
+    panel1_->setText(QStringLiteral("送信終了"));
+}
+
+void MainWindow::updateSelected()
+{
+    std::vector<std::string> keys = activePage() < 4 ? selectedKeys(activePage()) : std::vector<std::string>{};
+    if (keys.empty()) {
+        prompt_->error(QStringLiteral("選択またはチェックされていません。"));
+        return;
+    }
+    const std::string id = qz::Trim(S(txtKId_->text()));
+    if (id.empty()) {
+        prompt_->error(QStringLiteral("患者IDを入力して下さい。"));
+        txtKId_->selectAll();
+        txtKId_->setFocus();
+        return;
+    }
+    if (!sexMale_->isChecked() && !sexFemale_->isChecked()) {
+        prompt_->error(QStringLiteral("性別を選択して下さい。"));
+        return;
+    }
+    kanjaSex_ = sexMale_->isChecked() ? "1" : "2";
+    const std::string sex = kanjaSex_;
+    if (!prompt_->okCancel(QStringLiteral("%1件のデータを更新します。").arg(keys.size()))) return;
+    int written = 0;
+    for (const std::string& key : keys) {
+        qz::db::HeadPatientEdit e;
+        e.kanjyaId = id;
+        e.name = qz::Trim(S(txtName_->text()));
+        e.kana = S(txtNameKana_->text());
+        e.sex = sex;
+        try {
+            qz::db::KensaHeadKanjyaSet(db_, key, e);
+            ++written;
+        } catch (const std::exception&) {
+        }
+    }
+    if (written > 0 && chkToroku_->isChecked()) {
+        try {
+            qz::db::KanjyaSave(db_, id, qz::Trim(S(txtName_->text())), S(txtNameKana_->text()), sex, "", "");
+        } catch (const std::exception&) {
+        }
+    }
+    clearPatientPanel();
+    refreshLists();
+    panel1_->setText(QStringLiteral("更新終了"));
+}
+
+void MainWindow::deleteSelected()
+{
+    std::vector<std::string> keys = selectedKeys(activePage());
+    if (keys.empty()) {
+        prompt_->error(QStringLiteral("選択またはチェックされていません。"));
+        return;
+    }
+    if (!prompt_->okCancel(QStringLiteral("%1件のデータを削除します。").arg(keys.size()))) return;
+    int deleted = 0;
+    for (const std::string& key : keys) {
+        try {
+            qz::db::KensaDelete(db_, key);
+            ++deleted;
+        } catch (const std::exception&) {
+        }
+    }
+    if (deleted > 0) {
+        refreshLists();
+        panel1_->setText(QStringLiteral("削除終了"));
+    }
+}
+
+void MainWindow::printSelected()
+{
+    std::vector<std::string> keys = selectedKeys(activePage());
+    if (keys.empty()) {
+        prompt_->error(QStringLiteral("選択またはチェックされていません。"));
+        return;
+    }
+    if (!prompt_->okCancel(QStringLiteral("%1件のデータを印刷します。").arg(keys.size()))) return;
+    if (!opt_.services.printRecord) return;  // printing is another subsystem's
+    for (const std::string& key : keys) opt_.services.printRecord(key, user("PrintMode"));
+    panel1_->setText(QStringLiteral("印刷終了"));
+}
+
+void MainWindow::openLinkedRecord()
+{
+    std::string patientId;
+    if (activePage() == 4) {
+        patientId = selectedPatientOfGrid();
+        if (patientId.empty()) {
+            prompt_->error(QStringLiteral("選択またはチェックされていません。"));
+            return;
+        }
+    } else {
+        std::vector<std::string> keys = selectedKeys(activePage());
+        if (keys.empty()) {
+            prompt_->error(QStringLiteral("選択またはチェックされていません。"));
+            return;
+        }
+        try {
+            patientId = qz::db::KensaHeadGet(db_, keys.front()).kanjyaId;
+        } catch (const std::exception&) {
+        }
+    }
+    // The patient ID is one encoded query value: "&", "#" or "?" in it cannot change the request.
+    QUrl url;
+    url.setScheme(QStringLiteral("http"));
+    url.setHost(QStringLiteral("localhost"));
+    QUrlQuery query;
+    if (user("QZBaseNew") == "1") {
+        url.setPath(QStringLiteral("/~qzn/N2017.cgi"));
+        url.setQuery(QString::fromUtf8(QUrl::toPercentEncoding(Q(patientId))), QUrl::StrictMode);
+    } else {
+        url.setPath(QStringLiteral("/~qzn/2000.cgi"));
+        url.setQuery(QStringLiteral("show=") + QString::fromUtf8(QUrl::toPercentEncoding(Q(patientId))),
+                     QUrl::StrictMode);
+    }
+    QDesktopServices::openUrl(url);
+}
+
+void MainWindow::healthCheck()
+{
+    const std::string typed = S(txtKId_->text());
+    if (qz::Trim(typed).empty()) {
+        prompt_->error(user("IDEntry") == "1" ? QStringLiteral("受診Noを入力して下さい。")
+                                             : QStringLiteral("患者IDを入力して下さい。"));
+        txtKId_->selectAll();
+        txtKId_->setFocus();
+        return;
+    }
+    if (!opt_.services.healthCheckForm) return;  // the entry windows are another subsystem's
+    std::string key;
+    try {
+        key = qz::db::KeyNoGetToday(db_, kenshinCd_, typed);
+        if (!key.empty()) {
+            bool show = prompt_->okCancel(QStringLiteral("ID=%1 は本日既に存在しています。そのデータを表示しますか").arg(Q(typed)));
+            clearPatientPanel();
+            if (!show) return;
+        } else {
+            key = qz::db::KeyNoNew(db_);
+            qz::db::JyusinData line;
+            line.set(0, 0, Today());
+            line.set(0, 1, "000000");
+            line.set(0, 3, typed);
+            line.set(0, 4, kenshinCd_);
+            line.set(0, 5, kenshinName_);
+            line.set(0, 6, "000000");
+            qz::db::KensaHeadSave(db_, key, line, "", qz::db::HeadSaveContext{});
+        }
+    } catch (const std::exception&) {
+        return;
+    }
+    if (opt_.services.healthCheckForm(kenshinCd_, key)) {
+        tick();
+        refreshLists();
+    }
+}
+
+void MainWindow::compactDatabase()
+{
+    timer_->stop();
+    panel1_->setText(QStringLiteral("最適化中"));
+    try {
+        qz::db::CompactDatabase(db_);
+    } catch (const std::exception& e) {
+        log(std::string("データベース最適化失敗 :") + e.what() + ":" + Now());
+    }
+    panel1_->clear();
+    if (started_ && !shutDown_) timer_->start();
+}
+
+} // namespace qz::mainwindow

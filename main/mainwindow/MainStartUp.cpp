@@ -1,0 +1,317 @@
+// Start-up of the main window: data folder, single instance, settings, the settings tables,
+// databases, slot buttons and the automatic connection; the slot-settings form runs it again.
+#include "main/mainwindow/MainWindow.h"
+#include "main/mainwindow/MainWindowParts.h"
+
+#include "main/database/Hospital.h"
+#include "main/database/KikiMaster.h"
+#include "main/database/Schema.h"
+#include "main/foundation/AtomicFile.h"
+#include "main/foundation/Text.h"
+#include "main/foundation/TextCodec.h"
+#include "main/mainwindow/CaptureManager.h"
+#include "main/mainwindow/ResultImport.h"
+#include "main/mainwindow/SettingsLoader.h"
+#include "main/mainwindow/lists/ResultPages.h"
+#include "main/send/values/SendTables.h"
+
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QStatusBar>
+#include <QSysInfo>
+#include <QTimer>
+
+#include <algorithm>
+#include <set>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace qz::mainwindow {
+
+namespace {
+
+std::string UserName()
+{
+    if (const passwd* pw = ::getpwuid(::geteuid())) return pw->pw_name;
+    return {};
+}
+
+std::string FirstSerialPort()
+{
+    // Adapters with a stable name first; a bare machine answers "1".
+    std::error_code ec;
+    std::vector<fs::path> ids;
+    for (fs::directory_iterator it("/dev/serial/by-id", ec), end; !ec && it != end; it.increment(ec))
+        ids.push_back(it->path());
+    std::sort(ids.begin(), ids.end());
+    for (const fs::path& p : ids) {
+        fs::path real = fs::canonical(p, ec);
+        if (!ec) return real.string();
+    }
+    return "1";
+}
+
+} // namespace
+
+bool MainWindow::startUp()
+{
+    parent_ = DataFolderParent();
+    if (parent_.empty()) {
+        fatal(QStringLiteral("システム障害が発生しました。終了します。"), "システム障害が発生しました -- ");
+        return false;
+    }
+    // The instance lock lives in the data folder, so the folder is made first (making an existing
+    // folder changes nothing).
+    std::error_code ec;
+    fs::create_directories(parent_, ec);
+    ::mkdir((parent_ / "QZ_Varnet").c_str(), 0700);
+    lock_ = std::make_unique<InstanceLock>(parent_ / "QZ_Varnet");
+    if (!lock_->acquired()) {
+        prompt_->error(QStringLiteral("本システムは既に起動されています。"));
+        return false;
+    }
+    QString host = QSysInfo::machineHostName().toUpper();
+    computerName_ = S(host.left(15)).c_str();
+    return runStartSequence(false);
+}
+
+bool MainWindow::runStartSequence(bool rerun)
+{
+    timer_->stop();
+    preparedFolder_ = PrepareDataFolder(parent_, ShareFolder(opt_.binFolder));
+    dataFolder_ = preparedFolder_;
+    log_ = std::make_unique<qz::LogWriter>(dataFolder_);
+    dataUpdateFlg_ = "0";
+    linkedTicks_ = reviewTicks_ = 0;
+    for (QPushButton* b : btnSend2_) b->hide();
+
+    if (auto missing = CheckDataFolders(dataFolder_)) {
+        QString number = *missing == 0 ? QString() : QStringLiteral("(%1)").arg(*missing);
+        std::string n = S(number);
+        fatal(QStringLiteral("システム連携フォルダが作成出来ません%1。終了します。").arg(number),
+              "システム連携フォルダが作成出来ません" + n + " -- ");
+        return false;
+    }
+    log("プログラム開始 -- :" + Now());
+
+    LoaderInput in;
+    in.dataFolder = dataFolder_;
+    in.userName = UserName();
+    in.firstSerialPort = FirstSerialPort;
+    const QSize windowSize(15100 / kTwips, 10770 / kTwips);
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        QRect g = screen->geometry();
+        in.windowLeft = static_cast<float>(g.width() - windowSize.width()) / 2.0f;
+        in.windowTop = static_cast<float>(g.height() - windowSize.height()) / 2.0f;
+    }
+    LoaderResult loaded = LoadSettings(in, settings_);
+    dataFolder_ = loaded.appPath;
+    log_->setFolder(dataFolder_);
+    if (loaded.idLabel == IdLabel::PatientId) lblId_->setText(QStringLiteral("患者ID"));
+    if (loaded.idLabel == IdLabel::ReceptionNo) lblId_->setText(QStringLiteral("受診No"));
+    if (loaded.hideRegisterCheck) {
+        chkToroku_->setChecked(false);
+        chkToroku_->hide();
+    }
+    for (int n = 1; n <= 10; ++n)
+        if (loaded.slotDisabled[n]) {
+            slotButtons_[n]->setEnabled(false);
+            if (!capture_->running(n)) connected_[n] = false;
+        }
+    for (QPushButton* b : btnSend2_) {
+        b->setVisible(loaded.sendButtonsShown);
+        if (loaded.sendButtonsShown) b->setText(Q(loaded.sendButtonsCaption));
+    }
+
+    if (!rerun && user("NaviDisp") == "1" && opt_.services.splash) opt_.services.splash();
+
+    btnKenshin_->hide();
+    chkEar_->hide();
+    for (int n = 1; n <= 10; ++n) {
+        const std::string code = slotValue(n, "Mcd");
+        static const std::set<std::string> earCodes = {"0070", "0390", "0950", "0955", "1310", "1670", "1680"};
+        if (earCodes.count(code)) chkEar_->show();
+        if (code == "2650" && slotValue(n, "IDEntry") == "2") {
+            chkEar_->setText(QStringLiteral("矯正"));
+            chkEar_->show();
+        }
+        if (code == "9050" || code == "9060" || code == "9080" || code == "2380") {
+            btnKenshin_->show();
+            kenshinCd_ = code;
+            kenshinName_ = slotValue(n, "Name");
+            if (code == "2380") btnKenshin_->setText(QStringLiteral("入力"));
+        }
+        if (code == "9080" && user("HospCD") == "2015") {
+            for (int p = 0; p < 5; ++p) {
+                btnQzb_[p]->hide();
+                btnSend_[p]->hide();
+                btnPrint_[p]->hide();
+                if (p < 4) btnSend2_[p]->hide();
+            }
+        }
+        rackButtons_[n]->setVisible(slotValue(n, "IDEntry") == "4");
+    }
+    loadSendTables();
+
+    // Results database: the folder of DbPath; a missing or unreadable file ends the program.
+    fs::path dbFolder = user("DbPath");
+    try {
+        db_ = qz::sql::Database(dbFolder / "QZ_Varnet.hvm", qz::sql::OpenMode::ReadWrite);
+        qz::db::CreateResultsSchema(db_);
+        qz::db::UpgradeResultsSchema(db_);
+    } catch (const std::exception&) {
+        fatal(QStringLiteral("データベースの取得に失敗しました"), "");
+        return false;
+    }
+    try {
+        qz::sql::Database orders(dbFolder / "QZ_Varnet2.hvm", qz::sql::OpenMode::ReadWrite);
+        qz::db::CreateOrderSchema(orders);
+        qz::db::UpgradeOrderSchema(orders);
+    } catch (const std::exception&) {
+        fatal(QStringLiteral("データベース2の取得に失敗しました"), "");
+        return false;
+    }
+    try {
+        qz::db::KikiMasterInit(db_);
+    } catch (const std::exception&) {
+    }
+    gluCodes_.clear();
+    if (user("KensaGlu") == "1") {
+        std::string bytes;
+        if (qz::ReadFileBytes(dataFolder_ / "QZ_GLU.DAT", bytes))
+            for (const auto& row : qz::send::ParseTableText(qz::FromCp932(bytes)))
+                if (!row.empty() && !row[0].empty()) gluCodes_.push_back(row[0]);   // item code, item name
+    }
+    popupMenuSet();
+
+    ImportHooks hooks;
+    hooks.send = [this](const std::string& key) { return sendRecord(key, "1"); };
+    hooks.sendText = &SendText;
+    hooks.print = opt_.services.printRecord;
+    hooks.orderSearch = opt_.services.orderSearch;
+    hooks.log = [this](const std::string& m) { log(m); };
+    importer_ = std::make_unique<ResultImporter>(db_, std::move(hooks));
+
+    if (settings_.Get("QZ_Base", "Output") != "1") {
+        for (int p = 0; p < 4; ++p) btnQzb_[p]->hide();
+    } else {
+        menuNameCsv_->setEnabled(true);
+        const bool found = opt_.services.linkedProductFind && opt_.services.linkedProductFind();
+        if (!found) {
+            db_.close();
+            fatal(QStringLiteral("QZ_Baseと連携出来ません(init.datなし)。終了します。"),
+                  "QZ_Baseと連携出来ません(init.datなし) -- ");
+            return false;
+        }
+        if (user("HospCD") != "2015")
+            for (int p = 0; p < 4; ++p) btnQzb_[p]->show();
+    }
+    if ((user("Patient") == "1" || user("Patient2") == "1") && opt_.services.linkedPatientListRead)
+        opt_.services.linkedPatientListRead();
+
+    for (QDateEdit* d : {pages_->searchFrom(), pages_->searchTo(), pages_->summaryDate()})
+        if (d) d->setDate(QDate::currentDate());
+
+    for (int n = 1; n <= 10; ++n) {
+        // A program still running from before a re-run keeps its slot connected.
+        if (capture_->running(n)) continue;
+        setSlotIdle(n);
+    }
+    if (auto count = NumberOf(user("MCCnt")))
+        for (int n = 1; n <= 10 && n <= *count; ++n) slotButtons_[n]->setEnabled(true);
+
+    if (user("IDEntry") == "1") {
+        chkToroku_->setChecked(false);
+        chkToroku_->hide();
+        lblId_->setText(QStringLiteral("受診No"));
+    } else {
+        chkToroku_->setChecked(true);
+        lblId_->setText(QStringLiteral("患者ID"));
+    }
+    std::string hospital;
+    try {
+        hospital = qz::db::HospitalNameGet(db_);
+    } catch (const std::exception&) {
+    }
+    if (!hospital.empty()) settings_.Set("User", "HospName", hospital);
+    panel2_->setText(Q(user("HospName")));
+    for (int p = 0; p < 4; ++p) {
+        btnQzb_[p]->setText(Q(user("DispQZB")));
+        btnSend_[p]->setText(Q(user("DispSend")));
+        btnDelete_[p]->setText(Q(user("DispDelete")));
+        btnPrint_[p]->setText(Q(user("DispPrint")));
+    }
+    refreshLists();
+
+    show();
+    if (user("DispPos") == "1") {
+        move(static_cast<int>(qz::Val(user("DispX"))), static_cast<int>(qz::Val(user("DispY"))));
+    } else if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        QRect g = screen->geometry();
+        move((g.width() - width()) / 2, (g.height() - height()) / 2);
+    }
+    const std::string init = user("ViewDispInit");
+    const char* panel = init == "2" ? "前日分" : init == "3" ? "1週間分" : init == "4" ? "検査" : init == "5" ? "検査集計" : "当日分";
+    panel1_->setText(QString::fromUtf8(panel));
+    if (auto page = NumberOf(init)) {
+        long p = *page - 1;
+        pages_->setCurrentIndex(p < 0 || p > 4 ? 0 : static_cast<int>(p));
+    }
+
+    if (loaded.firstStart) {
+        prompt_->info(QStringLiteral("初回起動ですので設定画面を開きます。"));
+        menuSlotSettings();
+    } else {
+        autoConnect();
+    }
+    started_ = true;
+    timer_->start();
+    if (user("Open") == "1") showMinimized();
+    if (user("DispStatus") == "1") {
+        resize(15100 / kTwips, 3285 / kTwips);
+        statusBar()->hide();
+    } else {
+        resize(windowSize);
+        statusBar()->show();
+    }
+    return true;
+}
+
+void MainWindow::loadSendTables()
+{
+    auto read = [this](const char* name) {
+        std::string bytes;
+        if (!qz::ReadFileBytes(dataFolder_ / name, bytes)) return qz::send::Table{};
+        return qz::send::ParseTableText(qz::FromCp932(bytes));
+    };
+    qz::send::SendTables t;
+    t.kijyun = read("QZ_KIJYUN.DAT");
+    t.henkan = read("QZ_HENKAN.DAT");
+    if (settings_.Get("NDSoft", "Output") == "1") t.ndHenkan = read("QZ_NDHENKAN.DAT");
+    t.outData = read("QZ_OUTDATA.DAT");
+    if (user("SendOther") == "1") t.sendOther = read("QZ_SENDOTHER.DAT");
+    t.option0670 = read("QZ_OPTION0670.DAT");
+    *sendTables_ = std::move(t);
+}
+
+void MainWindow::menuSlotSettings()
+{
+    if (auto count = NumberOf(user("MCCnt"))) {
+        for (int n = 1; n <= 10 && n <= *count; ++n)
+            if (connected_[n]) {
+                prompt_->info(QStringLiteral("接続中は設定画面を表示できません。一旦接続を解除してください。    "));
+                return;
+            }
+    }
+    if (!opt_.services.slotSettingsForm) return;
+    if (opt_.services.slotSettingsForm()) runStartSequence(true);
+}
+
+} // namespace qz::mainwindow

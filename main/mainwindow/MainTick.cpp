@@ -1,0 +1,97 @@
+// The main timer's tick (every 3 seconds): stray capture programs, order folders, the result
+// import, the linked product's poll, patient files and the list refresh. A subsystem that polls
+// adds its step here.
+#include "main/mainwindow/MainWindow.h"
+#include "main/mainwindow/MainWindowParts.h"
+
+#include "main/foundation/Settings.h"
+#include "main/mainwindow/ResultImport.h"
+#include "main/mainwindow/SettingsLoader.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QTimer>
+
+#include <fnmatch.h>
+#include <tuple>
+
+namespace fs = std::filesystem;
+
+namespace qz::mainwindow {
+
+void MainWindow::tick()
+{
+    if (inTick_ || shutDown_ || !started_) return;
+    inTick_ = true;
+    const bool wasActive = timer_->isActive();
+    timer_->stop();
+    killStrays("管理外のプロセスがあるため終了 :", ": INDEX : ");
+    panel1_->clear();
+
+    const char* pt[] = {"OrderPT", "OrderPT2"};
+    const char* path[] = {"OrderPath", "OrderPath2"};
+    if (opt_.services.orderRead) {
+        static const std::pair<const char*, const char*> kinds[] = {
+            {"1", "*.txt"}, {"2", "*.txt"}, {"3", "*uke.txt"}, {"5", "*.csv"}, {"6", "IRAI*.dat"},
+            {"7", "*.ctl"}, {"8", "*.labo"}, {"9", "*.txt"}, {"10", "dynaOrder*.txt"}, {"11", "*.txt"}};
+        // A folder counts when it holds (not in a subfolder) a file of the kind's pattern.
+        auto holds = [](const std::string& folder, const char* pattern) {
+            std::error_code ec;
+            for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+                if (it->is_regular_file(ec) &&
+                    ::fnmatch(pattern, it->path().filename().c_str(), FNM_CASEFOLD) == 0)
+                    return true;
+            return false;
+        };
+        for (int link = 0; link < 2; ++link)
+            for (auto [kind, pattern] : kinds)
+                for (int n = 1; n <= 10; ++n) {
+                    const std::string folder = slotValue(n, path[link]);
+                    if (slotValue(n, pt[link]) != kind || folder.empty() || !holds(folder, pattern)) continue;
+                    opt_.services.orderRead(kind, n, folder, link == 0 ? "1" : "2");
+                    if (std::string_view(kind) != "1") break;  // one slot of a kind per tick
+                }
+    }
+
+    if (dataUpdateFlg_ != "2") dataUpdateFlg_ = "0";
+    ImportSummary imported = importer_ ? importer_->Run(ImportConfig::FromSettings(settings_)) : ImportSummary{};
+    if (imported.found) {
+        dataUpdateFlg_ = "1";
+        panel1_->setText(QStringLiteral("データ更新中。"));
+    }
+
+    if (settings_.Get("QZ_Base", "Output") != "1") {
+        menuNameCsv_->setEnabled(false);
+    } else {
+        menuNameCsv_->setEnabled(true);
+        if (++linkedTicks_ >= 40) {
+            if (opt_.services.linkedProductPoll) opt_.services.linkedProductPoll();
+            linkedTicks_ = 0;
+        }
+    }
+    if (opt_.services.patientRead) {
+        for (auto [kindKey, fileKey, source] : {std::tuple{"Patient", "FilePatient", "1"},
+                                                std::tuple{"Patient2", "FilePatient2", "2"}}) {
+            auto kind = NumberOf(user(kindKey));
+            if (kind && *kind >= 2 && *kind <= 15 && user(kindKey) == std::to_string(*kind))
+                opt_.services.patientRead(user(kindKey), source, !user(fileKey).empty());
+        }
+    }
+    if (dataUpdateFlg_ != "0") {
+        refreshLists();
+        panel1_->setText(dataUpdateFlg_ == "1" ? QStringLiteral("データを更新しました。")
+                                               : QStringLiteral("オーダデータを更新しました。"));
+        dataUpdateFlg_ = "0";
+        log("データ更新 -- :" + Now());
+    }
+    if (user("ReView") == "1" && ++reviewTicks_ >= 10) {
+        refreshLists();
+        reviewTicks_ = 0;
+        panel1_->setText(QStringLiteral("データ再表示。"));
+        log("データ再表示 -- :" + Now());
+    }
+    inTick_ = false;
+    if (wasActive || sender() == timer_) timer_->start();
+}
+
+} // namespace qz::mainwindow

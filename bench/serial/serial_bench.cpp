@@ -1,7 +1,7 @@
 // Serial receive costs: CPU used by a receive wait that idles (should be near zero), and the record
 // read's throughput over a pseudo-terminal.
 #include "capture/serial/Ec.h"
-#include "capture/serial/PollWaiter.h"
+#include "serial/PollWaiter.h"
 
 #include <benchmark/benchmark.h>
 

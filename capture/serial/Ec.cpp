@@ -1,7 +1,7 @@
 #include "capture/serial/Ec.h"
 
 #include "capture/serial/Delimiter.h"
-#include "capture/serial/TermiosPort.h"
+#include "serial/TermiosPort.h"
 
 #include <cctype>
 #include <cmath>

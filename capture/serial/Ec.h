@@ -6,7 +6,7 @@
 //
 // Every wait goes through the Waiter, so a stop ends it (Stopped) instead of turning into an abnormal
 // end; the worker that owns the module closes the port afterwards.
-#include "capture/serial/Port.h"
+#include "serial/Port.h"
 
 #include <array>
 #include <cstdint>

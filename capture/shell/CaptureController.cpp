@@ -5,7 +5,7 @@
 #include "capture/common/OptionFiles.h"
 #include "capture/common/SeqLoad.h"
 #include "capture/serial/Ec.h"
-#include "capture/serial/PollWaiter.h"
+#include "serial/PollWaiter.h"
 #include "capture/shell/SlotSettingsReader.h"
 #include "capture/shell/TestSample.h"
 #include "main/foundation/NtIni.h"

@@ -3,7 +3,7 @@
 // code, the receive worker (serial loop or polling timer), stop and end. The window only shows
 // what this emits and forwards its buttons here.
 #include "capture/common/CaptureContext.h"
-#include "capture/serial/StopEvent.h"
+#include "serial/StopEvent.h"
 #include "capture/shell/CommandTail.h"
 #include "capture/shell/ReceiveLoop.h"
 #include "capture/shell/StartModes.h"

@@ -1,6 +1,6 @@
 #include "main/foundation/NtComm.h"
 
-#include "capture/serial/TermiosPort.h"
+#include "serial/TermiosPort.h"
 #include "main/foundation/TextCodec.h"
 
 #include <chrono>

@@ -1,7 +1,7 @@
 // One message of each receive family end to end: the routine on a real pseudo-terminal, the
 // instrument played by the simulator program from tools/.
 #include "capture/receive/ReceiveTable.h"
-#include "capture/serial/PollWaiter.h"
+#include "serial/PollWaiter.h"
 #include "tests/capture/serialkit/FakePort.h"
 #include "tests/capture/serialkit/SerialSim.h"
 #include "tests/support/TempDataDir.h"

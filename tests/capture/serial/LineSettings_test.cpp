@@ -1,5 +1,5 @@
 #include "capture/serial/Delimiter.h"
-#include "capture/serial/LineSettings.h"
+#include "serial/LineSettings.h"
 
 #include <gtest/gtest.h>
 

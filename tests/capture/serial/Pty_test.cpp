@@ -1,7 +1,7 @@
 // The port module and the termios core over a real pseudo-terminal.
 #include "capture/serial/Ec.h"
-#include "capture/serial/PollWaiter.h"
-#include "capture/serial/TermiosPort.h"
+#include "serial/PollWaiter.h"
+#include "serial/TermiosPort.h"
 #include "tests/capture/serialkit/FakePort.h"
 #include "tests/capture/serialkit/PtyPair.h"
 

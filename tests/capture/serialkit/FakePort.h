@@ -13,7 +13,7 @@
 // OnWrite and script answers relative to the time of the write. When a wait has nothing left to wait
 // for (script played out, no deadline) it ends as if stop had been pressed and Exhausted() is true.
 #include "capture/serial/Ec.h"
-#include "capture/serial/Port.h"
+#include "serial/Port.h"
 
 #include <functional>
 #include <map>

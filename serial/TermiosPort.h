@@ -2,7 +2,7 @@
 // The one termios core under every serial class of the system: exclusive open (TIOCEXCL + flock),
 // raw mode, line settings (mark/space parity through CMSPAR), flow control, modem lines, break,
 // purge, bytes waiting, and non-blocking reads and writes that a Waiter paces.
-#include "capture/serial/Port.h"
+#include "serial/Port.h"
 
 #include <memory>
 #include <string>

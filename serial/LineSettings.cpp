@@ -1,4 +1,4 @@
-#include "capture/serial/LineSettings.h"
+#include "serial/LineSettings.h"
 
 #include <cctype>
 #include <charconv>

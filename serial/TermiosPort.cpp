@@ -1,4 +1,4 @@
-#include "capture/serial/TermiosPort.h"
+#include "serial/TermiosPort.h"
 
 #include <cerrno>
 #include <fcntl.h>

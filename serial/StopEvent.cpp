@@ -1,4 +1,4 @@
-#include "capture/serial/StopEvent.h"
+#include "serial/StopEvent.h"
 
 #include <cstdint>
 #include <stdexcept>

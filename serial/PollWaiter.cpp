@@ -1,4 +1,4 @@
-#include "capture/serial/PollWaiter.h"
+#include "serial/PollWaiter.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,7 +1,7 @@
 #pragma once
 // The small interface between the port module and a serial device, so that tests can put a scripted
 // fake port where a real one would be. The termios port (TermiosPort.h) is the real one.
-#include "capture/serial/LineSettings.h"
+#include "serial/LineSettings.h"
 
 #include <cstddef>
 #include <cstdint>

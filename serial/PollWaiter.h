@@ -1,8 +1,8 @@
 #pragma once
 // The waiter of a real receive worker: poll(2) on the port, the stop eventfd and a deadline on the
 // monotonic clock. An idle worker sleeps in the kernel; nothing spins.
-#include "capture/serial/Port.h"
-#include "capture/serial/StopEvent.h"
+#include "serial/Port.h"
+#include "serial/StopEvent.h"
 
 namespace qz::serial {
 

@@ -15,7 +15,8 @@ ItemWriter ChooseItemWriter(std::string_view orderPt, std::string_view kikiCd)
 }
 
 void KensaResultSave(Database& db, std::string_view keyNo, JyusinData& data, int lastLine, std::string_view letter,
-                     const HeadSaveContext& ctx, ItemWriter writer, std::string_view kikiCd)
+                     const HeadSaveContext& ctx, ItemWriter writer, std::string_view kikiCd,
+                     const std::function<void(Database&)>& alsoStore)
 {
     // The rack entry is consumed only once the whole record is stored: a failed store leaves it
     // for the retry at the next tick.
@@ -32,6 +33,7 @@ void KensaResultSave(Database& db, std::string_view keyNo, JyusinData& data, int
     case ItemWriter::Renumber: KensaBodySaveRenban(db, keyNo, data, lastLine); break;
     case ItemWriter::Replace: KensaBodySave(db, keyNo, data, lastLine, kikiCd); break;
     }
+    if (alsoStore) alsoStore(db);
     tx.commit();
     if (ctx.rack) {
         for (std::size_t p = 0; p < ctx.rack->ids.size(); ++p) {

@@ -3,6 +3,7 @@
 // leaves nothing half-written and the caller keeps the file.
 #include "main/database/KensaHead.h"
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -15,8 +16,11 @@ enum class ItemWriter { Replace, MergeByCode, Renumber };
 ItemWriter ChooseItemWriter(std::string_view orderPt, std::string_view kikiCd);
 
 // KensaHeadSave and then the chosen item writer (with `kikiCd`, the slot's instrument code, for
-// Replace), in one transaction. Throws qz::sql::SqliteError; nothing is stored then.
+// Replace), in one transaction; `alsoStore`, when given, writes its own rows in that same
+// transaction (the import records the file's identity there). Throws qz::sql::SqliteError;
+// nothing is stored then.
 void KensaResultSave(Database& db, std::string_view keyNo, JyusinData& data, int lastLine, std::string_view letter,
-                     const HeadSaveContext& ctx, ItemWriter writer, std::string_view kikiCd);
+                     const HeadSaveContext& ctx, ItemWriter writer, std::string_view kikiCd,
+                     const std::function<void(Database&)>& alsoStore = {});
 
 } // namespace qz::db

@@ -24,8 +24,8 @@ sql::Database DbConnections::Open(const char* fileName, const char* failure)
     if (folder.empty()) throw FatalError(failure);
     try {
         return sql::Database(folder / fileName, create_ ? sql::OpenMode::ReadWriteCreate : sql::OpenMode::ReadWrite);
-    } catch (const sql::SqliteError&) {
-        throw FatalError(failure);
+    } catch (const sql::SqliteError& e) {
+        throw FatalError(failure, e.what());
     }
 }
 

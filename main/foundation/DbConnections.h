@@ -27,9 +27,14 @@ inline constexpr const char* kDefaultDbPassword = "qa51736024";
 
 // A failure the program cannot go on after. The window shows what() with the error icon, titled
 // with the program name, and ends the program.
+// `reason()` is the cause below it (SQLite's text), for the log and the message.
 class FatalError : public std::runtime_error {
 public:
-    using std::runtime_error::runtime_error;
+    explicit FatalError(const std::string& what, std::string reason = {})
+        : std::runtime_error(what), reason_(std::move(reason)) {}
+    const std::string& reason() const { return reason_; }
+private:
+    std::string reason_;
 };
 
 // The database password setting, or the installation default when it is missing or empty.

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <ctime>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace qz {
@@ -19,16 +20,25 @@ std::tm LocalTm(std::chrono::system_clock::time_point t)
     return tm;
 }
 
+// Appends one whole line or nothing: a write cut short (disk full, file size limit) is taken back,
+// so the next line never joins the remains of this one.
 bool AppendBytes(const std::filesystem::path& path, const std::string& bytes)
 {
     int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
     if (fd < 0) return false;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        ::close(fd);
+        return false;
+    }
     const char* p = bytes.data();
     size_t left = bytes.size();
     while (left > 0) {
         ssize_t n = ::write(fd, p, left);
-        if (n < 0) {
-            if (errno == EINTR) continue;
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            // Nothing more can be done when taking the part back fails as well.
+            if (left != bytes.size() && ::ftruncate(fd, st.st_size) != 0) errno = 0;
             ::close(fd);
             return false;
         }

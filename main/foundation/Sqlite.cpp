@@ -37,8 +37,16 @@ Database::Database(const std::filesystem::path& path, OpenMode mode, int busyTim
     sqlite3_busy_timeout(db_, busyTimeoutMs);
     sqlite3_extended_result_codes(db_, 1);
     if (mode != OpenMode::ReadOnly) {
-        // A commit that lets the source of the data be deleted must survive a power cut.
-        exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; PRAGMA foreign_keys=ON;");
+        // A commit that lets the source of the data be deleted must survive a power cut. The
+        // pragmas read the file (not a database, disk full): a failure closes the handle again,
+        // since no destructor runs for a constructor that throws.
+        try {
+            exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; PRAGMA foreign_keys=ON;");
+        } catch (const SqliteError& e) {
+            std::string msg = "open " + path.string() + ": " + e.what();
+            close();
+            throw SqliteError(msg, e.code());
+        }
     }
 }
 

@@ -74,7 +74,10 @@ bool MainWindow::startUp()
     ::mkdir((parent_ / "QZ_Varnet").c_str(), 0700);
     lock_ = std::make_unique<InstanceLock>(parent_ / "QZ_Varnet");
     if (!lock_->acquired()) {
-        prompt_->error(QStringLiteral("本システムは既に起動されています。"));
+        // Logged into the running program's data folder, so a start without a screen says why it ended.
+        log_ = std::make_unique<qz::LogWriter>(parent_ / "QZ_Varnet");
+        fatal(QStringLiteral("本システムは既に起動されています。"), "本システムは既に起動されています -- ");
+        log_.reset();
         return false;
     }
     QString host = QSysInfo::machineHostName().toUpper();
@@ -166,16 +169,19 @@ bool MainWindow::runStartSequence(bool rerun)
         db_ = qz::sql::Database(dbFolder / "QZ_Varnet.hvm", qz::sql::OpenMode::ReadWrite);
         qz::db::CreateResultsSchema(db_);
         qz::db::UpgradeResultsSchema(db_);
-    } catch (const std::exception&) {
-        fatal(QStringLiteral("データベースの取得に失敗しました"), "");
+    } catch (const std::exception& e) {
+        // SQLite's text (disk full, not a database, no such file) goes with the message.
+        fatal(QStringLiteral("データベースの取得に失敗しました\n") + QString::fromUtf8(e.what()),
+              std::string("データベースの取得に失敗しました -- ") + e.what());
         return false;
     }
     try {
         qz::sql::Database orders(dbFolder / "QZ_Varnet2.hvm", qz::sql::OpenMode::ReadWrite);
         qz::db::CreateOrderSchema(orders);
         qz::db::UpgradeOrderSchema(orders);
-    } catch (const std::exception&) {
-        fatal(QStringLiteral("データベース2の取得に失敗しました"), "");
+    } catch (const std::exception& e) {
+        fatal(QStringLiteral("データベース2の取得に失敗しました\n") + QString::fromUtf8(e.what()),
+              std::string("データベース2の取得に失敗しました -- ") + e.what());
         return false;
     }
     try {

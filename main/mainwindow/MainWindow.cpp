@@ -20,6 +20,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -31,6 +32,8 @@
 #include <QStatusBar>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <cstdio>
 
 namespace qz::mainwindow {
 
@@ -225,6 +228,12 @@ std::string MainWindow::user(const char* key) const { return settings_.Get("User
 void MainWindow::fatal(const QString& message, const std::string& logMessage)
 {
     if (!logMessage.empty()) log(logMessage + ":" + Now());
+    // Without a screen nobody can answer the box: the log line and the exit status say it all.
+    const QString platform = QGuiApplication::platformName();
+    if (ownPrompter_ && (platform == QLatin1String("offscreen") || platform == QLatin1String("minimal"))) {
+        std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
+        return;
+    }
     prompt_->error(message);
 }
 

@@ -1,6 +1,7 @@
 #include "main/mainwindow/ResultImport.h"
 
 #include "main/database/Doujitu.h"
+#include "main/database/ImportedFiles.h"
 #include "main/database/KensaEdit.h"
 #include "main/database/KensaHead.h"
 #include "main/database/ResultStore.h"
@@ -13,6 +14,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <optional>
 #include <sqlite3.h>
 #include <vector>
 
@@ -21,8 +23,6 @@ namespace fs = std::filesystem;
 namespace qz::mainwindow {
 
 namespace {
-
-constexpr int kMaxLine = 1000;  // lines 0..1000 are stored
 
 bool IsRegularNoLink(const fs::path& p)
 {
@@ -62,22 +62,53 @@ bool HasResultFileInFolder(const fs::path& folder)
     return false;
 }
 
+// Lines end at LF (a CR before it belongs to the ending); a CR anywhere else stays in its line,
+// where the line check refuses it.
 std::vector<std::string> SplitLines(const std::string& text)
 {
     std::vector<std::string> lines;
     size_t pos = 0;
     while (pos < text.size()) {
-        size_t end = text.find_first_of("\r\n", pos);
-        if (end == std::string::npos) {
-            lines.push_back(text.substr(pos));
-            break;
-        }
-        lines.push_back(text.substr(pos, end - pos));
-        pos = end + ((text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n') ? 2 : 1);
+        size_t end = text.find('\n', pos);
+        size_t stop = end == std::string::npos ? text.size() : end;
+        size_t len = stop - pos;
+        if (end != std::string::npos && len > 0 && text[stop - 1] == '\r') --len;
+        lines.push_back(text.substr(pos, len));
+        if (end == std::string::npos) break;
+        pos = end + 1;
     }
     // Blank lines at the end carry nothing; counting them would give the file an empty date.
     while (!lines.empty() && qz::Trim(lines.back()).empty()) lines.pop_back();
     return lines;
+}
+
+bool Digits(std::string_view s, size_t n)
+{
+    return s.size() == n && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+bool RealDate(std::string_view ymd)
+{
+    if (!Digits(ymd, 8)) return false;
+    const int y = std::stoi(std::string(ymd.substr(0, 4)));
+    const int m = std::stoi(std::string(ymd.substr(4, 2)));
+    const int d = std::stoi(std::string(ymd.substr(6, 2)));
+    if (y < 1900 || m < 1 || m > 12 || d < 1) return false;
+    static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+    return d <= days[m - 1] + (m == 2 && leap ? 1 : 0);
+}
+
+// Why a result line is no result ("" when it is one): a real date, a time of six digits (or
+// none), a four-digit instrument code and no control characters.
+std::string LineFault(const std::string& line, const std::vector<std::string>& f)
+{
+    if (std::any_of(line.begin(), line.end(), [](char c) { return (c >= 0 && c < 0x20 && c != '\t') || c == 0x7f; }))
+        return "制御文字";
+    if (!RealDate(f[0])) return "日付不正";
+    if (f.size() < 2 || !(f[1].empty() || Digits(f[1], 6))) return "時刻不正";
+    if (f.size() < 5 || !Digits(f[4], 4)) return "機器コード不正";
+    return {};
 }
 
 // A database failure that may pass (another program holds the lock, the disk is full).
@@ -96,6 +127,16 @@ bool BelowOne(std::string_view v) { return v < std::string_view("1"); }
 
 std::string NowText() { return qz::LogTimeText(std::chrono::system_clock::now()); }
 
+// "YYYYMMDDHHMMSS" of now, `daysBack` days ago.
+std::string StampText(int daysBack = 0)
+{
+    std::string t = qz::LogTimeText(std::chrono::system_clock::now() - std::chrono::hours(24 * daysBack));
+    std::string out;
+    for (char c : t)
+        if (c >= '0' && c <= '9') out += c;
+    return out;
+}
+
 } // namespace
 
 ParsedResultFile ParseResultFile(const std::string& utf8Text, std::string_view slotCode)
@@ -111,14 +152,18 @@ ParsedResultFile ParseResultFile(const std::string& utf8Text, std::string_view s
             p.error = true;
             break;
         }
-        if (!line.empty()) {
+        if (!qz::Trim(line).empty()) {
             auto f = qz::Split(line, ',');
+            if (std::string fault = LineFault(line, f); !fault.empty()) {
+                p.fault = std::to_string(p.lineCount + 1) + "行目 " + fault;
+                break;
+            }
             for (size_t j = 0; j < f.size() && j <= 27; ++j) {
                 if (j >= 26) {
                     if (slotCode != "2360") break;
                     (j == 26 ? p.extra27 : p.extra28) = f[j].empty() ? "0" : f[j];
                 }
-                if (p.lineCount <= kMaxLine) p.data.set(p.lineCount, static_cast<int>(j), f[j]);
+                p.data.set(p.lineCount, static_cast<int>(j), f[j]);
                 switch (j) {
                 case 0: p.ymd = f[j]; break;
                 case 1: p.hms = f[j]; break;
@@ -198,6 +243,21 @@ ImportSummary ResultImporter::Run(const ImportConfig& config)
     if (files.empty()) return summary;
     summary.found = true;
 
+    // The identities of stored files: made once, and thinned once a day (a file stored 90 days ago
+    // is long gone from the folder).
+    const std::string today = StampText().substr(0, 8);
+    if (identitiesPrunedOn_ != today) {
+        try {
+            qz::db::CreateImportedFilesTable(db_);
+            qz::db::ForgetImportedBefore(db_, StampText(90));
+            identitiesPrunedOn_ = today;
+        } catch (const qz::sql::SqliteError& e) {
+            Log(std::string("データベースが使用できないため取込待ち -- ") + e.what());
+            summary.waiting = static_cast<int>(files.size());
+            return summary;
+        }
+    }
+
     for (const fs::path& file : files) {
         if (storedUndeleted_.count(file)) continue;
         if (!IsRegularNoLink(file)) continue;  // gone, or replaced by a link since the scan
@@ -227,10 +287,20 @@ ResultImporter::Outcome ResultImporter::ImportFile(const ImportConfig& config, c
     if (!qz::ReadFileBytes(file, bytes)) return Outcome::Wait;  // still being moved in, or locked
 
     const std::string name = file.filename().string();
+    const qz::db::FileIdentity identity = qz::db::FileIdentity::Of(name, bytes);
     const int slot = SlotOfFile(name, config.slotTable);
     const ImportSlot& s = config.slotTable[slot];
 
-    ParsedResultFile p = ParseResultFile(qz::FromCp932(bytes), s.mcd);
+    std::optional<std::string> text = qz::FromCp932Strict(bytes);
+    if (!text) {
+        reason = "文字コード不正";
+        return Outcome::Aside;
+    }
+    ParsedResultFile p = ParseResultFile(*text, s.mcd);
+    if (!p.error && !p.fault.empty()) {
+        reason = p.fault;
+        return Outcome::Aside;
+    }
     qz::db::JyusinData& data = p.data;
     std::string &ymd = p.ymd, &hms = p.hms, &entryKey = p.entryKey, &kanjyaId = p.kanjyaId, &kikiCd = p.kikiCd;
     const bool error = p.error;
@@ -238,9 +308,20 @@ ResultImporter::Outcome ResultImporter::ImportFile(const ImportConfig& config, c
 
     std::string keyNo;
     try {
+        if (qz::db::IsImported(db_, identity)) {
+            // Stored by an earlier run that ended before the file could go.
+            fs::remove(file, ec);
+            Log("取込済みのため削除 :" + name);
+            return Outcome::Dropped;
+        }
+        const std::string stamp = StampText();
+        auto markImported = [&](qz::sql::Database& d) { qz::db::MarkImported(d, identity, stamp); };
         if (error) {
+            qz::sql::Transaction tx(db_);
             keyNo = qz::db::KeyNoNew(db_);
             qz::db::KensaHeadEmpty(db_, keyNo, p.errCode, p.errName, p.errText);
+            markImported(db_);
+            tx.commit();
         } else {
             if (qz::Trim(ymd).empty()) {
                 reason = "日付なし";
@@ -284,13 +365,13 @@ ResultImporter::Outcome ResultImporter::ImportFile(const ImportConfig& config, c
             }
             std::string letter = byEntry ? qz::db::DoujituCheck3(db_, kanjyaId, ymd, kikiCd, hms, keyNo, config.ymdAdd)
                                          : qz::db::DoujituCheck2(db_, kanjyaId, ymd, kikiCd, hms, config.ymdAdd);
-            int lastLine = std::min(lineCount - 1, kMaxLine);
-            qz::db::KensaResultSave(db_, keyNo, data, lastLine, letter, ctx,
-                                    qz::db::ChooseItemWriter(s.orderPt, s.mcd), s.mcd);
+            // Every line is stored: the items grow with the file.
+            qz::db::KensaResultSave(db_, keyNo, data, lineCount - 1, letter, ctx,
+                                    qz::db::ChooseItemWriter(s.orderPt, s.mcd), s.mcd, markImported);
         }
     } catch (const qz::sql::SqliteError& e) {
         if (Passing(e.code())) {
-            Log("データベースが使用できないため取込待ち :" + name);
+            Log("データベースが使用できないため取込待ち :" + name + " -- " + e.what());
             return Outcome::Wait;
         }
         reason = e.what();

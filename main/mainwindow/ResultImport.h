@@ -1,8 +1,11 @@
 #pragma once
 // Turns the result files the capture programs hand over into result records: one file, one header
-// with its items in one transaction; the file is deleted only after that commit. A file the
-// database refuses for good is moved aside to a folder of its own (never deleted); a file that
-// meets a passing database failure (busy, disk full) stays for the next tick.
+// with its items and the file's identity in one transaction; the file is deleted only after that
+// commit, and a file whose identity is already stored (a crash came between commit and deletion)
+// is deleted without being stored again. A file that is not a valid result file or that the
+// database refuses for good is moved aside to a folder of its own (never deleted) with its reason
+// in the log; a file that meets a passing database failure (busy, disk full) stays for the next
+// tick.
 #include <array>
 #include <filesystem>
 #include <functional>
@@ -39,15 +42,18 @@ bool IsResultFileName(std::string_view name);
 // the first slot with the file's code, else 0.
 int SlotOfFile(std::string_view fileName, const std::array<ImportSlot, 11>& slotTable);
 
-// One result file read as the import reads it: fields 1..26 of up to 1,001 lines (1..28 for
-// instrument code 2360, whose fields 27 and 28 are also kept as extra keys, empty -> "0"); the
-// working values are those of the last line read; an error line ends the reading.
+// One result file read as the import reads it: fields 1..26 of every line (1..28 for instrument
+// code 2360, whose fields 27 and 28 are also kept as extra keys, empty -> "0"); the working values
+// are those of the last line read; an error line ends the reading. A line that is no result (no
+// real date, a time or instrument code out of shape, control characters such as a lone CR) ends
+// the reading too, with `fault` saying which line and why: such a file is never stored.
 struct ParsedResultFile {
     qz::db::JyusinData data;
     int lineCount = 0;
     std::string ymd, hms, entryKey, kanjyaId, kikiCd, extra27, extra28;
     bool error = false;
     std::string errText, errCode, errName;
+    std::string fault;
 };
 ParsedResultFile ParseResultFile(const std::string& utf8Text, std::string_view slotCode);
 
@@ -95,6 +101,7 @@ private:
     bool orderServiceMissingLogged_ = false;
     // Files stored whose deletion failed: never stored a second time in this run of the program.
     std::set<std::filesystem::path> storedUndeleted_;
+    std::string identitiesPrunedOn_;  // "YYYYMMDD" of the last thinning of the stored identities
 };
 
 } // namespace qz::mainwindow

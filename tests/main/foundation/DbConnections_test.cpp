@@ -42,7 +42,13 @@ TEST(DbConnections, OpensTheDatabasesOrFailsFatally)
     // A file that is no database is the same fatal failure.
     db.setCreateIfMissing(false);
     ASSERT_TRUE(WriteFileAtomic(dir.root() / kDb2FileName, std::string(4096, 'x')));
-    EXPECT_THROW(db.DbOpen2(), FatalError);
+    try {
+        db.DbOpen2();
+        FAIL() << "a file that is no database must not open";
+    } catch (const FatalError& e) {
+        EXPECT_STREQ(e.what(), kDb2OpenFailed);
+        EXPECT_NE(e.reason().find("not a database"), std::string::npos) << e.reason();
+    }
 
     EXPECT_EQ(db.ExtDbOpen(dir.root() / "nowhere.mdb"), 1);
     EXPECT_EQ(db.ExtDbOpen(dir.root() / kDbFileName), 0);

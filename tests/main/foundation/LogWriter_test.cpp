@@ -4,7 +4,11 @@
 #include "tests/support/TempDataDir.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <csignal>
+#include <unistd.h>
 
 namespace qz {
 namespace {
@@ -76,6 +80,33 @@ TEST(LogWriter, KeepsTheOldLogWhenItCannotBeMovedAside)
 
     LogWriter nowhere(dir.root() / "missing", {}, [&] { return now; });
     EXPECT_FALSE(nowhere.LogWrite("0", "lost"));
+}
+
+TEST(LogWriter, WritesAWholeLineOrNothingWhenTheDiskFills)
+{
+    test::TempDataDir dir;
+    auto path = dir.root() / "QZ_Varnet.log";
+    ASSERT_TRUE(WriteFileAtomic(path, "0-2024-05-02 08:00:00 first\r\n"));
+    // A file size limit in a child cuts a write short exactly as a full disk does.
+    pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit lim{60, RLIM_INFINITY};  // soft limit only: it can be lifted again
+        ::setrlimit(RLIMIT_FSIZE, &lim);
+        auto now = LocalTime(2024, 5, 2, 8, 0, 1);
+        LogWriter log(dir.root(), {}, [&] { return now; });
+        bool cut = log.LogWrite("0", "a line that does not fit in what is left");
+        lim = {RLIM_INFINITY, RLIM_INFINITY};
+        ::setrlimit(RLIMIT_FSIZE, &lim);
+        bool next = log.LogWrite("0", "next");
+        ::_exit(!cut && next ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(Read(path), "0-2024-05-02 08:00:00 first\r\n0-2024-05-02 08:00:01 next\r\n");
 }
 
 } // namespace qz

@@ -2,6 +2,7 @@
 #include "tests/support/TempDataDir.h"
 
 #include <gtest/gtest.h>
+#include <dirent.h>
 #include <sys/stat.h>
 
 namespace qz::sql {
@@ -31,6 +32,41 @@ TEST(Sqlite, BindsReadsAndRollsBackUncommitted)
     EXPECT_TRUE(db.columnExists("t", "option"));
     EXPECT_FALSE(db.columnExists("T", "NOPE"));
     EXPECT_THROW(Statement(db, "SELECT * FROM MISSING"), SqliteError);
+}
+
+namespace {
+int OpenFdCount()
+{
+    int n = 0;
+    DIR* d = ::opendir("/proc/self/fd");
+    while (d && ::readdir(d)) ++n;
+    if (d) ::closedir(d);
+    return n;
+}
+} // namespace
+
+TEST(Sqlite, AFailedOpenKeepsNoHandle)
+{
+    test::TempDataDir dir;
+    auto path = dir.root() / "garbage.hvm";
+    {
+        FILE* f = std::fopen(path.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::string junk(8192, 'x');
+        std::fwrite(junk.data(), 1, junk.size(), f);
+        std::fclose(f);
+    }
+    const int before = OpenFdCount();
+    for (int i = 0; i < 20; ++i) {
+        try {
+            Database db(path, OpenMode::ReadWrite);
+            FAIL() << "a file that is no database must not open";
+        } catch (const SqliteError& e) {
+            EXPECT_NE(std::string(e.what()).find("not a database"), std::string::npos) << e.what();
+            EXPECT_NE(std::string(e.what()).find(path.string()), std::string::npos) << e.what();
+        }
+    }
+    EXPECT_EQ(OpenFdCount(), before);
 }
 
 } // namespace qz::sql

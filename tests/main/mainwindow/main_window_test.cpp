@@ -121,7 +121,7 @@ TEST_F(WindowFixture, FirstStartPreparesEverythingAndShutdownLogsItsEnd)
         EXPECT_TRUE(w.timerActive());
         EXPECT_EQ(w.settings().Get("QZ_Base", "Output"), "0");
 
-        // A second start on the same data folder is refused without touching the log.
+        // A second start on the same data folder is refused, and says so in the log as well.
         RecordingPrompter second;
         MainWindowOptions o = Options();
         o.prompter = &second;
@@ -130,7 +130,9 @@ TEST_F(WindowFixture, FirstStartPreparesEverythingAndShutdownLogsItsEnd)
         EXPECT_FALSE(w2.startUp());
         ASSERT_EQ(second.errors.size(), 1u);
         EXPECT_EQ(second.errors[0], QStringLiteral("本システムは既に起動されています。"));
-        EXPECT_EQ(Log(), logBefore);
+        const std::string logAfter = Log();
+        ASSERT_EQ(logAfter.compare(0, logBefore.size(), logBefore), 0);
+        EXPECT_NE(logAfter.find("本システムは既に起動されています -- :", logBefore.size()), std::string::npos);
         w.close();
     }
     std::string log = Log();
@@ -160,6 +162,21 @@ TEST_F(WindowFixture, SavedSlotSettingsAtTheFirstStartRunTheStartAgainAndConnect
     ASSERT_NE(log.find(start), std::string::npos);
     EXPECT_NE(log.find(start, log.find(start) + 1), std::string::npos);  // a second start line
     w.close();
+}
+
+TEST_F(WindowFixture, AnUnopenableDatabaseEndsTheStartWithSqlitesReason)
+{
+    Configure();
+    ASSERT_TRUE(qz::WriteFileAtomic(data / "QZ_Varnet.hvm", std::string(8192, 'x')));
+    MainWindow w(Options());
+    EXPECT_FALSE(w.startUp());
+    ASSERT_EQ(prompt.errors.size(), 1u);
+    EXPECT_TRUE(prompt.errors[0].startsWith(QStringLiteral("データベースの取得に失敗しました\n"))) << prompt.errors[0].toStdString();
+    EXPECT_TRUE(prompt.errors[0].contains(QStringLiteral("not a database"))) << prompt.errors[0].toStdString();
+    const std::string log = Log();
+    const size_t at = log.find("データベースの取得に失敗しました -- ");
+    ASSERT_NE(at, std::string::npos) << log;
+    EXPECT_NE(log.find("not a database", at), std::string::npos) << log;
 }
 
 TEST_F(WindowFixture, MissingHandOverFolderEndsTheStartWithItsNumber)

@@ -122,7 +122,7 @@ TEST(ResultFileParse, LimitsAndWorkingValues)
     for (int i = 0; i < 1200; ++i) many += Line(std::to_string(i)) + "\r\n";
     ParsedResultFile m = ParseResultFile(many, "1900");
     EXPECT_EQ(m.lineCount, 1200);
-    EXPECT_EQ(m.data.lineCount(), 1001);
+    EXPECT_EQ(m.data.lineCount(), 1200);  // no line is left behind
     EXPECT_EQ(m.kanjyaId, "1199");  // working values of the last line read
 
     // Blank lines at the end do not blank the date; an error line ends the reading.
@@ -292,4 +292,109 @@ TEST_F(ImportFixture, ACallDuringAnImportStoresNothingTwice)
     importer.Run(config);
     EXPECT_EQ(inner, 0);
     EXPECT_EQ(Keys().size(), 2u);
+}
+
+TEST_F(ImportFixture, AFileFoundAgainAfterItsCommitIsRemovedNotStoredTwice)
+{
+    const fs::path file = in / "1900-1-00000000000000000001~QZB.csv";
+    const std::string lines = Line("1") + "\r\n" + Line("1", "1900", "RBC") + "\r\n";
+    Drop(file, lines);
+    ResultImporter importer(db, Hooks());
+    EXPECT_EQ(importer.Run(config).stored, 1);
+    ASSERT_FALSE(fs::exists(file));
+
+    // The program was killed between the commit and the deletion: the same file is back, and a
+    // fresh importer (the next start) finds its identity stored.
+    Drop(file, lines);
+    ResultImporter restarted(db, Hooks());
+    ImportSummary r = restarted.Run(config);
+    EXPECT_EQ(r.stored, 0);
+    EXPECT_EQ(r.dropped, 1);
+    EXPECT_FALSE(fs::exists(file));
+    ASSERT_EQ(Keys().size(), 1u);
+    EXPECT_EQ(Items(Keys()[0]), 2);
+    ASSERT_FALSE(logs.empty());
+    EXPECT_EQ(logs.back().rfind("取込済みのため削除 :1900-1-00000000000000000001~QZB.csv", 0), 0u);
+
+    // The same name with other contents is another file; so is an error file stored once.
+    Drop(file, Line("2"));
+    Drop(in / "1900-1-00000000000000000002~QZB.csv", "ERROR:受信データなし。,1900,CBC\r\n");
+    EXPECT_EQ(restarted.Run(config).stored, 2);
+    Drop(in / "1900-1-00000000000000000002~QZB.csv", "ERROR:受信データなし。,1900,CBC\r\n");
+    EXPECT_EQ(restarted.Run(config).stored, 0);
+    EXPECT_EQ(Keys().size(), 3u);
+}
+
+TEST_F(ImportFixture, AFailedStoreRecordsNoIdentity)
+{
+    // The identity goes with the rows: when the rows are refused, a later try stores the file.
+    db.exec("CREATE TRIGGER refuse BEFORE INSERT ON T_KENSABODY BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    const fs::path file = in / "1900-1-00000000000000000001~QZB.csv";
+    Drop(file, Line("1"));
+    ResultImporter importer(db, Hooks());
+    EXPECT_EQ(importer.Run(config).movedAside, 1);
+    db.exec("DROP TRIGGER refuse");
+    ASSERT_TRUE(fs::exists(data / "QZ_CommOutNG" / file.filename()));
+    fs::rename(data / "QZ_CommOutNG" / file.filename(), file);
+    EXPECT_EQ(importer.Run(config).stored, 1);
+    EXPECT_EQ(Keys().size(), 1u);
+}
+
+TEST_F(ImportFixture, EveryLineOfALongFileIsStored)
+{
+    std::string lines;
+    for (int i = 0; i < 5000; ++i) lines += Line("1", "1900", "I" + std::to_string(i)) + "\r\n";
+    Drop(in / "1900-1-00000000000000000001~QZB.csv", lines);
+    ResultImporter importer(db, Hooks());
+    EXPECT_EQ(importer.Run(config).stored, 1);
+    ASSERT_EQ(Keys().size(), 1u);
+    EXPECT_EQ(Items(Keys()[0]), 5000);
+}
+
+TEST_F(ImportFixture, FilesThatAreNoResultsGoAsideWithTheirReason)
+{
+    const std::string good = Line("1") + "\r\n";
+    // Written as they are (raw) or in CP932.
+    struct Case { const char* what; std::string bytes; const char* reason; bool raw = false; } cases[] = {
+        {"NUL bytes", std::string(16, '\0'), "1行目 制御文字", true},
+        {"not CP932", qz::ToCp932(good) + "20261216,101500,,1,1900,\x85\xff,1,A,A,1\r\n", "文字コード不正", true},
+        {"bare CR", good + "20261216,101500,,1,1900,CBC\r000001,WBC,WBC,5.2\r\n", "2行目 制御文字"},
+        {"no real date", good + "20260230,101500,,1,1900,CBC,1,A,A,1\r\n", "2行目 日付不正"},
+        {"date of other shape", "2026-12-16,101500,,1,1900,CBC,1,A,A,1\r\n", "1行目 日付不正"},
+        {"time out of shape", "20261216,10:15,,1,1900,CBC,1,A,A,1\r\n", "1行目 時刻不正"},
+        {"code out of shape", good + "20261216,101500,,1,19,CBC,1,A,A,1\r\n", "2行目 機器コード不正"},
+        {"too few fields", "20261216,101500\r\n", "1行目 機器コード不正"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        logs.clear();
+        const std::string name = "1900-1-0000000000000000000" + std::to_string(++n) + "~QZB.csv";
+        ASSERT_TRUE(qz::WriteFileAtomic(in / name, c.raw ? c.bytes : qz::ToCp932(c.bytes)));
+        ResultImporter importer(db, Hooks());
+        ImportSummary r = importer.Run(config);
+        EXPECT_EQ(r.movedAside, 1) << c.what;
+        EXPECT_TRUE(fs::exists(data / "QZ_CommOutNG" / name)) << c.what;
+        ASSERT_EQ(logs.size(), 1u) << c.what;
+        EXPECT_EQ(logs[0].rfind("取込できないため退避 :" + name + ":" + c.reason + ":", 0), 0u) << logs[0];
+    }
+    EXPECT_TRUE(Keys().empty());
+
+    // An empty time is allowed (the instrument gave none), as are blank lines inside the file.
+    Drop(in / "1900-1-00000000000000000010~QZB.csv", "20261216,,,1,1900,CBC,1,A,A,1\r\n\r\n" + Line("1"));
+    ResultImporter importer(db, Hooks());
+    EXPECT_EQ(importer.Run(config).stored, 1);
+}
+
+TEST_F(ImportFixture, TheWaitForTheDatabaseNamesItsCause)
+{
+    const fs::path file = in / "1900-1-00000000000000000001~QZB.csv";
+    Drop(file, Line("1"));
+    ResultImporter importer(db, Hooks());
+    qz::sql::Database other(data / "QZ_Varnet.hvm");
+    other.exec("BEGIN IMMEDIATE");
+    EXPECT_EQ(importer.Run(config).waiting, 1);
+    other.exec("ROLLBACK");
+    ASSERT_FALSE(logs.empty());
+    EXPECT_EQ(logs.back().rfind("データベースが使用できないため取込待ち ", 0), 0u) << logs.back();
+    EXPECT_NE(logs.back().find("locked"), std::string::npos) << logs.back();
 }

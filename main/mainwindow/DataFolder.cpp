@@ -3,7 +3,6 @@
 #include "main/database/Schema.h"
 #include "main/foundation/Sqlite.h"
 
-#include <cstdlib>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -49,15 +48,6 @@ void CreateDatabase(const fs::path& file, CreateFn create)
 }
 
 } // namespace
-
-fs::path DataFolderParent()
-{
-    const char* xdg = std::getenv("XDG_DATA_HOME");
-    if (xdg && *xdg == '/') return xdg;
-    const char* home = std::getenv("HOME");
-    if (home && *home) return fs::path(home) / ".local" / "share";
-    return {};
-}
 
 fs::path ShareFolder(const fs::path& binFolder)
 {

@@ -1,5 +1,5 @@
 #pragma once
-// The data folder of the main program ($XDG_DATA_HOME/QZ_Varnet): settings, logs, databases,
+// The data folder of the main program (qz::DefaultDataFolder(): $XDG_DATA_HOME/QZ_Varnet): settings, logs, databases,
 // settings tables and the hand-over folders the capture programs write into. Created private to
 // the user (0700): the databases hold patients' data and SQLite has no password.
 #include <filesystem>
@@ -7,9 +7,6 @@
 #include <string>
 
 namespace qz::mainwindow {
-
-// $XDG_DATA_HOME, else $HOME/.local/share; empty when neither can be found.
-std::filesystem::path DataFolderParent();
 
 // Makes the data folder below `parent` with its hand-over subfolders, fresh databases with the
 // project's schema where none exist, and QZ_KIJYUN.DAT copied from `shareFolder` when shipped and

@@ -4,19 +4,7 @@
 #include "main/foundation/NtIni.h"
 #include "main/foundation/Text.h"
 
-
 namespace qz::mainwindow {
-
-namespace {
-
-std::string Trim(std::string_view s)
-{
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-    return std::string(s);
-}
-
-} // namespace
 
 IniEditor::IniEditor(std::filesystem::path file) : file_(std::move(file))
 {
@@ -37,7 +25,7 @@ std::string IniEditor::Get(std::string_view section, std::string_view key) const
 {
     if (!parsed_) {
         values_.clear();
-        for (NtIni::Entry& e : ini::Entries(bytes_)) values_.emplace(Fold(e.section, e.key), Trim(e.value));
+        for (NtIni::Entry& e : ini::Entries(bytes_)) values_.emplace(Fold(e.section, e.key), qz::TrimWhite(e.value));
         parsed_ = true;
     }
     auto it = values_.find(Fold(section, key));
@@ -46,7 +34,7 @@ std::string IniEditor::Get(std::string_view section, std::string_view key) const
 
 void IniEditor::Write(std::string_view section, std::string_view key, std::string_view value)
 {
-    std::string v = Trim(value);
+    std::string v = qz::TrimWhite(value);
     std::string updated = ini::Update(bytes_, section, key, v);
     if (updated == bytes_ && !bytes_.empty()) return;
     bytes_ = std::move(updated);

@@ -6,9 +6,9 @@
 #include "main/database/Hospital.h"
 #include "main/database/KikiMaster.h"
 #include "main/database/Schema.h"
-#include "main/foundation/AtomicFile.h"
+#include "main/foundation/SettingsTables.h"
+#include "main/foundation/SystemQueries.h"
 #include "main/foundation/Text.h"
-#include "main/foundation/TextCodec.h"
 #include "main/mainwindow/CaptureManager.h"
 #include "main/mainwindow/ResultImport.h"
 #include "main/mainwindow/SettingsLoader.h"
@@ -27,7 +27,6 @@
 
 #include <algorithm>
 #include <set>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -37,32 +36,19 @@ namespace qz::mainwindow {
 
 namespace {
 
-std::string UserName()
-{
-    if (const passwd* pw = ::getpwuid(::geteuid())) return pw->pw_name;
-    return {};
-}
-
+// The first serial port of the machine as a slot's port setting; "1" on a machine without one.
 std::string FirstSerialPort()
 {
-    // Adapters with a stable name first; a bare machine answers "1".
-    std::error_code ec;
-    std::vector<fs::path> ids;
-    for (fs::directory_iterator it("/dev/serial/by-id", ec), end; !ec && it != end; it.increment(ec))
-        ids.push_back(it->path());
-    std::sort(ids.begin(), ids.end());
-    for (const fs::path& p : ids) {
-        fs::path real = fs::canonical(p, ec);
-        if (!ec) return real.string();
-    }
-    return "1";
+    std::string port = "1";
+    qz::ComPortList(port);
+    return port;
 }
 
 } // namespace
 
 bool MainWindow::startUp()
 {
-    parent_ = DataFolderParent();
+    parent_ = qz::SpecialFolderGet(1);
     if (parent_.empty()) {
         fatal(QStringLiteral("システム障害が発生しました。終了します。"), "システム障害が発生しました -- ");
         return false;
@@ -106,7 +92,7 @@ bool MainWindow::runStartSequence(bool rerun)
 
     LoaderInput in;
     in.dataFolder = dataFolder_;
-    in.userName = UserName();
+    in.userName = qz::LoginUserGet();
     in.firstSerialPort = FirstSerialPort;
     const QSize windowSize(15100 / kTwips, 10770 / kTwips);
     if (QScreen* screen = QGuiApplication::primaryScreen()) {
@@ -161,7 +147,7 @@ bool MainWindow::runStartSequence(bool rerun)
         }
         rackButtons_[n]->setVisible(slotValue(n, "IDEntry") == "4");
     }
-    loadSendTables();
+    loadSettingsTables();
 
     // Results database: the folder of DbPath; a missing or unreadable file ends the program.
     fs::path dbFolder = user("DbPath");
@@ -187,13 +173,6 @@ bool MainWindow::runStartSequence(bool rerun)
     try {
         qz::db::KikiMasterInit(db_);
     } catch (const std::exception&) {
-    }
-    gluCodes_.clear();
-    if (user("KensaGlu") == "1") {
-        std::string bytes;
-        if (qz::ReadFileBytes(dataFolder_ / "QZ_GLU.DAT", bytes))
-            for (const auto& row : qz::send::ParseTableText(qz::FromCp932(bytes)))
-                if (!row.empty() && !row[0].empty()) gluCodes_.push_back(row[0]);   // item code, item name
     }
     popupMenuSet();
 
@@ -290,21 +269,17 @@ bool MainWindow::runStartSequence(bool rerun)
     return true;
 }
 
-void MainWindow::loadSendTables()
+void MainWindow::loadSettingsTables()
 {
-    auto read = [this](const char* name) {
-        std::string bytes;
-        if (!qz::ReadFileBytes(dataFolder_ / name, bytes)) return qz::send::Table{};
-        return qz::send::ParseTableText(qz::FromCp932(bytes));
-    };
-    qz::send::SendTables t;
-    t.kijyun = read("QZ_KIJYUN.DAT");
-    t.henkan = read("QZ_HENKAN.DAT");
-    if (settings_.Get("NDSoft", "Output") == "1") t.ndHenkan = read("QZ_NDHENKAN.DAT");
-    t.outData = read("QZ_OUTDATA.DAT");
-    if (user("SendOther") == "1") t.sendOther = read("QZ_SENDOTHER.DAT");
-    t.option0670 = read("QZ_OPTION0670.DAT");
-    *sendTables_ = std::move(t);
+    // One loader for every table of the data folder; the send path reads its view of them.
+    tables_ = std::make_unique<qz::SettingsTables>(
+        dataFolder_, qz::TableEvents{[this](const std::string& m) { log(m + ":" + Now()); },
+                                     [this](const std::string& m) { prompt_->error(Q(m)); }});
+    tables_->LoadAtStart(settings_);
+    *sendTables_ = qz::send::SendTablesFrom(*tables_);
+    gluCodes_.clear();
+    for (int row = 1; row <= tables_->GluData.Count(); ++row)
+        if (const std::string& code = tables_->GluData.Cell(row, 0); !code.empty()) gluCodes_.push_back(code);
 }
 
 void MainWindow::menuSlotSettings()

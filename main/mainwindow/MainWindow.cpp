@@ -9,6 +9,7 @@
 #include "main/database/Hospital.h"
 #include "main/database/KensaBody.h"
 #include "main/foundation/Settings.h"
+#include "main/foundation/SettingsTables.h"
 #include "main/mainwindow/CaptureManager.h"
 #include "main/mainwindow/ResultImport.h"
 #include "main/mainwindow/ResultWindows.h"
@@ -81,6 +82,7 @@ MainWindow::MainWindow(MainWindowOptions options, QWidget* parent)
     timer_->setInterval(3000);
     connect(timer_, &QTimer::timeout, this, &MainWindow::tick);
     sendCounters_ = std::make_unique<qz::send::SendCounters>();
+    tables_ = std::make_unique<qz::SettingsTables>();
     sendTables_ = std::make_unique<qz::send::SendTables>();
     sendSettings_ = std::make_unique<SettingsAdapter>(settings_);
     buildUi();

@@ -33,6 +33,7 @@ class QDateEdit;
 class QPoint;
 class QMenu;
 
+namespace qz { class SettingsTables; }
 namespace qz::send { class SettingsView; struct SendTables; struct SendCounters; }
 namespace qz::lists { class ResultPages; }
 
@@ -79,6 +80,8 @@ public:
     bool slotConnected(int slot) const;
     QString slotCaption(int slot) const;
     QString statusText() const;
+    // The settings tables loaded at start (empty before the start).
+    const qz::SettingsTables& tables() const { return *tables_; }
     bool timerActive() const;
 
 protected:
@@ -94,7 +97,7 @@ private:
     std::string user(const char* key) const;
     // MainStartUp.cpp: the start sequence (again after the slot-settings form stored changes).
     bool runStartSequence(bool rerun);
-    void loadSendTables();
+    void loadSettingsTables();
     void menuSlotSettings();
     // MainSlots.cpp: slot buttons and their capture programs.
     void autoConnect();
@@ -142,6 +145,7 @@ private:
     std::unique_ptr<CaptureManager> capture_;
     std::unique_ptr<ResultImporter> importer_;
     std::unique_ptr<qz::send::SettingsView> sendSettings_;
+    std::unique_ptr<qz::SettingsTables> tables_;
     std::unique_ptr<qz::send::SendTables> sendTables_;
     std::unique_ptr<qz::send::SendCounters> sendCounters_;
     QTimer* timer_ = nullptr;

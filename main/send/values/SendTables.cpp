@@ -74,12 +74,14 @@ const std::vector<UrineItem>& UrineItems()
 namespace qz::send {
 
 namespace {
-Table Rows(const qz::SettingsTable& t, int columns)
+// Rows 1..Count of `t`, `columns` cells from column `first` (a file's field 1 sits in column 1 of
+// the tables that number their columns from 1).
+Table Rows(const qz::SettingsTable& t, int columns, int first = 0)
 {
     Table out;
     for (int r = 1; r <= t.Count(); ++r) {
         TableRow row;
-        for (int c = 0; c < columns; ++c) row.push_back(t.Cell(r, c));
+        for (int c = first; c < first + columns; ++c) row.push_back(t.Cell(r, c));
         out.push_back(std::move(row));
     }
     return out;
@@ -94,7 +96,7 @@ SendTables SendTablesFrom(const qz::SettingsTables& t)
     s.ndHenkan = Rows(t.NdHenkanData, 7);
     s.outData = Rows(t.OutData, 2);
     s.sendOther = Rows(t.SendOtherData, 4);
-    s.option0670 = Rows(t.Option0670Table, 2);
+    s.option0670 = Rows(t.Option0670Table, 2, qz::table_rules::Option0670().firstColumn);
     for (size_t i = 0; i < 15; ++i) s.seq.positions[i] = t.SeqPosition[i];
     s.seq.lineCount = t.SeqCount;
     return s;

@@ -3,6 +3,7 @@
 #include "main/database/Hospital.h"
 #include "main/foundation/AtomicFile.h"
 #include "main/foundation/NtIni.h"
+#include "main/foundation/SettingsTables.h"
 #include "main/foundation/Sqlite.h"
 #include "main/foundation/TextCodec.h"
 #include "main/mainwindow/StrayPrograms.h"
@@ -288,6 +289,30 @@ TEST_F(WindowFixture, SlotCodesShowTheirPanelControls)
         EXPECT_EQ(!kenshin->isHidden(), c.kenshin) << c.sections;
         EXPECT_EQ(kenshin->text(), QString::fromUtf8(c.kenshinCaption)) << c.sections;
         EXPECT_EQ(!w.findChild<QPushButton*>("btnSend0")->isHidden(), c.sendShown) << c.sections;
+        w.close();
+    }
+}
+
+TEST_F(WindowFixture, StartLoadsEachSlotsOwnTablesAndTheSwitchedOnOnes)
+{
+    // Each slot's code brings its own table file (written with its defaults when missing).
+    struct Case {
+        const char* mcd;
+        const char* file;
+    } cases[] = {{"2380", "QZ_KENSAKOMOKU2380.DAT"}, {"2360", "QZ_KENSAKOMOKU.DAT"}, {"9017", "QZ_SEQ.DAT"}};
+    for (const Case& c : cases) {
+        qz::test::TempDataDir own;
+        data = own.dataFolder();
+        fs::create_directories(data);
+        WriteIni(data / "QZ_Varnet.ini", "[User]\nMCCnt=1\nKensaGlu=1\nAppPath=" + data.string() +
+                                             "\n[MC1]\nConnect=1\nMcd=" + c.mcd + "\n");
+        ASSERT_TRUE(qz::WriteTableFile(data / "QZ_GLU.DAT", {"'code,name", "0120,GLU", "0121,GLU2"}));
+        MainWindow w(Options());
+        ASSERT_TRUE(w.startUp());
+        EXPECT_TRUE(fs::exists(data / c.file)) << c.mcd;
+        EXPECT_EQ(w.tables().GluData.Count(), 2) << c.mcd;
+        if (std::string_view(c.mcd) == "2380") EXPECT_EQ(w.tables().Komoku2380Table.Count(), 14);
+        if (std::string_view(c.mcd) == "9017") EXPECT_EQ(w.tables().SeqCount, 16);
         w.close();
     }
 }

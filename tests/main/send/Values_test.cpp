@@ -181,6 +181,7 @@ TEST(SendValues, NumberTextsAndMasks)
 }
 
 #include "main/foundation/SettingsTables.h"
+#include "tests/support/TempDataDir.h"
 
 TEST(SendValues, ProgramTablesSeenBySend)
 {
@@ -200,4 +201,17 @@ TEST(SendValues, ProgramTablesSeenBySend)
     EXPECT_TRUE(OutDataCheck(s, "1", "0120"));
     EXPECT_EQ(s.seq.positions[0], 2);
     EXPECT_EQ(s.seq.lineCount, 16);
+}
+
+TEST(SendValues, OptionMapOfAFileReachesTheSendByItsFields)
+{
+    // The option map keeps a line's first field in its column 1; the send reads (extra text, name).
+    qz::test::TempDataDir dir;
+    std::filesystem::create_directories(dir.dataFolder());
+    ASSERT_TRUE(qz::WriteTableFile(dir.dataFolder() / "QZ_OPTION0670.DAT", {"A1,GLU"}));
+    qz::SettingsTables t(dir.dataFolder());
+    t.Option0670Read();
+    SendTables s = SendTablesFrom(t);
+    ASSERT_EQ(s.option0670.size(), 1u);
+    EXPECT_EQ(s.option0670[0], (TableRow{"A1", "GLU"}));
 }

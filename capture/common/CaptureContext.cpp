@@ -4,6 +4,7 @@
 #include <ctime>
 
 #include "capture/common/SafeName.h"
+#include "capture/common/StartTables.h"
 
 namespace qz::capture {
 
@@ -35,6 +36,12 @@ LocalTime LocalTime::Now() {
 std::string CaptureContext::Code4() const {
     // "0000" pattern: numbers are padded, other texts stay as they are.
     return ZeroPad(mcd, 4);
+}
+
+CaptureProcess::CaptureProcess() : tables(std::make_shared<StartTables>()) {}
+
+StartTables& CaptureContext::Tables() const {
+    return *Process().tables;
 }
 
 CaptureProcess& CaptureContext::Process() const {

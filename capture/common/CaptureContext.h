@@ -14,10 +14,13 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 
 namespace qz::capture {
+
+struct StartTables;  // capture/common/StartTables.h
 
 // A local date and time as the capture routines print it.
 struct LocalTime {
@@ -37,6 +40,7 @@ struct LocalTime {
 
 // What lives for the whole capture program and is shared by every reception.
 struct CaptureProcess {
+    CaptureProcess();
     // Result-file and side-file names take the next value of this counter (first name: 1).
     std::atomic<std::int32_t> fileCounter{0};
     // Set by the stop button, the end handlers and the fatal exit; every wait checks it.
@@ -59,6 +63,9 @@ struct CaptureProcess {
     std::string logStem = "OstrelAPP";          // <stem><code 0000>.log
     std::string rotatedLogStem = "Ostrel_APP_";  // <stem><code 0000> <YYYY-MM-DD>.log
     std::uintmax_t logRotateBytes = 1000000;     // rotate when the log is larger than this
+
+    // The tables loaded at start by instrument code (empty until then); never null.
+    std::shared_ptr<StartTables> tables;
 };
 
 // The slot's values from the settings INI (section "MC<slot>" unless noted), as the capture
@@ -135,6 +142,8 @@ struct CaptureContext {
     LocalTime Now() const;
     // `*process`, or one program-wide instance when none was set.
     CaptureProcess& Process() const;
+    // The process's start tables (capture/common/StartTables.h).
+    StartTables& Tables() const;
 };
 
 } // namespace qz::capture

@@ -1,9 +1,7 @@
 #include "capture/shell/CaptureController.h"
 
 #include "capture/common/CaptureLog.h"
-#include "capture/common/ItemTables.h"
-#include "capture/common/OptionFiles.h"
-#include "capture/common/SeqLoad.h"
+#include "capture/common/StartTables.h"
 #include "capture/serial/Ec.h"
 #include "serial/PollWaiter.h"
 #include "capture/shell/SlotSettingsReader.h"
@@ -80,42 +78,11 @@ void CaptureController::Load()
 
 void CaptureController::LoadStartTables()
 {
-    // The tables a few codes read at start: a missing built-in file is written now and a damaged
-    // column order file ends the program here rather than at the first import. Each parse run
-    // loads what it uses itself, so nothing is kept.
-    const std::filesystem::path base(ctx_.baseFolder);
-    const std::string& code = ctx_.mcd;
+    // The tables of a few codes, read once before communication starts and kept in the process
+    // for the parsers and importers. A damaged column order file ends the program here rather
+    // than at the first import.
     try {
-        if (code == "9000") {
-            capture::OptionLoad9000(base);
-            capture::OptionLoad9000_2(base);
-        } else if (code == "9030") {
-            capture::OptionLoad9030(base);
-        } else if (code == "1350") {
-            capture::OptionLoad1350(base);
-        } else if (code == "1380") {
-            capture::OptionLoad1380(base);
-        } else if (code == "1570") {
-            capture::OptionLoad1570(base);
-        } else if (code == "1720" || code == "1721") {
-            capture::OptionLoad1720(base);
-        } else if (code == "2190") {
-            capture::OptionLoad2190(base);
-        } else if (code == "1730") {
-            capture::DataLoad1730(base);
-        } else if (code == "2760") {
-            capture::DataLoad2760(base);
-        } else if (code == "2770") {
-            capture::DataLoad2770(base);
-        } else if (code == "3000") {
-            capture::KomokuLoad3000(base);
-        } else if (code == "3150") {
-            capture::KomokuLoad3150(base);
-        } else if (code == "1610") {
-            capture::KomokuLoad1610(base);
-        } else if (code == "9017" || code == "9018") {
-            capture::SeqLoad(ctx_);
-        }
+        *process_.tables = capture::LoadStartTables(ctx_);
     } catch (const capture::ProgramEnd&) {
         // ErrEnd has logged it and asked for the end.
     }

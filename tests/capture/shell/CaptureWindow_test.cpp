@@ -1,3 +1,4 @@
+#include "capture/common/StartTables.h"
 #include "capture/shell/AboutBox.h"
 #include "capture/shell/CaptureController.h"
 #include "capture/shell/CaptureWindow.h"
@@ -62,6 +63,22 @@ TEST_F(ControllerTest, LoadWritesTheMissingItemTableOf1610)
     c->Load();
     EXPECT_GT(files(), before + 1);  // the capture log and the built-in table
     EXPECT_TRUE(finished.empty());
+}
+
+TEST_F(ControllerTest, LoadKeepsTheStartTablesWhereTheReceptionsReadThem)
+{
+    auto c = Make("1350");
+    qz::WriteFileAtomic(dir.dataFolder() / "QZ_OPTION1350.DAT", qz::ToCp932(" 101 ,総蛋白\r\n102,アルブミン\r\n"));
+    c->Load();
+    const capture::CaptureContext reception = c->Context();  // each reception works on a copy
+    const auto& table = reception.Tables().option1350;
+    ASSERT_EQ(table.Count(), 2);
+    EXPECT_EQ(table.Cell(table.FindRow(1, "101"), 2), "総蛋白");
+    EXPECT_EQ(reception.Tables().option1380.Count(), 0) << "only the program's own code is loaded";
+
+    auto items = Make("1610");
+    items->Load();
+    EXPECT_GT(items->Context().Tables().komoku1610.Count(), 0) << "the built-in rows written at start";
 }
 
 struct SeenRun {

@@ -1,0 +1,48 @@
+#include "capture/common/StartTables.h"
+
+#include "capture/common/ItemTables.h"
+
+#include <string_view>
+
+namespace qz::capture {
+namespace {
+
+// The plain tables: code, where the table goes, its loader. A code may have several rows.
+struct TableRow {
+    std::string_view code;
+    SettingsTable StartTables::*table;
+    SettingsTable (*load)(const std::filesystem::path&);
+};
+
+constexpr TableRow kTableRows[] = {
+    {"9000", &StartTables::option9000, OptionLoad9000},
+    {"9000", &StartTables::option9000_2, OptionLoad9000_2},
+    {"9030", &StartTables::option9030, OptionLoad9030},
+    {"1350", &StartTables::option1350, OptionLoad1350},
+    {"1380", &StartTables::option1380, OptionLoad1380},
+    {"1720", &StartTables::option1720, OptionLoad1720},
+    {"1721", &StartTables::option1720, OptionLoad1720},
+    {"2190", &StartTables::option2190, OptionLoad2190},
+    {"1730", &StartTables::data1730, DataLoad1730},
+    {"2760", &StartTables::data2760, DataLoad2760},
+    {"2770", &StartTables::data2770, DataLoad2770},
+    {"3000", &StartTables::komoku3000, KomokuLoad3000},
+    {"3150", &StartTables::komoku3150, KomokuLoad3150},
+    {"1610", &StartTables::komoku1610, KomokuLoad1610},
+};
+
+} // namespace
+
+StartTables LoadStartTables(const CaptureContext& ctx)
+{
+    const std::filesystem::path base(ctx.baseFolder);
+    const std::string code = ctx.Code4();
+    StartTables t;
+    for (const TableRow& row : kTableRows)
+        if (row.code == code) t.*row.table = row.load(base);
+    if (code == "1570") t.history1570 = OptionLoad1570(base);
+    if (code == "9017" || code == "9018") t.seq = SeqLoad(ctx);
+    return t;
+}
+
+} // namespace qz::capture

@@ -195,9 +195,10 @@ ReceiveLoop::Got ReceiveLoop::JyusinRecord(int index)
         }
         const std::string record = ec_.AsciiLine();
         if (Stopped()) return Got::Stopped;
+        // A lone delimiter is no record, also not the second half of a joined one: wait again.
+        if (record.empty()) continue;
         std::string& entry = state_.records[static_cast<std::size_t>(index)];
         entry = joining ? accumulator + record : record;
-        if (entry.empty()) continue;
 
         if ((code == "0250" || code == "0850" || code == "1550" || code == "1551" || code == "1880") &&
             CharCount(entry) < 10) {

@@ -39,6 +39,7 @@ const std::map<std::string_view, parsers::ParserRoutine>& FakeParsers()
         {"MEK6308CRPEdit", &FakeParser<1>}, {"TM2657Edit", &FakeParser<2>}, {"PU4010Edit", &FakeParser<3>},
         {"VetScanEdit", &FakeParser<4>},    {"LC550Edit", &FakeParser<5>},  {"HLC723G7Edit", &FakeParser<6>},
         {"IRMAEdit", &FakeParser<7>},       {"HI801Edit", &FakeParser<8>},  {"BITROS3600Edit", &FakeParser<9>},
+        {"QuickEyeEdit", &FakeParser<10>},
     };
     return m;
 }
@@ -191,6 +192,19 @@ TEST_F(LoopTest, ChecksDropOrJoinBeforeParsing)
     EXPECT_EQ(g_parsed[0].second[1], "part1;part2;end\x1a");
     EXPECT_TRUE(PaneHas("データ中途受信（LOOP） -- 1400"));
     EXPECT_TRUE(state.records[1].empty());
+}
+
+TEST_F(LoopTest, Code0840JoinsAShortFirstRecordWithTheNextRecord)
+{
+    const std::string first = "A" + std::string(13, ',');   // 13 commas: the first half
+    const std::string second = "B" + std::string(20, ',');
+    const std::string whole = "C" + std::string(14, ',');   // 14 commas: complete alone
+    // A lone delimiter between the halves is no record: the reception waits for the second half.
+    port.At(10, first + "\x03").At(500, "\x03").At(1000, second + "\x03").At(1500, whole + "\x03");
+    Run("0840");
+    ASSERT_EQ(g_parsed.size(), 2u);
+    EXPECT_EQ(g_parsed[0].second, std::vector<std::string>{first + second});
+    EXPECT_EQ(g_parsed[1].second, std::vector<std::string>{whole});
 }
 
 TEST_F(LoopTest, RecordsUpToComSwitchTheDelimiter)

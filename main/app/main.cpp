@@ -1,4 +1,5 @@
 // QZ_Varnet: entry point. The window and its work are built by the program's own library.
+#include "main/app/OrderServices.h"
 #include "main/mainwindow/MainWindow.h"
 
 #include <QApplication>
@@ -27,7 +28,10 @@ int main(int argc, char* argv[])
 
     qz::mainwindow::MainWindowOptions options;
     options.binFolder = QCoreApplication::applicationDirPath().toStdString();
+    qz::mainwindow::MainWindow* windowPtr = nullptr;
+    qz::app::InstallOrderServices(options.services, windowPtr);
     qz::mainwindow::MainWindow window(std::move(options));
+    windowPtr = &window;
     if (!window.startUp()) return 1;
 
     // A stop request from the session (logout, service stop) ends the program through the same

@@ -89,6 +89,12 @@ const std::vector<TableDef>& Tables()
             t.spare = Numbered("KENSA", 1, 40, false, "_2");
             d.push_back(t);
         }
+        {
+            // Work table of the time-series view: one row per shown item, numbered per refill.
+            TableDef t{"T_KENSAKIKI", {"KENSAKIKICD"}, {}, {}};
+            Append(t.columns, Numbered("ETC", 1, 8, false));
+            d.push_back(t);
+        }
         // Highest key ever handed out, so that keys of purged records are never given again.
         d.push_back(TableDef{"T_KEYNOLAST", {"ID", "KEYNO"}, {}, {"ID"}});
         return d;

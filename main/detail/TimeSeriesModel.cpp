@@ -1,5 +1,6 @@
 #include "main/detail/TimeSeriesModel.h"
 
+#include "main/database/KensaKiki.h"
 #include "main/foundation/Sqlite.h"
 
 #include <algorithm>
@@ -51,6 +52,15 @@ void TimeSeriesModel::Build(const SeriesChoice& choice)
         return;
     }
     held_ = std::move(held);
+    try {
+        std::vector<qz::db::KensaKikiRow> work;
+        work.reserve(held_.size());
+        for (const SeriesCell& c : held_)
+            work.push_back({c.keyNo, c.ymd, c.hm, c.kikiCd, c.kanjyaId, c.code, c.name, c.value});
+        qz::db::KensaKikiSave(db_, work);
+    } catch (const qz::sql::SqliteError& e) {
+        actions_.DbFailed("表示", e);
+    }
 
     std::set<std::string, std::greater<>> dates;
     std::set<std::pair<std::string, std::string>> items;   // by code, then name

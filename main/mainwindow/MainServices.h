@@ -19,8 +19,14 @@ struct MainServices {
     std::function<void()> linkedPatientListRead;
     // Every fortieth tick while the linked product is on: reception list and recent patients.
     std::function<void()> linkedProductPoll;
-    // Order folder of a slot: (order link kind, slot, folder, link number "1"/"2").
-    std::function<void(const std::string& kind, int slot, const std::string& folder, const std::string& link)>
+    // Order folder of a slot: (order link kind, slot, folder, link number "1"/"2"). `stored` sets
+    // the tick's update flag to orders; a status text goes to panel 1 of the status bar.
+    struct OrderReadResult {
+        bool stored = false;
+        std::string statusText;
+    };
+    std::function<OrderReadResult(const std::string& kind, int slot, const std::string& folder,
+                                  const std::string& link)>
         orderRead;
     // Order look-up of order links 8, 10, 11 for the import; see ImportHooks::orderSearch.
     std::function<bool(std::string_view link, std::string_view kanjyaId, std::string_view ymd,

@@ -1,6 +1,7 @@
 // The ten instrument-slot buttons: their captions, the capture program each starts and stops,
 // the automatic connection at start and the end of a program seen by the window.
 #include "main/mainwindow/MainWindow.h"
+#include "main/orders/OrderReaders.h"
 #include "main/mainwindow/MainWindowParts.h"
 
 #include "main/database/KensaHead.h"
@@ -140,10 +141,7 @@ void MainWindow::slotAction(int n)
             // (empty when there is none).
             entryKey = S(txtKId_->text());
             try {
-                qz::sql::Statement st(db_, "SELECT KANJYAID FROM T_ORDER WHERE KENSAYMD = ? AND KENSAKIKICD = ? "
-                                           "AND ORDERCD = ? AND RENBAN = '0000'");
-                st.bindAll(Today(), code, entryKey);
-                if (st.step()) patientId = qz::Trim(st.text(0));
+                patientId = qz::orders::OrderKanjyaGet(db_, Today(), entryKey, code).kanjyaId;
             } catch (const std::exception&) {
             }
         } else {
@@ -170,10 +168,14 @@ void MainWindow::slotAction(int n)
             return;
         }
     }
-    if (code == "1410" && mode == "2" && slotValue(n, "Path2").empty()) {
-        // The veterinary work request needs its folder (the request writer belongs to the orders).
-        prompt_->error(QStringLiteral("XMLファイルを出力するフォルダが指定されていません。"));
-        return;
+    if (code == "1410" && mode == "2") {
+        // The veterinary analyser takes its work request before the capture program starts.
+        std::string failed = qz::orders::OrderXmlWorkRequest(db_, qz::Trim(patientId), slotValue(n, "Path2"),
+                                                             std::chrono::system_clock::now());
+        if (!failed.empty()) {
+            prompt_->error(Q(failed));
+            return;
+        }
     }
     if ((code == "1040" || code == "1045" || code == "2650") && mode == "2" && slotValue(n, "FileDelete") == "0") {
         // Old XML files of the link folder, not following links.

@@ -48,7 +48,9 @@ void MainWindow::tick()
                 for (int n = 1; n <= 10; ++n) {
                     const std::string folder = slotValue(n, path[link]);
                     if (slotValue(n, pt[link]) != kind || folder.empty() || !holds(folder, pattern)) continue;
-                    opt_.services.orderRead(kind, n, folder, link == 0 ? "1" : "2");
+                    auto read = opt_.services.orderRead(kind, n, folder, link == 0 ? "1" : "2");
+                    if (!read.statusText.empty()) panel1_->setText(Q(read.statusText));
+                    if (read.stored) dataUpdateFlg_ = "2";
                     if (std::string_view(kind) != "1") break;  // one slot of a kind per tick
                 }
     }

@@ -434,6 +434,7 @@ TEST_F(WindowFixture, OrderFoldersArePolledByKind)
     std::vector<std::string> reads;
     o.services.orderRead = [&](const std::string& kind, int slot, const std::string&, const std::string& link) {
         reads.push_back(kind + "/" + std::to_string(slot) + "/" + link);
+        return MainServices::OrderReadResult{};
     };
     MainWindow w(o);
     ASSERT_TRUE(w.startUp());

@@ -1,8 +1,11 @@
 #include "main/mainwindow/lists/SummaryGrid.h"
 
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QTableWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace qz::lists {
 namespace {
@@ -35,8 +38,13 @@ SummaryGridView::SummaryGridView(QWidget* parent) : QWidget(parent)
     grid_->verticalHeader()->hide();
     grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid_->setFocusPolicy(Qt::StrongFocus);
-    grid_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    // One cell, or a whole row through its patient cell: what is highlighted is what the record
+    // buttons act on.
+    grid_->setSelectionMode(QAbstractItemView::SingleSelection);
     connect(grid_, &QTableWidget::cellDoubleClicked, this, &SummaryGridView::openCell);
+    connect(grid_, &QTableWidget::cellClicked, this, [this](int row, int column) {
+        if (column == 0) selectPatientRow(row);
+    });
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(grid_);
@@ -79,15 +87,40 @@ QString SummaryGridView::cellText(int row, int column) const
     return item ? item->text() : QString();
 }
 
+void SummaryGridView::selectPatientRow(int row)
+{
+    if (row < 1 || row >= grid_->rowCount()) return;
+    // The row's slot cells are selected and the selection ends in the last column, so the
+    // record buttons take every filled cell of the row.
+    grid_->clearSelection();
+    grid_->setRangeSelected(QTableWidgetSelectionRange(row, 1, row, 10), true);
+    grid_->setCurrentCell(row, 10, QItemSelectionModel::NoUpdate);
+}
+
+bool SummaryGridView::cellShown(int row, int column) const
+{
+    // A status shown as a full-width blank counts as shown; only ASCII blanks are empty.
+    const QString text = cellText(row, column);
+    return std::any_of(text.begin(), text.end(), [](QChar ch) { return ch != QChar(' '); });
+}
+
 std::vector<SummaryGridView::Selected> SummaryGridView::selectedRecords() const
 {
+    // The selection's end decides: in the last column every filled cell of the row, in another
+    // slot column that cell alone.
     std::vector<Selected> out;
-    for (const QModelIndex& i : grid_->selectionModel()->selectedIndexes()) {
-        int r = i.row(), c = i.column();
-        if (r < 1 || c < 1 || r > static_cast<int>(table_.rows.size())) continue;
-        const SummaryRow& row = table_.rows[static_cast<std::size_t>(r - 1)];
-        const SummaryCell& cell = row.cells[static_cast<std::size_t>(c)];
-        if (cell.placed()) out.push_back({cell.keyNo, row.kanjyaId});
+    const int r = grid_->currentRow(), c = grid_->currentColumn();
+    if (r < 1 || r > static_cast<int>(table_.rows.size()) || c < 1 || c > 10) return out;
+    if (!grid_->selectionModel()->isSelected(grid_->model()->index(r, c))) return out;
+    const SummaryRow& row = table_.rows[static_cast<std::size_t>(r - 1)];
+    auto take = [&](int column) {
+        const SummaryCell& cell = row.cells[static_cast<std::size_t>(column)];
+        if (cellShown(r, column) && cell.placed()) out.push_back({cell.keyNo, row.kanjyaId});
+    };
+    if (c == 10) {
+        for (int column = 1; column <= 10; ++column) take(column);
+    } else {
+        take(c);
     }
     return out;
 }
@@ -97,8 +130,7 @@ void SummaryGridView::openCell(int row, int column)
     // Every slot column opens, the tenth included.
     if (row < 1 || row > static_cast<int>(table_.rows.size()) || column < 1 || column > 10)
         return;
-    if (cellText(row, column).trimmed().isEmpty() && cellText(row, column) != QStringLiteral("　"))
-        return;
+    if (!cellShown(row, column)) return;
     const SummaryCell& cell = table_.rows[static_cast<std::size_t>(row - 1)].cells[static_cast<std::size_t>(column)];
     if (!cell.placed()) return;
     emit openRequested(Q(cell.keyNo), Q(cell.kikiCd));

@@ -23,8 +23,11 @@ public:
     struct Selected {
         std::string keyNo, kanjyaId;
     };
-    // Records of the selected cells (slot columns only), for the page's record buttons.
+    // Records the page's record buttons act on: the selected slot cell's, or every filled cell's
+    // of a row selected through its patient cell (column 0).
     std::vector<Selected> selectedRecords() const;
+    // What a click on a row's patient cell does.
+    void selectPatientRow(int row);
     // The double-click rule: a slot cell (columns 1 to 10) that shows a status opens its result.
     void openCell(int row, int column);
 
@@ -32,6 +35,8 @@ signals:
     void openRequested(const QString& keyNo, const QString& kikiCd);
 
 private:
+    bool cellShown(int row, int column) const;
+
     QTableWidget* grid_;
     SummaryTable table_;
 };

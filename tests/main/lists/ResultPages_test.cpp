@@ -241,6 +241,35 @@ TEST_F(PagesTest, SummaryGridCellsAndTheTenthSlotOpens)
     EXPECT_EQ(calls, (Rows{"form 9050 00000002", "detail 00000006"}));
 }
 
+TEST_F(PagesTest, SummaryGridClickChoosesTheRecordsTheButtonsActOn)
+{
+    add("00000006", "20240514", "P2", "0020", "35");
+    pages->setCurrentIndex(ResultPages::Summary);
+    pages->show();
+    pages->fillSummary();
+    QTableWidget* table = pages->grid()->grid();
+    auto click = [&](int row, int column) {
+        QWidget* vp = table->viewport();
+        QPoint at = table->visualItemRect(table->item(row, column)).center();
+        for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            QMouseEvent e(type, QPointF(at), QPointF(vp->mapToGlobal(at)), Qt::LeftButton,
+                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(vp, &e);
+        }
+        Rows keys;
+        for (const auto& r : pages->grid()->selectedRecords()) keys.push_back(r.keyNo + " " + r.kanjyaId);
+        return keys;
+    };
+    // The patient cell takes every filled cell of its row, as a cell of the last column does; any
+    // other slot cell only itself.
+    EXPECT_EQ(click(1, 0), (Rows{"00000001 P1", "00000002 P1"}));
+    EXPECT_EQ(click(1, 1), Rows{"00000001 P1"});
+    EXPECT_EQ(click(1, 10), (Rows{"00000001 P1", "00000002 P1"}));
+    EXPECT_EQ(click(2, 1), Rows{"00000006 P2"});
+    EXPECT_EQ(click(1, 5), Rows{});   // an empty cell
+    EXPECT_EQ(click(2, 0), Rows{"00000006 P2"});
+}
+
 TEST_F(PagesTest, RendersFilledListsOffscreen)
 {
     pages->show();

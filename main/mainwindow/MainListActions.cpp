@@ -299,10 +299,7 @@ void MainWindow::healthCheck()
     } catch (const std::exception&) {
         return;
     }
-    if (opt_.services.healthCheckForm(kenshinCd_, key)) {
-        tick();
-        refreshLists();
-    }
+    if (opt_.services.healthCheckForm(kenshinCd_, key)) redisplay();
 }
 
 void MainWindow::compactDatabase()

@@ -36,20 +36,10 @@ void MainWindow::buildMenus()
         int slot = 0;
         for (int n = 1; n <= 10 && slot == 0; ++n)
             if (slotValue(n, "Mcd") == "9998") slot = n;
-        if (opt_.services.manualEntry && opt_.services.manualEntry(slot)) {
-            tick();
-            refreshLists();
-        }
+        if (opt_.services.manualEntry && opt_.services.manualEntry(slot)) redisplay();
     });
     file->addSeparator();
-    file->addAction(QStringLiteral("再表示(&R)"), this, [this] {
-        for (int n = 1; n <= 10; ++n)
-            if (connected_[n] && !capture_->running(n)) setSlotIdle(n);
-        tick();
-        refreshLists();
-        popupMenuSet();
-        prompt_->info(QStringLiteral("データを更新しました。"));
-    });
+    file->addAction(QStringLiteral("再表示(&R)"), this, &MainWindow::redisplay);
     file->addSeparator();
     menuNameCsv_ = file->addAction(QStringLiteral("患者情報読込(QZ_Base)(&Y)"), this, [this] {
         std::error_code ec;

@@ -35,11 +35,11 @@ void MainWindow::setSlotCaption(int slot, QString caption)
     slotButtons_[slot]->setText(caption.replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
 }
 
-void MainWindow::setSlotIdle(int slot)
+void MainWindow::setSlotIdle(int slot, int colorScheme)
 {
     connected_[slot] = false;
     setSlotCaption(slot, Q(slotValue(slot, "Name")) + QStringLiteral("\r\n") + QString::fromUtf8(kIdle));
-    slotButtons_[slot]->setProperty("colorScheme", 3);
+    slotButtons_[slot]->setProperty("colorScheme", colorScheme);
 }
 
 void MainWindow::setRackWindow(int slot, bool show)
@@ -191,10 +191,7 @@ void MainWindow::slotAction(int n)
     if (code == "9998") {
         setSlotCaption(n, name + QStringLiteral("\r\n        (入力中)"));
         bool changed = opt_.services.manualEntry && opt_.services.manualEntry(n);
-        if (changed) {
-            tick();
-            refreshLists();
-        }
+        if (changed) redisplay();
         setSlotIdle(n);
     } else {
         if (!startCapture(n, patientId, entryKey, true)) return;

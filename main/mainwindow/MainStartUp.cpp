@@ -212,14 +212,7 @@ bool MainWindow::runStartSequence(bool rerun)
     if (auto count = NumberOf(user("MCCnt")))
         for (int n = 1; n <= 10 && n <= *count; ++n) slotButtons_[n]->setEnabled(true);
 
-    if (user("IDEntry") == "1") {
-        chkToroku_->setChecked(false);
-        chkToroku_->hide();
-        lblId_->setText(QStringLiteral("受診No"));
-    } else {
-        chkToroku_->setChecked(true);
-        lblId_->setText(QStringLiteral("患者ID"));
-    }
+    applyIdMode();
     std::string hospital;
     try {
         hospital = qz::db::HospitalNameGet(db_);
@@ -280,6 +273,19 @@ void MainWindow::loadSettingsTables()
     gluCodes_.clear();
     for (int row = 1; row <= tables_->GluData.Count(); ++row)
         if (const std::string& code = tables_->GluData.Cell(row, 0); !code.empty()) gluCodes_.push_back(code);
+}
+
+void MainWindow::applyIdMode()
+{
+    // Reception numbers are no patients to register.
+    if (user("IDEntry") == "1") {
+        chkToroku_->setChecked(false);
+        chkToroku_->hide();
+        lblId_->setText(QStringLiteral("受診No"));
+    } else {
+        chkToroku_->setChecked(true);
+        lblId_->setText(QStringLiteral("患者ID"));
+    }
 }
 
 void MainWindow::menuSlotSettings()

@@ -1,10 +1,11 @@
-// The main timer's tick (every 3 seconds): stray capture programs, order folders, the result
+// The main timer's tick (every 3 seconds) and the re-display on demand: stray capture programs, order folders, the result
 // import, the linked product's poll, patient files and the list refresh. A subsystem that polls
 // adds its step here.
 #include "main/mainwindow/MainWindow.h"
 #include "main/mainwindow/MainWindowParts.h"
 
 #include "main/foundation/Settings.h"
+#include "main/mainwindow/CaptureManager.h"
 #include "main/mainwindow/ResultImport.h"
 #include "main/mainwindow/SettingsLoader.h"
 
@@ -56,11 +57,7 @@ void MainWindow::tick()
     }
 
     if (dataUpdateFlg_ != "2") dataUpdateFlg_ = "0";
-    ImportSummary imported = importer_ ? importer_->Run(ImportConfig::FromSettings(settings_)) : ImportSummary{};
-    if (imported.found) {
-        dataUpdateFlg_ = "1";
-        panel1_->setText(QStringLiteral("データ更新中。"));
-    }
+    importResults();
 
     if (settings_.Get("QZ_Base", "Output") != "1") {
         menuNameCsv_->setEnabled(false);
@@ -94,6 +91,33 @@ void MainWindow::tick()
     }
     inTick_ = false;
     if (wasActive || sender() == timer_) timer_->start();
+}
+
+void MainWindow::importResults()
+{
+    ImportSummary imported = importer_ ? importer_->Run(ImportConfig::FromSettings(settings_)) : ImportSummary{};
+    if (imported.found) {
+        dataUpdateFlg_ = "1";
+        panel1_->setText(QStringLiteral("データ更新中。"));
+    }
+}
+
+// ---- re-display ------------------------------------------------------------------------------
+
+void MainWindow::redisplay()
+{
+    // The timer keeps running; programs this window did not start, order folders and patient
+    // files are the tick's.
+    if (!started_ || shutDown_) return;
+    for (int n = 1; n <= 10; ++n)
+        if (connected_[n] && !capture_->running(n)) setSlotIdle(n, 0);
+    applyIdMode();
+    // A tick that waits inside its import (a writer's wait) is not entered again.
+    if (!inTick_) importResults();
+    refreshLists();
+    popupMenuSet();
+    if (dataUpdateFlg_ == "1") panel1_->setText(QStringLiteral("データを更新しました。"));
+    dataUpdateFlg_ = "0";
 }
 
 } // namespace qz::mainwindow

@@ -141,6 +141,7 @@ void MainWindow::buildUi()
     chkEar_->hide();
     chkEar_->setObjectName(QStringLiteral("chkEar"));
     chkToroku_ = new QCheckBox(QStringLiteral("更新時患者情報に登録する"), panel);
+    chkToroku_->setObjectName(QStringLiteral("chkToroku"));
     auto* btnUpdate = new QPushButton(QStringLiteral("更  新"), panel);
     btnUpdate->setObjectName(QStringLiteral("btnUpdate"));
     btnKenshin_ = new QPushButton(QStringLiteral("健  診"), panel);
@@ -191,10 +192,7 @@ void MainWindow::buildUi()
     });
     connect(pages_, &qz::lists::ResultPages::popupRequested, this,
             [this](int, const QPoint& pos) { popup_->popup(pos); });
-    connect(pages_, &qz::lists::ResultPages::redisplayRequested, this, [this] {
-        tick();
-        refreshLists();
-    });
+    connect(pages_, &qz::lists::ResultPages::redisplayRequested, this, &MainWindow::redisplay);
     {
         qz::lists::ResultWindowHooks hooks = ResultWindowHooksFor(db_, settings_, gluCodes_, this);
         hooks.healthCheck = opt_.services.healthCheckForm;

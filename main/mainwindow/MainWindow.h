@@ -67,6 +67,9 @@ public:
     bool startUp();
     // One tick of the main timer (also what the timer runs).
     void tick();
+    // The re-display: ended programs, the panel's ID mode, the import, every list and the
+    // pop-up menu's changeable items.
+    void redisplay();
     // The slot button's action for slot 1..10.
     void slotAction(int slot);
     // Closing runs the shutdown once.
@@ -98,14 +101,17 @@ private:
     // MainStartUp.cpp: the start sequence (again after the slot-settings form stored changes).
     bool runStartSequence(bool rerun);
     void loadSettingsTables();
+    void applyIdMode();
     void menuSlotSettings();
     // MainSlots.cpp: slot buttons and their capture programs.
     void autoConnect();
-    void setSlotIdle(int slot);
+    void setSlotIdle(int slot, int colorScheme = 3);
     void setSlotCaption(int slot, QString caption);
     bool startCapture(int slot, const std::string& patientId, const std::string& entryKey, bool fromButton);
     void onCaptureEnded(int slot, qint64 pid);
     void killStrays(const char* logText, const char* indexText);
+    // MainTick.cpp: the import step shared by the tick and the re-display.
+    void importResults();
     void setRackWindow(int slot, bool show);
     // MainListActions.cpp: the list pages' buttons on the selected records.
     std::vector<std::string> selectedKeys(int page) const;

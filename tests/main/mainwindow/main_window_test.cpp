@@ -349,6 +349,43 @@ TEST_F(WindowFixture, SlotButtonStopsAfterTheQuestionAndStartsAgain)
     EXPECT_NE(Log().find("QZ_Varnet終了のため終了 :"), std::string::npos);
 }
 
+TEST_F(WindowFixture, RedisplayImportsAndRefillsWithoutTheTicksOtherWork)
+{
+    fs::path orders = dir.root() / "orders";
+    fs::create_directories(orders);
+    std::ofstream(orders / "order1.txt") << "x";
+    Configure();
+    qz::NtIni(data).WriteValue("MC1", "OrderPT", "1");
+    qz::NtIni(data).WriteValue("MC1", "OrderPath", orders.string());
+    MainWindowOptions o = Options();
+    int orderPolls = 0;
+    o.services.orderRead = [&](const std::string&, int, const std::string&, const std::string&) { ++orderPolls; };
+    MainWindow w(o);
+    ASSERT_TRUE(w.startUp());
+    auto* toroku = w.findChild<QCheckBox*>("chkToroku");
+    toroku->setChecked(false);
+    std::string line = QDate::currentDate().toString("yyyyMMdd").toStdString() +
+                       ",101500,,123,1900,血球,000001,WBC,白血球,5.2\r\n";
+    ASSERT_TRUE(qz::WriteFileAtomic(data / "QZ_CommOut" / "1900-1-2026121610150000001~QZB.csv", qz::ToCp932(line)));
+    const std::string logBefore = Log();
+
+    w.redisplay();
+    EXPECT_EQ(w.statusText(), QStringLiteral("データを更新しました。"));
+    EXPECT_EQ(orderPolls, 0) << "order folders are the tick's";
+    EXPECT_TRUE(prompt.infos.empty()) << "no message box";
+    EXPECT_EQ(Log(), logBefore) << "no log line";
+    EXPECT_TRUE(toroku->isChecked()) << "the panel's ID mode is set again";
+    EXPECT_TRUE(w.timerActive());
+    qz::sql::Statement st(w.database(), "SELECT COUNT(*) FROM T_KENSAHEAD");
+    ASSERT_TRUE(st.step());
+    EXPECT_EQ(st.text(0), "1");
+
+    // Nothing imported: no such message.
+    w.redisplay();
+    EXPECT_NE(w.statusText(), QStringLiteral("データを更新しました。"));
+    w.close();
+}
+
 TEST_F(WindowFixture, TickImportsAHandedOverFile)
 {
     Configure();

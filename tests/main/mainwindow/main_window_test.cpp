@@ -359,7 +359,10 @@ TEST_F(WindowFixture, RedisplayImportsAndRefillsWithoutTheTicksOtherWork)
     qz::NtIni(data).WriteValue("MC1", "OrderPath", orders.string());
     MainWindowOptions o = Options();
     int orderPolls = 0;
-    o.services.orderRead = [&](const std::string&, int, const std::string&, const std::string&) { ++orderPolls; };
+    o.services.orderRead = [&](const std::string&, int, const std::string&, const std::string&) {
+        ++orderPolls;
+        return MainServices::OrderReadResult{};
+    };
     MainWindow w(o);
     ASSERT_TRUE(w.startUp());
     auto* toroku = w.findChild<QCheckBox*>("chkToroku");

@@ -3,7 +3,9 @@
 #include "capture/common/CaptureLog.h"
 #include "capture/common/ResultFile.h"
 #include "capture/common/ResultRecord.h"
+#include "capture/parsers/ParserTable.h"
 #include "capture/parsers/ValueRules.h"
+#include "capture/common/BlockFile.h"
 
 #include <cstdlib>
 #include <exception>
@@ -26,9 +28,13 @@ std::string JoinResultLine(const CurrentLine& l)
                                    &l.Tani, &l.Kaisya, &l.GazouFile, &l.Extra, &l.Comment};
     std::string out;
     for (const std::string* f : fields) {
-        if (!out.empty() || f != fields[0])
+        if (f != fields[0])
             out += ',';
         out += capture::CleanField(*f);
+    }
+    for (const std::string& f : l.More) {
+        out += ',';
+        out += capture::CleanField(f);
     }
     return out;
 }
@@ -80,6 +86,7 @@ void ParseRun::Defaults()
     line.GazouFile.clear();
     line.Extra.clear();
     line.Comment.clear();
+    line.More.clear();
 }
 
 void ParseRun::DefaultsKeepHeader()
@@ -95,8 +102,32 @@ void ParseRun::DefaultsKeepHeader()
 
 void ParseRun::OpenResultFile()
 {
+    if (open_) {
+        // The file's closing line names the patient of its last result line.
+        if (fileIds_.first.empty())
+            fileIds_ = {line.KanjyaId, line.EntryKey};
+        finished_.push_back({std::move(lines_), fileIds_.first, fileIds_.second});
+    }
+    fileIds_ = {};
     lines_.clear();
     open_ = true;
+}
+
+std::filesystem::path ParseRun::BlockFolder() const
+{
+    if (!input_.folder.empty())
+        return input_.folder;
+    // The receive routines name the folder by the code without its leading zero below 1000.
+    const std::string code = code_.size() == 4 && code_[0] == '0' ? code_.substr(1) : code_;
+    return std::filesystem::path(ctx_.baseFolder) / ("c" + code);
+}
+
+std::filesystem::path ParseRun::BlockFile(int n) const
+{
+    std::filesystem::path folder = BlockFolder();
+    std::string prefix = folder.filename().string();
+    prefix = prefix.substr(0, prefix.find('_'));
+    return capture::BlockFilePath(folder, prefix, std::to_string(n), "txt");
 }
 
 bool ParseRun::CommandLinePatientApplies() const
@@ -137,6 +168,7 @@ void ParseRun::WriteItem(const std::string& kikiName)
     line.EntryKey = ctx_.entryKey;
     line.KensaKikiName = kikiName;
     lines_.push_back(JoinResultLine(line));
+    fileIds_ = {line.KanjyaId, line.EntryKey};
     ++report_.resultLines;
 }
 
@@ -160,13 +192,17 @@ void ParseRun::SyncLogFields()
     ctx_.curEntryKey = line.EntryKey;
 }
 
-void ParseRun::HandOver(EmptyFile empty)
+void ParseRun::HandOverOne(const Finished& file, EmptyFile empty)
 {
-    if (!open_)
+    ctx_.curKanjyaId = file.kanjyaId;
+    ctx_.curEntryKey = file.entryKey;
+    if (file.lines.empty() && empty == EmptyFile::DeleteLoggedAsWritten) {
+        // Nothing to write: no file is made, and the closing line reads as for a written one.
+        report_.deletedEmpty = true;
+        capture::LogMessage(ctx_, "出力完了(Write) -- ");
         return;
-    open_ = false;
-    SyncLogFields();
-    capture::HandOverResult written = capture::WriteWorkFile(ctx_, lines_);
+    }
+    capture::HandOverResult written = capture::WriteWorkFile(ctx_, file.lines);
     if (!written.ok) {
         report_.failed = true;
         report_.failure = written.error;
@@ -174,7 +210,7 @@ void ParseRun::HandOver(EmptyFile empty)
         return;
     }
     capture::HandOverResult moved = capture::MoveToHandOver(
-        ctx_, written.workPath, empty == EmptyFile::Delete ? capture::EmptyRule::Skip : capture::EmptyRule::HandOver);
+        ctx_, written.workPath, empty == EmptyFile::HandOver ? capture::EmptyRule::HandOver : capture::EmptyRule::Skip);
     if (!moved.ok) {
         report_.failed = true;
         report_.failure = moved.error;
@@ -185,8 +221,27 @@ void ParseRun::HandOver(EmptyFile empty)
     }
 }
 
+void ParseRun::HandOver(EmptyFile empty)
+{
+    if (!open_)
+        return;
+    open_ = false;
+    finished_.push_back({std::move(lines_), line.KanjyaId, line.EntryKey});
+    lines_.clear();
+    std::vector<Finished> files = std::move(finished_);
+    finished_.clear();
+    for (const Finished& file : files)
+        HandOverOne(file, empty);
+    SyncLogFields();
+}
+
 void ParseRun::KeepUnfinished()
 {
+    // Files finished before the failure are whole: they go over as usual.
+    std::vector<Finished> files = std::move(finished_);
+    finished_.clear();
+    for (const Finished& file : files)
+        HandOverOne(file, emptyRule_);
     if (!open_)
         return;
     open_ = false;
@@ -209,6 +264,8 @@ void ParseRun::LogTexts(const std::string& pane, const std::string& captureLog)
 ParseReport RunParser(ParserRoutine routine, const CaptureContext& ctx, const ParseInput& input)
 {
     ParseRun run(ctx, input);
+    if (const ParserEntry* row = FindParserByRoutine(routine))
+        run.SetEmptyRule(row->empty);
     try {
         routine(run);
     } catch (const std::exception& e) {

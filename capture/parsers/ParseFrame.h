@@ -12,11 +12,14 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace qz::parsers {
 
 using capture::CaptureContext;
+
+struct ImportMemory;
 
 // What one reception left for the parser.
 struct ParseInput {
@@ -25,6 +28,12 @@ struct ParseInput {
     std::vector<std::string> records;
     // Number of the last block file of the reception (JyusinBlockCount), for block-file parsers.
     int blockCount = 0;
+    // The folder the receive routine wrote this reception's block files into; empty: the code's
+    // usual folder "c<code without leading zeros>" in the data folder.
+    std::filesystem::path folder;
+    // Folder importers: what the polling ticks remember of the link folder (ImportCycle.h). Owned
+    // by the caller for the life of the program; null when the call has no earlier tick.
+    ImportMemory* importMemory = nullptr;
 };
 
 // The 19 fields of a result line, in file order.
@@ -32,6 +41,9 @@ struct CurrentLine {
     std::string KensaYmd, KensaHm, EntryKey, KanjyaId, KensaKikiCd, KensaKikiName, KentaiNo,
         KensaCd, KensaName, IjyoFlg, KijyunFrom, KijyunTo, Option, KensaDt, Tani, Kaisya,
         GazouFile, Extra, Comment;
+    // Fields 20 onwards (20 remark, 21-25 item texts, 26 rack position), written only as far as
+    // given: a parser that writes field 20 empty sets one empty element.
+    std::vector<std::string> More;
 };
 
 // What became of a reception, for the caller and the tests.
@@ -45,7 +57,11 @@ struct ParseReport {
 };
 
 // What happens to a result file without any line at hand-over.
-enum class EmptyFile { HandOver, Delete };
+enum class EmptyFile {
+    HandOver,            // moved like any other file
+    Delete,              // deleted, logged "Size=0のため出力なし -- "
+    DeleteLoggedAsWritten // deleted, logged with the ordinary "出力完了(Write) -- " line
+};
 
 class ParseRun {
 public:
@@ -72,7 +88,8 @@ public:
     void Defaults();
     // Defaults, keeping the KensaHm, KentaiNo and KanjyaId that the parser cut before.
     void DefaultsKeepHeader();
-    // Starts the result file of the reception.
+    // Starts a result file. A reception may write several: a file still open is kept, whole, to be
+    // handed over with the others by HandOver.
     void OpenResultFile();
     bool IsOpen() const { return open_; }
     // Patient ID from the record: trimmed, empty -> "0", a number in its shortest form; then the
@@ -96,8 +113,16 @@ public:
     std::size_t LinesInFile() const { return lines_.size(); }
     // After a failure inside the parser: the lines so far stay in the work folder, not handed over.
     void KeepUnfinished();
-    // Closes the file: hands it over (or deletes an empty one) and writes the closing log line.
-    void HandOver(EmptyFile empty = EmptyFile::HandOver);
+    // Closes the files of the reception: hands each over (or deletes an empty one as `empty` says)
+    // and writes its closing log line.
+    void HandOver(EmptyFile empty);
+    // The same with the rule of the routine's row in the parser table (HandOver when it has none).
+    void HandOver() { HandOver(emptyRule_); }
+    void SetEmptyRule(EmptyFile rule) { emptyRule_ = rule; }
+    // Block file n of the reception: "<prefix>_<n>.txt" in its folder, the prefix being the
+    // folder's name up to its first "_" ("c1620_2" -> "c1620").
+    std::filesystem::path BlockFile(int n) const;
+    std::filesystem::path BlockFolder() const;
     // A log line: prefix + code + "-" + KanjyaId + "-" + EntryKey + ":" + time, to the pane and
     // the capture log.
     void LogLine(const std::string& prefix);
@@ -107,13 +132,22 @@ public:
     ParseReport& Report() { return report_; }
 
 private:
+    // A finished file waiting for the hand-over, with the patient ID and entry key of its log line.
+    struct Finished {
+        std::vector<std::string> lines;
+        std::string kanjyaId, entryKey;
+    };
     void SyncLogFields();
+    void HandOverOne(const Finished& file, EmptyFile empty);
 
     CaptureContext ctx_;
     const ParseInput& input_;
     std::string code_;
     std::vector<std::string> lines_;
+    std::vector<Finished> finished_;
+    std::pair<std::string, std::string> fileIds_; // patient ID and entry key of the last line written
     bool open_ = false;
+    EmptyFile emptyRule_ = EmptyFile::HandOver;
     ParseReport report_;
 };
 

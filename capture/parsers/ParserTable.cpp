@@ -74,4 +74,12 @@ const ParserEntry* FindParser(std::string_view code)
     return it != std::end(kParsers) && it->code == code ? &*it : nullptr;
 }
 
+const ParserEntry* FindParserByRoutine(ParserRoutine routine)
+{
+    for (const ParserEntry& e : kParsers)
+        if (e.run == routine)
+            return &e;
+    return nullptr;
+}
+
 } // namespace qz::parsers

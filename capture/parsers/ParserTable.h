@@ -1,10 +1,13 @@
 #pragma once
-// Registration of Ostrel's parsers: instrument code -> parser routine and the input it reads.
-// The shell's dispatch looks the slot's code up here after each reception and runs the routine
+// Registration of Ostrel's parsers: instrument code -> parser routine and how the frame varies for
+// it. The shell's dispatch looks the slot's code up here after each reception and runs the routine
 // through RunParser (ParseFrame.h) with a fresh ParseInput:
-//   Records     - the received-record list of the reception (element 0 first)
-//   BlockFiles  - the block files "c<code>_<n>.txt" in the folder "c<code>" of the data folder,
-//                 ParseInput::blockCount being the number of the reception's last block file.
+//   Records     - the received-record list of the reception (element 0 first), or its frames
+//   BlockFiles  - the reception's block files "<prefix>_<n>.txt" in its folder (ParseRun::BlockFile),
+//                 ParseInput::blockCount being the number of the reception's last block file
+//   LinkFolder  - the files an instrument leaves in the slot's link folder (InData), taken by the
+//                 polling timer's import cycle (ImportCycle.h)
+// A routine serving several codes has the same row under each.
 #include "capture/parsers/ParseFrame.h"
 
 #include <span>
@@ -12,18 +15,25 @@
 
 namespace qz::parsers {
 
-enum class ParserInput { Records, BlockFiles };
+enum class ParserInput { Records, BlockFiles, LinkFolder };
+
+// Whether a reception without data gives the line "ERROR:受信データなし。".
+enum class NoDataLine { Unstated, Yes, No };
 
 struct ParserEntry {
     std::string_view code;    // instrument code, four digits
     std::string_view routine; // the routine's name, for logs and tests
     ParserRoutine run;
     ParserInput input;
+    EmptyFile empty = EmptyFile::HandOver; // what becomes of a result file without lines
+    NoDataLine noData = NoDataLine::Unstated;
 };
 
 // Every registered parser, in code order.
 std::span<const ParserEntry> ParserEntries();
 // The parser of an instrument code; nullptr when the code has none.
 const ParserEntry* FindParser(std::string_view code);
+// The first row of a routine; nullptr when it is not registered.
+const ParserEntry* FindParserByRoutine(ParserRoutine routine);
 
 } // namespace qz::parsers

@@ -154,7 +154,9 @@ void CaptureController::RunImporter(const capture::CaptureContext& ctx, std::str
         return;
     }
     std::lock_guard lock(state_.parseMutex);
-    parsers::RunParser(routine, ctx, parsers::ParseInput{});
+    parsers::ParseInput input;
+    input.importMemory = &importMemory_[std::string(name)];
+    parsers::RunParser(routine, ctx, input);
 }
 
 void CaptureController::StartPolling(const StartRow& row)

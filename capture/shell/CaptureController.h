@@ -3,6 +3,7 @@
 // code, the receive worker (serial loop or polling timer), stop and end. The window only shows
 // what this emits and forwards its buttons here.
 #include "capture/common/CaptureContext.h"
+#include "capture/parsers/ImportCycle.h"
 #include "serial/StopEvent.h"
 #include "capture/shell/CommandTail.h"
 #include "capture/shell/ReceiveLoop.h"
@@ -12,6 +13,7 @@
 #include <QString>
 
 #include <atomic>
+#include <map>
 #include <memory>
 #include <thread>
 
@@ -73,6 +75,8 @@ private:
     ShellState state_;
     std::unique_ptr<NtIni> ini_;
     ParserLookup findParser_ = RegisteredParser;
+    // What the polling ticks saw in the link folder, per importer (a file is read once it is steady).
+    std::map<std::string, parsers::ImportMemory, std::less<>> importMemory_;
     int replyMode_ = 0;
     int timerMs_ = kTimerDesignIntervalMs;
     bool ended_ = false;

@@ -104,6 +104,7 @@ RoutineEnd RunRegisteredRoutine(RoutineCall& c)
     }
     c.out.records = std::move(call.out.records);
     c.out.blockCount = call.out.blockCount;
+    c.out.folder = std::move(call.out.folder);
     // The kind of this message only: an unknown kind runs no parser rather than the last one's.
     c.state.dataTypeMark = call.out.dataTypeMark;
     c.state.dataTypeMark2 = call.out.dataTypeMark2;
@@ -307,6 +308,7 @@ ReceiveLoop::Stage ReceiveLoop::Receive(const DispatchEntry* entry, parsers::Par
         take(0, i);
         input.records[0].clear();
         input.blockCount = std::min(i, ShellState::kRecordCount - 1);
+        input.folder = folder;
         return Stage::InHand;
     }
     case qz::shell::Stage::Joined0370: {

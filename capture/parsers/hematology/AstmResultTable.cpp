@@ -77,7 +77,7 @@ void AstmResultTableEdit(ParseRun& run, std::span<const TestCode> codes, bool ac
     AstmAssembler assembler;
     AstmRecord rec;
     for (int n = 0; n <= run.Input().blockCount; ++n) {
-        std::filesystem::path file = AstmBlockPath(run.Ctx(), n);
+        std::filesystem::path file = run.BlockFile(n);
         std::error_code ec;
         if (!std::filesystem::exists(file, ec))
             continue;

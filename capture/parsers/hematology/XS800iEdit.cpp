@@ -84,7 +84,7 @@ void XS800iEdit(ParseRun& run)
     AstmAssembler assembler;
     AstmRecord rec;
     for (int n = 1; n < run.Input().blockCount; ++n) {
-        for (const std::string& text : ReadBlockLines(AstmBlockPath(run.Ctx(), n))) {
+        for (const std::string& text : ReadBlockLines(run.BlockFile(n))) {
             run.RawSave(text, ++lineNo);
             if (!assembler.Feed(text, rec))
                 continue;

@@ -60,24 +60,46 @@ ParseReport Harness::Run(std::vector<std::string> records)
     return last_;
 }
 
-ParseReport Harness::RunBlocks(const std::vector<std::string>& blocks, int blockCount)
+ParseReport Harness::RunBlocks(const std::vector<std::string>& blocks, int blockCount, const std::string& folderName)
 {
-    std::string name = "c" + ctx.Code4();
+    std::string code = ctx.Code4();
+    if (code.size() == 4 && code[0] == '0')
+        code.erase(0, 1);
+    std::string name = folderName.empty() ? "c" + code : folderName;
     std::filesystem::path folder = std::filesystem::path(ctx.baseFolder) / name;
     std::error_code ec;
     std::filesystem::remove_all(folder, ec);
     std::filesystem::remove_all(ctx.jyusinDataPath, ec);
     std::filesystem::create_directories(folder);
+    const std::string prefix = name.substr(0, name.find('_'));
     for (std::size_t n = 0; n < blocks.size(); ++n) {
         if (!blocks[n].empty()) {
-            EXPECT_TRUE(capture::RecordFileWrite(folder, name, std::to_string(n), blocks[n]));
+            EXPECT_TRUE(capture::RecordFileWrite(folder, prefix, std::to_string(n), blocks[n]));
         }
     }
     const ParserEntry* entry = FindParser(ctx.Code4());
     EXPECT_NE(entry, nullptr);
     ParseInput input;
     input.blockCount = blockCount;
+    input.folder = folder;
     last_ = RunParser(entry->run, ctx, input);
+    return last_;
+}
+
+ParseReport Harness::Tick(ParserRoutine routine)
+{
+    if (!routine) {
+        const ParserEntry* entry = FindParser(ctx.Code4());
+        EXPECT_NE(entry, nullptr);
+        if (!entry)
+            return {};
+        routine = entry->run;
+    }
+    std::error_code ec;
+    std::filesystem::remove_all(ctx.jyusinDataPath, ec);
+    ParseInput input;
+    input.importMemory = &memory;
+    last_ = RunParser(routine, ctx, input);
     return last_;
 }
 

@@ -2,6 +2,7 @@
 // Runs one parser of Ostrel on given receptions in a temporary data folder with a fixed clock,
 // and reads back what it handed over, logged and saved.
 #include "capture/common/CaptureContext.h"
+#include "capture/parsers/ImportCycle.h"
 #include "capture/parsers/ParseFrame.h"
 #include "capture/parsers/ParserTable.h"
 
@@ -20,8 +21,13 @@ public:
 
     // One reception of received records.
     ParseReport Run(std::vector<std::string> records);
-    // One reception of block files: `blocks[n]` is written as block file n (empty texts are skipped).
-    ParseReport RunBlocks(const std::vector<std::string>& blocks, int blockCount);
+    // One reception of block files: `blocks[n]` is written as block file n (empty texts are skipped)
+    // in the folder the code's receive routine uses, "c<code without leading zero>", unless
+    // `folder` names another one in the data folder.
+    ParseReport RunBlocks(const std::vector<std::string>& blocks, int blockCount, const std::string& folder = {});
+    // One polling tick of the code's folder importer (or of `routine`), the ticks sharing `memory`.
+    ParseReport Tick(ParserRoutine routine = nullptr);
+    ImportMemory memory;
 
     // The handed-over files of the last run, each as its lines (decoded, without CR LF).
     std::vector<std::vector<std::string>> Files() const;

@@ -1,0 +1,198 @@
+#include "capture/parsers/ImportCycle.h"
+
+#include "capture/common/BlockFile.h"
+#include "capture/common/CaptureLog.h"
+
+#include <algorithm>
+#include <system_error>
+
+namespace qz::parsers {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// One bracketed list at `p` (just behind "["): advances `p` behind "]"; false when `c` is not taken.
+bool ListTakes(std::string_view pattern, std::size_t& p, char c)
+{
+    bool negate = p < pattern.size() && pattern[p] == '!';
+    if (negate)
+        ++p;
+    bool hit = false;
+    while (p < pattern.size() && pattern[p] != ']') {
+        char from = Lower(pattern[p]);
+        char to = from;
+        if (p + 2 < pattern.size() && pattern[p + 1] == '-' && pattern[p + 2] != ']') {
+            to = Lower(pattern[p + 2]);
+            p += 2;
+        }
+        hit = hit || (c >= from && c <= to);
+        ++p;
+    }
+    if (p < pattern.size())
+        ++p; // the "]"
+    return hit != negate;
+}
+
+bool Like(std::string_view name, std::size_t n, std::string_view pattern, std::size_t p)
+{
+    while (p < pattern.size()) {
+        char pc = pattern[p];
+        if (pc == '*') {
+            while (p < pattern.size() && pattern[p] == '*')
+                ++p;
+            if (p == pattern.size())
+                return true;
+            for (std::size_t k = n; k <= name.size(); ++k)
+                if (Like(name, k, pattern, p))
+                    return true;
+            return false;
+        }
+        if (n >= name.size())
+            return false;
+        char c = Lower(name[n]);
+        if (pc == '?') {
+            ++p;
+        } else if (pc == '#') {
+            if (c < '0' || c > '9')
+                return false;
+            ++p;
+        } else if (pc == '[') {
+            ++p;
+            if (!ListTakes(pattern, p, c))
+                return false;
+        } else {
+            if (Lower(pc) != c)
+                return false;
+            ++p;
+        }
+        ++n;
+    }
+    return n == name.size();
+}
+
+bool Within(const fs::path& path, const fs::path& root)
+{
+    auto r = root.begin();
+    auto p = path.begin();
+    for (; r != root.end(); ++r, ++p)
+        if (p == path.end() || *p != *r)
+            return false;
+    return true;
+}
+
+std::int64_t TimeOf(const fs::path& path, std::error_code& ec)
+{
+    return static_cast<std::int64_t>(fs::last_write_time(path, ec).time_since_epoch().count());
+}
+
+} // namespace
+
+bool NameLike(std::string_view name, std::string_view pattern) { return Like(name, 0, pattern, 0); }
+
+ImportCycle::ImportCycle(ParseRun& run, std::string pattern, Walk walk)
+    : run_(run), pattern_(std::move(pattern)), walk_(walk)
+{
+    ImportMemory local;
+    ImportMemory& memory = run.Input().importMemory ? *run.Input().importMemory : local;
+    const std::string& inData = run.Ctx().settings.inData;
+    std::error_code ec;
+    if (!inData.empty())
+        root_ = fs::canonical(inData, ec);
+    if (inData.empty() || ec || !fs::is_directory(root_, ec)) {
+        // Said once while the folder stays unusable, not at every tick.
+        if (!memory.folderReported)
+            capture::ReportFailure(run.Ctx(), "link folder unusable: " + (inData.empty() ? "InData not set" : inData));
+        memory.folderReported = true;
+        return;
+    }
+    memory.folderReported = false;
+    usable_ = true;
+    std::vector<fs::path> found;
+    Scan(root_, found, 0);
+
+    std::map<std::string, ImportMemory::Seen> now;
+    for (const fs::path& file : found) {
+        ImportMemory::Seen seen;
+        seen.size = fs::file_size(file, ec);
+        if (ec)
+            continue;
+        seen.time = TimeOf(file, ec);
+        if (ec)
+            continue;
+        auto before = memory.seen.find(file.string());
+        const bool steady = before != memory.seen.end() && before->second.size == seen.size &&
+                            before->second.time == seen.time;
+        now[file.string()] = seen;
+        auto taken = memory.taken.find(file.string());
+        const bool done = taken != memory.taken.end() && taken->second.size == seen.size &&
+                          taken->second.time == seen.time;
+        if (steady && !done && !capture::FileInUse(file))
+            ready_.push_back(file);
+    }
+    for (auto it = memory.taken.begin(); it != memory.taken.end();)
+        it = now.count(it->first) ? std::next(it) : memory.taken.erase(it);
+    memory.seen = std::move(now);
+    memory_ = &memory == &local ? nullptr : &memory;
+}
+
+void ImportCycle::Scan(const fs::path& folder, std::vector<fs::path>& found, int depth)
+{
+    std::error_code ec;
+    std::vector<fs::path> files, folders;
+    for (auto it = fs::directory_iterator(folder, fs::directory_options::skip_permission_denied, ec);
+         !ec && it != fs::directory_iterator(); it.increment(ec)) {
+        fs::path path = it->path();
+        std::error_code e;
+        if (it->is_symlink(e)) {
+            // A link is followed only while it stays inside the link folder.
+            fs::path target = fs::canonical(path, e);
+            if (e || !Within(target, root_))
+                continue;
+        }
+        if (it->is_regular_file(e)) {
+            if (NameLike(path.filename().string(), pattern_))
+                files.push_back(path);
+        } else if (it->is_directory(e) && walk_ == Walk::Recursive) {
+            folders.push_back(path);
+        }
+    }
+    std::sort(files.begin(), files.end());
+    std::sort(folders.begin(), folders.end());
+    found.insert(found.end(), files.begin(), files.end());
+    // Links inside the folder may form a loop: the walk goes no deeper than any real export.
+    if (depth >= 16)
+        return;
+    for (const fs::path& sub : folders)
+        Scan(sub, found, depth + 1);
+}
+
+bool ImportCycle::HandOverAndRemove(const fs::path& input, EmptyFile empty)
+{
+    ParseReport& report = run_.Report();
+    const bool failedBefore = report.failed;
+    report.failed = false;
+    run_.HandOver(empty);
+    const bool failed = report.failed;
+    report.failed = failedBefore || failed;
+    if (failed)
+        return false; // kept: the next tick reads it again
+    std::error_code ec;
+    fs::remove(input, ec);
+    if (ec) {
+        capture::ReportFailure(run_.Ctx(), "cannot remove " + input.string() + ": " + ec.message());
+        if (memory_) {
+            auto seen = memory_->seen.find(input.string());
+            if (seen != memory_->seen.end())
+                memory_->taken[input.string()] = seen->second;
+        }
+        return false;
+    }
+    if (memory_)
+        memory_->seen.erase(input.string());
+    return true;
+}
+
+} // namespace qz::parsers

@@ -1,0 +1,71 @@
+#pragma once
+// One polling tick of a folder importer: the files an instrument left in the slot's link folder
+// (InData) that are ready to be read, one result file per input, and each input removed only once
+// its results lie in the hand-over folder.
+//
+// A file is ready when no writer holds it (capture::FileInUse) and its size and time are the same
+// as at the last tick: a file still growing waits for the next one. Links that lead out of the link
+// folder are not followed. Usage in an importer routine:
+//   ImportCycle cycle(run, "*.xml", ImportCycle::Walk::Recursive);
+//   for (const auto& file : cycle.Ready()) {
+//       run.OpenResultFile();
+//       ... lines for the file ...
+//       cycle.HandOverAndRemove(file);   // input deleted only when its result file went over
+//   }
+#include "capture/parsers/ParseFrame.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qz::parsers {
+
+// What the ticks of one importer remember of its link folder: each file's size and time as last
+// seen. The caller keeps one for the life of the program and passes it in ParseInput.
+struct ImportMemory {
+    struct Seen {
+        std::uintmax_t size = 0;
+        std::int64_t time = 0;
+    };
+    std::map<std::string, Seen> seen;
+    // Inputs handed over that could not be removed: never read twice while they stay as they are.
+    std::map<std::string, Seen> taken;
+    bool folderReported = false; // the unusable link folder was reported already
+};
+
+// The file-name patterns of the importers, compared in lower case: "*" any run, "?" any one
+// character, "#" one digit, "[list]" one of the list ("a-z" ranges), "[!list]" none of it.
+bool NameLike(std::string_view name, std::string_view pattern);
+
+class ImportCycle {
+public:
+    enum class Walk { FolderOnly, Recursive };
+
+    // The link folder is the slot's InData.
+    ImportCycle(ParseRun& run, std::string pattern, Walk walk);
+
+    // False (and logged) when the link folder is not set or cannot be listed.
+    bool FolderUsable() const { return usable_; }
+    // The files to read at this tick, in name order (subfolders after the folder's own files).
+    const std::vector<std::filesystem::path>& Ready() const { return ready_; }
+
+    // Hands the run's open result file(s) over; the input is deleted only when that worked, and
+    // is otherwise kept for the next tick. Returns true when the input was removed.
+    bool HandOverAndRemove(const std::filesystem::path& input, EmptyFile empty = EmptyFile::HandOver);
+
+private:
+    void Scan(const std::filesystem::path& folder, std::vector<std::filesystem::path>& found, int depth);
+
+    ParseRun& run_;
+    std::string pattern_;
+    Walk walk_;
+    std::filesystem::path root_;
+    ImportMemory* memory_ = nullptr;
+    bool usable_ = false;
+    std::vector<std::filesystem::path> ready_;
+};
+
+} // namespace qz::parsers

@@ -1,0 +1,202 @@
+// The folder-import cycle on a real link folder, and the frame's several result files per run.
+#include "tests/capture/parsers/ParserHarness.h"
+
+#include "main/foundation/AtomicFile.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <fstream>
+
+namespace qz::parsers::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// One result line per ready file, naming it; the input goes once its file is handed over.
+void EchoImporter(ParseRun& run)
+{
+    ImportCycle cycle(run, "rt*.csv", ImportCycle::Walk::Recursive);
+    for (const fs::path& file : cycle.Ready()) {
+        run.Defaults();
+        run.OpenResultFile();
+        run.line.KensaYmd = "20261216";
+        run.line.KensaName = file.filename().string();
+        run.WriteItem();
+        cycle.HandOverAndRemove(file);
+    }
+}
+
+struct LinkFolder : ::testing::Test {
+    Harness h{"1030"};
+    fs::path in;
+    void SetUp() override
+    {
+        in = fs::path(h.ctx.baseFolder) / "in";
+        fs::create_directories(in);
+        h.ctx.settings.inData = in.string();
+    }
+    ParseReport Tick() { return h.Tick(EchoImporter); }
+    static void Append(const fs::path& p, const std::string& text)
+    {
+        std::ofstream out(p, std::ios::app | std::ios::binary);
+        out << text;
+    }
+};
+
+TEST_F(LinkFolder, FileIsTakenOnceSteadyAndRemovedAfterItsHandOver)
+{
+    Append(in / "RT001.csv", "a");
+    Append(in / "other.txt", "x");
+    EXPECT_TRUE(Tick().handedOver.empty()); // first sight: may still be growing
+    Append(in / "RT001.csv", "b");
+    EXPECT_TRUE(Tick().handedOver.empty()); // grew since the last tick
+    ParseReport r = Tick();
+    ASSERT_EQ(r.handedOver.size(), 1u);
+    EXPECT_FALSE(fs::exists(in / "RT001.csv"));
+    EXPECT_TRUE(fs::exists(in / "other.txt"));
+    EXPECT_TRUE(Tick().handedOver.empty());
+}
+
+TEST_F(LinkFolder, HeldFileWaitsAndSubfoldersFollowTheFolderInNameOrder)
+{
+    fs::create_directories(in / "sub");
+    Append(in / "sub" / "RT1.csv", "1");
+    Append(in / "RT9.csv", "9");
+    Append(in / "RT2.csv", "2");
+    const int fd = ::open((in / "RT2.csv").c_str(), O_RDONLY);
+    ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+    Tick();
+    ParseReport r = Tick();
+    ::close(fd);
+    ASSERT_EQ(r.handedOver.size(), 2u);
+    auto files = h.Files();
+    ASSERT_EQ(files.size(), 2u);
+    EXPECT_NE(files[0][0].find(",RT9.csv,"), std::string::npos);
+    EXPECT_NE(files[1][0].find(",RT1.csv,"), std::string::npos);
+    EXPECT_TRUE(fs::exists(in / "RT2.csv"));
+    EXPECT_EQ(Tick().handedOver.size(), 1u);
+}
+
+TEST_F(LinkFolder, FailedHandOverKeepsTheInputForTheNextTick)
+{
+    Append(in / "RT1.csv", "1");
+    Tick();
+    const std::string handOver = h.ctx.jyusinDataPath;
+    const fs::path blocker = fs::path(h.ctx.baseFolder) / "blocker";
+    ASSERT_TRUE(WriteFileAtomic(blocker, "x"));
+    h.ctx.jyusinDataPath = (blocker / "sub").string();
+    ParseReport failed = Tick();
+    EXPECT_TRUE(failed.failed);
+    EXPECT_TRUE(fs::exists(in / "RT1.csv"));
+    h.ctx.jyusinDataPath = handOver;
+    ParseReport r = Tick();
+    EXPECT_FALSE(r.failed);
+    EXPECT_EQ(r.handedOver.size(), 1u);
+    EXPECT_FALSE(fs::exists(in / "RT1.csv"));
+}
+
+TEST_F(LinkFolder, LinksLeadingOutOfTheFolderAreNotFollowed)
+{
+    const fs::path outside = fs::path(h.ctx.baseFolder) / "outside";
+    fs::create_directories(outside);
+    Append(outside / "RT5.csv", "5");
+    fs::create_symlink(outside / "RT5.csv", in / "RT5.csv");
+    fs::create_directory_symlink(outside, in / "RTdir");
+    fs::create_directories(in / "real");
+    Append(in / "real" / "RT6.csv", "6");
+    fs::create_symlink(in / "real" / "RT6.csv", in / "RT6.csv");
+    Tick();
+    ParseReport r = Tick();
+    // The link inside the folder is read (and removed), its target once more on its own.
+    EXPECT_EQ(r.handedOver.size(), 2u);
+    EXPECT_TRUE(fs::exists(outside / "RT5.csv"));
+    EXPECT_FALSE(fs::exists(in / "real" / "RT6.csv"));
+}
+
+TEST_F(LinkFolder, MissingFolderIsReportedOnceNotAtEveryTick)
+{
+    h.ctx.settings.inData = (in / "gone").string();
+    Tick();
+    Tick();
+    std::size_t reports = 0;
+    for (const auto& line : h.pane)
+        reports += line.find("link folder unusable") != std::string::npos;
+    EXPECT_EQ(reports, 1u);
+}
+
+TEST(ImportNames, PatternsCompareInLowerCase)
+{
+    struct Case {
+        const char* name;
+        const char* pattern;
+        bool match;
+    } cases[] = {
+        {"RT0001.CSV", "rt*.csv", true}, {"xRT1.csv", "rt*.csv", false}, {"a.xml", "*.xml", true},
+        {"a.xml.bak", "*.xml", false},   {"R7.csv", "r#.csv", true},     {"Rx.csv", "r#.csv", false},
+        {"b.csv", "[a-c].csv", true},    {"b.csv", "[!a-c].csv", false}, {"ab", "a?", true},
+        {"a", "a?", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(NameLike(c.name, c.pattern), c.match) << c.name << " " << c.pattern;
+}
+
+TEST(ParserFrameFiles, SeveralResultFilesGoOverTogetherEachWithItsPatient)
+{
+    Harness h("0490");
+    ParseInput input;
+    ParseReport r = RunParser(
+        [](ParseRun& run) {
+            for (const char* id : {"11", "22"}) {
+                run.Defaults();
+                run.OpenResultFile();
+                run.line.KanjyaId = id;
+                run.line.More = {""};
+                run.WriteItem();
+            }
+            run.HandOver(EmptyFile::Delete);
+        },
+        h.ctx, input);
+    ASSERT_EQ(r.handedOver.size(), 2u);
+    std::string bytes;
+    ASSERT_TRUE(ReadFileBytes(r.handedOver[0], bytes));
+    EXPECT_EQ(bytes.substr(bytes.size() - 3), ",\r\n"); // field 20 written empty
+    ASSERT_GE(h.pane.size(), 2u);
+    EXPECT_EQ(h.pane[0], "出力完了(Write) -- 0490-11-:2026-12-16 10:20:30");
+    EXPECT_EQ(h.pane[1], "出力完了(Write) -- 0490-22-:2026-12-16 10:20:30");
+}
+
+TEST(ParserFrameFiles, EmptyFileRules)
+{
+    struct Case {
+        EmptyFile rule;
+        std::size_t handed;
+        const char* log;
+    } cases[] = {
+        {EmptyFile::HandOver, 1, "出力完了(Write) -- "},
+        {EmptyFile::Delete, 0, "Size=0のため出力なし -- "},
+        {EmptyFile::DeleteLoggedAsWritten, 0, "出力完了(Write) -- "},
+    };
+    for (const Case& c : cases) {
+        Harness h("0490");
+        ParseInput input;
+        static EmptyFile rule;
+        rule = c.rule;
+        ParseReport r = RunParser(
+            [](ParseRun& run) {
+                run.OpenResultFile();
+                run.HandOver(rule);
+            },
+            h.ctx, input);
+        EXPECT_EQ(r.handedOver.size(), c.handed);
+        EXPECT_EQ(h.FilesIn(h.WorkFolder()), 0u);
+        ASSERT_EQ(h.pane.size(), 1u);
+        EXPECT_EQ(h.pane[0].rfind(c.log, 0), 0u) << h.pane[0];
+    }
+}
+
+} // namespace
+} // namespace qz::parsers::test

@@ -199,6 +199,7 @@ Outcome ReadKenshin(Context& c)
 {
     const std::vector<int> slotTable = LinkSlots(*c.setup, "5");
     std::vector<std::string> handOver;
+    OrderWriter writer(*c.results);
     Outcome out;
     int lineNo = 0;
     for (const std::string& line : Lines(c.text)) {
@@ -216,7 +217,7 @@ Outcome ReadKenshin(Context& c)
             row.ymd = f[0], row.renban = "0000", row.kikiCd = c.setup->slotTable[n].mcd, row.orderCd = f[1];
             row.hm = "000000", row.name = f[4], row.kana = f[3], row.kanjyaId = f[2], row.sex = f[5];
             row.nyou = c.link;
-            OrderSave(*c.results, row);
+            writer.Save(row);
             if (c.setup->barOrderOut) c.labels.push_back({f[2], "", ""});
             ++out.stored;
         }

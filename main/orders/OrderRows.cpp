@@ -89,17 +89,22 @@ std::string PadLabel(std::string_view key)
 
 } // namespace
 
-void OrderSave(Database& db, const OrderRow& row)
+OrderWriter::OrderWriter(Database& db) : st_(std::make_unique<Statement>(db, SaveSql())) {}
+
+OrderWriter::~OrderWriter() = default;
+
+void OrderWriter::Save(const OrderRow& row)
 {
-    WriteScope scope(db);
-    Statement st(db, SaveSql());
+    Statement& st = *st_;
+    st.reset();
     int i = BindRow(st, row);
     st.bind(i++, row.count);
     for (int n = 1; n <= kItemColumns; ++n)
         st.bind(i++, n <= static_cast<int>(row.items.size()) && n <= row.count ? row.items[n - 1] : std::string());
-    st.run();
-    scope.commit();
+    st.run();  // one statement: atomic on its own
 }
+
+void OrderSave(Database& db, const OrderRow& row) { OrderWriter(db).Save(row); }
 
 int OrderSaveDyna(Database& db, const OrderRow& row)
 {

@@ -9,12 +9,13 @@
 // instead of dropping the order.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-namespace qz::sql { class Database; }
+namespace qz::sql { class Database; class Statement; }
 namespace qz { class SettingsTable; }
 
 namespace qz::orders {
@@ -45,6 +46,17 @@ using SlotNameOf = std::function<std::string(std::string_view kikiCd)>;
 // KENSA1..KENSA40 emptied and then filled from `items`. KENSA1_2..KENSA40_2 are never touched.
 // The order links 5 (results database) and 8 (order database) store through it.
 void OrderSave(Database& db, const OrderRow& row);
+// The same store through one prepared statement, for a reader that stores many rows on one
+// connection.
+class OrderWriter {
+public:
+    explicit OrderWriter(Database& db);
+    ~OrderWriter();
+    void Save(const OrderRow& row);
+
+private:
+    std::unique_ptr<qz::sql::Statement> st_;
+};
 
 // Adds one item (`row.items[0]`) to the row of its key: a new row holds the order's fields,
 // KENSACNT 1 and the item in KENSA1; an existing row only gets KENSACNT + 1 and the item in that

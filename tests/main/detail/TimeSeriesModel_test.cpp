@@ -58,6 +58,11 @@ TEST_F(TimeSeriesTest, ShowsTheSixNewestDatesNewestFirst)
     two.Open({"P1", "20261202", "090000", "0490"});
     EXPECT_EQ(RowTexts(two, 0), (std::vector<std::string>{"", "2026/12/02", "2026/12/01", "", "", "", ""}));
     EXPECT_EQ(RowTexts(two, 1), (std::vector<std::string>{"WBC", "20", "10", "", "", "", ""}));
+    // The work table holds this refill only, newest record first.
+    qz::sql::Statement st(data.db(), "SELECT KENSAKIKICD || '|' || ETC1 || '|' || ETC8 FROM T_KENSAKIKI ORDER BY 1");
+    std::vector<std::string> work;
+    while (st.step()) work.push_back(st.text(0));
+    EXPECT_EQ(work, (std::vector<std::string>{"000001|00000002|20", "000002|00000001|10"}));
 }
 
 TEST_F(TimeSeriesTest, TakesThePatientsRecordsOfTheInstrumentUpToTheChosenTime)

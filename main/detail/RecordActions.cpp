@@ -3,6 +3,7 @@
 #include "main/database/Kanjya.h"
 #include "main/database/KensaEdit.h"
 #include "main/database/Meisyo.h"
+#include "main/detail/DetailQueries.h"
 #include "main/detail/DetailWindowModel.h"
 #include "main/detail/PageAddress.h"
 #include "main/foundation/Sqlite.h"
@@ -14,6 +15,16 @@ constexpr std::size_t kMaxGlucoseCategories = 9;
 } // namespace
 
 std::string ItemRowText(const std::string& keyNo, const std::string& code) { return keyNo + "-" + code; }
+
+bool PatientCorrect(qz::sql::Database& db, const std::string& keyNo, const qz::db::HeadPatientEdit& edit)
+{
+    auto head = ReadHeader(db, keyNo, true);
+    if (!head) return false;
+    qz::db::HeadPatientEdit e = edit;
+    e.examiner = head->get("KOMOKU06");
+    qz::db::KensaHeadKanjyaSet(db, keyNo, e);
+    return true;
+}
 
 std::optional<std::pair<std::string, std::string>> SplitItemRowText(const std::string& text)
 {

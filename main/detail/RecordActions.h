@@ -13,6 +13,7 @@
 #include <vector>
 
 namespace qz::sql { class Database; }
+namespace qz::db { struct HeadPatientEdit; }
 
 namespace qz::detail {
 
@@ -22,6 +23,11 @@ struct DetailSettings;
 std::string ItemRowText(const std::string& keyNo, const std::string& code);
 // Splits such a text at its first "-" into key and item code; nullopt when there is no dash.
 std::optional<std::pair<std::string, std::string>> SplitItemRowText(const std::string& text);
+
+// A patient correction of one record (the main window's update, the same-day view's update): the
+// patient columns and the patient row are written, the examiner the record has is kept (the
+// examiner did the test whoever the patient turns out to be). False when the record is gone.
+bool PatientCorrect(qz::sql::Database& db, const std::string& keyNo, const qz::db::HeadPatientEdit& edit);
 
 // Patient box contents.
 struct PatientBox {

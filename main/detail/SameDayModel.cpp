@@ -164,17 +164,13 @@ bool SameDayModel::Update(const PatientInput& in, const std::vector<std::string>
         qz::sql::Transaction tx(db_);
         std::size_t written = 0;
         for (const auto& keyNo : tickedKeys) {
-            auto head = ReadHeader(db_, keyNo, true);
-            if (!head) continue;   // purged since it was listed: no patient row is saved for it
             qz::db::HeadPatientEdit e;
             e.kanjyaId = TrimText(in.kanjyaId);
             e.name = TrimText(in.name);
             e.kana = TrimText(in.kana);
             e.sex = in.sex == 1 ? "1" : "2";
-            // The view has no examiner box: every record keeps the examiner it has.
-            e.examiner = head->get("KOMOKU06");
-            qz::db::KensaHeadKanjyaSet(db_, keyNo, e);
-            ++written;
+            // A record purged since it was listed gets no patient row.
+            if (PatientCorrect(db_, keyNo, e)) ++written;
         }
         if (written == 0) {
             actions_.Error("更新する検査データがありません。");

@@ -9,6 +9,7 @@
 #include "main/database/KensaHead.h"
 #include "main/database/Kanjya.h"
 #include "main/database/Schema.h"
+#include "main/detail/RecordActions.h"
 #include "main/foundation/Settings.h"
 #include "main/foundation/Text.h"
 #include "main/mainwindow/lists/ResultListModel.h"
@@ -180,8 +181,7 @@ void MainWindow::updateSelected()
         e.kana = S(txtNameKana_->text());
         e.sex = sex;
         try {
-            qz::db::KensaHeadKanjyaSet(db_, key, e);
-            ++written;
+            if (qz::detail::PatientCorrect(db_, key, e)) ++written;
         } catch (const std::exception&) {
         }
     }
@@ -191,7 +191,10 @@ void MainWindow::updateSelected()
         } catch (const std::exception&) {
         }
     }
+    // The panel is emptied for the next patient; the animal kind stays shown.
+    const QString animal = lblAnimal_->text();
     clearPatientPanel();
+    lblAnimal_->setText(animal);
     refreshLists();
     panel1_->setText(QStringLiteral("更新終了"));
 }

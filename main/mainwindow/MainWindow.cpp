@@ -150,6 +150,7 @@ void MainWindow::buildUi()
     auto* btnClear = new QPushButton(QStringLiteral("クリア"), panel);
     auto* btnSrch = new QPushButton(QStringLiteral("患者検索"), panel);
     lblAnimal_ = new QLabel(panel);
+    lblAnimal_->setObjectName(QStringLiteral("lblAnimal"));
     connect(btnSrch, &QPushButton::clicked, this, &MainWindow::patientSearch);
     connect(txtKId_, &QLineEdit::returnPressed, this, &MainWindow::patientSearch);
     for (QWidget* w : std::initializer_list<QWidget*>{lblId_, txtKId_, btnSrch, txtName_, txtNameKana_, sexMale_, sexFemale_,

@@ -15,6 +15,7 @@
 #include <QDate>
 #include <QElapsedTimer>
 #include <QDesktopServices>
+#include <QLabel>
 #include <QLineEdit>
 #include <QCheckBox>
 #include <QProcess>
@@ -598,12 +599,16 @@ TEST_F(ActionFixture, SendUpdateAndDeleteWorkOnTheSelectedRows)
     EXPECT_EQ(prompt.errors.back(), QStringLiteral("性別を選択して下さい。"));
     Select({"00000001", "00000002"});
     Child<QRadioButton>("sexFemale")->setChecked(true);
+    qz::sql::Statement(w->database(), "UPDATE T_KENSAHEAD SET KOMOKU06 = '03' WHERE KEYNO = '00000001'").run();
+    Child<QLabel>("lblAnimal")->setText(QStringLiteral("犬"));
     Click("btnUpdate");
     EXPECT_EQ(prompt.questions.back(), QStringLiteral("2件のデータを更新します。"));
     EXPECT_EQ(Column("00000001", "KANJYAID"), "99");
     EXPECT_EQ(Column("00000001", "STATUS"), "20");  // sent goes back to examined
     EXPECT_EQ(Column("00000002", "STATUS"), "35");
+    EXPECT_EQ(Column("00000001", "KOMOKU06"), "03");  // the examiner stays
     EXPECT_TRUE(Child<QLineEdit>("txtKId")->text().isEmpty());
+    EXPECT_EQ(Child<QLabel>("lblAnimal")->text(), QStringLiteral("犬"));
     EXPECT_EQ(w->statusText(), QStringLiteral("更新終了"));
 
     // Delete: logical, status 98.

@@ -222,6 +222,7 @@ Outcome ReadKenshin(Context& c)
             ++out.stored;
         }
         qz::db::KanjyaSave(*c.results, f[2], f[4], f[3], f[5], f[6], "");
+        if (c.setup->kanjaFile.empty()) continue;
         std::string birth = f[6].size() == 8 ? f[6].substr(0, 4) + "/" + f[6].substr(4, 2) + "/" + f[6].substr(6, 2) : "";
         handOver.push_back(qz::ToCp932(HandOverField(f[2]) + "," + HandOverField(f[3]) + "," + HandOverField(f[4]) +
                                        "," + birth + ",," + SexWord(f[5])));

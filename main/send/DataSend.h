@@ -27,6 +27,8 @@ struct SendReport {
 };
 
 // The send. The result is 0 only when every writer that ran succeeded; otherwise the first failure.
+// When no writer ran at all the result is code::NothingSent (negative): the record was not sent
+// and its status stays as it was. A declined re-send question gives 0 (the record was sent before).
 SendResultCode DataSend(SendEnvironment& env, std::string_view keyNo, std::string_view sendMode);
 
 // The same, with the list of writers that ran.

@@ -41,6 +41,13 @@ bool RunWriter(SendContext& ctx, const std::string& name, SendReport& report)
     return true;
 }
 
+// A send in which no writer ran delivered nothing and must not be stored as sent.
+SendReport& Finished(SendReport& report)
+{
+    if (report.runs.empty() && report.result == code::Ok) report.result = code::NothingSent;
+    return report;
+}
+
 } // namespace
 
 SendReport DataSendReport(SendEnvironment& env, std::string_view keyNo, std::string_view sendMode)
@@ -74,12 +81,13 @@ SendReport DataSendReport(SendEnvironment& env, std::string_view keyNo, std::str
     const bool linkOn = s.Get("QZ_Base", "Output") == "1";
     if (IsImageInstrument(ctx.kikiCd)) {
         if (linkOn) RunWriter(ctx, "QZ_BASEEDIT2675", report);
-        return report;
+        return Finished(report);
     }
 
     if (s.Get("User", "ReSend") == "1" && previousStatus == "30") {
         bool ok = !env.prompt ||
                   env.prompt->ConfirmResend("送信済ですが再度送信しますか。患者ID= " + ctx.patientIdText, "確認");
+        // Declined: 0, and the record keeps "sent", which it already was.
         if (!ok) return report;
     }
 
@@ -88,7 +96,7 @@ SendReport DataSendReport(SendEnvironment& env, std::string_view keyNo, std::str
             RunWriter(ctx, "QZ_BASEEDIT", report);
         } else if (id0) {
             RunWriter(ctx, "QZ_BASEEDIT2", report);
-            return report;
+            return Finished(report);
         }
     }
 
@@ -104,7 +112,7 @@ SendReport DataSendReport(SendEnvironment& env, std::string_view keyNo, std::str
         std::string writer = row.choose(ctx);
         if (!writer.empty()) RunWriter(ctx, writer, report);
     }
-    return report;
+    return Finished(report);
 }
 
 SendResultCode DataSend(SendEnvironment& env, std::string_view keyNo, std::string_view sendMode)

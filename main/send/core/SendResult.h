@@ -1,6 +1,7 @@
 #pragma once
 // Result codes of a send and their stored texts. Every writer returns one of these; the caller
-// stores "30" for 0, "35" for 1-89 and keeps the text as the record's send message.
+// stores "30" for 0, "35" for 1-89 and keeps the text as the record's send message. A negative
+// code (NothingSent) means no send was made: the caller stores nothing.
 #include <cstdint>
 #include <string>
 
@@ -35,12 +36,16 @@ inline constexpr SendResultCode NoBirthDate = 22;
 inline constexpr SendResultCode OnNoOutputList = 23;
 inline constexpr SendResultCode NoOrderNo = 24;
 inline constexpr SendResultCode FullWidthKana = 25;
+// No writer ran (no target switched on, or none that serves the record): nothing was delivered,
+// so the caller keeps the record's status instead of storing "sent".
+inline constexpr SendResultCode NothingSent = -1;
 } // namespace code
 
 // Stored message of a code (empty for 0 and for codes without a text).
 std::string SendResultText(SendResultCode c);
 
-// Status the automatic send and the manual-entry windows store for a code.
+// Status the automatic send and the manual-entry windows store for a code; empty for NothingSent
+// (the status stays as it was).
 std::string StatusForCode(SendResultCode c);
 
 } // namespace qz::send

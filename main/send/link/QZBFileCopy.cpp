@@ -156,7 +156,7 @@ FileCopyOutcome QZBFileCopy(SendContext& ctx, std::string_view examDate, std::st
         if (ec || !fs::is_directory(dest, ec)) return fail("添付ファイルの出力フォルダを作成できません " + dest);
     }
 
-    std::string date = SafeNamePart(AttachmentDate(examDate));
+    std::string date = AttachmentDate(examDate);
     ++ctx.env.counters.outFileNo;
     std::string src(sourcePath);
     size_t slash = src.find_last_of("/\\");
@@ -169,7 +169,9 @@ FileCopyOutcome QZBFileCopy(SendContext& ctx, std::string_view examDate, std::st
     }
     char counter[16];
     std::snprintf(counter, sizeof counter, "%06d", ctx.env.counters.outFileNo);
-    std::string name = SafeNamePart(patientId) + "~" + LocalTime(ctx.env, "%H%M%S") + counter + an.separator + date +
+    // The product finds a file by the patient ID in its name, so the ID goes in as stored; only a
+    // name that would leave the folder is refused.
+    std::string name = std::string(patientId) + "~" + LocalTime(ctx.env, "%H%M%S") + counter + an.separator + date +
                        an.suffix;
     auto target = PathInside(dest, name);
     if (!target) return fail("添付ファイル名が不正です " + name);

@@ -138,7 +138,9 @@ SendResultCode LinkWrite(SendContext& ctx, LinkKind kind)
         fs::create_directories(folder, ec);
         if (!fs::is_directory(folder, ec)) return f.Fail(code::NoFolder);
 
-        std::string name = SafeNamePart(id) + "~";
+        // The product reads the patient ID from the name: it goes in as stored, and a name that
+        // would leave the folder is refused.
+        std::string name = id + "~";
         if (withId) {
             ++ctx.env.counters.outFileNo;
             char counter[16];
@@ -149,7 +151,7 @@ SendResultCode LinkWrite(SendContext& ctx, LinkKind kind)
             name += LocalTime(ctx.env, "%Y%m%d%H%M%S") + (outside ? ".csv" : "~QZB.csv");
         }
         auto path = PathInside(folder, name);
-        if (!path) return f.Fail(code::NoFolder);
+        if (!path) return f.FailWith(code::NoFolder, SendResultText(code::NoFolder) + " ファイル名が不正です " + name);
 
         PipelineOptions opt = DefaultOptions(ctx, patient.sex);
         opt.urineMarks = withId && f.User("NyouHantei") == "1";

@@ -634,10 +634,11 @@ TEST_F(ActionFixture, SendButtonsStoreTheOutcomeInTheStatus)
     AddRecord("00000001", "11");
     AddRecord("00000002", "0");
     AddRecord("00000003", "13");
-    // The dispatcher with no target on: sent; a patient ID 0 is refused (code 4).
+    // The dispatcher with no target on: nothing was sent, the status stays; a patient ID 0 is
+    // refused (code 4).
     Select({"00000001", "00000002"});
     Click("btnSend0");
-    EXPECT_EQ(Column("00000001", "STATUS"), "30");
+    EXPECT_EQ(Column("00000001", "STATUS"), "20");
     EXPECT_EQ(Column("00000002", "STATUS"), "35");
     EXPECT_EQ(w->statusText(), QStringLiteral("送信終了"));
     // The individual send runs the DYNA text writer alone: no output folder set, a refusal.

@@ -82,7 +82,7 @@ TEST_F(DataSendTest, EntryChecks)
     EXPECT_EQ(Send(), 4);
     fx.SetHeader("00000001", "KENSAYMD", "20260304");
     fx.SetHeader("00000001", "KANJYAID", "A12");
-    EXPECT_EQ(Send(), 0);
+    EXPECT_EQ(Send(), code::NothingSent);   // checks passed, but no target is on
     EXPECT_TRUE(fake.calls.empty());
 }
 
@@ -115,7 +115,7 @@ TEST_F(DataSendTest, ImageInstrumentsGoOnlyToTheirWriter)
     fx.settings.Set("User", "ReSend", "1");
     ResendAnswer no(false);
     fx.env.prompt = &no;
-    EXPECT_EQ(Send(), 0);
+    EXPECT_EQ(Send(), code::NothingSent);
     EXPECT_TRUE(fake.calls.empty());
     On("QZ_Base");
     fake.codes["QZ_BASEEDIT2675"] = 9;
@@ -207,7 +207,43 @@ TEST_F(DataSendTest, MissingWriterIsLoggedAndNotCounted)
 {
     On("PSC");
     fx.AddHeader("00000001", "0120", "123", "20260304");
-    EXPECT_EQ(Send(), 0);
+    EXPECT_EQ(Send(), code::NothingSent);
     ASSERT_EQ(fx.log.size(), 1u);
     EXPECT_NE(fx.log[0].find("PSCEdit"), std::string::npos);
+}
+
+TEST_F(DataSendTest, SendWithoutAnyWriterIsNotASuccess)
+{
+    // A record is "sent" only when some writer delivered it; a declined re-send keeps "sent".
+    struct Case {
+        const char* name;
+        const char* kiki;
+        std::vector<const char*> on;
+        SendResultCode kenshin;
+        const char* status;
+        bool declineResend;
+        SendResultCode expected;
+    } cases[] = {
+        {"no target", "0120", {}, 0, "20", false, code::NothingSent},
+        {"image instrument, link off", "2695", {"WOLF"}, 0, "20", false, code::NothingSent},
+        {"only a writer that does not serve it", "0120", {"Kenshin"}, 15, "20", false, code::NothingSent},
+        {"one writer", "0120", {"Kenshin"}, 0, "20", false, 0},
+        {"failing writer", "0120", {"Kenshin"}, 17, "20", false, 17},
+        {"re-send declined", "0120", {"WOLF"}, 0, "30", true, 0},
+    };
+    fx.settings.Set("User", "ReSend", "1");
+    ResendAnswer no(false);
+    fx.env.prompt = &no;
+    for (const auto& c : cases) {
+        SendFixture f;
+        f.settings = fx.settings;
+        f.env.prompt = &no;
+        f.env.writers = &fake.reg;
+        for (const char* section : c.on) f.settings.Set(section, "Output", "1");
+        fake.codes = {{"KenshinEdit", c.kenshin}};
+        f.AddHeader("00000001", c.kiki, "123", "20260304", c.status);
+        const SendResultCode got = DataSend(f.env, "00000001", "1");
+        EXPECT_EQ(got, c.expected) << c.name;
+        EXPECT_EQ(StatusForCode(got), c.expected < 0 ? "" : c.expected == 0 ? "30" : "35") << c.name;
+    }
 }

@@ -90,7 +90,7 @@ TEST_F(DynaDatabaseTest, FailureCodes)
         {"1930", "12A", "20260304", nullptr, "60", 5, nullptr},
         {"1930", "123", "20260305", nullptr, "60", 14, "患者ID、受信日のデータなし(U14) -- DynaEdit3 :2026-03-04 09:08:07"},
         {"1930", "123", "20260304", nullptr, "＞150", 13, nullptr},
-        {"2020", "123", "20260304", nullptr, "60", 0, nullptr},
+        {"2020", "123", "20260304", nullptr, "60", code::NothingSent, nullptr},   // no DYNA row for 2020
     };
     int n = 1;
     for (const auto& c : cases) {

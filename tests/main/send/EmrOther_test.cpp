@@ -84,7 +84,7 @@ TEST_F(EmrOtherTest, KenshinLinesByInstrument)
     EXPECT_EQ(fx.ReadText(file), "20261215,12,40.1,0.812,12.3,98\r\n");
 
     struct Case { const char* kiki; const char* order; SendResultCode code; } cases[] = {
-        {"0120", "12", 0},     // another instrument: not served, the send goes on as if it had not run
+        {"0120", "12", code::NothingSent},   // another instrument: not served, so nothing was sent
         {"1722", "12", 0},
         {"2390", "", 20},
         {"2390", "99", 21},

@@ -74,28 +74,52 @@ TEST_F(LinkFileTest, LinkFileMatchesExpectedBytes)
     EXPECT_EQ(sounds, (std::vector<std::string>{"ding.wav"}));
 }
 
-TEST_F(LinkFileTest, PatientIdCannotLeaveTheFolder)
+TEST_F(LinkFileTest, PatientIdIsKeptInNamesButCannotLeaveTheFolder)
 {
+    // Link file and attachment carry the ID as stored (the product matches on it); an ID holding a
+    // separator is refused instead of written elsewhere or renamed.
     fx.settings.Set("User", "ID0", "1");
-    fs::path idFolder = fx.Folder("noid");
+    const fs::path idFolder = fx.Folder("noid");
+    const fs::path gazou = fx.Folder("gazou");
     fx.settings.Set("User", "ID_Folder", idFolder.string());
-    for (const char* id : {"../../etc/x", "/tmp/y", ".."}) {
-        SendFixture f;
-        f.settings = fx.settings;
-        f.env.pages = &pages;
-        f.AddHeader("00000001", "0120", id, "20260304");
-        f.AddItems("00000001", {{"C1", "GLU", "1"}});
-        EXPECT_EQ(DataSend(f.env, "00000001", "1"), 0) << id;
+    fx.settings.Set("QZ_Base", "PathGazou", gazou.string());
+    const fs::path src = fx.Folder("in") / "flow.csv";
+    ASSERT_TRUE(qz::WriteFileAtomic(src, "data"));
+    // 0150 writes a link file and copies the attachment; 0010 only copies the attachment.
+    struct Case { const char* id; SendResultCode code; } cases[] = {
+        {"A.1", 0}, {"..", 0}, {"../../etc/x", 17}, {"/tmp/y", 17}, {"a\\b", 17},
+    };
+    for (const char* kiki : {"0150", "0010"}) {
+        for (const auto& c : cases) {
+            SendFixture f;
+            f.settings = fx.settings;
+            f.env.pages = &pages;
+            f.AddHeader("00000001", kiki, c.id, "20260304");
+            f.SetHeader("00000001", "GAZOUFILE", src.string());
+            f.AddItems("00000001", {{"C1", "GLU", "1"}});
+            const std::string id = c.id;
+            EXPECT_EQ(DataSend(f.env, "00000001", "1"), c.code) << kiki << " " << id;
+            auto links = fx.FilesIn(idFolder);
+            auto attached = fx.FilesIn(gazou);
+            if (c.code) {
+                EXPECT_TRUE(links.empty() && attached.empty()) << kiki << " " << id;
+                EXPECT_NE(f.log.back().find("ファイル名が不正です " + id + "~"), std::string::npos) << f.log.back();
+                continue;
+            }
+            ASSERT_EQ(links.size(), kiki == std::string("0150") ? 1u : 0u) << kiki << " " << id;
+            if (!links.empty()) {
+                EXPECT_EQ(links[0].filename(), id + "~20260304090807~QZB.csv");
+                EXPECT_NE(fx.ReadText(links[0]).find("," + id + ","), std::string::npos);
+            }
+            ASSERT_EQ(attached.size(), 1u) << kiki << " " << id;
+            EXPECT_EQ(attached[0].filename().string().rfind(id + "~090807000001~2026_03_04~", 0), 0u)
+                << attached[0].filename();
+            for (const auto& p : links) fs::remove(p);
+            for (const auto& p : attached) fs::remove(p);
+        }
     }
-    auto files = fx.FilesIn(idFolder);
-    ASSERT_EQ(files.size(), 3u);
-    EXPECT_EQ(files[0].filename(), "______etc_x~20260304090807~QZB.csv");
-    EXPECT_EQ(files[1].filename(), "__~20260304090807~QZB.csv");
-    EXPECT_EQ(files[2].filename(), "_tmp_y~20260304090807~QZB.csv");
     EXPECT_FALSE(fs::exists(fx.temp.root() / "x"));
     EXPECT_FALSE(fs::exists(fx.temp.root() / "etc"));
-    std::string text = fx.ReadText(files[0]);
-    EXPECT_NE(text.find(",../../etc/x,"), std::string::npos);   // the line keeps the stored ID
 }
 
 TEST_F(LinkFileTest, OutsideLaboratoryUsesSequenceLayout)

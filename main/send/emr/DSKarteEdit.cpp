@@ -1,5 +1,6 @@
 // DS Karte: one 135-character line per item.
 #include "main/send/emr/EmrWriters.h"
+#include "main/send/emr/FixedRecordValues.h"
 #include "main/send/frame/ItemPipeline.h"
 #include "main/send/frame/WriterFrame.h"
 #include "main/send/values/VbText.h"
@@ -14,24 +15,29 @@ SendResultCode DSKarteEdit(SendContext& ctx)
     WriterFrame f(ctx, {"DSKarteEdit", "DSKARTE", 'D'});
     if (auto c = f.StandardChecks()) return c;
     const ResultHeader& h = f.header();
-    if (CharCount(h.kanjyaId) > 10) return f.FailWith(code::DigitCountError, SendResultText(code::DigitCountError) + " 患者ID " + h.kanjyaId);
+    std::string id10;
+    if (auto c = f.Fit(id10, "患者ID", h.kanjyaId, 10, Align::Left)) return c;
     auto path = f.FileInFolder(LocalTime(ctx.env, "%Y_%m_%d_%H%M%S") + ".txt");
     if (!path) return f.Fail(code::NoFolder);
 
     const std::string lead = PadRight(f.Setting("GaichuCD"), 6) + PadRight(h.kensaYmd, 8) + started + "      " +
-                             PadRight(h.kanjyaId, 10) + PadRight(h.kensaYmd, 8) + PadRight(LeftChars(h.kensaHm, 4), 4);
+                             id10 + PadRight(h.kensaYmd, 8) + PadRight(LeftChars(h.kensaHm, 4), 4);
     PipelineOptions opt = DefaultOptions(ctx, f.patient().sex);
     opt.storedBounds = false;
     std::string text;
     for (const ResultItem& item : f.items()) {
         PipelineItem p = RunItem(ctx, opt, item);
         if (p.leftOut) continue;
-        if (qz::Cp932Width(p.value) > 8)
-            LogLine(ctx.env, "値が8桁を超えます " + p.code + " " + p.value + " -- DSKarteEdit ");
+        std::string code17, value, high, low;
+        if (auto c = FitCodeAndValue(f, p.code, p.value, 8, Align::Right, code17, value)) return c;
+        if (auto c = f.Fit(high, "項目 " + p.code + " 上限値", p.j.high, 8, Align::Right)) return c;
+        if (auto c = f.Fit(low, "項目 " + p.code + " 下限値", p.j.low, 8, Align::Right)) return c;
+        // A name keeps the line's layout too: cut at a character boundary, and said so.
+        if (qz::Cp932Width(p.name) > 32)
+            LogLine(ctx.env, "項目名を32バイトで切りました 項目 " + p.code + " " + p.name + " -- DSKarteEdit ");
         const std::string flag = MarkOrStored(p, item);
         const std::string mark = flag == "H" ? "01" : flag == "L" ? "02" : "00";
-        text += lead + PadRight(p.code, 17) + AlignLeftBytes(p.name, 32) + AlignRightBytes(p.value, 8) + "    " +
-                PadLeft(p.j.high, 8) + PadLeft(p.j.low, 8) + mark + "\r\n";
+        text += lead + code17 + FitBytes(p.name, 32) + value + "    " + high + low + mark + "\r\n";
     }
     if (auto c = f.Write(*path, text, WriteMode::Append)) return c;
     f.Archive(*path, "txt");

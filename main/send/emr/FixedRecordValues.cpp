@@ -14,11 +14,11 @@ std::string CleanFixedValue(std::string_view value, bool halfWidthSigns)
     return v;
 }
 
-void WarnWide(const SendEnvironment& env, const char* writer, const std::string& code, const std::string& value,
-              size_t width)
+SendResultCode FitCodeAndValue(WriterFrame& f, const std::string& code, const std::string& value, size_t width,
+                               Align align, std::string& codeField, std::string& valueField)
 {
-    if (qz::Cp932Width(value) > width)
-        LogLine(env, "値が" + std::to_string(width) + "バイトを超えます " + code + " " + value + " -- " + writer + " ");
+    if (auto c = f.Fit(codeField, "項目コード", code, 17, Align::Left)) return c;
+    return f.Fit(valueField, "項目 " + code + " 値", value, width, align);
 }
 
 std::string NormalisedSex(std::string_view sex)

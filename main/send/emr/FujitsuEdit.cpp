@@ -54,7 +54,9 @@ SendResultCode FujitsuEdit(SendContext& ctx)
     const bool outPtn = f.Setting("OutPtn") == "1";
     if (auto c = f.StandardChecks()) return c;
     const ResultHeader& h = f.header();
-    if (auto c = f.RefuseLongId(h.kanjyaId, outPtn ? 20 : 10)) return c;
+    // The ID is the record's patient key, filled with zeros on the left.
+    std::string idKey;
+    if (auto c = f.Fit(idKey, "患者ID", h.kanjyaId, outPtn ? 20 : 10, Align::Right, '0')) return c;
 
     // Where the records are written, and where they go afterwards.
     const std::string file = f.Setting("File");
@@ -77,15 +79,15 @@ SendResultCode FujitsuEdit(SendContext& ctx)
     if (!target || (!viaTemp && f.Setting("FileAddYmd") != "1" && filePt != "5" && !finalName))
         return f.Fail(code::NoFolder);
 
-    const std::string id10 = PadLeft(h.kanjyaId, 10, '0');
+    const std::string& id10 = idKey;
     const std::string ymd8 = PadRight(h.kensaYmd, 8);
     std::string mid;
-    if (outPtn) mid = PadLeft(h.kanjyaId, 20, '0') + time20 + " ";
+    if (outPtn) mid = idKey + time20 + " ";
     else if (filePt == "1" || filePt == "5") mid = id10 + ymd8 + "  " + ymd8 + id10 + "  " + " ";
     else if (filePt == "2") mid = id10 + ymd8 + "BM" + "  " + ymd8 + id10 + "E";
     else if (filePt == "3") mid = ymd8 + id10 + "  " + ymd8 + id10 + "  " + " ";
     else mid = id10 + ymd8 + "  " + time20 + " ";
-    const std::string head = record + kensa + mid.substr(0, 40) + PadRight(f.patient().kana, 20) + mid.substr(40) +
+    const std::string head = record + kensa + mid.substr(0, 40) + FitBytes(f.patient().kana, 20) + mid.substr(40) +
                              std::string(9, ' ');
 
     const bool aligned = format == "0" || format == "1";
@@ -102,13 +104,15 @@ SendResultCode FujitsuEdit(SendContext& ctx)
         item.value = CleanFixedValue(item.value, true);
         PipelineItem p = RunItem(ctx, opt, item);
         if (p.leftOut) continue;
-        std::string value = p.value;
+        // Converted first, then fitted; with another Format the value has no fixed field.
+        std::string code17, value = p.value;
         if (aligned) {
-            WarnWide(ctx.env, "FujitsuEdit", p.code, value, width);
-            value = AlignRightBytes(value, width);
+            if (auto c = FitCodeAndValue(f, p.code, p.value, width, Align::Right, code17, value)) return c;
+        } else if (auto c = f.Fit(code17, "項目コード", p.code, 17, Align::Left)) {
+            return c;
         }
         const std::string mark = MarkOrStored(p, item);
-        records.Add(PadRight(p.code, 17) + value + (mark.empty() ? " " : mark) + std::string(6, ' '));
+        records.Add(code17 + value + (mark.empty() ? " " : mark) + std::string(6, ' '));
     }
     if (auto c = f.Write(*target, records.Finish(), WriteMode::Append)) return c;
     f.Archive(*target, "txt");

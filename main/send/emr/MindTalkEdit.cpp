@@ -33,7 +33,8 @@ SendResultCode MindTalkRecords(SendContext& ctx, MindTalkVariant variant)
     const std::string slot = FindSlot(ctx);
     if (auto c = f.LoadHeader()) return c;
     const ResultHeader& h = f.header();
-    if (auto c = f.RefuseLongId(h.kanjyaId, 10)) return c;
+    std::string id10;
+    if (auto c = f.Fit(id10, "患者ID", h.kanjyaId, 10, Align::Left)) return c;
     const std::string sex = NormalisedSex(h.sexNull ? f.patient().sex : h.sex);
     std::string suffix;
     if (!slot.empty() && ctx.Setting(slot, "OutMode") == "1" && !h.komoku03.empty()) suffix = h.komoku03;
@@ -50,15 +51,18 @@ SendResultCode MindTalkRecords(SendContext& ctx, MindTalkVariant variant)
         return f.FailWith(code::NoFolder, SendResultText(code::NoFolder) + " 出力ファイルが他のプログラムで使用中です " +
                                               path->filename().string());
 
-    const std::string id10 = PadRight(h.kanjyaId, 10);
     const std::string ymd8 = PadRight(h.kensaYmd, 8);
     const std::string lab = "A1" + PadRight(f.Setting("Kensa"), 6);
+    // The request number is made when a record starts; one wider than its field refuses the send.
+    SendResultCode refused = code::Ok;
     auto head = [&]() -> std::string {
         if (!racco) return lab + id10 + ymd8 + std::string(52, ' ');
         const std::string ptn = f.Setting("JyutakuPtn");
         const std::string today = LocalTime(ctx.env, "%Y%m%d");
         std::string request = ptn == "1" ? today + id10 + suffix : ptn == "2" ? ymd8 + id10 + suffix : today + ctx.keyNo + suffix;
-        return lab + id10 + ymd8 + "  " + PadRight(request, 20) + kana + std::string(10, ' ');
+        std::string request20(20, ' ');
+        if (!refused) refused = f.Fit(request20, "依頼番号", request, 20, Align::Left);
+        return lab + id10 + ymd8 + "  " + request20 + kana + std::string(10, ' ');
     };
     FiveItemRecords records(32, head, BlankTail);
     PipelineOptions opt = DefaultOptions(ctx, sex);
@@ -73,8 +77,10 @@ SendResultCode MindTalkRecords(SendContext& ctx, MindTalkVariant variant)
             if (item.ijyoFlg == "H") mark = racco && !hosp3799 ? "O" : "H";
             else if (item.ijyoFlg == "L") mark = "L";
         }
-        WarnWide(ctx.env, name, p.code, p.value, 8);
-        records.Add(PadRight(p.code, 17) + AlignLeftBytes(p.value, 8) + (mark.empty() ? " " : mark) + std::string(6, ' '));
+        std::string code17, value;
+        if (auto c = FitCodeAndValue(f, p.code, p.value, 8, Align::Left, code17, value)) return c;
+        records.Add(code17 + value + (mark.empty() ? " " : mark) + std::string(6, ' '));
+        if (refused) return refused;
     }
     if (auto c = f.Write(*path, records.Finish(), WriteMode::Append)) return c;
     f.Archive(*path, "txt");

@@ -17,7 +17,7 @@ SendResultCode OMLEdit(SendContext& ctx)
     if (auto c = f.StandardChecks()) return c;
     const ResultHeader& h = f.header();
     // A longer ID cut to its field would name another patient at the receiver.
-    if (CharCount(h.kanjyaId) > 10) return f.FailWith(code::DigitCountError, SendResultText(code::DigitCountError) + " 患者ID " + h.kanjyaId);
+    if (auto c = f.RefuseLongId(h.kanjyaId, 10)) return c;
     auto path = f.FileInFolder(LocalTime(ctx.env, "%Y%m%d%H%M%S") + ".txt");
     if (!path) return f.Fail(code::NoFolder);
     const std::filesystem::path control = f.folder() / "RCVKNR.DAT";

@@ -66,12 +66,14 @@ SendResultCode TOSHIBAEdit2(SendContext& ctx)
     if (f.Setting("Order") == "1" && order.empty()) return f.FailWith(code::NoOrderNo, "オーダデータなし(S24)");
     if (auto c = f.LoadItems()) return c;
     if (auto c = f.CheckFolder()) return c;
+    std::string order20;
+    if (auto c = f.Fit(order20, "オーダ番号", order, 20, Align::Left)) return c;
     auto path = f.FileInFolder("KEKKA" + LocalTime(ctx.env, "%Y%m%d%H%M%S") + ".dat");
     if (!path) return f.Fail(code::NoFolder);
 
     std::string record = f.Setting("Record");
     const std::string head = PadRight(record.empty() ? "A1" : record, 2) + PadRight(f.Setting("Kensa"), 6) +
-                             PadRight(order, 20) + std::string(20, ' ') + PadRight(f.patient().kana, 20) +
+                             order20 + std::string(20, ' ') + FitBytes(f.patient().kana, 20) +
                              std::string(10, ' ');
     const std::string when = PadRight(h.kensaYmd, 8) + PadRight(LeftChars(h.kensaHm, 2), 2);
     auto tail = [&](const std::vector<std::string>& marks) {
@@ -95,9 +97,9 @@ SendResultCode TOSHIBAEdit2(SendContext& ctx)
         PipelineItem p = RunItem(ctx, opt, item);
         if (p.leftOut) continue;
         const std::string flag = MarkOrStored(p, item);
-        const std::string value = RangeMark(ctx, item, p.value);
-        WarnWide(ctx.env, "TOSHIBAEdit2", p.code, value, 8);
-        records.Add(PadRight(p.code, 17) + AlignRightBytes(value, 8) + " " + std::string(6, ' '),
+        std::string code17, value;
+        if (auto c = FitCodeAndValue(f, p.code, RangeMark(ctx, item, p.value), 8, Align::Right, code17, value)) return c;
+        records.Add(code17 + value + " " + std::string(6, ' '),
                     flag == "H" ? "3" : flag == "L" ? "2" : "");
     }
     if (auto c = f.Write(*path, records.Finish(), WriteMode::Append)) return c;

@@ -24,13 +24,13 @@ SendResultCode WISEMANEDIT(SendContext& ctx)
     std::string id = h.kanjyaId;
     if (std::string plain = PlainNumber(id); !plain.empty() && plain.find_first_not_of("0123456789") == std::string::npos)
         id = PadLeft(plain, std::max(digits, plain.size()), '0');
-    if (auto c = f.RefuseLongId(id, 20)) return c;
+    std::string id20;
+    if (auto c = f.Fit(id20, "患者ID", id, 20, Align::Left)) return c;
     auto path = f.FileInFolder(LocalTime(ctx.env, "%H%M%S") + ".txt");
     if (!path) return f.Fail(code::NoFolder);
 
     const std::string key = "LS" + PadRight(h.kensaYmd, 8) + PadLeft(RightChars(ctx.keyNo, 4), 4, '0') + std::string(6, ' ');
-    const std::string head = "A1" + PadRight(f.Setting("Kensa"), 6) + key + PadRight(id, 20) +
-                             PadRight(f.patient().kana, 20) + std::string(10, ' ');
+    const std::string head = "A1" + PadRight(f.Setting("Kensa"), 6) + key + id20 + FitBytes(f.patient().kana, 20) + std::string(10, ' ');
     FiveItemRecords records(32, [&] { return head; }, BlankTail);
     PipelineOptions opt = DefaultOptions(ctx, "");
     opt.judge = JudgeKind::None;
@@ -39,8 +39,9 @@ SendResultCode WISEMANEDIT(SendContext& ctx)
         item.value = CleanFixedValue(item.value, false);
         PipelineItem p = RunItem(ctx, opt, item);
         if (p.leftOut) continue;
-        WarnWide(ctx.env, "WISEMANEDIT", p.code, p.value, 8);
-        records.Add(PadRight(p.code, 17) + AlignLeftBytes(p.value, 8) + " " + std::string(6, ' '));
+        std::string code17, value;
+        if (auto c = FitCodeAndValue(f, p.code, p.value, 8, Align::Left, code17, value)) return c;
+        records.Add(code17 + value + " " + std::string(6, ' '));
     }
     if (auto c = f.Write(*path, records.Finish(), WriteMode::Append)) return c;
     f.Archive(*path, "txt");

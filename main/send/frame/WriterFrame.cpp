@@ -117,13 +117,20 @@ SendResultCode WriterFrame::Write(const fs::path& path, std::string_view text, W
     return code::Ok;
 }
 
-SendResultCode WriterFrame::RefuseLongId(std::string_view id, size_t width)
+SendResultCode WriterFrame::RefuseWide(std::string_view what, std::string_view text, size_t width)
 {
-    size_t chars = 0;
-    for (unsigned char c : id)
-        if ((c & 0xC0) != 0x80) ++chars;
-    if (chars <= width) return code::Ok;
-    return FailWith(code::DigitCountError, SendResultText(code::DigitCountError) + " 患者ID " + std::string(id));
+    if (qz::Cp932Width(text) <= width) return code::Ok;
+    return FailWith(code::DigitCountError,
+                    SendResultText(code::DigitCountError) + " " + std::string(what) + " " + std::string(text));
+}
+
+SendResultCode WriterFrame::Fit(std::string& out, std::string_view what, std::string_view text, size_t width,
+                                Align align, char fill)
+{
+    if (auto c = RefuseWide(what, text, width)) return c;
+    const std::string pad(width - qz::Cp932Width(text), fill);
+    out = align == Align::Left ? std::string(text) + pad : pad + std::string(text);
+    return code::Ok;
 }
 
 void WriterFrame::Archive(const fs::path& file, std::string_view extension)

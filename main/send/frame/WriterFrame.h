@@ -36,6 +36,8 @@ struct WriterSpec {
 
 enum class WriteMode { Append, Replace };
 
+enum class Align { Left, Right };
+
 class WriterFrame {
 public:
     WriterFrame(SendContext& ctx, WriterSpec layout);
@@ -70,8 +72,16 @@ public:
     SendResultCode Write(const std::filesystem::path& path, std::string_view text, WriteMode mode,
                          bool cp932 = true);
 
-    // Refuses (16, logged) a patient ID longer than its field: cut, it could name another patient.
-    SendResultCode RefuseLongId(std::string_view id, size_t width);
+    // Refuses (16, logged with `what` and the text) a text wider than `width` CP932 bytes: a value
+    // or an identifier cut to its field would be another value or another patient at the receiver.
+    SendResultCode RefuseWide(std::string_view what, std::string_view text, size_t width);
+    // Refuses (16, logged) a patient ID longer than its field.
+    SendResultCode RefuseLongId(std::string_view id, size_t width) { return RefuseWide("患者ID", id, width); }
+    // A field of a fixed-width record: `text` in exactly `width` CP932 bytes, filled with `fill` on
+    // the side that `align` leaves free. A field never grows (every later field would move under
+    // the reader) and is never cut: a wider text is refused as by RefuseWide.
+    SendResultCode Fit(std::string& out, std::string_view what, std::string_view text, size_t width, Align align,
+                       char fill = ' ');
 
     // Archive copy when key LogSave of section User is "1"; failures are logged, never fatal.
     void Archive(const std::filesystem::path& file, std::string_view extension);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -116,12 +118,130 @@ TEST_F(EmrFixedTest, FujitsuRecordsMatchExpectedBytes)
     fx.tables.outData = {{"2", "C9"}};
     fx.AddHeader("00000001", "0120", "123", "20240105", "", "9");
     std::vector<Item> items = {{"C1", "A", "12.5"}, {"C2", "B", "Ventilator"}, {"C3", "C", "＜5", "L"},
-                               {"C9", "SKIP", "1"}, {"C4", "D", ""}, {"C5", "E", "123456789"}, {"C6", "F", "7", "H"}};
+                               {"C9", "SKIP", "1"}, {"C4", "D", ""}, {"C5", "E", "12345678"}, {"C6", "F", "7", "H"}};
     fx.AddItems("00000001", items);
     EXPECT_EQ(Send(), 0);
     EXPECT_EQ(SendFixture::Bytes(out / "fujitsu.dat"), SendFixture::Bytes(qz::test::Fixture("send/fujitsu_expected.dat")));
-    ASSERT_EQ(fx.log.size(), 1u);   // the nine-digit value is written whole and logged
-    EXPECT_NE(fx.log[0].find("123456789"), std::string::npos);
+    EXPECT_TRUE(fx.log.empty());
+}
+
+namespace {
+
+// The fixed-record writers with the width of their value field and the length of their lines.
+struct FixedWriter {
+    const char* section;
+    std::vector<std::pair<const char*, const char*>> settings;
+    size_t valueWidth;
+    size_t lineBytes;
+};
+const FixedWriter kFixedWriters[] = {
+    {"FUJITSU", {{"FilePT", "5"}}, 8, 256},
+    {"FUJITSU", {{"FilePT", "5"}, {"Format", "1"}}, 14, 286},
+    {"DSKARTE", {}, 8, 135},
+    {"TOSHIBA", {{"Format", "1"}}, 8, 256},
+    {"WISEMAN", {}, 8, 256},
+    {"MindTalk", {}, 8, 256},
+    {"RACCO", {}, 8, 256},
+};
+
+// A result of instrument 0120 for patient 123, sent to the one writer.
+struct FixedSend {
+    explicit FixedSend(const FixedWriter& w)
+    {
+        out = f.EnableTarget(w.section);
+        for (const auto& [key, value] : w.settings) f.settings.Set(w.section, key, value);
+        f.AddHeader("00000001", "0120", "123", "20240105");
+    }
+    SendResultCode Send() { return DataSend(f.env, "00000001", "1"); }
+    SendFixture f;
+    std::filesystem::path out;
+};
+
+std::string FullWidthDigits(size_t n)
+{
+    std::string s;
+    for (size_t i = 0; i < n; ++i) s += "４";
+    return s;
+}
+
+} // namespace
+
+TEST(FixedRecordFields, ValuesAreConvertedThenFittedAndNeverGrowTheRecord)
+{
+    for (const FixedWriter& w : kFixedWriters) {
+        const std::string label = std::string(w.section) + " " + std::to_string(w.valueWidth);
+        // Fits: a long raw value that the conversion table shortens, values that fill the field
+        // exactly in half-width and in full-width characters.
+        {
+            FixedSend s(w);
+            s.f.tables.henkan = {{"C1", "", "NEGATIVE(-)", "-", "0"}};
+            s.f.AddItems("00000001", {{"C1", "A", "NEGATIVE(-)"},
+                                      {"C2", "B", std::string(w.valueWidth, '1')},
+                                      {"C3", "C", FullWidthDigits(w.valueWidth / 2)}});
+            EXPECT_EQ(s.Send(), 0) << label;
+            const std::string bytes = SendFixture::Bytes(s.f.OnlyFile(s.out));
+            EXPECT_EQ(bytes.find("NEGATIVE"), std::string::npos) << label;
+            EXPECT_NE(bytes.find(qz::ToCp932(FullWidthDigits(w.valueWidth / 2))), std::string::npos) << label;
+            for (size_t pos = 0, end; (end = bytes.find("\r\n", pos)) != std::string::npos; pos = end + 2)
+                EXPECT_EQ(end - pos, w.lineBytes) << label;
+            EXPECT_TRUE(s.f.log.empty()) << label;
+        }
+        // Wider than the field, even by one byte: refused, named in the log, nothing written.
+        struct Wide { Item item; std::string logged; };
+        const std::string nines(w.valueWidth + 1, '9');
+        const std::string fullWidth = FullWidthDigits(w.valueWidth / 2 + 1);   // fewer characters than bytes
+        const std::string longCode(18, 'K');
+        const Wide wide[] = {
+            {{"C9", "Z", nines}, "項目 C9 値 " + nines},
+            {{"C8", "Z", fullWidth}, "項目 C8 値 " + fullWidth},
+            {{longCode, "Z", "1"}, "項目コード " + longCode},
+        };
+        for (const Wide& x : wide) {
+            FixedSend s(w);
+            s.f.AddItems("00000001", {{"C1", "A", "1"}, x.item});
+            EXPECT_EQ(s.Send(), 16) << label << " " << x.logged;
+            EXPECT_TRUE(s.f.FilesIn(s.out).empty()) << label;
+            ASSERT_FALSE(s.f.log.empty()) << label;
+            EXPECT_NE(s.f.log.back().find("桁数指定エラー(U16) " + x.logged + " -- "), std::string::npos)
+                << s.f.log.back();
+        }
+    }
+}
+
+TEST(FixedRecordFields, IdentifiersAndBoundsWiderThanTheirFieldsAreRefused)
+{
+    struct Case {
+        size_t writer;   // index into kFixedWriters
+        std::function<void(SendFixture&)> setUp;
+        std::string logged;
+    } cases[] = {
+        {3, [](SendFixture& f) { f.SetHeader("00000001", "KOMOKU04", std::string(21, '7')); },
+         "オーダ番号 " + std::string(21, '7')},
+        {6, [](SendFixture& f) { f.SetHeader("00000001", "KOMOKU08", "ABCDE"); },
+         "依頼番号 20260304" "00000001" "ABCDE"},
+        {2, [](SendFixture& f) { f.tables.kijyun = {MasterRow("K1", "A", "1", "123456789")}; },
+         "項目 K1 上限値 123456789"},
+        // Six characters, but twelve bytes in a ten-byte field.
+        {5, [](SendFixture& f) { f.SetHeader("00000001", "KANJYAID", "山田太郎花子"); }, "患者ID 山田太郎花子"},
+    };
+    for (const Case& c : cases) {
+        FixedSend s(kFixedWriters[c.writer]);
+        c.setUp(s.f);
+        s.f.AddItems("00000001", {{"C1", "A", "1"}});
+        EXPECT_EQ(s.Send(), 16) << c.logged;
+        EXPECT_TRUE(s.f.FilesIn(s.out).empty()) << c.logged;
+        ASSERT_FALSE(s.f.log.empty()) << c.logged;
+        EXPECT_NE(s.f.log.back().find("桁数指定エラー(U16) " + c.logged + " -- "), std::string::npos) << s.f.log.back();
+    }
+    // A long item name keeps the DS Karte line's layout: cut at a character boundary, and logged.
+    FixedSend s(kFixedWriters[2]);
+    s.f.AddItems("00000001", {{"C1", "一二三四五六七八九十一二三四五六七", "1"}});
+    EXPECT_EQ(s.Send(), 0);
+    const std::string bytes = SendFixture::Bytes(s.f.OnlyFile(s.out));
+    EXPECT_EQ(bytes.size(), 135u + 2);
+    EXPECT_NE(bytes.find(qz::ToCp932("一二三四五六七八九十一二三四五六")), std::string::npos);
+    ASSERT_EQ(s.f.log.size(), 1u);
+    EXPECT_NE(s.f.log[0].find("項目名を32バイトで切りました 項目 C1"), std::string::npos);
 }
 
 TEST_F(EmrFixedTest, FujitsuPlacements)

@@ -14,37 +14,7 @@ namespace {
 constexpr unsigned char kStx = 0x02, kEtx = 0x03, kEot = 0x04, kEnq = 0x05, kEtb = 0x17;
 constexpr std::size_t kMaxFrame = 64 * 1024;
 
-bool SameHex(char a, char b)
-{
-    auto up = [](char c) { return (c >= 'a' && c <= 'f') ? static_cast<char>(c - 'a' + 'A') : c; };
-    return up(a) == up(b);
-}
-
 } // namespace
-
-WaitResult ByteReader::Next(unsigned char& b, std::int64_t deadlineMs)
-{
-    while (pos_ >= buf_.size()) {
-        const std::int64_t left = deadlineMs < 0 ? -1 : std::max<std::int64_t>(0, deadlineMs - ec_.NowMs());
-        const WaitResult r = ec_.WaitBytes(left);
-        if (r != WaitResult::Ok)
-            return r;
-        buf_ = ec_.Binary();
-        pos_ = 0;
-    }
-    b = static_cast<unsigned char>(buf_[pos_++]);
-    return WaitResult::Ok;
-}
-
-std::string AstmChecksum(std::string_view body)
-{
-    unsigned sum = 0;
-    for (char c : body)
-        sum += static_cast<unsigned char>(c);
-    char out[3];
-    std::snprintf(out, sizeof out, "%02X", sum & 0xFFu);
-    return out;
-}
 
 WaitResult ReadAstmUnit(ByteReader& in, AstmUnit& unit, std::int64_t deadlineMs)
 {
@@ -104,14 +74,10 @@ WaitResult ReadAstmUnit(ByteReader& in, AstmUnit& unit, std::int64_t deadlineMs)
         if (unit.bytes.size() > kMaxFrame)
             return WaitResult::Ok;  // never ends: answered as a bad frame
     }
-    const std::string& f = unit.bytes;
-    const char fn = f.size() > 1 ? f[1] : '\0';
-    const std::size_t term = f.size() - 3;
-    unit.continued = static_cast<unsigned char>(f[term]) == kEtb;
-    const std::string sum = AstmChecksum(std::string_view(f).substr(1, term));
-    unit.frameNumber = fn >= '0' && fn <= '7' ? fn - '0' : -1;
-    unit.valid = f.size() >= 5 && unit.frameNumber >= 0 && SameHex(f[f.size() - 2], sum[0]) &&
-                 SameHex(f[f.size() - 1], sum[1]);
+    const FrameFields fields = CheckFrame(unit.bytes);
+    unit.frameNumber = fields.number;
+    unit.continued = fields.continued;
+    unit.valid = fields.valid;
     return WaitResult::Ok;
 }
 
@@ -158,8 +124,7 @@ private:
         call_.out.folder = store_.Folder();
         store_.Recreate();
         Store(start.bytes);
-        expected_ = start.kind == AstmUnit::Kind::Frame && start.valid ? (start.frameNumber + 1) % 8 : 1;
-        last_ = -1;
+        seq_.Start(start.kind == AstmUnit::Kind::Frame && start.valid ? (start.frameNumber + 1) % 8 : 1);
         pending_.clear();
     }
     WaitResult Ack(int pauseMs)
@@ -170,7 +135,7 @@ private:
     WaitResult Nak(int pauseMs)
     {
         const WaitResult r = ec_.WaitMs(pauseMs);
-        return r == WaitResult::Ok ? ec_.SendBytes("\x15") : r;
+        return r == WaitResult::Ok ? ec_.SendBytes(kNak) : r;
     }
 
     ReceiveCall& call_;
@@ -179,14 +144,14 @@ private:
     ByteReader in_;
     BlockStore store_;
     int n_ = 0;
-    int expected_ = 1;  // frame number the next new frame must carry
-    int last_ = -1;     // frame number of the last frame accepted
+    FrameSequence seq_;
     std::string pending_;  // frames continued with ETB: STX, frame number and texts so far
 };
 
 Outcome AstmSession::Run()
 {
-    ec_.InBufferClear();
+    // No purge here: the port was purged when it opened, and the next message's ENQ may already wait
+    // behind the last EOT.
     ec_.ReplyMode = call_.ctx.Code4() == "2910" ? 1 : 2;
     ec_.Delimiter(o_.delimiter);
     ec_.KeepDelimiter = o_.padNul ? "1" : "0";
@@ -194,8 +159,6 @@ Outcome AstmSession::Run()
     bool haveStart = false;  // an ENQ in the middle of a message is the next start
     for (;;) {
         if (!haveStart) {
-            if (ec_.WaitMs(1000) == WaitResult::Stopped)
-                return Outcome::Stopped;
             const WaitResult r = ReadAstmUnit(in_, unit, -1);
             if (r == WaitResult::Stopped)
                 return Outcome::Stopped;
@@ -209,7 +172,6 @@ Outcome AstmSession::Run()
         haveStart = false;
         Open(unit);
         ec_.InBufferClear();
-        in_.Clear();
         if (Ack(500) == WaitResult::Stopped)
             return Outcome::Stopped;
         ec_.Delimiter(o_.delimiter);
@@ -222,6 +184,7 @@ Outcome AstmSession::Run()
                 return PortLost(ec_);
             if (r == WaitResult::Idle) {
                 LogLine(call_.ctx, "受信タイムアウト：EOTが来ないため受信を破棄しました -- ");
+                ec_.InBufferClear();  // the exchange broke: what is left of it is no message
                 break;
             }
             if (unit.kind == AstmUnit::Kind::Other)
@@ -244,17 +207,14 @@ Outcome AstmSession::Run()
                 return Outcome::Complete;
             }
             // A frame.
-            const bool repeated = unit.valid && unit.frameNumber == last_;
-            if (!unit.valid || (!repeated && unit.frameNumber != expected_)) {
-                LogLine(call_.ctx, std::string("受信エラー：") + (unit.valid ? "フレーム番号" : "チェックサム") +
-                                       "不一致のためNAKを送信しました -- ");
+            const FrameVerdict verdict = unit.valid ? seq_.Take(unit.frameNumber) : FrameVerdict::BadChecksum;
+            if (FrameRefused(call_.ctx, verdict)) {
                 if (Nak(o_.ackPauseMs) == WaitResult::Stopped)
                     return Outcome::Stopped;
                 continue;
             }
+            const bool repeated = verdict == FrameVerdict::Repeat;
             if (!repeated) {
-                last_ = unit.frameNumber;
-                expected_ = (unit.frameNumber + 1) % 8;
                 const std::string& f = unit.bytes;
                 const std::string text = f.substr(2, f.size() - 5);
                 if (unit.continued) {

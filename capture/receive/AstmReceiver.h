@@ -4,6 +4,7 @@
 // so the instrument sends it again; a repeated frame is acknowledged and not stored twice; frames
 // continued with ETB are joined into one record; a message that stops half-way is given up after
 // the receiver time-out, and an ENQ in the middle of a message starts a new one.
+#include "capture/receive/FrameCheck.h"
 #include "capture/receive/ReceiveFrame.h"
 
 #include <cstdint>
@@ -12,20 +13,18 @@
 
 namespace qz::receive {
 
-// Reads the port byte by byte on top of the port module's block read.
+// Reads the port byte by byte from the port module's read-ahead, so bytes after a message (the next
+// ENQ) stay there for the next reader.
 class ByteReader {
 public:
     explicit ByteReader(serial::Ec& ec) : ec_(ec) {}
     // The next byte; Idle when none came before `deadlineMs` (< 0: no limit).
-    serial::WaitResult Next(unsigned char& b, std::int64_t deadlineMs);
+    serial::WaitResult Next(unsigned char& b, std::int64_t deadlineMs) { return ec_.NextByte(b, deadlineMs); }
     // Puts the byte just read back.
-    void Unget() { if (pos_ > 0) --pos_; }
-    void Clear() { buf_.clear(); pos_ = 0; }
+    void Unget() { ec_.UnreadByte(); }
 
 private:
     serial::Ec& ec_;
-    std::string buf_;
-    std::size_t pos_ = 0;
 };
 
 // One unit of the exchange as the receiver sees it.
@@ -39,9 +38,6 @@ struct AstmUnit {
 
 // Reads the next unit; CR, LF and NUL between units are skipped.
 serial::WaitResult ReadAstmUnit(ByteReader& in, AstmUnit& unit, std::int64_t deadlineMs);
-
-// "xx": the two checksum characters of a frame body (frame number through ETX/ETB).
-std::string AstmChecksum(std::string_view body);
 
 struct AstmOptions {
     std::string endAckMode = "1";     // "2": one more acknowledgement after EOT

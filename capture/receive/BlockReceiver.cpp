@@ -1,6 +1,7 @@
 #include "capture/receive/BlockReceiver.h"
 
 #include "capture/common/CaptureLog.h"
+#include "capture/receive/FrameCheck.h"
 
 #include <cstdio>
 #include <string>
@@ -157,14 +158,36 @@ private:
     serial::Ec& ec_;
     const capture::CaptureContext& ctx_;
     const BlockRow& row_;
+    // The frame check of rows that receive E1381 frames: true when the record is a frame to refuse
+    // (answered with NAK after the pause, not stored) or a repeat (acknowledged, not stored).
+    bool Refuse(int pauseMs, WaitResult& answer)
+    {
+        answer = WaitResult::Ok;
+        if (!row_.checkFrames)
+            return false;
+        const FrameVerdict v = frames_.Check(ec_);
+        if (FrameRefused(ctx_, v)) {
+            answer = pauseMs > 0 ? ec_.WaitMs(pauseMs) : WaitResult::Ok;
+            if (answer == WaitResult::Ok)
+                answer = ec_.SendBytes(kNak);
+            return true;
+        }
+        if (v == FrameVerdict::Repeat) {
+            answer = PauseAck(pauseMs);
+            return true;
+        }
+        return false;
+    }
+
     BlockStore store_;
     int n_ = 0;
     QuietTimer quiet_;  // the quiet line that ends the message
+    RecordFrameCheck frames_;
 };
 
 Outcome BlockSession::Run()
 {
-    ec_.InBufferClear();
+    // No purge here: the port was purged when it opened, and the next message may already wait.
     ec_.ReplyMode = 2;
     SetDelimiter(row_.startDelimiter);
     const bool idleRow = row_.idleFirst > 0 || row_.idleLater > 0 || row_.idleFromInterval;
@@ -190,6 +213,15 @@ Outcome BlockSession::Run()
                     LogPair(ctx_, text, "QZ_Comm " + text);
                 }
                 continue;
+            }
+            if (row_.checkFrames) {
+                frames_.Start(row_.start == StartOn::Enq ? 1 : -1);
+                WaitResult answer = WaitResult::Ok;
+                if (row_.start == StartOn::FirstRecord && Refuse(row_.firstAckPause, answer)) {
+                    if (answer == WaitResult::Stopped || answer == WaitResult::PortLost)
+                        return End(Check(answer));
+                    continue;
+                }
             }
             first = line.bytes;
             break;
@@ -230,7 +262,7 @@ Outcome BlockSession::Run()
                         return Outcome::Stopped;
                     return Outcome::Complete;
                 }
-                LogGaveUp(ctx_);
+                LogGaveUp(ec_, ctx_);
                 break;
             }
             quiet_.Off();  // bytes came: the quiet time starts again after the next block
@@ -240,6 +272,12 @@ Outcome BlockSession::Run()
             if (line.bytes.empty() && !row_.storeEmpty) {
                 if (row_.ackEmpty && PauseAck(row_.ackPause) == WaitResult::Stopped)
                     return Outcome::Stopped;
+                continue;
+            }
+            WaitResult answer = WaitResult::Ok;
+            if (Refuse(row_.ackPause, answer)) {
+                if (answer == WaitResult::Stopped || answer == WaitResult::PortLost)
+                    return End(Check(answer));
                 continue;
             }
             const std::string text = DecodeRecord(line.bytes);

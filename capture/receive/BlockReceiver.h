@@ -55,6 +55,7 @@ struct BlockRow {
     bool dropEarlyEot = false;         // an EOT right after the ENQ record is dropped
     bool logNonEnq = false;            // records before ENQ are logged
     bool rawSave = false;              // each block also to the raw-data save (number 999999)
+    bool checkFrames = false;          // E1381 frames: checksum and frame number checked, NAK when bad
 };
 
 // Every routine of these families.

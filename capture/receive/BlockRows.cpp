@@ -87,7 +87,11 @@ const BlockRow kRows[] = {
     Frame("Jyusin1240", "1240", "ETX"),
     Frame("Jyusin2320", "2320", "ETX"),
     Frame("Jyusin2350", "2350", "CRLF"),
-    With(Frame("Jyusin1160", "1160 1480", "CRLF"), [](BlockRow& r) { r.folder = r.prefix = "c1160"; }),
+    With(Frame("Jyusin1160", "1160 1480", "CRLF"),
+         [](BlockRow& r) {
+             r.folder = r.prefix = "c1160";
+             r.checkFrames = true;
+         }),
     With(Frame("Jyusin1210", "1210", ""),
          [](BlockRow& r) {
              r.frameDelimiter = "ETX";
@@ -97,13 +101,13 @@ const BlockRow kRows[] = {
              r.ends |= kEndComDot;
              r.marker0 = r.markerLater = " ";
          }),
-    QuickFrame("Jyusin1370", "1370", "", false),
+    With(QuickFrame("Jyusin1370", "1370", "", false), [](BlockRow& r) { r.checkFrames = true; }),
     QuickFrame("Jyusin1380", "1380", "ETB", true),
     QuickFrame("Jyusin1440", "1440", "ETB", true),
     QuickFrame("Jyusin1530", "1530", "ETB", true),
     With(QuickFrame("Jyusin1540", "1540 1541", "ETB", true), [](BlockRow& r) { r.folder = "c{c}_{s}"; }),
     QuickFrame("Jyusin1580", "1580 1690", "ETX", false),
-    QuickFrame("Jyusin1730", "1730", "ETX", false),
+    With(QuickFrame("Jyusin1730", "1730", "ETX", false), [](BlockRow& r) { r.checkFrames = true; }),
     QuickFrame("Jyusin1840", "1840 2040 2060", "ETX", false),
 
     // ENQ-started receivers.
@@ -124,6 +128,7 @@ const BlockRow kRows[] = {
          [](BlockRow& r) {
              r.marker0 = r.markerLater = " ";
              r.rawSave = true;
+             r.checkFrames = true;
          }),
     With(Enq("Jyusin1960", "1960", "", "ETX", 100, 100, kFTL), [](BlockRow& r) { r.lastAck = true; }),
     Enq("Jyusin2000", "2000", "CRLF", "CRLF", 100, 100, kFTL),
@@ -163,6 +168,7 @@ const BlockRow kRows[] = {
          [](BlockRow& r) {
              r.enqFollowUp = true;
              r.folder = "c{c}_{s}";
+             r.checkFrames = true;
          }),
 
     // Quiet-line receivers.

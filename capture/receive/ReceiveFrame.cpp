@@ -65,9 +65,10 @@ bool BlockStore::Complete()
     return !failed_;
 }
 
-void LogGaveUp(const capture::CaptureContext& ctx)
+void LogGaveUp(serial::Ec& ec, const capture::CaptureContext& ctx)
 {
     LogLine(ctx, "受信タイムアウト：終了データが来ないため受信を破棄しました -- ");
+    ec.InBufferClear();
 }
 
 bool BlockStore::WriteNamed(std::string_view name, std::string_view bytes, bool binary)

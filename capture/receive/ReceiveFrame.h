@@ -116,8 +116,9 @@ std::u32string Chars(std::string_view utf8);
 // "n" with `width` digits: "12" -> "0012"; empty stays empty; other text is kept as it is.
 std::string FormatDigits(std::string_view text, std::size_t width);
 
-// Logs a message that was given up because its end did not come within the receive time-out.
-void LogGaveUp(const capture::CaptureContext& ctx);
+// Gives up a message whose end did not come within the receive time-out: logs it and purges what is
+// left of the broken exchange (the only purge between messages).
+void LogGaveUp(serial::Ec& ec, const capture::CaptureContext& ctx);
 
 // The quiet time that ends a message: armed after a block, off while bytes come. Unarmed, a wait is
 // bounded by the receive time-out instead.

@@ -52,7 +52,6 @@ Outcome Jyusin0070(ReceiveCall& call)
 {
     auto& ec = call.ec;
     const auto& ctx = call.ctx;
-    ec.InBufferClear();
     for (;;) {
         std::string bytes;
         WaitResult r = FirstRecord(ec, 1000, 100, bytes);
@@ -91,7 +90,7 @@ Outcome Jyusin0070(ReceiveCall& call)
                 DataLine(ctx);
         }
         if (!complete) {
-            LogGaveUp(ctx);
+            LogGaveUp(ec, ctx);
             continue;
         }
         call.out.blockCount = i;
@@ -103,7 +102,6 @@ Outcome Jyusin1680(ReceiveCall& call)
 {
     auto& ec = call.ec;
     const auto& ctx = call.ctx;
-    ec.InBufferClear();
     for (;;) {
         std::string bytes;
         WaitResult r = FirstRecord(ec, 1000, 100, bytes);
@@ -140,7 +138,7 @@ Outcome Jyusin1680(ReceiveCall& call)
                 return Outcome::Complete;
             }
         }
-        LogGaveUp(ctx);
+        LogGaveUp(ec, ctx);
     }
 }
 
@@ -148,7 +146,6 @@ Outcome Jyusin0601(ReceiveCall& call)
 {
     auto& ec = call.ec;
     const auto& ctx = call.ctx;
-    ec.InBufferClear();
     ec.ReplyMode = 0;
     ec.Delimiter("CR");
     std::string bytes;
@@ -183,7 +180,6 @@ Outcome Jyusin0601(ReceiveCall& call)
 Outcome Jyusin1270(ReceiveCall& call)
 {
     auto& ec = call.ec;
-    ec.InBufferClear();
     ec.ReplyMode = 2;
     ec.Delimiter("ETX");
     std::string bytes;
@@ -205,7 +201,6 @@ Outcome Jyusin1430(ReceiveCall& call)
 {
     auto& ec = call.ec;
     const auto& ctx = call.ctx;
-    ec.InBufferClear();
     ec.ReplyMode = 2;
     ec.Delimiter("CRLF");
     std::string bytes;
@@ -244,7 +239,6 @@ Outcome Jyusin1330(ReceiveCall& call)
     auto& ec = call.ec;
     const auto& ctx = call.ctx;
     const std::string code = ctx.Code4();
-    ec.InBufferClear();
     ec.ReplyMode = 2;
     ec.Delimiter("CRLF");
     BlockStore store(ctx, "c" + code, code);

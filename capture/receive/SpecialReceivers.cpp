@@ -15,7 +15,6 @@ Outcome Jyusin0160(ReceiveCall& call)
 {
     auto& ec = call.ec;
     const auto& ctx = call.ctx;
-    ec.InBufferClear();
     ec.ReplyMode = 1;
     ec.Delimiter("ETB");
     BlockStore store(ctx, "c160", "c160");
@@ -35,7 +34,7 @@ Outcome Jyusin0160(ReceiveCall& call)
             } while (r == WaitResult::Ok && bytes.empty());
         }
         if (r == WaitResult::Idle) {
-            LogGaveUp(ctx);
+            LogGaveUp(ec, ctx);
             n = 1;
             continue;
         }
@@ -77,7 +76,6 @@ Outcome Jyusin0740(ReceiveCall& call)
 {
     auto& ec = call.ec;
     const auto& ctx = call.ctx;
-    ec.InBufferClear();
     WaitResult r = ec.WaitMs(1000);
     if (r != WaitResult::Ok)
         return Ended(ec, r);
@@ -93,7 +91,7 @@ Outcome Jyusin0740(ReceiveCall& call)
             while (r == WaitResult::Ok && bytes.empty());
         }
         if (r == WaitResult::Idle) {
-            LogGaveUp(ctx);
+            LogGaveUp(ec, ctx);
             n = 0;
             continue;
         }
@@ -125,7 +123,6 @@ Outcome Jyusin2290(ReceiveCall& call)
 {
     auto& ec = call.ec;
     const auto& ctx = call.ctx;
-    ec.InBufferClear();
     ec.ReplyMode = 2;
     for (;;) {
         std::string bytes;
@@ -174,7 +171,6 @@ Outcome Jyusin2220(ReceiveCall& call)
     const auto& ctx = call.ctx;
     ReceiveMemory local;
     ReceiveMemory& memory = call.memory ? *call.memory : local;
-    ec.InBufferClear();
     ec.ReplyMode = 5;
     ec.Delimiter("ETX");
     BlockStore store(ctx, "c2220", "c2220");

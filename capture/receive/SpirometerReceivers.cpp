@@ -93,7 +93,6 @@ Outcome BlockListExchange(ReceiveCall& call, const std::string& folder, const st
 {
     auto& ec = call.ec;
     const auto& ctx = call.ctx;
-    ec.InBufferClear();
     ec.ReplyMode = 1;
     BlockStore store(ctx, folder, prefix);
     for (;;) {
@@ -184,7 +183,7 @@ Outcome BlockListExchange(ReceiveCall& call, const std::string& folder, const st
                 return Ended(ec, r);
         }
         if (!ended && !idle) {
-            LogGaveUp(ctx);
+            LogGaveUp(ec, ctx);
             continue;
         }
         if (!store.Complete()) {
@@ -240,7 +239,6 @@ Outcome Jyusin0310(ReceiveCall& call)
 {
     auto& ec = call.ec;
     const auto& ctx = call.ctx;
-    ec.InBufferClear();
     ec.ReplyMode = 1;
     BlockStore store(ctx, "c310", "c310");
     for (;;) {
@@ -319,7 +317,7 @@ Outcome Jyusin0310(ReceiveCall& call)
                 return Ended(ec, r);
         }
         if (!complete) {
-            LogGaveUp(ctx);
+            LogGaveUp(ec, ctx);
             continue;
         }
         if (!store.Complete()) {
@@ -351,7 +349,7 @@ Outcome RunFixedSequence(ReceiveCall& call, const FixedSequence& f)
         // The first block may take as long as it takes; later ones are given up after the time-out.
         WaitResult r = SettleWait(ec, n == 0 ? -1 : kReceiveTimeoutMs, 100);
         if (r == WaitResult::Idle) {
-            LogGaveUp(ctx);
+            LogGaveUp(ec, ctx);
             n = 0;
             continue;
         }

@@ -134,6 +134,7 @@ void Ec::COMnClose(int n)
     table_[n].port.reset();
     table_[n].delimiter.clear();
     table_[n].timeOut = 0;
+    table_[n].DropAhead();
 }
 
 void Ec::PortTableReset()
@@ -142,6 +143,7 @@ void Ec::PortTableReset()
         table_[n].delimiter = "CR";
         table_[n].timeOut = 0;
         table_[n].port.reset();
+        table_[n].DropAhead();
     }
     current_ = 0;
 }
@@ -238,7 +240,7 @@ int Ec::InBuffer()
         Lost("受信バッファのデータバイト数の読み取りに失敗しました(Get InBuffer)。Error = " + kErr);
         return 0;
     }
-    return static_cast<int>(n);
+    return static_cast<int>(n + static_cast<long>(table_[current_].AheadLeft()));
 }
 
 void Ec::TimeOut(int ms)
@@ -271,8 +273,10 @@ Ec::Line Ec::ReadLine()
     const std::int64_t start = waiter_.NowMs();
     if (current_ == 0)
         Fatal(NoPort("(Get AsciiLine)"));
-    const int timeOut = table_[current_].timeOut;
-    RecordFramer framer(table_[current_].delimiter);
+    Record& rec = table_[current_];
+    const int timeOut = rec.timeOut;
+    lastLine_.clear();
+    RecordFramer framer(rec.delimiter);
     const std::string stateLiteral = "受信バッファの状態を取得できませんでした(Get AsciiLine)。Error = " + kErr;
     Line line;
     auto finish = [&](WaitResult end) {
@@ -283,30 +287,102 @@ Ec::Line Ec::ReadLine()
         return line;
     };
     for (;;) {
-        Port* port = CurrentOpen();
-        const long waiting = port ? port->Available() : -1;
-        if (waiting < 0)
-            return finish(Lost(stateLiteral));
         if (timeOut > 0 && waiter_.NowMs() - start >= timeOut)
             return finish(WaitResult::Idle);
-        if (waiting == 0) {
-            const WaitResult r = waiter_.Wait(port, Waiter::Want::Read, timeOut > 0 ? start + timeOut : -1);
-            if (r == WaitResult::Ok)
-                continue;
-            if (r == WaitResult::PortLost)
-                return finish(Lost(stateLiteral));
-            return finish(r);
+        // Bytes after the delimiter stay in the read-ahead for the next read.
+        while (rec.aheadPos < rec.ahead.size()) {
+            const char b = rec.ahead[rec.aheadPos++];
+            lastLine_.push_back(b);
+            if (framer.Feed(static_cast<unsigned char>(b))) {
+                if (framer.EndedOnControl() && rec.delimiter == "ETX" && Mcd == "0740")
+                    Etx0740Flag = "1";
+                return finish(WaitResult::Ok);
+            }
         }
-        bool failed = false;
-        const std::string one = port->Read(1, &failed);
-        if (failed || one.size() != 1)
-            Fatal("文字列受信に失敗しました(Get AsciiLine)。Error = " + kErr);
-        if (framer.Feed(static_cast<unsigned char>(one[0]))) {
-            if (framer.EndedOnControl() && table_[current_].delimiter == "ETX" && Mcd == "0740")
-                Etx0740Flag = "1";
-            return finish(WaitResult::Ok);
-        }
+        const long got = FillAhead();
+        if (got < 0)
+            return finish(Lost(stateLiteral));
+        if (got > 0)
+            continue;
+        if (timeOut > 0 && waiter_.NowMs() - start >= timeOut)
+            return finish(WaitResult::Idle);
+        const WaitResult r = waiter_.Wait(CurrentOpen(), Waiter::Want::Read, timeOut > 0 ? start + timeOut : -1);
+        if (r == WaitResult::Ok)
+            continue;
+        if (r == WaitResult::PortLost)
+            return finish(Lost(stateLiteral));
+        return finish(r);
     }
+}
+
+long Ec::FillAhead()
+{
+    Port* port = CurrentOpen();
+    const long waiting = port ? port->Available() : -1;
+    if (waiting <= 0)
+        return waiting;
+    Record& rec = table_[current_];
+    if (rec.aheadPos == rec.ahead.size())
+        rec.DropAhead();
+    bool failed = false;
+    const std::string bytes = port->Read(static_cast<std::size_t>(waiting), &failed);
+    if (failed || bytes.empty())
+        Fatal("文字列受信に失敗しました(Get AsciiLine)。Error = " + kErr);
+    rec.ahead += bytes;
+    return static_cast<long>(bytes.size());
+}
+
+WaitResult Ec::NextByte(unsigned char& b, std::int64_t deadlineMs)
+{
+    if (current_ == 0)
+        Fatal(NoPort("(Get Binary)"));
+    const std::string stateLiteral = "受信バッファの状態を取得できませんでした(Get Binary)。Error = " + kErr;
+    for (;;) {
+        Record& rec = table_[current_];
+        if (rec.aheadPos < rec.ahead.size()) {
+            b = static_cast<unsigned char>(rec.ahead[rec.aheadPos++]);
+            return WaitResult::Ok;
+        }
+        const long got = FillAhead();
+        if (got < 0)
+            return Lost(stateLiteral);
+        if (got > 0)
+            continue;
+        const WaitResult r = waiter_.Wait(CurrentOpen(), Waiter::Want::Read, deadlineMs);
+        if (r == WaitResult::PortLost)
+            return Lost(stateLiteral);
+        if (r != WaitResult::Ok)
+            return r;
+    }
+}
+
+void Ec::UnreadByte()
+{
+    if (current_ > 0 && current_ <= 255 && table_[current_].aheadPos > 0)
+        --table_[current_].aheadPos;
+}
+
+std::string Ec::PeekBytes(std::size_t count, std::int64_t deadlineMs)
+{
+    if (current_ == 0)
+        Fatal(NoPort("(Get Binary)"));
+    const std::string stateLiteral = "受信バッファの状態を取得できませんでした(Get Binary)。Error = " + kErr;
+    for (;;) {
+        Record& rec = table_[current_];
+        if (rec.AheadLeft() >= count)
+            return rec.ahead.substr(rec.aheadPos, count);
+        const long got = FillAhead();
+        if (got < 0) {
+            Lost(stateLiteral);
+            break;
+        }
+        if (got > 0)
+            continue;
+        if (waiter_.Wait(CurrentOpen(), Waiter::Want::Read, deadlineMs) != WaitResult::Ok)
+            break;
+    }
+    const Record& rec = table_[current_];
+    return rec.ahead.substr(rec.aheadPos);
 }
 
 std::string Ec::AsciiLine()
@@ -319,17 +395,20 @@ std::string Ec::Binary()
 {
     if (current_ == 0)
         Fatal(NoPort("(Get Binary)"));
+    Record& rec = table_[current_];
+    std::string bytes = rec.ahead.substr(rec.aheadPos);
+    rec.DropAhead();
     Port* port = CurrentOpen();
     const long waiting = port ? port->Available() : -1;
     if (waiting < 0)
         Fatal("受信バッファの状態を取得できませんでした(Get Binary)。Error = " + kErr);
     if (waiting == 0)
-        return {};
+        return bytes;
     bool failed = false;
-    std::string bytes = port->Read(static_cast<std::size_t>(waiting), &failed);
-    if (failed || bytes.size() != static_cast<std::size_t>(waiting))
+    const std::string more = port->Read(static_cast<std::size_t>(waiting), &failed);
+    if (failed || more.size() != static_cast<std::size_t>(waiting))
         Fatal("バイナリーデータの受信に失敗しました(Get Binary)。Error = " + kErr);
-    return bytes;
+    return bytes + more;
 }
 
 WaitResult Ec::ASCII(std::string_view text)
@@ -383,6 +462,7 @@ void Ec::InBufferClear()
 {
     if (current_ == 0)
         Fatal(kNoPort + "(InBufferClear) -- Error=" + kErr);
+    table_[current_].DropAhead();
     Port* port = CurrentOpen();
     if (!port || !port->Purge(true, false))
         Fatal("受信バッファのクリアに失敗しました(InBufferClear) -- Error= " + kErr,
@@ -398,6 +478,8 @@ WaitResult Ec::WaitMs(int ms)
 
 WaitResult Ec::WaitBytes(std::int64_t timeoutMs)
 {
+    if (current_ > 0 && current_ <= 255 && table_[current_].AheadLeft() > 0)
+        return waiter_.StopRequested() ? WaitResult::Stopped : WaitResult::Ok;
     Port* port = CurrentOpen();
     if (!port)
         return Lost("受信バッファのデータバイト数の読み取りに失敗しました(Get InBuffer)。Error = " + kErr);

@@ -97,10 +97,20 @@ public:
         WaitResult end = WaitResult::Ok;
     };
     Line ReadLine();
+    // Every byte the last ReadLine took off the line, the dropped and ending ones included (what a
+    // frame check has to see).
+    const std::string& LastLineBytes() const { return lastLine_; }
     // The same record as text.
     std::string AsciiLine();
     // Every byte waiting now; empty when none is waiting.
     std::string Binary();
+    // The next byte of the current port, waiting for it until `deadlineMs` (< 0: no limit); Idle when
+    // none came in time. UnreadByte puts the byte just taken back.
+    WaitResult NextByte(unsigned char& b, std::int64_t deadlineMs);
+    void UnreadByte();
+    // The next `count` bytes without taking them, waiting until `deadlineMs` for them to come; fewer
+    // when the deadline passed first.
+    std::string PeekBytes(std::size_t count, std::int64_t deadlineMs);
     // Sends `text`, or the control bytes of ReplyMode 1..5 after a 100 ms pause. Stopped when a stop
     // came during the pause; PortLost when the port took nothing for kSendStallMs (with ComWait "1").
     WaitResult ASCII(std::string_view text);
@@ -123,11 +133,20 @@ private:
         std::unique_ptr<Port> port;
         std::string delimiter;
         int timeOut = 0;
+        // Bytes taken from the device in one read but not handed out yet: the device is read in
+        // blocks, never a byte per call, and nothing read ahead is lost between two messages.
+        std::string ahead;
+        std::size_t aheadPos = 0;
+        std::size_t AheadLeft() const { return ahead.size() - aheadPos; }
+        void DropAhead() { ahead.clear(); aheadPos = 0; }
     };
     [[noreturn]] void Fatal(const std::string& pane, const std::string& log);
     [[noreturn]] void Fatal(const std::string& literal) { Fatal(literal, literal); }
     WaitResult Lost(const std::string& fatalLiteral);
     Port* CurrentOpen();
+    // Reads what the device holds now into the current port's read-ahead: the count read, 0 when
+    // nothing is there, -1 when the device cannot be queried.
+    long FillAhead();
 
     EcHost& host_;
     PortOpener& opener_;
@@ -135,6 +154,7 @@ private:
     std::array<Record, 256> table_;
     std::array<std::string, 256> devices_;
     int current_ = 0;
+    std::string lastLine_;
 };
 
 } // namespace qz::serial

@@ -1,5 +1,7 @@
 #include "capture/shell/WindowReceivers.h"
 
+#include "capture/receive/FrameCheck.h"
+
 #include <array>
 
 namespace qz::shell {
@@ -28,21 +30,22 @@ struct Exchange {
     bool lastAck;                 // 0980 acknowledges its end record
     int firstBlock;
     std::string_view marker;
+    bool checkFrames;             // E1381 frames: checksum and frame number checked, NAK when bad
 };
 
 constexpr std::array<Exchange, 6> kExchanges{{
     {"Jyusin1200", "c1200", StartRule::EnqLogged, false, "CRLF", true, true, 1, true, 1, EndRule::FirstEot, false, 1,
-     " "},
+     " ", true},
     {"Jyusin0700", "c700", StartRule::EnqSilent, true, "CRLF", false, true, 100, true, 100, EndRule::FirstEot, false,
-     1, " "},
+     1, " ", true},
     {"Jyusin1180", "c1180", StartRule::EnqSilent, true, "CRLF", true, true, 100, true, 100, EndRule::LoneEot, false,
-     1, " "},
+     1, " ", true},
     {"Jyusin1190", "c1190", StartRule::FirstRecord, false, "CRLF", true, false, 100, true, 100, EndRule::FirstEot,
-     false, 1, " "},
+     false, 1, " ", true},
     {"Jyusin0980", "c980", StartRule::FirstNonEmpty, true, "ETX", false, true, 100, true, 100, EndRule::EotEnq0980,
-     true, 0, " "},
+     true, 0, " ", true},
     {"Jyusin0670", "c670", StartRule::FirstNonEmpty, false, "CRLF", false, true, 100, false, 0, EndRule::LastEtx,
-     false, 0, " -ASC-"},
+     false, 0, " -ASC-", false},
 }};
 
 // True when the record ends the message; `ack` tells whether it is acknowledged first.
@@ -73,7 +76,7 @@ Outcome Run(const Exchange& x, receive::ReceiveCall& call)
     const std::string folder =
         x.routine == "Jyusin0980" ? std::string(x.folder) + "_" + ctx.slot : std::string(x.folder);
     receive::BlockStore store(ctx, folder, folder);
-    ec.InBufferClear();
+    // No purge here: the port was purged when it opened, and the next message may already wait.
     // Every receiver that answers sends its "ACK" as the byte 06h (reply mode 2); in mode 0 the port
     // module would send the three letters.
     ec.ReplyMode = x.answers ? 2 : 0;
@@ -83,6 +86,24 @@ Outcome Run(const Exchange& x, receive::ReceiveCall& call)
         if (!x.answers) return true;
         if (pauseMs > 0 && ec.WaitMs(pauseMs) == WaitResult::Stopped) return false;
         return ec.ASCII("ACK") != WaitResult::Stopped;
+    };
+    // A frame that fails the check is answered with NAK and not kept; a repeated one is acknowledged
+    // and not kept. `refused` tells the caller to read the next record; false on a stop.
+    receive::RecordFrameCheck frames;
+    auto checked = [&](int pauseMs, bool& refused) -> bool {
+        refused = false;
+        if (!x.checkFrames) return true;
+        const receive::FrameVerdict v = frames.Check(ec);
+        if (receive::FrameRefused(ctx, v)) {
+            refused = true;
+            if (pauseMs > 0 && ec.WaitMs(pauseMs) == WaitResult::Stopped) return false;
+            return ec.SendBytes(receive::kNak) != WaitResult::Stopped;
+        }
+        if (v == receive::FrameVerdict::Repeat) {
+            refused = true;
+            return ack(pauseMs);
+        }
+        return true;
     };
 
     // The record that opens the message.
@@ -94,6 +115,12 @@ Outcome Run(const Exchange& x, receive::ReceiveCall& call)
         firstTry = false;
         const WaitResult r = receive::SettledRecord(ec, -1, x.settleMs, bytes);
         if (r != WaitResult::Ok) return receive::Ended(ec, r);
+        frames.Start(!bytes.empty() && bytes[0] == kEnq ? 1 : -1);
+        bool refused = false;
+        if (x.start != StartRule::EnqLogged && x.start != StartRule::EnqSilent && !bytes.empty()) {
+            if (!checked(100, refused)) return Outcome::Stopped;
+            if (refused) continue;
+        }
         if (x.start == StartRule::FirstRecord) break;
         if (bytes.empty()) {
             if (x.start == StartRule::FirstNonEmpty) continue;
@@ -129,10 +156,13 @@ Outcome Run(const Exchange& x, receive::ReceiveCall& call)
         // An exchange that stops halfway is given up after the receive time-out, not waited on forever.
         const WaitResult r = receive::SettledRecord(ec, receive::kReceiveTimeoutMs, x.settleMs, bytes);
         if (r == WaitResult::Idle) {
-            receive::LogGaveUp(ctx);
+            receive::LogGaveUp(ec, ctx);
             return Outcome::Stopped;
         }
         if (r != WaitResult::Ok) return receive::Ended(ec, r);
+        bool refused = false;
+        if (!bytes.empty() && !checked(x.laterAckPauseMs, refused)) return Outcome::Stopped;
+        if (refused) continue;
         if (!bytes.empty()) {
             ++block;
             store.Write(block, bytes);
@@ -158,7 +188,6 @@ Outcome Jyusin0260(receive::ReceiveCall& call)
     serial::Ec& ec = call.ec;
     const auto& ctx = call.ctx;
     receive::BlockStore store(ctx, "c801", "c801");
-    ec.InBufferClear();
     ec.Delimiter("ETX");
     std::string mark3;
     std::string third;
@@ -167,7 +196,7 @@ Outcome Jyusin0260(receive::ReceiveCall& call)
         for (;;) {
             const WaitResult r = receive::SettledRecord(ec, block == 1 ? -1 : receive::kReceiveTimeoutMs, 200, bytes);
             if (r == WaitResult::Idle) {
-                receive::LogGaveUp(ctx);
+                receive::LogGaveUp(ec, ctx);
                 return Outcome::Stopped;
             }
             if (r != WaitResult::Ok) return receive::Ended(ec, r);
@@ -203,7 +232,7 @@ Outcome Jyusin0260(receive::ReceiveCall& call)
         }
         const WaitResult r = receive::SettleWait(ec, receive::kReceiveTimeoutMs, 200);
         if (r == WaitResult::Idle) {
-            receive::LogGaveUp(ctx);
+            receive::LogGaveUp(ec, ctx);
             return Outcome::Stopped;
         }
         if (r != WaitResult::Ok) return receive::Ended(ec, r);

@@ -11,8 +11,10 @@
 //
 //   open [ms]                  wait until the receiver has opened the device (default 10000 ms)
 //   send <bytes>               write bytes
-//   frame <n> <text>           write an ASTM frame: STX, n, text, ETX, checksum, CR LF
-//   frame+ <n> <text>          the same ended with ETB (a record continued in the next frame)
+//   frame <n> <text>           write an ASTM frame: STX, n, the record, the CR that ends it, ETX,
+//                              checksum, CR LF
+//   frame+ <n> <text>          a frame of a record continued in the next frame: STX, n, text, ETB,
+//                              checksum, CR LF (the record's CR comes with its last frame)
 //   badframe <n> <text>        a frame with a wrong checksum
 //   expect <bytes> [ms]        read until these bytes have come (default 10000 ms)
 //   ask <bytes> | <answer> [ms] [tries]
@@ -92,7 +94,8 @@ std::string Bytes(const std::string& notation)
 
 std::string Frame(const std::string& n, const std::string& text, char end, bool bad)
 {
-    const std::string body = n + text + end;
+    // The record's own CR stands before ETX; a frame that only carries part of a record has none.
+    const std::string body = n + text + (end == '\x03' ? "\r" : "") + end;
     unsigned sum = 0;
     for (char c : body)
         sum += static_cast<unsigned char>(c);

@@ -104,12 +104,12 @@ TEST(ParserEndToEnd, XsSeriesAstmAnalyser)
     const std::string script = "open\n"
                                "go\n"
                                "send <ENQ><CR><LF>\npause 300\n"
-                               "frame 1 H|\\^&|||XS-800i<CR>\npause 300\n"
-                               "frame 2 P|1|||000567|<CR>\npause 300\n"
-                               "frame 3 O|1||^^\\x20000042^B|<CR>\npause 300\n"
-                               "frame 4 R|1|^^^^WBC^1|6.50|10*3/uL||H||||||20261215103000<CR>\npause 300\n"
-                               "frame 5 R|2|^^^^PLT^1|<10|10*3/uL||W||||||20261215103000<CR>\npause 300\n"
-                               "frame 6 R|3|^^^^PLT_Clumps?^1|1|||||||||20261215103000<CR>\npause 300\n"
+                               "frame 1 H|\\^&|||XS-800i\npause 300\n"
+                               "frame 2 P|1|||000567|\npause 300\n"
+                               "frame 3 O|1||^^\\x20000042^B|\npause 300\n"
+                               "frame 4 R|1|^^^^WBC^1|6.50|10*3/uL||H||||||20261215103000\npause 300\n"
+                               "frame 5 R|2|^^^^PLT^1|<10|10*3/uL||W||||||20261215103000\npause 300\n"
+                               "frame 6 R|3|^^^^PLT_Clumps?^1|1|||||||||20261215103000\npause 300\n"
                                "send <EOT><CR><LF>\n"
                                "closed 60000\n";
     std::string got = CaptureOnce("1190", "2", script);

@@ -1,18 +1,14 @@
 #include "capture/receive/AstmReceiver.h"
 #include "tests/capture/receive/ReceiveFixture.h"
+#include "tests/capture/serialkit/AstmFrames.h"
 
 namespace qz::receive::test {
 namespace {
 
 const std::string ENQ = "\x05", EOT = "\x04", ACK = "\x06", NAK = "\x15";
 
-// STX, frame number, text, ETX (or ETB), checksum, CR LF.
-std::string Frame(int fn, const std::string& text, bool last = true)
-{
-    const std::string body = std::to_string(fn) + text + (last ? "\x03" : "\x17");
-    return "\x02" + body + AstmChecksum(body) + "\r\n";
-}
-std::string Record(const std::string& frame) { return frame.substr(0, frame.size() - 2); }
+std::string Frame(int fn, const std::string& text, bool last = true) { return serial::test::AstmFrame(fn, text, last); }
+std::string Record(const std::string& frame) { return serial::test::AstmRecord(frame); }
 
 using AstmReceiver = ReceiveFixture;
 
@@ -73,7 +69,7 @@ TEST_F(AstmReceiver, RecordsContinuedOverEtbAreJoined)
     Play({{10, ENQ}, {20, Frame(1, "R|1|^^^TP|123", false)}, {20, last}, {20, EOT}});
     ASSERT_EQ(Run(), Outcome::Complete);
     EXPECT_EQ(got.blockCount, 2);
-    EXPECT_EQ(got.records[1], "\x02" "1R|1|^^^TP|123456|mg/dL\x03" + last.substr(last.size() - 4, 2));
+    EXPECT_EQ(got.records[1], "\x02" "1R|1|^^^TP|123456|mg/dL\r\x03" + last.substr(last.size() - 4, 2));
     EXPECT_EQ(Writes().size(), 3u) << "each frame is acknowledged";
 }
 

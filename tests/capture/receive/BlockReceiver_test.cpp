@@ -1,5 +1,6 @@
 #include "capture/receive/BlockReceiver.h"
 #include "tests/capture/receive/ReceiveFixture.h"
+#include "tests/capture/serialkit/AstmFrames.h"
 
 #include <fstream>
 
@@ -27,7 +28,8 @@ TEST_F(BlockReceiver, LoneEnqIsBlockZeroAndItsAckLeaves600msAfterTheRead)
 TEST_F(BlockReceiver, ChecksumCharactersDriftIntoTheNextBlock)
 {
     // Frames ended by ETX, each followed by two checksum characters and CR LF; the next frame only
-    // after an ACK. Under "ETX" the checksum characters open the next record.
+    // after an ACK. Under "ETX" the checksum characters open the next record (1220 checks them first
+    // and leaves them there).
     struct Case {
         const char* code;
         const char* folder;
@@ -48,9 +50,12 @@ TEST_F(BlockReceiver, ChecksumCharactersDriftIntoTheNextBlock)
         std::vector<std::string> sends;
         if (c.enq)
             sends.push_back(ENQ);
-        sends.push_back("\x02" "1H|\x03" "A5\r\n");
-        sends.push_back("\x02" "2R|7.2\x03" "B6\r\n");
-        sends.push_back("\x02" "3L|\x03" "C7\r\n");
+        const std::string f1 = serial::test::AstmFrame(1, "H|"), f2 = serial::test::AstmFrame(2, "R|7.2"),
+                          f3 = serial::test::AstmFrame(3, "L|");
+        auto sum = [](const std::string& f) { return f.substr(f.size() - 4, 2); };
+        sends.push_back(f1);
+        sends.push_back(f2);
+        sends.push_back(f3);
         sends.push_back(EOT);
         std::size_t next = 1;
         const std::int64_t t0 = clock.NowMs();
@@ -64,8 +69,9 @@ TEST_F(BlockReceiver, ChecksumCharactersDriftIntoTheNextBlock)
         const int base = c.enq ? 1 : 0;
         EXPECT_EQ(File(c.folder, std::string(c.prefix) + "_" + std::to_string(base) + ".txt"), "\x02" "1H|\r\n");
         EXPECT_EQ(File(c.folder, std::string(c.prefix) + "_" + std::to_string(base + 1) + ".txt"),
-                  "A5\x02" "2R|7.2\r\n");
-        EXPECT_EQ(File(c.folder, std::string(c.prefix) + "_" + std::to_string(base + 3) + ".txt"), "C7" + EOT + "\r\n");
+                  sum(f1) + "\x02" "2R|7.2\r\n");
+        EXPECT_EQ(File(c.folder, std::string(c.prefix) + "_" + std::to_string(base + 3) + ".txt"),
+                  sum(f3) + EOT + "\r\n");
         EXPECT_EQ(call.out.blockCount, base + 3) << "ended by the third-character test";
     }
 }

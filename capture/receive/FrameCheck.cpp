@@ -1,0 +1,91 @@
+#include "capture/receive/FrameCheck.h"
+
+#include "capture/receive/ReceiveFrame.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace qz::receive {
+namespace {
+
+constexpr char kStx = 0x02, kEtx = 0x03, kEnq = 0x05, kEtb = 0x17;
+// The checksum follows its ETX at once; a frame whose checksum does not come in this time is bad.
+constexpr std::int64_t kChecksumWaitMs = 1000;
+
+bool SameHex(char a, char b)
+{
+    auto up = [](char c) { return (c >= 'a' && c <= 'f') ? static_cast<char>(c - 'a' + 'A') : c; };
+    return up(a) == up(b);
+}
+
+} // namespace
+
+std::string AstmChecksum(std::string_view body)
+{
+    unsigned sum = 0;
+    for (char c : body)
+        sum += static_cast<unsigned char>(c);
+    char out[3];
+    std::snprintf(out, sizeof out, "%02X", sum & 0xFFu);
+    return out;
+}
+
+FrameFields CheckFrame(std::string_view f)
+{
+    FrameFields out;
+    if (f.size() < 5 || f[0] != kStx)
+        return out;
+    const std::size_t term = f.size() - 3;
+    if (f[term] != kEtx && f[term] != kEtb)
+        return out;
+    out.continued = f[term] == kEtb;
+    const char fn = f[1];
+    out.number = fn >= '0' && fn <= '7' ? fn - '0' : -1;
+    const std::string sum = AstmChecksum(f.substr(1, term));
+    out.valid = out.number >= 0 && SameHex(f[f.size() - 2], sum[0]) && SameHex(f[f.size() - 1], sum[1]);
+    return out;
+}
+
+FrameVerdict FrameSequence::Take(int number)
+{
+    if (number == last_ && last_ >= 0)
+        return FrameVerdict::Repeat;
+    if (expected_ >= 0 && number != expected_)
+        return FrameVerdict::BadNumber;
+    last_ = number;
+    expected_ = (number + 1) % 8;
+    return FrameVerdict::New;
+}
+
+FrameVerdict RecordFrameCheck::Check(serial::Ec& ec)
+{
+    const std::string& raw = ec.LastLineBytes();
+    const auto stx = raw.find(kStx);
+    if (stx == std::string::npos)
+        return FrameVerdict::NotFrame;
+    if (raw.find(kEnq) < stx)
+        seq_.Start(1);
+    std::string frame = raw.substr(stx);
+    // The frame ends two characters after its first ETX or ETB; a read cut there has not taken them.
+    const auto end = frame.find_first_of(std::string_view("\x03\x17", 2), 1);
+    if (end != std::string::npos) {
+        if (frame.size() < end + 3)
+            frame += ec.PeekBytes(end + 3 - frame.size(), ec.NowMs() + kChecksumWaitMs);
+        frame.resize(std::min(frame.size(), end + 3));
+    }
+    const FrameFields fields = CheckFrame(frame);
+    if (!fields.valid)
+        return FrameVerdict::BadChecksum;
+    return seq_.Take(fields.number);
+}
+
+bool FrameRefused(const capture::CaptureContext& ctx, FrameVerdict v)
+{
+    if (v != FrameVerdict::BadChecksum && v != FrameVerdict::BadNumber)
+        return false;
+    LogLine(ctx, std::string("受信エラー：") + (v == FrameVerdict::BadNumber ? "フレーム番号" : "チェックサム") +
+                     "不一致のためNAKを送信しました -- ");
+    return true;
+}
+
+} // namespace qz::receive

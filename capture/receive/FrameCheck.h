@@ -1,0 +1,62 @@
+#pragma once
+// The receiver's check of ASTM E1381 frames, written once for every routine that answers them: the
+// checksum over frame number through ETX/ETB, the frame number 0..7, and the order of the numbers
+// (a repeated frame is the sender's answer to a lost ACK and is not kept twice).
+#include "capture/common/CaptureContext.h"
+#include "capture/serial/Ec.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace qz::receive {
+
+// "xx": the two checksum characters of a frame body (frame number through ETX/ETB).
+std::string AstmChecksum(std::string_view body);
+
+struct FrameFields {
+    bool valid = false;      // STX, frame number 0..7, ETX/ETB and checksum all right
+    int number = -1;
+    bool continued = false;  // ended with ETB
+};
+// `frame`: STX, frame number, text, ETX or ETB, two checksum characters (either case).
+FrameFields CheckFrame(std::string_view frame);
+
+enum class FrameVerdict { NotFrame, New, Repeat, BadChecksum, BadNumber };
+
+// The frame numbers of one message.
+class FrameSequence {
+public:
+    // A message starts: the first frame must carry `first` (1 after ENQ); -1 takes any number.
+    void Start(int first) { expected_ = first; last_ = -1; }
+    // A frame whose checksum held: New when it carries the number expected (the sequence moves on),
+    // Repeat when it is the last frame again, BadNumber otherwise.
+    FrameVerdict Take(int number);
+
+private:
+    int expected_ = 1;
+    int last_ = -1;
+};
+
+// The check of the routines that read their frames as records (cut at CR LF, ETX or ETB) and answer
+// them: a record holding STX is a frame, checked from its STX on over the bytes the read took off the
+// line (CR and LF that the record itself drops included). A record cut at ETX or ETB lacks its
+// checksum: the two characters that follow are looked at in the read-ahead and left there, so the
+// blocks keep the bytes they always had. An ENQ before the frame starts a new transmission.
+class RecordFrameCheck {
+public:
+    void Start(int first) { seq_.Start(first); }
+    // Checks the record the port module's last record read returned.
+    FrameVerdict Check(serial::Ec& ec);
+
+private:
+    FrameSequence seq_;
+};
+
+// True for the verdicts that are answered with NAK; logs the reason.
+bool FrameRefused(const capture::CaptureContext& ctx, FrameVerdict v);
+
+// Answer to a refused frame.
+inline constexpr std::string_view kNak = "\x15";
+
+} // namespace qz::receive

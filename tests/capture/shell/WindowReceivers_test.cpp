@@ -1,0 +1,119 @@
+// The capture window's own receivers on the fake port, and what every receive routine leaves on the
+// line between two messages.
+#include "capture/shell/WindowReceivers.h"
+#include "tests/capture/receive/ReceiveFixture.h"
+#include "tests/capture/serialkit/AstmFrames.h"
+
+namespace qz::receive::test {
+namespace {
+
+using serial::test::AstmFrame;
+using serial::test::AstmRecord;
+
+const std::string ENQ = "\x05", EOT = "\x04", ACK = "\x06", NAK = "\x15";
+
+struct WindowReceivers : ReceiveFixture {
+    // The routine of the code: the window's own, else the receive-routine table's.
+    Outcome RunAny()
+    {
+        if (const auto fn = shell::FindWindowReceiver(RoutineOf(ctx.Code4()))) {
+            ReceiveCall call{ec, ctx};
+            call.memory = &memory;
+            const Outcome o = fn(call);
+            got = call.out;
+            return o;
+        }
+        return Run();
+    }
+    static std::string RoutineOf(const std::string& code)
+    {
+        for (const char* c : {"0700", "1180", "1190", "1200"})
+            if (code == c)
+                return "Jyusin" + code;
+        return {};
+    }
+};
+
+TEST_F(WindowReceivers, BadFramesAreNakedAndNotKeptRepeatsKeptOnce)
+{
+    struct Case {
+        const char* code;
+        const char* folder;
+    } cases[] = {{"1190", "c1190"}, {"0700", "c700"}, {"1200", "c1200"}, {"1180", "c1180"}};
+    const std::string f1 = AstmFrame(1, "H|\\^&|||SIM"), f2 = AstmFrame(2, "R|1|^^^GLU|5.4");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        Code(c.code, "CRLF");
+        const auto writesBefore = port.Writes().size();
+        // Frame 1 with a checksum off by one, then right; then again (its ACK lost); frame 2 under a
+        // wrong number (3), then right.
+        Play({{10, ENQ + "\r\n"},
+              {20, AstmFrame(1, "H|\\^&|||SIM", true, 1)},
+              {20, f1},
+              {20, f1},
+              {20, AstmFrame(3, "R|1|^^^GLU|5.4")},
+              {20, f2},
+              {20, EOT + "\r\n"}});
+        ASSERT_EQ(RunAny(), Outcome::Complete);
+        std::vector<std::string> answers;
+        for (std::size_t i = writesBefore; i < port.Writes().size(); ++i)
+            answers.push_back(port.Writes()[i].bytes);
+        EXPECT_EQ(answers, (std::vector<std::string>{ACK, NAK, ACK, ACK, NAK, ACK}));
+        EXPECT_EQ(got.blockCount, 4);
+        const std::string prefix = std::string(c.folder) + "_";
+        EXPECT_EQ(File(c.folder, prefix + "2.txt"), AstmRecord(f1) + "\r\n");
+        EXPECT_EQ(File(c.folder, prefix + "3.txt"), AstmRecord(f2) + "\r\n");
+        EXPECT_EQ(File(c.folder, prefix + "4.txt"), EOT + "\r\n");
+        EXPECT_TRUE(PaneHas("チェックサム不一致のためNAKを送信しました"));
+        EXPECT_TRUE(PaneHas("フレーム番号不一致のためNAKを送信しました"));
+    }
+}
+
+TEST_F(WindowReceivers, BlockRowsCheckTheirFramesAndLeaveTheChecksumInTheNextRecord)
+{
+    // Code 1730 reads frames cut at ETX: the check takes the checksum that follows the record read
+    // and leaves it where it was, at the head of the next record.
+    Code("1730", "ETX");
+    const std::string f1 = AstmFrame(1, "H|"), f2 = AstmFrame(2, "R|7.2");
+    auto sum = [](const std::string& f) { return f.substr(f.size() - 4, 2); };
+    const std::string bad = AstmFrame(2, "R|7.2", true, 5);
+    Play({{10, f1}, {20, bad}, {20, f2}, {20, EOT}});
+    ASSERT_EQ(RunAny(), Outcome::Complete);
+    EXPECT_EQ(Writes(), (std::vector<std::string>{ACK, NAK, ACK}));
+    EXPECT_EQ(got.records[0], "\x02" "1H|");
+    // The refused frame is not kept; its checksum characters come first in the record after it.
+    EXPECT_EQ(got.records[1], sum(bad) + "\x02" "2R|7.2");
+    EXPECT_EQ(got.records[2], sum(f2) + EOT);
+    EXPECT_EQ(got.blockCount, 2);
+}
+
+TEST_F(WindowReceivers, TheNextMessagesEnqRightBehindTheEotIsKept)
+{
+    // The instrument opens its next message at once: nothing between two messages purges it, so it
+    // is answered without waiting for the instrument's retry.
+    struct Case {
+        const char* code;
+        const char* delimiter;
+        std::string end;
+        std::string enq;
+    } cases[] = {{"1610", "CRLF", EOT, ENQ}, {"2000", "CRLF", EOT + "\r\n", ENQ + "\r\n"}, {"1190", "CRLF", EOT + "\r\n", ENQ + "\r\n"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        Code(c.code, c.delimiter);
+        const std::string first = AstmFrame(1, "H|first"), second = AstmFrame(1, "H|second");
+        Play({{10, c.enq}, {20, first}, {20, c.end + c.enq}, {20, second}, {20, c.end}});
+        ASSERT_EQ(RunAny(), Outcome::Complete);
+        const auto afterFirst = port.Writes().size();
+        ASSERT_EQ(RunAny(), Outcome::Complete);
+        ASSERT_GT(port.Writes().size(), afterFirst);
+        EXPECT_EQ(port.Writes()[afterFirst].bytes, ACK) << "the waiting ENQ is answered";
+        bool seen = false;
+        for (const auto& r : got.records)
+            seen = seen || r.find("H|second") != std::string::npos;
+        EXPECT_TRUE(seen);
+        EXPECT_FALSE(waiter.Exhausted());
+    }
+}
+
+} // namespace
+} // namespace qz::receive::test

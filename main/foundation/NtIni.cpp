@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <unordered_set>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -43,20 +44,20 @@ enum class Kind { Blank, Comment, Section, Key, Other };
 
 // One line of the file: its original bytes (kept for writing back untouched) and what it says.
 struct Line {
-    std::string_view raw;   // without the line ending
-    std::string_view eol;   // "\r\n", "\n", "\r" or "" for a last line without one
+    std::string_view raw;       // without the line ending
+    std::string_view eol;       // "\r\n", "\n", "\r" or "" for a last line without one
     Kind kind = Kind::Blank;
-    std::string name;       // section name or key name (UTF-8, trimmed)
-    std::string value;      // key value (UTF-8, trimmed, quotes kept)
+    std::string name;           // section name or key name (UTF-8, trimmed)
+    std::string_view valueRaw;  // key value (CP932 bytes, trimmed, quotes kept)
 };
+
+// A value is decoded only when it is asked for, so a huge line costs one decoding, not one per
+// key read or written.
+std::string ValueOf(const Line& l) { return FromCp932(l.valueRaw); }
 
 std::vector<Line> Split(std::string_view bytes)
 {
     std::vector<Line> lines;
-    // The whole file is decoded once; CR and LF never occur inside a CP932 or UTF-8 character, so
-    // the decoded text has the same lines in the same order.
-    std::string decoded = FromCp932(bytes);
-    size_t dpos = 0;
     size_t pos = 0;
     while (pos < bytes.size()) {
         size_t end = FindLineEnd(bytes, pos);
@@ -70,27 +71,23 @@ std::vector<Line> Split(std::string_view bytes)
             line.eol = bytes.substr(end, eolLen);
             pos = end + eolLen;
         }
-        // Decoded for parsing only: CP932 trail bytes include '[' and ']', so the bytes themselves
-        // cannot be searched for the markers.
-        size_t dend = FindLineEnd(decoded, dpos);
-        std::string text = decoded.substr(dpos, dend == std::string::npos ? std::string::npos : dend - dpos);
-        dpos = dend == std::string::npos ? decoded.size()
-                                         : dend + ((decoded[dend] == '\r' && dend + 1 < decoded.size() &&
-                                                    decoded[dend + 1] == '\n') ? 2 : 1);
-        std::string_view t = Trim(text);
+        // Blanks, ';' and '=' are never the second byte of a CP932 character, so they can be found
+        // in the bytes themselves; '[' and ']' can, so a section line is decoded before it is read.
+        std::string_view t = Trim(line.raw);
         if (t.empty()) {
             line.kind = Kind::Blank;
         } else if (t.front() == ';') {
             line.kind = Kind::Comment;
         } else if (t.front() == '[') {
             line.kind = Kind::Section;
-            std::string_view n = t.substr(1);
+            std::string text = FromCp932(t.substr(1));
+            std::string_view n = text;
             if (size_t close = n.find(']'); close != std::string_view::npos) n = n.substr(0, close);
             line.name = Trim(n);
         } else if (size_t eq = t.find('='); eq != std::string_view::npos) {
             line.kind = Kind::Key;
-            line.name = Trim(t.substr(0, eq));
-            line.value = Trim(t.substr(eq + 1));
+            line.name = FromCp932(Trim(t.substr(0, eq)));
+            line.valueRaw = Trim(t.substr(eq + 1));
         } else {
             line.kind = Kind::Other;
         }
@@ -121,6 +118,13 @@ long FindKey(const std::vector<Line>& lines, std::string_view section, std::stri
 
 } // namespace
 
+bool Unreadable(std::string_view bytes)
+{
+    if (bytes.empty()) return false;
+    if (bytes.find('\0') != std::string_view::npos) return true;
+    return !FromCp932Strict(bytes).has_value();
+}
+
 std::string CutCp932(std::string_view text, std::size_t maxBytes)
 {
     std::string out;
@@ -146,7 +150,7 @@ std::string Lookup(std::string_view bytes, std::string_view section, std::string
     auto lines = Split(bytes);
     long at = FindKey(lines, section, key);
     found = at >= 0;
-    return found ? StripQuotes(lines[static_cast<size_t>(at)].value) : std::string();
+    return found ? StripQuotes(ValueOf(lines[static_cast<size_t>(at)])) : std::string();
 }
 
 std::string Update(std::string_view bytes, std::string_view section, std::string_view key,
@@ -182,7 +186,7 @@ std::string Update(std::string_view bytes, std::string_view section, std::string
     long at = FindKey(lines, section, key);
     if (at >= 0) {
         Line& l = lines[static_cast<size_t>(at)];
-        if (l.value == value) return std::string(bytes);  // unchanged: keep the file as it is
+        if (ValueOf(l) == value) return std::string(bytes);  // unchanged: keep the file as it is
         std::string line = ToCp932(l.name) + "=" + ToCp932(value);
         return rebuild(static_cast<size_t>(at), &line, lines.size(), nullptr);
     }
@@ -213,12 +217,12 @@ std::vector<NtIni::Entry> Entries(std::string_view bytes)
     auto lines = Split(bytes);
     std::string section;
     bool inSection = false;
-    for (size_t i = 0; i < lines.size(); ++i) {
-        const Line& l = lines[i];
+    std::unordered_set<std::string> seen;  // folded "section\nkey": the first occurrence wins
+    for (const Line& l : lines) {
         if (l.kind == Kind::Section) { section = l.name; inSection = true; continue; }
         if (!inSection || l.kind != Kind::Key) continue;
-        if (FindKey(lines, section, l.name) != static_cast<long>(i)) continue;  // a later duplicate
-        out.push_back({section, l.name, StripQuotes(l.value)});
+        if (!seen.insert(AsciiLower(section) + "\n" + AsciiLower(l.name)).second) continue;
+        out.push_back({section, l.name, StripQuotes(ValueOf(l))});
     }
     return out;
 }

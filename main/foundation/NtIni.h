@@ -87,6 +87,9 @@ std::string Update(std::string_view bytes, std::string_view section, std::string
                    std::string_view value);
 // Every key in file order (first occurrence of a section/key pair only), values unquoted.
 std::vector<NtIni::Entry> Entries(std::string_view bytes);
+// True when the bytes are no settings text at all (NUL bytes, or not CP932): such a file is read
+// for what can be read, but its owner is told and a copy of it is kept before it is written.
+bool Unreadable(std::string_view bytes);
 // Cuts UTF-8 `text` to at most `maxBytes` CP932 bytes without splitting a character.
 std::string CutCp932(std::string_view text, std::size_t maxBytes);
 } // namespace ini

@@ -12,6 +12,11 @@ IniEditor::IniEditor(std::filesystem::path file) : file_(std::move(file))
     existed_ = std::filesystem::is_regular_file(file_, ec);
     if (existed_) ReadFileBytes(file_, bytes_);
     base_ = bytes_;
+    if (ini::Unreadable(bytes_)) {
+        std::filesystem::path copy = file_;
+        copy += ".unreadable";
+        if (std::filesystem::exists(copy, ec) || WriteFileAtomic(copy, bytes_)) unreadableCopy_ = copy;
+    }
 }
 
 namespace {

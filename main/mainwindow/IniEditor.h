@@ -18,6 +18,10 @@ public:
 
     const std::filesystem::path& file() const { return file_; }
     bool existed() const { return existed_; }
+    // Where the copy of a file that is no settings text was kept (empty when the file was fine).
+    // What can be read of such a file is still used; the copy is made before anything is written
+    // and never replaced, so it holds the file as it was found the first time.
+    const std::filesystem::path& unreadableCopy() const { return unreadableCopy_; }
 
     // The trimmed value with nothing cut off, or "" when the key is missing.
     std::string Get(std::string_view section, std::string_view key) const;
@@ -38,6 +42,7 @@ private:
     mutable std::unordered_map<std::string, std::string> values_;
     mutable bool parsed_ = false;
     bool existed_ = false;
+    std::filesystem::path unreadableCopy_;
 };
 
 } // namespace qz::mainwindow

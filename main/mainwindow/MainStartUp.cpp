@@ -103,6 +103,8 @@ bool MainWindow::runStartSequence(bool rerun)
     LoaderResult loaded = LoadSettings(in, settings_);
     dataFolder_ = loaded.appPath;
     log_->setFolder(dataFolder_);
+    for (const auto& [file, copy] : loaded.unreadableFiles)
+        log("設定ファイルが読めないため写しを保存 -- " + file.string() + " -> " + copy.string() + ":" + Now());
     if (loaded.idLabel == IdLabel::PatientId) lblId_->setText(QStringLiteral("患者ID"));
     if (loaded.idLabel == IdLabel::ReceptionNo) lblId_->setText(QStringLiteral("受診No"));
     if (loaded.hideRegisterCheck) {

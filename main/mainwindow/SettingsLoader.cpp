@@ -289,6 +289,7 @@ public:
 
     LoaderResult Run()
     {
+        NoteUnreadable();
         result_.firstStart = !ini_->existed();
         if (result_.firstStart) WriteFirstStart();
         LoadUser(kUserRead1);
@@ -415,6 +416,12 @@ private:
         if (file == ini_->file()) return;
         if (!ini_->Commit()) result_.writeFailed = true;
         ini_ = std::make_unique<IniEditor>(file);
+        NoteUnreadable();
+    }
+
+    void NoteUnreadable()
+    {
+        if (!ini_->unreadableCopy().empty()) result_.unreadableFiles.emplace_back(ini_->file(), ini_->unreadableCopy());
     }
 
     void LoadSlot(int n)

@@ -7,6 +7,8 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 #include <string_view>
 
 namespace qz { class Settings; }
@@ -42,6 +44,8 @@ struct LoaderResult {
     std::array<bool, 11> slotDisabled{};
     // True when a write to the settings file failed.
     bool writeFailed = false;
+    // Settings files that were no settings text, each with the copy kept of it (file, copy).
+    std::vector<std::pair<std::filesystem::path, std::filesystem::path>> unreadableFiles;
 };
 
 // Fills `settings` (values by section and key) and points its INI at the folder of AppPath.

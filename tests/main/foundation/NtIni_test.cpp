@@ -123,6 +123,29 @@ TEST(NtIni, WritesKeepLayoutAndPlaceNewKeys)
     EXPECT_EQ(all.back().section, "BarCode");
 }
 
+TEST(NtIni, HugeLinesAndMarkerBytesInsideCharacters)
+{
+    test::TempDataDir dir;
+    std::filesystem::create_directories(dir.dataFolder());
+    auto path = dir.dataFolder() / "QZ_Varnet.ini";
+    // "ゾ" and "ゼ" end in the bytes of "]" and "["; a line of 1 MB holds no key, another is a value.
+    const std::string huge(1 << 20, 'z');
+    const std::string file = ToCp932("[機器ゾ]\r\nName=ゼ]\r\n") + huge + "\r\n[User]\r\nBig=" + huge +
+                             "\r\nMCCnt=3\r\n";
+    ASSERT_TRUE(WriteFileAtomic(path, file));
+    NtIni ini(dir.dataFolder());
+    EXPECT_EQ(ini.GetValue("機器ゾ", "Name", "-"), "ゼ]");
+    EXPECT_EQ(ini.GetValue("User", "MCCnt", "-"), "3");
+    EXPECT_EQ(ini.GetValue("User", "Big", "-"), std::string(255, 'z'));
+    ASSERT_TRUE(ini.WriteValue("User", "MCCnt", "4"));
+    std::string expected = file;
+    expected.replace(expected.size() - 3, 1, "4");
+    EXPECT_EQ(Read(path), expected);
+    auto all = ini.ReadAll();
+    ASSERT_EQ(all.size(), 3u);
+    EXPECT_EQ(all[0].section, "機器ゾ");
+}
+
 TEST(NtIni, CreatesFileAndHandlesMissingLineEnd)
 {
     test::TempDataDir dir;

@@ -318,3 +318,31 @@ TEST_F(LoaderFixture, AnUnwritableFileIsAFirstStartEveryTime)
     EXPECT_EQ(sink("User.MCCnt"), "1");  // the first-start values as read from memory
     EXPECT_EQ(sink("User.ViewDisp"), "0");
 }
+
+TEST_F(LoaderFixture, AFileOfGarbageIsCopiedBeforeItIsWrittenAndReported)
+{
+    // Random bytes with a readable key among them: what can be read is used, the rest is defaults.
+    std::string garbage;
+    unsigned seed = 7;
+    for (int i = 0; i < 4096; ++i) garbage += static_cast<char>((seed = seed * 1103515245u + 12345u) >> 16);
+    const std::string original = garbage + "\r\n[User]\r\nMCCnt=2\r\n" + garbage;
+    ASSERT_TRUE(qz::WriteFileAtomic(ini, original));
+    MapSink sink;
+    LoaderResult r = Load(sink);
+    ASSERT_EQ(r.unreadableFiles.size(), 1u);
+    EXPECT_EQ(r.unreadableFiles[0].first, ini);
+    EXPECT_EQ(ReadAll(r.unreadableFiles[0].second), original);
+    EXPECT_EQ(sink("User.MCCnt"), "2");
+    EXPECT_NE(ReadAll(ini), original);  // the defaults were added
+
+    // The copy keeps the file as first found; a later start reports it again without replacing it.
+    MapSink again;
+    LoaderResult r2 = Load(again);
+    ASSERT_EQ(r2.unreadableFiles.size(), 1u);
+    EXPECT_EQ(ReadAll(r2.unreadableFiles[0].second), original);
+
+    // A sound file is not reported.
+    WriteIni(ini, "[User]\nMCCnt=x\n");
+    MapSink fine;
+    EXPECT_TRUE(Load(fine).unreadableFiles.empty());
+}

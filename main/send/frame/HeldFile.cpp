@@ -1,20 +1,16 @@
 #include "main/send/frame/HeldFile.h"
 
 #include "main/foundation/Files.h"
-namespace qz::send {
 
-bool FileHeld(const std::filesystem::path& p)
-{
-    return qz::FileLockCheck(p) == 1;
-}
+namespace qz::send {
 
 bool StillHeldAfterWaits(const SendEnvironment& env, const std::filesystem::path& p)
 {
     for (int i = 0; i < 3; ++i) {
-        if (!FileHeld(p)) return false;
+        if (qz::FileLockCheck(p) != 1) return false;
         env.Sleep(std::chrono::milliseconds(1000));
     }
-    return FileHeld(p);
+    return qz::FileLockCheck(p) == 1;
 }
 
 } // namespace qz::send

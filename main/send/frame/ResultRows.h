@@ -1,34 +1,19 @@
 #pragma once
-// Reads of one stored result for the writers: its header, its items in RENBAN order and its
-// patient. Every value is bound as a parameter; a NULL column reads as empty text.
+// What the writers read of one stored result, through the database layer's reads: a read that
+// fails counts as no row, so the writer answers with its "no data" code instead of failing.
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-namespace qz::sql {
-class Database;
-}
+#include "main/database/Kanjya.h"
+#include "main/database/KensaRows.h"
 
 namespace qz::send {
 
-struct ResultHeader {
-    std::string keyNo;
-    std::optional<std::string> kikiCd;    // NULL kept apart from empty
-    std::string status, kanjyaId, kensaYmd, kensaHm, sex, gazouFile;
-    std::string komoku03, komoku04, komoku05, komoku08;
-    std::string deleteFlg;
-    bool sexNull = false;
-};
-
-struct ResultItem {
-    std::string renban, code, name, value, ijyoFlg, kijyunFrom, kijyunTo, tani, option, komoku01, komoku07;
-};
-
-struct Patient {
-    bool found = false;
-    std::string name, kana, sex, birth;
-};
+using ResultHeader = qz::db::KensaHeadRow;
+using ResultItem = qz::db::KensaBodyRow;
+using Patient = qz::db::Patient;
 
 // The header of a key; nullopt when there is none or it cannot be read.
 std::optional<ResultHeader> ReadHeader(qz::sql::Database& db, std::string_view keyNo);

@@ -1,0 +1,36 @@
+#pragma once
+// Whole rows of one stored result, as the outputs read them: its header, its items in RENBAN
+// order, and the keys of a patient's live headers of one day. Every value is bound; a NULL column
+// reads as empty text. Database failures throw qz::sql::SqliteError.
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qz::sql { class Database; }
+
+namespace qz::db {
+
+using qz::sql::Database;
+
+struct KensaHeadRow {
+    std::string keyNo;
+    std::optional<std::string> kikiCd;    // NULL kept apart from empty
+    std::string status, kanjyaId, kensaYmd, kensaHm, sex, gazouFile;
+    std::string komoku03, komoku04, komoku05, komoku08;
+    std::string deleteFlg;
+    bool sexNull = false;
+};
+
+struct KensaBodyRow {
+    std::string renban, code, name, value, ijyoFlg, kijyunFrom, kijyunTo, tani, option, komoku01, komoku07;
+};
+
+// The header of a key; nullopt when there is none.
+std::optional<KensaHeadRow> KensaHeadRead(Database& db, std::string_view keyNo);
+// The items of a key in RENBAN order.
+std::vector<KensaBodyRow> KensaBodyRead(Database& db, std::string_view keyNo);
+// Keys of the headers of a patient and date that are not deleted, in key order.
+std::vector<std::string> KensaKeysOfDay(Database& db, std::string_view kanjyaId, std::string_view ymd);
+
+} // namespace qz::db

@@ -172,9 +172,9 @@ void ParseRun::WriteItem(const std::string& kikiName)
     ++report_.resultLines;
 }
 
-void ParseRun::WriteErrorLine(const std::string& message)
+void ParseRun::WriteErrorLine(const std::string& message, const std::string& tail)
 {
-    lines_.push_back(capture::ErrorLine(ctx_, message));
+    lines_.push_back(capture::ErrorLine(ctx_, message) + tail);
     report_.errorLine = true;
 }
 
@@ -283,7 +283,10 @@ ParseReport RunParser(ParserRoutine routine, const CaptureContext& ctx, const Pa
             // Keeping what there is must not turn a logged failure into a crash.
         }
     }
-    return run.Report();
+    ParseReport& r = run.Report();
+    r.kanjyaId = run.Ctx().curKanjyaId;
+    r.entryKey = run.Ctx().curEntryKey;
+    return r;
 }
 
 } // namespace qz::parsers

@@ -54,6 +54,9 @@ struct ParseReport {
     bool deletedEmpty = false;                    // an empty result file was deleted
     bool failed = false;                          // a file could not be written or moved
     std::string failure;
+    // The patient ID and entry key the run's last log line named, for the shell's own log lines.
+    std::string kanjyaId = "0";
+    std::string entryKey = "0";
 };
 
 // What happens to a result file without any line at hand-over.
@@ -104,8 +107,8 @@ public:
     // Sets EntryKey and writes the current line with `kikiName` as field 6.
     void WriteItem(const std::string& kikiName);
     void WriteItem() { WriteItem(Name()); }
-    // "ERROR:" + message + "," + code + "," + Name.
-    void WriteErrorLine(const std::string& message);
+    // "ERROR:" + message + "," + code + "," + Name, then `tail` (e.g. "," + the missing file).
+    void WriteErrorLine(const std::string& message, const std::string& tail = {});
     void NoData() { WriteErrorLine("受信データなし。"); }
     // A reception that is not in the instrument's format: its raw text kept, the failure logged
     // and an ErrorLine written. The program goes on with the next reception.

@@ -1,6 +1,7 @@
 #include "capture/parsers/ParserTable.h"
 
 #include "capture/parsers/hematology/BloodCountParsers.h"
+#include "capture/parsers/spirometer/SpirometerParsers.h"
 
 #include <algorithm>
 
@@ -9,6 +10,7 @@ namespace qz::parsers {
 namespace {
 
 using namespace hematology;
+using namespace spirometer;
 constexpr auto R = ParserInput::Records;
 constexpr auto B = ParserInput::BlockFiles;
 
@@ -17,6 +19,7 @@ constexpr ParserEntry kParsers[] = {
     {"0020", "MEK6400Edit", MEK6400Edit, R},
     {"0021", "MEK6400CHMEdit", MEK6400CHMEdit, R},
     {"0040", "Poch100iEdit", Poch100iEdit, R},
+    {"0150", "SP350Edit", SP350Edit, B},
     {"0170", "MEK7222CRPEdit", MEK7222CRPEdit, R},
     {"0171", "MEK7222CHMEdit", MEK7222CHMEdit, R},
     {"0190", "PCE210Edit", PCE210Edit, R},
@@ -25,10 +28,13 @@ constexpr ParserEntry kParsers[] = {
     {"0211", "LC178CRPEdit", LC178CRPEdit, R},
     {"0220", "FL278CRPEdit", FL278CRPEdit, R},
     {"0221", "FL278CRPEdit", FL278CRPEdit, R},
+    {"0230", "HI101Edit", HI101Edit, B},
+    {"0260", "HI801Edit", HI801Edit, B},
     {"0280", "MEK6318Edit", MEK6318Edit, R},
     {"0281", "MEK6318CHMEdit", MEK6318CHMEdit, R},
     {"0340", "FL250CBCEdit", FL250CBCEdit, R},
     {"0350", "LT128Edit", LT128Edit, R},
+    {"0400", "SP350Edit", SP350Edit, R},
     {"0490", "MEK6308CRPEdit", MEK6308CRPEdit, R},
     {"0491", "MEK6308CHMEdit", MEK6308CHMEdit, R},
     {"0520", "LC660Edit", LC660Edit, R},

@@ -146,7 +146,7 @@ void CaptureController::StartSerial(const StartRow& row)
     });
 }
 
-void CaptureController::RunImporter(const capture::CaptureContext& ctx, std::string_view name, bool& missing)
+void CaptureController::RunImporter(capture::CaptureContext& ctx, std::string_view name, bool& missing)
 {
     const parsers::ParserRoutine routine = findParser_(name);
     if (!routine) {
@@ -156,7 +156,10 @@ void CaptureController::RunImporter(const capture::CaptureContext& ctx, std::str
     std::lock_guard lock(state_.parseMutex);
     parsers::ParseInput input;
     input.importMemory = &importMemory_[std::string(name)];
-    parsers::RunParser(routine, ctx, input);
+    const parsers::ParseReport report = parsers::RunParser(routine, ctx, input);
+    // The program's own log lines name the patient and entry key of the last import.
+    ctx.curKanjyaId = report.kanjyaId;
+    ctx.curEntryKey = report.entryKey;
 }
 
 void CaptureController::StartPolling(const StartRow& row)
@@ -168,7 +171,7 @@ void CaptureController::StartPolling(const StartRow& row)
     pollEnd_.Clear();
     const int interval = timerMs_;
     const auto importers = PollingImporters(ctx_.mcd);
-    polling_ = std::thread([this, interval, importers, ctx = ctx_] {
+    polling_ = std::thread([this, interval, importers, ctx = ctx_]() mutable {
         if (interval <= 0) return;  // an interval of 0 never ticks
         serial::PollWaiter waiter(pollEnd_);
         // The next import starts a full interval after the last one ended, never during it.

@@ -67,7 +67,7 @@ private:
     void ReportUnsupported(const capture::CaptureContext& ctx);
     void JoinSerial();
     void JoinPolling();
-    void RunImporter(const capture::CaptureContext& ctx, std::string_view name, bool& missing);
+    void RunImporter(capture::CaptureContext& ctx, std::string_view name, bool& missing);
 
     CommandTail tail_;
     capture::CaptureProcess process_;

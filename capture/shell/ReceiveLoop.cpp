@@ -433,7 +433,11 @@ ReceiveLoop::Parse ReceiveLoop::Dispatch(const DispatchEntry& entry, parsers::Pa
     if (!routine) return Parse::Unsupported;
     {
         std::lock_guard lock(state_.parseMutex);
-        parsers::RunParser(routine, ctx_, input);
+        const parsers::ParseReport report = parsers::RunParser(routine, ctx_, input);
+        // The loop's own log lines (the end after one reception among them) name the patient and
+        // entry key of the reception just parsed.
+        ctx_.curKanjyaId = report.kanjyaId;
+        ctx_.curEntryKey = report.entryKey;
     }
     // The parser of 1400 (and 0880) takes the collected records; the list starts afresh.
     if (ctx_.mcd == "1400" || ctx_.mcd == "0880")

@@ -1,5 +1,6 @@
 #include "capture/shell/WindowReceivers.h"
 
+#include "capture/parsers/spirometer/SpiroWords.h"
 #include "capture/receive/FrameCheck.h"
 
 #include <array>
@@ -210,17 +211,9 @@ Outcome Jyusin0260(receive::ReceiveCall& call)
         ec.Delimiter("ETX");
         if (ec.WaitMs(100) == WaitResult::Stopped) return Outcome::Stopped;
     }
-    // Fields 2 to 5 of the third block all "0": a waveform follows in a second binary block.
-    std::vector<std::string> fields;
-    std::size_t start = 0;
-    for (;;) {
-        const auto pos = third.find(',', start);
-        fields.push_back(third.substr(start, pos == std::string::npos ? std::string::npos : pos - start));
-        if (pos == std::string::npos) break;
-        start = pos + 1;
-    }
-    const bool wave = fields.size() >= 5 && fields[1] == "0" && fields[2] == "0" && fields[3] == "0" && fields[4] == "0";
-    mark3 = wave ? "B" : "H";
+    // The parser tells the two kinds apart from the same block by the same rule.
+    mark3 = parsers::spirometer::HI801ModeOf(third);
+    const bool wave = mark3 == "B";
     int queue = 40960;
     ec.InBuffer(queue);
     const int last = wave ? 5 : 4;

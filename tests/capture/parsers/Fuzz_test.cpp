@@ -2,6 +2,9 @@
 // line that does not have the result-file shape.
 #include "tests/capture/parsers/ParserHarness.h"
 
+#include "main/foundation/AtomicFile.h"
+#include "main/foundation/TextCodec.h"
+
 #include <gtest/gtest.h>
 
 #include <random>
@@ -71,6 +74,60 @@ TEST(ParserFuzz, EveryParserSurvivesRandomAndTruncatedInput)
                     EXPECT_EQ(line.find('\r'), std::string::npos);
                 }
             }
+        }
+    }
+}
+
+// Spirometers read their own block folders: random text blocks and random byte blocks there.
+TEST(ParserFuzz, SpirometersSurviveRandomBlocks)
+{
+    std::mt19937 rng(20261217);
+    struct Spiro {
+        std::string code, folder;
+        std::vector<std::string> text, binary;
+    };
+    const Spiro spiros[] = {
+        {"0150", "c150", {"c150_0000", "c150_0101", "c150_0102", "c150_0201", "c150_0208"},
+         {"c150_0301", "c150_0302", "c150_0303"}},
+        {"0230", "c230", {"c230_0001", "c230_0002"}, {"c230_0003"}},
+        {"0260", "c801", {"c801_1", "c801_2", "c801_3"}, {"c801_4", "c801_5"}},
+    };
+    for (const Spiro& sp : spiros) {
+        SCOPED_TRACE(sp.code);
+        Harness h(sp.code);
+        h.ctx.settings.log = "1";
+        const std::filesystem::path folder = std::filesystem::path(h.ctx.baseFolder) / sp.folder;
+        for (int round = 0; round < 40; ++round) {
+            std::filesystem::remove_all(folder);
+            std::filesystem::create_directories(folder);
+            for (const std::string& name : sp.text) {
+                if (rng() % 5 == 0)
+                    continue;
+                std::string t = RandomText(rng, rng() % 300);
+                if (name == "c150_0000")
+                    t = "\x01" "234500000000000000000000000" "0101010201020201020803010302030301050000" + t;
+                if (name == "c801_1")
+                    t = rng() % 2 ? "x,05" : t;
+                if (name == "c801_3" && rng() % 2)
+                    t = "x,0,0,0,0," + t;
+                std::string bytes = ToCp932(t + "\r\n");
+                WriteFileAtomic(folder / (name + ".txt"), bytes);
+            }
+            for (const std::string& name : sp.binary) {
+                if (rng() % 5 == 0)
+                    continue;
+                std::string b(rng() % (round % 4 == 0 ? 40000 : 600), '\0');
+                for (char& c : b)
+                    c = static_cast<char>(rng() % 3 == 0 ? 0xFF : rng() % 256);
+                WriteFileAtomic(folder / (name + ".dat"), b);
+            }
+            ParseReport r = h.Run({RandomText(rng, 20)});
+            EXPECT_FALSE(r.failed) << r.failure;
+            for (const auto& file : h.Files())
+                for (const std::string& line : file) {
+                    std::size_t commas = static_cast<std::size_t>(std::count(line.begin(), line.end(), ','));
+                    EXPECT_TRUE(line.rfind("ERROR:", 0) == 0 || commas == 18u) << line;
+                }
         }
     }
 }

@@ -42,6 +42,7 @@ Harness::Harness(const std::string& code)
     ctx.baseFolder = (dir_.path / "QZ_Varnet").string();
     ctx.jyusinWKPath = (dir_.path / "work").string();
     ctx.jyusinDataPath = (dir_.path / "handover").string();
+    ctx.jyusinDataPath2 = (dir_.path / "reports").string();
     ctx.settings.name = "Analyser";
     ctx.settings.crpName = "CrpUnit";
     ctx.settings.idEntry = "0";

@@ -1,0 +1,297 @@
+// SP-350COPD / SP-770COPD spirometers (0150, 0400): a control block lists the examination's blocks;
+// keyword, comment and measurement text blocks and three binary curve blocks follow it.
+#include "capture/parsers/spirometer/SpirometerParsers.h"
+
+#include "capture/common/BlockFile.h"
+#include "capture/common/CaptureLog.h"
+#include "capture/common/ResultRecord.h"
+#include "capture/parsers/ValueRules.h"
+#include "capture/parsers/spirometer/SpiroReport.h"
+#include "capture/parsers/spirometer/SpiroWords.h"
+
+#include <cstdlib>
+
+namespace qz::parsers::spirometer {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr CodeText kSmoking[] = {{0, "なし"}, {1, "あり"}, {2, "元喫煙"}};
+constexpr CodeText kPSmoke[] = {{0, "なし"}, {1, "あり"}};
+constexpr CodeText kCopd[] = {{0, "ステージ０"}, {1, "軽症"}, {2, "中等症"}, {3, "重症"}, {4, "最重症"}};
+constexpr CodeText kMarks[] = {{0, "(-)"}, {1, "(+)"}, {2, "(++)"}};
+
+constexpr CodeTable kSmokingTable{kSmoking, "", ""};
+constexpr CodeTable kPSmokeTable{kPSmoke, "", ""};
+constexpr CodeTable kCopdTable{kCopd, "未判定(判定不能)", ""};
+constexpr CodeTable kMarkTable{kMarks, "", ""};
+
+using KV = KeywordValue;
+// Table order decides: "PSMK_YEAR" is found before "SMK_YEAR".
+constexpr KeywordRow kKeywords[] = {
+    {"MACHINE", KV::Head10, nullptr, true},
+    {"IDNO.", KV::Numeric, nullptr, true},
+    {"DATE", KV::Numeric},
+    {"TIME", KV::Numeric},
+    {"GENDER", KV::Code, &kGenderCodes},
+    {"AGE", KV::Numeric},
+    {"HEIGHT", KV::Numeric},
+    {"WEIGHT", KV::Numeric},
+    {"BSA", KV::Numeric},
+    {"TEMP.", KV::Numeric},
+    {"B.P.", KV::Numeric},
+    {"SMOKING", KV::Code, &kSmokingTable},
+    {"SMK_CNT", KV::Numeric},
+    {"PSMK_YEAR", KV::Numeric},
+    {"SMK_YEAR", KV::Numeric},
+    {"PSMOKE", KV::Code, &kPSmokeTable},
+    {"BI", KV::Numeric},
+    {"KANKI", KV::Code, &kKankiCodes},
+    {"COPD", KV::Code, &kCopdTable},
+};
+
+enum class From { M, P, Q };
+
+struct Sp350Item {
+    std::string_view group, name, number;
+    From from;
+    std::string_view unit;
+};
+
+constexpr Sp350Item kItems[] = {
+    {"VC", "VC", "010", From::M, "L"},
+    {"VC", "Pred.VC", "020", From::P, "L"},
+    {"VC", "%VC", "030", From::Q, "%"},
+    {"FVC", "FVC", "040", From::M, "L"},
+    {"FEV1", "FEV1.0", "050", From::M, "L"},
+    {"FEV1", "FEV1.0%", "060", From::Q, "%"},
+    {"FEV1%G", "FEV1.0%G", "070", From::M, "%"},
+    {"PEFR", "PEFR", "072", From::M, "L/sec"},
+    {"PEFR", "Pred.PEFR", "074", From::P, "L/sec"},
+    {"PEFR", "%PEFR", "076", From::Q, "%"},
+};
+
+struct CommentBlock {
+    std::string_view number, label;
+};
+constexpr CommentBlock kComments[] = {{"0102", "技師コメント"}, {"0103", "判読コメント"}, {"0105", "COPDコメント"}};
+
+// Block files of a curve block hold at most this much; the decoder counts in 16-bit signed loops.
+constexpr std::size_t kMaxCurveBytes = 32767;
+constexpr unsigned kMaxCurvePoints = 32767;
+
+struct Reception {
+    ParseRun& run;
+    fs::path folder;
+    std::string stamp;
+    SideFile& side;
+    int code;
+};
+
+std::vector<std::string> BlockFields(const std::string& line) { return Split(ReplaceAll(line, "\t", ","), ','); }
+
+void RawText(Reception& r, const fs::path& file, std::string_view number)
+{
+    capture::DataSaveFile(r.run.Ctx(), file, r.code, r.stamp, number, "txt");
+}
+
+// "0101": one report line per keyword field; date, time and patient ID of the result lines.
+void KeywordBlock(Reception& r, const fs::path& file, const std::string& line)
+{
+    ParseRun& run = r.run;
+    const std::vector<std::string> fields = BlockFields(line);
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        const KeywordRow* row = KeywordOf(kKeywords, fields[i]);
+        if (!row)
+            continue;
+        if (i + 2 >= fields.size()) {
+            SkipWithLog(run, "c150_0101 " + std::string(row->keyword) + " 値なし", file, r.stamp, "0101", "txt");
+            continue;
+        }
+        const std::string text = KeywordText(*row, fields[i + 2]);
+        const std::string keyword(row->keyword);
+        if (keyword == "IDNO.") {
+            std::string id = Trim(text);
+            run.line.KanjyaId = id.empty() ? "0" : ShortestNumber(id);
+            run.ApplyCommandLinePatient();
+        } else if (keyword == "DATE") {
+            run.line.KensaYmd = RemoveAll(text, "-");
+        } else if (keyword == "TIME") {
+            run.line.KensaHm = RemoveAll(text, ":");
+        }
+        if (row->shortLine)
+            r.side.Fields({keyword, text, ""});
+        else
+            r.side.Fields({keyword, text, Trim(fields[i + 1])});
+    }
+}
+
+// The name of the first measurement group: the word that field 0 ends with, when a digit (the end
+// of the block number) stands right before its first occurrence.
+std::string FirstGroupName(const std::string& field0)
+{
+    for (std::string_view word : {"FVC", "VC", "MVV", "FRC", "VI"}) {
+        if (field0.size() < word.size() || field0.compare(field0.size() - word.size(), word.size(), word) != 0)
+            continue;
+        const std::size_t at = field0.find(word);
+        if (at > 0 && field0[at - 1] >= '0' && field0[at - 1] <= '9')
+            return std::string(word);
+        return {};
+    }
+    return {};
+}
+
+void MeasurementBlock(Reception& r, const fs::path& file, const std::string& number, const std::string& line)
+{
+    ParseRun& run = r.run;
+    const std::vector<std::string> fields = BlockFields(line);
+    const std::size_t last = fields.size() - 1;
+    for (std::size_t i = 0; i + 1 <= last; i += 7) {
+        if (i + 4 > last) {
+            SkipWithLog(run, "c150_" + number + " 測定値不足", file, r.stamp, number, "txt");
+            break;
+        }
+        const std::string name = i == 0 ? FirstGroupName(fields[0]) : Trim(fields[i]);
+        const std::string unit = Trim(fields[i + 1]);
+        const std::string p = capture::NumericPart(fields[i + 2]);
+        std::string m = capture::NumericPart(fields[i + 3]);
+        const std::string q = capture::NumericPart(fields[i + 4]);
+        if (name == "F(%VC)" || name == "F(FEV1%G)" || name == "F(V25/H)")
+            m = CodeTextOf(kMarkTable, m);
+        r.side.Fields({name, m, p, q, unit});
+        for (const Sp350Item& item : kItems) {
+            if (item.group != name)
+                continue;
+            run.line.KensaName = item.name;
+            run.line.KensaCd = run.Code() + std::string(item.number);
+            run.line.KensaDt = FormatKeepDecimals(item.from == From::M ? m : item.from == From::P ? p : q);
+            run.line.Tani = item.unit;
+            run.WriteItem();
+        }
+    }
+}
+
+// "0301" VC, "0302" FVC, "0303" MVV: one curve section each.
+void CurveBlock(Reception& r, const std::string& number)
+{
+    ParseRun& run = r.run;
+    const fs::path file = r.folder / ("c150_" + number + ".dat");
+    const WordBlock block = WordBlock::Load(file, kMaxCurveBytes);
+    static constexpr std::string_view kStart[] = {"QZB-VC-START", "QZB-FVC-START", "QZB-MVV-START"};
+    static constexpr std::string_view kEnd[] = {"QZB-VC-END", "QZB-FVC-END", "QZB-MVV-END"};
+    const int kind = number == "0301" ? 0 : number == "0302" ? 1 : 2;
+    if (block.state() == WordBlock::State::TooLarge) {
+        SkipWithLog(run, "c150_" + number + " 波形サイズ超過", file, r.stamp, number, "dat");
+        return;
+    }
+    if (block.Present())
+        capture::DataSaveFile(run.Ctx(), file, r.code, r.stamp, number, "dat");
+    const unsigned n = block.At(10);
+    if (n > kMaxCurvePoints) {
+        SkipWithLog(run, "c150_" + number + " 波形点数超過", file, r.stamp, number, "dat");
+        return;
+    }
+    std::vector<CurvePoint> points;
+    points.reserve(n);
+    if (kind == 1) {
+        const unsigned ref = block.At(12);
+        const double ka = block.At(16), kb = block.At(18);
+        std::vector<double> a(n), b(n);
+        for (unsigned k = 0; k < n; ++k) {
+            a[k] = RoundOff(ka * SignedWord(block.At(54 + 4 * std::size_t{k})) / 10000, 2);
+            b[k] = RoundOff(kb * SignedWord(block.At(56 + 4 * std::size_t{k})) / 10000, 2);
+        }
+        const double shift = ref >= 1 && ref <= n ? -b[ref - 1] : 0.0;
+        for (unsigned k = 0; k < n; ++k)
+            points.push_back({NumberText(RoundOff(b[k] + shift, 2)), NumberText(a[k])});
+    } else {
+        const double s = block.At(12);
+        if (kind == 2 && s == 0 && n > 0) {
+            SkipWithLog(run, "c150_" + number + " 目盛0", file, r.stamp, number, "dat");
+            return;
+        }
+        std::vector<unsigned> v(n);
+        unsigned vmax = 0;
+        for (unsigned k = 0; k < n; ++k) {
+            v[k] = block.At(48 + 2 * std::size_t{k});
+            vmax = std::max(vmax, v[k]);
+        }
+        double t = 0;
+        const double step = RoundOff(s / 100, 4);
+        for (unsigned k = 0; k < n; ++k) {
+            points.push_back({NumberText(t), NumberText(RoundOff(s * (vmax - v[k]) / 10000, 2))});
+            t = kind == 0 ? t + step : RoundOff(t + 1 / s, 4);
+        }
+    }
+    r.side.Curve(kStart[kind], points, kEnd[kind]);
+}
+
+void DataBlock(Reception& r, const std::string& number)
+{
+    if (number == "0301" || number == "0302" || number == "0303") {
+        CurveBlock(r, number);
+        return;
+    }
+    const bool keyword = number == "0101";
+    const CommentBlock* comment = nullptr;
+    for (const CommentBlock& c : kComments)
+        if (c.number == number)
+            comment = &c;
+    const bool measurement = number == "0201" || number == "0202" || number == "0203" || number == "0207" ||
+                             number == "0208";
+    if (!keyword && !comment && !measurement)
+        return;
+    const fs::path file = r.folder / ("c150_" + number + ".txt");
+    const std::optional<std::string> line = LastLine(file);
+    if (!line)
+        return;
+    RawText(r, file, number);
+    if (keyword) {
+        KeywordBlock(r, file, *line);
+    } else if (comment) {
+        if (Len(*line) < 10) {
+            SkipWithLog(r.run, "c150_" + number + " コメント不足", file, r.stamp, number, "txt");
+            return;
+        }
+        // The comment is free text at the end of the line: a comma in it must not make a field.
+        r.side.Fields({comment->label, capture::CleanField(Mid(*line, 11))});
+    } else {
+        MeasurementBlock(r, file, number, *line);
+    }
+}
+
+} // namespace
+
+void SP350Edit(ParseRun& run)
+{
+    if (run.Code() == "0400") {
+        // The SP-770COPD's receive stage leaves no block files: the block folder belongs to other
+        // receptions, so its record is kept and no result is made from it.
+        run.KeepRaw(run.Record(0));
+        run.LogLine("ブロック受信なし(生データ保存のみ) -- ");
+        return;
+    }
+    const fs::path folder = BlockFolder(run, "c150");
+    const fs::path control = folder / "c150_0000.txt";
+    const std::optional<std::string> controlLine = LastLine(control);
+    if (!controlLine)
+        return;
+    const std::string stamp = run.Ctx().Now().Stamp();
+    const int code = std::atoi(run.Code().c_str());
+    capture::DataSaveFile(run.Ctx(), control, code, stamp, "0000", "txt");
+
+    run.Defaults();
+    run.line.KensaYmd.clear();  // an examination without block 0101 has no date or time of its own
+    run.line.KensaHm.clear();
+    run.OpenResultFile();
+    SideFile side(run);
+    run.line.GazouFile = side.PathText();
+    Reception r{run, folder, stamp, side, code};
+    for (const std::string& number : BlockListNumbers(*controlLine))
+        DataBlock(r, number);
+    side.Write();
+    run.HandOver(EmptyFile::HandOver);
+}
+
+} // namespace qz::parsers::spirometer

@@ -1,0 +1,156 @@
+#pragma once
+// The report file that a spirometer writes beside its result file, and the tables its lines are
+// built from.
+//
+// Usage:
+//   SideFile side(run);                    // named by ResultFileName2 in JyusinDataPath2
+//   run.line.GazouFile = side.PathText();  // every result line of the examination points at it
+//   side.Fields({"MACHINE", "HI-101", ""});
+//   side.Curve("QZB-VC-START", points, "QZB-VC-END");
+//   side.Write();                          // whole, before the result file is handed over
+//
+// Lines are comma-joined without quoting, CP932 with CR LF. Instrument differences stay in the
+// tables (FieldRow, KeywordRow, CodeTable) that each parser passes in.
+#include "capture/parsers/ParseFrame.h"
+#include "capture/parsers/spirometer/SpiroWords.h"
+
+#include <filesystem>
+#include <initializer_list>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qz::parsers::spirometer {
+
+// One point line of a curve section: two number texts.
+struct CurvePoint {
+    std::string x, y;
+};
+
+class SideFile {
+public:
+    // Names the report in the run's JyusinDataPath2. When no name can be made (folder unset or not
+    // creatable) the failure is logged and the report is not written; PathText() is then empty.
+    explicit SideFile(ParseRun& run);
+
+    const std::filesystem::path& Path() const { return path_; }
+    std::string PathText() const { return path_.string(); }
+
+    void Line(std::string line) { lines_.push_back(std::move(line)); }
+    // The fields joined by ",".
+    void Fields(std::initializer_list<std::string_view> fields);
+    // A curve section: start marker, one "x,y" line per point, end marker.
+    void Curve(std::string_view start, const std::vector<CurvePoint>& points, std::string_view end);
+    const std::vector<std::string>& Lines() const { return lines_; }
+
+    // Writes the report at once (atomically). A report that cannot be written is logged and
+    // reported as a failure of the run; the result lines still go their way.
+    bool Write();
+
+private:
+    ParseRun& run_;
+    std::filesystem::path path_;
+    std::vector<std::string> lines_;
+};
+
+// A number as the report writes it: shortest decimal text with up to `digits` significant digits,
+// no exponent, "0." before fractions, no trailing zeros ("0.1", "2.5", "-0.37", "0"). Curves kept
+// in single precision are written with 7 digits.
+std::string NumberText(double value, int digits = 15);
+
+// ---- code tables ------------------------------------------------------------------------------
+
+struct CodeText {
+    int code;
+    std::string_view text;
+};
+
+struct CodeTable {
+    std::span<const CodeText> codes;
+    std::string_view otherNumber;  // a number the table does not list
+    std::string_view notNumber;    // a text that is not a number
+};
+
+// The text of a numeric code: the number taken whole (halves to the even neighbour).
+std::string CodeTextOf(const CodeTable& table, std::string_view value);
+
+// Tables several instruments share.
+extern const CodeTable kGenderCodes;  // 1 男性, 2 女性
+extern const CodeTable kRaceCodes;    // 1 白人 .. 4 その他
+extern const CodeTable kKankiCodes;   // ventilation type 0 正常 .. 3 混合, other numbers 未判定(判定不能)
+
+// ---- rows by field number ---------------------------------------------------------------------
+
+enum class RowForm {
+    Header,  // label, value, third column
+    Triple,  // label, value n, n+1, n+2, unit
+    Value,   // label, value, "", "", unit
+    Code     // label, code text, "", "", ""
+};
+
+struct FieldRow {
+    int field;
+    std::string_view label;
+    RowForm form;
+    std::string_view unit;             // unit, or the third column of a header row
+    const CodeTable* codes = nullptr;  // Code rows (and header rows that show a code text)
+};
+
+// The row of `row` over the trimmed `fields`; nullopt when a field it shows is not in the record.
+std::optional<std::string> RowLine(const FieldRow& row, const std::vector<std::string>& fields);
+
+// Rows looked up by field number (tables are sorted by field).
+const FieldRow* FindRow(std::span<const FieldRow> table, int field);
+
+// ---- keyword records --------------------------------------------------------------------------
+
+enum class KeywordValue {
+    Head10,   // the first ten characters of the value field, untrimmed
+    Numeric,  // the numeric part of the value field
+    Code      // the code text of the numeric part
+};
+
+struct KeywordRow {
+    std::string_view keyword;
+    KeywordValue value;
+    const CodeTable* codes = nullptr;
+    bool shortLine = false;  // "keyword,text," instead of "keyword,text,unit"
+};
+
+// The row of the first keyword (table order) that `field` ends with; nullptr when none.
+const KeywordRow* KeywordOf(std::span<const KeywordRow> table, std::string_view field);
+// The report text of a keyword field's value.
+std::string KeywordText(const KeywordRow& row, std::string_view valueField);
+
+// ---- small shared pieces ----------------------------------------------------------------------
+
+// The last line of a text block file (CP932), "" for an empty file; nullopt when it is missing or
+// unreadable.
+std::optional<std::string> LastLine(const std::filesystem::path& path);
+// Fields of a line cut at ",", each trimmed.
+std::vector<std::string> TrimmedFields(std::string_view line);
+// The reception's block folder: the one the receive stage named, else "<data folder>/<name>".
+std::filesystem::path BlockFolder(const ParseRun& run, std::string_view name);
+// A binary curve block for its section, or nullopt when there is none to decode: a missing block
+// writes the instrument's error line naming the file, an oversized one is passed over with a log
+// line and kept as raw data. A block that is read is copied into the raw-data tree as block `number`.
+std::optional<WordBlock> CurveBlockFor(ParseRun& run, const std::filesystem::path& file, std::size_t maxBytes,
+                                       std::string_view stamp, int number);
+
+// A part of the input was unusable: logged, its raw data kept whatever the slot's Log says, and the
+// parser goes on with the next item or section.
+void SkipWithLog(ParseRun& run, const std::string& what, const std::filesystem::path& raw,
+                 std::string_view stamp, std::string_view number, std::string_view extension);
+
+} // namespace qz::parsers::spirometer
+
+namespace qz::parsers::spirometer {
+
+// The numbers of a control block's block list (four-character entries from character 28, at most
+// 100), in list order, trimmed; entries that are not numbers are passed over. A blank first entry
+// is passed over too; the next blank entry ends the list.
+std::vector<std::string> BlockListNumbers(std::string_view controlLine);
+
+} // namespace qz::parsers::spirometer

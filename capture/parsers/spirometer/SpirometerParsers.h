@@ -1,0 +1,12 @@
+#pragma once
+// The spirometer parsers of Ostrel. Each examination gives a result file and a report beside it
+// (SpiroReport.h); binary curve blocks go through SpiroWords.h.
+#include "capture/parsers/ParseFrame.h"
+
+namespace qz::parsers::spirometer {
+
+void SP350Edit(ParseRun& run);  // 0150, 0400
+void HI101Edit(ParseRun& run);  // 0230
+void HI801Edit(ParseRun& run);  // 0260
+
+} // namespace qz::parsers::spirometer

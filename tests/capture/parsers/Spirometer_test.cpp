@@ -1,0 +1,665 @@
+// Spirometers: block walks, result lines, the report beside them and its curve sections.
+#include "tests/capture/parsers/ParserHarness.h"
+
+#include "capture/common/BlockFile.h"
+#include "capture/parsers/spirometer/SpiroReport.h"
+#include "capture/parsers/spirometer/SpiroWords.h"
+#include "main/foundation/AtomicFile.h"
+#include "main/foundation/Text.h"
+#include "main/foundation/TextCodec.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace qz::parsers::test {
+namespace {
+
+namespace fs = std::filesystem;
+using spirometer::BlockListNumbers;
+using spirometer::HI801ModeOf;
+using spirometer::NumberText;
+using spirometer::SignedWord;
+using spirometer::WordBlock;
+
+std::vector<std::string> SplitLines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        std::size_t end = text.find("\r\n", pos);
+        if (end == std::string::npos) {
+            lines.push_back(text.substr(pos));
+            break;
+        }
+        lines.push_back(text.substr(pos, end - pos));
+        pos = end + 2;
+    }
+    return lines;
+}
+
+std::string Words(std::initializer_list<unsigned> words)
+{
+    std::string b;
+    for (unsigned w : words) {
+        b += static_cast<char>(w & 0xFF);
+        b += static_cast<char>((w >> 8) & 0xFF);
+    }
+    return b;
+}
+
+std::vector<std::string> Cut(const std::string& line) { return qz::Split(line, ','); }
+
+// A spirometer reception: block files in the instrument's block folder, one run, the report read
+// back.
+struct Spiro {
+    Harness h;
+    fs::path folder;
+
+    Spiro(const std::string& code, const std::string& blockFolder)
+        : h(code), folder(fs::path(h.ctx.baseFolder) / blockFolder)
+    {
+        fs::create_directories(folder);
+    }
+    void Text(const std::string& name, const std::string& line)
+    {
+        ASSERT_TRUE(WriteFileAtomic(folder / name, ToCp932(line + "\r\n")));
+    }
+    void Bytes(const std::string& name, const std::string& bytes) { ASSERT_TRUE(WriteFileAtomic(folder / name, bytes)); }
+    ParseReport Run(std::vector<std::string> records = {})
+    {
+        std::error_code ec;
+        fs::remove_all(h.ctx.jyusinDataPath2, ec);
+        return h.Run(std::move(records));
+    }
+    // The report of the last run.
+    std::vector<std::string> Side() const
+    {
+        std::vector<fs::path> files;
+        std::error_code ec;
+        for (const auto& e : fs::directory_iterator(h.ctx.jyusinDataPath2, ec))
+            files.push_back(e.path());
+        EXPECT_EQ(files.size(), 1u);
+        if (files.size() != 1)
+            return {};
+        std::string bytes;
+        ReadFileBytes(files.front(), bytes);
+        return SplitLines(FromCp932(bytes));
+    }
+    fs::path SidePath() const
+    {
+        for (const auto& e : fs::directory_iterator(h.ctx.jyusinDataPath2))
+            return e.path();
+        return {};
+    }
+    bool Logged(const std::string& text) const
+    {
+        return std::any_of(h.pane.begin(), h.pane.end(), [&](const std::string& l) { return l.find(text) != std::string::npos; });
+    }
+    std::size_t RawCopies() const
+    {
+        std::size_t n = 0;
+        std::error_code ec;
+        for (auto it = fs::recursive_directory_iterator(fs::path(h.ctx.baseFolder) / "Slog", ec);
+             !ec && it != fs::recursive_directory_iterator(); it.increment(ec))
+            n += it->is_regular_file() ? 1 : 0;
+        return n;
+    }
+};
+
+// Lines of the report between a start marker and its end marker.
+std::vector<std::string> Section(const std::vector<std::string>& side, const std::string& start, const std::string& end)
+{
+    auto a = std::find(side.begin(), side.end(), start);
+    auto b = std::find(a, side.end(), end);
+    EXPECT_NE(a, side.end()) << start;
+    EXPECT_NE(b, side.end()) << end;
+    if (a == side.end() || b == side.end())
+        return {"<missing>"};
+    return {a + 1, b};
+}
+
+// ---- shared pieces -------------------------------------------------------------------------------
+
+TEST(SpiroLibrary, NumbersWordsAndModes)
+{
+    struct Num {
+        double v;
+        int digits;
+        std::string text;
+    };
+    for (const Num& c : std::vector<Num>{{0.1, 15, "0.1"}, {2.50, 15, "2.5"}, {0, 15, "0"}, {-0.37, 15, "-0.37"},
+                                          {0.1 + 0.2, 15, "0.3"}, {-0.0, 15, "0"}, {12, 15, "12"},
+                                          {1e-7, 15, "0.0000001"}, {static_cast<float>(0.3), 7, "0.3"},
+                                          {static_cast<float>(12.34), 7, "12.34"}, {4294836225.0, 15, "4294836225"}})
+        EXPECT_EQ(NumberText(c.v, c.digits), c.text) << c.v;
+
+    // Words are the little-endian pairs the hex-text helper gives; an odd last byte stands alone.
+    const WordBlock b = WordBlock::FromBytes(std::string("\x34\x12\xFF\xFF\x07", 5));
+    EXPECT_EQ(b.Words(), 3u);
+    EXPECT_EQ(b.Word(0), 4660);
+    EXPECT_EQ(b.Word(1), 65535);
+    EXPECT_EQ(b.Word(2), 7);
+    EXPECT_EQ(b.At(100), 0);
+    for (unsigned lo : {0u, 0x0Fu, 0x80u, 0xFFu})
+        for (unsigned hi : {0u, 0x12u, 0xFFu}) {
+            char l[3], h[3];
+            std::snprintf(l, sizeof l, "%02X", lo);
+            std::snprintf(h, sizeof h, "%02X", hi);
+            EXPECT_EQ(WordBlock::FromBytes(std::string{static_cast<char>(lo), static_cast<char>(hi)}).Word(0),
+                      capture::HexWordValue(l, h));
+        }
+
+    // The sign rule of the curve blocks, kept as the instruments' software has it.
+    EXPECT_EQ(SignedWord(32896), 32896);
+    EXPECT_EQ(SignedWord(32897), -32638);
+    EXPECT_EQ(SignedWord(65535), 0);
+
+    EXPECT_EQ(HI801ModeOf("05,1,0,0,0,x"), "H");
+    EXPECT_EQ(HI801ModeOf("05,0,0,0,1"), "H");
+    EXPECT_EQ(HI801ModeOf("05,0,0,0,0,7"), "B");
+    EXPECT_EQ(HI801ModeOf("05,0,0"), "H");
+    EXPECT_EQ(HI801ModeOf("05, 0,0,0,0"), "H");
+}
+
+TEST(SpiroLibrary, BlockListWalk)
+{
+    const std::string head = "\x01" "xxxxx0000" + std::string(17, ' ');  // 27 characters
+    struct Case {
+        std::string list;
+        std::vector<std::string> numbers;
+    };
+    std::string full;
+    std::vector<std::string> hundred;
+    for (int k = 1; k <= 101; ++k) {
+        char e[5];
+        std::snprintf(e, sizeof e, "%04d", k);
+        full += e;
+        if (k <= 100)
+            hundred.push_back(e);
+    }
+    const Case cases[] = {
+        {"010101020201030103020303    0102", {"0101", "0102", "0201", "0301", "0302", "0303"}},
+        {"    0101    0102", {"0101"}},
+        {"0101AB1209990102", {"0101", "0999", "0102"}},
+        {"        0101", {}},
+        {"", {}},
+        {full, hundred},
+        {"    " + full, std::vector<std::string>(hundred.begin(), hundred.begin() + 99)},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(BlockListNumbers(head + c.list), c.numbers) << c.list;
+}
+
+// ---- SP-350COPD ----------------------------------------------------------------------------------
+
+std::string Control(const std::string& list) { return "\x01" "23450000" + std::string(18, ' ') + list; }
+std::string TextBlock(const std::string& number, const std::string& content) { return "\x02" "XYZ01" + number + content; }
+
+std::string Sp350Curve(unsigned n, unsigned s, unsigned ka, unsigned kb, std::size_t first,
+                       std::initializer_list<unsigned> words)
+{
+    std::string b(first, '\0');
+    const std::string head = Words({n, s, 0, ka, kb});
+    b.replace(10, head.size(), head);
+    return b + Words(words);
+}
+
+TEST(SP350, ReceptionGivesResultLinesAndReport)
+{
+    Spiro s("0150", "c150");
+    s.h.ctx.entryKey = "K77";
+    s.Text("c150_0000.txt", Control("0101010202010301030203030105"));
+    s.Text("c150_0101.txt", TextBlock("0101", "MACHINE\t \tSP350\tIDNO.\t \t00123\tDATE\t \t2020-04-16\tTIME\t \t10:23\tGENDER\t \t1"));
+    s.Text("c150_0102.txt", TextBlock("0102", "fine, as usual"));
+    s.Text("c150_0201.txt", TextBlock("0201", "VC\tL\t4.10\t3.52\t85.9\tx\ty\tF(%VC)\t\t\t1\t\t\t\tFEV1\tL\t3.00\t2.50\t83\t\t"));
+    s.Bytes("c150_0301.dat", Sp350Curve(3, 10, 0, 0, 48, {500, 300, 0}));
+    s.Bytes("c150_0302.dat", Sp350Curve(2, 1, 1, 1, 54, {100, 250, 32897, 65535}));
+    s.Bytes("c150_0303.dat", Sp350Curve(3, 20, 0, 0, 48, {500, 300, 0}));
+    ParseReport r = s.Run();
+    ASSERT_EQ(r.handedOver.size(), 1u) << r.failure;
+    EXPECT_FALSE(r.failed);
+    const fs::path side = s.SidePath();
+    const std::string tail = ",HVM," + side.string() + ",,";
+    EXPECT_EQ(s.h.Lines(), (std::vector<std::string>{
+                               "20200416,1023,K77,123,0150,Analyser,000000,0150010,VC,,,,,3.52,L" + tail,
+                               "20200416,1023,K77,123,0150,Analyser,000000,0150020,Pred.VC,,,,,4.10,L" + tail,
+                               "20200416,1023,K77,123,0150,Analyser,000000,0150030,%VC,,,,,85.9,%" + tail,
+                               "20200416,1023,K77,123,0150,Analyser,000000,0150050,FEV1.0,,,,,2.50,L" + tail,
+                               "20200416,1023,K77,123,0150,Analyser,000000,0150060,FEV1.0%,,,,,83,%" + tail,
+                           }));
+    EXPECT_EQ(s.Side(), (std::vector<std::string>{
+                            "MACHINE,SP350,", "IDNO.,00123,", "DATE,2020-04-16,", "TIME,10:23,", "GENDER,男性,",
+                            "技師コメント,fine， as usual",
+                            "VC,3.52,4.10,85.9,L", "F(%VC),(+),,,", "FEV1,2.50,3.00,83,L",
+                            "QZB-VC-START", "0,0", "0.1,0.2", "0.2,0.5", "QZB-VC-END",
+                            "QZB-FVC-START", "0,0.01", "-0.03,-3.26", "QZB-FVC-END",
+                            "QZB-MVV-START", "0,0", "0.05,0.4", "0.1,1", "QZB-MVV-END",
+                        }));
+    EXPECT_TRUE(s.Logged("出力完了(Write) -- 0150-123-K77:"));
+    EXPECT_EQ(r.kanjyaId, "123");
+    EXPECT_EQ(r.entryKey, "K77");
+}
+
+TEST(SP350, KeywordRecordRules)
+{
+    struct Case {
+        std::string content, idEntry, patient;
+        std::vector<std::string> side;
+        std::string kanjyaId;
+    };
+    const Case cases[] = {
+        // A value field is tested for keywords as well: the model name makes a COPD line.
+        {"MACHINE\t \tSP-350COPD\tx\t2", "0", "", {"MACHINE,SP-350COPD,", "COPD,中等症,x"}, "0"},
+        {"KANKI\t%\t7\tKANKI\t\t-1\tKANKI\t\tA\tSMOKING\t\t3\tPSMK_YEAR\ty\t12", "0", "",
+         {"KANKI,未判定(判定不能),%", "KANKI,未判定(判定不能),", "KANKI,,", "SMOKING,,", "PSMK_YEAR,12,y"}, "0"},
+        {"IDNO.\t\t00123", "2", "", {"IDNO.,00123,"}, ""},
+        {"IDNO.\t\t00123", "0", "P9", {"IDNO.,00123,"}, "P9"},
+        {"AGE\t\t61", "2", "P9", {"AGE,61,"}, "0"},
+    };
+    for (const Case& c : cases) {
+        Spiro s("0150", "c150");
+        s.h.ctx.settings.idEntry = c.idEntry;
+        s.h.ctx.patientId = c.patient;
+        s.Text("c150_0000.txt", Control("01010201"));
+        s.Text("c150_0101.txt", TextBlock("0101", c.content));
+        s.Text("c150_0201.txt", TextBlock("0201", "VC\tL\t4.10\t3.52\t85.9\t\t"));
+        s.Run();
+        std::vector<std::string> side = s.Side();
+        side.pop_back();  // the VC line
+        EXPECT_EQ(side, c.side) << c.content;
+        EXPECT_EQ(s.h.Fields(0)[3], c.kanjyaId) << c.content;
+        // Without block 0101 dates the lines carry none of an earlier examination.
+        EXPECT_EQ(s.h.Fields(0)[0], "");
+    }
+}
+
+TEST(SP350, MeasurementGroupsAndDamagedBlocksGoOn)
+{
+    Spiro s("0150", "c150");
+    s.Text("c150_0000.txt", Control("0101010202010202020303010303"));
+    // A keyword among the last two fields, a short comment, a group cut short, an MVV scale of 0.
+    s.Text("c150_0101.txt", TextBlock("0101", "AGE\t\t61\tHEIGHT\t"));
+    s.Text("c150_0102.txt", "short");
+    s.Text("c150_0201.txt", TextBlock("0201", "FEV1\tL\t3.0\t2.1\t70\t\t\tFEV1%G\t%\t\t\t\t\t\tPEFR\tL/s\t5"));
+    s.Text("c150_0202.txt", TextBlock("0202", "FVC\tL\t4\t0\t\t\t\tF(%VC)\t\t\t5\t\t\t"));
+    s.Text("c150_0203.txt", "VC\tL\t1\t2\t3");  // no block number before the name
+    s.Bytes("c150_0301.dat", std::string(40000, '\x01'));
+    s.Bytes("c150_0303.dat", Sp350Curve(2, 0, 0, 0, 48, {1, 2}));
+    ParseReport r = s.Run();
+    ASSERT_EQ(r.handedOver.size(), 1u);
+    EXPECT_FALSE(r.failed);
+    EXPECT_EQ(s.Side(), (std::vector<std::string>{"AGE,61,", ",2.1,3.0,70,L", "FEV1%G,,,,%", "FVC,0,4,,L", "F(%VC),,,,",
+                                                  ",2,1,3,L"}));
+    const auto lines = s.h.Lines();
+    ASSERT_EQ(lines.size(), 2u);
+    // An empty value still gives its line; a measured 0 stays 0.
+    EXPECT_EQ(s.h.Fields(0)[8], "FEV1.0%G");
+    EXPECT_EQ(s.h.Fields(0)[13], "");
+    EXPECT_EQ(s.h.Fields(1)[13], "0");
+    for (const char* what : {"HEIGHT", "c150_0102", "c150_0201", "c150_0301", "c150_0303"})
+        EXPECT_TRUE(s.Logged(what)) << what;
+    // What was passed over is kept as raw data although the slot keeps none.
+    EXPECT_EQ(s.RawCopies(), 5u);
+}
+
+TEST(SP350, CurveSections)
+{
+    struct Case {
+        std::string name;
+        std::string block;
+        std::vector<std::string> points;
+    };
+    const Case cases[] = {
+        {"0301", Sp350Curve(3, 20, 0, 0, 48, {500, 300, 0}), {"0,0", "0.2,0.4", "0.4,1"}},
+        {"0302", Sp350Curve(2, 0, 10000, 10000, 54, {32896, 10, 65535, 20}), {"10,32896", "20,0"}},
+        {"0302", Sp350Curve(1, 1, 10000, 10000, 54, {1, 2}), {"0,1"}},
+        {"0302", Sp350Curve(1, 2, 10000, 10000, 54, {1, 2}), {"2,1"}},
+        {"0301", Sp350Curve(0, 10, 0, 0, 48, {5}), {}},
+        {"0301", Sp350Curve(2, 10, 0, 0, 48, {}), {"0,0", "0.1,0"}},  // points past the end read 0
+    };
+    for (const Case& c : cases) {
+        Spiro s("0150", "c150");
+        s.Text("c150_0000.txt", Control(c.name));
+        s.Bytes("c150_" + c.name + ".dat", c.block);
+        s.Run();
+        const std::string kind = c.name == "0301" ? "VC" : "FVC";
+        EXPECT_EQ(Section(s.Side(), "QZB-" + kind + "-START", "QZB-" + kind + "-END"), c.points) << c.name;
+    }
+    // A curve block that is not there gives an empty section and is not created.
+    Spiro s("0150", "c150");
+    s.Text("c150_0000.txt", Control("0303"));
+    s.Run();
+    EXPECT_EQ(s.Side(), (std::vector<std::string>{"QZB-MVV-START", "QZB-MVV-END"}));
+    EXPECT_FALSE(fs::exists(s.folder / "c150_0303.dat"));
+    EXPECT_EQ(s.h.Lines(), std::vector<std::string>{});
+}
+
+TEST(SP350, ControlFileAndCode0400)
+{
+    {
+        Spiro s("0150", "c150");
+        EXPECT_TRUE(s.Run().handedOver.empty());  // no control file: nothing at all
+        EXPECT_TRUE(s.h.pane.empty());
+    }
+    {
+        // A full list of 100 entries still finishes and hands over.
+        Spiro s("0150", "c150");
+        std::string list;
+        for (int k = 0; k < 100; ++k)
+            list += "0999";
+        s.Text("c150_0000.txt", "old line\r\n" + Control(list));
+        s.h.ctx.settings.log = "1";
+        ParseReport r = s.Run();
+        EXPECT_EQ(r.handedOver.size(), 1u);
+        EXPECT_EQ(s.RawCopies(), 1u);
+    }
+    {
+        // The SP-770COPD's reception leaves no blocks: blocks of an earlier 0150 reception are not
+        // taken for it.
+        Spiro s("0400", "c150");
+        s.Text("c150_0000.txt", Control("0201"));
+        s.Text("c150_0201.txt", TextBlock("0201", "VC\tL\t4.10\t3.52\t85.9\t\t"));
+        ParseReport r = s.Run({"SOME RECORD"});
+        EXPECT_TRUE(r.handedOver.empty());
+        EXPECT_EQ(s.RawCopies(), 1u);
+        EXPECT_TRUE(s.Logged("ブロック受信なし"));
+    }
+}
+
+// ---- HI-101 --------------------------------------------------------------------------------------
+
+std::string Fields(const std::vector<std::string>& v)
+{
+    std::string out;
+    for (std::size_t i = 0; i < v.size(); ++i)
+        out += (i ? "," : "") + v[i];
+    return out;
+}
+
+std::vector<std::string> Hi101Record(std::size_t size)
+{
+    std::vector<std::string> v(size);
+    const std::vector<std::string> head = {"x", "y", "2024", "4", "5", "9", "7", "00-0123", "z", "2", "1", "0",
+                                           "45", "170", "60", "120/80", "36.5", "40", "q", "1.8", "3.52", "3.80",
+                                           "93", "2.1", "2.2"};
+    std::copy_n(head.begin(), std::min(size, head.size()), v.begin());
+    return v;
+}
+
+TEST(HI101, ExaminationGivesResultLinesReportAndWaveform)
+{
+    Spiro s("0230", "c230");
+    s.h.ctx.entryKey = "E1";
+    s.Text("c230_0001.txt", Fields(Hi101Record(25)));
+    s.Text("c230_0002.txt", "a,b, 3.45 , ,x,y,6");
+    s.Bytes("c230_0003.dat", Words({300, 310, 305, 65535, 7, 65535, 2000, 1900, 65535, 2048, 1948, 65535, 500, 520,
+                                    540, 65535, 400, 65535}));
+    ParseReport r = s.Run();
+    ASSERT_EQ(r.handedOver.size(), 1u) << r.failure;
+    const std::string tail = ",HVM," + s.SidePath().string() + ",,";
+    EXPECT_EQ(s.h.Lines(), (std::vector<std::string>{
+                               "20240405,090700,E1,123,0230,Analyser,000000,0230040,FVC,,,,,3.52,L" + tail,
+                               "20240405,090700,E1,123,0230,Analyser,000000,0230150,FVC(A),,,,,3.45,L" + tail,
+                               "20240405,090700,E1,123,0230,Analyser,000000,0230160,FEV1.0(A),,,,,6,L" + tail,
+                           }));
+    EXPECT_EQ(s.Side(), (std::vector<std::string>{
+                            "MACHINE,HI-101,", "DATE,2024-04-05,YYYY-MM-DD", "TIME,9:7:00,HH:MM:SS", "IDNO.,123,",
+                            "GENDER,女性,", "RACE,白人,", "ADJUSTMENT,0,", "AGE,45,", "HEIGHT,170,cm", "WEIGHT,60,kg",
+                            "B.P.,120/80,mmHg", "TEMP.,36.5,C", "HUMIDITY,40,%", "BSA,1.8,m2", "FVC,3.52,3.80,93,L",
+                            "FVC(BD),3.45,,,L", "FVC(BD%),,,,%", "FEV0.5(BD),x,,,L", "FEV0.5(BD%),y,,,%", "FEV1(BD),6,,,L",
+                            "QZB-VC-START", "0,0", "0.1,0.1", "0.2,0.05", "QZB-VC-END",
+                            "QZB-FVC-START", "0,0", "1,1", "QZB-FVC-END",
+                            "QZB-MVV-START", "0,0", "0.02,0.2", "QZB-MVV-END",
+                            "QZB-VC-START(BD)", "0,0", "QZB-VC-END(BD)",
+                            "QZB-FVC-START(BD)", "QZB-FVC-END(BD)",
+                            "QZB-MVV-START(BD)", "QZB-MVV-END(BD)",
+                        }));
+    std::string hakei;
+    ASSERT_TRUE(ReadFileBytes(s.folder / "c230_123_102030_HAKEI.csv", hakei));
+    EXPECT_EQ(SplitLines(hakei).size(), 18u);
+    EXPECT_EQ(SplitLines(hakei)[3], "65535");
+}
+
+TEST(HI101, ValueAndPatientRules)
+{
+    struct Value {
+        std::string sent, written;  // "" written: no result line
+    };
+    for (const Value& c : std::vector<Value>{{"3.10", "3.10"}, {"095", "95"}, {"0", "0"}, {"*", ""}, {"-------", ""},
+                                              {" ", ""}, {"<0.10", "＜0.10"}, {">9", "＞9"}, {"abc", "abc"}}) {
+        Spiro s("0230", "c230");
+        auto v = Hi101Record(27);
+        v[26] = c.sent;
+        s.Text("c230_0001.txt", Fields(v));
+        s.Run();
+        const auto lines = s.h.Lines();
+        // The report shows what was sent whatever the result line makes of it.
+        EXPECT_NE(std::find(s.Side().begin(), s.Side().end(), "FEV0.5,2.1,2.2,,L"), s.Side().end());
+        const std::size_t results = std::count_if(lines.begin(), lines.end(), [](const std::string& l) {
+            return l.rfind("ERROR:", 0) != 0;
+        });
+        ASSERT_EQ(results, c.written.empty() ? 1u : 2u) << c.sent;
+        if (!c.written.empty())
+            EXPECT_EQ(Cut(lines[1])[13], c.written);
+    }
+    struct Patient {
+        std::string field7, idEntry, patient, id;
+    };
+    for (const Patient& c : std::vector<Patient>{{"00-0123", "0", "", "123"}, {"", "0", "", "0"}, {"A-1", "0", "", "A1"},
+                                                 {"77", "0", "55", "55"}, {"77", "2", "", ""}}) {
+        Spiro s("0230", "c230");
+        s.h.ctx.settings.idEntry = c.idEntry;
+        s.h.ctx.patientId = c.patient;
+        auto v = Hi101Record(21);
+        v[7] = c.field7;
+        s.Text("c230_0001.txt", Fields(v));
+        s.Run();
+        EXPECT_EQ(s.h.Fields(0)[3], c.id) << c.field7;
+    }
+}
+
+TEST(HI101, ReportCodesAndShortRecords)
+{
+    auto v = Hi101Record(131);
+    v[9] = "M";
+    v[75] = "1.8";
+    v[123] = "3";
+    v[130] = "-1";
+    v[121] = "2.5";  // a half goes to the even code
+    Spiro s("0230", "c230");
+    s.Text("c230_0001.txt", Fields(v));
+    std::vector<std::string> second(112, "1");
+    s.Text("c230_0002.txt", Fields(second));
+    s.Run();
+    const auto side = s.Side();
+    for (const char* line : {"GENDER,,", "V50/V25,1.8,,,", "F(V25/H),(++),,,", "KANKI,未判定(判定不能),,,",
+                             "F(%VC),(+),,,", "V25/H,,,,L/s/m", "FEV3.0%,,,,L", "TV(BP),1,,,L", "V50/HT(BD)),1,,,L/s/m"})
+        EXPECT_NE(std::find(side.begin(), side.end(), line), side.end()) << line;
+    const std::size_t bd = std::count_if(side.begin(), side.end(), [](const std::string& l) {
+        return l.find("(BD") != std::string::npos || l.find("(BP") != std::string::npos;
+    });
+    EXPECT_EQ(bd, 110u);
+    // No waveform block: its error line names the file; the report keeps the rows.
+    EXPECT_EQ(s.h.Lines().back(), "ERROR:受信データ(波形)なし。,0230,Analyser," + (s.folder / "c230_0003.dat").string());
+
+    // An empty first block: only the error line, an empty report, the log line with "0".
+    Spiro e("0230", "c230");
+    e.Text("c230_0001.txt", "");
+    e.Run();
+    EXPECT_EQ(e.h.Lines(), std::vector<std::string>{"ERROR:受信データなし。,0230,Analyser"});
+    EXPECT_EQ(e.Side(), std::vector<std::string>{});
+    EXPECT_TRUE(e.Logged("出力完了(Write) -- 0230-0-0:"));
+}
+
+TEST(HI101, WaveformScansKeepTheirCaps)
+{
+    // A VC curve without a marker is cut at its cap; the two words after it belong to no curve.
+    std::string block;
+    for (int k = 0; k < 902; ++k)
+        block += Words({static_cast<unsigned>(100 + k % 3)});
+    block += Words({9, 65535, 65535, 2000, 65535, 2048, 65535});
+    Spiro s("0230", "c230");
+    s.Text("c230_0001.txt", Fields(Hi101Record(10)));
+    s.Bytes("c230_0003.dat", block);
+    s.h.ctx.patientId = "../x/y";
+    ASSERT_EQ(s.Run().handedOver.size(), 1u);
+    const auto side = s.Side();
+    EXPECT_EQ(Section(side, "QZB-VC-START", "QZB-VC-END").size(), 900u);
+    EXPECT_EQ(Section(side, "QZB-FVC-START", "QZB-FVC-END"), std::vector<std::string>{"0,0"});
+    // The waveform file's name keeps only safe characters of the patient ID.
+    EXPECT_TRUE(fs::exists(s.folder / "c230____x_y_102030_HAKEI.csv"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(s.folder), fs::directory_iterator()), 3);
+}
+
+// ---- HI-801 --------------------------------------------------------------------------------------
+
+const std::string kPatient801 = "p,2021,4,7,9,5,00123,q,1,3,0,45,170,60,120,36,40,a,1.7,98";
+
+TEST(HI801, SpirometryReception)
+{
+    Spiro s("0260", "c801");
+    s.h.ctx.entryKey = "E2";
+    s.Text("c801_1.txt", "x,05");
+    s.Text("c801_2.txt", kPatient801);
+    s.Text("c801_3.txt", "m,1,1,1,,02.50,3.00,83,*******,0.5,<0.10");
+    s.Bytes("c801_4.dat", Words({100, 150, 120, 65535, 5, 65535, 65535, 500, 400, 65535, 2048, 1948, 65535, 10, 20,
+                                 30, 65535}));
+    ParseReport r = s.Run();
+    ASSERT_EQ(r.handedOver.size(), 1u) << r.failure;
+    const std::string tail = ",HVM," + s.SidePath().string() + ",,";
+    EXPECT_EQ(s.h.Lines(), (std::vector<std::string>{
+                               "20210407,090500,E2,123,0260,Analyser,000000,0260010,VC,,,,,2.50,L" + tail,
+                               "20210407,090500,E2,123,0260,Analyser,000000,0260020,Pred.VC,,,,,3.00,L" + tail,
+                               "20210407,090500,E2,123,0260,Analyser,000000,0260030,%VC,,,,,83,%" + tail,
+                           }));
+    EXPECT_EQ(s.Side(), (std::vector<std::string>{
+                            "MACHINE,HI-801,", "IDNO.,123,", "DATE,2021/04/07,YYYY-MM-DD", "TIME,09:05,HH:MM:SS",
+                            "GENDER,男性,", "RACE,東洋人,", "ADJUSTMENT,0,", "AGE,45,", "HEIGHT,170,cm", "WEIGHT,60,kg",
+                            "B.P.,120,mmHg", "TEMP.,36,C", "HUMIDITY,40,%", "予測式セット,Asia5,", "BSA,1.7,m2",
+                            "SpO2,98,%", "VC,02.50,3.00,83,L", "TV,*******,,,L", "ERV,0.5,,,L", "IRV,<0.10,,,L",
+                            "QZB-VC-START", "0,0", "0.025,0.5", "0.05,0.2", "QZB-VC-END",
+                            "QZB-FVC-START", "0,0", "1,1", "QZB-FVC-END",
+                            "QZB-MVV-START", "0,0", "0.02,0.1", "QZB-MVV-END",
+                            "QZB-VC-START(BD)", "QZB-VC-END(BD)", "QZB-FVC-START(BD)", "QZB-FVC-END(BD)",
+                            "QZB-MVV-START(BD)", "QZB-MVV-END(BD)",
+                        }));
+    std::string hakei;
+    ASSERT_TRUE(ReadFileBytes(s.folder / "102030_HAKEI.csv", hakei));
+    EXPECT_EQ(SplitLines(hakei).size(), 17u);
+    EXPECT_EQ(r.kanjyaId, "123");
+    EXPECT_EQ(r.entryKey, "E2");
+}
+
+TEST(HI801, ErrorLinesPatientsAndCodes)
+{
+    struct Case {
+        std::string id;
+        bool patient;
+        std::string first;
+    };
+    const std::string path1 = "/c801/c801_1.txt";
+    for (const Case& c : std::vector<Case>{{"", false, "ERROR:受信データなし。,0260,Analyser"},
+                                           {"x,06", true, "ERROR:検査機器が違います。06,0260,Analyser"},
+                                           {"x", false, "ERROR:受信データなし。,0260,Analyser,"}}) {
+        Spiro s("0260", "c801");
+        s.Text("c801_1.txt", c.id);
+        if (c.patient)
+            s.Text("c801_2.txt", kPatient801);
+        s.Run();
+        EXPECT_EQ(s.h.Lines().at(0).substr(0, c.first.size()), c.first) << c.id;
+        EXPECT_EQ(s.h.Lines().size(), 1u);
+    }
+    {
+        Spiro s("0260", "c801");
+        s.Run();
+        EXPECT_EQ(s.h.Lines(), std::vector<std::string>{"ERROR:受信データなし。,0260,Analyser," + (s.folder / "c801_1.txt").string()});
+        EXPECT_EQ(s.Side(), std::vector<std::string>{});
+    }
+    {
+        // A patient block without an ID field still takes the operator's patient; codes by table.
+        Spiro s("0260", "c801");
+        s.h.ctx.patientId = "P5";
+        s.Text("c801_1.txt", "x,05");
+        s.Text("c801_2.txt", "p,2021,4,7,9,5");
+        std::vector<std::string> m(143, "");
+        m[0] = "m";
+        m[1] = "1";
+        m[2] = "0";
+        m[3] = "0";
+        m[5] = "0";
+        m[132] = "9";
+        m[134] = "0";
+        m[139] = "x";
+        m[142] = "2";
+        s.Text("c801_3.txt", Fields(m));
+        s.Run();
+        const auto lines = s.h.Lines();
+        EXPECT_EQ(Cut(lines.at(0))[3], "P5");
+        EXPECT_EQ(Cut(lines.at(0))[13], "0");  // a measured 0 stays 0
+        EXPECT_EQ(lines.back(), "ERROR:受信データ(波形)なし。,0260,Analyser," + (s.folder / "c801_4.dat").string());
+        const auto side = s.Side();
+        for (const char* line : {"KANKI,未測定,,,", "KAIZEN,,,,", "QC-,,,,", "COPD,ステージ０,,,", "COPDコメント,ステージ０,,,",
+                                 "判読コメント,スパイロメトリは正常　慢性症状(咳嗽、\\喀\\痰\\),,,", "FEV1.0,,,,%", "V25/H,,,,L/s/m"})
+            EXPECT_NE(std::find(side.begin(), side.end(), line), side.end()) << line;
+    }
+}
+
+TEST(HI801, PressureAndRhinometryReception)
+{
+    Spiro s("0260", "c801");
+    s.h.ctx.settings.tani = "1";
+    s.h.ctx.settings.name2 = "HI-801B";
+    s.Text("c801_1.txt", "x,05");
+    s.Text("c801_2.txt", kPatient801);
+    s.Text("c801_3.txt", "x,0,0,0,0");
+    std::vector<std::string> rec(60, "");  // the ETX ends the last field
+    rec[0] = "\x02" "R";
+    rec[8] = "30";
+    rec[9] = "60";
+    rec[10] = "50";
+    rec[11] = "*";
+    rec[12] = "5";
+    rec[35] = "20.394";
+    rec[58] = "1";
+    s.Bytes("c801_4.dat", "junk" + Fields(rec) + "\x03" "tail");
+    std::vector<unsigned> w(5896, 0);
+    const std::vector<unsigned> right = {5, 65532, 2, 65535, 65535, 65535};
+    const std::vector<unsigned> rightFlow = {2048, 1948, 65535, 65535, 65535};
+    const std::vector<unsigned> left = {7, 65535, 8, 65535, 65535, 65535};
+    std::copy(right.begin(), right.end(), w.begin() + 1800);
+    std::copy(rightFlow.begin(), rightFlow.end(), w.begin() + 2824);
+    std::copy(left.begin(), left.end(), w.begin() + 3848);
+    std::fill(w.begin() + 4872, w.begin() + 4875, 65535);
+    std::string bytes;
+    for (unsigned x : w)
+        bytes += Words({x});
+    s.Bytes("c801_5.dat", bytes);
+    ParseReport r = s.Run();
+    ASSERT_EQ(r.handedOver.size(), 1u) << r.failure;
+    EXPECT_EQ(s.h.Lines(), std::vector<std::string>{"20210407,090500,,123,0260,HI-801B,000000,,,,,,,,,HVM," +
+                                                    s.SidePath().string() + ",,"});
+    const auto side = s.Side();
+    for (const char* line : {"PExmax,2.94,5.88,4.9,kPa", "PExint,*,,,kPa･sec", "PExt,5,,,sec", "RmsPred,,,,",
+                             "Anterior右鼻腔P(Peak)Ex,2,,,kPa/(L/s)", "Anterior左鼻腔P(50)Ext,0.1,,,kPa/(L/s)"})
+        EXPECT_NE(std::find(side.begin(), side.end(), line), side.end()) << line;
+    EXPECT_EQ(std::count_if(side.begin(), side.end(), [](const std::string& l) { return l.find("鼻腔") != std::string::npos; }),
+              24);  // fields 35 to 59 less the unused 47
+    ASSERT_GE(side.size(), 10u);
+    EXPECT_EQ(std::vector<std::string>(side.end() - 10, side.end()),
+              (std::vector<std::string>{"QZB-ANT-RIGHT-START", "0,0", "0,1000", "-30,0", "QZB-ANT-RIGHT-END",
+                                        "QZB-ANT-LEFT-START", "-10,0", "-10,0", "0,0", "QZB-ANT-LEFT-END"}));
+    EXPECT_TRUE(fs::exists(s.folder / "102030_HAKEI.csv"));
+
+    // Without the rhinometry block the result line stays and the error line follows it.
+    fs::remove(s.folder / "c801_5.dat");
+    s.h.ctx.settings.tani = "0";
+    s.Run();
+    const auto lines = s.h.Lines();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[1], "ERROR:受信データ(波形)なし。,0260,Analyser," + (s.folder / "c801_5.dat").string());
+    EXPECT_NE(std::find(s.Side().begin(), s.Side().end(), "PExmax,30,60,50,cmH2O"), s.Side().end());
+}
+
+} // namespace
+} // namespace qz::parsers::test

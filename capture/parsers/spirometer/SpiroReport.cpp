@@ -201,6 +201,8 @@ std::vector<std::string> TrimmedFields(std::string_view line)
 
 fs::path BlockFolder(const ParseRun& run, std::string_view name)
 {
+    if (!run.Input().folder.empty())
+        return run.Input().folder;
     return fs::path(run.Ctx().baseFolder) / std::string(name);
 }
 

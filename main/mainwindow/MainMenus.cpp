@@ -6,7 +6,9 @@
 #include "main/database/KensaBody.h"
 #include "main/database/KensaEdit.h"
 #include "main/database/Meisyo.h"
+#include "main/foundation/FormDlgAbout.h"
 #include "main/foundation/Settings.h"
+#include "main/foundation/SettingsTables.h"
 #include "main/mainwindow/CaptureManager.h"
 #include "main/mainwindow/SettingsLoader.h"
 #include "main/mainwindow/lists/ResultListModel.h"
@@ -29,14 +31,7 @@ void MainWindow::buildMenus()
 {
     QMenu* file = menuBar()->addMenu(QStringLiteral("ファイル(&F)"));
     file->addAction(QStringLiteral("手入力(&N)"), this, [this] {
-        if (user("Entry") != "1") {
-            prompt_->info(QStringLiteral("手入力を行う場合のみ使用可能です。"));
-            return;
-        }
-        int slot = 0;
-        for (int n = 1; n <= 10 && slot == 0; ++n)
-            if (slotValue(n, "Mcd") == "9998") slot = n;
-        if (opt_.services.manualEntry && opt_.services.manualEntry(slot)) redisplay();
+        if (manualEntryCommand({})) redisplay();
     });
     file->addSeparator();
     file->addAction(QStringLiteral("再表示(&R)"), this, &MainWindow::redisplay);
@@ -80,15 +75,24 @@ void MainWindow::buildMenus()
         std::string url = settings_.ini().GetValue("User", jdome ? "JDomeWebPage" : "WebPage", "");
         if (!url.empty()) QDesktopServices::openUrl(QUrl(Q(url), QUrl::StrictMode));
     });
+    help->addAction(QStringLiteral("バージョン情報(&A)"), this, [this] {
+        qz::FormDlgAbout about(settings_, this);
+        about.exec();
+    });
 
     popup_ = new QMenu(this);
-    popup_->addAction(QStringLiteral("送信"), this, &MainWindow::sendSelected);
-    popup_->addAction(QStringLiteral("更新"), this, &MainWindow::updateSelected);
-    popup_->addAction(QStringLiteral("バーコード"), this, &MainWindow::printBarcode);
-    popup_->addSeparator();
+    popup_->setObjectName(QStringLiteral("popup"));
     popup_->addAction(QStringLiteral("詳細表示"), this, [this] { pages_->openDetailCommand(); });
     popup_->addAction(QStringLiteral("時系列表示"), this, [this] { pages_->openTimeSeriesCommand(); });
     popup_->addAction(QStringLiteral("同一日の検査表示"), this, [this] { pages_->openSameDayCommand(); });
+    popup_->addSeparator();
+    popup_->addAction(QStringLiteral("送信"), this, &MainWindow::sendSelected);
+    popup_->addAction(QStringLiteral("更新"), this, &MainWindow::updateSelected);
+    popup_->addSeparator();
+    popup_->addAction(QStringLiteral("バーコード"), this, &MainWindow::printBarcode);
+    popup_->addSeparator();
+    // Reopens a manually entered result through the manual-entry command.
+    popup_->addAction(QStringLiteral("手入力画面"), this, [this] { pages_->openManualEntryCommand(); });
     popup_->addSeparator();
     for (int i = 1; i <= 10; ++i) {
         QAction* a = popup_->addAction(QStringLiteral("検査者"), this, [this, i] { setExaminer(i); });
@@ -99,6 +103,7 @@ void MainWindow::buildMenus()
     for (int i = 1; i <= 9; ++i)
         countItems_.push_back(countMenu_->addAction(QStringLiteral("当日検査  %1回目").arg(i), this,
                                                     [this, i] { setSameDayCount(i); }));
+    popup_->addSeparator();
     gluMenu_ = popup_->addMenu(QStringLiteral("血糖(食前/食後)振分"));
     for (int i = 1; i <= 10; ++i)
         gluItems_.push_back(gluMenu_->addAction(QString(), this, [this, i] { convertGlucose(i); }));
@@ -110,6 +115,34 @@ void MainWindow::buildMenus()
     auto* f1 = new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F1), this);
     f1->setContext(Qt::WindowShortcut);
     connect(f1, &QShortcut::activated, this, &MainWindow::functionKeySweep);
+}
+
+// ---- manual entry ----------------------------------------------------------------------------
+
+bool MainWindow::manualEntryCommand(const std::string& keyNo)
+{
+    int slot = 0;
+    for (int n = 1; n <= 10 && slot == 0; ++n)
+        if (slotValue(n, "Mcd") == "9998") slot = n;
+    if (user("Entry") != "1") {
+        prompt_->info(QStringLiteral("手入力を行う場合のみ使用可能です。"));
+        return false;
+    }
+    if (tables_->EntryData.Count() <= 0) {
+        prompt_->info(QStringLiteral("手入力の項目が未設定です。"));
+        return false;
+    }
+    return openManualEntry(slot, keyNo);
+}
+
+bool MainWindow::openManualEntry(int slot, const std::string& keyNo)
+{
+    // A build without the manual-entry windows says so instead of doing nothing.
+    if (!opt_.services.manualEntry) {
+        prompt_->info(QStringLiteral("手入力画面はこのシステムに組み込まれていません。"));
+        return false;
+    }
+    return opt_.services.manualEntry(slot, keyNo);
 }
 
 // ---- pop-up menu -----------------------------------------------------------------------------

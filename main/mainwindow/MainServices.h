@@ -36,8 +36,9 @@ struct MainServices {
     std::function<void(const std::string& kind, const std::string& source, bool fileGiven)> patientRead;
     // Printing of one record: automatic print after import (mode) and the print button.
     std::function<void(const std::string& keyNo, const std::string& printMode)> printRecord;
-    // Manual-entry window for a slot (code 9998); true when it stored data.
-    std::function<bool(int slot)> manualEntry;
+    // Manual-entry window for a slot (code 9998, 0 when no slot has it), on a stored manual-entry
+    // result when `keyNo` is given; true when it stored data.
+    std::function<bool(int slot, const std::string& keyNo)> manualEntry;
     // Health-check / registry entry window of a code (9050, 9060, 9080, 2380) on a record; true
     // when it stored data.
     std::function<bool(const std::string& code, const std::string& keyNo)> healthCheckForm;

@@ -190,7 +190,7 @@ void MainWindow::slotAction(int n)
     slotButtons_[n]->setProperty("colorScheme", 1);
     if (code == "9998") {
         setSlotCaption(n, name + QStringLiteral("\r\n        (入力中)"));
-        bool changed = opt_.services.manualEntry && opt_.services.manualEntry(n);
+        bool changed = openManualEntry(n, {});
         if (changed) redisplay();
         setSlotIdle(n);
     } else {

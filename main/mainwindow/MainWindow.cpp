@@ -197,6 +197,7 @@ void MainWindow::buildUi()
     {
         qz::lists::ResultWindowHooks hooks = ResultWindowHooksFor(db_, settings_, gluCodes_, this);
         hooks.healthCheck = opt_.services.healthCheckForm;
+        hooks.manualEntry = [this](const std::string& keyNo, const std::string&) { return manualEntryCommand(keyNo); };
         root->addWidget(pages_, 1);
         pages_->setWindowHooks(std::move(hooks));
     }

@@ -127,6 +127,10 @@ private:
     int sendRecord(const std::string& keyNo, const char* mode);
     // MainMenus.cpp: menu bar, pop-up menu and their commands.
     void buildMenus();
+    // The manual-entry command (menu, and the pop-up on a manual-entry result); true when the
+    // window stored data.
+    bool manualEntryCommand(const std::string& keyNo);
+    bool openManualEntry(int slot, const std::string& keyNo);
     void popupMenuSet();
     bool popupTarget(std::string& keyNo);
     void setExaminer(int index);

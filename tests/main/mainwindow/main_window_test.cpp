@@ -16,6 +16,10 @@
 #include <QElapsedTimer>
 #include <QDesktopServices>
 #include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTimer>
+#include <QApplication>
 #include <QLineEdit>
 #include <QCheckBox>
 #include <QProcess>
@@ -538,19 +542,22 @@ public slots:
 // A configured window with no capture program started and records of today.
 struct ActionFixture : WindowFixture {
     std::unique_ptr<MainWindow> w;
-    void Start(const std::string& extra = "")
+    MainServices services;
+    void Start(const std::string& extra = "", const std::string& slotSections = "[MC1]\nMcd=1900\nName=血球\nConnect=1\n")
     {
         fs::create_directories(data);
-        WriteIni(data / "QZ_Varnet.ini", "[User]\nMCCnt=1\nAppPath=" + data.string() + "\n" + extra +
-                                             "[MC1]\nMcd=1900\nName=血球\nConnect=1\n");
-        w = std::make_unique<MainWindow>(Options());
+        WriteIni(data / "QZ_Varnet.ini", "[User]\nMCCnt=1\nAppPath=" + data.string() + "\n" + extra + slotSections);
+        MainWindowOptions o = Options();
+        o.services = services;
+        w = std::make_unique<MainWindow>(o);
         ASSERT_TRUE(w->startUp());
     }
-    void AddRecord(const std::string& key, const std::string& pid, const std::string& status = "20")
+    void AddRecord(const std::string& key, const std::string& pid, const std::string& status = "20",
+                   const std::string& kikiCd = "1900")
     {
         qz::sql::Statement st(w->database(), "INSERT INTO T_KENSAHEAD (KEYNO, KENSAYMD, KANJYAID, KENSAKIKICD, STATUS) "
-                                             "VALUES (?, ?, ?, '1900', ?)");
-        st.bindAll(key, QDate::currentDate().toString("yyyyMMdd").toStdString(), pid, status).run();
+                                             "VALUES (?, ?, ?, ?, ?)");
+        st.bindAll(key, QDate::currentDate().toString("yyyyMMdd").toStdString(), pid, kikiCd, status).run();
     }
     std::string Column(const std::string& key, const std::string& col)
     {
@@ -625,6 +632,87 @@ TEST_F(ActionFixture, SendUpdateAndDeleteWorkOnTheSelectedRows)
     Click("btnSend0");
     EXPECT_EQ(prompt.questions.back(), QStringLiteral("1件のデータを出力します。"));
     EXPECT_NE(w->statusText(), QStringLiteral("送信終了"));
+    w->close();
+}
+
+TEST_F(ActionFixture, PopupItemsInTheirOrderAndTheManualEntryItemReopensAManualResult)
+{
+    std::vector<std::pair<int, std::string>> opened;
+    services.manualEntry = [&](int slot, const std::string& key) {
+        opened.push_back({slot, key});
+        return false;
+    };
+    fs::create_directories(data);
+    ASSERT_TRUE(qz::WriteTableFile(data / "QZ_ENTRY.DAT", {"001,身長,1,"}));
+    Start("Entry=1\n", "[MC1]\nMcd=9998\nName=手入力\nConnect=1\n");
+    std::vector<std::string> items;
+    for (QAction* a : w->findChild<QMenu*>("popup")->actions())
+        if (a->text() != QStringLiteral("検査者")) items.push_back(a->isSeparator() ? "-" : a->text().toStdString());
+    EXPECT_EQ(items, (std::vector<std::string>{"詳細表示", "時系列表示", "同一日の検査表示", "-", "送信", "更新", "-",
+                                               "バーコード", "-", "手入力画面", "-", "当日検査回数", "-",
+                                               "血糖(食前/食後)振分"}));
+
+    AddRecord("00000001", "11", "20", "9998");
+    AddRecord("00000002", "12", "20", "1900");
+    auto* pages = w->findChild<qz::lists::ResultPages*>();
+    auto pick = [&](const std::string& key) {
+        Select({key});
+        qz::lists::ResultListView* list = pages->list(qz::lists::ResultPages::Today);
+        for (int row = 0; row < list->rowCount(); ++row)
+            if (list->keyAt(row) == key) list->view()->setCurrentIndex(list->view()->model()->index(row, 0));
+        for (QAction* a : w->findChild<QMenu*>("popup")->actions())
+            if (a->text() == QStringLiteral("手入力画面")) a->trigger();
+    };
+    pick("00000002");   // not a manual-entry result: nothing opens, nothing is said
+    EXPECT_TRUE(opened.empty());
+    pick("00000001");
+    EXPECT_EQ(opened, (std::vector<std::pair<int, std::string>>{{1, "00000001"}}));
+    EXPECT_TRUE(prompt.infos.empty());
+    w->close();
+}
+
+TEST_F(ActionFixture, ManualEntryCommandSaysWhyItCannotOpen)
+{
+    struct Case {
+        const char* user;
+        bool withItems, withWindow;
+        const char* message;
+    } cases[] = {
+        {"Entry=0\n", true, true, "手入力を行う場合のみ使用可能です。"},
+        {"Entry=1\n", false, true, "手入力の項目が未設定です。"},
+        {"Entry=1\n", true, false, "手入力画面はこのシステムに組み込まれていません。"},
+    };
+    for (const Case& c : cases) {
+        qz::test::TempDataDir own;
+        data = own.dataFolder();
+        fs::create_directories(data);
+        if (c.withItems) ASSERT_TRUE(qz::WriteTableFile(data / "QZ_ENTRY.DAT", {"001,身長,1,"}));
+        services.manualEntry = nullptr;
+        if (c.withWindow) services.manualEntry = [](int, const std::string&) { return false; };
+        prompt.infos.clear();
+        Start(c.user);
+        for (QAction* a : w->menuBar()->actions()[0]->menu()->actions())
+            if (a->text() == QStringLiteral("手入力(&N)")) a->trigger();
+        ASSERT_EQ(prompt.infos.size(), 1u) << c.message;
+        EXPECT_EQ(prompt.infos[0], QString::fromUtf8(c.message));
+        w->close();
+        w.reset();
+    }
+}
+
+TEST_F(ActionFixture, HelpMenuOpensTheAboutBox)
+{
+    Start();
+    QString shown;
+    QTimer::singleShot(0, [&] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            shown = QString::fromUtf8(modal->metaObject()->className());
+            modal->close();
+        }
+    });
+    for (QAction* a : w->menuBar()->actions().back()->menu()->actions())
+        if (a->text() == QStringLiteral("バージョン情報(&A)")) a->trigger();
+    EXPECT_EQ(shown, QStringLiteral("qz::FormDlgAbout"));
     w->close();
 }
 

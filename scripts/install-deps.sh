@@ -15,6 +15,8 @@ PACKAGES=(
   fonts-ipafont-gothic fonts-ipafont-mincho
   xvfb xauth
 )
+# Packages a script needs beyond the build (scripts/fuzz.sh asks for clang).
+PACKAGES+=("$@")
 
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -8,7 +8,7 @@ bash scripts/install-deps.sh
 BUILD_DIR="${QZ_SAN_BUILD_DIR:-build-san}"
 JOBS="${JOBS:-3}"
 if [ ! -f "$BUILD_DIR/build.ninja" ]; then
-  cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQZ_SANITIZE=ON -DQZ_BUILD_BENCH=OFF
+  cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=None -DQZ_SANITIZE=ON -DQZ_BUILD_BENCH=OFF
 fi
 cmake --build "$BUILD_DIR" -- -j"$JOBS"
 

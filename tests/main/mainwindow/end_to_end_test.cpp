@@ -5,6 +5,7 @@
 #include "main/foundation/Sqlite.h"
 #include "main/foundation/TextCodec.h"
 #include "tests/capture/serialkit/SerialSim.h"
+#include "tests/support/ReadText.h"
 #include "tests/support/TempDataDir.h"
 #include "tests/support/Wait.h"
 
@@ -24,13 +25,7 @@ namespace {
 namespace fs = std::filesystem;
 
 using qz::test::WaitFor;
-
-std::string ReadText(const fs::path& p)
-{
-    std::string bytes;
-    qz::ReadFileBytes(p, bytes);
-    return qz::FromCp932(bytes);
-}
+const auto ReadText = qz::test::ReadCp932Text;
 
 int Count(const fs::path& db, const std::string& sql)
 {

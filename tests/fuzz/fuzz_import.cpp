@@ -1,0 +1,66 @@
+// The result import on a real database file: the input's first byte picks the slot's settings,
+// the rest is the bytes of one result file. Whatever the bytes, the file leaves the hand-over folder
+// (stored, set aside or dropped) and a file stored once is never stored again.
+#include "main/database/Schema.h"
+#include "main/foundation/AtomicFile.h"
+#include "main/foundation/Sqlite.h"
+#include "main/mainwindow/ResultImport.h"
+#include "tests/fuzz/FuzzFolder.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+namespace fs = std::filesystem;
+using namespace qz::mainwindow;
+
+namespace {
+
+struct World {
+    fs::path root = qz::fuzz::FreshFolder();
+    qz::sql::Database db{root / "QZ_Varnet.hvm", qz::sql::OpenMode::ReadWriteCreate, 50};
+    ImportConfig config;
+    World()
+    {
+        qz::db::CreateResultsSchema(db);
+        db.exec("PRAGMA synchronous=OFF");  // speed only: a crash of the fuzzer loses nothing
+        config.handOver = root / "in";
+        config.asideFolder = root / "aside";
+    }
+};
+
+const ImportSlot kSlots[] = {
+    {"1900", "0", "0", "1", "0"}, {"1900", "2", "0", "1", "0"}, {"1900", "5", "0", "1", "0"},
+    {"1900", "6", "0", "1", "0"}, {"1900", "1", "3", "1", "0"}, {"2360", "0", "0", "1", "0"},
+    {"9050", "0", "0", "1", "0"},
+};
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    static World w;
+    if (size == 0) return 0;
+    const ImportSlot& slot = kSlots[data[0] % std::size(kSlots)];
+    w.config.slotTable[1] = slot;
+    std::error_code ec;
+    fs::remove_all(w.config.handOver, ec);
+    fs::remove_all(w.config.asideFolder, ec);
+    fs::create_directories(w.config.handOver);
+    const std::string bytes(reinterpret_cast<const char*>(data + 1), size - 1);
+    const fs::path file = w.config.handOver / (slot.mcd + "-1-2026121610150000001~QZB.csv");
+
+    ImportHooks hooks;
+    hooks.log = [](const std::string&) {};
+    ResultImporter importer(w.db, hooks);
+    if (!qz::WriteFileAtomic(file, bytes)) return 0;
+    ImportSummary first = importer.Run(w.config);
+    if (fs::exists(file) || first.waiting != 0) std::abort();  // nothing may stay behind
+    if (first.stored == 1) {
+        qz::WriteFileAtomic(file, bytes);
+        ImportSummary again = importer.Run(w.config);
+        if (again.stored != 0 || fs::exists(file)) std::abort();  // stored twice
+    }
+    return 0;
+}

@@ -1,0 +1,146 @@
+// The main program as a site runs it, against hard faults: killed with SIGKILL while it imports,
+// started without a screen on a database it cannot open. Verdicts are on the stored rows and the
+// log, never on timing; every wait is bounded.
+#include "main/foundation/AtomicFile.h"
+#include "main/foundation/Sqlite.h"
+#include "main/foundation/TextCodec.h"
+#include "tests/support/ReadText.h"
+#include "tests/support/TempDataDir.h"
+#include "tests/support/Wait.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <optional>
+#include <random>
+#include <spawn.h>
+#include <sys/wait.h>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using qz::test::WaitFor;
+const auto ReadText = qz::test::ReadCp932Text;
+
+long long Scalar(const fs::path& db, const std::string& sql)
+{
+    try {
+        qz::sql::Database conn(db, qz::sql::OpenMode::ReadOnly);
+        qz::sql::Statement st(conn, sql);
+        return st.step() ? st.int64(0) : -1;
+    } catch (const std::exception&) {
+        return -1;  // not made yet, or busy for a moment
+    }
+}
+
+struct MainProgram {
+    pid_t pid = -1;
+    explicit MainProgram(const fs::path& bin)
+    {
+        std::string path = (bin / "QZ_Varnet").string();
+        char* argv[] = {path.data(), nullptr};
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv, environ) != 0) pid = -1;
+    }
+    // The exit status once it ended by itself within the bound; nullopt when it did not.
+    std::optional<int> Ended()
+    {
+        int status = 0;
+        if (!WaitFor([&] { return waitpid(pid, &status, WNOHANG) == pid; })) return std::nullopt;
+        pid = -1;
+        return status;
+    }
+    void Kill()
+    {
+        if (pid <= 0) return;
+        ::kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+        pid = -1;
+    }
+    ~MainProgram() { Kill(); }
+};
+
+void WriteIni(const fs::path& data, const std::string& extra = "")
+{
+    fs::create_directories(data);
+    ASSERT_TRUE(qz::WriteFileAtomic(data / "QZ_Varnet.ini",
+                                    qz::ToCp932("[User]\r\nMCCnt=0\r\nAppPath=" + data.string() + "\r\n" + extra)));
+}
+
+} // namespace
+
+TEST(CrashSafety, KilledWhileImportingStoresEveryFileExactlyOnce)
+{
+    qz::test::TempDataDir dir;
+    const fs::path data = dir.dataFolder();
+    WriteIni(data);
+    const fs::path in = data / "QZ_CommOut";
+    fs::create_directories(in);
+    constexpr int kFiles = 300;
+    for (int i = 0; i < kFiles; ++i) {
+        char name[64];
+        std::snprintf(name, sizeof name, "1900-1-202612161015%08d~QZB.csv", i);
+        const std::string pid = std::to_string(100000 + i);
+        const std::string line = "20261216,101500,," + pid + ",1900,CBC,000001,";
+        ASSERT_TRUE(qz::WriteFileAtomic(in / name, line + "WBC,WBC,5.2\r\n" + line + "RBC,RBC,4.5\r\n"));
+    }
+    const fs::path db = data / "QZ_Varnet.hvm";
+    auto stored = [&] { return Scalar(db, "SELECT COUNT(*) FROM T_KENSAHEAD"); };
+    auto left = [&] {
+        std::error_code ec;
+        return std::distance(fs::directory_iterator(in, ec), fs::directory_iterator());
+    };
+
+    // Kills at progress points drawn from a fixed seed, the first before anything is stored.
+    std::mt19937 rng(21);
+    long long at = 0;
+    for (int round = 0; round < 5 && left() > 0; ++round) {
+        MainProgram program(qz::test::BinDir());
+        ASSERT_GT(program.pid, 0);
+        if (round == 0) {
+            ASSERT_TRUE(WaitFor([&] { return ReadText(data / "QZ_Varnet.log").find("プログラム開始") != std::string::npos; }));
+        } else {
+            at = std::min<long long>(kFiles, at + 1 + static_cast<long long>(rng() % (kFiles / 5)));
+            ASSERT_TRUE(WaitFor([&] { return stored() >= at || left() == 0; })) << "round " << round;
+        }
+        program.Kill();
+    }
+
+    // A last run finishes the import.
+    MainProgram last(qz::test::BinDir());
+    ASSERT_GT(last.pid, 0);
+    ASSERT_TRUE(WaitFor([&] { return left() == 0; }, std::chrono::seconds(120))) << left() << " files left";
+    last.Kill();
+
+    EXPECT_EQ(stored(), kFiles);
+    EXPECT_EQ(Scalar(db, "SELECT COUNT(DISTINCT KANJYAID) FROM T_KENSAHEAD"), kFiles);
+    EXPECT_EQ(Scalar(db, "SELECT COUNT(*) FROM T_KENSABODY"), 2 * kFiles);
+    EXPECT_EQ(Scalar(db, "SELECT COUNT(*) FROM (SELECT KEYNO FROM T_KENSABODY GROUP BY KEYNO HAVING COUNT(*) <> 2)"), 0);
+    qz::sql::Database conn(db, qz::sql::OpenMode::ReadOnly);
+    qz::sql::Statement check(conn, "PRAGMA integrity_check");
+    ASSERT_TRUE(check.step());
+    EXPECT_EQ(check.text(0), "ok");
+    EXPECT_FALSE(fs::exists(data / "QZ_CommOutNG"));
+}
+
+TEST(CrashSafety, AStartWithoutAScreenLogsAnUnopenableDatabaseAndEndsWithFailure)
+{
+    qz::test::TempDataDir dir;
+    const fs::path data = dir.dataFolder();
+    WriteIni(data);
+    ASSERT_TRUE(qz::WriteFileAtomic(data / "QZ_Varnet.hvm", std::string(8192, 'x')));
+    MainProgram program(qz::test::BinDir());
+    ASSERT_GT(program.pid, 0);
+    std::optional<int> status = program.Ended();
+    ASSERT_TRUE(status.has_value()) << "the program waited instead of ending";
+    EXPECT_TRUE(WIFEXITED(*status));
+    EXPECT_NE(WEXITSTATUS(*status), 0);
+    const std::string log = ReadText(data / "QZ_Varnet.log");
+    const size_t at = log.find("データベースの取得に失敗しました -- ");
+    ASSERT_NE(at, std::string::npos) << log;
+    EXPECT_NE(log.find("not a database", at), std::string::npos) << log;
+}

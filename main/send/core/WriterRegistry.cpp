@@ -2,6 +2,7 @@
 
 #include "main/send/dyna/DynaWriters.h"
 #include "main/send/emr/EmrWriters.h"
+#include "main/send/fileout/FileOutWriters.h"
 #include "main/send/link/LinkWriters.h"
 
 namespace qz::send {
@@ -97,6 +98,7 @@ const WriterRegistry& BuiltInWriters()
         RegisterLinkWriters(r);
         RegisterDynaWriters(r);
         RegisterEmrWriters(r);
+        RegisterFileOutWriters(r);
         return r;
     }();
     return registry;

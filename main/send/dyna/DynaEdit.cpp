@@ -20,18 +20,10 @@ SendResultCode DynaEdit(SendContext& ctx)
 
     PipelineOptions opt = DefaultOptions(ctx, patient.sex);
     opt.skipNoOutputItems = true;
-    std::string text;
-    for (const ResultItem& item : f.items()) {
-        PipelineItem p = RunItem(ctx, opt, item);
-        if (p.leftOut) continue;
-        const std::string fields[] = {f.header().kensaYmd, f.header().kanjyaId, Trim(patient.kana), "",
-                                      p.code, p.name, p.j.flag, p.j.low, p.j.high, "", p.value, p.unit};
-        for (size_t i = 0; i < 12; ++i) text += (i ? "," : "") + CsvField(fields[i]);
-        text += "\r\n";
-    }
-    if (auto c = f.Write(*path, text, WriteMode::Append)) return c;
-    f.Archive(*path, "txt");
-    return code::Ok;
+    return f.Deliver(*path, ItemLines(ctx, opt, f.items(), [&](const PipelineItem& p, const ResultItem&) {
+        return CsvLine({f.header().kensaYmd, f.header().kanjyaId, Trim(patient.kana), "", p.code, p.name, p.j.flag,
+                        p.j.low, p.j.high, "", p.value, p.unit});
+    }));
 }
 
 } // namespace qz::send

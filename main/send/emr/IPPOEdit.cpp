@@ -16,24 +16,16 @@ SendResultCode IPPOEdit(SendContext& ctx)
     auto path = f.FileInFolder(SafeNamePart(h.kanjyaId) + "_" + SafeNamePart(h.komoku04) + ".txt");
     if (!path) return f.Fail(code::NoFolder);
     const Patient& patient = f.patient();
-    std::string id = h.kanjyaId;
-    if (std::string plain = PlainNumber(id); !plain.empty() && plain.find_first_not_of("0123456789") == std::string::npos)
-        id = PadLeft(plain, std::max<size_t>(6, plain.size()), '0');
+    const std::string id = ZeroFilledId(h.kanjyaId, 6);
     const std::string sex = patient.sex == "2" ? "F" : "M";
     const std::string order = CharCount(h.komoku04) >= 9 ? LeftChars(RightChars(h.komoku04, CharCount(h.komoku04) - 8), 4) : "";
 
     PipelineOptions opt = DefaultOptions(ctx, patient.sex);
     opt.storedBounds = false;
-    std::string text;
-    for (const ResultItem& item : f.items()) {
-        PipelineItem p = RunItem(ctx, opt, item);
-        if (p.leftOut) continue;
-        text += CsvLine({h.kensaYmd, id, patient.kana, sex, p.code, p.name, MarkOrStored(p, item), p.j.low, p.j.high, "", p.value,
-                         p.unit, order});
-    }
-    if (auto c = f.Write(*path, text, WriteMode::Append)) return c;
-    f.Archive(*path, "txt");
-    return code::Ok;
+    return f.Deliver(*path, ItemLines(ctx, opt, f.items(), [&](const PipelineItem& p, const ResultItem& item) {
+        return CsvLine({h.kensaYmd, id, patient.kana, sex, p.code, p.name, MarkOrStored(p, item), p.j.low, p.j.high, "",
+                        p.value, p.unit, order});
+    }));
 }
 
 } // namespace qz::send

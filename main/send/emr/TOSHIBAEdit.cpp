@@ -42,19 +42,11 @@ SendResultCode TOSHIBAEdit(SendContext& ctx)
     const std::string sex = patient.sex == "2" ? "F" : "M";
     PipelineOptions opt = DefaultOptions(ctx, patient.sex);
     opt.storedBounds = false;
-    std::string text;
-    for (const ResultItem& item : f.items()) {
-        PipelineItem p = RunItem(ctx, opt, item);
-        if (p.leftOut) continue;
-        const std::string fields[] = {ToshibaDate(h.kensaYmd), h.kanjyaId, patient.kana, sex, p.code, p.name,
-                                      MarkOrStored(p, item), p.j.low, p.j.high, "", RangeMark(ctx, item, p.value),
-                                      p.unit, "HVM"};
-        for (size_t i = 0; i < 13; ++i) text += (i ? "," : "") + QuotedCsv(fields[i]);
-        text += "\r\n";
-    }
-    if (auto c = f.Write(*path, text, WriteMode::Append)) return c;
-    f.Archive(*path, "txt");
-    return code::Ok;
+    return f.Deliver(*path, ItemLines(ctx, opt, f.items(), [&](const PipelineItem& p, const ResultItem& item) {
+        return QuotedCsvLine({ToshibaDate(h.kensaYmd), h.kanjyaId, patient.kana, sex, p.code, p.name,
+                              MarkOrStored(p, item), p.j.low, p.j.high, "", RangeMark(ctx, item, p.value), p.unit,
+                              "HVM"});
+    }));
 }
 
 SendResultCode TOSHIBAEdit2(SendContext& ctx)

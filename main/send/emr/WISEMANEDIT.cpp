@@ -21,9 +21,7 @@ SendResultCode WISEMANEDIT(SendContext& ctx)
     }
     if (auto c = f.StandardChecks()) return c;
     const ResultHeader& h = f.header();
-    std::string id = h.kanjyaId;
-    if (std::string plain = PlainNumber(id); !plain.empty() && plain.find_first_not_of("0123456789") == std::string::npos)
-        id = PadLeft(plain, std::max(digits, plain.size()), '0');
+    const std::string id = ZeroFilledId(h.kanjyaId, digits);
     std::string id20;
     if (auto c = f.Fit(id20, "患者ID", id, 20, Align::Left)) return c;
     auto path = f.FileInFolder(LocalTime(ctx.env, "%H%M%S") + ".txt");

@@ -31,6 +31,13 @@ std::string QuotedCsv(std::string_view text)
     return out + "\"";
 }
 
+std::string QuotedCsvLine(std::initializer_list<std::string_view> fields)
+{
+    std::string line;
+    for (std::string_view f : fields) line += (line.empty() ? "" : ",") + QuotedCsv(f);
+    return line + "\r\n";
+}
+
 std::string XmlEscape(std::string_view text)
 {
     std::string out;

@@ -1,5 +1,6 @@
 #pragma once
 // Escaping of texts by the format they go into, so that no value can shift fields or segments.
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -9,6 +10,8 @@ namespace qz::send {
 std::string Hl7Escape(std::string_view text);
 // A field of a quoted CSV line: quotes doubled, CR/LF dropped, enclosed in quotes.
 std::string QuotedCsv(std::string_view text);
+// A line of such fields separated by ",", ended by CR LF.
+std::string QuotedCsvLine(std::initializer_list<std::string_view> fields);
 // XML character data and attribute text: & < > " ' as entities, CR/LF dropped.
 std::string XmlEscape(std::string_view text);
 

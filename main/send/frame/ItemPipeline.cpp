@@ -74,6 +74,17 @@ PipelineItem RunItem(const SendContext& ctx, const PipelineOptions& opt, const R
     return p;
 }
 
+std::string ItemLines(const SendContext& ctx, const PipelineOptions& opt, const std::vector<ResultItem>& items,
+                      const ItemLine& line)
+{
+    std::string text;
+    for (const ResultItem& item : items) {
+        PipelineItem p = RunItem(ctx, opt, item);
+        if (!p.leftOut) text += line(p, item);
+    }
+    return text;
+}
+
 std::string CsvField(std::string_view text)
 {
     return StripCrLf(ReplaceAll(text, ",", "，"));

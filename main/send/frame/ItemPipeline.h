@@ -2,7 +2,9 @@
 // The one road a result item takes before any writer lays it out: conversion rows, reference row,
 // left-out rule, code and name replacement, multiplier, judgement, unit and decimals. Writers
 // choose the steps that differ through the options; the value is never cut here.
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "main/send/core/SendEnvironment.h"
 #include "main/send/frame/ResultRows.h"
@@ -42,6 +44,12 @@ struct PipelineItem {
 };
 
 PipelineItem RunItem(const SendContext& ctx, const PipelineOptions& opt, const ResultItem& item);
+
+// The text of a format with one line per item: `line` is asked for each item, in RENBAN order,
+// that the pipeline does not leave out.
+using ItemLine = std::function<std::string(const PipelineItem& p, const ResultItem& item)>;
+std::string ItemLines(const SendContext& ctx, const PipelineOptions& opt, const std::vector<ResultItem>& items,
+                      const ItemLine& line);
 
 // Options every writer starts from: the settings that the pipeline reads in section User.
 PipelineOptions DefaultOptions(const SendContext& ctx, std::string sex);

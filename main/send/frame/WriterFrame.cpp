@@ -1,5 +1,6 @@
 #include "main/send/frame/WriterFrame.h"
 
+#include <algorithm>
 #include <ctime>
 #include <system_error>
 
@@ -7,6 +8,7 @@
 #include "main/foundation/Files.h"
 #include "main/foundation/TextCodec.h"
 #include "main/send/values/VbText.h"
+#include "main/send/values/Widths.h"
 
 namespace fs = std::filesystem;
 
@@ -37,6 +39,13 @@ std::string SafeNamePart(std::string_view text)
         out += keep ? static_cast<char>(c) : '_';
     }
     return out;
+}
+
+std::string ZeroFilledId(std::string_view id, size_t digits)
+{
+    std::string plain = PlainNumber(id);
+    if (plain.empty() || plain.find_first_not_of("0123456789") != std::string::npos) return std::string(id);
+    return PadLeft(plain, std::max(digits, plain.size()), '0');
 }
 
 std::optional<fs::path> PathInside(const fs::path& folder, std::string_view name)
@@ -130,6 +139,13 @@ SendResultCode WriterFrame::Fit(std::string& out, std::string_view what, std::st
     if (auto c = RefuseWide(what, text, width)) return c;
     const std::string pad(width - qz::Cp932Width(text), fill);
     out = align == Align::Left ? std::string(text) + pad : pad + std::string(text);
+    return code::Ok;
+}
+
+SendResultCode WriterFrame::Deliver(const fs::path& path, std::string_view text)
+{
+    if (auto c = Write(path, text, WriteMode::Append)) return c;
+    Archive(path, "txt");
     return code::Ok;
 }
 

@@ -25,6 +25,10 @@ std::string LocalTime(const SendEnvironment& env, const char* format);
 // folder nor name a hidden or special file.
 std::string SafeNamePart(std::string_view text);
 
+// A patient ID through the picture of `digits` zeros: a numeric ID is filled with zeros on the
+// left to at least `digits` digits (a longer one keeps them all); any other ID stays as stored.
+std::string ZeroFilledId(std::string_view id, size_t digits);
+
 // Joins a folder and a file name and checks that the result stays directly inside the folder.
 std::optional<std::filesystem::path> PathInside(const std::filesystem::path& folder, std::string_view name);
 
@@ -85,6 +89,9 @@ public:
 
     // Archive copy when key LogSave of section User is "1"; failures are logged, never fatal.
     void Archive(const std::filesystem::path& file, std::string_view extension);
+    // The end of a writer of one text file: appends `text` (CP932) to `path`, archives the file
+    // as "txt"; 0, or the failure code of the write.
+    SendResultCode Deliver(const std::filesystem::path& path, std::string_view text);
 
 private:
     SendContext& ctx_;

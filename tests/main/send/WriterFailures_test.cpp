@@ -32,6 +32,8 @@ const std::vector<WriterCase>& Cases()
         {"BMLEdit", "BML", {}},
         {"HalopeEdit", "Halope", {}},
         {"DynaEdit", "DYNA", {}},
+        {"WOLFEdit", "WOLF", {}},
+        {"PSCEdit", "PSC", {}},
     };
     return cases;
 }

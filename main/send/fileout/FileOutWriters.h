@@ -1,0 +1,10 @@
+#pragma once
+#include "main/send/core/WriterRegistry.h"
+
+namespace qz::send {
+// The file outputs to other systems (WOLF, PSC ...), one file each.
+void RegisterFileOutWriters(WriterRegistry& r);
+
+SendResultCode WOLFEdit(SendContext& ctx);
+SendResultCode PSCEdit(SendContext& ctx);
+} // namespace qz::send

@@ -1,0 +1,105 @@
+#include <gtest/gtest.h>
+
+#include "main/send/DataSend.h"
+#include "tests/main/send/SendFixture.h"
+
+using namespace qz::send;
+using namespace qz::send::test;
+
+namespace {
+
+class FileOutTest : public ::testing::Test {
+protected:
+    FileOutTest()
+    {
+        fx.tables.kijyun = {MasterRow("K1", "GLU", "70", "110", "0", "血糖", "mg/dL"), MasterRow("K9", "HID", "", "", "1")};
+        fx.tables.henkan = {{"C4", "", "+", "陽性", "1"}};
+    }
+    // One record: a master row (code, name, limits, unit, flag), an item without one (its own
+    // flag), a left-out item, a conversion row and a value holding the format's separators.
+    void AddRecord(const std::string& id = "123", const std::string& ymd = "20240105")
+    {
+        fx.AddHeader("00000001", "0120", id, ymd);
+        fx.AddItems("00000001", {{"C1", "GLU", "120.50", "", "", "", "g"},
+                                 {"C2", "NA", "＜0.5", "L", "1", "2", "mEq"},
+                                 {"C3", "HID", "1"},
+                                 {"C4", "URO", "+"},
+                                 {"C5", "NOTE", "a,\"b\"<&"}});
+    }
+    SendResultCode Send() { return DataSend(fx.env, "00000001", "1"); }
+    SendFixture fx;
+};
+
+} // namespace
+
+TEST_F(FileOutTest, WolfLines)
+{
+    auto out = fx.EnableTarget("WOLF");
+    fx.AddPatient("123", "山田", "ﾔﾏﾀﾞ", "2");
+    AddRecord();
+    EXPECT_EQ(Send(), 0);
+    auto file = fx.OnlyFile(out);
+    EXPECT_EQ(file.filename(), "000123-20260304090807.csv");
+    EXPECT_EQ(fx.ReadText(file), "2024/01/05,123,ﾔﾏﾀﾞ,女性,K1,血糖,H,70,110,,120.50,mg/dL,HVM\r\n"
+                                 "2024/01/05,123,ﾔﾏﾀﾞ,女性,C2,NA,L,,,,＜0.5,mEq,HVM\r\n"
+                                 "2024/01/05,123,ﾔﾏﾀﾞ,女性,C4,URO,,,,,陽性,,HVM\r\n"
+                                 "2024/01/05,123,ﾔﾏﾀﾞ,女性,C5,NOTE,,,,,a，\"b\"<&,,HVM\r\n");
+    // A second send in the same second appends; units can be left out.
+    fx.settings.Set("User", "TaniSend", "1");
+    EXPECT_EQ(Send(), 0);
+    EXPECT_NE(fx.ReadText(file).find("\r\n2024/01/05,123,ﾔﾏﾀﾞ,女性,K1,血糖,H,70,110,,120.50,,HVM\r\n"), std::string::npos);
+}
+
+TEST_F(FileOutTest, WolfNameAndDateFromOutsideText)
+{
+    struct Case { const char* id; const char* ymd; const char* name; const char* firstField; } cases[] = {
+        {"00123", "20240105", "000123-20260304090807.csv", "2024/01/05"},
+        {"1234567", "2024015", "1234567-20260304090807.csv", ""},
+        {"A12", "20240105", "A12-20260304090807.csv", "2024/01/05"},
+        {"../x", "20240105", "___x-20260304090807.csv", "2024/01/05"},
+    };
+    for (const auto& c : cases) {
+        SendFixture f;
+        auto out = f.EnableTarget("WOLF");
+        f.AddHeader("00000001", "0120", c.id, c.ymd);
+        f.AddItems("00000001", {{"C1", "A", "1"}});
+        EXPECT_EQ(DataSend(f.env, "00000001", "1"), 0) << c.id;
+        auto file = f.OnlyFile(out);
+        EXPECT_EQ(file.filename(), c.name);
+        // A patient without a row: empty kana and sex.
+        EXPECT_EQ(f.ReadText(file), std::string(c.firstField) + "," + c.id + ",,,C1,A,,,,,1,,HVM\r\n");
+    }
+}
+
+TEST_F(FileOutTest, PscQuotedLines)
+{
+    auto out = fx.EnableTarget("PSC");
+    fx.settings.Set("PSC", "Company", "ACME");
+    fx.AddPatient("123", "山田", "  ", "1");
+    AddRecord();
+    EXPECT_EQ(Send(), 0);
+    auto file = fx.OnlyFile(out);
+    EXPECT_EQ(file.filename(), "20260304090807.csv");
+    EXPECT_EQ(fx.ReadText(file),
+              "\"2024/01/05\",\"123\",\"ﾊﾙｳﾞｪﾑｰﾙ\",\"M\",\"K1\",\"血糖\",\"H\",\"70\",\"110\",\"\",\"120.50\",\"mg/dL\",\"ACME\"\r\n"
+              "\"2024/01/05\",\"123\",\"ﾊﾙｳﾞｪﾑｰﾙ\",\"M\",\"C2\",\"NA\",\"L\",\"\",\"\",\"\",\"＜0.5\",\"mEq\",\"ACME\"\r\n"
+              "\"2024/01/05\",\"123\",\"ﾊﾙｳﾞｪﾑｰﾙ\",\"M\",\"C4\",\"URO\",\"\",\"\",\"\",\"\",\"陽性\",\"\",\"ACME\"\r\n"
+              "\"2024/01/05\",\"123\",\"ﾊﾙｳﾞｪﾑｰﾙ\",\"M\",\"C5\",\"NOTE\",\"\",\"\",\"\",\"\",\"a,\"\"b\"\"<&\",\"\",\"ACME\"\r\n");
+}
+
+TEST_F(FileOutTest, PscDateAndNameRules)
+{
+    // A date of eight characters gets its slashes; any other is written as stored. A patient
+    // without a row gets the fixed name and no sex; an empty company an empty last field.
+    struct Case { const char* ymd; const char* written; } cases[] = {
+        {"20240105", "2024/01/05"}, {"2024/01/05", "2024/01/05"}, {"240105", "240105"}};
+    for (const auto& c : cases) {
+        SendFixture f;
+        auto out = f.EnableTarget("PSC");
+        f.AddHeader("00000001", "0120", "77", c.ymd);
+        f.AddItems("00000001", {{"C1", "A", "1"}});
+        EXPECT_EQ(DataSend(f.env, "00000001", "1"), 0) << c.ymd;
+        EXPECT_EQ(f.ReadText(f.OnlyFile(out)), "\"" + std::string(c.written) +
+                                                   "\",\"77\",\"ﾊﾙｳﾞｪﾑｰﾙ\",\"\",\"C1\",\"A\",\"\",\"\",\"\",\"\",\"1\",\"\",\"\"\r\n");
+    }
+}

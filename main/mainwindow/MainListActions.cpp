@@ -69,16 +69,24 @@ std::string MainWindow::selectedPatientOfGrid() const
 
 // ---- list-page actions -----------------------------------------------------------------------
 
-int MainWindow::sendRecord(const std::string& keyNo, const char* mode)
+qz::send::SendEnvironment MainWindow::sendEnvironment()
 {
-    // Sends never overlap; a send asked for meanwhile is not made and not reported as made.
-    if (sending_) return -1;
-    sending_ = true;
     qz::send::SendEnvironment env{db_, *sendSettings_, *sendTables_, *sendCounters_,
                                   [this](std::string_view code, std::string_view m) {
                                       if (log_) log_->LogWrite(code, m);
                                   },
                                   {}};
+    // A record already sent is sent again only when the operator says so (setting ReSend).
+    env.prompt = resendPrompt_.get();
+    return env;
+}
+
+int MainWindow::sendRecord(const std::string& keyNo, const char* mode)
+{
+    // Sends never overlap; a send asked for meanwhile is not made and not reported as made.
+    if (sending_) return -1;
+    sending_ = true;
+    qz::send::SendEnvironment env = sendEnvironment();
     int code = 0;
     try {
         code = qz::send::DataSend(env, keyNo, mode);
@@ -109,7 +117,8 @@ void MainWindow::sendSelected()
             }
         }
     }
-    sendCounters_->outFileNo = 0;
+    // The file-name counters only grow while the program runs: two sends in one second must not
+    // meet in one file name.
     if (ok) {
         refreshLists();
         panel1_->setText(QStringLiteral("送信終了"));
@@ -124,11 +133,7 @@ void MainWindow::sendIndividually()
         return;
     }
     if (!prompt_->okCancel(QStringLiteral("%1件のデータを出力します。").arg(keys.size()))) return;
-    qz::send::SendEnvironment env{db_, *sendSettings_, *sendTables_, *sendCounters_,
-                                  [this](std::string_view code, std::string_view m) {
-                                      if (log_) log_->LogWrite(code, m);
-                                  },
-                                  {}};
+    qz::send::SendEnvironment env = sendEnvironment();
     for (auto it = keys.rbegin(); it != keys.rend(); ++it) {
         // The DYNA text writer alone, whatever DYNA's Output says (the dispatcher's checks do not apply).
         int code = 7;

@@ -64,6 +64,18 @@ private:
     const qz::Settings& s_;
 };
 
+// The send's re-send question goes to the window's message boxes.
+class ResendQuestion : public qz::send::ResendPrompt {
+public:
+    explicit ResendQuestion(Prompter*& prompter) : prompter_(prompter) {}
+    bool ConfirmResend(const std::string& message, const std::string&) override
+    {
+        return prompter_->okCancel(QString::fromStdString(message));
+    }
+private:
+    Prompter*& prompter_;
+};
+
 } // namespace
 
 MainWindow::MainWindow(MainWindowOptions options, QWidget* parent)
@@ -85,6 +97,7 @@ MainWindow::MainWindow(MainWindowOptions options, QWidget* parent)
     tables_ = std::make_unique<qz::SettingsTables>();
     sendTables_ = std::make_unique<qz::send::SendTables>();
     sendSettings_ = std::make_unique<SettingsAdapter>(settings_);
+    resendPrompt_ = std::make_unique<ResendQuestion>(prompt_);
     buildUi();
 }
 

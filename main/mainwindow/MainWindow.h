@@ -34,7 +34,7 @@ class QPoint;
 class QMenu;
 
 namespace qz { class SettingsTables; }
-namespace qz::send { class SettingsView; struct SendTables; struct SendCounters; }
+namespace qz::send { class SettingsView; class ResendPrompt; struct SendTables; struct SendCounters; struct SendEnvironment; }
 namespace qz::lists { class ResultPages; }
 
 namespace qz::mainwindow {
@@ -125,6 +125,7 @@ private:
     void healthCheck();
     void compactDatabase();
     int sendRecord(const std::string& keyNo, const char* mode);
+    qz::send::SendEnvironment sendEnvironment();
     // MainMenus.cpp: menu bar, pop-up menu and their commands.
     void buildMenus();
     // The manual-entry command (menu, and the pop-up on a manual-entry result); true when the
@@ -158,6 +159,7 @@ private:
     std::unique_ptr<qz::SettingsTables> tables_;
     std::unique_ptr<qz::send::SendTables> sendTables_;
     std::unique_ptr<qz::send::SendCounters> sendCounters_;
+    std::unique_ptr<qz::send::ResendPrompt> resendPrompt_;
     QTimer* timer_ = nullptr;
     bool started_ = false;
     bool shutDown_ = false;

@@ -716,6 +716,35 @@ TEST_F(ActionFixture, HelpMenuOpensTheAboutBox)
     w->close();
 }
 
+TEST_F(ActionFixture, SendClicksNeverShareAFileNameAndASentRecordIsAskedAboutFirst)
+{
+    const fs::path out = dir.root() / "fujitsu", work = dir.root() / "work";
+    fs::create_directories(out);
+    fs::create_directories(work);
+    Start("KarteWKPath=" + work.string() + "\nReSend=1\n[FUJITSU]\nOutput=1\nPath=" + out.string() +
+          "\nFilePT=1\nFilePTFix=f\n");
+    for (const char* key : {"00000001", "00000002"}) {
+        AddRecord(key, key[7] == '1' ? "11" : "12");
+        qz::sql::Statement(w->database(), "INSERT INTO T_KENSABODY (KEYNO, RENBAN, KENSACD, KENSANAME, KENSADT) "
+                                          "VALUES ('" + std::string(key) + "', '0001', 'WBC', '白血球', '5.2')").run();
+    }
+    // One click each: the file-name counter goes on from the first click's files.
+    for (const char* key : {"00000001", "00000002"}) {
+        Select({key});
+        Click("btnSend0");
+        EXPECT_EQ(Column(key, "STATUS"), "30") << key;
+    }
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(out)) names.push_back(e.path().filename().string().substr(0, 7));
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"f000002", "f000004"}));
+
+    Select({"00000001"});
+    Click("btnSend0");
+    EXPECT_EQ(prompt.questions.back(), QStringLiteral("送信済ですが再度送信しますか。患者ID= 11"));
+    w->close();
+}
+
 TEST_F(ActionFixture, SendButtonsStoreTheOutcomeInTheStatus)
 {
     Start();

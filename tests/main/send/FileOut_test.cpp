@@ -17,14 +17,16 @@ protected:
     }
     // One record: a master row (code, name, limits, unit, flag), an item without one (its own
     // flag), a left-out item, a conversion row and a value holding the format's separators.
-    void AddRecord(const std::string& id = "123", const std::string& ymd = "20240105")
+    void AddRecord(const std::string& id = "123", const std::string& ymd = "20240105", std::vector<Item> extra = {})
     {
         fx.AddHeader("00000001", "0120", id, ymd);
-        fx.AddItems("00000001", {{"C1", "GLU", "120.50", "", "", "", "g"},
-                                 {"C2", "NA", "＜0.5", "L", "1", "2", "mEq"},
-                                 {"C3", "HID", "1"},
-                                 {"C4", "URO", "+"},
-                                 {"C5", "NOTE", "a,\"b\"<&"}});
+        std::vector<Item> items = {{"C1", "GLU", "120.50", "", "", "", "g"},
+                                   {"C2", "NA", "＜0.5", "L", "1", "2", "mEq"},
+                                   {"C3", "HID", "1"},
+                                   {"C4", "URO", "+"},
+                                   {"C5", "NOTE", "a,\"b\"<&"}};
+        items.insert(items.end(), extra.begin(), extra.end());
+        fx.AddItems("00000001", items);
     }
     SendResultCode Send() { return DataSend(fx.env, "00000001", "1"); }
     SendFixture fx;
@@ -102,4 +104,49 @@ TEST_F(FileOutTest, PscDateAndNameRules)
         EXPECT_EQ(f.ReadText(f.OnlyFile(out)), "\"" + std::string(c.written) +
                                                    "\",\"77\",\"ﾊﾙｳﾞｪﾑｰﾙ\",\"\",\"C1\",\"A\",\"\",\"\",\"\",\"\",\"1\",\"\",\"\"\r\n");
     }
+}
+
+TEST_F(FileOutTest, OtherFormats)
+{
+    fx.AddPatient("123", "山田", "ﾔﾏﾀﾞ", "1");
+    // A listed code (the second format sends only these) and one that is not, though it holds it.
+    AddRecord("123", "20240105", {{"1300010", "X", "7"}, {"013000100", "Y", "8"}});
+    auto lines = [](const std::string& date, const std::string& id, bool all) {
+        const std::string lead = date + ",101500," + id + ",ﾔﾏﾀﾞ,男性,";
+        std::string text;
+        if (all)
+            text += lead + "K1,血糖,H,70,110,,120.50,mg/dL,HVM,,\r\n" + lead + "C2,NA,L,,,,＜0.5,mEq,HVM,,\r\n" + lead +
+                    "C4,URO,,,,,陽性,,HVM,,\r\n" + lead + "C5,NOTE,,,,,a，\"b\"<&,,HVM,,\r\n";
+        text += lead + "1300010,X,,,,,7,,HVM,,\r\n";
+        if (all) text += lead + "013000100,Y,,,,,8,,HVM,,\r\n";
+        return text;
+    };
+    struct Case { const char* format; const char* name; std::string text; } cases[] = {
+        {"0", "20260304090807.txt", lines("20240105", "123", true)},
+        {"1", "20260304090807.txt", lines("2024/01/05", "123", false)},
+        {"2", "0000012320260304090807.csv", lines("20240105", "00000123", true)},
+    };
+    for (const auto& c : cases) {
+        auto out = fx.Folder(std::string("other") + c.format);
+        fx.settings.Set("OTHER", "Output", "1");
+        fx.settings.Set("OTHER", "Path", out.string());
+        fx.settings.Set("OTHER", "Format", c.format);
+        EXPECT_EQ(Send(), 0) << c.format;
+        auto file = fx.OnlyFile(out);
+        EXPECT_EQ(file.filename(), c.name);
+        EXPECT_EQ(fx.ReadText(file), c.text) << c.format;
+    }
+    // Another Format runs no OTHER writer.
+    fx.settings.Set("OTHER", "Format", "3");
+    EXPECT_EQ(Send(), code::NothingSent);
+}
+
+TEST_F(FileOutTest, OtherThirdFormatNamesTheFileByASafeId)
+{
+    auto out = fx.EnableTarget("OTHER");
+    fx.settings.Set("OTHER", "Format", "2");
+    fx.AddHeader("00000001", "0120", "../x", "20240105");
+    fx.AddItems("00000001", {{"C1", "A", "1"}});
+    EXPECT_EQ(Send(), 0);
+    EXPECT_EQ(fx.OnlyFile(out).filename(), "___x20260304090807.csv");
 }

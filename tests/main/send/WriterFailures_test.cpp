@@ -33,6 +33,9 @@ const std::vector<WriterCase>& Cases()
         {"HalopeEdit", "Halope", {}},
         {"DynaEdit", "DYNA", {}},
         {"WOLFEdit", "WOLF", {}},
+        {"OtherEdit", "OTHER", {}},
+        {"OtherEdit2", "OTHER", {{"Format", "1"}}},
+        {"OtherEdit3", "OTHER", {{"Format", "2"}}},
         {"PSCEdit", "PSC", {}},
     };
     return cases;

@@ -78,8 +78,9 @@ void DetailWindowModel::Load(char mode)
             if (head) {
                 ShowHeader(*head);
             } else {
+                // Reaching either end is a notice, not an error.
                 prompter_.Message(dir == Direction::Previous ? "前のデータがありません。    " : "次のデータがありません。   ",
-                                  kConfirmTitle, MsgIcon::Critical);
+                                  kConfirmTitle, MsgIcon::Information);
             }
         }
     } catch (const qz::sql::SqliteError& e) {

@@ -1,5 +1,7 @@
 #include "main/detail/RecordLayout.h"
 
+#include <algorithm>
+
 #include <QDialog>
 #include <QGroupBox>
 #include <QGuiApplication>
@@ -113,6 +115,21 @@ PatientFields AddPatientFields(QGroupBox* box, const PatientPlaces& places)
     f.female = Place<QRadioButton>(box, places.female);
     f.female->setText(QString::fromUtf8("女"));
     f.animal = Place<QLabel>(box, places.animal);
+    // The options take the room their mark and text need (a width in twips cuts them with larger
+    // fonts); the bevel around them and the animal label after it follow.
+    constexpr int gap = 6;
+    auto fit = [](QRadioButton* b) {
+        const QSize hint = b->sizeHint();
+        b->resize(std::max(b->width(), hint.width()), std::max(b->height(), hint.height()));
+    };
+    fit(f.male);
+    f.female->move(std::max(f.female->x(), f.male->geometry().right() + gap), f.female->y());
+    fit(f.female);
+    QRect around = bevel->geometry();
+    around.setRight(std::max(around.right(), f.female->geometry().right() + gap));
+    around.setBottom(std::max(around.bottom(), std::max(f.male->geometry().bottom(), f.female->geometry().bottom()) + 2));
+    bevel->setGeometry(around);
+    if (f.animal->x() < around.right() + gap) f.animal->move(around.right() + gap, f.animal->y());
     return f;
 }
 

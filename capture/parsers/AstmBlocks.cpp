@@ -66,8 +66,11 @@ bool AstmAssembler::Feed(const std::string& line, AstmRecord& record)
         return false;
     }
     std::size_t etx = text.find(kEtx);
-    if (etx != std::string::npos)
+    if (etx != std::string::npos) {
         text.erase(etx);
+        if (!text.empty() && text.back() == '\r')
+            text.pop_back(); // the record's own end, before ETX in a whole frame
+    }
     text = pending_ + text;
     pending_.clear();
     record.fields = Split(text, '|');

@@ -7,6 +7,7 @@
 #include "capture/parsers/ValueRules.h"
 #include "capture/common/BlockFile.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <exception>
 
@@ -122,12 +123,27 @@ std::filesystem::path ParseRun::BlockFolder() const
     return std::filesystem::path(ctx_.baseFolder) / ("c" + code);
 }
 
-std::filesystem::path ParseRun::BlockFile(int n) const
+std::filesystem::path BlockFileIn(const std::filesystem::path& folder, int n)
 {
-    std::filesystem::path folder = BlockFolder();
     std::string prefix = folder.filename().string();
     prefix = prefix.substr(0, prefix.find('_'));
     return capture::BlockFilePath(folder, prefix, std::to_string(n), "txt");
+}
+
+std::filesystem::path ParseRun::BlockFile(int n) const { return BlockFileIn(BlockFolder(), n); }
+
+const std::string& ParseRun::Stamp()
+{
+    if (stamp_.empty())
+        stamp_ = ctx_.Now().Stamp();
+    return stamp_;
+}
+
+void ParseRun::RawSaveFile(const std::filesystem::path& file, int number, std::string_view extension)
+{
+    char n[16];
+    std::snprintf(n, sizeof n, "%04d", number);
+    capture::DataSaveFile(ctx_, file, CodeNumber(code_), Stamp(), n, extension);
 }
 
 bool ParseRun::CommandLinePatientApplies() const
@@ -176,6 +192,15 @@ void ParseRun::WriteErrorLine(const std::string& message, const std::string& tai
 {
     lines_.push_back(capture::ErrorLine(ctx_, message) + tail);
     report_.errorLine = true;
+}
+
+bool ParseRun::EndIfNoData(const std::string& record)
+{
+    if (!record.empty())
+        return false;
+    NoData();
+    HandOver();
+    return true;
 }
 
 void ParseRun::Malformed(const std::string& raw, const std::string& reason)

@@ -85,6 +85,9 @@ public:
 
     // Raw save of a received text with the time of the call (the slot's Log decides).
     void RawSave(const std::string& text, int number = 1);
+    // Raw copy of an input file (a block file, a link-folder file) under its number ("0000") and
+    // `extension`, with the one time stamp of the run (the slot's Log decides).
+    void RawSaveFile(const std::filesystem::path& file, int number, std::string_view extension);
     // Raw save kept whatever Log says: the input could not be read as the instrument's format.
     void KeepRaw(const std::string& text, int number = 1);
     // Defaults of every field but KensaYmd (and the fields a parser sets again afterwards).
@@ -110,6 +113,8 @@ public:
     // "ERROR:" + message + "," + code + "," + Name, then `tail` (e.g. "," + the missing file).
     void WriteErrorLine(const std::string& message, const std::string& tail = {});
     void NoData() { WriteErrorLine("受信データなし。"); }
+    // An empty record: the no-data line is written and handed over; true when that ended the run.
+    bool EndIfNoData(const std::string& record);
     // A reception that is not in the instrument's format: its raw text kept, the failure logged
     // and an ErrorLine written. The program goes on with the next reception.
     void Malformed(const std::string& raw, const std::string& reason);
@@ -126,6 +131,8 @@ public:
     // folder's name up to its first "_" ("c1620_2" -> "c1620").
     std::filesystem::path BlockFile(int n) const;
     std::filesystem::path BlockFolder() const;
+    // The time stamp of the run's raw saves ("YYYYMMDDHHMMSS"), taken at its first use.
+    const std::string& Stamp();
     // A log line: prefix + code + "-" + KanjyaId + "-" + EntryKey + ":" + time, to the pane and
     // the capture log.
     void LogLine(const std::string& prefix);
@@ -150,9 +157,14 @@ private:
     std::vector<Finished> finished_;
     std::pair<std::string, std::string> fileIds_; // patient ID and entry key of the last line written
     bool open_ = false;
+    std::string stamp_;
     EmptyFile emptyRule_ = EmptyFile::HandOver;
     ParseReport report_;
 };
+
+// Block file n in `folder`: "<prefix>_<n>.txt", the prefix being the folder's name up to its first
+// "_" ("c1620_2" -> "c1620").
+std::filesystem::path BlockFileIn(const std::filesystem::path& folder, int n);
 
 // A parser routine: reads the run's input, writes through the run.
 using ParserRoutine = void (*)(ParseRun&);

@@ -1,5 +1,6 @@
 #include "capture/parsers/ParserTable.h"
 
+#include "capture/parsers/chemistry/ChemistryParsers.h"
 #include "capture/parsers/hematology/BloodCountParsers.h"
 #include "capture/parsers/spirometer/SpirometerParsers.h"
 
@@ -11,8 +12,15 @@ namespace {
 
 using namespace hematology;
 using namespace spirometer;
+using namespace chemistry;
 constexpr auto R = ParserInput::Records;
 constexpr auto B = ParserInput::BlockFiles;
+constexpr auto F = ParserInput::LinkFolder;
+constexpr auto Keep = EmptyFile::HandOver;
+constexpr auto Del = EmptyFile::Delete;
+constexpr auto DelAsWritten = EmptyFile::DeleteLoggedAsWritten;
+constexpr auto Yes = NoDataLine::Yes;
+constexpr auto No = NoDataLine::No;
 
 // Kept in code order: FindParser searches it by bisection.
 constexpr ParserEntry kParsers[] = {
@@ -22,6 +30,7 @@ constexpr ParserEntry kParsers[] = {
     {"0150", "SP350Edit", SP350Edit, B},
     {"0170", "MEK7222CRPEdit", MEK7222CRPEdit, R},
     {"0171", "MEK7222CHMEdit", MEK7222CHMEdit, R},
+    {"0180", "FDC3500Edit", FDC3500Edit, R, Keep, Yes},
     {"0190", "PCE210Edit", PCE210Edit, R},
     {"0200", "LC550Edit", LC550Edit, R},
     {"0210", "LC178CRPEdit", LC178CRPEdit, R},
@@ -42,31 +51,47 @@ constexpr ParserEntry kParsers[] = {
     {"0600", "Pentra60Edit", Pentra60Edit, R},
     {"0601", "Pentra60ABXEdit", Pentra60ABXEdit, R},
     {"0640", "CRP2100Edit", CRP2100Edit, R},
+    {"0700", "SD9810Edit", SD9810Edit, B, Keep, No},
+    {"0710", "SI3511Edit", SI3511Edit, R, Keep, Yes},
+    {"0760", "FDC3500Edit", FDC3500Edit, R, Keep, Yes},
     {"0810", "LC667CRPEdit", LC667CRPEdit, R},
     {"0840", "QuickEyeEdit", QuickEyeEdit, R},
+    {"1050", "FDC3500Edit", FDC3500Edit, R, Keep, Yes},
+    {"1100", "LT130Edit", LT130Edit, R, Keep, Yes},
+    {"1160", "AIA900Edit", AIA900Edit, B, Keep, No},
     {"1170", "MEK6400Edit", MEK6400Edit, R},
     {"1171", "MEK6400CHMEdit", MEK6400CHMEdit, R},
     {"1190", "XS800iEdit", XS800iEdit, B},
+    {"1220", "BanalystEdit", BanalystEdit, B, Keep, No},
     {"1230", "MEK6450Edit", MEK6450Edit, R},
     {"1231", "MEK6450CHMEdit", MEK6450CHMEdit, R},
     {"1260", "XP300Edit", XP300Edit, R},
+    {"1270", "DimensionEdit", DimensionEdit, R, Keep, Yes},
+    {"1280", "BanalystEdit", BanalystEdit, B, Keep, No},
     {"1290", "MEK7300Edit", MEK7300Edit, R},
     {"1291", "MEK7300CHMEdit", MEK7300CHMEdit, R},
     {"1292", "MEK7300CHM_2Edit", MEK7300CHM_2Edit, R},
     {"1320", "MEK6400Edit", MEK6400Edit, R},
     {"1321", "MEK6400CHMEdit", MEK6400CHMEdit, R},
     {"1360", "LC687CRPEdit", LC687CRPEdit, R},
+    {"1390", "RapidPiaEdit", RapidPiaEdit, R, Keep, No},
     {"1440", "PentraMSCRPEdit", PentraMSCRPEdit, B},
     {"1460", "SB1420Edit", SB1420Edit, R},
     {"1470", "QuickEye8Edit", QuickEye8Edit, R},
+    {"1480", "AIA900Edit", AIA900Edit, B, Keep, No},
     {"1530", "ACTEdit", ACTEdit, B},
+    {"1590", "NX500Edit", NX500Edit, R, Del, Yes},
+    {"1610", "BITROS3600Edit", BITROS3600Edit, R, Del, No},
+    {"1620", "BiOLiS24iEdit", BiOLiS24iEdit, B, Del, No},
     {"1700", "MEK6358Edit", MEK6358Edit, R},
+    {"1730", "CobasE411Edit", CobasE411Edit, B, Del, No},
     {"1760", "LC767CRPEdit", LC767CRPEdit, R},
     {"1761", "LC767CRP_2Edit", LC767CRP_2Edit, R},
     {"1830", "K4500Edit", K4500Edit, R},
     {"2070", "MEK7300Edit", MEK7300Edit, R},
     {"2071", "MEK7300CHMEdit", MEK7300CHMEdit, R},
     {"2072", "MEK7300CHM_2Edit", MEK7300CHM_2Edit, R},
+    {"3040", "BanalystEdit", BanalystEdit, B, Keep, No},
 };
 
 } // namespace

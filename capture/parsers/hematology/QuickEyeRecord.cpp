@@ -29,11 +29,8 @@ void QuickEyeRecordEdit(ParseRun& run, std::span<const EsrItem> items, bool resu
     run.line.KensaYmd.clear();
     run.Defaults();
     run.OpenResultFile();
-    if (record.empty()) {
-        run.NoData();
-        run.HandOver();
+    if (run.EndIfNoData(record))
         return;
-    }
     if (fields.size() < 15) {
         run.Malformed(record, "ESR record of " + std::to_string(fields.size()) + " fields");
         run.HandOver();

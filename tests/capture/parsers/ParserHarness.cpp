@@ -63,6 +63,17 @@ ParseReport Harness::Run(std::vector<std::string> records)
 
 ParseReport Harness::RunBlocks(const std::vector<std::string>& blocks, int blockCount, const std::string& folderName)
 {
+    return WriteBlocksAndRun(blocks, blockCount, folderName, false);
+}
+
+ParseReport Harness::RunBlockBytes(const std::vector<std::string>& blocks, int blockCount)
+{
+    return WriteBlocksAndRun(blocks, blockCount, {}, true);
+}
+
+ParseReport Harness::WriteBlocksAndRun(const std::vector<std::string>& blocks, int blockCount,
+                                       const std::string& folderName, bool bytes)
+{
     std::string code = ctx.Code4();
     if (code.size() == 4 && code[0] == '0')
         code.erase(0, 1);
@@ -74,9 +85,12 @@ ParseReport Harness::RunBlocks(const std::vector<std::string>& blocks, int block
     std::filesystem::create_directories(folder);
     const std::string prefix = name.substr(0, name.find('_'));
     for (std::size_t n = 0; n < blocks.size(); ++n) {
-        if (!blocks[n].empty()) {
+        if (blocks[n].empty())
+            continue;
+        if (bytes)
+            EXPECT_TRUE(WriteFileAtomic(BlockFileIn(folder, static_cast<int>(n)), blocks[n]));
+        else
             EXPECT_TRUE(capture::RecordFileWrite(folder, prefix, std::to_string(n), blocks[n]));
-        }
     }
     const ParserEntry* entry = FindParser(ctx.Code4());
     EXPECT_NE(entry, nullptr);

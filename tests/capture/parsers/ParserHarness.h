@@ -25,6 +25,8 @@ public:
     // in the folder the code's receive routine uses, "c<code without leading zero>", unless
     // `folder` names another one in the data folder.
     ParseReport RunBlocks(const std::vector<std::string>& blocks, int blockCount, const std::string& folder = {});
+    // The same with each block file holding exactly the given bytes (no code page, no line end).
+    ParseReport RunBlockBytes(const std::vector<std::string>& blocks, int blockCount);
     // One polling tick of the code's folder importer (or of `routine`), the ticks sharing `memory`.
     ParseReport Tick(ParserRoutine routine = nullptr);
     ImportMemory memory;
@@ -42,6 +44,8 @@ public:
     std::filesystem::path HandOverFolder() const { return ctx.jyusinDataPath; }
 
 private:
+    ParseReport WriteBlocksAndRun(const std::vector<std::string>& blocks, int blockCount, const std::string& folder,
+                                  bool bytes);
     // Its own temporary root, on a memory file system where there is one: the result files are
     // flushed to disk on every write, which would make hundreds of runs slow.
     struct TempRoot {

@@ -1,0 +1,130 @@
+// Tosoh AIA-900 and AIA-360 immunoassay analysers (1160, 1480): ASTM-style records in block files,
+// fields counted from 0; a second result of a test is coded after the test before it.
+#include "capture/parsers/AstmBlocks.h"
+#include "capture/parsers/ValueRules.h"
+#include "capture/parsers/chemistry/ChemistryCommon.h"
+#include "capture/parsers/chemistry/ChemistryParsers.h"
+
+namespace qz::parsers::chemistry {
+
+namespace {
+
+struct Row {
+    std::string test, value, unit, low, high, flag, sequence, comment;
+    std::string patient, ymd, hm; // in force when the record was read
+};
+
+void ReadRange(const std::string& field, Row& row)
+{
+    const std::size_t to = field.find("to");
+    if (to == std::string::npos)
+        return;
+    row.low = Trim(field.substr(0, to));
+    std::string rest = field.substr(to + 2);
+    row.high = Trim(rest.substr(0, rest.find("to")));
+}
+
+void ReadFlag(const std::string& sent, Row& row)
+{
+    if (sent == "L" || sent == "LL") {
+        row.flag = "L";
+    } else if (sent == "H" || sent == "HH") {
+        row.flag = "H";
+    } else if (sent == "<" || sent == ">") {
+        row.flag = sent == "<" ? "L" : "H";
+        row.comment = "測定レンジ外";
+    } else if (sent == "A") {
+        row.flag = "A";
+        row.comment = "測定異常";
+    }
+}
+
+} // namespace
+
+void AIA900Edit(ParseRun& run)
+{
+    run.Defaults();
+    run.line.KensaYmd.clear();
+    run.line.KensaHm.clear();
+    run.line.KentaiNo.clear();
+    run.SetPatientId(""); // until an order record names the specimen
+    run.OpenResultFile();
+    // Both models' receptions lie in the AIA-900's folder.
+    const std::filesystem::path folder = run.Input().folder.empty()
+                                             ? std::filesystem::path(run.Ctx().baseFolder) / "c1160"
+                                             : run.Input().folder;
+
+    std::vector<Row> rows;
+    AstmAssembler assembler;
+    std::string ymd, hm;
+    for (int n = 1; n <= run.Input().blockCount - 1; ++n) {
+        const std::filesystem::path file = BlockFileIn(folder, n);
+        std::error_code ec;
+        if (!std::filesystem::is_regular_file(file, ec))
+            continue; // a gap in the series: the other blocks are still read
+        run.RawSaveFile(file, n, "txt");
+        for (const std::string& line : ReadBlockLines(file)) {
+            AstmRecord rec;
+            if (!assembler.Feed(line, rec))
+                continue;
+            // Fields counted from 0: field k is rec.Field(k + 1).
+            if (rec.type == 'H' && Left(rec.Field(5), 4) != "AIA-") {
+                run.WriteErrorLine("検査機器エラー。str=" + Trim(Left(rec.Field(5), 7)));
+                run.HandOver();
+                return;
+            }
+            if (rec.type == 'O') {
+                run.SetPatientId(RemoveAll(Trim(RemoveAll(rec.Field(3), "-")), "^"));
+            } else if (rec.type == 'R') {
+                Row row;
+                row.sequence = Trim(rec.Field(2));
+                if (row.sequence == "1") {
+                    ymd = Trim(Left(rec.Field(13), 8));
+                    hm = Trim(Right(rec.Field(13), 6));
+                }
+                row.test = Trim(RemoveAll(RemoveAll(RemoveAll(rec.Field(3), "^"), "\\"), "&"));
+                row.value = Trim(rec.Field(4));
+                row.unit = Trim(rec.Field(5));
+                ReadRange(rec.Field(6), row);
+                ReadFlag(Trim(rec.Field(7)), row);
+                row.patient = run.line.KanjyaId;
+                row.ymd = ymd;
+                row.hm = hm;
+                rows.push_back(std::move(row));
+            }
+        }
+    }
+
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const Row& r = rows[i];
+        if (r.sequence != "2") {
+            run.line.KensaName = r.test;
+            run.line.KensaCd = r.test + "0";
+        } else if (i == 0) {
+            run.line.KensaCd = r.test + "1";
+            run.line.KensaName = r.test + "001";
+        } else {
+            run.line.KensaCd = rows[i - 1].test + "1";
+            run.line.KensaName = r.test + rows[i - 1].test;
+        }
+        run.line.KanjyaId = r.patient;
+        run.line.KensaYmd = r.ymd;
+        run.line.KensaHm = r.hm;
+        run.line.Tani = r.unit;
+        run.line.KijyunFrom = r.low;
+        run.line.KijyunTo = r.high;
+        run.line.Comment = r.comment;
+        std::string value = r.value;
+        if (r.flag == "A") {
+            run.line.IjyoFlg.clear();
+            value += "(測定異常)";
+        } else {
+            run.line.IjyoFlg = r.flag;
+        }
+        run.line.KensaDt = FullWidthSigns(value);
+        run.WriteItem();
+    }
+    run.HandOver();
+}
+
+} // namespace qz::parsers::chemistry

@@ -1,0 +1,110 @@
+// Ortho BITROS 3600/5600/XT7600 (1610): one ASTM record per received frame; test codes named
+// through the site's item table, flag codes and dilution factors turned into comments.
+#include "capture/common/CaptureLog.h"
+#include "capture/common/StartTables.h"
+#include "capture/parsers/AstmBlocks.h"
+#include "capture/parsers/ValueRules.h"
+#include "capture/parsers/chemistry/ChemistryParsers.h"
+
+namespace qz::parsers::chemistry {
+
+namespace {
+
+struct Result {
+    std::string test, dilution, value, unit, flag;
+};
+
+struct FlagCode {
+    const char* code;
+    const char* flag;
+    const char* sign;
+    const char* comment;
+};
+const FlagCode kFlagCodes[] = {{"1", "H", "", ""},  {"2", "L", "", ""},          {"4", "H", ">", ""},
+                               {"5", "L", "<", ""}, {"6", "", "", "6:結果なし"}, {"7", "H", ">", "7:補足範囲超過"},
+                               {"8", "L", "<", "8:補足範囲未満"}};
+
+} // namespace
+
+void BITROS3600Edit(ParseRun& run)
+{
+    run.Defaults();
+    run.line.KensaYmd.clear();
+    run.line.KensaHm.clear();
+    std::vector<Result> results;
+    bool patientSet = false;
+    AstmAssembler assembler;
+    const auto& frames = run.Input().records;
+    for (std::size_t e = 0; e < frames.size(); ++e) {
+        run.RawSave(frames[e], static_cast<int>(e));
+        AstmRecord rec;
+        if (frames[e].empty() || !assembler.Feed(frames[e], rec))
+            continue;
+        if (rec.type == 'P' && rec.Count() >= 3) {
+            run.line.KanjyaId = Trim(rec.Field(3));
+            patientSet = true;
+        } else if (rec.type == 'O' && rec.Count() >= 3 && !patientSet) {
+            const std::string& f = rec.Field(3);
+            run.line.KanjyaId = f.find('^') != std::string::npos ? Components(f, '^').front() : Trim(f);
+            patientSet = true;
+        } else if (rec.type == 'R' && rec.Count() >= 3) {
+            std::vector<std::string> test = Components(rec.Field(3), '^');
+            std::vector<std::string> parts = Split(test.size() >= 4 ? test[3] : std::string(), '+');
+            if (parts.size() >= 2) {
+                Result r;
+                r.test = Trim(parts[1]);
+                r.dilution = parts.size() >= 3 ? Trim(parts[2]) : std::string();
+                r.value = Trim(rec.Field(4));
+                r.unit = Trim(rec.Field(5));
+                const std::vector<std::string> flag = Components(Split(rec.Field(7), '\\').front(), '^');
+                r.flag = flag.size() >= 2 ? Trim(flag[1]) : std::string();
+                results.push_back(std::move(r));
+            }
+            if (run.line.KensaYmd.empty() && rec.Count() >= 12) {
+                const std::string start = Trim(rec.Field(12));
+                run.line.KensaYmd = Left(start, 8);
+                run.line.KensaHm = Right(start, 6);
+            }
+        }
+    }
+    if (run.line.KanjyaId.empty())
+        run.line.KanjyaId = "0";
+    else if (IsNumber(run.line.KanjyaId))
+        run.line.KanjyaId = ShortestNumber(run.line.KanjyaId);
+    run.ApplyCommandLinePatient();
+
+    run.OpenResultFile();
+    const capture::SettingsTable& table = run.Ctx().Tables().komoku1610;
+    for (const Result& r : results) {
+        run.line.KijyunFrom.clear();
+        run.line.KijyunTo.clear();
+        run.line.IjyoFlg.clear();
+        run.line.Comment.clear();
+        run.line.EntryKey = "0";
+        if (int row = table.FindRow(2, r.test)) {
+            run.line.KensaName = table.Cell(row, 1);
+            run.line.KensaCd = table.Cell(row, 3);
+        } else {
+            run.line.KensaCd = run.line.KensaName = r.test;
+            run.LogLine("検査コード設定なし :" + r.test + " -- ");
+        }
+        run.line.Tani = r.unit;
+        std::string value = r.value;
+        for (const FlagCode& f : kFlagCodes) {
+            if (r.flag == f.code) {
+                run.line.IjyoFlg = f.flag;
+                value = f.sign + value;
+                run.line.Comment = f.comment;
+                break;
+            }
+        }
+        const std::string dilution = RemoveAll(r.dilution, ".0");
+        if (!r.dilution.empty() && dilution != "1")
+            run.line.Comment += (run.line.Comment.empty() ? "" : ":") + std::string("希釈倍率") + dilution + "倍";
+        run.line.KensaDt = FullWidthSigns(value);
+        run.WriteItem();
+    }
+    run.HandOver();
+}
+
+} // namespace qz::parsers::chemistry

@@ -1,0 +1,77 @@
+// Banalyst family over ASTM (1220 Banalyst ACE, 1280 SI-3610/3620, 3040 Yumizen M100): item codes
+// built from the running instrument code; each line keeps its own record's date and time.
+#include "capture/parsers/AstmBlocks.h"
+#include "capture/parsers/ValueRules.h"
+#include "capture/parsers/chemistry/ChemistryCommon.h"
+#include "capture/parsers/chemistry/ChemistryParsers.h"
+
+namespace qz::parsers::chemistry {
+
+namespace {
+
+struct Item {
+    std::string name, value, unit, flag, ymd, hm, low, high;
+};
+
+const FlagRow kFlags[] = {{"<", "L", ""}, {">", "H", ""}, {"A", "", "異常"}};
+
+std::string ItemCode(const std::string& code, const std::string& name)
+{
+    static const char* const kNames[] = {"CRP",        "hsCRP", "HbA1c(NGSP)", "HbA1c(JDS)",
+                                         "HbA1c(IFCC)", "CysC",  "eGFRcys"};
+    for (std::size_t i = 0; i < std::size(kNames); ++i)
+        if (name == kNames[i])
+            return code + "0" + std::to_string(i + 1) + "0";
+    return name;
+}
+
+} // namespace
+
+void BanalystEdit(ParseRun& run)
+{
+    run.Defaults();
+    run.SetPatientId("");
+    const int count = run.Input().blockCount;
+    if (count < 6)
+        return; // not a whole transmission: nothing written, nothing logged
+    run.OpenResultFile();
+    std::vector<Item> items;
+    AstmAssembler assembler;
+    for (const Block& block : ReadBlocks(run, 0, count, "txt")) {
+        for (const std::string& line : block.lines) {
+            AstmRecord rec;
+            if (line.empty() || !assembler.Feed(line, rec))
+                continue;
+            if (rec.type == 'O') {
+                run.line.KentaiNo = SampleNo6(RemoveAll(Trim(rec.Field(4)), "^"));
+                if (run.line.KentaiNo.empty())
+                    run.line.KentaiNo = "000000";
+                run.SetPatientId(RemoveAll(Trim(rec.Field(3)), "^"));
+            } else if (rec.type == 'R' && rec.Count() >= 3) {
+                Item item;
+                std::vector<std::string> test = Components(rec.Field(3), '^');
+                item.name = test.size() >= 4 ? Trim(test[3]) : std::string();
+                item.value = Trim(rec.Field(4));
+                item.unit = Trim(rec.Field(5));
+                std::vector<std::string> range = Components(Trim(rec.Field(6)), '^');
+                range.resize(std::max<std::size_t>(range.size(), 5));
+                item.low = range[3];
+                item.high = range[4];
+                item.flag = Trim(rec.Field(7));
+                const std::string start = Trim(rec.Field(12));
+                item.ymd = Left(start, 8);
+                item.hm = start.empty() ? std::string() : Mid(start, 9, 4) + "00";
+                items.push_back(std::move(item));
+            }
+        }
+    }
+    for (const Item& item : items) {
+        run.line.KensaYmd = item.ymd;
+        run.line.KensaHm = item.hm;
+        WriteResultItem(run, {item.name, ItemCode(run.Code(), item.name), item.value, item.unit, item.low, item.high, item.flag},
+                        kFlags, std::size(kFlags), false);
+    }
+    run.HandOver();
+}
+
+} // namespace qz::parsers::chemistry

@@ -1,0 +1,168 @@
+#include "capture/parsers/chemistry/ChemistryCommon.h"
+
+#include "capture/common/CaptureDb.h"
+#include "capture/parsers/AstmBlocks.h"
+#include "capture/parsers/ValueRules.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+
+namespace qz::parsers::chemistry {
+
+std::string ComputedText(double value, int decimals)
+{
+    double rounded = decimals >= 0 ? qz::RoundOff(value, decimals) : value;
+    if (rounded == 0)
+        rounded = 0; // no "-0"
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.15g", rounded);
+    return buf;
+}
+
+std::optional<double> Measured(std::string_view value)
+{
+    std::string t = Trim(value);
+    if (!IsNumber(t))
+        return std::nullopt;
+    return std::strtod(t.c_str(), nullptr);
+}
+
+namespace {
+
+bool RealDate(int y, int m, int d)
+{
+    static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (y < 1 || m < 1 || m > 12 || d < 1)
+        return false;
+    const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+    return d <= days[m - 1] + (m == 2 && leap ? 1 : 0);
+}
+
+std::optional<int> DateNumber(std::string_view ymd)
+{
+    if (ymd.size() != 8 || !IsDigits(ymd))
+        return std::nullopt;
+    const int n = std::atoi(std::string(ymd).c_str());
+    if (!RealDate(n / 10000, n / 100 % 100, n % 100))
+        return std::nullopt;
+    return n;
+}
+
+} // namespace
+
+std::optional<int> AgeAt(std::string_view birthYmd, std::string_view examYmd)
+{
+    auto birth = DateNumber(birthYmd);
+    auto exam = DateNumber(examYmd);
+    if (!birth || !exam)
+        return std::nullopt;
+    return (*exam - *birth) / 10000;
+}
+
+std::optional<double> Egfr(double creatinine, int age, std::string_view sex)
+{
+    if (creatinine <= 0 || age <= 0 || (sex != "1" && sex != "2"))
+        return std::nullopt;
+    double v = 194 * std::pow(creatinine, -1.094) * std::pow(static_cast<double>(age), -0.287);
+    if (sex == "2")
+        v *= 0.739;
+    return v;
+}
+
+std::optional<double> PatientEgfr(ParseRun& run, double creatinine)
+{
+    if (creatinine <= 0)
+        return std::nullopt;
+    auto db = capture::CaptureDb::Open(run.Ctx());
+    if (!db)
+        return std::nullopt;
+    capture::PatientInfo p = db->KanjyaInfoGet(run.line.KanjyaId);
+    auto age = AgeAt(p.birthYmd, run.line.KensaYmd);
+    if (!age)
+        return std::nullopt;
+    return Egfr(creatinine, *age, p.sex);
+}
+
+std::vector<Block> ReadBlocks(ParseRun& run, int from, int to, std::string_view extension)
+{
+    std::vector<Block> blocks;
+    for (int n = from; n <= to; ++n) {
+        std::filesystem::path file = run.BlockFile(n);
+        std::error_code ec;
+        if (!std::filesystem::is_regular_file(file, ec))
+            continue;
+        run.RawSaveFile(file, n, extension);
+        blocks.push_back({n, ReadBlockLines(file)});
+    }
+    return blocks;
+}
+
+void WriteComputed(ParseRun& run, const std::string& code, const std::string& name, const std::string& value,
+                   const std::string& unit)
+{
+    run.line.KensaCd = code;
+    run.line.KensaName = name;
+    run.line.KensaDt = value;
+    run.line.Tani = unit;
+    run.line.IjyoFlg.clear();
+    run.line.KijyunFrom.clear();
+    run.line.KijyunTo.clear();
+    run.line.Comment.clear();
+    run.WriteItem();
+}
+
+} // namespace qz::parsers::chemistry
+
+namespace qz::parsers::chemistry {
+
+std::string JoinedText(const std::vector<Block>& blocks)
+{
+    std::string text;
+    for (const Block& b : blocks)
+        for (const std::string& l : b.lines)
+            text += l + "\r\n";
+    return text;
+}
+
+std::string CodeFromList(const std::string& name, const char* const* names, std::size_t count,
+                         std::string_view prefix, int step, bool anyCase)
+{
+    const std::string key = anyCase ? Upper(name) : name;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (*names[i] && key == (anyCase ? Upper(names[i]) : std::string(names[i]))) {
+            char digits[16];
+            std::snprintf(digits, sizeof digits, "%03zu", (i + 1) * static_cast<std::size_t>(step));
+            return std::string(prefix) + digits;
+        }
+    }
+    return name;
+}
+
+void WriteResultItem(ParseRun& run, const ResultItem& item, const FlagRow* flags, std::size_t count, bool keepDecimals)
+{
+    run.line.KensaName = item.name;
+    run.line.KensaCd = item.code;
+    run.line.Tani = item.unit;
+    run.line.KijyunFrom = item.low;
+    run.line.KijyunTo = item.high;
+    FlagFromTable(run, item.flag, flags, count);
+    run.line.KensaDt = FullWidthSigns(keepDecimals ? FormatKeepDecimals(item.value) : item.value);
+    run.WriteItem();
+}
+
+void FlagFromTable(ParseRun& run, const std::string& sent, const FlagRow* rows, std::size_t count)
+{
+    run.line.IjyoFlg.clear();
+    run.line.Comment.clear();
+    for (std::size_t i = 0; i < count; ++i) {
+        if (sent == rows[i].sent) {
+            run.line.IjyoFlg = rows[i].flag;
+            run.line.Comment = rows[i].comment;
+            return;
+        }
+    }
+}
+
+} // namespace qz::parsers::chemistry

@@ -1,0 +1,88 @@
+#pragma once
+// Pieces the chemistry parsers share: computed values, the lipid and kidney items some analysers
+// add, and block-file reading with its raw save.
+#include "capture/parsers/ParseFrame.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qz::parsers::chemistry {
+
+// A computed value rounded half away from zero to `decimals` and written in its shortest form
+// (3.0 -> "3", 46.8 -> "46.8"); a negative `decimals` leaves the value unrounded.
+std::string ComputedText(double value, int decimals);
+
+// A value that may enter a computation: a plain number, without "<" or ">" (an out-of-range
+// value is no measurement to compute with).
+std::optional<double> Measured(std::string_view value);
+
+// Completed years between a birth date and an examination date, both YYYYMMDD; nullopt when
+// either is not a real calendar date.
+std::optional<int> AgeAt(std::string_view birthYmd, std::string_view examYmd);
+
+// eGFR (Japanese formula) from creatinine, age and sex ("1" male, "2" female): nullopt when an
+// input is not positive or the sex is unknown.
+std::optional<double> Egfr(double creatinine, int age, std::string_view sex);
+
+// The patient's eGFR from the results database for the line's patient and examination date.
+std::optional<double> PatientEgfr(ParseRun& run, double creatinine);
+
+// Block files from..to that exist, in order, each handed to the raw save with its number
+// ("0000") and `extension`; returns the lines of each as read (CP932 decoded).
+struct Block {
+    int n = 0;
+    std::vector<std::string> lines;
+};
+std::vector<Block> ReadBlocks(ParseRun& run, int from, int to, std::string_view extension);
+
+// Writes the current line with an empty flag, range and comment (a computed item carries no
+// instrument flag).
+void WriteComputed(ParseRun& run, const std::string& code, const std::string& name, const std::string& value,
+                   const std::string& unit = {});
+
+} // namespace qz::parsers::chemistry
+
+namespace qz::parsers::chemistry {
+
+struct FlagRow {
+    const char* sent;
+    const char* flag;
+    const char* comment;
+};
+
+// The item code of `name` in a list of names: `prefix` followed by the 1-based row times `step`
+// in three digits ("0700" + row 19 x 10 -> "0700190"); the first matching row counts. Empty rows
+// match nothing. The name itself when no row matches.
+std::string CodeFromList(const std::string& name, const char* const* names, std::size_t count,
+                         std::string_view prefix, int step, bool anyCase = false);
+template <std::size_t N>
+std::string CodeFromList(const std::string& name, const char* const (&names)[N], std::string_view prefix, int step,
+                         bool anyCase = false)
+{
+    return CodeFromList(name, names, N, prefix, step, anyCase);
+}
+
+// One result of an ASTM record as most analysers send it, written as a line: name and code,
+// value with its decimals kept (when `keepDecimals`) and full-width signs, unit, range, and flag
+// and comment through the analyser's flag table.
+struct ResultItem {
+    std::string name, code, value, unit, low, high, flag;
+};
+void WriteResultItem(ParseRun& run, const ResultItem& item, const FlagRow* flags, std::size_t count,
+                     bool keepDecimals = true);
+
+// The lines of the blocks joined by CR LF, for the raw copy of a reception that cannot be read.
+std::string JoinedText(const std::vector<Block>& blocks);
+
+// An ASTM record's abnormal-flag field turned into the line's flag and comment through a table
+// (the first matching row counts; no row: both empty).
+void FlagFromTable(ParseRun& run, const std::string& sent, const FlagRow* rows, std::size_t count);
+template <std::size_t N>
+void FlagFromTable(ParseRun& run, const std::string& sent, const FlagRow (&rows)[N])
+{
+    FlagFromTable(run, sent, rows, N);
+}
+
+} // namespace qz::parsers::chemistry

@@ -1,0 +1,250 @@
+// Chemistry and immunoassay parsers that read block files or frames of ASTM records.
+#include "tests/capture/parsers/ParserHarness.h"
+
+#include "capture/common/ItemTables.h"
+#include "capture/common/StartTables.h"
+
+#include <gtest/gtest.h>
+
+namespace qz::parsers::test {
+namespace {
+
+TEST(SD9810, ItemsFlagsAndTheLdlLine)
+{
+    Harness h("0700");
+    h.RunBlocks({"\x05",
+                 "H|\\^&|||SD-9810",
+                 "O|1|000123|42",
+                 "R|1|^^^GLU^Stat2|98|mg/dL|^^70^110|N|||||202612151020",
+                 "R|2|^^^TC^CH10|210|mg/dL|^^^|H|||||202612151021",
+                 "R|3|^^^HDL^Liver|55|mg/dL|^^^|<|||||202612151021",
+                 "R|4|^^^HDL^Liver|55|mg/dL|^^^|A|||||202612151021",
+                 "R|5|^^^TG^Kidney2|150|mg/dL|^^^||||||202612151022",
+                 "R|6|^^^XYZ|1|u|^^^|>|||||202612151022",
+                 "O|2|999|99",
+                 "L|1",
+                 "\x04"},
+                11);
+    auto lines = h.Lines();
+    ASSERT_EQ(lines.size(), 7u);
+    auto f = h.Fields(0);
+    EXPECT_EQ(f[3], "123");
+    EXPECT_EQ(f[6], "000042");
+    EXPECT_EQ(f[7], "0700190");
+    EXPECT_EQ(f[8], "GLU");
+    EXPECT_EQ(f[10], "70");
+    EXPECT_EQ(f[11], "110");
+    EXPECT_EQ(f[0], "20261215");
+    EXPECT_EQ(f[1], "102200"); // every line: the last result record's time
+    EXPECT_EQ(h.Fields(1)[9], "H");
+    EXPECT_EQ(h.Fields(2)[18], "測定範囲下限");
+    EXPECT_EQ(h.Fields(3)[18], "異常");
+    EXPECT_EQ(h.Fields(5)[7], "XYZ");
+    f = h.Fields(6);
+    EXPECT_EQ(f[7], "0700350");
+    EXPECT_EQ(f[13], "125");
+    EXPECT_EQ(f[14], "mg/dL");
+}
+
+TEST(CobasE411, ResultsKeepTheirOwnSampleAndTheEntryKey)
+{
+    Harness h("1730");
+    h.ctx.entryKey = "77";
+    h.ctx.Tables().data1730 = capture::DataLoad1730(h.ctx.baseFolder);
+    const std::string a0 = "\xa0";
+    h.RunBlockBytes({"\x05",
+                     "\x02" "1H|\\^&|||cobas-e411\r\x03" "00\r\n",
+                     "00\x02" "2O|1|00" + a0 + "123^|12^1^2|||20261215101010\r\x03" "00\r\n",
+                     "00\x02" "3R|1|^^^1^1|1.50|uIU/mL|0.27^4.20|N|||||20261215102030\r\x03" "00\r\n",
+                     "00\x02" "4O|2|\x81\x45" "ABC^|13|||20261215111111\r\x03" "00\r\n",
+                     "00\x02" "5R|1|^^^125|<0.005|ng/dL||<\r\x03" "00\r\n",
+                     "00\x02" "6R|2|^^^4711^1|7|x||A\r\x03" "00\r\n",
+                     "00\x02" "7L|1\r\x03" "00\r\n",
+                     "\x04"},
+                    8);
+    auto lines = h.Lines();
+    ASSERT_EQ(lines.size(), 3u);
+    auto f = h.Fields(0);
+    EXPECT_EQ(f[0], "20261215");
+    EXPECT_EQ(f[1], "102030");
+    EXPECT_EQ(f[2], "77");
+    EXPECT_EQ(f[3], "123");
+    EXPECT_EQ(f[6], "000012");
+    EXPECT_EQ(f[7], "1730010");
+    EXPECT_EQ(f[8], "TSH");
+    EXPECT_EQ(f[10], "0.27");
+    EXPECT_EQ(f[11], "4.20");
+    EXPECT_EQ(f[13], "1.50");
+    f = h.Fields(1);
+    EXPECT_EQ(f[3], "ABC");
+    EXPECT_EQ(f[6], "000013");
+    EXPECT_EQ(f[1], "111111");
+    EXPECT_EQ(f[7], "1730030");
+    EXPECT_EQ(f[9], "L");
+    EXPECT_EQ(f[13], "＜0.005");
+    EXPECT_EQ(f[18], "測定範囲以下");
+    f = h.Fields(2);
+    EXPECT_EQ(f[7], "4711");
+    EXPECT_EQ(f[18], "異常");
+
+    ParseReport r = h.RunBlockBytes({"\x05", "\x02" "1H|\\^&\r\x03" "00\r\n", "\x04"}, 2);
+    EXPECT_TRUE(r.handedOver.empty());
+    EXPECT_TRUE(r.deletedEmpty);
+}
+
+TEST(AIA900, SequenceCodesFlagsAndPerResultPatients)
+{
+    for (const char* code : {"1160", "1480"}) {
+        Harness h(code);
+        h.RunBlocks({"\x05",
+                     "H|\\^&|||AIA-900",
+                     "O|1|00-12^|x",
+                     "R|1|12|1.5|ng/mL|0.00 to 4.00|<||||||20261215102030",
+                     "R|2|34|<0.10|ng/mL||A||||||20261215102030",
+                     "R|1|56|0012.5|ng/mL||||||||20261215112233",
+                     "O|2|77|x",
+                     "R|1|78|3|u|||||||||20261215120000",
+                     "L|1",
+                     "\x04"},
+                    9, "c1160");
+        auto lines = h.Lines();
+        ASSERT_EQ(lines.size(), 4u) << code;
+        auto f = h.Fields(0);
+        EXPECT_EQ(f[7], "120");
+        EXPECT_EQ(f[8], "12");
+        EXPECT_EQ(f[3], "12");
+        EXPECT_EQ(f[10], "0.00");
+        EXPECT_EQ(f[11], "4.00");
+        EXPECT_EQ(f[9], "L");
+        EXPECT_EQ(f[18], "測定レンジ外");
+        EXPECT_EQ(f[6], "");
+        f = h.Fields(1);
+        EXPECT_EQ(f[7], "121");
+        EXPECT_EQ(f[8], "3412");
+        EXPECT_EQ(f[9], "");
+        EXPECT_EQ(f[13], "＜0.10(測定異常)");
+        EXPECT_EQ(f[18], "測定異常");
+        f = h.Fields(2);
+        EXPECT_EQ(f[13], "0012.5");
+        EXPECT_EQ(f[1], "112233");
+        EXPECT_EQ(f[9], "");
+        EXPECT_EQ(h.Fields(3)[3], "77");
+    }
+    Harness h("1160");
+    h.RunBlocks({"\x05", "H|\\^&|||BIO-100", "R|1|12|1|u", "\x04"}, 3, "c1160");
+    EXPECT_EQ(h.Lines(), std::vector<std::string>{"ERROR:検査機器エラー。str=BIO-100,1160,Analyser"});
+    // A block missing from the series is skipped, not the end of the reception.
+    h.RunBlocks({"\x05", "", "R|1|12|1|u|||||||20261215102030", "\x04"}, 3, "c1160");
+    EXPECT_EQ(h.Lines().size(), 1u);
+}
+
+TEST(Banalyst, CodesPerInstrumentAndOwnDates)
+{
+    for (const char* code : {"1220", "3040"}) {
+        Harness h(code);
+        h.RunBlocks({"\x05",
+                     "H|\\^&",
+                     "P|1",
+                     "O|1|0012^34|15",
+                     "R|1|^^^CRP|5.60|mg/dL|^^^0.0^0.3|>|||||202612151020",
+                     "R|2|^^^HbA1c(NGSP)|>10|%|^^^^|H|||||202612151125",
+                     "L|1",
+                     "\x04"},
+                    7);
+        auto lines = h.Lines();
+        ASSERT_EQ(lines.size(), 2u);
+        auto f = h.Fields(0);
+        EXPECT_EQ(f[7], std::string(code) + "010");
+        EXPECT_EQ(f[3], "1234");
+        EXPECT_EQ(f[6], "000015");
+        EXPECT_EQ(f[10], "0.0");
+        EXPECT_EQ(f[11], "0.3");
+        EXPECT_EQ(f[9], "H");
+        EXPECT_EQ(f[13], "5.60");
+        EXPECT_EQ(f[1], "102000");
+        f = h.Fields(1);
+        EXPECT_EQ(f[7], std::string(code) + "030");
+        EXPECT_EQ(f[9], "");
+        EXPECT_EQ(f[13], "＞10");
+        EXPECT_EQ(f[1], "112500");
+    }
+    Harness h("1280");
+    ParseReport r = h.RunBlocks({"\x05", "H|", "O|1|1|1", "R|1|^^^CRP|1", "L|1", "\x04"}, 5);
+    EXPECT_TRUE(r.handedOver.empty());
+    EXPECT_TRUE(h.pane.empty());
+}
+
+TEST(BITROS3600, TestCodesFlagCodesAndDilutions)
+{
+    Harness h("1610");
+    h.ctx.Tables().komoku1610 = capture::KomokuLoad1610(h.ctx.baseFolder);
+    h.Run({"\x05",
+           "\x02" "1H|\\^&\r\x03" "00",
+           "\x02" "2P|1|000123\r\x03" "00",
+           "\x02" "3O|1|4711^A\r\x03" "00",
+           "\x02" "4R|1|^^^1+300+1.0|98|mg/dL||^0|||||20261215102030\r\x03" "00",
+           "\x02" "5R|2|^^^1+300+10.0|900|mg/dL||^7\\^1|||||20261215112233\r\x03" "00",
+           "\x02" "6R|3|^^^1+504|0.01|g/L||^5\r\x03" "00",
+           "\x02" "7R|4|^^^1+999+2.0|1|u||^6\r\x03" "00",
+           "\x02" "0R|5|^^^1|1|u\r\x03" "00",
+           "\x02" "1L|1\r\x03" "00",
+           "\x04"});
+    auto lines = h.Lines();
+    ASSERT_EQ(lines.size(), 4u);
+    auto f = h.Fields(0);
+    EXPECT_EQ(f[3], "123");
+    EXPECT_EQ(f[0], "20261215");
+    EXPECT_EQ(f[1], "102030");
+    EXPECT_EQ(f[7], "1610220");
+    EXPECT_EQ(f[8], "GLU");
+    EXPECT_EQ(f[18], "");
+    f = h.Fields(1);
+    EXPECT_EQ(f[1], "102030"); // the first result's time holds for all
+    EXPECT_EQ(f[9], "H");
+    EXPECT_EQ(f[13], "＞900");
+    EXPECT_EQ(f[18], "7:補足範囲超過:希釈倍率10倍");
+    f = h.Fields(2);
+    EXPECT_EQ(f[7], "1610460");
+    EXPECT_EQ(f[13], "＜0.01");
+    f = h.Fields(3);
+    EXPECT_EQ(f[7], "999");
+    EXPECT_EQ(f[18], "6:結果なし:希釈倍率2倍");
+    bool logged = false;
+    for (const auto& l : h.pane)
+        logged = logged || l.rfind("検査コード設定なし :999 -- ", 0) == 0;
+    EXPECT_TRUE(logged);
+
+    ParseReport r = h.Run({"\x05", "\x02" "1H|\\^&\r\x03" "00", "\x04"});
+    EXPECT_TRUE(r.handedOver.empty());
+}
+
+TEST(BiOLiS24i, FilePerPatientAndRatiosOfThatPatient)
+{
+    Harness h("1620");
+    h.ctx.slot = "2";
+    ParseReport r = h.RunBlocks({}, 0, "c1620_2"); // an empty reception hands nothing over
+    EXPECT_TRUE(r.handedOver.empty());
+    h.RunBlocks({"\x05",
+                 "H|\\^&||||||||||20261215102030",
+                 "P|1|11",
+                 "R|1|^^^^U-CRE^1|50|mg/dL|0TO100|H",
+                 "R|2|^^^^m-ALB^1|15|mg/L||PL",
+                 "R|3|^^^^m-Tf^1|0.8|mg/L||",
+                 "P|2|22",
+                 "R|4|^^^^1,5AG^1|20|ug/mL|10TO30|N",
+                 "R|5|^^^^m-ALB^1|9|mg/L||",
+                 "L|1",
+                 "\x04"},
+                10, "c1620_2");
+    auto files = h.Files();
+    ASSERT_EQ(files.size(), 2u);
+    ASSERT_EQ(files[0].size(), 5u);
+    EXPECT_NE(files[0][0].find(",11,1620,Analyser,000000,1620880,U-CRE,H,0,100,,50,mg/dL,"), std::string::npos);
+    EXPECT_NE(files[0][3].find(",1620541,m-Tf(補正),,,,,16,ug/g･Cr,"), std::string::npos);
+    EXPECT_NE(files[0][4].find(",1620451,m-ALB(補正),,,,,30,mg/g･Cr,"), std::string::npos);
+    ASSERT_EQ(files[1].size(), 2u); // no urine creatinine of its own: no ratio
+    EXPECT_NE(files[1][0].find(",22,1620,Analyser,000000,1620830,1.5AG,,10,30,,20,"), std::string::npos);
+}
+
+} // namespace
+} // namespace qz::parsers::test

@@ -117,6 +117,16 @@ void WriteComputed(ParseRun& run, const std::string& code, const std::string& na
 
 namespace qz::parsers::chemistry {
 
+std::string Hour24(const std::string& hour, std::string_view marker)
+{
+    const std::string h = Trim(hour);
+    if ((marker != "AM" && marker != "PM") || !IsDigits(h) || h.empty())
+        return h;
+    char buf[8];
+    std::snprintf(buf, sizeof buf, "%02d", std::atoi(h.c_str()) % 12 + (marker == "PM" ? 12 : 0));
+    return buf;
+}
+
 std::string JoinedText(const std::vector<Block>& blocks)
 {
     std::string text;

@@ -73,6 +73,10 @@ struct ResultItem {
 void WriteResultItem(ParseRun& run, const ResultItem& item, const FlagRow* flags, std::size_t count,
                      bool keepDecimals = true);
 
+// An hour of a 12-hour clock as two digits of the 24-hour clock: "PM" adds 12 to 1..11, 12 AM
+// is 00, 12 PM stays 12. Without "AM"/"PM", or when the hour is no number, it stays as sent.
+std::string Hour24(const std::string& hour, std::string_view marker);
+
 // The lines of the blocks joined by CR LF, for the raw copy of a reception that cannot be read.
 std::string JoinedText(const std::vector<Block>& blocks);
 

@@ -17,5 +17,18 @@ void BanalystEdit(ParseRun& run);    // 1220, 1280, 3040
 void BITROS3600Edit(ParseRun& run);  // 1610
 void BiOLiS24iEdit(ParseRun& run);   // 1620
 void DimensionEdit(ParseRun& run);   // 1270
+void IDEXXEdit(ParseRun& run);       // 1410, link folder
+void BanalystACE_CSVEdit(ParseRun& run); // 1030, link folder
+void S40Edit(ParseRun& run);         // 0500
+void CHM4100Edit(ParseRun& run);     // 1370
+void CHM4100_2Edit(ParseRun& run);   // 1371
+void VetScanEdit(ParseRun& run);     // 0880, 1400
+void Hitachi7020Edit(ParseRun& run); // 1350
+void TBA25FREdit(ParseRun& run);     // 1380
+void FDC3030Edit(ParseRun& run);     // 0160
+void PiccoloXpressEdit(ParseRun& run);  // 1330
+void PiccoloClassicEdit(ParseRun& run); // 1780
+void SpotReaderEdit(ParseRun& run);  // 0290
+void SP4430Edit(ParseRun& run);      // 0670
 
 } // namespace qz::parsers::chemistry

@@ -3,6 +3,8 @@
 #include "tests/capture/parsers/ParserHarness.h"
 
 #include "main/foundation/AtomicFile.h"
+
+#include "main/foundation/AtomicFile.h"
 #include "main/foundation/TextCodec.h"
 
 #include <gtest/gtest.h>
@@ -49,7 +51,20 @@ TEST(ParserFuzz, EveryParserSurvivesRandomAndTruncatedInput)
         h.ctx.settings.log = "1";
         for (int round = 0; round < 60; ++round) {
             ParseReport r;
-            if (entry.input == ParserInput::BlockFiles) {
+            if (entry.input == ParserInput::LinkFolder) {
+                // Files left in the link folder, taken at the second tick that sees them.
+                const std::filesystem::path in = std::filesystem::path(h.ctx.baseFolder) / "in";
+                std::filesystem::create_directories(in);
+                h.ctx.settings.inData = in.string();
+                const std::string text = round % 3 == 0 ? "<message message_id=\"1\"><result requisition_number=\"1\" "
+                                                           "instrument=\"VetLyte\"><assay_result assay_name=\"K\">" +
+                                                               RandomText(rng, rng() % 80)
+                                                         : RandomText(rng, rng() % 400);
+                WriteFileAtomic(in / ("RT" + std::to_string(round) + ".csv"), text);
+                WriteFileAtomic(in / ("r" + std::to_string(round) + ".xml"), text);
+                h.Tick();
+                r = h.Tick();
+            } else if (entry.input == ParserInput::BlockFiles) {
                 std::vector<std::string> blocks;
                 for (int n = 0, count = 1 + static_cast<int>(rng() % 6); n < count; ++n) {
                     std::string rec = std::string(1, "HPORLC"[rng() % 6]) + "|" + RandomText(rng, rng() % 60);
@@ -70,7 +85,8 @@ TEST(ParserFuzz, EveryParserSurvivesRandomAndTruncatedInput)
             for (const auto& file : h.Files()) {
                 for (const std::string& line : file) {
                     std::size_t commas = static_cast<std::size_t>(std::count(line.begin(), line.end(), ','));
-                    EXPECT_TRUE(line.rfind("ERROR:", 0) == 0 || commas == 18u) << line;
+                    EXPECT_TRUE(line.rfind("ERROR:", 0) == 0 || commas == 18u || (entry.code == "1410" && commas == 19u))
+                        << line;
                     EXPECT_EQ(line.find('\r'), std::string::npos);
                 }
             }

@@ -1,0 +1,122 @@
+// Banalyst ACE result files (1030): one "RT*.csv" file per measurement in the link folder; an
+// HbA1c in mmol/mol is written as NGSP and the site's second scale.
+#include "capture/parsers/ImportCycle.h"
+#include "capture/parsers/ValueRules.h"
+#include "capture/parsers/chemistry/ChemistryCommon.h"
+#include "capture/parsers/chemistry/ChemistryParsers.h"
+#include "main/foundation/AtomicFile.h"
+#include "main/foundation/TextCodec.h"
+
+#include <cstdlib>
+
+namespace qz::parsers::chemistry {
+
+namespace {
+
+std::string Digits(const std::string& part, int width)
+{
+    const std::string t = Trim(part);
+    if (!IsDigits(t))
+        return t;
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%0*d", width, std::atoi(t.c_str()));
+    return buf;
+}
+
+std::string Percent(double v) { return qz::FormatNumber(qz::RoundOff(v, 1), "##0.0"); }
+
+void ReadFile(ParseRun& run, const std::filesystem::path& file)
+{
+    std::string bytes;
+    if (!ReadFileBytes(file, bytes)) {
+        run.Malformed({}, "cannot read " + file.string());
+        return;
+    }
+    std::vector<std::string> lines;
+    {
+        const std::string text = FromCp932(bytes);
+        std::size_t pos = 0;
+        while (pos < text.size()) {
+            std::size_t end = text.find_first_of("\r\n", pos);
+            lines.push_back(text.substr(pos, end == std::string::npos ? std::string::npos : end - pos));
+            if (end == std::string::npos)
+                break;
+            pos = end + (text.compare(end, 2, "\r\n") == 0 ? 2 : 1);
+        }
+    }
+    if (lines.size() < 5)
+        return; // no result in the file: its result file stays empty
+    std::vector<std::string> head = Split(lines[0], ',');
+    head.resize(std::max<std::size_t>(head.size(), 8));
+    std::vector<std::string> date = Split(ReplaceAll(ReplaceAll(head[1], "-", "@"), "/", "@"), '@');
+    date.resize(std::max<std::size_t>(date.size(), 3));
+    run.line.KensaYmd = date[0].size() == 2 ? "20" + Digits(date[0], 2) + Digits(date[1], 2) + Digits(date[2], 2)
+                                            : Digits(date[0], 4) + Digits(date[1], 2) + Digits(date[2], 2);
+    run.line.KensaHm = RemoveAll(Trim(head[3]) + "00", ":");
+    run.SetPatientId(head[7]);
+
+    std::vector<std::string> item = Split(lines[4], ',');
+    item.resize(std::max<std::size_t>(item.size(), 3));
+    static const char* const kItems[][2] = {
+        {"CRP", "1030010"}, {"HbA1c", "1030020"}, {"hsCRP", "1030030"}, {"Cyc-C", "1030040"}, {"Adeno", "1030050"}};
+    const std::string name = Upper(Trim(item[0]));
+    const char* const* row = nullptr;
+    for (const auto& r : kItems)
+        if (name == Upper(r[0]))
+            row = r;
+    std::string value = Trim(item[1]);
+    if (!row || value == "***")
+        return;
+    run.line.KensaName = row[0];
+    run.line.KensaCd = row[1];
+    run.line.KijyunFrom.clear();
+    run.line.KijyunTo.clear();
+    run.line.IjyoFlg.clear();
+    run.line.Comment.clear();
+    run.line.Tani = Trim(item[2]);
+    value = FormatKeepDecimals(value);
+    if (Upper(value) == "LOW") {
+        value = "<0";
+        run.line.IjyoFlg = "L";
+    } else if (Upper(value) == "HIGH") {
+        value = ">20";
+        run.line.IjyoFlg = "H";
+    }
+    const std::optional<double> mmol = Measured(value);
+    const std::string& lot = run.Ctx().settings.lotPtn;
+    // Only a measured number converts: an out-of-range mark stays as it is.
+    if (run.line.KensaCd == "1030020" && Upper(run.line.Tani) == "MMOL/MOL" && mmol && (lot == "0" || lot == "1")) {
+        const std::string ngsp = Percent(lot == "0" ? 0.0981 * *mmol + 1.95 : 0.0915 * *mmol + 2.15);
+        const std::string second = Percent(lot == "0" ? 0.0963 * *mmol + 1.62
+                                                      : 0.98 * std::strtod(ngsp.c_str(), nullptr) - 0.245);
+        run.line.Tani = "%";
+        run.line.KensaCd = "1030060";
+        run.line.KensaName = "HbA1c(NGSP)";
+        run.line.KensaDt = FullWidthSigns(ngsp);
+        run.WriteItem();
+        run.line.KensaCd = row[1];
+        run.line.KensaName = row[0];
+        value = second;
+    }
+    run.line.KensaDt = FullWidthSigns(value);
+    run.WriteItem();
+}
+
+} // namespace
+
+void BanalystACE_CSVEdit(ParseRun& run)
+{
+    ImportCycle cycle(run, "*.csv", ImportCycle::Walk::FolderOnly);
+    run.Defaults();
+    int number = 0;
+    for (const std::filesystem::path& file : cycle.Ready()) {
+        if (file.filename().string().rfind("RT", 0) != 0)
+            continue; // another program's file: left where it is
+        run.OpenResultFile();
+        ReadFile(run, file);
+        run.RawSaveFile(file, ++number, "csv");
+        cycle.HandOverAndRemove(file);
+    }
+}
+
+} // namespace qz::parsers::chemistry

@@ -1,0 +1,219 @@
+// IDEXX pet laboratory station (1410): result XML files left in the link folder, one result file
+// each; the instrument named in a result chooses the item table of its tests.
+#include "capture/parsers/ImportCycle.h"
+#include "capture/parsers/ValueRules.h"
+#include "capture/parsers/chemistry/ChemistryCommon.h"
+#include "capture/parsers/chemistry/ChemistryParsers.h"
+#include "main/foundation/AtomicFile.h"
+
+#include <pugixml.hpp>
+
+#include <cstdlib>
+
+namespace qz::parsers::chemistry {
+
+namespace {
+
+struct InstrumentTable {
+    const char* instrument;
+    int firstCode;
+    std::vector<const char*> tests;
+};
+
+const std::vector<InstrumentTable>& Tables()
+{
+    static const std::vector<InstrumentTable> tables = {
+        {"PROCYTEDX", 1410000, {"RBC", "HCT", "HGB", "MCV", "MCH", "MCHC", "RDW", "%RETIC", "RETIC", "WBC", "%NEU",
+                                "%LYM", "%MONO", "%EOS", "%BASO", "NEU", "LYM", "MONO", "EOS", "BASO", "PLT", "MPV",
+                                "PDW", "PCT", "BAND", "nRBC"}},
+        {"LASERCYTE", 1410051, {"RBC", "HCT", "HGB", "MCV", "MCH", "MCHC", "RDW", "%RETIC", "RETIC", "WBC", "%NEU",
+                                "%LYM", "%MONO", "%EOS", "%BASO", "NEU", "LYM", "MONO", "EOS", "BASO", "PLT", "MPV",
+                                "PDW", "PCT"}},
+        {"VETAUTOREAD", 1410101, {"HCT", "HGB", "MCHC", "%RETIC", "WBC", "NEU", "EOS", "GRANS", "%GRANS", "L/M",
+                                  "%L/M", "PLT", "NRBC", "FIBR"}},
+        {"CATALYSTDX", 1410151, {"GLU",  "BUN",  "UREA", "CREA", "BUN/CREA", "PHOS",  "URIC", "CA",   "MG",   "TP",
+                                 "ALB",  "GLOB", "ALB/GLOB", "ALT", "AST2",  "ALKP",  "GGT",  "TBIL", "CHOL", "NH3",
+                                 "TRIG", "AMYL", "LIPA", "CK",   "LDH",      "Na",    "K",    "Na/K", "Cl",   "TCO2",
+                                 "AnGap", "OSM calc", "UPRO", "UCRE", "UPC", "LAC",   "PHBR", "AST",  "Osm Calc"}},
+        {"VETTEST", 1410201, {"GLU", "BUN", "UREA", "CREA", "PHOS", "URIC", "CA",   "MG",   "TP",   "ALB",
+                              "GLOB", "ALT", "AST", "ALKP", "GGT",  "TBIL", "CHOL", "NH3",  "TRIG", "AMYL",
+                              "LIPA", "CK",  "LDH", "UPRO", "UCRE", "UPC",  "HCO3", "LAC",  "ETHG"}},
+        {"VETSTAT", 1410251, {"MCHC",      "GLU",       "pH(art)",   "pH(cap)",   "pH(ven)",   "HCO3(art)", "HCO3(cap)",
+                              "HCO3(ven)", "PCO2(art)", "PCO2(cap)", "PCO2(ven)", "AnGap",     "BE",        "BEecf",
+                              "BEact",     "BB",        "tCO2(art)", "tCO2(cap)", "tCO2(ven)", "cH+",       "st.pH",
+                              "stHCO3",    "PO2(art)",  "PO2(cap)",  "PO2(ven)",  "tHb",       "SO2",       "AaDO2",
+                              "O2Ct",      "Na",        "K",         "Cl",        "Ca++",      "nCa++",     "Baro"}},
+        {"VETLYTE", 1410301, {"Na2", "K", "Cl"}},
+        {"SNAPSHOTDX", 1410351, {"TT4", "T4", "CORT     baseline cortisol", "CORT     4 hour post low dose dex",
+                                 "CORT     8 hour post low dose dex", "CORT     4 hour post high dex",
+                                 "CORT     8 hour post high", "CORT     acth stim (cush selected)",
+                                 "CORT     acth stim (addi selected)", "CORT     therapeutic monitoring",
+                                 "CORT     ther. monitor high range", "CORT     single test", "BILE     Other",
+                                 "BILE     Preprandial", "BILE     Postprandial", "A. ph.", "AP_spp", "E. canis",
+                                 "EC-EE", "FeLV", "FIV", "Giardia", "HW", "IgG", "CanL", "Lyme", "Parvo", "cPL",
+                                 "fPL"}},
+        {"VETTESTSNAPREADER", 1410401, {"T4", "CORT     baseline cortisol", "CORT     4 hour post low dose dex",
+                                        "CORT     8 hour post low dose dex", "CORT     4 hour post high dex",
+                                        "CORT     8 hour post high", "CORT     acth stim (cush selected)",
+                                        "CORT     acth stim (addi selected)", "CORT     therapeutic monitoring",
+                                        "CORT     ther. monitor high range", "BILE     Preprandial",
+                                        "BILE     Postprandial"}},
+        {"IDEXXVETLABUA", 1410451, {"SG", "pH", "LEU", "NIT", "PRO", "GLU", "KET", "UBG", "BIL", "BLD"}},
+        {"COAGDX", 1410501, {"aPTT", "cit-aPTT", "PT", "cit-PT"}},
+        {"SNAP", 1410551, {"A. ph.", "AP_spp", "E. canis", "EC-EE", "FeLV", "FIV", "Giardia", "HW", "IgG", "CanL",
+                           "Lyme", "Parvo", "cPL", "fPL"}},
+    };
+    return tables;
+}
+
+std::string TestCode(const std::string& instrument, const std::string& test)
+{
+    for (const InstrumentTable& t : Tables()) {
+        if (instrument != t.instrument)
+            continue;
+        for (std::size_t i = 0; i < t.tests.size(); ++i) {
+            if (test == t.tests[i]) {
+                // The cell counts skip one code after the fifteenth test.
+                const int gap = std::string_view(t.instrument) == "PROCYTEDX" && i >= 15 ? 1 : 0;
+                return std::to_string(t.firstCode + static_cast<int>(i) + gap);
+            }
+        }
+    }
+    return test;
+}
+
+// "ProCyte_Dx" -> "PROCYTEDX".
+std::string InstrumentName(std::string name)
+{
+    for (const char* drop : {"\"", ">", "-", "_"})
+        name = RemoveAll(name, drop);
+    return Upper(Trim(name));
+}
+
+// "MM/DD/YYYY hh:mm:ss PM" -> YYYYMMDD and a 24-hour hhmmss (12 AM is hour 0, 12 PM hour 12).
+void RunTime(ParseRun& run, const std::string& text)
+{
+    const std::string date = Trim(Left(text, 10));
+    run.line.KensaYmd = RemoveAll(Right(date, 4) + Left(date, 5), "/");
+    const std::string time = Trim(Mid(text, 12, 8));
+    std::vector<std::string> parts = Split(time, ':');
+    const bool pm = text.find("PM") != std::string::npos && text.find("AM") == std::string::npos;
+    const bool am = text.find("AM") != std::string::npos && text.find("PM") == std::string::npos;
+    if ((pm || am) && parts.size() == 3 && IsDigits(parts[0])) {
+        run.line.KensaHm = Hour24(parts[0], pm ? "PM" : "AM") + Trim(parts[1]) + Trim(parts[2]);
+    } else {
+        run.line.KensaHm = RemoveAll(time, ":");
+    }
+}
+
+std::string Text(const pugi::xml_node& node) { return Trim(RemoveAll(node.child_value(), "\t")); }
+
+struct Reader {
+    ParseRun& run;
+    bool gate = false;
+    std::string instrument;
+    int notes = 0;
+
+    void Test(const pugi::xml_node& assay)
+    {
+        run.line.KensaName = Trim(RemoveAll(assay.attribute("assay_name").value(), "\t"));
+        run.line.KensaCd = TestCode(instrument, run.line.KensaName);
+        // Each test reads its own unit, value and range: none is taken from the test before.
+        run.line.Tani.clear();
+        run.line.KensaDt.clear();
+        run.line.KijyunFrom.clear();
+        run.line.KijyunTo.clear();
+        Walk(assay);
+        run.line.IjyoFlg.clear();
+        const std::optional<double> value = Measured(run.line.KensaDt);
+        const std::optional<double> low = Measured(run.line.KijyunFrom);
+        const std::optional<double> high = Measured(run.line.KijyunTo);
+        if (value && low && *low > *value)
+            run.line.IjyoFlg = "L";
+        if (value && high && *high < *value)
+            run.line.IjyoFlg = "H";
+        run.line.KensaDt = FullWidthSigns(run.line.KensaDt);
+        run.WriteItem();
+    }
+
+    void Note(const pugi::xml_node& note)
+    {
+        run.line.KijyunFrom.clear();
+        run.line.KijyunTo.clear();
+        run.line.IjyoFlg.clear();
+        run.line.Tani.clear();
+        run.line.KensaCd = notes < 5 ? "141060" + std::to_string(notes + 1) : std::string();
+        run.line.KensaName = notes < 5 ? "コメント" + std::to_string(notes + 1) : std::string();
+        run.line.KensaDt = Text(note);
+        run.WriteItem();
+        ++notes;
+    }
+
+    void Walk(const pugi::xml_node& parent)
+    {
+        for (pugi::xml_node node : parent.children()) {
+            if (node.type() != pugi::node_element)
+                continue;
+            const std::string_view name = node.name();
+            if (name == "instrument_note") {
+                Note(node);
+                continue;
+            }
+            if (name == "message" && node.attribute("message_id"))
+                gate = true;
+            if (gate) {
+                if (name == "result" && node.attribute("requisition_number") && node.attribute("instrument"))
+                    instrument = InstrumentName(node.attribute("instrument").value());
+                else if (name == "run_dt")
+                    RunTime(run, node.child_value());
+                else if (name == "patient" && node.attribute("patient_id"))
+                    run.SetPatientId(RemoveAll(node.attribute("patient_id").value(), "\""));
+                else if (name == "assay_result" && node.attribute("assay_name")) {
+                    Test(node);
+                    continue;
+                } else if (name == "result_value_uom_cd")
+                    run.line.Tani = Text(node);
+                else if (name == "result_value")
+                    run.line.KensaDt = Trim(RemoveAll(Text(node), "*"));
+                else if (name == "low")
+                    run.line.KijyunFrom = Text(node);
+                else if (name == "high")
+                    run.line.KijyunTo = Text(node);
+            }
+            Walk(node);
+        }
+    }
+};
+
+} // namespace
+
+void IDEXXEdit(ParseRun& run)
+{
+    ImportCycle cycle(run, "*.xml", ImportCycle::Walk::Recursive);
+    if (cycle.Ready().empty())
+        return;
+    run.Defaults();
+    run.LogLine("出力開始(Write) -- ");
+    int number = 0;
+    for (const std::filesystem::path& file : cycle.Ready()) {
+        run.RawSaveFile(file, ++number, "xml");
+        // Nothing of the file before: each file names its own instrument, run, patient and tests.
+        run.Defaults();
+        run.line.KensaYmd.clear();
+        run.line.More = {""}; // field 20, always empty
+        run.OpenResultFile();
+        pugi::xml_document doc;
+        const pugi::xml_parse_result parsed = doc.load_file(file.c_str());
+        if (!parsed) {
+            std::string raw;
+            ReadFileBytes(file, raw);
+            run.Malformed(raw, file.filename().string() + ": " + parsed.description());
+        } else {
+            Reader reader{run};
+            reader.Walk(doc);
+        }
+        cycle.HandOverAndRemove(file);
+    }
+}
+
+} // namespace qz::parsers::chemistry

@@ -1,0 +1,171 @@
+// The folder imports of the chemistry group on a real link folder: IDEXX XML and Banalyst ACE CSV.
+#include "tests/capture/parsers/ParserHarness.h"
+
+#include "main/foundation/AtomicFile.h"
+#include "main/foundation/Text.h"
+#include "main/foundation/TextCodec.h"
+
+#include <gtest/gtest.h>
+
+namespace qz::parsers::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Import : ::testing::Test {
+    explicit Import(const std::string& code = "1410") : h(code) {}
+    Harness h;
+    fs::path in;
+    void SetUp() override
+    {
+        in = fs::path(h.ctx.baseFolder) / "InData";
+        fs::create_directories(in);
+        h.ctx.settings.inData = in.string();
+    }
+    // Two ticks: the first sees the files, the second takes them once they are steady.
+    ParseReport TwoTicks()
+    {
+        h.Tick();
+        return h.Tick();
+    }
+    static std::vector<std::string> Fields(const std::string& line)
+    {
+        std::vector<std::string> f = qz::Split(line, ',');
+        return f;
+    }
+};
+
+const char* const kStation = R"(<?xml version="1.0" encoding="UTF-8"?>
+<message message_id="1">
+ <result requisition_number="7" instrument="ProCyte_Dx">
+  <run_dt>12/15/2026 12:45:10 PM</run_dt>
+  <patient patient_id="00123" patient_species="CANINE"/>
+  <assay_result assay_name="RBC">
+   <result_value_uom_cd>M/uL</result_value_uom_cd>
+   <result_value>5.2</result_value>
+   <low>6.0</low><high>9.0</high>
+  </assay_result>
+  <assay_result assay_name="NEU">
+   <result_value>&gt;500</result_value>
+  </assay_result>
+  <assay_result assay_name="XYZ">
+   <result_value>12.5*</result_value>
+   <low>1</low><high>10</high>
+  </assay_result>
+  <instrument_note>lipemic, please recheck</instrument_note>
+ </result>
+</message>
+)";
+
+TEST_F(Import, IdexxStationFileGivesTwentyFieldLinesAndIsRemovedAfterItsHandOver)
+{
+    fs::create_directories(in / "a");
+    ASSERT_TRUE(WriteFileAtomic(in / "a" / "r1.XML", kStation));
+    ParseReport r = TwoTicks();
+    ASSERT_EQ(r.handedOver.size(), 1u);
+    EXPECT_FALSE(fs::exists(in / "a" / "r1.XML"));
+    auto lines = h.Lines();
+    ASSERT_EQ(lines.size(), 4u);
+    for (const auto& line : lines)
+        EXPECT_EQ(std::count(line.begin(), line.end(), ','), 19) << line;
+    auto f = Fields(lines[0]);
+    EXPECT_EQ(f[0], "20261215");
+    EXPECT_EQ(f[1], "124510"); // 12 PM is noon
+    EXPECT_EQ(f[3], "123");
+    EXPECT_EQ(f[7], "1410000");
+    EXPECT_EQ(f[9], "L");
+    EXPECT_EQ(f[10], "6.0");
+    EXPECT_EQ(f[14], "M/uL");
+    f = Fields(lines[1]);
+    EXPECT_EQ(f[7], "1410016");
+    EXPECT_EQ(f[13], "＞500");
+    EXPECT_EQ(f[14], ""); // not the unit of the test before
+    EXPECT_EQ(f[10], "");
+    f = Fields(lines[2]);
+    EXPECT_EQ(f[7], "XYZ");
+    EXPECT_EQ(f[13], "12.5");
+    EXPECT_EQ(f[9], "H");
+    f = Fields(lines[3]);
+    EXPECT_EQ(f[7], "1410601");
+    EXPECT_EQ(f[8], "コメント1");
+    EXPECT_EQ(f[13], "lipemic， please recheck"); // the note whole, its comma kept full width
+    EXPECT_EQ(h.pane.front().rfind("出力開始(Write) -- 1410-0-0:", 0), 0u);
+}
+
+TEST_F(Import, IdexxMorningHoursAndABrokenFile)
+{
+    std::string morning = kStation;
+    morning.replace(morning.find("12:45:10 PM"), 11, "12:05:00 AM");
+    ASSERT_TRUE(WriteFileAtomic(in / "m.xml", morning));
+    ASSERT_TRUE(WriteFileAtomic(in / "x.xml", "<message message_id=\"1\"><result"));
+    h.ctx.settings.log = "1";
+    ParseReport r = TwoTicks();
+    ASSERT_EQ(r.handedOver.size(), 2u);
+    auto files = h.Files();
+    EXPECT_EQ(Fields(files[0][0])[1], "000500");
+    ASSERT_EQ(files[1].size(), 1u);
+    EXPECT_EQ(files[1][0], "ERROR:受信データ異常。,1410,Analyser");
+    EXPECT_FALSE(fs::exists(in / "x.xml")); // its bytes are kept in the raw-data folder
+    EXPECT_TRUE(fs::exists(fs::path(h.ctx.baseFolder) / "Slog"));
+}
+
+struct Ace : Import {
+    Ace() : Import("1030") {}
+    void Put(const std::string& name, const std::string& item, const std::string& value, const std::string& unit)
+    {
+        const std::string text = "ACE,2026/1/5,x,09:05,a,b,c,000042\r\nl2\r\nl3\r\nl4\r\n" + item + "," + value + "," + unit + "\r\n";
+        ASSERT_TRUE(WriteFileAtomic(in / name, ToCp932(text)));
+    }
+};
+
+TEST_F(Ace, HbA1cInMmolPerMolIsWrittenInBothScales)
+{
+    struct Case {
+        const char* lot;
+        std::vector<std::pair<std::string, std::string>> want; // code, value
+    } cases[] = {
+        {"0", {{"1030060", "6.7"}, {"1030020", "6.2"}}},
+        {"1", {{"1030060", "6.5"}, {"1030020", "6.1"}}},
+        {"2", {{"1030020", "48"}}},
+    };
+    for (const Case& c : cases) {
+        h.ctx.settings.lotPtn = c.lot;
+        Put("RT001.csv", "hba1c", "48", "mmol/mol");
+        ParseReport r = TwoTicks();
+        ASSERT_EQ(r.handedOver.size(), 1u) << c.lot;
+        auto lines = h.Lines();
+        ASSERT_EQ(lines.size(), c.want.size()) << c.lot;
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            auto f = Fields(lines[i]);
+            EXPECT_EQ(f[7], c.want[i].first);
+            EXPECT_EQ(f[13], c.want[i].second);
+            EXPECT_EQ(f[0], "20260105");
+            EXPECT_EQ(f[1], "090500");
+            EXPECT_EQ(f[3], "42");
+        }
+    }
+}
+
+TEST_F(Ace, OutOfRangeMarksAreNotConvertedAndOtherFilesStay)
+{
+    h.ctx.settings.lotPtn = "0";
+    Put("RT1.csv", "HbA1c", "LOW", "mmol/mol");
+    Put("RT2.csv", "crp", "HIGH", "mg/dL");
+    Put("RT3.csv", "XYZ", "1", "u");
+    Put("other.csv", "CRP", "1", "mg/dL");
+    ParseReport r = TwoTicks();
+    ASSERT_EQ(r.handedOver.size(), 3u);
+    EXPECT_FALSE(r.failed);
+    auto files = h.Files();
+    ASSERT_EQ(files[0].size(), 1u);
+    EXPECT_EQ(Fields(files[0][0])[13], "＜0");
+    EXPECT_EQ(Fields(files[0][0])[9], "L");
+    EXPECT_EQ(Fields(files[1][0])[7], "1030010");
+    EXPECT_EQ(Fields(files[1][0])[13], "＞20");
+    EXPECT_TRUE(files[2].empty());
+    EXPECT_TRUE(fs::exists(in / "other.csv"));
+    EXPECT_FALSE(fs::exists(in / "RT1.csv"));
+}
+
+} // namespace
+} // namespace qz::parsers::test

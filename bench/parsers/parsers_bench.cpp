@@ -1,4 +1,5 @@
-// Receptions parsed per second: a fixed-record counter (KX21) and the ASTM parser of the XS series,
+// Receptions parsed per second: a fixed-record counter (KX21), the ASTM parser of the XS series and a
+// spirometer examination with its curve blocks (SP-350COPD),
 // each run through the whole frame (result file written and handed over), beside the cost of only
 // reading and assembling the same block files. Folders live on /dev/shm where it exists, so the
 // figures show the parsing, not the disk's flush.
@@ -6,6 +7,8 @@
 #include "capture/common/CaptureContext.h"
 #include "capture/parsers/AstmBlocks.h"
 #include "capture/parsers/ParserTable.h"
+#include "main/foundation/AtomicFile.h"
+#include "main/foundation/TextCodec.h"
 
 #include <benchmark/benchmark.h>
 
@@ -135,8 +138,88 @@ void BM_Xs800iReadBlocksOnly(benchmark::State& state)
     state.SetItemsProcessed(state.iterations());
 }
 
+// An SP-350COPD examination: control block, keyword and measurement blocks and three curve blocks
+// of 2,000 points each. Returns the paths of its block files.
+std::vector<fs::path> WriteSp350Exam(capture::CaptureContext& ctx)
+{
+    ctx.jyusinDataPath2 = (fs::path(ctx.baseFolder) / "reports").string();
+    const fs::path folder = fs::path(ctx.baseFolder) / "c150";
+    fs::create_directories(folder);
+    std::vector<fs::path> files;
+    auto text = [&](const std::string& number, const std::string& line) {
+        files.push_back(folder / ("c150_" + number + ".txt"));
+        WriteFileAtomic(files.back(), ToCp932(line + "\r\n"));
+    };
+    text("0000", "\x01" "23450000" + std::string(18, ' ') + "0101020102020301030203030000");
+    text("0101", "\x02XYZ010101MACHINE\t \tSP350\tIDNO.\t \t00123\tDATE\t \t2020-04-16\tTIME\t \t10:23\tGENDER\t \t1"
+                 "\tAGE\t \t61\tHEIGHT\tcm\t170\tWEIGHT\tkg\t60\tSMOKING\t\t1\tKANKI\t\t0");
+    text("0201", "\x02XYZ010201VC\tL\t4.10\t3.52\t85.9\t\t\tFVC\tL\t4.0\t3.4\t85\t\t\tFEV1\tL\t3.0\t2.5\t83\t\t");
+    text("0202", "\x02XYZ010202PEFR\tL/s\t8.1\t7.2\t89\t\t\tFEV1%G\t%\t78\t74\t95\t\t");
+    for (const char* number : {"0301", "0302", "0303"}) {
+        const bool fvc = std::string(number) == "0302";
+        std::string b(fvc ? 54 : 48, '\0');
+        const unsigned n = 2000;
+        const unsigned head[] = {n, fvc ? 1u : 10u, 0, 1000, 1000};
+        for (int i = 0; i < 5; ++i) {
+            b[10 + 2 * i] = static_cast<char>(head[i] & 0xFF);
+            b[11 + 2 * i] = static_cast<char>(head[i] >> 8);
+        }
+        for (unsigned k = 0; k < n * (fvc ? 2 : 1); ++k) {
+            const unsigned w = (k * 37) % 60000;
+            b += static_cast<char>(w & 0xFF);
+            b += static_cast<char>(w >> 8);
+        }
+        files.push_back(folder / ("c150_" + std::string(number) + ".dat"));
+        WriteFileAtomic(files.back(), b);
+    }
+    return files;
+}
+
+void BM_Sp350Examination(benchmark::State& state)
+{
+    Setup s("0150");
+    WriteSp350Exam(s.ctx);
+    const auto* entry = parsers::FindParser("0150");
+    int count = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(parsers::RunParser(entry->run, s.ctx, parsers::ParseInput{}));
+        if (++count % 200 == 0) {
+            state.PauseTiming();
+            s.ClearHandOver();
+            std::error_code ec;
+            fs::remove_all(s.ctx.jyusinDataPath2, ec);
+            state.ResumeTiming();
+        }
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
+// The floor under the spirometer figure: the same block files read and their bytes written as two
+// files (text blocks, curve blocks) into the hand-over and report folders.
+void BM_Sp350ReadWriteBytesOnly(benchmark::State& state)
+{
+    Setup s("0150");
+    const std::vector<fs::path> files = WriteSp350Exam(s.ctx);
+    fs::create_directories(s.ctx.jyusinDataPath);
+    fs::create_directories(s.ctx.jyusinDataPath2);
+    int count = 0;
+    for (auto _ : state) {
+        std::string text, curves, bytes;
+        for (const fs::path& f : files) {
+            ReadFileBytes(f, bytes);
+            (f.extension() == ".dat" ? curves : text) += bytes;
+        }
+        ++count;
+        WriteFileAtomic(fs::path(s.ctx.jyusinDataPath) / ("r" + std::to_string(count % 200)), text);
+        WriteFileAtomic(fs::path(s.ctx.jyusinDataPath2) / ("s" + std::to_string(count % 200)), curves);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
 } // namespace
 
+BENCHMARK(BM_Sp350Examination);
+BENCHMARK(BM_Sp350ReadWriteBytesOnly);
 BENCHMARK(BM_Kx21Reception);
 BENCHMARK(BM_Xs800iReception);
 BENCHMARK(BM_Xs800iReadBlocksOnly);

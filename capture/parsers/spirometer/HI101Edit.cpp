@@ -312,7 +312,8 @@ std::vector<CurvePoint> TimeCurve(const std::vector<unsigned>& points, double st
     const unsigned low = *std::min_element(points.begin(), points.end());
     float t = 0;
     for (unsigned p : points) {
-        out.push_back({NumberText(t, 7), NumberText(RoundOff((static_cast<double>(p) - low) / 100, 2))});
+        // The time is kept in single precision: its float value read at two decimals.
+        out.push_back({t, RoundOff((static_cast<double>(p) - low) / 100, 2)});
         t = static_cast<float>(RoundOff(static_cast<double>(t) + step, 2));
     }
     return out;
@@ -330,7 +331,7 @@ std::vector<CurvePoint> FlowCurve(const std::vector<unsigned>& a, const std::vec
         const int pa = 2048 - static_cast<int>(a[r]);
         // Channel B shorter than channel A: the rows past its end read no flow.
         const int pb = r < b.size() ? 2048 - static_cast<int>(b[r]) : 0;
-        out.push_back({NumberText(RoundOff((pa - low) / 100.0, 2)), NumberText(RoundOff(pb / 100.0, 2))});
+        out.push_back({RoundOff((pa - low) / 100.0, 2), RoundOff(pb / 100.0, 2)});
     }
     return out;
 }

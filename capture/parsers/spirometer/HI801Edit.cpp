@@ -593,7 +593,7 @@ std::vector<CurvePoint> VolumeTime(const std::vector<unsigned>& s, double step, 
     const unsigned low = *std::min_element(s.begin(), s.end());
     double t = 0;
     for (unsigned w : s) {
-        out.push_back({NumberText(t), NumberText(RoundOff((static_cast<double>(w) - low) / 100, 2))});
+        out.push_back({t, RoundOff((static_cast<double>(w) - low) / 100, 2), timeDecimals, 2});
         t = RoundOff(t + step, timeDecimals);
     }
     return out;
@@ -607,7 +607,7 @@ std::vector<CurvePoint> FlowVolume(const std::vector<unsigned>& volume, const st
     const unsigned high = *std::max_element(volume.begin(), volume.end());
     for (std::size_t k = 0; k < volume.size(); ++k) {
         const double f = k < flow.size() ? RoundOff((2048.0 - flow[k]) / 100, 2) : 0.0;
-        out.push_back({NumberText(RoundOff((static_cast<double>(high) - volume[k]) / 100, 2)), NumberText(f)});
+        out.push_back({RoundOff((static_cast<double>(high) - volume[k]) / 100, 2), f});
     }
     return out;
 }
@@ -678,11 +678,10 @@ std::vector<CurvePoint> Nostril(const std::vector<int>& pressure, const std::vec
         double x = RoundOff((p > 0 ? p - high : p - low) / 10.0, 2);
         // A pressure sample without a flow sample reads no flow.
         double y = k < flow.size() ? RoundOff((2048.0 - flow[k]) / 100, 2) : 0.0;
-        if (pa) {
-            x *= 100;
-            y *= 1000;
-        }
-        out.push_back({NumberText(x), NumberText(y)});
+        if (pa)
+            out.push_back({x * 100, y * 1000, 0, 0});
+        else
+            out.push_back({x, y});
     }
     return out;
 }
@@ -726,7 +725,7 @@ std::string Converted(const std::string& value, bool convert)
 {
     if (!convert || !IsNumber(value))
         return value;
-    return NumberText(RoundOff(Val(value) / 10.197, 2));
+    return RoundedText(RoundOff(Val(value) / 10.197, 2), 2);
 }
 
 void PressureRows(Exam& e, const fs::path& file, const std::string& record)

@@ -204,7 +204,7 @@ void CurveBlock(Reception& r, const std::string& number)
         }
         const double shift = ref >= 1 && ref <= n ? -b[ref - 1] : 0.0;
         for (unsigned k = 0; k < n; ++k)
-            points.push_back({NumberText(RoundOff(b[k] + shift, 2)), NumberText(a[k])});
+            points.push_back({RoundOff(b[k] + shift, 2), a[k]});
     } else {
         const double s = block.At(12);
         if (kind == 2 && s == 0 && n > 0) {
@@ -220,7 +220,8 @@ void CurveBlock(Reception& r, const std::string& number)
         double t = 0;
         const double step = RoundOff(s / 100, 4);
         for (unsigned k = 0; k < n; ++k) {
-            points.push_back({NumberText(t), NumberText(RoundOff(s * (vmax - v[k]) / 10000, 2))});
+            // The VC time adds up unrounded steps and is written as the sum stands.
+            points.push_back({t, RoundOff(s * (vmax - v[k]) / 10000, 2), kind == 0 ? CurvePoint::kAsSummed : 4, 2});
             t = kind == 0 ? t + step : RoundOff(t + 1 / s, 4);
         }
     }

@@ -10,6 +10,8 @@
 #include "main/foundation/AtomicFile.h"
 #include "main/foundation/TextCodec.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -30,6 +32,70 @@ SideFile::SideFile(ParseRun& run) : run_(run)
     }
 }
 
+namespace {
+
+bool Ascii(std::string_view s)
+{
+    for (char c : s)
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return false;
+    return true;
+}
+
+// Writes the digits of a value RoundOff left at `decimals` (0 to 4) decimals; returns the end.
+char* RoundedChars(char* out, double value, int decimals)
+{
+    static constexpr double kScale[] = {1, 10, 100, 1000, 10000};
+    long long m = std::llround(value * kScale[decimals]);
+    if (m < 0) {
+        *out++ = '-';
+        m = -m;
+    }
+    unsigned long long u = static_cast<unsigned long long>(m);
+    while (decimals > 0 && u % 10 == 0) {
+        u /= 10;
+        --decimals;
+    }
+    char digits[24];
+    char* end = std::to_chars(digits, digits + sizeof digits, u).ptr;
+    const int n = static_cast<int>(end - digits);
+    if (decimals == 0)
+        return std::copy(digits, end, out);
+    if (n <= decimals) {
+        *out++ = '0';
+        *out++ = '.';
+        out = std::fill_n(out, decimals - n, '0');
+        return std::copy(digits, end, out);
+    }
+    out = std::copy(digits, end - decimals, out);
+    *out++ = '.';
+    return std::copy(end - decimals, end, out);
+}
+
+bool FitsRounded(double value, int decimals)
+{
+    return decimals >= 0 && decimals <= 4 && std::isfinite(value) && std::fabs(value) < 1e10;
+}
+
+char* PointChars(char* out, double value, int decimals)
+{
+    if (FitsRounded(value, decimals))
+        return RoundedChars(out, value, decimals);
+    const std::string text = NumberText(value);
+    return std::copy(text.begin(), text.end(), out);
+}
+
+} // namespace
+
+void SideFile::Line(std::string_view line)
+{
+    if (Ascii(line))
+        bytes_ += line;
+    else
+        bytes_ += ToCp932(line);
+    bytes_ += "\r\n";
+}
+
 void SideFile::Fields(std::initializer_list<std::string_view> fields)
 {
     std::string line;
@@ -40,28 +106,31 @@ void SideFile::Fields(std::initializer_list<std::string_view> fields)
         first = false;
         line += f;
     }
-    lines_.push_back(std::move(line));
+    Line(line);
 }
 
 void SideFile::Curve(std::string_view start, const std::vector<CurvePoint>& points, std::string_view end)
 {
-    lines_.emplace_back(start);
-    for (const CurvePoint& p : points)
-        lines_.push_back(p.x + "," + p.y);
-    lines_.emplace_back(end);
+    Line(start);
+    bytes_.reserve(bytes_.size() + points.size() * 24 + end.size() + 2);
+    char buf[160];
+    for (const CurvePoint& p : points) {
+        char* o = PointChars(buf, p.x, p.xDecimals);
+        *o++ = ',';
+        o = PointChars(o, p.y, p.yDecimals);
+        *o++ = '\r';
+        *o++ = '\n';
+        bytes_.append(buf, static_cast<std::size_t>(o - buf));
+    }
+    Line(end);
 }
 
 bool SideFile::Write()
 {
     if (path_.empty())
         return false;
-    std::string text;
-    for (const std::string& l : lines_) {
-        text += l;
-        text += "\r\n";
-    }
     std::string error;
-    if (WriteFileAtomic(path_, ToCp932(text), &error))
+    if (WriteFileAtomic(path_, bytes_, &error))
         return true;
     run_.Report().failed = true;
     run_.Report().failure = error;
@@ -71,17 +140,69 @@ bool SideFile::Write()
 
 std::string NumberText(double value, int digits)
 {
-    if (!std::isfinite(value))
+    if (!std::isfinite(value) || value == 0)
         return "0";
+    // Values of ordinary size: the digits rounded in extended precision, which is what the
+    // general form below gives, at a fraction of its cost.
+    const double magnitude = std::fabs(value);
+    if (digits <= 15 && magnitude >= 1e-4 && magnitude < 1e14) {
+        int exponent = 0;
+        for (double p = 1; p * 10 <= magnitude; p *= 10)
+            ++exponent;
+        for (double p = 1; magnitude < p; p /= 10)
+            --exponent;
+        const int decimals = digits - 1 - exponent;
+        if (decimals >= 0 && decimals <= 18) {
+            static const long double kTen[] = {1e0L, 1e1L, 1e2L, 1e3L, 1e4L, 1e5L, 1e6L, 1e7L, 1e8L, 1e9L,
+                                               1e10L, 1e11L, 1e12L, 1e13L, 1e14L, 1e15L, 1e16L, 1e17L, 1e18L};
+            const long double scaled = static_cast<long double>(magnitude) * kTen[decimals];
+            const long double fraction = scaled - std::floor(scaled);
+            // A value next to a half is left to the exact path, which rounds a true half to even.
+            const bool nearHalf = std::fabs(fraction - 0.5L) < 1e-6L;
+            const long long m = std::llroundl(scaled);
+            char digitsBuf[24];
+            char* end = std::to_chars(digitsBuf, digitsBuf + sizeof digitsBuf, m).ptr;
+            std::string d(digitsBuf, end);
+            if (!nearHalf && d.size() <= static_cast<std::size_t>(digits)) {
+                if (decimals > 0) {
+                    if (d.size() <= static_cast<std::size_t>(decimals))
+                        d.insert(0, static_cast<std::size_t>(decimals) + 1 - d.size(), '0');
+                    d.insert(d.size() - static_cast<std::size_t>(decimals), 1, '.');
+                    while (d.back() == '0')
+                        d.pop_back();
+                    if (d.back() == '.')
+                        d.pop_back();
+                }
+                return value < 0 ? "-" + d : d;
+            }
+        }
+    }
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%.*g", digits, value);
-    std::string s = buf;
+    // The shortest text that reads back as the value is the answer whenever it needs no more
+    // significant digits than allowed (most curve values); only the others are rounded to them.
+    auto r = std::to_chars(buf, buf + sizeof buf, value);
+    int significant = 0;
+    bool leading = true;
+    bool exponent = false;
+    for (const char* c = buf; c != r.ptr; ++c) {
+        if (*c == 'e') {
+            exponent = true;
+            break;
+        }
+        if (*c >= '1' && *c <= '9')
+            leading = false;
+        if (*c >= '0' && *c <= '9' && !leading)
+            ++significant;
+    }
+    if (exponent || significant > digits)
+        r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, digits);
+    std::string s(buf, r.ptr);
     if (s.find('e') != std::string::npos) {
         // Plain decimal form with the same significant digits.
         const int exponent = static_cast<int>(std::floor(std::log10(std::fabs(value))));
-        const int decimals = std::max(0, digits - 1 - exponent);
-        std::snprintf(buf, sizeof buf, "%.*f", std::min(decimals, 40), value);
-        s = buf;
+        const int decimals = std::clamp(digits - 1 - exponent, 0, 40);
+        r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, decimals);
+        s.assign(buf, r.ptr);
         if (s.find('.') != std::string::npos) {
             while (!s.empty() && s.back() == '0')
                 s.pop_back();
@@ -89,9 +210,7 @@ std::string NumberText(double value, int digits)
                 s.pop_back();
         }
     }
-    if (s == "-0")
-        s = "0";
-    return s;
+    return s == "-0" ? "0" : s;
 }
 
 namespace {
@@ -103,6 +222,12 @@ constexpr CodeText kKanki[] = {{0, "正常"}, {1, "拘束"}, {2, "閉塞"}, {3, 
 const CodeTable kGenderCodes{kGender, "", ""};
 const CodeTable kRaceCodes{kRace, "", ""};
 const CodeTable kKankiCodes{kKanki, "未判定(判定不能)", ""};
+
+std::string RoundedText(double value, int decimals)
+{
+    char buf[160];
+    return std::string(buf, PointChars(buf, value, decimals));
+}
 
 std::string CodeTextOf(const CodeTable& table, std::string_view value)
 {

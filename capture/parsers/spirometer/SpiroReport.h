@@ -24,9 +24,12 @@
 
 namespace qz::parsers::spirometer {
 
-// One point line of a curve section: two number texts.
+// One point line of a curve section: two numbers, each written with RoundedText at its decimals
+// (kAsSummed: NumberText, for a value that sums unrounded steps).
 struct CurvePoint {
-    std::string x, y;
+    static constexpr int kAsSummed = -1;
+    double x, y;
+    int xDecimals = 2, yDecimals = 2;
 };
 
 class SideFile {
@@ -38,12 +41,11 @@ public:
     const std::filesystem::path& Path() const { return path_; }
     std::string PathText() const { return path_.string(); }
 
-    void Line(std::string line) { lines_.push_back(std::move(line)); }
+    void Line(std::string_view line);
     // The fields joined by ",".
     void Fields(std::initializer_list<std::string_view> fields);
     // A curve section: start marker, one "x,y" line per point, end marker.
     void Curve(std::string_view start, const std::vector<CurvePoint>& points, std::string_view end);
-    const std::vector<std::string>& Lines() const { return lines_; }
 
     // Writes the report at once (atomically). A report that cannot be written is logged and
     // reported as a failure of the run; the result lines still go their way.
@@ -52,13 +54,16 @@ public:
 private:
     ParseRun& run_;
     std::filesystem::path path_;
-    std::vector<std::string> lines_;
+    std::string bytes_;  // the report so far in CP932, lines ended by CR LF
 };
 
 // A number as the report writes it: shortest decimal text with up to `digits` significant digits,
 // no exponent, "0." before fractions, no trailing zeros ("0.1", "2.5", "-0.37", "0"). Curves kept
 // in single precision are written with 7 digits.
 std::string NumberText(double value, int digits = 15);
+// The same text for a value that RoundOff left with at most `decimals` (0 to 4) decimals, written
+// straight from its digits (curve sections hold thousands of them).
+std::string RoundedText(double value, int decimals);
 
 // ---- code tables ------------------------------------------------------------------------------
 

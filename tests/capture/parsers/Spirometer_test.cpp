@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <random>
 
 namespace qz::parsers::test {
 namespace {
@@ -133,6 +135,26 @@ TEST(SpiroLibrary, NumbersWordsAndModes)
                                           {1e-7, 15, "0.0000001"}, {static_cast<float>(0.3), 7, "0.3"},
                                           {static_cast<float>(12.34), 7, "12.34"}, {4294836225.0, 15, "4294836225"}})
         EXPECT_EQ(NumberText(c.v, c.digits), c.text) << c.v;
+
+    for (const Num& c : std::vector<Num>{{0.1, 2, "0.1"}, {2.50, 2, "2.5"}, {0, 2, "0"}, {-0.37, 2, "-0.37"},
+                                          {-0.0, 2, "0"}, {12, 4, "12"}, {0.0005, 4, "0.0005"}, {-30.000000000000004, 0, "-30"},
+                                          {static_cast<float>(0.3), 2, "0.3"}, {1234567.89, 2, "1234567.89"}})
+        EXPECT_EQ(spirometer::RoundedText(c.v, c.digits), c.text) << c.v;
+
+    // The quick paths write what the plain 15-digit form writes.
+    std::mt19937 rng(7);
+    double sum = 0;
+    for (int i = 0; i < 20000; ++i) {
+        sum += 0.1;
+        const double values[] = {sum, -sum * 3.7, std::ldexp(static_cast<double>(rng()), -static_cast<int>(rng() % 40)),
+                                 static_cast<double>(rng() % 100000) / 100};
+        for (double v : values) {
+            char buf[64];
+            std::snprintf(buf, sizeof buf, "%.15g", v);
+            if (std::string(buf).find('e') == std::string::npos)
+                ASSERT_EQ(NumberText(v), buf) << v;
+        }
+    }
 
     // Words are the little-endian pairs the hex-text helper gives; an odd last byte stands alone.
     const WordBlock b = WordBlock::FromBytes(std::string("\x34\x12\xFF\xFF\x07", 5));

@@ -125,11 +125,11 @@ bool MainWindow::manualEntryCommand(const std::string& keyNo)
     for (int n = 1; n <= 10 && slot == 0; ++n)
         if (slotValue(n, "Mcd") == "9998") slot = n;
     if (user("Entry") != "1") {
-        prompt_->info(QStringLiteral("手入力を行う場合のみ使用可能です。"));
+        prompt_->titledInfo(QStringLiteral("手入力を行う場合のみ使用可能です。"), QStringLiteral("確認"));
         return false;
     }
     if (tables_->EntryData.Count() <= 0) {
-        prompt_->info(QStringLiteral("手入力の項目が未設定です。"));
+        prompt_->titledInfo(QStringLiteral("手入力の項目が未設定です。"), QStringLiteral("確認"));
         return false;
     }
     return openManualEntry(slot, keyNo);

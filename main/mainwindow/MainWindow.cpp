@@ -49,7 +49,12 @@ public:
     void info(const QString& t) override { QMessageBox::information(w_, kTitle, t); }
     bool okCancel(const QString& t) override
     {
-        return QMessageBox::question(w_, kTitle, t, QMessageBox::Ok | QMessageBox::Cancel) == QMessageBox::Ok;
+        return titledOkCancel(t, kTitle);
+    }
+    void titledInfo(const QString& t, const QString& title) override { QMessageBox::information(w_, title, t); }
+    bool titledOkCancel(const QString& t, const QString& title) override
+    {
+        return QMessageBox::question(w_, title, t, QMessageBox::Ok | QMessageBox::Cancel) == QMessageBox::Ok;
     }
 private:
     QWidget* w_;
@@ -68,9 +73,9 @@ private:
 class ResendQuestion : public qz::send::ResendPrompt {
 public:
     explicit ResendQuestion(Prompter*& prompter) : prompter_(prompter) {}
-    bool ConfirmResend(const std::string& message, const std::string&) override
+    bool ConfirmResend(const std::string& message, const std::string& title) override
     {
-        return prompter_->okCancel(QString::fromStdString(message));
+        return prompter_->titledOkCancel(QString::fromStdString(message), QString::fromStdString(title));
     }
 private:
     Prompter*& prompter_;

@@ -49,6 +49,9 @@ public:
     virtual void error(const QString& text) = 0;
     virtual void info(const QString& text) = 0;
     virtual bool okCancel(const QString& text) = 0;
+    // The same boxes under a title of their own instead of the program's ("確認").
+    virtual void titledInfo(const QString& text, const QString& /*title*/) { info(text); }
+    virtual bool titledOkCancel(const QString& text, const QString& /*title*/) { return okCancel(text); }
 };
 
 struct MainWindowOptions {

@@ -5,6 +5,7 @@ namespace qz::send {
 void RegisterFileOutWriters(WriterRegistry& r)
 {
     r.Add("WOLFEdit", WOLFEdit);
+    r.Add("SimazuEdit", SimazuEdit);
     r.Add("OtherEdit", OtherEdit);
     r.Add("OtherEdit2", OtherEdit2);
     r.Add("OtherEdit3", OtherEdit3);

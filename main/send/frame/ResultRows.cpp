@@ -47,6 +47,12 @@ std::vector<std::string> ReadPatientDayKeys(qz::sql::Database& db, std::string_v
     return OrNone([&] { return qz::db::KensaKeysOfDay(db, patientId, date); }, std::vector<std::string>());
 }
 
+int CountEarlierSent(qz::sql::Database& db, std::string_view patientId, std::string_view date, std::string_view keyNo,
+                     std::string_view instrument, std::string_view time)
+{
+    return OrNone([&] { return qz::db::DoujituCheck(db, patientId, date, keyNo, instrument, time); }, 0);
+}
+
 int CountEarlierSameDay(qz::sql::Database& db, std::string_view patientId, std::string_view date,
                         std::string_view keyNo, std::string_view instrument, std::string_view time,
                         std::string_view itemCode)

@@ -24,6 +24,9 @@ Patient ReadPatient(qz::sql::Database& db, std::string_view patientId);
 // Keys of the headers of a patient and date that are not deleted, in key order.
 std::vector<std::string> ReadPatientDayKeys(qz::sql::Database& db, std::string_view patientId,
                                             std::string_view date);
+// Other headers of the same patient, date and instrument already sent before `time` (not deleted).
+int CountEarlierSent(qz::sql::Database& db, std::string_view patientId, std::string_view date, std::string_view keyNo,
+                     std::string_view instrument, std::string_view time);
 // Items with `itemCode` in other, earlier headers of the same patient, date and instrument.
 int CountEarlierSameDay(qz::sql::Database& db, std::string_view patientId, std::string_view date,
                         std::string_view keyNo, std::string_view instrument, std::string_view time,

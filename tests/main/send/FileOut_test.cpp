@@ -150,3 +150,33 @@ TEST_F(FileOutTest, OtherThirdFormatNamesTheFileByASafeId)
     EXPECT_EQ(Send(), 0);
     EXPECT_EQ(fx.OnlyFile(out).filename(), "___x20260304090807.csv");
 }
+
+TEST_F(FileOutTest, SimazuLinesAndSameDaySequence)
+{
+    auto out = fx.EnableTarget("SIMAZU");
+    fx.AddPatient("123", "山田", "ﾔﾏﾀﾞ", "9");
+    AddRecord();
+    EXPECT_EQ(Send(), 0);
+    auto file = fx.OnlyFile(out);
+    EXPECT_EQ(file.filename(), "20260304090807.txt");
+    const std::string lead = "\"20240105\",\"123\",\"ﾔﾏﾀﾞ\",\"M\",";
+    EXPECT_EQ(fx.ReadText(file),
+              lead + "\"K1\",\"血糖\",\"H\",\"70\",\"110\",\"0001\",\"120.50\",\"mg/dL\",\"HVM\",\"\",\"\"\r\n" + lead +
+                  "\"C2\",\"NA\",\"L\",\"\",\"\",\"0001\",\"＜0.5\",\"mEq\",\"HVM\",\"\",\"\"\r\n" + lead +
+                  "\"C4\",\"URO\",\"\",\"\",\"\",\"0001\",\"陽性\",\"\",\"HVM\",\"\",\"\"\r\n" + lead +
+                  "\"C5\",\"NOTE\",\"\",\"\",\"\",\"0001\",\"a,\"\"b\"\"<&\",\"\",\"HVM\",\"\",\"\"\r\n");
+
+    // Sent records of the same patient, day and instrument before this one's time count; later,
+    // unsent, deleted and other instruments' records do not.
+    struct Earlier { const char* key; const char* kiki; const char* hm; const char* status; const char* deleted; };
+    const Earlier earlier[] = {{"00000011", "0120", "080000", "30", ""},  {"00000012", "0120", "090000", "30", ""},
+                               {"00000013", "0120", "110000", "30", ""},  {"00000014", "0120", "080000", "20", ""},
+                               {"00000015", "0120", "080000", "30", "1"}, {"00000016", "0990", "080000", "30", ""}};
+    for (const auto& e : earlier) {
+        fx.AddHeader(e.key, e.kiki, "123", "20240105", e.status, "", e.hm);
+        fx.SetHeader(e.key, "DELETEFLG", e.deleted);
+    }
+    std::filesystem::remove(file);
+    EXPECT_EQ(Send(), 0);
+    EXPECT_NE(fx.ReadText(fx.OnlyFile(out)).find(",\"0003\","), std::string::npos);
+}

@@ -33,6 +33,7 @@ const std::vector<WriterCase>& Cases()
         {"HalopeEdit", "Halope", {}},
         {"DynaEdit", "DYNA", {}},
         {"WOLFEdit", "WOLF", {}},
+        {"SimazuEdit", "SIMAZU", {}},
         {"OtherEdit", "OTHER", {}},
         {"OtherEdit2", "OTHER", {{"Format", "1"}}},
         {"OtherEdit3", "OTHER", {{"Format", "2"}}},

@@ -1,10 +1,12 @@
-// Receptions parsed per second: a fixed-record counter (KX21), the ASTM parser of the XS series and a
-// spirometer examination with its curve blocks (SP-350COPD),
+// Receptions parsed per second: a 40-result cobas e411 reception, a fixed-record counter (KX21),
+// the ASTM parser of the XS series and a spirometer examination with its curve blocks (SP-350COPD),
 // each run through the whole frame (result file written and handed over), beside the cost of only
 // reading and assembling the same block files. Folders live on /dev/shm where it exists, so the
 // figures show the parsing, not the disk's flush.
 #include "capture/common/BlockFile.h"
 #include "capture/common/CaptureContext.h"
+#include "capture/common/ItemTables.h"
+#include "capture/common/StartTables.h"
 #include "capture/parsers/AstmBlocks.h"
 #include "capture/parsers/ParserTable.h"
 #include "main/foundation/AtomicFile.h"
@@ -85,6 +87,26 @@ int WriteXsBlocks(const capture::CaptureContext& ctx)
     frame("L|1|N");
     capture::RecordFileWrite(folder, "c1190", std::to_string(n), "\x04");
     return n;
+}
+
+// A cobas e411 reception of 40 results: ENQ, header, patient, order, 40 results, terminator, EOT,
+// one frame per block file as its receive routine leaves them.
+int WriteCobasBlocks(const capture::CaptureContext& ctx)
+{
+    fs::path folder = fs::path(ctx.baseFolder) / "c1730";
+    fs::create_directories(folder);
+    int n = 0;
+    auto block = [&](const std::string& bytes) { qz::WriteFileAtomic(parsers::BlockFileIn(folder, n++), bytes); };
+    auto frame = [&](const std::string& record) { block("00\x02" + std::to_string(n % 8) + record + "\r\x03" "7F\r\n"); };
+    block("\x05");
+    frame("H|\\^&|||cobas-e411^1|||||host|RSUPL^BATCH|P|1");
+    frame("P|1");
+    frame("O|1|000123|42^1^2|^^^1^1|R||20261215101010||||N||||||||||||||F");
+    for (int r = 0; r < 40; ++r)
+        frame("R|" + std::to_string(r + 1) + "|^^^" + std::to_string(r + 1) + "^1|1.50|uIU/mL|0.27^4.20|N||F||||20261215102030");
+    frame("L|1|N");
+    block("\x04");
+    return n - 1;
 }
 
 // Runs one parser over the same reception again and again; the hand-over folder is emptied now
@@ -216,10 +238,40 @@ void BM_Sp350ReadWriteBytesOnly(benchmark::State& state)
     state.SetItemsProcessed(state.iterations());
 }
 
+void BM_Cobas40Reception(benchmark::State& state)
+{
+    Setup s("1730");
+    s.ctx.Tables().data1730 = capture::DataLoad1730(s.ctx.baseFolder);
+    parsers::ParseInput input;
+    input.blockCount = WriteCobasBlocks(s.ctx);
+    input.folder = fs::path(s.ctx.baseFolder) / "c1730";
+    RunReceptions(state, s, input);
+}
+
+// Reading the same 40-result reception's block files and assembling their records, nothing more.
+void BM_Cobas40ReadBlocksOnly(benchmark::State& state)
+{
+    Setup s("1730");
+    const int blocks = WriteCobasBlocks(s.ctx);
+    const fs::path folder = fs::path(s.ctx.baseFolder) / "c1730";
+    for (auto _ : state) {
+        parsers::AstmAssembler assembler;
+        parsers::AstmRecord rec;
+        std::size_t records = 0;
+        for (int n = 1; n < blocks; ++n)
+            for (const std::string& line : parsers::ReadBlockLines(parsers::BlockFileIn(folder, n)))
+                records += assembler.Feed(line, rec) ? 1 : 0;
+        benchmark::DoNotOptimize(records);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
 } // namespace
 
 BENCHMARK(BM_Sp350Examination);
 BENCHMARK(BM_Sp350ReadWriteBytesOnly);
+BENCHMARK(BM_Cobas40Reception);
+BENCHMARK(BM_Cobas40ReadBlocksOnly);
 BENCHMARK(BM_Kx21Reception);
 BENCHMARK(BM_Xs800iReception);
 BENCHMARK(BM_Xs800iReadBlocksOnly);

@@ -6,39 +6,17 @@
 #include "main/foundation/Sqlite.h"
 #include "main/foundation/TextCodec.h"
 #include "main/mainwindow/ResultImport.h"
+#include "tests/capture/parsers/OstrelRun.h"
 #include "tests/capture/serialkit/SerialSim.h"
-#include "tests/support/TempDataDir.h"
-#include "tests/support/Wait.h"
 
 #include <gtest/gtest.h>
-
-#include <csignal>
-#include <filesystem>
-#include <spawn.h>
-#include <sys/wait.h>
-
-extern char** environ;
 
 namespace {
 
 namespace fs = std::filesystem;
+using qz::test::FilesIn;
+using qz::test::ReadBytes;
 using qz::test::WaitFor;
-
-std::string ReadBytes(const fs::path& p)
-{
-    std::string bytes;
-    qz::ReadFileBytes(p, bytes);
-    return bytes;
-}
-
-std::vector<fs::path> FilesIn(const fs::path& folder)
-{
-    std::vector<fs::path> files;
-    std::error_code ec;
-    for (auto it = fs::directory_iterator(folder, ec); !ec && it != fs::directory_iterator(); it.increment(ec))
-        files.push_back(it->path());
-    return files;
-}
 
 std::string Escaped(const std::string& bytes)
 {
@@ -85,26 +63,14 @@ TEST(SpirometerEndToEnd, Hi801ExaminationReachesTheResultsDatabase)
                                     "\r\n[MC1]\r\nName=HI-801\r\nPort=" + sim.Device() +
                                     "\r\nBaudRate=9600\r\nParity=N\r\nDataBits=8\r\nStopBits=1\r\nDelimiter=0"
                                     "\r\nIDEntry=3\r\nTimeOut=100\r\n"));
-    std::vector<std::string> args = {(qz::test::BinDir() / "Ostrel").string(), "0260", "0", "1", data.string(), "", "0",
-                                     "K01"};
-    std::vector<char*> argv;
-    for (auto& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    pid_t pid = -1;
-    ASSERT_EQ(posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ), 0);
+    const pid_t pid = qz::test::StartOstrel({"0260", "0", "1", data.string(), "", "0", "K01"});
+    ASSERT_NE(pid, -1);
     const fs::path log = data / "OstrelAPP0260.log";
     const auto logText = [&] { return qz::FromCp932(ReadBytes(log)); };
     EXPECT_TRUE(WaitFor([&] { return logText().find("受信開始(Wait) -- 0260") != std::string::npos; })) << logText();
     sim.Go();
     // ID entry mode 3: the program ends by itself after the reception.
-    int status = 0;
-    if (!WaitFor([&] { return waitpid(pid, &status, WNOHANG) == pid; })) {
-        kill(pid, SIGKILL);
-        waitpid(pid, &status, 0);
-        ADD_FAILURE() << "Ostrel did not end after its reception\n" << logText();
-    }
+    EXPECT_TRUE(qz::test::WaitForEnd(pid)) << "Ostrel did not end after its reception\n" << logText();
     EXPECT_EQ(sim.Finish(), 0);
     EXPECT_NE(logText().find("出力完了(Write) -- 0260-123-K01:"), std::string::npos) << logText();
 

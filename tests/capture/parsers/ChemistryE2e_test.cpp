@@ -1,0 +1,81 @@
+// An immunoassay analyser on the road: Ostrel on a slot that ends after one reception, the
+// simulated analyser sending an ASTM reception with one damaged frame (answered NAK and sent
+// again), the handed-over file compared byte for byte, and the main program's import storing it.
+#include "main/database/Schema.h"
+#include "main/foundation/AtomicFile.h"
+#include "main/foundation/Sqlite.h"
+#include "main/foundation/TextCodec.h"
+#include "main/mainwindow/ResultImport.h"
+#include "tests/capture/parsers/OstrelRun.h"
+#include "tests/capture/serialkit/SerialSim.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+using qz::test::FilesIn;
+using qz::test::ReadBytes;
+using qz::test::WaitFor;
+
+TEST(ChemistryEndToEnd, DamagedFrameIsRepeatedAndTheReceptionReachesTheResultsDatabase)
+{
+    qz::test::TempDataDir dir;
+    const fs::path data = dir.dataFolder();
+    fs::create_directories(data);
+    const fs::path out = data / "handover", work = data / "work";
+    const std::string script = "open\ngo\n"
+                               "ask <ENQ><CR><LF> | <ACK>\n"
+                               "frame 1 H|\\^&|||BITROS^3600\nexpect <ACK>\n"
+                               "badframe 2 P|1|000123\nexpect <NAK>\n"
+                               "frame 2 P|1|000123\nexpect <ACK>\n"
+                               "frame 3 R|1|^^^1+300+1.0|98|mg/dL||^0|||||20261215102030\nexpect <ACK>\n"
+                               "frame 4 R|2|^^^1+301+10.0|900|g/dL||^7\\^1\nexpect <ACK>\n"
+                               "frame 5 L|1\nexpect <ACK>\n"
+                               "send <EOT><CR><LF>\n"
+                               "closed 60000\n";
+    qz::serial::test::SerialSim sim(qz::test::BinDir(), script);
+    qz::WriteFileAtomic(data / "QZ_Varnet.ini",
+                        qz::ToCp932("[User]\r\nJyusinDataPath=" + out.string() + "\r\nJyusinWKPath=" + work.string() +
+                                    "\r\n[MC1]\r\nName=BITROS\r\nPort=" + sim.Device() +
+                                    "\r\nBaudRate=9600\r\nParity=N\r\nDataBits=8\r\nStopBits=1\r\nDelimiter=2"
+                                    "\r\nIDEntry=3\r\nTimeOut=100\r\n"));
+    const pid_t pid = qz::test::StartOstrel({"1610", "0", "1", data.string(), "", "0", "K01"});
+    ASSERT_NE(pid, -1);
+    const fs::path log = data / "OstrelAPP1610.log";
+    const auto logText = [&] { return qz::FromCp932(ReadBytes(log)); };
+    EXPECT_TRUE(WaitFor([&] { return logText().find("受信開始(Wait) -- 1610") != std::string::npos; })) << logText();
+    sim.Go();
+    EXPECT_TRUE(qz::test::WaitForEnd(pid)) << "Ostrel did not end after its reception\n" << logText();
+    EXPECT_EQ(sim.Finish(), 0);
+
+    const auto results = FilesIn(out);
+    ASSERT_EQ(results.size(), 1u) << logText();
+    EXPECT_EQ(ReadBytes(results.front()),
+              qz::ToCp932("20261215,102030,K01,123,1610,BITROS,000000,1610220,GLU,,,,,98,mg/dL,HVM,,,\r\n"
+                          "20261215,102030,K01,123,1610,BITROS,000000,1610225,TP,H,,,,＞900,g/dL,HVM,,,"
+                          "7:補足範囲超過:希釈倍率10倍\r\n"));
+
+    qz::sql::Database db(data / "QZ_Varnet.hvm", qz::sql::OpenMode::ReadWriteCreate, 50);
+    qz::db::CreateResultsSchema(db);
+    qz::mainwindow::ImportConfig config;
+    config.handOver = out;
+    config.asideFolder = data / "aside";
+    config.slotTable[1] = {"1610", "0", "3", "0", "0"};
+    qz::mainwindow::ResultImporter importer(db, {});
+    EXPECT_EQ(importer.Run(config).stored, 1);
+    qz::sql::Statement head(db, "SELECT KANJYAID, KEYNO FROM T_KENSAHEAD");
+    ASSERT_TRUE(head.step());
+    EXPECT_EQ(head.text(0), "123");
+    qz::sql::Statement items(db, "SELECT KENSACD, KENSADT, IJYOFLG FROM T_KENSABODY WHERE KEYNO = ? ORDER BY RENBAN");
+    items.bind(1, head.text(1));
+    ASSERT_TRUE(items.step());
+    EXPECT_EQ(items.text(1), "98");
+    ASSERT_TRUE(items.step());
+    EXPECT_EQ(items.text(0), "1610225");
+    EXPECT_EQ(items.text(1), "＞900");
+    EXPECT_EQ(items.text(2), "H");
+    EXPECT_FALSE(items.step());
+}
+
+} // namespace

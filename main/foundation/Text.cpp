@@ -421,7 +421,11 @@ std::string DecimalMask(int width, int pointPos)
 
 double RoundOff(double value, int decimals)
 {
-    double p = std::pow(10.0, decimals);
+    // Powers of ten up to 1e22 are exact doubles: the table gives what pow gives, without its cost
+    // (curve decoders round every point).
+    static constexpr double kTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                      1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    double p = decimals >= 0 && decimals <= 22 ? kTen[decimals] : std::pow(10.0, decimals);
     double scaled = value * p;
     if (!std::isfinite(p) || !std::isfinite(scaled) || p == 0.0) return 0.0;
     double r = value > 0 ? std::floor(scaled + 0.5) : std::trunc(scaled - 0.5);

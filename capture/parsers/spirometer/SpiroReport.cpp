@@ -20,8 +20,22 @@ namespace qz::parsers::spirometer {
 
 namespace fs = std::filesystem;
 
+namespace {
+// The report buffer of the last examination on this thread: a report of thousands of curve lines
+// then grows in memory that is already mapped instead of fresh pages each time.
+thread_local std::string t_spareReport;
+} // namespace
+
+SideFile::~SideFile()
+{
+    bytes_.clear();
+    t_spareReport.swap(bytes_);
+}
+
 SideFile::SideFile(ParseRun& run) : run_(run)
 {
+    bytes_.swap(t_spareReport);
+    bytes_.clear();
     capture::NameResult name = capture::ResultFileName2(run.Ctx(), run.Ctx().jyusinDataPath2);
     if (name.ok) {
         path_ = name.path;

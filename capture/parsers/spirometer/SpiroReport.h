@@ -37,6 +37,9 @@ public:
     // Names the report in the run's JyusinDataPath2. When no name can be made (folder unset or not
     // creatable) the failure is logged and the report is not written; PathText() is then empty.
     explicit SideFile(ParseRun& run);
+    ~SideFile();
+    SideFile(const SideFile&) = delete;
+    SideFile& operator=(const SideFile&) = delete;
 
     const std::filesystem::path& Path() const { return path_; }
     std::string PathText() const { return path_.string(); }

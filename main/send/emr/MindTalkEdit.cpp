@@ -12,25 +12,12 @@
 
 namespace qz::send {
 
-namespace {
-
-std::string FindSlot(const SendContext& ctx)
-{
-    for (int i = 1; i <= 10; ++i) {
-        std::string sec = "MC" + std::to_string(i);
-        if (ctx.Setting(sec, "Mcd") == ctx.kikiCd) return sec;
-    }
-    return {};
-}
-
-} // namespace
-
 SendResultCode MindTalkRecords(SendContext& ctx, MindTalkVariant variant)
 {
     const bool racco = variant == MindTalkVariant::Racco;
     const char* name = racco ? "RACCOEdit" : "MindTalkEdit";
     WriterFrame f(ctx, {name, racco ? "RACCO" : "MindTalk", racco ? 'R' : 'M'});
-    const std::string slot = FindSlot(ctx);
+    const std::string slot = SlotSection(ctx, ctx.kikiCd);
     if (auto c = f.LoadHeader()) return c;
     const ResultHeader& h = f.header();
     std::string id10;

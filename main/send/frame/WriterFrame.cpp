@@ -41,6 +41,15 @@ std::string SafeNamePart(std::string_view text)
     return out;
 }
 
+std::string SlotSection(const SendContext& ctx, std::string_view code)
+{
+    for (int i = 1; i <= 10; ++i) {
+        std::string sec = "MC" + std::to_string(i);
+        if (ctx.Setting(sec, "Mcd") == code) return sec;
+    }
+    return {};
+}
+
 std::string ZeroFilledId(std::string_view id, size_t digits)
 {
     std::string plain = PlainNumber(id);

@@ -25,6 +25,10 @@ std::string LocalTime(const SendEnvironment& env, const char* format);
 // folder nor name a hidden or special file.
 std::string SafeNamePart(std::string_view text);
 
+// The settings section ("MC1" to "MC10") of the first instrument slot whose Mcd is `code`;
+// empty when no slot holds it.
+std::string SlotSection(const SendContext& ctx, std::string_view code);
+
 // A patient ID through the picture of `digits` zeros: a numeric ID is filled with zeros on the
 // left to at least `digits` digits (a longer one keeps them all); any other ID stays as stored.
 std::string ZeroFilledId(std::string_view id, size_t digits);

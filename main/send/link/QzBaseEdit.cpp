@@ -43,15 +43,6 @@ std::string SlotCode(std::string_view k)
     return std::string(k);
 }
 
-std::string FindSlot(const SendContext& ctx, std::string_view code)
-{
-    for (int i = 1; i <= 10; ++i) {
-        std::string sec = "MC" + std::to_string(i);
-        if (ctx.Setting(sec, "Mcd") == code) return sec;
-    }
-    return {};
-}
-
 // The product's own folders below its base folder (key BaseFolder of section QZ_Base, the folder
 // that holds public_html).
 fs::path ProductFolder(const SendContext& ctx, const char* leaf)
@@ -97,7 +88,7 @@ SendResultCode LinkWrite(SendContext& ctx, LinkKind kind)
     const bool withId = kind == LinkKind::WithId;
     WriterFrame f(ctx, {withId ? "QZ_BASEEDIT" : "QZ_BASEEDIT2", "QZ_Base", 'R'});
     const std::string k = ctx.kikiCd;
-    const std::string slot = FindSlot(ctx, withId ? SlotCode(k) : k);
+    const std::string slot = SlotSection(ctx, withId ? SlotCode(k) : k);
     auto slotGet = [&](const char* key) { return slot.empty() ? std::string() : ctx.Setting(slot, key); };
 
     std::string company = Has(kHve, k) ? "HVE" : "HVM";

@@ -180,3 +180,51 @@ TEST_F(FileOutTest, SimazuLinesAndSameDaySequence)
     EXPECT_EQ(Send(), 0);
     EXPECT_NE(fx.ReadText(fx.OnlyFile(out)).find(",\"0003\","), std::string::npos);
 }
+
+TEST_F(FileOutTest, YuyamaLinesIdDigitsAndCompany)
+{
+    auto out = fx.EnableTarget("YUYAMA");
+    fx.AddPatient("00123", "山田", "ﾔﾏﾀﾞ", "2");
+    fx.tables.outData = {{"2", "C5"}};
+    AddRecord("00123");
+    EXPECT_EQ(Send(), 0);
+    auto file = fx.OnlyFile(out);
+    EXPECT_EQ(file.filename(), "20260304090807.txt");
+    const std::string lead = "20240105,000123,ﾔﾏﾀﾞ,女性,";
+    EXPECT_EQ(fx.ReadText(file), lead + "K1,血糖,H,70,110,,120.50,mg/dL,HVM,,\r\n" + lead +
+                                     "C2,NA,L,,,,＜0.5,mEq,HVM,,\r\n" + lead + "C4,URO,,,,,陽性,,HVM,,\r\n");
+
+    // The ID picture by Keta; any other text refuses before the items are read.
+    struct Case { const char* keta; const char* id; const char* written; SendResultCode code; } cases[] = {
+        {"99", "00123", "00123", 0}, {"3", "12345", "12345", 0},   {"8", "123", "00000123", 0},
+        {"", "A-1", "A-1", 0},       {"11", "123", nullptr, 16},   {"06", "123", nullptr, 16},
+        {"abc", "123", nullptr, 16},
+    };
+    for (const auto& c : cases) {
+        SendFixture f;
+        auto dir = f.EnableTarget("YUYAMA");
+        f.settings.Set("YUYAMA", "Keta", c.keta);
+        f.AddHeader("00000001", "0120", c.id, "20240105");
+        if (c.code) f.settings.Set("YUYAMA", "Path", "");   // 16 comes before the item and folder checks
+        else f.AddItems("00000001", {{"C1", "A", "1"}});
+        EXPECT_EQ(DataSend(f.env, "00000001", "1"), c.code) << c.keta;
+        if (c.code) {
+            EXPECT_EQ(f.log.back(), "0|桁数指定エラー(U16) -- YuyamaEdit :2026-03-04 09:08:07");
+            continue;
+        }
+        EXPECT_EQ(f.ReadText(f.OnlyFile(dir)), "20240105," + std::string(c.written) + ",,,C1,A,,,,,1,,HVM,,\r\n");
+    }
+
+    // 9015/9016 take their slot's company; other instruments keep "HVM".
+    for (const char* kiki : {"9015", "0120"}) {
+        SendFixture f;
+        auto dir = f.EnableTarget("YUYAMA");
+        f.settings.Set("MC2", "Mcd", kiki);
+        f.settings.Set("MC2", "Kaisya", "LABX");
+        f.AddHeader("00000001", kiki, "1", "20240105");
+        f.AddItems("00000001", {{"C1", "A", "1"}});
+        EXPECT_EQ(DataSend(f.env, "00000001", "1"), 0);
+        EXPECT_EQ(f.ReadText(f.OnlyFile(dir)),
+                  std::string("20240105,000001,,,C1,A,,,,,1,,") + (kiki == std::string("9015") ? "LABX" : "HVM") + ",,\r\n");
+    }
+}

@@ -34,6 +34,7 @@ const std::vector<WriterCase>& Cases()
         {"DynaEdit", "DYNA", {}},
         {"WOLFEdit", "WOLF", {}},
         {"SimazuEdit", "SIMAZU", {}},
+        {"YuyamaEdit", "YUYAMA", {}},
         {"OtherEdit", "OTHER", {}},
         {"OtherEdit2", "OTHER", {{"Format", "1"}}},
         {"OtherEdit3", "OTHER", {{"Format", "2"}}},

@@ -3,6 +3,7 @@
 // block files for a parser that reads them. A parser may refuse the reception but never fail, and
 // every line it hands over has the result-file shape.
 #include "capture/parsers/ParserTable.h"
+#include "capture/receive/ReceiveFrame.h"
 #include "tests/capture/parsers/ParserHarness.h"
 
 #include <algorithm>
@@ -35,8 +36,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (data[i] == 0xFF && parts.size() < 64) parts.emplace_back();
         else parts.back() += static_cast<char>(data[i]);
     }
-    ParseReport r = entry.input == ParserInput::BlockFiles ? h->RunBlocks(parts, static_cast<int>(parts.size()) - 1)
-                                                          : h->Run(parts);
+    // Received records reach a parser decoded from CP932, as the receive routines hand them over;
+    // block files hold the port's bytes as they came.
+    ParseReport r;
+    if (entry.input == ParserInput::BlockFiles) {
+        r = h->RunBlocks(parts, static_cast<int>(parts.size()) - 1);
+    } else {
+        for (std::string& part : parts) part = qz::receive::DecodeRecord(part);
+        r = h->Run(parts);
+    }
     if (r.failed) std::abort();
     for (const auto& file : h->Files())
         for (const std::string& line : file) {

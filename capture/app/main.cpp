@@ -3,6 +3,7 @@
 #include "capture/shell/CaptureController.h"
 #include "capture/shell/CaptureWindow.h"
 #include "capture/shell/CommandTail.h"
+#include "main/foundation/EndReason.h"
 
 #include <QApplication>
 #include <QSocketNotifier>
@@ -33,8 +34,11 @@ int main(int argc, char* argv[])
 
     qz::shell::CaptureController controller(qz::shell::ParseCommandTail(args));
     qz::shell::CaptureWindow window(controller);
-    QObject::connect(&controller, &qz::shell::CaptureController::finished, &app,
-                     [](int code) { QCoreApplication::exit(code); });
+    QObject::connect(&controller, &qz::shell::CaptureController::finished, &app, [&controller](int code) {
+        // The program that started this one reads why it ended from its error output.
+        if (code != 0) qz::WriteEndReason(stderr, controller.EndReason());
+        QCoreApplication::exit(code);
+    });
 
     // SIGTERM from the main program: the same clean end as the end button (the port is closed and a
     // parse in progress hands its file over first).

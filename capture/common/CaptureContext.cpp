@@ -40,6 +40,16 @@ std::string CaptureContext::Code4() const {
 
 CaptureProcess::CaptureProcess() : tables(std::make_shared<StartTables>()) {}
 
+void CaptureProcess::SetEndReason(const std::string& text) {
+    std::lock_guard lock(reasonMutex_);
+    if (endReason_.empty()) endReason_ = text;
+}
+
+std::string CaptureProcess::EndReason() const {
+    std::lock_guard lock(reasonMutex_);
+    return endReason_;
+}
+
 StartTables& CaptureContext::Tables() const {
     return *Process().tables;
 }

@@ -66,6 +66,15 @@ struct CaptureProcess {
 
     // The tables loaded at start by instrument code (empty until then); never null.
     std::shared_ptr<StartTables> tables;
+
+    // Why the program ends abnormally, as its log line says it; the first reason set holds (what
+    // follows it is a consequence). Shown before the end and handed to the program that started it.
+    void SetEndReason(const std::string& text);
+    std::string EndReason() const;
+
+private:
+    mutable std::mutex reasonMutex_;
+    std::string endReason_;
 };
 
 // The slot's values from the settings INI (section "MC<slot>" unless noted), as the capture

@@ -188,6 +188,7 @@ void ReportFailure(const CaptureContext& ctx, std::string_view errText) {
 void ErrEnd(const CaptureContext& ctx, std::string_view errText) {
     CaptureProcess& p = ctx.Process();
     p.abnormalEnd = true;
+    p.SetEndReason(AbnormalEndText(ctx, errText));
     ReportFailure(ctx, errText);
     p.stopFlag = true;
     if (p.endProgram) p.endProgram();

@@ -83,6 +83,12 @@ int Ec::MapSlotPort(std::string_view setting)
     return 1;
 }
 
+std::string Ec::PortAndDevice(int n) const
+{
+    // The number alone does not say which device was meant (a slot may name a path).
+    return std::to_string(n) + " (" + DeviceOf(n) + ")";
+}
+
 bool Ec::IsOpen(int n) const
 {
     return n >= 1 && n <= 255 && table_[n].port != nullptr;
@@ -106,12 +112,13 @@ void Ec::COMn(int n)
     current_ = n;
     if (!port) {
         if (ComWait == "1") {
-            const std::string text = "既に使用されているか存在しないポートです。Waitします(Let COMn)。COM = " + std::to_string(n);
+            const std::string text =
+                "既に使用されているか存在しないポートです。Waitします(Let COMn)。COM = " + PortAndDevice(n);
             host_.PortMessage(text, text);
             PortWaitState = "1";
             return;
         }
-        Fatal("既に使用されているか存在しないポートです。別ポートを使用して下さい(Let COMn)。COM = " + std::to_string(n));
+        Fatal("既に使用されているか存在しないポートです。別ポートを使用して下さい(Let COMn)。COM = " + PortAndDevice(n));
     }
     // Standard set-up: 9600,n,8,1, no flow control with DTR and RTS on, both queues purged. Every
     // step runs; a failure is reported once at the end, and the port is not kept half set up.

@@ -66,6 +66,8 @@ public:
     // Device of port number n; /dev/ttyS<n-1> unless set here.
     void SetDevice(int n, std::string device);
     std::string DeviceOf(int n) const;
+    // "n (device)", as the busy-port messages name a port.
+    std::string PortAndDevice(int n) const;
     // A slot's `Port` value: a number n, or a device path that then stands as port 1. Returns the
     // port number to pass to COMn (0 for an empty or unusable value).
     int MapSlotPort(std::string_view portSetting);

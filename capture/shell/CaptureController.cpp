@@ -14,19 +14,23 @@
 namespace qz::shell {
 namespace {
 
-// The port module's messages: literal + log tail, pane first, then the capture log.
+// The port module's messages: literal and number, ":" and the log tail, pane first, then the
+// capture log. The last one is kept: when the module ends the program, it is the reason.
 class ShellEcHost final : public serial::EcHost {
 public:
     explicit ShellEcHost(const capture::CaptureContext& ctx) : ctx_(ctx) {}
     void PortMessage(const std::string& pane, const std::string& log) override
     {
-        capture::LogPaneAndFile(ctx_, pane + ctx_.Tail(), log + ctx_.Tail());
+        last_ = pane + ":" + ctx_.Tail();
+        capture::LogPaneAndFile(ctx_, last_, log + ":" + ctx_.Tail());
     }
+    const std::string& Last() const { return last_; }
     std::string ToPortBytes(std::string_view utf8) override { return qz::ToCp932(utf8); }
     std::string FromPortBytes(std::string_view bytes) override { return qz::FromCp932(bytes); }
 
 private:
     const capture::CaptureContext& ctx_;
+    std::string last_;
 };
 
 } // namespace
@@ -105,16 +109,16 @@ void CaptureController::Start()
     case StartMode::Nothing: break;
     case StartMode::VersionMessage: emit message(QString::fromUtf8(kVersionMessage)); break;
     case StartMode::Unsupported:
-        ReportUnsupported(ctx_);
+        process_.SetEndReason(ReportUnsupported(ctx_));
         process_.abnormalEnd = true;
         End();
         break;
     }
 }
 
-void CaptureController::ReportUnsupported(const capture::CaptureContext& ctx)
+std::string CaptureController::ReportUnsupported(const capture::CaptureContext& ctx)
 {
-    capture::LogMessage(ctx, "システムエラー：未対応機器 -- ", capture::PaneSpacing::Wide);
+    return capture::LogMessage(ctx, "システムエラー：未対応機器 -- ", capture::PaneSpacing::Wide);
 }
 
 void CaptureController::StartSerial(const StartRow& row)
@@ -142,7 +146,10 @@ void CaptureController::StartSerial(const StartRow& row)
         } catch (...) {
         }
         serialRunning_ = false;
-        if (end == ReceiveLoop::End::Fatal) process_.endProgram();
+        if (end == ReceiveLoop::End::Fatal) {
+            process_.SetEndReason(host.Last());
+            process_.endProgram();
+        }
     });
 }
 
@@ -233,6 +240,11 @@ void CaptureController::End()
     Stop();
     pollEnd_.Set();
     JoinPolling();
+    if (process_.abnormalEnd) {
+        // Shown to the user (a visible window) before the program goes.
+        const std::string reason = process_.EndReason();
+        if (!reason.empty()) emit failed(QString::fromStdString(reason));
+    }
     emit finished(process_.abnormalEnd ? 1 : 0);
 }
 
@@ -240,7 +252,11 @@ void CaptureController::RunTestParse()
 {
     const parsers::ParserRoutine routine = findParser_("TheLab001Edit");
     if (!routine) {
-        ReportUnsupported(ctx_);
+        // The sample is the HbA1c analyser's: the line names its code, not the slot's (whose own
+        // receptions may parse well), and the button answers with it instead of "OK".
+        capture::CaptureContext sample = ctx_;
+        sample.mcd = kTestSampleCode;
+        emit message(QString::fromStdString(ReportUnsupported(sample)), true);
         return;
     }
     capture::CaptureContext test = ctx_;

@@ -47,6 +47,8 @@ public:
 
     bool ShowWindow() const { return tail_.display == "1"; }
     QString DateLabel() const;
+    // Why the program ends abnormally (empty when it does not, or no reason was recorded).
+    std::string EndReason() const { return process_.abnormalEnd ? process_.EndReason() : std::string(); }
     capture::CaptureContext& Context() { return ctx_; }
     // Interval the polling timer runs with (ms), 0 when it never ticks.
     int PollingInterval() const { return timerMs_; }
@@ -55,7 +57,10 @@ signals:
     void paneLine(const QString& line);
     void captionChanged(const QString& caption);
     void communicating(bool on);
-    void message(const QString& text);
+    // A message box for the user; `error` ones carry the error icon.
+    void message(const QString& text, bool error = false);
+    // The program ends abnormally for `reason`: a visible window shows it before the end.
+    void failed(const QString& reason);
     void finished(int exitCode);
 
 private:
@@ -64,7 +69,8 @@ private:
     void StartSerial(const StartRow& row);
     void StartPolling(const StartRow& row);
     void RunOneShot(const StartRow& row);
-    void ReportUnsupported(const capture::CaptureContext& ctx);
+    // Logs "システムエラー：未対応機器" for ctx's code; returns the pane text.
+    std::string ReportUnsupported(const capture::CaptureContext& ctx);
     void JoinSerial();
     void JoinPolling();
     void RunImporter(capture::CaptureContext& ctx, std::string_view name, bool& missing);

@@ -62,12 +62,19 @@ CaptureWindow::CaptureWindow(CaptureController& controller, QWidget* parent)
         stop_->setEnabled(on);
         open_->setEnabled(!on);
     });
-    connect(&controller_, &CaptureController::message, this, [this](const QString& text) {
+    connect(&controller_, &CaptureController::message, this, [this](const QString& text, bool error) {
         // Shown without blocking: a hidden run on a machine without a display must not wait on it.
-        auto* box = new QMessageBox(QMessageBox::NoIcon, QStringLiteral("Ostrel"), text, QMessageBox::Ok, this);
+        auto* box = new QMessageBox(error ? QMessageBox::Critical : QMessageBox::NoIcon, QStringLiteral("Ostrel"), text,
+                                    QMessageBox::Ok, this);
         box->setAttribute(Qt::WA_DeleteOnClose);
         box->setWindowModality(Qt::NonModal);
         box->show();
+    });
+    connect(&controller_, &CaptureController::failed, this, [this](const QString& reason) {
+        // The program ends right after this: a visible window says why first, and waits for OK.
+        if (!isVisible()) return;
+        QMessageBox box(QMessageBox::Critical, QStringLiteral("Ostrel"), reason, QMessageBox::Ok, this);
+        box.exec();
     });
 }
 

@@ -8,6 +8,9 @@ namespace qz::shell {
 
 std::vector<std::string> TestSampleFrames();
 
+// The instrument code the sample comes from.
+inline constexpr const char* kTestSampleCode = "2910";
+
 // Marks that a test run puts into its result records, so that they cannot pass for a patient's:
 // the instrument name field begins with this, and the entry key is this.
 inline constexpr const char* kTestMark = "TEST";

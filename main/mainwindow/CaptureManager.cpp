@@ -1,7 +1,11 @@
 #include "main/mainwindow/CaptureManager.h"
 
+#include "main/foundation/EndReason.h"
+
 #include <QProcess>
 #include <QTimer>
+
+#include <cstdio>
 
 namespace qz::mainwindow {
 
@@ -26,7 +30,8 @@ qint64 CaptureManager::start(int slot, const QString& program, const QStringList
     if (running(slot)) return slots_[slot].pid;
     release(slot);
     auto* p = new QProcess(this);
-    p->setProcessChannelMode(QProcess::ForwardedChannels);
+    // Its error output is read for the reason of an abnormal end and passed on as it comes.
+    p->setProcessChannelMode(QProcess::ForwardedOutputChannel);
     p->setProgram(program);
     p->setArguments(args);
     p->start();
@@ -40,13 +45,20 @@ qint64 CaptureManager::start(int slot, const QString& program, const QStringList
     s.process = p;
     s.pid = p->processId();
     s.stopping = false;
-    connect(p, &QProcess::finished, this, [this, slot, p]() {
+    connect(p, &QProcess::readyReadStandardError, this, [this, slot, p]() {
+        if (slots_[slot].process == p) readErrorOutput(slot);
+    });
+    connect(p, &QProcess::finished, this, [this, slot, p](int exitCode, QProcess::ExitStatus status) {
         Slot& st = slots_[slot];
         if (st.process != p) return;
+        readErrorOutput(slot);
         const qint64 pid = st.pid;
         const bool stopped = st.stopping;
+        const QString reason = st.reason;
         release(slot);
-        if (!stopped) emit ended(slot, pid);
+        // A program that says it failed exits with a non-zero code; one ended by a signal was ended
+        // from outside (a user's kill, a shutdown) and ends like any other end.
+        if (!stopped) emit ended(slot, pid, status == QProcess::NormalExit && exitCode != 0, reason);
     });
     return s.pid;
 }
@@ -99,6 +111,20 @@ std::set<pid_t> CaptureManager::heldPids() const
     for (int n = 1; n <= 10; ++n)
         if (slots_[n].process && slots_[n].pid > 0) out.insert(static_cast<pid_t>(slots_[n].pid));
     return out;
+}
+
+void CaptureManager::readErrorOutput(int slot)
+{
+    Slot& s = slots_[slot];
+    const QByteArray bytes = s.process->readAllStandardError();
+    std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stderr);
+    s.errorOutput += bytes;
+    for (qsizetype nl; (nl = s.errorOutput.indexOf('\n')) >= 0;) {
+        const QByteArray line = s.errorOutput.left(nl);
+        s.errorOutput.remove(0, nl + 1);
+        if (auto reason = qz::EndReasonOf(std::string_view(line.constData(), static_cast<std::size_t>(line.size()))))
+            s.reason = QString::fromStdString(*reason);
+    }
 }
 
 void CaptureManager::release(int slot)

@@ -1,6 +1,7 @@
 #pragma once
 // One QProcess per instrument slot: the capture program a slot started, watched so that its end
 // is seen at once, and stopped only by this program (terminate, then kill after a grace period).
+#include <QByteArray>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -34,15 +35,19 @@ public:
     int graceMs = 3000;
 
 signals:
-    // The slot's program ended by itself (not through stop()).
-    void ended(int slot, qint64 pid);
+    // The slot's program ended by itself (not through stop()). `abnormal`: it exited with a non-zero
+    // code; `reason`: what it said about it (main/foundation/EndReason.h), maybe empty.
+    void ended(int slot, qint64 pid, bool abnormal, const QString& reason);
 
 private:
     struct Slot {
         QProcess* process = nullptr;
         qint64 pid = 0;
         bool stopping = false;
+        QByteArray errorOutput;  // its error output since the last full line
+        QString reason;
     };
+    void readErrorOutput(int slot);
     void release(int slot);
     std::array<Slot, 11> slots_{};
 };

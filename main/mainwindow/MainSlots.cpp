@@ -38,6 +38,7 @@ void MainWindow::setSlotCaption(int slot, QString caption)
 void MainWindow::setSlotIdle(int slot, int colorScheme)
 {
     connected_[slot] = false;
+    slotButtons_[slot]->setToolTip(QString());
     setSlotCaption(slot, Q(slotValue(slot, "Name")) + QStringLiteral("\r\n") + QString::fromUtf8(kIdle));
     slotButtons_[slot]->setProperty("colorScheme", colorScheme);
 }
@@ -203,11 +204,18 @@ void MainWindow::slotAction(int n)
     if (user("IDCLR") == "1") clearPatientPanel();
 }
 
-void MainWindow::onCaptureEnded(int slot, qint64 pid)
+void MainWindow::onCaptureEnded(int slot, qint64 pid, bool abnormal, const QString& reason)
 {
     if (!connected_[slot]) return;
     setSlotIdle(slot);
     log("通信が終了しているため終了 :" + std::to_string(pid) + ": INDEX : " + std::to_string(slot) + ":" + Now());
+    if (abnormal) {
+        // An abnormal end stays on the slot's button (with its reason) until the slot starts again.
+        setSlotCaption(slot, Q(slotValue(slot, "Name")) + QStringLiteral("\r\n") + QString::fromUtf8(kAbnormalEnd));
+        slotButtons_[slot]->setToolTip(reason);
+        log("取込プログラム異常終了 :" + std::to_string(pid) + ": INDEX : " + std::to_string(slot) + ":" + Now() +
+            " 【 " + S(reason) + " 】");
+    }
     if (slotValue(slot, "IDEntry") == "4") setRackWindow(slot, false);
 }
 

@@ -111,7 +111,7 @@ private:
     void setSlotIdle(int slot, int colorScheme = 3);
     void setSlotCaption(int slot, QString caption);
     bool startCapture(int slot, const std::string& patientId, const std::string& entryKey, bool fromButton);
-    void onCaptureEnded(int slot, qint64 pid);
+    void onCaptureEnded(int slot, qint64 pid, bool abnormal, const QString& reason);
     void killStrays(const char* logText, const char* indexText);
     // MainTick.cpp: the import step shared by the tick and the re-display.
     void importResults();

@@ -14,6 +14,7 @@ namespace qz::mainwindow {
 
 inline const char* const kIdle = "        (未接続)";
 inline const char* const kConnected = "        (通信中)";
+inline const char* const kAbnormalEnd = "        (異常終了)";
 // The window's sizes are kept in twips; fifteen make a pixel.
 inline constexpr int kTwips = 15;
 

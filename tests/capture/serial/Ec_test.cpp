@@ -187,11 +187,11 @@ TEST_F(EcFixture, PortNumbersAndBusyPorts)
     EXPECT_EQ(ec.COMn(), 3);
     EXPECT_FALSE(ec.IsOpen(3));
     EXPECT_EQ(ec.PortWaitState, "1");
-    EXPECT_EQ(host.log.back(), "既に使用されているか存在しないポートです。Waitします(Let COMn)。COM = 3");
+    EXPECT_EQ(host.log.back(), "既に使用されているか存在しないポートです。Waitします(Let COMn)。COM = 3 (/dev/ttyS2)");
 
     ec.ComWait = "0";
     EXPECT_THROW(ec.COMn(4), PortFatal);
-    EXPECT_EQ(host.log.back(), "既に使用されているか存在しないポートです。別ポートを使用して下さい(Let COMn)。COM = 4");
+    EXPECT_EQ(host.log.back(), "既に使用されているか存在しないポートです。別ポートを使用して下さい(Let COMn)。COM = 4 (/dev/ttyS3)");
 
     EXPECT_EQ(ec.MapSlotPort("12"), 12);
     EXPECT_EQ(ec.DeviceOf(12), "/dev/ttyS11");

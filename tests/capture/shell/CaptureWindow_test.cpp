@@ -9,7 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QLabel>
+#include <QMessageBox>
+#include <QTimer>
 
 #include <atomic>
 
@@ -107,6 +110,17 @@ TEST_F(ControllerTest, TestButtonMarksItsRecords)
     EXPECT_EQ(messages, std::vector<QString>{QStringLiteral("OK")});
 }
 
+TEST_F(ControllerTest, TestButtonWithoutTheSampleParserNamesTheSampleCode)
+{
+    auto c = Make("0530");
+    c->SetParserLookup([](std::string_view) -> parsers::ParserRoutine { return nullptr; });
+    c->RunTestParse();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_TRUE(messages[0].startsWith(QStringLiteral("システムエラー：未対応機器 --   2910-"))) << messages[0].toStdString();
+    EXPECT_FALSE(PaneHas(QStringLiteral("0530")));
+    EXPECT_TRUE(finished.empty()) << "the slot's own instrument goes on";
+}
+
 TEST_F(ControllerTest, PollingTimerRunsTheImporterUntilTheEnd)
 {
     auto c = Make("9012", "[MC1]\r\nInterval=1\r\n");
@@ -168,6 +182,39 @@ TEST(CaptureWindow, PaneNewestFirstUntilCleared)
     w.ClearPane();
     EXPECT_EQ(w.PaneText(), QString());
     EXPECT_EQ(w.windowTitle(), QStringLiteral("Ostrel - データ受信"));
+}
+
+TEST_F(ControllerTest, AMissingPortIsShownByTheVisibleWindowBeforeTheEnd)
+{
+    const std::string missing = (dir.root() / "no-such-port").string();
+    auto c = Make("0490", "[MC1]\r\nPort=" + missing + "\r\n");
+    CaptureWindow w(*c);
+    w.show();
+    // Answers the box the window shows, as a user would.
+    QString shown;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            shown = box->text();
+            icon = box->icon();
+            box->accept();
+        }
+    });
+    answer.start(20);
+    c->Load();
+    c->Start();
+    ASSERT_TRUE(qz::test::WaitFor([&] {
+        QCoreApplication::processEvents();
+        return !finished.empty();
+    }));
+    const QString reason = QStringLiteral("既に使用されているか存在しないポートです。別ポートを使用して下さい(Let COMn)。COM = 1 (") +
+                           QString::fromStdString(missing) + QStringLiteral("):0490--:");
+    EXPECT_TRUE(shown.startsWith(reason)) << shown.toStdString();
+    EXPECT_EQ(icon, QMessageBox::Critical);
+    EXPECT_EQ(finished, std::vector<int>{1});
+    EXPECT_EQ(QString::fromStdString(c->EndReason()), shown) << "what the main program is told";
+    EXPECT_TRUE(PaneHas(reason));
 }
 
 TEST(AboutBox, ShowsItsTexts)

@@ -335,6 +335,29 @@ TEST_F(WindowFixture, ACaptureProgramThatCannotStartLeavesTheSlotIdle)
     w.close();
 }
 
+TEST_F(WindowFixture, ACaptureProgramThatCannotOpenItsPortShowsWhyOnItsSlot)
+{
+    // The real capture program, hidden, on a port that does not exist.
+    const std::string missing = (dir.root() / "no-such-port").string();
+    fs::create_directories(data);
+    WriteIni(data / "QZ_Varnet.ini", "[User]\nMCCnt=1\nAppPath=" + data.string() +
+                                         "\n[MC1]\nMcd=0490\nName=CRP\nConnect=0\nIDEntry=0\nDispLay=0\nPort=" +
+                                         missing + "\n");
+    MainWindow w(Options(qz::test::BinDir()));
+    ASSERT_TRUE(w.startUp());
+    ASSERT_TRUE(WaitFor([&] { return !w.slotConnected(1); })) << Log();
+    EXPECT_EQ(w.slotCaption(1), QStringLiteral("CRP\r\n        (異常終了)"));
+    const std::string reason = "既に使用されているか存在しないポートです。別ポートを使用して下さい(Let COMn)。COM = 1 (" +
+                               missing + "):0490--:";
+    QString tip;
+    for (auto* b : w.findChildren<QPushButton*>())
+        if (b->text().startsWith(QStringLiteral("CRP\n"))) tip = b->toolTip();
+    EXPECT_TRUE(tip.startsWith(QString::fromStdString(reason))) << tip.toStdString();
+    EXPECT_NE(Log().find("取込プログラム異常終了 :"), std::string::npos);
+    EXPECT_NE(Log().find(reason), std::string::npos) << Log();
+    w.close();
+}
+
 TEST_F(WindowFixture, SlotButtonStopsAfterTheQuestionAndStartsAgain)
 {
     Configure();

@@ -5,6 +5,8 @@
 #include "capture/shell/CommandTail.h"
 #include "main/foundation/EndReason.h"
 
+#include "main/foundation/JapaneseUi.h"
+
 #include <QApplication>
 #include <QSocketNotifier>
 #include <QTimer>
@@ -30,6 +32,7 @@ int main(int argc, char* argv[])
     std::vector<std::string> args(argv + 1, argv + argc);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Ostrel"));
+    qz::UseJapanese(app);
     QApplication::setQuitOnLastWindowClosed(false);
 
     qz::shell::CaptureController controller(qz::shell::ParseCommandTail(args));

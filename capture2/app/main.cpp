@@ -1,4 +1,6 @@
 // Ostrel2: entry point. The window and its work are built by the program's own library.
+#include "main/foundation/JapaneseUi.h"
+
 #include <QApplication>
 #include <QMainWindow>
 
@@ -6,6 +8,7 @@ int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Ostrel2"));
+    qz::UseJapanese(app);
     QMainWindow window;
     window.setWindowTitle(QStringLiteral("Ostrel2"));
     window.resize(800, 600);

@@ -2,6 +2,8 @@
 #include "main/app/OrderServices.h"
 #include "main/mainwindow/MainWindow.h"
 
+#include "main/foundation/JapaneseUi.h"
+
 #include <QApplication>
 #include <QSocketNotifier>
 
@@ -25,6 +27,7 @@ int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("QZ_Varnet"));
+    qz::UseJapanese(app);
 
     qz::mainwindow::MainWindowOptions options;
     options.binFolder = QCoreApplication::applicationDirPath().toStdString();

@@ -10,6 +10,8 @@
 #include <QPushButton>
 #include <QTextCursor>
 
+#include <algorithm>
+
 namespace qz::shell {
 namespace {
 
@@ -43,11 +45,17 @@ CaptureWindow::CaptureWindow(CaptureController& controller, QWidget* parent)
     pane_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     end_ = button(QStringLiteral("終  了"), Twips(2880, 120, 1335, 375));
     clear_ = button(QStringLiteral("LOGクリア"), Twips(4200, 120, 1335, 375));
-    test_ = button(QStringLiteral("テスト用"), Twips(6120, 240, 855, 255));
-    date_ = new QLabel(controller.DateLabel(), this);
+    // The test button stands in the row with the same height as the others (at its designed width
+    // "テスト用" did not fit), and the date label ends at the pane's right edge on two lines: at
+    // its designed place the date and version ran past the window's edge.
+    test_ = button(QStringLiteral("テスト用"), Twips(5625, 120, 1080, 375));
+    QString dateText = controller.DateLabel();
+    dateText.replace(QStringLiteral(" Ver "), QStringLiteral("\nVer "));
+    date_ = new QLabel(dateText, this);
     date_->setAlignment(Qt::AlignRight | Qt::AlignTop);
     date_->adjustSize();
-    date_->move(Twips(7080, 120, 0, 0).topLeft());
+    const QRect pane = pane_->geometry();
+    date_->move(pane.right() + 1 - date_->width(), std::max(0, pane.top() - date_->height() - 1));
     date_->installEventFilter(this);
     stop_->setEnabled(false);
 

@@ -45,7 +45,11 @@ TEST(SystemQueries, SerialPortsFromSysfsAndById)
     ASSERT_TRUE(WriteFileAtomic(root / "sys/class/tty/ttyS1/type", "4\n"));
     ASSERT_TRUE(WriteFileAtomic(root / "sys/class/tty/ttyS2/type", "4\n"));
     ASSERT_TRUE(WriteFileAtomic(root / "sys/class/tty/ttyS10/type", "4\n"));
-    EXPECT_EQ(SerialPortList(root), (std::vector<std::string>{"/dev/ttyS1", "/dev/ttyS2", "/dev/ttyS10", "/dev/ttyUSB0"}));
+    // As sysfs has them: a class entry is a link to its device's folder (a modem-class adapter here).
+    fs::create_directories(root / "sys/devices/usb1/tty/ttyACM0/device");
+    fs::create_directory_symlink(root / "sys/devices/usb1/tty/ttyACM0", root / "sys/class/tty/ttyACM0");
+    EXPECT_EQ(SerialPortList(root),
+              (std::vector<std::string>{"/dev/ttyS1", "/dev/ttyS2", "/dev/ttyS10", "/dev/ttyACM0", "/dev/ttyUSB0"}));
     ComPortList(port, root);
     EXPECT_EQ(port, "2");
 

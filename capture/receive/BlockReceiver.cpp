@@ -197,12 +197,10 @@ Outcome BlockSession::Run()
         for (;;) {
             if (row_.delimiterEveryPass)
                 SetDelimiter(row_.startDelimiter);
-            Step s = Check(ec_.WaitMs(row_.firstPause));
-            if (s == Step::Go)
-                s = Check(SettleWait(ec_, -1, row_.settleFirst));
+            const Step s = Check(ec_.WaitBytes(-1));
             if (s != Step::Go)
                 return End(s);
-            const auto line = ec_.ReadLine();
+            const auto line = ec_.ReadLine(true);
             if (line.end == WaitResult::Stopped || line.end == WaitResult::PortLost)
                 return End(Check(line.end));
             if (line.bytes.empty())
@@ -251,7 +249,7 @@ Outcome BlockSession::Run()
         for (;;) {
             if (row_.delimiterEveryPass)
                 SetDelimiter(row_.frameDelimiter);
-            const Step s = Check(SettleWait(ec_, quiet_.WaitMs(ec_), row_.settleLater));
+            const Step s = Check(ec_.WaitBytes(quiet_.WaitMs(ec_)));
             if (s == Step::Stop || s == Step::Lost)
                 return End(s);
             if (s == Step::Idle) {
@@ -266,7 +264,7 @@ Outcome BlockSession::Run()
                 break;
             }
             quiet_.Off();  // bytes came: the quiet time starts again after the next block
-            const auto line = ec_.ReadLine();
+            const auto line = ec_.ReadLine(true);
             if (line.end == WaitResult::Stopped || line.end == WaitResult::PortLost)
                 return End(Check(line.end));
             if (line.bytes.empty() && !row_.storeEmpty) {

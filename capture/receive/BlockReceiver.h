@@ -31,8 +31,6 @@ struct BlockRow {
     std::string_view startDelimiter;   // set at the start ("" none: the one in force)
     std::string_view frameDelimiter;   // set after block 0 ("" none)
     bool delimiterEveryPass = false;   // set again before every read
-    int firstPause = 1000;             // before each wait for the start record
-    int settleFirst = 100, settleLater = 100;
     bool firstPurge = true;            // after block 0: purge the queue ...
     int firstAckPause = 500;           // ... pause (-1 none) ...
     bool ackFirst = true;              // ... and acknowledge

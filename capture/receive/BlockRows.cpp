@@ -18,7 +18,7 @@ constexpr BlockRow Frame(std::string_view routine, std::string_view codes, std::
     r.frameDelimiter = startDelim;
     return r;
 }
-// The later members: quick first record, ACK only after block 0, 1 ms settle, 100 ms pauses.
+// The later members: ACK only after block 0, 100 ms pauses.
 constexpr BlockRow QuickFrame(std::string_view routine, std::string_view codes, std::string_view startDelim,
                               bool lastAck)
 {
@@ -26,8 +26,6 @@ constexpr BlockRow QuickFrame(std::string_view routine, std::string_view codes, 
     r.routine = routine;
     r.codes = codes;
     r.startDelimiter = startDelim;
-    r.firstPause = 100;
-    r.settleLater = 1;
     r.firstPurge = false;
     r.firstAckPause = -1;
     r.ackPause = 100;
@@ -37,7 +35,7 @@ constexpr BlockRow QuickFrame(std::string_view routine, std::string_view codes, 
 }
 // ENQ-started receivers.
 constexpr BlockRow Enq(std::string_view routine, std::string_view codes, std::string_view enqDelim,
-                       std::string_view frameDelim, int enqPause, int pause, unsigned ends)
+                       std::string_view frameDelim, int pause, unsigned ends)
 {
     BlockRow r;
     r.routine = routine;
@@ -45,7 +43,6 @@ constexpr BlockRow Enq(std::string_view routine, std::string_view codes, std::st
     r.start = StartOn::Enq;
     r.startDelimiter = enqDelim;
     r.frameDelimiter = frameDelim;
-    r.firstPause = enqPause;
     r.firstAckPause = pause;
     r.ackPause = pause;
     r.ends = ends;
@@ -61,8 +58,6 @@ constexpr BlockRow Quiet(std::string_view routine, std::string_view codes, std::
     r.startDelimiter = delim;
     r.frameDelimiter = everyPass ? delim : std::string_view();
     r.delimiterEveryPass = everyPass;
-    r.firstPause = 100;
-    r.settleLater = 1;
     r.firstPurge = false;
     r.firstAckPause = -1;
     r.ackFirst = false;
@@ -111,52 +106,50 @@ const BlockRow kRows[] = {
     QuickFrame("Jyusin1840", "1840 2040 2060", "ETX", false),
 
     // ENQ-started receivers.
-    Enq("Jyusin0860", "0860", "ETX", "ETX", 1000, 500, kEndFirstEot | kEndLastEot),
-    With(Enq("Jyusin0320", "0320", "", "CRLF", 1000, 500, kFTL), [](BlockRow& r) { r.enqFollowUp = true; }),
-    With(Enq("Jyusin0410", "0410 0550", "", "CRLF", 1000, 500, kEndFirstEot),
+    Enq("Jyusin0860", "0860", "ETX", "ETX", 500, kEndFirstEot | kEndLastEot),
+    With(Enq("Jyusin0320", "0320", "", "CRLF", 500, kFTL), [](BlockRow& r) { r.enqFollowUp = true; }),
+    With(Enq("Jyusin0410", "0410 0550", "", "CRLF", 500, kEndFirstEot),
          [](BlockRow& r) {
              r.folder = "c410_{s}";
              r.prefix = "c410";
              r.dropEarlyEot = true;
          }),
-    With(Enq("Jyusin1090", "1090", "", "ETX", 100, 100, kEndNone),
+    With(Enq("Jyusin1090", "1090", "", "ETX", 100, kEndNone),
          [](BlockRow& r) {
              r.idleLater = 10000;
              r.eotContinues = true;
          }),
-    With(Enq("Jyusin1220", "1220 1280 3040", "ETX", "ETX", 1000, 100, kFTL),
+    With(Enq("Jyusin1220", "1220 1280 3040", "ETX", "ETX", 100, kFTL),
          [](BlockRow& r) {
              r.marker0 = r.markerLater = " ";
              r.rawSave = true;
              r.checkFrames = true;
          }),
-    With(Enq("Jyusin1960", "1960", "", "ETX", 100, 100, kFTL), [](BlockRow& r) { r.lastAck = true; }),
-    Enq("Jyusin2000", "2000", "CRLF", "CRLF", 100, 100, kFTL),
-    With(Enq("Jyusin2030", "2030", "", "ETX", 1000, 100, kFTL),
+    With(Enq("Jyusin1960", "1960", "", "ETX", 100, kFTL), [](BlockRow& r) { r.lastAck = true; }),
+    Enq("Jyusin2000", "2000", "CRLF", "CRLF", 100, kFTL),
+    With(Enq("Jyusin2030", "2030", "", "ETX", 100, kFTL),
          [](BlockRow& r) {
-             r.settleFirst = 10;
              r.marker0 = r.markerLater = " ";
              r.lastAck = true;
              r.logNonEnq = true;
          }),
-    With(Enq("Jyusin2410", "2410", "CRLF", "CRLF", 100, 100, kEndNone),
+    With(Enq("Jyusin2410", "2410", "CRLF", "CRLF", 100, kEndNone),
          [](BlockRow& r) {
              r.delimiterEveryPass = true;
-             r.settleLater = 10;
              r.firstPurge = false;
              r.firstAckPause = -1;
              r.idleLater = 3000;
              r.lead0 = kLead1;
              r.leadLater = kLead2;
          }),
-    With(Enq("Jyusin2460", "2460", "", "CRLF", 1000, 100, kEndFirstEot),
+    With(Enq("Jyusin2460", "2460", "", "CRLF", 100, kEndFirstEot),
          [](BlockRow& r) {
              r.firstBlock = 1;
              r.marker0 = r.markerLater = " ";
          }),
-    Enq("Jyusin2510", "2510", "CRLF", "CRLF", 1000, 500, kFTL),
-    With(Enq("Jyusin2570", "2570", "ETX", "ETX", 1000, 500, kFTL), [](BlockRow& r) { r.lastAck = true; }),
-    With(Enq("Jyusin2580", "2580 2590 2850", "CRLF", "CRLF", 1000, 500, kFTL),
+    Enq("Jyusin2510", "2510", "CRLF", "CRLF", 500, kFTL),
+    With(Enq("Jyusin2570", "2570", "ETX", "ETX", 500, kFTL), [](BlockRow& r) { r.lastAck = true; }),
+    With(Enq("Jyusin2580", "2580 2590 2850", "CRLF", "CRLF", 500, kFTL),
          [](BlockRow& r) {
              r.ackPause = 100;
              r.ackEmpty = false;
@@ -200,7 +193,6 @@ const BlockRow kRows[] = {
     Quiet("Jyusin2500", "2500", "ETX", true, 0, 3000, 1),
     With(Quiet("Jyusin2680", "2680", "LF", true, 0, 3000, 100),
          [](BlockRow& r) {
-             r.settleLater = 10;
              r.folder = "c{c}-{s}";
              r.lead0 = kLead1;
              r.leadLater = kLead2;

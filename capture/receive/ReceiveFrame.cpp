@@ -78,7 +78,9 @@ bool BlockStore::WriteNamed(std::string_view name, std::string_view bytes, bool 
     std::string content(bytes);
     if (!binary)
         content += "\r\n";
-    if (!qz::WriteFileAtomic(path, content)) {
+    // The parser reads the blocks right after the reception and nothing reads them after a restart:
+    // a flush to disk per frame would only slow the exchange down.
+    if (!qz::WriteFileAtomic(path, content, nullptr, qz::FileSync::ReaderSafeOnly)) {
         failed_ = true;
         LogLine(ctx_, "受信データを保存できませんでした(" + path.filename().string() + ") -- ");
         return false;
@@ -99,23 +101,10 @@ void BlockStore::LogRaw(std::string_view afterCode, std::string_view lead)
     LogPair(ctx_, text, "QZ_Comm " + text);
 }
 
-WaitResult SettleWait(serial::Ec& ec, std::int64_t waitMs, int stepMs)
+WaitResult SettleWait(serial::Ec& ec, std::int64_t waitMs, int quietMs)
 {
-    WaitResult r = ec.WaitBytes(waitMs);
-    if (r != WaitResult::Ok)
-        return r;
-    int count = ec.InBuffer();
-    for (;;) {
-        r = ec.WaitMs(stepMs);
-        if (r != WaitResult::Ok)
-            return r;
-        const int again = ec.InBuffer();
-        if (ec.PortWaitState == "2")
-            return WaitResult::PortLost;
-        if (again == count)
-            return WaitResult::Ok;
-        count = again;
-    }
+    const WaitResult r = ec.WaitBytes(waitMs);
+    return r == WaitResult::Ok ? ec.WaitQuiet(quietMs) : r;
 }
 
 Outcome PortLost(serial::Ec& ec)
@@ -134,27 +123,25 @@ Outcome Ended(serial::Ec& ec, WaitResult r)
     return r == WaitResult::PortLost ? PortLost(ec) : Outcome::Stopped;
 }
 
-WaitResult SettledRecord(serial::Ec& ec, std::int64_t waitMs, int stepMs, std::string& bytes)
+WaitResult SettledRecord(serial::Ec& ec, std::int64_t waitMs, std::string& bytes)
 {
     bytes.clear();
-    const WaitResult r = SettleWait(ec, waitMs, stepMs);
+    const WaitResult r = ec.WaitBytes(waitMs);
     if (r != WaitResult::Ok)
         return r;
-    auto line = ec.ReadLine();
+    auto line = ec.ReadLine(true);
     if (line.end == WaitResult::Stopped || line.end == WaitResult::PortLost)
         return line.end;
     bytes = std::move(line.bytes);
     return WaitResult::Ok;
 }
 
-WaitResult FirstRecord(serial::Ec& ec, int pauseMs, int stepMs, std::string& bytes, std::string_view everyPass)
+WaitResult FirstRecord(serial::Ec& ec, std::string& bytes, std::string_view everyPass)
 {
     for (;;) {
         if (!everyPass.empty())
             ec.Delimiter(everyPass);
-        WaitResult r = ec.WaitMs(pauseMs);
-        if (r == WaitResult::Ok)
-            r = SettledRecord(ec, -1, stepMs, bytes);
+        const WaitResult r = SettledRecord(ec, -1, bytes);
         if (r != WaitResult::Ok)
             return r;
         if (!bytes.empty())

@@ -90,22 +90,24 @@ void LogLine(const capture::CaptureContext& ctx, std::string_view message);
 // A line whose pane and log texts are given whole (the block lines' own tails).
 void LogPair(const capture::CaptureContext& ctx, const std::string& pane, const std::string& log);
 
-// The settle wait: until bytes are queued (up to `waitMs`, < 0 without limit), then in steps of
-// `stepMs` until the queued count stops changing. Ok, Stopped, Idle (no bytes in time), PortLost.
-serial::WaitResult SettleWait(serial::Ec& ec, std::int64_t waitMs, int stepMs);
+// The wait for a block without an end mark of its own: until bytes are queued (up to `waitMs`, < 0
+// without limit), then until none has come for `quietMs`. Ok, Stopped, Idle (no bytes in time),
+// PortLost.
+serial::WaitResult SettleWait(serial::Ec& ec, std::int64_t waitMs, int quietMs);
 
 // Leaves a routine on a lost port: closes it so that the loop opens it afresh.
 Outcome PortLost(serial::Ec& ec);
 // The outcome of a wait that did not end with data: Stopped, or PortLost (port closed).
 Outcome Ended(serial::Ec& ec, serial::WaitResult r);
 
-// One record after the settle wait (bytes within `waitMs`, < 0 without limit). Ok with the record
-// (possibly empty), or how the wait ended.
-serial::WaitResult SettledRecord(serial::Ec& ec, std::int64_t waitMs, int stepMs, std::string& bytes);
-// The wait for the record that opens a message, repeated until a record is not empty: a pause of
-// `pauseMs`, then SettledRecord without limit. `everyPass` names a delimiter set before each pass.
-serial::WaitResult FirstRecord(serial::Ec& ec, int pauseMs, int stepMs, std::string& bytes,
-                               std::string_view everyPass = {});
+// One record: as soon as bytes are there (within `waitMs`, < 0 without limit) it is read up to its
+// delimiter, the port's read time-out counting from the last byte that came. No pause and no settle
+// step: the polling loop those gave time to is a wait on the port here. Ok with the record (possibly
+// empty), or how the wait ended.
+serial::WaitResult SettledRecord(serial::Ec& ec, std::int64_t waitMs, std::string& bytes);
+// The record that opens a message, read again until it is not empty. `everyPass` names a delimiter
+// set before each pass.
+serial::WaitResult FirstRecord(serial::Ec& ec, std::string& bytes, std::string_view everyPass = {});
 // Entry n of the records, grown as needed.
 void KeepRecord(Reception& out, int n, std::string_view bytes);
 // One received record of a record-array routine: its block file, its place in the reception and

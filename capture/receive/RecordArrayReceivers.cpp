@@ -54,7 +54,7 @@ Outcome Jyusin0070(ReceiveCall& call)
     const auto& ctx = call.ctx;
     for (;;) {
         std::string bytes;
-        WaitResult r = FirstRecord(ec, 1000, 100, bytes);
+        WaitResult r = FirstRecord(ec, bytes);
         if (r != WaitResult::Ok)
             return Ended(ec, r);
         call.out = Reception{};
@@ -77,7 +77,7 @@ Outcome Jyusin0070(ReceiveCall& call)
         int i = 0;
         bool complete = true;
         while (i < lines) {
-            r = SettledRecord(ec, kReceiveTimeoutMs, 100, bytes);
+            r = SettledRecord(ec, kReceiveTimeoutMs, bytes);
             if (r == WaitResult::Idle) {
                 complete = false;
                 break;
@@ -104,7 +104,7 @@ Outcome Jyusin1680(ReceiveCall& call)
     const auto& ctx = call.ctx;
     for (;;) {
         std::string bytes;
-        WaitResult r = FirstRecord(ec, 1000, 100, bytes);
+        WaitResult r = FirstRecord(ec, bytes);
         if (r != WaitResult::Ok)
             return Ended(ec, r);
         call.out = Reception{};
@@ -125,7 +125,7 @@ Outcome Jyusin1680(ReceiveCall& call)
         }
         int i = 0;
         for (;;) {
-            r = SettledRecord(ec, kReceiveTimeoutMs, 100, bytes);
+            r = SettledRecord(ec, kReceiveTimeoutMs, bytes);
             if (r == WaitResult::Idle)
                 break;
             if (r != WaitResult::Ok)
@@ -149,7 +149,7 @@ Outcome Jyusin0601(ReceiveCall& call)
     ec.ReplyMode = 0;
     ec.Delimiter("CR");
     std::string bytes;
-    WaitResult r = FirstRecord(ec, 1000, 100, bytes);
+    WaitResult r = FirstRecord(ec, bytes);
     if (r != WaitResult::Ok)
         return Ended(ec, r);
     BlockStore log(ctx, "", "");
@@ -160,7 +160,7 @@ Outcome Jyusin0601(ReceiveCall& call)
     QuietTimer quiet;  // armed from the second line on
     for (;;) {
         ec.Delimiter("CR");
-                r = SettledRecord(ec, quiet.WaitMs(ec), 100, bytes);
+                r = SettledRecord(ec, quiet.WaitMs(ec), bytes);
         if (r == WaitResult::Idle)
             break;
         if (r != WaitResult::Ok)
@@ -183,7 +183,7 @@ Outcome Jyusin1270(ReceiveCall& call)
     ec.ReplyMode = 2;
     ec.Delimiter("ETX");
     std::string bytes;
-    WaitResult r = FirstRecord(ec, 1000, 100, bytes);
+    WaitResult r = FirstRecord(ec, bytes);
     if (r != WaitResult::Ok)
         return Ended(ec, r);
     KeepRecord(call.out, 0, bytes);
@@ -204,7 +204,7 @@ Outcome Jyusin1430(ReceiveCall& call)
     ec.ReplyMode = 2;
     ec.Delimiter("CRLF");
     std::string bytes;
-    WaitResult r = FirstRecord(ec, 100, 100, bytes);
+    WaitResult r = FirstRecord(ec, bytes);
     if (r != WaitResult::Ok)
         return Ended(ec, r);
     BlockStore log(ctx, "", "");
@@ -216,7 +216,7 @@ Outcome Jyusin1430(ReceiveCall& call)
     call.out.records.resize(11);
     for (;;) {
         ec.Delimiter("CRLF");
-                r = SettledRecord(ec, quiet.WaitMs(ec), 1, bytes);
+                r = SettledRecord(ec, quiet.WaitMs(ec), bytes);
         if (r == WaitResult::Idle)
             break;
         if (r != WaitResult::Ok)
@@ -252,7 +252,7 @@ Outcome Jyusin1330(ReceiveCall& call)
     for (;;) {
         std::string bytes;
         n = 0;
-        WaitResult r = FirstRecord(ec, 100, 100, bytes, "CRLF");
+        WaitResult r = FirstRecord(ec, bytes, "CRLF");
         if (r != WaitResult::Ok) {
             endLine();
             return Ended(ec, r);
@@ -264,7 +264,7 @@ Outcome Jyusin1330(ReceiveCall& call)
         QuietTimer quiet;  // armed from the second line on
         for (;;) {
             ec.Delimiter("CRLF");
-                        r = SettledRecord(ec, quiet.WaitMs(ec), 1, bytes);
+                        r = SettledRecord(ec, quiet.WaitMs(ec), bytes);
             if (r == WaitResult::Idle)
                 break;
             if (r != WaitResult::Ok) {

@@ -23,14 +23,14 @@ Outcome Jyusin0160(ReceiveCall& call)
         std::string bytes;
         WaitResult r = WaitResult::Ok;
         if (n == 1) {
-            r = FirstRecord(ec, 1000, 100, bytes);
+            r = FirstRecord(ec, bytes);
         } else {
             // Every block waits 1000 ms first; a message whose closing block never comes is given up.
             const std::int64_t giveUpAt = ec.NowMs() + kReceiveTimeoutMs;
             do {
                 r = ec.WaitMs(1000);
                 if (r == WaitResult::Ok)
-                    r = SettledRecord(ec, std::max<std::int64_t>(0, giveUpAt - ec.NowMs()), 100, bytes);
+                    r = SettledRecord(ec, std::max<std::int64_t>(0, giveUpAt - ec.NowMs()), bytes);
             } while (r == WaitResult::Ok && bytes.empty());
         }
         if (r == WaitResult::Idle) {
@@ -84,10 +84,10 @@ Outcome Jyusin0740(ReceiveCall& call)
     int n = 0;
     for (;;) {
         std::string bytes;
-        r = n == 0 ? FirstRecord(ec, 0, 100, bytes) : WaitResult::Ok;
+        r = n == 0 ? FirstRecord(ec, bytes) : WaitResult::Ok;
         if (n > 0) {
             do
-                r = SettledRecord(ec, kReceiveTimeoutMs, 100, bytes);
+                r = SettledRecord(ec, kReceiveTimeoutMs, bytes);
             while (r == WaitResult::Ok && bytes.empty());
         }
         if (r == WaitResult::Idle) {
@@ -126,7 +126,7 @@ Outcome Jyusin2290(ReceiveCall& call)
     ec.ReplyMode = 2;
     for (;;) {
         std::string bytes;
-        WaitResult r = FirstRecord(ec, 1000, 10, bytes);
+        WaitResult r = FirstRecord(ec, bytes);
         if (r != WaitResult::Ok)
             return Ended(ec, r);
         BlockStore store(ctx, "c2290", "c2290");
@@ -182,7 +182,7 @@ Outcome Jyusin2220(ReceiveCall& call)
     };
     for (;;) {
         std::string bytes;
-        WaitResult r = FirstRecord(ec, 100, 100, bytes);
+        WaitResult r = FirstRecord(ec, bytes);
         if (r != WaitResult::Ok)
             return Ended(ec, r);
         call.out = Reception{};
@@ -200,7 +200,7 @@ Outcome Jyusin2220(ReceiveCall& call)
         QuietTimer quiet;
         quiet.Arm(ec, memory.frendIdleMs);
         for (;;) {
-                        r = SettledRecord(ec, quiet.WaitMs(ec), 100, bytes);
+                        r = SettledRecord(ec, quiet.WaitMs(ec), bytes);
             if (r == WaitResult::Idle)
                 break;
             if (r != WaitResult::Ok)

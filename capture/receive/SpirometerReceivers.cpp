@@ -66,7 +66,7 @@ bool IsNumber(const std::string& s)
 WaitResult StartPhase(serial::Ec& ec, std::string& header, const std::function<void()>& onEnq)
 {
     for (;;) {
-        WaitResult r = FirstRecord(ec, 1000, 100, header);
+        WaitResult r = FirstRecord(ec, header);
         if (r != WaitResult::Ok)
             return r;
         const auto c = Chars(DecodeRecord(header));

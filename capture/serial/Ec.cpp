@@ -275,9 +275,9 @@ std::string Ec::Delimiter()
     return table_[current_].delimiter;
 }
 
-Ec::Line Ec::ReadLine()
+Ec::Line Ec::ReadLine(bool fromLastByte)
 {
-    const std::int64_t start = waiter_.NowMs();
+    std::int64_t start = waiter_.NowMs();
     if (current_ == 0)
         Fatal(NoPort("(Get AsciiLine)"));
     Record& rec = table_[current_];
@@ -309,8 +309,11 @@ Ec::Line Ec::ReadLine()
         const long got = FillAhead();
         if (got < 0)
             return finish(Lost(stateLiteral));
-        if (got > 0)
+        if (got > 0) {
+            if (fromLastByte)
+                start = waiter_.NowMs();
             continue;
+        }
         if (timeOut > 0 && waiter_.NowMs() - start >= timeOut)
             return finish(WaitResult::Idle);
         const WaitResult r = waiter_.Wait(CurrentOpen(), Waiter::Want::Read, timeOut > 0 ? start + timeOut : -1);
@@ -390,6 +393,22 @@ std::string Ec::PeekBytes(std::size_t count, std::int64_t deadlineMs)
     }
     const Record& rec = table_[current_];
     return rec.ahead.substr(rec.aheadPos);
+}
+
+WaitResult Ec::WaitQuiet(int quietMs)
+{
+    const std::string literal = "受信バッファのデータバイト数の読み取りに失敗しました(Get InBuffer)。Error = " + kErr;
+    for (;;) {
+        if (current_ == 0 || FillAhead() < 0)
+            return Lost(literal);
+        const WaitResult r = waiter_.Wait(CurrentOpen(), Waiter::Want::Read, waiter_.NowMs() + (quietMs > 0 ? quietMs : 0));
+        if (r == WaitResult::Idle)
+            return WaitResult::Ok;
+        if (r == WaitResult::PortLost)
+            return Lost(literal);
+        if (r != WaitResult::Ok)
+            return r;
+    }
 }
 
 std::string Ec::AsciiLine()

@@ -98,7 +98,10 @@ public:
         std::string bytes;
         WaitResult end = WaitResult::Ok;
     };
-    Line ReadLine();
+    // With `fromLastByte` the time-out counts from the last byte that came instead of the start of
+    // the read, so a record still arriving is never cut and one that stops short ends a time-out
+    // after its last byte: the receive routines read a record as soon as its first byte is there.
+    Line ReadLine(bool fromLastByte = false);
     // Every byte the last ReadLine took off the line, the dropped and ending ones included (what a
     // frame check has to see).
     const std::string& LastLineBytes() const { return lastLine_; }
@@ -123,6 +126,9 @@ public:
     WaitResult WaitMs(int ms);
     // Waits until bytes are queued on the current port, a stop, or `timeoutMs` (< 0: no limit).
     WaitResult WaitBytes(std::int64_t timeoutMs);
+    // Waits until no byte has come for `quietMs` (the bytes stay queued): the end of a block that has
+    // no end mark of its own.
+    WaitResult WaitQuiet(int quietMs);
     std::int64_t NowMs() { return waiter_.NowMs(); }
     Waiter& waiter() { return waiter_; }
     EcHost& host() { return host_; }

@@ -23,8 +23,6 @@ struct Exchange {
     bool slotDelimiterFirst;      // the start record ends with the slot's delimiter (else CRLF)
     std::string_view later;       // delimiter of the later records
     bool laterEveryRecord;        // set before every record (else once, after the start)
-    bool pauseEveryTry;           // 1000 ms before every try for the start record (else once)
-    int settleMs;
     bool answers;                 // 0670 only listens
     int laterAckPauseMs;
     EndRule end;
@@ -35,17 +33,17 @@ struct Exchange {
 };
 
 constexpr std::array<Exchange, 6> kExchanges{{
-    {"Jyusin1200", "c1200", StartRule::EnqLogged, false, "CRLF", true, true, 1, true, 1, EndRule::FirstEot, false, 1,
+    {"Jyusin1200", "c1200", StartRule::EnqLogged, false, "CRLF", true, true, 1, EndRule::FirstEot, false, 1,
      " ", true},
-    {"Jyusin0700", "c700", StartRule::EnqSilent, true, "CRLF", false, true, 100, true, 100, EndRule::FirstEot, false,
+    {"Jyusin0700", "c700", StartRule::EnqSilent, true, "CRLF", false, true, 100, EndRule::FirstEot, false,
      1, " ", true},
-    {"Jyusin1180", "c1180", StartRule::EnqSilent, true, "CRLF", true, true, 100, true, 100, EndRule::LoneEot, false,
+    {"Jyusin1180", "c1180", StartRule::EnqSilent, true, "CRLF", true, true, 100, EndRule::LoneEot, false,
      1, " ", true},
-    {"Jyusin1190", "c1190", StartRule::FirstRecord, false, "CRLF", true, false, 100, true, 100, EndRule::FirstEot,
+    {"Jyusin1190", "c1190", StartRule::FirstRecord, false, "CRLF", true, true, 100, EndRule::FirstEot,
      false, 1, " ", true},
-    {"Jyusin0980", "c980", StartRule::FirstNonEmpty, true, "ETX", false, true, 100, true, 100, EndRule::EotEnq0980,
+    {"Jyusin0980", "c980", StartRule::FirstNonEmpty, true, "ETX", false, true, 100, EndRule::EotEnq0980,
      true, 0, " ", true},
-    {"Jyusin0670", "c670", StartRule::FirstNonEmpty, false, "CRLF", false, true, 100, false, 0, EndRule::LastEtx,
+    {"Jyusin0670", "c670", StartRule::FirstNonEmpty, false, "CRLF", false, false, 0, EndRule::LastEtx,
      false, 0, " -ASC-", false},
 }};
 
@@ -109,12 +107,9 @@ Outcome Run(const Exchange& x, receive::ReceiveCall& call)
 
     // The record that opens the message.
     std::string bytes;
-    bool firstTry = true;
     for (;;) {
         if (ec.waiter().StopRequested()) return Outcome::Stopped;
-        if ((x.pauseEveryTry || firstTry) && ec.WaitMs(1000) == WaitResult::Stopped) return Outcome::Stopped;
-        firstTry = false;
-        const WaitResult r = receive::SettledRecord(ec, -1, x.settleMs, bytes);
+        const WaitResult r = receive::SettledRecord(ec, -1, bytes);
         if (r != WaitResult::Ok) return receive::Ended(ec, r);
         frames.Start(!bytes.empty() && bytes[0] == kEnq ? 1 : -1);
         bool refused = false;
@@ -155,7 +150,7 @@ Outcome Run(const Exchange& x, receive::ReceiveCall& call)
     while (!ended) {
         if (x.laterEveryRecord) ec.Delimiter(x.later);
         // An exchange that stops halfway is given up after the receive time-out, not waited on forever.
-        const WaitResult r = receive::SettledRecord(ec, receive::kReceiveTimeoutMs, x.settleMs, bytes);
+        const WaitResult r = receive::SettledRecord(ec, receive::kReceiveTimeoutMs, bytes);
         if (r == WaitResult::Idle) {
             receive::LogGaveUp(ec, ctx);
             return Outcome::Stopped;
@@ -195,7 +190,7 @@ Outcome Jyusin0260(receive::ReceiveCall& call)
     for (int block = 1; block <= 3; ++block) {
         std::string bytes;
         for (;;) {
-            const WaitResult r = receive::SettledRecord(ec, block == 1 ? -1 : receive::kReceiveTimeoutMs, 200, bytes);
+            const WaitResult r = receive::SettledRecord(ec, block == 1 ? -1 : receive::kReceiveTimeoutMs, bytes);
             if (r == WaitResult::Idle) {
                 receive::LogGaveUp(ec, ctx);
                 return Outcome::Stopped;
@@ -209,7 +204,6 @@ Outcome Jyusin0260(receive::ReceiveCall& call)
         receive::KeepRecord(call.out, block, bytes);
         if (block == 3) third = receive::DecodeRecord(bytes);
         ec.Delimiter("ETX");
-        if (ec.WaitMs(100) == WaitResult::Stopped) return Outcome::Stopped;
     }
     // The parser tells the two kinds apart from the same block by the same rule.
     mark3 = parsers::spirometer::HI801ModeOf(third);
@@ -221,7 +215,6 @@ Outcome Jyusin0260(receive::ReceiveCall& call)
         if (block == 5) {
             queue = 81920;
             ec.InBuffer(queue);
-            if (ec.WaitMs(100) == WaitResult::Stopped) return Outcome::Stopped;
         }
         const WaitResult r = receive::SettleWait(ec, receive::kReceiveTimeoutMs, 200);
         if (r == WaitResult::Idle) {

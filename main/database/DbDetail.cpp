@@ -77,7 +77,8 @@ void InsertRow(qz::sql::Database& db, std::string_view table, const ColumnValues
         params += i ? ",?" : "?";
     }
     sql += ") VALUES (" + params + ")";
-    qz::sql::Statement st(db, sql);
+    auto stLease = db.cached(sql);
+    qz::sql::Statement& st = *stLease;
     int i = 1;
     for (const auto& c : cols)
         st.bind(i++, c.second);
@@ -91,7 +92,8 @@ int UpdateWhere(qz::sql::Database& db, std::string_view table, const ColumnValue
     for (std::size_t i = 0; i < cols.size(); ++i)
         sql += (i ? "," : "") + qz::sql::QuoteIdent(cols[i].first) + "=?";
     sql += " WHERE " + std::string(whereSql);
-    qz::sql::Statement st(db, sql);
+    auto stLease = db.cached(sql);
+    qz::sql::Statement& st = *stLease;
     int i = 1;
     for (const auto& c : cols)
         st.bind(i++, c.second);

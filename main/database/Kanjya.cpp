@@ -39,7 +39,8 @@ void Upsert(Database& db, std::string_view id, std::string_view birth, const std
     detail::WriteScope scope(db);
     bool exists;
     {
-        Statement st(db, "SELECT 1 FROM T_KANJYA WHERE KANJYAID = ?1");
+        auto stLease = db.cached("SELECT 1 FROM T_KANJYA WHERE KANJYAID = ?1");
+        qz::sql::Statement& st = *stLease;
         st.bind(1, id);
         exists = st.step();
     }
@@ -75,7 +76,8 @@ template <std::size_t N>
 bool ReadPatient(Database& db, std::string_view id, const char* columns, std::array<std::string, N>& out)
 {
     out = {};
-    Statement st(db, std::string("SELECT ") + columns + " FROM T_KANJYA WHERE KANJYAID = ?1 LIMIT 1");
+    auto stLease = db.cached(std::string("SELECT ") + columns + " FROM T_KANJYA WHERE KANJYAID = ?1 LIMIT 1");
+    qz::sql::Statement& st = *stLease;
     st.bind(1, id);
     if (!st.step())
         return false;
@@ -195,7 +197,8 @@ CsvOutResult KanjyaCsvOut(Database& db, std::string_view layout, const std::file
     std::string text;
     int rows = 0;
     {
-        Statement st(db, "SELECT KANJYAID, SHIMEI, SHIMEIKANA, SEX, BIRTHYMD FROM T_KANJYA ORDER BY rowid");
+        auto stLease = db.cached("SELECT KANJYAID, SHIMEI, SHIMEIKANA, SEX, BIRTHYMD FROM T_KANJYA ORDER BY rowid");
+        qz::sql::Statement& st = *stLease;
         while (st.step()) {
             ++rows;
             std::string id = detail::Trim(st.text(0)), name = detail::Trim(st.text(1)),
@@ -236,7 +239,8 @@ CsvOutResult KanjyaCsvOut(Database& db, std::string_view layout, const std::file
 void KanjyaDelete(Database& db, std::string_view id)
 {
     detail::WriteScope scope(db);
-    Statement st(db, "DELETE FROM T_KANJYA WHERE KANJYAID = ?1");
+    auto stLease = db.cached("DELETE FROM T_KANJYA WHERE KANJYAID = ?1");
+    qz::sql::Statement& st = *stLease;
     st.bind(1, id).run();
     scope.commit();
 }

@@ -27,8 +27,9 @@ std::int64_t NextPosition(std::int64_t pos)
 // Highest position of the key's rows below the free-entry positions (0 when none).
 std::int64_t HighestPosition(Database& db, std::string_view keyNo)
 {
-    Statement st(db, "SELECT MAX(CAST(RENBAN AS INTEGER)) FROM T_KENSABODY WHERE KEYNO = ?1"
+    auto stLease = db.cached("SELECT MAX(CAST(RENBAN AS INTEGER)) FROM T_KENSABODY WHERE KEYNO = ?1"
                      " AND CAST(RENBAN AS INTEGER) < 9998");
+    qz::sql::Statement& st = *stLease;
     st.bind(1, keyNo);
     return st.step() && !st.isNull(0) ? st.int64(0) : 0;
 }
@@ -51,17 +52,17 @@ constexpr int kColumnsWithoutExtra = 15;  // manual entry leaves KOMOKU07 out
 class RowInserter {
 public:
     RowInserter(Database& db, bool withExtraValue)
-        : count_(withExtraValue ? kColumnsWithExtra : kColumnsWithoutExtra), st_(db, Sql(count_))
+        : count_(withExtraValue ? kColumnsWithExtra : kColumnsWithoutExtra), st_(db.cached(Sql(count_)))
     {
     }
     void insert(std::string_view keyNo, std::int64_t position, const JyusinData& data, int line)
     {
-        st_.reset();
-        st_.bind(1, keyNo).bind(2, detail::Renban4(position));
+        st_->reset();
+        st_->bind(1, keyNo).bind(2, detail::Renban4(position));
         for (int i = 0; i < count_; ++i)
-            st_.bind(3 + i, data.at(line, kLineColumns[i].field));
-        st_.bind(3 + count_, NowStamp());
-        st_.run();
+            st_->bind(3 + i, data.at(line, kLineColumns[i].field));
+        st_->bind(3 + count_, NowStamp());
+        st_->run();
     }
 
 private:
@@ -75,12 +76,13 @@ private:
         return "INSERT INTO T_KENSABODY (" + cols + ",TOROKUYMD) VALUES (" + params + ",?)";
     }
     int count_;
-    Statement st_;
+    qz::sql::CachedStatement st_;
 };
 
 void DeleteRows(Database& db, std::string_view keyNo)
 {
-    Statement st(db, "DELETE FROM T_KENSABODY WHERE KEYNO = ?1");
+    auto stLease = db.cached("DELETE FROM T_KENSABODY WHERE KEYNO = ?1");
+    qz::sql::Statement& st = *stLease;
     st.bind(1, keyNo).run();
 }
 
@@ -125,12 +127,14 @@ void KensaBodySaveCD(Database& db, std::string_view keyNo, const JyusinData& dat
     detail::WriteScope scope(db);
     std::int64_t pos = HighestPosition(db, keyNo);
     RowInserter ins(db, true);
-    Statement find(db, "SELECT rowid FROM T_KENSABODY WHERE KEYNO = ?1 AND KENSACD = ?2 ORDER BY RENBAN LIMIT 1");
+    auto findLease = db.cached("SELECT rowid FROM T_KENSABODY WHERE KEYNO = ?1 AND KENSACD = ?2 ORDER BY RENBAN LIMIT 1");
+    qz::sql::Statement& find = *findLease;
     std::string updateSql = "UPDATE T_KENSABODY SET ";
     for (const auto& c : kLineColumns)
         updateSql += qz::sql::QuoteIdent(c.column) + "=?,";
     updateSql += "TOROKUYMD=? WHERE rowid=?";
-    Statement update(db, updateSql);
+    auto updateLease = db.cached(updateSql);
+    qz::sql::Statement& update = *updateLease;
     for (int i = 0; i <= lastLine; ++i) {
         find.reset();
         find.bindAll(keyNo, data.at(i, 7));
@@ -158,7 +162,8 @@ void KensaBodySaveRenban(Database& db, std::string_view keyNo, const JyusinData&
     detail::WriteScope scope(db);
     std::int64_t pos = HighestPosition(db, keyNo);
     {
-        Statement del(db, "DELETE FROM T_KENSABODY WHERE KEYNO = ?1 AND KENSACD = ?2");
+        auto delLease = db.cached("DELETE FROM T_KENSABODY WHERE KEYNO = ?1 AND KENSACD = ?2");
+        qz::sql::Statement& del = *delLease;
         del.bindAll(keyNo, data.at(0, 7)).run();
     }
     RowInserter ins(db, true);
@@ -175,7 +180,8 @@ void KensaBodySaveOne(Database& db, std::string_view keyNo, int position, std::s
     detail::WriteScope scope(db);
     std::string renban = detail::Renban4(position);
     {
-        Statement del(db, "DELETE FROM T_KENSABODY WHERE KEYNO = ?1 AND RENBAN = ?2");
+        auto delLease = db.cached("DELETE FROM T_KENSABODY WHERE KEYNO = ?1 AND RENBAN = ?2");
+        qz::sql::Statement& del = *delLease;
         del.bindAll(keyNo, renban).run();
     }
     detail::InsertRow(db, "T_KENSABODY",
@@ -189,21 +195,24 @@ void KensaBodySaveOne(Database& db, std::string_view keyNo, int position, std::s
 
 std::string KensaDtGet(Database& db, std::string_view keyNo, std::string_view itemCd)
 {
-    Statement st(db, "SELECT KENSADT FROM T_KENSABODY WHERE KEYNO = ?1 AND KENSACD = ?2 ORDER BY RENBAN LIMIT 1");
+    auto stLease = db.cached("SELECT KENSADT FROM T_KENSABODY WHERE KEYNO = ?1 AND KENSACD = ?2 ORDER BY RENBAN LIMIT 1");
+    qz::sql::Statement& st = *stLease;
     st.bindAll(keyNo, itemCd);
     return st.step() ? st.text(0) : std::string();
 }
 
 int KensaDtCheck(Database& db, std::string_view keyNo)
 {
-    Statement st(db, "SELECT KENSADT FROM T_KENSABODY WHERE KEYNO = ?1 ORDER BY RENBAN LIMIT 1");
+    auto stLease = db.cached("SELECT KENSADT FROM T_KENSABODY WHERE KEYNO = ?1 ORDER BY RENBAN LIMIT 1");
+    qz::sql::Statement& st = *stLease;
     st.bind(1, keyNo);
     return st.step() && !st.text(0).empty() ? 1 : 0;
 }
 
 std::string KensaRenbanGet(Database& db, std::string_view keyNo, std::string_view itemCd)
 {
-    Statement st(db, "SELECT RENBAN FROM T_KENSABODY WHERE KEYNO = ?1 AND KENSACD = ?2 ORDER BY RENBAN LIMIT 1");
+    auto stLease = db.cached("SELECT RENBAN FROM T_KENSABODY WHERE KEYNO = ?1 AND KENSACD = ?2 ORDER BY RENBAN LIMIT 1");
+    qz::sql::Statement& st = *stLease;
     st.bindAll(keyNo, itemCd);
     return st.step() ? st.text(0) : std::string();
 }
@@ -225,10 +234,12 @@ int KensaPurge(Database& db)
     if (!db.tableExists("T_KEYNOLAST"))
         CreateResultsSchema(db);
     {
-        Statement st(db, "UPDATE T_KEYNOLAST SET KEYNO = ?1 WHERE ID = 1");
+        auto stLease = db.cached("UPDATE T_KEYNOLAST SET KEYNO = ?1 WHERE ID = 1");
+        qz::sql::Statement& st = *stLease;
         st.bind(1, detail::Key8(detail::DigitsValue(top) - 1)).run();
         if (db.changes() == 0) {
-            Statement ins(db, "INSERT INTO T_KEYNOLAST(ID, KEYNO) VALUES (1, ?1)");
+            auto insLease = db.cached("INSERT INTO T_KEYNOLAST(ID, KEYNO) VALUES (1, ?1)");
+            qz::sql::Statement& ins = *insLease;
             ins.bind(1, detail::Key8(detail::DigitsValue(top) - 1)).run();
         }
     }

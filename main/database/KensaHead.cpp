@@ -63,13 +63,15 @@ std::string KeyNoNew(Database& db)
 {
     std::int64_t top = 0;
     {
-        Statement st(db, "SELECT KEYNO FROM T_KENSAHEAD ORDER BY KEYNO DESC LIMIT 1");
+        auto stLease = db.cached("SELECT KEYNO FROM T_KENSAHEAD ORDER BY KEYNO DESC LIMIT 1");
+        qz::sql::Statement& st = *stLease;
         if (st.step())
             top = std::max<std::int64_t>(0, detail::DigitsValue(st.text(0)));
     }
     // A file whose schema was not brought up to date yet has no high-water mark to honour.
     if (db.tableExists("T_KEYNOLAST")) {
-        Statement st(db, "SELECT KEYNO FROM T_KEYNOLAST WHERE ID = 1");
+        auto stLease = db.cached("SELECT KEYNO FROM T_KEYNOLAST WHERE ID = 1");
+        qz::sql::Statement& st = *stLease;
         if (st.step())
             top = std::max(top, detail::DigitsValue(st.text(0)));
     }
@@ -80,8 +82,9 @@ std::string KeyNoNew(Database& db)
 
 std::string KeyNoGet(Database& db, std::string_view kanjyaId, std::string_view ymd, std::string_view kikiCd)
 {
-    Statement st(db, std::string("SELECT KEYNO FROM T_KENSAHEAD WHERE KANJYAID = ?1 AND KENSAYMD = ?2"
+    auto stLease = db.cached(std::string("SELECT KEYNO FROM T_KENSAHEAD WHERE KANJYAID = ?1 AND KENSAYMD = ?2"
                                  " AND KENSAKIKICD = ?3") + kOpen + " ORDER BY STATUS, KEYNO LIMIT 1");
+    qz::sql::Statement& st = *stLease;
     st.bindAll(kanjyaId, ymd, kikiCd);
     if (auto k = FirstKey(st))
         return *k;
@@ -91,8 +94,9 @@ std::string KeyNoGet(Database& db, std::string_view kanjyaId, std::string_view y
 std::string KeyNoGetKomoku04B(Database& db, std::string_view kanjyaId, std::string_view ymd,
                               std::string_view kikiCd, std::string_view komoku04)
 {
-    Statement st(db, std::string("SELECT KEYNO FROM T_KENSAHEAD WHERE KANJYAID = ?1 AND KENSAYMD = ?2"
+    auto stLease = db.cached(std::string("SELECT KEYNO FROM T_KENSAHEAD WHERE KANJYAID = ?1 AND KENSAYMD = ?2"
                                  " AND KENSAKIKICD = ?3 AND KOMOKU04 = ?4") + kOpen + " ORDER BY KEYNO LIMIT 1");
+    qz::sql::Statement& st = *stLease;
     st.bindAll(kanjyaId, ymd, kikiCd, komoku04);
     if (auto k = FirstKey(st))
         return *k;
@@ -108,9 +112,10 @@ std::string KeyNoGetKomoku04(Database& db, std::string_view kanjyaId, std::strin
 std::string KeyNoGetKomoku10(Database& db, std::string_view kanjyaId, std::string_view ymd,
                              std::string_view kikiCd, std::string_view rackNo, std::string_view rackPos)
 {
-    Statement st(db, std::string("SELECT KEYNO FROM T_KENSAHEAD WHERE KANJYAID = ?1 AND KENSAYMD = ?2"
+    auto stLease = db.cached(std::string("SELECT KEYNO FROM T_KENSAHEAD WHERE KANJYAID = ?1 AND KENSAYMD = ?2"
                                  " AND KENSAKIKICD = ?3 AND KOMOKU10 = ?4 AND KOMOKU11 = ?5") +
                          kOpen + " ORDER BY KEYNO LIMIT 1");
+    qz::sql::Statement& st = *stLease;
     st.bindAll(kanjyaId, ymd, kikiCd, rackNo, rackPos);
     if (auto k = FirstKey(st))
         return *k;
@@ -119,15 +124,17 @@ std::string KeyNoGetKomoku10(Database& db, std::string_view kanjyaId, std::strin
 
 std::string KeyNoGetToday(Database& db, std::string_view kikiCd, std::string_view kanjyaId)
 {
-    Statement st(db, std::string("SELECT KEYNO FROM T_KENSAHEAD WHERE KENSAKIKICD = ?1 AND KENSAYMD = ?2"
+    auto stLease = db.cached(std::string("SELECT KEYNO FROM T_KENSAHEAD WHERE KENSAKIKICD = ?1 AND KENSAYMD = ?2"
                                  " AND KANJYAID = ?3") + kOpen + " LIMIT 1");
+    qz::sql::Statement& st = *stLease;
     st.bindAll(kikiCd, TodayYmd(), kanjyaId);
     return FirstKey(st).value_or(std::string());
 }
 
 std::string KensaKikiCDGet(Database& db, std::string_view keyNo)
 {
-    Statement st(db, "SELECT KENSAKIKICD FROM T_KENSAHEAD WHERE KEYNO = ?1");
+    auto stLease = db.cached("SELECT KENSAKIKICD FROM T_KENSAHEAD WHERE KEYNO = ?1");
+    qz::sql::Statement& st = *stLease;
     st.bind(1, keyNo);
     return st.step() ? st.text(0) : std::string();
 }
@@ -135,7 +142,8 @@ std::string KensaKikiCDGet(Database& db, std::string_view keyNo)
 HeadBrief KensaHeadGet(Database& db, std::string_view keyNo)
 {
     HeadBrief b;
-    Statement st(db, "SELECT KANJYAID, KENSAYMD, KENSAKIKICD, KENSAHM, KOMOKU09 FROM T_KENSAHEAD WHERE KEYNO = ?1");
+    auto stLease = db.cached("SELECT KANJYAID, KENSAYMD, KENSAKIKICD, KENSAHM, KOMOKU09 FROM T_KENSAHEAD WHERE KEYNO = ?1");
+    qz::sql::Statement& st = *stLease;
     st.bind(1, keyNo);
     if (st.step())
         b = HeadBrief{st.text(0), st.text(1), st.text(2), st.text(3), st.text(4)};
@@ -158,7 +166,8 @@ std::string KensaKeyGetEntry(Database& db, std::string_view kanjyaId, std::strin
     if (byCount)
         sql += " AND KOMOKU08 = ?4";
     sql += " ORDER BY rowid";
-    Statement st(db, sql);
+    auto stLease = db.cached(sql);
+    qz::sql::Statement& st = *stLease;
     st.bindAll(kanjyaId, ymd, kikiCd);
     if (byCount)
         st.bind(4, examNo);
@@ -175,7 +184,8 @@ bool KensaHeadKeyGet(Database& db, std::string_view keyNo, HeadKeyInfo& out)
 {
     if (keyNo.empty())
         return false;
-    Statement st(db, "SELECT KOMOKU04, KENSAKIKICD, KANJYAID FROM T_KENSAHEAD WHERE KEYNO = ?1");
+    auto stLease = db.cached("SELECT KOMOKU04, KENSAKIKICD, KANJYAID FROM T_KENSAHEAD WHERE KEYNO = ?1");
+    qz::sql::Statement& st = *stLease;
     st.bind(1, keyNo);
     if (!st.step())
         return false;
@@ -185,7 +195,8 @@ bool KensaHeadKeyGet(Database& db, std::string_view keyNo, HeadKeyInfo& out)
 
 std::string HospitalNameGet(Database& db, std::string_view /*siteCode*/)
 {
-    Statement st(db, "SELECT HOSPITAL FROM T_HOSPITAL WHERE HCD = 10");
+    auto stLease = db.cached("SELECT HOSPITAL FROM T_HOSPITAL WHERE HCD = 10");
+    qz::sql::Statement& st = *stLease;
     return st.step() ? st.text(0) : std::string();
 }
 
@@ -196,7 +207,8 @@ void KensaHeadSave(Database& db, std::string_view keyNo, JyusinData& data, std::
     bool isNew = true;
     std::string storedKomoku04;
     {
-        Statement st(db, "SELECT KOMOKU04 FROM T_KENSAHEAD WHERE KEYNO = ?1");
+        auto stLease = db.cached("SELECT KOMOKU04 FROM T_KENSAHEAD WHERE KEYNO = ?1");
+        qz::sql::Statement& st = *stLease;
         st.bind(1, keyNo);
         if (st.step()) {
             isNew = false;
@@ -273,7 +285,8 @@ bool KensaHeadSaveOrder(Database& db, std::string_view keyNo, std::string_view o
     detail::WriteScope scope(db);
     bool isNew = true;
     {
-        Statement st(db, "SELECT 1 FROM T_KENSAHEAD WHERE KEYNO = ?1");
+        auto stLease = db.cached("SELECT 1 FROM T_KENSAHEAD WHERE KEYNO = ?1");
+        qz::sql::Statement& st = *stLease;
         st.bind(1, keyNo);
         isNew = !st.step();
     }

@@ -8,7 +8,7 @@
 
 namespace qz {
 
-bool WriteFileAtomic(const std::filesystem::path& path, std::string_view bytes, std::string* error)
+bool WriteFileAtomic(const std::filesystem::path& path, std::string_view bytes, std::string* error, FileSync sync)
 {
     auto fail = [&](const char* what) {
         if (error) *error = std::string(what) + ": " + std::strerror(errno);
@@ -41,7 +41,7 @@ bool WriteFileAtomic(const std::filesystem::path& path, std::string_view bytes, 
         p += n;
         left -= static_cast<size_t>(n);
     }
-    if (::fsync(fd) != 0) {
+    if (sync == FileSync::Durable && ::fsync(fd) != 0) {
         int saved = errno;
         ::close(fd);
         ::unlink(tmpl.c_str());
@@ -55,6 +55,8 @@ bool WriteFileAtomic(const std::filesystem::path& path, std::string_view bytes, 
         errno = saved;
         return fail("rename");
     }
+    if (sync != FileSync::Durable)
+        return true;
     // Make the rename itself durable.
     int dfd = ::open(path.parent_path().empty() ? "." : path.parent_path().c_str(), O_RDONLY | O_DIRECTORY);
     if (dfd >= 0) {

@@ -7,10 +7,15 @@
 
 namespace qz {
 
+// Whether the write is also made durable (flushed to disk with the folder) before it returns.
+// Working files that the same run reads back at once and makes anew after a crash (a reception's
+// block files) skip the flush; a reader still never sees them half written.
+enum class FileSync { Durable, ReaderSafeOnly };
+
 // Writes `bytes` to `path` atomically. Returns false (and leaves any old file untouched) on failure;
 // `error`, when given, receives the reason.
 bool WriteFileAtomic(const std::filesystem::path& path, std::string_view bytes,
-                     std::string* error = nullptr);
+                     std::string* error = nullptr, FileSync sync = FileSync::Durable);
 
 // Reads a whole file as bytes. Returns false when it cannot be opened or read.
 bool ReadFileBytes(const std::filesystem::path& path, std::string& bytes);

@@ -1,5 +1,7 @@
 #include "main/foundation/Sqlite.h"
 
+#include <unordered_map>
+
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <utility>
@@ -50,23 +52,89 @@ Database::Database(const std::filesystem::path& path, OpenMode mode, int busyTim
     }
 }
 
+struct StatementCache {
+    struct Entry {
+        std::unique_ptr<Statement> st;
+        bool busy = false;
+    };
+    std::unordered_map<std::string, Entry> bySql;
+};
+
+Database::Database() = default;
+
 Database::~Database() { close(); }
 
+// The cached statements point back at the connection object: a move finalises them (they are
+// prepared again on first use).
 Database::Database(Database&& other) noexcept
-    : db_(std::exchange(other.db_, nullptr)), path_(std::move(other.path_)) {}
+{
+    other.dropCache();
+    db_ = std::exchange(other.db_, nullptr);
+    path_ = std::move(other.path_);
+}
 
 Database& Database::operator=(Database&& other) noexcept
 {
     if (this != &other) {
         close();
+        other.dropCache();
         db_ = std::exchange(other.db_, nullptr);
         path_ = std::move(other.path_);
     }
     return *this;
 }
 
+void Database::dropCache()
+{
+    cache_.reset();
+}
+
+CachedStatement Database::cached(std::string_view sql)
+{
+    // Statements are built from this program's own constants, so the set stays small; a cache that
+    // grows past this anyway starts over rather than growing without end.
+    constexpr std::size_t kMaxKept = 256;
+    if (!cache_)
+        cache_ = std::make_unique<StatementCache>();
+    auto it = cache_->bySql.find(std::string(sql));
+    if (it == cache_->bySql.end()) {
+        if (cache_->bySql.size() >= kMaxKept) {
+            bool anyBusy = false;
+            for (const auto& e : cache_->bySql)
+                anyBusy = anyBusy || e.second.busy;
+            if (anyBusy)
+                return CachedStatement(std::make_unique<Statement>(*this, sql));
+            cache_->bySql.clear();
+        }
+        auto st = std::make_unique<Statement>(*this, sql);
+        it = cache_->bySql.emplace(std::string(sql), StatementCache::Entry{std::move(st), false}).first;
+    }
+    if (it->second.busy)
+        return CachedStatement(std::make_unique<Statement>(*this, sql));
+    it->second.busy = true;
+    return CachedStatement(*it->second.st, &it->second.busy);
+}
+
+CachedStatement::CachedStatement(std::unique_ptr<Statement> own) : st_(own.get()), own_(std::move(own)) {}
+
+CachedStatement::CachedStatement(CachedStatement&& other) noexcept
+    : st_(other.st_), busy_(std::exchange(other.busy_, nullptr)), own_(std::move(other.own_))
+{
+    other.st_ = nullptr;
+}
+
+CachedStatement::~CachedStatement()
+{
+    if (!st_)
+        return;
+    st_->reset();
+    if (busy_)
+        *busy_ = false;
+}
+
 void Database::close()
 {
+    dropCache();
     if (db_) {
         sqlite3_close_v2(db_);
         db_ = nullptr;

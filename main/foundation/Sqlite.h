@@ -4,6 +4,7 @@
 // WAL mode with a busy time-out. Errors are reported as SqliteError exceptions carrying SQLite's text.
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -13,6 +14,10 @@ struct sqlite3;
 struct sqlite3_stmt;
 
 namespace qz::sql {
+
+class CachedStatement;
+class Statement;
+struct StatementCache;
 
 class SqliteError : public std::runtime_error {
 public:
@@ -26,7 +31,7 @@ enum class OpenMode { ReadWriteCreate, ReadWrite, ReadOnly };
 
 class Database {
 public:
-    Database() = default;
+    Database();
     // Opens `path`; a created file gets mode 0600. `busyTimeoutMs` bounds the wait for another
     // process's lock.
     explicit Database(const std::filesystem::path& path, OpenMode mode = OpenMode::ReadWriteCreate,
@@ -50,9 +55,17 @@ public:
     bool columnExists(std::string_view table, std::string_view column);
     bool tableExists(std::string_view table);
 
+    // The statement of `sql`, prepared once for this connection and kept until it closes: for the
+    // statements a writer runs per record. The lease resets the statement and its binds when it
+    // ends; a statement still leased elsewhere is prepared afresh for this lease.
+    CachedStatement cached(std::string_view sql);
+
 private:
+    void dropCache();
+
     sqlite3* db_ = nullptr;
     std::filesystem::path path_;
+    std::unique_ptr<StatementCache> cache_;
 };
 
 class Statement {
@@ -93,6 +106,25 @@ public:
 private:
     Database* db_;
     sqlite3_stmt* stmt_ = nullptr;
+};
+
+// A statement taken from its connection's cache (Database::cached) for one use.
+class CachedStatement {
+public:
+    CachedStatement(Statement& kept, bool* busy) : st_(&kept), busy_(busy) {}
+    explicit CachedStatement(std::unique_ptr<Statement> own);
+    ~CachedStatement();
+    CachedStatement(const CachedStatement&) = delete;
+    CachedStatement& operator=(const CachedStatement&) = delete;
+    CachedStatement(CachedStatement&& other) noexcept;
+
+    Statement& operator*() const { return *st_; }
+    Statement* operator->() const { return st_; }
+
+private:
+    Statement* st_;
+    bool* busy_ = nullptr;
+    std::unique_ptr<Statement> own_;
 };
 
 // Begins a transaction on construction (IMMEDIATE, so a writer waits for the lock up front instead

@@ -18,10 +18,10 @@ TEST_F(BlockReceiver, LoneEnqIsBlockZeroAndItsAckLeaves600msAfterTheRead)
     ASSERT_EQ(Run(), Outcome::Complete);
     EXPECT_EQ(File("c860", "c860_0.txt"), ENQ + "\r\n");
     EXPECT_EQ(got.blockCount, 2);
-    // The ENQ comes without a delimiter: the read returns it at the port's 100 ms read time-out.
-    // 1000 ms first pause + 100 ms settle + 100 ms read + 500 ms pause + 100 ms in the send.
+    // The ENQ comes without a delimiter: the read returns it at the port's 100 ms read time-out after
+    // it came (10 + 100), then the 500 ms pause + 100 ms in the send; no pause before the read.
     ASSERT_FALSE(port.Writes().empty());
-    EXPECT_EQ(port.Writes()[0].atMs, 1800);
+    EXPECT_EQ(port.Writes()[0].atMs, 710);
     EXPECT_EQ(Writes(), (std::vector<std::string>{ACK, ACK})) << "nothing after the EOT record";
 }
 
@@ -105,8 +105,8 @@ TEST_F(BlockReceiver, QuietLineEndsAfterItsIdleTime)
     EXPECT_EQ(got.blockCount, 2);
     EXPECT_EQ(Files("c1070"), (std::vector<std::string>{"c1070_0.txt", "c1070_1.txt", "c1070_2.txt"}));
     EXPECT_EQ(Writes(), (std::vector<std::string>{ACK, ACK, ACK}));
-    // Block 2 is stored at 4001 (one 1 ms settle step): the line stays quiet 5 s after that.
-    EXPECT_EQ(clock.NowMs(), 9001);
+    // Block 2 is stored as it comes, at 4000: the line stays quiet 5 s after that.
+    EXPECT_EQ(clock.NowMs(), 9000);
 }
 
 TEST_F(BlockReceiver, IdleTimesAfterFirstAndLaterBlocksDiffer)
@@ -121,7 +121,7 @@ TEST_F(BlockReceiver, IdleTimesAfterFirstAndLaterBlocksDiffer)
     port.At(15000, "C\r\n").At(25000, "D\r\n");
     ASSERT_EQ(Run(), Outcome::Complete);
     EXPECT_EQ(got.records, (std::vector<std::string>{"B", "C", "D"}));
-    EXPECT_EQ(clock.NowMs(), 45001);
+    EXPECT_EQ(clock.NowMs(), 45000);
 }
 
 TEST_F(BlockReceiver, NumberingFromOneAndEndLine)

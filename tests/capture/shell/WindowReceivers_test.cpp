@@ -87,6 +87,33 @@ TEST_F(WindowReceivers, BlockRowsCheckTheirFramesAndLeaveTheChecksumInTheNextRec
     EXPECT_EQ(got.blockCount, 2);
 }
 
+TEST_F(WindowReceivers, AnswersLeaveAfterThePausesThatStayOnly)
+{
+    // Code 1190: a record is read as soon as it is complete; its answer leaves after the exchange's
+    // 100 ms pause and the 100 ms of the ACK itself, nothing more. A frame that comes in pieces, each
+    // within the port's 100 ms read time-out of the one before, is read whole although it takes
+    // longer than that in all.
+    Code("1190", "CRLF");
+    const std::string f1 = AstmFrame(1, "H|\\^&|||SIM"), f2 = AstmFrame(2, "R|1|^^^GLU|5.4");
+    port.At(10, ENQ + "\r\n");
+    port.OnWrite = [&](serial::test::FakePort& p, std::string_view) {
+        const std::int64_t now = p.Clock().NowMs();
+        if (p.Writes().size() == 1) {
+            p.At(now + 20, f1.substr(0, 5)).At(now + 100, f1.substr(5, 5)).At(now + 180, f1.substr(10));
+        } else if (p.Writes().size() == 2) {
+            p.At(now + 20, f2);
+        } else if (p.Writes().size() == 3) {
+            p.At(now + 20, EOT + "\r\n");
+        }
+    };
+    ASSERT_EQ(RunAny(), Outcome::Complete);
+    ASSERT_EQ(port.Writes().size(), 3u);
+    EXPECT_EQ(port.Writes()[0].atMs, 10 + 200);
+    EXPECT_EQ(port.Writes()[1].atMs, 210 + 180 + 200);
+    EXPECT_EQ(port.Writes()[2].atMs, 590 + 20 + 200);
+    EXPECT_EQ(got.records[2], AstmRecord(f1));
+}
+
 TEST_F(WindowReceivers, TheNextMessagesEnqRightBehindTheEotIsKept)
 {
     // The instrument opens its next message at once: nothing between two messages purges it, so it

@@ -1,0 +1,173 @@
+// One message of 29 E1381 frames (code 1190) through its receive routine: on the fake port with a
+// fake clock (what the routine itself adds to the exchange), and over a pseudo-terminal with the real
+// waiter at unlimited line speed (what the whole receiver adds), each against the pauses the exchange
+// keeps before its answers and the time the frames' bytes take to be written.
+#include "capture/shell/WindowReceivers.h"
+#include "serial/PollWaiter.h"
+#include "serial/StopEvent.h"
+#include "tests/capture/serialkit/AstmFrames.h"
+#include "tests/capture/serialkit/FakePort.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <filesystem>
+#include <poll.h>
+#include <pty.h>
+#include <stdexcept>
+#include <termios.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using namespace qz;
+using serial::WaitResult;
+
+constexpr int kFrames = 29;
+// What the 1190 exchange keeps before every answer: its own 100 ms pause and the 100 ms of the ACK.
+constexpr double kKeptPerAnswerMs = 200;
+
+std::vector<std::string> Message()
+{
+    std::vector<std::string> m{"\x05\r\n"};
+    m.push_back(serial::test::AstmFrame(1, "H|\\^&|||XS-800i^00-00^00000^^^^00000000||||||||E1394-97"));
+    m.push_back(serial::test::AstmFrame(2, "P|1|||000567|^TARO^YAMADA||19700101|M"));
+    m.push_back(serial::test::AstmFrame(3, "O|1||^^ 000042^B|^^^^WBC\\^^^^RBC\\^^^^HGB|||||||N||||||||||||||F"));
+    for (int i = 4; i <= kFrames - 1; ++i)
+        m.push_back(serial::test::AstmFrame(i, "R|" + std::to_string(i - 3) + "|^^^^ITEM" + std::to_string(i) +
+                                                   "^1|12.34|10*3/uL||N||||||20261215103000"));
+    m.push_back(serial::test::AstmFrame(kFrames, "L|1|N"));
+    m.push_back("\x04\r\n");
+    return m;
+}
+
+std::size_t Bytes(const std::vector<std::string>& m)
+{
+    std::size_t n = 0;
+    for (const auto& s : m)
+        n += s.size();
+    return n;
+}
+
+struct BytesHost final : serial::EcHost {
+    void PortMessage(const std::string&, const std::string&) override {}
+    std::string ToPortBytes(std::string_view t) override { return std::string(t); }
+    std::string FromPortBytes(std::string_view b) override { return std::string(b); }
+};
+
+struct Folder {
+    std::filesystem::path path = std::filesystem::temp_directory_path() / ("qz_bench_serial_" + std::to_string(getpid()));
+    Folder() { std::filesystem::create_directories(path); }
+    ~Folder() { std::filesystem::remove_all(path); }
+};
+
+receive::Outcome Receive(serial::Ec& ec, const std::string& base)
+{
+    capture::CaptureContext ctx;
+    ctx.mcd = "1190";
+    ctx.slot = "1";
+    ctx.baseFolder = base;
+    receive::ReceiveCall call{ec, ctx};
+    return shell::FindWindowReceiver("Jyusin1190")(call);
+}
+
+void Report(benchmark::State& state, double tookMs, double writeMs, std::size_t answers)
+{
+    const double kept = kKeptPerAnswerMs * static_cast<double>(answers);
+    state.counters["took_ms"] = tookMs;
+    state.counters["kept_pauses_ms"] = kept;
+    state.counters["write_ms"] = writeMs;
+    state.counters["wire_9600_ms"] = static_cast<double>(Bytes(Message())) * 10.0 / 9.6;
+    // Time beyond the kept pauses and the writing, per frame: the goal is at most 5 ms.
+    state.counters["extra_per_frame_ms"] = (tookMs - kept - writeMs) / kFrames;
+}
+
+// The instrument answers each ACK at once; the fake clock shows what the routine's own waits add.
+void BM_Message1190FakeClock(benchmark::State& state)
+{
+    Folder folder;
+    const auto message = Message();
+    for (auto _ : state) {
+        serial::test::FakeClock clock;
+        serial::test::FakePort port(clock);
+        serial::test::FakeWaiter waiter(clock);
+        serial::test::FakeOpener opener;
+        opener.Add("/dev/ttyS0", port);
+        BytesHost host;
+        serial::Ec ec(host, opener, waiter);
+        ec.COMn(1);
+        ec.TimeOut(100);
+        ec.Delimiter("CRLF");
+        std::size_t next = 1;
+        port.At(0, message[0]);
+        port.OnWrite = [&](serial::test::FakePort& p, std::string_view) {
+            if (next < message.size())
+                p.At(p.Clock().NowMs(), message[next++]);
+        };
+        if (Receive(ec, folder.path.string()) != receive::Outcome::Complete)
+            state.SkipWithError("reception incomplete");
+        Report(state, static_cast<double>(clock.NowMs()), 0, port.Writes().size());
+    }
+}
+BENCHMARK(BM_Message1190FakeClock)->Unit(benchmark::kMillisecond);
+
+// The same over a pseudo-terminal with the real waiter; the instrument writes its next frame as soon
+// as the ACK is there.
+void BM_Message1190Pty(benchmark::State& state)
+{
+    Folder folder;
+    const auto message = Message();
+    for (auto _ : state) {
+        int master = -1, slave = -1;
+        char name[256] = {};
+        termios raw{};
+        cfmakeraw(&raw);
+        if (openpty(&master, &slave, name, &raw, nullptr) != 0)
+            throw std::runtime_error("openpty");
+        serial::StopEvent stop;
+        serial::PollWaiter waiter(stop);
+        serial::TermiosPortOpener opener;
+        BytesHost host;
+        serial::Ec ec(host, opener, waiter);
+        ec.SetDevice(1, name);
+        ec.COMn(1);
+        ec.TimeOut(100);
+        ec.Delimiter("CRLF");
+        double writeMs = 0;
+        std::size_t answers = 0;
+        std::thread instrument([&] {
+            for (std::size_t i = 0; i < message.size(); ++i) {
+                const auto t0 = std::chrono::steady_clock::now();
+                std::string_view rest = message[i];
+                while (!rest.empty()) {
+                    const ssize_t n = write(master, rest.data(), rest.size());
+                    if (n > 0)
+                        rest.remove_prefix(static_cast<std::size_t>(n));
+                }
+                writeMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+                if (i + 1 == message.size())
+                    break;
+                pollfd p{master, POLLIN, 0};
+                char ack = 0;
+                if (poll(&p, 1, 10000) <= 0 || read(master, &ack, 1) != 1)
+                    return;
+                ++answers;
+            }
+        });
+        const auto start = std::chrono::steady_clock::now();
+        const receive::Outcome o = Receive(ec, folder.path.string());
+        const double took = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        instrument.join();
+        ec.COMnClose(1);
+        close(master);
+        close(slave);
+        if (o != receive::Outcome::Complete)
+            state.SkipWithError("reception incomplete");
+        Report(state, took, writeMs, answers);
+    }
+}
+BENCHMARK(BM_Message1190Pty)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+} // namespace

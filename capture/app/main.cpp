@@ -5,27 +5,11 @@
 #include "capture/shell/CommandTail.h"
 #include "main/foundation/EndReason.h"
 
+#include "capture/endsignal/EndSignal.h"
 #include "main/foundation/JapaneseUi.h"
 
 #include <QApplication>
-#include <QSocketNotifier>
 #include <QTimer>
-
-#include <csignal>
-#include <fcntl.h>
-#include <unistd.h>
-
-namespace {
-
-int g_signalPipe[2] = {-1, -1};
-
-extern "C" void OnTerminate(int)
-{
-    const char byte = 1;
-    [[maybe_unused]] auto n = ::write(g_signalPipe[1], &byte, 1);
-}
-
-} // namespace
 
 int main(int argc, char* argv[])
 {
@@ -45,20 +29,7 @@ int main(int argc, char* argv[])
 
     // SIGTERM from the main program: the same clean end as the end button (the port is closed and a
     // parse in progress hands its file over first).
-    if (::pipe2(g_signalPipe, O_CLOEXEC | O_NONBLOCK) == 0) {
-        struct sigaction sa {};
-        sa.sa_handler = OnTerminate;
-        sigemptyset(&sa.sa_mask);
-        ::sigaction(SIGTERM, &sa, nullptr);
-        ::sigaction(SIGINT, &sa, nullptr);
-        auto* notifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, &app);
-        QObject::connect(notifier, &QSocketNotifier::activated, &app, [&controller] {
-            char buf[16];
-            while (::read(g_signalPipe[0], buf, sizeof buf) > 0) {
-            }
-            controller.End();
-        });
-    }
+    qz::capture::InstallEndSignal(app, [&controller] { controller.End(); });
 
     QTimer::singleShot(0, &app, [&] {
         controller.Load();

@@ -63,6 +63,9 @@ struct CaptureProcess {
     std::string logStem = "OstrelAPP";          // <stem><code 0000>.log
     std::string rotatedLogStem = "Ostrel_APP_";  // <stem><code 0000> <YYYY-MM-DD>.log
     std::uintmax_t logRotateBytes = 1000000;     // rotate when the log is larger than this
+    // Raw-data saves name the slot (<code>-<slot>-<stamp>_<n>); a program run outside the slots
+    // names none (<code>-<stamp>_<n>).
+    bool slogNameHasSlot = true;
 
     // The tables loaded at start by instrument code (empty until then); never null.
     std::shared_ptr<StartTables> tables;

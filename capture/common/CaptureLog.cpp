@@ -33,10 +33,7 @@ bool WriteAll(int fd, std::string_view bytes) {
 // Moves the contents of the open log (locked by the caller) to the dated copy and empties it. The
 // copy is appended to, so a second rotation on one day keeps the first one's lines; the log is
 // truncated rather than deleted so that another program holding it open writes into the new log.
-void Rotate(const CaptureContext& ctx, int fd, off_t size) {
-    const CaptureProcess& p = ctx.Process();
-    const fs::path copy = fs::path(ctx.baseFolder) /
-                          (p.rotatedLogStem + SafeNamePart(ctx.Code4()) + " " + ctx.Now().DashedYmd() + ".log");
+void Rotate(const fs::path& copy, int fd, off_t size) {
     std::string content(static_cast<std::size_t>(size), '\0');
     std::size_t got = 0;
     while (got < content.size()) {
@@ -65,6 +62,19 @@ std::string PaneWithWideGap(std::string_view message) {
 
 } // namespace
 
+void AppendLogFile(const fs::path& path, const fs::path& rotated, std::string_view bytes, std::uintmax_t limit) {
+    const int fd = ::open(path.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0) return;  // a missing folder loses the line
+    // Several programs may share a log: the lock keeps a rotation from cutting into another
+    // program's line.
+    while (::flock(fd, LOCK_EX) != 0 && errno == EINTR) {
+    }
+    struct stat st{};
+    if (::fstat(fd, &st) == 0 && static_cast<std::uintmax_t>(st.st_size) > limit) Rotate(rotated, fd, st.st_size);
+    WriteAll(fd, bytes);
+    ::close(fd);  // releases the lock
+}
+
 fs::path CaptureLogPath(const CaptureContext& ctx) {
     return fs::path(ctx.baseFolder) / (ctx.Process().logStem + SafeNamePart(ctx.Code4()) + ".log");
 }
@@ -75,18 +85,9 @@ std::string CaptureLogWrite(const CaptureContext& ctx, std::string_view number, 
     if (ctx.baseFolder.empty()) return line;
     CaptureProcess& p = ctx.Process();
     std::lock_guard<std::mutex> lock(p.logMutex);
-    const fs::path path = CaptureLogPath(ctx);
-    const int fd = ::open(path.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
-    if (fd < 0) return line;  // a missing data folder loses the line
-    // Several capture programs of one instrument code share the log: the lock keeps a rotation
-    // from cutting into another program's line.
-    while (::flock(fd, LOCK_EX) != 0 && errno == EINTR) {
-    }
-    struct stat st{};
-    if (::fstat(fd, &st) == 0 && static_cast<std::uintmax_t>(st.st_size) > p.logRotateBytes)
-        Rotate(ctx, fd, st.st_size);
-    WriteAll(fd, qz::ToCp932(line) + "\r\n");
-    ::close(fd);  // releases the lock
+    const fs::path copy = fs::path(ctx.baseFolder) /
+                          (p.rotatedLogStem + SafeNamePart(ctx.Code4()) + " " + ctx.Now().DashedYmd() + ".log");
+    AppendLogFile(CaptureLogPath(ctx), copy, qz::ToCp932(line) + "\r\n", p.logRotateBytes);
     return line;
 }
 
@@ -119,7 +120,8 @@ std::string SlogName(const CaptureContext& ctx, int code, std::string_view stamp
                      std::string_view extension) {
     char c4[16];
     std::snprintf(c4, sizeof c4, "%04d", code);
-    return std::string(c4) + "-" + SafeNamePart(ZeroPad(ctx.slot, 2)) + "-" + SafeNamePart(stamp) + "_" +
+    const std::string slot = ctx.Process().slogNameHasSlot ? SafeNamePart(ZeroPad(ctx.slot, 2)) + "-" : "";
+    return std::string(c4) + "-" + slot + SafeNamePart(stamp) + "_" +
            SafeNamePart(n) + "." + SafeNamePart(extension);
 }
 

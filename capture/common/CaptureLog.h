@@ -24,6 +24,12 @@ public:
     explicit ProgramEnd(const std::string& what) : std::runtime_error(what) {}
 };
 
+// Appends `bytes` to a log file (created 0600) under an advisory lock; when the file is larger than
+// `limit` its lines first move to the end of `rotated` and the log starts anew. Failures lose the
+// bytes silently, as a log must never stop its writer.
+void AppendLogFile(const std::filesystem::path& path, const std::filesystem::path& rotated,
+                   std::string_view bytes, std::uintmax_t limit);
+
 // Path of the capture log of the context's instrument code.
 std::filesystem::path CaptureLogPath(const CaptureContext& ctx);
 

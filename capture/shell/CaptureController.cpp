@@ -38,13 +38,7 @@ private:
 CaptureController::CaptureController(CommandTail tail, QObject* parent) : QObject(parent), tail_(std::move(tail))
 {
     ctx_.process = &process_;
-    ctx_.mcd = tail_.mcd;
-    ctx_.display = tail_.display;
-    ctx_.slot = tail_.slot;
-    ctx_.baseFolder = tail_.baseFolder;
-    ctx_.patientId = tail_.patientId;
-    ctx_.oneEar = tail_.oneEar;
-    ctx_.entryKey = tail_.entryKey;
+    ApplyCommandTail(tail_, ctx_);
     process_.pane = [this](const std::string& line) { emit paneLine(QString::fromStdString(line)); };
     // The fatal exit may come from the worker: the end runs on the window's thread.
     process_.endProgram = [this] {

@@ -1,5 +1,7 @@
 #include "capture/shell/CommandTail.h"
 
+#include "capture/common/CaptureContext.h"
+
 #include <cstddef>
 
 namespace qz::shell {
@@ -42,6 +44,17 @@ CommandTail ParseCommandTail(const std::vector<std::string>& args)
     if (t.display.empty()) t.display = "0";
     if (t.oneEar.empty()) t.oneEar = "0";
     return t;
+}
+
+void ApplyCommandTail(const CommandTail& tail, capture::CaptureContext& ctx)
+{
+    ctx.mcd = tail.mcd;
+    ctx.display = tail.display;
+    ctx.slot = tail.slot;
+    ctx.baseFolder = tail.baseFolder;
+    ctx.patientId = tail.patientId;
+    ctx.oneEar = tail.oneEar;
+    ctx.entryKey = tail.entryKey;
 }
 
 } // namespace qz::shell

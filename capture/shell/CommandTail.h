@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+namespace qz::capture { struct CaptureContext; }
+
 namespace qz::shell {
 
 struct CommandTail {
@@ -23,5 +25,8 @@ struct CommandTail {
 
 // `args` are the program's arguments without the program name.
 CommandTail ParseCommandTail(const std::vector<std::string>& args);
+
+// Puts the seven fields into the capture context of a program run.
+void ApplyCommandTail(const CommandTail& tail, capture::CaptureContext& ctx);
 
 } // namespace qz::shell

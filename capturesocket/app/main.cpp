@@ -1,17 +1,36 @@
-// OstrelS: entry point. The window and its work are built by the program's own library.
-#include "main/foundation/JapaneseUi.h"
-
+// OstrelS: the socket capture program of the glucose analyser. Takes the capture-program command
+// line, listens as TCP server from the start, shows its window only when the display flag is "1",
+// and ends cleanly on SIGTERM.
 #include <QApplication>
-#include <QMainWindow>
+#include <QTimer>
+
+#include "capture/endsignal/EndSignal.h"
+#include "capture/shell/CommandTail.h"
+#include "capturesocket/shell/SocketCapture.h"
+#include "capturesocket/shell/SocketWindow.h"
+#include "main/foundation/JapaneseUi.h"
 
 int main(int argc, char* argv[])
 {
+    std::vector<std::string> args(argv + 1, argv + argc);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("OstrelS"));
     qz::UseJapanese(app);
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("OstrelS"));
-    window.resize(800, 600);
-    window.show();
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    qz::socketcap::SocketCapture capture(qz::shell::ParseCommandTail(args));
+    qz::socketcap::SocketWindow window(capture);
+    capture.Process().pane = [&window](const std::string& line) {
+        window.AddPaneLine(QString::fromStdString(line));
+    };
+    capture.Process().endProgram = [&capture] { capture.End(); };
+    capture.ended = [] { QTimer::singleShot(0, [] { QCoreApplication::exit(0); }); };
+    qz::capture::InstallEndSignal(app, [&capture] { capture.End(); });
+
+    QTimer::singleShot(0, &app, [&] {
+        capture.Load();
+        window.FillFromSettings();
+        if (capture.ShowWindow()) window.show();
+    });
     return app.exec();
 }

@@ -1,0 +1,47 @@
+#pragma once
+// The glucose analyser's exchange above the connections: the result messages of the current
+// transmission and the parse that turns them into result files when the closing message comes.
+// One per program, so a connection that closes in the middle of a transmission loses nothing.
+//
+// Usage:
+//   GlucoseExchange exchange(ctx);                  // ctx.mcd "1740" switches it on
+//   Kind k = exchange.Take(message);                // an OBS message is kept
+//   ... after the answer has gone:  if (k == Kind::End) exchange.RunParse();
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "capture/common/CaptureContext.h"
+#include "capture/common/ResultRecord.h"
+#include "capturesocket/hor01/Hor01.h"
+
+namespace qz::socketcap {
+
+// The records of one result message (UTF-8): one per OBS document.
+std::vector<capture::ResultRecord> ParseObsMessage(const capture::CaptureContext& ctx, std::string_view message);
+
+class GlucoseExchange {
+public:
+    explicit GlucoseExchange(capture::CaptureContext& ctx) : ctx_(ctx) {}
+    // True when the instrument code is the glucose analyser's: only then messages are answered.
+    bool Enabled() const;
+    // Classifies the message (received bytes) and keeps a result message.
+    hor01::Kind Take(std::string_view message);
+    // Writes one result file per result of the kept messages into the work folder and hands each
+    // over; then forgets the messages. A file that cannot be handed over is reported with its
+    // message kept as raw data, and the rest goes on.
+    void RunParse();
+    const std::vector<std::string>& Kept() const { return obs_; }
+    // The instrument code as a number, for raw-data names.
+    int Code() const;
+    // The next running number of a raw save (1 to 9999, then 1 again), so saves in one second keep
+    // apart.
+    int NextRawNumber() { return rawNumber_ = rawNumber_ % 9999 + 1; }
+
+private:
+    capture::CaptureContext& ctx_;
+    std::vector<std::string> obs_;
+    int rawNumber_ = 0;
+};
+
+} // namespace qz::socketcap

@@ -1,0 +1,121 @@
+#include "capturesocket/core/HorSession.h"
+
+#include <charconv>
+#include <cstdio>
+
+#include "capture/common/CaptureLog.h"
+
+namespace qz::socketcap {
+
+namespace {
+
+const std::string kSrc = "CSocket";
+
+// Characters 2 to 9 as a number, when they are one.
+bool SequenceOf(const std::string& message, std::int32_t& out) {
+    if (message.size() < 9) return false;
+    std::string_view digits(message.data() + 1, 8);
+    while (!digits.empty() && digits.front() == ' ') digits.remove_prefix(1);
+    while (!digits.empty() && digits.back() == ' ') digits.remove_suffix(1);
+    if (digits.empty()) return false;
+    std::int32_t v = 0;
+    const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), v);
+    if (ec != std::errc() || end != digits.data() + digits.size()) return false;
+    out = v;
+    return true;
+}
+
+} // namespace
+
+void LinkStatus(const capture::CaptureContext& ctx, std::string_view message) {
+    capture::CaptureContext c = ctx;
+    c.curKanjyaId = ctx.patientId;
+    c.curEntryKey = ctx.entryKey;
+    capture::LogMessage(c, message, capture::PaneSpacing::Wide);
+}
+
+HorSession::HorSession(capture::CaptureContext& ctx, const ComLog& log, GlucoseExchange& exchange,
+                       SessionHooks hooks, std::size_t frameLimit)
+    : ctx_(ctx), log_(log), exchange_(exchange), hooks_(std::move(hooks)), framer_(frameLimit) {}
+
+HorSession::~HorSession() { *alive_ = false; }
+
+void HorSession::OnStream(std::string_view bytes) {
+    for (const std::string& message : framer_.Feed(bytes)) OnMessage(message);
+    if (framer_.Overflowed()) {
+        log_.Write(LogMode::Error, kSrc + ".msckControl_DataArrival",
+                   std::to_string(framer_.Pending().size()) + " bytes without a message end: connection closed");
+        capture::KeepRawBytes(ctx_, framer_.Pending(), exchange_.Code(), ctx_.Now().Stamp(), exchange_.NextRawNumber());
+        framer_.Reset();
+        if (hooks_.close) hooks_.close();
+    }
+}
+
+void HorSession::OnDatagram(std::string_view bytes) {
+    if (bytes.size() > hor01::Framer::kDefaultLimit) return;  // a UDP datagram is never that long
+    OnMessage(std::string(bytes));
+}
+
+void HorSession::OnMessage(const std::string& message) {
+    LinkStatus(ctx_, "データ受信 -- ");
+    log_.Write(LogMode::Info, kSrc + ".msckControl_DataArrival",
+               message + " prev sequence-->(" + std::to_string(sequence_) + ")");
+    SequenceOf(message, sequence_);
+    if (!exchange_.Enabled()) return;
+    pending_.push_back(exchange_.Take(message));
+    std::weak_ptr<bool> alive = alive_;
+    if (hooks_.later)
+        hooks_.later(kAnswerPauseMs, [this, alive] {
+            if (auto a = alive.lock(); a && *a) AnswerNext();
+        });
+}
+
+void HorSession::AnswerNext() {
+    if (pending_.empty()) return;
+    const hor01::Kind kind = pending_.front();
+    pending_.pop_front();
+    if (!Send('A')) return;  // after a failed answer to END the kept results wait for the next END
+    if (kind == hor01::Kind::End) exchange_.RunParse();
+}
+
+bool HorSession::Send(char kind) {
+    std::string text;
+    if (kind == 'A') {
+        const capture::LocalTime t = ctx_.Now();
+        char settm[32];
+        std::snprintf(settm, sizeof settm, "%04d/%02d/%02d %02d:%02d:%02d", t.year, t.month, t.day, t.hour, t.minute,
+                      t.second);
+        text = hor01::AckFrame(settm);
+        LinkStatus(ctx_, "データ送信(ACK) -- ");
+    }
+    log_.Write(LogMode::Step, kSrc + ".Send", "start SendData");
+    if (!hooks_.send || !hooks_.send(text)) {
+        log_.Write(LogMode::Error, kSrc + ".Send", "the answer could not be sent: the link is closed");
+        return false;
+    }
+    log_.Write(LogMode::Info, kSrc + ".Send", text);
+    sendCounter_ = sendCounter_ >= kSendCounterMax ? 0 : sendCounter_ + 1;
+    return true;
+}
+
+void HorSession::OnConnectionRequest() {
+    LinkStatus(ctx_, "Socket接続要求 -- ");
+    log_.Write(LogMode::Info, kSrc + ".msckControl_ConnectionRequest", "event ConnectionRequest");
+}
+
+void HorSession::OnConnected() { log_.Write(LogMode::Info, kSrc + ".msckControl_Connect", "event Connect"); }
+
+void HorSession::OnPeerClosed() {
+    LinkStatus(ctx_, "切断要求 -- ");
+    log_.Write(LogMode::Info, kSrc + ".msckControl_Close", "event Close");
+    const std::string rest = framer_.Pending();
+    if (!rest.empty()) {
+        // An unfinished message is no message; its bytes are kept, not lost.
+        log_.Write(LogMode::Error, kSrc + ".msckControl_Close",
+                   std::to_string(rest.size()) + " bytes of an unfinished message dropped");
+        capture::KeepRawBytes(ctx_, rest, exchange_.Code(), ctx_.Now().Stamp(), exchange_.NextRawNumber());
+        framer_.Reset();
+    }
+}
+
+} // namespace qz::socketcap

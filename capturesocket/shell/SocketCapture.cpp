@@ -1,0 +1,99 @@
+#include "capturesocket/shell/SocketCapture.h"
+
+#include <charconv>
+
+#include "capture/common/CaptureLog.h"
+#include "capturesocket/core/SocketError.h"
+#include "main/foundation/NtIni.h"
+#include "main/foundation/Text.h"
+
+namespace qz::socketcap {
+
+std::optional<std::int32_t> PortNumber(const std::string& text) {
+    const std::string t = qz::Trim(text);
+    std::int32_t v = 0;
+    const auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
+    if (t.empty() || ec != std::errc() || end != t.data() + t.size()) return std::nullopt;
+    return v;
+}
+
+namespace {
+
+std::int32_t Port(const std::string& text, const char* which) {
+    const auto port = PortNumber(text);
+    if (!port) throw SocketError(13, "MainForm", std::string("Type mismatch: ") + which + " port \"" + text + "\"");
+    return *port;
+}
+
+} // namespace
+
+SocketCapture::SocketCapture(const shell::CommandTail& tail) {
+    ctx_.process = &process_;
+    process_.slogNameHasSlot = false;  // this program runs outside the slots' naming
+    shell::ApplyCommandTail(tail, ctx_);
+}
+
+SocketCapture::~SocketCapture() { endpoint_.reset(); }
+
+void SocketCapture::Load() {
+    LinkStatus(ctx_, "プログラム開始 -- ");
+    process_.abnormalEnd = false;
+    const qz::NtIni ini(ctx_.baseFolder);
+    ctx_.jyusinDataPath = ini.GetValue("User", "JyusinDataPath", "");
+    ctx_.jyusinWKPath = ini.GetValue("User", "JyusinWKPath", "");
+    const std::string mc = "MC" + ctx_.slot;
+    ctx_.settings.name = ini.GetValue(mc, "Name", "");
+    link_.name2 = ini.GetValue(mc, "Name2", "");
+    if (link_.name2.empty()) link_.name2 = ctx_.settings.name;
+    link_.localIp = ini.GetValue(mc, "LocalIP", "");
+    link_.localPort = ini.GetValue(mc, "LocalPort", "");
+    link_.remoteIp = ini.GetValue(mc, "RemoteIP", "");
+    link_.remotePort = ini.GetValue(mc, "RemotePort", "");
+    ctx_.settings.idEntry = ini.GetValue(mc, "IDEntry", "");
+    ctx_.settings.log = ini.GetValue(mc, "Log", "");
+    ChooseKind(EndpointKind::TcpServer, link_.localIp, link_.localPort);
+}
+
+std::string SocketCapture::Caption() const { return "(" + ctx_.mcd + ") " + link_.name2; }
+
+void SocketCapture::Fail(const std::string& handler, const std::exception& e) {
+    const auto* se = dynamic_cast<const SocketError*>(&e);
+    const SocketError err = se ? *se : SocketError(5, "MainForm", e.what());
+    if (endpoint_) endpoint_->ReportLog(LogMode::Error, err.HandlerSource("MainForm." + handler), err.LogText());
+}
+
+template <typename F>
+void SocketCapture::Guard(const std::string& handler, F step) {
+    try {
+        step();
+    } catch (const std::exception& e) {
+        Fail(handler, e);
+    }
+}
+
+void SocketCapture::ChooseKind(EndpointKind kind, const std::string& localIp, const std::string& localPortText) {
+    endpoint_.reset();
+    endpoint_ = MakeEndpoint(kind, ctx_, exchange_, qz::Trim(link_.remoteIp));
+    Guard("Option1_Click", [&] { endpoint_->Handle(qz::Trim(localIp), Port(localPortText, "local")); });
+}
+
+void SocketCapture::StartLink(const std::string& remoteIp, const std::string& remotePortText) {
+    if (!endpoint_) return;
+    Guard("Command1_Click", [&] { endpoint_->Start(qz::Trim(remoteIp), Port(remotePortText, "remote")); });
+}
+
+void SocketCapture::StopLink() {
+    if (!endpoint_) return;
+    Guard("Command1_Click", [&] { endpoint_->CloseConnection(); });
+}
+
+void SocketCapture::End() {
+    if (endDone_) return;
+    endDone_ = true;
+    capture::LogMessage(ctx_, process_.abnormalEnd ? "プログラム異常終了 -- " : "プログラム終了 -- ",
+                        capture::PaneSpacing::Wide);
+    endpoint_.reset();  // closes the link
+    if (ended) ended();
+}
+
+} // namespace qz::socketcap

@@ -1,0 +1,68 @@
+#pragma once
+// The socket capture program without its window: start-up values, settings, the one end point, the
+// buttons' actions and the end. The window (SocketWindow) and the entry point drive it.
+//
+// Usage:
+//   SocketCapture app(qz::shell::ParseCommandTail(args));
+//   app.Load();                        // start lines, settings, TCP server listening
+//   app.ChooseKind(EndpointKind::Udp, localIp, localPortText);
+//   app.StartLink(remoteIp, remotePortText);
+//   app.End();                         // end lines once, link closed, `ended` called
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "capture/common/CaptureContext.h"
+#include "capture/shell/CommandTail.h"
+#include "capturesocket/core/GlucoseExchange.h"
+#include "capturesocket/net/Endpoints.h"
+
+namespace qz::socketcap {
+
+struct LinkSettings {
+    std::string localIp, localPort, remoteIp, remotePort;  // as read: the window's four boxes
+    std::string name2;                                     // caption name ("" -> Name)
+};
+
+class SocketCapture {
+public:
+    explicit SocketCapture(const shell::CommandTail& tail);
+    ~SocketCapture();
+
+    // Writes the start lines, reads the settings and makes the TCP server listen.
+    void Load();
+    bool ShowWindow() const { return ctx_.display == "1"; }
+    std::string Caption() const;
+    const LinkSettings& Link() const { return link_; }
+
+    // The buttons. Failures are written to the end point's log with mode 'E'; none is thrown.
+    void ChooseKind(EndpointKind kind, const std::string& localIp, const std::string& localPortText);
+    void StartLink(const std::string& remoteIp, const std::string& remotePortText);
+    void StopLink();
+    // The normal end (or the abnormal one when the flag is set): end lines once, link closed, then
+    // `ended`. Later calls do nothing.
+    void End();
+
+    CSocket* Endpoint() const { return endpoint_.get(); }
+    capture::CaptureContext& Context() { return ctx_; }
+    capture::CaptureProcess& Process() { return process_; }
+    std::function<void()> ended;
+
+private:
+    void Fail(const std::string& handler, const std::exception& e);
+    // Runs a button's step; a failure is logged as the handler's, the steps after it are not run.
+    template <typename F>
+    void Guard(const std::string& handler, F step);
+
+    capture::CaptureProcess process_;
+    capture::CaptureContext ctx_;
+    GlucoseExchange exchange_{ctx_};
+    LinkSettings link_;
+    std::unique_ptr<CSocket> endpoint_;
+    bool endDone_ = false;
+};
+
+// A port text as a number; nullopt when it is none.
+std::optional<std::int32_t> PortNumber(const std::string& text);
+
+} // namespace qz::socketcap

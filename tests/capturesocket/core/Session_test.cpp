@@ -1,0 +1,233 @@
+#include "capturesocket/core/HorSession.h"
+
+#include <gtest/gtest.h>
+
+#include "capture/common/ResultFile.h"
+#include "capturesocket/core/SocketError.h"
+#include "tests/capture/common/CaptureFixture.h"
+
+using namespace qz::socketcap;
+using qz::capture::test::CaptureFixture;
+namespace hor01 = qz::hor01;
+constexpr auto Files = &CaptureFixture::Files;
+constexpr auto ReadText = &CaptureFixture::ReadText;
+
+namespace {
+
+std::string Obs(const std::string& elements) {
+    return "<OBS.HOR01>\r\n<HDR>\r\n<MSGVR V=\"100\"/>\r\n</HDR>\r\n<OBS>\r\n" + elements + "</OBS>\r\n</OBS.HOR01>\r\n";
+}
+std::string Pid(const std::string& pid) {
+    return "<PID V=\"" + pid + "\"/>\r\n<OBSTM V=\"2015/05/09 10:20:30\"/>\r\n<VAL V=\"98.0\"/>\r\n<UNIT V=\"mg/dL\"/>\r\n";
+}
+const std::string kEnd = "<END.HOR01>\r\n<HDR>\r\n<MSGVR V=\"100\"/>\r\n</HDR>\r\n<END>\r\n</END>\r\n</END.HOR01>\r\n";
+const std::string kDst = "<DST.HOR01><HDR><MSGVR V=\"100\"/></HDR>\r\n<DST></DST></DST.HOR01>";
+
+// A session on a fixture with the analyser's code, a recorded peer and a hand-run timer queue.
+struct Link : CaptureFixture {
+    std::vector<std::string> sent;
+    std::vector<std::function<void()>> timers;
+    bool linkUp = true;
+    int closed = 0;
+    ComLog log{ctx, ComLogPathFor(ctx, "TCPServer")};
+    GlucoseExchange exchange{ctx};
+    std::unique_ptr<HorSession> session;
+
+    explicit Link(std::size_t limit = hor01::Framer::kDefaultLimit) {
+        ctx.mcd = "1740";
+        ctx.patientId = "";
+        ctx.entryKey = "K1";
+        ctx.settings.name = "GA-1";
+        process.slogNameHasSlot = false;
+        session = std::make_unique<HorSession>(
+            ctx, log, exchange,
+            SessionHooks{[this](const std::string& b) {
+                             if (linkUp) sent.push_back(b);
+                             return linkUp;
+                         },
+                         [this] { ++closed; },
+                         [this](int ms, std::function<void()> fn) {
+                             EXPECT_EQ(ms, 500);
+                             timers.push_back(std::move(fn));
+                         }},
+            limit);
+    }
+    void RunTimers() {
+        auto due = std::move(timers);
+        timers.clear();
+        for (auto& fn : due) fn();
+    }
+    std::vector<std::string> Results() {
+        std::vector<std::string> out;
+        for (const auto& f : Files(ctx.jyusinDataPath)) out.push_back(ReadText(f));
+        return out;
+    }
+    std::string ComLogText() { return ReadText(log.Path()); }
+};
+
+} // namespace
+
+TEST(HorSession, TransmissionSplitAnywhereIsAnsweredOncePerMessageInOrderAndParsedAtEnd) {
+    const std::string stream = kDst + Obs(Pid("0012345")) + Obs(Pid("2") + "<ERR V=\"A56\"/>") + kEnd;
+    for (std::size_t cut : {std::size_t{0}, std::size_t{7}, kDst.size() + 30, stream.size() - 3}) {
+        Link l;
+        l.session->OnStream(stream.substr(0, cut));
+        l.session->OnStream(stream.substr(cut));
+        ASSERT_EQ(l.timers.size(), 4u) << cut;
+        EXPECT_TRUE(l.sent.empty());  // nothing before the pause
+        l.RunTimers();
+        ASSERT_EQ(l.sent.size(), 4u);
+        EXPECT_EQ(l.sent[0], hor01::AckFrame("2026/12/15 14:05:33"));
+        const auto results = l.Results();
+        ASSERT_EQ(results.size(), 2u);
+        EXPECT_EQ(results[0], "20150509,102030,K1,12345,1740,GA-1,000000,1740010,血糖,,,,,98.0,mg/dL,HVM,,,\r\n");
+        EXPECT_NE(results[1].find(",2,1740,"), std::string::npos);
+        EXPECT_NE(results[1].find(",(A56)測定値が1000mg/dL以上\r\n"), std::string::npos);
+        EXPECT_TRUE(l.exchange.Kept().empty());
+        EXPECT_EQ(l.session->SendCounter(), 4);
+    }
+}
+
+TEST(HorSession, ResultFieldsFromTheDocument) {
+    Link l;
+    l.ctx.patientId = "";
+    const struct {
+        std::string elements;
+        std::string expectInLine;
+    } cases[] = {
+        {Pid("123456789012345678901234567890"), ",123456789012345678901234567890,"},
+        {Pid("AB-01"), ",AB-01,"},
+        {"<PIDX V=\"7\"/><VAL V=\"<10\"/>", ",0,1740,"},
+        {"<VAL V=\"<10\"/>", ",＜10,"},
+        {"<VAL V=\">1000\"/>", ",＞1000,"},
+        {"<VAL V=\"0\"/><ERR V=\"Z99\"/>", ",血糖,,,,,0,,HVM,,,\r\n"},
+    };
+    for (const auto& c : cases) {
+        const auto records = ParseObsMessage(l.ctx, Obs(c.elements));
+        ASSERT_EQ(records.size(), 1u) << c.elements;
+        EXPECT_NE(qz::capture::FormatResultRecord(l.ctx, records[0]).append("\r\n").find(c.expectInLine),
+                  std::string::npos)
+            << c.elements;
+    }
+    // The command line's patient ID rules whatever the document holds.
+    l.ctx.patientId = "P9";
+    EXPECT_EQ(qz::capture::FormatResultRecord(l.ctx, ParseObsMessage(l.ctx, Obs(Pid("5")))[0]).substr(0, 26),
+              "20150509,102030,K1,P9,1740");
+}
+
+TEST(HorSession, MessageHoldingOnlyBrokenPiecesWritesNoRecordButKeepsItsBytes) {
+    Link l;
+    l.session->OnStream(Obs(",<PID V=\"1\"/>") + "," + kEnd);  // a comma in the document and a stray one after it
+    l.RunTimers();
+    EXPECT_EQ(l.Results().size(), 1u);  // the document, whole; no record for the stray comma
+    Link b;
+    b.session->OnStream("<OBS.HOR01></HDR><OBS>" + std::string("</X>") + "</OBS.HOR01>" + kEnd);
+    b.session->OnStream("</HDR><OBS> no start tag </OBS.HOR01>");
+    b.RunTimers();
+    EXPECT_EQ(b.Results().size(), 1u);
+}
+
+TEST(HorSession, FailedAnswerToEndKeepsResultsForTheNextEnd) {
+    Link l;
+    l.session->OnStream(Obs(Pid("1")) + Obs(Pid("2")) + Obs(Pid("3")));
+    l.RunTimers();
+    l.linkUp = false;
+    l.session->OnStream(kEnd);
+    l.RunTimers();
+    EXPECT_TRUE(l.Results().empty());
+    EXPECT_EQ(l.exchange.Kept().size(), 3u);
+    EXPECT_NE(l.ComLogText().find("E 14:05:33[CSocket.Send"), std::string::npos);
+    l.linkUp = true;
+    l.session->OnStream(kEnd);
+    l.RunTimers();
+    EXPECT_EQ(l.Results().size(), 3u);
+    l.session->OnStream(Obs(Pid("4")) + Obs(Pid("5")) + kEnd);
+    l.RunTimers();
+    EXPECT_EQ(l.Results().size(), 5u);
+}
+
+TEST(HorSession, OtherInstrumentCodeLogsButNeitherAnswersNorParses) {
+    Link l;
+    l.ctx.mcd = "0740";
+    l.session->OnStream(Obs(Pid("1")) + kEnd);
+    EXPECT_TRUE(l.timers.empty());
+    EXPECT_TRUE(l.sent.empty());
+    EXPECT_NE(l.ComLogText().find("I 14:05:33[CSocket.msckControl_DataArrival     ] <OBS.HOR01>"),
+              std::string::npos);
+}
+
+TEST(HorSession, SessionGoneBeforeItsAnswerSendsNothing) {
+    Link l;
+    l.session->OnStream(kDst);
+    l.session.reset();
+    l.RunTimers();
+    EXPECT_TRUE(l.sent.empty());
+}
+
+TEST(HorSession, BytesThatNeverFrameAreKeptAndTheLinkClosed) {
+    Link l(100);
+    l.session->OnStream(std::string(60, 'x'));
+    EXPECT_EQ(l.closed, 0);
+    l.session->OnStream(std::string(60, 'y'));
+    EXPECT_EQ(l.closed, 1);
+    EXPECT_NE(l.ComLogText().find("120 bytes without a message end"), std::string::npos);
+    EXPECT_EQ(Files(l.base() / "Slog" / "202612").size(), 1u);  // kept although Log is off
+    // An unfinished message at the peer's close is kept as well.
+    l.session->OnStream("<OBS.HOR01>");
+    l.session->OnPeerClosed();
+    EXPECT_EQ(Files(l.base() / "Slog" / "202612").size(), 2u);
+}
+
+TEST(HorSession, DatagramIsOneMessageAndSequenceIsRead) {
+    Link l;
+    l.session->OnDatagram("x00000123 " + kDst);
+    EXPECT_EQ(l.session->Sequence(), 123);
+    l.session->OnDatagram(kDst);  // starts with a tag: no number
+    EXPECT_EQ(l.session->Sequence(), 123);
+    EXPECT_NE(l.ComLogText().find("prev sequence-->(123)"), std::string::npos);
+    l.RunTimers();
+    EXPECT_EQ(l.sent.size(), 2u);
+}
+
+TEST(HorSession, StatusLinesCarryTheCommandLinesIdsAndRawSavesNumberOn) {
+    Link l;
+    l.ctx.patientId = "P1";
+    l.ctx.settings.log = "1";
+    l.session->OnConnectionRequest();
+    l.session->OnStream(Obs(Pid("1")) + Obs(Pid("2")) + kEnd);
+    l.RunTimers();
+    ASSERT_GE(l.pane.size(), 3u);
+    EXPECT_EQ(l.pane[0], "Socket接続要求 --   1740-P1-K1:2026-12-15 14:05:33");
+    EXPECT_EQ(l.pane[1], "データ受信 --   1740-P1-K1:2026-12-15 14:05:33");
+    const std::string log = ReadText(l.base() / "OstrelAPP1740.log");
+    EXPECT_NE(log.find("】データ送信(ACK) -- 1740-P1-K1:"), std::string::npos);
+    EXPECT_NE(log.find("】出力完了(Write) -- 1740-P1-K1:"), std::string::npos);
+    // Two saves in the same second keep apart; the name has no slot.
+    const auto raw = Files(l.base() / "Slog" / "202612");
+    ASSERT_EQ(raw.size(), 2u);
+    EXPECT_EQ(raw[0].filename(), "1740-20261215140533_0001.txt");
+    EXPECT_EQ(raw[1].filename(), "1740-20261215140533_0002.txt");
+}
+
+TEST(ComLog, RecordFormRotationAndErrorChain) {
+    EXPECT_EQ(ComLogRecord(LogMode::Step, "01:02:03", "CTCPServer.Handle", "start Bind :5000"),
+              "N 01:02:03[CTCPServer.Handle                   ] start Bind :5000");
+    const std::string longSource(40, 's');
+    EXPECT_EQ(ComLogRecord(LogMode::Info, "01:02:03", longSource, "x"), "I 01:02:03[" + std::string(36, 's') + "] x");
+    // A two-byte character is never cut in half: the source is padded instead.
+    EXPECT_EQ(ComLogRecord(LogMode::Info, "t", std::string(35, 'a') + "\x82\xa0", ""),
+              "I t[" + std::string(35, 'a') + " ] ");
+
+    Link l;
+    l.process.logRotateBytes = 200;
+    for (int i = 0; i < 5; ++i) l.log.Write(LogMode::Info, "S", std::string(60, 'x'));
+    EXPECT_TRUE(std::filesystem::exists(l.base() / "TCPServer 2026-12-15.LOG"));
+    EXPECT_LT(std::filesystem::file_size(l.log.Path()), 300u);
+
+    const SocketError inner(10061, "Winsock", "connection refused");
+    const SocketError outer = inner.Raised("CTCPClient.Start").Raised("CTCPClient.CSocket_Start");
+    EXPECT_EQ(outer.Source(), "CTCPClient.CSocket_Start(CTCPClient.Start(Winsock))");
+    EXPECT_EQ(outer.LogText(), std::to_string(static_cast<std::int32_t>(0x80040000u | 10061)) + "=connection refused");
+    EXPECT_EQ(outer.HandlerSource("MainForm.Command1_Click"),
+              "MainForm.Command1_Click(CTCPClient.CSocket_Start(CTCPClient.Start(Winsock)))");
+}

@@ -1,0 +1,142 @@
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+#include <atomic>
+#include <thread>
+
+#include "capturesocket/shell/SocketCapture.h"
+#include "tests/capture/common/CaptureFixture.h"
+#include "tests/capturesocket/PeerProcess.h"
+
+namespace fs = std::filesystem;
+using namespace qz::socketcap;
+using namespace qz::socketcap::test;
+
+namespace {
+
+constexpr auto Files = &qz::capture::test::CaptureFixture::Files;
+constexpr auto ReadText = &qz::capture::test::CaptureFixture::ReadText;
+
+// Runs the event loop until `done`, at most a generous bound.
+template <typename F>
+bool PumpUntil(F done) {
+    QElapsedTimer t;
+    t.start();
+    while (!done()) {
+        if (t.elapsed() > 60000) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    }
+    return true;
+}
+
+// The program's core on a temporary data folder, with the peer run from a script.
+struct Capture : qz::capture::test::CaptureFixture {
+    std::unique_ptr<SocketCapture> app;
+
+    explicit Capture(const std::string& remoteIp = "127.0.0.1") {
+        std::ofstream(base() / "QZ_Varnet.ini", std::ios::binary)
+            << "[User]\r\nJyusinDataPath=" << ctx.jyusinDataPath << "\r\nJyusinWKPath=" << ctx.jyusinWKPath
+            << "\r\n[MC2]\r\nName=GA-1\r\nLocalIP=127.0.0.1\r\nLocalPort=0\r\nRemoteIP=" << remoteIp << "\r\n";
+        qz::shell::CommandTail tail;
+        tail.mcd = "1740";
+        tail.slot = "2";
+        tail.baseFolder = base().string();
+        tail.entryKey = "K2";
+        app = std::make_unique<SocketCapture>(tail);
+        app->Load();  // the server listens on a free port
+    }
+    // Runs the peer to its end while the loop serves the program; its exit code.
+    int RunPeer(const std::string& script) {
+        const fs::path path = WriteScript(base(), "peer.txt", script);
+        Child peer({PeerPath(), path.string()});
+        std::atomic<int> code{-99};
+        std::thread waiter([&] { code = peer.Wait(); });
+        PumpUntil([&] { return code != -99; });
+        waiter.join();
+        return code;
+    }
+    std::string ComLog(const std::string& name) { return ReadText(base() / name); }
+};
+
+} // namespace
+
+TEST(Endpoints, ServerRefusesAnotherPeerWhenTheRemoteAddressIsSet) {
+    Capture c("127.0.0.2");
+    const std::string port = std::to_string(c.app->Endpoint()->LocalPort());
+    ASSERT_NE(port, "0");
+    EXPECT_EQ(c.RunPeer("connect 127.0.0.1 " + port + " 30000\nclosed 30000\n"), 0);
+    EXPECT_NE(c.ComLog("TCPServer.LOG").find("refused peer 127.0.0.1:"), std::string::npos);
+    EXPECT_TRUE(c.app->Endpoint()->LocalPort() != 0);  // still listening
+}
+
+TEST(Endpoints, GarbageClientIsClosedAndTheServerGoesOn) {
+    Capture c;
+    const std::string port = std::to_string(c.app->Endpoint()->LocalPort());
+    EXPECT_EQ(c.RunPeer("connect 127.0.0.1 " + port + " 30000\nflood 3000000\nclosed 30000\n"
+                        "connect 127.0.0.1 " + port + " 30000\nsend " + ObsLine("5") + kEndLine +
+                        "\nexpect 30000 " + kAckEnd + "\nexpect 30000 " + kAckEnd + "\n"),
+              0);
+    EXPECT_NE(c.ComLog("TCPServer.LOG").find("bytes without a message end: connection closed"), std::string::npos)
+        << c.ComLog("TCPServer.LOG").substr(0, 3000);
+    ASSERT_TRUE(PumpUntil([&] { return Files(c.ctx.jyusinDataPath).size() == 1; }));
+}
+
+TEST(Endpoints, ClientReachesAListeningPeer) {
+    Capture c;
+    const fs::path path = WriteScript(c.base(), "peer.txt",
+                                      "listen\naccept 30000\nsend <DST.HOR01><HDR></HDR><DST></DST></DST.HOR01>\n"
+                                      "expect 30000 " + kAckEnd + "\nclose\n");
+    Child peer({PeerPath(), path.string()});
+    const std::string portLine = peer.ReadLine();
+    ASSERT_EQ(portLine.rfind("port ", 0), 0u);
+    c.app->ChooseKind(EndpointKind::TcpClient, "", "0");
+    c.app->StartLink("127.0.0.1", portLine.substr(5));
+    std::string last;
+    std::thread reader([&] { last = peer.ReadLine(); });
+    ASSERT_TRUE(PumpUntil([&] { return !last.empty(); }));
+    reader.join();
+    EXPECT_EQ(last, "ok");
+    EXPECT_NE(c.ComLog("TCPClient.LOG").find("[CSocket.msckControl_Connect"), std::string::npos);
+}
+
+TEST(Endpoints, UdpAnswerGoesToTheRealSenderNotToTheAddressInThePayload) {
+    Capture c;
+    c.app->ChooseKind(EndpointKind::Udp, "127.0.0.1", "0");
+    const std::string port = std::to_string(c.app->Endpoint()->LocalPort());
+    ASSERT_NE(port, "0");
+    // Characters 20 to 34 and 36 to 43 name another host and port.
+    const std::string payload = "0000000001234567890127.0.0.9      :00000009<DST.HOR01><HDR></HDR><DST></DST></DST.HOR01>";
+    const fs::path path = WriteScript(c.base(), "peer.txt",
+                                      "udp\nto 127.0.0.1 " + port + "\nsend " + payload + "\nexpect 30000 " + kAckEnd +
+                                          "\nsend " + ObsLine("3") + "\nsend " + kEndLine + "\nexpect 30000 " +
+                                          kAckEnd + "\nexpect 30000 " + kAckEnd + "\n");
+    Child peer({PeerPath(), path.string()});
+    std::string first, last;
+    std::thread reader([&] {
+        first = peer.ReadLine();
+        last = peer.ReadLine();
+    });
+    ASSERT_TRUE(PumpUntil([&] { return !last.empty(); }));
+    reader.join();
+    EXPECT_EQ(last, "ok");
+    ASSERT_TRUE(PumpUntil([&] { return Files(c.ctx.jyusinDataPath).size() == 1; }));
+}
+
+TEST(Endpoints, BadPortsAreLoggedAndTheProgramGoesOn) {
+    Capture c;
+    c.app->ChooseKind(EndpointKind::TcpServer, "127.0.0.1", "x12");
+    EXPECT_NE(c.ComLog("TCPServer.LOG").find("[MainForm.Option1_Click(MainForm)"), std::string::npos);
+    c.app->ChooseKind(EndpointKind::TcpClient, "", "0");
+    c.app->StartLink("127.0.0.1", "");
+    c.app->StartLink("no address", "5");
+    const std::string log = c.ComLog("TCPClient.LOG");
+    EXPECT_NE(log.find("[MainForm.Command1_Click(MainForm)   ] 13=Type mismatch"), std::string::npos) << log;
+    // The chain passed two levels: 0x80040000 | 10049, with the source cut to the record's width.
+    EXPECT_NE(log.find("[MainForm.Command1_Click(CTCPClient.C] -2147211455=not an address"), std::string::npos);
+    c.app->End();
+    c.app->End();
+    const std::string capLog = ReadText(c.base() / "OstrelAPP1740.log");
+    EXPECT_EQ(capLog.find("プログラム終了"), capLog.rfind("プログラム終了"));
+}

@@ -1,0 +1,97 @@
+// OstrelS end to end: started hidden with the seven command-line fields, it listens as TCP server,
+// serves the analyser's transmission, is served again after the analyser reconnects, hands the
+// results over and ends cleanly on SIGTERM.
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+#include "main/database/Schema.h"
+#include "main/foundation/AtomicFile.h"
+#include "main/foundation/Sqlite.h"
+#include "main/mainwindow/ResultImport.h"
+#include "main/foundation/TextCodec.h"
+#include "tests/capture/common/CaptureFixture.h"
+#include "tests/capturesocket/PeerProcess.h"
+
+namespace fs = std::filesystem;
+using namespace qz::socketcap::test;
+using qz::test::WaitFor;
+
+namespace {
+constexpr auto Files = &qz::capture::test::CaptureFixture::Files;
+constexpr auto ReadText = &qz::capture::test::CaptureFixture::ReadText;
+} // namespace
+
+TEST(OstrelSProgram, ServerServesATransmissionAgainAfterReconnectAndEndsOnSigterm) {
+    qz::test::TempDataDir dir;
+    const fs::path data = dir.dataFolder();
+    fs::create_directories(data);
+    const int port = FreePort();
+    const fs::path out = data / "out", work = data / "work";
+    std::ofstream(data / "QZ_Varnet.ini", std::ios::binary)
+        << "[User]\r\nJyusinDataPath=" << out.string() << "\r\nJyusinWKPath=" << work.string()
+        << "\r\n[MC3]\r\nName=GA-1\r\nLocalIP=127.0.0.1\r\nLocalPort=" << port
+        << "\r\nRemoteIP=127.0.0.1\r\nRemotePort=1\r\nLog=1\r\n";
+
+    Child program({(qz::test::BinDir() / "OstrelS").string(), "1740", "0", "3", data.string(), "", "0", "K1"});
+    ASSERT_TRUE(program.Started());
+
+    const std::string p = std::to_string(port);
+    const fs::path script = WriteScript(data, "peer.txt",
+        "connect 127.0.0.1 " + p + " 30000\n"
+        "send " + ObsLine("0012345") + "\n"
+        "expect 30000 " + kAckEnd + "\n"
+        "send " + kEndLine + "\n"
+        "expect 30000 <SETTM V=\"\n"
+        "expect 30000 " + kAckEnd + "\n"
+        "close\n"
+        // Served again after the disconnection; a result and the end in one arrival are both handled.
+        "connect 127.0.0.1 " + p + " 30000\n"
+        "send " + ObsLine("7") + kEndLine + "\n"
+        "expect 30000 " + kAckEnd + "\n"
+        "expect 30000 " + kAckEnd + "\n"
+        "close\n");
+    Child peer({PeerPath(), script.string()});
+    ASSERT_EQ(peer.ReadLine(), "ok");
+    EXPECT_EQ(peer.Wait(), 0);
+
+    ASSERT_TRUE(WaitFor([&] { return Files(out).size() == 2; }));
+    const auto results = Files(out);
+    EXPECT_EQ(ReadText(results[0]), "20150509,102030,K1,12345,1740,GA-1,000000,1740010,血糖,,,,,98,mg/dL,HVM,,,\r\n");
+    EXPECT_NE(ReadText(results[1]).find(",K1,7,1740,"), std::string::npos);
+    EXPECT_EQ(results[0].filename().string().substr(0, 7), "1740-3-");
+
+    program.Signal(SIGTERM);
+    EXPECT_EQ(program.Wait(), 0);
+    const std::string log = ReadText(data / "OstrelAPP1740.log");
+    EXPECT_NE(log.find("】プログラム開始 -- 1740--K1:"), std::string::npos);
+    EXPECT_NE(log.find("】Socket通信開始 -- "), std::string::npos);
+    EXPECT_NE(log.find("】切断要求 -- "), std::string::npos);
+    EXPECT_NE(log.find("】プログラム終了 -- 1740-7-K1:"), std::string::npos);
+    const std::string comLog = ReadText(data / "TCPServer.LOG");
+    EXPECT_NE(comLog.find("start Accept 0x00000002"), std::string::npos);
+    EXPECT_EQ(Files(data / "Slog").size(), 1u);
+
+    // The main program's import stores each handed-over file as a header with its glucose item.
+    qz::sql::Database db(data / "QZ_Varnet.hvm", qz::sql::OpenMode::ReadWriteCreate, 50);
+    qz::db::CreateResultsSchema(db);
+    qz::mainwindow::ImportConfig config;
+    config.handOver = out;
+    config.asideFolder = data / "aside";
+    config.slotTable[3] = {"1740", "0", "0", "0", "0"};
+    qz::mainwindow::ResultImporter importer(db, {});
+    EXPECT_EQ(importer.Run(config).stored, 2);
+    qz::sql::Statement st(db,
+                          "SELECT H.KANJYAID, H.KENSAYMD, B.KENSACD, B.KENSANAME, B.KENSADT, B.TANI FROM T_KENSAHEAD H "
+                          "JOIN T_KENSABODY B ON B.KEYNO = H.KEYNO ORDER BY H.KEYNO");
+    ASSERT_TRUE(st.step());
+    EXPECT_EQ(st.text(0), "12345");
+    EXPECT_EQ(st.text(1), "20150509");
+    EXPECT_EQ(st.text(2), "1740010");
+    EXPECT_EQ(st.text(3), "血糖");
+    EXPECT_EQ(st.text(4), "98");
+    EXPECT_EQ(st.text(5), "mg/dL");
+    ASSERT_TRUE(st.step());
+    EXPECT_EQ(st.text(0), "7");
+    EXPECT_FALSE(st.step());
+}

@@ -449,4 +449,25 @@ std::optional<int> RoundToEven(double value)
     return static_cast<int>(r);
 }
 
+std::string XmlEscape(std::string_view text, XmlLineBreaks lineBreaks)
+{
+    std::string out;
+    for (char c : text) {
+        switch (c) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '"': out += "&quot;"; break;
+        case '\'': out += "&apos;"; break;
+        case '\r':
+        case '\n':
+            if (lineBreaks == XmlLineBreaks::Keep) out += c;
+            break;
+        default:
+            out += (static_cast<unsigned char>(c) < 0x20 && c != '\t') ? ' ' : c;
+        }
+    }
+    return out;
+}
+
 } // namespace qz

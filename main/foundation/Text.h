@@ -39,6 +39,11 @@ std::string ReplaceAll(std::string_view s, std::string_view from, std::string_vi
 // ASCII lower case; other bytes unchanged.
 std::string AsciiLower(std::string_view s);
 
+// XML character data and attribute text: & < > " ' as entities; control characters other than
+// tab, CR and LF (which no XML document may hold) become a blank; CR and LF kept or dropped.
+enum class XmlLineBreaks { Keep, Drop };
+std::string XmlEscape(std::string_view text, XmlLineBreaks lineBreaks);
+
 // ---- CP932 widths ----------------------------------------------------------------------------
 // Length of the text in CP932 bytes (a double-byte character counts 2).
 std::size_t LenSjis(std::string_view s);

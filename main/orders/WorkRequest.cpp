@@ -16,24 +16,7 @@ namespace fs = std::filesystem;
 namespace qz::orders {
 namespace {
 
-std::string Escape(std::string_view s)
-{
-    std::string out;
-    for (char c : s) {
-        switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        case '\'': out += "&apos;"; break;
-        default:
-            // Control characters other than tab, CR and LF cannot stand in an XML document.
-            if (static_cast<unsigned char>(c) < 0x20 && c != '\t' && c != '\r' && c != '\n') out += ' ';
-            else out += c;
-        }
-    }
-    return out;
-}
+std::string Escape(std::string_view s) { return qz::XmlEscape(s, qz::XmlLineBreaks::Keep); }
 
 bool Contains(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
 

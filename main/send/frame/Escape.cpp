@@ -1,5 +1,7 @@
 #include "main/send/frame/Escape.h"
 
+#include "main/foundation/Text.h"
+
 namespace qz::send {
 
 std::string Hl7Escape(std::string_view text)
@@ -38,22 +40,6 @@ std::string QuotedCsvLine(std::initializer_list<std::string_view> fields)
     return line + "\r\n";
 }
 
-std::string XmlEscape(std::string_view text)
-{
-    std::string out;
-    for (char c : text) {
-        switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        case '\'': out += "&apos;"; break;
-        case '\r':
-        case '\n': break;
-        default: out += c;
-        }
-    }
-    return out;
-}
+std::string XmlEscape(std::string_view text) { return qz::XmlEscape(text, qz::XmlLineBreaks::Drop); }
 
 } // namespace qz::send

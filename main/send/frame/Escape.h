@@ -12,7 +12,7 @@ std::string Hl7Escape(std::string_view text);
 std::string QuotedCsv(std::string_view text);
 // A line of such fields separated by ",", ended by CR LF.
 std::string QuotedCsvLine(std::initializer_list<std::string_view> fields);
-// XML character data and attribute text: & < > " ' as entities, CR/LF dropped.
+// XML character data and attribute text: & < > " ' as entities, CR/LF dropped (qz::XmlEscape).
 std::string XmlEscape(std::string_view text);
 
 } // namespace qz::send

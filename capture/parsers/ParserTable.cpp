@@ -1,8 +1,10 @@
 #include "capture/parsers/ParserTable.h"
 
 #include "capture/parsers/chemistry/ChemistryParsers.h"
+#include "capture/parsers/hearing/HearingParsers.h"
 #include "capture/parsers/hematology/BloodCountParsers.h"
 #include "capture/parsers/spirometer/SpirometerParsers.h"
+#include "capture/parsers/vitals/VitalsParsers.h"
 
 #include <algorithm>
 
@@ -13,6 +15,8 @@ namespace {
 using namespace hematology;
 using namespace spirometer;
 using namespace chemistry;
+using namespace hearing;
+using namespace vitals;
 constexpr auto R = ParserInput::Records;
 constexpr auto B = ParserInput::BlockFiles;
 constexpr auto F = ParserInput::LinkFolder;
@@ -24,9 +28,11 @@ constexpr auto No = NoDataLine::No;
 
 // Kept in code order: FindParser searches it by bisection.
 constexpr ParserEntry kParsers[] = {
+    {"0010", "AA97BEdit", AA97BEdit, R},
     {"0020", "MEK6400Edit", MEK6400Edit, R},
     {"0021", "MEK6400CHMEdit", MEK6400CHMEdit, R},
     {"0040", "Poch100iEdit", Poch100iEdit, R},
+    {"0090", "TM2655Edit", TM2655Edit, R},
     {"0150", "SP350Edit", SP350Edit, B},
     {"0160", "FDC3030Edit", FDC3030Edit, B, Del, No},
     {"0170", "MEK7222CRPEdit", MEK7222CRPEdit, R},
@@ -39,6 +45,7 @@ constexpr ParserEntry kParsers[] = {
     {"0220", "FL278CRPEdit", FL278CRPEdit, R},
     {"0221", "FL278CRPEdit", FL278CRPEdit, R},
     {"0230", "HI101Edit", HI101Edit, B},
+    {"0240", "AA79Edit", AA79Edit, R},
     {"0260", "HI801Edit", HI801Edit, B},
     {"0280", "MEK6318Edit", MEK6318Edit, R},
     {"0281", "MEK6318CHMEdit", MEK6318CHMEdit, R},
@@ -105,6 +112,8 @@ constexpr ParserEntry kParsers[] = {
     {"2070", "MEK7300Edit", MEK7300Edit, R},
     {"2071", "MEK7300CHMEdit", MEK7300CHMEdit, R},
     {"2072", "MEK7300CHM_2Edit", MEK7300CHM_2Edit, R},
+    {"2150", "TM2657Edit", TM2657Edit, R},
+    {"2420", "AA75Edit", AA75Edit, R},
     {"3040", "BanalystEdit", BanalystEdit, B, Keep, No},
 };
 

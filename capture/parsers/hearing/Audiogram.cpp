@@ -1,0 +1,167 @@
+#include "capture/parsers/hearing/Audiogram.h"
+
+#include "capture/parsers/hearing/HearingParsers.h"
+#include "capture/parsers/spirometer/SpiroReport.h"
+
+#include <cmath>
+#include <cstdlib>
+
+namespace qz::parsers::hearing {
+
+namespace {
+
+// Table rows in the order the main program reads them, by group.
+constexpr int kRowOrder[kAudiogramGroups] = {0, 1, 2, 4, 6, 8, 10, 3, 5, 7, 9};
+constexpr const char* kLabels[kAudiogramGroups] = {"125",  "250",  "500",  "800",  "1000", "1500",
+                                                   "2000", "3000", "4000", "6000", "8000"};
+constexpr int kAirFrom = 28;
+constexpr int kBoneFrom = 149;
+constexpr int kMaskingFrom = 270;
+constexpr std::size_t kMaskingMinLength = 273;
+constexpr std::size_t kHalf = 99;
+
+std::string WholeNumber(const std::string& text)
+{
+    const std::string t = Trim(text);
+    const double v = std::nearbyint(std::strtod(t.c_str(), nullptr));
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.0f", v == 0 ? 0.0 : v);
+    return buf;
+}
+
+// The code point of one UTF-8 character (0 for an empty text).
+unsigned CodePoint(const std::string& ch)
+{
+    std::u32string u = qz::ToU32(ch);
+    return u.empty() ? 0u : static_cast<unsigned>(u[0]);
+}
+
+} // namespace
+
+std::string ThresholdCell(const std::string& field)
+{
+    const Columns c(field);
+    if (c.At(5) == ")") {
+        // A scale-out: the level inside the parentheses. One that is no number stays as sent.
+        std::string inner = field;
+        const auto open = inner.find('(');
+        inner = inner.substr(open == std::string::npos ? 0 : open + 1);
+        inner = inner.substr(0, inner.find(')'));
+        if (IsNumber(inner))
+            return ">" + WholeNumber(inner);
+        return field;
+    }
+    if (IsNumber(field))
+        return WholeNumber(field);
+    if (Trim(field).empty())
+        return {};
+    return field;
+}
+
+MaskingCode DecodeMasking(const std::string& code)
+{
+    const Columns c(code);
+    if (c.Len() < 2)
+        return {"0", {}};
+    const std::string first = c.At(1);
+    const long n = static_cast<long>(CodePoint(c.At(2))) - 48;
+    struct Row {
+        char mark;
+        const char* kind;
+        bool high;
+    };
+    static constexpr Row kRows[] = {{'2', "SPEECH", false}, {'3', "BAND", true}, {'4', "OFF", false},
+                                    {'5', "SPEECH", true},  {'6', "BAND", false}, {'7', "OFF", true}};
+    for (const Row& r : kRows)
+        if (first.size() == 1 && first[0] == r.mark)
+            return {std::to_string(n * 5 + (r.high ? 60 : -20)), r.kind};
+    return {"0", {}};
+}
+
+AudiogramRecord ReadAudiogram(const Columns& c)
+{
+    AudiogramRecord rec;
+    for (int g = 0; g < kAudiogramGroups; ++g) {
+        const std::size_t air = kAirFrom + 11 * g;
+        const std::size_t bone = kBoneFrom + 11 * g;
+        rec.airRight[g] = ThresholdCell(c.Mid(air, 5));
+        rec.airLeft[g] = ThresholdCell(c.Mid(air + 5, 5));
+        rec.boneRight[g] = ThresholdCell(c.Mid(bone, 5));
+        rec.boneLeft[g] = ThresholdCell(c.Mid(bone + 5, 5));
+    }
+    if (c.Len() < kMaskingMinLength)
+        return rec;
+    rec.hasMasking = true;
+    // Half A is the first 99 characters of the section, half B its last 99: in a short record they
+    // overlap, and a code past the end of the record is empty.
+    const Columns section(c.Mid(kMaskingFrom, 2 * kHalf));
+    const std::size_t len = section.Len();
+    const Columns halves[2] = {Columns(section.Mid(1, kHalf)),
+                               Columns(section.Mid(len > kHalf ? len - kHalf + 1 : 1, kHalf))};
+    for (int h = 0; h < 2; ++h)
+        for (int g = 0; g < kAudiogramGroups; ++g)
+            for (int pair = 0; pair < 2; ++pair) {
+                const MaskingCode m = DecodeMasking(halves[h].Mid(1 + 9 * g + 2 + 4 * pair, 2));
+                rec.masking[g][2 * h + pair] = m.level;
+                if (rec.maskingLabel.empty() && (m.kind == "SPEECH" || m.kind == "BAND"))
+                    rec.maskingLabel = m.kind;
+            }
+    if (rec.maskingLabel.empty())
+        rec.maskingLabel = "BAND";
+    return rec;
+}
+
+std::vector<std::string> AudiogramTable(const AudiogramRecord& rec)
+{
+    std::vector<std::string> lines{"Hz , 右気導, 左気導, 右骨導, 左骨導"};
+    for (int g : kRowOrder)
+        lines.push_back(std::string(kLabels[g]) + "," + rec.airRight[g] + "," + rec.airLeft[g] + "," +
+                        rec.boneRight[g] + "," + rec.boneLeft[g]);
+    lines.emplace_back();
+    lines.emplace_back();
+    if (!rec.hasMasking)
+        return lines;
+    for (int g : kRowOrder) {
+        const auto& m = rec.masking[g];
+        lines.push_back(std::string(kLabels[g]) + "," + m[0] + "," + m[1] + "," + m[2] + "," + m[3]);
+    }
+    lines.push_back(rec.maskingLabel);
+    return lines;
+}
+
+void AudiogramEdit(ParseRun& run)
+{
+    const std::string& record = run.Record(0);
+    run.RawSave(record);
+    run.OpenResultFile();
+    const Columns c(record);
+    if (record.empty()) {
+        run.NoData();
+    } else if (c.At(2) != "7") {
+        run.WriteErrorLine("検査機器が違います。 " + c.At(2));
+    } else if (c.At(3) != "@" && c.At(3) != "E" && c.At(3) != "G") {
+        run.WriteErrorLine("検査名が違います。 " + c.At(3));
+    } else {
+        run.Defaults();
+        run.line.KensaYmd = "20" + c.Mid(18, 6);
+        run.SetPatientId(c.Mid(5, 10));
+        // The side file is made only now, with the audiogram in it, and written whole.
+        spirometer::SideFile side(run);
+        for (const std::string& line : AudiogramTable(ReadAudiogram(c)))
+            side.Line(line);
+        if (!side.Write()) {
+            run.KeepRaw(record);
+            run.KeepUnfinished();
+            return;
+        }
+        run.line.GazouFile = side.PathText();
+        run.WriteItem();
+    }
+    run.HandOver(EmptyFile::HandOver);
+}
+
+void AA97BEdit(ParseRun& run) { AudiogramEdit(run); }
+void AA79Edit(ParseRun& run) { AudiogramEdit(run); }
+void AA75Edit(ParseRun& run) { AudiogramEdit(run); }
+
+} // namespace qz::parsers::hearing

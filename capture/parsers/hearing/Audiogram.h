@@ -1,0 +1,51 @@
+#pragma once
+// The fixed-column audiogram record of the RION pure-tone audiometers (AA-97B, AA-79, AA-75) and
+// the audiogram table written from it as the examination's side file.
+//
+// Usage:
+//   AudiogramRecord rec = ReadAudiogram(Columns(record));
+//   for (const std::string& line : AudiogramTable(rec)) side.Line(line);
+#include "capture/parsers/ParseFrame.h"
+#include "capture/parsers/ValueRules.h"
+
+#include <array>
+#include <string>
+#include <vector>
+
+namespace qz::parsers::hearing {
+
+constexpr int kAudiogramGroups = 11;
+
+struct AudiogramRecord {
+    // Threshold cells by group (frequency slot 0-10): right and left ear, air then bone.
+    std::array<std::string, kAudiogramGroups> airRight, airLeft, boneRight, boneLeft;
+    // Masking levels by group: half A first and second code, half B first and second code.
+    bool hasMasking = false;
+    std::array<std::array<std::string, 4>, kAudiogramGroups> masking;
+    std::string maskingLabel; // "SPEECH" or "BAND"
+};
+
+// A level field of five characters as the audiogram shows it: "(110)" -> ">110", "  -10" -> "-10",
+// five blanks -> empty, anything else unchanged.
+std::string ThresholdCell(const std::string& field);
+
+// A masking code of two characters: its level, and its noise kind ("SPEECH", "BAND", "OFF", or
+// empty for a code of no kind, which includes a code the record cuts short).
+struct MaskingCode {
+    std::string level;
+    std::string kind;
+};
+MaskingCode DecodeMasking(const std::string& code);
+
+// The thresholds, and the masking section when the record holds 273 characters or more.
+AudiogramRecord ReadAudiogram(const Columns& c);
+
+// The side file's lines: header, eleven threshold rows, two empty lines and, with masking, eleven
+// masking rows and the noise label.
+std::vector<std::string> AudiogramTable(const AudiogramRecord& rec);
+
+// The whole parser of these audiometers: mark and kind checked, the audiogram written as side file
+// and one carrier line pointing at it.
+void AudiogramEdit(ParseRun& run);
+
+} // namespace qz::parsers::hearing

@@ -2,6 +2,7 @@
 
 #include "capture/parsers/chemistry/ChemistryParsers.h"
 #include "capture/parsers/hearing/HearingParsers.h"
+#include "capture/parsers/glucose/GlucoseParsers.h"
 #include "capture/parsers/hematology/BloodCountParsers.h"
 #include "capture/parsers/spirometer/SpirometerParsers.h"
 #include "capture/parsers/vitals/VitalsParsers.h"
@@ -17,6 +18,7 @@ using namespace spirometer;
 using namespace chemistry;
 using namespace hearing;
 using namespace vitals;
+using namespace glucose;
 constexpr auto R = ParserInput::Records;
 constexpr auto B = ParserInput::BlockFiles;
 constexpr auto F = ParserInput::LinkFolder;
@@ -33,6 +35,8 @@ constexpr ParserEntry kParsers[] = {
     {"0021", "MEK6400CHMEdit", MEK6400CHMEdit, R},
     {"0040", "Poch100iEdit", Poch100iEdit, R},
     {"0090", "TM2655Edit", TM2655Edit, R},
+    {"0130", "GA1151Edit", GA1151Edit, R, Keep, Yes},
+    {"0140", "HLC723G7Edit", HLC723G7Edit, R, Keep, Yes},
     {"0150", "SP350Edit", SP350Edit, B},
     {"0160", "FDC3030Edit", FDC3030Edit, B, Del, No},
     {"0170", "MEK7222CRPEdit", MEK7222CRPEdit, R},
@@ -53,6 +57,9 @@ constexpr ParserEntry kParsers[] = {
     {"0340", "FL250CBCEdit", FL250CBCEdit, R},
     {"0350", "LT128Edit", LT128Edit, R},
     {"0400", "SP350Edit", SP350Edit, R},
+    {"0420", "HLC723G8Edit", HLC723G8Edit, R, Keep, No},
+    {"0440", "KensaDataEdit0440", KensaDataEdit0440, R, Keep, Yes},
+    {"0480", "KensaDataEdit0440", KensaDataEdit0440, R, Keep, Yes},
     {"0490", "MEK6308CRPEdit", MEK6308CRPEdit, R},
     {"0491", "MEK6308CHMEdit", MEK6308CHMEdit, R},
     {"0500", "S40Edit", S40Edit, R, Keep, No},
@@ -64,13 +71,20 @@ constexpr ParserEntry kParsers[] = {
     {"0670", "SP4430Edit", SP4430Edit, B, Keep, No},
     {"0700", "SD9810Edit", SD9810Edit, B, Keep, No},
     {"0710", "SI3511Edit", SI3511Edit, R, Keep, Yes},
+    {"0740", "HA8160Edit", HA8160Edit, B, Keep, No},
     {"0760", "FDC3500Edit", FDC3500Edit, R, Keep, Yes},
     {"0810", "LC667CRPEdit", LC667CRPEdit, R},
     {"0840", "QuickEyeEdit", QuickEyeEdit, R},
+    {"0870", "GA1160Edit", GA1160Edit, R, Keep, Yes},
     {"0880", "VetScanEdit", VetScanEdit, R, Keep, Yes},
+    {"0900", "GA1160Edit", GA1160Edit, R, Keep, Yes},
+    {"0930", "GA08Edit", GA08Edit, R, Keep, Yes},
+    {"0940", "GA08Edit", GA08Edit, R, Keep, Yes},
+    {"0980", "HA8180Edit", HA8180Edit, R, Del, No},
     {"1030", "BanalystACE_CSVEdit", BanalystACE_CSVEdit, F, Keep, No},
     {"1050", "FDC3500Edit", FDC3500Edit, R, Keep, Yes},
     {"1100", "LT130Edit", LT130Edit, R, Keep, Yes},
+    {"1120", "HA8180Edit", HA8180Edit, R, Del, No},
     {"1160", "AIA900Edit", AIA900Edit, B, Keep, No},
     {"1170", "MEK6400Edit", MEK6400Edit, R},
     {"1171", "MEK6400CHMEdit", MEK6400CHMEdit, R},
@@ -84,6 +98,7 @@ constexpr ParserEntry kParsers[] = {
     {"1290", "MEK7300Edit", MEK7300Edit, R},
     {"1291", "MEK7300CHMEdit", MEK7300CHMEdit, R},
     {"1292", "MEK7300CHM_2Edit", MEK7300CHM_2Edit, R},
+    {"1300", "GA1160Edit", GA1160Edit, R, Keep, Yes},
     {"1320", "MEK6400Edit", MEK6400Edit, R},
     {"1321", "MEK6400CHMEdit", MEK6400CHMEdit, R},
     {"1330", "PiccoloXpressEdit", PiccoloXpressEdit, R, DelAsWritten, No},
@@ -100,15 +115,20 @@ constexpr ParserEntry kParsers[] = {
     {"1470", "QuickEye8Edit", QuickEye8Edit, R},
     {"1480", "AIA900Edit", AIA900Edit, B, Keep, No},
     {"1530", "ACTEdit", ACTEdit, B},
+    {"1580", "HLC723GXEdit", HLC723GXEdit, B, Del, No},
     {"1590", "NX500Edit", NX500Edit, R, Del, Yes},
     {"1610", "BITROS3600Edit", BITROS3600Edit, R, Del, No},
     {"1620", "BiOLiS24iEdit", BiOLiS24iEdit, B, Del, No},
+    {"1690", "HLC723G11Edit", HLC723G11Edit, B, Del, No},
+    {"1695", "HLC723G11RPEdit", HLC723G11RPEdit, R, Del, No},
     {"1700", "MEK6358Edit", MEK6358Edit, R},
     {"1730", "CobasE411Edit", CobasE411Edit, B, Del, No},
+    {"1745", "AntsenseDuoEdit", AntsenseDuoEdit, R, Del, Yes},
     {"1760", "LC767CRPEdit", LC767CRPEdit, R},
     {"1761", "LC767CRP_2Edit", LC767CRP_2Edit, R},
     {"1780", "PiccoloClassicEdit", PiccoloClassicEdit, B, DelAsWritten, No},
     {"1830", "K4500Edit", K4500Edit, R},
+    {"2010", "HA8180Edit", HA8180Edit, R, Del, No},
     {"2070", "MEK7300Edit", MEK7300Edit, R},
     {"2071", "MEK7300CHMEdit", MEK7300CHMEdit, R},
     {"2072", "MEK7300CHM_2Edit", MEK7300CHM_2Edit, R},

@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <set>
+#include <string_view>
 
 namespace qz::parsers::test {
 namespace {
@@ -82,10 +84,15 @@ TEST(ParserFuzz, EveryParserSurvivesRandomAndTruncatedInput)
                 r = h.Run(records);
             }
             EXPECT_FALSE(r.failed) << r.failure;
+            // The HbA1c analysers that report a rack position write it as field 26.
+            static const std::set<std::string_view> rackCodes = {"0420", "0980", "1120", "1580",
+                                                                 "1690", "1695", "2010"};
+            const bool rack = rackCodes.count(entry.code) > 0;
             for (const auto& file : h.Files()) {
                 for (const std::string& line : file) {
                     std::size_t commas = static_cast<std::size_t>(std::count(line.begin(), line.end(), ','));
-                    EXPECT_TRUE(line.rfind("ERROR:", 0) == 0 || commas == 18u || (entry.code == "1410" && commas == 19u))
+                    EXPECT_TRUE(line.rfind("ERROR:", 0) == 0 || commas == 18u || (entry.code == "1410" && commas == 19u) ||
+                                (rack && commas == 25u))
                         << line;
                     EXPECT_EQ(line.find('\r'), std::string::npos);
                 }

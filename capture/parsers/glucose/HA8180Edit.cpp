@@ -1,0 +1,94 @@
+// ARKRAY HA-8180/8380 and AH-8280 glycohaemoglobin analysers (0980, 1120, 2010): ASTM records in
+// the frames of one reception, one result file per sample with the rack position as field 26.
+#include "capture/parsers/AstmBlocks.h"
+#include "capture/parsers/ItemGroups.h"
+#include "capture/parsers/ValueRules.h"
+#include "capture/parsers/chemistry/ChemistryCommon.h"
+#include "capture/parsers/glucose/GlucoseCommon.h"
+#include "capture/parsers/glucose/GlucoseParsers.h"
+
+#include <algorithm>
+
+namespace qz::parsers::glucose {
+
+namespace {
+
+const char* const kModels[] = {"HA-8180", "HA-8181", "HA-8182", "HA-8380", "AH-8280", "AH-8290", "AH-8181"};
+
+const char* const kTests[] = {"HbA1c",     "IFCC",       "HbF",        "GLU",        "PeakHbA1ab", "PeakHbF",
+                              "Peak#C",    "PeakHbA1c",  "PeakA0",     "TimeBottom", "TimeBase",   "TimeBefore",
+                              "TimeAfter", "TimeGain",   "AreaTotal",  "NGSP"};
+
+struct Item {
+    std::string name, value, unit, ymd, hm, sample, position;
+};
+
+} // namespace
+
+void HA8180Edit(ParseRun& run)
+{
+    run.Defaults();
+    run.line.KensaYmd.clear();
+    std::vector<Item> items;
+    std::string sample = "0", position, ymd, hm;
+    bool sampleSeen = false;
+    AstmAssembler frames;
+    const auto& entries = run.Input().records;
+    for (std::size_t k = 0; k < entries.size(); ++k) {
+        run.RawSave(entries[k], static_cast<int>(k));
+        AstmRecord r;
+        if (entries[k].find('|') == std::string::npos || !frames.Feed(entries[k], r))
+            continue;
+        if (r.type == 'H') {
+            const std::string model = Left(r.Field(5), 7);
+            if (std::find(std::begin(kModels), std::end(kModels), model) == std::end(kModels)) {
+                run.Defaults();
+                run.OpenResultFile();
+                run.WriteErrorLine("検査機器エラー。str=" + Trim(model));
+                run.HandOver();
+                return;
+            }
+        } else if (r.type == 'O') {
+            std::vector<std::string> c = Components(RemoveAll(r.Field(3), "-"), '^');
+            if (c.size() < 2) {
+                // Without a position the order record is not the analyser's: refused, not guessed.
+                run.OpenResultFile();
+                run.Malformed(entries[k], "オーダーレコード異常 -- " + r.Field(3));
+                run.HandOver();
+                return;
+            }
+            sample = IsNumber(Trim(c[0])) ? ShortestNumber(Trim(c[0])) : c[0];
+            sampleSeen = true;
+            position = c[1];
+        } else if (r.type == 'R') {
+            if (r.Field(2) == "1") {
+                const std::string when = Trim(r.Field(12));
+                ymd = Left(when, 8);
+                hm = Mid(when, 9, 4) + "00";
+            }
+            const std::string name = RemoveAll(RemoveAll(r.Field(3), "^"), "Value");
+            if (Left(name, 7) == "ADCount")
+                continue;
+            items.push_back({name, r.Field(4), r.Field(5), ymd, hm, sampleSeen ? sample : "0", position});
+        }
+    }
+
+    FilePerKey files(run);
+    for (const Item& it : items) {
+        run.SetPatientIdAsCut(it.sample);
+        files.Item(run.line.KanjyaId);
+        run.line.KensaYmd = it.ymd;
+        run.line.KensaHm = it.hm;
+        run.line.KentaiNo = "000000";
+        const std::string code = chemistry::CodeFromList(it.name, kTests, run.Code(), 10);
+        run.line.KensaCd = code;
+        run.line.KensaName = it.name;
+        run.line.KensaDt = FullWidthSigns(FormatKeepDecimals(it.value));
+        run.line.Tani = it.unit;
+        SetRackPosition(run.line, it.position);
+        run.WriteItem();
+    }
+    run.HandOver();
+}
+
+} // namespace qz::parsers::glucose

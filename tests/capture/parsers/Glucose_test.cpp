@@ -1,0 +1,427 @@
+// HbA1c and glucose analyser parsers: fixed-column records, joined records, frames and block files.
+#include "tests/capture/parsers/ParserHarness.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace qz::parsers::test {
+namespace {
+
+std::vector<std::string> FieldsOf(const std::string& line)
+{
+    std::vector<std::string> f;
+    std::string cur;
+    for (char c : line + ",") {
+        if (c == ',') {
+            f.push_back(cur);
+            cur.clear();
+        } else {
+            cur += c;
+        }
+    }
+    return f;
+}
+
+bool PaneHas(const Harness& h, const std::string& text)
+{
+    return std::any_of(h.pane.begin(), h.pane.end(), [&](const std::string& l) { return l.find(text) == 0; });
+}
+
+TEST(GA1151, FixedColumnsAndTheEmptyRecord)
+{
+    Harness h("0130");
+    h.Run({Record(48).At(3, "24/05/31").At(12, "09:05").At(17, "0000012345   ").At(35, "0012").At(40, "098 ").At(44,
+                                                                                                                 "mmol ")});
+    auto f = h.Fields(0);
+    EXPECT_EQ(f[0], "20240531");
+    EXPECT_EQ(f[1], "090500");
+    EXPECT_EQ(f[3], "12345");
+    EXPECT_EQ(f[6], "000012");
+    EXPECT_EQ(f[7], "0130010");
+    EXPECT_EQ(f[8], "GLU");
+    EXPECT_EQ(f[13], "98");
+    EXPECT_EQ(f[14], "mmol ");
+    EXPECT_EQ(f[15], "HVM");
+
+    h.Run({Record(48).At(17, "    -        ")});
+    EXPECT_EQ(h.Fields(0)[3], "0");
+    h.Run({""});
+    EXPECT_EQ(h.Lines(), std::vector<std::string>{"ERROR:受信データなし。,0130,Analyser"});
+}
+
+TEST(HA8180, OneFilePerSampleWithItsPosition)
+{
+    Harness h("0980");
+    h.Run({"\x05",
+           "\x02" "1H|\\^&|||HA-8182xyz\r\x03" "4A\r\n",
+           "\x02" "2P|1|999",
+           "\x02" "3O|1|00-0123^2-5",
+           "\x02" "4R|1|^^^HbA1cValue|<4.0|%||||F|||202405310905",
+           "\x02" "5R|2|^^^ADCount1|5|",
+           "\x02" "6R|3|^^^ADC",
+           "\x02" "7O|2|AB12^3",
+           "\x02" "0R|1|^^^GLU|98|mg/dL||||F|||20240531",
+           "\x04"});
+    auto files = h.Files();
+    ASSERT_EQ(files.size(), 2u);
+    ASSERT_EQ(files[0].size(), 2u);
+    auto f = FieldsOf(files[0][0]);
+    ASSERT_EQ(f.size(), 26u);
+    EXPECT_EQ(f[0], "20240531");
+    EXPECT_EQ(f[1], "090500");
+    EXPECT_EQ(f[3], "123");
+    EXPECT_EQ(f[6], "000000");
+    EXPECT_EQ(f[7], "0980010");
+    EXPECT_EQ(f[8], "HbA1c");
+    EXPECT_EQ(f[13], "＜4.0");
+    EXPECT_EQ(f[14], "%");
+    EXPECT_EQ(f[25], "25");
+    f = FieldsOf(files[0][1]);
+    EXPECT_EQ(f[7], "ADC");
+    EXPECT_EQ(f[13], "");
+    EXPECT_EQ(f[14], "");
+    ASSERT_EQ(files[1].size(), 1u);
+    f = FieldsOf(files[1][0]);
+    EXPECT_EQ(f[3], "AB12");
+    EXPECT_EQ(f[7], "0980040");
+    EXPECT_EQ(f[1], "00");
+    EXPECT_EQ(f[25], "3");
+
+    // The operator's patient: every item in one file under that ID.
+    h.ctx.settings.idEntry = "2";
+    h.ctx.patientId = "P1";
+    h.Run({"\x02" "3O|1|1^1", "\x02" "4R|1|^^^HbA1c|6.0", "\x02" "7O|2|2^2", "\x02" "0R|1|^^^HbA1c|7.0"});
+    auto lines = h.Lines();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(FieldsOf(lines[1])[3], "P1");
+}
+
+TEST(HA8180, RefusedModelsOrdersAndEmptyReceptions)
+{
+    Harness h("2010");
+    h.Run({"\x05", "\x02" "1H|\\^&|||ha-8182", "\x02" "2R|1|^^^HbA1c|6.0", "\x04"});
+    EXPECT_EQ(h.Lines(), std::vector<std::string>{"ERROR:検査機器エラー。str=ha-8182,2010,Analyser"});
+
+    ParseReport r = h.Run({"\x02" "1O|1||123", "\x02" "2R|1|^^^HbA1c|6.0"});
+    EXPECT_FALSE(r.failed);
+    ASSERT_EQ(h.Lines().size(), 1u);
+    EXPECT_EQ(h.Lines()[0].rfind("ERROR:", 0), 0u);
+
+    r = h.Run({"\x05", "\x04"});
+    EXPECT_TRUE(r.handedOver.empty());
+    EXPECT_TRUE(r.deletedEmpty);
+    EXPECT_TRUE(PaneHas(h, "Size=0のため出力なし -- 2010"));
+}
+
+TEST(HLC723G7, NineFractionsAndTheDerivedJdsValue)
+{
+    struct Case {
+        const char* ngsp;
+        const char* jds;
+    };
+    for (const Case& c : {Case{"  6.5", "6.1"}, Case{"  5.0", "4.7"}, Case{"  6.0", "5.6"}, Case{"  ***", ""}}) {
+        Harness h("0140");
+        Record r(60);
+        r.At(3, "1231").At(11, "  1.0").At(16, "  2.0").At(21, "  3.0").At(26, "  0.5").At(31, "  4.0");
+        r.At(36, c.ngsp).At(41, " 80.0").At(56, "  7.5");
+        h.Run({r});
+        auto lines = h.Lines();
+        ASSERT_EQ(lines.size(), 9u) << c.ngsp;
+        auto f = h.Fields(8);
+        EXPECT_EQ(f[7], "0140090");
+        EXPECT_EQ(f[8], "HbA1c");
+        EXPECT_EQ(f[13], c.jds) << c.ngsp;
+        // Read on 16 December, a measurement of 31 December is last year's.
+        EXPECT_EQ(f[0], "20251231");
+        EXPECT_EQ(h.Fields(5)[8], "HbA1c(NGSP)");
+        EXPECT_EQ(h.Fields(7)[13], "7.5");
+    }
+    Harness h("0140");
+    h.Run({Record(60).At(3, "1216").At(36, "  6.5")});
+    EXPECT_EQ(h.Fields(0)[0], "20261216");
+    h.Run({""});
+    EXPECT_EQ(h.Lines(), std::vector<std::string>{"ERROR:受信データなし。,0140,Analyser"});
+}
+
+TEST(HLC723G8, ThreeItemsWithTheRackPositionAndItsTests)
+{
+    Harness h("0420");
+    Record r(80);
+    r.At(1, "0").At(11, "  1.0").At(36, "  6.5").At(56, "  7.5").At(63, "0012345      ");
+    h.Run({r});
+    auto lines = h.Lines();
+    ASSERT_EQ(lines.size(), 3u);
+    const char* codes[] = {"0420010", "0420020", "0420030"};
+    const char* values[] = {"6.5", "7.5", "6.1"};
+    for (std::size_t i = 0; i < 3; ++i) {
+        auto f = FieldsOf(lines[i]);
+        ASSERT_EQ(f.size(), 26u);
+        EXPECT_EQ(f[7], codes[i]);
+        EXPECT_EQ(f[13], values[i]);
+        EXPECT_EQ(f[3], "12345");
+        EXPECT_EQ(f[25], "45");
+        EXPECT_EQ(f[0], "20261216");
+    }
+
+    ParseReport none = h.Run({Record(80).At(1, "0")});
+    EXPECT_TRUE(none.handedOver.empty());
+    EXPECT_FALSE(none.deletedEmpty);
+    h.Run({Record(80).At(1, "1").At(11, "  1.0")});
+    EXPECT_EQ(h.Lines(), std::vector<std::string>{"ERROR:検査機器が違います。 1,0420,Analyser"});
+}
+
+TEST(GA1160, JoinedRecordsJudgementsAndRemarks)
+{
+    struct Case {
+        const char* codes;
+        const char* flag;
+        const char* comment;
+    };
+    const Case cases[] = {{"21", "H", "(再測定)"},  {"31", "", "測定不能(再測定)"}, {"12", "L", "(レンジ切換)"},
+                          {"9 ", "", "9"},          {"  ", "", ""},                 {"7x", "", "A/D ERROR"}};
+    for (const Case& c : cases) {
+        Harness h("0870");
+        Record head(100);
+        head.At(1, "GA-1160").At(26, "24-05-31").At(36, "09:05").At(43, "000012").At(65, "B0012-3a");
+        h.Run({head, std::string("#2,0123mg/dL ") + c.codes});
+        auto f = h.Fields(0);
+        EXPECT_EQ(f[0], "20240531");
+        EXPECT_EQ(f[1], "090500");
+        EXPECT_EQ(f[3], "123");
+        EXPECT_EQ(f[6], "000012");
+        EXPECT_EQ(f[7], "0870010");
+        EXPECT_EQ(f[13], "123");
+        EXPECT_EQ(f[14], "mg/dL");
+        EXPECT_EQ(f[9], c.flag) << c.codes;
+        EXPECT_EQ(f[18], c.comment) << c.codes;
+    }
+    Harness h("1300");
+    h.Run({"GA-1151 header", "#2,0100mg/dL 0 "});
+    EXPECT_EQ(h.Lines(), std::vector<std::string>{"ERROR:検査機器不明。,1300,Analyser"});
+    // Without the result record nothing of the header is read as a value.
+    ParseReport r = h.Run({"GA-1171 header without a result"});
+    EXPECT_FALSE(r.failed);
+    EXPECT_EQ(h.Lines().size(), 1u);
+    EXPECT_EQ(h.Lines()[0].rfind("ERROR:", 0), 0u);
+}
+
+TEST(GA08, JudgementsSampleAndTheCrpName)
+{
+    struct Case {
+        const char* judgement;
+        const char* flag;
+        const char* comment;
+    };
+    const Case cases[] = {{"NS ", "", "NS:ノーサンプル又はショートサンプル"}, {"HH ", "", ""}, {"H  ", "H", ""},
+                          {"ERR", "", "ERR:致命的エラー"}};
+    for (const Case& c : cases) {
+        Harness h("0930");
+        h.Run({Record(40).At(3, "000012345").At(22, "0007").At(27, "085  ").At(35, c.judgement)});
+        auto f = h.Fields(0);
+        EXPECT_EQ(f[0], "20261216");
+        EXPECT_EQ(f[1], "102030");
+        EXPECT_EQ(f[3], "12345");
+        EXPECT_EQ(f[5], "CrpUnit");
+        EXPECT_EQ(f[6], "000007");
+        EXPECT_EQ(f[7], "0930010");
+        EXPECT_EQ(f[8], "血糖");
+        EXPECT_EQ(f[13], "85");
+        EXPECT_EQ(f[14], "mg/dL");
+        EXPECT_EQ(f[9], c.flag);
+        EXPECT_EQ(f[18], c.comment);
+    }
+    Harness h("0940");
+    h.Run({Record(40).At(27, " 85.0")});
+    EXPECT_EQ(h.Fields(0)[13], "85.0");
+    h.Run({""});
+    EXPECT_EQ(h.Lines(), std::vector<std::string>{"ERROR:受信データなし。,0940,Analyser"});
+}
+
+TEST(KensaData0440, RecordTypesAndThePatient)
+{
+    for (const char* code : {"0440", "0480"}) {
+        Harness h(code);
+        h.Run({"ANTSENSE,MES:12345:24/05/31 09:05,105,x"});
+        auto f = h.Fields(0);
+        EXPECT_EQ(f[0], "20240531");
+        EXPECT_EQ(f[1], "090500");
+        EXPECT_EQ(f[3], "0");
+        EXPECT_EQ(f[7], std::string(code) + "010");
+        EXPECT_EQ(f[13], "105");
+        h.Run({"ANTSENSE,CTL:1:24/05/31 09:05,99"});
+        EXPECT_EQ(h.Fields(0)[13], "99");
+        h.Run({"ANTSENSE,XYZ:1:24/05/31 09:05,99"});
+        EXPECT_EQ(h.Lines(), std::vector<std::string>{"ERROR:検査機器不明。(XYZ," + std::string(code) + ",Analyser"});
+        ParseReport r = h.Run({"ANTSENSE,MES:1"});
+        EXPECT_FALSE(r.failed);
+        EXPECT_EQ(h.Lines()[0].rfind("ERROR:", 0), 0u);
+    }
+    Harness h("0440");
+    h.ctx.patientId = "777";
+    h.Run({"ANTSENSE,MES:12345:24/05/31 09:05,105"});
+    EXPECT_EQ(h.Fields(0)[3], "777");
+}
+
+TEST(AntsenseDuo, QuotesRecordTypeAndItsOwnItemCode)
+{
+    Harness h("1745");
+    for (const char* rec : {"HORIBA00,MES:00123:24/05/31 09:05,105", "\"HORIBA00\",'MES:00123:24/05/31 09:05',\"105\""}) {
+        h.Run({rec});
+        auto f = h.Fields(0);
+        EXPECT_EQ(f[0], "20240531");
+        EXPECT_EQ(f[1], "090500");
+        EXPECT_EQ(f[3], "123");
+        EXPECT_EQ(f[7], "1740010");
+        EXPECT_EQ(f[13], "105");
+    }
+    h.Run({"HORIBA00,CTL:1:24/05/31 09:05,105"});
+    EXPECT_EQ(h.Lines(), std::vector<std::string>{"ERROR:検査データ以外。Data=CTL,1745,Analyser"});
+    ParseReport r = h.Run({"HORIBA00,MES:1:24/05/31 09:05"});
+    EXPECT_TRUE(r.handedOver.empty());
+    EXPECT_TRUE(r.deletedEmpty);
+}
+
+TEST(HLC723GX, OneFilePerLineDatedAcrossTheNewYear)
+{
+    Harness h("1580");
+    auto line = [](const char* mmdd, const char* id) {
+        return Record(181).At(2, "HLC-723").At(18, mmdd).At(22, "0012").At(122, "  6.5 ").At(161, id).str();
+    };
+    h.RunBlocks({line("1231", "0000123456") + "\r\nshort\r\n" + line("0104", "77"), line("1216", "88"), "\x04"}, 2);
+    auto files = h.Files();
+    ASSERT_EQ(files.size(), 3u);
+    const char* dates[] = {"20251231", "20260104", "20261216"};
+    for (std::size_t i = 0; i < 3; ++i) {
+        ASSERT_EQ(files[i].size(), 1u);
+        auto f = FieldsOf(files[i][0]);
+        ASSERT_EQ(f.size(), 26u);
+        EXPECT_EQ(f[0], dates[i]);
+        EXPECT_EQ(f[1], "");
+        EXPECT_EQ(f[6], "000012");
+        EXPECT_EQ(f[7], "1580010");
+        EXPECT_EQ(f[13], "6.5");
+        EXPECT_EQ(f[14], "%");
+    }
+    EXPECT_EQ(FieldsOf(files[0][0])[3], "123456");
+    EXPECT_EQ(FieldsOf(files[0][0])[25], "23");
+
+    // Another instrument's line ends its block file.
+    h.RunBlocks({"XHLC-999 line\r\n" + line("1216", "1"), line("1216", "2"), "\x04"}, 2);
+    files = h.Files();
+    ASSERT_EQ(files.size(), 2u);
+    EXPECT_EQ(files[0], std::vector<std::string>{"ERROR:検査機器不明　-HLC-999,1580,Analyser"});
+    EXPECT_EQ(FieldsOf(files[1][0])[3], "2");
+}
+
+TEST(HLC723G11, BlockLinesEachInItsFile)
+{
+    Harness h("1690");
+    auto line = [](const char* sample, const char* value) {
+        return Record(231)
+            .At(2, "HLC-723")
+            .At(18, "20240531")
+            .At(26, "0905")
+            .At(34, " 3")
+            .At(40, sample)
+            .At(134, value)
+            .At(212, "0000012345")
+            .str();
+    };
+    h.RunBlocks({line("  12", " <4.0 ") + "\r\n" + line("A1  ", "  5.6 ") + "\r\n123456789", "\x04"}, 1);
+    auto files = h.Files();
+    ASSERT_EQ(files.size(), 2u);
+    auto f = FieldsOf(files[0][0]);
+    ASSERT_EQ(f.size(), 26u);
+    EXPECT_EQ(f[0], "20240531");
+    EXPECT_EQ(f[1], "090500");
+    EXPECT_EQ(f[3], "12345");
+    EXPECT_EQ(f[6], "000012");
+    EXPECT_EQ(f[7], "1690010");
+    EXPECT_EQ(f[13], "＜4.0");
+    EXPECT_EQ(f[25], " 3");
+    EXPECT_EQ(FieldsOf(files[1][0])[6], "A1");
+}
+
+TEST(HLC723G11RP, EverySampleWithItsOperator)
+{
+    Harness h("1695");
+    auto rec01 = [](const char* id, const char* op) {
+        return Record(72).At(2, "01").At(25, id).At(49, "07").At(51, op).At(61, "20240531").At(69, "0905").str();
+    };
+    const std::string rec02 = Record(20).At(2, "02").At(16, "  12");
+    const std::string rec03 = Record(112).At(2, "03").At(107, "  5.6 ");
+    h.Run({rec01("0000012345", "TANAKA"), rec02, Record(10).At(2, "05"), rec03, rec01("678", ""), rec02, rec03});
+    auto files = h.Files();
+    ASSERT_EQ(files.size(), 2u);
+    ASSERT_EQ(files[0].size(), 2u);
+    auto f = FieldsOf(files[0][0]);
+    ASSERT_EQ(f.size(), 26u);
+    EXPECT_EQ(f[0], "20240531");
+    EXPECT_EQ(f[1], "090500");
+    EXPECT_EQ(f[3], "12345");
+    EXPECT_EQ(f[6], "000012");
+    EXPECT_EQ(f[7], "1690010");
+    EXPECT_EQ(f[13], "5.6");
+    EXPECT_EQ(f[25], "07");
+    f = FieldsOf(files[0][1]);
+    EXPECT_EQ(f[7], "1690000");
+    EXPECT_EQ(f[8], "測定者");
+    EXPECT_EQ(f[13], "TANAKA");
+    EXPECT_EQ(f[14], "");
+    ASSERT_EQ(files[1].size(), 1u);
+    EXPECT_EQ(FieldsOf(files[1][0])[3], "678");
+
+    // A result without its "01" record: no date, and the command line's patient all the same.
+    h.ctx.patientId = "P9";
+    h.Run({rec03});
+    f = FieldsOf(h.Lines()[0]);
+    EXPECT_EQ(f[0], "");
+    EXPECT_EQ(f[1], "000000");
+    EXPECT_EQ(f[3], "P9");
+    ParseReport r = h.Run({rec02});
+    EXPECT_TRUE(r.deletedEmpty);
+}
+
+TEST(HA8160, Q1RecordsOfEverySampleIntoOneFile)
+{
+    Harness h("0740");
+    const std::string q1a = "1Q1,x,IHA-8170,x,D2015-07-01,T09:30,N0012345,x,x,x,B12-345^X,--.-,7.1,0.5,99,5.25";
+    const std::string q1b = "2Q1,x,IHA-8160,x,D2015-07-02,T10:00,N12,x,x,x,ab-c,<4.0,1,2,3,4";
+    h.RunBlocks({"R1,x\r\n" + q1b, q1a + "\r\n" + q1b, "", "\x04"}, 3);
+    auto lines = h.Lines();
+    ASSERT_EQ(lines.size(), 7u);
+    const char* codes[] = {"0740020", "0740030", "0740040"};
+    const char* units[] = {"", "%", "%"};
+    const char* values[] = {"7.1", "0.5", "5.25"};
+    for (std::size_t i = 0; i < 3; ++i) {
+        auto f = h.Fields(i);
+        EXPECT_EQ(f[7], codes[i]);
+        EXPECT_EQ(f[14], units[i]);
+        EXPECT_EQ(f[13], values[i]);
+        EXPECT_EQ(f[0], "20150701");
+        EXPECT_EQ(f[1], "093000");
+        EXPECT_EQ(f[6], "012345");
+        EXPECT_EQ(f[3], "12345");
+    }
+    auto f = h.Fields(3);
+    EXPECT_EQ(f[7], "0740010");
+    EXPECT_EQ(f[13], "＜4.0");
+    EXPECT_EQ(f[6], "12");
+    EXPECT_EQ(f[3], "abc");
+    EXPECT_EQ(f[0], "20150702");
+
+    // Another model: the lines so far stay, the error line follows them.
+    h.RunBlocks({q1a + "\r\n" + "3Q1,x,iha-8160,x,D,T,N,x,x,x,1,1,1,1,1,1"}, 0);
+    lines = h.Lines();
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[3], "ERROR:検査機器エラー。str=iha-81,0740,Analyser");
+
+    h.ctx.settings.idEntry = "2";
+    h.ctx.patientId = "P1";
+    h.RunBlocks({q1a}, 0);
+    EXPECT_EQ(h.Fields(0)[3], "P1");
+}
+
+} // namespace
+} // namespace qz::parsers::test

@@ -6,6 +6,9 @@
 #include "main/foundation/Sqlite.h"
 #include "main/foundation/TextCodec.h"
 
+#include <algorithm>
+#include <unordered_set>
+
 namespace qz::db {
 namespace {
 
@@ -170,6 +173,38 @@ int KanjyaGet(Database& db, std::string_view id, Patient& out)
     bool found = ReadPatient(db, id, "SHIMEI, SHIMEIKANA, SEX, BIRTHYMD", v);
     out = Patient{v[0], v[1], v[2], v[3]};
     return found ? 0 : 1;
+}
+
+std::unordered_map<std::string, Patient> KanjyaGetMany(Database& db, const std::vector<std::string>& ids)
+{
+    constexpr std::size_t kChunk = 100;
+    std::unordered_map<std::string, Patient> out;
+    std::vector<std::string> wanted;
+    {
+        std::unordered_set<std::string_view> seen;
+        for (const auto& id : ids)
+            if (!id.empty() && seen.insert(id).second)
+                wanted.push_back(id);
+    }
+    if (wanted.empty())
+        return out;
+    // One statement text for every chunk: a short last chunk repeats its last ID. Rows come in
+    // table order, so a (legacy, unindexed) file with a patient twice gives the first, as KanjyaGet.
+    std::string sql = "SELECT KANJYAID, SHIMEI, SHIMEIKANA, SEX, BIRTHYMD FROM T_KANJYA WHERE KANJYAID IN (?1";
+    for (std::size_t i = 2; i <= kChunk; ++i)
+        sql += ",?" + std::to_string(i);
+    sql += ") ORDER BY rowid";
+    auto stLease = db.cached(sql);
+    qz::sql::Statement& st = *stLease;
+    for (std::size_t from = 0; from < wanted.size(); from += kChunk) {
+        st.reset();
+        for (std::size_t i = 0; i < kChunk; ++i)
+            st.bind(static_cast<int>(i) + 1, wanted[std::min(from + i, wanted.size() - 1)]);
+        while (st.step())
+            out.emplace(st.text(0), Patient{detail::Trim(st.text(1)), detail::Trim(st.text(2)),
+                                            detail::Trim(st.text(3)), detail::Trim(st.text(4))});
+    }
+    return out;
 }
 
 void KanjyaKomokuGet(Database& db, std::string_view id, std::string& species, std::string& animalSex)

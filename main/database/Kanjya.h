@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <vector>
 
 namespace qz::sql { class Database; }
 
@@ -31,6 +33,9 @@ struct Patient {
 };
 // 0 and the trimmed fields when the patient exists, 1 and empty fields when not.
 int KanjyaGet(Database& db, std::string_view id, Patient& out);
+// The patients of `ids` (repeats and empty IDs allowed), read a hundred at a time instead of one
+// query per ID, with the same fields as KanjyaGet. An ID without a patient has no entry.
+std::unordered_map<std::string, Patient> KanjyaGetMany(Database& db, const std::vector<std::string>& ids);
 // KOMOKU01/KOMOKU02, trimmed; empty when the patient does not exist.
 void KanjyaKomokuGet(Database& db, std::string_view id, std::string& species, std::string& animalSex);
 // SHIMEI, SHIMEIKANA, SEX, BIRTHYMD, KOMOKU03..KOMOKU08, KOMOKU10..KOMOKU14, in that order,

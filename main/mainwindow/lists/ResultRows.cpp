@@ -42,7 +42,9 @@ struct HeaderRow {
     std::string keyNo, kikiName, ymd, hm, sampleNo, status, kanjyaId, remark, orderNo, orderValue;
 };
 
-ResultRow BuildRow(qz::sql::Database& db, const HeaderRow& h, bool showNameCheckMark, std::string_view todayYmd)
+using Patients = std::unordered_map<std::string, qz::db::Patient>;
+
+ResultRow BuildRow(const Patients& patients, const HeaderRow& h, bool showNameCheckMark, std::string_view todayYmd)
 {
     ResultRow r;
     r.keyNo = h.keyNo;
@@ -50,13 +52,11 @@ ResultRow BuildRow(qz::sql::Database& db, const HeaderRow& h, bool showNameCheck
     r.status = h.status;
     r.kanjyaId = h.kanjyaId;
     std::string name, kana, birth;
-    if (!h.kanjyaId.empty()) {
-        qz::db::Patient p;
-        qz::db::KanjyaGet(db, h.kanjyaId, p);
-        name = p.name;
-        kana = p.kana;
-        if (p.birthYmd.size() == 8)
-            qz::DateEdit(p.birthYmd, birth, "1");
+    if (auto p = patients.find(h.kanjyaId); p != patients.end()) {
+        name = p->second.name;
+        kana = p->second.kana;
+        if (p->second.birthYmd.size() == 8)
+            qz::DateEdit(p->second.birthYmd, birth, "1");
     }
     r.nameCheck = !h.remark.empty() && !kana.empty() && RemoveBlanks(kana) != h.remark;
 
@@ -187,8 +187,7 @@ ResultList FillResultList(qz::sql::Database& db, ListKind kind, const ListOption
     }
     sql += std::string(" ORDER BY ") + OrderByClause(options.viewOrder);
 
-    // Everything is read before any row is built, so a patient look-up never runs inside the
-    // header query.
+    // The headers are read first, then their patients in a few queries (not one per row).
     std::vector<HeaderRow> headers;
     {
         Statement st(db, sql);
@@ -198,11 +197,16 @@ ResultList FillResultList(qz::sql::Database& db, ListKind kind, const ListOption
             headers.push_back({st.text(0), st.text(1), st.text(2), st.text(3), st.text(4), st.text(5), st.text(6),
                                st.text(7), st.text(8), st.text(9)});
     }
+    std::vector<std::string> ids;
+    ids.reserve(headers.size());
+    for (const auto& h : headers)
+        ids.push_back(h.kanjyaId);
+    const Patients patients = qz::db::KanjyaGetMany(db, ids);
     ResultList list;
     list.rows.reserve(headers.size());
     const bool mark = kind != ListKind::Search;
     for (const auto& h : headers)
-        list.rows.push_back(BuildRow(db, h, mark, todayYmd));
+        list.rows.push_back(BuildRow(patients, h, mark, todayYmd));
 
     list.headers = {"検査番号", "検査名", "検査日", "検体No", "状況", "患者番号", "氏名"};
     if (options.jdome)
@@ -246,13 +250,13 @@ SummaryTable BuildSummary(qz::sql::Database& db, std::string_view ymd, const std
             }
         }
     }
-    for (auto& row : table.rows) {
-        if (row.kanjyaId.empty())
-            continue;
-        qz::db::Patient p;
-        qz::db::KanjyaGet(db, row.kanjyaId, p);
-        row.name = p.name;
-    }
+    std::vector<std::string> ids;
+    for (const auto& row : table.rows)
+        ids.push_back(row.kanjyaId);
+    const auto patients = qz::db::KanjyaGetMany(db, ids);
+    for (auto& row : table.rows)
+        if (auto p = patients.find(row.kanjyaId); p != patients.end())
+            row.name = p->second.name;
     return table;
 }
 

@@ -108,6 +108,31 @@ TEST_F(ListTest, NameColumnAgeAroundABirthday)
     EXPECT_EQ(AgeYears("1980/02/30", "20240514"), std::nullopt);
 }
 
+TEST_F(ListTest, EveryRowGetsItsOwnPatientAcrossManyPatients)
+{
+    // More patients than one patient query takes, repeats, IDs without a patient, and IDs that
+    // differ only in leading zeros.
+    qz::sql::Transaction tx(db);
+    for (int p = 0; p < 230; ++p)
+        if (p % 23 != 5)
+            qz::db::KanjyaSave(db, "P" + std::to_string(p), " 名" + std::to_string(p) + " ", "カナ", "1", "", "");
+    qz::db::KanjyaSave(db, "007", "ゼロ付き", "", "1", "", "");
+    for (int r = 1; r <= 300; ++r) {
+        char key[16];
+        std::snprintf(key, sizeof key, "%08d", r);
+        head(key, "20", r % 50 == 0 ? std::string("7") : r % 50 == 1 ? "007" : "P" + std::to_string(r % 230));
+    }
+    tx.commit();
+    auto l = fill();
+    ASSERT_EQ(l.rows.size(), 300u);
+    for (const auto& row : l.rows) {
+        int r = std::stoi(row.keyNo);
+        int p = r % 230;
+        std::string want = r % 50 == 0 ? "" : r % 50 == 1 ? "ゼロ付き" : p % 23 == 5 ? "" : "名" + std::to_string(p);
+        EXPECT_EQ(row.nameText, want) << row.keyNo << " " << row.kanjyaId;
+    }
+}
+
 TEST_F(ListTest, NumberColumnAndItsHeaderFollowTheFirstRow)
 {
     head("00000003", "20", "", kToday, "", "R-1", "BC");

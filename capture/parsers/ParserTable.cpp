@@ -1,8 +1,10 @@
 #include "capture/parsers/ParserTable.h"
 
+#include "capture/parsers/bloodgas/BloodGasParsers.h"
 #include "capture/parsers/chemistry/ChemistryParsers.h"
 #include "capture/parsers/hearing/HearingParsers.h"
 #include "capture/parsers/glucose/GlucoseParsers.h"
+#include "capture/parsers/coagulation/CoagulationParsers.h"
 #include "capture/parsers/hematology/BloodCountParsers.h"
 #include "capture/parsers/spirometer/SpirometerParsers.h"
 #include "capture/parsers/vitals/VitalsParsers.h"
@@ -19,6 +21,8 @@ using namespace chemistry;
 using namespace hearing;
 using namespace vitals;
 using namespace glucose;
+using namespace coagulation;
+using namespace bloodgas;
 constexpr auto R = ParserInput::Records;
 constexpr auto B = ParserInput::BlockFiles;
 constexpr auto F = ParserInput::LinkFolder;
@@ -35,6 +39,7 @@ constexpr ParserEntry kParsers[] = {
     {"0021", "MEK6400CHMEdit", MEK6400CHMEdit, R},
     {"0040", "Poch100iEdit", Poch100iEdit, R},
     {"0090", "TM2655Edit", TM2655Edit, R},
+    {"0100", "COAG2Edit", COAG2Edit, R, Keep, Yes},
     {"0130", "GA1151Edit", GA1151Edit, R, Keep, Yes},
     {"0140", "HLC723G7Edit", HLC723G7Edit, R, Keep, Yes},
     {"0150", "SP350Edit", SP350Edit, B},
@@ -51,6 +56,7 @@ constexpr ParserEntry kParsers[] = {
     {"0230", "HI101Edit", HI101Edit, B},
     {"0240", "AA79Edit", AA79Edit, R},
     {"0260", "HI801Edit", HI801Edit, B},
+    {"0270", "CGO2Edit", CGO2Edit, R, Keep, Yes},
     {"0280", "MEK6318Edit", MEK6318Edit, R},
     {"0281", "MEK6318CHMEdit", MEK6318CHMEdit, R},
     {"0290", "SpotReaderEdit", SpotReaderEdit, B, Del, No},
@@ -92,6 +98,7 @@ constexpr ParserEntry kParsers[] = {
     {"1220", "BanalystEdit", BanalystEdit, B, Keep, No},
     {"1230", "MEK6450Edit", MEK6450Edit, R},
     {"1231", "MEK6450CHMEdit", MEK6450CHMEdit, R},
+    {"1240", "ABL800Edit", ABL800Edit, B, Keep, No},
     {"1260", "XP300Edit", XP300Edit, R},
     {"1270", "DimensionEdit", DimensionEdit, R, Keep, Yes},
     {"1280", "BanalystEdit", BanalystEdit, B, Keep, No},
@@ -115,8 +122,11 @@ constexpr ParserEntry kParsers[] = {
     {"1470", "QuickEye8Edit", QuickEye8Edit, R},
     {"1480", "AIA900Edit", AIA900Edit, B, Keep, No},
     {"1530", "ACTEdit", ACTEdit, B},
+    {"1550", "HemochronEdit", HemochronEdit, R, DelAsWritten, Yes},
+    {"1551", "Hemochron_2Edit", Hemochron_2Edit, R, DelAsWritten, Yes},
     {"1580", "HLC723GXEdit", HLC723GXEdit, B, Del, No},
     {"1590", "NX500Edit", NX500Edit, R, Del, Yes},
+    {"1600", "CG02NEdit", CG02NEdit, R, Del, Yes},
     {"1610", "BITROS3600Edit", BITROS3600Edit, R, Del, No},
     {"1620", "BiOLiS24iEdit", BiOLiS24iEdit, B, Del, No},
     {"1690", "HLC723G11Edit", HLC723G11Edit, B, Del, No},
@@ -133,7 +143,9 @@ constexpr ParserEntry kParsers[] = {
     {"2071", "MEK7300CHMEdit", MEK7300CHMEdit, R},
     {"2072", "MEK7300CHM_2Edit", MEK7300CHM_2Edit, R},
     {"2150", "TM2657Edit", TM2657Edit, R},
+    {"2280", "XpreciaStrideEdit", XpreciaStrideEdit, F, Keep, No},
     {"2420", "AA75Edit", AA75Edit, R},
+    {"2780", "CA600Edit", CA600Edit, R, Del, No},
     {"3040", "BanalystEdit", BanalystEdit, B, Keep, No},
 };
 

@@ -183,13 +183,51 @@ bool ImportCycle::HandOverAndRemove(const fs::path& input, EmptyFile empty)
     fs::remove(input, ec);
     if (ec) {
         capture::ReportFailure(run_.Ctx(), "cannot remove " + input.string() + ": " + ec.message());
-        if (memory_) {
-            auto seen = memory_->seen.find(input.string());
-            if (seen != memory_->seen.end())
-                memory_->taken[input.string()] = seen->second;
-        }
+        RememberTaken(input);
         return false;
     }
+    if (memory_)
+        memory_->seen.erase(input.string());
+    return true;
+}
+
+void ImportCycle::RememberTaken(const fs::path& input)
+{
+    if (!memory_)
+        return;
+    auto seen = memory_->seen.find(input.string());
+    if (seen != memory_->seen.end())
+        memory_->taken[input.string()] = seen->second;
+}
+
+bool ImportCycle::Quarantine(const fs::path& input, const std::string& reason)
+{
+    const capture::CaptureContext& ctx = run_.Ctx();
+    std::error_code ec;
+    const fs::path folder = fs::path(ctx.baseFolder) / "Quarantine" / ctx.Code4();
+    fs::path target;
+    if (!ctx.baseFolder.empty() && (fs::create_directories(folder, ec), !ec)) {
+        target = folder / input.filename();
+        for (int n = 1; fs::exists(target, ec) && n < 10000; ++n)
+            target = folder / (input.stem().string() + "_" + std::to_string(n) + input.extension().string());
+        fs::rename(input, target, ec);
+        if (ec == std::errc::cross_device_link) {
+            ec.clear();
+            fs::copy_file(input, target, ec);
+            if (!ec)
+                fs::remove(input, ec);
+        }
+    } else if (!ec) {
+        ec = std::make_error_code(std::errc::no_such_file_or_directory);
+    }
+    if (ec) {
+        capture::ReportFailure(ctx, "unreadable input " + input.string() + " (" + reason +
+                                        ") could not be set aside: " + ec.message());
+        RememberTaken(input);
+        return false;
+    }
+    capture::ReportFailure(ctx, "unreadable input " + input.filename().string() + " (" + reason + ") set aside as " +
+                                    target.string());
     if (memory_)
         memory_->seen.erase(input.string());
     return true;

@@ -56,7 +56,14 @@ public:
     // is otherwise kept for the next tick. Returns true when the input was removed.
     bool HandOverAndRemove(const std::filesystem::path& input, EmptyFile empty = EmptyFile::HandOver);
 
+    // An input that cannot be read as the instrument's format: moved out of the link folder into
+    // <BaseFolder>/Quarantine/<code>/ under its own name (a number added when taken), the move
+    // logged with `reason`, so it is neither lost nor read at every tick. When it cannot be moved it
+    // stays, reported, and is not read again while it stays as it is. True when it was moved.
+    bool Quarantine(const std::filesystem::path& input, const std::string& reason);
+
 private:
+    void RememberTaken(const std::filesystem::path& input);
     void Scan(const std::filesystem::path& folder, std::vector<std::filesystem::path>& found, int depth);
 
     ParseRun& run_;

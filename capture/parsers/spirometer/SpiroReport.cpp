@@ -32,11 +32,13 @@ SideFile::~SideFile()
     t_spareReport.swap(bytes_);
 }
 
-SideFile::SideFile(ParseRun& run) : run_(run)
+SideFile::SideFile(ParseRun& run, std::string_view middle) : run_(run)
 {
     bytes_.swap(t_spareReport);
     bytes_.clear();
-    capture::NameResult name = capture::ResultFileName2(run.Ctx(), run.Ctx().jyusinDataPath2);
+    capture::NameResult name = middle.empty()
+                                   ? capture::ResultFileName2(run.Ctx(), run.Ctx().jyusinDataPath2)
+                                   : capture::ResultFileName3(run.Ctx(), run.Ctx().jyusinDataPath2, middle);
     if (name.ok) {
         path_ = name.path;
     } else {

@@ -34,9 +34,10 @@ struct CurvePoint {
 
 class SideFile {
 public:
-    // Names the report in the run's JyusinDataPath2. When no name can be made (folder unset or not
-    // creatable) the failure is logged and the report is not written; PathText() is then empty.
-    explicit SideFile(ParseRun& run);
+    // Names the report in the run's JyusinDataPath2 (by ResultFileName3 with `middle` when one is
+    // given). When no name can be made (folder unset or not creatable) the failure is logged and the
+    // report is not written; PathText() is then empty.
+    explicit SideFile(ParseRun& run, std::string_view middle = {});
     ~SideFile();
     SideFile(const SideFile&) = delete;
     SideFile& operator=(const SideFile&) = delete;

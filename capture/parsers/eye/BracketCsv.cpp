@@ -1,0 +1,50 @@
+#include "capture/parsers/eye/BracketCsv.h"
+
+#include "capture/parsers/eye/EyeText.h"
+#include "main/foundation/Text.h"
+
+namespace qz::parsers::eye {
+
+const std::string& BracketLine::Element(std::size_t n) const
+{
+    static const std::string empty;
+    return n < elements.size() ? elements[n] : empty;
+}
+
+std::vector<BracketLine> ReadBracketCsv(std::string_view text, std::span<const std::string_view> keys)
+{
+    std::vector<BracketLine> lines;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        std::size_t end = text.find_first_of("\r\n", at);
+        if (end == std::string_view::npos)
+            end = text.size();
+        const std::string_view line = text.substr(at, end - at);
+        at = end;
+        if (at < text.size() && text[at] == '\r')
+            ++at;
+        if (at < text.size() && text[at] == '\n')
+            ++at;
+        for (std::size_t k = 0; k < keys.size(); ++k) {
+            if (line.find(keys[k]) == std::string_view::npos)
+                continue;
+            lines.push_back({k, qz::Split(line, ',')});
+            break;
+        }
+    }
+    return lines;
+}
+
+void TomeyDate(ParseRun& run, const BracketLine& line)
+{
+    const std::string value = qz::Trim(line.Element(1));
+    run.line.KensaYmd = value.empty() ? run.Ctx().Now().Ymd() : DateMdy(value);
+}
+
+void TomeyTime(ParseRun& run, const BracketLine& line)
+{
+    const std::string value = qz::Trim(line.Element(1));
+    run.line.KensaHm = value.empty() ? run.Ctx().Now().Stamp().substr(8, 6) : Time12(value);
+}
+
+} // namespace qz::parsers::eye

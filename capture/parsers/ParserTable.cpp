@@ -1,6 +1,7 @@
 #include "capture/parsers/ParserTable.h"
 
 #include "capture/parsers/bloodgas/BloodGasParsers.h"
+#include "capture/parsers/bone/BoneParsers.h"
 #include "capture/parsers/chemistry/ChemistryParsers.h"
 #include "capture/parsers/hearing/HearingParsers.h"
 #include "capture/parsers/glucose/GlucoseParsers.h"
@@ -23,6 +24,7 @@ using namespace vitals;
 using namespace glucose;
 using namespace coagulation;
 using namespace bloodgas;
+using namespace bone;
 constexpr auto R = ParserInput::Records;
 constexpr auto B = ParserInput::BlockFiles;
 constexpr auto F = ParserInput::LinkFolder;
@@ -71,13 +73,16 @@ constexpr ParserEntry kParsers[] = {
     {"0500", "S40Edit", S40Edit, R, Keep, No},
     {"0520", "LC660Edit", LC660Edit, R},
     {"0530", "KX21Edit", KX21Edit, R},
+    {"0540", "DCS600Edit", DCS600Edit, R, Keep, Yes},
     {"0600", "Pentra60Edit", Pentra60Edit, R},
     {"0601", "Pentra60ABXEdit", Pentra60ABXEdit, R},
     {"0640", "CRP2100Edit", CRP2100Edit, R},
     {"0670", "SP4430Edit", SP4430Edit, B, Keep, No},
+    {"0690", "BenusAlphaEdit", BenusAlphaEdit, R, Keep, Yes},
     {"0700", "SD9810Edit", SD9810Edit, B, Keep, No},
     {"0710", "SI3511Edit", SI3511Edit, R, Keep, Yes},
     {"0740", "HA8160Edit", HA8160Edit, B, Keep, No},
+    {"0750", "DCS600EXVEdit", DCS600EXVEdit, R, Keep, Yes},
     {"0760", "FDC3500Edit", FDC3500Edit, R, Keep, Yes},
     {"0810", "LC667CRPEdit", LC667CRPEdit, R},
     {"0840", "QuickEyeEdit", QuickEyeEdit, R},
@@ -121,6 +126,7 @@ constexpr ParserEntry kParsers[] = {
     {"1460", "SB1420Edit", SB1420Edit, R},
     {"1470", "QuickEye8Edit", QuickEye8Edit, R},
     {"1480", "AIA900Edit", AIA900Edit, B, Keep, No},
+    {"1520", "BenusAlpha_CSVEdit", BenusAlpha_CSVEdit, F, Del, No},
     {"1530", "ACTEdit", ACTEdit, B},
     {"1550", "HemochronEdit", HemochronEdit, R, DelAsWritten, Yes},
     {"1551", "Hemochron_2Edit", Hemochron_2Edit, R, DelAsWritten, Yes},
@@ -142,8 +148,12 @@ constexpr ParserEntry kParsers[] = {
     {"2070", "MEK7300Edit", MEK7300Edit, R},
     {"2071", "MEK7300CHMEdit", MEK7300CHMEdit, R},
     {"2072", "MEK7300CHM_2Edit", MEK7300CHM_2Edit, R},
+    {"2110", "BenusEvoEdit", BenusEvoEdit, R, Del, Yes},
+    {"2120", "BenusEvo_CSVEdit", BenusEvo_CSVEdit, F, Del, No},
     {"2150", "TM2657Edit", TM2657Edit, R},
+    {"2180", "DCS900FXEdit", DCS900FXEdit, R, Del, Yes},
     {"2280", "XpreciaStrideEdit", XpreciaStrideEdit, F, Keep, No},
+    {"2330", "ALPHYSAEdit", ALPHYSAEdit, R, Keep, Yes},
     {"2420", "AA75Edit", AA75Edit, R},
     {"2780", "CA600Edit", CA600Edit, R, Del, No},
     {"3040", "BanalystEdit", BanalystEdit, B, Keep, No},

@@ -1,0 +1,133 @@
+// Ultrasound densitometer Benus evo: one comma record per measurement, received over the serial
+// line (2110) or left in the link folder as CSV/TXT files of such records (2120). Each record gives
+// up to nine result lines and its part of the labelled report.
+#include "capture/parsers/AstmBlocks.h"
+#include "capture/parsers/ImportCycle.h"
+#include "capture/parsers/ValueRules.h"
+#include "capture/parsers/chemistry/ChemistryCommon.h"
+#include "capture/parsers/bone/BoneParsers.h"
+#include "capture/parsers/bone/MachineReport.h"
+
+namespace qz::parsers::bone {
+
+namespace {
+
+struct EvoItem {
+    std::size_t field;
+    int number;
+    const char* name;
+    const char* unit;
+    const char* label; // report label
+    const char* tail;  // report unit
+};
+
+constexpr EvoItem kItems[] = {
+    {6, 10, "骨梁面積率", "%", "骨梁面積率", "%"}, {7, 20, "SOS", "m/sec", "PB SOS", "m/sec"},
+    {8, 30, "骨幅", "mm", "骨幅", "mm"},             {9, 40, "対YAM", "%", "対最大", "%"},
+    {10, 50, "対同年齢", "%", "対同年齢", "%"},     {11, 60, "T偏差", "SD", "T偏差", ""},
+    {12, 70, "Z偏差", "SD", "Z偏差", ""},           {15, 80, "骨年齢", "", "骨年齢", ""},
+    {16, 90, "s-SOS", "m/sec", "s-SOS", "m/sec"},
+};
+
+// One record into the report and the result file; returns the number of result lines written.
+int EvoRecord(ParseRun& run, MachineReport& report, const std::string& record)
+{
+    if (record.empty())
+        return 0; // a blank line has no fields
+    // Nothing of the record before: a record without a date or ID does not take the last one's.
+    const std::string gazou = run.line.GazouFile;
+    run.Defaults();
+    run.line.KensaYmd.clear();
+    run.line.GazouFile = gazou;
+    int written = 0;
+    const std::vector<std::string> fields = Split(record, ',');
+    for (std::size_t n = 1; n <= fields.size(); ++n) {
+        const std::string value = RemoveAll(Trim(fields[n - 1]), "\"");
+        switch (n) {
+        case 1:
+            run.SetPatientId(value);
+            report.Item("ID", run.line.KanjyaId);
+            continue;
+        case 2: {
+            // A code that is no number is neither sex.
+            const bool number = IsNumber(value);
+            report.Item("性別", number && Val(value) == 0 ? "男性" : number && Val(value) == 1 ? "女性" : "");
+            continue;
+        }
+        case 3:
+            report.Item("判定区分", value);
+            report.Line("判定," + value + BenusJudgementText(value));
+            continue;
+        case 4: {
+            const std::string date = Trim(Left(value, 10));
+            const std::string time = Trim(Right(value, 8));
+            run.line.KensaYmd = RemoveAll(RemoveAll(date, "-"), "/");
+            run.line.KensaHm = RemoveAll(time, ":");
+            report.Item("検査日", date);
+            report.Item("検査時間", time);
+            continue;
+        }
+        case 5:
+            report.Item("年齢", value, "歳");
+            continue;
+        default:
+            break;
+        }
+        for (const EvoItem& item : kItems) {
+            if (item.field != n)
+                continue;
+            report.Item(item.label, value, item.tail);
+            if (value.empty())
+                break;
+            chemistry::WriteComputed(run, ItemCode(run.Code(), item.number), item.name, FrameValue(value), item.unit);
+            ++written;
+        }
+    }
+    return written;
+}
+
+} // namespace
+
+void BenusEvoEdit(ParseRun& run)
+{
+    const std::string& rec = run.Record();
+    run.RawSave(rec);
+    run.OpenResultFile();
+    if (rec.empty()) {
+        run.NoData();
+    } else {
+        run.Defaults();
+        MachineReport report(run, "Benus evo");
+        run.line.GazouFile = report.PathText();
+        // A record without any value leaves no report behind.
+        if (EvoRecord(run, report, rec) > 0)
+            report.Write();
+    }
+    RegisterLog(run);
+    run.HandOver(EmptyFile::Delete);
+}
+
+void BenusEvo_CSVEdit(ParseRun& run)
+{
+    ImportCycle cycle(run, "*.*", ImportCycle::Walk::FolderOnly);
+    int number = 0;
+    for (const std::filesystem::path& file : cycle.Ready()) {
+        const std::string ext = AsciiLower(file.extension().string().substr(file.extension().empty() ? 0 : 1));
+        if (ext != "csv" && ext != "txt")
+            continue;
+        run.RawSaveFile(file, ++number, ext);
+        run.Defaults();
+        run.OpenResultFile();
+        MachineReport report(run, "Benus evo");
+        run.line.GazouFile = report.PathText();
+        int written = 0;
+        for (const std::string& line : ReadBlockLines(file))
+            written += EvoRecord(run, report, line);
+        if (written > 0)
+            report.Write();
+        RegisterLog(run);
+        cycle.HandOverAndRemove(file, EmptyFile::Delete);
+    }
+}
+
+} // namespace qz::parsers::bone

@@ -1,0 +1,16 @@
+#pragma once
+// Bone densitometer parsers of Ostrel (serial records and link-folder imports).
+#include "capture/parsers/ParseFrame.h"
+
+namespace qz::parsers::bone {
+
+void DCS600Edit(ParseRun& run);        // 0540
+void DCS600EXVEdit(ParseRun& run);     // 0750
+void ALPHYSAEdit(ParseRun& run);       // 2330
+void DCS900FXEdit(ParseRun& run);      // 2180
+void BenusEvoEdit(ParseRun& run);      // 2110
+void BenusEvo_CSVEdit(ParseRun& run);  // 2120
+void BenusAlphaEdit(ParseRun& run);    // 0690
+void BenusAlpha_CSVEdit(ParseRun& run);// 1520
+
+} // namespace qz::parsers::bone

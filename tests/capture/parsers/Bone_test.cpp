@@ -1,0 +1,459 @@
+// Bone densitometers: the forearm records of DCS-600, DCS-600EXV and ALPHYSA, DCS-900FX, Benus evo
+// and Benusα, each with the labelled report it leaves beside its result lines.
+#include "tests/capture/parsers/ParserHarness.h"
+
+#include "capture/parsers/bone/MachineReport.h"
+#include "main/foundation/AtomicFile.h"
+#include "main/foundation/Text.h"
+#include "main/foundation/TextCodec.h"
+
+#include <gtest/gtest.h>
+
+namespace qz::parsers::test {
+namespace {
+
+namespace fs = std::filesystem;
+using bone::BenusJudgementText;
+using bone::ShortNumber;
+using bone::TScoreText;
+using bone::WholeNumber;
+
+// Lines of every report in the harness's report folder, in name order.
+std::vector<std::vector<std::string>> Reports(const Harness& h)
+{
+    std::vector<fs::path> paths;
+    std::error_code ec;
+    for (auto it = fs::directory_iterator(h.ctx.jyusinDataPath2, ec); !ec && it != fs::directory_iterator();
+         it.increment(ec))
+        paths.push_back(it->path());
+    std::sort(paths.begin(), paths.end());
+    std::vector<std::vector<std::string>> out;
+    for (const fs::path& p : paths) {
+        std::string bytes;
+        EXPECT_TRUE(ReadFileBytes(p, bytes));
+        std::vector<std::string> lines = Split(FromCp932(bytes), '\n');
+        EXPECT_EQ(lines.back(), "") << "report ends with CR LF";
+        lines.pop_back();
+        for (std::string& l : lines) {
+            EXPECT_FALSE(l.empty() || l.back() != '\r') << l;
+            l.pop_back();
+        }
+        out.push_back(lines);
+    }
+    return out;
+}
+
+std::string Field(const std::vector<std::string>& f, std::size_t n) { return f.at(n - 1); }
+
+TEST(BoneNumbers, ReportNumberFormsAndJudgementText)
+{
+    const std::pair<const char*, const char*> shortForms[] = {
+        {"+01.20", "1.2"}, {"0.700", "0.7"}, {"-00.50", "-0.5"}, {"085", "85"}, {"0.712", "0.712"},
+        {"-00.00", "0"},   {"", ""},        {"<0.30", "<0.30"}, {"1540.0", "1540"}};
+    for (auto [in, out] : shortForms)
+        EXPECT_EQ(ShortNumber(in), out) << in;
+    EXPECT_EQ(WholeNumber("065"), "65");
+    EXPECT_EQ(WholeNumber("abc"), "abc");
+    EXPECT_EQ(TScoreText("-00.00"), "-0.00");
+    EXPECT_EQ(TScoreText("+00.00"), "+0.00");
+    EXPECT_EQ(TScoreText("-01.20"), "-1.2");
+    const std::pair<const char*, const char*> judgements[] = {
+        {"1", "(平均より多い),"}, {"2", "(平均減),"}, {"3", "(平均減),"}, {" 4", "(やや少なめ),"},
+        {"5", "(少なめ・注意),"}, {"7", ","},         {"", ","},         {"x", ","}};
+    for (auto [in, out] : judgements)
+        EXPECT_EQ(BenusJudgementText(in), out) << in;
+}
+
+// ---- DCS-600 ----------------------------------------------------------------------------------
+
+// A DCS-600 record in ASCII columns (= CP932 bytes), the sex text put in as double-byte characters.
+std::string Dcs600Record(const std::string& date, const std::string& count = "04")
+{
+    Record r(314);
+    r.At(1, "@").At(2, "00123").At(48, "065").At(51, "  15.20").At(58, date).At(72, "10:30:15").At(203, count);
+    const char* sites[] = {"R3 ", "R6 ", "R10", "L3 "};
+    for (int k = 0; k < 4; ++k) {
+        const std::size_t b = 203 + 28 * k;
+        r.At(b + 2, sites[k]).At(b + 5, "0.712").At(b + 10, "-01.20").At(b + 16, "098").At(b + 19, "+00.00").At(b + 25, "085");
+    }
+    std::string s = r.str();
+    s.replace(41, 4, "女性"); // four bytes in CP932: every later field keeps its byte position
+    return s;
+}
+
+TEST(Dcs600, RecordGivesForearmAndFiveLinesPerSiteWithItsReport)
+{
+    Harness h("0540");
+    h.Run({Dcs600Record("H031/04/30")});
+    const auto lines = h.Lines();
+    ASSERT_EQ(lines.size(), 21u);
+    auto f = h.Fields(0);
+    EXPECT_EQ(Field(f, 1), "20190430");
+    EXPECT_EQ(Field(f, 2), "103015");
+    EXPECT_EQ(Field(f, 4), "123");
+    EXPECT_EQ(Field(f, 8), "0540000");
+    EXPECT_EQ(Field(f, 9), "前腕の長さ");
+    EXPECT_EQ(Field(f, 14), "15.2");
+    EXPECT_EQ(Field(f, 15), "cm");
+    const auto reports = Reports(h);
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(fs::path(Field(f, 17)).parent_path(), fs::path(h.ctx.jyusinDataPath2));
+    // code, name, unit, value of the R3 site and the R10 T%; an unknown site names its own codes
+    const std::vector<std::vector<std::string>> expect = {
+        {"0540010", "骨密度R3", "g/cm2", "0.712"}, {"0540040", "Z-R3", "S.D.", "-1.20"},
+        {"0540070", "Z%-R3", "%", "98"},          {"0540100", "T-R3", "S.D.", "0.00"},
+        {"0540130", "T%-R3", "%", "85"},          {"0540020", "骨密度R6", "g/cm2", "0.712"},
+        {"0540150", "T%-R10", "%", "85"},         {"骨密度L3", "骨密度L3", "g/cm2", "0.712"},
+        {"T-L3", "T-L3", "S.D.", "0.00"}};
+    const std::size_t at[] = {1, 2, 3, 4, 5, 6, 15, 16, 19};
+    for (std::size_t i = 0; i < expect.size(); ++i) {
+        auto g = h.Fields(at[i]);
+        EXPECT_EQ((std::vector<std::string>{Field(g, 8), Field(g, 9), Field(g, 15), Field(g, 14)}), expect[i]) << i;
+        EXPECT_EQ(Field(g, 17), Field(f, 17));
+    }
+    const std::vector<std::string> head = {"MACHINE,DCS-600,", "ID,123,", "性別,女性,", "検査日,2019/04/30,",
+                                           "年齢,65,歳", "前腕の長さ,15.2,cm", "骨密度R3,0.712,g/cm2", "Z-R3,-1.2,SD",
+                                           "Z%-R3,98,%", "T-R3,+0.00,SD", "T%-R3,85,%"};
+    ASSERT_EQ(reports[0].size(), 6u + 20u);
+    EXPECT_EQ(std::vector<std::string>(reports[0].begin(), reports[0].begin() + 11), head);
+}
+
+TEST(Dcs600, EraAndWesternDates)
+{
+    const std::pair<const char*, const char*> dates[] = {
+        {"H031/04/30", "20190430"}, {"R002/05/12", "20200512"}, {"2021/03/04", "20210304"}, {"X031/04/30", ""}};
+    for (auto [date, ymd] : dates) {
+        Harness h("0540");
+        h.Run({Dcs600Record(date)});
+        EXPECT_EQ(Field(h.Fields(0), 1), ymd) << date;
+    }
+}
+
+TEST(Dcs600, EmptyOrShortRecords)
+{
+    Harness h("0540");
+    h.Run({""});
+    EXPECT_EQ(h.Lines(), (std::vector<std::string>{"ERROR:受信データなし。,0540,Analyser"}));
+    EXPECT_TRUE(Reports(h).empty()) << "no report without a measurement";
+
+    // Blank site count: the forearm line alone; a record of 30 characters reads what is there.
+    h.Run({Dcs600Record("H031/04/30", "  ")});
+    EXPECT_EQ(h.Lines().size(), 1u);
+    h.Run({Record(30).At(2, "77").str()});
+    ASSERT_EQ(h.Lines().size(), 1u);
+    EXPECT_EQ(Field(h.Fields(0), 14), "");
+    EXPECT_EQ(Reports(h).back().size(), 6u);
+}
+
+// ---- DCS-600EXV and ALPHYSA -------------------------------------------------------------------
+
+std::string ScannedRecord(const std::string& before = "")
+{
+    std::string fixed = "065  15.20R002/05/12    10:30:15";
+    fixed += "  ";
+    const char* sites[] = {"R3 ", "R6 ", "L3 ", "L4 "};
+    for (int k = 0; k < 4; ++k)
+        fixed += std::string(k == 0 ? "04" : "  ") + sites[k] + " 0.712-01.20098+00.00085";
+    return before + "\x02" + "00456               " + "山田　太郎 男性 " + fixed;
+}
+
+TEST(Alphysa, DigitScanFindsTheFixedPartBehindDoubleByteTexts)
+{
+    Harness h("2330");
+    h.Run({ScannedRecord()});
+    ASSERT_EQ(h.Lines().size(), 21u);
+    auto f = h.Fields(0);
+    EXPECT_EQ((std::vector<std::string>{Field(f, 1), Field(f, 2), Field(f, 4), Field(f, 8), Field(f, 14), Field(f, 15)}),
+              (std::vector<std::string>{"20200512", "103015", "456", "2330010", "15.2", "cm"}));
+    const std::vector<std::vector<std::string>> expect = {
+        {"2330020", "骨密度R3", "g/cm2", "0.712"}, {"2330030", "Z-R3", "SD", "-1.2"},
+        {"2330050", "T-R3", "SD", "0"},           {"2330120", "骨密度R6", "g/cm2", "0.712"},
+        {"2330160", "T%-R6", "%", "85"},          {"2330310", "骨密度L3", "", "0.712"},
+        {"2330350", "T%-L3", "", "85"},           {"2330360", "骨密度L4", "", "0.712"}};
+    const std::size_t at[] = {1, 2, 4, 6, 10, 11, 15, 16};
+    for (std::size_t i = 0; i < expect.size(); ++i) {
+        auto g = h.Fields(at[i]);
+        EXPECT_EQ((std::vector<std::string>{Field(g, 8), Field(g, 9), Field(g, 15), Field(g, 14)}), expect[i]) << i;
+    }
+    const auto reports = Reports(h);
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(std::vector<std::string>(reports[0].begin(), reports[0].begin() + 7),
+              (std::vector<std::string>{"MACHINE,ALPHYSA,", "ID,456,", "性別,男性,", "検査日,2020/05/12,", "年齢,65,歳",
+                                        "前腕の長さ,15.2,cm", "骨密度R3,0.712,g/cm2"}));
+
+    // Characters before the STX change nothing, lines included.
+    Harness later("2330");
+    later.Run({ScannedRecord("xy")});
+    EXPECT_EQ(later.Lines().size(), 21u);
+    for (std::size_t n = 0; n < 21; ++n) {
+        auto a = h.Fields(n), b = later.Fields(n);
+        a[16] = b[16] = ""; // report paths
+        EXPECT_EQ(a, b) << n;
+    }
+    EXPECT_EQ(Reports(later)[0], reports[0]);
+}
+
+TEST(Alphysa, UnusableRecordsGiveAnErrorLineAndNoReport)
+{
+    for (const char* code : {"0750", "2330"}) {
+        Harness h(code);
+        const std::pair<std::string, std::string> cases[] = {
+            {"", "ERROR:受信データなし。"},
+            {std::string(30, 'A'), "ERROR:受信データ異常。"},                          // no fixed part
+            {"\x02" + std::string(21, 'A') + "065  15.20R002/05/12    10:30:15", "ERROR:受信データ異常。"}, // no results
+            {"\x02" + std::string(21, 'A') + "065  15.20R002/05/12    10:30:15 1x", "ERROR:受信データ異常。"}};
+        for (const auto& [rec, error] : cases) {
+            ParseReport r = h.Run({rec});
+            EXPECT_FALSE(r.failed) << rec;
+            EXPECT_EQ(h.Lines(), (std::vector<std::string>{error + "," + code + ",Analyser"})) << rec;
+        }
+        EXPECT_TRUE(Reports(h).empty());
+    }
+}
+
+TEST(Dcs600Exv, ModelLineAndItemCodes)
+{
+    Harness h("0750");
+    h.Run({ScannedRecord()});
+    EXPECT_EQ(Field(h.Fields(1), 8), "0750020");
+    EXPECT_EQ(Reports(h)[0][0], "MACHINE,DCS-600EXV,");
+}
+
+// ---- DCS-900FX --------------------------------------------------------------------------------
+
+std::string Dcs900Record(const std::string& count = "03", const std::string& sex = "M")
+{
+    Record r(320);
+    r.At(1, "\x02").At(2, "00789").At(42, "045").At(55, sex).At(61, "AS").At(63, "2024/05/01").At(77, "10:30:15")
+        .At(209, count);
+    const char* sites[] = {"L2", "L234", "L1"};
+    const char* density[] = {"0.800 ", "1.000 ", "<0.30 "};
+    for (int k = 0; k < 3; ++k) {
+        const std::size_t b = 211 + 34 * k;
+        r.At(b, sites[k]).At(b + 10, density[k]).At(b + 16, "-00.00").At(b + 22, "098").At(b + 25, "+00.00").At(b + 31, "085");
+    }
+    return "ab" + r.str();
+}
+
+TEST(Dcs900fx, ItemByItemWithLaboOutZero)
+{
+    Harness h("2180");
+    h.ctx.settings.laboOut = " 0 ";
+    h.Run({Dcs900Record()});
+    ASSERT_EQ(h.Lines().size(), 15u);
+    const std::vector<std::vector<std::string>> expect = {
+        {"2180010", "骨密度L2", "g/cm2", "0.8"},  {"2180020", "Z-L2", "SD", "0"},
+        {"2180030", "Z%-L2", "%", "98"},          {"2180040", "T-L2", "SD", "+0.00"},
+        {"2180160", "骨密度L234", "g/cm2", "1"},  {"2180200", "T%-L234", "%", "85"},
+        {"骨密度L1", "骨密度L1", "g/cm2", "＜0.30"}, {"T%-L1", "T%-L1", "%", "85"}};
+    const std::size_t at[] = {0, 1, 2, 3, 5, 9, 10, 14};
+    for (std::size_t i = 0; i < expect.size(); ++i) {
+        auto g = h.Fields(at[i]);
+        EXPECT_EQ((std::vector<std::string>{Field(g, 8), Field(g, 9), Field(g, 15), Field(g, 14)}), expect[i]) << i;
+    }
+    auto f = h.Fields(0);
+    EXPECT_EQ((std::vector<std::string>{Field(f, 1), Field(f, 2), Field(f, 4)}),
+              (std::vector<std::string>{"20240501", "103015", "789"}));
+    const auto reports = Reports(h);
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(std::vector<std::string>(reports[0].begin(), reports[0].begin() + 9),
+              (std::vector<std::string>{"MACHINE,DCS-900FX,", "ID,789,", "性別,男性,", "検査日,2024/05/01,", "年齢,45,歳",
+                                        "前腕の長さ,,cm", "測定部位,腰椎,", "骨密度L2,0.8,g/cm2", "Z-L2,0,SD"}));
+    EXPECT_EQ(reports[0][7 + 10], "骨密度L1,<0.30,g/cm2");
+}
+
+TEST(Dcs900fx, CarrierLineEmptyAndMalformedRecords)
+{
+    Harness h("2180");
+    h.Run({Dcs900Record("03", " ")});
+    ASSERT_EQ(h.Lines().size(), 1u);
+    auto f = h.Fields(0);
+    EXPECT_EQ((std::vector<std::string>{Field(f, 8), Field(f, 9), Field(f, 14), Field(f, 15)}),
+              (std::vector<std::string>(4)));
+    EXPECT_EQ(fs::path(Field(f, 17)).parent_path(), fs::path(h.ctx.jyusinDataPath2));
+    EXPECT_EQ(Reports(h)[0][2], "性別,,");
+
+    // No site with LaboOut "0": nothing handed over, and the log says only that.
+    h.ctx.settings.laboOut = "0";
+    h.pane.clear();
+    ParseReport r = h.Run({Dcs900Record("00")});
+    EXPECT_TRUE(r.handedOver.empty());
+    EXPECT_EQ(h.FilesIn(h.WorkFolder()), 0u);
+    ASSERT_EQ(h.pane.size(), 1u);
+    EXPECT_EQ(h.pane[0].rfind("Size=0のため出力なし -- 2180-789-0:", 0), 0u) << h.pane[0];
+
+    const std::size_t reportsBefore = Reports(h).size();
+    for (const std::string& rec : {std::string(), std::string("\x02" "0001"), Dcs900Record("  ")}) {
+        ParseReport bad = h.Run({rec});
+        EXPECT_FALSE(bad.failed);
+        ASSERT_EQ(h.Lines().size(), 1u);
+        EXPECT_EQ(h.Lines()[0].rfind("ERROR:", 0), 0u);
+    }
+    EXPECT_EQ(Reports(h).size(), reportsBefore);
+}
+
+// ---- Benus evo --------------------------------------------------------------------------------
+
+const char* const kEvo = "\"00123\",1,3,2024-05-01 09:15:30,65,45.5,1540.0,,<250,95,-1.2,0.5,x,y,40,1500,z";
+
+TEST(BenusEvo, RecordGivesItemsAndReport)
+{
+    Harness h("2110");
+    h.Run({kEvo});
+    ASSERT_EQ(h.Lines().size(), 8u);
+    const std::vector<std::vector<std::string>> expect = {
+        {"2110010", "骨梁面積率", "%", "45.5"}, {"2110020", "SOS", "m/sec", "1540.0"}, {"2110040", "対YAM", "%", "＜250"},
+        {"2110050", "対同年齢", "%", "95"},    {"2110060", "T偏差", "SD", "-1.2"},   {"2110070", "Z偏差", "SD", "0.5"},
+        {"2110080", "骨年齢", "", "40"},       {"2110090", "s-SOS", "m/sec", "1500"}};
+    for (std::size_t i = 0; i < expect.size(); ++i) {
+        auto g = h.Fields(i);
+        EXPECT_EQ((std::vector<std::string>{Field(g, 8), Field(g, 9), Field(g, 15), Field(g, 14)}), expect[i]) << i;
+        EXPECT_EQ((std::vector<std::string>{Field(g, 1), Field(g, 2), Field(g, 4)}),
+                  (std::vector<std::string>{"20240501", "091530", "123"}));
+    }
+    const auto reports = Reports(h);
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0], (std::vector<std::string>{"MACHINE,Benus evo,", "ID,123,", "性別,女性,", "判定区分,3,",
+                                                    "判定,3(平均減),", "検査日,2024-05-01,", "検査時間,09:15:30,",
+                                                    "年齢,65,歳", "骨梁面積率,45.5,%", "PB SOS,1540.0,m/sec", "骨幅,,mm",
+                                                    "対最大,<250,%", "対同年齢,95,%", "T偏差,-1.2,", "Z偏差,0.5,",
+                                                    "骨年齢,40,", "s-SOS,1500,m/sec"}));
+    EXPECT_EQ(fs::path(Field(h.Fields(0), 17)).parent_path(), fs::path(h.ctx.jyusinDataPath2));
+}
+
+TEST(BenusEvo, OddRecords)
+{
+    Harness h("2110");
+    // Sex and judgement that are no numbers: reported as nothing, the values still go over.
+    ParseReport r = h.Run({"1,x,,2024/05/01 09:15:30,65,45.5"});
+    EXPECT_FALSE(r.failed);
+    EXPECT_EQ(h.Lines().size(), 1u);
+    EXPECT_EQ(Reports(h)[0][2], "性別,,");
+    EXPECT_EQ(Reports(h)[0][4], "判定,,");
+
+    // A record without values: no result file and no report.
+    const std::size_t reports = Reports(h).size();
+    r = h.Run({"1,0,1,2024/05/01 09:15:30,65"});
+    EXPECT_TRUE(r.handedOver.empty());
+    EXPECT_EQ(Reports(h).size(), reports);
+
+    r = h.Run({""});
+    EXPECT_EQ(h.Lines(), (std::vector<std::string>{"ERROR:受信データなし。,2110,Analyser"}));
+    EXPECT_EQ(Reports(h).size(), reports);
+}
+
+struct BoneLinkFolder : ::testing::Test {
+    void Use(Harness& h)
+    {
+        in = fs::path(h.ctx.baseFolder) / "InData";
+        fs::create_directories(in);
+        h.ctx.settings.inData = in.string();
+    }
+    void Put(const std::string& name, const std::string& text) { ASSERT_TRUE(WriteFileAtomic(in / name, ToCp932(text))); }
+    fs::path in;
+};
+
+TEST_F(BoneLinkFolder, BenusEvoFilesByCsvAndTxt)
+{
+    Harness h("2120");
+    Use(h);
+    Put("a.csv", std::string(kEvo) + "\r\n\r\n2,0,1,2024/05/02 10:00:00,70,50\r\n");
+    Put("b.TXT", "3,0,5,2024/05/03 11:00:00,70,51\r\n");
+    Put("c.dat", "x");
+    h.Tick();
+    ParseReport r = h.Tick();
+    const auto files = h.Files();
+    ASSERT_EQ(files.size(), 2u);
+    EXPECT_EQ(files[0].size(), 9u);
+    EXPECT_EQ(Split(files[0][8], ',')[3], "2");
+    EXPECT_EQ(Split(files[0][8], ',')[7], "2120010");
+    EXPECT_EQ(files[1].size(), 1u);
+    EXPECT_FALSE(fs::exists(in / "a.csv"));
+    EXPECT_FALSE(fs::exists(in / "b.TXT"));
+    EXPECT_TRUE(fs::exists(in / "c.dat"));
+    const auto reports = Reports(h);
+    ASSERT_EQ(reports.size(), 2u);
+    EXPECT_EQ(reports[0].size(), 1u + 16u + 8u); // both records of a.csv, the blank line gives nothing
+    EXPECT_EQ(reports[1][4], "判定,5(少なめ・注意),");
+}
+
+// ---- Benusα -----------------------------------------------------------------------------------
+
+const char* const kAlpha = "00123,2, 3,2024/05/01 09:15:30,65,45.5,1540,4.5,95,100,-1.2,0.5";
+
+TEST(BenusAlpha, ReportAndThreeItemsWithLaboOutZero)
+{
+    Harness h("0690");
+    h.ctx.settings.laboOut = "0";
+    h.Run({kAlpha});
+    ASSERT_EQ(h.Lines().size(), 3u);
+    const char* codes[] = {"0690010", "0690020", "0690030"};
+    const char* values[] = {"45.5", "95", "100"};
+    for (std::size_t i = 0; i < 3; ++i) {
+        auto g = h.Fields(i);
+        EXPECT_EQ(Field(g, 8), codes[i]);
+        EXPECT_EQ(Field(g, 14), values[i]);
+        EXPECT_EQ(Field(g, 15), "%");
+        EXPECT_EQ(Field(g, 1), "20240501");
+    }
+    EXPECT_EQ(Reports(h)[0], (std::vector<std::string>{"MACHINE,Benusα,", "ID,123,", "性別,女性,", "判定区分, 3,",
+                                                       "判定, 3(平均減),", "検査日,2024/05/01,", "検査時間,09:15:30,",
+                                                       "年齢,65,歳", "骨梁面積率,45.5,%", "PB SOS,1540,m/sec",
+                                                       "骨幅,4.5,mm", "対最大,95,%", "対同年齢,100,%", "T偏差,-1.2,",
+                                                       "Z偏差,0.5,"}));
+}
+
+TEST(BenusAlpha, CarrierLineAndShortRecords)
+{
+    Harness h("0690");
+    h.Run({kAlpha});
+    ASSERT_EQ(h.Lines().size(), 1u);
+    auto f = h.Fields(0);
+    EXPECT_EQ((std::vector<std::string>{Field(f, 8), Field(f, 9), Field(f, 14), Field(f, 15)}),
+              (std::vector<std::string>(4)));
+    EXPECT_EQ(fs::path(Field(f, 17)).parent_path(), fs::path(h.ctx.jyusinDataPath2));
+
+    h.ctx.settings.laboOut = "0";
+    h.Run({"1,0,1,2024-05-01 09:15:30,65,,,,,"});
+    auto g = h.Fields(0);
+    EXPECT_EQ((std::vector<std::string>{Field(g, 1), Field(g, 8), Field(g, 9), Field(g, 14), Field(g, 15)}),
+              (std::vector<std::string>{"2024-05-01", "0690030", "対同年齢", "", "%"}));
+
+    const std::size_t reports = Reports(h).size();
+    for (const char* rec : {"", "1,0,1"}) {
+        ParseReport r = h.Run({rec});
+        EXPECT_FALSE(r.failed);
+        ASSERT_EQ(h.Lines().size(), 1u);
+        EXPECT_EQ(h.Lines()[0].rfind("ERROR:", 0), 0u);
+    }
+    EXPECT_EQ(Reports(h).size(), reports);
+}
+
+TEST_F(BoneLinkFolder, BenusAlphaCsvLinesGiveEightItemsEach)
+{
+    Harness h("1520");
+    Use(h);
+    std::vector<std::string> f(26, "x");
+    f[1] = "\"00042\"";
+    f[16] = "2024-05-01 09:15:30";
+    for (int i = 0; i < 8; ++i)
+        f[18 + i] = std::to_string(10 + i);
+    std::string line;
+    for (const auto& x : f)
+        line += (line.empty() ? "" : ",") + x;
+    Put("m.CSV", line + "\r\nshort,line\r\n");
+    h.Tick();
+    h.Tick();
+    ASSERT_EQ(h.Lines().size(), 8u);
+    for (std::size_t i = 0; i < 8; ++i) {
+        auto g = h.Fields(i);
+        EXPECT_EQ(Field(g, 8), "15200" + std::to_string(1 + i) + "0");
+        EXPECT_EQ(Field(g, 14), std::to_string(10 + i));
+        EXPECT_EQ((std::vector<std::string>{Field(g, 1), Field(g, 2), Field(g, 4), Field(g, 17)}),
+                  (std::vector<std::string>{"20240501", "091530", "42", ""}));
+    }
+    EXPECT_FALSE(fs::exists(in / "m.CSV"));
+}
+
+} // namespace
+} // namespace qz::parsers::test

@@ -35,6 +35,11 @@ std::vector<AstmRecord> BlockRecords(ParseRun& run, int from, int to, std::strin
     return records;
 }
 
+void SaveFrame(ParseRun& run, const std::string& frame, int number)
+{
+    capture::DataSaveFileTxt(run.Ctx(), frame, std::atoi(run.Code().c_str()), run.Stamp(), number);
+}
+
 std::vector<AstmRecord> FrameRecords(ParseRun& run)
 {
     std::vector<AstmRecord> records;
@@ -42,7 +47,7 @@ std::vector<AstmRecord> FrameRecords(ParseRun& run)
     AstmRecord record;
     const auto& frames = run.Input().records;
     for (std::size_t k = 0; k < frames.size(); ++k) {
-        capture::DataSaveFileTxt(run.Ctx(), frames[k], std::atoi(run.Code().c_str()), run.Stamp(), static_cast<int>(k));
+        SaveFrame(run, frames[k], static_cast<int>(k));
         if (FeedFrameLine(assembler, frames[k], record))
             records.push_back(record);
     }

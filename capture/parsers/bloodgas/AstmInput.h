@@ -17,6 +17,9 @@ std::vector<AstmRecord> BlockRecords(ParseRun& run, int from, int to, std::strin
 // The received frames (ParseInput::records), each saved raw under its number with the run's stamp.
 std::vector<AstmRecord> FrameRecords(ParseRun& run);
 
+// Raw save of received frame `number` with the run's one stamp (the slot's Log decides).
+void SaveFrame(ParseRun& run, const std::string& frame, int number);
+
 // Feeds one physical line (a frame as read) to the assembler; true when a record is complete.
 bool FeedFrameLine(AstmAssembler& assembler, const std::string& line, AstmRecord& record);
 

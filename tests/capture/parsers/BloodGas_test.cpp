@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace qz::parsers::test {
 namespace {
 
@@ -65,6 +67,190 @@ TEST(ABL800, RecordOverTwoFramesCommandLinePatientAndEmptyReception)
     auto r = h.RunBlocks({"", ""}, 1);
     ASSERT_EQ(r.handedOver.size(), 1u); // handed over also when empty
     EXPECT_TRUE(h.Lines().empty());
+}
+
+Record GastatMini(const std::string& card)
+{
+    Record r(128);
+    r.At(10, "00012").At(15, "261215").At(21, "0930").At(25, "0012345 ").At(33, card);
+    for (std::size_t col = 34; col < 128; col += 5)
+        r.At(col, " 12.3");
+    return r;
+}
+
+TEST(GASTATMini, CardLayoutsAsterisksAndErrors)
+{
+    Harness h("0830");
+    h.Run({GastatMini("1")});
+    EXPECT_EQ(Column(h, 8), (std::vector<std::string>{"pH", "PCO2", "PO2", "HCO3", "O2SAT", "BE", "TCO2", "O2CT", "BB",
+                                                      "SBE", "SBC", "AaDO2", "RI"}));
+    EXPECT_EQ(Column(h, 7)[3], "0830120");
+    auto f = h.Fields(0);
+    EXPECT_EQ(f[0], "20261215");
+    EXPECT_EQ(f[1], "093000");
+    EXPECT_EQ(f[3], "12345");
+    EXPECT_EQ(f[6], "000012");
+    EXPECT_EQ(f[13], "12.3");
+
+    h.Run({GastatMini("2").At(44, "*****").At(49, "  7.4").At(84, "    0").At(89, "<10.")});
+    EXPECT_EQ(h.Lines().size(), 16u); // no PO2
+    EXPECT_EQ(Column(h, 8)[2], "HCT");
+    EXPECT_EQ(Column(h, 13)[2], "7.4");
+    EXPECT_EQ(Column(h, 13)[8], "0");   // BE: a measured zero
+    EXPECT_EQ(Column(h, 13)[9], "＜10.");
+
+    h.Run({GastatMini("4").At(39, "  *  ")});
+    EXPECT_EQ(Column(h, 8), (std::vector<std::string>{"pH", "K", "BUN", "GLC"}));
+
+    h.ctx.settings.idEntry = "2";
+    h.Run({GastatMini("5")});
+    EXPECT_EQ(h.Fields(0)[3], "");
+    h.Run({GastatMini("6")});
+    EXPECT_EQ(h.Lines(), std::vector<std::string>{"ERROR:センサーカードタイプエラー。,0830,Analyser"});
+}
+
+TEST(GASTATNavi, SignedFieldsShiftTheWalkAndTheFlagBlock)
+{
+    Harness h("1110");
+    Record r(157);
+    r.At(9, "0012").At(13, "261215").At(19, "0930").At(23, "  000456").At(31, "B");
+    std::size_t col = 32;
+    const std::size_t widths[] = {5, 5, 5, 5, 4, 5, 4, 3, 4, 4, 4, 4, 5, 4, 4, 4, 5, 4, 4, 5, 4};
+    for (std::size_t i = 0; i < 21; ++i) {
+        std::string v = i == 1 ? "-12.3" : i == 8 ? "37.0" : i == 12 ? "     " : std::string(widths[i] - 1, ' ') + "1";
+        if (i == 1)
+            v = "-12.30"; // six columns: every later field moves one on
+        r.At(col, v);
+        col += v.size();
+    }
+    r.At(col, "ERROR").At(col + 5, "H    ").At(col + 10, "<    ").At(col + 15, ">    ");
+    h.Run({r});
+    const auto names = Column(h, 8);
+    EXPECT_EQ(names.size(), 20u); // BE blank: no line
+    EXPECT_EQ(std::find(names.begin(), names.end(), "BE"), names.end());
+    EXPECT_EQ(Column(h, 13)[1], "-12.30");
+    EXPECT_EQ(Column(h, 9), (std::vector<std::string>{"", "H", "H", "L", "", "", "", "", "", "", "", "", "", "", "",
+                                                      "", "", "", "", ""}));
+    EXPECT_EQ(Column(h, 18)[2], "測定範囲上限");
+    EXPECT_EQ(Column(h, 18)[3], "測定範囲下限");
+    EXPECT_EQ(h.Fields(8)[8], "体温");
+    EXPECT_EQ(h.Fields(8)[13], "37.0");
+    EXPECT_EQ(h.Fields(8)[14], "℃");
+    EXPECT_EQ(h.Fields(0)[3], "456");
+    h.Run({Record(40).At(31, "D")});
+    EXPECT_EQ(h.Lines(), std::vector<std::string>{"ERROR:センサーカードタイプエラー。,1110,Analyser"});
+}
+
+TEST(STAX3, StatusCodes)
+{
+    Harness h("2560");
+    h.Run({Record(57).At(2, "0123").At(6, "261215").At(12, "0930").At(16, "     012345").At(30, "140.0").At(35, "  4.05")
+               .At(41, "  102").At(46, "    ").At(50, "13.5").At(54, "2E4")});
+    EXPECT_EQ(Column(h, 7), (std::vector<std::string>{"2560010", "2560020", "2560030", "2560040", "2560050"}));
+    EXPECT_EQ(Column(h, 13), (std::vector<std::string>{"140.0", "4.05", "102", "", "13.5"}));
+    EXPECT_EQ(Column(h, 9), (std::vector<std::string>{"", "", "H", "", ""}));
+    EXPECT_EQ(Column(h, 18), (std::vector<std::string>{"サンプル不足測定", "E", "", "", ""}));
+    EXPECT_EQ(h.Fields(0)[6], "000123");
+    EXPECT_EQ(h.Fields(0)[3], "12345");
+    h.Run({""});
+    EXPECT_EQ(h.Lines(), std::vector<std::string>{"ERROR:受信データなし。,2560,Analyser"});
+}
+
+TEST(GASTAT1800And700, ItemTablesStatusesAndFilesPerRecord)
+{
+    Harness h("1770");
+    h.Run({Record(640).At(2, "2026/12/15").At(12, "09:30").At(17, "    000123").At(47, "000456").At(271, "7.401")
+               .At(281, "   80").At(286, "    0").At(617, "6 4")});
+    EXPECT_EQ(Column(h, 8), (std::vector<std::string>{"pH", "pO2", "Na"}));
+    EXPECT_EQ(Column(h, 13), (std::vector<std::string>{"7.401", "80", "0"}));
+    EXPECT_EQ(Column(h, 9), (std::vector<std::string>{"H", "", ""}));
+    EXPECT_EQ(Column(h, 18), (std::vector<std::string>{"", "仕様範囲上限以上", ""}));
+    auto f = h.Fields(0);
+    EXPECT_EQ(f[0], "20261215");
+    EXPECT_EQ(f[1], "093000");
+    EXPECT_EQ(f[6], "000123");
+    EXPECT_EQ(f[3], "456");
+    h.Run({Record(640).At(2, "2026/12/15").At(17, "12").At(291, "  4.1")});
+    EXPECT_EQ(h.Fields(0)[6], "12"); // the sample number as sent
+
+    Harness g("2870");
+    auto rec = [](const std::string& sample, const std::string& id) {
+        // A double-byte character in the head: the values stand at Shift_JIS byte columns, one
+        // less than the UTF-8 byte a test record places them at.
+        return Record(740).At(2, "2026/12/15").At(12, "14:03:27").At(20, sample).At(52, id).At(72, "血").At(277, "7.40")
+            .At(292, "140.0").At(357, "13.5").At(367, "37.0").At(371, "21.0").At(720, "4");
+    };
+    g.Run({"short", rec("12", "1"), "x", rec("A-12", "2")});
+    const auto files = g.Files();
+    ASSERT_EQ(files.size(), 2u);
+    EXPECT_EQ(Column(files[0], 8), (std::vector<std::string>{"pH", "Na", "tHb", "Temp", "FiO2"}));
+    EXPECT_EQ(Column(files[0], 13), (std::vector<std::string>{"7.40", "140.0", "13.5", "37.0", "21.0"}));
+    EXPECT_EQ(Column(files[0], 9)[1], "H");
+    EXPECT_EQ(Column(files[0], 18)[1], "仕様範囲上限以上");
+    EXPECT_EQ(Column(files[0], 1)[0], "140327");
+    EXPECT_EQ(Column(files[0], 6)[0], "000012");
+    EXPECT_EQ(Column(files[1], 6)[0], "A-12");
+    EXPECT_EQ(Column(files[1], 3)[0], "2");
+}
+
+TEST(BloodGas348, NamedRowsKeywordsAndFlags)
+{
+    Harness h("0650");
+    const std::string RS = "\x1e", FS = "\x1c", GS = "\x1d";
+    auto row = [&](const std::string& k, const std::string& v, const std::string& u = "", const std::string& f = "") {
+        return FS + k + GS + v + GS + u + GS + f + GS;
+    };
+    const std::string report = "x" + RS + "iIID" + GS + "348" + GS + "mK+" + GS + "9" + GS + row("rDATE", "15feb26") +
+                               row("rTIME", "09:30") + row("rSEQ", "15") + row("iPID", "000777") +
+                               row("mpH", "7.401", "", "H") + row("MPH", "7.40") + row("mHct", "45", "%", "UNCOR") +
+                               row("mCl-", "<80", "mmol/L", "<") + row("xNEW", "1") + FS + "mNa+" + GS + "140" + FS +
+                               RS + row("mK+", "4.0");
+    h.Run({report});
+    EXPECT_EQ(Column(h, 8), (std::vector<std::string>{"mpH", "MPH", "mHct", "mCl-", "xNEW"}));
+    EXPECT_EQ(Column(h, 7), (std::vector<std::string>{"0650720", "0650720", "0650680", "0650670", "xNEW"}));
+    EXPECT_EQ(Column(h, 9)[0], "H");
+    EXPECT_EQ(Column(h, 18)[2], "不正確な測定値(Hctだけ対象)");
+    EXPECT_EQ(Column(h, 18)[3], "レポーティングレンジより低い");
+    EXPECT_EQ(Column(h, 13)[3], "＜80");
+    auto f = h.Fields(0);
+    EXPECT_EQ(f[0], "20260215"); // the month in any case
+    EXPECT_EQ(f[1], "093000");
+    EXPECT_EQ(f[3], "777");
+    EXPECT_EQ(f[6], "000015");
+
+    auto r = h.Run({"xCAL_ more than ten"});
+    EXPECT_TRUE(h.Files().empty());
+    EXPECT_FALSE(r.deletedEmpty);
+    h.Run({"no separator at all"});
+    EXPECT_EQ(h.Lines(), std::vector<std::string>{"ERROR:受信データ異常。,0650,Analyser"});
+}
+
+TEST(POConeAndSE1520, SmallRecords)
+{
+    Harness h("1420");
+    h.Run({Record(41).At(1, "D0012").At(6, "2026-12-15").At(16, "09:30").At(21, "000456").At(36, "  4.5").At(41, "0")});
+    EXPECT_EQ(h.Lines(), (std::vector<std::string>{
+                             "20261215,093000,,456,1420,Analyser,000012,1420010,Co2,,,,,4.5,%,HVM,,,",
+                             "20261215,093000,,456,1420,Analyser,000012,1420020,Co2(判定),,,,,0,,HVM,,,"}));
+    h.Run({"X123"});
+    EXPECT_EQ(h.Lines(), std::vector<std::string>{"ERROR:検査機器が違います。X,1420,Analyser"});
+
+    Harness s("0660");
+    auto se = [](const std::string& k) {
+        return Record(105).At(1, "26/12/15").At(10, "09:30").At(20, "  000123").At(43, "Na").At(50, "  141").At(57,
+                                                                                                          "mmol/L")
+            .At(64, "K").At(71, k).At(78, "mmol/L").At(85, "LI").At(92, "  0.5").At(99, "mmol/L");
+    };
+    s.Run({"\x02" + se("  4.2").str()});
+    EXPECT_EQ(Column(s, 7), (std::vector<std::string>{"0660010", "0660020", "LI", "0660040"}));
+    EXPECT_EQ(Column(s, 13), (std::vector<std::string>{"141", "4.2", "0.5", "33.6"}));
+    EXPECT_EQ(Column(s, 14)[3], "%");
+    EXPECT_EQ(s.Fields(0)[0], "20261215");
+    EXPECT_EQ(s.Fields(0)[3], "123");
+    s.Run({se("  4.0").At(50, "  140")});
+    EXPECT_EQ(Column(s, 13).back(), "35");
+    s.Run({se("    0")}); // no ratio without a potassium to divide by
+    EXPECT_EQ(Column(s, 8).back(), "LI");
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "capture/parsers/bloodgas/BloodGasParsers.h"
 #include "capture/parsers/bone/BoneParsers.h"
+#include "capture/parsers/bodycomp/BodyCompParsers.h"
 #include "capture/parsers/chemistry/ChemistryParsers.h"
 #include "capture/parsers/hearing/HearingParsers.h"
 #include "capture/parsers/glucose/GlucoseParsers.h"
@@ -20,6 +21,7 @@ using namespace hematology;
 using namespace spirometer;
 using namespace chemistry;
 using namespace hearing;
+using namespace bodycomp;
 using namespace vitals;
 using namespace glucose;
 using namespace coagulation;
@@ -94,6 +96,7 @@ constexpr ParserEntry kParsers[] = {
     {"0900", "GA1160Edit", GA1160Edit, R, Keep, Yes},
     {"0930", "GA08Edit", GA08Edit, R, Keep, Yes},
     {"0940", "GA08Edit", GA08Edit, R, Keep, Yes},
+    {"0970", "MC190Edit", MC190Edit, R},
     {"0980", "HA8180Edit", HA8180Edit, R, Del, No},
     {"1030", "BanalystACE_CSVEdit", BanalystACE_CSVEdit, F, Keep, No},
     {"1050", "FDC3500Edit", FDC3500Edit, R, Keep, Yes},
@@ -127,10 +130,13 @@ constexpr ParserEntry kParsers[] = {
     {"1400", "VetScanEdit", VetScanEdit, R, Keep, Yes},
     {"1410", "IDEXXEdit", IDEXXEdit, F, Keep, No},
     {"1420", "POConeEdit", POConeEdit, R, Keep, Yes},
+    {"1430", "DC320Edit", DC320Edit, R},
     {"1440", "PentraMSCRPEdit", PentraMSCRPEdit, B},
     {"1460", "SB1420Edit", SB1420Edit, R},
     {"1470", "QuickEye8Edit", QuickEye8Edit, R},
     {"1480", "AIA900Edit", AIA900Edit, B, Keep, No},
+    {"1500", "TBF210Edit", TBF210Edit, R},
+    {"1510", "MC980AEdit", MC980AEdit, R},
     {"1520", "BenusAlpha_CSVEdit", BenusAlpha_CSVEdit, F, Del, No},
     {"1530", "ACTEdit", ACTEdit, B},
     {"1550", "HemochronEdit", HemochronEdit, R, DelAsWritten, Yes},
@@ -143,8 +149,10 @@ constexpr ParserEntry kParsers[] = {
     {"1690", "HLC723G11Edit", HLC723G11Edit, B, Del, No},
     {"1695", "HLC723G11RPEdit", HLC723G11RPEdit, R, Del, No},
     {"1700", "MEK6358Edit", MEK6358Edit, R},
+    {"1710", "BC108Edit", BC108Edit, R},
     {"1730", "CobasE411Edit", CobasE411Edit, B, Del, No},
     {"1745", "AntsenseDuoEdit", AntsenseDuoEdit, R, Del, Yes},
+    {"1750", "MC980AEdit", MC980AEdit, R},
     {"1760", "LC767CRPEdit", LC767CRPEdit, R},
     {"1761", "LC767CRP_2Edit", LC767CRP_2Edit, R},
     {"1770", "GASTAT1800Edit", GASTAT1800Edit, R, Keep, Yes},
@@ -154,6 +162,7 @@ constexpr ParserEntry kParsers[] = {
     {"2070", "MEK7300Edit", MEK7300Edit, R},
     {"2071", "MEK7300CHMEdit", MEK7300CHMEdit, R},
     {"2072", "MEK7300CHM_2Edit", MEK7300CHM_2Edit, R},
+    {"2090", "DC430Edit", DC430Edit, R},
     {"2110", "BenusEvoEdit", BenusEvoEdit, R, Del, Yes},
     {"2120", "BenusEvo_CSVEdit", BenusEvo_CSVEdit, F, Del, No},
     {"2150", "TM2657Edit", TM2657Edit, R},

@@ -1,0 +1,102 @@
+// TANITA DC-320 (1430) and DC-430 (2090): keyed records whose patient, date and time come from
+// the keys "ID", "DA" and "TI" wherever they stand.
+#include "capture/parsers/bodycomp/BodyCompParsers.h"
+#include "capture/parsers/bodycomp/TanitaRecord.h"
+#include "capture/parsers/ValueRules.h"
+
+namespace qz::parsers::bodycomp {
+
+namespace {
+
+using V = TanitaValue;
+
+struct DcItem {
+    const char* key;
+    int number;
+    const char* name;
+    const char* unit;
+    V value = V::AsSent;
+};
+
+constexpr DcItem kDc320[] = {
+    {"Bt", 10, "体型", "", V::BodyTypeOrSent}, {"Hm", 20, "身長", "cm"},     {"Pt", 30, "風袋量", "kg"},
+    {"Wk", 40, "体重", "kg"},                  {"FW", 50, "体脂肪率", "%"},  {"fW", 60, "体脂肪量", "kg"},
+    {"MW", 70, "除脂肪量", "kg"},              {"mW", 80, "筋肉量", "kg"},
+    {"sW", 90, "全身筋肉スコア", "", V::MuscleScore},
+    {"bW", 100, "推定骨量", "kg"},             {"wW", 110, "体水分量", "kg"}, {"MI", 120, "BMI", ""},
+    {"Sw", 130, "標準体重", "kg"},             {"OV", 140, "肥満度", "%"},   {"IF", 150, "内臓脂肪レベル", ""},
+    {"LP", 160, "脚点", "点"},                 {"rB", 170, "基礎代謝量", "kcal"},
+    {"rJ", 180, "基礎代謝判定", "", V::Metabolism},
+    {"rA", 190, "体内年令", "才"},             {"RO", 200, "ローレル指数", ""},
+    {"UF", 210, "レジスタンス(6.25kHz)", "Ω"}, {"VF", 220, "リアクタンス(6.25kHz)", "Ω"},
+    {"RF", 230, "レジスタンス(50kHz)", "Ω"},   {"XF", 240, "リアクタンス(50kHz)", "Ω"},
+};
+
+constexpr DcItem kDc430[] = {
+    {"Bt", 10, "体型", "", V::BodyTypeOrSent}, {"Hm", 20, "身長", "cm"},     {"Pt", 30, "風袋量", "kg"},
+    {"Wk", 40, "体重", "kg"},                  {"FW", 50, "体脂肪率", "%"},  {"fW", 60, "脂肪量", "kg"},
+    {"MW", 70, "除脂肪量", "kg"},              {"mW", 80, "筋肉量", "kg"},
+    {"sW", 90, "全身筋肉スコア", "", V::MuscleScore},
+    {"bW", 100, "推定骨量", "kg"},             {"wW", 110, "体水分量", "kg"}, {"ww", 120, "体水分率", "%"},
+    {"MI", 130, "BMI", ""},                    {"Sw", 140, "標準体重", "kg"}, {"OV", 150, "肥満度", "%"},
+    {"IF", 160, "内臓脂肪レベル", ""},         {"LP", 170, "脚点", "点"},     {"rB", 180, "基礎代謝量", "kcal"},
+    {"rJ", 190, "基礎代謝判定", "", V::Metabolism},
+    {"RO", 200, "ローレル指数", ""},           {"gF", 210, "GS目標体脂肪率", ""}, {"gW", 220, "GS予測体重", "kg"},
+    {"gf", 230, "GS予測脂肪量", "kg"},         {"gt", 240, "GS脂肪量増減量", "kg"},
+    {"UF", 250, "レジスタンス(6.25kHz)", "Ω"}, {"VF", 260, "リアクタンス(6.25kHz)", "Ω"},
+    {"RF", 270, "レジスタンス(50kHz)", "Ω"},   {"XF", 280, "リアクタンス(50kHz)", "Ω"},
+};
+
+std::vector<TanitaItem> Table(const std::string& code, std::span<const DcItem> rows)
+{
+    std::vector<TanitaItem> items;
+    for (const DcItem& r : rows) {
+        char number[8];
+        std::snprintf(number, sizeof number, "%03d", r.number);
+        items.push_back({r.key, code + number, r.name, r.unit, r.value});
+    }
+    return items;
+}
+
+void DcScaleEdit(ParseRun& run, const TanitaRules& rules, const std::vector<TanitaItem>& items)
+{
+    // The command-line patient holds from the start, also for a record without an "ID" key.
+    if (!BeginScaleRecord(run, "00000000"))
+        return;
+    const TanitaRecord rec(run.Record(0), rules);
+    for (std::size_t i = 0; i < rec.Size(); ++i) {
+        const std::string& field = rec.Field(i);
+        const bool header = field == "ID" || field == "DA" || field == "TI";
+        const TanitaItem* item = header ? nullptr : FindKey(items, field);
+        if (!header && item == nullptr)
+            continue;
+        const auto value = rec.ValueAfter(i);
+        if (!value)
+            continue; // a key in the last field has no value
+        if (field == "ID")
+            run.SetPatientId(RemoveAll(*value, "\""));
+        else if (field == "DA")
+            run.line.KensaYmd = "20" + RemoveAll(RemoveAll(rec.Field(i + 1), "\""), "/");
+        else if (field == "TI")
+            run.line.KensaHm = RemoveAll(RemoveAll(rec.Field(i + 1), "\""), ":") + "00";
+        else
+            WriteTanitaItem(run, *item, *value);
+    }
+    run.HandOver(EmptyFile::HandOver);
+}
+
+} // namespace
+
+void DC320Edit(ParseRun& run)
+{
+    static const std::vector<TanitaItem> items = Table("1430", kDc320);
+    DcScaleEdit(run, {}, items);
+}
+
+void DC430Edit(ParseRun& run)
+{
+    static const std::vector<TanitaItem> items = Table("2090", kDc430);
+    DcScaleEdit(run, {true, false, true}, items);
+}
+
+} // namespace qz::parsers::bodycomp

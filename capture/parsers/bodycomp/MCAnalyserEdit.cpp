@@ -1,0 +1,83 @@
+// TANITA multi-frequency analysers: MC-180/MC-190 (0970) and MC-980A/MC-780A (1510, 1750), keyed
+// records with the model, patient, date and time at fixed header fields.
+#include "capture/parsers/bodycomp/BodyCompParsers.h"
+#include "capture/parsers/bodycomp/TanitaRecord.h"
+#include "capture/parsers/ValueRules.h"
+
+namespace qz::parsers::bodycomp {
+
+namespace {
+
+constexpr TanitaRules kQuotesOff{true, true, false};
+
+struct Header {
+    std::size_t model, id, date, time;
+    bool century; // "20" put before the date
+};
+
+// The header of a record whose model field is one of `models`; false (and the refusal written)
+// for another model.
+bool ReadHeader(ParseRun& run, const TanitaRecord& rec, const Header& h, std::initializer_list<const char*> models)
+{
+    const std::string model = Trim(rec.Field(h.model));
+    bool known = false;
+    for (const char* m : models)
+        known = known || model == m;
+    if (!known) {
+        run.WriteErrorLine("検査機器不明　-" + model);
+        return false;
+    }
+    run.SetPatientId(rec.Field(h.id));
+    run.line.KensaYmd = (h.century ? "20" : "") + RemoveAll(rec.Field(h.date), "/");
+    run.line.KensaHm = RemoveAll(rec.Field(h.time) + "00", ":");
+    return true;
+}
+
+void Begin(ParseRun& run, const std::string& record)
+{
+    run.RawSave(record);
+    run.Defaults();
+    run.line.KensaYmd.clear();
+    run.OpenResultFile();
+}
+
+} // namespace
+
+void MC190Edit(ParseRun& run)
+{
+    const std::string& record = run.Record(0);
+    Begin(run, record);
+    const TanitaRecord rec(record, kQuotesOff);
+    if (record.empty())
+        run.NoData();
+    else if (ReadHeader(run, rec, {9, 11, 15, 17, true}, {"MC-180", "MC-190"}))
+        ScanTanitaKeys(run, rec, Mc190Items());
+    run.HandOver(EmptyFile::HandOver);
+}
+
+void MC980AEdit(ParseRun& run)
+{
+    const std::string& record = run.Record(0);
+    Begin(run, record);
+    const TanitaRecord rec(record, kQuotesOff);
+    const std::initializer_list<const char*> models{"MC-980", "MC-780"};
+    if (record.empty()) {
+        run.NoData();
+    } else if (CharLen(record) >= 150) {
+        // A full record: empty values give no line; measured zeros and negative values do.
+        if (ReadHeader(run, rec, {9, 11, 15, 17, false}, models))
+            ScanTanitaKeys(run, rec, Mc980Items(), true);
+    } else if (ReadHeader(run, rec, {5, 7, 9, 11, false}, models)) {
+        // A weighing: tare and weight only.
+        static const std::vector<TanitaItem> weighing = [] {
+            std::vector<TanitaItem> items;
+            for (const char* key : {"Pt", "Wk"})
+                items.push_back(*FindKey(Mc980Items(), key));
+            return items;
+        }();
+        ScanTanitaKeys(run, rec, weighing);
+    }
+    run.HandOver(EmptyFile::HandOver);
+}
+
+} // namespace qz::parsers::bodycomp

@@ -1,0 +1,202 @@
+// TANITA body-composition scales: keyed records, positional records and computed values.
+#include "tests/capture/parsers/ParserHarness.h"
+
+#include "capture/parsers/bodycomp/TanitaRecord.h"
+
+#include <gtest/gtest.h>
+
+namespace qz::parsers::test {
+namespace {
+
+// "f0,...,f<first-1>" followed by `tail`: header fields at their numbers.
+std::string Fields(std::vector<std::pair<std::size_t, std::string>> set, std::size_t count, const std::string& tail)
+{
+    std::vector<std::string> f(count);
+    for (auto& [i, v] : set)
+        f[i] = v;
+    std::string out;
+    for (std::size_t i = 0; i < count; ++i)
+        out += (i ? "," : "") + f[i];
+    return out + tail;
+}
+
+std::string Mc190(const std::string& model, const std::string& keys)
+{
+    return Fields({{9, model}, {11, "\"000123\""}, {15, "15/01/20"}, {17, "18:41"}}, 18, keys);
+}
+
+TEST(TanitaKeyed, Mc190HeaderKeysAndValues)
+{
+    Harness h("0970");
+    h.Run({Mc190(" \"MC-190\" ", ",Bt,0,FW,23.5,Hm,0170.0,sW,0,sW,-2,fw,9,Fw,9,IF,<5,GH,512,QF,33,Bt,1,nG")});
+    const auto lines = h.Lines();
+    ASSERT_EQ(lines.size(), 9u);
+    const struct {
+        const char* code;
+        const char* name;
+        const char* value;
+        const char* unit;
+    } rows[] = {{"0970010", "体型モード", "スタンダード", ""}, {"0970050", "体脂肪率", "23.5", "％"},
+                {"0970020", "身長", "170.0", "cm"},           {"0970090", "全身筋肉スコア", "0", ""},
+                {"0970090", "全身筋肉スコア", "-2", ""},       {"0970170", "内臓脂肪レベル", "＜5", ""},
+                {"0970570", "左半身[R(5kHz)]", "512", "Ω"},    {"0971040", "両足[X(500kHz)]", "33", "Ω"},
+                {"0970010", "体型モード", "", ""}};
+    for (std::size_t i = 0; i < std::size(rows); ++i) {
+        SCOPED_TRACE(i);
+        const auto f = h.Fields(i);
+        EXPECT_EQ(f[7], rows[i].code);
+        EXPECT_EQ(f[8], rows[i].name);
+        EXPECT_EQ(f[13], rows[i].value);
+        EXPECT_EQ(f[14], rows[i].unit);
+        EXPECT_EQ(f[3], "123");
+        EXPECT_EQ(f[0], "20150120");
+        EXPECT_EQ(f[1], "184100");
+    }
+
+    h.Run({Mc190("MC-980", ",Wk,60")});
+    EXPECT_EQ(h.Lines(), std::vector<std::string>{"ERROR:検査機器不明　-MC-980,0970,Analyser"});
+    // Too few fields for the header: the model reads empty, nothing breaks.
+    h.Run({"a,b,c"});
+    EXPECT_EQ(h.Lines(), std::vector<std::string>{"ERROR:検査機器不明　-,0970,Analyser"});
+    h.Run({""});
+    EXPECT_EQ(h.Lines(), std::vector<std::string>{"ERROR:受信データなし。,0970,Analyser"});
+    h.ctx.settings.idEntry = "2";
+    h.ctx.patientId = "777";
+    h.Run({Mc190("MC-180", ",Wk,60")});
+    EXPECT_EQ(h.Fields(0)[3], "777");
+}
+
+TEST(TanitaKeyed, Mc980FullAndShortRecords)
+{
+    Harness h("1750");
+    const std::string head = Fields({{9, "MC-980"}, {11, "42"}, {15, "2015/01/20"}, {17, "09:05"}}, 18, "");
+    std::string full = head + ",sW,-2,gt,-1.5,Pt,0.0,Bt,1,Bt,2,FW,21.0,Sf,,jF,12,pF,7.5,rJ,0";
+    full += std::string(150, ' ');
+    h.Run({full});
+    ASSERT_EQ(h.Lines().size(), 8u);
+    EXPECT_EQ(h.Fields(0)[0], "20150120");
+    EXPECT_EQ(h.Fields(0)[4], "1750");
+    const std::vector<std::pair<std::string, std::string>> expected = {
+        {"1510040", "-2"}, {"1510135", "-1.5"}, {"1510010", "0.0"}, {"1510000", "アスリート"},
+        {"1510020", "21.0"}, {"1510645", "12"}, {"1510675", "7.5"}, {"1510100", "0"}};
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(h.Fields(i)[7], expected[i].first) << i;
+        EXPECT_EQ(h.Fields(i)[13], expected[i].second) << i;
+    }
+
+    // Under 150 characters: a weighing of tare and weight, an empty value written too.
+    h.Run({Fields({{5, "MC-780"}, {7, "7"}, {9, "2015/01/20"}, {11, "09:05"}}, 12, ",Pt,,Wk,60.2,FW,20")});
+    ASSERT_EQ(h.Lines().size(), 2u);
+    EXPECT_EQ(h.Fields(0)[13], "");
+    EXPECT_EQ(h.Fields(1)[7], "1510015");
+    EXPECT_EQ(h.Fields(1)[3], "7");
+    h.Run({Fields({{5, "MC-190"}}, 12, "")});
+    EXPECT_EQ(h.Lines(), std::vector<std::string>{"ERROR:検査機器不明　-MC-190,1750,Analyser"});
+}
+
+TEST(TanitaKeyed, DcScalesReadKeysWhereTheyStand)
+{
+    Harness h("1430");
+    h.Run({"Wk,60.5,ID,\"000321\",DA,\"15/01/20\",TI,\"18:41\",Bt,1,sW,17,sW,9,rJ,12,rJ,0,Hm,\"170\", FW,20,MO"});
+    auto lines = h.Lines();
+    ASSERT_EQ(lines.size(), 7u);
+    EXPECT_EQ(h.Fields(0)[3], "0");
+    EXPECT_EQ(h.Fields(0)[0], "00000000");
+    EXPECT_EQ(h.Fields(0)[1], "000000");
+    EXPECT_EQ(h.Fields(1)[3], "321");
+    EXPECT_EQ(h.Fields(1)[0], "20150120");
+    EXPECT_EQ(h.Fields(1)[1], "184100");
+    EXPECT_EQ(h.Fields(1)[13], "1");
+    EXPECT_EQ(h.Fields(2)[13], "17");
+    EXPECT_EQ(h.Fields(3)[13], "平均:0");
+    EXPECT_EQ(h.Fields(4)[13], "燃えやすい(筋肉量多い)");
+    EXPECT_EQ(h.Fields(5)[13], "0");
+    EXPECT_EQ(h.Fields(6)[13], "\"170\"");
+
+    // The command-line patient holds without an "ID" key.
+    h.ctx.settings.idEntry = "2";
+    h.ctx.patientId = "55";
+    h.Run({"Wk,60.5"});
+    EXPECT_EQ(h.Fields(0)[3], "55");
+
+    Harness dc430("2090");
+    dc430.Run({"\"ID\", \"0042\" ,\"Wk\",\" 60.5\",ww,55.1,gf,3.2,rA,40,Bt,0"});
+    lines = dc430.Lines();
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(dc430.Fields(0)[3], "42");
+    EXPECT_EQ(dc430.Fields(0)[7], "2090040");
+    EXPECT_EQ(dc430.Fields(0)[13], "60.5");
+    EXPECT_EQ(dc430.Fields(1)[7], "2090120");
+    EXPECT_EQ(dc430.Fields(2)[8], "GS予測脂肪量");
+    EXPECT_EQ(dc430.Fields(3)[13], "スタンダード");
+}
+
+TEST(TanitaPositional, Bc108FieldsScoresAndEmptyFiles)
+{
+    Harness h("1710");
+    std::vector<std::string> f(52);
+    f[0] = "15/01/20";
+    f[1] = "18:41";
+    f[2] = "2";
+    f[6] = "0";
+    f[7] = "";
+    f[8] = "12.5";
+    f[43] = "";
+    f[44] = "-1";
+    f[49] = "30.1";
+    f[50] = "9";
+    f[51] = "8";
+    std::string rec;
+    for (std::size_t i = 0; i < f.size(); ++i)
+        rec += (i ? "," : "") + f[i];
+    h.Run({rec});
+    ASSERT_EQ(h.Lines().size(), 10u); // body type, weight, fat mass, six scores, total muscle
+    EXPECT_EQ(h.Fields(0)[13], "アスリート");
+    EXPECT_EQ(h.Fields(1)[7], "1710030");
+    EXPECT_EQ(h.Fields(1)[13], "0");
+    EXPECT_EQ(h.Fields(2)[7], "1710050");
+    EXPECT_EQ(h.Fields(3)[7], "1710400");
+    EXPECT_EQ(h.Fields(3)[13], "0");
+    EXPECT_EQ(h.Fields(4)[13], "-1");
+    EXPECT_EQ(h.Fields(9)[7], "1710460");
+    EXPECT_EQ(h.Fields(0)[3], "0");
+
+    h.Run({"15/01/20,18:41,1,,"});
+    EXPECT_TRUE(h.Files().empty());
+    EXPECT_NE(h.pane.back().find("Size=0のため出力なし -- "), std::string::npos);
+    h.Run({"15/01/20,18:41,X"});
+    EXPECT_TRUE(h.Files().empty());
+}
+
+TEST(TanitaPositional, Tbf210ComputesWhatTheRecordLacks)
+{
+    Harness h("1500");
+    h.Run({"'15/01/20',\"18:41\",,0,,170.0,65.0,512,20.5,13.3,51.7,37.9"});
+    auto lines = h.Lines();
+    ASSERT_EQ(lines.size(), 11u);
+    EXPECT_EQ(h.Fields(0)[13], "スタンダード");
+    EXPECT_EQ(h.Fields(0)[0], "20150120");
+    EXPECT_EQ(h.Fields(1)[13], "170");
+    const char* computed[][2] = {{"1500090", "22.5"}, {"1500100", "63.6"}, {"1500110", "2.2"}};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(h.Fields(8 + i)[7], computed[i][0]);
+        EXPECT_EQ(h.Fields(8 + i)[13], computed[i][1]);
+    }
+
+    // A height of zero divides nothing; a received 0.0 stays a measured zero.
+    h.Run({"15/01/20,18:41,,0,,0,0.0"});
+    lines = h.Lines();
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(h.Fields(2)[13], "0");
+    EXPECT_EQ(h.Fields(3)[7], "1500100");
+
+    h.Run({"15/01/20,18:41,,0,,170,65,512,20,13,51,37,,64.0"});
+    lines = h.Lines();
+    EXPECT_EQ(h.Fields(static_cast<int>(lines.size()) - 1)[7], "1500110");
+    EXPECT_EQ(h.Fields(lines.size() - 1)[13], "1.6");
+    h.Run({"15/01/20,18:41"});
+    EXPECT_TRUE(h.Files().empty());
+}
+
+} // namespace
+} // namespace qz::parsers::test

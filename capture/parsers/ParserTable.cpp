@@ -10,6 +10,7 @@
 #include "capture/parsers/hematology/BloodCountParsers.h"
 #include "capture/parsers/spirometer/SpirometerParsers.h"
 #include "capture/parsers/vitals/VitalsParsers.h"
+#include "capture/parsers/urine/UrineParsers.h"
 
 #include <algorithm>
 
@@ -27,6 +28,7 @@ using namespace glucose;
 using namespace coagulation;
 using namespace bloodgas;
 using namespace bone;
+using namespace urine;
 constexpr auto R = ParserInput::Records;
 constexpr auto B = ParserInput::BlockFiles;
 constexpr auto F = ParserInput::LinkFolder;
@@ -44,6 +46,7 @@ constexpr ParserEntry kParsers[] = {
     {"0040", "Poch100iEdit", Poch100iEdit, R},
     {"0090", "TM2655Edit", TM2655Edit, R},
     {"0100", "COAG2Edit", COAG2Edit, R, Keep, Yes},
+    {"0120", "ClinitekStatusEdit", ClinitekStatusEdit, R, Del},
     {"0130", "GA1151Edit", GA1151Edit, R, Keep, Yes},
     {"0140", "HLC723G7Edit", HLC723G7Edit, R, Keep, Yes},
     {"0150", "SP350Edit", SP350Edit, B},
@@ -59,6 +62,7 @@ constexpr ParserEntry kParsers[] = {
     {"0221", "FL278CRPEdit", FL278CRPEdit, R},
     {"0230", "HI101Edit", HI101Edit, B},
     {"0240", "AA79Edit", AA79Edit, R},
+    {"0250", "VisualReaderEdit", VisualReaderEdit, R, Keep, Yes},
     {"0260", "HI801Edit", HI801Edit, B},
     {"0270", "CGO2Edit", CGO2Edit, R, Keep, Yes},
     {"0280", "MEK6318Edit", MEK6318Edit, R},
@@ -158,6 +162,7 @@ constexpr ParserEntry kParsers[] = {
     {"1770", "GASTAT1800Edit", GASTAT1800Edit, R, Keep, Yes},
     {"1780", "PiccoloClassicEdit", PiccoloClassicEdit, B, DelAsWritten, No},
     {"1830", "K4500Edit", K4500Edit, R},
+    {"1880", "VisualReader2Edit", VisualReader2Edit, R, Del, Yes},
     {"2010", "HA8180Edit", HA8180Edit, R, Del, No},
     {"2070", "MEK7300Edit", MEK7300Edit, R},
     {"2071", "MEK7300CHMEdit", MEK7300CHMEdit, R},

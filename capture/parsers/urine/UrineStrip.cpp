@@ -1,0 +1,82 @@
+#include "capture/parsers/urine/UrineStrip.h"
+
+#include "capture/parsers/ValueRules.h"
+
+namespace qz::parsers::urine {
+
+namespace {
+const std::string kNone;
+}
+
+const StripItem* FindStrip(std::span<const StripItem> table, std::string_view name)
+{
+    for (const StripItem& row : table)
+        if (name == row.name)
+            return &row;
+    return nullptr;
+}
+
+const TextRow* FindText(std::string_view value, std::span<const TextRow> rows)
+{
+    for (const TextRow& row : rows)
+        if (value == row.from)
+            return &row;
+    return nullptr;
+}
+
+std::string MapText(const std::string& value, std::span<const TextRow> rows)
+{
+    const TextRow* row = FindText(value, rows);
+    return row ? row->to : value;
+}
+
+std::string QuantText(const std::string& value) { return FullWidthSigns(FormatKeepDecimals(Trim(value))); }
+
+void WriteStrip(ParseRun& run, std::string_view code, std::string_view name, std::string_view unit,
+                const std::string& value)
+{
+    run.line.KensaCd = code;
+    run.line.KensaName = name;
+    run.line.Tani = unit;
+    run.line.KensaDt = value;
+    run.line.KijyunFrom.clear();
+    run.line.KijyunTo.clear();
+    run.WriteItem();
+}
+
+CsvFields::CsvFields(const std::string& record, char sep) : fields_(Split(record, sep)) {}
+
+const std::string& CsvFields::operator[](std::size_t n) const { return n < fields_.size() ? fields_[n] : kNone; }
+
+namespace {
+constexpr StripItem kVisualReader[] = {
+    {"URO", "010", "mg/dL", "URO(定性)", "110"}, {"GLU", "020", "mg/dL", "GLU(定性)", "120"},
+    {"KET", "030", "mg/dL", "KET(定性)", "130"}, {"BIL", "040", "mg/dL", "BIL(定性)", "140"},
+    {"PRO", "050", "mg/dL", "PRO(定性)", "150"}, {"NIT", "060", "mg/dL", "NIT(定性)", "160"},
+    {"LEU", "070", "Leu/μL", "LEU(定性)", "170"}, {"BLD", "080", "mg/dL", "BLD(定性)", "180"},
+    {"pH", "090", "", "pH(定性)", "190"},         {"SG", "100", "", "SG(定性)", "200"},
+    {"ALB", "101", "mg/L"},                       {"CRE", "102", "mg/dL"},
+    {"A/C", "103", "mg/gCr", "A/C(定性)", "230"},
+};
+} // namespace
+
+std::span<const StripItem> VisualReaderItems(bool second)
+{
+    return std::span<const StripItem>(kVisualReader).first(second ? 13 : 10);
+}
+
+bool VisualReaderHeader(ParseRun& run, const CsvFields& f)
+{
+    const std::string mark = Trim(f[0]);
+    if (mark != "SN#" && mark != "N#") {
+        run.NoData();
+        return false;
+    }
+    run.line.KentaiNo = SampleNo6(Trim(f[1]));
+    run.line.KensaYmd = Trim(f[3]) + Trim(f[4]) + Trim(f[5]);
+    run.line.KensaHm = Trim(f[7]) + Trim(f[8]) + Trim(f[9]);
+    run.SetPatientId(f[11]);
+    return true;
+}
+
+} // namespace qz::parsers::urine

@@ -91,7 +91,7 @@ TEST(ParserFuzz, EveryParserSurvivesRandomAndTruncatedInput)
             for (const auto& file : h.Files()) {
                 for (const std::string& line : file) {
                     std::size_t commas = static_cast<std::size_t>(std::count(line.begin(), line.end(), ','));
-                    EXPECT_TRUE(line.rfind("ERROR:", 0) == 0 || commas == 18u || (entry.code == "1410" && commas == 19u) ||
+                    EXPECT_TRUE(line.rfind("ERROR:", 0) == 0 || commas == 18u || ((entry.code == "1410" || entry.code == "1340") && commas == 19u) ||
                                 (rack && commas == 25u))
                         << line;
                     EXPECT_EQ(line.find('\r'), std::string::npos);

@@ -1,0 +1,111 @@
+// Arkray AE-4020 / AE-4021 / AE-4022 (1090): ASTM records in the frames of a reception. "O" names
+// the specimen, "R" carries an item's qualitative and quantitative result, "L" ends a message,
+// whose results go into one result file.
+#include "capture/parsers/AstmBlocks.h"
+#include "capture/parsers/ValueRules.h"
+#include "capture/parsers/chemistry/ChemistryCommon.h"
+#include "capture/parsers/urine/AE4020Item.h"
+#include "capture/parsers/urine/UrineParsers.h"
+#include "capture/parsers/urine/UrineStrip.h"
+
+namespace qz::parsers::urine {
+
+namespace {
+
+constexpr StripItem kItems[] = {
+    {"GLU", "1090010", "", "GLU(定性)", "1090140"}, {"PRO", "1090020", "", "PRO(定性)", "1090150"},
+    {"BIL", "1090030", "", "BIL(定性)", "1090160"}, {"URO", "1090040", "", "URO(定性)", "1090170"},
+    {"PH", "1090050", "", "PH(定性)", "1090180"},   {"S.G.", "1090060", "", "S.G.(定性)", "1090190"},
+    {"BLD", "1090070", "", "BLD(定性)", "1090200"}, {"KET", "1090080", "", "KET(定性)", "1090210"},
+    {"NIT", "1090090", "", "NIT(定性)", "1090220"}, {"LEU", "1090100", "", "LEU(定性)", "1090230"},
+    {"CRE", "1090110", "", "CRE(定性)", "1090240"}, {"ALB", "1090120", "", "ALB(定性)", "1090250"},
+    {"P/C", "1090130", "", "P/C(定性)", "1090260"}, {"A/C", "1090270", "", "A/C(定性)", "1090280"},
+    {"COLOR", "1090005"},
+};
+
+constexpr TextRow kQualitative[] = {{"NORMAL", "-"}, {"NEG.", "-"}};
+constexpr TextRow kUroQualitative[] = {{"NORMAL", "+-"}, {"NEG.", "-"}};
+const chemistry::FlagRow kMarks[] = {{"*", "", "H"}, {"!", "", "異常発色"}};
+
+std::pair<std::string, std::string> Pair(const std::string& field, bool trimSingle)
+{
+    const std::vector<std::string> c = Components(field, '^');
+    if (c.size() < 2)
+        return {std::string(), trimSingle ? Trim(field) : std::string()};
+    return {c[0], c[1]};
+}
+
+} // namespace
+
+void AE4020ItemEdit(ParseRun& run, const std::vector<AeRow>& rows)
+{
+    run.OpenResultFile();
+    for (const AeRow& r : rows) {
+        run.line.KanjyaId = r.kanjyaId;
+        run.line.KensaYmd = r.ymd;
+        run.line.KensaHm = r.hm;
+        const StripItem* item = FindStrip(kItems, r.name);
+        if (!item)
+            continue;
+        run.line.IjyoFlg.clear();
+        run.line.Comment.clear();
+        if (!Trim(r.quant).empty())
+            WriteStrip(run, item->code, item->name, r.quantUnit, QuantText(r.quant));
+        if (item->qualCode && !Trim(r.qual).empty()) {
+            const std::string value = MapText(r.qual, r.name == "URO" ? std::span<const TextRow>(kUroQualitative)
+                                                                      : std::span<const TextRow>(kQualitative));
+            chemistry::FlagFromTable(run, Trim(r.flag), kMarks);
+            WriteStrip(run, item->qualCode, item->qualName, r.qualUnit, FullWidthSigns(value));
+        }
+    }
+    run.HandOver();
+}
+
+void AE4020Edit(ParseRun& run)
+{
+    run.Defaults();
+    run.SetPatientId(""); // results before any order record: "0" or the command line's patient
+    std::vector<AeRow> rows;
+    std::string kanjyaId = run.line.KanjyaId, ymd, hm;
+    for (const chemistry::Block& block : chemistry::ReadBlocks(run, 1, run.Input().blockCount, "txt")) {
+        for (const std::string& line : block.lines) {
+            const CsvFields f(line, '|');
+            const char type = f[0].empty() ? '\0' : f[0].back();
+            if (type == 'H') {
+                run.Defaults();
+                rows.clear();
+            } else if (type == 'O') {
+                std::string id = Components(RemoveAll(f[2], "-"), '^').front();
+                run.SetPatientIdAsCut(IsNumber(id) ? Trim(id) : id);
+                kanjyaId = run.line.KanjyaId;
+            } else if (type == 'R') {
+                if (f[1] == "1") {
+                    const std::string when = Trim(f[11]);
+                    ymd = Left(when, 8);
+                    hm = Mid(when, 9, 4) + "00";
+                }
+                const std::vector<std::string> test = Components(f[2], '^');
+                if (test.back().empty())
+                    continue;
+                AeRow r;
+                r.name = test.back();
+                std::tie(r.qual, r.quant) = Pair(f[3], true);
+                std::tie(r.qualUnit, r.quantUnit) = Pair(f[4], false);
+                r.flag = f[6];
+                r.kanjyaId = kanjyaId;
+                r.ymd = ymd;
+                r.hm = hm;
+                rows.push_back(std::move(r));
+            } else if (type == 'L') {
+                // A message is written once: a second terminator has nothing new to write.
+                AE4020ItemEdit(run, rows);
+                rows.clear();
+            }
+        }
+    }
+    // Results the instrument sent without a terminator are written all the same.
+    if (!rows.empty())
+        AE4020ItemEdit(run, rows);
+}
+
+} // namespace qz::parsers::urine

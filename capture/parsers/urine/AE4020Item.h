@@ -1,0 +1,21 @@
+#pragma once
+// The result rows of an AE-4020 message and their writer, shared by the serial parser of Ostrel
+// and the network capture of the same analyser.
+#include "capture/parsers/ParseFrame.h"
+
+#include <string>
+#include <vector>
+
+namespace qz::parsers::urine {
+
+// One "R" record: item name, the qualitative and quantitative value and unit as sent, the abnormal
+// flag, and the patient, date (YYYYMMDD) and time (HHMMSS) in effect when it came.
+struct AeRow {
+    std::string name, qual, qualUnit, quant, quantUnit, flag, kanjyaId, ymd, hm;
+};
+
+// Writes the rows of one message as one result file (quantitative line first, then the
+// qualitative "(定性)" line) and hands it over, even when no row gave a line.
+void AE4020ItemEdit(ParseRun& run, const std::vector<AeRow>& rows);
+
+} // namespace qz::parsers::urine

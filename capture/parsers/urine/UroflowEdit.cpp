@@ -1,0 +1,173 @@
+// Uroflow data manager (1340): one comma-separated data file per measurement in the link folder,
+// key and value per record, with an optional JPEG of the same name that goes over as the
+// measurement's picture. A data file and its picture are removed only once the result file and
+// the picture lie in their hand-over folders.
+#include "capture/common/CaptureLog.h"
+#include "capture/common/ResultFile.h"
+#include "capture/parsers/ImportCycle.h"
+#include "capture/parsers/ValueRules.h"
+#include "capture/parsers/urine/UrineParsers.h"
+#include "capture/parsers/urine/UrineStrip.h"
+#include "main/foundation/AtomicFile.h"
+#include "main/foundation/TextCodec.h"
+
+#include <filesystem>
+
+namespace qz::parsers::urine {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Item keys of the data file and their lines.
+struct Key {
+    const char* key;
+    const char* name;
+    const char* code;
+    const char* unit;
+};
+constexpr Key kItems[] = {
+    {"UVOL", "尿量", "1340010", "ml"},           {"UFPEAK", "最大尿流率", "1340020", "ml/s"},
+    {"UVOLLFT", "残尿量", "1340030", "ml"},      {"UFAVG", "平均尿流率", "1340040", "ml/s"},
+    {"UTPRD", "排尿時間", "1340050", "s"},       {"UTRLPRD", "尿流時間", "1340060", "s"},
+    {"UTFLINCH", "ためらい時間", "1340070", "s"}, {"UTSEAT", "着座開始時間", "1340080", "s"},
+    {"UTTPEAK", "最大尿流率到達時間", "1340090", "s"}, {"UNOTE", "備考", "1340100", ""},
+    {"UERR", "エラー", "1340110", ""},
+};
+
+const Key* FindKey(const std::string& key)
+{
+    for (const Key& k : kItems)
+        if (key == k.key)
+            return &k;
+    return nullptr;
+}
+
+constexpr TextRow kErrors[] = {{"*", "配水圧変動ｴﾗｰ。"}, {"2", "便器洗浄＆おしり洗浄検出｡ "}};
+
+// A link folder that would take other programs' files: the file system's root or the data folder.
+bool Refused(const ParseRun& run)
+{
+    const std::string& inData = run.Ctx().settings.inData;
+    if (inData.empty())
+        return false; // the import cycle reports the unset folder
+    std::error_code ec;
+    const fs::path folder = fs::weakly_canonical(inData, ec);
+    if (ec)
+        return false;
+    const fs::path data = fs::weakly_canonical(run.Ctx().baseFolder, ec);
+    return folder == folder.root_path() || (!ec && folder == data);
+}
+
+// The picture of a data file: the same path with ".JPG" in place of ".csv".
+fs::path PictureOf(const fs::path& data)
+{
+    if (data.extension() != ".csv")
+        return {};
+    fs::path picture = data;
+    picture.replace_extension(".JPG");
+    return picture;
+}
+
+// The records of a data file: lines, each cut again at "|".
+std::vector<std::string> Records(const fs::path& file)
+{
+    std::string bytes;
+    std::vector<std::string> out;
+    if (!ReadFileBytes(file, bytes))
+        return out;
+    std::string text = ReplaceAll(ReplaceAll(FromCp932(bytes), "\r\n", "\n"), "\r", "\n");
+    for (const std::string& line : Split(ReplaceAll(text, "|", "\n"), '\n'))
+        if (!line.empty())
+            out.push_back(line);
+    return out;
+}
+
+void Read(ParseRun& run, const fs::path& file)
+{
+    for (const std::string& record : Records(file)) {
+        const CsvFields f(record);
+        const std::string& key = f[0];
+        if (key == "UFUNIT" || key == "UFLINES")
+            return;
+        if (!f.Has(1))
+            continue; // a record without its value says nothing
+        const std::string value = Trim(f[1]);
+        if (key == "TYPE") {
+            if (f[1] != "FT01" && f[1] != "FH01") {
+                run.WriteErrorLine("種別エラー。:" + f[1]);
+                return;
+            }
+        } else if (key == "PID") {
+            run.SetPatientId(value);
+        } else if (key == "UDATE") {
+            run.line.KensaYmd = RemoveAll(value, "/");
+        } else if (key == "UTIME") {
+            run.line.KensaHm = RemoveAll(value, ":");
+        } else if (key == "UID") {
+            run.line.KentaiNo = SampleNo6(value);
+        } else if (const Key* item = FindKey(key); item && !value.empty()) {
+            run.line.IjyoFlg.clear();
+            WriteStrip(run, item->code, item->name, item->unit, FullWidthSigns(MapText(value, kErrors)));
+        }
+    }
+}
+
+// The current line of a new data file: nothing of the file before.
+void Reset(ParseRun& run)
+{
+    run.Defaults();
+    run.line.KensaYmd.clear();
+    run.line.More = {std::string()}; // the remark field, always empty
+}
+
+} // namespace
+
+void UroflowEdit(ParseRun& run)
+{
+    if (Refused(run)) {
+        ImportMemory* memory = run.Input().importMemory;
+        if (!memory || !memory->folderReported)
+            capture::ReportFailure(run.Ctx(), "link folder refused (root or data folder): " + run.Ctx().settings.inData);
+        if (memory)
+            memory->folderReported = true;
+        return;
+    }
+    if (const std::string& inData = run.Ctx().settings.inData; !inData.empty()) {
+        std::error_code ec;
+        fs::create_directories(inData, ec);
+    }
+    ImportCycle cycle(run, "*.csv", ImportCycle::Walk::Recursive);
+    if (cycle.Ready().empty())
+        return;
+    Reset(run);
+    run.LogLine("出力開始(Write) -- ");
+    int number = 0;
+    for (const fs::path& file : cycle.Ready()) {
+        run.RawSaveFile(file, ++number, "csv");
+        Reset(run);
+        const fs::path picture = PictureOf(file);
+        std::error_code ec;
+        const bool hasPicture = !picture.empty() && fs::is_regular_file(picture, ec);
+        if (hasPicture) {
+            capture::NameResult name = capture::ResultAttachName(run.Ctx(), run.Ctx().jyusinDataPath2, "1");
+            if (name.ok)
+                fs::copy_file(picture, name.path, fs::copy_options::overwrite_existing, ec);
+            if (!name.ok || ec) {
+                capture::ReportFailure(run.Ctx(), "cannot copy " + picture.string() + ": " +
+                                                      (name.ok ? ec.message() : name.error));
+                continue; // the measurement waits for the next tick, picture and all
+            }
+            run.line.GazouFile = name.path.string();
+        }
+        run.OpenResultFile();
+        Read(run, file);
+        if (cycle.HandOverAndRemove(file) && hasPicture) {
+            fs::remove(picture, ec);
+            if (ec)
+                capture::ReportFailure(run.Ctx(), "cannot remove " + picture.string() + ": " + ec.message());
+        }
+    }
+}
+
+} // namespace qz::parsers::urine

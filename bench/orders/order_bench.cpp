@@ -2,7 +2,13 @@
 // (order row, patient row, identity, archive copy), against plain upserts of the same order rows
 // in one transaction. Compare the lines/s counters. BM_ReadAndStoreOrderFiles shows the cost of
 // many small files (one per order, one transaction and one archive copy each).
+// BM_Ostrel2OrderCsv: the bidirectional capture program's import of one order CSV file of 1,000
+// lines (three test names each), against BM_PlainUpsertsOfOrderRows: the same 1,000 rows, already
+// built, upserted through the order row store's statement in one transaction.
 #include "bench/database/BenchDb.h"
+
+#include "capture/common/CaptureContext.h"
+#include "capture2/orders/OrderImport.h"
 
 #include "main/foundation/AtomicFile.h"
 #include "main/foundation/TextCodec.h"
@@ -71,6 +77,67 @@ void BM_ReadAndStoreHealthCheckFile(benchmark::State& state)
     });
 }
 BENCHMARK(BM_ReadAndStoreHealthCheckFile)->Unit(benchmark::kMillisecond);
+
+void BM_Ostrel2OrderCsv(benchmark::State& state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        qz::bench::BenchDb results;
+        const fs::path folder = results.db.path().parent_path();
+        qz::sql::Database orders(folder / "QZ_Varnet2.hvm");
+        qz::db::CreateOrderSchema(orders);
+        const fs::path in = folder / "in";
+        fs::create_directories(in);
+        std::string csv;
+        for (int i = 0; i < kLines; ++i) {
+            csv += "20240506,0001,0930,O" + std::to_string(i) + ",1650,名前,カナ,P" + std::to_string(i) +
+                   ",1,40,,,," + std::to_string(10000 + i);
+            for (int f = 14; f < 40; ++f) csv += ",";
+            csv += ",PT,APTT,Fbg\r\n";
+        }
+        qz::WriteFileAtomic(in / "1650a.csv", qz::ToCp932(csv));
+        qz::capture::CaptureProcess process;
+        qz::capture::CaptureContext ctx;
+        ctx.process = &process;
+        ctx.mcd = "1650";
+        ctx.slot = "1";
+        ctx.baseFolder = (folder / "data").string();
+        fs::create_directories(ctx.baseFolder);
+        qz::capture2::OrderImport import(ctx, [&]() -> qz::sql::Database& { return orders; });
+        const auto& member = *qz::capture2::OrderImportOf("OrderGet1650");
+        import.Run(member, in);
+        state.ResumeTiming();
+        if (import.Run(member, in) != kLines) state.SkipWithError("not every order stored");
+    }
+    state.counters["lines/s"] = benchmark::Counter(kLines, benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_Ostrel2OrderCsv)->Unit(benchmark::kMillisecond);
+
+void BM_PlainUpsertsOfOrderRows(benchmark::State& state)
+{
+    std::vector<qz::orders::OrderRow> rows(kLines);
+    for (int i = 0; i < kLines; ++i) {
+        qz::orders::OrderRow& r = rows[i];
+        r.ymd = "20240506", r.renban = "0001", r.hm = "0930", r.orderCd = "O" + std::to_string(i), r.kikiCd = "1650";
+        r.name = "名前", r.kana = "カナ", r.kanjyaId = "P" + std::to_string(i), r.sex = "1", r.age = "40";
+        r.info = std::to_string(10000 + i), r.kentaiCmt = "20240506093000";
+        r.items = {"040", "050", "060"};
+        r.count = 3;
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        qz::bench::BenchDb results;
+        qz::sql::Database orders(results.db.path().parent_path() / "QZ_Varnet2.hvm");
+        qz::db::CreateOrderSchema(orders);
+        state.ResumeTiming();
+        qz::sql::Transaction t(orders);
+        qz::orders::OrderWriter writer(orders, qz::orders::SecondValues::Clear);
+        for (const auto& r : rows) writer.Save(r);
+        t.commit();
+    }
+    state.counters["lines/s"] = benchmark::Counter(kLines, benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_PlainUpsertsOfOrderRows)->Unit(benchmark::kMillisecond);
 
 void BM_PlainUpserts(benchmark::State& state)
 {

@@ -26,6 +26,27 @@ SettingsTable OptionLoad9010(const fs::path& base) { return Load(base, "QZ_OPTIO
 SettingsTable OptionLoad9050(const fs::path& base) { return Load(base, "QZ_OPTION9050.DAT", 20000, 9, true); }
 SettingsTable OptionLoad9060(const fs::path& base) { return Load(base, "QZ_OPTION9060.DAT", 20000, 14); }
 
+SettingsTable OptionLoad2140(const fs::path& base) {
+    const fs::path file = base / "QZ_OPTION2140.DAT";
+    std::error_code ec;
+    if (fs::exists(file, ec) || ec) return Load(base, "QZ_OPTION2140.DAT", 1000, 3);
+    static const char* const kBuiltIn[][2] = {
+        {"1", "TP"},     {"2", "ALB"},   {"3", "T-BIL"}, {"4", "D-BIL"}, {"5", "LDH"},   {"6", "AST"},
+        {"7", "ALT"},    {"8", "ALP"},   {"9", "LAP"},   {"10", "r-GTP"}, {"11", "ChE"}, {"12", "ZTT"},
+        {"13", "TTT"},   {"14", "T-CHO"}, {"15", "TG"},  {"16", "HDL-C"}, {"17", "LDL-C"}, {"18", "UA"},
+        {"19", "BUN"},   {"20", "CRE"},  {"21", "AMY"},  {"22", "U-AMY"}, {"23", "CPK"},  {"24", "Ca"},
+        {"25", "GLU"},   {"26", "SAA"},  {"27", "CRP"},  {"37", "HPAb"}, {"46", "生食"},  {"87", "Na"},
+        {"88", "K"},     {"89", "Cl"},   {"90", "L"},    {"91", "H"},    {"92", "I"},    {"93", "A/G"},
+        {"94", "AI"}};
+    SettingsTable t;
+    int item = 10;
+    for (const auto& row : kBuiltIn) {
+        t.AddRow({row[0], row[1], "2140" + std::string(item < 100 ? "0" : "") + std::to_string(item)});
+        item += 10;
+    }
+    return t;
+}
+
 OptionHistory1570 OptionLoad1570(const fs::path& base) {
     OptionHistory1570 h(base / "QZ_OPTION1570.DAT");
     h.table_ = LoadSettingsTable(h.file_, TableSpec{0, 4, false});

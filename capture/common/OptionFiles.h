@@ -25,6 +25,9 @@ SettingsTable OptionLoad2190(const std::filesystem::path& base);    // code, nam
 SettingsTable OptionLoad9010(const std::filesystem::path& base);    // 14 columns
 SettingsTable OptionLoad9050(const std::filesystem::path& base);    // 9 columns, "'" lines skipped
 SettingsTable OptionLoad9060(const std::filesystem::path& base);    // 14 columns
+// Test number, test name, item code of the 7180-type analyser's order answer. Every line is a
+// row ("'" starts no comment here); without the file the 37 built-in rows.
+SettingsTable OptionLoad2140(const std::filesystem::path& base);
 
 // The history of measurements the importer of code 1570 has captured: the first four fields of
 // each, trimmed. It grows without a row limit so that no measurement is ever captured twice.

@@ -22,22 +22,6 @@ namespace fs = std::filesystem;
 
 namespace qz::orders {
 
-struct OrderReaders::Context {
-    qz::sql::Database* results = nullptr;
-    qz::sql::Database* orders = nullptr;
-    const OrderSetup* setup = nullptr;
-    std::string link;
-    int slot = 0;
-    fs::path file;
-    std::string bytes;   // as read (CP932)
-    std::string text;    // decoded
-    std::string stamp;   // YYYYMMDDHHMMSS of this call
-    Labels labels;
-    std::vector<std::function<void()>> afterDelete;
-    std::function<void(const std::string&)> log;
-    int raccoRenban = 0;  // order lines of order link 11 in this call
-};
-
 namespace {
 
 using Outcome = OrderReaders::Outcome;
@@ -513,16 +497,16 @@ Outcome ReadRacco(Context& c)
 
 enum Uses { kResults = 1, kOrders = 2 };
 
-struct LinkRule {
+struct LinkRow {
     std::string_view kind;
-    std::string_view pattern;  // files listed below the folder
-    int uses;                  // databases written
-    bool identityInOrders;     // where the file identities go
+    std::string_view pattern;
+    int uses;  // databases written
+    bool identityInOrders;
     Outcome (*read)(Context&);
-    const char* doneLog;       // logged after a call that stored something
+    const char* doneLog;
 };
 
-const LinkRule kLinks[] = {
+const LinkRow kLinks[] = {
     {"1", "*.txt", kResults, false, ReadQualis, nullptr},
     {"2", "*.txt", kResults, false, ReadIppo, nullptr},
     {"3", "*.txt", kResults, false, ReadQZBase, nullptr},
@@ -582,16 +566,30 @@ void OrderReaders::LogOnce(const std::string& key, const std::string& message)
 OrderReadResult OrderReaders::Read(std::string_view kind, int slot, const fs::path& folder, std::string_view link,
                                    const OrderSetup& setup)
 {
+    for (const LinkRow& r : kLinks)
+        if (r.kind == kind) {
+            FileRule rule;
+            rule.pattern = std::string(r.pattern);
+            rule.usesResults = (r.uses & kResults) != 0;
+            rule.usesOrders = (r.uses & kOrders) != 0;
+            rule.identityInOrders = r.identityInOrders;
+            rule.read = r.read;
+            rule.doneLog = r.doneLog ? r.doneLog : "";
+            return ReadFiles(rule, slot, folder, link, setup);
+        }
+    return {};
+}
+
+OrderReadResult OrderReaders::ReadFiles(const FileRule& rule, int slot, const fs::path& folder, std::string_view link,
+                                        const OrderSetup& setup)
+{
     OrderReadResult result;
-    const LinkRule* rule = nullptr;
-    for (const LinkRule& r : kLinks)
-        if (r.kind == kind) rule = &r;
-    if (!rule || slot < 1 || slot > 10) return result;
+    if (!rule.read || slot < 1 || slot > 10) return result;
     if (UnsafeFolder(folder, setup.dataFolder)) {
         LogOnce(folder.string(), "オーダフォルダの指定が不正なため読込まない :" + folder.string());
         return result;
     }
-    auto files = qz::FileSearch(folder, rule->pattern);
+    auto files = qz::FileSearch(folder, rule.pattern);
     if (!files || files->empty()) return result;
 
     // Stability: a file is taken once it shows the same size and time as at the previous call.
@@ -611,6 +609,8 @@ OrderReadResult OrderReaders::Read(std::string_view kind, int slot, const fs::pa
     }
     seen = std::move(now);
     if (ready.empty()) return result;
+    result.files = static_cast<int>(ready.size());
+    if (rule.taking) rule.taking(ready);
 
     Context c;
     c.setup = &setup;
@@ -620,8 +620,8 @@ OrderReadResult OrderReaders::Read(std::string_view kind, int slot, const fs::pa
     c.log = [this](const std::string& m) { if (env_.log) env_.log(m); };
     archive_->setDataFolder(setup.dataFolder);
     try {
-        c.results = &env_.results();
-        if (rule->uses & kOrders) c.orders = &env_.openOrderDb();
+        if (rule.usesResults) c.results = &env_.results();
+        if (rule.usesOrders) c.orders = &env_.openOrderDb();
     } catch (const std::exception& e) {
         LogOnce("open", std::string("オーダデータベースが使用できないため取込待ち :") + e.what());
         return result;
@@ -650,7 +650,7 @@ OrderReadResult OrderReaders::Read(std::string_view kind, int slot, const fs::pa
         c.afterDelete.clear();
         Outcome out;
         try {
-            qz::sql::Database& idDb = rule->identityInOrders ? *c.orders : *c.results;
+            qz::sql::Database& idDb = rule.identityInOrders ? *c.orders : *c.results;
             const qz::db::FileIdentity id = qz::db::FileIdentity::Of(name, c.bytes);
             qz::db::CreateImportedFilesTable(idDb);
             if (qz::db::IsImported(idDb, id)) {
@@ -659,9 +659,9 @@ OrderReadResult OrderReaders::Read(std::string_view kind, int slot, const fs::pa
                 continue;
             }
             std::optional<qz::sql::Transaction> tr, to;
-            if (rule->uses & kResults) tr.emplace(*c.results);
-            if (rule->uses & kOrders) to.emplace(*c.orders);
-            out = rule->read(c);
+            if (c.results) tr.emplace(*c.results);
+            if (c.orders) to.emplace(*c.orders);
+            out = rule.read(c);
             if (out.keep) {
                 LogOnce(key, out.why + " :" + p.string());
                 if (!out.status.empty()) result.statusText = out.status;
@@ -694,7 +694,7 @@ OrderReadResult OrderReaders::Read(std::string_view kind, int slot, const fs::pa
         result.stored += out.stored;
         if (out.stored > 0) result.statusText = kUpdating;
     }
-    if (rule->doneLog && result.stored > 0 && env_.log) env_.log(rule->doneLog + qz::LogTimeText(Now()));
+    if (!rule.doneLog.empty() && result.stored > 0 && env_.log) env_.log(rule.doneLog + qz::LogTimeText(Now()));
     return result;
 }
 

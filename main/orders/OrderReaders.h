@@ -12,6 +12,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <vector>
 #include <map>
 #include <memory>
 #include <set>
@@ -53,6 +54,7 @@ struct OrderEnv {
 
 struct OrderReadResult {
     int stored = 0;          // orders (rows, headers or cancels) stored
+    int files = 0;           // stable files taken up (stored, kept or removed as empty)
     std::string statusText;  // for the status bar, "" when nothing to show
 };
 
@@ -65,13 +67,44 @@ public:
     OrderReadResult Read(std::string_view kind, int slot, const std::filesystem::path& folder, std::string_view link,
                          const OrderSetup& setup);
 
-    struct Context;
+    // What one order file gives to its link's reader.
+    struct Context {
+        qz::sql::Database* results = nullptr;  // open when the rule uses the results database
+        qz::sql::Database* orders = nullptr;   // open when the rule uses the order database
+        const OrderSetup* setup = nullptr;
+        std::string link;
+        int slot = 0;
+        std::filesystem::path file;
+        std::string bytes;   // as read (CP932)
+        std::string text;    // decoded
+        std::string stamp;   // YYYYMMDDHHMMSS of this call
+        Labels labels;
+        std::vector<std::function<void()>> afterDelete;
+        std::function<void(const std::string&)> log;
+        int raccoRenban = 0;  // order lines of order link 11 in this call
+    };
     struct Outcome {
         int stored = 0;
         bool keep = false;    // leave the file (why: the log text)
         std::string why;
         std::string status;   // status-bar text
     };
+    // One kind of order file: where it is looked for, which databases its rows go to and the
+    // reader of one file (run inside the file's transactions).
+    struct FileRule {
+        std::string pattern;          // files listed below the folder (FileSearch)
+        bool usesResults = false;
+        bool usesOrders = false;
+        bool identityInOrders = false;  // where the file identities go
+        std::function<Outcome(Context&)> read;
+        std::string doneLog;          // logged after a call that stored something; "" none
+        // Told the stable files of a call before the first is read.
+        std::function<void(const std::vector<std::filesystem::path>&)> taking;
+    };
+    // The one order-file pass every link runs: the stable files of `rule.pattern` below `folder`,
+    // each stored in one transaction with its identity, archived in OLog, then deleted.
+    OrderReadResult ReadFiles(const FileRule& rule, int slot, const std::filesystem::path& folder,
+                              std::string_view link, const OrderSetup& setup);
 
 private:
     std::chrono::system_clock::time_point Now() const;

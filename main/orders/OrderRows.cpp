@@ -32,9 +32,9 @@ std::vector<const std::string*> DataValues(const OrderRow& r)
             &r.info, &r.kentaiCmt, &r.zairyo1, &r.zairyo2, &r.nyubi, &r.kentai1, &r.kentai2, &r.nyou};
 }
 
-const std::string& SaveSql()
+const std::string& SaveSql(bool clearSeconds)
 {
-    static const std::string sql = [] {
+    auto build = [](bool clearSeconds) {
         std::string cols = "KENSAYMD, RENBAN, KENSAKIKICD, ORDERCD", vals = "?1, ?2, ?3, ?4", set;
         int i = 5;
         auto add = [&](const std::string& c) {
@@ -45,10 +45,22 @@ const std::string& SaveSql()
         for (const char* c : kDataColumns) add(c);
         add("KENSACNT");
         for (int n = 1; n <= kItemColumns; ++n) add(ItemColumn(n));
+        if (clearSeconds)
+            for (int n = 1; n <= kItemColumns; ++n) set += ", " + ItemColumn(n) + "_2 = NULL";
         return "INSERT INTO T_ORDER (" + cols + ") VALUES (" + vals +
                ") ON CONFLICT (KENSAYMD, RENBAN, KENSAKIKICD, ORDERCD) DO UPDATE SET " + set;
-    }();
-    return sql;
+    };
+    static const std::string keep = build(false), clear = build(true);
+    return clearSeconds ? clear : keep;
+}
+
+// The search window of the order look-ups: the newest row of a key and instrument within
+// [upper - 20 days, upper], RENBAN compared as a number ("10" above "9").
+std::string WindowSql(std::string_view columns, std::string_view keyColumn)
+{
+    return "SELECT " + std::string(columns) + " FROM T_ORDER WHERE " + std::string(keyColumn) +
+           " = ?1 AND KENSAKIKICD = ?2 AND KENSAYMD >= ?3 AND KENSAYMD <= ?4 "
+           "ORDER BY KENSAYMD DESC, CAST(RENBAN AS INTEGER) DESC, RENBAN DESC LIMIT 1";
 }
 
 // Binds the key and the data columns (1 .. 21) of a row.
@@ -89,7 +101,11 @@ std::string PadLabel(std::string_view key)
 
 } // namespace
 
-OrderWriter::OrderWriter(Database& db) : st_(std::make_unique<Statement>(db, SaveSql())) {}
+OrderWriter::OrderWriter(Database& db, SecondValues seconds)
+    : st_(std::make_unique<Statement>(
+          db, SaveSql(seconds == SecondValues::Clear && db.columnExists("T_ORDER", "KENSA1_2"))))
+{
+}
 
 OrderWriter::~OrderWriter() = default;
 
@@ -196,12 +212,35 @@ std::optional<OrderFound> OrderSearch(Database& orderDb, SearchBy by, std::strin
     auto lower = YmdMinusDays(recordYmd, 20);
     if (!lower) return std::nullopt;
     const char* column = by == SearchBy::OrderNumber ? "ORDERCD" : "KANJYAINFO";
-    Statement st(orderDb, std::string("SELECT ORDERCD, KANJYAID FROM T_ORDER WHERE ") + column +
-                              " = ?1 AND KENSAKIKICD = ?2 AND KENSAYMD >= ?3 AND KENSAYMD <= ?4 "
-                              "ORDER BY KENSAYMD DESC, CAST(RENBAN AS INTEGER) DESC, RENBAN DESC LIMIT 1");
+    Statement st(orderDb, WindowSql("ORDERCD, KANJYAID", column));
     st.bindAll(by == SearchBy::LabelPadded ? PadLabel(key) : std::string(key), kikiCd, *lower, recordYmd);
     if (!st.step()) return std::nullopt;
     return OrderFound{st.text(0), st.text(1)};
+}
+
+std::optional<OrderNewestRow> OrderNewest(Database& orderDb, OrderKeyColumn by, std::string_view key,
+                                          std::string_view todayYmd, std::string_view kikiCd)
+{
+    auto lower = YmdMinusDays(todayYmd, 20);
+    if (!lower) return std::nullopt;
+    const bool seconds = orderDb.columnExists("T_ORDER", "KENSA1_2");
+    std::string columns = "KANJYAKANA, KANJYAID, SEX, KENSACNT";
+    for (int n = 1; n <= kItemColumns; ++n) columns += ", " + ItemColumn(n);
+    if (seconds)
+        for (int n = 1; n <= kItemColumns; ++n) columns += ", " + ItemColumn(n) + "_2";
+    auto st = orderDb.cached(WindowSql(columns, by == OrderKeyColumn::OrderNumber ? "ORDERCD" : "KANJYAINFO"));
+    st->bindAll(key, kikiCd, *lower, todayYmd);
+    if (!st->step()) return std::nullopt;
+    OrderNewestRow row;
+    row.kana = st->text(0);
+    row.kanjyaId = st->text(1);
+    row.sex = st->text(2);
+    row.count = st->optText(3);
+    for (int n = 0; n < kItemColumns; ++n) {
+        row.items.push_back(st->optText(4 + n));
+        row.seconds.push_back(seconds ? st->optText(4 + kItemColumns + n) : std::nullopt);
+    }
+    return row;
 }
 
 std::string OrderInfoNoNew(Database& orderDb)

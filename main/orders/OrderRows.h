@@ -47,10 +47,12 @@ using SlotNameOf = std::function<std::string(std::string_view kikiCd)>;
 // The order links 5 (results database) and 8 (order database) store through it.
 void OrderSave(Database& db, const OrderRow& row);
 // The same store through one prepared statement, for a reader that stores many rows on one
-// connection.
+// connection. With `SecondValues::Clear` a rewritten row also loses its second values
+// (KENSA1_2..KENSA40_2), so that no item is sent with the second value of an earlier order.
+enum class SecondValues { Keep, Clear };
 class OrderWriter {
 public:
-    explicit OrderWriter(Database& db);
+    explicit OrderWriter(Database& db, SecondValues seconds = SecondValues::Keep);
     ~OrderWriter();
     void Save(const OrderRow& row);
 
@@ -93,6 +95,19 @@ std::optional<OrderFound> OrderSearch(Database& orderDb, SearchBy by, std::strin
 std::optional<SearchBy> SearchOfLink(std::string_view link);
 // "YYYYMMDD" minus `days`; nullopt when the text is not a calendar date.
 std::optional<std::string> YmdMinusDays(std::string_view ymd, int days);
+
+// The newest order of an instrument within [today - 20 days, today] whose ORDERCD (or KANJYAINFO)
+// equals the key, with what the analysers' order look-ups read of it. The count is nullopt when
+// KENSACNT is NULL; item and second texts are nullopt when NULL (seconds also when the table has
+// no second-value columns). nullopt when no row is found or `todayYmd` is not a calendar date.
+struct OrderNewestRow {
+    std::string kana, kanjyaId, sex;
+    std::optional<std::string> count;
+    std::vector<std::optional<std::string>> items, seconds;  // KENSA1..40, KENSA1_2..40_2
+};
+enum class OrderKeyColumn { OrderNumber, Label };  // ORDERCD, KANJYAINFO
+std::optional<OrderNewestRow> OrderNewest(Database& orderDb, OrderKeyColumn by, std::string_view key,
+                                          std::string_view todayYmd, std::string_view kikiCd);
 
 // The next label number: the highest six-digit numeric KANJYAINFO + 1, six digits ("000001" for
 // none). Call it inside the write transaction that stores the number. Throws std::runtime_error

@@ -1,0 +1,136 @@
+#include "capture2/orders/OrderImport.h"
+
+#include "capture/common/CaptureContext.h"
+#include "capture/common/CaptureLog.h"
+#include "capture/common/SettingsTable.h"
+#include "capture2/orders/OrderTests.h"
+#include "main/foundation/AtomicFile.h"
+#include "main/foundation/Files.h"
+#include "main/foundation/Sqlite.h"
+#include "main/foundation/Text.h"
+#include "main/foundation/TextCodec.h"
+#include "main/orders/OrderReaders.h"
+
+#include <cstdlib>
+
+namespace fs = std::filesystem;
+
+namespace qz::capture2 {
+namespace {
+
+using qz::orders::OrderReaders;
+
+constexpr int kTestField = 40;   // test names from this field on
+constexpr int kTestSlots = 79;   // codes a line keeps
+
+} // namespace
+
+const OrderImportMember* OrderImportOf(std::string_view routine)
+{
+    for (const OrderImportMember& m : kOrderImports)
+        if (m.routine == routine) return &m;
+    return nullptr;
+}
+
+bool OrderPollCounter::Pass(bool folderUsable)
+{
+    if (!folderUsable) return false;
+    if (++count_ < every_) return false;
+    count_ = 0;
+    return true;
+}
+
+int OrderFileFind(int kind, const fs::path& folder)
+{
+    const char* pattern = kind == 1 ? "*.csv" : kind == 2 ? "*.txt" : kind == 3 ? "*uke.txt" : nullptr;
+    if (!pattern || folder.empty()) return 0;
+    return qz::FileExistence(folder / pattern) ? 1 : 0;
+}
+
+OrderLine OrderLineRow(std::string_view line, const std::vector<OrderTest>& table)
+{
+    OrderLine out;
+    std::vector<std::string> f = qz::Split(line, ',');
+    for (std::string& v : f) v = qz::Trim(v);
+    auto at = [&](std::size_t i) -> const std::string& {
+        static const std::string kNone;
+        return i < f.size() ? f[i] : kNone;
+    };
+    if (f.size() < 5 || at(0).empty() || at(1).empty() || at(3).empty() || at(4).empty()) {
+        out.problem = line.find_first_not_of(' ') == std::string_view::npos ? "空行" : "キー項目なし";
+        return out;
+    }
+    qz::orders::OrderRow& r = out.row;
+    r.ymd = at(0), r.renban = at(1), r.hm = at(2), r.orderCd = at(3), r.kikiCd = at(4);
+    r.name = at(5), r.kana = at(6), r.kanjyaId = at(7), r.sex = at(8), r.age = at(9), r.doctor = at(10);
+    r.saiketuHm = at(11), r.sikyu = at(12), r.info = at(13);
+    r.zairyo1 = at(15), r.zairyo2 = at(16), r.nyubi = at(17), r.kentai1 = at(18), r.kentai2 = at(19), r.nyou = at(20);
+    for (std::size_t i = kTestField; i < f.size(); ++i) {
+        std::string_view code = OrderTestCode(table, f[i]);
+        if (code.empty()) continue;
+        ++out.found;
+        if (static_cast<int>(r.items.size()) < kTestSlots) r.items.emplace_back(code);
+    }
+    r.count = out.found;
+    return out;
+}
+
+OrderImport::OrderImport(const qz::capture::CaptureContext& ctx, std::function<qz::sql::Database&()> orderDb)
+    : ctx_(ctx)
+{
+    qz::orders::OrderEnv env;
+    env.openOrderDb = std::move(orderDb);
+    env.log = [this](const std::string& m) { qz::capture::LogPaneAndFile(ctx_, m, m); };
+    readers_ = std::make_unique<OrderReaders>(std::move(env));
+}
+
+OrderImport::~OrderImport() = default;
+
+int OrderImport::Run(const OrderImportMember& member, const fs::path& folder)
+{
+    const std::vector<OrderTest> table = OrderTestTableOf(member.code, ctx_.mcd);
+    const fs::path data(ctx_.baseFolder);
+
+    OrderReaders::FileRule rule;
+    rule.pattern = std::string(member.pattern);
+    rule.usesOrders = true;
+    rule.identityInOrders = true;
+    rule.taking = [&](const std::vector<fs::path>& files) {
+        std::string list;
+        for (const fs::path& p : files) list += p.string() + "\r\n";
+        list += "\r\n";
+        if (!qz::WriteFileAtomic(data / member.workFile, qz::ToCp932(list)))
+            qz::capture::LogPaneAndFile(ctx_, "オーダ作業ファイルが書けません :" + (data / member.workFile).string(),
+                                        "オーダ作業ファイルが書けません :" + (data / member.workFile).string());
+    };
+    rule.read = [&](OrderReaders::Context& c) {
+        qz::orders::OrderWriter writer(*c.orders, qz::orders::SecondValues::Clear);
+        OrderReaders::Outcome out;
+        const std::string storedAt = ctx_.Now().Stamp();  // the file's lines are stored together
+        const std::vector<std::string> lines = qz::capture::SplitTableLines(c.text);
+        for (std::size_t n = 0; n < lines.size(); ++n) {
+            OrderLine line = OrderLineRow(lines[n], table);
+            if (!line.problem.empty()) {
+                c.log("オーダ行が不正なため取込まない(" + line.problem + ") :" + c.file.string() + ":" +
+                      std::to_string(n + 1) + "行目");
+                continue;
+            }
+            if (line.found > qz::orders::kItemColumns)
+                c.log("検査項目が40を超えたため項目列なし :" + line.row.orderCd + ":" + std::to_string(line.found));
+            line.row.kentaiCmt = storedAt;
+            writer.Save(line.row);
+            ++out.stored;
+        }
+        return out;
+    };
+
+    qz::orders::OrderSetup setup;
+    setup.dataFolder = data;
+    int slot = std::atoi(ctx_.slot.c_str());
+    const qz::orders::OrderReadResult result = readers_->ReadFiles(rule, slot < 1 || slot > 10 ? 1 : slot, folder,
+                                                                   ctx_.slot, setup);
+    if (result.files > 0) qz::capture::LogMessage(ctx_, "オーダデータ取得完了(Edit) -- ");
+    return result.stored;
+}
+
+} // namespace qz::capture2

@@ -1,0 +1,251 @@
+#include "capture2/orders/OrderImport.h"
+#include "capture2/orders/OrderTests.h"
+#include "main/foundation/AtomicFile.h"
+#include "main/foundation/Files.h"
+#include "main/foundation/TextCodec.h"
+#include "main/orders/OrderReaders.h"
+#include "tests/capture2/orders/Capture2OrderFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace qz::capture2;
+
+// An order line: fields 0-20 as given, fields 21-39 filled with "x", then the test names.
+std::string Line(const std::string& head, const std::vector<std::string>& tests)
+{
+    std::string line = head;
+    int fields = 1;
+    for (char c : head) fields += c == ',';
+    while (fields < 40) line += ",x", ++fields;
+    for (const std::string& t : tests) line += "," + t;
+    return line;
+}
+const std::string kHead = "20261217,1,0930,S001,1650,山田 花子,ﾔﾏﾀﾞ ﾊﾅｺ,P01,2,45,DR,0900,0,INFO,F14,Z1,Z2,N,K1,K2,U";
+
+std::vector<std::string> Codes(const OrderLine& l) { return l.row.items; }
+
+TEST(OrderLineRow, TestNamesGoThroughTheTableOfTheirAnalyser)
+{
+    struct Case {
+        const char* code;
+        std::vector<std::string> names;
+        std::vector<std::string> codes;
+    };
+    const Case cases[] = {
+        {"1650", {" PT ", "pt", "II", "Ⅱ"}, {"040", "120"}},
+        {"1650", {"+Fbg", "-Fbg", "Fbg"}, {"500", "520", "060"}},
+        {"1650", {"PT", "XYZ", "APTT", "PT"}, {"040", "050", "040"}},
+        {"1650", {"\"PT\""}, {}},
+        {"1650", {"ⅩⅡ", "ⅩⅠ"}, {"220", "210"}},
+        {"1660", {"FERR", "TG", "TG-J・協和JSCC値", "TG Ⅱ"}, {"4290", "4282", "4282", "169"}},
+        {"1660", {"AMH", "Na", "NA", "hCT", "HCT"}, {"989", "502"}},
+        {"1730", {"AMH", "  TSH  ", "nothing", "FT4 Ⅱ", "FT4 II", "FT4Ⅱ"}, {"113", "1", "201"}},
+        {"1660", {"HBSAG II", "HBSAG Ⅱ", "CROSSL（β-CTx）"}, {"250", "127"}},
+        {"1190", {"WBC", "PCT", "HbA1c"}, {"1190010", "1190240"}},
+        {"0980", {"HbA1c"}, {"0980010"}},
+    };
+    for (const Case& c : cases) {
+        const auto table = OrderTestTableOf(c.code, c.code);
+        OrderLine l = OrderLineRow(Line(kHead, c.names), table);
+        EXPECT_EQ(l.problem, "") << c.code;
+        EXPECT_EQ(Codes(l), c.codes) << c.code << " " << c.names.front();
+        EXPECT_EQ(l.row.count, static_cast<std::int64_t>(c.codes.size()));
+    }
+}
+
+TEST(OrderLineRow, FieldsByPositionAndWhatIsNotAnOrder)
+{
+    const auto table = OrderTestTableOf("1650", "1650");
+    OrderLine l = OrderLineRow(kHead + ",PT", table);  // 22 fields: no test field
+    ASSERT_EQ(l.problem, "");
+    EXPECT_EQ(l.row.ymd, "20261217");
+    EXPECT_EQ(l.row.orderCd, "S001");
+    EXPECT_EQ(l.row.kikiCd, "1650");
+    EXPECT_EQ(l.row.kana, "ﾔﾏﾀﾞ ﾊﾅｺ");
+    EXPECT_EQ(l.row.info, "INFO");
+    EXPECT_EQ(l.row.zairyo1, "Z1");
+    EXPECT_EQ(l.row.nyou, "U");
+    EXPECT_EQ(l.row.count, 0);
+
+    // A name in field 39 is not a test; the same name in field 40 is.
+    std::string at39 = kHead;
+    for (int f = 21; f < 39; ++f) at39 += ",x";
+    EXPECT_EQ(OrderLineRow(at39 + ",PT", table).row.count, 0);
+    EXPECT_EQ(OrderLineRow(at39 + ",x,PT", table).row.count, 1);
+
+    // A quoted field holding a comma is cut there; a tab stays part of the field.
+    EXPECT_EQ(OrderLineRow(Line(kHead, {"\"PT", "APTT\""}), table).row.count, 0);
+    EXPECT_EQ(OrderLineRow(Line(kHead, {"\tPT"}), table).row.count, 0);
+
+    // 80 names: all counted, 79 kept.
+    OrderLine many = OrderLineRow(Line(kHead, std::vector<std::string>(80, "PT")), table);
+    EXPECT_EQ(many.found, 80);
+    EXPECT_EQ(many.row.count, 80);
+    EXPECT_EQ(many.row.items.size(), 79u);
+
+    for (const char* bad : {"", "   ", "20261217,1,0930", "20261217,,0930,S001,1650", ",1,0930,S001,1650",
+                            "20261217,1,0930,,1650", "20261217,1,0930,S001,"})
+        EXPECT_NE(OrderLineRow(bad, table).problem, "") << bad;
+}
+
+TEST(OrderPollCounter, EveryThousandthUsablePass)
+{
+    OrderPollCounter c(kOrderPollPasses);
+    int due = 0;
+    for (int i = 0; i < 2500; ++i) due += c.Pass(i % 2 == 0);  // half the passes have no folder
+    EXPECT_EQ(due, 1);
+    OrderPollCounter fast(kOrderPollPasses1190);
+    due = 0;
+    for (int i = 0; i < 250; ++i) due += fast.Pass(true);
+    EXPECT_EQ(due, 2);
+}
+
+class OrderImportTest : public qz::test::Capture2OrderTest {
+protected:
+    void SetUp() override
+    {
+        Capture2OrderTest::SetUp();
+        in = dir.root() / "order_in";
+        fs::create_directories(in);
+        import = std::make_unique<OrderImport>(ctx, [this]() -> qz::sql::Database& { return orders; });
+    }
+    void put(const fs::path& rel, const std::string& utf8)
+    {
+        fs::create_directories((in / rel).parent_path());
+        ASSERT_TRUE(qz::WriteFileAtomic(in / rel, qz::ToCp932(utf8)));
+    }
+    // The pass sees the files, the next takes the stable ones.
+    int twice(const char* routine)
+    {
+        const OrderImportMember& m = *OrderImportOf(routine);
+        int stored = 0;
+        if (OrderFileFind(1, in) == 1) stored += import->Run(m, in);
+        if (OrderFileFind(1, in) == 1) stored += import->Run(m, in);
+        return stored;
+    }
+    fs::path in;
+    std::unique_ptr<OrderImport> import;
+};
+
+TEST_F(OrderImportTest, FilesBelowTheFolderBecomeOrderRowsAndAreGone)
+{
+    put("1650a.csv", Line(kHead, {"PT", "Ⅱ"}) + "\r\n" +
+                         Line("20261217,2,0931,S002,1650,B,ﾋﾞｰ,P02,1,50,,,,,,,,,,,", {"APTT"}) + "\r\n");
+    put("sub/1650B.CSV", Line("20261216,1,1000,S003,1650,C,ｼｰ,P03,1,60,,,,,,,,,,,", {"Fbg"}) + "\r\n");
+    put("sub/A1650.csv", Line("20261216,1,1000,S009,1650,D,ﾃﾞｨｰ,P09,1,60,,,,,,,,,,,", {"Fbg"}) + "\r\n");
+
+    EXPECT_EQ(twice("OrderGet1650"), 3);
+    EXPECT_EQ(orderRows("SELECT ORDERCD, KENSACNT, KENSA1, KENSA2, KANJYAKANA, KENTAICMT FROM T_ORDER ORDER BY ORDERCD"),
+              (std::vector<std::string>{"S001|2|040|120|ﾔﾏﾀﾞ ﾊﾅｺ|20261217093005", "S002|1|050||ﾋﾞｰ|20261217093005",
+                                        "S003|1|060||ｼｰ|20261217093005"}));
+    EXPECT_FALSE(fs::exists(in / "1650a.csv"));
+    EXPECT_FALSE(fs::exists(in / "sub/1650B.CSV"));
+    EXPECT_TRUE(fs::exists(in / "sub/A1650.csv"));
+
+    std::string work;
+    ASSERT_TRUE(qz::ReadFileBytes(dir.dataFolder() / "WkOrder1650.txt", work));
+    EXPECT_NE(work.find((in / "1650a.csv").string() + "\r\n"), std::string::npos);
+    EXPECT_NE(work.find((in / "sub/1650B.CSV").string() + "\r\n"), std::string::npos);
+    EXPECT_EQ(work.substr(work.size() - 4), "\r\n\r\n");
+
+    const auto lines = paneLines();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), "オーダデータ取得完了(Edit) -- 1650--:2026-12-17 09:30:05");
+}
+
+TEST_F(OrderImportTest, NothingHappensWithoutACsvDirectlyInTheFolder)
+{
+    put("sub/1650a.csv", Line(kHead, {"PT"}) + "\r\n");
+    EXPECT_EQ(twice("OrderGet1650"), 0);
+    EXPECT_TRUE(fs::exists(in / "sub/1650a.csv"));
+    put("other.csv", "not an order file of this analyser\r\n");
+    EXPECT_EQ(twice("OrderGet1650"), 1);
+    EXPECT_TRUE(fs::exists(in / "other.csv"));
+    EXPECT_FALSE(fs::exists(dir.dataFolder() / "WkOrder1190.txt"));
+}
+
+TEST_F(OrderImportTest, BadLinesAreSkippedAndLoggedTheRestIsStored)
+{
+    put("1650a.csv", Line(kHead, {"PT"}) + "\r\n\r\n20261217,9\r\n" +
+                         Line("20261217,2,0931,S002,1650,B,ﾋﾞｰ,P02,1,50,,,,,,,,,,,", {"APTT"}) + "\r\n");
+    put("1650z.csv", "");
+    EXPECT_EQ(twice("OrderGet1650"), 2);
+    EXPECT_EQ(orderRows("SELECT ORDERCD FROM T_ORDER ORDER BY ORDERCD"), (std::vector<std::string>{"S001", "S002"}));
+    int skipped = 0;
+    for (const std::string& l : paneLines()) skipped += l.find("オーダ行が不正なため取込まない") == 0;
+    EXPECT_EQ(skipped, 2);
+    EXPECT_FALSE(fs::exists(in / "1650a.csv"));
+    EXPECT_FALSE(fs::exists(in / "1650z.csv"));
+}
+
+TEST_F(OrderImportTest, ARewrittenOrderLosesItsOldTestsAndSecondValues)
+{
+    ctx.mcd = "1730";
+    order("20261217", "1", "1730", "S001", "L1", "3", {"10", "20", "30"}, {"A", "B", "C"});
+    put("1730a.csv", Line("20261217,1,0930,S001,1730,N,ｴﾇ,P01,2,45,,,,L1,,,,,,,", {"TSH"}) + "\r\n");
+    EXPECT_EQ(twice("OrderGet1730"), 1);
+    EXPECT_EQ(orderRows("SELECT KENSACNT, KENSA1, KENSA2, KENSA3, KENSA1_2, KENSA2_2, KANJYANM FROM T_ORDER"),
+              (std::vector<std::string>{"1|1|||||N"}));
+}
+
+TEST_F(OrderImportTest, AFileThatCannotBeStoredStays)
+{
+    put("1650a.csv", Line(kHead, {"PT"}) + "\r\n");
+    orders.exec("DROP TABLE T_ORDER");
+    EXPECT_EQ(twice("OrderGet1650"), 0);
+    EXPECT_TRUE(fs::exists(in / "1650a.csv"));
+    qz::db::CreateOrderSchema(orders);
+    EXPECT_EQ(twice("OrderGet1650"), 1);
+    EXPECT_FALSE(fs::exists(in / "1650a.csv"));
+}
+
+TEST_F(OrderImportTest, TheDataFolderIsNeverAnOrderFolder)
+{
+    ASSERT_TRUE(qz::WriteFileAtomic(dir.dataFolder() / "1650a.csv", qz::ToCp932(Line(kHead, {"PT"}) + "\r\n")));
+    const OrderImportMember& m = *OrderImportOf("OrderGet1650");
+    import->Run(m, dir.dataFolder());
+    EXPECT_EQ(import->Run(m, dir.dataFolder()), 0);
+    EXPECT_TRUE(fs::exists(dir.dataFolder() / "1650a.csv"));
+}
+
+// Ostrel2 and the main program's order link 8 write the same order database at once, each through
+// its own connection: every order arrives.
+TEST_F(OrderImportTest, TwoProgramsWritingTheOrderDatabaseAtOnceLoseNoRow)
+{
+    const fs::path labo = dir.root() / "labo_in";
+    fs::create_directories(labo);
+    constexpr int kFiles = 20;
+    for (int i = 0; i < kFiles; ++i) {
+        put("1650_" + std::to_string(i) + ".csv",
+            Line("20261217," + std::to_string(i) + ",0930,C" + std::to_string(i) + ",1650,N,K,P,1,1,,,,,,,,,,,",
+                 {"PT"}) + "\r\n");
+        ASSERT_TRUE(qz::WriteFileAtomic(labo / ("o" + std::to_string(i) + ".labo"),
+                                        qz::ToCp932("Date:2026/12/17,,orderNo:L" + std::to_string(i) +
+                                                    "\r\nI1,,,,,,,0200\r\n")));
+    }
+    std::thread mainProgram([&] {
+        qz::sql::Database own(dir.dataFolder() / "QZ_Varnet2.hvm", qz::sql::OpenMode::ReadWrite);
+        qz::orders::OrderEnv env;
+        env.openOrderDb = [&]() -> qz::sql::Database& { return own; };
+        qz::orders::OrderReaders readers(env);
+        qz::orders::OrderSetup setup;
+        setup.dataFolder = dir.dataFolder();
+        setup.slotTable[1].mcd = "0200";
+        setup.slotTable[1].orderPt = "8";
+        for (int tick = 0; tick < 50 && !fs::is_empty(labo); ++tick) readers.Read("8", 1, labo, "1", setup);
+    });
+    qz::sql::Database own(dir.dataFolder() / "QZ_Varnet2.hvm", qz::sql::OpenMode::ReadWrite);
+    OrderImport ostrel2(ctx, [&]() -> qz::sql::Database& { return own; });
+    for (int tick = 0; tick < 50 && OrderFileFind(1, in) == 1; ++tick) ostrel2.Run(*OrderImportOf("OrderGet1650"), in);
+    mainProgram.join();
+    EXPECT_EQ(orderRows("SELECT COUNT(*) FROM T_ORDER WHERE KENSAKIKICD = '1650'"), std::vector<std::string>{"20"});
+    EXPECT_EQ(orderRows("SELECT COUNT(*) FROM T_ORDER WHERE KENSAKIKICD = '0200'"), std::vector<std::string>{"20"});
+}
+
+} // namespace

@@ -113,6 +113,7 @@ constexpr ParserEntry kParsers[] = {
     {"1100", "LT130Edit", LT130Edit, R, Keep, Yes},
     {"1110", "GASTATNaviEdit", GASTATNaviEdit, R, Keep, Yes},
     {"1120", "HA8180Edit", HA8180Edit, R, Del, No},
+    {"1150", "SP370Edit", SP370Edit, B},
     {"1160", "AIA900Edit", AIA900Edit, B, Keep, No},
     {"1170", "MEK6400Edit", MEK6400Edit, R},
     {"1171", "MEK6400CHMEdit", MEK6400CHMEdit, R},

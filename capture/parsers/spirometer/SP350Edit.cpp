@@ -17,15 +17,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr CodeText kSmoking[] = {{0, "なし"}, {1, "あり"}, {2, "元喫煙"}};
-constexpr CodeText kPSmoke[] = {{0, "なし"}, {1, "あり"}};
 constexpr CodeText kCopd[] = {{0, "ステージ０"}, {1, "軽症"}, {2, "中等症"}, {3, "重症"}, {4, "最重症"}};
-constexpr CodeText kMarks[] = {{0, "(-)"}, {1, "(+)"}, {2, "(++)"}};
-
-constexpr CodeTable kSmokingTable{kSmoking, "", ""};
-constexpr CodeTable kPSmokeTable{kPSmoke, "", ""};
 constexpr CodeTable kCopdTable{kCopd, "未判定(判定不能)", ""};
-constexpr CodeTable kMarkTable{kMarks, "", ""};
 
 using KV = KeywordValue;
 // Table order decides: "PSMK_YEAR" is found before "SMK_YEAR".
@@ -41,11 +34,11 @@ constexpr KeywordRow kKeywords[] = {
     {"BSA", KV::Numeric},
     {"TEMP.", KV::Numeric},
     {"B.P.", KV::Numeric},
-    {"SMOKING", KV::Code, &kSmokingTable},
+    {"SMOKING", KV::Code, &kSmokingCodes},
     {"SMK_CNT", KV::Numeric},
     {"PSMK_YEAR", KV::Numeric},
     {"SMK_YEAR", KV::Numeric},
-    {"PSMOKE", KV::Code, &kPSmokeTable},
+    {"PSMOKE", KV::Code, &kPSmokeCodes},
     {"BI", KV::Numeric},
     {"KANKI", KV::Code, &kKankiCodes},
     {"COPD", KV::Code, &kCopdTable},
@@ -72,15 +65,6 @@ constexpr Sp350Item kItems[] = {
     {"PEFR", "%PEFR", "076", From::Q, "%"},
 };
 
-struct CommentBlock {
-    std::string_view number, label;
-};
-constexpr CommentBlock kComments[] = {{"0102", "技師コメント"}, {"0103", "判読コメント"}, {"0105", "COPDコメント"}};
-
-// Block files of a curve block hold at most this much; the decoder counts in 16-bit signed loops.
-constexpr std::size_t kMaxCurveBytes = 32767;
-constexpr unsigned kMaxCurvePoints = 32767;
-
 struct Reception {
     ParseRun& run;
     fs::path folder;
@@ -88,8 +72,6 @@ struct Reception {
     SideFile& side;
     int code;
 };
-
-std::vector<std::string> BlockFields(const std::string& line) { return Split(ReplaceAll(line, "\t", ","), ','); }
 
 void RawText(Reception& r, const fs::path& file, std::string_view number)
 {
@@ -100,7 +82,7 @@ void RawText(Reception& r, const fs::path& file, std::string_view number)
 void KeywordBlock(Reception& r, const fs::path& file, const std::string& line)
 {
     ParseRun& run = r.run;
-    const std::vector<std::string> fields = BlockFields(line);
+    const std::vector<std::string> fields = TabCommaFields(line);
     for (std::size_t i = 0; i < fields.size(); ++i) {
         const KeywordRow* row = KeywordOf(kKeywords, fields[i]);
         if (!row)
@@ -127,38 +109,23 @@ void KeywordBlock(Reception& r, const fs::path& file, const std::string& line)
     }
 }
 
-// The name of the first measurement group: the word that field 0 ends with, when a digit (the end
-// of the block number) stands right before its first occurrence.
-std::string FirstGroupName(const std::string& field0)
-{
-    for (std::string_view word : {"FVC", "VC", "MVV", "FRC", "VI"}) {
-        if (field0.size() < word.size() || field0.compare(field0.size() - word.size(), word.size(), word) != 0)
-            continue;
-        const std::size_t at = field0.find(word);
-        if (at > 0 && field0[at - 1] >= '0' && field0[at - 1] <= '9')
-            return std::string(word);
-        return {};
-    }
-    return {};
-}
-
 void MeasurementBlock(Reception& r, const fs::path& file, const std::string& number, const std::string& line)
 {
     ParseRun& run = r.run;
-    const std::vector<std::string> fields = BlockFields(line);
+    const std::vector<std::string> fields = TabCommaFields(line);
     const std::size_t last = fields.size() - 1;
     for (std::size_t i = 0; i + 1 <= last; i += 7) {
         if (i + 4 > last) {
             SkipWithLog(run, "c150_" + number + " 測定値不足", file, r.stamp, number, "txt");
             break;
         }
-        const std::string name = i == 0 ? FirstGroupName(fields[0]) : Trim(fields[i]);
+        const std::string name = i == 0 ? FirstGroupName(fields[0], {"FVC", "VC", "MVV", "FRC", "VI"}) : Trim(fields[i]);
         const std::string unit = Trim(fields[i + 1]);
         const std::string p = capture::NumericPart(fields[i + 2]);
         std::string m = capture::NumericPart(fields[i + 3]);
         const std::string q = capture::NumericPart(fields[i + 4]);
         if (name == "F(%VC)" || name == "F(FEV1%G)" || name == "F(V25/H)")
-            m = CodeTextOf(kMarkTable, m);
+            m = CodeTextOf(kMarkCodes, m);
         r.side.Fields({name, m, p, q, unit});
         for (const Sp350Item& item : kItems) {
             if (item.group != name)
@@ -177,53 +144,41 @@ void CurveBlock(Reception& r, const std::string& number)
 {
     ParseRun& run = r.run;
     const fs::path file = r.folder / ("c150_" + number + ".dat");
-    const WordBlock block = WordBlock::Load(file, kMaxCurveBytes);
     static constexpr std::string_view kStart[] = {"QZB-VC-START", "QZB-FVC-START", "QZB-MVV-START"};
     static constexpr std::string_view kEnd[] = {"QZB-VC-END", "QZB-FVC-END", "QZB-MVV-END"};
     const int kind = number == "0301" ? 0 : number == "0302" ? 1 : 2;
-    if (block.state() == WordBlock::State::TooLarge) {
-        SkipWithLog(run, "c150_" + number + " 波形サイズ超過", file, r.stamp, number, "dat");
+    const std::optional<ListCurve> curve = LoadListCurve(run, file, "c150_" + number, r.stamp, number);
+    if (!curve)
+        return;
+    if (curve->block.Present())
+        capture::DataSaveFile(run.Ctx(), file, r.code, r.stamp, number, "dat");
+    if (kind == 0) {
+        r.side.Curve(kStart[kind], VcListPoints(*curve), kEnd[kind]);
         return;
     }
-    if (block.Present())
-        capture::DataSaveFile(run.Ctx(), file, r.code, r.stamp, number, "dat");
-    const unsigned n = block.At(10);
-    if (n > kMaxCurvePoints) {
-        SkipWithLog(run, "c150_" + number + " 波形点数超過", file, r.stamp, number, "dat");
+    if (kind == 1) {
+        r.side.Curve(kStart[kind], FvcListPoints(*curve), kEnd[kind]);
         return;
+    }
+    const WordBlock& block = curve->block;
+    const unsigned n = curve->count;
+    const double s = block.At(12);
+    if (s == 0 && n > 0) {
+        SkipWithLog(run, "c150_" + number + " 目盛0", file, r.stamp, number, "dat");
+        return;
+    }
+    std::vector<unsigned> v(n);
+    unsigned vmax = 0;
+    for (unsigned k = 0; k < n; ++k) {
+        v[k] = block.At(48 + 2 * std::size_t{k});
+        vmax = std::max(vmax, v[k]);
     }
     std::vector<CurvePoint> points;
     points.reserve(n);
-    if (kind == 1) {
-        const unsigned ref = block.At(12);
-        const double ka = block.At(16), kb = block.At(18);
-        std::vector<double> a(n), b(n);
-        for (unsigned k = 0; k < n; ++k) {
-            a[k] = RoundOff(ka * SignedWord(block.At(54 + 4 * std::size_t{k})) / 10000, 2);
-            b[k] = RoundOff(kb * SignedWord(block.At(56 + 4 * std::size_t{k})) / 10000, 2);
-        }
-        const double shift = ref >= 1 && ref <= n ? -b[ref - 1] : 0.0;
-        for (unsigned k = 0; k < n; ++k)
-            points.push_back({RoundOff(b[k] + shift, 2), a[k]});
-    } else {
-        const double s = block.At(12);
-        if (kind == 2 && s == 0 && n > 0) {
-            SkipWithLog(run, "c150_" + number + " 目盛0", file, r.stamp, number, "dat");
-            return;
-        }
-        std::vector<unsigned> v(n);
-        unsigned vmax = 0;
-        for (unsigned k = 0; k < n; ++k) {
-            v[k] = block.At(48 + 2 * std::size_t{k});
-            vmax = std::max(vmax, v[k]);
-        }
-        double t = 0;
-        const double step = RoundOff(s / 100, 4);
-        for (unsigned k = 0; k < n; ++k) {
-            // The VC time adds up unrounded steps and is written as the sum stands.
-            points.push_back({t, RoundOff(s * (vmax - v[k]) / 10000, 2), kind == 0 ? CurvePoint::kAsSummed : 4, 2});
-            t = kind == 0 ? t + step : RoundOff(t + 1 / s, 4);
-        }
+    double t = 0;
+    for (unsigned k = 0; k < n; ++k) {
+        points.push_back({t, RoundOff(s * (vmax - v[k]) / 10000, 2), 4, 2});
+        t = RoundOff(t + 1 / s, 4);
     }
     r.side.Curve(kStart[kind], points, kEnd[kind]);
 }
@@ -235,13 +190,10 @@ void DataBlock(Reception& r, const std::string& number)
         return;
     }
     const bool keyword = number == "0101";
-    const CommentBlock* comment = nullptr;
-    for (const CommentBlock& c : kComments)
-        if (c.number == number)
-            comment = &c;
+    const std::string_view comment = CommentLabel(number);
     const bool measurement = number == "0201" || number == "0202" || number == "0203" || number == "0207" ||
                              number == "0208";
-    if (!keyword && !comment && !measurement)
+    if (!keyword && comment.empty() && !measurement)
         return;
     const fs::path file = r.folder / ("c150_" + number + ".txt");
     const std::optional<std::string> line = LastLine(file);
@@ -250,13 +202,14 @@ void DataBlock(Reception& r, const std::string& number)
     RawText(r, file, number);
     if (keyword) {
         KeywordBlock(r, file, *line);
-    } else if (comment) {
-        if (Len(*line) < 10) {
+    } else if (!comment.empty()) {
+        const std::optional<std::string> text = CommentText(*line);
+        if (!text) {
             SkipWithLog(r.run, "c150_" + number + " コメント不足", file, r.stamp, number, "txt");
             return;
         }
         // The comment is free text at the end of the line: a comma in it must not make a field.
-        r.side.Fields({comment->label, capture::CleanField(Mid(*line, 11))});
+        r.side.Fields({comment, capture::CleanField(*text)});
     } else {
         MeasurementBlock(r, file, number, *line);
     }

@@ -239,6 +239,16 @@ const CodeTable kGenderCodes{kGender, "", ""};
 const CodeTable kRaceCodes{kRace, "", ""};
 const CodeTable kKankiCodes{kKanki, "未判定(判定不能)", ""};
 
+namespace {
+constexpr CodeText kSmoking[] = {{0, "なし"}, {1, "あり"}, {2, "元喫煙"}};
+constexpr CodeText kPSmoke[] = {{0, "なし"}, {1, "あり"}};
+constexpr CodeText kMarks[] = {{0, "(-)"}, {1, "(+)"}, {2, "(++)"}};
+} // namespace
+
+const CodeTable kSmokingCodes{kSmoking, "", ""};
+const CodeTable kPSmokeCodes{kPSmoke, "", ""};
+const CodeTable kMarkCodes{kMarks, "", ""};
+
 std::string RoundedText(double value, int decimals)
 {
     char buf[160];
@@ -304,6 +314,7 @@ std::string KeywordText(const KeywordRow& row, std::string_view valueField)
     case KeywordValue::Head10: return Left(valueField, 10);
     case KeywordValue::Numeric: return capture::NumericPart(valueField);
     case KeywordValue::Code: return CodeTextOf(*row.codes, capture::NumericPart(valueField));
+    case KeywordValue::Strip: return ReplaceAll(valueField, row.strip, "");
     }
     return {};
 }
@@ -372,6 +383,103 @@ void SkipWithLog(ParseRun& run, const std::string& what, const fs::path& raw, st
     if (!raw.empty())
         capture::DataSaveFile(keep, raw, std::atoi(run.Code().c_str()), stamp, number, extension);
     run.LogLine("受信データ異常(" + what + ")のため読み飛ばし -- ");
+}
+
+std::vector<std::string> TabCommaFields(std::string_view line)
+{
+    return Split(ReplaceAll(line, "\t", ","), ',');
+}
+
+std::string FirstGroupName(std::string_view field0, std::initializer_list<std::string_view> words)
+{
+    for (std::string_view word : words) {
+        if (field0.size() < word.size() || field0.substr(field0.size() - word.size()) != word)
+            continue;
+        const std::size_t at = field0.find(word);
+        if (at > 0 && field0[at - 1] >= '0' && field0[at - 1] <= '9')
+            return std::string(word);
+        return {};
+    }
+    return {};
+}
+
+std::string_view CommentLabel(std::string_view number)
+{
+    static constexpr std::pair<std::string_view, std::string_view> kLabels[] = {
+        {"0102", "技師コメント"}, {"0103", "判読コメント"}, {"0105", "COPDコメント"}};
+    for (const auto& [block, label] : kLabels)
+        if (block == number)
+            return label;
+    return {};
+}
+
+std::optional<std::string> CommentText(std::string_view line)
+{
+    if (Len(line) < 10)
+        return std::nullopt;
+    return Mid(line, 11);
+}
+
+namespace {
+// Curve blocks hold at most this much; the instruments count in 16-bit signed loops.
+constexpr std::size_t kMaxListCurveBytes = 32767;
+constexpr unsigned kMaxListCurvePoints = 32767;
+} // namespace
+
+std::optional<ListCurve> LoadListCurve(ParseRun& run, const fs::path& file, const std::string& what,
+                                       std::string_view stamp, std::string_view number)
+{
+    ListCurve curve{WordBlock::Load(file, kMaxListCurveBytes)};
+    if (curve.block.state() == WordBlock::State::TooLarge) {
+        SkipWithLog(run, what + " 波形サイズ超過", file, stamp, number, "dat");
+        return std::nullopt;
+    }
+    curve.count = curve.block.At(10);
+    if (curve.count > kMaxListCurvePoints) {
+        SkipWithLog(run, what + " 波形点数超過", file, stamp, number, "dat");
+        return std::nullopt;
+    }
+    return curve;
+}
+
+std::vector<CurvePoint> VcListPoints(const ListCurve& c)
+{
+    const unsigned n = c.count;
+    const double s = c.block.At(12);
+    std::vector<unsigned> v(n);
+    unsigned vmax = 0;
+    for (unsigned k = 0; k < n; ++k) {
+        v[k] = c.block.At(48 + 2 * std::size_t{k});
+        vmax = std::max(vmax, v[k]);
+    }
+    std::vector<CurvePoint> points;
+    points.reserve(n);
+    double t = 0;
+    const double step = RoundOff(s / 100, 4);
+    for (unsigned k = 0; k < n; ++k) {
+        // The time adds up unrounded steps and is written as the sum stands.
+        points.push_back({t, RoundOff(s * (vmax - v[k]) / 10000, 2), CurvePoint::kAsSummed, 2});
+        t += step;
+    }
+    return points;
+}
+
+std::vector<CurvePoint> FvcListPoints(const ListCurve& c)
+{
+    const unsigned n = c.count;
+    const unsigned zero = c.block.At(12);
+    const double flowFactor = c.block.At(16), volumeFactor = c.block.At(18);
+    std::vector<double> flow(n), volume(n);
+    for (unsigned k = 0; k < n; ++k) {
+        flow[k] = RoundOff(flowFactor * SignedWord(c.block.At(54 + 4 * std::size_t{k})) / 10000, 2);
+        volume[k] = RoundOff(volumeFactor * SignedWord(c.block.At(56 + 4 * std::size_t{k})) / 10000, 2);
+    }
+    const double shift = zero >= 1 && zero <= n ? -volume[zero - 1] : 0.0;
+    std::vector<CurvePoint> points;
+    points.reserve(n);
+    for (unsigned k = 0; k < n; ++k)
+        points.push_back({RoundOff(volume[k] + shift, 2), flow[k]});
+    return points;
 }
 
 } // namespace qz::parsers::spirometer

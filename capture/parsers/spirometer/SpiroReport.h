@@ -89,6 +89,9 @@ std::string CodeTextOf(const CodeTable& table, std::string_view value);
 extern const CodeTable kGenderCodes;  // 1 男性, 2 女性
 extern const CodeTable kRaceCodes;    // 1 白人 .. 4 その他
 extern const CodeTable kKankiCodes;   // ventilation type 0 正常 .. 3 混合, other numbers 未判定(判定不能)
+extern const CodeTable kSmokingCodes; // 0 なし, 1 あり, 2 元喫煙
+extern const CodeTable kPSmokeCodes;  // 0 なし, 1 あり
+extern const CodeTable kMarkCodes;    // judgement grades 0 (-), 1 (+), 2 (++)
 
 // ---- rows by field number ---------------------------------------------------------------------
 
@@ -118,7 +121,8 @@ const FieldRow* FindRow(std::span<const FieldRow> table, int field);
 enum class KeywordValue {
     Head10,   // the first ten characters of the value field, untrimmed
     Numeric,  // the numeric part of the value field
-    Code      // the code text of the numeric part
+    Code,     // the code text of the numeric part
+    Strip     // the whole value field without the keyword `strip` that follows inside it
 };
 
 struct KeywordRow {
@@ -126,6 +130,7 @@ struct KeywordRow {
     KeywordValue value;
     const CodeTable* codes = nullptr;
     bool shortLine = false;  // "keyword,text," instead of "keyword,text,unit"
+    std::string_view strip = {};  // Strip rows: the next record's keyword
 };
 
 // The row of the first keyword (table order) that `field` ends with; nullptr when none.
@@ -152,6 +157,38 @@ std::optional<WordBlock> CurveBlockFor(ParseRun& run, const std::filesystem::pat
 // parser goes on with the next item or section.
 void SkipWithLog(ParseRun& run, const std::string& what, const std::filesystem::path& raw,
                  std::string_view stamp, std::string_view number, std::string_view extension);
+
+// ---- control-list spirometers ----------------------------------------------------------------
+// A control block lists the reception's blocks; keyword, comment and measurement text blocks
+// start with a ten-character header that ends with the block number.
+
+// Fields of a keyword or measurement block: tabs count as commas; fields are not trimmed.
+std::vector<std::string> TabCommaFields(std::string_view line);
+// The name of a table's first group: the first of `words` (longer words first) that field 0 ends
+// with, when a digit (the end of the block number) stands right before its first occurrence.
+std::string FirstGroupName(std::string_view field0, std::initializer_list<std::string_view> words);
+// The report label of comment block `number` ("0102" 技師コメント, "0103" 判読コメント, "0105"
+// COPDコメント); empty for any other block.
+std::string_view CommentLabel(std::string_view number);
+// The text of a comment block after its ten-character header; nullopt for a shorter line.
+std::optional<std::string> CommentText(std::string_view line);
+
+// A curve block of a control-list spirometer and its sample count (the word at byte 10).
+struct ListCurve {
+    WordBlock block;
+    unsigned count = 0;
+};
+// The curve block `file`, read only (a missing block reads as empty and is not created). nullopt
+// when it cannot be decoded: larger than 32,767 bytes or more than 32,767 samples; that block is
+// passed over with a log line naming `what` and its raw data kept.
+std::optional<ListCurve> LoadListCurve(ParseRun& run, const std::filesystem::path& file, const std::string& what,
+                                       std::string_view stamp, std::string_view number);
+// VC layout: scale S at byte 12, raw samples from byte 48. Time in steps of S/100, volume
+// S x (largest sample - sample) / 10000.
+std::vector<CurvePoint> VcListPoints(const ListCurve& curve);
+// FVC layout: zero point Z at byte 12, flow and volume factors at 16 and 18, (flow, volume) word
+// pairs from byte 54 in the sign rule; the volume of sample Z is the zero of the volume axis.
+std::vector<CurvePoint> FvcListPoints(const ListCurve& curve);
 
 } // namespace qz::parsers::spirometer
 

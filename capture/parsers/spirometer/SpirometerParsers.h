@@ -8,5 +8,6 @@ namespace qz::parsers::spirometer {
 void SP350Edit(ParseRun& run);  // 0150, 0400
 void HI101Edit(ParseRun& run);  // 0230
 void HI801Edit(ParseRun& run);  // 0260
+void SP370Edit(ParseRun& run);  // 1150
 
 } // namespace qz::parsers::spirometer

@@ -2,6 +2,7 @@
 #include "tests/capture/parsers/ParserHarness.h"
 
 #include "capture/common/BlockFile.h"
+#include "capture/parsers/spirometer/SpiroItems.h"
 #include "capture/parsers/spirometer/SpiroReport.h"
 #include "capture/parsers/spirometer/SpiroWords.h"
 #include "main/foundation/AtomicFile.h"
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <random>
 
@@ -681,6 +683,205 @@ TEST(HI801, PressureAndRhinometryReception)
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[1], "ERROR:受信データ(波形)なし。,0260,Analyser," + (s.folder / "c801_5.dat").string());
     EXPECT_NE(std::find(s.Side().begin(), s.Side().end(), "PExmax,30,60,50,cmH2O"), s.Side().end());
+}
+
+// ---- SP-370 --------------------------------------------------------------------------------------
+
+struct Group370 {
+    std::string name;
+    std::array<std::string, 8> v;  // v[1] to v[7]
+};
+
+// A measurement table: the header and the first name in field 0, then seven values per group,
+// the seventh followed by the next group's name in the same field.
+std::string Table370(const std::string& number, const std::vector<Group370>& groups)
+{
+    std::string line = TextBlock(number, groups.empty() ? "" : groups[0].name);
+    for (std::size_t g = 0; g < groups.size(); ++g) {
+        for (int i = 1; i <= 6; ++i)
+            line += "\t" + groups[g].v[i];
+        line += "\t" + groups[g].v[7] + (g + 1 < groups.size() ? groups[g + 1].name : "");
+    }
+    return line;
+}
+
+TEST(SP370, ReceptionGivesResultLinesAndReport)
+{
+    Spiro s("1150", "c1150");
+    s.h.ctx.entryKey = "K5";
+    s.Text("c1150_0000.txt", Control("0101010202010301040203030999"));
+    s.Text("c1150_0101.txt",
+           TextBlock("0101", "MACHINE\t\tSP-370    IDNO.\t\t000123DATE\tYYYY-MM-DD\t2024-05-01TIME\t\t09:30:15GENDER\t\t"
+                             "1AGE\t歳\t61LAGE\t\t70HEIGHT\tcm\t170.0WEIGHT\tkg\t65PSMK_YEAR\t年\t3COPD\t\t2F_%VC\t\t"
+                             "(+)F_FEV1%G\t\t(-)F_%FEV1\t\t"));
+    s.Text("c1150_0102.txt", TextBlock("0102", "good, repeatable"));
+    s.Text("c1150_0201.txt", Table370("0201", {{"VC", {"", "L", "3.85", "3.20", "83", "", "", ""}},
+                                               {"FEV1", {"", "L", "3.50", "3.20", "85", "3.30", "88", ""}},
+                                               {"FEV1%G", {"", "%", "80", "78.5", "98", "79", "99", ""}},
+                                               {"V50", {"", "L/s", "3", "2.50", "80", "", "", ""}},
+                                               {"V25", {"", "L/s", "1.2", "1.00", "60", "", "", ""}},
+                                               {"F(%VC)", {"", "", "", "1", "", "0", "", "7"}},
+                                               {"MVV", {"", "L/min", "100", "90", "90", "", "", ""}}}));
+    s.Bytes("c1150_0301.dat", Sp350Curve(3, 1, 0, 0, 48, {100, 90, 95}));
+    s.Bytes("c1150_0402.dat", Sp350Curve(2, 1, 100, 100, 54, {65535, 10, 100, 30}));
+    ParseReport r = s.Run();
+    ASSERT_EQ(r.handedOver.size(), 1u) << r.failure;
+    EXPECT_FALSE(r.failed);
+    const std::string head = "20240501,093015,K5,123,1150,Analyser,000000,";
+    const std::string tail = ",HVM," + s.SidePath().string() + ",,";
+    const std::vector<std::string> items = {
+        "1150010,VC,,,,,3.20,L", "1150020,Pred.VC,,,,,3.85,L", "1150030,%VC,,,,,83,%",
+        "1150090,FEV1.0,,,,,3.20,L", "1150100,FEV1.0%,,,,,85,%", "1150095,Pred.FEV1.0,,,,,3.50,L",
+        "1150110,FEV1.0(A),,,,,3.30,L", "1150120,FEV1.0%(A),,,,,88,%",
+        "1150130,FEV1.0%G,,,,,78.5,%", "1150133,Pred.FEV1.0%G,,,,,80,%", "1150136,%FEV1.0%G,,,,,98,%",
+        "1150140,FEV1.0%G(A),,,,,79,%", "1150146,%FEV1.0%G(A),,,,,99,%",
+        "1150150,肺年齢,,,,,62.214,", "1150160,肺年齢(A),,,,,58.643,",
+        "1150280,V50,,,,,2.50,L/s", "1150290,%V50,,,,,80,%",
+        "1150310,V25,,,,,1.00,L/s", "1150320,%V25,,,,,60,%",
+        "1150340,V50/V25,,,,,2.5,", "1150350,%V50/V25,,,,,133.33,%"};
+    std::vector<std::string> expected;
+    for (const std::string& item : items)
+        expected.push_back(head + item + tail);
+    EXPECT_EQ(s.h.Lines(), expected);
+    EXPECT_EQ(s.Side(), (std::vector<std::string>{
+                            "MACHINE,SP-370    ,", "IDNO.,000123,", "DATE,2024-05-01,YYYY-MM-DD", "TIME,09:30:15,",
+                            "GENDER,男性,", "AGE,61,歳", "HEIGHT,170.0,cm", "WEIGHT,65,kg", "PSMK_YEAR,3,年",
+                            "COPD,中等度,", "F_%VC,(+),", "F_FEV1%G,(-),", "F_%FEV1,,",
+                            "技師コメント,good, repeatable",
+                            "VC,3.20,3.85,83,L,,,", "FEV1,3.20,3.50,85,L,3.30,88,", "FEV1%G,78.5,80,98,%,79,99,",
+                            "V50,2.50,3,80,L/s,,,", "V25,1.00,1.2,60,L/s,,,", "F(%VC),(+),,,,(-),,7",
+                            "MVV,90,100,90,L/min,,,", "肺年齢,62.214,", "肺年齢(投薬後),58.643,",
+                            "QZB-VC-START", "0,0", "0.01,0", "0.02,0", "QZB-VC-END",
+                            "QZB-FVC-START(投薬後)", "0,0", "0.2,1", "QZB-FVC-END(投薬後)"}));
+    EXPECT_TRUE(s.Logged("出力完了(Write) -- 1150-123-K5:"));
+}
+
+TEST(SP370, LungAgeRules)
+{
+    struct Case {
+        std::string sex;
+        double height, fev1, p, g;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"1", 170, 3.20, 85, 80, "62.214"}, {"2", 155, 2.50, 85, 80, "41.136"},
+        {"1", 165, 2.00, 70, 80, "95歳以上"}, {"1", 165, 2.00, 60, 99, "95歳以上"}, {"1", 165, 2.00, 60, 100, "98.643"},
+        {"1", 180, 5.50, 70, 80, "18歳未満"}, {"1", 180, 5.50, 60, 99, "-7.071"},
+    };
+    for (const Case& c : cases) {
+        const auto age = spirometer::LungAge(c.sex, c.height, c.fev1);
+        ASSERT_TRUE(age);
+        EXPECT_EQ(spirometer::LungAgeText(*age, c.p, c.g), c.text) << c.height << " " << c.fev1;
+    }
+    EXPECT_FALSE(spirometer::LungAge("", 170, 3));
+    EXPECT_FALSE(spirometer::LungAge("3", 170, 3));
+}
+
+TEST(SP370, ItemGroupsAndRatios)
+{
+    struct Case {
+        std::vector<Group370> groups;
+        std::vector<std::string> items;  // code,name,value,unit
+        std::string logged;
+    };
+    const Case cases[] = {
+        {{{"FVC", {"", "L", "4.10", "4.00", "98", "4.20", "99", ""}}},
+         {"1150070,FVC,4.00,L", "1150075,%FVC,98,%", "1150072,Pred.FVC,4.10,L", "1150080,FVC(A),4.20,L",
+          "1150085,%FVC(A),99,%"}},
+        {{{"FEV1.0", {"", "L", "1", "2", "3", "", "", ""}}, {"F(FEV1%G)", {"", "", "", "2", "", "", "", ""}},
+          {"MVV", {"", "", "1", "2", "3", "", "", ""}}},
+         {}},
+        // A measured zero keeps its record; a trailing point goes; a V50 without V25 gives no ratio.
+        {{{"PEFR", {"", "L/s", "0", "5.", "0.50", "", "", ""}}, {"V50", {"", "", "", "2", "", "", "", ""}}},
+         {"1150170,PEFR,5,L/sec", "1150180,Pred.PEFR,0,L/sec", "1150190,%PEFR,0.50,%", "1150280,V50,2,L/s"}},
+        // A V25 of 0 gives no ratio: the item is passed over with a log line.
+        {{{"V50", {"", "", "", "2", "", "1", "", ""}}, {"V25", {"", "", "", "0", "", "0.5", "", ""}},
+          {"V25/H", {"", "", "", "0.3", "40", "", "", ""}}},
+         {"1150280,V50,2,L/s", "1150300,V50(A),1,L/s", "1150310,V25,0,L/s", "1150330,V25(A),0.5,L/s",
+          "1150360,V50/V25(A),2,", "1150370,V25-Ht,0.3,L/s/m", "1150380,%V25-Ht,40,%"},
+         "V50/V25 除数0"},
+        // Without the FEV1 group there is no lung age.
+        {{{"FEV1%G", {"", "%", "", "70", "", "", "", ""}}}, {"1150130,FEV1.0%G,70,%"}},
+    };
+    for (const Case& c : cases) {
+        Spiro s("1150", "c1150");
+        s.Text("c1150_0000.txt", Control("01010201"));
+        s.Text("c1150_0101.txt", TextBlock("0101", "GENDER\t\t1HEIGHT\tcm\t170\t"));
+        // Only VC, FVC and MVV are known as the first group of a table.
+        std::vector<Group370> groups = {{"VC", {}}};
+        groups.insert(groups.end(), c.groups.begin(), c.groups.end());
+        s.Text("c1150_0201.txt", Table370("0201", groups));
+        s.Run();
+        std::vector<std::string> items;
+        for (std::size_t i = 0; i < s.h.Lines().size(); ++i) {
+            const auto f = s.h.Fields(i);
+            items.push_back(f[7] + "," + f[8] + "," + f[13] + "," + f[14]);
+        }
+        EXPECT_EQ(items, c.items) << c.groups.front().name;
+        if (!c.logged.empty())
+            EXPECT_TRUE(s.Logged(c.logged)) << c.logged;
+    }
+}
+
+TEST(SP370, ControlListAndDamagedBlocks)
+{
+    {
+        Spiro s("1150", "c1150");
+        ParseReport r = s.Run();
+        EXPECT_TRUE(r.handedOver.empty());
+        EXPECT_TRUE(s.Logged("ERROR:制御ファイルデータなし(c1150_0000.txt)1150-0-0:"));
+    }
+    {
+        Spiro s("1150", "c1150");
+        s.Text("c1150_0000.txt", Control("    0101"));
+        EXPECT_TRUE(s.Run().handedOver.empty());
+        EXPECT_TRUE(s.Logged("受信データ異常！！通信条件をお確かめ下さい。1150-"));
+    }
+    {
+        // A full list of 100 places still finishes; letters are passed over; a keyword without its
+        // value fields, a short comment and a group cut short are skipped with a log line.
+        Spiro s("1150", "c1150");
+        std::string list = "0101AB1201020203030303010102";
+        while (list.size() < 400)
+            list += "0999";
+        s.Text("c1150_0000.txt", Control(list));
+        s.Text("c1150_0101.txt", TextBlock("0101", "AGE\t\t61HEIGHT\t"));
+        s.Text("c1150_0102.txt", "short");
+        s.Text("c1150_0203.txt", TextBlock("0203", "VC\tL\t3\t2\t1"));
+        s.Bytes("c1150_0301.dat", std::string(40000, '\x01'));
+        ParseReport r = s.Run();
+        ASSERT_EQ(r.handedOver.size(), 1u);
+        EXPECT_EQ(s.Side(), (std::vector<std::string>{"AGE,61,"}));
+        for (const char* what : {"HEIGHT 値なし", "c1150_0102", "c1150_0203", "c1150_0301"})
+            EXPECT_TRUE(s.Logged(what)) << what;
+        EXPECT_FALSE(fs::exists(s.folder / "c1150_0302.dat"));
+        // Without date or time in the keyword block the lines carry none of an earlier reception.
+        EXPECT_TRUE(s.h.Lines().empty());
+    }
+}
+
+TEST(SP370, CurveSections)
+{
+    struct Case {
+        std::string number, block;
+        std::vector<std::string> points;
+    };
+    const Case cases[] = {
+        {"0301", Sp350Curve(2, 100, 0, 0, 48, {0, 50}), {"0,0.5", "1,0"}},
+        {"0401", Sp350Curve(0, 100, 0, 0, 48, {0, 50}), {}},
+        {"0302", Sp350Curve(2, 0, 100, 100, 54, {65535, 10, 100, 30}), {"0.1,0", "0.3,1"}},
+        {"0302", Sp350Curve(2, 3, 100, 100, 54, {65535, 10, 100, 30}), {"0.1,0", "0.3,1"}},
+    };
+    for (const Case& c : cases) {
+        Spiro s("1150", "c1150");
+        s.Text("c1150_0000.txt", Control(c.number));
+        s.Bytes("c1150_" + c.number + ".dat", c.block);
+        s.Run();
+        const std::string kind = c.number.back() == '1' ? "VC" : "FVC";
+        const std::string after = c.number[1] == '4' ? "(投薬後)" : "";
+        EXPECT_EQ(Section(s.Side(), "QZB-" + kind + "-START" + after, "QZB-" + kind + "-END" + after), c.points)
+            << c.number;
+    }
 }
 
 } // namespace

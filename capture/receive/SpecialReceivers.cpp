@@ -97,10 +97,13 @@ Outcome Jyusin0740(ReceiveCall& call)
         }
         if (r != WaitResult::Ok)
             return Ended(ec, r);
-        // The folder is made anew for every record: it holds the latest block only.
-        call.out = Reception{};
-        call.out.folder = store.Folder();
-        store.Recreate();
+        if (n == 0) {
+            // One folder per reception, made anew at its first record: every record of the
+            // reception stays there for the parser.
+            call.out = Reception{};
+            call.out.folder = store.Folder();
+            store.Recreate();
+        }
         store.Write(n, bytes);
         KeepRecord(call.out, n, bytes);
         ++n;

@@ -2,6 +2,7 @@
 // What the HbA1c parsers share: the two HbA1c scales, the date of a month and day sent without a
 // year, and the rack position behind the 19 fields.
 #include "capture/common/CaptureContext.h"
+#include "capture/parsers/AstmBlocks.h"
 #include "capture/parsers/ParseFrame.h"
 
 #include <string>
@@ -19,5 +20,12 @@ std::string YmdOfMonthDay(const capture::LocalTime& today, const std::string& mm
 
 // Fields 20 to 25 empty and the rack position as field 26.
 void SetRackPosition(CurrentLine& line, const std::string& position);
+
+// One line of a block file as an ASTM record (fields at "|", type the last character of field 1).
+AstmRecord LineRecord(const std::string& line);
+
+// A record that cannot be read ends the reception: its text kept, the failure logged, the error
+// line handed over.
+void Refuse(ParseRun& run, const std::string& text, const std::string& reason);
 
 } // namespace qz::parsers::glucose

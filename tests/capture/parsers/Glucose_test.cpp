@@ -423,5 +423,195 @@ TEST(HA8160, Q1RecordsOfEverySampleIntoOneFile)
     EXPECT_EQ(h.Fields(0)[3], "P1");
 }
 
+
+TEST(DCA, ItemsFlagsAndTheSecondHbA1cScale)
+{
+    struct Case {
+        const char* code;
+        const char* hbA1c;
+        std::vector<std::vector<const char*>> lines; // name, code, value, unit, flag
+    };
+    const Case cases[] = {
+        {"0550", "0", {{"hba1c", "0550010", "6.5", "%", "H"}, {"HbA1c(NGSP)", "0550050", "6.9", "%", "H"},
+                       {"ACR", "ACR", "＜30", "mg/g", "L"}}},
+        {"0550", "1", {{"HbA1c(NGSP)", "0550050", "6.5", "%", "H"}, {"HbA1c", "0550010", "6.1", "%", "H"},
+                       {"ACR", "ACR", "＜30", "mg/g", "L"}}},
+        {"0410", "1", {{"HBA1C", "0410010", "6.5", "%", "H"}, {"ACR", "ACR", "＜30", "mg/g", "L"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.code) + "/" + c.hbA1c);
+        Harness h(c.code);
+        h.ctx.settings.hbA1c = c.hbA1c;
+        h.RunBlocks({"\x05", "H|\\^&|||DCA Vantage^1|||||||P|1|20240531090500", "P|1|00123",
+                     "R|1|^^^hba1c|6.5|%||>|||F||20240531091000", "", "O|1|x|00042",
+                     "R|2|^^^ACR|<30|mg/g||<||F||20240601000000", "\x04"},
+                    7, "c410_1");
+        auto lines = h.Lines();
+        ASSERT_EQ(lines.size(), c.lines.size());
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            auto f = h.Fields(i);
+            EXPECT_EQ(f[8], c.lines[i][0]);
+            EXPECT_EQ(f[7], c.lines[i][1]);
+            EXPECT_EQ(f[13], c.lines[i][2]);
+            EXPECT_EQ(f[14], c.lines[i][3]);
+            EXPECT_EQ(f[9], c.lines[i][4]);
+            EXPECT_EQ(f[0], "20240531");
+            EXPECT_EQ(f[1], "091000");
+            EXPECT_EQ(f[3], "123");
+            EXPECT_EQ(f[6], "000042");
+        }
+        EXPECT_TRUE(PaneHas(h, "受信データなし -- " + std::string(c.code) + "-123-0-"));
+    }
+    // JDS 7.0 from the analyser gives NGSP 7.4; NGSP 7.0 gives JDS 6.6.
+    for (const char* scale : {"0", "1"}) {
+        Harness h("0550");
+        h.ctx.settings.hbA1c = scale;
+        h.RunBlocks({"\x05", "R|1|^^^HbA1c|7.0|%", "\x04"}, 2, "c410_1");
+        EXPECT_EQ(h.Fields(1)[13], std::string(scale) == "0" ? "7.4" : "6.6");
+        EXPECT_EQ(h.Fields(0)[3], "0");
+    }
+}
+
+TEST(DCA, RefusedHeadersAndAnEmptyReception)
+{
+    Harness h("0410");
+    h.RunBlocks({"\x05", "H|\\^&|||DCA VANTAGE", "R|1|^^^HbA1c|6.0", "\x04"}, 3, "c410_1");
+    EXPECT_EQ(h.Lines(), std::vector<std::string>{"ERROR:測定種別エラー。str=DCA VANT,0410,Analyser"});
+    ParseReport r = h.RunBlocks({"\x05", "H|\\^&", "R|1|^^^HbA1c|6.0", "\x04"}, 3, "c410_1");
+    EXPECT_FALSE(r.failed);
+    ASSERT_EQ(h.Lines().size(), 1u);
+    EXPECT_EQ(h.Lines()[0].rfind("ERROR:", 0), 0u);
+    r = h.RunBlocks({"\x05"}, 1, "c410_1");
+    ASSERT_EQ(r.handedOver.size(), 1u);
+    EXPECT_TRUE(h.Lines().empty());
+}
+
+TEST(A1ciGear, OutOfRangeTextsPatientAndItemCode)
+{
+    struct Case {
+        const char* value;
+        const char* flag;
+        const char* written;
+        const char* ijyo;
+    };
+    const Case cases[] = {{"0.0", "H", "12.6%以上", "H"}, {"0.0", "L", "4.2%以下", "L"},
+                          {"0.0", "N", "0.0", ""},        {"6.50", "", "6.50", ""}};
+    for (const char* code : {"1540", "1541"}) {
+        for (const Case& c : cases) {
+            Harness h(code);
+            h.RunBlocks({"H|\\^&||||||||||||20240531090500", "P|1|00123^",
+                         std::string("R|1|^^^^HbA1c%|") + c.value + "|%||" + c.flag + "||||||20240601101010",
+                         "R|2|^^^^hba1c|1|%", "L|1"},
+                        4, std::string("c") + code + "_1");
+            auto lines = h.Lines();
+            ASSERT_EQ(lines.size(), 2u);
+            auto f = h.Fields(0);
+            EXPECT_EQ(f[4], code);
+            EXPECT_EQ(f[7], "1540010");
+            EXPECT_EQ(f[8], "HbA1c");
+            EXPECT_EQ(f[13], c.written);
+            EXPECT_EQ(f[9], c.ijyo);
+            EXPECT_EQ(f[3], "00123");
+            EXPECT_EQ(f[0], "20240601");
+            EXPECT_EQ(f[1], "101010");
+            EXPECT_EQ(h.Fields(1)[7], "hba1c");
+        }
+    }
+    Harness h("1540");
+    h.ctx.settings.idEntry = "2";
+    h.ctx.patientId = "P1";
+    h.RunBlocks({"P|1", "R|1|^^^^HbA1c|6.0"}, 1, "c1540_1");
+    auto lines = h.Lines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(h.Fields(0)[3], "P1");
+    ParseReport r = h.RunBlocks({"H|short", "R|1|^^^^HbA1c|6.0"}, 1, "c1540_1");
+    EXPECT_FALSE(r.failed);
+    EXPECT_EQ(h.Lines()[0].rfind("ERROR:", 0), 0u);
+    r = h.RunBlocks({"L|1"}, 0, "c1540_1");
+    EXPECT_TRUE(r.deletedEmpty);
+}
+
+TEST(RC20, ReportLinesToTheLastOne)
+{
+    for (const char* code : {"1890", "2080"}) {
+        Harness h(code);
+        const std::vector<std::string> report = {"Measurement Result", "2016/04/01 ... 09:05:30", "12", "000456", "",
+                                                 "", "", "5.8", "40"};
+        h.RunBlocks(report, 8);
+        auto lines = h.Lines();
+        ASSERT_EQ(lines.size(), 2u) << code;
+        auto f = h.Fields(0);
+        EXPECT_EQ(f[0], "20160401");
+        EXPECT_EQ(f[1], "090530");
+        EXPECT_EQ(f[6], "000012");
+        EXPECT_EQ(f[3], "456");
+        EXPECT_EQ(f[7], std::string(code) + "010");
+        EXPECT_EQ(f[13], "5.8");
+        EXPECT_EQ(f[14], "%");
+        f = h.Fields(1);
+        EXPECT_EQ(f[7], std::string(code) + "020");
+        EXPECT_EQ(f[8], "IFCC");
+        EXPECT_EQ(f[14], "mmol/mol");
+    }
+    Harness h("1890");
+    ParseReport r = h.RunBlocks({"Calibration", "2016/04/01 09:05:30", "1", "A-01", "", "", "", "5.8", "40"}, 8);
+    EXPECT_TRUE(r.handedOver.empty());
+    EXPECT_TRUE(PaneHas(h, "測定結果以外のため出力なし -- 1890"));
+    h.RunBlocks({"Measurement"}, 0);
+    EXPECT_EQ(h.Lines(), std::vector<std::string>{"ERROR:受信データなし。,1890,Analyser"});
+    h.ctx.patientId = "P2";
+    h.RunBlocks({"Measurement", "2016/04/01 09:05:30", "", "", "", "", "", "5.8"}, 7);
+    EXPECT_EQ(h.Fields(0)[3], "P2");
+    r = h.RunBlocks({"Measurement", "2016/04/01 09:05:30"}, 1);
+    EXPECT_TRUE(r.deletedEmpty);
+}
+
+TEST(TheLab001, HbA1cOfEverySampleInItsOwnFile)
+{
+    Harness h("2910");
+    std::vector<std::string> frames = {"\x05",
+                                       "\x02" "1H|\\^&|||CE-8810^00123^V01.05|||||||P|1|202003121103\r\x03" "A1",
+                                       "\x02" "2P|1",
+                                       "\x02" "3O|1|^|0014|^^^HbA1c|R||||||||||||||^17.1",
+                                       "\x02" "4R|1|^^^ValueHbA1c|9.0|%||||F|||202003121103\r\x03" "B2",
+                                       "\x02" "5R|2|^^^AreaTotal|2699.41|counts||||F",
+                                       "\x02" "6R|14|^^^EFerogram2|0000 0001||||F",
+                                       "\x02" "7C|1|EFerogram note",
+                                       "\x02" "0O|2|00123^|1234567",
+                                       "\x02" "1R|1|^^^ValueHbA1c|<4.0|%||H|||F",
+                                       "\x02" "2R|2|^^^ValueHbA1c||%||||F",
+                                       "\x04"};
+    h.Run(frames);
+    auto files = h.Files();
+    ASSERT_EQ(files.size(), 2u);
+    ASSERT_EQ(files[0].size(), 1u);
+    auto f = FieldsOf(files[0][0]);
+    ASSERT_EQ(f.size(), 19u);
+    EXPECT_EQ(f[0], "20200312");
+    EXPECT_EQ(f[1], "110300");
+    EXPECT_EQ(f[3], "0");
+    EXPECT_EQ(f[6], "000014");
+    EXPECT_EQ(f[7], "2910010");
+    EXPECT_EQ(f[8], "HbA1c");
+    EXPECT_EQ(f[13], "9.0");
+    EXPECT_EQ(f[14], "%");
+    EXPECT_EQ(f[18], "");
+    ASSERT_EQ(files[1].size(), 1u);
+    f = FieldsOf(files[1][0]);
+    EXPECT_EQ(f[3], "123");
+    EXPECT_EQ(f[6], "1234567");
+    EXPECT_EQ(f[13], "＜4.0");
+    EXPECT_EQ(f[9], "");
+    EXPECT_EQ(f[18], "H");
+    EXPECT_EQ(f[0], "20261216"); // no start time in the record: the time of reading
+    EXPECT_EQ(f[1], "102030");
+
+    ParseReport r = h.Run({"\x05", "\x04"});
+    EXPECT_TRUE(r.deletedEmpty);
+    h.ctx.patientId = "P3";
+    h.Run({"\x02" "1R|1|^^^ValueHbA1c|6.0|%"});
+    EXPECT_EQ(h.Fields(0)[3], "P3");
+}
+
 } // namespace
 } // namespace qz::parsers::test

@@ -1,15 +1,12 @@
 // Radiometer ABL800 FLEX / ABL80 (1240): ASTM records in the reception's block files; one line per
 // result record, the item code from the analyser's test name. Each sample (patient and specimen)
 // goes over in a result file of its own.
-#include "capture/common/CaptureLog.h"
 #include "capture/parsers/ValueRules.h"
-#include "capture/parsers/bloodgas/AstmInput.h"
+#include "capture/parsers/bloodgas/ReceptionInput.h"
 #include "capture/parsers/bloodgas/BloodGasParsers.h"
 #include "capture/parsers/chemistry/ChemistryCommon.h"
 
 namespace qz::parsers::bloodgas {
-
-using chemistry::FlagRow;
 
 namespace {
 
@@ -23,75 +20,45 @@ constexpr const char* kNames[] = {
     "cH+(T)", "pO2(a)/FIO2", "pO2(a.T)/FIO2", "CBASE(B.OX)", "CBASE(ECF.OX)", "Crea", "Creatine", "GFR_nonAA",
     "GFR_AA"};
 
-constexpr FlagRow kFlags[] = {{"H", "H", ""},
-                              {"L", "L", ""},
-                              {"<", "L", "測定範囲以下"},
-                              {">", "H", "測定範囲以上"},
-                              {"LL", "L", "危険範囲下限値以下"},
-                              {"HH", "H", "危険範囲上限値以上"}};
-
-struct Row {
-    std::string name, value, unit, flag, ymd, hm, patient, sample;
-};
 
 } // namespace
 
 void ABL800Edit(ParseRun& run)
 {
     run.Defaults();
-    // Results before any patient record: the command line's patient when it applies.
-    run.line.KanjyaId.clear();
-    run.ApplyCommandLinePatient();
-    std::string patient = run.line.KanjyaId, sample, ymd, hm, name;
-    std::vector<Row> rows;
+    std::string patient = PatientBeforeRecords(run), sample, ymd, hm;
+    std::vector<ResultRow> rows;
     for (const AstmRecord& r : BlockRecords(run, 1, run.Input().blockCount - 1, "txt")) {
         if (r.type == 'P') {
-            run.line.KanjyaId = Trim(r.Field(4));
-            run.ApplyCommandLinePatient();
-            patient = run.line.KanjyaId;
+            patient = PatientAsSent(run, r.Field(4));
         } else if (r.type == 'O') {
-            if (r.Count() >= 8) {
-                const std::string when = Trim(r.Field(8));
-                ymd = qz::Left(when, 8);
-                hm = qz::Right(when, 6);
-            }
+            OrderDateTime(r, ymd, hm);
             if (r.Count() >= 3)
                 sample = Trim(r.Field(3));
         } else if (r.type == 'R') {
-            const std::vector<std::string> test = Components(r.Field(3), '^');
-            if (test.size() < 4) {
-                // Without its test name the value cannot be told from the one before it.
-                capture::ReportFailure(run.Ctx(), "result record without a test name: " + r.Field(3));
+            const std::optional<std::string> test = TestName(run, r);
+            if (!test)
                 continue;
-            }
-            name = qz::ReplaceAll(test[3], ",", ".");
             if (r.Field(2) == "1" && r.Count() >= 12) {
                 const std::string started = Trim(r.Field(12));
                 ymd = qz::Left(started, 8);
                 hm = qz::Mid(started, 9, 4) + "00";
             }
-            rows.push_back({name, RemoveAll(Trim(r.Field(4)), "?"), Trim(r.Field(5)), Trim(r.Field(7)), ymd, hm,
-                            patient, sample});
+            rows.push_back({qz::ReplaceAll(*test, ",", "."), RemoveAll(Trim(r.Field(4)), "?"), Trim(r.Field(5)),
+                            Trim(r.Field(7)), ymd, hm, patient, sample});
         }
     }
 
     run.OpenResultFile();
-    const Row* previous = nullptr;
-    for (const Row& row : rows) {
+    const ResultRow* previous = nullptr;
+    for (const ResultRow& row : rows) {
         if (previous && (previous->patient != row.patient || previous->sample != row.sample))
             run.OpenResultFile(); // the next sample: a file of its own
         previous = &row;
-        run.line.KensaName = row.name;
-        run.line.Tani = row.unit;
-        run.line.KensaYmd = row.ymd;
-        run.line.KensaHm = row.hm;
-        run.line.KanjyaId = row.patient;
-        run.line.KentaiNo = row.sample.empty() ? row.sample : SampleNo6(row.sample);
+        RowIntoLine(run, row);
         const std::string code = chemistry::CodeFromList(row.name, kNames, "1240", 10, true);
         run.line.KensaCd = code == row.name ? Upper(row.name) : code;
-        run.line.KijyunFrom.clear();
-        run.line.KijyunTo.clear();
-        chemistry::FlagFromTable(run, row.flag, kFlags);
+        chemistry::FlagFromTable(run, row.flag, RangeAndCriticalFlags().data(), RangeAndCriticalFlags().size());
         run.line.KensaDt = FullWidthSigns(FormatKeepDecimals(row.value));
         run.WriteItem();
     }

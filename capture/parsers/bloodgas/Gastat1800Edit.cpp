@@ -4,7 +4,7 @@
 #include "capture/common/BlockFile.h"
 #include "capture/parsers/ItemCells.h"
 #include "capture/parsers/ValueRules.h"
-#include "capture/parsers/bloodgas/AstmInput.h"
+#include "capture/parsers/bloodgas/ReceptionInput.h"
 #include "capture/parsers/bloodgas/BloodGasParsers.h"
 
 #include <cstdio>
@@ -130,11 +130,8 @@ void GASTAT1800Edit(ParseRun& run)
     const std::string& record = run.Record(0);
     run.RawSave(record);
     run.OpenResultFile();
-    if (record.empty()) {
-        run.NoData();
-        run.HandOver();
+    if (run.EndIfNoData(record))
         return;
-    }
     const Columns c(record);
     run.line.KensaYmd = RemoveAll(Trim(c.Mid(2, 10)), "/");
     run.line.KensaHm = RemoveAll(Trim(c.Mid(12, 5)) + "00", ":");

@@ -83,11 +83,8 @@ void GASTATMiniEdit(ParseRun& run)
     const std::string& record = run.Record(0);
     run.RawSave(record);
     run.OpenResultFile();
-    if (record.empty()) {
-        run.NoData();
-        run.HandOver();
+    if (run.EndIfNoData(record))
         return;
-    }
     Columns c(record);
     run.line.KensaYmd = "20" + Trim(c.Mid(15, 6));
     run.line.KensaHm = Trim(c.Mid(21, 4)) + "00";
@@ -177,11 +174,8 @@ void STAX3Edit(ParseRun& run)
     run.line.KensaHm = c.Mid(12, 4) + "00";
     run.line.KentaiNo = c.Mid(2, 4);
     run.OpenResultFile();
-    if (record.empty()) {
-        run.NoData();
-        run.HandOver();
+    if (run.EndIfNoData(record))
         return;
-    }
     run.SetPatientId(c.Mid(16, 11));
     for (std::size_t i = 0; i < std::size(kItems); ++i) {
         const std::string value = FullWidthSigns(BeginItem(run, kItems[i], c.Mid(kValues[i].col, kValues[i].width)));

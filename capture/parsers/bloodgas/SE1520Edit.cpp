@@ -17,11 +17,8 @@ void SE1520Edit(ParseRun& run)
     run.line.KensaHm = RemoveAll(c.Mid(10, 5), ":") + "00";
     run.SetPatientId(c.Mid(20, 10));
     run.OpenResultFile();
-    if (received.empty()) {
-        run.NoData();
-        run.HandOver();
+    if (run.EndIfNoData(received))
         return;
-    }
     std::string sodium, potassium;
     for (std::size_t s : {43u, 64u, 85u}) {
         const std::string label = Trim(c.Mid(s, 5));

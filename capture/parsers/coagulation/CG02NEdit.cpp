@@ -32,11 +32,8 @@ void CG02NEdit(ParseRun& run)
     run.Defaults();
     run.line.KensaYmd = run.Ctx().Now().Ymd();
     run.OpenResultFile();
-    if (record.empty()) {
-        run.NoData();
-        run.HandOver();
+    if (run.EndIfNoData(record))
         return;
-    }
     Columns c(record);
     run.line.KentaiNo = Trim(c.Mid(12, 3));
     run.SetPatientId(c.Mid(16, 20));

@@ -4,9 +4,8 @@
 #include "capture/common/SettingsTable.h"
 #include "capture/parsers/ImportCycle.h"
 #include "capture/parsers/ValueRules.h"
+#include "capture/parsers/bloodgas/ReceptionInput.h"
 #include "capture/parsers/coagulation/CoagulationParsers.h"
-#include "main/foundation/AtomicFile.h"
-#include "main/foundation/TextCodec.h"
 
 namespace qz::parsers::coagulation {
 
@@ -51,12 +50,10 @@ void XpreciaStrideEdit(ParseRun& run)
     run.line.KensaYmd.clear();
     int number = 0;
     for (const std::filesystem::path& file : cycle.Ready()) {
-        std::string bytes;
-        if (!ReadFileBytes(file, bytes)) {
-            capture::ReportFailure(run.Ctx(), "cannot read " + file.string());
+        std::string text;
+        if (!ReadLinkFile(run, file, text))
             continue;
-        }
-        ReadMeasurements(run, FromCp932(bytes));
+        ReadMeasurements(run, text);
         ++number;
         char stamp[32];
         std::snprintf(stamp, sizeof stamp, "%s%04d", run.Ctx().Now().Stamp().c_str(), number);

@@ -253,5 +253,137 @@ TEST(POConeAndSE1520, SmallRecords)
     EXPECT_EQ(Column(s, 8).back(), "LI");
 }
 
+// A frame as a frame-list receive stage keeps it: STX, number, record, CR, ETX, checksum.
+std::string Whole(int n, const std::string& record) { return "\x02" + std::to_string(n % 8) + record + "\r\x03" "5A"; }
+
+TEST(ABL5, QualityControlSkippedFlagAsCommentAndDates)
+{
+    Harness h("2510");
+    h.Run({"\x05", Whole(1, "H|\\^&"), Whole(2, "P|1||000123"), Whole(3, "O|1|12|QC1"),
+           Whole(4, "R|1|^^^pH|7.400|||H|||||20240105134512"), Whole(5, "O|1|12|qc1"),
+           Whole(6, "R|1|^^^pO2(A),T|7.400|kPa|||"), Whole(7, "R|2|^^^xy,z|<7.0|||H"), Whole(0, "R|3|^^^K+|.....|"),
+           Whole(1, "R|4|^^^Na+||"), Whole(2, "O|1|13|Cal2"), Whole(3, "R|1|^^^pH|7.1"), Whole(4, "P|2"),
+           Whole(5, "O|1|14|"), Whole(6, "R|1|^^^pH|7.2||||||||20240105140000"), "\x04"});
+    EXPECT_EQ(Column(h, 8), (std::vector<std::string>{"pO2(A).T", "xy.z", "pH"}));
+    EXPECT_EQ(Column(h, 7), (std::vector<std::string>{"2510250", "XY.Z", "2510200"}));
+    EXPECT_EQ(Column(h, 13), (std::vector<std::string>{"7.400", "＜7.0", "7.2"}));
+    EXPECT_EQ(Column(h, 18), (std::vector<std::string>{"", "H", ""}));
+    EXPECT_EQ(Column(h, 9), (std::vector<std::string>{"", "", ""}));
+    EXPECT_EQ(Column(h, 0), (std::vector<std::string>{"20240105", "20240105", "20240105"}));
+    EXPECT_EQ(Column(h, 1), (std::vector<std::string>{"134512", "134512", "140000"}));
+    EXPECT_EQ(Column(h, 3), (std::vector<std::string>{"123", "123", "0"}));
+    EXPECT_EQ(Column(h, 6), (std::vector<std::string>{"000012", "000012", "000014"}));
+
+    // Only calibration runs: nothing to hand over.
+    auto r = h.Run({Whole(1, "O|1|1|Cal"), Whole(2, "R|1|^^^pH|7.1")});
+    EXPECT_TRUE(h.Files().empty());
+    EXPECT_TRUE(r.deletedEmpty);
+}
+
+TEST(IRMA, FilePerSampleQualityControlAndStableCodes)
+{
+    Harness h("1200");
+    h.RunBlocks({"", "\x05", Frame(1, "H|\\^&|||IRMA^A1234"), Frame(2, "P|1||000777"), Frame(3, "O|1||101"),
+                 Frame(4, "R|1|^^^hco3|24.1|mmol/L||<"), Frame(5, "R|2|^^^Glu|5.5?|mmol/L||LL"), Frame(6, "P|2||Q.C. Test"),
+                 Frame(7, "R|1|^^^pH|7.0"), Frame(0, "P|3||888"), Frame(1, "O|1||101"), Frame(2, "R|1|^^^Glu|6.0"),
+                 Frame(3, "O|1||012"), Frame(4, "R|1|^^^Lac|1.0"), Frame(5, "O|1||12"), Frame(6, "R|1|^^^|1.0"), "\x04"},
+                16);
+    const auto files = h.Files();
+    ASSERT_EQ(files.size(), 3u);
+    EXPECT_EQ(Column(files[0], 7), (std::vector<std::string>{"1200060", "GLU", "GLU"}));
+    EXPECT_EQ(Column(files[0], 3), (std::vector<std::string>{"000777", "000777", "888"}));
+    EXPECT_EQ(Column(files[0], 9), (std::vector<std::string>{"L", "", ""}));
+    EXPECT_EQ(Column(files[0], 18), (std::vector<std::string>{"測定範囲下限", "", ""}));
+    EXPECT_EQ(Column(files[0], 13), (std::vector<std::string>{"24.1", "5.5?", "6.0"}));
+    EXPECT_EQ(Column(files[0], 17), (std::vector<std::string>{"A1234", "A1234", "A1234"}));
+    EXPECT_EQ(Column(files[1], 7), (std::vector<std::string>{"LAC"}));
+    EXPECT_EQ(Column(files[2], 7), (std::vector<std::string>{""}));
+    EXPECT_EQ(Column(files[2], 6), (std::vector<std::string>{"000012"}));
+}
+
+TEST(ISTAT, SerialResults)
+{
+    Harness h("2350");
+    h.RunBlocks({"", Frame(1, "H|\\^&"), Frame(2, "P|1|00123"), Frame(3, "O|1||||||20261215093000"),
+                 Frame(4, "R|1|^^^Glu2|7.40?|mmol/L||<"), Frame(5, "R|2|^^^pH|<0.02|||"), Frame(6, "R|3|pH|1"),
+                 "", Frame(0, "P|2|ABC"), Frame(1, "R|1|^^^BUNCREA|15|||HH"), "\x04"},
+                10);
+    EXPECT_EQ(Column(h, 7), (std::vector<std::string>{"GLU2", "2350010", "2350260"}));
+    EXPECT_EQ(Column(h, 8), (std::vector<std::string>{"Glu2", "pH", "BUNCREA"}));
+    EXPECT_EQ(Column(h, 13), (std::vector<std::string>{"7.40", "＜0.02", "15"}));
+    EXPECT_EQ(Column(h, 9), (std::vector<std::string>{"L", "", "H"}));
+    EXPECT_EQ(Column(h, 3), (std::vector<std::string>{"00123", "00123", "ABC"}));
+    EXPECT_EQ(Column(h, 1), (std::vector<std::string>{"093000", "093000", "093000"}));
+}
+
+TEST(ISTAT, CdsFilesOneResultFileEachNothingCarriedOver)
+{
+    Harness h("2351");
+    const std::filesystem::path in = std::filesystem::path(h.ctx.baseFolder) / "InData";
+    std::filesystem::create_directories(in / "sub");
+    h.ctx.settings.inData = in.string();
+    const std::string US = "\x1f";
+    WriteFileAtomic(in / "a.CDS", "TestDateTime=12/25/2023 09:05:30" + US + "PatientID=00123" + US + "PH=7.401^" + US +
+                                      "PCO2=35.2^mmHg\r\nBUNCREA=15^" + US + "Other=1\r\n");
+    WriteFileAtomic(in / "b.cds", "PH=<6.5^\r\n");
+    WriteFileAtomic(in / "c.txt", "PH=7^");
+    WriteFileAtomic(in / "sub" / "d.cds", "PH=7^");
+    WriteFileAtomic(in / "e.cds", "Other=1\r\n");
+    h.Tick();
+    h.pane.clear();
+    h.Tick();
+    const auto files = h.Files();
+    ASSERT_EQ(files.size(), 2u);
+    EXPECT_EQ(files[0], (std::vector<std::string>{
+                           "20231225,090530,,123,2351,Analyser,000000,2350010,PH,,,,,7.401,,HVM,,,",
+                           "20231225,090530,,123,2351,Analyser,000000,2350020,PCO2,,,,,35.2,mmHg,HVM,,,",
+                           "20231225,090530,,123,2351,Analyser,000000,2350260,BUNCREA,,,,,15,,HVM,,,"}));
+    EXPECT_EQ(files[1], (std::vector<std::string>{",,,0,2351,Analyser,000000,2350010,PH,,,,,＜6.5,,HVM,,,"}));
+    EXPECT_FALSE(std::filesystem::exists(in / "a.CDS"));
+    EXPECT_FALSE(std::filesystem::exists(in / "e.cds")); // read, nothing to hand over
+    EXPECT_TRUE(std::filesystem::exists(in / "c.txt"));
+    EXPECT_TRUE(std::filesystem::exists(in / "sub" / "d.cds"));
+    ASSERT_GE(h.pane.size(), 2u);
+    EXPECT_EQ(h.pane[0].rfind("登録完了(QZ_Base) -- 2351:", 0), 0u);
+}
+
+TEST(OPTICCA, RangesFlagsAndTheTwentiethField)
+{
+    Harness h("0860");
+    h.RunBlocks({"", Frame(1, "H|\\^&|||OPTI^CCA-1"), Frame(2, "P|1||000456"),
+                 Frame(3, "R|1|^^^pH^^^|7.401||7.350 to 7.450|H||||||20261215093000"),
+                 Frame(4, "R|2|^^^o2 mode^^^|Nasal|||D"), Frame(5, "R|3|^^^Xyz|<1.0|||<"),
+                 Frame(6, "R|4|^^^K||mmol/L"), Frame(7, "R|5|^^^Na|140|mmol/L|135|Q||||||20261216101010"), "\x04"},
+                8);
+    EXPECT_EQ(h.Lines(), (std::vector<std::string>{
+                             "20261215,093000,,456,0860,Analyser,000000,0860010,pH,H,7.350,7.450,,7.401,,HVM,,CCA-1,,",
+                             "20261215,093000,,456,0860,Analyser,000000,0860480,o2 mode,,,,,,,HVM,,CCA-1,ドラフトによるSRC測定エラー,",
+                             "20261215,093000,,456,0860,Analyser,000000,Xyz,Xyz,L,,,,＜1.0,,HVM,,CCA-1,測定範囲下限,",
+                             "20261215,093000,,456,0860,Analyser,000000,0860060,Na,,135,,,140,mmol/L,HVM,,CCA-1,,"}));
+    // No date from the analyser: today's date and no time; no patient record: no patient.
+    h.RunBlocks({"", Frame(1, "R|1|^^^pH|7.4"), "\x04"}, 2);
+    EXPECT_EQ(h.Lines(), std::vector<std::string>{"20261216,,,,0860,Analyser,000000,0860010,pH,,,,,7.4,,HVM,,,,"});
+}
+
+TEST(DCV2006, EpocResults)
+{
+    Harness h("2500");
+    h.ctx.settings.idEntry = "2";
+    h.ctx.patientId = "999";
+    h.Run({"\x05", Whole(1, "H|\\^&"), Whole(2, "R|1|^^^pH|7.1|||Crt Hi||||||20261215093000"), Whole(3, "P|1||00077^X"),
+           Whole(4, "R|2|^^^TEMP|37.0|C||N"), Whole(5, "R|3|^^^AaDO2|0|||Low"), Whole(6, "R|4|pH|7.0"), "\x04"});
+    EXPECT_EQ(Column(h, 7), (std::vector<std::string>{"2500010", "2500170", "AADO2"}));
+    EXPECT_EQ(Column(h, 3), (std::vector<std::string>{"999", "999", "999"})); // before the patient record too
+    EXPECT_EQ(Column(h, 9), (std::vector<std::string>{"H", "", "L"}));
+    EXPECT_EQ(Column(h, 13), (std::vector<std::string>{"7.1", "37.0", "0"}));
+    EXPECT_EQ(Column(h, 1), (std::vector<std::string>{"093000", "093000", "093000"}));
+
+    h.ctx.settings.idEntry = "0";
+    h.ctx.patientId.clear();
+    h.Run({Whole(1, "P|1||00077^X"), Whole(2, "R|1|^^^ph|7.386|||||||||20261215093000")});
+    EXPECT_EQ(h.Lines(), std::vector<std::string>{
+                             "20261215,093000,,77,2500,Analyser,000000,2500010,ph,,,,,7.386,,HVM,,,"});
+}
+
 } // namespace
 } // namespace qz::parsers::test

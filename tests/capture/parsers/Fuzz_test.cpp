@@ -64,6 +64,7 @@ TEST(ParserFuzz, EveryParserSurvivesRandomAndTruncatedInput)
                                                          : RandomText(rng, rng() % 400);
                 WriteFileAtomic(in / ("RT" + std::to_string(round) + ".csv"), text);
                 WriteFileAtomic(in / ("r" + std::to_string(round) + ".xml"), text);
+                WriteFileAtomic(in / ("r" + std::to_string(round) + ".cds"), text);
                 h.Tick();
                 r = h.Tick();
             } else if (entry.input == ParserInput::BlockFiles) {
@@ -88,11 +89,14 @@ TEST(ParserFuzz, EveryParserSurvivesRandomAndTruncatedInput)
             static const std::set<std::string_view> rackCodes = {"0420", "0980", "1120", "1580",
                                                                  "1690", "1695", "2010"};
             const bool rack = rackCodes.count(entry.code) > 0;
+            // OPTICCA adds an empty remark as field 20, ADVIA560 fields 20 to 26.
+            const bool remark = entry.code == "0860";
+            const bool allTexts = entry.code == "2430";
             for (const auto& file : h.Files()) {
                 for (const std::string& line : file) {
                     std::size_t commas = static_cast<std::size_t>(std::count(line.begin(), line.end(), ','));
                     EXPECT_TRUE(line.rfind("ERROR:", 0) == 0 || commas == 18u || ((entry.code == "1410" || entry.code == "1340") && commas == 19u) ||
-                                (rack && commas == 25u))
+                                (rack && commas == 25u) || (remark && commas == 19u) || (allTexts && commas == 25u))
                         << line;
                     EXPECT_EQ(line.find('\r'), std::string::npos);
                 }

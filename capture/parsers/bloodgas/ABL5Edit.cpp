@@ -1,0 +1,64 @@
+// Radiometer ABL5/ABL6/ABL9 (2510): ASTM records in the received frames; runs on quality-control
+// and calibration material are not written, the analyser's flag goes into the comment.
+#include "capture/parsers/ValueRules.h"
+#include "capture/parsers/bloodgas/ReceptionInput.h"
+#include "capture/parsers/bloodgas/BloodGasParsers.h"
+#include "capture/parsers/chemistry/ChemistryCommon.h"
+
+namespace qz::parsers::bloodgas {
+
+namespace {
+
+constexpr const char* kNames[] = {
+    "FIO2", "RQ", "T", "Qt", "VO2", "AaDpO2", "AaDpO2,T", "ABE", "a/ApO2", "a/ApO2,T", "B", "cx", "DO2", "HCO3-",
+    "Hct", "O2CAP", "O2Hb", "pCO2", "pCO2(T)", "pH", "pH(st)", "pH(T)", "pO2", "pO2(A)", "pO2(A),T", "pO2(T)", "px",
+    "p50(act)", "p50(act),T", "p50(st)", "Qx", "RHb", "RI", "RI,T", "SBC", "SBE", "Shunt", "Shunt,T", "sO2",
+    "tCO2(B)", "tCO2(P)", "tHb", "tO2", "COHb", "MetHb", "Cond", "K+", "Na+", "Ca++", "Ca(7.4)", "Anion gap(K+)",
+    "Anion gap", "Cl-", "Glu", "DysHb", "SHb", "Lac"};
+
+} // namespace
+
+void ABL5Edit(ParseRun& run)
+{
+    run.Defaults();
+    run.line.KensaYmd.clear();
+    run.line.KensaHm.clear();
+    std::string patient = PatientBeforeRecords(run), sample, kind, ymd, hm, name;
+    std::vector<ResultRow> rows;
+    for (const AstmRecord& r : FrameRecords(run)) {
+        if (r.type == 'P') {
+            run.SetPatientId(r.Count() < 4 ? std::string() : r.Field(4));
+            patient = run.line.KanjyaId;
+        } else if (r.type == 'O') {
+            sample = Trim(r.Field(3));
+            kind = Trim(r.Field(4));
+        } else if (r.type == 'R') {
+            if (const auto test = Components(r.Field(3), '^'); test.size() >= 4)
+                name = Trim(test[3]);
+            if (const std::string& started = r.Field(12); !started.empty()) {
+                ymd = qz::Left(started, 8);
+                hm = qz::Mid(started, 9, 6);
+            }
+            rows.push_back({name, Trim(r.Field(4)), Trim(r.Field(5)), Trim(r.Field(7)), ymd, hm, patient, sample, kind});
+        }
+    }
+
+    run.OpenResultFile();
+    for (const ResultRow& row : rows) {
+        if (row.kind.rfind("QC", 0) == 0 || row.kind.rfind("Cal", 0) == 0)
+            continue;
+        if (row.value.empty() || row.value == ".....")
+            continue;
+        RowIntoLine(run, row);
+        const std::string code = chemistry::CodeFromList(row.name, kNames, "2510", 10, true);
+        run.line.KensaCd = qz::ReplaceAll(Trim(code == row.name ? Upper(row.name) : code), ",", ".");
+        run.line.KensaName = qz::ReplaceAll(Trim(row.name), ",", ".");
+        run.line.IjyoFlg.clear();
+        run.line.Comment = row.flag;
+        run.line.KensaDt = FullWidthSigns(FormatKeepDecimals(row.value));
+        run.WriteItem();
+    }
+    run.HandOver();
+}
+
+} // namespace qz::parsers::bloodgas

@@ -1,0 +1,97 @@
+// AVL OPTICCA (0860): ASTM-style records in the reception's block files; the instrument's
+// reference range and flags go over with each result, and every line has a 20th field.
+#include "capture/parsers/ValueRules.h"
+#include "capture/parsers/bloodgas/ReceptionInput.h"
+#include "capture/parsers/bloodgas/BloodGasParsers.h"
+#include "capture/parsers/chemistry/ChemistryCommon.h"
+
+namespace qz::parsers::bloodgas {
+
+using chemistry::FlagRow;
+
+namespace {
+
+constexpr const char* kNames[] = {
+    "pH",     "PCO2",  "PO2",  "ctHb",  "SO2",    "Na",       "K",        "Ca",         "Cl",         "Baro",
+    "Temp",   "性別",  "Hbの種類", "tHB", "MCHC", "FIO2",     "RQ",       "P50",        "VT(TVol)",   "MVOL(VE)",
+    "PIP",    "Pplat", "PS",   "PEEP",  "CPAP",   "レート(f)", "リッター流量(FR)", "吸気時間／呼気時間", "吸気圧／呼気圧", "HCO3",
+    "BE",     "BEccf", "BEact", "BB",   "tCO2",   "stHCO3",   "stpH",     "CH+",        "SO2(c)",     "O2ct",
+    "AaDO2",  "Hct(c)", "AnGap", "nCa++", "iCa",  "AccNum",   "HbType",   "O2 Mode",    "VT",         "Vent Mode"};
+
+constexpr FlagRow kFlags[] = {{"<", "L", "測定範囲下限"},
+                              {">", "H", "測定範囲上限"},
+                              {"A", "", "異常"},
+                              {"O", "", "ノイズによるSRC測定エラー"},
+                              {"D", "", "ドラフトによるSRC測定エラー"},
+                              {"?", "", "センサーの終点・校正が正しくない"},
+                              {"L", "L", ""},
+                              {"H", "H", ""}};
+
+struct Row {
+    std::string name, value, unit, low, high, flag;
+};
+
+std::string TestName(const std::string& field)
+{
+    std::string name = RemoveAll(RemoveAll(Trim(field), "^^^"), "^^");
+    return Trim(name.substr(0, name.find('^')));
+}
+
+} // namespace
+
+void OPTICCAEdit(ParseRun& run)
+{
+    run.Defaults();
+    run.line.KensaYmd.clear();
+    run.line.KensaHm.clear();
+    // Results without a patient record: the command line's patient when it applies.
+    run.line.KanjyaId.clear();
+    run.ApplyCommandLinePatient();
+    std::string extra;
+    std::vector<Row> rows;
+    run.OpenResultFile();
+    for (const AstmRecord& r : BlockRecords(run, 1, run.Input().blockCount - 1, "csv")) {
+        if (r.type == 'H') {
+            const auto sender = Components(r.Field(5), '^');
+            if (sender.size() >= 2)
+                extra = sender[1];
+        } else if (r.type == 'P') {
+            run.SetPatientId(r.Field(4));
+        } else if (r.type == 'R') {
+            Row row{TestName(r.Field(3)), Trim(r.Field(4)), Trim(r.Field(5)), {}, {}, Trim(r.Field(7))};
+            if (const std::string range = Trim(r.Field(6)); !range.empty()) {
+                const std::size_t to = range.find("to");
+                // A range the analyser wrote without "to" goes over as it came.
+                row.low = Trim(range.substr(0, to));
+                row.high = to == std::string::npos ? std::string() : Trim(range.substr(to + 2));
+            }
+            if (const std::string when = Trim(r.Field(13)); !when.empty()) {
+                if (Trim(run.line.KensaYmd).empty())
+                    run.line.KensaYmd = qz::Left(when, 8);
+                if (run.line.KensaHm.empty())
+                    run.line.KensaHm = qz::Right(when, 6);
+            }
+            rows.push_back(std::move(row));
+        }
+    }
+    if (Trim(run.line.KensaYmd).empty())
+        run.line.KensaYmd = run.Ctx().Now().Ymd();
+    run.line.Extra = extra;
+    run.line.More = {""};
+    for (const Row& row : rows) {
+        if (row.value.empty())
+            continue;
+        run.line.KensaName = row.name;
+        run.line.Tani = row.unit;
+        const std::string code = chemistry::CodeFromList(row.name, kNames, "0860", 10, true);
+        run.line.KensaCd = code;
+        run.line.KijyunFrom = row.low;
+        run.line.KijyunTo = row.high;
+        chemistry::FlagFromTable(run, row.flag, kFlags);
+        run.line.KensaDt = RemoveAll(FullWidthSigns(FormatKeepDecimals(row.value)), "Nasal");
+        run.WriteItem();
+    }
+    run.HandOver();
+}
+
+} // namespace qz::parsers::bloodgas

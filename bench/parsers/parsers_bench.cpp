@@ -1,4 +1,5 @@
 // Receptions parsed per second: a 40-result cobas e411 reception, a fixed-record counter (KX21),
+// a 58-item UF-1000i urine particle reception,
 // the ASTM parser of the XS series and a spirometer examination with its curve blocks (SP-350COPD),
 // each run through the whole frame (result file written and handed over), beside the cost of only
 // reading and assembling the same block files. Folders live on /dev/shm where it exists, so the
@@ -266,6 +267,69 @@ void BM_Cobas40ReadBlocksOnly(benchmark::State& state)
     state.SetItemsProcessed(state.iterations());
 }
 
+// A UF-1000i reception of one sample with all 58 items: the header and three entry records, one
+// frame per block file as its receive routine leaves them.
+int WriteUf1000iBlocks(const capture::CaptureContext& ctx)
+{
+    fs::path folder = fs::path(ctx.baseFolder) / "c1070";
+    fs::create_directories(folder);
+    auto at = [](std::string& s, std::size_t col, const std::string& text) {
+        if (s.size() < col - 1 + text.size())
+            s.resize(col - 1 + text.size(), ' ');
+        s.replace(col - 1, text.size(), text);
+    };
+    std::string head(146, ' ');
+    at(head, 1, "\x02" "DS44");
+    at(head, 49, "U20261215101500");
+    at(head, 72, "000456");
+    at(head, 106, "123  100  200    5    6 12345   789 *+   ");
+    auto entries = [&](const std::string& kind, const std::vector<std::pair<std::string, std::string>>& e) {
+        std::string r(50, ' ');
+        at(r, 2, kind);
+        at(r, 49, std::to_string(e.size() - 1));
+        for (std::size_t j = 0; j < e.size(); ++j) {
+            at(r, 51 + 12 * j, e[j].first);
+            at(r, 55 + 12 * j, e[j].second);
+        }
+        return r;
+    };
+    const std::vector<std::string> blocks = {
+        head,
+        entries("DP44", {{"0201", "   12.30"}, {"0202", "  120.50"}, {"0100", "    3.10"}, {"0000", "    0.80"},
+                         {"0401", " 1234.50"}}),
+        entries("DD44", {{"0C00", "00000001"}, {"0C01", "00000003"}, {"0C02", "00000000"}, {"0C03", "00000002"}}),
+        entries("DQ44", {{"00D9", "    0.20"}, {"0107", "    1.10"}, {"0501", "    0.00"}, {"0300", "    5.60"},
+                         {"0402", "    0.30"}, {"00DA", "   12.00"}, {"0502", "   15.20"}}),
+    };
+    for (std::size_t n = 0; n < blocks.size(); ++n)
+        capture::RecordFileWrite(folder, "c1070", std::to_string(n), blocks[n]);
+    return static_cast<int>(blocks.size()) - 1;
+}
+
+void BM_Uf1000iReception(benchmark::State& state)
+{
+    Setup s("1070");
+    parsers::ParseInput input;
+    input.blockCount = WriteUf1000iBlocks(s.ctx);
+    input.folder = fs::path(s.ctx.baseFolder) / "c1070";
+    RunReceptions(state, s, input);
+}
+
+// Reading the same reception's block files line by line, nothing more.
+void BM_Uf1000iReadBlocksOnly(benchmark::State& state)
+{
+    Setup s("1070");
+    const int blocks = WriteUf1000iBlocks(s.ctx);
+    const fs::path folder = fs::path(s.ctx.baseFolder) / "c1070";
+    for (auto _ : state) {
+        std::size_t lines = 0;
+        for (int n = 0; n <= blocks; ++n)
+            lines += parsers::ReadBlockLines(parsers::BlockFileIn(folder, n)).size();
+        benchmark::DoNotOptimize(lines);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
 } // namespace
 
 BENCHMARK(BM_Sp350Examination);
@@ -275,3 +339,5 @@ BENCHMARK(BM_Cobas40ReadBlocksOnly);
 BENCHMARK(BM_Kx21Reception);
 BENCHMARK(BM_Xs800iReception);
 BENCHMARK(BM_Xs800iReadBlocksOnly);
+BENCHMARK(BM_Uf1000iReception);
+BENCHMARK(BM_Uf1000iReadBlocksOnly);

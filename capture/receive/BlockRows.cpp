@@ -107,7 +107,11 @@ const BlockRow kRows[] = {
 
     // ENQ-started receivers.
     Enq("Jyusin0860", "0860", "ETX", "ETX", 500, kEndFirstEot | kEndLastEot),
-    With(Enq("Jyusin0320", "0320", "", "CRLF", 500, kFTL), [](BlockRow& r) { r.enqFollowUp = true; }),
+    With(Enq("Jyusin0320", "0320", "", "CRLF", 500, kFTL),
+         [](BlockRow& r) {
+             r.enqFollowUp = true;
+             r.checkFrames = true;
+         }),
     With(Enq("Jyusin0410", "0410 0550", "", "CRLF", 500, kEndFirstEot),
          [](BlockRow& r) {
              r.folder = "c410_{s}";
@@ -118,6 +122,7 @@ const BlockRow kRows[] = {
          [](BlockRow& r) {
              r.idleLater = 10000;
              r.eotContinues = true;
+             r.checkFrames = true;
          }),
     With(Enq("Jyusin1220", "1220 1280 3040", "ETX", "ETX", 100, kFTL),
          [](BlockRow& r) {

@@ -16,7 +16,6 @@ namespace {
 namespace fs = std::filesystem;
 using qz::test::FilesIn;
 using qz::test::ReadBytes;
-using qz::test::WaitFor;
 
 TEST(ChemistryEndToEnd, DamagedFrameIsRepeatedAndTheReceptionReachesTheResultsDatabase)
 {
@@ -35,22 +34,11 @@ TEST(ChemistryEndToEnd, DamagedFrameIsRepeatedAndTheReceptionReachesTheResultsDa
                                "send <EOT><CR><LF>\n"
                                "closed 60000\n";
     qz::serial::test::SerialSim sim(qz::test::BinDir(), script);
-    qz::WriteFileAtomic(data / "QZ_Varnet.ini",
-                        qz::ToCp932("[User]\r\nJyusinDataPath=" + out.string() + "\r\nJyusinWKPath=" + work.string() +
-                                    "\r\n[MC1]\r\nName=BITROS\r\nPort=" + sim.Device() +
-                                    "\r\nBaudRate=9600\r\nParity=N\r\nDataBits=8\r\nStopBits=1\r\nDelimiter=2"
-                                    "\r\nIDEntry=3\r\nTimeOut=100\r\n"));
-    const pid_t pid = qz::test::StartOstrel({"1610", "0", "1", data.string(), "", "0", "K01"});
-    ASSERT_NE(pid, -1);
-    const fs::path log = data / "OstrelAPP1610.log";
-    const auto logText = [&] { return qz::FromCp932(ReadBytes(log)); };
-    EXPECT_TRUE(WaitFor([&] { return logText().find("受信開始(Wait) -- 1610") != std::string::npos; })) << logText();
-    sim.Go();
-    EXPECT_TRUE(qz::test::WaitForEnd(pid)) << "Ostrel did not end after its reception\n" << logText();
-    EXPECT_EQ(sim.Finish(), 0);
+    qz::test::WriteOneReceptionIni(data, out, work, "BITROS", sim.Device());
+    const std::string logText = qz::test::PlayOneReception(sim, data, "1610", "K01");
 
     const auto results = FilesIn(out);
-    ASSERT_EQ(results.size(), 1u) << logText();
+    ASSERT_EQ(results.size(), 1u) << logText;
     EXPECT_EQ(ReadBytes(results.front()),
               qz::ToCp932("20261215,102030,K01,123,1610,BITROS,000000,1610220,GLU,,,,,98,mg/dL,HVM,,,\r\n"
                           "20261215,102030,K01,123,1610,BITROS,000000,1610225,TP,H,,,,＞900,g/dL,HVM,,,"

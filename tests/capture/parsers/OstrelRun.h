@@ -2,8 +2,11 @@
 // Starting the built Ostrel for a road test and seeing it end, with the small file helpers those
 // tests read their results with.
 #include "main/foundation/AtomicFile.h"
+#include "main/foundation/TextCodec.h"
 #include "tests/support/TempDataDir.h"
 #include "tests/support/Wait.h"
+
+#include <gtest/gtest.h>
 
 #include <csignal>
 #include <filesystem>
@@ -47,6 +50,18 @@ inline pid_t StartOstrel(std::vector<std::string> tail)
     return posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) == 0 ? pid : -1;
 }
 
+// The settings of slot 1 for a road test: a serial instrument on `device` (9600 8N1, CR LF records)
+// whose capture program ends after one reception, its results handed over into `out`.
+inline void WriteOneReceptionIni(const std::filesystem::path& data, const std::filesystem::path& out,
+                                 const std::filesystem::path& work, const std::string& name, const std::string& device)
+{
+    qz::WriteFileAtomic(data / "QZ_Varnet.ini",
+                        qz::ToCp932("[User]\r\nJyusinDataPath=" + out.string() + "\r\nJyusinWKPath=" + work.string() +
+                                    "\r\n[MC1]\r\nName=" + name + "\r\nPort=" + device +
+                                    "\r\nBaudRate=9600\r\nParity=N\r\nDataBits=8\r\nStopBits=1\r\nDelimiter=2"
+                                    "\r\nIDEntry=3\r\nTimeOut=100\r\n"));
+}
+
 // Waits (bounded) for a program that ends by itself; false when it had to be killed.
 inline bool WaitForEnd(pid_t pid)
 {
@@ -56,6 +71,26 @@ inline bool WaitForEnd(pid_t pid)
     kill(pid, SIGKILL);
     waitpid(pid, &status, 0);
     return false;
+}
+
+// One reception on the road: Ostrel started for slot 1 of `code` (entry key `entryKey`), `sim`
+// let go once the capture waits, then Ostrel's own end awaited (bounded) and the simulator's
+// verdict checked. Returns the capture log's text for the callers' failure messages.
+template <typename Sim>
+std::string PlayOneReception(Sim& sim, const std::filesystem::path& data, const std::string& code,
+                             const std::string& entryKey)
+{
+    const pid_t pid = StartOstrel({code, "0", "1", data.string(), "", "0", entryKey});
+    EXPECT_NE(pid, -1);
+    if (pid == -1)
+        return {};
+    const std::filesystem::path log = data / ("OstrelAPP" + code + ".log");
+    const auto logText = [&] { return qz::FromCp932(ReadBytes(log)); };
+    EXPECT_TRUE(WaitFor([&] { return logText().find("受信開始(Wait) -- " + code) != std::string::npos; })) << logText();
+    sim.Go();
+    EXPECT_TRUE(WaitForEnd(pid)) << "Ostrel did not end after its reception\n" << logText();
+    EXPECT_EQ(sim.Finish(), 0);
+    return logText();
 }
 
 } // namespace qz::test

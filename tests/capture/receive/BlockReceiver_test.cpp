@@ -171,5 +171,33 @@ TEST_F(BlockReceiver, EveryCodeOfTheFamiliesHasItsRoutine)
     EXPECT_EQ(FindReceiveRoutine("9999"), nullptr);
 }
 
+TEST_F(BlockReceiver, UrineAnalyserFramesAreCheckedBeforeTheirAnswer)
+{
+    // Clinitek 500 (records cut at CR LF) and AE-4020 (cut at ETX, the checksum read ahead): a
+    // damaged frame is answered NAK and not stored; the frame sent again is.
+    using serial::test::AstmFrame;
+    const std::string f1 = AstmFrame(1, "H|\\^&||PSWD|SIEMENS"), bad = AstmFrame(2, "P|1|12", true, 1),
+                      f2 = AstmFrame(2, "P|1|12"), f3 = AstmFrame(3, "L|1");
+    struct Case {
+        const char *code, *delimiter, *folder;
+    } cases[] = {{"0320", "CRLF", "c320"}, {"1090", "ETX", "c1090"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        Code(c.code, c.delimiter);
+        const std::size_t before = port.Writes().size();
+        Play({{10, ENQ + "\r\n"}, {20, f1}, {20, bad}, {20, f2}, {20, f3}, {20, EOT + "\r\n"}});
+        ASSERT_EQ(Run(), Outcome::Complete);
+        const std::vector<std::string> all = Writes();
+        const std::vector<std::string> w(all.begin() + static_cast<std::ptrdiff_t>(before), all.end());
+        ASSERT_GE(w.size(), 5u);
+        EXPECT_EQ((std::vector<std::string>(w.begin(), w.begin() + 5)),
+                  (std::vector<std::string>{ACK, ACK, "\x15", ACK, ACK}));
+        int stored = 0;
+        for (const std::string& name : Files(c.folder))
+            stored += File(c.folder, name).find("P|1|12") != std::string::npos;
+        EXPECT_EQ(stored, 1);
+    }
+}
+
 } // namespace
 } // namespace qz::receive::test

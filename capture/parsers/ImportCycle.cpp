@@ -92,6 +92,19 @@ std::int64_t TimeOf(const fs::path& path, std::error_code& ec)
 
 bool NameLike(std::string_view name, std::string_view pattern) { return Like(name, 0, pattern, 0); }
 
+std::error_code MoveFileTo(const fs::path& from, const fs::path& to)
+{
+    std::error_code ec;
+    fs::rename(from, to, ec);
+    if (ec == std::errc::cross_device_link) {
+        ec.clear();
+        fs::copy_file(from, to, fs::copy_options::none, ec);
+        if (!ec)
+            fs::remove(from, ec);
+    }
+    return ec;
+}
+
 ImportCycle::ImportCycle(ParseRun& run, std::string pattern, Walk walk)
     : run_(run), pattern_(std::move(pattern)), walk_(walk)
 {
@@ -210,13 +223,7 @@ bool ImportCycle::Quarantine(const fs::path& input, const std::string& reason)
         target = folder / input.filename();
         for (int n = 1; fs::exists(target, ec) && n < 10000; ++n)
             target = folder / (input.stem().string() + "_" + std::to_string(n) + input.extension().string());
-        fs::rename(input, target, ec);
-        if (ec == std::errc::cross_device_link) {
-            ec.clear();
-            fs::copy_file(input, target, ec);
-            if (!ec)
-                fs::remove(input, ec);
-        }
+        ec = MoveFileTo(input, target);
     } else if (!ec) {
         ec = std::make_error_code(std::errc::no_such_file_or_directory);
     }

@@ -19,6 +19,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 namespace qz::parsers {
@@ -39,6 +40,10 @@ struct ImportMemory {
 // The file-name patterns of the importers, compared in lower case: "*" any run, "?" any one
 // character, "#" one digit, "[list]" one of the list ("a-z" ranges), "[!list]" none of it.
 bool NameLike(std::string_view name, std::string_view pattern);
+
+// Moves a file (one rename, or copy and remove when the folders lie on different file systems); the
+// target must not exist. Returns the error, empty when the file was moved.
+std::error_code MoveFileTo(const std::filesystem::path& from, const std::filesystem::path& to);
 
 class ImportCycle {
 public:

@@ -7,6 +7,7 @@
 #include "capture/parsers/hearing/HearingParsers.h"
 #include "capture/parsers/glucose/GlucoseParsers.h"
 #include "capture/parsers/coagulation/CoagulationParsers.h"
+#include "capture/parsers/eye/EyeParsers.h"
 #include "capture/parsers/hematology/BloodCountParsers.h"
 #include "capture/parsers/spirometer/SpirometerParsers.h"
 #include "capture/parsers/vitals/VitalsParsers.h"
@@ -29,6 +30,7 @@ using namespace coagulation;
 using namespace bloodgas;
 using namespace bone;
 using namespace urine;
+using namespace eye;
 constexpr auto R = ParserInput::Records;
 constexpr auto B = ParserInput::BlockFiles;
 constexpr auto F = ParserInput::LinkFolder;
@@ -191,6 +193,7 @@ constexpr ParserEntry kParsers[] = {
     {"2120", "BenusEvo_CSVEdit", BenusEvo_CSVEdit, F, Del, No},
     {"2150", "TM2657Edit", TM2657Edit, R},
     {"2180", "DCS900FXEdit", DCS900FXEdit, R, Del, Yes},
+    {"2210", "KensaDataEdit2210", KensaDataEdit2210, F, Del, No},
     {"2280", "XpreciaStrideEdit", XpreciaStrideEdit, F, Keep, No},
     {"2330", "ALPHYSAEdit", ALPHYSAEdit, R, Keep, Yes},
     {"2350", "ISTATEdit", ISTATEdit, B, Keep, No},
@@ -199,9 +202,16 @@ constexpr ParserEntry kParsers[] = {
     {"2500", "DCV2006Edit", DCV2006Edit, R, Del, No},
     {"2510", "ABL5Edit", ABL5Edit, R, Del, No},
     {"2560", "STAX3Edit", STAX3Edit, R, Keep, Yes},
+    {"2630", "KensaDataEdit2210", KensaDataEdit2210, F, Del, No},
+    {"2640", "KensaDataEdit2210", KensaDataEdit2210, F, Del, No},
+    {"2670", "MR6000Edit", MR6000Edit, F, Del, No},
+    {"2700", "KensaDataEdit2210", KensaDataEdit2210, F, Del, No},
+    {"2750", "KensaDataEdit2210", KensaDataEdit2210, F, Del, No},
     {"2780", "CA600Edit", CA600Edit, R, Del, No},
     {"2870", "GASTAT700Edit", GASTAT700Edit, R, Del, No},
     {"2910", "TheLab001Edit", TheLab001Edit, R, Del, No},
+    {"2920", "KensaDataEdit2210", KensaDataEdit2210, F, Del, No},
+    {"2920", "HandyRefKImageEdit", HandyRefKImageEdit, F, Del, No},
     {"3040", "BanalystEdit", BanalystEdit, B, Keep, No},
 };
 

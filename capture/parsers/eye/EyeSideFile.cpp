@@ -1,5 +1,6 @@
 #include "capture/parsers/eye/EyeSideFile.h"
 
+#include "capture/common/ResultRecord.h"
 #include "capture/parsers/spirometer/SpiroReport.h"
 
 #include <algorithm>
@@ -12,10 +13,10 @@ constexpr std::size_t kGroups = 10;
 
 class LineBuilder {
 public:
-    // Each token and value followed by ",".
+    // Each token and value followed by ","; a value cannot split its field or the line.
     LineBuilder& operator<<(std::string_view field)
     {
-        text_ += field;
+        text_ += capture::CleanField(field);
         text_ += ',';
         return *this;
     }
@@ -86,7 +87,7 @@ std::string EyeSideLine(const EyeChart& chart)
     RefractionGroups(b, chart, chart.left, "L");
     b << "ref.SE_R" << chart.right.se << "ref.SE_L" << chart.left.se << "PD" << chart.pd << "VD";
     std::string line = std::move(b.Text());
-    line += chart.vd;
+    line += capture::CleanField(chart.vd);
     return line;
 }
 

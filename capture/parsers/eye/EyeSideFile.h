@@ -11,7 +11,8 @@
 //   std::optional<std::filesystem::path> side = WriteEyeSideFile(run, chart);  // only with data
 //   if (side) run.line.GazouFile = side->string();
 //
-// Values are written as given; empty values give empty fields. Readings are numbered from
+// Values are written as given (a "," inside one becomes "，", line breaks are dropped); empty values
+// give empty fields. Readings are numbered from
 // `firstNumber`; ten groups per eye and kind are always written, and with `moreGroups` each reading
 // past the tenth adds a group (the line grows by 4 or 11 fields per group).
 #include "capture/parsers/ParseFrame.h"

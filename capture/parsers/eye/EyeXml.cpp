@@ -113,6 +113,29 @@ bool EyeXml::Load(const std::filesystem::path& file)
     return LoadBytes(std::move(bytes));
 }
 
+int EyeXml::Element::Enclosing(std::initializer_list<std::string_view> names, Element* found) const
+{
+    int depthUp = depth;
+    for (pugi::xml_node up = NodeOf(node).parent(); up && up.type() == pugi::node_element; up = up.parent()) {
+        --depthUp;
+        int index = 0;
+        for (std::string_view n : names) {
+            if (n == up.name()) {
+                if (found) {
+                    found->name = up.name();
+                    found->local = Local(found->name);
+                    found->depth = depthUp;
+                    found->node = up.internal_object();
+                    found->text.clear();
+                }
+                return index;
+            }
+            ++index;
+        }
+    }
+    return -1;
+}
+
 bool EyeXml::LoadBytes(std::string bytes)
 {
     bytes_ = std::move(bytes);

@@ -13,6 +13,7 @@
 //   });
 #include <filesystem>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -43,6 +44,9 @@ public:
         // An attribute's value by name as written; "" when the element has none of that name.
         std::string Attr(std::string_view attr) const;
         bool HasAttr(std::string_view attr) const;
+        // The nearest enclosing element whose name (as written) is one of `names`; its index in
+        // `names`, or -1 when none encloses this one. `*found` receives that element.
+        int Enclosing(std::initializer_list<std::string_view> names, Element* found = nullptr) const;
     };
     // Every element in document order.
     void Walk(const std::function<void(const Element&)>& visit) const;

@@ -278,7 +278,7 @@ void XmlImporter(ParseRun& run)
     }
 }
 
-TEST(EyeImport, UnreadableInputIsSetAsideAndTheOthersGoOn)
+TEST(EyeQuarantine, UnreadableInputIsSetAsideAndTheOthersGoOn)
 {
     Harness h{"2210"};
     const fs::path in = fs::path(h.ctx.baseFolder) / "in";

@@ -1,0 +1,16 @@
+#pragma once
+// The eye-device parsers and link-folder imports of Ostrel.
+#include "capture/parsers/ParseFrame.h"
+
+namespace qz::parsers::eye {
+
+// JOIA refraction, keratometry and tonometry files of the TONOREF, ARK, TRK, TL-7, OPD and HandyRef
+// family (2210, 2630, 2640, 2700, 2750, 2920).
+void KensaDataEdit2210(ParseRun& run);
+// The same files from the MR-6000 (2670), with its corneal thickness and its own model gate.
+void MR6000Edit(ParseRun& run);
+// HandyRef-K images (2920, after its XML files): moved beside the side files, listed per patient
+// and day under 2925.
+void HandyRefKImageEdit(ParseRun& run);
+
+} // namespace qz::parsers::eye

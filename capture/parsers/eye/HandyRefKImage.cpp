@@ -1,0 +1,88 @@
+// HandyRef-K images: "<patient>_<date>_<time>_x_x_<marker>.jpg" in the link folder. Consecutive
+// images of one patient and day form a group: each is moved into the side-file folder under an
+// attachment name and listed by that name in the group's result file (pseudo-code 2925).
+#include "capture/common/CaptureLog.h"
+#include "capture/common/ResultFile.h"
+#include "capture/common/SafeName.h"
+#include "capture/parsers/ImportCycle.h"
+#include "capture/parsers/eye/EyeParsers.h"
+#include "main/foundation/Text.h"
+
+#include <cstdio>
+
+namespace qz::parsers::eye {
+
+namespace {
+
+constexpr int kItems = 10; // File01 to File10
+
+} // namespace
+
+void HandyRefKImageEdit(ParseRun& run)
+{
+    ImportCycle cycle(run, "*.jpg", ImportCycle::Walk::FolderOnly);
+    if (cycle.Ready().empty())
+        return;
+    std::string patient, date;
+    bool open = false;
+    int position = 0;
+    int number = 0;
+    int waiting = 0; // images past the tenth of their group, left for the next tick
+    const auto close = [&] {
+        if (open)
+            run.HandOver(EmptyFile::Delete);
+        open = false;
+    };
+    for (const std::filesystem::path& file : cycle.Ready()) {
+        run.RawSaveFile(file, ++number, "jpg");
+        const std::vector<std::string> parts = qz::Split(file.stem().string(), '_');
+        if (parts.size() < 3) {
+            cycle.Quarantine(file, "画像ファイル名を解釈できません");
+            continue;
+        }
+        if (!open || parts[0] != patient || parts[1] != date) {
+            close();
+            patient = parts[0];
+            date = parts[1];
+            position = 0;
+            run.Defaults();
+            run.OpenResultFile();
+            open = true;
+            run.line.KanjyaId = patient;
+            run.ApplyCommandLinePatient(); // the operator's patient, as for the examination's XML files
+            run.line.KensaYmd = date;
+            run.line.KensaHm = parts[2];
+            run.line.KensaKikiCd = "2925";
+            run.line.Kaisya = "HVE";
+        } else if (position >= kItems) {
+            ++waiting;
+            continue;
+        }
+        std::string middle = parts.size() >= 6 ? capture::SafeNamePart(parts[5]) : std::string();
+        const capture::NameResult name =
+            capture::ResultAttachName3(run.Ctx(), run.Ctx().jyusinDataPath2, "1", middle);
+        if (!name.ok) {
+            capture::ReportFailure(run.Ctx(), "画像の保存先を作れません: " + name.error);
+            continue;
+        }
+        if (const std::error_code ec = MoveFileTo(file, name.path)) {
+            capture::ReportFailure(run.Ctx(), "画像を移動できません: " + file.string() + " " + ec.message());
+            continue;
+        }
+        ++position;
+        char code[8];
+        std::snprintf(code, sizeof code, "%03d", position * 10);
+        char label[8];
+        std::snprintf(label, sizeof label, "File%02d", position);
+        run.line.KensaCd = std::string("2925") + code;
+        run.line.KensaName = label;
+        run.line.KensaDt = name.path.filename().string();
+        run.WriteItem(run.Name() + "(画像)");
+    }
+    close();
+    if (waiting > 0)
+        run.LogTexts("1組11枚目以降の画像" + std::to_string(waiting) + "件は次回に取り込みます -- " + run.Ctx().Tail(),
+                     "1組11枚目以降の画像" + std::to_string(waiting) + "件は次回に取り込みます -- " + run.Ctx().Tail());
+}
+
+} // namespace qz::parsers::eye

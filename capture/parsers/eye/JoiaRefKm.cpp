@@ -1,0 +1,376 @@
+#include "capture/parsers/eye/JoiaRefKm.h"
+
+#include "capture/parsers/ValueRules.h"
+#include "capture/parsers/ImportCycle.h"
+#include "capture/parsers/eye/EyeParsers.h"
+#include "capture/parsers/eye/EyeText.h"
+#include "main/foundation/Text.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+
+namespace qz::parsers::eye {
+
+namespace {
+
+using Element = EyeXml::Element;
+
+// A list number read whole ("10" is ten, "01" one); -1 when it is not a number.
+int ListNumber(std::string no)
+{
+    no = qz::Trim(RemoveAll(no, "\""));
+    if (no.empty() || no.size() > 6 || !IsDigits(no))
+        return -1;
+    return std::stoi(no);
+}
+
+// The entry a value belongs to: the list around it (its number), or 0 in a median or average.
+// `names` lists the list element first, then the median / average elements.
+int EntryOf(const Element& e, std::initializer_list<std::string_view> names)
+{
+    Element around;
+    const int which = e.Enclosing(names, &around);
+    if (which < 0)
+        return -1;
+    return which == 0 ? ListNumber(around.Attr("No")) : 0;
+}
+
+struct Reader {
+    JoiaExam& exam;
+    JoiaEye* eye = nullptr;
+    bool patient = false;
+
+    void Visit(const Element& e)
+    {
+        const std::string_view n = e.name;
+        if (n == "nsCommon:Patient") {
+            patient = true;
+        } else if (n == "nsCommon:ID") {
+            if (patient)
+                exam.patientId = e.text;
+            patient = false;
+        } else if (n == "nsCommon:ModelName") {
+            exam.model = e.text;
+        } else if (n == "nsCommon:Date") {
+            exam.date = e.text;
+        } else if (n == "nsCommon:Time") {
+            exam.time = RemoveAll(e.text, ":");
+        } else if (e.local == "Measure" && e.HasAttr("type")) {
+            exam.measureType = e.Attr("type");
+            if (exam.measureType == "REF" || exam.measureType == "KM")
+                exam.refKm = true;
+        } else if (n == "nsREF:R" || n == "nsKM:R" || n == "nsTM:R" || n == "PachyR") {
+            eye = &exam.right;
+        } else if (n == "nsREF:L" || n == "nsKM:L" || n == "nsTM:L" || n == "PachyL") {
+            eye = &exam.left;
+        } else if (n == "nsREF:VD") {
+            exam.vd = e.text;
+        } else if (n == "nsREF:Distance") {
+            exam.pd = e.text;
+        } else if (n == "nsREF:Sphere" || n == "nsREF:Cylinder" || n == "nsREF:Axis" || n == "nsREF:SE") {
+            Refraction(e);
+        } else if (n == "nsKM:Radius" || n == "nsKM:Power" || n == "nsKM:Axis") {
+            Keratometry(e);
+        } else if (n == "nsTM:List") {
+            if (e.Enclosing({"nsTM:TM"}) == 0)
+                exam.tonometry = true;
+        } else if (n == "nsTM:IOP_mmHg") {
+            Pressure(e);
+        } else if (n == "nsTM:CCT") {
+            // The MR-6000's corneal thickness, beside the corrected pressure.
+            if (e.Enclosing({"nsTM:CorrectedIOP"}) == 0) {
+                exam.pachymetry = true;
+                if (eye)
+                    eye->pachy[0] = e.text;
+            }
+        } else if (n == "PachyList") {
+            exam.pachymetry = true;
+        } else if (n == "CCT_mm") {
+            const int entry = EntryOf(e, {"PachyList", "PachyAverage"});
+            if (eye && entry >= 0)
+                eye->pachy[entry] = e.text;
+        }
+    }
+
+    void Refraction(const Element& e)
+    {
+        const int entry = EntryOf(e, {"nsREF:List", "nsREF:Median"});
+        if (!eye || entry < 0)
+            return;
+        eye::Refraction& r = eye->ref[entry];
+        const std::string_view local = e.local;
+        (local == "Sphere" ? r.sphere : local == "Cylinder" ? r.cylinder : local == "Axis" ? r.axis : eye->se[entry]) =
+            e.text;
+        if (entry > 0)
+            eye->refCount = entry;
+    }
+
+    void Keratometry(const Element& e)
+    {
+        const int entry = EntryOf(e, {"nsKM:List", "nsKM:Median"});
+        const int part = e.Enclosing({"nsKM:R1", "nsKM:R2", "nsKM:Cylinder", "nsKM:Average"});
+        // Values of the average and outside a part are not kept; a cylinder has no radius.
+        if (!eye || entry < 0 || part < 0 || part == 3)
+            return;
+        Kerato& k = eye->kerato[entry];
+        const std::string_view local = e.local;
+        if (part == 2) {
+            if (local == "Power")
+                k.cylPower = e.text;
+            else if (local == "Axis")
+                k.cylAxis = e.text;
+        } else {
+            std::string* cells = part == 0 ? &k.r1Radius : &k.r2Radius;
+            (local == "Radius" ? cells[0] : local == "Power" ? cells[1] : cells[2]) = e.text;
+        }
+        if (entry > 0)
+            eye->keratoCount = entry;
+    }
+
+    void Pressure(const Element& e)
+    {
+        const int block = e.Enclosing({"nsTM:CorrectedIOP", "nsTM:TM"});
+        if (block == 0) {
+            exam.tonometry = true;
+            if (eye)
+                eye->correctedIop = e.text;
+        } else if (block == 1) {
+            const int entry = EntryOf(e, {"nsTM:List", "nsTM:Average"});
+            if (eye && entry >= 0)
+                eye->iop[entry] = e.text;
+        }
+    }
+};
+
+} // namespace
+
+namespace {
+
+// The 24 per-eye items: name, unit, eye and the column of the keratometry (0-7) or refraction
+// (8 sphere, 9 cylinder, 10 axis, 11 SE) reading.
+struct EyeItem {
+    const char* name;
+    const char* unit;
+    bool right;
+    int column;
+};
+
+constexpr std::array<EyeItem, 24> kEyeItems{{
+    {"KRT_R_R1", "mm", true, 0},   {"KRT_R_D1", "D", true, 1},    {"KRT_R_A1", "deg", true, 2},
+    {"KRT_R_R2", "mm", true, 3},   {"KRT_R_D2", "D", true, 4},    {"KRT_R_A2", "deg", true, 5},
+    {"KRT_R_CYL", "D", true, 6},   {"KRT_R_AXIS", "deg", true, 7}, {"KRT_L_R1", "mm", false, 0},
+    {"KRT_L_D1", "D", false, 1},   {"KRT_L_A1", "deg", false, 2}, {"KRT_L_R2", "mm", false, 3},
+    {"KRT_L_D2", "D", false, 4},   {"KRT_L_A2", "deg", false, 5}, {"KRT_L_CYL", "D", false, 6},
+    {"KRT_L_AXIS", "deg", false, 7}, {"REF_R_SPH", "D", true, 8},  {"REF_R_CYL", "D", true, 9},
+    {"REF_R_AXIS", "deg", true, 10}, {"REF_R_SE", "D", true, 11}, {"REF_L_SPH", "D", false, 8},
+    {"REF_L_CYL", "D", false, 9},  {"REF_L_AXIS", "deg", false, 10}, {"REF_L_SE", "D", false, 11},
+}};
+
+constexpr int kGroups = 10; // readings the side file and the single-measurement rows hold
+
+template <typename T>
+const T& At(const std::map<int, T>& table, int entry)
+{
+    static const T empty{};
+    auto it = table.find(entry);
+    return it == table.end() ? empty : it->second;
+}
+
+std::string Cell(const JoiaEye& eye, int column, int entry)
+{
+    if (column < 8) {
+        const Kerato& k = At(eye.kerato, entry);
+        const std::string* cells[] = {&k.r1Radius, &k.r1Power, &k.r1Axis, &k.r2Radius,
+                                      &k.r2Power,  &k.r2Axis,  &k.cylPower, &k.cylAxis};
+        return *cells[column];
+    }
+    const Refraction& r = At(eye.ref, entry);
+    switch (column) {
+    case 8: return r.sphere;
+    case 9: return r.cylinder;
+    case 10: return r.axis;
+    default: return At(eye.se, entry);
+    }
+}
+
+// Entries 0 to 3 joined by "/", empty ones included ("15.0/14/16/15", "///").
+std::string Joined(const std::map<int, std::string>& table)
+{
+    return At(table, 0) + "/" + At(table, 1) + "/" + At(table, 2) + "/" + At(table, 3);
+}
+
+std::string Code3(int n)
+{
+    char buf[8];
+    std::snprintf(buf, sizeof buf, "%03d", n);
+    return buf;
+}
+
+void Item(ParseRun& run, int number, const std::string& name, const char* unit, const std::string& value,
+          const std::string& kikiName)
+{
+    run.line.KensaCd = run.Code() + Code3(number);
+    run.line.KensaName = name;
+    run.line.Tani = unit;
+    run.line.KensaDt = FullWidthSigns(value);
+    run.WriteItem(kikiName);
+}
+
+EyeChartSide ChartSide(const JoiaEye& eye, int& leftOut)
+{
+    EyeChartSide side;
+    side.kerato = At(eye.kerato, 0);
+    side.ref = At(eye.ref, 0);
+    side.se = At(eye.se, 0);
+    const int last = std::max(eye.kerato.empty() ? 0 : eye.kerato.rbegin()->first,
+                              eye.ref.empty() ? 0 : eye.ref.rbegin()->first);
+    for (int n = 1; n <= std::min(last, kGroups); ++n) {
+        side.keratoReadings.push_back(At(eye.kerato, n));
+        side.refReadings.push_back(At(eye.ref, n));
+    }
+    for (const auto& [entry, k] : eye.kerato)
+        leftOut += entry > kGroups ? 1 : 0;
+    for (const auto& [entry, r] : eye.ref)
+        leftOut += entry > kGroups ? 1 : 0;
+    return side;
+}
+
+// The single measurements of items first..last, each with the count of its own eye.
+int Rows(ParseRun& run, const JoiaExam& exam, int first, int last)
+{
+    int leftOut = 0;
+    for (int k = first; k <= last; ++k) {
+        const EyeItem& item = kEyeItems[static_cast<std::size_t>(k)];
+        const JoiaEye& eye = item.right ? exam.right : exam.left;
+        const int count = item.column < 8 ? eye.keratoCount : eye.refCount;
+        for (int n = 1; n <= std::min(count, kGroups); ++n)
+            Item(run, 400 + 10 * k + (n - 1), std::string(item.name) + "_" + std::to_string(n), item.unit,
+                 Cell(eye, item.column, n), run.Name());
+        leftOut += std::max(count - kGroups, 0);
+    }
+    return leftOut;
+}
+
+std::string CodePlusOne(const std::string& code)
+{
+    if (!IsDigits(code) || code.empty())
+        return code;
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%04d", std::stoi(code) + 1);
+    return buf;
+}
+
+} // namespace
+
+bool WriteJoia(ParseRun& run, const JoiaExam& exam, const JoiaRules& rules)
+{
+    run.Defaults();
+    run.line.Kaisya = "HVE";
+    run.line.KensaYmd = RemoveAll(RemoveAll(exam.date, "-"), "/");
+    run.line.KensaHm = exam.time;
+    EyePatient(run, exam.patientId ? &*exam.patientId : nullptr);
+    if (!rules.modelAccepted(exam.model)) {
+        run.OpenResultFile();
+        run.WriteErrorLine("検査機器不明。kiki=" + exam.model);
+        return true;
+    }
+    if (exam.measureType != "REF" && exam.measureType != "KM" && exam.measureType != "TM") {
+        run.OpenResultFile();
+        run.WriteErrorLine("検査種別タグエラー。Type=" + exam.measureType);
+        return true;
+    }
+    int leftOut = 0;
+    if (!rules.mainOnlyForRefKm || exam.refKm) {
+        EyeChart chart;
+        chart.date = exam.date;
+        chart.right = ChartSide(exam.right, leftOut);
+        chart.left = ChartSide(exam.left, leftOut);
+        chart.pd = exam.pd;
+        chart.vd = exam.vd;
+        const std::optional<std::filesystem::path> side = WriteEyeSideFile(run, chart);
+        if (!side)
+            return false; // reported; the input waits for the next tick
+        run.OpenResultFile();
+        run.line.GazouFile = side->string();
+        for (std::size_t k = 0; k < kEyeItems.size(); ++k) {
+            const EyeItem& item = kEyeItems[k];
+            Item(run, 10 * static_cast<int>(k + 1), item.name, item.unit,
+                 Cell(item.right ? exam.right : exam.left, item.column, 0), run.Name());
+        }
+        Item(run, 250, "PD", "mm", exam.pd, run.Name());
+        if (run.Ctx().settings.meisaiOut == "1") {
+            leftOut += Rows(run, exam, 0, 15);
+            leftOut += Rows(run, exam, 16, 23);
+        }
+    } else {
+        run.OpenResultFile(); // no refraction or keratometry: an empty file, removed at hand-over
+    }
+    if (exam.tonometry || exam.pachymetry) {
+        run.OpenResultFile();
+        run.line.GazouFile.clear();
+        run.line.KensaKikiCd = CodePlusOne(run.Code());
+        if (exam.tonometry) {
+            Item(run, 260, "RT", "mmHg", Joined(exam.right.iop), run.CrpName());
+            Item(run, 270, "LT", "mmHg", Joined(exam.left.iop), run.CrpName());
+            Item(run, 280, "補正RT", "mmHg", exam.right.correctedIop, run.CrpName());
+            Item(run, 290, "補正LT", "mmHg", exam.left.correctedIop, run.CrpName());
+        }
+        if (exam.pachymetry) {
+            Item(run, 300, "PachyR", "mm", Joined(exam.right.pachy), run.CrpName());
+            Item(run, 310, "PachyL", "mm", Joined(exam.left.pachy), run.CrpName());
+        }
+    }
+    if (leftOut > 0)
+        run.LogTexts("読取値が表を超えたため" + std::to_string(leftOut) + "件を出力しません -- " + run.Ctx().Tail(),
+                     "読取値が表を超えたため" + std::to_string(leftOut) + "件を出力しません -- " + run.Ctx().Tail());
+    return true;
+}
+
+JoiaExam ReadJoia(const EyeXml& xml)
+{
+    JoiaExam exam;
+    Reader reader{exam};
+    xml.Walk([&](const Element& e) { reader.Visit(e); });
+    return exam;
+}
+
+namespace {
+
+bool Family2210(const std::string& model)
+{
+    if (model.rfind("TONOREF", 0) == 0)
+        return true;
+    for (const char* prefix : {"ARK-", "TRK-", "TL-7", "OPD-", "Hand"})
+        if (model.rfind(prefix, 0) == 0)
+            return true;
+    return false;
+}
+
+bool FamilyMR(const std::string& model) { return model.rfind("MR-", 0) == 0; }
+
+void ImportJoia(ParseRun& run, const JoiaRules& rules)
+{
+    ImportCycle cycle(run, "*.xml", ImportCycle::Walk::FolderOnly);
+    if (cycle.Ready().empty())
+        return;
+    int number = 0;
+    for (const std::filesystem::path& file : cycle.Ready()) {
+        run.RawSaveFile(file, ++number, "xml");
+        EyeXml xml;
+        if (!xml.Load(file)) {
+            cycle.Quarantine(file, xml.Error());
+            continue;
+        }
+        if (WriteJoia(run, ReadJoia(xml), rules))
+            cycle.HandOverAndRemove(file, EmptyFile::Delete);
+    }
+}
+
+} // namespace
+
+void KensaDataEdit2210(ParseRun& run) { ImportJoia(run, {Family2210, false}); }
+
+void MR6000Edit(ParseRun& run) { ImportJoia(run, {FamilyMR, true}); }
+
+} // namespace qz::parsers::eye

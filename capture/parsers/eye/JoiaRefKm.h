@@ -1,0 +1,49 @@
+#pragma once
+// The JOIA refraction / keratometry / tonometry exam of one XML file, as the KensaDataEdit2210
+// family and the MR-6000 write it, and its output: the 25 items with the chart side file, the
+// single measurements, and the tonometry file under the code plus one.
+#include "capture/parsers/ParseFrame.h"
+#include "capture/parsers/eye/EyeSideFile.h"
+#include "capture/parsers/eye/EyeXml.h"
+
+#include <map>
+#include <optional>
+#include <string>
+
+namespace qz::parsers::eye {
+
+struct JoiaEye {
+    std::map<int, Refraction> ref;      // 0 median, 1.. list numbers
+    std::map<int, std::string> se;      // spherical equivalent by the same entries
+    std::map<int, Kerato> kerato;       // 0 median, 1..
+    std::map<int, std::string> iop;     // 0 average, 1..
+    std::map<int, std::string> pachy;   // 0 average, 1..
+    std::string correctedIop;
+    int refCount = 0, keratoCount = 0;  // last list number read for this eye (0: none)
+};
+
+struct JoiaExam {
+    std::optional<std::string> patientId; // the first ID inside a Patient element
+    std::string model, date, time, measureType;
+    JoiaEye right, left;
+    std::string vd, pd;
+    bool refKm = false;  // measure type REF or KM read
+    bool tonometry = false;
+    bool pachymetry = false;
+};
+
+// Reads the exam out of a parsed file: elements by name in document order, list numbers whole.
+JoiaExam ReadJoia(const EyeXml& xml);
+
+struct JoiaRules {
+    bool (*modelAccepted)(const std::string& model);
+    // Main items and side file only for a REF or KM exam (else an empty result file).
+    bool mainOnlyForRefKm;
+};
+
+// Writes one exam into the run: gates, side file, items, single measurements (MeisaiOut "1") and
+// the tonometry file; logs readings past the tables. False (reported) when the side file could not
+// be written: nothing of the exam is written then.
+bool WriteJoia(ParseRun& run, const JoiaExam& exam, const JoiaRules& rules);
+
+} // namespace qz::parsers::eye

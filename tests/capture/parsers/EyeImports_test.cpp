@@ -1,0 +1,325 @@
+// The JOIA eye XML imports (KensaDataEdit2210 family and MR-6000) on a real link folder.
+#include "tests/capture/parsers/ParserHarness.h"
+
+#include "capture/parsers/eye/EyeParsers.h"
+#include "main/foundation/AtomicFile.h"
+#include "main/foundation/Text.h"
+#include "main/foundation/TextCodec.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+namespace qz::parsers::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A JOIA file: header, then the measurement body as given.
+std::string Joia(const std::string& model, const std::string& type, const std::string& body,
+                 const std::string& patient = "<nsCommon:Patient><nsCommon:ID>00123</nsCommon:ID></nsCommon:Patient>")
+{
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
+           "<Data xmlns:nsCommon=\"c\" xmlns:nsREF=\"r\" xmlns:nsKM=\"k\" xmlns:nsTM=\"t\">\r\n"
+           "<nsCommon:Common><nsCommon:ModelName>" +
+           model +
+           "</nsCommon:ModelName>\r\n"
+           "<nsCommon:Date>2024-01-15</nsCommon:Date><nsCommon:Time>10:30:15</nsCommon:Time>\r\n" +
+           patient + "</nsCommon:Common>\r\n" +
+           (type.empty() ? "<Body>" : "<nsCommon:Measure type=\"" + type + "\">") + body +
+           (type.empty() ? "</Body>" : "</nsCommon:Measure>") + "</Data>\r\n";
+}
+
+std::string Ref(const std::string& sph, const std::string& cyl, const std::string& ax, const std::string& se = {})
+{
+    return "<nsREF:Sphere unit=\"D\">" + sph + "</nsREF:Sphere><nsREF:Cylinder unit=\"D\">" + cyl +
+           "</nsREF:Cylinder><nsREF:Axis unit=\"deg\">" + ax + "</nsREF:Axis>" +
+           (se.empty() ? "" : "<nsREF:SE unit=\"D\">" + se + "</nsREF:SE>");
+}
+
+std::string Km(const std::string& r1, const std::string& r2)
+{
+    return "<nsKM:R1><nsKM:Radius unit=\"mm\">" + r1 + "</nsKM:Radius><nsKM:Power unit=\"D\">43.25</nsKM:Power>"
+           "<nsKM:Axis unit=\"deg\">180</nsKM:Axis></nsKM:R1><nsKM:R2><nsKM:Radius unit=\"mm\">" + r2 +
+           "</nsKM:Radius></nsKM:R2><nsKM:Cylinder><nsKM:Power unit=\"D\">-0.50</nsKM:Power>"
+           "<nsKM:Axis unit=\"deg\">90</nsKM:Axis></nsKM:Cylinder><nsKM:Average><nsKM:Radius unit=\"mm\">9.99"
+           "</nsKM:Radius></nsKM:Average>";
+}
+
+std::string List(const std::string& ns, const std::string& no, const std::string& inner)
+{
+    return "<" + ns + ":List No=\"" + no + "\">" + inner + "</" + ns + ":List>";
+}
+
+std::string Iop(const std::string& v) { return "<nsTM:IOP_mmHg unit=\"mmHg\">" + v + "</nsTM:IOP_mmHg>"; }
+
+struct EyeImport : ::testing::Test {
+    Harness h{"2210"};
+    fs::path in;
+    void Use(const std::string& code)
+    {
+        h.ctx.mcd = code;
+        in = fs::path(h.ctx.baseFolder) / "in";
+        fs::create_directories(in);
+        h.ctx.settings.inData = in.string();
+    }
+    void SetUp() override { Use("2210"); }
+    void Drop(const std::string& name, const std::string& bytes)
+    {
+        std::ofstream out(in / name, std::ios::binary);
+        out << bytes;
+    }
+    // Two ticks: the first sees the files, the second takes them.
+    ParseReport Import()
+    {
+        h.Tick();
+        return h.Tick();
+    }
+    static std::string Field(const std::string& line, std::size_t n) { return qz::Split(line, ',').at(n - 1); }
+    static std::vector<std::string> SideFields(const std::string& line)
+    {
+        std::string bytes;
+        EXPECT_TRUE(ReadFileBytes(Field(line, 17), bytes));
+        EXPECT_EQ(bytes.substr(bytes.size() - 2), "\r\n");
+        return qz::Split(bytes.substr(0, bytes.size() - 2), ',');
+    }
+};
+
+TEST_F(EyeImport, RefractionFileGivesItsItemsAndChart)
+{
+    Drop("A.XML", Joia("TONOREF III", "REF",
+                       "<nsREF:R>" + List("nsREF", "1", Ref("-1.00", "-0.25", "175")) +
+                           List("nsREF", "2", Ref("-1.50", "-0.75", "5")) +
+                           "<nsREF:Median>" + Ref(" &lt;7 ", "-0.50", "180", "-1.50") + "</nsREF:Median></nsREF:R>"
+                           "<nsREF:VD unit=\"mm\">12.0</nsREF:VD><nsREF:PD><nsREF:Distance unit=\"mm\">64\r\n"
+                           "</nsREF:Distance></nsREF:PD>"));
+    const ParseReport r = Import();
+    ASSERT_EQ(r.handedOver.size(), 1u);
+    EXPECT_TRUE(fs::is_empty(in));
+    const std::vector<std::string> lines = h.Lines();
+    ASSERT_EQ(lines.size(), 25u);
+    EXPECT_EQ(Field(lines[0], 8), "2210010");
+    EXPECT_EQ(Field(lines[0], 14), "");
+    EXPECT_EQ(Field(lines[16], 9), "REF_R_SPH");
+    EXPECT_EQ(Field(lines[16], 14), "＜7");
+    EXPECT_EQ(Field(lines[19], 14), "-1.50");
+    EXPECT_EQ(Field(lines[24], 14), "64");
+    for (const std::string& line : lines) {
+        EXPECT_EQ(Field(line, 1), "20240115");
+        EXPECT_EQ(Field(line, 2), "103015");
+        EXPECT_EQ(Field(line, 4), "123");
+        EXPECT_EQ(Field(line, 5), "2210");
+        EXPECT_EQ(Field(line, 16), "HVE");
+    }
+    const std::vector<std::string> side = SideFields(lines[0]);
+    ASSERT_EQ(side.size(), 355u);
+    EXPECT_EQ(side[0], "2024/01/15");
+    EXPECT_EQ(side[24], " <7 "); // as read
+    EXPECT_EQ(side[267], "R0");
+    EXPECT_EQ(side[268], "-1.00");
+    EXPECT_EQ(side[272], "-1.50");
+    EXPECT_EQ(side[348], "-1.50");
+    EXPECT_EQ(side[352], "64"); // the line break inside the value cannot break the line
+    EXPECT_EQ(side[354], "12.0");
+}
+
+TEST_F(EyeImport, TonometryListNumbersReadWholeAndTheBlockStartsAfreshPerFile)
+{
+    h.ctx.settings.crpName = "TonoUnit";
+    const std::string tm = "<nsTM:TM><nsTM:R><nsTM:Average>" + Iop("15.0") + "</nsTM:Average>" +
+                           List("nsTM", "01", Iop("14")) + List("nsTM", "2", Iop("16")) + List("nsTM", "3", Iop("15")) +
+                           List("nsTM", "10", Iop("30")) + "</nsTM:R></nsTM:TM>";
+    Drop("a.xml", Joia("ARK-1a", "TM",
+                       tm + "<nsTM:CorrectedIOP><nsTM:R>" + Iop("16.5") + "</nsTM:R><nsTM:L>" + Iop("&lt;5") +
+                           "</nsTM:L></nsTM:CorrectedIOP>"));
+    Drop("b.xml", Joia("TL-7000", "TM", tm));
+    Import();
+    const auto files = h.Files();
+    ASSERT_EQ(files.size(), 4u); // main, tonometry, main, tonometry
+    EXPECT_EQ(files[0].size(), 25u);
+    ASSERT_EQ(files[1].size(), 4u);
+    EXPECT_EQ(Field(files[1][0], 5), "2211");
+    EXPECT_EQ(Field(files[1][0], 6), "TonoUnit");
+    EXPECT_EQ(Field(files[1][0], 8), "2210260");
+    EXPECT_EQ(Field(files[1][0], 14), "15.0/14/16/15");
+    EXPECT_EQ(Field(files[1][0], 17), "");
+    EXPECT_EQ(Field(files[1][1], 14), "///");
+    EXPECT_EQ(Field(files[1][2], 14), "16.5");
+    EXPECT_EQ(Field(files[1][3], 14), "＜5");
+    ASSERT_EQ(files[3].size(), 4u);
+    EXPECT_EQ(Field(files[3][2], 14), ""); // no corrected pressure in the second file
+}
+
+TEST_F(EyeImport, GatesGiveTheirErrorLines)
+{
+    struct Case {
+        const char* model;
+        const char* type;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"CT-1", "TM", "ERROR:検査機器不明。kiki=CT-1,2210,Analyser"},
+        {"OPD-Scan", "", "ERROR:検査種別タグエラー。Type=,2210,Analyser"},
+        {"Handy", "XX", "ERROR:検査種別タグエラー。Type=XX,2210,Analyser"},
+    };
+    for (const Case& c : cases) {
+        Drop("g.xml", Joia(c.model, c.type, ""));
+        Import();
+        EXPECT_EQ(h.Lines(), std::vector<std::string>{c.line}) << c.model;
+        EXPECT_TRUE(fs::is_empty(in));
+    }
+}
+
+TEST_F(EyeImport, MeasurementRowsCountPerEye)
+{
+    h.ctx.settings.meisaiOut = "1";
+    std::string right, left, ref;
+    for (int n = 1; n <= 3; ++n)
+        right += List("nsKM", std::to_string(n), Km("7." + std::to_string(n), "7.9"));
+    for (int n = 1; n <= 2; ++n)
+        left += List("nsKM", std::to_string(n), Km("8." + std::to_string(n), "8.9"));
+    for (int n = 1; n <= 5; ++n)
+        ref += List("nsREF", std::to_string(n), Ref("-" + std::to_string(n), "0", "0"));
+    Drop("m.xml", Joia("TRK-2P", "KM",
+                       "<nsKM:R>" + right + "<nsKM:Median>" + Km("7.80", "7.70") + "</nsKM:Median></nsKM:R><nsKM:L>" +
+                           left + "</nsKM:L><nsREF:R>" + ref + "</nsREF:R>"));
+    Import();
+    const std::vector<std::string> lines = h.Lines();
+    // 25 items, right keratometry 8 x 3, left 8 x 2, right refraction 4 x 5, left refraction none
+    ASSERT_EQ(lines.size(), 25u + 24u + 16u + 20u);
+    EXPECT_EQ(Field(lines[0], 14), "7.80");
+    EXPECT_EQ(Field(lines[25], 8), "2210400");
+    EXPECT_EQ(Field(lines[25], 9), "KRT_R_R1_1");
+    EXPECT_EQ(Field(lines[27], 14), "7.3");
+    EXPECT_EQ(Field(lines[49], 8), "2210480"); // first left row
+    EXPECT_EQ(Field(lines[50], 9), "KRT_L_R1_2");
+    EXPECT_EQ(Field(lines[50], 14), "8.2");
+    EXPECT_EQ(Field(lines[65], 8), "2210560");
+    EXPECT_EQ(Field(lines[69], 9), "REF_R_SPH_5");
+    EXPECT_EQ(Field(lines[69], 8), "2210564");
+    EXPECT_EQ(Field(lines[28], 9), "KRT_R_D1_1");
+    for (const std::string& line : lines) // the average's radius is not kept
+        EXPECT_EQ(line.find("9.99"), std::string::npos) << line;
+    const std::vector<std::string> side = SideFields(lines[0]);
+    EXPECT_EQ(side[47], "RH0");
+    EXPECT_EQ(side[48], "7.1");
+    EXPECT_EQ(side[48 + 22], "7.3"); // the third reading in group 2
+}
+
+TEST_F(EyeImport, MR6000TonometryAndPachymetryUnderItsOwnCode)
+{
+    Use("2670");
+    h.ctx.settings.crpName = "MR-TM";
+    Drop("t.xml", Joia("MR-6000", "TM",
+                       "<nsTM:TM><nsTM:R>" + List("nsTM", "1", Iop("14")) + "</nsTM:R></nsTM:TM><nsTM:CorrectedIOP>"
+                       "<nsTM:R>" + Iop("15") + "<nsTM:CCT unit=\"mm\">0.545</nsTM:CCT></nsTM:R></nsTM:CorrectedIOP>"));
+    Import();
+    auto files = h.Files();
+    ASSERT_EQ(files.size(), 1u); // the empty refraction file is removed
+    ASSERT_EQ(files[0].size(), 6u);
+    EXPECT_EQ(Field(files[0][0], 5), "2671");
+    EXPECT_EQ(Field(files[0][0], 8), "2670260");
+    EXPECT_EQ(Field(files[0][0], 14), "/14//");
+    EXPECT_EQ(Field(files[0][4], 9), "PachyR");
+    EXPECT_EQ(Field(files[0][4], 14), "0.545///");
+    EXPECT_EQ(Field(files[0][4], 15), "mm");
+    bool removedEmpty = false;
+    for (const std::string& line : h.pane)
+        removedEmpty = removedEmpty || line.rfind("Size=0のため出力なし -- ", 0) == 0;
+    EXPECT_TRUE(removedEmpty);
+
+    Drop("x.xml", Joia("RT-7000", "REF", ""));
+    Import();
+    EXPECT_EQ(h.Lines(), std::vector<std::string>{"ERROR:検査機器不明。kiki=RT-7000,2670,Analyser"});
+}
+
+TEST_F(EyeImport, ReadingsPastTenAreLoggedNotFailed)
+{
+    Use("2670");
+    h.ctx.settings.meisaiOut = "1";
+    h.ctx.settings.idEntry = "2";
+    h.ctx.patientId = "P9";
+    std::string ref;
+    for (int n = 1; n <= 11; ++n)
+        ref += List("nsREF", std::to_string(n), Ref(std::to_string(n), "", ""));
+    Drop("r.xml", Joia("MR-6000", "REF", "<nsREF:R>" + ref + "</nsREF:R>", ""));
+    const ParseReport r = Import();
+    EXPECT_FALSE(r.failed);
+    const std::vector<std::string> lines = h.Lines();
+    ASSERT_EQ(lines.size(), 25u + 40u);
+    EXPECT_EQ(Field(lines[34], 9), "REF_R_SPH_10");
+    EXPECT_EQ(Field(lines[34], 8), "2670569");
+    EXPECT_EQ(Field(lines[0], 4), "P9"); // the operator's patient, also without an ID in the file
+    EXPECT_TRUE(fs::is_empty(in));
+    bool logged = false;
+    for (const std::string& line : h.pane)
+        logged = logged || line.find("表を超えた") != std::string::npos;
+    EXPECT_TRUE(logged);
+}
+
+TEST_F(EyeImport, SideFileThatCannotBeWrittenKeepsTheInput)
+{
+    h.ctx.jyusinDataPath2 = (fs::path(h.ctx.baseFolder) / "side-as-file").string();
+    std::ofstream(h.ctx.jyusinDataPath2) << "x";
+    Drop("k.xml", Joia("ARK-530A", "REF", "<nsREF:R>" + List("nsREF", "1", Ref("1", "", "")) + "</nsREF:R>"));
+    const ParseReport r = Import();
+    EXPECT_TRUE(r.handedOver.empty());
+    EXPECT_TRUE(fs::exists(in / "k.xml"));
+}
+
+} // namespace
+} // namespace qz::parsers::test
+
+namespace qz::parsers::test {
+namespace {
+
+TEST_F(EyeImport, HandyRefKImagesGroupedByPatientAndDay)
+{
+    Use("2920");
+    h.ctx.settings.name = "HandyRef";
+    for (const char* name : {"123_20240115_103015_a_b_M1.jpg", "123_20240115_103020.JPG", "123_20240116_090000.jpg",
+                             "456_20240116_090500_x.jpg", "bad_name.jpg"})
+        Drop(name, std::string("jpeg:") + name);
+    h.Tick(eye::HandyRefKImageEdit);
+    const ParseReport r = h.Tick(eye::HandyRefKImageEdit);
+    EXPECT_EQ(r.handedOver.size(), 3u);
+    const auto files = h.Files();
+    ASSERT_EQ(files.size(), 3u);
+    ASSERT_EQ(files[0].size(), 2u);
+    EXPECT_EQ(Field(files[0][0], 1), "20240115");
+    EXPECT_EQ(Field(files[0][1], 2), "103015"); // the group's first time
+    EXPECT_EQ(Field(files[0][0], 4), "123");
+    EXPECT_EQ(Field(files[0][0], 5), "2925");
+    EXPECT_EQ(Field(files[0][0], 6), "HandyRef(画像)");
+    EXPECT_EQ(Field(files[0][1], 8), "2925020");
+    EXPECT_EQ(Field(files[0][1], 9), "File02");
+    EXPECT_EQ(Field(files[0][0], 17), "");
+    const std::string first = Field(files[0][0], 14);
+    EXPECT_EQ(first.substr(0, 8), "2920-M1-");
+    EXPECT_EQ(Field(files[0][1], 14).substr(0, 7), "2920-Z-");
+    std::string bytes;
+    ASSERT_TRUE(ReadFileBytes(fs::path(h.ctx.jyusinDataPath2) / first, bytes));
+    EXPECT_EQ(bytes, "jpeg:123_20240115_103015_a_b_M1.jpg");
+    EXPECT_EQ(files[1].size(), 1u);
+    EXPECT_EQ(Field(files[2][0], 4), "456");
+    EXPECT_TRUE(fs::is_empty(in));
+    EXPECT_TRUE(fs::exists(fs::path(h.ctx.baseFolder) / "Quarantine" / "2920" / "bad_name.jpg"));
+}
+
+TEST_F(EyeImport, HandyRefKImagesPastTenWaitForTheNextTick)
+{
+    Use("2920");
+    for (int n = 0; n < 12; ++n)
+        Drop("7_20240115_1000" + std::to_string(10 + n) + ".jpg", "x");
+    h.Tick(eye::HandyRefKImageEdit);
+    h.Tick(eye::HandyRefKImageEdit);
+    ASSERT_EQ(h.Lines().size(), 10u);
+    EXPECT_EQ(Field(h.Lines()[9], 9), "File10");
+    h.Tick(eye::HandyRefKImageEdit);
+    ASSERT_EQ(h.Lines().size(), 2u);
+    EXPECT_EQ(Field(h.Lines()[0], 2), "100020");
+    EXPECT_TRUE(fs::is_empty(in));
+}
+
+} // namespace
+} // namespace qz::parsers::test

@@ -3,7 +3,6 @@
 #include "capture/parsers/spirometer/SpirometerParsers.h"
 
 #include "capture/common/CaptureLog.h"
-#include "capture/common/SafeName.h"
 #include "capture/parsers/ValueRules.h"
 #include "capture/parsers/spirometer/SpiroReport.h"
 #include "capture/parsers/spirometer/SpiroWords.h"
@@ -340,14 +339,10 @@ void WaveBlock(Exam& e)
 {
     ParseRun& run = e.run;
     const fs::path file = e.folder / "c230_0003.dat";
-    const std::optional<WordBlock> loaded = CurveBlockFor(run, file, kMaxWaveBytes, e.stamp, 3);
+    const std::optional<WordBlock> loaded = WaveBlockWithDump(run, file, kMaxWaveBytes, e.stamp, 3, "c230");
     if (!loaded)
         return;
     const WordBlock& block = *loaded;
-    const std::string hakei = "c230_" + capture::SafeNamePart(run.line.KanjyaId) + "_" +
-                              run.Ctx().Now().Stamp().substr(8, 6) + "_HAKEI.csv";
-    if (!WriteHakeiFile(e.folder / hakei, block))
-        capture::ReportFailure(run.Ctx(), "波形ファイル書込不可: " + (e.folder / hakei).string());
 
     using U = Scanner::Until;
     Scanner s(block);
@@ -388,10 +383,7 @@ void WaveBlock(Exam& e)
 
 void HI101Edit(ParseRun& run)
 {
-    run.Defaults();
-    run.line.KensaYmd.clear();
-    run.line.KensaHm.clear();
-    run.OpenResultFile();
+    BeginExamination(run);
     SideFile side(run);
     run.line.GazouFile = side.PathText();
     Exam e{run, BlockFolder(run, "c230"), {}, side};

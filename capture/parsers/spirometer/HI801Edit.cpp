@@ -76,68 +76,8 @@ constexpr FieldRow kHeaderRows[] = {
 };
 constexpr int kPredictionSetField = 17;
 
-// Measurement rows of the spirometry record, by field.
+// Measurement rows of the spirometry record from field 109, by field (before: kHiMeasurementRows).
 constexpr FieldRow kRows[] = {
-    {5, "VC", F::Triple, "L"},
-    {8, "TV", F::Value, "L"},
-    {9, "ERV", F::Value, "L"},
-    {10, "IRV", F::Value, "L"},
-    {11, "IC", F::Value, "L"},
-    {12, "VC/HT", F::Triple, "L/m"},
-    {15, "FVC", F::Triple, "L"},
-    {18, "FEV0.5", F::Triple, "L"},
-    {21, "FEV1", F::Triple, "L"},
-    {24, "FEV3.0", F::Triple, "L"},
-    {27, "FEV6.0", F::Value, "L"},
-    {28, "FEV0.5%", F::Triple, "%"},
-    {31, "FEV1%G", F::Triple, "%"},
-    {34, "FEV1%T", F::Value, "%"},
-    {35, "FEV3.0%", F::Triple, "L"},
-    {38, "FEV6.0%", F::Value, "%"},
-    {39, "FVC/HT", F::Triple, "L/m"},
-    {42, "FEV1/HT", F::Triple, "L/m"},
-    {45, "FEV1/VC-pr", F::Value, "%"},
-    {46, "MMEF", F::Triple, "L/sec"},
-    {49, "PEFR", F::Triple, "L/sec"},
-    {52, "V75", F::Triple, "L/sec"},
-    {55, "V50", F::Triple, "L/sec"},
-    {58, "V25", F::Triple, "L/sec"},
-    {61, "V10", F::Value, "L/sec"},
-    {62, "V50/V25", F::Value, ""},
-    {63, "PEF/HT", F::Triple, "L/s/m"},
-    {66, "V75/HT", F::Value, "L/s/m"},
-    {67, "V50/HT", F::Triple, "L/s/m"},
-    {70, "V25/H", F::Triple, "L/s/m"},
-    {73, "FEV75-85", F::Triple, "L/sec"},
-    {76, "FEV200-1200", F::Triple, "L/sec"},
-    {79, "MTC75-50(MTC1)", F::Value, "1/s"},
-    {80, "MTC50-25(MTC2)", F::Value, "1/s"},
-    {81, "MTC25-RV(MTC3)", F::Value, "1/s"},
-    {82, "MTCR", F::Value, ""},
-    {83, "OI", F::Value, ""},
-    {84, "AT", F::Value, "%"},
-    {85, "PEF TIME", F::Value, "sec"},
-    {86, "FET", F::Value, "sec"},
-    {87, "Extrap V", F::Value, "%"},
-    {88, "Extrap V%", F::Value, "%"},
-    {89, "FIVC", F::Value, "L"},
-    {90, "FIV0.5", F::Value, "L"},
-    {91, "FIV1.0", F::Value, "L"},
-    {92, "FIV1/FVC", F::Value, "%"},
-    {93, "FIV1/FiVC", F::Value, "%"},
-    {94, "PIF", F::Value, "L/sec"},
-    {95, "IV50", F::Value, "L/sec"},
-    {96, "EV50/IV50", F::Value, ""},
-    {97, "IV50/EV50", F::Value, ""},
-    {98, "CVI", F::Value, ""},
-    {99, "MVV43", F::Triple, "L/vur"},
-    {102, "FVC+FEV1", F::Value, ""},
-    {103, "ATS-FVC", F::Value, ""},
-    {104, "ATS-FVC%", F::Value, ""},
-    {105, "ATS-FEV1", F::Value, ""},
-    {106, "ATS-FEV1%", F::Value, ""},
-    {107, "FEV1.0%(G)", F::Value, "%"},
-    {108, "FEV1.0", F::Value, "%"},
     {109, "肺年齢", F::Value, "歳"},
     {110, "予備(1)", F::Value, ""},
     {111, "MVV", F::Triple, "L/vur"},
@@ -538,7 +478,7 @@ Indicators MeasurementBlock(Exam& e, const fs::path& file, const std::vector<std
             e.side.Fields({"COPD", CodeTextOf(kCopdStageTable, v[i]), "", "", ""});
             e.side.Fields({"COPDコメント", CodeTextOf(kCopdStageTable, v[i]), "", "", ""});
             e.side.Fields({"判読コメント", CodeTextOf(kCopdTextTable, v[i]), "", "", ""});
-        } else if (const FieldRow* row = FindRow(kRows, n)) {
+        } else if (const FieldRow* row = FindRow(n <= kHiMeasurementLast ? kHiMeasurementRows : kRows, n)) {
             if (auto l = RowLine(*row, v))
                 e.side.Line(*l);
             else

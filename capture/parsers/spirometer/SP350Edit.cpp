@@ -235,10 +235,7 @@ void SP350Edit(ParseRun& run)
     const int code = std::atoi(run.Code().c_str());
     capture::DataSaveFile(run.Ctx(), control, code, stamp, "0000", "txt");
 
-    run.Defaults();
-    run.line.KensaYmd.clear();  // an examination without block 0101 has no date or time of its own
-    run.line.KensaHm.clear();
-    run.OpenResultFile();
+    BeginExamination(run);
     SideFile side(run);
     run.line.GazouFile = side.PathText();
     Reception r{run, folder, stamp, side, code};

@@ -217,10 +217,7 @@ void SP370Edit(ParseRun& run)
         run.LogLine("受信データ異常！！通信条件をお確かめ下さい。");
         return;
     }
-    // An examination without block 0101 has no date or time of its own.
-    run.line.KensaYmd.clear();
-    run.line.KensaHm.clear();
-    run.OpenResultFile();
+    BeginExamination(run);
     SideFile side(run);
     run.line.GazouFile = side.PathText();
     Reception r{run, folder, stamp, side, code, {}, {}};

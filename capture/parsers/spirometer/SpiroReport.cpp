@@ -4,6 +4,7 @@
 #include "capture/common/CaptureLog.h"
 #include "capture/common/ResultFile.h"
 #include "capture/common/ResultRecord.h"
+#include "capture/common/SafeName.h"
 #include "capture/parsers/ValueRules.h"
 #include "capture/parsers/spirometer/SpiroWords.h"
 #include "capture/receive/SpirometerReceivers.h"
@@ -30,6 +31,14 @@ SideFile::~SideFile()
 {
     bytes_.clear();
     t_spareReport.swap(bytes_);
+}
+
+void BeginExamination(ParseRun& run)
+{
+    run.Defaults();
+    run.line.KensaYmd.clear();
+    run.line.KensaHm.clear();
+    run.OpenResultFile();
 }
 
 SideFile::SideFile(ParseRun& run, std::string_view middle) : run_(run)
@@ -267,6 +276,15 @@ std::string CodeTextOf(const CodeTable& table, std::string_view value)
     return std::string(table.otherNumber);
 }
 
+std::string TextCodeOf(std::span<const TextCode> codes, std::string_view value)
+{
+    const std::string v = Trim(value);
+    for (const TextCode& c : codes)
+        if (c.code == v)
+            return std::string(c.text);
+    return {};
+}
+
 std::optional<std::string> RowLine(const FieldRow& row, const std::vector<std::string>& fields)
 {
     const auto has = [&](int n) { return n >= 0 && static_cast<std::size_t>(n) < fields.size(); };
@@ -289,9 +307,81 @@ std::optional<std::string> RowLine(const FieldRow& row, const std::vector<std::s
         if (!has(n))
             return std::nullopt;
         return label + "," + CodeTextOf(*row.codes, fields[n]) + ",,,";
+    case RowForm::Pair:
+        if (!has(n + 1))
+            return std::nullopt;
+        return label + ",,," + fields[n] + "," + fields[n + 1] + "," + unit;
     }
     return std::nullopt;
 }
+
+namespace {
+using F = RowForm;
+constexpr FieldRow kHiRows[] = {
+    {5, "VC", F::Triple, "L"},
+    {8, "TV", F::Value, "L"},
+    {9, "ERV", F::Value, "L"},
+    {10, "IRV", F::Value, "L"},
+    {11, "IC", F::Value, "L"},
+    {12, "VC/HT", F::Triple, "L/m"},
+    {15, "FVC", F::Triple, "L"},
+    {18, "FEV0.5", F::Triple, "L"},
+    {21, "FEV1", F::Triple, "L"},
+    {24, "FEV3.0", F::Triple, "L"},
+    {27, "FEV6.0", F::Value, "L"},
+    {28, "FEV0.5%", F::Triple, "%"},
+    {31, "FEV1%G", F::Triple, "%"},
+    {34, "FEV1%T", F::Value, "%"},
+    {35, "FEV3.0%", F::Triple, "L"},
+    {38, "FEV6.0%", F::Value, "%"},
+    {39, "FVC/HT", F::Triple, "L/m"},
+    {42, "FEV1/HT", F::Triple, "L/m"},
+    {45, "FEV1/VC-pr", F::Value, "%"},
+    {46, "MMEF", F::Triple, "L/sec"},
+    {49, "PEFR", F::Triple, "L/sec"},
+    {52, "V75", F::Triple, "L/sec"},
+    {55, "V50", F::Triple, "L/sec"},
+    {58, "V25", F::Triple, "L/sec"},
+    {61, "V10", F::Value, "L/sec"},
+    {62, "V50/V25", F::Value, ""},
+    {63, "PEF/HT", F::Triple, "L/s/m"},
+    {66, "V75/HT", F::Value, "L/s/m"},
+    {67, "V50/HT", F::Triple, "L/s/m"},
+    {70, "V25/H", F::Triple, "L/s/m"},
+    {73, "FEV75-85", F::Triple, "L/sec"},
+    {76, "FEV200-1200", F::Triple, "L/sec"},
+    {79, "MTC75-50(MTC1)", F::Value, "1/s"},
+    {80, "MTC50-25(MTC2)", F::Value, "1/s"},
+    {81, "MTC25-RV(MTC3)", F::Value, "1/s"},
+    {82, "MTCR", F::Value, ""},
+    {83, "OI", F::Value, ""},
+    {84, "AT", F::Value, "%"},
+    {85, "PEF TIME", F::Value, "sec"},
+    {86, "FET", F::Value, "sec"},
+    {87, "Extrap V", F::Value, "%"},
+    {88, "Extrap V%", F::Value, "%"},
+    {89, "FIVC", F::Value, "L"},
+    {90, "FIV0.5", F::Value, "L"},
+    {91, "FIV1.0", F::Value, "L"},
+    {92, "FIV1/FVC", F::Value, "%"},
+    {93, "FIV1/FiVC", F::Value, "%"},
+    {94, "PIF", F::Value, "L/sec"},
+    {95, "IV50", F::Value, "L/sec"},
+    {96, "EV50/IV50", F::Value, ""},
+    {97, "IV50/EV50", F::Value, ""},
+    {98, "CVI", F::Value, ""},
+    {99, "MVV43", F::Triple, "L/vur"},
+    {102, "FVC+FEV1", F::Value, ""},
+    {103, "ATS-FVC", F::Value, ""},
+    {104, "ATS-FVC%", F::Value, ""},
+    {105, "ATS-FEV1", F::Value, ""},
+    {106, "ATS-FEV1%", F::Value, ""},
+    {107, "FEV1.0%(G)", F::Value, "%"},
+    {108, "FEV1.0", F::Value, "%"},
+};
+} // namespace
+
+const std::span<const FieldRow> kHiMeasurementRows{kHiRows};
 
 const FieldRow* FindRow(std::span<const FieldRow> table, int field)
 {
@@ -372,6 +462,19 @@ std::optional<WordBlock> CurveBlockFor(ParseRun& run, const fs::path& file, std:
     case WordBlock::State::Read: break;
     }
     capture::DataSaveFileDat(run.Ctx(), file, std::atoi(run.Code().c_str()), stamp, number);
+    return block;
+}
+
+std::optional<WordBlock> WaveBlockWithDump(ParseRun& run, const fs::path& file, std::size_t maxBytes,
+                                           std::string_view stamp, int number, std::string_view prefix)
+{
+    std::optional<WordBlock> block = CurveBlockFor(run, file, maxBytes, stamp, number);
+    if (!block)
+        return block;
+    const fs::path dump = file.parent_path() / (std::string(prefix) + "_" + capture::SafeNamePart(run.line.KanjyaId) +
+                                                "_" + run.Ctx().Now().Stamp().substr(8, 6) + "_HAKEI.csv");
+    if (!WriteHakeiFile(dump, *block))
+        capture::ReportFailure(run.Ctx(), "波形ファイル書込不可: " + dump.string());
     return block;
 }
 

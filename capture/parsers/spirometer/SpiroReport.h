@@ -69,6 +69,11 @@ std::string NumberText(double value, int digits = 15);
 // straight from its digits (curve sections hold thousands of them).
 std::string RoundedText(double value, int decimals);
 
+// Starts an examination: the line's fields fresh, without the date or time of an earlier
+// reception, and its result file opened. The report is named next (SideFile), its path set as
+// the line's GazouFile.
+void BeginExamination(ParseRun& run);
+
 // ---- code tables ------------------------------------------------------------------------------
 
 struct CodeText {
@@ -85,6 +90,13 @@ struct CodeTable {
 // The text of a numeric code: the number taken whole (halves to the even neighbour).
 std::string CodeTextOf(const CodeTable& table, std::string_view value);
 
+// Codes compared as text ("03" is not "3").
+struct TextCode {
+    std::string_view code, text;
+};
+// The text of the trimmed `value`; empty when no code is the same.
+std::string TextCodeOf(std::span<const TextCode> codes, std::string_view value);
+
 // Tables several instruments share.
 extern const CodeTable kGenderCodes;  // 1 男性, 2 女性
 extern const CodeTable kRaceCodes;    // 1 白人 .. 4 その他
@@ -99,7 +111,8 @@ enum class RowForm {
     Header,  // label, value, third column
     Triple,  // label, value n, n+1, n+2, unit
     Value,   // label, value, "", "", unit
-    Code     // label, code text, "", "", ""
+    Code,    // label, code text, "", "", ""
+    Pair     // label, "", "", value n, n+1, unit
 };
 
 struct FieldRow {
@@ -112,6 +125,10 @@ struct FieldRow {
 
 // The row of `row` over the trimmed `fields`; nullopt when a field it shows is not in the record.
 std::optional<std::string> RowLine(const FieldRow& row, const std::vector<std::string>& fields);
+
+// Fields 5 to 108 of the measurement record of the HI-series spirometers (HI-105, HI-801).
+extern const std::span<const FieldRow> kHiMeasurementRows;
+inline constexpr int kHiMeasurementLast = 108;
 
 // Rows looked up by field number (tables are sorted by field).
 const FieldRow* FindRow(std::span<const FieldRow> table, int field);
@@ -152,6 +169,11 @@ std::filesystem::path BlockFolder(const ParseRun& run, std::string_view name);
 // line and kept as raw data. A block that is read is copied into the raw-data tree as block `number`.
 std::optional<WordBlock> CurveBlockFor(ParseRun& run, const std::filesystem::path& file, std::size_t maxBytes,
                                        std::string_view stamp, int number);
+
+// The same for the waveform block of an HI-series reception, whose words are also dumped one per
+// line into "<prefix>_<patient ID reduced to safe characters>_<HHMMSS>_HAKEI.csv" beside it.
+std::optional<WordBlock> WaveBlockWithDump(ParseRun& run, const std::filesystem::path& file, std::size_t maxBytes,
+                                           std::string_view stamp, int number, std::string_view prefix);
 
 // A part of the input was unusable: logged, its raw data kept whatever the slot's Log says, and the
 // parser goes on with the next item or section.

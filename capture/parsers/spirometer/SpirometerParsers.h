@@ -9,5 +9,10 @@ void SP350Edit(ParseRun& run);  // 0150, 0400
 void HI101Edit(ParseRun& run);  // 0230
 void HI801Edit(ParseRun& run);  // 0260
 void SP370Edit(ParseRun& run);  // 1150
+void HI105Edit(ParseRun& run);  // 0720
+void SP310Edit(ParseRun& run);  // 0310
+void Discom21Edit(ParseRun& run);    // 1720
+void Discom21_2Edit(ParseRun& run);  // 1721, link-folder files
+void Discom21_3Edit(ParseRun& run);  // 1722, link-folder PDF reports
 
 } // namespace qz::parsers::spirometer

@@ -2,10 +2,12 @@
 #include "tests/capture/parsers/ParserHarness.h"
 
 #include "capture/common/BlockFile.h"
+#include "capture/common/StartTables.h"
 #include "capture/parsers/spirometer/SpiroItems.h"
 #include "capture/parsers/spirometer/SpiroReport.h"
 #include "capture/parsers/spirometer/SpiroWords.h"
 #include "main/foundation/AtomicFile.h"
+#include "main/foundation/Sqlite.h"
 #include "main/foundation/Text.h"
 #include "main/foundation/TextCodec.h"
 
@@ -882,6 +884,414 @@ TEST(SP370, CurveSections)
         EXPECT_EQ(Section(s.Side(), "QZB-" + kind + "-START" + after, "QZB-" + kind + "-END" + after), c.points)
             << c.number;
     }
+}
+
+// ---- HI-105 --------------------------------------------------------------------------------------
+
+// A block-3 record of `size` fields with the given fields set.
+std::string Hi105Record(std::size_t size, const std::vector<std::pair<std::size_t, std::string>>& set)
+{
+    std::vector<std::string> v(size);
+    for (const auto& [i, text] : set)
+        v[i] = text;
+    return Fields(v);
+}
+
+constexpr unsigned M = 65535;
+
+// Every curve of an examination, each after the separators its scan expects.
+std::string Hi105Wave()
+{
+    return Words({100, 90, 95, M, M, 7, 8, M, M, 2000, 2100, M, 2048, 2148, M, 500, 520, 540, M, M,
+                  999, 300, 310, M, M, 5, 6, M, M, 1000, 1100, M, 1948, 2048, M, M, 400, 410, 420, M});
+}
+
+TEST(HI105, ExaminationGivesResultLinesReportAndCurves)
+{
+    Spiro s("0720", "c105");
+    s.h.ctx.entryKey = "E7";
+    s.Text("c105_1.txt", "x, 06 ");
+    s.Text("c105_2.txt", "x,2020,1,2,9,5,000123,z,1,3,0,45,170,60,120,36.5,40,b,1.8,98,1960,01,02,1,3");
+    s.Text("c105_3.txt", Hi105Record(258, {{1, " 1 "}, {2, "1"}, {5, "3.20"}, {6, "3.50"}, {7, "91.4"}, {8, "0.45"},
+                                           {15, "4.00"}, {16, "4.20"}, {17, "95"}, {21, "0"}, {23, "<0.10"},
+                                           {62, "*******"}, {109, "65"}, {110, "3"}, {123, "1.5"}, {126, "2.10"},
+                                           {127, "68"}, {133, "0"}, {134, "0"}, {136, "1"}, {137, "2"}, {138, "0"},
+                                           {140, "3"}, {141, "1"}, {142, "4"}, {168, "78.5"}, {194, "1.2"}}));
+    s.Bytes("c105_4.dat", Hi105Wave());
+    ParseReport r = s.Run();
+    ASSERT_EQ(r.handedOver.size(), 1u) << r.failure;
+    EXPECT_FALSE(r.failed);
+    const std::string head = "20200102,090500,E7,123,0720,Analyser,000000,";
+    const std::string tail = ",HVM," + s.SidePath().string() + ",,";
+    std::vector<std::string> expected;
+    for (const char* item : {"0720010,VC,,,,,3.20,L", "0720020,Pred.VC,,,,,3.50,L", "0720030,%VC,,,,,91.4,%",
+                             "0720040,FVC,,,,,4.00,L", "0720230,%FVC,,,,,95,%", "0720050,FEV1.0,,,,,0,L",
+                             "0720060,FEV1.0%,,,,,＜0.10,%", "0720080,肺年齢,,,,,65,",
+                             "0720180,FEV1.0%G(A),,,,,78.5,%", "0720340,V50/V25,,,,,1.2,L/s"})
+        expected.push_back(head + item + tail);
+    EXPECT_EQ(s.h.Lines(), expected);
+
+    const std::vector<std::string> side = s.Side();
+    ASSERT_GE(side.size(), 18u);
+    EXPECT_EQ(std::vector<std::string>(side.begin(), side.begin() + 18),
+              (std::vector<std::string>{"MACHINE,HI-105,", "IDNO.,123,", "DATE,2020/01/02,YYYY-MM-DD",
+                                        "TIME,09:05,HH:MM:SS", "GENDER,男性,", "RACE,東洋人,", "ADJUSTMENT,0,",
+                                        "AGE,45,", "HEIGHT,170,cm", "WEIGHT,60,kg", "B.P.,120,mmHg", "TEMP.,36.5,C",
+                                        "HUMIDITY,40,%", "予測式セット,Pred06,", "BSA,1.8,m2", "SpO2,98,%",
+                                        "生年月日,19600102,", "慢性呼吸不全合併,有り,"}));
+    for (const char* line : {"慢性呼吸不全合併,呼吸困難度Ⅲ,", "VC,3.20,3.50,91.4,L", "TV,0.45,,,L", "FEV1,0,,<0.10,L",
+                             "V50/V25,*******,,,", "肺年齢,65,,,", "肺年齢グループ,グループC,,,", "F(%VC),二次検査を要する,,,",
+                             "じん肺判定VC,,,2.10,68,L", "TEIDO,,,,", "気道可逆性(評価),コメントなし,,,",
+                             "QC-Extrapv%,ＯＫ,,,", "QC-PEF TIME,ＮＧ,,,", "QC-FET,未測定,,,", "QC-,,,,",
+                             "QC-FVC,未測定,,,", "COPD,ステージ２,,,", "COPDコメント,ステージ２,,,",
+                             "判読コメント,中等度の気流閉塞,,,", "FEV1%G(BD),78.5,,,%", "TV(BP),,,,L",
+                             "FEV1.0(T)(BD%),,,,%"})
+        EXPECT_NE(std::find(side.begin(), side.end(), line), side.end()) << line;
+    EXPECT_EQ(Section(side, "QZB-VC-START", "QZB-VC-END"), (std::vector<std::string>{"0,0.1", "0.1,0", "0.2,0.05"}));
+    EXPECT_EQ(Section(side, "QZB-FVC-START", "QZB-FVC-END"), (std::vector<std::string>{"1,0", "0,-1"}));
+    EXPECT_EQ(Section(side, "QZB-MVV-START", "QZB-MVV-END"), (std::vector<std::string>{"0,0", "0.02,0.2"}));
+    EXPECT_EQ(Section(side, "QZB-VC-START(BD)", "QZB-VC-END(BD)"), (std::vector<std::string>{"0,0", "0.1,0.1"}));
+    EXPECT_EQ(Section(side, "QZB-FVC-START(BD)", "QZB-FVC-END(BD)"), (std::vector<std::string>{"1,1", "0,0"}));
+    EXPECT_EQ(Section(side, "QZB-MVV-START(BD)", "QZB-MVV-END(BD)"), (std::vector<std::string>{"0,0", "0.02,0.1"}));
+    EXPECT_EQ(side.back(), "QZB-MVV-END(BD)");
+    // The word dump beside the blocks: one line per word.
+    std::string dump;
+    ASSERT_TRUE(ReadFileBytes(s.folder / "c105_123_102030_HAKEI.csv", dump));
+    EXPECT_EQ(std::count(dump.begin(), dump.end(), '\n'), 40);
+    EXPECT_TRUE(s.Logged("出力完了(Write) -- 0720-123-E7:"));
+}
+
+TEST(HI105, KindHeaderAndShortRecords)
+{
+    struct Kind {
+        std::string block1;
+        std::string error;  // empty: the examination goes on
+    };
+    for (const Kind& k : std::vector<Kind>{{"x,06", ""}, {"x", ""}, {"x,6", "ERROR:検査機器が違います。,0720,Analyser"},
+                                           {"x,006", "ERROR:検査機器が違います。,0720,Analyser"},
+                                           {"", "ERROR:受信データなし。,0720,Analyser"}}) {
+        Spiro s("0720", "c105");
+        s.Text("c105_1.txt", k.block1);
+        s.Text("c105_2.txt", "x,2020,1,2,9,5,7");
+        s.Run();
+        if (k.error.empty()) {
+            EXPECT_EQ(s.Side().at(1), "IDNO.,7,") << k.block1;
+            EXPECT_TRUE(s.h.Lines().empty());
+        } else {
+            EXPECT_TRUE(s.Side().empty()) << k.block1;
+            EXPECT_EQ(s.h.Lines(), std::vector<std::string>{k.error});
+        }
+    }
+    {
+        // Fewer than seven header fields: no header lines and no patient from the command line;
+        // a record ending inside a group loses that group's line and rows only, with a log line.
+        Spiro s("0720", "c105");
+        s.h.ctx.patientId = "P1";
+        s.Text("c105_2.txt", "x,2020,1,2,9,5");
+        s.Text("c105_3.txt", Hi105Record(17, {{5, "3.20"}, {6, "3.50"}, {7, "91"}, {8, "0.5"}, {15, "4.0"}, {16, "4.1"}}));
+        s.Run();
+        EXPECT_EQ(s.Side(), (std::vector<std::string>{"VC,3.20,3.50,91,L", "TV,0.5,,,L", "ERV,,,,L", "IRV,,,,L", "IC,,,,L",
+                                                      "VC/HT,,,,L/m"}));
+        EXPECT_EQ(s.h.Fields(0)[3], "0");
+        EXPECT_EQ(s.h.Fields(0)[0], "20200102");
+        EXPECT_EQ(s.h.Lines().size(), 3u);
+        EXPECT_TRUE(s.Logged("c105_3 FVC 値不足"));
+    }
+    {
+        // A patient ID with path characters still names its dump inside the block folder.
+        Spiro s("0720", "c105");
+        s.Text("c105_2.txt", "x,2020,1,2,9,5,../x");
+        s.Text("c105_3.txt", "x,1,0,x,x");
+        s.Bytes("c105_4.dat", std::string("\x01\x02\x03\x04\x05\x06\x07", 7));
+        s.Run();
+        std::vector<std::string> dumps;
+        for (const auto& e : fs::directory_iterator(s.folder))
+            if (e.path().filename().string().find("HAKEI") != std::string::npos)
+                dumps.push_back(e.path().filename().string());
+        ASSERT_EQ(dumps.size(), 1u);
+        EXPECT_EQ(dumps[0].find('/'), std::string::npos);
+        std::string dump;
+        ReadFileBytes(s.folder / dumps[0], dump);
+        EXPECT_EQ(dump, "513\r\n1027\r\n1541\r\n7\r\n");
+        // VC recorded, FVC not: the VC sections and both MVV sections, no FVC section.
+        const auto side = s.Side();
+        EXPECT_NE(std::find(side.begin(), side.end(), "QZB-VC-START"), side.end());
+        EXPECT_EQ(std::find(side.begin(), side.end(), "QZB-FVC-START"), side.end());
+        EXPECT_NE(std::find(side.begin(), side.end(), "QZB-MVV-START(BD)"), side.end());
+    }
+}
+
+TEST(HI105, WaveformScanCaps)
+{
+    // A VC curve filling its whole region stops at word 1200; the next scan starts one further.
+    std::vector<unsigned> words(1200, 300);
+    words.push_back(5);                                        // 1200: passed over by the cap
+    words.insert(words.end(), {M, 9, 9, M, M, 2000, M, 2148}); // 1201.. : markers, FVC
+    std::string bytes;
+    for (unsigned w : words)
+        bytes += Words({w});
+    Spiro s("0720", "c105");
+    s.Text("c105_3.txt", "x,1,1");
+    s.Bytes("c105_4.dat", bytes);
+    s.Run();
+    const auto side = s.Side();
+    EXPECT_EQ(Section(side, "QZB-VC-START", "QZB-VC-END").size(), 1200u);
+    EXPECT_EQ(Section(side, "QZB-FVC-START", "QZB-FVC-END"), std::vector<std::string>{"0,-1"});
+    EXPECT_EQ(Section(side, "QZB-MVV-START", "QZB-MVV-END"), std::vector<std::string>{});
+}
+
+// ---- SP-310 --------------------------------------------------------------------------------------
+
+// The control block: the count at characters 68 to 71, then places of eight characters.
+std::string Control310(const std::vector<std::string>& places)
+{
+    char count[8];
+    std::snprintf(count, sizeof count, "%04zu", places.size());
+    std::string line = "\x01" + std::string(66, ' ') + count;
+    for (const std::string& p : places)
+        line += (p + "        ").substr(0, 8);
+    return line;
+}
+
+// A table block: six characters per row from character 4.
+std::string Rows310(const std::vector<std::string>& rows)
+{
+    std::string line = "\x02" "AB";
+    for (const std::string& r : rows)
+        line += (std::string(6, ' ') + r).substr(r.size());
+    return line;
+}
+
+std::string Curve310(unsigned n, const std::string& samples)
+{
+    std::string b(11, '\0');
+    b[3] = static_cast<char>(n & 0xFF);
+    b[4] = static_cast<char>(n >> 8);
+    return b + samples;
+}
+
+TEST(SP310, ReceptionInBlockOrder)
+{
+    Spiro s("0310", "c310");
+    s.h.ctx.entryKey = "K3";
+    s.Text("c310_0000.txt", Control310({"200", "100", "630", "210"}));
+    Record header(70);
+    header.At(4, "2024").At(9, "05").At(12, "01").At(14, " 09:30:15 ").At(24, "000123").At(36, " 45").At(39, "170.0");
+    header.At(44, "1").At(45, "132.0").At(50, "2").At(51, "1").At(52, "36.5").At(56, "1").At(57, "  760").At(62, "1");
+    header.At(63, "  40").At(70, "6");
+    s.Text("c310_0100.txt", header.str());
+    s.Text("c310_0200.txt", Rows310({"3.50", "1.10"}));
+    s.Text("c310_0202.txt", Rows310({"4.00", "0"}));
+    s.Text("c310_0210.txt", Rows310({"4.00", "", "3.00"}));
+    s.Text("c310_0212.txt", Rows310({"4.20", "", "3.50"}));
+    s.Bytes("c310_0630.dat", Curve310(3, std::string("\x00\x20\x40", 3)));
+    ParseReport r = s.Run();
+    ASSERT_EQ(r.handedOver.size(), 1u) << r.failure;
+    const std::string head = "20240501,093015,K3,123,0310,Analyser,000000,";
+    const std::string tail = ",HVM," + s.SidePath().string() + ",,";
+    std::vector<std::string> expected;
+    for (const char* item : {"0310010,VC,,,,,3.50,L", "0310020,Pred.VC,,,,,4.00,L", "0310030,%VC,,,,,87.5,%",
+                             "0310040,FVC,,,,,4.00,L", "0310050,FEV1.0,,,,,3.00,L", "0310060,FEV1.0%,,,,,85.71,%",
+                             "0310070,FEV1.0%G,,,,,75,%"})
+        expected.push_back(head + item + tail);
+    EXPECT_EQ(s.h.Lines(), expected);
+    const auto side = s.Side();
+    ASSERT_EQ(side.size(), 12u + 9u + 19u + 5u);
+    EXPECT_EQ(std::vector<std::string>(side.begin(), side.begin() + 14),
+              (std::vector<std::string>{"MACHINE,SP-310,", "IDNO.,123,", "DATE,2024/05/01,YYYY-MM-DD",
+                                        "TIME,09:30:15,HH:MM:SS", "GENDER,男性,", "AGE,45,", "HEIGHT,170.0,cm",
+                                        "WEIGHT,132.0,lbs", "TEMP.,36.5,C", "B.P.,760,Torr", "HUMIDITY,40,%", "RACE,,",
+                                        "VC,3.50,4.00,87.5,L", "ERV,1.10,0,,L"}));
+    for (const char* line : {"FVC,4.00,4.20,95.24,L", "FEV1,3.00,3.50,85.71,L", "FEV1%G,75,83.33,90,%",
+                             "FEV1%T,85.71,,,%", "FIF75-85%,,,,%"})
+        EXPECT_NE(std::find(side.begin(), side.end(), line), side.end()) << line;
+    EXPECT_EQ(std::vector<std::string>(side.end() - 5, side.end()),
+              (std::vector<std::string>{"QZB-MVV-START", "0,0", "0.02,1", "0.04,2", "QZB-MVV-END"}));
+}
+
+TEST(SP310, ListsCurvesAndNothingFromEarlierReceptions)
+{
+    {
+        Spiro s("0310", "c310");
+        EXPECT_TRUE(s.Run().handedOver.empty());  // no control block: nothing at all
+    }
+    {
+        // Curves; a missing curve block is read as empty and not created; places after an empty
+        // one, numbers listed twice and 999 change nothing.
+        Spiro s("0310", "c310");
+        s.Text("c310_0000.txt", Control310({"620", "600", "600", "999", "630", "", "230"}));
+        s.Bytes("c310_0600.dat", Curve310(3, std::string("\x00\x20\x40", 3)));
+        std::string fvc = Curve310(2, "");
+        fvc += Words({2048, 0});
+        fvc.resize(3011, '\0');
+        fvc += Words({400, 0});
+        s.Bytes("c310_0620.dat", fvc);
+        ParseReport r = s.Run();
+        ASSERT_EQ(r.handedOver.size(), 1u);
+        EXPECT_EQ(s.Side(), (std::vector<std::string>{"QZB-VC-START", "0,0", "0.2,1", "0.4,2", "QZB-VC-END",
+                                                      "QZB-FVC-START", "1,0", "0,-14.34", "QZB-FVC-END",
+                                                      "QZB-MVV-START", "QZB-MVV-END"}));
+        EXPECT_FALSE(fs::exists(s.folder / "c310_0630.dat"));
+        EXPECT_TRUE(s.h.Lines().empty());
+    }
+    {
+        // The FVC table of a reception without a VC table has no FEV1%T, whatever came before; a
+        // reception without a header has no date of an earlier one.
+        Spiro s("0310", "c310");
+        s.Text("c310_0000.txt", Control310({"100", "200"}));
+        Record header(70);
+        header.At(4, "2024").At(9, "05").At(12, "01").At(14, "093015").At(24, "7");
+        s.Text("c310_0100.txt", header.str());
+        s.Text("c310_0200.txt", Rows310({"2.00"}));
+        s.Run();
+        EXPECT_EQ(s.h.Fields(0)[0], "20240501");
+        EXPECT_EQ(s.h.Fields(1)[13], "");  // Pred.VC without its block: written empty
+        s.Text("c310_0000.txt", Control310({"210", "bad"}));
+        s.Text("c310_0210.txt", Rows310({"4.00", "", "3.00"}));
+        s.Run();
+        const auto side = s.Side();
+        EXPECT_NE(std::find(side.begin(), side.end(), "FEV1%T,,,,%"), side.end());
+        EXPECT_EQ(s.h.Fields(0)[0], "");
+        EXPECT_EQ(s.h.Fields(0)[3], "0");
+        // A count that is not a number lists no block.
+        s.Text("c310_0000.txt", "\x01" + std::string(66, ' ') + "00x1210     ");
+        EXPECT_EQ(s.Run().handedOver.size(), 1u);
+        EXPECT_TRUE(s.Side().empty());
+    }
+}
+
+// ---- Discom-21 -----------------------------------------------------------------------------------
+
+// A record of `size` fields, the given ones set.
+std::string Discom(std::size_t size, const std::vector<std::pair<std::size_t, std::string>>& set)
+{
+    std::vector<std::string> v(size);
+    for (const auto& [i, text] : set)
+        v[i] = text;
+    return Fields(v);
+}
+
+void SwitchOn(Harness& h, std::initializer_list<const char*> items)
+{
+    for (const char* item : items)
+        h.ctx.Tables().option1720.AddRow({item, "1"});
+}
+
+TEST(Discom21, SerialRecordItemsByTheSwitch)
+{
+    struct Case {
+        std::vector<std::pair<std::size_t, std::string>> fields;
+        std::size_t size;
+        std::vector<std::string> items;  // entry key, code, name, value
+    };
+    const Case cases[] = {
+        {{{1, "20240501"}, {2, " 00123 "}, {17, "3.50"}, {18, "4.10"}, {19, "<10"}, {76, "4"}, {88, "7"}, {103, " K9 "}},
+         110,
+         {"K9,1720110,VC,3.50", "K9,1720130,%VC,＜10", "K9,1720700,換気分類,", "K9,1720820,COPD病期分類,Ⅳ期"}},
+        {{{1, "2024051"}, {2, "A1"}, {17, "0"}, {88, "9"}}, 103,
+         {",1720110,VC,0", ",1720130,%VC,", ",1720700,換気分類,", ",1720820,COPD病期分類,Ⅲ／Ⅳ期"}},
+        // A switched-on item without a value still gets its line.
+        {{{88, "-1"}, {85, "x"}}, 89,
+         {",1720110,VC,", ",1720130,%VC,", ",1720700,換気分類,", ",1720820,COPD病期分類,Ⅲ／Ⅳ期"}},
+    };
+    for (const Case& c : cases) {
+        Harness h("1720");
+        h.ctx.entryKey = "CMD";
+        SwitchOn(h, {"VC", "%VC", "換気分類", "COPD病期分類", "vc"});
+        h.Run({Discom(c.size, c.fields)});
+        std::vector<std::string> items;
+        for (std::size_t i = 0; i < h.Lines().size(); ++i) {
+            const auto f = h.Fields(i);
+            items.push_back(f[2] + "," + f[7] + "," + f[8] + "," + f[13]);
+        }
+        EXPECT_EQ(items, c.items) << c.size;
+    }
+    Harness h("1720");
+    SwitchOn(h, {"VC"});
+    h.Run({Discom(104, {{1, "20240501"}, {2, "00123"}, {17, "3.5"}})});
+    EXPECT_EQ(h.Fields(0), (std::vector<std::string>{"20240501", "000000", "", "123", "1720", "Analyser", "000000",
+                                                     "1720110", "VC", "", "", "", "", "3.5", "", "HVM", "", "", ""}));
+    // Nothing switched on: the empty result file is deleted; an empty record gives the error line.
+    Harness none("1720");
+    EXPECT_TRUE(none.Run({Discom(104, {{17, "3.5"}})}).handedOver.empty());
+    EXPECT_TRUE(none.Run({""}).errorLine);
+    EXPECT_EQ(none.Lines(), std::vector<std::string>{"ERROR:受信データなし。,1720,Analyser"});
+}
+
+TEST(Discom21, FolderImportWithOrders)
+{
+    Harness h("1721");
+    SwitchOn(h, {"VC", "COPD病期分類"});
+    const fs::path in = fs::path(h.ctx.baseFolder) / "in";
+    fs::create_directories(in / "sub");
+    h.ctx.settings.inData = in.string();
+    h.ctx.settings.orderPT = "5";
+    {
+        qz::sql::Database db(fs::path(h.ctx.baseFolder) / "QZ_Varnet.hvm");
+        db.exec("CREATE TABLE T_ORDER (KENSAYMD TEXT, RENBAN TEXT, KENSAKIKICD TEXT, ORDERCD TEXT, KANJYAID TEXT);"
+                "INSERT INTO T_ORDER VALUES ('20240501', '0000', '1721', ' O-1 ', '123');");
+    }
+    const std::string a = Discom(102, {{0, "\"20240501\""}, {1, "\"00123\""}, {16, "3.5"}, {87, "2"}}) + "\r\n" +
+                          Discom(102, {{0, "20240502"}, {1, "7"}, {16, "2.0"}}) + "\r\n";
+    ASSERT_TRUE(WriteFileAtomic(in / "a.csv", ToCp932(a)));
+    ASSERT_TRUE(WriteFileAtomic(in / "sub" / "b.txt", ToCp932(Discom(6, {{0, "20240501"}, {1, "9"}}))));
+    ASSERT_TRUE(WriteFileAtomic(in / "noext", "x"));
+    // A file is taken only once it stands still over a tick.
+    EXPECT_TRUE(h.Tick().handedOver.empty());
+    ParseReport r = h.Tick();
+    ASSERT_EQ(r.handedOver.size(), 1u) << r.failure;
+    std::vector<std::string> items;
+    for (std::size_t i = 0; i < h.Lines().size(); ++i) {
+        const auto f = h.Fields(i);
+        items.push_back(f[0] + "," + f[2] + "," + f[3] + "," + f[4] + "," + f[7] + "," + f[13]);
+    }
+    EXPECT_EQ(items, (std::vector<std::string>{"20240501,O-1,123,1721,1720110,3.5", "20240501,O-1,123,1721,1720820,Ⅰ期",
+                                               "20240502,,7,1721,1720110,2.0", "20240502,,7,1721,1720820,"}));
+    EXPECT_FALSE(fs::exists(in / "a.csv"));
+    EXPECT_FALSE(fs::exists(in / "sub" / "b.txt"));  // no item: its result deleted, the input too
+    EXPECT_TRUE(fs::exists(in / "noext"));
+    EXPECT_TRUE(std::any_of(h.pane.begin(), h.pane.end(), [](const std::string& l) {
+        return l.rfind("オーダデータなし -- 1721-20240502-1721-7:", 0) == 0;
+    }));
+    // A link folder that is not there is reported and tried again at the next tick.
+    h.ctx.settings.inData = (in / "gone").string();
+    EXPECT_TRUE(h.Tick().handedOver.empty());
+    fs::create_directories(in / "gone");
+    ASSERT_TRUE(WriteFileAtomic(in / "gone" / "c.csv", ToCp932(Discom(102, {{0, "20240503"}, {16, "1"}}))));
+    h.Tick();
+    EXPECT_EQ(h.Tick().handedOver.size(), 1u);
+}
+
+TEST(Discom21, PdfImportAttachesTheReport)
+{
+    Harness h("1722");
+    h.ctx.entryKey = "E2";
+    const fs::path in = fs::path(h.ctx.baseFolder) / "in";
+    fs::create_directories(in / "sub");
+    h.ctx.settings.inData = in.string();
+    EXPECT_TRUE(h.Tick().handedOver.empty());
+    EXPECT_NE(h.pane.back().find("出力データなし -- 1722-0-0:"), std::string::npos);
+    ASSERT_TRUE(WriteFileAtomic(in / "   0012345202405011030.pdf", "%PDF-1"));
+    ASSERT_TRUE(WriteFileAtomic(in / "sub" / "A000000001202405021200.PdF", "%PDF-2"));
+    h.Tick();
+    ParseReport r = h.Tick();
+    ASSERT_EQ(r.handedOver.size(), 2u) << r.failure;
+    const auto files = h.Files();
+    std::vector<std::string> got;
+    for (const auto& file : files) {
+        ASSERT_EQ(file.size(), 1u);
+        const auto f = Cut(file[0]);
+        ASSERT_EQ(f.size(), 19u);
+        std::string pdf;
+        ReadFileBytes(f[16], pdf);
+        EXPECT_EQ(fs::path(f[16]).parent_path(), fs::path(h.ctx.jyusinDataPath2));
+        got.push_back(f[0] + "," + f[1] + "," + f[2] + "," + f[3] + "," + f[4] + "," + pdf);
+    }
+    std::sort(got.begin(), got.end());
+    EXPECT_EQ(got, (std::vector<std::string>{"20240501,000000,E2,12345,1722,%PDF-1",
+                                             "20240502,000000,E2,A000000001,1722,%PDF-2"}));
+    EXPECT_TRUE(fs::is_empty(in / "sub"));
+    EXPECT_FALSE(fs::exists(in / "   0012345202405011030.pdf"));
 }
 
 } // namespace

@@ -1,0 +1,195 @@
+// Discom-21 spirometers: one measurement as a serial record (1720), as lines of files in the
+// slot's link folder (1721), and as PDF reports in the link folder (1722).
+#include "capture/parsers/spirometer/SpirometerParsers.h"
+
+#include "capture/common/CaptureDb.h"
+#include "capture/common/ResultFile.h"
+#include "capture/common/SettingsTable.h"
+#include "capture/common/StartTables.h"
+#include "capture/common/ValueFlags.h"
+#include "capture/parsers/ImportCycle.h"
+#include "capture/parsers/ValueRules.h"
+#include "capture/parsers/spirometer/SpiroReport.h"
+#include "main/foundation/AtomicFile.h"
+#include "main/foundation/TextCodec.h"
+
+namespace qz::parsers::spirometer {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr CodeText kVentilation[] = {{0, "正常"}, {1, "拘束性"}, {2, "閉塞性"}, {3, "混合性"}};
+constexpr CodeText kLungAgeRange[] = {{0, "未測定"}, {1, "18～94歳"}, {2, "18歳未満"}, {3, "95歳以上"}};
+constexpr CodeText kLungAgeGroup[] = {{0, "未測定"},        {1, "異常なし"},       {2, "境界領域"},
+                                      {3, "肺疾患の疑い"},  {4, "COPD軽症の疑い"}, {5, "COPD中等症～最重症の疑い"}};
+constexpr CodeText kCopdStage[] = {{0, "病期分類外(正常)"}, {1, "０(ゼロ)期"}, {2, "Ⅰ期"}, {3, "Ⅱ期"},
+                                   {4, "Ⅲ期"},             {5, "Ⅳ期"},       {6, "病期分類外/０期"}, {7, "Ⅳ期"}};
+constexpr CodeTable kListA{kVentilation, "", ""};
+constexpr CodeTable kListB{kLungAgeRange, "", ""};
+constexpr CodeTable kListC{kLungAgeGroup, "", ""};
+constexpr CodeTable kListD{kCopdStage, "Ⅲ／Ⅳ期", ""};
+
+// The 96 items, row n written as "1720" and n x 10; the code lists of rows 70, 80, 81 and 82.
+constexpr std::string_view kItems[] = {
+    "身長", "体重", "外来入院区分", "主治医", "診療科", "技師名", "喫煙年数", "喫煙本数", "ﾌﾞﾘﾝｸﾏﾝｲﾝﾃﾞｯｸｽ",
+    "Hugh_Jones", "VC", "VCpr", "%VC", "TV", "ERV", "ERVpr", "%ERV", "IRV", "IC", "FVC", "FVC_pr", "%FVC",
+    "FEV1.0", "FEV1.0_pr", "%FEV1.0", "FEV1.0%(G)", "FEV1.0%(G)_pr", "%FEV1.0%(G)", "FEV1%(T)", "FEV1%(T)pr",
+    "PEF", "PEFpr", "%PEF", "V75", "V75pr", "%V75", "V50", "V50pr", "%V50", "V25", "V25pr", "%V25", "V50/V25",
+    "V75/Ht", "V50/Ht", "V25/Ht", "V25/Ht_pr", "%V25/Ht", "V10", "INDEX", "CVI", "OI", "ATI", "MMF", "MMF_pr",
+    "%MMF", "EXTP_V", "FEV0.5", "FEV0.5pr", "%FEV0.5", "FEV0.5%", "FEV0.5%pr", "%FEV0.5%", "FEV3.0", "FEV3.0_pr",
+    "%FEV3.0", "FEV3.0%", "FEV3.0%_pr", "%FEV3.0%", "換気分類", "じん肺VC", "じん肺VC_pr", "じん肺%VC",
+    "じん肺FEV1.0", "じん肺FEV1.0_pr", "じん肺%FEV1.0", "じん肺FEV1.0%", "じん肺判定", "肺年齢", "肺年齢範囲",
+    "肺年齢グループ", "COPD病期分類", "MVV", "MVVpr", "%MVV", "MVV_TV", "MVV_RR", "MVV/BSA", "MVV/BSA_pr",
+    "%MVV/BSA", "AVI", "MV", "MV_TV", "MV_RR", "BR", "VR",
+};
+static_assert(std::size(kItems) == 96);
+
+const CodeTable* CodeListOf(std::size_t row)
+{
+    switch (row) {
+    case 70: return &kListA;
+    case 80: return &kListB;
+    case 81: return &kListC;
+    case 82: return &kListD;
+    default: return nullptr;
+    }
+}
+
+// "YYYYMMDD" from the untrimmed date field: the first four, the fifth and sixth and the last two
+// characters, each zero-padded when it is a number.
+std::string DateOf(const std::string& field)
+{
+    const auto pad = [](const std::string& piece, const char* mask) {
+        return IsNumber(piece) ? FormatNumber(piece, mask) : piece;
+    };
+    return pad(Left(field, 4), "0000") + pad(Mid(field, 5, 2), "00") + pad(Right(field, 2), "00");
+}
+
+// The items of one record: field `first` holds row 1. `entryKey` goes into every line.
+void ItemLines(ParseRun& run, const std::vector<std::string>& fields, std::size_t first, const std::string& entryKey)
+{
+    const capture::SettingsTable& option = run.Ctx().Tables().option1720;
+    run.Ctx().entryKey = entryKey;
+    for (std::size_t row = 1; row <= std::size(kItems) && first + row - 1 < fields.size(); ++row) {
+        std::string value = Trim(fields[first + row - 1]);
+        if (const CodeTable* list = CodeListOf(row))
+            value = CodeTextOf(*list, value);
+        const std::string_view name = kItems[row - 1];
+        if (capture::KomokuOutCheck(option, name) != 1)
+            continue;
+        char code[8];
+        std::snprintf(code, sizeof code, "1720%03zu", row * 10);
+        run.line.KensaCd = code;
+        run.line.KensaName = name;
+        run.line.KensaDt = FullWidthSigns(FormatKeepDecimals(value));
+        run.line.Tani.clear();
+        run.WriteItem();
+    }
+}
+
+std::vector<std::string> FileLines(ParseRun& run, const fs::path& file)
+{
+    std::string bytes;
+    if (!ReadFileBytes(file, bytes)) {
+        run.LogLine("ファイル読込不可(" + file.filename().string() + ") -- ");
+        return {};
+    }
+    return capture::SplitTableLines(FromCp932(bytes));
+}
+
+// The order code of the record's date and patient when the slot links orders ("5"); empty when
+// there is none.
+std::string OrderKey(ParseRun& run)
+{
+    if (run.Ctx().settings.orderPT != "5")
+        return {};
+    std::optional<std::string> order;
+    if (std::optional<capture::CaptureDb> db = capture::CaptureDb::Open(run.Ctx()))
+        order = db->OrderCdGet(run.line.KensaYmd, run.Code(), run.line.KanjyaId);
+    if (order)
+        return Trim(*order);
+    const std::string text = "オーダデータなし -- " + run.Code() + "-" + run.line.KensaYmd + "-" + run.Code() + "-" +
+                             run.line.KanjyaId + ":" + run.Ctx().Now().LogText();
+    run.LogTexts(text, text);
+    return {};
+}
+
+} // namespace
+
+void Discom21Edit(ParseRun& run)
+{
+    const std::string& record = run.Record(0);
+    run.RawSave(record);
+    run.OpenResultFile();
+    if (record.empty()) {
+        run.NoData();
+        run.HandOver();
+        return;
+    }
+    run.Defaults();
+    const std::vector<std::string> fields = Split(record, ',');
+    const std::string entryKey = fields.size() > 103 ? Trim(fields[103]) : "";
+    run.line.KensaYmd = fields.size() > 1 ? DateOf(fields[1]) : "";
+    if (fields.size() > 2)
+        run.SetPatientId(fields[2]);
+    ItemLines(run, fields, 7, entryKey);
+    run.HandOver();
+}
+
+void Discom21_2Edit(ParseRun& run)
+{
+    run.Defaults();
+    ImportCycle cycle(run, "*.*", ImportCycle::Walk::Recursive);
+    int n = 0;
+    for (const fs::path& file : cycle.Ready()) {
+        run.RawSaveFile(file, ++n, "csv");
+        run.OpenResultFile();
+        for (const std::string& line : FileLines(run, file)) {
+            const std::vector<std::string> fields = Split(RemoveAll(line, "\""), ',');
+            if (line.empty())
+                continue;
+            run.line.KensaYmd = DateOf(fields[0]);
+            std::string key;
+            if (fields.size() > 1) {
+                run.SetPatientId(fields[1]);
+                key = OrderKey(run);
+            }
+            ItemLines(run, fields, 6, key);
+        }
+        cycle.HandOverAndRemove(file, EmptyFile::Delete);
+    }
+}
+
+void Discom21_3Edit(ParseRun& run)
+{
+    run.Defaults();
+    ImportCycle cycle(run, "*.pdf", ImportCycle::Walk::Recursive);
+    if (!cycle.FolderUsable())
+        return;
+    if (cycle.Ready().empty()) {
+        run.LogLine("出力データなし -- ");
+        return;
+    }
+    int n = 0;
+    for (const fs::path& pdf : cycle.Ready()) {
+        run.RawSaveFile(pdf, ++n, "pdf");
+        const capture::NameResult attach = capture::ResultAttachName(run.Ctx(), run.Ctx().jyusinDataPath2, "0");
+        std::error_code ec;
+        if (!attach.ok || !fs::copy_file(pdf, attach.path, fs::copy_options::skip_existing, ec) || ec) {
+            // Kept in the link folder: the next tick tries again.
+            run.LogLine("添付ファイル作成不可(" + pdf.filename().string() + ") -- ");
+            continue;
+        }
+        run.OpenResultFile();
+        const std::string name = pdf.filename().string();
+        run.Defaults();
+        run.line.KensaYmd = Trim(Mid(name, 11, 8));
+        run.SetPatientId(Mid(name, 1, 10));
+        run.line.GazouFile = attach.path.string();
+        run.WriteItem();
+        cycle.HandOverAndRemove(pdf);
+    }
+}
+
+} // namespace qz::parsers::spirometer

@@ -42,5 +42,10 @@ void PCE210Edit(ParseRun& run);       // 0190
 void XS800iEdit(ParseRun& run);       // 1190
 void PentraMSCRPEdit(ParseRun& run);  // 1440
 void ACTEdit(ParseRun& run);          // 1530
+void XN350Edit(ParseRun& run);        // 1900
+void SB1430Edit(ParseRun& run);       // 1970
+void ADVIA560Edit(ParseRun& run);     // 2430
+void MEK1303Edit(ParseRun& run);      // 2580, 2850
+void DxH500Edit(ParseRun& run);       // 2880
 
 } // namespace qz::parsers::hematology

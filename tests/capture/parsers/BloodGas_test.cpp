@@ -1,6 +1,7 @@
 // Blood gas, electrolyte and breath CO2 analysers: record layouts, item and flag tables, several
 // samples per reception and the link-folder imports.
 #include "tests/capture/parsers/ParserHarness.h"
+#include "tests/capture/parsers/ResultColumns.h"
 
 #include "main/foundation/AtomicFile.h"
 #include "main/foundation/Text.h"
@@ -12,14 +13,6 @@
 namespace qz::parsers::test {
 namespace {
 
-std::vector<std::string> Column(const std::vector<std::string>& lines, std::size_t field)
-{
-    std::vector<std::string> out;
-    for (const std::string& line : lines)
-        out.push_back(Split(line, ',')[field]);
-    return out;
-}
-std::vector<std::string> Column(const Harness& h, std::size_t field) { return Column(h.Lines(), field); }
 
 // A block as the receive stage leaves it: the previous frame's checksum, STX, frame number, record.
 std::string Frame(int n, const std::string& record) { return "A7\x02" + std::to_string(n % 8) + record; }
@@ -253,8 +246,6 @@ TEST(POConeAndSE1520, SmallRecords)
     EXPECT_EQ(Column(s, 8).back(), "LI");
 }
 
-// A frame as a frame-list receive stage keeps it: STX, number, record, CR, ETX, checksum.
-std::string Whole(int n, const std::string& record) { return "\x02" + std::to_string(n % 8) + record + "\r\x03" "5A"; }
 
 TEST(ABL5, QualityControlSkippedFlagAsCommentAndDates)
 {

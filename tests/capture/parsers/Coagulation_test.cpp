@@ -1,6 +1,7 @@
 // Coagulation analysers and INR meters: record layouts, value rules, error lines and the meter's
 // link-folder import.
 #include "tests/capture/parsers/ParserHarness.h"
+#include "tests/capture/parsers/ResultColumns.h"
 
 #include "main/foundation/AtomicFile.h"
 #include "main/foundation/Text.h"
@@ -16,13 +17,6 @@ std::string FiveValues(const std::string& v1, const std::string& v3, std::size_t
                                                                                                                   " 0.5");
 }
 
-std::vector<std::string> Column(const Harness& h, std::size_t field)
-{
-    std::vector<std::string> out;
-    for (const std::string& line : h.Lines())
-        out.push_back(Split(line, ',')[field]);
-    return out;
-}
 
 TEST(FiveValueCoagulation, Coag2SkipsBlanksAndChecksLength)
 {

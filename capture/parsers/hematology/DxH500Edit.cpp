@@ -1,0 +1,159 @@
+// Beckman Coulter DxH 500 (2880): ASTM records in the received frames, "!" between components;
+// the analyser's flags, suppressed values and reference ranges go over with each result.
+#include "capture/common/CaptureLog.h"
+#include "capture/parsers/ValueRules.h"
+#include "capture/parsers/bloodgas/ReceptionInput.h"
+#include "capture/parsers/hematology/BloodCountParsers.h"
+
+namespace qz::parsers::hematology {
+
+namespace {
+
+struct Code {
+    const char* test;
+    const char* code;
+};
+constexpr Code kCodes[] = {{"WBC", "2880010"},  {"RBC", "2880020"},    {"HGB", "2880030"},  {"HCT", "2880040"},
+                           {"MCV", "2880050"},  {"MCH", "2880060"},    {"MCHC", "2880070"}, {"@LHD", "2880080"},
+                           {"RDW", "2880090"},  {"RDW-SD", "2880100"}, {"@MAF", "2880110"}, {"PLT", "2880120"},
+                           {"MPV", "2880130"},  {"@PCT", "2880140"},   {"@PDW", "2880150"}, {"LY", "2880160"},
+                           {"MO", "2880170"},   {"NE", "2880180"},     {"EO", "2880190"},   {"BA", "2880200"},
+                           {"LY#", "2880210"},  {"MO#", "2880220"},    {"NE#", "2880230"},  {"EO#", "2880240"},
+                           {"BA#", "2880250"},  {"@IMM", "2880260"},   {"@IMM#", "2880270"}};
+
+struct Text {
+    const char* sent;
+    const char* shown;
+};
+constexpr Text kSuppressed[] = {{"+++++", "オーバーレンジ"},
+                                {".....", "計算不能（インコンプリート）"},
+                                {"-----", "ボートアウト"},
+                                {"?????", "表示可能範囲外"}};
+
+struct Flag {
+    char sent;
+    const char* comment;
+    const char* flag;
+};
+constexpr Flag kFlags[] = {{'E', "測定結果は編集(Edited)されています", ""},
+                           {'e', "編集された測定結果から再計算されたデータ", ""},
+                           {'+', "測定範囲上限を超えています", "H"},
+                           {'-', "測定範囲下限を下回っています", "L"},
+                           {'R', "レビューフラッグ", ""},
+                           {'*', "H&H Check Failure", ""},
+                           {'H', "上限アクションリミットを超えています", "H"},
+                           {'L', "下限アクションリミットを下回っています", "L"},
+                           {'h', "リファレンスレンジの上限を超えています", "H"},
+                           {'l', "リファレンスレンジの下限を下回っています", "L"}};
+
+struct Row {
+    std::string test, value, flag, unit, low, high;
+};
+
+// The flag code's last character (of a code of one to three) names the comment and the flag.
+void FlagCode(ParseRun& run, const std::string& code)
+{
+    run.line.Comment.clear();
+    if (code.empty() || code.size() > 3)
+        return;
+    for (const Flag& f : kFlags) {
+        if (f.sent == code.back()) {
+            run.line.Comment = std::string(code.size() == 1 ? "" : ":") + f.comment;
+            run.line.IjyoFlg = f.flag;
+            return;
+        }
+    }
+}
+
+} // namespace
+
+void DxH500Edit(ParseRun& run)
+{
+    run.Defaults();
+    run.line.KensaYmd.clear();
+    run.line.KensaHm.clear();
+    // Results without a patient record still carry the command line's patient when it applies.
+    run.ApplyCommandLinePatient();
+    std::vector<Row> rows;
+    for (const AstmRecord& r : FrameRecords(run)) {
+        if (r.type == 'P') {
+            std::string id = run.line.KanjyaId;
+            if (r.Count() >= 4)
+                id = Trim(Components(r.Field(4), '!').front());
+            run.SetPatientId(id);
+        } else if (r.type == 'O') {
+            if (r.Count() >= 3) {
+                std::string sample = Trim(Components(r.Field(3), '!').front());
+                if (sample.empty())
+                    sample = "000000";
+                else if (IsNumber(sample) && CharLen(sample) <= 6)
+                    sample = SampleNo6(sample);
+                run.line.KentaiNo = sample;
+            }
+        } else if (r.type == 'R') {
+            Row row;
+            const std::string& test = r.Field(3);
+            if (test.find('!') != std::string::npos) {
+                const std::vector<std::string> parts = Components(test, '!');
+                if (parts.size() < 4) {
+                    capture::ReportFailure(run.Ctx(), "result record without a test name: " + test);
+                    continue;
+                }
+                row.test = Trim(parts[3]);
+            } else {
+                row.test = Trim(test);
+            }
+            if (r.Count() >= 14) {
+                if (run.line.KensaYmd.empty())
+                    run.line.KensaYmd = qz::Left(r.Field(14), 8);
+                if (run.line.KensaHm.empty())
+                    run.line.KensaHm = qz::Mid(r.Field(14), 9, 6);
+            } else {
+                const std::string now = run.Ctx().Now().Stamp();
+                if (run.line.KensaYmd.empty())
+                    run.line.KensaYmd = qz::Left(now, 8);
+                if (run.line.KensaHm.empty())
+                    run.line.KensaHm = qz::Mid(now, 9, 6);
+            }
+            const std::string& value = r.Field(4);
+            if (value.find('!') != std::string::npos) {
+                const std::vector<std::string> parts = Components(value, '!');
+                row.value = Trim(parts[0]);
+                row.flag = Trim(parts[1]);
+            } else {
+                row.value = Trim(value);
+            }
+            row.unit = Trim(r.Field(5));
+            if (const std::string& range = r.Field(7); range.find("to") != std::string::npos) {
+                const std::vector<std::string> parts = Split(qz::ReplaceAll(range, "to", "\x1f"), '\x1f');
+                row.low = Trim(parts[0]);
+                row.high = Trim(parts[1]);
+            }
+            rows.push_back(std::move(row));
+        }
+    }
+    run.OpenResultFile();
+    for (const Row& row : rows) {
+        run.line.IjyoFlg.clear();
+        std::string value = row.value;
+        for (const Text& t : kSuppressed)
+            if (value == t.sent)
+                value = t.shown;
+        run.line.KensaName = row.test;
+        run.line.KensaCd = row.test;
+        for (const Code& c : kCodes)
+            if (row.test == c.test) {
+                run.line.KensaCd = c.code;
+                break;
+            }
+        run.line.Tani = row.unit;
+        FlagCode(run, row.flag);
+        run.line.KijyunFrom = row.low;
+        run.line.KijyunTo = row.high;
+        run.line.KensaDt = FullWidthSigns(value);
+        run.WriteItem();
+    }
+    run.HandOver();
+}
+
+} // namespace qz::parsers::hematology

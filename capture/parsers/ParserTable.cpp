@@ -11,6 +11,7 @@
 #include "capture/parsers/hematology/BloodCountParsers.h"
 #include "capture/parsers/spirometer/SpirometerParsers.h"
 #include "capture/parsers/vitals/VitalsParsers.h"
+#include "capture/parsers/rapidtest/RapidTestParsers.h"
 #include "capture/parsers/urine/UrineParsers.h"
 
 #include <algorithm>
@@ -31,6 +32,7 @@ using namespace bloodgas;
 using namespace bone;
 using namespace urine;
 using namespace eye;
+using namespace rapidtest;
 constexpr auto R = ParserInput::Records;
 constexpr auto B = ParserInput::BlockFiles;
 constexpr auto F = ParserInput::LinkFolder;
@@ -191,6 +193,7 @@ constexpr ParserEntry kParsers[] = {
     {"1970", "SB1430Edit", SB1430Edit, R, Keep, Yes},
     {"2010", "HA8180Edit", HA8180Edit, R, Del, No},
     {"2040", "US2200Edit", US2200Edit, B, Del, No},
+    {"2050", "GA09Edit", GA09Edit, R, Del, Yes},
     {"2070", "MEK7300Edit", MEK7300Edit, R},
     {"2071", "MEK7300CHMEdit", MEK7300CHMEdit, R},
     {"2072", "MEK7300CHM_2Edit", MEK7300CHM_2Edit, R},
@@ -213,6 +216,7 @@ constexpr ParserEntry kParsers[] = {
     {"2580", "MEK1303Edit", MEK1303Edit, R, Del, No},
     {"2630", "KensaDataEdit2210", KensaDataEdit2210, F, Del, No},
     {"2640", "KensaDataEdit2210", KensaDataEdit2210, F, Del, No},
+    {"2660", "SmartGeneEdit", SmartGeneEdit, R, Del, Yes},
     {"2670", "MR6000Edit", MR6000Edit, F, Del, No},
     {"2700", "KensaDataEdit2210", KensaDataEdit2210, F, Del, No},
     {"2750", "KensaDataEdit2210", KensaDataEdit2210, F, Del, No},
@@ -220,10 +224,17 @@ constexpr ParserEntry kParsers[] = {
     {"2850", "MEK1303Edit", MEK1303Edit, R, Del, No},
     {"2870", "GASTAT700Edit", GASTAT700Edit, R, Del, No},
     {"2880", "DxH500Edit", DxH500Edit, R, Del, No},
+    {"2900", "EurolyserCubeEdit", EurolyserCubeEdit, R, Del, No},
     {"2910", "TheLab001Edit", TheLab001Edit, R, Del, No},
     {"2920", "KensaDataEdit2210", KensaDataEdit2210, F, Del, No},
     {"2920", "HandyRefKImageEdit", HandyRefKImageEdit, F, Del, No},
+    {"2930", "RapidTesterEdit", RapidTesterEdit, R, Del, Yes},
+    {"2940", "ImmunoReaderEdit", ImmunoReaderEdit, R, Del, Yes},
+    {"2950", "ImmunoReaderEdit", ImmunoReaderEdit, R, Del, Yes},
+    {"2960", "ImmunoReader2Edit", ImmunoReader2Edit, R, Del, Yes},
     {"3040", "BanalystEdit", BanalystEdit, B, Keep, No},
+    {"3090", "ImmunoReaderEdit", ImmunoReaderEdit, R, Del, Yes},
+    {"3100", "ImmunoReader2Edit", ImmunoReader2Edit, R, Del, Yes},
 };
 
 } // namespace

@@ -44,6 +44,14 @@ void WriteStrip(ParseRun& run, std::string_view code, std::string_view name, std
     run.WriteItem();
 }
 
+bool BeginRecord(ParseRun& run)
+{
+    run.RawSave(run.Record(0));
+    run.Defaults();
+    run.OpenResultFile();
+    return !run.EndIfNoData(run.Record(0));
+}
+
 CsvFields::CsvFields(const std::string& record, char sep) : fields_(Split(record, sep)) {}
 
 const std::string& CsvFields::operator[](std::size_t n) const { return n < fields_.size() ? fields_[n] : kNone; }

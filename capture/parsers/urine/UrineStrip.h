@@ -50,6 +50,10 @@ std::string QuantText(const std::string& value);
 void WriteStrip(ParseRun& run, std::string_view code, std::string_view name, std::string_view unit,
                 const std::string& value);
 
+// The start of a run on one received record: its raw save, the line's defaults and the result
+// file. An empty record ends the run with the no-data ErrorLine (false).
+bool BeginRecord(ParseRun& run);
+
 // Fields of a comma-separated record; a field beyond the end reads empty.
 class CsvFields {
 public:

@@ -56,13 +56,9 @@ void Item(ParseRun& run, const CsvFields& f, std::size_t n, bool mode2ac)
 
 void VisualReader2Edit(ParseRun& run)
 {
-    const std::string& record = run.Record(0);
-    run.RawSave(record);
-    run.Defaults();
-    run.OpenResultFile();
-    if (record.empty()) {
-        run.NoData();
-    } else if (const CsvFields f(record); VisualReaderHeader(run, f)) {
+    if (!BeginRecord(run))
+        return;
+    if (const CsvFields f(run.Record(0)); VisualReaderHeader(run, f)) {
         const bool mode2ac = Trim(f[13]) == "2AC";
         for (std::size_t n = 14; n <= 41; n += 3)
             if (!Trim(f[n]).empty())

@@ -17,13 +17,9 @@ constexpr TextRow kNeg[] = {{"NEG", "-"}};
 
 void VisualReaderEdit(ParseRun& run)
 {
-    const std::string& record = run.Record(0);
-    run.RawSave(record);
-    run.Defaults();
-    run.OpenResultFile();
-    if (record.empty()) {
-        run.NoData();
-    } else if (const CsvFields f(record); VisualReaderHeader(run, f)) {
+    if (!BeginRecord(run))
+        return;
+    if (const CsvFields f(run.Record(0)); VisualReaderHeader(run, f)) {
         for (std::size_t n = 14; n <= 41; n += 3) {
             const std::string name = Trim(f[n]);
             if (name.empty())

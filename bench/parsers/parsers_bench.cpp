@@ -1,6 +1,7 @@
 // Receptions parsed per second: a 40-result cobas e411 reception, a fixed-record counter (KX21),
 // a 58-item UF-1000i urine particle reception,
-// the ASTM parser of the XS series and a spirometer examination with its curve blocks (SP-350COPD),
+// the ASTM parser of the XS series and spirometer examinations with their curve blocks (SP-350COPD,
+// HI-105),
 // each run through the whole frame (result file written and handed over), beside the cost of only
 // reading and assembling the same block files. Folders live on /dev/shm where it exists, so the
 // figures show the parsing, not the disk's flush.
@@ -198,11 +199,11 @@ std::vector<fs::path> WriteSp350Exam(capture::CaptureContext& ctx)
     return files;
 }
 
-void BM_Sp350Examination(benchmark::State& state)
+// Runs a spirometer's examination again and again; its result files and reports are cleared now
+// and then outside the timing.
+void RunExaminations(benchmark::State& state, Setup& s)
 {
-    Setup s("0150");
-    WriteSp350Exam(s.ctx);
-    const auto* entry = parsers::FindParser("0150");
+    const auto* entry = parsers::FindParser(s.ctx.mcd);
     int count = 0;
     for (auto _ : state) {
         benchmark::DoNotOptimize(parsers::RunParser(entry->run, s.ctx, parsers::ParseInput{}));
@@ -217,12 +218,10 @@ void BM_Sp350Examination(benchmark::State& state)
     state.SetItemsProcessed(state.iterations());
 }
 
-// The floor under the spirometer figure: the same block files read and their bytes written as two
+// The floor under a spirometer figure: the same block files read and their bytes written as two
 // files (text blocks, curve blocks) into the hand-over and report folders.
-void BM_Sp350ReadWriteBytesOnly(benchmark::State& state)
+void ReadWriteBytes(benchmark::State& state, Setup& s, const std::vector<fs::path>& files)
 {
-    Setup s("0150");
-    const std::vector<fs::path> files = WriteSp350Exam(s.ctx);
     fs::create_directories(s.ctx.jyusinDataPath);
     fs::create_directories(s.ctx.jyusinDataPath2);
     int count = 0;
@@ -237,6 +236,77 @@ void BM_Sp350ReadWriteBytesOnly(benchmark::State& state)
         WriteFileAtomic(fs::path(s.ctx.jyusinDataPath2) / ("s" + std::to_string(count % 200)), curves);
     }
     state.SetItemsProcessed(state.iterations());
+}
+
+void BM_Sp350Examination(benchmark::State& state)
+{
+    Setup s("0150");
+    WriteSp350Exam(s.ctx);
+    RunExaminations(state, s);
+}
+
+void BM_Sp350ReadWriteBytesOnly(benchmark::State& state)
+{
+    Setup s("0150");
+    ReadWriteBytes(state, s, WriteSp350Exam(s.ctx));
+}
+
+// An HI-105 examination: identification, header, a full measurement record of 258 fields and a
+// waveform block with all six curves (VC 1,000 points, FVC 2,000, MVV 600, twice).
+std::vector<fs::path> WriteHi105Exam(capture::CaptureContext& ctx)
+{
+    ctx.jyusinDataPath2 = (fs::path(ctx.baseFolder) / "reports").string();
+    const fs::path folder = fs::path(ctx.baseFolder) / "c105";
+    fs::create_directories(folder);
+    std::vector<fs::path> files;
+    auto text = [&](int n, const std::string& line) {
+        files.push_back(folder / ("c105_" + std::to_string(n) + ".txt"));
+        WriteFileAtomic(files.back(), ToCp932(line + "\r\n"));
+    };
+    text(1, "x,06");
+    text(2, "x,2020,1,2,9,5,000123,z,1,3,0,45,170,60,120,36.5,40,b,1.8,98,1960,01,02,1,3");
+    std::string record = "x,1,1,0,0";
+    for (int i = 5; i < 258; ++i)
+        record += "," + std::to_string(i % 7) + "." + std::to_string(i % 100);
+    text(3, record);
+    std::string wave;
+    const auto word = [&](unsigned w) {
+        wave += static_cast<char>(w & 0xFF);
+        wave += static_cast<char>(w >> 8);
+    };
+    const auto curve = [&](unsigned n, unsigned base) {
+        for (unsigned k = 0; k < n; ++k)
+            word(base + (k * 37) % 900);
+        word(65535);
+        word(65535);
+    };
+    for (int pass = 0; pass < 2; ++pass) {
+        curve(1000, 1000);  // VC
+        word(5);
+        word(6);
+        word(65535);
+        word(65535);
+        curve(2000, 1000);  // FVC volume
+        curve(2000, 1500);  // FVC flow
+        curve(600, 800);    // MVV
+        word(7);
+    }
+    files.push_back(folder / "c105_4.dat");
+    WriteFileAtomic(files.back(), wave);
+    return files;
+}
+
+void BM_Hi105Examination(benchmark::State& state)
+{
+    Setup s("0720");
+    WriteHi105Exam(s.ctx);
+    RunExaminations(state, s);
+}
+
+void BM_Hi105ReadWriteBytesOnly(benchmark::State& state)
+{
+    Setup s("0720");
+    ReadWriteBytes(state, s, WriteHi105Exam(s.ctx));
 }
 
 void BM_Cobas40Reception(benchmark::State& state)
@@ -334,6 +404,8 @@ void BM_Uf1000iReadBlocksOnly(benchmark::State& state)
 
 BENCHMARK(BM_Sp350Examination);
 BENCHMARK(BM_Sp350ReadWriteBytesOnly);
+BENCHMARK(BM_Hi105Examination);
+BENCHMARK(BM_Hi105ReadWriteBytesOnly);
 BENCHMARK(BM_Cobas40Reception);
 BENCHMARK(BM_Cobas40ReadBlocksOnly);
 BENCHMARK(BM_Kx21Reception);

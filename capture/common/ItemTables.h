@@ -25,5 +25,7 @@ SettingsTable DataLoad2770(const std::filesystem::path& base);
 SettingsTable KomokuLoad1610(const std::filesystem::path& base);
 SettingsTable KomokuLoad3000(const std::filesystem::path& base);
 SettingsTable KomokuLoad3150(const std::filesystem::path& base);
+// QZ_KENSAKOMOKU2990.DAT (same columns as 3000); `missing` tells that the file was not there.
+SettingsTable KomokuLoad2990(const std::filesystem::path& base, bool* missing = nullptr);
 
 } // namespace qz::capture

@@ -30,6 +30,10 @@ SettingsTable OptionLoad2140(const fs::path& base) {
     const fs::path file = base / "QZ_OPTION2140.DAT";
     std::error_code ec;
     if (fs::exists(file, ec) || ec) return Load(base, "QZ_OPTION2140.DAT", 1000, 3);
+    return Option2140BuiltIn();
+}
+
+SettingsTable Option2140BuiltIn() {
     static const char* const kBuiltIn[][2] = {
         {"1", "TP"},     {"2", "ALB"},   {"3", "T-BIL"}, {"4", "D-BIL"}, {"5", "LDH"},   {"6", "AST"},
         {"7", "ALT"},    {"8", "ALP"},   {"9", "LAP"},   {"10", "r-GTP"}, {"11", "ChE"}, {"12", "ZTT"},

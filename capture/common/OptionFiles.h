@@ -28,6 +28,8 @@ SettingsTable OptionLoad9060(const std::filesystem::path& base);    // 14 column
 // Test number, test name, item code of the 7180-type analyser's order answer. Every line is a
 // row ("'" starts no comment here); without the file the 37 built-in rows.
 SettingsTable OptionLoad2140(const std::filesystem::path& base);
+// The 37 built-in rows of that table (item codes "2140" + row x 10 in three digits).
+SettingsTable Option2140BuiltIn();
 
 // The history of measurements the importer of code 1570 has captured: the first four fields of
 // each, trimmed. It grows without a row limit so that no measurement is ever captured twice.

@@ -1,5 +1,6 @@
 #include "capture/common/StartTables.h"
 
+#include "capture/common/CaptureLog.h"
 #include "capture/common/ItemTables.h"
 
 #include <string_view>
@@ -29,7 +30,22 @@ constexpr TableRow kTableRows[] = {
     {"3000", &StartTables::komoku3000, KomokuLoad3000},
     {"3150", &StartTables::komoku3150, KomokuLoad3150},
     {"1610", &StartTables::komoku1610, KomokuLoad1610},
+    {"2140", &StartTables::option2140, OptionLoad2140},
 };
+
+// The 3100 analyser's item table, with the lines that tell what it holds.
+SettingsTable LoadKomoku2990(const CaptureContext& ctx)
+{
+    bool missing = false;
+    SettingsTable t = KomokuLoad2990(ctx.baseFolder, &missing);
+    const std::string rest = ctx.Code4() + ":" + ctx.Now().LogText();
+    if (missing)
+        LogPaneAndFile(ctx, "検査項目データなし --  " + rest, "検査項目データなし -- " + rest);
+    else
+        LogPaneAndFile(ctx, "検査項目データ受信 --  " + std::to_string(t.Count()) + " " + rest,
+                       "検査項目データ受信 -- " + std::to_string(t.Count()) + " " + rest);
+    return t;
+}
 
 } // namespace
 
@@ -41,6 +57,7 @@ StartTables LoadStartTables(const CaptureContext& ctx)
     for (const TableRow& row : kTableRows)
         if (row.code == code) t.*row.table = row.load(base);
     if (code == "1570") t.history1570 = OptionLoad1570(base);
+    if (code == "2990") t.komoku2990 = LoadKomoku2990(ctx);
     if (code == "9017" || code == "9018") t.seq = SeqLoad(ctx);
     return t;
 }

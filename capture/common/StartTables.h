@@ -25,12 +25,14 @@ struct StartTables {
     OptionHistory1570 history1570{{}};
     // Item tables (QZ_DATA*, QZ_KENSAKOMOKU*)
     SettingsTable data1730, data2760, data2770, komoku1610, komoku3000, komoku3150;
+    // The 7180 and 3100 chemistry analysers of the bidirectional program: test number -> item.
+    SettingsTable option2140, komoku2990;
     // QZ_SEQ.DAT (codes 9017, 9018)
     SeqPositions seq;
 };
 
 // Loads the tables of ctx.mcd from ctx.baseFolder. A damaged QZ_SEQ.DAT ends the program through
-// ErrEnd (throws ProgramEnd), as SeqLoad does.
+// ErrEnd (throws ProgramEnd), as SeqLoad does. The 2990 table logs what it loaded.
 StartTables LoadStartTables(const CaptureContext& ctx);
 
 } // namespace qz::capture

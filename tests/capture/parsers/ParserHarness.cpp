@@ -53,11 +53,16 @@ ParseReport Harness::Run(std::vector<std::string> records)
 {
     const ParserEntry* entry = FindParser(ctx.Code4());
     EXPECT_NE(entry, nullptr) << ctx.mcd;
+    return Run(entry ? entry->run : nullptr, std::move(records));
+}
+
+ParseReport Harness::Run(ParserRoutine routine, std::vector<std::string> records)
+{
     std::error_code ec;
     std::filesystem::remove_all(ctx.jyusinDataPath, ec);
     ParseInput input;
     input.records = std::move(records);
-    last_ = RunParser(entry->run, ctx, input);
+    last_ = routine ? RunParser(routine, ctx, input) : ParseReport{};
     return last_;
 }
 

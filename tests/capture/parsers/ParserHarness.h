@@ -21,6 +21,8 @@ public:
 
     // One reception of received records.
     ParseReport Run(std::vector<std::string> records);
+    // The same through a routine that is not in Ostrel's parser table (another program's parser).
+    ParseReport Run(ParserRoutine routine, std::vector<std::string> records);
     // One reception of block files: `blocks[n]` is written as block file n (empty texts are skipped)
     // in the folder the code's receive routine uses, "c<code without leading zero>", unless
     // `folder` names another one in the data folder.

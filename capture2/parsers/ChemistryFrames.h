@@ -7,7 +7,7 @@
 //   RunParser(Hitachi7180Edit, ctx, in);
 //   OrderSend2140 a = Hitachi7180OrderSend(ctx, orderDb, request);
 //   if (a.result == 0) send(STX + a.text + ETX); else send(STX "?" ETX) and log a.result;
-#include "capture/parsers/ParseFrame.h"
+#include "capture2/parsers/Capture2Parsers.h"
 
 #include <string>
 #include <string_view>
@@ -15,9 +15,6 @@
 namespace qz::sql { class Database; }
 
 namespace qz::capture2 {
-
-void Hitachi7180Edit(qz::parsers::ParseRun& run);
-void Hitachi3100Edit(qz::parsers::ParseRun& run);
 
 // The comment of an analyser flag character ("H" -> "第1標準液吸光度異常"; another character as
 // itself, a blank as nothing).

@@ -1,0 +1,18 @@
+#pragma once
+// The result parsers of the bidirectional capture program (Ostrel2), on Ostrel's parser frame:
+// the receive loop puts what it received into a ParseInput and runs the routine of its code.
+//
+// Usage:
+//   ParseInput in; in.records = {receivedText};
+//   ParseReport r = RunParser(CA510Edit, ctx, in);
+#include "capture/parsers/ParseFrame.h"
+
+namespace qz::capture2 {
+
+// 1650: one fixed-column result text (records[0]), blocks of nine characters.
+void CA510Edit(qz::parsers::ParseRun& run);
+// 2140 and 2990: the reception's result frames (records), blocks of ten characters.
+void Hitachi7180Edit(qz::parsers::ParseRun& run);
+void Hitachi3100Edit(qz::parsers::ParseRun& run);
+
+} // namespace qz::capture2

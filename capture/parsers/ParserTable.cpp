@@ -166,6 +166,7 @@ constexpr ParserEntry kParsers[] = {
     {"1541", "A1ciGearEdit", A1ciGearEdit, B, Del, No},
     {"1550", "HemochronEdit", HemochronEdit, R, DelAsWritten, Yes},
     {"1551", "Hemochron_2Edit", Hemochron_2Edit, R, DelAsWritten, Yes},
+    {"1570", "FingraphEdit", FingraphEdit, F, Del, No},
     {"1580", "HLC723GXEdit", HLC723GXEdit, B, Del, No},
     {"1590", "NX500Edit", NX500Edit, R, Del, Yes},
     {"1600", "CG02NEdit", CG02NEdit, R, Del, Yes},

@@ -3,6 +3,8 @@
 #include "tests/capture/parsers/ParserHarness.h"
 #include "tests/capture/parsers/ResultColumns.h"
 
+#include "capture/common/OptionFiles.h"
+#include "capture/common/StartTables.h"
 #include "main/foundation/AtomicFile.h"
 #include "main/foundation/Text.h"
 
@@ -374,6 +376,57 @@ TEST(DCV2006, EpocResults)
     h.Run({Whole(1, "P|1||00077^X"), Whole(2, "R|1|^^^ph|7.386|||||||||20261215093000")});
     EXPECT_EQ(h.Lines(), std::vector<std::string>{
                              "20261215,093000,,77,2500,Analyser,000000,2500010,ph,,,,,7.386,,HVM,,,"});
+}
+
+TEST(Fingraph, EachLineTakenOnceAcrossPollsRestartsAndFailedHandOvers)
+{
+    Harness h("1570");
+    const std::filesystem::path in = std::filesystem::path(h.ctx.baseFolder) / "InData";
+    std::filesystem::create_directories(in);
+    h.ctx.settings.inData = in.string();
+    h.ctx.Tables().history1570 = capture::OptionLoad1570(h.ctx.baseFolder);
+    const std::string header = "Date,Time,No,ID,x,Na,unit,flag,K,unit,flag\r\n";
+    WriteFileAtomic(in / "m.csv", header + "2026/12/15,9:05,12,00123,x,140.5,mmol/L,[H],0,mmol/L,\r\n"
+                                           "2026/12/15,10:30,A12,\"7\",x,141,mmol/L,L,,,\r\n"
+                                           "pending,10:31,1,1,x,1,,,1,,\r\n");
+    h.Tick();
+    auto r = h.Tick();
+    const auto files = h.Files();
+    ASSERT_EQ(files.size(), 2u);
+    EXPECT_EQ(files[0], (std::vector<std::string>{
+                           "20261215,090500,,123,1570,Analyser,000012,1570010,Na,H,,,,140.5,mmol/L,HVM,,,",
+                           "20261215,090500,,123,1570,Analyser,000012,1570020,K,,,,,0,mmol/L,HVM,,,"}));
+    EXPECT_EQ(files[1], (std::vector<std::string>{
+                           "20261215,103000,,7,1570,Analyser,A12,1570010,Na,L,,,,141,mmol/L,HVM,,,"}));
+    std::string history;
+    ASSERT_TRUE(ReadFileBytes(std::filesystem::path(h.ctx.baseFolder) / "QZ_OPTION1570.DAT", history));
+    EXPECT_EQ(history, "2026/12/15,9:05,12,00123,\r\n2026/12/15,10:30,A12,\"7\",\r\n");
+
+    // The file stays and grows: only the new line is taken, also after a restart.
+    EXPECT_TRUE(std::filesystem::exists(in / "m.csv"));
+    WriteFileAtomic(in / "m.csv", header + "2026/12/15,9:05,12,00123,x,140.5,mmol/L,[H],0,mmol/L,\r\n"
+                                           "2026/12/15,10:30,A12,\"7\",x,141,mmol/L,L,,,\r\n"
+                                           "2026/12/15,11:00,13,8,x,139,mmol/L,,4.0,mmol/L,\r\n");
+    h.ctx.Tables().history1570 = capture::OptionLoad1570(h.ctx.baseFolder);
+    h.Tick();
+    h.Tick();
+    ASSERT_EQ(h.Files().size(), 1u);
+    EXPECT_EQ(Column(h.Files()[0], 3), (std::vector<std::string>{"8", "8"}));
+
+    // A result file that cannot be handed over leaves its line untaken: the next poll takes it.
+    WriteFileAtomic(in / "n.csv", "2026/12/16,08:00,14,9,x,138,mmol/L,,,,\r\n");
+    const std::string handOver = h.ctx.jyusinDataPath;
+    WriteFileAtomic(std::filesystem::path(h.ctx.baseFolder) / "blocker", "");
+    h.ctx.jyusinDataPath = (std::filesystem::path(h.ctx.baseFolder) / "blocker" / "out").string();
+    h.Tick();
+    r = h.Tick();
+    EXPECT_TRUE(r.failed);
+    h.ctx.jyusinDataPath = handOver;
+    h.Tick();
+    ASSERT_EQ(h.Files().size(), 1u);
+    EXPECT_EQ(Column(h.Files()[0], 3), (std::vector<std::string>{"9"}));
+    h.Tick();
+    EXPECT_TRUE(h.Files().empty());
 }
 
 } // namespace

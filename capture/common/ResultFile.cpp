@@ -82,8 +82,8 @@ NameResult NoSlotName(const CaptureContext& ctx, const fs::path& folder, const s
 }
 
 NameResult MiddleName(const CaptureContext& ctx, const fs::path& folder, std::string_view middle,
-                      const std::string& ext) {
-    const std::string mid = SafeNamePart(middle);
+                      const std::string& ext, bool readable = false) {
+    const std::string mid = readable ? SafeNameText(middle) : SafeNamePart(middle);
     return MakeName(ctx, folder, [&](const std::string& stamp, const std::string& n) {
         return Mcd(ctx) + "-" + mid + "-" + stamp + n + ext;
     });
@@ -162,10 +162,10 @@ NameResult ResultAttachName2(const CaptureContext& ctx, const fs::path& folder, 
 }
 
 NameResult ResultAttachName3(const CaptureContext& ctx, const fs::path& folder, std::string_view kind,
-                             std::string& middle) {
+                             std::string& middle, bool readableMiddle) {
     if (middle.empty()) middle = "Z";
     const std::string ext = kind == "1" ? "~QZB.jpg" : kind == "2" ? "~QZB.PNG" : "~QZB.pdf";
-    return MiddleName(ctx, folder, middle, ext);
+    return MiddleName(ctx, folder, middle, ext, readableMiddle);
 }
 
 std::string ResultFileBytes(const std::vector<std::string>& lines) {

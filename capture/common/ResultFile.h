@@ -46,9 +46,10 @@ NameResult ResultAttachName(const CaptureContext& ctx, const std::filesystem::pa
 NameResult ResultAttachName2(const CaptureContext& ctx, const std::filesystem::path& folder,
                              std::string_view kind);
 // <Mcd>-<middle>-<stamp><n>; empty middle -> "Z" (also written back); kind "1" jpg, "2" "~QZB.PNG",
-// else pdf
+// else pdf. The middle is reduced by SafeNamePart, or with `readableMiddle` by SafeNameText (a
+// person's name stays readable).
 NameResult ResultAttachName3(const CaptureContext& ctx, const std::filesystem::path& folder,
-                             std::string_view kind, std::string& middle);
+                             std::string_view kind, std::string& middle, bool readableMiddle = false);
 
 enum class EmptyRule {
     HandOver,  // an empty file is handed over like any other

@@ -13,6 +13,15 @@ std::string SafeNamePart(std::string_view part, bool keepDot) {
     return out;
 }
 
+std::string SafeNameText(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text)
+        if (c != '/' && c != '\\' && static_cast<unsigned char>(c) >= 0x20 && c != 0x7F) out += c;
+    for (std::size_t at; (at = out.find("..")) != std::string::npos;) out.erase(at, 2);
+    return out;
+}
+
 std::string ZeroPad(std::string_view text, std::size_t width) {
     if (text.empty() || text.size() >= width) return std::string(text);
     for (char c : text)

@@ -10,6 +10,10 @@ namespace qz::capture {
 // when `keepDot` is set and never as a leading character.
 std::string SafeNamePart(std::string_view part, bool keepDot = false);
 
+// A name part kept readable (Japanese included) that still cannot leave its folder: "/", "\" and
+// control characters are dropped, and so is every "..".
+std::string SafeNameText(std::string_view text);
+
 // `text` padded with leading zeros to `width` when it is all digits; otherwise unchanged.
 std::string ZeroPad(std::string_view text, std::size_t width);
 

@@ -13,9 +13,13 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <ctime>
 #include <random>
 
 namespace qz::parsers::test {
@@ -1292,6 +1296,61 @@ TEST(Discom21, PdfImportAttachesTheReport)
                                              "20240502,000000,E2,A000000001,1722,%PDF-2"}));
     EXPECT_TRUE(fs::is_empty(in / "sub"));
     EXPECT_FALSE(fs::exists(in / "   0012345202405011030.pdf"));
+}
+
+// ---- MostGraph-02 --------------------------------------------------------------------------------
+
+void ChangedAt(const fs::path& file, int year, int month, int day, int hour, int minute, int second)
+{
+    std::tm tm{};
+    tm.tm_year = year - 1900;
+    tm.tm_mon = month - 1;
+    tm.tm_mday = day;
+    tm.tm_hour = hour;
+    tm.tm_min = minute;
+    tm.tm_sec = second;
+    tm.tm_isdst = -1;
+    const timespec times[2] = {{std::mktime(&tm), 0}, {std::mktime(&tm), 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
+}
+
+TEST(MostGraph, PdfReportsWithTheirTechnician)
+{
+    Harness h("2800");
+    h.ctx.entryKey = "E5";
+    h.ctx.settings.mostCSV = "1";
+    const fs::path in = fs::path(h.ctx.baseFolder) / "in";
+    h.ctx.settings.inData = in.string();
+    EXPECT_TRUE(h.Tick().handedOver.empty());  // the link folder is made; nothing to do, nothing logged
+    EXPECT_TRUE(fs::is_directory(in));
+    ASSERT_TRUE(WriteFileAtomic(in / "0000012345_20240105.pdf", "%PDF-A"));
+    ChangedAt(in / "0000012345_20240105.pdf", 2024, 1, 5, 9, 3, 4);
+    ASSERT_TRUE(WriteFileAtomic(in / "0000012345_1.csv", ToCp932("ID,\"検査技師\",検査技師\r\n1,x,\"山田/..太郎\"\r\n")));
+    ASSERT_TRUE(WriteFileAtomic(in / "777_2.csv", "unmatched"));
+    ASSERT_TRUE(WriteFileAtomic(in / "7770000000.PDF", "%PDF-B"));
+    ChangedAt(in / "7770000000.PDF", 2024, 1, 6, 14, 3, 4);
+    ASSERT_TRUE(WriteFileAtomic(in / "7770000000_3.csv", ToCp932("ID,name\r\n1,2\r\n")));
+    h.Tick();
+    ParseReport r = h.Tick();
+    ASSERT_EQ(r.handedOver.size(), 2u) << r.failure;
+    std::vector<std::string> got;
+    for (const auto& file : h.Files()) {
+        ASSERT_EQ(file.size(), 1u);
+        const auto f = Cut(file[0]);
+        ASSERT_EQ(f.size(), 19u);
+        std::string pdf;
+        ReadFileBytes(f[16], pdf);
+        const std::string name = fs::path(f[16]).filename().string();
+        got.push_back(f[0] + "," + f[1] + "," + f[2] + "," + f[3] + "," + f[4] + "," + f[15] + "," +
+                      name.substr(0, name.find('-', 5) + 1) + "," + pdf);
+    }
+    EXPECT_EQ(got, (std::vector<std::string>{"20240105,090304,E5,12345,2800,HVE,2800-山田太郎-,%PDF-A",
+                                             "20240106,140304,E5,7770000000,2800,HVE,2800-Z-,%PDF-B"}));
+    // The PDFs and the CSVs that named (or failed to name) a technician are gone; the other stays.
+    std::vector<std::string> left;
+    for (const auto& e : fs::directory_iterator(in))
+        left.push_back(e.path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string>{"777_2.csv"});
 }
 
 } // namespace

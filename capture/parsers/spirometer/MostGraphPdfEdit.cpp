@@ -1,0 +1,126 @@
+// MostGraph-02 respiratory impedance reports (2800): one PDF per measurement in the slot's link
+// folder, optionally a CSV beside it naming the technician; each PDF becomes an attachment with one
+// carrier result line.
+#include "capture/parsers/spirometer/SpirometerParsers.h"
+
+#include "capture/common/ResultFile.h"
+#include "capture/common/SettingsTable.h"
+#include "capture/parsers/ImportCycle.h"
+#include "capture/parsers/ValueRules.h"
+#include "main/foundation/AtomicFile.h"
+#include "main/foundation/Text.h"
+#include "main/foundation/TextCodec.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+
+namespace qz::parsers::spirometer {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Date "YYYYMMDD" and time "HHMMSS" of the file's last change, local time; empty when unknown.
+std::pair<std::string, std::string> ChangedAt(const fs::path& file)
+{
+    struct stat st {};
+    if (::stat(file.c_str(), &st) != 0)
+        return {};
+    std::tm tm{};
+    const std::time_t t = st.st_mtime;
+    localtime_r(&t, &tm);
+    char ymd[16], hms[16];
+    std::snprintf(ymd, sizeof ymd, "%04d%02d%02d", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday);
+    std::snprintf(hms, sizeof hms, "%02d%02d%02d", tm.tm_hour, tm.tm_min, tm.tm_sec);
+    return {ymd, hms};
+}
+
+struct Technician {
+    std::string name;
+    fs::path csv;  // the CSV that named it, removed once the result is handed over
+};
+
+// The technician of the PDF with match key `key`: from the first CSV of the link folder whose name
+// up to its first "_" is the key. `column` is the run's technician column.
+Technician TechnicianOf(ParseRun& run, const fs::path& folder, const std::string& key, int n, std::size_t& column)
+{
+    std::vector<fs::path> csvs;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(folder, ec))
+        if (e.is_regular_file(ec) && NameLike(e.path().filename().string(), "*.csv"))
+            csvs.push_back(e.path());
+    std::sort(csvs.begin(), csvs.end());
+    for (const fs::path& csv : csvs) {
+        const std::string stem = csv.stem().string();
+        if (stem.substr(0, stem.find('_')) != key)
+            continue;
+        std::string bytes;
+        if (!ReadFileBytes(csv, bytes))
+            continue;
+        const std::vector<std::string> lines = capture::SplitTableLines(FromCp932(bytes));
+        if (lines.empty())
+            continue;  // no header yet: left in place
+        run.RawSaveFile(csv, n, "csv");
+        Technician t{{}, csv};
+        if (lines[0].find("検査技師") == std::string::npos)
+            return t;
+        const std::vector<std::string> head = Split(lines[0], ',');
+        const auto at = std::find(head.begin(), head.end(), "検査技師");
+        if (at != head.end())
+            column = static_cast<std::size_t>(at - head.begin());
+        if (lines.size() < 2)
+            continue;
+        const std::vector<std::string> data = Split(lines[1], ',');
+        if (column < data.size())
+            t.name = RemoveAll(data[column], "\"");
+        return t;
+    }
+    return {};
+}
+
+} // namespace
+
+void MostGraph_PDFEdit(ParseRun& run)
+{
+    run.Defaults();
+    const fs::path folder = run.Ctx().settings.inData;
+    std::error_code ec;
+    if (!folder.empty())
+        fs::create_directories(folder, ec);
+    ImportCycle cycle(run, "*.pdf", ImportCycle::Walk::FolderOnly);
+    std::size_t column = 0;
+    int n = 0;
+    for (const fs::path& pdf : cycle.Ready()) {
+        ++n;
+        const auto [ymd, hms] = ChangedAt(pdf);
+        run.RawSaveFile(pdf, n, "pdf");
+        const std::string key = Trim(Left(pdf.filename().string(), 10));
+        run.Defaults();
+        run.line.KensaYmd = ymd;
+        run.line.KensaHm = hms;
+        run.line.Kaisya = "HVE";
+        run.SetPatientId(key);
+        Technician tech;
+        if (run.Ctx().settings.mostCSV == "1")
+            tech = TechnicianOf(run, folder, key, n, column);
+        // The name stands in the attachment's file name: no separator and no "..".
+        std::string middle = tech.name;
+        const capture::NameResult attach =
+            capture::ResultAttachName3(run.Ctx(), run.Ctx().jyusinDataPath2, "0", middle, true);
+        if (!attach.ok || !fs::copy_file(pdf, attach.path, fs::copy_options::skip_existing, ec) || ec) {
+            // Kept in the link folder: the next tick tries again.
+            run.LogLine("添付ファイル作成不可(" + pdf.filename().string() + ") -- ");
+            continue;
+        }
+        run.OpenResultFile();
+        run.line.GazouFile = attach.path.string();
+        run.WriteItem();
+        if (cycle.HandOverAndRemove(pdf) && !tech.csv.empty())
+            fs::remove(tech.csv, ec);
+    }
+}
+
+} // namespace qz::parsers::spirometer

@@ -1,4 +1,4 @@
-// Receptions parsed per second: a 40-result cobas e411 reception, a fixed-record counter (KX21),
+// Receptions parsed per second: a 40-result cobas e411 reception, a 60-result ABL800 reception, a fixed-record counter (KX21),
 // a 58-item UF-1000i urine particle reception,
 // the ASTM parser of the XS series and spirometer examinations with their curve blocks (SP-350COPD,
 // HI-105),
@@ -319,12 +319,9 @@ void BM_Cobas40Reception(benchmark::State& state)
     RunReceptions(state, s, input);
 }
 
-// Reading the same 40-result reception's block files and assembling their records, nothing more.
-void BM_Cobas40ReadBlocksOnly(benchmark::State& state)
+// Reading a reception's block files 1..blocks-1 and assembling their records, nothing more.
+void ReadBlocksOnly(benchmark::State& state, const fs::path& folder, int blocks)
 {
-    Setup s("1730");
-    const int blocks = WriteCobasBlocks(s.ctx);
-    const fs::path folder = fs::path(s.ctx.baseFolder) / "c1730";
     for (auto _ : state) {
         parsers::AstmAssembler assembler;
         parsers::AstmRecord rec;
@@ -335,6 +332,53 @@ void BM_Cobas40ReadBlocksOnly(benchmark::State& state)
         benchmark::DoNotOptimize(records);
     }
     state.SetItemsProcessed(state.iterations());
+}
+
+// Reading the same 40-result reception's block files and assembling their records, nothing more.
+void BM_Cobas40ReadBlocksOnly(benchmark::State& state)
+{
+    Setup s("1730");
+    const int blocks = WriteCobasBlocks(s.ctx);
+    ReadBlocksOnly(state, fs::path(s.ctx.baseFolder) / "c1730", blocks);
+}
+
+// An ABL800 reception of 60 results in two samples: each block one frame up to its ETX, the
+// checksum of the frame before in front of its STX, as the blood gas receive routine leaves them.
+int WriteAbl800Blocks(const capture::CaptureContext& ctx)
+{
+    fs::path folder = fs::path(ctx.baseFolder) / "c1240";
+    fs::create_directories(folder);
+    int n = 0;
+    auto block = [&](const std::string& bytes) { qz::WriteFileAtomic(parsers::BlockFileIn(folder, n++), bytes); };
+    auto frame = [&](const std::string& record) { block("3C\x02" + std::to_string(n % 8) + record + "\r\n"); };
+    block("\x05");
+    frame("H|\\^&|||ABL800^1|||||||P|1");
+    for (int sample = 0; sample < 2; ++sample) {
+        frame("P|" + std::to_string(sample + 1) + "||00012" + std::to_string(sample));
+        frame("O|1|" + std::to_string(100 + sample) + "|||||20261215101010");
+        for (int r = 0; r < 30; ++r)
+            frame("R|" + std::to_string(r + 1) + "|^^^" + (r % 2 ? "pO2(A),T" : "pH") + "|7.40" + std::to_string(r % 10) +
+                  "|kPa||N||||||20261215102030");
+    }
+    frame("L|1|N");
+    block("\x04");
+    return n - 1;
+}
+
+void BM_Abl800Reception(benchmark::State& state)
+{
+    Setup s("1240");
+    parsers::ParseInput input;
+    input.blockCount = WriteAbl800Blocks(s.ctx);
+    input.folder = fs::path(s.ctx.baseFolder) / "c1240";
+    RunReceptions(state, s, input);
+}
+
+void BM_Abl800ReadBlocksOnly(benchmark::State& state)
+{
+    Setup s("1240");
+    const int blocks = WriteAbl800Blocks(s.ctx);
+    ReadBlocksOnly(state, fs::path(s.ctx.baseFolder) / "c1240", blocks);
 }
 
 // A UF-1000i reception of one sample with all 58 items: the header and three entry records, one
@@ -408,6 +452,8 @@ BENCHMARK(BM_Hi105Examination);
 BENCHMARK(BM_Hi105ReadWriteBytesOnly);
 BENCHMARK(BM_Cobas40Reception);
 BENCHMARK(BM_Cobas40ReadBlocksOnly);
+BENCHMARK(BM_Abl800Reception);
+BENCHMARK(BM_Abl800ReadBlocksOnly);
 BENCHMARK(BM_Kx21Reception);
 BENCHMARK(BM_Xs800iReception);
 BENCHMARK(BM_Xs800iReadBlocksOnly);

@@ -223,6 +223,7 @@ constexpr ParserEntry kParsers[] = {
     {"2750", "KensaDataEdit2210", KensaDataEdit2210, F, Del, No},
     {"2780", "CA600Edit", CA600Edit, R, Del, No},
     {"2800", "MostGraph_PDFEdit", MostGraph_PDFEdit, F, Keep, No},
+    {"2820", "MostGraphEdit", MostGraphEdit, F, Del, No},
     {"2850", "MEK1303Edit", MEK1303Edit, R, Del, No},
     {"2870", "GASTAT700Edit", GASTAT700Edit, R, Del, No},
     {"2880", "DxH500Edit", DxH500Edit, R, Del, No},

@@ -15,5 +15,6 @@ void Discom21Edit(ParseRun& run);    // 1720
 void Discom21_2Edit(ParseRun& run);  // 1721, link-folder files
 void Discom21_3Edit(ParseRun& run);  // 1722, link-folder PDF reports
 void MostGraph_PDFEdit(ParseRun& run);  // 2800, link-folder PDF reports
+void MostGraphEdit(ParseRun& run);      // 2820, link-folder measurement files
 
 } // namespace qz::parsers::spirometer

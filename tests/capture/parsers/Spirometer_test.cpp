@@ -1353,5 +1353,43 @@ TEST(MostGraph, PdfReportsWithTheirTechnician)
     EXPECT_EQ(left, std::vector<std::string>{"777_2.csv"});
 }
 
+TEST(MostGraph, CsvMeasurementsOneResultFileEach)
+{
+    Harness h("2820");
+    h.ctx.entryKey = "E6";
+    const fs::path in = fs::path(h.ctx.baseFolder) / "in";
+    h.ctx.settings.inData = in.string();
+    std::vector<std::string> full(363);
+    full[0] = "2024/01/05 09:03";
+    full[2] = "\"00123\"";
+    full[7] = "170.5";
+    full[8] = "0";
+    full[22] = "1.50";
+    full[362] = "<0.5";
+    std::vector<std::string> second(9);
+    second[0] = "2024/01/06 14:10";
+    second[2] = "7";
+    second[8] = "60";
+    const std::string text = "date,x,id,a,b,c,d,height\r\n" + Fields(full) + "\r\n\r\n1,2,3\r\n" + Fields(second) +
+                             "\r\n" + Fields(std::vector<std::string>{"2024/01/07 10:00", "", "8", "", "", "", "", ""}) + "\r\n";
+    fs::create_directories(in);
+    ASSERT_TRUE(WriteFileAtomic(in / "m1.CSV", ToCp932(text)));
+    EXPECT_TRUE(h.Tick().handedOver.empty());  // taken once it stands still
+    ParseReport r = h.Tick();
+    ASSERT_EQ(r.handedOver.size(), 2u) << r.failure;  // the line without any value gave nothing
+    std::vector<std::string> got;
+    for (const auto& file : h.Files())
+        for (const std::string& line : file) {
+            const auto f = Cut(line);
+            got.push_back(f[0] + "," + f[1] + "," + f[2] + "," + f[3] + "," + f[7] + "," + f[8] + "," + f[13] + "," +
+                          f[14] + "," + f[15]);
+        }
+    EXPECT_EQ(got, (std::vector<std::string>{
+                       "20240105,090300,E6,123,2820010,身長,170.5,cm,HVE", "20240105,090300,E6,123,2820020,体重,0,kg,HVE",
+                       "20240105,090300,E6,123,2820030,R5,1.50,cmH20/L/s,HVE",
+                       "20240105,090300,E6,123,2820270,TV,＜0.5,L,HVE", "20240106,141000,E6,7,2820020,体重,60,kg,HVE"}));
+    EXPECT_FALSE(fs::exists(in / "m1.CSV"));
+}
+
 } // namespace
 } // namespace qz::parsers::test

@@ -14,5 +14,11 @@ void CA510Edit(qz::parsers::ParseRun& run);
 // 2140 and 2990: the reception's result frames (records), blocks of ten characters.
 void Hitachi7180Edit(qz::parsers::ParseRun& run);
 void Hitachi3100Edit(qz::parsers::ParseRun& run);
+// 0990: block files 1 to blockCount - 1 of SYN/STX frames; a result file per "BD" reading.
+void GlutestMintEdit(qz::parsers::ParseRun& run);
+
+// Block file n of the bidirectional program's receive loops: "<folder>_<n as four digits>.txt"
+// in the reception's block folder ("c990/c990_0001.txt").
+std::filesystem::path Ostrel2BlockFile(const qz::parsers::ParseRun& run, int n);
 
 } // namespace qz::capture2

@@ -58,10 +58,15 @@ ParseReport Harness::Run(std::vector<std::string> records)
 
 ParseReport Harness::Run(ParserRoutine routine, std::vector<std::string> records)
 {
-    std::error_code ec;
-    std::filesystem::remove_all(ctx.jyusinDataPath, ec);
     ParseInput input;
     input.records = std::move(records);
+    return RunInput(routine, input);
+}
+
+ParseReport Harness::RunInput(ParserRoutine routine, const ParseInput& input)
+{
+    std::error_code ec;
+    std::filesystem::remove_all(ctx.jyusinDataPath, ec);
     last_ = routine ? RunParser(routine, ctx, input) : ParseReport{};
     return last_;
 }

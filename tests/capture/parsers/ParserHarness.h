@@ -23,6 +23,8 @@ public:
     ParseReport Run(std::vector<std::string> records);
     // The same through a routine that is not in Ostrel's parser table (another program's parser).
     ParseReport Run(ParserRoutine routine, std::vector<std::string> records);
+    // A routine on an input made by the test (block files it wrote itself).
+    ParseReport RunInput(ParserRoutine routine, const ParseInput& input);
     // One reception of block files: `blocks[n]` is written as block file n (empty texts are skipped)
     // in the folder the code's receive routine uses, "c<code without leading zero>", unless
     // `folder` names another one in the data folder.

@@ -1,6 +1,8 @@
 #include "capture/parsers/urine/UrineStrip.h"
 
 #include "capture/parsers/ValueRules.h"
+#include "main/foundation/AtomicFile.h"
+#include "main/foundation/TextCodec.h"
 
 namespace qz::parsers::urine {
 
@@ -50,6 +52,18 @@ bool BeginRecord(ParseRun& run)
     run.Defaults();
     run.OpenResultFile();
     return !run.EndIfNoData(run.Record(0));
+}
+
+bool ReadTextLines(const std::filesystem::path& file, std::vector<std::string>& lines)
+{
+    std::string bytes;
+    if (!ReadFileBytes(file, bytes))
+        return false;
+    const std::string text = ReplaceAll(ReplaceAll(FromCp932(bytes), "\r\n", "\n"), "\r", "\n");
+    for (std::string& line : Split(text, '\n'))
+        if (!line.empty())
+            lines.push_back(std::move(line));
+    return true;
 }
 
 CsvFields::CsvFields(const std::string& record, char sep) : fields_(Split(record, sep)) {}

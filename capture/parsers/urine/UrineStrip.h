@@ -4,6 +4,7 @@
 // through small tables, and the urobilinogen grades.
 #include "capture/parsers/ParseFrame.h"
 
+#include <filesystem>
 #include <span>
 #include <string>
 #include <string_view>
@@ -53,6 +54,10 @@ void WriteStrip(ParseRun& run, std::string_view code, std::string_view name, std
 // The start of a run on one received record: its raw save, the line's defaults and the result
 // file. An empty record ends the run with the no-data ErrorLine (false).
 bool BeginRecord(ParseRun& run);
+
+// The non-empty lines of a CP932 text file, a line ending at CR, LF or CR LF; false when the file
+// cannot be read.
+bool ReadTextLines(const std::filesystem::path& file, std::vector<std::string>& lines);
 
 // Fields of a comma-separated record; a field beyond the end reads empty.
 class CsvFields {

@@ -72,14 +72,12 @@ fs::path PictureOf(const fs::path& data)
 // The records of a data file: lines, each cut again at "|".
 std::vector<std::string> Records(const fs::path& file)
 {
-    std::string bytes;
-    std::vector<std::string> out;
-    if (!ReadFileBytes(file, bytes))
-        return out;
-    std::string text = ReplaceAll(ReplaceAll(FromCp932(bytes), "\r\n", "\n"), "\r", "\n");
-    for (const std::string& line : Split(ReplaceAll(text, "|", "\n"), '\n'))
-        if (!line.empty())
-            out.push_back(line);
+    std::vector<std::string> lines, out;
+    ReadTextLines(file, lines);
+    for (const std::string& line : lines)
+        for (std::string& record : Split(line, '|'))
+            if (!record.empty())
+                out.push_back(std::move(record));
     return out;
 }
 

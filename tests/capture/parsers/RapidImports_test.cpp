@@ -1,0 +1,144 @@
+// Glucose readings the MEQNET viewer leaves in the link folder, for its own meters and the PG-7320.
+#include "tests/capture/parsers/ParserHarness.h"
+
+#include "main/foundation/AtomicFile.h"
+#include "main/foundation/Text.h"
+#include "main/foundation/TextCodec.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+
+namespace qz::parsers::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Viewer : ::testing::Test {
+    fs::path in;
+    void Folder(Harness& h)
+    {
+        in = fs::path(h.ctx.baseFolder) / "viewer";
+        fs::create_directories(in);
+        h.ctx.settings.inData = in.string();
+    }
+    // Two ticks: the first sees the files, the second takes them.
+    ParseReport Take(Harness& h)
+    {
+        h.Tick();
+        return h.Tick();
+    }
+    // Code, name, flag, value and patient of the one line of each handed-over file.
+    static std::vector<std::array<std::string, 5>> Readings(const Harness& h)
+    {
+        std::vector<std::array<std::string, 5>> out;
+        for (const auto& file : h.Files()) {
+            EXPECT_EQ(file.size(), 1u);
+            std::vector<std::string> f = qz::Split(file.at(0), ',');
+            f.resize(19);
+            out.push_back({f[7], f[8], f[9], f[13], f[3]});
+        }
+        return out;
+    }
+};
+
+TEST_F(Viewer, EveryReadingIsAFileOfItsOwn)
+{
+    Harness h("2200");
+    Folder(h);
+    ASSERT_TRUE(WriteFileAtomic(in / "r1.CSV", ToCp932("\"2026/12/15\",08:30,0105,x,x,x,1,1,000456\r\n"
+                                                       "2026-12-15,12:00,5.20,x,x,x,2,8,\r\n"
+                                                       "20261215,18:00,<20,x,x,x,3,9,A7\r\n"
+                                                       "20261215,19:00,99\r\n")));
+    ASSERT_TRUE(WriteFileAtomic(in / "readings.txt", "x"));
+    ParseReport r = Take(h);
+    EXPECT_EQ(r.handedOver.size(), 3u);
+    using Row = std::array<std::string, 5>;
+    EXPECT_EQ(Readings(h), (std::vector<Row>{{"2200020", "血糖(朝食前)", "L", "105", "456"},
+                                             {"2200090", "血糖(夜間)", "H", "5.20", "0"},
+                                             {"2200010", "血糖", "", "＜20", "A7"}}));
+    auto f = qz::Split(h.Files()[0][0], ',');
+    EXPECT_EQ(f[0], "20261215");
+    EXPECT_EQ(f[1], "083000");
+    EXPECT_EQ(f[14], "mg/dL");
+    EXPECT_FALSE(fs::exists(in / "r1.CSV"));
+    EXPECT_TRUE(fs::exists(in / "readings.txt"));
+    bool skipped = false;
+    for (const std::string& line : h.pane)
+        skipped = skipped || line.rfind("項目不足のため読み飛ばし -- ", 0) == 0;
+    EXPECT_TRUE(skipped); // the short line is said, not taken
+
+    h.ctx.settings.idEntry = "2";
+    ASSERT_TRUE(WriteFileAtomic(in / "r2.csv", "20261215,08:30,100,x,x,x,0,1,000456\r\n"));
+    Take(h);
+    EXPECT_EQ(Readings(h).at(0)[4], "");
+}
+
+TEST_F(Viewer, PG7320ReadsTheMarkAsANumberAndSkipsEmptyReadings)
+{
+    Harness h("2610");
+    Folder(h);
+    ASSERT_TRUE(WriteFileAtomic(in / "p.csv", "20261215,08:30,100,x,x,x,02,3,1\r\n"
+                                              "20261215,09:30,,x,x,x,1,3,1\r\n"
+                                              "20261215,10:30,110,x,x,x,1,3,1\r\n"
+                                              "20261215,11:30,120,x,x,x,x,3,1\r\n"));
+    Take(h);
+    using Row = std::array<std::string, 5>;
+    EXPECT_EQ(Readings(h), (std::vector<Row>{{"2610040", "血糖(昼食前)", "H", "100", "1"},
+                                             {"2610040", "血糖(昼食前)", "L", "110", "1"},
+                                             {"2610040", "血糖(昼食前)", "", "120", "1"}}));
+    EXPECT_FALSE(fs::exists(in / "p.csv"));
+}
+
+TEST_F(Viewer, StatStripCT3WaitsForItsTestFileAndWritesComments)
+{
+    Harness h("2300");
+    Folder(h);
+    ASSERT_TRUE(WriteFileAtomic(in / "export.csv", "000045,20261215101530,x,x,001,123,after run,01,1,HI\r\n"
+                                                   "7,20261215101530,x,x,008,0.4,,x,1,N\r\n"
+                                                   "7,20261215101530,x,x,002,5,,x,0,HI\r\n"
+                                                   "7,20261215101530,x,x,001,,,00,0,\r\n"
+                                                   "7,20261215101530,x,x,001,<20,,00,0,HI\r\n"));
+    EXPECT_TRUE(Take(h).handedOver.empty()); // no "TEST" export yet
+    ASSERT_TRUE(WriteFileAtomic(in / "TEST01.csv", "\"8\",\"20261216090000\",x,x,001,99,,09,0,\r\n"));
+    Take(h);
+    ASSERT_EQ(h.Files().size(), 4u);
+    auto line = [&](std::size_t file, std::size_t n) {
+        std::vector<std::string> f = qz::Split(h.Files().at(file).at(n), ',');
+        f.resize(19);
+        return std::array<std::string, 6>{f[7], f[8], f[9], f[13], f[14], f[3]};
+    };
+    using Row = std::array<std::string, 6>;
+    // Files in name order: "TEST01.csv" before "export.csv".
+    EXPECT_EQ(line(0, 0), (Row{"2300010", "GLU", "", "99", "mg/dL", "8"}));
+    EXPECT_EQ(h.Files()[1].size(), 2u);
+    EXPECT_EQ(line(1, 0), (Row{"2300020", "GLU(朝食前)", "H", "123", "mg/dL", "45"}));
+    EXPECT_EQ(line(1, 1), (Row{"2300025", "GLU:朝食前(コメント)", "", "after run", "", "45"}));
+    EXPECT_EQ(line(2, 0), (Row{"2300110", "KET", "N", "0.4", "mmol/L", "7"}));
+    EXPECT_EQ(line(3, 0), (Row{"2300100", "GLU(その他)", "", "＜20", "mg/dL", "7"}));
+    auto f = qz::Split(h.Files()[0][0], ',');
+    EXPECT_EQ(f[0], "20261216");
+    EXPECT_EQ(f[1], "090000");
+    EXPECT_FALSE(fs::exists(in / "export.csv"));
+    EXPECT_FALSE(fs::exists(in / "TEST01.csv"));
+}
+
+TEST_F(Viewer, StatStripXP3ReadsItsOwnColumns)
+{
+    Harness h("2310");
+    Folder(h);
+    ASSERT_TRUE(WriteFileAtomic(in / "x.csv", "2026/12/15,000123,x,x,x,Glu,x,x,x,x,98,x,x,9:05:07\r\n"
+                                              "2026/12/15,5,x,x,x,Ket,x,x,x,x,0.4,x,x,10:00:00\r\n"
+                                              "2026/12/15,5,x,x,x,GLU,x,x,x,x,1,x,x,10:00:00\r\n"));
+    Take(h);
+    ASSERT_EQ(h.Files().size(), 2u);
+    auto f = qz::Split(h.Files()[0][0], ',');
+    EXPECT_EQ((std::vector<std::string>{f[0], f[1], f[3], f[7], f[8], f[13], f[14]}),
+              (std::vector<std::string>{"20261215", "090507", "123", "2310010", "GLU", "98", "mg/dL"}));
+    f = qz::Split(h.Files()[1][0], ',');
+    EXPECT_EQ(f[7], "2310020");
+    EXPECT_EQ(f[14], "mmol/L");
+}
+
+} // namespace
+} // namespace qz::parsers::test

@@ -81,7 +81,7 @@ const BlockRow kRows[] = {
     // ETX/ETB frame receivers.
     Frame("Jyusin1240", "1240", "ETX"),
     Frame("Jyusin2320", "2320", "ETX"),
-    Frame("Jyusin2350", "2350", "CRLF"),
+    With(Frame("Jyusin2350", "2350", "CRLF"), [](BlockRow& r) { r.checkFrames = true; }),
     With(Frame("Jyusin1160", "1160 1480", "CRLF"),
          [](BlockRow& r) {
              r.folder = r.prefix = "c1160";
@@ -152,13 +152,14 @@ const BlockRow kRows[] = {
              r.firstBlock = 1;
              r.marker0 = r.markerLater = " ";
          }),
-    Enq("Jyusin2510", "2510", "CRLF", "CRLF", 500, kFTL),
+    With(Enq("Jyusin2510", "2510", "CRLF", "CRLF", 500, kFTL), [](BlockRow& r) { r.checkFrames = true; }),
     With(Enq("Jyusin2570", "2570", "ETX", "ETX", 500, kFTL), [](BlockRow& r) { r.lastAck = true; }),
     With(Enq("Jyusin2580", "2580 2590 2850", "CRLF", "CRLF", 500, kFTL),
          [](BlockRow& r) {
              r.ackPause = 100;
              r.ackEmpty = false;
              r.folder = "c{c}_{s}";
+             r.checkFrames = true;
          }),
 
     // Code 1620: ETB records; an EOT followed by ENQ opens the next transmission in the same reception.

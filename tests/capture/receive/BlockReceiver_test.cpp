@@ -2,6 +2,7 @@
 #include "tests/capture/receive/ReceiveFixture.h"
 #include "tests/capture/serialkit/AstmFrames.h"
 
+#include <algorithm>
 #include <fstream>
 
 namespace qz::receive::test {
@@ -195,6 +196,33 @@ TEST_F(BlockReceiver, UrineAnalyserFramesAreCheckedBeforeTheirAnswer)
         int stored = 0;
         for (const std::string& name : Files(c.folder))
             stored += File(c.folder, name).find("P|1|12") != std::string::npos;
+        EXPECT_EQ(stored, 1);
+    }
+}
+
+TEST_F(BlockReceiver, BloodGasAndBloodCountFramesAreCheckedBeforeTheirAnswer)
+{
+    // i-STAT station, ABL5 and MEK-1303 (records cut at CR LF): a damaged frame is answered NAK and
+    // not stored; the frame sent again is.
+    using serial::test::AstmFrame;
+    const std::string f1 = AstmFrame(1, "H|\\^&"), bad = AstmFrame(2, "P|1||777", true, 1),
+                      f2 = AstmFrame(2, "P|1||777"), f3 = AstmFrame(3, "L|1");
+    struct Case {
+        const char *code, *folder;
+    } cases[] = {{"2350", "c2350"}, {"2510", "c2510"}, {"2580", "c2580_1"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        Code(c.code, "CRLF");
+        const std::size_t before = port.Writes().size();
+        Play({{10, ENQ + "\r\n"}, {20, f1}, {20, bad}, {20, f2}, {20, f3}, {20, EOT + "\r\n"}});
+        ASSERT_EQ(Run(), Outcome::Complete);
+        const std::vector<std::string> all = Writes();
+        const std::vector<std::string> w(all.begin() + static_cast<std::ptrdiff_t>(before), all.end());
+        ASSERT_GE(w.size(), 4u);
+        EXPECT_NE(std::find(w.begin(), w.end(), "\x15"), w.end());
+        int stored = 0;
+        for (const std::string& name : Files(c.folder))
+            stored += File(c.folder, name).find("P|1||777") != std::string::npos;
         EXPECT_EQ(stored, 1);
     }
 }

@@ -6,6 +6,7 @@
 //   ParseInput in; in.records = {receivedText};
 //   ParseReport r = RunParser(CA510Edit, ctx, in);
 #include "capture/parsers/ParseFrame.h"
+#include "capture/parsers/urine/UrineParsers.h"
 
 namespace qz::capture2 {
 
@@ -16,6 +17,9 @@ void Hitachi7180Edit(qz::parsers::ParseRun& run);
 void Hitachi3100Edit(qz::parsers::ParseRun& run);
 // 0990: block files 1 to blockCount - 1 of SYN/STX frames; a result file per "BD" reading.
 void GlutestMintEdit(qz::parsers::ParseRun& run);
+
+// 0855: the PocketChem report, the serial program's 0850 parser without its site rules.
+using qz::parsers::urine::PU4010HostEdit;
 
 // Block file n of the bidirectional program's receive loops: "<folder>_<n as four digits>.txt"
 // in the reception's block folder ("c990/c990_0001.txt").

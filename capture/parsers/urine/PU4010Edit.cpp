@@ -54,9 +54,9 @@ void WriteItem(ParseRun& run, const StripItem& item, const Columns& c, std::size
     WriteStrip(run, item.qualCode, item.qualName, "", qual);
 }
 
-} // namespace
-
-void PU4010Edit(ParseRun& run)
+// The report of one reception; `siteRules` turns on the mark rule of site 3023, which only the
+// serial program's 0850 applies.
+void PocketChemReport(ParseRun& run, bool siteRules)
 {
     const std::vector<std::string>& records = run.Input().records;
     std::string joined;
@@ -78,7 +78,7 @@ void PU4010Edit(ParseRun& run)
         run.WriteErrorLine("検査機器が違います。" + model);
     } else {
         run.SetPatientId(c.Mid(20, 13));
-        const bool site3023 = run.Ctx().hospCD == "3023";
+        const bool site3023 = siteRules && run.Ctx().hospCD == "3023";
         const std::string body = c.From(kHeaderEnd + 1);
         for (const StripItem& item : kItems) {
             const std::size_t at = body.find(item.name);
@@ -88,5 +88,10 @@ void PU4010Edit(ParseRun& run)
     }
     run.HandOver();
 }
+
+} // namespace
+
+void PU4010Edit(ParseRun& run) { PocketChemReport(run, true); }
+void PU4010HostEdit(ParseRun& run) { PocketChemReport(run, false); }
 
 } // namespace qz::parsers::urine

@@ -9,6 +9,7 @@ void ClinitekStatusEdit(ParseRun& run); // 0120
 void VisualReaderEdit(ParseRun& run);   // 0250
 void Clinitek500Edit(ParseRun& run);    // 0320
 void PU4010Edit(ParseRun& run);         // 0850
+void PU4010HostEdit(ParseRun& run);     // 0855 of the bidirectional program (no site rules)
 void RM805Edit(ParseRun& run);          // 0910
 void RM805_2Edit(ParseRun& run);        // 0911
 void UF1000iEdit(ParseRun& run);        // 1070

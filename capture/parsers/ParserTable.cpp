@@ -226,6 +226,7 @@ constexpr ParserEntry kParsers[] = {
     {"2700", "KensaDataEdit2210", KensaDataEdit2210, F, Del, No},
     {"2750", "KensaDataEdit2210", KensaDataEdit2210, F, Del, No},
     {"2780", "CA600Edit", CA600Edit, R, Del, No},
+    {"2790", "AGEsSensorEdit", AGEsSensorEdit, F, Del, No},
     {"2800", "MostGraph_PDFEdit", MostGraph_PDFEdit, F, Keep, No},
     {"2820", "MostGraphEdit", MostGraphEdit, F, Del, No},
     {"2850", "MEK1303Edit", MEK1303Edit, R, Del, No},

@@ -16,6 +16,7 @@ void MeqnetEdit(ParseRun& run);        // 2200, link folder
 void PG7320Edit(ParseRun& run);        // 2610, link folder
 void StatStripCT3Edit(ParseRun& run);  // 2300, link folder
 void StatStripXP3Edit(ParseRun& run);  // 2310, link folder
+void AGEsSensorEdit(ParseRun& run);    // 2790, link folder
 
 // A patient ID as these readers clean it: trimmed, empty "0", a number without its leading zeros.
 std::string CleanId(const std::string& id);

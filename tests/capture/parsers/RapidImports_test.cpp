@@ -140,5 +140,28 @@ TEST_F(Viewer, StatStripXP3ReadsItsOwnColumns)
     EXPECT_EQ(f[14], "mmol/L");
 }
 
+TEST_F(Viewer, AGEsSensorLinesAreResultsOfTheirOwn)
+{
+    Harness h("2790");
+    Folder(h);
+    ASSERT_TRUE(WriteFileAtomic(in / "DATA.CSV", "No,ID,a,b,c,AGEs,d,Date\r\n\r\n"
+                                                 "1,\"00123\",x,x,x,0.45,x,2026/12/15 10:15:30\r\n"
+                                                 "2,A-12,x,x,x,<1.0,x,2026/12/15 10:20:00\r\n"
+                                                 "3,,x,x,x,,x,2026/12/15 10:25:00\r\n"
+                                                 "4,7,x\r\n"));
+    ASSERT_TRUE(WriteFileAtomic(in / "data.txt", "x"));
+    ParseReport r = Take(h);
+    ASSERT_EQ(r.handedOver.size(), 2u);
+    EXPECT_TRUE(r.deletedEmpty); // the line without a value
+    auto f = qz::Split(h.Files()[0][0], ',');
+    EXPECT_EQ((std::vector<std::string>{f[0], f[1], f[3], f[7], f[8], f[13], f[15]}),
+              (std::vector<std::string>{"20261215", "101530", "123", "2790010", "AGEs", "0.45", "HVE"}));
+    f = qz::Split(h.Files()[1][0], ',');
+    EXPECT_EQ(f[3], "A-12");
+    EXPECT_EQ(f[13], "＜1.0");
+    EXPECT_FALSE(fs::exists(in / "DATA.CSV"));
+    EXPECT_TRUE(fs::exists(in / "data.txt"));
+}
+
 } // namespace
 } // namespace qz::parsers::test

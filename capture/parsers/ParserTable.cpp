@@ -212,6 +212,7 @@ constexpr ParserEntry kParsers[] = {
     {"2330", "ALPHYSAEdit", ALPHYSAEdit, R, Keep, Yes},
     {"2350", "ISTATEdit", ISTATEdit, B, Keep, No},
     {"2351", "ISTAT_LANEdit", ISTAT_LANEdit, F, Del, No},
+    {"2390", "ALPHYSA_LANEdit", ALPHYSA_LANEdit, F, Del, No},
     {"2420", "AA75Edit", AA75Edit, R},
     {"2430", "ADVIA560Edit", ADVIA560Edit, R, Del, No},
     {"2500", "DCV2006Edit", DCV2006Edit, R, Del, No},

@@ -12,5 +12,6 @@ void BenusEvoEdit(ParseRun& run);      // 2110
 void BenusEvo_CSVEdit(ParseRun& run);  // 2120
 void BenusAlphaEdit(ParseRun& run);    // 0690
 void BenusAlpha_CSVEdit(ParseRun& run);// 1520
+void ALPHYSA_LANEdit(ParseRun& run);   // 2390
 
 } // namespace qz::parsers::bone

@@ -3,7 +3,9 @@
 #include "tests/capture/parsers/ParserHarness.h"
 
 #include "capture/parsers/bone/MachineReport.h"
+#include "main/database/Schema.h"
 #include "main/foundation/AtomicFile.h"
+#include "main/foundation/Sqlite.h"
 #include "main/foundation/Text.h"
 #include "main/foundation/TextCodec.h"
 
@@ -453,6 +455,94 @@ TEST_F(BoneLinkFolder, BenusAlphaCsvLinesGiveEightItemsEach)
                   (std::vector<std::string>{"20240501", "091530", "42", ""}));
     }
     EXPECT_FALSE(fs::exists(in / "m.CSV"));
+}
+
+// ---- ALPHYSA LAN -------------------------------------------------------------------------------
+
+TEST_F(BoneLinkFolder, AlphysaLanOneReportAndResultFilePerDataLine)
+{
+    Harness h("2390");
+    Use(h);
+    h.ctx.entryKey = "E9";
+    Put("A.CSV", "\"ID\",\"x\",\"SEX\"\r\n"
+                 "\"00123\",x,\"男性\",065,x,H027/04/01,R6,2.50,3.10,0.650\r\n"
+                 "124,x,?,70,x,2015/4/1,R5,2.5,3.1,0.6,085\r\n"
+                 "125,x,女性,70,x,R001/05/01,R3,2.5,3.1,<0.3,85,+1.50\r\n");
+    h.Tick();
+    h.Tick();
+    const auto files = h.Files();
+    ASSERT_EQ(files.size(), 3u);
+    EXPECT_FALSE(fs::exists(in / "A.CSV"));
+    const auto cells = [](const std::string& line, std::vector<std::size_t> at) {
+        const auto f = Split(line, ',');
+        std::vector<std::string> out;
+        for (std::size_t n : at)
+            out.push_back(f.at(n - 1));
+        return out;
+    };
+    ASSERT_EQ(files[0].size(), 3u);
+    EXPECT_EQ(cells(files[0][0], {1, 2, 3, 4, 8, 9, 14, 15}),
+              (std::vector<std::string>{"20150401", "000000", "", "123", "2330120", "骨密度R6", "0.65", "g/cm2"}));
+    EXPECT_EQ(cells(files[0][1], {8, 14, 15}), (std::vector<std::string>{"2330280", "2.5", "g"}));
+    EXPECT_EQ(cells(files[1][0], {1, 8, 9, 15}), (std::vector<std::string>{"20150401", "骨密度R5", "骨密度R5", ""}));
+    EXPECT_EQ(cells(files[1][3], {8, 14}), (std::vector<std::string>{"2330040", "85"}));
+    ASSERT_EQ(files[2].size(), 5u);
+    const char* order[] = {"2330020", "2330270", "2330280", "2330290", "2330040"};
+    for (std::size_t i = 0; i < 5; ++i)
+        EXPECT_EQ(cells(files[2][i], {8})[0], order[i]);
+    EXPECT_EQ(cells(files[2][0], {1, 14})[1], "＜0.3");
+    EXPECT_EQ(cells(files[2][1], {14})[0], "1.5");
+    const auto reports = Reports(h);
+    ASSERT_EQ(reports.size(), 3u);
+    EXPECT_EQ(reports[0], (std::vector<std::string>{"MACHINE,ALPHYSA,", "ID,123,", "性別,男性,", "検査日,2015/04/01,",
+                                                    "年齢,65,歳", "前腕の長さ,,cm", "骨密度R6,0.65,g/cm2", "Z-R3,,SD",
+                                                    "骨塩量R6,2.5,g", "骨面積R6,3.1,cm2"}));
+    EXPECT_EQ(reports[1][2], "性別,,");
+    EXPECT_EQ(reports[1][3], "検査日,20150401,");
+    EXPECT_EQ(reports[2][3], "検査日,2019/05/01,");
+    EXPECT_EQ(std::vector<std::string>(reports[2].begin() + 7, reports[2].begin() + 11),
+              (std::vector<std::string>{"Z-R3,,SD", "%Z%-R3,85,%", "T-R3,,SD", "%T%-R3,1.5,%"}));
+}
+
+TEST_F(BoneLinkFolder, AlphysaLanOrderCodeFromTheResultsDatabase)
+{
+    Harness h("2390");
+    Use(h);
+    h.ctx.settings.orderPT = "5";
+    {
+        qz::sql::Database db(fs::path(h.ctx.baseFolder) / "QZ_Varnet.hvm");
+        qz::db::CreateResultsSchema(db);
+        db.exec("INSERT INTO T_ORDER (KENSAYMD, RENBAN, KENSAKIKICD, ORDERCD, KANJYAID) "
+                "VALUES ('20150401', '0000', '2390', ' K-77 ', '123')");
+    }
+    Put("a.csv", "123,x,男性,65,x,2015/04/01,R3,2.5,3.1,0.6\r\n124,x,男性,65,x,2015/04/01,R3,2.5,3.1,0.6\r\n");
+    h.Tick();
+    h.Tick();
+    const auto files = h.Files();
+    ASSERT_EQ(files.size(), 2u);
+    for (const std::string& line : files[0])
+        EXPECT_EQ(Split(line, ',')[2], "K-77");
+    for (const std::string& line : files[1])
+        EXPECT_EQ(Split(line, ',')[2], "");
+    int missing = 0;
+    for (const std::string& l : h.pane)
+        missing += l.rfind("オーダデータなし -- 2390-20150401-2390-124:", 0) == 0;
+    EXPECT_EQ(missing, 1);
+}
+
+TEST_F(BoneLinkFolder, AlphysaLanFileWithABadDataLineIsSetAside)
+{
+    Harness h("2390");
+    Use(h);
+    Put("bad.csv", "123,x,男性,65,x,2015/04/01,R3,2.5,3.1,0.6\r\n124,x,男性,65,x,2015/04/01\r\n");
+    Put("era.csv", "123,x,男性,65,x,Hxx/04/01,R3,2.5,3.1,0.6\r\n");
+    h.Tick();
+    ParseReport r = h.Tick();
+    EXPECT_TRUE(r.handedOver.empty());
+    EXPECT_FALSE(fs::exists(in / "bad.csv"));
+    EXPECT_TRUE(fs::exists(fs::path(h.ctx.baseFolder) / "Quarantine" / "2390" / "bad.csv"));
+    EXPECT_TRUE(fs::exists(fs::path(h.ctx.baseFolder) / "Quarantine" / "2390" / "era.csv"));
+    EXPECT_TRUE(Reports(h).empty());
 }
 
 } // namespace

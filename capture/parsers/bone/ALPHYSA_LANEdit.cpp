@@ -1,0 +1,163 @@
+// ALPHYSA network edition (2390): CSV files in the link folder, one measurement of one forearm
+// site per data line. Each data line gets its own report and result file; with the health-check
+// order link (OrderPT "5") field 3 of its lines carries the patient's order code of the day.
+#include "capture/common/CaptureDb.h"
+#include "capture/parsers/AstmBlocks.h"
+#include "capture/parsers/ImportCycle.h"
+#include "capture/parsers/ValueRules.h"
+#include "capture/parsers/bone/BoneParsers.h"
+#include "capture/parsers/bone/MachineReport.h"
+#include "capture/parsers/chemistry/ChemistryCommon.h"
+#include "main/foundation/Dates.h"
+
+#include <optional>
+#include <vector>
+
+namespace qz::parsers::bone {
+
+namespace {
+
+struct DataLine {
+    std::vector<std::string> f; // trimmed fields, f[0] is field 1
+    std::string date;           // date text as the report shows it
+    const std::string& Field(std::size_t n) const
+    {
+        static const std::string none;
+        return n <= f.size() ? f[n - 1] : none;
+    }
+};
+
+// The date text of field 6: era form "H027/04/01" -> "2015/04/01", western "2015/4/1" -> "20150401".
+std::optional<std::string> DateText(const std::string& d)
+{
+    const std::string first = Left(d, 1);
+    if (first == "M" || first == "T" || first == "S" || first == "H" || first == "R") {
+        std::string year;
+        WarekiToSeireki(first, Trim(Mid(d, 2, 3)), year);
+        if (year.empty())
+            return std::nullopt;
+        return std::to_string(std::atoi(year.c_str())) + Right(d, 6);
+    }
+    const std::vector<std::string> parts = Split(d, '/');
+    if (parts.size() < 3 || !IsDigits(parts[0]) || !IsDigits(parts[1]) || !IsDigits(parts[2]))
+        return std::nullopt;
+    return FormatNumber(Trim(parts[0]), "0000") + FormatNumber(Trim(parts[1]), "00") + FormatNumber(Trim(parts[2]), "00");
+}
+
+// The data lines of a file; nullopt with `why` when one of them is not a measurement.
+std::optional<std::vector<DataLine>> ReadFile(const std::filesystem::path& file, std::string& why)
+{
+    std::vector<DataLine> lines;
+    for (const std::string& raw : ReadBlockLines(file)) {
+        const std::string text = RemoveAll(raw, "\"");
+        if (text.empty() || text[0] < '0' || text[0] > '9')
+            continue; // column titles, blank lines
+        DataLine line;
+        for (const std::string& f : Split(text, ','))
+            line.f.push_back(Trim(f));
+        if (line.f.size() < 10) {
+            why = "data line with fewer than 10 fields: " + text;
+            return std::nullopt;
+        }
+        const std::optional<std::string> date = DateText(line.Field(6));
+        if (!date) {
+            why = "no date in the data line: " + text;
+            return std::nullopt;
+        }
+        line.date = *date;
+        lines.push_back(std::move(line));
+    }
+    return lines;
+}
+
+std::string SexOf(const std::string& text)
+{
+    if (text.find("男性") != std::string::npos)
+        return "男性";
+    return text.find("女性") != std::string::npos ? "女性" : "";
+}
+
+} // namespace
+
+void ALPHYSA_LANEdit(ParseRun& run)
+{
+    ImportCycle cycle(run, "*.csv", ImportCycle::Walk::FolderOnly);
+    // Field 3 carries the order code found for the line, never the command line's entry key.
+    std::optional<capture::CaptureDb> db;
+    bool dbTried = false;
+    int number = 0;
+    for (const std::filesystem::path& file : cycle.Ready()) {
+        run.RawSaveFile(file, ++number, "csv");
+        std::string why;
+        const std::optional<std::vector<DataLine>> lines = ReadFile(file, why);
+        if (!lines) {
+            cycle.Quarantine(file, why);
+            continue;
+        }
+        for (const DataLine& d : *lines) {
+            run.Defaults();
+            run.SetPatientId(d.Field(1));
+            run.line.KensaYmd = RemoveAll(d.date, "/");
+            std::string orderKey;
+            if (run.Ctx().settings.orderPT == "5") {
+                if (!dbTried) {
+                    db = capture::CaptureDb::Open(run.Ctx());
+                    dbTried = true;
+                }
+                std::optional<std::string> order =
+                    db ? db->OrderCdGet(run.line.KensaYmd, run.Code(), run.line.KanjyaId) : std::nullopt;
+                if (order) {
+                    orderKey = *order;
+                } else {
+                    const std::string text = "オーダデータなし -- " + run.Code() + "-" + run.line.KensaYmd + "-" +
+                                             run.Code() + "-" + run.line.KanjyaId + ":" + run.Ctx().Now().LogText();
+                    run.LogTexts(text, text);
+                }
+            }
+            run.Ctx().entryKey = orderKey;
+
+            const std::string site = d.Field(7);
+            MachineReport report(run, "ALPHYSA");
+            run.line.GazouFile = report.PathText();
+            report.Item("ID", run.line.KanjyaId);
+            report.Item("性別", SexOf(d.Field(3)));
+            report.Item("検査日", d.date);
+            report.Item("年齢", WholeNumber(d.Field(4)), "歳");
+            report.Item("前腕の長さ", "", "cm");
+            report.Item("骨密度" + site, ShortNumber(d.Field(10)), "g/cm2");
+            // The instrument's own labels name R3 whatever the site.
+            report.Item("Z-R3", "", "SD");
+            if (d.f.size() >= 11)
+                report.Item("%Z%-R3", ShortNumber(d.Field(11)), "%");
+            if (d.f.size() >= 12) {
+                report.Item("T-R3", "", "SD");
+                report.Item("%T%-R3", ShortNumber(d.Field(12)), "%");
+            }
+            report.Item("骨塩量" + site, ShortNumber(d.Field(8)), "g");
+            report.Item("骨面積" + site, ShortNumber(d.Field(9)), "cm2");
+            report.Write();
+
+            run.OpenResultFile();
+            const auto value = [&](std::size_t n) { return FullWidthSigns(ShortNumber(d.Field(n))); };
+            const std::string name = "骨密度" + site;
+            const char* sites[][2] = {{"R3", "2330020"}, {"R6", "2330120"}, {"R10", "2330220"}};
+            std::string code = name, unit;
+            for (const auto& s : sites)
+                if (site == s[0]) {
+                    code = s[1];
+                    unit = "g/cm2";
+                }
+            chemistry::WriteComputed(run, code, name, value(10), unit);
+            if (d.f.size() >= 12)
+                chemistry::WriteComputed(run, "2330270", "%YAM", value(12), "%");
+            chemistry::WriteComputed(run, "2330280", "骨塩量", value(8), "g");
+            chemistry::WriteComputed(run, "2330290", "骨面積", value(9), "cm2");
+            if (d.f.size() >= 11)
+                chemistry::WriteComputed(run, "2330040", "%AGE", value(11), "%");
+        }
+        // Every result file of the input is in the hand-over folder before the input goes.
+        cycle.HandOverAndRemove(file, EmptyFile::Delete);
+    }
+}
+
+} // namespace qz::parsers::bone

@@ -4,6 +4,7 @@
 #include "capture/parsers/bone/BoneParsers.h"
 #include "capture/parsers/bodycomp/BodyCompParsers.h"
 #include "capture/parsers/chemistry/ChemistryParsers.h"
+#include "capture/parsers/eye/EyeParsersA.h"
 #include "capture/parsers/hearing/HearingParsers.h"
 #include "capture/parsers/glucose/GlucoseParsers.h"
 #include "capture/parsers/coagulation/CoagulationParsers.h"
@@ -30,6 +31,7 @@ using namespace glucose;
 using namespace coagulation;
 using namespace bloodgas;
 using namespace bone;
+using namespace eye;
 using namespace urine;
 using namespace eye;
 using namespace rapidtest;
@@ -88,8 +90,11 @@ constexpr ParserEntry kParsers[] = {
     {"0530", "KX21Edit", KX21Edit, R},
     {"0540", "DCS600Edit", DCS600Edit, R, Keep, Yes},
     {"0550", "DCAVantageEdit", DCAVantageEdit, B, Keep, No},
+    {"0560", "CT90AEdit", CT90AEdit, R, Keep, Yes},
+    {"0565", "CT90AMode5Edit", CT90AMode5Edit, R, Keep, Yes},
     {"0600", "Pentra60Edit", Pentra60Edit, R},
     {"0601", "Pentra60ABXEdit", Pentra60ABXEdit, R},
+    {"0630", "KR8800Edit", KR8800Edit, R, Keep, Yes},
     {"0640", "CRP2100Edit", CRP2100Edit, R},
     {"0650", "BloodGas348Edit", BloodGas348Edit, R, Del, No},
     {"0660", "SE1520Edit", SE1520Edit, R, Keep, Yes},
@@ -116,6 +121,8 @@ constexpr ParserEntry kParsers[] = {
     {"0970", "MC190Edit", MC190Edit, R},
     {"0980", "HA8180Edit", HA8180Edit, R, Del, No},
     {"1030", "BanalystACE_CSVEdit", BanalystACE_CSVEdit, F, Keep, No},
+    {"1040", "NT530_LANEdit", NT530_LANEdit, F, Del, No},
+    {"1045", "NT530_LAN2Edit", NT530_LAN2Edit, F, Del, No},
     {"1050", "FDC3500Edit", FDC3500Edit, R, Keep, Yes},
     {"1070", "UF1000iEdit", UF1000iEdit, B, DelAsWritten, No},
     {"1090", "AE4020Edit", AE4020Edit, B, Keep, No},
@@ -172,6 +179,8 @@ constexpr ParserEntry kParsers[] = {
     {"1600", "CG02NEdit", CG02NEdit, R, Del, Yes},
     {"1610", "BITROS3600Edit", BITROS3600Edit, R, Del, No},
     {"1620", "BiOLiS24iEdit", BiOLiS24iEdit, B, Del, No},
+    {"1640", "CT1Edit", CT1Edit, R, Keep, Yes},
+    {"1645", "CT1_LANEdit", CT1_LANEdit, F, Del, No},
     {"1690", "HLC723G11Edit", HLC723G11Edit, B, Del, No},
     {"1695", "HLC723G11RPEdit", HLC723G11RPEdit, R, Del, No},
     {"1700", "MEK6358Edit", MEK6358Edit, R},
@@ -186,12 +195,14 @@ constexpr ParserEntry kParsers[] = {
     {"1761", "LC767CRP_2Edit", LC767CRP_2Edit, R},
     {"1770", "GASTAT1800Edit", GASTAT1800Edit, R, Keep, Yes},
     {"1780", "PiccoloClassicEdit", PiccoloClassicEdit, B, DelAsWritten, No},
+    {"1820", "KR1_LANEdit", KR1_LANEdit, F, Del, No},
     {"1830", "K4500Edit", K4500Edit, R},
     {"1840", "US2200Edit", US2200Edit, B, Del, No},
     {"1880", "VisualReader2Edit", VisualReader2Edit, R, Del, Yes},
     {"1890", "RC20Edit", RC20Edit, B, Del, Yes},
     {"1900", "XN350Edit", XN350Edit, B, Del, No},
     {"1970", "SB1430Edit", SB1430Edit, R, Keep, Yes},
+    {"1990", "KR1_LANEdit", KR1_LANEdit, F, Del, No},
     {"2010", "HA8180Edit", HA8180Edit, R, Del, No},
     {"2040", "US2200Edit", US2200Edit, B, Del, No},
     {"2050", "GA09Edit", GA09Edit, R, Del, Yes},

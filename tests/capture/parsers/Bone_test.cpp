@@ -23,17 +23,9 @@ using bone::WholeNumber;
 // Lines of every report in the harness's report folder, in name order.
 std::vector<std::vector<std::string>> Reports(const Harness& h)
 {
-    std::vector<fs::path> paths;
-    std::error_code ec;
-    for (auto it = fs::directory_iterator(h.ctx.jyusinDataPath2, ec); !ec && it != fs::directory_iterator();
-         it.increment(ec))
-        paths.push_back(it->path());
-    std::sort(paths.begin(), paths.end());
     std::vector<std::vector<std::string>> out;
-    for (const fs::path& p : paths) {
-        std::string bytes;
-        EXPECT_TRUE(ReadFileBytes(p, bytes));
-        std::vector<std::string> lines = Split(FromCp932(bytes), '\n');
+    for (const std::string& text : h.SideFileTexts()) {
+        std::vector<std::string> lines = Split(text, '\n');
         EXPECT_EQ(lines.back(), "") << "report ends with CR LF";
         lines.pop_back();
         for (std::string& l : lines) {

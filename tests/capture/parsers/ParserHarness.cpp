@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <stdexcept>
 
@@ -194,6 +195,23 @@ std::size_t Harness::FilesIn(const std::filesystem::path& folder) const
          it.increment(ec))
         ++n;
     return n;
+}
+
+std::vector<std::string> Harness::SideFileTexts() const
+{
+    std::vector<std::filesystem::path> paths;
+    std::error_code ec;
+    for (auto it = std::filesystem::directory_iterator(ctx.jyusinDataPath2, ec);
+         !ec && it != std::filesystem::directory_iterator(); it.increment(ec))
+        paths.push_back(it->path());
+    std::sort(paths.begin(), paths.end());
+    std::vector<std::string> texts;
+    for (const auto& p : paths) {
+        std::string bytes;
+        EXPECT_TRUE(ReadFileBytes(p, bytes)) << p;
+        texts.push_back(FromCp932(bytes));
+    }
+    return texts;
 }
 
 Record& Record::At(std::size_t col, const std::string& text)

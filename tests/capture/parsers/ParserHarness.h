@@ -44,6 +44,8 @@ public:
     // Raw bytes of the only handed-over file.
     std::string Bytes() const;
     std::size_t FilesIn(const std::filesystem::path& folder) const;
+    // The side files in JyusinDataPath2 (reports, charts), each decoded from CP932, in name order.
+    std::vector<std::string> SideFileTexts() const;
     std::filesystem::path WorkFolder() const { return ctx.jyusinWKPath; }
     std::filesystem::path HandOverFolder() const { return ctx.jyusinDataPath; }
 

@@ -13,5 +13,7 @@ void BenusEvo_CSVEdit(ParseRun& run);  // 2120
 void BenusAlphaEdit(ParseRun& run);    // 0690
 void BenusAlpha_CSVEdit(ParseRun& run);// 1520
 void ALPHYSA_LANEdit(ParseRun& run);   // 2390
+void CM200Edit(ParseRun& run);         // 1020
+void CM300Edit(ParseRun& run);         // 2740
 
 } // namespace qz::parsers::bone

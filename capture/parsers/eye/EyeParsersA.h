@@ -17,6 +17,8 @@ void NT530_LANEdit(ParseRun& run);  // 1040
 void NT530_LAN2Edit(ParseRun& run); // 1045
 void CT1_LANEdit(ParseRun& run);    // 1645
 void KR1_LANEdit(ParseRun& run);    // 1820, 1990
+void Tonoref2Edit(ParseRun& run);   // 0890
+void LM500Edit(ParseRun& run);      // 1810
 
 class EyeXml;
 

@@ -537,5 +537,60 @@ TEST_F(BoneLinkFolder, AlphysaLanFileWithABadDataLineIsSetAside)
     EXPECT_TRUE(Reports(h).empty());
 }
 
+// ---- CM-200 / CM-300 ----------------------------------------------------------------------------
+
+TEST_F(BoneLinkFolder, Cm200ValuesAndItsReportAttached)
+{
+    Harness h("1020");
+    Use(h);
+    h.ctx.settings.outPtn = "1";
+    Put("a.XML", "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\r\n<Data>\r\n  <ID> 00123 </ID>\r\n"
+                 "<Date>2024/05/01</Date>\r\n<Height>158.5</Height><Weight>52.0</Weight>\r\n<Foot>L</Foot>\r\n"
+                 "<SOS>1540</SOS>\r\n<T-SCORE>-1.2\r\n<ImageFileName>r1.jpg</ImageFileName>\r\n</Data>\r\n");
+    Put("r1.jpg", "JPEG");
+    Put("b.xml", "<ImageFileName>../a.XML</ImageFileName>\r\n<Height>150</Height>\r\n");
+    h.Tick();
+    h.Tick();
+    const auto files = h.Files();
+    ASSERT_EQ(files.size(), 2u);
+    std::vector<std::string> got;
+    for (const std::string& l : files[0]) {
+        const auto f = Split(l, ',');
+        got.push_back(f[7] + " " + f[8] + " " + f[13] + " " + f[14]);
+        EXPECT_EQ(f[0] + "/" + f[3], "20240501/123");
+    }
+    EXPECT_EQ(got, (std::vector<std::string>{"1020010 身長 158.5 cm", "1020020 体重 52.0 Kg", "1020070 測定足 左足 ",
+                                             "1020080 SOS 1540 "}));
+    const fs::path attach = Split(files[0][0], ',')[16];
+    EXPECT_EQ(attach.parent_path(), fs::path(h.ctx.jyusinDataPath2));
+    EXPECT_EQ(attach.string().substr(attach.string().size() - 8), "~QZB.jpg");
+    std::string bytes;
+    EXPECT_TRUE(ReadFileBytes(attach, bytes));
+    EXPECT_EQ(bytes, "JPEG");
+    // A name with a path in it moves nothing; the line then names no attachment.
+    EXPECT_EQ(Split(files[1][0], ',')[16], "");
+    EXPECT_TRUE(fs::is_empty(in));
+}
+
+TEST_F(BoneLinkFolder, Cm300ValuesWithTheirUnitsInside)
+{
+    Harness h("2740");
+    Use(h);
+    h.ctx.settings.outPtn = "9";
+    ASSERT_TRUE(WriteFileAtomic(in / "a.xml", "\xEF\xBB\xBF<Data>\r\n<ID> 00042 </ID>\r\n<Date>2024-05-01</Date>\r\n<Weight>52.0kg</Weight>\r\n"
+                 "<PersentYAM>85%</PersentYAM>\r\n<PercentAGE>90</PercentAGE>\r\n<HeelTemp>30</HeelTemp>\r\n"
+                 "<Foot>R</Foot>\r\n<SOS>1500</SOS>"));
+    h.Tick();
+    h.Tick();
+    std::vector<std::string> got;
+    for (const std::string& l : h.Lines()) {
+        const auto f = Split(l, ',');
+        got.push_back(f[0] + " " + f[3] + " " + f[7] + " " + f[13] + " " + f[14]);
+    }
+    // the last line has no line end behind it and is not read
+    EXPECT_EQ(got, (std::vector<std::string>{"20240501 42 2740020 52.0 Kg", "20240501 42 2740070 R ",
+                                             "20240501 42 2740090 85 %"}));
+}
+
 } // namespace
 } // namespace qz::parsers::test

@@ -377,5 +377,136 @@ TEST_F(EyeLinkFolder, Ct1LanEyesFlaggedAndGates)
     EXPECT_EQ(files[2], (std::vector<std::string>{"ERROR:検査種別タグエラー。Type=,1645,Analyser"}));
 }
 
+// ---- LM-500 -------------------------------------------------------------------------------------
+
+std::string Lm500(const std::vector<std::string>& records, const std::string& lead = "    ")
+{
+    std::string s = lead + "\x02" "IDNIDEK/LM-500\x17";
+    for (const std::string& r : records)
+        s += r + "\x17";
+    return s + "trailer";
+}
+
+TEST(Lm500, RecordsContinuationsAndPrisms)
+{
+    Harness h("1810");
+    h.Run({Lm500({" R -1.25 -0.50000", " L +0.75", "A +2.00", "+2.50", "+9.99", "P  1.50", "P  2.00", "P  0.50",
+                  "PR 1.00", "NR-1.00", " +0.25", "B 180", "ZZ"})});
+    std::vector<std::string> got;
+    for (const std::string& l : h.Lines()) {
+        const auto f = Split(l, ',');
+        got.push_back(f[7] + " " + f[8] + " " + f[13] + " " + f[14]);
+    }
+    EXPECT_EQ(got, (std::vector<std::string>{"1810040 SPH-R -1.25 D", "1810050 CYL-R -0.50 D", "1810060 AXIS-R 0 °",
+                                             "1810070 SPH-L 0.75 D", "1810080 CYL-L  D", "1810090 AXIS-L  °",
+                                             "1810130 ADD 2.00 D", "1810160 ADD2 2.50 D", "1810250 PRISM 1.50 ",
+                                             "1810280 PRISM2 2.00 ", "1810250 PRISM 0.50 ", "1810260 PRISM-R 1.00 ",
+                                             "1810200 NSPH-R -1.00 D", "1810230 NSPH2-R 0.25 D",
+                                             "1810310 BASE 180 °"}));
+    const auto f = h.Fields(0);
+    EXPECT_EQ(Cells(f, {1, 2, 4, 7, 16}), (std::vector<std::string>{"20261216", "102030", "0", "000000", "HVM"}));
+}
+
+TEST(Lm500, ShortTransmissionsAndInstrumentErrors)
+{
+    Harness h("1810");
+    ParseReport r = h.Run({"1234567"});
+    EXPECT_TRUE(r.handedOver.empty());
+    EXPECT_TRUE(h.pane.empty()) << "seven characters leave no trace";
+    const std::pair<std::string, std::string> cases[] = {
+        {"12345678", "ERROR:検査機器が違います。 ,1810,Analyser"},
+        {"\x02" "IE0001\x17x", "ERROR:初期化エラー。 IE,1810,Analyser"},
+        {"\x02" "DE0001\x17x", "ERROR:測定エラー。 DE,1810,Analyser"},
+        {"\x02" "IDNIDEX/LM\x17x", "ERROR:検査機器が違います。 IDNIDEX,1810,Analyser"}};
+    for (const auto& [rec, line] : cases) {
+        h.Run({rec});
+        EXPECT_EQ(h.Lines(), (std::vector<std::string>{line})) << rec;
+    }
+    // STX at 1 and at 5: the data begin behind the fifth character.
+    h.Run({"\x02" "xyz\x02" "IDNIDEK\x17 R -1.00\x17"});
+    EXPECT_EQ(h.Lines().size(), 3u);
+    h.pane.clear();
+    r = h.Run({Lm500({})});
+    EXPECT_TRUE(r.handedOver.empty());
+    ASSERT_EQ(h.pane.size(), 1u);
+    EXPECT_EQ(h.pane[0].rfind("Size=0のため出力なし -- 1810-0-0:", 0), 0u);
+}
+
+// ---- Tonoref II ---------------------------------------------------------------------------------
+
+std::string Tonoref(const std::string& id, const std::string& refRight, bool withDate = true, bool withTono = true)
+{
+    std::string s = "\x02" "TONOREF II," + id + (withDate ? ",DA2013.04.05 09:30" : "") + ",VD12.00,PD62";
+    s += refRight + ",OL +0.50 -0.25 45\x17" "\x02" "@DKM, R 7.80 7.70 10, R 7.82 7.72 12,DR43.2543.75 10      -0.50";
+    s += ", L 7.60 7.50 90";
+    if (withTono)
+        s += "\x17" "\x02" "@DNT, R 22.0/ 23.0/ 22.0/ 22.3, L 8.0/ 9.0/ 8.0/  8.5, L 10.0/ 11.0";
+    return s + "\x17";
+}
+
+TEST(Tonoref2, PressuresChartAndPatient)
+{
+    Harness h("0890");
+    h.Run({Tonoref("NO0001234", ",ER,OR -1.25 -0.50180,OR  005 -0.25  5")});
+    ASSERT_EQ(h.Lines().size(), 3u);
+    EXPECT_EQ(Cells(h.Fields(0), {1, 2, 4, 8, 9, 10, 11, 12, 14, 15}),
+              (std::vector<std::string>{"20130405", "093000", "1234", "0890010", "RT", "H", "9", "21", "22.3/22/23/22",
+                                        "mmHg"}));
+    EXPECT_EQ(Cells(h.Fields(1), {8, 10, 14}), (std::vector<std::string>{"0890020", "L", "8.5/10/11/8"}));
+    EXPECT_EQ(Cells(h.Fields(2), {8, 9, 10, 11, 14, 15}),
+              (std::vector<std::string>{"0890040", "コメント", "", "", "09:30", ""}));
+    const auto charts = Charts(h);
+    ASSERT_EQ(charts.size(), 1u);
+    const auto& c = charts[0];
+    EXPECT_EQ(c.size(), 355u);
+    EXPECT_EQ(c[0], "2013/04/05");
+    EXPECT_EQ(Cells(c, {2, 3, 4, 5}), (std::vector<std::string>{"RH", "7.8", "43.25", "10"}));
+    EXPECT_EQ(After(c, "RR"), "-0.5");
+    EXPECT_EQ(After(c, "R"), "") << "an error line first leaves the representative empty";
+    EXPECT_EQ(After(c, "R1"), "-1.25");
+    EXPECT_EQ(After(c, "R2"), "5");
+    EXPECT_EQ(After(c, "L"), "0.5");
+    EXPECT_EQ(After(c, "RH1"), "7.82");
+    EXPECT_EQ(After(c, "PD"), "62");
+    EXPECT_EQ(c.back(), "12.00");
+    EXPECT_NE(fs::path(h.Fields(0)[16]).filename().string().find("-T-"), std::string::npos);
+}
+
+TEST(Tonoref2, MissingSectionsTextIdsAndErrors)
+{
+    Harness h("0890");
+    h.ctx.settings.idEntry = "2";
+    h.ctx.patientId = "P-9";
+    h.Run({Tonoref("", "", false, false)});
+    ASSERT_EQ(h.Lines().size(), 3u);
+    EXPECT_EQ(Cells(h.Fields(0), {1, 2, 4, 10, 11, 14}),
+              (std::vector<std::string>{"00000000", "000000", "P-9", "", "9", "///"}));
+    EXPECT_EQ(h.Fields(2)[13], ":");
+
+    Harness plain("0890");
+    plain.Run({Tonoref("NOA-12", ",OR -1.00 -0.25 90,ER,OR -2.00 -0.50 10")});
+    EXPECT_EQ(plain.Fields(0)[3], "A-12") << "a text ID is kept";
+    EXPECT_EQ(After(Charts(plain)[0], "R1"), "Err");
+    EXPECT_EQ(After(Charts(plain)[0], "R2"), "-2");
+    plain.Run({""});
+    EXPECT_EQ(plain.Lines()[0], "ERROR:受信データなし。,0890,Analyser");
+    plain.Run({"\x02" "AR-1\x17"});
+    EXPECT_EQ(plain.Lines()[0], "ERROR:検査機器不明。,0890,Analyser");
+    EXPECT_EQ(Charts(plain).size(), 1u);
+}
+
+// Eleven refraction readings give eleven groups of that kind.
+TEST(Tonoref2, ReadingsPastTheTenthAddGroups)
+{
+    Harness h("0890");
+    std::string refs;
+    for (int i = 0; i < 12; ++i)
+        refs += ",OR -1.00 -0.25 90";
+    h.Run({Tonoref("NO1", refs)});
+    const auto c = Charts(h)[0];
+    EXPECT_EQ(c.size(), 355u + 4u);
+    EXPECT_EQ(After(c, "R11"), "-1");
+}
+
 } // namespace
 } // namespace qz::parsers::test

@@ -1,0 +1,171 @@
+// Ultrasound densitometers CM-200 (1020) and CM-300 (2740): one XML file per measurement in the
+// link folder, its values found by their tags, and the report file it names moved beside the result
+// as its attachment before the result goes over.
+#include "capture/common/CaptureLog.h"
+#include "capture/common/ResultFile.h"
+#include "capture/parsers/AstmBlocks.h"
+#include "capture/parsers/ImportCycle.h"
+#include "capture/parsers/ValueRules.h"
+#include "capture/parsers/bone/BoneParsers.h"
+#include "capture/parsers/bone/MachineReport.h"
+#include "capture/parsers/chemistry/ChemistryCommon.h"
+#include "main/foundation/AtomicFile.h"
+
+#include <map>
+#include <vector>
+
+namespace qz::parsers::bone {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct CmItem {
+    const char* name;
+    const char* tag200;
+    const char* tag300; // nullptr: not read from a CM-300 file
+    const char* unit200;
+    const char* unit300;
+    const char* cut300; // unit text the CM-300 writes into the value
+};
+
+constexpr CmItem kItems[] = {
+    {"身長", "Height", "Height", "cm", "cm", "cm"},
+    {"体重", "Weight", "Weight", "Kg", "Kg", "kg"},
+    {"閉経年齢", "Menopause", "Menopause", "", "歳", "歳"},
+    {"足サイズ", "FootSize", "FootSize", "", "cm", "cm"},
+    {"踵温度", "HeelTemp", nullptr, "", "℃", ""},
+    {"機器温度", "UnitTemp", "UnitTemp", "", "℃", "℃"},
+    {"測定足", "Foot", "Foot", "", "", ""},
+    {"SOS", "SOS", "SOS", "", "", ""},
+    {"%YAM", "PercentYAM", "PersentYAM", "", "%", "%"},
+    {"T-SCORE", "T-SCORE", "T-SCORE", "", "", ""},
+    {"%AGE", "PercentAGE", "PersentAGE", "", "%", "%"},
+    {"Z-SCORE", "Z-SCORE", "Z-SCORE", "", "", ""},
+};
+
+// Values by tag name ("ID", "Date", "Height", ...), the last occurrence winning.
+using Values = std::map<std::string, std::string>;
+
+// CM-200: each line of the CP932 file; a value runs from its opening tag to its closing tag on the
+// same line (a value without its closing tag is not taken).
+Values ReadCm200(const fs::path& file)
+{
+    std::vector<std::string> tags = {"ID", "Sex", "Date", "ImageFileName"};
+    for (const CmItem& item : kItems)
+        tags.push_back(item.tag200);
+    Values v;
+    for (const std::string& raw : ReadBlockLines(file)) {
+        for (const std::string& tag : tags) {
+            const std::string line = tag == "ID" ? Trim(raw) : raw;
+            const std::string open = "<" + tag + ">", close = "</" + tag + ">";
+            const std::size_t at = line.find(open);
+            if (at == std::string::npos)
+                continue;
+            const std::size_t end = line.find(close, at + open.size());
+            if (end != std::string::npos)
+                v[tag] = line.substr(at + open.size(), end - at - open.size());
+        }
+    }
+    return v;
+}
+
+// CM-300: the UTF-8 text cut at its line ends; a value is its part without the unit text and the
+// tags. The part behind the last line end is not read.
+Values ReadCm300(const fs::path& file)
+{
+    std::string bytes;
+    ReadFileBytes(file, bytes);
+    if (bytes.rfind("\xEF\xBB\xBF", 0) == 0)
+        bytes.erase(0, 3);
+    std::string text = RemoveAll(RemoveAll(bytes, "\r"), "\"");
+    std::vector<std::string> parts = Split(ReplaceAll(text, "\n", ","), ',');
+    parts.pop_back();
+    std::vector<std::pair<std::string, std::string>> tags = {{"ID", ""}, {"Sex", ""}, {"Date", "/"}, {"ImageFileName", ""}};
+    for (const CmItem& item : kItems)
+        if (item.tag300)
+            tags.push_back({item.tag300, item.cut300});
+    Values v;
+    for (const std::string& part : parts)
+        for (const auto& [tag, cut] : tags) {
+            const std::string open = "<" + tag + ">", close = "</" + tag + ">";
+            if (part.find(open) == std::string::npos)
+                continue;
+            std::string value = cut.empty() ? part : RemoveAll(part, cut);
+            v[tag] = Trim(RemoveAll(RemoveAll(value, close), open));
+        }
+    return v;
+}
+
+// The report file the XML names: a bare file name inside the link folder, never a path.
+fs::path ReportIn(const fs::path& folder, const std::string& name)
+{
+    const std::string n = Trim(name);
+    if (n.empty() || n == "." || n == ".." || n.find_first_of("/\\") != std::string::npos)
+        return {};
+    return folder / n;
+}
+
+void Import(ParseRun& run, bool cm300)
+{
+    ImportCycle cycle(run, "*.xml", ImportCycle::Walk::FolderOnly);
+    const std::string& outPtn = run.Ctx().settings.outPtn;
+    int number = 0;
+    for (const fs::path& file : cycle.Ready()) {
+        run.RawSaveFile(file, ++number, "xml");
+        const Values v = cm300 ? ReadCm300(file) : ReadCm200(file);
+        const auto value = [&](const std::string& tag) {
+            const auto it = v.find(tag);
+            return it == v.end() ? std::string() : it->second;
+        };
+        run.Defaults();
+        run.line.KensaYmd.clear();
+        run.line.KensaHm.clear();
+        run.OpenResultFile();
+
+        // The report goes to its attachment name first: a result never names a file not there yet.
+        std::string image = value("ImageFileName");
+        if (cm300)
+            image = outPtn == "0" ? image + ".pdf" : outPtn == "1" ? image + ".jpg" : std::string();
+        const fs::path report = image.empty() ? fs::path() : ReportIn(file.parent_path(), image);
+        std::error_code ec;
+        if (!report.empty() && fs::is_regular_file(report, ec)) {
+            if (!cm300 && (outPtn == "0" || outPtn == "1"))
+                run.RawSaveFile(report, number, outPtn == "0" ? "PDF" : "JPG");
+            const capture::NameResult attach = capture::ResultAttachName(run.Ctx(), run.Ctx().jyusinDataPath2, outPtn);
+            if (attach.ok && !attach.path.empty()) {
+                if (const std::error_code moved = MoveFileTo(report, attach.path))
+                    capture::ReportFailure(run.Ctx(), "report file not moved: " + report.string() + ": " + moved.message());
+                else
+                    run.line.GazouFile = attach.path.string();
+            }
+        }
+
+        const std::string id = value("ID");
+        for (std::size_t i = 0; i < std::size(kItems); ++i) {
+            const CmItem& item = kItems[i];
+            std::string text = Trim(value(cm300 ? (item.tag300 ? item.tag300 : "") : item.tag200));
+            if (!cm300 && i == 6)
+                text = text == "R" ? "右足" : text == "L" ? "左足" : "";
+            if (text.empty())
+                continue;
+            run.line.KensaYmd = RemoveAll(RemoveAll(value("Date"), "/"), "-");
+            if (cm300)
+                run.SetPatientId(id);
+            else
+                run.SetPatientIdAsCut(id); // blanks around a number go with its leading zeros
+            chemistry::WriteComputed(run, ItemCode(run.Code(), static_cast<int>(10 * (i + 1))), item.name,
+                                     FrameValue(text), cm300 ? item.unit300 : item.unit200);
+        }
+        RegisterLog(run);
+        cycle.HandOverAndRemove(file, EmptyFile::HandOver);
+    }
+}
+
+} // namespace
+
+void CM200Edit(ParseRun& run) { Import(run, false); }
+
+void CM300Edit(ParseRun& run) { Import(run, true); }
+
+} // namespace qz::parsers::bone

@@ -261,6 +261,8 @@ ReceiveLoop::Stage ReceiveLoop::Receive(const DispatchEntry* entry, parsers::Par
         return Stage::InHand;
     }
     case qz::shell::Stage::UntilCom: {
+        // The stage switches to ETX part-way; each reception starts again on the slot's delimiter.
+        ec_.Delimiter(DelimiterName(ctx_.settings.delimiter));
         int end = plan.last + 1;
         for (int i = 0; i <= plan.last; ++i) {
             if (auto s = more(i, 0)) return *s;

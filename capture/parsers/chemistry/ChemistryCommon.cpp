@@ -11,6 +11,34 @@
 
 namespace qz::parsers::chemistry {
 
+AstmRecord LineRecord(const std::string& line)
+{
+    AstmRecord r;
+    r.fields = Split(line, '|');
+    r.type = r.fields[0].empty() ? '\0' : r.fields[0].back();
+    return r;
+}
+
+std::vector<AstmRecord> FrameRecords(ParseRun& run)
+{
+    std::string joined;
+    const auto& frames = run.Input().records;
+    for (std::size_t k = 0; k < frames.size(); ++k) {
+        run.RawSave(frames[k], static_cast<int>(k));
+        joined += frames[k];
+    }
+    std::vector<AstmRecord> records;
+    AstmAssembler assembler;
+    for (std::string piece : Split(joined, '\r')) {
+        if (!piece.empty() && piece[0] == '\n')
+            piece.erase(0, 1);
+        AstmRecord r;
+        if (!piece.empty() && assembler.Feed(piece, r))
+            records.push_back(std::move(r));
+    }
+    return records;
+}
+
 std::string ComputedText(double value, int decimals)
 {
     double rounded = decimals >= 0 ? qz::RoundOff(value, decimals) : value;

@@ -1,7 +1,9 @@
 #pragma once
 // Pieces the chemistry parsers share: computed values, the lipid and kidney items some analysers
 // add, and block-file reading with its raw save.
+#include "capture/parsers/AstmBlocks.h"
 #include "capture/parsers/ParseFrame.h"
+#include "capture/parsers/ValueRules.h"
 
 #include <optional>
 #include <string>
@@ -36,6 +38,19 @@ struct Block {
     std::vector<std::string> lines;
 };
 std::vector<Block> ReadBlocks(ParseRun& run, int from, int to, std::string_view extension);
+
+// The ASTM records of a reception's frames: each frame raw-saved with its index, the frames joined
+// and cut at CR, frame tails passed over, a record continued over an ETB frame joined without the
+// characters of the seam.
+std::vector<AstmRecord> FrameRecords(ParseRun& run);
+
+// One line of a block file as an ASTM record (fields at "|", type the last character of field 1).
+AstmRecord LineRecord(const std::string& line);
+
+// The item code of `name` in a list of names (CodeFromList, any case), or the name in upper case
+// when no row has it.
+template <std::size_t N>
+std::string CodeOrUpper(const std::string& name, const char* const (&names)[N], std::string_view prefix);
 
 // Writes the current line with an empty flag, range and comment (a computed item carries no
 // instrument flag).
@@ -87,6 +102,13 @@ template <std::size_t N>
 void FlagFromTable(ParseRun& run, const std::string& sent, const FlagRow (&rows)[N])
 {
     FlagFromTable(run, sent, rows, N);
+}
+
+template <std::size_t N>
+std::string CodeOrUpper(const std::string& name, const char* const (&names)[N], std::string_view prefix)
+{
+    const std::string code = CodeFromList(name, names, N, prefix, 10, true);
+    return code == name ? Upper(name) : code;
 }
 
 } // namespace qz::parsers::chemistry

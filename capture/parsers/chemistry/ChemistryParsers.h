@@ -30,5 +30,16 @@ void PiccoloXpressEdit(ParseRun& run);  // 1330
 void PiccoloClassicEdit(ParseRun& run); // 1780
 void SpotReaderEdit(ParseRun& run);  // 0290
 void SP4430Edit(ParseRun& run);      // 0670
+void LABOSPECT003Edit(ParseRun& run); // 3000
+void DropScreenEdit(ParseRun& run);  // 3150
+void OM6060Edit(ParseRun& run);      // 2730
+void PA4140Edit(ParseRun& run);      // 1940
+void TriageEdit(ParseRun& run);      // 2030
+void OCSensorNeoEdit(ParseRun& run); // 2060
+void AQT90Edit(ParseRun& run);       // 2320
+void SD4810Edit(ParseRun& run);      // 2460
+void PATHFASTEdit(ParseRun& run);    // 2570
+void FRENDEdit(ParseRun& run);       // 2220
+void TBA400FREdit(ParseRun& run);    // 2760
 
 } // namespace qz::parsers::chemistry

@@ -27,7 +27,7 @@ void A1ciGearEdit(ParseRun& run)
         for (const std::string& text : block.lines) {
             if (text.empty())
                 continue;
-            const AstmRecord r = LineRecord(text);
+            const AstmRecord r = chemistry::LineRecord(text);
             auto field = [&](std::size_t i) { return r.Field(i); };
             const char type = r.type;
             const std::vector<std::string>& f = r.fields;

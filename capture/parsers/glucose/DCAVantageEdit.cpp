@@ -94,7 +94,7 @@ void DcaEdit(ParseRun& run, const DcaModel& model)
         for (const std::string& text : ReadBlockLines(file)) {
             if (text.empty())
                 continue;
-            const AstmRecord r = LineRecord(text);
+            const AstmRecord r = chemistry::LineRecord(text);
             auto field = [&](std::size_t i) { return r.Field(i); };
             const char type = r.type;
             const std::vector<std::string>& f = r.fields;

@@ -43,14 +43,6 @@ void SetRackPosition(CurrentLine& line, const std::string& position)
     line.More.push_back(position);
 }
 
-AstmRecord LineRecord(const std::string& line)
-{
-    AstmRecord r;
-    r.fields = Split(line, '|');
-    r.type = r.fields[0].empty() ? '\0' : r.fields[0].back();
-    return r;
-}
-
 void Refuse(ParseRun& run, const std::string& text, const std::string& reason)
 {
     run.Malformed(text, reason);

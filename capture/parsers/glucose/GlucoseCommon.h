@@ -21,9 +21,6 @@ std::string YmdOfMonthDay(const capture::LocalTime& today, const std::string& mm
 // Fields 20 to 25 empty and the rack position as field 26.
 void SetRackPosition(CurrentLine& line, const std::string& position);
 
-// One line of a block file as an ASTM record (fields at "|", type the last character of field 1).
-AstmRecord LineRecord(const std::string& line);
-
 // A record that cannot be read ends the reception: its text kept, the failure logged, the error
 // line handed over.
 void Refuse(ParseRun& run, const std::string& text, const std::string& reason);

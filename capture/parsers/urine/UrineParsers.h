@@ -18,5 +18,6 @@ void AX4280Edit(ParseRun& run);         // 1210
 void UroflowEdit(ParseRun& run);        // 1340, link folder
 void US2200Edit(ParseRun& run);         // 1840, 2040
 void VisualReader2Edit(ParseRun& run);  // 1880
+void US1200Edit(ParseRun& run);         // 2290
 
 } // namespace qz::parsers::urine

@@ -39,7 +39,7 @@ const std::map<std::string_view, parsers::ParserRoutine>& FakeParsers()
         {"MEK6308CRPEdit", &FakeParser<1>}, {"TM2657Edit", &FakeParser<2>}, {"PU4010Edit", &FakeParser<3>},
         {"VetScanEdit", &FakeParser<4>},    {"LC550Edit", &FakeParser<5>},  {"HLC723G7Edit", &FakeParser<6>},
         {"IRMAEdit", &FakeParser<7>},       {"HI801Edit", &FakeParser<8>},  {"BITROS3600Edit", &FakeParser<9>},
-        {"QuickEyeEdit", &FakeParser<10>},
+        {"QuickEyeEdit", &FakeParser<10>}, {"PA4140Edit", &FakeParser<11>},
     };
     return m;
 }
@@ -217,6 +217,17 @@ TEST_F(LoopTest, RecordsUpToComSwitchTheDelimiter)
     ASSERT_EQ(g_parsed.size(), 1u);
     EXPECT_EQ(state.endIndex0850, 5);
     EXPECT_EQ(g_parsed[0].second, (std::vector<std::string>{"record-0..", "record-1..", "record-2..", "record-3..", "record-4..", com}));
+}
+
+TEST_F(LoopTest, EachReceptionStartsOnTheSlotDelimiter)
+{
+    f.ctx.settings.delimiter = "2";  // CRLF; the ammonia analyser's stage goes to ETX after record 1
+    port.At(10, "a-record-0\r\n").At(300, "a-record-1\r\n").At(600, "a-COM.\x03");
+    port.At(900, "b-record-0\r\n").At(1200, "b-COM.\r\n");
+    Run("1940");
+    ASSERT_EQ(g_parsed.size(), 2u);
+    EXPECT_EQ(g_parsed[0].second, (std::vector<std::string>{"a-record-0", "a-record-1", "a-COM."}));
+    EXPECT_EQ(g_parsed[1].second, (std::vector<std::string>{"b-record-0", "b-COM."}));
 }
 
 TEST_F(LoopTest, WindowReceiverExchangesEnqAckEot)

@@ -1,0 +1,81 @@
+// Radiometer AQT90 FLEX (2320): ASTM records in the block files of a reception, every item of it in
+// one result file with its own patient, sample and time. A failing record is passed over.
+#include "capture/parsers/AstmBlocks.h"
+#include "capture/parsers/ValueRules.h"
+#include "capture/parsers/chemistry/ChemistryCommon.h"
+#include "capture/parsers/chemistry/ChemistryParsers.h"
+
+namespace qz::parsers::chemistry {
+
+namespace {
+
+const char* const kTests[] = {"beta-hCG", "CKMB", "CRP", "D-dimer", "Myo", "NT-proBNP", "PCT", "TnI", "TnT"};
+
+const FlagRow kFlags[] = {{"H", "H", ""},
+                          {"L", "L", ""},
+                          {"<", "L", "測定範囲以下"},
+                          {">", "H", "測定範囲以上"},
+                          {"LL", "L", "危険範囲下限値以下"},
+                          {"HH", "H", "危険範囲上限値以上"}};
+
+struct Item {
+    std::string test, value, unit, flag, ymd, hm, patient, sample;
+};
+
+} // namespace
+
+void AQT90Edit(ParseRun& run)
+{
+    run.Defaults();
+    std::string patient, sample, ymd, hm;
+    std::vector<Item> items;
+    for (const Block& block : ReadBlocks(run, 1, run.Input().blockCount - 1, "txt")) {
+        for (const std::string& text : block.lines) {
+            const AstmRecord r = LineRecord(text);
+            auto field = [&](std::size_t i) { return r.Field(i); };
+            const char type = r.type;
+            if (type == 'P') {
+                patient = Trim(field(4));
+            } else if (type == 'O') {
+                const std::string when = Trim(field(8));
+                ymd = Left(when, 8);
+                hm = Right(when, 6);
+                const std::vector<std::string> c = Components(Trim(field(4)), '^');
+                if (c.size() >= 2)
+                    sample = c[1];
+            } else if (type == 'R') {
+                const std::vector<std::string> test = Components(field(3), '^');
+                if (test.size() < 4) {
+                    // Without its test name the value would go under another test's name.
+                    run.KeepRaw(text, block.n);
+                    run.LogLine("検査名なしのため読み飛ばし -- ");
+                    continue;
+                }
+                if (field(2) == "1" && ymd.empty()) {
+                    const std::string when = Trim(field(12));
+                    ymd = Left(when, 8);
+                    hm = Right(when, 6);
+                }
+                items.push_back({ReplaceAll(test[3], ",", "."), RemoveAll(Trim(field(4)), "?"), Trim(field(5)),
+                                 Trim(field(7)), ymd, hm, patient, sample});
+            }
+        }
+    }
+    run.OpenResultFile();
+    for (const Item& it : items) {
+        run.line.KensaName = it.test;
+        run.line.KensaCd = CodeOrUpper(it.test, kTests, run.Code());
+        run.line.Tani = it.unit;
+        run.line.KensaYmd = it.ymd;
+        run.line.KensaHm = it.hm;
+        run.line.KanjyaId = it.patient; // as sent, leading zeros and "-" too
+        run.ApplyCommandLinePatient();
+        run.line.KentaiNo = it.sample.empty() ? std::string() : SampleNo6(it.sample);
+        FlagFromTable(run, it.flag, kFlags);
+        run.line.KensaDt = FullWidthSigns(FormatKeepDecimals(it.value));
+        run.WriteItem();
+    }
+    run.HandOver();
+}
+
+} // namespace qz::parsers::chemistry

@@ -1,0 +1,65 @@
+// ARKRAY OM-6060 osmometer (2730): ASTM records one per frame, every sample's lines in the one
+// result file with its own patient and sample number.
+#include "capture/parsers/AstmBlocks.h"
+#include "capture/parsers/ValueRules.h"
+#include "capture/parsers/chemistry/ChemistryCommon.h"
+#include "capture/parsers/chemistry/ChemistryParsers.h"
+
+namespace qz::parsers::chemistry {
+
+namespace {
+
+const char* const kTests[] = {"Osm", "R.STD", "Ratio"};
+
+struct Item {
+    std::string test, ymd, hm, patient, value, unit, flags, sample;
+};
+
+} // namespace
+
+void OM6060Edit(ParseRun& run)
+{
+    run.Defaults();
+    run.line.KensaYmd.clear();
+    run.SetPatientId(""); // a result before any order: "0" or the command line's patient
+    std::string patient = run.line.KanjyaId, sample, test, when;
+    std::vector<Item> items;
+    AstmAssembler frames;
+    const auto& entries = run.Input().records;
+    for (std::size_t k = 0; k < entries.size(); ++k) {
+        run.RawSave(entries[k], static_cast<int>(k));
+        AstmRecord r;
+        if (entries[k].find('|') == std::string::npos || !frames.Feed(entries[k], r))
+            continue;
+        if (r.type == 'O') {
+            const std::string id = Trim(r.Field(3));
+            run.SetPatientId(Components(id, '^').front());
+            patient = run.line.KanjyaId;
+            sample = r.Field(4);
+        } else if (r.type == 'R') {
+            const std::vector<std::string> c = Components(r.Field(3), '^');
+            if (c.size() >= 4)
+                test = Trim(c[3]);
+            if (!r.Field(12).empty())
+                when = Left(r.Field(12), 12);
+            items.push_back({test, Left(when, 8), Mid(when, 9, 4) + "00", patient, Trim(r.Field(4)),
+                             Trim(r.Field(5)), Trim(r.Field(7)), sample});
+        }
+    }
+    run.OpenResultFile();
+    for (const Item& it : items) {
+        run.line.KensaName = it.test;
+        run.line.KensaCd = CodeOrUpper(it.test, kTests, run.Code());
+        run.line.KensaYmd = it.ymd;
+        run.line.KensaHm = it.hm;
+        run.line.KanjyaId = it.patient;
+        run.line.KentaiNo = it.sample.empty() ? std::string() : SampleNo6(it.sample);
+        run.line.Comment = it.flags;
+        run.line.KensaDt = FullWidthSigns(FormatKeepDecimals(it.value));
+        run.line.Tani = it.unit;
+        run.WriteItem();
+    }
+    run.HandOver();
+}
+
+} // namespace qz::parsers::chemistry

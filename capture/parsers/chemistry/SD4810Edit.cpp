@@ -1,0 +1,87 @@
+// ARKRAY Spotchem D-02 SD-4810 (2460): ASTM records in the block files of a reception, each sample
+// (O record of sequence 1) in a result file of its own.
+#include "capture/parsers/AstmBlocks.h"
+#include "capture/parsers/ItemGroups.h"
+#include "capture/parsers/ValueRules.h"
+#include "capture/parsers/chemistry/ChemistryCommon.h"
+#include "capture/parsers/chemistry/ChemistryParsers.h"
+
+namespace qz::parsers::chemistry {
+
+namespace {
+
+const char* const kTests[] = {"ALB", "TP",  "GGT", "ALP", "AST", "ALT", "TC",  "TG",  "HDL",
+                              "Na",  "K",   "Cl",  "CK",  "CRE", "CRE2", "UN", "AMY", "Ca",
+                              "FRA", "GLU", "IP",  "LD",  "Mg",  "T-BIL", "UA"};
+
+// Words the analyser puts around the test name, removed in this order.
+const char* const kNoise[] = {"Liver-D", "Liver2", "Liver", "Total-B2", "Total-B", "CH10", "CH1", "CH2",
+                              "CH3", "CH4", "CH5", "CH6", "CH7", "CH8", "CH9", "CH0", "^", "Stat2", "Stat",
+                              "Kidney2", "Kidney", "Electrolyte2", "Electrolyte", "Metabolic2", "Metabolic",
+                              "Total-A2", "Total-A"};
+
+const FlagRow kFlags[] = {{"<", "L", "測定範囲下限"},      {">", "H", "測定範囲上限"}, {"A", "", "異常"},
+                          {"L", "L", ""},                  {"H", "H", ""},             {"?", "", "安定性不良/点着不良"},
+                          {"*", "", "液絡不良"},           {"!", "", "有効期限切れ試薬の測定"},
+                          {"X", "", "測定不能"}};
+
+struct Item {
+    std::string test, value, unit, low, high, flag, ymd, hm, patient, sample;
+    int order;
+};
+
+std::string TestName(const std::string& field)
+{
+    std::string t = Trim(ReplaceAll(Trim(field), "^^^", ","));
+    for (const char* word : kNoise)
+        t = Trim(RemoveAll(t, word));
+    const std::vector<std::string> pieces = Split(t, ',');
+    return Trim(pieces.size() >= 2 ? pieces[1] : pieces.back());
+}
+
+} // namespace
+
+void SD4810Edit(ParseRun& run)
+{
+    run.Defaults();
+    run.SetPatientId("");
+    std::string patient = run.line.KanjyaId, sample = "000000";
+    int order = 0;
+    std::vector<Item> items;
+    for (const Block& block : ReadBlocks(run, 1, run.Input().blockCount - 1, "txt")) {
+        for (const std::string& text : block.lines) {
+            if (text.empty())
+                continue;
+            const AstmRecord r = LineRecord(text);
+            auto field = [&](std::size_t i) { return r.Field(i); };
+            const char type = r.type;
+            if (type == 'O' && field(2) == "1") {
+                run.SetPatientId(Left(field(3), 18));
+                patient = run.line.KanjyaId;
+                sample = SampleNo6(Trim(field(4)));
+                ++order;
+            } else if (type == 'R') {
+                const std::vector<std::string> range = Components(field(6), '^');
+                const std::string when = Trim(field(12));
+                items.push_back({TestName(field(3)), Trim(field(4)), Trim(field(5)),
+                                 range.size() >= 3 ? Trim(range[2]) : std::string(),
+                                 range.size() >= 4 ? Trim(range[3]) : std::string(), Trim(field(7)), Left(when, 8),
+                                 Mid(when, 9, 4) + "00", patient, sample, order});
+            }
+        }
+    }
+    FilePerKey files(run);
+    for (const Item& it : items) {
+        files.Item(std::to_string(it.order));
+        run.line.KensaYmd = it.ymd;
+        run.line.KensaHm = it.hm;
+        run.line.KanjyaId = it.patient;
+        run.line.KentaiNo = it.sample;
+        WriteResultItem(run, {it.test, CodeFromList(it.test, kTests, run.Code(), 10, true), it.value, it.unit,
+                              it.low, it.high, it.flag},
+                        kFlags, std::size(kFlags));
+    }
+    run.HandOver(EmptyFile::HandOver);
+}
+
+} // namespace qz::parsers::chemistry

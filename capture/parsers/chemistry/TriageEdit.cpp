@@ -1,0 +1,64 @@
+// Alere Triage meter (2030): ASTM records in the block files of a reception, the results of each
+// patient record in a result file of their own.
+#include "capture/parsers/AstmBlocks.h"
+#include "capture/parsers/ItemGroups.h"
+#include "capture/parsers/ValueRules.h"
+#include "capture/parsers/chemistry/ChemistryCommon.h"
+#include "capture/parsers/chemistry/ChemistryParsers.h"
+
+namespace qz::parsers::chemistry {
+
+namespace {
+
+const char* const kTests[] = {"CKMB", "MYO", "TNI", "DDIM", "NTpro"};
+
+struct Item {
+    std::string test, value, unit, patient, ymd, hm;
+    int order;
+};
+
+} // namespace
+
+void TriageEdit(ParseRun& run)
+{
+    run.Defaults();
+    std::string patient, ymd, hm;
+    int order = 0;
+    std::vector<Item> items;
+    for (const Block& block : ReadBlocks(run, 1, run.Input().blockCount - 1, "txt")) {
+        for (const std::string& text : block.lines) {
+            const AstmRecord r = LineRecord(text);
+            auto field = [&](std::size_t i) { return r.Field(i); };
+            const char type = r.type;
+            if (type == 'P') {
+                patient = Trim(RemoveAll(field(3), "-"));
+                ++order;
+                ymd.clear(); // a patient's results never take the time of the one before
+                hm.clear();
+            } else if (type == 'O' && field(2) == "1") {
+                const std::string when = Trim(field(23));
+                ymd = Left(when, 8);
+                hm = Mid(when, 9, 6);
+            } else if (type == 'R') {
+                items.push_back({Trim(field(3)), Trim(field(4)), Trim(field(5)), patient, ymd, hm, order});
+            }
+        }
+    }
+    if (items.empty())
+        return;
+    FilePerKey files(run);
+    for (const Item& it : items) {
+        files.Item(std::to_string(it.order));
+        run.SetPatientId(it.patient);
+        run.line.KensaYmd = it.ymd;
+        run.line.KensaHm = it.hm;
+        run.line.KensaName = it.test;
+        run.line.KensaCd = CodeFromList(it.test, kTests, run.Code(), 10);
+        run.line.Tani = it.unit;
+        run.line.KensaDt = FullWidthSigns(FormatKeepDecimals(it.value));
+        run.WriteItem();
+    }
+    run.HandOver();
+}
+
+} // namespace qz::parsers::chemistry

@@ -1,0 +1,478 @@
+// Chemistry, immunoassay, osmometer, ammonia and occult-blood parsers of the second group.
+#include "tests/capture/parsers/ParserHarness.h"
+
+#include "capture/common/StartTables.h"
+#include "main/foundation/Text.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace qz::parsers::test {
+namespace {
+
+bool PaneHas(const Harness& h, const std::string& text)
+{
+    return std::any_of(h.pane.begin(), h.pane.end(), [&](const std::string& l) { return l.find(text) == 0; });
+}
+
+// Frames as the ASTM receivers keep them: STX, frame number, record, CR, ETX or ETB, checksum, CR.
+std::string Frame(int n, const std::string& text, bool last = true)
+{
+    return "\x02" + std::to_string(n % 8) + text + (last ? "\r\x03" : "\x17") + "A5\r";
+}
+
+TEST(LABOSPECT003, TableCodesSamplesAndFramesJoinedAtTheirSeam)
+{
+    Harness h("3000");
+    capture::SettingsTable& table = h.ctx.Tables().komoku3000;
+    table.AddRow({"3000", "ALB", "アルブミン", "3000010"});
+    table.AddRow({"3000", "101", "TP", "3000020"});
+    table.AddRow({"3000", "EMPTY", "x", ""});
+    h.ctx.entryKey = "5";
+    h.Run({"\x05",
+           Frame(1, "H|\\^&|||LABOSPECT"),
+           Frame(2, "P|1|000123"),
+           Frame(3, "O|1|12^1^3||||||||||||||||||||20240531091530"),
+           Frame(4, "R|1|^^^101/2|7.2|g/dL||H"),
+           Frame(5, "R|2|^^^AL", false),
+           Frame(6, "B|<0.5|g/dL||A"),
+           Frame(7, "R|3|^^^alb|12.30|g/dL"),
+           Frame(0, "R|4|^^^|1|x"),
+           Frame(1, "P|2|AB-1"),
+           Frame(2, "O|1|1234567"),
+           Frame(3, "R|1|^^^EMPTY|1|x"),
+           Frame(4, "L|1"),
+           "\x04"});
+    auto files = h.Files();
+    ASSERT_EQ(files.size(), 2u);
+    ASSERT_EQ(files[0].size(), 3u);
+    struct Want {
+        const char *code, *name, *value, *comment;
+    };
+    const Want want[] = {{"3000020", "TP", "7.2", ""}, {"3000010", "アルブミン", "＜0.5", "A"}, {"alb", "alb", "12.30", ""}};
+    for (std::size_t i = 0; i < 3; ++i) {
+        auto f = Split(files[0][i], ',');
+        EXPECT_EQ(f[0], "20240531");
+        EXPECT_EQ(f[1], "091530");
+        EXPECT_EQ(f[2], "5");
+        EXPECT_EQ(f[3], "123");
+        EXPECT_EQ(f[6], "000012");
+        EXPECT_EQ(f[7], want[i].code);
+        EXPECT_EQ(f[8], want[i].name);
+        EXPECT_EQ(f[13], want[i].value);
+        EXPECT_EQ(f[9], "");
+        EXPECT_EQ(f[18], want[i].comment);
+    }
+    auto f = Split(files[1][0], ',');
+    EXPECT_EQ(f[3], "AB-1");
+    EXPECT_EQ(f[6], "1234567");
+    EXPECT_EQ(f[7], "EMPTY");
+    EXPECT_EQ(f[0], "20261216"); // an order without its time field: the time of reading
+    EXPECT_TRUE(PaneHas(h, "検査コード設定なし :alb -- 3000-123-0:"));
+    EXPECT_TRUE(PaneHas(h, "検査コード設定なし :EMPTY -- 3000-AB-1-0:"));
+
+    ParseReport r = h.Run({"\x05", "\x04"});
+    EXPECT_TRUE(r.deletedEmpty);
+    EXPECT_TRUE(r.handedOver.empty());
+
+    // Without a table every result goes under its own code, an empty one too.
+    table.Clear();
+    h.ctx.patientId = "P1";
+    h.Run({Frame(1, "R|1|^^^|1|x"), Frame(2, "R|2|105|2|x")});
+    auto lines = h.Lines();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(Split(lines[0], ',')[7], "");
+    EXPECT_EQ(Split(lines[1], ',')[7], "105");
+    EXPECT_EQ(Split(lines[1], ',')[3], "P1");
+    EXPECT_EQ(Split(lines[1], ',')[0], "");
+}
+
+TEST(DropScreen, TableFlagAndTheTimeOfTheFirstItem)
+{
+    Harness h("3150");
+    h.ctx.Tables().komoku3150.AddRow({"3150", "TSH", "甲状腺刺激ホルモン", "3150010"});
+    h.Run({"\x05", Frame(1, "H|\\^&"), Frame(2, "P|1|00077"), Frame(3, "O|1|99"),
+           Frame(4, "R|1|FT4|1.2|ng/dL||L"), Frame(5, "R|2|^^^TSH|<5.0|uIU/mL||P||||||20240531101112"),
+           Frame(6, "R|3|^^^TSH|3|uIU/mL||||||||20250101000000"), "\x04"});
+    auto lines = h.Lines();
+    ASSERT_EQ(lines.size(), 3u);
+    auto f = Split(lines[0], ',');
+    EXPECT_EQ(f[7], "FT4");
+    EXPECT_EQ(f[3], "77");
+    EXPECT_EQ(f[6], "000000");
+    EXPECT_EQ(f[9], "");
+    EXPECT_EQ(f[0], "");
+    f = Split(lines[1], ',');
+    EXPECT_EQ(f[7], "3150010");
+    EXPECT_EQ(f[8], "甲状腺刺激ホルモン");
+    EXPECT_EQ(f[13], "＜5.0");
+    EXPECT_EQ(f[18], "異常発生");
+    EXPECT_EQ(f[0], "20240531");
+    EXPECT_EQ(f[1], "101112");
+    EXPECT_EQ(Split(lines[2], ',')[0], "20240531");
+}
+
+TEST(OM6060, OsmolalityOfEverySample)
+{
+    Harness h("2730");
+    h.Run({"\x05", Frame(1, "H|\\^&"), Frame(2, "P|1"), Frame(3, "O|1|00123^A|45"),
+           Frame(4, "R|1|^^^Osm|285|mOsm/kg||N|||||20240305101530"), Frame(5, "R|2|^^^osm|0|mOsm/kg||N"),
+           Frame(6, "O|2|B-7|"), Frame(7, "R|1|^^^Xyz|285.0|u"), Frame(0, "R|2|^^^Ratio|<100|"), "\x04"});
+    auto lines = h.Lines();
+    ASSERT_EQ(lines.size(), 4u);
+    auto f = Split(lines[0], ',');
+    EXPECT_EQ(f[7], "2730010");
+    EXPECT_EQ(f[8], "Osm");
+    EXPECT_EQ(f[13], "285");
+    EXPECT_EQ(f[14], "mOsm/kg");
+    EXPECT_EQ(f[18], "N");
+    EXPECT_EQ(f[0], "20240305");
+    EXPECT_EQ(f[1], "101500");
+    EXPECT_EQ(f[3], "123");
+    EXPECT_EQ(f[6], "000045");
+    f = Split(lines[1], ',');
+    EXPECT_EQ(f[7], "2730010");
+    EXPECT_EQ(f[13], "0");
+    EXPECT_EQ(f[0], "20240305");
+    f = Split(lines[2], ',');
+    EXPECT_EQ(f[7], "XYZ");
+    EXPECT_EQ(f[8], "Xyz");
+    EXPECT_EQ(f[13], "285.0");
+    EXPECT_EQ(f[3], "B-7");
+    EXPECT_EQ(f[6], "");
+    f = Split(lines[3], ',');
+    EXPECT_EQ(f[7], "2730030");
+    EXPECT_EQ(f[13], "＜100");
+
+    ParseReport r = h.Run({"\x05", "\x04"});
+    EXPECT_TRUE(r.deletedEmpty);
+}
+
+TEST(PA4140, MeasurementModes)
+{
+    auto report = [](const char* model, const char* mode) {
+        Record r(103);
+        r.At(2, model).At(20, "0000012345").At(34, "2024/05/31").At(45, "09:05").At(51, mode).At(54, "0023");
+        r.At(86, "  4.5").At(91, "  12.5").At(97, "umol/L ");
+        return r.str();
+    };
+    struct Case {
+        const char* mode;
+        std::vector<std::vector<const char*>> lines; // code, value, unit
+    };
+    const Case cases[] = {{"01", {{"1940010", "12.5", "umol/L"}}},
+                          {"02", {{"1940020", "4.5", ""}, {"1940040", "12.5", ""}}},
+                          {"03", {{"1940030", "4.5", "mol/L"}}}};
+    for (const Case& c : cases) {
+        Harness h("1940");
+        const std::string text = report("VPA-4140", c.mode);
+        // The report arrives in pieces; a piece of five characters or fewer is no part of it.
+        h.Run({text.substr(0, 40), "COM", text.substr(40)});
+        auto lines = h.Lines();
+        ASSERT_EQ(lines.size(), c.lines.size()) << c.mode;
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            auto f = h.Fields(i);
+            EXPECT_EQ(f[7], c.lines[i][0]);
+            EXPECT_EQ(f[13], c.lines[i][1]);
+            EXPECT_EQ(f[14], c.lines[i][2]);
+            EXPECT_EQ(f[0], "20240531");
+            EXPECT_EQ(f[1], "090500");
+            EXPECT_EQ(f[3], "12345");
+            EXPECT_EQ(f[6], std::string(c.mode) + "0023");
+        }
+    }
+    Harness h("1940");
+    h.Run({report("VPA-4140", "04")});
+    EXPECT_EQ(h.Lines(), std::vector<std::string>{"ERROR:受信データなし。,1940,Analyser"});
+    h.Run({report("XPA-9999", "01")});
+    EXPECT_EQ(h.Lines(), std::vector<std::string>{"ERROR:検査機器が違います。XPA-9999,1940,Analyser"});
+    h.Run({""});
+    EXPECT_EQ(h.Lines(), std::vector<std::string>{"ERROR:受信データなし。,1940,Analyser"});
+}
+
+TEST(Triage, OneFilePerPatientRecord)
+{
+    Harness h("2030");
+    const std::string o1 = "O|1|x" + std::string(20, '|') + "20240531091500";
+    h.RunBlocks({"\x05", "H|\\^&", "P|1|00-123", o1, "R|1|CKMB|5.0|ng/mL", "R|2|ckmb||ng/mL",
+                 "O|2|x" + std::string(20, '|') + "20990101000000", "R|3|^TNI|<0.05|ng/mL", "P|2|  ", "R|1|MYO|80|ng/mL",
+                 "\x04"},
+                10);
+    auto files = h.Files();
+    ASSERT_EQ(files.size(), 2u);
+    ASSERT_EQ(files[0].size(), 3u);
+    auto f = Split(files[0][0], ',');
+    EXPECT_EQ(f[7], "2030010");
+    EXPECT_EQ(f[8], "CKMB");
+    EXPECT_EQ(f[13], "5.0");
+    EXPECT_EQ(f[3], "123");
+    EXPECT_EQ(f[0], "20240531");
+    EXPECT_EQ(f[1], "091500");
+    EXPECT_EQ(Split(files[0][1], ',')[7], "ckmb");
+    EXPECT_EQ(Split(files[0][1], ',')[13], "");
+    f = Split(files[0][2], ',');
+    EXPECT_EQ(f[7], "^TNI");
+    EXPECT_EQ(f[13], "＜0.05");
+    EXPECT_EQ(f[0], "20240531");
+    f = Split(files[1][0], ',');
+    EXPECT_EQ(f[3], "0");
+    EXPECT_EQ(f[7], "2030020");
+    EXPECT_EQ(f[0], "");
+
+    ParseReport r = h.RunBlocks({"\x05", "H|\\^&", "L|1", "\x04"}, 3);
+    EXPECT_TRUE(r.handedOver.empty());
+    EXPECT_FALSE(r.deletedEmpty);
+}
+
+TEST(AQT90, ItemsFlagsAndRecordsWithoutTestName)
+{
+    Harness h("2320");
+    h.RunBlocks({"\x05", "H|\\^&", "P|1||00-12", "O|1||x^0042||||20240531091500",
+                 "R|1|^^^TnI|0.012?|ug/L||HH|||||20990101000000", "R|2|^^^NT,proBNP|>35000|ng/L||>",
+                 "R|3|^^TnT|5|ng/L||L", "R|4|^^^crp|<5|mg/L||<", "\x04"},
+                8);
+    auto lines = h.Lines();
+    ASSERT_EQ(lines.size(), 3u);
+    auto f = Split(lines[0], ',');
+    EXPECT_EQ(f[7], "2320080");
+    EXPECT_EQ(f[13], "0.012");
+    EXPECT_EQ(f[9], "H");
+    EXPECT_EQ(f[18], "危険範囲上限値以上");
+    EXPECT_EQ(f[3], "00-12");
+    EXPECT_EQ(f[6], "000042");
+    EXPECT_EQ(f[0], "20240531");
+    EXPECT_EQ(f[1], "091500");
+    f = Split(lines[1], ',');
+    EXPECT_EQ(f[8], "NT.proBNP");
+    EXPECT_EQ(f[7], "NT.PROBNP");
+    EXPECT_EQ(f[13], "＞35000");
+    EXPECT_EQ(f[18], "測定範囲以上");
+    f = Split(lines[2], ',');
+    EXPECT_EQ(f[7], "2320030");
+    EXPECT_EQ(f[18], "測定範囲以下");
+    EXPECT_TRUE(PaneHas(h, "検査名なしのため読み飛ばし -- 2320"));
+
+    ParseReport r = h.RunBlocks({"\x05", "\x04"}, 1);
+    ASSERT_EQ(r.handedOver.size(), 1u);
+    EXPECT_TRUE(h.Lines().empty());
+}
+
+TEST(OCSensorNeo, OneFilePerSampleAndErrorCodes)
+{
+    Harness h("2060");
+    auto line = [](const char* id, const char* value, const char* judgement, const char* code) {
+        return Record(70)
+            .At(6, "2019/12/31")
+            .At(16, "08:05")
+            .At(27, "0012")
+            .At(32, id)
+            .At(57, value)
+            .At(66, judgement)
+            .At(69, code)
+            .str();
+    };
+    h.RunBlocks({"\x05",
+                 line("000789", "      012", "++", "0A") + "\r\n" + line("AB789", "", "+-", "0a") + "\r\n" +
+                     std::string(29, 'x'),
+                 line("", "", "", "01") + "\r\n" + line("", "<50", "", "  "), "\x04"},
+                3);
+    auto files = h.Files();
+    ASSERT_EQ(files.size(), 3u);
+    ASSERT_EQ(files[0].size(), 2u);
+    auto f = Split(files[0][0], ',');
+    EXPECT_EQ(f[7], "2060010");
+    EXPECT_EQ(f[8], "便潜血");
+    EXPECT_EQ(f[13], "012");
+    EXPECT_EQ(f[18], "試薬ブランクエラー(Ａ１チェック)");
+    EXPECT_EQ(f[3], "789");
+    EXPECT_EQ(f[6], "000012");
+    EXPECT_EQ(f[0], "20191231");
+    EXPECT_EQ(f[1], "080500");
+    f = Split(files[0][1], ',');
+    EXPECT_EQ(f[7], "2060020");
+    EXPECT_EQ(f[13], "++");
+    EXPECT_EQ(f[18], "試薬ブランクエラー(Ａ１チェック)");
+    ASSERT_EQ(files[1].size(), 1u);
+    f = Split(files[1][0], ',');
+    EXPECT_EQ(f[7], "2060020");
+    EXPECT_EQ(f[3], "0");
+    EXPECT_EQ(f[18], "");
+    EXPECT_EQ(Split(files[2][0], ',')[13], "＜50");
+    EXPECT_TRUE(PaneHas(h, "測定エラー 01 検体量不足・サンプル無し -- 2060"));
+}
+
+
+TEST(SD4810, TestNamesRangesFlagsAndOneFilePerSample)
+{
+    Harness h("2460");
+    h.RunBlocks({"\x05", "\x05", "\x02" "1H|\\^&\r\n\x03" "00", "O|1|000123|42", "O|2|999|99",
+                 "R|1|^^^UA^CH10|5.5|mg/dL|^^3.5^7.0|N|||||202405310905",
+                 "R|2|^^^alb^Liver|4.0|g/dL|^^^|<|||||202405310906", "R|3|^^^CRP|1|mg/dL|^^^|?",
+                 "O|1|AB-1|7", "R|1|^^^CRE2^Liver|0.8|mg/dL|^^^|H|||||202405311000", "\x04"},
+                11);
+    auto files = h.Files();
+    ASSERT_EQ(files.size(), 2u);
+    ASSERT_EQ(files[0].size(), 3u);
+    auto f = Split(files[0][0], ',');
+    EXPECT_EQ(f[7], "2460250");
+    EXPECT_EQ(f[8], "UA");
+    EXPECT_EQ(f[10], "3.5");
+    EXPECT_EQ(f[11], "7.0");
+    EXPECT_EQ(f[9], "");
+    EXPECT_EQ(f[3], "123");
+    EXPECT_EQ(f[6], "000042");
+    EXPECT_EQ(f[0], "20240531");
+    EXPECT_EQ(f[1], "090500");
+    f = Split(files[0][1], ',');
+    EXPECT_EQ(f[7], "2460010");
+    EXPECT_EQ(f[8], "alb");
+    EXPECT_EQ(f[9], "L");
+    EXPECT_EQ(f[18], "測定範囲下限");
+    f = Split(files[0][2], ',');
+    EXPECT_EQ(f[7], "CRP");
+    EXPECT_EQ(f[18], "安定性不良/点着不良");
+    f = Split(files[1][0], ',');
+    EXPECT_EQ(f[3], "AB-1");
+    EXPECT_EQ(f[6], "000007");
+    EXPECT_EQ(f[7], "2460150");
+    EXPECT_EQ(f[9], "H");
+
+    ParseReport r = h.RunBlocks({"\x05", "\x05", "\x04"}, 2);
+    ASSERT_EQ(r.handedOver.size(), 1u);
+    EXPECT_TRUE(h.Lines().empty());
+}
+
+TEST(PATHFAST, ResultsGroupedByPatientWithRemarks)
+{
+    auto frame = [](const char* id, const char* test, const char* value, const char* prefix, const char* mark,
+                    const char* remarks) {
+        return Record(147)
+            .At(1, "\x02")
+            .At(2, "1")
+            .At(42, id)
+            .At(62, test)
+            .At(97, "20240531")
+            .At(105, "091500")
+            .At(118, value)
+            .At(128, "ng/mL")
+            .At(134, remarks)
+            .At(144, prefix)
+            .At(146, mark)
+            .str();
+    };
+    Harness h("2570");
+    h.Run({"\x05", frame("00123", "01", "0.01", "<", "L", "S NTCl"), frame("00123", "06", "", " ", "HL", "XX"),
+           frame("", "04", "12.50", " ", "", ""), "\x04"});
+    auto files = h.Files();
+    ASSERT_EQ(files.size(), 2u);
+    ASSERT_EQ(files[0].size(), 2u);
+    auto f = Split(files[0][0], ',');
+    EXPECT_EQ(f[3], "00123");
+    EXPECT_EQ(f[7], "2570010");
+    EXPECT_EQ(f[8], "cTnI");
+    EXPECT_EQ(f[13], "＜0.01");
+    EXPECT_EQ(f[9], "L");
+    EXPECT_EQ(f[18], "【検体なし】【チップなし】【HC以外の演算不能】");
+    EXPECT_EQ(f[0], "20240531");
+    EXPECT_EQ(f[1], "091500");
+    EXPECT_EQ(f[6], "000000");
+    f = Split(files[0][1], ',');
+    EXPECT_EQ(f[7], "06");
+    EXPECT_EQ(f[13], "****");
+    EXPECT_EQ(f[9], "H");
+    EXPECT_EQ(f[18], "");
+    f = Split(files[1][0], ',');
+    EXPECT_EQ(f[3], "");
+    EXPECT_EQ(f[13], "12.50");
+
+    ParseReport r = h.Run({"\x05", "\x04"});
+    EXPECT_TRUE(r.handedOver.empty());
+    EXPECT_FALSE(r.deletedEmpty);
+}
+
+TEST(FREND, HexCodesLimitsAndPatientRuns)
+{
+    Harness h("2220");
+    // Fields counted from the message head: the head itself is field 1.
+    const std::string a = std::string("\x02 #FREND|A|x|12|x|x|0C|1.5|ng/mL|0.5|x|20240531|0915");
+    const std::string b = std::string("\x02 #FREND|B|x|AB|x|x|10|0|mg/L|0.5|x|20240531|0916");
+    const std::string bad = std::string("\x02 #FREND|A|x|1|x|x|ZZ|1|x|1|x|20240531|0917");
+    h.RunBlocks({a + "\r\n" + "\x02P|skipped" + "\r\n" + b + "\r\n" + bad, a, "\x02X end\r\n" + b}, 2);
+    auto files = h.Files();
+    ASSERT_EQ(files.size(), 3u);
+    auto f = Split(files[0][0], ',');
+    EXPECT_EQ(f[3], "A");
+    EXPECT_EQ(f[7], "2220020");
+    EXPECT_EQ(f[8], "Troponin");
+    EXPECT_EQ(f[13], "1.5");
+    EXPECT_EQ(f[6], "000012");
+    EXPECT_EQ(f[0], "20240531");
+    EXPECT_EQ(f[1], "0915");
+    f = Split(files[1][0], ',');
+    EXPECT_EQ(f[3], "B");
+    EXPECT_EQ(f[8], "hsCRP");
+    EXPECT_EQ(f[13], "＜0.5");
+    EXPECT_EQ(f[6], "AB");
+    EXPECT_EQ(files[2].size(), 1u);
+    EXPECT_TRUE(PaneHas(h, "検査コード異常(ZZ)のため読み飛ばし -- 2220"));
+
+    ParseReport r = h.RunBlocks({"\x02X nothing"}, 0);
+    EXPECT_TRUE(r.handedOver.empty());
+    EXPECT_TRUE(PaneHas(h, "測定データ以外のため出力なし -- 2220-0-0:"));
+}
+
+
+TEST(TBA400FR, ItemBlocksTableAndTheBytePatientId)
+{
+    Harness h("2760");
+    h.ctx.Tables().data2760.AddRow({"ALB", "アルブミン", "2760010", "g/dL"});
+    auto block = [](const char* code, const char* value, const char* flag) {
+        return Record(18).At(1, code).At(5, value).At(18, flag).str();
+    };
+    auto message = [&](const std::string& sample, const std::string& id) {
+        return Record(48).At(2, "R").At(3, " ").At(8, sample).At(34, "20240531").At(42, "0930").str() +
+               block("ALB", "    1.50", "H") + block("XYZ", "    -0.5", "L") + block("CRP", "      <5", "N") + "\x17" +
+               std::string(54, ' ') + id + "\x17";
+    };
+    h.Run({message("12", "00123")});
+    auto lines = h.Lines();
+    ASSERT_EQ(lines.size(), 3u);
+    auto f = h.Fields(0);
+    EXPECT_EQ(f[7], "2760010");
+    EXPECT_EQ(f[8], "アルブミン");
+    EXPECT_EQ(f[14], "g/dL");
+    EXPECT_EQ(f[13], "1.50");
+    EXPECT_EQ(f[9], "H");
+    EXPECT_EQ(f[3], "123");
+    EXPECT_EQ(f[6], "12");
+    EXPECT_EQ(f[0], "20240531");
+    EXPECT_EQ(f[1], "093000");
+    f = h.Fields(1);
+    EXPECT_EQ(f[7], "XYZ");
+    EXPECT_EQ(f[14], "");
+    EXPECT_EQ(f[13], "-0.5");
+    EXPECT_EQ(f[9], "L");
+    EXPECT_EQ(h.Fields(2)[13], "＜5");
+    EXPECT_EQ(h.Fields(2)[9], "");
+    EXPECT_TRUE(PaneHas(h, "検査コード設定なし :XYZ -- 2760"));
+
+    // A double-byte name counts two bytes: the ID field ends inside the text after it.
+    h.Run({message("", "山田太郎12345678901234")});
+    EXPECT_EQ(h.Fields(0)[3], "山田太郎123456789012");
+    EXPECT_EQ(h.Fields(0)[6], "000000");
+
+    ParseReport r = h.Run({Record(10).At(2, "Q").str()});
+    EXPECT_TRUE(r.handedOver.empty());
+    EXPECT_TRUE(PaneHas(h, "機能コード結果[R]以外 :Q -- 2760"));
+    r = h.Run({Record(10).At(2, "R").At(3, "C").str()});
+    EXPECT_TRUE(PaneHas(h, "患者検体測定結果以外 :C -- 2760"));
+    r = h.Run({Record(60).At(2, "R").str()});
+    EXPECT_TRUE(r.handedOver.empty());
+    EXPECT_TRUE(PaneHas(h, "検査結果メッセージ[R] 受信異常) -- 2760"));
+    h.Run({""});
+    EXPECT_EQ(h.Lines(), std::vector<std::string>{"ERROR:受信データなし。,2760,Analyser"});
+}
+
+} // namespace
+} // namespace qz::parsers::test

@@ -1,4 +1,5 @@
-// Receptions parsed per second: a 40-result cobas e411 reception, a 60-result ABL800 reception, a fixed-record counter (KX21),
+// Receptions parsed per second: a 40-result cobas e411 reception, a 60-result ABL800 reception, a
+// 60-result LABOSPECT 003 reception in its frames, a fixed-record counter (KX21),
 // a 58-item UF-1000i urine particle reception,
 // the ASTM parser of the XS series and spirometer examinations with their curve blocks (SP-350COPD,
 // HI-105),
@@ -12,6 +13,7 @@
 #include "capture/parsers/AstmBlocks.h"
 #include "capture/parsers/ParserTable.h"
 #include "main/foundation/AtomicFile.h"
+#include "main/foundation/Text.h"
 #include "main/foundation/TextCodec.h"
 
 #include <benchmark/benchmark.h>
@@ -124,6 +126,56 @@ void RunReceptions(benchmark::State& state, Setup& s, const parsers::ParseInput&
             s.ClearHandOver();
             state.ResumeTiming();
         }
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
+// A LABOSPECT 003 reception of 60 results in its frames, as the receiver keeps them; its item
+// table names every test.
+std::vector<std::string> Labospect60Frames(capture::CaptureContext& ctx)
+{
+    capture::SettingsTable& table = ctx.Tables().komoku3000;
+    table.Clear();
+    std::vector<std::string> frames{"\x05"};
+    auto frame = [&](const std::string& record) {
+        frames.push_back("\x02" + std::to_string(frames.size() % 8) + record + "\r\x03" "7F\r");
+    };
+    frame("H|\\^&|||LABOSPECT");
+    frame("P|1|000123");
+    frame("O|1|42^1^3" + std::string(20, '|') + "20261215101010");
+    for (int r = 1; r <= 60; ++r) {
+        const std::string code = std::to_string(100 + r);
+        table.AddRow({"3000", code, "Item" + code, "3000" + std::to_string(100 + r)});
+        frame("R|" + std::to_string(r) + "|^^^" + code + "/1|12.30|mg/dL||N");
+    }
+    frame("L|1|N");
+    frames.push_back("\x04");
+    return frames;
+}
+
+void BM_Labospect60Reception(benchmark::State& state)
+{
+    Setup s("3000");
+    parsers::ParseInput input;
+    input.records = Labospect60Frames(s.ctx);
+    RunReceptions(state, s, input);
+}
+
+// Only joining the same frames into records: the floor under the figure above.
+void BM_Labospect60JoinFramesOnly(benchmark::State& state)
+{
+    Setup s("3000");
+    const std::vector<std::string> frames = Labospect60Frames(s.ctx);
+    for (auto _ : state) {
+        std::string joined;
+        for (const std::string& f : frames)
+            joined += f;
+        parsers::AstmAssembler assembler;
+        parsers::AstmRecord rec;
+        std::size_t records = 0;
+        for (const std::string& piece : Split(joined, '\r'))
+            records += !piece.empty() && assembler.Feed(piece, rec) ? 1 : 0;
+        benchmark::DoNotOptimize(records);
     }
     state.SetItemsProcessed(state.iterations());
 }
@@ -454,6 +506,8 @@ BENCHMARK(BM_Cobas40Reception);
 BENCHMARK(BM_Cobas40ReadBlocksOnly);
 BENCHMARK(BM_Abl800Reception);
 BENCHMARK(BM_Abl800ReadBlocksOnly);
+BENCHMARK(BM_Labospect60Reception);
+BENCHMARK(BM_Labospect60JoinFramesOnly);
 BENCHMARK(BM_Kx21Reception);
 BENCHMARK(BM_Xs800iReception);
 BENCHMARK(BM_Xs800iReadBlocksOnly);

@@ -3,6 +3,8 @@
 // Ostrel, one routine per analyser model.
 #include "capture/parsers/ParseFrame.h"
 
+#include <string>
+
 namespace qz::parsers::chemistry {
 
 void LT130Edit(ParseRun& run);       // 1100
@@ -41,5 +43,11 @@ void SD4810Edit(ParseRun& run);      // 2460
 void PATHFASTEdit(ParseRun& run);    // 2570
 void FRENDEdit(ParseRun& run);       // 2220
 void TBA400FREdit(ParseRun& run);    // 2760
+void LumipulseEdit(ParseRun& run);   // 2810
+std::string LumipulseErrorEdit(const std::string& code);
+void SV5020Edit(ParseRun& run);      // 3070
+void BITROS350Edit(ParseRun& run);   // 1950
+void BITROSECiQEdit(ParseRun& run);  // 1960
+void DiaPack2000Edit(ParseRun& run); // 2000
 
 } // namespace qz::parsers::chemistry

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -64,6 +66,59 @@ TEST(ChemistryEndToEnd, DamagedFrameIsRepeatedAndTheReceptionReachesTheResultsDa
     EXPECT_EQ(items.text(1), "＞900");
     EXPECT_EQ(items.text(2), "H");
     EXPECT_FALSE(items.step());
+}
+
+// An HbA1c analyser on the road: two samples in one reception with a damaged frame, each sample
+// handed over in its own file with its rack position and stored under its own patient.
+TEST(ChemistryEndToEnd, HbA1cSamplesReachTheDatabaseEachUnderItsPatient)
+{
+    qz::test::TempDataDir dir;
+    const fs::path data = dir.dataFolder();
+    fs::create_directories(data);
+    const fs::path out = data / "handover", work = data / "work";
+    const std::string script = "open\ngo\n"
+                               "ask <ENQ> | <ACK>\n"
+                               "frame 1 H|\\^&|||HA-8180\nexpect <ACK>\n"
+                               "frame 2 P|1\nexpect <ACK>\n"
+                               "frame 3 O|1|00123^0101\nexpect <ACK>\n"
+                               "badframe 4 R|1|^^^HbA1c|6.5|%||||F|||202612151020\nexpect <NAK>\n"
+                               "frame 4 R|1|^^^HbA1c|6.5|%||||F|||202612151020\nexpect <ACK>\n"
+                               "frame 5 O|2|456^0102\nexpect <ACK>\n"
+                               "frame 6 R|1|^^^HbA1c|5.4|%||||F|||202612151025\nexpect <ACK>\n"
+                               "frame 7 L|1\nexpect <ACK>\n"
+                               "send <EOT>\n"
+                               "closed 60000\n";
+    qz::serial::test::SerialSim sim(qz::test::BinDir(), script);
+    qz::test::WriteOneReceptionIni(data, out, work, "HA8180", sim.Device());
+    const std::string logText = qz::test::PlayOneReception(sim, data, "0980", "K02");
+
+    const auto results = FilesIn(out);
+    ASSERT_EQ(results.size(), 2u) << logText;
+    // The files' order in the folder is not theirs: compare their contents as a set.
+    std::vector<std::string> contents = {ReadBytes(results[0]), ReadBytes(results[1])};
+    std::sort(contents.begin(), contents.end());
+    EXPECT_EQ(contents[0],
+              qz::ToCp932("20261215,102000,K02,123,0980,HA8180,000000,0980010,HbA1c,,,,,6.5,%,HVM,,,,,,,,,,0101\r\n"));
+    EXPECT_EQ(contents[1],
+              qz::ToCp932("20261215,102500,K02,456,0980,HA8180,000000,0980010,HbA1c,,,,,5.4,%,HVM,,,,,,,,,,0102\r\n"));
+
+    qz::sql::Database db(data / "QZ_Varnet.hvm", qz::sql::OpenMode::ReadWriteCreate, 50);
+    qz::db::CreateResultsSchema(db);
+    qz::mainwindow::ImportConfig config;
+    config.handOver = out;
+    config.asideFolder = data / "aside";
+    config.slotTable[1] = {"0980", "0", "3", "0", "0"};
+    qz::mainwindow::ResultImporter importer(db, {});
+    EXPECT_EQ(importer.Run(config).stored, 2);
+    qz::sql::Statement head(db, "SELECT T_KENSAHEAD.KANJYAID, T_KENSABODY.KENSADT FROM T_KENSAHEAD JOIN T_KENSABODY "
+                                "ON T_KENSABODY.KEYNO = T_KENSAHEAD.KEYNO ORDER BY T_KENSAHEAD.KANJYAID");
+    ASSERT_TRUE(head.step());
+    EXPECT_EQ(head.text(0), "123");
+    EXPECT_EQ(head.text(1), "6.5");
+    ASSERT_TRUE(head.step());
+    EXPECT_EQ(head.text(0), "456");
+    EXPECT_EQ(head.text(1), "5.4");
+    EXPECT_FALSE(head.step());
 }
 
 } // namespace

@@ -474,5 +474,223 @@ TEST(TBA400FR, ItemBlocksTableAndTheBytePatientId)
     EXPECT_EQ(h.Lines(), std::vector<std::string>{"ERROR:受信データなし。,2760,Analyser"});
 }
 
+
+TEST(Lumipulse, FourValuesAndErrorTextsPerSample)
+{
+    auto record = [](const char* sample, const char* id, const std::vector<const char*>& values, const char* e1,
+                     const char* e2) {
+        std::vector<std::string> f(26);
+        f[0] = "\x02" "3D";
+        f[2] = "N";
+        f[3] = sample;
+        f[6] = id;
+        f[13] = "0012";
+        for (std::size_t i = 0; i < 4; ++i)
+            f[14 + i] = values[i];
+        f[18] = "U/mL";
+        f[19] = e1;
+        f[20] = e2;
+        f[24] = "20240531";
+        f[25] = "091500";
+        std::string out;
+        for (std::size_t i = 0; i < f.size(); ++i)
+            out += (i ? "|" : "") + f[i];
+        return out;
+    };
+    Harness h("2810");
+    h.Run({"\x05", record("12", "000456", {"12345", "5.60", "12340", "5.62"}, "Fc    ", "N     "),
+           record("", "", {"", "<0.1", "", "0"}, "Tp", "nbtp  "), "\x02" "4D|x|Q|1", "\x04"});
+    auto files = h.Files();
+    ASSERT_EQ(files.size(), 2u);
+    ASSERT_EQ(files[0].size(), 4u);
+    const char* codes[] = {"0012010", "0012020", "0012030", "0012040"};
+    const char* names[] = {"0012(測光値)", "0012(濃度値)", "0012(平均測光値)", "0012(平均濃度値)"};
+    const char* values[] = {"12345", "5.60", "12340", "5.62"};
+    const char* units[] = {"", "U/mL", "", "U/mL"};
+    for (std::size_t i = 0; i < 4; ++i) {
+        auto f = Split(files[0][i], ',');
+        EXPECT_EQ(f[7], codes[i]);
+        EXPECT_EQ(f[8], names[i]);
+        EXPECT_EQ(f[13], values[i]);
+        EXPECT_EQ(f[14], units[i]);
+        EXPECT_EQ(f[18], "カートリッジ取り出しミス|検体吸引時にチップが詰まった");
+        EXPECT_EQ(f[3], "456");
+        EXPECT_EQ(f[6], "000012");
+        EXPECT_EQ(f[0], "20240531");
+        EXPECT_EQ(f[1], "091500");
+    }
+    ASSERT_EQ(files[1].size(), 2u);
+    auto f = Split(files[1][0], ',');
+    EXPECT_EQ(f[7], "0012020");
+    EXPECT_EQ(f[13], "＜0.1");
+    EXPECT_EQ(f[3], "0");
+    EXPECT_EQ(f[6], "000000");
+    EXPECT_EQ(f[18], "温度異常／プレヒータ|温度異常／プレヒータ");
+    EXPECT_EQ(Split(files[1][1], ',')[13], "0");
+
+    ParseReport r = h.Run({"\x05", "\x04"});
+    EXPECT_TRUE(r.handedOver.empty());
+    EXPECT_FALSE(r.deletedEmpty);
+}
+
+TEST(SV5020, KeyedFieldsOneFilePerResult)
+{
+    Harness h("3070");
+    h.Run({"\x05", "1pi12345|1ci7|1rtCRP|1rnC-Reactive|1td05/03/24|1tt10:25|1qn2.50 ng/mL",
+           "1ql+|1qn<0.1 mg/L|1td5/3/24", "1pn x|1si y", "\x04"});
+    auto files = h.Files();
+    ASSERT_EQ(files.size(), 2u);
+    auto f = Split(files[0][0], ',');
+    EXPECT_EQ(f[0], "20240305");
+    EXPECT_EQ(f[1], "102500");
+    EXPECT_EQ(f[3], "12345");
+    EXPECT_EQ(f[6], "000007");
+    EXPECT_EQ(f[7], "CRP(定量)");
+    EXPECT_EQ(f[8], "C-Reactive(定量)");
+    EXPECT_EQ(f[13], "2.50");
+    EXPECT_EQ(f[14], "ng/mL");
+    ASSERT_EQ(files[1].size(), 2u);
+    f = Split(files[1][0], ',');
+    EXPECT_EQ(f[7], "CRP(定性)");
+    EXPECT_EQ(f[13], "+");
+    EXPECT_EQ(f[3], "0");
+    EXPECT_EQ(f[1], "");
+    EXPECT_EQ(f[0], "20240305");
+    EXPECT_EQ(Split(files[1][1], ',')[13], "＜0.1");
+
+    h.ctx.patientId = "P5";
+    h.Run({"1rtX|1qn0"});
+    EXPECT_EQ(Split(h.Lines()[0], ',')[3], "P5");
+    EXPECT_EQ(Split(h.Lines()[0], ',')[13], "0");
+    ParseReport r = h.Run({"\x05", "1pi1", "\x04"});
+    EXPECT_TRUE(r.handedOver.empty());
+}
+
+
+TEST(BITROS350, PiecesGroupedByPatientRun)
+{
+    auto a = [](const char* id, const char* hm, const char* ymd) {
+        return Record(43).At(4, "a").At(17, hm).At(23, ymd).At(29, id).str();
+    };
+    auto result = [](const char* type, const char* name, const char* value, const char* flag) {
+        return Record(25).At(4, type).At(5, name).At(9, value).At(17, "mg/dL").At(25, flag).str();
+    };
+    Harness h("1950");
+    const std::string rec = result("f", "GLU", "     98", "0") + "!" + a("000123", "091500", "240531") + "!" +
+                            result("f", "C/H", "      .5", "4") + "!" + result("g", "Na+", "      .5", "6") + "!!" +
+                            Record(10).At(4, "d").str() + "!" + Record(19).At(4, "c").At(5, "123").str() + "!" +
+                            result("f", "XYZ", "     12. ", "9") + "!" + a("12-34", "101010", "240601") + "!" +
+                            result("f", "AST2", "   30", " ");
+    h.Run({rec});
+    auto files = h.Files();
+    ASSERT_EQ(files.size(), 3u);
+    auto f = Split(files[0][0], ',');
+    EXPECT_EQ(f[3], "0");
+    EXPECT_EQ(f[0], "");
+    EXPECT_EQ(f[7], "1950010");
+    ASSERT_EQ(files[1].size(), 3u);
+    f = Split(files[1][0], ',');
+    EXPECT_EQ(f[3], "123");
+    EXPECT_EQ(f[0], "20240531");
+    EXPECT_EQ(f[1], "091500");
+    EXPECT_EQ(f[6], "");
+    EXPECT_EQ(f[7], "1950650");
+    EXPECT_EQ(f[13], "0.5");
+    EXPECT_EQ(f[9], "H");
+    EXPECT_EQ(f[18], "測定範囲以上");
+    f = Split(files[1][1], ',');
+    EXPECT_EQ(f[7], "1950100");
+    EXPECT_EQ(f[13], ".5");
+    EXPECT_EQ(f[18], "結果計算失敗(NO RESULT)");
+    f = Split(files[1][2], ',');
+    EXPECT_EQ(f[7], "XYZ");
+    EXPECT_EQ(f[13], "12");
+    EXPECT_EQ(f[18], "");
+    f = Split(files[2][0], ',');
+    EXPECT_EQ(f[3], "12-34");
+    EXPECT_EQ(f[7], "1950670");
+
+    ParseReport r = h.Run({Record(10).At(4, "d").str()});
+    EXPECT_TRUE(r.deletedEmpty);
+}
+
+
+TEST(BITROSECiQ, AssayKeysFlagsAndEverySampleInItsFile)
+{
+    Harness h("1960");
+    h.RunBlocks({"\x05", "\x02" "1H|\\^&\r\n", "\x02" "2P|1|000123\r\n" "A7\r\n", "\x02" "3O|1|456^^",
+                 "\x02" "4R|1|^^^1+029+1|12.5|ng/mL||^4^|||||20240531103000|20240531104500",
+                 "\x02" "5R|2|^^^1+999+1|3|u||^U^||||20250101000000",
+                 "\x02" "6R|3|^^^1+001+1|0.5|u||^N^", "\x02" "7R|4|^^^TSH|1|u", "\x02" "0P|2|789",
+                 "\x02" "1O|1|456", "\x02" "2R|1|^^^1+061+1|1|u||N|||||20240601000000", "\x04"},
+                12);
+    auto files = h.Files();
+    ASSERT_EQ(files.size(), 2u);
+    ASSERT_EQ(files[0].size(), 3u);
+    auto f = Split(files[0][0], ',');
+    EXPECT_EQ(f[3], "456");
+    EXPECT_EQ(f[7], "1960290");
+    EXPECT_EQ(f[8], "CKMB");
+    EXPECT_EQ(f[9], "H");
+    EXPECT_EQ(f[6], "");
+    EXPECT_EQ(f[0], "20240531");
+    EXPECT_EQ(f[1], "103000");
+    f = Split(files[0][1], ',');
+    EXPECT_EQ(f[7], "999");
+    EXPECT_EQ(f[8], "999");
+    EXPECT_EQ(f[18], "レンジ限界51");
+    EXPECT_EQ(f[1], "103000");
+    EXPECT_EQ(Split(files[0][2], ',')[9], "N");
+    ASSERT_EQ(files[1].size(), 1u);
+    f = Split(files[1][0], ',');
+    EXPECT_EQ(f[3], "0");
+    EXPECT_EQ(f[7], "1960490");
+    EXPECT_EQ(f[8], "HAV-T");
+    EXPECT_EQ(f[9], "");
+    EXPECT_EQ(f[0], "20240601");
+    EXPECT_TRUE(PaneHas(h, "アッセイ番号なしのため読み飛ばし -- 1960"));
+
+    ParseReport r = h.RunBlocks({"\x05", "\x02" "1H|\\^&", "\x04"}, 2);
+    EXPECT_TRUE(r.deletedEmpty);
+}
+
+
+TEST(DiaPack2000, ValueAndClassLinesSplitByPatient)
+{
+    Harness h("2000");
+    h.RunBlocks({"\x05", "H|\\^&", "P|1|00123^x", "O|1|a^b^12", "R|1|^^^t017|<0.35|UA/mL|0|L||||||20240531091500",
+                 "R|2|^^^X999|5|UA/mL|2|Q", "P|2|456", "R|1|^^^Z001||UA/mL|1", "\x04"},
+                7);
+    auto files = h.Files();
+    ASSERT_EQ(files.size(), 2u);
+    ASSERT_EQ(files[0].size(), 4u);
+    auto f = Split(files[0][0], ',');
+    EXPECT_EQ(f[7], "2000050");
+    EXPECT_EQ(f[8], "ｽｷﾞ");
+    EXPECT_EQ(f[13], "＜0.35");
+    EXPECT_EQ(f[18], "タイムコース異常");
+    EXPECT_EQ(f[3], "00123");
+    EXPECT_EQ(f[6], "000012");
+    EXPECT_EQ(f[0], "20240531");
+    EXPECT_EQ(f[1], "091500");
+    f = Split(files[0][1], ',');
+    EXPECT_EQ(f[7], "2000055");
+    EXPECT_EQ(f[8], "ｽｷﾞ(判定)");
+    EXPECT_EQ(f[13], "0");
+    EXPECT_EQ(f[14], "");
+    f = Split(files[0][2], ',');
+    EXPECT_EQ(f[7], "X999");
+    EXPECT_EQ(f[18], "");
+    EXPECT_EQ(Split(files[0][3], ',')[7], "X999(判定)");
+    ASSERT_EQ(files[1].size(), 1u);
+    f = Split(files[1][0], ',');
+    EXPECT_EQ(f[3], "0");
+    EXPECT_EQ(f[7], "2000015");
+    EXPECT_EQ(f[0], "");
+
+    ParseReport r = h.RunBlocks({"\x05", "H|\\^&", "\x04"}, 2);
+    EXPECT_TRUE(r.handedOver.empty());
+}
+
 } // namespace
 } // namespace qz::parsers::test

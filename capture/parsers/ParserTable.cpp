@@ -167,6 +167,7 @@ constexpr ParserEntry kParsers[] = {
     {"1460", "SB1420Edit", SB1420Edit, R},
     {"1470", "QuickEye8Edit", QuickEye8Edit, R},
     {"1480", "AIA900Edit", AIA900Edit, B, Keep, No},
+    {"1490", "BCubeEdit", BCubeEdit, F, Del, No},
     {"1500", "TBF210Edit", TBF210Edit, R},
     {"1510", "MC980AEdit", MC980AEdit, R},
     {"1520", "BenusAlpha_CSVEdit", BenusAlpha_CSVEdit, F, Del, No},

@@ -15,5 +15,6 @@ void BenusAlpha_CSVEdit(ParseRun& run);// 1520
 void ALPHYSA_LANEdit(ParseRun& run);   // 2390
 void CM200Edit(ParseRun& run);         // 1020
 void CM300Edit(ParseRun& run);         // 2740
+void BCubeEdit(ParseRun& run);         // 1490
 
 } // namespace qz::parsers::bone

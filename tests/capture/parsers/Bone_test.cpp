@@ -592,5 +592,41 @@ TEST_F(BoneLinkFolder, Cm300ValuesWithTheirUnitsInside)
                                              "20240501 42 2740090 85 %"}));
 }
 
+// ---- B-Cube -------------------------------------------------------------------------------------
+
+TEST_F(BoneLinkFolder, BCubeRecordsAndImages)
+{
+    Harness h("1490");
+    Use(h);
+    h.ctx.settings.outPtn = "0";
+    Put("a.csv", "x,00123,x,45,2012/05/08,10:30:15,x,x,x,x,0.876,1234.5,,-1.2\r\n"
+                 "x,,x,12.7,,10:30,x,x,x,x,,,,,,,,0\r\n");
+    Put("b.txt", "x,9,x,1,2012/05/08,10:30:15,x,x,x,x,1.0\r\n");
+    Put("00123_20120508103015.JPG", "JPEG");
+    h.Tick();
+    h.Tick();
+    const auto files = h.Files();
+    ASSERT_EQ(files.size(), 2u);
+    std::vector<std::string> got;
+    for (const std::string& l : files[0]) {
+        const auto f = Split(l, ',');
+        got.push_back(f[0] + " " + f[1] + " " + f[3] + " " + f[6] + " " + f[7] + " " + f[13] + " " + f[14]);
+    }
+    EXPECT_EQ(got, (std::vector<std::string>{"20120508 103015 123 000045 1490010 0.876 ",
+                                             "20120508 103015 123 000045 1490020 1234.5 mm",
+                                             "20120508 103015 123 000045 1490040 -1.2 %",
+                                             " 1030 0 000013 1490080 0 "}));
+    const auto f = Split(files[1][0], ',');
+    EXPECT_EQ((std::vector<std::string>{f[0], f[1], f[3], f[7], f[8], f[13]}),
+              (std::vector<std::string>{"20120508", "", "123", "1490999", "画像ファイル用", "JPG"}));
+    std::string bytes;
+    EXPECT_TRUE(ReadFileBytes(f[16], bytes));
+    EXPECT_EQ(bytes, "JPEG");
+    EXPECT_EQ(fs::path(f[16]).parent_path(), fs::path(h.ctx.jyusinDataPath2));
+    EXPECT_TRUE(fs::exists(in / "b.txt")) << "OutPtn 0 reads csv files only";
+    EXPECT_FALSE(fs::exists(in / "a.csv"));
+    EXPECT_FALSE(fs::exists(in / "00123_20120508103015.JPG"));
+}
+
 } // namespace
 } // namespace qz::parsers::test

@@ -264,7 +264,7 @@ Outcome Jyusin1330(ReceiveCall& call)
         QuietTimer quiet;  // armed from the second line on
         for (;;) {
             ec.Delimiter("CRLF");
-                        r = SettledRecord(ec, quiet.WaitMs(ec), bytes);
+            r = SettledRecord(ec, quiet.WaitMs(ec), bytes);
             if (r == WaitResult::Idle)
                 break;
             if (r != WaitResult::Ok) {
@@ -276,10 +276,6 @@ Outcome Jyusin1330(ReceiveCall& call)
                 ++n;
                 SaveRecord(store, call.out, n, bytes, " -ASC-");
                 quiet.Arm(ec, 3000);
-            }
-            if ((r = ec.WaitMs(1)) != WaitResult::Ok) {
-                endLine();
-                return Ended(ec, r);
             }
         }
         endLine();

@@ -25,13 +25,12 @@ Outcome Jyusin0160(ReceiveCall& call)
         if (n == 1) {
             r = FirstRecord(ec, bytes);
         } else {
-            // Every block waits 1000 ms first; a message whose closing block never comes is given up.
+            // A later block is read as soon as it comes; a message whose closing block never comes
+            // is given up.
             const std::int64_t giveUpAt = ec.NowMs() + kReceiveTimeoutMs;
-            do {
-                r = ec.WaitMs(1000);
-                if (r == WaitResult::Ok)
-                    r = SettledRecord(ec, std::max<std::int64_t>(0, giveUpAt - ec.NowMs()), bytes);
-            } while (r == WaitResult::Ok && bytes.empty());
+            do
+                r = SettledRecord(ec, std::max<std::int64_t>(0, giveUpAt - ec.NowMs()), bytes);
+            while (r == WaitResult::Ok && bytes.empty());
         }
         if (r == WaitResult::Idle) {
             LogGaveUp(ec, ctx);
@@ -76,16 +75,15 @@ Outcome Jyusin0740(ReceiveCall& call)
 {
     auto& ec = call.ec;
     const auto& ctx = call.ctx;
-    WaitResult r = ec.WaitMs(1000);
-    if (r != WaitResult::Ok)
-        return Ended(ec, r);
     ec.Etx0740Flag.assign(1, '0');
     BlockStore store(ctx, "c740", "c740");
     int n = 0;
     for (;;) {
         std::string bytes;
-        r = n == 0 ? FirstRecord(ec, bytes) : WaitResult::Ok;
-        if (n > 0) {
+        WaitResult r = WaitResult::Ok;
+        if (n == 0) {
+            r = FirstRecord(ec, bytes);
+        } else {
             do
                 r = SettledRecord(ec, kReceiveTimeoutMs, bytes);
             while (r == WaitResult::Ok && bytes.empty());
@@ -117,8 +115,6 @@ Outcome Jyusin0740(ReceiveCall& call)
             return Outcome::Complete;
         }
         ec.InBufferClear();
-        if ((r = ec.WaitMs(500)) != WaitResult::Ok)
-            return Ended(ec, r);
     }
 }
 

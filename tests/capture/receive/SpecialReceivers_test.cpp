@@ -85,6 +85,20 @@ TEST_F(Special, Code0160NumbersBlocksWithFourDigitsAndEndsOnFormFeed)
     const std::string ackNul("\x06\x00", 2);
     EXPECT_EQ(Writes(), (std::vector<std::string>{ackNul, ackNul, ackNul}));
     EXPECT_TRUE(PaneHas("受信データ出力(Write) -- 0160 - 03 : "));
+    // Each block is read as soon as it is there: only the 100 ms before each ACK remain.
+    EXPECT_EQ(port.Writes().back().atMs, 10 + 100 + 20 + 100 + 20 + 100);
+}
+
+TEST_F(Special, Code0740ReadsItsRecordAsSoonAsItComes)
+{
+    Code("0740", "ETX");
+    port.At(10, "\x02R1\x03");
+    ASSERT_EQ(Run(), Outcome::Complete);
+    EXPECT_EQ(got.records, std::vector<std::string>{"\x02R1"});
+    EXPECT_EQ(Files("c740"), std::vector<std::string>{"c740_0.txt"});
+    EXPECT_EQ(got.blockCount, 1);
+    EXPECT_LT(clock.NowMs(), 200);
+    EXPECT_TRUE(Writes().empty()) << "0740 answers nothing";
 }
 
 TEST_F(Special, FrendMessagesAreAnsweredByType)

@@ -1,5 +1,6 @@
 #pragma once
-// A results database in a fresh temporary folder for one benchmark run.
+// A results database in a fresh temporary folder for one benchmark run (under `parent`: /tmp by
+// default, /dev/shm to take the disk's flushes out of a comparison).
 #include "main/database/Schema.h"
 #include "main/foundation/Sqlite.h"
 
@@ -11,10 +12,10 @@ namespace qz::bench {
 
 class BenchDb {
 public:
-    BenchDb()
+    explicit BenchDb(const std::string& parent = "/tmp")
     {
-        char tmpl[] = "/tmp/qz_bench_db_XXXXXX";
-        folder_ = mkdtemp(tmpl);
+        std::string tmpl = parent + "/qz_bench_db_XXXXXX";
+        folder_ = mkdtemp(tmpl.data());
         db = qz::sql::Database(folder_ / "QZ_Varnet.hvm");
         qz::db::CreateResultsSchema(db);
     }

@@ -9,7 +9,7 @@ namespace qz::db::detail {
 WriteScope::WriteScope(qz::sql::Database& db) : db_(db)
 {
     nested_ = sqlite3_get_autocommit(db.handle()) == 0;
-    db_.exec(nested_ ? "SAVEPOINT qz_write" : "BEGIN IMMEDIATE");
+    db_.cached(nested_ ? "SAVEPOINT qz_write" : "BEGIN IMMEDIATE")->run();
 }
 
 WriteScope::~WriteScope()
@@ -28,23 +28,37 @@ WriteScope::~WriteScope()
 
 void WriteScope::commit()
 {
-    db_.exec(nested_ ? "RELEASE qz_write" : "COMMIT");
+    db_.cached(nested_ ? "RELEASE qz_write" : "COMMIT")->run();
     done_ = true;
 }
 
-std::string Key8(std::int64_t n)
+namespace {
+
+// n in decimal with leading zeros up to `width` digits, as "%0*lld" gives it.
+std::string ZeroPadded(std::int64_t n, std::size_t width)
 {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%08lld", static_cast<long long>(n));
-    return buf;
+    if (n < 0) {
+        char buf[32];
+        std::snprintf(buf, sizeof buf, "%0*lld", static_cast<int>(width), static_cast<long long>(n));
+        return buf;
+    }
+    char digits[24];
+    std::size_t len = 0;
+    do {
+        digits[len++] = static_cast<char>('0' + n % 10);
+        n /= 10;
+    } while (n > 0);
+    std::string out(len < width ? width - len : 0, '0');
+    while (len > 0)
+        out += digits[--len];
+    return out;
 }
 
-std::string Renban4(std::int64_t n)
-{
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%04lld", static_cast<long long>(n));
-    return buf;
-}
+} // namespace
+
+std::string Key8(std::int64_t n) { return ZeroPadded(n, 8); }
+
+std::string Renban4(std::int64_t n) { return ZeroPadded(n, 4); }
 
 std::int64_t DigitsValue(std::string_view s)
 {

@@ -51,17 +51,20 @@ constexpr int kColumnsWithoutExtra = 15;  // manual entry leaves KOMOKU07 out
 // Writes lines as new rows through one prepared insert.
 class RowInserter {
 public:
+    // The rows of one write share its registration time.
     RowInserter(Database& db, bool withExtraValue)
-        : count_(withExtraValue ? kColumnsWithExtra : kColumnsWithoutExtra), st_(db.cached(Sql(count_)))
+        : count_(withExtraValue ? kColumnsWithExtra : kColumnsWithoutExtra), st_(db.cached(Sql(count_))),
+          stamp_(NowStamp())
     {
     }
     void insert(std::string_view keyNo, std::int64_t position, const JyusinData& data, int line)
     {
-        st_->reset();
+        // Every parameter is bound again below.
+        st_->rewind();
         st_->bind(1, keyNo).bind(2, detail::Renban4(position));
         for (int i = 0; i < count_; ++i)
             st_->bind(3 + i, data.at(line, kLineColumns[i].field));
-        st_->bind(3 + count_, NowStamp());
+        st_->bind(3 + count_, stamp_);
         st_->run();
     }
 
@@ -77,6 +80,7 @@ private:
     }
     int count_;
     qz::sql::CachedStatement st_;
+    std::string stamp_;
 };
 
 void DeleteRows(Database& db, std::string_view keyNo)

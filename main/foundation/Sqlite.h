@@ -92,7 +92,11 @@ public:
     bool step();
     // Runs a statement that returns no rows.
     void run();
+    // Ready for another run, every parameter cleared to NULL.
     void reset();
+    // Ready for another run in which every parameter is bound again: the old values stay until
+    // rebound, and their buffers are reused (cheaper than reset() for a statement run per row).
+    void rewind();
 
     int columnCount() const;
     std::string columnName(int col) const;

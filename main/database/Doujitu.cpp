@@ -49,7 +49,8 @@ std::string DoujituCheck2(Database& db, std::string_view kanjyaId, std::string_v
     bool byTime = hms != "000000";
     if (byTime)
         sql += " AND KENSAHM <> ?4";
-    Statement st(db, sql);
+    auto stLease = db.cached(sql);
+    Statement& st = *stLease;
     st.bindAll(kanjyaId, ymd, kikiCd);
     if (byTime)
         st.bind(4, hms);
@@ -61,8 +62,9 @@ std::string DoujituCheck3(Database& db, std::string_view kanjyaId, std::string_v
 {
     if (kanjyaId.empty() || ymd.empty() || kikiCd.empty() || hms.empty() || keyNo.empty())
         return {};
-    Statement st(db, "SELECT DELETEFLG FROM T_KENSAHEAD WHERE KANJYAID = ?1 AND KENSAYMD = ?2 AND KENSAKIKICD = ?3"
-                     " AND KEYNO <> ?4");
+    auto stLease = db.cached("SELECT DELETEFLG FROM T_KENSAHEAD WHERE KANJYAID = ?1 AND KENSAYMD = ?2"
+                             " AND KENSAKIKICD = ?3 AND KEYNO <> ?4");
+    Statement& st = *stLease;
     st.bindAll(kanjyaId, ymd, kikiCd, keyNo);
     return SameDayLetter(CountLive(st, true, true), ymdAdd, false);
 }

@@ -19,15 +19,17 @@ void CreateImportedFilesTable(qz::sql::Database& db)
 
 bool IsImported(qz::sql::Database& db, const FileIdentity& id)
 {
-    qz::sql::Statement st(db, "SELECT 1 FROM T_IMPORTEDFILE WHERE FILENAME = ?1 AND FILESIZE = ?2 AND HASH = ?3");
+    auto stLease = db.cached("SELECT 1 FROM T_IMPORTEDFILE WHERE FILENAME = ?1 AND FILESIZE = ?2 AND HASH = ?3");
+    qz::sql::Statement& st = *stLease;
     st.bindAll(id.name, id.size, id.hash);
     return st.step();
 }
 
 void MarkImported(qz::sql::Database& db, const FileIdentity& id, std::string_view stamp)
 {
-    qz::sql::Statement st(db, "INSERT OR REPLACE INTO T_IMPORTEDFILE (FILENAME, FILESIZE, HASH, TOROKUYMD) "
-                              "VALUES (?1, ?2, ?3, ?4)");
+    auto stLease = db.cached("INSERT OR REPLACE INTO T_IMPORTEDFILE (FILENAME, FILESIZE, HASH, TOROKUYMD) "
+                             "VALUES (?1, ?2, ?3, ?4)");
+    qz::sql::Statement& st = *stLease;
     st.bindAll(id.name, id.size, id.hash, stamp);
     st.run();
 }

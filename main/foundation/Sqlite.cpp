@@ -158,9 +158,9 @@ int Database::changes() const { return sqlite3_changes(db_); }
 
 bool Database::tableExists(std::string_view table)
 {
-    Statement st(*this, "SELECT 1 FROM sqlite_master WHERE type='table' AND name=?1 COLLATE NOCASE");
-    st.bind(1, table);
-    return st.step();
+    auto st = cached("SELECT 1 FROM sqlite_master WHERE type='table' AND name=?1 COLLATE NOCASE");
+    st->bind(1, table);
+    return st->step();
 }
 
 bool Database::columnExists(std::string_view table, std::string_view column)

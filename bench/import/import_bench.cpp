@@ -55,9 +55,11 @@ void BM_ImportFiles(benchmark::State& state)
     config.asideFolder = b.root / "NG";
     config.slotTable[1] = {"1900", "0", "0", "1", "0"};
     ResultImporter importer(b.db, {});
+    int round = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        for (int n = 0; n < kFiles; ++n) {
+        // New names and contents every round: a file already stored is dropped, not stored again.
+        for (int n = round++ * kFiles, end = n + kFiles; n < end; ++n) {
             char name[64];
             std::snprintf(name, sizeof name, "1900-1-20261216101500%05d~QZB.csv", n);
             std::ofstream(config.handOver / name, std::ios::binary) << FileText(n);

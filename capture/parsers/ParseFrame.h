@@ -54,6 +54,8 @@ struct ParseReport {
     bool deletedEmpty = false;                    // an empty result file was deleted
     bool failed = false;                          // a file could not be written or moved
     std::string failure;
+    // The routine asks for the program's ordinary end after this import (one reception per start).
+    bool endProgram = false;
     // The patient ID and entry key the run's last log line named, for the shell's own log lines.
     std::string kanjyaId = "0";
     std::string entryKey = "0";

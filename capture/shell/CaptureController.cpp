@@ -161,6 +161,10 @@ void CaptureController::RunImporter(capture::CaptureContext& ctx, std::string_vi
     // The program's own log lines name the patient and entry key of the last import.
     ctx.curKanjyaId = report.kanjyaId;
     ctx.curEntryKey = report.entryKey;
+    if (report.endProgram) {
+        process_.stopFlag = true;
+        EndProgram();
+    }
 }
 
 void CaptureController::StartPolling(const StartRow& row)

@@ -9,6 +9,10 @@ namespace qz::parsers::eye {
 void KensaDataEdit2210(ParseRun& run);
 // The same files from the MR-6000 (2670), with its corneal thickness and its own model gate.
 void MR6000Edit(ParseRun& run);
+// CT-800A / CT-800 tonometer files (2530).
+void CT800AEdit(ParseRun& run);
+// AR-330 autorefractometer files (2650); OneEar chooses the naked-eye or the corrected item set.
+void AR330Edit(ParseRun& run);
 // HandyRef-K images (2920, after its XML files): moved beside the side files, listed per patient
 // and day under 2925.
 void HandyRefKImageEdit(ParseRun& run);

@@ -1,12 +1,11 @@
 #include "capture/parsers/eye/EyeXml.h"
 
+#include "main/foundation/AtomicFile.h"
 #include "main/foundation/Text.h"
 #include "main/foundation/TextCodec.h"
 
 #include <pugixml.hpp>
 
-#include <fstream>
-#include <iterator>
 
 namespace qz::parsers::eye {
 
@@ -46,6 +45,14 @@ bool IsShiftJis(const std::string& name)
 {
     return name == "SHIFT_JIS" || name == "SHIFT-JIS" || name == "SJIS" || name == "CP932" ||
            name == "WINDOWS-31J" || name == "MS932" || name == "X-SJIS";
+}
+
+bool Ascii(std::string_view bytes)
+{
+    for (char c : bytes)
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return false;
+    return true;
 }
 
 std::string_view Local(std::string_view name)
@@ -98,14 +105,8 @@ bool EyeXml::Element::HasAttr(std::string_view attr) const
 
 bool EyeXml::Load(const std::filesystem::path& file)
 {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        bytes_.clear();
-        error_ = "cannot open " + file.string();
-        return false;
-    }
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) {
+    std::string bytes;
+    if (!ReadFileBytes(file, bytes)) {
         bytes_.clear();
         error_ = "cannot read " + file.string();
         return false;
@@ -144,7 +145,7 @@ bool EyeXml::LoadBytes(std::string bytes)
     const std::string declared = DeclaredEncoding(bytes_);
     pugi::xml_parse_result parsed;
     const unsigned options = pugi::parse_default | pugi::parse_declaration;
-    if (IsShiftJis(declared)) {
+    if (IsShiftJis(declared) && !Ascii(bytes_)) {
         const std::optional<std::string> text = FromCp932Strict(bytes_);
         if (!text) {
             error_ = "bytes that are not Shift_JIS";

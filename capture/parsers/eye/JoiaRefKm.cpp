@@ -16,7 +16,24 @@ namespace {
 
 using Element = EyeXml::Element;
 
-// A list number read whole ("10" is ten, "01" one); -1 when it is not a number.
+} // namespace
+
+void ImportEyeXml(ParseRun& run, const std::function<bool(const EyeXml&)>& write)
+{
+    ImportCycle cycle(run, "*.xml", ImportCycle::Walk::FolderOnly);
+    int number = 0;
+    for (const std::filesystem::path& file : cycle.Ready()) {
+        run.RawSaveFile(file, ++number, "xml");
+        EyeXml xml;
+        if (!xml.Load(file)) {
+            cycle.Quarantine(file, xml.Error());
+            continue;
+        }
+        if (write(xml))
+            cycle.HandOverAndRemove(file, EmptyFile::Delete);
+    }
+}
+
 int ListNumber(std::string no)
 {
     no = qz::Trim(RemoveAll(no, "\""));
@@ -25,8 +42,6 @@ int ListNumber(std::string no)
     return std::stoi(no);
 }
 
-// The entry a value belongs to: the list around it (its number), or 0 in a median or average.
-// `names` lists the list element first, then the median / average elements.
 int EntryOf(const Element& e, std::initializer_list<std::string_view> names)
 {
     Element around;
@@ -35,6 +50,8 @@ int EntryOf(const Element& e, std::initializer_list<std::string_view> names)
         return -1;
     return which == 0 ? ListNumber(around.Attr("No")) : 0;
 }
+
+namespace {
 
 struct Reader {
     JoiaExam& exam;
@@ -351,20 +368,7 @@ bool FamilyMR(const std::string& model) { return model.rfind("MR-", 0) == 0; }
 
 void ImportJoia(ParseRun& run, const JoiaRules& rules)
 {
-    ImportCycle cycle(run, "*.xml", ImportCycle::Walk::FolderOnly);
-    if (cycle.Ready().empty())
-        return;
-    int number = 0;
-    for (const std::filesystem::path& file : cycle.Ready()) {
-        run.RawSaveFile(file, ++number, "xml");
-        EyeXml xml;
-        if (!xml.Load(file)) {
-            cycle.Quarantine(file, xml.Error());
-            continue;
-        }
-        if (WriteJoia(run, ReadJoia(xml), rules))
-            cycle.HandOverAndRemove(file, EmptyFile::Delete);
-    }
+    ImportEyeXml(run, [&](const EyeXml& xml) { return WriteJoia(run, ReadJoia(xml), rules); });
 }
 
 } // namespace

@@ -6,11 +6,26 @@
 #include "capture/parsers/eye/EyeSideFile.h"
 #include "capture/parsers/eye/EyeXml.h"
 
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
 
 namespace qz::parsers::eye {
+
+// One tick over the link folder's XML files, in name order: each parsed and given to `write`, then
+// handed over before it is removed (empty result files deleted); `write` returns false to keep the
+// input for the next tick. A file that does not parse is set aside, logged.
+void ImportEyeXml(ParseRun& run, const std::function<bool(const EyeXml&)>& write);
+
+// A list number read whole ("10" is ten, "01" one); -1 when it is not a number.
+int ListNumber(std::string no);
+// The entry a value belongs to: the list around it (its "No"), or 0 inside a median or average;
+// -1 when none encloses it. `names` lists the list element first, then the median / average ones.
+int EntryOf(const EyeXml::Element& e, std::initializer_list<std::string_view> names);
+
+// Flags an intraocular pressure on the run's line (range 9 to 21).
+void IopFlag(ParseRun& run, const std::string& value);
 
 struct JoiaEye {
     std::map<int, Refraction> ref;      // 0 median, 1.. list numbers

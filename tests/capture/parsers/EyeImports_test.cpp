@@ -323,3 +323,104 @@ TEST_F(EyeImport, HandyRefKImagesPastTenWaitForTheNextTick)
 
 } // namespace
 } // namespace qz::parsers::test
+
+namespace qz::parsers::test {
+namespace {
+
+std::string Ct800(const std::string& model, const std::string& right, const std::string& left)
+{
+    return "<?xml version=\"1.0\"?>\r\n<Data><nsCommon:Common xmlns:nsCommon=\"c\"><nsCommon:No.>42</nsCommon:No.>"
+           "<nsCommon:ModelName>" + model + "</nsCommon:ModelName>\r\n  <nsCommon:Date>2015/04/01</nsCommon:Date>"
+           "<nsCommon:Time>09:05:30</nsCommon:Time><nsCommon:Patient><nsCommon:ID>00123</nsCommon:ID>"
+           "</nsCommon:Patient></nsCommon:Common><nsTM:Measure xmlns:nsTM=\"t\" type=\"TM\"><nsTM:TM>" +
+           (right.empty() ? "" : "<nsTM:R>" + right + "</nsTM:R>") + (left.empty() ? "" : "<nsTM:L>" + left + "</nsTM:L>") +
+           "</nsTM:TM></nsTM:Measure></Data>";
+}
+
+std::string Tono(const std::string& avg, const std::vector<std::string>& readings)
+{
+    std::string s = "<nsTM:Average>" + Iop(avg) + "</nsTM:Average>";
+    for (std::size_t n = 0; n < readings.size(); ++n)
+        s += List("nsTM", std::to_string(n + 1), Iop(readings[n]));
+    return s;
+}
+
+TEST_F(EyeImport, CT800APressuresWithFlagsAndTheCommentLine)
+{
+    Use("2530");
+    struct Case {
+        std::string model, right, left;
+        std::vector<std::string> lines;
+    };
+    const std::vector<Case> cases = {
+        {"CT-800A", Tono("15", {"14", "16", "15", "19"}), Tono(" 23 ", {"22"}),
+         {"20150401,090530,,123,2530,Analyser,42,2530010,RT,,9,21,,15/14/16/15,mmHg,HVM,,,",
+          "20150401,090530,,123,2530,Analyser,42,2530020,LT,H,9,21,,23/22//,mmHg,HVM,,,",
+          "20150401,090530,,123,2530,Analyser,42,2530040,コメント,,,,,09:05,,HVM,,,"}},
+        {"CT-800", "", Tono("8", {}) + List("nsTM", "11", Iop("30")),
+         {"20150401,090530,,123,2530,Analyser,42,2530020,LT,L,9,21,,8///,mmHg,HVM,,,",
+          "20150401,090530,,123,2530,Analyser,42,2530040,コメント,,,,,09:05,,HVM,,,"}},
+        {"", "", "", {"ERROR:検査機器不明。kiki=,2530,Analyser"}},
+    };
+    for (const Case& c : cases) {
+        Drop("c.xml", Ct800(c.model, c.right, c.left));
+        const ParseReport r = Import();
+        EXPECT_FALSE(r.failed);
+        EXPECT_EQ(h.Lines(), c.lines) << c.model;
+        EXPECT_TRUE(fs::is_empty(in));
+    }
+}
+
+std::string Ar330(const std::string& body)
+{
+    return "<?xml version=\"1.0\"?>\r\n<Data><Common><ModelName>AR-330</ModelName><Date>2024-03-05</Date>"
+           "<Time>11:22:33</Time><Patient><No.>7</No.><ID></ID><ID>00123</ID><ID>999</ID></Patient></Common>"
+           "<Measure>" + body + "</Measure><VD>13.75mm</VD></Data>";
+}
+
+TEST_F(EyeImport, AR330MedianOnlyInTheSetOneEarChooses)
+{
+    Use("2650");
+    const std::string body =
+        "<R><AR><ARList No = \"1\"><Sphere>-9</Sphere></ARList><ARMedian><Sphere>-1.25</Sphere><Cylinder>-0.50"
+        "</Cylinder><Axis>180</Axis><SE>-1.50</SE></ARMedian><TrialLens><ARMedian><Sphere>-7</Sphere></ARMedian>"
+        "</TrialLens></AR></R><L><AR><ARMedian><Sphere>&lt;-20.00</Sphere></ARMedian></AR></L>"
+        "<PD><FarPD>64</FarPD><NearPD>60</NearPD></PD>";
+    for (const char* oneEar : {"0", "1"}) {
+        h.ctx.oneEar = oneEar;
+        Drop("a.xml", Ar330(body));
+        Import();
+        const std::vector<std::string> lines = h.Lines();
+        ASSERT_EQ(lines.size(), 11u);
+        const bool naked = std::string(oneEar) == "0";
+        EXPECT_EQ(Field(lines[0], 8), naked ? "2650010" : "2650120");
+        EXPECT_EQ(Field(lines[0], 9), naked ? "AR_R_SPH(裸眼)" : "AR_R_SPH(矯正)");
+        EXPECT_EQ(Field(lines[0], 14), "-1.25");
+        EXPECT_EQ(Field(lines[0], 7), "000007");
+        EXPECT_EQ(Field(lines[0], 4), "123");
+        EXPECT_EQ(Field(lines[0], 16), "HVE");
+        EXPECT_EQ(Field(lines[4], 14), "＜-20.00");
+        EXPECT_EQ(Field(lines[8], 14), "13.75");
+        EXPECT_EQ(Field(lines[10], 8), naked ? "2650110" : "2650220");
+        EXPECT_EQ(Field(lines[10], 14), "60");
+        EXPECT_FALSE(h.Tick().endProgram);
+    }
+}
+
+TEST_F(EyeImport, AR330InIdModeTwoTakesTheOperatorsPatientAndEnds)
+{
+    Use("2650");
+    h.ctx.settings.idEntry = "2";
+    h.ctx.patientId = "P1";
+    Drop("a.xml", Ar330(""));
+    h.Tick();
+    const ParseReport r = h.Tick();
+    EXPECT_TRUE(r.endProgram);
+    EXPECT_EQ(Field(h.Lines()[0], 4), "P1");
+    Drop("b.xml", "<Data><ModelName>NT-530</ModelName></Data>");
+    Import();
+    EXPECT_EQ(h.Lines(), std::vector<std::string>{"ERROR:検査機器不明。kiki=NT-530,2650,Analyser"});
+}
+
+} // namespace
+} // namespace qz::parsers::test

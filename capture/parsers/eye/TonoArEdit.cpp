@@ -1,0 +1,242 @@
+// Two small XML imports: the CT-800A tonometer (pressures per eye, average and three readings) and
+// the AR-330 autorefractometer (median refraction, VD and PD). Elements are read by name in
+// document order; each file starts with nothing of the one before.
+#include "capture/common/ResultRecord.h"
+#include "capture/common/SafeName.h"
+#include "capture/common/ValueFlags.h"
+#include "capture/parsers/ImportCycle.h"
+#include "capture/parsers/ValueRules.h"
+#include "capture/parsers/eye/EyeParsers.h"
+#include "capture/parsers/eye/EyeText.h"
+#include "capture/parsers/eye/JoiaRefKm.h"
+#include "main/foundation/Text.h"
+
+#include <array>
+#include <map>
+
+namespace qz::parsers::eye {
+
+using Element = EyeXml::Element;
+
+void IopFlag(ParseRun& run, const std::string& value)
+{
+    capture::ResultRecord record;
+    record.ijyoFlg = run.line.IjyoFlg;
+    record.kijyunFrom = run.line.KijyunFrom;
+    record.kijyunTo = run.line.KijyunTo;
+    capture::IopFlagSet(record, value);
+    run.line.IjyoFlg = record.ijyoFlg;
+    run.line.KijyunFrom = record.kijyunFrom;
+    run.line.KijyunTo = record.kijyunTo;
+}
+
+namespace {
+
+// Each file one result file, started from the run's defaults.
+template <typename Write>
+void ImportXml(ParseRun& run, Write write)
+{
+    ImportEyeXml(run, [&](const EyeXml& xml) {
+        run.Defaults();
+        run.OpenResultFile();
+        write(xml);
+        return true;
+    });
+}
+
+struct Tono {
+    std::string sample, model, date, time, type;
+    std::optional<std::string> patient;
+    std::map<int, std::string> right, left;
+};
+
+Tono ReadTono(const EyeXml& xml)
+{
+    Tono t;
+    bool patient = false;
+    xml.Walk([&](const Element& e) {
+        const std::string_view n = e.name;
+        if (n == "nsCommon:No.")
+            t.sample = e.text;
+        else if (n == "nsCommon:Patient")
+            patient = true;
+        else if (n == "nsCommon:ID" && patient) {
+            t.patient = e.text;
+            patient = false;
+        } else if (e.local == "Measure" && e.HasAttr("type"))
+            t.type = e.Attr("type");
+        else if (n == "nsCommon:ModelName")
+            t.model = e.text;
+        else if (n == "nsCommon:Date")
+            t.date = RemoveAll(RemoveAll(e.text, "-"), "/");
+        else if (n == "nsCommon:Time")
+            t.time = RemoveAll(e.text, ":");
+        else if (n == "nsTM:IOP_mmHg") {
+            const int side = e.Enclosing({"nsTM:R", "nsTM:L"});
+            const int entry = EntryOf(e, {"nsTM:List", "nsTM:Average"});
+            if (side >= 0 && entry >= 0)
+                (side == 0 ? t.right : t.left)[entry] = e.text;
+        }
+    });
+    return t;
+}
+
+// "average/1st/2nd/3rd", each trimmed; nullopt when all four are blank.
+std::optional<std::string> Pressures(const std::map<int, std::string>& table)
+{
+    std::string joined;
+    bool any = false;
+    for (int n = 0; n <= 3; ++n) {
+        auto it = table.find(n);
+        const std::string v = it == table.end() ? std::string() : qz::Trim(it->second);
+        any = any || !v.empty();
+        joined += (n ? "/" : "") + v;
+    }
+    if (!any)
+        return std::nullopt;
+    return joined;
+}
+
+void WriteTono(ParseRun& run, const Tono& t)
+{
+    if (t.model != "CT-800A" && t.model != "CT-800") {
+        run.WriteErrorLine("検査機器不明。kiki=" + t.model);
+        return;
+    }
+    if (t.type != "TM") {
+        run.WriteErrorLine("検査種別タグエラー。Type=" + t.type);
+        return;
+    }
+    EyePatient(run, t.patient ? &*t.patient : nullptr);
+    run.line.KentaiNo = t.sample;
+    run.line.KensaYmd = t.date;
+    run.line.KensaHm = t.time;
+    const struct {
+        const char* code;
+        const char* name;
+        const std::map<int, std::string>& table;
+    } eyes[] = {{"010", "RT", t.right}, {"020", "LT", t.left}};
+    for (const auto& eye : eyes) {
+        const std::optional<std::string> value = Pressures(eye.table);
+        if (!value)
+            continue;
+        run.line.KensaCd = run.Code() + eye.code;
+        run.line.KensaName = eye.name;
+        run.line.Tani = "mmHg";
+        run.line.IjyoFlg.clear();
+        run.line.KijyunFrom.clear();
+        run.line.KijyunTo.clear();
+        run.line.Comment.clear();
+        run.line.KensaDt = FullWidthSigns(*value);
+        auto average = eye.table.find(0);
+        IopFlag(run, average == eye.table.end() ? std::string() : qz::Trim(average->second));
+        run.WriteItem();
+    }
+    run.line.KensaCd = run.Code() + "040";
+    run.line.KensaName = "コメント";
+    run.line.Tani.clear();
+    run.line.IjyoFlg.clear();
+    run.line.KijyunFrom.clear();
+    run.line.KijyunTo.clear();
+    run.line.KensaDt = FullWidthSigns(t.time.substr(0, 2) + ":" + (t.time.size() > 2 ? t.time.substr(2, 2) : ""));
+    run.WriteItem();
+}
+
+struct Ar {
+    std::string sample, model, date, time, vd, farPd, nearPd;
+    std::optional<std::string> patient;
+    std::array<std::string, 4> right, left; // sphere, cylinder, axis, SE of the median
+};
+
+Ar ReadAr(const EyeXml& xml)
+{
+    Ar a;
+    bool patient = false;
+    std::array<std::string, 4>* side = nullptr;
+    xml.Walk([&](const Element& e) {
+        const std::string_view n = e.name;
+        if (n == "Patient")
+            patient = true;
+        else if (n == "No.")
+            a.sample = e.text;
+        else if (n == "ID" && patient && e.Enclosing({"Patient"}) == 0 && !e.text.empty()) {
+            a.patient = e.text;
+            patient = false;
+        } else if (n == "ModelName")
+            a.model = e.text;
+        else if (n == "Date")
+            a.date = RemoveAll(RemoveAll(e.text, "-"), "/");
+        else if (n == "Time")
+            a.time = RemoveAll(e.text, ":");
+        else if (n == "VD")
+            a.vd = qz::Trim(RemoveAll(e.text, "m"));
+        else if (n == "R")
+            side = &a.right;
+        else if (n == "L")
+            side = &a.left;
+        else if (n == "FarPD" && e.Enclosing({"PD"}) == 0)
+            a.farPd = e.text;
+        else if (n == "NearPD" && e.Enclosing({"PD"}) == 0)
+            a.nearPd = e.text;
+        else if (n == "Sphere" || n == "Cylinder" || n == "Axis" || n == "SE") {
+            // Only the median of the AR section; trial and contact lenses are never read.
+            if (!side || e.Enclosing({"AR"}) < 0 || e.Enclosing({"TrialLens", "ContactLens"}) >= 0)
+                return;
+            if (EntryOf(e, {"ARList", "ARMedian"}) != 0)
+                return;
+            const std::size_t col = n == "Sphere" ? 0 : n == "Cylinder" ? 1 : n == "Axis" ? 2 : 3;
+            (*side)[col] = e.text;
+        }
+    });
+    return a;
+}
+
+void WriteAr(ParseRun& run, const Ar& a)
+{
+    if (a.model.rfind("AR-", 0) != 0) {
+        run.WriteErrorLine("検査機器不明。kiki=" + a.model);
+        return;
+    }
+    EyePatient(run, a.patient ? &*a.patient : nullptr);
+    run.line.KentaiNo = capture::ZeroPad(a.sample, 6);
+    run.line.KensaYmd = a.date;
+    run.line.KensaHm = a.time;
+    run.line.Kaisya = "HVE";
+    // The slot's OneEar chooses the set: "0" naked eye, anything else corrected.
+    const bool naked = run.Ctx().oneEar == "0";
+    static constexpr const char* kNames[] = {"AR_R_SPH", "AR_R_CYL", "AR_R_AXIS", "AR_R_SE", "AR_L_SPH", "AR_L_CYL",
+                                             "AR_L_AXIS", "AR_L_SE", "VD", "FarPD", "NearPD"};
+    static constexpr const char* kUnits[] = {"D", "D", "deg", "D", "D", "D", "deg", "D", "mm", "mm", "mm"};
+    const std::string values[] = {a.right[0], a.right[1], a.right[2], a.right[3], a.left[0], a.left[1],
+                                  a.left[2],  a.left[3],  a.vd,       a.farPd,    a.nearPd};
+    for (int row = 0; row < 11; ++row) {
+        char code[8];
+        std::snprintf(code, sizeof code, "%03d", (naked ? 10 : 120) + 10 * row);
+        run.line.KensaCd = run.Code() + code;
+        run.line.KensaName = std::string(kNames[row]) + (naked ? "(裸眼)" : "(矯正)");
+        run.line.Tani = kUnits[row];
+        run.line.KensaDt = FullWidthSigns(values[row]);
+        run.WriteItem();
+    }
+}
+
+} // namespace
+
+void CT800AEdit(ParseRun& run)
+{
+    ImportXml(run, [&](const EyeXml& xml) { WriteTono(run, ReadTono(xml)); });
+}
+
+void AR330Edit(ParseRun& run)
+{
+    bool any = false;
+    ImportXml(run, [&](const EyeXml& xml) {
+        any = true;
+        WriteAr(run, ReadAr(xml));
+    });
+    // One examination per start: the program ends once the files of the tick are handed over.
+    if (any && run.Ctx().settings.idEntry == "2")
+        run.Report().endProgram = true;
+}
+
+} // namespace qz::parsers::eye

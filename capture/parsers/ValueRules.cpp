@@ -83,6 +83,14 @@ std::string ShortestNumber(std::string_view s)
     return negative && out != "0" ? "-" + out : out;
 }
 
+std::string NormalPatientId(std::string_view id)
+{
+    const std::string t = Trim(id);
+    if (t.empty())
+        return "0";
+    return IsNumber(t) ? ShortestNumber(t) : t;
+}
+
 std::string SampleNo6(std::string_view s)
 {
     return IsNumber(s) ? FormatNumber(s, "000000") : std::string(s);

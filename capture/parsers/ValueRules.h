@@ -49,6 +49,9 @@ bool IsDigits(std::string_view s);
 std::string FormatKeepDecimals(std::string_view cut);
 // A number text in its shortest decimal form (000123 -> 123, 12.50 -> 12.5); other text unchanged.
 std::string ShortestNumber(std::string_view s);
+// A patient ID as the normalising parsers write it: trimmed, empty -> "0", a number in its shortest
+// form, other text as it is.
+std::string NormalPatientId(std::string_view id);
 // A numeric sample number as a whole number of at least six digits (123 -> 000123, 12.5 -> 000013);
 // other text unchanged.
 std::string SampleNo6(std::string_view s);

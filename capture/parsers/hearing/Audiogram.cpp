@@ -111,11 +111,12 @@ AudiogramRecord ReadAudiogram(const Columns& c)
     return rec;
 }
 
-std::vector<std::string> AudiogramTable(const AudiogramRecord& rec)
+std::vector<std::string> AudiogramTable(const AudiogramRecord& rec, const char* fourthLabel)
 {
+    auto label = [&](int g) { return std::string(g == 3 ? fourthLabel : kLabels[g]); };
     std::vector<std::string> lines{"Hz , 右気導, 左気導, 右骨導, 左骨導"};
     for (int g : kRowOrder)
-        lines.push_back(std::string(kLabels[g]) + "," + rec.airRight[g] + "," + rec.airLeft[g] + "," +
+        lines.push_back(label(g) + "," + rec.airRight[g] + "," + rec.airLeft[g] + "," +
                         rec.boneRight[g] + "," + rec.boneLeft[g]);
     lines.emplace_back();
     lines.emplace_back();
@@ -123,41 +124,57 @@ std::vector<std::string> AudiogramTable(const AudiogramRecord& rec)
         return lines;
     for (int g : kRowOrder) {
         const auto& m = rec.masking[g];
-        lines.push_back(std::string(kLabels[g]) + "," + m[0] + "," + m[1] + "," + m[2] + "," + m[3]);
+        lines.push_back(label(g) + "," + m[0] + "," + m[1] + "," + m[2] + "," + m[3]);
     }
     lines.push_back(rec.maskingLabel);
     return lines;
 }
 
-void AudiogramEdit(ParseRun& run)
+bool BeginAudiometer(ParseRun& run, std::string_view kinds)
 {
     const std::string& record = run.Record(0);
     run.RawSave(record);
     run.OpenResultFile();
     const Columns c(record);
-    if (record.empty()) {
+    const std::string kind = c.At(3);
+    if (record.empty())
         run.NoData();
-    } else if (c.At(2) != "7") {
+    else if (c.At(2) != "7")
         run.WriteErrorLine("検査機器が違います。 " + c.At(2));
-    } else if (c.At(3) != "@" && c.At(3) != "E" && c.At(3) != "G") {
-        run.WriteErrorLine("検査名が違います。 " + c.At(3));
-    } else {
-        run.Defaults();
-        run.line.KensaYmd = "20" + c.Mid(18, 6);
-        run.SetPatientId(c.Mid(5, 10));
-        // The side file is made only now, with the audiogram in it, and written whole.
-        spirometer::SideFile side(run);
-        for (const std::string& line : AudiogramTable(ReadAudiogram(c)))
-            side.Line(line);
-        if (!side.Write()) {
-            run.KeepRaw(record);
-            run.KeepUnfinished();
-            return;
-        }
-        run.line.GazouFile = side.PathText();
-        run.WriteItem();
-    }
+    else if (kind.size() != 1 || kinds.find(kind[0]) == std::string_view::npos)
+        run.WriteErrorLine("検査名が違います。 " + kind);
+    else
+        return true;
     run.HandOver(EmptyFile::HandOver);
+    return false;
+}
+
+void WriteSideAndCarrier(ParseRun& run, const std::vector<std::string>& lines, const char* middle,
+                         const std::string& kikiName)
+{
+    spirometer::SideFile side(run, middle ? middle : "");
+    for (const std::string& line : lines)
+        side.Line(line);
+    if (!side.Write()) {
+        run.KeepRaw(run.Record(0));
+        run.KeepUnfinished();
+        return;
+    }
+    run.line.GazouFile = side.PathText();
+    run.WriteItem(kikiName);
+    run.HandOver(EmptyFile::HandOver);
+}
+
+void AudiogramEdit(ParseRun& run)
+{
+    if (!BeginAudiometer(run, "@EG"))
+        return;
+    const Columns c(run.Record(0));
+    run.Defaults();
+    run.line.KensaYmd = "20" + c.Mid(18, 6);
+    run.SetPatientId(c.Mid(5, 10));
+    // The side file is made only now, with the audiogram in it, and written whole.
+    WriteSideAndCarrier(run, AudiogramTable(ReadAudiogram(c)), nullptr, run.Name());
 }
 
 void AA97BEdit(ParseRun& run) { AudiogramEdit(run); }

@@ -9,6 +9,7 @@
 #include "capture/parsers/ValueRules.h"
 
 #include <array>
+#include <string_view>
 #include <string>
 #include <vector>
 
@@ -41,8 +42,19 @@ MaskingCode DecodeMasking(const std::string& code);
 AudiogramRecord ReadAudiogram(const Columns& c);
 
 // The side file's lines: header, eleven threshold rows, two empty lines and, with masking, eleven
-// masking rows and the noise label.
-std::vector<std::string> AudiogramTable(const AudiogramRecord& rec);
+// masking rows and the noise label. `fourthLabel` names group 3 ("800" or "750" as the model calls it).
+std::vector<std::string> AudiogramTable(const AudiogramRecord& rec, const char* fourthLabel = "800");
+
+// Starts an audiometer reception: raw save, result file and the record's checks (data, instrument
+// mark "7", a test kind among the characters of `kinds`). A refused record is answered by its error
+// line and handed over: false, the parser is done.
+bool BeginAudiometer(ParseRun& run, std::string_view kinds);
+
+// Writes `lines` whole as the side file (named by the slot, or with `middle` in its place), then the
+// carrier line pointing at it with `kikiName` as field 6, and hands the result file over. A side
+// file that cannot be written keeps the reception's raw data and its unfinished result file.
+void WriteSideAndCarrier(ParseRun& run, const std::vector<std::string>& lines, const char* middle,
+                         const std::string& kikiName);
 
 // The whole parser of these audiometers: mark and kind checked, the audiogram written as side file
 // and one carrier line pointing at it.

@@ -7,5 +7,18 @@ namespace qz::parsers::hearing {
 void AA97BEdit(ParseRun& run); // 0010
 void AA79Edit(ParseRun& run);  // 0240
 void AA75Edit(ParseRun& run);  // 2420
+void AA77AEdit(ParseRun& run);  // 1250
+void AAM1Edit(ParseRun& run);   // 1680 pure-tone records
+void AAM1_2Edit(ParseRun& run); // 1680 speech records
+void AA58Edit(ParseRun& run);   // 1870
+void RS33Edit(ParseRun& run);   // 0070 both ears
+void RS33_2Edit(ParseRun& run); // 0070 one ear
+void RS33MEdit(ParseRun& run);  // 0070 acoustic reflex
+void RS41Edit(ParseRun& run);   // 1310 both ears
+void RS41_2Edit(ParseRun& run); // 1310 one ear
+void RSM1Edit(ParseRun& run);   // 1670 both ears
+void RSM1_2Edit(ParseRun& run); // 1670 one ear
+void RSM1MEdit(ParseRun& run);  // 1670 acoustic reflex
+void RS22Edit(ParseRun& run);   // 0390, 0950, 0955, 0960: nothing is read
 
 } // namespace qz::parsers::hearing

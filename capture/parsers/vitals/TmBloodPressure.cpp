@@ -73,15 +73,6 @@ Kind KindOf(const Columns& c, const TmModel& model)
     return Kind::Unknown;
 }
 
-// Empty -> "0", a number without its leading zeros, any other text as it is.
-std::string NormalId(const std::string& id)
-{
-    const std::string t = Trim(id);
-    if (t.empty())
-        return "0";
-    return IsNumber(t) ? ShortestNumber(t) : t;
-}
-
 // The value of a field, or nothing when a tagged field lacks its tag.
 bool FieldValue(const Columns& c, const TmField& f, std::string& value)
 {
@@ -149,7 +140,7 @@ void TmBloodPressureEdit(ParseRun& run, const TmModel& model)
     else if (kind == Kind::RA)
         id = c.Mid(91, 16);
     run.SetPatientId(id);
-    run.line.KanjyaId = NormalId(run.line.KanjyaId);
+    run.line.KanjyaId = NormalPatientId(run.line.KanjyaId);
 
     std::span<const TmField> fields = kRaFields;
     if (kind == Kind::BP)

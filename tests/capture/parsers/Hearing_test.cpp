@@ -2,6 +2,7 @@
 #include "tests/capture/parsers/HearingSupport.h"
 
 #include "capture/parsers/hearing/Audiogram.h"
+#include "capture/parsers/hearing/HearingParsers.h"
 
 namespace qz::parsers::test {
 namespace {
@@ -126,6 +127,111 @@ TEST(Audiogram, RefusedRecordsLeaveNoSideFile)
     EXPECT_EQ(h.Fields(0)[3], "0");
     h.Run({Record(Audiogram(272)).At(5, "  A-12    ")});
     EXPECT_EQ(h.Fields(0)[3], "A-12");
+}
+
+} // namespace
+} // namespace qz::parsers::test
+
+namespace qz::parsers::test {
+namespace {
+
+TEST(Audiogram, Aa77aMarksAndScaleOut)
+{
+    Harness h("1250");
+    h.ctx.settings.idEntry = "2";
+    h.ctx.patientId = "000123";
+    Record r(128);
+    r.At(2, "7@").At(8, "  10 ( 95  ").At(19, " 005  *** ").At(30, "(-10 ( x  ");
+    h.Run({r});
+    EXPECT_EQ(h.Fields(0)[3], "123");
+    EXPECT_EQ(h.Fields(0)[0], "20261216");
+    const auto side = SideLines(h);
+    ASSERT_EQ(side.size(), 14u);
+    EXPECT_EQ(side[1], "125,10,>-95,,");
+    EXPECT_EQ(side[2], "250,5,***,,");
+    EXPECT_EQ(side[3], "500,>10,>x,,");
+    EXPECT_EQ(side[8], "750,,,,");
+    h.Run({Record(30).At(2, "5@")});
+    EXPECT_EQ(h.Lines(), std::vector<std::string>{"ERROR:検査機器が違います。 5,1250,Analyser"});
+}
+
+TEST(Audiogram, AaM1PureToneAndSpeech)
+{
+    Harness h("1680");
+    Record r(465);
+    r.At(2, "7@").At(5, "   000123 ").At(18, "140509");
+    r.At(29, " 25 30").At(36, "090 --").At(106, "110   ");
+    r.At(183, "  31    20   ").At(196, "  45    00   ").At(326, " >");
+    h.Run(hearing::AAM1Edit, {r});
+    EXPECT_EQ(h.Fields(0)[0], "20140509");
+    EXPECT_EQ(h.Fields(0)[3], "123");
+    auto side = SideLines(h);
+    ASSERT_EQ(side.size(), 26u);
+    EXPECT_EQ(side[1], "125,25,30,>-110,");
+    EXPECT_EQ(side[2], "250,090,--,,");
+    EXPECT_EQ(side[14], "125,65,-20,0,0");
+    EXPECT_EQ(side[15], "250,5,0,0,0");
+    EXPECT_EQ(side[25], "BAND"); // the first code of band or speech noise is band
+
+    // Under 20 characters: logged only.
+    EXPECT_TRUE(h.Run(hearing::AAM1Edit, {"7@ short"}).handedOver.empty());
+    EXPECT_NE(h.pane.back().find("LEN<20のデータのため出力なし -- 1680-"), std::string::npos);
+
+    Record speech(60);
+    speech.At(2, "7D").At(5, "   000123 ").At(18, "140509").At(27, "D").At(29, "R").At(42, "040100,045090x/");
+    h.ctx.oneEar = "1";
+    h.Run(hearing::AAM1_2Edit, {speech});
+    EXPECT_EQ(h.Fields(0)[5], "CrpUnit");
+    EXPECT_NE(h.Fields(0)[16].find("1680-G-"), std::string::npos);
+    side = SideLines(h);
+    const std::vector<std::string> expected = {
+        "患者ID：,123", "検査日：,2014_05_09", "検査種類(右)：,語音聴取閾値", "見出, 語音聴力レベル(dB), 語音明瞭度(%)",
+        "語音聴力検査データ(右) 0,040,100", "語音聴力検査データ(右) 1,045,090", "検査種類(左)：,",
+        "見出, 語音聴力レベル(dB), 語音明瞭度(%)", "語音聴力検査データ(左) 0,,"};
+    EXPECT_EQ(side, expected);
+    // No "/" to end the data: no entries, no failure.
+    h.Run(hearing::AAM1_2Edit, {Record(speech).At(56, "    ")});
+    EXPECT_EQ(SideLines(h).size(), 7u);
+}
+
+TEST(Audiogram, Aa58ThresholdAndScreening)
+{
+    Harness h("1870");
+    h.Run({"x1/  A-12 /20261215/-/  10 ( 95)  95) /tail"});
+    ASSERT_EQ(h.Lines().size(), 3u);
+    EXPECT_EQ(h.Fields(0)[3], "A-12");
+    EXPECT_EQ(h.Fields(0)[0], "20261215");
+    EXPECT_EQ(h.Fields(0)[7], "1870010");
+    EXPECT_EQ(h.Fields(0)[13], "10");
+    EXPECT_EQ(h.Fields(1)[8], "L-125");
+    EXPECT_EQ(h.Fields(1)[13], "(95)");
+    EXPECT_EQ(h.Fields(2)[8], "R-250");
+    EXPECT_EQ(h.Fields(2)[13], "95");
+
+    h.Run({"x13/7/20261215/-/30PR 25P  "});
+    ASSERT_EQ(h.Lines().size(), 6u);
+    const char* values[] = {"30", "PASS", "REFER", "25", "PASS", ""};
+    for (std::size_t i = 0; i < 6; ++i)
+        EXPECT_EQ(h.Fields(i)[13], values[i]) << i;
+    EXPECT_EQ(h.Fields(3)[7], "1870260");
+
+    h.Run({"x2/1"});
+    EXPECT_EQ(h.Lines(), std::vector<std::string>{"ERROR:検査機器が違います。No=50,1870,Analyser"});
+    // Too few fields or all groups blank: no lines, the empty file is not handed over.
+    h.Run({"x13/7"});
+    EXPECT_TRUE(h.Files().empty());
+}
+
+TEST(Tympanogram, UnreadInstrumentsKeepTheirData)
+{
+    Harness h("0960");
+    h.ctx.settings.log = "0";
+    EXPECT_TRUE(h.Run({"some record"}).handedOver.empty());
+    EXPECT_NE(h.pane.back().find("未対応"), std::string::npos);
+    bool kept = false;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(h.ctx.baseFolder))
+        kept = kept || e.is_regular_file();
+    EXPECT_TRUE(kept);
 }
 
 } // namespace

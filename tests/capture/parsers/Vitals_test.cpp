@@ -111,3 +111,92 @@ TEST(TmBloodPressure, Tm2657RaRecord)
 
 } // namespace
 } // namespace qz::parsers::test
+
+namespace qz::parsers::test {
+namespace {
+
+TEST(HeightWeight, Ad6228pTaggedElements)
+{
+    Harness h("0610");
+    h.Run({"ST,+0060.5 kgHT,+0170.5 cmBM,+0020.8"});
+    ASSERT_EQ(h.Lines().size(), 3u);
+    const char* rows[][4] = {{"0610010", "体重", "60.5", "kg"}, {"0610020", "身長", "170.5", "cm"}, {"0610030", "BMI", "20.8", ""}};
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(h.Fields(i)[7], rows[i][0]);
+        EXPECT_EQ(h.Fields(i)[8], rows[i][1]);
+        EXPECT_EQ(h.Fields(i)[13], rows[i][2]);
+        EXPECT_EQ(h.Fields(i)[14], rows[i][3]);
+    }
+    EXPECT_EQ(h.Fields(0)[0], "20261216");
+    EXPECT_EQ(h.Fields(0)[1], "000000");
+
+    // An ID, an untagged value in the middle (no line: nothing of it lands under the next item),
+    // a record ending in a tag (no value, no failure).
+    h.Run({"ID,000123WT,+0000.0 kgHT,junk,+0170.5 cmBM,+0020.8WT"});
+    ASSERT_EQ(h.Lines().size(), 2u);
+    EXPECT_EQ(h.Fields(0)[3], "123");
+    EXPECT_EQ(h.Fields(0)[13], "0.0");
+    EXPECT_EQ(h.Fields(1)[7], "0610030");
+    EXPECT_EQ(h.Fields(1)[13], "20.8");
+
+    h.Run({"XX,1"});
+    EXPECT_EQ(h.Lines(), std::vector<std::string>{"ERROR:検査機器が違います。XX,0610,Analyser"});
+    h.Run({"US,+0060.5 kg"});
+    EXPECT_EQ(h.Files().at(0).size(), 0u);
+}
+
+TEST(HeightWeight, Wb510Positions)
+{
+    Harness h("0620");
+    h.Run({"'24/05/01',10:30,00123,170.5,60.5 ,20.8,63.6,-4.9,x"});
+    ASSERT_EQ(h.Lines().size(), 5u);
+    EXPECT_EQ(h.Fields(0)[0], "20240501");
+    EXPECT_EQ(h.Fields(0)[1], "103000");
+    EXPECT_EQ(h.Fields(0)[3], "123");
+    EXPECT_EQ(h.Fields(1)[13], "60.50");
+    EXPECT_EQ(h.Fields(4)[13], "-4.9");
+    EXPECT_EQ(h.Fields(4)[14], "%");
+    h.Run({"24/05/01,10:30,1"});
+    EXPECT_EQ(h.Files().at(0).size(), 0u);
+}
+
+TEST(HeightWeight, AdScalesKeepTheSign)
+{
+    Harness h("0300");
+    h.Run({"ST,+0065.40  kg"});
+    EXPECT_EQ(h.Fields(0)[13], "65.40");
+    EXPECT_EQ(h.Fields(0)[14], "");
+    h.Run({"ST,-0000.5 kg"});
+    EXPECT_EQ(h.Fields(0)[13], "-0.5");
+    EXPECT_EQ(h.Fields(0)[14], "kg");
+    h.Run({"US,+0065.40 kg"});
+    EXPECT_EQ(h.Lines(), std::vector<std::string>{"ERROR:検査機器不明。:US,0300,Analyser"});
+
+    Harness b("1560");
+    b.RunBlocks({Record(18).At(1, "ST,T,").At(7, "-0000.5").At(17, "kg"), "ID,         ",
+                 Record(18).At(1, "ST,B,").At(7, "  0020.8").At(17, "xx"), "TM,2026/12/15,09:30:00", "XX"},
+                4);
+    ASSERT_EQ(b.Lines().size(), 2u);
+    EXPECT_EQ(b.Fields(0)[7], "1560030");
+    EXPECT_EQ(b.Fields(0)[13], "-0.5");
+    EXPECT_EQ(b.Fields(0)[3], "0");
+    EXPECT_EQ(b.Fields(0)[0], "20261215");
+    EXPECT_EQ(b.Fields(0)[1], "093000");
+    EXPECT_EQ(b.Fields(1)[14], "");
+
+    Harness c("1930");
+    std::vector<std::string> blocks;
+    for (int i = 0; i < 120; ++i)
+        blocks.push_back(i % 2 ? "OL  0060.5 kg" : "ST  0000000 kg");
+    c.RunBlocks(blocks, 119);
+    ASSERT_EQ(c.Lines().size(), 120u);
+    EXPECT_EQ(c.Fields(0)[7], "1930010");
+    EXPECT_EQ(c.Fields(0)[13], "0");
+    EXPECT_EQ(c.Fields(1)[7], "1930040");
+    EXPECT_EQ(c.Fields(0)[0], "20261216");
+    c.RunBlocks({"XX"}, 0);
+    EXPECT_TRUE(c.Files().empty());
+}
+
+} // namespace
+} // namespace qz::parsers::test

@@ -1,0 +1,118 @@
+// A&D scales and height-weight meters: the AD-6208B record (0300) and the block files of the
+// AD-6351 (1560) and of the AD-6209/AD-6210 and AD-6228A (1800, 1930).
+#include "capture/parsers/AstmBlocks.h"
+#include "capture/parsers/ItemCells.h"
+#include "capture/parsers/ValueRules.h"
+#include "capture/parsers/vitals/VitalsParsers.h"
+
+#include <filesystem>
+#include <span>
+
+namespace qz::parsers::vitals {
+
+namespace {
+
+// A value as the scales send it: "+" dropped, a minus sign kept (a negative tare stays negative).
+void ScaleItem(ParseRun& run, const std::string& code, const std::string& name, const std::string& value,
+               const std::string& unit)
+{
+    CellOpts opts;
+    opts.readFlag = false;
+    opts.trimValue = true;
+    EmitCell(run, ItemDef{code.c_str(), name.c_str(), unit.c_str()}, RemoveAll(Trim(value), "+"), {}, opts);
+}
+
+struct Row {
+    std::string code, name, value, unit;
+};
+
+struct BlockKey {
+    const char* key;   // "ST" kind letter (1560) or line key (1800, 1930)
+    const char* name;
+    const char* number;
+    std::size_t valueCol, valueWidth, unitCol; // unitCol 0: no unit
+};
+
+constexpr BlockKey kAd6351[] = {{"G", "総量", "010", 7, 9, 17},     {"N", "正味量", "020", 7, 9, 17},
+                                {"T", "風袋", "030", 7, 9, 17},     {"P", "プリセット", "040", 7, 9, 17},
+                                {"H", "身長", "050", 7, 9, 17},     {"B", "BMI", "060", 7, 9, 0}};
+constexpr BlockKey kAd6209[] = {{"ST", "体重", "010", 5, 8, 14},          {"WT", "体重", "010", 5, 8, 14},
+                                {"NT", "風袋体重", "020", 5, 8, 14},      {"US", "体重(非安定)", "030", 5, 8, 14},
+                                {"OL", "体重(範囲外)", "040", 5, 8, 14},  {"HT", "身長", "050", 5, 6, 12},
+                                {"BM", "BMI", "060", 5, 5, 0},            {"TR", "風袋", "070", 5, 8, 14},
+                                {"PT", "プリセット風袋", "080", 4, 7, 12}};
+
+// The measurement lines of every block file of the reception, the last "ID" and "TM" lines.
+void BlockScaleEdit(ParseRun& run, bool byKind, std::span<const BlockKey> keys, bool todayWhenUndated)
+{
+    run.Defaults();
+    run.line.KensaYmd.clear();
+    run.line.KensaHm.clear();
+    run.line.KanjyaId.clear();
+    run.OpenResultFile();
+    std::vector<Row> rows;
+    bool idSeen = false;
+    for (int n = 0; n <= run.Input().blockCount; ++n) {
+        const std::filesystem::path file = run.BlockFile(n);
+        std::error_code ec;
+        if (!std::filesystem::exists(file, ec))
+            continue;
+        run.RawSaveFile(file, n, "txt");
+        for (const std::string& text : ReadBlockLines(file)) {
+            const Columns c(text);
+            const std::string head = c.Mid(1, 2);
+            if (head == "ID") {
+                idSeen = true;
+                run.SetPatientIdAsCut(Trim(c.Mid(4, 16)));
+            } else if (head == "TM") {
+                run.line.KensaYmd = RemoveAll(c.Mid(4, 10), "/");
+                run.line.KensaHm = RemoveAll(c.Mid(15, 8), ":");
+            } else {
+                if (byKind && head != "ST")
+                    continue;
+                const std::string key = byKind ? c.At(4) : head;
+                for (const BlockKey& k : keys)
+                    if (key == k.key) {
+                        rows.push_back({run.Code() + k.number, k.name, Trim(c.Mid(k.valueCol, k.valueWidth)),
+                                        k.unitCol ? Trim(c.Mid(k.unitCol, 2)) : ""});
+                        break;
+                    }
+            }
+        }
+    }
+    if (!idSeen)
+        run.ApplyCommandLinePatient();
+    if (todayWhenUndated && run.line.KensaYmd.empty())
+        run.line.KensaYmd = run.Ctx().Now().Ymd();
+    for (const Row& r : rows)
+        ScaleItem(run, r.code, r.name, r.value, r.unit);
+    run.HandOver(EmptyFile::Delete);
+}
+
+} // namespace
+
+void AD6208BEdit(ParseRun& run)
+{
+    const std::string& record = run.Record(0);
+    run.RawSave(record);
+    run.Defaults();
+    run.line.KensaYmd = run.Ctx().Now().Ymd();
+    run.line.KensaHm = run.Ctx().Now().Stamp().substr(8, 6);
+    run.OpenResultFile();
+    const Columns c(record);
+    if (record.empty()) {
+        run.NoData();
+    } else if (c.Mid(1, 2) != "ST") {
+        run.WriteErrorLine("検査機器不明。:" + c.Mid(1, 2));
+    } else {
+        run.ApplyCommandLinePatient();
+        const std::vector<std::string> fields = Split(ReplaceAll(record, " ", ","), ',');
+        ScaleItem(run, "0300010", "体重", fields.size() > 1 ? fields[1] : "", fields.size() > 2 ? fields[2] : "");
+    }
+    run.HandOver(EmptyFile::HandOver);
+}
+
+void AD6351Edit(ParseRun& run) { BlockScaleEdit(run, true, kAd6351, false); }
+void AD6209Edit(ParseRun& run) { BlockScaleEdit(run, false, kAd6209, true); }
+
+} // namespace qz::parsers::vitals

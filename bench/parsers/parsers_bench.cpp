@@ -12,6 +12,9 @@
 #include "capture/common/StartTables.h"
 #include "capture/parsers/AstmBlocks.h"
 #include "capture/parsers/ParserTable.h"
+#include "capture/parsers/bodycomp/TanitaRecord.h"
+#include "capture/common/ResultFile.h"
+#include "main/foundation/Text.h"
 #include "main/foundation/AtomicFile.h"
 #include "main/foundation/Text.h"
 #include "main/foundation/TextCodec.h"
@@ -496,6 +499,49 @@ void BM_Uf1000iReadBlocksOnly(benchmark::State& state)
     state.SetItemsProcessed(state.iterations());
 }
 
+// An MC-190 reception carrying every one of its 104 keys.
+std::string Mc190Record()
+{
+    std::string r = ",,,,,,,,,MC-190,,000123,,,,15/01/20,,18:41";
+    for (const auto& item : parsers::bodycomp::Mc190Items())
+        r += "," + item.key + ",012.5";
+    return r;
+}
+
+void BM_Mc190Reception(benchmark::State& state)
+{
+    Setup s("0970");
+    parsers::ParseInput input;
+    input.records = {Mc190Record()};
+    RunReceptions(state, s, input);
+}
+
+// The same 104 lines written and handed over through the result file alone.
+void BM_Mc190ResultFileOnly(benchmark::State& state)
+{
+    Setup s("0970");
+    parsers::ParseInput input;
+    input.records = {Mc190Record()};
+    const auto report = parsers::RunParser(parsers::FindParser("0970")->run, s.ctx, input);
+    std::string bytes;
+    qz::ReadFileBytes(report.handedOver.at(0), bytes);
+    const std::vector<std::string> lines = qz::Split(qz::ReplaceAll(qz::FromCp932(bytes), "\r\n", "\n"), '\n');
+    int count = 0;
+    for (auto _ : state) {
+        capture::ResultFile file(s.ctx);
+        for (const std::string& line : lines)
+            if (!line.empty())
+                file.AddLine(line);
+        benchmark::DoNotOptimize(file.HandOver(capture::EmptyRule::HandOver));
+        if (++count % 500 == 0) {
+            state.PauseTiming();
+            s.ClearHandOver();
+            state.ResumeTiming();
+        }
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
 } // namespace
 
 BENCHMARK(BM_Sp350Examination);
@@ -513,3 +559,5 @@ BENCHMARK(BM_Xs800iReception);
 BENCHMARK(BM_Xs800iReadBlocksOnly);
 BENCHMARK(BM_Uf1000iReception);
 BENCHMARK(BM_Uf1000iReadBlocksOnly);
+BENCHMARK(BM_Mc190Reception);
+BENCHMARK(BM_Mc190ResultFileOnly);

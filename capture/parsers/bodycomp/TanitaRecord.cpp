@@ -241,7 +241,9 @@ bool WriteTanitaItem(ParseRun& run, const TanitaItem& item, const std::string& v
 void ScanTanitaKeys(ParseRun& run, const TanitaRecord& rec, std::span<const TanitaItem> items, bool skipEmpty)
 {
     for (std::size_t i = 0; i < rec.Size(); ++i)
-        if (const TanitaItem* item = FindKey(items, rec.Field(i)))
+        if (rec.Field(i).size() != 2)
+            continue; // keys are two letters: values are not looked up
+        else if (const TanitaItem* item = FindKey(items, rec.Field(i)))
             if (const auto value = rec.ValueAfter(i))
                 WriteTanitaItem(run, *item, *value, skipEmpty);
 }

@@ -11,5 +11,7 @@ void WB510Edit(ParseRun& run);   // 0620
 void AD6208BEdit(ParseRun& run); // 0300
 void AD6351Edit(ParseRun& run);  // 1560
 void AD6209Edit(ParseRun& run);  // 1800, 1930
+void UNEXEFEdit(ParseRun& run);  // 1450, link folder
+void MediSafeEdit(ParseRun& run); // 1790, link folder
 
 } // namespace qz::parsers::vitals

@@ -53,10 +53,12 @@ inline pid_t StartOstrel(std::vector<std::string> tail)
 // The settings of slot 1 for a road test: a serial instrument on `device` (9600 8N1, CR LF records)
 // whose capture program ends after one reception, its results handed over into `out`.
 inline void WriteOneReceptionIni(const std::filesystem::path& data, const std::filesystem::path& out,
-                                 const std::filesystem::path& work, const std::string& name, const std::string& device)
+                                 const std::filesystem::path& work, const std::string& name, const std::string& device,
+                                 const std::filesystem::path& side = {})
 {
+    const std::string sideKey = side.empty() ? "" : "\r\nJyusinDataPath2=" + side.string();
     qz::WriteFileAtomic(data / "QZ_Varnet.ini",
-                        qz::ToCp932("[User]\r\nJyusinDataPath=" + out.string() + "\r\nJyusinWKPath=" + work.string() +
+                        qz::ToCp932("[User]\r\nJyusinDataPath=" + out.string() + "\r\nJyusinWKPath=" + work.string() + sideKey +
                                     "\r\n[MC1]\r\nName=" + name + "\r\nPort=" + device +
                                     "\r\nBaudRate=9600\r\nParity=N\r\nDataBits=8\r\nStopBits=1\r\nDelimiter=2"
                                     "\r\nIDEntry=3\r\nTimeOut=100\r\n"));

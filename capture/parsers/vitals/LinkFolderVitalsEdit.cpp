@@ -1,0 +1,210 @@
+// Link-folder imports of vital readings: the UNEX EF endothelial function tester (1450: result
+// CSV files, or JPEG/PDF reports as attachments) and the MediSafe FitReader (1790: CSV files of
+// temperature, blood pressure, oxygen saturation and glucose, the kind named in the file name).
+#include "capture/common/CaptureLog.h"
+#include "capture/common/ResultFile.h"
+#include "capture/parsers/ImportCycle.h"
+#include "capture/parsers/ItemCells.h"
+#include "capture/parsers/ValueRules.h"
+#include "capture/parsers/vitals/VitalsParsers.h"
+#include "main/foundation/AtomicFile.h"
+#include "main/foundation/TextCodec.h"
+
+#include <filesystem>
+
+namespace qz::parsers::vitals {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The lines of a CP932 text file; nothing when it cannot be read.
+std::optional<std::vector<std::string>> TextLines(const fs::path& file)
+{
+    std::string bytes;
+    if (!ReadFileBytes(file, bytes))
+        return std::nullopt;
+    std::vector<std::string> lines;
+    const std::string text = FromCp932(bytes);
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        const std::size_t end = text.find_first_of("\r\n", pos);
+        lines.push_back(text.substr(pos, end == std::string::npos ? std::string::npos : end - pos));
+        if (end == std::string::npos)
+            break;
+        pos = end + (text.compare(end, 2, "\r\n") == 0 ? 2 : 1);
+    }
+    return lines;
+}
+
+// Field n (1-based) of a line, empty beyond its end.
+std::string FieldAt(const std::vector<std::string>& f, std::size_t n) { return n >= 1 && n <= f.size() ? f[n - 1] : ""; }
+
+void VitalItem(ParseRun& run, const ItemDef& item, const std::string& value)
+{
+    CellOpts opts;
+    opts.trimValue = true;
+    opts.readFlag = false;
+    opts.skipBlank = true;
+    EmitCell(run, item, value, {}, opts);
+}
+
+// "YYYY/MM/DD HH:MM:SS" and its kin: the date from the first ten characters, the time from the last eight.
+void DateTimeOf(ParseRun& run, const std::string& text, bool trim)
+{
+    const Columns c(text);
+    auto cut = [&](const std::string& s) { return trim ? Trim(s) : s; };
+    run.line.KensaYmd = RemoveAll(RemoveAll(cut(c.Mid(1, 10)), "-"), "/");
+    run.line.KensaHm = RemoveAll(cut(c.Len() >= 8 ? c.Mid(c.Len() - 7, 8) : c.Text()), ":");
+}
+
+void UnexCsv(ParseRun& run, const std::vector<std::string>& lines)
+{
+    static constexpr struct {
+        std::size_t field;
+        ItemDef item;
+    } kItems[] = {{6, {"1450020", "ベース径", "mm"}},
+                  {7, {"1450030", "最大径", "mm"}},
+                  {9, {"1450010", "血管拡張率", "%"}},
+                  {12, {"1450040", "血流増大率", "倍"}},
+                  {92, {"1450050", "血管壁厚", "mm"}}};
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+        const std::vector<std::string> f = Split(lines[i], ',');
+        if (f.empty() || (f.size() == 1 && Trim(f[0]).empty()))
+            continue;
+        run.SetPatientId(RemoveAll(RemoveAll(Trim(FieldAt(f, 1)), "\""), "="));
+        DateTimeOf(run, RemoveAll(Trim(FieldAt(f, 5)), "\""), true);
+        for (const auto& k : kItems)
+            VitalItem(run, k.item, RemoveAll(Trim(FieldAt(f, k.field)), "\""));
+    }
+}
+
+} // namespace
+
+void UNEXEFEdit(ParseRun& run)
+{
+    const std::string kind = run.Ctx().settings.outPtn.empty() ? "0" : run.Ctx().settings.outPtn;
+    const char* ext = kind == "0" ? "csv" : kind == "1" ? "jpg" : kind == "2" ? "pdf" : nullptr;
+    if (!ext)
+        return;
+    if (const std::string& inData = run.Ctx().settings.inData; !inData.empty()) {
+        std::error_code ec;
+        fs::create_directories(inData, ec);
+    }
+    ImportCycle cycle(run, std::string("*.") + ext, ImportCycle::Walk::FolderOnly);
+    run.Defaults();
+    int number = 0;
+    for (const fs::path& file : cycle.Ready()) {
+        run.RawSaveFile(file, ++number, ext);
+        run.OpenResultFile();
+        if (kind == "0") {
+            const auto lines = TextLines(file);
+            if (!lines) {
+                cycle.Quarantine(file, "読込不可");
+                continue;
+            }
+            UnexCsv(run, *lines);
+            const std::string tail = run.Code() + ":" + run.Ctx().Now().LogText();
+            run.LogTexts("登録完了(QZ_Base) -- " + tail, "QZ_Comm 登録完了(QZ_Base) -- " + tail);
+            cycle.HandOverAndRemove(file, EmptyFile::Delete);
+            continue;
+        }
+        // A report: the name gives patient, date and time; the report goes beside the results
+        // before the line that points at it is handed over.
+        const std::vector<std::string> parts = Split(file.stem().string(), '_');
+        if (parts.size() < 3) {
+            cycle.Quarantine(file, "ファイル名に患者ID・日付・時刻がありません");
+            continue;
+        }
+        const capture::NameResult name = capture::ResultAttachName2(run.Ctx(), run.Ctx().jyusinDataPath2, kind);
+        std::error_code ec;
+        if (name.ok)
+            fs::copy_file(file, name.path, fs::copy_options::overwrite_existing, ec);
+        if (!name.ok || ec) {
+            capture::ReportFailure(run.Ctx(), "cannot copy " + file.string() + ": " + (name.ok ? ec.message() : name.error));
+            continue; // the report waits for the next tick
+        }
+        run.SetPatientId(parts[0]);
+        run.line.KensaYmd = Trim(parts[1]);
+        run.line.KensaHm = Trim(parts[2]);
+        run.line.GazouFile = name.path.string();
+        run.WriteItem();
+        run.line.GazouFile.clear();
+        cycle.HandOverAndRemove(file);
+    }
+}
+
+void MediSafeEdit(ParseRun& run)
+{
+    struct Kind {
+        const char* mark;
+        std::size_t dateField;
+        std::vector<std::pair<std::size_t, ItemDef>> items;
+    };
+    static const Kind kKinds[] = {
+        {"1", 5, {{4, {"1790010", "体温", "℃"}}}},
+        {"2", 11, {{8, {"1790020", "最高血圧", "mmHg"}}, {9, {"1790030", "最低血圧", "mmHg"}}, {10, {"1790040", "心拍数", "回"}}}},
+        {"3", 21, {{18, {"1790050", "酸素飽和度", "%"}}, {19, {"1790060", "脈拍", "回"}}}},
+        {"4", 14, {{13, {"1790070", "血糖", "mg/dL"}}}},
+    };
+    static constexpr struct {
+        const char* timing;
+        ItemDef item;
+    } kGlucose[] = {
+        {"0600", {"1790080", "血糖(食前)", "mg/dL"}},  {"0030", {"1790090", "血糖(30分)", "mg/dL"}},
+        {"0100", {"1790100", "血糖(60分)", "mg/dL"}},  {"0130", {"1790110", "血糖(90分)", "mg/dL"}},
+        {"0200", {"1790120", "血糖(120分)", "mg/dL"}}, {"0230", {"1790130", "血糖(150分)", "mg/dL"}},
+        {"0300", {"1790140", "血糖(180分)", "mg/dL"}}, {"0330", {"1790150", "血糖(210分)", "mg/dL"}},
+        {"0400", {"1790160", "血糖(240分)", "mg/dL"}}, {"0430", {"1790170", "血糖(270分)", "mg/dL"}},
+        {"0500", {"1790180", "血糖(300分)", "mg/dL"}}, {"0530", {"1790190", "血糖(330分)", "mg/dL"}},
+    };
+    ImportCycle cycle(run, "*.csv", ImportCycle::Walk::Recursive);
+    run.Defaults();
+    if (!cycle.FolderUsable())
+        return;
+    if (cycle.Ready().empty()) {
+        run.LogLine("出力データなし -- ");
+        return;
+    }
+    int number = 0;
+    for (const fs::path& file : cycle.Ready()) {
+        run.RawSaveFile(file, ++number, "csv");
+        const std::vector<std::string> nameParts = Split(file.filename().string(), '_');
+        const Kind* kind = nullptr;
+        for (const Kind& k : kKinds)
+            if (nameParts.size() > 2 && nameParts[1] == k.mark)
+                kind = &k;
+        const auto lines = kind ? TextLines(file) : std::nullopt;
+        if (!lines) {
+            // A file of no known kind is kept out of the link folder, not deleted unread.
+            cycle.Quarantine(file, kind ? "読込不可" : "ファイル名に種別がありません");
+            continue;
+        }
+        run.OpenResultFile();
+        for (const std::string& line : *lines) {
+            const std::vector<std::string> f = Split(RemoveAll(line, "\""), ',');
+            // A line that ends before the fields of its kind carries no reading.
+            std::size_t needed = kind->dateField;
+            for (const auto& [field, item] : kind->items)
+                needed = std::max(needed, field);
+            if (f.size() < needed)
+                continue;
+            run.SetPatientId(FieldAt(f, 2));
+            DateTimeOf(run, FieldAt(f, kind->dateField), false);
+            for (const auto& [field, item] : kind->items) {
+                ItemDef chosen = item;
+                if (kind->mark[0] == '4') {
+                    const Columns timing(FieldAt(f, 1));
+                    const std::string code = Trim(timing.Len() >= 4 ? timing.Mid(timing.Len() - 3, 4) : timing.Text());
+                    for (const auto& g : kGlucose)
+                        if (code == g.timing)
+                            chosen = g.item;
+                }
+                VitalItem(run, chosen, FieldAt(f, field));
+            }
+        }
+        cycle.HandOverAndRemove(file, EmptyFile::Delete);
+    }
+}
+
+} // namespace qz::parsers::vitals

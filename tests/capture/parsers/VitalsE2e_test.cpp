@@ -1,0 +1,83 @@
+// A blood-pressure meter and an audiometer on the road: Ostrel on a slot that ends after one
+// reception, the simulated instrument sending a TM-2655 record and then an AA-97B audiogram, the
+// handed-over files stored by the main program's import, the audiogram's side file beside them.
+#include "main/database/Schema.h"
+#include "main/foundation/AtomicFile.h"
+#include "main/foundation/Sqlite.h"
+#include "main/foundation/Text.h"
+#include "main/foundation/TextCodec.h"
+#include "main/mainwindow/ResultImport.h"
+#include "tests/capture/parsers/OstrelRun.h"
+#include "tests/capture/serialkit/SerialSim.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+using qz::test::FilesIn;
+using qz::test::ReadBytes;
+
+std::string Placed(std::size_t length, std::initializer_list<std::pair<std::size_t, std::string>> parts)
+{
+    std::string r(length, ' ');
+    for (const auto& [col, text] : parts)
+        r.replace(col - 1, text.size(), text);
+    return r;
+}
+
+TEST(VitalsEndToEnd, BloodPressureAndAudiogramReachTheResultsDatabase)
+{
+    qz::test::TempDataDir dir;
+    const fs::path data = dir.dataFolder();
+    fs::create_directories(data);
+    const fs::path out = data / "handover", work = data / "work", side = data / "side";
+    qz::sql::Database db(data / "QZ_Varnet.hvm", qz::sql::OpenMode::ReadWriteCreate, 50);
+    qz::db::CreateResultsSchema(db);
+    auto import = [&](const std::string& code) {
+        qz::mainwindow::ImportConfig config;
+        config.handOver = out;
+        config.asideFolder = data / "aside";
+        config.slotTable[1] = {code, "0", "3", "0", "0"};
+        qz::mainwindow::ResultImporter importer(db, {});
+        return importer.Run(config).stored;
+    };
+
+    const std::string bp = Placed(43, {{1, "REC001BP00123"}, {25, "2403150930120 80 65"}});
+    {
+        qz::serial::test::SerialSim sim(qz::test::BinDir(), "open\ngo\nsend " + bp + "<CR><LF>\nclosed 60000\n");
+        qz::test::WriteOneReceptionIni(data, out, work, "TM-2655", sim.Device(), side);
+        const std::string logText = qz::test::PlayOneReception(sim, data, "0090", "K01");
+        ASSERT_EQ(FilesIn(out).size(), 1u) << logText;
+    }
+    EXPECT_EQ(import("0090"), 1);
+    qz::sql::Statement items(db, "SELECT KENSACD, KENSADT FROM T_KENSABODY ORDER BY RENBAN");
+    std::vector<std::string> stored;
+    while (items.step())
+        stored.push_back(items.text(0) + "=" + items.text(1));
+    EXPECT_EQ(stored, (std::vector<std::string>{"0090010=120", "0090030=80", "0090040=65"}));
+
+    std::string sidePath;
+    const std::string audiogram = Placed(467, {{1, "A7@"}, {5, "   0012345"}, {18, "261215"}, {28, "   25  -10"},
+                                                {270, "  20  35"}});
+    {
+        qz::serial::test::SerialSim sim(qz::test::BinDir(), "open\ngo\nsend " + audiogram + "<CR><LF>\nclosed 60000\n");
+        qz::test::WriteOneReceptionIni(data, out, work, "AA-97B", sim.Device(), side);
+        const std::string logText = qz::test::PlayOneReception(sim, data, "0010", "K02");
+        const auto results = FilesIn(out);
+        ASSERT_EQ(results.size(), 1u) << logText;
+        const std::vector<std::string> fields = qz::Split(qz::FromCp932(ReadBytes(results.front())), ',');
+        ASSERT_GE(fields.size(), 17u);
+        EXPECT_EQ(fields[3], "12345");
+        sidePath = fields[16];
+        const std::string sideText = qz::FromCp932(ReadBytes(fields[16]));
+        EXPECT_NE(sideText.find("125,25,-10,,\r\n"), std::string::npos) << fields[16];
+        EXPECT_NE(sideText.find("\r\nSPEECH\r\n"), std::string::npos);
+    }
+    EXPECT_EQ(import("0010"), 1);
+    qz::sql::Statement head(db, "SELECT GAZOUFILE FROM T_KENSAHEAD WHERE KENSAKIKICD = '0010'");
+    ASSERT_TRUE(head.step());
+    EXPECT_EQ(head.text(0), sidePath);
+}
+
+} // namespace

@@ -1,0 +1,152 @@
+// Link-folder imports of vital readings: UNEX EF results and reports, MediSafe FitReader files.
+#include "tests/capture/parsers/ParserHarness.h"
+
+#include "main/foundation/AtomicFile.h"
+#include "main/foundation/Text.h"
+#include "main/foundation/TextCodec.h"
+
+#include <gtest/gtest.h>
+
+namespace qz::parsers::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct VitalsImport : ::testing::Test {
+    Harness h{"1450"};
+    fs::path in;
+    void Use(const std::string& code)
+    {
+        h.ctx.mcd = code;
+        in = fs::path(h.ctx.baseFolder) / "InData";
+        fs::create_directories(in);
+        h.ctx.settings.inData = in.string();
+    }
+    void SetUp() override { Use("1450"); }
+    ParseReport TwoTicks()
+    {
+        h.Tick();
+        return h.Tick();
+    }
+    void Drop(const fs::path& name, const std::string& text)
+    {
+        fs::create_directories((in / name).parent_path());
+        ASSERT_TRUE(WriteFileAtomic(in / name, ToCp932(text)));
+    }
+    static std::vector<std::string> F(const std::string& line) { return Split(line, ','); }
+};
+
+// A UNEX EF measurement line of `count` fields.
+std::string UnexLine(const std::string& id, std::size_t count)
+{
+    std::vector<std::string> f(count);
+    f[0] = id;
+    f[4] = "\"2026/12/15 09:30:45\"";
+    f[5] = "3.80";
+    f[6] = "4.02";
+    f[8] = "<0.1";
+    if (count >= 12)
+        f[11] = "5.20";
+    if (count >= 92)
+        f[91] = " 0.35 ";
+    std::string line;
+    for (std::size_t i = 0; i < count; ++i)
+        line += (i ? "," : "") + f[i];
+    return line;
+}
+
+TEST_F(VitalsImport, UnexResultFilesOneResultFileEach)
+{
+    Drop("DATA.CSV", "header\r\n" + UnexLine("=\"007\"", 92) + "\r\n" + UnexLine("AB-1", 12) + "\r\n");
+    Drop("sub/other.csv", "header\r\n" + UnexLine("9", 92) + "\r\n");
+    Drop("empty.csv", "header only\r\n");
+    ParseReport r = TwoTicks();
+    ASSERT_EQ(r.handedOver.size(), 1u);
+    const auto lines = h.Lines();
+    ASSERT_EQ(lines.size(), 9u);
+    const auto first = F(lines[0]);
+    EXPECT_EQ(first[3], "7");
+    EXPECT_EQ(first[0], "20261215");
+    EXPECT_EQ(first[1], "093045");
+    EXPECT_EQ(first[7], "1450020");
+    EXPECT_EQ(F(lines[2])[13], "＜0.1");
+    EXPECT_EQ(F(lines[4])[7], "1450050");
+    EXPECT_EQ(F(lines[4])[13], "0.35");
+    EXPECT_EQ(F(lines[5])[3], "AB-1");
+    EXPECT_EQ(F(lines[8])[7], "1450040");
+    EXPECT_EQ(F(lines[8])[13], "5.20");
+    EXPECT_FALSE(fs::exists(in / "DATA.CSV"));
+    EXPECT_FALSE(fs::exists(in / "empty.csv"));
+    EXPECT_TRUE(fs::exists(in / "sub" / "other.csv"));
+}
+
+TEST_F(VitalsImport, UnexReportsBecomeAttachments)
+{
+    h.ctx.settings.outPtn = "1";
+    Drop("00123_20261215_093000.jpg", "JPEG");
+    Drop("noparts.jpg", "JPEG");
+    Drop("r.csv", "header\r\n");
+    ParseReport r = TwoTicks();
+    ASSERT_EQ(r.handedOver.size(), 1u);
+    const auto f = F(h.Lines().at(0));
+    EXPECT_EQ(f[3], "123");
+    EXPECT_EQ(f[0], "20261215");
+    EXPECT_EQ(f[1], "093000");
+    EXPECT_EQ(f[7] + f[8] + f[13], "");
+    std::string bytes;
+    ASSERT_TRUE(ReadFileBytes(f[16], bytes));
+    EXPECT_EQ(bytes, "JPEG");
+    EXPECT_NE(f[16].find("~QZB.jpg"), std::string::npos);
+    EXPECT_FALSE(fs::exists(in / "00123_20261215_093000.jpg"));
+    // A name without patient, date and time is set aside, not lost; other kinds stay.
+    EXPECT_FALSE(fs::exists(in / "noparts.jpg"));
+    EXPECT_TRUE(fs::exists(in / "r.csv"));
+}
+
+TEST_F(VitalsImport, MediSafeKindsTimingAndHandOverBeforeDelete)
+{
+    Use("1790");
+    std::vector<std::string> bp(11);
+    bp[1] = "0042";
+    bp[7] = "128";
+    bp[8] = "";
+    bp[9] = "64";
+    bp[10] = "2026/12/15 07:05:00";
+    std::vector<std::string> glucose(14);
+    glucose[0] = "A0600";
+    glucose[1] = "0042";
+    glucose[12] = ">600";
+    glucose[13] = "2026-12-15 08:00:00";
+    auto join = [](const std::vector<std::string>& f) {
+        std::string s;
+        for (std::size_t i = 0; i < f.size(); ++i)
+            s += (i ? "," : "") + ("\"" + f[i] + "\"");
+        return s;
+    };
+    Drop("fr_2_a.csv", join(bp) + "\r\nshort,line\r\n");
+    Drop("sub/fr_4_b.CSV", join(glucose) + "\r\n");
+    Drop("fr_4.csv", join(glucose) + "\r\n");
+    h.Tick();
+    ParseReport r = h.Tick();
+    ASSERT_EQ(r.handedOver.size(), 2u);
+    const auto files = h.Files();
+    ASSERT_EQ(files[0].size(), 2u);
+    EXPECT_EQ(F(files[0][0])[7], "1790020");
+    EXPECT_EQ(F(files[0][0])[3], "42");
+    EXPECT_EQ(F(files[0][0])[1], "070500");
+    EXPECT_EQ(F(files[0][1])[7], "1790040");
+    ASSERT_EQ(files[1].size(), 1u);
+    EXPECT_EQ(F(files[1][0])[7], "1790080");
+    EXPECT_EQ(F(files[1][0])[13], "＞600");
+    EXPECT_EQ(F(files[1][0])[0], "20261215");
+    EXPECT_FALSE(fs::exists(in / "fr_2_a.csv"));
+    EXPECT_FALSE(fs::exists(in / "sub" / "fr_4_b.CSV"));
+    // No kind before a further "_": not read, set aside out of the link folder.
+    EXPECT_FALSE(fs::exists(in / "fr_4.csv"));
+
+    h.Tick();
+    EXPECT_NE(h.pane.back().find("出力データなし -- 1790-"), std::string::npos);
+}
+
+} // namespace
+} // namespace qz::parsers::test

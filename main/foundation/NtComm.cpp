@@ -128,6 +128,11 @@ std::int32_t NtComm::ReadBufferDataSize()
     return port_ ? static_cast<std::int32_t>(port_->Available()) : -1;
 }
 
+serial::Port* NtComm::Device()
+{
+    return port_.get();
+}
+
 bool NtComm::OpenPort1()
 {
     if (portNumber_ == 0)

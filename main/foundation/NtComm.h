@@ -9,6 +9,7 @@
 #include <vector>
 
 namespace qz::serial {
+class Port;
 class TermiosPort;
 }
 
@@ -61,6 +62,10 @@ public:
     // Bytes in the output / input queue; -1 when the port is not open or cannot be queried.
     std::int32_t WriteBufferDataSize();
     std::int32_t ReadBufferDataSize();
+
+    // The open device for a byte loop that waits on it itself (poll on its descriptor); nullptr
+    // while no port is open.
+    serial::Port* Device();
 
     bool OpenPort1();
     bool OpenPort2(std::uint8_t n);

@@ -302,6 +302,7 @@ constexpr ParserEntry kParsers[] = {
     {"3070", "SV5020Edit", SV5020Edit, R, Del, No},
     {"3090", "ImmunoReaderEdit", ImmunoReaderEdit, R, Del, Yes},
     {"3100", "ImmunoReader2Edit", ImmunoReader2Edit, R, Del, Yes},
+    {"3120", "SP390Edit", SP390Edit, B},
     {"3150", "DropScreenEdit", DropScreenEdit, R, Del, No},
 };
 

@@ -506,8 +506,10 @@ std::string FirstGroupName(std::string_view field0, std::initializer_list<std::s
     return {};
 }
 
-std::string_view CommentLabel(std::string_view number)
+std::string_view CommentLabel(std::string_view number, bool lungAge)
 {
+    if (lungAge && number == "0106")
+        return "肺年齢コメント";
     static constexpr std::pair<std::string_view, std::string_view> kLabels[] = {
         {"0102", "技師コメント"}, {"0103", "判読コメント"}, {"0105", "COPDコメント"}};
     for (const auto& [block, label] : kLabels)

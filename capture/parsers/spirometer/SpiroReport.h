@@ -190,8 +190,8 @@ std::vector<std::string> TabCommaFields(std::string_view line);
 // with, when a digit (the end of the block number) stands right before its first occurrence.
 std::string FirstGroupName(std::string_view field0, std::initializer_list<std::string_view> words);
 // The report label of comment block `number` ("0102" 技師コメント, "0103" 判読コメント, "0105"
-// COPDコメント); empty for any other block.
-std::string_view CommentLabel(std::string_view number);
+// COPDコメント, and with `lungAge` "0106" 肺年齢コメント); empty for any other block.
+std::string_view CommentLabel(std::string_view number, bool lungAge = false);
 // The text of a comment block after its ten-character header; nullopt for a shorter line.
 std::optional<std::string> CommentText(std::string_view line);
 

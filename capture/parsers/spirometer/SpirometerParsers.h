@@ -9,6 +9,7 @@ void SP350Edit(ParseRun& run);  // 0150, 0400
 void HI101Edit(ParseRun& run);  // 0230
 void HI801Edit(ParseRun& run);  // 0260
 void SP370Edit(ParseRun& run);  // 1150
+void SP390Edit(ParseRun& run);  // 3120
 void HI105Edit(ParseRun& run);  // 0720
 void SP310Edit(ParseRun& run);  // 0310
 void Discom21Edit(ParseRun& run);    // 1720

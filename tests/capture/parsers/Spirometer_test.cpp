@@ -890,6 +890,95 @@ TEST(SP370, CurveSections)
     }
 }
 
+// ---- SP-390Rhino ---------------------------------------------------------------------------------
+
+TEST(SP390, ReceptionGivesResultLinesReportAndDump)
+{
+    Spiro s("3120", "c3120");
+    s.Text("c3120_0000.txt", Control("01010106XY12020103020402"));
+    s.Text("c3120_0101.txt", TextBlock("0101", "MACHINE\t\tSP-390RhinoIDNO.\t\t0042DATE\t\t2024-06-03TIME\t\t"
+                                               "14:05GENDER\t\t1LAGE\t\t55HEIGHT\tcm\t170BP_hPa\thPa\t1013\t"));
+    s.Text("c3120_0106.txt", TextBlock("0106", "年齢相当"));
+    s.Text("c3120_0201.txt", Table370("0201", {{"VC", {"", "L", "3.85", "3.20", "83", "", "", ""}},
+                                               {"FEV1", {"", "L", "3.60", "3.50", "95", "3.40", "94", ""}},
+                                               {"FEV1%G", {"", "%", "80", "78", "98", "77", "97", ""}},
+                                               {"V50", {"", "L/s", "", "2.40", "61.0", "1.90", "", ""}},
+                                               {"V25", {"", "L/s", "", "0.81", "38.0", "0.70", "", ""}}}));
+    const std::string fvc = Sp350Curve(3, 2, 100, 100, 54, {10, 50, 20, 75, 32897, 125});
+    s.Bytes("c3120_0302.dat", fvc);
+    ParseReport r = s.Run();
+    ASSERT_EQ(r.handedOver.size(), 1u) << r.failure;
+    std::vector<std::string> items;
+    for (std::size_t i = 0; i < s.h.Lines().size(); ++i) {
+        const auto f = s.h.Fields(i);
+        EXPECT_EQ(f[0] + "," + f[1] + "," + f[3] + "," + f[4], "20240603,1405,42,3120");
+        items.push_back(f[7] + "," + f[8] + "," + f[13] + "," + f[14]);
+    }
+    EXPECT_EQ(items, (std::vector<std::string>{
+                         "1150010,VC,3.20,L", "1150020,Pred.VC,3.85,L", "1150030,%VC,83,%",
+                         "1150090,FEV1.0,3.50,L", "1150100,FEV1.0%,95,%", "1150095,Pred.FEV1.0,3.60,L",
+                         "1150110,FEV1.0(A),3.40,L", "1150120,FEV1.0%(A),94,%",
+                         "1150130,FEV1.0%G,78,%", "1150133,Pred.FEV1.0%G,80,%", "1150136,%FEV1.0%G,98,%",
+                         "1150140,FEV1.0%G(A),77,%", "1150146,%FEV1.0%G(A),97,%",
+                         "1150150,肺年齢,51.5,", "1150160,肺年齢(A),55.071,",
+                         "1150280,V50,2.40,L/s", "1150300,V50(A),1.90,L/s", "1150290,%V50,61.0,%",
+                         "1150310,V25,0.81,L/s", "1150330,V25(A),0.70,L/s", "1150320,%V25,38.0,%",
+                         "1150340,V50/V25,2.96,", "1150360,V50/V25(A),2.71,", "1150350,%V50/V25,160.53,%"}));
+    const std::vector<std::string> side = s.Side();
+    const std::vector<std::string> head(side.begin(), side.begin() + 9);
+    EXPECT_EQ(head, (std::vector<std::string>{"MACHINE,SP-390Rhin,", "IDNO.,0042,", "DATE,2024-06-03,", "TIME,14:05,",
+                                              "GENDER,男性,", "LAGE,55,", "HEIGHT,170,cm", "BP_hPa,1013,hPa",
+                                              "肺年齢コメント,年齢相当"}));
+    EXPECT_EQ(Section(side, "QZB-FVC-START", "QZB-FVC-END"),
+              (std::vector<std::string>{"-0.25,0.1", "0,0.2", "0.5,-326.38"}));
+    // Listed but not sent: an empty section and an empty dump.
+    EXPECT_EQ(Section(side, "QZB-FVC-START(投薬後)", "QZB-FVC-END(投薬後)"), std::vector<std::string>{});
+    std::string dump;
+    ASSERT_TRUE(ReadFileBytes(s.folder / "c3120_Hakei_0302.txt", dump));
+    EXPECT_EQ(dump.size(), fvc.size() * 4);
+    EXPECT_EQ(dump.substr(40, 16), "03\r\n00\r\n02\r\n00\r\n");
+    EXPECT_EQ(dump.substr(dump.size() - 8), "7D\r\n00\r\n");
+    ASSERT_TRUE(ReadFileBytes(s.folder / "c3120_Hakei_0402.txt", dump));
+    EXPECT_TRUE(dump.empty());
+    EXPECT_TRUE(s.Logged("出力完了(Write) -- 3120-42-"));
+}
+
+TEST(SP390, NoSubjectBlockNoExamination)
+{
+    struct Case {
+        std::string list;
+        bool subjectFile;
+    };
+    for (const Case& c : {Case{"0201", true}, Case{"01010201", false}}) {
+        Spiro s("3120", "c3120");
+        s.h.ctx.settings.log = "0";
+        s.Text("c3120_0000.txt", Control(c.list));
+        if (c.subjectFile)
+            s.Text("c3120_0101.txt", TextBlock("0101", "DATE\t\t2024-06-03\t"));
+        s.Text("c3120_0201.txt", Table370("0201", {{"VC", {"", "L", "3.85", "3.20", "83", "", "", ""}}}));
+        ParseReport r = s.Run();
+        ASSERT_EQ(r.handedOver.size(), 1u) << c.list;
+        EXPECT_TRUE(r.errorLine);
+        ASSERT_EQ(s.h.Lines().size(), 1u);
+        EXPECT_EQ(s.h.Lines()[0].rfind("ERROR:", 0), 0u) << s.h.Lines()[0];
+        EXPECT_FALSE(fs::exists(s.h.ctx.jyusinDataPath2) && !fs::is_empty(s.h.ctx.jyusinDataPath2));
+        EXPECT_EQ(s.RawCopies(), 1u);
+    }
+    // A block listed before the subject block is skipped with its raw data kept; the rest goes on.
+    Spiro s("3120", "c3120");
+    s.h.ctx.settings.log = "0";
+    s.Text("c3120_0000.txt", Control("010201010103"));
+    s.Text("c3120_0101.txt", TextBlock("0101", "DATE\t\t2024-06-03\t"));
+    s.Text("c3120_0102.txt", TextBlock("0102", "early"));
+    s.Text("c3120_0103.txt", TextBlock("0103", "late"));
+    ParseReport r = s.Run();
+    ASSERT_EQ(r.handedOver.size(), 1u);
+    EXPECT_FALSE(r.errorLine);
+    EXPECT_EQ(s.Side(), (std::vector<std::string>{",,", ",,", "DATE,2024-06-03,", "判読コメント,late"}));
+    EXPECT_TRUE(s.Logged("c3120_0102 患者情報前"));
+    EXPECT_EQ(s.RawCopies(), 1u);
+}
+
 // ---- HI-105 --------------------------------------------------------------------------------------
 
 // A block-3 record of `size` fields with the given fields set.

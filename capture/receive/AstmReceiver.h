@@ -5,6 +5,7 @@
 // continued with ETB are joined into one record; a message that stops half-way is given up after
 // the receiver time-out, and an ENQ in the middle of a message starts a new one.
 #include "capture/receive/FrameCheck.h"
+#include "capture/receive/PortLink.h"
 #include "capture/receive/ReceiveFrame.h"
 
 #include <cstdint>
@@ -13,18 +14,23 @@
 
 namespace qz::receive {
 
-// Reads the port byte by byte from the port module's read-ahead, so bytes after a message (the next
-// ENQ) stay there for the next reader.
+// Reads a port byte by byte from a read-ahead, so bytes after a message (the next ENQ) stay there
+// for the next reader: the port module's (Ostrel) or a PortLink on any port and waiter (Ostrel2).
 class ByteReader {
 public:
-    explicit ByteReader(serial::Ec& ec) : ec_(ec) {}
+    explicit ByteReader(serial::Ec& ec) : ec_(&ec) {}
+    explicit ByteReader(PortLink& link) : link_(&link) {}
     // The next byte; Idle when none came before `deadlineMs` (< 0: no limit).
-    serial::WaitResult Next(unsigned char& b, std::int64_t deadlineMs) { return ec_.NextByte(b, deadlineMs); }
+    serial::WaitResult Next(unsigned char& b, std::int64_t deadlineMs)
+    {
+        return ec_ ? ec_->NextByte(b, deadlineMs) : link_->Next(b, deadlineMs);
+    }
     // Puts the byte just read back.
-    void Unget() { ec_.UnreadByte(); }
+    void Unget() { ec_ ? ec_->UnreadByte() : link_->Unget(); }
 
 private:
-    serial::Ec& ec_;
+    serial::Ec* ec_ = nullptr;
+    PortLink* link_ = nullptr;
 };
 
 // One unit of the exchange as the receiver sees it.

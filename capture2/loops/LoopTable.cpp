@@ -1,5 +1,7 @@
 #include "capture2/loops/LoopTable.h"
 
+#include "capture2/loops/AstmHostLoop.h"
+
 #include <iterator>
 
 namespace qz::capture2 {
@@ -8,7 +10,11 @@ namespace {
 
 // One row per instrument code served; rows are added as their loops are built.
 constexpr LoopRow kLoops[] = {
-    {"", nullptr},
+    {"0980", AstmHostLoop},
+    {"1160", AstmHostLoop},
+    {"1190", AstmHostLoop},
+    {"1660", AstmHostLoop},
+    {"1730", AstmHostLoop},
 };
 
 } // namespace

@@ -1,0 +1,65 @@
+#include "capture/receive/PortLink.h"
+
+namespace qz::receive {
+
+using serial::WaitResult;
+using serial::Waiter;
+
+WaitResult PortLink::Next(unsigned char& b, std::int64_t deadlineMs)
+{
+    for (;;) {
+        if (pos_ < ahead_.size()) {
+            b = static_cast<unsigned char>(ahead_[pos_++]);
+            return WaitResult::Ok;
+        }
+        const long waiting = port_.Available();
+        if (waiting < 0)
+            return WaitResult::PortLost;
+        if (waiting > 0) {
+            bool failed = false;
+            const std::string bytes = port_.Read(static_cast<std::size_t>(waiting), &failed);
+            if (failed)
+                return WaitResult::PortLost;
+            if (pos_ == ahead_.size()) {
+                // Keep the last byte taken so that Unget still works after the refill.
+                ahead_.erase(0, pos_ > 0 ? pos_ - 1 : 0);
+                pos_ = ahead_.size();
+            }
+            ahead_ += bytes;
+            continue;
+        }
+        const WaitResult r = waiter_.Wait(&port_, Waiter::Want::Read, deadlineMs);
+        if (r != WaitResult::Ok)
+            return r;
+    }
+}
+
+WaitResult PortLink::Send(std::string_view bytes)
+{
+    std::int64_t lastProgress = waiter_.NowMs();
+    while (!bytes.empty()) {
+        const long n = port_.Write(bytes);
+        if (n < 0)
+            return WaitResult::PortLost;
+        if (n > 0) {
+            bytes.remove_prefix(static_cast<std::size_t>(n));
+            lastProgress = waiter_.NowMs();
+            continue;
+        }
+        const WaitResult r = waiter_.Wait(&port_, Waiter::Want::Write, lastProgress + kSendStallMs);
+        if (r == WaitResult::Stopped)
+            return r;
+        if (r != WaitResult::Ok)
+            return WaitResult::PortLost;
+    }
+    return WaitResult::Ok;
+}
+
+void PortLink::Purge()
+{
+    ahead_.clear();
+    pos_ = 0;
+    port_.Purge(true, false);
+}
+
+} // namespace qz::receive

@@ -1,0 +1,45 @@
+#pragma once
+// Bytes in and out of any serial port through a waiter, for the protocol engines that drive a port
+// themselves (Ostrel2's loops): a read-ahead so that bytes after a unit stay for the next reader,
+// sends that give up on a stalled line, and pauses a stop ends early.
+#include "serial/Port.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace qz::receive {
+
+class PortLink {
+public:
+    PortLink(serial::Port& port, serial::Waiter& waiter) : port_(port), waiter_(waiter) {}
+
+    // The next byte, waiting for it until `deadlineMs` (< 0: no limit): Ok, Idle (none in time),
+    // Stopped, PortLost (the device failed or went away).
+    serial::WaitResult Next(unsigned char& b, std::int64_t deadlineMs);
+    // Puts the byte just taken back.
+    void Unget()
+    {
+        if (pos_ > 0)
+            --pos_;
+    }
+    // Writes every byte: Ok, Stopped, or PortLost when the device failed or took nothing for
+    // kSendStallMs.
+    serial::WaitResult Send(std::string_view bytes);
+    // A pause; Stopped when a stop ends it early.
+    serial::WaitResult Pause(std::int64_t ms) { return waiter_.Sleep(ms); }
+    // Drops what is read ahead and what the device holds.
+    void Purge();
+    std::int64_t NowMs() { return waiter_.NowMs(); }
+    bool StopRequested() const { return waiter_.StopRequested(); }
+
+    static constexpr std::int64_t kSendStallMs = 30000;
+
+private:
+    serial::Port& port_;
+    serial::Waiter& waiter_;
+    std::string ahead_;
+    std::size_t pos_ = 0;
+};
+
+} // namespace qz::receive

@@ -1,0 +1,407 @@
+#include "capture2/loops/AstmHostLoop.h"
+
+#include "capture/common/CaptureContext.h"
+#include "capture/common/CaptureLog.h"
+#include "capture/parsers/ParseFrame.h"
+#include "capture/receive/AstmReceiver.h"
+#include "capture/receive/AstmSender.h"
+#include "capture/receive/PortLink.h"
+#include "capture/receive/ReceiveFrame.h"
+#include "capture2/loops/ByteConversions.h"
+#include "capture2/loops/LoopSupport.h"
+#include "capture2/orders/OrderLookups.h"
+#include "capture2/parsers/Capture2Parsers.h"
+#include "main/foundation/Text.h"
+
+#include <deque>
+
+namespace qz::capture2 {
+
+using receive::AstmUnit;
+using receive::OutFrame;
+using receive::SendOutcome;
+using serial::WaitResult;
+
+namespace {
+
+constexpr char kStx = 0x02, kEtx = 0x03, kEot = 0x04, kEnq = 0x05, kAck = 0x06;
+
+// How the codes differ.
+struct HostRow {
+    std::string_view code;
+    parsers::ParserRoutine parser;     // nullptr: the code's parser is not there; blocks are kept raw
+    std::string_view imports[2];       // order imports of OrderPath and OrderPath2 ("" none)
+    std::int64_t orderPollMs;          // between two looks at an order folder
+    bool ackAfterEot;                  // the analyser waits for an ACK to its EOT
+    bool recordsRunOn;                 // every frame but the message's last ends with ETB
+    bool oneText;                      // the whole answer is one text, cut into frames
+    std::size_t splitAbove;            // longest frame (number and text) sent whole
+    std::size_t firstPart;             // text bytes of the first frame of a longer one
+    std::string_view doneLine;         // logged when the answer went out
+};
+
+constexpr std::size_t kFrameText = 240;
+
+const HostRow kHostRows[] = {
+    {"0980", nullptr, {"OrderGet0980", ""}, 10000, false, true, false, 235, 234, "問合情報送信完了(Edit/ETB) -- "},
+    {"1160", nullptr, {"", ""}, 0, false, false, false, 235, 234, "問合情報送信完了(Edit/ETB) -- "},
+    {"1190", nullptr, {"OrderGet1190", ""}, 1000, true, false, false, 235, 234, "問合情報送信完了(Edit/ETB) -- "},
+    {"1660", nullptr, {"OrderGet1660", "OrderGet1660_2"}, 10000, false, false, true, 239, 236,
+     "問合情報送信完了(Edit/ETX) -- "},
+    {"1730", nullptr, {"OrderGet1730", ""}, 10000, false, false, false, 239, 236, "問合情報送信完了(Edit/ETX) -- "},
+};
+
+const HostRow* HostRowOf(std::string_view code)
+{
+    for (const HostRow& r : kHostRows)
+        if (r.code == code)
+            return &r;
+    return nullptr;
+}
+
+std::vector<std::string> Split(std::string_view s, char sep)
+{
+    std::vector<std::string> out;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t at = s.find(sep, start);
+        out.emplace_back(s.substr(start, at == std::string_view::npos ? std::string_view::npos : at - start));
+        if (at == std::string_view::npos)
+            return out;
+        start = at + 1;
+    }
+}
+
+std::string Field(const std::vector<std::string>& fields, std::size_t n)
+{
+    return n >= 1 && n <= fields.size() ? fields[n - 1] : std::string();
+}
+
+// The record text of a received frame (or frames joined at ETB): between the frame number and the
+// ETX, without the CR that ends the record.
+std::string RecordText(std::string_view frame)
+{
+    if (frame.size() < 5 || frame[0] != kStx)
+        return std::string(frame);
+    std::string_view text = frame.substr(2, frame.size() - 5);
+    while (!text.empty() && (text.back() == '\r' || text.back() == '\n'))
+        text.remove_suffix(1);
+    return std::string(text);
+}
+
+// The frames of an answer.
+std::vector<OutFrame> AnswerFrames(const HostRow& row, const std::vector<std::string>& records)
+{
+    auto cut = [&](std::string_view text, bool endsEtx, std::vector<OutFrame>& out) {
+        std::vector<OutFrame> parts = text.size() + 1 <= row.splitAbove
+                                          ? std::vector<OutFrame>{{std::string(text), endsEtx}}
+                                          : receive::SplitRecord(text, row.firstPart, kFrameText, endsEtx);
+        out.insert(out.end(), parts.begin(), parts.end());
+    };
+    std::vector<OutFrame> frames;
+    if (row.oneText) {
+        std::string text;
+        for (const auto& r : records)
+            text += r;
+        cut(text, true, frames);
+        return frames;
+    }
+    for (std::size_t i = 0; i < records.size(); ++i)
+        cut(records[i], !row.recordsRunOn || i + 1 == records.size(), frames);
+    return frames;
+}
+
+class HostLoop {
+public:
+    HostLoop(LoopContext& lc, const HostRow& row)
+        : lc_(lc), ctx_(lc.ctx), row_(row), link_(lc.port, lc.waiter), in_(link_),
+          store_(lc.ctx, "c" + receive::CodeWithoutLeadingZero(row.code), "c" + receive::CodeWithoutLeadingZero(row.code)),
+          orders_(lc)
+    {
+    }
+
+    LoopEnd Run();
+
+private:
+    enum class Step { Go, Stop, Lost };
+    Step Unit(const AstmUnit& unit);
+    Step Send(std::string_view bytes);
+    void OpenMessage(const AstmUnit& enq);
+    Step EndMessage(const AstmUnit& eot);
+    void Keep(std::string_view bytes);
+    Step Answer(const AstmQuery& q);
+    void Trace(std::string_view text) { TraceWrite(ctx_, stamp_, text); }
+
+    LoopContext& lc_;
+    capture::CaptureContext& ctx_;
+    const HostRow& row_;
+    receive::PortLink link_;
+    receive::ByteReader in_;
+    receive::BlockStore store_;
+    OrderPolling orders_;
+    bool inMessage_ = false;
+    int n_ = 0;
+    receive::FrameSequence seq_;
+    std::string pending_;                // frames continued with ETB, joined
+    std::vector<std::string> blocks_;    // the message's blocks as received
+    std::vector<std::string> records_;   // their record texts (UTF-8)
+    std::string stamp_;                  // time of the message's first block
+    std::deque<AstmQuery> answers_;      // queries whose answer has not gone out (contention)
+};
+
+LoopEnd HostLoop::Run()
+{
+    AstmUnit unit;
+    for (;;) {
+        const std::int64_t deadline =
+            inMessage_ ? link_.NowMs() + receive::kReceiveTimeoutMs : orders_.NextPollMs(row_.orderPollMs);
+        const WaitResult r = receive::ReadAstmUnit(in_, unit, deadline);
+        if (r == WaitResult::Stopped)
+            return LoopEnd::Stopped;
+        if (r == WaitResult::PortLost)
+            return LoopEnd::PortLost;
+        if (r == WaitResult::Idle) {
+            if (inMessage_) {
+                receive::LogLine(ctx_, "受信タイムアウト：EOTが来ないため受信を破棄しました -- ");
+                inMessage_ = false;
+            } else {
+                orders_.Poll(row_.imports, row_.orderPollMs);
+            }
+            continue;
+        }
+        const Step s = Unit(unit);
+        if (s == Step::Stop)
+            return LoopEnd::Stopped;
+        if (s == Step::Lost)
+            return LoopEnd::PortLost;
+    }
+}
+
+HostLoop::Step HostLoop::Send(std::string_view bytes)
+{
+    const WaitResult r = link_.Send(bytes);
+    if (r == WaitResult::Ok)
+        return Step::Go;
+    if (r == WaitResult::PortLost)
+        receive::LogLine(ctx_, "送信に失敗しました -- ");
+    return r == WaitResult::Stopped ? Step::Stop : Step::Lost;
+}
+
+void HostLoop::Keep(std::string_view bytes)
+{
+    ++n_;
+    store_.WriteNamed(receive::FormatDigits(std::to_string(n_), 4), bytes);
+    blocks_.emplace_back(bytes);
+    records_.push_back(receive::DecodeRecord(RecordText(bytes)));
+}
+
+void HostLoop::OpenMessage(const AstmUnit& enq)
+{
+    inMessage_ = true;
+    n_ = 0;
+    pending_.clear();
+    blocks_.clear();
+    records_.clear();
+    seq_.Start(1);
+    store_.Recreate();
+    stamp_ = ctx_.Now().Stamp();
+    LogShort(ctx_, "データ受信中 --  ", "データ受信中 -- ");
+    Keep(enq.bytes);
+}
+
+HostLoop::Step HostLoop::Unit(const AstmUnit& unit)
+{
+    switch (unit.kind) {
+    case AstmUnit::Kind::Enq:
+        if (inMessage_)
+            receive::LogLine(ctx_, "受信途中にENQを受信：前の受信を破棄しました -- ");
+        OpenMessage(unit);
+        return Send(std::string(1, kAck));
+    case AstmUnit::Kind::Eot:
+        return inMessage_ ? EndMessage(unit) : Step::Go;
+    case AstmUnit::Kind::Other:
+        return Step::Go;  // noise between units
+    case AstmUnit::Kind::Frame:
+        break;
+    }
+    if (!inMessage_)
+        return Step::Go;  // a frame outside a message: no one to answer
+    const receive::FrameVerdict verdict = unit.valid ? seq_.Take(unit.frameNumber) : receive::FrameVerdict::BadChecksum;
+    if (receive::FrameRefused(ctx_, verdict))
+        return Send(receive::kNak);
+    if (verdict == receive::FrameVerdict::New) {
+        const std::string& f = unit.bytes;
+        const std::string text = f.substr(2, f.size() - 5);
+        if (unit.continued) {
+            pending_ += pending_.empty() ? f.substr(0, 2) + text : text;
+        } else {
+            Keep(pending_.empty() ? f : pending_ + text + f.substr(f.size() - 3));
+            pending_.clear();
+        }
+    }
+    return Send(std::string(1, kAck));
+}
+
+HostLoop::Step HostLoop::EndMessage(const AstmUnit& eot)
+{
+    inMessage_ = false;
+    if (!pending_.empty())
+        receive::LogLine(ctx_, "受信エラー：ETBの続きが来ないまま終了しました -- ");
+    Keep(eot.bytes);
+    if (row_.ackAfterEot) {
+        const Step s = Send(std::string(1, kAck));
+        if (s != Step::Go)
+            return s;
+    }
+    if (!store_.Complete()) {
+        KeepUnparsed(ctx_, blocks_, stamp_);
+        return Step::Go;
+    }
+    RunLoopParser(ctx_, row_.parser, store_.Folder(), n_, records_, blocks_, stamp_);
+    // Answers this message pre-empted (contention) go out after its own, while the line is free.
+    std::deque<AstmQuery> answers;
+    answers.swap(answers_);
+    if (const std::optional<AstmQuery> q = FindQuery(records_))
+        answers.push_front(*q);
+    while (!answers.empty()) {
+        const Step s = Answer(answers.front());
+        answers.pop_front();
+        if (s != Step::Go)
+            return s;
+        if (!answers_.empty()) {  // pre-empted again: the rest waits for the analyser's message
+            answers_.insert(answers_.end(), answers.begin(), answers.end());
+            break;
+        }
+    }
+    return Step::Go;
+}
+
+HostLoop::Step HostLoop::Answer(const AstmQuery& q)
+{
+    const std::string key = AstmQueryKey(row_.code, q);
+    const std::optional<OrderAnswer> order = LookUpOrder(lc_, row_.code, key);
+    if (!order)
+        return Step::Go;  // the look-up failed and is logged: no answer rather than "no tests"
+    const std::vector<std::string> records =
+        AstmAnswerRecords(row_.code, AnswerInput{q, *order, key, ctx_.Now().Stamp()});
+    if (records.empty())
+        return Step::Go;
+    std::vector<OutFrame> frames = AnswerFrames(row_, records);
+    for (OutFrame& f : frames)
+        f.text = SingleByteText(f.text);
+
+    LogShort(ctx_, "オーダデータ要求送信中 --  ", "データデータ要求送信中 -- ");
+    receive::SendObserver observer;
+    observer.received = [&](std::string_view reply) { Trace(reply); };
+    observer.sent = [&](int number, const OutFrame& f) { Trace(std::to_string(number) + f.text); };
+    const SendOutcome o = receive::SendAstmMessage(link_, in_, frames, {}, &observer);
+    switch (o) {
+    case SendOutcome::Sent:
+        receive::LogLine(ctx_, row_.doneLine);
+        return Step::Go;
+    case SendOutcome::Contention:
+        answers_.push_back(q);
+        return Step::Go;
+    case SendOutcome::Refused:
+    case SendOutcome::NoReply:
+        receive::LogLine(ctx_, std::string("問合情報送信失敗(") + receive::ToString(o) + ") -- ");
+        return Step::Go;
+    case SendOutcome::Stopped:
+        return Step::Stop;
+    case SendOutcome::PortLost:
+        receive::LogLine(ctx_, "送信に失敗しました -- ");
+        return Step::Lost;
+    }
+    return Step::Go;
+}
+
+} // namespace
+
+std::optional<AstmQuery> FindQuery(const std::vector<std::string>& records)
+{
+    std::optional<AstmQuery> q;
+    std::string sender, time;
+    for (const std::string& r : records) {
+        const std::vector<std::string> f = Split(r, '|');
+        const std::string type = f[0].empty() ? std::string() : f[0].substr(f[0].size() - 1);
+        if (type == "H") {
+            if (f.size() >= 5)
+                sender = f[4];
+            if (f.size() >= 14)
+                time = f[13];
+        } else if (type == "Q") {
+            q = AstmQuery{Split(Field(f, 3), '^'), {}, {}};
+        }
+    }
+    if (q) {
+        q->senderId = sender;
+        q->messageTime = time;
+    }
+    return q;
+}
+
+std::string AstmQueryKey(std::string_view code, const AstmQuery& q)
+{
+    if (code == "1160") {
+        std::string key;
+        for (std::size_t i = 0; i < q.ids.size(); ++i)
+            key += q.ids[i];
+        return key;
+    }
+    const std::size_t n = code == "0980" ? 1 : code == "1730" ? 2 : 3;
+    return std::string(qz::Trim(q.Id(n)));
+}
+
+std::vector<std::string> AstmAnswerRecords(std::string_view code, const AnswerInput& in)
+{
+    const AstmQuery& q = in.query;
+    auto id = [&](std::size_t n) { return StripDelimiters(q.Id(n)); };
+    const std::string& list = in.order.list;
+    if (code == "0980")
+        return {"H|$^&|||" + StripDelimiters(q.senderId) + "|||||||||" + StripDelimiters(q.messageTime) + "\r", "P|1\r",
+                "O|1|" + StripDelimiters(in.key) + "^" + id(2) + "^" + id(3) + "||^^^" + list + "|R||||||||||\r",
+                "L|1|N\r"};
+    if (code == "1160") {
+        if (list.empty())
+            return {"H|\\^&\r", "L|1\r"};
+        return {"H|\\^&\r", "P|1||||^|||\r", "O|1|" + StripDelimiters(in.key) + "||" + list + "|||||||||||Sp.1\r", "L|1\r"};
+    }
+    if (code == "1190") {
+        const std::string& kana = in.order.kana;
+        const std::size_t blank = kana.find(' ');
+        const std::string first = kana.substr(0, blank);
+        const std::string second = blank == std::string::npos ? std::string() : kana.substr(blank + 1);
+        const std::string sex = in.order.sex == "1" ? "M" : in.order.sex == "2" ? "F" : "U";
+        return {"H|\\^&|||||||||||E1394-97\r",
+                "P|1|||" + in.order.kanjyaId + "|^" + first + "^" + second + "|||" + sex + "|||||^||||||||||||\r",
+                "O|1|" + id(1) + "^" + id(2) + "^" + id(3) + "^B||" + list + "||" + in.stamp + "|||||N||||||||||||||Q\r",
+                "L|1|N\r"};
+    }
+    if (code == "1660") {
+        const std::string key = in.key.empty() ? std::string() : qz::PadLeft(StripDelimiters(in.key), 22, " ");
+        const std::string sample = id(4) + "^" + id(5) + "^" + id(6) + "^^" + id(8) + "^" + id(9);
+        const char* priority = list.find("891") != std::string::npos ? "4" : "1";
+        return {"H|\\^&|||RIVOV|||||COBAS^1|TSDWN^REPLY|P|1\r", "P|1|||||||U||||||0^Y\r",
+                "O|1|" + key + "|" + sample + "|" + list + "|R||||||A||||" + priority + "||||||||||O\r",
+                "C|1|I|" + in.order.kana + "^^^^|G\r", "L|1|N\r"};
+    }
+    if (code == "1730") {
+        const std::string sample = id(3) + "^" + id(4) + "^" + id(5) + "^^" + id(7) + "^" + id(8);
+        return {"H|\\^&||||||||||P||\r", "P|1\r",
+                "O|1|" + StripDelimiters(in.key) + "|" + sample + "|" + list + "|R|" + in.stamp +
+                    "|||||N||||||||||||||Q|||||\r",
+                "L|1|F\r"};
+    }
+    return {};
+}
+
+LoopEnd AstmHostLoop(LoopContext& lc)
+{
+    const HostRow* row = HostRowOf(lc.ctx.Code4());
+    if (!row)
+        return LoopEnd::Stopped;
+    HostLoop loop(lc, *row);
+    return loop.Run();
+}
+
+} // namespace qz::capture2

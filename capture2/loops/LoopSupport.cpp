@@ -1,0 +1,153 @@
+#include "capture2/loops/LoopSupport.h"
+
+#include "capture/common/CaptureContext.h"
+#include "capture/common/CaptureLog.h"
+#include "capture/receive/ReceiveFrame.h"
+#include "capture2/orders/OrderImport.h"
+#include "capture2/orders/OrderLookups.h"
+#include "main/foundation/AtomicFile.h"
+#include "main/foundation/DbConnections.h"
+#include "main/foundation/Text.h"
+
+#include <exception>
+
+namespace qz::capture2 {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+int CodeNumber(const capture::CaptureContext& ctx)
+{
+    try {
+        return std::stoi(ctx.Code4());
+    } catch (const std::exception&) {
+        return 0;
+    }
+}
+
+} // namespace
+
+void LogShort(const capture::CaptureContext& ctx, std::string_view pane, std::string_view file)
+{
+    const std::string tail = ctx.Code4() + ":" + ctx.Now().LogText();
+    capture::LogPaneAndFile(ctx, std::string(pane) + tail, std::string(file) + tail);
+}
+
+void LogDetail(const capture::CaptureContext& ctx, std::string_view text)
+{
+    if (ctx.settings.logMeisai == "1")
+        capture::CaptureLogWrite(ctx, "1", text);
+}
+
+void TraceWrite(const capture::CaptureContext& ctx, std::string_view stamp, std::string_view text)
+{
+    if (ctx.settings.log != "1")
+        return;
+    const fs::path folder = fs::path(ctx.baseFolder) / "Trace" / ctx.Now().Ym();
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    const fs::path path = folder / (ctx.Code4() + "-" + std::string(stamp) + ".txt");
+    std::string bytes;
+    if (fs::exists(path, ec))
+        qz::ReadFileBytes(path, bytes);
+    bytes.append(text);
+    bytes += "\r\n";
+    if (!qz::WriteFileAtomic(path, bytes, nullptr, qz::FileSync::ReaderSafeOnly))
+        receive::LogLine(ctx, "トレースを書けませんでした(" + path.filename().string() + ") -- ");
+}
+
+void KeepUnparsed(const capture::CaptureContext& ctx, const std::vector<std::string>& raw, std::string_view stamp)
+{
+    std::string bytes;
+    for (const std::string& b : raw)
+        bytes += b + "\r\n";
+    const fs::path kept = capture::KeepRawBytes(ctx, bytes, CodeNumber(ctx), stamp, 1);
+    receive::LogLine(ctx, "受信データを保存しました(" + (kept.empty() ? std::string("失敗") : kept.filename().string()) +
+                              ") -- ");
+}
+
+void RunLoopParser(capture::CaptureContext& ctx, parsers::ParserRoutine parser, const fs::path& folder, int blockCount,
+                   const std::vector<std::string>& records, const std::vector<std::string>& raw, std::string_view stamp)
+{
+    if (!parser) {
+        receive::LogLine(ctx, "解析処理がないため結果を作成できません -- ");
+        KeepUnparsed(ctx, raw, stamp);
+        return;
+    }
+    parsers::ParseInput in;
+    in.records = records;
+    in.blockCount = blockCount;
+    in.folder = folder;
+    const parsers::ParseReport report = parsers::RunParser(parser, ctx, in);
+    ctx.curKanjyaId = report.kanjyaId;
+    ctx.curEntryKey = report.entryKey;
+    if (report.failed)
+        KeepUnparsed(ctx, raw, stamp);
+}
+
+std::optional<OrderAnswer> LookUpOrder(LoopContext& lc, std::string_view code, std::string_view key)
+{
+    if (!lc.orderDb) {
+        receive::LogLine(lc.ctx, std::string(qz::kDbOpenFailed) + " -- ");
+        return std::nullopt;
+    }
+    try {
+        OrderAnswer a = OrderLookUp(lc.ctx, lc.orderDb(), code, key);
+        if (a.status == OrderStatus::Failed)
+            return std::nullopt;  // OrderLookUp logged it
+        return a;
+    } catch (const std::exception& e) {
+        receive::LogLine(lc.ctx, std::string(qz::kDbOpenFailed) + "(" + e.what() + ") -- ");
+        return std::nullopt;
+    }
+}
+
+std::string StripDelimiters(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text)
+        if (c != '|' && c != '\\' && c != '^' && c != '&' && c != '\r' && c != '\n')
+            out.push_back(c);
+    return out;
+}
+
+OrderPolling::OrderPolling(LoopContext& lc) : lc_(lc) {}
+OrderPolling::~OrderPolling() = default;
+
+bool OrderPolling::On() const
+{
+    return lc_.ctx.settings.orderPT == "4" && lc_.orderDb;
+}
+
+std::int64_t OrderPolling::NextPollMs(std::int64_t everyMs)
+{
+    if (!On() || everyMs <= 0)
+        return -1;
+    if (next_ < 0)
+        next_ = lc_.waiter.NowMs() + everyMs;
+    return next_;
+}
+
+void OrderPolling::Poll(const std::string_view (&imports)[2], std::int64_t everyMs)
+{
+    if (!On() || everyMs <= 0 || lc_.waiter.NowMs() < NextPollMs(everyMs))
+        return;
+    next_ = lc_.waiter.NowMs() + everyMs;
+    for (int i = 0; i < 2; ++i) {
+        const OrderImportMember* member = imports[i].empty() ? nullptr : OrderImportOf(imports[i]);
+        const std::string folder(qz::Trim(i == 0 ? lc_.orderPath : lc_.orderPath2));
+        if (!member || folder.empty() || OrderFileFind(1, folder) != 1)
+            continue;
+        if (!import_)
+            import_ = std::make_unique<OrderImport>(lc_.ctx, lc_.orderDb);
+        try {
+            import_->Run(*member, folder);
+        } catch (const std::exception& e) {
+            receive::LogLine(lc_.ctx, std::string(qz::kDbOpenFailed) + "(" + e.what() + ") -- ");
+        }
+    }
+}
+
+} // namespace qz::capture2

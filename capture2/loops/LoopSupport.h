@@ -1,0 +1,65 @@
+#pragma once
+// What the protocol loops of Ostrel2 share besides the E1381 engine: log lines with the short tail,
+// trace files, the parser call on a finished message, raw copies of what could not be parsed, the
+// order look-up and the order-folder import.
+#include "capture/parsers/ParseFrame.h"
+#include "capture2/loops/LoopTable.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qz::capture2 {
+
+struct OrderAnswer;
+class OrderImport;
+
+// A line with the short tail (code, ":", time): `pane` to the pane, `file` to the capture log.
+void LogShort(const capture::CaptureContext& ctx, std::string_view pane, std::string_view file);
+// A detail line (number "1") of the capture log, written only when the slot's LogMeisai is "1".
+void LogDetail(const capture::CaptureContext& ctx, std::string_view text);
+
+// Appends `text` and CR LF to <base>/Trace/<YYYYMM>/<code>-<stamp>.txt when the slot's Log is "1".
+void TraceWrite(const capture::CaptureContext& ctx, std::string_view stamp, std::string_view text);
+
+// Runs the code's parser on a finished message (blocks 1..blockCount in `folder`, `records` their
+// texts) and takes over the patient ID and entry key it names. Without a parser, or when it fails,
+// the message's bytes (`raw`) are kept in the raw-data folder and a line says so: nothing received
+// is lost and no result is made up.
+void RunLoopParser(capture::CaptureContext& ctx, parsers::ParserRoutine parser, const std::filesystem::path& folder,
+                   int blockCount, const std::vector<std::string>& records, const std::vector<std::string>& raw,
+                   std::string_view stamp);
+// Keeps the bytes of a message that cannot be parsed in the raw-data folder.
+void KeepUnparsed(const capture::CaptureContext& ctx, const std::vector<std::string>& raw, std::string_view stamp);
+
+// The order of `key` for instrument `code`; nullopt (logged) when the order database cannot be
+// opened or the look-up failed, so that no answer is begun.
+std::optional<OrderAnswer> LookUpOrder(LoopContext& lc, std::string_view code, std::string_view key);
+
+// Text without the record, field, component and repeat delimiters and line ends of E1394
+// ("|", "\", "^", "&", CR, LF), for values that go into an answer record.
+std::string StripDelimiters(std::string_view text);
+
+// The order-folder import between messages: with OrderPT "4", each named import looks at its folder
+// (OrderPath, OrderPath2) every `everyMs` and imports the order files it finds.
+class OrderPolling {
+public:
+    explicit OrderPolling(LoopContext& lc);
+    ~OrderPolling();
+    // The deadline of the next look (< 0: none; polling off or `everyMs` 0).
+    std::int64_t NextPollMs(std::int64_t everyMs);
+    // Looks when the time has come.
+    void Poll(const std::string_view (&imports)[2], std::int64_t everyMs);
+
+private:
+    bool On() const;
+    LoopContext& lc_;
+    std::int64_t next_ = -1;
+    std::unique_ptr<OrderImport> import_;
+};
+
+} // namespace qz::capture2

@@ -1,0 +1,237 @@
+#include "capture2/loops/AstmHostLoop.h"
+#include "capture2/loops/ByteConversions.h"
+#include "tests/capture2/loops/LoopFixture.h"
+
+#include <stdexcept>
+
+namespace qz::capture2::test {
+namespace {
+
+constexpr const char* kToday = "20261217";
+const std::string kStamp = "20261217093005";
+
+std::vector<std::string> Message(const std::vector<std::string>& records)
+{
+    std::vector<std::string> m{kEnq};
+    for (std::size_t i = 0; i < records.size(); ++i)
+        m.push_back(Frame(static_cast<int>(i + 1), records[i]));
+    m.push_back(kEot);
+    return m;
+}
+
+using LoopAstm = LoopTest;
+
+TEST_F(LoopAstm, ResultsAreAcknowledgedAndKeptAsBlocks)
+{
+    const std::string h = Frame(1, "H|\\^&|||HA-8180|||||||||20261217092900\r");
+    const std::string r = Frame(2, "R|1|^^^HbA1c|5.6|%\r");
+    Play({kEnq, h, r, kEot});
+    EXPECT_EQ(Run("0980"), LoopEnd::Stopped);
+    EXPECT_TRUE(waiter.Exhausted());
+    EXPECT_EQ(Writes(), (std::vector<std::string>{kAck, kAck, kAck}));  // nothing after the EOT
+    EXPECT_EQ(Block("c980", 1), kEnq + "\r\n");
+    EXPECT_EQ(Block("c980", 2), h.substr(0, h.size() - 2) + "\r\n");
+    EXPECT_EQ(Block("c980", 3), r.substr(0, r.size() - 2) + "\r\n");
+    EXPECT_EQ(Block("c980", 4), kEot + "\r\n");
+    EXPECT_TRUE(PaneHas("データ受信中 --  0980:2026-12-17 09:30:05"));
+}
+
+TEST_F(LoopAstm, QueryOf0980IsAnsweredWithTheOrderedTest)
+{
+    order(kToday, "1", "0980", "S1", "", "1", {"0980010"});
+    std::vector<std::string> s = Message({"H|\\^&|||HA-8180|||||||||20261217092900\r", "Q|1|S-1^22^33||||||||||O\r",
+                                          "L|1|N\r"});
+    for (int i = 0; i < 5; ++i)
+        s.push_back(kAck);  // to the ENQ, H, P, O and L
+    Play(s);
+    EXPECT_EQ(Run("0980"), LoopEnd::Stopped);
+    const std::vector<std::string> expected = {
+        kAck, kAck, kAck, kAck, kEnq,
+        Frame(1, "H|$^&|||HA-8180|||||||||20261217092900\r", false),
+        Frame(2, "P|1\r", false),
+        Frame(3, "O|1|S-1^22^33||^^^HbA1c|R||||||||||\r", false),
+        Frame(4, "L|1|N\r", true),
+        kEot};
+    EXPECT_EQ(Writes(), expected);
+    EXPECT_TRUE(PaneHas("問合情報送信完了(Edit/ETB) -- 0980-"));
+}
+
+// The answer records of each code, frame by frame, for a query with and without an order.
+TEST_F(LoopAstm, AnswersOfEachCode)
+{
+    struct Case {
+        const char* code;
+        std::string query;
+        std::vector<std::string> answer;  // frames after the ENQ
+        bool ackAfterEot = false;
+    } cases[] = {
+        {"1160", "Q|1|K1^^|||",
+         {Frame(1, "H|\\^&\r"), Frame(2, "L|1\r")}},  // no order: H and L alone
+        {"1160", "Q|1|K2^^|||",
+         {Frame(1, "H|\\^&\r"), Frame(2, "P|1||||^|||\r"), Frame(3, "O|1|K2||^^^A1^\\^^^B2^|||||||||||Sp.1\r"),
+          Frame(4, "L|1\r")}},
+        {"1190", "Q|1|1^2^  S9^B||",
+         {Frame(1, "H|\\^&|||||||||||E1394-97\r"), Frame(2, "P|1||||^^|||U|||||^||||||||||||\r"),
+          Frame(3, "O|1|1^2^  S9^B||||" + kStamp + "|||||N||||||||||||||Q\r"), Frame(4, "L|1|N\r")},
+         true},
+        {"1190", "Q|1|1^2^  S8^B||",
+         {Frame(1, "H|\\^&|||||||||||E1394-97\r"), Frame(2, SingleByteText("P|1|||P01|^ﾔﾏﾀﾞ^ﾊﾅｺ|||F|||||^||||||||||||\r")),
+          Frame(3, "O|1|1^2^  S8^B||^^^^WBC\\^^^^PCT||" + kStamp + "|||||N||||||||||||||Q\r"), Frame(4, "L|1|N\r")},
+         true},
+        {"1660", "Q|1|^^S5^7^R1^3^^SER^CUP||",
+         {Frame(1, SingleByteText("H|\\^&|||RIVOV|||||COBAS^1|TSDWN^REPLY|P|1\rP|1|||||||U||||||0^Y\r"
+                                  "O|1|" + std::string(20, ' ') +
+                                  "S5|7^R1^3^^SER^CUP|^^^0989^\\^^^0891^|R||||||A||||4||||||||||O\r"
+                                  "C|1|I|ﾔﾏﾀﾞ ﾊﾅｺ^^^^|G\rL|1|N\r"))}},
+        {"1730", "Q|1|^L7^7^R1^3^^SER^CUP|",
+         {Frame(1, "H|\\^&||||||||||P||\r"), Frame(2, "P|1\r"),
+          Frame(3, "O|1|L7|7^R1^3^^SER^CUP|^^^100^2|R|" + kStamp + "|||||N||||||||||||||Q|||||\r"),
+          Frame(4, "L|1|F\r")}},
+    };
+    order(kToday, "1", "1160", "K2", "", "2", {"A1", "B2"});
+    order(kToday, "1", "1190", "S8", "", "2", {"1190010", "1190240"});
+    order(kToday, "1", "1660", "S5", "", "2", {"989", "891"});
+    order(kToday, "1", "1730", "X", "L7", "1", {"100"}, {"2"});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.code) + " " + c.query);
+        const std::size_t from = port.Writes().size();
+        std::vector<std::string> s = Message({"H|\\^&\r", c.query + "\r", "L|1|N\r"});
+        if (c.ackAfterEot)
+            s.push_back("");  // the host's ACK to the EOT draws nothing
+        for (std::size_t i = 0; i <= c.answer.size(); ++i)
+            s.push_back(kAck);
+        Play(s);
+        waiter.ClearStop();
+        EXPECT_EQ(Run(c.code), LoopEnd::Stopped);
+        std::vector<std::string> expected(4, kAck);
+        if (c.ackAfterEot)
+            expected.push_back(kAck);
+        expected.push_back(kEnq);
+        expected.insert(expected.end(), c.answer.begin(), c.answer.end());
+        expected.push_back(kEot);
+        EXPECT_EQ(Writes(from), expected);
+    }
+}
+
+TEST_F(LoopAstm, LongAnswerGoesOnInFurtherFrames)
+{
+    std::vector<const char*> items(40, "989");
+    order(kToday, "1", "1660", "S5", "", "40", items);
+    std::vector<std::string> s = Message({"Q|1|^^S5^7^R1^3^^SER^CUP||\r"});
+    for (int i = 0; i < 5; ++i)
+        s.push_back(kAck);
+    Play(s);
+    EXPECT_EQ(Run("1660"), LoopEnd::Stopped);
+    const auto w = Writes();
+    ASSERT_GE(w.size(), 7u);
+    // ACK, ACK, ENQ, frames..., EOT
+    std::string text;
+    std::vector<std::size_t> sizes;
+    for (std::size_t i = 3; i + 1 < w.size(); ++i) {
+        sizes.push_back(w[i].size() - 7);
+        EXPECT_EQ(w[i][1], static_cast<char>('0' + (i - 2) % 8));
+        text += w[i].substr(2, w[i].size() - 7);
+    }
+    ASSERT_EQ(sizes.size(), 3u);
+    EXPECT_EQ(sizes[0], 236u);
+    EXPECT_EQ(sizes[1], 240u);
+    EXPECT_EQ(text.substr(text.size() - 6), "L|1|N\r");
+    EXPECT_EQ(w.back(), kEot);
+}
+
+TEST_F(LoopAstm, BadFramesAreRefusedAndRepeatsKeptOnce)
+{
+    std::string bad = Frame(1, "H|\\^&\r");
+    bad[bad.size() - 3] = bad[bad.size() - 3] == '0' ? '1' : '0';
+    const std::string good = Frame(1, "H|\\^&\r");
+    Play({kEnq, bad, good, good, Frame(2, "L|1|N\r"), kEot});
+    EXPECT_EQ(Run("1160"), LoopEnd::Stopped);
+    EXPECT_EQ(Writes(), (std::vector<std::string>{kAck, kNak, kAck, kAck, kAck}));
+    EXPECT_EQ(Block("c1160", 2), good.substr(0, good.size() - 2) + "\r\n");
+    EXPECT_EQ(Block("c1160", 3), Frame(2, "L|1|N\r").substr(0, Frame(2, "L|1|N\r").size() - 2) + "\r\n");
+    EXPECT_EQ(Block("c1160", 4), kEot + "\r\n");
+}
+
+TEST_F(LoopAstm, FrameSplitOverReadsIsOneBlockAndOneAck)
+{
+    const std::string f = Frame(1, "R|1|^^^WBC|5.2\r");
+    port.At(0, kEnq).At(10, f.substr(0, 6)).At(400, f.substr(6)).At(500, kEot);
+    EXPECT_EQ(Run("1190"), LoopEnd::Stopped);
+    EXPECT_EQ(Writes(), (std::vector<std::string>{kAck, kAck, kAck}));  // ENQ, frame, EOT
+    EXPECT_EQ(Block("c1190", 2), f.substr(0, f.size() - 2) + "\r\n");
+}
+
+TEST_F(LoopAstm, AnswerGivesUpAfterFifteenSecondsAndTheNextMessageComes)
+{
+    std::vector<std::string> s = Message({"Q|1|K1^^|||\r"});
+    s.push_back("");  // no reply to the ENQ
+    Play(s);
+    const std::string later = Frame(1, "H|\\^&\r");
+    port.At(60000, kEnq + later + kEot);
+    EXPECT_EQ(Run("1160"), LoopEnd::Stopped);
+    const auto& w = port.Writes();
+    ASSERT_GE(w.size(), 4u);
+    EXPECT_EQ(w[2].bytes, kEnq);
+    EXPECT_EQ(w[3].bytes, kEot);
+    EXPECT_EQ(w[3].atMs - w[2].atMs, 15000);
+    EXPECT_TRUE(PaneHas("問合情報送信失敗(NoReply)"));
+    EXPECT_EQ(Block("c1160", 2), later.substr(0, later.size() - 2) + "\r\n");
+}
+
+TEST_F(LoopAstm, ContentionLetsTheAnalyserGoFirst)
+{
+    std::vector<std::string> s = Message({"Q|1|K1^^|||\r"});
+    // The analyser answers the host's ENQ with its own message, then takes the answer.
+    s.push_back(kEnq);
+    s.push_back(Frame(1, "H|\\^&\r"));
+    s.push_back(kEot);
+    s.push_back(kAck);
+    s.push_back(kAck);
+    s.push_back(kAck);
+    Play(s);
+    EXPECT_EQ(Run("1160"), LoopEnd::Stopped);
+    const std::vector<std::string> expected = {kAck, kAck, kEnq,  // contention
+                                               kAck, kAck,              // the analyser's ENQ and frame
+                                               kEnq, Frame(1, "H|\\^&\r"), Frame(2, "L|1\r"), kEot};
+    EXPECT_EQ(Writes(), expected);
+}
+
+TEST_F(LoopAstm, UnopenableOrderDatabaseBeginsNoAnswer)
+{
+    lc.orderDb = []() -> qz::sql::Database& { throw std::runtime_error("locked"); };
+    Play(Message({"Q|1|K1^^|||\r"}));
+    EXPECT_EQ(Run("1160"), LoopEnd::Stopped);
+    EXPECT_EQ(Writes(), (std::vector<std::string>{kAck, kAck}));  // ENQ and frame; no answer
+    EXPECT_TRUE(PaneHas("データベースの取得に失敗しました"));
+}
+
+TEST_F(LoopAstm, StopDuringAnyWaitEndsTheLoop)
+{
+    for (std::int64_t at : {0, 2, 7, 30, 5000}) {
+        SCOPED_TRACE(at);
+        waiter.ClearStop();
+        std::vector<std::string> s = Message({"Q|1|K1^^|||\r"});
+        s.push_back("");
+        Play(s);
+        waiter.StopAt(clock.NowMs() + at);
+        EXPECT_EQ(Run("1160"), LoopEnd::Stopped);
+        EXPECT_FALSE(waiter.Exhausted());
+    }
+}
+
+TEST_F(LoopAstm, LostPortEndsTheLoop)
+{
+    port.At(0, kEnq).LoseAt(100);
+    EXPECT_EQ(Run("0980"), LoopEnd::PortLost);
+}
+
+TEST(LoopTableTest, ServedCodesOnly)
+{
+    for (const char* code : {"0980", "1160", "1190", "1660", "1730"})
+        EXPECT_NE(FindLoop(code), nullptr) << code;
+    for (const char* code : {"855", "9999", ""})
+        EXPECT_EQ(FindLoop(code), nullptr) << code;
+}
+
+} // namespace
+} // namespace qz::capture2::test

@@ -1,0 +1,93 @@
+#pragma once
+// A protocol loop of Ostrel2 on the fake port with a fake clock, with an order database beside it.
+// The analyser is a script: its first step comes at once, every later one a short time after the
+// host's next write (an empty step answers that write with nothing).
+#include "capture2/loops/LoopTable.h"
+#include "capture/receive/AstmSender.h"
+#include "main/foundation/AtomicFile.h"
+#include "tests/capture/serialkit/FakePort.h"
+#include "tests/capture2/orders/Capture2OrderFixture.h"
+
+#include <string>
+#include <vector>
+
+namespace qz::capture2::test {
+
+using serial::test::FakeClock;
+using serial::test::FakePort;
+using serial::test::FakeWaiter;
+
+inline const std::string kEnq = "\x05", kAck = "\x06", kNak = "\x15", kEot = "\x04";
+
+// A frame as the analyser sends it.
+inline std::string Frame(int n, const std::string& text, bool last = true)
+{
+    return receive::AstmFrame(n, text, last);
+}
+
+class LoopTest : public qz::test::Capture2OrderTest {
+protected:
+    void SetUp() override
+    {
+        Capture2OrderTest::SetUp();
+        lc.orderDb = [this]() -> qz::sql::Database& { return orders; };
+    }
+
+    void Play(std::vector<std::string> s, std::int64_t replyMs = 5)
+    {
+        steps = std::move(s);
+        next = 1;
+        port.At(clock.NowMs(), steps[0]);
+        port.OnWrite = [this, replyMs](FakePort& p, std::string_view) {
+            if (next < steps.size()) {
+                if (!steps[next].empty())
+                    p.At(p.Clock().NowMs() + replyMs, steps[next]);
+                ++next;
+            }
+        };
+    }
+
+    LoopEnd Run(const char* code)
+    {
+        ctx.mcd = code;
+        const LoopRow* row = FindLoop(code);
+        EXPECT_NE(row, nullptr) << code;
+        return row ? row->run(lc) : LoopEnd::Stopped;
+    }
+
+    // What the host wrote, from write number `from` on.
+    std::vector<std::string> Writes(std::size_t from = 0) const
+    {
+        std::vector<std::string> w;
+        for (std::size_t i = from; i < port.Writes().size(); ++i)
+            w.push_back(port.Writes()[i].bytes);
+        return w;
+    }
+
+    bool PaneHas(const std::string& part)
+    {
+        for (const auto& l : paneLines())
+            if (l.find(part) != std::string::npos)
+                return true;
+        return false;
+    }
+
+    std::string Block(const std::string& folder, int n)
+    {
+        char name[32];
+        std::snprintf(name, sizeof name, "%s_%04d.txt", folder.c_str(), n);
+        std::string bytes;
+        if (!qz::ReadFileBytes(std::filesystem::path(ctx.baseFolder) / folder / name, bytes))
+            return "<missing>";
+        return bytes;
+    }
+
+    FakeClock clock;
+    FakePort port{clock};
+    FakeWaiter waiter{clock};
+    LoopContext lc{port, waiter, ctx};
+    std::vector<std::string> steps;
+    std::size_t next = 0;
+};
+
+} // namespace qz::capture2::test

@@ -108,9 +108,21 @@ std::error_code MoveFileTo(const fs::path& from, const fs::path& to)
 ImportCycle::ImportCycle(ParseRun& run, std::string pattern, Walk walk)
     : run_(run), pattern_(std::move(pattern)), walk_(walk)
 {
+    Start(run.Ctx().settings.inData);
+}
+
+ImportCycle::ImportCycle(ParseRun& run, const fs::path& folder, std::string pattern, Walk walk)
+    : run_(run), pattern_(std::move(pattern)), walk_(walk)
+{
+    Start(folder);
+}
+
+void ImportCycle::Start(const fs::path& folder)
+{
+    ParseRun& run = run_;
     ImportMemory local;
     ImportMemory& memory = run.Input().importMemory ? *run.Input().importMemory : local;
-    const std::string& inData = run.Ctx().settings.inData;
+    const std::string inData = folder.string();
     std::error_code ec;
     if (!inData.empty())
         root_ = fs::canonical(inData, ec);
@@ -182,7 +194,7 @@ void ImportCycle::Scan(const fs::path& folder, std::vector<fs::path>& found, int
         Scan(sub, found, depth + 1);
 }
 
-bool ImportCycle::HandOverAndRemove(const fs::path& input, EmptyFile empty)
+bool ImportCycle::HandOverFiles(EmptyFile empty)
 {
     ParseReport& report = run_.Report();
     const bool failedBefore = report.failed;
@@ -190,18 +202,48 @@ bool ImportCycle::HandOverAndRemove(const fs::path& input, EmptyFile empty)
     run_.HandOver(empty);
     const bool failed = report.failed;
     report.failed = failedBefore || failed;
-    if (failed)
-        return false; // kept: the next tick reads it again
-    std::error_code ec;
-    fs::remove(input, ec);
+    return !failed;
+}
+
+bool ImportCycle::Settle(const fs::path& input, const std::error_code& ec, const char* what)
+{
     if (ec) {
-        capture::ReportFailure(run_.Ctx(), "cannot remove " + input.string() + ": " + ec.message());
+        capture::ReportFailure(run_.Ctx(), std::string("cannot ") + what + " " + input.string() + ": " + ec.message());
         RememberTaken(input);
         return false;
     }
     if (memory_)
         memory_->seen.erase(input.string());
     return true;
+}
+
+bool ImportCycle::HandOverAndRemove(const fs::path& input, EmptyFile empty)
+{
+    if (!HandOverFiles(empty))
+        return false; // kept: the next tick reads it again
+    std::error_code ec;
+    fs::remove(input, ec);
+    return Settle(input, ec, "remove");
+}
+
+bool ImportCycle::HandOverAndMove(const fs::path& input, const fs::path& done, bool keepOld, EmptyFile empty)
+{
+    if (!HandOverFiles(empty))
+        return false;
+    std::error_code ec;
+    fs::create_directories(done, ec);
+    const fs::path target = done / input.filename();
+    if (!ec && fs::exists(target, ec)) {
+        if (keepOld)
+            fs::remove(input, ec);
+        else
+            fs::remove(target, ec);
+        if (keepOld || ec)
+            return Settle(input, ec, keepOld ? "remove" : "replace the older copy of");
+    }
+    if (!ec)
+        ec = MoveFileTo(input, target);
+    return Settle(input, ec, "move");
 }
 
 void ImportCycle::RememberTaken(const fs::path& input)

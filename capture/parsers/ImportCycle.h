@@ -51,6 +51,8 @@ public:
 
     // The link folder is the slot's InData.
     ImportCycle(ParseRun& run, std::string pattern, Walk walk);
+    // The link folder is `folder` (an exchange folder below InData, say).
+    ImportCycle(ParseRun& run, const std::filesystem::path& folder, std::string pattern, Walk walk);
 
     // False (and logged) when the link folder is not set or cannot be listed.
     bool FolderUsable() const { return usable_; }
@@ -60,6 +62,10 @@ public:
     // Hands the run's open result file(s) over; the input is deleted only when that worked, and
     // is otherwise kept for the next tick. Returns true when the input was removed.
     bool HandOverAndRemove(const std::filesystem::path& input, EmptyFile empty = EmptyFile::HandOver);
+    // The same, but the input is kept in `done` under its own name once its results went over. A
+    // file of that name in `done` is replaced, or with `keepOld` kept (the input is removed then).
+    bool HandOverAndMove(const std::filesystem::path& input, const std::filesystem::path& done, bool keepOld,
+                         EmptyFile empty = EmptyFile::HandOver);
 
     // An input that cannot be read as the instrument's format: moved out of the link folder into
     // <BaseFolder>/Quarantine/<code>/ under its own name (a number added when taken), the move
@@ -68,6 +74,11 @@ public:
     bool Quarantine(const std::filesystem::path& input, const std::string& reason);
 
 private:
+    void Start(const std::filesystem::path& folder);
+    // Hands the run's files over; false when one of them failed.
+    bool HandOverFiles(EmptyFile empty);
+    // The input left the link folder (ec empty) or could not (reported, not read again).
+    bool Settle(const std::filesystem::path& input, const std::error_code& ec, const char* what);
     void RememberTaken(const std::filesystem::path& input);
     void Scan(const std::filesystem::path& folder, std::vector<std::filesystem::path>& found, int depth);
 

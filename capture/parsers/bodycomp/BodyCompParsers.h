@@ -10,5 +10,8 @@ void BC108Edit(ParseRun& run);  // 1710
 void DC320Edit(ParseRun& run);  // 1430
 void DC430Edit(ParseRun& run);  // 2090
 void TBF210Edit(ParseRun& run); // 1500
+void BF220Edit(ParseRun& run);  // 2480
+void DC217AEdit(ParseRun& run); // 2520, 2840
+void BD715AEdit(ParseRun& run); // 3010
 
 } // namespace qz::parsers::bodycomp

@@ -1,8 +1,13 @@
-// TANITA DC-320 (1430) and DC-430 (2090): keyed records whose patient, date and time come from
-// the keys "ID", "DA" and "TI" wherever they stand.
+// TANITA DC-320 (1430), DC-430 (2090) and DC-217A/DC-270A (2520, 2840): keyed records whose
+// patient, date and time come from the keys "ID", "DA" and "TI" wherever they stand; and the
+// BD-715A baby scale (3010), whose record has no such keys.
 #include "capture/parsers/bodycomp/BodyCompParsers.h"
 #include "capture/parsers/bodycomp/TanitaRecord.h"
 #include "capture/parsers/ValueRules.h"
+
+#include <algorithm>
+#include <array>
+#include <string_view>
 
 namespace qz::parsers::bodycomp {
 
@@ -47,6 +52,22 @@ constexpr DcItem kDc430[] = {
     {"RF", 270, "レジスタンス(50kHz)", "Ω"},   {"XF", 280, "リアクタンス(50kHz)", "Ω"},
 };
 
+constexpr DcItem kDc217a[] = {
+    {"Bt", 10, "体型", "", V::BodyTypeOrSent}, {"Hm", 20, "身長", "cm"},     {"Pt", 30, "風袋量", "kg"},
+    {"Wk", 40, "体重", "kg"},                  {"FW", 50, "体脂肪率", "%"},  {"fW", 60, "脂肪量", "kg"},
+    {"MW", 70, "除脂肪量", "kg"},              {"mW", 80, "筋肉量", "kg"},
+    {"sW", 90, "全身筋肉スコア", "", V::MuscleScore},
+    {"bW", 100, "推定骨量", "kg"},             {"wW", 110, "体水分量", "kg"}, {"ww", 115, "体水分率", "%"},
+    {"MI", 120, "BMI", ""},                    {"Sw", 130, "標準体重", "kg"}, {"OV", 140, "肥満度", "%"},
+    {"IF", 150, "内臓脂肪レベル", ""},         {"LP", 160, "脚点", "点"},     {"rB", 170, "基礎代謝量", "kcal"},
+    {"rJ", 180, "基礎代謝判定", "", V::Metabolism},
+    {"RO", 190, "ローレル指数", ""},
+    {"UF", 200, "レジスタンス(6.25kHz)", "Ω"}, {"VF", 210, "リアクタンス(6.25kHz)", "Ω"},
+    {"RF", 220, "レジスタンス(50kHz)", "Ω"},   {"XF", 230, "リアクタンス(50kHz)", "Ω"},
+};
+
+constexpr DcItem kBd715a[] = {{"Wg", 10, "体重", "kg"}, {"Rg", 20, "授乳前体重", "kg"}};
+
 std::vector<TanitaItem> Table(const std::string& code, std::span<const DcItem> rows)
 {
     std::vector<TanitaItem> items;
@@ -58,7 +79,9 @@ std::vector<TanitaItem> Table(const std::string& code, std::span<const DcItem> r
     return items;
 }
 
-void DcScaleEdit(ParseRun& run, const TanitaRules& rules, const std::vector<TanitaItem>& items)
+// `dateKeys`: the keys that carry the date ("DA", and "Da" on some models).
+void DcScaleEdit(ParseRun& run, const TanitaRules& rules, const std::vector<TanitaItem>& items,
+                 std::span<const std::string_view> dateKeys = std::array<std::string_view, 1>{"DA"})
 {
     // The command-line patient holds from the start, also for a record without an "ID" key.
     if (!BeginScaleRecord(run, "00000000"))
@@ -66,7 +89,8 @@ void DcScaleEdit(ParseRun& run, const TanitaRules& rules, const std::vector<Tani
     const TanitaRecord rec(run.Record(0), rules);
     for (std::size_t i = 0; i < rec.Size(); ++i) {
         const std::string& field = rec.Field(i);
-        const bool header = field == "ID" || field == "DA" || field == "TI";
+        const bool date = std::find(dateKeys.begin(), dateKeys.end(), field) != dateKeys.end();
+        const bool header = field == "ID" || date || field == "TI";
         const TanitaItem* item = header ? nullptr : FindKey(items, field);
         if (!header && item == nullptr)
             continue;
@@ -75,7 +99,7 @@ void DcScaleEdit(ParseRun& run, const TanitaRules& rules, const std::vector<Tani
             continue; // a key in the last field has no value
         if (field == "ID")
             run.SetPatientId(RemoveAll(*value, "\""));
-        else if (field == "DA")
+        else if (date)
             run.line.KensaYmd = "20" + RemoveAll(RemoveAll(rec.Field(i + 1), "\""), "/");
         else if (field == "TI")
             run.line.KensaHm = RemoveAll(RemoveAll(rec.Field(i + 1), "\""), ":") + "00";
@@ -97,6 +121,26 @@ void DC430Edit(ParseRun& run)
 {
     static const std::vector<TanitaItem> items = Table("2090", kDc430);
     DcScaleEdit(run, {true, false, true}, items);
+}
+
+void DC217AEdit(ParseRun& run)
+{
+    // One table for both models; the item codes lead with the slot's own code.
+    static const std::vector<TanitaItem> dc217a = Table("2520", kDc217a);
+    static const std::vector<TanitaItem> dc270a = Table("2840", kDc217a);
+    static constexpr std::array<std::string_view, 2> kDateKeys{"DA", "Da"};
+    DcScaleEdit(run, {true, false, true}, run.Code() == "2840" ? dc270a : dc217a, kDateKeys);
+}
+
+void BD715AEdit(ParseRun& run)
+{
+    static const std::vector<TanitaItem> items = Table("3010", kBd715a);
+    const auto now = run.Ctx().Now();
+    if (!BeginScaleRecord(run, now.Ymd()))
+        return;
+    run.line.KensaHm = now.Stamp().substr(8, 6);
+    ScanTanitaKeys(run, TanitaRecord(run.Record(0), {true, false, true}), items);
+    run.HandOver(EmptyFile::Delete);
 }
 
 } // namespace qz::parsers::bodycomp

@@ -1,6 +1,6 @@
-// TANITA scales whose records hold their values at fixed comma positions: BC-108/BC-118E (1710)
-// and the TBF-210 body-fat meter (1500), which also works out BMI, standard weight and degree of
-// obesity when the record ends before them.
+// TANITA scales whose records hold their values at fixed comma positions: BC-108/BC-118E (1710),
+// the BF-220 body-fat meter (2480) and the TBF-210 body-fat meter (1500), which also works out BMI,
+// standard weight and degree of obesity when the record ends before them.
 #include "capture/parsers/bodycomp/BodyCompParsers.h"
 #include "capture/parsers/bodycomp/TanitaRecord.h"
 #include "capture/parsers/ValueRules.h"
@@ -77,6 +77,33 @@ void BC108Edit(ParseRun& run)
         WriteTanitaItem(run, Item("1710", static_cast<int>(f - 3) * 10, kBc108[f - kBc108First]), value, true);
     }
     run.HandOver(EmptyFile::Delete);
+}
+
+void BF220Edit(ParseRun& run)
+{
+    // Item positions (1-based) and their items; positions 3, 5, 6 and 9 are not read.
+    static constexpr struct {
+        std::size_t pos;
+        int number;
+        Named item;
+    } kBf220[] = {{7, 20, {"身長", "cm"}},      {8, 30, {"体重", "kg"}},      {10, 40, {"体脂肪率", "%"}},
+                  {11, 50, {"脂肪量", "kg"}},   {12, 60, {"除脂肪量", "kg"}}, {13, 70, {"体水分量", "kg"}},
+                  {14, 80, {"BMI", ""}},        {15, 90, {"標準体重", "kg"}}, {16, 100, {"肥満度", "%"}},
+                  {17, 110, {"基礎代謝量", "kcal"}}};
+    if (!BeginScaleRecord(run, "00000000"))
+        return;
+    const TanitaRecord rec(run.Record(0), kQuotesOff);
+    auto at = [&](std::size_t pos) { return Trim(rec.Field(pos - 1)); };
+    if (rec.Size() >= 1)
+        run.line.KensaYmd = "20" + RemoveAll(at(1), "/");
+    if (rec.Size() >= 2)
+        run.line.KensaHm = RemoveAll(at(2), ":") + "00";
+    if (rec.Size() >= 4)
+        WriteTanitaItem(run, Item("2480", 10, {"体型", ""}, TanitaValue::BodyTypeOrSent), at(4));
+    for (const auto& k : kBf220)
+        if (k.pos <= rec.Size())
+            WriteTanitaItem(run, Item("2480", k.number, k.item), at(k.pos));
+    run.HandOver(EmptyFile::HandOver);
 }
 
 void TBF210Edit(ParseRun& run)

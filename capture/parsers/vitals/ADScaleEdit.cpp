@@ -1,5 +1,6 @@
-// A&D scales and height-weight meters: the AD-6208B record (0300) and the block files of the
-// AD-6351 (1560) and of the AD-6209/AD-6210 and AD-6228A (1800, 1930).
+// A&D scales and height-weight meters: the AD-6208B record (0300), the block files of the
+// AD-6351 (1560) and of the AD-6209/AD-6210 and AD-6228A (1800, 1930), the frames of the AD-6350
+// (2400); and the block files of the seca height and weight meter (1980).
 #include "capture/parsers/AstmBlocks.h"
 #include "capture/parsers/ItemCells.h"
 #include "capture/parsers/ValueRules.h"
@@ -25,6 +26,21 @@ void ScaleItem(ParseRun& run, const std::string& code, const std::string& name, 
 struct Row {
     std::string code, name, value, unit;
 };
+
+// Each line of the reception's block files in order, every file saved raw before it is read.
+template <typename Each>
+void ForEachBlockLine(ParseRun& run, Each each)
+{
+    for (int n = 0; n <= run.Input().blockCount; ++n) {
+        const std::filesystem::path file = run.BlockFile(n);
+        std::error_code ec;
+        if (!std::filesystem::exists(file, ec))
+            continue;
+        run.RawSaveFile(file, n, "txt");
+        for (const std::string& text : ReadBlockLines(file))
+            each(text);
+    }
+}
 
 struct BlockKey {
     const char* key;   // "ST" kind letter (1560) or line key (1800, 1930)
@@ -52,34 +68,27 @@ void BlockScaleEdit(ParseRun& run, bool byKind, std::span<const BlockKey> keys, 
     run.OpenResultFile();
     std::vector<Row> rows;
     bool idSeen = false;
-    for (int n = 0; n <= run.Input().blockCount; ++n) {
-        const std::filesystem::path file = run.BlockFile(n);
-        std::error_code ec;
-        if (!std::filesystem::exists(file, ec))
-            continue;
-        run.RawSaveFile(file, n, "txt");
-        for (const std::string& text : ReadBlockLines(file)) {
-            const Columns c(text);
-            const std::string head = c.Mid(1, 2);
-            if (head == "ID") {
-                idSeen = true;
-                run.SetPatientIdAsCut(Trim(c.Mid(4, 16)));
-            } else if (head == "TM") {
-                run.line.KensaYmd = RemoveAll(c.Mid(4, 10), "/");
-                run.line.KensaHm = RemoveAll(c.Mid(15, 8), ":");
-            } else {
-                if (byKind && head != "ST")
-                    continue;
-                const std::string key = byKind ? c.At(4) : head;
-                for (const BlockKey& k : keys)
-                    if (key == k.key) {
-                        rows.push_back({run.Code() + k.number, k.name, Trim(c.Mid(k.valueCol, k.valueWidth)),
-                                        k.unitCol ? Trim(c.Mid(k.unitCol, 2)) : ""});
-                        break;
-                    }
-            }
+    ForEachBlockLine(run, [&](const std::string& text) {
+        const Columns c(text);
+        const std::string head = c.Mid(1, 2);
+        if (head == "ID") {
+            idSeen = true;
+            run.SetPatientIdAsCut(Trim(c.Mid(4, 16)));
+        } else if (head == "TM") {
+            run.line.KensaYmd = RemoveAll(c.Mid(4, 10), "/");
+            run.line.KensaHm = RemoveAll(c.Mid(15, 8), ":");
+        } else {
+            if (byKind && head != "ST")
+                return;
+            const std::string key = byKind ? c.At(4) : head;
+            for (const BlockKey& k : keys)
+                if (key == k.key) {
+                    rows.push_back({run.Code() + k.number, k.name, Trim(c.Mid(k.valueCol, k.valueWidth)),
+                                    k.unitCol ? Trim(c.Mid(k.unitCol, 2)) : ""});
+                    break;
+                }
         }
-    }
+    });
     if (!idSeen)
         run.ApplyCommandLinePatient();
     if (todayWhenUndated && run.line.KensaYmd.empty())
@@ -113,6 +122,81 @@ void AD6208BEdit(ParseRun& run)
 }
 
 void AD6351Edit(ParseRun& run) { BlockScaleEdit(run, true, kAd6351, false); }
+
+void SecaEdit(ParseRun& run)
+{
+    run.Defaults();
+    run.line.KensaYmd.clear();
+    run.line.KensaHm.clear();
+    run.ApplyCommandLinePatient();
+    if (run.line.KanjyaId.empty())
+        run.line.KanjyaId = "0";
+    run.OpenResultFile();
+    std::vector<Row> rows;
+    ForEachBlockLine(run, [&](const std::string& text) {
+        const Columns c(Trim(text));
+        if (c.Len() == 0)
+            return; // a blank line carries no date
+        if (c.Mid(1, 2) != "ST") {
+            run.line.KensaYmd = "20" + c.Mid(1, 6);
+            run.line.KensaHm = c.Mid(7, 6);
+            return;
+        }
+        const std::string unit = c.Mid(11, 2);
+        if (unit == "kg")
+            rows.push_back({run.Code() + "010", "体重", c.Mid(4, 7), unit});
+        else if (unit == "cm")
+            rows.push_back({run.Code() + "020", "身長", c.Mid(4, 7), unit});
+    });
+    if (run.line.KensaYmd.empty())
+        run.line.KensaYmd = run.Ctx().Now().Ymd();
+    if (run.line.KensaHm.empty())
+        run.line.KensaHm = "000000";
+    for (const Row& r : rows)
+        ScaleItem(run, r.code, r.name, r.value, r.unit);
+    run.HandOver(EmptyFile::Delete);
+}
+
+void AD6350Edit(ParseRun& run)
+{
+    static constexpr struct {
+        const char* key;
+        ItemDef item;
+        const char* comment;
+    } kKeys[] = {
+        {"SY", {"2400010", "身長", "cm"}, ""}, {"SE", {"2400010", "身長", "cm"}, "エラー"},
+        {"TZ", {"2400020", "体重", "kg"}, ""}, {"TE", {"2400020", "体重", "kg"}, "エラー"},
+        {"OV", {"2400020", "体重", "kg"}, "体重オーバー"},
+        {"ZK", {"2400030", "座高", "cm"}, ""}, {"ZE", {"2400030", "座高", "cm"}, "エラー"},
+    };
+    run.Defaults();
+    run.line.KensaYmd = run.Ctx().Now().Ymd();
+    run.ApplyCommandLinePatient();
+    run.OpenResultFile();
+    // The receive routine stores each frame as a block file of its own.
+    ForEachBlockLine(run, [&](const std::string& frame) {
+        const std::vector<std::string> fields = Split(frame, ',');
+        const Columns head(fields.empty() ? std::string() : fields[0]);
+        const std::string key = head.Len() >= 2 ? head.From(head.Len() - 1) : head.Text();
+        // A frame of another key sets nothing and writes nothing.
+        for (const auto& k : kKeys) {
+            if (key != k.key)
+                continue;
+            // The reading without its unit and "+"; a minus sign stays.
+            std::string reading = fields.size() > 1 ? Trim(fields[1]) : std::string();
+            for (const char* drop : {"+", "cm", "kg"})
+                reading = RemoveAll(reading, drop);
+            const std::string value = Trim(FullWidthSigns(BeginItem(run, k.item, Trim(reading))));
+            if (!value.empty()) {
+                run.line.Comment = k.comment;
+                run.line.KensaDt = value;
+                run.WriteItem();
+            }
+            return;
+        }
+    });
+    run.HandOver(EmptyFile::Delete);
+}
 void AD6209Edit(ParseRun& run) { BlockScaleEdit(run, false, kAd6209, true); }
 
 } // namespace qz::parsers::vitals

@@ -66,7 +66,7 @@ std::string Tokens(std::string_view text, bool hex)
 
 } // namespace
 
-std::string SingleByteText(std::string_view utf8, int* replaced)
+std::string SingleByteText(std::string_view utf8, int* replaced, bool keepWidth)
 {
     std::string out;
     out.reserve(utf8.size());
@@ -80,7 +80,7 @@ std::string SingleByteText(std::string_view utf8, int* replaced)
         if (bytes && bytes->size() == 1) {
             out += *bytes;
         } else {
-            out.push_back(' ');
+            out.append(keepWidth && bytes ? bytes->size() : 1, ' ');
             ++blanks;
         }
     }

@@ -14,8 +14,9 @@ namespace qz::capture2 {
 
 // UTF-8 text as the single bytes an analyser reads: ASCII as itself (CR and "@" included), a
 // character with a single-byte CP932 form (half-width katakana) as that byte, any other character
-// as a blank. `replaced`, when given, counts the characters that became blanks.
-std::string SingleByteText(std::string_view utf8, int* replaced = nullptr);
+// as a blank (with `keepWidth` as many blanks as its CP932 bytes, so fixed columns stay where they
+// are). `replaced`, when given, counts the characters that became blanks.
+std::string SingleByteText(std::string_view utf8, int* replaced = nullptr, bool keepWidth = false);
 
 // The five display modes of the terminal panel, in the order of its lists.
 enum class ByteMode { Hex = 0, Dec = 1, Ascii = 2, Iso = 3, Eia = 4 };

@@ -2,6 +2,8 @@
 
 #include "capture/common/CaptureContext.h"
 #include "capture/common/CaptureLog.h"
+#include "capture/receive/AstmReceiver.h"
+#include "capture/receive/PortLink.h"
 #include "capture/receive/ReceiveFrame.h"
 #include "capture2/orders/OrderImport.h"
 #include "capture2/orders/OrderLookups.h"
@@ -100,6 +102,21 @@ std::optional<OrderAnswer> LookUpOrder(LoopContext& lc, std::string_view code, s
     } catch (const std::exception& e) {
         receive::LogLine(lc.ctx, std::string(qz::kDbOpenFailed) + "(" + e.what() + ") -- ");
         return std::nullopt;
+    }
+}
+
+serial::WaitResult ReadUntil(receive::PortLink& link, receive::ByteReader& in, std::string& out, std::string_view ends,
+                             std::int64_t gapMs, std::int64_t firstDeadlineMs)
+{
+    out.clear();
+    for (;;) {
+        unsigned char b = 0;
+        const serial::WaitResult r = in.Next(b, out.empty() ? firstDeadlineMs : link.NowMs() + gapMs);
+        if (r != serial::WaitResult::Ok)
+            return r;
+        out.push_back(static_cast<char>(b));
+        if (ends.find(static_cast<char>(b)) != std::string_view::npos)
+            return serial::WaitResult::Ok;
     }
 }
 

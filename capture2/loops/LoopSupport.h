@@ -4,6 +4,7 @@
 // order look-up and the order-folder import.
 #include "capture/parsers/ParseFrame.h"
 #include "capture2/loops/LoopTable.h"
+#include "serial/Port.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -12,6 +13,11 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+namespace qz::receive {
+class PortLink;
+class ByteReader;
+} // namespace qz::receive
 
 namespace qz::capture2 {
 
@@ -39,6 +45,12 @@ void KeepUnparsed(const capture::CaptureContext& ctx, const std::vector<std::str
 // The order of `key` for instrument `code`; nullopt (logged) when the order database cannot be
 // opened or the look-up failed, so that no answer is begun.
 std::optional<OrderAnswer> LookUpOrder(LoopContext& lc, std::string_view code, std::string_view key);
+
+// Reads one unit ending with a byte of `ends` (kept) into `out`: its first byte without limit
+// (< 0) or until `firstDeadlineMs`, every further byte within `gapMs` of the last. Idle: nothing
+// came, or the unit broke off (what came of it is in `out`).
+serial::WaitResult ReadUntil(receive::PortLink& link, receive::ByteReader& in, std::string& out, std::string_view ends,
+                             std::int64_t gapMs, std::int64_t firstDeadlineMs = -1);
 
 // Text without the record, field, component and repeat delimiters and line ends of E1394
 // ("|", "\", "^", "&", CR, LF), for values that go into an answer record.

@@ -1,0 +1,477 @@
+#include "capture2/loops/FrameLoops.h"
+
+#include "capture/common/CaptureContext.h"
+#include "capture/common/CaptureLog.h"
+#include "capture/receive/AstmReceiver.h"
+#include "capture/receive/PortLink.h"
+#include "capture/receive/ReceiveFrame.h"
+#include "capture2/loops/ByteConversions.h"
+#include "capture2/loops/LoopSupport.h"
+#include "capture2/orders/OrderLookups.h"
+#include "capture2/parsers/ChemistryFrames.h"
+#include "main/foundation/DbConnections.h"
+#include "main/foundation/Text.h"
+
+#include <cstdio>
+#include <exception>
+
+namespace qz::capture2 {
+
+using serial::WaitResult;
+
+namespace {
+
+constexpr char kStx = 0x02, kEtx = 0x03, kEot = 0x04, kEnq = 0x05, kAck = 0x06, kNak = 0x15, kSyn = 0x16,
+               kEtb = 0x17;
+
+// A frame that stops arriving this long after its last byte is given up.
+constexpr std::int64_t kFrameGapMs = receive::kReceiveTimeoutMs;
+
+// The port, the reader and how a wait or a send ended, shared by the loops of this file.
+struct Wire {
+    explicit Wire(LoopContext& lc) : lc(lc), ctx(lc.ctx), link(lc.port, lc.waiter), in(link) {}
+
+    // Reads a unit up to a byte of `ends`. nullopt: go on with the next (a broken unit, logged).
+    // `end` is set when the loop must return.
+    bool Read(std::string& unit, std::string_view ends, std::optional<LoopEnd>& end, std::int64_t gapMs = kFrameGapMs)
+    {
+        const WaitResult r = ReadUntil(link, in, unit, ends, gapMs);
+        if (r == WaitResult::Ok)
+            return true;
+        if (r == WaitResult::Idle) {
+            receive::LogLine(ctx, "受信タイムアウト：終了データが来ないため受信を破棄しました -- ");
+            return false;
+        }
+        end = r == WaitResult::Stopped ? LoopEnd::Stopped : LoopEnd::PortLost;
+        return false;
+    }
+    // Sends; false (with `end` set) when the loop must return.
+    bool Send(std::string_view bytes, std::optional<LoopEnd>& end)
+    {
+        const WaitResult r = link.Send(bytes);
+        if (r == WaitResult::Ok)
+            return true;
+        if (r == WaitResult::PortLost)
+            receive::LogLine(ctx, "送信に失敗しました -- ");
+        end = r == WaitResult::Stopped ? LoopEnd::Stopped : LoopEnd::PortLost;
+        return false;
+    }
+
+    LoopContext& lc;
+    capture::CaptureContext& ctx;
+    receive::PortLink link;
+    receive::ByteReader in;
+};
+
+std::string Block4(int n)
+{
+    char b[16];
+    std::snprintf(b, sizeof b, "%04d", n);
+    return b;
+}
+
+std::vector<std::string> Decoded(const std::vector<std::string>& raw)
+{
+    std::vector<std::string> out;
+    out.reserve(raw.size());
+    for (const auto& r : raw)
+        out.push_back(receive::DecodeRecord(r));
+    return out;
+}
+
+const std::string kAckFrame = "\x02\x06" "0CA\x03";
+const std::string kNakFrame = "\x02\x15" "0BB\x03";
+
+} // namespace
+
+std::string RecvFrameSum(std::string_view frame)
+{
+    int sum = 0;
+    for (std::size_t i = 1; i + 3 < frame.size(); ++i) {
+        sum += static_cast<unsigned char>(frame[i]);
+        if (sum > 256)
+            sum -= 256;
+    }
+    char out[8];
+    std::snprintf(out, sizeof out, "%02X", 256 - sum);
+    return out;
+}
+
+int RecvCheck0990(std::string_view f, int blockCount, int& endFlag)
+{
+    auto reject = [&](int code) {
+        endFlag = 0;
+        return code;
+    };
+    int result = 0;
+    const char kind = f.size() >= 2 ? f[1] : '\0';
+    if (kind == kSyn) {
+        result = 1;
+        endFlag = 0;
+    }
+    if (f.empty() || f[0] != kStx)
+        return reject(100);
+    if (f.back() != kEtx)
+        return reject(110);
+    if (kind != 'D' && kind != kEnq && kind != kEot && kind != kSyn)
+        return reject(120);
+    if (blockCount == 0) {
+        if (kind != kEnq && kind != kSyn)
+            return reject(121);
+    } else {
+        if (kind == kEot) {
+            endFlag = 1;
+            return 0;
+        }
+        if (kind != kSyn && kind != 'D')
+            return reject(122);
+    }
+    if ((kind == 'D' || kind == kSyn) && f.size() <= 6)
+        return reject(123);
+    if (kind == kEnq && f.size() > 6)
+        return reject(124);
+    if (f.size() < 3 || f[2] < '0' || f[2] > '9')
+        return reject(130);
+    const std::string sum = RecvFrameSum(f);
+    if (f.size() < 5 || f[f.size() - 3] != sum[0])
+        return reject(133);
+    if (f[f.size() - 2] != sum[sum.size() - 1])
+        return reject(134);
+    const std::string k4 = f.size() > 3 ? std::string(1, f[3]) : std::string();
+    const std::string k56(qz::Trim(f.size() > 5 ? f.substr(4, 2) : std::string_view()));
+    if (kind == 'D') {
+        if (k4 != "W" && k4 != "R" && k4 != "N" && k4 != "C")
+            return reject(135);
+        static const char* const kKinds[] = {"BH", "BR", "BD", "QH", "QR", "QD", "SD", "SY"};
+        bool known = false;
+        for (const char* k : kKinds)
+            known = known || k56 == k;
+        if (!known)
+            return reject(136);
+    }
+    if (kind == kSyn) {
+        if (k4 != "W")
+            return reject(137);
+        if (k56 != "SY")
+            return reject(138);
+    }
+    if (k4 + k56 == "RSD") {
+        endFlag = 0;
+        return 2;
+    }
+    return result;
+}
+
+LoopEnd Glucose0990Loop(LoopContext& lc)
+{
+    Wire w(lc);
+    receive::BlockStore store(lc.ctx, "c990", "c990");
+    int blocks = 0, endFlag = 0;
+    long syns = 0;
+    std::vector<std::string> raw;
+    std::string stamp;
+    std::optional<LoopEnd> end;
+    for (;;) {
+        std::string frame;
+        if (!w.Read(frame, std::string_view(&kEtx, 1), end)) {
+            if (end)
+                return *end;
+            continue;
+        }
+        const int code = RecvCheck0990(frame, blocks, endFlag);
+        if (code == 0) {
+            if (++blocks == 1) {
+                store.Recreate();
+                raw.clear();
+                stamp = lc.ctx.Now().Stamp();
+                LogShort(lc.ctx, "データ受信中 --  ", "データ受信中 -- ");
+            }
+            store.WriteNamed(Block4(blocks), frame);
+            raw.push_back(frame);
+            if (!w.Send(kAckFrame, end))
+                return *end;
+            if (endFlag == 1) {
+                if (store.Complete())
+                    RunLoopParser(lc.ctx, GlutestMintEdit, store.Folder(), blocks, Decoded(raw), raw, stamp);
+                else
+                    KeepUnparsed(lc.ctx, raw, stamp);
+                blocks = 0;
+                endFlag = 0;  // the exchange is over: the next ENQ opens a new one
+            }
+        } else if (code == 1) {
+            blocks = 0;
+            if (!w.Send(kAckFrame, end))
+                return *end;
+            if (++syns == 1)
+                LogShort(lc.ctx, "[SYN]データ受信 --   ", "[SYN]データ受信 -- ");
+        } else {
+            if (!w.Send(kNakFrame, end))
+                return *end;
+            if (code >= 100) {
+                const std::string line = "受信チェックエラー CD=(" + std::to_string(code) + ")";
+                LogShort(lc.ctx, line, line);
+            }
+        }
+    }
+}
+
+LoopEnd Coagulation1650Loop(LoopContext& lc)
+{
+    Wire w(lc);
+    OrderPolling orders(lc);
+    const std::string_view imports[2] = {"OrderGet1650", ""};
+    constexpr std::int64_t kPollMs = 10000;
+    std::optional<LoopEnd> end;
+    for (;;) {
+        std::string frame;
+        const WaitResult r = ReadUntil(w.link, w.in, frame, std::string_view(&kEtx, 1), kFrameGapMs,
+                                       orders.NextPollMs(kPollMs));
+        if (r == WaitResult::Stopped)
+            return LoopEnd::Stopped;
+        if (r == WaitResult::PortLost)
+            return LoopEnd::PortLost;
+        if (r == WaitResult::Idle) {
+            if (frame.empty())
+                orders.Poll(imports, kPollMs);
+            else
+                receive::LogLine(lc.ctx, "受信タイムアウト：終了データが来ないため受信を破棄しました -- ");
+            continue;
+        }
+        // Bytes in front of the STX belong to no frame.
+        const std::size_t stx = frame.find(kStx);
+        if (stx != std::string::npos && stx > 0) {
+            receive::LogLine(lc.ctx, "受信データ破棄：STXの前のデータ -- ");
+            frame.erase(0, stx);
+        }
+        const char kind = frame.size() >= 2 && frame[0] == kStx ? frame[1] : '\0';
+        if (kind == 'D') {
+            if (!w.Send(std::string(1, kAck), end))
+                return *end;
+            receive::LogLine(lc.ctx, "測定結果受信完了(Edit) -- ");
+            RunLoopParser(lc.ctx, CA510Edit, {}, 0, {receive::DecodeRecord(frame)}, {frame}, lc.ctx.Now().Stamp());
+        } else if (kind == 'R') {
+            if (!w.Send(std::string(1, kAck), end))
+                return *end;
+            const std::string query = receive::DecodeRecord(frame.substr(0, frame.size() - 1));  // without ETX
+            const std::string rack = qz::PadLeft(qz::Mid(query, 21, 4), 4, " ");
+            const std::string pos = qz::PadLeft(qz::Mid(query, 25, 2), 2, " ");
+            const std::string sample = qz::PadLeft(qz::Mid(query, 27, 15), 15, " ");
+            const std::optional<OrderAnswer> order = LookUpOrder(lc, "1650", qz::Trim(sample));
+            if (!order)
+                continue;  // logged; the analyser gets no order rather than "no tests"
+            const std::string stamp = lc.ctx.Now().Stamp();  // YYYYMMDDHHMMSS
+            const std::string list = order->list.empty() ? std::string(45, ' ') : order->list;
+            const std::string text = "S2210101U" + stamp.substr(2, 6) + stamp.substr(8, 4) + rack + pos +
+                                     StripDelimiters(sample) + "C" + std::string(11, ' ') + list;
+            if (!w.Send(std::string(1, kStx) + SingleByteText(text) + std::string(1, kEtx), end))
+                return *end;
+            receive::LogLine(lc.ctx, "問合情報受信完了(Edit) -- ");
+        } else {
+            if (!w.Send(std::string(1, kNak), end))
+                return *end;
+        }
+    }
+}
+
+LoopEnd Chemistry2140Loop(LoopContext& lc)
+{
+    Wire w(lc);
+    capture::CaptureContext& ctx = lc.ctx;
+    const bool is2140 = ctx.Code4() == "2140";
+    const int code = is2140 ? 2140 : 2990;
+    const std::string anyReply = "\x02>\x03", errorReply = "\x02?\x03";
+    std::vector<std::string> batch;  // grows with the batch
+    long anyCount = 0;
+    std::optional<LoopEnd> end;
+    auto detail = [&](const std::string& text) { LogDetail(ctx, text); };
+    for (;;) {
+        std::string frame;
+        // A frame ends at its ETX; text without STX ends where the line goes quiet.
+        const WaitResult r = ReadUntil(w.link, w.in, frame, std::string_view(&kEtx, 1), 1000);
+        if (r == WaitResult::Stopped)
+            return LoopEnd::Stopped;
+        if (r == WaitResult::PortLost)
+            return LoopEnd::PortLost;
+        if (frame.empty())
+            continue;
+        if (r == WaitResult::Idle && frame[0] == kStx) {
+            receive::LogLine(ctx, "受信タイムアウト：終了データが来ないため受信を破棄しました -- ");
+            continue;
+        }
+        const std::string text = receive::DecodeRecord(frame);
+        const char fn = frame.size() >= 2 ? frame[1] : '\0';
+        const int check = frame[0] != kStx ? 10 : (fn == '>' || frame.size() == 1) ? 1 : fn == ';' ? 2 : 0;
+        detail("詳細ログ(001) -- " + ctx.Now().LogText() + ":" + text + ":" + std::to_string(check));
+        if (check == 1) {
+            if (!w.Send(anyReply, end))
+                return *end;
+            if (anyCount++ == 0)
+                LogShort(ctx, "ANY受信 ", "ANY受信 ");
+        } else if (check == 10) {
+            if (!w.Send(is2140 ? errorReply : anyReply, end))
+                return *end;
+            LogShort(ctx, "受信チェックエラー CD=(10) ", "受信チェックエラー CD=(10) ");
+        } else if (check == 2 && !is2140) {
+            if (!w.Send(anyReply, end))
+                return *end;
+            LogShort(ctx, "オーダデータ受信(SPE) (未対応)--  ", "オーダデータ受信(SPE) (未対応)-- ");
+        } else if (check == 2) {
+            LogShort(ctx, "オーダデータ受信(SPE) --  ", "オーダデータ受信(SPE) -- ");
+            std::optional<OrderSend2140> a;
+            if (lc.orderDb) {
+                try {
+                    a = Hitachi7180OrderSend(ctx, lc.orderDb(), text);
+                } catch (const std::exception& e) {
+                    receive::LogLine(ctx, std::string(qz::kDbOpenFailed) + "(" + e.what() + ") -- ");
+                }
+            } else {
+                receive::LogLine(ctx, std::string(qz::kDbOpenFailed) + " -- ");
+            }
+            if (!a || a->result != 0) {
+                if (!w.Send(errorReply, end))
+                    return *end;
+                if (a) {
+                    const std::string line = "オーダデータ送信エラー CD=(" + std::to_string(a->result) + ") ";
+                    LogShort(ctx, line, line);
+                }
+            } else {
+                capture::DataSaveFileTxt(ctx, a->text, code, ctx.Now().Stamp(), 1);
+                const std::string bytes = std::string(1, kStx) + SingleByteText(a->text, nullptr, true) + kEtx;
+                if (!w.Send(bytes, end))
+                    return *end;
+                LogShort(ctx, "オーダデータ送信(SPE) --  ", "オーダデータ送信(SPE) -- ");
+            }
+            // The order exchange closes no batch: the next data frame starts or continues one.
+        } else {
+            batch.push_back(text);
+            const std::string n = std::to_string(batch.size());
+            if (!is2140)
+                capture::DataSaveFileTxt(ctx, text, code, ctx.Now().Stamp(), 1);
+            detail("詳細ログ(002) -- " + ctx.Now().LogText() + ":" + text);
+            if (is2140 && batch.size() == 1)
+                LogShort(ctx, "データ受信中 --  ", "データ受信中 -- ");
+            if (!is2140)
+                LogShort(ctx, "データ受信 --  " + n + " ", "データ受信 -- " + n + " ");
+            if (!w.Send(anyReply, end))
+                return *end;
+            if (fn == ':') {
+                std::vector<std::string> raw(batch);
+                RunLoopParser(ctx, is2140 ? Hitachi7180Edit : Hitachi3100Edit, {}, static_cast<int>(batch.size()),
+                              batch, raw, ctx.Now().Stamp());
+                batch.clear();
+            }
+        }
+    }
+}
+
+LoopEnd Urine0855Loop(LoopContext& lc)
+{
+    Wire w(lc);
+    std::vector<std::string> blocks;
+    std::optional<LoopEnd> end;
+    const std::string ends = {kEtb, kEtx};
+    for (;;) {
+        std::string block;
+        if (!w.Read(block, ends, end)) {
+            if (end)
+                return *end;
+            blocks.clear();
+            continue;
+        }
+        const std::size_t stx = block.find(kStx);
+        if (stx == std::string::npos) {
+            receive::LogLine(lc.ctx, "受信データ破棄：STXのないデータ -- ");
+            continue;
+        }
+        if (stx > 0) {
+            receive::LogLine(lc.ctx, "受信データ破棄：STXの前のデータ -- ");
+            block.erase(0, stx);
+        }
+        blocks.push_back(block);
+        if (block.back() == kEtx) {
+            RunLoopParser(lc.ctx, PU4010HostEdit, {}, static_cast<int>(blocks.size()) - 1, Decoded(blocks), blocks,
+                          lc.ctx.Now().Stamp());
+            blocks.clear();
+        }
+    }
+}
+
+LoopEnd Tonometer2620Loop(LoopContext& lc)
+{
+    Wire w(lc);
+    receive::BlockStore store(lc.ctx, "c2620", "c2620");
+    std::vector<std::string> records;
+    std::string stamp;
+    std::optional<LoopEnd> end;
+    for (;;) {
+        std::string record;
+        if (!w.Read(record, "\r", end)) {
+            if (end)
+                return *end;
+            continue;
+        }
+        const char beforeCr = record.size() >= 2 ? record[record.size() - 2] : '\0';
+        const bool opens = record[0] == kEnq, data = beforeCr == kEtx, closes = beforeCr == kEot;
+        if (!opens && !data && !closes) {
+            receive::LogLine(lc.ctx, "受信データ破棄：形式不明のデータ -- ");
+            continue;
+        }
+        if (!w.Send("\x06\r", end))
+            return *end;
+        if (records.empty()) {
+            store.Recreate();
+            stamp = lc.ctx.Now().Stamp();
+        }
+        records.push_back(record);
+        store.WriteNamed(Block4(static_cast<int>(records.size())), record);
+        if (!closes) {
+            LogShort(lc.ctx, "データ受信中 --  ", "データ受信中 -- ");
+            continue;
+        }
+        receive::LogLine(lc.ctx, "受信完了(Edit) -- ");
+        // The tonometer's parser is not part of this program yet: the message is kept as it came.
+        RunLoopParser(lc.ctx, nullptr, store.Folder(), static_cast<int>(records.size()), Decoded(records), records,
+                      stamp);
+        records.clear();
+    }
+}
+
+LoopEnd Tympanometer1671Loop(LoopContext& lc)
+{
+    Wire w(lc);
+    receive::BlockStore store(lc.ctx, "c1671", "c1671");
+    constexpr std::int64_t kQuietMs = 5000;
+    for (;;) {
+        // A message is everything until the line has been quiet for five seconds.
+        std::string message;
+        WaitResult r = ReadUntil(w.link, w.in, message, {}, kQuietMs);
+        if (r == WaitResult::Stopped)
+            return LoopEnd::Stopped;
+        if (r == WaitResult::PortLost)
+            return LoopEnd::PortLost;
+        if (message.empty())
+            continue;
+        // Records end at ETX; line ends between them carry nothing.
+        std::vector<std::string> records(1);
+        for (char c : message) {
+            if (c == '\r' || c == '\n')
+                continue;
+            records.back().push_back(c);
+            if (c == kEtx)
+                records.emplace_back();
+        }
+        if (records.back().empty())
+            records.pop_back();
+        store.Recreate();
+        for (std::size_t i = 0; i < records.size(); ++i) {
+            store.WriteNamed(Block4(static_cast<int>(i + 1)), records[i]);
+            receive::LogLine(lc.ctx, "受信データ出力(Write) -- " + lc.ctx.Code4() + " -ASC-" +
+                                         Block4(static_cast<int>(i + 1)) + " : ");
+        }
+        // The tympanometer's parser is not part of this program yet: the records are kept as they came.
+        RunLoopParser(lc.ctx, nullptr, store.Folder(), static_cast<int>(records.size()), Decoded(records), records,
+                      lc.ctx.Now().Stamp());
+    }
+}
+
+} // namespace qz::capture2

@@ -1,0 +1,172 @@
+#include "capture2/loops/FrameLoops.h"
+#include "tests/capture2/loops/LoopFixture.h"
+
+namespace qz::capture2::test {
+namespace {
+
+constexpr const char* kToday = "20261217";
+const std::string kStx = "\x02", kEtx = "\x03";
+
+// A glucose analyser frame with its check value.
+std::string Glucose(const std::string& inner)
+{
+    const std::string probe = kStx + inner + "00" + kEtx;
+    return kStx + inner + RecvFrameSum(probe) + kEtx;
+}
+
+TEST(GlucoseCheckTest, FramesAndTheirCodes)
+{
+    EXPECT_EQ(RecvFrameSum("\x02\x06" "0CA\x03"), "CA");
+    EXPECT_EQ(RecvFrameSum("\x02" "AB"), "100");
+    const std::string enq = "\x02\x05" "0CB\x03", eot = "\x02\x04" "0CC\x03";
+    const std::string data = Glucose("D0WBD123");
+    std::string lower = Glucose("D0WBD124");
+    for (char& c : lower)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    struct Case {
+        std::string frame;
+        int blocks;
+        int code;
+        int endAfter;
+    } cases[] = {
+        {enq, 0, 0, 0},
+        {eot, 2, 0, 1},
+        {eot, 0, 121, 0},
+        {enq, 1, 122, 0},
+        {data, 1, 0, 0},
+        {Glucose("D0RSD"), 1, 2, 0},
+        {Glucose("\x16" "0WSY"), 3, 1, 0},
+        {"x" + enq, 0, 100, 0},
+        {data.substr(0, data.size() - 1), 1, 110, 0},
+        {Glucose("Q0WBD1"), 1, 120, 0},
+        {Glucose("D0"), 1, 123, 0},
+        {Glucose("DxWBD1"), 1, 130, 0},
+        {kStx + "D0WBD1" + "00" + kEtx, 1, 133, 0},
+        {Glucose("D0XBD1"), 1, 135, 0},
+        {Glucose("D0WZZ1"), 1, 136, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        int endFlag = 1;
+        EXPECT_EQ(RecvCheck0990(c.frame, c.blocks, endFlag), c.code);
+        if (c.code != 0 || c.endAfter == 1)
+            EXPECT_EQ(endFlag, c.endAfter);
+    }
+}
+
+using FrameLoop = LoopTest;
+
+TEST_F(FrameLoop, GlucoseExchange)
+{
+    const std::string ack = "\x02\x06" "0CA\x03", nak = "\x02\x15" "0BB\x03";
+    const std::string syn = Glucose("\x16" "0WSY"), enq = "\x02\x05" "0CB\x03", eot = "\x02\x04" "0CC\x03";
+    const std::string data = Glucose("D0WBD20261217093000123");
+    // SYN, ENQ, a frame in two pieces, a bad frame, EOT; then two frames in one read.
+    port.At(0, syn).At(100, enq).At(200, data.substr(0, 4)).At(300, data.substr(4));
+    port.At(400, kStx + "D0WBD1" + "00" + kEtx).At(500, eot).At(600, syn + enq);
+    EXPECT_EQ(Run("0990"), LoopEnd::Stopped);
+    EXPECT_EQ(Writes(), (std::vector<std::string>{ack, ack, ack, nak, ack, ack, ack}));
+    EXPECT_EQ(Block("c990", 1), enq + "\r\n");  // the second exchange renewed the folder
+    EXPECT_TRUE(PaneHas("[SYN]データ受信 --   0990:"));
+    EXPECT_TRUE(PaneHas("受信チェックエラー CD=(133)"));
+}
+
+TEST_F(FrameLoop, CoagulationQueryGetsItsOrderFrame)
+{
+    order(kToday, "1", "1650", "S123", "", "2", {"041", "051"});
+    const std::string query = kStx + "R" + std::string(18, 'x') + "0001" + "02" + std::string(11, ' ') + "S123" + kEtx;
+    Play({query, kStx + "Z" + kEtx, ""});
+    EXPECT_EQ(Run("1650"), LoopEnd::Stopped);
+    const std::string answer = kStx + "S2210101U" + "261217" + "0930" + "0001" + "02" + std::string(11, ' ') + "S123" +
+                               "C" + std::string(11, ' ') + "041      051      " + kEtx;
+    EXPECT_EQ(Writes(), (std::vector<std::string>{kAck, answer, kNak}));
+    EXPECT_TRUE(PaneHas("問合情報受信完了(Edit) -- 1650-"));
+}
+
+TEST_F(FrameLoop, CoagulationQueryWithoutOrderGetsBlanks)
+{
+    Play({kStx + "R" + std::string(18, 'x') + "01" + kEtx});
+    EXPECT_EQ(Run("1650"), LoopEnd::Stopped);
+    ASSERT_EQ(Writes().size(), 2u);
+    EXPECT_EQ(Writes()[1].substr(Writes()[1].size() - 46), std::string(45, ' ') + kEtx);
+    EXPECT_EQ(Writes()[1].substr(20, 21), "  01" + std::string(17, ' '));  // rack, position, sample
+}
+
+TEST_F(FrameLoop, ChemistryBatchesAndReplies)
+{
+    const std::string any = "\x02>\x03", error = "\x02?\x03";
+    struct Case {
+        const char* code;
+        std::vector<std::string> frames;
+        std::vector<std::string> replies;
+        std::vector<std::string> pane;
+    } cases[] = {
+        {"2140", {any, any}, {any, any}, {"ANY受信 2140:"}},
+        {"2140", {kStx + "1" + std::string(20, 'a') + kEtx, kStx + ":" + std::string(20, 'b') + kEtx}, {any, any},
+         {"データ受信中 --  2140:"}},
+        {"2140", {"garbage" + kEtx}, {error}, {"受信チェックエラー CD=(10) 2140:"}},
+        {"2140", {kStx + ";" + std::string(12, ' ') + "000999" + std::string(20, ' ') + kEtx}, {error},
+         {"オーダデータ送信エラー CD=(6) 2140:"}},
+        {"2990", {"garbage" + kEtx}, {any}, {"受信チェックエラー CD=(10) 2990:"}},
+        {"2990", {kStx + ";" + kEtx, kStx + "1abc" + kEtx, kStx + ":abc" + kEtx}, {any, any, any},
+         {"オーダデータ受信(SPE) (未対応)--  2990:", "データ受信 --  1 2990:", "データ受信 --  2 2990:"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code + c.frames[0]);
+        const std::size_t from = port.Writes().size();
+        std::vector<std::string> s = c.frames;
+        s.push_back("");
+        Play(s);
+        waiter.ClearStop();
+        EXPECT_EQ(Run(c.code), LoopEnd::Stopped);
+        EXPECT_EQ(Writes(from), c.replies);
+        for (const auto& p : c.pane)
+            EXPECT_TRUE(PaneHas(p)) << p;
+    }
+}
+
+TEST_F(FrameLoop, RecordLoopsKeepWhatComes)
+{
+    // Tonometer: ENQ CR, data ETX CR, a record of no known form (skipped), EOT CR.
+    Play({"\x05\r", "1,2,3\x03\r", "??\r4\x04\r"});
+    EXPECT_EQ(Run("2620"), LoopEnd::Stopped);
+    EXPECT_EQ(Writes(), (std::vector<std::string>{"\x06\r", "\x06\r", "\x06\r"}));
+    EXPECT_EQ(Block("c2620", 3), "4\x04\r\r\n");
+    EXPECT_TRUE(PaneHas("受信データ破棄：形式不明のデータ"));
+    EXPECT_TRUE(PaneHas("受信完了(Edit) -- 2620-"));
+    EXPECT_TRUE(PaneHas("解析処理がないため結果を作成できません"));
+}
+
+TEST_F(FrameLoop, TympanometerMessageEndsAfterFiveQuietSeconds)
+{
+    port.At(0, "01J1\x03\r\n02").At(3000, "J2\x03").At(20000, "03M1\x03");
+    EXPECT_EQ(Run("1671"), LoopEnd::Stopped);
+    EXPECT_TRUE(Writes().empty());
+    EXPECT_EQ(Block("c1671", 1), "03M1\x03\r\n");  // the second message renewed the folder
+    EXPECT_EQ(Block("c1671", 2), "<missing>");
+}
+
+TEST_F(FrameLoop, UrineBlocksWithoutStxAreDropped)
+{
+    Play({"junk\x03", kStx + "A\x17", kStx + "B" + kEtx});
+    EXPECT_EQ(Run("0855"), LoopEnd::Stopped);
+    EXPECT_TRUE(Writes().empty());
+    EXPECT_TRUE(PaneHas("受信データ破棄：STXのないデータ"));
+}
+
+TEST_F(FrameLoop, StopEndsEveryLoopDuringItsWait)
+{
+    for (const char* code : {"0855", "0990", "1650", "1671", "2140", "2620", "2990"}) {
+        SCOPED_TRACE(code);
+        waiter.ClearStop();
+        port.At(clock.NowMs() + 1, "\x02");  // a unit begun and never finished
+        waiter.StopAt(clock.NowMs() + 200);
+        EXPECT_EQ(Run(code), LoopEnd::Stopped);
+        EXPECT_FALSE(waiter.Exhausted());
+        clock.Advance(1000);
+        lc.port.Purge(true, false);
+    }
+}
+
+} // namespace
+} // namespace qz::capture2::test

@@ -17,4 +17,16 @@ void AR330Edit(ParseRun& run);
 // and day under 2925.
 void HandyRefKImageEdit(ParseRun& run);
 
+// Serial eye devices of the second group.
+void FM600Edit(ParseRun& run);  // 2440 laser flare meter: summary or graph data
+void NV350Edit(ParseRun& run);  // 2540 visual acuity tester, two-letter keys
+void NV300Edit(ParseRun& run);  // 3050 visual acuity tester, one-letter keys, sample number
+
+// Tomey bracketed-key CSV files and the ORA-G3 XML files in link folders.
+void TL7000Edit(ParseRun& run);     // 2690 lensmeter values, images under 2695
+void MR6000_CSVEdit(ParseRun& run); // 2675 image and report export of the MR-6000
+void FT1000Edit(ParseRun& run);     // 2710 tonometer
+void RT7000Edit(ParseRun& run);     // 2720 ref-topographer: items, DIA items, chart, images under 2725
+void ORAG3Edit(ParseRun& run);      // 2890 IOPg per eye
+
 } // namespace qz::parsers::eye

@@ -13,14 +13,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::vector<std::string> Cells(const std::vector<std::string>& f, std::vector<std::size_t> at)
-{
-    std::vector<std::string> out;
-    for (std::size_t n : at)
-        out.push_back(f.at(n - 1));
-    return out;
-}
-
 // The chart lines in the side-file folder, as fields.
 std::vector<std::vector<std::string>> Charts(const Harness& h)
 {

@@ -222,4 +222,12 @@ Record& Record::At(std::size_t col, const std::string& text)
     return *this;
 }
 
+std::vector<std::string> Cells(const std::vector<std::string>& fields, std::vector<std::size_t> at)
+{
+    std::vector<std::string> out;
+    for (std::size_t n : at)
+        out.push_back(fields.at(n - 1));
+    return out;
+}
+
 } // namespace qz::parsers::test

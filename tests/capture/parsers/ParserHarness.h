@@ -63,6 +63,9 @@ private:
     ParseReport last_;
 };
 
+// The fields of a result line at the given 1-based positions.
+std::vector<std::string> Cells(const std::vector<std::string>& fields, std::vector<std::size_t> at);
+
 // A record of `length` blanks with `text` placed at 1-based columns.
 class Record {
 public:

@@ -1,5 +1,6 @@
 #include "capture2/loops/AstmHostLoop.h"
 #include "capture2/loops/ByteConversions.h"
+#include "main/foundation/TextCodec.h"
 #include "tests/capture2/loops/LoopFixture.h"
 
 #include <stdexcept>
@@ -231,6 +232,51 @@ TEST(LoopTableTest, ServedCodesOnly)
         EXPECT_NE(FindLoop(code), nullptr) << code;
     for (const char* code : {"855", "9999", ""})
         EXPECT_EQ(FindLoop(code), nullptr) << code;
+}
+
+} // namespace
+} // namespace qz::capture2::test
+
+namespace qz::capture2::test {
+namespace {
+
+TEST_F(LoopAstm, TraceKeepsRepliesAndFramesWhenLogIsOn)
+{
+    for (const char* log : {"0", "1"}) {
+        SCOPED_TRACE(log);
+        ctx.settings.log = log;
+        std::vector<std::string> s = Message({"Q|1|K1^^|||\r"});
+        for (int i = 0; i < 3; ++i)
+            s.push_back(kAck);
+        Play(s);
+        waiter.ClearStop();
+        EXPECT_EQ(Run("1160"), LoopEnd::Stopped);
+    }
+    const auto month = std::filesystem::path(ctx.baseFolder) / "Trace" / "202612";
+    std::string trace;
+    ASSERT_TRUE(qz::ReadFileBytes(month / ("1160-" + kStamp + ".txt"), trace));
+    EXPECT_EQ(trace, kAck + "\r\n1H|\\^&\r\r\n" + kAck + "\r\n2L|1\r\r\n" + kAck + "\r\n");
+    std::size_t files = 0;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(month))
+        ++files;
+    EXPECT_EQ(files, 1u);  // with Log "0" nothing was written
+}
+
+TEST_F(LoopAstm, OrderFilesAreImportedBetweenMessages)
+{
+    const auto in = std::filesystem::path(ctx.baseFolder) / "orderin";
+    std::filesystem::create_directories(in);
+    std::string line = "20261217,1,0930,S001,1190,山田 花子,ﾔﾏﾀﾞ ﾊﾅｺ,P01,2,45,DR,0900,0,INFO,F14,Z1,Z2,N,K1,K2,U";
+    for (int f = 21; f < 40; ++f)
+        line += ",x";
+    line += ",WBC";
+    ASSERT_TRUE(qz::WriteFileAtomic(in / "1190a.csv", qz::ToCp932(line) + "\r\n"));
+    ctx.settings.orderPT = "4";
+    lc.orderPath = in.string();
+    waiter.StopAt(clock.NowMs() + 5500);
+    EXPECT_EQ(Run("1190"), LoopEnd::Stopped);
+    EXPECT_FALSE(std::filesystem::exists(in / "1190a.csv"));
+    EXPECT_EQ(orderRows("SELECT ORDERCD, KENSAKIKICD FROM T_ORDER"), (std::vector<std::string>{"S001|1190"}));
 }
 
 } // namespace

@@ -68,6 +68,9 @@ SettingsTable KomokuLoad1610(const fs::path& base) {
 
 SettingsTable KomokuLoad3000(const fs::path& base) { return Komoku(base / "QZ_KENSAKOMOKU3000.DAT"); }
 SettingsTable KomokuLoad3150(const fs::path& base) { return Komoku(base / "QZ_KENSAKOMOKU3150.DAT"); }
+SettingsTable KomokuLoad(const fs::path& base) {
+    return LoadSettingsTable(base / "QZ_KENSAKOMOKU.DAT", TableSpec{0, 4, true});
+}
 SettingsTable KomokuLoad2990(const fs::path& base, bool* missing) {
     TableFile status = TableFile::Loaded;
     SettingsTable t = LoadSettingsTable(base / "QZ_KENSAKOMOKU2990.DAT", TableSpec{1000, 4, true}, &status);

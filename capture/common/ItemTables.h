@@ -27,5 +27,8 @@ SettingsTable KomokuLoad3000(const std::filesystem::path& base);
 SettingsTable KomokuLoad3150(const std::filesystem::path& base);
 // QZ_KENSAKOMOKU2990.DAT (same columns as 3000); `missing` tells that the file was not there.
 SettingsTable KomokuLoad2990(const std::filesystem::path& base, bool* missing = nullptr);
+// QZ_KENSAKOMOKU.DAT of the network capture program (same columns as 3000; "'" lines skipped, an
+// empty line takes an empty row). Not capped: every counted row is there to be looked up.
+SettingsTable KomokuLoad(const std::filesystem::path& base);
 
 } // namespace qz::capture

@@ -31,6 +31,7 @@ constexpr TableRow kTableRows[] = {
     {"3150", &StartTables::komoku3150, KomokuLoad3150},
     {"1610", &StartTables::komoku1610, KomokuLoad1610},
     {"2140", &StartTables::option2140, OptionLoad2140},
+    {"2360", &StartTables::komoku, KomokuLoad},
 };
 
 // The 3100 analyser's item table, with the lines that tell what it holds.

@@ -25,6 +25,9 @@ struct StartTables {
     OptionHistory1570 history1570{{}};
     // Item tables (QZ_DATA*, QZ_KENSAKOMOKU*)
     SettingsTable data1730, data2760, data2770, komoku1610, komoku3000, komoku3150;
+    // QZ_KENSAKOMOKU.DAT of the network capture program (code 2360): 1 instrument, 2 test code,
+    // 3 name, 4 item code.
+    SettingsTable komoku;
     // The 7180 and 3100 chemistry analysers of the bidirectional program: test number -> item.
     SettingsTable option2140, komoku2990;
     // QZ_SEQ.DAT (codes 9017, 9018)

@@ -16,21 +16,36 @@ namespace qz::receive {
 
 // Reads a port byte by byte from a read-ahead, so bytes after a message (the next ENQ) stay there
 // for the next reader: the port module's (Ostrel) or a PortLink on any port and waiter (Ostrel2).
+// Over bytes already received (a network link's buffer, Ostrel3) it gives Idle at their end;
+// Consumed() tells how far the units read so far reach.
 class ByteReader {
 public:
     explicit ByteReader(serial::Ec& ec) : ec_(&ec) {}
     explicit ByteReader(PortLink& link) : link_(&link) {}
+    explicit ByteReader(std::string_view received) : received_(received) {}
     // The next byte; Idle when none came before `deadlineMs` (< 0: no limit).
     serial::WaitResult Next(unsigned char& b, std::int64_t deadlineMs)
     {
-        return ec_ ? ec_->NextByte(b, deadlineMs) : link_->Next(b, deadlineMs);
+        if (ec_) return ec_->NextByte(b, deadlineMs);
+        if (link_) return link_->Next(b, deadlineMs);
+        if (at_ >= received_.size()) return serial::WaitResult::Idle;
+        b = static_cast<unsigned char>(received_[at_++]);
+        return serial::WaitResult::Ok;
     }
     // Puts the byte just read back.
-    void Unget() { ec_ ? ec_->UnreadByte() : link_->Unget(); }
+    void Unget()
+    {
+        if (ec_) ec_->UnreadByte();
+        else if (link_) link_->Unget();
+        else if (at_ > 0) --at_;
+    }
+    std::size_t Consumed() const { return at_; }
 
 private:
     serial::Ec* ec_ = nullptr;
     PortLink* link_ = nullptr;
+    std::string_view received_;
+    std::size_t at_ = 0;
 };
 
 // One unit of the exchange as the receiver sees it.

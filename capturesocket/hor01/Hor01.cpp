@@ -7,20 +7,18 @@ namespace qz::hor01 {
 
 namespace {
 
-constexpr std::string_view kRootEnd = ".HOR01>";
-
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 bool IsNameChar(char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
 }
 
-// End (one past) of the first root closing tag "</NAME.HOR01>" at or after `from`, or npos.
-std::size_t FindRootClose(const std::string& text, std::size_t from) {
-    for (std::size_t at = text.find(kRootEnd, from); at != std::string::npos; at = text.find(kRootEnd, at + 1)) {
+// End (one past) of the first root closing tag "</NAME<rootEnd>" at or after `from`, or npos.
+std::size_t FindRootClose(const std::string& text, std::size_t from, std::string_view rootEnd) {
+    for (std::size_t at = text.find(rootEnd, from); at != std::string::npos; at = text.find(rootEnd, at + 1)) {
         std::size_t p = at;
         while (p > 0 && IsNameChar(text[p - 1])) --p;
-        if (p != at && p >= 2 && text[p - 2] == '<' && text[p - 1] == '/') return at + kRootEnd.size();
+        if (p != at && p >= 2 && text[p - 2] == '<' && text[p - 1] == '/') return at + rootEnd.size();
     }
     return std::string::npos;
 }
@@ -38,7 +36,7 @@ std::vector<std::string> Framer::Feed(std::string_view bytes) {
     if (overflowed_) return out;
     buffer_.append(bytes);
     for (;;) {
-        const std::size_t end = FindRootClose(buffer_, scanned_);
+        const std::size_t end = FindRootClose(buffer_, scanned_, rootEnd_);
         if (end == std::string::npos) break;
         std::string_view doc(buffer_.data(), end);
         while (!doc.empty() && IsBlank(doc.front())) doc.remove_prefix(1);
@@ -51,7 +49,7 @@ std::vector<std::string> Framer::Feed(std::string_view bytes) {
     while (lead < buffer_.size() && IsBlank(buffer_[lead])) ++lead;
     buffer_.erase(0, lead);
     // A closing tag may be completed by the next arrival: search again from its possible start.
-    scanned_ = buffer_.size() > kRootEnd.size() ? buffer_.size() - kRootEnd.size() : 0;
+    scanned_ = buffer_.size() > rootEnd_.size() ? buffer_.size() - rootEnd_.size() : 0;
     if (buffer_.size() > limit_) overflowed_ = true;
     return out;
 }

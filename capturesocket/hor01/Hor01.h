@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace qz::hor01 {
@@ -22,6 +23,8 @@ class Framer {
 public:
     static constexpr std::size_t kDefaultLimit = 1024 * 1024;
     explicit Framer(std::size_t limit = kDefaultLimit) : limit_(limit) {}
+    // Documents of another family named the same way, e.g. ".R01>" for "</ACK.R01>".
+    Framer(std::size_t limit, std::string rootEnd) : limit_(limit), rootEnd_(std::move(rootEnd)) {}
 
     // Appends the bytes and returns every document completed by them, in order. Blanks and line
     // breaks between documents are dropped.
@@ -36,6 +39,7 @@ public:
 
 private:
     std::size_t limit_;
+    std::string rootEnd_ = ".HOR01>";
     std::string buffer_;
     std::size_t scanned_ = 0;  // where the search for the next closing tag goes on
     bool overflowed_ = false;

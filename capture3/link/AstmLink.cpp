@@ -1,0 +1,228 @@
+// ASTM records over TCP: the framed members (ENQ, frames, EOT as units of the E1381 tokenizer), the
+// member that ends at its terminator record in an unframed stream (2490), and the one without any
+// end mark, whose message a quiet time ends (1101, QuietLink.cpp).
+#include "capture3/link/Links.h"
+
+#include <array>
+
+#include "capture/receive/AstmReceiver.h"
+#include "main/foundation/TextCodec.h"
+
+namespace qz::capture3 {
+
+namespace {
+
+constexpr std::string_view kTerminator = "L|1|N";
+constexpr char kAck = 0x06;
+
+enum class Start { Enq, AnyUnit };
+enum class Answer { None, AllButLast };
+enum class End { Eot, EotOrTerminator, Terminator };
+
+// One row per framed instrument code.
+struct Member {
+    std::string_view code;
+    Start start;
+    Answer answer;
+    End end;
+    bool emptyLastEntry;  // the parser reads one entry past the last unit (an empty one)
+    std::string_view afterEnd;  // sent once the message is parsed
+};
+
+constexpr std::array<Member, 7> kMembers{{
+    {"2100", Start::Enq, Answer::AllButLast, End::Eot, false, ""},
+    {"2450", Start::Enq, Answer::AllButLast, End::Eot, false, ""},
+    {"2321", Start::AnyUnit, Answer::None, End::EotOrTerminator, true, ""},
+    {"2600", Start::AnyUnit, Answer::AllButLast, End::Eot, false, ""},
+    {"1091", Start::AnyUnit, Answer::None, End::Eot, true, "\x06\x04"},
+    {"1762", Start::AnyUnit, Answer::AllButLast, End::Terminator, false, ""},
+    {"0521", Start::AnyUnit, Answer::AllButLast, End::Terminator, false, ""},
+}};
+
+const Member* FindMember(std::string_view code)
+{
+    for (const Member& m : kMembers)
+        if (m.code == code) return &m;
+    return nullptr;
+}
+
+class FramedAstmLink final : public LinkBase {
+public:
+    FramedAstmLink(const LinkEnv& env, const Member& member) : LinkBase(env), m_(member) {}
+
+    void Feed(std::string_view bytes, std::int64_t nowMs, LinkOutput& out) override
+    {
+        buffer_.append(bytes);
+        std::size_t used = 0;
+        for (;;) {
+            receive::ByteReader reader(std::string_view(buffer_).substr(used));
+            receive::AstmUnit unit;
+            if (receive::ReadAstmUnit(reader, unit, -1) != serial::WaitResult::Ok) break;
+            used += reader.Consumed();
+            OnUnit(unit, nowMs, out);
+            if (out.close) return;
+        }
+        buffer_.erase(0, used);
+        if (buffer_.size() + held_ > limit_) {
+            GiveUp("受信データが上限を超えた", Joined() + buffer_, out);
+            Reset();
+            buffer_.clear();
+            return;
+        }
+        out.wakeAtMs = open_ ? lastAt_ + receive::kReceiveTimeoutMs : -1;
+    }
+
+    void Tick(std::int64_t nowMs, LinkOutput& out) override
+    {
+        if (open_ && nowMs >= lastAt_ + receive::kReceiveTimeoutMs) {
+            Abandon("EOTが来ない", Joined() + buffer_);
+            Reset();
+            buffer_.clear();
+        }
+        out.wakeAtMs = open_ ? lastAt_ + receive::kReceiveTimeoutMs : -1;
+    }
+
+private:
+    void OnUnit(const receive::AstmUnit& unit, std::int64_t nowMs, LinkOutput& out)
+    {
+        using Kind = receive::AstmUnit::Kind;
+        if (!open_) {
+            // A lone EOT while idle is the tail of a message already ended: nothing starts.
+            if (unit.kind == Kind::Eot) return;
+            if (m_.start == Start::Enq && unit.kind != Kind::Enq) return;
+            open_ = true;
+        }
+        lastAt_ = nowMs;
+        units_.push_back(unit.bytes);
+        held_ += unit.bytes.size();
+        LogReception(static_cast<int>(units_.size()) - 1);
+        const bool terminator = unit.bytes.find(kTerminator) != std::string::npos;
+        const bool ends = (m_.end != End::Terminator && unit.kind == Kind::Eot) ||
+                          (m_.end != End::Eot && terminator);
+        if (!ends) {
+            if (m_.answer == Answer::AllButLast) out.reply += kAck;
+            return;
+        }
+        Complete(out);
+    }
+
+    void Complete(LinkOutput& out)
+    {
+        receive::BlockStore store = Store();
+        parsers::ParseInput input;
+        if (store.Recreate())
+            for (std::size_t i = 0; i < units_.size(); ++i) store.Write(static_cast<int>(i), units_[i]);
+        input.folder = store.Folder();
+        input.blockCount = static_cast<int>(units_.size());
+        for (const std::string& u : units_) input.records.push_back(qz::FromCp932(u));
+        if (m_.emptyLastEntry) input.records.emplace_back();
+        const std::string raw = Joined();
+        Reset();
+        ParseAndMaybeEnd(input, raw, out);
+        out.reply += m_.afterEnd;
+    }
+
+    std::string Joined() const
+    {
+        std::string all;
+        for (const std::string& u : units_) all += u;
+        return all;
+    }
+
+    void Reset()
+    {
+        units_.clear();
+        held_ = 0;
+        open_ = false;
+    }
+
+    const Member& m_;
+    std::string buffer_;              // bytes of a unit not yet whole
+    std::vector<std::string> units_;  // the message so far, unit by unit
+    std::size_t held_ = 0;
+    bool open_ = false;
+    std::int64_t lastAt_ = 0;
+};
+
+// Where the terminator record ends in `text` when CR and LF are left out of the search; npos when
+// the text holds no terminator yet. The line end after it belongs to no message.
+std::size_t TerminatorEnd(std::string_view text)
+{
+    std::size_t matched = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '\r' || c == '\n') continue;
+        if (c == kTerminator[matched]) {
+            if (++matched == kTerminator.size()) return i + 1;
+        } else {
+            matched = c == kTerminator[0] ? 1 : 0;
+        }
+    }
+    return std::string_view::npos;
+}
+
+// Code 2490: records without frames; the message is everything up to its terminator record.
+class TerminatedAstmLink final : public LinkBase {
+public:
+    explicit TerminatedAstmLink(const LinkEnv& env) : LinkBase(env) {}
+
+    void Feed(std::string_view bytes, std::int64_t nowMs, LinkOutput& out) override
+    {
+        if (bytes.empty()) return;
+        buffer_.append(bytes);
+        DropLineEnds();
+        if (buffer_.empty()) return;  // the line end of the last terminator
+        lastAt_ = nowMs;
+        bool ended = false;
+        for (std::size_t end = TerminatorEnd(buffer_); end != std::string::npos; end = TerminatorEnd(buffer_)) {
+            const std::string message = buffer_.substr(0, end);
+            buffer_.erase(0, end);
+            if (!ended) LogReception(0);
+            ended = true;
+            parsers::ParseInput input;
+            input.records.push_back(qz::FromCp932(message));
+            ParseAndMaybeEnd(input, message, out);
+            DropLineEnds();
+        }
+        if (!ended) LogReception(0, "受信データ中途分出力(Write) -- ");
+        if (buffer_.size() > limit_) {
+            GiveUp("受信データが上限を超えた", buffer_, out);
+            buffer_.clear();
+        }
+        out.wakeAtMs = buffer_.empty() ? -1 : lastAt_ + receive::kReceiveTimeoutMs;
+    }
+
+    void Tick(std::int64_t nowMs, LinkOutput& out) override
+    {
+        if (!buffer_.empty() && nowMs >= lastAt_ + receive::kReceiveTimeoutMs) {
+            Abandon("終了レコードが来ない", buffer_);
+            buffer_.clear();
+        }
+        out.wakeAtMs = buffer_.empty() ? -1 : lastAt_ + receive::kReceiveTimeoutMs;
+    }
+
+private:
+    // Line ends between messages start none.
+    void DropLineEnds()
+    {
+        std::size_t n = 0;
+        while (n < buffer_.size() && (buffer_[n] == '\r' || buffer_[n] == '\n')) ++n;
+        buffer_.erase(0, n);
+    }
+
+    std::string buffer_;
+    std::int64_t lastAt_ = 0;
+};
+
+} // namespace
+
+std::unique_ptr<Link> MakeAstmLink(const LinkEnv& env)
+{
+    const std::string code = env.ctx.Code4();
+    if (const Member* m = FindMember(code)) return std::make_unique<FramedAstmLink>(env, *m);
+    if (code == "2490") return std::make_unique<TerminatedAstmLink>(env);
+    if (code == "1101") return MakeQuietLink(env, QuietRule{false, false});
+    return nullptr;
+}
+
+} // namespace qz::capture3

@@ -1,0 +1,61 @@
+#pragma once
+// The links of Ostrel3: one engine per instrument connection, without sockets. The connection feeds
+// it what arrived and the time; it answers, logs, writes block files, runs the parser of the code
+// once a message is complete, and tells the connection what to do next.
+//
+// Usage (the connection's side):
+//   LinkEnv env{ctx, FindParser};                  // ctx: the program's context (copied)
+//   std::unique_ptr<Link> link = MakeLink(env);    // null: no link for this code
+//   LinkOutput out;
+//   link->Feed(bytes, nowMs, out);                 // send out.reply, arm a timer for out.wakeAtMs,
+//   link->Tick(nowMs, out);                        // ... and call Tick when it fires
+//   if (out.close) close the connection; if (out.endProgram) end the program.
+//
+// A message is framed by its own delimiters, never by how the network cut it, and decoded from
+// CP932 only once it is whole. Its block files are written and its parser run when it is complete,
+// so connections never share a half-written block folder.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "capture/common/CaptureContext.h"
+#include "capture/parsers/ParseFrame.h"
+
+namespace qz::capture3 {
+
+// What the connection does after a feed or a tick.
+struct LinkOutput {
+    std::string reply;           // bytes to send now, in order
+    std::int64_t wakeAtMs = -1;  // call Tick at this time (the feed clock); -1: no timer wanted
+    bool endProgram = false;     // a message was parsed in ID entry mode "2" or "3"
+    bool close = false;          // the stream cannot be framed: close the connection
+};
+
+// The parser of a four-digit instrument code; null when the code has none.
+using ParserLookup = std::function<parsers::ParserRoutine(const std::string& code4)>;
+
+struct LinkEnv {
+    capture::CaptureContext ctx;
+    ParserLookup parsers;
+};
+
+// Bytes a message may gather before the stream counts as unframeable.
+inline constexpr std::size_t kMessageLimit = 1024 * 1024;
+inline constexpr std::size_t kSpiroMessageLimit = 16 * 1024 * 1024;
+
+class Link {
+public:
+    virtual ~Link() = default;
+    virtual void Feed(std::string_view bytes, std::int64_t nowMs, LinkOutput& out) = 0;
+    // The time asked for in `wakeAtMs` has come (a late or early call is harmless).
+    virtual void Tick(std::int64_t nowMs, LinkOutput& out) = 0;
+};
+
+// The instrument codes Ostrel3 serves.
+bool IsServedCode(std::string_view code4);
+// The link of env.ctx's code; null for a code that is not served.
+std::unique_ptr<Link> MakeLink(const LinkEnv& env);
+
+} // namespace qz::capture3

@@ -1,0 +1,68 @@
+#include "capture3/link/LinkBase.h"
+
+#include <cstdio>
+
+#include "capture/common/CaptureLog.h"
+#include "main/foundation/TextCodec.h"
+
+namespace qz::capture3 {
+
+std::string Digits(int value, int width)
+{
+    char text[24];
+    std::snprintf(text, sizeof text, "%0*d", width, value);
+    return text;
+}
+
+LinkBase::LinkBase(const LinkEnv& env, std::size_t limit) : ctx_(env.ctx), parsers_(env.parsers), limit_(limit) {}
+
+receive::BlockStore LinkBase::Store() const
+{
+    std::string name = "c";
+    name += ctx_.Code4();
+    return receive::BlockStore(ctx_, name, name);
+}
+
+void LinkBase::LogReception(int n, std::string_view lead) const
+{
+    Store().Log(n, " -ASC-", lead);
+}
+
+bool LinkBase::EndsAfterParse() const
+{
+    return ctx_.settings.idEntry == "2" || ctx_.settings.idEntry == "3";
+}
+
+bool LinkBase::Parse(const parsers::ParseInput& input, std::string_view raw)
+{
+    const parsers::ParserRoutine routine = parsers_ ? parsers_(ctx_.Code4()) : nullptr;
+    if (!routine) {
+        capture::LogMessage(ctx_, "解析処理がないため受信データを保存しました -- ");
+        capture::KeepRawBytes(ctx_, raw, std::stoi(ctx_.Code4()), ctx_.Now().Stamp(), 1);
+        return false;
+    }
+    const parsers::ParseReport report = parsers::RunParser(routine, ctx_, input);
+    ctx_.curKanjyaId = report.kanjyaId;
+    ctx_.curEntryKey = report.entryKey;
+    return true;
+}
+
+void LinkBase::ParseAndMaybeEnd(const parsers::ParseInput& input, std::string_view raw, LinkOutput& out)
+{
+    if (Parse(input, raw) && EndsAfterParse()) out.endProgram = true;
+}
+
+void LinkBase::GiveUp(std::string_view why, std::string_view rawBytes, LinkOutput& out) const
+{
+    capture::LogMessage(ctx_, "受信エラー：" + std::string(why) + "のため切断しました -- ");
+    capture::KeepRawBytes(ctx_, rawBytes, std::stoi(ctx_.Code4()), ctx_.Now().Stamp(), 1);
+    out.close = true;
+}
+
+void LinkBase::Abandon(std::string_view why, std::string_view rawBytes) const
+{
+    capture::LogMessage(ctx_, "受信エラー：" + std::string(why) + "のため受信を破棄しました -- ");
+    capture::KeepRawBytes(ctx_, rawBytes, std::stoi(ctx_.Code4()), ctx_.Now().Stamp(), 1);
+}
+
+} // namespace qz::capture3

@@ -1,0 +1,44 @@
+#pragma once
+// What every link of Ostrel3 shares: its context, block folder, reception log lines, the parse of a
+// complete message and the give-up of a stream that does not frame.
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "capture3/link/Link.h"
+#include "capture/receive/ReceiveFrame.h"
+
+namespace qz::capture3 {
+
+class LinkBase : public Link {
+public:
+    void Tick(std::int64_t, LinkOutput&) override {}
+
+protected:
+    LinkBase(const LinkEnv& env, std::size_t limit = kMessageLimit);
+
+    // "c" + the four-digit code: the block folder in the data folder and the block files' prefix.
+    receive::BlockStore Store() const;
+    // "<lead><code> -ASC-<n 0000> : <time>" to the pane, the same after "QZ_Comm " to the capture log.
+    void LogReception(int n, std::string_view lead = "受信データ出力(Write) -- ") const;
+    bool EndsAfterParse() const;
+    // Runs the code's parser on a complete message. Without a parser the message is kept raw and the
+    // gap logged; nothing is handed over. True when a parser ran. `raw`: the message's bytes.
+    bool Parse(const parsers::ParseInput& input, std::string_view raw);
+    // Parse, then the program's end in ID entry modes "2" and "3".
+    void ParseAndMaybeEnd(const parsers::ParseInput& input, std::string_view raw, LinkOutput& out);
+    // A stream that does not frame (over the limit, or bytes no message can hold): logged, its bytes
+    // kept raw, the connection to be closed.
+    void GiveUp(std::string_view why, std::string_view rawBytes, LinkOutput& out) const;
+    // A message that was begun and never ended: logged and its bytes kept raw.
+    void Abandon(std::string_view why, std::string_view rawBytes) const;
+
+    capture::CaptureContext ctx_;
+    ParserLookup parsers_;
+    std::size_t limit_;
+};
+
+// A number with leading zeros: Digits(3, 4) -> "0003".
+std::string Digits(int value, int width);
+
+} // namespace qz::capture3

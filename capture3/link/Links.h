@@ -1,0 +1,32 @@
+#pragma once
+// The link families; MakeLink (Link.h) picks one by instrument code. Each returns null for a code
+// that is not its own.
+#include "capture3/link/LinkBase.h"
+
+namespace qz::capture3 {
+
+// 2100, 2450, 2321, 2600, 1091, 1762, 0521 (framed), 2490 (terminator record), 1101 (quiet time).
+std::unique_ptr<Link> MakeAstmLink(const LinkEnv& env);
+// 2360, 2590 (framed by VT .. FS), 2970, 3110 (quiet time).
+std::unique_ptr<Link> MakeHl7Link(const LinkEnv& env);
+// 2550.
+std::unique_ptr<Link> MakePoctLink(const LinkEnv& env);
+// 1740.
+std::unique_ptr<Link> MakeHorLink(const LinkEnv& env);
+// 3130.
+std::unique_ptr<Link> MakeSpiroLink(const LinkEnv& env);
+// 3140.
+std::unique_ptr<Link> MakeSpotLink(const LinkEnv& env);
+
+// Quiet time that ends a message of a protocol without an end mark of its own.
+inline constexpr std::int64_t kQuietEndMs = 3000;
+
+// How a quiet-time link keeps a message: the readers (2970, 3110) log each arrival and keep it as a
+// block file of its own without its CR LF pairs; 1101 keeps the message as it came, logged once.
+struct QuietRule {
+    bool blocksPerArrival;
+    bool stripCrLf;
+};
+std::unique_ptr<Link> MakeQuietLink(const LinkEnv& env, QuietRule rule);
+
+} // namespace qz::capture3

@@ -1,0 +1,156 @@
+#include "capture3/server/LinkServer.h"
+
+#include <QHostAddress>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
+
+#include "capture/common/CaptureLog.h"
+#include "capture3/link/LinkBase.h"
+
+namespace qz::capture3 {
+
+namespace {
+
+QHostAddress Plain(const QHostAddress& a)
+{
+    bool ok = false;
+    const quint32 v4 = a.toIPv4Address(&ok);
+    return ok ? QHostAddress(v4) : a;
+}
+
+std::string PeerText(const QTcpSocket* s)
+{
+    return Plain(s->peerAddress()).toString().toStdString() + ":" + std::to_string(s->peerPort());
+}
+
+} // namespace
+
+LinkServer::LinkServer(const capture::CaptureContext& ctx, ParserLookup parsers) : ctx_(ctx), parsers_(std::move(parsers))
+{
+    clock_.start();
+}
+
+LinkServer::~LinkServer() { Close(); }
+
+bool LinkServer::Listen(const std::string& localIp, int port, std::string& error)
+{
+    Close();
+    QHostAddress address(QHostAddress::Any);
+    if (!localIp.empty() && !address.setAddress(QString::fromStdString(localIp))) {
+        error = "LocalIP \"" + localIp + "\" is no address";
+        return false;
+    }
+    if (port <= 0 || port > 65535) {
+        error = "RemotePort \"" + std::to_string(port) + "\" is no port";
+        return false;
+    }
+    server_ = new QTcpServer(this);
+    if (!server_->listen(address, static_cast<quint16>(port))) {
+        error = server_->errorString().toStdString();
+        delete server_;
+        server_ = nullptr;
+        return false;
+    }
+    connect(server_, &QTcpServer::newConnection, this, [this] { Accept(); });
+    return true;
+}
+
+void LinkServer::Close()
+{
+    while (!conns_.empty()) Drop(conns_.begin()->first);
+    if (server_) {
+        server_->close();
+        delete server_;
+        server_ = nullptr;
+    }
+}
+
+bool LinkServer::Listening() const { return server_ && server_->isListening(); }
+
+quint16 LinkServer::Port() const { return server_ ? server_->serverPort() : 0; }
+
+void LinkServer::Accept()
+{
+    while (QTcpSocket* socket = server_ ? server_->nextPendingConnection() : nullptr) {
+        const QHostAddress peer = Plain(socket->peerAddress());
+        if (!allowedPeer_.empty() && !peer.isEqual(QHostAddress(QString::fromStdString(allowedPeer_)),
+                                                   QHostAddress::TolerantConversion)) {
+            capture::LogMessage(ctx_, "許可されていない相手からの接続を閉じました(" + PeerText(socket) + ") -- ");
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
+        // The newest connection of a peer wins: the instrument reconnected.
+        for (auto it = conns_.begin(); it != conns_.end();) {
+            QTcpSocket* old = (it++)->first;
+            if (Plain(old->peerAddress()).isEqual(peer, QHostAddress::TolerantConversion)) {
+                capture::LogMessage(ctx_, "同じ相手の新しい接続のため前の接続を閉じました(" + PeerText(old) + ") -- ");
+                Drop(old);
+            }
+        }
+        const std::string tail = ctx_.Code4() + " -ASC-0000 : " + ctx_.Now().LogText();
+        capture::LogPaneAndFile(ctx_, "クライアントから接続要求 -- " + tail, "クライアントから接続要求 --  " + tail);
+
+        Conn conn;
+        conn.socket = socket;
+        conn.timer = new QTimer(socket);
+        conn.timer->setSingleShot(true);
+        conn.link = MakeLink(LinkEnv{ctx_, parsers_});
+        conns_.emplace(socket, std::move(conn));
+        connect(socket, &QTcpSocket::readyRead, this, [this, socket] {
+            auto it = conns_.find(socket);
+            if (it == conns_.end()) return;
+            const QByteArray data = socket->readAll();
+            if (!it->second.link) return;  // a served code without a link: the data is dropped
+            LinkOutput out;
+            it->second.link->Feed(std::string_view(data.constData(), static_cast<std::size_t>(data.size())), NowMs(), out);
+            Apply(socket, out);
+        });
+        connect(conn.timer, &QTimer::timeout, this, [this, socket] {
+            auto it = conns_.find(socket);
+            if (it == conns_.end() || !it->second.link) return;
+            LinkOutput out;
+            it->second.link->Tick(NowMs(), out);
+            Apply(socket, out);
+        });
+        connect(socket, &QTcpSocket::disconnected, this, [this, socket] { Drop(socket); });
+    }
+}
+
+void LinkServer::Apply(QTcpSocket* socket, const LinkOutput& out)
+{
+    auto it = conns_.find(socket);
+    if (it == conns_.end()) return;
+    if (!out.reply.empty()) {
+        socket->write(out.reply.data(), static_cast<qint64>(out.reply.size()));
+        socket->flush();
+    }
+    if (out.wakeAtMs >= 0)
+        it->second.timer->start(static_cast<int>(std::max<std::int64_t>(0, out.wakeAtMs - NowMs())));
+    else
+        it->second.timer->stop();
+    if (out.endProgram && endProgram) {
+        socket->waitForBytesWritten(2000);  // the answer goes out before the program ends
+        QTimer::singleShot(0, this, [this] {
+            if (endProgram) endProgram();
+        });
+    }
+    if (out.close) {
+        socket->disconnectFromHost();  // after what is still to be sent
+    }
+}
+
+void LinkServer::Drop(QTcpSocket* socket)
+{
+    auto it = conns_.find(socket);
+    if (it == conns_.end()) return;
+    Conn conn = std::move(it->second);
+    conns_.erase(it);
+    conn.timer->stop();
+    socket->disconnect(this);
+    socket->abort();
+    socket->deleteLater();
+}
+
+} // namespace qz::capture3

@@ -1,0 +1,61 @@
+#pragma once
+// Listens for the instrument and gives every accepted connection its own link engine. With an
+// allowed peer set, any other peer is logged and closed at once; a newer connection from a peer
+// replaces its older one. A link's replies, timer wishes, closes and program ends are carried out
+// here, on the event loop.
+#include <QElapsedTimer>
+#include <QObject>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "capture3/link/Link.h"
+
+class QTcpServer;
+class QTcpSocket;
+class QTimer;
+
+namespace qz::capture3 {
+
+class LinkServer : public QObject {
+public:
+    // `ctx` must outlive the server; each connection's engine takes a copy when it is accepted.
+    LinkServer(const capture::CaptureContext& ctx, ParserLookup parsers);
+    ~LinkServer() override;
+
+    // Listens on `localIp` (every interface when empty) and `port`. False, with the reason in
+    // `error`, when the address is no address or the port cannot be had.
+    bool Listen(const std::string& localIp, int port, std::string& error);
+    // Closes every connection and the listener.
+    void Close();
+    bool Listening() const;
+    quint16 Port() const;
+    // Only this address is served ("" serves any).
+    void SetAllowedPeer(std::string remoteIp) { allowedPeer_ = std::move(remoteIp); }
+    std::size_t Connections() const { return conns_.size(); }
+
+    // Asked once a link has parsed a message in ID entry mode "2" or "3".
+    std::function<void()> endProgram;
+
+private:
+    struct Conn {
+        QTcpSocket* socket = nullptr;
+        QTimer* timer = nullptr;
+        std::unique_ptr<Link> link;
+    };
+    void Accept();
+    void Drop(QTcpSocket* socket);
+    void Apply(QTcpSocket* socket, const LinkOutput& out);
+    std::int64_t NowMs() const { return clock_.elapsed(); }
+
+    const capture::CaptureContext& ctx_;
+    ParserLookup parsers_;
+    std::string allowedPeer_;
+    QTcpServer* server_ = nullptr;
+    std::map<QTcpSocket*, Conn> conns_;
+    QElapsedTimer clock_;
+};
+
+} // namespace qz::capture3

@@ -1,0 +1,112 @@
+#include "capture3/shell/Ostrel3.h"
+
+#include <charconv>
+
+#include "capture/common/CaptureLog.h"
+#include "capture/common/StartTables.h"
+#include "capture3/afinion/AfinionEdit.h"
+#include "main/foundation/NtIni.h"
+#include "main/foundation/Text.h"
+
+namespace qz::capture3 {
+
+parsers::ParserRoutine FindParser(const std::string& code4)
+{
+    if (code4 == "2100") return &AfinionEdit;
+    return nullptr;
+}
+
+Ostrel3::Ostrel3(const shell::CommandTail& tail)
+{
+    ctx_.process = &process_;
+    shell::ApplyCommandTail(tail, ctx_);
+    server_ = std::make_unique<LinkServer>(ctx_, [](const std::string& code) { return FindParser(code); });
+    server_->endProgram = [this] { End(); };
+}
+
+Ostrel3::~Ostrel3() { server_.reset(); }
+
+void Ostrel3::ReadSettings()
+{
+    const qz::NtIni ini(ctx_.baseFolder);
+    ctx_.dbPath = ini.GetValue("User", "DbPath", "");
+    ctx_.jyusinDataPath = ini.GetValue("User", "JyusinDataPath", "");
+    ctx_.jyusinDataPath2 = ini.GetValue("User", "JyusinDataPath2", "");
+    ctx_.jyusinWKPath = ini.GetValue("User", "JyusinWKPath", "");
+    const std::string mc = "MC" + ctx_.slot;
+    ctx_.settings.name = ini.GetValue(mc, "Name", "");
+    net_.name2 = ini.GetValue(mc, "Name2", "");
+    if (net_.name2.empty()) net_.name2 = ctx_.settings.name;
+    net_.remotePort = ini.GetValue(mc, "RemotePort", "");
+    net_.localIp = qz::Trim(ini.GetValue(mc, "LocalIP", ""));
+    net_.remoteIp = qz::Trim(ini.GetValue(mc, "RemoteIP", ""));
+    ctx_.settings.idEntry = ini.GetValue(mc, "IDEntry", "");
+    ctx_.settings.log = ini.GetValue(mc, "Log", "");
+}
+
+void Ostrel3::Start()
+{
+    // The start line names the command line's patient and entry key.
+    ctx_.curKanjyaId = ctx_.patientId;
+    ctx_.curEntryKey = ctx_.entryKey;
+    capture::LogMessage(ctx_, "プログラム開始 -- ", capture::PaneSpacing::Wide);
+    ctx_.curKanjyaId.clear();
+    ctx_.curEntryKey.clear();
+    Listen();
+}
+
+void Ostrel3::Listen()
+{
+    if (endDone_) return;
+    ReadSettings();
+    if (!IsServedCode(ctx_.Code4())) {
+        capture::LogMessage(ctx_, "システムエラー：未対応機器 -- ", capture::PaneSpacing::Wide);
+        process_.abnormalEnd = true;
+        End();
+        return;
+    }
+    try {
+        *process_.tables = capture::LoadStartTables(ctx_);
+    } catch (const std::exception& e) {
+        Fail(e.what());
+        return;
+    }
+    int port = 0;
+    const std::string portText = qz::Trim(net_.remotePort);
+    const auto [end, ec] = std::from_chars(portText.data(), portText.data() + portText.size(), port);
+    std::string error;
+    server_->SetAllowedPeer(net_.remoteIp);
+    if (portText.empty() || ec != std::errc() || end != portText.data() + portText.size()) {
+        Fail("RemotePort \"" + net_.remotePort + "\" is no port");
+        return;
+    }
+    if (!server_->Listen(net_.localIp, port, error)) {
+        Fail("listen on port " + portText + ": " + error);
+        return;
+    }
+    const std::string waitText = "接続要求待ち " + ctx_.Code4() + "-" + ctx_.curKanjyaId + "-" + net_.remotePort + ":" +
+                                 ctx_.Now().LogText();
+    capture::LogPaneAndFile(ctx_, waitText, waitText);
+}
+
+void Ostrel3::Fail(const std::string& why)
+{
+    process_.SetEndReason(why);
+    capture::ReportFailure(ctx_, why);
+    process_.abnormalEnd = true;
+    End();
+}
+
+void Ostrel3::Release() { server_->Close(); }
+
+void Ostrel3::End()
+{
+    if (endDone_) return;
+    endDone_ = true;
+    capture::LogMessage(ctx_, process_.abnormalEnd ? "プログラム異常終了 -- " : "プログラム終了 -- ",
+                        capture::PaneSpacing::Wide);
+    server_->Close();
+    if (ended) ended(process_.abnormalEnd ? 1 : 0);
+}
+
+} // namespace qz::capture3

@@ -1,0 +1,63 @@
+#pragma once
+// The network capture program without its window: start values, the slot's settings, the item
+// table, the listener and the end.
+//
+// Usage:
+//   Ostrel3 app(qz::shell::ParseCommandTail(args));
+//   app.Start();                  // start line, settings, listening; a failure ends it (non-zero)
+//   app.Listen();                 // the connect button: settings read again, listening anew
+//   app.Release();                // the release button
+//   app.End();                    // end line once, connections closed, `ended(code)` called
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "capture/common/CaptureContext.h"
+#include "capture/shell/CommandTail.h"
+#include "capture3/server/LinkServer.h"
+
+namespace qz::capture3 {
+
+struct NetSettings {
+    std::string name2;       // window caption ("" -> Name)
+    std::string remotePort;  // the port listened on
+    std::string localIp;     // the address listened on ("" -> every interface)
+    std::string remoteIp;    // the only peer served ("" -> any)
+};
+
+// The parser of a code as this program knows it.
+parsers::ParserRoutine FindParser(const std::string& code4);
+
+class Ostrel3 {
+public:
+    explicit Ostrel3(const shell::CommandTail& tail);
+    ~Ostrel3();
+
+    void Start();
+    // Reads the settings again and listens anew; a failure to listen ends the program abnormally.
+    void Listen();
+    void Release();
+    // Ends once: the end line (abnormal when the flag is set), connections closed, `ended`.
+    void End();
+
+    bool ShowWindow() const { return ctx_.display == "1"; }
+    std::string Caption() const { return "(" + ctx_.mcd + ") " + net_.name2; }
+    capture::CaptureContext& Context() { return ctx_; }
+    capture::CaptureProcess& Process() { return process_; }
+    LinkServer& Server() { return *server_; }
+
+    // Called once at the end with the exit code (0, or 1 after an abnormal end).
+    std::function<void(int)> ended;
+
+private:
+    void ReadSettings();
+    void Fail(const std::string& why);
+
+    capture::CaptureProcess process_;
+    capture::CaptureContext ctx_;
+    NetSettings net_;
+    std::unique_ptr<LinkServer> server_;
+    bool endDone_ = false;
+};
+
+} // namespace qz::capture3

@@ -1,0 +1,61 @@
+#include "capture3/shell/Ostrel3Window.h"
+
+#include <QDate>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "capture3/shell/Ostrel3.h"
+
+namespace qz::capture3 {
+
+Ostrel3Window::Ostrel3Window(Ostrel3& app, QWidget* parent) : QWidget(parent), app_(app)
+{
+    setWindowTitle(QStringLiteral("OstrelAPP3 - データ受信"));
+    open_ = new QPushButton(QStringLiteral("接続"), this);
+    release_ = new QPushButton(QStringLiteral("解除"), this);
+    auto* end = new QPushButton(QStringLiteral("終了"), this);
+    auto* clear = new QPushButton(QStringLiteral("LOGクリア"), this);
+    auto* date = new QLabel(QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" Ver 20200416"), this);
+    pane_ = new QPlainTextEdit(this);
+    pane_->setReadOnly(true);
+    auto* buttons = new QHBoxLayout;
+    for (QWidget* w : {static_cast<QWidget*>(open_), static_cast<QWidget*>(release_), static_cast<QWidget*>(end),
+                       static_cast<QWidget*>(clear)})
+        buttons->addWidget(w);
+    buttons->addStretch();
+    buttons->addWidget(date);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(buttons);
+    layout->addWidget(pane_);
+    resize(720, 480);
+    open_->setEnabled(false);
+
+    connect(open_, &QPushButton::clicked, this, [this] {
+        app_.Listen();
+        open_->setEnabled(false);
+        release_->setEnabled(true);
+    });
+    connect(release_, &QPushButton::clicked, this, [this] {
+        app_.Release();
+        release_->setEnabled(false);
+        open_->setEnabled(true);
+    });
+    connect(end, &QPushButton::clicked, this, [this] { app_.End(); });
+    connect(clear, &QPushButton::clicked, this, [this] {
+        text_.clear();
+        pane_->clear();
+    });
+}
+
+void Ostrel3Window::AddPaneLine(const QString& line)
+{
+    text_ = line + QStringLiteral("\r\n") + text_;
+    pane_->setPlainText(text_);
+}
+
+QString Ostrel3Window::PaneText() const { return text_; }
+
+} // namespace qz::capture3

@@ -1,0 +1,27 @@
+#pragma once
+// The network capture program's window: connect, release, end and log-clear buttons, the date label
+// and the log pane, newest line on top.
+#include <QWidget>
+
+class QPlainTextEdit;
+class QPushButton;
+
+namespace qz::capture3 {
+
+class Ostrel3;
+
+class Ostrel3Window : public QWidget {
+public:
+    explicit Ostrel3Window(Ostrel3& app, QWidget* parent = nullptr);
+    void AddPaneLine(const QString& line);
+    QString PaneText() const;
+
+private:
+    Ostrel3& app_;
+    QPushButton* open_;
+    QPushButton* release_;
+    QPlainTextEdit* pane_;
+    QString text_;
+};
+
+} // namespace qz::capture3

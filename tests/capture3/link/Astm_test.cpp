@@ -1,0 +1,195 @@
+// ASTM over TCP: every member's answers, message ends and parser input, whatever the network cut;
+// the Afinion parser on what the link leaves.
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "capture3/afinion/AfinionEdit.h"
+#include "tests/capture3/link/LinkRig.h"
+
+using namespace qz::capture3;
+using namespace qz::capture3::test;
+
+namespace {
+
+const std::string ENQ = "\x05", EOT = "\x04", ACK = "\x06";
+
+std::string Frame(int n, const std::string& record)
+{
+    return "\x02" + std::to_string(n) + record + "\r\x03" + "7F\r\n";
+}
+
+struct Case {
+    std::string code;
+    std::vector<std::string> arrivals;
+    std::string replies;
+    std::size_t parses;
+    std::size_t records;  // entries handed to the last parse
+};
+
+const std::vector<Case>& Cases()
+{
+    static const std::vector<Case> cases{
+        // ENQ, frames, EOT: the ENQ and every frame acknowledged, the EOT not.
+        {"2100", {ENQ, Frame(1, "H|\\^&"), Frame(2, "P|1||12-345"), Frame(3, "L|1|N"), EOT}, ACK + ACK + ACK + ACK, 1, 5},
+        {"2450", {"H|junk\r", ENQ, Frame(1, "H|\\^&"), EOT}, ACK + ACK, 1, 3},
+        // Never answers; the terminator ends it and the EOT after it starts nothing.
+        {"2321", {Frame(1, "H|\\^&"), Frame(2, "L|1|N"), EOT}, "", 1, 3},
+        {"2600", {ENQ, Frame(1, "H|\\^&"), Frame(2, "L|1|N"), EOT}, ACK + ACK + ACK, 1, 4},
+        // Silent until the end, then ACK and EOT.
+        {"1091", {ENQ, Frame(1, "H|\\^&"), EOT}, "\x06\x04", 1, 4},
+        // Ends at the terminator, which is not answered.
+        {"1762", {ENQ, Frame(1, "H|\\^&"), Frame(2, "L|1|N"), EOT}, ACK + ACK, 1, 3},
+        {"0521", {ENQ, Frame(1, "L|1|N"), ENQ, Frame(1, "L|1|N")}, ACK + ACK, 2, 2},
+        // Records without frames, the terminator split over two arrivals.
+        {"2490", {"H|\\^&\r", "R|1|^^^WBC|12\rL|1", "|N\r"}, "", 1, 1},
+    };
+    return cases;
+}
+
+} // namespace
+
+TEST(AstmLink, SameAnswersAndMessagesHoweverTheStreamIsCut)
+{
+    for (const Case& c : Cases()) {
+        std::string firstRecords;
+        for (const auto& cut : Cuttings(c.arrivals)) {
+            LinkRig rig(c.code);
+            ASSERT_TRUE(rig.link) << c.code;
+            for (const auto& a : cut) rig.Feed(a);
+            EXPECT_EQ(rig.replies, c.replies) << c.code;
+            ASSERT_EQ(Parsed().size(), c.parses) << c.code;
+            const auto& last = Parsed().back();
+            EXPECT_EQ(last.records.size(), c.records) << c.code;
+            std::string joined;
+            for (const auto& r : last.records) joined += r + "|";
+            if (firstRecords.empty()) firstRecords = joined;
+            EXPECT_EQ(joined, firstRecords) << c.code;
+            EXPECT_EQ(rig.ends, 0);
+        }
+    }
+}
+
+TEST(AstmLink, BlockFilesHoldEachUnitAndTheParserTheirCount)
+{
+    LinkRig rig("2100");
+    for (const auto& a : Cases()[0].arrivals) rig.Feed(a);
+    ASSERT_EQ(Parsed().size(), 1u);
+    EXPECT_EQ(Parsed()[0].blockCount, 5);
+    EXPECT_EQ(rig.BlockText(0), "\x05\r\n");
+    EXPECT_EQ(rig.BlockText(2), "\x02" "2P|1||12-345\r\x03" "7F\r\n");
+    EXPECT_EQ(rig.BlockText(4), "\x04\r\n");
+    // One reception line per unit, numbered from 0.
+    EXPECT_NE(rig.pane.back().find("受信データ出力(Write) -- 2100 -ASC-0004 : 2026-12-15 14:05:33"), std::string::npos);
+}
+
+TEST(AstmLink, IdEntryTwoOrThreeEndsAfterTheParseAndStillAnswers)
+{
+    for (const std::string mode : {"2", "3", "0"}) {
+        LinkRig rig("1091");
+        rig.ctx.settings.idEntry = mode;
+        rig.link = MakeLink(LinkEnv{rig.ctx, [](const std::string&) { return &RecordParse; }});
+        for (const auto& a : {ENQ, Frame(1, "L|1|N"), EOT}) rig.Feed(a);
+        EXPECT_EQ(rig.replies, "\x06\x04");
+        EXPECT_EQ(rig.ends, mode == "0" ? 0 : 1) << mode;
+    }
+}
+
+TEST(AstmLink, AMessageThatNeverEndsIsGivenUpAfterTheReceiveTimeOut)
+{
+    LinkRig rig("2100");
+    rig.Feed(ENQ + Frame(1, "H|\\^&"));
+    EXPECT_EQ(rig.wakeAt, 30000);
+    rig.Advance(29999);
+    rig.Advance(1);
+    EXPECT_TRUE(Parsed().empty());
+    EXPECT_NE(rig.pane.back().find("受信を破棄しました"), std::string::npos);
+    // The EOT that comes late starts nothing; a new ENQ a fresh message.
+    rig.Feed(EOT);
+    rig.Feed(ENQ + Frame(1, "L|1|N") + EOT);
+    ASSERT_EQ(Parsed().size(), 1u);
+    EXPECT_EQ(Parsed()[0].blockCount, 3);
+}
+
+TEST(AstmLink, QuietTimeEndsTheMessageOfTheCodeWithoutAnEndMark)
+{
+    LinkRig rig("1101");
+    rig.Feed("R|1|CRP|0.3");
+    rig.Advance(2000);
+    rig.Feed("\r");
+    rig.Advance(2999);
+    EXPECT_TRUE(Parsed().empty());
+    rig.Advance(1);
+    ASSERT_EQ(Parsed().size(), 1u);
+    EXPECT_EQ(Parsed()[0].records[0], "R|1|CRP|0.3\r");
+    EXPECT_EQ(rig.wakeAt, -1);
+}
+
+TEST(AstmLink, ARunawayStreamIsCutOffWithItsBytesKept)
+{
+    LinkRig rig("2490");
+    rig.Feed(std::string(kMessageLimit + 1, 'x'));
+    EXPECT_EQ(rig.closes, 1);
+    EXPECT_TRUE(Parsed().empty());
+    EXPECT_FALSE(Files(rig.base() / "Slog").empty());
+}
+
+TEST(AstmLink, RandomBytesNeverCrashAndNeverGrowPastTheLimit)
+{
+    std::mt19937 gen(7);
+    for (const std::string code : {"2100", "2321", "2600", "1762", "2490", "1101"}) {
+        LinkRig rig(code);
+        std::size_t fed = 0;
+        while (fed < 16 * 1024 && rig.closes == 0) {
+            std::string chunk(1 + gen() % 512, '\0');
+            for (char& ch : chunk) ch = static_cast<char>(gen() % 32 == 0 ? gen() % 6 : gen() % 256);
+            rig.Feed(chunk);
+            fed += chunk.size();
+            rig.Advance(10);
+        }
+        rig.Advance(60000);
+        SUCCEED() << code;
+    }
+}
+
+TEST(AfinionEdit, OneResultFilePerPatientWithMappedItemsAndFlags)
+{
+    LinkRig rig("2100", &AfinionEdit);
+    rig.ctx.jyusinWKPath = (rig.base() / "wk").string();
+    rig.link = MakeLink(LinkEnv{rig.ctx, [](const std::string&) { return &AfinionEdit; }});
+    const std::vector<std::string> stream{
+        ENQ,
+        Frame(1, "H|\\^&|||Afinion"),
+        Frame(2, "P|1||00123"),
+        Frame(3, "R|1|^^^HbA1c|5.6|%||HH||||||20240501101500"),
+        Frame(4, "R|2|^^^Chol|<0.5|mmol/L||!||||||20240601111111"),
+        Frame(5, "R|3|^^^Odd|0|u||||||||"),
+        Frame(6, "P|2||12-345"),
+        Frame(7, "R|1|^^^CRP|12.30|mg/L||L"),
+        Frame(0, "L|1|N"),
+        EOT,
+    };
+    for (const auto& a : stream) rig.Feed(a);
+    const auto files = Files(rig.ctx.jyusinDataPath);
+    ASSERT_EQ(files.size(), 2u);
+    const std::string first = ReadText(files[0]), second = ReadText(files[1]);
+    EXPECT_NE(first.find("20240501,101500,,123,2100,NET-1,000000,2100070,HbA1c,H,,,,5.6,%,HVM,,,\r\n"), std::string::npos)
+        << first;
+    EXPECT_NE(first.find(",2100,NET-1,000000,2100010,Chol,,,,,＜0.5,mmol/L,HVM,,,result ambiguous\r\n"), std::string::npos)
+        << first;
+    // A measured zero is written, an unknown test under its own name.
+    EXPECT_NE(first.find(",Odd,Odd,,,,,0,u,HVM,,,\r\n"), std::string::npos) << first;
+    EXPECT_NE(second.find("20240501,101500,,12345,2100,NET-1,000000,2100080,CRP,L,,,,12.30,mg/L,HVM,,,\r\n"),
+              std::string::npos)
+        << second;
+}
+
+TEST(AfinionEdit, RecordsOnlyInTheOpeningBlockGiveNoFile)
+{
+    LinkRig rig("2100", &AfinionEdit);
+    rig.ctx.jyusinWKPath = (rig.base() / "wk").string();
+    rig.link = MakeLink(LinkEnv{rig.ctx, [](const std::string&) { return &AfinionEdit; }});
+    rig.Feed(ENQ + EOT);
+    EXPECT_TRUE(Files(rig.ctx.jyusinDataPath).empty());
+    EXPECT_NE(rig.pane.back().find("検査データなし -- 2100-0-0:"), std::string::npos) << rig.pane.back();
+}

@@ -1,0 +1,102 @@
+// HL7 over TCP: one acknowledgement per message whatever the network cut, the echoed header fields
+// taken from the message header only; the quiet-time readers.
+#include <gtest/gtest.h>
+
+#include "tests/capture3/link/LinkRig.h"
+
+using namespace qz::capture3;
+using namespace qz::capture3::test;
+
+namespace {
+
+std::string Mllp(const std::string& body) { return "\x0b" + body + "\x1c\r"; }
+// The message as the parser and the block file get it: without the CR after FS.
+std::string Framed(const std::string& body) { return "\x0b" + body + "\x1c"; }
+
+const std::string kOul = "MSH|^~\\&|BiOLiS30i|LAB|||20240105093000||OUL^R22|MSG1|P|2.5\rPID|1||123\rOBX|1|NM|GLU||98\r";
+const std::string kMek = "MSH|^~\\&| MEK-9100 | NK ||| 20240105093000 || OUL^R22 | C42 |P|2.5|||NE|AL|| UNICODE UTF-8 \r"
+                         "SPM|1|a|b|c|d|e|f|g|NOT-MSH\r";
+
+} // namespace
+
+TEST(Hl7Link, BiolisAcknowledgementCarriesTheMessageTimeExactly)
+{
+    LinkRig rig("2360");
+    rig.Feed(Mllp(kOul));
+    EXPECT_EQ(rig.replies,
+              "MSH|^~\\&|^BiOLiS30i^||^Laboratory Information System^||20240105093000||ACK^R23^ACK|OUL||2.5||||||ASCII|||"
+              "\rMSA|AA|OUL\r\x1c\r");
+    ASSERT_EQ(Parsed().size(), 1u);
+    EXPECT_EQ(Parsed()[0].blockCount, 1);
+    EXPECT_EQ(rig.BlockText(1), Framed(kOul) + "\r\n");
+    EXPECT_EQ(rig.ends, 0);
+}
+
+TEST(Hl7Link, EveryMessageIsAnsweredOnceHoweverTheStreamIsCut)
+{
+    for (const std::string code : {"2360", "2590"}) {
+        std::string firstReplies;
+        for (const auto& cut : Cuttings({Mllp(kOul), Mllp(kMek)})) {
+            LinkRig rig(code);
+            for (const auto& a : cut) rig.Feed(a);
+            ASSERT_EQ(Parsed().size(), 2u) << code;
+            EXPECT_EQ(Parsed()[1].records[0], Framed(kMek)) << code;
+            if (firstReplies.empty()) firstReplies = rig.replies;
+            EXPECT_EQ(rig.replies, firstReplies) << code;
+        }
+    }
+}
+
+TEST(Hl7Link, MekAcknowledgementEchoesTheHeaderTrimmed)
+{
+    LinkRig rig("2590");
+    rig.ctx.settings.idEntry = "2";
+    rig.link = MakeLink(LinkEnv{rig.ctx, [](const std::string&) { return &RecordParse; }});
+    rig.Feed(Mllp(kMek));
+    EXPECT_EQ(rig.replies, "\x0bMSH|^~\\&|QZ_Varnet|Halvemoor|MEK-9100|NK|20261215140533||ACK^R22^ACK_R22|C42|P|2.5|||NE|AL||"
+                           "UNICODE UTF-8|||LAB-29^IHE\rMSA|AA|C42\x1c\r");
+    EXPECT_EQ(rig.ends, 1);
+    EXPECT_EQ(rig.BlockText(0), Framed(kMek) + "\r\n");
+    // A message without a header is answered with the last header's fields.
+    rig.replies.clear();
+    rig.Feed(Mllp("PID|1||9\r"));
+    EXPECT_NE(rig.replies.find("|MEK-9100|NK|"), std::string::npos);
+}
+
+TEST(Hl7Link, ReaderMessageEndsAfterThreeQuietSeconds)
+{
+    for (const std::string code : {"2970", "3110"}) {
+        LinkRig rig(code);
+        rig.Feed("FLUA,+\r\n");
+        rig.Advance(1000);
+        rig.Feed("FLUB");
+        rig.Advance(1000);
+        rig.Feed(",-\r\n");
+        rig.Advance(2999);
+        EXPECT_TRUE(Parsed().empty());
+        rig.Advance(1);
+        ASSERT_EQ(Parsed().size(), 1u);
+        EXPECT_EQ(Parsed()[0].records[0], "FLUA,+FLUB,-");
+        EXPECT_EQ(rig.BlockText(0), "FLUA,+\r\n");
+        EXPECT_EQ(rig.BlockText(2), ",-\r\n");
+        EXPECT_EQ(rig.replies, "");
+        // The next reception starts a new message in a fresh folder.
+        rig.Advance(4000);
+        rig.Feed("RSV,-");
+        rig.Advance(3000);
+        ASSERT_EQ(Parsed().size(), 2u);
+        EXPECT_EQ(Files(rig.base() / ("c" + code)).size(), 1u);
+    }
+}
+
+TEST(Hl7Link, WithoutAParserTheMessageIsKeptAndNothingHandedOver)
+{
+    LinkRig rig("2590", nullptr);
+    rig.ctx.settings.idEntry = "2";
+    rig.link = MakeLink(LinkEnv{rig.ctx, [](const std::string&) { return nullptr; }});
+    rig.Feed(Mllp(kMek));
+    EXPECT_EQ(rig.ends, 0);  // nothing was parsed, so the program goes on
+    EXPECT_NE(rig.replies.find("MSA|AA|C42"), std::string::npos);
+    EXPECT_FALSE(Files(rig.base() / "Slog").empty());
+    EXPECT_TRUE(Files(rig.ctx.jyusinDataPath).empty());
+}

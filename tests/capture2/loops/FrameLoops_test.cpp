@@ -170,3 +170,50 @@ TEST_F(FrameLoop, StopEndsEveryLoopDuringItsWait)
 
 } // namespace
 } // namespace qz::capture2::test
+
+namespace qz::capture2::test {
+namespace {
+
+// A received message reaches the parser of its code and ends as a handed-over result file.
+TEST_F(FrameLoop, ResultsReachTheHandOverFolder)
+{
+    const auto base = std::filesystem::path(ctx.baseFolder);
+    ctx.jyusinWKPath = (base / "wk").string();
+    ctx.jyusinDataPath = (base / "out").string();
+    std::filesystem::create_directories(ctx.jyusinWKPath);
+    std::filesystem::create_directories(ctx.jyusinDataPath);
+    auto handedOver = [&] {
+        std::string all;
+        for (const auto& e : std::filesystem::directory_iterator(ctx.jyusinDataPath)) {
+            std::string bytes;
+            qz::ReadFileBytes(e.path(), bytes);
+            all += bytes;
+        }
+        return all;
+    };
+    struct Case {
+        const char* code;
+        std::vector<std::string> script;
+        std::string item;
+    } cases[] = {
+        {"0990",
+         {"\x02\x05" "0CB\x03", Glucose("D1WBDDAT 240501|TIM 101509|PID 12345|BGD  98 |JDG 0"), "\x02\x04" "0CC\x03"},
+         "0990010"},
+        {"1650",
+         {kStx + "D" + std::string(8, ' ') + "261216" + "0930" + std::string(6, ' ') + "00045-1        " +
+          std::string(12, ' ') + "04100123 " + kEtx},
+         "1650010"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        std::vector<std::string> s = c.script;
+        s.push_back("");
+        Play(s);
+        waiter.ClearStop();
+        EXPECT_EQ(Run(c.code), LoopEnd::Stopped);
+        EXPECT_NE(handedOver().find(c.item), std::string::npos);
+    }
+}
+
+} // namespace
+} // namespace qz::capture2::test

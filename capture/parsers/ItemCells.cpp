@@ -47,6 +47,15 @@ bool EmitCell(ParseRun& run, const ItemDef& item, const std::string& valueCut,
     return true;
 }
 
+bool EmitReading(ParseRun& run, const ItemDef& item, const std::string& value)
+{
+    CellOpts opts;
+    opts.trimValue = true;
+    opts.readFlag = false;
+    opts.skipBlank = true;
+    return EmitCell(run, item, value, {}, opts);
+}
+
 std::string DropStx(const std::string& record)
 {
     return !record.empty() && record[0] == '\x02' ? record.substr(1) : record;

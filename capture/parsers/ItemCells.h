@@ -35,6 +35,9 @@ std::string BeginItem(ParseRun& run, const ItemDef& item, const std::string& val
 bool EmitCell(ParseRun& run, const ItemDef& item, const std::string& valueCut,
               const std::string& flagCut, const CellOpts& opts);
 
+// A reading without a flag: trimmed, through the value rules; a blank one gives no line (false).
+bool EmitReading(ParseRun& run, const ItemDef& item, const std::string& value);
+
 // A record without the STX that frames it.
 std::string DropStx(const std::string& record);
 

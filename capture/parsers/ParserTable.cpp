@@ -251,10 +251,14 @@ constexpr ParserEntry kParsers[] = {
     {"2120", "BenusEvo_CSVEdit", BenusEvo_CSVEdit, F, Del, No},
     {"2130", "MPV5500Edit", MPV5500Edit, R},
     {"2150", "TM2657Edit", TM2657Edit, R},
+    {"2160", "OmronSpotCheckEdit", OmronSpotCheckEdit, F},
+    {"2170", "DPNCheckEdit", DPNCheckEdit, F, Del},
     {"2180", "DCS900FXEdit", DCS900FXEdit, R, Del, Yes},
     {"2200", "MeqnetEdit", MeqnetEdit, F, Keep, No},
     {"2210", "KensaDataEdit2210", KensaDataEdit2210, F, Del, No},
     {"2220", "FRENDEdit", FRENDEdit, B, Keep, No},
+    {"2260", "UniteaEdit", UniteaEdit, F, Del},
+    {"2270", "AD6904AEdit", AD6904AEdit, F},
     {"2280", "XpreciaStrideEdit", XpreciaStrideEdit, F, Keep, No},
     {"2290", "US1200Edit", US1200Edit, B, Del, No},
     {"2300", "StatStripCT3Edit", StatStripCT3Edit, F, Keep, No},
@@ -289,6 +293,7 @@ constexpr ParserEntry kParsers[] = {
     {"2740", "CM300Edit", CM300Edit, F, Keep, No},
     {"2750", "KensaDataEdit2210", KensaDataEdit2210, F, Del, No},
     {"2760", "TBA400FREdit", TBA400FREdit, R, Keep, Yes},
+    {"2770", "SleepApneaEdit", SleepApneaEdit, F, Del},
     {"2780", "CA600Edit", CA600Edit, R, Del, No},
     {"2790", "AGEsSensorEdit", AGEsSensorEdit, F, Del, No},
     {"2800", "MostGraph_PDFEdit", MostGraph_PDFEdit, F, Keep, No},
@@ -309,6 +314,7 @@ constexpr ParserEntry kParsers[] = {
     {"2960", "ImmunoReader2Edit", ImmunoReader2Edit, R, Del, Yes},
     {"3000", "LABOSPECT003Edit", LABOSPECT003Edit, R, Del, No},
     {"3010", "BD715AEdit", BD715AEdit, R, Del, Yes},
+    {"3020", "DF70Edit", DF70Edit, F, Del},
     {"3030", "FCP8000Edit", FCP8000Edit, R, Del, Yes},
     {"3040", "BanalystEdit", BanalystEdit, B, Keep, No},
     {"3050", "NV300Edit", NV300Edit, R, Keep, Yes},
@@ -317,6 +323,7 @@ constexpr ParserEntry kParsers[] = {
     {"3100", "ImmunoReader2Edit", ImmunoReader2Edit, R, Del, Yes},
     {"3120", "SP390Edit", SP390Edit, B},
     {"3150", "DropScreenEdit", DropScreenEdit, R, Del, No},
+    {"3160", "InBodyEdit", InBodyEdit, F, Del},
 };
 
 } // namespace

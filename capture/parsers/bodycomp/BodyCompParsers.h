@@ -13,5 +13,6 @@ void TBF210Edit(ParseRun& run); // 1500
 void BF220Edit(ParseRun& run);  // 2480
 void DC217AEdit(ParseRun& run); // 2520, 2840
 void BD715AEdit(ParseRun& run); // 3010
+void InBodyEdit(ParseRun& run); // 3160, link folder
 
 } // namespace qz::parsers::bodycomp

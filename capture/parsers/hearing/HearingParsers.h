@@ -20,5 +20,6 @@ void RSM1Edit(ParseRun& run);   // 1670 both ears
 void RSM1_2Edit(ParseRun& run); // 1670 one ear
 void RSM1MEdit(ParseRun& run);  // 1670 acoustic reflex
 void RS22Edit(ParseRun& run);   // 0390, 0950, 0955, 0960: nothing is read
+void DF70Edit(ParseRun& run);   // 3020, link folder
 
 } // namespace qz::parsers::hearing

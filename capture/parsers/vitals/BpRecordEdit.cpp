@@ -11,16 +11,6 @@ namespace qz::parsers::vitals {
 
 namespace {
 
-// A reading through the value rules; a blank reading gives no line, a measured zero stays "0".
-bool Reading(ParseRun& run, const ItemDef& item, const std::string& value)
-{
-    CellOpts opts;
-    opts.trimValue = true;
-    opts.readFlag = false;
-    opts.skipBlank = true;
-    return EmitCell(run, item, value, {}, opts);
-}
-
 // A fixed-column field of a record.
 struct ColumnItem {
     std::size_t col, width;
@@ -62,7 +52,7 @@ void HBP9020Edit(ParseRun& run)
     run.SetPatientId(f[1]);
     run.line.KanjyaId = NormalPatientId(run.line.KanjyaId);
     for (std::size_t i = 0; i < std::size(kItems); ++i)
-        Reading(run, kItems[i], f[4 + i]);
+        EmitReading(run, kItems[i], f[4 + i]);
     run.HandOver(EmptyFile::HandOver);
 }
 
@@ -90,8 +80,8 @@ void FCP8000Edit(ParseRun& run)
         run.WriteItem();
     }
     for (const ColumnItem& k : kItems)
-        Reading(run, k.item, c.Mid(k.col, k.width));
-    Reading(run, Trim(c.At(75)) == "5" ? kV5 : kV6, c.Mid(76, 4));
+        EmitReading(run, k.item, c.Mid(k.col, k.width));
+    EmitReading(run, Trim(c.At(75)) == "5" ? kV5 : kV6, c.Mid(76, 4));
     run.HandOver(EmptyFile::Delete);
 }
 

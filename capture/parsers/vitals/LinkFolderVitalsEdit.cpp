@@ -6,9 +6,8 @@
 #include "capture/parsers/ImportCycle.h"
 #include "capture/parsers/ItemCells.h"
 #include "capture/parsers/ValueRules.h"
+#include "capture/parsers/vitals/LinkFolderText.h"
 #include "capture/parsers/vitals/VitalsParsers.h"
-#include "main/foundation/AtomicFile.h"
-#include "main/foundation/TextCodec.h"
 
 #include <filesystem>
 
@@ -19,35 +18,10 @@ namespace fs = std::filesystem;
 namespace {
 
 // The lines of a CP932 text file; nothing when it cannot be read.
-std::optional<std::vector<std::string>> TextLines(const fs::path& file)
-{
-    std::string bytes;
-    if (!ReadFileBytes(file, bytes))
-        return std::nullopt;
-    std::vector<std::string> lines;
-    const std::string text = FromCp932(bytes);
-    std::size_t pos = 0;
-    while (pos < text.size()) {
-        const std::size_t end = text.find_first_of("\r\n", pos);
-        lines.push_back(text.substr(pos, end == std::string::npos ? std::string::npos : end - pos));
-        if (end == std::string::npos)
-            break;
-        pos = end + (text.compare(end, 2, "\r\n") == 0 ? 2 : 1);
-    }
-    return lines;
-}
+std::optional<std::vector<std::string>> TextLines(const fs::path& file) { return FileLines(file, TextCode::Cp932); }
 
 // Field n (1-based) of a line, empty beyond its end.
 std::string FieldAt(const std::vector<std::string>& f, std::size_t n) { return n >= 1 && n <= f.size() ? f[n - 1] : ""; }
-
-void VitalItem(ParseRun& run, const ItemDef& item, const std::string& value)
-{
-    CellOpts opts;
-    opts.trimValue = true;
-    opts.readFlag = false;
-    opts.skipBlank = true;
-    EmitCell(run, item, value, {}, opts);
-}
 
 // "YYYY/MM/DD HH:MM:SS" and its kin: the date from the first ten characters, the time from the last eight.
 void DateTimeOf(ParseRun& run, const std::string& text, bool trim)
@@ -75,7 +49,7 @@ void UnexCsv(ParseRun& run, const std::vector<std::string>& lines)
         run.SetPatientId(RemoveAll(RemoveAll(Trim(FieldAt(f, 1)), "\""), "="));
         DateTimeOf(run, RemoveAll(Trim(FieldAt(f, 5)), "\""), true);
         for (const auto& k : kItems)
-            VitalItem(run, k.item, RemoveAll(Trim(FieldAt(f, k.field)), "\""));
+            EmitReading(run, k.item, RemoveAll(Trim(FieldAt(f, k.field)), "\""));
     }
 }
 
@@ -104,8 +78,7 @@ void UNEXEFEdit(ParseRun& run)
                 continue;
             }
             UnexCsv(run, *lines);
-            const std::string tail = run.Code() + ":" + run.Ctx().Now().LogText();
-            run.LogTexts("登録完了(QZ_Base) -- " + tail, "QZ_Comm 登録完了(QZ_Base) -- " + tail);
+            RegisteredLog(run);
             cycle.HandOverAndRemove(file, EmptyFile::Delete);
             continue;
         }
@@ -117,13 +90,8 @@ void UNEXEFEdit(ParseRun& run)
             continue;
         }
         const capture::NameResult name = capture::ResultAttachName2(run.Ctx(), run.Ctx().jyusinDataPath2, kind);
-        std::error_code ec;
-        if (name.ok)
-            fs::copy_file(file, name.path, fs::copy_options::overwrite_existing, ec);
-        if (!name.ok || ec) {
-            capture::ReportFailure(run.Ctx(), "cannot copy " + file.string() + ": " + (name.ok ? ec.message() : name.error));
+        if (!CopyAttachment(run, file, name.path, name.error))
             continue; // the report waits for the next tick
-        }
         run.SetPatientId(parts[0]);
         run.line.KensaYmd = Trim(parts[1]);
         run.line.KensaHm = Trim(parts[2]);
@@ -200,7 +168,7 @@ void MediSafeEdit(ParseRun& run)
                         if (code == g.timing)
                             chosen = g.item;
                 }
-                VitalItem(run, chosen, FieldAt(f, field));
+                EmitReading(run, chosen, FieldAt(f, field));
             }
         }
         cycle.HandOverAndRemove(file, EmptyFile::Delete);

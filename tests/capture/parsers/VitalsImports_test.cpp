@@ -1,40 +1,12 @@
 // Link-folder imports of vital readings: UNEX EF results and reports, MediSafe FitReader files.
-#include "tests/capture/parsers/ParserHarness.h"
-
-#include "main/foundation/AtomicFile.h"
-#include "main/foundation/Text.h"
-#include "main/foundation/TextCodec.h"
-
-#include <gtest/gtest.h>
+#include "tests/capture/parsers/LinkFolderFixture.h"
 
 namespace qz::parsers::test {
 namespace {
 
 namespace fs = std::filesystem;
 
-struct VitalsImport : ::testing::Test {
-    Harness h{"1450"};
-    fs::path in;
-    void Use(const std::string& code)
-    {
-        h.ctx.mcd = code;
-        in = fs::path(h.ctx.baseFolder) / "InData";
-        fs::create_directories(in);
-        h.ctx.settings.inData = in.string();
-    }
-    void SetUp() override { Use("1450"); }
-    ParseReport TwoTicks()
-    {
-        h.Tick();
-        return h.Tick();
-    }
-    void Drop(const fs::path& name, const std::string& text)
-    {
-        fs::create_directories((in / name).parent_path());
-        ASSERT_TRUE(WriteFileAtomic(in / name, ToCp932(text)));
-    }
-    static std::vector<std::string> F(const std::string& line) { return Split(line, ','); }
-};
+using VitalsImport = LinkFolderImport;
 
 // A UNEX EF measurement line of `count` fields.
 std::string UnexLine(const std::string& id, std::size_t count)

@@ -1,0 +1,54 @@
+#pragma once
+// Reading the files that instruments and their software leave in a link folder: whole text files in
+// their code page, cut into lines at CR LF, CR or LF; the tag-searched XML texts cut into pieces at
+// line ends and commas; and the companion files of an input (same base name, another extension),
+// found whatever the letter case of their names.
+#include "capture/parsers/ParseFrame.h"
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qz::parsers {
+
+enum class TextCode { Cp932, Utf8, Utf16 };
+
+// The text of a file as UTF-8: CP932 decoded; UTF-8 without its byte-order mark; UTF-16 in the byte
+// order of its mark (little-endian without one). Nothing when the file cannot be read or decoded.
+std::optional<std::string> ReadText(const std::filesystem::path& file, TextCode code);
+
+// The lines of a text, each ending at CR LF, CR or LF; empty lines are kept, a final line end adds
+// no empty line.
+std::vector<std::string> TextLines(std::string_view text);
+
+// The lines of a file (ReadText + TextLines); nothing when it cannot be read.
+std::optional<std::vector<std::string>> FileLines(const std::filesystem::path& file, TextCode code);
+
+// The pieces a tag search examines: every LF turned into ",", every double quote removed, the text
+// cut at ","; the piece behind the last "," is not one of them.
+std::vector<std::string> TagPieces(std::string_view text);
+
+// The file `stem` + "." + `extension` directly in `folder`, letter case of the name not counted
+// (an exact match preferred); nothing when there is none.
+std::optional<std::filesystem::path> FileNamed(const std::filesystem::path& folder, const std::string& stem,
+                                               std::string_view extension);
+
+// The text between the end of the first `open` in `text` and the next `close` behind it (to the end
+// when `close` is empty or missing), trimmed; empty when `open` is not there.
+std::string Between(std::string_view text, std::string_view open, std::string_view close);
+
+// Copies an attachment to the name made for it (the name's failure or the copy's reported);
+// true when the copy is there.
+bool CopyAttachment(ParseRun& run, const std::filesystem::path& from, const std::filesystem::path& to,
+                    const std::string& nameError = {});
+
+// Removes an input whose results went over; a failure is reported.
+void RemoveInput(ParseRun& run, const std::filesystem::path& input);
+
+// The registration pair of the folder importers: "登録完了(QZ_Base) -- " to the log pane and
+// "QZ_Comm 登録完了(QZ_Base) -- " to the capture log, each with the code and the time.
+void RegisteredLog(ParseRun& run);
+
+} // namespace qz::parsers

@@ -1,0 +1,40 @@
+#pragma once
+// A folder importer's link folder ("InData" in the data folder) in a harness with a fixed clock:
+// files dropped there are read once they stayed the same from one polling tick to the next.
+#include "tests/capture/parsers/ParserHarness.h"
+
+#include "main/foundation/AtomicFile.h"
+#include "main/foundation/Text.h"
+#include "main/foundation/TextCodec.h"
+
+#include <gtest/gtest.h>
+
+namespace qz::parsers::test {
+
+struct LinkFolderImport : ::testing::Test {
+    Harness h{"1450"};
+    std::filesystem::path in;
+    void Use(const std::string& code)
+    {
+        h.ctx.mcd = code;
+        in = std::filesystem::path(h.ctx.baseFolder) / "InData";
+        std::filesystem::create_directories(in);
+        h.ctx.settings.inData = in.string();
+    }
+    void SetUp() override { Use(h.ctx.mcd); }
+    ParseReport TwoTicks()
+    {
+        h.Tick();
+        return h.Tick();
+    }
+    // A text file in the instrument's code page (CP932).
+    void Drop(const std::filesystem::path& name, const std::string& text) { DropBytes(name, ToCp932(text)); }
+    void DropBytes(const std::filesystem::path& name, const std::string& bytes)
+    {
+        std::filesystem::create_directories((in / name).parent_path());
+        ASSERT_TRUE(WriteFileAtomic(in / name, bytes));
+    }
+    static std::vector<std::string> F(const std::string& line) { return Split(line, ','); }
+};
+
+} // namespace qz::parsers::test

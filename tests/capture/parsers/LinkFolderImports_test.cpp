@@ -1,0 +1,346 @@
+// Link-folder imports: InBody CSV, Uniteaα ratio, AD-6904A adapter pairs, the sleep apnoea test with
+// its images, DF-70 audiograms, the OMRON spot-check exchange tree and DPNCheck with its reports.
+#include "tests/capture/parsers/LinkFolderFixture.h"
+
+namespace qz::parsers::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Import : LinkFolderImport {
+    void SetUp() override { Use("3160"); }
+    bool Exists(const fs::path& name) const { return fs::exists(in / name); }
+    // Field n (0-based) of line `line` of handed-over file `file`.
+    std::string At(std::size_t file, std::size_t line, std::size_t n) const { return F(h.Files().at(file).at(line)).at(n); }
+    std::string PaneText() const
+    {
+        std::string all;
+        for (const std::string& l : h.pane)
+            all += l + "\n";
+        return all;
+    }
+};
+
+TEST_F(Import, InBodyHeaderKeysOneFilePerLine)
+{
+    const std::string header = "1. ID, TestDate/Time ,2. Weight,BFM (Body Fat Mass),3.TBW（Total Body Water）,Unknown,PT,"
+                               "Height";
+    DropBytes("A.CSV", "\xEF\xBB\xBF" + header + "\r\n\"000123\",20240501093015,65.40,None,-,9,0,\r\n\r\n"
+                  "ABC,20240502101112,<70,12.50,38.0,9,,172.5\r\n");
+    // Lines ended by LF alone are lines too.
+    DropBytes("b.csv", "ID,TestDate/Time,Weight\n7,20240503080910,70.0\n");
+    const ParseReport r = TwoTicks();
+    ASSERT_EQ(r.handedOver.size(), 3u);
+    const auto files = h.Files();
+    ASSERT_EQ(files[0].size(), 2u);
+    EXPECT_EQ(At(0, 0, 0), "20240501");
+    EXPECT_EQ(At(0, 0, 1), "093015");
+    EXPECT_EQ(At(0, 0, 3), "123");
+    EXPECT_EQ(At(0, 0, 7), "3160001");
+    EXPECT_EQ(At(0, 0, 8), "体重");
+    EXPECT_EQ(At(0, 0, 13), "65.40");
+    EXPECT_EQ(At(0, 0, 14), "");
+    EXPECT_EQ(At(0, 0, 15), "HVE");
+    EXPECT_EQ(At(0, 1, 7), "3160456"); // "PT", the last row
+    EXPECT_EQ(At(0, 1, 13), "0");
+    ASSERT_EQ(files[1].size(), 4u);
+    EXPECT_EQ(At(1, 0, 3), "ABC");
+    EXPECT_EQ(At(1, 0, 13), "＜70");
+    EXPECT_EQ(At(1, 1, 7), "3160018"); // BFM(BodyFatMass), row 8
+    EXPECT_EQ(At(1, 1, 13), "12.50");
+    EXPECT_EQ(At(1, 2, 7), "3160003");
+    EXPECT_EQ(At(1, 3, 7), "3160000");
+    EXPECT_EQ(At(2, 0, 3), "7");
+    EXPECT_EQ(At(2, 0, 13), "70.0");
+    EXPECT_FALSE(Exists("A.CSV"));
+    EXPECT_FALSE(Exists("b.csv"));
+
+    // The command-line patient wins; a line of nothing usable leaves no file; a file without its
+    // header is set aside, not read with another file's columns.
+    h.ctx.settings.idEntry = "2";
+    h.ctx.patientId = "555";
+    DropBytes("c.csv", "ID,TestDate/Time,Weight,Height\r\n1,20240501093015,65.4,None\r\n2,20240501093015,None,None\r\n");
+    DropBytes("d.csv", "\r\n1,20240501093015,65.4\r\n");
+    const ParseReport s = TwoTicks();
+    ASSERT_EQ(s.handedOver.size(), 1u);
+    EXPECT_EQ(At(0, 0, 3), "555");
+    EXPECT_TRUE(s.deletedEmpty);
+    EXPECT_FALSE(Exists("d.csv"));
+    EXPECT_TRUE(fs::exists(fs::path(h.ctx.baseFolder) / "Quarantine" / "3160" / "d.csv"));
+}
+
+TEST_F(Import, UniteaRatioWidthsAndRegistration)
+{
+    Use("2260");
+    Drop("r.CSV", "ID,a,b,c,date,ratio,heart,thorax\r\n"
+                       "\"00042\",x,y,z,2024/05/01 09:30:15,52.3%,\"140mm\",280mm\r\n"
+                       "43,x,y,z,2024年05月02日 10:11:12,0,,\r\n"
+                       "44,x\r\n");
+    const ParseReport r = TwoTicks();
+    ASSERT_EQ(r.handedOver.size(), 2u);
+    const auto files = h.Files();
+    ASSERT_EQ(files[0].size(), 3u);
+    EXPECT_EQ(At(0, 0, 3), "42");
+    EXPECT_EQ(At(0, 0, 0), "20240501");
+    EXPECT_EQ(At(0, 0, 1), "093015");
+    EXPECT_EQ(At(0, 0, 7), "2260010");
+    EXPECT_EQ(At(0, 0, 13), "52.3");
+    EXPECT_EQ(At(0, 0, 14), "%");
+    EXPECT_EQ(At(0, 1, 13), "140");
+    EXPECT_EQ(At(0, 2, 8), "肺郭幅");
+    ASSERT_EQ(files[1].size(), 1u);
+    EXPECT_EQ(At(1, 0, 0), "20240502");
+    EXPECT_EQ(At(1, 0, 13), "0"); // a measured ratio of 0 stays
+    EXPECT_TRUE(r.deletedEmpty);  // the third line has no values
+    EXPECT_NE(PaneText().find("登録完了(QZ_Base) -- 2260:"), std::string::npos);
+    EXPECT_FALSE(Exists("r.CSV"));
+}
+
+TEST_F(Import, Ad6904aPairsAndControlFiles)
+{
+    Use("2270");
+    Drop("kekka01.csv", " 2024/05/01,09:30,00042,1101,170.5,9999,1,1102,65.0,1201,\r\n"
+                             "2024/05/01,09:31,43,1003,0,1601\r\n"
+                             "short,line\r\n");
+    DropBytes("kekka01.CTL", "");
+    DropBytes("KEKKA02.ctl", "");
+    DropBytes("result01.ctl", "");
+    Drop("result01.csv", "2024/05/01,09:30,1,1101,1\r\n");
+    const ParseReport r = TwoTicks();
+    ASSERT_EQ(r.handedOver.size(), 1u);
+    const auto lines = h.Lines();
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(At(0, 0, 0), " 2024/05/01");
+    EXPECT_EQ(At(0, 0, 1), "09:30");
+    EXPECT_EQ(At(0, 0, 3), "42");
+    EXPECT_EQ(At(0, 0, 7), "1101");
+    EXPECT_EQ(At(0, 0, 13), "170.5");
+    EXPECT_EQ(At(0, 0, 14), "cm");
+    // The unknown code 9999 is passed over with its value; the pairs behind it are read.
+    EXPECT_EQ(At(0, 1, 7), "1102");
+    EXPECT_EQ(At(0, 1, 13), "65.0");
+    EXPECT_EQ(At(0, 2, 7), "1201");
+    EXPECT_EQ(At(0, 2, 13), "");
+    EXPECT_EQ(At(0, 3, 8), "脈拍数(1)");
+    EXPECT_EQ(At(0, 3, 13), "0");
+    EXPECT_FALSE(Exists("kekka01.csv"));
+    EXPECT_FALSE(Exists("kekka01.CTL"));
+    EXPECT_TRUE(Exists("KEKKA02.ctl"));
+    EXPECT_TRUE(Exists("result01.ctl"));
+    EXPECT_TRUE(Exists("result01.csv"));
+}
+
+TEST_F(Import, SleepApneaItemsImagesAndMarks)
+{
+    Use("2770");
+    Drop("A001.csv", "氏名,テスト\r\n"
+                          "記録開始日時,2024年05月01日 22時10分05秒\r\n"
+                          "ID,000123\r\n"
+                          "身長,172cm\r\n"
+                          "性別,男\r\n"
+                          "無呼吸低呼吸指数(AHI),12.5回/時\r\n"
+                          "無呼吸低呼吸ｲﾍﾞﾝﾄ\r\n"
+                          "無呼吸低呼吸指数(AHI),99\r\n");
+    DropBytes("A001_1.jpg", "one");
+    DropBytes("a001_2.JPG", "two");
+    DropBytes("A0011_1.jpg", "other");
+    DropBytes("XA001.jpg", "other");
+    Drop("B002.csv", "ID,7\r\n無呼吸低呼吸指数(AHI),--\r\n");
+    const ParseReport r = TwoTicks();
+    ASSERT_EQ(r.handedOver.size(), 2u);
+    EXPECT_TRUE(r.deletedEmpty); // B002 gave no line
+    const auto files = h.Files();
+    ASSERT_EQ(files[0].size(), 1u);
+    EXPECT_EQ(At(0, 0, 0), "20240501");
+    EXPECT_EQ(At(0, 0, 1), "221005");
+    EXPECT_EQ(At(0, 0, 3), "123");
+    EXPECT_EQ(At(0, 0, 7), "2770070");
+    EXPECT_EQ(At(0, 0, 13), "12.5");
+    EXPECT_EQ(At(0, 0, 14), "回/時");
+    EXPECT_EQ(At(0, 0, 15), "HVE");
+    ASSERT_EQ(files[1].size(), 2u);
+    EXPECT_EQ(At(1, 0, 4), "2775");
+    EXPECT_EQ(At(1, 0, 7), "2775010");
+    EXPECT_EQ(At(1, 1, 7), "2775020");
+    EXPECT_EQ(At(1, 1, 8), "File02");
+    EXPECT_EQ(At(1, 1, 3), "123");
+    const std::string image = At(1, 0, 13);
+    EXPECT_EQ(image.rfind("2770-Z-", 0), 0u) << image;
+    std::string bytes;
+    ASSERT_TRUE(ReadFileBytes(fs::path(h.ctx.jyusinDataPath2) / image, bytes));
+    EXPECT_EQ(bytes, "one");
+    EXPECT_FALSE(Exists("A001.csv"));
+    EXPECT_FALSE(Exists("A001_1.jpg"));
+    EXPECT_FALSE(Exists("a001_2.JPG"));
+    EXPECT_TRUE(Exists("A0011_1.jpg")); // another recording's image
+    EXPECT_TRUE(Exists("XA001.jpg"));
+}
+
+TEST_F(Import, Df70CarrierWithItsImage)
+{
+    Use("3020");
+    Drop("exam1.TXT", " 00123 \r\n20240501\r\n\r\n\r\n../../etc\r\n");
+    DropBytes("exam1.jpg", "image");
+    Drop("exam2.txt", "42\r\n20240502\r\n");
+    DropBytes("only.jpg", "x");
+    const ParseReport r = TwoTicks();
+    ASSERT_EQ(r.handedOver.size(), 2u);
+    const auto first = F(h.Files()[0][0]);
+    EXPECT_EQ(first[0], "20240501");
+    EXPECT_EQ(first[1], "000000");
+    EXPECT_EQ(first[3], "123");
+    EXPECT_EQ(first[15], "HVE");
+    const fs::path image = first[16];
+    EXPECT_EQ(image.parent_path(), fs::path(h.ctx.jyusinDataPath2));
+    EXPECT_EQ(image.filename().string().rfind("3020-______etc-", 0), 0u) << image;
+    EXPECT_TRUE(fs::exists(image));
+    // No image: the line names none.
+    EXPECT_EQ(F(h.Files()[1][0])[16], "");
+    EXPECT_FALSE(Exists("exam1.TXT"));
+    EXPECT_FALSE(Exists("exam1.jpg"));
+    EXPECT_TRUE(Exists("only.jpg"));
+}
+
+std::string SpotXml(const std::string& body) { return "<?xml version=\"1.0\"?>\n<Data Type=\"Vitals\">\n" + body + "</Data>\n"; }
+
+TEST_F(Import, SpotCheckBlocksStatusAndFolders)
+{
+    Use("2160");
+    const fs::path pvitl = in / "PVITL";
+    Drop("PVITL/DATA/s1.xml",
+              SpotXml("<SendDateTime>2024-05-01T09:30:00</SendDateTime>\n<Patient ID=\"000123\">\n<NIBP>\n"
+                      "<SYS Unit=\"mmHg\">120</SYS>\n<DIA Unit=\"mmHg\">80</DIA>\n</NIBP>\n<SpO2>\n<Value>98</Value>\n"
+                      "<PR>65</PR>\n</SpO2>\n<Temp>\n<Value Unit=\"C\">36.5</Value>\n</Temp>\n<BloodGlucose>\n"
+                      "<Value>120</Value>\n<Status>1</Status>\n</BloodGlucose>\n</Patient>\n<Patient ID=\"ABC\">\n"
+                      "<Ketone>\n<Value><0.1</Value>\n<Time>x</Time>\n<Status>2</Status>\n</Ketone>\n</Patient>\n"
+                      "<Patient ID=\"9\">\n</Patient>\n"));
+    DropBytes("PVITL/INDEX/s1.IDX", "");
+    DropBytes("PVITL/DATA/OK_DATA/s1.xml", "older");
+    Drop("PVITL/DATA/s2.xml", SpotXml("<Patient ID=\"1\">\n<Weight>\n<Value Unit=\"kg\">60.0</Value>\n</Weight>\n"));
+    DropBytes("PVITL/INDEX/s2.idx", "");
+    const ParseReport r = TwoTicks();
+    ASSERT_EQ(r.handedOver.size(), 3u);
+    const auto files = h.Files();
+    ASSERT_EQ(files[0].size(), 6u);
+    const struct {
+        const char* code;
+        const char* value;
+        const char* unit;
+        const char* flag;
+    } rows[] = {{"2160010", "120", "mmHg", ""}, {"2160020", "80", "mmHg", ""}, {"2160040", "98", "", ""},
+                {"2160030", "65", "", ""},      {"2160050", "36.5", "C", ""},  {"2160080", "120", "mg/dL", "H"}};
+    for (std::size_t i = 0; i < 6; ++i) {
+        const auto f = F(files[0][i]);
+        ASSERT_EQ(f.size(), 20u);
+        EXPECT_EQ(f[0], "20240501");
+        EXPECT_EQ(f[1], "093000");
+        EXPECT_EQ(f[3], "123");
+        EXPECT_EQ(f[7], rows[i].code);
+        EXPECT_EQ(f[13], rows[i].value);
+        EXPECT_EQ(f[14], rows[i].unit);
+        EXPECT_EQ(f[9], rows[i].flag);
+    }
+    ASSERT_EQ(files[1].size(), 1u);
+    EXPECT_EQ(At(1, 0, 3), "ABC");
+    EXPECT_EQ(At(1, 0, 13), "＜0.1");
+    EXPECT_EQ(At(1, 0, 9), "L");
+    EXPECT_EQ(At(1, 0, 14), "mmol/L");
+    EXPECT_TRUE(files[2].empty()); // a block without a measurement goes over empty
+    std::string moved;
+    ASSERT_TRUE(ReadFileBytes(pvitl / "DATA" / "OK_DATA" / "s1.xml", moved));
+    EXPECT_NE(moved, "older");
+    EXPECT_TRUE(fs::exists(pvitl / "INDEX" / "OK_INDEX" / "s1.IDX"));
+    // A block never closed sends the file and its index to the NG folders, with nothing handed over.
+    EXPECT_TRUE(fs::exists(pvitl / "DATA" / "NG_DATA" / "s2.xml"));
+    EXPECT_TRUE(fs::exists(pvitl / "INDEX" / "NG_INDEX" / "s2.idx"));
+    EXPECT_NE(PaneText().find("取込不可(患者ブロックが閉じていません) s2.idx"), std::string::npos);
+    EXPECT_TRUE(fs::is_directory(pvitl / "LOG" / "NG_LOG"));
+
+    // Without a send time the file is dated by the day of its import, not by the file before.
+    Drop("PVITL/DATA/s3.xml", SpotXml("<Patient ID=\"2\">\n<Height>\n<Value Unit=\"cm\">170.0</Value>\n</Height>\n"
+                                           "</Patient>\n"));
+    DropBytes("PVITL/INDEX/s3.idx", "");
+    TwoTicks();
+    EXPECT_EQ(At(0, 0, 0), "20261216");
+    EXPECT_EQ(At(0, 0, 7), "2160060");
+}
+
+std::string Utf16(const std::string& utf8) { return "\xFF\xFE" + *ConvertText(utf8, "UTF-8", "UTF-16LE"); }
+
+std::string DpnXml(const std::string& body)
+{
+    return "<?xml version=\"1.0\" encoding=\"UTF-16\"?>\n<DPNCheckRecord>\n<MSH Date=\"2024-05-01T09:30:00\" />\n"
+           "<PID Date-of-birth=\"1950-01-01\" ID=\"000777\">\n" +
+           body + "</DPNCheckRecord>\n";
+}
+
+TEST_F(Import, DpnCheckLegsReportsAndDoneFolder)
+{
+    Use("2170");
+    fs::create_directories(in / "datastore" / "reports");
+    DropBytes("external/p1.XML", Utf16(DpnXml("<Amplitude Units=\"uV\" Value=\"9.9\" />\n"
+                                         "<OBX Status=\"F\" Site=\"Right leg\" />\n<Amplitude Units=\"uV\" Value=\"5.2\" />\n"
+                                         "<ConductionVelocity Units=\"m/s\" Value=\"45\" />\n"
+                                         "<OBX Status=\"F\" Site=\"Left leg\" />\n<Amplitude Units=\"uV\" Value=\"<1.0\" />\n"
+                                         "<ConductionVelocity Units=\"m/s\" Value=\"44\" />\n")));
+    DropBytes("datastore/reports/p1.pdf", "%PDF report");
+    DropBytes("external/p2.xml", Utf16("<Amplitude Units=\"uV\" Value=\"5.2\" />\n"));
+    DropBytes("QZ_Varnet/p2.xml", "older");
+    const ParseReport r = TwoTicks();
+    ASSERT_EQ(r.handedOver.size(), 1u);
+    EXPECT_TRUE(r.deletedEmpty);
+    const auto lines = h.Lines();
+    ASSERT_EQ(lines.size(), 4u);
+    const struct {
+        const char* code;
+        const char* name;
+        const char* value;
+        const char* unit;
+    } rows[] = {{"2170020", "AMP-Right", "5.2", "uV"},
+                {"2170010", "CV-Right", "45", "m/s"},
+                {"2170040", "AMP-Left", "＜1.0", "uV"},
+                {"2170030", "CV-Left", "44", "m/s"}};
+    for (std::size_t i = 0; i < 4; ++i) {
+        const auto f = F(lines[i]);
+        ASSERT_EQ(f.size(), 20u);
+        EXPECT_EQ(f[0], "20240501");
+        EXPECT_EQ(f[1], "093000");
+        EXPECT_EQ(f[3], "777");
+        EXPECT_EQ(f[7], rows[i].code);
+        EXPECT_EQ(f[8], rows[i].name);
+        EXPECT_EQ(f[13], rows[i].value);
+        EXPECT_EQ(f[14], rows[i].unit);
+    }
+    std::string report;
+    ASSERT_TRUE(ReadFileBytes(F(lines[0])[16], report));
+    EXPECT_EQ(report, "%PDF report");
+    EXPECT_TRUE(Exists("QZ_Varnet/p1.XML"));
+    EXPECT_FALSE(Exists("external/p1.XML"));
+    EXPECT_FALSE(Exists("external/p2.xml"));
+    std::string older;
+    ASSERT_TRUE(ReadFileBytes(in / "QZ_Varnet" / "p2.xml", older));
+    EXPECT_EQ(older, "older");
+    EXPECT_TRUE(Exists("datastore/reports/p1.pdf"));
+
+    // The next file knows no leg of the last one, and without a report its lines name none.
+    h.ctx.settings.idEntry = "2";
+    h.ctx.patientId = "5";
+    DropBytes("external/p3.xml", Utf16(DpnXml("<Amplitude Units=\"uV\" Value=\"1.0\" />\n"
+                                         "<OBX Status=\"F\" Site=\"Left leg\" Site=\"Right leg\" />\n"
+                                         "<ConductionVelocity Units=\"m/s\" Value=\"40\" />\n")));
+    TwoTicks();
+    ASSERT_EQ(h.Lines().size(), 1u);
+    EXPECT_EQ(At(0, 0, 7), "2170010");
+    EXPECT_EQ(At(0, 0, 3), "5");
+    EXPECT_EQ(At(0, 0, 16), "");
+
+    // A missing report folder is said once, not at every tick.
+    fs::remove_all(in / "datastore");
+    const std::size_t before = h.pane.size();
+    TwoTicks();
+    EXPECT_EQ(h.pane.size(), before + 1);
+    EXPECT_NE(h.pane.back().find("PDFフォルダなし -- ("), std::string::npos);
+}
+
+} // namespace
+} // namespace qz::parsers::test

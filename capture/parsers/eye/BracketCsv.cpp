@@ -11,9 +11,21 @@ const std::string& BracketLine::Element(std::size_t n) const
     return n < elements.size() ? elements[n] : empty;
 }
 
-std::vector<BracketLine> ReadBracketCsv(std::string_view text, std::span<const std::string_view> keys)
+std::optional<std::size_t> BracketLine::KeyIn(std::span<const std::string_view> keys) const
 {
-    std::vector<BracketLine> lines;
+    // A key holds no ",", so it lies inside one element.
+    for (std::size_t k = 0; k < keys.size(); ++k)
+        for (const std::string& e : elements)
+            if (e.find(keys[k]) != std::string::npos)
+                return k;
+    return std::nullopt;
+}
+
+namespace {
+
+template <typename Take>
+void EachLine(std::string_view text, Take take)
+{
     std::size_t at = 0;
     while (at < text.size()) {
         std::size_t end = text.find_first_of("\r\n", at);
@@ -25,13 +37,33 @@ std::vector<BracketLine> ReadBracketCsv(std::string_view text, std::span<const s
             ++at;
         if (at < text.size() && text[at] == '\n')
             ++at;
+        take(line);
+    }
+}
+
+} // namespace
+
+std::vector<BracketLine> ReadBracketCsv(std::string_view text, std::span<const std::string_view> keys)
+{
+    std::vector<BracketLine> lines;
+    EachLine(text, [&](std::string_view line) {
         for (std::size_t k = 0; k < keys.size(); ++k) {
             if (line.find(keys[k]) == std::string_view::npos)
                 continue;
             lines.push_back({k, qz::Split(line, ',')});
             break;
         }
-    }
+    });
+    return lines;
+}
+
+std::vector<BracketLine> ReadBracketLines(std::string_view text)
+{
+    std::vector<BracketLine> lines;
+    EachLine(text, [&](std::string_view line) {
+        if (!line.empty())
+            lines.push_back({0, qz::Split(line, ',')});
+    });
     return lines;
 }
 

@@ -11,6 +11,7 @@
 #include "capture/parsers/ParseFrame.h"
 
 #include <cstddef>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -24,11 +25,16 @@ struct BracketLine {
     bool Has(std::size_t n) const { return n < elements.size(); }
     // Element n as written; "" when the line has fewer elements.
     const std::string& Element(std::size_t n) const;
+    // The first of `keys` that occurs anywhere in the line; nullopt when none does.
+    std::optional<std::size_t> KeyIn(std::span<const std::string_view> keys) const;
 };
 
 // The lines of a decoded CSV text (CR LF, a lone CR or a lone LF ends a line) that carry one of
 // `keys`, in file order.
 std::vector<BracketLine> ReadBracketCsv(std::string_view text, std::span<const std::string_view> keys);
+// Every line that is not empty, split at ",", for imports whose keys depend on where a line stands
+// (`key` is 0 for all of them).
+std::vector<BracketLine> ReadBracketLines(std::string_view text);
 
 // The header rules of the Tomey imports, on element 1 of the key's line:
 //  "[ST_DT]" M/D/Y -> KensaYmd; blank -> today; fewer than three parts -> empty.

@@ -26,6 +26,14 @@ int EntryOf(const EyeXml::Element& e, std::initializer_list<std::string_view> na
 
 // Flags an intraocular pressure on the run's line (range 9 to 21).
 void IopFlag(ParseRun& run, const std::string& value);
+// Pressures of one eye as "average/1st/2nd/3rd" (entries 0 to 3, each trimmed, a missing one
+// empty); nullopt when all four are blank.
+std::optional<std::string> Pressures(const std::map<int, std::string>& table);
+// The tonometer lines of an examination: RT (010) and LT (020) as Pressures gives them, flagged on
+// their average, each only when it has a value (with `needAverage` only when it has an average),
+// then the comment line (040) with the time "HH:MM" of the line's KensaHm.
+void WritePressures(ParseRun& run, const std::map<int, std::string>& right, const std::map<int, std::string>& left,
+                    bool needAverage);
 
 struct JoiaEye {
     std::map<int, Refraction> ref;      // 0 median, 1.. list numbers

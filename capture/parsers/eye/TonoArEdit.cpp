@@ -30,6 +30,58 @@ void IopFlag(ParseRun& run, const std::string& value)
     run.line.KijyunTo = record.kijyunTo;
 }
 
+std::optional<std::string> Pressures(const std::map<int, std::string>& table)
+{
+    std::string joined;
+    bool any = false;
+    for (int n = 0; n <= 3; ++n) {
+        auto it = table.find(n);
+        const std::string v = it == table.end() ? std::string() : qz::Trim(it->second);
+        any = any || !v.empty();
+        joined += (n ? "/" : "") + v;
+    }
+    if (!any)
+        return std::nullopt;
+    return joined;
+}
+
+void WritePressures(ParseRun& run, const std::map<int, std::string>& right, const std::map<int, std::string>& left,
+                    bool needAverage)
+{
+    const struct {
+        const char* code;
+        const char* name;
+        const std::map<int, std::string>& table;
+    } eyes[] = {{"010", "RT", right}, {"020", "LT", left}};
+    for (const auto& eye : eyes) {
+        const auto average = eye.table.find(0);
+        const std::string avg = average == eye.table.end() ? std::string() : qz::Trim(average->second);
+        const std::optional<std::string> value = Pressures(eye.table);
+        if (!value || (needAverage && avg.empty()))
+            continue;
+        run.line.KensaCd = run.Code() + eye.code;
+        run.line.KensaName = eye.name;
+        run.line.Tani = "mmHg";
+        run.line.IjyoFlg.clear();
+        run.line.KijyunFrom.clear();
+        run.line.KijyunTo.clear();
+        run.line.Comment.clear();
+        run.line.KensaDt = FullWidthSigns(*value);
+        IopFlag(run, avg);
+        run.WriteItem();
+    }
+    const std::string& hm = run.line.KensaHm;
+    run.line.KensaCd = run.Code() + "040";
+    run.line.KensaName = "コメント";
+    run.line.Tani.clear();
+    run.line.IjyoFlg.clear();
+    run.line.KijyunFrom.clear();
+    run.line.KijyunTo.clear();
+    run.line.KensaDt = FullWidthSigns(hm.substr(0, std::min<std::size_t>(2, hm.size())) + ":" +
+                                      (hm.size() > 2 ? hm.substr(2, 2) : ""));
+    run.WriteItem();
+}
+
 namespace {
 
 // Each file one result file, started from the run's defaults.
@@ -81,22 +133,6 @@ Tono ReadTono(const EyeXml& xml)
     return t;
 }
 
-// "average/1st/2nd/3rd", each trimmed; nullopt when all four are blank.
-std::optional<std::string> Pressures(const std::map<int, std::string>& table)
-{
-    std::string joined;
-    bool any = false;
-    for (int n = 0; n <= 3; ++n) {
-        auto it = table.find(n);
-        const std::string v = it == table.end() ? std::string() : qz::Trim(it->second);
-        any = any || !v.empty();
-        joined += (n ? "/" : "") + v;
-    }
-    if (!any)
-        return std::nullopt;
-    return joined;
-}
-
 void WriteTono(ParseRun& run, const Tono& t)
 {
     if (t.model != "CT-800A" && t.model != "CT-800") {
@@ -111,35 +147,7 @@ void WriteTono(ParseRun& run, const Tono& t)
     run.line.KentaiNo = t.sample;
     run.line.KensaYmd = t.date;
     run.line.KensaHm = t.time;
-    const struct {
-        const char* code;
-        const char* name;
-        const std::map<int, std::string>& table;
-    } eyes[] = {{"010", "RT", t.right}, {"020", "LT", t.left}};
-    for (const auto& eye : eyes) {
-        const std::optional<std::string> value = Pressures(eye.table);
-        if (!value)
-            continue;
-        run.line.KensaCd = run.Code() + eye.code;
-        run.line.KensaName = eye.name;
-        run.line.Tani = "mmHg";
-        run.line.IjyoFlg.clear();
-        run.line.KijyunFrom.clear();
-        run.line.KijyunTo.clear();
-        run.line.Comment.clear();
-        run.line.KensaDt = FullWidthSigns(*value);
-        auto average = eye.table.find(0);
-        IopFlag(run, average == eye.table.end() ? std::string() : qz::Trim(average->second));
-        run.WriteItem();
-    }
-    run.line.KensaCd = run.Code() + "040";
-    run.line.KensaName = "コメント";
-    run.line.Tani.clear();
-    run.line.IjyoFlg.clear();
-    run.line.KijyunFrom.clear();
-    run.line.KijyunTo.clear();
-    run.line.KensaDt = FullWidthSigns(t.time.substr(0, 2) + ":" + (t.time.size() > 2 ? t.time.substr(2, 2) : ""));
-    run.WriteItem();
+    WritePressures(run, t.right, t.left, false);
 }
 
 struct Ar {

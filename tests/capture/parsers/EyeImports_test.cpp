@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <tuple>
 
 namespace qz::parsers::test {
 namespace {
@@ -420,6 +421,245 @@ TEST_F(EyeImport, AR330InIdModeTwoTakesTheOperatorsPatientAndEnds)
     Drop("b.xml", "<Data><ModelName>NT-530</ModelName></Data>");
     Import();
     EXPECT_EQ(h.Lines(), std::vector<std::string>{"ERROR:検査機器不明。kiki=NT-530,2650,Analyser"});
+}
+
+// ---- Tomey CSV files and the ORA-G3 -------------------------------------------------------------
+
+std::string Csv(const std::vector<std::string>& lines)
+{
+    std::string text;
+    for (const std::string& l : lines)
+        text += l + "\r\n";
+    return ToCp932(text);
+}
+
+// The name of a generated attachment: instrument code, label, the fixed clock, a counter, ending.
+::testing::AssertionResult Attachment(const std::string& name, const std::string& head, const std::string& ending)
+{
+    const std::string prefix = head + "-20261216102030";
+    if (name.rfind(prefix, 0) == 0 && name.size() > ending.size() &&
+        name.compare(name.size() - ending.size(), ending.size(), ending) == 0)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << name << " is not " << prefix << "..." << ending;
+}
+
+TEST_F(EyeImport, TL7000LensValuesAndTheirImages)
+{
+    Use("2690");
+    Drop("a.csv", Csv({"[PT_ID],000123", "[ST_DT],12/31/2023", "[ST_TM],12:10:00 PM", "[MC_NM],TL-7000",
+                       "[POWER_L],-2.00,-0.25,90", "[POWER_R],-1.25,-0.50,180", "[POWER_R], -1.00 ", "[PD],62",
+                       "[ADD_R],<1.00", "[FILES_N],4", "[FILE],a.jpg,1,R,b.JPG,2,,../x.jpg,3,L,c.png,4,C"}));
+    Drop("a.jpg", "A");
+    Drop("b.JPG", "B");
+    Drop("c.png", "C");
+    std::ofstream(fs::path(h.ctx.baseFolder) / "x.jpg") << "X";
+    Import();
+    const auto files = h.Files();
+    ASSERT_EQ(files.size(), 2u);
+    EXPECT_EQ(files[0], (std::vector<std::string>{
+                            "20231231,121000,,123,2690,Analyser,000000,2690010,R_球面屈折力,,,,,-1.00,,HVE,,,",
+                            "20231231,121000,,123,2690,Analyser,000000,2690020,R_円柱屈折力,,,,,-0.50,,HVE,,,",
+                            "20231231,121000,,123,2690,Analyser,000000,2690030,R_乱視軸角度,,,,,180,,HVE,,,",
+                            "20231231,121000,,123,2690,Analyser,000000,2690040,R_加入度,,,,,<1.00,,HVE,,,",
+                            "20231231,121000,,123,2690,Analyser,000000,2690180,L_球面屈折力,,,,,-2.00,,HVE,,,",
+                            "20231231,121000,,123,2690,Analyser,000000,2690190,L_円柱屈折力,,,,,-0.25,,HVE,,,",
+                            "20231231,121000,,123,2690,Analyser,000000,2690200,L_乱視軸角度,,,,,90,,HVE,,,",
+                            "20231231,121000,,123,2690,Analyser,000000,2690370,瞳孔間距離,,,,,62,,HVE,,,"}));
+    ASSERT_EQ(files[1].size(), 3u); // "../x.jpg" is refused
+    const struct {
+        const char* item;
+        const char* head;
+        const char* ending;
+        const char* bytes;
+    } images[] = {{"2690010", "2690-R", "~QZB.jpg", "A"}, {"2690020", "2690-Z", "~QZB.jpg", "B"},
+                  {"2690030", "2690-C", "~QZB.png", "C"}};
+    for (std::size_t n = 0; n < 3; ++n) {
+        const std::vector<std::string> f = qz::Split(files[1][n], ',');
+        EXPECT_EQ(Cells(f, {1, 4, 5, 6, 8, 9, 15, 16, 17}),
+                  (std::vector<std::string>{"20231231", "123", "2695", "Analyser(画像)", images[n].item,
+                                            "File0" + std::to_string(n + 1), "", "HVE", ""}));
+        EXPECT_TRUE(Attachment(f[13], images[n].head, images[n].ending));
+        std::string bytes;
+        EXPECT_TRUE(ReadFileBytes(fs::path(h.ctx.jyusinDataPath2) / f[13], bytes));
+        EXPECT_EQ(bytes, images[n].bytes);
+    }
+    EXPECT_TRUE(fs::is_empty(in));
+    EXPECT_TRUE(fs::exists(fs::path(h.ctx.baseFolder) / "x.jpg"));
+}
+
+TEST_F(EyeImport, TL7000ClockDateAndPatientPerCsv)
+{
+    Use("2690");
+    h.ctx.patientId = "P9";
+    Drop("a.csv", Csv({"[ST_TM],12:05:00 AM", "[ST_DT], ", "[POWER_R],1"}));
+    Drop("b.csv", Csv({"[ST_TM],13:05:07", "[PT_ID],12", "[POWER_R],2"}));
+    Drop("c.csv", Csv({"[ST_TM],1:05:07 PM", "[FILE],", "[POWER_R],"}));
+    Import();
+    const auto files = h.Files();
+    ASSERT_EQ(files.size(), 2u); // c gives two empty files, deleted
+    EXPECT_EQ(files[0], std::vector<std::string>{"20261216,000500,,P9,2690,Analyser,000000,2690010,R_球面屈折力,,,,,1,,HVE,,,"});
+    EXPECT_EQ(files[1], std::vector<std::string>{",,,P9,2690,Analyser,000000,2690010,R_球面屈折力,,,,,2,,HVE,,,"});
+    int empty = 0;
+    for (const std::string& line : h.pane)
+        empty += line.rfind("Size=0のため出力なし -- 2690-P9-", 0) == 0;
+    EXPECT_EQ(empty, 2);
+    EXPECT_TRUE(fs::is_empty(in));
+}
+
+TEST_F(EyeImport, MR6000ImageCsvListsItsFilesUnderTheirOwnKind)
+{
+    Use("2675");
+    Drop("a.csv", Csv({"[PT_ID],7", "[ST_DT],3/5/2024", "[ST_TM],9:05:07 AM", "[FILES_N],2",
+                       "[FILE],r.pdf,1,Report,i.jpg,2,Image"}));
+    Drop("b.csv", Csv({"[FILE],gone.png,1,X"}));
+    Drop("c.csv", Csv({"[PT_ID],8"}));
+    Drop("r.pdf", "R");
+    Drop("i.jpg", "I");
+    Import();
+    const auto files = h.Files();
+    ASSERT_EQ(files.size(), 2u);
+    ASSERT_EQ(files[0].size(), 2u);
+    const std::vector<std::string> first = qz::Split(files[0][0], ',');
+    EXPECT_EQ(Cells(first, {1, 2, 4, 5, 6, 7, 8, 9, 16}),
+              (std::vector<std::string>{"20240305", "090507", "7", "2675", "Analyser", "000000", "2675010", "File01", "HVE"}));
+    EXPECT_TRUE(Attachment(first[13], "2675-Report", "~QZB.pdf"));
+    const std::vector<std::string> second = qz::Split(files[0][1], ',');
+    EXPECT_EQ(Cells(second, {8, 9}), (std::vector<std::string>{"2675020", "File02"}));
+    EXPECT_TRUE(Attachment(second[13], "2675-Image", "~QZB.jpg")); // a JPEG stays a JPEG whatever OutPtn says
+    EXPECT_TRUE(fs::exists(fs::path(h.ctx.jyusinDataPath2) / second[13]));
+    // A listed file that is not there still gets its line; nothing of the CSV before reaches it.
+    const std::vector<std::string> missing = qz::Split(files[1][0], ',');
+    EXPECT_EQ(Cells(missing, {1, 2, 4}), (std::vector<std::string>{"", "", "0"}));
+    EXPECT_TRUE(Attachment(missing[13], "2675-X", "~QZB.png"));
+    EXPECT_TRUE(fs::is_empty(in));
+
+    for (const auto& [outPtn, listed, ending] : {std::tuple{"1", "s", "~QZB.jpg"}, {"2", "s.png", "~QZB.PNG"},
+                                                 {"0", "s.PDF", "~QZB.pdf"}, {"", "s", "~QZB.pdf"}}) {
+        h.ctx.settings.outPtn = outPtn;
+        Drop("d.csv", Csv({std::string("[FILE],") + listed + ",1,S"}));
+        Drop(listed, "S");
+        Import();
+        EXPECT_TRUE(Attachment(Field(h.Lines().at(0), 14), "2675-S", ending)) << outPtn;
+    }
+}
+
+TEST_F(EyeImport, FT1000PressuresFlagsAndTheTimeComment)
+{
+    Use("2710");
+    Drop("a.csv", Csv({"[PT_ID],000123", "[ST_DT],4/1/2015", "[ST_TM],3:05:30 PM", "[EXAM_NO],12", "[N_R],3",
+                       "[IOP_R],1,14", "[IOP_R],2,16", "[IOP_R],3,15", "[IOP_R],4,40", "[IOP_R],21,50",
+                       "[AVG_R], 15 ", "[IOP_L],1,22", "[AVG_L],23", "[IOP_L],0,<24"}));
+    Drop("b.csv", Csv({"[AVG_R],8", "[IOP_R],2,9"}));
+    Drop("c.csv", Csv({"[IOP_L],1,22", "[ST_TM],12:00:00 PM"}));
+    Import();
+    const auto files = h.Files();
+    ASSERT_EQ(files.size(), 3u);
+    EXPECT_EQ(files[0], (std::vector<std::string>{
+                            "20150401,150530,,123,2710,Analyser,000012,2710010,RT,,9,21,,15/14/16/15,mmHg,HVE,,,",
+                            "20150401,150530,,123,2710,Analyser,000012,2710020,LT,,9,21,,＜24/22//,mmHg,HVE,,,",
+                            "20150401,150530,,123,2710,Analyser,000012,2710040,コメント,,,,,15:05,,HVE,,,"}));
+    EXPECT_EQ(files[1], (std::vector<std::string>{",,,0,2710,Analyser,000000,2710010,RT,L,9,21,,8//9/,mmHg,HVE,,,",
+                                                  ",,,0,2710,Analyser,000000,2710040,コメント,,,,,:,,HVE,,,"}));
+    EXPECT_EQ(files[2], std::vector<std::string>{",120000,,0,2710,Analyser,000000,2710040,コメント,,,,,12:00,,HVE,,,"});
+    bool logged = false;
+    for (const std::string& line : h.pane)
+        logged = logged || line.rfind("測定番号20を超える測定値1件は出力しません -- 2710-123-", 0) == 0;
+    EXPECT_TRUE(logged);
+}
+
+TEST_F(EyeImport, RT7000SectionsDataNumbersChartAndImages)
+{
+    Use("2720");
+    Drop("a.csv", Csv({"[MC_NM],RT-7000", "[PT_ID],00042", "[ST_DT],3/5/2024", "[ST_TM],10:20:30", "[PD],61",
+                       "[FM_IF],KERATO", "[INF_R],*", "[K1_R],7.80,43.25,180", "[INF_R],1", "[K1_R],7.82,43.12,178",
+                       "[INF_L],X", "[K1_L],7.50,45.00,90", "[PD],99", "[FM_IF],REF", "[POWER_R],*,-1.25,-0.50,90",
+                       "[POWER_L],A,-9,-9,9", "[POWER_L],B,-8,-8,8", "[POWER_L],0,-2.00,-0.75,10", "[VD],12.00",
+                       "[PD],<55", "[FM_IF],TOPO", "[FILE],a.jpg,R", "[FM_IF],DIA", "[PPL_R],3.5", "[CRN_L],11.8",
+                       "[FILE],b.jpg,"}));
+    Drop("a.jpg", "A");
+    Drop("b.jpg", "B");
+    Import();
+    const auto files = h.Files();
+    ASSERT_EQ(files.size(), 3u);
+    const std::string chart = Field(files[0].at(0), 17);
+    ASSERT_FALSE(chart.empty());
+    std::vector<std::string> items;
+    for (const std::string& line : files[0]) {
+        EXPECT_EQ(Field(line, 17), chart);
+        items.push_back(Field(line, 8) + "=" + Field(line, 14) + Field(line, 15));
+    }
+    EXPECT_EQ(items, (std::vector<std::string>{"2720010=7.80mm", "2720020=43.25D", "2720030=180deg",
+                                               "2720170=-1.25D", "2720180=-0.50D", "2720190=90deg",
+                                               "2720210=-2.00D", "2720220=-0.75D", "2720230=10deg",
+                                               "2720250=＜55mm"}));
+    EXPECT_EQ(Cells(qz::Split(files[0][0], ','), {1, 2, 4, 5, 7, 9, 16}),
+              (std::vector<std::string>{"20240305", "", "42", "2720", "000000", "KRT_R_R1", "HVE"}));
+    EXPECT_EQ(files[1], (std::vector<std::string>{
+                            "20240305,,,42,2720,Analyser,000000,2720320,PPL_R,,,,,3.5,mm,HVE," + chart + ",,",
+                            "20240305,,,42,2720,Analyser,000000,2720350,CRN_L,,,,,11.8,mm,HVE," + chart + ",,"}));
+    ASSERT_EQ(files[2].size(), 2u);
+    for (std::size_t n = 0; n < 2; ++n) {
+        const std::vector<std::string> f = qz::Split(files[2][n], ',');
+        EXPECT_EQ(Cells(f, {5, 6, 8, 9, 15, 17}),
+                  (std::vector<std::string>{"2725", "Analyser(画像)", n ? "2720020" : "2720010",
+                                            n ? "File02" : "File01", "", ""}));
+        EXPECT_TRUE(Attachment(f[13], n ? "2720-Z" : "2720-R", "~QZB.jpg"));
+    }
+    const std::vector<std::string> side = SideFields(files[0][0]);
+    EXPECT_EQ(Cells(side, {1, 3, 4, 5, 48, 49, 50, 51}),
+              (std::vector<std::string>{"2024/03/05", "7.80", "43.25", "180", "RH0", "7.82", "43.12", "178"}));
+    EXPECT_EQ(side[352], "<55");
+    EXPECT_EQ(side[354], "12.00");
+    int rejected = 0;
+    for (const std::string& line : h.pane)
+        rejected += line.rfind("KERATO:[INF_L] データ番号数字以外 -- 2720-42-", 0) == 0 ||
+                    line.rfind("REF:[POWER_L] データ番号数字以外 -- 2720-42-", 0) == 0;
+    EXPECT_EQ(rejected, 2);
+    EXPECT_TRUE(fs::is_empty(in));
+}
+
+TEST_F(EyeImport, RT7000OtherModelSetAsideOnceAndSectionsWithoutReadings)
+{
+    Use("2720");
+    Drop("a.csv", Csv({"[MC_NM],rt-7000", "[FM_IF],REF", "[POWER_R],*,1,2,3", "[FILE],a.jpg,R"}));
+    Drop("a.jpg", "A");
+    Drop("b.csv", Csv({"[FM_IF],DIA", "[PPL_L],3.1"}));
+    Drop("c.csv", Csv({"[MC_NM],RT-7000", "[FM_IF],REF"}));
+    Import();
+    const auto files = h.Files();
+    ASSERT_EQ(files.size(), 2u);
+    EXPECT_EQ(files[0], std::vector<std::string>{"ERROR:検査機器不明。kiki=rt-7000,2720,Analyser"});
+    EXPECT_EQ(files[1], std::vector<std::string>{",,,0,2720,Analyser,000000,2720330,PPL_L,,,,,3.1,mm,HVE,,,"});
+    EXPECT_TRUE(h.SideFileTexts().empty());
+    EXPECT_TRUE(fs::exists(fs::path(h.ctx.baseFolder) / "Quarantine" / "2720" / "a.csv"));
+    EXPECT_TRUE(fs::exists(in / "a.jpg")); // the files it lists stay where the device left them
+    EXPECT_TRUE(h.Tick().handedOver.empty());
+    EXPECT_FALSE(fs::exists(in / "b.csv"));
+    EXPECT_FALSE(fs::exists(in / "c.csv"));
+}
+
+TEST_F(EyeImport, ORAG3PressuresPerEyeEachFileOnItsOwn)
+{
+    Use("2890");
+    Drop("a.xml", "<?xml version=\"1.0\"?><Exam><ExamDate>3/5/2024</ExamDate><ExamTime>9:05:07</ExamTime>"
+                  "<PatientID>007</PatientID><OS><IOPg> 14.1 </IOPg></OS><OD><Other/><IOPg>15.2</IOPg></OD></Exam>");
+    Drop("b.xml", "<Exam><IOPg>9</IOPg><OD></OD></Exam>");
+    Drop("c.xml", "<Exam>\n<OD>\n<IOPg>&lt;5</IOPg>\n</OD>\n</Exam>");
+    const ParseReport r = Import();
+    EXPECT_FALSE(r.endProgram);
+    const auto files = h.Files();
+    ASSERT_EQ(files.size(), 2u);
+    EXPECT_EQ(files[0], (std::vector<std::string>{
+                            "20240305,090507,,7,2890,Analyser,000000,2890010,RT,,,,,15.2///15.2,mmHg,HVE,,,",
+                            "20240305,090507,,7,2890,Analyser,000000,2890020,LT,,,,,14.1///14.1,mmHg,HVE,,,"}));
+    EXPECT_EQ(files[1], std::vector<std::string>{",,,0,2890,Analyser,000000,2890010,RT,,,,,＜5///＜5,mmHg,HVE,,,"});
+    EXPECT_TRUE(fs::is_empty(in));
+
+    h.ctx.settings.idEntry = "2";
+    h.ctx.patientId = "P1";
+    Drop("d.xml", "<Exam><PatientID>5</PatientID><OD><IOPg>12</IOPg></OD></Exam>");
+    EXPECT_TRUE(Import().endProgram);
+    EXPECT_EQ(Field(h.Lines().at(0), 4), "P1");
 }
 
 } // namespace

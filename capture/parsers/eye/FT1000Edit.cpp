@@ -1,0 +1,58 @@
+// Tomey FT-1000 tonometer CSV files (2710): the pressures of each eye, average and three
+// readings, and a comment line with the time of the measurement.
+#include "capture/parsers/ValueRules.h"
+#include "capture/parsers/eye/EyeParsers.h"
+#include "capture/parsers/eye/EyeText.h"
+#include "capture/parsers/eye/JoiaRefKm.h"
+#include "capture/parsers/eye/TomeyImport.h"
+#include "main/foundation/Text.h"
+
+#include <map>
+
+namespace qz::parsers::eye {
+
+namespace {
+
+constexpr std::string_view kKeys[] = {"[PT_ID]", "[ST_DT]", "[ST_TM]", "[MC_NM]", "[FM_IF]",  "[EXAM_NO]",
+                                      "[N_R]",   "[IOP_R]", "[AVG_R]", "[N_L]",   "[IOP_L]", "[AVG_L]"};
+
+// Readings past the twentieth are kept out of the value, as readings 4 to 20 are.
+constexpr int kReadings = 20;
+
+} // namespace
+
+void FT1000Edit(ParseRun& run)
+{
+    ImportTomeyCsv(run, kKeys, [&](const std::vector<BracketLine>& lines, const std::filesystem::path&) {
+        std::map<int, std::string> right, left;
+        int past = 0;
+        for (const BracketLine& l : lines) {
+            const std::string_view key = kKeys[l.key];
+            const bool r = key.ends_with("_R]");
+            std::map<int, std::string>& table = r ? right : left;
+            if (TomeyHeader(run, key, l, false))
+                continue;
+            if (key == "[EXAM_NO]")
+                run.line.KentaiNo = Mask0(qz::Trim(l.Element(1)), 6);
+            else if ((key == "[IOP_R]" || key == "[IOP_L]") && l.Has(2)) {
+                const std::string no = qz::Trim(l.Element(1));
+                if (no.empty() || no.size() > 6 || !IsDigits(no))
+                    continue;
+                const int n = std::stoi(no);
+                if (n > kReadings)
+                    ++past;
+                else
+                    table[n] = qz::Trim(l.Element(2));
+            } else if ((key == "[AVG_R]" || key == "[AVG_L]") && l.Has(1))
+                table[0] = qz::Trim(l.Element(1));
+        }
+        if (past > 0)
+            run.LogLine("測定番号" + std::to_string(kReadings) + "を超える測定値" + std::to_string(past) +
+                        "件は出力しません -- ");
+        run.OpenResultFile();
+        WritePressures(run, right, left, true);
+        return CsvDone{};
+    });
+}
+
+} // namespace qz::parsers::eye

@@ -1,0 +1,74 @@
+// ORA-G3 ocular response analyzer XML files (2890): the IOPg of each eye, one result file per file,
+// handed over at once.
+#include "capture/parsers/ValueRules.h"
+#include "capture/parsers/eye/EyeParsers.h"
+#include "capture/parsers/eye/EyeText.h"
+#include "capture/parsers/eye/JoiaRefKm.h"
+#include "main/foundation/Text.h"
+
+#include <optional>
+
+namespace qz::parsers::eye {
+
+namespace {
+
+// "h:m:s" as "HHMMSS"; empty without three parts.
+std::string ClockHms(const std::string& text)
+{
+    const std::vector<std::string> parts = qz::Split(qz::Trim(text), ':');
+    if (parts.size() != 3)
+        return {};
+    return Mask0(qz::Trim(parts[0]), 2) + Mask0(qz::Trim(parts[1]), 2) + Mask0(qz::Trim(parts[2]), 2);
+}
+
+} // namespace
+
+void ORAG3Edit(ParseRun& run)
+{
+    bool any = false;
+    ImportEyeXml(run, [&](const EyeXml& xml) {
+        any = true;
+        // Each file names its own patient, date, time and eyes.
+        run.Defaults();
+        run.line.KensaYmd.clear();
+        run.line.KensaHm.clear();
+        run.line.Kaisya = "HVE";
+        run.OpenResultFile();
+        std::optional<std::string> patient;
+        std::string od, os;
+        xml.Walk([&](const EyeXml::Element& e) {
+            if (e.name == "ExamDate")
+                run.line.KensaYmd = DateMdy(e.text);
+            else if (e.name == "ExamTime")
+                run.line.KensaHm = ClockHms(e.text);
+            else if (e.name == "PatientID")
+                patient = e.text;
+            else if (e.name == "IOPg") {
+                const int side = e.Enclosing({"OD", "OS"});
+                if (side >= 0)
+                    (side == 0 ? od : os) = qz::Trim(e.text);
+            }
+        });
+        EyePatient(run, patient ? &*patient : nullptr);
+        const struct {
+            const char* item;
+            const char* name;
+            const std::string& iopg;
+        } eyes[] = {{"010", "RT", od}, {"020", "LT", os}};
+        for (const auto& eye : eyes) {
+            if (eye.iopg.empty())
+                continue;
+            run.line.KensaCd = run.Code() + eye.item;
+            run.line.KensaName = eye.name;
+            run.line.Tani = "mmHg";
+            run.line.KensaDt = FullWidthSigns(eye.iopg + "///" + eye.iopg);
+            run.WriteItem();
+        }
+        return true;
+    });
+    // One examination per start: the program ends once the files of the tick are handed over.
+    if (any && run.Ctx().settings.idEntry == "2")
+        run.Report().endProgram = true;
+}
+
+} // namespace qz::parsers::eye

@@ -1,0 +1,155 @@
+#include "capture/parsers/eye/TomeyImport.h"
+
+#include "capture/common/CaptureLog.h"
+#include "capture/common/ResultFile.h"
+#include "capture/parsers/ImportCycle.h"
+#include "capture/parsers/eye/EyeText.h"
+#include "main/foundation/AtomicFile.h"
+#include "main/foundation/Text.h"
+#include "main/foundation/TextCodec.h"
+
+#include <cstdio>
+
+namespace qz::parsers::eye {
+
+namespace fs = std::filesystem;
+
+void ImportTomeyCsv(ParseRun& run, std::span<const std::string_view> keys,
+                    const std::function<CsvDone(const std::vector<BracketLine>&, const fs::path&)>& read)
+{
+    ImportCycle cycle(run, "*.csv", ImportCycle::Walk::FolderOnly);
+    int number = 0;
+    for (const fs::path& file : cycle.Ready()) {
+        run.RawSaveFile(file, ++number, "csv");
+        std::string bytes;
+        if (!ReadFileBytes(file, bytes)) {
+            cycle.Quarantine(file, "読込不可");
+            continue;
+        }
+        const std::optional<std::string> text = FromCp932Strict(bytes);
+        if (!text) {
+            run.KeepRaw(bytes, number);
+            cycle.Quarantine(file, "Shift_JIS として読めません");
+            continue;
+        }
+        // Nothing of the CSV before: each names its own patient, date and time.
+        run.Defaults();
+        run.line.KensaYmd.clear();
+        run.line.KensaHm.clear();
+        run.line.Kaisya = "HVE";
+        run.line.EntryKey = run.Ctx().entryKey;
+        EyePatient(run, nullptr);
+        const CsvDone done = read(keys.empty() ? ReadBracketLines(*text) : ReadBracketCsv(*text, keys), file);
+        if (!done.setAside) {
+            cycle.HandOverAndRemove(file, EmptyFile::Delete);
+            continue;
+        }
+        run.HandOver(EmptyFile::Delete);
+        cycle.Quarantine(file, *done.setAside);
+    }
+}
+
+bool TomeyHeader(ParseRun& run, std::string_view key, const BracketLine& line, bool nowWhenBlank)
+{
+    if (key == "[PT_ID]")
+        EyePatient(run, &line.Element(1));
+    else if (key == "[ST_DT]" && nowWhenBlank)
+        TomeyDate(run, line);
+    else if (key == "[ST_DT]")
+        run.line.KensaYmd = DateMdy(line.Element(1));
+    else if (key == "[ST_TM]" && nowWhenBlank)
+        TomeyTime(run, line);
+    else if (key == "[ST_TM]")
+        run.line.KensaHm = Time12(line.Element(1));
+    else
+        return false;
+    return true;
+}
+
+std::vector<Attachment> FileEntries(const BracketLine& line)
+{
+    std::vector<Attachment> entries;
+    for (std::size_t n = 1; n + 1 < line.elements.size(); n += 3)
+        entries.push_back({line.Element(n), line.Element(n + 2)});
+    return entries;
+}
+
+namespace {
+
+// A name the device can only have meant as a file of the link folder itself.
+bool BareFileName(const std::string& name)
+{
+    if (name.empty() || name.find_first_of("/\\:") != std::string::npos || name.find("..") != std::string::npos)
+        return false;
+    for (unsigned char c : name)
+        if (c < 0x20)
+            return false;
+    return true;
+}
+
+std::string Lower(std::string s)
+{
+    for (char& c : s)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return s;
+}
+
+} // namespace
+
+void WriteAttachments(ParseRun& run, const fs::path& folder, const std::vector<Attachment>& entries,
+                      const AttachmentLines& how)
+{
+    int position = 0;
+    for (const Attachment& entry : entries) {
+        if (!BareFileName(entry.file)) {
+            capture::ReportFailure(run.Ctx(), "添付ファイル名が不正なため取り込みません: " + entry.file);
+            continue;
+        }
+        std::string label = entry.label;
+        capture::NameResult name = capture::ResultAttachName3(run.Ctx(), run.Ctx().jyusinDataPath2, how.kind, label);
+        if (!name.ok) {
+            capture::ReportFailure(run.Ctx(), "添付ファイルの保存先を作れません: " + name.error);
+            run.Report().failed = true;
+            run.Report().failure = name.error;
+            return;
+        }
+        // The file keeps what it is: a JPEG listed by a PDF setting is still named ".jpg".
+        const fs::path listed = folder / fs::path(entry.file);
+        const std::string own = listed.extension().string();
+        if (!own.empty() && Lower(own) != Lower(name.path.extension().string()))
+            name.path.replace_extension(own);
+        std::error_code ec;
+        if (fs::is_regular_file(fs::symlink_status(listed, ec))) {
+            if ((ec = MoveFileTo(listed, name.path))) {
+                capture::ReportFailure(run.Ctx(), "添付ファイルを移動できません: " + listed.string() + " " + ec.message());
+                continue;
+            }
+        }
+        ++position;
+        char item[16];
+        std::snprintf(item, sizeof item, "%03d", position * 10);
+        char label2[16];
+        std::snprintf(label2, sizeof label2, "File%02d", position);
+        run.line.KensaKikiCd = how.kikiCd;
+        run.line.KentaiNo = "000000";
+        run.line.KensaCd = run.Code() + item;
+        run.line.KensaName = label2;
+        run.line.IjyoFlg.clear();
+        run.line.KijyunFrom.clear();
+        run.line.KijyunTo.clear();
+        run.line.Option.clear();
+        run.line.KensaDt = name.path.filename().string();
+        run.line.Tani.clear();
+        run.line.Kaisya = "HVE";
+        run.line.GazouFile.clear();
+        run.line.Extra.clear();
+        run.line.Comment.clear();
+        run.WriteItem(how.kikiName);
+    }
+    run.line.KensaKikiCd = run.Code();
+    if (position > 10)
+        run.LogLine("添付ファイル" + std::to_string(position) + "件 (11件目以降も出力) -- ");
+}
+
+} // namespace qz::parsers::eye

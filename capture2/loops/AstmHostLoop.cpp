@@ -35,6 +35,7 @@ struct HostRow {
     bool ackAfterEot;                  // the analyser waits for an ACK to its EOT
     bool recordsRunOn;                 // every frame but the message's last ends with ETB
     bool oneText;                      // the whole answer is one text, cut into frames
+    bool detailLines;                  // detail lines of the capture log (with LogMeisai "1")
     std::size_t splitAbove;            // longest frame (number and text) sent whole
     std::size_t firstPart;             // text bytes of the first frame of a longer one
     std::string_view doneLine;         // logged when the answer went out
@@ -43,12 +44,12 @@ struct HostRow {
 constexpr std::size_t kFrameText = 240;
 
 const HostRow kHostRows[] = {
-    {"0980", nullptr, {"OrderGet0980", ""}, 10000, false, true, false, 235, 234, "問合情報送信完了(Edit/ETB) -- "},
-    {"1160", nullptr, {"", ""}, 0, false, false, false, 235, 234, "問合情報送信完了(Edit/ETB) -- "},
-    {"1190", nullptr, {"OrderGet1190", ""}, 1000, true, false, false, 235, 234, "問合情報送信完了(Edit/ETB) -- "},
-    {"1660", nullptr, {"OrderGet1660", "OrderGet1660_2"}, 10000, false, false, true, 239, 236,
+    {"0980", nullptr, {"OrderGet0980", ""}, 10000, false, true, false, false, 235, 234, "問合情報送信完了(Edit/ETB) -- "},
+    {"1160", nullptr, {"", ""}, 0, false, false, false, false, 235, 234, "問合情報送信完了(Edit/ETB) -- "},
+    {"1190", nullptr, {"OrderGet1190", ""}, 1000, true, false, false, false, 235, 234, "問合情報送信完了(Edit/ETB) -- "},
+    {"1660", nullptr, {"OrderGet1660", "OrderGet1660_2"}, 10000, false, false, true, true, 239, 236,
      "問合情報送信完了(Edit/ETX) -- "},
-    {"1730", nullptr, {"OrderGet1730", ""}, 10000, false, false, false, 239, 236, "問合情報送信完了(Edit/ETX) -- "},
+    {"1730", nullptr, {"OrderGet1730", ""}, 10000, false, false, false, false, 239, 236, "問合情報送信完了(Edit/ETX) -- "},
 };
 
 const HostRow* HostRowOf(std::string_view code)
@@ -131,6 +132,12 @@ private:
     void Keep(std::string_view bytes);
     Step Answer(const AstmQuery& q);
     void Trace(std::string_view text) { TraceWrite(ctx_, stamp_, text); }
+    void Detail(std::string_view number, std::string_view text)
+    {
+        if (row_.detailLines)
+            LogDetail(ctx_, "詳細ログ(" + std::string(number) + ") -- " + ctx_.Now().LogText() + ":" +
+                                receive::DecodeRecord(text));
+    }
 
     LoopContext& lc_;
     capture::CaptureContext& ctx_;
@@ -190,6 +197,7 @@ HostLoop::Step HostLoop::Send(std::string_view bytes)
 void HostLoop::Keep(std::string_view bytes)
 {
     ++n_;
+    Detail("002", bytes);
     store_.WriteNamed(receive::FormatDigits(std::to_string(n_), 4), bytes);
     blocks_.emplace_back(bytes);
     records_.push_back(receive::DecodeRecord(RecordText(bytes)));
@@ -211,6 +219,7 @@ void HostLoop::OpenMessage(const AstmUnit& enq)
 
 HostLoop::Step HostLoop::Unit(const AstmUnit& unit)
 {
+    Detail("001", unit.bytes + ":0");
     switch (unit.kind) {
     case AstmUnit::Kind::Enq:
         if (inMessage_)
@@ -292,8 +301,18 @@ HostLoop::Step HostLoop::Answer(const AstmQuery& q)
 
     LogShort(ctx_, "オーダデータ要求送信中 --  ", "データデータ要求送信中 -- ");
     receive::SendObserver observer;
-    observer.received = [&](std::string_view reply) { Trace(reply); };
-    observer.sent = [&](int number, const OutFrame& f) { Trace(std::to_string(number) + f.text); };
+    observer.received = [&](std::string_view reply) {
+        Trace(reply);
+        Detail("003", reply);
+    };
+    observer.sent = [&](int number, const OutFrame& f) {
+        Trace(std::to_string(number) + f.text);
+        Detail("005", HexText(receive::AstmFrame(number, f.text, f.last)));
+    };
+    std::string whole;
+    for (const auto& r : records)
+        whole += r;
+    Detail("004", SingleByteText(whole));
     const SendOutcome o = receive::SendAstmMessage(link_, in_, frames, {}, &observer);
     switch (o) {
     case SendOutcome::Sent:

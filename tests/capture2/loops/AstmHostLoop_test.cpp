@@ -281,3 +281,38 @@ TEST_F(LoopAstm, OrderFilesAreImportedBetweenMessages)
 
 } // namespace
 } // namespace qz::capture2::test
+
+namespace qz::capture2::test {
+namespace {
+
+TEST_F(LoopAstm, DetailLinesOf1660WithLogMeisai)
+{
+    ctx.settings.logMeisai = "1";
+    for (const char* code : {"1660", "1190"}) {
+        SCOPED_TRACE(code);
+        std::vector<std::string> s = Message({"Q|1|^^S5^7^R1^3^^SER^CUP||\r"});
+        if (std::string(code) == "1190")
+            s.push_back("");
+        s.push_back(kAck);
+        s.push_back(kAck);
+        s.push_back(kAck);
+        s.push_back(kAck);
+        s.push_back(kAck);
+        Play(s);
+        waiter.ClearStop();
+        EXPECT_EQ(Run(code), LoopEnd::Stopped);
+    }
+    auto log = [&](const char* code) {
+        std::string bytes;
+        qz::ReadFileBytes(std::filesystem::path(ctx.baseFolder) / ("Ostrel" + std::string(code) + ".log"), bytes);
+        return qz::FromCp932(bytes);
+    };
+    const std::string l1660 = log("1660");
+    for (const char* n : {"(001)", "(002)", "(003)", "(004)", "(005)"})
+        EXPECT_NE(l1660.find(std::string("詳細ログ") + n), std::string::npos) << n;
+    EXPECT_NE(l1660.find("【検査： 1660-1-"), std::string::npos);
+    EXPECT_EQ(log("1190").find("詳細ログ"), std::string::npos);
+}
+
+} // namespace
+} // namespace qz::capture2::test

@@ -257,6 +257,7 @@ constexpr ParserEntry kParsers[] = {
     {"2200", "MeqnetEdit", MeqnetEdit, F, Keep, No},
     {"2210", "KensaDataEdit2210", KensaDataEdit2210, F, Del, No},
     {"2220", "FRENDEdit", FRENDEdit, B, Keep, No},
+    {"2250", "HI302Edit", HI302Edit, B},
     {"2260", "UniteaEdit", UniteaEdit, F, Del},
     {"2270", "AD6904AEdit", AD6904AEdit, F},
     {"2280", "XpreciaStrideEdit", XpreciaStrideEdit, F, Keep, No},

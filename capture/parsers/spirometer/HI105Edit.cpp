@@ -16,23 +16,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Result items by row (1 to 39).
-struct Item {
-    std::string_view name, code;
-};
-constexpr Item kItems[] = {
-    {"VC", "0720010"},          {"Pred.VC", "0720020"},      {"%VC", "0720030"},        {"FVC", "0720040"},
-    {"FEV1.0", "0720050"},      {"FEV1.0%", "0720060"},      {"FEV1.0%G", "0720070"},   {"肺年齢", "0720080"},
-    {"PEFR", "0720072"},        {"Pred.PEFR", "0720074"},    {"%PEFR", "0720076"},      {"VC(A)", "0720120"},
-    {"Pred.VC(A)", "0720130"},  {"%VC(A)", "0720140"},       {"FVC(A)", "0720150"},     {"FEV1.0(A)", "0720160"},
-    {"FEV1.0%(A)", "0720170"},  {"FEV1.0%G(A)", "0720180"},  {"肺年齢(A)", "0720190"},  {"PEFR(A)", "0720200"},
-    {"Pred.PEFR(A)", "0720210"}, {"%PEFR(A)", "0720220"},    {"%FVC", "0720230"},       {"%FVC(A)", "0720240"},
-    {"V75", "0720250"},         {"%V75", "0720260"},         {"V75(A)", "0720270"},     {"V50", "0720280"},
-    {"%V50", "0720290"},        {"V50(A)", "0720300"},       {"V25", "0720310"},        {"%V25", "0720320"},
-    {"V25(A)", "0720330"},      {"V50/V25", "0720340"},      {"%V50/V25", "0720350"},   {"V50/V25(A)", "0720360"},
-    {"V25-Ht", "0720370"},      {"%V25-Ht", "0720380"},      {"V25-Ht(A)", "0720390"},
-};
-static_assert(std::size(kItems) == 39);
 
 using F = RowForm;
 
@@ -58,33 +41,8 @@ constexpr TextCode kDyspnoea[] = {{"0", "未測定"},       {"1", "呼吸困難�
 
 // ---- block 3: measured values, judgements, values after bronchodilator ------------------------
 
-constexpr CodeText kComment[] = {{0, "コメントなし"}, {1, "著しい肺機能障害あり"}, {2, "二次検査を要する"},
-                                 {3, "著しい肺機能障害なし"}};
-constexpr CodeText kDyspnoeaComment[] = {{0, "コメントなし"}, {1, "呼吸困難度未入力"}};
-constexpr CodeText kKanki[] = {{1, "正常"}, {2, "拘束性"}, {3, "閉塞性"}, {4, "混合性"}};
-constexpr CodeText kTeido[] = {{1, "境界領域"}, {2, "軽度"}, {3, "中程度"}, {4, "高度"}, {5, "重度１"}, {6, "重度２"}};
-constexpr CodeText kReversibility[] = {{0, "コメントなし"}, {1, "無し"}, {2, "有り"}};
-constexpr CodeText kMasyo[] = {{0, "コメントなし"}, {1, "有り"}, {2, "なし"}};
-constexpr CodeText kQc[] = {{1, "ＯＫ"}, {2, "ＮＧ"}};
-constexpr CodeTable kCommentTable{kComment, "", ""};
-constexpr CodeTable kDyspnoeaCommentTable{kDyspnoeaComment, "", ""};
-constexpr CodeTable kKankiTable{kKanki, "", ""};
-constexpr CodeTable kTeidoTable{kTeido, "", ""};
-constexpr CodeTable kReversibilityTable{kReversibility, "", ""};
-constexpr CodeTable kMasyoTable{kMasyo, "", ""};
-constexpr CodeTable kQcTable{kQc, "未測定", ""};
-
 constexpr TextCode kLungAgeGroup[] = {{"0", "無効"},      {"1", "グループA"}, {"2", "グループB"},
                                       {"3", "グループC"}, {"4", "グループD"}, {"5", "グループE"}};
-struct CopdStage {
-    int code;
-    std::string_view stage, comment;
-};
-constexpr CopdStage kCopd[] = {
-    {1, "正常", "スパイロメトリは正常"}, {2, "ステージ０", "スパイロメトリは正常"},
-    {3, "ステージ１", "軽度の気流閉塞"},   {4, "ステージ２", "中等度の気流閉塞"},
-    {5, "ステージ３", "高度の気流閉塞"},   {6, "ステージ４", "極めて高度の気流閉塞"},
-};
 constexpr int kLungAgeGroupField = 110;
 constexpr int kCopdField = 142;
 
@@ -102,21 +60,21 @@ constexpr FieldRow kRows[] = {
     {120, "MV-RR", F::Value, "n/vur"},
     {121, "BR", F::Value, "L"},
     {122, "VR", F::Value, "%"},
-    {123, "F(%VC)", F::Code, "", &kCommentTable},
-    {124, "F(FEV1%G)", F::Code, "", &kDyspnoeaCommentTable},
+    {123, "F(%VC)", F::Code, "", &kHiJudgementCodes},
+    {124, "F(FEV1%G)", F::Code, "", &kHiDyspnoeaCodes},
     {126, "じん肺判定VC", F::Pair, "L"},
     {128, "じん肺判定FEV1.0", F::Pair, "L"},
     {130, "じん肺判定FEV1.0%(G)", F::Pair, "%"},
-    {132, "KANKI", F::Code, "", &kKankiTable},
-    {133, "TEIDO", F::Code, "", &kTeidoTable},
-    {134, "気道可逆性(評価)", F::Code, "", &kReversibilityTable},
-    {135, "MASYO", F::Code, "", &kMasyoTable},
-    {136, "QC-Extrapv%", F::Code, "", &kQcTable},
-    {137, "QC-PEF TIME", F::Code, "", &kQcTable},
-    {138, "QC-FET", F::Code, "", &kQcTable},
-    {139, "QC-", F::Code, "", &kQcTable},
-    {140, "QC-FVC", F::Code, "", &kQcTable},
-    {141, "QC-FEV1.0", F::Code, "", &kQcTable},
+    {132, "KANKI", F::Code, "", &kHiPatternCodes},
+    {133, "TEIDO", F::Code, "", &kHiSeverityCodes},
+    {134, "気道可逆性(評価)", F::Code, "", &kHiReversibilityCodes},
+    {135, "MASYO", F::Code, "", &kHiPresenceCodes},
+    {136, "QC-Extrapv%", F::Code, "", &kHiQualityCodes},
+    {137, "QC-PEF TIME", F::Code, "", &kHiQualityCodes},
+    {138, "QC-FET", F::Code, "", &kHiQualityCodes},
+    {139, "QC-", F::Code, "", &kHiQualityCodes},
+    {140, "QC-FVC", F::Code, "", &kHiQualityCodes},
+    {141, "QC-FEV1.0", F::Code, "", &kHiQualityCodes},
     {144, "VC(BD)", F::Value, "L"},
     {145, "VC(BD%)", F::Value, "%"},
     {146, "TV(BP)", F::Value, "L"},
@@ -248,32 +206,14 @@ constexpr ResultField kResults[] = {
     {188, 30, "L/s"},   {190, 33, "L/s"},   {194, 34, "L/s"}, {202, 39, "L/s/m"},
 };
 
-// The waveform block holds at most this many bytes.
-constexpr std::size_t kMaxWaveBytes = 200001;
-
-struct Exam {
-    ParseRun& run;
-    fs::path folder;
-    std::string stamp;
-    SideFile& side;
-    int code;
-    // Fields 1 and 2 of block 3 as received: whether the VC and FVC curves were recorded.
-    std::string vcPresence, fvcPresence;
-};
+using Exam = HiExam;
 
 std::string Pad(const std::string& v, const char* mask) { return FormatNumber(v, mask); }
 
 void ResultRow(ParseRun& run, const ResultField& r, const std::string& field)
 {
-    const std::string value = FormatKeepDecimals(Trim(field));
-    if (value.empty() || value == "*******" || value == "-------")
-        return;
-    const Item& item = kItems[r.row - 1];
-    run.line.KensaCd = item.code;
-    run.line.KensaName = item.name;
-    run.line.KensaDt = FullWidthSigns(value);
-    run.line.Tani = r.unit;
-    run.WriteItem();
+    const HiItem& item = kHiItems[static_cast<std::size_t>(r.row - 1)];
+    HiResultItem(run, item.name, "0720" + std::string(item.suffix), field, r.unit);
 }
 
 // Block 1: the instrument kind. False when the examination ends with an error line.
@@ -307,10 +247,7 @@ void HeaderBlock(Exam& e, const std::vector<std::string>& v)
             break;
         case 6:
             run.SetPatientId(v[6]);
-            e.side.Line("MACHINE,HI-105,");
-            e.side.Fields({"IDNO.", run.line.KanjyaId, ""});
-            e.side.Fields({"DATE", date, "YYYY-MM-DD"});
-            e.side.Fields({"TIME", time, "HH:MM:SS"});
+            HiHeaderLines(e.side, "HI-105", run.line.KanjyaId, date, time);
             break;
         case 17: e.side.Fields({"予測式セット", TextCodeOf(kPrediction, Upper(v[17])), ""}); break;
         case 20: {
@@ -350,19 +287,7 @@ void MeasurementBlock(Exam& e, const fs::path& file, const std::string& line)
             continue;
         }
         if (n == kCopdField) {
-            std::string stage, comment;
-            if (IsNumber(v[i])) {
-                stage = "未測定";
-                const std::optional<int> code = RoundToEven(Val(v[i]));
-                for (const CopdStage& c : kCopd)
-                    if (code && c.code == *code) {
-                        stage = c.stage;
-                        comment = c.comment;
-                    }
-            }
-            e.side.Fields({"COPD", stage, "", "", ""});
-            e.side.Fields({"COPDコメント", stage, "", "", ""});
-            e.side.Fields({"判読コメント", comment, "", "", ""});
+            HiCopdLines(e.side, v[i]);
             continue;
         }
         const FieldRow* row = FindRow(n <= kHiMeasurementLast ? kHiMeasurementRows : kRows, n);
@@ -440,32 +365,11 @@ private:
 
 bool Present(const std::string& presence) { return IsNumber(presence) && Val(presence) != 0; }
 
-std::vector<CurvePoint> TimeCurve(const std::vector<unsigned>& samples, unsigned minimum, double step, int decimals)
-{
-    std::vector<CurvePoint> out;
-    out.reserve(samples.size());
-    float t = 0;
-    for (unsigned s : samples) {
-        out.push_back({t, RoundOff((static_cast<double>(s) - minimum) / 100, 2), decimals, 2});
-        t = static_cast<float>(RoundOff(static_cast<double>(t) + step, decimals));
-    }
-    return out;
-}
-
-std::vector<CurvePoint> FlowCurve(const std::vector<unsigned>& volume, unsigned maximum, const std::vector<int>& flow)
-{
-    std::vector<CurvePoint> out;
-    out.reserve(volume.size());
-    for (std::size_t i = 0; i < volume.size() && i < flow.size(); ++i)
-        out.push_back({RoundOff((static_cast<double>(maximum) - volume[i]) / 100, 2), RoundOff(flow[i] / 100.0, 2)});
-    return out;
-}
-
 void WaveBlock(Exam& e)
 {
     ParseRun& run = e.run;
     const fs::path file = e.folder / "c105_4.dat";
-    const std::optional<WordBlock> loaded = WaveBlockWithDump(run, file, kMaxWaveBytes, e.stamp, 4, "c105");
+    const std::optional<WordBlock> loaded = WaveBlockWithDump(run, file, kHiMaxWaveBytes, e.stamp, 4, "c105");
     if (!loaded)
         return;
     const WordBlock& block = *loaded;

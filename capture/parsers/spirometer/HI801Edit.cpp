@@ -418,10 +418,7 @@ bool HeaderBlocks(Exam& e)
             timeText = FormatNumber(v[4], "00") + ":" + FormatNumber(v[5], "00");
         } else if (i == 6) {
             run.SetPatientId(v[6]);
-            e.side.Line("MACHINE,HI-801,");
-            e.side.Fields({"IDNO.", run.line.KanjyaId, ""});
-            e.side.Fields({"DATE", dateText, "YYYY-MM-DD"});
-            e.side.Fields({"TIME", timeText, "HH:MM:SS"});
+            HiHeaderLines(e.side, "HI-801", run.line.KanjyaId, dateText, timeText);
         } else if (i == kPredictionSetField) {
             std::string_view name;
             for (const auto& [key, set] : kPredictionSets)

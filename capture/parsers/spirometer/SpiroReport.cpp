@@ -258,6 +258,92 @@ const CodeTable kSmokingCodes{kSmoking, "", ""};
 const CodeTable kPSmokeCodes{kPSmoke, "", ""};
 const CodeTable kMarkCodes{kMarks, "", ""};
 
+namespace {
+constexpr CodeText kHiJudgement[] = {{0, "コメントなし"}, {1, "著しい肺機能障害あり"}, {2, "二次検査を要する"},
+                                     {3, "著しい肺機能障害なし"}};
+constexpr CodeText kHiDyspnoea[] = {{0, "コメントなし"}, {1, "呼吸困難度未入力"}};
+constexpr CodeText kHiPattern[] = {{1, "正常"}, {2, "拘束性"}, {3, "閉塞性"}, {4, "混合性"}};
+constexpr CodeText kHiSeverity[] = {{1, "境界領域"}, {2, "軽度"}, {3, "中程度"}, {4, "高度"}, {5, "重度１"}, {6, "重度２"}};
+constexpr CodeText kHiReversibility[] = {{0, "コメントなし"}, {1, "無し"}, {2, "有り"}};
+constexpr CodeText kHiPresence[] = {{0, "コメントなし"}, {1, "有り"}, {2, "なし"}};
+constexpr CodeText kHiQuality[] = {{1, "ＯＫ"}, {2, "ＮＧ"}};
+
+struct CopdStage {
+    int code;
+    std::string_view stage, comment;
+};
+constexpr CopdStage kCopd[] = {
+    {1, "正常", "スパイロメトリは正常"}, {2, "ステージ０", "スパイロメトリは正常"},
+    {3, "ステージ１", "軽度の気流閉塞"},   {4, "ステージ２", "中等度の気流閉塞"},
+    {5, "ステージ３", "高度の気流閉塞"},   {6, "ステージ４", "極めて高度の気流閉塞"},
+};
+} // namespace
+
+const CodeTable kHiJudgementCodes{kHiJudgement, "", ""};
+const CodeTable kHiDyspnoeaCodes{kHiDyspnoea, "", ""};
+const CodeTable kHiPatternCodes{kHiPattern, "", ""};
+const CodeTable kHiSeverityCodes{kHiSeverity, "", ""};
+const CodeTable kHiReversibilityCodes{kHiReversibility, "", ""};
+const CodeTable kHiPresenceCodes{kHiPresence, "", ""};
+const CodeTable kHiQualityCodes{kHiQuality, "未測定", ""};
+
+void HiHeaderLines(SideFile& side, std::string_view model, const std::string& id, const std::string& date,
+                   const std::string& time)
+{
+    side.Fields({"MACHINE", model, ""});
+    side.Fields({"IDNO.", id, ""});
+    side.Fields({"DATE", date, "YYYY-MM-DD"});
+    side.Fields({"TIME", time, "HH:MM:SS"});
+}
+
+namespace {
+constexpr HiItem kHiItemRows[] = {
+    {"VC", "010"},          {"Pred.VC", "020"},     {"%VC", "030"},        {"FVC", "040"},
+    {"FEV1.0", "050"},      {"FEV1.0%", "060"},     {"FEV1.0%G", "070"},   {"肺年齢", "080"},
+    {"PEFR", "072"},        {"Pred.PEFR", "074"},   {"%PEFR", "076"},      {"VC(A)", "120"},
+    {"Pred.VC(A)", "130"},  {"%VC(A)", "140"},      {"FVC(A)", "150"},     {"FEV1.0(A)", "160"},
+    {"FEV1.0%(A)", "170"},  {"FEV1.0%G(A)", "180"}, {"肺年齢(A)", "190"},  {"PEFR(A)", "200"},
+    {"Pred.PEFR(A)", "210"}, {"%PEFR(A)", "220"},   {"%FVC", "230"},       {"%FVC(A)", "240"},
+    {"V75", "250"},         {"%V75", "260"},        {"V75(A)", "270"},     {"V50", "280"},
+    {"%V50", "290"},        {"V50(A)", "300"},      {"V25", "310"},        {"%V25", "320"},
+    {"V25(A)", "330"},      {"V50/V25", "340"},     {"%V50/V25", "350"},   {"V50/V25(A)", "360"},
+    {"V25-Ht", "370"},      {"%V25-Ht", "380"},     {"V25-Ht(A)", "390"},
+};
+static_assert(std::size(kHiItemRows) == 39);
+} // namespace
+
+const std::span<const HiItem> kHiItems{kHiItemRows};
+
+void HiResultItem(ParseRun& run, std::string_view name, const std::string& code, const std::string& value,
+                  std::string_view unit, std::string_view none1, std::string_view none2)
+{
+    const std::string v = FormatKeepDecimals(Trim(value));
+    if (v.empty() || v == none1 || v == none2)
+        return;
+    run.line.KensaCd = code;
+    run.line.KensaName = name;
+    run.line.KensaDt = FullWidthSigns(v);
+    run.line.Tani = unit;
+    run.WriteItem();
+}
+
+void HiCopdLines(SideFile& side, const std::string& value)
+{
+    std::string stage, comment;
+    if (IsNumber(value)) {
+        stage = "未測定";
+        const std::optional<int> code = RoundToEven(Val(value));
+        for (const CopdStage& c : kCopd)
+            if (code && c.code == *code) {
+                stage = c.stage;
+                comment = c.comment;
+            }
+    }
+    side.Fields({"COPD", stage, "", "", ""});
+    side.Fields({"COPDコメント", stage, "", "", ""});
+    side.Fields({"判読コメント", comment, "", "", ""});
+}
+
 std::string RoundedText(double value, int decimals)
 {
     char buf[160];
@@ -417,7 +503,11 @@ std::optional<std::string> LastLine(const fs::path& path)
     std::string bytes;
     if (!ReadFileBytes(path, bytes))
         return std::nullopt;
-    const std::string text = FromCp932(bytes);
+    return LastLineOf(FromCp932(bytes));
+}
+
+std::string LastLineOf(const std::string& text)
+{
     // Line ends: CR LF, CR or LF; the text after the last line end is a last line of its own.
     std::vector<std::string> lines;
     std::size_t pos = 0;
@@ -476,6 +566,29 @@ std::optional<WordBlock> WaveBlockWithDump(ParseRun& run, const fs::path& file, 
     if (!WriteHakeiFile(dump, *block))
         capture::ReportFailure(run.Ctx(), "波形ファイル書込不可: " + dump.string());
     return block;
+}
+
+std::vector<CurvePoint> TimeCurve(const std::vector<unsigned>& samples, unsigned minimum, double step, int decimals)
+{
+    std::vector<CurvePoint> out;
+    out.reserve(samples.size());
+    float t = 0;
+    for (unsigned s : samples) {
+        out.push_back({t, RoundOff((static_cast<double>(s) - minimum) / 100, 2), decimals, 2});
+        t = static_cast<float>(RoundOff(static_cast<double>(t) + step, decimals));
+    }
+    return out;
+}
+
+std::vector<CurvePoint> FlowCurve(const std::vector<unsigned>& volume, unsigned maximum, const std::vector<int>& flow,
+                                  bool padFlow)
+{
+    std::vector<CurvePoint> out;
+    out.reserve(volume.size());
+    for (std::size_t i = 0; i < volume.size() && (padFlow || i < flow.size()); ++i)
+        out.push_back({RoundOff((static_cast<double>(maximum) - volume[i]) / 100, 2),
+                       i < flow.size() ? RoundOff(flow[i] / 100.0, 2) : 0.0});
+    return out;
 }
 
 void SkipWithLog(ParseRun& run, const std::string& what, const fs::path& raw, std::string_view stamp,

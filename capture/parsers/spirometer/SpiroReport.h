@@ -104,6 +104,46 @@ extern const CodeTable kKankiCodes;   // ventilation type 0 正常 .. 3 混合, 
 extern const CodeTable kSmokingCodes; // 0 なし, 1 あり, 2 元喫煙
 extern const CodeTable kPSmokeCodes;  // 0 なし, 1 あり
 extern const CodeTable kMarkCodes;    // judgement grades 0 (-), 1 (+), 2 (++)
+// The coded interpretation of the HI-series spirometers.
+extern const CodeTable kHiJudgementCodes;     // 0 コメントなし .. 3 著しい肺機能障害なし
+extern const CodeTable kHiDyspnoeaCodes;      // 0 コメントなし, 1 呼吸困難度未入力
+extern const CodeTable kHiPatternCodes;       // 1 正常 .. 4 混合性
+extern const CodeTable kHiSeverityCodes;      // 1 境界領域 .. 6 重度２
+extern const CodeTable kHiReversibilityCodes; // 0 コメントなし, 1 無し, 2 有り
+extern const CodeTable kHiPresenceCodes;      // 0 コメントなし, 1 有り, 2 なし
+extern const CodeTable kHiQualityCodes;       // 1 ＯＫ, 2 ＮＧ, other numbers 未測定
+// The first lines of an HI-series header: the model, the patient ID, the date and the time.
+void HiHeaderLines(SideFile& side, std::string_view model, const std::string& id, const std::string& date,
+                   const std::string& time);
+
+// The 39 result items of the HI-series measurement records (HI-105, HI-302): the item name and the
+// last three digits of its code, by item number (1 to 39, kHiItems[n - 1]).
+struct HiItem {
+    std::string_view name, suffix;
+};
+extern const std::span<const HiItem> kHiItems;
+
+// An HI-series result item: the value with its decimals as sent (a measured 0 stays "0"), no line
+// for an empty value or one of the two texts that stand for no value.
+void HiResultItem(ParseRun& run, std::string_view name, const std::string& code, const std::string& value,
+                  std::string_view unit, std::string_view none1 = "*******", std::string_view none2 = "-------");
+
+// What an HI-series parser carries through one examination.
+struct HiExam {
+    ParseRun& run;
+    std::filesystem::path folder;
+    std::string stamp;
+    SideFile& side;
+    int code;
+    // Two fields of the measurement record as received: whether the VC and FVC curves were recorded.
+    std::string vcPresence, fvcPresence;
+};
+// The waveform block of an HI-series examination holds at most this many bytes.
+inline constexpr std::size_t kHiMaxWaveBytes = 200001;
+
+// The COPD stage of an HI-series record: the lines "COPD", "COPDコメント" (the stage) and
+// "判読コメント" (its reading), each padded to five places.
+void HiCopdLines(SideFile& side, const std::string& value);
 
 // ---- rows by field number ---------------------------------------------------------------------
 
@@ -160,6 +200,8 @@ std::string KeywordText(const KeywordRow& row, std::string_view valueField);
 // The last line of a text block file (CP932), "" for an empty file; nullopt when it is missing or
 // unreadable.
 std::optional<std::string> LastLine(const std::filesystem::path& path);
+// The last line of a decoded text ("" for an empty text); line ends CR LF, CR or LF.
+std::string LastLineOf(const std::string& text);
 // Fields of a line cut at ",", each trimmed.
 std::vector<std::string> TrimmedFields(std::string_view line);
 // The reception's block folder: the one the receive stage named, else "<data folder>/<name>".
@@ -174,6 +216,14 @@ std::optional<WordBlock> CurveBlockFor(ParseRun& run, const std::filesystem::pat
 // line into "<prefix>_<patient ID reduced to safe characters>_<HHMMSS>_HAKEI.csv" beside it.
 std::optional<WordBlock> WaveBlockWithDump(ParseRun& run, const std::filesystem::path& file, std::size_t maxBytes,
                                            std::string_view stamp, int number, std::string_view prefix);
+
+// Curves of the HI-series waveform blocks. A time column in steps of `step` (summed in single
+// precision, rounded to `decimals`) beside (sample - minimum) / 100:
+std::vector<CurvePoint> TimeCurve(const std::vector<unsigned>& samples, unsigned minimum, double step, int decimals);
+// (maximum - volume) / 100 beside flow / 100. A volume without its flow ends the curve, or with
+// `padFlow` gets the flow 0.
+std::vector<CurvePoint> FlowCurve(const std::vector<unsigned>& volume, unsigned maximum, const std::vector<int>& flow,
+                                  bool padFlow = false);
 
 // A part of the input was unusable: logged, its raw data kept whatever the slot's Log says, and the
 // parser goes on with the next item or section.

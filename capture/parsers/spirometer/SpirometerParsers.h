@@ -11,6 +11,7 @@ void HI801Edit(ParseRun& run);  // 0260
 void SP370Edit(ParseRun& run);  // 1150
 void SP390Edit(ParseRun& run);  // 3120
 void HI105Edit(ParseRun& run);  // 0720
+void HI302Edit(ParseRun& run);  // 2250
 void SP310Edit(ParseRun& run);  // 0310
 void Discom21Edit(ParseRun& run);    // 1720
 void Discom21_2Edit(ParseRun& run);  // 1721, link-folder files

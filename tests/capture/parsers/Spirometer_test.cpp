@@ -1133,6 +1133,171 @@ TEST(HI105, WaveformScanCaps)
     EXPECT_EQ(Section(side, "QZB-MVV-START", "QZB-MVV-END"), std::vector<std::string>{});
 }
 
+// ---- HI-302 --------------------------------------------------------------------------------------
+
+// The curves of an HI-302 examination at their fixed word positions; every other word an end marker.
+std::string Hi302Wave()
+{
+    std::vector<unsigned> w(36530, M);
+    const auto put = [&](std::size_t at, std::initializer_list<unsigned> words) {
+        for (unsigned x : words)
+            w[at++] = x;
+    };
+    put(0, {100, 150, 130});
+    put(9392, {500, 400, 300});
+    put(13488, {2048, 1948, 2148});
+    put(17584, {300, 310, 305});
+    put(18934, {7, 200, 250});
+    put(28326, {500, 400});
+    put(28330, {1948});
+    put(36518, {40, 42});
+    std::string b;
+    for (unsigned x : w)
+        b += Words({x});
+    return b;
+}
+
+TEST(HI302, ExaminationGivesResultLinesReportAndCurves)
+{
+    Spiro s("2250", "c2250");
+    s.h.ctx.entryKey = "E9";
+    s.Text("c2250_1.txt", "old\r\n1,HI-302,10");
+    std::vector<std::string> header(67);
+    header[2] = "2009";
+    header[3] = "1";
+    header[4] = "5";
+    header[5] = "9";
+    header[6] = "3";
+    header[7] = "0";
+    header[9] = "000123";
+    header[10] = "ヤマダ";
+    header[11] = "1";
+    header[12] = "3";
+    header[29] = "170.5";
+    header[36] = "98.6";
+    header[38] = "1";
+    header[39] = " b ";
+    header[40] = "9";
+    header[61] = "1960";
+    header[62] = "4";
+    // 0xFF bytes inside a header field are dropped, inside block 3 they become blanks.
+    s.Bytes("c2250_2.txt", ToCp932(Fields(header)).replace(4, 0, "\xFF") + "\r\n");
+    s.Bytes("c2250_3.txt",
+            "\x02" + ReplaceAll(ToCp932(Hi105Record(556, {{2, "1"}, {3, "2"}, {15, "3.20"}, {16, "3.50"}, {17, "0091.4"},
+                                               {18, "2.9"}, {19, "1"}, {20, "A"}, {42, "@@0"}, {110, "78.60"},
+                                               {173, "7.5"}, {174, "<8.0"}, {175, "-------"}, {294, "52"},
+                                               {333, "1.20"}, {334, "85"}, {341, "3"}, {358, "2"}, {359, "7"},
+                                               {372, "4"}, {373, "5"}, {382, "2"}, {385, "------"},
+                                               {403, "******"}, {404, "******"}, {430, "95"}, {436, "0"},
+                                               {445, "2.31"}, {548, "1"}, {555, "x"}})),
+                                   "@@", "\xFF") +
+                "\r\n");
+    s.Bytes("c2250_4.dat", Hi302Wave());
+    ParseReport r = s.Run();
+    ASSERT_EQ(r.handedOver.size(), 1u) << r.failure;
+    std::vector<std::string> items;
+    for (std::size_t i = 0; i < s.h.Lines().size(); ++i) {
+        const auto f = s.h.Fields(i);
+        EXPECT_EQ(f[0] + "," + f[1] + "," + f[2] + "," + f[3] + "," + f[15], "20090105,090300,E9,123,HVM");
+        items.push_back(f[7] + "," + f[8] + "," + f[13] + "," + f[14]);
+    }
+    EXPECT_EQ(items, (std::vector<std::string>{
+                         "2250010,VC,3.20,L", "2250020,Pred.VC,3.50,L", "2250030,%VC,91.4,%", "2250230,%FVC,0,%",
+                         "2250070,FEV1.0%G,78.60,%", "2250090,PEFR,7.5,L/sec", "2250074,Pred.PEFR,＜8.0,L/sec",
+                         "2250080,肺年齢,52,", "2250160,FEV1.0(A),******,L", "2250220,%PEFR(A),0,%",
+                         "2250360,V50/V25(A),2.31,L/s"}));
+    const std::vector<std::string> side = s.Side();
+    const std::vector<std::string> head(side.begin(), side.begin() + 12);
+    EXPECT_EQ(head, (std::vector<std::string>{
+                        "MACHINE,HI-302,", "IDNO.,123,", "DATE,2009/01/05,YYYY-MM-DD", "TIME,09:03:00,HH:MM:SS",
+                        "NAME,ヤマダ,", "GENDER,男性,", "RACE,アジア,", "ADJUSTMENT,,", "ADJUSTMENT_Caucasian,,",
+                        "ADJUSTMENT_African,,", "ADJUSTMENT_Asian,,", "ADJUSTMENT_Hispanic,,"}));
+    for (const char* line :
+         {"HEIGHT,170.5,cm", "TEMP.,98.6,F", "予測式セット,Knudson,", "予測式セット2,Pred12(LLN),", "予測式セット3,,",
+          "生年月日,196004,", "SVC測定通常時の使用データ番号,,", "VC,3.20,3.50,0091.4,L", "VC_LLN,2.9,L",
+          "VC_測定値とLLN値の比較結果,1,", "VC_使用予測式（成人or小児）,A,", "TV,,,,L", "FVC,,,0,L",
+          "FEV1/FEV6%_使用予測式（成人or小児）,,", "FEV2.0%,,,,%", "PEFR,7.5,<8.0,-------,L/sec", "肺年齢,52,,,",
+          "MVV43_LLN,,L", "じん肺判定VC,,1.20,85,L", "KANKI,閉塞性,,,", "QC-Extrapv%,ＮＧ,,,", "QC-PEF TIME,未測定,,,",
+          "NHANES QC メッセージ,blast out harder,,,", "NHANES QC グレード,F,,,", "COPD,ステージ０,,,",
+          "COPDコメント,ステージ０,,,", "判読コメント,スパイロメトリは正常,,,", "VC(BD%),------,,,%",
+          "FEV1/HT(BD%),95,,,L/m", "FVC/HT(BD%),,,,%", "MVV43(BD%),,,,%", "MV-VR(BD%),,,,%"})
+        EXPECT_NE(std::find(side.begin(), side.end(), line), side.end()) << line;
+    EXPECT_EQ(std::count(side.begin(), side.end(), "JRS-QC-Extrapv,ＯＫ,,,"), 1);
+    EXPECT_EQ(std::count(side.begin(), side.end(), "JRS-QC-Extrapv,,,,"), 1);
+    // Nothing after field 554 (field 555 holds "x").
+    const auto vcStart = std::find(side.begin(), side.end(), "QZB-VC-START");
+    ASSERT_NE(vcStart, side.begin());
+    EXPECT_EQ(*(vcStart - 1), "JRS-QC-SVC,,,,");
+    EXPECT_EQ(Section(side, "QZB-VC-START", "QZB-VC-END"), (std::vector<std::string>{"0,0", "0.1,0.5", "0.2,0.3"}));
+    EXPECT_EQ(Section(side, "QZB-FVC-START", "QZB-FVC-END"), (std::vector<std::string>{"0,0", "1,1", "2,-1"}));
+    EXPECT_EQ(Section(side, "QZB-MVV-START", "QZB-MVV-END"), (std::vector<std::string>{"0,0", "0.02,0.1"}));
+    EXPECT_EQ(Section(side, "QZB-VC-START(BD)", "QZB-VC-END(BD)"), (std::vector<std::string>{"0,0", "0.1,0.5"}));
+    EXPECT_EQ(Section(side, "QZB-FVC-START(BD)", "QZB-FVC-END(BD)"), (std::vector<std::string>{"0,1", "1,0"}));
+    EXPECT_EQ(Section(side, "QZB-MVV-START(BD)", "QZB-MVV-END(BD)"), (std::vector<std::string>{"0,0"}));
+    EXPECT_EQ(side.back(), "QZB-MVV-END(BD)");
+    std::vector<fs::path> dumps;
+    for (const auto& e : fs::directory_iterator(s.folder))
+        if (e.path().filename().string().rfind("c2250_123_", 0) == 0)
+            dumps.push_back(e.path());
+    ASSERT_EQ(dumps.size(), 1u);
+    EXPECT_EQ(dumps[0].filename().string().size(), std::string("c2250_123_HHMMSS_HAKEI.csv").size());
+    std::string dump;
+    ASSERT_TRUE(ReadFileBytes(dumps[0], dump));
+    EXPECT_EQ(dump.substr(0, 20), "100\r\n150\r\n130\r\n65535");
+    EXPECT_TRUE(s.Logged("出力完了(Write) -- 2250-123-E9:"));
+}
+
+TEST(HI302, KindBlockHeaderAndShortRecords)
+{
+    struct Case {
+        std::string block1;  // "-": no block 1
+        std::string error;   // empty: accepted
+    };
+    const Case cases[] = {
+        {"1,HI-302", ""},        {"1,HI-302, 10 ", ""},  {"1,HI-302,11", "ERROR:検査機器が違います。,2250,Analyser"},
+        {"1,x,11\r\n1,x,10", ""}, {"-", "ERROR:受信データなし。,2250,Analyser"}, {"", "ERROR:受信データなし。,2250,Analyser"},
+    };
+    for (const Case& c : cases) {
+        Spiro s("2250", "c2250");
+        if (c.block1 != "-")
+            s.Text("c2250_1.txt", c.block1);
+        // A header too short for its patient ID: no MACHINE line, no ID.
+        s.Text("c2250_2.txt", "0,0,2024,12,1,10,20,30,x");
+        ParseReport r = s.Run();
+        ASSERT_EQ(r.handedOver.size(), 1u);
+        if (c.error.empty()) {
+            EXPECT_TRUE(s.h.Lines().empty()) << c.block1;
+            EXPECT_TRUE(s.Side().empty());
+            EXPECT_TRUE(s.Logged("出力完了(Write) -- 2250-0-0:"));
+        } else {
+            EXPECT_EQ(s.h.Lines(), std::vector<std::string>{c.error}) << c.block1;
+        }
+    }
+    // A record that ends early: the lines and items before the gap are kept, the gap is logged once,
+    // and a record that ends inside the post-bronchodilator values is not a fault there.
+    for (const std::size_t size : {174u, 521u}) {
+        Spiro s("2250", "c2250");
+        s.h.ctx.settings.log = "0";
+        s.Text("c2250_1.txt", "1,HI-302,10");
+        std::vector<std::pair<std::size_t, std::string>> set = {{15, "3.20"}, {173, "7.5"}};
+        if (size > 520)
+            set.push_back({520, "9"});
+        s.Text("c2250_3.txt", Hi105Record(size, set));
+        ParseReport r = s.Run();
+        ASSERT_EQ(r.handedOver.size(), 1u);
+        EXPECT_EQ(s.h.Lines().size(), size == 174 ? 1u : 2u);
+        const std::vector<std::string> side = s.Side();
+        if (size == 174) {
+            EXPECT_TRUE(s.Logged("c2250_3 PEFR 以降 値不足"));
+            EXPECT_EQ(s.RawCopies(), 1u);
+            EXPECT_EQ(side.back(), "MMEF_使用予測式（成人or小児）,,");
+        } else {
+            EXPECT_FALSE(s.Logged("値不足"));
+            EXPECT_EQ(side.back(), "MVV-AVI(BD%),,,,%");
+        }
+    }
+}
+
 // ---- SP-310 --------------------------------------------------------------------------------------
 
 // The control block: the count at characters 68 to 71, then places of eight characters.

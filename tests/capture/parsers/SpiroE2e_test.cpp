@@ -1,15 +1,18 @@
-// Spirometers on the road: Ostrel on a slot that ends after one reception, the simulated HI-801 or
-// SP-370 sending an examination, the result file and its report compared byte for byte, and
+// Spirometers on the road: Ostrel on a slot that ends after one reception, the simulated HI-801,
+// SP-370 or HI-302 sending an examination, the result file and its report compared byte for byte, and
 // the main program's import storing the result with the report's path.
 #include "main/database/Schema.h"
 #include "main/foundation/AtomicFile.h"
 #include "main/foundation/Sqlite.h"
+#include "main/foundation/Text.h"
 #include "main/foundation/TextCodec.h"
 #include "main/mainwindow/ResultImport.h"
 #include "tests/capture/parsers/OstrelRun.h"
 #include "tests/capture/serialkit/SerialSim.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 
 namespace {
 
@@ -181,5 +184,84 @@ TEST(SpirometerEndToEnd, Sp370ExaminationReachesTheResultsDatabase)
                           "QZB-VC-START\r\n0,0\r\n1,0.1\r\n2,0.05\r\n3,0.2\r\n4,0.15\r\n5,0.3\r\n6,0.25\r\nQZB-VC-END\r\n"
                           "QZB-FVC-START\r\n0.1,0\r\n0.3,1\r\nQZB-FVC-END\r\n"));
     EXPECT_EQ(road.Import("1150"), (std::vector<std::string>{"123", report, "3"}));
+}
+// An HI-302 examination: text blocks with 0xFF bytes (dropped in the header, blanks in the record),
+// a record of all 556 fields and the curve block at its fixed word positions. The report is
+// compared with its golden copy (QZ_UPDATE_GOLDEN=1 rewrites it).
+TEST(SpirometerEndToEnd, Hi302ExaminationReachesTheResultsDatabase)
+{
+    std::vector<std::string> header(67, "0");
+    const std::vector<std::pair<std::size_t, std::string>> head = {
+        {2, "2026"}, {3, "3"}, {4, "9"}, {5, "14"}, {6, "5"}, {7, "30"}, {9, "@@000456"}, {10, "ﾔﾏﾀﾞ"},
+        {11, "2"}, {12, "3"}, {28, "52"}, {29, "158.5"}, {31, "51.2"}, {38, "X"}, {39, "b"}, {40, "1"},
+        {61, "1973"}, {62, "11"}, {63, "2"}};
+    for (const auto& [i, v] : head)
+        header[i] = v;
+    std::vector<std::string> record(556);
+    for (std::size_t i = 4; i < record.size(); ++i)
+        record[i] = std::to_string(i % 97) + "." + std::to_string(i % 10);
+    const std::vector<std::pair<std::size_t, std::string>> set = {
+        {1, "0"}, {2, "1"}, {3, "1"}, {15, "2.85"}, {16, "3.10"}, {17, "91.9"}, {40, "2.80"}, {42, "@@95.2"},
+        {61, "2.31"}, {63, "82.5"}, {110, "82.50"}, {173, "6.20"}, {174, "6.55"}, {175, "-------"}, {294, "58"},
+        {341, "1"}, {342, "0"}, {382, "1"}, {384, "*******"}, {385, "0"}, {436, "------"}, {445, "2.10"}};
+    for (const auto& [i, v] : set)
+        record[i] = v;
+    const auto join = [](const std::vector<std::string>& v) {
+        std::string out;
+        for (std::size_t i = 0; i < v.size(); ++i)
+            out += (i ? "," : "") + v[i];
+        return out;
+    };
+    std::vector<unsigned> words(36530, 65535);
+    const auto put = [&](std::size_t at, std::initializer_list<unsigned> w) {
+        for (unsigned x : w)
+            words[at++] = x;
+    };
+    put(0, {100, 150, 130});
+    put(9392, {500, 400, 300});
+    put(13488, {2048, 1948, 2148});
+    put(17584, {300, 310, 305});
+    put(18935, {200, 260});
+    put(28326, {500, 400});
+    put(28330, {1948});
+    put(36518, {40, 42, 45});
+    std::string wave;
+    for (unsigned w : words)
+        wave += Words({w});
+    Road road;
+    road.Run("2250", "HI-302",
+             "open\ngo\n"
+             "send 1,HI-302,10<ETX>\npause 600\n"
+             "send " + Escaped(qz::ReplaceAll(qz::ToCp932(join(header)), "@@", "\xFF")) + "<ETX>\npause 600\n"
+             "send " + Escaped(qz::ReplaceAll(qz::ToCp932(join(record)), "@@", "\xFF")) + "<ETX>\npause 600\n"
+             "send " + Escaped(wave) + "\n"
+             "closed 60000\n");
+    EXPECT_NE(road.log.find("出力完了(Write) -- 2250-456-K01:"), std::string::npos) << road.log;
+    ASSERT_EQ(road.results.size(), 1u) << road.log;
+    ASSERT_EQ(road.sides.size(), 1u);
+    const std::string report = road.sides.front().string();
+    const std::string line = "20260309,140530,K01,456,2250,HI-302,000000,";
+    const std::string tail = ",HVM," + report + ",,\r\n";
+    std::string expected;
+    for (const char* item : {"2250010,VC,,,,,2.85,L", "2250020,Pred.VC,,,,,3.10,L", "2250030,%VC,,,,,91.9,%",
+                             "2250040,FVC,,,,,2.80,L", "2250230,%FVC,,,,,95.2,%", "2250050,FEV1.0,,,,,2.31,L",
+                             "2250060,FEV1.0%,,,,,82.5,%", "2250070,FEV1.0%G,,,,,82.50,%",
+                             "2250090,PEFR,,,,,6.20,L/sec", "2250074,Pred.PEFR,,,,,6.55,L/sec",
+                             "2250250,V75,,,,,83.0,L/s", "2250260,%V75,,,,,85.2,%", "2250280,V50,,,,,90.7,L/s",
+                             "2250290,%V50,,,,,92.9,%", "2250310,V25,,,,,0.4,L/s", "2250320,%V25,,,,,2.6,%",
+                             "2250340,V50/V25,,,,,14.8,L/s", "2250370,V25-Ht,,,,,42.6,L/s/m",
+                             "2250380,%V25-Ht,,,,,44.8,%", "2250080,肺年齢,,,,,58,", "2250140,%VC(A),,,,,0,%",
+                             "2250150,FVC(A),,,,,9.7,L", "2250160,FEV1.0(A),,,,,15.3,L",
+                             "2250170,FEV1.0%(A),,,,,16.4,%", "2250180,FEV1.0%G(A),,,,,29.7,%",
+                             "2250200,PEFR(A),,,,,47.5,L/s", "2250270,V75(A),,,,,49.7,L/s",
+                             "2250300,V50(A),,,,,51.9,L/s", "2250330,V25(A),,,,,53.1,L/s",
+                             "2250360,V50/V25(A),,,,,2.10,L/s", "2250390,V25-Ht(A),,,,,65.3,L/s/m"})
+        expected += line + item + tail;
+    EXPECT_EQ(qz::FromCp932(ReadBytes(road.results.front())), expected);
+    const fs::path golden = qz::test::Fixture("parsers/hi302_report.csv");
+    if (std::getenv("QZ_UPDATE_GOLDEN"))
+        ASSERT_TRUE(qz::WriteFileAtomic(golden, ReadBytes(road.sides.front())));
+    EXPECT_EQ(ReadBytes(road.sides.front()), ReadBytes(golden));
+    EXPECT_EQ(road.Import("2250"), (std::vector<std::string>{"456", report, "31"}));
 }
 } // namespace

@@ -25,18 +25,17 @@ struct Member {
     Start start;
     Answer answer;
     End end;
-    bool emptyLastEntry;  // the parser reads one entry past the last unit (an empty one)
     std::string_view afterEnd;  // sent once the message is parsed
 };
 
 constexpr std::array<Member, 7> kMembers{{
-    {"2100", Start::Enq, Answer::AllButLast, End::Eot, false, ""},
-    {"2450", Start::Enq, Answer::AllButLast, End::Eot, false, ""},
-    {"2321", Start::AnyUnit, Answer::None, End::EotOrTerminator, true, ""},
-    {"2600", Start::AnyUnit, Answer::AllButLast, End::Eot, false, ""},
-    {"1091", Start::AnyUnit, Answer::None, End::Eot, true, "\x06\x04"},
-    {"1762", Start::AnyUnit, Answer::AllButLast, End::Terminator, false, ""},
-    {"0521", Start::AnyUnit, Answer::AllButLast, End::Terminator, false, ""},
+    {"2100", Start::Enq, Answer::AllButLast, End::Eot, ""},
+    {"2450", Start::Enq, Answer::AllButLast, End::Eot, ""},
+    {"2321", Start::AnyUnit, Answer::None, End::EotOrTerminator, ""},
+    {"2600", Start::AnyUnit, Answer::AllButLast, End::Eot, ""},
+    {"1091", Start::AnyUnit, Answer::None, End::Eot, "\x06\x04"},
+    {"1762", Start::AnyUnit, Answer::AllButLast, End::Terminator, ""},
+    {"0521", Start::AnyUnit, Answer::AllButLast, End::Terminator, ""},
 }};
 
 const Member* FindMember(std::string_view code)
@@ -115,7 +114,6 @@ private:
         input.folder = store.Folder();
         input.blockCount = static_cast<int>(units_.size());
         for (const std::string& u : units_) input.records.push_back(qz::FromCp932(u));
-        if (m_.emptyLastEntry) input.records.emplace_back();
         const std::string raw = Joined();
         Reset();
         ParseAndMaybeEnd(input, raw, out);

@@ -22,10 +22,11 @@ std::unique_ptr<Link> MakeSpotLink(const LinkEnv& env);
 inline constexpr std::int64_t kQuietEndMs = 3000;
 
 // How a quiet-time link keeps a message: the readers (2970, 3110) log each arrival and keep it as a
-// block file of its own without its CR LF pairs; 1101 keeps the message as it came, logged once.
+// block file of its own without its CR LF pairs; 1101 logs the message once and writes no block.
+// The parser always gets the message as it came.
 struct QuietRule {
     bool blocksPerArrival;
-    bool stripCrLf;
+    bool stripCrLf;  // from the block files
 };
 std::unique_ptr<Link> MakeQuietLink(const LinkEnv& env, QuietRule rule);
 

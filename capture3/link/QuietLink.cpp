@@ -52,7 +52,7 @@ public:
         const std::string all = Joined();
         arrivals_.clear();
         held_ = 0;
-        input.records.push_back(qz::FromCp932(Kept(all)));
+        input.records.push_back(qz::FromCp932(all));
         ParseAndMaybeEnd(input, all, out);
         out.wakeAtMs = -1;
     }

@@ -34,10 +34,10 @@ const std::vector<Case>& Cases()
         {"2100", {ENQ, Frame(1, "H|\\^&"), Frame(2, "P|1||12-345"), Frame(3, "L|1|N"), EOT}, ACK + ACK + ACK + ACK, 1, 5},
         {"2450", {"H|junk\r", ENQ, Frame(1, "H|\\^&"), EOT}, ACK + ACK, 1, 3},
         // Never answers; the terminator ends it and the EOT after it starts nothing.
-        {"2321", {Frame(1, "H|\\^&"), Frame(2, "L|1|N"), EOT}, "", 1, 3},
+        {"2321", {Frame(1, "H|\\^&"), Frame(2, "L|1|N"), EOT}, "", 1, 2},
         {"2600", {ENQ, Frame(1, "H|\\^&"), Frame(2, "L|1|N"), EOT}, ACK + ACK + ACK, 1, 4},
         // Silent until the end, then ACK and EOT.
-        {"1091", {ENQ, Frame(1, "H|\\^&"), EOT}, "\x06\x04", 1, 4},
+        {"1091", {ENQ, Frame(1, "H|\\^&"), EOT}, "\x06\x04", 1, 3},
         // Ends at the terminator, which is not answered.
         {"1762", {ENQ, Frame(1, "H|\\^&"), Frame(2, "L|1|N"), EOT}, ACK + ACK, 1, 3},
         {"0521", {ENQ, Frame(1, "L|1|N"), ENQ, Frame(1, "L|1|N")}, ACK + ACK, 2, 2},

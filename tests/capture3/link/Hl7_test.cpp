@@ -76,7 +76,7 @@ TEST(Hl7Link, ReaderMessageEndsAfterThreeQuietSeconds)
         EXPECT_TRUE(Parsed().empty());
         rig.Advance(1);
         ASSERT_EQ(Parsed().size(), 1u);
-        EXPECT_EQ(Parsed()[0].records[0], "FLUA,+FLUB,-");
+        EXPECT_EQ(Parsed()[0].records[0], "FLUA,+\r\nFLUB,-\r\n");
         EXPECT_EQ(rig.BlockText(0), "FLUA,+\r\n");
         EXPECT_EQ(rig.BlockText(2), ",-\r\n");
         EXPECT_EQ(rig.replies, "");

@@ -1,0 +1,42 @@
+// The glucose analyser's XML messages (1740): every message of a connection, framed by its root's
+// closing tag, kept as the block file and acknowledged. No parser reads them.
+#include "capture3/link/Links.h"
+
+#include "capturesocket/hor01/Hor01.h"
+
+namespace qz::capture3 {
+
+namespace {
+
+class HorLink final : public LinkBase {
+public:
+    explicit HorLink(const LinkEnv& env) : LinkBase(env) {}
+
+    void Feed(std::string_view bytes, std::int64_t, LinkOutput& out) override
+    {
+        for (const std::string& message : framer_.Feed(bytes)) {
+            receive::BlockStore store = Store();
+            if (store.Recreate()) store.Write(1, message);
+            LogReception(++messages_);
+            out.reply += hor01::AckFrame(ctx_.Now().LogText());
+        }
+        if (framer_.Overflowed()) {
+            GiveUp("受信データが上限を超えた", framer_.Pending(), out);
+            framer_.Reset();
+        }
+    }
+
+private:
+    hor01::Framer framer_;
+    int messages_ = 0;
+};
+
+} // namespace
+
+std::unique_ptr<Link> MakeHorLink(const LinkEnv& env)
+{
+    if (env.ctx.Code4() == "1740") return std::make_unique<HorLink>(env);
+    return nullptr;
+}
+
+} // namespace qz::capture3

@@ -1,0 +1,121 @@
+// POCT1-A (2550): the device's messages framed by their root's closing tag, each acknowledged; the
+// observations asked for once the device has told its status; after the end of topic the
+// conversation is parsed and the device told to go on.
+#include "capture3/link/Links.h"
+
+#include <vector>
+
+#include "capturesocket/hor01/Hor01.h"
+#include "main/foundation/TextCodec.h"
+
+namespace qz::capture3 {
+
+namespace {
+
+std::string Leaf(std::string_view name, const std::string& value)
+{
+    std::string leaf = "<";
+    leaf.append(name).append(" V=\"").append(value).append("\"/>");
+    return leaf;
+}
+
+class PoctLink final : public LinkBase {
+public:
+    explicit PoctLink(const LinkEnv& env) : LinkBase(env), framer_(kMessageLimit, ".R01>") {}
+
+    void Feed(std::string_view bytes, std::int64_t, LinkOutput& out) override
+    {
+        for (std::string& message : framer_.Feed(bytes)) OnMessage(std::move(message), out);
+        if (framer_.Overflowed()) {
+            GiveUp("受信データが上限を超えた", framer_.Pending(), out);
+            framer_.Reset();
+            pieces_.clear();
+        }
+    }
+
+private:
+    void OnMessage(std::string message, LinkOutput& out)
+    {
+        // Bytes in front of the root's start tag belong to no message.
+        const std::size_t close = message.rfind("</");
+        const std::vector<std::string> docs =
+            hor01::SplitDocuments(message, message.substr(close + 2, message.size() - close - 3));
+        if (!docs.empty()) message = docs.back();
+        const bool hello = message.find("<HEL.R01>") != std::string::npos;
+        if (pieces_.empty()) {
+            if (!hello) return;
+            controlId_ = 4001;
+            ackId_ = 10001;
+            LogReception(0);
+            pieces_.push_back(std::move(message));
+            out.reply += Ack();
+            return;
+        }
+        const int n = static_cast<int>(pieces_.size());
+        LogReception(n);
+        const bool end = message.find("<EOT.R01>") != std::string::npos;
+        const bool status = message.find("<DST.R01>") != std::string::npos;
+        pieces_.push_back(std::move(message));
+        if (end) {
+            Complete();
+            ++controlId_;
+            out.reply += Wrap("DTV", Leaf("DTV.command_cd", "START_CONTINUOUS"));
+            return;
+        }
+        ++controlId_;
+        ++ackId_;
+        out.reply += Ack();
+        if (status) {
+            ++controlId_;
+            out.reply += Wrap("REQ", Leaf("REQ.request_cd", "ROBS"));
+        }
+    }
+
+    void Complete()
+    {
+        receive::BlockStore store = Store();
+        parsers::ParseInput input;
+        std::string all;
+        const bool folder = store.Recreate();
+        for (std::size_t i = 0; i < pieces_.size(); ++i) {
+            if (folder) store.Write(static_cast<int>(i), pieces_[i]);
+            input.records.push_back(qz::FromCp932(pieces_[i]));
+            all += pieces_[i];
+        }
+        input.folder = store.Folder();
+        input.blockCount = static_cast<int>(pieces_.size());
+        pieces_.clear();
+        Parse(input, all);  // the conversation's end does not end the program
+    }
+
+    std::string Header() const
+    {
+        const capture::LocalTime t = ctx_.Now();
+        const std::string dttm = t.DashedYmd() + "T" + t.LogText().substr(11) + "+01:00";
+        return "<HDR>" + Leaf("HDR.control_id", std::to_string(controlId_)) + Leaf("HDR.version_id", "POCT1") +
+               Leaf("HDR.creation_dttm", dttm) + "</HDR>";
+    }
+    std::string Wrap(const std::string& kind, const std::string& body) const
+    {
+        return "<" + kind + ".R01>" + Header() + "<" + kind + ">" + body + "</" + kind + "></" + kind + ".R01>";
+    }
+    std::string Ack() const
+    {
+        return Wrap("ACK", Leaf("ACK.type_cd", "AA") + Leaf("ACK.ack_control_id", std::to_string(ackId_)));
+    }
+
+    hor01::Framer framer_;
+    std::vector<std::string> pieces_;  // the conversation so far, the hello first
+    long controlId_ = 4001;
+    long ackId_ = 10001;
+};
+
+} // namespace
+
+std::unique_ptr<Link> MakePoctLink(const LinkEnv& env)
+{
+    if (env.ctx.Code4() == "2550") return std::make_unique<PoctLink>(env);
+    return nullptr;
+}
+
+} // namespace qz::capture3

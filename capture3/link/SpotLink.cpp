@@ -1,0 +1,123 @@
+// The vital-signs monitor's SpotMessage dialogue (3140): each message buffered to its "</Spot>",
+// answered by its kinds; the patient's name looked up for a UserInfoReq; a SendVitals parsed.
+#include "capture3/link/Links.h"
+
+#include "capture/common/CaptureDb.h"
+#include "capture/common/CaptureLog.h"
+#include "main/foundation/Text.h"
+#include "main/foundation/TextCodec.h"
+
+namespace qz::capture3 {
+
+namespace {
+
+constexpr std::string_view kSpotEnd = "</Spot>";
+
+std::string Lines(std::initializer_list<std::string> lines)
+{
+    std::string out;
+    for (const std::string& l : lines) out += l + "\n";
+    return out;
+}
+
+class SpotLink final : public LinkBase {
+public:
+    explicit SpotLink(const LinkEnv& env) : LinkBase(env) {}
+
+    void Feed(std::string_view bytes, std::int64_t, LinkOutput& out) override
+    {
+        buffer_.append(bytes);
+        for (std::size_t end = buffer_.find(kSpotEnd); end != std::string::npos; end = buffer_.find(kSpotEnd)) {
+            const std::string message = buffer_.substr(0, end + kSpotEnd.size());
+            buffer_.erase(0, end + kSpotEnd.size());
+            OnMessage(message, out);
+            if (out.endProgram) return;
+        }
+        const std::size_t lead = buffer_.find_first_not_of(" \t\r\n");
+        buffer_.erase(0, lead == std::string::npos ? buffer_.size() : lead);
+        if (buffer_.size() > limit_) {
+            GiveUp("受信データが上限を超えた", buffer_, out);
+            buffer_.clear();
+        }
+    }
+
+private:
+    void OnMessage(const std::string& raw, LinkOutput& out)
+    {
+        const std::string message = qz::FromCp932(raw);
+        const std::string matching = qz::ReplaceAll(message, "\"", "");
+        ++count_;
+        ++spotMessages_;
+        const std::string stamp = ctx_.Now().Stamp();
+        if (matching.find("<Data Type=ConfirmConnection>") != std::string::npos) {
+            out.reply += StatusAnswer();
+            LogReception(count_, "受信データ出力(接続要求) -- ");
+            if (spotMessages_ == 1) capture::DataSaveFileTxt(ctx_, message, 3140, stamp, count_);
+        }
+        if (matching.find("<Data Type=UserInfoReq>") != std::string::npos) {
+            std::string id, name;
+            if (PatientId(matching, id))
+                if (auto db = capture::CaptureDb::Open(ctx_)) name = db->KanjyaInfoGet(id).shimei;
+            out.reply += PatientAnswer(id, name);
+            LogReception(count_, "受信データ出力(ID要求) -- ");
+            capture::DataSaveFileTxt(ctx_, message, 3140, stamp, count_);
+        }
+        if (matching.find("<Data Type=SendVitals>") != std::string::npos) {
+            capture::DataSaveFileTxt(ctx_, message, 3140, stamp, count_);
+            parsers::ParseInput input;
+            input.records.push_back(message);
+            const bool parsed = Parse(input, raw);
+            out.reply += StatusAnswer();
+            count_ = 0;
+            if (parsed && EndsAfterParse()) out.endProgram = true;
+        }
+    }
+
+    // The ID between "<Patient ID=" and "</Patient>", without ">" and line ends, trimmed.
+    static bool PatientId(const std::string& matching, std::string& id)
+    {
+        const std::string open = "<Patient ID=";
+        const std::size_t from = matching.find(open);
+        const std::size_t to = matching.find("</Patient>");
+        if (from == std::string::npos || to == std::string::npos || to < from + open.size()) return false;
+        std::string text = matching.substr(from + open.size(), to - from - open.size());
+        text = qz::ReplaceAll(qz::ReplaceAll(qz::ReplaceAll(text, ">", ""), "\r\n", ""), "\n", "");
+        id = qz::Trim(text);
+        return true;
+    }
+
+    std::string Head() const
+    {
+        const capture::LocalTime t = ctx_.Now();
+        const std::string ymd = t.DashedYmd();
+        const std::string slashed = ymd.substr(0, 4) + "/" + ymd.substr(5, 2) + "/" + ymd.substr(8, 2);
+        return Lines({"<?xml version=\"1.0\" encoding=\"UTF-8\" ?>", "<Spot>", "<CommInfo Type=\"Response\">",
+                      "<TimeStamp>" + slashed + " " + t.LogText().substr(11) + "</TimeStamp>",
+                      "<Status>OK</Status>", "<Message></Message>", "</CommInfo>"});
+    }
+    std::string StatusAnswer() const { return Head() + Lines({"</Spot>"}); }
+    // Sent as UTF-16LE code units without a byte-order mark, as the monitor reads it.
+    std::string PatientAnswer(const std::string& id, const std::string& name) const
+    {
+        const std::string text =
+            Head() + Lines({"<Data Type=\"UserInfoReq\">",
+                            "<Patient ID=\"" + qz::XmlEscape(id, qz::XmlLineBreaks::Drop) + "\">",
+                            "<Name>" + qz::XmlEscape(name, qz::XmlLineBreaks::Drop) + "</Name>", "</Patient>",
+                            "</Data>", "</Spot>"});
+        return qz::ConvertText(text, "UTF-8", "UTF-16LE").value_or(std::string());
+    }
+
+    std::string buffer_;
+    int count_ = 0;         // messages since the last SendVitals
+    long spotMessages_ = 0; // messages of this connection
+};
+
+} // namespace
+
+std::unique_ptr<Link> MakeSpotLink(const LinkEnv& env)
+{
+    if (env.ctx.Code4() == "3140") return std::make_unique<SpotLink>(env);
+    return nullptr;
+}
+
+} // namespace qz::capture3

@@ -1,0 +1,153 @@
+// The XML links: POCT1-A conversations, the glucose analyser's messages and the vital-signs
+// monitor's dialogue, each framed by its closing tag whatever the network cut.
+#include <gtest/gtest.h>
+
+#include "main/foundation/Sqlite.h"
+#include "main/foundation/TextCodec.h"
+#include "tests/capture3/link/LinkRig.h"
+
+using namespace qz::capture3;
+using namespace qz::capture3::test;
+
+namespace {
+
+std::string Poct(const std::string& kind, const std::string& body = "")
+{
+    return "<" + kind + ".R01><HDR><HDR.control_id V=\"9\"/></HDR>" + body + "</" + kind + ".R01>";
+}
+
+std::string Ids(const std::string& replies, const std::string& leaf)
+{
+    std::string out;
+    const std::string open = "<" + leaf + " V=\"";
+    for (std::size_t at = replies.find(open); at != std::string::npos; at = replies.find(open, at + 1))
+        out += replies.substr(at + open.size(), replies.find('"', at + open.size()) - at - open.size()) + " ";
+    return out;
+}
+
+std::string Spot(const std::string& data) { return "<?xml version=\"1.0\"?>\n<Spot>\n" + data + "</Spot>\n"; }
+
+} // namespace
+
+TEST(PoctLink, ConversationNumbersEveryMessageHoweverTheStreamIsCut)
+{
+    const std::vector<std::string> talk{"junk before hello", Poct("HEL"), Poct("DST"),
+                                        Poct("OBS", "<SVC><PT><OBS V=\"WBC\"/></PT></SVC>"), Poct("OBS"), Poct("EOT")};
+    std::string first;
+    for (const auto& cut : Cuttings(talk)) {
+        LinkRig rig("2550");
+        for (const auto& a : cut) rig.Feed(a);
+        EXPECT_EQ(Ids(rig.replies, "HDR.control_id"), "4001 4002 4003 4004 4005 4006 ");
+        EXPECT_EQ(Ids(rig.replies, "ACK.ack_control_id"), "10001 10002 10003 10004 ");
+        EXPECT_EQ(Ids(rig.replies, "REQ.request_cd"), "ROBS ");
+        EXPECT_EQ(Ids(rig.replies, "DTV.command_cd"), "START_CONTINUOUS ");
+        ASSERT_EQ(Parsed().size(), 1u);
+        EXPECT_EQ(Parsed()[0].records.size(), 5u);
+        EXPECT_EQ(Parsed()[0].records[0], Poct("HEL"));
+        if (first.empty()) first = rig.replies;
+        EXPECT_EQ(rig.replies, first);
+    }
+}
+
+TEST(PoctLink, AcknowledgementIsExactAndANewHelloStartsAgain)
+{
+    LinkRig rig("2550");
+    rig.Feed(Poct("DST"));  // no conversation yet: nothing
+    EXPECT_EQ(rig.replies, "");
+    rig.Feed(Poct("HEL"));
+    EXPECT_EQ(rig.replies,
+              "<ACK.R01><HDR><HDR.control_id V=\"4001\"/><HDR.version_id V=\"POCT1\"/>"
+              "<HDR.creation_dttm V=\"2026-12-15T14:05:33+01:00\"/></HDR><ACK><ACK.type_cd V=\"AA\"/>"
+              "<ACK.ack_control_id V=\"10001\"/></ACK></ACK.R01>");
+    rig.Feed(Poct("DST", "<EOT.R01>"));  // end of topic rules: no acknowledgement, no request
+    EXPECT_EQ(Ids(rig.replies, "HDR.control_id"), "4001 4002 ");
+    EXPECT_EQ(rig.BlockText(1), Poct("DST", "<EOT.R01>") + "\r\n");
+    rig.replies.clear();
+    rig.Feed(Poct("HEL"));
+    EXPECT_EQ(Ids(rig.replies, "HDR.control_id"), "4001 ");
+    EXPECT_EQ(rig.ends, 0);
+}
+
+TEST(HorLink, EveryMessageOfAConnectionIsKeptAndAcknowledged)
+{
+    const std::string obs = "<OBS.HOR01><HDR/><OBS><PID V=\"1\"/></OBS></OBS.HOR01>\r\n";
+    for (const auto& cut : Cuttings({obs, obs})) {
+        LinkRig rig("1740");
+        for (const auto& a : cut) rig.Feed(a);
+        const std::string ack = "<ACK.HOR01>\r\n<HDR>\r\n<MSGVR V=\"100\"/>\r\n</HDR>\r\n<ACK>\r\n<ANSTP V=\"A00\"/>\r\n"
+                                "<SETTM V=\"2026-12-15 14:05:33\"/>\r\n</ACK>\r\n</ACK.HOR01>\r\n";
+        EXPECT_EQ(rig.replies, ack + ack);
+        EXPECT_EQ(rig.BlockText(1), obs.substr(0, obs.size() - 2) + "\r\n");
+        EXPECT_TRUE(Parsed().empty());
+        EXPECT_NE(rig.pane.back().find("1740 -ASC-0002 : "), std::string::npos);
+    }
+}
+
+TEST(SpotLink, StatusPatientAndVitalsAnswers)
+{
+    LinkRig rig("3140");
+    {
+        qz::sql::Database db(rig.base() / "QZ_Varnet.hvm");
+        db.exec("CREATE TABLE T_KANJYA (KANJYAID TEXT, SHIMEI TEXT, SHIMEIKANA TEXT, SEX TEXT, BIRTHYMD TEXT);"
+                "INSERT INTO T_KANJYA VALUES ('12345', 'A&B <山田>', 'ﾔﾏﾀﾞ', '1', NULL);");
+    }
+    const std::string status = "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n<Spot>\n<CommInfo Type=\"Response\">\n"
+                               "<TimeStamp>2026/12/15 14:05:33</TimeStamp>\n<Status>OK</Status>\n<Message></Message>\n"
+                               "</CommInfo>\n";
+    const std::string both = Spot("<Data Type=\"ConfirmConnection\"></Data>\n<Data Type=\"UserInfoReq\">"
+                                  "<Patient ID=\"12345\">\r\n</Patient></Data>\n");
+    for (const auto& cut : Cuttings({both})) {
+        rig.replies.clear();
+        for (const auto& a : cut) rig.Feed(a);
+        const std::string patient = status + "<Data Type=\"UserInfoReq\">\n<Patient ID=\"12345\">\n"
+                                             "<Name>A&amp;B &lt;山田&gt;</Name>\n</Patient>\n</Data>\n</Spot>\n";
+        ASSERT_EQ(rig.replies.substr(0, status.size() + 8), status + "</Spot>\n");
+        EXPECT_EQ(rig.replies.substr(status.size() + 8), *qz::ConvertText(patient, "UTF-8", "UTF-16LE"));
+    }
+    EXPECT_TRUE(Parsed().empty());
+
+    // No Patient element: empty ID and name, no look-up.
+    rig.replies.clear();
+    rig.Feed(Spot("<Data Type=\"UserInfoReq\"></Data>"));
+    EXPECT_NE(rig.replies.find(*qz::ConvertText("<Patient ID=\"\">\n<Name></Name>", "UTF-8", "UTF-16LE")),
+              std::string::npos);
+
+    // SendVitals: parsed, answered with the status, the count starts again.
+    rig.replies.clear();
+    const std::string vitals = Spot("<Data Type=\"SendVitals\"><BP>120</BP></Data>");
+    rig.Feed(vitals);
+    ASSERT_EQ(Parsed().size(), 1u);
+    EXPECT_EQ(Parsed()[0].records[0], vitals.substr(0, vitals.size() - 1));
+    EXPECT_EQ(rig.replies, status + "</Spot>\n");
+    rig.Feed(Spot("<Data Type=\"ConfirmConnection\"></Data>"));
+    EXPECT_NE(rig.pane.back().find("受信データ出力(接続要求) -- 3140 -ASC-0001 : "), std::string::npos);
+}
+
+TEST(SpotLink, VitalsEndTheProgramInIdModeTwoAfterTheAnswer)
+{
+    LinkRig rig("3140");
+    rig.ctx.settings.idEntry = "2";
+    rig.link = MakeLink(LinkEnv{rig.ctx, [](const std::string&) { return &RecordParse; }});
+    rig.Feed(Spot("<Data Type=\"AuthenticateUser\"></Data>"));
+    EXPECT_EQ(rig.replies, "");
+    rig.Feed(Spot("<Data Type=\"SendVitals\"></Data>") + Spot("<Data Type=\"SendVitals\"></Data>"));
+    EXPECT_EQ(rig.ends, 1);
+    EXPECT_EQ(Parsed().size(), 1u);  // nothing after the end
+    EXPECT_NE(rig.replies.find("<Status>OK</Status>"), std::string::npos);
+}
+
+TEST(XmlLinks, RandomBytesNeverCrashAndAnUnendedStreamIsCutOff)
+{
+    for (const std::string code : {"2550", "1740", "3140"}) {
+        LinkRig rig(code);
+        std::string noise(4096, 'x');
+        for (std::size_t i = 0; i < noise.size(); ++i) noise[i] = static_cast<char>((i * 7919u) % 251);
+        rig.Feed(noise);
+        std::size_t fed = noise.size();
+        while (rig.closes == 0 && fed <= kMessageLimit + 65536) {
+            rig.Feed(std::string(65536, '<'));
+            fed += 65536;
+        }
+        EXPECT_EQ(rig.closes, 1) << code;
+    }
+}

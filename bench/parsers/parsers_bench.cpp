@@ -11,6 +11,7 @@
 #include "capture/common/ItemTables.h"
 #include "capture/common/StartTables.h"
 #include "capture/parsers/AstmBlocks.h"
+#include "capture/parsers/ImportCycle.h"
 #include "capture/parsers/ParserTable.h"
 #include "capture/parsers/bodycomp/TanitaRecord.h"
 #include "capture/common/ResultFile.h"
@@ -542,6 +543,93 @@ void BM_Mc190ResultFileOnly(benchmark::State& state)
     state.SetItemsProcessed(state.iterations());
 }
 
+// An InBody export of 100 data lines of 20 values each, as the analyser leaves it in the link folder.
+std::string InBodyCsv()
+{
+    static const char* kKeys[] = {"Height", "Weight", "TBW(TotalBodyWater)", "ICW(IntracellularWater)",
+                                  "ECW(ExtracellularWater)", "Protein", "Minerals", "BFM(BodyFatMass)",
+                                  "SLM(SoftLeanMass)", "FFM(FatFreeMass)", "SMM(SkeletalMuscleMass)",
+                                  "BMI(BodyMassIndex)", "PBF(PercentBodyFat)", "LBMofRightArm", "LBMofLeftArm",
+                                  "LBMofTrunk", "LBMofRightLeg", "LBMofLeftLeg", "InBodyScore", "TargetWeight"};
+    std::string csv = "\xEF\xBB\xBF" "1. ID,2. TestDate/Time";
+    for (std::size_t i = 0; i < std::size(kKeys); ++i)
+        csv += "," + std::to_string(i + 3) + ". " + kKeys[i];
+    csv += "\r\n";
+    for (int line = 0; line < 100; ++line) {
+        csv += std::to_string(1000 + line) + ",20240501093015";
+        for (std::size_t i = 0; i < std::size(kKeys); ++i)
+            csv += ",0" + std::to_string(10 + i) + ".50";
+        csv += "\r\n";
+    }
+    return csv;
+}
+
+// One InBody file imported: dropped, seen at one polling tick and read at the next, 100 result
+// files handed over and the input removed.
+void BM_InBodyImport(benchmark::State& state)
+{
+    Setup s("3160");
+    const fs::path in = s.root / "InData";
+    fs::create_directories(in);
+    s.ctx.settings.inData = in.string();
+    const std::string csv = InBodyCsv();
+    const auto* entry = parsers::FindParser("3160");
+    parsers::ImportMemory memory;
+    parsers::ParseInput input;
+    input.importMemory = &memory;
+    int count = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        qz::WriteFileAtomic(in / ("inbody" + std::to_string(++count) + ".csv"), csv, nullptr, qz::FileSync::ReaderSafeOnly);
+        state.ResumeTiming();
+        parsers::RunParser(entry->run, s.ctx, input);
+        benchmark::DoNotOptimize(parsers::RunParser(entry->run, s.ctx, input));
+        if (count % 20 == 0) {
+            state.PauseTiming();
+            s.ClearHandOver();
+            state.ResumeTiming();
+        }
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
+// The same 100 result files written and handed over through the result file alone.
+void BM_InBodyResultFilesOnly(benchmark::State& state)
+{
+    Setup s("3160");
+    const fs::path in = s.root / "InData";
+    fs::create_directories(in);
+    s.ctx.settings.inData = in.string();
+    qz::WriteFileAtomic(in / "inbody.csv", InBodyCsv());
+    parsers::ImportMemory memory;
+    parsers::ParseInput input;
+    input.importMemory = &memory;
+    parsers::RunParser(parsers::FindParser("3160")->run, s.ctx, input);
+    std::vector<std::vector<std::string>> files;
+    for (const fs::path& path : parsers::RunParser(parsers::FindParser("3160")->run, s.ctx, input).handedOver) {
+        std::string bytes;
+        qz::ReadFileBytes(path, bytes);
+        files.push_back(qz::Split(qz::ReplaceAll(qz::FromCp932(bytes), "\r\n", "\n"), '\n'));
+    }
+    s.ClearHandOver();
+    int count = 0;
+    for (auto _ : state) {
+        for (const auto& lines : files) {
+            capture::ResultFile file(s.ctx);
+            for (const std::string& line : lines)
+                if (!line.empty())
+                    file.AddLine(line);
+            benchmark::DoNotOptimize(file.HandOver(capture::EmptyRule::HandOver));
+        }
+        if (++count % 20 == 0) {
+            state.PauseTiming();
+            s.ClearHandOver();
+            state.ResumeTiming();
+        }
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
 } // namespace
 
 BENCHMARK(BM_Sp350Examination);
@@ -561,3 +649,5 @@ BENCHMARK(BM_Uf1000iReception);
 BENCHMARK(BM_Uf1000iReadBlocksOnly);
 BENCHMARK(BM_Mc190Reception);
 BENCHMARK(BM_Mc190ResultFileOnly);
+BENCHMARK(BM_InBodyImport);
+BENCHMARK(BM_InBodyResultFilesOnly);

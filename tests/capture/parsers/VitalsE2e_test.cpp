@@ -81,3 +81,65 @@ TEST(VitalsEndToEnd, BloodPressureAndAudiogramReachTheResultsDatabase)
 }
 
 } // namespace
+
+namespace {
+
+// A TM-2571 over the serial line and an InBody file in a polled link folder, both stored by the
+// main program's import.
+TEST(VitalsEndToEnd, Tm2571RecordAndInBodyFileReachTheResultsDatabase)
+{
+    qz::test::TempDataDir dir;
+    const fs::path data = dir.dataFolder();
+    fs::create_directories(data);
+    const fs::path out = data / "handover", work = data / "work", in = data / "link";
+    qz::sql::Database db(data / "QZ_Varnet.hvm", qz::sql::OpenMode::ReadWriteCreate, 50);
+    qz::db::CreateResultsSchema(db);
+    auto import = [&](const std::string& code) {
+        qz::mainwindow::ImportConfig config;
+        config.handOver = out;
+        config.asideFolder = data / "aside";
+        config.slotTable[1] = {code, "0", "3", "0", "0"};
+        qz::mainwindow::ResultImporter importer(db, {});
+        return importer.Run(config).stored;
+    };
+    auto stored = [&](const std::string& code) {
+        qz::sql::Statement items(db, "SELECT KENSACD, KENSADT FROM T_KENSABODY WHERE KENSACD LIKE '" + code +
+                                         "%' ORDER BY RENBAN");
+        std::vector<std::string> rows;
+        while (items.step())
+            rows.push_back(items.text(0) + "=" + items.text(1));
+        return rows;
+    };
+
+    const std::string bp = Placed(43, {{1, "REC00001"}, {9, "  000123"}, {25, "2403150930120080072"}});
+    {
+        qz::serial::test::SerialSim sim(qz::test::BinDir(), "open\ngo\nsend " + bp + "<CR><LF>\nclosed 60000\n");
+        qz::test::WriteOneReceptionIni(data, out, work, "TM-2571", sim.Device());
+        const std::string logText = qz::test::PlayOneReception(sim, data, "2830", "K03");
+        ASSERT_EQ(FilesIn(out).size(), 1u) << logText;
+    }
+    EXPECT_EQ(import("2830"), 1);
+    EXPECT_EQ(stored("2830"), (std::vector<std::string>{"2830010=120", "2830020=80", "2830030=72"}));
+
+    fs::create_directories(in);
+    qz::WriteFileAtomic(data / "QZ_Varnet.ini",
+                        qz::ToCp932("[User]\r\nJyusinDataPath=" + out.string() + "\r\nJyusinWKPath=" + work.string() +
+                                    "\r\n[MC1]\r\nName=InBody\r\nInData=" + in.string() + "\r\nInterval=1\r\n"));
+    qz::WriteFileAtomic(in / "inbody.csv", "\xEF\xBB\xBF" "1. ID,2. TestDate/Time,3. Weight,4. BFM (Body Fat Mass)\r\n"
+                                           "\"000456\",20240501093015,65.40,12.5\r\n");
+    const pid_t pid = qz::test::StartOstrel({"3160", "0", "1", data.string(), "", "0", "K04"});
+    ASSERT_NE(pid, -1);
+    const bool taken = qz::test::WaitFor([&] { return FilesIn(in).empty() && FilesIn(out).size() == 1; });
+    kill(pid, SIGTERM);
+    if (!qz::test::WaitForEnd(pid))
+        ADD_FAILURE() << "Ostrel did not end on SIGTERM";
+    ASSERT_TRUE(taken) << qz::FromCp932(ReadBytes(data / "OstrelAPP3160.log"));
+    const std::vector<std::string> fields = qz::Split(qz::FromCp932(ReadBytes(FilesIn(out).front())), ',');
+    ASSERT_GE(fields.size(), 16u);
+    EXPECT_EQ(fields[3], "456");
+    EXPECT_EQ(fields[15], "HVE");
+    EXPECT_EQ(import("3160"), 1);
+    EXPECT_EQ(stored("3160"), (std::vector<std::string>{"3160001=65.40", "3160018=12.5"}));
+}
+
+} // namespace

@@ -26,22 +26,33 @@ std::string Placed(std::size_t length, std::initializer_list<std::pair<std::size
     return r;
 }
 
-TEST(VitalsEndToEnd, BloodPressureAndAudiogramReachTheResultsDatabase)
-{
+// A data folder with its hand-over and work folders and the results database the main program's
+// import stores into.
+struct Road {
     qz::test::TempDataDir dir;
-    const fs::path data = dir.dataFolder();
-    fs::create_directories(data);
-    const fs::path out = data / "handover", work = data / "work", side = data / "side";
-    qz::sql::Database db(data / "QZ_Varnet.hvm", qz::sql::OpenMode::ReadWriteCreate, 50);
-    qz::db::CreateResultsSchema(db);
-    auto import = [&](const std::string& code) {
+    fs::path data = dir.dataFolder();
+    fs::path out = data / "handover", work = data / "work";
+    qz::sql::Database db{(fs::create_directories(data), data / "QZ_Varnet.hvm"), qz::sql::OpenMode::ReadWriteCreate, 50};
+    Road() { qz::db::CreateResultsSchema(db); }
+    // The handed-over files of `code` on slot 1 stored; how many were.
+    int Import(const std::string& code)
+    {
         qz::mainwindow::ImportConfig config;
         config.handOver = out;
         config.asideFolder = data / "aside";
         config.slotTable[1] = {code, "0", "3", "0", "0"};
         qz::mainwindow::ResultImporter importer(db, {});
         return importer.Run(config).stored;
-    };
+    }
+};
+
+TEST(VitalsEndToEnd, BloodPressureAndAudiogramReachTheResultsDatabase)
+{
+    Road road;
+    const fs::path& data = road.data;
+    const fs::path &out = road.out, &work = road.work, side = data / "side";
+    qz::sql::Database& db = road.db;
+    auto import = [&](const std::string& code) { return road.Import(code); };
 
     const std::string bp = Placed(43, {{1, "REC001BP00123"}, {25, "2403150930120 80 65"}});
     {
@@ -88,20 +99,11 @@ namespace {
 // main program's import.
 TEST(VitalsEndToEnd, Tm2571RecordAndInBodyFileReachTheResultsDatabase)
 {
-    qz::test::TempDataDir dir;
-    const fs::path data = dir.dataFolder();
-    fs::create_directories(data);
-    const fs::path out = data / "handover", work = data / "work", in = data / "link";
-    qz::sql::Database db(data / "QZ_Varnet.hvm", qz::sql::OpenMode::ReadWriteCreate, 50);
-    qz::db::CreateResultsSchema(db);
-    auto import = [&](const std::string& code) {
-        qz::mainwindow::ImportConfig config;
-        config.handOver = out;
-        config.asideFolder = data / "aside";
-        config.slotTable[1] = {code, "0", "3", "0", "0"};
-        qz::mainwindow::ResultImporter importer(db, {});
-        return importer.Run(config).stored;
-    };
+    Road road;
+    const fs::path& data = road.data;
+    const fs::path &out = road.out, &work = road.work, in = data / "link";
+    qz::sql::Database& db = road.db;
+    auto import = [&](const std::string& code) { return road.Import(code); };
     auto stored = [&](const std::string& code) {
         qz::sql::Statement items(db, "SELECT KENSACD, KENSADT FROM T_KENSABODY WHERE KENSACD LIKE '" + code +
                                          "%' ORDER BY RENBAN");

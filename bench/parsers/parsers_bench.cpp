@@ -2,7 +2,7 @@
 // 60-result LABOSPECT 003 reception in its frames, a fixed-record counter (KX21),
 // a 58-item UF-1000i urine particle reception,
 // the ASTM parser of the XS series and spirometer examinations with their curve blocks (SP-350COPD,
-// HI-105),
+// HI-105, HI-302),
 // each run through the whole frame (result file written and handed over), beside the cost of only
 // reading and assembling the same block files. Folders live on /dev/shm where it exists, so the
 // figures show the parsing, not the disk's flush.
@@ -365,6 +365,61 @@ void BM_Hi105ReadWriteBytesOnly(benchmark::State& state)
     ReadWriteBytes(state, s, WriteHi105Exam(s.ctx));
 }
 
+// An HI-302 examination: identification, header, a full record of 556 fields and a curve block
+// with all six curves at their fixed word positions (VC 1,200 points, FVC 2,000, MVV 600, twice).
+std::vector<fs::path> WriteHi302Exam(capture::CaptureContext& ctx)
+{
+    ctx.jyusinDataPath2 = (fs::path(ctx.baseFolder) / "reports").string();
+    const fs::path folder = fs::path(ctx.baseFolder) / "c2250";
+    fs::create_directories(folder);
+    std::vector<fs::path> files;
+    auto text = [&](int n, const std::string& bytes) {
+        files.push_back(folder / ("c2250_" + std::to_string(n) + ".txt"));
+        WriteFileAtomic(files.back(), bytes + "\r\n");
+    };
+    text(1, "1,HI-302,10");
+    std::string header = "x,0,2026,3,9,14,5,30,0,\xFF" "000456";
+    for (int i = 10; i < 67; ++i)
+        header += "," + std::to_string(i % 5);
+    text(2, header);
+    std::string record = "x,0,1,1";
+    for (int i = 4; i < 556; ++i)
+        record += "," + std::to_string(i % 7) + "." + std::to_string(i % 100) + (i % 50 == 0 ? "\xFF" : "");
+    text(3, "\x02" + record);
+    std::vector<unsigned> words(38000, 65535);
+    const auto curve = [&](std::size_t at, unsigned n, unsigned base) {
+        for (unsigned k = 0; k < n; ++k)
+            words[at + k] = base + (k * 37) % 900;
+    };
+    for (std::size_t pass : {0u, 1u}) {
+        curve(pass ? 18935 : 0, 1200, 1000);          // VC
+        curve(pass ? 28326 : 9392, 2000, 1000);       // FVC volume
+        curve(pass ? 30400 : 13488, 2000, 1500);      // FVC flow
+        curve(pass ? 36518 : 17584, 600, 800);        // MVV
+    }
+    std::string wave;
+    for (unsigned w : words) {
+        wave += static_cast<char>(w & 0xFF);
+        wave += static_cast<char>(w >> 8);
+    }
+    files.push_back(folder / "c2250_4.dat");
+    WriteFileAtomic(files.back(), wave);
+    return files;
+}
+
+void BM_Hi302Examination(benchmark::State& state)
+{
+    Setup s("2250");
+    WriteHi302Exam(s.ctx);
+    RunExaminations(state, s);
+}
+
+void BM_Hi302ReadWriteBytesOnly(benchmark::State& state)
+{
+    Setup s("2250");
+    ReadWriteBytes(state, s, WriteHi302Exam(s.ctx));
+}
+
 void BM_Cobas40Reception(benchmark::State& state)
 {
     Setup s("1730");
@@ -636,6 +691,8 @@ BENCHMARK(BM_Sp350Examination);
 BENCHMARK(BM_Sp350ReadWriteBytesOnly);
 BENCHMARK(BM_Hi105Examination);
 BENCHMARK(BM_Hi105ReadWriteBytesOnly);
+BENCHMARK(BM_Hi302Examination);
+BENCHMARK(BM_Hi302ReadWriteBytesOnly);
 BENCHMARK(BM_Cobas40Reception);
 BENCHMARK(BM_Cobas40ReadBlocksOnly);
 BENCHMARK(BM_Abl800Reception);

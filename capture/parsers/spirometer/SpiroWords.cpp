@@ -3,6 +3,7 @@
 #include "main/foundation/AtomicFile.h"
 #include "main/foundation/Text.h"
 
+#include <charconv>
 #include <system_error>
 
 namespace qz::parsers::spirometer {
@@ -52,13 +53,16 @@ std::uint16_t WordBlock::At(std::size_t p) const
 
 bool WriteHakeiFile(const fs::path& path, const WordBlock& block)
 {
-    std::string text;
+    // Written straight into one buffer: a block holds up to 100,000 words.
     const std::size_t n = block.Words();
-    text.reserve(n * 7);
+    std::string text(n * 7, '\0');
+    char* out = text.data();
     for (std::size_t k = 0; k < n; ++k) {
-        text += std::to_string(block.Word(k));
-        text += "\r\n";
+        out = std::to_chars(out, out + 5, block.Word(k)).ptr;
+        *out++ = '\r';
+        *out++ = '\n';
     }
+    text.resize(static_cast<std::size_t>(out - text.data()));
     return WriteFileAtomic(path, text);
 }
 

@@ -330,6 +330,9 @@ void DPNCheckEdit(ParseRun& run)
                 run.WriteItem();
             }
         }
+        // A report whose file gave no line is named by none: it does not stay behind.
+        if (run.LinesInFile() == 0 && !run.line.GazouFile.empty())
+            RemoveInput(run, run.line.GazouFile);
         cycle.HandOverAndMove(xml, done, true, EmptyFile::Delete);
     }
 }

@@ -145,7 +145,7 @@ TEST_F(Import, SleepApneaItemsImagesAndMarks)
     DropBytes("a001_2.JPG", "two");
     DropBytes("A0011_1.jpg", "other");
     DropBytes("XA001.jpg", "other");
-    Drop("B002.csv", "ID,7\r\n無呼吸低呼吸指数(AHI),--\r\n");
+    Drop("B002.csv", "ID\r\n記録開始日時\r\nID,7\r\n無呼吸低呼吸指数(AHI),--\r\n");
     const ParseReport r = TwoTicks();
     ASSERT_EQ(r.handedOver.size(), 2u);
     EXPECT_TRUE(r.deletedEmpty); // B002 gave no line
@@ -284,6 +284,7 @@ TEST_F(Import, DpnCheckLegsReportsAndDoneFolder)
                                          "<OBX Status=\"F\" Site=\"Left leg\" />\n<Amplitude Units=\"uV\" Value=\"<1.0\" />\n"
                                          "<ConductionVelocity Units=\"m/s\" Value=\"44\" />\n")));
     DropBytes("datastore/reports/p1.pdf", "%PDF report");
+    DropBytes("datastore/reports/p2.pdf", "%PDF of no result");
     DropBytes("external/p2.xml", Utf16("<Amplitude Units=\"uV\" Value=\"5.2\" />\n"));
     DropBytes("QZ_Varnet/p2.xml", "older");
     const ParseReport r = TwoTicks();
@@ -321,6 +322,7 @@ TEST_F(Import, DpnCheckLegsReportsAndDoneFolder)
     ASSERT_TRUE(ReadFileBytes(in / "QZ_Varnet" / "p2.xml", older));
     EXPECT_EQ(older, "older");
     EXPECT_TRUE(Exists("datastore/reports/p1.pdf"));
+    EXPECT_EQ(h.FilesIn(h.ctx.jyusinDataPath2), 1u); // p2's report went with its empty result file
 
     // The next file knows no leg of the last one, and without a report its lines name none.
     h.ctx.settings.idEntry = "2";

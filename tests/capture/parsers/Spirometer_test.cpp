@@ -10,6 +10,7 @@
 #include "main/foundation/Sqlite.h"
 #include "main/foundation/Text.h"
 #include "main/foundation/TextCodec.h"
+#include "tests/support/TempDataDir.h"
 
 #include <gtest/gtest.h>
 
@@ -19,6 +20,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdlib>
 #include <ctime>
 #include <random>
 
@@ -941,6 +943,14 @@ TEST(SP390, ReceptionGivesResultLinesReportAndDump)
     ASSERT_TRUE(ReadFileBytes(s.folder / "c3120_Hakei_0402.txt", dump));
     EXPECT_TRUE(dump.empty());
     EXPECT_TRUE(s.Logged("出力完了(Write) -- 3120-42-"));
+    // The whole report, byte for byte (QZ_UPDATE_GOLDEN=1 rewrites it; review the diff).
+    std::string report, golden;
+    ASSERT_TRUE(ReadFileBytes(s.SidePath(), report));
+    const fs::path fixture = qz::test::Fixture("parsers/sp390_report.csv");
+    if (std::getenv("QZ_UPDATE_GOLDEN"))
+        ASSERT_TRUE(WriteFileAtomic(fixture, report));
+    ASSERT_TRUE(ReadFileBytes(fixture, golden));
+    EXPECT_EQ(report, golden);
 }
 
 TEST(SP390, NoSubjectBlockNoExamination)

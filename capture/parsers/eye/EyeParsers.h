@@ -17,6 +17,11 @@ void AR330Edit(ParseRun& run);
 // and day under 2925.
 void HandyRefKImageEdit(ParseRun& run);
 
+// NIDEK lensmeter XML files: eight lens items or one carrier line, and the lens side file.
+void LM1800Edit(ParseRun& run);   // 2340 JOIA form (LM-1800 and LM-7P)
+void LM1800_2Edit(ParseRun& run); // 2341 form without prefixes (LM-1800), items under 2340
+void LM7PEdit(ParseRun& run);     // 3060 JOIA or NIDEK form as EyeFormat says
+
 // Serial eye devices of the second group.
 void FM600Edit(ParseRun& run);  // 2440 laser flare meter: summary or graph data
 void NV350Edit(ParseRun& run);  // 2540 visual acuity tester, two-letter keys

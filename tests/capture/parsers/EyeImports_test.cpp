@@ -662,5 +662,109 @@ TEST_F(EyeImport, ORAG3PressuresPerEyeEachFileOnItsOwn)
     EXPECT_EQ(Field(h.Lines().at(0), 4), "P1");
 }
 
+// ---- NIDEK lensmeters ---------------------------------------------------------------------------
+
+// A lensmeter file; `p` is the header prefix, `lm` the lens prefix, `sph` the sphere's spelling.
+std::string Lens(const std::string& model, const std::string& p, const std::string& lm, const std::string& sph)
+{
+    const auto v = [&](const std::string& name, const std::string& attrs, const std::string& value) {
+        return "<" + lm + name + attrs + ">" + value + "</" + lm + name + ">";
+    };
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<Data><" + p + "Common><" + p + "ModelName>" + model + "</" +
+           p + "ModelName>\n<" + p + "Date>2019-05-10</" + p + "Date><" + p + "Time>09:30:15</" + p + "Time>\n<" + p +
+           "Patient><" + p + "No.>12</" + p + "No.><" + p + "ID> 00123 </" + p + "ID></" + p + "Patient><" + p +
+           "ID>999</" + p + "ID></" + p + "Common>\n<" + lm + "Measure>" + v("MeasureMode", "", "Auto") +
+           v("DiopterStep", " unit=\"D\"", "0.25") + v("AddMode", "", "Near") + "\n<" + lm + "R>" +
+           v(sph, " unit=\"D\"", "-1.25") + v("Cylinder", " unit=\"D\"", "-0.50") + v("Axis", " unit=\"deg\"", "180") +
+           v("ADD", " unit=\"D\"", "&lt;2.00") + v("PrismX", " unit=\"pri\" base=\"IN\"", "1.25") +
+           v("ConfidenceIndex", "", "9") + "<Length unit=\"mm\">50</Length></" + lm + "R>\n<" + lm + "S>" +
+           v(sph, " unit=\"D\"", "-9.00") + "</" + lm + "S>\n<" + lm + "L>" + v("Axis", " unit=\"deg\"", "5") +
+           "</" + lm + "L></" + lm + "Measure></Data>\r\n";
+}
+
+TEST_F(EyeImport, LensmeterItemsSideFileAndModelGates)
+{
+    const struct {
+        std::string code, eyeFormat, file, itemCode;
+        bool further; // length and the like reach the side file
+    } cases[] = {
+        {"3060", "0", Lens("LM-7P", "", "", "Sphere"), "3060", false},
+        {"3060", "1", Lens("LM-7Plus", "nsCommon:", "nsLM:", "Sphere"), "3060", false},
+        {"2340", "0", Lens("LM-1800PD", "nsCommon:", "nsLM:", "Sphere"), "2340", true},
+        {"2340", "0", Lens("LM-7P", "nsCommon:", "nsLM:", "Sphere"), "2340", true},
+        {"2341", "0", Lens("LM-1800P", "", "", "Sphare"), "2340", true},
+    };
+    for (const auto& c : cases) {
+        Use(c.code);
+        h.ctx.settings.eyeFormat = c.eyeFormat;
+        h.ctx.settings.laboOut = "0";
+        Drop("a.xml", c.file);
+        Import();
+        const std::vector<std::string> lines = h.Lines();
+        ASSERT_EQ(lines.size(), 8u) << c.code << " " << c.eyeFormat;
+        std::vector<std::string> values;
+        for (const std::string& line : lines) {
+            EXPECT_EQ(Field(line, 5), c.code);
+            EXPECT_EQ(Field(line, 17), Field(lines[0], 17));
+            values.push_back(Field(line, 8) + " " + Field(line, 9) + " " + Field(line, 14) + " " + Field(line, 15));
+        }
+        const std::string& i = c.itemCode;
+        EXPECT_EQ(values, (std::vector<std::string>{i + "010 SPH_R -1.25 D", i + "020 CYL_R -0.50 D",
+                                                    i + "030 AXS_R 180 deg", i + "040 ADD_R ＜2.00 D",
+                                                    i + "050 SPH_L  D", i + "060 CYL_L  D", i + "070 AXS_L 5 deg",
+                                                    i + "080 ADD_L  D"}));
+        EXPECT_EQ(Cells(qz::Split(lines[0], ','), {1, 2, 4, 7, 16}),
+                  (std::vector<std::string>{"20190510", "093015", c.code == "3060" ? "123" : "999", "000012", "HVM"}));
+        const std::vector<std::string> side = SideFields(lines[0]);
+        ASSERT_EQ(side.size(), 56u);
+        EXPECT_EQ(Cells(side, {1, 2, 3, 4, 5, 6, 7, 13, 14, 15, 18, 19, 25, 28, 29, 32, 44, 45, 50, 56}),
+                  (std::vector<std::string>{"2019/05/10H", "09:30:15", "12", c.code == "3060" ? "00123" : "999",
+                                            "Measurement conditions", "Auto", "0.25", "Near", "RLM", "-1.25", "",
+                                            "<2.00", "IN1.25", "9", "LLM", "5", "R_anydata",
+                                            c.further ? "50" : "", "L_anydata", ""}));
+        EXPECT_TRUE(fs::is_empty(in));
+    }
+}
+
+TEST_F(EyeImport, LensmeterCarrierLineAndOtherForms)
+{
+    Use("3060");
+    Drop("a.xml", Lens("LM-7P", "", "", "Sphere"));
+    Import();
+    const std::vector<std::string> carrier = h.Lines();
+    ASSERT_EQ(carrier.size(), 1u); // LaboOut not "0": one line that carries the side file
+    EXPECT_EQ(Cells(qz::Split(carrier[0], ','), {4, 8, 9, 14, 15, 16}),
+              (std::vector<std::string>{"123", "", "", "", "", "HVM"}));
+    EXPECT_EQ(SideFields(carrier[0]).size(), 56u);
+
+    // A file of the other form or another model: its error line, no side file, the input gone.
+    const struct {
+        std::string code, eyeFormat, file, line;
+    } refused[] = {
+        {"3060", "1", Lens("LM-7P", "", "", "Sphere"), "ERROR:検査機器不明。kiki=,3060,Analyser"},
+        {"3060", "0", Lens("lm-7p", "", "", "Sphere"), "ERROR:検査機器不明。kiki=lm-7p,3060,Analyser"},
+        {"2341", "0", Lens("LM-7P", "", "", "Sphare"), "ERROR:検査機器不明。kiki=LM-7P,2341,Analyser"},
+        {"2340", "0", Lens("LM-1800", "", "", "Sphere"), "ERROR:検査機器不明。kiki=,2340,Analyser"},
+    };
+    const std::size_t sides = h.SideFileTexts().size();
+    for (const auto& c : refused) {
+        Use(c.code);
+        h.ctx.settings.eyeFormat = c.eyeFormat;
+        Drop("b.xml", c.file);
+        Import();
+        EXPECT_EQ(h.Lines(), std::vector<std::string>{c.line});
+        EXPECT_TRUE(fs::is_empty(in));
+    }
+    EXPECT_EQ(h.SideFileTexts().size(), sides);
+
+    h.ctx.settings.idEntry = "2";
+    h.ctx.patientId = "P5";
+    Use("3060");
+    h.ctx.settings.eyeFormat = "0";
+    Drop("c.xml", "<Data><ModelName>LM-7P</ModelName></Data>");
+    Import();
+    EXPECT_EQ(Cells(qz::Split(h.Lines().at(0), ','), {1, 2, 4, 7}), (std::vector<std::string>{"", "", "P5", ""}));
+}
+
 } // namespace
 } // namespace qz::parsers::test

@@ -14,6 +14,7 @@ PACKAGES=(
   zbar-tools libzbar-dev
   fonts-ipafont-gothic fonts-ipafont-mincho
   xvfb xauth
+  python3-hl7
 )
 # Packages a script needs beyond the build (scripts/fuzz.sh asks for clang).
 PACKAGES+=("$@")

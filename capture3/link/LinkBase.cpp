@@ -54,14 +54,14 @@ void LinkBase::ParseAndMaybeEnd(const parsers::ParseInput& input, std::string_vi
 
 void LinkBase::GiveUp(std::string_view why, std::string_view rawBytes, LinkOutput& out) const
 {
-    capture::LogMessage(ctx_, "受信エラー：" + std::string(why) + "のため切断しました -- ");
+    capture::LogMessage(ctx_, "受信エラー：" + std::string(why) + "ため切断しました -- ");
     capture::KeepRawBytes(ctx_, rawBytes, std::stoi(ctx_.Code4()), ctx_.Now().Stamp(), 1);
     out.close = true;
 }
 
 void LinkBase::Abandon(std::string_view why, std::string_view rawBytes) const
 {
-    capture::LogMessage(ctx_, "受信エラー：" + std::string(why) + "のため受信を破棄しました -- ");
+    capture::LogMessage(ctx_, "受信エラー：" + std::string(why) + "ため受信を破棄しました -- ");
     capture::KeepRawBytes(ctx_, rawBytes, std::stoi(ctx_.Code4()), ctx_.Now().Stamp(), 1);
 }
 

@@ -7,8 +7,10 @@ namespace qz::mainwindow {
 
 namespace {
 
-constexpr std::array<std::string_view, 14> kNetworkCodes = {
-    "0521", "1091", "1101", "1762", "2100", "2321", "2360", "2450", "2490", "2550", "2590", "2600", "2970", "3130"};
+// Only the network capture program serves 3110 and 3140 as well.
+constexpr std::array<std::string_view, 16> kNetworkCodes = {"0521", "1091", "1101", "1762", "2100", "2321",
+                                                            "2360", "2450", "2490", "2550", "2590", "2600",
+                                                            "2970", "3110", "3130", "3140"};
 constexpr std::array<std::string_view, 8> kBidirectionalCodes = {
     "0855", "0990", "1650", "1660", "1671", "2140", "2620", "2990"};
 // Bidirectional only while their order link is on.

@@ -13,6 +13,7 @@ TEST(CaptureCommand, ProgramByInstrumentCode)
         {"1730", "", "", CaptureProgram::Ostrel},      {"0260", "", "2898", CaptureProgram::Ostrel2898},
         {"0260", "", "2015", CaptureProgram::Ostrel},  {"9998", "", "", CaptureProgram::None},
         {"1740", "", "", CaptureProgram::Ostrel},      {"0530", "", "", CaptureProgram::Ostrel},
+        {"3110", "", "", CaptureProgram::Ostrel3},     {"3140", "", "", CaptureProgram::Ostrel3},
     };
     for (const Case& c : cases)
         EXPECT_EQ(ChooseCaptureProgram(c.mcd, c.orderXs, c.hospCd), c.program) << c.mcd << "/" << c.orderXs;

@@ -4,6 +4,7 @@
 #include "main/foundation/AtomicFile.h"
 #include "main/foundation/Sqlite.h"
 #include "main/foundation/TextCodec.h"
+#include "tests/support/QueryText.h"
 #include "tests/support/TempDataDir.h"
 #include "tests/support/Wait.h"
 
@@ -21,16 +22,7 @@ namespace {
 namespace fs = std::filesystem;
 using qz::test::WaitFor;
 
-std::string Query(const fs::path& db, const std::string& sql)
-{
-    try {
-        qz::sql::Database conn(db, qz::sql::OpenMode::ReadOnly);
-        qz::sql::Statement st(conn, sql);
-        return st.step() ? st.text(0) : "";
-    } catch (const std::exception&) {
-        return "";
-    }
-}
+constexpr auto Query = &qz::test::QueryText;
 
 std::string Log(const fs::path& data)
 {

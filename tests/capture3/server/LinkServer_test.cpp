@@ -1,0 +1,131 @@
+// The server beside the instrument: a silent client and a garbage client stall nothing, a refused
+// peer is closed, a newer connection of a peer replaces its older one, a port in use is reported.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QHostAddress>
+#include <QTcpServer>
+#include <QTcpSocket>
+
+#include "capture3/server/LinkServer.h"
+#include "tests/capture/common/CaptureFixture.h"
+
+using namespace qz::capture3;
+
+namespace {
+
+template <typename F>
+bool PumpUntil(F done)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done()) {
+        if (t.elapsed() > 60000) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+
+int parses = 0;
+void CountParse(qz::parsers::ParseRun&) { ++parses; }
+
+struct Served : qz::capture::test::CaptureFixture {
+    std::unique_ptr<LinkServer> server;
+    int ends = 0;
+
+    explicit Served(const std::string& code)
+    {
+        parses = 0;
+        ctx.mcd = code;
+        server = std::make_unique<LinkServer>(ctx, [](const std::string&) { return &CountParse; });
+        server->endProgram = [this] { ++ends; };
+        std::string error;
+        // A free port: take one, give it back, listen on it.
+        QTcpServer probe;
+        probe.listen(QHostAddress::LocalHost, 0);
+        const int port = probe.serverPort();
+        probe.close();
+        EXPECT_TRUE(server->Listen("127.0.0.1", port, error)) << error;
+    }
+    // A client from the given loopback address; served ones are waited for until connected.
+    std::unique_ptr<QTcpSocket> Client(const char* from, bool served = true)
+    {
+        auto s = std::make_unique<QTcpSocket>();
+        s->bind(QHostAddress(QString::fromLatin1(from)), 0);
+        s->connectToHost(QHostAddress::LocalHost, server->Port());
+        if (served) EXPECT_TRUE(PumpUntil([&] { return s->state() == QAbstractSocket::ConnectedState; }));
+        return s;
+    }
+};
+
+bool Closed(const QTcpSocket& s) { return s.state() == QAbstractSocket::UnconnectedState; }
+
+} // namespace
+
+TEST(LinkServer, SilentAndGarbageClientsStallNoInstrument)
+{
+    Served f("2600");
+    auto silent = f.Client("127.0.0.2");
+    auto garbage = f.Client("127.0.0.3");
+    garbage->write(QByteArray(static_cast<int>(kMessageLimit) + 16, 'x'));
+    auto instrument = f.Client("127.0.0.1");
+    instrument->write("\x05");
+    ASSERT_TRUE(PumpUntil([&] { return instrument->bytesAvailable() >= 1; }));
+    instrument->write("\x02" "1H|\\^&\r\x03" "00\r\n\x02" "2L|1|N\r\x03" "00\r\n\x04");
+    ASSERT_TRUE(PumpUntil([&] { return parses == 1; }));
+    EXPECT_EQ(instrument->readAll(), QByteArray("\x06\x06\x06"));
+    EXPECT_TRUE(PumpUntil([&] { return Closed(*garbage); }));  // unframeable: cut off
+    EXPECT_FALSE(Closed(*silent));
+    EXPECT_EQ(f.server->Connections(), 2u);
+    const std::string log = f.ReadText(f.base() / "OstrelAPP2600.log");
+    EXPECT_NE(log.find("受信データが上限を超えたため切断しました"), std::string::npos);
+}
+
+TEST(LinkServer, RefusedPeerAndNewestConnectionOfAPeer)
+{
+    Served f("2600");
+    f.server->SetAllowedPeer("127.0.0.1");
+    auto stranger = f.Client("127.0.0.2", false);
+    EXPECT_TRUE(PumpUntil([&] { return Closed(*stranger); }));
+    auto first = f.Client("127.0.0.1");
+    first->write("\x05");  // a message begun on the first connection
+    ASSERT_TRUE(PumpUntil([&] { return first->bytesAvailable() >= 1; }));
+    auto second = f.Client("127.0.0.1");
+    EXPECT_TRUE(PumpUntil([&] { return Closed(*first); }));
+    second->write("\x02" "1L|1|N\r\x03" "00\r\n\x04");
+    ASSERT_TRUE(PumpUntil([&] { return parses == 1; }));
+    EXPECT_EQ(f.server->Connections(), 1u);
+    const std::string log = f.ReadText(f.base() / "OstrelAPP2600.log");
+    EXPECT_NE(log.find("許可されていない相手からの接続を閉じました(127.0.0.2:"), std::string::npos);
+    EXPECT_NE(log.find("同じ相手の新しい接続のため前の接続を閉じました(127.0.0.1:"), std::string::npos);
+    EXPECT_NE(log.find("】クライアントから接続要求 --  2600 -ASC-0000 : "), std::string::npos);
+}
+
+TEST(LinkServer, IdModeEndAndAPortInUse)
+{
+    Served f("2100");
+    f.ctx.settings.idEntry = "3";
+    std::string error;
+    QTcpServer taken;
+    ASSERT_TRUE(taken.listen(QHostAddress::LocalHost, 0));
+    LinkServer second(f.ctx, {});
+    EXPECT_FALSE(second.Listen("127.0.0.1", taken.serverPort(), error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_FALSE(second.Listen("no address", 1234, error));
+
+    LinkServer ending(f.ctx, [](const std::string&) { return &CountParse; });
+    int ends = 0;
+    ending.endProgram = [&] { ++ends; };
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    const int port = probe.serverPort();
+    probe.close();
+    ASSERT_TRUE(ending.Listen("", port, error)) << error;
+    QTcpSocket s;
+    s.connectToHost(QHostAddress::LocalHost, ending.Port());
+    ASSERT_TRUE(PumpUntil([&] { return s.state() == QAbstractSocket::ConnectedState; }));
+    s.write("\x05\x02" "1L|1|N\r\x03" "00\r\n\x04");
+    ASSERT_TRUE(PumpUntil([&] { return ends == 1; }));
+    EXPECT_EQ(s.readAll(), QByteArray("\x06\x06"));
+}

@@ -2,6 +2,8 @@
 // its images, DF-70 audiograms, the OMRON spot-check exchange tree and DPNCheck with its reports.
 #include "tests/capture/parsers/LinkFolderFixture.h"
 
+#include <random>
+
 namespace qz::parsers::test {
 namespace {
 
@@ -342,6 +344,50 @@ TEST_F(Import, DpnCheckLegsReportsAndDoneFolder)
     TwoTicks();
     EXPECT_EQ(h.pane.size(), before + 1);
     EXPECT_NE(h.pane.back().find("PDFフォルダなし -- ("), std::string::npos);
+}
+
+// Broken and cut-short tag texts, pairs and audiogram files: every import ends its tick, hands over
+// only whole lines of its field count and leaves nothing of the input in its link folder that it
+// took.
+TEST_F(Import, ExchangeFoldersAndPairsSurviveBrokenInput)
+{
+    std::mt19937 rng(20261217);
+    static const std::vector<std::string> pool = {
+        "<Patient ID=", "/Patient", "<Data Type=Vitals>", "<NIBP>", "</NIBP>", "<SYS Unit=", "</SYS>", "<Value>",
+        "</Value>", "<Value Unit=", "<BloodGlucose>", "<Status>", "<DPNCheckRecord>", "</DPNCheckRecord>",
+        "<OBX Status=", "Site=Left leg", "<Amplitude Units=", "Value=", "/>", "<PID Date-of-birth=", "ID=",
+        "<MSH Date=", "<SendDateTime>", "\n", "\r\n", ",", "\"", ">", "<", "1", "0", ".", " ", "血", "1101", "9999"};
+    auto random = [&](std::size_t length) {
+        std::string text;
+        for (std::size_t i = 0; i < length; ++i)
+            text += pool[rng() % pool.size()];
+        return text;
+    };
+    const struct {
+        const char* code;
+        std::size_t commas;
+    } codes[] = {{"2160", 19}, {"2170", 19}, {"2270", 18}, {"3020", 18}};
+    for (const auto& c : codes) {
+        SCOPED_TRACE(c.code);
+        Use(c.code);
+        fs::create_directories(in / "datastore" / "reports");
+        for (int round = 0; round < 40; ++round) {
+            const std::string n = std::to_string(round), text = random(rng() % 300);
+            DropBytes("PVITL/DATA/d" + n + ".xml", text);
+            DropBytes("PVITL/INDEX/d" + n + ".idx", "");
+            DropBytes("external/x" + n + ".xml", round % 2 ? Utf16(text) : text);
+            DropBytes("datastore/reports/x" + n + ".pdf", text);
+            DropBytes("kekka" + n + ".ctl", "");
+            DropBytes("kekka" + n + ".csv", text);
+            DropBytes("t" + n + ".txt", text);
+            DropBytes("t" + n + ".jpg", text);
+            const ParseReport r = TwoTicks();
+            EXPECT_FALSE(r.failed) << r.failure;
+            for (const auto& file : h.Files())
+                for (const std::string& line : file)
+                    EXPECT_EQ(static_cast<std::size_t>(std::count(line.begin(), line.end(), ',')), c.commas) << line;
+        }
+    }
 }
 
 } // namespace

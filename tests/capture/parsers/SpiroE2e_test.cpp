@@ -150,41 +150,46 @@ std::string Bytes(std::initializer_list<unsigned> words, std::size_t headerBytes
     return b + Words(words);
 }
 
-TEST(SpirometerEndToEnd, Sp370ExaminationReachesTheResultsDatabase)
+// The SP-370 and the SP-390Rhino speak the same protocol and records.
+TEST(SpirometerEndToEnd, Sp370AndSp390ExaminationsReachTheResultsDatabase)
 {
-    const std::string header = "\x01" "HDR010000" + std::string(17, ' ') + "0101020103010302";
-    const std::string keywords = "\x02" "ABCDE0101MACHINE\t\tSP-370    IDNO.\t\t000123DATE\tYYYY-MM-DD\t2024-05-01TIME\t\t"
-                                 "09:30:15GENDER\t\t1HEIGHT\tcm\t170";
-    const std::string table = "\x02" "ABCDE0201VC\tL\t3.85\t3.20\t83\t\t\t";
-    // Curve blocks without control characters in their header words.
-    const std::string vc = Bytes({100, 90, 95, 80, 85, 70, 75}, 48, {7, 100});
-    const std::string fvc = Bytes({65535, 10, 100, 30}, 54, {2, 0, 0, 100, 100});
-    Road road;
-    road.Run("1150", "SP-370",
-             "open\ngo\nask <ENQ> | <ACK>\n"
-             "send " + Escaped(header) + "<ETB>\nexpect <ACK>\n"
-             "send " + Escaped(keywords) + "<ETB>\nexpect <ACK>\n"
-             "send " + Escaped(table) + "<ETB>\nexpect <ACK>\n"
-             "send " + Escaped(vc) + "\nexpect <ACK>\n"
-             "send " + Escaped(fvc) + "\nexpect <ACK>\n"
-             "send <EOT>\nexpect <ACK>\n"
-             "closed 60000\n");
-    EXPECT_NE(road.log.find("出力完了(Write) -- 1150-123-K01:"), std::string::npos) << road.log;
-    ASSERT_EQ(road.results.size(), 1u) << road.log;
-    ASSERT_EQ(road.sides.size(), 1u);
-    const std::string report = road.sides.front().string();
-    const std::string tail = ",HVM," + report + ",,\r\n";
-    EXPECT_EQ(ReadBytes(road.results.front()),
-              qz::ToCp932("20240501,093015,K01,123,1150,SP-370,000000,1150010,VC,,,,,3.20,L" + tail +
-                          "20240501,093015,K01,123,1150,SP-370,000000,1150020,Pred.VC,,,,,3.85,L" + tail +
-                          "20240501,093015,K01,123,1150,SP-370,000000,1150030,%VC,,,,,83,%" + tail));
-    EXPECT_EQ(ReadBytes(road.sides.front()),
-              qz::ToCp932("MACHINE,SP-370    ,\r\nIDNO.,000123,\r\nDATE,2024-05-01,YYYY-MM-DD\r\nTIME,09:30:15,\r\n"
-                          "GENDER,男性,\r\nHEIGHT,170,cm\r\nVC,3.20,3.85,83,L,,,\r\n"
-                          "QZB-VC-START\r\n0,0\r\n1,0.1\r\n2,0.05\r\n3,0.2\r\n4,0.15\r\n5,0.3\r\n6,0.25\r\nQZB-VC-END\r\n"
-                          "QZB-FVC-START\r\n0.1,0\r\n0.3,1\r\nQZB-FVC-END\r\n"));
-    EXPECT_EQ(road.Import("1150"), (std::vector<std::string>{"123", report, "3"}));
+    for (const auto& [code, name] : {std::pair<std::string, std::string>{"1150", "SP-370"}, {"3120", "SP-390Rhino"}}) {
+        SCOPED_TRACE(code);
+        const std::string header = "\x01" "HDR010000" + std::string(17, ' ') + "0101020103010302";
+        const std::string keywords = "\x02" "ABCDE0101MACHINE\t\tSP-370    IDNO.\t\t000123DATE\tYYYY-MM-DD\t2024-05-01TIME\t\t"
+                                     "09:30:15GENDER\t\t1HEIGHT\tcm\t170";
+        const std::string table = "\x02" "ABCDE0201VC\tL\t3.85\t3.20\t83\t\t\t";
+        // Curve blocks without control characters in their header words.
+        const std::string vc = Bytes({100, 90, 95, 80, 85, 70, 75}, 48, {7, 100});
+        const std::string fvc = Bytes({65535, 10, 100, 30}, 54, {2, 0, 0, 100, 100});
+        Road road;
+        road.Run(code, name,
+                 "open\ngo\nask <ENQ> | <ACK>\n"
+                 "send " + Escaped(header) + "<ETB>\nexpect <ACK>\n"
+                 "send " + Escaped(keywords) + "<ETB>\nexpect <ACK>\n"
+                 "send " + Escaped(table) + "<ETB>\nexpect <ACK>\n"
+                 "send " + Escaped(vc) + "\nexpect <ACK>\n"
+                 "send " + Escaped(fvc) + "\nexpect <ACK>\n"
+                 "send <EOT>\nexpect <ACK>\n"
+                 "closed 60000\n");
+        EXPECT_NE(road.log.find("出力完了(Write) -- " + code + "-123-K01:"), std::string::npos) << road.log;
+        ASSERT_EQ(road.results.size(), 1u) << road.log;
+        ASSERT_EQ(road.sides.size(), 1u);
+        const std::string report = road.sides.front().string();
+        const std::string tail = ",HVM," + report + ",,\r\n";
+        EXPECT_EQ(ReadBytes(road.results.front()),
+                  qz::ToCp932("20240501,093015,K01,123," + code + "," + name + ",000000,1150010,VC,,,,,3.20,L" + tail +
+                              "20240501,093015,K01,123," + code + "," + name + ",000000,1150020,Pred.VC,,,,,3.85,L" + tail +
+                              "20240501,093015,K01,123," + code + "," + name + ",000000,1150030,%VC,,,,,83,%" + tail));
+        EXPECT_EQ(ReadBytes(road.sides.front()),
+                  qz::ToCp932("MACHINE,SP-370    ,\r\nIDNO.,000123,\r\nDATE,2024-05-01,YYYY-MM-DD\r\nTIME,09:30:15,\r\n"
+                              "GENDER,男性,\r\nHEIGHT,170,cm\r\nVC,3.20,3.85,83,L,,,\r\n"
+                              "QZB-VC-START\r\n0,0\r\n1,0.1\r\n2,0.05\r\n3,0.2\r\n4,0.15\r\n5,0.3\r\n6,0.25\r\nQZB-VC-END\r\n"
+                              "QZB-FVC-START\r\n0.1,0\r\n0.3,1\r\nQZB-FVC-END\r\n"));
+        EXPECT_EQ(road.Import(code), (std::vector<std::string>{"123", report, "3"}));
+    }
 }
+
 // An HI-302 examination: text blocks with 0xFF bytes (dropped in the header, blanks in the record),
 // a record of all 556 fields and the curve block at its fixed word positions. The report is
 // compared with its golden copy (QZ_UPDATE_GOLDEN=1 rewrites it).

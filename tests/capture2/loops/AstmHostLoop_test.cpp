@@ -316,3 +316,19 @@ TEST_F(LoopAstm, DetailLinesOf1660WithLogMeisai)
 
 } // namespace
 } // namespace qz::capture2::test
+
+namespace qz::capture2::test {
+namespace {
+
+TEST_F(LoopAstm, RecordContinuedWithEtbIsOneBlock)
+{
+    Play({kEnq, Frame(1, "R|1|^^^WBC|", false), Frame(2, "5.2\r"), kEot});
+    EXPECT_EQ(Run("1730"), LoopEnd::Stopped);
+    EXPECT_EQ(Writes(), (std::vector<std::string>{kAck, kAck, kAck}));
+    const std::string joined = Frame(1, "R|1|^^^WBC|5.2\r");
+    EXPECT_EQ(Block("c1730", 2).substr(0, 16), joined.substr(0, 16));
+    EXPECT_EQ(Block("c1730", 3), kEot + "\r\n");
+}
+
+} // namespace
+} // namespace qz::capture2::test

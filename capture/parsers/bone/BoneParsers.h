@@ -16,5 +16,8 @@ void ALPHYSA_LANEdit(ParseRun& run);   // 2390
 void CM200Edit(ParseRun& run);         // 1020
 void CM300Edit(ParseRun& run);         // 2740
 void BCubeEdit(ParseRun& run);         // 1490
+void AOS100SA_LANEdit(ParseRun& run);  // 1850
+void AOS100E_LANEdit(ParseRun& run);   // 1910
+void AOS100EEdit(ParseRun& run);       // 1920
 
 } // namespace qz::parsers::bone

@@ -628,5 +628,102 @@ TEST_F(BoneLinkFolder, BCubeRecordsAndImages)
     EXPECT_FALSE(fs::exists(in / "00123_20120508103015.JPG"));
 }
 
+// ---- AOS-100 ------------------------------------------------------------------------------------
+
+TEST_F(BoneLinkFolder, Aos100saTableFilesWithTheUnitChoosingTheScoreRow)
+{
+    Harness h("1850");
+    Use(h);
+    h.ctx.entryKey = "E1"; // the file link writes entry key 0 all the same
+    Put("a.csv", "\"検査番号\",名前,検査年月日,検査時刻,部位,SOS,BUA,OSI,Zスコア(OSI),Tスコア(OSI),Zスコア(OSI)\r\n"
+                 ",,,,,m/s,-dB/MHz,,(SD),(%),\r\n"
+                 "\"00123\",山田,2012/05/08,10:05,右踵,1540.0,100.5,0.50,-0.50,,0\r\n");
+    fs::create_directories(in / "sub");
+    Put("sub/d.CSV", "部位,検査年月日\r\n\r\n左踵\r\n");
+    Put("x.txt", "部位\r\n\r\n右\r\n");
+    h.Tick();
+    h.Tick();
+    const auto files = h.Files();
+    ASSERT_EQ(files.size(), 2u);
+    EXPECT_EQ(files[0], (std::vector<std::string>{
+                            "20120508,100500,0,123,1850,Analyser,000000,1850010,部位,,,,,右踵,,HVM,,,,,",
+                            "20120508,100500,0,123,1850,Analyser,000000,1850020,SOS,,,,,1540.0,m/s,HVM,,,,,",
+                            "20120508,100500,0,123,1850,Analyser,000000,1850030,BUA,,,,,100.5,-dB/MHz,HVM,,,,,",
+                            "20120508,100500,0,123,1850,Analyser,000000,1850040,OSI,,,,,0.50,x1000000,HVM,,,,,",
+                            "20120508,100500,0,123,1850,Analyser,000000,1850050,Zスコア(OSI),,,,,-0.50,SD,HVM,,,,,",
+                            "20120508,100500,0,123,1850,Analyser,000000,1850080,Tスコア(OSI%),,,,,,%,HVM,,,,,",
+                            "20120508,100500,0,123,1850,Analyser,000000,1850060,Zスコア(OSI%),,,,,0,%,HVM,,,,,"}));
+    // A file without a date has none, whatever the file before it said.
+    EXPECT_EQ(files[1], std::vector<std::string>{",000000,0,0,1850,Analyser,000000,1850010,部位,,,,,左踵,,HVM,,,,,"});
+    EXPECT_FALSE(fs::exists(in / "a.csv"));
+    EXPECT_FALSE(fs::exists(in / "sub" / "d.CSV"));
+    EXPECT_TRUE(fs::exists(in / "x.txt"));
+    h.Tick();
+    EXPECT_EQ(h.pane.back(), "出力データなし -- 1850-0-0:2026-12-16 10:20:30");
+}
+
+TEST_F(BoneLinkFolder, Aos100eValuePerLineOrTable)
+{
+    Harness h("1910");
+    Use(h);
+    h.ctx.settings.inPtn = "1";
+    std::vector<std::string> lines(18, "x");
+    lines[0] = " \"00777\" ";
+    lines[7] = "左踵";
+    lines[9] = "2013-01-02";
+    lines[10] = "09:30";
+    lines[13] = "1512";
+    lines[14] = "-1.25";
+    lines[15] = "95";
+    lines[16] = "-2.0";
+    lines[17] = "<80";
+    std::string text;
+    for (const std::string& l : lines)
+        text += l + "\r\n";
+    Put("a.csv", text);
+    h.Tick();
+    h.Tick();
+    std::vector<std::string> items;
+    for (const std::string& line : h.Lines()) {
+        const std::vector<std::string> f = Split(line, ',');
+        EXPECT_EQ(Field(f, 1) + " " + Field(f, 2) + " " + Field(f, 4), "20130102 093000 777");
+        items.push_back(Field(f, 8) + " " + Field(f, 9) + " " + Field(f, 14) + " " + Field(f, 15));
+    }
+    EXPECT_EQ(items, (std::vector<std::string>{"1910010 部位 左踵 ", "1910020 SOS 1512 m/s",
+                                               "1910030 Zスコア(SOS) -1.25 SD", "1910040 Zスコア(SOS%) 95 %",
+                                               "1910050 Tスコア(SOS) -2.0 SD", "1910060 Tスコア(SOS%) ＜80 %"}));
+
+    h.ctx.settings.inPtn = "0";
+    Put("b.csv", "SOS,Zスコア(SOS),Tスコア(SOS)\r\n,(SD),(%)\r\n1512,-1.25,80\r\n");
+    h.Tick();
+    h.Tick();
+    EXPECT_EQ(h.Lines().size(), 3u);
+    EXPECT_EQ(Field(Split(h.Lines().at(2), ','), 8), "1910060");
+}
+
+TEST(Aos100e, SerialBlocksUnderTheItemCodesOfTheFileLink)
+{
+    Harness h("1920");
+    h.ctx.entryKey = "E1";
+    std::vector<std::string> blocks(19);
+    blocks[1] = "X00123";
+    blocks[8] = "右踵";
+    blocks[10] = "2013/01/02";
+    blocks[11] = "09:30";
+    blocks[14] = "1512";
+    h.RunBlocks(blocks, 18);
+    EXPECT_EQ(h.Lines(), (std::vector<std::string>{
+                             "20130102,093000,E1,123,1920,Analyser,000000,1910010,部位,,,,,右踵,,HVM,,,",
+                             "20130102,093000,E1,123,1920,Analyser,000000,1910020,SOS,,,,,1512,m/s,HVM,,,"}));
+    // A reception without its patient, date and time blocks takes none of the one before.
+    std::vector<std::string> second(19);
+    second[15] = "-1.25";
+    h.RunBlocks(second, 18);
+    EXPECT_EQ(h.Lines(),
+              std::vector<std::string>{",,E1,0,1920,Analyser,000000,1910030,Zスコア(SOS),,,,,-1.25,SD,HVM,,,"});
+    h.RunBlocks(std::vector<std::string>(19), 18);
+    EXPECT_TRUE(h.Files().empty());
+}
+
 } // namespace
 } // namespace qz::parsers::test

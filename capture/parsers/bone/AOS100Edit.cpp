@@ -1,0 +1,183 @@
+// The AOS-100 heel ultrasound densitometers: CSV files in the link folder (AOS-100SA 1850,
+// AOS-100E 1910) as a three-line table (names, units, values) or one value per line, and the
+// AOS-100E on a serial line (1920), one value per block. The two item tables are rows below.
+#include "capture/parsers/AstmBlocks.h"
+#include "capture/parsers/ImportCycle.h"
+#include "capture/parsers/ValueRules.h"
+#include "capture/parsers/bone/BoneParsers.h"
+#include "main/foundation/Text.h"
+
+#include <span>
+#include <utility>
+
+namespace qz::parsers::bone {
+
+namespace {
+
+enum class Unit { Any, Sd, Other }; // the unit line decides between the SD and the percent row
+
+struct AosItem {
+    std::string_view column;
+    Unit unit;
+    std::string_view code, name, tani;
+    int line; // line (block) of the one-value-per-line form; 0: none
+};
+
+constexpr AosItem kSa[] = {
+    {"部位", Unit::Any, "1850010", "部位", "", 0},
+    {"SOS", Unit::Any, "1850020", "SOS", "m/s", 0},
+    {"BUA", Unit::Any, "1850030", "BUA", "-dB/MHz", 0},
+    {"OSI", Unit::Any, "1850040", "OSI", "x1000000", 0},
+    {"Zスコア(OSI)", Unit::Sd, "1850050", "Zスコア(OSI)", "SD", 0},
+    {"Zスコア(OSI)", Unit::Other, "1850060", "Zスコア(OSI%)", "%", 0},
+    {"Tスコア(OSI)", Unit::Sd, "1850070", "Tスコア(OSI)", "SD", 0},
+    {"Tスコア(OSI)", Unit::Other, "1850080", "Tスコア(OSI%)", "%", 0},
+};
+
+constexpr AosItem kE[] = {
+    {"部位", Unit::Any, "1910010", "部位", "", 8},
+    {"SOS", Unit::Any, "1910020", "SOS", "m/s", 14},
+    {"Zスコア(SOS)", Unit::Sd, "1910030", "Zスコア(SOS)", "SD", 15},
+    {"Zスコア(SOS)", Unit::Other, "1910040", "Zスコア(SOS%)", "%", 16},
+    {"Tスコア(SOS)", Unit::Sd, "1910050", "Tスコア(SOS)", "SD", 17},
+    {"Tスコア(SOS)", Unit::Other, "1910060", "Tスコア(SOS%)", "%", 18},
+};
+
+void WriteAos(ParseRun& run, const AosItem& item, const std::string& value, bool folder)
+{
+    run.line.KensaCd = item.code;
+    run.line.KensaName = item.name;
+    run.line.Tani = item.tani;
+    run.line.IjyoFlg.clear();
+    run.line.KijyunFrom.clear();
+    run.line.KijyunTo.clear();
+    run.line.Comment.clear();
+    run.line.KensaDt = FullWidthSigns(FormatKeepDecimals(qz::Trim(value)));
+    if (folder)
+        run.line.More = {"", ""}; // the file link's lines end in an empty field 20 and a comma
+    run.WriteItem();
+}
+
+void Date(ParseRun& run, const std::string& text)
+{
+    run.line.KensaYmd = RemoveAll(RemoveAll(qz::Trim(text), "/"), "-");
+}
+
+void Time(ParseRun& run, const std::string& text)
+{
+    run.line.KensaHm = RemoveAll(qz::Trim(text), ":") + "00";
+}
+
+// Names, units and values in the first three lines; a row the file lacks is empty.
+void TableFile(ParseRun& run, const std::vector<std::string>& lines, std::span<const AosItem> items)
+{
+    const auto row = [&](std::size_t n) {
+        return n < lines.size() ? qz::Split(n == 1 ? RemoveAll(RemoveAll(lines[n], "("), ")") : lines[n], ',')
+                                : std::vector<std::string>();
+    };
+    const std::vector<std::string> names = row(0), units = row(1), values = row(2);
+    const auto at = [](const std::vector<std::string>& r, std::size_t k) { return k < r.size() ? r[k] : std::string(); };
+    for (std::size_t k = 0; k < names.size(); ++k) {
+        if (names[k] == "検査番号")
+            run.SetPatientId(at(values, k));
+        else if (names[k] == "検査年月日")
+            Date(run, at(values, k));
+        else if (names[k] == "検査時刻")
+            Time(run, at(values, k));
+    }
+    for (std::size_t k = 0; k < names.size(); ++k) {
+        const bool sd = at(units, k) == "SD";
+        for (const AosItem& item : items)
+            if (item.column == names[k] &&
+                (item.unit == Unit::Any || (item.unit == Unit::Sd) == sd))
+                WriteAos(run, item, at(values, k), true);
+    }
+}
+
+// One value per line (or block): line 1 the patient, 10 the date, 11 the time, the items by line.
+void ValuePerLine(ParseRun& run, const std::vector<std::pair<int, std::string>>& lines, bool folder)
+{
+    for (const auto& [n, text] : lines) {
+        if (n == 1)
+            run.SetPatientId(folder ? text : Columns(text).From(2));
+        else if (n == 10)
+            Date(run, text);
+        else if (n == 11)
+            Time(run, text);
+    }
+    for (const auto& [n, text] : lines)
+        for (const AosItem& item : kE)
+            if (item.line == n)
+                WriteAos(run, item, text, folder);
+}
+
+void AosFolder(ParseRun& run, std::span<const AosItem> items, bool table)
+{
+    // The file link never writes the operator's entry key.
+    run.Ctx().entryKey = "0";
+    ImportCycle cycle(run, "*.csv", ImportCycle::Walk::Recursive);
+    if (cycle.FolderUsable() && cycle.Ready().empty()) {
+        run.Defaults();
+        run.LogLine("出力データなし -- ");
+        return;
+    }
+    int number = 0;
+    for (const std::filesystem::path& file : cycle.Ready()) {
+        run.RawSaveFile(file, ++number, "csv");
+        // Each file names its own patient, date and time.
+        run.Defaults();
+        run.line.KensaYmd.clear();
+        run.ApplyCommandLinePatient();
+        run.OpenResultFile();
+        std::vector<std::string> lines;
+        for (const std::string& line : ReadBlockLines(file))
+            lines.push_back(RemoveAll(line, "\""));
+        if (table) {
+            TableFile(run, lines, items);
+        } else {
+            std::vector<std::pair<int, std::string>> numbered;
+            for (std::size_t n = 0; n < lines.size(); ++n)
+                numbered.emplace_back(static_cast<int>(n) + 1, lines[n]);
+            ValuePerLine(run, numbered, true);
+        }
+        cycle.HandOverAndRemove(file, EmptyFile::Delete);
+    }
+}
+
+} // namespace
+
+void AOS100SA_LANEdit(ParseRun& run)
+{
+    AosFolder(run, kSa, true);
+}
+
+void AOS100E_LANEdit(ParseRun& run)
+{
+    AosFolder(run, kE, run.Ctx().settings.inPtn == "0");
+}
+
+void AOS100EEdit(ParseRun& run)
+{
+    // Nothing of the reception before: a reception without block 1, 10 or 11 has no patient, date
+    // or time of its own.
+    run.Defaults();
+    run.line.KensaYmd.clear();
+    run.line.KensaHm.clear();
+    run.ApplyCommandLinePatient();
+    run.OpenResultFile();
+    std::vector<std::pair<int, std::string>> blocks;
+    for (int b = 1; b <= run.Input().blockCount; ++b) {
+        const std::filesystem::path file = run.BlockFile(b);
+        std::error_code ec;
+        if (!std::filesystem::exists(file, ec))
+            continue;
+        run.RawSaveFile(file, b, "csv");
+        for (const std::string& line : ReadBlockLines(file))
+            if (!line.empty())
+                blocks.emplace_back(b, line);
+    }
+    ValuePerLine(run, blocks, false);
+    run.HandOver(EmptyFile::Delete);
+}
+
+} // namespace qz::parsers::bone

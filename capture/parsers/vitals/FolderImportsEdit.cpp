@@ -298,7 +298,7 @@ void SleepApneaEdit(ParseRun& run)
                 if (!CopyAttachment(run, image, target.path, target.error))
                     continue;
                 copied.push_back(image);
-                char code[16], name[16];
+                char code[24], name[32];
                 std::snprintf(code, sizeof code, "2775%03zu", k * 10 % 1000);
                 std::snprintf(name, sizeof name, "File%02zu", k);
                 BeginItem(run, ItemDef{code, name, ""}, {});

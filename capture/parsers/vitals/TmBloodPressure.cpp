@@ -186,7 +186,7 @@ void TmBloodPressureEdit(ParseRun& run, const TmModel& model)
 
 void TM2655Edit(ParseRun& run) { TmBloodPressureEdit(run, {true, false, kItems, kRaFields, kErrors, true, kBpFields}); }
 void TM2657Edit(ParseRun& run) { TmBloodPressureEdit(run, {false, true, kItems, kRaFields, kErrors, true, kBpFields}); }
-void MPV5500Edit(ParseRun& run) { TmBloodPressureEdit(run, {false, true, kMpvItems, kMpvFields, kMpvErrors, false}); }
+void MPV5500Edit(ParseRun& run) { TmBloodPressureEdit(run, {false, true, kMpvItems, kMpvFields, kMpvErrors, false, {}}); }
 
 // The TM-2571 family in stream mode 3: every record is a measurement in the BP record's columns
 // with three items; a record that gave no line leaves no file.

@@ -3,6 +3,7 @@
 // AOS-100E on a serial line (1920), one value per block. The two item tables are rows below.
 #include "capture/parsers/AstmBlocks.h"
 #include "capture/parsers/ImportCycle.h"
+#include "capture/parsers/ItemCells.h"
 #include "capture/parsers/ValueRules.h"
 #include "capture/parsers/bone/BoneParsers.h"
 #include "main/foundation/Text.h"
@@ -19,40 +20,33 @@ enum class Unit { Any, Sd, Other }; // the unit line decides between the SD and 
 struct AosItem {
     std::string_view column;
     Unit unit;
-    std::string_view code, name, tani;
+    ItemDef item;
     int line; // line (block) of the one-value-per-line form; 0: none
 };
 
 constexpr AosItem kSa[] = {
-    {"部位", Unit::Any, "1850010", "部位", "", 0},
-    {"SOS", Unit::Any, "1850020", "SOS", "m/s", 0},
-    {"BUA", Unit::Any, "1850030", "BUA", "-dB/MHz", 0},
-    {"OSI", Unit::Any, "1850040", "OSI", "x1000000", 0},
-    {"Zスコア(OSI)", Unit::Sd, "1850050", "Zスコア(OSI)", "SD", 0},
-    {"Zスコア(OSI)", Unit::Other, "1850060", "Zスコア(OSI%)", "%", 0},
-    {"Tスコア(OSI)", Unit::Sd, "1850070", "Tスコア(OSI)", "SD", 0},
-    {"Tスコア(OSI)", Unit::Other, "1850080", "Tスコア(OSI%)", "%", 0},
+    {"部位", Unit::Any, {"1850010", "部位", ""}, 0},
+    {"SOS", Unit::Any, {"1850020", "SOS", "m/s"}, 0},
+    {"BUA", Unit::Any, {"1850030", "BUA", "-dB/MHz"}, 0},
+    {"OSI", Unit::Any, {"1850040", "OSI", "x1000000"}, 0},
+    {"Zスコア(OSI)", Unit::Sd, {"1850050", "Zスコア(OSI)", "SD"}, 0},
+    {"Zスコア(OSI)", Unit::Other, {"1850060", "Zスコア(OSI%)", "%"}, 0},
+    {"Tスコア(OSI)", Unit::Sd, {"1850070", "Tスコア(OSI)", "SD"}, 0},
+    {"Tスコア(OSI)", Unit::Other, {"1850080", "Tスコア(OSI%)", "%"}, 0},
 };
 
 constexpr AosItem kE[] = {
-    {"部位", Unit::Any, "1910010", "部位", "", 8},
-    {"SOS", Unit::Any, "1910020", "SOS", "m/s", 14},
-    {"Zスコア(SOS)", Unit::Sd, "1910030", "Zスコア(SOS)", "SD", 15},
-    {"Zスコア(SOS)", Unit::Other, "1910040", "Zスコア(SOS%)", "%", 16},
-    {"Tスコア(SOS)", Unit::Sd, "1910050", "Tスコア(SOS)", "SD", 17},
-    {"Tスコア(SOS)", Unit::Other, "1910060", "Tスコア(SOS%)", "%", 18},
+    {"部位", Unit::Any, {"1910010", "部位", ""}, 8},
+    {"SOS", Unit::Any, {"1910020", "SOS", "m/s"}, 14},
+    {"Zスコア(SOS)", Unit::Sd, {"1910030", "Zスコア(SOS)", "SD"}, 15},
+    {"Zスコア(SOS)", Unit::Other, {"1910040", "Zスコア(SOS%)", "%"}, 16},
+    {"Tスコア(SOS)", Unit::Sd, {"1910050", "Tスコア(SOS)", "SD"}, 17},
+    {"Tスコア(SOS)", Unit::Other, {"1910060", "Tスコア(SOS%)", "%"}, 18},
 };
 
 void WriteAos(ParseRun& run, const AosItem& item, const std::string& value, bool folder)
 {
-    run.line.KensaCd = item.code;
-    run.line.KensaName = item.name;
-    run.line.Tani = item.tani;
-    run.line.IjyoFlg.clear();
-    run.line.KijyunFrom.clear();
-    run.line.KijyunTo.clear();
-    run.line.Comment.clear();
-    run.line.KensaDt = FullWidthSigns(FormatKeepDecimals(qz::Trim(value)));
+    run.line.KensaDt = FullWidthSigns(BeginItem(run, item.item, qz::Trim(value)));
     if (folder)
         run.line.More = {"", ""}; // the file link's lines end in an empty field 20 and a comma
     run.WriteItem();

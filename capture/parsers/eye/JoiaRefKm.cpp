@@ -34,6 +34,12 @@ void ImportEyeXml(ParseRun& run, const std::function<bool(const EyeXml&)>& write
     }
 }
 
+void EndInIdModeTwo(ParseRun& run, bool readAFile)
+{
+    if (readAFile && run.Ctx().settings.idEntry == "2")
+        run.Report().endProgram = true;
+}
+
 int ListNumber(std::string no)
 {
     no = qz::Trim(RemoveAll(no, "\""));

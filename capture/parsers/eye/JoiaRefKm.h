@@ -18,6 +18,10 @@ namespace qz::parsers::eye {
 // input for the next tick. A file that does not parse is set aside, logged.
 void ImportEyeXml(ParseRun& run, const std::function<bool(const EyeXml&)>& write);
 
+// One examination per start: with IDEntry "2", a tick that read a file asks for the program's
+// ordinary end once its files are handed over.
+void EndInIdModeTwo(ParseRun& run, bool readAFile);
+
 // A list number read whole ("10" is ten, "01" one); -1 when it is not a number.
 int ListNumber(std::string no);
 // The entry a value belongs to: the list around it (its "No"), or 0 inside a median or average;

@@ -6,6 +6,7 @@
 #include "capture/parsers/eye/EyeParsersA.h"
 #include "capture/parsers/eye/EyeText.h"
 #include "capture/parsers/eye/EyeXml.h"
+#include "capture/parsers/eye/JoiaRefKm.h"
 
 #include <algorithm>
 #include <array>
@@ -116,16 +117,26 @@ void Write(ParseRun& run, const Measurement& m, bool perEye)
         Line(run, code + "090", "コメント", m.clock, "");
 }
 
+void Import(ParseRun& run, bool perEye)
+{
+    bool any = false;
+    EachEyeXml(run, [&](const EyeXml& xml) {
+        any = true;
+        Write(run, Read(xml), perEye);
+    });
+    EndInIdModeTwo(run, any);
+}
+
 } // namespace
 
 void NT530_LANEdit(ParseRun& run)
 {
-    EachEyeXml(run, [&](const EyeXml& xml) { Write(run, Read(xml), false); });
+    Import(run, false);
 }
 
 void NT530_LAN2Edit(ParseRun& run)
 {
-    EachEyeXml(run, [&](const EyeXml& xml) { Write(run, Read(xml), true); });
+    Import(run, true);
 }
 
 } // namespace qz::parsers::eye

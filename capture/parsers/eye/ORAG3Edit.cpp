@@ -66,9 +66,7 @@ void ORAG3Edit(ParseRun& run)
         }
         return true;
     });
-    // One examination per start: the program ends once the files of the tick are handed over.
-    if (any && run.Ctx().settings.idEntry == "2")
-        run.Report().endProgram = true;
+    EndInIdModeTwo(run, any);
 }
 
 } // namespace qz::parsers::eye

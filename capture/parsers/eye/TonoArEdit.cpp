@@ -242,9 +242,7 @@ void AR330Edit(ParseRun& run)
         any = true;
         WriteAr(run, ReadAr(xml));
     });
-    // One examination per start: the program ends once the files of the tick are handed over.
-    if (any && run.Ctx().settings.idEntry == "2")
-        run.Report().endProgram = true;
+    EndInIdModeTwo(run, any);
 }
 
 } // namespace qz::parsers::eye

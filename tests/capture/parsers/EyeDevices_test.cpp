@@ -330,6 +330,18 @@ TEST_F(EyeLinkFolder, Nt530ItemsPerValueAndPerEye)
     }
 }
 
+TEST_F(EyeLinkFolder, Nt530InIdModeTwoEndsAfterATickThatReadAFile)
+{
+    Harness h("1040");
+    Use(h);
+    h.ctx.settings.idEntry = "2";
+    EXPECT_FALSE(h.Tick().endProgram); // nothing there
+    Put("a.xml", Nt530("", 1));
+    EXPECT_FALSE(h.Tick().endProgram); // seen, not yet taken
+    EXPECT_TRUE(h.Tick().endProgram);
+    EXPECT_EQ(h.Files().size(), 1u);
+}
+
 // ---- CT-1 XML ------------------------------------------------------------------------------------
 
 std::string Ct1Xml(const std::string& model, const std::string& measure, const std::string& eyes)

@@ -14,6 +14,8 @@
 #include "capture/parsers/ImportCycle.h"
 #include "capture/parsers/ParserTable.h"
 #include "capture/parsers/bodycomp/TanitaRecord.h"
+#include "capture2/parsers/Capture2Parsers.h"
+#include "capture2/parsers/Ostrel2Astm.h"
 #include "capture/common/ResultFile.h"
 #include "main/foundation/Text.h"
 #include "main/foundation/AtomicFile.h"
@@ -22,6 +24,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 
@@ -685,6 +688,98 @@ void BM_InBodyResultFilesOnly(benchmark::State& state)
     state.SetItemsProcessed(state.iterations());
 }
 
+// Ostrel2's messages of the XS series (1190) and the cobas 6000 (1660): one frame per block file,
+// four-digit names, the EOT last; parsed by the bidirectional program's routines beside only
+// reading and assembling the same block files.
+int WriteOstrel2Blocks(const capture::CaptureContext& ctx, const std::string& folderName,
+                       const std::vector<std::string>& records)
+{
+    const fs::path folder = fs::path(ctx.baseFolder) / folderName;
+    fs::create_directories(folder);
+    int n = 1;
+    auto block = [&](const std::string& text) {
+        char number[8];
+        std::snprintf(number, sizeof number, "%04d", n++);
+        capture::RecordFileWrite(folder, folderName, number, text);
+    };
+    block("\x05");
+    for (const std::string& r : records)
+        block("\x02" + std::to_string(n % 8) + r + "\r\x03" "7F\r\n");
+    block("\x04");
+    return n - 1;
+}
+
+std::vector<std::string> Xs800iMessage()
+{
+    std::vector<std::string> records{"H|\\^&|||XS-800i^00-08^11001", "P|1", "O|1||^^ 000042^B|^^^^WBC|||||||N"};
+    for (const char* t : {"WBC", "RBC", "HGB", "HCT", "MCV", "MCH", "MCHC", "PLT", "NEUT%", "LYMPH%", "MONO%", "EO%",
+                          "BASO%", "NEUT#", "LYMPH#", "MONO#", "EO#", "BASO#", "RDW-SD", "RDW-CV", "PDW", "MPV",
+                          "P-LCR", "PCT", "Blasts?"})
+        records.push_back(std::string("R|1|^^^^") + t + "^1|12.34|10*3/uL||H||||||20261215103000");
+    records.push_back("L|1|N");
+    return records;
+}
+
+std::vector<std::string> Cobas6000Message()
+{
+    std::vector<std::string> records{"H|\\^&|||cobas6000", "P|1", "O|1|000123|42^1^2" + std::string(19, '|') + "20261215101010"};
+    for (int r = 0; r < 40; ++r)
+        records.push_back("R|" + std::to_string(r + 1) + "|^^^" + std::to_string(4200 + r) + "/|1.50|mg/dL||N||F");
+    records.push_back("L|1|N");
+    return records;
+}
+
+void Ostrel2Message(benchmark::State& state, const std::string& code, const std::string& folder,
+                    const std::vector<std::string>& records, parsers::ParserRoutine routine)
+{
+    Setup s(code);
+    parsers::ParseInput input;
+    input.blockCount = WriteOstrel2Blocks(s.ctx, folder, records);
+    int count = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(parsers::RunParser(routine, s.ctx, input));
+        if (++count % 500 == 0) {
+            state.PauseTiming();
+            s.ClearHandOver();
+            state.ResumeTiming();
+        }
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
+void Ostrel2ReadOnly(benchmark::State& state, const std::string& code, const std::string& folder,
+                     const std::vector<std::string>& records)
+{
+    Setup s(code);
+    const int blockCount = WriteOstrel2Blocks(s.ctx, folder, records);
+    for (auto _ : state) {
+        std::string joined;
+        for (int n = 1; n < blockCount; ++n) {
+            char name[32];
+            std::snprintf(name, sizeof name, "_%04d.txt", n);
+            std::string bytes;
+            qz::ReadFileBytes(fs::path(s.ctx.baseFolder) / folder / (folder + name), bytes);
+            joined += bytes;
+        }
+        benchmark::DoNotOptimize(capture2::AstmRecordsOf(FromCp932(joined)));
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
+void BM_Ostrel2Xs800iMessage(benchmark::State& state)
+{
+    Ostrel2Message(state, "1190", "c1190", Xs800iMessage(), capture2::XS800iHostEdit);
+}
+void BM_Ostrel2Xs800iReadBlocksOnly(benchmark::State& state) { Ostrel2ReadOnly(state, "1190", "c1190", Xs800iMessage()); }
+void BM_Ostrel2Cobas6000Message(benchmark::State& state)
+{
+    Ostrel2Message(state, "1660", "c1660", Cobas6000Message(), capture2::Cobas6000Edit);
+}
+void BM_Ostrel2Cobas6000ReadBlocksOnly(benchmark::State& state)
+{
+    Ostrel2ReadOnly(state, "1660", "c1660", Cobas6000Message());
+}
+
 } // namespace
 
 BENCHMARK(BM_Sp350Examination);
@@ -708,3 +803,7 @@ BENCHMARK(BM_Mc190Reception);
 BENCHMARK(BM_Mc190ResultFileOnly);
 BENCHMARK(BM_InBodyImport);
 BENCHMARK(BM_InBodyResultFilesOnly);
+BENCHMARK(BM_Ostrel2Xs800iMessage);
+BENCHMARK(BM_Ostrel2Xs800iReadBlocksOnly);
+BENCHMARK(BM_Ostrel2Cobas6000Message);
+BENCHMARK(BM_Ostrel2Cobas6000ReadBlocksOnly);

@@ -120,6 +120,7 @@ struct SlotSettings {
     std::string meisaiOut = "0";
     std::string mostCSV = "0";
     std::string eyeFormat = "0";
+    std::string ft01Format = "0";  // FT01Format, 2620 only: "1" the tonometer prints its line format
 };
 
 struct CaptureContext {

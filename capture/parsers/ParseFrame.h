@@ -46,6 +46,17 @@ struct CurrentLine {
     std::vector<std::string> More;
 };
 
+// An order query that a reception held instead of results: the keys the bidirectional program's
+// receive loop answers it with from the order database.
+struct OrderQuery {
+    bool asked = false;     // the reception is a query: no result file was written
+    // The query's keys as the answers number them, 20 to 25 (keys[0] is 20, the specimen ID).
+    std::string keys[6];
+    std::string key;        // an analyser that asks with one key field: that field
+    std::string sender;     // the header's sender and time, repeated in the answer's header
+    std::string time;
+};
+
 // What became of a reception, for the caller and the tests.
 struct ParseReport {
     std::vector<std::filesystem::path> handedOver; // result files moved into the hand-over folder
@@ -59,6 +70,7 @@ struct ParseReport {
     // The patient ID and entry key the run's last log line named, for the shell's own log lines.
     std::string kanjyaId = "0";
     std::string entryKey = "0";
+    OrderQuery query;
 };
 
 // What happens to a result file without any line at hand-over.

@@ -92,6 +92,7 @@ void ReadSlotSettings(const NtIni& ini, capture::CaptureContext& ctx)
     s.meisaiOut = OrDefault(mc("MeisaiOut"), "0");
     s.mostCSV = OrDefault(mc("MostCSV"), "0");
     s.eyeFormat = OrDefault(mc("EyeFormat"), "0");
+    if (ctx.mcd == "2620") s.ft01Format = OrDefault(mc("FT01Format"), "0");
 }
 
 std::string CaptionAfterStart(const capture::CaptureContext& ctx) { return "(" + ctx.mcd + ") " + ctx.settings.name2; }

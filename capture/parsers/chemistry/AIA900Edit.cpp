@@ -4,17 +4,13 @@
 #include "capture/parsers/ValueRules.h"
 #include "capture/parsers/chemistry/ChemistryCommon.h"
 #include "capture/parsers/chemistry/ChemistryParsers.h"
+#include "capture/parsers/chemistry/AiaResults.h"
 
 namespace qz::parsers::chemistry {
 
 namespace {
 
-struct Row {
-    std::string test, value, unit, low, high, flag, sequence, comment;
-    std::string patient, ymd, hm; // in force when the record was read
-};
-
-void ReadRange(const std::string& field, Row& row)
+void ReadRange(const std::string& field, AiaRow& row)
 {
     const std::size_t to = field.find("to");
     if (to == std::string::npos)
@@ -24,7 +20,7 @@ void ReadRange(const std::string& field, Row& row)
     row.high = Trim(rest.substr(0, rest.find("to")));
 }
 
-void ReadFlag(const std::string& sent, Row& row)
+void ReadFlag(const std::string& sent, bool markA, AiaRow& row)
 {
     if (sent == "L" || sent == "LL") {
         row.flag = "L";
@@ -33,7 +29,7 @@ void ReadFlag(const std::string& sent, Row& row)
     } else if (sent == "<" || sent == ">") {
         row.flag = sent == "<" ? "L" : "H";
         row.comment = "測定レンジ外";
-    } else if (sent == "A") {
+    } else if (sent == "A" && markA) {
         row.flag = "A";
         row.comment = "測定異常";
     }
@@ -41,62 +37,23 @@ void ReadFlag(const std::string& sent, Row& row)
 
 } // namespace
 
-void AIA900Edit(ParseRun& run)
+AiaRow ReadAiaResult(const AstmRecord& rec, bool markA)
 {
-    run.Defaults();
-    run.line.KensaYmd.clear();
-    run.line.KensaHm.clear();
-    run.line.KentaiNo.clear();
-    run.SetPatientId(""); // until an order record names the specimen
-    run.OpenResultFile();
-    // Both models' receptions lie in the AIA-900's folder.
-    const std::filesystem::path folder = run.Input().folder.empty()
-                                             ? std::filesystem::path(run.Ctx().baseFolder) / "c1160"
-                                             : run.Input().folder;
+    // Fields counted from 0: field k is rec.Field(k + 1).
+    AiaRow row;
+    row.sequence = Trim(rec.Field(2));
+    row.test = Trim(RemoveAll(RemoveAll(RemoveAll(rec.Field(3), "^"), "\\"), "&"));
+    row.value = Trim(rec.Field(4));
+    row.unit = Trim(rec.Field(5));
+    ReadRange(rec.Field(6), row);
+    ReadFlag(Trim(rec.Field(7)), markA, row);
+    return row;
+}
 
-    std::vector<Row> rows;
-    AstmAssembler assembler;
-    std::string ymd, hm;
-    for (int n = 1; n <= run.Input().blockCount - 1; ++n) {
-        const std::filesystem::path file = BlockFileIn(folder, n);
-        std::error_code ec;
-        if (!std::filesystem::is_regular_file(file, ec))
-            continue; // a gap in the series: the other blocks are still read
-        run.RawSaveFile(file, n, "txt");
-        for (const std::string& line : ReadBlockLines(file)) {
-            AstmRecord rec;
-            if (!assembler.Feed(line, rec))
-                continue;
-            // Fields counted from 0: field k is rec.Field(k + 1).
-            if (rec.type == 'H' && Left(rec.Field(5), 4) != "AIA-") {
-                run.WriteErrorLine("検査機器エラー。str=" + Trim(Left(rec.Field(5), 7)));
-                run.HandOver();
-                return;
-            }
-            if (rec.type == 'O') {
-                run.SetPatientId(RemoveAll(Trim(RemoveAll(rec.Field(3), "-")), "^"));
-            } else if (rec.type == 'R') {
-                Row row;
-                row.sequence = Trim(rec.Field(2));
-                if (row.sequence == "1") {
-                    ymd = Trim(Left(rec.Field(13), 8));
-                    hm = Trim(Right(rec.Field(13), 6));
-                }
-                row.test = Trim(RemoveAll(RemoveAll(RemoveAll(rec.Field(3), "^"), "\\"), "&"));
-                row.value = Trim(rec.Field(4));
-                row.unit = Trim(rec.Field(5));
-                ReadRange(rec.Field(6), row);
-                ReadFlag(Trim(rec.Field(7)), row);
-                row.patient = run.line.KanjyaId;
-                row.ymd = ymd;
-                row.hm = hm;
-                rows.push_back(std::move(row));
-            }
-        }
-    }
-
+void WriteAiaRows(ParseRun& run, const std::vector<AiaRow>& rows)
+{
     for (std::size_t i = 0; i < rows.size(); ++i) {
-        const Row& r = rows[i];
+        const AiaRow& r = rows[i];
         if (r.sequence != "2") {
             run.line.KensaName = r.test;
             run.line.KensaCd = r.test + "0";
@@ -124,6 +81,57 @@ void AIA900Edit(ParseRun& run)
         run.line.KensaDt = FullWidthSigns(value);
         run.WriteItem();
     }
+}
+
+void AIA900Edit(ParseRun& run)
+{
+    run.Defaults();
+    run.line.KensaYmd.clear();
+    run.line.KensaHm.clear();
+    run.line.KentaiNo.clear();
+    run.SetPatientId(""); // until an order record names the specimen
+    run.OpenResultFile();
+    // Both models' receptions lie in the AIA-900's folder.
+    const std::filesystem::path folder = run.Input().folder.empty()
+                                             ? std::filesystem::path(run.Ctx().baseFolder) / "c1160"
+                                             : run.Input().folder;
+
+    std::vector<AiaRow> rows;
+    AstmAssembler assembler;
+    std::string ymd, hm;
+    for (int n = 1; n <= run.Input().blockCount - 1; ++n) {
+        const std::filesystem::path file = BlockFileIn(folder, n);
+        std::error_code ec;
+        if (!std::filesystem::is_regular_file(file, ec))
+            continue; // a gap in the series: the other blocks are still read
+        run.RawSaveFile(file, n, "txt");
+        for (const std::string& line : ReadBlockLines(file)) {
+            AstmRecord rec;
+            if (!assembler.Feed(line, rec))
+                continue;
+            // Fields counted from 0: field k is rec.Field(k + 1).
+            if (rec.type == 'H' && Left(rec.Field(5), 4) != "AIA-") {
+                run.WriteErrorLine("検査機器エラー。str=" + Trim(Left(rec.Field(5), 7)));
+                run.HandOver();
+                return;
+            }
+            if (rec.type == 'O') {
+                run.SetPatientId(RemoveAll(Trim(RemoveAll(rec.Field(3), "-")), "^"));
+            } else if (rec.type == 'R') {
+                AiaRow row = ReadAiaResult(rec, true);
+                if (row.sequence == "1") {
+                    ymd = Trim(Left(rec.Field(13), 8));
+                    hm = Trim(Right(rec.Field(13), 6));
+                }
+                row.patient = run.line.KanjyaId;
+                row.ymd = ymd;
+                row.hm = hm;
+                rows.push_back(std::move(row));
+            }
+        }
+    }
+
+    WriteAiaRows(run, rows);
     run.HandOver();
 }
 

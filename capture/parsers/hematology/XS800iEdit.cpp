@@ -5,57 +5,13 @@
 #include "capture/parsers/AstmBlocks.h"
 #include "capture/parsers/ItemCells.h"
 #include "capture/parsers/ValueRules.h"
+#include "capture/parsers/hematology/XS800iItems.h"
 
 #include <vector>
 
 namespace qz::parsers::hematology {
 
 namespace {
-
-struct Code {
-    const char* testId;
-    const char* code;
-};
-
-constexpr Code kItems[] = {
-    {"WBC", "1190010"},    {"RBC", "1190020"},    {"HGB", "1190030"},    {"HCT", "1190040"},
-    {"MCV", "1190050"},    {"MCH", "1190060"},    {"MCHC", "1190070"},   {"PLT", "1190080"},
-    {"NEUT%", "1190090"},  {"LYMPH%", "1190100"}, {"MONO%", "1190110"},  {"EO%", "1190120"},
-    {"BASO%", "1190130"},  {"NEUT#", "1190140"},  {"LYMPH#", "1190150"}, {"MONO#", "1190160"},
-    {"EO#", "1190170"},    {"BASO#", "1190180"},  {"RDW-SD", "1190190"}, {"RDW-CV", "1190200"},
-    {"PDW", "1190210"},    {"MPV", "1190220"},    {"P-LCR", "1190230"},  {"PCT", "1190240"},
-};
-
-struct IpGroup {
-    const char* name;
-    std::vector<Code> messages;
-};
-
-const std::vector<IpGroup>& IpGroups()
-{
-    static const std::vector<IpGroup> groups = {
-        {"WBC Abnormal",
-         {{"WBC_Abn_Scattergram", "1190250"}, {"Neutropenia", "1190260"}, {"Neutrophilia", "1190270"},
-          {"Lymphopenia", "1190280"}, {"Lymphocytosis", "1190290"}, {"Leukocytopenia", "1190300"},
-          {"Leukocytosis", "1190310"}, {"Monocytosis", "1190320"}, {"Eosinophilia", "1190330"},
-          {"Basophilia", "1190340"}}},
-        {"WBC Suspect",
-         {{"Blasts?", "1190350"}, {"Immature_Gran?", "1190360"}, {"Left_Shift?", "1190370"},
-          {"NRBC?", "1190380"}, {"Atypical_Lympho?", "1190390"}, {"Abn_Lympho?", "1190400"}}},
-        {"RBC Abnormal",
-         {{"RBC_Abn_Distribution", "1190410"}, {"Dimorphic_Population", "1190420"},
-          {"Anisocytosis", "1190430"}, {"Microcytosis", "1190440"}, {"Macrocytosis", "1190450"},
-          {"Hypochromia", "1190460"}, {"Anemia", "1190470"}, {"Erythrocytosis", "1190480"}}},
-        {"RBC Suspect",
-         {{"RBC_Agglutination?", "1190490"}, {"Turbidity/HGB_Interference?", "1190500"},
-          {"Iron_Deficiency?", "1190510"}, {"HGB_Defect?", "1190520"}, {"Fragments?", "1190530"},
-          {"PRBC?", "1190540"}}},
-        {"PLT Abnormal",
-         {{"PLT_Abn_Distribution", "1190550"}, {"Thrombocytopenia", "1190560"}, {"Thrombocytosis", "1190570"}}},
-        {"PLT Suspect", {{"PLT_Clumps?", "1190580"}, {"PLT_Clumps(S)?", "1190590"}}},
-    };
-    return groups;
-}
 
 struct Row {
     std::string testId, value, unit, flag, dateTime;
@@ -123,44 +79,15 @@ void XS800iEdit(ParseRun& run)
             run.line.KensaYmd = dt.Mid(1, 8);
             run.line.KensaHm = dt.Mid(9, 6);
         }
-        ItemDef item{"", "", ""};
-        std::string value = row.value, flag = RemoveAll(row.flag, "N"), unit = row.unit;
-        std::string name = row.testId, code;
-        for (const Code& c : kItems) {
-            if (row.testId == c.testId)
-                code = c.code;
-        }
-        if (code.empty()) {
-            if (run.Ctx().settings.outIP == "0" || run.Ctx().settings.outIP.empty())
-                continue;
-            for (const IpGroup& g : IpGroups()) {
-                for (std::size_t i = 0; i < g.messages.size() && code.empty(); ++i) {
-                    if (row.testId == g.messages[i].testId) {
-                        code = g.messages[i].code;
-                        name = std::string(g.name) + "_" + std::to_string(i + 1);
-                        unit.clear();
-                        value = row.testId;
-                        flag.clear();
-                    }
-                }
-                if (!code.empty())
-                    break;
-            }
-            if (code.empty())
-                continue;
-        }
-        item = {code.c_str(), name.c_str(), unit.c_str()};
+        XsItem xs;
+        if (!FindXsItem(row.testId, !(run.Ctx().settings.outIP == "0" || run.Ctx().settings.outIP.empty()), xs))
+            continue;
+        const std::string unit = xs.message ? std::string() : row.unit;
+        const ItemDef item{xs.code.c_str(), xs.name.c_str(), unit.c_str()};
         run.line.KanjyaId = row.kanjyaId;
-        value = BeginItem(run, item, value);
-        flag = Trim(flag);
-        if (flag == "H" || flag == "L")
-            run.line.IjyoFlg = flag;
-        else if (flag == ">")
-            run.line.Comment = "直線性保証外";
-        else if (flag == "A")
-            run.line.Comment = "解析、ハードエラー";
-        else if (flag == "W")
-            run.line.Comment = "低信頼性";
+        const std::string value = BeginItem(run, item, xs.message ? row.testId : row.value);
+        if (!xs.message)
+            XsFlag(row.flag, run.line.IjyoFlg, run.line.Comment);
         run.line.KensaDt = FullWidthSigns(value);
         run.WriteItem();
     }

@@ -76,5 +76,18 @@ TEST_F(SlotSettingsTest, DataCntOf1460IsWrittenBack)
     EXPECT_EQ(ctx.settings.dataCnt, "19");
 }
 
+TEST_F(SlotSettingsTest, FT01FormatIsReadForTheTonometerOnly)
+{
+    const NtIni ini = Ini("[MC3]\r\nFT01Format=1\r\n");
+    ReadSlotSettings(ini, ctx);
+    EXPECT_EQ(ctx.settings.ft01Format, "0");
+    ctx.mcd = "2620";
+    ReadSlotSettings(ini, ctx);
+    EXPECT_EQ(ctx.settings.ft01Format, "1");
+    ctx.settings.ft01Format = "x";
+    ReadSlotSettings(Ini("[MC3]\r\nFT01Format=\r\n"), ctx);
+    EXPECT_EQ(ctx.settings.ft01Format, "0");
+}
+
 } // namespace
 } // namespace qz::shell

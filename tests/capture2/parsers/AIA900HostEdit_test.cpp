@@ -1,0 +1,73 @@
+#include "tests/capture2/parsers/Ostrel2Blocks.h"
+
+namespace {
+
+using qz::capture2::AIA900HostEdit;
+using qz::capture2::test::AstmFrame;
+using qz::capture2::test::Transmit;
+using qz::capture2::test::TransmitRecords;
+using qz::parsers::test::Harness;
+
+const std::string kHeader = "H|\\^&|||AIA-900";
+
+TEST(AIA900HostEdit, OneResultWithItsRangeAndDate)
+{
+    Harness h("1160");
+    h.ctx.entryKey = "E1";
+    TransmitRecords(h, AIA900HostEdit,
+                    {kHeader, "P|1", "O|1|12-345", "R|1|^^^021|3.25|ng/mL|0.00to4.00|N||||||20240501101509", "L|1|N"});
+    EXPECT_EQ(h.Lines(),
+              std::vector<std::string>{"20240501,101509,E1,12345,1160,Analyser,,0210,021,,0.00,4.00,,3.25,ng/mL,HVM,,,"});
+}
+
+TEST(AIA900HostEdit, FlagsAndTheSecondResultOfATest)
+{
+    Harness h("1160");
+    TransmitRecords(h, AIA900HostEdit,
+                    {kHeader, "P|1", "O|1|7", "R|1|^^^021|3.25|ng/mL||HH||||||20240501101509", "R|2|^^^021|0.50|ng/mL||>",
+                     "R|3|^^^033|<0.1|U/mL||<", "R|4|^^^044|5|U/mL||N", "L|1|N"});
+    const auto lines = h.Lines();
+    ASSERT_EQ(lines.size(), 4u);
+    const std::vector<std::vector<std::string>> expected = {
+        {"0210", "021", "H", "3.25", ""},
+        {"0211", "021021", "H", "0.50", "測定レンジ外"},
+        {"0330", "033", "L", "＜0.1", "測定レンジ外"},
+        {"0440", "044", "", "5", ""},
+    };
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        const auto f = h.Fields(i);
+        EXPECT_EQ((std::vector<std::string>{f[7], f[8], f[9], f[13], f[18]}), expected[i]) << i;
+        EXPECT_EQ(f[0] + f[1], "20240501101509");
+    }
+}
+
+TEST(AIA900HostEdit, ARecordCutByTheFramingIsJoined)
+{
+    Harness h("1160");
+    Transmit(h, AIA900HostEdit,
+             {"\x05", AstmFrame(1, kHeader), AstmFrame(2, "O|1|7"), AstmFrame(3, "R|1|^^^021|3.2"),
+              AstmFrame(4, "5|ng/mL|0.00to4.00|N||||||20240501101509"), AstmFrame(5, "L|1|N")});
+    EXPECT_EQ(h.Fields(0)[13], "3.25");
+    EXPECT_EQ(h.Fields(0)[11], "4.00");
+}
+
+TEST(AIA900HostEdit, AnotherSenderGivesTheErrorLineOnly)
+{
+    Harness h("1160");
+    auto report = TransmitRecords(h, AIA900HostEdit, {"H|\\^&|||XYZ-100^x", "O|1|7", "R|1|^^^021|3.25", "L|1|N"});
+    EXPECT_EQ(h.Lines(), std::vector<std::string>{"ERROR:検査機器エラー。str=XYZ-100,1160,Analyser"});
+    EXPECT_EQ(h.pane.back().rfind("出力完了(Write) -- 1160-", 0), 0u);
+    EXPECT_EQ(report.handedOver.size(), 1u);
+}
+
+TEST(AIA900HostEdit, AQueryReturnsItsKeyAndLeavesNoFile)
+{
+    Harness h("1160");
+    auto report = TransmitRecords(h, AIA900HostEdit, {kHeader, "Q|1|^12-345^||", "L|1|N"});
+    EXPECT_TRUE(report.query.asked);
+    EXPECT_EQ(report.query.key, "12-345");
+    EXPECT_EQ(h.FilesIn(h.WorkFolder()) + h.FilesIn(h.HandOverFolder()), 0u);
+    EXPECT_TRUE(h.pane.empty());
+}
+
+} // namespace

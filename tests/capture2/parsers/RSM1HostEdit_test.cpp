@@ -1,0 +1,72 @@
+#include "capture2/parsers/Capture2Parsers.h"
+#include "main/foundation/Text.h"
+#include "tests/capture/parsers/HearingSupport.h"
+
+namespace {
+
+using qz::parsers::test::Harness;
+using qz::parsers::test::Record;
+using qz::parsers::test::SideLines;
+
+// An RS-M1 tympanogram record as the receive timer builds it: closed by its ETX.
+std::string Tympanogram(const std::string& ear, const std::string& id, const std::string& samples)
+{
+    Record head(71);
+    head.At(1, "  J").At(5, id).At(18, "261215").At(27, "270").At(30, "0150").At(34, ear).At(68, "1200");
+    return head.str() + ",550,-10,35," + samples + "\x03";
+}
+
+TEST(RSM1HostEdit, TheEtxIsCutBeforeTheSamplesAreRead)
+{
+    Harness h("1671");
+    auto report = h.Run(qz::capture2::RSM1HostEdit,
+                        {Tympanogram("R", "0000000123", "1700,1750"), Tympanogram("L", "0000000123", "1700,1800")});
+    ASSERT_FALSE(report.failed) << report.failure;
+    EXPECT_EQ(h.Fields(0)[3], "123");
+    EXPECT_EQ(h.Fields(0)[0], "20261215");
+    auto side = SideLines(h);
+    EXPECT_EQ(side[0], "RS-M1,0.00,,");
+    EXPECT_EQ(side[10], "198.5,0.55,0.6,");
+
+    h.Run(qz::capture2::RSM1HostEdit, {Tympanogram("R", "../../x/1", "1700,1750")});
+    side = SideLines(h);
+    EXPECT_EQ(side[2], ",RIGHT,");
+    EXPECT_EQ(side.back(), "200,0.5,,");
+    // No curve file named by the patient ID is written: the ears are read in memory.
+    for (const auto& e : std::filesystem::recursive_directory_iterator(std::filesystem::path(h.ctx.baseFolder).parent_path()))
+        EXPECT_EQ(e.path().string().find("/x/"), std::string::npos) << e.path();
+    for (const auto& e : std::filesystem::recursive_directory_iterator(h.ctx.baseFolder))
+        EXPECT_NE(e.path().extension(), ".csv") << e.path();
+}
+
+TEST(RSM1HostEdit, AMessageOfPairsSingleEarsAndAReflexRun)
+{
+    Harness h("1671");
+    Record m(74);
+    m.At(1, "  M").At(5, "0000000042").At(18, "261215").At(30, "0010").At(34, "R").At(35, "0000").At(71, "0850");
+    const std::string record = m.str() + ",a,b,c,4110250,e\x03";
+    // A pair, one ear alone, the reflex run; nothing follows the last record but an empty entry.
+    auto report = h.Run(qz::capture2::RSM1HostEdit,
+                        {Tympanogram("R", "1", "1700"), Tympanogram("L", "1", "1700"), Tympanogram("L", "2", "1700"),
+                         "  X unknown\x03", record, ""});
+    ASSERT_EQ(report.handedOver.size(), 3u);
+    const auto files = h.Files();
+    ASSERT_EQ(files.size(), 3u);
+    for (const auto& f : files) ASSERT_EQ(f.size(), 1u);
+    EXPECT_NE(files[0][0].find("1671-T-"), std::string::npos);
+    EXPECT_NE(files[1][0].find(",2,1671,"), std::string::npos);
+    EXPECT_NE(files[2][0].find("1671-R-"), std::string::npos);
+    // The reflex file: the run ends with its last record, no stray end line after it.
+    std::string bytes;
+    ASSERT_TRUE(qz::ReadFileBytes(qz::Split(files[2][0], ',').at(16), bytes));
+    std::vector<std::string> lines;
+    for (const std::string& l : qz::Split(qz::FromCp932(bytes), '\n'))
+        if (!l.empty()) lines.push_back(l.substr(0, l.size() - 1));
+    EXPECT_NE(files[2][0].find(",CrpUnit,"), std::string::npos);
+    EXPECT_EQ(lines[8], "QZB-1000-R-START");
+    EXPECT_EQ(lines[9], "0004,4110250,4,1,2,0250,0.25,-0.6");
+    EXPECT_EQ(lines.back(), "QZB-1000-R-END");
+    EXPECT_EQ(lines.size(), 11u);
+}
+
+} // namespace

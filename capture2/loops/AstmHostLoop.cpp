@@ -44,12 +44,12 @@ struct HostRow {
 constexpr std::size_t kFrameText = 240;
 
 const HostRow kHostRows[] = {
-    {"0980", nullptr, {"OrderGet0980", ""}, 10000, false, true, false, false, 235, 234, "問合情報送信完了(Edit/ETB) -- "},
-    {"1160", nullptr, {"", ""}, 0, false, false, false, false, 235, 234, "問合情報送信完了(Edit/ETB) -- "},
-    {"1190", nullptr, {"OrderGet1190", ""}, 1000, true, false, false, false, 235, 234, "問合情報送信完了(Edit/ETB) -- "},
-    {"1660", nullptr, {"OrderGet1660", "OrderGet1660_2"}, 10000, false, false, true, true, 239, 236,
+    {"0980", HA8180HostEdit, {"OrderGet0980", ""}, 10000, false, true, false, false, 235, 234, "問合情報送信完了(Edit/ETB) -- "},
+    {"1160", AIA900HostEdit, {"", ""}, 0, false, false, false, false, 235, 234, "問合情報送信完了(Edit/ETB) -- "},
+    {"1190", XS800iHostEdit, {"OrderGet1190", ""}, 1000, true, false, false, false, 235, 234, "問合情報送信完了(Edit/ETB) -- "},
+    {"1660", Cobas6000Edit, {"OrderGet1660", "OrderGet1660_2"}, 10000, false, false, true, true, 239, 236,
      "問合情報送信完了(Edit/ETX) -- "},
-    {"1730", nullptr, {"OrderGet1730", ""}, 10000, false, false, false, false, 239, 236, "問合情報送信完了(Edit/ETX) -- "},
+    {"1730", CobasE411HostEdit, {"OrderGet1730", ""}, 10000, false, false, false, false, 239, 236, "問合情報送信完了(Edit/ETX) -- "},
 };
 
 const HostRow* HostRowOf(std::string_view code)

@@ -402,18 +402,24 @@ LoopEnd Tonometer2620Loop(LoopContext& lc)
     receive::BlockStore store(lc.ctx, "c2620", "c2620");
     std::vector<std::string> records;
     std::string stamp;
+    std::string record;  // a report between STX and ETX runs over several lines
     std::optional<LoopEnd> end;
     for (;;) {
-        std::string record;
-        if (!w.Read(record, "\r", end)) {
+        std::string line;
+        if (!w.Read(line, "\r", end)) {
             if (end)
                 return *end;
+            record.clear();
             continue;
         }
+        record += line;
         const char beforeCr = record.size() >= 2 ? record[record.size() - 2] : '\0';
         const bool opens = record[0] == kEnq, data = beforeCr == kEtx, closes = beforeCr == kEot;
         if (!opens && !data && !closes) {
-            receive::LogLine(lc.ctx, "受信データ破棄：形式不明のデータ -- ");
+            if (record[0] != kStx) {
+                receive::LogLine(lc.ctx, "受信データ破棄：形式不明のデータ -- ");
+                record.clear();
+            }
             continue;
         }
         if (!w.Send("\x06\r", end))
@@ -424,13 +430,13 @@ LoopEnd Tonometer2620Loop(LoopContext& lc)
         }
         records.push_back(record);
         store.WriteNamed(Block4(static_cast<int>(records.size())), record);
+        record.clear();
         if (!closes) {
             LogShort(lc.ctx, "データ受信中 --  ", "データ受信中 -- ");
             continue;
         }
         receive::LogLine(lc.ctx, "受信完了(Edit) -- ");
-        // The tonometer's parser is not part of this program yet: the message is kept as it came.
-        RunLoopParser(lc.ctx, nullptr, store.Folder(), static_cast<int>(records.size()), Decoded(records), records,
+        RunLoopParser(lc.ctx, FT01Edit, store.Folder(), static_cast<int>(records.size()), Decoded(records), records,
                       stamp);
         records.clear();
     }
@@ -468,8 +474,7 @@ LoopEnd Tympanometer1671Loop(LoopContext& lc)
             receive::LogLine(lc.ctx, "受信データ出力(Write) -- " + lc.ctx.Code4() + " -ASC-" +
                                          Block4(static_cast<int>(i + 1)) + " : ");
         }
-        // The tympanometer's parser is not part of this program yet: the records are kept as they came.
-        RunLoopParser(lc.ctx, nullptr, store.Folder(), static_cast<int>(records.size()), Decoded(records), records,
+        RunLoopParser(lc.ctx, RSM1HostEdit, store.Folder(), static_cast<int>(records.size()), Decoded(records), records,
                       lc.ctx.Now().Stamp());
     }
 }

@@ -127,14 +127,14 @@ TEST_F(FrameLoop, ChemistryBatchesAndReplies)
 
 TEST_F(FrameLoop, RecordLoopsKeepWhatComes)
 {
-    // Tonometer: ENQ CR, data ETX CR, a record of no known form (skipped), EOT CR.
-    Play({"\x05\r", "1,2,3\x03\r", "??\r4\x04\r"});
+    // Tonometer: ENQ CR, a report over lines up to ETX CR, a line of no known form (skipped), EOT CR.
+    Play({"\x05\r", "\x02" "1,2\r3\x03\r", "??\r4\x04\r"});
     EXPECT_EQ(Run("2620"), LoopEnd::Stopped);
     EXPECT_EQ(Writes(), (std::vector<std::string>{"\x06\r", "\x06\r", "\x06\r"}));
     EXPECT_EQ(Block("c2620", 3), "4\x04\r\r\n");
     EXPECT_TRUE(PaneHas("受信データ破棄：形式不明のデータ"));
     EXPECT_TRUE(PaneHas("受信完了(Edit) -- 2620-"));
-    EXPECT_TRUE(PaneHas("解析処理がないため結果を作成できません"));
+    EXPECT_EQ(Block("c2620", 2), "\x02" "1,2\r3\x03\r\r\n");
 }
 
 TEST_F(FrameLoop, TympanometerMessageEndsAfterFiveQuietSeconds)
@@ -203,6 +203,16 @@ TEST_F(FrameLoop, ResultsReachTheHandOverFolder)
          {kStx + "D" + std::string(8, ' ') + "261216" + "0930" + std::string(6, ' ') + "00045-1        " +
           std::string(12, ' ') + "04100123 " + kEtx},
          "1650010"},
+        {"2620",
+         {"\x05\r",
+          "\x02\rFT-1000\r2014/05/23 10:15\rID:000123\r[IOP]          mmHg\r   RIGHT    LEFT\r"
+          "   15.5     16.0 [AVG]\r\x03\r",
+          "\x04\r"},
+         "2620010"},
+        {"1190",
+         {kEnq, Frame(1, "H|\\^&|||XS-800i\r"), Frame(2, "P|1\r"), Frame(3, "O|1||^^123456^B|^^^^WBC\r"),
+          Frame(4, "R|1|^^^^WBC^1|6.5|10*3/uL||N||||||20240501101509\r"), Frame(5, "L|1|N\r"), kEot},
+         "1190010"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code);

@@ -312,6 +312,7 @@ constexpr ParserEntry kParsers[] = {
     {"2830", "TM2571Edit", TM2571Edit, R, Del},
     {"2840", "DC217AEdit", DC217AEdit, R, Keep, Yes},
     {"2850", "MEK1303Edit", MEK1303Edit, R, Del, No},
+    {"2860", "GlutestMint2Edit", GlutestMint2Edit, F, Del, No},
     {"2870", "GASTAT700Edit", GASTAT700Edit, R, Del, No},
     {"2880", "DxH500Edit", DxH500Edit, R, Del, No},
     {"2890", "ORAG3Edit", ORAG3Edit, F, Del, No},

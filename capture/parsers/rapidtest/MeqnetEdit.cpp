@@ -1,8 +1,6 @@
 // Glucose readings exported by the MEQNET SMGB Viewer into the link folder: its own meters (2200)
 // and the PG-7320 analyser (2610). Every line of a CSV file is one reading and one result file;
 // the file goes once all its readings lie in the hand-over folder.
-#include "capture/common/CaptureLog.h"
-#include "capture/parsers/ImportCycle.h"
 #include "capture/parsers/ValueRules.h"
 #include "capture/parsers/rapidtest/RapidTestParsers.h"
 #include "capture/parsers/urine/UrineStrip.h"
@@ -61,19 +59,7 @@ void Reading(ParseRun& run, const std::string& line, const Source& source)
 
 void Import(ParseRun& run, const Source& source)
 {
-    ImportCycle cycle(run, "*.csv", ImportCycle::Walk::FolderOnly);
-    int number = 0;
-    for (const std::filesystem::path& file : cycle.Ready()) {
-        run.RawSaveFile(file, ++number, "csv");
-        std::vector<std::string> lines;
-        if (!urine::ReadTextLines(file, lines)) {
-            capture::ReportFailure(run.Ctx(), "cannot read " + file.string()); // tried again next tick
-            continue;
-        }
-        for (const std::string& line : lines)
-            Reading(run, line, source);
-        cycle.HandOverAndRemove(file);
-    }
+    ImportCsvLines(run, [&](const std::string& line) { Reading(run, line, source); }, {});
 }
 
 } // namespace

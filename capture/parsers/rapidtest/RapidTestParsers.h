@@ -2,6 +2,7 @@
 // The rapid-test readers, glucose meters and small analysers of Ostrel, one routine per model.
 #include "capture/parsers/ParseFrame.h"
 
+#include <functional>
 #include <string>
 
 namespace qz::parsers::rapidtest {
@@ -17,6 +18,18 @@ void PG7320Edit(ParseRun& run);        // 2610, link folder
 void StatStripCT3Edit(ParseRun& run);  // 2300, link folder
 void StatStripXP3Edit(ParseRun& run);  // 2310, link folder
 void AGEsSensorEdit(ParseRun& run);    // 2790, link folder
+void GlutestMint2Edit(ParseRun& run);  // 2860, link folder
+
+// How a per-line CSV import treats its link folder.
+struct CsvImport {
+    EmptyFile empty = EmptyFile::HandOver; // a reading that wrote no line
+    bool createFolder = false;             // a missing link folder is made
+};
+
+// One tick of a per-line CSV import: every "*.csv" (any case) directly in the link folder, raw-saved,
+// each non-empty line handed to `reading`; the results of a file go over together, then the file
+// is removed. A file that cannot be read is reported and tried again at the next tick.
+void ImportCsvLines(ParseRun& run, const std::function<void(const std::string&)>& reading, const CsvImport& how);
 
 // A patient ID as these readers clean it: trimmed, empty "0", a number without its leading zeros.
 std::string CleanId(const std::string& id);

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 
 namespace qz::parsers::test {
@@ -161,6 +162,49 @@ TEST_F(Viewer, AGEsSensorLinesAreResultsOfTheirOwn)
     EXPECT_EQ(f[13], "＜1.0");
     EXPECT_FALSE(fs::exists(in / "DATA.CSV"));
     EXPECT_TRUE(fs::exists(in / "data.txt"));
+}
+
+TEST_F(Viewer, GlutestMint2ReadingsCarryRangeFlagAndComment)
+{
+    Harness h("2860");
+    Folder(h);
+    // Columns 1, 2, 11, 12, 14, 15, 16, 21 and 22 are read.
+    auto row = [](const std::string& no, const std::string& id, const std::string& value, const std::string& judge,
+                  const std::string& comment, int columns) {
+        std::vector<std::string> c(columns, "x");
+        c[0] = no, c[1] = id, c[10] = value, c[11] = judge, c[13] = "2026/12/15", c[14] = "08:30:15", c[15] = comment;
+        if (columns >= 22)
+            c[20] = "70", c[21] = "109";
+        std::string line = c[0];
+        for (int n = 1; n < columns; ++n)
+            line += "," + c[n];
+        return line + "\r\n";
+    };
+    ASSERT_TRUE(WriteFileAtomic(in / "a.csv", ToCp932(row("7", "\"00456\"", "112", "1", "", 23) +
+                                                      row("", "", "0095", "2", "食後 <2h", 22) +
+                                                      row("8", "9", "", "0", "", 23) + "1,2,3\r\n")));
+    ASSERT_TRUE(WriteFileAtomic(in / "b.CSV", row("9", "5", "<20", "0", "", 16)));
+    ParseReport r = Take(h);
+    EXPECT_TRUE(r.deletedEmpty); // no value, no comment
+    ASSERT_EQ(h.Files().size(), 3u);
+    auto fields = [&](std::size_t file, std::size_t n) {
+        std::vector<std::string> f = qz::Split(h.Files().at(file).at(n), ',');
+        f.resize(19);
+        return std::vector<std::string>{f[0], f[1], f[3], f[6], f[7], f[8], f[9], f[10], f[11], f[13], f[14], f[15]};
+    };
+    using V = std::vector<std::string>;
+    ASSERT_EQ(h.Files()[0].size(), 1u);
+    EXPECT_EQ(fields(0, 0), (V{"20261215", "083015", "456", "000007", "2860010", "血糖", "H", "70", "109", "112",
+                               "mg/dL", "HVE"}));
+    ASSERT_EQ(h.Files()[1].size(), 2u); // 22 columns: no range
+    EXPECT_EQ(fields(1, 0), (V{"20261215", "083015", "0", "", "2860010", "血糖", "L", "", "", "0095", "mg/dL", "HVE"}));
+    EXPECT_EQ(fields(1, 1), (V{"20261215", "083015", "0", "", "2860020", "コメント", "", "", "", "食後 ＜2h", "", "HVE"}));
+    EXPECT_EQ(fields(2, 0)[9], "＜20");
+    EXPECT_FALSE(fs::exists(in / "a.csv"));
+    EXPECT_FALSE(fs::exists(in / "b.CSV"));
+    EXPECT_EQ(std::count_if(h.pane.begin(), h.pane.end(),
+                            [](const std::string& l) { return l.rfind("項目不足のため読み飛ばし -- ", 0) == 0; }),
+              1);
 }
 
 } // namespace

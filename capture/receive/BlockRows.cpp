@@ -79,7 +79,7 @@ constexpr BlockRow With(BlockRow r, F f)
 
 const BlockRow kRows[] = {
     // ETX/ETB frame receivers.
-    Frame("Jyusin1240", "1240", "ETX"),
+    With(Frame("Jyusin1240", "1240", "ETX"), [](BlockRow& r) { r.checkFrames = true; }),
     Frame("Jyusin2320", "2320", "ETX"),
     With(Frame("Jyusin2350", "2350", "CRLF"), [](BlockRow& r) { r.checkFrames = true; }),
     With(Frame("Jyusin1160", "1160 1480", "CRLF"),

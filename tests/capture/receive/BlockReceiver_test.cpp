@@ -227,5 +227,24 @@ TEST_F(BlockReceiver, BloodGasAndBloodCountFramesAreCheckedBeforeTheirAnswer)
     }
 }
 
+TEST_F(BlockReceiver, Abl800FramesCutAtEtxAreCheckedWithTheChecksumThatFollows)
+{
+    // ABL800 (1240): records cut at ETX, the first record opens the message; the checksum behind
+    // each ETX is read ahead for the check. A damaged frame is answered NAK and not stored; the
+    // frame sent again is.
+    using serial::test::AstmFrame;
+    const std::string f1 = AstmFrame(1, "H|\\^&"), bad = AstmFrame(2, "P|1||777", true, 1),
+                      f2 = AstmFrame(2, "P|1||777"), f3 = AstmFrame(3, "L|1");
+    Code("1240", "ETX");
+    Play({{10, f1}, {20, bad}, {20, f2}, {20, f3}, {20, EOT}});
+    ASSERT_EQ(Run(), Outcome::Complete);
+    EXPECT_EQ(Writes(), (std::vector<std::string>{ACK, "\x15", ACK, ACK}));
+    int stored = 0;
+    for (const std::string& name : Files("c1240"))
+        stored += File("c1240", name).find("P|1||777") != std::string::npos;
+    EXPECT_EQ(stored, 1);
+    EXPECT_TRUE(PaneHas("チェックサム不一致のためNAKを送信しました"));
+}
+
 } // namespace
 } // namespace qz::receive::test

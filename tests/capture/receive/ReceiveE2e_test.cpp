@@ -137,8 +137,8 @@ TEST_F(ReceiveE2e, EtxFramesPurgedAfterTheFirstRecord)
     const Outcome o = Run("1240", "ETX",
                           "open\n"
                           "go\n"
-                          "ask <STX>1H|<ETX>A5<CR><LF> | <ACK>\n"
-                          "send <STX>2L|<ETX>B6<CR><LF>\n"
+                          "ask <STX>1H|<ETX>F8<CR><LF> | <ACK>\n"
+                          "send <STX>2L|<ETX>FD<CR><LF>\n"
                           "expect <ACK>\n"
                           "send <EOT>\n"
                           "closed\n");
@@ -147,7 +147,7 @@ TEST_F(ReceiveE2e, EtxFramesPurgedAfterTheFirstRecord)
     // The purge after block 0 drops the first frame's checksum characters; the later ones open the
     // next record.
     EXPECT_EQ(got.records[1], "\x02" "2L|");
-    EXPECT_EQ(got.records[2], "B6\x04");
+    EXPECT_EQ(got.records[2], "FD\x04");
 }
 
 TEST_F(ReceiveE2e, QuietLineEndsWhenTheInstrumentFallsSilent)

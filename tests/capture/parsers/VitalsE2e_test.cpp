@@ -8,6 +8,7 @@
 #include "main/foundation/TextCodec.h"
 #include "main/mainwindow/ResultImport.h"
 #include "tests/capture/parsers/OstrelRun.h"
+#include "tests/capture/parsers/ResultsRoad.h"
 #include "tests/capture/serialkit/SerialSim.h"
 
 #include <gtest/gtest.h>
@@ -26,25 +27,7 @@ std::string Placed(std::size_t length, std::initializer_list<std::pair<std::size
     return r;
 }
 
-// A data folder with its hand-over and work folders and the results database the main program's
-// import stores into.
-struct Road {
-    qz::test::TempDataDir dir;
-    fs::path data = dir.dataFolder();
-    fs::path out = data / "handover", work = data / "work";
-    qz::sql::Database db{(fs::create_directories(data), data / "QZ_Varnet.hvm"), qz::sql::OpenMode::ReadWriteCreate, 50};
-    Road() { qz::db::CreateResultsSchema(db); }
-    // The handed-over files of `code` on slot 1 stored; how many were.
-    int Import(const std::string& code)
-    {
-        qz::mainwindow::ImportConfig config;
-        config.handOver = out;
-        config.asideFolder = data / "aside";
-        config.slotTable[1] = {code, "0", "3", "0", "0"};
-        qz::mainwindow::ResultImporter importer(db, {});
-        return importer.Run(config).stored;
-    }
-};
+using Road = qz::test::ResultsRoad;
 
 TEST(VitalsEndToEnd, BloodPressureAndAudiogramReachTheResultsDatabase)
 {

@@ -1,0 +1,58 @@
+#pragma once
+// A data folder for road tests that store what Ostrel hands over: the hand-over, work and side-file
+// folders and the results database the main program's import stores into, shared by every
+// reception of one test.
+#include "main/database/Schema.h"
+#include "main/foundation/AtomicFile.h"
+#include "main/foundation/Sqlite.h"
+#include "main/foundation/TextCodec.h"
+#include "main/mainwindow/ResultImport.h"
+#include "tests/support/TempDataDir.h"
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace qz::test {
+
+struct ResultsRoad {
+    TempDataDir dir;
+    std::filesystem::path data = dir.dataFolder();
+    std::filesystem::path out = data / "handover", work = data / "work", side = data / "side";
+    qz::sql::Database db{(std::filesystem::create_directories(data), data / "QZ_Varnet.hvm"),
+                         qz::sql::OpenMode::ReadWriteCreate, 50};
+    ResultsRoad() { qz::db::CreateResultsSchema(db); }
+
+    // QZ_Varnet.ini naming these folders, with `slot` as the settings of slot 1.
+    void WriteIni(const std::string& slot) const
+    {
+        qz::WriteFileAtomic(data / "QZ_Varnet.ini",
+                            qz::ToCp932("[User]\r\nJyusinDataPath=" + out.string() + "\r\nJyusinWKPath=" +
+                                        work.string() + "\r\nJyusinDataPath2=" + side.string() + "\r\n[MC1]\r\n" +
+                                        slot));
+    }
+
+    // The handed-over files of `code` on slot 1 stored (slot ID setting `idSetting`); how many were.
+    int Import(const std::string& code, const std::string& idSetting = "3")
+    {
+        qz::mainwindow::ImportConfig config;
+        config.handOver = out;
+        config.asideFolder = data / "aside";
+        config.slotTable[1] = {code, "0", idSetting, "0", "0"};
+        qz::mainwindow::ResultImporter importer(db, {});
+        return importer.Run(config).stored;
+    }
+
+    // "item code=value" of the stored items whose code starts with `code`, in storing order.
+    std::vector<std::string> Stored(const std::string& code)
+    {
+        qz::sql::Statement items(db, "SELECT KENSACD, KENSADT FROM T_KENSABODY ORDER BY KEYNO, RENBAN");
+        std::vector<std::string> rows;
+        while (items.step())
+            if (items.text(0).rfind(code, 0) == 0)
+                rows.push_back(items.text(0) + "=" + items.text(1));
+        return rows;
+    }
+};
+
+} // namespace qz::test

@@ -85,8 +85,11 @@ std::string CaptureLogWrite(const CaptureContext& ctx, std::string_view number, 
     if (ctx.baseFolder.empty()) return line;
     CaptureProcess& p = ctx.Process();
     std::lock_guard<std::mutex> lock(p.logMutex);
+    // Ostrel2's rotated log names the day after "_" ("Ostrel_ 0980_2026-12-17.log"), the others after
+    // a blank.
+    const char* daySep = p.logStem == "Ostrel" ? "_" : " ";
     const fs::path copy = fs::path(ctx.baseFolder) /
-                          (p.rotatedLogStem + SafeNamePart(ctx.Code4()) + " " + ctx.Now().DashedYmd() + ".log");
+                          (p.rotatedLogStem + SafeNamePart(ctx.Code4()) + daySep + ctx.Now().DashedYmd() + ".log");
     AppendLogFile(CaptureLogPath(ctx), copy, qz::ToCp932(line) + "\r\n", p.logRotateBytes);
     return line;
 }

@@ -1,5 +1,6 @@
 #include "capture/shell/AboutBox.h"
 
+#include "capture/shell/LogPane.h"
 #include "capture/shell/silverbutton/SilverButton.h"
 
 #include <QApplication>
@@ -10,12 +11,6 @@
 #include <QUrl>
 
 namespace qz::shell {
-namespace {
-
-QRect Twips(int x, int y, int w, int h) { return QRect(x / 15, y / 15, w / 15, h / 15); }
-
-} // namespace
-
 AboutBox::AboutBox(QWidget* parent, AboutTexts texts) : QDialog(parent), texts_(std::move(texts))
 {
     setWindowTitle(QStringLiteral("バージョン情報"));

@@ -2,41 +2,24 @@
 
 #include "capture/shell/AboutBox.h"
 #include "capture/shell/CaptureController.h"
+#include "capture/shell/LogPane.h"
 
 #include <QCloseEvent>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTextCursor>
 
 #include <algorithm>
 
 namespace qz::shell {
-namespace {
-
-// The window's places are given in twips; 15 twips make a pixel at 96 dpi.
-QRect Twips(int x, int y, int w, int h) { return QRect(x / 15, y / 15, w / 15, h / 15); }
-
-} // namespace
-
 CaptureWindow::CaptureWindow(CaptureController& controller, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
       controller_(controller)
 {
     setWindowTitle(QStringLiteral("Ostrel - データ受信"));
-    setFixedSize(Twips(0, 0, 8175, 3675).size());
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, Qt::white);
-    setPalette(pal);
-    setFont(QFont(QStringLiteral("ＭＳ ゴシック"), 9));
-
-    auto button = [this](const QString& text, QRect r) {
-        auto* b = new QPushButton(text, this);
-        b->setGeometry(r);
-        return b;
-    };
+    CaptureWindowFace(*this, 8175, 3675);
+    auto button = [this](const QString& text, QRect r) { return TwipsButton(this, text, r); };
     open_ = button(QStringLiteral("通信開始"), Twips(240, 120, 1335, 375));
     stop_ = button(QStringLiteral("通信終了"), Twips(1560, 120, 1335, 375));
     pane_ = new QPlainTextEdit(this);
@@ -86,19 +69,9 @@ CaptureWindow::CaptureWindow(CaptureController& controller, QWidget* parent)
     });
 }
 
-QString CaptureWindow::PaneText() const
-{
-    QString text = pane_->toPlainText();
-    if (!text.isEmpty()) text.replace(QLatin1Char('\n'), QStringLiteral("\r\n")).append(QStringLiteral("\r\n"));
-    return text;
-}
+QString CaptureWindow::PaneText() const { return PaneTextCrLf(*pane_); }
 
-void CaptureWindow::AddPaneLine(const QString& line)
-{
-    QTextCursor c(pane_->document());
-    c.movePosition(QTextCursor::Start);
-    c.insertText(pane_->document()->isEmpty() ? line : line + QLatin1Char('\n'));
-}
+void CaptureWindow::AddPaneLine(const QString& line) { AddNewestFirst(*pane_, line); }
 
 void CaptureWindow::ClearPane() { pane_->clear(); }
 

@@ -1,11 +1,10 @@
 // An immunoassay analyser on the road: Ostrel on a slot that ends after one reception, the
 // simulated analyser sending an ASTM reception with one damaged frame (answered NAK and sent
 // again), the handed-over file compared byte for byte, and the main program's import storing it.
-#include "main/database/Schema.h"
 #include "main/foundation/AtomicFile.h"
 #include "main/foundation/Sqlite.h"
 #include "main/foundation/TextCodec.h"
-#include "main/mainwindow/ResultImport.h"
+#include "tests/capture/parsers/ImportRoad.h"
 #include "tests/capture/parsers/OstrelRun.h"
 #include "tests/capture/serialkit/SerialSim.h"
 
@@ -47,13 +46,7 @@ TEST(ChemistryEndToEnd, DamagedFrameIsRepeatedAndTheReceptionReachesTheResultsDa
                           "7:補足範囲超過:希釈倍率10倍\r\n"));
 
     qz::sql::Database db(data / "QZ_Varnet.hvm", qz::sql::OpenMode::ReadWriteCreate, 50);
-    qz::db::CreateResultsSchema(db);
-    qz::mainwindow::ImportConfig config;
-    config.handOver = out;
-    config.asideFolder = data / "aside";
-    config.slotTable[1] = {"1610", "0", "3", "0", "0"};
-    qz::mainwindow::ResultImporter importer(db, {});
-    EXPECT_EQ(importer.Run(config).stored, 1);
+    EXPECT_EQ(qz::test::ImportHandOver(db, data, out, "1610"), 1);
     qz::sql::Statement head(db, "SELECT KANJYAID, KEYNO FROM T_KENSAHEAD");
     ASSERT_TRUE(head.step());
     EXPECT_EQ(head.text(0), "123");
@@ -103,13 +96,7 @@ TEST(ChemistryEndToEnd, HbA1cSamplesReachTheDatabaseEachUnderItsPatient)
               qz::ToCp932("20261215,102500,K02,456,0980,HA8180,000000,0980010,HbA1c,,,,,5.4,%,HVM,,,,,,,,,,0102\r\n"));
 
     qz::sql::Database db(data / "QZ_Varnet.hvm", qz::sql::OpenMode::ReadWriteCreate, 50);
-    qz::db::CreateResultsSchema(db);
-    qz::mainwindow::ImportConfig config;
-    config.handOver = out;
-    config.asideFolder = data / "aside";
-    config.slotTable[1] = {"0980", "0", "3", "0", "0"};
-    qz::mainwindow::ResultImporter importer(db, {});
-    EXPECT_EQ(importer.Run(config).stored, 2);
+    EXPECT_EQ(qz::test::ImportHandOver(db, data, out, "0980"), 2);
     qz::sql::Statement head(db, "SELECT T_KENSAHEAD.KANJYAID, T_KENSABODY.KENSADT FROM T_KENSAHEAD JOIN T_KENSABODY "
                                 "ON T_KENSABODY.KEYNO = T_KENSAHEAD.KEYNO ORDER BY T_KENSAHEAD.KANJYAID");
     ASSERT_TRUE(head.step());

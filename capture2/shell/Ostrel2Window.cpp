@@ -2,6 +2,7 @@
 
 #include "capture/shell/LogPane.h"
 #include "capture2/shell/Ostrel2Controller.h"
+#include "capture2/shell/TerminalPanel.h"
 
 #include <QCloseEvent>
 #include <QLabel>
@@ -34,6 +35,7 @@ Ostrel2Window::Ostrel2Window(Ostrel2Controller& controller, QWidget* parent)
     pane_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     // The pane keeps the newest lines; the capture log keeps everything.
     pane_->setMaximumBlockCount(5000);
+    panel_ = new TerminalPanel(controller, this);
 
     connect(open_, &QPushButton::clicked, this, [this] { controller_.Start(); });
     connect(stop_, &QPushButton::clicked, this, [this] { controller_.Stop(); });

@@ -1,6 +1,6 @@
 #pragma once
-// Ostrel2's window: the button bar, the date label and the log pane (newest line on top).
-// Everything it does goes through the controller.
+// Ostrel2's window: the button bar, the date label and the log pane (newest line on top), and
+// below them the serial terminal panel. Everything it does goes through the controller.
 #include <QWidget>
 
 class QLabel;
@@ -10,6 +10,7 @@ class QPushButton;
 namespace qz::capture2 {
 
 class Ostrel2Controller;
+class TerminalPanel;
 
 class Ostrel2Window : public QWidget {
     Q_OBJECT
@@ -21,6 +22,7 @@ public:
     // The pane's text: the newest line first, each line followed by CR LF.
     QString PaneText() const;
     void AddPaneLine(const QString& line);
+    TerminalPanel& Panel() { return *panel_; }
 
     QPushButton* OpenButton() const { return open_; }
     QPushButton* StopButton() const { return stop_; }
@@ -38,6 +40,7 @@ private:
     QPushButton* clear_;
     QLabel* date_;
     QPlainTextEdit* pane_;
+    TerminalPanel* panel_;
 };
 
 } // namespace qz::capture2

@@ -2,6 +2,7 @@
 // protocol loops, and the terminal panel's use of the port while no loop holds it.
 #include "capture2/shell/Ostrel2Controller.h"
 #include "capture2/shell/Ostrel2Window.h"
+#include "capture2/shell/TerminalPanel.h"
 
 #include "main/foundation/AtomicFile.h"
 #include "main/foundation/TextCodec.h"
@@ -11,6 +12,10 @@
 #include "tests/support/Wait.h"
 
 #include <QCoreApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QPlainTextEdit>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
@@ -292,6 +297,107 @@ TEST(Ostrel2Window, ButtonsFollowCommunicationAndThePaneShowsTheNewestLineFirst)
     w.close();
     EXPECT_EQ(p.exitCode, 0);
     EXPECT_EQ(Heads(p.Log("0980")).back(), "プログラム終了(Query) -- ");
+}
+
+TEST(TerminalPanel, SendSidePreparesBytesWithTheDelimiterAndSendsOnlyWhenThePanelHoldsThePort)
+{
+    Program p("0980");
+    qz::capture2::Ostrel2Window w(*p.c);
+    qz::capture2::TerminalPanel& panel = w.Panel();
+    // Nothing typed: the send button prepares nothing.
+    panel.WriteButton()->setEnabled(true);
+    panel.WriteButton()->click();
+    EXPECT_TRUE(panel.WriteQueue().empty());
+
+    panel.SendText()->setPlainText(QStringLiteral("41 42  43"));
+    panel.TakeSendText();
+    EXPECT_EQ(panel.SendBytes(), "ABC");
+    EXPECT_EQ(panel.BytesW()->text(), QStringLiteral("3"));
+    panel.Delimiter()->setCurrentIndex(3);  // CRLF
+    panel.WriteButton()->click();
+    EXPECT_EQ(panel.WriteQueue(), "ABC\r\n");
+
+    // The same bytes shown in another mode, and formatted back.
+    panel.SendMode()->setCurrentIndex(1);
+    EXPECT_EQ(panel.SendText()->toPlainText(), QStringLiteral("065 066 067 "));
+    panel.SendMode()->setCurrentIndex(0);
+    panel.FormatW()->click();
+    EXPECT_EQ(panel.SendText()->toPlainText(), QStringLiteral("41 42 43 "));
+
+    // The panel connects with the lists' settings and sends; what comes shows on the receive side.
+    p.c->Load();
+    panel.PortList()->setCurrentIndex(1);
+    EXPECT_TRUE(panel.Connect()->isEnabled());
+    p.c->SetChoice([&] {
+        qz::capture2::PortChoice c = p.c->Choice();
+        c.port = p.pty.SlavePath();
+        c.baud = 9;      // 9600
+        c.dataBits = 4;  // 8
+        return c;
+    }());
+    p.c->PanelConnect();
+    ASSERT_TRUE(p.c->PortConnected());
+    EXPECT_FALSE(panel.PortList()->isEnabled());
+    EXPECT_FALSE(panel.FormatR()->isEnabled());
+    EXPECT_TRUE(panel.WriteButton()->isEnabled());
+    EXPECT_TRUE(panel.AutoUpdate()->isChecked());
+    panel.WriteButton()->click();
+    EXPECT_EQ(p.pty.ReadExactly(5), "ABC\r\n");
+    p.pty.Write("OK");
+    EXPECT_TRUE(qz::test::WaitFor([&] {
+        QCoreApplication::processEvents();
+        return panel.ReceiveBytes() == "OK";
+    }));
+    EXPECT_EQ(panel.ReceiveText()->toPlainText(), QStringLiteral("4F 4B "));
+    EXPECT_EQ(panel.BytesR()->text(), QStringLiteral("2"));
+
+    p.c->Close();
+    EXPECT_FALSE(panel.WriteButton()->isEnabled());
+    EXPECT_FALSE(panel.AutoUpdate()->isChecked());
+    EXPECT_TRUE(panel.PortList()->isEnabled());
+}
+
+TEST(TerminalPanel, ListsAndTheirRules)
+{
+    Program p("0980");
+    qz::capture2::Ostrel2Window w(*p.c);
+    qz::capture2::TerminalPanel& panel = w.Panel();
+    EXPECT_EQ(panel.PortList()->count(), 255);
+    EXPECT_EQ(panel.BaudList()->itemText(0), QStringLiteral("75"));
+    EXPECT_EQ(panel.LoopMin()->itemText(0), QStringLiteral("&H00 (000)"));
+    EXPECT_EQ(panel.LoopMax()->currentText(), QStringLiteral("&HFF (255)"));
+    // Port 1 leaves the line controls off; another port brings them.
+    EXPECT_FALSE(panel.Connect()->isEnabled());
+    panel.PortList()->setCurrentIndex(1);
+    EXPECT_TRUE(panel.Connect()->isEnabled());
+    EXPECT_TRUE(panel.Rts()->isEnabled());
+    panel.PortList()->setCurrentIndex(0);
+    EXPECT_FALSE(panel.Dtr()->isEnabled());
+
+    // The continuous send refuses a minimum above the maximum.
+    panel.LoopWrite()->setEnabled(true);
+    panel.LoopMin()->setCurrentIndex(16);
+    panel.LoopMax()->setCurrentIndex(5);
+    panel.LoopWrite()->click();
+    EXPECT_FALSE(panel.LoopWrite()->isChecked());
+    EXPECT_TRUE(panel.LoopMin()->isEnabled());
+    panel.LoopMax()->setCurrentIndex(200);
+    panel.LoopWrite()->click();
+    EXPECT_TRUE(panel.LoopWrite()->isChecked());
+    EXPECT_FALSE(panel.LoopMin()->isEnabled());
+    EXPECT_EQ(panel.Loop().min, 16);
+    EXPECT_EQ(panel.Loop().max, 200);
+
+    // A start shows the slot's settings in the lists.
+    p.c->Start();
+    EXPECT_EQ(panel.PortList()->currentText().toStdString(), p.pty.SlavePath());
+    EXPECT_EQ(panel.BaudList()->currentText(), QStringLiteral("9600"));
+    EXPECT_FALSE(panel.BaudList()->isEnabled());
+    // While the loop holds the port the panel's clear leaves the port alone.
+    p.pty.Write("\x05");
+    EXPECT_EQ(p.pty.ReadExactly(1), "\x06");
+    panel.ClearR()->click();
+    p.c->End();
 }
 
 } // namespace

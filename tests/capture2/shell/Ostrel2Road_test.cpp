@@ -1,0 +1,106 @@
+// Ostrel2 on the road: the main program's slot of code 1190 (with its order link on) starts
+// Ostrel2 on a pseudo-terminal; the simulated analyser asks for the order of a sample and checks
+// the answer frames built from the order database the main program made. Ending the main program
+// ends Ostrel2.
+#include "main/foundation/AtomicFile.h"
+#include "main/foundation/Sqlite.h"
+#include "main/foundation/TextCodec.h"
+#include "main/mainwindow/MainWindow.h"
+#include "tests/capture/serialkit/SerialSim.h"
+#include "tests/support/ReadText.h"
+#include "tests/support/TempDataDir.h"
+#include "tests/support/Wait.h"
+
+#include <QCoreApplication>
+#include <QDate>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct SilentPrompter : qz::mainwindow::Prompter {
+    std::vector<QString> errors;
+    void error(const QString& t) override { errors.push_back(t); }
+    void info(const QString&) override {}
+    bool okCancel(const QString&) override { return true; }
+};
+
+// Waits with the main program's events running (its slot watches the capture program).
+template <typename F>
+bool WaitFor(F done)
+{
+    return qz::test::WaitFor([&] {
+        QCoreApplication::processEvents();
+        return done();
+    });
+}
+
+std::string ReadText(const fs::path& p) { return qz::test::ReadCp932Text(p); }
+
+TEST(Ostrel2Road, SlotStartsOstrel2WhichAnswersTheQueryFromTheOrderDatabase)
+{
+    qz::test::TempDataDir dir;
+    const fs::path data = dir.dataFolder();
+    fs::create_directories(data);
+    const std::string today = QDate::currentDate().toString(QStringLiteral("yyyyMMdd")).toStdString();
+    // The analyser: a query for sample S8, the answer checked frame by frame (the O record carries
+    // the time of the answer, so its end is checked).
+    const std::string script =
+        "open\ngo\n"
+        "ask <ENQ> | <ACK>\n"
+        "frame 1 H|\\^&|||XS-800i^00-10^12345^^^^12345678||||||||E1394-97\nexpect <ACK>\n"
+        "frame 2 Q|1|1^2^\\x20\\x20S8^B||||" + today + "101500\nexpect <ACK>\n"
+        "frame 3 L|1|N\nexpect <ACK>\n"
+        "send <EOT>\nexpect <ACK>\n"
+        "expect <ENQ>\nsend <ACK>\n"
+        "expect <STX>1H|\\^&|||||||||||E1394-97<CR><ETX>EC<CR><LF>\nsend <ACK>\n"
+        "expect <STX>2P|1|||123|^YAMADA^HANAKO|||F|||||^||||||||||||<CR><ETX>\nsend <ACK>\n"
+        "expect |||||N||||||||||||||Q<CR><ETX>\nsend <ACK>\n"
+        "expect <STX>4L|1|N<CR><ETX>\nsend <ACK>\n"
+        "expect <EOT>\n"
+        "closed 60000\n";
+
+    qz::serial::test::SerialSim sim(qz::test::BinDir(), script);
+    qz::WriteFileAtomic(data / "QZ_Varnet.ini",
+                        qz::ToCp932("[User]\r\nMCCnt=1\r\nAppPath=" + data.string() +
+                                    "\r\n[MC1]\r\nMcd=1190\r\nName=XS-800i\r\nConnect=0\r\nIDEntry=0\r\nDispLay=0\r\n"
+                                    "OrderXS=1\r\nPort=" + sim.Device() +
+                                    "\r\nBaudRate=9600\r\nDataBits=8\r\nParity=n\r\nStopBits=1\r\nHandshake=N\r\n"
+                                    "TimeOut=1000\r\n"));
+    SilentPrompter prompt;
+    qz::mainwindow::MainWindowOptions options;
+    options.binFolder = qz::test::BinDir();
+    options.prompter = &prompt;
+    qz::mainwindow::MainWindow w(options);
+    ASSERT_TRUE(w.startUp());
+    ASSERT_TRUE(w.slotConnected(1));
+    {
+        // The order the analyser asks for, as an order link stores it.
+        qz::sql::Database orders(data / "QZ_Varnet2.hvm", qz::sql::OpenMode::ReadWrite);
+        qz::sql::Statement st(orders, "INSERT INTO T_ORDER (KENSAYMD, RENBAN, KENSAKIKICD, ORDERCD, KANJYAKANA, "
+                                      "KANJYAID, SEX, KENSACNT, KENSA1, KENSA2) VALUES (?1, '1', '1190', 'S8', "
+                                      "'YAMADA HANAKO', '123', '2', '2', '1190010', '1190080')");
+        st.bindAll(today);
+        st.run();
+    }
+    const fs::path log = data / "Ostrel1190.log";
+    ASSERT_TRUE(WaitFor([&] { return ReadText(log).find("受信開始(Wait) -- 1190") != std::string::npos; }))
+        << ReadText(log);
+    sim.Go();
+    EXPECT_TRUE(WaitFor([&] { return ReadText(log).find("問合情報送信完了(Edit/ETB) -- 1190") != std::string::npos; }))
+        << ReadText(log);
+
+    // The main program's end ends Ostrel2 the way its end button does; the analyser sees the port
+    // close only then.
+    w.close();
+    EXPECT_EQ(sim.Finish(), 0) << ReadText(log);
+    EXPECT_TRUE(WaitFor([&] { return ReadText(log).find("プログラム終了(Query) -- 1190") != std::string::npos; }))
+        << ReadText(log);
+    EXPECT_NE(ReadText(log).find("プログラム終了 -- 1190"), std::string::npos) << ReadText(log);
+    EXPECT_EQ(ReadText(log).find("プログラム異常終了"), std::string::npos) << ReadText(log);
+    EXPECT_TRUE(prompt.errors.empty());
+}
+
+} // namespace

@@ -2,9 +2,12 @@
 // reader, beside reading and decoding the same bytes alone (the reader should take at most twice
 // as long). 100 RT-7000 CSV files imported whole (read, items, DIA items and chart written, handed
 // over, deleted) beside writing the same 200 result files through capture::ResultFile alone; the
-// import also reads, decodes and deletes each CSV and writes its chart file.
+// import also reads, decodes and deletes each CSV and writes its chart file. 100 DCS-600 and 100
+// KR-8800 receptions parsed and handed over beside writing their same result lines through
+// capture::ResultFile alone; the receptions also write the report or eye chart beside the lines.
 #include "capture/common/ResultFile.h"
 #include "capture/parsers/ImportCycle.h"
+#include "capture/parsers/ParserTable.h"
 #include "capture/parsers/eye/EyeParsers.h"
 #include "capture/parsers/eye/EyeXml.h"
 #include "capture/parsers/eye/JoiaRefKm.h"
@@ -114,34 +117,32 @@ std::string Rt7000Csv(int n)
     return s;
 }
 
-struct Rt7000Folder {
+// A capture context for one instrument code over its own folders (in /dev/shm where there is one).
+struct CaptureFolder {
     fs::path root;
     qz::capture::CaptureProcess process;
     qz::capture::CaptureContext ctx;
-    std::vector<std::string> csv;
-    Rt7000Folder()
+    CaptureFolder(const std::string& code, const std::string& name)
     {
         std::error_code ec;
         const fs::path base = fs::is_directory("/dev/shm", ec) ? fs::path("/dev/shm") : fs::temp_directory_path();
-        std::string tmpl = (base / "qz-rt7000-bench-XXXXXX").string();
+        std::string tmpl = (base / "qz-eye-bench-XXXXXX").string();
         if (!mkdtemp(tmpl.data()))
             std::abort();
         root = tmpl;
         process.pane = [](const std::string&) {};
         ctx.process = &process;
-        ctx.mcd = "2720";
+        ctx.mcd = code;
         ctx.slot = "1";
         ctx.baseFolder = root.string();
         ctx.jyusinWKPath = (root / "work").string();
         ctx.jyusinDataPath = (root / "handover").string();
         ctx.jyusinDataPath2 = (root / "side").string();
-        ctx.settings.name = "RT-7000";
+        ctx.settings.name = name;
         ctx.settings.inData = (root / "in").string();
         fs::create_directories(root / "in");
-        for (int n = 0; n < 100; ++n)
-            csv.push_back(qz::ToCp932(Rt7000Csv(n)));
     }
-    ~Rt7000Folder()
+    ~CaptureFolder()
     {
         std::error_code ec;
         fs::remove_all(root, ec);
@@ -156,12 +157,15 @@ struct Rt7000Folder {
 
 void ImportRt7000Csv(benchmark::State& state)
 {
-    Rt7000Folder f;
+    CaptureFolder f("2720", "RT-7000");
+    std::vector<std::string> csv;
+    for (int n = 0; n < 100; ++n)
+        csv.push_back(qz::ToCp932(Rt7000Csv(n)));
     for (auto _ : state) {
         state.PauseTiming();
         f.Clear();
         for (int n = 0; n < 100; ++n)
-            qz::WriteFileAtomic(fs::path(f.ctx.settings.inData) / (std::to_string(n) + ".csv"), f.csv[n], nullptr,
+            qz::WriteFileAtomic(fs::path(f.ctx.settings.inData) / (std::to_string(n) + ".csv"), csv[n], nullptr,
                                 qz::FileSync::ReaderSafeOnly);
         qz::parsers::ImportMemory memory;
         qz::parsers::ParseInput input;
@@ -178,7 +182,7 @@ BENCHMARK(ImportRt7000Csv)->Unit(benchmark::kMillisecond);
 // The same 200 result files (item file and DIA file of each CSV) through ResultFile alone.
 void Rt7000ResultFilesAlone(benchmark::State& state)
 {
-    Rt7000Folder f;
+    CaptureFolder f("2720", "RT-7000");
     std::vector<std::string> items, dia;
     for (const char* v : {"7.80", "43.25", "180", "7.70", "43.75", "90", "-0.50", "180", "7.80", "43.25", "180",
                           "7.70", "43.75", "90", "-0.50", "180", "-1.25", "-0.50", "90", "-1.00", "-0.25", "85", "62"})
@@ -201,5 +205,94 @@ void Rt7000ResultFilesAlone(benchmark::State& state)
     }
 }
 BENCHMARK(Rt7000ResultFilesAlone)->Unit(benchmark::kMillisecond);
+
+// ---- DCS-600 and KR-8800 receptions ---------------------------------------------------------
+
+// A DCS-600 record of four forearm sites (sixteen result lines and the report beside them).
+std::string Dcs600Record()
+{
+    std::string r(314, ' ');
+    auto at = [&](std::size_t col, const std::string& text) { r.replace(col - 1, text.size(), text); };
+    at(1, "@00123");
+    at(42, qz::ToCp932("女性"));
+    at(48, "065  15.20H031/04/30");
+    at(72, "10:30:15");
+    at(203, "04");
+    const char* sites[] = {"R3 ", "R6 ", "R10", "L3 "};
+    for (std::size_t k = 0; k < 4; ++k)
+        at(203 + 28 * k + 2, std::string(sites[k]) + "0.712-01.20098+00.00085");
+    return r;
+}
+
+// A KR-8800 record with both eyes' readings (one carrier line and the eye chart beside it).
+std::string Kr8800Record()
+{
+    std::string r(1719, ' ');
+    auto at = [&](std::size_t col, const std::string& text) { r.replace(col - 1, text.size(), text); };
+    at(1, "@KR-8900");
+    at(29, "000123");
+    at(60, "2013_04_05 PM 07 30");
+    at(82, " -1.25 -0.50180 -1.50");
+    at(106, " -1.00 -0.25 90      ");
+    at(319, " -1.25 -0.50180      ");
+    at(341, " 7.8043.25180 7.7043.75 90      -0.50 90");
+    at(750, " 7.7543.50 10 7.6544.00100      -0.50100");
+    at(1135, " +0.50 -0.25 45 +0.25");
+    at(1711, "62.012.00");
+    return r;
+}
+
+constexpr int kReceptions = 100;
+
+// kReceptions receptions of one record parsed and handed over, report or chart written beside.
+void Receptions(benchmark::State& state, const std::string& code, const std::string& name, const std::string& record)
+{
+    CaptureFolder f(code, name);
+    const auto* entry = qz::parsers::FindParser(code);
+    qz::parsers::ParseInput input;
+    input.records = {record};
+    for (auto _ : state) {
+        state.PauseTiming();
+        f.Clear();
+        state.ResumeTiming();
+        for (int n = 0; n < kReceptions; ++n)
+            if (qz::parsers::RunParser(entry->run, f.ctx, input).handedOver.size() != 1)
+                state.SkipWithError("the reception was not handed over");
+    }
+}
+
+// The same result lines written through ResultFile alone: the lines of one reception, taken from
+// the parser's own output, handed over kReceptions times.
+void LinesAlone(benchmark::State& state, const std::string& code, const std::string& name, const std::string& record)
+{
+    CaptureFolder f(code, name);
+    qz::parsers::ParseInput input;
+    input.records = {record};
+    const qz::parsers::ParseReport once = qz::parsers::RunParser(qz::parsers::FindParser(code)->run, f.ctx, input);
+    std::string bytes;
+    if (once.handedOver.size() != 1 || !qz::ReadFileBytes(once.handedOver.front(), bytes)) {
+        state.SkipWithError("no lines to copy");
+        return;
+    }
+    std::vector<std::string> lines;
+    for (std::size_t at = 0, end; (end = bytes.find("\r\n", at)) != std::string::npos; at = end + 2)
+        lines.push_back(qz::FromCp932(bytes.substr(at, end - at)));
+    for (auto _ : state) {
+        state.PauseTiming();
+        f.Clear();
+        state.ResumeTiming();
+        for (int n = 0; n < kReceptions; ++n) {
+            qz::capture::ResultFile file(f.ctx);
+            for (const std::string& line : lines)
+                file.AddLine(line);
+            benchmark::DoNotOptimize(file.HandOver(qz::capture::EmptyRule::Skip));
+        }
+    }
+}
+
+BENCHMARK_CAPTURE(Receptions, Dcs600, "0540", "DCS-600", Dcs600Record())->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(LinesAlone, Dcs600, "0540", "DCS-600", Dcs600Record())->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Receptions, Kr8800, "0630", "KR-8800", Kr8800Record())->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(LinesAlone, Kr8800, "0630", "KR-8800", Kr8800Record())->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -1,7 +1,7 @@
 // Ostrel2 on the road: the main program's slot of code 1190 (with its order link on) starts
-// Ostrel2 on a pseudo-terminal; the simulated analyser asks for the order of a sample and checks
-// the answer frames built from the order database the main program made. Ending the main program
-// ends Ostrel2.
+// Ostrel2 on a pseudo-terminal; the simulated analyser asks for the order of a sample, checks the
+// answer frames built from the order database, sends the sample's results, and the main program
+// imports the result file into the results database. Ending the main program ends Ostrel2.
 #include "main/foundation/AtomicFile.h"
 #include "main/foundation/Sqlite.h"
 #include "main/foundation/TextCodec.h"
@@ -39,14 +39,14 @@ bool WaitFor(F done)
 
 std::string ReadText(const fs::path& p) { return qz::test::ReadCp932Text(p); }
 
-TEST(Ostrel2Road, SlotStartsOstrel2WhichAnswersTheQueryFromTheOrderDatabase)
+TEST(Ostrel2Road, SlotStartsOstrel2WhichAnswersTheQueryAndItsResultsReachTheDatabase)
 {
     qz::test::TempDataDir dir;
     const fs::path data = dir.dataFolder();
     fs::create_directories(data);
     const std::string today = QDate::currentDate().toString(QStringLiteral("yyyyMMdd")).toStdString();
     // The analyser: a query for sample S8, the answer checked frame by frame (the O record carries
-    // the time of the answer, so its end is checked).
+    // the time of the answer, so its end is checked), then the sample's results.
     const std::string script =
         "open\ngo\n"
         "ask <ENQ> | <ACK>\n"
@@ -60,6 +60,14 @@ TEST(Ostrel2Road, SlotStartsOstrel2WhichAnswersTheQueryFromTheOrderDatabase)
         "expect |||||N||||||||||||||Q<CR><ETX>\nsend <ACK>\n"
         "expect <STX>4L|1|N<CR><ETX>\nsend <ACK>\n"
         "expect <EOT>\n"
+        "ask <ENQ> | <ACK>\n"
+        "frame 1 H|\\^&|||XS-800i^00-10^12345^^^^12345678||||||||E1394-97\nexpect <ACK>\n"
+        "frame 2 P|1|||123|^YAMADA^HANAKO|||F\nexpect <ACK>\n"
+        "frame 3 O|1||1^2^\\x20\\x20S8^B|^^^^WBC\\^^^^PLT|||||||N||||||||||||||F\nexpect <ACK>\n"
+        "frame 4 R|1|^^^^WBC^1|5.2|10*3/uL||N||||||" + today + "101600\nexpect <ACK>\n"
+        "frame 5 R|2|^^^^PLT^1|23.4|10*4/uL||N||||||" + today + "101600\nexpect <ACK>\n"
+        "frame 6 L|1|N\nexpect <ACK>\n"
+        "send <EOT>\nexpect <ACK>\n"
         "closed 60000\n";
 
     qz::serial::test::SerialSim sim(qz::test::BinDir(), script);
@@ -91,6 +99,22 @@ TEST(Ostrel2Road, SlotStartsOstrel2WhichAnswersTheQueryFromTheOrderDatabase)
     sim.Go();
     EXPECT_TRUE(WaitFor([&] { return ReadText(log).find("問合情報送信完了(Edit/ETB) -- 1190") != std::string::npos; }))
         << ReadText(log);
+
+    // The sample's results: handed over by Ostrel2, imported by the main program's tick.
+    qz::sql::Database& db = w.database();
+    const auto stored = [&] {
+        w.tick();
+        qz::sql::Statement st(db, "SELECT COUNT(*) FROM T_KENSAHEAD");
+        return st.step() && st.text(0) == "1";
+    };
+    ASSERT_TRUE(WaitFor(stored)) << ReadText(log);
+    qz::sql::Statement head(db, "SELECT KANJYAID, KEYNO FROM T_KENSAHEAD");
+    ASSERT_TRUE(head.step());
+    EXPECT_EQ(head.text(0), "S8");  // the O record's sample number names the patient
+    qz::sql::Statement items(db, "SELECT COUNT(*) FROM T_KENSABODY WHERE KEYNO = ?");
+    items.bind(1, head.text(1));
+    ASSERT_TRUE(items.step());
+    EXPECT_EQ(items.text(0), "2");
 
     // The main program's end ends Ostrel2 the way its end button does; the analyser sees the port
     // close only then.

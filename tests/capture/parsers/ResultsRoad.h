@@ -6,7 +6,7 @@
 #include "main/foundation/AtomicFile.h"
 #include "main/foundation/Sqlite.h"
 #include "main/foundation/TextCodec.h"
-#include "main/mainwindow/ResultImport.h"
+#include "tests/capture/parsers/ImportRoad.h"
 #include "tests/support/TempDataDir.h"
 
 #include <filesystem>
@@ -32,16 +32,8 @@ struct ResultsRoad {
                                         slot));
     }
 
-    // The handed-over files of `code` on slot 1 stored (slot ID setting `idSetting`); how many were.
-    int Import(const std::string& code, const std::string& idSetting = "3")
-    {
-        qz::mainwindow::ImportConfig config;
-        config.handOver = out;
-        config.asideFolder = data / "aside";
-        config.slotTable[1] = {code, "0", idSetting, "0", "0"};
-        qz::mainwindow::ResultImporter importer(db, {});
-        return importer.Run(config).stored;
-    }
+    // The handed-over files of `code` on slot 1 stored; how many were.
+    int Import(const std::string& code) { return ImportHandOver(db, data, out, code); }
 
     // "item code=value" of the stored items whose code starts with `code`, in storing order.
     std::vector<std::string> Stored(const std::string& code)

@@ -159,8 +159,18 @@ void ImportCycle::Start(const fs::path& folder)
     }
     for (auto it = memory.taken.begin(); it != memory.taken.end();)
         it = now.count(it->first) ? std::next(it) : memory.taken.erase(it);
+    for (auto it = memory.heldBack.begin(); it != memory.heldBack.end();)
+        it = now.count(*it) ? std::next(it) : memory.heldBack.erase(it);
     memory.seen = std::move(now);
     memory_ = &memory == &local ? nullptr : &memory;
+}
+
+void ImportCycle::HoldBack(const fs::path& input, const std::string& reason)
+{
+    if (memory_ && !memory_->heldBack.insert(input.string()).second)
+        return;
+    const std::string text = reason + input.filename().string();
+    run_.LogTexts(text, text);
 }
 
 void ImportCycle::Scan(const fs::path& folder, std::vector<fs::path>& found, int depth)

@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -35,6 +36,8 @@ struct ImportMemory {
     // Inputs handed over that could not be removed: never read twice while they stay as they are.
     std::map<std::string, Seen> taken;
     bool folderReported = false; // the unusable link folder was reported already
+    // Ready files an importer's gate leaves for later: said once while they stay.
+    std::set<std::string> heldBack;
 };
 
 // The file-name patterns of the importers, compared in lower case: "*" any run, "?" any one
@@ -72,6 +75,10 @@ public:
     // logged with `reason`, so it is neither lost nor read at every tick. When it cannot be moved it
     // stays, reported, and is not read again while it stays as it is. True when it was moved.
     bool Quarantine(const std::filesystem::path& input, const std::string& reason);
+
+    // A ready input the importer leaves for a later tick (its gate is shut): `reason` and the file
+    // name go to the log once while the file stays.
+    void HoldBack(const std::filesystem::path& input, const std::string& reason);
 
 private:
     void Start(const std::filesystem::path& folder);

@@ -19,6 +19,8 @@ void StatStripCT3Edit(ParseRun& run);  // 2300, link folder
 void StatStripXP3Edit(ParseRun& run);  // 2310, link folder
 void AGEsSensorEdit(ParseRun& run);    // 2790, link folder
 void GlutestMint2Edit(ParseRun& run);  // 2860, link folder
+void ImmunoAG1Edit(ParseRun& run);     // 2370, link folder
+void VeritorEdit(ParseRun& run);       // 2470, link folder
 
 // How a per-line CSV import treats its link folder.
 struct CsvImport {

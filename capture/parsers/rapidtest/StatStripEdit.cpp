@@ -98,8 +98,11 @@ void Import(ParseRun& run, const Model& m)
     // The CT3 writes its readings first and its "TEST" file last: the folder is read once that is there.
     if (m.ct3 && std::none_of(ready.begin(), ready.end(), [](const std::filesystem::path& p) {
             return NameLike(p.filename().string(), "test*.csv");
-        }))
+        })) {
+        for (const std::filesystem::path& file : ready)
+            cycle.HoldBack(file, "取込待ち(TEST*.csvなし) -- ");
         return;
+    }
     int number = 0;
     for (const std::filesystem::path& file : ready) {
         std::vector<std::string> lines;

@@ -207,5 +207,52 @@ TEST_F(Viewer, GlutestMint2ReadingsCarryRangeFlagAndComment)
               1);
 }
 
+TEST_F(Viewer, ImmunoAG1SegmentsGiveAFilePerInput)
+{
+    Harness h("2370");
+    Folder(h);
+    // The second file has no PID: its patient is not the first file's.
+    ASSERT_TRUE(WriteFileAtomic(in / "a.DAT", "MSH|^~\\&|AG1\r\n"
+                                              "\x0bPID|1||  001234 |\r\n"
+                                              "OBX|1|ST|FLUB^Flu B||2|||||||||20261215\r\n"
+                                              "OBX|2|ST|flua^x||<5|mg||H\r\n"
+                                              "OBX|3|ST|ADENO\r\n"));
+    ASSERT_TRUE(WriteFileAtomic(in / "b.dat", "OBX|1|ST|FLUA||0|||||||||20261216\r\n"));
+    ASSERT_TRUE(WriteFileAtomic(in / "c.txt", "x"));
+    ParseReport r = Take(h);
+    ASSERT_EQ(h.Files().size(), 2u);
+    using V = std::vector<std::string>;
+    auto fields = [&](std::size_t file, std::size_t n) {
+        std::vector<std::string> f = qz::Split(h.Files().at(file).at(n), ',');
+        f.resize(19);
+        return V{f[0], f[1], f[3], f[4], f[6], f[7], f[8], f[9], f[13], f[14], f[15]};
+    };
+    ASSERT_EQ(h.Files()[0].size(), 3u);
+    EXPECT_EQ(fields(0, 0), (V{"20261215", "000000", "1234", "2370", "000000", "2370020", "FLUB", "", "陽性", "", "HVM"}));
+    EXPECT_EQ(fields(0, 1), (V{"", "000000", "1234", "2370", "000000", "flua", "flua", "H", "＜5", "mg", "HVM"}));
+    EXPECT_EQ(fields(0, 2)[6], "flua"); // no "^": the test before goes on
+    ASSERT_EQ(h.Files()[1].size(), 1u);
+    EXPECT_EQ(fields(1, 0), (V{"20261216", "000000", "0", "2370", "000000", "", "", "", "未判定", "", "HVM"}));
+    EXPECT_FALSE(fs::exists(in / "a.DAT"));
+    EXPECT_TRUE(fs::exists(in / "c.txt"));
+    (void)r;
+}
+
+TEST_F(Viewer, VeritorWaitsForItsRecordFileAndSaysSoOnce)
+{
+    Harness h("2470");
+    Folder(h);
+    ASSERT_TRUE(WriteFileAtomic(in / "x.CSV", "PID|1||7\r\nOBX|1|ST|FLUA^A||1\r\n"));
+    EXPECT_TRUE(Take(h).handedOver.empty());
+    EXPECT_TRUE(h.Tick().handedOver.empty());
+    EXPECT_EQ(std::count(h.pane.begin(), h.pane.end(), "取込待ち(record.csvなし) -- x.CSV"), 1);
+    ASSERT_TRUE(WriteFileAtomic(in / "Record.csv", "OBX|1|ST|ADENO^A||1\r\n"));
+    EXPECT_EQ(Take(h).handedOver.size(), 2u);
+    auto f = qz::Split(h.Files().at(1).at(0), ',');
+    EXPECT_EQ((std::vector<std::string>{f[3], f[4], f[7]}), (std::vector<std::string>{"7", "2470", "2370010"}));
+    EXPECT_FALSE(fs::exists(in / "x.CSV"));
+    EXPECT_FALSE(fs::exists(in / "Record.csv"));
+}
+
 } // namespace
 } // namespace qz::parsers::test

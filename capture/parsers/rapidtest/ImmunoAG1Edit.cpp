@@ -1,0 +1,88 @@
+// IMMUNO AG1 (2370) and Veritor Plus (2470): result files of HL7-style segments in the link folder,
+// one result file per input with a line per OBX. The models differ in the file extension and in
+// the Veritor waiting for its "RECORD.CSV" before it reads the folder.
+#include "capture/common/CaptureLog.h"
+#include "capture/parsers/ImportCycle.h"
+#include "capture/parsers/ValueRules.h"
+#include "capture/parsers/rapidtest/RapidTestParsers.h"
+#include "capture/parsers/urine/UrineStrip.h"
+
+#include <algorithm>
+
+namespace qz::parsers::rapidtest {
+
+namespace {
+
+constexpr urine::TextRow kTests[] = {{"FLUA", "2370010"}, {"FLUB", "2370020"}, {"MYCO", "2370030"}, {"ADENO", "2370040"}};
+constexpr urine::TextRow kJudgements[] = {{"0", "未判定"}, {"1", "陰性"}, {"2", "陽性"}};
+
+struct Model {
+    const char* pattern;
+    const char* gate; // the file that must be there before the folder is read, or null
+};
+
+std::string Segment(const std::string& field0) { return field0.size() > 3 ? Right(field0, 3) : field0; }
+
+// One input file: a line per OBX, the patient of the file's PID (none read yet: "0").
+void ReadFile(ParseRun& run, const std::vector<std::string>& lines)
+{
+    std::string patient, test;
+    for (const std::string& line : lines) {
+        const urine::CsvFields f(RemoveAll(line, "\""), '|');
+        const std::string segment = Segment(f[0]);
+        if (segment == "PID") {
+            patient = !f[4].empty() ? f[4] : Trim(f[3]);
+        } else if (segment == "OBX") {
+            if (f[3].find('^') != std::string::npos)
+                test = Trim(f[3].substr(0, f[3].find('^')));
+            run.Defaults();
+            run.line.KensaYmd = Trim(f[14]);
+            run.line.KensaHm = "000000";
+            run.line.KentaiNo = "000000";
+            run.line.Kaisya = "HVM";
+            run.SetPatientId(patient);
+            const std::string flag = Trim(f[8]);
+            run.line.IjyoFlg = flag == "H" || flag == "L" ? flag : "";
+            // A test the table does not know is its own item code.
+            urine::WriteStrip(run, urine::MapText(test, kTests), test, Trim(f[6]),
+                              FullWidthSigns(urine::MapText(Trim(f[5]), kJudgements)));
+        }
+    }
+}
+
+void Import(ParseRun& run, const Model& m)
+{
+    if (const std::string& inData = run.Ctx().settings.inData; !inData.empty()) {
+        std::error_code ec;
+        std::filesystem::create_directories(inData, ec); // a failure is reported by the cycle
+    }
+    ImportCycle cycle(run, m.pattern, ImportCycle::Walk::FolderOnly);
+    const auto& ready = cycle.Ready();
+    if (m.gate && std::none_of(ready.begin(), ready.end(), [&](const std::filesystem::path& p) {
+            return NameLike(p.filename().string(), m.gate);
+        })) {
+        for (const std::filesystem::path& file : ready)
+            cycle.HoldBack(file, std::string("取込待ち(") + m.gate + "なし) -- ");
+        return;
+    }
+    int number = 0;
+    for (const std::filesystem::path& file : ready) {
+        run.RawSaveFile(file, ++number, "txt");
+        std::vector<std::string> lines;
+        if (!urine::ReadTextLines(file, lines)) {
+            capture::ReportFailure(run.Ctx(), "cannot read " + file.string()); // tried again next tick
+            continue;
+        }
+        run.OpenResultFile();
+        ReadFile(run, lines);
+        cycle.HandOverAndRemove(file); // a file without OBX gives an empty result file, handed over
+    }
+}
+
+} // namespace
+
+void ImmunoAG1Edit(ParseRun& run) { Import(run, {"*.dat", nullptr}); }
+
+void VeritorEdit(ParseRun& run) { Import(run, {"*.csv", "record.csv"}); }
+
+} // namespace qz::parsers::rapidtest

@@ -34,6 +34,12 @@ struct ParseInput {
     // Folder importers: what the polling ticks remember of the link folder (ImportCycle.h). Owned
     // by the caller for the life of the program; null when the call has no earlier tick.
     ImportMemory* importMemory = nullptr;
+    // Receivers that keep a table of the reception's records (record code, block-file name, text),
+    // in arrival order; empty for every other receiver.
+    struct Row {
+        std::string code, file, text;
+    };
+    std::vector<Row> rows;
 };
 
 // The 19 fields of a result line, in file order.

@@ -1,7 +1,229 @@
+// The spirometer's block protocol (3130): ENQ, a header block, text blocks, byte blocks, EOT, each
+// step acknowledged. Header and text blocks are framed by their ETX or ETB (the check character
+// after it is not kept, as nothing reads it); the byte blocks, which
+// carry no end mark, by the pause while the spirometer waits for their acknowledgement, and are
+// told apart by the block numbers they carry. The header names the last text block. At EOT the
+// blocks, the control file listing them and the parse follow.
 #include "capture3/link/Links.h"
+
+#include <vector>
+
+#include "capture/common/CaptureLog.h"
+#include "main/foundation/TextCodec.h"
 
 namespace qz::capture3 {
 
-std::unique_ptr<Link> MakeSpiroLink(const LinkEnv&) { return nullptr; }
+namespace {
+
+constexpr char kEnq = 0x05, kSoh = 0x01, kStx = 0x02, kEot = 0x04, kAck = 0x06;
+// A byte block is whole once the spirometer has sent nothing for this long: it waits for our ACK.
+constexpr std::int64_t kByteBlockQuietMs = 200;
+
+struct SavedFile {
+    std::string number;  // the name part after "c3130_"
+    std::string bytes;
+    bool binary = false;
+};
+
+std::string Cut(std::string_view s, std::size_t from, std::size_t n)
+{
+    return from < s.size() ? std::string(s.substr(from, n)) : std::string();
+}
+
+bool Blank(const std::string& entry) { return entry.find_first_not_of(' ') == std::string::npos; }
+
+class SpiroLink final : public LinkBase {
+public:
+    explicit SpiroLink(const LinkEnv& env) : LinkBase(env, kSpiroMessageLimit) {}
+
+    void Feed(std::string_view bytes, std::int64_t nowMs, LinkOutput& out) override
+    {
+        if (bytes.empty()) return;
+        if (checkMayFollow_ && block_.empty() && byteUnit_.empty() && !StartsSomething(bytes[0]))
+            bytes.remove_prefix(1);  // the check character of the block just ended: never read
+        checkMayFollow_ = false;
+        if (!bytePhase_) bytes = FeedText(bytes, out);
+        if (bytePhase_ && !bytes.empty()) {
+            byteUnit_.append(bytes);
+            out.wakeAtMs = byteDue_ = nowMs + kByteBlockQuietMs;
+        }
+        if (held_ + block_.size() + byteUnit_.size() > limit_) {
+            GiveUp("受信データが上限を超えた", block_ + byteUnit_, out);
+            Reset();
+        }
+    }
+
+    void Tick(std::int64_t nowMs, LinkOutput& out) override
+    {
+        if (byteUnit_.empty() || nowMs < byteDue_) {
+            out.wakeAtMs = byteUnit_.empty() ? -1 : byteDue_;
+            return;
+        }
+        std::string unit = std::move(byteUnit_);
+        byteUnit_.clear();
+        if (unit.size() == 1 && unit[0] == kEot)
+            End(out);
+        else if (unit.size() == 1 && unit[0] == kEnq)
+            Start(out);
+        else
+            ByteBlock(unit, out);
+        out.wakeAtMs = -1;
+    }
+
+private:
+    static bool StartsSomething(char c) { return c == kEnq || c == kEot || c == kSoh || c == kStx; }
+
+    // Text phase: blocks up to their ETX or ETB; returns what follows once the byte phase begins.
+    std::string_view FeedText(std::string_view bytes, LinkOutput& out)
+    {
+        while (!bytes.empty() && !bytePhase_) {
+            if (block_.empty() && (bytes[0] == kEnq || bytes[0] == kEot)) {
+                bytes[0] == kEnq ? Start(out) : End(out);
+                bytes.remove_prefix(1);
+                continue;
+            }
+            const std::size_t end = bytes.find_first_of(std::string_view("\x03\x17", 2));
+            if (end == std::string_view::npos) {
+                block_.append(bytes);
+                if (block_[0] != kSoh) LogBlock(Cut(block_, 6, 4), "受信データ途中受診(Write) -- ", " -ASC-");
+                return {};
+            }
+            block_.append(bytes.substr(0, end + 1));
+            bytes.remove_prefix(end + 1);
+            if (!bytes.empty() && !StartsSomething(bytes[0]))
+                bytes.remove_prefix(1);  // its check character
+            else
+                checkMayFollow_ = bytes.empty();
+            std::string block = std::move(block_);
+            block_.clear();
+            if (block[0] == kSoh)
+                Header(block, out);
+            else
+                TextBlock(block, out);
+        }
+        return bytes;
+    }
+
+    void Start(LinkOutput& out)
+    {
+        Reset();
+        out.reply += kAck;
+    }
+
+    void Header(const std::string& block, LinkOutput& out)
+    {
+        if (Cut(block, 6, 4) != "0000") {
+            const int code = block.size() >= 7 ? static_cast<unsigned char>(block[6]) : 0;
+            capture::LogMessage(ctx_, "通信データ異常です(H-0000)。一旦終了します。制御コード=" + std::to_string(code));
+            Abandon("ヘッダーが異常な", block);
+            Reset();
+            return;
+        }
+        Save("0000", block, false);
+        LogBlock("0000", "受信データ出力(Write) -- ", " -ASC-");
+        out.reply += kAck;
+        rows_.push_back({"0000", "c3130_0000.txt", qz::FromCp932(block)});
+        for (std::size_t k = 0; k < 100; ++k) {
+            const std::string entry = Cut(block, 27 + 4 * k, 4);
+            if (Blank(entry)) break;
+            if (entry > "0300") {
+                lastTextBlock_ = Cut(block, 23 + 4 * k, 4);
+                break;
+            }
+        }
+    }
+
+    void TextBlock(const std::string& block, LinkOutput& out)
+    {
+        const std::string n = Cut(block, 6, 4);
+        Save(n, block, false);
+        LogBlock(n, "受信データ出力(Write) -- ", " -ASC-");
+        out.reply += kAck;
+        rows_.push_back({n, "c3130_" + n + ".txt", qz::FromCp932(block)});
+        if (!lastTextBlock_.empty() && n == lastTextBlock_) bytePhase_ = true;
+    }
+
+    void ByteBlock(const std::string& unit, LinkOutput& out)
+    {
+        static constexpr char kHex[] = "0123456789ABCDEF";
+        if (unit.size() >= 10 && (unit[6] & 0x0F) == 0) {
+            lastByteBlock_.clear();
+            for (int i = 6; i < 10; ++i) lastByteBlock_ += kHex[unit[static_cast<std::size_t>(i)] & 0x0F];
+        } else if (lastByteBlock_.empty()) {
+            lastByteBlock_ = "0000";  // a block too short to carry its number
+        }
+        out.reply += kAck;
+        ++chunks_;
+        const std::string name = lastByteBlock_ + "_" + Digits(chunks_, 4);
+        Save(name, unit, true);
+        LogBlock(lastByteBlock_, "受信データ出力(Write) -- ", " -BIN-");
+        rows_.push_back({lastByteBlock_, "c3130_" + name + ".dat", ""});
+    }
+
+    void End(LinkOutput& out)
+    {
+        out.reply += kAck;
+        std::string control;
+        for (const auto& row : rows_) control += qz::ToCp932(row.code + "," + row.file + "," + row.text) + "\r\n";
+        Save("9999", control, false);
+        LogBlock("9999", "受信管理データ出力(Write) -- ", " -ASC-");
+        receive::BlockStore store = Store();
+        if (store.Recreate())
+            for (const SavedFile& f : files_) store.WriteNamed(f.number, f.bytes, f.binary);
+        parsers::ParseInput input;
+        input.folder = store.Folder();
+        input.rows = std::move(rows_);
+        input.blockCount = static_cast<int>(input.rows.size());
+        std::string raw;
+        for (const SavedFile& f : files_) raw += f.bytes;
+        Reset();
+        Parse(input, raw);  // the link never ends the program
+    }
+
+    void Save(const std::string& number, const std::string& bytes, bool binary)
+    {
+        files_.push_back({number, bytes, binary});
+        held_ += bytes.size();
+    }
+
+    void LogBlock(const std::string& n, std::string_view lead, std::string_view tag) const
+    {
+        Store().LogRaw(std::string(tag) + n + " : ", lead);
+    }
+
+    void Reset()
+    {
+        rows_.clear();
+        files_.clear();
+        held_ = 0;
+        block_.clear();
+        byteUnit_.clear();
+        lastTextBlock_.clear();
+        lastByteBlock_.clear();
+        chunks_ = 0;
+        bytePhase_ = false;
+        checkMayFollow_ = false;
+    }
+
+    std::vector<parsers::ParseInput::Row> rows_;  // the reception table, in arrival order
+    std::vector<SavedFile> files_;                // written at the end, into a fresh folder
+    std::size_t held_ = 0;
+    std::string block_;          // header or text block in progress
+    std::string byteUnit_;       // byte block in progress
+    std::int64_t byteDue_ = 0;
+    std::string lastTextBlock_;  // from the header: the last block sent as text
+    std::string lastByteBlock_;  // number of the byte block in progress
+    int chunks_ = 0;             // byte blocks so far
+    bool bytePhase_ = false;
+    bool checkMayFollow_ = false;  // a block ended with its arrival: one check character may follow
+};
+
+} // namespace
+
+std::unique_ptr<Link> MakeSpiroLink(const LinkEnv& env)
+{
+    if (env.ctx.Code4() == "3130") return std::make_unique<SpiroLink>(env);
+    return nullptr;
+}
 
 } // namespace qz::capture3

@@ -136,15 +136,15 @@ TEST(SpotLink, VitalsEndTheProgramInIdModeTwoAfterTheAnswer)
     EXPECT_NE(rig.replies.find("<Status>OK</Status>"), std::string::npos);
 }
 
-TEST(XmlLinks, RandomBytesNeverCrashAndAnUnendedStreamIsCutOff)
+TEST(Links, NoiseNeverCrashesAndAnUnendedStreamIsCutOff)
 {
-    for (const std::string code : {"2550", "1740", "3140"}) {
+    for (const std::string code : {"2550", "1740", "3140", "2360", "2590", "3130"}) {
         LinkRig rig(code);
         std::string noise(4096, 'x');
         for (std::size_t i = 0; i < noise.size(); ++i) noise[i] = static_cast<char>((i * 7919u) % 251);
         rig.Feed(noise);
         std::size_t fed = noise.size();
-        while (rig.closes == 0 && fed <= kMessageLimit + 65536) {
+        while (rig.closes == 0 && fed <= kSpiroMessageLimit + 65536) {
             rig.Feed(std::string(65536, '<'));
             fed += 65536;
         }

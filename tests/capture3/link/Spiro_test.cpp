@@ -1,0 +1,132 @@
+// The spirometer's block protocol: header, text and byte blocks into the block files, the control
+// file and the reception table, whatever the network cut the text blocks into.
+#include <gtest/gtest.h>
+
+#include "tests/capture3/link/LinkRig.h"
+
+using namespace qz::capture3;
+using namespace qz::capture3::test;
+
+namespace {
+
+const std::string ENQ = "\x05", EOT = "\x04", ACK = "\x06";
+
+// SOH, five characters, "0000", filler to character 23, the four characters before the list
+// (24-27), the list of block numbers from character 28, blanks, ETX and a check character.
+std::string Header(const std::string& list, const std::string& number = "0000")
+{
+    return "\x01HD390" + number + std::string(13, '-') + "PREV" + list + "    \x03" "c";
+}
+std::string Text(const std::string& n, const std::string& body) { return "\x02TX390" + n + body + "\x03" "k"; }
+// Six bytes, the block number in bytes 7-10, then binary data.
+std::string Bytes(const std::string& seventhOn, const std::string& data)
+{
+    return std::string("\x02\x00\xff\x10\x01\x7f", 6) + seventhOn + data;
+}
+
+struct Spiro : LinkRig {
+    Spiro() : LinkRig("3130") {}
+    void ByteBlock(const std::string& block, std::size_t cut = 0)
+    {
+        if (cut) {
+            Feed(block.substr(0, cut));
+            Feed(block.substr(cut));
+        } else {
+            Feed(block);
+        }
+        Advance(200);
+    }
+    std::string File(const std::string& name) const
+    {
+        std::string bytes;
+        qz::ReadFileBytes(base() / "c3130" / name, bytes);
+        return bytes;
+    }
+};
+
+} // namespace
+
+TEST(SpiroLink, ATransmissionInBlockFilesControlFileAndTable)
+{
+    const std::string textPart = ENQ + Header("0100020003000400") + Text("0100", "FVC,3.2\r\n") +
+                                 Text("0200", "FEV1,2.9") + Text("0300", "AGE,40");
+    const std::string b1 = Bytes("0400", std::string("\x00\x01\x02\x03", 4)), b2 = Bytes("0400", "\x10\x11"),
+                      b3 = Bytes("1400", "\x21");
+    std::string firstControl;
+    for (const auto& cut : Cuttings({textPart})) {
+        Spiro rig;
+        for (const auto& a : cut) rig.Feed(a);
+        EXPECT_EQ(rig.replies, ACK + ACK + ACK + ACK + ACK);
+        rig.ByteBlock(b1, 3);
+        rig.ByteBlock(b2);
+        rig.ByteBlock(b3, 8);
+        rig.Feed(EOT);
+        rig.Advance(200);
+        EXPECT_EQ(rig.replies, std::string(9, '\x06'));
+        ASSERT_EQ(Parsed().size(), 1u);
+        const auto& rows = Parsed()[0].rows;
+        ASSERT_EQ(rows.size(), 7u);
+        EXPECT_EQ(rows[0].file, "c3130_0000.txt");
+        EXPECT_EQ(rows[1].text, "\x02TX3900100FVC,3.2\r\n\x03");
+        EXPECT_EQ(rows[4].code + " " + rows[4].file, "0400 c3130_0400_0001.dat");
+        EXPECT_EQ(rows[6].code + " " + rows[6].file + " " + rows[6].text, "0400 c3130_0400_0003.dat ");
+        EXPECT_EQ(rig.File("c3130_0400_0001.dat"), b1);
+        EXPECT_EQ(rig.File("c3130_0400_0003.dat"), b3);
+        EXPECT_EQ(rig.File("c3130_0200.txt"), "\x02TX3900200FEV1,2.9\x03\r\n");
+        const std::string control = rig.File("c3130_9999.txt");
+        if (firstControl.empty()) firstControl = control;
+        EXPECT_EQ(control, firstControl);
+        EXPECT_NE(control.find("0400,c3130_0400_0002.dat,\r\n"), std::string::npos);
+        EXPECT_EQ(control.substr(control.size() - 4), "\r\n\r\n");
+        EXPECT_EQ(rig.ends, 0);
+    }
+}
+
+TEST(SpiroLink, HeaderRulesAndRestarts)
+{
+    {
+        // Nothing above 0300 in the list: every block stays text.
+        Spiro rig;
+        rig.Feed(ENQ + Header("01000200") + Text("0100", "a") + Text("0200", "b") + Text("0500", "c") + EOT);
+        ASSERT_EQ(Parsed().size(), 1u);
+        EXPECT_EQ(Parsed()[0].rows.size(), 4u);
+        EXPECT_EQ(rig.replies, std::string(6, '\x06'));
+    }
+    {
+        // The first entry above 0300: the four characters in front of the list name the last text block.
+        Spiro rig;
+        rig.Feed(ENQ + Header("0400") + Text("PREV", "x"));
+        rig.ByteBlock(Bytes("0400", "y"));
+        rig.Feed(EOT);
+        rig.Advance(200);
+        ASSERT_EQ(Parsed().size(), 1u);
+        EXPECT_EQ(Parsed()[0].rows.back().file, "c3130_0400_0001.dat");
+    }
+    {
+        // A bad header is logged and drops the transmission; the link goes on.
+        Spiro rig;
+        rig.Feed(ENQ + Header("0100", "0001"));
+        EXPECT_NE(rig.pane[rig.pane.size() - 2].find("通信データ異常です(H-0000)。一旦終了します。制御コード=48"),
+                  std::string::npos);
+        rig.Feed(EOT);
+        ASSERT_EQ(Parsed().size(), 1u);
+        EXPECT_TRUE(Parsed()[0].rows.empty());
+        EXPECT_EQ(rig.File("c3130_9999.txt"), "\r\n");
+        // A second ENQ mid-way starts over.
+        rig.Feed(ENQ + Header("0100") + ENQ + Header("0100") + Text("0100", "z") + EOT);
+        ASSERT_EQ(Parsed().size(), 2u);
+        EXPECT_EQ(Parsed()[1].rows.size(), 2u);
+    }
+}
+
+TEST(SpiroLink, UnfinishedTextBlockIsLoggedAndNotAnswered)
+{
+    Spiro rig;
+    rig.Feed(ENQ + Header("0100"));
+    rig.replies.clear();
+    rig.Feed("\x02TX3900100half");
+    EXPECT_EQ(rig.replies, "");
+    EXPECT_NE(rig.pane.back().find("受信データ途中受診(Write) -- 3130 -ASC-0100 : "), std::string::npos);
+    rig.Feed("\x03");
+    EXPECT_EQ(rig.replies, ACK);
+}

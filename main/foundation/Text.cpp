@@ -441,6 +441,16 @@ double RoundDown(double value, int decimals)
     return std::trunc(scaled) / p;
 }
 
+double RoundUp(double value, int decimals)
+{
+    double p = std::pow(10.0, decimals);
+    double scaled = value * p;
+    double frac = scaled - std::trunc(scaled);
+    if (frac > 0) return (std::floor(scaled) + 1) / p;
+    if (frac < 0) return (std::trunc(scaled) - 1) / p;
+    return value;
+}
+
 std::optional<int> RoundToEven(double value)
 {
     if (!std::isfinite(value)) return std::nullopt;

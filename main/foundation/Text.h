@@ -92,6 +92,10 @@ std::string DecimalMask(int width, int pointPos);
 double RoundOff(double value, int decimals);
 // Cut toward zero at `decimals`; a value without a fraction there is returned unchanged.
 double RoundDown(double value, int decimals);
+// Away from zero whenever anything is left behind `decimals` (12.34 at 1 gives 12.4, -12.34 gives
+// -12.4); a value without a fraction there is returned unchanged. The scaling is the double's, so
+// 0.07 at 2 gives 0.08 (0.07 * 100 lies just above 7).
+double RoundUp(double value, int decimals);
 // Nearest whole number, halves to the even one (VB CInt); nullopt outside the int range.
 std::optional<int> RoundToEven(double value);
 

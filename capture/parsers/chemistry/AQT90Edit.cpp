@@ -26,49 +26,64 @@ struct Item {
 
 void AQT90Edit(ParseRun& run)
 {
+    std::vector<std::string> lines;
+    std::vector<int> numbers;
+    for (const Block& block : ReadBlocks(run, 1, run.Input().blockCount - 1, "txt")) {
+        for (const std::string& text : block.lines) {
+            lines.push_back(text);
+            numbers.push_back(block.n);
+        }
+    }
+    AQT90Records(run, lines, numbers, false);
+}
+
+void AQT90Records(ParseRun& run, const std::vector<std::string>& lines, const std::vector<int>& numbers,
+                  bool normalPatient)
+{
     run.Defaults();
     std::string patient, sample, ymd, hm;
     std::vector<Item> items;
-    for (const Block& block : ReadBlocks(run, 1, run.Input().blockCount - 1, "txt")) {
-        for (const std::string& text : block.lines) {
-            const AstmRecord r = LineRecord(text);
-            auto field = [&](std::size_t i) { return r.Field(i); };
-            const char type = r.type;
-            if (type == 'P') {
-                patient = Trim(field(4));
-            } else if (type == 'O') {
-                const std::string when = Trim(field(8));
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const std::string& text = lines[i];
+        const AstmRecord r = LineRecord(text);
+        auto field = [&](std::size_t n) { return r.Field(n); };
+        const char type = r.type;
+        if (type == 'P') {
+            patient = Trim(field(4));
+        } else if (type == 'O') {
+            const std::string when = Trim(field(8));
+            ymd = Left(when, 8);
+            hm = Right(when, 6);
+            const std::vector<std::string> c = Components(Trim(field(4)), '^');
+            if (c.size() >= 2)
+                sample = c[1];
+        } else if (type == 'R') {
+            const std::vector<std::string> test = Components(field(3), '^');
+            if (test.size() < 4) {
+                // Without its test name the value would go under another test's name.
+                run.KeepRaw(text, i < numbers.size() ? numbers[i] : 1);
+                run.LogLine("検査名なしのため読み飛ばし -- ");
+                continue;
+            }
+            if (field(2) == "1" && ymd.empty()) {
+                const std::string when = Trim(field(12));
                 ymd = Left(when, 8);
                 hm = Right(when, 6);
-                const std::vector<std::string> c = Components(Trim(field(4)), '^');
-                if (c.size() >= 2)
-                    sample = c[1];
-            } else if (type == 'R') {
-                const std::vector<std::string> test = Components(field(3), '^');
-                if (test.size() < 4) {
-                    // Without its test name the value would go under another test's name.
-                    run.KeepRaw(text, block.n);
-                    run.LogLine("検査名なしのため読み飛ばし -- ");
-                    continue;
-                }
-                if (field(2) == "1" && ymd.empty()) {
-                    const std::string when = Trim(field(12));
-                    ymd = Left(when, 8);
-                    hm = Right(when, 6);
-                }
-                items.push_back({ReplaceAll(test[3], ",", "."), RemoveAll(Trim(field(4)), "?"), Trim(field(5)),
-                                 Trim(field(7)), ymd, hm, patient, sample});
             }
+            items.push_back({ReplaceAll(test[3], ",", "."), RemoveAll(Trim(field(4)), "?"), Trim(field(5)),
+                             Trim(field(7)), ymd, hm, patient, sample});
         }
     }
     run.OpenResultFile();
     for (const Item& it : items) {
         run.line.KensaName = it.test;
-        run.line.KensaCd = CodeOrUpper(it.test, kTests, run.Code());
+        run.line.KensaCd = CodeOrUpper(it.test, kTests, "2320");
         run.line.Tani = it.unit;
         run.line.KensaYmd = it.ymd;
         run.line.KensaHm = it.hm;
-        run.line.KanjyaId = it.patient; // as sent, leading zeros and "-" too
+        // As sent, leading zeros and "-" too; on the TCP link "0" for none and numbers shortest,
+        // also for results before any P record.
+        run.line.KanjyaId = normalPatient ? NormalPatientId(it.patient) : it.patient;
         run.ApplyCommandLinePatient();
         run.line.KentaiNo = it.sample.empty() ? std::string() : SampleNo6(it.sample);
         FlagFromTable(run, it.flag, kFlags);

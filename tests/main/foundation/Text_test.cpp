@@ -69,6 +69,11 @@ TEST(Text, NumbersTheWayTheRecordsWriteThem)
     EXPECT_DOUBLE_EQ(RoundDown(-2.79, 1), -2.7);
     EXPECT_DOUBLE_EQ(RoundDown(3.0, 1), 3.0);
     EXPECT_DOUBLE_EQ(RoundDown(-0.05, 1), 0.0);
+    // Up, away from zero; the double's own scaling decides (0.07 * 100 lies above 7, 12.3 * 10 is 123).
+    const R ups[] = {{53.1915, 0, 54}, {34.0426, 1, 34.1}, {4.2553, 0, 5},  {8.5106, 0, 9}, {12.34, 1, 12.4},
+                     {-12.34, 1, -12.4}, {5, 0, 5},       {-5, 0, -5},      {0, 2, 0},      {1234, -2, 1300},
+                     {0.07, 2, 0.08},    {12.3, 1, 12.3}};
+    for (const auto& r : ups) EXPECT_EQ(RoundUp(r.value, r.decimals), r.expected) << r.value << " " << r.decimals;
     EXPECT_EQ(RoundToEven(2.5), 2);
     EXPECT_EQ(RoundToEven(3.5), 4);
     EXPECT_EQ(RoundToEven(1e20), std::nullopt);

@@ -1,0 +1,106 @@
+// Nihon Kohden MEK-9100 over TCP with HL7 2.5 (2590): one row per numeric OBX, the patient from
+// PID-3, a control specimen (SPM-11 "Q") ends the walk; lines of 20 fields (field 20 empty).
+#include "capture/parsers/chemistry/ChemistryCommon.h"
+#include "capture/parsers/hl7/Hl7Message.h"
+#include "capture/parsers/ValueRules.h"
+#include "capture3/parsers/Capture3Parsers.h"
+#include "capture3/parsers/NetRecords.h"
+
+namespace qz::capture3 {
+
+using namespace qz::parsers;
+
+namespace {
+
+// Item codes 2590010 upward in steps of 10, in this order.
+const char* const kItems[] = {"WBC",    "RBC",           "HGB",    "HCT",   "MCV",    "MCH",    "MCHC",
+                              "PLT",    "RDW-CV",        "RDW-SD", "PCT",   "MPV",    "PDW",    "P-LCR",
+                              "NE",     "LY",            "MO",     "EO",    "BA",     "NE%",    "LY%",
+                              "MO%",    "EO%",           "BA%",    "@P-LCC", "@MentzerIndex", "@RDWI", "@IG%",
+                              "@IG",    "@Band%",        "@Band",  "@Seg%", "@Seg"};
+
+struct Row {
+    std::string name, value, unit;
+    Range range;
+    std::string flag, comment;
+};
+
+// OBX-8: only a field with a component separator is read; its first component decides.
+void AbnormalFlag(const hl7::Hl7Segment& obx, Row& row)
+{
+    const std::string& f = obx.Field(8);
+    if (Unquoted(f).empty() || f.find('^') == std::string::npos)
+        return;
+    const std::string first = obx.Component(8, 1);
+    if (first == "L" || first == "H")
+        row.flag = first;
+    else if (first == "*" || first == "?" || first == "!" || first == "C")
+        row.comment = obx.Component(8, 2);
+}
+
+} // namespace
+
+void MEK9100_HL7Edit(ParseRun& run)
+{
+    const std::string& text = run.Record(0);
+    run.Defaults();
+    run.line.KensaYmd.clear();
+    run.line.KensaHm.clear();
+    run.RawSave(text, 1);
+
+    bool patientSeen = false, control = false;
+    std::string patient;
+    std::vector<Row> rows;
+    const hl7::Hl7Message message(text);
+    for (const hl7::Hl7Segment& s : message.Segments()) {
+        const std::string name = Trim(s.Field(0));
+        if (name == "PID") {
+            patient = Unquoted(s.Field(3));
+            patientSeen = true;
+        } else if (name == "SPM") {
+            if (Left(Trim(s.Field(11)), 1) == "Q") {
+                control = true;
+                break;
+            }
+        } else if (name == "OBX" && Trim(s.Field(2)) == "NM") {
+            Row row;
+            row.name = Unquoted(s.Component(3, 1));
+            row.value = Unquoted(s.Field(5));
+            row.unit = Unquoted(s.Component(6, 1));
+            row.range = SplitRange(s.Field(7));
+            AbnormalFlag(s, row);
+            const std::string when = Trim(s.Field(19));
+            if (!when.empty()) {
+                if (run.line.KensaYmd.empty()) run.line.KensaYmd = Left(when, 8);
+                if (run.line.KensaHm.empty()) run.line.KensaHm = Right(when, 6);
+            }
+            rows.push_back(std::move(row));
+        }
+    }
+    // A message without PID still gets "0" and the command line's patient.
+    run.SetPatientId(patientSeen ? patient : std::string());
+    if (rows.empty()) {
+        run.LogLine(control ? "コントロールのため出力なし -- " : "出力データなし -- ");
+        return;
+    }
+    if (run.line.KensaYmd.empty())
+        run.line.KensaYmd = run.Ctx().Now().Ymd();
+    run.line.More = {std::string()};
+    run.OpenResultFile();
+    for (const Row& row : rows) {
+        if (row.value.empty())
+            continue;
+        run.line.KensaName = row.name;
+        run.line.KensaCd = chemistry::CodeFromList(row.name, kItems, "2590", 10, true);
+        run.line.Tani = row.unit;
+        run.line.KijyunFrom = row.range.from;
+        run.line.KijyunTo = row.range.to;
+        run.line.IjyoFlg = row.flag;
+        run.line.Comment = row.comment;
+        run.line.KensaDt = FullWidthSigns(FormatKeepDecimals(row.value));
+        run.WriteItem();
+    }
+    run.HandOver(EmptyFile::HandOver);
+}
+
+} // namespace qz::capture3

@@ -1,0 +1,99 @@
+#include "capture3/parsers/Capture3Parsers.h"
+#include "capture3/parsers/NetRecords.h"
+#include "tests/capture/parsers/ParserHarness.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace qz::capture3;
+using qz::parsers::test::Harness;
+
+TEST(NetRecords, RecordsFieldsAndRanges)
+{
+    EXPECT_EQ(SplitRecords("\x02" "1H|a\rP|1\r\nR|2\n\x03" "4F\r\n"),
+              (std::vector<std::string>{"\x02" "1H|a", "P|1", "R|2", "\x03" "4F"}));
+    NetRecord r = AstmFields("\x02" "3R|1|^^^WBC");
+    EXPECT_EQ(r.type, 'R');
+    EXPECT_EQ(r.Field(3), "^^^WBC");
+    EXPECT_EQ(r.Field(9), "");
+    EXPECT_EQ(AstmFields("\x05").type, '\0');
+    struct Case {
+        const char* text;
+        const char* from;
+        const char* to;
+    };
+    const Case ranges[] = {{"3.5-9.0", "3.5", "9.0"}, {"-2-5", "-2", "5"}, {" -5--2 ", "-5", "-2"},
+                           {"12", "", ""},            {"", "", ""},        {"3.5-", "3.5", ""}};
+    for (const Case& c : ranges) {
+        Range got = SplitRange(c.text);
+        EXPECT_EQ(got.from, c.from) << c.text;
+        EXPECT_EQ(got.to, c.to) << c.text;
+    }
+}
+
+// An AQT90 message in three pieces: frames with STX and frame numbers, CR LF after each tail.
+std::vector<std::string> Aqt90(const std::string& p2 = "P|1||00123")
+{
+    return {"\x05",
+            "\x02" "1H|\\^&|||AQT90\r\x03" "12\r\n\x02" "2" + p2 + "\r\x03" "34\r\n"
+            "\x02" "3O|1||^S-0042||||20261216093000\r\x03" "56\r\n",
+            "\x02" "4R|1|^^^crp|12.5?|mg/L||H\r\x02" "5R|2|^^^HbA1c|<0.5|%||<\r"
+            "\x02" "6R|3|^^^TnI|0|ng/L||HH\r\x02" "7L|1|N\r\x03" "78\r\n"};
+}
+
+TEST(AQT90_TCPEdit, ItemsFlagsAndPatient)
+{
+    Harness h("2321");
+    h.ctx.entryKey = "K";
+    h.Run(AQT90_TCPEdit, Aqt90());
+    EXPECT_EQ(h.Lines(), (std::vector<std::string>{
+                             "20261216,093000,K,123,2321,Analyser,S-0042,2320030,crp,H,,,,12.5,mg/L,HVM,,,",
+                             "20261216,093000,K,123,2321,Analyser,S-0042,HBA1C,HbA1c,L,,,,＜0.5,%,HVM,,,測定範囲以下",
+                             "20261216,093000,K,123,2321,Analyser,S-0042,2320080,TnI,H,,,,0,ng/L,HVM,,,危険範囲上限値以上"}));
+    // Results before any P record: "0", or the command line's patient in ID entry mode 2.
+    h.Run(AQT90_TCPEdit, Aqt90("C|1|x"));
+    EXPECT_EQ(h.Fields(0)[3], "0");
+    h.ctx.settings.idEntry = "2";
+    h.ctx.patientId = "77";
+    h.Run(AQT90_TCPEdit, Aqt90());
+    EXPECT_EQ(h.Fields(2)[3], "77");
+    // A lone EOT (the link calls on it after the terminator's piece) writes no file.
+    auto r = h.Run(AQT90_TCPEdit, {"\x04"});
+    EXPECT_TRUE(r.handedOver.empty());
+    EXPECT_EQ(h.FilesIn(h.WorkFolder()), 0u);
+}
+
+TEST(LC767CRP_TCPEdit, RowsThroughItemAndFlagTables)
+{
+    const std::string head = "\x02" "1H|\\^&|||LC-767|||||||P|E1394-97|20261216101500\r\n";
+    const std::string order = "\x02" "2O|1|000123^S77\r\n";
+    const std::string results = "\x02" "3R|1|^^^wbc|6.4|10^3/uL||H||N\r"   // CR alone ends a record too
+                                "\x02" "4R|2|^^^CRP|0.05|mg/dL||||e\r\n"
+                                "\x02" "5R|3|^^^RBC||10^6/uL||||\r\n"         // no value: no line
+                                "\x02" "6R|4|^^|1.2|x||L||E\r\n"              // fewer than four components
+                                "\x02" "7R|5\r\n"                              // short record: no value, no line
+                                "\x02" "8L|1|N\r\n";
+    Harness h("1762");
+    h.ctx.entryKey = "K";
+    h.Run(LC767CRP_TCPEdit, {"\x05", head + order, results});
+    EXPECT_EQ(h.Lines(), (std::vector<std::string>{
+                             "20261216,101500,K,123,1762,Analyser,000000,1760010,wbc,H,,,,6.4,10^3/uL,HVM,,,再現性が悪い",
+                             "20261216,101500,K,123,1762,Analyser,000000,1760190,CRP,,,,,0.05,mg/dL,HVM,,,CRP試薬切れ",
+                             "20261216,101500,K,123,1762,Analyser,000000,,,L,,,,1.2,x,HVM,,,"}));
+    // 0521: its own item codes, no instrument flags, CRP under its name.
+    Harness h0("0521");
+    h0.ctx.entryKey = "K";
+    h0.Run(LC660_TCPEdit, {head + "\x02" "2O|1| AB-1 \r\n" + results});
+    EXPECT_EQ(h0.Fields(0)[3], "AB-1");
+    EXPECT_EQ(h0.Fields(0)[7], "0520010");
+    EXPECT_EQ(h0.Fields(0)[18], "");
+    EXPECT_EQ(h0.Fields(1)[7], "CRP");
+    EXPECT_EQ(h0.Fields(0)[4], "0521");
+    // Nothing to write: the empty work file is deleted.
+    auto r = h0.Run(LC660_TCPEdit, {head + "\x02" "8L|1|N\r\n"});
+    EXPECT_TRUE(r.handedOver.empty());
+    EXPECT_TRUE(r.deletedEmpty);
+}
+
+} // namespace

@@ -1,0 +1,62 @@
+#include "capture3/parsers/Capture3Parsers.h"
+#include "tests/capture/parsers/ParserHarness.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace qz::capture3;
+using qz::parsers::test::Harness;
+
+std::string Framed(const std::vector<std::string>& segments, const std::string& end = "\r")
+{
+    std::string t = "\x0b";
+    for (const std::string& s : segments) t += s + end;
+    return t + "\x1c\r";
+}
+
+const std::vector<std::string> kMek9100 = {
+    "MSH|^~\\&|MEK-9100|NK|||20261216110000||OUL^R22^OUL_R22|1|P|2.5",
+    "PID|1||\"000456\"",
+    "SPM|1" + std::string(10, '|') + "P",
+    "OBX|1|NM|WBC^WBC||6.4|10*3/uL^^|3.5-9.0|H^||||F|||||||20261216105959",
+    "OBX|2|NM|rbc||4.50|10*6/uL|-2-5|*^Check||||F|||||||20270101000000",
+    "OBX|3|NM|HGB||13.2|g/dL|12-16|H",
+    "OBX|4|NM|@XYZ||0.0|%||L^*",
+    "OBX|5|ED|Image||^PNG^x",
+    "OBX|6|NM|PLT||",
+};
+
+TEST(MEK9100_HL7Edit, NumericObxRowsIn20Fields)
+{
+    for (const std::string& end : {std::string("\r"), std::string("\r\n")}) {
+        Harness h("2590");
+        h.ctx.entryKey = "K";
+        h.Run(MEK9100_HL7Edit, {Framed(kMek9100, end)});
+        EXPECT_EQ(h.Lines(), (std::vector<std::string>{
+                                 "20261216,105959,K,456,2590,Analyser,000000,2590010,WBC,H,3.5,9.0,,6.4,10*3/uL,HVM,,,,",
+                                 "20261216,105959,K,456,2590,Analyser,000000,2590020,rbc,,-2,5,,4.50,10*6/uL,HVM,,,Check,",
+                                 "20261216,105959,K,456,2590,Analyser,000000,2590030,HGB,,12,16,,13.2,g/dL,HVM,,,,",
+                                 "20261216,105959,K,456,2590,Analyser,000000,@XYZ,@XYZ,L,,,,0.0,%,HVM,,,,"}))
+            << "line end " << end.size();
+    }
+}
+
+TEST(MEK9100_HL7Edit, ControlSpecimenNoResultsAndNoPatient)
+{
+    Harness h("2590");
+    auto r = h.Run(MEK9100_HL7Edit, {Framed({"MSH|^~\\&", "SPM|1" + std::string(10, '|') + "Q", "OBX|1|NM|WBC||6.4"})});
+    EXPECT_TRUE(r.handedOver.empty());
+    ASSERT_FALSE(h.pane.empty());
+    EXPECT_EQ(h.pane.back().rfind("コントロールのため出力なし -- 2590-0-0:", 0), 0u) << h.pane.back();
+    r = h.Run(MEK9100_HL7Edit, {Framed({"MSH|^~\\&", "OBX|1|ST|Note||x"})});
+    EXPECT_TRUE(r.handedOver.empty());
+    EXPECT_EQ(h.pane.back().rfind("出力データなし -- ", 0), 0u);
+    // No PID and no OBX-19: "0" (or the command line's patient), today's date, no time.
+    h.ctx.settings.idEntry = "2";
+    h.ctx.patientId = "P1";
+    h.Run(MEK9100_HL7Edit, {Framed({"MSH|^~\\&", "OBX|1|NM|WBC||6.4"})});
+    EXPECT_EQ(h.Lines(), std::vector<std::string>{"20261216,,,P1,2590,Analyser,000000,2590010,WBC,,,,,6.4,,HVM,,,,"});
+}
+
+} // namespace

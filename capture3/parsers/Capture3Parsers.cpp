@@ -11,8 +11,18 @@ const NetParser kParsers[] = {
     {"2321", AQT90_TCPEdit, false},
     {"1762", LC767CRP_TCPEdit, false},
     {"0521", LC660_TCPEdit, false},
+    {"2490", UF3000Edit, false},
+    {"1091", AE4020_TCPEdit, false},
+    {"2600", MEK9100_ASTMEdit, false},
+    {"2450", YumizenH630Edit, false},
     {"2590", MEK9100_HL7Edit, false},
+    {"2360", BiOLiS30iEdit, true},
+    {"2970", ImmunoReader2_TCPEdit, false},
+    {"3110", ImmunoReader2_TCPEdit, false},
     {"1101", LT130_TCPEdit, false},
+    {"2550", HemoCueWBCDiffEdit, true},
+    {"3140", HBP1600Edit, false},
+    {"3130", SP390_TCPEdit, true},
 };
 
 std::string Four(std::string_view code)
@@ -23,11 +33,13 @@ std::string Four(std::string_view code)
 }
 } // namespace
 
+std::span<const NetParser> NetParsers() { return kParsers; }
+
 const NetParser* FindNetParser(std::string_view code)
 {
     const std::string want = Four(code);
     for (const NetParser& p : kParsers)
-        if (p.routine && want == p.code) return &p;
+        if (want == p.code) return &p;
     return nullptr;
 }
 

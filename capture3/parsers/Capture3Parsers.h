@@ -19,7 +19,8 @@
 //                                 completed the message included (JyusinRecords 0..last).
 //   2490, 2590                    records[0]: the whole message text, pieces appended as received.
 //   1101                          records[0]: the one piece.
-//   2970, 3110                    records[0]: everything since the last run, CR LF pairs removed.
+//   2970, 3110                    records[0]: everything since the last run; segments end in CR
+//                                 (a CR LF pair may stay or become CR, never be removed whole).
 //   3140                          records[0]: the SendVitals message as received.
 //   2550                          records: the pieces of one POCT1-A conversation, "<HEL.R01>"
 //                                 first and the piece holding "<EOT.R01>" last.
@@ -34,6 +35,7 @@
 // The patient look-up a link answers with (UserInfoReq of 3140) is capture::CaptureDb::KanjyaInfoGet.
 #include "capture/parsers/ParseFrame.h"
 
+#include <span>
 #include <string_view>
 
 namespace qz::capture3 {
@@ -50,14 +52,29 @@ struct NetParser {
 };
 
 // The routines, by family. Each reads what its code's row above says.
-// ASTM: 2321 AQT90, 1762 LC-767CRP, 0521 LC-660.
+// ASTM: 2321 AQT90, 1762 LC-767CRP, 0521 LC-660, 2490 UF-3000, 1091 AE-4020, 2600 MEK-9100,
+// 2450 Yumizen H630.
 void AQT90_TCPEdit(ParseRun& run);
 void LC767CRP_TCPEdit(ParseRun& run);
 void LC660_TCPEdit(ParseRun& run);
-// HL7: 2590 MEK-9100.
+void UF3000Edit(ParseRun& run);
+void AE4020_TCPEdit(ParseRun& run);
+void MEK9100_ASTMEdit(ParseRun& run);
+void YumizenH630Edit(ParseRun& run);
+// HL7: 2590 MEK-9100, 2360 BiOLiS 30i, 2970 Immuno Reader II and 3110 Immuno AG2.
 void MEK9100_HL7Edit(ParseRun& run);
-// Point of care: 1101 LT-130 (line format).
+void BiOLiS30iEdit(ParseRun& run);
+void ImmunoReader2_TCPEdit(ParseRun& run);
+// Point of care: 1101 LT-130 (line format), 2550 HemoCue WBC DIFF (POCT1-A).
 void LT130_TCPEdit(ParseRun& run);
+void HemoCueWBCDiffEdit(ParseRun& run);
+// XML: 3140 HBP-1600 (SendVitals).
+void HBP1600Edit(ParseRun& run);
+// Spirometer: 3130 SP-390.
+void SP390_TCPEdit(ParseRun& run);
+
+// Every row of the table, in table order.
+std::span<const NetParser> NetParsers();
 
 // The parser of an instrument code ("2590" or "2590" without leading zeros); null when none.
 const NetParser* FindNetParser(std::string_view code);

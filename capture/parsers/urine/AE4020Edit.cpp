@@ -63,44 +63,50 @@ void AE4020ItemEdit(ParseRun& run, const std::vector<AeRow>& rows)
 
 void AE4020Edit(ParseRun& run)
 {
+    std::vector<std::string> records;
+    for (const chemistry::Block& block : chemistry::ReadBlocks(run, 1, run.Input().blockCount, "txt"))
+        records.insert(records.end(), block.lines.begin(), block.lines.end());
+    AE4020Records(run, records);
+}
+
+void AE4020Records(ParseRun& run, const std::vector<std::string>& records)
+{
     run.Defaults();
     run.SetPatientId(""); // results before any order record: "0" or the command line's patient
     std::vector<AeRow> rows;
     std::string kanjyaId = run.line.KanjyaId, ymd, hm;
-    for (const chemistry::Block& block : chemistry::ReadBlocks(run, 1, run.Input().blockCount, "txt")) {
-        for (const std::string& line : block.lines) {
-            const CsvFields f(line, '|');
-            const char type = f[0].empty() ? '\0' : f[0].back();
-            if (type == 'H') {
-                run.Defaults();
-                rows.clear();
-            } else if (type == 'O') {
-                std::string id = Components(RemoveAll(f[2], "-"), '^').front();
-                run.SetPatientIdAsCut(IsNumber(id) ? Trim(id) : id);
-                kanjyaId = run.line.KanjyaId;
-            } else if (type == 'R') {
-                if (f[1] == "1") {
-                    const std::string when = Trim(f[11]);
-                    ymd = Left(when, 8);
-                    hm = Mid(when, 9, 4) + "00";
-                }
-                const std::vector<std::string> test = Components(f[2], '^');
-                if (test.back().empty())
-                    continue;
-                AeRow r;
-                r.name = test.back();
-                std::tie(r.qual, r.quant) = Pair(f[3], true);
-                std::tie(r.qualUnit, r.quantUnit) = Pair(f[4], false);
-                r.flag = f[6];
-                r.kanjyaId = kanjyaId;
-                r.ymd = ymd;
-                r.hm = hm;
-                rows.push_back(std::move(r));
-            } else if (type == 'L') {
-                // A message is written once: a second terminator has nothing new to write.
-                AE4020ItemEdit(run, rows);
-                rows.clear();
+    for (const std::string& line : records) {
+        const CsvFields f(line, '|');
+        const char type = f[0].empty() ? '\0' : f[0].back();
+        if (type == 'H') {
+            run.Defaults();
+            rows.clear();
+        } else if (type == 'O') {
+            std::string id = Components(RemoveAll(f[2], "-"), '^').front();
+            run.SetPatientIdAsCut(IsNumber(id) ? Trim(id) : id);
+            kanjyaId = run.line.KanjyaId;
+        } else if (type == 'R') {
+            if (f[1] == "1") {
+                const std::string when = Trim(f[11]);
+                ymd = Left(when, 8);
+                hm = Mid(when, 9, 4) + "00";
             }
+            const std::vector<std::string> test = Components(f[2], '^');
+            if (test.back().empty())
+                continue;
+            AeRow r;
+            r.name = test.back();
+            std::tie(r.qual, r.quant) = Pair(f[3], true);
+            std::tie(r.qualUnit, r.quantUnit) = Pair(f[4], false);
+            r.flag = f[6];
+            r.kanjyaId = kanjyaId;
+            r.ymd = ymd;
+            r.hm = hm;
+            rows.push_back(std::move(r));
+        } else if (type == 'L') {
+            // A message is written once: a second terminator has nothing new to write.
+            AE4020ItemEdit(run, rows);
+            rows.clear();
         }
     }
     // Results the instrument sent without a terminator are written all the same.

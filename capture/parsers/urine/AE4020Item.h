@@ -18,4 +18,9 @@ struct AeRow {
 // qualitative "(定性)" line) and hands it over, even when no row gave a line.
 void AE4020ItemEdit(ParseRun& run, const std::vector<AeRow>& rows);
 
+// The ASTM records of one reception, one per element, in order: "H" starts a message, "O" names the
+// patient, "R" adds a row, "L" writes the message through AE4020ItemEdit. Rows left without a
+// terminator are written all the same.
+void AE4020Records(ParseRun& run, const std::vector<std::string>& records);
+
 } // namespace qz::parsers::urine

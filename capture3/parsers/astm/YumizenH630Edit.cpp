@@ -1,0 +1,118 @@
+// HORIBA Yumizen H630 CRP over TCP (2450): the block files of one message, one row per R record,
+// only patient samples (processing ID "P") written; each row carries the time of its own result.
+#include "capture/parsers/AstmBlocks.h"
+#include "capture/parsers/ValueRules.h"
+#include "capture/parsers/chemistry/ChemistryCommon.h"
+#include "capture3/parsers/Capture3Parsers.h"
+#include "capture3/parsers/NetRecords.h"
+
+namespace qz::capture3 {
+
+using namespace qz::parsers;
+
+namespace {
+
+// Item codes 2450010 upward in steps of 10, in this order; names compared exactly.
+const char* const kItems[] = {"WBC",   "RBC",   "HGB",   "HCT",  "MCV",  "MCH",  "MCHC", "RDW-SD", "RDW-CV", "PLT",
+                              "MPV",   "PCT",   "PDW",   "P-LCR", "P-LCC", "LYM%", "MON%", "NEU%",  "EOS%",   "BAS%",
+                              "ALY%",  "LIC%",  "LYM#",  "MON#", "NEU#", "EOS#", "BAS#", "ALY#",  "LIC#",   "CRP"};
+
+const chemistry::FlagRow kAbnormal[] = {
+    {"L", "L", ""}, {"H", "H", ""}, {"LL", "L", ""}, {"HH", "H", ""}, {">", "H", "絶対上限超過"}};
+
+struct Text {
+    const char* sent;
+    const char* text;
+};
+const Text kInstrumentFlags[] = {{"X", "無効な結果"},      {"N", "拒否フラグ"},
+                                 {"W", "不審フラグ"},      {"e", "CRP試薬切れ(E)"},
+                                 {"f", "CRP計数取得失敗(F)"}, {"x", "CRP試薬の使用期限切れ(X)"},
+                                 {"c", "CRP試薬未更新(C)"}};
+
+struct Row {
+    std::string name, value, unit, patient, ymd, hm, flag, comment;
+    Range range;
+    std::string processing, instrumentFlag;
+};
+
+// A record line has its first "|" within its first nine characters.
+bool IsRecordLine(const std::string& line)
+{
+    const std::size_t bar = line.find('|');
+    return bar != std::string::npos && Len(line.substr(0, bar)) < 9;
+}
+
+} // namespace
+
+void YumizenH630Edit(ParseRun& run)
+{
+    run.Defaults();
+    std::string processing, patient, ymd, hm;
+    std::vector<Row> rows;
+    for (int n = 0; n < run.Input().blockCount; ++n) {
+        const std::filesystem::path file = run.BlockFile(n);
+        std::error_code ec;
+        if (!std::filesystem::exists(file, ec))
+            continue;
+        run.RawSaveFile(file, n, "txt");
+        for (const std::string& line : ReadBlockLines(file)) {
+            if (!IsRecordLine(line))
+                continue;
+            const NetRecord r = AstmFields(line);
+            auto field = [&](std::size_t k) { return Trim(r.Field(k)); };
+            if (r.type == 'H') {
+                processing = field(12);
+            } else if (r.type == 'P') {
+                patient = Trim(RemoveAll(field(4), "-"));
+            } else if (r.type == 'R') {
+                const std::string when = field(13);
+                if (!when.empty()) {
+                    ymd = Left(when, 8);
+                    hm = Right(when, 6);
+                }
+                Row row{RemoveAll(field(3), "^"), field(4), field(5), patient, ymd, hm, {}, {},
+                        SplitRange(field(6)), processing, field(8)};
+                for (const chemistry::FlagRow& f : kAbnormal)
+                    if (field(7) == f.sent) {
+                        row.flag = f.flag;
+                        row.comment = f.comment;
+                    }
+                for (const Text& t : kInstrumentFlags)
+                    if (row.instrumentFlag == t.sent)
+                        row.comment = t.text;
+                rows.push_back(std::move(row));
+            }
+        }
+    }
+    run.OpenResultFile();
+    for (Row& row : rows) {
+        if (row.processing != "P")
+            continue;
+        if (row.value == "-----") {
+            if (row.instrumentFlag != "X")
+                continue;
+            row.value = "OVER";
+        }
+        // The analyser sends "0" (and these zero forms) for what it did not measure.
+        if (row.value.empty() || row.value == "0" || (row.name == "WBC" && row.value == "0.0") ||
+            (row.name == "RBC" && row.value == "0.00") || (row.name == "HGB" && row.value == "0.0"))
+            continue;
+        run.SetPatientId(row.patient);
+        run.line.KensaYmd = row.ymd;
+        run.line.KensaHm = row.hm;
+        run.line.KensaName = row.name;
+        run.line.Tani = ReplaceAll(row.unit, "&S&", "^");
+        run.line.IjyoFlg = row.flag;
+        run.line.Comment = row.comment;
+        run.line.KijyunFrom = row.range.from;
+        run.line.KijyunTo = row.range.to;
+        run.line.KensaCd = chemistry::CodeFromList(row.name, kItems, "2450", 10);
+        run.line.KentaiNo = "000000";
+        run.line.KensaDt = FullWidthSigns(FormatKeepDecimals(row.value));
+        run.WriteItem();
+    }
+    run.HandOver(EmptyFile::Delete);
+    run.LogLine("出力完了(Write) -- ");
+}
+
+} // namespace qz::capture3

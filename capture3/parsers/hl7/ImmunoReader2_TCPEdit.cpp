@@ -1,0 +1,89 @@
+// Rapid antigen readers over TCP with HL7 v2: Immuno Reader II (2970) and Immuno AG2 (3110). Every
+// OBX with a known judgement is one line; item codes are the instrument's own code + 010..060.
+#include "capture/parsers/ValueRules.h"
+#include "capture/parsers/hl7/Hl7Message.h"
+#include "capture3/parsers/Capture3Parsers.h"
+
+#include <cstdio>
+
+namespace qz::capture3 {
+
+using namespace qz::parsers;
+
+namespace {
+
+const char* const kAntigens[] = {"FLUA", "FLUB", "ADENO", "MYCO", "RSV", "STREPA"};
+
+struct Judgement {
+    const char* sent;
+    const char* text;
+};
+const Judgement kJudgements[] = {{"+", "陽性(増感前)"},
+                                 {"-", "陰性(増感前)"},
+                                 {"*", "未判定(ユーザ停止)"},
+                                 {"(+)", "陽性(増感後)"},
+                                 {"(-)", "陰性(増感後)"}};
+
+// The judgement text of an OBX-5; empty when it gives no line.
+std::string Judge(const std::string& sent)
+{
+    for (const Judgement& j : kJudgements)
+        if (sent == j.sent) return j.text;
+    if (sent.rfind("(E", 0) == 0) return "増感後エラー " + sent;
+    if (sent.rfind("E", 0) == 0) return "増感前エラー " + sent;
+    return {};
+}
+
+} // namespace
+
+void ImmunoReader2_TCPEdit(ParseRun& run)
+{
+    const std::string& text = run.Record(0);
+    run.RawSave(text, 1);
+    run.Defaults();
+    run.line.KensaYmd = "00000000";
+    run.line.KensaHm = "000000";
+    run.OpenResultFile();
+    if (text.empty()) {
+        run.NoData();
+        run.HandOver(EmptyFile::Delete);
+        return;
+    }
+    // Results before any OBR: "0", or the command line's patient.
+    run.SetPatientId("");
+    const hl7::Hl7Message message(text);
+    for (const hl7::Hl7Segment& s : message.Segments()) {
+        if (s.Type() == "MSH") {
+            if (s.FieldCount() >= 7) {
+                const std::string when = Trim(s.Field(7));
+                run.line.KensaYmd = Left(when, 8);
+                run.line.KensaHm = Mid(when, 9, 6); // a time zone behind the time is not part of it
+            }
+        } else if (s.Type() == "OBR") {
+            if (s.FieldCount() >= 2)
+                run.SetPatientId(RemoveAll(Trim(s.Field(2)), "_"));
+        } else if (s.Type() == "OBX" && s.FieldCount() >= 5) {
+            const std::string value = Judge(Trim(s.Field(5)));
+            const std::string item = RemoveAll(RemoveAll(Trim(s.Component(3, 2)), "_"), " ");
+            if (value.empty() || item.empty())
+                continue;
+            run.line.KensaName = item;
+            run.line.KensaCd = item;
+            for (std::size_t i = 0; i < std::size(kAntigens); ++i) {
+                if (Upper(item) == kAntigens[i]) {
+                    run.line.KensaName = kAntigens[i];
+                    char digits[8];
+                    std::snprintf(digits, sizeof digits, "%03zu", (i + 1) * 10);
+                    run.line.KensaCd = run.Code() + digits;
+                    break;
+                }
+            }
+            run.line.Tani.clear();
+            run.line.KensaDt = FullWidthSigns(value);
+            run.WriteItem();
+        }
+    }
+    run.HandOver(EmptyFile::Delete);
+}
+
+} // namespace qz::capture3

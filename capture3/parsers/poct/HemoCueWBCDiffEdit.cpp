@@ -1,0 +1,179 @@
+// HemoCue WBC DIFF over TCP, POCT1-A (2550): the XML messages of one conversation read with an XML
+// parser; every result block (SVC) of a patient observation message is one result file of WBC, the
+// five absolute counts and their percentages of WBC. Hello, device status, control observations and
+// end-of-topic messages are passed over.
+#include "capture/parsers/ValueRules.h"
+#include "capture/parsers/chemistry/ChemistryCommon.h"
+#include "capture3/parsers/Capture3Parsers.h"
+
+#include <pugixml.hpp>
+
+#include <cstring>
+#include <functional>
+
+namespace qz::capture3 {
+
+using namespace qz::parsers;
+
+namespace {
+
+struct Item {
+    const char* observation;
+    const char* name;
+    const char* code;
+    const char* percentName;
+    const char* percentCode;
+};
+const Item kItems[] = {
+    {"Leukocytes", "WBC", "2550010", nullptr, nullptr},
+    {"Neutrophils", "NEU", "2550020", "NEU%", "2550070"},
+    {"Lymphocytes", "LYM", "2550030", "LYM%", "2550080"},
+    {"Monocytes", "MON", "2550040", "MON%", "2550090"},
+    {"Eosinophils", "EOS", "2550050", "EOS%", "2550100"},
+    {"Basophils", "BAS", "2550060", "BAS%", "2550110"},
+};
+constexpr std::size_t kCount = std::size(kItems);
+
+const char* const kSkipped[] = {"HEL.R01", "DST.R01", "OBS.R02", "EOT.R01"};
+
+std::string V(const pugi::xml_node& n, const char* attr = "V") { return Trim(n.attribute(attr).as_string()); }
+
+// The first element named `name` below `node` (document order), or an empty node.
+pugi::xml_node Find(const pugi::xml_node& node, const char* name)
+{
+    return node.find_node([&](const pugi::xml_node& n) { return std::strcmp(n.name(), name) == 0; });
+}
+
+void Observation(ParseRun& run, const pugi::xml_node& obs, std::string (&absolute)[kCount])
+{
+    run.line.KensaCd.clear();
+    run.line.KensaName.clear();
+    run.line.KensaDt.clear();
+    run.line.Tani.clear();
+    run.line.IjyoFlg.clear();
+    run.line.Comment.clear();
+    if (pugi::xml_node t = Find(obs, "TRANSLTN")) {
+        const std::string name = V(t);
+        run.line.KensaCd = run.line.KensaName = name;
+        for (const Item& i : kItems)
+            if (name == i.observation) {
+                run.line.KensaCd = i.code;
+                run.line.KensaName = i.name;
+                break;
+            }
+    }
+    if (pugi::xml_node v = Find(obs, "OBS.value")) {
+        run.line.KensaDt = V(v);
+        run.line.Tani = V(v, "U");
+        for (std::size_t i = 0; i < kCount; ++i)
+            if (run.line.KensaName == kItems[i].name) absolute[i] = run.line.KensaDt;
+    }
+    if (V(Find(obs, "OBS.status_cd")) == "X")
+        run.line.Comment = "rejected";
+    if (pugi::xml_node c = Find(obs, "OBS.interpretation_cd")) {
+        const std::string code = V(c);
+        run.line.IjyoFlg = code == "<" ? "L" : code == ">" ? "H" : "";
+        if (code == "A") run.line.Comment = "Abnormal(A)";
+    }
+    if (V(Find(obs, "OBS.qualitative_value")) == "A")
+        run.line.Comment = "Abnormal(A)";
+    run.line.KensaDt = FullWidthSigns(run.line.KensaDt);
+    run.WriteItem();
+}
+
+void Block(ParseRun& run, const pugi::xml_node& svc)
+{
+    run.OpenResultFile();
+    run.line.KensaYmd.clear();
+    run.line.KensaHm.clear();
+    run.line.KentaiNo = "000000";
+    run.SetPatientId("");
+    std::string absolute[kCount];
+    // Header values and observations in document order.
+    const std::function<void(const pugi::xml_node&)> visit = [&](const pugi::xml_node& node) {
+        for (pugi::xml_node n = node.first_child(); n; n = n.next_sibling()) {
+            const std::string name = n.name();
+            if (name == "SVC.observation_dttm") {
+                const std::string when = n.attribute("V").as_string();
+                run.line.KensaYmd = RemoveAll(Mid(when, 1, 10), "-");
+                run.line.KensaHm = RemoveAll(Mid(when, 12, 8), ":");
+            } else if (name == "SVC.sequence_cd" || name == "SVC.sequence_nbr") {
+                run.line.KentaiNo = SampleNo6(V(n));
+            } else if (name == "PT.patient_id") {
+                run.SetPatientId(V(n));
+            } else if (name == "OBS") {
+                Observation(run, n, absolute);
+            } else {
+                visit(n);
+            }
+        }
+    };
+    visit(svc);
+    const std::optional<double> wbc = chemistry::Measured(absolute[0]);
+    if (!wbc)
+        return;
+    if (*wbc == 0) {
+        run.LogLine("WBC=0のため百分率なし -- ");
+        return;
+    }
+    for (std::size_t i = 1; i < kCount; ++i) {
+        const std::optional<double> v = chemistry::Measured(absolute[i]);
+        if (!v)
+            continue;
+        run.line.KensaName = kItems[i].percentName;
+        run.line.KensaCd = kItems[i].percentCode;
+        run.line.KensaDt = chemistry::ComputedText(RoundUp(*v / *wbc * 100, 0), -1);
+        run.line.Tani = "%";
+        run.line.IjyoFlg.clear();
+        run.line.Comment.clear();
+        run.WriteItem();
+    }
+}
+
+} // namespace
+
+void HemoCueWBCDiffEdit(ParseRun& run)
+{
+    run.Defaults();
+    run.line.KensaYmd.clear();
+    run.line.KensaHm.clear();
+    run.line.More = std::vector<std::string>(7);
+    const std::vector<std::string>& pieces = run.Input().records;
+    std::string text;
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+        run.RawSave(pieces[i], static_cast<int>(i));
+        text += pieces[i];
+    }
+    pugi::xml_document doc;
+    const pugi::xml_parse_result parsed =
+        doc.load_buffer(text.data(), text.size(), pugi::parse_default | pugi::parse_fragment, pugi::encoding_utf8);
+    if (!parsed) {
+        // What came before the fault is still read; the conversation is kept as it came.
+        run.KeepRaw(text);
+        run.LogLine(std::string("受信データ異常(") + parsed.description() + ") -- ");
+    }
+    int blocks = 0;
+    const std::function<void(const pugi::xml_node&)> walk = [&](const pugi::xml_node& node) {
+        for (pugi::xml_node n = node.first_child(); n; n = n.next_sibling()) {
+            bool skipped = false;
+            for (const char* k : kSkipped)
+                skipped = skipped || std::strcmp(n.name(), k) == 0;
+            if (skipped)
+                continue;
+            if (std::strcmp(n.name(), "SVC") == 0) {
+                Block(run, n);
+                ++blocks;
+            } else {
+                walk(n);
+            }
+        }
+    };
+    walk(doc);
+    if (blocks == 0) {
+        run.LogLine("データなしのため出力なし -- ");
+        return;
+    }
+    run.HandOver(EmptyFile::Delete);
+}
+
+} // namespace qz::capture3

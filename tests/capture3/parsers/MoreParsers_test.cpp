@@ -1,0 +1,216 @@
+#include "capture3/parsers/Capture3Parsers.h"
+#include "main/foundation/AtomicFile.h"
+#include "main/foundation/TextCodec.h"
+#include "tests/capture/parsers/ParserHarness.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace {
+
+using namespace qz::capture3;
+using qz::parsers::ParseInput;
+using qz::parsers::test::Harness;
+namespace fs = std::filesystem;
+
+// Block files "<folder>_<n>.txt" of a reception (empty texts skipped) and one run of `routine` on them.
+qz::parsers::ParseReport RunBlocks(Harness& h, qz::parsers::ParserRoutine routine, const std::string& name,
+                                   const std::vector<std::string>& blocks, int blockCount)
+{
+    const fs::path folder = fs::path(h.ctx.baseFolder) / name;
+    fs::create_directories(folder);
+    for (std::size_t n = 0; n < blocks.size(); ++n)
+        if (!blocks[n].empty())
+            EXPECT_TRUE(qz::WriteFileAtomic(folder / (name + "_" + std::to_string(n) + ".txt"),
+                                            qz::ToCp932(blocks[n] + "\r\n")));
+    ParseInput in;
+    in.blockCount = blockCount;
+    in.folder = folder;
+    return h.RunInput(routine, in);
+}
+
+// ---- 2360: block file, site item table, one file per patient, 28 fields -----------------------
+
+TEST(BiOLiS30iEdit, PatientsCarriersAndTheSiteItemTable)
+{
+    Harness h("2360");
+    h.ctx.entryKey = "K";
+    ASSERT_TRUE(qz::WriteFileAtomic(fs::path(h.ctx.baseFolder) / "QZ_KENSAKOMOKU.DAT",
+                                    qz::ToCp932("'検査機器コード,検査コード,検査名,検査コード(QZ_Varnet)\r\n"
+                                                    "2360,12,CRE,2360120\r\n2360,12,CRE2,2360999\r\n"
+                                                    "2360,3,ALT(GPT),2360030\r\n")));
+    const std::string sac = "SAC" + std::string(10, '|') + "|27^4";
+    const std::string sac2 = "SAC" + std::string(10, '|') + "|28^1";
+    const std::string obx14 = std::string(6, '|');
+    const std::string message = "\x0bMSH|^~\\&|BiOLiS|||||OUL^R22|1|P|2.5\r"
+                                "PID|1||00123^^^^MR\r" + sac + "\r"
+                                "OBX|1|NM|12^CRE|1|0.82|mg/dL||H" + obx14 + "20261216081500\r"
+                                "OBX|2|NM|3^ALT(GPT)|1|25^|U/L^||HH\r"
+                                "OBX|3|NM|77^NEW|1|1.0\r"
+                                "PID|2||456^^^^MR\r" + sac2 + "\r"
+                                "OBX|1|NM|12^CRE|1|1.10|mg/dL||L" + obx14 + "20261216091000\r\x1c\r";
+    RunBlocks(h, BiOLiS30iEdit, "c2360", {"", message}, 1);
+    const auto files = h.Files();
+    ASSERT_EQ(files.size(), 2u);
+    EXPECT_EQ(files[0], (std::vector<std::string>{
+                            "20261216,081500,K,123,2360,Analyser,000000,2360120,CRE,H,,,,0.82,mg/dL,HVM,,,,,,,,,,,27,4",
+                            "20261216,081500,K,123,2360,Analyser,000000,2360030,ALT(GPT),,,,,25,U/L,HVM,,,,,,,,,,,27,4",
+                            "20261216,081500,K,123,2360,Analyser,000000,NEW,NEW,,,,,1.0,,HVM,,,,,,,,,,,27,4"}));
+    EXPECT_EQ(files[1], (std::vector<std::string>{
+                            "20261216,091000,K,456,2360,Analyser,000000,2360120,CRE,L,,,,1.10,mg/dL,HVM,,,,,,,,,,,28,1"}));
+}
+
+// ---- 2450: block files, processing ID, flag tables, dropped zeros ------------------------------
+
+TEST(YumizenH630Edit, RowsOfPatientSamples)
+{
+    Harness h("2450");
+    h.ctx.entryKey = "K";
+    const std::string head = "\x02" "1H|\\^&|||H630|||||||P|LIS2-A2|20261216";
+    const std::vector<std::string> blocks = {
+        "\x05",
+        head,
+        "\x02" "2P|1||00-12-3",
+        "\x02" "3R|1|^^^WBC|6.4|10&S&3/uL|3.5-9.0|H||||||20261216101010",
+        "\x02" "4R|2|^^^RBC|-----|10&S&6/uL||>|X|||||20261216101111",
+        "\x02" "5R|3|^^^HGB|-----|g/dL|||",
+        "\x02" "6R|4|^^^WBC|0.0|x|||",
+        "\x02" "7R|5|^^^BAS#|0|x|||",
+        "\x02" "0R|6|^^^IG%|0.3|%||>|W",
+        "\x02" "1L|1|N",
+        "\x04",
+    };
+    RunBlocks(h, YumizenH630Edit, "c2450", blocks, static_cast<int>(blocks.size()));
+    EXPECT_EQ(h.Lines(), (std::vector<std::string>{
+                             "20261216,101010,K,123,2450,Analyser,000000,2450010,WBC,H,3.5,9.0,,6.4,10^3/uL,HVM,,,",
+                             "20261216,101111,K,123,2450,Analyser,000000,2450020,RBC,H,,,,OVER,10^6/uL,HVM,,,無効な結果",
+                             "20261216,101111,K,123,2450,Analyser,000000,IG%,IG%,H,,,,0.3,%,HVM,,,不審フラグ"}));
+    // A quality-control header: nothing written.
+    std::vector<std::string> qc = blocks;
+    qc[1] = "\x02" "1H|\\^&|||H630|||||||Q|LIS2-A2|20261216";
+    auto r = RunBlocks(h, YumizenH630Edit, "c2450", qc, static_cast<int>(qc.size()));
+    EXPECT_TRUE(r.handedOver.empty());
+    EXPECT_EQ(h.pane.back().rfind("出力完了(Write) -- ", 0), 0u);
+}
+
+// ---- 2550: POCT1-A conversation ----------------------------------------------------------------
+
+std::string Svc(const std::string& patient, const std::string& wbc, const std::string& neu, const std::string& lym = "1.9")
+{
+    auto obs = [](const std::string& name, const std::string& value, const std::string& extra = "") {
+        return "<OBS>\r\n<OBS.observation_id V=\"x\"><TRANSLTN V=\"" + name + "\" SN=\"HemoCue\"/></OBS.observation_id>\r\n"
+               "<OBS.value V=\"" + value + "\" U=\"10*9/L\"/>\r\n" + extra + "</OBS>\r\n";
+    };
+    return "<SVC>\r\n<SVC.role_cd V=\"OBS\"/>\r\n<SVC.observation_dttm V=\"2026-12-16T10:20:30+09:00\"/>\r\n"
+           "<SVC.sequence_nbr V=\"42\"/>\r\n<PT>\r\n<PT.patient_id V=\"" + patient + "\"/>\r\n" +
+           obs("Leukocytes", wbc) + obs("Neutrophils", neu, "<OBS.interpretation_cd V=\">\"/>\r\n") +
+           obs("Lymphocytes", lym, "<OBS.status_cd V=\"X\"/>\r\n") + obs("Platelets", "250") + "</PT>\r\n</SVC>\r\n";
+}
+
+std::vector<std::string> Conversation(const std::vector<std::string>& svcs)
+{
+    std::vector<std::string> pieces = {"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<HEL.R01>\r\n<HDR/>\r\n</HEL.R01>\r\n",
+                                       "<DST.R01>\r\n<DST><SVC>not a result</SVC></DST>\r\n</DST.R01>\r\n",
+                                       "<OBS.R02>\r\n" + Svc("999", "9.9", "1.0") + "</OBS.R02>\r\n"};
+    for (const std::string& s : svcs) pieces.push_back("<OBS.R01>\r\n" + s + "</OBS.R01>\r\n");
+    pieces.push_back("<EOT.R01>\r\n</EOT.R01>\r\n");
+    return pieces;
+}
+
+TEST(HemoCueWBCDiffEdit, BlocksObservationsAndPercentages)
+{
+    Harness h("2550");
+    h.ctx.entryKey = "K";
+    h.Run(HemoCueWBCDiffEdit, Conversation({Svc("000123", "6.4", "3.21"), Svc("", "----", "2.0")}));
+    const auto files = h.Files();
+    ASSERT_EQ(files.size(), 2u);
+    const std::string head = "20261216,102030,K,123,2550,Analyser,000042,";
+    EXPECT_EQ(files[0], (std::vector<std::string>{
+                            head + "2550010,WBC,,,,,6.4,10*9/L,HVM,,,,,,,,,,",
+                            head + "2550020,NEU,H,,,,3.21,10*9/L,HVM,,,,,,,,,,",
+                            head + "2550030,LYM,,,,,1.9,10*9/L,HVM,,,rejected,,,,,,,",
+                            head + "Platelets,Platelets,,,,,250,10*9/L,HVM,,,,,,,,,,",
+                            head + "2550070,NEU%,,,,,51,%,HVM,,,,,,,,,,",
+                            head + "2550080,LYM%,,,,,30,%,HVM,,,,,,,,,,"}));
+    // A WBC that is no number: the observations, no percentages; no patient: "0".
+    ASSERT_EQ(files[1].size(), 4u);
+    EXPECT_EQ(files[1][0], "20261216,102030,K,0,2550,Analyser,000042,2550010,WBC,,,,,----,10*9/L,HVM,,,,,,,,,,");
+    // WBC 0: no division, the observations still go over.
+    h.Run(HemoCueWBCDiffEdit, Conversation({Svc("1", "0", "2.0")}));
+    EXPECT_EQ(h.Lines().size(), 4u);
+    // Only hello, status and end of topic: no file.
+    auto r = h.Run(HemoCueWBCDiffEdit, Conversation({}));
+    EXPECT_TRUE(r.handedOver.empty());
+    EXPECT_EQ(h.pane.back().rfind("データなしのため出力なし -- ", 0), 0u);
+}
+
+// ---- 3140: SendVitals --------------------------------------------------------------------------
+
+std::string Vitals(const std::string& body)
+{
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<SpotMessage>\r\n<Data Type=\"SendVitals\">\r\n"
+           "<Patient ID=\"00123\">Yamada</Patient>\r\n" + body + "</Data>\r\n</SpotMessage>\r\n";
+}
+
+TEST(HBP1600Edit, BlocksWithTheirOwnTimeStatusAndDivision)
+{
+    Harness h("3140");
+    h.ctx.entryKey = "K";
+    const std::string bp = "<NIBP>\n<Value Type=\"2\"><SYS Unit=\"mmHg\">999</SYS></Value>\n<Value Type=\"0\">\n"
+                           "<SYS Unit=\"mmHg\">128</SYS>\n<DIA Unit=\"kPa\">76</DIA>\n<PR>64</PR>\n<Status>2</Status>\n"
+                           "<MeasureTime>2026/12/16 10:20:30</MeasureTime>\n</Value>\n</NIBP>\n";
+    const std::string rest = "<Temp><Value Unit=\"℃\">36.5</Value><MeasureTime>2026/12/16 10:21:00</MeasureTime></Temp>\n"
+                             "<SpO2><Value>98</Value><PR>70</PR></SpO2>\n"
+                             "<BloodGlucose><Value>112</Value><Division>1</Division><Status>1</Status></BloodGlucose>\n"
+                             "<BloodGlucose><Value>140</Value><Division>5</Division></BloodGlucose>\n"
+                             "<BloodGlucose><Value>90</Value><Division>11</Division></BloodGlucose>\n"
+                             "<Ketone><Value>0.4</Value><Status>2</Status></Ketone>\n";
+    h.Run(HBP1600Edit, {Vitals(bp + rest)});
+    EXPECT_EQ(h.Lines(), (std::vector<std::string>{
+                             "20261216,102030,K,123,3140,Analyser,000000,3140010,最高血圧,,,,,128,mmHg,HVM,,,不規則脈波",
+                             "20261216,102030,K,123,3140,Analyser,000000,3140020,最低血圧,,,,,76,mmHg,HVM,,,不規則脈波",
+                             "20261216,102030,K,123,3140,Analyser,000000,3140030,脈拍,,,,,64,拍/分,HVM,,,不規則脈波",
+                             "20261216,102100,K,123,3140,Analyser,000000,3140040,体温,,,,,36.5,degC,HVM,,,",
+                             ",,K,123,3140,Analyser,000000,3140050,SpO2,,,,,98,%,HVM,,,",
+                             ",,K,123,3140,Analyser,000000,3140060,SpO2脈拍,,,,,70,bpm,HVM,,,",
+                             ",,K,123,3140,Analyser,000000,3140080,朝食前血糖,H,,,,112,mg/dL,HVM,,,",
+                             ",,K,123,3140,Analyser,000000,3140120,夕食前血糖,,,,,140,mg/dL,HVM,,,",
+                             ",,K,123,3140,Analyser,000000,,,,,,,90,,HVM,,,",
+                             ",,K,123,3140,Analyser,000000,3140170,ケトン,L,,,,0.4,mmol/L,HVM,,,"}));
+    auto r = h.Run(HBP1600Edit, {Vitals("")});
+    EXPECT_TRUE(r.handedOver.empty());
+    EXPECT_EQ(h.pane.back().rfind("検査データなし -- ", 0), 0u);
+}
+
+// ---- 2970 / 3110: rapid antigen judgements -----------------------------------------------------
+
+TEST(ImmunoReader2_TCPEdit, JudgementsItemsAndMessages)
+{
+    Harness h("3110");
+    h.ctx.entryKey = "K";
+    const std::string text = "MSH|^~\\&|AG2||||20261216103000+0900||ORU^R01\r"
+                             "OBR|1|000_123\r"
+                             "OBX|1|ST|1^Flu A||+\r"
+                             "OBX|2|ST|2^FLU_B||(-)\r"
+                             "OBX|3|ST|3^StrepA||*\r"
+                             "OBX|4|ST|4^COVID||E12\r"
+                             "OBX|5|ST|5^RSV||(E3)\r"
+                             "OBX|6|ST|6^MYCO||e12\r"
+                             "\x0bMSH|^~\\&|AG2||||20261217080000||ORU^R01\r"
+                             "OBX|1|ST|1^ADENO||-\r";
+    h.Run(ImmunoReader2_TCPEdit, {text});
+    EXPECT_EQ(h.Lines(), (std::vector<std::string>{
+                             "20261216,103000,K,123,3110,Analyser,000000,3110010,FLUA,,,,,陽性(増感前),,HVM,,,",
+                             "20261216,103000,K,123,3110,Analyser,000000,3110020,FLUB,,,,,陰性(増感後),,HVM,,,",
+                             "20261216,103000,K,123,3110,Analyser,000000,3110060,STREPA,,,,,未判定(ユーザ停止),,HVM,,,",
+                             "20261216,103000,K,123,3110,Analyser,000000,COVID,COVID,,,,,増感前エラー E12,,HVM,,,",
+                             "20261216,103000,K,123,3110,Analyser,000000,3110050,RSV,,,,,増感後エラー (E3),,HVM,,,",
+                             "20261217,080000,K,123,3110,Analyser,000000,3110030,ADENO,,,,,陰性(増感前),,HVM,,,"}));
+    auto r = h.Run(ImmunoReader2_TCPEdit, {""});
+    EXPECT_EQ(h.Lines(), std::vector<std::string>{"ERROR:受信データなし。,3110,Analyser"});
+    r = h.Run(ImmunoReader2_TCPEdit, {"MSH|^~\\&\rOBX|1|ST|1^FLUA||?\r"});
+    EXPECT_TRUE(r.handedOver.empty());
+}
+
+} // namespace

@@ -1,0 +1,139 @@
+#include "capture3/parsers/Capture3Parsers.h"
+#include "main/foundation/AtomicFile.h"
+#include "tests/capture/parsers/ParserHarness.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace {
+
+using namespace qz::capture3;
+using qz::parsers::ParseInput;
+using qz::parsers::test::Harness;
+namespace fs = std::filesystem;
+
+// A text record: six header characters, the record code, the body, ETX and a check character.
+std::string TextRecord(const std::string& code, const std::string& body) { return "\x02" "00001" + code + body + "\x03" "7"; }
+
+const std::string kSubject = "MACHINE\t\tSP-390\r\nIDNO.\t\t00123\r\nDATE\t\t2026-12-16\r\nTIME\t\t10:20:30\r\n"
+                             "GENDER\t\t1\r\nHEIGHT\tcm\t170\r\nLAGE\t\t40\r\n";
+const std::string kResults = "VC\tL\t4.00\t3.80\t95\t\t\t0\r\n"
+                             "FEV1\tL\t3.50\t3.0\t85\t3.1\t88\t0\r\n"
+                             "FEV1%G\t%\t80\t75\t\t76\t\t0\r\n"
+                             "V50\t\t\t2.0\t80\t2.1\t\t0\r\n"
+                             "V25\t\t\t0.8\t60\t0.7\t\t0\r\n";
+
+std::string Word(unsigned w) { return {static_cast<char>(w & 255), static_cast<char>(w >> 8)}; }
+
+// A VC curve: N at byte 10, S at byte 12, samples from byte 48.
+std::string VcCurve(unsigned scale, const std::vector<unsigned>& samples)
+{
+    std::string b(48, '\0');
+    b.replace(10, 2, Word(static_cast<unsigned>(samples.size())));
+    b.replace(12, 2, Word(scale));
+    for (unsigned s : samples) b += Word(s);
+    return b;
+}
+
+struct Spiro {
+    Harness h{"3130"};
+    ParseInput in;
+    fs::path folder() const { return fs::path(h.ctx.baseFolder) / "c3130"; }
+
+    Spiro()
+    {
+        h.ctx.entryKey = "K";
+        fs::create_directories(folder());
+        EXPECT_TRUE(qz::WriteFileAtomic(folder() / "c3130_9999.txt", "0000,c3130_0000.txt,\r\n"));
+    }
+    void Text(const std::string& code, const std::string& body)
+    {
+        in.rows.push_back({code, "c3130_" + code + ".txt", TextRecord(code, body)});
+    }
+    void Dat(const std::string& code, int n, const std::string& bytes)
+    {
+        char name[64];
+        std::snprintf(name, sizeof name, "c3130_%s_%04d.dat", code.c_str(), n);
+        EXPECT_TRUE(qz::WriteFileAtomic(folder() / name, bytes));
+        in.rows.push_back({code, name, ""});
+    }
+    qz::parsers::ParseReport Run() { return h.RunInput(SP390_TCPEdit, in); }
+};
+
+std::string Field(const std::vector<std::string>& lines, const std::string& name, std::size_t at, Harness& h)
+{
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const auto f = h.Fields(i);
+        if (f[8] == name) return f[at];
+    }
+    return "(none)";
+}
+
+TEST(SP390_TCPEdit, ExaminationResultsLungAgeRatiosAndCurves)
+{
+    Spiro s;
+    s.in.rows.push_back({"0000", "c3130_0000.txt", "control"});
+    s.Text("0101", kSubject);
+    s.Text("0103", "ABC\r\n");
+    s.Text("0102", "Tech\r\n");
+    s.Text("0201", kResults);
+    const std::string curve = VcCurve(10, {100, 50, 0});
+    s.Dat("0301", 1, curve.substr(0, 20));  // one record over two blocks
+    s.Dat("0301", 2, curve.substr(20));
+    s.Text("0303", "ignored");
+    s.Run();
+    const auto lines = s.h.Lines();
+    ASSERT_FALSE(lines.empty());
+    const auto first = s.h.Fields(0);
+    EXPECT_EQ(first[0], "20261216");
+    EXPECT_EQ(first[1], "102030");
+    EXPECT_EQ(first[3], "123");
+    EXPECT_EQ(first[4], "3130");
+    EXPECT_EQ(first[7].substr(0, 4), "1150");
+    EXPECT_FALSE(first[16].empty()); // the report's path
+    EXPECT_EQ(Field(lines, "肺年齢", 13, s.h), "69.357");
+    EXPECT_EQ(Field(lines, "V50/V25", 13, s.h), "2.5");
+    EXPECT_EQ(Field(lines, "%V50/V25", 13, s.h), "133.33");
+    const auto sides = s.h.SideFileTexts();
+    ASSERT_EQ(sides.size(), 1u);
+    const std::string& side = sides[0];
+    EXPECT_NE(side.find("MACHINE,SP-390,\r\nIDNO.,00123,\r\nDATE,2026-12-16,\r\n"), std::string::npos) << side;
+    EXPECT_NE(side.find("ABC,判読コメント\r\n"), std::string::npos);
+    EXPECT_NE(side.find("Tech,技師コメント\r\n"), std::string::npos); // cut like the others: no control bytes
+    EXPECT_NE(side.find("QZB-VC-START\r\n0,0\r\n0.1,0.05\r\n0.2,0.1\r\nQZB-VC-END\r\n"), std::string::npos) << side;
+    EXPECT_EQ(side.find("LAGE"), std::string::npos);
+    std::string hex;
+    ASSERT_TRUE(qz::ReadFileBytes(s.folder() / "c3130_Hakei_0301.txt", hex));
+    EXPECT_EQ(hex.size(), curve.size() * 4); // both blocks, one line of two digits per byte
+    EXPECT_EQ(hex.substr(40, 8), "03\r\n00\r\n");
+}
+
+TEST(SP390_TCPEdit, SecondSubjectMissingSubjectAndMissingControlFile)
+{
+    Spiro two;
+    two.Text("0101", kSubject);
+    two.Text("0201", kResults);
+    two.Text("0101", "IDNO.\t\t77\r\nDATE\t\t2026-12-17\r\n");
+    two.Text("0201", kResults);
+    two.Run();
+    const auto files = two.h.Files();
+    ASSERT_EQ(files.size(), 2u);  // the first examination is handed over, not lost
+    EXPECT_EQ(two.h.SideFileTexts().size(), 2u);
+
+    Spiro none;
+    none.Text("0201", kResults);
+    none.Run();
+    ASSERT_EQ(none.h.Lines().size(), 1u);
+    EXPECT_EQ(none.h.Lines()[0].rfind("ERROR:", 0), 0u);
+
+    Spiro missing;
+    fs::remove(missing.folder() / "c3130_9999.txt");
+    missing.Text("0101", kSubject);
+    auto r = missing.Run();
+    EXPECT_TRUE(r.handedOver.empty());
+    EXPECT_EQ(missing.h.pane.back().rfind("ERROR:制御ファイルデータなし(c3130_9999.txt)3130-0-0:", 0), 0u)
+        << missing.h.pane.back();
+}
+
+} // namespace

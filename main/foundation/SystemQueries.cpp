@@ -1,11 +1,11 @@
 #include "main/foundation/SystemQueries.h"
 
+#include "main/foundation/AtomicFile.h"
 #include "main/foundation/Text.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
-#include <fstream>
 #include <pwd.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -17,10 +17,12 @@ namespace fs = std::filesystem;
 namespace qz {
 namespace {
 
+// A process can end between being listed and being read: its files then fail to read (ESRCH).
+// That reads as nothing, never as an exception.
 std::string ReadSmall(const fs::path& p)
 {
-    std::ifstream in(p, std::ios::binary);
-    std::string s((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string s;
+    if (!ReadFileBytes(p, s)) s.clear();
     return s;
 }
 

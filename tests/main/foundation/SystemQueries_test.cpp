@@ -84,6 +84,12 @@ TEST(SystemQueries, HelperAndCaptureProgramsOfThisUserAndDataFolder)
     EXPECT_EQ(pids.front(), 200);
     EXPECT_EQ(pids.back(), 302);
     EXPECT_TRUE(OstrelPidList(dir.root() / "none", proc).empty());
+
+    // One that ended while being listed: its command line no longer reads. It is passed over.
+    fs::create_directories(proc / "303");
+    fs::create_symlink("/opt/qz/Ostrel", proc / "303" / "exe");
+    fs::create_directories(proc / "303" / "cmdline");
+    EXPECT_EQ(OstrelPidList(folder, proc).size(), 13u);
 }
 
 TEST(SystemQueries, ProcessEndCheckFollowsAChild)

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "capture/common/CaptureLog.h"
+#include "capture3/parsers/Capture3Parsers.h"
 #include "main/foundation/TextCodec.h"
 
 namespace qz::capture3 {
@@ -30,6 +31,9 @@ void LinkBase::LogReception(int n, std::string_view lead) const
 
 bool LinkBase::EndsAfterParse() const
 {
+    // Instruments that send on their own (a conversation, a batch) keep the program listening.
+    const NetParser* parser = FindNetParser(ctx_.Code4());
+    if (parser && parser->keepsListening) return false;
     return ctx_.settings.idEntry == "2" || ctx_.settings.idEntry == "3";
 }
 

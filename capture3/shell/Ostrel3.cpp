@@ -5,6 +5,7 @@
 #include "capture/common/CaptureLog.h"
 #include "capture/common/StartTables.h"
 #include "capture3/afinion/AfinionEdit.h"
+#include "capture3/parsers/Capture3Parsers.h"
 #include "main/foundation/NtIni.h"
 #include "main/foundation/Text.h"
 
@@ -13,7 +14,8 @@ namespace qz::capture3 {
 parsers::ParserRoutine FindParser(const std::string& code4)
 {
     if (code4 == "2100") return &AfinionEdit;
-    return nullptr;
+    const NetParser* parser = FindNetParser(code4);
+    return parser ? parser->routine : nullptr;
 }
 
 Ostrel3::Ostrel3(const shell::CommandTail& tail)

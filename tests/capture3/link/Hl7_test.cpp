@@ -32,6 +32,23 @@ TEST(Hl7Link, BiolisAcknowledgementCarriesTheMessageTimeExactly)
     EXPECT_EQ(rig.ends, 0);
 }
 
+TEST(Hl7Link, IdModeTwoEndsAfterAParseUnlessTheAnalyserSendsOnItsOwn)
+{
+    struct Case {
+        const char* code;
+        std::string message;
+        int ends;
+    } cases[] = {{"2590", kMek, 1}, {"2360", kOul, 0}};
+    for (const Case& c : cases) {
+        LinkRig rig(c.code);
+        rig.ctx.settings.idEntry = "2";
+        rig.link = MakeLink(LinkEnv{rig.ctx, [](const std::string&) { return &RecordParse; }});
+        rig.Feed(Mllp(c.message));
+        ASSERT_EQ(Parsed().size(), 1u) << c.code;
+        EXPECT_EQ(rig.ends, c.ends) << c.code;
+    }
+}
+
 TEST(Hl7Link, EveryMessageIsAnsweredOnceHoweverTheStreamIsCut)
 {
     for (const std::string code : {"2360", "2590"}) {

@@ -148,8 +148,8 @@ void ImportCycle::Start(const fs::path& folder)
         if (ec)
             continue;
         auto before = memory.seen.find(file.string());
-        const bool steady = before != memory.seen.end() && before->second.size == seen.size &&
-                            before->second.time == seen.time;
+        const bool steady = memory.takeAtOnce || (before != memory.seen.end() && before->second.size == seen.size &&
+                                                  before->second.time == seen.time);
         now[file.string()] = seen;
         auto taken = memory.taken.find(file.string());
         const bool done = taken != memory.taken.end() && taken->second.size == seen.size &&

@@ -38,6 +38,8 @@ struct ImportMemory {
     bool folderReported = false; // the unusable link folder was reported already
     // Ready files an importer's gate leaves for later: said once while they stay.
     std::set<std::string> heldBack;
+    // A run-once import has no next tick: a file no writer holds is taken at its first sight.
+    bool takeAtOnce = false;
 };
 
 // The file-name patterns of the importers, compared in lower case: "*" any run, "?" any one

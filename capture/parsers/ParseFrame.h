@@ -77,6 +77,9 @@ struct ParseReport {
     std::string kanjyaId = "0";
     std::string entryKey = "0";
     OrderQuery query;
+    // A folder import's outcome for the user ("処理完了しました。"); the shell shows it, titled
+    // "QZ_Varnet", after a run-once import.
+    std::string notice;
 };
 
 // What happens to a result file without any line at hand-over.

@@ -9,6 +9,7 @@
 #include "capture/parsers/glucose/GlucoseParsers.h"
 #include "capture/parsers/coagulation/CoagulationParsers.h"
 #include "capture/parsers/eye/EyeParsers.h"
+#include "capture/parsers/folderimport/FolderImportParsers.h"
 #include "capture/parsers/hematology/BloodCountParsers.h"
 #include "capture/parsers/spirometer/SpirometerParsers.h"
 #include "capture/parsers/vitals/VitalsParsers.h"
@@ -35,6 +36,7 @@ using namespace eye;
 using namespace urine;
 using namespace eye;
 using namespace rapidtest;
+using namespace folderimport;
 constexpr auto R = ParserInput::Records;
 constexpr auto B = ParserInput::BlockFiles;
 constexpr auto F = ParserInput::LinkFolder;
@@ -339,6 +341,12 @@ constexpr ParserEntry kParsers[] = {
     {"3120", "SP390Edit", SP390Edit, B},
     {"3150", "DropScreenEdit", DropScreenEdit, R, Del, No},
     {"3160", "InBodyEdit", InBodyEdit, F, Del},
+    {"9011", "IngaiBaseEdit", IngaiBaseEdit, F, Keep, No},
+    {"9012", "IngaiBaseEdit", IngaiBaseEdit, F, Keep, No},
+    {"9013", "IngaiBaseEdit", IngaiBaseEdit, F, Keep, No},
+    {"9014", "IngaiBaseEdit", IngaiBaseEdit, F, Keep, No},
+    {"9015", "IngaiBaseEdit", IngaiBaseEdit, F, Keep, No},
+    {"9016", "IngaiBaseEdit", IngaiBaseEdit, F, Keep, No},
 };
 
 } // namespace

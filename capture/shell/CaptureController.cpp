@@ -147,16 +147,19 @@ void CaptureController::StartSerial(const StartRow& row)
     });
 }
 
-void CaptureController::RunImporter(capture::CaptureContext& ctx, std::string_view name, bool& missing)
+parsers::ParseReport CaptureController::RunImporter(capture::CaptureContext& ctx, std::string_view name, bool& missing,
+                                                   bool once)
 {
     const parsers::ParserRoutine routine = findParser_(name);
     if (!routine) {
         missing = true;
-        return;
+        return {};
     }
     std::lock_guard lock(state_.parseMutex);
     parsers::ParseInput input;
     input.importMemory = &importMemory_[std::string(name)];
+    // A run-once import has no later tick to wait for a file to settle.
+    input.importMemory->takeAtOnce = once;
     const parsers::ParseReport report = parsers::RunParser(routine, ctx, input);
     // The program's own log lines name the patient and entry key of the last import.
     ctx.curKanjyaId = report.kanjyaId;
@@ -165,6 +168,7 @@ void CaptureController::RunImporter(capture::CaptureContext& ctx, std::string_vi
         process_.stopFlag = true;
         EndProgram();
     }
+    return report;
 }
 
 void CaptureController::StartPolling(const StartRow& row)
@@ -194,15 +198,34 @@ void CaptureController::StartPolling(const StartRow& row)
 
 void CaptureController::RunOneShot(const StartRow& row)
 {
-    bool missing = false;
-    RunImporter(ctx_, row.oneShotImporter, missing);
-    if (missing) {
-        ReportUnsupported(ctx_);
-        process_.abnormalEnd = true;
-    } else {
-        process_.abnormalEnd = false;
-    }
-    End();
+    // The import runs on the polling worker, so the window stays responsive; its outcome comes
+    // back to the window thread, is logged and shown, and the program ends.
+    pollEnd_.Set();
+    JoinPolling();
+    pollEnd_.Clear();
+    polling_ = std::thread([this, name = row.oneShotImporter, ctx = ctx_]() mutable {
+        bool missing = false;
+        const parsers::ParseReport report = RunImporter(ctx, name, missing, true);
+        QMetaObject::invokeMethod(
+            this,
+            [this, missing, ctx, notice = report.notice] {
+                if (ended_) return;
+                ctx_.curKanjyaId = ctx.curKanjyaId;
+                ctx_.curEntryKey = ctx.curEntryKey;
+                if (missing) {
+                    process_.SetEndReason(ReportUnsupported(ctx_));
+                    process_.abnormalEnd = true;
+                } else {
+                    process_.abnormalEnd = false;
+                    if (!notice.empty()) {
+                        capture::LogMessage(ctx_, notice + " -- ", capture::PaneSpacing::Wide);
+                        emit outcome(QString::fromStdString(notice));
+                    }
+                }
+                End();
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 void CaptureController::JoinSerial()

@@ -61,6 +61,8 @@ signals:
     void message(const QString& text, bool error = false);
     // The program ends abnormally for `reason`: a visible window shows it before the end.
     void failed(const QString& reason);
+    // A run-once import's outcome: a visible window shows it and waits for OK; the program then ends.
+    void outcome(const QString& text);
     void finished(int exitCode);
 
 private:
@@ -73,7 +75,8 @@ private:
     std::string ReportUnsupported(const capture::CaptureContext& ctx);
     void JoinSerial();
     void JoinPolling();
-    void RunImporter(capture::CaptureContext& ctx, std::string_view name, bool& missing);
+    parsers::ParseReport RunImporter(capture::CaptureContext& ctx, std::string_view name, bool& missing,
+                                     bool once = false);
 
     CommandTail tail_;
     capture::CaptureProcess process_;

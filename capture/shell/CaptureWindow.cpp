@@ -61,6 +61,11 @@ CaptureWindow::CaptureWindow(CaptureController& controller, QWidget* parent)
         box->setWindowModality(Qt::NonModal);
         box->show();
     });
+    connect(&controller_, &CaptureController::outcome, this, [this](const QString& text) {
+        if (!isVisible()) return;
+        QMessageBox box(QMessageBox::Information, QStringLiteral("QZ_Varnet"), text, QMessageBox::Ok, this);
+        box.exec();
+    });
     connect(&controller_, &CaptureController::failed, this, [this](const QString& reason) {
         // The program ends right after this: a visible window says why first, and waits for OK.
         if (!isVisible()) return;

@@ -1,0 +1,14 @@
+#pragma once
+// The folder imports of the pseudo-instruments: outside-lab, laboratory and conversion files that
+// other systems leave in the slot's link folder.
+#include "capture/parsers/ParseFrame.h"
+
+namespace qz::parsers::folderimport {
+
+// 9011 to 9016: outside-lab files in the QZ_Base result-file layout (9011, 9013, 9015 run once).
+void IngaiBaseEdit(ParseRun& run);
+
+// The routines leave their outcome for the user in ParseReport::notice; the shell shows it after a
+// run-once import and ignores it on polling ticks.
+
+} // namespace qz::parsers::folderimport

@@ -1,0 +1,33 @@
+#pragma once
+// One result file per run of consecutive lines of one examination date and one patient: the
+// outside-lab and laboratory imports cut their inputs this way. The first line of an input never
+// starts a new file (the input's own file was opened for it).
+#include "capture/parsers/ParseFrame.h"
+
+#include <string>
+#include <string_view>
+
+namespace qz::parsers::folderimport {
+
+class GroupSplitter {
+public:
+    explicit GroupSplitter(ParseRun& run) : run_(run) {}
+    // A new input: its lines start counting from 1 in a result file of their own.
+    void NewInput();
+    // A line of the input (blank ones too: they move the count on).
+    void CountLine() { ++lineNo_; }
+    // The line's date and patient (trimmed by the caller): a change after the input's first line
+    // closes the open result file and opens the next one.
+    void Key(std::string_view date, std::string_view patient);
+
+private:
+    ParseRun& run_;
+    int lineNo_ = 0;
+    std::string date_, patient_;
+};
+
+// An examination date as eight digits: "/" and "-" removed, a one-digit month or day filled with
+// a zero ("2024/3/5" -> "20240305"); text of another shape only loses its separators.
+std::string DateDigits(std::string_view date);
+
+} // namespace qz::parsers::folderimport

@@ -1,0 +1,180 @@
+// The folder imports of the pseudo-instruments: outside-lab QZ_Base files.
+#include "tests/capture/parsers/LinkFolderFixture.h"
+
+#include "capture/parsers/folderimport/GroupSplitter.h"
+
+namespace qz::parsers::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct QzBase : LinkFolderImport {
+    void SetUp() override { Use("9012"); }
+    bool Exists(const fs::path& name) const { return fs::exists(in / name); }
+    std::string At(std::size_t file, std::size_t line, std::size_t n) const { return F(h.Files().at(file).at(line)).at(n); }
+    bool PaneHas(const std::string& text) const
+    {
+        for (const std::string& l : h.pane)
+            if (l.find(text) != std::string::npos)
+                return true;
+        return false;
+    }
+    // A QZ_Base line: date, patient, item code, item name, flag, low, high, value, unit, company.
+    static std::string Line(const std::string& date, const std::string& patient, const std::string& cd,
+                            const std::string& name, const std::string& flag, const std::string& value,
+                            const std::string& company = "", const std::string& tail = "")
+    {
+        return date + "," + patient + ",ｶﾅ,1," + cd + "," + name + "," + flag + ",1,9,0," + value + ",mg/dL," + company +
+               tail + "\r\n";
+    }
+};
+
+TEST_F(QzBase, RunsOfDateAndPatientBecomeFilesWithCleanedFields)
+{
+    h.ctx.entryKey = "E1";
+    Drop("lab.csv", Line("2024/03/05", "000123", "K1", "AST", "↑", "<0.5", "ABC") +
+                        Line("2024/03/05", "000123", "", "ALT", "*", " 12 ") +
+                        Line("2024/03/05", "J00777", "K3", "GGT", "↓", ">500", "", ",ORD9,") +
+                        Line("2024/03/05", "000123", "K4", "TP", "", "7.0") +
+                        Line("2024/3/6", "000123", "K5", "ALB", "", "4.1") + "2024-03-06,,,,K6,CRE\r\n" +
+                        Line("2024/03/06", "A-12", "K7", "UA", "", "5"));
+    const ParseReport r = TwoTicks();
+    ASSERT_EQ(r.handedOver.size(), 6u);
+    const auto files = h.Files();
+    ASSERT_EQ(files[0].size(), 2u);
+    const auto first = F(files[0][0]);
+    ASSERT_EQ(first.size(), 21u); // 20 fields, each followed by ","
+    EXPECT_EQ(Cells(first, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 14, 15, 16}),
+              (std::vector<std::string>{"20240305", "000000", "E1", "123", "9012", "Analyser", "000000", "K1", "AST",
+                                        "H", "1", "9", "＜0.5", "mg/dL", "ABC"}));
+    // An empty item code takes the name; the company of the line before carries on.
+    EXPECT_EQ(Cells(F(files[0][1]), {8, 9, 10, 14, 16}), (std::vector<std::string>{"ALT", "ALT", "*", "12", "ABC"}));
+    // "J" goes before the number is read; column 14 is the entry key.
+    EXPECT_EQ(Cells(F(files[1][0]), {3, 4, 10, 14}), (std::vector<std::string>{"ORD9", "777", "L", "＞500"}));
+    EXPECT_EQ(At(2, 0, 3), "123"); // back to the first patient: a file of its own
+    EXPECT_EQ(At(2, 0, 2), "E1");
+    // A one-digit month and day are filled in; a date change alone starts a file.
+    EXPECT_EQ(At(3, 0, 0), "20240306");
+    // A short line takes no item column of the line before; an empty patient is "0".
+    ASSERT_EQ(files[4].size(), 1u);
+    EXPECT_EQ(Cells(F(files[4][0]), {1, 4, 8, 9, 10, 14, 15}),
+              (std::vector<std::string>{"20240306", "0", "K6", "CRE", "", "", ""}));
+    EXPECT_EQ(At(5, 0, 3), "A-12");
+    EXPECT_FALSE(Exists("lab.csv"));
+    EXPECT_EQ(r.notice, "処理完了しました。");
+}
+
+TEST_F(QzBase, OrderKeyAndCompanyVariants)
+{
+    struct Case {
+        const char* code;
+        const char* column2;
+        const char* tail;
+        std::vector<std::string> want; // fields 3, 4, 16
+    } cases[] = {
+        {"9013", "ABCDEFGHIJKLM000456", "", {"ABCDEFGHIJKLM", "456", "LAB"}},
+        {"9014", "ABCDEFGHIJKLM000456", ",ORD1,0930", {"ORD1", "456", "LAB"}},
+        {"9016", "000456", "", {"E1", "456", ""}},
+        {"9015", "000456", "", {"E1", "456", "SLOTCO"}},
+        {"9012", "000456", ",", {"", "456", "LAB"}}, // an empty 14th column is an empty entry key
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        Use(c.code);
+        h.ctx.entryKey = "E1";
+        h.ctx.settings.kaisya = std::string(c.code) == "9015" ? "SLOTCO" : "";
+        h.memory = {};
+        h.memory.takeAtOnce = true;
+        Drop("a.txt", Line("20240305", c.column2, "K1", "AST", "", "30", "LAB", c.tail));
+        const ParseReport r = h.Tick();
+        ASSERT_EQ(r.handedOver.size(), 1u);
+        EXPECT_EQ(Cells(F(h.Lines().at(0)), {3, 4, 16}), c.want);
+    }
+}
+
+TEST_F(QzBase, WhichFilesAreReadAndWhatStays)
+{
+    Drop("result.dat", "x\r\n");
+    Drop("report.Csv", Line("20240305", "1", "K1", "AST", "", "30"));
+    Drop("sub/deep.TXT", Line("20240305", "1", "K1", "AST", "", "31"));
+    Drop("second.csv", Line("20240305", "1", "K1", "AST", "", "32"));
+    Drop("empty.csv", "");
+    const ParseReport r = TwoTicks();
+    // Two inputs with the same date and patient still give a file each; an empty input an empty file.
+    EXPECT_EQ(r.handedOver.size(), 4u);
+    EXPECT_TRUE(Exists("result.dat"));
+    EXPECT_TRUE(fs::is_directory(in / "sub"));
+    for (const char* gone : {"report.Csv", "sub/deep.TXT", "second.csv", "empty.csv"})
+        EXPECT_FALSE(Exists(gone)) << gone;
+}
+
+TEST_F(QzBase, BadInputsAndFailuresKeepTheData)
+{
+    // A line without a patient column cannot be placed: the file is set aside, nothing written.
+    Drop("bad.csv", Line("20240305", "1", "K1", "AST", "", "30") + "20240305\r\n");
+    ParseReport r = TwoTicks();
+    EXPECT_TRUE(r.handedOver.empty());
+    EXPECT_FALSE(Exists("bad.csv"));
+    EXPECT_TRUE(fs::exists(fs::path(h.ctx.baseFolder) / "Quarantine" / "9012" / "bad.csv"));
+
+    // The hand-over folder cannot take the results: the input stays for the next tick.
+    Drop("keep.csv", Line("20240305", "1", "K1", "AST", "", "30"));
+    ASSERT_TRUE(WriteFileAtomic(fs::path(h.ctx.jyusinDataPath).parent_path() / "blocked", "x"));
+    const std::string handOver = h.ctx.jyusinDataPath;
+    h.ctx.jyusinDataPath = (fs::path(handOver).parent_path() / "blocked" / "in").string();
+    r = TwoTicks();
+    EXPECT_TRUE(r.failed);
+    EXPECT_TRUE(Exists("keep.csv"));
+    h.ctx.jyusinDataPath = handOver;
+    r = h.Tick();
+    EXPECT_EQ(r.handedOver.size(), 1u);
+    EXPECT_FALSE(Exists("keep.csv"));
+}
+
+TEST_F(QzBase, OutcomeWithoutData)
+{
+    // Nothing, or nothing with a read ending, is "no data", not "done"; polling goes on.
+    ParseReport r = TwoTicks();
+    EXPECT_EQ(r.notice, "出力データがありません。");
+    EXPECT_TRUE(PaneHas("出力データなし -- "));
+    Drop("only.dat", "x\r\n");
+    r = TwoTicks();
+    EXPECT_EQ(r.notice, "出力データがありません。");
+    EXPECT_TRUE(r.handedOver.empty());
+
+    // A missing link folder is reported once, not at every tick.
+    h.pane.clear();
+    h.ctx.settings.inData = (in / "missing").string();
+    TwoTicks();
+    r = h.Tick();
+    EXPECT_EQ(r.notice, "出力データがありません。");
+    int reported = 0;
+    for (const std::string& l : h.pane)
+        reported += l.find("missing") != std::string::npos;
+    EXPECT_EQ(reported, 1);
+}
+
+TEST_F(QzBase, PolledFilesWaitOneTickRunOnceTakesThemAtOnce)
+{
+    Drop("a.csv", Line("20240305", "1", "K1", "AST", "", "30"));
+    EXPECT_TRUE(h.Tick().handedOver.empty());
+    EXPECT_EQ(h.Tick().handedOver.size(), 1u);
+    Use("9011");
+    h.memory = {};
+    h.memory.takeAtOnce = true;
+    Drop("b.csv", Line("20240305", "1", "K1", "AST", "", "30"));
+    EXPECT_EQ(h.Tick().handedOver.size(), 1u);
+}
+
+TEST(DateDigits, Shapes)
+{
+    using folderimport::DateDigits;
+    EXPECT_EQ(DateDigits("2024/3/5"), "20240305");
+    EXPECT_EQ(DateDigits("2024-12-25"), "20241225");
+    EXPECT_EQ(DateDigits(" 2024/03/05 "), "20240305");
+    EXPECT_EQ(DateDigits("20240305"), "20240305");
+    EXPECT_EQ(DateDigits("R6/3/5"), "R635");
+}
+
+} // namespace
+} // namespace qz::parsers::test

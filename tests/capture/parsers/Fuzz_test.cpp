@@ -92,11 +92,14 @@ TEST(ParserFuzz, EveryParserSurvivesRandomAndTruncatedInput)
             // OPTICCA adds an empty remark as field 20, ADVIA560 fields 20 to 26.
             const bool remark = entry.code == "0860";
             const bool allTexts = entry.code == "2430";
+            // The outside laboratories' QZ_Base lines end in a comma after field 20.
+            const bool qzBase = entry.code >= std::string_view("9011") && entry.code <= std::string_view("9016");
             for (const auto& file : h.Files()) {
                 for (const std::string& line : file) {
                     std::size_t commas = static_cast<std::size_t>(std::count(line.begin(), line.end(), ','));
                     EXPECT_TRUE(line.rfind("ERROR:", 0) == 0 || commas == 18u || ((entry.code == "1410" || entry.code == "1340") && commas == 19u) ||
-                                (rack && commas == 25u) || (remark && commas == 19u) || (allTexts && commas == 25u))
+                                (rack && commas == 25u) || (remark && commas == 19u) || (allTexts && commas == 25u) ||
+                                (qzBase && commas == 20u))
                         << line;
                     EXPECT_EQ(line.find('\r'), std::string::npos);
                 }

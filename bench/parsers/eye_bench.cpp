@@ -16,6 +16,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/parsers/BenchFolder.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -118,40 +120,12 @@ std::string Rt7000Csv(int n)
 }
 
 // A capture context for one instrument code over its own folders (in /dev/shm where there is one).
-struct CaptureFolder {
-    fs::path root;
-    qz::capture::CaptureProcess process;
-    qz::capture::CaptureContext ctx;
-    CaptureFolder(const std::string& code, const std::string& name)
+struct CaptureFolder : qz::bench::BenchFolder {
+    CaptureFolder(const std::string& code, const std::string& name) : BenchFolder(code, name)
     {
-        std::error_code ec;
-        const fs::path base = fs::is_directory("/dev/shm", ec) ? fs::path("/dev/shm") : fs::temp_directory_path();
-        std::string tmpl = (base / "qz-eye-bench-XXXXXX").string();
-        if (!mkdtemp(tmpl.data()))
-            std::abort();
-        root = tmpl;
-        process.pane = [](const std::string&) {};
-        ctx.process = &process;
-        ctx.mcd = code;
-        ctx.slot = "1";
-        ctx.baseFolder = root.string();
-        ctx.jyusinWKPath = (root / "work").string();
-        ctx.jyusinDataPath = (root / "handover").string();
         ctx.jyusinDataPath2 = (root / "side").string();
-        ctx.settings.name = name;
         ctx.settings.inData = (root / "in").string();
         fs::create_directories(root / "in");
-    }
-    ~CaptureFolder()
-    {
-        std::error_code ec;
-        fs::remove_all(root, ec);
-    }
-    void Clear()
-    {
-        std::error_code ec;
-        fs::remove_all(ctx.jyusinDataPath, ec);
-        fs::remove_all(ctx.jyusinDataPath2, ec);
     }
 };
 
@@ -163,7 +137,7 @@ void ImportRt7000Csv(benchmark::State& state)
         csv.push_back(qz::ToCp932(Rt7000Csv(n)));
     for (auto _ : state) {
         state.PauseTiming();
-        f.Clear();
+        f.ClearHandOver();
         for (int n = 0; n < 100; ++n)
             qz::WriteFileAtomic(fs::path(f.ctx.settings.inData) / (std::to_string(n) + ".csv"), csv[n], nullptr,
                                 qz::FileSync::ReaderSafeOnly);
@@ -193,7 +167,7 @@ void Rt7000ResultFilesAlone(benchmark::State& state)
                       f.root.string() + "/side/2720-1-2024030513050700001~QZB.csv,,");
     for (auto _ : state) {
         state.PauseTiming();
-        f.Clear();
+        f.ClearHandOver();
         state.ResumeTiming();
         for (int n = 0; n < 100; ++n)
             for (const std::vector<std::string>* lines : {&items, &dia}) {
@@ -253,7 +227,7 @@ void Receptions(benchmark::State& state, const std::string& code, const std::str
     input.records = {record};
     for (auto _ : state) {
         state.PauseTiming();
-        f.Clear();
+        f.ClearHandOver();
         state.ResumeTiming();
         for (int n = 0; n < kReceptions; ++n)
             if (qz::parsers::RunParser(entry->run, f.ctx, input).handedOver.size() != 1)
@@ -279,7 +253,7 @@ void LinesAlone(benchmark::State& state, const std::string& code, const std::str
         lines.push_back(qz::FromCp932(bytes.substr(at, end - at)));
     for (auto _ : state) {
         state.PauseTiming();
-        f.Clear();
+        f.ClearHandOver();
         state.ResumeTiming();
         for (int n = 0; n < kReceptions; ++n) {
             qz::capture::ResultFile file(f.ctx);

@@ -8,6 +8,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/parsers/BenchFolder.h"
+
 #include <filesystem>
 #include <string>
 #include <unistd.h>
@@ -37,28 +39,11 @@ std::string Mek9100()
     return t + "\x1c\r";
 }
 
-struct Setup {
-    qz::capture::CaptureProcess process;
-    qz::capture::CaptureContext ctx;
-    fs::path root;
-    Setup()
+struct Setup : qz::bench::BenchFolder {
+    Setup() : BenchFolder("")
     {
-        root = fs::path(fs::is_directory("/dev/shm") ? "/dev/shm" : fs::temp_directory_path()) /
-               ("qz-net-bench-" + std::to_string(getpid()));
-        fs::create_directories(root / "base");
         process.now = [] { return qz::capture::LocalTime{2026, 12, 16, 10, 20, 30}; };
-        ctx.process = &process;
-        ctx.slot = "1";
-        ctx.baseFolder = (root / "base").string();
-        ctx.jyusinWKPath = (root / "work").string();
-        ctx.jyusinDataPath = (root / "handover").string();
-        ctx.settings.name = "Analyser";
         ctx.settings.log = "0";
-    }
-    ~Setup()
-    {
-        std::error_code ec;
-        fs::remove_all(root, ec);
     }
 };
 

@@ -24,6 +24,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/parsers/BenchFolder.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -33,39 +35,8 @@ namespace {
 namespace fs = std::filesystem;
 using namespace qz;
 
-struct Setup {
-    fs::path root;
-    capture::CaptureProcess process;
-    capture::CaptureContext ctx;
-
-    explicit Setup(const std::string& code)
-    {
-        std::error_code ec;
-        fs::path base = fs::is_directory("/dev/shm", ec) ? fs::path("/dev/shm") : fs::temp_directory_path();
-        std::string tmpl = (base / "qz-bench-XXXXXX").string();
-        if (!mkdtemp(tmpl.data()))
-            std::abort();
-        root = tmpl;
-        process.pane = [](const std::string&) {};
-        ctx.process = &process;
-        ctx.mcd = code;
-        ctx.slot = "1";
-        ctx.baseFolder = root.string();
-        ctx.jyusinWKPath = (root / "work").string();
-        ctx.jyusinDataPath = (root / "handover").string();
-        ctx.settings.name = "Analyser";
-        ctx.settings.outIP = "1";
-    }
-    ~Setup()
-    {
-        std::error_code ec;
-        fs::remove_all(root, ec);
-    }
-    void ClearHandOver()
-    {
-        std::error_code ec;
-        fs::remove_all(ctx.jyusinDataPath, ec);
-    }
+struct Setup : bench::BenchFolder {
+    explicit Setup(const std::string& code) : BenchFolder(code) { ctx.settings.outIP = "1"; }
 };
 
 std::string Kx21Record()

@@ -341,6 +341,7 @@ constexpr ParserEntry kParsers[] = {
     {"3120", "SP390Edit", SP390Edit, B},
     {"3150", "DropScreenEdit", DropScreenEdit, R, Del, No},
     {"3160", "InBodyEdit", InBodyEdit, F, Del},
+    {"9000", "InnaiCsvEdit", InnaiCsvEdit, F, Keep, No},
     {"9011", "IngaiBaseEdit", IngaiBaseEdit, F, Keep, No},
     {"9012", "IngaiBaseEdit", IngaiBaseEdit, F, Keep, No},
     {"9013", "IngaiBaseEdit", IngaiBaseEdit, F, Keep, No},

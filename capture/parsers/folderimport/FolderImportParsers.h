@@ -7,6 +7,8 @@ namespace qz::parsers::folderimport {
 
 // 9011 to 9016: outside-lab files in the QZ_Base result-file layout (9011, 9013, 9015 run once).
 void IngaiBaseEdit(ParseRun& run);
+// 9000: the in-house laboratory system's CSV exports, one result file per sample line.
+void InnaiCsvEdit(ParseRun& run);
 
 // The routines leave their outcome for the user in ParseReport::notice; the shell shows it after a
 // run-once import and ignores it on polling ticks.

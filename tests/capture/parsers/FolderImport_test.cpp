@@ -10,15 +10,6 @@ namespace fs = std::filesystem;
 
 struct QzBase : LinkFolderImport {
     void SetUp() override { Use("9012"); }
-    bool Exists(const fs::path& name) const { return fs::exists(in / name); }
-    std::string At(std::size_t file, std::size_t line, std::size_t n) const { return F(h.Files().at(file).at(line)).at(n); }
-    bool PaneHas(const std::string& text) const
-    {
-        for (const std::string& l : h.pane)
-            if (l.find(text) != std::string::npos)
-                return true;
-        return false;
-    }
     // A QZ_Base line: date, patient, item code, item name, flag, low, high, value, unit, company.
     static std::string Line(const std::string& date, const std::string& patient, const std::string& cd,
                             const std::string& name, const std::string& flag, const std::string& value,

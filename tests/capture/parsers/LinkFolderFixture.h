@@ -35,6 +35,16 @@ struct LinkFolderImport : ::testing::Test {
         ASSERT_TRUE(WriteFileAtomic(in / name, bytes));
     }
     static std::vector<std::string> F(const std::string& line) { return Split(line, ','); }
+    bool Exists(const std::filesystem::path& name) const { return std::filesystem::exists(in / name); }
+    bool PaneHas(const std::string& text) const
+    {
+        for (const std::string& l : h.pane)
+            if (l.find(text) != std::string::npos)
+                return true;
+        return false;
+    }
+    // Field n (0-based) of line `line` of handed-over file `file`.
+    std::string At(std::size_t file, std::size_t line, std::size_t n) const { return F(h.Files().at(file).at(line)).at(n); }
 };
 
 } // namespace qz::parsers::test

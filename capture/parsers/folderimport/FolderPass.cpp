@@ -1,0 +1,38 @@
+#include "capture/parsers/folderimport/FolderPass.h"
+
+#include "capture/parsers/ValueRules.h"
+#include "main/foundation/Text.h"
+
+#include <filesystem>
+
+namespace qz::parsers::folderimport {
+
+void MakeLinkFolder(const ParseRun& run)
+{
+    const std::string& inData = run.Ctx().settings.inData;
+    std::error_code ec;
+    if (!inData.empty() && !std::filesystem::exists(inData, ec))
+        std::filesystem::create_directories(inData, ec);
+}
+
+CsvColumns::CsvColumns(std::string_view line) : c(Split(RemoveAll(line, "\""), ',')) {}
+
+const std::string& CsvColumns::At(std::size_t n) const
+{
+    static const std::string none;
+    return n < c.size() ? c[n] : none;
+}
+
+std::string NoBlanks(std::string_view text) { return RemoveAll(RemoveAll(Trim(text), "　"), " "); }
+
+std::string ItemValue(std::string_view text) { return FullWidthSigns(FormatKeepDecimals(Trim(text))); }
+
+void WriteOther(ParseRun& run, const CurrentLine& carrier)
+{
+    CurrentLine item = run.line;
+    run.line = carrier;
+    run.WriteItem();
+    run.line = std::move(item);
+}
+
+} // namespace qz::parsers::folderimport

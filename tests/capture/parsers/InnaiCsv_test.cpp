@@ -1,0 +1,104 @@
+// The in-house laboratory CSV import (9000): one result file per sample line, the built-in item
+// vocabulary, the value and comment maps and the round markers.
+#include "tests/capture/parsers/LinkFolderFixture.h"
+
+#include "capture/common/StartTables.h"
+
+namespace qz::parsers::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct InnaiCsv : LinkFolderImport {
+    void SetUp() override
+    {
+        Use("9000");
+        const fs::path base = h.ctx.baseFolder;
+        Drop(base / "QZ_OPTION9000.DAT", "1+,(1+)\r\n5,FIVE\r\n");
+        Drop(base / "QZ_OPTION9000_2.DAT", "2,C3,<注\r\n3,ERCP 2h後,2時間後\r\n1,X,Y\r\n");
+        *h.ctx.Process().tables = capture::LoadStartTables(h.ctx);
+    }
+    // A sample line: date, sample, patient, remark, the comment columns 9 to 11, then the items.
+    static std::string Sample(const std::string& head, const std::string& c9, const std::string& c10,
+                              const std::string& c11, const std::string& items)
+    {
+        return head + ",,,,," + c9 + "," + c10 + "," + c11 + (items.empty() ? "" : "," + items) + "\r\n";
+    }
+    static constexpr const char* kHeader = "日付,検体,区分,ID,備考,a,b,c,d,コ3,コ2,コ1,項目,値\r\n";
+};
+
+TEST_F(InnaiCsv, SampleLinesWithCommentsItemsAndRounds)
+{
+    h.ctx.entryKey = "E1";
+    Drop("lab.csv", std::string(kHeader) +
+                        Sample("20261216,12,x,000123, a　b c ", "C3", "Z", "0.23",
+                               "ph,1+,ALB,04.50,XYZ,5,CRP,999999.0,D-D,4.10,GOT,,TP,0,GLU,\"<50\",K") +
+                        Sample("20261217,13,x,77,", "", "ERCP 2h後", "", "TP,7.0") + "20261218,7\r\n\r\n");
+    const ParseReport r = TwoTicks();
+    ASSERT_EQ(r.handedOver.size(), 3u);
+    const auto files = h.Files();
+    ASSERT_EQ(files[0].size(), 9u);
+    // The mapped comment of column 9 first, written before column 11 marks the third round.
+    const auto comment = F(files[0][0]);
+    ASSERT_EQ(comment.size(), 20u);
+    EXPECT_EQ(comment, (std::vector<std::string>{"20261216", "000000", "E1", "123", "9000", "Analyser", "000012",
+                                                 "9000700", "コメント３", "", "", "", "", "＜注", "", "HVM", "", "", "",
+                                                 "abc"}));
+    EXPECT_EQ(Cells(F(files[0][1]), {2, 8, 9, 14, 20}),
+              (std::vector<std::string>{"030001", "000000000014", "院内", "(院内3)", "abc"}));
+    struct Want {
+        std::vector<std::string> fields; // 2, 8, 9, 14, 15
+    } items[] = {
+        {{"030001", "9000040", "PH", "(1+)", ""}},     // qualitative: through the value map
+        {{"030001", "9000270", "ALB", "4.50", "%"}},   // decimals kept, leading zero gone
+        {{"030001", "0", "XYZ", "5", ""}},             // unknown: code "0", never mapped
+        {{"030001", "9000600", "CRP", "32以上", "mg/dL"}},
+        {{"030001", "9000500", "D-D", "4以上", "μg/mL"}},
+        {{"030001", "9000260", "TP", "0", "g/dL"}},    // a measured zero stays
+        {{"030001", "9000470", "GLU", "＜50", "mg/dL"}},
+    };
+    for (std::size_t i = 0; i < std::size(items); ++i)
+        EXPECT_EQ(Cells(F(files[0][i + 2]), {2, 8, 9, 14, 15}), items[i].fields) << i;
+
+    // "ERCP 2h後" anywhere in the line sets the time, also of its own comment line.
+    ASSERT_EQ(files[1].size(), 3u);
+    EXPECT_EQ(Cells(F(files[1][0]), {2, 4, 8, 14}), (std::vector<std::string>{"020000", "77", "9000690", "2時間後"}));
+    EXPECT_EQ(Cells(F(files[1][1]), {2, 14}), (std::vector<std::string>{"020000", "(院内)"}));
+    // A short line takes nothing of the line before: its own sample, patient "0", no remark.
+    EXPECT_TRUE(files[2].empty());
+    EXPECT_FALSE(Exists("lab.csv"));
+    EXPECT_TRUE(PaneHas("出力開始(Write) -- 9000-0-0:"));
+}
+
+TEST_F(InnaiCsv, WhichFilesAndLinesMakeResultFiles)
+{
+    Drop("header.CSV", kHeader);
+    Drop("sub/one.csv", std::string(kHeader) + Sample("20261216,1,x,5,", "", "", "", "TP,"));
+    Drop("other.txt", "x\r\n");
+    const ParseReport r = TwoTicks();
+    // A header alone gives nothing; a sample without any value an empty file, handed over.
+    ASSERT_EQ(r.handedOver.size(), 1u);
+    EXPECT_TRUE(h.Files()[0].empty());
+    EXPECT_FALSE(Exists("header.CSV"));
+    EXPECT_FALSE(Exists("sub/one.csv"));
+    EXPECT_TRUE(Exists("other.txt"));
+    // ERCP without its blank is no round; a short line keeps none of the earlier patient.
+    Drop("b.csv", std::string(kHeader) + Sample("20261216,1,x,5,", "", "ERCP2h後", "", "TP,6") + "20261217,2\r\n" +
+                      "20261217,3,x" + std::string(10, ',') + "TP,6\r\n");
+    TwoTicks();
+    const auto files = h.Files();
+    ASSERT_EQ(files.size(), 3u);
+    EXPECT_EQ(Cells(F(files[0][1]), {2, 4}), (std::vector<std::string>{"000000", "5"}));
+    EXPECT_EQ(Cells(F(files[2][1]), {4, 7, 20}), (std::vector<std::string>{"0", "000003", ""}));
+}
+
+TEST_F(InnaiCsv, MissingLinkFolderIsMade)
+{
+    h.ctx.settings.inData = (in / "made").string();
+    EXPECT_TRUE(TwoTicks().handedOver.empty());
+    EXPECT_TRUE(fs::is_directory(in / "made"));
+    EXPECT_TRUE(h.pane.empty());
+}
+
+} // namespace
+} // namespace qz::parsers::test

@@ -5,6 +5,7 @@
 #include "main/send/frame/WriterFrame.h"
 #include "main/send/values/SendTables.h"
 #include "main/send/values/VbText.h"
+#include "main/foundation/Text.h"
 
 namespace qz::send {
 
@@ -59,15 +60,15 @@ SendReport DataSendReport(SendEnvironment& env, std::string_view keyNo, std::str
     auto header = ReadHeader(env.db, keyNo);
     if (!header) { report.result = code::NoHeaderDispatch; return report; }
     // A blank instrument code is as missing as a NULL one: no writer could judge or name by it.
-    if (!header->kikiCd || Trim(*header->kikiCd).empty()) { report.result = code::NoInstrument; return report; }
+    if (!header->kikiCd || qz::Trim(*header->kikiCd).empty()) { report.result = code::NoInstrument; return report; }
     ctx.kikiCd = *header->kikiCd;
     const std::string previousStatus = header->status;
 
     const bool id0 = s.Get("User", "ID0") == "1";
-    std::string id = Trim(header->kanjyaId);
+    std::string id = qz::Trim(header->kanjyaId);
     if (id.empty()) {
         if (!id0) { report.result = code::NoPatientId; return report; }
-    } else if (IsNumeric(id)) {
+    } else if (qz::IsNumeric(id)) {
         std::string plain = PlainNumber(id);
         if (plain == "0" || ToNumber(id).value_or(0) == 0) {
             if (!id0) { report.result = code::PatientIdZero; return report; }
@@ -75,7 +76,7 @@ SendReport DataSendReport(SendEnvironment& env, std::string_view keyNo, std::str
             ctx.patientIdText = plain;
         }
     }
-    ctx.dateText = Trim(header->kensaYmd);
+    ctx.dateText = qz::Trim(header->kensaYmd);
     if (ctx.dateText.empty()) { report.result = code::NoExamDate; return report; }
 
     const bool linkOn = s.Get("QZ_Base", "Output") == "1";

@@ -7,6 +7,7 @@
 
 #include "main/foundation/Dates.h"
 #include "main/send/values/VbText.h"
+#include "main/foundation/Text.h"
 
 namespace qz::send {
 
@@ -129,7 +130,7 @@ std::optional<DynaVisit> DynaJyusinGet(OdbcConnection& db, std::string_view pati
         auto chart = st.Text(1);
         auto date = st.Text(2);
         auto code = st.Text(3);
-        if (!date || Trim(*date).empty()) continue;
+        if (!date || qz::Trim(*date).empty()) continue;
         if (DigitsOf(*date).substr(0, 8) == ymd) return DynaVisit{PlainNumber(chart.value_or("")), PlainNumber(code.value_or(""))};
     }
     return std::nullopt;
@@ -165,9 +166,9 @@ Age AgeAt(std::string_view birthYmd, std::string_view refYmd)
 
 std::optional<StandardWeight> StandardWeightOf(double h, double w)
 {
-    double sw = RoundOff(h * (h * 0.01) * 0.01 * 22, 1);
+    double sw = qz::RoundOff(h * (h * 0.01) * 0.01 * 22, 1);
     if (sw == 0) return std::nullopt;
-    return StandardWeight{sw, RoundOff((w / sw - 1) * 100, 0)};
+    return StandardWeight{sw, qz::RoundOff((w / sw - 1) * 100, 0)};
 }
 
 std::string DynaSyojyoSet(OdbcConnection& db, const DynaVisit& v, std::string_view ymd, std::string_view hms,

@@ -3,6 +3,7 @@
 #include "main/send/frame/ItemPipeline.h"
 #include "main/send/frame/WriterFrame.h"
 #include "main/send/values/VbText.h"
+#include "main/foundation/Text.h"
 
 namespace qz::send {
 
@@ -11,8 +12,8 @@ SendResultCode DynaEdit(SendContext& ctx)
     WriterFrame f(ctx, {"DynaEdit", "DYNA", 'D'});
     if (auto c = f.LoadHeader()) return c;
     const Patient& patient = f.patient();
-    if (Trim(patient.kana).empty()) return f.Fail(code::NoKana);
-    if (!IsNumeric(f.header().kanjyaId)) return code::PatientIdNotNumeric;
+    if (qz::Trim(patient.kana).empty()) return f.Fail(code::NoKana);
+    if (!qz::IsNumeric(f.header().kanjyaId)) return code::PatientIdNotNumeric;
     if (auto c = f.LoadItems()) return c;
     if (auto c = f.CheckFolder()) return c;
     auto path = f.FileInFolder(LocalTime(ctx.env, "%Y%m%d%H%M%S") + ".txt");
@@ -21,7 +22,7 @@ SendResultCode DynaEdit(SendContext& ctx)
     PipelineOptions opt = DefaultOptions(ctx, patient.sex);
     opt.skipNoOutputItems = true;
     return f.Deliver(*path, ItemLines(ctx, opt, f.items(), [&](const PipelineItem& p, const ResultItem&) {
-        return CsvLine({f.header().kensaYmd, f.header().kanjyaId, Trim(patient.kana), "", p.code, p.name, p.j.flag,
+        return CsvLine({f.header().kensaYmd, f.header().kanjyaId, qz::Trim(patient.kana), "", p.code, p.name, p.j.flag,
                         p.j.low, p.j.high, "", p.value, p.unit});
     }));
 }

@@ -7,6 +7,7 @@
 #include "main/send/dyna/DynaWriters.h"
 #include "main/send/frame/WriterFrame.h"
 #include "main/send/values/VbText.h"
+#include "main/foundation/Text.h"
 
 namespace qz::send {
 
@@ -30,7 +31,7 @@ SendResultCode DynaRecordWrite(SendContext& ctx, DynaKind kind, const char* name
     WriterFrame f(ctx, {name, "DYNA", 'D'});
     if (auto c = f.LoadHeader()) return c;
     const ResultHeader& h = f.header();
-    if (!IsNumeric(h.kanjyaId)) return code::PatientIdNotNumeric;
+    if (!qz::IsNumeric(h.kanjyaId)) return code::PatientIdNotNumeric;
     if (auto c = f.LoadItems()) return c;
     std::error_code ec;
     std::string mdb = ctx.Setting("DYNA", "MDB");
@@ -57,7 +58,7 @@ SendResultCode DynaRecordWrite(SendContext& ctx, DynaKind kind, const char* name
                {"0120080", {&uri.ketones, "1"}}};
     if (ctx.kikiCd == instrument) {
         for (const ResultItem& it : f.items()) {
-            if (Trim(it.code).empty()) continue;
+            if (qz::Trim(it.code).empty()) continue;
             auto m = map.find(it.code);
             if (m == map.end()) continue;
             if (*m->second.second) {

@@ -6,6 +6,7 @@
 #include "main/send/values/Judgement.h"
 #include "main/send/values/VbText.h"
 #include "main/send/values/Widths.h"
+#include "main/foundation/Text.h"
 
 namespace qz::send {
 
@@ -30,7 +31,7 @@ SendResultCode BMLEdit(SendContext& ctx)
 
     const Table& master = ctx.env.tables.kijyun;
     for (const ResultItem& item : f.items()) {
-        std::string code = item.code, name = Trim(item.name), value = StripCrLf(item.value);
+        std::string code = item.code, name = qz::Trim(item.name), value = StripCrLf(item.value);
         Judgement j;
         if (item.ijyoFlg == "H" || item.ijyoFlg == "L") j.flag = item.ijyoFlg;
         ApplyConversions(ctx.env.tables.henkan, code, value);

@@ -6,6 +6,7 @@
 #include "main/send/values/VbText.h"
 #include "main/send/values/Widths.h"
 #include "main/foundation/TextCodec.h"
+#include "main/foundation/Text.h"
 
 namespace qz::send {
 
@@ -20,8 +21,8 @@ SendResultCode DSKarteEdit(SendContext& ctx)
     auto path = f.FileInFolder(LocalTime(ctx.env, "%Y_%m_%d_%H%M%S") + ".txt");
     if (!path) return f.Fail(code::NoFolder);
 
-    const std::string lead = PadRight(f.Setting("GaichuCD"), 6) + PadRight(h.kensaYmd, 8) + started + "      " +
-                             id10 + PadRight(h.kensaYmd, 8) + PadRight(LeftChars(h.kensaHm, 4), 4);
+    const std::string lead = qz::PadRight(f.Setting("GaichuCD"), 6, " ") + qz::PadRight(h.kensaYmd, 8, " ") + started + "      " +
+                             id10 + qz::PadRight(h.kensaYmd, 8, " ") + qz::PadRight(qz::Left(h.kensaHm, 4), 4, " ");
     PipelineOptions opt = DefaultOptions(ctx, f.patient().sex);
     opt.storedBounds = false;
     std::string text;
@@ -37,7 +38,7 @@ SendResultCode DSKarteEdit(SendContext& ctx)
             LogLine(ctx.env, "項目名を32バイトで切りました 項目 " + p.code + " " + p.name + " -- DSKarteEdit ");
         const std::string flag = MarkOrStored(p, item);
         const std::string mark = flag == "H" ? "01" : flag == "L" ? "02" : "00";
-        text += lead + code17 + FitBytes(p.name, 32) + value + "    " + high + low + mark + "\r\n";
+        text += lead + code17 + qz::PadRightB(p.name, 32, " ") + value + "    " + high + low + mark + "\r\n";
     }
     if (auto c = f.Write(*path, text, WriteMode::Append)) return c;
     f.Archive(*path, "txt");

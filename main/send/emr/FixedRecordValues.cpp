@@ -3,6 +3,7 @@
 #include "main/foundation/TextCodec.h"
 #include "main/send/frame/WriterFrame.h"
 #include "main/send/values/VbText.h"
+#include "main/foundation/Text.h"
 
 namespace qz::send {
 
@@ -10,7 +11,7 @@ std::string CleanFixedValue(std::string_view value, bool halfWidthSigns)
 {
     std::string v = StripCrLf(value);
     if (v == "Ventilator") v = "Venti";
-    if (halfWidthSigns) v = ReplaceAll(ReplaceAll(v, "＜", "<"), "＞", ">");
+    if (halfWidthSigns) v = qz::ReplaceAll(qz::ReplaceAll(v, "＜", "<"), "＞", ">");
     return v;
 }
 

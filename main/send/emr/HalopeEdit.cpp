@@ -4,6 +4,7 @@
 #include "main/send/frame/WriterFrame.h"
 #include "main/send/values/VbText.h"
 #include "main/send/values/Widths.h"
+#include "main/foundation/Text.h"
 
 namespace qz::send {
 
@@ -12,7 +13,7 @@ SendResultCode HalopeEdit(SendContext& ctx)
     WriterFrame f(ctx, {"HalopeEdit", "Halope", 'R'});
     if (auto c = f.LoadHeader()) return c;
     if (auto c = f.LoadItems()) return c;
-    std::string ymd = Trim(f.header().kensaYmd);
+    std::string ymd = qz::Trim(f.header().kensaYmd);
     const std::string date = ymd.size() == 8 ? ymd.substr(0, 4) + "-" + ymd.substr(4, 2) + "-" + ymd.substr(6, 2) : "";
 
     PipelineOptions opt = DefaultOptions(ctx, "");
@@ -22,9 +23,9 @@ SendResultCode HalopeEdit(SendContext& ctx)
         if (names.size() >= 1001) break;
         std::string v = StripCrLf(item.value);
         if (ctx.kikiCd == "0120") {
-            for (const char* word : {"HIGH ABNORMAL", "ABNORMAL", "NORMAL"}) v = Trim(ReplaceAll(v, word, ""));
+            for (const char* word : {"HIGH ABNORMAL", "ABNORMAL", "NORMAL"}) v = qz::Trim(qz::ReplaceAll(v, word, ""));
         } else if (ctx.kikiCd == "1410") {
-            for (const char* word : {"&gt;", "&lt;", "*"}) v = Trim(ReplaceAll(v, word, ""));
+            for (const char* word : {"&gt;", "&lt;", "*"}) v = qz::Trim(qz::ReplaceAll(v, word, ""));
         }
         item.value = v;
         PipelineItem p = RunItem(ctx, opt, item);
@@ -37,7 +38,7 @@ SendResultCode HalopeEdit(SendContext& ctx)
     if (names.empty()) return f.FailWith(code::NoExamDate, "出力データなし(S18)");
     if (auto c = f.CheckFolder()) return c;
     std::string key = PlainNumber(ctx.keyNo);
-    key = key.find_first_not_of("0123456789") == std::string::npos && !key.empty() ? PadLeft(key, std::max<size_t>(13, key.size()), '0')
+    key = key.find_first_not_of("0123456789") == std::string::npos && !key.empty() ? qz::PadLeft(key, std::max<size_t>(13, key.size()), "0")
                                                                                    : SafeNamePart(ctx.keyNo);
     auto path = PathInside(f.folder(), key + "_" + date + ".csv");
     if (!path) return f.Fail(code::NoFolder);

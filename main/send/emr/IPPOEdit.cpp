@@ -4,6 +4,7 @@
 #include "main/send/frame/WriterFrame.h"
 #include "main/send/values/VbText.h"
 #include "main/send/values/Widths.h"
+#include "main/foundation/Text.h"
 
 namespace qz::send {
 
@@ -18,7 +19,7 @@ SendResultCode IPPOEdit(SendContext& ctx)
     const Patient& patient = f.patient();
     const std::string id = ZeroFilledId(h.kanjyaId, 6);
     const std::string sex = patient.sex == "2" ? "F" : "M";
-    const std::string order = CharCount(h.komoku04) >= 9 ? LeftChars(RightChars(h.komoku04, CharCount(h.komoku04) - 8), 4) : "";
+    const std::string order = qz::Len(h.komoku04) >= 9 ? qz::Left(qz::Right(h.komoku04, qz::Len(h.komoku04) - 8), 4) : "";
 
     PipelineOptions opt = DefaultOptions(ctx, patient.sex);
     opt.storedBounds = false;

@@ -8,6 +8,7 @@
 #include "main/send/frame/WriterFrame.h"
 #include "main/send/values/VbText.h"
 #include "main/send/values/Widths.h"
+#include "main/foundation/Text.h"
 
 namespace qz::send {
 
@@ -60,7 +61,7 @@ std::string NumberPart(const std::string& s, size_t digits)
 {
     std::string plain = PlainNumber(s);
     if (plain.empty() || plain.find_first_not_of("0123456789") != std::string::npos) return SafeNamePart(s);
-    return PadLeft(plain, std::max(digits, plain.size()), '0');
+    return qz::PadLeft(plain, std::max(digits, plain.size()), "0");
 }
 
 } // namespace
@@ -73,7 +74,7 @@ SendResultCode KenshinEdit(SendContext& ctx)
     if (target == Targets().end()) return code::NotServed;   // not this target's instrument: not run
     if (auto c = f.LoadHeader()) return c;
     const ResultHeader& h = f.header();
-    if (Trim(h.komoku04).empty()) return f.Fail(code::NoReceptionNo);
+    if (qz::Trim(h.komoku04).empty()) return f.Fail(code::NoReceptionNo);
     if (!OrderHeadExists(ctx.env.db, h.kensaYmd, h.komoku04, ctx.kikiCd)) return f.Fail(code::ReceptionNoNotFound);
     if (auto c = f.LoadItems()) return c;
 

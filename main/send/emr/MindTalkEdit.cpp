@@ -9,6 +9,7 @@
 #include "main/send/values/VbText.h"
 #include "main/send/values/Widths.h"
 #include "main/foundation/TextCodec.h"
+#include "main/foundation/Text.h"
 
 namespace qz::send {
 
@@ -28,7 +29,7 @@ SendResultCode MindTalkRecords(SendContext& ctx, MindTalkVariant variant)
     if (!h.komoku05.empty()) suffix = h.komoku05;
     if (!h.komoku08.empty()) suffix = h.komoku08;
     std::string kana = f.patient().kana;
-    kana = qz::send::AlignLeftBytes(qz::Cp932Width(kana) >= 20 ? LeftChars(kana, 10) : kana, 20);
+    kana = qz::send::AlignLeftBytes(qz::Cp932Width(kana) >= 20 ? qz::Left(kana, 10) : kana, 20);
     if (auto c = f.LoadItems()) return c;
     if (auto c = f.CheckFolder()) return c;
     auto path = f.FileInFolder(LocalTime(ctx.env, "%H%M%S") + ".txt");
@@ -38,8 +39,8 @@ SendResultCode MindTalkRecords(SendContext& ctx, MindTalkVariant variant)
         return f.FailWith(code::NoFolder, SendResultText(code::NoFolder) + " 出力ファイルが他のプログラムで使用中です " +
                                               path->filename().string());
 
-    const std::string ymd8 = PadRight(h.kensaYmd, 8);
-    const std::string lab = "A1" + PadRight(f.Setting("Kensa"), 6);
+    const std::string ymd8 = qz::PadRight(h.kensaYmd, 8, " ");
+    const std::string lab = "A1" + qz::PadRight(f.Setting("Kensa"), 6, " ");
     // The request number is made when a record starts; one wider than its field refuses the send.
     SendResultCode refused = code::Ok;
     auto head = [&]() -> std::string {

@@ -8,6 +8,7 @@
 #include "main/send/values/SendTables.h"
 #include "main/send/values/VbText.h"
 #include "main/send/values/Widths.h"
+#include "main/foundation/Text.h"
 
 namespace qz::send {
 
@@ -26,11 +27,11 @@ SendResultCode OMLEdit(SendContext& ctx)
 
     const Patient& patient = f.patient();
     const std::string sex = h.sex == "1" ? "M" : h.sex == "2" ? "F" : " ";
-    const std::string ymd = PadRight(h.kensaYmd, 8);
+    const std::string ymd = qz::PadRight(h.kensaYmd, 8, " ");
     std::string count = std::to_string(f.items().size());
     while (count.size() < 3) count.insert(count.begin(), '0');
-    const std::string head = "1AJ" + PadRight(h.kanjyaId, 10) + FitBytes(patient.kana, 20) + FitBytes(patient.name, 24) +
-                             sex + std::string(10, ' ') + "\r\n" + "1FJ" + ymd + "0" + PadLeft(ctx.keyNo, 6, '0') + "99" +
+    const std::string head = "1AJ" + qz::PadRight(h.kanjyaId, 10, " ") + qz::PadRightB(patient.kana, 20, " ") + qz::PadRightB(patient.name, 24, " ") +
+                             sex + std::string(10, ' ') + "\r\n" + "1FJ" + ymd + "0" + qz::PadLeft(ctx.keyNo, 6, "0") + "99" +
                              ymd + "1" + std::string(36, ' ') + count + count + std::string(50, ' ') + "\r\n";
 
     PipelineOptions opt = DefaultOptions(ctx, h.sex);
@@ -45,13 +46,13 @@ SendResultCode OMLEdit(SendContext& ctx)
         std::string ref(16, ' '), kind = " ", female(16, ' ');
         if (p.row >= 0) {
             const TableRow& row = ctx.env.tables.kijyun[static_cast<size_t>(p.row)];
-            ref = PadRight(Cell(row, kijyun::MaleFrom), 8) + PadRight(Cell(row, kijyun::MaleTo), 8);
-            kind = PadRight(Cell(row, kijyun::MaleKind), 1);
-            female = PadRight(Cell(row, kijyun::FemaleFrom), 8) + PadRight(Cell(row, kijyun::FemaleTo), 8);
+            ref = qz::PadRight(Cell(row, kijyun::MaleFrom), 8, " ") + qz::PadRight(Cell(row, kijyun::MaleTo), 8, " ");
+            kind = qz::PadRight(Cell(row, kijyun::MaleKind), 1, " ");
+            female = qz::PadRight(Cell(row, kijyun::FemaleFrom), 8, " ") + qz::PadRight(Cell(row, kijyun::FemaleTo), 8, " ");
         }
-        text += "1TJ" + PadRight(p.code, 8) + "N" + (p.j.flag.empty() ? " " : p.j.flag) + PadRight(p.value, 40) +
-                std::string(13, ' ') + FitBytes(p.name, 24) + std::string(20, ' ') + ref + kind +
-                FitBytes(Trim(p.unit), 10) + "  " + female + "\r\n";
+        text += "1TJ" + qz::PadRight(p.code, 8, " ") + "N" + (p.j.flag.empty() ? " " : p.j.flag) + qz::PadRight(p.value, 40, " ") +
+                std::string(13, ' ') + qz::PadRightB(p.name, 24, " ") + std::string(20, ' ') + ref + kind +
+                qz::PadRightB(qz::Trim(p.unit), 10, " ") + "  " + female + "\r\n";
     }
     if (auto c = f.Write(*path, text, WriteMode::Append)) return c;
     f.Archive(*path, "txt");

@@ -6,6 +6,7 @@
 #include "main/send/frame/WriterFrame.h"
 #include "main/send/values/VbText.h"
 #include "main/send/values/Widths.h"
+#include "main/foundation/Text.h"
 
 namespace qz::send {
 
@@ -14,7 +15,7 @@ namespace {
 std::string Eleven(std::string_view s)
 {
     std::string plain = PlainNumber(s);
-    if (plain.empty() || plain.find_first_not_of("0123456789") != std::string::npos) return std::string(Trim(s));
+    if (plain.empty() || plain.find_first_not_of("0123456789") != std::string::npos) return std::string(qz::Trim(s));
     while (plain.size() < 11) plain.insert(plain.begin(), '0');
     return plain;
 }
@@ -30,7 +31,7 @@ void Head(Message& m, const SendContext& ctx, const std::string& sendTime, const
     const std::string sex = p.sex == "1" ? "M" : p.sex == "2" ? "F" : "O";
     m.text += "MSH|^~\\&|QZC_HL7_RST|" + center + "|HL7301|" + Hl7Escape(ctx.Setting("User", "HospName")) + "|" +
               sendTime + "||ORU^R01||P^I|2.3.1|||||JP|~ISO IR87|Ja|ISO 2022-1994\r\n";
-    m.text += "PID|||" + Hl7Escape(Trim(h.kanjyaId)) + "||" + Hl7Escape(p.kana) + "^^^^^^L^P||^^|" + sex + "|\r\n";
+    m.text += "PID|||" + Hl7Escape(qz::Trim(h.kanjyaId)) + "||" + Hl7Escape(p.kana) + "^^^^^^L^P||^^|" + sex + "|\r\n";
     m.text += "PV1||O|\r\n";
     m.text += "ORC|NW|" + Hl7Escape(h.komoku04) + "||||||||||^\r\n";
 }
@@ -60,7 +61,7 @@ void Items(Message& m, const SendContext& ctx, const ResultHeader& h, const std:
         const std::string code = Hl7Escape(p.code);
         const std::string unit = Hl7Escape(p.unit);
         m.text += "OBX||ST|^^JC10^" + code + "^" + Hl7Escape(p.name) + "^" + center + "|AC^" +
-                  Hl7Escape(LeftChars(p.code, 5)) + "|" + Hl7Escape(p.value) + "|" + unit + "^" + unit + "^" + center +
+                  Hl7Escape(qz::Left(p.code, 5)) + "|" + Hl7Escape(p.value) + "|" + unit + "^" + unit + "^" + center +
                   "|" + range + "|" + p.j.flag + "|||F|||" + ymd + "|" + center + "|^\r\n";
     }
 }
@@ -82,7 +83,7 @@ SendResultCode QUALISEdit(SendContext& ctx)
     WriterFrame f(ctx, {"QUALISEdit", "QUALIS", 'Q'});
     if (auto c = f.StandardChecks()) return c;
     const ResultHeader& h = f.header();
-    const Patient p = ReadPatient(ctx.env.db, Trim(h.kanjyaId));
+    const Patient p = ReadPatient(ctx.env.db, qz::Trim(h.kanjyaId));
     Message m;
     Head(m, ctx, sendTime, h, p);
     Items(m, ctx, h, f.items(), p.sex == "1" ? "M" : p.sex == "2" ? "F" : "O", Eleven(ctx.keyNo));
@@ -107,14 +108,14 @@ SendResultCode QUALISEdit2(SendContext& ctx)
     if (rows.empty()) return f.Fail(code::NoItems);
     if (auto c = f.CheckFolder()) return c;
     const ResultHeader& first = rows.front().first;
-    const Patient p = ReadPatient(ctx.env.db, Trim(first.kanjyaId));
+    const Patient p = ReadPatient(ctx.env.db, qz::Trim(first.kanjyaId));
     const std::string sex = p.sex == "1" ? "M" : p.sex == "2" ? "F" : "O";
     Message m;
     Head(m, ctx, sendTime, first, p);
     for (const auto& [h, items] : rows) {
         SendContext rowCtx = ctx;   // each header is judged with its own instrument's rows
         rowCtx.kikiCd = h.kikiCd.value_or("");
-        Items(m, rowCtx, first, items, sex, Eleven(Trim(first.kanjyaId)));
+        Items(m, rowCtx, first, items, sex, Eleven(qz::Trim(first.kanjyaId)));
     }
     return Finish(f, ctx, m);
 }

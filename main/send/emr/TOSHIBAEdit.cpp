@@ -8,6 +8,7 @@
 #include "main/send/frame/WriterFrame.h"
 #include "main/send/values/VbText.h"
 #include "main/send/values/Widths.h"
+#include "main/foundation/Text.h"
 
 namespace qz::send {
 
@@ -17,7 +18,7 @@ namespace {
 std::string RangeMark(const SendContext& ctx, const ResultItem& item, const std::string& value)
 {
     if (ctx.kikiCd != "1390") return value;
-    std::string c = Trim(item.komoku01);
+    std::string c = qz::Trim(item.komoku01);
     if (c == "濃度MAX以上") return ">" + value;
     if (c == "濃度VUR以下") return "<" + value;
     return value;
@@ -26,7 +27,7 @@ std::string RangeMark(const SendContext& ctx, const ResultItem& item, const std:
 std::string ToshibaDate(const std::string& ymd)
 {
     if (ymd.size() < 6) return ymd;
-    return ymd.substr(0, 4) + "/" + ymd.substr(4, 2) + "/" + RightChars(ymd, 2);
+    return ymd.substr(0, 4) + "/" + ymd.substr(4, 2) + "/" + qz::Right(ymd, 2);
 }
 
 } // namespace
@@ -54,7 +55,7 @@ SendResultCode TOSHIBAEdit2(SendContext& ctx)
     WriterFrame f(ctx, {"TOSHIBAEdit2", "TOSHIBA", 'M'});
     if (auto c = f.LoadHeader()) return c;
     const ResultHeader& h = f.header();
-    const std::string order = Trim(h.komoku04);
+    const std::string order = qz::Trim(h.komoku04);
     if (f.Setting("Order") == "1" && order.empty()) return f.FailWith(code::NoOrderNo, "オーダデータなし(S24)");
     if (auto c = f.LoadItems()) return c;
     if (auto c = f.CheckFolder()) return c;
@@ -64,10 +65,10 @@ SendResultCode TOSHIBAEdit2(SendContext& ctx)
     if (!path) return f.Fail(code::NoFolder);
 
     std::string record = f.Setting("Record");
-    const std::string head = PadRight(record.empty() ? "A1" : record, 2) + PadRight(f.Setting("Kensa"), 6) +
-                             order20 + std::string(20, ' ') + FitBytes(f.patient().kana, 20) +
+    const std::string head = qz::PadRight(record.empty() ? "A1" : record, 2, " ") + qz::PadRight(f.Setting("Kensa"), 6, " ") +
+                             order20 + std::string(20, ' ') + qz::PadRightB(f.patient().kana, 20, " ") +
                              std::string(10, ' ');
-    const std::string when = PadRight(h.kensaYmd, 8) + PadRight(LeftChars(h.kensaHm, 2), 2);
+    const std::string when = qz::PadRight(h.kensaYmd, 8, " ") + qz::PadRight(qz::Left(h.kensaHm, 2), 2, " ");
     auto tail = [&](const std::vector<std::string>& marks) {
         std::string judge;
         bool abnormal = false;
@@ -82,9 +83,9 @@ SendResultCode TOSHIBAEdit2(SendContext& ctx)
     opt.storedFlag = false;
     opt.storedBounds = false;
     for (ResultItem item : f.items()) {
-        std::string v = CleanFixedValue(Trim(item.value), true);
-        v = ReplaceAll(ReplaceAll(v, "オーバー(P)", " over"), "オーバー", " over");
-        v = ReplaceAll(ReplaceAll(v, "mg/dL", ""), "試薬切れ", "siyaku");
+        std::string v = CleanFixedValue(qz::Trim(item.value), true);
+        v = qz::ReplaceAll(qz::ReplaceAll(v, "オーバー(P)", " over"), "オーバー", " over");
+        v = qz::ReplaceAll(qz::ReplaceAll(v, "mg/dL", ""), "試薬切れ", "siyaku");
         item.value = v;
         PipelineItem p = RunItem(ctx, opt, item);
         if (p.leftOut) continue;

@@ -6,6 +6,7 @@
 #include "main/send/frame/WriterFrame.h"
 #include "main/send/values/VbText.h"
 #include "main/send/values/Widths.h"
+#include "main/foundation/Text.h"
 
 namespace qz::send {
 
@@ -27,8 +28,8 @@ SendResultCode WISEMANEDIT(SendContext& ctx)
     auto path = f.FileInFolder(LocalTime(ctx.env, "%H%M%S") + ".txt");
     if (!path) return f.Fail(code::NoFolder);
 
-    const std::string key = "LS" + PadRight(h.kensaYmd, 8) + PadLeft(RightChars(ctx.keyNo, 4), 4, '0') + std::string(6, ' ');
-    const std::string head = "A1" + PadRight(f.Setting("Kensa"), 6) + key + id20 + FitBytes(f.patient().kana, 20) + std::string(10, ' ');
+    const std::string key = "LS" + qz::PadRight(h.kensaYmd, 8, " ") + qz::PadLeft(qz::Right(ctx.keyNo, 4), 4, "0") + std::string(6, ' ');
+    const std::string head = "A1" + qz::PadRight(f.Setting("Kensa"), 6, " ") + key + id20 + qz::PadRightB(f.patient().kana, 20, " ") + std::string(10, ' ');
     FiveItemRecords records(32, [&] { return head; }, BlankTail);
     PipelineOptions opt = DefaultOptions(ctx, "");
     opt.judge = JudgeKind::None;

@@ -3,6 +3,7 @@
 #include "main/send/frame/ItemPipeline.h"
 #include "main/send/frame/WriterFrame.h"
 #include "main/send/values/VbText.h"
+#include "main/foundation/Text.h"
 
 namespace qz::send {
 
@@ -12,7 +13,7 @@ SendResultCode iDheartEdit(SendContext& ctx)
     if (auto c = f.StandardChecks()) return c;
     auto path = f.FileInFolder(LocalTime(ctx.env, "%Y%m%d%H%M%S") + ".txt");
     if (!path) return f.Fail(code::NoFolder);
-    const std::string id = Trim(f.header().kanjyaId);
+    const std::string id = qz::Trim(f.header().kanjyaId);
     const Patient patient = ReadPatient(ctx.env.db, id);
     const std::string date = DateSlashed(f.header().kensaYmd);
 

@@ -29,7 +29,7 @@ SendResultCode PSCEdit(SendContext& ctx)
     if (!path) return f.Fail(code::NoFolder);
     const Patient& patient = f.patient();
     // The target wants a name in every line: a patient without one gets the fixed name.
-    const std::string kana = Trim(patient.kana).empty() ? "ﾊﾙｳﾞｪﾑｰﾙ" : patient.kana;
+    const std::string kana = qz::Trim(patient.kana).empty() ? "ﾊﾙｳﾞｪﾑｰﾙ" : patient.kana;
     const std::string sex = patient.sex == "1" ? "M" : patient.sex == "2" ? "F" : "";
     const std::string date = PscDate(h.kensaYmd);
     const std::string company = f.Setting("Company");

@@ -3,6 +3,7 @@
 #include "main/send/values/Conversion.h"
 #include "main/send/values/SendTables.h"
 #include "main/send/values/VbText.h"
+#include "main/foundation/Text.h"
 
 namespace qz::send {
 
@@ -61,15 +62,15 @@ PipelineItem RunItem(const SendContext& ctx, const PipelineOptions& opt, const R
             KijyunHantei2(row, sex, p.value, p.judgeKind, p.j);
         }
         if (opt.judge != JudgeKind::None && p.j.Empty() && storedFlag) p.j.flag = item.ijyoFlg;
-        if (opt.unitFromMaster && !Trim(Cell(row, kijyun::Unit)).empty()) p.unit = Cell(row, kijyun::Unit);
-        if (opt.formatMask && opt.formatMaskBeforeDecimals && !Trim(Cell(row, kijyun::Format)).empty())
-            p.value = FormatText(p.value, Cell(row, kijyun::Format));
+        if (opt.unitFromMaster && !qz::Trim(Cell(row, kijyun::Unit)).empty()) p.unit = Cell(row, kijyun::Unit);
+        if (opt.formatMask && opt.formatMaskBeforeDecimals && !qz::Trim(Cell(row, kijyun::Format)).empty())
+            p.value = qz::FormatNumber(p.value, Cell(row, kijyun::Format));
     }
     if (opt.keepDecimals) p.value = KeepDecimals(p.value);
     if (opt.taniSend) p.unit.clear();
     if (opt.formatMask && !opt.formatMaskBeforeDecimals && p.row >= 0) {
         const std::string& fmt = Cell(t.kijyun[static_cast<size_t>(p.row)], kijyun::Format);
-        if (!Trim(fmt).empty()) p.value = FormatText(p.value, fmt);
+        if (!qz::Trim(fmt).empty()) p.value = qz::FormatNumber(p.value, fmt);
     }
     return p;
 }
@@ -87,7 +88,7 @@ std::string ItemLines(const SendContext& ctx, const PipelineOptions& opt, const 
 
 std::string CsvField(std::string_view text)
 {
-    return StripCrLf(ReplaceAll(text, ",", "，"));
+    return StripCrLf(qz::ReplaceAll(text, ",", "，"));
 }
 
 } // namespace qz::send

@@ -9,6 +9,7 @@
 #include "main/foundation/TextCodec.h"
 #include "main/send/values/VbText.h"
 #include "main/send/values/Widths.h"
+#include "main/foundation/Text.h"
 
 namespace fs = std::filesystem;
 
@@ -54,7 +55,7 @@ std::string ZeroFilledId(std::string_view id, size_t digits)
 {
     std::string plain = PlainNumber(id);
     if (plain.empty() || plain.find_first_not_of("0123456789") != std::string::npos) return std::string(id);
-    return PadLeft(plain, std::max(digits, plain.size()), '0');
+    return qz::PadLeft(plain, std::max(digits, plain.size()), "0");
 }
 
 std::optional<fs::path> PathInside(const fs::path& folder, std::string_view name)

@@ -8,6 +8,7 @@
 #include "main/send/frame/WriterFrame.h"
 #include "main/send/link/LocalPages.h"
 #include "main/send/values/VbText.h"
+#include "main/foundation/Text.h"
 
 namespace fs = std::filesystem;
 
@@ -76,7 +77,7 @@ std::string LastChars(std::string_view s, size_t n) { return std::string(s.size(
 
 std::string AttachmentDate(std::string_view examDate)
 {
-    std::string d = ReplaceAll(examDate, "/", "_");
+    std::string d = qz::ReplaceAll(examDate, "/", "_");
     if (d.size() == 8) d = d.substr(0, 4) + "_" + d.substr(4, 2) + "_" + d.substr(6, 2);
     return d;
 }
@@ -132,11 +133,11 @@ FileCopyOutcome QZBFileCopy(SendContext& ctx, std::string_view examDate, std::st
     if (!folder.empty()) {
         dest = folder;
         page = "/~qzn/kerato.cgi?filling";
-    } else if (!Trim(gazou).empty()) {
+    } else if (!qz::Trim(gazou).empty()) {
         dest = gazou;
-    } else if (!Trim(linked.attachFolder).empty()) {
+    } else if (!qz::Trim(linked.attachFolder).empty()) {
         dest = linked.attachFolder;
-    } else if (Trim(linked.autoFolder).empty()) {
+    } else if (qz::Trim(linked.autoFolder).empty()) {
         dest = linked.baseFolder;
         page = "/~qzn/2000.cgi?qz_base=auto_file";
     } else {

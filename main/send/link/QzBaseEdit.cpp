@@ -10,6 +10,7 @@
 #include "main/send/link/QZBFileCopy.h"
 #include "main/send/values/SendTables.h"
 #include "main/send/values/VbText.h"
+#include "main/foundation/Text.h"
 
 namespace fs = std::filesystem;
 
@@ -47,7 +48,7 @@ std::string SlotCode(std::string_view k)
 // that holds public_html).
 fs::path ProductFolder(const SendContext& ctx, const char* leaf)
 {
-    std::string base = Trim(ctx.Setting("QZ_Base", "BaseFolder"));
+    std::string base = qz::Trim(ctx.Setting("QZ_Base", "BaseFolder"));
     if (base.empty()) return {};
     return fs::path(base) / "public_html" / leaf;
 }
@@ -55,13 +56,13 @@ fs::path ProductFolder(const SendContext& ctx, const char* leaf)
 void CleanValue(LinkKind kind, std::string_view k, std::string& v)
 {
     if (k == "0120") {
-        v = Trim(ReplaceAll(v, "HIGH ABNORMAL", ""));
-        v = Trim(ReplaceAll(v, "ABNORMAL", ""));
-        if (kind == LinkKind::NoId) v = Trim(ReplaceAll(v, "NORMAL", ""));
+        v = qz::Trim(qz::ReplaceAll(v, "HIGH ABNORMAL", ""));
+        v = qz::Trim(qz::ReplaceAll(v, "ABNORMAL", ""));
+        if (kind == LinkKind::NoId) v = qz::Trim(qz::ReplaceAll(v, "NORMAL", ""));
     } else if (k == "1410") {
-        v = Trim(ReplaceAll(v, "&gt;", ""));
-        v = Trim(ReplaceAll(v, "&lt;", ""));
-        v = Trim(ReplaceAll(v, "*", ""));
+        v = qz::Trim(qz::ReplaceAll(v, "&gt;", ""));
+        v = qz::Trim(qz::ReplaceAll(v, "&lt;", ""));
+        v = qz::Trim(qz::ReplaceAll(v, "*", ""));
     }
 }
 
@@ -104,7 +105,7 @@ SendResultCode LinkWrite(SendContext& ctx, LinkKind kind)
     if (slotGet("OutMode") == "1" && !h.komoku03.empty()) dial = h.komoku03;
     if (!h.komoku05.empty()) dial = h.komoku05;
     if (!h.komoku08.empty()) dial = "(" + h.komoku08 + ")";
-    if (withId && !IsNumeric(id)) return code::PatientIdNotNumeric;
+    if (withId && !qz::IsNumeric(id)) return code::PatientIdNotNumeric;
 
     bool sound = false, attachOnly = false;
     if ((withId || k != "0630") && Has(kAttachSound, k)) attachOnly = sound = true;
@@ -121,9 +122,9 @@ SendResultCode LinkWrite(SendContext& ctx, LinkKind kind)
         if (auto c = f.LoadItems()) return c;
         const bool outside = Has(kOutside, k);
         fs::path folder;
-        if (!withId) folder = Trim(f.User("ID_Folder"));
+        if (!withId) folder = qz::Trim(f.User("ID_Folder"));
         else if (outside) folder = slotGet("OutIngaiPath");
-        else folder = Trim(pathLabo).empty() ? ProductFolder(ctx, "QZ_Comm") : fs::path(pathLabo);
+        else folder = qz::Trim(pathLabo).empty() ? ProductFolder(ctx, "QZ_Comm") : fs::path(pathLabo);
         if (folder.empty()) return f.Fail(code::NoFolderSetting);
         std::error_code ec;
         fs::create_directories(folder, ec);
@@ -172,8 +173,8 @@ SendResultCode LinkWrite(SendContext& ctx, LinkKind kind)
             CleanValue(kind, k, it.value);
             if (withId) {
                 if (it.option == "before" || it.option == "after") dial = it.option;
-                else if (!it.option.empty() && Trim(dial).empty()) dial = it.option;
-            } else if (Trim(dial).empty() && !it.option.empty()) {
+                else if (!it.option.empty() && qz::Trim(dial).empty()) dial = it.option;
+            } else if (qz::Trim(dial).empty() && !it.option.empty()) {
                 dial = it.option;
             }
             PipelineItem p = RunItem(ctx, opt, it);

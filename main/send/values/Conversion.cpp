@@ -4,12 +4,13 @@
 
 #include "main/foundation/TextCodec.h"
 #include "main/send/values/VbText.h"
+#include "main/foundation/Text.h"
 
 namespace qz::send {
 
 std::string BairituHenkan(int code, float v)
 {
-    std::string result = Trim(SingleText(v));
+    std::string result = qz::Trim(SingleText(v));
     if (code < 1 || code > 10) return result;
     if (code <= 3) {
         static const char* special[4][3] = {{"1.0", "10.0", "100.0"},
@@ -19,7 +20,7 @@ std::string BairituHenkan(int code, float v)
         static const float specialValues[4] = {0.1f, 0.01f, 0.001f, 0.0001f};
         for (int i = 0; i < 4; ++i)
             if (v == specialValues[i]) return special[i][code - 1];
-        int p = DecimalPos(SingleText(v)) + 1;
+        int p = qz::DecimalPos(SingleText(v)) + 1;
         const float factor = code == 1 ? 10.0f : code == 2 ? 100.0f : 1000.0f;
         std::string t = SingleText(static_cast<float>(v * factor));
         // A product such as 0.3 x 10 that single precision leaves as "2.999999" is lifted back to
@@ -28,7 +29,7 @@ std::string BairituHenkan(int code, float v)
         if (point != std::string::npos && t.size() >= point + 4 && t.compare(t.size() - 3, 3, "999") == 0) {
             float single = static_cast<float>(std::strtod(t.c_str(), nullptr));
             double lifted = static_cast<double>(single) + 0.0001;
-            return FormatText(DoubleText(lifted), DecimalMask(4, p));
+            return qz::FormatNumber(DoubleText(lifted), qz::DecimalMask(4, p));
         }
         return t;
     }
@@ -38,8 +39,8 @@ std::string BairituHenkan(int code, float v)
     case 6: return SingleText(static_cast<float>(v / 1000.0f));
     case 7: return SingleText(v);
     case 8: return SingleText(static_cast<float>(v * 26.0f));
-    case 9: return DoubleText(RoundOff(static_cast<double>(v) * 0.18, 2));
-    case 10: return DoubleText(RoundOff(static_cast<double>(v) * 2.9, 2));
+    case 9: return DoubleText(qz::RoundOff(static_cast<double>(v) * 0.18, 2));
+    case 10: return DoubleText(qz::RoundOff(static_cast<double>(v) * 2.9, 2));
     default: return result;
     }
 }
@@ -59,7 +60,7 @@ void HenkanApply(const TableRow& row, std::string& value)
     if (method == "0") {
         if (value == from) value = to;
     } else if (method == "1") {
-        if (!from.empty() && value.find(from) != std::string::npos) value = Trim(ReplaceAll(value, from, to));
+        if (!from.empty() && value.find(from) != std::string::npos) value = qz::Trim(qz::ReplaceAll(value, from, to));
     }
 }
 
@@ -80,7 +81,7 @@ bool NDHenkanApply(const TableRow& row, std::string& value, std::string& outCode
         value = Cell(row, 3);
     } else if (method == "1") {
         if (from.empty() || value.find(from) == std::string::npos) return false;
-        value = Trim(ReplaceAll(value, from, Cell(row, 3)));
+        value = qz::Trim(qz::ReplaceAll(value, from, Cell(row, 3)));
     } else if (method != "2") {
         return false;
     }

@@ -3,6 +3,7 @@
 #include <initializer_list>
 
 #include "main/send/values/VbText.h"
+#include "main/foundation/Text.h"
 
 namespace qz::send {
 
@@ -22,8 +23,8 @@ void BoundsBySex(const TableRow& row, std::string_view sex, bool femaleForUnknow
 {
     using namespace kijyun;
     if (IsFemale(sex)) {
-        j.low = Trim(Cell(row, FemaleFrom)).empty() ? Cell(row, MaleFrom) : Cell(row, FemaleFrom);
-        j.high = Trim(Cell(row, FemaleTo)).empty() ? Cell(row, MaleTo) : Cell(row, FemaleTo);
+        j.low = qz::Trim(Cell(row, FemaleFrom)).empty() ? Cell(row, MaleFrom) : Cell(row, FemaleFrom);
+        j.high = qz::Trim(Cell(row, FemaleTo)).empty() ? Cell(row, MaleTo) : Cell(row, FemaleTo);
         return;
     }
     j.low = Cell(row, MaleFrom);
@@ -59,7 +60,7 @@ int KijyunFind(const Table& master, std::string_view name, std::string_view inst
         const auto& row = master[i];
         if (Cell(row, kijyun::Name) != name) continue;
         const std::string& inst = Cell(row, kijyun::Instrument);
-        if (Trim(inst).empty() || inst == instrument) return static_cast<int>(i);
+        if (qz::Trim(inst).empty() || inst == instrument) return static_cast<int>(i);
     }
     return -1;
 }
@@ -68,7 +69,7 @@ int KijyunHantei(const TableRow& row, std::string_view sex, std::string_view val
                  Judgement& j)
 {
     BoundsBySex(row, sex, femaleForUnknown, j);
-    std::string v = ReplaceAll(ReplaceAll(value, "＜", ""), "＞", "");
+    std::string v = qz::ReplaceAll(qz::ReplaceAll(value, "＜", ""), "＞", "");
     return JudgeNumeric(v, j);
 }
 

@@ -1,6 +1,7 @@
 #include "main/send/values/SendTables.h"
 
 #include "main/send/values/VbText.h"
+#include "main/foundation/Text.h"
 
 namespace qz::send {
 
@@ -13,12 +14,12 @@ Table ParseTableText(std::string_view text, size_t maxRows)
         std::string_view line = text.substr(pos, nl == std::string_view::npos ? std::string_view::npos : nl - pos);
         pos = nl == std::string_view::npos ? text.size() + 1 : nl + 1;
         std::string l = StripCrLf(line);
-        if (Trim(l).empty() || l[0] == '\'') continue;
+        if (qz::Trim(l).empty() || l[0] == '\'') continue;
         TableRow row;
         size_t start = 0;
         while (true) {
             size_t comma = l.find(',', start);
-            row.push_back(Trim(std::string_view(l).substr(start, comma == std::string::npos ? std::string::npos : comma - start)));
+            row.push_back(qz::Trim(std::string_view(l).substr(start, comma == std::string::npos ? std::string::npos : comma - start)));
             if (comma == std::string::npos) break;
             start = comma + 1;
         }

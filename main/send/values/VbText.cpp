@@ -10,8 +10,6 @@
 
 namespace qz::send {
 
-std::string Trim(std::string_view s) { return qz::Trim(s); }
-
 std::string StripCrLf(std::string_view s)
 {
     std::string out;
@@ -21,17 +19,10 @@ std::string StripCrLf(std::string_view s)
     return out;
 }
 
-std::string ReplaceAll(std::string_view s, std::string_view from, std::string_view to)
-{
-    return qz::ReplaceAll(s, from, to);
-}
-
-bool IsNumeric(std::string_view s) { return qz::IsNumeric(s); }
-
 std::optional<double> ToNumber(std::string_view s)
 {
-    if (!IsNumeric(s)) return std::nullopt;
-    std::string t = Trim(s);
+    if (!qz::IsNumeric(s)) return std::nullopt;
+    std::string t = qz::Trim(s);
     return std::strtod(t.c_str(), nullptr);
 }
 
@@ -44,8 +35,8 @@ long CellInt(std::string_view s)
 
 std::string PlainNumber(std::string_view s)
 {
-    std::string t = Trim(s);
-    if (!IsNumeric(t)) return {};
+    std::string t = qz::Trim(s);
+    if (!qz::IsNumeric(t)) return {};
     bool neg = false;
     std::string body = t;
     if (!body.empty() && (body[0] == '+' || body[0] == '-')) {
@@ -83,24 +74,11 @@ std::string GText(double v, int precision)
 std::string SingleText(float v) { return GText(static_cast<double>(v), 7); }
 std::string DoubleText(double v) { return GText(v, 15); }
 
-double RoundOff(double v, int digits) { return qz::RoundOff(v, digits); }
-
-int DecimalPos(std::string_view s) { return qz::DecimalPos(s); }
-
-std::string DecimalMask(int width, int pos) { return qz::DecimalMask(width, pos); }
-
-std::string FormatNumber(double v, std::string_view mask) { return qz::FormatNumber(v, mask); }
-
-std::string FormatText(std::string_view value, std::string_view mask) { return qz::FormatNumber(value, mask); }
-
 std::string KeepDecimals(std::string_view value)
 {
-    int p = DecimalPos(value);
+    int p = qz::DecimalPos(value);
     if (p == 0) return std::string(value);
-    int len = 0;
-    for (unsigned char c : value)
-        if ((c & 0xC0) != 0x80) ++len;
-    return FormatText(value, DecimalMask(len, p));
+    return qz::FormatNumber(value, qz::DecimalMask(static_cast<int>(qz::Len(value)), p));
 }
 
 std::string DateSlashed(std::string_view yyyymmdd)

@@ -4,6 +4,7 @@
 #include "main/send/values/Conversion.h"
 #include "main/send/values/Judgement.h"
 #include "main/send/values/VbText.h"
+#include "main/foundation/Text.h"
 
 using namespace qz::send;
 
@@ -156,26 +157,26 @@ TEST(SendValues, NumberTextsAndMasks)
     EXPECT_EQ(PadToBytes("ABC", 6), "ABC   ");
     EXPECT_EQ(PadToBytes("全角", 6), "全角  ");
     EXPECT_EQ(PadToBytes("ABCDEFG", 6), "ABCDEFG");
-    EXPECT_EQ(DecimalMask(5, 3), "#0.00");
-    EXPECT_EQ(DecimalMask(4, 1), ".000");
-    EXPECT_EQ(DecimalMask(4, 5), "###0");
-    EXPECT_EQ(DecimalMask(4, 0), "####");
-    EXPECT_EQ(DecimalPos("12."), 0);
-    EXPECT_EQ(DecimalPos("12.5"), 3);
+    EXPECT_EQ(qz::DecimalMask(5, 3), "#0.00");
+    EXPECT_EQ(qz::DecimalMask(4, 1), ".000");
+    EXPECT_EQ(qz::DecimalMask(4, 5), "###0");
+    EXPECT_EQ(qz::DecimalMask(4, 0), "####");
+    EXPECT_EQ(qz::DecimalPos("12."), 0);
+    EXPECT_EQ(qz::DecimalPos("12.5"), 3);
     struct Case { const char* in; const char* out; } keep[] = {
         {"12.50", "12.50"}, {"12", "12"}, {"12.", "12."}, {"0.5", "0.5"}, {"-1.25", "-1.25"}, {"abc.d", "abc.d"}, {".5", ".5"}};
     for (const auto& c : keep) EXPECT_EQ(KeepDecimals(c.in), c.out) << c.in;
-    EXPECT_EQ(FormatText("12.50", "0.0"), "12.5");
-    EXPECT_EQ(FormatText("1234.5", "#,##0.00"), "1,234.50");
-    EXPECT_EQ(FormatText("0", "#"), "");
+    EXPECT_EQ(qz::FormatNumber("12.50", "0.0"), "12.5");
+    EXPECT_EQ(qz::FormatNumber("1234.5", "#,##0.00"), "1,234.50");
+    EXPECT_EQ(qz::FormatNumber("0", "#"), "");
     EXPECT_EQ(PlainNumber("000123"), "123");
     EXPECT_EQ(PlainNumber("12345678901234567890"), "12345678901234567890");
     EXPECT_EQ(PlainNumber("A12"), "");
-    EXPECT_TRUE(IsNumeric(" -1.5 "));
-    EXPECT_FALSE(IsNumeric("1E5"));          // an identifier, never read as 100000
+    EXPECT_TRUE(qz::IsNumeric(" -1.5 "));
+    EXPECT_FALSE(qz::IsNumeric("1E5"));          // an identifier, never read as 100000
     EXPECT_EQ(PlainNumber("1E5"), "");
-    EXPECT_FALSE(IsNumeric("1.2.3"));
-    EXPECT_FALSE(IsNumeric(""));
+    EXPECT_FALSE(qz::IsNumeric("1.2.3"));
+    EXPECT_FALSE(qz::IsNumeric(""));
     EXPECT_EQ(SendResultText(90), "年齢対象外(40以上～70未満)(S90)");
     EXPECT_EQ(SendResultText(26), "");
 }

@@ -83,6 +83,25 @@ bool Within(const fs::path& path, const fs::path& root)
     return true;
 }
 
+// A link folder that holds the program's own folders (the data, work, hand-over or side folder, or
+// the file system's root), or lies in the quarantine, would hand the import files that are not its
+// input: such a folder is refused.
+bool HoldsOwnFolders(const capture::CaptureContext& ctx, const fs::path& root)
+{
+    std::error_code ec;
+    for (const std::string& own : {ctx.baseFolder, ctx.jyusinWKPath, ctx.jyusinDataPath, ctx.jyusinDataPath2}) {
+        if (own.empty())
+            continue;
+        const fs::path folder = fs::weakly_canonical(own, ec);
+        if (!ec && Within(folder, root))
+            return true;
+    }
+    if (ctx.baseFolder.empty())
+        return false;
+    const fs::path quarantine = fs::weakly_canonical(fs::path(ctx.baseFolder) / "Quarantine", ec);
+    return !ec && Within(root, quarantine);
+}
+
 std::int64_t TimeOf(const fs::path& path, std::error_code& ec)
 {
     return static_cast<std::int64_t>(fs::last_write_time(path, ec).time_since_epoch().count());
@@ -126,10 +145,12 @@ void ImportCycle::Start(const fs::path& folder)
     std::error_code ec;
     if (!inData.empty())
         root_ = fs::canonical(inData, ec);
-    if (inData.empty() || ec || !fs::is_directory(root_, ec)) {
+    const bool missing = inData.empty() || ec || !fs::is_directory(root_, ec);
+    if (missing || HoldsOwnFolders(run.Ctx(), root_)) {
         // Said once while the folder stays unusable, not at every tick.
         if (!memory.folderReported)
-            capture::ReportFailure(run.Ctx(), "link folder unusable: " + (inData.empty() ? "InData not set" : inData));
+            capture::ReportFailure(run.Ctx(), missing ? "link folder unusable: " + (inData.empty() ? "InData not set" : inData)
+                                                      : "link folder refused (it holds the program's own folders): " + inData);
         memory.folderReported = true;
         return;
     }

@@ -199,6 +199,7 @@ constexpr ParserEntry kParsers[] = {
     {"1600", "CG02NEdit", CG02NEdit, R, Del, Yes},
     {"1610", "BITROS3600Edit", BITROS3600Edit, R, Del, No},
     {"1620", "BiOLiS24iEdit", BiOLiS24iEdit, B, Del, No},
+    {"1630", "NdenshiEdit", NdenshiEdit, F, Keep, No},
     {"1640", "CT1Edit", CT1Edit, R, Keep, Yes},
     {"1645", "CT1_LANEdit", CT1_LANEdit, F, Del, No},
     {"1670", "RSM1Edit", RSM1Edit, R},

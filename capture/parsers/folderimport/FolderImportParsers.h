@@ -9,6 +9,8 @@ namespace qz::parsers::folderimport {
 void IngaiBaseEdit(ParseRun& run);
 // 9000: the in-house laboratory system's CSV exports, one result file per sample line.
 void InnaiCsvEdit(ParseRun& run);
+// 1630: a laboratory information system's CSV exports, one result file per run of one patient.
+void NdenshiEdit(ParseRun& run);
 
 // The routines leave their outcome for the user in ParseReport::notice; the shell shows it after a
 // run-once import and ignores it on polling ticks.

@@ -1,0 +1,78 @@
+// A laboratory information system's CSV exports: one line per item of one patient, already
+// carrying item code, name, flag, range, value and unit. Each run of lines of one patient becomes a
+// result file.
+#include "capture/parsers/folderimport/FolderImportParsers.h"
+
+#include "capture/parsers/ImportCycle.h"
+#include "capture/parsers/ValueRules.h"
+#include "capture/parsers/folderimport/FolderPass.h"
+#include "capture/parsers/folderimport/GroupSplitter.h"
+#include "capture/parsers/vitals/LinkFolderText.h"
+#include "main/foundation/Text.h"
+
+namespace qz::parsers::folderimport {
+
+void NdenshiEdit(ParseRun& run)
+{
+    run.Defaults();
+    // Every file with a "." in its name is an export of the system, whatever its ending.
+    ImportCycle cycle(run, "*.*", ImportCycle::Walk::Recursive);
+    if (!cycle.FolderUsable())
+        return; // reported once by the cycle; the polling goes on
+    if (cycle.Ready().empty()) {
+        run.LogLine("出力データなし -- ");
+        return;
+    }
+    GroupSplitter split(run);
+    int number = 0;
+    for (const std::filesystem::path& file : cycle.Ready()) {
+        ++number;
+        const auto lines = FileLines(file, TextCode::Cp932);
+        if (!lines) {
+            cycle.Quarantine(file, "読込不可");
+            continue;
+        }
+        std::vector<CsvColumns> rows;
+        bool shortLine = false;
+        for (const std::string& text : *lines) {
+            rows.emplace_back(text);
+            shortLine = shortLine || (!Trim(text).empty() && rows.back().c.size() < 2);
+        }
+        if (shortLine) {
+            // A line without its patient cannot be placed: the whole file is set aside.
+            cycle.Quarantine(file, "カルテIDなし");
+            continue;
+        }
+        run.RawSaveFile(file, number, "csv");
+        split.NewInput();
+        for (const CsvColumns& row : rows) {
+            split.CountLine();
+            if (row.c.size() < 2)
+                continue; // a blank line
+            // Each line starts from the start values: a short line takes no column of the one before.
+            run.Defaults();
+            CurrentLine& l = run.line;
+            l.More = {"", ""}; // field 20 empty, and the line ends in a comma
+            l.KensaYmd = DateDigits(row.At(0));
+            l.KanjyaId = NormalPatientId(row.At(1));
+            split.Key("", Trim(row.At(1)));
+            l.KensaCd = Trim(row.At(4));
+            l.KensaName = Trim(row.At(5));
+            l.IjyoFlg = Trim(row.At(6));
+            l.KijyunFrom = Trim(row.At(7));
+            l.KijyunTo = Trim(row.At(8));
+            l.KensaDt = Trim(row.At(10));
+            l.Tani = Trim(row.At(11));
+            if (row.Has(13))
+                l.KensaHm = Trim(row.At(13));
+            if (l.KensaDt.empty())
+                continue;
+            l.KensaDt = FullWidthSigns(l.KensaDt);
+            run.WriteItem();
+        }
+        // The input goes only once its result files lie in the hand-over folder.
+        cycle.HandOverAndRemove(file, EmptyFile::HandOver);
+    }
+}
+
+} // namespace qz::parsers::folderimport

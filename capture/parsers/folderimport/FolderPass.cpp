@@ -1,6 +1,8 @@
 #include "capture/parsers/folderimport/FolderPass.h"
 
+#include "capture/parsers/ImportCycle.h"
 #include "capture/parsers/ValueRules.h"
+#include "capture/parsers/vitals/LinkFolderText.h"
 #include "main/foundation/Text.h"
 
 #include <filesystem>
@@ -13,6 +15,14 @@ void MakeLinkFolder(const ParseRun& run)
     std::error_code ec;
     if (!inData.empty() && !std::filesystem::exists(inData, ec))
         std::filesystem::create_directories(inData, ec);
+}
+
+std::optional<std::vector<std::string>> InputLines(ImportCycle& cycle, const std::filesystem::path& file)
+{
+    auto lines = FileLines(file, TextCode::Cp932);
+    if (!lines)
+        cycle.Quarantine(file, "読込不可");
+    return lines;
 }
 
 CsvColumns::CsvColumns(std::string_view line) : c(Split(RemoveAll(line, "\""), ',')) {}

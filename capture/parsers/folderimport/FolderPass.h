@@ -3,15 +3,24 @@
 // columns and the clean-ups of their remark and item columns.
 #include "capture/parsers/ParseFrame.h"
 
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+namespace qz::parsers {
+class ImportCycle;
+}
 
 namespace qz::parsers::folderimport {
 
 // Makes the slot's link folder when it is set but missing (a failure is left to the import cycle,
 // which reports the unusable folder).
 void MakeLinkFolder(const ParseRun& run);
+
+// The lines of an input (CP932 text); an unreadable one is set aside by the cycle and gives nothing.
+std::optional<std::vector<std::string>> InputLines(ImportCycle& cycle, const std::filesystem::path& file);
 
 // A line without its double quotes, cut at every "," (no quoting); columns counted from 0.
 struct CsvColumns {

@@ -5,6 +5,7 @@
 #include "capture/common/CaptureLog.h"
 #include "capture/parsers/ImportCycle.h"
 #include "capture/parsers/ValueRules.h"
+#include "capture/parsers/folderimport/FolderPass.h"
 #include "capture/parsers/folderimport/GroupSplitter.h"
 #include "capture/parsers/vitals/LinkFolderText.h"
 #include "main/foundation/Text.h"
@@ -73,11 +74,9 @@ void IngaiBaseEdit(ParseRun& run)
         ++number;
         if (!ReadEnding(file))
             continue;
-        const auto lines = FileLines(file, TextCode::Cp932);
-        if (!lines) {
-            cycle.Quarantine(file, "読込不可");
+        const auto lines = InputLines(cycle, file);
+        if (!lines)
             continue;
-        }
         std::vector<Columns15> rows(lines->size());
         bool shortLine = false;
         for (std::size_t i = 0; i < lines->size(); ++i) {

@@ -8,7 +8,6 @@
 #include "capture/parsers/ImportCycle.h"
 #include "capture/parsers/ValueRules.h"
 #include "capture/parsers/folderimport/FolderPass.h"
-#include "capture/parsers/vitals/LinkFolderText.h"
 #include "main/foundation/Text.h"
 
 #include <array>
@@ -192,11 +191,9 @@ void InnaiCsvEdit(ParseRun& run)
     int number = 0;
     for (const std::filesystem::path& file : cycle.Ready()) {
         ++number;
-        const auto lines = FileLines(file, TextCode::Cp932);
-        if (!lines) {
-            cycle.Quarantine(file, "読込不可");
+        const auto lines = InputLines(cycle, file);
+        if (!lines)
             continue;
-        }
         run.RawSaveFile(file, number, "csv");
         // The first line names the columns.
         for (std::size_t i = 1; i < lines->size(); ++i) {

@@ -7,7 +7,6 @@
 #include "capture/parsers/ValueRules.h"
 #include "capture/parsers/folderimport/FolderPass.h"
 #include "capture/parsers/folderimport/GroupSplitter.h"
-#include "capture/parsers/vitals/LinkFolderText.h"
 #include "main/foundation/Text.h"
 
 namespace qz::parsers::folderimport {
@@ -27,11 +26,9 @@ void NdenshiEdit(ParseRun& run)
     int number = 0;
     for (const std::filesystem::path& file : cycle.Ready()) {
         ++number;
-        const auto lines = FileLines(file, TextCode::Cp932);
-        if (!lines) {
-            cycle.Quarantine(file, "読込不可");
+        const auto lines = InputLines(cycle, file);
+        if (!lines)
             continue;
-        }
         std::vector<CsvColumns> rows;
         bool shortLine = false;
         for (const std::string& text : *lines) {

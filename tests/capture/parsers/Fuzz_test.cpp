@@ -90,10 +90,12 @@ TEST(ParserFuzz, EveryParserSurvivesRandomAndTruncatedInput)
                                                                  "1690", "1695", "2010"};
             const bool rack = rackCodes.count(entry.code) > 0;
             // OPTICCA adds an empty remark as field 20, ADVIA560 fields 20 to 26.
-            const bool remark = entry.code == "0860";
+            // The in-house laboratory CSV imports write the sample's remark as field 20.
+            const bool remark = entry.code == "0860" || entry.code == "9000" || entry.code == "9030";
             const bool allTexts = entry.code == "2430";
             // The outside laboratories' QZ_Base lines end in a comma after field 20.
-            const bool qzBase = entry.code >= std::string_view("9011") && entry.code <= std::string_view("9016");
+            const bool qzBase = (entry.code >= std::string_view("9011") && entry.code <= std::string_view("9016")) ||
+                                entry.code == "1630";
             for (const auto& file : h.Files()) {
                 for (const std::string& line : file) {
                     std::size_t commas = static_cast<std::size_t>(std::count(line.begin(), line.end(), ','));

@@ -1,10 +1,32 @@
 // The per-line CSV imports: every line of a file in the link folder is a reading of its own.
 #include "capture/common/CaptureLog.h"
+#include "capture/common/SettingsTable.h"
 #include "capture/parsers/ImportCycle.h"
 #include "capture/parsers/rapidtest/RapidTestParsers.h"
 #include "capture/parsers/urine/UrineStrip.h"
+#include "main/foundation/AtomicFile.h"
+#include "main/foundation/TextCodec.h"
 
 namespace qz::parsers::rapidtest {
+
+bool TakeInput(ParseRun& run, const std::filesystem::path& file, int number, std::string_view extension,
+               std::vector<std::string>& lines, bool keepEmpty)
+{
+    run.RawSaveFile(file, number, extension);
+    lines.clear();
+    bool read = false;
+    if (keepEmpty) {
+        std::string bytes;
+        read = ReadFileBytes(file, bytes);
+        if (read)
+            lines = capture::SplitTableLines(FromCp932(bytes));
+    } else {
+        read = urine::ReadTextLines(file, lines);
+    }
+    if (!read)
+        capture::ReportFailure(run.Ctx(), "cannot read " + file.string());
+    return read;
+}
 
 void ImportCsvLines(ParseRun& run, const std::function<void(const std::string&)>& reading, const CsvImport& how)
 {
@@ -15,12 +37,9 @@ void ImportCsvLines(ParseRun& run, const std::function<void(const std::string&)>
     ImportCycle cycle(run, "*.csv", ImportCycle::Walk::FolderOnly);
     int number = 0;
     for (const std::filesystem::path& file : cycle.Ready()) {
-        run.RawSaveFile(file, ++number, "csv");
         std::vector<std::string> lines;
-        if (!urine::ReadTextLines(file, lines)) {
-            capture::ReportFailure(run.Ctx(), "cannot read " + file.string()); // tried again next tick
+        if (!TakeInput(run, file, ++number, "csv", lines))
             continue;
-        }
         for (const std::string& line : lines)
             reading(line);
         cycle.HandOverAndRemove(file, how.empty);

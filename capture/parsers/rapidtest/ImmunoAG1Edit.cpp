@@ -67,12 +67,9 @@ void Import(ParseRun& run, const Model& m)
     }
     int number = 0;
     for (const std::filesystem::path& file : ready) {
-        run.RawSaveFile(file, ++number, "txt");
         std::vector<std::string> lines;
-        if (!urine::ReadTextLines(file, lines)) {
-            capture::ReportFailure(run.Ctx(), "cannot read " + file.string()); // tried again next tick
+        if (!TakeInput(run, file, ++number, "txt", lines))
             continue;
-        }
         run.OpenResultFile();
         ReadFile(run, lines);
         cycle.HandOverAndRemove(file); // a file without OBX gives an empty result file, handed over

@@ -2,12 +2,18 @@
 // The rapid-test readers, glucose meters and small analysers of Ostrel, one routine per model.
 #include "capture/parsers/ParseFrame.h"
 
+#include <filesystem>
 #include <functional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace qz::parsers::rapidtest {
 
+void SL4720Edit(ParseRun& run);        // 1180, block files
 void GA09Edit(ParseRun& run);          // 2050
+void SF5510Edit(ParseRun& run);        // 2410, block files
+void CholestechLDXEdit(ParseRun& run); // 2680
 void SmartGeneEdit(ParseRun& run);     // 2660
 void EurolyserCubeEdit(ParseRun& run); // 2900
 void RapidTesterEdit(ParseRun& run);   // 2930
@@ -21,6 +27,9 @@ void AGEsSensorEdit(ParseRun& run);    // 2790, link folder
 void GlutestMint2Edit(ParseRun& run);  // 2860, link folder
 void ImmunoAG1Edit(ParseRun& run);     // 2370, link folder
 void VeritorEdit(ParseRun& run);       // 2470, link folder
+void KensaKanriEdit(ParseRun& run);    // 2190, link folder
+void ImmunoReader_LANEdit(ParseRun& run); // 2980, link folder
+void SMASEdit(ParseRun& run);          // 3080, link folder
 
 // How a per-line CSV import treats its link folder.
 struct CsvImport {
@@ -32,6 +41,12 @@ struct CsvImport {
 // each non-empty line handed to `reading`; the results of a file go over together, then the file
 // is removed. A file that cannot be read is reported and tried again at the next tick.
 void ImportCsvLines(ParseRun& run, const std::function<void(const std::string&)>& reading, const CsvImport& how);
+
+// The raw copy of a link-folder input under `number` and `extension`, then its lines as text (empty
+// ones dropped unless `keepEmpty`). False when the file cannot be read: reported, and the file stays
+// for the next tick.
+bool TakeInput(ParseRun& run, const std::filesystem::path& file, int number, std::string_view extension,
+               std::vector<std::string>& lines, bool keepEmpty = false);
 
 // A patient ID as these readers clean it: trimmed, empty "0", a number without its leading zeros.
 std::string CleanId(const std::string& id);

@@ -1,0 +1,97 @@
+// Immuno Reader results through a data system (2980): a ".csv" data file and a ".ctrl" control file
+// of the same name per measurement; the data file is read once its control file is there. Every
+// non-empty line is one measurement with up to two tests and one result file.
+#include "capture/common/CaptureLog.h"
+#include "capture/parsers/ImportCycle.h"
+#include "capture/parsers/ValueRules.h"
+#include "capture/parsers/rapidtest/RapidTestParsers.h"
+#include "capture/parsers/urine/UrineStrip.h"
+
+namespace qz::parsers::rapidtest {
+
+namespace {
+
+constexpr const char* kTests[] = {"FLUA", "FLUB", "ADENO", "MYCO", "RSV", "STREPA"};
+constexpr urine::TextRow kJudgements[] = {{"0", "未判定"}, {"1", "陰性"}, {"2", "陽性"}, {"3", "判定不能"}};
+
+// The data file beside a control file: its name with ".csv" in any case; empty when there is none.
+std::filesystem::path DataFileOf(const std::filesystem::path& control)
+{
+    const std::string wanted = AsciiLower(control.stem().string() + ".csv");
+    std::error_code ec;
+    for (auto it = std::filesystem::directory_iterator(control.parent_path(), ec);
+         !ec && it != std::filesystem::directory_iterator(); it.increment(ec))
+        if (AsciiLower(it->path().filename().string()) == wanted && it->is_regular_file(ec))
+            return it->path();
+    return {};
+}
+
+void WriteTest(ParseRun& run, const std::string& name, const std::string& result)
+{
+    run.line.KensaCd = name;
+    run.line.KensaName = name;
+    for (std::size_t row = 0; row < std::size(kTests); ++row)
+        if (Upper(name) == kTests[row]) {
+            run.line.KensaCd = run.Code() + FormatNumber(std::to_string((row + 1) * 10), "000");
+            run.line.KensaName = kTests[row];
+            break;
+        }
+    const std::string value = Trim(urine::MapText(result, kJudgements));
+    run.line.KensaDt = FullWidthSigns(IsNumber(value) ? FormatKeepDecimals(value) : value);
+    run.WriteItem();
+}
+
+// One measurement line; every line stands on its own (tests and results of the line before are
+// not carried over).
+void Measurement(ParseRun& run, const std::string& text)
+{
+    const urine::CsvFields f(text);
+    run.OpenResultFile();
+    if (f.Has(1))
+        run.line.KensaYmd = RemoveAll(RemoveAll(Trim(f[1]), "/"), "-");
+    if (f.Has(2))
+        run.line.KensaHm = RemoveAll(Trim(f[2]), ":");
+    if (f.Has(4))
+        run.SetPatientId(RemoveAll(Trim(f[4]), "_"));
+    if (f.Has(12) && Trim(f[12]) != "000") {
+        run.WriteErrorLine("判定エラー。" + Trim(f[12]));
+        return;
+    }
+    auto testName = [&](std::size_t n) { return RemoveAll(RemoveAll(Trim(f[n]), "_"), " "); };
+    if (!testName(14).empty())
+        WriteTest(run, testName(14), Trim(f[13]));
+    if (!testName(16).empty())
+        WriteTest(run, testName(16), Trim(f[15]));
+}
+
+} // namespace
+
+void ImmunoReader_LANEdit(ParseRun& run)
+{
+    ImportCycle cycle(run, "*.ctrl", ImportCycle::Walk::FolderOnly);
+    int number = 0;
+    for (const std::filesystem::path& control : cycle.Ready()) {
+        ++number;
+        const std::filesystem::path data = DataFileOf(control);
+        if (data.empty())
+            continue; // the control file waits for its data file
+        std::vector<std::string> lines;
+        if (!TakeInput(run, data, number, "csv", lines))
+            continue;
+        run.Defaults();
+        run.line.KensaYmd.clear();
+        run.line.KensaHm.clear();
+        run.line.Kaisya = "HVE";
+        for (const std::string& line : lines)
+            Measurement(run, line);
+        // The data file goes once its results are handed over, its control file after it.
+        if (cycle.HandOverAndRemove(data, EmptyFile::Delete)) {
+            std::error_code ec;
+            std::filesystem::remove(control, ec);
+            if (ec)
+                capture::ReportFailure(run.Ctx(), "cannot remove " + control.string() + ": " + ec.message());
+        }
+    }
+}
+
+} // namespace qz::parsers::rapidtest

@@ -1,0 +1,108 @@
+// SF-5510/SF-5520 immunofluorescence reader (2410): a reception may hold several ENQ..EOT
+// messages; each EOT closes one result file of the tests collected since the message before.
+#include "capture/parsers/AstmBlocks.h"
+#include "capture/parsers/ValueRules.h"
+#include "capture/parsers/rapidtest/RapidTestParsers.h"
+
+#include <filesystem>
+
+namespace qz::parsers::rapidtest {
+
+namespace {
+
+constexpr char kEot = '\x04';
+
+struct Test {
+    std::string name, ymd, hm, result;
+};
+
+// The second "^" component of a datum.
+std::string Second(const std::string& field)
+{
+    const std::vector<std::string> c = Split(field, '^');
+    return c.size() > 1 ? c[1] : std::string();
+}
+
+bool ModelKnown(const std::string& field5)
+{
+    const std::string tail = Right(field5, 7);
+    return tail == "SF-5510" || tail == "SF-5520";
+}
+
+// One message's lines: 26 fields, the item code from the table or the test's own name.
+void WriteMessage(ParseRun& run, const std::vector<Test>& tests)
+{
+    run.OpenResultFile();
+    for (const Test& t : tests) {
+        run.line.KensaYmd = t.ymd;
+        run.line.KensaHm = t.hm;
+        run.line.KensaCd = t.name == "FluA" ? "2410010" : t.name == "FluB" ? "2410020" : t.name;
+        run.line.KensaName = t.name;
+        run.line.KensaDt = FullWidthSigns(t.result);
+        run.line.More.assign(7, std::string());
+        run.WriteItem();
+    }
+}
+
+} // namespace
+
+void SF5510Edit(ParseRun& run)
+{
+    run.Defaults();
+    run.line.KensaHm.clear();
+    std::string ymd, hm, section;
+    std::vector<Test> tests;
+    bool stop = false;
+    for (int n = 0; n <= run.Input().blockCount && !stop; ++n) {
+        const std::filesystem::path file = run.BlockFile(n);
+        std::error_code ec;
+        if (!std::filesystem::exists(file, ec)) {
+            const std::string text = "受信データなし -- " + run.Code() + "-" + run.line.KanjyaId + "-" +
+                                     run.line.EntryKey + "-" + file.string() + ":" + run.Ctx().Now().LogText();
+            run.LogTexts(text, text);
+            continue;
+        }
+        run.RawSaveFile(file, n, "txt");
+        for (const std::string& line : ReadBlockLines(file)) {
+            if (!line.empty() && line[0] == kEot) {
+                WriteMessage(run, tests);
+                tests.clear();
+                // The next message names its own patient; one without an ID datum carries "0".
+                run.line.KanjyaId = "0";
+                break;
+            }
+            const std::vector<std::string> f = Split(line, '|');
+            const char type = f[0].empty() ? '\0' : f[0].back();
+            auto field = [&](std::size_t k) { return k <= f.size() ? f[k - 1] : std::string(); };
+            if (type == 'H') {
+                if (!ModelKnown(field(5))) {
+                    run.OpenResultFile();
+                    run.WriteErrorLine("検査機器エラー。str=" + Trim(Right(field(5), 7)));
+                    stop = true;
+                    break;
+                }
+            } else if (type == 'Y') {
+                section = field(2);
+            } else if (type == 'Z') {
+                const std::string number = field(2);
+                if (section == "1") {
+                    const std::string last = Right(number, 1);
+                    if (last == "1" && field(3).rfind("S_DATE", 0) == 0)
+                        ymd = RemoveAll(Trim(Right(field(3), 10)), "-");
+                    else if (last == "2" && field(3).rfind("S_TIME", 0) == 0)
+                        hm = RemoveAll(Trim(Right(field(3), 5)), ":") + "00";
+                    else if (last == "6")
+                        run.SetPatientId(RemoveAll(Trim(Second(field(3))), "-"));
+                } else if (section == "4" || section == "5" || section == "6") {
+                    if (Trim(number) == "3")
+                        tests.push_back({Second(field(3)), ymd, hm, {}});
+                    else if (Trim(number) == "5" && !tests.empty())
+                        tests.back().result = Second(field(3));
+                }
+            }
+        }
+    }
+    run.HandOver();
+}
+
+} // namespace qz::parsers::rapidtest

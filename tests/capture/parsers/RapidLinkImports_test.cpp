@@ -1,0 +1,163 @@
+// Link-folder imports of the laboratory-management system's DAT files, the Immuno Reader data
+// system's ctrl/csv pairs and the SMAS motility CSV.
+#include "tests/capture/parsers/LinkFolderFixture.h"
+
+#include "capture/common/StartTables.h"
+
+namespace qz::parsers::test {
+namespace {
+
+namespace fs = std::filesystem;
+using Lines = std::vector<std::string>;
+
+// A DAT line: date, patient and up to five (code, value) result blocks.
+std::string Dat(const std::string& date, const std::string& id, std::vector<std::pair<std::string, std::string>> blocks)
+{
+    Record r(238);
+    r.At(9, date).At(17, id);
+    for (std::size_t k = 0; k < blocks.size(); ++k)
+        r.At(79 + 32 * k, blocks[k].first).At(96 + 32 * k, blocks[k].second);
+    return r.str();
+}
+
+struct LabDat : LinkFolderImport {
+    void SetUp() override
+    {
+        Use("2190");
+        capture::SettingsTable t;
+        t.AddRow({"A01", "総蛋白", "g/dL"});
+        t.AddRow({"A02", "AST", "U/L"});
+        h.ctx.Tables().option2190 = t;
+    }
+};
+
+TEST_F(LabDat, LinesOfOneKeyShareAFileAndTheKeyIsField3)
+{
+    h.ctx.entryKey = "77";
+    Drop("a.DAT", Dat("20261215", "000123", {{"A01", "7.2"}, {"A02", ""}, {"X9", "<5"}}) + "\r\n" +
+                      Dat("20261215", "000123", {{"A02", "30"}}) + "\r\n" + Dat("20261215", "B7", {{"A01", "6.9"}}) +
+                      "\r\n");
+    Drop("b.dat", Dat("20261201", "1", {{"A01", "1"}}) + "\r\n" + Dat("20261201", "2", {{"A01", "2"}}) + "\r\n" +
+                      Dat("20261201", "1", {{"A01", "3"}}) + "\r\n");
+    Drop("c.dat", "");
+    Drop("d.txt", "x");
+    ParseReport r = TwoTicks();
+    EXPECT_EQ(r.handedOver.size(), 6u);
+    const auto files = h.Files();
+    ASSERT_EQ(files.size(), 6u);
+    ASSERT_EQ(files[0].size(), 3u);
+    EXPECT_EQ(files[0][0], "20261215,000000,20261215000123,123,2190,Analyser,000000,A01,総蛋白,,,,,7.2,g/dL,HVM,,,,,,,,,");
+    EXPECT_EQ(Cells(F(files[0][1]), {8, 9, 14, 15}), (Lines{"X9", "X9", "＜5", ""}));
+    EXPECT_EQ(Cells(F(files[0][2]), {3, 8, 14}), (Lines{"20261215000123", "A02", "30"}));
+    EXPECT_EQ(Cells(F(files[1][0]), {3, 4, 14}), (Lines{"20261215B7", "B7", "6.9"}));
+    EXPECT_EQ(files[2].size() + files[3].size() + files[4].size(), 3u); // keys 1, 2, 1: three files
+    EXPECT_TRUE(files[5].empty());                                          // the empty input
+    EXPECT_TRUE(PaneHas("検査コードが存在してません -- ID:123-CD:X9-:2026-12-16 10:20:30"));
+    EXPECT_FALSE(fs::exists(in / "a.DAT"));
+    EXPECT_TRUE(fs::exists(in / "d.txt"));
+
+    h.ctx.settings.idEntry = "2";
+    h.ctx.patientId = "P1";
+    Drop("e.dat", Dat("20261215", "000123", {{"A01", "7.2"}}) + "\r\n");
+    TwoTicks();
+    EXPECT_EQ(F(h.Lines().at(0))[3], "P1");
+}
+
+TEST_F(LabDat, AMissingLinkFolderIsSaidAtEveryTickAndNotMade)
+{
+    fs::remove_all(in);
+    h.Tick();
+    h.Tick();
+    std::size_t said = 0;
+    for (const std::string& line : h.pane)
+        said += line.rfind("連携フォルダが存在してません Path = " + in.string() + "-:", 0) == 0;
+    EXPECT_EQ(said, 2u);
+    EXPECT_FALSE(fs::exists(in));
+}
+
+struct DataSystem : LinkFolderImport {
+    void SetUp() override { Use("2980"); }
+};
+
+TEST_F(DataSystem, ADataFileIsReadOnceItsControlFileIsThere)
+{
+    Drop("m1.csv", "x,2026/12/15,09:30,x,0012_3,x,x,x,x,x,x,x,000,2,Flu_a,3,my co\r\n"
+                   "\r\n"
+                   "x,2026-12-15,10:45:10,x,A7,x,x,x,x,x,x,x,000,1.50,Other Test\r\n"
+                   "x,2026/12/15,11:00,x,A7,x,x,x,x,x,x,x,E01,2,FLUA\r\n"
+                   "x,2026/12/15,11:00,x,A7,x,x,x,x,x,x,x,000,2\r\n");
+    Drop("m2.csv", "x,2026/12/15,09:30,x,1,x,x,x,x,x,x,x,000,1,RSV\r\n");
+    ParseReport r = TwoTicks();
+    EXPECT_TRUE(r.handedOver.empty()); // no control file yet: nothing read
+    Drop("m1.CTRL", "");
+    Drop("m3.ctrl", ""); // its data file is still missing
+    r = TwoTicks();
+    EXPECT_TRUE(r.deletedEmpty); // the line without tests
+    const auto files = h.Files();
+    ASSERT_EQ(files.size(), 3u);
+    ASSERT_EQ(files[0].size(), 2u);
+    EXPECT_EQ(files[0][0], "20261215,0930,,123,2980,Analyser,000000,2980010,FLUA,,,,,陽性,,HVE,,,");
+    EXPECT_EQ(Cells(F(files[0][1]), {8, 9, 14}), (Lines{"2980040", "MYCO", "判定不能"}));
+    EXPECT_EQ(files[1], Lines{"20261215,104510,,A7,2980,Analyser,000000,OtherTest,OtherTest,,,,,1.50,,HVE,,,"});
+    EXPECT_EQ(files[2], Lines{"ERROR:判定エラー。E01,2980,Analyser"});
+    EXPECT_FALSE(fs::exists(in / "m1.csv"));
+    EXPECT_FALSE(fs::exists(in / "m1.CTRL"));
+    EXPECT_TRUE(fs::exists(in / "m2.csv"));
+    EXPECT_TRUE(fs::exists(in / "m3.ctrl"));
+
+    // The control file marks the pair complete: its data file is read at the next tick.
+    Drop("m3.csv", "x,2026/12/15,09:30,x,1,x,x,x,x,x,x,x,000,1,RSV\r\n");
+    h.Tick();
+    EXPECT_EQ(Cells(F(h.Lines().at(0)), {8, 14}), (Lines{"2980050", "陰性"}));
+    EXPECT_FALSE(fs::exists(in / "m3.ctrl"));
+}
+
+struct Smas : LinkFolderImport {
+    void SetUp() override { Use("3080"); }
+    static std::string Line(const std::string& head, std::size_t values)
+    {
+        std::string line = head;
+        for (std::size_t n = 1; n <= values; ++n)
+            line += "," + std::to_string(n);
+        return line;
+    }
+};
+
+TEST_F(Smas, EveryDataLineIsAFileOfOneRecordPerValue)
+{
+    Drop("s1.csv", "header 1\r\nheader 2\r\n"
+                   "12_3,2026/1/5,9:05:30,000456,x,x,x,x,0,007,12.50,<5,," +
+                       Line("", 95).substr(1) + "\r\n\r\n" + Line("AB-1,2026/12/15,10:00,P,x,x,x,x", 12) + "\r\n" +
+                       "7,2026/12/15,10:00,P,x,x,x,x\r\n");
+    Drop("s2.csv", "\r\nheader\r\n" + Line("1,20261215,now,P,x,x,x,x", 1) + "\r\n" +
+                       Line("2,2026/12,10:00,P,x,x,x,x", 1) + "\r\n");
+    Drop("s3.csv", "header 1\r\nheader 2\r\n");
+    ParseReport r = TwoTicks();
+    EXPECT_TRUE(r.deletedEmpty); // the line without values
+    const auto files = h.Files();
+    ASSERT_EQ(files.size(), 3u);
+    ASSERT_EQ(files[0].size(), 100u);
+    EXPECT_EQ(files[0][0], "20260105,090500,,456,3080,Analyser,000123,3080010,精液量,,,,,0,ml,HVE,,,");
+    Lines values;
+    for (std::size_t n = 0; n < 5; ++n)
+        values.push_back(F(files[0][n])[13]);
+    EXPECT_EQ(values, (Lines{"0", "7", "12.50", "＜5", ""}));
+    EXPECT_EQ(Cells(F(files[0][22]), {8, 9, 15}), (Lines{"3080230", "全視野/精子濃度", "百万／ｍｌ"}));
+    EXPECT_EQ(Cells(F(files[0][99]), {8, 9, 15}), (Lines{"3080995", "視野(5)/頭部振動数(平均)", "Ｈｚ"}));
+    ASSERT_EQ(files[1].size(), 12u);
+    EXPECT_EQ(Cells(F(files[1][11]), {7, 8, 9}), (Lines{"AB-1", "3080120", "コメント"}));
+    // The empty first line is one of the two headers; no "/" and no ":" give the day and time of the run.
+    ASSERT_EQ(files[2].size(), 1u);
+    EXPECT_EQ(Cells(F(files[2][0]), {1, 2, 7}), (Lines{"20261216", "102030", "000001"}));
+    EXPECT_TRUE(PaneHas("項目不足のため読み飛ばし -- ")); // the date without a day
+    for (const char* name : {"s1.csv", "s2.csv", "s3.csv"})
+        EXPECT_FALSE(fs::exists(in / name)) << name;
+
+    h.ctx.settings.idEntry = "2";
+    Drop("s4.csv", "h\r\nh\r\n" + Line("1,2026/12/15,10:00,P,x,x,x,x", 1) + "\r\n");
+    TwoTicks();
+    EXPECT_EQ(F(h.Lines().at(0))[3], "");
+}
+
+} // namespace
+} // namespace qz::parsers::test

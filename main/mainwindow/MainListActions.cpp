@@ -116,6 +116,9 @@ void MainWindow::sendSelected()
             } catch (const std::exception&) {
             }
         }
+        // The health-check documents of this press share one submission folder; the next press
+        // starts a new one.
+        sendCounters_->EndSendRun();
     }
     // The file-name counters only grow while the program runs: two sends in one second must not
     // meet in one file name.

@@ -58,6 +58,21 @@ public:
 struct SendCounters {
     std::int32_t outFileNo = 0;
     std::int64_t sendFileSeq = 0;
+
+    // The run of the main window's send button: the specific-health-check documents of one run
+    // share one submission folder. RunDocumentCount is 0 before the run's first document.
+    std::int16_t RunDocumentCount = 0;
+    std::int32_t RunTotalCount = 0;
+    std::string RunFolder;
+    std::string DataFolder;
+    // Called by the send button after the last record of its run.
+    void EndSendRun()
+    {
+        RunDocumentCount = 0;
+        RunTotalCount = 0;
+        RunFolder.clear();
+        DataFolder.clear();
+    }
 };
 
 using LogSink = std::function<void(std::string_view callerCode, std::string_view message)>;

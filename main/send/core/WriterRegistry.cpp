@@ -3,6 +3,7 @@
 #include "main/send/dyna/DynaWriters.h"
 #include "main/send/emr/EmrWriters.h"
 #include "main/send/fileout/FileOutWriters.h"
+#include "main/send/healthcheck/HealthCheckWriters.h"
 #include "main/send/link/LinkWriters.h"
 
 namespace qz::send {
@@ -99,6 +100,7 @@ const WriterRegistry& BuiltInWriters()
         RegisterDynaWriters(r);
         RegisterEmrWriters(r);
         RegisterFileOutWriters(r);
+        RegisterHealthCheckWriters(r);
         return r;
     }();
     return registry;

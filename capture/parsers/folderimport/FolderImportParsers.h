@@ -11,6 +11,10 @@ void IngaiBaseEdit(ParseRun& run);
 void InnaiCsvEdit(ParseRun& run);
 // 1630: a laboratory information system's CSV exports, one result file per run of one patient.
 void NdenshiEdit(ParseRun& run);
+// 9020: a health-check system's "Kekka" CSV files, each taken once its control file is there.
+void ADKenshinEdit(ParseRun& run);
+// 9030: CSV lines of item-number triplets, one result file per line.
+void KomokuCsvEdit(ParseRun& run);
 
 // The routines leave their outcome for the user in ParseReport::notice; the shell shows it after a
 // run-once import and ignores it on polling ticks.

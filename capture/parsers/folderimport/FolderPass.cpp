@@ -25,6 +25,37 @@ std::optional<std::vector<std::string>> InputLines(ImportCycle& cycle, const std
     return lines;
 }
 
+void EachInput(ParseRun& run, ImportCycle& cycle,
+               const std::function<void(const std::filesystem::path&, const std::vector<std::string>&)>& read)
+{
+    int number = 0;
+    for (const std::filesystem::path& file : cycle.Ready()) {
+        ++number;
+        const auto lines = InputLines(cycle, file);
+        if (!lines)
+            continue;
+        run.RawSaveFile(file, number, "csv");
+        read(file, *lines);
+    }
+}
+
+void SampleLinePass(ParseRun& run, std::size_t firstLine, const std::function<void(const std::string&)>& sample)
+{
+    run.Defaults();
+    MakeLinkFolder(run);
+    ImportCycle cycle(run, "*.csv", ImportCycle::Walk::Recursive);
+    if (!cycle.FolderUsable() || cycle.Ready().empty())
+        return;
+    run.LogLine("出力開始(Write) -- ");
+    EachInput(run, cycle, [&](const std::filesystem::path& file, const std::vector<std::string>& lines) {
+        // A blank line holds no sample: it makes no result file.
+        for (std::size_t i = firstLine; i < lines.size(); ++i)
+            if (!Trim(RemoveAll(lines[i], "\"")).empty())
+                sample(lines[i]);
+        cycle.HandOverAndRemove(file, EmptyFile::HandOver);
+    });
+}
+
 CsvColumns::CsvColumns(std::string_view line) : c(Split(RemoveAll(line, "\""), ',')) {}
 
 const std::string& CsvColumns::At(std::size_t n) const

@@ -4,6 +4,7 @@
 #include "capture/parsers/ParseFrame.h"
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,6 +22,17 @@ void MakeLinkFolder(const ParseRun& run);
 
 // The lines of an input (CP932 text); an unreadable one is set aside by the cycle and gives nothing.
 std::optional<std::vector<std::string>> InputLines(ImportCycle& cycle, const std::filesystem::path& file);
+
+// Each ready input of the cycle, numbered from 1, with its raw copy kept as a ".csv" and its lines
+// given to `read`; an unreadable input is set aside.
+void EachInput(ParseRun& run, ImportCycle& cycle,
+               const std::function<void(const std::filesystem::path&, const std::vector<std::string>&)>& read);
+
+// One pass of the laboratory CSV imports that make a result file per sample line: every "*.csv"
+// below the link folder (made when missing), "出力開始(Write) -- " when there is any, each line from
+// `firstLine` (0-based) that is not blank given to `sample`, each input removed only once its
+// result files lie in the hand-over folder.
+void SampleLinePass(ParseRun& run, std::size_t firstLine, const std::function<void(const std::string&)>& sample);
 
 // A line without its double quotes, cut at every "," (no quoting); columns counted from 0.
 struct CsvColumns {

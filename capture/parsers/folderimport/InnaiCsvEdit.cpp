@@ -5,7 +5,6 @@
 #include "capture/parsers/folderimport/FolderImportParsers.h"
 
 #include "capture/common/StartTables.h"
-#include "capture/parsers/ImportCycle.h"
 #include "capture/parsers/ValueRules.h"
 #include "capture/parsers/folderimport/FolderPass.h"
 #include "main/foundation/Text.h"
@@ -181,29 +180,9 @@ private:
 
 void InnaiCsvEdit(ParseRun& run)
 {
-    run.Defaults();
-    MakeLinkFolder(run);
-    ImportCycle cycle(run, "*.csv", ImportCycle::Walk::Recursive);
-    if (!cycle.FolderUsable() || cycle.Ready().empty())
-        return;
-    run.LogLine("出力開始(Write) -- ");
     SampleLine sample(run);
-    int number = 0;
-    for (const std::filesystem::path& file : cycle.Ready()) {
-        ++number;
-        const auto lines = InputLines(cycle, file);
-        if (!lines)
-            continue;
-        run.RawSaveFile(file, number, "csv");
-        // The first line names the columns.
-        for (std::size_t i = 1; i < lines->size(); ++i) {
-            // A blank line holds no sample: it makes no result file.
-            if (!Trim(RemoveAll((*lines)[i], "\"")).empty())
-                sample.Read((*lines)[i]);
-        }
-        // The input goes only once every sample's result file lies in the hand-over folder.
-        cycle.HandOverAndRemove(file, EmptyFile::HandOver);
-    }
+    // The first line of a file names the columns.
+    SampleLinePass(run, 1, [&](const std::string& text) { sample.Read(text); });
 }
 
 } // namespace qz::parsers::folderimport

@@ -23,24 +23,18 @@ void NdenshiEdit(ParseRun& run)
         return;
     }
     GroupSplitter split(run);
-    int number = 0;
-    for (const std::filesystem::path& file : cycle.Ready()) {
-        ++number;
-        const auto lines = InputLines(cycle, file);
-        if (!lines)
-            continue;
+    EachInput(run, cycle, [&](const std::filesystem::path& file, const std::vector<std::string>& lines) {
         std::vector<CsvColumns> rows;
         bool shortLine = false;
-        for (const std::string& text : *lines) {
+        for (const std::string& text : lines) {
             rows.emplace_back(text);
             shortLine = shortLine || (!Trim(text).empty() && rows.back().c.size() < 2);
         }
         if (shortLine) {
             // A line without its patient cannot be placed: the whole file is set aside.
             cycle.Quarantine(file, "カルテIDなし");
-            continue;
+            return;
         }
-        run.RawSaveFile(file, number, "csv");
         split.NewInput();
         for (const CsvColumns& row : rows) {
             split.CountLine();
@@ -69,7 +63,7 @@ void NdenshiEdit(ParseRun& run)
         }
         // The input goes only once its result files lie in the hand-over folder.
         cycle.HandOverAndRemove(file, EmptyFile::HandOver);
-    }
+    });
 }
 
 } // namespace qz::parsers::folderimport

@@ -1,0 +1,95 @@
+// A health-check system's body measurements: one CSV file per examination, "Kekka<n>.csv", taken
+// once its control file "Kekka<n>.ctl" says it is complete. Each pair becomes one result file of
+// height, weight, BMI, blood pressure and pulse.
+#include "capture/parsers/folderimport/FolderImportParsers.h"
+
+#include "capture/parsers/ImportCycle.h"
+#include "capture/parsers/ValueRules.h"
+#include "capture/parsers/folderimport/FolderPass.h"
+#include "capture/parsers/vitals/LinkFolderText.h"
+#include "main/foundation/Text.h"
+
+namespace qz::parsers::folderimport {
+
+namespace {
+
+struct Item {
+    std::string_view code, name, unit;
+};
+constexpr Item kItems[] = {{"11", "身長", "cm"},         {"12", "体重", "kg"},      {"13", "BMI", ""},
+                           {"21", "最高血圧", "mmHg"}, {"22", "最低血圧", "mmHg"}, {"23", "脈拍数", "bpm"}};
+
+// The system's files are cut at every ","; their quotes stay part of the text.
+bool HeadComplete(const std::vector<std::string>& lines)
+{
+    return lines.empty() || Split(lines[0], ',').size() >= 3;
+}
+
+// The lines of one examination, the first also giving date, time and patient.
+void Examination(ParseRun& run, const std::vector<std::string>& lines)
+{
+    CurrentLine& l = run.line;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const std::vector<std::string> cols = Split(lines[i], ',');
+        if (i == 0) {
+            l.KensaYmd = cols[0];
+            l.KensaHm = cols[1];
+            run.SetPatientId(cols[2]);
+        }
+        if (cols.size() < 4)
+            continue; // no item on this line
+        const std::string code = Trim(cols[3]);
+        for (const Item& item : kItems) {
+            if (code != item.code)
+                continue;
+            l.KensaCd = std::string(item.code);
+            l.KensaName = std::string(item.name);
+            l.Tani = std::string(item.unit);
+            l.IjyoFlg.clear();
+            l.KijyunFrom.clear();
+            l.KijyunTo.clear();
+            l.KensaDt = ItemValue(cols.size() > 4 ? cols[4] : std::string());
+            run.WriteItem();
+            break;
+        }
+    }
+}
+
+} // namespace
+
+void ADKenshinEdit(ParseRun& run)
+{
+    run.Defaults();
+    MakeLinkFolder(run);
+    ImportCycle cycle(run, "Kekka*.ctl", ImportCycle::Walk::FolderOnly);
+    int number = 0;
+    for (const std::filesystem::path& control : cycle.Ready()) {
+        ++number;
+        const std::string name = control.stem().string();
+        if (name.rfind("Kekka", 0) != 0) {
+            cycle.HoldBack(control, "制御ファイル名不一致(Kekka) -- ");
+            continue;
+        }
+        // Without its result file the control file waits for the next tick.
+        const auto csv = FileNamed(control.parent_path(), name, "csv");
+        if (!csv)
+            continue;
+        const auto lines = InputLines(cycle, *csv);
+        if (!lines)
+            continue;
+        if (!HeadComplete(*lines)) {
+            // Without date, time and patient the examination cannot be placed: the pair is set aside.
+            cycle.Quarantine(*csv, "日付・カルテIDなし");
+            cycle.Quarantine(control, "日付・カルテIDなし");
+            continue;
+        }
+        run.OpenResultFile();
+        Examination(run, *lines);
+        run.RawSaveFile(*csv, number, "csv");
+        // The pair goes only once the result file lies in the hand-over folder.
+        if (cycle.HandOverAndRemove(*csv, EmptyFile::HandOver))
+            cycle.HandOverAndRemove(control, EmptyFile::HandOver);
+    }
+}
+
+} // namespace qz::parsers::folderimport

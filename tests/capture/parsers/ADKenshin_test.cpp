@@ -1,0 +1,76 @@
+// The health-check system import (9020): "Kekka" CSV files taken with their control files, one
+// result file of body measurements each.
+#include "tests/capture/parsers/LinkFolderFixture.h"
+
+namespace qz::parsers::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct ADKenshin : LinkFolderImport {
+    void SetUp() override { Use("9020"); }
+    static constexpr const char* kExam = "20261216,093000,000123,11,170.50\r\n,,,14,9\r\n,,,12,065.0,x\r\n,,,22\r\n"
+                                         ",,,23,<60\r\n\r\n";
+};
+
+TEST_F(ADKenshin, PairsAreTakenOnceTheControlFileIsThere)
+{
+    h.ctx.entryKey = "E1";
+    Drop("Kekka01.csv", kExam);
+    EXPECT_TRUE(TwoTicks().handedOver.empty());
+    EXPECT_TRUE(Exists("Kekka01.csv"));
+    Drop("Kekka01.CTL", "");
+    Drop("KEKKA02.ctl", "");
+    Drop("KEKKA02.csv", kExam);
+    const ParseReport r = TwoTicks();
+    ASSERT_EQ(r.handedOver.size(), 1u);
+    const auto lines = h.Lines();
+    ASSERT_EQ(lines.size(), 4u);
+    const auto first = F(lines[0]);
+    EXPECT_EQ(first, (std::vector<std::string>{"20261216", "093000", "E1", "123", "9020", "Analyser", "000000", "11",
+                                               "身長", "", "", "", "", "170.50", "cm", "HVM", "", "", ""}));
+    EXPECT_EQ(Cells(F(lines[1]), {8, 9, 14, 15}), (std::vector<std::string>{"12", "体重", "65.0", "kg"}));
+    EXPECT_EQ(Cells(F(lines[2]), {8, 14}), (std::vector<std::string>{"22", ""})); // no value column: empty
+    EXPECT_EQ(Cells(F(lines[3]), {8, 9, 14, 15}), (std::vector<std::string>{"23", "脈拍数", "＜60", "bpm"}));
+    EXPECT_FALSE(Exists("Kekka01.csv"));
+    EXPECT_FALSE(Exists("Kekka01.CTL"));
+    // Not named "Kekka" exactly: left where it is, said once.
+    EXPECT_TRUE(Exists("KEKKA02.ctl"));
+    EXPECT_TRUE(Exists("KEKKA02.csv"));
+    TwoTicks();
+    int said = 0;
+    for (const std::string& l : h.pane)
+        said += l.find("KEKKA02.ctl") != std::string::npos;
+    EXPECT_EQ(said, 1);
+}
+
+TEST_F(ADKenshin, CommandLinePatientAndIncompleteHeads)
+{
+    struct Case {
+        const char* idEntry;
+        const char* patientId;
+        const char* want;
+    } cases[] = {{"2", "", ""}, {"0", "777", "777"}, {"0", "", "123"}};
+    for (const Case& c : cases) {
+        h.ctx.settings.idEntry = c.idEntry;
+        h.ctx.patientId = c.patientId;
+        Drop("Kekka1.csv", kExam);
+        Drop("Kekka1.ctl", "");
+        TwoTicks();
+        EXPECT_EQ(h.Fields(0).at(3), c.want) << c.idEntry << "/" << c.patientId;
+    }
+    // A first line without the patient: the pair is set aside, nothing written.
+    Drop("Kekka2.csv", "20261216,093000\r\n,,,11,170\r\n");
+    Drop("Kekka2.ctl", "");
+    EXPECT_TRUE(TwoTicks().handedOver.empty());
+    EXPECT_FALSE(Exists("Kekka2.csv"));
+    EXPECT_TRUE(fs::exists(fs::path(h.ctx.baseFolder) / "Quarantine" / "9020" / "Kekka2.csv"));
+    // Only unknown items: an empty result file, handed over.
+    Drop("Kekka3.csv", "20261216,093000,1,14,5\r\n");
+    Drop("Kekka3.ctl", "");
+    ASSERT_EQ(TwoTicks().handedOver.size(), 1u);
+    EXPECT_TRUE(h.Lines().empty());
+}
+
+} // namespace
+} // namespace qz::parsers::test

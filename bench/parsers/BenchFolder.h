@@ -9,6 +9,7 @@
 #include <stdlib.h>
 
 #include "capture/common/CaptureContext.h"
+#include "capture/parsers/ImportCycle.h"
 
 namespace qz::bench {
 
@@ -50,6 +51,22 @@ struct BenchFolder {
         std::filesystem::remove_all(ctx.jyusinDataPath, ec);
         if (!ctx.jyusinDataPath2.empty()) std::filesystem::remove_all(ctx.jyusinDataPath2, ec);
     }
+};
+
+// A link-folder import after the polling tick that only saw its inputs (run by the constructor, with
+// the timing paused by the caller); Take runs the tick that takes them.
+struct SeenImport {
+    parsers::ParserRoutine routine;
+    parsers::ImportMemory memory;
+    parsers::ParseInput input;
+    SeenImport(parsers::ParserRoutine r, const capture::CaptureContext& ctx) : routine(r)
+    {
+        input.importMemory = &memory;
+        parsers::RunParser(routine, ctx, input);
+    }
+    SeenImport(const SeenImport&) = delete;
+    SeenImport& operator=(const SeenImport&) = delete;
+    parsers::ParseReport Take(const capture::CaptureContext& ctx) { return parsers::RunParser(routine, ctx, input); }
 };
 
 } // namespace qz::bench

@@ -141,12 +141,9 @@ void ImportRt7000Csv(benchmark::State& state)
         for (int n = 0; n < 100; ++n)
             qz::WriteFileAtomic(fs::path(f.ctx.settings.inData) / (std::to_string(n) + ".csv"), csv[n], nullptr,
                                 qz::FileSync::ReaderSafeOnly);
-        qz::parsers::ImportMemory memory;
-        qz::parsers::ParseInput input;
-        input.importMemory = &memory;
-        qz::parsers::RunParser(qz::parsers::eye::RT7000Edit, f.ctx, input); // the tick that sees them
+        qz::bench::SeenImport import(qz::parsers::eye::RT7000Edit, f.ctx);
         state.ResumeTiming();
-        const qz::parsers::ParseReport r = qz::parsers::RunParser(qz::parsers::eye::RT7000Edit, f.ctx, input);
+        const qz::parsers::ParseReport r = import.Take(f.ctx);
         if (r.handedOver.size() != 200)
             state.SkipWithError("not every file went over");
     }

@@ -1,0 +1,73 @@
+// Rapid tests on the road, sharing one data folder and results database: the simulated SL-4720
+// sends a measurement message (ENQ, frames each answered ACK, one record over two frames, EOT) to an
+// Ostrel that ends after it, then a StatStrip CT3 export is dropped in the link folder of a hidden
+// Ostrel. The main program's import stores both.
+#include "main/foundation/AtomicFile.h"
+#include "main/foundation/TextCodec.h"
+#include "tests/capture/parsers/OstrelRun.h"
+#include "tests/capture/parsers/ResultsRoad.h"
+#include "tests/capture/serialkit/SerialSim.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+namespace {
+
+namespace fs = std::filesystem;
+using qz::test::FilesIn;
+using qz::test::ReadBytes;
+
+TEST(RapidRoad, Sl4720MessageAndStatStripExportReachOneResultsDatabase)
+{
+    qz::test::ResultsRoad road;
+    {
+        const std::string script = "open\ngo\n"
+                                   "ask <ENQ><CR><LF> | <ACK>\n"
+                                   "frame 1 H|\\^&|||SL-4720^1.00|\nexpect <ACK>\n"
+                                   "frame 2 X|1|INTERNAL_INFO|\nexpect <ACK>\n"
+                                   "frame 3 Y|1|MEAS_INFO|\nexpect <ACK>\n"
+                                   "frame 4 Z|1|S_DATE^2026-12-15|\nexpect <ACK>\n"
+                                   "frame 5 Z|2|S_TIME^09:41|\nexpect <ACK>\n"
+                                   "frame 6 Z|3|ID^000123|\nexpect <ACK>\n"
+                                   "frame 7 Y|2|ITEM_INFO|\nexpect <ACK>\n"
+                                   "frame+ 0 Z|1|ITEM_NA\nexpect <ACK>\n"
+                                   "frame 1 ME^ITEM01-A|\nexpect <ACK>\n"
+                                   "frame 2 Z|2|RSLT^<0.3|\nexpect <ACK>\n"
+                                   "frame 3 Z|3|MARK^<|\nexpect <ACK>\n"
+                                   "frame 4 Y|3|ITEM_INFO|\nexpect <ACK>\n"
+                                   "frame 5 Z|1|ITEM_NAME^ITEM02-B|\nexpect <ACK>\n"
+                                   "frame 6 Z|2|RSLT^+|\nexpect <ACK>\n"
+                                   "send <EOT><CR><LF>\n"
+                                   "closed 60000\n";
+        qz::serial::test::SerialSim sim(qz::test::BinDir(), script);
+        qz::test::WriteOneReceptionIni(road.data, road.out, road.work, "SL-4720", sim.Device(), road.side);
+        const std::string logText = qz::test::PlayOneReception(sim, road.data, "1180", "K01");
+        const auto results = FilesIn(road.out);
+        ASSERT_EQ(results.size(), 1u) << logText;
+        EXPECT_EQ(ReadBytes(results.front()),
+                  qz::ToCp932("20261215,094100,K01,000123,1180,SL-4720,000000,1180010,CRP,H,,,,＜0.3,,HVM,,,"
+                              "測定範囲上限\r\n"
+                              "20261215,094100,K01,000123,1180,SL-4720,000000,1180030,FluB,,,,,+,,HVM,,,\r\n"));
+    }
+    EXPECT_EQ(road.Import("1180"), 1);
+    EXPECT_EQ(road.Stored("1180"), (std::vector<std::string>{"1180010=＜0.3", "1180030=+"}));
+
+    const fs::path in = road.data / "link";
+    fs::create_directories(in);
+    road.WriteIni("Name=StatStrip\r\nInData=" + in.string() + "\r\nInterval=1\r\n");
+    qz::WriteFileAtomic(in / "TEST01.csv", "000045,20261215101530,x,x,001,123,,01,1,HI\r\n"
+                                           "000046,20261215103000,x,x,008,0.4,,x,1,N\r\n");
+    const pid_t pid = qz::test::StartOstrel({"2300", "0", "1", road.data.string(), "", "0", "K02"});
+    ASSERT_NE(pid, -1);
+    const bool taken = qz::test::WaitFor([&] { return FilesIn(in).empty() && FilesIn(road.out).size() == 2; });
+    kill(pid, SIGTERM);
+    if (!qz::test::WaitForEnd(pid))
+        ADD_FAILURE() << "Ostrel did not end on SIGTERM";
+    ASSERT_TRUE(taken) << qz::FromCp932(ReadBytes(road.data / "OstrelAPP2300.log"));
+    EXPECT_EQ(road.Import("2300"), 2);
+    EXPECT_EQ(road.Stored("2300"), (std::vector<std::string>{"2300020=123", "2300110=0.4"}));
+    EXPECT_EQ(road.Stored("1180").size(), 2u) << "the SL-4720's results stay";
+}
+
+} // namespace

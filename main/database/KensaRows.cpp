@@ -8,7 +8,8 @@ std::optional<KensaHeadRow> KensaHeadRead(Database& db, std::string_view keyNo)
 {
     qz::sql::Statement st(db,
                           "SELECT KEYNO, KENSAKIKICD, STATUS, KANJYAID, KENSAYMD, KENSAHM, SEX, GAZOUFILE, "
-                          "KOMOKU03, KOMOKU04, KOMOKU05, KOMOKU08, DELETEFLG FROM T_KENSAHEAD WHERE KEYNO = ?");
+                          "KOMOKU03, KOMOKU04, KOMOKU05, KOMOKU08, DELETEFLG, TOROKUYMD, HENKOYMD FROM T_KENSAHEAD "
+                          "WHERE KEYNO = ?");
     st.bind(1, keyNo);
     if (!st.step()) return std::nullopt;
     KensaHeadRow h;
@@ -26,6 +27,8 @@ std::optional<KensaHeadRow> KensaHeadRead(Database& db, std::string_view keyNo)
     h.komoku05 = st.text(10);
     h.komoku08 = st.text(11);
     h.deleteFlg = st.text(12);
+    h.torokuYmd = st.text(13);
+    h.henkoYmd = st.text(14);
     return h;
 }
 
@@ -47,6 +50,7 @@ std::vector<KensaBodyRow> KensaBodyRead(Database& db, std::string_view keyNo)
         it.kijyunTo = st.text(6);
         it.tani = st.text(7);
         it.option = st.text(8);
+        it.optionNull = st.isNull(8);
         it.komoku01 = st.text(9);
         it.komoku07 = st.text(10);
         items.push_back(std::move(it));

@@ -20,10 +20,12 @@ struct KensaHeadRow {
     std::string komoku03, komoku04, komoku05, komoku08;
     std::string deleteFlg;
     bool sexNull = false;
+    std::string torokuYmd, henkoYmd;   // creation and last change, "YYYYMMDDHHMMSS"
 };
 
 struct KensaBodyRow {
     std::string renban, code, name, value, ijyoFlg, kijyunFrom, kijyunTo, tani, option, komoku01, komoku07;
+    bool optionNull = false;
 };
 
 // The header of a key; nullopt when there is none.

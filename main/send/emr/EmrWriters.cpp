@@ -19,6 +19,9 @@ void RegisterEmrWriters(WriterRegistry& r)
     r.Add("BMLEdit", BMLEdit);
     r.Add("HalopeEdit", HalopeEdit);
     r.Add("KenshinEdit", KenshinEdit);
+    r.Add("DigiKarEdit", DigiKarEdit);
+    r.Add("CliplaEdit", CliplaEdit);
+    r.Add("JDomeEdit", JDomeEdit);
 }
 
 } // namespace qz::send

@@ -20,4 +20,7 @@ SendResultCode RACCOEdit(SendContext& ctx);
 SendResultCode BMLEdit(SendContext& ctx);
 SendResultCode HalopeEdit(SendContext& ctx);
 SendResultCode KenshinEdit(SendContext& ctx);
+SendResultCode DigiKarEdit(SendContext& ctx);
+SendResultCode CliplaEdit(SendContext& ctx);
+SendResultCode JDomeEdit(SendContext& ctx);
 } // namespace qz::send

@@ -33,12 +33,19 @@ std::string QuotedCsv(std::string_view text)
     return out + "\"";
 }
 
-std::string QuotedCsvLine(std::initializer_list<std::string_view> fields)
+namespace {
+template <typename Fields>
+std::string JoinQuoted(const Fields& fields)
 {
     std::string line;
     for (std::string_view f : fields) line += (line.empty() ? "" : ",") + QuotedCsv(f);
     return line + "\r\n";
 }
+} // namespace
+
+std::string QuotedCsvLine(std::initializer_list<std::string_view> fields) { return JoinQuoted(fields); }
+
+std::string QuotedCsvLine(const std::vector<std::string>& fields) { return JoinQuoted(fields); }
 
 std::string XmlEscape(std::string_view text) { return qz::XmlEscape(text, qz::XmlLineBreaks::Drop); }
 

@@ -3,6 +3,7 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace qz::send {
 
@@ -12,6 +13,7 @@ std::string Hl7Escape(std::string_view text);
 std::string QuotedCsv(std::string_view text);
 // A line of such fields separated by ",", ended by CR LF.
 std::string QuotedCsvLine(std::initializer_list<std::string_view> fields);
+std::string QuotedCsvLine(const std::vector<std::string>& fields);
 // XML character data and attribute text: & < > " ' as entities, CR/LF dropped (qz::XmlEscape).
 std::string XmlEscape(std::string_view text);
 

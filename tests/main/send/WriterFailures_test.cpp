@@ -39,6 +39,9 @@ const std::vector<WriterCase>& Cases()
         {"OtherEdit2", "OTHER", {{"Format", "1"}}},
         {"OtherEdit3", "OTHER", {{"Format", "2"}}},
         {"PSCEdit", "PSC", {}},
+        {"DigiKarEdit", "DigiKar", {}},
+        {"CliplaEdit", "Clipla", {}},
+        {"JDomeEdit", "J-Dome", {}},
     };
     return cases;
 }

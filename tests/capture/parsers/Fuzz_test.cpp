@@ -186,5 +186,72 @@ TEST(ParserFuzz, SpirometersSurviveRandomBlocks)
     }
 }
 
+// The rapid-test readers with inputs that get past their gates: SL-4720 messages from the X record
+// that opens them, SF-5510 messages closed by EOT, laboratory-system DAT lines, data-system
+// ctrl/csv pairs and motility CSVs, each with random records and fields.
+TEST(ParserFuzz, RapidTestReadersSurviveRandomMessagesAndFiles)
+{
+    std::mt19937 rng(20261218);
+    auto random = [&](std::size_t most) { return RandomText(rng, rng() % most); };
+    struct Reader {
+        const char* code;
+        std::size_t commas; // fields of a result line, less one
+    };
+    for (const Reader& reader : {Reader{"1180", 18}, Reader{"2410", 25}, Reader{"2190", 24}, Reader{"2980", 18},
+                                 Reader{"3080", 18}}) {
+        SCOPED_TRACE(reader.code);
+        Harness h(reader.code);
+        h.ctx.settings.log = "1";
+        const std::filesystem::path in = std::filesystem::path(h.ctx.baseFolder) / "in";
+        std::filesystem::create_directories(in);
+        h.ctx.settings.inData = in.string();
+        std::size_t written = 0;
+        for (int round = 0; round < 40; ++round) {
+            ParseReport r;
+            const std::string code = reader.code;
+            if (code == "1180" || code == "2410") {
+                std::vector<std::string> blocks{"\x05"};
+                blocks.push_back(code == "1180" ? "\x02" "1X|1|INTERNAL_INFO|" : "\x02" "1H|x|||SF-5510");
+                for (int n = 0, count = 2 + static_cast<int>(rng() % 12); n < count; ++n) {
+                    std::string rec = std::string(1, "HXYZZZ"[rng() % 6]) + "|" + random(4) + "|" +
+                                      std::string(rng() % 2 ? "ITEM_INFO" : "MEAS_INFO") + random(20);
+                    if (rng() % 3 == 0)
+                        rec = "Y|" + std::string(1, "14562"[rng() % 5]) + "|";
+                    else if (rng() % 2)
+                        rec = "Z|" + std::string(1, "123560"[rng() % 6]) + "|" +
+                              std::string(rng() % 2 ? "ITEM_NAME^" : "S_DATE^") + random(12);
+                    blocks.push_back(rng() % 4 ? "\x02" + std::to_string(n % 8) + rec : rec + "\x17" "00");
+                }
+                blocks.push_back("\x04");
+                r = h.RunBlocks(blocks, static_cast<int>(blocks.size()) - 1 - static_cast<int>(rng() % 2));
+            } else {
+                const std::string name = "f" + std::to_string(round);
+                std::string text;
+                for (int n = 0, count = static_cast<int>(rng() % 5); n < count; ++n) {
+                    std::string line = code == "2190" ? std::string(78, '0') + random(200) : random(120);
+                    if (code != "2190")
+                        for (int k = static_cast<int>(rng() % 110); k > 0; --k)
+                            line += "," + random(6);
+                    text += line + (rng() % 2 ? "\r\n" : "\n");
+                }
+                WriteFileAtomic(in / (name + (code == "2190" ? ".DAT" : ".csv")), ToCp932(text));
+                if (code == "2980")
+                    WriteFileAtomic(in / (name + ".ctrl"), "");
+                h.Tick();
+                r = h.Tick();
+            }
+            EXPECT_FALSE(r.failed) << r.failure;
+            for (const auto& file : h.Files())
+                for (const std::string& line : file) {
+                    const auto commas = static_cast<std::size_t>(std::count(line.begin(), line.end(), ','));
+                    EXPECT_TRUE(line.rfind("ERROR:", 0) == 0 || commas == reader.commas) << line;
+                    EXPECT_EQ(line.find('\r'), std::string::npos);
+                    ++written;
+                }
+        }
+        EXPECT_GT(written, 0u); // the inputs got past the readers' gates
+    }
+}
+
 } // namespace
 } // namespace qz::parsers::test

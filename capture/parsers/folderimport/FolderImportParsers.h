@@ -15,6 +15,8 @@ void NdenshiEdit(ParseRun& run);
 void ADKenshinEdit(ParseRun& run);
 // 9030: CSV lines of item-number triplets, one result file per line.
 void KomokuCsvEdit(ParseRun& run);
+// 9090: a region's specific health-check CSV files, one result file per examinee.
+void TokuteiCsvEdit(ParseRun& run);
 
 // The routines leave their outcome for the user in ParseReport::notice; the shell shows it after a
 // run-once import and ignores it on polling ticks.

@@ -1,0 +1,73 @@
+// The regional specific health-check CSV import (9090): results found by their header names, one
+// result file per examinee.
+#include "tests/capture/parsers/LinkFolderFixture.h"
+
+namespace qz::parsers::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct TokuteiCsv : LinkFolderImport {
+    void SetUp() override { Use("9090"); }
+    // A line of 70 columns: date in 4, sample in 6, patient in 12, `results` from column 41 on.
+    static std::string Row(const std::string& date, const std::string& sample, const std::string& patient,
+                           const std::vector<std::string>& results)
+    {
+        std::vector<std::string> cols(70);
+        cols[3] = date;
+        cols[5] = sample;
+        cols[11] = patient;
+        for (std::size_t i = 0; i < results.size(); ++i)
+            cols[40 + i] = results[i];
+        std::string line;
+        for (std::size_t i = 0; i < cols.size(); ++i)
+            line += (i ? "," : "") + cols[i];
+        return line + "\r\n";
+    }
+    static std::string Header()
+    {
+        return Row("日付", "検体", "ID", {"血糖", "蛋白定性", "血糖 ", "\"ＨＤＬコレステロール\"", "ＡＳＴ(ＧＯＴ)"});
+    }
+};
+
+TEST_F(TokuteiCsv, ExamineesBecomeFilesByHeaderNames)
+{
+    h.ctx.entryKey = "E1";
+    Drop("DATA.CSV", Header() + Row("2024/3/5", "12", "00123", {"095.0", "(+)", "5", "6", "<5"}) + "\r\n" +
+                         Row("20240306", "A12", "", {"", "", "", "", "0"}) + Row("2024/03/07", "1", "2", {}));
+    Drop("head.csv", Header());
+    Drop("data.txt", "x\r\n");
+    const ParseReport r = TwoTicks();
+    ASSERT_EQ(r.handedOver.size(), 2u);
+    const auto files = h.Files();
+    ASSERT_EQ(files[0].size(), 3u);
+    const auto first = F(files[0][0]);
+    EXPECT_EQ(first, (std::vector<std::string>{"20240305", "", "E1", "123", "9090", "Analyser", "000012", "9090080",
+                                               "血糖", "", "", "", "", "95.0", "", "HVE", "", "", ""}));
+    EXPECT_EQ(Cells(F(files[0][1]), {8, 14}), (std::vector<std::string>{"9090240", "(+)"}));
+    // Names with a trailing blank or in quotes match no item.
+    EXPECT_EQ(Cells(F(files[0][2]), {8, 14}), (std::vector<std::string>{"9090010", "＜5"}));
+    // No "/" in the date: the day of the import; a value 0 stays 0; the text sample number as sent.
+    EXPECT_EQ(Cells(F(files[1][0]), {1, 4, 7, 14}), (std::vector<std::string>{"20261216", "0", "A12", "0"}));
+    EXPECT_TRUE(PaneHas("Size=0のため出力なし -- "));
+    EXPECT_FALSE(Exists("DATA.CSV"));
+    EXPECT_FALSE(Exists("head.csv"));
+    EXPECT_TRUE(Exists("data.txt"));
+}
+
+TEST_F(TokuteiCsv, CommandLinePatientAndMissingFolder)
+{
+    h.ctx.settings.idEntry = "2";
+    h.ctx.patientId = "";
+    Drop("a.csv", Header() + Row("2024/3/5", "1", "00123", {"5"}));
+    TwoTicks();
+    EXPECT_EQ(h.Fields(0).at(3), "");
+    h.pane.clear();
+    h.ctx.settings.inData = (in / "gone").string();
+    TwoTicks();
+    ASSERT_EQ(h.pane.size(), 1u);
+    EXPECT_EQ(h.pane[0].rfind("連携フォルダなし -- " + (in / "gone").string() + " 9090-", 0), 0u);
+}
+
+} // namespace
+} // namespace qz::parsers::test

@@ -357,6 +357,7 @@ constexpr ParserEntry kParsers[] = {
     {"9016", "IngaiBaseEdit", IngaiBaseEdit, F, Keep, No},
     {"9020", "ADKenshinEdit", ADKenshinEdit, F, Keep, No},
     {"9030", "KomokuCsvEdit", KomokuCsvEdit, F, Keep, No},
+    {"9070", "FukudaECGEdit", FukudaECGEdit, F, Del, No},
     {"9090", "TokuteiCsvEdit", TokuteiCsvEdit, F, Del, No},
 };
 

@@ -15,6 +15,8 @@ void NdenshiEdit(ParseRun& run);
 void ADKenshinEdit(ParseRun& run);
 // 9030: CSV lines of item-number triplets, one result file per line.
 void KomokuCsvEdit(ParseRun& run);
+// 9070: electrocardiograph files, handed over as attachments with a carrier line.
+void FukudaECGEdit(ParseRun& run);
 // 9090: a region's specific health-check CSV files, one result file per examinee.
 void TokuteiCsvEdit(ParseRun& run);
 

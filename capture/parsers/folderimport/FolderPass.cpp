@@ -25,6 +25,15 @@ std::optional<std::vector<std::string>> InputLines(ImportCycle& cycle, const std
     return lines;
 }
 
+bool AnyInput(ParseRun& run, const ImportCycle& cycle)
+{
+    if (!cycle.FolderUsable())
+        return false;
+    if (cycle.Ready().empty())
+        run.LogLine("出力データなし -- ");
+    return !cycle.Ready().empty();
+}
+
 void EachInput(ParseRun& run, ImportCycle& cycle,
                const std::function<void(const std::filesystem::path&, const std::vector<std::string>&)>& read)
 {

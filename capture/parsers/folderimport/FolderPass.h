@@ -23,6 +23,10 @@ void MakeLinkFolder(const ParseRun& run);
 // The lines of an input (CP932 text); an unreadable one is set aside by the cycle and gives nothing.
 std::optional<std::vector<std::string>> InputLines(ImportCycle& cycle, const std::filesystem::path& file);
 
+// Whether the cycle has inputs to read. An empty link folder is said at every tick ("出力データなし -- ");
+// an unusable one the cycle reports once, and the polling goes on.
+bool AnyInput(ParseRun& run, const ImportCycle& cycle);
+
 // Each ready input of the cycle, numbered from 1, with its raw copy kept as a ".csv" and its lines
 // given to `read`; an unreadable input is set aside.
 void EachInput(ParseRun& run, ImportCycle& cycle,

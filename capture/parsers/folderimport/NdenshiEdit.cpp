@@ -16,12 +16,8 @@ void NdenshiEdit(ParseRun& run)
     run.Defaults();
     // Every file with a "." in its name is an export of the system, whatever its ending.
     ImportCycle cycle(run, "*.*", ImportCycle::Walk::Recursive);
-    if (!cycle.FolderUsable())
-        return; // reported once by the cycle; the polling goes on
-    if (cycle.Ready().empty()) {
-        run.LogLine("出力データなし -- ");
+    if (!AnyInput(run, cycle))
         return;
-    }
     GroupSplitter split(run);
     EachInput(run, cycle, [&](const std::filesystem::path& file, const std::vector<std::string>& lines) {
         std::vector<CsvColumns> rows;

@@ -1,0 +1,47 @@
+// Electrocardiograph files: no result is read from them. Date, time and patient come from the file
+// name ("<a>_<b>_<date>_<time>_ID<patient>.ECG"); the file is copied as an attachment into the side
+// folder and one result file points to the copy, so the examination is registered with its ECG.
+#include "capture/parsers/folderimport/FolderImportParsers.h"
+
+#include "capture/common/ResultFile.h"
+#include "capture/parsers/ImportCycle.h"
+#include "capture/parsers/ValueRules.h"
+#include "capture/parsers/folderimport/FolderPass.h"
+#include "capture/parsers/vitals/LinkFolderText.h"
+#include "main/foundation/Text.h"
+
+namespace qz::parsers::folderimport {
+
+void FukudaECGEdit(ParseRun& run)
+{
+    run.Defaults();
+    ImportCycle cycle(run, "*.ECG", ImportCycle::Walk::Recursive);
+    if (!AnyInput(run, cycle))
+        return;
+    CurrentLine& l = run.line;
+    int number = 0;
+    for (const std::filesystem::path& file : cycle.Ready()) {
+        ++number;
+        const std::vector<std::string> parts = Split(file.filename().string(), '_');
+        if (parts.size() < 5) {
+            // Without date, time and patient in its name the file cannot be placed.
+            cycle.Quarantine(file, "ファイル名不正");
+            continue;
+        }
+        run.RawSaveFile(file, number, "ecg");
+        run.Defaults();
+        l.KensaYmd = Trim(parts[2]);
+        l.KensaHm = Trim(parts[3]);
+        run.SetPatientId(RemoveAll(RemoveAll(Trim(parts[4]), "ID"), ".ECG"));
+        const capture::NameResult attach = capture::ResultAttachName(run.Ctx(), run.Ctx().jyusinDataPath2, "2");
+        // The result goes over only with its attachment in place; otherwise the file stays.
+        if (!CopyAttachment(run, file, attach.path, attach.ok ? std::string() : attach.error))
+            continue;
+        l.GazouFile = attach.path.string();
+        run.OpenResultFile();
+        run.WriteItem();
+        cycle.HandOverAndRemove(file, EmptyFile::Delete);
+    }
+}
+
+} // namespace qz::parsers::folderimport

@@ -8,7 +8,7 @@ std::optional<KensaHeadRow> KensaHeadRead(Database& db, std::string_view keyNo)
 {
     qz::sql::Statement st(db,
                           "SELECT KEYNO, KENSAKIKICD, STATUS, KANJYAID, KENSAYMD, KENSAHM, SEX, GAZOUFILE, "
-                          "KOMOKU03, KOMOKU04, KOMOKU05, KOMOKU08, DELETEFLG, TOROKUYMD, HENKOYMD FROM T_KENSAHEAD "
+                          "KOMOKU03, KOMOKU04, KOMOKU05, KOMOKU08, DELETEFLG, TOROKUYMD, HENKOYMD, KENSAKIKINAME FROM T_KENSAHEAD "
                           "WHERE KEYNO = ?");
     st.bind(1, keyNo);
     if (!st.step()) return std::nullopt;
@@ -29,6 +29,7 @@ std::optional<KensaHeadRow> KensaHeadRead(Database& db, std::string_view keyNo)
     h.deleteFlg = st.text(12);
     h.torokuYmd = st.text(13);
     h.henkoYmd = st.text(14);
+    h.kikiName = st.text(15);
     return h;
 }
 

@@ -19,6 +19,7 @@ struct KensaHeadRow {
     std::string status, kanjyaId, kensaYmd, kensaHm, sex, gazouFile;
     std::string komoku03, komoku04, komoku05, komoku08;
     std::string deleteFlg;
+    std::string kikiName;
     bool sexNull = false;
     std::string torokuYmd, henkoYmd;   // creation and last change, "YYYYMMDDHHMMSS"
 };

@@ -22,6 +22,8 @@ void RegisterEmrWriters(WriterRegistry& r)
     r.Add("DigiKarEdit", DigiKarEdit);
     r.Add("CliplaEdit", CliplaEdit);
     r.Add("JDomeEdit", JDomeEdit);
+    r.Add("FkartetEdit", FkartetEdit);
+    r.Add("SimaChartEdit", SimaChartEdit);
 }
 
 } // namespace qz::send

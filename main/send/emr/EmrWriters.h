@@ -23,4 +23,6 @@ SendResultCode KenshinEdit(SendContext& ctx);
 SendResultCode DigiKarEdit(SendContext& ctx);
 SendResultCode CliplaEdit(SendContext& ctx);
 SendResultCode JDomeEdit(SendContext& ctx);
+SendResultCode FkartetEdit(SendContext& ctx);
+SendResultCode SimaChartEdit(SendContext& ctx);
 } // namespace qz::send

@@ -34,10 +34,7 @@ SendResultCode MindTalkRecords(SendContext& ctx, MindTalkVariant variant)
     if (auto c = f.CheckFolder()) return c;
     auto path = f.FileInFolder(LocalTime(ctx.env, "%H%M%S") + ".txt");
     if (!path) return f.Fail(code::NoFolder);
-    // The receiver may still be reading the previous file: give it three seconds, then report.
-    if (StillHeldAfterWaits(ctx.env, *path))
-        return f.FailWith(code::NoFolder, SendResultText(code::NoFolder) + " 出力ファイルが他のプログラムで使用中です " +
-                                              path->filename().string());
+    if (auto c = WaitUntilFree(f, *path)) return c;
 
     const std::string ymd8 = qz::PadRight(h.kensaYmd, 8, " ");
     const std::string lab = "A1" + qz::PadRight(f.Setting("Kensa"), 6, " ");

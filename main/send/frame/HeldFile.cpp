@@ -13,4 +13,11 @@ bool StillHeldAfterWaits(const SendEnvironment& env, const std::filesystem::path
     return qz::FileLockCheck(p) == 1;
 }
 
+SendResultCode WaitUntilFree(WriterFrame& f, const std::filesystem::path& p)
+{
+    if (!StillHeldAfterWaits(f.env(), p)) return code::Ok;
+    return f.FailWith(code::NoFolder,
+                      SendResultText(code::NoFolder) + " 出力ファイルが他のプログラムで使用中です " + p.filename().string());
+}
+
 } // namespace qz::send

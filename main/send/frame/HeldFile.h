@@ -5,10 +5,15 @@
 #include <filesystem>
 
 #include "main/send/core/SendEnvironment.h"
+#include "main/send/frame/WriterFrame.h"
 
 namespace qz::send {
 
 // Asks up to four times, a second apart; true when the file is still held.
 bool StillHeldAfterWaits(const SendEnvironment& env, const std::filesystem::path& p);
+
+// The receiver may still be reading the previous file: gives it three seconds, then refuses with
+// 17 and a log line naming the file (nothing is written into a file another program holds).
+SendResultCode WaitUntilFree(WriterFrame& f, const std::filesystem::path& p);
 
 } // namespace qz::send

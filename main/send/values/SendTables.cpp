@@ -98,6 +98,7 @@ SendTables SendTablesFrom(const qz::SettingsTables& t)
     s.outData = Rows(t.OutData, 2);
     s.sendOther = Rows(t.SendOtherData, 4);
     s.option0670 = Rows(t.Option0670Table, 2, qz::table_rules::Option0670().firstColumn);
+    s.simaChart = Rows(t.SimaChartData, 22);
     for (size_t i = 0; i < 15; ++i) s.seq.positions[i] = t.SeqPosition[i];
     s.seq.lineCount = t.SeqCount;
     return s;

@@ -44,6 +44,7 @@ struct SendTables {
     Table outData;       // no-output list: kind, code
     Table sendOther;     // second same-day measurement codes
     Table option0670;    // extra value, item name
+    Table simaChart;     // SimaChart item table: item code, then the 21 attributes of its lines
     SeqLayout seq;
 };
 

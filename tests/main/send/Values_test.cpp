@@ -193,9 +193,15 @@ TEST(SendValues, ProgramTablesSeenBySend)
     t.OutData.SetCell(1, 0, "1");
     t.OutData.SetCell(1, 1, "0120");
     t.OutData.SetCount(1);
+    t.SimaChartData.SetCell(1, 0, "K1");
+    t.SimaChartData.SetCell(1, 21, "ATTR21");
+    t.SimaChartData.SetCount(1);
     t.SeqPosition[0] = 2;
     t.SeqCount = 16;
     SendTables s = SendTablesFrom(t);
+    ASSERT_EQ(s.simaChart.size(), 1u);
+    EXPECT_EQ(Cell(s.simaChart[0], 0), "K1");
+    EXPECT_EQ(Cell(s.simaChart[0], 21), "ATTR21");
     ASSERT_EQ(s.kijyun.size(), 1u);
     EXPECT_EQ(Cell(s.kijyun[0], kijyun::Format), "0.0");
     EXPECT_EQ(KijyunFind(s.kijyun, "GLU", "0120"), 0);

@@ -42,6 +42,8 @@ const std::vector<WriterCase>& Cases()
         {"DigiKarEdit", "DigiKar", {}},
         {"CliplaEdit", "Clipla", {}},
         {"JDomeEdit", "J-Dome", {}},
+        {"FkartetEdit", "f-kartet", {}},
+        {"SimaChartEdit", "SimaChart", {}},
     };
     return cases;
 }

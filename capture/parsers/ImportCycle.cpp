@@ -124,6 +124,15 @@ std::error_code MoveFileTo(const fs::path& from, const fs::path& to)
     return ec;
 }
 
+fs::path FreeNameIn(const fs::path& folder, const fs::path& name)
+{
+    std::error_code ec;
+    fs::path target = folder / name;
+    for (int n = 1; fs::exists(target, ec) && n < 10000; ++n)
+        target = folder / (name.stem().string() + "_" + std::to_string(n) + name.extension().string());
+    return target;
+}
+
 ImportCycle::ImportCycle(ParseRun& run, std::string pattern, Walk walk)
     : run_(run), pattern_(std::move(pattern)), walk_(walk)
 {
@@ -293,9 +302,7 @@ bool ImportCycle::Quarantine(const fs::path& input, const std::string& reason)
     const fs::path folder = fs::path(ctx.baseFolder) / "Quarantine" / ctx.Code4();
     fs::path target;
     if (!ctx.baseFolder.empty() && (fs::create_directories(folder, ec), !ec)) {
-        target = folder / input.filename();
-        for (int n = 1; fs::exists(target, ec) && n < 10000; ++n)
-            target = folder / (input.stem().string() + "_" + std::to_string(n) + input.extension().string());
+        target = FreeNameIn(folder, input.filename());
         ec = MoveFileTo(input, target);
     } else if (!ec) {
         ec = std::make_error_code(std::errc::no_such_file_or_directory);

@@ -50,6 +50,9 @@ bool NameLike(std::string_view name, std::string_view pattern);
 // target must not exist. Returns the error, empty when the file was moved.
 std::error_code MoveFileTo(const std::filesystem::path& from, const std::filesystem::path& to);
 
+// `name` in `folder`, or, when a file of that name is there, the first free "<stem>_<n><ext>".
+std::filesystem::path FreeNameIn(const std::filesystem::path& folder, const std::filesystem::path& name);
+
 class ImportCycle {
 public:
     enum class Walk { FolderOnly, Recursive };

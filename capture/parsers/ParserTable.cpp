@@ -349,6 +349,7 @@ constexpr ParserEntry kParsers[] = {
     {"3150", "DropScreenEdit", DropScreenEdit, R, Del, No},
     {"3160", "InBodyEdit", InBodyEdit, F, Del},
     {"9000", "InnaiCsvEdit", InnaiCsvEdit, F, Keep, No},
+    {"9010", "IngaiEdit", IngaiEdit, F, Keep, No},
     {"9011", "IngaiBaseEdit", IngaiBaseEdit, F, Keep, No},
     {"9012", "IngaiBaseEdit", IngaiBaseEdit, F, Keep, No},
     {"9013", "IngaiBaseEdit", IngaiBaseEdit, F, Keep, No},
@@ -357,6 +358,9 @@ constexpr ParserEntry kParsers[] = {
     {"9016", "IngaiBaseEdit", IngaiBaseEdit, F, Keep, No},
     {"9020", "ADKenshinEdit", ADKenshinEdit, F, Keep, No},
     {"9030", "KomokuCsvEdit", KomokuCsvEdit, F, Keep, No},
+    {"9040", "KeaLaboEdit", KeaLaboEdit, F, Keep, No},
+    {"9050", "KeaLaboEdit", KeaLaboEdit, F, Keep, No},
+    {"9060", "TokuteiEdit", TokuteiEdit, F, Del, No},
     {"9070", "FukudaECGEdit", FukudaECGEdit, F, Del, No},
     {"9090", "TokuteiCsvEdit", TokuteiCsvEdit, F, Del, No},
 };

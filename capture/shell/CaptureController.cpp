@@ -7,6 +7,7 @@
 #include "capture/shell/SlotSettingsReader.h"
 #include "capture/shell/TestSample.h"
 #include "main/foundation/NtIni.h"
+#include "main/foundation/Text.h"
 #include "main/foundation/TextCodec.h"
 
 #include <QMetaObject>
@@ -218,7 +219,9 @@ void CaptureController::RunOneShot(const StartRow& row)
                 } else {
                     process_.abnormalEnd = false;
                     if (!notice.empty()) {
-                        capture::LogMessage(ctx_, notice + " -- ", capture::PaneSpacing::Wide);
+                        // An outcome of several sentences, one per line, is logged line by line.
+                        for (const std::string& line : qz::Split(notice, '\n'))
+                            capture::LogMessage(ctx_, line + " -- ", capture::PaneSpacing::Wide);
                         emit outcome(QString::fromStdString(notice));
                     }
                 }

@@ -20,6 +20,12 @@ void FukudaECGEdit(ParseRun& run);
 // 9090: a region's specific health-check CSV files, one result file per examinee.
 void TokuteiCsvEdit(ParseRun& run);
 
+// MEDIS-format outside-lab files: 9010 once; a care laboratory's at every tick (9040, 9050); the
+// specific health check's laboratory files and the clinic's own CSV files once (9060).
+void IngaiEdit(ParseRun& run);
+void KeaLaboEdit(ParseRun& run);
+void TokuteiEdit(ParseRun& run);
+
 // The routines leave their outcome for the user in ParseReport::notice; the shell shows it after a
 // run-once import and ignores it on polling ticks.
 

@@ -51,6 +51,8 @@ TEST(ParserFuzz, EveryParserSurvivesRandomAndTruncatedInput)
         Harness h(std::string(entry.code));
         h.ctx.settings.outIP = "1";
         h.ctx.settings.log = "1";
+        // The MEDIS imports read ".dat" files and write fields 21 to 25.
+        const bool medis = entry.code == "9010" || entry.code == "9040" || entry.code == "9050" || entry.code == "9060";
         for (int round = 0; round < 60; ++round) {
             ParseReport r;
             if (entry.input == ParserInput::LinkFolder) {
@@ -65,6 +67,8 @@ TEST(ParserFuzz, EveryParserSurvivesRandomAndTruncatedInput)
                 WriteFileAtomic(in / ("RT" + std::to_string(round) + ".csv"), text);
                 WriteFileAtomic(in / ("r" + std::to_string(round) + ".xml"), text);
                 WriteFileAtomic(in / ("r" + std::to_string(round) + ".cds"), text);
+                if (medis)
+                    WriteFileAtomic(in / ("r" + std::to_string(round) + ".dat"), text);
                 h.Tick();
                 r = h.Tick();
             } else if (entry.input == ParserInput::BlockFiles) {
@@ -101,7 +105,7 @@ TEST(ParserFuzz, EveryParserSurvivesRandomAndTruncatedInput)
                     std::size_t commas = static_cast<std::size_t>(std::count(line.begin(), line.end(), ','));
                     EXPECT_TRUE(line.rfind("ERROR:", 0) == 0 || commas == 18u || ((entry.code == "1410" || entry.code == "1340") && commas == 19u) ||
                                 (rack && commas == 25u) || (remark && commas == 19u) || (allTexts && commas == 25u) ||
-                                (qzBase && commas == 20u))
+                                (qzBase && commas == 20u) || (medis && commas == 24u))
                         << line;
                     EXPECT_EQ(line.find('\r'), std::string::npos);
                 }

@@ -1,0 +1,30 @@
+// Outside-lab result files in the MEDIS format, taken once when communication starts (9010).
+#include "capture/parsers/folderimport/FolderImportParsers.h"
+
+#include "capture/common/OptionFiles.h"
+#include "capture/parsers/folderimport/MedisReader.h"
+
+namespace qz::parsers::folderimport {
+
+void IngaiEdit(ParseRun& run)
+{
+    MedisRules rules;
+    rules.patient = MedisRules::Patient::At9;
+    rules.columns = kOption9010Columns;
+    rules.unmatched = MedisRules::Unmatched::WriteSummed;
+    rules.backupEnding = ".txt";
+    rules.empty = EmptyFile::HandOver;
+    const MedisOutcome out = ImportMedis(run, capture::OptionLoad9010(run.Ctx().baseFolder), rules);
+    if (out.inputs == 0) {
+        if (out.folderUsable)
+            run.LogLine("出力データなし -- ");
+        run.Report().notice = "出力データがありません。";
+        return;
+    }
+    run.Report().notice = "処理完了しました。";
+    // The codes the option table lacks are told once, after the import, not one box per item.
+    if (!out.unknownCodes.empty())
+        run.Report().notice += "\n" + UnknownCodesText(out.unknownCodes);
+}
+
+} // namespace qz::parsers::folderimport

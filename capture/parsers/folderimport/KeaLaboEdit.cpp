@@ -1,0 +1,23 @@
+// A care laboratory's result files in the MEDIS format, taken at every polling tick (9040, 9050).
+#include "capture/parsers/folderimport/FolderImportParsers.h"
+
+#include "capture/common/OptionFiles.h"
+#include "capture/parsers/folderimport/MedisReader.h"
+
+namespace qz::parsers::folderimport {
+
+void KeaLaboEdit(ParseRun& run)
+{
+    MedisRules rules;
+    rules.patient = MedisRules::Patient::At23;
+    // QZ_OPTION9050.DAT: the record's own code stays; no field 21.
+    rules.columns = {2, 4, -1, {-1, 6, 5}, {-1, 8, 7}, {6, 5, 8, 7}};
+    rules.unmatched = MedisRules::Unmatched::WriteLogged;
+    rules.backupEnding = ".dat";
+    rules.empty = EmptyFile::HandOver;
+    const MedisOutcome out = ImportMedis(run, capture::OptionLoad9050(run.Ctx().baseFolder), rules);
+    if (out.folderUsable && out.inputs == 0)
+        run.LogLine("出力データなし -- ");
+}
+
+} // namespace qz::parsers::folderimport

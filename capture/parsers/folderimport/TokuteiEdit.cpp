@@ -1,0 +1,104 @@
+// The specific health check (9060), once when communication starts: first the laboratory centre's
+// MEDIS files, then the clinic's own comma-separated result files, both mapped through
+// QZ_OPTION9060.DAT. Items without a row there are left out.
+#include "capture/parsers/folderimport/FolderImportParsers.h"
+
+#include "capture/common/OptionFiles.h"
+#include "capture/parsers/ImportCycle.h"
+#include "capture/parsers/ValueRules.h"
+#include "capture/parsers/folderimport/GroupSplitter.h"
+#include "capture/parsers/folderimport/MedisReader.h"
+#include "capture/parsers/vitals/LinkFolderText.h"
+#include "main/foundation/Text.h"
+
+namespace qz::parsers::folderimport {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The clinic's sex column: "M" or "1" male, "F" or "2" female, else unknown.
+std::string Sex(const std::string& cut)
+{
+    const std::string t = Trim(cut);
+    return t == "M" || t == "1" ? "1" : t == "F" || t == "2" ? "2" : "";
+}
+
+// The clinic's files. Returns the inputs read.
+int ClinicFiles(ParseRun& run, const capture::SettingsTable& options)
+{
+    ImportCycle cycle(run, "*.csv", ImportCycle::Walk::Recursive);
+    GroupSplitter split(run);
+    int number = 0, inputs = 0;
+    for (const fs::path& file : cycle.Ready()) {
+        ++number;
+        const auto lines = FileLines(file, TextCode::Cp932);
+        if (!lines) {
+            cycle.Quarantine(file, "読込不可");
+            continue;
+        }
+        run.RawSaveFile(file, number, "csv");
+        ++inputs;
+        run.Defaults();
+        split.NewInput();
+        for (const std::string& line : *lines) {
+            split.CountLine();
+            const std::vector<std::string> c = Split(RemoveAll(line, "\""), ',');
+            // Without a patient column a line cannot be placed: it is passed over.
+            if (c.size() < 3)
+                continue;
+            const auto at = [&](std::size_t n) { return n < c.size() ? c[n] : std::string(); };
+            split.Key(Trim(c[0]), Trim(c[2]));
+            const int row = options.FindRow(1, Trim(at(5)));
+            if (!row)
+                continue;
+            CurrentLine& l = run.line;
+            l.KensaYmd = DateDigits(c[0]);
+            l.KensaHm = "000000";
+            l.KanjyaId = NormalPatientId(c[2]);
+            l.IjyoFlg = Trim(at(7));
+            l.KensaDt = FullWidthSigns(at(11));
+            TakeOptionRow(l, options, row, kOption9010Columns, Sex(at(4)));
+            run.WriteItem();
+        }
+        cycle.HandOverAndRemove(file, EmptyFile::Delete);
+    }
+    return inputs;
+}
+
+} // namespace
+
+void TokuteiEdit(ParseRun& run)
+{
+    const capture::SettingsTable options = capture::OptionLoad9060(run.Ctx().baseFolder);
+    std::string notice;
+    const auto tell = [&](const char* text) { notice += (notice.empty() ? "" : "\n") + std::string(text); };
+
+    MedisRules rules;
+    rules.patient = MedisRules::Patient::At9;
+    rules.columns = kOption9010Columns;
+    rules.unmatched = MedisRules::Unmatched::Drop;
+    rules.empty = EmptyFile::Delete;
+    const MedisOutcome lab = ImportMedis(run, options, rules);
+    if (lab.inputs == 0) {
+        if (lab.folderUsable)
+            run.LogLine("出力データなし -- ");
+        tell("検査センターのデータがありません。");
+    } else {
+        run.LogLine("院外データ出力完了(Write) -- ");
+    }
+
+    run.Defaults();
+    const int clinic = lab.folderUsable ? ClinicFiles(run, options) : 0;
+    if (clinic == 0) {
+        if (lab.folderUsable)
+            run.LogLine("出力データなし -- ");
+        tell("院内の出力データがありません。");
+    } else {
+        run.LogLine("出力完了(Write) -- ");
+        tell("処理完了しました。");
+    }
+    run.Report().notice = notice;
+}
+
+} // namespace qz::parsers::folderimport

@@ -1,0 +1,68 @@
+// The specific health check of code 9060: the laboratory centre's MEDIS files, then the clinic's.
+#include "tests/capture/parsers/MedisFixture.h"
+
+namespace qz::parsers::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Tokutei : MedisImport {
+    void SetUp() override
+    {
+        Use("9060");
+        h.memory.takeAtOnce = true;
+        Table("QZ_OPTION9060.DAT", {"K1,x,x,AST,x,U/L,x,M21,MTO,MFROM,F21,FTO,FFROM,1000010"});
+    }
+};
+
+TEST_F(Tokutei, LaboratoryThenClinicFiles)
+{
+    Patients({{"123", "1"}});
+    Record a = Rec("123");
+    Slot(a, 1, "K1", "5");
+    Slot(a, 2, "ZZ9", "1"); // no option row: left out without a word
+    Record b = Rec("999");
+    Slot(b, 1, "ZZ9", "1");
+    Drop("lab.dat", Join({a, b}));
+    Drop("clinic.Csv", "日付,x,ID,x,性別,コード,名称,フラグ,下限,上限,x,値,単位\r\n"
+                       "2024/03/15,x,00123,x,M,K1,n,H,l,u,x,<5,unit\r\n"
+                       "\"2024/03/15\",x,00123,x,U,K1,n,,l,u,x,6\r\n"
+                       "x,y\r\n"
+                       "2024/03/15,x,2,x,F,K1,n,,l,u,x,7\r\n"
+                       "2024/03/15,x,00123,x,1,K9,n,,l,u,x,8\r\n"
+                       "2024/3/16,x,,x,2,K1,n,,l,u,x,9\r\n");
+
+    const ParseReport r = h.Tick();
+    const auto files = h.Files();
+    ASSERT_EQ(files.size(), 4u);
+    ASSERT_EQ(files[0].size(), 1u);
+    EXPECT_EQ(Cells(F(files[0][0]), {4, 5, 8, 9, 11, 12, 14, 21}),
+              (std::vector<std::string>{"123", "9060", "1000010", "AST", "MFROM", "MTO", "5", "M21"}));
+    // The clinic's lines: one file per run of date and patient; empty ones (the heading's, the
+    // unknown item's) are deleted.
+    ASSERT_EQ(files[1].size(), 2u);
+    EXPECT_EQ(F(files[1][0]),
+              (std::vector<std::string>{"20240315", "000000", "", "123", "9060", "Analyser", "000000", "1000010", "AST",
+                                        "H", "MFROM", "MTO", "", "＜5", "U/L", "HVM", "", "", "", "", "M21", "MFROM",
+                                        "MTO", "FFROM", "FTO"}));
+    EXPECT_EQ(Cells(F(files[1][1]), {11, 12, 14, 21, 22}), (std::vector<std::string>{"", "", "6", "", "MFROM"}));
+    EXPECT_EQ(Cells(F(files[2][0]), {4, 11, 12, 21}), (std::vector<std::string>{"2", "FFROM", "FTO", "F21"}));
+    EXPECT_EQ(Cells(F(files[3][0]), {1, 4, 14}), (std::vector<std::string>{"20240316", "0", "9"}));
+    EXPECT_TRUE(PaneHas("Size=0のため出力なし -- "));
+    EXPECT_TRUE(PaneHas("院外データ出力完了(Write) -- "));
+    EXPECT_FALSE(Exists("lab.dat"));
+    EXPECT_FALSE(Exists("clinic.Csv"));
+    EXPECT_EQ(r.notice, "処理完了しました。");
+}
+
+TEST_F(Tokutei, EachHalfSaysWhenItFoundNothing)
+{
+    EXPECT_EQ(h.Tick().notice, "検査センターのデータがありません。\n院内の出力データがありません。");
+    Drop("lab.dat", Join({Rec("1")}));
+    EXPECT_EQ(h.Tick().notice, "院内の出力データがありません。");
+    Drop("c.csv", "2024/03/15,x,1,x,M,K1,n,,l,u,x,1\r\n");
+    EXPECT_EQ(h.Tick().notice, "検査センターのデータがありません。\n処理完了しました。");
+}
+
+} // namespace
+} // namespace qz::parsers::test

@@ -97,6 +97,8 @@ struct SendEnvironment {
     LocalPages* pages = nullptr;        // null: pages are not called, the server counts as down
     const WriterRegistry* writers = nullptr;   // null: the built-in writers
     LinkedProductFolders linked;
+    // The computer's name as start-up found it (upper case, at most 15 characters).
+    std::string computerName;
     // Pauses of a send (empty: a real sleep); tests pass a recorder.
     std::function<void(std::chrono::milliseconds)> sleep;
     // Plays a slot's notification sound without waiting (empty: no sound).

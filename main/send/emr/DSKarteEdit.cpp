@@ -1,6 +1,6 @@
 // DS Karte: one 135-character line per item.
 #include "main/send/emr/EmrWriters.h"
-#include "main/send/emr/FixedRecordValues.h"
+#include "main/send/frame/FixedRecordValues.h"
 #include "main/send/frame/ItemPipeline.h"
 #include "main/send/frame/WriterFrame.h"
 #include "main/send/values/VbText.h"

@@ -3,7 +3,7 @@
 
 #include "main/foundation/AtomicFile.h"
 #include "main/send/emr/EmrWriters.h"
-#include "main/send/emr/FixedRecordValues.h"
+#include "main/send/frame/FixedRecordValues.h"
 #include "main/send/frame/FiveItemRecord.h"
 #include "main/send/frame/ItemPipeline.h"
 #include "main/send/frame/WriterFrame.h"
@@ -102,7 +102,7 @@ SendResultCode FujitsuEdit(SendContext& ctx)
     opt.storedBounds = false;
     opt.formatMask = true;
     for (ResultItem item : f.items()) {
-        item.value = CleanFixedValue(item.value, true);
+        item.value = CleanFixedValue(item.value, kHalfWidthSignRewrites);
         PipelineItem p = RunItem(ctx, opt, item);
         if (p.leftOut) continue;
         // Converted first, then fitted; with another Format the value has no fixed field.

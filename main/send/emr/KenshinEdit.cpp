@@ -57,12 +57,7 @@ bool OrderHeadExists(qz::sql::Database& db, const std::string& ymd, const std::s
 }
 
 // A number written with at least `digits` digits; other texts only made safe for a file name.
-std::string NumberPart(const std::string& s, size_t digits)
-{
-    std::string plain = PlainNumber(s);
-    if (plain.empty() || plain.find_first_not_of("0123456789") != std::string::npos) return SafeNamePart(s);
-    return qz::PadLeft(plain, std::max(digits, plain.size()), "0");
-}
+std::string NumberPart(const std::string& s, size_t digits) { return SafeNamePart(ZeroFilledId(s, digits)); }
 
 } // namespace
 

@@ -1,6 +1,6 @@
 // MindTalk: five-item records with the patient ID and the exam date in the head.
 #include "main/send/emr/EmrWriters.h"
-#include "main/send/emr/FixedRecordValues.h"
+#include "main/send/frame/FixedRecordValues.h"
 #include "main/send/emr/MindTalkFormat.h"
 #include "main/send/frame/FiveItemRecord.h"
 #include "main/send/frame/HeldFile.h"
@@ -54,7 +54,7 @@ SendResultCode MindTalkRecords(SendContext& ctx, MindTalkVariant variant)
     opt.storedFlag = false;
     const bool hosp3799 = f.User("HospCD") == "3799";
     for (ResultItem item : f.items()) {
-        item.value = CleanFixedValue(item.value, false);
+        item.value = CleanFixedValue(item.value, kVentilatorRewrite);
         PipelineItem p = RunItem(ctx, opt, item);
         if (p.leftOut) continue;
         std::string mark = p.j.flag;

@@ -3,7 +3,7 @@
 // program holds it.
 #include "main/foundation/Text.h"
 #include "main/send/emr/EmrWriters.h"
-#include "main/send/emr/FixedRecordValues.h"
+#include "main/send/frame/FixedRecordValues.h"
 #include "main/send/frame/HeldFile.h"
 #include "main/send/frame/ItemPipeline.h"
 #include "main/send/frame/WriterFrame.h"
@@ -67,7 +67,7 @@ SendResultCode SimaChartEdit(SendContext& ctx)
     PipelineOptions opt = DefaultOptions(ctx, NormalisedSex(h.sex));
     std::string text;
     for (ResultItem item : f.items()) {
-        item.value = CleanFixedValue(item.value, false);
+        item.value = CleanFixedValue(item.value, kVentilatorRewrite);
         PipelineItem p = RunItem(ctx, opt, item);
         if (p.leftOut) continue;
         std::string code17, value, attributes;

@@ -1,7 +1,7 @@
 // Toshiba: quoted CSV lines (TOSHIBAEdit) or five-item records headed by the order number
 // (TOSHIBAEdit2).
 #include "main/send/emr/EmrWriters.h"
-#include "main/send/emr/FixedRecordValues.h"
+#include "main/send/frame/FixedRecordValues.h"
 #include "main/send/frame/Escape.h"
 #include "main/send/frame/FiveItemRecord.h"
 #include "main/send/frame/ItemPipeline.h"
@@ -68,33 +68,13 @@ SendResultCode TOSHIBAEdit2(SendContext& ctx)
     const std::string head = qz::PadRight(record.empty() ? "A1" : record, 2, " ") + qz::PadRight(f.Setting("Kensa"), 6, " ") +
                              order20 + std::string(20, ' ') + qz::PadRightB(f.patient().kana, 20, " ") +
                              std::string(10, ' ');
-    const std::string when = qz::PadRight(h.kensaYmd, 8, " ") + qz::PadRight(qz::Left(h.kensaHm, 2), 2, " ");
-    auto tail = [&](const std::vector<std::string>& marks) {
-        std::string judge;
-        bool abnormal = false;
-        for (const auto& m : marks) {
-            judge += m.empty() ? " " : m;
-            abnormal = abnormal || !m.empty();
-        }
-        return when + (abnormal ? "1" : " ") + judge + "  ";
-    };
-    FiveItemRecords records(32, [&] { return head; }, tail);
+    FiveItemRecords records(32, [&] { return head; },
+                            MarkedTail(qz::PadRight(h.kensaYmd, 8, " ") + qz::PadRight(qz::Left(h.kensaHm, 2), 2, " ")));
     PipelineOptions opt = DefaultOptions(ctx, NormalisedSex(h.sex));
     opt.storedFlag = false;
     opt.storedBounds = false;
-    for (ResultItem item : f.items()) {
-        std::string v = CleanFixedValue(qz::Trim(item.value), true);
-        v = qz::ReplaceAll(qz::ReplaceAll(v, "オーバー(P)", " over"), "オーバー", " over");
-        v = qz::ReplaceAll(qz::ReplaceAll(v, "mg/dL", ""), "試薬切れ", "siyaku");
-        item.value = v;
-        PipelineItem p = RunItem(ctx, opt, item);
-        if (p.leftOut) continue;
-        const std::string flag = MarkOrStored(p, item);
-        std::string code17, value;
-        if (auto c = FitCodeAndValue(f, p.code, RangeMark(ctx, item, p.value), 8, Align::Right, code17, value)) return c;
-        records.Add(code17 + value + " " + std::string(6, ' '),
-                    flag == "H" ? "3" : flag == "L" ? "2" : "");
-    }
+    auto rangeMark = [&](const ResultItem& item, const std::string& value) { return RangeMark(ctx, item, value); };
+    if (auto c = AddMarkedItems(f, opt, f.items(), kShortTextRewrites, Align::Right, records, rangeMark)) return c;
     if (auto c = f.Write(*path, records.Finish(), WriteMode::Append)) return c;
     f.Archive(*path, "txt");
     return code::Ok;

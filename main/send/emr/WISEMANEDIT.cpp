@@ -1,6 +1,6 @@
 // Wiseman: five-item records with a request key and a zero-masked patient ID.
 #include "main/send/emr/EmrWriters.h"
-#include "main/send/emr/FixedRecordValues.h"
+#include "main/send/frame/FixedRecordValues.h"
 #include "main/send/frame/FiveItemRecord.h"
 #include "main/send/frame/ItemPipeline.h"
 #include "main/send/frame/WriterFrame.h"
@@ -35,7 +35,7 @@ SendResultCode WISEMANEDIT(SendContext& ctx)
     opt.judge = JudgeKind::None;
     opt.skipNoOutputItems = true;
     for (ResultItem item : f.items()) {
-        item.value = CleanFixedValue(item.value, false);
+        item.value = CleanFixedValue(item.value, kVentilatorRewrite);
         PipelineItem p = RunItem(ctx, opt, item);
         if (p.leftOut) continue;
         std::string code17, value;

@@ -25,10 +25,11 @@ SendResultCode OtherRecords(SendContext& ctx, OtherVariant variant)
     WriterFrame f(ctx, {name, "OTHER", 'O'});
     if (auto c = f.StandardChecks()) return c;
     const ResultHeader& h = f.header();
-    const std::string id = variant == OtherVariant::WideId ? ZeroFilledId(h.kanjyaId, 8) : h.kanjyaId;
-    const std::string stamp = LocalTime(ctx.env, "%Y%m%d%H%M%S");
-    // The generated name carries outside text: only safe characters reach the file system.
-    auto path = f.FileInFolder(variant == OtherVariant::WideId ? SafeNamePart(id) + stamp + ".csv" : stamp + ".txt");
+    const std::string id = variant == OtherVariant::WideId ? Keta::Digits(8).Apply(h.kanjyaId) : h.kanjyaId;
+    GeneratedName generated(ctx.env);
+    if (variant == OtherVariant::WideId) generated.Outside(id).Clock().Fixed(".csv");
+    else generated.Clock().Fixed(".txt");
+    auto path = f.OutputFile(generated);
     if (!path) return f.Fail(code::NoFolder);
     const Patient& patient = f.patient();
     const std::string sex = patient.sex == "1" ? "男性" : patient.sex == "2" ? "女性" : "";

@@ -12,9 +12,8 @@ SendResultCode WOLFEdit(SendContext& ctx)
     WriterFrame f(ctx, {"WOLFEdit", "WOLF", 'W'});
     if (auto c = f.StandardChecks()) return c;
     const ResultHeader& h = f.header();
-    // The generated name carries outside text: only safe characters reach the file system.
-    auto path = f.FileInFolder(SafeNamePart(ZeroFilledId(h.kanjyaId, 6)) + "-" + LocalTime(ctx.env, "%Y%m%d%H%M%S") +
-                               ".csv");
+    auto path = f.OutputFile(
+        GeneratedName(ctx.env).Outside(Keta::Digits(6).Apply(h.kanjyaId)).Fixed("-").Clock().Fixed(".csv"));
     if (!path) return f.Fail(code::NoFolder);
     const Patient& patient = f.patient();
     const std::string sex = patient.sex == "1" ? "男性" : patient.sex == "2" ? "女性" : "";

@@ -5,35 +5,20 @@
 
 namespace qz::send {
 
-namespace {
-
-// Digits of the ID picture for the key Keta: empty or "0" six, "1" to "10" that many, "99" the ID
-// as stored (0); nullopt for any other text.
-std::optional<size_t> KetaDigits(const std::string& keta)
-{
-    if (keta.empty() || keta == "0") return 6;
-    if (keta == "99") return 0;
-    for (size_t n = 1; n <= 10; ++n)
-        if (keta == std::to_string(n)) return n;
-    return std::nullopt;
-}
-
-} // namespace
-
 SendResultCode YuyamaEdit(SendContext& ctx)
 {
     WriterFrame f(ctx, {"YuyamaEdit", "YUYAMA", 'Y'});
     if (auto c = f.LoadHeader()) return c;
-    const std::optional<size_t> digits = KetaDigits(f.Setting("Keta"));
-    if (!digits) return f.Fail(code::DigitCountError);
+    std::optional<Keta> keta;
+    if (auto c = f.ReadKeta({10, true}, keta)) return c;
     if (auto c = f.LoadItems()) return c;
     if (auto c = f.CheckFolder()) return c;
     const ResultHeader& h = f.header();
-    auto path = f.FileInFolder(LocalTime(ctx.env, "%Y%m%d%H%M%S") + ".txt");
+    auto path = f.OutputFile(GeneratedName(ctx.env).Clock().Fixed(".txt"));
     if (!path) return f.Fail(code::NoFolder);
     const Patient& patient = f.patient();
     const std::string sex = patient.sex == "1" ? "男性" : patient.sex == "2" ? "女性" : "";
-    const std::string id = *digits ? ZeroFilledId(h.kanjyaId, *digits) : h.kanjyaId;
+    const std::string id = keta->Apply(h.kanjyaId);
     // The outside-laboratory imports carry the company of their instrument slot.
     std::string company = "HVM";
     if (ctx.kikiCd == "9015" || ctx.kikiCd == "9016") {

@@ -38,4 +38,24 @@ std::string FiveItemRecords::Finish()
 
 std::string BlankTail(const std::vector<std::string>&) { return std::string(18, ' '); }
 
+RecordTail MarkedTail(std::string when)
+{
+    return [when = std::move(when)](const std::vector<std::string>& marks) {
+        std::string slots;
+        bool abnormal = false;
+        for (const auto& m : marks) {
+            slots += m.empty() ? " " : m;
+            abnormal = abnormal || !m.empty();
+        }
+        return when + (abnormal ? "1" : " ") + slots + "  ";
+    };
+}
+
+std::string HighLowMark(std::string_view flag)
+{
+    if (flag == "H") return "3";
+    if (flag == "L") return "2";
+    return {};
+}
+
 } // namespace qz::send

@@ -4,6 +4,7 @@
 // text and its tail; the record logic (when a record starts, is padded and is written) is here.
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace qz::send {
@@ -33,5 +34,12 @@ private:
 
 // The tail of eighteen blanks.
 std::string BlankTail(const std::vector<std::string>&);
+
+using RecordTail = std::function<std::string(const std::vector<std::string>&)>;
+// The tail of the 256-byte records that carry marks: `when` (the date and the hour, 10 bytes), "1"
+// when any slot is marked (else a blank), each slot's mark (a blank for none) and two blanks.
+RecordTail MarkedTail(std::string when);
+// A slot's mark for a high or low flag: "3" for "H", "2" for "L", none otherwise.
+std::string HighLowMark(std::string_view flag);
 
 } // namespace qz::send

@@ -67,6 +67,39 @@ std::optional<fs::path> PathInside(const fs::path& folder, std::string_view name
     return p;
 }
 
+std::optional<Keta> Keta::From(std::string_view text, KetaValues values)
+{
+    if (text.empty() || text == "0") return Keta(6);
+    if (values.storedWith99 && text == "99") return Keta(0);
+    for (size_t n = 1; n <= values.most; ++n)
+        if (text == std::to_string(n)) return Keta(n);
+    return std::nullopt;
+}
+
+GeneratedName& GeneratedName::Fixed(std::string_view text)
+{
+    text_ += text;
+    return *this;
+}
+
+GeneratedName& GeneratedName::Outside(std::string_view text)
+{
+    text_ += SafeNamePart(text);
+    return *this;
+}
+
+GeneratedName& GeneratedName::Clock(const char* format)
+{
+    text_ += LocalTime(env_, format);
+    return *this;
+}
+
+GeneratedName& GeneratedName::Digits(long long n, size_t digits)
+{
+    text_ += qz::PadLeft(std::to_string(n), std::max(digits, std::to_string(n).size()), "0");
+    return *this;
+}
+
 WriterFrame::WriterFrame(SendContext& ctx, WriterSpec layout) : ctx_(ctx), layout_(layout) {}
 
 SendResultCode WriterFrame::Fail(SendResultCode c)
@@ -119,6 +152,18 @@ std::optional<fs::path> WriterFrame::FileInFolder(std::string_view fallbackName)
 {
     std::string file = Setting("File");
     return PathInside(folder_, file.empty() ? fallbackName : std::string_view(file));
+}
+
+std::optional<fs::path> WriterFrame::OutputFile(const GeneratedName& generated, FileKey key)
+{
+    std::string file = key == FileKey::Honoured ? Setting("File") : std::string();
+    return PathInside(folder_, file.empty() ? generated.Text() : file);
+}
+
+SendResultCode WriterFrame::ReadKeta(KetaValues values, std::optional<Keta>& keta)
+{
+    keta = Keta::From(Setting("Keta"), values);
+    return keta ? code::Ok : Fail(code::DigitCountError);
 }
 
 SendResultCode WriterFrame::Write(const fs::path& path, std::string_view text, WriteMode mode, bool cp932)

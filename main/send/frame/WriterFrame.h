@@ -36,6 +36,55 @@ std::string ZeroFilledId(std::string_view id, size_t digits);
 // Joins a folder and a file name and checks that the result stays directly inside the folder.
 std::optional<std::filesystem::path> PathInside(const std::filesystem::path& folder, std::string_view name);
 
+// The values a writer's key Keta accepts: empty and "0" (six digits), "1" to `most`, and "99" (the
+// ID as stored) when `storedWith99`. Any other text, "06" included, is refused.
+struct KetaValues {
+    size_t most;
+    bool storedWith99;
+};
+
+// The patient-ID picture: a numeric ID zero-filled on the left to at least `digits` digits, on the
+// text (never through a number), or the ID as stored.
+class Keta {
+public:
+    // A fixed picture of `digits` zeros.
+    static Keta Digits(size_t digits) { return Keta(digits); }
+    // The picture a key Keta selects; nullopt when `values` does not accept the text.
+    static std::optional<Keta> From(std::string_view text, KetaValues values);
+    std::string Apply(std::string_view id) const { return digits_ ? ZeroFilledId(id, digits_) : std::string(id); }
+
+private:
+    explicit Keta(size_t digits) : digits_(digits) {}
+    size_t digits_;   // 0: as stored
+};
+
+// A generated file name, built part by part. The writer's own literals go in as they are; text
+// from outside (IDs, codes, settings, the computer name) through SafeNamePart; the clock and the
+// counters are digits. The whole name is checked by PathInside when the frame places it.
+class GeneratedName {
+public:
+    explicit GeneratedName(const SendEnvironment& env) : env_(env) {}
+    GeneratedName& Fixed(std::string_view text);
+    GeneratedName& Outside(std::string_view text);
+    // The send clock as strftime `format`: "%Y%m%d%H%M%S" to the second, "%Y%m%d" for a daily file.
+    GeneratedName& Clock(const char* format = "%Y%m%d%H%M%S");
+    // Raises `counter` by one and writes it zero-filled to `digits` digits.
+    template <typename N> GeneratedName& Counter(N& counter, size_t digits)
+    {
+        ++counter;
+        return Digits(static_cast<long long>(counter), digits);
+    }
+    const std::string& Text() const { return text_; }
+
+private:
+    GeneratedName& Digits(long long n, size_t digits);
+    const SendEnvironment& env_;
+    std::string text_;
+};
+
+// Whether a writer's key File names its file or the generated name always does.
+enum class FileKey { Honoured, Ignored };
+
 struct WriterSpec {
     const char* name;      // writer name in log lines ("IPPOEdit")
     const char* section;   // settings section ("IPPO")
@@ -74,6 +123,11 @@ public:
 
     // The file in the output folder: key File, else `fallback`.
     std::optional<std::filesystem::path> FileInFolder(std::string_view fallbackName);
+    // The file in the output folder: key File (unless ignored), else the generated name.
+    std::optional<std::filesystem::path> OutputFile(const GeneratedName& generated, FileKey key = FileKey::Honoured);
+
+    // The picture of the key Keta in the writer's section; 16 (logged) when `values` refuses it.
+    SendResultCode ReadKeta(KetaValues values, std::optional<Keta>& keta);
 
     // Writes UTF-8 text as CP932 (or as is when `cp932` is false) into `path`, atomically: an
     // appended file is rewritten whole through a temporary file. Logs and returns 17 on failure.

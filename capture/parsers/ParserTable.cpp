@@ -356,6 +356,8 @@ constexpr ParserEntry kParsers[] = {
     {"9014", "IngaiBaseEdit", IngaiBaseEdit, F, Keep, No},
     {"9015", "IngaiBaseEdit", IngaiBaseEdit, F, Keep, No},
     {"9016", "IngaiBaseEdit", IngaiBaseEdit, F, Keep, No},
+    {"9017", "IngaiBaseSortEdit", IngaiBaseSortEdit, F, Keep, No},
+    {"9018", "IngaiBaseSortEdit", IngaiBaseSortEdit, F, Keep, No},
     {"9020", "ADKenshinEdit", ADKenshinEdit, F, Keep, No},
     {"9030", "KomokuCsvEdit", KomokuCsvEdit, F, Keep, No},
     {"9040", "KeaLaboEdit", KeaLaboEdit, F, Keep, No},

@@ -7,6 +7,8 @@ namespace qz::parsers::folderimport {
 
 // 9011 to 9016: outside-lab files in the QZ_Base result-file layout (9011, 9013, 9015 run once).
 void IngaiBaseEdit(ParseRun& run);
+// 9017 and 9018: the same with the columns in the order QZ_SEQ.DAT gives (9017 runs once).
+void IngaiBaseSortEdit(ParseRun& run);
 // 9000: the in-house laboratory system's CSV exports, one result file per sample line.
 void InnaiCsvEdit(ParseRun& run);
 // 1630: a laboratory information system's CSV exports, one result file per run of one patient.

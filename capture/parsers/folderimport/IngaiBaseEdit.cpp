@@ -3,6 +3,7 @@
 #include "capture/parsers/folderimport/FolderImportParsers.h"
 
 #include "capture/common/CaptureLog.h"
+#include "capture/common/StartTables.h"
 #include "capture/parsers/ImportCycle.h"
 #include "capture/parsers/ValueRules.h"
 #include "capture/parsers/folderimport/FolderPass.h"
@@ -11,6 +12,7 @@
 #include "main/foundation/Text.h"
 
 #include <algorithm>
+#include <array>
 
 namespace qz::parsers::folderimport {
 
@@ -27,11 +29,20 @@ bool ReadEnding(const fs::path& file)
     return ext == ".csv" || ext == ".txt";
 }
 
-// The 14th column, when the line has one, is the line's order number.
+// A line's columns, counted from 1; column 0 (a name the layout lacks) and columns past the end
+// read as empty.
 struct Columns15 {
     std::vector<std::string> c;
-    std::string At(std::size_t n) const { return n <= c.size() ? c[n - 1] : std::string(); }
-    bool Has(std::size_t n) const { return n <= c.size(); }
+    std::string At(int n) const { return n >= 1 && static_cast<std::size_t>(n) <= c.size() ? c[n - 1] : std::string(); }
+    bool Has(int n) const { return n >= 1 && static_cast<std::size_t>(n) <= c.size(); }
+};
+
+// Where a QZ_Base line's fields stand (columns from 1, 0 when the file has none) and the rules of
+// the code.
+struct Layout {
+    std::array<int, capture::SeqField::Count> pos{};
+    bool oml = false;            // the patient column holds a 13-character key, then the ID
+    bool kaisyaFromSlot = false; // field 16 is the slot's Kaisya, never the file's company
 };
 
 std::string CleanPatient(std::string_view cut)
@@ -52,13 +63,12 @@ std::string Flag(const std::string& cut)
     return t;
 }
 
-} // namespace
 
-void IngaiBaseEdit(ParseRun& run)
+// One pass over the link folder with the lines read by `layout`.
+void ReadQzBase(ParseRun& run, const Layout& layout)
 {
-    const std::string code = run.Code();
-    const bool oml = code == "9013" || code == "9014";
-    const bool kenshin = code == "9015" || code == "9016";
+    using namespace capture::SeqField;
+    const auto& pos = layout.pos;
     const std::string commandKey = run.Ctx().entryKey;
 
     ImportCycle cycle(run, "*", ImportCycle::Walk::Recursive);
@@ -67,6 +77,13 @@ void IngaiBaseEdit(ParseRun& run)
         run.Report().notice = std::string(kNoData);
         return;
     }
+    if (!cycle.Ready().empty() && (pos[KensaYmd] == 0 || pos[KanjyaId] == 0)) {
+        // The column order has no date or patient: no line can be placed. The inputs wait.
+        capture::ReportFailure(run.Ctx(), "QZ_SEQ.DAT gives no column of 検査日 or カルテID");
+        run.Report().notice = "SEQデータに検査日またはカルテIDの順番がありません。";
+        return;
+    }
+    const std::size_t least = static_cast<std::size_t>(std::max(pos[KensaYmd], pos[KanjyaId]));
     GroupSplitter split(run);
     int number = 0;
     bool any = false;
@@ -83,7 +100,7 @@ void IngaiBaseEdit(ParseRun& run)
             const std::string text = RemoveAll((*lines)[i], "\"");
             if (!text.empty())
                 rows[i].c = Split(text, ',');
-            shortLine = shortLine || (!text.empty() && rows[i].c.size() < 2);
+            shortLine = shortLine || (!text.empty() && rows[i].c.size() < least);
         }
         if (shortLine) {
             // A line without date and patient cannot be placed: the whole file is set aside.
@@ -106,32 +123,33 @@ void IngaiBaseEdit(ParseRun& run)
                 continue;
             CurrentLine& l = run.line;
             l.KensaHm = "000000";
-            l.KensaYmd = DateDigits(row.At(1));
-            const std::string patient = row.At(2);
+            l.KensaYmd = DateDigits(row.At(pos[KensaYmd]));
+            const std::string patient = row.At(pos[KanjyaId]);
             std::string key = commandKey;
-            if (oml) {
+            if (layout.oml) {
                 key = Left(patient, 13);
                 l.KanjyaId = CleanPatient(Len(patient) > 13 ? Right(patient, std::min<std::size_t>(6, Len(patient) - 13)) : "");
             } else {
                 l.KanjyaId = CleanPatient(patient);
             }
-            split.Key(Trim(row.At(1)), Trim(patient));
+            split.Key(Trim(row.At(pos[KensaYmd])), Trim(patient));
             // A short line leaves the item columns it lacks empty, never another item's.
-            l.KensaCd = Trim(row.At(5));
-            l.KensaName = Trim(row.At(6));
+            l.KensaCd = Trim(row.At(pos[KensaCd]));
+            l.KensaName = Trim(row.At(pos[KensaName]));
             if (l.KensaCd.empty())
                 l.KensaCd = l.KensaName;
-            l.IjyoFlg = Flag(row.At(7));
-            l.KijyunFrom = Trim(row.At(8));
-            l.KijyunTo = Trim(row.At(9));
-            l.KensaDt = FullWidthSigns(row.At(11));
-            l.Tani = Trim(row.At(12));
-            if (kenshin)
+            l.IjyoFlg = Flag(row.At(pos[IjyoFlg]));
+            l.KijyunFrom = Trim(row.At(pos[KijyunFrom]));
+            l.KijyunTo = Trim(row.At(pos[KijyunTo]));
+            l.Option = Trim(row.At(pos[Option]));
+            l.KensaDt = FullWidthSigns(row.At(pos[KensaDt]));
+            l.Tani = Trim(row.At(pos[Tani]));
+            if (layout.kaisyaFromSlot)
                 l.Kaisya = run.Ctx().settings.kaisya;
-            else if (!Trim(row.At(13)).empty())
-                l.Kaisya = Trim(row.At(13));
-            if (row.Has(14))
-                key = Trim(row.At(14));
+            else if (!Trim(row.At(pos[Kaisya])).empty())
+                l.Kaisya = Trim(row.At(pos[Kaisya]));
+            if (row.Has(pos[OrderNo]))
+                key = Trim(row.At(pos[OrderNo]));
             run.Ctx().entryKey = key;
             run.WriteItem();
         }
@@ -145,6 +163,33 @@ void IngaiBaseEdit(ParseRun& run)
         return;
     }
     run.Report().notice = std::string(kDone);
+}
+
+} // namespace
+
+void IngaiBaseEdit(ParseRun& run)
+{
+    using namespace capture::SeqField;
+    const std::string code = run.Code();
+    Layout layout;
+    layout.pos = {1, 2, 3, 4, 5, 6, 7, 8, 9, 0, 11, 12, 13, 14, 0}; // 透析前後 is not read
+    layout.oml = code == "9013" || code == "9014";
+    layout.kaisyaFromSlot = code == "9015" || code == "9016";
+    ReadQzBase(run, layout);
+}
+
+void IngaiBaseSortEdit(ParseRun& run)
+{
+    using namespace capture::SeqField;
+    const auto& seq = run.Ctx().Tables().seq.pos;
+    Layout layout;
+    // A column goes to the first name of the list at its position (so one shared with 氏名カナ or
+    // 性別 is never read); order number and time are not used.
+    for (int name = KensaYmd; name <= Kaisya; ++name)
+        if (std::find(seq.begin(), seq.begin() + name, seq[name]) == seq.begin() + name)
+            layout.pos[name] = seq[name];
+    layout.kaisyaFromSlot = true;
+    ReadQzBase(run, layout);
 }
 
 } // namespace qz::parsers::folderimport

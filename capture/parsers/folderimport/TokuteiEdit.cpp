@@ -6,9 +6,9 @@
 #include "capture/common/OptionFiles.h"
 #include "capture/parsers/ImportCycle.h"
 #include "capture/parsers/ValueRules.h"
+#include "capture/parsers/folderimport/FolderPass.h"
 #include "capture/parsers/folderimport/GroupSplitter.h"
 #include "capture/parsers/folderimport/MedisReader.h"
-#include "capture/parsers/vitals/LinkFolderText.h"
 #include "main/foundation/Text.h"
 
 namespace qz::parsers::folderimport {
@@ -32,33 +32,30 @@ int ClinicFiles(ParseRun& run, const capture::SettingsTable& options)
     int number = 0, inputs = 0;
     for (const fs::path& file : cycle.Ready()) {
         ++number;
-        const auto lines = FileLines(file, TextCode::Cp932);
-        if (!lines) {
-            cycle.Quarantine(file, "読込不可");
+        const auto lines = InputLines(cycle, file);
+        if (!lines)
             continue;
-        }
         run.RawSaveFile(file, number, "csv");
         ++inputs;
         run.Defaults();
         split.NewInput();
         for (const std::string& line : *lines) {
             split.CountLine();
-            const std::vector<std::string> c = Split(RemoveAll(line, "\""), ',');
+            const CsvColumns c(line);
             // Without a patient column a line cannot be placed: it is passed over.
-            if (c.size() < 3)
+            if (!c.Has(2))
                 continue;
-            const auto at = [&](std::size_t n) { return n < c.size() ? c[n] : std::string(); };
-            split.Key(Trim(c[0]), Trim(c[2]));
-            const int row = options.FindRow(1, Trim(at(5)));
+            split.Key(Trim(c.At(0)), Trim(c.At(2)));
+            const int row = options.FindRow(1, Trim(c.At(5)));
             if (!row)
                 continue;
             CurrentLine& l = run.line;
-            l.KensaYmd = DateDigits(c[0]);
+            l.KensaYmd = DateDigits(c.At(0));
             l.KensaHm = "000000";
-            l.KanjyaId = NormalPatientId(c[2]);
-            l.IjyoFlg = Trim(at(7));
-            l.KensaDt = FullWidthSigns(at(11));
-            TakeOptionRow(l, options, row, kOption9010Columns, Sex(at(4)));
+            l.KanjyaId = NormalPatientId(c.At(2));
+            l.IjyoFlg = Trim(c.At(7));
+            l.KensaDt = FullWidthSigns(c.At(11));
+            TakeOptionRow(l, options, row, kOption9010Columns, Sex(c.At(4)));
             run.WriteItem();
         }
         cycle.HandOverAndRemove(file, EmptyFile::Delete);

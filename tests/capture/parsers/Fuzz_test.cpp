@@ -98,7 +98,7 @@ TEST(ParserFuzz, EveryParserSurvivesRandomAndTruncatedInput)
             const bool remark = entry.code == "0860" || entry.code == "9000" || entry.code == "9030";
             const bool allTexts = entry.code == "2430";
             // The outside laboratories' QZ_Base lines end in a comma after field 20.
-            const bool qzBase = (entry.code >= std::string_view("9011") && entry.code <= std::string_view("9016")) ||
+            const bool qzBase = (entry.code >= std::string_view("9011") && entry.code <= std::string_view("9018")) ||
                                 entry.code == "1630";
             for (const auto& file : h.Files()) {
                 for (const std::string& line : file) {

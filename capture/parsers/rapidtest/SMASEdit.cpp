@@ -5,6 +5,7 @@
 #include "capture/parsers/rapidtest/RapidTestParsers.h"
 #include "capture/parsers/urine/UrineStrip.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace qz::parsers::rapidtest {
@@ -81,8 +82,15 @@ void WriteValue(ParseRun& run, std::size_t n, const std::string& text)
     run.WriteItem();
 }
 
-// Date "Y/M/D" and time "H:M[:S]" as the record takes them; false when the date lacks a part.
-bool DateAndTime(ParseRun& run, const urine::CsvFields& f)
+// A date column written with "/" but without year, month and day.
+bool BrokenDate(const std::string& line)
+{
+    const urine::CsvFields f(line);
+    return f[1].find('/') != std::string::npos && Split(f[1], '/').size() < 3;
+}
+
+// Date "Y/M/D" and time "H:M[:S]" as the record takes them.
+void DateAndTime(ParseRun& run, const urine::CsvFields& f)
 {
     if (f.Has(1)) {
         const std::string& date = f[1];
@@ -90,8 +98,6 @@ bool DateAndTime(ParseRun& run, const urine::CsvFields& f)
             run.line.KensaYmd = run.Ctx().Now().Ymd();
         } else {
             const std::vector<std::string> p = Split(date, '/');
-            if (p.size() < 3)
-                return false;
             run.line.KensaYmd = FormatNumber(p[0], "0000") + FormatNumber(p[1], "00") + FormatNumber(p[2], "00");
         }
     }
@@ -104,16 +110,12 @@ bool DateAndTime(ParseRun& run, const urine::CsvFields& f)
             run.line.KensaHm = FormatNumber(p[0], "00") + FormatNumber(p[1], "00") + "00";
         }
     }
-    return true;
 }
 
 void DataLine(ParseRun& run, const std::string& text)
 {
     const urine::CsvFields f(text);
-    if (!DateAndTime(run, f)) {
-        run.LogLine("項目不足のため読み飛ばし -- ");
-        return;
-    }
+    DateAndTime(run, f);
     run.OpenResultFile();
     const std::string sample = RemoveAll(Trim(f[0]), "_");
     run.line.KentaiNo = IsNumber(sample) ? SampleNo6(sample) : sample;
@@ -133,6 +135,12 @@ void SMASEdit(ParseRun& run)
         std::vector<std::string> lines;
         if (!TakeInput(run, file, ++number, "csv", lines, true))
             continue;
+        // The header lines are the first two, empty or not; a file is taken whole or set aside.
+        const auto data = lines.size() > 2 ? lines.begin() + 2 : lines.end();
+        if (std::any_of(data, lines.end(), BrokenDate)) {
+            cycle.Quarantine(file, "date without year, month and day");
+            continue;
+        }
         run.Defaults();
         run.line.KensaYmd.clear();
         run.line.KensaHm.clear();

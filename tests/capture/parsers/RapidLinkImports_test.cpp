@@ -129,8 +129,7 @@ TEST_F(Smas, EveryDataLineIsAFileOfOneRecordPerValue)
                    "12_3,2026/1/5,9:05:30,000456,x,x,x,x,0,007,12.50,<5,," +
                        Line("", 95).substr(1) + "\r\n\r\n" + Line("AB-1,2026/12/15,10:00,P,x,x,x,x", 12) + "\r\n" +
                        "7,2026/12/15,10:00,P,x,x,x,x\r\n");
-    Drop("s2.csv", "\r\nheader\r\n" + Line("1,20261215,now,P,x,x,x,x", 1) + "\r\n" +
-                       Line("2,2026/12,10:00,P,x,x,x,x", 1) + "\r\n");
+    Drop("s2.csv", "\r\nheader\r\n" + Line("1,20261215,now,P,x,x,x,x", 1) + "\r\n");
     Drop("s3.csv", "header 1\r\nheader 2\r\n");
     ParseReport r = TwoTicks();
     EXPECT_TRUE(r.deletedEmpty); // the line without values
@@ -149,9 +148,15 @@ TEST_F(Smas, EveryDataLineIsAFileOfOneRecordPerValue)
     // The empty first line is one of the two headers; no "/" and no ":" give the day and time of the run.
     ASSERT_EQ(files[2].size(), 1u);
     EXPECT_EQ(Cells(F(files[2][0]), {1, 2, 7}), (Lines{"20261216", "102030", "000001"}));
-    EXPECT_TRUE(PaneHas("項目不足のため読み飛ばし -- ")); // the date without a day
     for (const char* name : {"s1.csv", "s2.csv", "s3.csv"})
         EXPECT_FALSE(fs::exists(in / name)) << name;
+
+    // A date without its day: the file is set aside whole, none of its lines handed over.
+    Drop("s5.csv", "h\r\nh\r\n" + Line("1,2026/12/15,10:00,P,x,x,x,x", 1) + "\r\n" +
+                       Line("2,2026/12,10:00,P,x,x,x,x", 1) + "\r\n");
+    EXPECT_TRUE(TwoTicks().handedOver.empty());
+    EXPECT_TRUE(fs::exists(fs::path(h.ctx.baseFolder) / "Quarantine" / "3080" / "s5.csv"));
+    EXPECT_FALSE(fs::exists(in / "s5.csv"));
 
     h.ctx.settings.idEntry = "2";
     Drop("s4.csv", "h\r\nh\r\n" + Line("1,2026/12/15,10:00,P,x,x,x,x", 1) + "\r\n");

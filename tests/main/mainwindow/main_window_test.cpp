@@ -9,6 +9,7 @@
 #include "main/mainwindow/StrayPrograms.h"
 #include "main/mainwindow/lists/ResultListModel.h"
 #include "main/mainwindow/lists/ResultPages.h"
+#include "tests/main/send/HealthCheckReader.h"
 #include "tests/support/TempDataDir.h"
 
 #include <QCoreApplication>
@@ -786,6 +787,52 @@ TEST_F(ActionFixture, SendButtonsStoreTheOutcomeInTheStatus)
     Click("btnSend2_0");
     EXPECT_EQ(Column("00000003", "STATUS"), "35");
     EXPECT_FALSE(Column("00000003", "SENDMSG").empty());
+    w->close();
+}
+
+// Road test of the health-check exports: a real results database, the send button's run over two
+// specific-health-check records and one health-check CSV record, the files read back as the
+// receivers read them.
+TEST_F(ActionFixture, HealthCheckExportsOfOneSendRun)
+{
+    const fs::path csvOut = dir.root() / "kenshin2", cdaOut = dir.root() / "kenshin3";
+    fs::create_directories(csvOut);
+    fs::create_directories(cdaOut);
+    qz::send::test::WriteSchemaStandIns(data);
+    Start("[Kenshin2]\nOutput=1\nPath=" + csvOut.string() + "\nKikanCD=1310000001\nSeikyuName=支払基金\n"
+          "[Kenshin3]\nOutput=1\nPath=" + cdaOut.string() + "\nKikanCD=1310000001\nHokenNo=06139999\n"
+          "SeikyuKikanName=健診クリニック\n");
+    const std::string today = QDate::currentDate().toString("yyyyMMdd").toStdString();
+    for (const char* id : {"11", "12", "13"}) {
+        qz::sql::Statement(w->database(), "INSERT INTO T_KANJYA (KANJYAID, SHIMEIKANA, SEX, BIRTHYMD, KOMOKU04, KOMOKU05, "
+                                          "KOMOKU14) VALUES ('" + std::string(id) + "', 'ｹﾝｼﾝ\"ﾀﾛｳ', '1', '19700101', "
+                                          "'123', '06139999', '1')").run();
+    }
+    AddRecord("00000001", "11", "20", "9060");
+    AddRecord("00000002", "12", "20", "9060");
+    AddRecord("00000003", "13", "20", "9050");
+    const std::vector<std::pair<std::string, std::string>> items = {
+        {"00000001", "9060010"}, {"00000001", "9060540"}, {"00000002", "9060190"}, {"00000003", "9Z5300000990920"}};
+    int renban = 1;
+    for (const auto& [key, code] : items) {
+        qz::sql::Statement st(w->database(), "INSERT INTO T_KENSABODY (KEYNO, RENBAN, KENSACD, KENSANAME, KENSADT) "
+                                             "VALUES (?, ?, ?, 'x', '123')");
+        st.bindAll(key, "000" + std::to_string(renban++), code).run();
+    }
+    Select({"00000001", "00000002", "00000003"});
+    Click("btnSend0");
+    for (const char* key : {"00000001", "00000002", "00000003"}) EXPECT_EQ(Column(key, "STATUS"), "30") << key;
+
+    const fs::path run = cdaOut / ("1310000001_06139999_" + today + "_1");
+    std::vector<fs::path> csv;
+    for (const auto& e : fs::directory_iterator(csvOut)) csv.push_back(e.path());
+    ASSERT_EQ(csv.size(), 1u);
+    EXPECT_EQ(qz::send::test::CheckSubmission(run, {today, today}, csv), "");
+
+    // The next press is a run of its own.
+    Select({"00000002"});
+    Click("btnSend0");
+    EXPECT_EQ(qz::send::test::CheckSubmission(cdaOut / ("1310000001_06139999_" + today + "_2"), {today}), "");
     w->close();
 }
 

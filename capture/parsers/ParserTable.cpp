@@ -365,6 +365,7 @@ constexpr ParserEntry kParsers[] = {
     {"9060", "TokuteiEdit", TokuteiEdit, F, Del, No},
     {"9070", "FukudaECGEdit", FukudaECGEdit, F, Del, No},
     {"9090", "TokuteiCsvEdit", TokuteiCsvEdit, F, Del, No},
+    {"9990", "DataConvertEdit", DataConvertEdit, F, Keep, No},
 };
 
 } // namespace

@@ -28,6 +28,18 @@ void IngaiEdit(ParseRun& run);
 void KeaLaboEdit(ParseRun& run);
 void TokuteiEdit(ParseRun& run);
 
+// 9990: per-patient result tables of another system, one result file per sample column.
+void DataConvertEdit(ParseRun& run);
+
+// The reference text of a converted table's item row: "3.5-5.0 g/dL" gives 3.5, 5.0 and g/dL,
+// "陰性 mg/dL" gives 陰性 and mg/dL; a text of another shape leaves the fields it cannot fill empty.
+struct ReferenceText {
+    std::string from, to, unit;
+};
+ReferenceText ReadReference(std::string_view text);
+// "L" below `from`, "H" above `to`, both numbers; a value on a limit, or any text, gives none.
+std::string RangeFlag(const std::string& from, const std::string& to, const std::string& value);
+
 // The routines leave their outcome for the user in ParseReport::notice; the shell shows it after a
 // run-once import and ignores it on polling ticks.
 

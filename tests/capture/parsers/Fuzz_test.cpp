@@ -97,6 +97,8 @@ TEST(ParserFuzz, EveryParserSurvivesRandomAndTruncatedInput)
             // The in-house laboratory CSV imports write the sample's remark as field 20.
             const bool remark = entry.code == "0860" || entry.code == "9000" || entry.code == "9030";
             const bool allTexts = entry.code == "2430";
+            // The converted tables' lines carry the free columns up to field 25.
+            const bool freeColumns = entry.code == "9990";
             // The outside laboratories' QZ_Base lines end in a comma after field 20.
             const bool qzBase = (entry.code >= std::string_view("9011") && entry.code <= std::string_view("9018")) ||
                                 entry.code == "1630";
@@ -105,7 +107,8 @@ TEST(ParserFuzz, EveryParserSurvivesRandomAndTruncatedInput)
                     std::size_t commas = static_cast<std::size_t>(std::count(line.begin(), line.end(), ','));
                     EXPECT_TRUE(line.rfind("ERROR:", 0) == 0 || commas == 18u || ((entry.code == "1410" || entry.code == "1340") && commas == 19u) ||
                                 (rack && commas == 25u) || (remark && commas == 19u) || (allTexts && commas == 25u) ||
-                                (qzBase && commas == 20u) || (medis && commas == 24u))
+                                (qzBase && commas == 20u) || (medis && commas == 24u) ||
+                                (freeColumns && commas == 24u))
                         << line;
                     EXPECT_EQ(line.find('\r'), std::string::npos);
                 }

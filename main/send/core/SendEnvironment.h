@@ -56,7 +56,7 @@ public:
 
 // Process-wide counters of export file names and archive copies; 0 when the main window loads.
 struct SendCounters {
-    std::int32_t outFileNo = 0;
+    std::int32_t exportFileCounter = 0;
     std::int64_t sendFileSeq = 0;
 
     // The run of the main window's send button: the specific-health-check documents of one run

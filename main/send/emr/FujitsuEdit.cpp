@@ -19,9 +19,9 @@ namespace {
 
 std::string Counter(SendContext& ctx)
 {
-    ++ctx.env.counters.outFileNo;
+    ++ctx.env.counters.exportFileCounter;
     char buf[16];
-    std::snprintf(buf, sizeof buf, "%06d", ctx.env.counters.outFileNo);
+    std::snprintf(buf, sizeof buf, "%06d", ctx.env.counters.exportFileCounter);
     return buf;
 }
 

@@ -158,7 +158,7 @@ FileCopyOutcome QZBFileCopy(SendContext& ctx, std::string_view examDate, std::st
     }
 
     std::string date = AttachmentDate(examDate);
-    ++ctx.env.counters.outFileNo;
+    ++ctx.env.counters.exportFileCounter;
     std::string src(sourcePath);
     size_t slash = src.find_last_of("/\\");
     std::string fileName = slash == std::string::npos ? src : src.substr(slash + 1);
@@ -169,7 +169,7 @@ FileCopyOutcome QZBFileCopy(SendContext& ctx, std::string_view examDate, std::st
         return out;
     }
     char counter[16];
-    std::snprintf(counter, sizeof counter, "%06d", ctx.env.counters.outFileNo);
+    std::snprintf(counter, sizeof counter, "%06d", ctx.env.counters.exportFileCounter);
     // The product finds a file by the patient ID in its name, so the ID goes in as stored; only a
     // name that would leave the folder is refused.
     std::string name = std::string(patientId) + "~" + LocalTime(ctx.env, "%H%M%S") + counter + an.separator + date +

@@ -134,9 +134,9 @@ SendResultCode LinkWrite(SendContext& ctx, LinkKind kind)
         // would leave the folder is refused.
         std::string name = id + "~";
         if (withId) {
-            ++ctx.env.counters.outFileNo;
+            ++ctx.env.counters.exportFileCounter;
             char counter[16];
-            std::snprintf(counter, sizeof counter, "%06d", ctx.env.counters.outFileNo);
+            std::snprintf(counter, sizeof counter, "%06d", ctx.env.counters.exportFileCounter);
             name += LocalTime(ctx.env, "%H%M%S") + counter;
             name += outside ? ".csv" : Has(kEyeSecond, k) ? "~QZB.eye" : "~QZB.csv";
         } else {

@@ -24,6 +24,9 @@ void RegisterEmrWriters(WriterRegistry& r)
     r.Add("JDomeEdit", JDomeEdit);
     r.Add("FkartetEdit", FkartetEdit);
     r.Add("SimaChartEdit", SimaChartEdit);
+    r.Add("HITACHIEdit", HITACHIEdit);
+    r.Add("MovacalnetEdit", MovacalnetEdit);
+    r.Add("OpenDolphinEdit", OpenDolphinEdit);
 }
 
 } // namespace qz::send

@@ -25,4 +25,7 @@ SendResultCode CliplaEdit(SendContext& ctx);
 SendResultCode JDomeEdit(SendContext& ctx);
 SendResultCode FkartetEdit(SendContext& ctx);
 SendResultCode SimaChartEdit(SendContext& ctx);
+SendResultCode HITACHIEdit(SendContext& ctx);
+SendResultCode MovacalnetEdit(SendContext& ctx);
+SendResultCode OpenDolphinEdit(SendContext& ctx);
 } // namespace qz::send

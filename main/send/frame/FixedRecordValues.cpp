@@ -39,7 +39,8 @@ SendResultCode FitCodeAndValue(WriterFrame& f, const std::string& code, const st
 }
 
 SendResultCode AddMarkedItems(WriterFrame& f, const PipelineOptions& opt, const std::vector<ResultItem>& items,
-                              ValueRewrites rows, Align align, FiveItemRecords& records, const ValueAdjust& adjust)
+                              ValueRewrites rows, Align align, FiveItemRecords& records, const ValueAdjust& adjust,
+                              const PairSlot& pairSlot)
 {
     for (ResultItem item : items) {
         item.value = CleanFixedValue(qz::Trim(item.value), rows);
@@ -48,7 +49,11 @@ SendResultCode AddMarkedItems(WriterFrame& f, const PipelineOptions& opt, const 
         const std::string value = adjust ? adjust(item, p.value) : p.value;
         std::string code17, value8;
         if (auto c = FitCodeAndValue(f, p.code, value, 8, align, code17, value8)) return c;
-        records.Add(code17 + value8 + std::string(7, ' '), HighLowMark(MarkOrStored(p, item)));
+        std::string second;
+        if (pairSlot) {
+            if (auto c = pairSlot(p, second)) return c;
+        }
+        records.Add(code17 + value8 + std::string(7, ' '), HighLowMark(MarkOrStored(p, item)), second);
     }
     return code::Ok;
 }

@@ -44,6 +44,9 @@ const std::vector<WriterCase>& Cases()
         {"JDomeEdit", "J-Dome", {}},
         {"FkartetEdit", "f-kartet", {}},
         {"SimaChartEdit", "SimaChart", {}},
+        {"HITACHIEdit", "HITACHI", {}},
+        {"MovacalnetEdit", "Movacalnet", {}},
+        {"OpenDolphinEdit", "OpenDolphin", {}},
     };
     return cases;
 }

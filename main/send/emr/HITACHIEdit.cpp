@@ -1,0 +1,79 @@
+// HITACHI: per five items a result record (codes, values, high/low marks) and a reference record
+// (ranges and units), 256 bytes each without line ends, numbered; then an empty control file tells
+// the target that the data file is complete.
+#include "main/foundation/AtomicFile.h"
+#include "main/foundation/Text.h"
+#include "main/send/emr/EmrWriters.h"
+#include "main/send/frame/FiveItemRecord.h"
+#include "main/send/frame/FixedRecordValues.h"
+#include "main/send/frame/ItemPipeline.h"
+#include "main/send/frame/WriterFrame.h"
+
+namespace fs = std::filesystem;
+
+namespace qz::send {
+
+namespace {
+
+// The control file: the data file's name with ".ctl" for its extension (beside a data file that
+// already ends in ".ctl", the name with ".ctl" added).
+fs::path ControlFile(const fs::path& data)
+{
+    fs::path ctl = data;
+    ctl.replace_extension(".ctl");
+    if (ctl == data) ctl += ".ctl";
+    return ctl;
+}
+
+} // namespace
+
+SendResultCode HITACHIEdit(SendContext& ctx)
+{
+    WriterFrame f(ctx, {"HITACHIEdit", "HITACHI", 'M'});
+    if (auto c = f.LoadHeader()) return c;
+    const ResultHeader& h = f.header();
+    const std::string order = qz::Trim(h.komoku04);
+    if (order.empty()) return f.Fail(code::NoOrderNo);
+    if (auto c = f.LoadItems()) return c;
+    if (auto c = f.CheckFolder()) return c;
+    std::string order20;
+    if (auto c = f.Fit(order20, "オーダ番号", order, 20, Align::Left)) return c;
+    GeneratedName name(ctx.env);
+    if (f.Setting("File").empty())
+        name.Fixed("KEKKA").Clock().Fixed("_").Counter(ctx.env.counters.exportFileCounter, 8).Fixed(".dat");
+    auto path = f.OutputFile(name);
+    if (!path) return f.Fail(code::NoFolder);
+
+    const std::string record = f.Setting("Record");
+    const std::string lead = qz::PadRightB(f.Setting("Kensa"), 6, " ") + order20 + std::string(20, ' ') +
+                             qz::PadRightB(f.patient().kana, 20, " ");
+    const std::string date = qz::PadRightB(h.kensaYmd, 8, " ") + "  ";
+    FiveItemRecords records(
+        32, [&] { return qz::PadRightB(record.empty() ? "A1" : record, 2, " ") + lead + "E" + std::string(9, ' '); },
+        [&](const std::vector<std::string>& marks) { return date + AbnormalAndSlotMarks(marks); });
+    records.WithPair(37, [&] { return "S1" + lead; }, [](const std::vector<std::string>&) { return std::string(" "); })
+        .NumberedWithoutLineEnds();
+    // The range slot: "-" when the item has a limit, the upper limit before the lower one, the unit.
+    auto range = [&](const PipelineItem& p, std::string& slot) -> SendResultCode {
+        std::string high, low;
+        if (auto c = f.Fit(high, "項目 " + p.code + " 上限", p.j.high, 8, Align::Left)) return c;
+        if (auto c = f.Fit(low, "項目 " + p.code + " 下限", p.j.low, 8, Align::Left)) return c;
+        slot = std::string(p.j.low.empty() && p.j.high.empty() ? " " : "-") + high + low + qz::PadRightB(p.unit, 12, " ") +
+               std::string(8, ' ');
+        return code::Ok;
+    };
+    PipelineOptions opt = DefaultOptions(ctx, NormalisedSex(h.sex));
+    opt.storedBounds = false;
+    opt.taniSend = false;
+    if (auto c = AddMarkedItems(f, opt, f.items(), kShortTextRewrites, Align::Right, records, {}, range)) return c;
+    if (auto c = f.Write(*path, records.Finish(), WriteMode::Append)) return c;
+    f.Archive(*path, "txt");
+    // Made only now, so the target never sees the marker of a file still being written.
+    const fs::path ctl = ControlFile(*path);
+    std::error_code ec;
+    if (!fs::exists(ctl, ec) && !qz::WriteFileAtomic(ctl, ""))
+        return f.FailWith(code::NoFolder, SendResultText(code::NoFolder) + " " + ctl.filename().string());
+    return code::Ok;
+}
+
+} // namespace qz::send

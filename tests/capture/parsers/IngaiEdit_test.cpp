@@ -151,6 +151,23 @@ TEST_F(Ingai, BackupCopiesNeverReplaceOneAnother)
     EXPECT_TRUE(PaneHas("OutPath未設定のためバックアップなし -- "));
 }
 
+TEST_F(Ingai, AnInputStaysUntilItsResultsWentOver)
+{
+    Record a = Rec("1");
+    Slot(a, 1, "K1", "5");
+    Drop("a.dat", Join({a, Rec("2")}));
+    // The hand-over folder cannot be made (a file stands where its parent should be).
+    const fs::path blocked = fs::path(h.ctx.jyusinDataPath).parent_path() / "blocked";
+    ASSERT_TRUE(WriteFileAtomic(blocked, "x"));
+    const std::string handOver = h.ctx.jyusinDataPath;
+    h.ctx.jyusinDataPath = (blocked / "in").string();
+    EXPECT_TRUE(h.Tick().failed);
+    EXPECT_TRUE(Exists("a.dat"));
+    h.ctx.jyusinDataPath = handOver;
+    EXPECT_EQ(h.Tick().handedOver.size(), 2u);
+    EXPECT_FALSE(Exists("a.dat"));
+}
+
 TEST_F(Ingai, NothingToReadIsNoData)
 {
     Drop("other.csv", "x");

@@ -13,6 +13,7 @@ struct WriterCase {
     const char* writer;
     const char* section;
     std::vector<std::pair<const char*, const char*>> extra;   // settings the writer needs to be chosen
+    bool honoursFile = true;                                  // the key File names its file
 };
 
 const std::vector<WriterCase>& Cases()
@@ -29,8 +30,8 @@ const std::vector<WriterCase>& Cases()
         {"WISEMANEDIT", "WISEMAN", {}},
         {"MindTalkEdit", "MindTalk", {}},
         {"RACCOEdit", "RACCO", {}},
-        {"BMLEdit", "BML", {}},
-        {"HalopeEdit", "Halope", {}},
+        {"BMLEdit", "BML", {}, false},
+        {"HalopeEdit", "Halope", {}, false},
         {"DynaEdit", "DYNA", {}},
         {"WOLFEdit", "WOLF", {}},
         {"SimazuEdit", "SIMAZU", {}},
@@ -90,5 +91,25 @@ TEST(WriterFailures, FrameCodesOfEveryWriter)
         fx.settings.Set(wc.section, "Path", fx.Folder("out").string());
         EXPECT_EQ(DataSend(fx.env, "00000001", "1"), 0) << wc.writer << " " << fx.log.back();
         EXPECT_FALSE(fx.FilesIn(fx.temp.root() / "out").empty()) << wc.writer;
+    }
+}
+
+// A file that cannot be written is reported (17 with a log line naming it), never taken as sent.
+TEST(WriterFailures, UnwritableFileOfEveryWriter)
+{
+    for (const auto& wc : Cases()) {
+        if (!wc.honoursFile) continue;
+        SendFixture fx;
+        auto out = fx.EnableTarget(wc.section);
+        for (const auto& [k, v] : wc.extra) fx.settings.Set(wc.section, k, v);
+        fx.settings.Set(wc.section, "File", "blocked");
+        std::filesystem::create_directories(out / "blocked");
+        fx.AddPatient("123", "名", "ｶﾅ", "1");
+        fx.AddHeader("00000001", "0120", "123", "20260304");
+        fx.SetHeader("00000001", "KOMOKU04", "ORD1");
+        fx.AddItems("00000001", {{"C1", "A", "1"}});
+        EXPECT_EQ(DataSend(fx.env, "00000001", "1"), 17) << wc.writer;
+        EXPECT_NE(fx.log.back().find("blocked"), std::string::npos) << wc.writer << " " << fx.log.back();
+        EXPECT_TRUE(fx.FilesIn(out).empty()) << wc.writer;
     }
 }

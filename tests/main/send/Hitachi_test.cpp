@@ -83,6 +83,13 @@ TEST_F(HitachiTest, ControlFileNamesAndOrderNumber)
         EXPECT_EQ(SendFixture::Bytes(out / c.control), "") << c.file;
     }
     EXPECT_EQ(fx.counters.exportFileCounter, 0);
+    // Every item excluded: no record, but the data file is there (empty when new) with its marker.
+    fx.settings.Set("HITACHI", "File", "");
+    fx.tables.kijyun = {MasterRow("K1", "A", "", "", "1")};
+    EXPECT_EQ(Send(), 0);
+    EXPECT_EQ(SendFixture::Bytes(out / "KEKKA20260304090807_00000001.dat"), "");
+    EXPECT_EQ(SendFixture::Bytes(out / "KEKKA20260304090807_00000001.ctl"), "");
+    fx.tables.kijyun.clear();
     // An order number wider than its field is refused, not cut into another order.
     fx.SetHeader("00000001", "KOMOKU04", "123456789012345678901");
     EXPECT_EQ(Send(), 16);

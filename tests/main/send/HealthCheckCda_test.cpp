@@ -35,6 +35,7 @@ TEST_F(HealthCheckCdaTest, DocumentMatchesTheExpectedBytes)
     Patient("1001", "19700401");
     Record("00000001", "1001", "20240501");
     fx.AddItems("00000001", kFullRecord);
+    fx.settings.Set("User", "LogSave", "1");
     ASSERT_EQ(Send("00000001"), 0) << (fx.log.empty() ? "" : fx.log[0]);
     const fs::path run = out / "1310000001_06139999_20260304_1";
     const fs::path doc = run / "DATA" / "h13100000012026030401000000.xml";
@@ -59,6 +60,9 @@ TEST_F(HealthCheckCdaTest, DocumentMatchesTheExpectedBytes)
         EXPECT_TRUE(fs::exists(run / copy)) << copy;
     EXPECT_EQ(fx.counters.RunDocumentCount, 1);
     EXPECT_EQ(fx.counters.RunTotalCount, 1);
+    // The document alone is archived, under the record's instrument and the letter A.
+    EXPECT_EQ(SendFixture::Bytes(fx.temp.dataFolder() / "Sout" / "202603" / "9060-20260304090807A_00000001.txt"),
+              SendFixture::Bytes(doc));
 }
 
 TEST_F(HealthCheckCdaTest, ObservationsWithoutAValueAreLeftOut)
@@ -194,4 +198,21 @@ TEST_F(HealthCheckCdaTest, FolderFailuresAreReported)
     b.fx.AddItems("00000001", {{"9060010", "身長", "160"}});
     EXPECT_EQ(b.Send("00000001"), 17);
     EXPECT_TRUE(b.RunFolders().empty());
+}
+
+TEST_F(HealthCheckCdaTest, DocumentTheIndexCannotCountIsTakenBack)
+{
+    Patient("1001", "19700101");
+    for (const char* key : {"00000001", "00000002"}) {
+        Record(key, "1001", "20240501");
+        fx.AddItems(key, {{"9060010", "身長", "160"}});
+    }
+    ASSERT_EQ(Send("00000001"), 0);
+    const fs::path run = RunFolders().at(0);
+    fs::remove(run / "ix08_V08.xml");
+    fs::create_directory(run / "ix08_V08.xml");   // the index can no longer be written
+    EXPECT_EQ(Send("00000002"), 17);
+    EXPECT_EQ(fx.log.back(), "0|出力フォルダなし(S17) ix08_V08.xml -- Kenshin3Edit :2026-03-04 09:08:07");
+    EXPECT_EQ(fx.FilesIn(run / "DATA").size(), 1u);
+    EXPECT_EQ(fx.counters.RunTotalCount, 1);
 }

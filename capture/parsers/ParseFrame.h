@@ -40,6 +40,9 @@ struct ParseInput {
         std::string code, file, text;
     };
     std::vector<Row> rows;
+    // A receiver that never answers keeps a reception with a damaged frame whole: why it is
+    // damaged, for the parser to keep it raw with an ErrorLine; empty when every frame held.
+    std::string frameFault;
 };
 
 // The 19 fields of a result line, in file order.

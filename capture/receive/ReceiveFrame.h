@@ -29,6 +29,7 @@ struct Reception {
     int blockCount = 0;                // number of the last block
     std::string dataTypeMark;          // record-array receivers: "J" / "M"
     std::string dataTypeMark2;         // "@" / "D"
+    std::string frameFault;            // a receiver that never answers: its first damaged frame
 };
 
 // What a routine carries from one reception to the next on purpose; one per program run, owned by

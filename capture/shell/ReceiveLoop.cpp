@@ -105,6 +105,7 @@ RoutineEnd RunRegisteredRoutine(RoutineCall& c)
     c.out.records = std::move(call.out.records);
     c.out.blockCount = call.out.blockCount;
     c.out.folder = std::move(call.out.folder);
+    c.out.frameFault = std::move(call.out.frameFault);
     // The kind of this message only: an unknown kind runs no parser rather than the last one's.
     c.state.dataTypeMark = call.out.dataTypeMark;
     c.state.dataTypeMark2 = call.out.dataTypeMark2;

@@ -151,6 +151,7 @@ private:
             return false;
         }
         call_.out.blockCount = n_;
+        call_.out.frameFault = fault_;
         return true;
     }
 
@@ -159,13 +160,22 @@ private:
     const capture::CaptureContext& ctx_;
     const BlockRow& row_;
     // The frame check of rows that receive E1381 frames: true when the record is a frame to refuse
-    // (answered with NAK after the pause, not stored) or a repeat (acknowledged, not stored).
+    // (answered with NAK after the pause, not stored) or a repeat (acknowledged, not stored). A row
+    // that never answers cannot ask for a frame again: it stores every frame and marks the
+    // reception with its first fault, for the parser to keep it raw.
     bool Refuse(int pauseMs, WaitResult& answer)
     {
         answer = WaitResult::Ok;
         if (!row_.checkFrames)
             return false;
         const FrameVerdict v = frames_.Check(ec_);
+        if (row_.gate == AckGate::Never) {
+            if ((FrameDamaged(v) || v == FrameVerdict::Repeat) && fault_.empty()) {
+                fault_ = v == FrameVerdict::Repeat ? "フレーム番号重複" : FrameFaultText(v);
+                LogLine(ctx_, "受信エラー：" + fault_ + " -- ");
+            }
+            return false;
+        }
         if (FrameRefused(ctx_, v)) {
             answer = pauseMs > 0 ? ec_.WaitMs(pauseMs) : WaitResult::Ok;
             if (answer == WaitResult::Ok)
@@ -180,6 +190,7 @@ private:
     }
 
     BlockStore store_;
+    std::string fault_;  // the first damaged frame of the message, for rows that never answer
     int n_ = 0;
     QuietTimer quiet_;  // the quiet line that ends the message
     RecordFrameCheck frames_;
@@ -214,6 +225,7 @@ Outcome BlockSession::Run()
             }
             if (row_.checkFrames) {
                 frames_.Start(row_.start == StartOn::Enq ? 1 : -1);
+                fault_.clear();
                 WaitResult answer = WaitResult::Ok;
                 if (row_.start == StartOn::FirstRecord && Refuse(row_.firstAckPause, answer)) {
                     if (answer == WaitResult::Stopped || answer == WaitResult::PortLost)

@@ -53,7 +53,7 @@ struct BlockRow {
     bool dropEarlyEot = false;         // an EOT right after the ENQ record is dropped
     bool logNonEnq = false;            // records before ENQ are logged
     bool rawSave = false;              // each block also to the raw-data save (number 999999)
-    bool checkFrames = false;          // E1381 frames: checksum and frame number checked, NAK when bad
+    bool checkFrames = false;          // E1381 frames checked: a bad one NAKed (never-answering rows: marked)
 };
 
 // Every routine of these families.

@@ -106,7 +106,8 @@ const BlockRow kRows[] = {
     QuickFrame("Jyusin1840", "1840 2040 2060", "ETX", false),
 
     // ENQ-started receivers.
-    Enq("Jyusin0860", "0860", "ETX", "ETX", 500, kEndFirstEot | kEndLastEot),
+    With(Enq("Jyusin0860", "0860", "ETX", "ETX", 500, kEndFirstEot | kEndLastEot),
+         [](BlockRow& r) { r.checkFrames = true; }),
     With(Enq("Jyusin0320", "0320", "", "CRLF", 500, kFTL),
          [](BlockRow& r) {
              r.enqFollowUp = true;
@@ -196,7 +197,7 @@ const BlockRow kRows[] = {
     With(Quiet("Jyusin1920", "1920", "CRLF", true, 0, 3000, 1), [](BlockRow& r) { r.firstBlock = 1; }),
     Quiet("Jyusin1780", "1780", "CRLF", true, 0, 3000, 1),
     With(Quiet("Jyusin2430", "2430", "CRLF", true, 0, 1200, 1), [](BlockRow& r) { r.idleEndAck = true; }),
-    Quiet("Jyusin2500", "2500", "ETX", true, 0, 3000, 1),
+    With(Quiet("Jyusin2500", "2500", "ETX", true, 0, 3000, 1), [](BlockRow& r) { r.checkFrames = true; }),
     With(Quiet("Jyusin2680", "2680", "LF", true, 0, 3000, 100),
          [](BlockRow& r) {
              r.folder = "c{c}-{s}";

@@ -18,6 +18,22 @@ bool SameHex(char a, char b)
     return up(a) == up(b);
 }
 
+// Reads the `count` checksum characters behind a record cut at its ETX or ETB off the line, and the
+// CR LF that already waits behind them.
+void TakeChecksum(serial::Ec& ec, std::string& frame, std::size_t count)
+{
+    const std::string sum = ec.PeekBytes(count, ec.NowMs() + kChecksumWaitMs);
+    frame += sum;
+    unsigned char b = 0;
+    for (std::size_t i = 0; i < sum.size(); ++i)
+        ec.NextByte(b, -1);
+    for (const char lineEnd : {'\r', '\n'}) {
+        if (ec.PeekBytes(1, ec.NowMs()) != std::string(1, lineEnd))
+            break;
+        ec.NextByte(b, -1);
+    }
+}
+
 } // namespace
 
 std::string AstmChecksum(std::string_view body)
@@ -70,7 +86,7 @@ FrameVerdict RecordFrameCheck::Check(serial::Ec& ec)
     const auto end = frame.find_first_of(std::string_view("\x03\x17", 2), 1);
     if (end != std::string::npos) {
         if (frame.size() < end + 3)
-            frame += ec.PeekBytes(end + 3 - frame.size(), ec.NowMs() + kChecksumWaitMs);
+            TakeChecksum(ec, frame, end + 3 - frame.size());
         frame.resize(std::min(frame.size(), end + 3));
     }
     const FrameFields fields = CheckFrame(frame);
@@ -79,12 +95,21 @@ FrameVerdict RecordFrameCheck::Check(serial::Ec& ec)
     return seq_.Take(fields.number);
 }
 
+bool FrameDamaged(FrameVerdict v)
+{
+    return v == FrameVerdict::BadChecksum || v == FrameVerdict::BadNumber;
+}
+
+std::string FrameFaultText(FrameVerdict v)
+{
+    return v == FrameVerdict::BadNumber ? "フレーム番号不一致" : "チェックサム不一致";
+}
+
 bool FrameRefused(const capture::CaptureContext& ctx, FrameVerdict v)
 {
-    if (v != FrameVerdict::BadChecksum && v != FrameVerdict::BadNumber)
+    if (!FrameDamaged(v))
         return false;
-    LogLine(ctx, std::string("受信エラー：") + (v == FrameVerdict::BadNumber ? "フレーム番号" : "チェックサム") +
-                     "不一致のためNAKを送信しました -- ");
+    LogLine(ctx, "受信エラー：" + FrameFaultText(v) + "のためNAKを送信しました -- ");
     return true;
 }
 

@@ -41,8 +41,9 @@ private:
 // The check of the routines that read their frames as records (cut at CR LF, ETX or ETB) and answer
 // them: a record holding STX is a frame, checked from its STX on over the bytes the read took off the
 // line (CR and LF that the record itself drops included). A record cut at ETX or ETB lacks its
-// checksum: the two characters that follow are looked at in the read-ahead and left there, so the
-// blocks keep the bytes they always had. An ENQ before the frame starts a new transmission.
+// checksum: the two characters that follow are read for the check and taken off the line with the
+// CR LF already waiting behind them, so they cannot open the next record (after a lost EOT they
+// would swallow the next ENQ). An ENQ before the frame starts a new transmission.
 class RecordFrameCheck {
 public:
     void Start(int first) { seq_.Start(first); }
@@ -53,6 +54,10 @@ private:
     FrameSequence seq_;
 };
 
+// True for the verdicts of a damaged frame (checksum or frame number).
+bool FrameDamaged(FrameVerdict v);
+// "チェックサム不一致" / "フレーム番号不一致": why a damaged frame was refused.
+std::string FrameFaultText(FrameVerdict v);
 // True for the verdicts that are answered with NAK; logs the reason.
 bool FrameRefused(const capture::CaptureContext& ctx, FrameVerdict v);
 

@@ -24,6 +24,17 @@ constexpr Item kItems[] = {{"pH", "2500010"},      {"pCO2", "2500020"},    {"pO2
 void DCV2006Edit(ParseRun& run)
 {
     run.Defaults();
+    if (const std::string& fault = run.Input().frameFault; !fault.empty()) {
+        // The converter is never answered, so a damaged frame cannot come again: the reception is
+        // kept whole rather than read in part.
+        std::string raw;
+        for (const std::string& frame : run.Input().records)
+            raw += frame + "\r\n";
+        run.OpenResultFile();
+        run.Malformed(raw, "受信エラー：" + fault);
+        run.HandOver();
+        return;
+    }
     run.line.KensaYmd.clear();
     run.line.KensaHm.clear();
     std::string patient = PatientBeforeRecords(run), stamp;

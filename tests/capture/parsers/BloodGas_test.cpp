@@ -378,6 +378,26 @@ TEST(DCV2006, EpocResults)
                              "20261215,093000,,77,2500,Analyser,000000,2500010,ph,,,,,7.386,,HVM,,,"});
 }
 
+TEST(DCV2006, ReceptionWithADamagedFrameIsKeptRawWithAnErrorLine)
+{
+    // The receive routine never answers the converter, so it cannot ask for a damaged frame again:
+    // it marks the reception, and nothing of it is read as results.
+    Harness h("2500");
+    ParseInput input;
+    input.records = {Whole(1, "P|1||00077"), Whole(2, "R|1|^^^pH|7.1"), Whole(3, "R|2|^^^Na+|140")};
+    input.frameFault = "チェックサム不一致";
+    const ParseReport report = h.RunInput(FindParser("2500")->run, input);
+    EXPECT_TRUE(report.errorLine);
+    EXPECT_EQ(h.Lines(), std::vector<std::string>{"ERROR:受信データ異常。,2500,Analyser"});
+    std::string raw;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(std::filesystem::path(h.ctx.baseFolder) / "Slog"))
+        if (e.is_regular_file())
+            ReadFileBytes(e.path(), raw);
+    EXPECT_NE(raw.find("R|2|^^^Na+|140"), std::string::npos);
+    EXPECT_TRUE(std::any_of(h.pane.begin(), h.pane.end(),
+                            [](const std::string& l) { return l.find("チェックサム不一致") != std::string::npos; }));
+}
+
 TEST(Fingraph, EachLineTakenOnceAcrossPollsRestartsAndFailedHandOvers)
 {
     Harness h("1570");

@@ -15,7 +15,7 @@ using BlockReceiver = ReceiveFixture;
 TEST_F(BlockReceiver, LoneEnqIsBlockZeroAndItsAckLeaves600msAfterTheRead)
 {
     Code("0860");
-    Play({{10, ENQ}, {20, "\x02" "1 DATA\x03"}, {20, EOT}});
+    Play({{10, ENQ}, {20, serial::test::AstmFrame(1, " DATA")}, {20, EOT}});
     ASSERT_EQ(Run(), Outcome::Complete);
     EXPECT_EQ(File("c860", "c860_0.txt"), ENQ + "\r\n");
     EXPECT_EQ(got.blockCount, 2);
@@ -26,17 +26,18 @@ TEST_F(BlockReceiver, LoneEnqIsBlockZeroAndItsAckLeaves600msAfterTheRead)
     EXPECT_EQ(Writes(), (std::vector<std::string>{ACK, ACK})) << "nothing after the EOT record";
 }
 
-TEST_F(BlockReceiver, ChecksumCharactersDriftIntoTheNextBlock)
+TEST_F(BlockReceiver, ChecksumCharactersDriftIntoTheNextBlockUnlessTheFrameIsChecked)
 {
     // Frames ended by ETX, each followed by two checksum characters and CR LF; the next frame only
-    // after an ACK. Under "ETX" the checksum characters open the next record (1220 checks them first
-    // and leaves them there).
+    // after an ACK. Under "ETX" an unchecked row (1580) finds the checksum characters opening the
+    // next record; a checked one (1220) takes them off the line with its frame.
     struct Case {
         const char* code;
         const char* folder;
         const char* prefix;
         bool enq;
-    } cases[] = {{"1220", "c1220", "c1220", true}, {"1580", "c1580", "c1580", false}};
+        bool checked;
+    } cases[] = {{"1220", "c1220", "c1220", true, true}, {"1580", "c1580", "c1580", false, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.code);
         port.Writes();  // fresh port per case below
@@ -53,7 +54,7 @@ TEST_F(BlockReceiver, ChecksumCharactersDriftIntoTheNextBlock)
             sends.push_back(ENQ);
         const std::string f1 = serial::test::AstmFrame(1, "H|"), f2 = serial::test::AstmFrame(2, "R|7.2"),
                           f3 = serial::test::AstmFrame(3, "L|");
-        auto sum = [](const std::string& f) { return f.substr(f.size() - 4, 2); };
+        auto sum = [&](const std::string& f) { return c.checked ? std::string() : f.substr(f.size() - 4, 2); };
         sends.push_back(f1);
         sends.push_back(f2);
         sends.push_back(f3);
@@ -73,7 +74,7 @@ TEST_F(BlockReceiver, ChecksumCharactersDriftIntoTheNextBlock)
                   sum(f1) + "\x02" "2R|7.2\r\n");
         EXPECT_EQ(File(c.folder, std::string(c.prefix) + "_" + std::to_string(base + 3) + ".txt"),
                   sum(f3) + EOT + "\r\n");
-        EXPECT_EQ(call.out.blockCount, base + 3) << "ended by the third-character test";
+        EXPECT_EQ(call.out.blockCount, base + 3) << "ended by the EOT test";
     }
 }
 
@@ -89,12 +90,15 @@ TEST_F(BlockReceiver, EotFollowedByEnqContinuesTheSameReception)
 
 TEST_F(BlockReceiver, MissingEotEndsAtTheReceiveTimeOutAndTheNextEnqStartsAfresh)
 {
+    // Valid frames: the last frame's checksum and CR LF go with it, so nothing of the lost message
+    // is left to swallow the next ENQ.
     Code("0860");
-    Play({{10, ENQ}, {20, "\x02old\x03"}, {60000, ENQ}, {20, "\x02new\x03"}, {20, EOT}});
+    using serial::test::AstmFrame;
+    Play({{10, ENQ}, {20, AstmFrame(1, "old")}, {60000, ENQ}, {20, AstmFrame(1, "new")}, {20, EOT}});
     ASSERT_EQ(Run(), Outcome::Complete);
     EXPECT_TRUE(PaneHas("受信タイムアウト"));
     EXPECT_EQ(got.blockCount, 2);
-    EXPECT_EQ(got.records[1], "\x02new");
+    EXPECT_EQ(got.records[1], "\x02" "1new");
     EXPECT_EQ(Files("c860").size(), 3u);
 }
 
@@ -157,7 +161,7 @@ TEST_F(BlockReceiver, BlockThatCannotBeSavedFailsTheReceptionVisibly)
     // The data folder lies below a file: no reception folder can be made and no block written.
     std::ofstream(tmp.root() / "file") << "x";
     ctx.baseFolder = (tmp.root() / "file" / "data").string();
-    Play({{10, ENQ}, {20, "\x02" "1 DATA\x03"}, {20, EOT}});
+    Play({{10, ENQ}, {20, serial::test::AstmFrame(1, " DATA")}, {20, EOT}});
     EXPECT_EQ(Run(), Outcome::Stopped) << "given up, then the script ran out while waiting for the next";
     EXPECT_TRUE(PaneHas("受信フォルダを作成できませんでした"));
     EXPECT_TRUE(PaneHas("受信データを保存できなかったため受信を破棄しました"));
@@ -227,23 +231,63 @@ TEST_F(BlockReceiver, BloodGasAndBloodCountFramesAreCheckedBeforeTheirAnswer)
     }
 }
 
-TEST_F(BlockReceiver, Abl800FramesCutAtEtxAreCheckedWithTheChecksumThatFollows)
+TEST_F(BlockReceiver, FramesCutAtEtxAreCheckedWithTheChecksumThatFollows)
 {
-    // ABL800 (1240): records cut at ETX, the first record opens the message; the checksum behind
-    // each ETX is read ahead for the check. A damaged frame is answered NAK and not stored; the
-    // frame sent again is.
+    // ABL800 (1240: the first record opens the message) and OPTICCA (0860: ENQ opens it), records
+    // cut at ETX: the checksum behind each ETX is read for the check and goes with its frame. A
+    // damaged frame is answered NAK and not stored; the frame sent again is.
     using serial::test::AstmFrame;
     const std::string f1 = AstmFrame(1, "H|\\^&"), bad = AstmFrame(2, "P|1||777", true, 1),
                       f2 = AstmFrame(2, "P|1||777"), f3 = AstmFrame(3, "L|1");
-    Code("1240", "ETX");
-    Play({{10, f1}, {20, bad}, {20, f2}, {20, f3}, {20, EOT}});
-    ASSERT_EQ(Run(), Outcome::Complete);
-    EXPECT_EQ(Writes(), (std::vector<std::string>{ACK, "\x15", ACK, ACK}));
-    int stored = 0;
-    for (const std::string& name : Files("c1240"))
-        stored += File("c1240", name).find("P|1||777") != std::string::npos;
-    EXPECT_EQ(stored, 1);
+    struct Case {
+        const char *code, *folder;
+        std::vector<Step> play;
+        std::vector<std::string> answers;
+    } cases[] = {
+        {"1240", "c1240", {{10, f1}, {20, bad}, {20, f2}, {20, f3}, {20, EOT}}, {ACK, "\x15", ACK, ACK}},
+        {"0860", "c860", {{10, ENQ}, {20, f1}, {20, bad}, {20, f2}, {20, f3}, {20, EOT}}, {ACK, ACK, "\x15", ACK, ACK}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        Code(c.code, "ETX");
+        const std::size_t before = port.Writes().size();
+        Play(c.play);
+        ASSERT_EQ(Run(), Outcome::Complete);
+        const std::vector<std::string> all = Writes();
+        EXPECT_EQ(std::vector<std::string>(all.begin() + static_cast<std::ptrdiff_t>(before), all.end()), c.answers);
+        std::vector<std::string> stored;
+        for (const std::string& name : Files(c.folder))
+            if (File(c.folder, name).find("P|1||777") != std::string::npos)
+                stored.push_back(File(c.folder, name));
+        EXPECT_EQ(stored, std::vector<std::string>{"\x02" "2P|1||777\r\n"});
+        EXPECT_EQ(got.records.back(), EOT);
+    }
     EXPECT_TRUE(PaneHas("チェックサム不一致のためNAKを送信しました"));
+}
+
+TEST_F(BlockReceiver, ConverterThatIsNeverAnsweredHasItsDamagedFrameKeptAndTheReceptionMarked)
+{
+    // DCV-2006 (2500): no answer, so no frame can come again; every frame is stored and the
+    // reception carries its first fault for the parser.
+    using serial::test::AstmFrame;
+    Code("2500", "ETX");
+    port.At(10, AstmFrame(1, "H|")).At(60, AstmFrame(2, "R|1|^^^pH|7.1", true, 1)).At(110, AstmFrame(3, "L|1"));
+    ASSERT_EQ(Run(), Outcome::Complete);
+    EXPECT_TRUE(port.Writes().empty());
+    EXPECT_EQ(got.records, (std::vector<std::string>{"\x02" "1H|", "\x02" "2R|1|^^^pH|7.1", "\x02" "3L|1"}));
+    EXPECT_EQ(got.frameFault, "チェックサム不一致");
+    EXPECT_TRUE(PaneHas("受信エラー：チェックサム不一致"));
+
+    // The next reception starts clean; frame numbers run on from any first one.
+    const std::int64_t t = clock.NowMs();
+    port.At(t + 10, AstmFrame(6, "H|")).At(t + 60, AstmFrame(7, "R|1|^^^pH|7.1")).At(t + 110, AstmFrame(0, "L|1"));
+    ASSERT_EQ(Run(), Outcome::Complete);
+    EXPECT_EQ(got.blockCount, 2) << "the last checksum is no block of its own";
+    EXPECT_EQ(got.frameFault, "");
+
+    port.At(clock.NowMs() + 10, AstmFrame(1, "H|")).At(clock.NowMs() + 60, AstmFrame(3, "L|1"));
+    ASSERT_EQ(Run(), Outcome::Complete);
+    EXPECT_EQ(got.frameFault, "フレーム番号不一致");
 }
 
 } // namespace

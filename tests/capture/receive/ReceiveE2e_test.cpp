@@ -123,13 +123,13 @@ TEST_F(ReceiveE2e, EnqStartedFrames)
                           "open\n"
                           "go\n"
                           "ask <ENQ> | <ACK>\n"
-                          "send <STX>1 DATA<ETX>\n"
+                          "frame 1 DATA\n"
                           "expect <ACK>\n"
                           "send <EOT>\n"
                           "closed\n");
     ASSERT_EQ(o, Outcome::Complete);
     EXPECT_EQ(got.blockCount, 2);
-    EXPECT_EQ(got.records[1], "\x02" "1 DATA");
+    EXPECT_EQ(got.records[1], "\x02" "1DATA");
 }
 
 TEST_F(ReceiveE2e, EtxFramesPurgedAfterTheFirstRecord)
@@ -144,10 +144,9 @@ TEST_F(ReceiveE2e, EtxFramesPurgedAfterTheFirstRecord)
                           "closed\n");
     ASSERT_EQ(o, Outcome::Complete);
     EXPECT_EQ(got.blockCount, 2);
-    // The purge after block 0 drops the first frame's checksum characters; the later ones open the
-    // next record.
+    // Each frame's checksum is taken off the line with it: the blocks hold the frames and the EOT.
     EXPECT_EQ(got.records[1], "\x02" "2L|");
-    EXPECT_EQ(got.records[2], "FD\x04");
+    EXPECT_EQ(got.records[2], "\x04");
 }
 
 TEST_F(ReceiveE2e, QuietLineEndsWhenTheInstrumentFallsSilent)

@@ -69,21 +69,18 @@ TEST_F(WindowReceivers, BadFramesAreNakedAndNotKeptRepeatsKeptOnce)
     }
 }
 
-TEST_F(WindowReceivers, BlockRowsCheckTheirFramesAndLeaveTheChecksumInTheNextRecord)
+TEST_F(WindowReceivers, BlockRowsCheckTheirFramesAndTakeTheChecksumWithTheFrame)
 {
-    // Code 1730 reads frames cut at ETX: the check takes the checksum that follows the record read
-    // and leaves it where it was, at the head of the next record.
+    // Code 1730 reads frames cut at ETX: the check reads the checksum that follows the record and
+    // takes it off the line with its CR LF, so the next record starts at its own frame.
     Code("1730", "ETX");
     const std::string f1 = AstmFrame(1, "H|"), f2 = AstmFrame(2, "R|7.2");
-    auto sum = [](const std::string& f) { return f.substr(f.size() - 4, 2); };
     const std::string bad = AstmFrame(2, "R|7.2", true, 5);
     Play({{10, f1}, {20, bad}, {20, f2}, {20, EOT}});
     ASSERT_EQ(RunAny(), Outcome::Complete);
     EXPECT_EQ(Writes(), (std::vector<std::string>{ACK, NAK, ACK}));
-    EXPECT_EQ(got.records[0], "\x02" "1H|");
-    // The refused frame is not kept; its checksum characters come first in the record after it.
-    EXPECT_EQ(got.records[1], sum(bad) + "\x02" "2R|7.2");
-    EXPECT_EQ(got.records[2], sum(f2) + EOT);
+    // The refused frame is not kept.
+    EXPECT_EQ(got.records, (std::vector<std::string>{"\x02" "1H|", "\x02" "2R|7.2", EOT}));
     EXPECT_EQ(got.blockCount, 2);
 }
 

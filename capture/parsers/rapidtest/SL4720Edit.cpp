@@ -5,6 +5,7 @@
 #include "capture/parsers/rapidtest/RapidTestParsers.h"
 
 #include <filesystem>
+#include <string_view>
 
 namespace qz::parsers::rapidtest {
 
@@ -42,13 +43,12 @@ struct Item {
 bool Has(const std::string& s, const char* what) { return s.find(what) != std::string::npos; }
 bool Begins(const std::string& s, const char* what) { return s.rfind(what, 0) == 0; }
 
-// The datum of a Z record: field 3 without its key words and "^".
-std::string Datum(const std::string& field, std::initializer_list<const char*> drop)
+// The datum of a Z record: field 3 without the key it begins with, every "^" and `drop`. Only the
+// leading key goes, so a datum that holds the key's letters (a patient "ID007") keeps them.
+std::string Datum(const std::string& field, std::string_view key, std::string_view drop = {})
 {
-    std::string out = field;
-    for (const char* d : drop)
-        out = RemoveAll(out, d);
-    return out;
+    std::string out = RemoveAll(field.substr(key.size()), "^");
+    return drop.empty() ? out : RemoveAll(out, drop);
 }
 
 // The block file that holds the X record opening the measurement message; 0 when none does.
@@ -115,18 +115,18 @@ void SL4720Edit(ParseRun& run)
                 error = "測定ヘッダーエラー(Z)。";
             } else if (Begins(section, "MEAS_INFO")) {
                 if (Begins(f3, "S_DATE"))
-                    run.line.KensaYmd = Datum(f3, {"S_DATE", "^", "-"});
+                    run.line.KensaYmd = Datum(f3, "S_DATE", "-");
                 else if (Begins(f3, "S_TIME"))
-                    run.line.KensaHm = Datum(f3, {"S_TIME", "^", ":"}) + "00";
+                    run.line.KensaHm = Datum(f3, "S_TIME", ":") + "00";
                 else if (Begins(f3, "ID"))
-                    run.line.KanjyaId = Trim(Datum(f3, {"ID", "^"}));
+                    run.line.KanjyaId = Trim(Datum(f3, "ID"));
             } else if (Begins(section, "ITEM_INFO") && !items.empty()) {
                 if (Begins(f3, "ITEM_NAME"))
-                    items.back().name = Datum(f3, {"ITEM_NAME", "^"});
+                    items.back().name = Datum(f3, "ITEM_NAME");
                 else if (Begins(f3, "RSLT"))
-                    items.back().result = Datum(f3, {"RSLT", "^"});
+                    items.back().result = Datum(f3, "RSLT");
                 else if (Begins(f3, "MARK"))
-                    items.back().mark = Datum(f3, {"MARK", "^"});
+                    items.back().mark = Datum(f3, "MARK");
             }
         }
         if (!error.empty())

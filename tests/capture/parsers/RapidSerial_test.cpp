@@ -63,6 +63,12 @@ TEST(SL4720, ItemsFromTheMessageThatStartsAtTheInternalInfoRecord)
                               Frame(3, "Z|1|ITEM_NAME^ITEM01-A|")});
     h.RunBlocks(bare, static_cast<int>(bare.size()) - 1);
     EXPECT_EQ(Cells(h.Fields(0), {1, 2, 4, 8}), (Lines{"", "", "", "1180010"}));
+
+    // A patient whose ID holds the key's letters keeps them.
+    const auto named = Sl4720({Frame(1, "X|1|INTERNAL_INFO|"), Frame(2, "Y|1|MEAS_INFO|"), Frame(3, "Z|1|ID^ID007|"),
+                               Frame(4, "Y|2|ITEM_INFO|"), Frame(5, "Z|1|ITEM_NAME^ITEM01-A|")});
+    h.RunBlocks(named, static_cast<int>(named.size()) - 1);
+    EXPECT_EQ(h.Fields(0)[3], "ID007");
 }
 
 TEST(SL4720, ErrorLinesEmptyMessagesAndNoStart)

@@ -14,7 +14,7 @@ PACKAGES=(
   zbar-tools libzbar-dev
   fonts-ipafont-gothic fonts-ipafont-mincho
   xvfb xauth
-  python3-hl7 python3-lxml
+  python3 python3-hl7 python3-lxml
 )
 # Packages a script needs beyond the build (scripts/fuzz.sh asks for clang).
 PACKAGES+=("$@")

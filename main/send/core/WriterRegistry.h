@@ -37,7 +37,7 @@ struct TargetRow {
     std::function<std::string(const SendContext&)> choose;
 };
 
-// The 43 targets in the order the dispatcher runs them.
+// The 44 targets in the order the dispatcher runs them.
 const std::vector<TargetRow>& TargetOrder();
 
 } // namespace qz::send

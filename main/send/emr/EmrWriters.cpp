@@ -27,6 +27,9 @@ void RegisterEmrWriters(WriterRegistry& r)
     r.Add("HITACHIEdit", HITACHIEdit);
     r.Add("MovacalnetEdit", MovacalnetEdit);
     r.Add("OpenDolphinEdit", OpenDolphinEdit);
+    r.Add("LabotecEdit", LabotecEdit);
+    r.Add("PLANETNEXTEdit", PLANETNEXTEdit);
+    r.Add("TAKEdit", TAKEdit);
 }
 
 } // namespace qz::send

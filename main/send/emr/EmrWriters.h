@@ -28,4 +28,7 @@ SendResultCode SimaChartEdit(SendContext& ctx);
 SendResultCode HITACHIEdit(SendContext& ctx);
 SendResultCode MovacalnetEdit(SendContext& ctx);
 SendResultCode OpenDolphinEdit(SendContext& ctx);
+SendResultCode LabotecEdit(SendContext& ctx);
+SendResultCode PLANETNEXTEdit(SendContext& ctx);
+SendResultCode TAKEdit(SendContext& ctx);
 } // namespace qz::send

@@ -40,7 +40,7 @@ SendResultCode FitCodeAndValue(WriterFrame& f, const std::string& code, const st
 
 SendResultCode AddMarkedItems(WriterFrame& f, const PipelineOptions& opt, const std::vector<ResultItem>& items,
                               ValueRewrites rows, Align align, FiveItemRecords& records, const ValueAdjust& adjust,
-                              const PairSlot& pairSlot)
+                              const PairSlot& pairSlot, const SlotEnd& slotEnd)
 {
     for (ResultItem item : items) {
         item.value = CleanFixedValue(qz::Trim(item.value), rows);
@@ -53,7 +53,8 @@ SendResultCode AddMarkedItems(WriterFrame& f, const PipelineOptions& opt, const 
         if (pairSlot) {
             if (auto c = pairSlot(p, second)) return c;
         }
-        records.Add(code17 + value8 + std::string(7, ' '), HighLowMark(MarkOrStored(p, item)), second);
+        records.Add(code17 + value8 + (slotEnd ? slotEnd(p, value8) : std::string(7, ' ')),
+                    HighLowMark(MarkOrStored(p, item)), second);
     }
     return code::Ok;
 }

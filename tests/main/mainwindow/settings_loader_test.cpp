@@ -106,6 +106,8 @@ TEST_F(LoaderFixture, FirstStartWritesEveryDefaultInOrderAndReadsThemBack)
     EXPECT_EQ(sink("QZ_Base.Output"), "0");
     EXPECT_EQ(sink("DigiKar.Kaisya"), "halvemoor");
     EXPECT_EQ(sink("HITACHI.SinryoCD"), "01");
+    EXPECT_EQ(sink("TAK.Output"), "0");   // read like PlanetNext's keys, so a site can switch TAK on
+    EXPECT_EQ(sink("TAK.Kensa"), "");
     EXPECT_EQ(sink("NDSoft.Path"), "<unset>");  // not read while NDSoft is off
 
     // The second start finds nothing to write back and reads the same values.

@@ -182,4 +182,16 @@ std::string SendFixture::Bytes(const fs::path& p)
     return bytes;
 }
 
+std::vector<std::string> SendFixture::CrLfLines(const std::string& text)
+{
+    std::vector<std::string> out;
+    for (size_t pos = 0; pos < text.size();) {
+        size_t e = text.find("\r\n", pos);
+        if (e == std::string::npos) e = text.size();
+        out.push_back(text.substr(pos, e - pos));
+        pos = e + 2;
+    }
+    return out;
+}
+
 } // namespace qz::send::test

@@ -41,6 +41,8 @@ public:
     std::filesystem::path OnlyFile(const std::filesystem::path& dir) const;
     // Raw bytes of a file.
     static std::string Bytes(const std::filesystem::path& p);
+    // The lines of a text, each without its CR LF.
+    static std::vector<std::string> CrLfLines(const std::string& text);
 
     qz::test::TempDataDir temp;
     qz::sql::Database db;

@@ -48,6 +48,9 @@ const std::vector<WriterCase>& Cases()
         {"HITACHIEdit", "HITACHI", {}},
         {"MovacalnetEdit", "Movacalnet", {}},
         {"OpenDolphinEdit", "OpenDolphin", {}},
+        {"LabotecEdit", "Labotec", {}},
+        {"PLANETNEXTEdit", "PlanetNext", {}},
+        {"TAKEdit", "TAK", {}},
     };
     return cases;
 }

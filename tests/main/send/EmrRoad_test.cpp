@@ -1,0 +1,122 @@
+// One stored record sent to every electronic-record target of the second group at once; a Python
+// reader (csv with cp932, byte slices for the fixed records) takes each file apart as the
+// receiving system would.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+
+#include "main/send/DataSend.h"
+#include "tests/main/send/SendFixture.h"
+#include "tests/support/ReadText.h"
+
+using namespace qz::send;
+using namespace qz::send::test;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* const kReader = R"PY(
+import csv, glob, os, sys
+
+root = sys.argv[1]
+
+def only(section):
+    files = sorted(glob.glob(os.path.join(root, section, '*')))
+    assert len(files) == 1, (section, files)
+    return files[0]
+
+def rows(section):
+    with open(only(section), encoding='cp932', newline='') as f:
+        return list(csv.reader(f))
+
+def records(section):
+    with open(only(section), 'rb') as f:
+        data = f.read()
+    assert data.endswith(b'\r\n'), section
+    return data[:-2].split(b'\r\n')
+
+def slots(record):
+    return [(record[78 + 32 * i:95 + 32 * i].decode('cp932').rstrip(),
+             record[95 + 32 * i:103 + 32 * i].decode('cp932')) for i in range(5)]
+
+r = rows('DigiKar')
+assert [len(x) for x in r] == [13, 13], r
+assert r[0][:5] == ['20240105', '123', 'ﾔﾏﾀﾞ ﾀﾛｳ', 'M', 'K1'] and r[0][6:9] == ['H', '70', '110'], r[0]
+assert r[0][10:] == ['120.50', 'mg/dL', 'ACME'] and r[1][4] == '2380540' and r[1][10] == '6.5', r
+print('DigiKar', os.path.basename(only('DigiKar')))
+
+r = rows('f-kartet')
+assert [len(x) for x in r] == [15, 15], r
+assert r[0][:6] == ['20240105', '123', 'ﾔﾏﾀﾞ ﾀﾛｳ', '男性', 'K1', '血糖'] and r[0][9] == '120.50', r[0]
+print('f-kartet', os.path.basename(only('f-kartet')))
+
+recs = records('SimaChart')
+assert [len(x) for x in recs] == [704, 704], recs
+assert recs[0][:26] == b'SPSC01  000000012320240105', recs[0][:26]
+assert recs[0][78:95].decode('cp932').rstrip() == 'K1' and recs[0][95:104] == b'  120.50O', recs[0][78:104]
+print('SimaChart', os.path.basename(only('SimaChart')))
+
+r = rows('Clipla')
+assert [len(x) for x in r] == [12, 12], r
+assert r[0] == ['20240105', '123', 'ﾔﾏﾀﾞ ﾀﾛｳ', '', 'K1', '血糖', 'H', '70', '110', '', '120.50', 'mg/dL'], r[0]
+print('Clipla', os.path.basename(only('Clipla')))
+
+r = rows('J-Dome')
+assert [len(x) for x in r] == [93, 93], r
+assert r[0][0] == '患者ID' and r[0][61] == 'HbA1c(NGSP値）' and r[0][92] == 'R', r[0]
+d = r[1]
+assert d[0] == '031235820736914' and d[5] == '2024/01/05' and d[7] == '43' and d[8] == '男性', d
+assert d[61] == '6.5' and d[91] == '00000001' and d[92] == 'R', d
+print('J-Dome', os.path.basename(only('J-Dome')))
+
+for section, head in (('Labotec', b'A1LB    20240105000123      '), ('PlanetNext', b'A1PN1   123       20240105'),
+                      ('TAK', b'A1TK2   20240105123       ')):
+    recs = records(section)
+    assert len(recs) == 1 and len(recs[0]) == 256, (section, recs)
+    rec = recs[0]
+    assert rec.startswith(head), (section, rec[:30])
+    assert rec[48:68].decode('cp932') == 'ﾔﾏﾀﾞ ﾀﾛｳ'.ljust(20), (section, rec[48:68])
+    s = slots(rec)
+    assert s[0][0] == 'K1' and s[0][1].strip() == '120.50' and s[1] == ('2380540', s[1][1]), (section, s)
+    assert s[2] == ('', ' ' * 8), (section, s)
+    if section == 'Labotec':
+        assert rec[238:256] == b'240105    1' + b'3    ' + b'  ', (section, rec[238:])
+    print(section, os.path.basename(only(section)))
+)PY";
+
+} // namespace
+
+TEST(EmrRoad, OneRecordReachesEveryTargetAndReadsBack)
+{
+    SendFixture fx;
+    fx.AddPatient("123", "山田", "ﾔﾏﾀﾞ ﾀﾛｳ", "1", "19800315");
+    fx.tables.kijyun = {MasterRow("K1", "GLU", "70", "110", "0", "血糖", "mg/dL")};
+    fx.AddHeader("00000001", "0120", "123", "20240105");
+    fx.SetHeader("00000001", "TOROKUYMD", "20240105093000");
+    fx.AddItems("00000001", {{"C1", "GLU", "120.50"}, {"2380540", "A1C", "6.5"}});
+    for (const char* section : {"f-kartet", "SimaChart", "DigiKar", "Clipla", "J-Dome", "Labotec",
+                                "PlanetNext", "TAK"}) fx.EnableTarget(section);
+    fx.settings.Set("DigiKar", "Kaisya", "ACME");
+    fx.settings.Set("SimaChart", "Kensa", "SC01");
+    fx.settings.Set("Labotec", "Kensa", "LB");
+    fx.settings.Set("PlanetNext", "Kensa", "PN1");
+    fx.settings.Set("TAK", "Kensa", "TK2");
+
+    ASSERT_EQ(DataSend(fx.env, "00000001", "1"), 0) << (fx.log.empty() ? "" : fx.log.back());
+
+    const fs::path script = fx.temp.root() / "read.py", parsed = fx.temp.root() / "parsed.txt";
+    std::ofstream(script) << kReader;
+    const std::string cmd = "/usr/bin/python3 " + script.string() + " " + fx.temp.root().string() + " > " +
+                            parsed.string() + " 2>&1";
+    EXPECT_EQ(std::system(cmd.c_str()), 0) << qz::test::ReadCp932Text(parsed);
+    EXPECT_EQ(qz::test::ReadCp932Text(parsed), "DigiKar 2026030409080700000001.txt\n"
+                                               "f-kartet 0000000123-20260304090807.csv\n"
+                                               "SimaChart 000000012320260304090807.dat\n"
+                                               "Clipla 2026030409080700000001.txt\n"
+                                               "J-Dome 20260304090807.csv\n"
+                                               "Labotec 20260304090807_000123_01.dat\n"
+                                               "PlanetNext 0000000123_20260304090807.medis\n"
+                                               "TAK R20260304.txt\n");
+}

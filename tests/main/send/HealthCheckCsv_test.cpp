@@ -132,6 +132,9 @@ TEST_F(HealthCheckCsvTest, ValueFormsAndEras)
         auto f = t.Examinee();
         ASSERT_EQ(f.size(), 367u);
         for (auto [field, expected] : c.fields) EXPECT_EQ(f[static_cast<size_t>(field)], expected) << field;
+        if (c.value == "±")
+            EXPECT_EQ(t.fx.log, (std::vector<std::string>{"0|定性値が区分にありません(1A1000000001901 ±) -- Kenshin2Edit "
+                                                           ":2026-03-04 09:08:07"}));
     }
 }
 

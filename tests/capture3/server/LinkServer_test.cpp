@@ -74,6 +74,8 @@ TEST(LinkServer, SilentAndGarbageClientsStallNoInstrument)
     ASSERT_TRUE(PumpUntil([&] { return instrument->bytesAvailable() >= 1; }));
     instrument->write("\x02" "1H|\\^&\r\x03" "00\r\n\x02" "2L|1|N\r\x03" "00\r\n\x04");
     ASSERT_TRUE(PumpUntil([&] { return parses == 1; }));
+    // The answers reach the client through its own events, possibly after the parse ran.
+    ASSERT_TRUE(PumpUntil([&] { return instrument->bytesAvailable() >= 3; }));
     EXPECT_EQ(instrument->readAll(), QByteArray("\x06\x06\x06"));
     EXPECT_TRUE(PumpUntil([&] { return Closed(*garbage); }));  // unframeable: cut off
     EXPECT_FALSE(Closed(*silent));
@@ -127,5 +129,6 @@ TEST(LinkServer, IdModeEndAndAPortInUse)
     ASSERT_TRUE(PumpUntil([&] { return s.state() == QAbstractSocket::ConnectedState; }));
     s.write("\x05\x02" "1L|1|N\r\x03" "00\r\n\x04");
     ASSERT_TRUE(PumpUntil([&] { return ends == 1; }));
+    ASSERT_TRUE(PumpUntil([&] { return s.bytesAvailable() >= 2; }));
     EXPECT_EQ(s.readAll(), QByteArray("\x06\x06"));
 }

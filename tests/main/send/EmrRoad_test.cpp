@@ -27,6 +27,11 @@ def only(section):
     assert len(files) == 1, (section, files)
     return files[0]
 
+def only_ext(section, ext):
+    files = sorted(glob.glob(os.path.join(root, section, '*' + ext)))
+    assert len(files) == 1, (section, files)
+    return files[0]
+
 def rows(section):
     with open(only(section), encoding='cp932', newline='') as f:
         return list(csv.reader(f))
@@ -46,6 +51,25 @@ assert [len(x) for x in r] == [13, 13], r
 assert r[0][:5] == ['20240105', '123', 'ﾔﾏﾀﾞ ﾀﾛｳ', 'M', 'K1'] and r[0][6:9] == ['H', '70', '110'], r[0]
 assert r[0][10:] == ['120.50', 'mg/dL', 'ACME'] and r[1][4] == '2380540' and r[1][10] == '6.5', r
 print('DigiKar', os.path.basename(only('DigiKar')))
+
+dat = only_ext('HITACHI', '.dat')
+with open(dat, 'rb') as f:
+    data = f.read()
+assert len(data) == 512 and data[:14] == b'A1HT0001ORD123' and data[256:258] == b'S1', data[:16]
+assert data[78:95].decode('cp932').rstrip() == 'K1' and data[254:256] == b'01' and data[510:512] == b'02', data
+assert os.path.getsize(dat[:-4] + '.ctl') == 0
+print('HITACHI', os.path.basename(dat))
+
+r = rows('Movacalnet')
+assert [len(x) for x in r] == [12, 12], r
+assert r[0] == ['20240105', '000123', 'ﾔﾏﾀﾞ ﾀﾛｳ', 'M', 'K1', '血糖', 'H', '70', '110', '', '120.50', 'mg/dL'], r[0]
+print('Movacalnet', os.path.basename(only('Movacalnet')))
+
+r = rows('OpenDolphin')
+assert [len(x) for x in r] == [26, 26], r
+assert r[0][:6] == ['OD01', '00000001', '000123', '2024/01/05', 'ﾔﾏﾀﾞ ﾀﾛｳ', 'M'] and r[0][13] == 'K1', r[0]
+assert r[0][18] == '120.50' and r[1][13] == '2380540' and r[1][18] == '6.5', r
+print('OpenDolphin', os.path.basename(only('OpenDolphin')))
 
 r = rows('f-kartet')
 assert [len(x) for x in r] == [15, 15], r
@@ -95,11 +119,14 @@ TEST(EmrRoad, OneRecordReachesEveryTargetAndReadsBack)
     fx.tables.kijyun = {MasterRow("K1", "GLU", "70", "110", "0", "血糖", "mg/dL")};
     fx.AddHeader("00000001", "0120", "123", "20240105");
     fx.SetHeader("00000001", "TOROKUYMD", "20240105093000");
+    fx.SetHeader("00000001", "KOMOKU04", "ORD123");
     fx.AddItems("00000001", {{"C1", "GLU", "120.50"}, {"2380540", "A1C", "6.5"}});
-    for (const char* section : {"f-kartet", "SimaChart", "DigiKar", "Clipla", "J-Dome", "Labotec",
-                                "PlanetNext", "TAK"}) fx.EnableTarget(section);
+    for (const char* section : {"HITACHI", "f-kartet", "SimaChart", "Movacalnet", "OpenDolphin", "DigiKar",
+                                "Clipla", "J-Dome", "Labotec", "PlanetNext", "TAK"}) fx.EnableTarget(section);
     fx.settings.Set("DigiKar", "Kaisya", "ACME");
     fx.settings.Set("SimaChart", "Kensa", "SC01");
+    fx.settings.Set("HITACHI", "Kensa", "HT0001");
+    fx.settings.Set("OpenDolphin", "Kensa", "OD01");
     fx.settings.Set("Labotec", "Kensa", "LB");
     fx.settings.Set("PlanetNext", "Kensa", "PN1");
     fx.settings.Set("TAK", "Kensa", "TK2");
@@ -112,6 +139,9 @@ TEST(EmrRoad, OneRecordReachesEveryTargetAndReadsBack)
                             parsed.string() + " 2>&1";
     EXPECT_EQ(std::system(cmd.c_str()), 0) << qz::test::ReadCp932Text(parsed);
     EXPECT_EQ(qz::test::ReadCp932Text(parsed), "DigiKar 2026030409080700000001.txt\n"
+                                               "HITACHI KEKKA20260304090807_00000001.dat\n"
+                                               "Movacalnet 20260304.csv\n"
+                                               "OpenDolphin 012020260304090807123.dat2\n"
                                                "f-kartet 0000000123-20260304090807.csv\n"
                                                "SimaChart 000000012320260304090807.dat\n"
                                                "Clipla 2026030409080700000001.txt\n"

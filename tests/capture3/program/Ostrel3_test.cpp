@@ -1,14 +1,19 @@
 // Ostrel3 as a program: a port in use and an unserved code end it with a non-zero status; an HL7
 // client library gets one acknowledgement per message; on the road the main program starts it for
-// an Afinion slot, the scripted analyser is acknowledged and its result reaches the database.
+// an Afinion slot, the scripted analyser is acknowledged and its result reaches the database; an
+// HL7 client library's message, an unframed ASTM stream and a vital-signs monitor's message each end
+// as stored results.
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
 
 #include "main/foundation/AtomicFile.h"
 #include "main/foundation/TextCodec.h"
 #include "tests/capture/common/CaptureFixture.h"
+#include "tests/capture/parsers/ResultsRoad.h"
 #include "tests/capturesocket/PeerProcess.h"
 #include "tests/support/QueryText.h"
 
@@ -19,6 +24,7 @@ using qz::test::WaitFor;
 namespace {
 
 constexpr auto ReadText = &qz::capture::test::CaptureFixture::ReadText;
+constexpr auto Files = &qz::capture::test::CaptureFixture::Files;
 constexpr auto Query = &qz::test::QueryText;
 
 struct Data {
@@ -139,4 +145,66 @@ TEST(Ostrel3Program, MainProgramStartsItAndTheAfinionResultReachesTheDatabase)
     main.Signal(SIGTERM);
     EXPECT_GE(main.Wait(), 0);
     EXPECT_TRUE(WaitFor([&] { return d.Log("2100").find("】プログラム終了 -- ") != std::string::npos; }));
+}
+
+TEST(Ostrel3Program, Hl7AstmAndVitalSignsMessagesEndAsStoredResults)
+{
+    const std::string msh = "MSH|^~\\&|MEK-9100|NK|||20261216110000||OUL^R22^OUL_R22|1|P|2.5\r";
+    const std::string hl7 = "\x0b" + msh + "PID|1||000456\rSPM|1" + std::string(10, '|') +
+                            "P\rOBX|1|NM|WBC^WBC||6.4|10*3/uL^^|3.5-9.0|H^||||F\rOBX|2|NM|HGB||13.2|g/dL|12-16|\r\x1c\r";
+    const std::string astm = "H|\\^&|||UF-5000^00-11^^^^||||||||E1394-97|20261216120000\r"
+                             "P|1||| 12-34 \rO|1||^^0012^B||||||||N\rR|1|^^^^RBC^1|10|/uL||N\rL|1|N\r";
+    const std::string vitals = "<?xml version=\"1.0\"?>\n<Spot>\n<Data Type=\"SendVitals\">\n"
+                               "<Patient ID=\"00123\">Yamada</Patient>\n<NIBP>\n<Value Type=\"0\">\n"
+                               "<SYS Unit=\"mmHg\">128</SYS>\n<DIA Unit=\"mmHg\">76</DIA>\n"
+                               "<MeasureTime>2026/12/16 10:20:30</MeasureTime>\n</Value>\n</NIBP>\n</Data>\n</Spot>\n";
+    struct Case {
+        std::string code, bytes;
+        bool mllp;           // sent by the HL7 client library, else by the scripted peer
+        std::string answer;  // how the peer's answer ends ("" none)
+        std::vector<std::string> stored;
+    } cases[] = {
+        {"2590", hl7, true, "", {"2590010=6.4", "2590030=13.2"}},
+        {"2490", astm, false, "", {"2490010=10", "2490015=1.8"}},
+        {"3140", vitals, false, "</Spot>", {"3140010=128", "3140020=76"}},
+    };
+    const auto escaped = [](const std::string& bytes) {
+        std::string out;
+        for (char ch : bytes) {
+            char hex[5];
+            std::snprintf(hex, sizeof hex, "\\x%02x", static_cast<unsigned char>(ch));
+            out += hex;
+        }
+        return out;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        qz::test::ResultsRoad road;
+        const int port = FreePort();
+        road.WriteIni("Name=NET\r\nRemotePort=" + std::to_string(port) + "\r\nLocalIP=127.0.0.1\r\n");
+        const auto log = [&] { return ReadText(road.data / ("OstrelAPP" + c.code + ".log")); };
+        Child program({(qz::test::BinDir() / "Ostrel3").string(), c.code, "0", "1", road.data.string(), "", "0", "K1"});
+        ASSERT_TRUE(program.Started());
+        ASSERT_TRUE(WaitFor([&] { return log().find("接続要求待ち") != std::string::npos; })) << log();
+        const fs::path message = road.data / "message.bin";
+        std::ofstream(message, std::ios::binary) << c.bytes;
+        if (c.mllp) {
+            ASSERT_EQ(std::system(("mllp_send -p " + std::to_string(port) + " -f " + message.string() +
+                                   " 127.0.0.1 > " + (road.data / "replies").string()).c_str()),
+                      0);
+        } else {
+            const std::string reply = c.answer.empty() ? "silent 500" : "expect 30000 " + escaped(c.answer);
+            const fs::path script = WriteScript(road.data, "peer.txt",
+                                                "connect 127.0.0.1 " + std::to_string(port) + " 60000\nsend " +
+                                                    escaped(c.bytes) + "\n" + reply + "\nclose\n");
+            Child peer({PeerPath(), script.string()});
+            EXPECT_EQ(peer.ReadLine(), "ok");
+            EXPECT_EQ(peer.Wait(), 0);
+        }
+        ASSERT_TRUE(WaitFor([&] { return !Files(road.out).empty(); })) << log();
+        program.Signal(SIGTERM);
+        EXPECT_EQ(program.Wait(), 0);
+        EXPECT_EQ(road.Import(c.code), 1);
+        EXPECT_EQ(road.Stored(c.code), c.stored);
+    }
 }

@@ -11,11 +11,8 @@ namespace qz::send {
 SendResultCode MovacalnetEdit(SendContext& ctx)
 {
     WriterFrame f(ctx, {"MovacalnetEdit", "Movacalnet", 'P'});
-    if (auto c = f.LoadHeader()) return c;
     std::optional<Keta> keta;
-    if (auto c = f.ReadKeta({18, true}, keta)) return c;
-    if (auto c = f.LoadItems()) return c;
-    if (auto c = f.CheckFolder()) return c;
+    if (auto c = f.StandardChecks({18, true}, keta)) return c;
     const ResultHeader& h = f.header();
     auto path = f.OutputFile(GeneratedName(ctx.env).Clock("%Y%m%d").Fixed(".csv"));
     if (!path) return f.Fail(code::NoFolder);

@@ -11,11 +11,8 @@ namespace qz::send {
 SendResultCode OpenDolphinEdit(SendContext& ctx)
 {
     WriterFrame f(ctx, {"OpenDolphinEdit", "OpenDolphin", 'Y'});
-    if (auto c = f.LoadHeader()) return c;
     std::optional<Keta> keta;
-    if (auto c = f.ReadKeta({13, true}, keta)) return c;
-    if (auto c = f.LoadItems()) return c;
-    if (auto c = f.CheckFolder()) return c;
+    if (auto c = f.StandardChecks({13, true}, keta)) return c;
     const ResultHeader& h = f.header();
     const std::string instrument = h.kikiCd.value_or("");
     // The name carries the ID as stored, the line the ID through the picture.

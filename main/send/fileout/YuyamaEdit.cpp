@@ -8,11 +8,8 @@ namespace qz::send {
 SendResultCode YuyamaEdit(SendContext& ctx)
 {
     WriterFrame f(ctx, {"YuyamaEdit", "YUYAMA", 'Y'});
-    if (auto c = f.LoadHeader()) return c;
     std::optional<Keta> keta;
-    if (auto c = f.ReadKeta({10, true}, keta)) return c;
-    if (auto c = f.LoadItems()) return c;
-    if (auto c = f.CheckFolder()) return c;
+    if (auto c = f.StandardChecks({10, true}, keta)) return c;
     const ResultHeader& h = f.header();
     auto path = f.OutputFile(GeneratedName(ctx.env).Clock().Fixed(".txt"));
     if (!path) return f.Fail(code::NoFolder);

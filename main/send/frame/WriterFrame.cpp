@@ -142,6 +142,14 @@ SendResultCode WriterFrame::StandardChecks()
     return CheckFolder();
 }
 
+SendResultCode WriterFrame::StandardChecks(KetaValues values, std::optional<Keta>& keta)
+{
+    if (auto c = LoadHeader()) return c;
+    if (auto c = ReadKeta(values, keta)) return c;
+    if (auto c = LoadItems()) return c;
+    return CheckFolder();
+}
+
 const Patient& WriterFrame::patient()
 {
     if (!patient_) patient_ = header_ ? ReadPatient(ctx_.env.db, header_->kanjyaId) : Patient{};

@@ -115,6 +115,8 @@ public:
     SendResultCode CheckFolder();                // 10 when Path is empty, 17 when it is not a folder
     // The usual order: header, items, folder.
     SendResultCode StandardChecks();
+    // The same with the picture of the key Keta read after the header (16 before the items).
+    SendResultCode StandardChecks(KetaValues values, std::optional<Keta>& keta);
 
     const ResultHeader& header() const { return *header_; }
     const std::vector<ResultItem>& items() const { return items_; }

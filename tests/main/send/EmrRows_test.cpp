@@ -234,3 +234,26 @@ TEST(JDomeHeaderTest, RegistrationTimeAgeAndDates)
         for (size_t i = 9; i <= 90; ++i) EXPECT_EQ(row[i], "") << i;
     }
 }
+
+TEST(EmrArchiveTest, EachWriterArchivesUnderItsLetter)
+{
+    // Labotec's generated name takes a number of the same counter before the copy does.
+    struct Case { const char* section; const char* copy; } cases[] = {
+        {"DigiKar", "0120-20260304090807S_00000001.txt"},   {"Clipla", "0120-20260304090807D_00000001.txt"},
+        {"J-Dome", "0120-20260304090807O_00000001.txt"},    {"Labotec", "0120-20260304090807M_00000002.txt"},
+        {"PlanetNext", "0120-20260304090807M_00000001.txt"}, {"TAK", "0120-20260304090807M_00000001.txt"},
+    };
+    for (const auto& c : cases) {
+        SendFixture f;
+        auto out = f.EnableTarget(c.section);
+        f.settings.Set("User", "LogSave", "1");
+        f.settings.Set("User", "AppPath", f.temp.dataFolder().string());
+        f.AddHeader("00000001", "0120", "123", "20240105");
+        f.AddItems("00000001", {{"C1", "A", "1"}});
+        ASSERT_EQ(DataSend(f.env, "00000001", "1"), 0) << c.section;
+        auto copies = f.FilesIn(f.temp.dataFolder() / "Sout" / "202603");
+        ASSERT_EQ(copies.size(), 1u) << c.section;
+        EXPECT_EQ(copies[0].filename(), c.copy);
+        EXPECT_EQ(SendFixture::Bytes(copies[0]), SendFixture::Bytes(f.OnlyFile(out))) << c.section;
+    }
+}

@@ -8,7 +8,8 @@ std::optional<KensaHeadRow> KensaHeadRead(Database& db, std::string_view keyNo)
 {
     qz::sql::Statement st(db,
                           "SELECT KEYNO, KENSAKIKICD, STATUS, KANJYAID, KENSAYMD, KENSAHM, SEX, GAZOUFILE, "
-                          "KOMOKU03, KOMOKU04, KOMOKU05, KOMOKU08, DELETEFLG, TOROKUYMD, HENKOYMD, KENSAKIKINAME FROM T_KENSAHEAD "
+                          "KOMOKU03, KOMOKU04, KOMOKU05, KOMOKU08, DELETEFLG, TOROKUYMD, HENKOYMD, KENSAKIKINAME, "
+                          "KENTAINO, KOMOKU02, KOMOKU06 FROM T_KENSAHEAD "
                           "WHERE KEYNO = ?");
     st.bind(1, keyNo);
     if (!st.step()) return std::nullopt;
@@ -30,6 +31,9 @@ std::optional<KensaHeadRow> KensaHeadRead(Database& db, std::string_view keyNo)
     h.torokuYmd = st.text(13);
     h.henkoYmd = st.text(14);
     h.kikiName = st.text(15);
+    h.kentaiNo = st.text(16);
+    h.komoku02 = st.text(17);
+    h.komoku06 = st.text(18);
     return h;
 }
 
@@ -38,7 +42,7 @@ std::vector<KensaBodyRow> KensaBodyRead(Database& db, std::string_view keyNo)
     std::vector<KensaBodyRow> items;
     qz::sql::Statement st(db,
                           "SELECT RENBAN, KENSACD, KENSANAME, KENSADT, IJYOFLG, KIJYUNFROM, KIJYUNTO, TANI, "
-                          "\"OPTION\", KOMOKU01, KOMOKU07 FROM T_KENSABODY WHERE KEYNO = ? ORDER BY RENBAN");
+                          "\"OPTION\", KOMOKU01, KOMOKU07, KAISYA FROM T_KENSABODY WHERE KEYNO = ? ORDER BY RENBAN");
     st.bind(1, keyNo);
     while (st.step()) {
         KensaBodyRow it;
@@ -54,6 +58,8 @@ std::vector<KensaBodyRow> KensaBodyRead(Database& db, std::string_view keyNo)
         it.optionNull = st.isNull(8);
         it.komoku01 = st.text(9);
         it.komoku07 = st.text(10);
+        it.kaisya = st.text(11);
+        it.kaisyaNull = st.isNull(11);
         items.push_back(std::move(it));
     }
     return items;

@@ -22,11 +22,14 @@ struct KensaHeadRow {
     std::string kikiName;
     bool sexNull = false;
     std::string torokuYmd, henkoYmd;   // creation and last change, "YYYYMMDDHHMMSS"
+    std::string kentaiNo, komoku02, komoku06;
 };
 
 struct KensaBodyRow {
     std::string renban, code, name, value, ijyoFlg, kijyunFrom, kijyunTo, tani, option, komoku01, komoku07;
     bool optionNull = false;
+    std::string kaisya;                // company code of the result
+    bool kaisyaNull = false;
 };
 
 // The header of a key; nullopt when there is none.

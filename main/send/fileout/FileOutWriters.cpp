@@ -6,7 +6,10 @@ void RegisterFileOutWriters(WriterRegistry& r)
 {
     r.Add("WOLFEdit", WOLFEdit);
     r.Add("SimazuEdit", SimazuEdit);
-    r.Add("YuyamaEdit", YuyamaEdit);
+    r.Add("MedicomEdit", MedicomEdit);
+    r.Add("YuyamaEdit", [](SendContext& c) { return YuyamaEdit(c); });
+    r.Add("YuyamaEdit2", [](SendContext& c) { return YuyamaEdit2(c); });
+    r.Add("YuyamaEdit3", [](SendContext& c) { return YuyamaEdit3(c); });
     r.Add("OtherEdit", OtherEdit);
     r.Add("OtherEdit2", OtherEdit2);
     r.Add("OtherEdit3", OtherEdit3);

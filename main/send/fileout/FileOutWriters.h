@@ -1,13 +1,19 @@
 #pragma once
 #include "main/send/core/WriterRegistry.h"
+#include "main/send/frame/ItemPipeline.h"
 
 namespace qz::send {
-// The file outputs to other systems (WOLF, SIMAZU, YUYAMA, OTHER, PSC ...), one file each.
+// The file outputs to other systems (WOLF, SIMAZU, MEDICOM, YUYAMA, OTHER, PSC ...), one file each.
 void RegisterFileOutWriters(WriterRegistry& r);
 
 SendResultCode WOLFEdit(SendContext& ctx);
 SendResultCode SimazuEdit(SendContext& ctx);
-SendResultCode YuyamaEdit(SendContext& ctx);
+SendResultCode MedicomEdit(SendContext& ctx);
+// The three YUYAMA layouts; the result detail sends only the items it has ticked (`filter`), the
+// dispatcher every item.
+SendResultCode YuyamaEdit(SendContext& ctx, const ItemFilter& filter = {});
+SendResultCode YuyamaEdit2(SendContext& ctx, const ItemFilter& filter = {});
+SendResultCode YuyamaEdit3(SendContext& ctx, const ItemFilter& filter = {});
 SendResultCode OtherEdit(SendContext& ctx);
 SendResultCode OtherEdit2(SendContext& ctx);
 SendResultCode OtherEdit3(SendContext& ctx);

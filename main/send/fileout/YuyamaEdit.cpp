@@ -5,7 +5,7 @@
 
 namespace qz::send {
 
-SendResultCode YuyamaEdit(SendContext& ctx)
+SendResultCode YuyamaEdit(SendContext& ctx, const ItemFilter& filter)
 {
     WriterFrame f(ctx, {"YuyamaEdit", "YUYAMA", 'Y'});
     std::optional<Keta> keta;
@@ -26,7 +26,7 @@ SendResultCode YuyamaEdit(SendContext& ctx)
     PipelineOptions opt = DefaultOptions(ctx, patient.sex);
     opt.storedBounds = false;
     opt.skipNoOutputItems = true;
-    return f.Deliver(*path, ItemLines(ctx, opt, f.items(), [&](const PipelineItem& p, const ResultItem&) {
+    return f.Deliver(*path, ItemLines(ctx, opt, Picked(f.items(), filter), [&](const PipelineItem& p, const ResultItem&) {
         return CsvLine({h.kensaYmd, id, patient.kana, sex, p.code, p.name, p.j.flag, p.j.low, p.j.high, "", p.value,
                         p.unit, company, "", ""});
     }));

@@ -86,6 +86,15 @@ std::string ItemLines(const SendContext& ctx, const PipelineOptions& opt, const 
     return text;
 }
 
+std::vector<ResultItem> Picked(const std::vector<ResultItem>& items, const ItemFilter& filter)
+{
+    if (!filter) return items;
+    std::vector<ResultItem> out;
+    for (const ResultItem& item : items)
+        if (filter(item)) out.push_back(item);
+    return out;
+}
+
 std::string CsvField(std::string_view text)
 {
     return StripCrLf(qz::ReplaceAll(text, ",", "，"));

@@ -51,6 +51,11 @@ using ItemLine = std::function<std::string(const PipelineItem& p, const ResultIt
 std::string ItemLines(const SendContext& ctx, const PipelineOptions& opt, const std::vector<ResultItem>& items,
                       const ItemLine& line);
 
+// The items a send takes: every item, or those `filter` picks (the items ticked in the result
+// detail), in their order.
+using ItemFilter = std::function<bool(const ResultItem& item)>;
+std::vector<ResultItem> Picked(const std::vector<ResultItem>& items, const ItemFilter& filter);
+
 // Options every writer starts from: the settings that the pipeline reads in section User.
 PipelineOptions DefaultOptions(const SendContext& ctx, std::string sex);
 

@@ -14,6 +14,7 @@ void RegisterFileOutWriters(WriterRegistry& r)
     r.Add("OtherEdit2", OtherEdit2);
     r.Add("OtherEdit3", OtherEdit3);
     r.Add("PSCEdit", PSCEdit);
+    r.Add("WOLF2Edit", WOLF2Edit);
 }
 
 } // namespace qz::send

@@ -18,4 +18,5 @@ SendResultCode OtherEdit(SendContext& ctx);
 SendResultCode OtherEdit2(SendContext& ctx);
 SendResultCode OtherEdit3(SendContext& ctx);
 SendResultCode PSCEdit(SendContext& ctx);
+SendResultCode WOLF2Edit(SendContext& ctx);
 } // namespace qz::send

@@ -152,6 +152,13 @@ std::vector<fs::path> SendFixture::FilesIn(const fs::path& dir) const
     return out;
 }
 
+std::string QuotedLine(const std::vector<std::string>& fields)
+{
+    std::string line;
+    for (size_t i = 0; i < fields.size(); ++i) line += (i ? ",\"" : "\"") + fields[i] + "\"";
+    return line + "\r\n";
+}
+
 TableRow MasterRow(std::string code, std::string name, std::string from, std::string to, std::string output,
                    std::string outName, std::string unit, std::string instrument, std::string kind)
 {

@@ -57,6 +57,10 @@ public:
 TableRow MasterRow(std::string code, std::string name, std::string from, std::string to, std::string output = "0",
                    std::string outName = "", std::string unit = "", std::string instrument = "", std::string kind = "");
 
+// A line of `fields` as written (escapes already in them), each in double quotes, joined by ",",
+// ended by CR LF.
+std::string QuotedLine(const std::vector<std::string>& fields);
+
 // 2026-03-04 09:08:07 local time.
 std::chrono::system_clock::time_point FixedTime();
 

@@ -54,6 +54,7 @@ const std::vector<WriterCase>& Cases()
         {"LabotecEdit", "Labotec", {}},
         {"PLANETNEXTEdit", "PlanetNext", {}},
         {"TAKEdit", "TAK", {}},
+        {"WOLF2Edit", "WOLF2", {}},
     };
     return cases;
 }

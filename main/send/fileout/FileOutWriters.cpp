@@ -15,6 +15,7 @@ void RegisterFileOutWriters(WriterRegistry& r)
     r.Add("OtherEdit3", OtherEdit3);
     r.Add("PSCEdit", PSCEdit);
     r.Add("WOLF2Edit", WOLF2Edit);
+    r.Add("HITACHIEdit2", HITACHIEdit2);
 }
 
 } // namespace qz::send

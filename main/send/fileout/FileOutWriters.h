@@ -19,4 +19,5 @@ SendResultCode OtherEdit2(SendContext& ctx);
 SendResultCode OtherEdit3(SendContext& ctx);
 SendResultCode PSCEdit(SendContext& ctx);
 SendResultCode WOLF2Edit(SendContext& ctx);
+SendResultCode HITACHIEdit2(SendContext& ctx);
 } // namespace qz::send

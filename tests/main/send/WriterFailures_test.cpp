@@ -55,6 +55,7 @@ const std::vector<WriterCase>& Cases()
         {"PLANETNEXTEdit", "PlanetNext", {}},
         {"TAKEdit", "TAK", {}},
         {"WOLF2Edit", "WOLF2", {}},
+        {"HITACHIEdit2", "HITACHI2", {}},
     };
     return cases;
 }

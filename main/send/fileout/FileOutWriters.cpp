@@ -16,6 +16,7 @@ void RegisterFileOutWriters(WriterRegistry& r)
     r.Add("PSCEdit", PSCEdit);
     r.Add("WOLF2Edit", WOLF2Edit);
     r.Add("HITACHIEdit2", HITACHIEdit2);
+    r.Add("DRSEdit", DRSEdit);
 }
 
 } // namespace qz::send

@@ -20,4 +20,5 @@ SendResultCode OtherEdit3(SendContext& ctx);
 SendResultCode PSCEdit(SendContext& ctx);
 SendResultCode WOLF2Edit(SendContext& ctx);
 SendResultCode HITACHIEdit2(SendContext& ctx);
+SendResultCode DRSEdit(SendContext& ctx);
 } // namespace qz::send

@@ -56,6 +56,7 @@ const std::vector<WriterCase>& Cases()
         {"TAKEdit", "TAK", {}},
         {"WOLF2Edit", "WOLF2", {}},
         {"HITACHIEdit2", "HITACHI2", {}},
+        {"DRSEdit", "DRS", {}, false},
     };
     return cases;
 }

@@ -17,6 +17,7 @@ void RegisterFileOutWriters(WriterRegistry& r)
     r.Add("WOLF2Edit", WOLF2Edit);
     r.Add("HITACHIEdit2", HITACHIEdit2);
     r.Add("DRSEdit", DRSEdit);
+    r.Add("SECOMEdit", SECOMEdit);
 }
 
 } // namespace qz::send

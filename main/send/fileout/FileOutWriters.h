@@ -21,4 +21,5 @@ SendResultCode PSCEdit(SendContext& ctx);
 SendResultCode WOLF2Edit(SendContext& ctx);
 SendResultCode HITACHIEdit2(SendContext& ctx);
 SendResultCode DRSEdit(SendContext& ctx);
+SendResultCode SECOMEdit(SendContext& ctx);
 } // namespace qz::send

@@ -57,6 +57,7 @@ const std::vector<WriterCase>& Cases()
         {"WOLF2Edit", "WOLF2", {}},
         {"HITACHIEdit2", "HITACHI2", {}},
         {"DRSEdit", "DRS", {}, false},
+        {"SECOMEdit", "SECOM", {}},
     };
     return cases;
 }

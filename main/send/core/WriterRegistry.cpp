@@ -87,7 +87,8 @@ const std::vector<TargetRow>& TargetOrder()
         Simple(40, "Dopanet", "DopanetEdit"),
         Simple(41, "NDSoft", "NDSoftEdit"),
         Simple(42, "SECOMOwel", "SECOMOWELEdit"),
-        Simple(43, "MNES", "MNESEdit"),
+        // Spirometry only: a record of another instrument is not this target's and keeps its own result.
+        {43, "MNES", [](const SendContext& c) { return c.kikiCd == "1150" ? std::string("MNESEdit") : std::string(); }},
         Simple(44, "FALCO", "FALCOEdit"),
     };
     return rows;

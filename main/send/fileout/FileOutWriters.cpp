@@ -18,6 +18,7 @@ void RegisterFileOutWriters(WriterRegistry& r)
     r.Add("HITACHIEdit2", HITACHIEdit2);
     r.Add("DRSEdit", DRSEdit);
     r.Add("SECOMEdit", SECOMEdit);
+    r.Add("MNESEdit", MNESEdit);
 }
 
 } // namespace qz::send

@@ -22,4 +22,5 @@ SendResultCode WOLF2Edit(SendContext& ctx);
 SendResultCode HITACHIEdit2(SendContext& ctx);
 SendResultCode DRSEdit(SendContext& ctx);
 SendResultCode SECOMEdit(SendContext& ctx);
+SendResultCode MNESEdit(SendContext& ctx);
 } // namespace qz::send

@@ -19,6 +19,7 @@ void RegisterFileOutWriters(WriterRegistry& r)
     r.Add("DRSEdit", DRSEdit);
     r.Add("SECOMEdit", SECOMEdit);
     r.Add("MNESEdit", MNESEdit);
+    r.Add("SECOMOWELEdit", SECOMOWELEdit);
 }
 
 } // namespace qz::send

@@ -23,4 +23,5 @@ SendResultCode HITACHIEdit2(SendContext& ctx);
 SendResultCode DRSEdit(SendContext& ctx);
 SendResultCode SECOMEdit(SendContext& ctx);
 SendResultCode MNESEdit(SendContext& ctx);
+SendResultCode SECOMOWELEdit(SendContext& ctx);
 } // namespace qz::send

@@ -58,6 +58,7 @@ const std::vector<WriterCase>& Cases()
         {"HITACHIEdit2", "HITACHI2", {}},
         {"DRSEdit", "DRS", {}, false},
         {"SECOMEdit", "SECOM", {}},
+        {"SECOMOWELEdit", "SECOMOwel", {}},
     };
     return cases;
 }

@@ -20,6 +20,7 @@ void RegisterFileOutWriters(WriterRegistry& r)
     r.Add("SECOMEdit", SECOMEdit);
     r.Add("MNESEdit", MNESEdit);
     r.Add("SECOMOWELEdit", SECOMOWELEdit);
+    r.Add("DopanetEdit", DopanetEdit);
 }
 
 } // namespace qz::send

@@ -24,4 +24,5 @@ SendResultCode DRSEdit(SendContext& ctx);
 SendResultCode SECOMEdit(SendContext& ctx);
 SendResultCode MNESEdit(SendContext& ctx);
 SendResultCode SECOMOWELEdit(SendContext& ctx);
+SendResultCode DopanetEdit(SendContext& ctx);
 } // namespace qz::send

@@ -59,6 +59,7 @@ const std::vector<WriterCase>& Cases()
         {"DRSEdit", "DRS", {}, false},
         {"SECOMEdit", "SECOM", {}},
         {"SECOMOWELEdit", "SECOMOwel", {}},
+        {"DopanetEdit", "Dopanet", {}},
     };
     return cases;
 }

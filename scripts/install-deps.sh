@@ -15,6 +15,7 @@ PACKAGES=(
   fonts-ipafont-gothic fonts-ipafont-mincho
   xvfb xauth
   python3 python3-hl7 python3-lxml
+  poppler-utils python3-openpyxl libreoffice-calc-nogui cups-client
 )
 # Packages a script needs beyond the build (scripts/fuzz.sh asks for clang).
 PACKAGES+=("$@")

@@ -1,5 +1,6 @@
 // QZ_Varnet: entry point. The window and its work are built by the program's own library.
 #include "main/app/OrderServices.h"
+#include "main/app/PatientServices.h"
 #include "main/mainwindow/MainWindow.h"
 
 #include "main/foundation/JapaneseUi.h"
@@ -33,6 +34,7 @@ int main(int argc, char* argv[])
     options.binFolder = QCoreApplication::applicationDirPath().toStdString();
     qz::mainwindow::MainWindow* windowPtr = nullptr;
     qz::app::InstallOrderServices(options.services, windowPtr);
+    qz::app::InstallPatientServices(options.services, windowPtr);
     qz::mainwindow::MainWindow window(std::move(options));
     windowPtr = &window;
     if (!window.startUp()) return 1;

@@ -79,6 +79,7 @@ qz::send::SendEnvironment MainWindow::sendEnvironment()
     // A record already sent is sent again only when the operator says so (setting ReSend).
     env.prompt = resendPrompt_.get();
     env.computerName = computerName_;
+    if (opt_.services.linkedFolders) opt_.services.linkedFolders(env.linked);
     return env;
 }
 

@@ -6,6 +6,8 @@
 #include <functional>
 #include <string>
 
+namespace qz::send { struct LinkedProductFolders; }
+
 namespace qz::mainwindow {
 
 struct MainServices {
@@ -19,6 +21,8 @@ struct MainServices {
     std::function<void()> linkedPatientListRead;
     // Every fortieth tick while the linked product is on: reception list and recent patients.
     std::function<void()> linkedProductPoll;
+    // The linked product's folders that its init.dat named, for every send the window makes.
+    std::function<void(qz::send::LinkedProductFolders&)> linkedFolders;
     // Order folder of a slot: (order link kind, slot, folder, link number "1"/"2"). `stored` sets
     // the tick's update flag to orders; a status text goes to panel 1 of the status bar.
     struct OrderReadResult {

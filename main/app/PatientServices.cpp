@@ -1,0 +1,79 @@
+#include "main/app/PatientServices.h"
+
+#include "main/foundation/LogWriter.h"
+#include "main/foundation/Settings.h"
+#include "main/mainwindow/MainWindow.h"
+#include "main/patients/linked/LinkedProduct.h"
+#include "main/patients/linked/PatientLists.h"
+#include "main/send/core/SendEnvironment.h"
+
+#include <memory>
+
+namespace qz::app {
+namespace {
+
+struct PatientState {
+    qz::mainwindow::MainWindow* const* window = nullptr;
+    qz::patients::LinkedProduct product;   // found once at start-up
+    std::unique_ptr<qz::LogWriter> log;
+    // Numbers the instruments' XML files for the program's life.
+    qz::patients::InstrumentPatientFiles files{{}, [this](const std::string& m) { writeLog(m); }};
+
+    qz::mainwindow::MainWindow& w() { return **window; }
+
+    void writeLog(const std::string& m)
+    {
+        if (!*window) return;
+        if (!log) log = std::make_unique<qz::LogWriter>(w().dataFolder());
+        log->setFolder(w().dataFolder());
+        log->LogWrite("0", m);
+    }
+
+    qz::patients::ListSetup listSetup()
+    {
+        const qz::Settings& s = w().settings();
+        qz::patients::ListSetup out;
+        out.productData = product.dataFolder;
+        out.localFolder = w().dataFolder();
+        out.animal = s.Get("User", "Animal") == "1";
+        for (int n = 1; n <= 10; ++n) {
+            const std::string sec = "MC" + std::to_string(n);
+            out.instruments.push_back({s.Get(sec, "Mcd"), s.Get(sec, "InData"), s.Get(sec, "OrderPathRosyu")});
+        }
+        out.log = [this](const std::string& m) { writeLog(m); };
+        return out;
+    }
+};
+
+} // namespace
+
+void InstallPatientServices(qz::mainwindow::MainServices& services, qz::mainwindow::MainWindow* const& window)
+{
+    auto state = std::make_shared<PatientState>();
+    state->window = &window;
+
+    services.linkedProductFind = [state] {
+        if (!*state->window) return false;
+        const qz::Settings& s = state->w().settings();
+        state->product = qz::patients::LinkedProductFind(
+            {s.Get("QZ_Base", "BaseFolder"), state->w().dataFolder(), s.Get("QZ_Base", "PathMap"),
+             [s = state.get()](const std::string& m) { s->writeLog(m); }});
+        return state->product.found;
+    };
+    services.linkedPatientListRead = [state] {
+        if (*state->window) qz::patients::NameCsvRead(state->w().database(), state->listSetup());
+    };
+    services.linkedProductPoll = [state] {
+        if (!*state->window) return;
+        const qz::patients::ListSetup setup = state->listSetup();
+        qz::patients::UkeCsvRead(state->w().database(), setup, state->files);
+        qz::patients::RecentNameCsvRead(state->w().database(), setup, state->files);
+    };
+    services.linkedFolders = [state](qz::send::LinkedProductFolders& f) {
+        f.baseFolder = state->product.baseFolder;
+        f.autoFolder = state->product.autoFolder;
+        f.attachFolder = state->product.attachFolder;
+    };
+}
+
+} // namespace qz::app

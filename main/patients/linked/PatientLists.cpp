@@ -1,0 +1,199 @@
+#include "main/patients/linked/PatientLists.h"
+
+#include "main/database/Kanjya.h"
+#include "main/foundation/AtomicFile.h"
+#include "main/foundation/Sqlite.h"
+#include "main/foundation/Text.h"
+#include "main/foundation/TextCodec.h"
+#include "main/patients/linked/ProductFiles.h"
+
+#include <algorithm>
+
+namespace fs = std::filesystem;
+
+namespace qz::patients {
+namespace {
+
+// Where each list keeps its fields (-1: the list has none).
+struct ListLayout {
+    const char* file;
+    int name, sex, birth, address, animalSecond;
+    bool seiEmpty;
+};
+constexpr ListLayout kNameCsv{"name.csv", 2, 5, 3, 4, 6, false};
+constexpr ListLayout kUkeCsv{"uke.csv", 3, 2, -1, -1, 3, true};
+constexpr ListLayout kRecentCsv{"recent_namel.csv", 2, 5, 3, -1, 6, true};
+
+bool Digits(std::string_view s)
+{
+    return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+std::string Padded(const std::string& part, size_t width)
+{
+    return Digits(part) && part.size() < width ? std::string(width - part.size(), '0') + part : part;
+}
+
+std::string Rebuilt(const std::string& date, char sep)
+{
+    if (date.find(sep) == std::string::npos) return date;
+    const std::vector<std::string> p = qz::Split(date, sep);
+    if (p.size() < 3) return date;
+    return Padded(p[0], 4) + Padded(p[1], 2) + Padded(p[2], 2);
+}
+
+std::string At(const std::vector<std::string>& f, int i)
+{
+    return i >= 0 && static_cast<size_t>(i) < f.size() ? f[static_cast<size_t>(i)] : std::string();
+}
+
+// One list read into patients, with what the animal upsert needs beside them.
+struct ListRow {
+    ListPatient p;
+    std::string address, species, animalSex;
+};
+
+std::vector<ListRow> ReadRows(const std::string& bytes, const ListLayout& l)
+{
+    std::vector<ListRow> rows;
+    const int trigger = std::max(l.name, l.sex);
+    for (std::string line : qz::Split(qz::FromCp932(bytes), '\n')) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        const std::vector<std::string> f = qz::Split(line, ',');
+        if (static_cast<int>(f.size()) <= trigger) continue;
+        ListRow r;
+        r.p.id = f[0];
+        r.p.kana = f[1];
+        r.p.name = At(f, l.name);
+        r.p.sex = ListSexWord(At(f, l.sex), l.seiEmpty);
+        r.p.birth = l.birth < 0 ? std::string() : ListBirthDate(At(f, l.birth));
+        r.address = At(f, l.address);
+        r.species = At(f, l.sex);
+        r.animalSex = At(f, l.animalSecond);
+        rows.push_back(std::move(r));
+    }
+    return rows;
+}
+
+// Stores the rows in one transaction; false (logged) when the database would not take them.
+bool Store(qz::sql::Database& db, const ListSetup& setup, const std::vector<ListRow>& rows, const char* file)
+{
+    try {
+        qz::sql::Transaction tx(db);
+        for (const ListRow& r : rows) {
+            if (setup.animal)
+                qz::db::KanjyaSaveKomoku(db, r.p.id, r.p.name, r.p.kana, r.p.sex, r.species, r.animalSex, r.p.birth);
+            else
+                qz::db::KanjyaSave(db, r.p.id, r.p.name, r.p.kana, r.p.sex, r.p.birth, r.address);
+        }
+        tx.commit();
+        return true;
+    } catch (const std::exception& e) {
+        if (setup.log) setup.log(std::string("QZ_Baseの患者情報を保存できません ") + file + " " + e.what());
+        return false;
+    }
+}
+
+// Stores a short list taken into the data folder, hands its patients on, and removes it. A list
+// that cannot be read or stored stays for the next run.
+bool TakeLocal(qz::sql::Database& db, const ListSetup& setup, InstrumentPatientFiles& files, const ListLayout& l,
+               ListRun& run)
+{
+    const fs::path local = setup.localFolder / l.file;
+    std::string bytes;
+    if (!qz::ReadFileBytes(local, bytes)) {
+        if (setup.log) setup.log("QZ_Baseの患者情報を読めません " + local.string());
+        run.failed = true;
+        return false;
+    }
+    const std::vector<ListRow> rows = ReadRows(bytes, l);
+    if (!Store(db, setup, rows, l.file)) {
+        run.failed = true;
+        return false;
+    }
+    run.stored += static_cast<int>(rows.size());
+    int recordNo = 0;
+    for (const ListRow& r : rows) files.Write(setup.instruments, r.p, ++recordNo);
+    std::error_code ec;
+    fs::remove(local, ec);
+    if (ec && setup.log) setup.log("QZ_Baseの患者情報を削除できません " + local.string() + " " + ec.message());
+    return true;
+}
+
+ListRun ShortListRead(qz::sql::Database& db, const ListSetup& setup, InstrumentPatientFiles& files,
+                      const ListLayout& l)
+{
+    ListRun run;
+    std::error_code ec;
+    // A list left by a run that could not store it is stored before a new one is taken.
+    if (fs::exists(setup.localFolder / l.file, ec) && !TakeLocal(db, setup, files, l, run)) return run;
+    if (setup.productData.empty()) return run;
+    const fs::path product = setup.productData / l.file;
+    if (!fs::is_regular_file(product, ec)) return run;
+    std::string problem;
+    if (!MoveFile(product, setup.localFolder / l.file, problem)) {
+        // The product still holds it: taken at a later run.
+        if (setup.log) setup.log("QZ_Baseの患者情報を移動できません " + product.string() + " " + problem);
+        return run;
+    }
+    TakeLocal(db, setup, files, l, run);
+    return run;
+}
+
+} // namespace
+
+std::string ListBirthDate(std::string_view field)
+{
+    return Rebuilt(Rebuilt(qz::Trim(field), '/'), '-');
+}
+
+std::string ListSexWord(std::string_view field, bool seiEmpty)
+{
+    const std::string s = qz::ReplaceAll(qz::Trim(field), ".", "");
+    for (const char* w : {"男性", "男", "イヌ", "犬", "オス", "雄"})
+        if (s == w) return "1";
+    for (const char* w : {"女性", "女", "ネコ", "猫", "メス", "雌"})
+        if (s == w) return "2";
+    if (seiEmpty && s == "性") return "";
+    return s;
+}
+
+ListRun NameCsvRead(qz::sql::Database& db, const ListSetup& setup)
+{
+    ListRun run;
+    if (setup.productData.empty()) return run;
+    const fs::path product = setup.productData / kNameCsv.file;
+    const fs::path local = setup.localFolder / kNameCsv.file;
+    std::error_code ec;
+    if (!fs::is_regular_file(product, ec) || SameSizeAndTime(product, local)) return run;
+    const auto stamp = fs::last_write_time(product, ec);
+    std::string bytes;
+    if (ec || !qz::ReadFileBytes(product, bytes)) {
+        if (setup.log) setup.log("QZ_Baseの患者情報を読めません " + product.string());
+        run.failed = true;
+        return run;
+    }
+    const std::vector<ListRow> rows = ReadRows(bytes, kNameCsv);
+    if (!Store(db, setup, rows, kNameCsv.file)) {
+        run.failed = true;
+        return run;
+    }
+    run.stored = static_cast<int>(rows.size());
+    // The copy marks the register as taken; it is renewed only once the rows are stored.
+    std::string problem;
+    if (!WriteCopyStamped(local, bytes, stamp, problem) && setup.log)
+        setup.log("QZ_Baseの患者情報の写しを保存できません " + local.string() + " " + problem);
+    return run;
+}
+
+ListRun UkeCsvRead(qz::sql::Database& db, const ListSetup& setup, InstrumentPatientFiles& files)
+{
+    return ShortListRead(db, setup, files, kUkeCsv);
+}
+
+ListRun RecentNameCsvRead(qz::sql::Database& db, const ListSetup& setup, InstrumentPatientFiles& files)
+{
+    return ShortListRead(db, setup, files, kRecentCsv);
+}
+
+} // namespace qz::patients

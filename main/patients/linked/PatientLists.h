@@ -1,0 +1,47 @@
+#pragma once
+// The linked product's patient lists in its data folder: name.csv, the whole register, taken in
+// when it changed since the copy kept in the data folder; uke.csv (its reception) and
+// recent_namel.csv (recently registered patients), taken away from the product, stored and handed
+// on to the instruments that read patient files. Each file is stored in one transaction; a file
+// whose rows could not be stored is kept for the next run.
+#include "main/patients/linked/InstrumentPatientFiles.h"
+#include "main/patients/linked/LinkedProduct.h"
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qz::sql { class Database; }
+
+namespace qz::patients {
+
+struct ListSetup {
+    std::filesystem::path productData;   // the product's data folder; empty: not located
+    std::filesystem::path localFolder;   // the program's data folder
+    bool animal = false;                 // User/Animal "1"
+    std::vector<InstrumentSlot> instruments;   // the ten instrument slots
+    LinkedLog log;
+};
+
+// What a run did: patients stored, and whether a file is left for a later run.
+struct ListRun {
+    int stored = 0;
+    bool failed = false;
+};
+
+// The register: imported only when the product's file differs from the local copy in size or
+// time (deleting the copy forces a full import); the copy is renewed after the rows are stored.
+ListRun NameCsvRead(qz::sql::Database& db, const ListSetup& setup);
+// The reception list and the recently registered patients: moved to the data folder, stored, the
+// patients handed on to the instruments, then the local file removed.
+ListRun UkeCsvRead(qz::sql::Database& db, const ListSetup& setup, InstrumentPatientFiles& files);
+ListRun RecentNameCsvRead(qz::sql::Database& db, const ListSetup& setup, InstrumentPatientFiles& files);
+
+// The lists' birth dates: "1980/1/5" and "1980-1-5" become "19800105"; anything else stays.
+std::string ListBirthDate(std::string_view field);
+// The lists' sex words: trimmed, "." removed, 男/男性 and the male animal words "1", 女/女性 and the
+// female animal words "2"; `seiEmpty` turns a lone "性" into "". Other text stays.
+std::string ListSexWord(std::string_view field, bool seiEmpty);
+
+} // namespace qz::patients

@@ -1,0 +1,183 @@
+#include "main/patients/linked/PatientLists.h"
+
+#include "main/database/Kanjya.h"
+#include "main/foundation/AtomicFile.h"
+#include "main/foundation/TextCodec.h"
+#include "tests/main/database/DbFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+
+namespace fs = std::filesystem;
+using namespace qz::patients;
+
+namespace {
+
+// Reads back what the instruments would: the XML with lxml (byte-order mark, one line), the CSV
+// with the csv module in CP932. One line per file, in name order.
+constexpr const char* kReader = R"PY(
+import csv, glob, os, sys
+from lxml import etree
+root = sys.argv[1]
+sys.stdout.reconfigure(encoding='utf-8')
+for path in sorted(glob.glob(os.path.join(root, 'in', 'PDATA', 'DATA', '*.xml'))):
+    raw = open(path, 'rb').read()
+    assert raw.startswith(b'\xef\xbb\xbf<?xml version="1.0" encoding="UTF-8"?>'), raw[:40]
+    assert b'\n' not in raw and b'\r' not in raw
+    stem = os.path.basename(path)[:-4]
+    idx = os.path.join(root, 'in', 'PDATA', 'INDEX', stem + '.idx')
+    assert os.path.getsize(idx) == 0
+    p = etree.fromstring(raw).find('Data').find('Patient')
+    birth = p.find('BirthDay')
+    print('xml', stem, p.get('ID'), p.findtext('Name'), p.findtext('Kana'), p.findtext('Sex') or '-',
+          '-' if birth is None else birth.text or '')
+for path in sorted(glob.glob(os.path.join(root, 'rosyu', '*.csv'))):
+    raw = open(path, 'rb').read()
+    assert raw.endswith(b'\r\n') and raw.count(b'\n') == 1
+    for row in csv.reader(open(path, encoding='cp932', newline='')):
+        print('csv', os.path.basename(path), '|'.join(row))
+)PY";
+
+struct ListTest : qz::test::DbTest {
+    fs::path product = dir.root() / "qzn" / "public_html" / "data";
+    fs::path local = dir.dataFolder();
+    fs::path in = dir.root() / "in", rosyu = dir.root() / "rosyu";
+    std::vector<std::string> logged;
+    ListSetup setup;
+    // 2026-12-17 10:20:30 local time, for every file name.
+    InstrumentPatientFiles files{[] { return std::chrono::system_clock::from_time_t(qz::test::LocalTime(2026, 12, 17, 10, 20, 30)); },
+                                 [this](const std::string& m) { logged.push_back(m); }};
+
+    void SetUp() override
+    {
+        DbTest::SetUp();
+        fs::create_directories(product);
+        setup.productData = product;
+        setup.localFolder = local;
+        setup.log = [this](const std::string& m) { logged.push_back(m); };
+    }
+    void Put(const std::string& name, const std::string& utf8)
+    {
+        ASSERT_TRUE(qz::WriteFileAtomic(product / name, qz::ToCp932(utf8)));
+    }
+    std::vector<std::string> Patients()
+    {
+        return rows("SELECT KANJYAID, SHIMEI, SHIMEIKANA, SEX, IFNULL(BIRTHYMD,''), IFNULL(KOMOKU01,''),"
+                    " IFNULL(KOMOKU02,''), IFNULL(KOMOKU08,'') FROM T_KANJYA ORDER BY KANJYAID");
+    }
+    std::string ReadBack()
+    {
+        const fs::path script = dir.root() / "read.py", out = dir.root() / "read.txt";
+        std::ofstream(script) << kReader;
+        const std::string cmd = "/usr/bin/python3 " + script.string() + " " + dir.root().string() + " > " +
+                                out.string() + " 2>&1";
+        const int rc = std::system(cmd.c_str());
+        std::string text;
+        qz::ReadFileBytes(out, text);
+        return rc == 0 ? text : "failed: " + text;
+    }
+};
+
+} // namespace
+
+TEST(ListRules, BirthDatesAndSexWords)
+{
+    const std::pair<const char*, const char*> births[] = {
+        {"1980/1/5", "19800105"}, {" 1980-1-5 ", "19800105"}, {"19800105", "19800105"},
+        {"1980/1", "1980/1"},      {"198/a/5", "0198a05"},     {"", ""},
+    };
+    for (auto [in, want] : births) EXPECT_EQ(ListBirthDate(in), want) << in;
+    struct Sex {
+        const char* in;
+        bool seiEmpty;
+        const char* want;
+    };
+    const Sex sexes[] = {
+        {" 男.", false, "1"}, {"女性", false, "2"}, {"オス", false, "1"}, {"猫", false, "2"},
+        {"M", false, "M"},    {"f", false, "f"},    {"性", true, ""},     {"性", false, "性"},
+    };
+    for (const Sex& s : sexes) EXPECT_EQ(ListSexWord(s.in, s.seiEmpty), s.want) << s.in;
+}
+
+TEST_F(ListTest, NameCsvIsReadOnlyWhenItChanged)
+{
+    Put("name.csv", "00123,ヤマダ タロウ,山田 太郎,1980/1/5,東京,男\r\n"
+                    "P2,スズキ,鈴木 花子,1990-2-3,, 女.\r\n"
+                    "P3,エム,エム,,,M\r\n"
+                    "too,short,line,,\r\n");
+    const std::vector<std::string> want = {"00123|山田 太郎|ヤマダ タロウ|1|19800105|||東京",
+                                           "P2|鈴木 花子|スズキ|2|19900203|||", "P3|エム|エム|M||||"};
+
+    // A database that cannot take the rows leaves the register to be read again.
+    {
+        qz::sql::Database bare(dir.root() / "bare.hvm");
+        EXPECT_TRUE(NameCsvRead(bare, setup).failed);
+        EXPECT_FALSE(fs::exists(local / "name.csv"));
+    }
+    EXPECT_EQ(NameCsvRead(db, setup).stored, 3);
+    EXPECT_EQ(Patients(), want);
+    EXPECT_EQ(NameCsvRead(db, setup).stored, 0);
+
+    // A newer time stamp, or the local copy removed (the menu item), reads it again.
+    fs::last_write_time(product / "name.csv", fs::last_write_time(product / "name.csv") + std::chrono::seconds(2));
+    EXPECT_EQ(NameCsvRead(db, setup).stored, 3);
+    EXPECT_EQ(NameCsvRead(db, setup).stored, 0);
+    fs::remove(local / "name.csv");
+    EXPECT_EQ(NameCsvRead(db, setup).stored, 3);
+    EXPECT_TRUE(fs::exists(product / "name.csv"));
+
+    // Not located: nothing to read.
+    fs::remove(local / "name.csv");
+    EXPECT_EQ(NameCsvRead(db, ListSetup{{}, local, false, {}, {}}).stored, 0);
+}
+
+TEST_F(ListTest, ReceptionAndRecentPatientsGoToEverySlotThatReadsPatientFiles)
+{
+    fs::create_directories(in);
+    fs::create_directories(rosyu);
+    // A 2200 slot whose folder is missing comes first: only that slot goes without.
+    setup.instruments = {{"2200", {}, dir.root() / "missing"}, {"1900", in, rosyu}, {"2160", in, {}}, {"2200", {}, rosyu}};
+    qz::db::KanjyaSave(db, "002", "鈴木", "スズキ", "2", "", "");
+    Put("uke.csv", "001,ヤマダ,男,山田 & <太郎>\r\n002,スズキ,性,鈴木\r\n");
+    Put("recent_namel.csv", "003,サトウ,佐藤,1975/3/9,x,女\r\n");
+
+    EXPECT_EQ(UkeCsvRead(db, setup, files).stored, 2);
+    EXPECT_EQ(RecentNameCsvRead(db, setup, files).stored, 1);
+    for (const char* f : {"uke.csv", "recent_namel.csv"}) {
+        EXPECT_FALSE(fs::exists(product / f)) << f;
+        EXPECT_FALSE(fs::exists(local / f)) << f;
+    }
+    // "性" is no sex: the stored one stays.
+    EXPECT_EQ(Patients(), (std::vector<std::string>{"001|山田 & <太郎>|ヤマダ|1||||", "002|鈴木|スズキ|2||||",
+                                                    "003|佐藤|サトウ|2|19750309|||"}));
+    EXPECT_EQ(ReadBack(),
+              "xml PDATA_20261217_102030_0001 001 山田 & <太郎> ヤマダ MALE -\n"
+              "xml PDATA_20261217_102030_0002 002 鈴木 スズキ - -\n"
+              "xml PDATA_20261217_102030_0003 003 佐藤 サトウ FEMALE 1975/03/09\n"
+              "csv PDATA_2026121710203000001.csv 001|ヤマダ|山田 & <太郎>||1||||||\n"
+              "csv PDATA_2026121710203000001_2.csv 003|サトウ|佐藤|1975/03/09|2||||||\n"
+              "csv PDATA_2026121710203000002.csv 002|スズキ|鈴木||3||||||\n");
+    EXPECT_EQ(files.xmlSequence(), 3);
+    EXPECT_EQ(logged.size(), 3u);   // the missing folder, once per patient
+}
+
+TEST_F(ListTest, AListTheDatabaseCouldNotTakeIsKeptAndStoredNextRun)
+{
+    setup.animal = true;
+    Put("uke.csv", "A1,ポチ,オス,ポチ\r\n");
+    {
+        qz::sql::Database bare(dir.root() / "bare.hvm");
+        EXPECT_TRUE(UkeCsvRead(bare, setup, files).failed);
+    }
+    EXPECT_FALSE(fs::exists(product / "uke.csv"));
+    EXPECT_TRUE(fs::exists(local / "uke.csv"));
+
+    // The next run stores the kept list first, then takes the product's new one.
+    Put("uke.csv", "A2,タマ,メス,タマ\r\n");
+    EXPECT_EQ(UkeCsvRead(db, setup, files).stored, 2);
+    EXPECT_FALSE(fs::exists(local / "uke.csv"));
+    // Animal mode: KOMOKU01 the sex field as written, KOMOKU02 the name.
+    EXPECT_EQ(Patients(), (std::vector<std::string>{"A1|ポチ|ポチ|1||オス|ポチ|", "A2|タマ|タマ|2||メス|タマ|"}));
+}

@@ -42,7 +42,8 @@ std::vector<KensaBodyRow> KensaBodyRead(Database& db, std::string_view keyNo)
     std::vector<KensaBodyRow> items;
     qz::sql::Statement st(db,
                           "SELECT RENBAN, KENSACD, KENSANAME, KENSADT, IJYOFLG, KIJYUNFROM, KIJYUNTO, TANI, "
-                          "\"OPTION\", KOMOKU01, KOMOKU07, KAISYA FROM T_KENSABODY WHERE KEYNO = ? ORDER BY RENBAN");
+                          "\"OPTION\", KOMOKU01, KOMOKU07, KAISYA, KOMOKU02, KOMOKU03, KOMOKU04, KOMOKU05, KOMOKU06 "
+                          "FROM T_KENSABODY WHERE KEYNO = ? ORDER BY RENBAN");
     st.bind(1, keyNo);
     while (st.step()) {
         KensaBodyRow it;
@@ -60,6 +61,11 @@ std::vector<KensaBodyRow> KensaBodyRead(Database& db, std::string_view keyNo)
         it.komoku07 = st.text(10);
         it.kaisya = st.text(11);
         it.kaisyaNull = st.isNull(11);
+        it.komoku02 = st.text(12);
+        it.komoku03 = st.text(13);
+        it.komoku04 = st.text(14);
+        it.komoku05 = st.text(15);
+        it.komoku06 = st.text(16);
         items.push_back(std::move(it));
     }
     return items;

@@ -30,6 +30,9 @@ struct KensaBodyRow {
     bool optionNull = false;
     std::string kaisya;                // company code of the result
     bool kaisyaNull = false;
+    // Judgement kind and the four bounds (male low/high, female low/high) an outside laboratory
+    // sent with the result.
+    std::string komoku02, komoku03, komoku04, komoku05, komoku06;
 };
 
 // The header of a key; nullopt when there is none.

@@ -24,11 +24,6 @@ std::pair<std::string, std::string> NameParts(const std::string& name)
     return {name.substr(0, first), name.substr(rest, second == std::string::npos ? std::string::npos : second - rest)};
 }
 
-std::string Element(const char* tag, const std::string& text)
-{
-    return std::string("<") + tag + ">" + XmlEscape(text) + "</" + tag + ">\r\n";
-}
-
 } // namespace
 
 SendResultCode DRSEdit(SendContext& ctx)
@@ -50,11 +45,11 @@ SendResultCode DRSEdit(SendContext& ctx)
     const std::string hm = qz::Trim(h.kensaHm);
     std::string text = "<?xml version=\"1.0\" encoding=\"shift_jis\"?>\r\n<labrs>\r\n"
                        "<drsformatversion>1.00.00</drsformatversion>\r\n<labo>QZ_Varnet</labo>\r\n<pn>\r\n<pt>\r\n";
-    text += Element("bd", patient.birthYmd) + Element("gd", patient.sex == "1" ? "M" : patient.sex == "2" ? "F" : "") +
-            "<nm>\r\n" + Element("f", family) + Element("g", given) + Element("fy", familyKana) +
-            Element("gy", givenKana) + "</nm>\r\n" + Element("id", h.kanjyaId) + "</pt>\r\n<rs>\r\n<ts>\r\n" +
-            Element("rd", h.kensaYmd + (hm.empty() || hm == "000000" ? std::string("9999") : qz::Left(h.kensaHm, 4))) +
-            Element("tn", h.kentaiNo) + "</ts>\r\n";
+    text += XmlElement("bd", patient.birthYmd) + XmlElement("gd", patient.sex == "1" ? "M" : patient.sex == "2" ? "F" : "") +
+            "<nm>\r\n" + XmlElement("f", family) + XmlElement("g", given) + XmlElement("fy", familyKana) +
+            XmlElement("gy", givenKana) + "</nm>\r\n" + XmlElement("id", h.kanjyaId) + "</pt>\r\n<rs>\r\n<ts>\r\n" +
+            XmlElement("rd", h.kensaYmd + (hm.empty() || hm == "000000" ? std::string("9999") : qz::Left(h.kensaHm, 4))) +
+            XmlElement("tn", h.kentaiNo) + "</ts>\r\n";
 
     std::vector<ResultItem> items = f.items();
     for (ResultItem& item : items) item.name = qz::Trim(item.name);
@@ -63,10 +58,10 @@ SendResultCode DRSEdit(SendContext& ctx)
     opt.storedFlag = false;
     text += ItemLines(ctx, opt, items, [&](const PipelineItem& p, const ResultItem&) {
         std::string value = qz::ReplaceAll(qz::ReplaceAll(XmlEscape(p.value), "＜", "&lt;"), "＞", "&gt;");
-        std::string group = "<rl T=\"1\">\r\n" + Element("ci", p.code) + "<r>" + value + "</r>\r\n";
+        std::string group = "<rl T=\"1\">\r\n" + XmlElement("ci", p.code) + "<r>" + value + "</r>\r\n";
         if (!p.j.low.empty() || !p.j.high.empty())
-            group += "<st T=\"1\">\r\n" + Element("vur", p.j.low) + Element("max", p.j.high) +
-                     Element("u", qz::Trim(p.unit)) + "</st>\r\n";
+            group += "<st T=\"1\">\r\n" + XmlElement("vur", p.j.low) + XmlElement("max", p.j.high) +
+                     XmlElement("u", qz::Trim(p.unit)) + "</st>\r\n";
         return group + "</rl>\r\n";
     });
     text += "</rs>\r\n</pn>\r\n</labrs>\r\n";
@@ -74,12 +69,7 @@ SendResultCode DRSEdit(SendContext& ctx)
     if (auto c = f.Write(*tmp, text, WriteMode::Replace)) return c;
     f.Archive(*tmp, "txt");
     // An older document of the same name is never replaced; the new one stays under ".tmp".
-    std::error_code ec;
-    if (fs::exists(*xml, ec))
-        return f.FailWith(code::NoFolder, SendResultText(code::NoFolder) + " " + xml->filename().string());
-    fs::rename(*tmp, *xml, ec);
-    if (ec) return f.FailWith(code::NoFolder, SendResultText(code::NoFolder) + " " + xml->filename().string());
-    return code::Ok;
+    return f.MoveToFinal(*tmp, *xml);
 }
 
 } // namespace qz::send

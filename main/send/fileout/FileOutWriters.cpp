@@ -7,6 +7,8 @@ void RegisterFileOutWriters(WriterRegistry& r)
     r.Add("WOLFEdit", WOLFEdit);
     r.Add("SimazuEdit", SimazuEdit);
     r.Add("MedicomEdit", MedicomEdit);
+    r.Add("AstroEdit", AstroEdit);
+    r.Add("AstroEdit2", AstroEdit2);
     r.Add("YuyamaEdit", [](SendContext& c) { return YuyamaEdit(c); });
     r.Add("YuyamaEdit2", [](SendContext& c) { return YuyamaEdit2(c); });
     r.Add("YuyamaEdit3", [](SendContext& c) { return YuyamaEdit3(c); });

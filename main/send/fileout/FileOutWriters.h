@@ -9,6 +9,9 @@ void RegisterFileOutWriters(WriterRegistry& r);
 SendResultCode WOLFEdit(SendContext& ctx);
 SendResultCode SimazuEdit(SendContext& ctx);
 SendResultCode MedicomEdit(SendContext& ctx);
+// The two ASTRO XML layouts, chosen by the key Format.
+SendResultCode AstroEdit(SendContext& ctx);
+SendResultCode AstroEdit2(SendContext& ctx);
 // The three YUYAMA layouts; the result detail sends only the items it has ticked (`filter`), the
 // dispatcher every item.
 SendResultCode YuyamaEdit(SendContext& ctx, const ItemFilter& filter = {});

@@ -49,4 +49,10 @@ std::string QuotedCsvLine(const std::vector<std::string>& fields) { return JoinQ
 
 std::string XmlEscape(std::string_view text) { return qz::XmlEscape(text, qz::XmlLineBreaks::Drop); }
 
+std::string XmlElement(std::string_view tag, std::string_view text)
+{
+    std::string t(tag);
+    return "<" + t + ">" + XmlEscape(text) + "</" + t + ">\r\n";
+}
+
 } // namespace qz::send

@@ -16,5 +16,7 @@ std::string QuotedCsvLine(std::initializer_list<std::string_view> fields);
 std::string QuotedCsvLine(const std::vector<std::string>& fields);
 // XML character data and attribute text: & < > " ' as entities, CR/LF dropped (qz::XmlEscape).
 std::string XmlEscape(std::string_view text);
+// One element on a line of its own: start tag, escaped text, end tag, CR LF.
+std::string XmlElement(std::string_view tag, std::string_view text);
 
 } // namespace qz::send

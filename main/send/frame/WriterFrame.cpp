@@ -1,6 +1,10 @@
 #include "main/send/frame/WriterFrame.h"
 
+#include <fcntl.h>
+#include <stdio.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <ctime>
 #include <system_error>
 
@@ -210,6 +214,22 @@ SendResultCode WriterFrame::Deliver(const fs::path& path, std::string_view text)
     if (auto c = Write(path, text, WriteMode::Append)) return c;
     Archive(path, "txt");
     return code::Ok;
+}
+
+SendResultCode WriterFrame::MoveToFinal(const fs::path& from, const fs::path& to)
+{
+    int rc = ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE);
+    if (rc != 0 && (errno == EINVAL || errno == ENOSYS)) {
+        // A file system without the no-replace rename (a network share): check, then rename.
+        std::error_code ec;
+        rc = fs::exists(to, ec) || ec ? -1 : 0;
+        if (rc == 0) {
+            fs::rename(from, to, ec);
+            rc = ec ? -1 : 0;
+        }
+    }
+    if (rc == 0) return code::Ok;
+    return FailWith(code::NoFolder, SendResultText(code::NoFolder) + " " + to.filename().string());
 }
 
 void WriterFrame::Archive(const fs::path& file, std::string_view extension)

@@ -147,6 +147,10 @@ public:
     SendResultCode Fit(std::string& out, std::string_view what, std::string_view text, size_t width, Align align,
                        char fill = ' ');
 
+    // Gives a finished document (written under a temporary name) its final name. A file of that
+    // name is never replaced: 17, logged with the name, and the document stays where it is.
+    SendResultCode MoveToFinal(const std::filesystem::path& from, const std::filesystem::path& to);
+
     // Archive copy when key LogSave of section User is "1"; failures are logged, never fatal.
     void Archive(const std::filesystem::path& file, std::string_view extension);
     // The end of a writer of one text file: appends `text` (CP932) to `path`, archives the file

@@ -112,6 +112,16 @@ void SendFixture::AddItems(const std::string& key, const std::vector<Item>& item
     }
 }
 
+void SendFixture::SetItem(const std::string& key, int index, const std::string& column, const std::string& value)
+{
+    char rb[8];
+    std::snprintf(rb, sizeof rb, "%04d", index);
+    qz::sql::Statement st(db, "UPDATE T_KENSABODY SET " + qz::sql::QuoteIdent(column) +
+                                  " = ? WHERE KEYNO = ? AND RENBAN = ?");
+    st.bindAll(value, key, std::string(rb));
+    st.run();
+}
+
 void SendFixture::AddPatient(const std::string& id, const std::string& name, const std::string& kana,
                              const std::string& sex, const std::string& birth)
 {

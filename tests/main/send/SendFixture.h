@@ -27,6 +27,8 @@ public:
     void SetHeader(const std::string& key, const std::string& column, const std::string& value);
     void SetHeaderNull(const std::string& key, const std::string& column);
     void AddItems(const std::string& key, const std::vector<Item>& items);
+    // Sets a column of the item at `index` (1 for the first AddItems gave).
+    void SetItem(const std::string& key, int index, const std::string& column, const std::string& value);
     void AddPatient(const std::string& id, const std::string& name, const std::string& kana,
                     const std::string& sex, const std::string& birth = "19800101");
 

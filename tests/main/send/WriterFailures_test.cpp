@@ -39,6 +39,8 @@ const std::vector<WriterCase>& Cases()
         {"YuyamaEdit2", "YUYAMA", {{"Format", "1"}}},
         {"YuyamaEdit3", "YUYAMA", {{"Format", "2"}}, false},
         {"MedicomEdit", "MEDICOM", {}, false},
+        {"AstroEdit", "ASTRO", {{"Format", "0"}}, false},
+        {"AstroEdit2", "ASTRO", {{"Format", "1"}}, false},
         {"OtherEdit", "OTHER", {}},
         {"OtherEdit2", "OTHER", {{"Format", "1"}}},
         {"OtherEdit3", "OTHER", {{"Format", "2"}}},

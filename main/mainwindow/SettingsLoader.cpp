@@ -205,7 +205,8 @@ const std::vector<TargetSection>& Targets()
     static const KeyRule O = M("Output", "0"), P = K("Path"), F = K("File"), SB = M("SendBtn", "0"),
                          SBN = M("SendBtnName", ""), BT = K(kButtons);
     static const std::vector<TargetSection> t = {
-        {"QZ_Base", "", {O, K("PathLabo"), K("PathGazou")}},
+        // BaseFolder: the folder that holds the product's public_html; PathMap: its Windows folders.
+        {"QZ_Base", "", {O, K("PathLabo"), K("PathGazou"), K("BaseFolder"), K("PathMap")}},
         {"WOLF", "送信(個別)", {O, P, F, SB, SBN, BT}},
         {"WOLF2", "送信(個別)", {O, P, F, SB, SBN, BT, M("KensaKaisya", "HVM")}},
         {"SIMAZU", "送信(個別)", {O, P, F, SB, SBN, BT}},

@@ -23,6 +23,7 @@ void RegisterFileOutWriters(WriterRegistry& r)
     r.Add("MNESEdit", MNESEdit);
     r.Add("SECOMOWELEdit", SECOMOWELEdit);
     r.Add("DopanetEdit", DopanetEdit);
+    r.Add("AICLINICEdit", AICLINICEdit);
 }
 
 } // namespace qz::send

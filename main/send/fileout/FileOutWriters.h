@@ -28,4 +28,5 @@ SendResultCode SECOMEdit(SendContext& ctx);
 SendResultCode MNESEdit(SendContext& ctx);
 SendResultCode SECOMOWELEdit(SendContext& ctx);
 SendResultCode DopanetEdit(SendContext& ctx);
+SendResultCode AICLINICEdit(SendContext& ctx);
 } // namespace qz::send

@@ -62,6 +62,7 @@ const std::vector<WriterCase>& Cases()
         {"SECOMEdit", "SECOM", {}},
         {"SECOMOWELEdit", "SECOMOwel", {}},
         {"DopanetEdit", "Dopanet", {}},
+        {"AICLINICEdit", "AICLINIC", {}},
     };
     return cases;
 }

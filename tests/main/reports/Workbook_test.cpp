@@ -107,26 +107,13 @@ TEST_F(WorkbookTest, FillsCellsKeepingStylesAndLeavesTheTemplateAsItWas)
     EXPECT_EQ(facts.at("sheet Cover"), "visible");
 }
 
-// Records what would be printed, as openpyxl reads it.
-struct RecordingOutput : WorkbookOutput {
-    std::vector<qz::reports::test::SheetFacts> printed;
-    std::vector<std::string> printers;
-    bool print(const fs::path& workbook, const std::string& printer, std::string&) override
-    {
-        printed.push_back(ReadSheet(workbook, "MASTER"));
-        printers.push_back(printer);
-        return true;
-    }
-    bool show(const fs::path&, std::string&) override { return true; }
-};
-
 TEST_F(WorkbookTest, PrintCopyShowsOnlyTheSelectedSheetAndIsRemoved)
 {
     Workbook wb;
     std::string err;
     ASSERT_TRUE(wb.open(tpl, "MASTER", err)) << err;
     ASSERT_TRUE(wb.setCell("B2", "first", err));
-    RecordingOutput output;
+    qz::reports::test::RecordingOutput output;
     const fs::path work = dir.root() / "work";
     ASSERT_TRUE(PrintWorksheet(wb, output, "queue1", work, err)) << err;
     ASSERT_TRUE(wb.setCell("B2", "second", err));

@@ -66,4 +66,21 @@ std::string CellValue(const SheetFacts& facts, const std::string& a1)
     return tab == std::string::npos ? std::string() : it->second.substr(tab + 1);
 }
 
+bool RecordingOutput::print(const std::filesystem::path& workbook, const std::string& printer, std::string& error)
+{
+    if (failAt == static_cast<int>(printed.size()) + 1) {
+        error = "printer " + printer + " is gone";
+        return false;
+    }
+    printed.push_back(ReadSheet(workbook, "MASTER"));
+    printers.push_back(printer);
+    return true;
+}
+
+bool RecordingOutput::show(const std::filesystem::path& workbook, std::string&)
+{
+    shown.push_back(workbook);
+    return true;
+}
+
 } // namespace qz::reports::test

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "main/reports/WorkbookOutput.h"
+
 namespace qz::reports::test {
 
 // Runs a program with arguments; returns its exit code (-1 when it did not start or finish in
@@ -22,5 +24,16 @@ SheetFacts ReadSheet(const std::filesystem::path& workbook, const std::string& s
 
 // The value of a cell as read back ("" when empty), without its type.
 std::string CellValue(const SheetFacts& facts, const std::string& a1);
+
+// An output that reads every printout back (sheet "MASTER") instead of printing it; print number
+// `failAt` (1-based) fails, as a printer that is gone would.
+struct RecordingOutput : WorkbookOutput {
+    std::vector<SheetFacts> printed;
+    std::vector<std::string> printers;
+    std::vector<std::filesystem::path> shown;
+    int failAt = 0;
+    bool print(const std::filesystem::path& workbook, const std::string& printer, std::string& error) override;
+    bool show(const std::filesystem::path& workbook, std::string& error) override;
+};
 
 } // namespace qz::reports::test

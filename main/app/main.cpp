@@ -1,6 +1,7 @@
 // QZ_Varnet: entry point. The window and its work are built by the program's own library.
 #include "main/app/OrderServices.h"
 #include "main/app/PatientServices.h"
+#include "main/app/PrintServices.h"
 #include "main/mainwindow/MainWindow.h"
 
 #include "main/foundation/JapaneseUi.h"
@@ -35,6 +36,7 @@ int main(int argc, char* argv[])
     qz::mainwindow::MainWindow* windowPtr = nullptr;
     qz::app::InstallOrderServices(options.services, windowPtr);
     qz::app::InstallPatientServices(options.services, windowPtr);
+    qz::app::InstallPrintServices(options.services, windowPtr);
     qz::mainwindow::MainWindow window(std::move(options));
     windowPtr = &window;
     if (!window.startUp()) return 1;

@@ -21,6 +21,8 @@
 #include "main/send/values/SendTables.h"
 
 #include <QCheckBox>
+#include <QDate>
+#include <QDateEdit>
 #include <QDesktopServices>
 #include <QLabel>
 #include <QLineEdit>
@@ -233,15 +235,69 @@ void MainWindow::deleteSelected()
 
 void MainWindow::printSelected()
 {
-    std::vector<std::string> keys = selectedKeys(activePage());
+    const int page = activePage();
+    std::vector<std::string> keys = selectedKeys(page);
     if (keys.empty()) {
         prompt_->error(QStringLiteral("選択またはチェックされていません。"));
         return;
     }
     if (!prompt_->okCancel(QStringLiteral("%1件のデータを印刷します。").arg(keys.size()))) return;
-    if (!opt_.services.printRecord) return;  // printing is another subsystem's
-    for (const std::string& key : keys) opt_.services.printRecord(key, user("PrintMode"));
-    panel1_->setText(QStringLiteral("印刷終了"));
+    std::string printer;
+    if (!prompt_->choosePrinter(printer)) {
+        panel1_->setText(QStringLiteral("印刷キャンセル"));
+        return;
+    }
+    const std::string mode = user("PrintMode");
+    if (mode == "3" || mode == "4") {
+        // The report's period by page: today, yesterday (to today for the test report), the
+        // last seven days, or the search page's two dates (also for the summary page).
+        const QDate today = QDate::currentDate();
+        QDate from = today, to = today;
+        if (page == 1) {
+            from = today.addDays(-1);
+            if (mode == "3") to = from;
+        } else if (page == 2) {
+            from = today.addDays(-7);
+        } else if (page >= 3) {
+            from = pages_->searchFrom()->date();
+            to = pages_->searchTo()->date();
+        }
+        const std::string f = S(from.toString(QStringLiteral("yyyyMMdd")));
+        const std::string t = S(to.toString(QStringLiteral("yyyyMMdd")));
+        std::vector<std::pair<std::string, std::string>> rows;
+        for (const std::string& key : keys) {
+            qz::db::HeadBrief head;
+            try {
+                head = qz::db::KensaHeadGet(db_, key);
+            } catch (const std::exception&) {
+            }
+            rows.emplace_back(head.kanjyaId, head.kensaYmd);
+        }
+        MainServices::ReportFailure failure;
+        if (mode == "3") {
+            if (!opt_.services.periodReport) return;  // the reports are another subsystem's
+            std::vector<std::string> ids;
+            for (const auto& r : rows) ids.push_back(r.first);
+            failure = opt_.services.periodReport(f, t, ids, printer);
+        } else {
+            if (!opt_.services.trendReport) return;
+            failure = opt_.services.trendReport(f, t, rows, printer);
+        }
+        if (!failure.message.empty()) {
+            prompt_->titledError(QString::fromStdString(failure.message), QString::fromStdString(failure.title));
+            return;
+        }
+        panel1_->setText(QStringLiteral("印刷終了"));
+        return;
+    }
+    if (!opt_.services.printSheet) return;  // printing is another subsystem's
+    // A sheet that could not go to its printer keeps its message in the status bar.
+    std::string failed;
+    for (const std::string& key : keys) {
+        std::string status = opt_.services.printSheet(key, printer);
+        if (!status.empty()) failed = status;
+    }
+    panel1_->setText(failed.empty() ? QStringLiteral("印刷終了") : QString::fromStdString(failed));
 }
 
 void MainWindow::openLinkedRecord()

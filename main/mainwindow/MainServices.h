@@ -5,6 +5,8 @@
 // window skips the step (it never pretends the step succeeded).
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace qz::send { struct LinkedProductFolders; }
 
@@ -38,8 +40,27 @@ struct MainServices {
         orderSearch;
     // Patient files of other systems: (source kind "2".."15", source "1"/"2", file given).
     std::function<void(const std::string& kind, const std::string& source, bool fileGiven)> patientRead;
-    // Printing of one record: automatic print after import (mode) and the print button.
-    std::function<void(const std::string& keyNo, const std::string& printMode)> printRecord;
+    // Automatic print of a stored record after import, with the importing slot's Print value;
+    // returns the status-bar text ("" for none).
+    std::function<std::string(const std::string& keyNo, const std::string& printKind)> printRecord;
+    // The print button. `printer` is the device chosen in the print dialog; the result sheet of
+    // a record may replace it by its slot's printer, which then stays the chosen one. Returns the
+    // status-bar text ("" for none).
+    std::function<std::string(const std::string& keyNo, std::string& printer)> printSheet;
+    // A report's failure, shown in an error box under its title; empty when it printed.
+    struct ReportFailure {
+        std::string message, title;
+    };
+    // Period report (PrintMode "3") over the patients of the selected records, one entry per
+    // record, for the dates `from` to `to` ("YYYYMMDD").
+    std::function<ReportFailure(const std::string& from, const std::string& to,
+                                const std::vector<std::string>& kanjyaIds, const std::string& printer)>
+        periodReport;
+    // Test report (PrintMode "4") over the (patient ID, examination date) of the selected records.
+    std::function<ReportFailure(const std::string& from, const std::string& to,
+                                const std::vector<std::pair<std::string, std::string>>& rows,
+                                const std::string& printer)>
+        trendReport;
     // Manual-entry window for a slot (code 9998, 0 when no slot has it), on a stored manual-entry
     // result when `keyNo` is given; true when it stored data.
     std::function<bool(int slot, const std::string& keyNo)> manualEntry;

@@ -181,7 +181,11 @@ bool MainWindow::runStartSequence(bool rerun)
     ImportHooks hooks;
     hooks.send = [this](const std::string& key) { return sendRecord(key, "1"); };
     hooks.sendText = &SendText;
-    hooks.print = opt_.services.printRecord;
+    if (opt_.services.printRecord)
+        hooks.print = [this](const std::string& keyNo, const std::string& printKind) {
+            const std::string status = opt_.services.printRecord(keyNo, printKind);
+            if (!status.empty()) panel1_->setText(QString::fromStdString(status));
+        };
     hooks.orderSearch = opt_.services.orderSearch;
     hooks.log = [this](const std::string& m) { log(m); };
     importer_ = std::make_unique<ResultImporter>(db_, std::move(hooks));

@@ -28,6 +28,8 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStatusBar>
@@ -52,6 +54,16 @@ public:
         return titledOkCancel(t, kTitle);
     }
     void titledInfo(const QString& t, const QString& title) override { QMessageBox::information(w_, title, t); }
+    void titledError(const QString& t, const QString& title) override { QMessageBox::critical(w_, title, t); }
+    bool choosePrinter(std::string& device) override
+    {
+        QPrinter printer;
+        QPrintDialog dialog(&printer, w_);
+        if (dialog.exec() != QDialog::Accepted) return false;
+        const bool toFile = printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty();
+        device = (toFile ? printer.outputFileName() : printer.printerName()).toStdString();
+        return true;
+    }
     bool titledOkCancel(const QString& t, const QString& title) override
     {
         return QMessageBox::question(w_, title, t, QMessageBox::Ok | QMessageBox::Cancel) == QMessageBox::Ok;
@@ -190,6 +202,7 @@ void MainWindow::buildUi()
         btnQzb_[page]->setObjectName(QStringLiteral("btnQZB%1").arg(page));
         btnSend_[page]->setObjectName(QStringLiteral("btnSend%1").arg(page));
         btnDelete_[page]->setObjectName(QStringLiteral("btnDelete%1").arg(page));
+        btnPrint_[page]->setObjectName(QStringLiteral("btnPrint%1").arg(page));
         connect(btnQzb_[page], &QPushButton::clicked, this, &MainWindow::openLinkedRecord);
         connect(btnSend_[page], &QPushButton::clicked, this, &MainWindow::sendSelected);
         connect(btnDelete_[page], &QPushButton::clicked, this, &MainWindow::deleteSelected);

@@ -52,6 +52,10 @@ public:
     // The same boxes under a title of their own instead of the program's ("確認").
     virtual void titledInfo(const QString& text, const QString& /*title*/) { info(text); }
     virtual bool titledOkCancel(const QString& text, const QString& /*title*/) { return okCancel(text); }
+    virtual void titledError(const QString& text, const QString& /*title*/) { error(text); }
+    // The print dialog: false when cancelled, else `device` names the chosen printer (or the PDF
+    // file a print to file writes).
+    virtual bool choosePrinter(std::string& /*device*/) { return false; }
 };
 
 struct MainWindowOptions {

@@ -45,6 +45,13 @@ namespace {
 struct RecordingPrompter : Prompter {
     std::vector<QString> errors, infos, questions;
     bool answer = true;
+    std::string printer;   // the print dialog's choice; empty cancels it
+    bool choosePrinter(std::string& device) override
+    {
+        device = printer;
+        return !printer.empty();
+    }
+    void titledError(const QString& t, const QString& title) override { errors.push_back(title + ":" + t); }
     void error(const QString& t) override { errors.push_back(t); }
     void info(const QString& t) override { infos.push_back(t); }
     bool okCancel(const QString& t) override
@@ -909,3 +916,68 @@ TEST_F(ActionFixture, PatientSearchFillsThePanel)
 }
 
 #include "main_window_test.moc"
+
+TEST_F(ActionFixture, PrintButtonPrintsTheSheetsOrTheReportOfTheSelection)
+{
+    std::vector<std::string> calls;
+    MainServices::ReportFailure failure;
+    services.printSheet = [&calls](const std::string& key, std::string& printer) {
+        calls.push_back(key + "@" + printer);
+        printer = "slot printer";   // a form's slot printer becomes the chosen one
+        return key == "00000003" ? std::string("指定プリンタが見つかりません") : std::string();
+    };
+    services.periodReport = [&](const std::string& from, const std::string& to, const std::vector<std::string>& ids,
+                                const std::string& printer) {
+        std::string c = "period " + from + "-" + to + " " + printer;
+        for (const auto& id : ids) c += " " + id;
+        calls.push_back(c);
+        return failure;
+    };
+    services.trendReport = [&](const std::string& from, const std::string& to,
+                               const std::vector<std::pair<std::string, std::string>>& rows, const std::string& printer) {
+        std::string c = "trend " + from + "-" + to + " " + printer;
+        for (const auto& r : rows) c += " " + r.first + "/" + r.second;
+        calls.push_back(c);
+        return failure;
+    };
+    const std::string today = QDate::currentDate().toString("yyyyMMdd").toStdString();
+    struct Case {
+        const char* mode;
+        std::vector<std::string> selected;
+        const char* printer;
+        std::vector<std::string> calls;
+        const char* status;
+    } cases[] = {
+        {"1", {"00000001", "00000002"}, "dlg", {"00000002@dlg", "00000001@slot printer"}, "印刷終了"},
+        {"0", {"00000001"}, "dlg", {"00000001@dlg"}, "印刷終了"},
+        {"1", {"00000003", "00000001"}, "dlg", {"00000003@dlg", "00000001@slot printer"}, "指定プリンタが見つかりません"},
+        {"1", {"00000001"}, "", {}, "印刷キャンセル"},
+        {"3", {"00000001", "00000002", "00000003"}, "dlg", {"period " + today + "-" + today + " dlg 11 12 11"}, "印刷終了"},
+        {"4", {"00000002"}, "dlg", {"trend " + today + "-" + today + " dlg 12/" + today}, "印刷終了"},
+    };
+    // In list order (the newest key first).
+    for (const Case& c : cases) {
+        qz::test::TempDataDir own;
+        data = own.dataFolder();
+        Start(std::string("PrintMode=") + c.mode + "\n");
+        AddRecord("00000001", "11");
+        AddRecord("00000002", "12");
+        AddRecord("00000003", "11");
+        calls.clear();
+        prompt.printer = c.printer;
+        Select(c.selected);
+        Click("btnPrint0");
+        EXPECT_EQ(prompt.questions.back(), QString::number(c.selected.size()) + QStringLiteral("件のデータを印刷します。"));
+        EXPECT_EQ(calls, c.calls) << c.mode;
+        EXPECT_EQ(w->statusText(), QString::fromUtf8(c.status)) << c.mode;
+        if (std::string(c.mode) == "3") {
+            // A report that fails shows its message under its title and does not claim the end.
+            failure = {"テンプレートがありません", "生化学検査報告書出力"};
+            Click("btnPrint0");
+            EXPECT_EQ(prompt.errors.back(), QStringLiteral("生化学検査報告書出力:テンプレートがありません"));
+            failure = {};
+        }
+        w->close();
+        w.reset();
+    }
+}

@@ -24,6 +24,8 @@ void RegisterFileOutWriters(WriterRegistry& r)
     r.Add("SECOMOWELEdit", SECOMOWELEdit);
     r.Add("DopanetEdit", DopanetEdit);
     r.Add("AICLINICEdit", AICLINICEdit);
+    r.Add("NDSoftEdit", NDSoftEdit);
+    r.Add("FALCOEdit", FALCOEdit);
 }
 
 } // namespace qz::send

@@ -29,4 +29,6 @@ SendResultCode MNESEdit(SendContext& ctx);
 SendResultCode SECOMOWELEdit(SendContext& ctx);
 SendResultCode DopanetEdit(SendContext& ctx);
 SendResultCode AICLINICEdit(SendContext& ctx);
+SendResultCode NDSoftEdit(SendContext& ctx);
+SendResultCode FALCOEdit(SendContext& ctx);
 } // namespace qz::send

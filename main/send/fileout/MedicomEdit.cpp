@@ -64,12 +64,7 @@ SendResultCode MedicomEdit(SendContext& ctx)
     opt.storedFlag = false;
     opt.storedBounds = false;
     if (auto c = AddMarkedItems(f, opt, f.items(), kShortTextRewrites, Align::Left, records)) return c;
-    const std::string text = records.Finish();
-    if (text.empty() && !fs::exists(*path, ec)) {
-        if (ctx.env.log) ctx.env.log("0", "Size=0のため出力なし -- " + LocalTime(ctx.env, "%Y-%m-%d %H:%M:%S"));
-        return code::Ok;
-    }
-    return f.Deliver(*path, text);
+    return f.DeliverRecords(*path, records.Finish());
 }
 
 } // namespace qz::send

@@ -40,7 +40,7 @@ SendResultCode FitCodeAndValue(WriterFrame& f, const std::string& code, const st
 
 SendResultCode AddMarkedItems(WriterFrame& f, const PipelineOptions& opt, const std::vector<ResultItem>& items,
                               ValueRewrites rows, Align align, FiveItemRecords& records, const ValueAdjust& adjust,
-                              const PairSlot& pairSlot, const SlotEnd& slotEnd)
+                              const PairSlot& pairSlot, const SlotEnd& slotEnd, const MarkOf& markOf)
 {
     for (ResultItem item : items) {
         item.value = CleanFixedValue(qz::Trim(item.value), rows);
@@ -54,7 +54,7 @@ SendResultCode AddMarkedItems(WriterFrame& f, const PipelineOptions& opt, const 
             if (auto c = pairSlot(p, second)) return c;
         }
         records.Add(code17 + value8 + (slotEnd ? slotEnd(p, value8) : std::string(7, ' ')),
-                    HighLowMark(MarkOrStored(p, item)), second);
+                    markOf ? markOf(MarkOrStored(p, item)) : HighLowMark(MarkOrStored(p, item)), second);
     }
     return code::Ok;
 }

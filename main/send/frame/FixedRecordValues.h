@@ -43,13 +43,15 @@ SendResultCode FitCodeAndValue(WriterFrame& f, const std::string& code, const st
 // slot marked by the high/low flag or the instrument's own. 16 when a field is too wide.
 // `pairSlot`, when given, makes each item's slot of the paired record (16 when it cannot).
 // `slotEnd`, when given, writes the seven bytes after the value field in place of the blanks.
+// `markOf`, when given, marks the slot from the H/L flag in place of HighLowMark.
 using ValueAdjust = std::function<std::string(const ResultItem& item, const std::string& value)>;
 using PairSlot = std::function<SendResultCode(const PipelineItem& p, std::string& slot)>;
 using SlotEnd = std::function<std::string(const PipelineItem& p, const std::string& valueField)>;
+using MarkOf = std::function<std::string(std::string_view flag)>;
 SendResultCode AddMarkedItems(WriterFrame& f, const PipelineOptions& opt, const std::vector<ResultItem>& items,
                               ValueRewrites rows, Align align, FiveItemRecords& records,
                               const ValueAdjust& adjust = {}, const PairSlot& pairSlot = {},
-                              const SlotEnd& slotEnd = {});
+                              const SlotEnd& slotEnd = {}, const MarkOf& markOf = {});
 // A sex code read as a number: 1 and 2 stay, another number becomes "1", other text stays.
 std::string NormalisedSex(std::string_view sex);
 

@@ -30,6 +30,11 @@ PipelineItem RunItem(const SendContext& ctx, const PipelineOptions& opt, const R
         return p;
     }
     ApplyConversions(t.henkan, p.code, p.value);
+    std::string ownCode;
+    if (opt.ownConversion && !opt.ownConversion(p.code, p.value, ownCode)) {
+        p.leftOut = true;
+        return p;
+    }
     if (opt.urineMarks) TeiseiHantei(ctx.kikiCd, p.name, p.value, opt.hospCd, p.j);
 
     const bool storedFlag = opt.storedFlag && (item.ijyoFlg == "H" || item.ijyoFlg == "L");
@@ -72,6 +77,7 @@ PipelineItem RunItem(const SendContext& ctx, const PipelineOptions& opt, const R
         const std::string& fmt = Cell(t.kijyun[static_cast<size_t>(p.row)], kijyun::Format);
         if (!qz::Trim(fmt).empty()) p.value = qz::FormatNumber(p.value, fmt);
     }
+    if (!ownCode.empty()) p.code = ownCode;
     return p;
 }
 

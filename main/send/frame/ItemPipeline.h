@@ -33,6 +33,9 @@ struct PipelineOptions {
     bool keepDecimals = true;         // DecimalPos/DecimalMask step
     bool formatMask = false;          // the reference row's output format mask after the decimals
     bool formatMaskBeforeDecimals = false;
+    // A target's own conversion after the conversion rows, given the item code and the value:
+    // false leaves the item out; a code it sets is written in place of the reference row's.
+    std::function<bool(const std::string& code, std::string& value, std::string& outCode)> ownConversion;
 };
 
 struct PipelineItem {

@@ -232,6 +232,16 @@ SendResultCode WriterFrame::MoveToFinal(const fs::path& from, const fs::path& to
     return FailWith(code::NoFolder, SendResultText(code::NoFolder) + " " + to.filename().string());
 }
 
+SendResultCode WriterFrame::DeliverRecords(const fs::path& path, std::string_view text)
+{
+    std::error_code ec;
+    if (text.empty() && !fs::exists(path, ec)) {
+        if (ctx_.env.log) ctx_.env.log("0", "Size=0のため出力なし -- " + LocalTime(ctx_.env, "%Y-%m-%d %H:%M:%S"));
+        return code::Ok;
+    }
+    return Deliver(path, text);
+}
+
 void WriterFrame::Archive(const fs::path& file, std::string_view extension)
 {
     if (User("LogSave") != "1") return;

@@ -156,6 +156,9 @@ public:
     // The end of a writer of one text file: appends `text` (CP932) to `path`, archives the file
     // as "txt"; 0, or the failure code of the write.
     SendResultCode Deliver(const std::filesystem::path& path, std::string_view text);
+    // The same for the record targets that make no file for a send without a record: a new file
+    // that would stay empty is not made ("Size=0" logged), and the result is 0.
+    SendResultCode DeliverRecords(const std::filesystem::path& path, std::string_view text);
 
 private:
     SendContext& ctx_;

@@ -89,6 +89,16 @@ bool NDHenkanApply(const TableRow& row, std::string& value, std::string& outCode
     return true;
 }
 
+bool NDConvert(const Table& t, std::string_view code, std::string& value, std::string& outCode)
+{
+    for (int r = NDHenkanFind(t, code, 0); r >= 0; r = NDHenkanFind(t, code, r + 1)) {
+        const TableRow& row = t[static_cast<size_t>(r)];
+        if (Cell(row, 6) == "1") return false;
+        if (NDHenkanApply(row, value, outCode)) break;
+    }
+    return true;
+}
+
 std::string PadToBytes(std::string_view text, int width)
 {
     std::string out(text);

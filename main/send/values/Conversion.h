@@ -21,6 +21,9 @@ void ApplyConversions(const Table& t, std::string_view code, std::string& value)
 // The second conversion table: returns true when the row applied.
 int NDHenkanFind(const Table& t, std::string_view code, int start);
 bool NDHenkanApply(const TableRow& row, std::string& value, std::string& outCode);
+// The NDSoft conversion of an item: the rows of its code in table order, the first that applies
+// rewrites the value and gives `outCode`; false when a row marks the item as not exported.
+bool NDConvert(const Table& t, std::string_view code, std::string& value, std::string& outCode);
 
 // Appends blanks until the CP932 width reaches `width`; a longer text is returned whole.
 std::string PadToBytes(std::string_view text, int width);

@@ -2,13 +2,10 @@
 
 #include <functional>
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
-
 #include "main/foundation/AtomicFile.h"
 #include "main/foundation/TextCodec.h"
 #include "main/send/DataSend.h"
+#include "tests/main/send/HeldFile.h"
 #include "tests/main/send/SendFixture.h"
 
 using namespace qz::send;
@@ -320,14 +317,7 @@ TEST_F(EmrFixedTest, MindTalkHeldFileIsReported)
     fx.settings.Set("MindTalk", "File", "mt.txt");
     fx.AddHeader("00000001", "0120", "123", "20240105");
     fx.AddItems("00000001", {{"C1", "A", "1", "H"}});
-    ASSERT_TRUE(qz::WriteFileAtomic(out / "mt.txt", ""));
-    int fd = ::open((out / "mt.txt").c_str(), O_RDONLY);
-    ASSERT_EQ(::flock(fd, LOCK_EX), 0);
-    EXPECT_EQ(Send(), 17);
-    EXPECT_EQ(slept.size(), 3u);
-    EXPECT_NE(fx.log.back().find("使用中"), std::string::npos);
-    ::close(fd);
-    EXPECT_EQ(Send(), 0);
+    ExpectRefusedWhileHeldThenWritten(fx, out / "mt.txt", "MindTalkEdit", [this] { return Send(); });
     auto lines = Lines(out / "mt.txt");
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0].substr(0, 26), "A1      123       20240105");

@@ -1,27 +1,19 @@
 #include <gtest/gtest.h>
 
-#include "main/send/DataSend.h"
-#include "tests/main/send/SendFixture.h"
+#include "tests/main/send/TargetTest.h"
 
 using namespace qz::send;
 using namespace qz::send::test;
 
 namespace {
 
-class SecomOwelTest : public ::testing::Test {
+class SecomOwelTest : public TargetTest {
 protected:
-    SecomOwelTest()
+    SecomOwelTest() : TargetTest("SECOMOwel", {MasterRow("K1", "GLU", "1.0", "4.0"), MasterRow("K9", "HID", "", "", "1")})
     {
-        out = fx.EnableTarget("SECOMOwel");
         fx.settings.Set("SECOMOwel", "HospID", " H1 ");
         fx.settings.Set("SECOMOwel", "Keta", "5");
-        fx.tables.kijyun = {MasterRow("K1", "GLU", "1.0", "4.0"), MasterRow("K9", "HID", "", "", "1")};
-        fx.AddPatient("123", "山田", "ﾔﾏﾀﾞ", "1");
-        fx.AddHeader("00000001", "0120", "123", "20240105", "", "", "093000");
     }
-    SendResultCode Send() { return DataSend(fx.env, "00000001", "1"); }
-    SendFixture fx;
-    std::filesystem::path out;
 };
 
 } // namespace
@@ -46,8 +38,7 @@ TEST_F(SecomOwelTest, DigitsTimesAndRefusals)
         {"", "093000", "H1,123,20240105,0930,,0,1,,,1,60\r\n", 0},
     };
     for (const auto& c : cases) {
-        std::filesystem::remove_all(out);
-        std::filesystem::create_directories(out);
+        ClearOut();
         fx.settings.Set("SECOMOwel", "Keta", c.keta);
         fx.SetHeader("00000001", "KENSAHM", c.hm);
         EXPECT_EQ(Send(), c.code) << c.keta;
@@ -59,8 +50,7 @@ TEST_F(SecomOwelTest, DigitsTimesAndRefusals)
         }
     }
     // A value the target would cut is refused instead.
-    std::filesystem::remove_all(out);
-    std::filesystem::create_directories(out);
+    ClearOut();
     fx.AddItems("00000001", {{"C5", "L", "12345678901234"}});
     EXPECT_EQ(Send(), code::DigitCountError);
     EXPECT_NE(fx.log.back().find("12345678901234"), std::string::npos);

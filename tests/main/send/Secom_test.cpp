@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "main/send/DataSend.h"
-#include "tests/main/send/SendFixture.h"
+#include "tests/main/send/TargetTest.h"
 
 using namespace qz::send;
 using namespace qz::send::test;
@@ -23,21 +22,15 @@ std::string Field(const std::string& code8, const std::string& value12, const st
     return code8 + B(24) + value12 + flag + B(46) + "1" + B(3);
 }
 
-class SecomTest : public ::testing::Test {
+class SecomTest : public TargetTest {
 protected:
     SecomTest()
+        : TargetTest("SECOM", {MasterRow("K1", "GLU", "1.0", "4.0"), MasterRow("K2", "NA", "1", "4"),
+                               MasterRow("K9", "HID", "", "", "1")})
     {
-        out = fx.EnableTarget("SECOM");
         fx.settings.Set("SECOM", "HospID", "H1");
         fx.settings.Set("SECOM", "DoctorID", "D1");
-        fx.tables.kijyun = {MasterRow("K1", "GLU", "1.0", "4.0"), MasterRow("K2", "NA", "1", "4"),
-                            MasterRow("K9", "HID", "", "", "1")};
-        fx.AddPatient("123", "山田", "ﾔﾏﾀﾞ", "1");
-        fx.AddHeader("00000001", "0120", "123", "20240105", "", "", "093000");
     }
-    SendResultCode Send() { return DataSend(fx.env, "00000001", "1"); }
-    SendFixture fx;
-    std::filesystem::path out;
 };
 
 } // namespace
@@ -68,8 +61,7 @@ TEST_F(SecomTest, IdDigitsTimeAndEmptyRecord)
         {"8", "123", "0930", "00000123", "        "},
     };
     for (const auto& c : cases) {
-        std::filesystem::remove_all(out);
-        std::filesystem::create_directories(out);
+        ClearOut();
         fx.settings.Set("SECOM", "Keta", c.keta);
         fx.SetHeader("00000001", "KANJYAID", c.id);
         fx.SetHeader("00000001", "KENSAHM", c.hm);

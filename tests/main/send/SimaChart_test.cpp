@@ -1,11 +1,8 @@
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
-
 #include "main/foundation/AtomicFile.h"
 #include "main/send/DataSend.h"
+#include "tests/main/send/HeldFile.h"
 #include "tests/main/send/SendFixture.h"
 #include "tests/main/send/StoredRecord.h"
 
@@ -18,10 +15,7 @@ class SimaChartTest : public ::testing::Test {
 protected:
     SimaChartTest()
     {
-        fx.env.sleep = [this](std::chrono::milliseconds d) {
-            slept.push_back(d);
-            if (onSleep) onSleep();
-        };
+        fx.env.sleep = [this](std::chrono::milliseconds d) { slept.push_back(d); };
         out = fx.EnableTarget("SimaChart");
         fx.settings.Set("SimaChart", "Kensa", "SC01");
     }
@@ -29,7 +23,6 @@ protected:
     SendFixture fx;
     std::filesystem::path out;
     std::vector<std::chrono::milliseconds> slept;
-    std::function<void()> onSleep;
 };
 
 TableRow ItemTableRow(const std::string& code, const std::string& first)
@@ -91,25 +84,7 @@ TEST_F(SimaChartTest, WaitsForAFileAnotherProgramHolds)
     fx.settings.Set("SimaChart", "File", "sc.dat");
     fx.AddHeader("00000001", "0120", "123", "20240105");
     fx.AddItems("00000001", {{"C1", "A", "1", "H"}});
-    ASSERT_TRUE(qz::WriteFileAtomic(out / "sc.dat", ""));
-    int fd = ::open((out / "sc.dat").c_str(), O_RDONLY);
-    ASSERT_GE(fd, 0);
-    ASSERT_EQ(::flock(fd, LOCK_EX), 0);
-
-    // Held through three one-second waits: refused with its log line, nothing written.
-    EXPECT_EQ(Send(), 17);
-    EXPECT_EQ(slept, std::vector<std::chrono::milliseconds>(3, std::chrono::milliseconds(1000)));
-    EXPECT_NE(fx.log.back().find("使用中です sc.dat -- SimaChartEdit"), std::string::npos) << fx.log.back();
-    EXPECT_EQ(SendFixture::Bytes(out / "sc.dat"), "");
-
-    // Let go during the first wait: written after it.
-    slept.clear();
-    onSleep = [&] {
-        if (fd >= 0) ::close(fd);
-        fd = -1;
-    };
-    EXPECT_EQ(Send(), 0);
-    EXPECT_EQ(slept.size(), 1u);
+    ExpectRefusedWhileHeldThenWritten(fx, out / "sc.dat", "SimaChartEdit", [this] { return Send(); });
     std::string bytes = SendFixture::Bytes(out / "sc.dat");
     ASSERT_EQ(bytes.size(), 706u);
     EXPECT_EQ(bytes.substr(78, 26), "C1                      1O");

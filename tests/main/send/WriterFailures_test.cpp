@@ -63,6 +63,8 @@ const std::vector<WriterCase>& Cases()
         {"SECOMOWELEdit", "SECOMOwel", {}},
         {"DopanetEdit", "Dopanet", {}},
         {"AICLINICEdit", "AICLINIC", {}},
+        {"NDSoftEdit", "NDSoft", {}},
+        {"FALCOEdit", "FALCO", {}},
     };
     return cases;
 }

@@ -2,11 +2,14 @@
 #include "main/send/core/WriterRegistry.h"
 
 namespace qz::send {
-// QZ_BASEEDIT, QZ_BASEEDIT2 (link files of the linked patient-record product).
+// QZ_BASEEDIT, QZ_BASEEDIT2 (link files of the linked patient-record product) and QZ_BASEEDIT2675
+// (the image instruments' files).
 void RegisterLinkWriters(WriterRegistry& r);
 } // namespace qz::send
 
 namespace qz::send {
 SendResultCode QZ_BASEEDIT(SendContext& ctx);
 SendResultCode QZ_BASEEDIT2(SendContext& ctx);
+// The image instruments' files into the product's attachment folder.
+SendResultCode QZ_BASEEDIT2675(SendContext& ctx);
 } // namespace qz::send

@@ -122,6 +122,16 @@ AttachmentName AttachmentNameFor(std::string_view k, std::string_view file, std:
     return n;
 }
 
+bool LinkedServerUp(const SendContext& ctx)
+{
+    return ctx.Setting("User", "ApacheCheck") == "1" || (ctx.env.pages && ctx.env.pages->ServerRunning());
+}
+
+void PlaySlotSound(const SendContext& ctx, const std::string& slot)
+{
+    if (!slot.empty() && ctx.Setting(slot, "Wav") == "1" && ctx.env.playSound) ctx.env.playSound(ctx.Setting(slot, "WavFile"));
+}
+
 FileCopyOutcome QZBFileCopy(SendContext& ctx, std::string_view examDate, std::string_view patientId,
                             std::string_view sourcePath, std::string_view folder, std::string_view extension)
 {

@@ -29,6 +29,12 @@ AttachmentName AttachmentNameFor(std::string_view instrument, std::string_view s
 // "YYYYMMDD" or "YYYY/MM/DD" -> "YYYY_MM_DD"; other lengths unchanged.
 std::string AttachmentDate(std::string_view examDate);
 
+// Whether the product's pages may be called: the check is switched off (key ApacheCheck of section
+// User "1") or the local web server answers.
+bool LinkedServerUp(const SendContext& ctx);
+// Starts the instrument slot's notification sound (its Wav "1", the file its WavFile), not waited for.
+void PlaySlotSound(const SendContext& ctx, const std::string& slot);
+
 FileCopyOutcome QZBFileCopy(SendContext& ctx, std::string_view examDate, std::string_view patientId,
                             std::string_view sourcePath, std::string_view folder, std::string_view extension);
 

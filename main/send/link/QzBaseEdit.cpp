@@ -113,10 +113,8 @@ SendResultCode LinkWrite(SendContext& ctx, LinkKind kind)
     else if (Has(kAttachLaboOut, k) && slotGet("LaboOut") == "1") attachOnly = true;
 
     const std::string pathLabo = ctx.Setting("QZ_Base", "PathLabo");
-    auto serverUp = [&] { return f.User("ApacheCheck") == "1" || (ctx.env.pages && ctx.env.pages->ServerRunning()); };
-    auto play = [&] {
-        if (slotGet("Wav") == "1" && ctx.env.playSound) ctx.env.playSound(slotGet("WavFile"));
-    };
+    auto serverUp = [&] { return LinkedServerUp(ctx); };
+    auto play = [&] { PlaySlotSound(ctx, slot); };
 
     if (!attachOnly) {
         if (auto c = f.LoadItems()) return c;
@@ -223,6 +221,7 @@ void RegisterLinkWriters(WriterRegistry& r)
 {
     r.Add("QZ_BASEEDIT", QZ_BASEEDIT);
     r.Add("QZ_BASEEDIT2", QZ_BASEEDIT2);
+    r.Add("QZ_BASEEDIT2675", QZ_BASEEDIT2675);
 }
 
 } // namespace qz::send

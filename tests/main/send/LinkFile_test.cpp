@@ -245,3 +245,83 @@ TEST_F(LinkFileTest, WithoutPatientIdDifferences)
     EXPECT_EQ(fx.ReadText(files[1]), "2026/03/04,,,,C1,URO,,,,,,,HVM,,101500\r\n"
                                      "2026/03/04,,,,K1,TP,,,,,7.3,,HVM,,101500\r\n");
 }
+
+namespace {
+
+// Image files in the second hand-over folder, copies into a picture folder of its own.
+class ImageExportTest : public LinkFileTest {
+protected:
+    ImageExportTest()
+    {
+        fx.settings.Set("QZ_Base", "PathGazou", gazou.string());
+        fx.settings.Set("User", "JyusinDataPath2", in.string());
+        fx.settings.Set("MC1", "Wav", "1");
+        fx.settings.Set("MC1", "WavFile", "ding.wav");
+    }
+    // Replaces the stored record by one of `kiki` for patient `id` whose items name `files`, and
+    // empties the picture folder and the sounds played.
+    void Record(const std::string& kiki, const std::string& id, const std::vector<std::string>& files)
+    {
+        fx.db.exec("DELETE FROM T_KENSAHEAD");
+        fx.db.exec("DELETE FROM T_KENSABODY");
+        fs::remove_all(gazou);
+        fs::create_directories(gazou);
+        sounds.clear();
+        fx.AddHeader("00000001", kiki, id, "20260304");
+        for (size_t i = 0; i < files.size(); ++i) fx.AddItems("00000001", {{"C" + std::to_string(i + 1), "P", files[i]}});
+    }
+    fs::path gazou = fx.Folder("gazou");
+    fs::path in = fx.Folder("in2");
+};
+
+} // namespace
+
+// The image instruments hand each named file of the second hand-over folder to the product, with
+// the slot's sound after each copy; no link file, no other target.
+TEST_F(ImageExportTest, ImageInstrumentsHandTheirFilesOver)
+{
+    for (const char* name : {"a.jpg", "b-R-1.jpg"}) ASSERT_TRUE(qz::WriteFileAtomic(in / name, name));
+    struct Case { const char* kiki; const char* outPtn; const char* source; const char* copy; } cases[] = {
+        {"2675", "", "a.jpg", "123~090807000001~2026_03_04~レフケラ~QZB.pdf"},
+        {"2675", "1", "a.jpg", "123~090807000002~2026_03_04~レフケラ~QZB.jpg"},
+        {"2775", "", "a.jpg\r\n", "123~090807000003~2026_03_04~CPAP~QZB.jpg"},
+        {"2925", "", "b-R-1.jpg", "123~090807000004R~2026_03_04~レンズ~QZB.jpg"},
+    };
+    for (const auto& c : cases) {
+        fx.settings.Set("MC1", "Mcd", c.kiki);
+        fx.settings.Set("MC1", "OutPtn", c.outPtn);
+        Record(c.kiki, "00123", {c.source, ""});
+        EXPECT_EQ(Send(), 0) << c.copy;
+        auto files = fx.FilesIn(gazou);
+        ASSERT_EQ(files.size(), 1u) << c.copy;
+        EXPECT_EQ(files[0].filename(), c.copy);
+        EXPECT_EQ(sounds, std::vector<std::string>{"ding.wav"}) << c.copy;
+    }
+    EXPECT_TRUE(fx.FilesIn(labo).empty());
+    EXPECT_TRUE(pages.calls.empty());   // a picture folder of its own: no page to call
+}
+
+// A name that would leave the hand-over folder and a missing source are refused (17, logged): no
+// copy, no sound, no page; the other files of the record still go over.
+TEST_F(ImageExportTest, ImageExportRefusals)
+{
+    fx.settings.Set("MC1", "Mcd", "2695");
+    ASSERT_TRUE(qz::WriteFileAtomic(in / "ok.jpg", "x"));
+    ASSERT_TRUE(qz::WriteFileAtomic(fx.temp.root() / "x", "secret"));
+    struct Case { const char* id; const char* source; bool server; SendResultCode code; const char* logged; } cases[] = {
+        {"123", "../x", true, 17, "受信フォルダのファイル名ではありません ../x -- QZ_BASE(2675)EDIT "},
+        {"123", "none.jpg", true, 17, "添付ファイルなし none.jpg -- QZ_BASE(2675)EDIT "},
+        {"A12", "ok.jpg", true, 5, "IDが数字でない(S5) -- QZ_BASE(2675)EDIT "},
+        {"123", "ok.jpg", false, 9, "Apache起動なし(S9) -- QZ_BASE(2675)EDIT "},
+    };
+    for (const auto& c : cases) {
+        pages.running = c.server;
+        Record("2695", c.id, {c.source, "ok.jpg"});
+        EXPECT_EQ(Send(), c.code) << c.source;
+        EXPECT_NE(fx.log.back().find(c.logged), std::string::npos) << fx.log.back();
+        const bool okCopied = c.code == 17;
+        EXPECT_EQ(fx.FilesIn(gazou).size(), okCopied ? 1u : 0u) << c.source;
+        EXPECT_EQ(sounds.size(), okCopied ? 1u : 0u) << c.source;
+    }
+    EXPECT_TRUE(pages.calls.empty());
+}

@@ -1,0 +1,48 @@
+// The image instruments' results are pictures (the refractometer's also a PDF): each item names a
+// file that the capture side left in the second hand-over folder, and each such file is copied into
+// the linked product's attachment folder under the product's naming rule.
+#include "main/foundation/Text.h"
+#include "main/send/frame/WriterFrame.h"
+#include "main/send/link/LinkWriters.h"
+#include "main/send/link/QZBFileCopy.h"
+#include "main/send/values/VbText.h"
+
+namespace qz::send {
+
+SendResultCode QZ_BASEEDIT2675(SendContext& ctx)
+{
+    WriterFrame f(ctx, {"QZ_BASE(2675)EDIT", "QZ_Base", 'R'});
+    const std::string slot = SlotSection(ctx, ctx.kikiCd);
+    const std::string outPtn = slot.empty() ? std::string() : ctx.Setting(slot, "OutPtn");
+    const char* type = ctx.kikiCd == "2675" && outPtn.empty() ? "pdf" : "jpg";
+    if (!qz::IsNumeric(ctx.patientIdText)) return f.FailWith(code::PatientIdNotNumeric, "IDが数字でない(S5)");
+    if (auto c = f.LoadItems()) return c;
+    if (!LinkedServerUp(ctx)) return f.Fail(code::WebServerDown);
+
+    const std::string folder = qz::Trim(f.User("JyusinDataPath2"));
+    SendResultCode result = code::Ok;
+    auto failed = [&](SendResultCode c, const std::string& why) {
+        f.FailWith(c, SendResultText(c) + " " + why);
+        if (result == code::Ok) result = c;
+    };
+    for (const ResultItem& item : f.items()) {
+        const std::string name = StripCrLf(item.value);
+        if (name.empty()) continue;
+        // The name comes from the instrument: it may only name a file of the hand-over folder.
+        auto source = folder.empty() ? std::nullopt : PathInside(folder, name);
+        if (!source) {
+            failed(code::NoFolder, "受信フォルダのファイル名ではありません " + name);
+            continue;
+        }
+        FileCopyOutcome out = QZBFileCopy(ctx, ctx.dateText, ctx.patientIdText, source->string(), "", type);
+        if (out.code) {
+            failed(out.code, out.problem);
+            continue;
+        }
+        if (!out.problem.empty()) LogLine(ctx.env, out.problem + " -- QZ_BASE(2675)EDIT ");
+        PlaySlotSound(ctx, slot);
+    }
+    return result;
+}
+
+} // namespace qz::send

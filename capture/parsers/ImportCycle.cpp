@@ -111,28 +111,6 @@ std::int64_t TimeOf(const fs::path& path, std::error_code& ec)
 
 bool NameLike(std::string_view name, std::string_view pattern) { return Like(name, 0, pattern, 0); }
 
-std::error_code MoveFileTo(const fs::path& from, const fs::path& to)
-{
-    std::error_code ec;
-    fs::rename(from, to, ec);
-    if (ec == std::errc::cross_device_link) {
-        ec.clear();
-        fs::copy_file(from, to, fs::copy_options::none, ec);
-        if (!ec)
-            fs::remove(from, ec);
-    }
-    return ec;
-}
-
-fs::path FreeNameIn(const fs::path& folder, const fs::path& name)
-{
-    std::error_code ec;
-    fs::path target = folder / name;
-    for (int n = 1; fs::exists(target, ec) && n < 10000; ++n)
-        target = folder / (name.stem().string() + "_" + std::to_string(n) + name.extension().string());
-    return target;
-}
-
 ImportCycle::ImportCycle(ParseRun& run, std::string pattern, Walk walk)
     : run_(run), pattern_(std::move(pattern)), walk_(walk)
 {

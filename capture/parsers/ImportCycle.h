@@ -13,6 +13,7 @@
 //       cycle.HandOverAndRemove(file);   // input deleted only when its result file went over
 //   }
 #include "capture/parsers/ParseFrame.h"
+#include "main/foundation/Files.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -46,12 +47,9 @@ struct ImportMemory {
 // character, "#" one digit, "[list]" one of the list ("a-z" ranges), "[!list]" none of it.
 bool NameLike(std::string_view name, std::string_view pattern);
 
-// Moves a file (one rename, or copy and remove when the folders lie on different file systems); the
-// target must not exist. Returns the error, empty when the file was moved.
-std::error_code MoveFileTo(const std::filesystem::path& from, const std::filesystem::path& to);
-
-// `name` in `folder`, or, when a file of that name is there, the first free "<stem>_<n><ext>".
-std::filesystem::path FreeNameIn(const std::filesystem::path& folder, const std::filesystem::path& name);
+// Moving a file aside and finding a free name for it are shared with the main program's importers.
+using qz::FreeNameIn;
+using qz::MoveFileTo;
 
 class ImportCycle {
 public:

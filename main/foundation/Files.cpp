@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstdio>
 #include <ctime>
 #include <fcntl.h>
@@ -258,6 +259,88 @@ int ArchiveCopier::OrderFileLogCopy(const fs::path& source, int number, std::str
                                     std::string_view second, std::string_view ext)
 {
     return Copy("OLog", source, number, first, second, ext);
+}
+
+std::vector<fs::path> SteadyFiles::Steady(const std::vector<fs::path>& files)
+{
+    std::map<std::string, Mark> now;
+    std::vector<fs::path> steady;
+    for (const fs::path& file : files) {
+        std::error_code ec;
+        Mark mark;
+        mark.size = fs::file_size(file, ec);
+        if (ec) continue;
+        const auto time = fs::last_write_time(file, ec);
+        if (ec) continue;
+        mark.time = static_cast<std::int64_t>(time.time_since_epoch().count());
+        const std::string key = file.string();
+        now[key] = mark;
+        auto before = seen_.find(key);
+        auto taken = taken_.find(key);
+        if (before != seen_.end() && before->second == mark && (taken == taken_.end() || !(taken->second == mark)))
+            steady.push_back(file);
+    }
+    for (auto it = taken_.begin(); it != taken_.end();)
+        it = now.count(it->first) ? std::next(it) : taken_.erase(it);
+    seen_ = std::move(now);
+    return steady;
+}
+
+std::optional<SteadyFiles::Mark> SteadyFiles::Seen(const fs::path& file) const
+{
+    auto it = seen_.find(file.string());
+    if (it == seen_.end()) return std::nullopt;
+    return it->second;
+}
+
+void SteadyFiles::Taken(const fs::path& file)
+{
+    auto it = seen_.find(file.string());
+    if (it != seen_.end()) taken_[it->first] = it->second;
+}
+
+void SteadyFiles::Forget(const fs::path& file)
+{
+    seen_.erase(file.string());
+    taken_.erase(file.string());
+}
+
+bool UnsafeImportFolder(const fs::path& folder, const fs::path& dataFolder)
+{
+    if (folder.empty()) return true;
+    std::error_code ec;
+    fs::path f = fs::weakly_canonical(folder, ec);
+    if (ec || f == f.root_path()) return true;
+    if (const char* home = std::getenv("HOME"); home && *home && fs::weakly_canonical(home, ec) == f) return true;
+    if (!dataFolder.empty()) {
+        fs::path d = fs::weakly_canonical(dataFolder, ec);
+        for (fs::path p = d; !p.empty(); p = p.parent_path()) {
+            if (p == f) return true;
+            if (p == p.parent_path()) break;
+        }
+    }
+    return false;
+}
+
+std::error_code MoveFileTo(const fs::path& from, const fs::path& to)
+{
+    std::error_code ec;
+    fs::rename(from, to, ec);
+    if (ec == std::errc::cross_device_link) {
+        ec.clear();
+        fs::copy_file(from, to, fs::copy_options::none, ec);
+        if (!ec) fs::remove(from, ec);
+    }
+    return ec;
+}
+
+fs::path FreeNameIn(const fs::path& folder, const fs::path& name)
+{
+    std::error_code ec;
+    fs::path target = folder / name;
+    for (int n = 1; fs::exists(target, ec) && n < 10000; ++n)
+        target = folder / (name.stem().string() + "_" + std::to_string(n) + name.extension().string());
+    return target;
 }
 
 } // namespace qz

@@ -5,7 +5,9 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <optional>
+#include <system_error>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,6 +42,43 @@ int FileLockCheck(const std::filesystem::path& path);
 // Deletes the files of `folder` whose lower-cased extension equals `ext`. 1 when the folder does
 // not exist, else 0.
 int FileDeleteExt(const std::filesystem::path& folder, std::string_view ext);
+
+// Files another program drops into an exchange folder are read only once they stopped changing:
+// a file is steady when its size and modification time are the same as at the previous look. One
+// object per listing (a folder, or one file's path), kept from tick to tick; a file no longer
+// listed is forgotten.
+class SteadyFiles {
+public:
+    struct Mark {
+        std::uintmax_t size = 0;
+        std::int64_t time = 0;
+        bool operator==(const Mark&) const = default;
+    };
+    // Of `files`, those unchanged since the previous call, in the given order. A file marked
+    // Taken is left out while it stays as it was.
+    std::vector<std::filesystem::path> Steady(const std::vector<std::filesystem::path>& files);
+    // Size and time of `file` at the last call; nullopt when it was not listed then.
+    std::optional<Mark> Seen(const std::filesystem::path& file) const;
+    // The file was dealt with but could not be removed: not handed out again while unchanged.
+    void Taken(const std::filesystem::path& file);
+    // The file is gone (removed or moved away): a new file of that name starts afresh.
+    void Forget(const std::filesystem::path& file);
+
+private:
+    std::map<std::string, Mark> seen_;
+    std::map<std::string, Mark> taken_;
+};
+
+// A folder an importer must never empty: none, the file system's root, the home folder, or the
+// data folder or one that holds it.
+bool UnsafeImportFolder(const std::filesystem::path& folder, const std::filesystem::path& dataFolder);
+
+// Moves a file (one rename, or copy and remove when the folders lie on different file systems); the
+// target must not exist. Returns the error, empty when the file was moved.
+std::error_code MoveFileTo(const std::filesystem::path& from, const std::filesystem::path& to);
+
+// `name` in `folder`, or, when a file of that name is there, the first free "<stem>_<n><ext>".
+std::filesystem::path FreeNameIn(const std::filesystem::path& folder, const std::filesystem::path& name);
 
 // Monthly archive copies: <data folder>/Sout/<YYYYMM>/<number 0000>-<first>_<second>.<ext>
 // (OLog for order files). The running number that callers put into the names lives here too.

@@ -1,4 +1,5 @@
 #include "main/foundation/Sqlite.h"
+#include "main/foundation/SqliteBusy.h"
 
 #include <unordered_map>
 
@@ -7,6 +8,13 @@
 #include <utility>
 
 namespace qz::sql {
+
+bool IsBusy(const SqliteError& e)
+{
+    const int primary = e.code() & 0xff;
+    return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
+}
+
 namespace {
 
 [[noreturn]] void Throw(sqlite3* db, int rc, std::string_view context)

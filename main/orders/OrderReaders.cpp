@@ -10,6 +10,7 @@
 #include "main/foundation/LogWriter.h"
 #include "main/foundation/SettingsTables.h"
 #include "main/foundation/Sqlite.h"
+#include "main/foundation/SqliteBusy.h"
 #include "main/foundation/Text.h"
 #include "main/foundation/TextCodec.h"
 #include "main/orders/FixedLine.h"
@@ -519,31 +520,6 @@ const LinkRow kLinks[] = {
     {"11", "*.txt", kResults | kOrders, true, ReadRacco, "オーダデータ取得完了(OrderRacco) -- :"},
 };
 
-bool Busy(const qz::sql::SqliteError& e)
-{
-    int c = e.code() & 0xff;
-    return c == SQLITE_BUSY || c == SQLITE_LOCKED;
-}
-
-// A folder the readers must never empty: none, the root, the home folder or the data folder
-// (or one that holds it).
-bool UnsafeFolder(const fs::path& folder, const fs::path& dataFolder)
-{
-    if (folder.empty()) return true;
-    std::error_code ec;
-    fs::path f = fs::weakly_canonical(folder, ec);
-    if (ec || f == f.root_path()) return true;
-    if (const char* home = std::getenv("HOME"); home && *home && fs::weakly_canonical(home, ec) == f) return true;
-    if (!dataFolder.empty()) {
-        fs::path d = fs::weakly_canonical(dataFolder, ec);
-        for (fs::path p = d; !p.empty(); p = p.parent_path()) {
-            if (p == f) return true;
-            if (p == p.parent_path()) break;
-        }
-    }
-    return false;
-}
-
 } // namespace
 
 OrderReaders::OrderReaders(OrderEnv env) : env_(std::move(env))
@@ -585,29 +561,16 @@ OrderReadResult OrderReaders::ReadFiles(const FileRule& rule, int slot, const fs
 {
     OrderReadResult result;
     if (!rule.read || slot < 1 || slot > 10) return result;
-    if (UnsafeFolder(folder, setup.dataFolder)) {
+    if (qz::UnsafeImportFolder(folder, setup.dataFolder)) {
         LogOnce(folder.string(), "オーダフォルダの指定が不正なため読込まない :" + folder.string());
         return result;
     }
     auto files = qz::FileSearch(folder, rule.pattern);
     if (!files || files->empty()) return result;
 
-    // Stability: a file is taken once it shows the same size and time as at the previous call.
-    auto& seen = seen_[folder.string()];
-    std::map<std::string, std::pair<std::uintmax_t, std::int64_t>> now;
-    std::vector<fs::path> ready;
-    for (const fs::path& p : *files) {
-        std::error_code ec;
-        auto size = fs::file_size(p, ec);
-        if (ec) continue;
-        auto time = fs::last_write_time(p, ec);
-        if (ec) continue;
-        std::pair<std::uintmax_t, std::int64_t> mark{size, time.time_since_epoch().count()};
-        now[p.string()] = mark;
-        auto it = seen.find(p.string());
-        if (it != seen.end() && it->second == mark) ready.push_back(p);
-    }
-    seen = std::move(now);
+    // A file is taken once it shows the same size and time as at the previous call.
+    qz::SteadyFiles& steady = seen_[folder.string()];
+    const std::vector<fs::path> ready = steady.Steady(*files);
     if (ready.empty()) return result;
     result.files = static_cast<int>(ready.size());
     if (rule.taking) rule.taking(ready);
@@ -634,9 +597,10 @@ OrderReadResult OrderReaders::ReadFiles(const FileRule& rule, int slot, const fs
 
     for (const fs::path& p : ready) {
         const std::string name = p.filename().string();
-        const std::string key = p.string() + "|" + std::to_string(seen[p.string()].first);
+        const std::uintmax_t size = steady.Seen(p) ? steady.Seen(p)->size : 0;
+        const std::string key = p.string() + "|" + std::to_string(size);
         std::error_code ec;
-        if (seen[p.string()].first == 0) {
+        if (size == 0) {
             fs::remove(p, ec);
             continue;
         }
@@ -677,7 +641,7 @@ OrderReadResult OrderReaders::ReadFiles(const FileRule& rule, int slot, const fs
             if (tr) tr->commit();
             if (to) to->commit();
         } catch (const qz::sql::SqliteError& e) {
-            if (Busy(e)) {
+            if (qz::sql::IsBusy(e)) {
                 LogOnce("busy" + c.stamp, "データベースが使用中のためオーダ取込待ち :" + p.string());
                 break;
             }

@@ -6,6 +6,7 @@
 // then is the file deleted. A file that cannot be stored stays (logged once); a file whose
 // identity is already stored is removed without storing it again; a busy or missing database
 // leaves the files for a later tick. What differs between the links is a row of the link table.
+#include "main/foundation/Files.h"
 #include "main/orders/OrderRows.h"
 
 #include <array>
@@ -113,7 +114,7 @@ private:
     OrderEnv env_;
     std::unique_ptr<qz::ArchiveCopier> archive_;
     // Size and modification time of each listed file at the previous call, per folder.
-    std::map<std::string, std::map<std::string, std::pair<std::uintmax_t, std::int64_t>>> seen_;
+    std::map<std::string, qz::SteadyFiles> seen_;
     std::set<std::string> logged_;
 };
 

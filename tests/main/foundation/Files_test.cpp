@@ -126,4 +126,48 @@ TEST(Files, ArchiveCopiesGoToTheirMonthFolder)
     EXPECT_FALSE(fs::exists(dir.root() / "Sout" / "202406" / "0001-a_b.txt"));
 }
 
+TEST(Files, SteadyFilesWaitUntilUnchanged)
+{
+    test::TempDataDir dir;
+    const fs::path a = dir.root() / "a.txt", b = dir.root() / "b.txt";
+    Touch(a);
+    SteadyFiles steady;
+    using P = std::vector<fs::path>;
+    EXPECT_EQ(steady.Steady({a}), P{});            // first sight
+    ASSERT_TRUE(WriteFileAtomic(a, "xy"));          // still growing
+    EXPECT_EQ(steady.Steady({a}), P{});
+    EXPECT_EQ(steady.Steady({a}), P{a});            // unchanged since the last look
+    ASSERT_EQ(steady.Seen(a)->size, 2u);
+
+    // Taken but still there: not handed out again until it changes.
+    steady.Taken(a);
+    EXPECT_EQ(steady.Steady({a}), P{});
+    ASSERT_TRUE(WriteFileAtomic(a, "xyz"));
+    EXPECT_EQ(steady.Steady({a}), P{});
+    EXPECT_EQ(steady.Steady({a}), P{a});
+
+    // A file no longer listed is forgotten; a missing file is never steady.
+    Touch(b);
+    EXPECT_EQ(steady.Steady({b}), P{});
+    EXPECT_FALSE(steady.Seen(a));
+    EXPECT_EQ(steady.Steady({b, dir.root() / "gone.txt"}), P{b});
+}
+
+TEST(Files, MovesAsideUnderAFreeName)
+{
+    test::TempDataDir dir;
+    const fs::path aside = dir.root() / "aside";
+    fs::create_directories(aside);
+    Touch(aside / "x.csv");
+    EXPECT_EQ(FreeNameIn(aside, "x.csv"), aside / "x_1.csv");
+    Touch(dir.root() / "x.csv");
+    EXPECT_FALSE(MoveFileTo(dir.root() / "x.csv", FreeNameIn(aside, "x.csv")));
+    EXPECT_TRUE(fs::exists(aside / "x_1.csv"));
+    EXPECT_FALSE(fs::exists(dir.root() / "x.csv"));
+    EXPECT_TRUE(UnsafeImportFolder("", ""));
+    EXPECT_TRUE(UnsafeImportFolder("/", ""));
+    EXPECT_TRUE(UnsafeImportFolder(dir.root(), dir.root() / "data"));
+    EXPECT_FALSE(UnsafeImportFolder(dir.root() / "in", dir.root() / "data"));
+}
+
 } // namespace qz

@@ -1,0 +1,69 @@
+#include "main/patients/kinds/KindSteps.h"
+
+#include "main/database/PatientId.h"
+#include "main/foundation/Text.h"
+
+namespace qz::patients {
+
+std::vector<std::string> SplitFields(std::string_view line, std::string_view separators)
+{
+    std::vector<std::string> fields(1);
+    bool quoted = false;
+    for (char c : line) {
+        if (c == '"')
+            quoted = !quoted;
+        else if (!quoted && separators.find(c) != std::string_view::npos)
+            fields.emplace_back();
+        else
+            fields.back() += c;
+    }
+    return fields;
+}
+
+std::optional<std::string> NumericPatientId(std::string_view field)
+{
+    const std::string_view trimmed = qz::TrimView(field);
+    if (!qz::db::IsPlainNumber(trimmed))
+        return std::nullopt;
+    return qz::db::PatientIdNumberForm(trimmed);
+}
+
+std::string PatientId(std::string_view field)
+{
+    if (auto number = NumericPatientId(field))
+        return *number;
+    return std::string(field);
+}
+
+std::string SexWord(std::string_view word, bool english)
+{
+    static constexpr std::string_view kMale[] = {"男性", "男", "m", "M", "イヌ", "犬", "オス", "雄"};
+    static constexpr std::string_view kFemale[] = {"女性", "女", "f", "F", "ネコ", "猫", "メス", "雌"};
+    for (std::string_view w : kMale)
+        if (word == w)
+            return "1";
+    for (std::string_view w : kFemale)
+        if (word == w)
+            return "2";
+    if (english && word == "male")
+        return "1";
+    if (english && word == "female")
+        return "2";
+    return std::string(word);
+}
+
+std::string SexKanji(std::string_view word)
+{
+    return word == "男" ? "1" : word == "女" ? "2" : "";
+}
+
+std::string BirthClean(std::string_view field)
+{
+    std::string out;
+    for (char c : qz::TrimView(field))
+        if (c != '/' && c != '-')
+            out += c;
+    return out;
+}
+
+} // namespace qz::patients

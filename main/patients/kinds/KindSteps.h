@@ -1,0 +1,63 @@
+#pragma once
+// The steps the patient-file readers share: lines, fields, the patient ID, the sex words and the
+// birth date.
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qz::patients {
+
+// Calls `fn` with each line of `text` (without its CR LF or LF); the last line needs no line end.
+template <typename Fn>
+void ForEachLine(std::string_view text, Fn&& fn)
+{
+    std::size_t from = 0;
+    while (from < text.size()) {
+        std::size_t end = text.find('\n', from);
+        std::string_view line = text.substr(from, end == std::string_view::npos ? std::string_view::npos : end - from);
+        if (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
+        fn(line);
+        if (end == std::string_view::npos)
+            break;
+        from = end + 1;
+    }
+}
+
+// The fields of a line split at `separators`; double quotes are dropped, and a separator inside
+// quotes stays in its field. A blank line gives one empty field.
+std::vector<std::string> SplitFields(std::string_view line, std::string_view separators = ",");
+
+// The patient ID as the result headers store it: a plain number (blanks around it allowed) in its
+// number form ("00123" -> "123"), any other ID exactly as written.
+std::string PatientId(std::string_view field);
+// The number form of an ID field that holds a plain number after trimming; nullopt otherwise.
+std::optional<std::string> NumericPatientId(std::string_view field);
+
+// The sex words, compared exactly: "男性", "男", "m", "M" and the animal words "イヌ", "犬",
+// "オス", "雄" give "1"; "女性", "女", "f", "F", "ネコ", "猫", "メス", "雌" give "2"; with
+// `english` also "male" and "female". Any other text is kept as written.
+std::string SexWord(std::string_view word, bool english = false);
+// "男" gives "1", "女" gives "2", anything else "".
+std::string SexKanji(std::string_view word);
+
+// A birth date as written ("YYYYMMDD", "YYYY/MM/DD", "YYYY-MM-DD") trimmed of blanks, without "/"
+// and "-". The upserts store it only when eight digits remain.
+std::string BirthClean(std::string_view field);
+
+// Most records a reader that collects a file first keeps of one file.
+inline constexpr std::size_t kMaxFileRecords = 100000;
+
+// Of each run of neighbouring records with the same ID only the last is stored: `store(record)`
+// for every record whose next record has another ID, and for the last one.
+template <typename Record, typename IdOf, typename Store>
+void StoreLastOfRuns(const std::vector<Record>& records, IdOf&& idOf, Store&& store)
+{
+    for (std::size_t i = 0; i < records.size(); ++i)
+        if (i + 1 == records.size() || idOf(records[i + 1]) != idOf(records[i]))
+            store(records[i]);
+}
+
+} // namespace qz::patients

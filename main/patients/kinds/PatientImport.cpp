@@ -1,0 +1,225 @@
+#include "main/patients/kinds/PatientImport.h"
+
+#include "main/foundation/AtomicFile.h"
+#include "main/foundation/Sqlite.h"
+#include "main/foundation/SqliteBusy.h"
+#include "main/foundation/Text.h"
+#include "main/foundation/TextCodec.h"
+#include "main/patients/kinds/KindTable.h"
+
+#include <algorithm>
+#include <optional>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace qz::patients {
+namespace {
+
+constexpr PatientSetKeys kSets[] = {
+    {"Patient", "PathPatient", "FilePatient"},
+    {"Patient2", "PathPatient2", "FilePatient2"},
+};
+
+std::string LowerExtension(const fs::path& file)
+{
+    std::string ext = file.extension().string();
+    if (!ext.empty())
+        ext.erase(0, 1);
+    return qz::AsciiLower(ext);
+}
+
+// The files of the folder road in pass order, each pass in name order. Hidden files (a writer's
+// temporary names) and subfolders are left alone.
+std::vector<fs::path> FolderFiles(const fs::path& folder, const KindRow& row)
+{
+    std::vector<fs::path> all;
+    std::error_code ec;
+    for (auto it = fs::directory_iterator(folder, fs::directory_options::skip_permission_denied, ec);
+         !ec && it != fs::directory_iterator(); it.increment(ec)) {
+        std::error_code e;
+        const std::string name = it->path().filename().string();
+        if (it->is_regular_file(e) && !name.empty() && name[0] != '.')
+            all.push_back(it->path());
+    }
+    std::sort(all.begin(), all.end());
+    std::vector<fs::path> files;
+    for (std::string_view pass : row.passes) {
+        if (pass.empty())
+            break;
+        for (const fs::path& file : all)
+            if (pass == "*" || LowerExtension(file) == pass)
+                files.push_back(file);
+    }
+    return files;
+}
+
+// The text of a file in its kind's form; nullopt when it does not decode.
+std::optional<std::string> Decode(const std::string& bytes, TextForm form)
+{
+    switch (form) {
+    case TextForm::Cp932:
+        return qz::FromCp932Strict(bytes);
+    case TextForm::Utf16: {
+        std::string_view body = bytes;
+        if (body.size() >= 2 && static_cast<unsigned char>(body[0]) == 0xFF &&
+            static_cast<unsigned char>(body[1]) == 0xFE)
+            body.remove_prefix(2);
+        return qz::ConvertText(body, "UTF-16LE", "UTF-8");
+    }
+    case TextForm::Bytes:
+        break;
+    }
+    return bytes;
+}
+
+} // namespace
+
+const PatientSetKeys* SetKeys(std::string_view set)
+{
+    if (set == "1")
+        return &kSets[0];
+    if (set == "2")
+        return &kSets[1];
+    return nullptr;
+}
+
+PatientImport::PatientImport(PatientImportEnv env) : env_(std::move(env)) {}
+
+PatientImport::~PatientImport() = default;
+
+std::chrono::system_clock::time_point PatientImport::Now() const
+{
+    return env_.clock ? env_.clock() : std::chrono::system_clock::now();
+}
+
+void PatientImport::LogOnce(const std::string& key, const std::string& message)
+{
+    if (logged_.insert(key + "\n" + message).second && env_.log)
+        env_.log(message);
+}
+
+PatientReadResult PatientImport::Read(const PatientSet& set)
+{
+    PatientReadResult result;
+    const KindRow* row = FindKind(set.kind);
+    if (!row || !row->read)
+        return result;
+    if (qz::UnsafeImportFolder(set.folder, env_.dataFolder)) {
+        LogOnce(set.folder.string(), "患者ファイルのフォルダの指定が不正なため読込まない :" + set.folder.string());
+        return result;
+    }
+    const bool singleFile = !row->folderOnly && !set.file.empty();
+    std::vector<fs::path> listed;
+    std::string scope;
+    std::error_code ec;
+    if (singleFile) {
+        const fs::path file = set.folder / set.file;
+        scope = file.string();
+        if (fs::is_regular_file(file, ec))
+            listed.push_back(file);
+    } else {
+        scope = set.folder.string() + "|" + std::string(set.kind);
+        fs::create_directory(set.folder, ec); // a missing folder is made; failing, nothing is listed
+        listed = FolderFiles(set.folder, *row);
+    }
+    qz::SteadyFiles& steady = steady_[scope];
+    const std::vector<fs::path> ready = steady.Steady(listed);
+    for (const fs::path& file : ready) {
+        const Taken taken = ImportFile(*row, file, singleFile, set.animal, steady);
+        if (taken == Taken::Imported)
+            ++result.imported;
+        else if (taken == Taken::SetAside)
+            ++result.setAside;
+        else if (taken == Taken::Wait) {
+            result.waiting = true;
+            break;
+        }
+    }
+    return result;
+}
+
+PatientImport::Taken PatientImport::ImportFile(const KindRow& row, const fs::path& file, bool singleFile,
+                                               bool animal, qz::SteadyFiles& steady)
+{
+    bool moved = false;
+    std::string bytes;
+    if (!qz::ReadFileBytes(file, bytes)) {
+        std::error_code ec;
+        if (!fs::exists(file, ec)) {
+            steady.Forget(file); // taken away by its writer
+            return Taken::Left;
+        }
+        SetAside(file, "読めない", steady, moved);
+        return moved ? Taken::SetAside : Taken::Left;
+    }
+    const std::optional<std::string> text = Decode(bytes, row.form);
+    if (!text) {
+        SetAside(file, "文字コードが不正", steady, moved);
+        return moved ? Taken::SetAside : Taken::Left;
+    }
+
+    qz::sql::Database* db = nullptr;
+    try {
+        db = &env_.results();
+    } catch (const std::exception& e) {
+        LogOnce("open", std::string("データベースが使用できないため患者ファイル取込待ち :") + e.what());
+        return Taken::Wait;
+    }
+    try {
+        qz::sql::Transaction transaction(*db);
+        KindContext ctx{*db, animal, Now()};
+        row.read(KindFile{*text, singleFile}, ctx);
+        transaction.commit();
+    } catch (const qz::sql::SqliteError& e) {
+        if (qz::sql::IsBusy(e)) {
+            LogOnce("busy|" + file.string(), "データベースが使用中のため患者ファイル取込待ち :" + file.string());
+            return Taken::Wait;
+        }
+        SetAside(file, std::string("登録できない: ") + e.what(), steady, moved);
+        return moved ? Taken::SetAside : Taken::Left;
+    } catch (const std::exception& e) {
+        SetAside(file, std::string("形式が不正: ") + e.what(), steady, moved);
+        return moved ? Taken::SetAside : Taken::Left;
+    }
+
+    std::error_code ec;
+    if (!fs::remove(file, ec) && ec) {
+        const auto mark = steady.Seen(file);
+        LogOnce(file.string() + "|" + std::to_string(mark ? mark->time : 0),
+                "取込済みの患者ファイルが削除できません :" + file.string() + ":" + ec.message());
+        steady.Taken(file);
+    } else {
+        steady.Forget(file);
+    }
+    return Taken::Imported;
+}
+
+void PatientImport::SetAside(const fs::path& file, const std::string& reason, qz::SteadyFiles& steady, bool& moved)
+{
+    std::error_code ec;
+    fs::path target;
+    if (env_.quarantine.empty()) {
+        ec = std::make_error_code(std::errc::no_such_file_or_directory);
+    } else {
+        fs::create_directories(env_.quarantine, ec);
+        if (!ec) {
+            target = qz::FreeNameIn(env_.quarantine, file.filename());
+            ec = qz::MoveFileTo(file, target);
+        }
+    }
+    moved = !ec;
+    if (moved) {
+        steady.Forget(file);
+        if (env_.log)
+            env_.log("患者ファイルが取り込めないため退避 (" + reason + ") :" + file.string() + " -> " + target.string());
+        return;
+    }
+    // Left where it is, and not read again while it stays as it is.
+    steady.Taken(file);
+    const auto mark = steady.Seen(file);
+    LogOnce(file.string() + "|" + std::to_string(mark ? mark->time : 0),
+            "患者ファイルが取り込めず退避もできません (" + reason + ") :" + file.string() + ":" + ec.message());
+}
+
+} // namespace qz::patients

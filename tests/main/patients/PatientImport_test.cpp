@@ -1,0 +1,147 @@
+#include "main/foundation/Sqlite.h"
+#include "tests/main/patients/PatientFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+namespace {
+
+namespace fs = std::filesystem;
+using qz::test::PatientTest;
+using Rows = std::vector<std::string>;
+
+class PatientImportTest : public PatientTest {
+protected:
+    Rows names() { return rows("SELECT KANJYAID || ':' || SHIMEI FROM T_KANJYA ORDER BY KANJYAID"); }
+    Rows setAside()
+    {
+        Rows out;
+        if (fs::exists(env.quarantine))
+            for (const auto& e : fs::directory_iterator(env.quarantine)) out.push_back(e.path().filename().string());
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+};
+
+TEST_F(PatientImportTest, AGrowingFileWaitsForTheNextTick)
+{
+    put("kanja.txt", {"1,k,山田,19500102,,男"});
+    EXPECT_EQ(once("2").imported, 0);
+    {
+        std::ofstream more(in / "kanja.txt", std::ios::app | std::ios::binary);
+        more << "2,k,Tanaka,19600102,,F\r\n";
+    }
+    EXPECT_EQ(once("2").imported, 0); // changed since the last look
+    EXPECT_TRUE(names().empty());
+    EXPECT_EQ(once("2").imported, 1);
+    EXPECT_EQ(names(), (Rows{"1:山田", "2:Tanaka"}));
+    EXPECT_FALSE(present("kanja.txt"));
+}
+
+TEST_F(PatientImportTest, FolderRoadTakesTheKindsExtensionsInPassOrder)
+{
+    // The same patient in each file: the name left is the last file's. Text files go before CSV
+    // files whatever the case of their extension; other files stay.
+    put("c.csv", {"1,k,C,,,M"});
+    put("b.txt", {"1,k,B,,,M"});
+    put("a.TXT", {"1,k,A,,,M"});
+    put("d.dat", {"2,k,D,,,M"});
+    put(".e.txt", {"3,k,E,,,M"});
+    EXPECT_EQ(tick("2").imported, 3);
+    EXPECT_EQ(names(), Rows{"1:C"});
+    EXPECT_TRUE(present("d.dat"));
+    EXPECT_TRUE(present(".e.txt"));
+    EXPECT_FALSE(present("a.TXT") || present("b.txt") || present("c.csv"));
+
+    // A missing folder is made, and nothing read.
+    fs::remove_all(in);
+    EXPECT_EQ(tick("2").imported, 0);
+    EXPECT_TRUE(fs::is_directory(in));
+}
+
+TEST_F(PatientImportTest, SingleFileRoadReadsOnlyThatFile)
+{
+    put("list.csv", {"1,k,One,,,M"});
+    put("other.txt", {"2,k,Two,,,M"});
+    EXPECT_EQ(tick("2", "list.csv").imported, 1);
+    EXPECT_EQ(names(), Rows{"1:One"});
+    EXPECT_TRUE(present("other.txt"));
+    EXPECT_EQ(tick("2", "missing.txt").imported, 0);
+}
+
+TEST_F(PatientImportTest, UnknownKindsAndUnsafeFoldersReadNothing)
+{
+    put("kanja.txt", {"1,k,One,,,M"});
+    for (const char* kind : {"", "0", "1", "16", "02", "x"}) EXPECT_EQ(tick(kind).imported, 0) << kind;
+    EXPECT_TRUE(present("kanja.txt"));
+
+    qz::WriteFileAtomic(dir.dataFolder() / "kanja.txt", qz::ToCp932("1,k,One,,,M\r\n"));
+    import->Read({"2", dir.dataFolder(), "", false});
+    EXPECT_EQ(import->Read({"2", dir.dataFolder(), "", false}).imported, 0);
+    EXPECT_TRUE(fs::exists(dir.dataFolder() / "kanja.txt"));
+    EXPECT_TRUE(names().empty());
+    EXPECT_EQ(logs.size(), 1u);
+}
+
+TEST_F(PatientImportTest, AFileThatCannotBeDecodedOrStoredIsSetAside)
+{
+    putBytes("bad.txt", "1,k,\x85\x40,,,M\r\n"); // a byte pair CP932 does not define
+    put("good.txt", {"2,k,Good,,,M"});
+    const auto r = tick("2");
+    EXPECT_EQ(r.setAside, 1);
+    EXPECT_EQ(r.imported, 1);
+    EXPECT_EQ(names(), Rows{"2:Good"});
+    EXPECT_EQ(setAside(), Rows{"bad.txt"});
+    ASSERT_EQ(logs.size(), 1u);
+    EXPECT_NE(logs[0].find("bad.txt"), std::string::npos);
+
+    // A second one of the same name keeps the first; a file the database refuses goes the same way,
+    // and none of its lines stay stored.
+    putBytes("bad.txt", "\x85\x40\r\n");
+    tick("2");
+    db.exec("CREATE TRIGGER refuse BEFORE INSERT ON T_KANJYA WHEN NEW.KANJYAID = '4'"
+            " BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    put("half.txt", {"3,k,Three,,,M", "4,k,Four,,,M"});
+    EXPECT_EQ(tick("2").setAside, 1);
+    EXPECT_EQ(setAside(), (Rows{"bad.txt", "bad_1.txt", "half.txt"}));
+    EXPECT_EQ(names(), Rows{"2:Good"});
+}
+
+TEST_F(PatientImportTest, ABusyDatabaseLeavesTheFileForLater)
+{
+    // The engine's own connection does not wait for the lock.
+    qz::sql::Database mine(path, qz::sql::OpenMode::ReadWrite, 0);
+    env.results = [&]() -> qz::sql::Database& { return mine; };
+    import = std::make_unique<qz::patients::PatientImport>(env);
+    put("kanja.txt", {"1,k,One,,,M"});
+    put("more.txt", {"2,k,Two,,,M"});
+    {
+        qz::sql::Transaction holder(db);
+        const auto r = tick("2");
+        EXPECT_TRUE(r.waiting);
+        EXPECT_EQ(r.imported, 0);
+        EXPECT_TRUE(present("kanja.txt") && present("more.txt"));
+        EXPECT_TRUE(setAside().empty());
+    }
+    EXPECT_EQ(once("2").imported, 2);
+    EXPECT_EQ(names(), (Rows{"1:One", "2:Two"}));
+
+    // A database that cannot be opened leaves the files too.
+    env.results = []() -> qz::sql::Database& { throw std::runtime_error("no database"); };
+    import = std::make_unique<qz::patients::PatientImport>(env);
+    put("late.txt", {"3,k,Three,,,M"});
+    EXPECT_TRUE(tick("2").waiting);
+    EXPECT_TRUE(present("late.txt"));
+}
+
+TEST_F(PatientImportTest, AFileDroppedTwiceGivesItsRowsOnce)
+{
+    for (int drop = 0; drop < 2; ++drop) {
+        put("kanja.txt", {"00123,ヤマダ,山田,19500102,,男", "00123,ヤマダ,山田,19500102,,男"});
+        EXPECT_EQ(tick("2").imported, 1);
+    }
+    EXPECT_EQ(patients(), Rows{"123|山田|ヤマダ|1|19500102|<null>"});
+}
+
+} // namespace

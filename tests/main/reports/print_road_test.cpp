@@ -1,0 +1,112 @@
+// The main window with the program's print services: a result file imported at a tick is printed
+// on its slot's printer, and the print button prints the selected records.
+#include "main/app/PrintServices.h"
+#include "main/foundation/AtomicFile.h"
+#include "main/foundation/TextCodec.h"
+#include "main/mainwindow/MainWindow.h"
+#include "main/mainwindow/lists/ResultListModel.h"
+#include "main/mainwindow/lists/ResultPages.h"
+#include "tests/main/reports/PdfText.h"
+#include "tests/support/TempDataDir.h"
+
+#include <QDate>
+#include <QItemSelectionModel>
+#include <QPushButton>
+#include <QTreeView>
+
+#include <gtest/gtest.h>
+
+namespace fs = std::filesystem;
+using namespace qz::mainwindow;
+using qz::reports::test::PdfWords;
+using qz::reports::test::WordAt;
+
+namespace {
+
+struct AnsweringPrompter : Prompter {
+    std::vector<QString> errors;
+    std::string printer;
+    void error(const QString& t) override { errors.push_back(t); }
+    void info(const QString&) override {}
+    bool okCancel(const QString&) override { return true; }
+    void titledError(const QString& t, const QString& title) override { errors.push_back(title + ":" + t); }
+    bool choosePrinter(std::string& device) override
+    {
+        device = printer;
+        return true;
+    }
+};
+
+struct PrintRoad : ::testing::Test {
+    qz::test::TempDataDir dir;
+    fs::path data = dir.dataFolder();
+    fs::path out = dir.root() / "printed";
+    AnsweringPrompter prompt;
+    MainWindow* window = nullptr;
+    std::unique_ptr<MainWindow> w;
+
+    void Start(const std::string& user)
+    {
+        fs::create_directories(data / "QZ_CommOut");
+        fs::create_directories(out);
+        const std::string ini = "[User]\nMCCnt=1\nAppPath=" + data.string() + "\n" + user +
+                                "[MC1]\nMcd=1900\nName=血球\nConnect=1\nIDEntry=0\nPrint=1\nPDevice=" +
+                                (out / "slot.pdf").string() + "\n";
+        std::string crlf;
+        for (char c : ini) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+        ASSERT_TRUE(qz::WriteFileAtomic(data / "QZ_Varnet.ini", qz::ToCp932(crlf)));
+        MainWindowOptions o;
+        o.binFolder = dir.root();
+        o.prompter = &prompt;
+        qz::app::InstallPrintServices(o.services, window);
+        w = std::make_unique<MainWindow>(std::move(o));
+        window = w.get();
+        ASSERT_TRUE(w->startUp());
+    }
+    void Import(const std::string& patient, const std::string& number, const std::string& value)
+    {
+        const std::string line = QDate::currentDate().toString("yyyyMMdd").toStdString() + ",101500,," + patient +
+                                 ",1900,血球," + number + ",WBC,白血球数,H,3.5,9.0,," + value +
+                                 ",10^3/uL\r\n";
+        ASSERT_TRUE(qz::WriteFileAtomic(data / "QZ_CommOut" / ("1900-1-20261216101500" + number + "~QZB.csv"),
+                                        qz::ToCp932(line)));
+        w->tick();
+    }
+    void SelectAll()
+    {
+        w->refreshLists();
+        auto* pages = w->findChild<qz::lists::ResultPages*>();
+        pages->setCurrentIndex(0);
+        qz::lists::ResultListView* list = pages->list(qz::lists::ResultPages::Today);
+        list->view()->selectAll();
+    }
+    void TearDown() override
+    {
+        if (w) w->close();
+    }
+};
+
+} // namespace
+
+TEST_F(PrintRoad, ARecordImportedAtATickIsPrintedOnItsSlotsPrinter)
+{
+    Start("PrintMode=1\n");
+    Import("123", "000001", "5.2");
+    const auto words = PdfWords(out / "slot.pdf");
+    EXPECT_EQ(WordAt(words, 1, 1, 1), "検査名称：血球");
+    EXPECT_EQ(WordAt(words, 1, 1, 5), "(123)");
+    EXPECT_EQ(WordAt(words, 1, 1, 6), std::string(40, '-'));
+    EXPECT_EQ(WordAt(words, 1, 1, 7), "白血球数");
+    EXPECT_EQ(WordAt(words, 1, 15, 7), "5.2");
+    EXPECT_EQ(WordAt(words, 1, 25, 7), "H");
+    EXPECT_EQ(WordAt(words, 1, 27, 7), "10^3/uL");
+
+    // The print button: one sheet per selected record on the printer of the dialog.
+    Import("124", "000002", "6.1");
+    prompt.printer = (out / "button.pdf").string();
+    SelectAll();
+    w->findChild<QPushButton*>("btnPrint0")->click();
+    EXPECT_EQ(w->statusText(), QStringLiteral("印刷終了"));
+    EXPECT_EQ(WordAt(PdfWords(out / "button.pdf"), 1, 15, 7), "6.1");
+    EXPECT_EQ(WordAt(PdfWords(out / "button-2.pdf"), 1, 15, 7), "5.2");
+}

@@ -3,49 +3,16 @@
 // receiving system would.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <fstream>
-
 #include "main/send/DataSend.h"
-#include "tests/main/send/SendFixture.h"
-#include "tests/support/ReadText.h"
+#include "tests/main/send/RoadReader.h"
 
 using namespace qz::send;
 using namespace qz::send::test;
 
-namespace fs = std::filesystem;
 
 namespace {
 
 const char* const kReader = R"PY(
-import csv, glob, os, sys
-
-root = sys.argv[1]
-
-def only(section):
-    files = sorted(glob.glob(os.path.join(root, section, '*')))
-    assert len(files) == 1, (section, files)
-    return files[0]
-
-def only_ext(section, ext):
-    files = sorted(glob.glob(os.path.join(root, section, '*' + ext)))
-    assert len(files) == 1, (section, files)
-    return files[0]
-
-def rows(section):
-    with open(only(section), encoding='cp932', newline='') as f:
-        return list(csv.reader(f))
-
-def records(section):
-    with open(only(section), 'rb') as f:
-        data = f.read()
-    assert data.endswith(b'\r\n'), section
-    return data[:-2].split(b'\r\n')
-
-def slots(record):
-    return [(record[78 + 32 * i:95 + 32 * i].decode('cp932').rstrip(),
-             record[95 + 32 * i:103 + 32 * i].decode('cp932')) for i in range(5)]
-
 r = rows('DigiKar')
 assert [len(x) for x in r] == [13, 13], r
 assert r[0][:5] == ['20240105', '123', 'ﾔﾏﾀﾞ ﾀﾛｳ', 'M', 'K1'] and r[0][6:9] == ['H', '70', '110'], r[0]
@@ -133,20 +100,15 @@ TEST(EmrRoad, OneRecordReachesEveryTargetAndReadsBack)
 
     ASSERT_EQ(DataSend(fx.env, "00000001", "1"), 0) << (fx.log.empty() ? "" : fx.log.back());
 
-    const fs::path script = fx.temp.root() / "read.py", parsed = fx.temp.root() / "parsed.txt";
-    std::ofstream(script) << kReader;
-    const std::string cmd = "/usr/bin/python3 " + script.string() + " " + fx.temp.root().string() + " > " +
-                            parsed.string() + " 2>&1";
-    EXPECT_EQ(std::system(cmd.c_str()), 0) << qz::test::ReadCp932Text(parsed);
-    EXPECT_EQ(qz::test::ReadCp932Text(parsed), "DigiKar 2026030409080700000001.txt\n"
-                                               "HITACHI KEKKA20260304090807_00000001.dat\n"
-                                               "Movacalnet 20260304.csv\n"
-                                               "OpenDolphin 012020260304090807123.dat2\n"
-                                               "f-kartet 0000000123-20260304090807.csv\n"
-                                               "SimaChart 000000012320260304090807.dat\n"
-                                               "Clipla 2026030409080700000001.txt\n"
-                                               "J-Dome 20260304090807.csv\n"
-                                               "Labotec 20260304090807_000123_01.dat\n"
-                                               "PlanetNext 0000000123_20260304090807.medis\n"
-                                               "TAK R20260304.txt\n");
+    EXPECT_EQ(ReadBack(fx, kReader), "DigiKar 2026030409080700000001.txt\n"
+                                     "HITACHI KEKKA20260304090807_00000001.dat\n"
+                                     "Movacalnet 20260304.csv\n"
+                                     "OpenDolphin 012020260304090807123.dat2\n"
+                                     "f-kartet 0000000123-20260304090807.csv\n"
+                                     "SimaChart 000000012320260304090807.dat\n"
+                                     "Clipla 2026030409080700000001.txt\n"
+                                     "J-Dome 20260304090807.csv\n"
+                                     "Labotec 20260304090807_000123_01.dat\n"
+                                     "PlanetNext 0000000123_20260304090807.medis\n"
+                                     "TAK R20260304.txt\n");
 }

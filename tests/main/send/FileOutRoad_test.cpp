@@ -3,31 +3,18 @@
 // apart as the receiving system would.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <fstream>
-
 #include "main/send/DataSend.h"
-#include "tests/main/send/SendFixture.h"
-#include "tests/support/ReadText.h"
+#include "tests/main/send/RoadReader.h"
 
 using namespace qz::send;
 using namespace qz::send::test;
 
-namespace fs = std::filesystem;
-
 namespace {
 
 const char* const kReader = R"PY(
-import csv, glob, os, sys
 from lxml import etree
 
-root = sys.argv[1]
 KANA = 'ﾔﾏﾀﾞ ﾀﾛｳ'
-
-def only(section):
-    files = sorted(glob.glob(os.path.join(root, section, '*')))
-    assert len(files) == 1, (section, files)
-    return files[0]
 
 def rows(section):
     with open(only(section), encoding='cp932', newline='') as f:
@@ -65,8 +52,8 @@ assert len(data) == 258 and data.endswith(b'\r\n'), len(data)
 rec = data[:-2]
 assert rec[:19] == b'A1MC01  123       2' and rec[48:68].decode('cp932') == KANA.ljust(20), rec[:68]
 assert rec[68:69] == b'E', rec[68:78]
-slots = [(rec[78 + 32 * i:95 + 32 * i].decode('cp932').rstrip(), rec[95 + 32 * i:103 + 32 * i].decode('cp932')) for i in range(5)]
-assert slots[:2] == [('K1', '120.50  '), ('C2', '<0.5    ')] and slots[2] == ('', ' ' * 8), slots
+s = slots(rec)
+assert s[:2] == [('K1', '120.50  '), ('C2', '<0.5    ')] and s[2] == ('', ' ' * 8), s
 assert rec[238:256] == b'20240105' + b'00' + b'1' + b'32   ' + b'  ', rec[238:]
 print('MEDICOM', os.path.basename(only('MEDICOM')))
 
@@ -103,16 +90,11 @@ TEST(FileOutRoad, OneRecordReachesEveryTargetAndReadsBack)
 
     ASSERT_EQ(DataSend(fx.env, "00000001", "1"), 0) << (fx.log.empty() ? "" : fx.log.back());
 
-    const fs::path script = fx.temp.root() / "read.py", parsed = fx.temp.root() / "parsed.txt";
-    std::ofstream(script) << kReader;
-    const std::string cmd = "/usr/bin/python3 " + script.string() + " " + fx.temp.root().string() + " > " +
-                            parsed.string() + " 2>&1";
-    EXPECT_EQ(std::system(cmd.c_str()), 0) << qz::test::ReadCp932Text(parsed);
-    EXPECT_EQ(qz::test::ReadCp932Text(parsed), "WOLF 000123-20260304090807.csv\n"
-                                               "SIMAZU 20260304090807.txt\n"
-                                               "YUYAMA 20260304090807.txt\n"
-                                               "OTHER 20260304090807.txt\n"
-                                               "PSC 20260304090807.csv\n"
-                                               "MEDICOM MC01-20260304090807-00000001-PC01.txt\n"
-                                               "ASTRO LABO123_20260304_00000001_090807.xml\n");
+    EXPECT_EQ(ReadBack(fx, kReader), "WOLF 000123-20260304090807.csv\n"
+                                     "SIMAZU 20260304090807.txt\n"
+                                     "YUYAMA 20260304090807.txt\n"
+                                     "OTHER 20260304090807.txt\n"
+                                     "PSC 20260304090807.csv\n"
+                                     "MEDICOM MC01-20260304090807-00000001-PC01.txt\n"
+                                     "ASTRO LABO123_20260304_00000001_090807.xml\n");
 }

@@ -2,11 +2,27 @@
 
 #include "main/send/DataSend.h"
 #include "tests/main/send/SendFixture.h"
+#include "tests/support/TempDataDir.h"
 
 using namespace qz::send;
 using namespace qz::send::test;
 
 namespace {
+
+// One record: a master row (code, name, limits, unit, flag), an item without one (its own flag), a
+// left-out item, a conversion row and a value holding the format's separators.
+void AddSmallRecord(SendFixture& fx, const std::string& id, const std::string& ymd, const std::string& sex,
+                    std::vector<Item> extra = {})
+{
+    fx.AddHeader("00000001", "0120", id, ymd, "", sex);
+    std::vector<Item> items = {{"C1", "GLU", "120.50", "", "", "", "g"},
+                               {"C2", "NA", "＜0.5", "L", "1", "2", "mEq"},
+                               {"C3", "HID", "1"},
+                               {"C4", "URO", "+"},
+                               {"C5", "NOTE", "a,\"b\"<&"}};
+    items.insert(items.end(), extra.begin(), extra.end());
+    fx.AddItems("00000001", items);
+}
 
 class FileOutTest : public ::testing::Test {
 protected:
@@ -15,18 +31,9 @@ protected:
         fx.tables.kijyun = {MasterRow("K1", "GLU", "70", "110", "0", "血糖", "mg/dL"), MasterRow("K9", "HID", "", "", "1")};
         fx.tables.henkan = {{"C4", "", "+", "陽性", "1"}};
     }
-    // One record: a master row (code, name, limits, unit, flag), an item without one (its own
-    // flag), a left-out item, a conversion row and a value holding the format's separators.
     void AddRecord(const std::string& id = "123", const std::string& ymd = "20240105", std::vector<Item> extra = {})
     {
-        fx.AddHeader("00000001", "0120", id, ymd);
-        std::vector<Item> items = {{"C1", "GLU", "120.50", "", "", "", "g"},
-                                   {"C2", "NA", "＜0.5", "L", "1", "2", "mEq"},
-                                   {"C3", "HID", "1"},
-                                   {"C4", "URO", "+"},
-                                   {"C5", "NOTE", "a,\"b\"<&"}};
-        items.insert(items.end(), extra.begin(), extra.end());
-        fx.AddItems("00000001", items);
+        AddSmallRecord(fx, id, ymd, "", std::move(extra));
     }
     SendResultCode Send() { return DataSend(fx.env, "00000001", "1"); }
     SendFixture fx;
@@ -226,5 +233,34 @@ TEST_F(FileOutTest, YuyamaLinesIdDigitsAndCompany)
         EXPECT_EQ(DataSend(f.env, "00000001", "1"), 0);
         EXPECT_EQ(f.ReadText(f.OnlyFile(dir)),
                   std::string("20240105,000001,,,C1,A,,,,,1,,") + (kiki == std::string("9015") ? "LABX" : "HVM") + ",,\r\n");
+    }
+}
+
+// The bytes of every layout of the group (CP932, CR LF) from the one small record, with a
+// double-byte kana name.
+TEST_F(FileOutTest, GoldenFilesOfEveryLayout)
+{
+    struct Case { const char* section; const char* format; const char* fixture; } cases[] = {
+        {"WOLF", "", "send/wolf_expected.csv"},
+        {"SIMAZU", "", "send/simazu_expected.txt"},
+        {"MEDICOM", "", "send/medicom_expected.txt"},
+        {"YUYAMA", "0", "send/yuyama_expected.txt"},
+        {"YUYAMA", "1", "send/yuyama2_expected.txt"},
+        {"YUYAMA", "2", "send/yuyama3_expected.txt"},
+        {"OTHER", "0", "send/other_expected.txt"},
+        {"OTHER", "2", "send/other3_expected.txt"},
+        {"PSC", "", "send/psc_expected.csv"},
+    };
+    for (const auto& c : cases) {
+        SendFixture f;
+        f.tables = fx.tables;
+        f.env.computerName = "PC1";
+        auto out = f.EnableTarget(c.section);
+        f.settings.Set(c.section, "Format", c.format);
+        f.settings.Set(c.section, "Kensa", "KS01");
+        f.AddPatient("123", "山田花子", "ヤマダ　ハナコ", "2", "19800101");
+        AddSmallRecord(f, "123", "20240105", "2");
+        ASSERT_EQ(DataSend(f.env, "00000001", "1"), 0) << c.fixture << " " << (f.log.empty() ? "" : f.log.back());
+        EXPECT_EQ(SendFixture::Bytes(f.OnlyFile(out)), SendFixture::Bytes(qz::test::Fixture(c.fixture))) << c.fixture;
     }
 }

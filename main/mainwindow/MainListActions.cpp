@@ -273,21 +273,22 @@ void MainWindow::printSelected()
             }
             rows.emplace_back(head.kanjyaId, head.kensaYmd);
         }
-        MainServices::ReportFailure failure;
+        // The report prints in the background; its end or its failure is shown when it comes.
+        auto done = [this](const MainServices::ReportFailure& failure) {
+            if (!failure.message.empty())
+                prompt_->titledError(QString::fromStdString(failure.message), QString::fromStdString(failure.title));
+            else
+                panel1_->setText(QStringLiteral("印刷終了"));
+        };
         if (mode == "3") {
             if (!opt_.services.periodReport) return;  // the reports are another subsystem's
             std::vector<std::string> ids;
             for (const auto& r : rows) ids.push_back(r.first);
-            failure = opt_.services.periodReport(f, t, ids, printer);
+            opt_.services.periodReport(f, t, ids, printer, done);
         } else {
             if (!opt_.services.trendReport) return;
-            failure = opt_.services.trendReport(f, t, rows, printer);
+            opt_.services.trendReport(f, t, rows, printer, done);
         }
-        if (!failure.message.empty()) {
-            prompt_->titledError(QString::fromStdString(failure.message), QString::fromStdString(failure.title));
-            return;
-        }
-        panel1_->setText(QStringLiteral("印刷終了"));
         return;
     }
     if (!opt_.services.printSheet) return;  // printing is another subsystem's

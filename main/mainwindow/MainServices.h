@@ -51,15 +51,17 @@ struct MainServices {
     struct ReportFailure {
         std::string message, title;
     };
+    // Reports print in the background; `done` runs on the window's thread when one has ended.
+    using ReportDone = std::function<void(const ReportFailure&)>;
     // Period report (PrintMode "3") over the patients of the selected records, one entry per
     // record, for the dates `from` to `to` ("YYYYMMDD").
-    std::function<ReportFailure(const std::string& from, const std::string& to,
-                                const std::vector<std::string>& kanjyaIds, const std::string& printer)>
+    std::function<void(const std::string& from, const std::string& to, const std::vector<std::string>& kanjyaIds,
+                       const std::string& printer, ReportDone done)>
         periodReport;
     // Test report (PrintMode "4") over the (patient ID, examination date) of the selected records.
-    std::function<ReportFailure(const std::string& from, const std::string& to,
-                                const std::vector<std::pair<std::string, std::string>>& rows,
-                                const std::string& printer)>
+    std::function<void(const std::string& from, const std::string& to,
+                       const std::vector<std::pair<std::string, std::string>>& rows, const std::string& printer,
+                       ReportDone done)>
         trendReport;
     // Manual-entry window for a slot (code 9998, 0 when no slot has it), on a stored manual-entry
     // result when `keyNo` is given; true when it stored data.

@@ -927,18 +927,19 @@ TEST_F(ActionFixture, PrintButtonPrintsTheSheetsOrTheReportOfTheSelection)
         return key == "00000003" ? std::string("指定プリンタが見つかりません") : std::string();
     };
     services.periodReport = [&](const std::string& from, const std::string& to, const std::vector<std::string>& ids,
-                                const std::string& printer) {
+                                const std::string& printer, const MainServices::ReportDone& done) {
         std::string c = "period " + from + "-" + to + " " + printer;
         for (const auto& id : ids) c += " " + id;
         calls.push_back(c);
-        return failure;
+        done(failure);
     };
     services.trendReport = [&](const std::string& from, const std::string& to,
-                               const std::vector<std::pair<std::string, std::string>>& rows, const std::string& printer) {
+                               const std::vector<std::pair<std::string, std::string>>& rows, const std::string& printer,
+                               const MainServices::ReportDone& done) {
         std::string c = "trend " + from + "-" + to + " " + printer;
         for (const auto& r : rows) c += " " + r.first + "/" + r.second;
         calls.push_back(c);
-        return failure;
+        done(failure);
     };
     const std::string today = QDate::currentDate().toString("yyyyMMdd").toStdString();
     struct Case {
@@ -977,6 +978,49 @@ TEST_F(ActionFixture, PrintButtonPrintsTheSheetsOrTheReportOfTheSelection)
             EXPECT_EQ(prompt.errors.back(), QStringLiteral("生化学検査報告書出力:テンプレートがありません"));
             failure = {};
         }
+        w->close();
+        w.reset();
+    }
+}
+
+TEST_F(ActionFixture, PrintButtonReportPeriodsFollowThePage)
+{
+    std::vector<std::string> calls;
+    services.periodReport = [&](const std::string& from, const std::string& to, const std::vector<std::string>&,
+                                const std::string&, const MainServices::ReportDone& done) {
+        calls.push_back("3 " + from + "-" + to);
+        done({});
+    };
+    services.trendReport = [&](const std::string& from, const std::string& to,
+                               const std::vector<std::pair<std::string, std::string>>&, const std::string&,
+                               const MainServices::ReportDone& done) {
+        calls.push_back("4 " + from + "-" + to);
+        done({});
+    };
+    const QDate today = QDate::currentDate();
+    auto ymd = [](QDate d) { return d.toString("yyyyMMdd").toStdString(); };
+    struct Case { const char* mode; int page; std::string period; } cases[] = {
+        {"3", 1, ymd(today.addDays(-1)) + "-" + ymd(today.addDays(-1))},
+        {"4", 1, ymd(today.addDays(-1)) + "-" + ymd(today)},
+        {"3", 2, ymd(today.addDays(-7)) + "-" + ymd(today)},
+    };
+    for (const Case& c : cases) {
+        qz::test::TempDataDir own;
+        data = own.dataFolder();
+        Start(std::string("PrintMode=") + c.mode + "\n");
+        qz::sql::Statement(w->database(), "INSERT INTO T_KENSAHEAD (KEYNO, KENSAYMD, KANJYAID, KENSAKIKICD, STATUS) "
+                                          "VALUES ('00000001', ?, '11', '1900', '20')")
+            .bindAll(ymd(today.addDays(-1)))
+            .run();
+        w->refreshLists();
+        auto* pages = w->findChild<qz::lists::ResultPages*>();
+        pages->setCurrentIndex(c.page);
+        pages->list(static_cast<qz::lists::ResultPages::Page>(c.page))->view()->selectAll();
+        calls.clear();
+        prompt.printer = "dlg";
+        Click((std::string("btnPrint") + std::to_string(c.page)).c_str());
+        EXPECT_EQ(calls, std::vector<std::string>{std::string(c.mode) + " " + c.period}) << c.mode << " " << c.page;
+        EXPECT_EQ(w->statusText(), QStringLiteral("印刷終了"));
         w->close();
         w.reset();
     }

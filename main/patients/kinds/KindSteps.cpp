@@ -1,7 +1,11 @@
 #include "main/patients/kinds/KindSteps.h"
 
+#include "main/database/Kanjya.h"
 #include "main/database/PatientId.h"
 #include "main/foundation/Text.h"
+#include "main/patients/kinds/KindTable.h"
+
+#include <algorithm>
 
 namespace qz::patients {
 
@@ -64,6 +68,18 @@ std::string BirthClean(std::string_view field)
         if (c != '/' && c != '-')
             out += c;
     return out;
+}
+
+void ReadCommaLayout(const KindFile& file, KindContext& ctx, const CommaLayout& layout)
+{
+    const std::size_t needed = std::max({layout.id, layout.kana, layout.name, layout.sex, layout.birth}) + 1;
+    ForEachLine(file.text, [&](std::string_view line) {
+        const std::vector<std::string> f = SplitFields(line);
+        if (f.size() < needed)
+            return;
+        qz::db::KanjyaSave(ctx.db, PatientId(f[layout.id]), f[layout.name], f[layout.kana],
+                           SexWord(f[layout.sex], layout.englishSex), BirthClean(f[layout.birth]), "");
+    });
 }
 
 } // namespace qz::patients

@@ -9,6 +9,9 @@
 
 namespace qz::patients {
 
+struct KindFile;
+struct KindContext;
+
 // Calls `fn` with each line of `text` (without its CR LF or LF); the last line needs no line end.
 template <typename Fn>
 void ForEachLine(std::string_view text, Fn&& fn)
@@ -59,5 +62,14 @@ void StoreLastOfRuns(const std::vector<Record>& records, IdOf&& idOf, Store&& st
         if (i + 1 == records.size() || idOf(records[i + 1]) != idOf(records[i]))
             store(records[i]);
 }
+
+// The plain comma-separated layouts (one patient a line, stored with KanjyaSave, KOMOKU08 left
+// alone): the field of each value. A line short of any of them stores nothing; only the birth
+// date is trimmed.
+struct CommaLayout {
+    std::size_t id, kana, name, sex, birth;
+    bool englishSex = false; // "male" and "female" count as sex words too
+};
+void ReadCommaLayout(const KindFile& file, KindContext& ctx, const CommaLayout& layout);
 
 } // namespace qz::patients

@@ -5,6 +5,12 @@ namespace {
 
 constexpr KindRow kKinds[] = {
     {"2", {"txt", "csv"}, false, TextForm::Cp932, ReadKanjaTxt},
+    {"3", {"txt", "csv"}, false, TextForm::Cp932, ReadFujitsu},
+    {"4", {"csv"}, true, TextForm::Cp932, ReadOrca},
+    {"5", {"txt", "csv"}, false, TextForm::Cp932, ReadToshiba},
+    {"6", {"csv"}, false, TextForm::Utf16, ReadMedicom},
+    {"7", {"csv"}, false, TextForm::Cp932, ReadBml},
+    {"8", {"csv"}, false, TextForm::Cp932, ReadMedicom2},
 };
 
 } // namespace

@@ -59,6 +59,12 @@ const KindRow* FindKind(std::string_view kind);
 
 // ---- the readers, one file each ---------------------------------------------------------------
 void ReadKanjaTxt(const KindFile& file, KindContext& ctx); // kind 2
+void ReadFujitsu(const KindFile& file, KindContext& ctx);  // kind 3
+void ReadOrca(const KindFile& file, KindContext& ctx);     // kind 4
+void ReadToshiba(const KindFile& file, KindContext& ctx);  // kind 5
+void ReadMedicom(const KindFile& file, KindContext& ctx);  // kind 6
+void ReadBml(const KindFile& file, KindContext& ctx);      // kind 7
+void ReadMedicom2(const KindFile& file, KindContext& ctx); // kind 8
 // ---- end of the readers -----------------------------------------------------------------------
 
 } // namespace qz::patients

@@ -1,0 +1,12 @@
+// Fujitsu patient files: ID, kana name, name, sex word, birth date.
+#include "main/patients/kinds/KindSteps.h"
+#include "main/patients/kinds/KindTable.h"
+
+namespace qz::patients {
+
+void ReadFujitsu(const KindFile& file, KindContext& ctx)
+{
+    ReadCommaLayout(file, ctx, {.id = 0, .kana = 1, .name = 2, .sex = 3, .birth = 4});
+}
+
+} // namespace qz::patients

@@ -6,6 +6,7 @@
 // the manual-entry windows (send mode "1"), the conversion form (mode "1", result ignored).
 // The caller stores StatusForCode() and SendResultText() of the result (core/SendResult.h).
 // Sends must not overlap: the caller guards against re-entry (one send at a time).
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,5 +34,11 @@ SendResultCode DataSend(SendEnvironment& env, std::string_view keyNo, std::strin
 
 // The same, with the list of writers that ran.
 SendReport DataSendReport(SendEnvironment& env, std::string_view keyNo, std::string_view sendMode);
+
+// Runs one writer of a send under `name` and records its code in `report`, whose result keeps the
+// first failure. A writer that throws counts as failed; one that answers 15 (not its instrument)
+// as not run. Returns whether it counted as run.
+bool RunSendWriter(SendContext& ctx, const std::string& name, const std::function<SendResultCode(SendContext&)>& fn,
+                   SendReport& report);
 
 } // namespace qz::send

@@ -26,20 +26,7 @@ bool RunWriter(SendContext& ctx, const std::string& name, SendReport& report)
         LogLine(ctx.env, "送信先が組み込まれていません -- " + name + " ");
         return false;
     }
-    // Each writer works on its own copy of the send's values, so no writer can change the
-    // instrument code or patient ID that the writers after it see.
-    SendContext local = ctx;
-    SendResultCode c = code::NoFolder;
-    try {
-        c = (*fn)(local);
-    } catch (const std::exception& e) {
-        // A writer must never take the caller down with it; its target counts as not delivered.
-        LogLine(ctx.env, SendResultText(c) + " " + e.what() + " -- " + name + " ");
-    }
-    if (c == code::NotServed) return false;
-    report.runs.push_back({name, c});
-    if (report.result == 0) report.result = c;
-    return true;
+    return RunSendWriter(ctx, name, *fn, report);
 }
 
 // A send in which no writer ran delivered nothing and must not be stored as sent.
@@ -50,6 +37,25 @@ SendReport& Finished(SendReport& report)
 }
 
 } // namespace
+
+bool RunSendWriter(SendContext& ctx, const std::string& name, const std::function<SendResultCode(SendContext&)>& fn,
+                   SendReport& report)
+{
+    // Each writer works on its own copy of the send's values, so no writer can change the
+    // instrument code or patient ID that the writers after it see.
+    SendContext local = ctx;
+    SendResultCode c = code::NoFolder;
+    try {
+        c = fn(local);
+    } catch (const std::exception& e) {
+        // A writer must never take the caller down with it; its target counts as not delivered.
+        LogLine(ctx.env, SendResultText(c) + " " + e.what() + " -- " + name + " ");
+    }
+    if (c == code::NotServed) return false;
+    report.runs.push_back({name, c});
+    if (report.result == 0) report.result = c;
+    return true;
+}
 
 SendReport DataSendReport(SendEnvironment& env, std::string_view keyNo, std::string_view sendMode)
 {

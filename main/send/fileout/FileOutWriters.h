@@ -13,10 +13,10 @@ SendResultCode MedicomEdit(SendContext& ctx);
 SendResultCode AstroEdit(SendContext& ctx);
 SendResultCode AstroEdit2(SendContext& ctx);
 // The three YUYAMA layouts; the result detail sends only the items it has ticked (`filter`), the
-// dispatcher every item.
-SendResultCode YuyamaEdit(SendContext& ctx, const ItemFilter& filter = {});
-SendResultCode YuyamaEdit2(SendContext& ctx, const ItemFilter& filter = {});
-SendResultCode YuyamaEdit3(SendContext& ctx, const ItemFilter& filter = {});
+// dispatcher every item. `writer` names the writer in the log lines.
+SendResultCode YuyamaEdit(SendContext& ctx, const ItemFilter& filter = {}, const char* writer = "YuyamaEdit");
+SendResultCode YuyamaEdit2(SendContext& ctx, const ItemFilter& filter = {}, const char* writer = "YuyamaEdit2");
+SendResultCode YuyamaEdit3(SendContext& ctx, const ItemFilter& filter = {}, const char* writer = "YuyamaEdit3");
 SendResultCode OtherEdit(SendContext& ctx);
 SendResultCode OtherEdit2(SendContext& ctx);
 SendResultCode OtherEdit3(SendContext& ctx);

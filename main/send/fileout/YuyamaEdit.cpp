@@ -5,9 +5,9 @@
 
 namespace qz::send {
 
-SendResultCode YuyamaEdit(SendContext& ctx, const ItemFilter& filter)
+SendResultCode YuyamaEdit(SendContext& ctx, const ItemFilter& filter, const char* writer)
 {
-    WriterFrame f(ctx, {"YuyamaEdit", "YUYAMA", 'Y'});
+    WriterFrame f(ctx, {writer, "YUYAMA", 'Y'});
     std::optional<Keta> keta;
     if (auto c = f.StandardChecks({10, true}, keta)) return c;
     const ResultHeader& h = f.header();

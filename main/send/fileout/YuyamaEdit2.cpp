@@ -8,9 +8,9 @@
 
 namespace qz::send {
 
-SendResultCode YuyamaEdit2(SendContext& ctx, const ItemFilter& filter)
+SendResultCode YuyamaEdit2(SendContext& ctx, const ItemFilter& filter, const char* writer)
 {
-    WriterFrame f(ctx, {"YuyamaEdit2", "YUYAMA", 'M'});
+    WriterFrame f(ctx, {writer, "YUYAMA", 'M'});
     if (auto c = f.LoadHeader()) return c;
     const ResultHeader& h = f.header();
     // The ID field holds ten characters written as twelve digits; a longer ID would be another

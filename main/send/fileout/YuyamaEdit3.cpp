@@ -7,9 +7,9 @@
 
 namespace qz::send {
 
-SendResultCode YuyamaEdit3(SendContext& ctx, const ItemFilter& filter)
+SendResultCode YuyamaEdit3(SendContext& ctx, const ItemFilter& filter, const char* writer)
 {
-    WriterFrame f(ctx, {"YuyamaEdit3", "YUYAMA", 'Y'});
+    WriterFrame f(ctx, {writer, "YUYAMA", 'Y'});
     const std::string kensa = qz::Left(qz::Trim(f.Setting("Kensa")), 3);
     if (auto c = f.StandardChecks()) return c;
     const ResultHeader& h = f.header();

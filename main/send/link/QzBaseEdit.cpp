@@ -1,5 +1,6 @@
-// Link files of the linked patient-record product: QZ_BASEEDIT (results with a patient ID) and
-// QZ_BASEEDIT2 (results without one, into the installation's own folder).
+// Link files of the linked patient-record product: QZ_BASEEDIT (results with a patient ID),
+// QZ_BASEEDIT2 (results without one, into the installation's own folder) and QZ_BASEEDITMeisai
+// (the items ticked in a result detail window, in the fixed column order).
 #include <filesystem>
 #include <set>
 
@@ -18,7 +19,7 @@ namespace qz::send {
 
 namespace {
 
-enum class LinkKind { WithId, NoId };
+enum class LinkKind { WithId, NoId, Detail };
 
 using CodeSet = std::set<std::string, std::less<>>;
 
@@ -58,7 +59,7 @@ void CleanValue(LinkKind kind, std::string_view k, std::string& v)
     if (k == "0120") {
         v = qz::Trim(qz::ReplaceAll(v, "HIGH ABNORMAL", ""));
         v = qz::Trim(qz::ReplaceAll(v, "ABNORMAL", ""));
-        if (kind == LinkKind::NoId) v = qz::Trim(qz::ReplaceAll(v, "NORMAL", ""));
+        if (kind != LinkKind::WithId) v = qz::Trim(qz::ReplaceAll(v, "NORMAL", ""));
     } else if (k == "1410") {
         v = qz::Trim(qz::ReplaceAll(v, "&gt;", ""));
         v = qz::Trim(qz::ReplaceAll(v, "&lt;", ""));
@@ -84,33 +85,43 @@ std::string JoinLine(const SendContext& ctx, bool outside, const std::string (&v
     return line + "\r\n";
 }
 
-SendResultCode LinkWrite(SendContext& ctx, LinkKind kind)
+SendResultCode LinkWrite(SendContext& ctx, LinkKind kind, const ItemFilter& filter = {})
 {
     const bool withId = kind == LinkKind::WithId;
-    WriterFrame f(ctx, {withId ? "QZ_BASEEDIT" : "QZ_BASEEDIT2", "QZ_Base", 'R'});
+    // The detail link names its file and checks its ID as the link with an ID does, but keeps the
+    // plain layout: no outside-lab or eye variants, no attachment, the slot of the code as stored.
+    const bool detail = kind == LinkKind::Detail;
+    WriterFrame f(ctx, {kind == LinkKind::NoId ? "QZ_BASEEDIT2" : "QZ_BASEEDIT", "QZ_Base", 'R'});
     const std::string k = ctx.kikiCd;
     const std::string slot = SlotSection(ctx, withId ? SlotCode(k) : k);
     auto slotGet = [&](const char* key) { return slot.empty() ? std::string() : ctx.Setting(slot, key); };
 
     std::string company = Has(kHve, k) ? "HVE" : "HVM";
     if (withId && !Has(kHve, k) && !f.User("KaisyaQZB").empty()) company = f.User("KaisyaQZB");
-    if ((k == "9015" || k == "9016") && !slotGet("Kaisya").empty()) company = slotGet("Kaisya");
+    if (!detail && (k == "9015" || k == "9016") && !slotGet("Kaisya").empty()) company = slotGet("Kaisya");
 
     if (auto c = f.LoadHeader()) return c;
     const ResultHeader& h = f.header();
-    const std::string date = DateSlashed(h.kensaYmd);
+    std::string date = DateSlashed(h.kensaYmd);
     const std::string& id = h.kanjyaId;
     const Patient& patient = f.patient();
     std::string dial;
-    if (slotGet("OutMode") == "1" && !h.komoku03.empty()) dial = h.komoku03;
-    if (!h.komoku05.empty()) dial = h.komoku05;
-    if (!h.komoku08.empty()) dial = "(" + h.komoku08 + ")";
-    if (withId && !qz::IsNumeric(id)) return code::PatientIdNotNumeric;
+    if (detail) {
+        // The same-day letter goes with the date; the dialysis column holds each item's OPTION.
+        if (slotGet("OutMode") == "1") date += h.komoku03;
+    } else {
+        if (slotGet("OutMode") == "1" && !h.komoku03.empty()) dial = h.komoku03;
+        if (!h.komoku05.empty()) dial = h.komoku05;
+        if (!h.komoku08.empty()) dial = "(" + h.komoku08 + ")";
+    }
+    if ((withId || detail) && !qz::IsNumeric(id)) return code::PatientIdNotNumeric;
 
     bool sound = false, attachOnly = false;
-    if ((withId || k != "0630") && Has(kAttachSound, k)) attachOnly = sound = true;
-    else if (Has(kAttachSide, k) && !h.gazouFile.empty()) attachOnly = sound = true;
-    else if (Has(kAttachLaboOut, k) && slotGet("LaboOut") == "1") attachOnly = true;
+    if (!detail) {
+        if ((withId || k != "0630") && Has(kAttachSound, k)) attachOnly = sound = true;
+        else if (Has(kAttachSide, k) && !h.gazouFile.empty()) attachOnly = sound = true;
+        else if (Has(kAttachLaboOut, k) && slotGet("LaboOut") == "1") attachOnly = true;
+    }
 
     const std::string pathLabo = ctx.Setting("QZ_Base", "PathLabo");
     auto serverUp = [&] { return LinkedServerUp(ctx); };
@@ -118,9 +129,9 @@ SendResultCode LinkWrite(SendContext& ctx, LinkKind kind)
 
     if (!attachOnly) {
         if (auto c = f.LoadItems()) return c;
-        const bool outside = Has(kOutside, k);
+        const bool outside = !detail && Has(kOutside, k);
         fs::path folder;
-        if (!withId) folder = qz::Trim(f.User("ID_Folder"));
+        if (kind == LinkKind::NoId) folder = qz::Trim(f.User("ID_Folder"));
         else if (outside) folder = slotGet("OutIngaiPath");
         else folder = qz::Trim(pathLabo).empty() ? ProductFolder(ctx, "QZ_Comm") : fs::path(pathLabo);
         if (folder.empty()) return f.Fail(code::NoFolderSetting);
@@ -131,12 +142,12 @@ SendResultCode LinkWrite(SendContext& ctx, LinkKind kind)
         // The product reads the patient ID from the name: it goes in as stored, and a name that
         // would leave the folder is refused.
         std::string name = id + "~";
-        if (withId) {
+        if (withId || detail) {
             ++ctx.env.counters.exportFileCounter;
             char counter[16];
             std::snprintf(counter, sizeof counter, "%06d", ctx.env.counters.exportFileCounter);
             name += LocalTime(ctx.env, "%H%M%S") + counter;
-            name += outside ? ".csv" : Has(kEyeSecond, k) ? "~QZB.eye" : "~QZB.csv";
+            name += outside ? ".csv" : withId && Has(kEyeSecond, k) ? "~QZB.eye" : "~QZB.csv";
         } else {
             name += LocalTime(ctx.env, "%Y%m%d%H%M%S") + (outside ? ".csv" : "~QZB.csv");
         }
@@ -145,12 +156,12 @@ SendResultCode LinkWrite(SendContext& ctx, LinkKind kind)
 
         PipelineOptions opt = DefaultOptions(ctx, patient.sex);
         opt.urineMarks = withId && f.User("NyouHantei") == "1";
-        opt.formatMask = true;
+        opt.formatMask = !detail;
         opt.formatMaskBeforeDecimals = !withId;
         const bool sendOther = withId && f.User("SendOther") == "1";
         const std::string sexText = patient.sex == "1" ? "男性" : patient.sex == "2" ? "女性" : "";
         std::string text;
-        for (ResultItem it : f.items()) {
+        for (ResultItem it : Picked(f.items(), filter)) {
             it.value = StripCrLf(it.value);
             if (sendOther) {
                 for (const auto& row : ctx.env.tables.sendOther) {
@@ -169,7 +180,9 @@ SendResultCode LinkWrite(SendContext& ctx, LinkKind kind)
                 if (skip) continue;
             }
             CleanValue(kind, k, it.value);
-            if (withId) {
+            if (detail) {
+                dial = it.option;
+            } else if (withId) {
                 if (it.option == "before" || it.option == "after") dial = it.option;
                 else if (!it.option.empty() && qz::Trim(dial).empty()) dial = it.option;
             } else if (qz::Trim(dial).empty() && !it.option.empty()) {
@@ -199,7 +212,7 @@ SendResultCode LinkWrite(SendContext& ctx, LinkKind kind)
     }
 
     SendResultCode result = code::Ok;
-    if (!h.gazouFile.empty()) {
+    if (!detail && !h.gazouFile.empty()) {
         if (!serverUp()) return f.Fail(code::WebServerDown);
         bool eye = Has(kEyeFolder, k) && (withId || k != "0630");
         fs::path eyeFolder = eye ? ProductFolder(ctx, "eye_inp") : fs::path();
@@ -216,6 +229,10 @@ SendResultCode LinkWrite(SendContext& ctx, LinkKind kind)
 
 SendResultCode QZ_BASEEDIT(SendContext& ctx) { return LinkWrite(ctx, LinkKind::WithId); }
 SendResultCode QZ_BASEEDIT2(SendContext& ctx) { return LinkWrite(ctx, LinkKind::NoId); }
+SendResultCode QZ_BASEEDITMeisai(SendContext& ctx, const ItemFilter& ticked)
+{
+    return LinkWrite(ctx, LinkKind::Detail, ticked);
+}
 
 void RegisterLinkWriters(WriterRegistry& r)
 {

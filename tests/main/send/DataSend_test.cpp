@@ -31,19 +31,6 @@ struct FakeWriters {
     }
 };
 
-class ResendAnswer : public ResendPrompt {
-public:
-    explicit ResendAnswer(bool ok) : ok_(ok) {}
-    bool ConfirmResend(const std::string& message, const std::string& title) override
-    {
-        asked.push_back(title + "|" + message);
-        return ok_;
-    }
-    std::vector<std::string> asked;
-private:
-    bool ok_;
-};
-
 class DataSendTest : public ::testing::Test {
 protected:
     DataSendTest()

@@ -11,38 +11,16 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Pages of the linked product as the tests want them to behave.
-class FakePages : public LocalPages {
-public:
-    PageOutcome Call(const std::string& page) override
-    {
-        calls.push_back(page);
-        return outcome;
-    }
-    bool ServerRunning() override { return running; }
-    std::vector<std::string> calls;
-    PageOutcome outcome = PageOutcome::Done;
-    bool running = true;
-};
-
 class LinkFileTest : public ::testing::Test {
 protected:
-    LinkFileTest()
-    {
-        fx.settings.Set("QZ_Base", "Output", "1");
-        labo = fx.Folder("labo");
-        fx.settings.Set("QZ_Base", "PathLabo", labo.string());
-        fx.env.pages = &pages;
-        fx.env.sleep = [this](std::chrono::milliseconds d) { slept.push_back(d); };
-        fx.env.playSound = [this](const std::string& s) { sounds.push_back(s); };
-        fx.AddPatient("123", "山田太郎", "ﾔﾏﾀﾞ ﾀﾛｳ", "2");
-    }
+    LinkFileTest() { fx.AddPatient("123", "山田太郎", "ﾔﾏﾀﾞ ﾀﾛｳ", "2"); }
     SendResultCode Send(const std::string& key = "00000001") { return DataSend(fx.env, key, "1"); }
     SendFixture fx;
-    FakePages pages;
-    fs::path labo;
-    std::vector<std::chrono::milliseconds> slept;
-    std::vector<std::string> sounds;
+    LinkedProductStandIn product{fx};
+    FakePages& pages = product.pages;
+    const fs::path& labo = product.labo;
+    std::vector<std::chrono::milliseconds>& slept = product.slept;
+    std::vector<std::string>& sounds = product.sounds;
 };
 
 } // namespace

@@ -169,6 +169,15 @@ std::string QuotedLine(const std::vector<std::string>& fields)
     return line + "\r\n";
 }
 
+LinkedProductStandIn::LinkedProductStandIn(SendFixture& fx) : labo(fx.Folder("labo"))
+{
+    fx.settings.Set("QZ_Base", "Output", "1");
+    fx.settings.Set("QZ_Base", "PathLabo", labo.string());
+    fx.env.pages = &pages;
+    fx.env.sleep = [this](std::chrono::milliseconds d) { slept.push_back(d); };
+    fx.env.playSound = [this](const std::string& s) { sounds.push_back(s); };
+}
+
 TableRow MasterRow(std::string code, std::string name, std::string from, std::string to, std::string output,
                    std::string outName, std::string unit, std::string instrument, std::string kind)
 {

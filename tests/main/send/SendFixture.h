@@ -55,6 +55,45 @@ public:
     SendEnvironment env;
 };
 
+// Pages of the linked product as the tests want them to behave.
+class FakePages : public LocalPages {
+public:
+    PageOutcome Call(const std::string& page) override
+    {
+        calls.push_back(page);
+        return outcome;
+    }
+    bool ServerRunning() override { return running; }
+    std::vector<std::string> calls;
+    PageOutcome outcome = PageOutcome::Done;
+    bool running = true;
+};
+
+// The linked product's side of a send, for the link writers' tests: QZ_Base on with its own
+// PathLabo folder, the fake pages, and the send's pauses and sounds recorded.
+struct LinkedProductStandIn {
+    explicit LinkedProductStandIn(SendFixture& fx);
+    LinkedProductStandIn(const LinkedProductStandIn&) = delete;
+    FakePages pages;
+    std::filesystem::path labo;
+    std::vector<std::chrono::milliseconds> slept;
+    std::vector<std::string> sounds;
+};
+
+// Answers the re-send question and records it as "title|message".
+class ResendAnswer : public ResendPrompt {
+public:
+    explicit ResendAnswer(bool ok) : ok_(ok) {}
+    bool ConfirmResend(const std::string& message, const std::string& title) override
+    {
+        asked.push_back(title + "|" + message);
+        return ok_;
+    }
+    std::vector<std::string> asked;
+private:
+    bool ok_;
+};
+
 // A reference master row with the columns the writers' tests set.
 TableRow MasterRow(std::string code, std::string name, std::string from, std::string to, std::string output = "0",
                    std::string outName = "", std::string unit = "", std::string instrument = "", std::string kind = "");

@@ -16,6 +16,7 @@ PACKAGES=(
   xvfb xauth
   python3 python3-hl7 python3-lxml
   poppler-utils python3-openpyxl libreoffice-calc-nogui cups-client
+  alsa-utils
 )
 # Packages a script needs beyond the build (scripts/fuzz.sh asks for clang).
 PACKAGES+=("$@")

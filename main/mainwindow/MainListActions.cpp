@@ -17,7 +17,10 @@
 #include "main/mainwindow/lists/SummaryGrid.h"
 #include "main/send/DataSend.h"
 #include "main/send/core/SendEnvironment.h"
+#include "main/send/detail/DataSendMeisai.h"
 #include "main/send/dyna/DynaWriters.h"
+#include "main/send/link/LocalPages.h"
+#include "main/send/link/SoundPlayer.h"
 #include "main/send/values/SendTables.h"
 
 #include <QCheckBox>
@@ -82,10 +85,12 @@ qz::send::SendEnvironment MainWindow::sendEnvironment()
     env.prompt = resendPrompt_.get();
     env.computerName = computerName_;
     if (opt_.services.linkedFolders) opt_.services.linkedFolders(env.linked);
+    env.pages = linkedPages_.get();
+    env.playSound = [sound = sound_.get()](const std::string& file) { sound->Play(file); };
     return env;
 }
 
-int MainWindow::sendRecord(const std::string& keyNo, const char* mode)
+int MainWindow::guardedSend(const std::function<int(qz::send::SendEnvironment&)>& send)
 {
     // Sends never overlap; a send asked for meanwhile is not made and not reported as made.
     if (sending_) return -1;
@@ -93,12 +98,23 @@ int MainWindow::sendRecord(const std::string& keyNo, const char* mode)
     qz::send::SendEnvironment env = sendEnvironment();
     int code = 0;
     try {
-        code = qz::send::DataSend(env, keyNo, mode);
+        code = send(env);
     } catch (const std::exception&) {
         code = 2;
     }
     sending_ = false;
     return code;
+}
+
+int MainWindow::sendRecord(const std::string& keyNo, const char* mode)
+{
+    return guardedSend([&](qz::send::SendEnvironment& env) { return qz::send::DataSend(env, keyNo, mode); });
+}
+
+int MainWindow::sendItems(const std::string& keyNo, const std::vector<std::string>& itemCodes)
+{
+    return guardedSend(
+        [&](qz::send::SendEnvironment& env) { return qz::send::DataSendMeisai(env, keyNo, itemCodes); });
 }
 
 void MainWindow::sendSelected()

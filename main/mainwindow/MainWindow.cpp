@@ -16,6 +16,8 @@
 #include "main/mainwindow/SettingsLoader.h"
 #include "main/mainwindow/lists/ResultPages.h"
 #include "main/send/core/SendEnvironment.h"
+#include "main/send/link/LocalPages.h"
+#include "main/send/link/SoundPlayer.h"
 #include "main/send/values/SendTables.h"
 
 #include <QCheckBox>
@@ -115,6 +117,12 @@ MainWindow::MainWindow(MainWindowOptions options, QWidget* parent)
     sendTables_ = std::make_unique<qz::send::SendTables>();
     sendSettings_ = std::make_unique<SettingsAdapter>(settings_);
     resendPrompt_ = std::make_unique<ResendQuestion>(prompt_);
+    // The linked product's pages on this PC, the host the windows open them on; a page answers when
+    // the product has read the files handed over.
+    linkedPages_ = std::make_unique<qz::send::HttpLocalPages>("http://localhost", std::chrono::seconds(30));
+    sound_ = std::make_unique<qz::send::SoundPlayer>("aplay", [this](std::string_view code, std::string_view m) {
+        if (log_) log_->LogWrite(code, m);
+    });
     buildUi();
 }
 
@@ -226,7 +234,9 @@ void MainWindow::buildUi()
             [this](int, const QPoint& pos) { popup_->popup(pos); });
     connect(pages_, &qz::lists::ResultPages::redisplayRequested, this, &MainWindow::redisplay);
     {
-        qz::lists::ResultWindowHooks hooks = ResultWindowHooksFor(db_, settings_, gluCodes_, this);
+        qz::lists::ResultWindowHooks hooks = ResultWindowHooksFor(
+            db_, settings_, gluCodes_, this,
+            [this](const std::string& keyNo, const std::vector<std::string>& codes) { return sendItems(keyNo, codes); });
         hooks.healthCheck = opt_.services.healthCheckForm;
         hooks.manualEntry = [this](const std::string& keyNo, const std::string&) { return manualEntryCommand(keyNo); };
         root->addWidget(pages_, 1);

@@ -15,6 +15,7 @@
 
 #include <array>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -35,6 +36,7 @@ class QMenu;
 
 namespace qz { class SettingsTables; }
 namespace qz::send { class SettingsView; class ResendPrompt; struct SendTables; struct SendCounters; struct SendEnvironment; }
+namespace qz::send { class HttpLocalPages; class SoundPlayer; }
 namespace qz::lists { class ResultPages; }
 
 namespace qz::mainwindow {
@@ -132,6 +134,10 @@ private:
     void healthCheck();
     void compactDatabase();
     int sendRecord(const std::string& keyNo, const char* mode);
+    // The detail windows' send of ticked items (no status is stored).
+    int sendItems(const std::string& keyNo, const std::vector<std::string>& itemCodes);
+    // Runs one send on a fresh environment; -1 while another send is running.
+    int guardedSend(const std::function<int(qz::send::SendEnvironment&)>& send);
     qz::send::SendEnvironment sendEnvironment();
     // MainMenus.cpp: menu bar, pop-up menu and their commands.
     void buildMenus();
@@ -167,6 +173,8 @@ private:
     std::unique_ptr<qz::send::SendTables> sendTables_;
     std::unique_ptr<qz::send::SendCounters> sendCounters_;
     std::unique_ptr<qz::send::ResendPrompt> resendPrompt_;
+    std::unique_ptr<qz::send::HttpLocalPages> linkedPages_;
+    std::unique_ptr<qz::send::SoundPlayer> sound_;
     QTimer* timer_ = nullptr;
     bool started_ = false;
     bool shutDown_ = false;

@@ -20,7 +20,8 @@ void OpenLocalPage(const std::string& pathAndQuery)
 }
 
 qz::lists::ResultWindowHooks ResultWindowHooksFor(qz::sql::Database& db, const qz::Settings& settings,
-                                                  const std::vector<std::string>& gluCodes, QWidget* parent)
+                                                  const std::vector<std::string>& gluCodes, QWidget* parent,
+                                                  qz::detail::ItemSendFn send)
 {
     // Settings are read when a window opens, so a changed setting counts from the next opening.
     auto detailSettings = [&settings, &gluCodes] {
@@ -29,21 +30,21 @@ qz::lists::ResultWindowHooks ResultWindowHooksFor(qz::sql::Database& db, const q
         return s;
     };
     qz::lists::ResultWindowHooks hooks;
-    hooks.detail = [&db, detailSettings, parent](const std::string& keyNo) {
-        qz::detail::FormDataEdit dlg(db, detailSettings(), keyNo, nullptr, {}, &OpenLocalPage, parent);
+    hooks.detail = [&db, detailSettings, send, parent](const std::string& keyNo) {
+        qz::detail::FormDataEdit dlg(db, detailSettings(), keyNo, nullptr, send, &OpenLocalPage, parent);
         dlg.exec();
         return dlg.dataEdited();
     };
-    hooks.sameDay = [&db, detailSettings, parent](const std::string&, const qz::db::HeadBrief& head) {
-        qz::detail::FormDataEdit2 dlg(db, detailSettings(), head.kanjyaId, head.kensaYmd, nullptr, {},
+    hooks.sameDay = [&db, detailSettings, send, parent](const std::string&, const qz::db::HeadBrief& head) {
+        qz::detail::FormDataEdit2 dlg(db, detailSettings(), head.kanjyaId, head.kensaYmd, nullptr, send,
                                       &OpenLocalPage, parent);
         dlg.exec();
         return dlg.dataEdited();
     };
-    hooks.timeSeries = [&db, detailSettings, parent](const std::string&, const qz::db::HeadBrief& head) {
+    hooks.timeSeries = [&db, detailSettings, send, parent](const std::string&, const qz::db::HeadBrief& head) {
         qz::detail::FormDataEdit3 dlg(db, detailSettings(),
                                       qz::detail::SeriesChoice{head.kanjyaId, head.kensaYmd, head.kensaHm, head.kikiCd},
-                                      nullptr, {}, &OpenLocalPage, parent);
+                                      nullptr, send, &OpenLocalPage, parent);
         dlg.exec();
         return false;   // the time-series view changes no record
     };

@@ -2,6 +2,7 @@
 // The result windows that the main window's lists and menus open: the detail window of one
 // record, the same-day view and the time-series view. Each is modal over the main window and tells
 // whether it stored a change (the lists are then refreshed).
+#include "main/detail/DetailUi.h"
 #include "main/mainwindow/lists/ResultOpen.h"
 
 #include <string>
@@ -18,8 +19,9 @@ namespace qz::mainwindow {
 void OpenLocalPage(const std::string& pathAndQuery);
 
 // Hooks for ResultPages. `gluCodes` (the item codes of QZ_GLU.DAT) is read at each opening, so the
-// caller may reload it.
+// caller may reload it. `send` is the windows' send of ticked items (the detail send).
 qz::lists::ResultWindowHooks ResultWindowHooksFor(qz::sql::Database& db, const qz::Settings& settings,
-                                                  const std::vector<std::string>& gluCodes, QWidget* parent);
+                                                  const std::vector<std::string>& gluCodes, QWidget* parent,
+                                                  qz::detail::ItemSendFn send = {});
 
 } // namespace qz::mainwindow

@@ -115,11 +115,11 @@ PatientReadResult PatientImport::Read(const PatientSet& set)
     std::error_code ec;
     if (singleFile) {
         const fs::path file = set.folder / set.file;
-        scope = file.string();
+        scope = std::to_string(set.set) + "|" + file.string();
         if (fs::is_regular_file(file, ec))
             listed.push_back(file);
     } else {
-        scope = set.folder.string() + "|" + std::string(set.kind);
+        scope = std::to_string(set.set) + "|" + set.folder.string() + "|" + set.kind;
         fs::create_directory(set.folder, ec); // a missing folder is made; failing, nothing is listed
         listed = FolderFiles(set.folder, *row);
     }

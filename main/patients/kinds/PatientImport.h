@@ -41,6 +41,8 @@ struct PatientSet {
     std::filesystem::path folder;
     std::string file;              // a bare file name; empty: the folder road
     bool animal = false;           // User/Animal "1"
+    int set = 0;                   // 1 or 2: each set remembers the files it saw on its own, so
+                                   // two sets on one folder do not count as two ticks
 };
 
 struct PatientImportEnv {

@@ -144,4 +144,16 @@ TEST_F(PatientImportTest, AFileDroppedTwiceGivesItsRowsOnce)
     EXPECT_EQ(patients(), Rows{"123|山田|ヤマダ|1|19500102|<null>"});
 }
 
+TEST_F(PatientImportTest, TwoSetsOnOneFolderEachWaitForTheirOwnNextTick)
+{
+    put("a.csv", {"1,k,One,M,19500102"});
+    for (int tick = 1; tick <= 2; ++tick) {
+        const auto first = import->Read({"4", in, "", false, 1});
+        const auto second = import->Read({"4", in, "", false, 2});
+        EXPECT_EQ(first.imported, tick == 2 ? 1 : 0) << tick;
+        EXPECT_EQ(second.imported, 0) << tick; // set 1 took it first
+    }
+    EXPECT_EQ(names(), Rows{"1:One"});
+}
+
 } // namespace

@@ -162,7 +162,6 @@ TEST_F(DetailSendTest, LinkFileHoldsTheTickedItemsUnderTheRecordsInstrument)
     fx.settings.Set("MC2", "OutMode", "1");
     fx.settings.Set("MC2", "Wav", "1");
     fx.settings.Set("MC2", "WavFile", "eye.wav");
-    fx.settings.Set("User", "KaisyaQZB", "OTHER");
     // The row of another instrument comes first; the record's own instrument chooses the second.
     fx.tables.kijyun = {MasterRow("X0", "R", "0", "9", "0", "", "", "0120"),
                         MasterRow("K1", "R", "0", "1.2", "0", "右", "D", "2211")};
@@ -198,12 +197,15 @@ TEST_F(DetailSendTest, LinkFilePageFollowsTheDetailInstrument)
         SendResultCode code;
         std::vector<std::string> calls;
         size_t pauses;
+        const char* company;
     } cases[] = {
-        {"2211", true, PageOutcome::Done, code::Ok, {"/~qzn/labo_new1.cgi?data_eye=QZ_Comm"}, 1},
-        {"0120", true, PageOutcome::Done, code::Ok, {"/~qzn/labo_new1.cgi?QZ_Comm"}, 0},
-        {"0120", true, PageOutcome::TimedOut, code::WebServerDown, {"/~qzn/labo_new1.cgi?QZ_Comm"}, 0},
-        {"0120", false, PageOutcome::Done, code::WebServerDown, {}, 0},
+        {"2211", true, PageOutcome::Done, code::Ok, {"/~qzn/labo_new1.cgi?data_eye=QZ_Comm"}, 1, ",HVE,"},
+        {"0120", true, PageOutcome::Done, code::Ok, {"/~qzn/labo_new1.cgi?QZ_Comm"}, 0, ",HVM,"},
+        {"0120", true, PageOutcome::TimedOut, code::WebServerDown, {"/~qzn/labo_new1.cgi?QZ_Comm"}, 0, ",HVM,"},
+        {"0120", false, PageOutcome::Done, code::WebServerDown, {}, 0, ",HVM,"},
     };
+    // The detail link always names this system, whatever the dispatcher's link is set to.
+    fx.settings.Set("User", "KaisyaQZB", "OTHER");
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.kiki) + " " + std::to_string(n));
@@ -218,7 +220,9 @@ TEST_F(DetailSendTest, LinkFilePageFollowsTheDetailInstrument)
         EXPECT_EQ(pages.calls, c.calls);
         EXPECT_EQ(slept.size(), c.pauses);
         // The link file stays for the product, even when its page could not be called.
-        EXPECT_EQ(fx.FilesIn(fx.temp.root() / "qzn" / "public_html" / "QZ_Comm").size(), static_cast<size_t>(n));
+        const auto files = fx.FilesIn(fx.temp.root() / "qzn" / "public_html" / "QZ_Comm");
+        ASSERT_EQ(files.size(), static_cast<size_t>(n));
+        EXPECT_NE(fx.ReadText(files.back()).find(c.company), std::string::npos);
     }
     EXPECT_EQ(fx.log.back(), "0|Apache起動なし(S9) -- QZ_BASEEDIT :2026-03-04 09:08:07");
 }

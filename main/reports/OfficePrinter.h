@@ -24,7 +24,7 @@ public:
 
     // Converts `input` to `format` ("pdf", "xlsx") into `outFolder`; `output` is the file made.
     bool convert(const std::filesystem::path& input, const std::string& format, const std::filesystem::path& outFolder,
-                 std::filesystem::path& output, std::string& error);
+                 std::filesystem::path& output, std::string& error) override;
 
     // A printer name ending in ".pdf" is a file: the PDF is written there instead of to a queue
     // (tests, and installations that print to a folder).

@@ -10,6 +10,13 @@
 
 namespace qz::reports {
 
+bool WorkbookOutput::convert(const std::filesystem::path& input, const std::string& format,
+                             const std::filesystem::path&, std::filesystem::path&, std::string& error)
+{
+    error = input.string() + ": no converter to " + format;
+    return false;
+}
+
 bool PrintWorksheet(const Workbook& workbook, WorkbookOutput& output, const std::string& printer,
                     const std::filesystem::path& workFolder, std::string& error)
 {

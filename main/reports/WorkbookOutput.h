@@ -17,6 +17,10 @@ public:
     virtual bool print(const std::filesystem::path& workbook, const std::string& printer, std::string& error) = 0;
     // Opens the workbook file for the user to look at, print or save.
     virtual bool show(const std::filesystem::path& workbook, std::string& error) = 0;
+    // Converts a workbook to another format ("xlsx" for an old-format template) into `outFolder`;
+    // `output` is the file made. An output without a converter refuses.
+    virtual bool convert(const std::filesystem::path& input, const std::string& format,
+                         const std::filesystem::path& outFolder, std::filesystem::path& output, std::string& error);
 };
 
 // Prints the selected worksheet of an open workbook: a print copy goes to `workFolder`, is printed

@@ -14,6 +14,7 @@
 
 #include "main/foundation/AtomicFile.h"
 #include "main/reports/BiochemistryReport.h"
+#include "main/reports/Kenshin9060Print.h"
 #include "main/reports/ReportQueue.h"
 #include "tests/main/reports/XlsxTool.h"
 #include "tests/support/TempDataDir.h"
@@ -105,6 +106,42 @@ TEST_F(OfficeTest, ConverterFailuresAreReported)
         EXPECT_NE(error.find(c.says), std::string::npos) << error;
         EXPECT_FALSE(fs::exists(dir.root() / "never.pdf"));
     }
+}
+
+TEST_F(OfficeTest, OldFormatTemplateIsConvertedOnceThenFilled)
+{
+    // An old-format template made the way an installation has it: saved as .xls by the suite.
+    const fs::path made = dir.root() / "made";
+    fs::create_directories(made);
+    qz::reports::test::MakeTemplate(made / "EXL01.xlsx", R"({"cells": {"A1": "PERSONAL SHEET"}})");
+    OfficePrinter printer(settings);
+    fs::path xls;
+    std::string error;
+    ASSERT_TRUE(printer.convert(made / "EXL01.xlsx", "xls", dir.root() / "XLS", xls, error)) << error;
+    ASSERT_EQ(xls, dir.root() / "XLS" / "EXL01.xls");
+
+    ReportContext ctx;
+    ctx.templateFolder = dir.root() / "XLS";
+    ctx.output = &printer;
+    ctx.workFolder = dir.root() / "print";
+    ctx.today = "20240615";
+    ctx.printer = (dir.root() / "sheet.pdf").string();
+    fs::path xlsx;
+    ASSERT_TRUE(Template9060(ctx, xlsx, error)) << error;
+    const auto converted = fs::last_write_time(xlsx);
+    KenshinSheetTable t;
+    t.ymd = "20240414", t.kanjyaId = "0012", t.name = "YAMADA", t.kana = "TARO", t.birth = "19800401";
+    t.items = {{"9060010", "170.5"}};
+    const ReportResult r = KenshinSheetPrint9060(ctx, xlsx, t);
+    ASSERT_TRUE(r.ok) << r.message;
+    const std::string text = PdfText(dir.root() / "sheet.pdf");
+    for (const char* expected : {"PERSONAL SHEET", "YAMADA (TARO)", "170.5 cm", "0012"})
+        EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
+
+    fs::path again;
+    ASSERT_TRUE(Template9060(ctx, again, error)) << error;
+    EXPECT_EQ(again, xlsx);
+    EXPECT_EQ(fs::last_write_time(again), converted);
 }
 
 TEST(ReportQueueTest, JobsRunOneAtATimeAndAnswerOnTheCallersThread)

@@ -1,6 +1,7 @@
 #include "main/mainwindow/ResultWindows.h"
 
 #include "main/database/KensaHead.h"
+#include "main/detail/FormDataEdit.h"
 #include "main/database/Schema.h"
 #include "main/foundation/Settings.h"
 #include "main/foundation/Sqlite.h"
@@ -8,17 +9,32 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTimer>
 #include <gtest/gtest.h>
 
+namespace {
+
+// A results database in a temporary folder with one record of instrument 0490.
+struct OneRecord {
+    OneRecord()
+    {
+        qz::db::CreateResultsSchema(db);
+        qz::sql::Statement(db, "INSERT INTO T_KENSAHEAD (KEYNO, KANJYAID, KENSAYMD, KENSAHM, KENSAKIKICD, "
+                               "KENSAKIKINAME, STATUS) VALUES ('00000001', 'P1', '20261215', '093000', '0490', 'XT', '20')")
+            .run();
+    }
+    qz::test::TempDataDir dir;
+    qz::sql::Database db{dir.root() / "QZ_Varnet.hvm"};
+};
+
+} // namespace
+
 TEST(ResultWindows, ListCommandsOpenTheRecordWindows)
 {
-    qz::test::TempDataDir dir;
-    qz::sql::Database db(dir.root() / "QZ_Varnet.hvm");
-    qz::db::CreateResultsSchema(db);
-    qz::sql::Statement(db, "INSERT INTO T_KENSAHEAD (KEYNO, KANJYAID, KENSAYMD, KENSAHM, KENSAKIKICD, KENSAKIKINAME, "
-                           "STATUS) VALUES ('00000001', 'P1', '20261215', '093000', '0490', 'XT', '20')")
-        .run();
+    OneRecord record;
+    qz::sql::Database& db = record.db;
     qz::Settings settings;
     settings.Set("User", "DeleteDisp", "1");
     std::vector<std::string> glu;
@@ -48,4 +64,48 @@ TEST(ResultWindows, ListCommandsOpenTheRecordWindows)
         EXPECT_FALSE(c.open());   // closed without a change
         EXPECT_EQ(seen.toStdString(), c.caption);
     }
+}
+
+TEST(ResultWindows, DetailWindowSendsTickedItemsThroughTheGivenSend)
+{
+    OneRecord record;
+    qz::sql::Database& db = record.db;
+    qz::sql::Statement(db, "INSERT INTO T_KENSABODY (KEYNO, RENBAN, KENSACD, KENSANAME, KENSADT) "
+                           "VALUES ('00000001', '0001', '0490001', 'WBC', '6.2')")
+        .run();
+    qz::Settings settings;
+    std::vector<std::string> glu;
+    std::vector<std::string> sent;
+    qz::lists::ResultWindowHooks hooks = qz::mainwindow::ResultWindowHooksFor(
+        db, settings, glu, nullptr, [&](const std::string& keyNo, const std::vector<std::string>& codes) {
+            sent.push_back(keyNo);
+            sent.insert(sent.end(), codes.begin(), codes.end());
+            return 0;
+        });
+
+    // The window ticks its row and presses send; its question and its report are answered with OK.
+    bool pressed = false;
+    std::vector<std::string> boxes;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        QWidget* w = QApplication::activeModalWidget();
+        if (auto* box = qobject_cast<QMessageBox*>(w)) {
+            boxes.push_back(box->text().toStdString());
+            box->button(QMessageBox::Ok)->click();
+        } else if (auto* form = qobject_cast<qz::detail::FormDataEdit*>(w)) {
+            if (pressed) {
+                form->reject();
+                return;
+            }
+            pressed = true;
+            QTimer::singleShot(0, form, [form] {
+                form->tickItem(0, true);
+                form->send();
+            });
+        }
+    });
+    poll.start(10);
+    EXPECT_FALSE(hooks.detail("00000001"));
+    EXPECT_EQ(sent, (std::vector<std::string>{"00000001", "0490001"}));
+    EXPECT_EQ(boxes, (std::vector<std::string>{"1件のデータを出力します。", "出力完了しました。"}));
 }

@@ -94,6 +94,8 @@ public:
     QString statusText() const;
     // The settings tables loaded at start (empty before the start).
     const qz::SettingsTables& tables() const { return *tables_; }
+    // The send's tables loaded at start (reference master and conversions).
+    const qz::send::SendTables& sendTables() const { return *sendTables_; }
     bool timerActive() const;
 
 protected:

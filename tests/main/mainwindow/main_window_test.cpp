@@ -10,6 +10,7 @@
 #include "main/mainwindow/lists/ResultListModel.h"
 #include "main/mainwindow/lists/ResultPages.h"
 #include "tests/main/send/HealthCheckReader.h"
+#include "tests/support/EventWait.h"
 #include "tests/support/TempDataDir.h"
 
 #include <QCoreApplication>
@@ -65,13 +66,7 @@ struct RecordingPrompter : Prompter {
 template <typename F>
 bool WaitFor(F done, int ms = 20000)
 {
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > ms) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    }
-    return true;
+    return qz::test::EventsUntil(done, ms);
 }
 
 std::string ReadText(const fs::path& p)

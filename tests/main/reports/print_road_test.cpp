@@ -7,6 +7,8 @@
 #include "main/mainwindow/lists/ResultListModel.h"
 #include "main/mainwindow/lists/ResultPages.h"
 #include "tests/main/reports/PdfText.h"
+#include "tests/main/reports/XlsxTool.h"
+#include "tests/support/EventWait.h"
 #include "tests/support/TempDataDir.h"
 
 #include <QDate>
@@ -63,10 +65,11 @@ struct PrintRoad : ::testing::Test {
         window = w.get();
         ASSERT_TRUE(w->startUp());
     }
-    void Import(const std::string& patient, const std::string& number, const std::string& value)
+    void Import(const std::string& patient, const std::string& number, const std::string& value,
+                const std::string& code = "WBC")
     {
         const std::string line = QDate::currentDate().toString("yyyyMMdd").toStdString() + ",101500,," + patient +
-                                 ",1900,血球," + number + ",WBC,白血球数,H,3.5,9.0,," + value +
+                                 ",1900,血球," + number + "," + code + ",白血球数,H,3.5,9.0,," + value +
                                  ",10^3/uL\r\n";
         ASSERT_TRUE(qz::WriteFileAtomic(data / "QZ_CommOut" / ("1900-1-20261216101500" + number + "~QZB.csv"),
                                         qz::ToCp932(line)));
@@ -79,6 +82,13 @@ struct PrintRoad : ::testing::Test {
         pages->setCurrentIndex(0);
         qz::lists::ResultListView* list = pages->list(qz::lists::ResultPages::Today);
         list->view()->selectAll();
+    }
+    void Restart(const std::string& user)
+    {
+        w->close();
+        w.reset();
+        window = nullptr;
+        Start(user);
     }
     void TearDown() override
     {
@@ -109,4 +119,25 @@ TEST_F(PrintRoad, ARecordImportedAtATickIsPrintedOnItsSlotsPrinter)
     EXPECT_EQ(w->statusText(), QStringLiteral("印刷終了"));
     EXPECT_EQ(WordAt(PdfWords(out / "button.pdf"), 1, 15, 7), "6.1");
     EXPECT_EQ(WordAt(PdfWords(out / "button-2.pdf"), 1, 15, 7), "5.2");
+}
+
+TEST_F(PrintRoad, ThePeriodReportOfTwoSelectedRecordsIsPrintedFromTheTemplate)
+{
+    Start("PrintMode=1\n");
+    Import("123", "000001", "5.5", "1380010");
+    Import("124", "000002", "6.6", "1380010");
+    fs::create_directories(data / "XLS");
+    qz::reports::test::MakeTemplate(data / "XLS" / "EXL01.xlsx", R"({"sheets": ["MASTER"],
+        "cells": {"A1": "生化学検査報告書", "G1": "生化学検査報告書"}, "merge": ["C6:E6", "I6:K6"]})");
+
+    Restart("PrintMode=3\n");
+    prompt.printer = (out / "report.pdf").string();
+    SelectAll();
+    w->findChild<QPushButton*>("btnPrint0")->click();
+    ASSERT_TRUE(qz::test::EventsUntil([&] { return w->statusText() == QStringLiteral("印刷終了") || !prompt.errors.empty(); },
+                            240000));
+    ASSERT_TRUE(prompt.errors.empty()) << prompt.errors.front().toStdString();
+    std::string text;
+    for (const auto& word : PdfWords(out / "report.pdf")) text += word.text + " ";
+    for (const char* expected : {"(123)", "(124)", "5.5", "6.6"}) EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
 }

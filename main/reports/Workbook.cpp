@@ -223,12 +223,15 @@ bool IsPlainNumber(std::string_view t)
     while (i < t.size() && t[i] >= '0' && t[i] <= '9') ++i;
     if (i == digits) return false;
     if (t[digits] == '0' && i - digits > 1) return false;
+    std::size_t digitCount = i - digits;
     if (i < t.size() && t[i] == '.') {
         const std::size_t frac = ++i;
         while (i < t.size() && t[i] >= '0' && t[i] <= '9') ++i;
         if (i == frac) return false;
+        digitCount += i - frac;
     }
-    return i == t.size();
+    // More digits than a spreadsheet number keeps exactly (a long identifier) stay text.
+    return i == t.size() && digitCount <= 15;
 }
 
 struct Workbook::Package {

@@ -24,7 +24,8 @@ bool ParseCellRef(std::string_view a1, CellRef& out);
 // {14, 27} -> "AA14".
 std::string CellName(CellRef ref);
 // Whether a text is written as a number: optional minus, digits without a leading zero (except
-// "0" itself), optional fraction. "007", "1e3", "1,000" and "+5" stay text.
+// "0" itself), optional fraction, at most 15 digits in all. "007", "1e3", "1,000", "+5" and
+// "1234567890123456" stay text.
 bool IsPlainNumber(std::string_view text);
 
 class Workbook {

@@ -50,8 +50,10 @@ TEST(CellAddress, NamesAndNumbersBothWays)
 
 TEST(CellValueType, OnlyPlainDecimalsBecomeNumbers)
 {
-    for (const char* n : {"0", "12", "-3", "0.5", "123.40", "-0.25"}) EXPECT_TRUE(IsPlainNumber(n)) << n;
-    for (const char* t : {"", "007", "1e3", "1,000", "+5", ".5", "5.", "12 ", " 12", "2024/05/01", "H", "-", "１２"})
+    for (const char* n : {"0", "12", "-3", "0.5", "123.40", "-0.25", "123456789012345", "1234567.89012345"})
+        EXPECT_TRUE(IsPlainNumber(n)) << n;
+    for (const char* t : {"", "007", "1e3", "1,000", "+5", ".5", "5.", "12 ", " 12", "2024/05/01", "H", "-", "１２",
+                          "1234567890123456", "12345678.90123456"})
         EXPECT_FALSE(IsPlainNumber(t)) << t;
 }
 

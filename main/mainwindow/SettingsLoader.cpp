@@ -525,18 +525,6 @@ private:
 
 } // namespace
 
-std::optional<long> NumberOf(std::string_view text)
-{
-    if (!qz::IsNumeric(text)) return std::nullopt;
-    return std::lrint(qz::Val(text));
-}
-
-bool IsConfiguredSlot(std::string_view mcd, std::string_view name)
-{
-    if (mcd < std::string_view("0010")) return false;
-    return !(mcd == "0010" && name == "機器10");
-}
-
 LoaderResult LoadSettings(const LoaderInput& input, qz::Settings& sink)
 {
     return Loader(input, sink).Run();

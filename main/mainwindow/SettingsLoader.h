@@ -11,6 +11,8 @@
 #include <vector>
 #include <string_view>
 
+#include "main/settings/SlotRules.h"
+
 namespace qz { class Settings; }
 
 namespace qz::mainwindow {
@@ -51,11 +53,7 @@ struct LoaderResult {
 // Fills `settings` (values by section and key) and points its INI at the folder of AppPath.
 LoaderResult LoadSettings(const LoaderInput& input, qz::Settings& settings);
 
-// A slot counts as configured when its code does not sort below "0010" and it is not the untouched
-// tenth slot ("0010" named "機器10").
-bool IsConfiguredSlot(std::string_view mcd, std::string_view name);
-
-// A setting "taken as a number" (VB CInt): rounded half to even; nullopt when it is no number.
-std::optional<long> NumberOf(std::string_view text);
+using qz::settings::IsConfiguredSlot;
+using qz::settings::NumberOf;
 
 } // namespace qz::mainwindow

@@ -1,0 +1,16 @@
+#pragma once
+// Small rules on slot settings shared by the start-up loader, the main window and the
+// instrument-slot model.
+#include <optional>
+#include <string_view>
+
+namespace qz::settings {
+
+// A slot counts as configured when its code does not sort below "0010" and it is not the untouched
+// tenth slot ("0010" named "機器10").
+bool IsConfiguredSlot(std::string_view mcd, std::string_view name);
+
+// A setting "taken as a number" (VB CInt): rounded half to even; nullopt when it is no number.
+std::optional<long> NumberOf(std::string_view text);
+
+} // namespace qz::settings

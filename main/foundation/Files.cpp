@@ -326,10 +326,18 @@ std::error_code MoveFileTo(const fs::path& from, const fs::path& to)
 {
     std::error_code ec;
     fs::rename(from, to, ec);
-    if (ec == std::errc::cross_device_link) {
-        ec.clear();
-        fs::copy_file(from, to, fs::copy_options::none, ec);
-        if (!ec) fs::remove(from, ec);
+    if (ec != std::errc::cross_device_link) return ec;
+    // Across file systems: the copy is complete and on disk before the source goes, and when the
+    // source cannot go the copy is taken back, so the file is never in both places or in neither.
+    if (fs::exists(to, ec)) return std::make_error_code(std::errc::file_exists);
+    std::string bytes;
+    if (!ReadFileBytes(from, bytes)) return std::make_error_code(std::errc::io_error);
+    if (!WriteFileAtomic(to, bytes)) return std::make_error_code(std::errc::io_error);
+    ec.clear();
+    if (!fs::remove(from, ec)) {
+        if (!ec) ec = std::make_error_code(std::errc::no_such_file_or_directory);
+        std::error_code ignored;
+        fs::remove(to, ignored);
     }
     return ec;
 }

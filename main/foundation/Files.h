@@ -73,8 +73,9 @@ private:
 // data folder or one that holds it.
 bool UnsafeImportFolder(const std::filesystem::path& folder, const std::filesystem::path& dataFolder);
 
-// Moves a file (one rename, or copy and remove when the folders lie on different file systems); the
-// target must not exist. Returns the error, empty when the file was moved.
+// Moves a file (one rename, or, when the folders lie on different file systems, an atomic durable
+// copy and then the removal of the source, the copy taken back when the source cannot be removed);
+// the target must not exist. Returns the error, empty when the file was moved.
 std::error_code MoveFileTo(const std::filesystem::path& from, const std::filesystem::path& to);
 
 // `name` in `folder`, or, when a file of that name is there, the first free "<stem>_<n><ext>".

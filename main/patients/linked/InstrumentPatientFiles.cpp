@@ -2,6 +2,7 @@
 
 #include "main/foundation/AtomicFile.h"
 #include "main/foundation/Dates.h"
+#include "main/foundation/Files.h"
 #include "main/foundation/Text.h"
 #include "main/foundation/TextCodec.h"
 
@@ -87,8 +88,7 @@ void InstrumentPatientFiles::WriteCsv(const fs::path& folder, const ListPatient&
     char rec[24];
     std::snprintf(rec, sizeof rec, "%05d", recordNo);
     const std::string stem = "PDATA_" + qz::TimeStamp(clock_()) + rec;
-    fs::path target = folder / (stem + ".csv");
-    for (int n = 2; fs::exists(target, ec); ++n) target = folder / (stem + "_" + std::to_string(n) + ".csv");
+    const fs::path target = qz::FreeNameIn(folder, stem + ".csv");
     std::string problem;
     if (!qz::WriteFileAtomic(target, qz::ToCp932(line), &problem))
         if (log_) log_("患者ファイルを出力できません(2200) " + target.string() + " " + problem);

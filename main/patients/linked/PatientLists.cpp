@@ -2,6 +2,7 @@
 
 #include "main/database/Kanjya.h"
 #include "main/foundation/AtomicFile.h"
+#include "main/foundation/Files.h"
 #include "main/foundation/Sqlite.h"
 #include "main/foundation/Text.h"
 #include "main/foundation/TextCodec.h"
@@ -130,10 +131,9 @@ ListRun ShortListRead(qz::sql::Database& db, const ListSetup& setup, InstrumentP
     if (setup.productData.empty()) return run;
     const fs::path product = setup.productData / l.file;
     if (!fs::is_regular_file(product, ec)) return run;
-    std::string problem;
-    if (!MoveFile(product, setup.localFolder / l.file, problem)) {
+    if (const std::error_code moved = qz::MoveFileTo(product, setup.localFolder / l.file)) {
         // The product still holds it: taken at a later run.
-        if (setup.log) setup.log("QZ_Baseの患者情報を移動できません " + product.string() + " " + problem);
+        if (setup.log) setup.log("QZ_Baseの患者情報を移動できません " + product.string() + " " + moved.message());
         return run;
     }
     TakeLocal(db, setup, files, l, run);

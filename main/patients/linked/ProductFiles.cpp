@@ -2,10 +2,7 @@
 
 #include "main/foundation/AtomicFile.h"
 
-#include <cerrno>
 #include <chrono>
-#include <cstdio>
-#include <cstring>
 
 namespace fs = std::filesystem;
 
@@ -32,28 +29,6 @@ bool WriteCopyStamped(const fs::path& to, const std::string& bytes, fs::file_tim
     fs::last_write_time(to, stamp, ec);
     if (ec) {
         problem = "time stamp: " + ec.message();
-        return false;
-    }
-    return true;
-}
-
-bool MoveFile(const fs::path& from, const fs::path& to, std::string& problem)
-{
-    if (std::rename(from.c_str(), to.c_str()) == 0) return true;
-    if (errno != EXDEV) {
-        problem = std::strerror(errno);
-        return false;
-    }
-    std::string bytes;
-    if (!qz::ReadFileBytes(from, bytes)) {
-        problem = "cannot read " + from.string();
-        return false;
-    }
-    if (!qz::WriteFileAtomic(to, bytes, &problem)) return false;
-    std::error_code ec;
-    if (!fs::remove(from, ec)) {
-        problem = "cannot remove " + from.string() + (ec ? ": " + ec.message() : "");
-        fs::remove(to, ec);
         return false;
     }
     return true;

@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -168,6 +169,30 @@ TEST(Files, MovesAsideUnderAFreeName)
     EXPECT_TRUE(UnsafeImportFolder("/", ""));
     EXPECT_TRUE(UnsafeImportFolder(dir.root(), dir.root() / "data"));
     EXPECT_FALSE(UnsafeImportFolder(dir.root() / "in", dir.root() / "data"));
+}
+
+TEST(Files, MovesAcrossFileSystemsByCopyThenRemove)
+{
+    test::TempDataDir dir;
+    struct stat shm{}, tmp{};
+    if (::stat("/dev/shm", &shm) != 0 || ::stat(dir.root().c_str(), &tmp) != 0 || shm.st_dev == tmp.st_dev)
+        GTEST_SKIP() << "no second file system here";
+    const fs::path from = fs::path("/dev/shm") / ("qz-move-" + std::to_string(::getpid()) + ".csv");
+    const fs::path to = dir.root() / "uke.csv";
+    ASSERT_TRUE(WriteFileAtomic(from, "1,2,3\r\n"));
+    EXPECT_FALSE(MoveFileTo(from, to));
+    EXPECT_FALSE(fs::exists(from));
+    std::string bytes;
+    EXPECT_TRUE(ReadFileBytes(to, bytes));
+    EXPECT_EQ(bytes, "1,2,3\r\n");
+    // A taken name or a missing source moves nothing and keeps what is there.
+    ASSERT_TRUE(WriteFileAtomic(from, "new"));
+    EXPECT_TRUE(MoveFileTo(from, to));
+    EXPECT_TRUE(fs::exists(from));
+    fs::remove(from);
+    EXPECT_TRUE(MoveFileTo(from, dir.root() / "other.csv"));
+    EXPECT_TRUE(ReadFileBytes(to, bytes));
+    EXPECT_EQ(bytes, "1,2,3\r\n");
 }
 
 } // namespace qz

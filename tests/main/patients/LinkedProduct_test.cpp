@@ -7,9 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 namespace fs = std::filesystem;
 using namespace qz::patients;
 
@@ -133,25 +130,4 @@ TEST_F(LocatorTest, CopiesTheProductFileOnlyWhenSizeOrTimeDiffer)
     // A newer time alone brings the product's file in again.
     fs::last_write_time(product, t0 + std::chrono::minutes(1));
     EXPECT_EQ(Find().baseFolder, "/srv/e/QZFILE");
-}
-
-TEST(MoveFile, AcrossFileSystemsCopiesThenRemoves)
-{
-    qz::test::TempDataDir dir;
-    const fs::path shm = "/dev/shm";
-    struct stat a{}, b{};
-    if (::stat(shm.c_str(), &a) != 0 || ::stat(dir.root().c_str(), &b) != 0 || a.st_dev == b.st_dev)
-        GTEST_SKIP() << "no second file system here";
-    const fs::path from = shm / ("qz-move-" + std::to_string(::getpid()) + ".csv");
-    const fs::path to = dir.root() / "uke.csv";
-    ASSERT_TRUE(qz::WriteFileAtomic(from, "1,2,3\r\n"));
-    std::string problem;
-    ASSERT_TRUE(MoveFile(from, to, problem)) << problem;
-    EXPECT_FALSE(fs::exists(from));
-    std::string bytes;
-    EXPECT_TRUE(qz::ReadFileBytes(to, bytes));
-    EXPECT_EQ(bytes, "1,2,3\r\n");
-    // A source that is not there moves nothing.
-    EXPECT_FALSE(MoveFile(from, to, problem));
-    EXPECT_TRUE(fs::exists(to));
 }

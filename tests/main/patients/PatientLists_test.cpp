@@ -157,7 +157,7 @@ TEST_F(ListTest, ReceptionAndRecentPatientsGoToEverySlotThatReadsPatientFiles)
               "xml PDATA_20261217_102030_0002 002 鈴木 スズキ - -\n"
               "xml PDATA_20261217_102030_0003 003 佐藤 サトウ FEMALE 1975/03/09\n"
               "csv PDATA_2026121710203000001.csv 001|ヤマダ|山田 & <太郎>||1||||||\n"
-              "csv PDATA_2026121710203000001_2.csv 003|サトウ|佐藤|1975/03/09|2||||||\n"
+              "csv PDATA_2026121710203000001_1.csv 003|サトウ|佐藤|1975/03/09|2||||||\n"
               "csv PDATA_2026121710203000002.csv 002|スズキ|鈴木||3||||||\n");
     EXPECT_EQ(files.xmlSequence(), 3);
     EXPECT_EQ(logged.size(), 3u);   // the missing folder, once per patient

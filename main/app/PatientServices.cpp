@@ -3,6 +3,7 @@
 #include "main/foundation/LogWriter.h"
 #include "main/foundation/Settings.h"
 #include "main/mainwindow/MainWindow.h"
+#include "main/patients/kinds/PatientImport.h"
 #include "main/patients/linked/LinkedProduct.h"
 #include "main/patients/linked/PatientLists.h"
 #include "main/send/core/SendEnvironment.h"
@@ -18,6 +19,8 @@ struct PatientState {
     std::unique_ptr<qz::LogWriter> log;
     // Numbers the instruments' XML files for the program's life.
     qz::patients::InstrumentPatientFiles files{{}, [this](const std::string& m) { writeLog(m); }};
+    // The patient files of other systems; keeps, per set, what each file looked like last tick.
+    std::unique_ptr<qz::patients::PatientImport> import;
 
     qz::mainwindow::MainWindow& w() { return **window; }
 
@@ -42,6 +45,22 @@ struct PatientState {
         }
         out.log = [this](const std::string& m) { writeLog(m); };
         return out;
+    }
+
+    void readPatients(const std::string& kind, const std::string& set)
+    {
+        const qz::patients::PatientSetKeys* keys = qz::patients::SetKeys(set);
+        if (!keys) return;
+        if (!import) {
+            qz::patients::PatientImportEnv env;
+            env.results = [this]() -> qz::sql::Database& { return w().database(); };
+            env.log = [this](const std::string& m) { writeLog(m); };
+            env.dataFolder = w().dataFolder();
+            env.quarantine = w().dataFolder() / "Quarantine" / "Patient";
+            import = std::make_unique<qz::patients::PatientImport>(std::move(env));
+        }
+        const qz::Settings& s = w().settings();
+        import->Read({kind, s.Get("User", keys->folder), s.Get("User", keys->file), s.Get("User", "Animal") == "1"});
     }
 };
 
@@ -68,6 +87,10 @@ void InstallPatientServices(qz::mainwindow::MainServices& services, qz::mainwind
         const qz::patients::ListSetup setup = state->listSetup();
         qz::patients::UkeCsvRead(state->w().database(), setup, state->files);
         qz::patients::RecentNameCsvRead(state->w().database(), setup, state->files);
+    };
+    services.patientRead = [state](const std::string& kind, const std::string& set, bool /*fileGiven*/) {
+        // The engine takes the single-file road itself when the set names a file.
+        if (*state->window) state->readPatients(kind, set);
     };
     services.linkedFolders = [state](qz::send::LinkedProductFolders& f) {
         f.baseFolder = state->product.baseFolder;

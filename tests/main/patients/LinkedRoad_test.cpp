@@ -1,6 +1,8 @@
-// QZ_Varnet's window offscreen with the linked patient-record product switched on: start-up finds
-// init.dat below the base folder and takes in name.csv; the fortieth tick takes uke.csv and writes
-// the patients' files for the 2160 and 2200 slots.
+// QZ_Varnet's window offscreen with the linked patient-record product switched on and a second
+// patient set reading kanja.txt files from a folder: start-up finds init.dat below the base folder
+// and takes in name.csv; the fortieth tick takes uke.csv and writes the patients' files for the
+// 2160 and 2200 slots; a kanja.txt is taken once it held still for a tick, and again when dropped
+// again, without a second row.
 #include "main/app/PatientServices.h"
 #include "main/mainwindow/MainWindow.h"
 
@@ -109,8 +111,13 @@ TEST_F(LinkedRoad, StartUpTakesTheRegisterAndTheFortiethTickTheReception)
     EXPECT_EQ(linked.attachFolder, (dir.root() / "e" / "QZFILE" / "IMG").string());
     EXPECT_EQ(linked.autoFolder, "");
 
+    const std::string kanja = "000456,カンジャ,患者 一郎,1970-04-01,,M\r\n";
+    Write(drop / "kanja.txt", kanja);
     Write(productData / "uke.csv", "00123,ヤマダ タロウ,男,山田 太郎\r\nU9,ウケ,女,受付 花子\r\n");
-    for (int t = 1; t < 40; ++t) w.tick();
+    w.tick();
+    EXPECT_TRUE(fs::exists(drop / "kanja.txt"));   // first seen: it may still be growing
+    for (int t = 2; t < 40; ++t) w.tick();
+    EXPECT_FALSE(fs::exists(drop / "kanja.txt"));
     EXPECT_TRUE(fs::exists(productData / "uke.csv"));
     w.tick();
     EXPECT_FALSE(fs::exists(productData / "uke.csv"));
@@ -120,5 +127,12 @@ TEST_F(LinkedRoad, StartUpTakesTheRegisterAndTheFortiethTickTheReception)
     EXPECT_EQ(FilesIn(in / "PDATA" / "DATA"), 2u);
     EXPECT_EQ(FilesIn(in / "PDATA" / "INDEX"), 2u);
     EXPECT_EQ(FilesIn(rosyu), 2u);
+
+    Write(drop / "kanja.txt", kanja);
+    for (int t = 0; t < 10 && fs::exists(drop / "kanja.txt"); ++t) w.tick();
+    EXPECT_FALSE(fs::exists(drop / "kanja.txt"));
+    EXPECT_EQ(Column(w.database(), "SELECT KANJYAID || '|' || SHIMEI || '|' || SEX || '|' || BIRTHYMD"
+                                   " FROM T_KANJYA WHERE SHIMEI = '患者 一郎'"),
+              std::vector<std::string>{"456|患者 一郎|1|19700401"});
     w.shutDown();
 }

@@ -184,7 +184,7 @@ bool MainWindow::runStartSequence(bool rerun)
     if (opt_.services.printRecord)
         hooks.print = [this](const std::string& keyNo, const std::string& printKind) {
             const std::string status = opt_.services.printRecord(keyNo, printKind);
-            if (!status.empty()) panel1_->setText(QString::fromStdString(status));
+            if (!status.empty()) printFailure_ = QString::fromStdString(status);
         };
     hooks.orderSearch = opt_.services.orderSearch;
     hooks.log = [this](const std::string& m) { log(m); };

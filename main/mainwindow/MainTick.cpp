@@ -15,6 +15,7 @@
 
 #include <fnmatch.h>
 #include <tuple>
+#include <utility>
 
 namespace fs = std::filesystem;
 
@@ -80,6 +81,7 @@ void MainWindow::tick()
         refreshLists();
         panel1_->setText(dataUpdateFlg_ == "1" ? QStringLiteral("データを更新しました。")
                                                : QStringLiteral("オーダデータを更新しました。"));
+        if (!printFailure_.isEmpty()) panel1_->setText(std::exchange(printFailure_, QString()));
         dataUpdateFlg_ = "0";
         log("データ更新 -- :" + Now());
     }
@@ -117,6 +119,7 @@ void MainWindow::redisplay()
     refreshLists();
     popupMenuSet();
     if (dataUpdateFlg_ == "1") panel1_->setText(QStringLiteral("データを更新しました。"));
+    if (!printFailure_.isEmpty()) panel1_->setText(std::exchange(printFailure_, QString()));
     dataUpdateFlg_ = "0";
 }
 

@@ -183,6 +183,8 @@ private:
     bool inTick_ = false;
     bool sending_ = false;
     std::string dataUpdateFlg_ = "0";
+    // The automatic print's failure of the last import, shown after the import's own messages.
+    QString printFailure_;
     int linkedTicks_ = 0, reviewTicks_ = 0;
     std::string computerName_, kenshinCd_, kenshinName_;
     std::array<bool, 11> connected_{};

@@ -46,14 +46,15 @@ struct PrintRoad : ::testing::Test {
     AnsweringPrompter prompt;
     MainWindow* window = nullptr;
     std::unique_ptr<MainWindow> w;
+    std::string device = (out / "slot.pdf").string();   // the slot's printer
 
     void Start(const std::string& user)
     {
         fs::create_directories(data / "QZ_CommOut");
         fs::create_directories(out);
         const std::string ini = "[User]\nMCCnt=1\nAppPath=" + data.string() + "\n" + user +
-                                "[MC1]\nMcd=1900\nName=血球\nConnect=1\nIDEntry=0\nPrint=1\nPDevice=" +
-                                (out / "slot.pdf").string() + "\n";
+                                "[MC1]\nMcd=1900\nName=血球\nConnect=1\nIDEntry=0\nPrint=1\nPDevice=" + device +
+                                "\n";
         std::string crlf;
         for (char c : ini) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
         ASSERT_TRUE(qz::WriteFileAtomic(data / "QZ_Varnet.ini", qz::ToCp932(crlf)));
@@ -119,6 +120,13 @@ TEST_F(PrintRoad, ARecordImportedAtATickIsPrintedOnItsSlotsPrinter)
     EXPECT_EQ(w->statusText(), QStringLiteral("印刷終了"));
     EXPECT_EQ(WordAt(PdfWords(out / "button.pdf"), 1, 15, 7), "6.1");
     EXPECT_EQ(WordAt(PdfWords(out / "button-2.pdf"), 1, 15, 7), "5.2");
+
+    // A slot printer that is not installed: the status bar says so and nothing is printed.
+    device = "No Such Printer";
+    Restart("PrintMode=1\n");
+    Import("125", "000003", "7.0");
+    EXPECT_EQ(w->statusText(), QStringLiteral("指定プリンタが見つかりません"));
+    EXPECT_FALSE(fs::exists(out / "slot-3.pdf"));
 }
 
 TEST_F(PrintRoad, ThePeriodReportOfTwoSelectedRecordsIsPrintedFromTheTemplate)

@@ -70,7 +70,7 @@ GuidanceResult JudgeGuidance(const GuidanceInput& in)
     else r.metabolic = "非該当";
 
     r.riskCount = pressure + lipids + (AtLeast(in.glucose, 100) || AtLeast(in.hba1c, 5.6));
-    r.stepTwoCaption = "ステップⅡ： " + std::to_string(r.riskCount);
+    r.stepTwoCaption = std::string("ステップⅡ： ").append(std::to_string(r.riskCount));
 
     if (in.bloodPressureMedicine || in.glucoseMedicine || in.cholesterolMedicine) {
         r.level = kNone;

@@ -76,7 +76,7 @@ TEST(HealthGuidance, MetabolicVerdictAndRiskCount)
         auto r = JudgeGuidance(in);
         EXPECT_EQ(r.metabolic, c.metabolic) << c.name;
         EXPECT_EQ(r.riskCount, c.count) << c.name;
-        EXPECT_EQ(r.stepTwoCaption, "ステップⅡ： " + std::to_string(c.count)) << c.name;
+        EXPECT_EQ(r.stepTwoCaption, std::string("ステップⅡ： ").append(std::to_string(c.count))) << c.name;
     }
     // Outside class C there is no verdict but the risk count.
     GuidanceInput b = Man("80", "26");

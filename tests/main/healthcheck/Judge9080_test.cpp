@@ -30,8 +30,8 @@ qz::SettingsTable Criteria(std::initializer_list<std::string_view> lines)
 // first, women's second.
 std::string Row(std::string_view name, std::initializer_list<std::string_view> grades, std::string_view judged = "")
 {
-    std::string s = std::string(name) + ",,,,,," + std::string(judged);
-    for (std::string_view g : grades) s += "," + std::string(g);
+    std::string s = std::string(name).append(",,,,,,").append(judged);
+    for (std::string_view g : grades) s.append(",").append(g);
     return s;
 }
 

@@ -219,7 +219,8 @@ void KikiSlotTable::setCurrentSlot(int n)
 
 void KikiSlotTable::edit(int col, std::string value)
 {
-    if (col <= InUse || col >= ColCount) return;
+    // A free slot's cells are dropped by the save: nothing to edit there.
+    if (col <= InUse || col >= ColCount || !inUse(current_)) return;
     std::string& c = rows_[current_][col];
     if (c == value) return;
     c = std::move(value);

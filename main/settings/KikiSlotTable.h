@@ -59,7 +59,8 @@ public:
 
     int currentSlot() const { return current_; }
     void setCurrentSlot(int n);
-    // An edit of the current slot's cell. A different value marks the table changed.
+    // An edit of the current slot's cell. A different value marks the table changed. Ignored while
+    // the current slot is free (or none is current): the save would drop it.
     void edit(int col, std::string value);
 
     // "" after loading, "1" after an instrument was added, a slot freed or a cell edited, "0" after

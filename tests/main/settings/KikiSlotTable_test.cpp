@@ -142,6 +142,10 @@ TEST_F(KikiSlotTableTest, ClearAllSavesThePlaceholders)
     WriteIni("[User]\nMCCnt=1\n[MC3]\nMcd=0260\nName=S\nFullName=Spiro\nPort=/dev/ttyS0\n");
     KikiSlotTable t;
     t.Load(settings);
+    t.setCurrentSlot(1);  // a free slot takes no edits
+    t.edit(Name, "x");
+    EXPECT_EQ(t.cell(1, Name), "");
+    EXPECT_EQ(t.changed(), "");
     t.clearAll();
     EXPECT_EQ(t.changed(), "1");
     std::string message;

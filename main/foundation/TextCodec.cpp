@@ -94,4 +94,56 @@ std::size_t Cp932Width(std::string_view utf8)
     return ToCp932(utf8).size();
 }
 
+namespace {
+
+// The encoding named by the XML declaration, upper-cased; "" when none is named.
+std::string DeclaredEncoding(std::string_view bytes)
+{
+    if (bytes.substr(0, 5) != "<?xml" && bytes.substr(0, 8) != "\xEF\xBB\xBF<?xml")
+        return {};
+    const std::string_view decl = bytes.substr(0, bytes.find("?>"));
+    const std::size_t at = decl.find("encoding");
+    if (at == std::string_view::npos)
+        return {};
+    const std::size_t open = decl.find_first_of("\"'", at);
+    if (open == std::string_view::npos)
+        return {};
+    const std::size_t close = decl.find(decl[open], open + 1);
+    if (close == std::string_view::npos)
+        return {};
+    std::string name(decl.substr(open + 1, close - open - 1));
+    for (char& c : name)
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+    return name;
+}
+
+bool IsShiftJis(const std::string& name)
+{
+    return name == "SHIFT_JIS" || name == "SHIFT-JIS" || name == "SJIS" || name == "CP932" ||
+           name == "WINDOWS-31J" || name == "MS932" || name == "X-SJIS";
+}
+
+bool Ascii(std::string_view bytes)
+{
+    for (char c : bytes)
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return false;
+    return true;
+}
+
+} // namespace
+
+std::optional<std::string> XmlBytesForParser(std::string_view bytes, bool* decoded)
+{
+    if (decoded)
+        *decoded = false;
+    if (!IsShiftJis(DeclaredEncoding(bytes)) || Ascii(bytes))
+        return std::string(bytes);
+    std::optional<std::string> text = FromCp932Strict(bytes);
+    if (text && decoded)
+        *decoded = true;
+    return text;
+}
+
 } // namespace qz

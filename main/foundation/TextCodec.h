@@ -23,4 +23,10 @@ std::optional<std::string> ToCp932Strict(std::string_view utf8);
 // Width of a UTF-8 text in CP932 bytes (half-width 1, full-width 2).
 std::size_t Cp932Width(std::string_view utf8);
 
+// The bytes of an XML document as an XML parser that tells UTF-8 and UTF-16 apart by itself can take
+// them: a document whose declaration names Shift_JIS (or CP932, Windows-31J, ...) and that holds
+// non-ASCII bytes is decoded to UTF-8 with `*decoded` set; any other comes back as it is. nullopt
+// when such a document holds bytes that are not Shift_JIS.
+std::optional<std::string> XmlBytesForParser(std::string_view bytes, bool* decoded);
+
 } // namespace qz

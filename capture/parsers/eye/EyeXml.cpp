@@ -18,43 +18,6 @@ EyeXml::~EyeXml() = default;
 
 namespace {
 
-// The encoding named by the XML declaration, upper-cased; "" when none is named.
-std::string DeclaredEncoding(std::string_view bytes)
-{
-    if (bytes.substr(0, 5) != "<?xml" && bytes.substr(0, 8) != "\xEF\xBB\xBF<?xml")
-        return {};
-    const std::size_t end = bytes.find("?>");
-    const std::string_view decl = bytes.substr(0, end);
-    const std::size_t at = decl.find("encoding");
-    if (at == std::string_view::npos)
-        return {};
-    const std::size_t open = decl.find_first_of("\"'", at);
-    if (open == std::string_view::npos)
-        return {};
-    const std::size_t close = decl.find(decl[open], open + 1);
-    if (close == std::string_view::npos)
-        return {};
-    std::string name(decl.substr(open + 1, close - open - 1));
-    for (char& c : name)
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-    return name;
-}
-
-bool IsShiftJis(const std::string& name)
-{
-    return name == "SHIFT_JIS" || name == "SHIFT-JIS" || name == "SJIS" || name == "CP932" ||
-           name == "WINDOWS-31J" || name == "MS932" || name == "X-SJIS";
-}
-
-bool Ascii(std::string_view bytes)
-{
-    for (char c : bytes)
-        if (static_cast<unsigned char>(c) >= 0x80)
-            return false;
-    return true;
-}
-
 std::string_view Local(std::string_view name)
 {
     const std::size_t colon = name.find(':');
@@ -142,20 +105,16 @@ bool EyeXml::LoadBytes(std::string bytes)
     bytes_ = std::move(bytes);
     error_.clear();
     doc_->doc.reset();
-    const std::string declared = DeclaredEncoding(bytes_);
-    pugi::xml_parse_result parsed;
-    const unsigned options = pugi::parse_default | pugi::parse_declaration;
-    if (IsShiftJis(declared) && !Ascii(bytes_)) {
-        const std::optional<std::string> text = FromCp932Strict(bytes_);
-        if (!text) {
-            error_ = "bytes that are not Shift_JIS";
-            return false;
-        }
-        parsed = doc_->doc.load_buffer(text->data(), text->size(), options, pugi::encoding_utf8);
-    } else {
-        // UTF-8 (the default), UTF-16 with its mark: the parser tells them apart itself.
-        parsed = doc_->doc.load_buffer(bytes_.data(), bytes_.size(), options, pugi::encoding_auto);
+    bool decoded = false;
+    const std::optional<std::string> text = XmlBytesForParser(bytes_, &decoded);
+    if (!text) {
+        error_ = "bytes that are not Shift_JIS";
+        return false;
     }
+    // UTF-8 (the default), UTF-16 with its mark: the parser tells them apart itself.
+    const pugi::xml_parse_result parsed = doc_->doc.load_buffer(
+        text->data(), text->size(), pugi::parse_default | pugi::parse_declaration,
+        decoded ? pugi::encoding_utf8 : pugi::encoding_auto);
     if (!parsed) {
         error_ = std::string(parsed.description()) + " at byte " + std::to_string(parsed.offset);
         return false;

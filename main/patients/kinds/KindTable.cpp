@@ -11,6 +11,13 @@ constexpr KindRow kKinds[] = {
     {"6", {"csv"}, false, TextForm::Utf16, ReadMedicom},
     {"7", {"csv"}, false, TextForm::Cp932, ReadBml},
     {"8", {"csv"}, false, TextForm::Cp932, ReadMedicom2},
+    {"9", {"txt"}, true, TextForm::Cp932, ReadDynamics},
+    {"10", {"req"}, false, TextForm::Cp932, ReadLabotec},
+    {"11", {"*"}, false, TextForm::Cp932, ReadSecom},
+    {"12", {"txt"}, false, TextForm::Cp932, ReadAiClinic},
+    {"13", {"txt"}, false, TextForm::Cp932, ReadAiClinic},
+    {"14", {"xml"}, false, TextForm::Bytes, ReadClius},
+    {"15", {"csv"}, false, TextForm::Cp932, ReadHitachi},
 };
 
 } // namespace

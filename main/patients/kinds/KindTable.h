@@ -65,6 +65,12 @@ void ReadToshiba(const KindFile& file, KindContext& ctx);  // kind 5
 void ReadMedicom(const KindFile& file, KindContext& ctx);  // kind 6
 void ReadBml(const KindFile& file, KindContext& ctx);      // kind 7
 void ReadMedicom2(const KindFile& file, KindContext& ctx); // kind 8
+void ReadDynamics(const KindFile& file, KindContext& ctx);  // kind 9
+void ReadLabotec(const KindFile& file, KindContext& ctx);   // kind 10
+void ReadSecom(const KindFile& file, KindContext& ctx);     // kind 11
+void ReadAiClinic(const KindFile& file, KindContext& ctx);  // kinds 12 and 13
+void ReadClius(const KindFile& file, KindContext& ctx);     // kind 14
+void ReadHitachi(const KindFile& file, KindContext& ctx);   // kind 15
 // ---- end of the readers -----------------------------------------------------------------------
 
 } // namespace qz::patients

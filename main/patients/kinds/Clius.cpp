@@ -1,0 +1,45 @@
+// CLIUS patient files: one XML document per patient.
+#include "main/database/Kanjya.h"
+#include "main/foundation/Text.h"
+#include "main/foundation/TextCodec.h"
+#include "main/patients/kinds/KindSteps.h"
+#include "main/patients/kinds/KindTable.h"
+
+#include <pugixml.hpp>
+
+namespace qz::patients {
+
+namespace {
+
+// The text of the first element the path finds, in document order; "" when there is none. White
+// space around it goes, as the record system's own reader drops it.
+std::string Value(const pugi::xml_document& doc, const char* path)
+{
+    return qz::TrimWhite(pugi::xpath_query(path).evaluate_string(doc));
+}
+
+} // namespace
+
+void ReadClius(const KindFile& file, KindContext& ctx)
+{
+    bool decoded = false;
+    const std::optional<std::string> text = qz::XmlBytesForParser(file.text, &decoded);
+    if (!text) throw KindFileError("bytes that are not Shift_JIS");
+    // Only the predefined entities and character references are replaced: the entities of a
+    // document type, internal or external, are never expanded.
+    pugi::xml_document doc;
+    const pugi::xml_parse_result parsed = doc.load_buffer(text->data(), text->size(), pugi::parse_default,
+                                                          decoded ? pugi::encoding_utf8 : pugi::encoding_auto);
+    if (!parsed) throw KindFileError(std::string("not well-formed XML: ") + parsed.description() + " at byte " +
+                                     std::to_string(parsed.offset));
+    if (!doc.document_element()) throw KindFileError("not well-formed XML: no element");
+    std::string sex = Value(doc, "string(//Data/Patient/Patient.Sex)");
+    if (sex == "M") sex = "1";
+    else if (sex == "F") sex = "2";
+    qz::db::KanjyaSaveFull(ctx.db, PatientId(Value(doc, "string(//Data/Patient/Patient.ID)")),
+                           Value(doc, "string(//Data/Patient/Patient.NameKanji)"),
+                           Value(doc, "string(//Data/Patient/Patient.NameKana)"), sex,
+                           BirthClean(Value(doc, "string(//Data/Patient/Patient.BirthDate)")), {});
+}
+
+} // namespace qz::patients

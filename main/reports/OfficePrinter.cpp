@@ -10,6 +10,7 @@
 
 #include "main/foundation/AtomicFile.h"
 #include "main/foundation/Text.h"
+#include "main/reports/PrintTarget.h"
 
 namespace fs = std::filesystem;
 
@@ -65,11 +66,6 @@ struct ScratchFolder {
 
 } // namespace
 
-bool PrinterIsPdfFile(const std::string& printer)
-{
-    return qz::AsciiLower(printer).ends_with(".pdf");
-}
-
 OfficePrinter::OfficePrinter(OfficeSettings settings) : settings_(std::move(settings)) {}
 
 bool OfficePrinter::convert(const fs::path& input, const std::string& format, const fs::path& outFolder,
@@ -112,13 +108,13 @@ bool OfficePrinter::print(const fs::path& workbook, const std::string& printer, 
     }
     fs::path pdf;
     if (!convert(workbook, "pdf", scratch.path, pdf, error)) return false;
-    if (PrinterIsPdfFile(printer)) {
+    if (IsPdfFileDevice(printer)) {
         std::string bytes;
         if (!qz::ReadFileBytes(pdf, bytes)) {
             error = pdf.string() + ": cannot be read";
             return false;
         }
-        return qz::WriteFileAtomic(printer, bytes, &error);
+        return qz::WriteFileAtomic(NextPdfFile(printer), bytes, &error);
     }
     QStringList args;
     if (!printer.empty()) args << "-d" << QString::fromStdString(printer);

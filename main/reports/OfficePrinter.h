@@ -26,8 +26,8 @@ public:
     bool convert(const std::filesystem::path& input, const std::string& format, const std::filesystem::path& outFolder,
                  std::filesystem::path& output, std::string& error) override;
 
-    // A printer name ending in ".pdf" is a file: the PDF is written there instead of to a queue
-    // (tests, and installations that print to a folder).
+    // A printer that names a PDF file (see PrintTarget.h) gets the next free file of that name
+    // instead of a queue job (tests, and installations that print to a folder).
     bool print(const std::filesystem::path& workbook, const std::string& printer, std::string& error) override;
     bool show(const std::filesystem::path& workbook, std::string& error) override;
 
@@ -35,8 +35,5 @@ private:
     OfficeSettings settings_;
     std::mutex busy_;
 };
-
-// Whether a printer name stands for a PDF file path.
-bool PrinterIsPdfFile(const std::string& printer);
 
 } // namespace qz::reports

@@ -12,7 +12,7 @@ here="$(pwd)"
 bash scripts/install-deps.sh clang
 BUILD_DIR="${QZ_FUZZ_BUILD_DIR:-build-fuzz}"
 JOBS="${JOBS:-3}"
-TARGETS=(fuzz_parsers fuzz_receive fuzz_import fuzz_charcode fuzz_ini)
+TARGETS=(fuzz_parsers fuzz_receive fuzz_import fuzz_charcode fuzz_ini fuzz_patients)
 
 if [ ! -f "$BUILD_DIR/build.ninja" ]; then
   CC=clang CXX=clang++ cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQZ_FUZZ=ON \
@@ -41,6 +41,13 @@ seed fuzz_import "${results[@]}"
 seed fuzz_parsers "${results[@]}"
 seed fuzz_receive "${results[@]}"
 seed fuzz_charcode "${results[@]}" tests/fixtures/send/*
+# Patient files: a comma line and a small XML document behind each kind's selector byte.
+mkdir -p "$BUILD_DIR/seeds"
+printf '000123,ヤマダ タロウ,山田 太郎,1,19600402\r\n"000124","スズキ, ハナコ","鈴木 花子","女","S35.04.02"\r\n' \
+  > "$BUILD_DIR/seeds/patients.csv"
+printf '<?xml version="1.0" encoding="UTF-8"?><patients><patient><id>000123</id><name>山田 太郎</name><sex>1</sex><birth>19600402</birth></patient></patients>' \
+  > "$BUILD_DIR/seeds/patients.xml"
+seed fuzz_patients "$BUILD_DIR/seeds/patients.csv" "$BUILD_DIR/seeds/patients.xml"
 mkdir -p "$BUILD_DIR/corpus/fuzz_ini"
 cp tests/fixtures/mainwindow/first_start.ini "$BUILD_DIR/corpus/fuzz_ini/seed-first-start"
 

@@ -102,11 +102,6 @@ bool HoldsOwnFolders(const capture::CaptureContext& ctx, const fs::path& root)
     return !ec && Within(root, quarantine);
 }
 
-std::int64_t TimeOf(const fs::path& path, std::error_code& ec)
-{
-    return static_cast<std::int64_t>(fs::last_write_time(path, ec).time_since_epoch().count());
-}
-
 } // namespace
 
 bool NameLike(std::string_view name, std::string_view pattern) { return Like(name, 0, pattern, 0); }
@@ -146,30 +141,11 @@ void ImportCycle::Start(const fs::path& folder)
     std::vector<fs::path> found;
     Scan(root_, found, 0);
 
-    std::map<std::string, ImportMemory::Seen> now;
-    for (const fs::path& file : found) {
-        ImportMemory::Seen seen;
-        seen.size = fs::file_size(file, ec);
-        if (ec)
-            continue;
-        seen.time = TimeOf(file, ec);
-        if (ec)
-            continue;
-        auto before = memory.seen.find(file.string());
-        const bool steady = memory.takeAtOnce || (before != memory.seen.end() && before->second.size == seen.size &&
-                                                  before->second.time == seen.time);
-        now[file.string()] = seen;
-        auto taken = memory.taken.find(file.string());
-        const bool done = taken != memory.taken.end() && taken->second.size == seen.size &&
-                          taken->second.time == seen.time;
-        if (steady && !done && !capture::FileInUse(file))
+    for (const fs::path& file : memory.files.Steady(found, memory.takeAtOnce))
+        if (!capture::FileInUse(file))
             ready_.push_back(file);
-    }
-    for (auto it = memory.taken.begin(); it != memory.taken.end();)
-        it = now.count(it->first) ? std::next(it) : memory.taken.erase(it);
     for (auto it = memory.heldBack.begin(); it != memory.heldBack.end();)
-        it = now.count(*it) ? std::next(it) : memory.heldBack.erase(it);
-    memory.seen = std::move(now);
+        it = memory.files.Seen(*it) ? std::next(it) : memory.heldBack.erase(it);
     memory_ = &memory == &local ? nullptr : &memory;
 }
 
@@ -231,7 +207,7 @@ bool ImportCycle::Settle(const fs::path& input, const std::error_code& ec, const
         return false;
     }
     if (memory_)
-        memory_->seen.erase(input.string());
+        memory_->files.Forget(input);
     return true;
 }
 
@@ -268,9 +244,7 @@ void ImportCycle::RememberTaken(const fs::path& input)
 {
     if (!memory_)
         return;
-    auto seen = memory_->seen.find(input.string());
-    if (seen != memory_->seen.end())
-        memory_->taken[input.string()] = seen->second;
+    memory_->files.Taken(input);
 }
 
 bool ImportCycle::Quarantine(const fs::path& input, const std::string& reason)
@@ -294,7 +268,7 @@ bool ImportCycle::Quarantine(const fs::path& input, const std::string& reason)
     capture::ReportFailure(ctx, "unreadable input " + input.filename().string() + " (" + reason + ") set aside as " +
                                     target.string());
     if (memory_)
-        memory_->seen.erase(input.string());
+        memory_->files.Forget(input);
     return true;
 }
 

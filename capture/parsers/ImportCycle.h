@@ -27,15 +27,10 @@
 namespace qz::parsers {
 
 // What the ticks of one importer remember of its link folder: each file's size and time as last
-// seen. The caller keeps one for the life of the program and passes it in ParseInput.
+// seen, and the inputs handed over that could not be removed (never read twice while they stay as
+// they are). The caller keeps one for the life of the program and passes it in ParseInput.
 struct ImportMemory {
-    struct Seen {
-        std::uintmax_t size = 0;
-        std::int64_t time = 0;
-    };
-    std::map<std::string, Seen> seen;
-    // Inputs handed over that could not be removed: never read twice while they stay as they are.
-    std::map<std::string, Seen> taken;
+    qz::SteadyFiles files;
     bool folderReported = false; // the unusable link folder was reported already
     // Ready files an importer's gate leaves for later: said once while they stay.
     std::set<std::string> heldBack;

@@ -261,7 +261,7 @@ int ArchiveCopier::OrderFileLogCopy(const fs::path& source, int number, std::str
     return Copy("OLog", source, number, first, second, ext);
 }
 
-std::vector<fs::path> SteadyFiles::Steady(const std::vector<fs::path>& files)
+std::vector<fs::path> SteadyFiles::Steady(const std::vector<fs::path>& files, bool atOnce)
 {
     std::map<std::string, Mark> now;
     std::vector<fs::path> steady;
@@ -277,7 +277,8 @@ std::vector<fs::path> SteadyFiles::Steady(const std::vector<fs::path>& files)
         now[key] = mark;
         auto before = seen_.find(key);
         auto taken = taken_.find(key);
-        if (before != seen_.end() && before->second == mark && (taken == taken_.end() || !(taken->second == mark)))
+        const bool unchanged = atOnce || (before != seen_.end() && before->second == mark);
+        if (unchanged && (taken == taken_.end() || !(taken->second == mark)))
             steady.push_back(file);
     }
     for (auto it = taken_.begin(); it != taken_.end();)

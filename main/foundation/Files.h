@@ -55,8 +55,9 @@ public:
         bool operator==(const Mark&) const = default;
     };
     // Of `files`, those unchanged since the previous call, in the given order. A file marked
-    // Taken is left out while it stays as it was.
-    std::vector<std::filesystem::path> Steady(const std::vector<std::filesystem::path>& files);
+    // Taken is left out while it stays as it was. With `atOnce` (a run that has no next look) a
+    // file counts as steady at its first sight.
+    std::vector<std::filesystem::path> Steady(const std::vector<std::filesystem::path>& files, bool atOnce = false);
     // Size and time of `file` at the last call; nullopt when it was not listed then.
     std::optional<Mark> Seen(const std::filesystem::path& file) const;
     // The file was dealt with but could not be removed: not handed out again while unchanged.

@@ -1,11 +1,9 @@
 // The result import on a real database file: the input's first byte picks the slot's settings,
 // the rest is the bytes of one result file. Whatever the bytes, the file leaves the hand-over folder
 // (stored, set aside or dropped) and a file stored once is never stored again.
-#include "main/database/Schema.h"
 #include "main/foundation/AtomicFile.h"
-#include "main/foundation/Sqlite.h"
 #include "main/mainwindow/ResultImport.h"
-#include "tests/fuzz/FuzzFolder.h"
+#include "tests/fuzz/FuzzDatabase.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -17,14 +15,10 @@ using namespace qz::mainwindow;
 
 namespace {
 
-struct World {
-    fs::path root = qz::fuzz::FreshFolder();
-    qz::sql::Database db{root / "QZ_Varnet.hvm", qz::sql::OpenMode::ReadWriteCreate, 50};
+struct World : qz::fuzz::FuzzDatabase {
     ImportConfig config;
     World()
     {
-        qz::db::CreateResultsSchema(db);
-        db.exec("PRAGMA synchronous=OFF");  // speed only: a crash of the fuzzer loses nothing
         config.handOver = root / "in";
         config.asideFolder = root / "aside";
     }

@@ -1,12 +1,10 @@
 // The patient-file import on a real database file: the input's first byte picks the kind, the
 // rest is the bytes of one file the other system dropped. Whatever the bytes, two ticks later the
 // file has left the folder (its patients stored, or set aside in the quarantine).
-#include "main/database/Schema.h"
 #include "main/foundation/AtomicFile.h"
-#include "main/foundation/Sqlite.h"
 #include "main/patients/kinds/KindTable.h"
 #include "main/patients/kinds/PatientImport.h"
-#include "tests/fuzz/FuzzFolder.h"
+#include "tests/fuzz/FuzzDatabase.h"
 
 #include <chrono>
 #include <cstddef>
@@ -17,23 +15,9 @@
 namespace fs = std::filesystem;
 using namespace qz::patients;
 
-namespace {
-
-struct World {
-    fs::path root = qz::fuzz::FreshFolder();
-    qz::sql::Database db{root / "QZ_Varnet.hvm", qz::sql::OpenMode::ReadWriteCreate, 50};
-    World()
-    {
-        qz::db::CreateResultsSchema(db);
-        db.exec("PRAGMA synchronous=OFF");  // speed only: a crash of the fuzzer loses nothing
-    }
-};
-
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    static World w;
+    static qz::fuzz::FuzzDatabase w;
     if (size == 0) return 0;
     const std::string kind = std::to_string(2 + data[0] % 14);
     const KindRow* row = FindKind(kind);

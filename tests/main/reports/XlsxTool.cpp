@@ -30,13 +30,13 @@ int RunProgram(const std::string& program, const std::vector<std::string>& args,
     return p.exitCode();
 }
 
-void MakeTemplate(const std::filesystem::path& out, const std::string& specJson)
+void MakeTemplate(const std::filesystem::path& out, const std::string& layoutJson)
 {
-    const std::filesystem::path spec = out.string() + ".json";
-    ASSERT_TRUE(qz::WriteFileAtomic(spec, specJson));
+    const std::filesystem::path layout = out.string() + ".json";
+    ASSERT_TRUE(qz::WriteFileAtomic(layout, layoutJson));
     std::string text;
-    ASSERT_EQ(RunProgram("/usr/bin/python3", {QZ_XLSX_TOOL, "make", out.string(), spec.string()}, text), 0) << text;
-    std::filesystem::remove(spec);
+    ASSERT_EQ(RunProgram("/usr/bin/python3", {QZ_XLSX_TOOL, "make", out.string(), layout.string()}, text), 0) << text;
+    std::filesystem::remove(layout);
 }
 
 SheetFacts ReadSheet(const std::filesystem::path& workbook, const std::string& sheet)

@@ -15,7 +15,7 @@ namespace qz::reports::test {
 int RunProgram(const std::string& program, const std::vector<std::string>& args, std::string& out, int seconds = 120);
 
 // Makes a workbook from a JSON description (see xlsx_tool.py); fails the test when it cannot.
-void MakeTemplate(const std::filesystem::path& out, const std::string& specJson);
+void MakeTemplate(const std::filesystem::path& out, const std::string& layoutJson);
 
 // What openpyxl reads from one worksheet: "cell A1" -> "n\t12" / "s\ttext" / "f\t=A1*2",
 // "bold A1", "format A1" -> the number format, "merge C6:E6", "image D3" -> "cx\tcy", "sheet X" -> state.

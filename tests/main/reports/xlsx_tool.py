@@ -1,6 +1,6 @@
 """Makes report templates and reads filled workbooks back for the report tests (openpyxl).
 
-make OUT SPEC   SPEC is JSON: {"sheets": [...names...], "master": "MASTER",
+make OUT LAYOUT   LAYOUT is JSON: {"sheets": [...names...], "master": "MASTER",
                 "cells": {"A1": "text"}, "bold": ["A1"], "formats": {"A1": "0.0"},
                 "merge": ["C6:E6"], "formula": {"A3": "=A1*2"}, "image": "D3"}
 dump FILE SHEET prints one tab-separated line per fact:
@@ -17,25 +17,25 @@ import openpyxl
 from openpyxl.styles import Font
 
 
-def make(out, spec_path):
-    with open(spec_path, encoding="utf-8") as f:
-        spec = json.load(f)
+def make(out, layout_path):
+    with open(layout_path, encoding="utf-8") as f:
+        layout = json.load(f)
     wb = openpyxl.Workbook()
     first = wb.active
-    names = spec.get("sheets", ["MASTER"])
+    names = layout.get("sheets", ["MASTER"])
     first.title = names[0]
     for name in names[1:]:
         wb.create_sheet(name)
-    ws = wb[spec.get("master", "MASTER")]
-    for addr, value in spec.get("cells", {}).items():
+    ws = wb[layout.get("master", "MASTER")]
+    for addr, value in layout.get("cells", {}).items():
         ws[addr] = value
-    for addr, value in spec.get("formula", {}).items():
+    for addr, value in layout.get("formula", {}).items():
         ws[addr] = value
-    for addr in spec.get("bold", []):
+    for addr in layout.get("bold", []):
         ws[addr].font = Font(bold=True)
-    for addr, fmt in spec.get("formats", {}).items():
+    for addr, fmt in layout.get("formats", {}).items():
         ws[addr].number_format = fmt
-    for rng in spec.get("merge", []):
+    for rng in layout.get("merge", []):
         ws.merge_cells(rng)
     for other in names:
         if other != ws.title:

@@ -1,6 +1,7 @@
 #include "main/controls/QmButtonXPBlue.h"
 #include "main/foundation/AtomicFile.h"
 #include "main/foundation/FormDlgAbout.h"
+#include "main/foundation/FormFont.h"
 #include "main/foundation/NtFileDialog.h"
 #include "main/foundation/PrintHelpers.h"
 #include "main/foundation/Settings.h"
@@ -8,6 +9,7 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QFontInfo>
 #include <QImage>
 #include <QLabel>
 #include <QMouseEvent>
@@ -18,6 +20,16 @@
 #include <gtest/gtest.h>
 
 namespace qz {
+
+TEST(FormFont, ResolvesToAnIpaGothicFace)
+{
+    QWidget form;
+    UseFormFont(form);
+    QLabel child(QStringLiteral("患者ＩＤ"), &form);
+    const QString family = QFontInfo(child.font()).family();
+    EXPECT_TRUE(family.startsWith(QStringLiteral("IPA")) || family == QStringLiteral("MS UI Gothic")) << family.toStdString();
+    EXPECT_DOUBLE_EQ(child.font().pointSizeF(), 9.0);
+}
 
 TEST(PrintHelpers, HeaderClicksSortAndReverse)
 {

@@ -2,6 +2,7 @@
 #include "main/app/OrderServices.h"
 #include "main/app/PatientServices.h"
 #include "main/app/PrintServices.h"
+#include "main/app/SettingsServices.h"
 #include "main/mainwindow/MainWindow.h"
 
 #include "main/foundation/JapaneseUi.h"
@@ -37,6 +38,7 @@ int main(int argc, char* argv[])
     qz::app::InstallOrderServices(options.services, windowPtr);
     qz::app::InstallPatientServices(options.services, windowPtr);
     qz::app::InstallPrintServices(options.services, windowPtr);
+    qz::app::InstallSettingsServices(options.services, windowPtr);
     qz::mainwindow::MainWindow window(std::move(options));
     windowPtr = &window;
     if (!window.startUp()) return 1;

@@ -426,18 +426,7 @@ SaveResult KikiSlotTable::Save(qz::Settings& settings, std::string& message,
 
     std::vector<NtIni::Entry> entries;
     for (auto& e : SaveEntries()) entries.push_back({e[0], e[1], e[2]});
-    if (!settings.ini().WriteValues(entries)) {
-        message = "設定ファイルに書き込めませんでした。" + settings.ini().path().string();
-        return SaveResult::WriteFailed;
-    }
-    // Hold what the file now holds (trimmed and cut as the file stores values).
-    std::map<std::string, std::string> stored;
-    for (NtIni::Entry& e : settings.ini().ReadAll())
-        stored.emplace(AsciiLower(e.section) + '\n' + AsciiLower(e.key), std::move(e.value));
-    for (const NtIni::Entry& e : entries) {
-        auto it = stored.find(AsciiLower(e.section) + '\n' + AsciiLower(e.key));
-        settings.Set(e.section, e.key, it != stored.end() ? it->second : e.value);
-    }
+    if (!WriteAndHold(settings, entries, message)) return SaveResult::WriteFailed;
     changed_ = "0";
     return SaveResult::Saved;
 }

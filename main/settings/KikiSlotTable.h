@@ -2,6 +2,8 @@
 // The instrument-slot window's model: the ten slots of sections MC1..MC10 as rows of text cells,
 // one column per key, loaded from the settings, edited in memory, checked and written back in one
 // write of the settings file. The window only shows and edits cells of this table.
+#include "main/settings/SettingsSave.h"
+
 #include <array>
 #include <filesystem>
 #include <functional>
@@ -38,7 +40,6 @@ struct CheckResult {
     std::string message;
 };
 
-enum class SaveResult { Saved, CheckFailed, Cancelled, WriteFailed };
 
 class KikiSlotTable {
 public:

@@ -1,0 +1,117 @@
+// The record windows' model header names a member "slots": it comes before any Qt header.
+#include "main/detail/RecordLayout.h"
+#include "main/detail/FormDataEdit.h"
+#include "main/settings/SettingsForm.h"
+
+#include "main/foundation/FormFont.h"
+#include "main/foundation/Settings.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace qz::settings {
+
+namespace {
+QString Q(const std::string& s) { return QString::fromStdString(s); }
+} // namespace
+
+std::string PickFolder(QWidget* parent, const std::string& title, const std::string& start)
+{
+    QString from = start.empty() ? QDir::homePath() : Q(start);
+    return QFileDialog::getExistingDirectory(parent, Q(title), from).toStdString();
+}
+
+SettingsForm::SettingsForm(qz::Settings& settings, const char* caption, int widthTwips, int heightTwips,
+                           FormEnv env, QWidget* parent)
+    : QDialog(parent), settings_(settings), env_(std::move(env))
+{
+    if (!env_.prompter) {
+        ownPrompter_ = std::make_unique<qz::detail::DialogPrompter>(this);
+        env_.prompter = ownPrompter_.get();
+    }
+    if (!env_.pickFolder) env_.pickFolder = PickFolder;
+    setWindowTitle(QString::fromUtf8(caption));
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowCloseButtonHint | Qt::WindowTitleHint);
+    qz::UseFormFont(*this);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto* menuBar = new QMenuBar(this);
+    QMenu* file = menuBar->addMenu(QStringLiteral("ファイル(&F)"));
+    file->addAction(QStringLiteral("終了(&X)"), this, &QDialog::reject);
+    layout->setMenuBar(menuBar);
+    body_ = new QWidget(this);
+    layout->addWidget(body_);
+    setFixedSize(widthTwips / 15, heightTwips / 15);
+    place();
+}
+
+SettingsForm::~SettingsForm() = default;
+
+void SettingsForm::place()
+{
+    qz::detail::twips::PlaceWindow(this, qz::detail::ReadDetailSettings(settings_));
+}
+
+QPushButton* SettingsForm::addFolderButton(QWidget* parent, QRect r, QLineEdit* box, std::string title)
+{
+    QPushButton* button = qz::detail::twips::Button(parent, "参照", r);
+    connect(button, &QPushButton::clicked, this, [this, box, title = std::move(title)] {
+        std::string chosen = env_.pickFolder(this, title, box->text().toStdString());
+        if (!chosen.empty()) box->setText(Q(chosen));
+    });
+    return button;
+}
+
+QWidget* SettingsForm::field(const std::string& name) const
+{
+    if (name.empty()) return nullptr;
+    return findChild<QWidget*>(Q(name));
+}
+
+bool SettingsForm::save(const std::vector<FormCheck>& checks,
+                        const std::function<std::vector<NtIni::Entry>()>& entries)
+{
+    using qz::detail::MsgIcon;
+    qz::detail::Prompter& p = *env_.prompter;
+    SaveOutcome out = SaveSequence(settings_, checks, [&] { return p.Confirm(question_, msgTitle_); }, entries);
+    switch (out.result) {
+    case SaveResult::CheckFailed:
+        p.Message(out.message, msgTitle_, MsgIcon::Error);
+        if (QWidget* w = field(out.field)) {
+            if (auto* edit = qobject_cast<QLineEdit*>(w)) edit->selectAll();
+            w->setFocus();
+        }
+        return false;
+    case SaveResult::Cancelled:
+        return false;
+    case SaveResult::WriteFailed:
+        p.Message(out.message, msgTitle_, MsgIcon::Error);
+        return false;
+    case SaveResult::Saved:
+        break;
+    }
+    p.Message("更新完了しました。", msgTitle_, MsgIcon::Information);
+    accept();
+    return true;
+}
+
+void SettingsForm::fillChoices(QComboBox* list, const ChoiceList& choices, std::string_view stored)
+{
+    list->clear();
+    for (const ChoiceList::Choice& c : choices.choices()) list->addItem(Q(c.text));
+    list->setCurrentIndex(choices.IndexOf(stored));
+}
+
+std::string SettingsForm::choiceValue(const QComboBox* list, const ChoiceList& choices, std::string_view stored)
+{
+    return choices.ValueAt(list->currentIndex(), stored);
+}
+
+} // namespace qz::settings

@@ -1,0 +1,89 @@
+#pragma once
+// The frame every settings form is built on. How a form uses it:
+//   1. Derive from SettingsForm; the constructor takes the held settings, the caption, the outer
+//      size in twips and the FormEnv (message boxes and folder picker; tests pass fakes). The frame
+//      sets the fixed size, the form font and the "ファイル(&F)" > "終了(&X)" menu (closes, writes
+//      nothing) and places the window (DispPos/DispX/DispY of User, else centred).
+//   2. Build the boxes in body() with the twips helpers. Give every box that a check can name an
+//      objectName (the key it edits): a failed check names it and the frame selects its text and
+//      gives it the focus. addFolderButton() puts a "参照" button beside a folder box: it opens the
+//      folder picker with the form's title at the box's folder (home when empty) and a chosen
+//      folder replaces the box's text.
+//   3. The update button calls save(checks, entries): the checks in order, then the question
+//      ("設定データを更新します" unless the form gives its own), then every key of the form in one
+//      write of the settings file; the held settings then hold what the file holds, the completion
+//      "更新完了しました。" is shown and the window closes. A failed write shows its error and the
+//      window stays open; file and held settings are unchanged.
+//   4. Choice lists: fillChoices() fills a list from a ChoiceList and chooses the entry of the stored
+//      value; choiceValue() gives the value to store (the stored one while no entry is chosen).
+#include "main/detail/DetailUi.h"
+#include "main/settings/SettingsSave.h"
+
+#include <QDialog>
+#include <QRect>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+
+namespace qz { class Settings; }
+
+namespace qz::settings {
+
+// Asks for a folder: (parent, title, start folder) → the chosen folder, "" when cancelled.
+using FolderPicker = std::function<std::string(QWidget* parent, const std::string& title, const std::string& start)>;
+
+// The system's folder dialog with the caller's title, opened at `start` (the home folder when empty).
+std::string PickFolder(QWidget* parent, const std::string& title, const std::string& start);
+
+// What a settings form shows through: message boxes and the folder picker.
+struct FormEnv {
+    qz::detail::Prompter* prompter = nullptr;   // null: message boxes on the screen
+    FolderPicker pickFolder;                     // empty: PickFolder
+};
+
+class SettingsForm : public QDialog {
+    Q_OBJECT
+public:
+    // The area inside the menu bar where the form's controls go.
+    QWidget* body() const { return body_; }
+    qz::Settings& settings() const { return settings_; }
+
+    // The messages' title: the program's unless the form sets its own.
+    void setMessageTitle(std::string title) { msgTitle_ = std::move(title); }
+    // The question before the write.
+    void setQuestion(std::string question) { question_ = std::move(question); }
+
+    // A "参照" button at `r` (twips) in `parent` that fills `box` with a chosen folder.
+    QPushButton* addFolderButton(QWidget* parent, QRect r, QLineEdit* box, std::string title);
+    // Runs the save; true when written (the window is then closed).
+    bool save(const std::vector<FormCheck>& checks, const std::function<std::vector<NtIni::Entry>()>& entries);
+
+    static void fillChoices(QComboBox* list, const ChoiceList& choices, std::string_view stored);
+    static std::string choiceValue(const QComboBox* list, const ChoiceList& choices, std::string_view stored);
+
+    // The box named `field` (null when none): a failed check's box.
+    QWidget* field(const std::string& name) const;
+
+protected:
+    SettingsForm(qz::Settings& settings, const char* caption, int widthTwips, int heightTwips, FormEnv env,
+                 QWidget* parent = nullptr);
+    ~SettingsForm() override;
+    // Puts the window where the settings say; the constructor calls it, forms that resize call again.
+    void place();
+
+private:
+    qz::Settings& settings_;
+    FormEnv env_;
+    std::unique_ptr<qz::detail::Prompter> ownPrompter_;
+    QWidget* body_ = nullptr;
+    std::string msgTitle_ = "QZ_Varnet";
+    std::string question_ = "設定データを更新します";
+};
+
+} // namespace qz::settings

@@ -1,0 +1,114 @@
+#include "main/detail/RecordLayout.h"
+#include "main/settings/SettingsForm.h"
+
+#include "main/foundation/AtomicFile.h"
+#include "main/foundation/Settings.h"
+#include "main/foundation/TextCodec.h"
+#include "tests/main/detail/DetailFixture.h"
+#include "tests/support/TempDataDir.h"
+
+#include <QComboBox>
+#include <QFontInfo>
+#include <QLineEdit>
+#include <QPushButton>
+#include <gtest/gtest.h>
+
+namespace qz::settings {
+namespace {
+
+namespace fs = std::filesystem;
+using qz::detail::test::FakePrompter;
+using qz::detail::twips::Place;
+using qz::detail::twips::Rect;
+
+// A form with one folder box, as a member of the family builds it.
+class FolderForm : public SettingsForm {
+public:
+    FolderForm(qz::Settings& s, FormEnv env) : SettingsForm(s, "出力設定", 8385, 6150, std::move(env))
+    {
+        path = Place<QLineEdit>(body(), Rect(2280, 380, 4095, 375));
+        path->setObjectName("Path");
+        path->setText(QString::fromStdString(s.Get("SIMAZU", "Path")));
+        browse = addFolderButton(body(), Rect(6480, 360, 615, 380), path, "フォルダを選んでください。");
+    }
+    bool update()
+    {
+        return save({[this]() -> std::optional<CheckFailure> {
+                        if (path->text().trimmed().isEmpty()) return CheckFailure{"出力フォルダを入力して下さい。", "Path"};
+                        return std::nullopt;
+                    }},
+                    [this] { return std::vector<NtIni::Entry>{{"SIMAZU", "Path", path->text().toStdString()}}; });
+    }
+    QLineEdit* path = nullptr;
+    QPushButton* browse = nullptr;
+};
+
+struct SettingsFormTest : ::testing::Test {
+    qz::test::TempDataDir dir;
+    qz::Settings settings;
+    FakePrompter prompter;
+    std::vector<std::pair<std::string, std::string>> picks;   // (title, start) of each pick
+    std::string answer;
+    void SetUp() override
+    {
+        fs::create_directories(dir.dataFolder());
+        ASSERT_TRUE(qz::WriteFileAtomic(dir.dataFolder() / NtIni::kFileName, qz::ToCp932("[SIMAZU]\r\nPath=/old\r\n")));
+        settings = qz::Settings(NtIni(dir.dataFolder()));
+        settings.LoadAll();
+    }
+    FormEnv Env()
+    {
+        return {&prompter, [this](QWidget*, const std::string& title, const std::string& start) {
+                    picks.emplace_back(title, start);
+                    return answer;
+                }};
+    }
+};
+
+TEST_F(SettingsFormTest, FolderButtonOpensAtTheBoxAndCancelKeepsIt)
+{
+    FolderForm form(settings, Env());
+    answer = "";
+    form.browse->click();
+    EXPECT_EQ(form.path->text(), "/old");
+    answer = "/chosen";
+    form.browse->click();
+    EXPECT_EQ(form.path->text(), "/chosen");
+    ASSERT_EQ(picks.size(), 2u);
+    EXPECT_EQ(picks[0], (std::pair<std::string, std::string>{"フォルダを選んでください。", "/old"}));
+    EXPECT_EQ(picks[1].second, "/old");
+    EXPECT_TRUE(QFontInfo(form.font()).family().startsWith("IPA"));
+}
+
+TEST_F(SettingsFormTest, FailedCheckFocusesItsBoxAndSaveCloses)
+{
+    FolderForm form(settings, Env());
+    form.show();
+    form.path->setText("   ");
+    EXPECT_FALSE(form.update());
+    EXPECT_EQ(prompter.last(), "出力フォルダを入力して下さい。");
+    EXPECT_EQ(form.field("Path"), form.path);
+    EXPECT_EQ(form.path->selectedText(), "   ");
+    EXPECT_TRUE(prompter.questions.empty());
+
+    form.path->setText(" /new ");
+    EXPECT_TRUE(form.update());
+    EXPECT_EQ(prompter.questions.back(), "設定データを更新します");
+    EXPECT_EQ(prompter.last(), "更新完了しました。");
+    EXPECT_EQ(settings.Get("SIMAZU", "Path"), "/new");
+    EXPECT_EQ(form.result(), QDialog::Accepted);
+}
+
+TEST_F(SettingsFormTest, ChoiceListWithoutSelectionKeepsStoredValue)
+{
+    QComboBox box;
+    ChoiceList list = ChoiceList::Of({"0", "1"});
+    SettingsForm::fillChoices(&box, list, "1");
+    EXPECT_EQ(box.currentIndex(), 1);
+    SettingsForm::fillChoices(&box, list, "9");
+    EXPECT_EQ(box.currentIndex(), -1);
+    EXPECT_EQ(SettingsForm::choiceValue(&box, list, "9"), "9");
+}
+
+} // namespace
+} // namespace qz::settings

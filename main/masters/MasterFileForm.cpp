@@ -1,0 +1,424 @@
+// The detail headers name a member "slots": they come before any Qt header.
+#include "main/detail/FormDataEdit.h"
+#include "main/detail/RecordLayout.h"
+#include "main/masters/MasterFileForm.h"
+
+#include "main/database/KikiMaster.h"
+#include "main/database/Meisyo.h"
+#include "main/foundation/FormFont.h"
+#include "main/foundation/PrintHelpers.h"
+#include "main/foundation/Settings.h"
+#include "main/foundation/Text.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include <cstdio>
+#include <exception>
+
+namespace qz::masters {
+namespace {
+
+using qz::detail::MsgIcon;
+
+QString Q(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<int>(s.size())); }
+std::string S(const QString& s) { return s.toStdString(); }
+int Px(int twips) { return twips / 15; }
+
+QPushButton* Button(QWidget* parent, const char* name, const char* caption)
+{
+    auto* b = new QPushButton(QString::fromUtf8(caption), parent);
+    b->setObjectName(name);
+    b->setAutoDefault(false);
+    b->setDefault(false);
+    return b;
+}
+
+QTreeWidget* List(QWidget* parent, const char* name, int numberWidth, const std::vector<ListColumn>& columns)
+{
+    auto* list = new QTreeWidget(parent);
+    list->setObjectName(name);
+    list->setRootIsDecorated(false);
+    list->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    list->setSelectionBehavior(QAbstractItemView::SelectRows);
+    list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    QStringList headers{QStringLiteral("No.")};
+    for (const ListColumn& c : columns) headers << Q(c.header);
+    list->setHeaderLabels(headers);
+    list->setColumnWidth(0, Px(numberWidth));
+    for (size_t i = 0; i < columns.size(); ++i) list->setColumnWidth(static_cast<int>(i) + 1, Px(columns[i].widthTwips));
+    return list;
+}
+
+} // namespace
+
+MasterFileForm::MasterFileForm(const MasterFile& file, SettingsTable start, MasterContext ctx, QWidget* parent)
+    : QDialog(parent),
+      ctx_(std::move(ctx)),
+      editor_(file, std::move(start),
+              ctx_.dataFolder.empty() && ctx_.settings ? ctx_.settings->DataFolder() : ctx_.dataFolder)
+{
+    if (ctx_.prompter) {
+        prompter_ = ctx_.prompter;
+    } else {
+        ownPrompter_ = std::make_unique<qz::detail::DialogPrompter>(this);
+        prompter_ = ownPrompter_.get();
+    }
+    build();
+    fillList();
+}
+
+MasterFileForm::~MasterFileForm() = default;
+
+void MasterFileForm::build()
+{
+    const MasterFile& file = editor_.file();
+    setWindowTitle(Q(file.caption));
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowCloseButtonHint | Qt::WindowTitleHint);
+    setFixedSize(Px(file.widthTwips), Px(file.heightTwips));
+    qz::UseFormFont(*this);
+
+    auto* outer = new QVBoxLayout(this);
+    auto* menuBar = new QMenuBar(this);
+    outer->setMenuBar(menuBar);
+    QMenu* menu = menuBar->addMenu(QString::fromUtf8("ファイル(&F)"));
+    QAction* exit = menu->addAction(QString::fromUtf8("終了(&X)"));
+    exit->setObjectName("menuFileExit");
+    connect(exit, &QAction::triggered, this, &QDialog::close);
+    auto* box = new QGroupBox(Q(file.container), this);
+    outer->addWidget(box);
+    auto* layout = new QVBoxLayout(box);
+
+    // The fields, line by line.
+    QHBoxLayout* line = nullptr;
+    for (size_t i = 0; i < file.fields.size(); ++i) {
+        const Field& f = file.fields[i];
+        if (!line || f.breakBefore) {
+            if (line) line->addStretch();
+            line = new QHBoxLayout;
+            layout->addLayout(line);
+        }
+        if (!f.label.empty()) line->addWidget(new QLabel(Q(f.label), box));
+        QWidget* w = nullptr;
+        if (f.kind == FieldKind::Choice) {
+            auto* combo = new QComboBox(box);
+            for (const ChoiceItem& c : f.choices) combo->addItem(Q(c.text));
+            w = combo;
+        } else {
+            auto* edit = new QLineEdit(box);
+            if (f.maxLength > 0) edit->setMaxLength(f.maxLength);
+            if (f.kind == FieldKind::ReadOnly) edit->setEnabled(false);
+            if (static_cast<int>(i) < file.clearMessageFields)
+                connect(edit, &QLineEdit::textEdited, this, [this] { message_->clear(); });
+            w = edit;
+        }
+        w->setObjectName(QString::fromUtf8(f.name.data(), static_cast<int>(f.name.size())));
+        line->addWidget(w);
+        fields_.push_back(w);
+    }
+    update_ = Button(box, "BtnUpdate", "更　新");
+    if (line) {
+        line->addStretch();
+        line->addWidget(update_);
+    }
+    connect(update_, &QPushButton::clicked, this, &MasterFileForm::updateRow);
+    qz::detail::twips::OnEnter(update_, [this] { updateRow(); });
+
+    // Enter moves along the chain; from its last field to the update button.
+    for (size_t i = 0; i < file.enterChain.size(); ++i) {
+        QWidget* from = fields_[static_cast<size_t>(file.enterChain[i])];
+        if (i + 1 < file.enterChain.size()) {
+            int next = file.enterChain[i + 1];
+            qz::detail::twips::OnEnter(from, [this, next] { focusField(next); });
+        } else if (file.lastEnterToUpdate) {
+            qz::detail::twips::OnEnter(from, [this] { update_->setFocus(); });
+        }
+    }
+
+    message_ = new QLabel(box);
+    message_->setObjectName("LblMsg");
+    QPalette blue = message_->palette();
+    blue.setColor(QPalette::WindowText, Qt::blue);
+    message_->setPalette(blue);
+    QFont bold = message_->font();
+    bold.setBold(true);
+    message_->setFont(bold);
+    auto* row = new QHBoxLayout;
+    layout->addLayout(row);
+    row->addWidget(message_, 1);
+    if (file.extra == MasterFile::Extra::InitialData) {
+        kiki_ = new QComboBox(box);
+        kiki_->setObjectName("comboKiki");
+        kiki_->addItem(QStringLiteral(" "));
+        row->addWidget(kiki_);
+        QPushButton* read = Button(box, "BtnRead", "初期値読込");
+        row->addWidget(read);
+        connect(read, &QPushButton::clicked, this, &MasterFileForm::readInitialData);
+    }
+    QPushButton* remove = Button(box, "BtnDelete", "削　除");
+    row->addWidget(remove);
+    connect(remove, &QPushButton::clicked, this, &MasterFileForm::deleteSelected);
+
+    list_ = List(box, "LViewList", file.numberWidthTwips, file.columns);
+    connect(list_, &QTreeWidget::itemDoubleClicked, this, [this] { loadSelected(); });
+    QHeaderView* header = list_->header();
+    header->setSectionsClickable(true);
+    connect(header, &QHeaderView::sectionClicked, this, [this, header](int column) {
+        qz::ListViewSort(list_, column);
+        // The header must not flip the order a second time on its own.
+        header->setSortIndicatorShown(false);
+    });
+    if (file.extra == MasterFile::Extra::CategoryList) {
+        auto* lists = new QHBoxLayout;
+        layout->addLayout(lists, 1);
+        auto* left = new QVBoxLayout;
+        left->addWidget(new QLabel(QString::fromUtf8("対象検査（変換前）"), box));
+        left->addWidget(list_);
+        lists->addLayout(left);
+        auto* right = new QVBoxLayout;
+        right->addWidget(new QLabel(QString::fromUtf8("右クリックで表示される名称（変換後名称）"), box));
+        categories_ = List(box, "LViewMeisyo", 1200, {{"検査ｺｰﾄﾞ", 1500, {}}, {"検査名", 3300, {}}});
+        right->addWidget(categories_);
+        lists->addLayout(right);
+    } else {
+        layout->addWidget(list_, 1);
+    }
+
+    // The instrument list and the categories come from the results database.
+    if (kiki_ && ctx_.db) {
+        try {
+            std::string option1 = ctx_.settings ? ctx_.settings->Get("User", "Option1") : "";
+            for (const auto& k : qz::db::KikiList(*ctx_.db, option1)) {
+                if (kikiCodes_.size() >= 500) break;
+                kikiCodes_.push_back(k.code);
+                kikiNames_.push_back(k.name);
+                kiki_->addItem(Q("(" + k.code + ") " + k.name));
+            }
+        } catch (const std::exception& e) {
+            prompter_->Message(e.what(), ctx_.msgTitle + " (KensaKikiDisp)", MsgIcon::Error);
+        }
+    }
+    if (categories_ && ctx_.db) {
+        try {
+            int n = 0;
+            for (const auto& m : qz::db::MeisyoList(*ctx_.db, "3", 1001)) {
+                char number[16];
+                std::snprintf(number, sizeof number, "%04d", n++);
+                categories_->addTopLevelItem(new QTreeWidgetItem(QStringList{number, Q(m.key), Q(m.name)}));
+            }
+        } catch (const std::exception&) {
+            // The list stays empty and the window works on.
+        }
+    }
+
+    qz::detail::DetailSettings place;
+    if (ctx_.settings) {
+        place.dispPos = ctx_.settings->Get("User", "DispPos") == "1";
+        place.dispX = static_cast<int>(Val(ctx_.settings->Get("User", "DispX")));
+        place.dispY = static_cast<int>(Val(ctx_.settings->Get("User", "DispY")));
+    }
+    qz::detail::twips::PlaceWindow(this, place);
+}
+
+void MasterFileForm::fillList()
+{
+    list_->setUpdatesEnabled(false);
+    list_->clear();
+    for (int r : editor_.listedRows()) {
+        QStringList cells{Q(editor_.numberText(r))};
+        for (const std::string& c : editor_.listCells(r)) cells << Q(c);
+        auto* item = new QTreeWidgetItem(cells);
+        item->setData(0, Qt::UserRole, r);
+        list_->addTopLevelItem(item);
+    }
+    list_->clearSelection();
+    list_->setCurrentItem(nullptr);
+    list_->setUpdatesEnabled(true);
+    clearFields();
+    const std::vector<int>& chain = editor_.file().enterChain;
+    if (!chain.empty() && editor_.file().fields[static_cast<size_t>(chain.front())].kind != FieldKind::ReadOnly)
+        fields_[static_cast<size_t>(chain.front())]->setFocus();
+}
+
+void MasterFileForm::clearFields()
+{
+    for (QWidget* w : fields_) {
+        if (auto* e = qobject_cast<QLineEdit*>(w)) e->clear();
+        else if (auto* c = qobject_cast<QComboBox*>(w)) c->setCurrentIndex(c->count() > 0 ? 0 : -1);
+    }
+}
+
+void MasterFileForm::setValues(const Values& values)
+{
+    const MasterFile& file = editor_.file();
+    for (size_t i = 0; i < fields_.size() && i < values.size(); ++i) {
+        if (auto* e = qobject_cast<QLineEdit*>(fields_[i])) {
+            e->setText(Q(values[i]));
+        } else if (auto* c = qobject_cast<QComboBox*>(fields_[i])) {
+            // A code that matches no entry leaves the choice as it was.
+            const auto& choices = file.fields[i].choices;
+            for (size_t k = 0; k < choices.size(); ++k)
+                if (choices[k].code == values[i]) c->setCurrentIndex(static_cast<int>(k));
+        }
+    }
+}
+
+Values MasterFileForm::values() const
+{
+    const MasterFile& file = editor_.file();
+    Values v;
+    for (size_t i = 0; i < fields_.size(); ++i) {
+        if (auto* e = qobject_cast<QLineEdit*>(fields_[i])) {
+            v.push_back(S(e->text()));
+        } else if (auto* c = qobject_cast<QComboBox*>(fields_[i])) {
+            const Field& f = file.fields[i];
+            int k = c->currentIndex();
+            v.emplace_back(k < 0 || k >= static_cast<int>(f.choices.size()) ? f.noChoiceCode : f.choices[static_cast<size_t>(k)].code);
+        }
+    }
+    return v;
+}
+
+void MasterFileForm::focusField(int field)
+{
+    if (field < 0 || field >= static_cast<int>(fields_.size())) return;
+    QWidget* w = fields_[static_cast<size_t>(field)];
+    if (auto* e = qobject_cast<QLineEdit*>(w)) e->selectAll();
+    w->setFocus();
+}
+
+void MasterFileForm::tell(const std::string& text, int icon)
+{
+    prompter_->Message(text, ctx_.msgTitle, static_cast<MsgIcon>(icon));
+}
+
+bool MasterFileForm::ask(const std::string& text) { return prompter_->Confirm(text, ctx_.msgTitle); }
+
+void MasterFileForm::selectRows(const std::vector<int>& rows)
+{
+    list_->clearSelection();
+    for (int i = 0; i < list_->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* item = list_->topLevelItem(i);
+        for (int r : rows)
+            if (item->data(0, Qt::UserRole).toInt() == r) {
+                item->setSelected(true);
+                list_->setCurrentItem(item, 0, QItemSelectionModel::NoUpdate);
+            }
+    }
+}
+
+void MasterFileForm::loadSelected()
+{
+    QTreeWidgetItem* item = list_->currentItem();
+    if (!item || !item->isSelected()) {
+        QList<QTreeWidgetItem*> selected = list_->selectedItems();
+        if (selected.isEmpty()) return;
+        item = selected.front();
+    }
+    setValues(editor_.load(item->data(0, Qt::UserRole).toInt()));
+    const std::vector<int>& chain = editor_.file().enterChain;
+    if (!chain.empty() && editor_.file().fields[static_cast<size_t>(chain.front())].kind != FieldKind::ReadOnly)
+        focusField(chain.front());
+}
+
+void MasterFileForm::updateRow()
+{
+    CheckEnv env;
+    env.instrumentKnown = [this](std::string_view code) {
+        if (!ctx_.db) return false;
+        qz::db::KensaInitRow row;
+        return qz::db::KensaInitGet(*ctx_.db, code, row) == 0;
+    };
+    std::optional<CheckFailure> failure;
+    try {
+        failure = editor_.update(values(), env);
+    } catch (const std::exception& e) {
+        tell(e.what(), static_cast<int>(MsgIcon::Critical));
+        return;
+    }
+    if (failure) {
+        tell(failure->message, static_cast<int>(MsgIcon::Critical));
+        focusField(failure->field);
+        return;
+    }
+    fillList();
+    message_->setText(Q(editor_.file().updatedText));
+}
+
+void MasterFileForm::deleteSelected()
+{
+    std::vector<int> rows;
+    for (QTreeWidgetItem* item : list_->selectedItems()) rows.push_back(item->data(0, Qt::UserRole).toInt());
+    if (!ask(std::to_string(rows.size()) + "件のデータを削除します。")) return;
+    editor_.markDeleted(rows);
+    fillList();
+    message_->setText(Q(editor_.file().deletedText));
+}
+
+void MasterFileForm::readInitialData()
+{
+    int k = kiki_ ? kiki_->currentIndex() : 0;
+    if (k <= 0 || k > static_cast<int>(kikiCodes_.size())) {
+        tell("機器を選択して下さい。    ", static_cast<int>(MsgIcon::Error));
+        return;
+    }
+    const std::string& code = kikiCodes_[static_cast<size_t>(k - 1)];
+    std::filesystem::path path = ctx_.shareFolder / "DAT" / (code + ".dat");
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) {
+        tell("機器初期値のデータが存在していません。    ", static_cast<int>(MsgIcon::Error));
+        return;
+    }
+    if (!ask(kikiNames_[static_cast<size_t>(k - 1)] + " の初期データを読込ます。")) return;
+    qz::SettingsTables initial;
+    initial.KijyunSplit(path);
+    if (auto failure = editor_.append(initial.KijyunData)) {
+        tell(failure->message, static_cast<int>(MsgIcon::Error));
+        return;
+    }
+    fillList();
+    message_->setText(QString::fromUtf8("初期データを読み込みました。"));
+    kiki_->setCurrentIndex(0);
+}
+
+bool MasterFileForm::finish()
+{
+    if (finished_) return true;
+    if (editor_.changed()) {
+        auto now = ctx_.clock ? ctx_.clock() : std::chrono::system_clock::now();
+        SaveOutcome out = editor_.save(now);
+        if (!out.ok) {
+            if (!ask(out.error + "\n変更は保存されていません。保存せずに閉じますか？")) return false;
+        } else if (ctx_.commit && editor_.file().programTable) {
+            ctx_.commit(editor_.file().programTable, editor_.table());
+        }
+    }
+    finished_ = true;
+    return true;
+}
+
+void MasterFileForm::closeEvent(QCloseEvent* event)
+{
+    if (!finish()) {
+        event->ignore();
+        return;
+    }
+    QDialog::closeEvent(event);
+}
+
+void MasterFileForm::reject()
+{
+    if (finish()) QDialog::reject();
+}
+
+} // namespace qz::masters

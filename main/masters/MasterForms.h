@@ -1,0 +1,73 @@
+#pragma once
+// The master-file editor windows as the rest of the main program opens them. Each opens one
+// settings-table file in the one editor window (MasterFileForm) modally and returns when it has
+// closed; nothing is returned. The editor works on a copy of the main window's table; a save at
+// close writes the file (backup first), reads it back and hands the new table to `commit`, so a
+// send never sees half an edit.
+//
+//   qz::masters::MasterContext ctx{&tables, &settings, &db};   // the main window's objects
+//   ctx.commit = ...;      // how the saved table replaces the program's one (see below)
+//   qz::masters::FormGluEdit(ctx);
+#include "main/foundation/SettingsTables.h"
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+class QWidget;
+
+namespace qz { class Settings; }
+namespace qz::sql { class Database; }
+namespace qz::detail { class Prompter; }
+
+namespace qz::masters {
+
+struct MasterFile;
+class MasterFileForm;
+
+struct MasterContext {
+    // The main window's settings tables: the editor copies its table from here (null: the file is
+    // read afresh).
+    const qz::SettingsTables* tables = nullptr;
+    // The settings held since start-up (data folder "AppPath", DispPos/DispX/DispY, Option1, Entry).
+    const qz::Settings* settings = nullptr;
+    // The results database: instrument master and name master look-ups (null: none listed, every
+    // instrument code unknown).
+    qz::sql::Database* db = nullptr;
+    // Folder of the shipped files; the instruments' initial data are DAT/<code>.dat below it.
+    std::filesystem::path shareFolder;
+    // Data folder; empty: the settings' "AppPath".
+    std::filesystem::path dataFolder;
+    // Message boxes; null: on the screen.
+    qz::detail::Prompter* prompter = nullptr;
+    std::string msgTitle = "QZ_Varnet";
+    // After a save: the table read back from the file, for the program table `member` of
+    // SettingsTables. Not set: nothing is replaced (the caller reads the file itself).
+    std::function<void(SettingsTable SettingsTables::*member, const SettingsTable& saved)> commit;
+    // Clock that names the backups; null: the system clock.
+    std::function<std::chrono::system_clock::time_point()> clock;
+    QWidget* parent = nullptr;
+};
+
+// Reference ranges (QZ_KIJYUN.DAT), value conversions (QZ_HENKAN.DAT), manual-entry items
+// (QZ_ENTRY.DAT: read from the file when manual entry is off at start-up, the table then never
+// having been loaded), glucose items (QZ_GLU.DAT), the Toshiba order-code map
+// (QZ_ORDER_TOSHIBA.DAT), the J-DOME item mapping (QZ_KENSAKOMOKU2380.DAT) and the item-code
+// table of instrument 2360, 2990, 3000, 3150 or 1610 (read afresh from its file; another code
+// opens nothing).
+void FormKijyun(const MasterContext& ctx);
+void FormHenkan(const MasterContext& ctx);
+void FormEntryEdit(const MasterContext& ctx);
+void FormGluEdit(const MasterContext& ctx);
+void FormOrderToshiba(const MasterContext& ctx);
+void FormKomokuJdome(const MasterContext& ctx);
+void FormKomoku(const MasterContext& ctx, std::string_view kikiCd);
+
+// The window of a file, not yet shown (for the functions above and for tests); null for a
+// KomokuFile-less code.
+std::unique_ptr<MasterFileForm> MakeMasterForm(const MasterFile& file, const MasterContext& ctx);
+
+} // namespace qz::masters

@@ -1,0 +1,201 @@
+#include "main/masters/MasterFileForm.h"
+
+#include "main/database/KikiMaster.h"
+#include "main/foundation/Settings.h"
+#include "tests/main/detail/DetailFixture.h"
+#include "tests/support/ReadText.h"
+
+#include <QComboBox>
+#include <QFontInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+namespace qz::masters {
+namespace {
+
+namespace fs = std::filesystem;
+using qz::detail::test::FakePrompter;
+
+struct MasterFormTest : ::testing::Test {
+    qz::detail::test::DetailDb results;
+    qz::test::TempDataDir dir;
+    fs::path folder, share;
+    qz::Settings settings;
+    qz::SettingsTables tables;
+    FakePrompter prompter;
+    std::vector<std::pair<SettingsTable SettingsTables::*, SettingsTable>> commits;
+    MasterContext ctx;
+
+    void SetUp() override
+    {
+        folder = dir.root() / "data";
+        share = dir.root() / "share";
+        fs::create_directories(folder);
+        fs::create_directories(share / "DAT");
+        tables.setDataFolder(folder);
+        ctx.tables = &tables;
+        ctx.settings = &settings;
+        ctx.db = &results.db();
+        ctx.shareFolder = share;
+        ctx.dataFolder = folder;
+        ctx.prompter = &prompter;
+        ctx.commit = [this](SettingsTable SettingsTables::*member, const SettingsTable& saved) {
+            commits.emplace_back(member, saved);
+        };
+    }
+    void Put(const fs::path& path, const std::vector<std::string_view>& lines) { ASSERT_TRUE(WriteTableFile(path, lines)); }
+    template <typename W>
+    W* Child(QWidget& form, const char* name)
+    {
+        W* w = form.findChild<W*>(QString::fromUtf8(name));
+        EXPECT_NE(w, nullptr) << name;
+        return w;
+    }
+    void Type(QWidget& form, const char* name, const char* text) { Child<QLineEdit>(form, name)->setText(QString::fromUtf8(text)); }
+    std::vector<std::string> Numbers(MasterFileForm& form)
+    {
+        std::vector<std::string> n;
+        for (int i = 0; i < form.list()->topLevelItemCount(); ++i) n.push_back(form.list()->topLevelItem(i)->text(0).toStdString());
+        return n;
+    }
+};
+
+TEST_F(MasterFormTest, ReferenceRangesAreEditedAndSavedIntoTheProgramsTablesAtClose)
+{
+    Put(folder / "QZ_KIJYUN.DAT", {"'h", "001,AST,10,40,10,35,,0,0,,U/L", "002,ALT,5,45,5,45,,0,0,,U/L"});
+    tables.KijyunRead();
+    auto form = MakeMasterForm(KijyunFile(), ctx);
+    EXPECT_EQ(form->windowTitle().toStdString(), "基準値設定");
+    const QString family = QFontInfo(Child<QLineEdit>(*form, "TxtKensacd")->font()).family();
+    EXPECT_TRUE(family.startsWith(QStringLiteral("IPA")) || family == QStringLiteral("MS UI Gothic")) << family.toStdString();
+    ASSERT_EQ(Numbers(*form), (std::vector<std::string>{"1", "2"}));
+    EXPECT_EQ(form->list()->topLevelItem(0)->text(3).toStdString(), "10～40");
+    EXPECT_EQ(form->list()->headerItem()->text(0).toStdString(), "No.");
+
+    // A double-click loads row 2 into the fields; a bad range is refused and keeps the table.
+    form->selectRows({2});
+    form->loadSelected();
+    EXPECT_EQ(Child<QLineEdit>(*form, "TxtKensaName")->text().toStdString(), "ALT");
+    Type(*form, "TxtKijyunManTo", "1");
+    form->updateRow();
+    EXPECT_EQ(prompter.last(), "基準値(男性)をFR～Toで指定してください。");
+    EXPECT_EQ(prompter.icons.back(), qz::detail::MsgIcon::Critical);
+    EXPECT_EQ(form->editor().table().Cell(2, 3), "45");
+
+    Type(*form, "TxtKijyunManTo", "30");
+    Child<QComboBox>(*form, "comboKijyunM")->setCurrentIndex(2);
+    form->updateRow();
+    EXPECT_EQ(form->message()->text().toStdString(), "基準値データ更新しました。");
+    EXPECT_EQ(form->editor().table().Cell(2, 3), "30");
+    EXPECT_EQ(form->editor().table().Cell(2, 11), "E");
+    EXPECT_TRUE(Child<QLineEdit>(*form, "TxtKensaName")->text().isEmpty());  // the fields are cleared
+    // The program's table is untouched until the save.
+    EXPECT_EQ(tables.KijyunData.Cell(2, 3), "45");
+
+    prompter.answers = {true};
+    form->selectRows({1});
+    form->deleteSelected();
+    EXPECT_EQ(prompter.questions.back(), "1件のデータを削除します。");
+    EXPECT_EQ(Numbers(*form), (std::vector<std::string>{"2"}));
+    EXPECT_EQ(form->message()->text().toStdString(), "基準値データ削除しました。");
+
+    ASSERT_TRUE(form->close());
+    ASSERT_EQ(commits.size(), 1u);
+    EXPECT_EQ(commits[0].first, &SettingsTables::KijyunData);
+    EXPECT_EQ(commits[0].second.Count(), 1);
+    EXPECT_EQ(commits[0].second.Cell(1, 1), "ALT");
+    EXPECT_EQ(commits[0].second.Cell(1, 3), "30");
+    EXPECT_NE(qz::test::ReadCp932Text(folder / "QZ_KIJYUN.DAT").find("\r\n002,ALT,5,30,5,45,,0,0,,U/L,E,,,,\r\n"),
+              std::string::npos);
+}
+
+TEST_F(MasterFormTest, AFailedSaveAsksBeforeTheEditsAreDropped)
+{
+    tables.setDataFolder(folder / "missing");
+    ctx.dataFolder = folder / "missing";
+    auto form = MakeMasterForm(GluFile(), ctx);
+    Type(*form, "TxtKensacd", "9000010");
+    Type(*form, "TxtKensaName", "血糖");
+    form->updateRow();
+    ASSERT_EQ(form->editor().table().Count(), 1);
+
+    prompter.answers = {false, true};
+    EXPECT_FALSE(form->close());  // kept open with the edits
+    EXPECT_NE(prompter.questions.back().find("QZ_GLU.DAT を書き込めませんでした。"), std::string::npos);
+    EXPECT_EQ(form->editor().table().Count(), 1);
+    EXPECT_TRUE(form->close());   // closed without saving
+    EXPECT_TRUE(commits.empty());
+}
+
+TEST_F(MasterFormTest, InitialDataOfTheChosenInstrumentIsAppended)
+{
+    qz::db::KikiMasterInit(results.db());
+    Put(share / "DAT" / "2360.dat", {"'h", "\"101\",\"TP\",\"6.5\",\"8.0\""});
+    auto form = MakeMasterForm(KijyunFile(), ctx);
+    auto* kiki = Child<QComboBox>(*form, "comboKiki");
+
+    form->readInitialData();
+    EXPECT_EQ(prompter.last(), "機器を選択して下さい。    ");
+    int k2360 = kiki->findText(QStringLiteral("(2360)"), Qt::MatchStartsWith);
+    int other = kiki->findText(QStringLiteral("(0530)"), Qt::MatchStartsWith);
+    ASSERT_GT(k2360, 0);
+    ASSERT_GT(other, 0);
+    kiki->setCurrentIndex(other);
+    form->readInitialData();
+    EXPECT_EQ(prompter.last(), "機器初期値のデータが存在していません。    ");
+
+    kiki->setCurrentIndex(k2360);
+    prompter.answers = {true};
+    form->readInitialData();
+    EXPECT_NE(prompter.questions.back().find(" の初期データを読込ます。"), std::string::npos);
+    EXPECT_EQ(form->message()->text().toStdString(), "初期データを読み込みました。");
+    EXPECT_EQ(kiki->currentIndex(), 0);
+    ASSERT_EQ(Numbers(*form), (std::vector<std::string>{"1"}));
+    EXPECT_EQ(form->list()->topLevelItem(0)->text(2).toStdString(), "TP");
+    EXPECT_TRUE(form->editor().changed());
+}
+
+TEST_F(MasterFormTest, ManualEntryItemsComeFromTheFileWhileManualEntryIsOff)
+{
+    Put(folder / "QZ_ENTRY.DAT", {"'h", "E1,身長,,", "E2,尿糖,2,-_+"});
+    settings.Set("User", "Entry", "0");
+    auto form = MakeMasterForm(EntryFile(), ctx);  // tables.EntryData was never loaded
+    ASSERT_EQ(Numbers(*form), (std::vector<std::string>{"0001", "0002"}));
+    EXPECT_EQ(form->list()->topLevelItem(1)->text(4).toStdString(), "- +");
+
+    settings.Set("User", "Entry", "1");
+    auto loaded = MakeMasterForm(EntryFile(), ctx);  // on: the program's (empty) table
+    EXPECT_TRUE(Numbers(*loaded).empty());
+}
+
+TEST_F(MasterFormTest, TheGlucoseWindowListsTheCategoriesAndTheOrderMapChecksTheInstrument)
+{
+    qz::db::KikiMasterInit(results.db());
+    results.AddMeisyo("3", "9000011", "食前血糖");
+    auto glu = MakeMasterForm(GluFile(), ctx);
+    auto* categories = Child<QTreeWidget>(*glu, "LViewMeisyo");
+    ASSERT_EQ(categories->topLevelItemCount(), 1);
+    EXPECT_EQ(categories->topLevelItem(0)->text(0).toStdString(), "0000");
+    EXPECT_EQ(categories->topLevelItem(0)->text(2).toStdString(), "食前血糖");
+
+    settings.Set("TOSHIBA", "Order", "1");
+    auto map = MakeMasterForm(OrderToshibaFile(), ctx);
+    Type(*map, "TxtKensakikicd", "9999");
+    Type(*map, "TxtKensacd", "T1");
+    Type(*map, "TxtKensaName", "AST");
+    map->updateRow();
+    EXPECT_EQ(prompter.last(), "検査機器コード(QZ_Base側)が存在していません。");
+    Type(*map, "TxtKensakikicd", "0530");
+    map->updateRow();
+    EXPECT_EQ(map->message()->text().toStdString(), "変換データ更新しました。");
+    ASSERT_TRUE(map->close());
+    ASSERT_EQ(commits.size(), 1u);
+    EXPECT_EQ(commits[0].first, &SettingsTables::OrderToshibaTable);
+    EXPECT_EQ(commits[0].second.Cell(1, 1), "0530");
+    EXPECT_EQ(qz::test::ReadCp932Text(folder / "QZ_ORDER_TOSHIBA.DAT"), "'検査機器コード,検査コード,検査名\r\n0530,T1,AST,\r\n");
+}
+
+} // namespace
+} // namespace qz::masters

@@ -69,6 +69,10 @@ struct MainServices {
     // Health-check / registry entry window of a code (9050, 9060, 9080, 2380) on a record; true
     // when it stored data.
     std::function<bool(const std::string& code, const std::string& keyNo)> healthCheckForm;
+    // Lab-value request to the linked patient-record product's local page for a patient ID and a
+    // date ("YYYY/MM/DD" or ""): the page leaves "<id>.lab" in the hand-over folder. Empty: the
+    // forms' lab-value fetch reports that it is not available.
+    std::function<void(const std::string& id, const std::string& date)> laboRequest;
     // Rack-position window (one for all slots).
     std::function<void(bool show)> rackWindow;
 };

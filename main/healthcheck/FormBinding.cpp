@@ -1,0 +1,143 @@
+#include "main/healthcheck/FormBinding.h"
+
+#include "main/foundation/Text.h"
+
+#include <QAbstractButton>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QWidget>
+
+namespace qz::healthcheck {
+namespace {
+
+QString Q(std::string_view s)
+{
+    return QString::fromUtf8(s.data(), static_cast<int>(s.size()));
+}
+
+} // namespace
+
+void SelectByText(QComboBox& list, std::string_view value)
+{
+    list.setCurrentIndex(-1);
+    const QString wanted = Q(value);
+    if (wanted.isEmpty())
+        return;
+    for (int i = 1; i < list.count(); ++i) {
+        if (list.itemText(i) == wanted) {
+            list.setCurrentIndex(i);
+            return;
+        }
+    }
+}
+
+std::string ListValue(const QComboBox& list)
+{
+    return list.currentIndex() > 0 ? list.currentText().toStdString() : std::string();
+}
+
+FormBinding::FormBinding(QWidget& form, BindingTable bindings) : form_(form), bindings_(bindings) {}
+
+const ItemBinding* FormBinding::find(std::string_view code) const
+{
+    for (const ItemBinding& b : bindings_)
+        if (b.code == code)
+            return &b;
+    return nullptr;
+}
+
+QWidget* FormBinding::control(std::string_view code) const
+{
+    const ItemBinding* b = find(code);
+    return b ? form_.findChild<QWidget*>(Q(b->control)) : nullptr;
+}
+
+bool FormBinding::set(std::string_view code, std::string_view value)
+{
+    const ItemBinding* b = find(code);
+    if (!b)
+        return false;
+    if (b->kind == BindKind::Option) {
+        auto* group = form_.findChild<QButtonGroup*>(Q(b->control));
+        if (!group)
+            return false;
+        const bool number = IsNumeric(value);
+        QAbstractButton* chosen = number ? group->button(static_cast<int>(Val(value))) : nullptr;
+        if (chosen) {
+            chosen->setChecked(true);
+        } else {
+            group->setExclusive(false);
+            for (QAbstractButton* button : group->buttons())
+                button->setChecked(false);
+            group->setExclusive(true);
+        }
+        return true;
+    }
+    QWidget* w = form_.findChild<QWidget*>(Q(b->control));
+    if (!w)
+        return false;
+    switch (b->kind) {
+    case BindKind::Text:
+        if (auto* edit = qobject_cast<QLineEdit*>(w))
+            edit->setText(Q(value));
+        else if (auto* text = qobject_cast<QPlainTextEdit*>(w))
+            text->setPlainText(Q(value));
+        break;
+    case BindKind::List:
+        if (auto* list = qobject_cast<QComboBox*>(w))
+            SelectByText(*list, value);
+        break;
+    case BindKind::Check:
+        if (auto* check = qobject_cast<QAbstractButton*>(w))
+            check->setChecked(value == "1");
+        break;
+    case BindKind::Option: break;
+    }
+    return true;
+}
+
+std::string FormBinding::get(std::string_view code) const
+{
+    const ItemBinding* b = find(code);
+    if (!b)
+        return {};
+    if (b->kind == BindKind::Option) {
+        auto* group = form_.findChild<QButtonGroup*>(Q(b->control));
+        const int id = group ? group->checkedId() : -1;
+        return id > 0 ? std::to_string(id) : std::string();
+    }
+    QWidget* w = form_.findChild<QWidget*>(Q(b->control));
+    if (!w)
+        return {};
+    switch (b->kind) {
+    case BindKind::Text:
+        if (auto* edit = qobject_cast<QLineEdit*>(w))
+            return edit->text().toStdString();
+        if (auto* text = qobject_cast<QPlainTextEdit*>(w))
+            return text->toPlainText().toStdString();
+        return {};
+    case BindKind::List:
+        if (auto* list = qobject_cast<QComboBox*>(w))
+            return ListValue(*list);
+        return {};
+    case BindKind::Check:
+        if (auto* check = qobject_cast<QAbstractButton*>(w))
+            return check->isChecked() ? "1" : "0";
+        return {};
+    case BindKind::Option: break;
+    }
+    return {};
+}
+
+std::map<std::string, std::string, std::less<>> FormBinding::snapshot() const
+{
+    std::map<std::string, std::string, std::less<>> out;
+    for (const ItemBinding& b : bindings_)
+        out.emplace(std::string(b.code), get(b.code));
+    return out;
+}
+
+} // namespace qz::healthcheck

@@ -1,0 +1,48 @@
+#pragma once
+// Stored values into a form's controls and back, along the form's binding table (ItemBinding.h);
+// controls are found by object name under the form (option groups are QButtonGroups owned by it).
+//
+//   FormBinding binding(*this, k9080Bindings);
+//   for (auto& [code, value] : rows) binding.set(code, value);   // load
+//   shown_ = binding.snapshot();                                 // what the load left shown
+//   ... binding.get(code) at store time.
+//
+// Setting a value from code changes the control the same way for every kind; the form's own
+// change tracking decides what counts as the user's change.
+#include "main/healthcheck/ItemBinding.h"
+
+#include <map>
+#include <string>
+#include <string_view>
+
+class QComboBox;
+class QWidget;
+
+namespace qz::healthcheck {
+
+class FormBinding {
+public:
+    FormBinding(QWidget& form, BindingTable bindings);
+
+    // Shows `value` in the control bound to `code`. False when the code has no control.
+    bool set(std::string_view code, std::string_view value);
+    // The value of the control bound to `code`; "" when the code has no control.
+    std::string get(std::string_view code) const;
+    // The value of every bound code, as the controls hold it now.
+    std::map<std::string, std::string, std::less<>> snapshot() const;
+
+    const ItemBinding* find(std::string_view code) const;
+    QWidget* control(std::string_view code) const;
+
+private:
+    QWidget& form_;
+    BindingTable bindings_;
+};
+
+// Selection by text: no selection, then the first entry from the second on whose text equals
+// `value` exactly. An empty value leaves no selection.
+void SelectByText(QComboBox& list, std::string_view value);
+// The selected entry's text; "" for no selection or the blank first entry.
+std::string ListValue(const QComboBox& list);
+
+} // namespace qz::healthcheck

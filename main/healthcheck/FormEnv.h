@@ -1,0 +1,34 @@
+#pragma once
+// What a health-check window needs of the program: the results database, the settings held since
+// start, the data folder (QZ_SEQ.DAT is read anew at each opening), message boxes, the clock and
+// the personal-sheet printing. The services file of the main program fills it; tests fill it with
+// fakes.
+#include "main/detail/DetailUi.h"
+
+#include <filesystem>
+#include <functional>
+#include <string>
+
+namespace qz { class Settings; }
+namespace qz::sql { class Database; }
+
+namespace qz::healthcheck {
+
+struct FormEnv {
+    qz::sql::Database* db = nullptr;
+    const qz::Settings* settings = nullptr;
+    std::filesystem::path dataFolder;
+    // Null: message boxes on the screen.
+    qz::detail::Prompter* prompter = nullptr;
+    std::string msgTitle = "QZ_Varnet";
+    // Name of the health-check slot (the items' instrument name).
+    std::string kikiName;
+    // Today as "YYYYMMDD" (judgement age, insurance-card check day).
+    std::function<std::string()> today;
+    // The print dialog: false when cancelled, else `printer` names the chosen device.
+    std::function<bool(std::string& printer)> choosePrinter;
+    // Prints the personal sheet of a record; the failure's (message, title), empty when printed.
+    std::function<std::pair<std::string, std::string>(const std::string& keyNo, const std::string& printer)> printSheet;
+};
+
+} // namespace qz::healthcheck

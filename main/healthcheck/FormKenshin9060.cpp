@@ -1,0 +1,595 @@
+#include "main/healthcheck/FormKenshin9060.h"
+#include "main/healthcheck/FormParts.h"
+
+#include "main/database/JyusinData.h"
+#include "main/database/Kanjya.h"
+#include "main/database/KensaBody.h"
+#include "main/database/KensaEdit.h"
+#include "main/detail/DetailQueries.h"
+#include "main/foundation/FormFont.h"
+#include "main/foundation/Settings.h"
+#include "main/foundation/SettingsTables.h"
+#include "main/foundation/Sqlite.h"
+#include "main/foundation/Text.h"
+#include "main/healthcheck/Guidance.h"
+#include "main/healthcheck/Items9060.h"
+#include "main/healthcheck/Measures.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include <map>
+#include <memory>
+
+namespace qz::healthcheck {
+
+namespace {
+
+constexpr const char* kTitle = "特定健診データ入力";
+
+} // namespace
+
+struct FormKenshin9060::Ui {
+    QWidget* form = nullptr;
+    QTabWidget* tabs = nullptr;
+    QLabel *lblCD = nullptr, *lblName = nullptr, *lblSend = nullptr, *step1 = nullptr, *step2 = nullptr;
+    QCheckBox* card = nullptr;
+    OptionGroups groups;
+    qz::detail::Prompter* prompter = nullptr;
+    std::unique_ptr<qz::detail::Prompter> ownPrompter;
+    std::array<std::string, 63> loaded;   // item values as the window showed them after loading
+
+    template <typename W>
+    W* get(std::string_view name) const
+    {
+        return form->findChild<W*>(Q(name));
+    }
+    QLineEdit* box(std::string_view name) const { return BoxNamed(*form, name); }
+    std::string text(std::string_view name) const { return TextOf(*form, name); }
+    void setText(std::string_view name, std::string_view value) const { SetText(*form, name, value); }
+    int chosen(std::string_view group) const { return groups.chosen(group); }
+    void choose(std::string_view group, int n) const { groups.choose(group, n); }
+    void focusSelect(std::string_view name) const { FocusSelect(*form, name); }
+    void message(const std::string& text, const std::string& title, qz::detail::MsgIcon icon) const
+    {
+        prompter->Message(text, title, icon);
+    }
+
+    // The stored value of an item as the controls hold it now.
+    std::string itemValue(const FormItem& item) const
+    {
+        switch (item.control) {
+        case ItemControl::Text: return text(item.widget);
+        case ItemControl::Options: return std::to_string(chosen(item.widget));
+        case ItemControl::List: {
+            auto* c = get<QComboBox>(item.widget);
+            return c ? S(c->currentText()) : std::string();
+        }
+        case ItemControl::Checks: {
+            std::vector<std::string> ticked;
+            for (int n = 1; n <= item.size; ++n)
+                if (auto* c = get<QCheckBox>(std::string(item.widget) + std::to_string(n)); c && c->isChecked())
+                    ticked.push_back(S(c->text()));
+            return JoinChecked(ticked);
+        }
+        }
+        return {};
+    }
+    // Puts a stored value into the item's control.
+    void showItem(const FormItem& item, const std::string& value) const
+    {
+        switch (item.control) {
+        case ItemControl::Text: setText(item.widget, value); break;
+        case ItemControl::Options: {
+            int n = 0;
+            for (int k = 1; k <= item.size; ++k)
+                if (value == std::to_string(k)) n = k;
+            choose(item.widget, n);
+            break;
+        }
+        case ItemControl::List:
+            if (auto* c = get<QComboBox>(item.widget)) SelectEntry(*c, value);
+            break;
+        case ItemControl::Checks:
+            for (const std::string& part : SplitChecked(value))
+                for (int n = 1; n <= item.size; ++n)
+                    if (auto* c = get<QCheckBox>(std::string(item.widget) + std::to_string(n)); c && S(c->text()) == part) {
+                        c->setChecked(true);
+                        break;
+                    }
+            break;
+        }
+    }
+};
+
+// ---- building the window -------------------------------------------------------------------
+
+namespace {
+
+QLabel* Heading(QWidget* parent, const char* text)
+{
+    auto* l = new QLabel(QString::fromUtf8(text), parent);
+    l->setStyleSheet(QStringLiteral("font-weight: bold;"));
+    return l;
+}
+
+QLineEdit* Box(QWidget* parent, const char* name, int width = 80)
+{
+    auto* b = new QLineEdit(parent);
+    b->setObjectName(QString::fromUtf8(name));
+    b->setFixedWidth(width);
+    return b;
+}
+
+} // namespace
+
+void FormKenshin9060::build()
+{
+    Ui& u = *ui_;
+    QAction* exitAction = nullptr;
+    QVBoxLayout* outer = FormFrame(*this, kTitle, 13470, 11250, exitAction);
+
+    auto options = [&](QWidget* p, const char* name, std::initializer_list<const char*> captions) {
+        return u.groups.add(p, name, captions);
+    };
+
+    // Header and patient.
+    auto* head = new QGroupBox(this);
+    auto* hg = new QGridLayout(head);
+    hg->setVerticalSpacing(3);
+    u.lblCD = new QLabel(head);
+    u.lblCD->setObjectName(QStringLiteral("LblCD"));
+    u.lblCD->setStyleSheet(QStringLiteral("font-weight: bold;"));
+    u.lblName = new QLabel(head);
+    u.lblName->setObjectName(QStringLiteral("LblName"));
+    u.lblSend = new QLabel(head);
+    u.lblSend->setObjectName(QStringLiteral("LblSend"));
+    hg->addWidget(u.lblCD, 0, 0, 1, 4);
+    hg->addWidget(u.lblName, 0, 4, 1, 2);
+    hg->addWidget(u.lblSend, 0, 6, 1, 2);
+    int r = 1;
+    auto field = [&](int row, int col, const char* caption, QWidget* w, int span = 1) {
+        hg->addWidget(new QLabel(QString::fromUtf8(caption), head), row, col);
+        hg->addWidget(w, row, col + 1, 1, span);
+    };
+    auto* idRow = new QWidget(head);
+    auto* idl = new QHBoxLayout(idRow);
+    idl->setContentsMargins(0, 0, 0, 0);
+    auto* id = Box(idRow, "TxtKanjyaid", 120);
+    id->setMaxLength(13);
+    auto* srch = new QPushButton(QString::fromUtf8("患者検索"), idRow);
+    srch->setObjectName(QStringLiteral("BtnSrch"));
+    idl->addWidget(id);
+    idl->addWidget(srch);
+    idl->addStretch();
+    field(r, 0, "患者ID", idRow, 3);
+    field(r, 4, "受診日", Box(head, "TxtKensaYmd", 100));
+    ++r;
+    field(r, 0, "氏名", Box(head, "TxtShimei", 200), 3);
+    field(r, 4, "氏名カナ", Box(head, "TxtShimeikana", 200), 3);
+    ++r;
+    field(r, 0, "性別", options(head, "OpSex", {"男", "女"}));
+    field(r, 2, "生年月日", Box(head, "TxtBirth", 100));
+    field(r, 4, "郵便番号", Box(head, "TxtYubin", 100));
+    field(r, 6, "住所", Box(head, "TxtAdd", 220));
+    ++r;
+    field(r, 0, "保険者番号", Box(head, "TxtHoken", 100));
+    field(r, 2, "記号", Box(head, "TxtKigou", 100));
+    field(r, 4, "番号", Box(head, "TxtBango", 100));
+    field(r, 6, "被保険者・被扶養者番号", Box(head, "TxtHihoken", 120));
+    ++r;
+    hg->addWidget(options(head, "OpHoken", {"被保険者", "被扶養者"}), r, 0, 1, 2);
+    auto* office = new QComboBox(head);
+    office->setObjectName(QStringLiteral("comboJigyosyo"));
+    office->setMinimumWidth(200);
+    field(r, 2, "事業所名", office, 2);
+    u.card = new QCheckBox(QString::fromUtf8("保険証未チェック"), head);
+    u.card->setObjectName(QStringLiteral("ChkHoken"));
+    hg->addWidget(u.card, r, 6, 1, 2);
+    outer->addWidget(head);
+
+    // The four tabs.
+    u.tabs = new QTabWidget(this);
+    u.tabs->setObjectName(QStringLiteral("ucXTab11"));
+    outer->addWidget(u.tabs, 1);
+    auto page = [&] {
+        auto* p = new QWidget;
+        u.tabs->addTab(p, QString());
+        return p;
+    };
+    // A section: heading, then rows of caption / box / unit, `perRow` boxes to a row.
+    auto section = [&](QWidget* p, QGridLayout* g, int& row, const char* heading,
+                       std::initializer_list<int> items, int perRow) {
+        g->addWidget(Heading(p, heading), row++, 0, 1, perRow * 3);
+        int col = 0;
+        for (int index : items) {
+            const FormItem& it = kItems9060[index];
+            g->addWidget(new QLabel(Q(it.name), p), row, col * 3);
+            g->addWidget(Box(p, std::string(it.widget).c_str(), 70), row, col * 3 + 1);
+            if (!it.unit.empty()) {
+                auto* unit = new QLabel(Q(it.unit), p);
+                unit->setObjectName(Q(std::string("Lbl") + std::string(it.widget.substr(3)) + "Tani"));
+                g->addWidget(unit, row, col * 3 + 2);
+            }
+            if (++col == perRow) {
+                col = 0;
+                ++row;
+            }
+        }
+        if (col) ++row;
+    };
+    {   // Tab 0: measurements, vision, urine, blood pressure.
+        QWidget* p = page();
+        auto* g = new QGridLayout(p);
+        int row = 0;
+        g->addWidget(Heading(p, "【計測】"), row++, 0, 1, 12);
+        g->addWidget(new QLabel(QString::fromUtf8("採血時間"), p), row, 0);
+        g->addWidget(options(p, "OpSaiketu", {"食後3.5時間以上10時間未満", "食後１０時間以上"}), row++, 1, 1, 8);
+        int col = 0;
+        for (int index : {1, 2, 3, 4}) {
+            const FormItem& it = kItems9060[index];
+            g->addWidget(new QLabel(Q(it.name), p), row, col * 3);
+            g->addWidget(Box(p, std::string(it.widget).c_str(), 70), row, col * 3 + 1);
+            auto* unit = new QLabel(Q(it.unit), p);
+            unit->setObjectName(Q(std::string("Lbl") + std::string(it.widget.substr(3)) + "Tani"));
+            g->addWidget(unit, row, col * 3 + 2);
+            ++col;
+        }
+        ++row;
+        auto history = [&](const char* caption, const char* group, const char* yes, const char* no, const char* box) {
+            g->addWidget(new QLabel(QString::fromUtf8(caption), p), row, 0);
+            g->addWidget(options(p, group, {yes, no}), row, 1, 1, 3);
+            g->addWidget(Box(p, box, 360), row++, 4, 1, 8);
+        };
+        history("既往歴", "OpKiou", "あり", "なし", "TxtKiou");
+        history("自覚症状", "OpJikaku", "異常あり", "異常なし", "TxtJikaku");
+        history("他覚症状", "OpTakaku", "異常あり", "異常なし", "TxtTakaku");
+        section(p, g, row, "【視力】", {11, 12, 13, 14}, 4);
+        g->addWidget(Heading(p, "【検尿】"), row++, 0, 1, 12);
+        col = 0;
+        for (int index : {15, 16, 17, 18}) {
+            const FormItem& it = kItems9060[index];
+            auto* c = new QComboBox(p);
+            c->setObjectName(Q(it.widget));
+            for (const auto& e : UrineEntries(index == 17)) c->addItem(Q(e));
+            c->setCurrentIndex(-1);
+            g->addWidget(new QLabel(Q(it.name), p), row, col * 3);
+            g->addWidget(c, row, col * 3 + 1);
+            ++col;
+        }
+        ++row;
+        section(p, g, row, "【血圧】", {19, 20, 21, 22}, 4);
+        g->setRowStretch(row, 1);
+    }
+    {   // Tab 1: blood tests and infections.
+        QWidget* p = page();
+        auto* g = new QGridLayout(p);
+        int row = 0;
+        section(p, g, row, "【末梢血検査】", {23, 24, 25, 26, 27}, 4);
+        section(p, g, row, "【肝機能検査】", {28, 29, 30, 31, 32, 33, 34, 61, 62}, 4);
+        section(p, g, row, "【脂質検査】", {35, 36, 37}, 4);
+        section(p, g, row, "【血糖】", {38, 39}, 4);
+        section(p, g, row, "【腎機能検査】", {40, 41, 42}, 4);
+        section(p, g, row, "【感染症】", {43, 44, 45, 46}, 4);
+        g->setRowStretch(row, 1);
+    }
+    {   // Tab 2: findings and questionnaire.
+        QWidget* p = page();
+        auto* g = new QGridLayout(p);
+        int row = 0;
+        g->addWidget(Heading(p, "胸部X線写真所見"), row++, 0, 1, 4);
+        g->addWidget(options(p, "OpChest", {"1", "1", "1", "1", "1", "1"}), row, 0, 1, 3);
+        g->addWidget(Box(p, "TxtChest", 240), row++, 3);
+        g->addWidget(Heading(p, "心電図所見"), row++, 0, 1, 4);
+        g->addWidget(options(p, "OpECG", {"1", "1"}), row, 0, 1, 3);
+        g->addWidget(Box(p, "TxtECG", 240), row++, 3);
+        g->addWidget(Heading(p, "医師の診断"), row++, 0, 1, 4);
+        auto* checks = new QWidget(p);
+        auto* cl = new QGridLayout(checks);
+        cl->setContentsMargins(0, 0, 0, 0);
+        for (int n = 1; n <= 13; ++n) {
+            auto* c = new QCheckBox(QStringLiteral("Check1"), checks);
+            c->setObjectName(QStringLiteral("ChkShindan") + QString::number(n));
+            cl->addWidget(c, (n - 1) / 5, (n - 1) % 5);
+        }
+        g->addWidget(checks, row++, 0, 1, 4);
+        g->addWidget(Heading(p, "医師の診断(意見)"), row++, 0, 1, 4);
+        g->addWidget(options(p, "OpShindan1", {"1", "1", "1", "1"}), row++, 0, 1, 4);
+        g->addWidget(Heading(p, "医師の診断(意見2)"), row++, 0, 1, 4);
+        g->addWidget(options(p, "OpShindan2", {"1", "1", "1"}), row++, 0, 1, 4);
+        g->addWidget(Heading(p, "健診実施医師名"), row, 0);
+        auto* doctor = new QComboBox(p);
+        doctor->setObjectName(QStringLiteral("comboIshi"));
+        doctor->setMinimumWidth(200);
+        g->addWidget(doctor, row++, 1, 1, 2);
+        g->addWidget(Heading(p, "【問診】"), row++, 0, 1, 4);
+        const char* questions[] = {"現在、血圧を下げる薬を使用していますか？",
+                                   "現在、インスリン注射をしていますか？、または血糖を下げる薬を使用していますか？",
+                                   "現在、コレステロールを下げる薬を使用していますか？",
+                                   "現在、たばこを習慣的に吸っていますか？"};
+        for (int q = 0; q < 4; ++q) {
+            const std::string name = "OpMOnshin" + std::to_string(q + 1);
+            g->addWidget(new QLabel(QString::fromUtf8(questions[q]), p), row, 0, 1, 3);
+            g->addWidget(options(p, name.c_str(), {"はい", "いいえ"}), row++, 3);
+        }
+        g->setRowStretch(row, 1);
+    }
+    {   // Tab 3: the judgement.
+        QWidget* p = page();
+        auto* g = new QGridLayout(p);
+        u.step1 = new QLabel(p);
+        u.step1->setObjectName(QStringLiteral("LblStep1"));
+        u.step2 = new QLabel(p);
+        u.step2->setObjectName(QStringLiteral("LblStep2"));
+        auto* hantei = new QPushButton(QString::fromUtf8("判定"), p);
+        hantei->setObjectName(QStringLiteral("BtnHantei"));
+        g->addWidget(hantei, 0, 0);
+        g->addWidget(u.step1, 1, 0, 1, 2);
+        g->addWidget(u.step2, 2, 0, 1, 2);
+        g->addWidget(new QLabel(QString::fromUtf8("メタボ判定"), p), 3, 0);
+        g->addWidget(Box(p, "TxtMetabo", 160), 3, 1);
+        g->addWidget(new QLabel(QString::fromUtf8("保健指導レベル"), p), 4, 0);
+        g->addWidget(Box(p, "TxtSidou", 160), 4, 1);
+        g->setRowStretch(5, 1);
+        g->setColumnStretch(2, 1);
+        connect(hantei, &QPushButton::clicked, this, [this] { judge(); });
+    }
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    auto* print = new QPushButton(QString::fromUtf8("個人票"), this);
+    print->setObjectName(QStringLiteral("BtnPrint"));
+    auto* update = new QPushButton(QString::fromUtf8("更　新"), this);
+    update->setObjectName(QStringLiteral("BtnUpdate"));
+    update->setAutoDefault(false);
+    print->setAutoDefault(false);
+    srch->setAutoDefault(false);
+    buttons->addWidget(print);
+    buttons->addWidget(update);
+    outer->addLayout(buttons);
+
+    connect(srch, &QPushButton::clicked, this, [this] { search(); });
+    connect(update, &QPushButton::clicked, this, [this] { store(); });
+    connect(print, &QPushButton::clicked, this, [this] { this->print(); });
+
+    // Choosing a urine entry moves on to the next list, the last one to the first pressure box.
+    const char* urine[] = {"comboNTanpaku", "comboNTou", "comboNUro", "comboNSenketu", "TxtKetuU_1"};
+    for (int i = 0; i < 4; ++i)
+        connect(u.get<QComboBox>(urine[i]), &QComboBox::activated, this,
+                [this, next = std::string(urine[i + 1])] { ui_->focusSelect(next); });
+    u.box("TxtBmi")->installEventFilter(this);
+    for (int q = 1; q <= 4; ++q)
+        for (QAbstractButton* b : u.groups.group("OpMOnshin" + std::to_string(q))->buttons()) b->installEventFilter(this);
+}
+
+bool FormKenshin9060::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::FocusIn && watched == ui_->box("TxtBmi")) bmiCalc();
+    // A double click on a questionnaire answer takes the answer back.
+    if (event->type() == QEvent::MouseButtonDblClick)
+        if (auto* b = qobject_cast<QRadioButton*>(watched); b && b->objectName().startsWith(QStringLiteral("OpMOnshin"))) {
+            b->group()->setExclusive(false);
+            b->setChecked(false);
+            b->group()->setExclusive(true);
+            return true;
+        }
+    return QDialog::eventFilter(watched, event);
+}
+
+// ---- loading -------------------------------------------------------------------------------
+
+FormKenshin9060::FormKenshin9060(const FormEnv& env, std::string keyNo, QWidget* parent)
+    : QDialog(parent), env_(env), keyNo_(std::move(keyNo)), ui_(std::make_unique<Ui>())
+{
+    ui_->form = this;
+    if (env_.prompter) {
+        ui_->prompter = env_.prompter;
+    } else {
+        ui_->ownPrompter = ScreenPrompter(*this);
+        ui_->prompter = ui_->ownPrompter.get();
+    }
+    build();
+    ui_->lblCD->setText(Q("( " + env_.settings->Get("Kenshin3", "KikanCD") + " ) " +
+                          env_.settings->Get("Kenshin3", "SeikyuKikanName")));
+    itemsInit();
+    if (!headDisp()) return;
+    bodyDisp();
+    for (std::size_t i = 0; i < kItems9060.size(); ++i) ui_->loaded[i] = ui_->itemValue(kItems9060[i]);
+    judge();
+    PlaceForm(*this, *env_.settings);
+    const char* captions[] = {"計測/視力/検尿/血圧", "血液検査", "所見/問診", "その他"};
+    for (int t = 0; t < 4; ++t) ui_->tabs->setTabText(t, QString::fromUtf8(captions[t]));
+    ui_->tabs->setCurrentIndex(0);
+    ui_->focusSelect("TxtKanjyaid");
+    loaded_ = true;
+}
+
+FormKenshin9060::~FormKenshin9060() = default;
+
+void FormKenshin9060::itemsInit()
+{
+    Ui& u = *ui_;
+    qz::SettingsTable seq;
+    qz::LoadTable(seq, qz::table_rules::SeqList(), env_.dataFolder);
+    const SeqChoices c = SeqChoicesOf(seq);
+    auto fill = [&](const char* name, const std::vector<std::string>& entries) {
+        auto* combo = u.get<QComboBox>(name);
+        combo->clear();
+        for (const auto& e : entries) combo->addItem(Q(e));
+        combo->setCurrentIndex(-1);
+    };
+    fill("comboJigyosyo", c.offices);
+    fill("comboIshi", c.doctors);
+    auto captions = [&](const std::string& prefix, const std::vector<std::string>& texts) {
+        for (std::size_t n = 0; n < texts.size(); ++n)
+            if (auto* b = u.get<QAbstractButton>(prefix + std::to_string(n + 1))) b->setText(Q(texts[n]));
+    };
+    captions("ChkShindan", c.diagnosis);
+    captions("OpChest", c.chest);
+    captions("OpShindan1", c.opinion1);
+    captions("OpShindan2", c.opinion2);
+    captions("OpECG", c.ecg);
+}
+
+bool FormKenshin9060::headDisp()
+{
+    Ui& u = *ui_;
+    std::optional<qz::detail::Row> head;
+    try {
+        head = qz::detail::ReadHeader(*env_.db, keyNo_, true);
+    } catch (const std::exception&) {
+    }
+    if (!head) {
+        // Nothing to edit: a store would write a patient and items without their record.
+        u.message(kNoHeaderText, kNoHeaderTitle, qz::detail::MsgIcon::Error);
+        return false;
+    }
+    u.setText("TxtKensaYmd", head->get("KENSAYMD"));
+    u.lblSend->setText(Q(head->get("SENDMSG")));
+    clearPatient(false);
+    const std::string id = head->get("KANJYAID");
+    if (id.empty()) return true;
+    u.setText("TxtKanjyaid", id);
+    std::array<std::string, 15> p{};
+    try {
+        p = qz::db::KanjyaGetAll(*env_.db, id);
+    } catch (const std::exception&) {
+    }
+    showPatient(p);
+    return true;
+}
+
+void FormKenshin9060::clearPatient(bool withBirth)
+{
+    Ui& u = *ui_;
+    for (const char* name : {"TxtShimei", "TxtShimeikana", "TxtKigou", "TxtBango", "TxtHoken", "TxtHihoken", "TxtYubin",
+                             "TxtAdd", "TxtKiou"})
+        u.setText(name, "");
+    if (withBirth) u.setText("TxtBirth", "");
+    for (const char* g : {"OpSex", "OpKiou", "OpHoken"}) u.choose(g, 0);
+    u.card->setChecked(false);
+    u.card->setText(QString::fromUtf8("保険証未チェック"));
+}
+
+void FormKenshin9060::showPatient(const std::array<std::string, 15>& p)
+{
+    Ui& u = *ui_;
+    // SHIMEI, SHIMEIKANA, SEX, BIRTHYMD, KOMOKU03..08, KOMOKU10..14.
+    auto choice = [](const std::string& v) {
+        const auto n = NumberOf(v);
+        return n && (*n == 1.0 || *n == 2.0) ? static_cast<int>(*n) : 0;
+    };
+    u.setText("TxtShimei", p[0]);
+    u.setText("TxtShimeikana", p[1]);
+    u.choose("OpSex", choice(p[2]));
+    u.setText("TxtBirth", p[3]);
+    const char* boxes[] = {"TxtKigou", "TxtBango", "TxtHoken", "TxtHihoken", "TxtYubin", "TxtAdd"};
+    for (int i = 0; i < 6; ++i) u.setText(boxes[i], p[4 + i]);
+    SelectEntry(*u.get<QComboBox>("comboJigyosyo"), p[10]);
+    u.choose("OpKiou", choice(p[11]));
+    u.setText("TxtKiou", p[12]);
+    const CardCheck card = CardCheckOf(p[13]);
+    u.card->setChecked(card.checked);
+    u.card->setText(Q(card.caption));
+    u.choose("OpHoken", choice(p[14]));
+}
+
+void FormKenshin9060::bodyDisp()
+{
+    std::vector<qz::detail::ItemRow> rows;
+    try {
+        rows = qz::detail::ReadItems(*env_.db, keyNo_);
+    } catch (const std::exception&) {
+        return;
+    }
+    for (const auto& row : rows) {
+        if (row.value.empty()) continue;
+        const int i = Item9060Index(row.code);
+        if (i >= 0) ui_->showItem(kItems9060[i], row.value);
+    }
+}
+
+// ---- actions -------------------------------------------------------------------------------
+
+void FormKenshin9060::judge()
+{
+    Ui& u = *ui_;
+    GuidanceInput in;
+    const int sex = u.chosen("OpSex");
+    in.sex = sex == 1 ? Sex::Male : sex == 2 ? Sex::Female : Sex::Unknown;
+    in.waist = u.text("TxtFukui");
+    in.bmi = u.text("TxtBmi");
+    in.systolic = u.text("TxtKetuU_1");
+    in.diastolic = u.text("TxtKetuS_1");
+    in.triglycerides = u.text("TxtTG");
+    in.hdl = u.text("TxtHDL");
+    in.glucose = u.text("TxtGLU");
+    in.hba1c = u.text("TxtA1c");
+    in.bloodPressureMedicine = u.chosen("OpMOnshin1") == 1;
+    in.glucoseMedicine = u.chosen("OpMOnshin2") == 1;
+    in.cholesterolMedicine = u.chosen("OpMOnshin3") == 1;
+    in.smoker = u.chosen("OpMOnshin4") == 1;
+    in.birth = u.text("TxtBirth");
+    in.today = env_.today ? env_.today() : std::string();
+    const GuidanceResult r = JudgeGuidance(in);
+    u.step1->setText(Q(r.stepOneCaption));
+    u.setText("TxtMetabo", r.metabolic);
+    u.step2->setText(Q(r.stepTwoCaption));
+    u.setText("TxtSidou", r.level);
+}
+
+void FormKenshin9060::bmiCalc()
+{
+    const auto figures = BodyFiguresOf(ui_->text("TxtCm"), ui_->text("TxtKg"));
+    if (figures) ui_->setText("TxtBmi", figures->bmi);
+}
+
+void FormKenshin9060::search()
+{
+    Ui& u = *ui_;
+    const std::string id = u.text("TxtKanjyaid");
+    if (Trim(id).empty()) {
+        u.message("患者IDを入力して下さい。", env_.msgTitle, qz::detail::MsgIcon::Error);
+        u.focusSelect("TxtKanjyaid");
+        return;
+    }
+    clearPatient(true);
+    std::array<std::string, 15> p{};
+    try {
+        p = qz::db::KanjyaGetAll(*env_.db, id);
+    } catch (const std::exception&) {
+    }
+    showPatient(p);
+    u.focusSelect(u.text("TxtShimei").empty() ? "TxtShimei" : "TxtKensaYmd");
+}
+
+void FormKenshin9060::print()
+{
+    Ui& u = *ui_;
+    if (!u.prompter->Confirm("健診診断個人票のデータを印刷します。", env_.msgTitle)) return;
+    std::string printer;
+    if (!env_.choosePrinter || !env_.choosePrinter(printer)) return;
+    if (!env_.printSheet) return;
+    const auto [message, title] = env_.printSheet(keyNo_, printer);
+    if (!message.empty()) u.message(message, title.empty() ? env_.msgTitle : title, qz::detail::MsgIcon::Error);
+}
+
+void FormKenshin9060::store()
+{
+    // Filled in with the shared store of the health-check forms.
+}
+
+} // namespace qz::healthcheck

@@ -1,0 +1,133 @@
+// The detail headers come before any Qt header: their members named "slots" meet Qt's macro.
+#include "main/detail/FormDataEdit.h"
+#include "main/detail/RecordLayout.h"
+#include "main/healthcheck/FormParts.h"
+
+#include "main/foundation/FormFont.h"
+#include "main/foundation/Settings.h"
+#include "main/foundation/Text.h"
+
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QRadioButton>
+#include <QStackedWidget>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace qz::healthcheck {
+
+QVBoxLayout* FormFrame(QDialog& form, const char* title, int widthTwips, int heightTwips, QAction*& exit)
+{
+    form.setWindowTitle(QString::fromUtf8(title));
+    form.setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowCloseButtonHint |
+                        Qt::WindowTitleHint);
+    qz::UseFormFont(form);
+    form.setFixedSize(widthTwips / 15, heightTwips / 15);
+    auto* outer = new QVBoxLayout(&form);
+    outer->setContentsMargins(8, 4, 8, 8);
+    auto* menuBar = new QMenuBar(&form);
+    QMenu* file = menuBar->addMenu(QString::fromUtf8("ファイル(&F)"));
+    exit = file->addAction(QString::fromUtf8("終了(&X)"));
+    exit->setObjectName(QStringLiteral("menuFileExit"));
+    QObject::connect(exit, &QAction::triggered, &form, &QDialog::reject);
+    outer->setMenuBar(menuBar);
+    return outer;
+}
+
+QWidget* OptionGroups::add(QWidget* parent, const std::string& name, std::initializer_list<const char*> captions)
+{
+    auto* row = new QWidget(parent);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* g = new QButtonGroup(row);
+    int id = 1;
+    for (const char* caption : captions) {
+        auto* b = new QRadioButton(QString::fromUtf8(caption), row);
+        b->setObjectName(Q(name + std::to_string(id)));
+        g->addButton(b, id++);
+        layout->addWidget(b);
+    }
+    layout->addStretch();
+    groups_[name] = g;
+    return row;
+}
+
+QButtonGroup* OptionGroups::group(std::string_view name) const
+{
+    auto it = groups_.find(name);
+    return it == groups_.end() ? nullptr : it->second;
+}
+
+int OptionGroups::chosen(std::string_view name) const
+{
+    QButtonGroup* g = group(name);
+    const int id = g ? g->checkedId() : -1;
+    return id > 0 ? id : 0;
+}
+
+void OptionGroups::choose(std::string_view name, int n) const
+{
+    QButtonGroup* g = group(name);
+    if (!g) return;
+    // An exclusive group cannot be emptied; it is opened for the change.
+    g->setExclusive(false);
+    for (QAbstractButton* b : g->buttons()) b->setChecked(g->id(b) == n);
+    g->setExclusive(true);
+}
+
+QLineEdit* BoxNamed(const QWidget& form, std::string_view name) { return form.findChild<QLineEdit*>(Q(name)); }
+
+std::string TextOf(const QWidget& form, std::string_view name)
+{
+    QLineEdit* b = BoxNamed(form, name);
+    return b ? S(b->text()) : std::string();
+}
+
+void SetText(const QWidget& form, std::string_view name, std::string_view value)
+{
+    if (QLineEdit* b = BoxNamed(form, name)) b->setText(Q(value));
+}
+
+void FocusSelect(const QWidget& form, std::string_view name)
+{
+    if (name.empty()) return;
+    auto* w = form.findChild<QWidget*>(Q(name));
+    if (!w) return;
+    for (QWidget* p = w; p && p->parentWidget(); p = p->parentWidget())
+        if (qobject_cast<QStackedWidget*>(p->parentWidget()))
+            if (auto* tabs = qobject_cast<QTabWidget*>(p->parentWidget()->parentWidget())) tabs->setCurrentWidget(p);
+    if (auto* b = qobject_cast<QLineEdit*>(w)) b->selectAll();
+    w->setFocus();
+}
+
+void SelectEntry(QComboBox& combo, std::string_view value)
+{
+    const int i = combo.findText(Q(value), Qt::MatchExactly | Qt::MatchCaseSensitive);
+    if (i >= 0) {
+        combo.setCurrentIndex(i);
+        return;
+    }
+    combo.addItem(Q(value));
+    combo.setCurrentIndex(combo.count() - 1);
+}
+
+std::unique_ptr<qz::detail::Prompter> ScreenPrompter(QWidget& parent)
+{
+    return std::make_unique<qz::detail::DialogPrompter>(&parent);
+}
+
+void PlaceForm(QWidget& form, const Settings& settings)
+{
+    qz::detail::DetailSettings place;
+    place.dispPos = settings.Get("User", "DispPos") == "1";
+    place.dispX = static_cast<int>(Val(settings.Get("User", "DispX")));
+    place.dispY = static_cast<int>(Val(settings.Get("User", "DispY")));
+    qz::detail::twips::PlaceWindow(&form, place);
+}
+
+} // namespace qz::healthcheck

@@ -1,0 +1,69 @@
+#pragma once
+// Pieces the health-check windows share: the frame (caption, fixed size, form font, the
+// "ファイル(&F)" menu with "終了(&X)"), option groups that may have no chosen button, boxes found by
+// object name, focus with the whole text selected, the placement from the User settings and the
+// message of a record without header.
+#include <QString>
+
+#include "main/detail/DetailUi.h"
+
+#include <initializer_list>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+
+class QAction;
+class QButtonGroup;
+class QComboBox;
+class QDialog;
+class QLineEdit;
+class QVBoxLayout;
+class QWidget;
+
+namespace qz { class Settings; }
+
+namespace qz::healthcheck {
+
+inline constexpr const char* kNoHeaderText = "データ表示エラーが発生しました。一旦終了します。    ";
+inline constexpr const char* kNoHeaderTitle = "確認";
+
+inline QString Q(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+inline std::string S(const QString& s) { return s.toStdString(); }
+
+// Caption, fixed size in twips, form font; returns the window's layout with the menu bar set and
+// the exit action (which closes without storing) in `exit`.
+QVBoxLayout* FormFrame(QDialog& form, const char* title, int widthTwips, int heightTwips, QAction*& exit);
+
+// Option groups of a form by name; button n of group "OpSex" is named "OpSex<n>".
+class OptionGroups {
+public:
+    // A row of radio buttons captioned `captions`, numbered from 1, under `parent`.
+    QWidget* add(QWidget* parent, const std::string& name, std::initializer_list<const char*> captions);
+    // Chosen button (1-based), 0 when none.
+    int chosen(std::string_view name) const;
+    // Chooses button n; 0 (or any other number) leaves every button unchosen.
+    void choose(std::string_view name, int n) const;
+    QButtonGroup* group(std::string_view name) const;
+
+private:
+    std::map<std::string, QButtonGroup*, std::less<>> groups_;
+};
+
+// The line edit named `name` under `form` (null when none) and its text.
+QLineEdit* BoxNamed(const QWidget& form, std::string_view name);
+std::string TextOf(const QWidget& form, std::string_view name);
+void SetText(const QWidget& form, std::string_view name, std::string_view value);
+// Shows the tab page holding the widget, selects a box's whole text and gives it the focus.
+void FocusSelect(const QWidget& form, std::string_view name);
+// Selects the first entry equal to `value`. A value the list lacks is added after the last entry
+// and selected, so that a store writes back what was stored, never an entry nobody chose.
+void SelectEntry(QComboBox& combo, std::string_view value);
+
+// Message boxes on the screen over `parent`.
+std::unique_ptr<qz::detail::Prompter> ScreenPrompter(QWidget& parent);
+
+// At DispX/DispY (pixels) when DispPos is "1", else centred on the screen.
+void PlaceForm(QWidget& form, const Settings& settings);
+
+} // namespace qz::healthcheck

@@ -1,23 +1,34 @@
 #include "main/healthcheck/FormKenshin9050.h"
 
 #include "main/database/Kanjya.h"
+#include "main/database/KensaBody.h"
 #include "main/detail/DetailQueries.h"
 #include "main/foundation/CodeNames.h"
 #include "main/foundation/Settings.h"
+#include "main/foundation/Sqlite.h"
 #include "main/foundation/Text.h"
+#include "main/healthcheck/EnterWalkDriver.h"
+#include "main/healthcheck/FormBinding.h"
 #include "main/healthcheck/FormParts.h"
+#include "main/healthcheck/Grades9050.h"
+#include "main/healthcheck/HeaderChecks.h"
+#include "main/healthcheck/HealthRecord.h"
 #include "main/healthcheck/Items9050.h"
+#include "main/healthcheck/Items9060.h"
 #include "main/healthcheck/Measures.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+
+#include <map>
 
 namespace qz::healthcheck {
 
@@ -34,7 +45,10 @@ struct FormKenshin9050::Ui {
     OptionGroups groups;
     qz::detail::Prompter* prompter = nullptr;
     std::unique_ptr<qz::detail::Prompter> ownPrompter;
-    std::array<std::string, kTyped9050> loaded;   // box texts as loaded
+    std::unique_ptr<FormBinding> binding;
+    EnterWalkDriver* walk = nullptr;
+    // Each typed item as the load left it in its box and as the database held it then.
+    std::map<std::string, std::string, std::less<>> shown, loaded;
 
     std::string text(std::string_view name) const { return TextOf(*form, name); }
     void setText(std::string_view name, std::string_view value) const { SetText(*form, name, value); }
@@ -165,27 +179,32 @@ void FormKenshin9050::build()
 
     connect(srch, &QPushButton::clicked, this, [this] { search(); });
     connect(u.update, &QPushButton::clicked, this, [this] { store(); });
-    for (int i = 0; i < kTyped9050; ++i)
-        connect(u.boxes[i], &QLineEdit::returnPressed, this, [this, i] { enterIn(i); });
+    u.binding = std::make_unique<FormBinding>(*this, k9050Bindings);
+    u.walk = new EnterWalkDriver(*this, k9050Walk);
+    // Enter in the weight box also computes BMI and the weights (the walk moves the focus on).
+    u.boxes[1]->installEventFilter(this);
+}
+
+bool FormKenshin9050::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == ui_->boxes[1] && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) bmiCalc();
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 FormKenshin9050::FormKenshin9050(const FormEnv& env, std::string keyNo, QWidget* parent)
     : QDialog(parent), env_(env), keyNo_(std::move(keyNo)), ui_(std::make_unique<Ui>())
 {
     ui_->form = this;
-    if (env_.prompter) {
-        ui_->prompter = env_.prompter;
-    } else {
-        ui_->ownPrompter = ScreenPrompter(*this);
-        ui_->prompter = ui_->ownPrompter.get();
-    }
+    ui_->prompter = FormPrompter(*this, env_.prompter, ui_->ownPrompter);
     build();
     ui_->lblCD->setText(Q(InstitutionLine9050(*env_.settings)));
     ui_->lblName->setText(Q(KindLine9050(*env_.settings)));
     if (!headDisp()) return;
     bodyDisp();
-    listDisp();
-    for (int i = 0; i < kTyped9050; ++i) ui_->loaded[i] = S(ui_->boxes[i]->text());
+    ui_->shown = ui_->binding->snapshot();
     PlaceForm(*this, *env_.settings);
     FocusSelect(*this, "TxtKanjyaid");
     loaded_ = true;
@@ -219,37 +238,13 @@ bool FormKenshin9050::headDisp()
     const std::string id = head->get("KANJYAID");
     if (!id.empty()) {
         u.setText("TxtKanjyaid", id);
-        std::array<std::string, 15> p{};
-        try {
-            p = qz::db::KanjyaGetAll(*env_.db, id);
-        } catch (const std::exception&) {
-        }
-        u.setText("TxtShimei", p[0]);
-        u.setText("TxtShimeikana", p[1]);
-        u.setText("TxtBirth", p[3]);
-        u.groups.choose("OpSex", p[2] == "1" ? 1 : p[2] == "2" ? 2 : 0);
-        u.setText("TxtKigou", p[4]);
-        u.setText("TxtBango", p[5]);
+        showPatient(id, false);
     }
     u.lblMsg->setText(Q(head->get("ERRMSG")));
     return true;
 }
 
 void FormKenshin9050::bodyDisp()
-{
-    std::vector<qz::detail::ItemRow> rows;
-    try {
-        rows = qz::detail::ReadItems(*env_.db, keyNo_);
-    } catch (const std::exception&) {
-        return;
-    }
-    for (const auto& row : rows) {
-        const int i = Box9050Index(row.code);
-        if (i >= 0 && !row.value.empty()) ui_->boxes[i]->setText(Q(row.value));
-    }
-}
-
-void FormKenshin9050::listDisp()
 {
     QTreeWidget* list = ui_->list;
     list->clear();
@@ -265,29 +260,33 @@ void FormKenshin9050::listDisp()
     } catch (const std::exception&) {
         return;
     }
-    for (const auto& r : rows)
+    // The typed items into their boxes (a later row of a code wins), every row into the list.
+    BodyRows values;
+    for (const auto& r : rows) {
+        values.emplace_back(r.code, r.value);
+        if (!r.value.empty()) ui_->binding->set(r.code, r.value);
         new QTreeWidgetItem(list, {Q(r.code), Q(r.name), Q(r.flag), Q(r.from), Q(r.to), Q(r.value), Q(r.unit),
                                    Q(r.comment)});
+    }
+    ui_->loaded = StoredValues(values);
     list->setCurrentItem(nullptr);
     list->clearSelection();
 }
 
 void FormKenshin9050::enterIn(int index)
 {
-    Ui& u = *ui_;
     if (index < 0 || index >= kTyped9050) return;
-    if (index == kTyped9050 - 1) {
-        u.update->setFocus();
-        return;
-    }
-    FocusSelect(*this, "TxtSname" + std::to_string(index + 1));
-    if (index == 1) {
-        // Weight entered: BMI, standard and upper-limit weight from height and weight.
-        if (const auto f = BodyFiguresOf(S(u.boxes[0]->text()), S(u.boxes[1]->text()))) {
-            u.boxes[2]->setText(Q(f->bmi));
-            u.boxes[3]->setText(Q(f->standardWeight));
-            u.boxes[4]->setText(Q(f->upperWeight));
-        }
+    ui_->walk->enter(ui_->boxes[index]);
+    if (index == 1) bmiCalc();
+}
+
+void FormKenshin9050::bmiCalc()
+{
+    Ui& u = *ui_;
+    if (const auto f = BodyFiguresOf(S(u.boxes[0]->text()), S(u.boxes[1]->text()))) {
+        u.boxes[2]->setText(Q(f->bmi));
+        u.boxes[3]->setText(Q(f->standardWeight));
+        u.boxes[4]->setText(Q(f->upperWeight));
     }
 }
 
@@ -302,23 +301,104 @@ void FormKenshin9050::search()
     }
     for (const char* name : {"TxtShimei", "TxtShimeikana", "TxtBirth"}) u.setText(name, "");
     u.groups.choose("OpSex", 0);
-    std::array<std::string, 15> p{};
-    try {
-        p = qz::db::KanjyaGetAll(*env_.db, id);
-    } catch (const std::exception&) {
-    }
+    showPatient(id, true);
+}
+
+void FormKenshin9050::showPatient(const std::string& id, bool searched)
+{
+    Ui& u = *ui_;
+    // The patient master's name, kana, sex, birth date, office symbol and insured number.
+    const std::array<std::string, 15> p = PatientOf(*env_.db, id);
     u.setText("TxtShimei", p[0]);
     u.setText("TxtShimeikana", p[1]);
     u.setText("TxtBirth", p[3]);
-    const auto sex = NumberOf(p[2]);
-    u.groups.choose("OpSex", sex && (*sex == 1.0 || *sex == 2.0) ? static_cast<int>(*sex) : 0);
+    u.groups.choose("OpSex", PatientChoice(p[2], searched));
     u.setText("TxtKigou", p[4]);
     u.setText("TxtBango", p[5]);
 }
 
 void FormKenshin9050::store()
 {
-    // Filled in with the shared store of the health-check forms.
+    Ui& u = *ui_;
+    const auto failed = RunHeaderChecks(k9050HeaderChecks, [&](std::string_view field) -> std::string {
+        if (field == "OpSex") {
+            const int n = u.groups.chosen(field);
+            return n ? std::to_string(n) : std::string();
+        }
+        return u.text(field);
+    });
+    if (failed) {
+        u.prompter->Message(failed->message, env_.msgTitle, qz::detail::MsgIcon::Error);
+        FocusSelect(*this, failed->focus);
+        return;
+    }
+    // Box by box: a box that passes is rewritten with its mask before the next is checked.
+    std::array<std::string, kTyped9050> typed;
+    for (int i = 0; i < kTyped9050; ++i) {
+        typed[i] = S(u.boxes[i]->text());
+        const BoxCheck r = CheckBox9050(i, typed[i]);
+        if (!r.message.empty()) {
+            u.prompter->Message(r.message, env_.msgTitle, qz::detail::MsgIcon::Error);
+            FocusSelect(*this, "TxtSname" + std::to_string(i));
+            return;
+        }
+        u.boxes[i]->setText(Q(r.text));
+    }
+    if (!u.prompter->Confirm("検査データを更新します", env_.msgTitle)) return;
+
+    StoreRequest req;
+    req.keyNo = keyNo_;
+    qz::db::HeadPatientEdit& e = req.patient;
+    e.kanjyaId = Trim(u.text("TxtKanjyaid"));
+    e.name = Trim(u.text("TxtShimei"));
+    e.kana = Trim(u.text("TxtShimeikana"));
+    e.sex = u.groups.chosen("OpSex") == 1 ? "1" : "2";
+    e.ymdText = u.text("TxtKensaYmd");
+    e.birthYmd = Trim(u.text("TxtBirth"));
+    e.komoku03 = Trim(u.text("TxtKigou"));
+    e.komoku04 = Trim(u.text("TxtBango"));
+    req.line = {e.ymdText, u.text("TxtKanjyaid"), "9050", "健診"};
+    auto at = [](const auto& m, std::string_view code) {
+        auto it = m.find(code);
+        return it == m.end() ? std::string() : it->second;
+    };
+    StoreResult result;
+    try {
+        qz::sql::Database& db = *env_.db;
+        for (int i = 0; i < kTyped9050; ++i) {
+            const ItemDef def = Def9050(i);
+            const std::string value = S(u.boxes[i]->text());
+            // The mask is the store's, not the user's: a box left as loaded stays untouched.
+            std::string shown = at(u.shown, def.code);
+            if (typed[i] == shown) shown = value;
+            req.items.push_back({def, value, shown, at(u.loaded, def.code)});
+        }
+        // The grades follow what this store writes for BMI and pressure and the laboratory values
+        // the set holds now.
+        EvaluationInput in;
+        in.sex = e.sex == "1" ? Sex::Male : Sex::Female;
+        auto stored = [&](int i) { return ValueToStore(req.items[i], qz::db::KensaDtGet(db, keyNo_, req.items[i].def.code)); };
+        in.bmi = stored(2);
+        in.systolic = stored(15);
+        in.diastolic = stored(16);
+        in.labValue = [&](std::string_view code) { return qz::db::KensaDtGet(db, keyNo_, code); };
+        const auto grades = EvaluationGrades(in);
+        // A grade has no box: it is always the user's (shown "" never equals a grade code).
+        for (int k = 0; k < 8; ++k) req.items.push_back({Def9050(kTyped9050 + k), grades[k], "", ""});
+        result = StoreRecord(db, req);
+    } catch (const std::exception& ex) {
+        u.prompter->Message(std::string("データベースの更新に失敗しました。\n") + ex.what(), env_.msgTitle,
+                            qz::detail::MsgIcon::Error);
+        return;
+    }
+    if (result == StoreResult::NoHeader) {
+        u.prompter->Message(kNoHeaderText, kNoHeaderTitle, qz::detail::MsgIcon::Error);
+        reject();
+        return;
+    }
+    u.prompter->Message(kStoredText, env_.msgTitle, qz::detail::MsgIcon::Information);
+    stored_ = true;
+    accept();
 }
 
 } // namespace qz::healthcheck

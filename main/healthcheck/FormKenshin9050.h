@@ -27,13 +27,18 @@ public:
     void store();
     // Enter in typed box `index` (0 to 16).
     void enterIn(int index);
+    // BMI, standard and upper-limit weight from height and weight (Enter in the weight box).
+    void bmiCalc();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     struct Ui;
     void build();
     bool headDisp();
     void bodyDisp();
-    void listDisp();
+    void showPatient(const std::string& id, bool searched);
 
     FormEnv env_;
     std::string keyNo_;

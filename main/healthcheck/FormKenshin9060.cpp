@@ -1,11 +1,14 @@
 #include "main/healthcheck/FormKenshin9060.h"
+#include "main/healthcheck/EnterWalkDriver.h"
+#include "main/healthcheck/FormBinding.h"
 #include "main/healthcheck/FormParts.h"
+#include "main/healthcheck/HeaderChecks.h"
+#include "main/healthcheck/HealthRecord.h"
 
 #include "main/database/JyusinData.h"
 #include "main/database/Kanjya.h"
 #include "main/database/KensaBody.h"
 #include "main/database/KensaEdit.h"
-#include "main/detail/DetailQueries.h"
 #include "main/foundation/FormFont.h"
 #include "main/foundation/Settings.h"
 #include "main/foundation/SettingsTables.h"
@@ -40,6 +43,14 @@ namespace {
 
 constexpr const char* kTitle = "特定健診データ入力";
 
+// The control name of item `index`.
+std::string ControlOf(int index)
+{
+    for (const ItemBinding& b : k9060Bindings)
+        if (b.code == k9060Items[index].code) return std::string(b.control);
+    return {};
+}
+
 } // namespace
 
 struct FormKenshin9060::Ui {
@@ -50,7 +61,9 @@ struct FormKenshin9060::Ui {
     OptionGroups groups;
     qz::detail::Prompter* prompter = nullptr;
     std::unique_ptr<qz::detail::Prompter> ownPrompter;
-    std::array<std::string, 63> loaded;   // item values as the window showed them after loading
+    std::unique_ptr<FormBinding> binding;
+    // Each item as the load left it on the window and as the database held it then.
+    std::map<std::string, std::string, std::less<>> shown, loaded;
 
     template <typename W>
     W* get(std::string_view name) const
@@ -67,51 +80,35 @@ struct FormKenshin9060::Ui {
     {
         prompter->Message(text, title, icon);
     }
+    QCheckBox* diagnosisBox(int n) const { return get<QCheckBox>("ChkShindan" + std::to_string(n)); }
 
     // The stored value of an item as the controls hold it now.
-    std::string itemValue(const FormItem& item) const
+    std::string itemValue(std::string_view code) const
     {
-        switch (item.control) {
-        case ItemControl::Text: return text(item.widget);
-        case ItemControl::Options: return std::to_string(chosen(item.widget));
-        case ItemControl::List: {
-            auto* c = get<QComboBox>(item.widget);
-            return c ? S(c->currentText()) : std::string();
-        }
-        case ItemControl::Checks: {
+        if (code == kDiagnosisCode) {
             std::vector<std::string> ticked;
-            for (int n = 1; n <= item.size; ++n)
-                if (auto* c = get<QCheckBox>(std::string(item.widget) + std::to_string(n)); c && c->isChecked())
-                    ticked.push_back(S(c->text()));
+            for (int n = 1; n <= kDiagnosisBoxes; ++n)
+                if (QCheckBox* c = diagnosisBox(n); c && c->isChecked()) ticked.push_back(S(c->text()));
             return JoinChecked(ticked);
         }
-        }
-        return {};
+        std::string v = binding->get(code);
+        const ItemBinding* b = binding->find(code);
+        return b && b->kind == BindKind::Option && v.empty() ? "0" : v;
     }
-    // Puts a stored value into the item's control.
-    void showItem(const FormItem& item, const std::string& value) const
+    // Puts a stored value into the item's control. A diagnosis names boxes to tick; the first box
+    // with each caption is ticked, none is unticked.
+    void showItem(std::string_view code, std::string_view value) const
     {
-        switch (item.control) {
-        case ItemControl::Text: setText(item.widget, value); break;
-        case ItemControl::Options: {
-            int n = 0;
-            for (int k = 1; k <= item.size; ++k)
-                if (value == std::to_string(k)) n = k;
-            choose(item.widget, n);
-            break;
+        if (code != kDiagnosisCode) {
+            binding->set(code, value);
+            return;
         }
-        case ItemControl::List:
-            if (auto* c = get<QComboBox>(item.widget)) SelectEntry(*c, value);
-            break;
-        case ItemControl::Checks:
-            for (const std::string& part : SplitChecked(value))
-                for (int n = 1; n <= item.size; ++n)
-                    if (auto* c = get<QCheckBox>(std::string(item.widget) + std::to_string(n)); c && S(c->text()) == part) {
-                        c->setChecked(true);
-                        break;
-                    }
-            break;
-        }
+        for (const std::string& part : SplitChecked(value))
+            for (int n = 1; n <= kDiagnosisBoxes; ++n)
+                if (QCheckBox* c = diagnosisBox(n); c && S(c->text()) == part) {
+                    c->setChecked(true);
+                    break;
+                }
     }
 };
 
@@ -210,20 +207,25 @@ void FormKenshin9060::build()
         u.tabs->addTab(p, QString());
         return p;
     };
+    // An item's caption, box and unit label (named after the box: TxtCm -> LblCmTani).
+    auto addBox = [&](QWidget* p, QGridLayout* g, int row, int col, int index) {
+        const ItemDef& it = k9060Items[index];
+        const std::string control = ControlOf(index);
+        g->addWidget(new QLabel(Q(it.name), p), row, col * 3);
+        g->addWidget(Box(p, control.c_str(), 70), row, col * 3 + 1);
+        if (!it.unit.empty()) {
+            auto* unit = new QLabel(Q(it.unit), p);
+            unit->setObjectName(Q("Lbl" + control.substr(3) + "Tani"));
+            g->addWidget(unit, row, col * 3 + 2);
+        }
+    };
     // A section: heading, then rows of caption / box / unit, `perRow` boxes to a row.
     auto section = [&](QWidget* p, QGridLayout* g, int& row, const char* heading,
                        std::initializer_list<int> items, int perRow) {
         g->addWidget(Heading(p, heading), row++, 0, 1, perRow * 3);
         int col = 0;
         for (int index : items) {
-            const FormItem& it = kItems9060[index];
-            g->addWidget(new QLabel(Q(it.name), p), row, col * 3);
-            g->addWidget(Box(p, std::string(it.widget).c_str(), 70), row, col * 3 + 1);
-            if (!it.unit.empty()) {
-                auto* unit = new QLabel(Q(it.unit), p);
-                unit->setObjectName(Q(std::string("Lbl") + std::string(it.widget.substr(3)) + "Tani"));
-                g->addWidget(unit, row, col * 3 + 2);
-            }
+            addBox(p, g, row, col, index);
             if (++col == perRow) {
                 col = 0;
                 ++row;
@@ -240,13 +242,7 @@ void FormKenshin9060::build()
         g->addWidget(options(p, "OpSaiketu", {"食後3.5時間以上10時間未満", "食後１０時間以上"}), row++, 1, 1, 8);
         int col = 0;
         for (int index : {1, 2, 3, 4}) {
-            const FormItem& it = kItems9060[index];
-            g->addWidget(new QLabel(Q(it.name), p), row, col * 3);
-            g->addWidget(Box(p, std::string(it.widget).c_str(), 70), row, col * 3 + 1);
-            auto* unit = new QLabel(Q(it.unit), p);
-            unit->setObjectName(Q(std::string("Lbl") + std::string(it.widget.substr(3)) + "Tani"));
-            g->addWidget(unit, row, col * 3 + 2);
-            ++col;
+            addBox(p, g, row, col++, index);
         }
         ++row;
         auto history = [&](const char* caption, const char* group, const char* yes, const char* no, const char* box) {
@@ -261,9 +257,9 @@ void FormKenshin9060::build()
         g->addWidget(Heading(p, "【検尿】"), row++, 0, 1, 12);
         col = 0;
         for (int index : {15, 16, 17, 18}) {
-            const FormItem& it = kItems9060[index];
+            const ItemDef& it = k9060Items[index];
             auto* c = new QComboBox(p);
-            c->setObjectName(Q(it.widget));
+            c->setObjectName(Q(ControlOf(index)));
             for (const auto& e : UrineEntries(index == 17)) c->addItem(Q(e));
             c->setCurrentIndex(-1);
             g->addWidget(new QLabel(Q(it.name), p), row, col * 3);
@@ -370,6 +366,8 @@ void FormKenshin9060::build()
     for (int i = 0; i < 4; ++i)
         connect(u.get<QComboBox>(urine[i]), &QComboBox::activated, this,
                 [this, next = std::string(urine[i + 1])] { ui_->focusSelect(next); });
+    u.binding = std::make_unique<FormBinding>(*this, k9060Bindings);
+    new EnterWalkDriver(*this, k9060Walk, u.tabs);
     u.box("TxtBmi")->installEventFilter(this);
     for (int q = 1; q <= 4; ++q)
         for (QAbstractButton* b : u.groups.group("OpMOnshin" + std::to_string(q))->buttons()) b->installEventFilter(this);
@@ -395,19 +393,14 @@ FormKenshin9060::FormKenshin9060(const FormEnv& env, std::string keyNo, QWidget*
     : QDialog(parent), env_(env), keyNo_(std::move(keyNo)), ui_(std::make_unique<Ui>())
 {
     ui_->form = this;
-    if (env_.prompter) {
-        ui_->prompter = env_.prompter;
-    } else {
-        ui_->ownPrompter = ScreenPrompter(*this);
-        ui_->prompter = ui_->ownPrompter.get();
-    }
+    ui_->prompter = FormPrompter(*this, env_.prompter, ui_->ownPrompter);
     build();
     ui_->lblCD->setText(Q("( " + env_.settings->Get("Kenshin3", "KikanCD") + " ) " +
                           env_.settings->Get("Kenshin3", "SeikyuKikanName")));
     itemsInit();
     if (!headDisp()) return;
     bodyDisp();
-    for (std::size_t i = 0; i < kItems9060.size(); ++i) ui_->loaded[i] = ui_->itemValue(kItems9060[i]);
+    for (const ItemDef& def : k9060Items) ui_->shown[std::string(def.code)] = ui_->itemValue(def.code);
     judge();
     PlaceForm(*this, *env_.settings);
     const char* captions[] = {"計測/視力/検尿/血圧", "血液検査", "所見/問診", "その他"};
@@ -447,9 +440,9 @@ void FormKenshin9060::itemsInit()
 bool FormKenshin9060::headDisp()
 {
     Ui& u = *ui_;
-    std::optional<qz::detail::Row> head;
+    std::optional<HeadShown> head;
     try {
-        head = qz::detail::ReadHeader(*env_.db, keyNo_, true);
+        head = ReadHead(*env_.db, keyNo_);
     } catch (const std::exception&) {
     }
     if (!head) {
@@ -457,18 +450,13 @@ bool FormKenshin9060::headDisp()
         u.message(kNoHeaderText, kNoHeaderTitle, qz::detail::MsgIcon::Error);
         return false;
     }
-    u.setText("TxtKensaYmd", head->get("KENSAYMD"));
-    u.lblSend->setText(Q(head->get("SENDMSG")));
+    u.setText("TxtKensaYmd", head->kensaYmd);
+    u.lblSend->setText(Q(head->sendMsg));
     clearPatient(false);
-    const std::string id = head->get("KANJYAID");
-    if (id.empty()) return true;
-    u.setText("TxtKanjyaid", id);
-    std::array<std::string, 15> p{};
-    try {
-        p = qz::db::KanjyaGetAll(*env_.db, id);
-    } catch (const std::exception&) {
-    }
-    showPatient(p);
+    if (head->kanjyaId.empty()) return true;
+    u.setText("TxtKanjyaid", head->kanjyaId);
+    const std::array<std::string, 15> p = PatientOf(*env_.db, head->kanjyaId);
+    showPatient(p, false);
     return true;
 }
 
@@ -484,21 +472,18 @@ void FormKenshin9060::clearPatient(bool withBirth)
     u.card->setText(QString::fromUtf8("保険証未チェック"));
 }
 
-void FormKenshin9060::showPatient(const std::array<std::string, 15>& p)
+void FormKenshin9060::showPatient(const std::array<std::string, 15>& p, bool searched)
 {
     Ui& u = *ui_;
     // SHIMEI, SHIMEIKANA, SEX, BIRTHYMD, KOMOKU03..08, KOMOKU10..14.
-    auto choice = [](const std::string& v) {
-        const auto n = NumberOf(v);
-        return n && (*n == 1.0 || *n == 2.0) ? static_cast<int>(*n) : 0;
-    };
+    auto choice = [searched](const std::string& v) { return PatientChoice(v, searched); };
     u.setText("TxtShimei", p[0]);
     u.setText("TxtShimeikana", p[1]);
     u.choose("OpSex", choice(p[2]));
     u.setText("TxtBirth", p[3]);
     const char* boxes[] = {"TxtKigou", "TxtBango", "TxtHoken", "TxtHihoken", "TxtYubin", "TxtAdd"};
     for (int i = 0; i < 6; ++i) u.setText(boxes[i], p[4 + i]);
-    SelectEntry(*u.get<QComboBox>("comboJigyosyo"), p[10]);
+    SelectByText(*u.get<QComboBox>("comboJigyosyo"), p[10]);
     u.choose("OpKiou", choice(p[11]));
     u.setText("TxtKiou", p[12]);
     const CardCheck card = CardCheckOf(p[13]);
@@ -509,17 +494,16 @@ void FormKenshin9060::showPatient(const std::array<std::string, 15>& p)
 
 void FormKenshin9060::bodyDisp()
 {
-    std::vector<qz::detail::ItemRow> rows;
+    BodyRows rows;
     try {
-        rows = qz::detail::ReadItems(*env_.db, keyNo_);
+        rows = ReadBodyRows(*env_.db, keyNo_);
     } catch (const std::exception&) {
         return;
     }
-    for (const auto& row : rows) {
-        if (row.value.empty()) continue;
-        const int i = Item9060Index(row.code);
-        if (i >= 0) ui_->showItem(kItems9060[i], row.value);
-    }
+    // In RENBAN order: a later row of a code replaces what an earlier one showed.
+    for (const auto& [code, value] : rows)
+        if (!value.empty()) ui_->showItem(code, value);
+    ui_->loaded = StoredValues(rows);
 }
 
 // ---- actions -------------------------------------------------------------------------------
@@ -567,12 +551,8 @@ void FormKenshin9060::search()
         return;
     }
     clearPatient(true);
-    std::array<std::string, 15> p{};
-    try {
-        p = qz::db::KanjyaGetAll(*env_.db, id);
-    } catch (const std::exception&) {
-    }
-    showPatient(p);
+    const std::array<std::string, 15> p = PatientOf(*env_.db, id);
+    showPatient(p, true);
     u.focusSelect(u.text("TxtShimei").empty() ? "TxtShimei" : "TxtKensaYmd");
 }
 
@@ -589,7 +569,74 @@ void FormKenshin9060::print()
 
 void FormKenshin9060::store()
 {
-    // Filled in with the shared store of the health-check forms.
+    Ui& u = *ui_;
+    auto* office = u.get<QComboBox>("comboJigyosyo");
+    auto* doctor = u.get<QComboBox>("comboIshi");
+    const auto failed = RunHeaderChecks(k9060HeaderChecks, [&](std::string_view field) -> std::string {
+        if (field == "OpSex" || field == "OpHoken") {
+            const int n = u.chosen(field);
+            return n ? std::to_string(n) : std::string();
+        }
+        if (field == "comboJigyosyo") return ListValue(*office);
+        return u.text(field);
+    });
+    if (failed) {
+        u.message(failed->message, env_.msgTitle, qz::detail::MsgIcon::Error);
+        u.focusSelect(failed->focus);
+        return;
+    }
+    if (!u.prompter->Confirm("検査データを更新します", env_.msgTitle)) return;
+
+    StoreRequest req;
+    req.keyNo = keyNo_;
+    qz::db::HeadPatientEdit& e = req.patient;
+    e.kanjyaId = Trim(u.text("TxtKanjyaid"));
+    e.name = Trim(u.text("TxtShimei"));
+    e.kana = Trim(u.text("TxtShimeikana"));
+    e.sex = u.chosen("OpSex") == 1 ? "1" : "2";
+    e.ymdText = u.text("TxtKensaYmd");
+    e.birthYmd = Trim(u.text("TxtBirth"));
+    e.komoku03 = Trim(u.text("TxtKigou"));
+    e.komoku04 = Trim(u.text("TxtBango"));
+    e.komoku05 = Trim(u.text("TxtHoken"));
+    e.komoku06 = Trim(u.text("TxtHihoken"));
+    e.komoku07 = Trim(u.text("TxtYubin"));
+    e.komoku08 = Trim(u.text("TxtAdd"));
+    e.komoku10 = ListValue(*office);
+    e.komoku11 = std::to_string(u.chosen("OpKiou"));
+    e.komoku12 = Trim(u.text("TxtKiou"));
+    // The day the insurance card was seen; unticked leaves the stored day.
+    e.komoku13 = u.card->isChecked() && env_.today ? env_.today() : std::string();
+    e.komoku14 = u.chosen("OpHoken") == 1 ? "1" : "2";
+    std::array<bool, 4> answered{};
+    for (int q = 0; q < 4; ++q) answered[q] = u.chosen("OpMOnshin" + std::to_string(q + 1)) != 0;
+    req.status = std::string(Status9060(ListValue(*doctor), answered));
+    req.line = {e.ymdText, u.text("TxtKanjyaid"), "9060", env_.kikiName};
+    for (const ItemDef& def : k9060Items) {
+        auto at = [&](const auto& m) {
+            auto it = m.find(def.code);
+            return it == m.end() ? std::string() : it->second;
+        };
+        req.items.push_back({def, u.itemValue(def.code), at(u.shown), at(u.loaded)});
+    }
+
+    StoreResult result;
+    try {
+        result = StoreRecord(*env_.db, req);
+    } catch (const std::exception& ex) {
+        u.message(std::string("データベースの更新に失敗しました。\n") + ex.what(), env_.msgTitle,
+                  qz::detail::MsgIcon::Error);
+        return;
+    }
+    if (result == StoreResult::NoHeader) {
+        // The record went while the window was open: nothing was written.
+        u.message(kNoHeaderText, kNoHeaderTitle, qz::detail::MsgIcon::Error);
+        reject();
+        return;
+    }
+    u.message(kStoredText, env_.msgTitle, qz::detail::MsgIcon::Information);
+    stored_ = true;
+    accept();
 }
 
 } // namespace qz::healthcheck

@@ -45,7 +45,7 @@ private:
     void itemsInit();
     bool headDisp();
     void bodyDisp();
-    void showPatient(const std::array<std::string, 15>& p);
+    void showPatient(const std::array<std::string, 15>& p, bool searched);
     void clearPatient(bool withBirth);
 
     FormEnv env_;

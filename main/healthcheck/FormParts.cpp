@@ -2,21 +2,20 @@
 #include "main/detail/FormDataEdit.h"
 #include "main/detail/RecordLayout.h"
 #include "main/healthcheck/FormParts.h"
+#include "main/healthcheck/EnterWalkDriver.h"
 
 #include "main/foundation/FormFont.h"
+#include "main/database/Kanjya.h"
 #include "main/foundation/Settings.h"
 #include "main/foundation/Text.h"
 
 #include <QButtonGroup>
-#include <QComboBox>
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QRadioButton>
-#include <QStackedWidget>
-#include <QTabWidget>
 #include <QVBoxLayout>
 
 namespace qz::healthcheck {
@@ -45,6 +44,7 @@ QWidget* OptionGroups::add(QWidget* parent, const std::string& name, std::initia
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     auto* g = new QButtonGroup(row);
+    g->setObjectName(Q(name));
     int id = 1;
     for (const char* caption : captions) {
         auto* b = new QRadioButton(QString::fromUtf8(caption), row);
@@ -98,36 +98,31 @@ void FocusSelect(const QWidget& form, std::string_view name)
     if (name.empty()) return;
     auto* w = form.findChild<QWidget*>(Q(name));
     if (!w) return;
-    for (QWidget* p = w; p && p->parentWidget(); p = p->parentWidget())
-        if (qobject_cast<QStackedWidget*>(p->parentWidget()))
-            if (auto* tabs = qobject_cast<QTabWidget*>(p->parentWidget()->parentWidget())) tabs->setCurrentWidget(p);
+    ShowPageOf(w);
     if (auto* b = qobject_cast<QLineEdit*>(w)) b->selectAll();
     w->setFocus();
 }
 
-void SelectEntry(QComboBox& combo, std::string_view value)
+qz::detail::Prompter* FormPrompter(QWidget& form, qz::detail::Prompter* given,
+                                   std::unique_ptr<qz::detail::Prompter>& own)
 {
-    const int i = combo.findText(Q(value), Qt::MatchExactly | Qt::MatchCaseSensitive);
-    if (i >= 0) {
-        combo.setCurrentIndex(i);
-        return;
-    }
-    combo.addItem(Q(value));
-    combo.setCurrentIndex(combo.count() - 1);
+    if (given) return given;
+    own = std::make_unique<qz::detail::DialogPrompter>(&form);
+    return own.get();
 }
 
-std::unique_ptr<qz::detail::Prompter> ScreenPrompter(QWidget& parent)
+std::array<std::string, 15> PatientOf(qz::sql::Database& db, std::string_view id)
 {
-    return std::make_unique<qz::detail::DialogPrompter>(&parent);
+    try {
+        return qz::db::KanjyaGetAll(db, id);
+    } catch (const std::exception&) {
+        return {};
+    }
 }
 
 void PlaceForm(QWidget& form, const Settings& settings)
 {
-    qz::detail::DetailSettings place;
-    place.dispPos = settings.Get("User", "DispPos") == "1";
-    place.dispX = static_cast<int>(Val(settings.Get("User", "DispX")));
-    place.dispY = static_cast<int>(Val(settings.Get("User", "DispY")));
-    qz::detail::twips::PlaceWindow(&form, place);
+    qz::detail::twips::PlaceWindow(&form, qz::detail::ReadDetailSettings(settings));
 }
 
 } // namespace qz::healthcheck

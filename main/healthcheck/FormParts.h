@@ -1,12 +1,13 @@
 #pragma once
 // Pieces the health-check windows share: the frame (caption, fixed size, form font, the
 // "ファイル(&F)" menu with "終了(&X)"), option groups that may have no chosen button, boxes found by
-// object name, focus with the whole text selected, the placement from the User settings and the
-// message of a record without header.
+// object name, focus with the whole text selected, message boxes and the placement from the User
+// settings.
 #include <QString>
 
 #include "main/detail/DetailUi.h"
 
+#include <array>
 #include <initializer_list>
 #include <map>
 #include <memory>
@@ -15,18 +16,15 @@
 
 class QAction;
 class QButtonGroup;
-class QComboBox;
 class QDialog;
 class QLineEdit;
 class QVBoxLayout;
 class QWidget;
 
 namespace qz { class Settings; }
+namespace qz::sql { class Database; }
 
 namespace qz::healthcheck {
-
-inline constexpr const char* kNoHeaderText = "データ表示エラーが発生しました。一旦終了します。    ";
-inline constexpr const char* kNoHeaderTitle = "確認";
 
 inline QString Q(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 inline std::string S(const QString& s) { return s.toStdString(); }
@@ -56,12 +54,14 @@ std::string TextOf(const QWidget& form, std::string_view name);
 void SetText(const QWidget& form, std::string_view name, std::string_view value);
 // Shows the tab page holding the widget, selects a box's whole text and gives it the focus.
 void FocusSelect(const QWidget& form, std::string_view name);
-// Selects the first entry equal to `value`. A value the list lacks is added after the last entry
-// and selected, so that a store writes back what was stored, never an entry nobody chose.
-void SelectEntry(QComboBox& combo, std::string_view value);
 
-// Message boxes on the screen over `parent`.
-std::unique_ptr<qz::detail::Prompter> ScreenPrompter(QWidget& parent);
+// The message boxes a form uses: `given`, or boxes on the screen over the form (kept in `own`).
+qz::detail::Prompter* FormPrompter(QWidget& form, qz::detail::Prompter* given,
+                                   std::unique_ptr<qz::detail::Prompter>& own);
+
+// SHIMEI, SHIMEIKANA, SEX, BIRTHYMD, KOMOKU03..08, KOMOKU10..14 of a patient (all empty when the
+// patient or the read is missing: the form then shows an empty patient).
+std::array<std::string, 15> PatientOf(qz::sql::Database& db, std::string_view id);
 
 // At DispX/DispY (pixels) when DispPos is "1", else centred on the screen.
 void PlaceForm(QWidget& form, const Settings& settings);

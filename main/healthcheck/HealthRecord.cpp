@@ -66,7 +66,8 @@ StoreResult StoreRecord(qz::sql::Database& db, const StoreRequest& request)
     if (!ReadHead(db, request.keyNo))
         return StoreResult::NoHeader;
     qz::db::KensaHeadKanjyaSet(db, request.keyNo, request.patient);
-    qz::db::KensaStatusSet(db, request.keyNo, request.status, 0);
+    if (!request.status.empty())
+        qz::db::KensaStatusSet(db, request.keyNo, request.status, 0);
     std::vector<StoreItem> items = request.items;
     for (StoreItem& it : items)
         it.value = ValueToStore(it, qz::db::KensaDtGet(db, request.keyNo, it.def.code));

@@ -67,7 +67,7 @@ std::string ValueToStore(const StoreItem& item, std::string_view now);
 struct StoreRequest {
     std::string keyNo;
     qz::db::HeadPatientEdit patient;
-    std::string status;   // "20" or "10"
+    std::string status;   // "20" or "10"; "" leaves STATUS and SENDMSG as they are (form 9050)
     LineHead line;
     std::vector<StoreItem> items;
 };

@@ -45,6 +45,39 @@ int Box9050Index(std::string_view code)
     return -1;
 }
 
+const std::array<ItemBinding, kTyped9050> k9050Bindings = {{
+    {"9Z5300000990920", "TxtSname0", BindKind::Text},
+    {"9Z5310000990920", "TxtSname1", BindKind::Text},
+    {"9Z5330000990920", "TxtSname2", BindKind::Text},
+    {"9Z5320000990920", "TxtSname3", BindKind::Text},
+    {"9Z5400000990920", "TxtSname4", BindKind::Text},
+    {"9Z9900000000006", "TxtSname5", BindKind::Text},
+    {"9Z9900000000007", "TxtSname6", BindKind::Text},
+    {"9Z5340000990920", "TxtSname7", BindKind::Text},
+    {"9Z9900000000004", "TxtSname8", BindKind::Text},
+    {"9Z5350000990920", "TxtSname9", BindKind::Text},
+    {"9Z9900000000005", "TxtSname10", BindKind::Text},
+    {"9Z5360000990920", "TxtSname11", BindKind::Text},
+    {"9Z9900000000002", "TxtSname12", BindKind::Text},
+    {"9Z5370000990920", "TxtSname13", BindKind::Text},
+    {"9Z9900000000003", "TxtSname14", BindKind::Text},
+    {"9Z5380000990920", "TxtSname15", BindKind::Text},
+    {"9Z5390000990920", "TxtSname16", BindKind::Text},
+}};
+
+namespace {
+constexpr WalkStep kWalk[] = {
+    {"TxtSname0", "TxtSname1"}, {"TxtSname1", "TxtSname2"}, {"TxtSname2", "TxtSname3"},
+    {"TxtSname3", "TxtSname4"}, {"TxtSname4", "TxtSname5"}, {"TxtSname5", "TxtSname6"},
+    {"TxtSname6", "TxtSname7"}, {"TxtSname7", "TxtSname8"}, {"TxtSname8", "TxtSname9"},
+    {"TxtSname9", "TxtSname10"}, {"TxtSname10", "TxtSname11"}, {"TxtSname11", "TxtSname12"},
+    {"TxtSname12", "TxtSname13"}, {"TxtSname13", "TxtSname14"}, {"TxtSname14", "TxtSname15"},
+    {"TxtSname15", "TxtSname16"}, {"TxtSname16", "BtnUpdate"},
+};
+} // namespace
+
+const WalkTable k9050Walk{kWalk};
+
 BoxCheck CheckBox9050(int index, std::string_view text)
 {
     if (index < 0 || index >= kTyped9050 || text.empty()) return {{}, std::string(text)};

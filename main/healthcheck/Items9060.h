@@ -1,10 +1,13 @@
 #pragma once
-// The stored items of the specific health check (instrument "9060"): 63 rows in store order, each
-// with the control that shows it. This table is the record's stored format: the form writes one
+// The stored items of the specific health check (instrument "9060"): 63 rows in store order and
+// the controls that show them. This table is the record's stored format: the form writes one
 // T_KENSABODY row per entry under its code and shows a stored row by its code.
 //
 // Besides the items, the choice lists that QZ_SEQ.DAT gives the form (kinds "1" to "7"), the
 // caption of the insurance-card check and the completeness rule of the record.
+#include "main/healthcheck/EnterWalk.h"
+#include "main/healthcheck/ItemBinding.h"
+
 #include <array>
 #include <string>
 #include <string_view>
@@ -14,29 +17,15 @@ namespace qz { class SettingsTable; }
 
 namespace qz::healthcheck {
 
-// How an item's control holds its stored value.
-enum class ItemControl {
-    Text,     // the box's text as it stands
-    Options,  // option group: "1".."size" for the chosen button, "0" for none
-    List,     // drop-down list: the text of the chosen entry
-    Checks,   // check boxes: the captions of the ticked boxes, each followed by "-"
-};
-
-struct FormItem {
-    std::string_view code;
-    std::string_view name;
-    std::string_view unit;
-    ItemControl control;
-    // Object name of the control; an option group's buttons are this name followed by 1..size,
-    // a check set's boxes likewise.
-    std::string_view widget;
-    int size = 0;
-};
-
-extern const std::array<FormItem, 63> kItems9060;
-
-// Index of a code in kItems9060, -1 when the form has no such item.
-int Item9060Index(std::string_view code);
+extern const std::array<ItemDef, 63> k9060Items;
+// The controls of every item but the doctor's diagnosis, which is the set of boxes ChkShindan1 to
+// ChkShindan13 (see JoinChecked). An option group with no chosen button stores "0".
+extern const std::array<ItemBinding, 62> k9060Bindings;
+inline constexpr std::string_view kDiagnosisCode = "9060510";
+inline constexpr int kDiagnosisBoxes = 13;
+// Where Enter takes the focus, across the tabs (pressure to the blood tests, infections to the
+// findings).
+extern const WalkTable k9060Walk;
 
 // The four urine lists: the empty entry, "-", "+/-", "+", "++", "+++" (urobilinogen also "N").
 std::vector<std::string> UrineEntries(bool urobilinogen);
@@ -60,6 +49,10 @@ struct CardCheck {
     std::string caption;
 };
 CardCheck CardCheckOf(std::string_view komoku13);
+
+// A patient's sex, past history or insured kind as the option to choose: 1 or 2, 0 for neither.
+// The load takes "1" and "2" as they stand; the search reads the value as a number ("01" is 1).
+int PatientChoice(std::string_view value, bool asNumber);
 
 // A record is complete ("20") when a doctor is named and all four questions are answered, else
 // it is still in progress ("10").

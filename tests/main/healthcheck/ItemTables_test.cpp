@@ -14,20 +14,33 @@ using namespace qz::healthcheck;
 
 TEST(ItemTables, The9060ItemsAreTheSixtyThreeCodesInStoreOrderEachOnItsOwnControl)
 {
-    std::set<std::string_view> widgets;
-    for (std::size_t i = 0; i < kItems9060.size(); ++i) {
+    std::set<std::string_view> controls;
+    for (std::size_t i = 0; i < k9060Items.size(); ++i) {
         char code[8];
         std::snprintf(code, sizeof code, "9060%03zu", i * 10);
-        EXPECT_EQ(kItems9060[i].code, code);
-        EXPECT_EQ(Item9060Index(code), static_cast<int>(i));
-        EXPECT_TRUE(widgets.insert(kItems9060[i].widget).second) << kItems9060[i].widget;
+        EXPECT_EQ(k9060Items[i].code, code);
     }
-    EXPECT_EQ(Item9060Index("9060630"), -1);
-    EXPECT_EQ(Item9060Index("3F0150000022901"), -1);
-    EXPECT_EQ(kItems9060[51].widget, "ChkShindan");
-    EXPECT_EQ(kItems9060[61].name, "LDH");
-    EXPECT_EQ(kItems9060[36].name, "HDLｺﾚｽﾃﾛｰﾙ");
-    EXPECT_EQ(kItems9060[19].unit, "mmHG");
+    // Every item but the diagnosis boxes has one control of its own, bound in store order.
+    std::size_t b = 0;
+    for (const ItemDef& def : k9060Items) {
+        if (def.code == kDiagnosisCode) continue;
+        ASSERT_LT(b, k9060Bindings.size());
+        EXPECT_EQ(k9060Bindings[b].code, def.code);
+        EXPECT_TRUE(controls.insert(k9060Bindings[b].control).second) << k9060Bindings[b].control;
+        ++b;
+    }
+    EXPECT_EQ(b, k9060Bindings.size());
+    EXPECT_EQ(k9060Items[61].name, "LDH");
+    EXPECT_EQ(k9060Items[36].name, "HDLｺﾚｽﾃﾛｰﾙ");
+    EXPECT_EQ(k9060Items[19].unit, "mmHG");
+    EXPECT_EQ(k9060Bindings[0].kind, BindKind::Option);
+    EXPECT_EQ(k9060Bindings[15].control, "comboNTanpaku");
+    EXPECT_EQ(k9060Bindings[15].kind, BindKind::List);
+    // The 9050 boxes are bound to the codes of their items.
+    for (int i = 0; i < kTyped9050; ++i) {
+        EXPECT_EQ(k9050Bindings[i].code, kItems9050[i].code);
+        EXPECT_EQ(k9050Bindings[i].control, "TxtSname" + std::to_string(i));
+    }
 }
 
 TEST(ItemTables, TheDiagnosisBoxesAreStoredAsTheirCaptionsEachFollowedByAHyphen)
@@ -85,6 +98,12 @@ TEST(ItemTables, TheCardCheckNeedsEightCharactersAndTheStatusNeedsDoctorAndFourA
     EXPECT_EQ(Status9060("山田医師", {true, true, true, true}), "20");
     EXPECT_EQ(Status9060("", {true, true, true, true}), "10");
     EXPECT_EQ(Status9060("山田医師", {true, true, false, true}), "10");
+    // The load takes the codes as stored, the search reads them as numbers.
+    EXPECT_EQ(PatientChoice("2", false), 2);
+    EXPECT_EQ(PatientChoice("02", false), 0);
+    EXPECT_EQ(PatientChoice("02", true), 2);
+    EXPECT_EQ(PatientChoice("3", true), 0);
+    EXPECT_EQ(PatientChoice("", true), 0);
 }
 
 TEST(ItemTables, The9050BoxesAreCheckedAndRewrittenWithTheirMasks)

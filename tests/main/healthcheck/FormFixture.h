@@ -1,0 +1,81 @@
+#pragma once
+// A results database in a fresh data folder, the settings and answered message boxes for the
+// health-check windows, and reads of what a store left in the database file.
+#include "main/database/Schema.h"
+#include "main/foundation/Settings.h"
+#include "main/foundation/Sqlite.h"
+#include "main/healthcheck/FormEnv.h"
+#include "tests/main/detail/DetailFixture.h"
+#include "tests/support/TempDataDir.h"
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <utility>
+
+namespace qz::healthcheck::test {
+
+struct FormDb {
+    qz::test::TempDataDir dir;
+    std::filesystem::path data = dir.dataFolder();
+    std::filesystem::path file = data / "QZ_Varnet.hvm";
+    qz::sql::Database db;
+    qz::Settings settings;
+    qz::detail::test::FakePrompter prompter;
+    FormEnv env;
+
+    FormDb()
+    {
+        std::filesystem::create_directories(data);
+        db = qz::sql::Database(file);
+        qz::db::CreateResultsSchema(db);
+        env.db = &db;
+        env.settings = &settings;
+        env.dataFolder = data;
+        env.prompter = &prompter;
+        env.kikiName = "特定健診";
+        env.today = [] { return std::string("20240401"); };
+    }
+    void Head(const std::string& key, const std::string& id, const std::string& kiki, const std::string& status = "20",
+              const std::string& sendMsg = "")
+    {
+        qz::sql::Statement(db, "INSERT INTO T_KENSAHEAD (KEYNO, KANJYAID, KENSAYMD, KENSAHM, KENSAKIKICD, STATUS, SENDMSG)"
+                               " VALUES (?1, ?2, '20240401', '000000', ?3, ?4, ?5)")
+            .bindAll(key, id, kiki, status, sendMsg)
+            .run();
+    }
+    // An item row as the result import leaves it.
+    void Item(const std::string& key, const std::string& renban, const std::string& code, const std::string& value)
+    {
+        qz::sql::Statement(db, "INSERT INTO T_KENSABODY (KEYNO, RENBAN, KENSACD, KENSANAME, KENSADT) VALUES (?1,?2,?3,?3,?4)")
+            .bindAll(key, renban, code, value)
+            .run();
+    }
+    // What the database file holds, read on a connection of its own.
+    std::string HeadValue(const std::string& key, const std::string& column) const
+    {
+        qz::sql::Database check(file);
+        qz::sql::Statement st(check, "SELECT " + qz::sql::QuoteIdent(column) + " FROM T_KENSAHEAD WHERE KEYNO = ?1");
+        st.bind(1, key);
+        return st.step() ? st.text(0) : "<none>";
+    }
+    // Item code -> (RENBAN, KENSADT) of the key's rows.
+    std::map<std::string, std::pair<std::string, std::string>> Items(const std::string& key) const
+    {
+        qz::sql::Database check(file);
+        qz::sql::Statement st(check, "SELECT KENSACD, RENBAN, KENSADT FROM T_KENSABODY WHERE KEYNO = ?1 ORDER BY RENBAN");
+        st.bind(1, key);
+        std::map<std::string, std::pair<std::string, std::string>> out;
+        while (st.step()) out.emplace(st.text(0), std::make_pair(st.text(1), st.text(2)));
+        return out;
+    }
+    std::string PatientValue(const std::string& id, const std::string& column) const
+    {
+        qz::sql::Database check(file);
+        qz::sql::Statement st(check, "SELECT " + qz::sql::QuoteIdent(column) + " FROM T_KANJYA WHERE KANJYAID = ?1");
+        st.bind(1, id);
+        return st.step() ? st.text(0) : "<none>";
+    }
+};
+
+} // namespace qz::healthcheck::test

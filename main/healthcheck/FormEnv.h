@@ -9,6 +9,8 @@
 #include <functional>
 #include <string>
 
+class QWidget;
+
 namespace qz { class Settings; }
 namespace qz::sql { class Database; }
 
@@ -30,5 +32,16 @@ struct FormEnv {
     // Prints the personal sheet of a record; the failure's (message, title), empty when printed.
     std::function<std::pair<std::string, std::string>(const std::string& keyNo, const std::string& printer)> printSheet;
 };
+
+// Opens a health-check window modally on the record `keyNo`; true when it stored (the caller then
+// refreshes its lists). A record without header shows its message and opens nothing.
+template <typename Form>
+bool ShowForm(const FormEnv& env, const std::string& keyNo, QWidget* parent)
+{
+    Form form(env, keyNo, parent);
+    if (!form.loaded()) return false;
+    form.exec();
+    return form.stored();
+}
 
 } // namespace qz::healthcheck

@@ -29,7 +29,7 @@ struct Form9050 : ::testing::Test, test::FormDb {
         settings.Set("Kenshin2", "KensaKbn", "2");
         std::array<std::string, 13> k{"A12", "3456", "", "", "", "", "", "", "", "", "", "", ""};
         qz::db::KanjyaSaveFull(db, "555", "佐藤花子", "ｻﾄｳ ﾊﾅｺ", "2", "19700515", k);
-        Head("00000005", "555", "9050", "30");
+        Head("00000005", "555", "9050", "30", "送信済");
         Item("00000005", "0001", "3B0450000022901", "40");   // ALT: grade 2
         Item("00000005", "0002", "3C0150000022901", "0.9");  // creatinine of a woman: grade 3
         Item("00000005", "0003", "9Z5380000990920", "118");  // systolic, delivered with the lab values
@@ -158,6 +158,7 @@ TEST_F(Form9050, TheStoreWritesTheTypedItemsFormattedAndTheGradesOfTheValuesStor
     EXPECT_EQ(items.at("9050080").first, "0028");
     // The header's patient is updated; a sent record is examined again, its message stays.
     EXPECT_EQ(HeadValue("00000005", "STATUS"), "20");
+    EXPECT_EQ(HeadValue("00000005", "SENDMSG"), "送信済");
     EXPECT_EQ(HeadValue("00000005", "SHIMEI"), "佐藤花子");
 }
 

@@ -1,4 +1,5 @@
 // QZ_Varnet: entry point. The window and its work are built by the program's own library.
+#include "main/app/EntryServices.h"
 #include "main/app/OrderServices.h"
 #include "main/app/PatientServices.h"
 #include "main/app/PrintServices.h"
@@ -39,6 +40,7 @@ int main(int argc, char* argv[])
     qz::app::InstallPatientServices(options.services, windowPtr);
     qz::app::InstallPrintServices(options.services, windowPtr);
     qz::app::InstallSettingsServices(options.services, windowPtr);
+    qz::app::InstallEntryServices(options.services, windowPtr);
     qz::mainwindow::MainWindow window(std::move(options));
     windowPtr = &window;
     if (!window.startUp()) return 1;

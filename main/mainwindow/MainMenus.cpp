@@ -33,6 +33,13 @@ void MainWindow::buildMenus()
     file->addAction(QStringLiteral("手入力(&N)"), this, [this] {
         if (manualEntryCommand({})) redisplay();
     });
+    // Label windows: modeless, each shown again when opened a second time.
+    menuBarcode_ = file->addAction(QStringLiteral("バーコード入力画面(&B)"), this, [this] {
+        if (opt_.services.barcodeWindow) opt_.services.barcodeWindow();
+    });
+    file->addAction(QStringLiteral("ラベル入力画面(&E)"), this, [this] {
+        if (opt_.services.labelWindow) opt_.services.labelWindow();
+    });
     file->addSeparator();
     file->addAction(QStringLiteral("再表示(&R)"), this, &MainWindow::redisplay);
     file->addSeparator();

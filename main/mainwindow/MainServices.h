@@ -75,6 +75,9 @@ struct MainServices {
     std::function<void(const std::string& id, const std::string& date)> laboRequest;
     // Rack-position window (one for all slots).
     std::function<void(bool show)> rackWindow;
+    // Barcode label window (FormBarcode) and patient label window (FormLabel), both modeless.
+    std::function<void()> barcodeWindow;
+    std::function<void()> labelWindow;
 };
 
 } // namespace qz::mainwindow

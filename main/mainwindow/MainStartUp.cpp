@@ -149,6 +149,10 @@ bool MainWindow::runStartSequence(bool rerun)
         }
         rackButtons_[n]->setVisible(slotValue(n, "IDEntry") == "4");
     }
+    // The barcode label window is not offered while the window runs for the J-DOME registry.
+    bool jdome = false;
+    for (int n = 1; n <= 10; ++n) jdome = jdome || slotValue(n, "Mcd") == "2380";
+    if (menuBarcode_) menuBarcode_->setEnabled(!jdome);
     loadSettingsTables();
 
     // Results database: the folder of DbPath; a missing or unreadable file ends the program.
@@ -188,6 +192,7 @@ bool MainWindow::runStartSequence(bool rerun)
         };
     hooks.orderSearch = opt_.services.orderSearch;
     hooks.log = [this](const std::string& m) { log(m); };
+    hooks.rack = rack_.get();
     importer_ = std::make_unique<ResultImporter>(db_, std::move(hooks));
 
     if (settings_.Get("QZ_Base", "Output") != "1") {

@@ -8,6 +8,7 @@
 
 #include "main/database/Hospital.h"
 #include "main/database/KensaBody.h"
+#include "main/database/KensaHead.h"
 #include "main/foundation/Settings.h"
 #include "main/foundation/SettingsTables.h"
 #include "main/mainwindow/CaptureManager.h"
@@ -98,7 +99,7 @@ private:
 } // namespace
 
 MainWindow::MainWindow(MainWindowOptions options, QWidget* parent)
-    : QMainWindow(parent), opt_(std::move(options))
+    : QMainWindow(parent), opt_(std::move(options)), rack_(std::make_unique<qz::db::RackTable>())
 {
     if (opt_.prompter) prompt_ = opt_.prompter;
     else {

@@ -35,6 +35,7 @@ class QPoint;
 class QMenu;
 
 namespace qz { class SettingsTables; }
+namespace qz::db { struct RackTable; }
 namespace qz::send { class SettingsView; class ResendPrompt; struct SendTables; struct SendCounters; struct SendEnvironment; }
 namespace qz::send { class HttpLocalPages; class SoundPlayer; }
 namespace qz::lists { class ResultPages; }
@@ -97,6 +98,10 @@ public:
     // The send's tables loaded at start (reference master and conversions).
     const qz::send::SendTables& sendTables() const { return *sendTables_; }
     bool timerActive() const;
+    // One send of a stored result through the window's one-at-a-time send; -1 while another runs.
+    int sendResult(const std::string& keyNo, const char* mode) { return sendRecord(keyNo, mode); }
+    // The patient IDs typed per rack position, which the result import of rack-mode slots takes.
+    qz::db::RackTable& rackTable() { return *rack_; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -177,6 +182,7 @@ private:
     std::unique_ptr<qz::send::ResendPrompt> resendPrompt_;
     std::unique_ptr<qz::send::HttpLocalPages> linkedPages_;
     std::unique_ptr<qz::send::SoundPlayer> sound_;
+    std::unique_ptr<qz::db::RackTable> rack_;
     QTimer* timer_ = nullptr;
     bool started_ = false;
     bool shutDown_ = false;
@@ -208,6 +214,7 @@ private:
     QLabel* panel2_ = nullptr;
     QLabel* panel3_ = nullptr;
     QAction* menuNameCsv_ = nullptr;
+    QAction* menuBarcode_ = nullptr;
     bool noConfirm_ = false;
     bool rackShown_ = false;
     std::string kanjaSex_;

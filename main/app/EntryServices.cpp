@@ -1,0 +1,132 @@
+#include "main/app/EntryServices.h"
+
+#include "main/database/Kanjya.h"
+#include "main/database/KensaHead.h"
+#include "main/entry/FormEntry.h"
+#include "main/entry/FormNaviDisp.h"
+#include "main/entry/FormPosition.h"
+#include "main/foundation/Settings.h"
+#include "main/foundation/SettingsTables.h"
+#include "main/mainwindow/MainWindow.h"
+#include "main/mainwindow/ResultWindows.h"
+
+#include <QEventLoop>
+#include <QMessageBox>
+#include <QPointer>
+#include <QTimer>
+
+#include <memory>
+
+namespace qz::app {
+namespace {
+
+using qz::entry::EntryKind;
+using qz::entry::FormEntry;
+
+struct EntryState {
+    qz::mainwindow::MainWindow* const* window = nullptr;
+    QPointer<FormEntry> first, second;   // the modeless windows while open
+    QPointer<qz::entry::FormPosition> rack;
+    bool splashShown = false;
+
+    qz::mainwindow::MainWindow& w() { return **window; }
+    std::string user(const char* key) { return w().settings().Get("User", key); }
+
+    std::string patientName(const std::string& id)
+    {
+        qz::db::Patient p;
+        try {
+            if (qz::db::KanjyaGet(w().database(), id, p) == 0) return p.name;
+        } catch (const std::exception&) {
+        }
+        return {};
+    }
+
+    FormEntry* makeEntry(EntryKind kind, int slot, bool modeless)
+    {
+        qz::entry::EntryModel::Context ctx;
+        ctx.db = &w().database();
+        qz::mainwindow::MainWindow* win = &w();
+        ctx.send = [win](const std::string& keyNo) { return win->sendResult(keyNo, "1"); };
+        qz::entry::EntryWindowOptions opt;
+        const std::string entry2 = user("Entry2");
+        opt.caption = entry2 == "1" ? (kind == EntryKind::First ? "手入力(1)" : "手入力(2)") : "手入力";
+        opt.qzBaseNew = user("QZBaseNew") == "1";
+        opt.dispPos = user("DispPos") == "1";
+        opt.dispX = std::atoi(user("DispX").c_str());
+        opt.dispY = std::atoi(user("DispY").c_str());
+        // Each window keeps the slot it was opened for, so its automatic send follows that slot.
+        opt.autoSend = [win, slot] {
+            return slot >= 1 && slot <= 10 && win->settings().Get("MC" + std::to_string(slot), "OutSend") == "0";
+        };
+        if (modeless) opt.changed = [win] { win->refreshLists(); };
+        opt.page = &qz::mainwindow::OpenLocalPage;
+        auto* form = new FormEntry(std::move(ctx), w().tables().EntryData, kind, std::move(opt), nullptr, &w());
+        return form;
+    }
+
+    bool manualEntry(int slot, const std::string& keyNo)
+    {
+        if (user("Entry2") == "0") {
+            std::unique_ptr<FormEntry> form(makeEntry(EntryKind::First, slot, false));
+            if (!keyNo.empty()) form->showStored(keyNo);
+            form->exec();
+            return form->dataEdited();
+        }
+        FormEntry* form = nullptr;
+        if (!first) {
+            form = first = makeEntry(EntryKind::First, slot, true);
+            if (!keyNo.empty()) form->showStored(keyNo);
+        } else if (!second) {
+            form = second = makeEntry(EntryKind::Second, slot, true);
+        } else {
+            QMessageBox::critical(&w(), QStringLiteral("QZ_Varnet"), QStringLiteral("どちらかの画面を閉じて下さい。"));
+            return false;
+        }
+        form->setAttribute(Qt::WA_DeleteOnClose);
+        form->show();
+        return false;
+    }
+
+    void rackWindow(bool show)
+    {
+        if (!show) {
+            if (rack) rack->close();
+            return;
+        }
+        if (!rack) {
+            rack = new qz::entry::FormPosition(w().rackTable(), [this](const std::string& id) { return patientName(id); },
+                                               &w());
+            rack->setAttribute(Qt::WA_DeleteOnClose);
+        }
+        rack->emptyAll();
+        rack->show();
+        rack->raise();
+        rack->activateWindow();
+    }
+
+    void splash()
+    {
+        if (splashShown) return;
+        qz::entry::FormNaviDisp form(&w());
+        form.exec();
+        // The start-up goes on one second after the window closed.
+        QEventLoop pause;
+        QTimer::singleShot(1000, &pause, &QEventLoop::quit);
+        pause.exec();
+        splashShown = true;
+    }
+};
+
+} // namespace
+
+void InstallEntryServices(qz::mainwindow::MainServices& services, qz::mainwindow::MainWindow* const& window)
+{
+    auto state = std::make_shared<EntryState>();
+    state->window = &window;
+    services.manualEntry = [state](int slot, const std::string& keyNo) { return state->manualEntry(slot, keyNo); };
+    services.rackWindow = [state](bool show) { state->rackWindow(show); };
+    services.splash = [state] { state->splash(); };
+}
+
+} // namespace qz::app

@@ -1,0 +1,213 @@
+#include "main/database/Kanjya.h"
+#include "main/database/KensaHead.h"
+#include "main/entry/FormEntry.h"
+#include "main/entry/FormNaviDisp.h"
+#include "main/entry/FormPosition.h"
+#include "main/foundation/SettingsTables.h"
+#include "tests/main/database/DbFixture.h"
+#include "tests/support/EventWait.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFontInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+
+namespace qz::entry {
+namespace {
+
+class FakePrompter : public qz::detail::Prompter {
+public:
+    void Message(const std::string& text, const std::string&, qz::detail::MsgIcon) override { shown.push_back(text); }
+    bool Confirm(const std::string& text, const std::string&) override
+    {
+        shown.push_back(text);
+        return answer;
+    }
+    std::vector<std::string> shown;
+    bool answer = true;
+};
+
+qz::SettingsTable ThreeRows()
+{
+    qz::SettingsTable t;
+    t.SetCell(1, 0, "E01");
+    t.SetCell(1, 1, "身長");
+    t.SetCell(2, 0, "");
+    t.SetCell(3, 0, "E03");
+    t.SetCell(3, 1, "尿糖");
+    t.SetCell(3, 2, "2");
+    t.SetCell(3, 3, "-_+_++");
+    t.SetCount(3);
+    return t;
+}
+
+class EntryWindowTest : public qz::test::DbTest {
+protected:
+    std::unique_ptr<FormEntry> Form(EntryKind kind, bool autoSend = false)
+    {
+        EntryModel::Context ctx;
+        ctx.db = &db;
+        ctx.send = [this](const std::string& key) {
+            sent.push_back(key);
+            return 0;
+        };
+        EntryWindowOptions opt;
+        opt.autoSend = [autoSend] { return autoSend; };
+        opt.page = [this](const std::string& p) { pages.push_back(p); };
+        return std::make_unique<FormEntry>(ctx, table, kind, opt, &prompter);
+    }
+    qz::SettingsTable table = ThreeRows();
+    FakePrompter prompter;
+    std::vector<std::string> sent, pages;
+};
+
+TEST_F(EntryWindowTest, RowsAreLaidOutByKindAndTheFormUsesTheFormFont)
+{
+    auto form = Form(EntryKind::First);
+    EXPECT_TRUE(QFontInfo(form->font()).family().startsWith(QStringLiteral("IPA")));
+    EXPECT_FALSE(form->TxtData[0]->isHidden());
+    EXPECT_FALSE(form->TxtData[1]->isEnabled());          // no code: greyed, never stored
+    EXPECT_TRUE(form->TxtData[2]->isHidden());            // pull-down item
+    EXPECT_FALSE(form->SComboData[2]->isHidden());
+    EXPECT_EQ(form->SComboData[2]->count(), 4);
+    EXPECT_TRUE(form->TxtData[3]->isHidden());            // past the table's rows
+    EXPECT_EQ(form->ComboKai->count(), 9);
+    EXPECT_EQ(form->ComboKai->currentIndex(), -1);
+
+    auto second = Form(EntryKind::Second);
+    EXPECT_EQ(second->ComboKai, nullptr);
+    EXPECT_FALSE(second->TxtData[2]->isHidden());         // every item typed here
+
+    // Enter in the last row goes to the update button and scrolls back to the top.
+    form->show();
+    form->Picture1->verticalScrollBar()->setValue(100);
+    form->enterInRow(2);
+    EXPECT_EQ(form->Picture1->verticalScrollBar()->value(), 0);
+    EXPECT_TRUE(form->BtnUpdate->hasFocus() || !form->isActiveWindow());
+}
+
+TEST_F(EntryWindowTest, TypedValuesAreStoredAndSentFromTheWindow)
+{
+    qz::db::KanjyaSave(db, "77", "検査　花子", "", "2", "", "");
+    auto form = Form(EntryKind::First, true);
+    form->TxtID->setText(QStringLiteral("77"));
+    form->checkPatient();
+    EXPECT_EQ(form->LblName->text(), QStringLiteral("検査　花子"));
+    form->ComboKai->setCurrentIndex(2);
+    form->TxtData[0]->setText(QStringLiteral("160"));
+    form->SComboData[2]->setCurrentIndex(2);
+    form->update();
+    ASSERT_EQ(sent.size(), 1u);
+    const std::string key = sent[0];
+    EXPECT_EQ(prompter.shown.back(), "更新・送信完了しました。");
+    EXPECT_EQ(value("SELECT STATUS || KOMOKU08 FROM T_KENSAHEAD WHERE KEYNO = ?", {key}), "303");
+    EXPECT_EQ(rows("SELECT KENSACD, KENSADT FROM T_KENSABODY WHERE KEYNO = ? ORDER BY RENBAN", {key}),
+              (std::vector<std::string>{"E01|160", "E03|+"}));
+    EXPECT_TRUE(form->TxtID->text().isEmpty());
+    EXPECT_EQ(form->LblKey->text().toStdString(), key);
+    EXPECT_TRUE(form->dataEdited());
+
+    // Opened on the stored result, the window shows it.
+    auto again = Form(EntryKind::First);
+    again->showStored(key);
+    EXPECT_EQ(again->TxtID->text(), QStringLiteral("77"));
+    EXPECT_EQ(again->ComboKai->currentIndex(), 2);
+    EXPECT_EQ(again->SComboData[2]->currentText(), QStringLiteral("+"));
+    again->TxtID->setText(QStringLiteral("a&b"));
+    again->openPatientPage();
+    EXPECT_EQ(pages, (std::vector<std::string>{"/~qzn/2000.cgi?show=a%26b"}));
+
+    // An empty ID is refused before the question.
+    prompter.shown.clear();
+    auto empty = Form(EntryKind::Second);
+    empty->update();
+    EXPECT_EQ(prompter.shown, (std::vector<std::string>{"患者IDを入力してください。"}));
+}
+
+TEST_F(EntryWindowTest, RackPositionsFeedTheImportOnce)
+{
+    qz::db::KanjyaSave(db, "501", "検査　一郎", "", "1", "", "");
+    qz::db::RackTable rack;
+    rack.ids[4] = "old";
+    FormPosition form(rack, [this](const std::string& id) {
+        qz::db::Patient p;
+        qz::db::KanjyaGet(db, id, p);
+        return p.name;
+    });
+    EXPECT_EQ(form.TxtNo[1]->text(), QStringLiteral("01"));
+    EXPECT_EQ(form.TxtKid[4]->text(), QStringLiteral("old"));
+    form.emptyAll();
+    EXPECT_EQ(rack.ids[4], "");
+    form.TxtKid[3]->setText(QStringLiteral(" 501 "));
+    form.positionLeft(3);
+    EXPECT_EQ(form.LblName[3]->text(), QStringLiteral("検査　一郎"));
+    EXPECT_EQ(rack.ids[3], " 501 ") << "the entry keeps the blanks";
+
+    struct Case {
+        const char* position;
+        const char* patient;
+    } cases[] = {{"3", " 501 "}, {"3", ""}, {"0", ""}, {"15", ""}, {"21", "R-9"}, {"x", "0"}};
+    int n = 1;
+    for (const auto& c : cases) {
+        qz::db::JyusinData d;
+        d.set(0, 0, "20240506");
+        d.set(0, 1, "101500");
+        d.set(0, 3, "R-9");
+        d.set(0, 4, "0120");
+        d.set(0, 25, c.position);
+        qz::db::HeadSaveContext ctx;
+        ctx.idEntry = "4";
+        ctx.rack = &rack;
+        const std::string key = "0000000" + std::to_string(n++);
+        qz::db::KensaHeadSave(db, key, d, "", ctx);
+        EXPECT_EQ(value("SELECT KANJYAID FROM T_KENSAHEAD WHERE KEYNO = ?", {key}), c.patient) << c.position;
+    }
+    EXPECT_TRUE(form.TxtKid[3]->text().isEmpty());
+    EXPECT_TRUE(form.LblName[3]->text().isEmpty());
+}
+
+TEST(NaviDisp, BarSweepsBothWaysAndTheWindowBlinksAndCloses)
+{
+    NavBar bar;
+    EXPECT_EQ(bar.leftToRight(), -NavBar::kPictureWidth);
+    EXPECT_EQ(bar.rightToLeft(), NavBar::kTrackWidth);
+    for (int ms : {0, -5}) {
+        bar.setDelay(ms);
+        EXPECT_EQ(bar.delay(), 1);
+    }
+    bar.setDelay(500);
+    EXPECT_EQ(bar.delay(), 100);
+    int steps = 0;
+    while (bar.leftToRight() < NavBar::kTrackWidth) {
+        bar.step();
+        ++steps;
+    }
+    EXPECT_EQ(bar.rightToLeft(), NavBar::kTrackWidth) << "the second picture waits for the first";
+    bar.step();
+    EXPECT_EQ(bar.rightToLeft(), NavBar::kTrackWidth - NavBar::kStep);
+    for (int i = 0; i < 200 && bar.rightToLeft() != NavBar::kTrackWidth; ++i) bar.step();
+    EXPECT_EQ(bar.leftToRight(), -NavBar::kPictureWidth) << "both out: back to the start";
+
+    FormNaviDisp form;
+    EXPECT_EQ(form.LblMsg->text(), QStringLiteral("院内検査データ取込システム　起動中"));
+    EXPECT_EQ(form.Timer1.interval(), 700);
+    EXPECT_EQ(form.Timer2.interval(), 10000);
+    EXPECT_TRUE(form.NAV_Bar_Lrg1->animating());
+    EXPECT_EQ(form.NAV_Bar_Lrg1->delay(), 50);
+    const QColor before = form.LblMsg->palette().color(QPalette::WindowText);
+    form.blink();
+    EXPECT_NE(form.LblMsg->palette().color(QPalette::WindowText), before);
+    form.blink();
+    EXPECT_EQ(form.LblMsg->palette().color(QPalette::WindowText), before);
+    form.show();
+    form.Timer2.start(1);
+    EXPECT_TRUE(qz::test::EventsUntil([&] { return !form.isVisible(); }));
+    EXPECT_EQ(form.buttonOk->text(), QStringLiteral("キャンセル"));
+}
+
+} // namespace
+} // namespace qz::entry

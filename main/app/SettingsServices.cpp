@@ -1,13 +1,25 @@
 #include "main/app/SettingsServices.h"
 
 #include "main/mainwindow/MainWindow.h"
+#include "main/settings/FormConvert.h"
+#include "main/settings/FormOption.h"
 
 namespace qz::app {
 
 void InstallSettingsServices(qz::mainwindow::MainServices& services, qz::mainwindow::MainWindow* const& window)
 {
-    (void)services;
-    (void)window;
+    // General settings form (FormOption).
+    services.generalSettingsForm = [&window](qz::Settings& settings) {
+        qz::settings::FormOptionEnv env;
+        env.db = &window->database();
+        qz::settings::FormOption form(settings, std::move(env), window);
+        return form.exec() == QDialog::Accepted;
+    };
+    // Data-conversion form (FormConvert).
+    services.convertForm = [&window](const std::function<int(const std::string&)>& send) {
+        qz::settings::FormConvert form(window->settings(), window->database(), send, nullptr, window);
+        form.exec();
+    };
 }
 
 } // namespace qz::app

@@ -63,6 +63,25 @@ void KensaDtSet(Database& db, std::string_view keyNo, std::string_view itemCd, s
     scope.commit();
 }
 
+int KensaDtReplace(Database& db, std::string_view keyNo, std::string_view itemCd, std::string_view from,
+                   std::string_view to)
+{
+    detail::WriteScope scope(db);
+    const int changed = detail::UpdateWhere(db, "T_KENSABODY", {{"KENSADT", std::string(to)}, {"HENKOYMD", NowStamp()}},
+                                            "KEYNO = ? AND KENSACD = ? AND KENSADT = ?", {keyNo, itemCd, from});
+    scope.commit();
+    return changed;
+}
+
+std::vector<std::string> KensaKeysWithValue(Database& db, std::string_view itemCd, std::string_view value)
+{
+    Statement st(db, "SELECT DISTINCT KEYNO FROM T_KENSABODY WHERE KENSACD = ?1 AND KENSADT = ?2 ORDER BY KEYNO");
+    st.bindAll(itemCd, value);
+    std::vector<std::string> keys;
+    while (st.step()) keys.push_back(st.text(0));
+    return keys;
+}
+
 void KensaHeadKanjyaSet(Database& db, std::string_view keyNo, const HeadPatientEdit& e)
 {
     using detail::Trim;

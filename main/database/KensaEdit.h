@@ -8,6 +8,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace qz::sql { class Database; }
 
@@ -27,6 +28,13 @@ void Komoku06Set(Database& db, std::string_view keyNo, std::string_view value);
 void Komoku08Set(Database& db, std::string_view keyNo, std::string_view value);
 // KENSADT of the first item of the key with that code.
 void KensaDtSet(Database& db, std::string_view keyNo, std::string_view itemCd, std::string_view value);
+
+// Every item of the key with code `itemCd` and value `from` takes `to`, in one transaction.
+// Returns how many items changed.
+int KensaDtReplace(Database& db, std::string_view keyNo, std::string_view itemCd, std::string_view from,
+                   std::string_view to);
+// The keys (ascending) of the records holding an item `itemCd` with value `value`, each once.
+std::vector<std::string> KensaKeysWithValue(Database& db, std::string_view itemCd, std::string_view value);
 
 // The patient and examination data of a header, then the patient row itself (KanjyaSaveFull).
 struct HeadPatientEdit {

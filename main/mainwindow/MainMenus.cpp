@@ -53,7 +53,12 @@ void MainWindow::buildMenus()
     file->addAction(QStringLiteral("患者情報出力(&O)"))->setEnabled(false);
     file->addAction(QStringLiteral("データベース最適化(&L)"), this, &MainWindow::compactDatabase);
     file->addSeparator();
-    file->addAction(QStringLiteral("コンバート(&H)"))->setEnabled(false);
+    // The one-off conversion stays disabled: nothing in the program enables it.
+    file->addAction(QStringLiteral("コンバート(&H)"), this, [this] {
+            if (opt_.services.convertForm)
+                opt_.services.convertForm([this](const std::string& keyNo) { return sendRecord(keyNo, "1"); });
+            refreshLists();
+        })->setEnabled(false);
     file->addAction(QStringLiteral("終了(&X)"), this, &QWidget::close);
 
     QMenu* edit = menuBar()->addMenu(QStringLiteral("編集(&E)"));
@@ -67,6 +72,7 @@ void MainWindow::buildMenus()
 
     QMenu* set = menuBar()->addMenu(QStringLiteral("設定(&I)"));
     set->addAction(QStringLiteral("機器設定(&K)"), this, &MainWindow::menuSlotSettings);
+    set->addAction(QStringLiteral("全般的な設定(&Z)"), this, &MainWindow::menuGeneralSettings);
 
     QMenu* help = menuBar()->addMenu(QStringLiteral("ヘルプ(&H)"));
     help->addAction(QStringLiteral("取扱説明書(&R)"), this, [this] {

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+namespace qz { class Settings; }
 namespace qz::send { struct LinkedProductFolders; }
 
 namespace qz::mainwindow {
@@ -78,6 +79,12 @@ struct MainServices {
     // Barcode label window (FormBarcode) and patient label window (FormLabel), both modeless.
     std::function<void()> barcodeWindow;
     std::function<void()> labelWindow;
+    // General settings form (FormOption), modal, on the window's held settings; true when it
+    // saved them.
+    std::function<bool(qz::Settings& settings)> generalSettingsForm;
+    // Data-conversion form (FormConvert), modal; `send` is the window's send of one record in
+    // send mode "1" (negative when no send was made).
+    std::function<void(const std::function<int(const std::string& keyNo)>& send)> convertForm;
 };
 
 } // namespace qz::mainwindow

@@ -240,12 +240,7 @@ bool MainWindow::runStartSequence(bool rerun)
     refreshLists();
 
     show();
-    if (user("DispPos") == "1") {
-        move(static_cast<int>(qz::Val(user("DispX"))), static_cast<int>(qz::Val(user("DispY"))));
-    } else if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        QRect g = screen->geometry();
-        move((g.width() - width()) / 2, (g.height() - height()) / 2);
-    }
+    placeBySettings();
     const std::string init = user("ViewDispInit");
     const char* panel = init == "2" ? "前日分" : init == "3" ? "1週間分" : init == "4" ? "検査" : init == "5" ? "検査集計" : "当日分";
     panel1_->setText(QString::fromUtf8(panel));
@@ -263,14 +258,43 @@ bool MainWindow::runStartSequence(bool rerun)
     started_ = true;
     timer_->start();
     if (user("Open") == "1") showMinimized();
+    sizeBySettings();
+    return true;
+}
+
+void MainWindow::placeBySettings()
+{
+    if (user("DispPos") == "1") {
+        move(static_cast<int>(qz::Val(user("DispX"))), static_cast<int>(qz::Val(user("DispY"))));
+    } else if (isMinimized() || isMaximized()) {
+        move(0, 0);
+    } else if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        QRect g = screen->geometry();
+        move((g.width() - width()) / 2, (g.height() - height()) / 2);
+    }
+}
+
+void MainWindow::sizeBySettings()
+{
     if (user("DispStatus") == "1") {
         resize(15100 / kTwips, 3285 / kTwips);
         statusBar()->hide();
     } else {
-        resize(windowSize);
+        resize(15100 / kTwips, 10770 / kTwips);
         statusBar()->show();
     }
-    return true;
+}
+
+void MainWindow::menuGeneralSettings()
+{
+    if (!opt_.services.generalSettingsForm || !opt_.services.generalSettingsForm(settings_)) return;
+    panel2_->setText(Q(user("HospName")));
+    placeBySettings();
+    // The urine judgement works at once when it was switched on.
+    if (tables_ && user("NyouHantei") == "1") tables_->NyouKomokuSet();
+    redisplay();
+    if (user("Open") == "1") showMinimized();
+    else sizeBySettings();
 }
 
 void MainWindow::loadSettingsTables()

@@ -119,6 +119,12 @@ private:
     void loadSettingsTables();
     void applyIdMode();
     void menuSlotSettings();
+    // 全般的な設定: the form, then the window follows the saved settings.
+    void menuGeneralSettings();
+    // Position by DispPos/DispX/DispY (pixels), else centred; the size and status bar by Open and
+    // DispStatus.
+    void placeBySettings();
+    void sizeBySettings();
     // MainSlots.cpp: slot buttons and their capture programs.
     void autoConnect();
     void setSlotIdle(int slot, int colorScheme = 3);

@@ -76,6 +76,9 @@ protected:
     ~SettingsForm() override;
     // Puts the window where the settings say; the constructor calls it, forms that resize call again.
     void place();
+    // The form's message boxes and their title, for the form's own buttons.
+    qz::detail::Prompter& prompter() const { return *env_.prompter; }
+    const std::string& messageTitle() const { return msgTitle_; }
 
 private:
     qz::Settings& settings_;

@@ -26,6 +26,7 @@
 #include <QCheckBox>
 #include <QProcess>
 #include <QShortcut>
+#include <QStatusBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QItemSelectionModel>
@@ -739,6 +740,48 @@ TEST_F(ActionFixture, HelpMenuOpensTheAboutBox)
     for (QAction* a : w->menuBar()->actions().back()->menu()->actions())
         if (a->text() == QStringLiteral("バージョン情報(&A)")) a->trigger();
     EXPECT_EQ(shown, QStringLiteral("qz::FormDlgAbout"));
+    w->close();
+}
+
+TEST_F(ActionFixture, GeneralSettingsSavedApplyToTheWindowAndConversionStaysDisabled)
+{
+    bool save = false;
+    services.generalSettingsForm = [&](qz::Settings& s) {
+        if (!save) return false;
+        s.Set("User", "HospName", "新病院");
+        s.Set("User", "DispStatus", "1");
+        s.Set("User", "DispPos", "1");
+        s.Set("User", "DispX", "40");
+        s.Set("User", "DispY", "30");
+        return true;
+    };
+    Start("HospName=旧病院\n");
+    auto item = [&](const char* menu, const char* caption) -> QAction* {
+        for (QAction* m : w->menuBar()->actions())
+            if (m->text() == QString::fromUtf8(menu))
+                for (QAction* a : m->menu()->actions())
+                    if (a->text() == QString::fromUtf8(caption)) return a;
+        return nullptr;
+    };
+    QAction* general = item("設定(&I)", "全般的な設定(&Z)");
+    ASSERT_TRUE(general);
+    auto statusShows = [&](const char* text) {
+        for (QLabel* l : w->statusBar()->findChildren<QLabel*>())
+            if (l->text() == QString::fromUtf8(text)) return true;
+        return false;
+    };
+    general->trigger();   // closed without saving: nothing changes
+    EXPECT_TRUE(statusShows("旧病院"));
+    EXPECT_FALSE(w->statusBar()->isHidden());
+    save = true;
+    general->trigger();
+    EXPECT_TRUE(statusShows("新病院"));
+    EXPECT_TRUE(w->statusBar()->isHidden());
+    EXPECT_EQ(w->pos(), QPoint(40, 30));
+
+    QAction* convert = item("ファイル(&F)", "コンバート(&H)");
+    ASSERT_TRUE(convert);
+    EXPECT_FALSE(convert->isEnabled());
     w->close();
 }
 

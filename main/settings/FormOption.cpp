@@ -1,0 +1,445 @@
+// The record windows' model header names a member "slots": it comes before any Qt header.
+#include "main/detail/RecordLayout.h"
+#include "main/settings/FormOption.h"
+
+#include "main/database/Kanjya.h"
+#include "main/foundation/Settings.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace qz::settings {
+namespace {
+
+using qz::detail::MsgIcon;
+
+QString Q(const std::string& s) { return QString::fromStdString(s); }
+QString U(const char* s) { return QString::fromUtf8(s); }
+
+bool OpenWithDesktop(const std::string& path)
+{
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(Q(path)));
+}
+
+bool PrintDialog(QWidget* parent, std::string& printer)
+{
+    QPrinter p;
+    QPrintDialog dialog(&p, parent);
+    dialog.setWindowTitle(QStringLiteral("プリンタを選択して下さい。"));
+    if (dialog.exec() != QDialog::Accepted) return false;
+    printer = p.printerName().toStdString();
+    return true;
+}
+
+} // namespace
+
+FormOption::FormOption(qz::Settings& settings, FormOptionEnv env, QWidget* parent)
+    : SettingsForm(settings, "全般的な設定", 11505, 10710, env.form, parent), env_(std::move(env))
+{
+    if (!env_.openFile) env_.openFile = OpenWithDesktop;
+    if (!env_.choosePrinter) env_.choosePrinter = PrintDialog;
+    build();
+    model_.Load(settings);
+    display(model_);
+    tabs_->setCurrentIndex(0);
+    box(Opt::HospName)->setFocus();
+}
+
+FormOption::~FormOption() = default;
+
+void FormOption::build()
+{
+    auto* outer = new QVBoxLayout(body());
+    auto* container = new QGroupBox(QStringLiteral("設定"), body());
+    outer->addWidget(container);
+    auto* inner = new QVBoxLayout(container);
+    tabs_ = new QTabWidget(container);
+    inner->addWidget(tabs_);
+    auto* updateRow = new QHBoxLayout;
+    updateRow->addStretch();
+    auto* updateButton = new QPushButton(QStringLiteral("更　新"), container);
+    updateButton->setObjectName(QStringLiteral("BtnUpdate"));
+    updateRow->addWidget(updateButton);
+    inner->addLayout(updateRow);
+    connect(updateButton, &QPushButton::clicked, this, [this] { update(); });
+
+    auto remember = [this](Opt opt, QWidget* w) {
+        w->setObjectName(QString::fromLatin1(FieldOf(opt).key));
+        boxes_[static_cast<std::size_t>(opt)] = w;
+    };
+    auto edit = [&](Opt opt, QWidget* parent, int maxLength = 0) {
+        auto* e = new QLineEdit(parent);
+        if (maxLength > 0) e->setMaxLength(maxLength);
+        remember(opt, e);
+        return e;
+    };
+    auto check = [&](Opt opt, QWidget* parent, const char* caption) {
+        auto* c = new QCheckBox(U(caption), parent);
+        remember(opt, c);
+        return c;
+    };
+    auto list = [&](Opt opt, QWidget* parent) {
+        auto* c = new QComboBox(parent);
+        for (const ChoiceList::Choice& choice : OptionChoices(opt).choices()) c->addItem(Q(choice.text));
+        remember(opt, c);
+        return c;
+    };
+    // A row of option buttons, one per entry of the key's choices.
+    auto options = [&](Opt opt, QWidget* parent, const std::vector<const char*>& tips = {}) {
+        auto* row = new QWidget(parent);
+        auto* layout = new QHBoxLayout(row);
+        layout->setContentsMargins(0, 0, 0, 0);
+        auto* g = new QButtonGroup(row);
+        int i = 0;
+        for (const ChoiceList::Choice& choice : OptionChoices(opt).choices()) {
+            auto* b = new QRadioButton(Q(choice.text), row);
+            if (i < static_cast<int>(tips.size())) b->setToolTip(U(tips[static_cast<std::size_t>(i)]));
+            g->addButton(b, i++);
+            layout->addWidget(b);
+        }
+        layout->addStretch();
+        remember(opt, row);
+        groups_[static_cast<std::size_t>(opt)] = g;
+        return row;
+    };
+    auto printer = [&](Opt opt, QWidget* parent) {
+        auto* row = new QWidget(parent);
+        auto* layout = new QHBoxLayout(row);
+        layout->setContentsMargins(0, 0, 0, 0);
+        auto* caption = new QLabel(row);
+        caption->setFrameShape(QFrame::Panel);
+        caption->setFrameShadow(QFrame::Sunken);
+        remember(opt, caption);
+        layout->addWidget(caption, 1);
+        auto* choose = new QPushButton(QStringLiteral("参照"), row);
+        connect(choose, &QPushButton::clicked, this, [this, opt] { choosePrinter(opt); });
+        layout->addWidget(choose);
+        return row;
+    };
+    auto folder = [&](Opt opt, QWidget* parent, const char* title) {
+        auto* row = new QWidget(parent);
+        auto* layout = new QHBoxLayout(row);
+        layout->setContentsMargins(0, 0, 0, 0);
+        QLineEdit* e = edit(opt, row);
+        layout->addWidget(e, 1);
+        layout->addWidget(addFolderButton(row, QRect(), e, title));
+        return row;
+    };
+    auto button = [&](QWidget* parent, const char* caption, void (FormOption::*action)()) {
+        auto* b = new QPushButton(U(caption), parent);
+        connect(b, &QPushButton::clicked, this, action);
+        return b;
+    };
+    auto page = [&](const char* caption) {
+        auto* w = new QWidget(tabs_);
+        new QVBoxLayout(w);
+        tabs_->addTab(w, U(caption));
+        return w;
+    };
+    auto frame = [](QWidget* tab, const char* caption) {
+        auto* g = new QGroupBox(U(caption), tab);
+        static_cast<QVBoxLayout*>(tab->layout())->addWidget(g);
+        return g;
+    };
+
+    // 初期設定
+    QWidget* tab = page("初期設定");
+    {
+        QGroupBox* g = frame(tab, "初期設定");
+        auto* f = new QFormLayout(g);
+        f->addRow(U("医療機関名"), edit(Opt::HospName, g, 50));
+        f->addRow(U("医療機関コード"), edit(Opt::HospCD, g, 50));
+        const std::array<std::string, 2> lines = LinkedProductLines(env_.linked);
+        auto* info = new QLabel(Q(lines[0] + "\n" + lines[1]), g);
+        info->setObjectName(QStringLiteral("Lbl_QZBASE"));
+        f->addRow(U("QZ_Base情報"), info);
+
+        g = frame(tab, "起動時の処理");
+        auto* v = new QVBoxLayout(g);
+        v->addWidget(check(Opt::Open, g, "最小化する"));
+        v->addWidget(check(Opt::Open2, g, "タスクトレイへ"));
+        v->addWidget(check(Opt::NaviDisp, g, "起動時にしばらくWiatさせる（COMポート確立までWait)"));
+        v->addWidget(check(Opt::DispStatus, g, "表示を通信状況のみとする"));
+
+        g = frame(tab, "終了時の処理");
+        v = new QVBoxLayout(g);
+        v->addWidget(check(Opt::Close, g, "削除済を消去する"));
+
+        g = frame(tab, "画面表示関係");
+        f = new QFormLayout(g);
+        f->addRow(check(Opt::DispPos, g, "画面位置を指定する"));
+        f->addRow(U("X"), edit(Opt::DispX, g));
+        f->addRow(U("Y"), edit(Opt::DispY, g));
+        f->addRow(new QLabel(U("ボタン表示名称"), g));
+        f->addRow(U("QZ_Base"), edit(Opt::DispQZB, g));
+        f->addRow(U("送　　　信"), edit(Opt::DispSend, g));
+        f->addRow(U("削　　　除"), edit(Opt::DispDelete, g));
+        f->addRow(U("印　　　刷"), edit(Opt::DispPrint, g));
+        f->addRow(U("検査表示順"), list(Opt::ViewOrder, g));
+        f->addRow(U("リストフォントサイズ"), list(Opt::ViewFont, g));
+        f->addRow(U("ダブルクリック時の表示画面"), list(Opt::ViewDisp, g));
+        f->addRow(U("起動時の表示画面（タブ）"), list(Opt::ViewDispInit, g));
+    }
+
+    // 送信時設定
+    tab = page("送信時設定");
+    {
+        auto* g = new QGroupBox(tab);
+        static_cast<QVBoxLayout*>(tab->layout())->addWidget(g);
+        auto* f = new QFormLayout(g);
+        f->addRow(check(Opt::TaniSend, g, "送信時に単位を出力しない"));
+        f->addRow(check(Opt::LogSave, g, "送信時に出力データを保存する"));
+        f->addRow(check(Opt::ReSend, g, "再送時にメッセージを表示する"));
+        f->addRow(check(Opt::NyouHantei, g, "尿検査で陽性を自動判定する"));
+        f->addRow(check(Opt::ID0, g, "ID=0の場合でも指定フォルダに出力する(QZ_Base)"), edit(Opt::ID_Folder, g));
+        f->addRow(U("QZ_Base出力時の会社名"), edit(Opt::KaisyaQZB, g));
+        f->addRow(check(Opt::SendOther, g, "同一項目を同日2回以上出力する時、別項目にする"),
+                  button(g, "項目指定", &FormOption::openSendOther));
+    }
+
+    // 印刷設定
+    tab = page("印刷設定");
+    {
+        auto* g = new QGroupBox(tab);
+        static_cast<QVBoxLayout*>(tab->layout())->addWidget(g);
+        auto* f = new QFormLayout(g);
+        f->addRow(U("印刷モード"), list(Opt::PrintMode, g));
+        f->addRow(check(Opt::TaniPrint, g, "印刷時に単位を出力しない"));
+        f->addRow(check(Opt::FlgPrint, g, "印刷時に異常フラグを出力しない"));
+    }
+
+    // 患者情報設定
+    tab = page("患者情報設定");
+    {
+        const char* readTitle = "患者情報の読取フォルダを選択してください。";
+        QGroupBox* g = frame(tab, "患者情報取得");
+        auto* f = new QFormLayout(g);
+        f->addRow(new QLabel(U("QZ_Baseでご利用の場合には設定の必要はございません。"), g));
+        f->addRow(U("取得元1"), list(Opt::Patient, g));
+        f->addRow(U("フォルダ"), folder(Opt::PathPatient, g, readTitle));
+        f->addRow(U("ファイル"), edit(Opt::FilePatient, g));
+        f->addRow(U("取得元2"), list(Opt::Patient2, g));
+        f->addRow(U("フォルダ"), folder(Opt::PathPatient2, g, readTitle));
+        f->addRow(U("ファイル"), edit(Opt::FilePatient2, g));
+
+        g = frame(tab, "患者情報一括出力");
+        f = new QFormLayout(g);
+        f->addRow(U("出力形式"), list(Opt::PatientOut, g));
+        f->addRow(U("フォルダ"), folder(Opt::PathPatientOut, g, "患者情報の出力フォルダを選択してください。"));
+        f->addRow(U("ファイル"), edit(Opt::FilePatientOut, g));
+        f->addRow(U("性　　別"), list(Opt::PatientOutSex, g));
+        f->addRow(U("生年月日"), list(Opt::PatientOutBirth, g));
+        QPushButton* out = button(g, "一括出力", &FormOption::exportPatients);
+        out->setObjectName(QStringLiteral("BtnPatientOut"));
+        out->setEnabled(env_.db != nullptr);
+        f->addRow(out);
+
+        auto* other = new QGroupBox(tab);
+        static_cast<QVBoxLayout*>(tab->layout())->addWidget(other);
+        auto* v = new QVBoxLayout(other);
+        v->addWidget(check(Opt::Animal, other, "動物病院での患者情報で種別を判別する"));
+    }
+
+    // バーコード
+    tab = page("バーコード");
+    {
+        QGroupBox* g = frame(tab, "バーコード");
+        auto* f = new QFormLayout(g);
+        f->addRow(U("バーコード種別"), list(Opt::BarStyle, g));
+        f->addRow(U("スタートキャラクタ(NW-7のみ)"), list(Opt::BarStart, g));
+        f->addRow(U("ストップキャラクタ(NW-7のみ)"), list(Opt::BarStop, g));
+        f->addRow(check(Opt::BarCheck, g, "チェックデｨジットを使用する。"));
+        f->addRow(check(Opt::BarName, g, "バーコードに氏名を表示する"));
+        f->addRow(check(Opt::BarShowData, g, "データを表示しない。"));
+        f->addRow(check(Opt::BarOrderOut, g, "オーダ受信時自動出力"));
+        f->addRow(U("出  力  先  指  定"), options(Opt::BarOut, g));
+        f->addRow(U("プ  リ  ン  タ  指  定"), printer(Opt::BarPrinter, g));
+        auto* xy = new QHBoxLayout;
+        xy->addWidget(new QLabel(U("X"), g));
+        xy->addWidget(edit(Opt::BarStartX, g, 50));
+        xy->addWidget(new QLabel(U("Y"), g));
+        xy->addWidget(edit(Opt::BarStartY, g, 50));
+        f->addRow(U("バーコード印字位置"), xy);
+        f->addRow(U("線 の 太 さ"), list(Opt::BarLineWeight, g));
+        f->addRow(U("解 像 度 (dpi)"), list(Opt::BarDpi, g));
+        f->addRow(U("配     置"), list(Opt::BarAlign, g));
+
+        g = frame(tab, "【ラベル】");
+        f = new QFormLayout(g);
+        f->addRow(U("出  力  先  指  定"), options(Opt::LabelOut, g));
+        f->addRow(U("プ  リ  ン  タ  指  定"), printer(Opt::LabelPrinter, g));
+        xy = new QHBoxLayout;
+        xy->addWidget(new QLabel(U("X"), g));
+        xy->addWidget(edit(Opt::LabelStartX, g, 50));
+        xy->addWidget(new QLabel(U("Y"), g));
+        xy->addWidget(edit(Opt::LabelStartY, g, 50));
+        f->addRow(U("ラベル印字位置"), xy);
+    }
+
+    // その他
+    tab = page("その他");
+    {
+        QGroupBox* g = frame(tab, "手入力関連");
+        auto* f = new QFormLayout(g);
+        f->addRow(check(Opt::Entry, g, "手入力を行う"), button(g, "項目編集", &FormOption::openEntryEditor));
+        f->addRow(check(Opt::Entry2, g, "手入力時画面表示時も他の画面も操作可能とする"));
+
+        g = frame(tab, "その他");
+        f = new QFormLayout(g);
+        f->addRow(check(Opt::IDCLR, g, "患者ID手入力時に表示を入力後クリアする"));
+        f->addRow(check(Opt::ReView, g, "再表示を自動で行う"));
+        f->addRow(check(Opt::IDEntry, g, "ID入力をオーダ番号(受診No)とする"));
+        f->addRow(U("追記時の日付初期値"),
+                  options(Opt::YMDAdd, g, {"空白、e、f", "e、f、g", "a、b、c", "空白、a、b"}));
+        f->addRow(check(Opt::DeleteDisp, g, "削除分は表示しない"));
+        f->addRow(check(Opt::KensaSYA_R, g, "右クリックメニューに検査者を表示する"));
+        f->addRow(check(Opt::KensaKaisu, g, "右クリックメニューに当日検査回数を表示する"));
+        f->addRow(check(Opt::KensaGlu, g, "右クリックメニューに食前・食後血糖の振分を表示する"),
+                  button(g, "項目編集", &FormOption::openGluEditor));
+        f->addRow(check(Opt::QZBaseNew, g, "QZ_Baseの表示を新しい画面で表示する"));
+        f->addRow(check(Opt::KijyunInit, g, "性別情報がない場合の基準値取得の初期値を女性とする"));
+        f->addRow(check(Opt::ApacheCheck, g, "Apacheのチェックを行わない（QZ_Base）"));
+    }
+    for (int i = 0; i < tabs_->count(); ++i) static_cast<QVBoxLayout*>(tabs_->widget(i)->layout())->addStretch();
+}
+
+QButtonGroup* FormOption::group(Opt opt) const { return groups_[static_cast<std::size_t>(opt)]; }
+
+void FormOption::display(const OptionSettings& m)
+{
+    for (const OptField& f : OptionFields()) {
+        QWidget* w = box(f.opt);
+        switch (f.kind) {
+        case OptKind::Text:
+            if (auto* e = qobject_cast<QLineEdit*>(w)) e->setText(Q(m.text(f.opt)));
+            else if (auto* l = qobject_cast<QLabel*>(w)) l->setText(Q(m.text(f.opt)));
+            break;
+        case OptKind::Check:
+            static_cast<QCheckBox*>(w)->setChecked(m.checked(f.opt));
+            break;
+        case OptKind::List:
+            static_cast<QComboBox*>(w)->setCurrentIndex(m.choice(f.opt));
+            break;
+        case OptKind::Options: {
+            // An exclusive group cannot show "none" once a button was on.
+            QButtonGroup* g = group(f.opt);
+            g->setExclusive(false);
+            for (QAbstractButton* b : g->buttons()) b->setChecked(g->id(b) == m.choice(f.opt));
+            g->setExclusive(true);
+            break;
+        }
+        }
+    }
+}
+
+OptionSettings FormOption::shown() const
+{
+    OptionSettings m = model_;
+    for (const OptField& f : OptionFields()) {
+        QWidget* w = box(f.opt);
+        switch (f.kind) {
+        case OptKind::Text:
+            if (auto* e = qobject_cast<QLineEdit*>(w)) m.setText(f.opt, e->text().toStdString());
+            else if (auto* l = qobject_cast<QLabel*>(w)) m.setText(f.opt, l->text().toStdString());
+            break;
+        case OptKind::Check:
+            m.setChecked(f.opt, static_cast<QCheckBox*>(w)->isChecked());
+            break;
+        case OptKind::List:
+            m.setChoice(f.opt, static_cast<QComboBox*>(w)->currentIndex());
+            break;
+        case OptKind::Options:
+            m.setChoice(f.opt, group(f.opt)->checkedId());
+            break;
+        }
+    }
+    return m;
+}
+
+bool FormOption::update()
+{
+    model_ = shown();
+    return save(model_.Checks(), [this] {
+        std::vector<NtIni::Entry> entries = model_.Entries();
+        display(model_);   // a kind without a check digit unticks its box
+        return entries;
+    });
+}
+
+void FormOption::openSendOther()
+{
+    const std::string path = (settings().DataFolder() / "QZ_SENDOTHER.DAT").string();
+    if (!env_.openFile(path))
+        prompter().Message("ファイルを開けませんでした。\n" + path, messageTitle(), MsgIcon::Error);
+}
+
+void FormOption::choosePrinter(Opt opt)
+{
+    std::string name;
+    if (!env_.choosePrinter(this, name)) return;
+    static_cast<QLabel*>(box(opt))->setText(Q(name));
+}
+
+void FormOption::openEntryEditor()
+{
+    if (!static_cast<QCheckBox*>(box(Opt::Entry))->isChecked()) {
+        prompter().Message("手入力を行うにチェックが入ってません。", messageTitle(), MsgIcon::Error);
+        return;
+    }
+    if (env_.entryEditor) env_.entryEditor();
+}
+
+void FormOption::openGluEditor()
+{
+    if (!static_cast<QCheckBox*>(box(Opt::KensaGlu))->isChecked()) {
+        prompter().Message("右クリックメニューに食前・食後血糖の振分を表示する。", messageTitle(), MsgIcon::Error);
+        return;
+    }
+    if (env_.gluEditor) env_.gluEditor();
+}
+
+void FormOption::exportPatients()
+{
+    if (!env_.db) return;
+    OptionSettings m = shown();
+    qz::Settings& s = settings();
+    // The export works on the held settings, which take the window's choices (the file does not).
+    for (Opt o : {Opt::PatientOut, Opt::PathPatientOut, Opt::FilePatientOut, Opt::PatientOutSex, Opt::PatientOutBirth}) {
+        const OptField& f = FieldOf(o);
+        for (const NtIni::Entry& e : m.Entries())
+            if (e.key == f.key) s.Set(f.section, f.key, e.value);
+    }
+    const std::string kind = s.Get("User", "PatientOut");
+    const std::string folder = s.Get("User", "PathPatientOut");
+    if (folder.empty() || (kind != "2" && kind != "3")) return;
+    if (!prompter().Confirm("患者情報を一括出力します。", messageTitle())) return;
+    qz::db::CsvOutResult r = qz::db::CsvOutResult::WriteFailed;
+    std::string error;
+    try {
+        r = qz::db::KanjyaCsvOut(*env_.db, kind, folder, s.Get("User", "FilePatientOut"), s.Get("User", "PatientOutSex"),
+                                 s.Get("User", "PatientOutBirth"));
+    } catch (const std::exception& e) {
+        error = e.what();
+    }
+    if (r == qz::db::CsvOutResult::Written)
+        prompter().Message("患者出力完了しました。", messageTitle(), MsgIcon::Information);
+    else if (r == qz::db::CsvOutResult::WriteFailed)
+        prompter().Message("患者情報を出力できませんでした。\n" + folder + (error.empty() ? "" : "\n" + error),
+                                    messageTitle(), MsgIcon::Error);
+}
+
+} // namespace qz::settings

@@ -1,0 +1,215 @@
+#include "main/detail/RecordLayout.h"
+#include "main/settings/FormConvert.h"
+#include "main/settings/FormOption.h"
+
+#include "main/database/Schema.h"
+#include "main/foundation/AtomicFile.h"
+#include "main/foundation/Settings.h"
+#include "main/foundation/Sqlite.h"
+#include "main/foundation/TextCodec.h"
+#include "tests/main/detail/DetailFixture.h"
+#include "tests/support/TempDataDir.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFontInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <gtest/gtest.h>
+
+namespace qz::settings {
+namespace {
+
+namespace fs = std::filesystem;
+using qz::detail::test::FakePrompter;
+
+struct FormOptionTest : ::testing::Test {
+    qz::test::TempDataDir dir;
+    qz::Settings settings;
+    FakePrompter prompter;
+    std::vector<std::string> opened;
+    bool openResult = true;
+    std::string printerAnswer;
+
+    void SetUp() override
+    {
+        fs::create_directories(dir.dataFolder());
+        ASSERT_TRUE(qz::WriteFileAtomic(dir.dataFolder() / NtIni::kFileName,
+                                        qz::ToCp932("[User]\r\nAppPath=" + dir.dataFolder().string() +
+                                                    "\r\nHospName=旧病院\r\nDispX=10\r\nDispY=20\r\nDispQZB=QZ_Base\r\n"
+                                                    "DispSend=送 信\r\nDispDelete=削 除\r\nDispPrint=印 刷\r\n"
+                                                    "KaisyaQZB=HVM\r\nPatient=1\r\nPrintMode=1\r\nYMDAdd=0\r\n"
+                                                    "[BarCode]\r\nBarStyle=3\r\nBarOut=1\r\nBarStartX=0\r\nBarStartY=0\r\n"
+                                                    "[Label]\r\nLabelOut=1\r\nLabelStartX=0\r\nLabelStartY=0\r\n")));
+        settings = qz::Settings(NtIni(dir.dataFolder()));
+        settings.LoadAll();
+    }
+    FormOptionEnv Env()
+    {
+        FormOptionEnv env;
+        env.form.prompter = &prompter;
+        env.form.pickFolder = [](QWidget*, const std::string&, const std::string&) { return std::string(); };
+        env.openFile = [this](const std::string& path) {
+            opened.push_back(path);
+            return openResult;
+        };
+        env.choosePrinter = [this](QWidget*, std::string& printer) {
+            if (printerAnswer.empty()) return false;
+            printer = printerAnswer;
+            return true;
+        };
+        return env;
+    }
+    std::string Stored(const char* section, const char* key) const
+    {
+        return NtIni(dir.dataFolder()).GetValue(section, key, "<missing>");
+    }
+};
+
+template <typename W>
+W* Box(const FormOption& form, Opt opt)
+{
+    auto* w = qobject_cast<W*>(form.box(opt));
+    EXPECT_NE(w, nullptr) << FieldOf(opt).key;
+    return w;
+}
+
+TEST_F(FormOptionTest, OpensOnTheHeldValuesAndSavesWhatTheBoxesShow)
+{
+    FormOption form(settings, Env());
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("全般的な設定"));
+    EXPECT_TRUE(QFontInfo(form.font()).family().startsWith(QStringLiteral("IPA")));
+    ASSERT_EQ(form.tabs()->count(), 6);
+    EXPECT_EQ(form.tabs()->tabText(5), QStringLiteral("その他"));
+    EXPECT_EQ(Box<QLineEdit>(form, Opt::HospName)->text(), QStringLiteral("旧病院"));
+    EXPECT_EQ(Box<QComboBox>(form, Opt::Patient)->currentText(), QStringLiteral("QZ_Base"));
+    EXPECT_EQ(Box<QComboBox>(form, Opt::BarStyle)->currentText(), QStringLiteral("CODE-39"));
+
+    Box<QLineEdit>(form, Opt::HospName)->setText(QStringLiteral("新病院"));
+    Box<QCheckBox>(form, Opt::DispPos)->setChecked(true);
+    Box<QComboBox>(form, Opt::ViewOrder)->setCurrentIndex(3);
+    printerAnswer = "barcode-queue";
+    form.choosePrinter(Opt::BarPrinter);
+    EXPECT_EQ(Box<QLabel>(form, Opt::BarPrinter)->text(), QStringLiteral("barcode-queue"));
+    printerAnswer.clear();   // a cancelled dialog changes nothing
+    form.choosePrinter(Opt::BarPrinter);
+    EXPECT_EQ(Box<QLabel>(form, Opt::BarPrinter)->text(), QStringLiteral("barcode-queue"));
+
+    ASSERT_TRUE(form.update()) << prompter.last();
+    EXPECT_EQ(prompter.questions, (std::vector<std::string>{"設定データを更新します"}));
+    EXPECT_EQ(prompter.last(), "更新完了しました。");
+    const std::tuple<const char*, const char*, const char*> expected[] = {
+        {"User", "HospName", "新病院"}, {"User", "DispPos", "1"}, {"User", "ViewOrder", "4"},
+        {"User", "Patient", "1"},       {"BarCode", "BarPrinter", "barcode-queue"},
+    };
+    for (const auto& [section, key, value] : expected) {
+        EXPECT_EQ(Stored(section, key), value) << key;
+        EXPECT_EQ(settings.Get(section, key), value) << key;
+    }
+}
+
+TEST_F(FormOptionTest, AFailedCheckFocusesItsBoxAndWritesNothing)
+{
+    const std::string before = Stored("User", "DispX");
+    FormOption form(settings, Env());
+    form.show();
+    form.tabs()->setCurrentIndex(0);
+    Box<QLineEdit>(form, Opt::DispX)->clear();
+    Box<QLineEdit>(form, Opt::HospName)->setText(QStringLiteral("新病院"));
+    EXPECT_FALSE(form.update());
+    EXPECT_EQ(prompter.last(), "画面位置(X)は数字で入力して下さい。");
+    EXPECT_TRUE(prompter.questions.empty());
+    EXPECT_EQ(form.focusWidget(), form.box(Opt::DispX));
+    EXPECT_EQ(Stored("User", "HospName"), "旧病院");
+    EXPECT_EQ(settings.Get("User", "HospName"), "旧病院");
+}
+
+TEST_F(FormOptionTest, HelperButtons)
+{
+    FormOption form(settings, Env());
+    form.openSendOther();
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(fs::path(opened[0]), dir.dataFolder() / "QZ_SENDOTHER.DAT");
+    openResult = false;
+    form.openSendOther();
+    EXPECT_EQ(prompter.last().rfind("ファイルを開けませんでした。", 0), 0u) << prompter.last();
+
+    // The item editors follow the boxes on the form, not the saved switches.
+    form.openEntryEditor();
+    EXPECT_EQ(prompter.last(), "手入力を行うにチェックが入ってません。");
+    form.openGluEditor();
+    EXPECT_EQ(prompter.last(), "右クリックメニューに食前・食後血糖の振分を表示する。");
+}
+
+TEST_F(FormOptionTest, BulkExportWritesEveryPatientAfterTheQuestion)
+{
+    qz::sql::Database db(dir.dataFolder() / "QZ_Varnet.hvm");
+    qz::db::CreateResultsSchema(db);
+    db.exec("INSERT INTO T_KANJYA (KANJYAID, SHIMEI, SHIMEIKANA, SEX, BIRTHYMD) VALUES"
+            " ('1', '山田太郎', 'ﾔﾏﾀﾞﾀﾛｳ', '1', '19700101'), ('2', '山田花子', 'ﾔﾏﾀﾞﾊﾅｺ', '2', '19800202')");
+    const fs::path out = dir.root() / "export";
+    fs::create_directories(out);
+    FormOptionEnv env = Env();
+    env.db = &db;
+    FormOption form(settings, std::move(env));
+
+    // No kind chosen: nothing asked, nothing written.
+    Box<QLineEdit>(form, Opt::PathPatientOut)->setText(QString::fromStdString(out.string()));
+    form.exportPatients();
+    EXPECT_TRUE(prompter.questions.empty());
+
+    Box<QComboBox>(form, Opt::PatientOut)->setCurrentIndex(1);
+    Box<QLineEdit>(form, Opt::FilePatientOut)->setText(QStringLiteral("kanja.txt"));
+    Box<QComboBox>(form, Opt::PatientOutSex)->setCurrentIndex(3);
+    prompter.answers = {false};
+    form.exportPatients();
+    EXPECT_FALSE(fs::exists(out / "kanja.txt"));
+    form.exportPatients();
+    EXPECT_EQ(prompter.questions.back(), "患者情報を一括出力します。");
+    EXPECT_EQ(prompter.last(), "患者出力完了しました。");
+    std::string bytes;
+    ASSERT_TRUE(qz::ReadFileBytes(out / "kanja.txt", bytes));
+    const std::string text = qz::FromCp932(bytes);
+    EXPECT_NE(text.find("男"), std::string::npos) << text;
+    EXPECT_NE(text.find("女"), std::string::npos) << text;
+    // The held settings took the window's choices; the file did not.
+    EXPECT_EQ(settings.Get("User", "PatientOut"), "2");
+    EXPECT_EQ(Stored("User", "PatientOut"), "<missing>");
+}
+
+TEST(FormConvertTest, RunsAfterTheQuestionAndReportsTheCount)
+{
+    qz::detail::test::DetailDb data;
+    data.AddHead({"00000001", "P1", "20240506"});
+    data.AddItem("00000001", "0001", "9000690", "CBC", "CBC参考チ");
+    data.AddItem("00000001", "0002", "9000690", "CBC", "CBC参考チ");
+    qz::Settings settings;
+    FakePrompter prompter;
+    std::vector<std::string> sent;
+    FormConvert form(settings, data.db(),
+                     [&](const std::string& key) {
+                         sent.push_back(key);
+                         return 0;
+                     },
+                     &prompter);
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("データコンバート処理"));
+    EXPECT_TRUE(QFontInfo(form.font()).family().startsWith(QStringLiteral("IPA")));
+
+    prompter.answers = {false};
+    form.start();
+    EXPECT_TRUE(sent.empty());
+    EXPECT_EQ(data.ItemValue("00000001", "0001", "KENSADT"), "CBC参考チ");
+
+    form.start();
+    EXPECT_EQ(prompter.questions.back(), "データコンバート処理を実行します。特殊処理ですので通常は実行しないで下さい。");
+    EXPECT_EQ(sent, (std::vector<std::string>{"00000001"}));
+    EXPECT_EQ(form.progressLabel()->text(), QStringLiteral("1件中 1件処理完了"));
+    EXPECT_EQ(prompter.last(), "2件更新しました。");
+    EXPECT_EQ(data.ItemValue("00000001", "0002", "KENSADT"), "溶血+++");
+    EXPECT_EQ(data.HeadValue("00000001", "STATUS"), "30");
+}
+
+} // namespace
+} // namespace qz::settings

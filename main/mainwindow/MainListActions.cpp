@@ -74,9 +74,9 @@ std::string MainWindow::selectedPatientOfGrid() const
 
 // ---- list-page actions -----------------------------------------------------------------------
 
-qz::send::SendEnvironment MainWindow::sendEnvironment()
+qz::send::SendEnvironment MainWindow::sendEnvironment(const qz::send::SendTables& tables)
 {
-    qz::send::SendEnvironment env{db_, *sendSettings_, *sendTables_, *sendCounters_,
+    qz::send::SendEnvironment env{db_, *sendSettings_, tables, *sendCounters_,
                                   [this](std::string_view code, std::string_view m) {
                                       if (log_) log_->LogWrite(code, m);
                                   },
@@ -95,7 +95,9 @@ int MainWindow::guardedSend(const std::function<int(qz::send::SendEnvironment&)>
     // Sends never overlap; a send asked for meanwhile is not made and not reported as made.
     if (sending_) return -1;
     sending_ = true;
-    qz::send::SendEnvironment env = sendEnvironment();
+    // A table editor saving meanwhile does not change what this send reads.
+    const std::shared_ptr<const qz::send::SendTables> tables = sendTables_;
+    qz::send::SendEnvironment env = sendEnvironment(*tables);
     int code = 0;
     try {
         code = send(env);
@@ -156,7 +158,8 @@ void MainWindow::sendIndividually()
         return;
     }
     if (!prompt_->okCancel(QStringLiteral("%1件のデータを出力します。").arg(keys.size()))) return;
-    qz::send::SendEnvironment env = sendEnvironment();
+    const std::shared_ptr<const qz::send::SendTables> tables = sendTables_;
+    qz::send::SendEnvironment env = sendEnvironment(*tables);
     for (auto it = keys.rbegin(); it != keys.rend(); ++it) {
         // The DYNA text writer alone, whatever DYNA's Output says (the dispatcher's checks do not apply).
         int code = 7;

@@ -7,6 +7,7 @@
 #include "main/database/KikiMaster.h"
 #include "main/database/Schema.h"
 #include "main/foundation/SettingsTables.h"
+#include "main/foundation/TablesAccess.h"
 #include "main/foundation/SystemQueries.h"
 #include "main/foundation/Text.h"
 #include "main/mainwindow/CaptureManager.h"
@@ -304,10 +305,33 @@ void MainWindow::loadSettingsTables()
         dataFolder_, qz::TableEvents{[this](const std::string& m) { log(m + ":" + Now()); },
                                      [this](const std::string& m) { prompt_->error(Q(m)); }});
     tables_->LoadAtStart(settings_);
-    *sendTables_ = qz::send::SendTablesFrom(*tables_);
+    takeTables();
+}
+
+void MainWindow::takeTables()
+{
+    sendTables_ = std::make_shared<const qz::send::SendTables>(qz::send::SendTablesFrom(*tables_));
     gluCodes_.clear();
     for (int row = 1; row <= tables_->GluData.Count(); ++row)
         if (const std::string& code = tables_->GluData.Cell(row, 0); !code.empty()) gluCodes_.push_back(code);
+}
+
+void MainWindow::updateTables(const std::function<void(qz::SettingsTables&)>& change)
+{
+    // The tables stay one object (what tables() handed out stays valid); only a whole, changed
+    // copy is moved into it.
+    qz::SettingsTables copy = *tables_;
+    change(copy);
+    *tables_ = std::move(copy);
+    takeTables();
+}
+
+qz::TablesAccess MainWindow::tablesAccess()
+{
+    qz::TablesAccess access;
+    access.current = [this]() -> const qz::SettingsTables& { return *tables_; };
+    access.update = [this](const std::function<void(qz::SettingsTables&)>& change) { updateTables(change); };
+    return access;
 }
 
 void MainWindow::applyIdMode()

@@ -115,7 +115,7 @@ MainWindow::MainWindow(MainWindowOptions options, QWidget* parent)
     connect(timer_, &QTimer::timeout, this, &MainWindow::tick);
     sendCounters_ = std::make_unique<qz::send::SendCounters>();
     tables_ = std::make_unique<qz::SettingsTables>();
-    sendTables_ = std::make_unique<qz::send::SendTables>();
+    sendTables_ = std::make_shared<const qz::send::SendTables>();
     sendSettings_ = std::make_unique<SettingsAdapter>(settings_);
     resendPrompt_ = std::make_unique<ResendQuestion>(prompt_);
     // The linked product's pages on this PC, the host the windows open them on; a page answers when

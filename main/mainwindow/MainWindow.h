@@ -34,7 +34,7 @@ class QDateEdit;
 class QPoint;
 class QMenu;
 
-namespace qz { class SettingsTables; }
+namespace qz { class SettingsTables; struct TablesAccess; }
 namespace qz::db { struct RackTable; }
 namespace qz::send { class SettingsView; class ResendPrompt; struct SendTables; struct SendCounters; struct SendEnvironment; }
 namespace qz::send { class HttpLocalPages; class SoundPlayer; }
@@ -95,8 +95,13 @@ public:
     QString statusText() const;
     // The settings tables loaded at start (empty before the start).
     const qz::SettingsTables& tables() const { return *tables_; }
-    // The send's tables loaded at start (reference master and conversions).
+    // The send's view of them (reference master and conversions).
     const qz::send::SendTables& sendTables() const { return *sendTables_; }
+    // The table editors' copy-and-swap: `change` runs on a copy of the tables, which then replaces
+    // them whole, and the send's view is taken again. A send already running keeps the view it
+    // began with. See main/foundation/TablesAccess.h.
+    void updateTables(const std::function<void(qz::SettingsTables&)>& change);
+    qz::TablesAccess tablesAccess();
     bool timerActive() const;
     // One send of a stored result through the window's one-at-a-time send; -1 while another runs.
     int sendResult(const std::string& keyNo, const char* mode) { return sendRecord(keyNo, mode); }
@@ -117,6 +122,8 @@ private:
     // MainStartUp.cpp: the start sequence (again after the slot-settings form stored changes).
     bool runStartSequence(bool rerun);
     void loadSettingsTables();
+    // What the window derives from the tables: the send's view and the glucose item codes.
+    void takeTables();
     void applyIdMode();
     void menuSlotSettings();
     // 全般的な設定: the form, then the window follows the saved settings.
@@ -151,7 +158,7 @@ private:
     int sendItems(const std::string& keyNo, const std::vector<std::string>& itemCodes);
     // Runs one send on a fresh environment; -1 while another send is running.
     int guardedSend(const std::function<int(qz::send::SendEnvironment&)>& send);
-    qz::send::SendEnvironment sendEnvironment();
+    qz::send::SendEnvironment sendEnvironment(const qz::send::SendTables& tables);
     // MainMenus.cpp: menu bar, pop-up menu and their commands.
     void buildMenus();
     // The manual-entry command (menu, and the pop-up on a manual-entry result); true when the
@@ -183,7 +190,8 @@ private:
     std::unique_ptr<ResultImporter> importer_;
     std::unique_ptr<qz::send::SettingsView> sendSettings_;
     std::unique_ptr<qz::SettingsTables> tables_;
-    std::unique_ptr<qz::send::SendTables> sendTables_;
+    // Replaced, never changed in place: a send holds the one it began with.
+    std::shared_ptr<const qz::send::SendTables> sendTables_;
     std::unique_ptr<qz::send::SendCounters> sendCounters_;
     std::unique_ptr<qz::send::ResendPrompt> resendPrompt_;
     std::unique_ptr<qz::send::HttpLocalPages> linkedPages_;

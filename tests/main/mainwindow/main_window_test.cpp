@@ -4,6 +4,7 @@
 #include "main/foundation/AtomicFile.h"
 #include "main/foundation/NtIni.h"
 #include "main/foundation/SettingsTables.h"
+#include "main/foundation/TablesAccess.h"
 #include "main/foundation/Sqlite.h"
 #include "main/foundation/TextCodec.h"
 #include "main/mainwindow/StrayPrograms.h"
@@ -47,6 +48,7 @@ namespace {
 struct RecordingPrompter : Prompter {
     std::vector<QString> errors, infos, questions;
     bool answer = true;
+    std::function<void()> whileAsking;   // runs while a question is open (the timer keeps running)
     std::string printer;   // the print dialog's choice; empty cancels it
     bool choosePrinter(std::string& device) override
     {
@@ -59,6 +61,7 @@ struct RecordingPrompter : Prompter {
     bool okCancel(const QString& t) override
     {
         questions.push_back(t);
+        if (whileAsking) whileAsking();
         return answer;
     }
 };
@@ -607,6 +610,25 @@ struct ActionFixture : WindowFixture {
                 sel->select(list->view()->model()->index(row, 0),
                             QItemSelectionModel::Select | QItemSelectionModel::Rows);
     }
+    // Started with the FUJITSU target on (re-send asked first); returns its output folder.
+    fs::path StartWithFujitsu()
+    {
+        const fs::path out = dir.root() / "fujitsu", work = dir.root() / "work";
+        fs::create_directories(out);
+        fs::create_directories(work);
+        Start("KarteWKPath=" + work.string() + "\nReSend=1\n[FUJITSU]\nOutput=1\nPath=" + out.string() +
+              "\nFilePT=1\nFilePTFix=f\n");
+        return out;
+    }
+    // A record of today with one blood-count item.
+    void AddWbcRecord(const std::string& key, const std::string& pid)
+    {
+        AddRecord(key, pid);
+        qz::sql::Statement st(w->database(), "INSERT INTO T_KENSABODY (KEYNO, RENBAN, KENSACD, KENSANAME, KENSADT) "
+                                             "VALUES (?, '0001', 'WBC', '白血球', '5.2')");
+        st.bind(1, key);
+        st.run();
+    }
     template <typename T>
     T* Child(const char* name) { return w->findChild<T*>(name); }
     void Click(const char* name) { Child<QPushButton>(name)->click(); }
@@ -787,16 +809,8 @@ TEST_F(ActionFixture, GeneralSettingsSavedApplyToTheWindowAndConversionStaysDisa
 
 TEST_F(ActionFixture, SendClicksNeverShareAFileNameAndASentRecordIsAskedAboutFirst)
 {
-    const fs::path out = dir.root() / "fujitsu", work = dir.root() / "work";
-    fs::create_directories(out);
-    fs::create_directories(work);
-    Start("KarteWKPath=" + work.string() + "\nReSend=1\n[FUJITSU]\nOutput=1\nPath=" + out.string() +
-          "\nFilePT=1\nFilePTFix=f\n");
-    for (const char* key : {"00000001", "00000002"}) {
-        AddRecord(key, key[7] == '1' ? "11" : "12");
-        qz::sql::Statement(w->database(), "INSERT INTO T_KENSABODY (KEYNO, RENBAN, KENSACD, KENSANAME, KENSADT) "
-                                          "VALUES ('" + std::string(key) + "', '0001', 'WBC', '白血球', '5.2')").run();
-    }
+    const fs::path out = StartWithFujitsu();
+    for (const char* key : {"00000001", "00000002"}) AddWbcRecord(key, key[7] == '1' ? "11" : "12");
     // One click each: the file-name counter goes on from the first click's files.
     for (const char* key : {"00000001", "00000002"}) {
         Select({key});
@@ -811,6 +825,42 @@ TEST_F(ActionFixture, SendClicksNeverShareAFileNameAndASentRecordIsAskedAboutFir
     Select({"00000001"});
     Click("btnSend0");
     EXPECT_EQ(prompt.questions.back(), QStringLiteral("送信済ですが再度送信しますか。患者ID= 11"));
+    w->close();
+}
+
+// A table editor's save reaches the next send without a restart; a send under way when the save
+// lands (here: during its re-send question) keeps the reference master it began with.
+TEST_F(ActionFixture, SavedReferenceMasterReachesTheNextSendNotTheRunningOne)
+{
+    const fs::path out = StartWithFujitsu();
+    AddWbcRecord("00000001", "11");
+    auto sendAndRead = [&] {
+        for (const auto& e : fs::directory_iterator(out)) fs::remove(e.path());
+        Select({"00000001"});
+        Click("btnSend0");
+        std::string text;
+        for (const auto& e : fs::directory_iterator(out)) text += ReadText(e.path());
+        return text;
+    };
+    auto saveMaster = [&] {
+        ASSERT_TRUE(qz::WriteTableFile(data / "QZ_KIJYUN.DAT", {"'header", "W01,白血球,6,9,6,9,,,0,,,,,,,,"}));
+        w->tablesAccess().update([](qz::SettingsTables& t) { t.KijyunRead(); });
+    };
+    EXPECT_NE(sendAndRead().find("WBC"), std::string::npos);
+
+    prompt.whileAsking = [&] {
+        if (prompt.questions.back().startsWith(QStringLiteral("送信済"))) saveMaster();
+    };
+    std::string running = sendAndRead();
+    prompt.whileAsking = nullptr;
+    EXPECT_EQ(prompt.questions.back(), QStringLiteral("送信済ですが再度送信しますか。患者ID= 11"));
+    EXPECT_NE(running.find("WBC"), std::string::npos) << running;
+    EXPECT_EQ(running.find("W01"), std::string::npos) << running;
+    EXPECT_EQ(w->tables().KijyunData.Cell(1, 0), "W01");
+
+    std::string next = sendAndRead();
+    EXPECT_EQ(next.find("WBC"), std::string::npos) << next;
+    EXPECT_NE(next.find("W01"), std::string::npos) << next;
     w->close();
 }
 

@@ -1,5 +1,6 @@
 // QZ_Varnet: entry point. The window and its work are built by the program's own library.
 #include "main/app/EntryServices.h"
+#include "main/app/HealthCheckServices.h"
 #include "main/app/OrderServices.h"
 #include "main/app/PatientServices.h"
 #include "main/app/PrintServices.h"
@@ -41,6 +42,7 @@ int main(int argc, char* argv[])
     qz::app::InstallPrintServices(options.services, windowPtr);
     qz::app::InstallSettingsServices(options.services, windowPtr);
     qz::app::InstallEntryServices(options.services, windowPtr);
+    qz::app::InstallHealthCheckServices(options.services, windowPtr);
     qz::mainwindow::MainWindow window(std::move(options));
     windowPtr = &window;
     if (!window.startUp()) return 1;

@@ -34,6 +34,14 @@ void SelectByText(QComboBox& list, std::string_view value)
     }
 }
 
+void ClearOptions(QButtonGroup& group)
+{
+    group.setExclusive(false);
+    for (QAbstractButton* button : group.buttons())
+        button->setChecked(false);
+    group.setExclusive(true);
+}
+
 std::string ListValue(const QComboBox& list)
 {
     return list.currentIndex() > 0 ? list.currentText().toStdString() : std::string();
@@ -69,10 +77,7 @@ bool FormBinding::set(std::string_view code, std::string_view value)
         if (chosen) {
             chosen->setChecked(true);
         } else {
-            group->setExclusive(false);
-            for (QAbstractButton* button : group->buttons())
-                button->setChecked(false);
-            group->setExclusive(true);
+            ClearOptions(*group);
         }
         return true;
     }

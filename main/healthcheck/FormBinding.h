@@ -15,6 +15,7 @@
 #include <string>
 #include <string_view>
 
+class QButtonGroup;
 class QComboBox;
 class QWidget;
 
@@ -42,6 +43,8 @@ private:
 // Selection by text: no selection, then the first entry from the second on whose text equals
 // `value` exactly. An empty value leaves no selection.
 void SelectByText(QComboBox& list, std::string_view value);
+// Every member of an option group unchosen.
+void ClearOptions(QButtonGroup& group);
 // The selected entry's text; "" for no selection or the blank first entry.
 std::string ListValue(const QComboBox& list);
 

@@ -31,6 +31,12 @@ struct FormEnv {
     std::function<bool(std::string& printer)> choosePrinter;
     // Prints the personal sheet of a record; the failure's (message, title), empty when printed.
     std::function<std::pair<std::string, std::string>(const std::string& keyNo, const std::string& printer)> printSheet;
+    // Prints health-check sheet 1..4 of the 9080 record; the failure's (message, title) as above.
+    std::function<std::pair<std::string, std::string>(const std::string& keyNo, const std::string& printer, int sheet)>
+        printSheet9080;
+    // The lab-value request to the linked patient-record product's page (patient ID, "YYYY/MM/DD");
+    // empty: the lab-value fetch reports that it is not available.
+    std::function<void(const std::string& id, const std::string& date)> laboRequest;
 };
 
 // Opens a health-check window modally on the record `keyNo`; true when it stored (the caller then

@@ -116,12 +116,12 @@ std::vector<LaboFill> LaboFills(const SettingsTable& map, const LaboContent& con
 {
     std::vector<LaboFill> out;
     for (int r = 1; r <= map.Count(); ++r) {
-        const std::string& fileName = map.Cell(r, 1);
+        const std::string& fileName = map.Cell(r, 2);
         if (fileName.empty())
             continue;
         for (const LaboLine& line : content.lines) {
             if (line.name == fileName) {
-                out.push_back({map.Cell(r, 0), line.value});
+                out.push_back({map.Cell(r, 1), line.value});
                 break;
             }
         }

@@ -57,17 +57,18 @@ std::string TeiseiEdit(std::string_view mode, std::string_view value);
 
 // A value the file gives for a window-side item name.
 struct LaboFill {
-    std::string itemName;  // column 0 of the map row: the item's name on the form
+    std::string itemName;  // the map row's first field: the item's name on the form
     std::string value;
 };
-// For each map row (columns 0 and 1: the form's name and the file's name) in order, the first line
-// of the file carrying the row's file name. Rows with an empty file name are skipped.
+// For each map row in order (the form's name and the file's name, the first two fields of a line of
+// the map file, which the table loader puts in columns 1 and 2), the first line of the file
+// carrying the row's file name. Rows with an empty file name are skipped.
 std::vector<LaboFill> LaboFills(const SettingsTable& map, const LaboContent& content);
 
 // A form's target of a fetched value.
 enum class LaboKind { Box, List };
 struct LaboTarget {
-    std::string_view itemName;  // the form's item name (map column 0)
+    std::string_view itemName;  // the form's item name (the map row's first field)
     std::string_view control;
     std::string_view code;
     LaboKind kind;

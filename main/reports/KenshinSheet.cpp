@@ -242,9 +242,14 @@ std::string WorkingCopyName(std::string_view stamp, std::string_view kanjyaId, s
     return std::string(stamp) + "-" + SafeNamePart(id) + "-" + std::string(templateName);
 }
 
+std::string ChestImageStem(std::string_view kanjyaId, std::string_view ymd)
+{
+    return SafeNamePart(Trim(kanjyaId)) + "-" + SafeNamePart(Trim(ymd));
+}
+
 std::optional<fs::path> ChestImage(const fs::path& gazou, std::string_view kanjyaId, std::string_view ymd)
 {
-    if (auto own = FileAnyCase(gazou, SafeNamePart(Trim(kanjyaId)) + "-" + SafeNamePart(Trim(ymd)))) return own;
+    if (auto own = FileAnyCase(gazou, ChestImageStem(kanjyaId, ymd))) return own;
     return FileAnyCase(gazou, "gazou");
 }
 

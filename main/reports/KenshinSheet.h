@@ -62,6 +62,8 @@ std::string EraDateText(std::string_view ymd);
 // Name of the working copy: "<YYYYMMDDHHMMSS>-<patient ID>-<template>", the ID zero-padded to eight
 // digits when it is a number, and made a safe file-name part (no separators, dots or controls).
 std::string WorkingCopyName(std::string_view stamp, std::string_view kanjyaId, std::string_view templateName);
+// The record image's name without extension: "<ID>-<date>", both trimmed and made safe name parts.
+std::string ChestImageStem(std::string_view kanjyaId, std::string_view ymd);
 // The chest image of the record in `gazou`: "<ID>-<date>.jpg" (any case of the extension), else
 // the blank image "gazou.jpg"; nullopt when neither is there. ID and date are made safe name parts.
 std::optional<std::filesystem::path> ChestImage(const std::filesystem::path& gazou, std::string_view kanjyaId,

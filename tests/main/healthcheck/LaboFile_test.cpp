@@ -95,8 +95,8 @@ TEST(LaboFile, FillsFollowTheMapAndTakeTheFirstLine)
 {
     SettingsTable map;
     auto row = [&](int r, const char* window, const char* file) {
-        map.SetCell(r, 0, window);
-        map.SetCell(r, 1, file);
+        map.SetCell(r, 1, window);
+        map.SetCell(r, 2, file);
     };
     row(1, "HbA1c", "HbA1c");
     row(2, "白血球数", "");           // no file name: skipped

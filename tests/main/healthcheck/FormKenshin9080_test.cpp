@@ -1,0 +1,233 @@
+#include "tests/main/detail/DetailFixture.h"
+
+#include "main/healthcheck/FormKenshin9080.h"
+
+#include "main/database/Schema.h"
+#include "main/foundation/AtomicFile.h"
+#include "main/foundation/Settings.h"
+#include "main/foundation/Sqlite.h"
+#include "main/foundation/TextCodec.h"
+#include "main/healthcheck/HealthRecord.h"
+#include "main/healthcheck/LaboFile.h"
+#include "tests/support/EventWait.h"
+#include "tests/support/TempDataDir.h"
+
+#include <QComboBox>
+#include <QFontInfo>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace qz::healthcheck {
+namespace {
+
+namespace fs = std::filesystem;
+using qz::detail::test::FakePrompter;
+
+class Form9080Test : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        data_ = dir_.dataFolder();
+        fs::create_directories(data_ / "gazou");
+        ASSERT_TRUE(QImage(8, 8, QImage::Format_RGB32).save(QString::fromStdString((data_ / "gazou" / "gazou.jpg").string())));
+        ASSERT_TRUE(qz::WriteFileAtomic(data_ / "QZ_OPTION9080.DAT",
+                                        qz::ToCp932("'一覧,名前,既定\r\n1,山田医師,0\r\n0,退職医師,1\r\n1,佐藤医師,1\r\n")));
+        dbPath_ = data_ / "QZ_Varnet.db";
+        db_ = qz::sql::Database(dbPath_);
+        qz::db::CreateResultsSchema(db_);
+        db_.exec("INSERT INTO T_KENSAHEAD (KEYNO, KENSAYMD, KANJYAID, KENSAKIKICD, STATUS) "
+                 "VALUES ('00000001', '20240105', '000123', '9080', '0')");
+        db_.exec("INSERT INTO T_KANJYA (KANJYAID, SHIMEI, SHIMEIKANA, SEX, BIRTHYMD, KOMOKU08, KOMOKU12) "
+                 "VALUES ('000123', '山田 花子', 'ﾔﾏﾀﾞ ﾊﾅｺ', '2', '19600402', '東京都', '虫垂炎')");
+        settings_.Set("User", "AppPath", data_.string());
+        settings_.Set("Kenshin", "LaboFolder", (dir_.root() / "divedo").string());
+    }
+
+    std::unique_ptr<FormKenshin9080> Open(const std::string& keyNo = "00000001")
+    {
+        FormEnv env;
+        env.db = &db_;
+        env.settings = &settings_;
+        env.dataFolder = data_;
+        env.kikiName = "健診";
+        env.prompter = &prompter_;
+        env.laboRequest = laboRequest_;
+        auto form = std::make_unique<FormKenshin9080>(env, keyNo);
+        form->laboWait().setBounds(std::chrono::milliseconds(20000), std::chrono::milliseconds(10));
+        return form;
+    }
+
+    std::string Query(const std::string& sql)
+    {
+        qz::sql::Database file(dbPath_, qz::sql::OpenMode::ReadOnly);
+        qz::sql::Statement st(file, sql);
+        return st.step() ? st.text(0) : "<none>";
+    }
+
+    template <typename W>
+    static W* At(FormKenshin9080& f, const char* name)
+    {
+        return f.findChild<W*>(QString::fromUtf8(name));
+    }
+
+    qz::test::TempDataDir dir_;
+    fs::path data_, dbPath_;
+    qz::sql::Database db_;
+    qz::Settings settings_;
+    FakePrompter prompter_;
+    LaboRequest laboRequest_;
+};
+
+TEST_F(Form9080Test, OpensOnTheHeaderAndItsPatient)
+{
+    auto f = Open();
+    ASSERT_TRUE(f->loaded());
+    EXPECT_EQ(At<QLineEdit>(*f, "TxtKanjyaid")->text(), "000123");
+    EXPECT_EQ(At<QLineEdit>(*f, "TxtShimei")->text(), "山田 花子");
+    EXPECT_EQ(At<QLineEdit>(*f, "TxtAdd")->text(), "東京都");
+    EXPECT_EQ(At<QLineEdit>(*f, "TxtKensaYmd")->text(), "20240105");
+    EXPECT_TRUE(At<QRadioButton>(*f, "OpSex2")->isChecked());
+    EXPECT_EQ(At<QLineEdit>(*f, "TxtKiou")->text(), "");     // a new set shows no history
+    EXPECT_EQ(At<QComboBox>(*f, "comboSangyo")->currentText(), "佐藤医師");
+    EXPECT_EQ(At<QComboBox>(*f, "comboIshi")->count(), 3);
+    EXPECT_EQ(At<QLabel>(*f, "LblTcho")->text(), "総Lｺﾚｽﾃﾛｰﾙ ( mg/dL )");
+    EXPECT_FALSE(At<QPushButton>(*f, "BtnLaboGet")->isVisibleTo(f.get()));
+    EXPECT_EQ(f->imagePath(), data_ / "gazou" / "000123-20240105.jpg");
+    EXPECT_TRUE(fs::exists(f->imagePath()));
+    EXPECT_FALSE(f->changed());
+    const QString family = QFontInfo(f->font()).family();
+    EXPECT_TRUE(family.startsWith(QStringLiteral("IPA")) || family == QStringLiteral("MS UI Gothic")) << family.toStdString();
+}
+
+TEST_F(Form9080Test, AMissingHeaderIsReportedAndTheFormDoesNotOpen)
+{
+    auto f = Open("00000077");
+    EXPECT_FALSE(f->loaded());
+    EXPECT_EQ(prompter_.last(), kNoHeaderText);
+    EXPECT_EQ(prompter_.titles.back(), kNoHeaderTitle);
+}
+
+TEST_F(Form9080Test, StoresTheWholeSetReadBackFromTheFile)
+{
+    auto f = Open();
+    At<QLineEdit>(*f, "TxtCm")->setText("170");
+    At<QLineEdit>(*f, "TxtKg")->setText("65");
+    At<QComboBox>(*f, "comboNTou")->setCurrentIndex(4);   // "++"
+    At<QComboBox>(*f, "HCmb_Bmi")->setCurrentIndex(2);    // "B", stored as item 69
+    At<QComboBox>(*f, "comboIshi")->setCurrentIndex(1);
+    // Meanwhile the lab import stores HbA1c for the set.
+    db_.exec("INSERT INTO T_KENSABODY (KEYNO, RENBAN, KENSACD, KENSANAME, KENSADT) "
+             "VALUES ('00000001', '0001', '9080370', 'HbA1c', '5.8')");
+    f->update();
+    EXPECT_EQ(prompter_.questions.back(), "検査データを更新します");
+    EXPECT_EQ(prompter_.last(), kStoredText);
+    EXPECT_TRUE(f->stored());
+    EXPECT_FALSE(f->changed());
+
+    EXPECT_EQ(Query("SELECT COUNT(*) FROM T_KENSABODY WHERE KEYNO='00000001'"), "106");
+    EXPECT_EQ(Query("SELECT KENSADT FROM T_KENSABODY WHERE KENSACD='9080370'"), "5.8");
+    EXPECT_EQ(Query("SELECT RENBAN FROM T_KENSABODY WHERE KENSACD='9080370'"), "0001");
+    EXPECT_EQ(Query("SELECT RENBAN FROM T_KENSABODY WHERE KENSACD='9080010'"), "0002");
+    EXPECT_EQ(Query("SELECT MAX(RENBAN) FROM T_KENSABODY"), "0106");
+    EXPECT_EQ(Query("SELECT KENSADT || '|' || TANI FROM T_KENSABODY WHERE KENSACD='9080060'"), "170|cm");
+    EXPECT_EQ(Query("SELECT KENSADT FROM T_KENSABODY WHERE KENSACD='9080240'"), "++");
+    EXPECT_EQ(Query("SELECT KENSADT FROM T_KENSABODY WHERE KENSACD='9080690'"), "B");
+    EXPECT_EQ(Query("SELECT KENSADT FROM T_KENSABODY WHERE KENSACD='9080650'"), "佐藤医師");
+    EXPECT_EQ(Query("SELECT KENSANAME FROM T_KENSABODY WHERE KENSACD='90801060'"), "尿酸(判定)");
+    EXPECT_EQ(Query("SELECT KAISYA FROM T_KENSABODY WHERE KENSACD='9080100'"), "HVM");
+    EXPECT_EQ(Query("SELECT STATUS FROM T_KENSAHEAD WHERE KEYNO='00000001'"), "20");
+    EXPECT_EQ(Query("SELECT KOMOKU08 FROM T_KANJYA WHERE KANJYAID='000123'"), "東京都");
+
+    // Shown again, the set fills the same controls; a second store adds no rows.
+    auto again = Open();
+    EXPECT_EQ(At<QLineEdit>(*again, "TxtA1c")->text(), "5.8");
+    EXPECT_EQ(At<QComboBox>(*again, "HCmb_Bmi")->currentText(), "B");
+    EXPECT_EQ(At<QLineEdit>(*again, "TxtKiou")->text(), "虫垂炎");   // stored empty: the patient's history
+    again->update();
+    EXPECT_EQ(Query("SELECT COUNT(*) FROM T_KENSABODY WHERE KEYNO='00000001'"), "106");
+}
+
+TEST_F(Form9080Test, ABadEntryStoresNothing)
+{
+    auto f = Open();
+    At<QLineEdit>(*f, "TxtBirth")->setText("19601301");
+    f->update();
+    EXPECT_EQ(prompter_.last(), "生年月日の入力形式を確認して下さい。");
+    EXPECT_TRUE(prompter_.questions.empty());
+    EXPECT_EQ(Query("SELECT COUNT(*) FROM T_KENSABODY"), "0");
+    EXPECT_EQ(Query("SELECT STATUS FROM T_KENSAHEAD WHERE KEYNO='00000001'"), "0");
+}
+
+TEST_F(Form9080Test, EditsAskBeforeClosing)
+{
+    auto f = Open();
+    f->show();
+    emit At<QLineEdit>(*f, "TxtOther")->textEdited("x");   // a paste counts as a change
+    EXPECT_TRUE(f->changed());
+    prompter_.answers = {false};
+    f->reject();
+    EXPECT_EQ(prompter_.questions.back(), "変更がありますが画面を閉じてもよろしいですか。");
+    EXPECT_TRUE(f->isVisible());
+}
+
+TEST_F(Form9080Test, LabValuesComeFromTheFileWrittenAfterTheRequest)
+{
+    const fs::path folder = dir_.root() / "divedo";
+    fs::create_directories(folder);
+    ASSERT_TRUE(qz::WriteFileAtomic(folder / "123.lab", qz::ToCp932("h\r\nh\r\nHbA1c：9.9\r\n")));   // stale
+    std::string asked;
+    laboRequest_ = [&](const std::string& id, const std::string& date) {
+        asked = id + " " + date;
+        qz::WriteFileAtomic(folder / "123.lab", qz::ToCp932("h\r\nh\r\nHbA1c：5.8H\r\n尿糖：(2+)\r\n"));
+    };
+    auto f = Open();
+    f->fetchLabo();
+    EXPECT_FALSE(At<QPushButton>(*f, "BtnLaboGet")->isEnabled());
+    ASSERT_TRUE(qz::test::EventsUntil([&] { return At<QPushButton>(*f, "BtnLaboGet")->isEnabled(); }));
+    EXPECT_EQ(asked, "123 2024/01/05");
+    EXPECT_EQ(prompter_.last(), kLaboUpdated);
+    EXPECT_EQ(At<QLineEdit>(*f, "TxtA1c")->text(), "5.8");
+    EXPECT_EQ(At<QComboBox>(*f, "comboNTou")->currentText(), "++");
+    EXPECT_TRUE(f->changed());
+}
+
+TEST_F(Form9080Test, LabFetchRefusesWhatItCannotAsk)
+{
+    auto none = Open();
+    none->fetchLabo();
+    EXPECT_EQ(prompter_.last(), kLaboNotAvailable);
+
+    int asked = 0;
+    laboRequest_ = [&](const std::string&, const std::string&) { ++asked; };
+    auto f = Open();
+    At<QLineEdit>(*f, "TxtKanjyaid")->setText("A-123");
+    f->fetchLabo();
+    EXPECT_EQ(prompter_.last(), kLaboIdNotNumber);
+    EXPECT_EQ(asked, 0);
+}
+
+TEST_F(Form9080Test, TheImageEditorIsWaitedForWithUpdateDisabled)
+{
+    settings_.Set("Kenshin", "ImageEditor", "/bin/true");
+    auto f = Open();
+    f->editImage();
+    EXPECT_FALSE(At<QPushButton>(*f, "BtnUpdate")->isEnabled());
+    EXPECT_TRUE(f->changed());
+    ASSERT_TRUE(qz::test::EventsUntil([&] { return At<QPushButton>(*f, "BtnUpdate")->isEnabled(); }));
+
+    settings_.Set("Kenshin", "ImageEditor", "");
+    auto g = Open();
+    g->editImage();
+    EXPECT_EQ(prompter_.last(), "画像編集プログラムが設定されていません。");
+}
+
+} // namespace
+} // namespace qz::healthcheck

@@ -5,6 +5,7 @@
 #include "main/entry/FormEntry.h"
 #include "main/entry/FormNaviDisp.h"
 #include "main/entry/FormPosition.h"
+#include "main/entry/LabelWindows.h"
 #include "main/foundation/Settings.h"
 #include "main/foundation/SettingsTables.h"
 #include "main/mainwindow/MainWindow.h"
@@ -27,6 +28,9 @@ struct EntryState {
     qz::mainwindow::MainWindow* const* window = nullptr;
     QPointer<FormEntry> first, second;   // the modeless windows while open
     QPointer<qz::entry::FormPosition> rack;
+    QPointer<qz::entry::FormBarcode> barcode;
+    QPointer<qz::entry::FormLabel> label;
+    std::shared_ptr<std::string> currentPrinter = std::make_shared<std::string>();
     bool splashShown = false;
 
     qz::mainwindow::MainWindow& w() { return **window; }
@@ -105,6 +109,37 @@ struct EntryState {
         rack->activateWindow();
     }
 
+    qz::entry::LabelWindowContext labelContext()
+    {
+        qz::entry::LabelWindowContext ctx;
+        qz::mainwindow::MainWindow* win = &w();
+        ctx.patient = [win](const std::string& id, qz::db::Patient& out) {
+            try {
+                return qz::db::KanjyaGet(win->database(), id, out) == 0;
+            } catch (const std::exception&) {
+                return false;
+            }
+        };
+        ctx.currentPrinter = currentPrinter;
+        ctx.dispPos = user("DispPos") == "1";
+        ctx.dispX = std::atoi(user("DispX").c_str());
+        ctx.dispY = std::atoi(user("DispY").c_str());
+        return ctx;
+    }
+
+    // A label window opened again comes to the front with its choices.
+    template <typename Form>
+    void front(QPointer<Form>& form, const std::function<Form*()>& make)
+    {
+        if (!form) {
+            form = make();
+            form->setAttribute(Qt::WA_DeleteOnClose);
+        }
+        form->show();
+        form->raise();
+        form->activateWindow();
+    }
+
     void splash()
     {
         if (splashShown) return;
@@ -127,6 +162,20 @@ void InstallEntryServices(qz::mainwindow::MainServices& services, qz::mainwindow
     services.manualEntry = [state](int slot, const std::string& keyNo) { return state->manualEntry(slot, keyNo); };
     services.rackWindow = [state](bool show) { state->rackWindow(show); };
     services.splash = [state] { state->splash(); };
+    services.barcodeWindow = [state] {
+        state->front<qz::entry::FormBarcode>(state->barcode, [&] {
+            return new qz::entry::FormBarcode(qz::BarcodeSettingsFrom(state->w().settings()), state->labelContext(),
+                                              nullptr, &state->w());
+        });
+    };
+    services.labelWindow = [state] {
+        state->front<qz::entry::FormLabel>(state->label, [&] {
+            const qz::Settings& s = state->w().settings();
+            return new qz::entry::FormLabel(s.Get("Label", "LabelOut"), s.Get("Label", "LabelPrinter"),
+                                            s.Get("Label", "LabelStartX"), s.Get("Label", "LabelStartY"),
+                                            state->labelContext(), nullptr, &state->w());
+        });
+    };
 }
 
 } // namespace qz::app

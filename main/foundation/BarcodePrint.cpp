@@ -89,13 +89,18 @@ BarcodePrintResult BarcodePrint(const Settings& settings, const std::string& pat
         printer = &own;
         PrinterCheck(QString::fromStdString(label.printer), *printer);
     }
+    result.printed = PrintBarcodeLabel(*printer, label);
+    return result;
+}
+
+bool PrintBarcodeLabel(QPrinter& printer, const BarcodeLabel& label)
+{
     QPainter painter;
-    if (!painter.begin(printer)) return result;
-    double scale = printer->resolution() / 1440.0;
+    if (!painter.begin(&printer)) return false;
+    double scale = printer.resolution() / 1440.0;
     painter.scale(scale, scale);
     PaintBarcodeLabel(painter, label, EncodeBarcode(label.style, label.data, label.checkDigit));
-    result.printed = painter.end();
-    return result;
+    return painter.end();
 }
 
 } // namespace qz

@@ -25,6 +25,10 @@ void PaintBarcodeLabel(QPainter& painter, const BarcodeLabel& label, const Encod
 // The label view as an image at `dpi` dots per inch (white ground).
 QImage RenderBarcodeLabel(const BarcodeLabel& label, int dpi);
 
+// Prints the label view as one page on `printer` (twips scaled to the printer's resolution); false
+// when the printer could not be started or finished.
+bool PrintBarcodeLabel(QPrinter& printer, const BarcodeLabel& label);
+
 struct BarcodePrintResult {
     std::string message;    // to show with the error icon, titled with the program name
     bool printed = false;

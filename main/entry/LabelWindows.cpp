@@ -1,0 +1,455 @@
+// The record windows' layout header names a member "slots", so it comes before any Qt header.
+#include "main/detail/RecordLayout.h"
+#include "main/entry/LabelWindows.h"
+
+#include "main/database/Kanjya.h"
+#include "main/detail/FormDataEdit.h"
+#include "main/entry/FormBarView.h"
+#include "main/foundation/BarcodePrint.h"
+#include "main/foundation/FormFont.h"
+#include "main/foundation/PrintHelpers.h"
+#include "main/foundation/Text.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QEvent>
+#include <QFocusEvent>
+#include <QGroupBox>
+#include <QImage>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QPushButton>
+#include <QRadioButton>
+
+namespace qz::entry {
+namespace {
+
+using qz::detail::twips::Place;
+using qz::detail::twips::Rect;
+
+QString Q(const std::string& s) { return QString::fromStdString(s); }
+std::string S(const QString& s) { return s.toStdString(); }
+
+// Caption, fixed border, font and the "ファイル(&F)" > "終了(&X)" menu; returns the menu's height.
+int Frame(QDialog* window, const char* caption, int widthTwips, int heightTwips)
+{
+    qz::UseFormFont(*window);
+    window->setWindowTitle(QString::fromUtf8(caption));
+    window->setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowCloseButtonHint |
+                           Qt::WindowTitleHint | Qt::WindowMinimizeButtonHint);
+    window->setFixedSize(widthTwips / 15, heightTwips / 15);
+    auto* bar = new QMenuBar(window);
+    bar->addMenu(QStringLiteral("ファイル(&F)"))->addAction(QStringLiteral("終了(&X)"), window, &QDialog::close);
+    const int h = bar->sizeHint().height();
+    bar->setGeometry(0, 0, window->width(), h);
+    return h;
+}
+
+void Place(QDialog* window, const LabelWindowContext& ctx)
+{
+    qz::detail::DetailSettings place;
+    place.dispPos = ctx.dispPos;
+    place.dispX = ctx.dispX;
+    place.dispY = ctx.dispY;
+    qz::detail::twips::PlaceWindow(window, place);
+}
+
+// The "条件変更" panel's destination, printer and position boxes at `top` (twips) of `panel`.
+OutputBoxes BuildOutputBoxes(QWidget* panel, int top, const char* positionCaption)
+{
+    OutputBoxes b;
+    qz::detail::twips::Caption(panel, "出力先指定", Rect(120, top, 1200, 300));
+    b.Op_POut[0] = Place<QRadioButton>(panel, Rect(1320, top, 1100, 300));
+    b.Op_POut[0]->setText(QStringLiteral("プリンタ"));
+    b.Op_POut[1] = Place<QRadioButton>(panel, Rect(2520, top, 1100, 300));
+    b.Op_POut[1]->setText(QStringLiteral("画面"));
+    b.Op_POut[0]->setAutoExclusive(false);
+    b.Op_POut[1]->setAutoExclusive(false);
+    for (int i = 0; i < 2; ++i)
+        QObject::connect(b.Op_POut[i], &QRadioButton::toggled, panel, [b, i](bool on) {
+            if (on) b.Op_POut[1 - i]->setChecked(false);
+        });
+    qz::detail::twips::Caption(panel, "プリンタ指定", Rect(120, top + 420, 1200, 300));
+    b.WpXPPrint = Place<QLabel>(panel, Rect(1320, top + 420, 3300, 300));
+    b.WpXPPrint->setFrameShape(QFrame::Panel);
+    b.WpXPPrint->setFrameShadow(QFrame::Sunken);
+    b.BtnPrint = qz::detail::twips::Button(panel, "参照", Rect(4740, top + 390, 960, 360));
+    qz::detail::twips::Caption(panel, positionCaption, Rect(120, top + 840, 1800, 300));
+    qz::detail::twips::Caption(panel, "X", Rect(1920, top + 840, 200, 300));
+    b.TxtStartX = Place<QLineEdit>(panel, Rect(2160, top + 840, 900, 300));
+    qz::detail::twips::Caption(panel, "Y", Rect(3180, top + 840, 200, 300));
+    b.TxtStartY = Place<QLineEdit>(panel, Rect(3420, top + 840, 900, 300));
+    b.TxtStartX->setMaxLength(50);
+    b.TxtStartY->setMaxLength(50);
+    return b;
+}
+
+void ShowOut(const OutputBoxes& b, const std::string& out)
+{
+    b.Op_POut[0]->setChecked(out == "0");
+    b.Op_POut[1]->setChecked(out == "1");
+}
+
+bool ChooseWith(const LabelWindowContext& ctx, QWidget* parent, std::string& device)
+{
+    if (ctx.choosePrinter) return ctx.choosePrinter(device);
+    QPrinter printer;
+    QPrintDialog dialog(&printer, parent);
+    dialog.setWindowTitle(QStringLiteral("プリンタを選択して下さい。"));
+    if (dialog.exec() != QDialog::Accepted) return false;
+    device = S(printer.printerName());
+    return true;
+}
+
+// Runs `paint` on the label printer: the named one when installed (it then stays current), else
+// the current one. False when the printer could not print.
+bool PrintOn(const LabelWindowContext& ctx, const std::string& name, const std::function<bool(QPrinter&)>& paint)
+{
+    if (ctx.printer) return paint(*ctx.printer);
+    QPrinter printer(QPrinter::HighResolution);
+    if (PrinterCheck(Q(name), printer)) *ctx.currentPrinter = name;
+    else if (!ctx.currentPrinter->empty()) PrinterCheck(Q(*ctx.currentPrinter), printer);
+    return paint(printer);
+}
+
+constexpr const char* kPrintFailed = "ラベルを印刷できませんでした。プリンタを確認して下さい。";
+
+} // namespace
+
+int OutputBoxes::out() const
+{
+    return Op_POut[0]->isChecked() ? 0 : Op_POut[1]->isChecked() ? 1 : -1;
+}
+
+// ---- FormBarcode ------------------------------------------------------------------------------
+
+FormBarcode::FormBarcode(const qz::BarcodeSettings& held, LabelWindowContext ctx, qz::detail::Prompter* prompter,
+                         QWidget* parent)
+    : QDialog(parent), ctx_(std::move(ctx))
+{
+    if (!prompter) {
+        ownPrompter_ = std::make_unique<qz::detail::DialogPrompter>(this);
+        prompter = ownPrompter_.get();
+    }
+    prompt_ = prompter;
+    const int top = Frame(this, "バーコード入力／印刷（出力）", 7110, 10380);
+    auto* body = new QWidget(this);
+    body->setGeometry(0, top, width(), height() - top);
+
+    auto* preview = new QGroupBox(body);
+    preview->setGeometry(Rect(120, 60, 6780, 1500));
+    DispBarCode = new qz::BarcodeControl(preview);
+    DispBarCode->move((preview->width() - DispBarCode->width()) / 2, 20);
+
+    auto* frame = new QGroupBox(body);
+    frame->setGeometry(Rect(120, 1620, 6780, 3300));
+    qz::detail::twips::Caption(frame, "バーコード種別", Rect(120, 240, 1500, 300));
+    ComboStyle = Place<QComboBox>(frame, Rect(1680, 200, 2000, 330));
+    qz::detail::twips::Caption(frame, "スタート", Rect(120, 780, 900, 300));
+    ComboStart = Place<QComboBox>(frame, Rect(120, 1080, 900, 330));
+    qz::detail::twips::Caption(frame, "患者ID", Rect(1200, 780, 2000, 300));
+    TxtID = Place<QLineEdit>(frame, Rect(1200, 1080, 3600, 330));
+    TxtID->setMaxLength(50);
+    qz::detail::twips::Caption(frame, "ストップ", Rect(4980, 780, 900, 300));
+    ComboStop = Place<QComboBox>(frame, Rect(4980, 1080, 900, 330));
+    ChkDigit = Place<QCheckBox>(frame, Rect(120, 1620, 2400, 300));
+    ChkDigit->setText(QStringLiteral("チェックデジット"));
+    ChkShowData = Place<QCheckBox>(frame, Rect(2640, 1620, 2600, 300));
+    ChkShowData->setText(QStringLiteral("データを表示しない。"));
+    LblName = Place<QLabel>(frame, Rect(120, 2100, 4600, 330));
+    BtnOut = qz::detail::twips::Button(frame, "作　成", Rect(4980, 2580, 1560, 480));
+
+    auto* cond = new QGroupBox(QStringLiteral("条件変更"), body);
+    cond->setGeometry(Rect(120, 5040, 6780, 4300));
+    boxes = BuildOutputBoxes(cond, 300, "バーコード印字位置");
+    qz::detail::twips::Caption(cond, "線 の 太 さ", Rect(120, 1560, 1500, 300));
+    ComboLineWeight = Place<QComboBox>(cond, Rect(1680, 1520, 1500, 330));
+    qz::detail::twips::Caption(cond, "解 像 度 (dpi)", Rect(120, 2040, 1500, 300));
+    ComboDpi = Place<QComboBox>(cond, Rect(1680, 2000, 1500, 330));
+    qz::detail::twips::Caption(cond, "配     置", Rect(120, 2520, 1500, 300));
+    ComboAlign = Place<QComboBox>(cond, Rect(1680, 2480, 2400, 330));
+    ChkName = Place<QCheckBox>(cond, Rect(120, 3000, 2400, 300));
+    ChkName->setText(QStringLiteral("氏名を印字する"));
+
+    // The held settings, as the lists offer them.
+    for (const char* s : kBarStyleNames) ComboStyle->addItem(QString::fromUtf8(s));
+    for (QComboBox* box : {ComboStart, ComboStop})
+        for (const char* s : kBarStartStop) box->addItem(QString::fromUtf8(s));
+    for (const char* s : kBarLineWeights) ComboLineWeight->addItem(QString::fromUtf8(s));
+    for (const char* s : kBarDpiNames) ComboDpi->addItem(QString::fromUtf8(s));
+    for (const char* s : kBarAlignNames) ComboAlign->addItem(QString::fromUtf8(s));
+    const BarcodeChoices c = BarcodeChoicesFrom(held);
+    ComboStyle->setCurrentIndex(c.style);
+    ComboStart->setCurrentIndex(std::max(0, ComboStart->findText(Q(c.start))));
+    ComboStop->setCurrentIndex(std::max(0, ComboStop->findText(Q(c.stop))));
+    ChkDigit->setChecked(c.checkDigit);
+    ChkShowData->setChecked(c.hideData);
+    ChkName->setChecked(c.withName);
+    ShowOut(boxes, held.out);
+    boxes.WpXPPrint->setText(Q(c.printer));
+    boxes.TxtStartX->setText(Q(c.startX));
+    boxes.TxtStartY->setText(Q(c.startY));
+    ComboLineWeight->setCurrentIndex(c.lineWeight);
+    ComboAlign->setCurrentIndex(c.align);
+    ComboDpi->setCurrentIndex(c.dpi);
+    DispBarCode->hide();   // nothing to show before the first 作成
+
+    TxtID->installEventFilter(this);
+    connect(BtnOut, &QPushButton::clicked, this, [this] { make(); });
+    connect(boxes.BtnPrint, &QPushButton::clicked, this, &FormBarcode::choosePrinter);
+    Place(this, ctx_);
+    TxtID->setFocus();
+}
+
+FormBarcode::~FormBarcode() = default;
+
+BarcodeChoices FormBarcode::choices() const
+{
+    BarcodeChoices c;
+    c.style = ComboStyle->currentIndex();
+    c.start = S(ComboStart->currentText());
+    c.stop = S(ComboStop->currentText());
+    c.checkDigit = ChkDigit->isChecked();
+    c.hideData = ChkShowData->isChecked();
+    c.withName = ChkName->isChecked();
+    c.out = boxes.out();
+    c.printer = S(boxes.WpXPPrint->text());
+    c.startX = S(boxes.TxtStartX->text());
+    c.startY = S(boxes.TxtStartY->text());
+    c.lineWeight = ComboLineWeight->currentIndex();
+    c.align = ComboAlign->currentIndex();
+    c.dpi = ComboDpi->currentIndex();
+    c.id = S(TxtID->text());
+    c.name = S(LblName->text());
+    return c;
+}
+
+void FormBarcode::lookUpName()
+{
+    const std::string id = qz::Trim(S(TxtID->text()));
+    LblName->clear();
+    if (id.empty()) return;
+    qz::db::Patient p;
+    if (ctx_.patient && ctx_.patient(id, p)) LblName->setText(Q(p.name));
+    BtnOut->setFocus();
+}
+
+void FormBarcode::tell(const std::string& text)
+{
+    prompt_->Message(text, ctx_.msgTitle, qz::detail::MsgIcon::Critical);
+}
+
+bool FormBarcode::make()
+{
+    DispBarCode->hide();
+    BarcodeChoices c = choices();
+    const std::string problem = BarcodeInputCheck(c);
+    if (c.style != 4) {
+        ComboStart->setCurrentIndex(0);
+        ComboStop->setCurrentIndex(0);
+    }
+    if (!problem.empty()) {
+        tell(problem);
+        return false;
+    }
+    qz::BarcodeLabel label = BarcodeFormLabel(c);
+    if (!label.message.empty()) {
+        tell(label.message);
+        return false;
+    }
+    lastLabel = label;
+    qz::BarcodeLabel preview = label;
+    preview.left = preview.top = 0;
+    DispBarCode->setLabel(preview);
+    DispBarCode->show();
+    if (!label.print) return true;
+    if (!print(label)) tell(kPrintFailed);
+    return true;
+}
+
+bool FormBarcode::print(const qz::BarcodeLabel& label)
+{
+    // The page is the label view of the choice (with the name line for 氏名を印字する), painted in twips.
+    return PrintOn(ctx_, label.printer, [&](QPrinter& printer) { return qz::PrintBarcodeLabel(printer, label); });
+}
+
+void FormBarcode::choosePrinter()
+{
+    std::string device;
+    if (ChooseWith(ctx_, this, device)) boxes.WpXPPrint->setText(Q(device));
+}
+
+bool FormBarcode::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == TxtID) {
+        if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+                lookUpName();
+                return true;
+            }
+        } else if (event->type() == QEvent::FocusOut) {
+            auto* fe = static_cast<QFocusEvent*>(event);
+            if (fe->reason() != Qt::ActiveWindowFocusReason && fe->reason() != Qt::PopupFocusReason)
+                lookUpName();
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+// ---- FormLabel --------------------------------------------------------------------------------
+
+FormLabel::FormLabel(const std::string& labelOut, const std::string& labelPrinter, const std::string& startX,
+                     const std::string& startY, LabelWindowContext ctx, qz::detail::Prompter* prompter, QWidget* parent)
+    : QDialog(parent), ctx_(std::move(ctx))
+{
+    if (!prompter) {
+        ownPrompter_ = std::make_unique<qz::detail::DialogPrompter>(this);
+        prompter = ownPrompter_.get();
+    }
+    prompt_ = prompter;
+    const int top = Frame(this, "ラベル出力／印刷", 6975, 8235);
+    auto* frame = new QGroupBox(QStringLiteral("ラベル出力／印刷"), this);
+    frame->setGeometry(120 / 15, top + 60 / 15, 6735 / 15, (8235 - 120) / 15 - top);
+
+    QFont big = font();
+    big.setPointSizeF(12);
+    int y = 360;
+    for (QLabel** l : {&LblID, &LblKana, &LblName, &LblSex, &LblBirth}) {
+        *l = Place<QLabel>(frame, Rect(240, y, 6240, 360));
+        (*l)->setFont(big);
+        (*l)->hide();
+        y += 420;
+    }
+    TxtCmt = Place<QLineEdit>(frame, Rect(240, y, 6240, 360));
+    TxtCmt->setMaxLength(50);
+    TxtCmt->hide();
+    qz::detail::twips::Caption(frame, "患者ID", Rect(240, 3120, 900, 300));
+    TxtID = Place<QLineEdit>(frame, Rect(1200, 3080, 3000, 360));
+    TxtID->setMaxLength(50);
+    BtnOut = qz::detail::twips::Button(frame, "出 力", Rect(4440, 3020, 1560, 480));
+    auto* cond = new QGroupBox(QStringLiteral("条件変更"), frame);
+    cond->setGeometry(Rect(120, 3720, 6480, 1800));
+    boxes = BuildOutputBoxes(cond, 300, "ラベル印字位置");
+
+    ShowOut(boxes, labelOut);
+    boxes.WpXPPrint->setText(Q(labelPrinter));
+    boxes.TxtStartX->setText(Q(startX));
+    boxes.TxtStartY->setText(Q(startY));
+    TxtID->installEventFilter(this);
+    connect(BtnOut, &QPushButton::clicked, this, [this] { output(); });
+    connect(boxes.BtnPrint, &QPushButton::clicked, this, &FormLabel::choosePrinter);
+    Place(this, ctx_);
+    TxtID->setFocus();
+}
+
+FormLabel::~FormLabel() = default;
+
+bool FormLabel::output()
+{
+    const std::string typed = S(TxtID->text());
+    std::string problem = qz::Trim(typed).empty() ? "患者IDを入力して下さい。" : "";
+    if (problem.empty())
+        problem = LabelOutputCheck(boxes.out(), S(boxes.WpXPPrint->text()), S(boxes.TxtStartX->text()),
+                                   S(boxes.TxtStartY->text()));
+    if (!problem.empty()) {
+        prompt_->Message(problem, ctx_.msgTitle, qz::detail::MsgIcon::Critical);
+        return false;
+    }
+    for (QLabel* l : {LblID, LblKana, LblName, LblSex, LblBirth}) l->clear();
+    qz::db::Patient p;
+    const bool found = ctx_.patient && ctx_.patient(qz::Trim(typed), p);
+    const PatientLabelData data = PatientLabelFor(typed, found ? &p : nullptr, S(TxtCmt->text()));
+    if (found) {
+        LblID->setText(Q(data.id));
+        LblKana->setText(Q(data.kana));
+        LblName->setText(Q(data.name));
+        LblSex->setText(Q(data.sex));
+        LblBirth->setText(Q(data.birth));
+        for (QWidget* w : std::initializer_list<QWidget*>{LblID, LblKana, LblName, LblSex, LblBirth, TxtCmt}) w->show();
+    }
+    if (boxes.out() != 0) return false;
+    const bool printed = PrintOn(ctx_, S(boxes.WpXPPrint->text()), [&](QPrinter& printer) {
+        QPainter painter;
+        if (!painter.begin(&printer)) return false;
+        const double scale = printer.resolution() / 1440.0;
+        painter.scale(scale, scale);
+        PaintPatientLabel(painter, data);
+        return painter.end();
+    });
+    if (!printed) {
+        prompt_->Message(kPrintFailed, ctx_.msgTitle, qz::detail::MsgIcon::Critical);
+        return false;
+    }
+    lastPrinted = data;
+    TxtCmt->clear();
+    return true;
+}
+
+void FormLabel::choosePrinter()
+{
+    std::string device;
+    if (ChooseWith(ctx_, this, device)) boxes.WpXPPrint->setText(Q(device));
+}
+
+bool FormLabel::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == TxtID) {
+        const bool typed = !qz::Trim(S(TxtID->text())).empty();
+        if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if ((key == Qt::Key_Return || key == Qt::Key_Enter)) {
+                if (typed) BtnOut->setFocus();
+                return true;
+            }
+        } else if (event->type() == QEvent::FocusOut && typed) {
+            auto* fe = static_cast<QFocusEvent*>(event);
+            if (fe->reason() != Qt::ActiveWindowFocusReason && fe->reason() != Qt::PopupFocusReason)
+                BtnOut->setFocus();
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+// ---- the patient label's page -----------------------------------------------------------------
+
+QFont PatientLabelFont(double pointSize)
+{
+    QFont font = qz::NameLineFont();
+    // The painter works in twips: 20 twips to the point.
+    font.setPixelSize(static_cast<int>(pointSize * 20 + 0.5));
+    return font;
+}
+
+void PaintPatientLabel(QPainter& painter, const PatientLabelData& data)
+{
+    painter.fillRect(QRectF(0, 0, kPatientLabelWidth, kPatientLabelHeight), Qt::white);
+    painter.setPen(Qt::black);
+    for (const LabelField& f : PatientLabelFields(data)) {
+        painter.setFont(PatientLabelFont(f.pointSize));
+        const int flags = Qt::AlignLeft | Qt::AlignTop | (f.box ? Qt::TextWordWrap : 0);
+        painter.drawText(QRectF(f.left, f.top, f.width, f.height), flags, Q(f.text));
+    }
+}
+
+QImage RenderPatientLabel(const PatientLabelData& data, int dpi)
+{
+    const double scale = dpi / 1440.0;
+    QImage image(static_cast<int>(kPatientLabelWidth * scale + 0.5), static_cast<int>(kPatientLabelHeight * scale + 0.5),
+                 QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.scale(scale, scale);
+    PaintPatientLabel(painter, data);
+    painter.end();
+    return image;
+}
+
+} // namespace qz::entry

@@ -400,7 +400,7 @@ void FormOption::openEntryEditor()
         prompter().Message("手入力を行うにチェックが入ってません。", messageTitle(), MsgIcon::Error);
         return;
     }
-    if (env_.entryEditor) env_.entryEditor();
+    openEditor(env_.entryEditor);
 }
 
 void FormOption::openGluEditor()
@@ -409,7 +409,13 @@ void FormOption::openGluEditor()
         prompter().Message("右クリックメニューに食前・食後血糖の振分を表示する。", messageTitle(), MsgIcon::Error);
         return;
     }
-    if (env_.gluEditor) env_.gluEditor();
+    openEditor(env_.gluEditor);
+}
+
+void FormOption::openEditor(const std::function<void()>& editor)
+{
+    if (editor) editor();
+    else prompter().Message("項目編集画面はこのシステムに組み込まれていません。", messageTitle(), MsgIcon::Information);
 }
 
 void FormOption::exportPatients()

@@ -60,6 +60,7 @@ public:
 private:
     void build();
     void display(const OptionSettings& model);
+    void openEditor(const std::function<void()>& editor);
     QButtonGroup* group(Opt opt) const;
 
     FormOptionEnv env_;

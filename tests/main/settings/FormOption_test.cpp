@@ -141,6 +141,17 @@ TEST_F(FormOptionTest, HelperButtons)
     EXPECT_EQ(prompter.last(), "手入力を行うにチェックが入ってません。");
     form.openGluEditor();
     EXPECT_EQ(prompter.last(), "右クリックメニューに食前・食後血糖の振分を表示する。");
+    Box<QCheckBox>(form, Opt::Entry)->setChecked(true);
+    form.openEntryEditor();
+    EXPECT_EQ(prompter.last(), "項目編集画面はこのシステムに組み込まれていません。");
+
+    int edited = 0;
+    FormOptionEnv env = Env();
+    env.gluEditor = [&] { ++edited; };
+    FormOption withEditor(settings, std::move(env));
+    Box<QCheckBox>(withEditor, Opt::KensaGlu)->setChecked(true);
+    withEditor.openGluEditor();
+    EXPECT_EQ(edited, 1);
 }
 
 TEST_F(FormOptionTest, BulkExportWritesEveryPatientAfterTheQuestion)

@@ -292,7 +292,7 @@ void MainWindow::menuGeneralSettings()
     panel2_->setText(Q(user("HospName")));
     placeBySettings();
     // The urine judgement works at once when it was switched on.
-    if (tables_ && user("NyouHantei") == "1") tables_->NyouKomokuSet();
+    if (tables_ && user("NyouHantei") == "1") updateTables([](qz::SettingsTables& t) { t.NyouKomokuSet(); });
     redisplay();
     if (user("Open") == "1") showMinimized();
     else sizeBySettings();

@@ -90,6 +90,8 @@ public:
     const qz::Settings& settings() const { return settings_; }
     const std::filesystem::path& dataFolder() const { return dataFolder_; }
     qz::sql::Database& database() { return db_; }
+    // The window's message boxes and print dialog (answered by tests).
+    Prompter& prompter() { return *prompt_; }
     bool slotConnected(int slot) const;
     QString slotCaption(int slot) const;
     QString statusText() const;

@@ -60,6 +60,8 @@ protected:
         env.kikiName = "健診";
         env.prompter = &prompter_;
         env.laboRequest = laboRequest_;
+        env.choosePrinter = choosePrinter_;
+        env.printSheet9080 = printSheet_;
         auto form = std::make_unique<FormKenshin9080>(env, keyNo);
         form->laboWait().setBounds(std::chrono::milliseconds(20000), std::chrono::milliseconds(10));
         return form;
@@ -84,6 +86,8 @@ protected:
     qz::Settings settings_;
     FakePrompter prompter_;
     LaboRequest laboRequest_;
+    std::function<bool(std::string&)> choosePrinter_;
+    std::function<std::pair<std::string, std::string>(const std::string&, const std::string&, int)> printSheet_;
 };
 
 TEST_F(Form9080Test, OpensOnTheHeaderAndItsPatient)
@@ -227,6 +231,46 @@ TEST_F(Form9080Test, TheImageEditorIsWaitedForWithUpdateDisabled)
     auto g = Open();
     g->editImage();
     EXPECT_EQ(prompter_.last(), "画像編集プログラムが設定されていません。");
+}
+
+TEST_F(Form9080Test, PrintsTheChosenSheetOnTheChosenPrinter)
+{
+    std::string printed;
+    choosePrinter_ = [](std::string& p) {
+        p = "queue1";
+        return true;
+    };
+    printSheet_ = [&](const std::string& key, const std::string& printer, int sheet) {
+        printed = key + " " + printer + " " + std::to_string(sheet);
+        return std::pair<std::string, std::string>{"テンプレートがありません", "健診印刷"};
+    };
+    auto f = Open();
+    f->printSheet(3);
+    EXPECT_EQ(prompter_.questions.back(), "健診診断書のデータを印刷します。");
+    EXPECT_EQ(printed, "00000001 queue1 3");
+    EXPECT_EQ(prompter_.last(), "テンプレートがありません");
+    EXPECT_EQ(prompter_.titles.back(), "健診印刷");
+
+    printed.clear();
+    prompter_.answers = {false};
+    f->printSheet(1);
+    EXPECT_EQ(printed, "");
+}
+
+TEST_F(Form9080Test, TheJudgementGradesTheValuesAgainstTheSiteCriteria)
+{
+    // HbA1c: A up to 5.5, B from 5.6 (column layout: name, file name, 4 unused, switch, then per grade
+    // rule type, first, second, women's first, women's second).
+    ASSERT_TRUE(qz::WriteFileAtomic(data_ / "QZ_KENSAKOMOKU9080.DAT",
+                                    qz::ToCp932("'検査名,QZ_Base検査名\r\nHbA1c,HbA1c,,,,,1,B,5.5,,,,C,5.6,,,\r\n")));
+    auto f = Open();
+    At<QLineEdit>(*f, "TxtA1c")->setText("5.6");
+    f->judge();
+    EXPECT_EQ(At<QComboBox>(*f, "HCmb_A1c")->currentText(), "B");
+    EXPECT_TRUE(f->changed());
+    At<QLineEdit>(*f, "TxtA1c")->setText("x");
+    f->judge();
+    EXPECT_EQ(At<QComboBox>(*f, "HCmb_A1c")->currentIndex(), -1);
 }
 
 } // namespace

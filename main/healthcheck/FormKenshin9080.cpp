@@ -101,6 +101,9 @@ FormKenshin9080::FormKenshin9080(const FormEnv& env, std::string keyNo, QWidget*
     }
     showBody();
     place();
+    const char* captions[] = {"計測/視力/聴力/検尿/血圧", "血液検査", "所　　見", "その他"};
+    for (int t = 0; t < 4; ++t)
+        tabs_->setTabText(t, QString::fromUtf8(captions[t]));
     tabs_->setCurrentIndex(0);
     prepareImage();
     unsetCursor();

@@ -104,6 +104,13 @@ TEST_F(Form9080Test, OpensOnTheHeaderAndItsPatient)
     EXPECT_EQ(At<QComboBox>(*f, "comboIshi")->count(), 3);
     EXPECT_EQ(At<QLabel>(*f, "LblTcho")->text(), "総Lｺﾚｽﾃﾛｰﾙ ( mg/dL )");
     EXPECT_FALSE(At<QPushButton>(*f, "BtnLaboGet")->isVisibleTo(f.get()));
+    EXPECT_EQ(At<QTabWidget>(*f, "ucXTab11")->tabText(2), "所　　見");
+    EXPECT_EQ(f->width(), 15084 / 15);
+
+    settings_.Set("User", "HospCD", "2015");
+    auto site = Open();
+    EXPECT_TRUE(At<QPushButton>(*site, "BtnLaboGet")->isVisibleTo(site.get()));
+    EXPECT_TRUE(At<QPushButton>(*site, "BtnPrint4")->isVisibleTo(site.get()));
     EXPECT_EQ(f->imagePath(), data_ / "gazou" / "000123-20240105.jpg");
     EXPECT_TRUE(fs::exists(f->imagePath()));
     EXPECT_FALSE(f->changed());

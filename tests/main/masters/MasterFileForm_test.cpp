@@ -3,9 +3,13 @@
 #include "main/database/KikiMaster.h"
 #include "main/foundation/Settings.h"
 #include "tests/main/detail/DetailFixture.h"
+#include "tests/support/EventWait.h"
 #include "tests/support/ReadText.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QHeaderView>
+#include <QKeyEvent>
 #include <QFontInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -195,6 +199,45 @@ TEST_F(MasterFormTest, TheGlucoseWindowListsTheCategoriesAndTheOrderMapChecksThe
     EXPECT_EQ(commits[0].first, &SettingsTables::OrderToshibaTable);
     EXPECT_EQ(commits[0].second.Cell(1, 1), "0530");
     EXPECT_EQ(qz::test::ReadCp932Text(folder / "QZ_ORDER_TOSHIBA.DAT"), "'検査機器コード,検査コード,検査名\r\n0530,T1,AST,\r\n");
+}
+
+TEST_F(MasterFormTest, EnterWalksTheFieldsAndASortedListStaysSortedWithItsRowNumbers)
+{
+    Put(folder / "QZ_HENKAN.DAT", {"'h", "B,b,1,,0,", "A,a,2,,1,", "C,c,3,,9,"});
+    tables.HenkanRead();
+    auto form = MakeMasterForm(HenkanFile(), ctx);
+    form->show();
+    form->activateWindow();
+    ASSERT_TRUE(qz::test::EventsUntil([&] { return QApplication::focusWidget() != nullptr; }));
+    auto enter = [](QWidget* w) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QCoreApplication::sendEvent(w, &press);
+    };
+    auto* code = Child<QLineEdit>(*form, "TxtKensacd");
+    auto* name = Child<QLineEdit>(*form, "TxtKensaName");
+    name->setText("abc");
+    code->setFocus();
+    enter(code);
+    EXPECT_TRUE(qz::test::EventsUntil([&] { return QApplication::focusWidget() == name; }));
+    EXPECT_EQ(name->selectedText(), QStringLiteral("abc"));
+
+    // Sorted by the code column; an unknown method code shows an empty cell.
+    form->list()->header()->sectionClicked(1);
+    EXPECT_EQ(Numbers(*form), (std::vector<std::string>{"0002", "0001", "0003"}));
+    EXPECT_EQ(form->list()->topLevelItem(2)->text(5).toStdString(), "");
+    form->list()->header()->sectionClicked(1);
+    EXPECT_EQ(Numbers(*form), (std::vector<std::string>{"0003", "0001", "0002"}));
+    // A refill after an update keeps the order; a double-click on "0001" loads row 1.
+    form->selectRows({1});
+    form->loadSelected();
+    EXPECT_EQ(code->text().toStdString(), "B");
+    Type(*form, "TxtHenkanAto", "x");
+    form->updateRow();
+    EXPECT_EQ(Numbers(*form), (std::vector<std::string>{"0003", "0001", "0002"}));
+    EXPECT_EQ(form->editor().table().Cell(1, 3), "x");
+    EXPECT_EQ(form->editor().table().Count(), 3);
+    prompter.answers = {true};
+    form->close();
 }
 
 } // namespace

@@ -399,8 +399,10 @@ bool MasterFileForm::finish()
         SaveOutcome out = editor_.save(now);
         if (!out.ok) {
             if (!ask(out.error + "\n変更は保存されていません。保存せずに閉じますか？")) return false;
-        } else if (ctx_.commit && editor_.file().programTable) {
-            ctx_.commit(editor_.file().programTable, editor_.table());
+        } else if (ctx_.tables.update && editor_.file().programTable) {
+            SettingsTable SettingsTables::*member = editor_.file().programTable;
+            const SettingsTable& saved = editor_.table();
+            ctx_.tables.update([member, &saved](SettingsTables& t) { t.*member = saved; });
         }
     }
     finished_ = true;

@@ -20,11 +20,11 @@ std::unique_ptr<MasterFileForm> MakeMasterForm(const MasterFile& file, const Mas
     if (folder.empty() && ctx.settings) folder = ctx.settings->DataFolder();
     // The program's table, unless the start-up never loaded it (its switch was off): then the
     // file, so that a save does not replace it by the rows typed in this window alone.
-    bool loaded = file.programTable && ctx.tables &&
+    bool loaded = file.programTable && ctx.tables.current &&
                   (file.loadedByKey.empty() ||
                    (ctx.settings && ctx.settings->Get(file.loadedBySection, file.loadedByKey) == "1"));
     SettingsTable start;
-    if (loaded) start = ctx.tables->*file.programTable;
+    if (loaded) start = ctx.tables.current().*file.programTable;
     else LoadTable(start, file.rule, folder);
     MasterContext c = ctx;
     c.dataFolder = folder;

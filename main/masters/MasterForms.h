@@ -5,10 +5,12 @@
 // close writes the file (backup first), reads it back and hands the new table to `commit`, so a
 // send never sees half an edit.
 //
-//   qz::masters::MasterContext ctx{&tables, &settings, &db};   // the main window's objects
-//   ctx.commit = ...;      // how the saved table replaces the program's one (see below)
+//   qz::masters::MasterContext ctx;
+//   ctx.tables = window.tablesAccess();  ctx.settings = &window.settings();  ctx.db = &window.database();
 //   qz::masters::FormGluEdit(ctx);
+// (main/app/MasterContext.h builds this context from the main window.)
 #include "main/foundation/SettingsTables.h"
+#include "main/foundation/TablesAccess.h"
 
 #include <chrono>
 #include <filesystem>
@@ -29,9 +31,10 @@ struct MasterFile;
 class MasterFileForm;
 
 struct MasterContext {
-    // The main window's settings tables: the editor copies its table from here (null: the file is
-    // read afresh).
-    const qz::SettingsTables* tables = nullptr;
+    // The program's settings tables: the editor copies its table from `tables.current()` and,
+    // after a good save, hands in the table read back from the file through `tables.update` (the
+    // main window's copy-and-swap). Not set: the file is read afresh and nothing is handed in.
+    qz::TablesAccess tables;
     // The settings held since start-up (data folder "AppPath", DispPos/DispX/DispY, Option1, Entry).
     const qz::Settings* settings = nullptr;
     // The results database: instrument master and name master look-ups (null: none listed, every
@@ -44,9 +47,6 @@ struct MasterContext {
     // Message boxes; null: on the screen.
     qz::detail::Prompter* prompter = nullptr;
     std::string msgTitle = "QZ_Varnet";
-    // After a save: the table read back from the file, for the program table `member` of
-    // SettingsTables. Not set: nothing is replaced (the caller reads the file itself).
-    std::function<void(SettingsTable SettingsTables::*member, const SettingsTable& saved)> commit;
     // Clock that names the backups; null: the system clock.
     std::function<std::chrono::system_clock::time_point()> clock;
     QWidget* parent = nullptr;

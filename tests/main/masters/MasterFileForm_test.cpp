@@ -29,7 +29,10 @@ struct MasterFormTest : ::testing::Test {
     qz::Settings settings;
     qz::SettingsTables tables;
     FakePrompter prompter;
-    std::vector<std::pair<SettingsTable SettingsTables::*, SettingsTable>> commits;
+    struct Commit {
+        SettingsTables before, after;
+    };
+    std::vector<Commit> commits;
     MasterContext ctx;
 
     void SetUp() override
@@ -39,14 +42,17 @@ struct MasterFormTest : ::testing::Test {
         fs::create_directories(folder);
         fs::create_directories(share / "DAT");
         tables.setDataFolder(folder);
-        ctx.tables = &tables;
         ctx.settings = &settings;
         ctx.db = &results.db();
         ctx.shareFolder = share;
         ctx.dataFolder = folder;
         ctx.prompter = &prompter;
-        ctx.commit = [this](SettingsTable SettingsTables::*member, const SettingsTable& saved) {
-            commits.emplace_back(member, saved);
+        // The tables themselves; each hand-in is kept to be looked at.
+        ctx.tables = qz::AccessTo(tables);
+        ctx.tables.update = [this](const std::function<void(SettingsTables&)>& change) {
+            SettingsTables before = tables;
+            qz::AccessTo(tables).update(change);
+            commits.push_back({before, tables});
         };
     }
     void Put(const fs::path& path, const std::vector<std::string_view>& lines) { ASSERT_TRUE(WriteTableFile(path, lines)); }
@@ -107,10 +113,10 @@ TEST_F(MasterFormTest, ReferenceRangesAreEditedAndSavedIntoTheProgramsTablesAtCl
 
     ASSERT_TRUE(form->close());
     ASSERT_EQ(commits.size(), 1u);
-    EXPECT_EQ(commits[0].first, &SettingsTables::KijyunData);
-    EXPECT_EQ(commits[0].second.Count(), 1);
-    EXPECT_EQ(commits[0].second.Cell(1, 1), "ALT");
-    EXPECT_EQ(commits[0].second.Cell(1, 3), "30");
+    EXPECT_EQ(commits[0].before.KijyunData.Count(), 2);
+    EXPECT_EQ(tables.KijyunData.Count(), 1);
+    EXPECT_EQ(tables.KijyunData.Cell(1, 1), "ALT");
+    EXPECT_EQ(tables.KijyunData.Cell(1, 3), "30");
     EXPECT_NE(qz::test::ReadCp932Text(folder / "QZ_KIJYUN.DAT").find("\r\n002,ALT,5,30,5,45,,0,0,,U/L,E,,,,\r\n"),
               std::string::npos);
 }
@@ -196,8 +202,7 @@ TEST_F(MasterFormTest, TheGlucoseWindowListsTheCategoriesAndTheOrderMapChecksThe
     EXPECT_EQ(map->message()->text().toStdString(), "変換データ更新しました。");
     ASSERT_TRUE(map->close());
     ASSERT_EQ(commits.size(), 1u);
-    EXPECT_EQ(commits[0].first, &SettingsTables::OrderToshibaTable);
-    EXPECT_EQ(commits[0].second.Cell(1, 1), "0530");
+    EXPECT_EQ(tables.OrderToshibaTable.Cell(1, 1), "0530");
     EXPECT_EQ(qz::test::ReadCp932Text(folder / "QZ_ORDER_TOSHIBA.DAT"), "'検査機器コード,検査コード,検査名\r\n0530,T1,AST,\r\n");
 }
 

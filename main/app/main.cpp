@@ -1,6 +1,7 @@
 // QZ_Varnet: entry point. The window and its work are built by the program's own library.
 #include "main/app/EntryServices.h"
 #include "main/app/HealthCheckServices.h"
+#include "main/app/MasterServices.h"
 #include "main/app/OrderServices.h"
 #include "main/app/PatientServices.h"
 #include "main/app/PrintServices.h"
@@ -43,6 +44,7 @@ int main(int argc, char* argv[])
     qz::app::InstallSettingsServices(options.services, windowPtr);
     qz::app::InstallEntryServices(options.services, windowPtr);
     qz::app::InstallHealthCheckServices(options.services, windowPtr);
+    qz::app::InstallMasterServices(options.services, windowPtr);
     qz::mainwindow::MainWindow window(std::move(options));
     windowPtr = &window;
     if (!window.startUp()) return 1;

@@ -73,6 +73,21 @@ void MainWindow::buildMenus()
     QMenu* set = menuBar()->addMenu(QStringLiteral("設定(&I)"));
     set->addAction(QStringLiteral("機器設定(&K)"), this, &MainWindow::menuSlotSettings);
     set->addAction(QStringLiteral("全般的な設定(&Z)"), this, &MainWindow::menuGeneralSettings);
+    // Master tables and lists: each opens when its hook is there.
+    auto openIf = [this](const std::function<void()>& hook) {
+        return [&hook] {
+            if (hook) hook();
+        };
+    };
+    set->addAction(QStringLiteral("基準値設定(&U)"), this, openIf(opt_.services.kijyunForm));
+    set->addAction(QStringLiteral("検査値変換(&C)"), this, openIf(opt_.services.henkanForm));
+    set->addAction(QStringLiteral("名称設定(&M)"), this, [this] {
+        if (opt_.services.meisyoForm && opt_.services.meisyoForm()) redisplay();
+    });
+    QMenu* view = menuBar()->addMenu(QStringLiteral("表示(&H)"));
+    view->addAction(QStringLiteral("対応機器一覧(&T)"), this, openIf(opt_.services.instrumentList));
+    view->addAction(QStringLiteral("患者一覧(&K)"), this, openIf(opt_.services.patientList));
+    view->addAction(QStringLiteral("オーダ一覧(&O)"), this, openIf(opt_.services.orderList));
 
     QMenu* help = menuBar()->addMenu(QStringLiteral("ヘルプ(&H)"));
     help->addAction(QStringLiteral("取扱説明書(&R)"), this, [this] {

@@ -85,6 +85,12 @@ struct MainServices {
     // Data-conversion form (FormConvert), modal; `send` is the window's send of one record in
     // send mode "1" (negative when no send was made).
     std::function<void(const std::function<int(const std::string& keyNo)>& send)> convertForm;
+    // Master tables and lists, modal: the reference-range and value-conversion editors, the name
+    // master editor (true when a name changed: the window then re-displays), the supported
+    // instruments, the patients and the orders.
+    std::function<void()> kijyunForm, henkanForm;
+    std::function<bool()> meisyoForm;
+    std::function<void()> instrumentList, patientList, orderList;
 };
 
 } // namespace qz::mainwindow

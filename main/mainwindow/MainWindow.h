@@ -89,6 +89,8 @@ public:
 
     const qz::Settings& settings() const { return settings_; }
     const std::filesystem::path& dataFolder() const { return dataFolder_; }
+    // Where the program's files are (the shipped files are in ShareFolder of it).
+    const std::filesystem::path& binFolder() const { return opt_.binFolder; }
     qz::sql::Database& database() { return db_; }
     // The window's message boxes and print dialog (answered by tests).
     Prompter& prompter() { return *prompt_; }

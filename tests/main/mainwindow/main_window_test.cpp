@@ -749,6 +749,51 @@ TEST_F(ActionFixture, ManualEntryCommandSaysWhyItCannotOpen)
     }
 }
 
+TEST_F(ActionFixture, MasterMenusOpenTheirWindowsAndAChangedNameRedisplays)
+{
+    std::vector<std::string> opened;
+    bool nameChanged = false;
+    services.kijyunForm = [&] { opened.push_back("kijyun"); };
+    services.henkanForm = [&] { opened.push_back("henkan"); };
+    services.meisyoForm = [&] {
+        opened.push_back("meisyo");
+        return nameChanged;
+    };
+    services.instrumentList = [&] { opened.push_back("kiki"); };
+    services.patientList = [&] { opened.push_back("kanja"); };
+    services.orderList = [&] { opened.push_back("order"); };
+    Start("KensaSYA_R=1\n");
+    auto trigger = [&](const char* menu, const char* item) {
+        for (QAction* m : w->menuBar()->actions())
+            if (m->text() == QString::fromUtf8(menu))
+                for (QAction* a : m->menu()->actions())
+                    if (a->text() == QString::fromUtf8(item)) a->trigger();
+    };
+    trigger("設定(&I)", "基準値設定(&U)");
+    trigger("設定(&I)", "検査値変換(&C)");
+    trigger("表示(&H)", "対応機器一覧(&T)");
+    trigger("表示(&H)", "患者一覧(&K)");
+    trigger("表示(&H)", "オーダ一覧(&O)");
+    EXPECT_EQ(opened, (std::vector<std::string>{"kijyun", "henkan", "kiki", "kanja", "order"}));
+
+    // A name changed in the name editor reaches the pop-up menu's examiners through the re-display.
+    trigger("設定(&I)", "名称設定(&M)");
+    qz::sql::Statement(w->database(), "INSERT INTO T_MEISYO (KUBUN, \"KEY\", MEISYO) VALUES ('2', '1', '佐藤')").run();
+    auto examiners = [&] {
+        std::vector<std::string> names;
+        for (QAction* a : w->findChild<QMenu*>("popup")->actions())
+            if (a->isVisible() && a->text().startsWith(QStringLiteral("検査者"))) names.push_back(a->text().toStdString());
+        return names;
+    };
+    const std::vector<std::string> before = examiners();
+    nameChanged = true;
+    trigger("設定(&I)", "名称設定(&M)");
+    EXPECT_TRUE(before.empty());
+    EXPECT_EQ(examiners(), (std::vector<std::string>{"検査者更新：佐藤"}));
+    EXPECT_EQ(opened.size(), 7u);
+    w->close();
+}
+
 TEST_F(ActionFixture, HelpMenuOpensTheAboutBox)
 {
     Start();

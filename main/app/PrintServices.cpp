@@ -49,14 +49,7 @@ struct PrintState {
             office = std::make_unique<qz::reports::OfficePrinter>(s);
             log = std::make_unique<qz::LogWriter>(data);
         }
-        qz::reports::ReportContext ctx;
-        ctx.templateFolder = data / "XLS";
-        ctx.output = office.get();
-        ctx.printer = printer;
-        ctx.workFolder = data / "ReportWork";
-        ctx.log = log.get();
-        ctx.today = QDate::currentDate().toString(QStringLiteral("yyyyMMdd")).toStdString();
-        return ctx;
+        return ReportContextOf(data, printer, office.get(), log.get());
     }
 
     // The table is gathered here on the window's thread and its database; filling and printing
@@ -78,6 +71,19 @@ struct PrintState {
 };
 
 } // namespace
+
+qz::reports::ReportContext ReportContextOf(const fs::path& data, const std::string& printer,
+                                           qz::reports::WorkbookOutput* output, qz::LogWriter* log)
+{
+    qz::reports::ReportContext ctx;
+    ctx.templateFolder = data / "XLS";
+    ctx.output = output;
+    ctx.printer = printer;
+    ctx.workFolder = data / "ReportWork";
+    ctx.log = log;
+    ctx.today = QDate::currentDate().toString(QStringLiteral("yyyyMMdd")).toStdString();
+    return ctx;
+}
 
 void InstallPrintServices(MainServices& services, qz::mainwindow::MainWindow* const& window)
 {

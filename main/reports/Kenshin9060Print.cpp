@@ -161,6 +161,11 @@ ReportResult ExlOutKenshin9060(qz::sql::Database& db, const ReportContext& ctx, 
 {
     const auto table = ReadKenshinSheet(db, keyNo, KenshinForm::F9060);
     if (!table) return ReportResult::Failed(kKenshinNoRecordText, "確認");
+    return KenshinSheetJob9060(ctx, *table);
+}
+
+ReportResult KenshinSheetJob9060(const ReportContext& ctx, const KenshinSheetTable& table)
+{
     fs::path xlsx;
     std::string error;
     if (!Template9060(ctx, xlsx, error)) {
@@ -168,7 +173,7 @@ ReportResult ExlOutKenshin9060(qz::sql::Database& db, const ReportContext& ctx, 
         if (ctx.log) ctx.log->LogWrite("0", r.title + ": " + std::string(kOpenFailed) + " " + error);
         return r;
     }
-    return KenshinSheetPrint9060(ctx, xlsx, *table);
+    return KenshinSheetPrint9060(ctx, xlsx, table);
 }
 
 } // namespace qz::reports

@@ -26,5 +26,7 @@ bool Template9060(const ReportContext& ctx, std::filesystem::path& xlsx, std::st
 // where needed, filled and printed. A missing record comes back as kKenshinNoRecordText under the
 // title "確認".
 ReportResult ExlOutKenshin9060(qz::sql::Database& db, const ReportContext& ctx, std::string_view keyNo);
+// The part after the record is read (a job of the report queue): template, fill, print.
+ReportResult KenshinSheetJob9060(const ReportContext& ctx, const KenshinSheetTable& table);
 
 } // namespace qz::reports

@@ -69,6 +69,23 @@ TEST_F(Form9050, TheLoadShowsHeaderPatientBoxesAndEveryStoredItem)
     EXPECT_EQ(list->headerItem()->text(7), "フラグ");
 }
 
+TEST_F(Form9050, TheSearchFillsTheSixPatientFields)
+{
+    Open();
+    At<QLineEdit>("TxtKanjyaid")->setText("777");
+    form->search();
+    EXPECT_EQ(At<QLineEdit>("TxtShimei")->text(), "");
+    EXPECT_EQ(At<QButtonGroup>("OpSex")->checkedId(), -1);
+    At<QLineEdit>("TxtKanjyaid")->setText("555");
+    form->search();
+    EXPECT_EQ(At<QLineEdit>("TxtShimeikana")->text(), "ｻﾄｳ ﾊﾅｺ");
+    EXPECT_EQ(At<QLineEdit>("TxtBango")->text(), "3456");
+    EXPECT_TRUE(At<QRadioButton>("OpSex2")->isChecked());
+    At<QLineEdit>("TxtKanjyaid")->setText("   ");
+    form->search();
+    EXPECT_EQ(prompter.last(), "患者IDを入力して下さい。");
+}
+
 TEST_F(Form9050, EnterInTheWeightBoxGivesBmiAndWeights)
 {
     Open();

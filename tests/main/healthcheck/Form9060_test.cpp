@@ -125,6 +125,32 @@ TEST_F(Form9060, ARecordWithoutHeaderShowsTheMessageAndDoesNotOpen)
     EXPECT_EQ(prompter.titles.back(), "確認");
 }
 
+TEST_F(Form9060, TheSearchFillsThePatientFromTheTypedId)
+{
+    std::array<std::string, 13> k{"", "", "", "", "", "", "", "本社", "01", "", "2024/01/05", "3", ""};
+    qz::db::KanjyaSaveFull(db, "00456", "鈴木一郎", "ｽｽﾞｷ ｲﾁﾛｳ", "02", "19751010", k);
+    Open();
+    Type("TxtKanjyaid", "00456");
+    form->search();
+    EXPECT_EQ(Text("TxtShimei"), "鈴木一郎");
+    EXPECT_EQ(Text("TxtAdd"), "");                             // emptied, the patient has none
+    EXPECT_TRUE(At<QRadioButton>("OpSex2")->isChecked());      // "02" read as a number
+    EXPECT_TRUE(At<QRadioButton>("OpKiou1")->isChecked());
+    EXPECT_EQ(At<QButtonGroup>("OpHoken")->checkedId(), -1);
+    EXPECT_EQ(At<QComboBox>("comboJigyosyo")->currentText(), "本社");
+    EXPECT_FALSE(At<QCheckBox>("ChkHoken")->isChecked());      // ten characters: not a check day
+    EXPECT_EQ(Text("TxtCm"), "171");                           // the items stay
+    EXPECT_EQ(form->focusWidget(), At("TxtKensaYmd"));
+
+    Type("TxtKanjyaid", "999");
+    form->search();
+    EXPECT_EQ(Text("TxtShimei"), "");
+    EXPECT_EQ(form->focusWidget(), At("TxtShimei"));
+    Type("TxtKanjyaid", " ");
+    form->search();
+    EXPECT_EQ(prompter.last(), "患者IDを入力して下さい。");
+}
+
 TEST_F(Form9060, BmiOnFocusEnterWalkAndTakingBackAnAnswer)
 {
     Open();

@@ -1,0 +1,143 @@
+// QZ_Varnet with a specific health-check slot: the health-check button with a patient ID opens the
+// 9060 window on today's new record; while it is open the import stores a lab value for that
+// patient and day; the store keeps that value, and today's list shows the record examined.
+#include "main/app/HealthCheckServices.h"
+#include "main/foundation/AtomicFile.h"
+#include "main/foundation/TextCodec.h"
+#include "main/healthcheck/FormKenshin9060.h"
+#include "main/mainwindow/MainWindow.h"
+#include "main/mainwindow/lists/ResultListModel.h"
+#include "main/mainwindow/lists/ResultPages.h"
+#include "tests/support/EventWait.h"
+#include "tests/support/TempDataDir.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDate>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+#include <QTreeView>
+
+#include <gtest/gtest.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct AnsweringPrompter : qz::mainwindow::Prompter {
+    std::vector<QString> errors, questions, infos;
+    void error(const QString& t) override { errors.push_back(t); }
+    void info(const QString& t) override { infos.push_back(t); }
+    bool okCancel(const QString& t) override
+    {
+        questions.push_back(t);
+        return true;
+    }
+};
+
+std::string Today() { return QDate::currentDate().toString("yyyyMMdd").toStdString(); }
+
+void WriteCp932(const fs::path& file, const std::string& text)
+{
+    std::string crlf;
+    for (char c : text) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    fs::create_directories(file.parent_path());
+    ASSERT_TRUE(qz::WriteFileAtomic(file, qz::ToCp932(crlf)));
+}
+
+std::string Cell(qz::mainwindow::MainWindow& w, const std::string& key, const QString& wanted)
+{
+    auto* pages = w.findChild<qz::lists::ResultPages*>();
+    qz::lists::ResultListView* list = pages->list(qz::lists::ResultPages::Today);
+    QAbstractItemModel* m = list->view()->model();
+    for (int row = 0; row < m->rowCount(); ++row) {
+        if (list->keyAt(row) != key) continue;
+        for (int col = 0; col < m->columnCount(); ++col) {
+            const QString text = m->data(m->index(row, col)).toString();
+            if (text.contains(wanted)) return text.toStdString();
+        }
+    }
+    return {};
+}
+
+} // namespace
+
+TEST(HealthCheckRoad, TheButtonOpensTheFormWhoseStoreKeepsALabValueImportedMeanwhile)
+{
+    qz::test::TempDataDir dir;
+    const fs::path data = dir.dataFolder();
+    WriteCp932(data / "QZ_Varnet.ini", "[User]\nMCCnt=1\nAppPath=" + data.string() +
+                                           "\n[MC1]\nMcd=9060\nName=特定健診\nConnect=0\nIDEntry=0\n");
+    WriteCp932(data / "QZ_SEQ.DAT", "1,本社\n3,山田医師\n");
+    fs::create_directories(data / "QZ_CommOut");
+
+    AnsweringPrompter prompt;
+    qz::mainwindow::MainWindow* window = nullptr;
+    qz::mainwindow::MainWindowOptions o;
+    o.binFolder = dir.root();
+    o.prompter = &prompt;
+    qz::app::InstallHealthCheckServices(o.services, window);
+    qz::mainwindow::MainWindow w(std::move(o));
+    window = &w;
+    ASSERT_TRUE(w.startUp());
+    const std::size_t startErrors = prompt.errors.size();   // no capture program in this folder
+
+    bool filled = false;
+    QTimer::singleShot(0, [&] {
+        auto* form = qobject_cast<qz::healthcheck::FormKenshin9060*>(QApplication::activeModalWidget());
+        ASSERT_NE(form, nullptr);
+        auto set = [&](const char* name, const char* text) {
+            form->findChild<QLineEdit*>(name)->setText(QString::fromUtf8(text));
+        };
+        set("TxtShimei", "山田太郎");
+        set("TxtShimeikana", "ﾔﾏﾀﾞ ﾀﾛｳ");
+        set("TxtBirth", "19600402");
+        set("TxtYubin", "123-4567");
+        set("TxtAdd", "東京都");
+        set("TxtHoken", "06130012");
+        set("TxtKigou", "12");
+        set("TxtBango", "345");
+        set("TxtKg", "65");
+        for (const char* b : {"OpSex1", "OpHoken1", "OpMOnshin12", "OpMOnshin22", "OpMOnshin32", "OpMOnshin42"})
+            form->findChild<QRadioButton*>(b)->setChecked(true);
+        form->findChild<QComboBox*>("comboJigyosyo")->setCurrentIndex(1);
+        form->findChild<QComboBox*>("comboIshi")->setCurrentIndex(1);
+        // The laboratory's triglycerides for this patient and day arrive while the window is open.
+        WriteCp932(data / "QZ_CommOut" / "9060-1-20261216101500000001~QZB.csv",
+                   Today() + ",101500,,777,9060,特定健診,000001,9060350,中性脂肪,,,,,180,mg/dL\n");
+        w.tick();
+        filled = true;
+        form->findChild<QPushButton*>("BtnUpdate")->click();
+    });
+    w.findChild<QLineEdit*>("txtKId")->setText("777");
+    w.findChild<QPushButton*>("btnKenshin")->click();
+    ASSERT_TRUE(filled);
+    ASSERT_FALSE(prompt.infos.empty());
+    EXPECT_EQ(prompt.infos.back(), QStringLiteral("更新完了しました。"));
+    EXPECT_EQ(prompt.errors.size(), startErrors) << prompt.errors.back().toStdString();
+
+    qz::sql::Statement st(w.database(), "SELECT h.KEYNO, h.STATUS, b.KENSADT FROM T_KENSAHEAD h JOIN T_KENSABODY b"
+                                        " ON b.KEYNO = h.KEYNO WHERE h.KANJYAID = '777' AND b.KENSACD = ?1");
+    st.bind(1, "9060350");
+    ASSERT_TRUE(st.step());
+    const std::string key = st.text(0);
+    EXPECT_EQ(st.text(1), "20");
+    EXPECT_EQ(st.text(2), "180");
+    EXPECT_FALSE(st.step());   // one record for the patient's day
+    EXPECT_NE(Cell(w, key, QStringLiteral("検査済")), "");
+
+    // A double click on the record in today's list opens it again, the lab value in its box.
+    std::string shown;
+    QTimer::singleShot(0, [&] {
+        auto* form = qobject_cast<qz::healthcheck::FormKenshin9060*>(QApplication::activeModalWidget());
+        ASSERT_NE(form, nullptr);
+        shown = form->findChild<QLineEdit*>("TxtTG")->text().toStdString();
+        form->reject();
+    });
+    auto* pages = w.findChild<qz::lists::ResultPages*>();
+    emit pages->list(qz::lists::ResultPages::Today)->openRequested(QString::fromStdString(key));
+    EXPECT_EQ(shown, "180");
+    w.close();
+}

@@ -43,4 +43,10 @@ void FormKomoku(const MasterContext& ctx, std::string_view kikiCd)
     if (const MasterFile* file = KomokuFile(kikiCd)) Run(*file, ctx);
 }
 
+void FormItemTable(const MasterContext& ctx, std::string_view kikiCd)
+{
+    if (kikiCd == "2380") FormKomokuJdome(ctx);
+    else FormKomoku(ctx, kikiCd);
+}
+
 } // namespace qz::masters

@@ -65,6 +65,9 @@ void FormGluEdit(const MasterContext& ctx);
 void FormOrderToshiba(const MasterContext& ctx);
 void FormKomokuJdome(const MasterContext& ctx);
 void FormKomoku(const MasterContext& ctx, std::string_view kikiCd);
+// The item-table button of the instrument-slot window: the J-DOME mapping for 2380, the item-code
+// table for 2360, 2990, 3000, 3150 and 1610, nothing for another code.
+void FormItemTable(const MasterContext& ctx, std::string_view kikiCd);
 
 // The window of a file, not yet shown (for the functions above and for tests); null for a
 // KomokuFile-less code.

@@ -13,6 +13,7 @@
 #include <QFontInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTimer>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
@@ -243,6 +244,27 @@ TEST_F(MasterFormTest, EnterWalksTheFieldsAndASortedListStaysSortedWithItsRowNum
     EXPECT_EQ(form->editor().table().Count(), 3);
     prompter.answers = {true};
     form->close();
+}
+
+TEST_F(MasterFormTest, TheItemTableButtonOpensTheEditorOfTheInstrumentsCode)
+{
+    std::vector<std::string> opened;
+    auto openFor = [&](std::string_view code) {
+        // The editor runs modally; it is closed as soon as it shows.
+        QTimer::singleShot(0, [&] {
+            if (QWidget* w = QApplication::activeModalWidget()) {
+                opened.push_back(w->windowTitle().toStdString());
+                w->close();
+            }
+        });
+        FormItemTable(ctx, code);
+        QCoreApplication::processEvents();
+    };
+    openFor("2380");
+    openFor("1610");
+    openFor("0530");
+    EXPECT_EQ(opened, (std::vector<std::string>{"検査項目設定(J-DOME)",
+                                                "検査項目設定 オーソ 免疫生化学検査 BITROS3600/5600/XT7600"}));
 }
 
 } // namespace

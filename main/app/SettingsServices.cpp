@@ -4,8 +4,34 @@
 #include "main/mainwindow/MainWindow.h"
 #include "main/settings/FormConvert.h"
 #include "main/settings/FormOption.h"
+#include "main/settings/OutputForm.h"
+
+#include <memory>
 
 namespace qz::app {
+namespace {
+
+using qz::detail::MsgIcon;
+
+// The forms' message boxes go through the main window's (a test's fake prompter answers them).
+class WindowPrompter : public qz::detail::Prompter {
+public:
+    explicit WindowPrompter(qz::mainwindow::Prompter& p) : p_(p) {}
+    void Message(const std::string& text, const std::string& title, MsgIcon icon) override
+    {
+        if (icon == MsgIcon::Information) p_.titledInfo(Q(text), Q(title));
+        else p_.titledError(Q(text), Q(title));
+    }
+    bool Confirm(const std::string& text, const std::string& title) override
+    {
+        return p_.titledOkCancel(Q(text), Q(title));
+    }
+private:
+    static QString Q(const std::string& s) { return QString::fromStdString(s); }
+    qz::mainwindow::Prompter& p_;
+};
+
+} // namespace
 
 void InstallSettingsServices(qz::mainwindow::MainServices& services, qz::mainwindow::MainWindow* const& window)
 {
@@ -22,6 +48,18 @@ void InstallSettingsServices(qz::mainwindow::MainServices& services, qz::mainwin
     // Data-conversion form (FormConvert).
     services.convertForm = [&window](const std::function<int(const std::string&)>& send) {
         qz::settings::FormConvert form(window->settings(), window->database(), send, nullptr, window);
+        form.exec();
+    };
+    // Output-target settings windows (設定 > 出力設定).
+    using namespace qz::settings;
+    for (const OutputFormSpec& spec : OutputForms()) services.outputSettingsItems.emplace_back(spec.name, spec.menuText);
+    services.outputSettingsForm = [&window](const std::string& name) {
+        const OutputFormSpec* spec = FindOutputForm(name);
+        if (!spec || !window) return;
+        WindowPrompter prompter(window->prompter());
+        FormEnv env;
+        env.prompter = &prompter;
+        OutputForm form(*spec, window->settings(), std::move(env), {}, window);
         form.exec();
     };
 }

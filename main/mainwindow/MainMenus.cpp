@@ -84,6 +84,12 @@ void MainWindow::buildMenus()
     set->addAction(QStringLiteral("名称設定(&M)"), this, [this] {
         if (opt_.services.meisyoForm && opt_.services.meisyoForm()) redisplay();
     });
+    if (opt_.services.outputSettingsForm) {
+        QMenu* out = set->addMenu(QStringLiteral("出力設定(&O)"));
+        for (const auto& [name, text] : opt_.services.outputSettingsItems)
+            out->addAction(QString::fromStdString(text), this,
+                           [this, name = name] { opt_.services.outputSettingsForm(name); });
+    }
     QMenu* view = menuBar()->addMenu(QStringLiteral("表示(&H)"));
     view->addAction(QStringLiteral("対応機器一覧(&T)"), this, openIf(opt_.services.instrumentList));
     view->addAction(QStringLiteral("患者一覧(&K)"), this, openIf(opt_.services.patientList));

@@ -91,6 +91,10 @@ struct MainServices {
     std::function<void()> kijyunForm, henkanForm;
     std::function<bool()> meisyoForm;
     std::function<void()> instrumentList, patientList, orderList;
+    // Output-target settings windows: the items of 設定 > 出力設定 as (window name, item text), and
+    // the modal window of a name. Nothing is re-read after it closes.
+    std::vector<std::pair<std::string, std::string>> outputSettingsItems;
+    std::function<void(const std::string& name)> outputSettingsForm;
 };
 
 } // namespace qz::mainwindow

@@ -75,15 +75,6 @@ private:
     QWidget* w_;
 };
 
-// The send dispatcher reads the program's settings object.
-class SettingsAdapter : public qz::send::SettingsView {
-public:
-    explicit SettingsAdapter(const qz::Settings& s) : s_(s) {}
-    std::string Get(std::string_view section, std::string_view key) const override { return s_.Get(section, key); }
-private:
-    const qz::Settings& s_;
-};
-
 // The send's re-send question goes to the window's message boxes.
 class ResendQuestion : public qz::send::ResendPrompt {
 public:
@@ -116,7 +107,7 @@ MainWindow::MainWindow(MainWindowOptions options, QWidget* parent)
     sendCounters_ = std::make_unique<qz::send::SendCounters>();
     tables_ = std::make_unique<qz::SettingsTables>();
     sendTables_ = std::make_shared<const qz::send::SendTables>();
-    sendSettings_ = std::make_unique<SettingsAdapter>(settings_);
+    sendSettings_ = std::make_unique<qz::send::HeldSettings>(settings_);
     resendPrompt_ = std::make_unique<ResendQuestion>(prompt_);
     // The linked product's pages on this PC, the host the windows open them on; a page answers when
     // the product has read the files handed over.

@@ -88,6 +88,9 @@ public:
     void refreshLists();
 
     const qz::Settings& settings() const { return settings_; }
+    // The held settings for the settings forms, which change them after a save; the sends read
+    // the same object.
+    qz::Settings& settings() { return settings_; }
     const std::filesystem::path& dataFolder() const { return dataFolder_; }
     // Where the program's files are (the shipped files are in ShareFolder of it).
     const std::filesystem::path& binFolder() const { return opt_.binFolder; }

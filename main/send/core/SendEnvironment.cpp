@@ -1,5 +1,7 @@
 #include "main/send/core/SendEnvironment.h"
 
+#include "main/foundation/Settings.h"
+
 #include <algorithm>
 #include <cctype>
 #include <thread>
@@ -29,6 +31,11 @@ std::string MapSettings::Get(std::string_view section, std::string_view key) con
 void MapSettings::Set(std::string_view section, std::string_view key, std::string_view value)
 {
     values_[MapKey(section, key)] = std::string(value);
+}
+
+std::string HeldSettings::Get(std::string_view section, std::string_view key) const
+{
+    return settings_.Get(section, key);
 }
 
 std::chrono::system_clock::time_point SendEnvironment::Now() const

@@ -10,6 +10,9 @@
 #include <string>
 #include <string_view>
 
+namespace qz {
+class Settings;
+}
 namespace qz::sql {
 class Database;
 }
@@ -34,6 +37,16 @@ public:
     void Set(std::string_view section, std::string_view key, std::string_view value);
 private:
     std::map<std::string, std::string> values_;
+};
+
+// The program's settings object, read at every call: a value a settings form saved reaches the
+// next send without a reload.
+class HeldSettings : public SettingsView {
+public:
+    explicit HeldSettings(const qz::Settings& settings) : settings_(settings) {}
+    std::string Get(std::string_view section, std::string_view key) const override;
+private:
+    const qz::Settings& settings_;
 };
 
 // The re-send question; the window shows it, tests answer it. true = OK.

@@ -5,12 +5,10 @@
 #include "main/foundation/NtIni.h"
 #include "main/foundation/Settings.h"
 #include "main/foundation/TextCodec.h"
+#include "tests/main/settings/UnwritableFolder.h"
 #include "tests/support/TempDataDir.h"
 
-#include <csignal>
 #include <gtest/gtest.h>
-#include <sys/resource.h>
-#include <unistd.h>
 
 namespace qz::settings {
 namespace {
@@ -268,20 +266,12 @@ TEST_F(KikiSlotTableTest, AFailedWriteChangesNeitherFileNorMemory)
     KikiSlotTable t;
     t.Load(settings);
     t.edit(Name, "New");
-    fs::permissions(iniPath, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-    fs::permissions(dir.dataFolder(), fs::perms::owner_read | fs::perms::owner_exec);
-    // Root ignores permissions: a file-size limit of one byte stops its write as well.
-    rlimit old{};
-    getrlimit(RLIMIT_FSIZE, &old);
-    auto oldSignal = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit tiny = old;
-    tiny.rlim_cur = 1;
-    if (geteuid() == 0) setrlimit(RLIMIT_FSIZE, &tiny);
     std::string message;
-    SaveResult result = t.Save(settings, message);
-    setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, oldSignal);
-    fs::permissions(dir.dataFolder(), fs::perms::owner_all);
+    SaveResult result;
+    {
+        test::UnwritableFolder readOnly(dir.dataFolder(), iniPath);
+        result = t.Save(settings, message);
+    }
 
     EXPECT_EQ(result, SaveResult::WriteFailed);
     EXPECT_FALSE(message.empty());

@@ -1,0 +1,100 @@
+// The record windows' model header names a member "slots": it comes before any Qt header.
+#include "main/detail/RecordLayout.h"
+#include "main/settings/OutputForm.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <algorithm>
+
+namespace qz::settings {
+
+using qz::detail::twips::Caption;
+using qz::detail::twips::Place;
+using qz::detail::twips::Rect;
+
+OutputForm::OutputForm(const OutputFormSpec& spec, qz::Settings& settings, FormEnv env, const FormOpeners& openers,
+                       QWidget* parent)
+    : SettingsForm(settings, spec.caption.c_str(), spec.width, spec.height, std::move(env), parent), model_(spec)
+{
+    setMessageTitle(spec.msgTitle);
+    auto* container = Place<QGroupBox>(body(), Rect(120, 120, 8175, spec.containerHeight));
+    container->setTitle(QStringLiteral("設定"));
+    std::vector<QGroupBox*> groups;
+    for (const OutputGroup& g : spec.groups) {
+        auto* box = Place<QGroupBox>(container, Rect(g.left, g.top, g.width, g.height));
+        box->setTitle(QString::fromStdString(g.caption));
+        groups.push_back(box);
+    }
+    for (const OutputField& f : spec.fields) {
+        QGroupBox* group = groups.at(static_cast<std::size_t>(f.group));
+        if (f.kind == FieldKind::Switch) {
+            auto* check = Place<QCheckBox>(group, Rect(600, f.top, f.width, 375));
+            check->setText(QString::fromStdString(f.label));
+            check->setObjectName(QString::fromStdString(f.name));
+            continue;
+        }
+        Caption(group, f.label.c_str(), Rect(600, f.top + 100, 1695, 375));
+        auto* edit = Place<QLineEdit>(group, Rect(2280, f.top, f.width, 375));
+        edit->setObjectName(QString::fromStdString(f.name));
+        if (f.maxLength > 0) edit->setMaxLength(f.maxLength);
+        edit->setEnabled(f.enabled);
+        if (!f.hint.empty()) {
+            QRect r = f.width >= 4095 ? Rect(2280, f.top + 405, 4335, 375) : Rect(3480, f.top + 75, 3375, 330);
+            Caption(group, f.hint.c_str(), r);
+        }
+        if (f.kind == FieldKind::Folder) addFolderButton(group, Rect(6480, f.top - 20, 615, 380), edit, f.folderTitle);
+    }
+    for (const OutputFormSpec::Button& b : spec.buttons) {
+        auto it = openers.find(b.opener);
+        if (it == openers.end() || !it->second) continue;
+        QPushButton* button = qz::detail::twips::Button(groups.at(static_cast<std::size_t>(b.group)), b.caption.c_str(),
+                                                        Rect(b.left, b.top, b.width, 375));
+        connect(button, &QPushButton::clicked, this, [this, open = it->second] { open(this); });
+    }
+    update_ = qz::detail::twips::Button(container, "更　新", Rect(spec.updateLeft, spec.updateTop, 1215, 375));
+    connect(update_, &QPushButton::clicked, this, [this] { update(); });
+
+    model_.Load(settings);
+    for (const OutputField& f : spec.fields) showField(f);
+}
+
+QLineEdit* OutputForm::box(const std::string& name) const { return findChild<QLineEdit*>(QString::fromStdString(name)); }
+
+QCheckBox* OutputForm::tick(const std::string& name) const { return findChild<QCheckBox*>(QString::fromStdString(name)); }
+
+void OutputForm::showField(const OutputField& f)
+{
+    const std::string& v = model_.value(f.name);
+    if (QCheckBox* c = tick(f.name)) c->setChecked(v == "1");
+    else if (QLineEdit* e = box(f.name)) {
+        // A longer value can only come from the file: it is shown in full (and refused by the save).
+        QString text = QString::fromStdString(v);
+        if (f.maxLength > 0) e->setMaxLength(std::max<int>(f.maxLength, static_cast<int>(text.size())));
+        e->setText(text);
+    }
+}
+
+bool OutputForm::update()
+{
+    const OutputFormSpec& spec = model_.spec();
+    for (const OutputField& f : spec.fields) {
+        if (QCheckBox* c = tick(f.name)) model_.set(f.name, c->isChecked() ? "1" : "0");
+        else if (QLineEdit* e = box(f.name)) model_.set(f.name, e->text().toStdString());
+    }
+    // A check may fill a box (and a later one fail): the boxes show what each check left before a
+    // failure selects its box.
+    std::vector<FormCheck> checks;
+    for (FormCheck& check : model_.Checks())
+        checks.push_back([this, &spec, check = std::move(check)] {
+            std::optional<CheckFailure> failure = check();
+            for (const OutputField& f : spec.fields) showField(f);
+            return failure;
+        });
+    bool saved = save(checks, [this] { return model_.Entries(); });
+    return saved;
+}
+
+} // namespace qz::settings

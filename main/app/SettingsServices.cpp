@@ -1,7 +1,9 @@
 #include "main/app/SettingsServices.h"
 
 #include "main/app/MasterContext.h"
+#include "main/app/MasterContext.h"
 #include "main/mainwindow/MainWindow.h"
+#include "main/masters/MasterForms.h"
 #include "main/settings/FormConvert.h"
 #include "main/settings/FormOption.h"
 #include "main/settings/OutputForm.h"
@@ -59,7 +61,13 @@ void InstallSettingsServices(qz::mainwindow::MainServices& services, qz::mainwin
         WindowPrompter prompter(window->prompter());
         FormEnv env;
         env.prompter = &prompter;
-        OutputForm form(*spec, window->settings(), std::move(env), {}, window);
+        FormOpeners openers;
+        openers["FormOrderToshiba"] = [&window](QWidget* parent) {
+            qz::masters::MasterContext ctx = MasterContextOf(*window);
+            ctx.parent = parent;
+            qz::masters::FormOrderToshiba(ctx);
+        };
+        OutputForm form(*spec, window->settings(), std::move(env), openers, window);
         form.exec();
     };
 }

@@ -14,6 +14,7 @@
 #include <QCheckBox>
 #include <QFontInfo>
 #include <QLineEdit>
+#include <QPushButton>
 #include <gtest/gtest.h>
 
 namespace qz::settings {
@@ -295,6 +296,28 @@ TEST_F(OutputFormsTest, QzBaseSwitchesBothTargetsOffAndOn)
     EXPECT_EQ(settings.Get("J-Dome", "Output"), "0");
     auto jdome = Open("FormOutJDome");
     EXPECT_EQ(jdome->box("TxtPath")->text().toStdString(), folder);
+}
+
+TEST_F(OutputFormsTest, ToshibaOrderButtonOpensTheMapEditorAndSavesNothing)
+{
+    WriteIni(kIni);
+    const std::string before = FileBytes();
+    const OutputFormSpec& spec = *FindOutputForm("FormOutToshiba");
+    OutputForm without(spec, settings, FormEnv{&prompter, {}});
+    auto caption = [](const OutputForm& f) {
+        for (QPushButton* b : f.findChildren<QPushButton*>())
+            if (b->text() == "オーダ情報設定") return b;
+        return static_cast<QPushButton*>(nullptr);
+    };
+    EXPECT_EQ(caption(without), nullptr);
+    int opened = 0;
+    OutputForm form(spec, settings, FormEnv{&prompter, {}}, {{"FormOrderToshiba", [&](QWidget*) { ++opened; }}});
+    Type(form, "TxtOrder", "1");
+    ASSERT_NE(caption(form), nullptr);
+    caption(form)->click();
+    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(form.box("TxtOrder")->text(), "1");
+    EXPECT_EQ(FileBytes(), before);
 }
 
 TEST_F(OutputFormsTest, CancelAndExitWriteNothing)

@@ -161,6 +161,7 @@ void InstallEntryServices(qz::mainwindow::MainServices& services, qz::mainwindow
     state->window = &window;
     services.manualEntry = [state](int slot, const std::string& keyNo) { return state->manualEntry(slot, keyNo); };
     services.rackWindow = [state](bool show) { state->rackWindow(show); };
+    services.rackWindowOpen = [state] { return state->rack && state->rack->isVisible(); };
     services.splash = [state] { state->splash(); };
     services.barcodeWindow = [state] {
         state->front<qz::entry::FormBarcode>(state->barcode, [&] {

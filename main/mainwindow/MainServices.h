@@ -76,6 +76,8 @@ struct MainServices {
     std::function<void(const std::string& id, const std::string& date)> laboRequest;
     // Rack-position window (one for all slots).
     std::function<void(bool show)> rackWindow;
+    // Whether the rack-position window is open (it may have been closed from its own menu).
+    std::function<bool()> rackWindowOpen;
     // Barcode label window (FormBarcode) and patient label window (FormLabel), both modeless.
     std::function<void()> barcodeWindow;
     std::function<void()> labelWindow;

@@ -139,12 +139,16 @@ void MainWindow::buildUi()
         connect(b, &QPushButton::clicked, this, [this, n] { slotAction(n); });
         slotButtons_[n] = b;
         auto* r = new QPushButton(QStringLiteral("R"), central);
+        r->setObjectName(QStringLiteral("rack%1").arg(n));
         r->setFixedWidth(24);
         r->hide();
         connect(r, &QPushButton::clicked, this, [this, n] {
             auto count = NumberOf(user("MCCnt"));
             if (!count || n > *count || slotValue(n, "IDEntry") != "4") return;
-            setRackWindow(n, !rackShown_);
+            // The window may have been closed from its own menu: then the click opens it again.
+            const bool open = opt_.services.rackWindowOpen ? opt_.services.rackWindowOpen() : rackShown_;
+            if (!open) rackShown_ = false;
+            setRackWindow(n, !open);
         });
         rackButtons_[n] = r;
         int row = (n - 1) / 5, col = ((n - 1) % 5) * 2;

@@ -3,6 +3,8 @@
 // as sent while the output target's file exists.
 #include "main/app/EntryServices.h"
 #include "main/entry/FormEntry.h"
+#include "main/entry/FormPosition.h"
+#include "main/entry/LabelWindows.h"
 #include "main/foundation/AtomicFile.h"
 #include "main/foundation/SettingsTables.h"
 #include "main/foundation/TextCodec.h"
@@ -16,7 +18,9 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -33,32 +37,45 @@ struct SilentPrompter : Prompter {
     bool okCancel(const QString&) override { return true; }
 };
 
-} // namespace
-
-TEST(EntryRoad, SlotButtonEntryIsStoredSentAndListed)
-{
+struct EntryRoad : ::testing::Test {
     qz::test::TempDataDir dir;
-    const fs::path data = dir.dataFolder();
-    const fs::path out = dir.root() / "wolf";
-    fs::create_directories(data);
-    fs::create_directories(out);
-    const std::string ini = "[User]\nMCCnt=1\nAppPath=" + data.string() +
-                            "\nEntry=1\nEntry2=0\n[MC1]\nMcd=9998\nName=手入力\nConnect=1\nOutSend=0\n"
-                            "[WOLF]\nOutput=1\nPath=" + out.string() + "\n";
-    std::string crlf;
-    for (char c : ini) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
-    ASSERT_TRUE(qz::WriteFileAtomic(data / "QZ_Varnet.ini", qz::ToCp932(crlf)));
-    ASSERT_TRUE(qz::WriteTableFile(data / "QZ_ENTRY.DAT", {"E01,身長,1,", "E02,体重,1,"}));
-
+    fs::path data = dir.dataFolder();
     SilentPrompter prompt;
     MainWindow* window = nullptr;
-    MainWindowOptions o;
-    o.binFolder = dir.root();
-    o.prompter = &prompt;
-    qz::app::InstallEntryServices(o.services, window);
-    auto w = std::make_unique<MainWindow>(std::move(o));
-    window = w.get();
-    ASSERT_TRUE(w->startUp());
+    std::unique_ptr<MainWindow> w;
+
+    // The settings after "AppPath" (User keys, then the sections) and the manual-entry rows.
+    void Start(const std::string& rest, const std::vector<std::string_view>& entryRows)
+    {
+        fs::create_directories(data);
+        const std::string ini = "[User]\nAppPath=" + data.string() + "\n" + rest;
+        std::string crlf;
+        for (char c : ini) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+        ASSERT_TRUE(qz::WriteFileAtomic(data / "QZ_Varnet.ini", qz::ToCp932(crlf)));
+        ASSERT_TRUE(qz::WriteTableFile(data / "QZ_ENTRY.DAT", entryRows));
+        MainWindowOptions o;
+        o.binFolder = dir.root();
+        o.prompter = &prompt;
+        qz::app::InstallEntryServices(o.services, window);
+        w = std::make_unique<MainWindow>(std::move(o));
+        window = w.get();
+        ASSERT_TRUE(w->startUp());
+    }
+    void TearDown() override
+    {
+        if (w) w->close();
+    }
+};
+
+} // namespace
+
+TEST_F(EntryRoad, SlotButtonEntryIsStoredSentAndListed)
+{
+    const fs::path out = dir.root() / "wolf";
+    fs::create_directories(out);
+    Start("MCCnt=1\nEntry=1\nEntry2=0\n[MC1]\nMcd=9998\nName=手入力\nConnect=1\nOutSend=0\n"
+          "[WOLF]\nOutput=1\nPath=" + out.string() + "\n",
+          {"E01,身長,1,", "E02,体重,1,"});
 
     // The operator, on whatever modal window is in front: the entry window is filled and stored
     // once, every message box is answered with OK, and the entry window is closed after the store.
@@ -111,5 +128,60 @@ TEST(EntryRoad, SlotButtonEntryIsStoredSentAndListed)
     int files = 0;
     for (const auto& e : fs::directory_iterator(out)) files += e.path().extension() == ".csv";
     EXPECT_EQ(files, 1);
-    w->close();
+}
+
+TEST_F(EntryRoad, ModelessWindowsLabelWindowsAndTheRackWindow)
+{
+    Start("MCCnt=2\nEntry=1\nEntry2=1\n[MC1]\nMcd=9998\nName=手入力\nConnect=1\n"
+          "[MC2]\nMcd=0120\nName=ラック\nConnect=0\nIDEntry=4\n",
+          {"E01,身長,1,"});
+
+    // Two modeless entry windows, then the message for a third.
+    w->slotAction(1);
+    w->slotAction(1);
+    auto forms = w->findChildren<qz::entry::FormEntry*>();
+    ASSERT_EQ(forms.size(), 2);
+    EXPECT_EQ(forms[0]->windowTitle(), QStringLiteral("手入力(1)"));
+    EXPECT_EQ(forms[1]->windowTitle(), QStringLiteral("手入力(2)"));
+    EXPECT_EQ(forms[1]->ComboKai, nullptr);
+    std::vector<QString> boxes;
+    QTimer operatorHand;
+    QObject::connect(&operatorHand, &QTimer::timeout, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            boxes.push_back(box->text());
+            box->button(QMessageBox::Ok)->click();
+        }
+    });
+    operatorHand.start(20);
+    w->slotAction(1);
+    operatorHand.stop();
+    EXPECT_EQ(boxes, (std::vector<QString>{QStringLiteral("どちらかの画面を閉じて下さい。")}));
+    EXPECT_EQ(w->findChildren<qz::entry::FormEntry*>().size(), 2);
+
+    // The label windows: one each, brought to the front when opened again.
+    for (const char* item : {"バーコード入力画面(&B)", "ラベル入力画面(&E)", "バーコード入力画面(&B)"})
+        for (QAction* a : w->menuBar()->actions().front()->menu()->actions())
+            if (a->text() == QString::fromUtf8(item)) {
+                EXPECT_TRUE(a->isEnabled());
+                a->trigger();
+            }
+    EXPECT_EQ(w->findChildren<qz::entry::FormBarcode*>().size(), 1);
+    EXPECT_EQ(w->findChildren<qz::entry::FormLabel*>().size(), 1);
+
+    // The rack window: opened by the rack button, closed from its own menu, opened again.
+    auto* rackButton = w->findChild<QPushButton*>("rack2");
+    ASSERT_NE(rackButton, nullptr);
+    w->rackTable().ids[5] = "typed before";
+    rackButton->click();
+    auto* rack = w->findChild<qz::entry::FormPosition*>();
+    ASSERT_NE(rack, nullptr);
+    EXPECT_TRUE(rack->isVisible());
+    EXPECT_EQ(w->rackTable().ids[5], "") << "opening empties every position";
+    rack->TxtKid[2]->setText(QStringLiteral("88"));
+    rack->positionLeft(2);
+    rack->close();
+    EXPECT_EQ(w->rackTable().ids[2], "88") << "closing keeps the typed IDs";
+    rackButton->click();
+    ASSERT_NE(w->findChild<qz::entry::FormPosition*>(), nullptr);
+    EXPECT_TRUE(w->findChild<qz::entry::FormPosition*>()->isVisible());
 }

@@ -211,10 +211,22 @@ OutputFormSpec JDome()
     return s;
 }
 
+// The electronic-record target: the frame with a taller container and the outside-laboratory code.
+OutputFormSpec Dskarte()
+{
+    OutputFormSpec s = Family("FormOut", "DSKARTE", "DSKARTE", kDateHint);
+    Size(s, 8265, 8430, 7452, 6480, 6960);
+    s.groups[0].height = 2175;
+    s.fields.push_back(Text("TxtCD", "DSKARTE", "GaichuCD", "外注先コード", 1560, 6));
+    s.checks.push_back(Need("TxtCD", "外注先コードを入力して下さい。"));
+    return s;
+}
+
 std::vector<OutputFormSpec> MakeForms()
 {
-    // The menu's order; the electronic-record window (DSKARTE) joins as one more row.
+    // The menu's order.
     return {
+        Dskarte(),
         Fujitsu(),
         Family("FormOutShimadzu", "SIMAZU", "SIMAZU", kDateHint),
         Yuyama(),

@@ -38,7 +38,8 @@ constexpr const char* kIni =
     "[YUYAMA]\r\nOutput=0\r\nPath=/old/yuyama\r\nFile=\r\nKeta=8\r\nFormat=0\r\nKensa=\r\nOrder=0\r\n"
     "[TOSHIBA]\r\nOutput=0\r\nPath=/old/toshiba\r\nFile=\r\nKensa=T1\r\nRecord=A1\r\nOrder=0\r\nFormat=0\r\nSendBtn=0\r\n"
     "[QZ_Base]\r\nOutput=1\r\nPathLabo=\r\nPathGazou=\r\n"
-    "[J-Dome]\r\nOutput=0\r\nPath=/old/jdome\r\n";
+    "[J-Dome]\r\nOutput=0\r\nPath=/old/jdome\r\n"
+    "[DSKARTE]\r\nOutput=0\r\nPath=/old/karte\r\nFile=\r\nGaichuCD=G1\r\nSendBtn=1\r\n";
 
 // "<dir>" in an edit or an expected value stands for an existing folder.
 struct Member {
@@ -75,6 +76,9 @@ const std::vector<Member> kMembers = {
      {{"ChkQZB", "0"}, {"TxtPathLabo", " <dir> "}, {"TxtPathGazou", "   "}, {"ChkJDome", "1"}, {"TxtPathJDome", "<dir>"}},
      {{"QZ_Base", "Output", "0"}, {"QZ_Base", "PathLabo", "<dir>"}, {"QZ_Base", "PathGazou", ""},
       {"J-Dome", "Output", "1"}, {"J-Dome", "Path", "<dir>"}}},
+    {"FormOut", {{"TxtPath", "/new/karte"}, {"TxtFile", ""}, {"TxtCD", " 12345 "}},
+     {{"DSKARTE", "Output", "1"}, {"DSKARTE", "Path", "/new/karte"}, {"DSKARTE", "File", ""},
+      {"DSKARTE", "GaichuCD", "12345"}}},
     {"FormOutJDome", {{"TxtPath", " /new/jdome "}, {"TxtName", " 新医院 "}, {"TxtCD", ""}},
      {{"J-Dome", "Output", "1"}, {"J-Dome", "Path", "/new/jdome"}, {"User", "HospName", "新医院"}, {"User", "HospCD", ""}}},
 };
@@ -211,6 +215,9 @@ TEST_F(OutputFormsTest, ABadEntryShowsItsMessageFocusesItsBoxAndWritesNothing)
         {"FormOutQZ_Base", {{"TxtPathGazou", "/no/such/folder"}}, "TxtPathGazou", "画像出力フォルダが存在しておりません。"},
         {"FormOutQZ_Base", {{"TxtPathJDome", "/no/such"}}, "TxtPathJDome", "J-Dome用　出力フォルダが存在しておりません。"},
         {"FormOutJDome", {{"TxtPath", ""}}, "TxtPath", "出力フォルダを入力して下さい。"},
+        // The folder is asked for before the code.
+        {"FormOut", {{"TxtPath", ""}, {"TxtCD", ""}}, "TxtPath", "出力フォルダを入力して下さい。"},
+        {"FormOut", {{"TxtCD", ""}}, "TxtCD", "外注先コードを入力して下さい。"},
     };
     for (const Bad& b : cases) {
         SCOPED_TRACE(std::string(b.form) + " " + b.field);
@@ -257,6 +264,22 @@ TEST_F(OutputFormsTest, YuyamaWidthAndCodeRules)
     }
     // Order is shown, never edited nor written.
     EXPECT_FALSE(form->box("TxtOrder")->isEnabled());
+}
+
+TEST_F(OutputFormsTest, ElectronicRecordWindowShowsItsUpdateButtonAndTakesSixCodeCharacters)
+{
+    WriteIni(kIni);
+    auto form = Open("FormOut");
+    form->show();
+    QPushButton* update = form->updateButton();
+    const QRect inWindow(update->mapTo(form.get(), QPoint(0, 0)), update->size());
+    EXPECT_TRUE(form->rect().contains(inWindow)) << inWindow.bottom() << " " << form->height();
+    EXPECT_EQ(form->box("TxtCD")->text(), "G1");
+    EXPECT_EQ(form->box("TxtCD")->maxLength(), 6);
+    // A code of blanks passes the check and is stored empty.
+    Type(*form, "TxtCD", "   ");
+    ASSERT_TRUE(form->update()) << prompter.last();
+    EXPECT_EQ(settings.Get("DSKARTE", "GaichuCD"), "");
 }
 
 TEST_F(OutputFormsTest, EmptyHeldValuesShowTheirDefaults)

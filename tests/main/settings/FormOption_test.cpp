@@ -8,6 +8,7 @@
 #include "main/foundation/Sqlite.h"
 #include "main/foundation/TextCodec.h"
 #include "tests/main/detail/DetailFixture.h"
+#include "tests/main/settings/UnwritableFolder.h"
 #include "tests/support/TempDataDir.h"
 
 #include <QCheckBox>
@@ -123,6 +124,28 @@ TEST_F(FormOptionTest, AFailedCheckFocusesItsBoxAndWritesNothing)
     EXPECT_TRUE(prompter.questions.empty());
     EXPECT_EQ(form.focusWidget(), form.box(Opt::DispX));
     EXPECT_EQ(Stored("User", "HospName"), "旧病院");
+    EXPECT_EQ(settings.Get("User", "HospName"), "旧病院");
+}
+
+TEST_F(FormOptionTest, AFileThatCannotBeWrittenKeepsFileMemoryAndWindow)
+{
+    const fs::path iniPath = dir.dataFolder() / NtIni::kFileName;
+    std::string before;
+    ASSERT_TRUE(qz::ReadFileBytes(iniPath, before));
+    FormOption form(settings, Env());
+    form.show();
+    Box<QLineEdit>(form, Opt::HospName)->setText(QStringLiteral("新病院"));
+    bool saved = true;
+    {
+        test::UnwritableFolder readOnly(dir.dataFolder(), iniPath);
+        saved = form.update();
+    }
+    EXPECT_FALSE(saved);
+    EXPECT_NE(prompter.last().find("設定ファイルに書き込めませんでした。"), std::string::npos) << prompter.last();
+    EXPECT_TRUE(form.isVisible());
+    std::string after;
+    ASSERT_TRUE(qz::ReadFileBytes(iniPath, after));
+    EXPECT_EQ(after, before);
     EXPECT_EQ(settings.Get("User", "HospName"), "旧病院");
 }
 

@@ -129,8 +129,7 @@ private:
     MainWindow* const& window_;
 };
 
-FormEnv EnvFor(MainWindow& w, const std::function<void(const std::string&, const std::string&)>& labo,
-               const std::shared_ptr<SheetPrinting>& sheets, qz::detail::Prompter* prompter)
+FormEnv EnvFor(MainWindow& w, const std::shared_ptr<SheetPrinting>& sheets, qz::detail::Prompter* prompter)
 {
     FormEnv env;
     env.db = &w.database();
@@ -138,7 +137,7 @@ FormEnv EnvFor(MainWindow& w, const std::function<void(const std::string&, const
     env.dataFolder = w.dataFolder();
     env.kikiName = KenshinKikiName(w.settings());
     env.today = [] { return QDate::currentDate().toString(QStringLiteral("yyyyMMdd")).toStdString(); };
-    env.laboRequest = labo;
+    env.laboRequest = w.services().laboRequest;
     env.choosePrinter = [&w](std::string& printer) { return w.prompter().choosePrinter(printer); };
     env.printSheet9080 = [&w, sheets](const std::string& keyNo, const std::string& printer, int sheet) {
         return sheets->print9080(w, keyNo, printer, sheet);
@@ -169,13 +168,12 @@ void InstallHealthCheckServices(qz::mainwindow::MainServices& services, qz::main
 {
     auto sheets = std::make_shared<SheetPrinting>();
     auto prompter = std::make_shared<WindowPrompter>(window);
-    services.healthCheckForm = [&window, labo = services.laboRequest, sheets, prompter](const std::string& code,
-                                                                                        const std::string& keyNo) {
+    services.healthCheckForm = [&window, sheets, prompter](const std::string& code, const std::string& keyNo) {
         if (!window)
             return false;
         for (const FormRow& row : kForms)
             if (row.code == code)
-                return row.show(EnvFor(*window, labo, sheets, row.windowBoxes ? prompter.get() : nullptr), keyNo, window);
+                return row.show(EnvFor(*window, sheets, row.windowBoxes ? prompter.get() : nullptr), keyNo, window);
         return false;
     };
 }

@@ -7,8 +7,8 @@ namespace qz::mainwindow { class MainWindow; }
 
 namespace qz::app {
 
-// Fills services.healthCheckForm. Takes services.laboRequest as it stands, so it is called after
-// the services that provide the lab-value request. `window` is read at each call.
+// Fills services.healthCheckForm. The forms take the window's services.laboRequest at each opening.
+// `window` is read at each call.
 void InstallHealthCheckServices(qz::mainwindow::MainServices& services, qz::mainwindow::MainWindow* const& window);
 
 } // namespace qz::app

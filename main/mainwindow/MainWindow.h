@@ -97,6 +97,8 @@ public:
     qz::sql::Database& database() { return db_; }
     // The window's message boxes and print dialog (answered by tests).
     Prompter& prompter() { return *prompt_; }
+    // The hooks the window was given (read at call time by services that use other services).
+    const MainServices& services() const { return opt_.services; }
     bool slotConnected(int slot) const;
     QString slotCaption(int slot) const;
     QString statusText() const;

@@ -1,31 +1,21 @@
 #pragma once
-// Colour arithmetic of the silver push button. Colours are 0x00BBGGRR values (red in the low byte)
-// as the button's properties store them; every channel computed from a fraction is rounded to the
-// nearest integer, a half to the even neighbour, with the fractions as single-precision values.
+// The silver push button's colour set, on the controls' shared colour arithmetic.
+#include "main/controls/paint/ColorMath.h"
+
 #include <cstdint>
-#include <vector>
 
 namespace qz::silver {
 
-struct Rgb {
-    int r = 0, g = 0, b = 0;
-    bool operator==(const Rgb&) const = default;
-};
+using paint::Rgb;
+using paint::RampRows;
+using paint::SplitRgb;
+using paint::MakeRgb;
+using paint::BlendColor;
+using paint::ShadeColor;
+using paint::GradientRows;
 
-Rgb SplitRgb(std::uint32_t bgr);
-std::uint32_t MakeRgb(const Rgb& c);
-
-Rgb Blend(const Rgb& c1, const Rgb& c2, float f);
-Rgb Shift(const Rgb& c, float f);
+// The picture drawn over the face at an opacity (0..1), rounded and kept in 0..255.
 Rgb BlendPixel(const Rgb& background, const Rgb& picture, double opacity);
-
-// The vertical gradient through the mid colour: one colour per row y1..y2. `percent` places the
-// split row between them.
-struct RampRows {
-    double split = 0;
-    std::vector<Rgb> rows;  // rows[i] is the colour of row y1 + i
-};
-RampRows Ramp(const Rgb& c1, const Rgb& c2, int percent, int y1, int y2);
 
 // The derived colour set.
 struct Colors {

@@ -37,7 +37,7 @@ public:
         if (x2 == -1) x2 = img_.width() - 1;
         if (y2 == -1) y2 = img_.height() - 1;
         x2 = std::max(x2, x1);
-        const RampRows rows = silver::Ramp(c1, c2, percent, y1, y2);
+        const RampRows rows = GradientRows(c1, c2, percent, y1, y2);
         for (std::size_t i = 0; i < rows.rows.size(); ++i) Line(rows.rows[i], x1, y1 + static_cast<int>(i), x2, y1 + static_cast<int>(i));
     }
     void Fill(const Rgb& c) { img_.fill(ToQ(c)); }
@@ -223,7 +223,7 @@ QImage PaintFace(const FaceInput& in)
 
     if (f == Pressed) s.Ramp(c.faceDark, c.light, 80, 0, 0, -1, -1);
     else if (f == Disabled) s.Fill(c.disabledFace);
-    else if ((f == Normal || f == Hot) && in.value) s.Ramp(Shift(c.face, -0.1f), c.light, 50, 0, 0, -1, -1);
+    else if ((f == Normal || f == Hot) && in.value) s.Ramp(ShadeColor(c.face, -0.1f), c.light, 50, 0, 0, -1, -1);
     else if (f == Normal || f == Hot) s.Ramp(c.light, c.face, 50, 0, 0, -1, -1);
 
     Rgb border;
@@ -246,20 +246,20 @@ QImage PaintFace(const FaceInput& in)
             if (in.formActive && in.hasFocus && st != Pressed && !in.value) s.Frame(c.light, 2, 1, w - 2, h);
             else s.Frame(c.light, 1, 1, w - 1, h);
             if (in.formActive && st != Pressed && (in.hasFocus || in.showDefault) && !in.value) {
-                const Rgb l = Blend(c.focus, c.light, 0.4f);
-                s.Line(Shift(l, 0.05f), 1, 1, w - 2, 1);
+                const Rgb l = BlendColor(c.focus, c.light, 0.4f);
+                s.Line(ShadeColor(l, 0.05f), 1, 1, w - 2, 1);
                 s.Line(l, 2, 2, w - 3, 2);
                 s.Line(c.focus, 2, h - 3, w - 3, h - 3);
-                s.Line(Shift(c.focus, -0.02f), 1, h - 2, w - 2, h - 2);
+                s.Line(ShadeColor(c.focus, -0.02f), 1, h - 2, w - 2, h - 2);
                 s.Ramp(l, c.focus, 50, 1, 2, 1, h - 3);
                 s.Ramp(l, c.focus, 50, w - 2, 2, w - 2, h - 3);
             }
         } else if (in.value) {
             s.Frame(c.light, 1, 1, w - 1, h);
         } else {
-            const Rgb l = Blend(c.hot, c.light, 0.5f);
-            const Rgb d = Shift(c.hot, -0.02f);
-            const Rgb l2 = Shift(l, -0.05f);
+            const Rgb l = BlendColor(c.hot, c.light, 0.5f);
+            const Rgb d = ShadeColor(c.hot, -0.02f);
+            const Rgb l2 = ShadeColor(l, -0.05f);
             s.Line(l, 1, 1, w - 2, 1);
             s.Ramp(l, d, 50, 1, 2, 1, h - 3);
             s.Ramp(l, d, 50, w - 2, 2, w - 2, h - 3);
@@ -267,9 +267,9 @@ QImage PaintFace(const FaceInput& in)
             s.Ramp(l2, c.hot, 50, 2, 2, 2, h - 3);
             s.Ramp(l2, c.hot, 50, w - 3, 2, w - 3, h - 3);
             s.Line(c.hot, 2, h - 3, w - 3, h - 3);
-            s.Line(Shift(c.hot, -0.05f), 1, h - 2, w - 2, h - 2);
+            s.Line(ShadeColor(c.hot, -0.05f), 1, h - 2, w - 2, h - 2);
         }
-        border = Blend(c.focus, Rgb{0, 0, 0}, 0.5f);
+        border = BlendColor(c.focus, Rgb{0, 0, 0}, 0.5f);
     }
     s.Frame(border, 0, 0, w, h);
     if (in.buttonShape != 1 && in.buttonShape != 3) {

@@ -41,25 +41,25 @@ TEST(SilverColors, DefaultColourSetAndRamps)
     EXPECT_EQ(c.faceDark, (Rgb{184, 183, 202}));
     EXPECT_EQ(c.disabledFace, (Rgb{246, 246, 250}));
     EXPECT_EQ(c.disabledText, (Rgb{153, 153, 153}));
-    EXPECT_EQ(Blend(c.focus, Rgb{0, 0, 0}, 0.5f), kBorder);
-    EXPECT_EQ(Blend(c.face, c.light, 0.5f), (Rgb{232, 232, 242}));
+    EXPECT_EQ(BlendColor(c.focus, Rgb{0, 0, 0}, 0.5f), kBorder);
+    EXPECT_EQ(BlendColor(c.face, c.light, 0.5f), (Rgb{232, 232, 242}));
 
-    const RampRows normal = Ramp(c.light, c.face, 50, 0, 24);
+    const RampRows normal = GradientRows(c.light, c.face, 50, 0, 24);
     EXPECT_DOUBLE_EQ(normal.split, 11.5);
     EXPECT_EQ(normal.rows.front(), (Rgb{255, 255, 255}));
     EXPECT_EQ(normal.rows.back(), c.face);
-    const RampRows pressed = Ramp(c.faceDark, c.light, 80, 0, 24);
+    const RampRows pressed = GradientRows(c.faceDark, c.light, 80, 0, 24);
     EXPECT_NEAR(pressed.split, 18.4, 1e-5);
     EXPECT_EQ(pressed.rows.front(), (Rgb{184, 183, 202}));
     EXPECT_EQ(pressed.rows.back(), (Rgb{255, 255, 255}));
-    EXPECT_EQ(Blend(c.faceDark, c.light, 0.5f), (Rgb{220, 219, 228}));
+    EXPECT_EQ(BlendColor(c.faceDark, c.light, 0.5f), (Rgb{220, 219, 228}));
 }
 
 TEST(SilverPaint, StatesAtTheirPixels)
 {
     const Colors c = SetColors(kDefaultBackColor, 0);
-    const RampRows normalRows = Ramp(c.light, c.face, 50, 0, 24);
-    const RampRows pressedRows = Ramp(c.faceDark, c.light, 80, 0, 24);
+    const RampRows normalRows = GradientRows(c.light, c.face, 50, 0, 24);
+    const RampRows pressedRows = GradientRows(c.faceDark, c.light, 80, 0, 24);
 
     const QImage normal = PaintFace(Face(Normal));
     EXPECT_TRUE(Is(normal, 0, 12, kBorder));
@@ -131,7 +131,7 @@ TEST(SilverPaint, MaskColourShowsTheFace)
     EXPECT_EQ(l.picture, QRect(40, 8, 8, 8));
     const QImage masked = PaintFace(in);
     EXPECT_TRUE(Is(masked, 40, 8, Rgb{255, 0, 0}));
-    EXPECT_TRUE(Is(masked, 43, 12, Ramp(in.colors.light, in.colors.face, 50, 0, 24).rows[12]));
+    EXPECT_TRUE(Is(masked, 43, 12, GradientRows(in.colors.light, in.colors.face, 50, 0, 24).rows[12]));
     in.useMask = false;
     EXPECT_TRUE(Is(PaintFace(in), 43, 12, Rgb{192, 192, 192}));
 }

@@ -1,10 +1,12 @@
 #include "main/app/SettingsServices.h"
 
 #include "main/app/MasterContext.h"
-#include "main/app/MasterContext.h"
+#include "main/foundation/SystemQueries.h"
+#include "main/mainwindow/DataFolder.h"
 #include "main/mainwindow/MainWindow.h"
 #include "main/masters/MasterForms.h"
 #include "main/settings/FormConvert.h"
+#include "main/settings/FormKihon.h"
 #include "main/settings/FormOption.h"
 #include "main/settings/OutputForm.h"
 
@@ -35,7 +37,8 @@ private:
 
 } // namespace
 
-void InstallSettingsServices(qz::mainwindow::MainServices& services, qz::mainwindow::MainWindow* const& window)
+void InstallSettingsServices(qz::mainwindow::MainServices& services, qz::mainwindow::MainWindow* const& window,
+                             qz::detail::Prompter* prompter)
 {
     // General settings form (FormOption).
     services.generalSettingsForm = [&window](qz::Settings& settings) {
@@ -69,6 +72,21 @@ void InstallSettingsServices(qz::mainwindow::MainServices& services, qz::mainwin
         };
         OutputForm form(*spec, window->settings(), std::move(env), openers, window);
         form.exec();
+    };
+    // Instrument-slot form (FormKihon).
+    services.slotSettingsForm = [&window, prompter] {
+        qz::mainwindow::MainWindow& w = *window;
+        const std::filesystem::path share = qz::mainwindow::ShareFolder(w.binFolder());
+        qz::settings::KihonContext ctx;
+        ctx.db = &w.database();
+        ctx.manualFolder = share / "PDF";
+        ctx.soundFolder = share / "wav";
+        ctx.serialPorts = qz::SerialPortList();
+        ctx.itemTable = [&w](const std::string& code) { qz::masters::FormItemTable(MasterContextOf(w), code); };
+        WindowPrompter boxes(w.prompter());
+        qz::settings::FormKihon form(w.settings(), std::move(ctx), {prompter ? prompter : &boxes, {}}, &w);
+        form.exec();
+        return form.saved();
     };
 }
 

@@ -153,13 +153,30 @@ int ComPortList(std::string& port, const fs::path& root)
 {
     auto ports = SerialPortList(root);
     if (ports.empty()) return 0;
-    const std::string& dev = ports.front();
-    std::string_view n = std::string_view(dev).substr(std::min(dev.size(), std::string_view("/dev/ttyS").size()));
-    if (dev.starts_with("/dev/ttyS") && IsNumeric(n) && n.find_first_not_of("0123456789") == std::string_view::npos)
-        port = std::to_string(std::strtol(std::string(n).c_str(), nullptr, 10) + 1);
-    else
-        port = dev;
+    port = SlotPortValue(ports.front());
     return 0;
+}
+
+namespace {
+bool AllDigits(std::string_view s)
+{
+    return !s.empty() && s.size() < 9 && s.find_first_not_of("0123456789") == std::string_view::npos;
+}
+} // namespace
+
+std::string SlotPortValue(std::string_view device)
+{
+    constexpr std::string_view prefix = "/dev/ttyS";
+    if (device.starts_with(prefix) && AllDigits(device.substr(prefix.size())))
+        return std::to_string(std::strtol(std::string(device.substr(prefix.size())).c_str(), nullptr, 10) + 1);
+    return std::string(device);
+}
+
+std::string SlotPortDevice(std::string_view value)
+{
+    if (!AllDigits(value)) return std::string(value);
+    long n = std::strtol(std::string(value).c_str(), nullptr, 10);
+    return n >= 1 ? "/dev/ttyS" + std::to_string(n - 1) : std::string();
 }
 
 int ProcessCheck(int kind, const fs::path& procRoot)

@@ -24,6 +24,12 @@ std::vector<std::string> SerialPortList(const std::filesystem::path& root = "/")
 // Sets `port` to the first serial port as a slot's `Port` value: "n" for /dev/ttyS<n-1>, else the
 // device path. `port` keeps its value when there is none. Returns 0.
 int ComPortList(std::string& port, const std::filesystem::path& root = "/");
+// A slot's `Port` value for a device: "n" for /dev/ttyS<n-1>, the device path itself otherwise
+// (a typed path such as a pseudo-terminal is kept); "" for "".
+std::string SlotPortValue(std::string_view device);
+// The device a `Port` value names: /dev/ttyS<n-1> for a number n of 1 or more, the value itself
+// when it is no number, "" for "" and for numbers below 1.
+std::string SlotPortDevice(std::string_view value);
 
 // 1 when a process of this user of that kind runs: 1 the interpreter of the local web pages
 // (program name beginning "Perl"/"perl"), 2 the web server ("Apache"/"apache"/"httpd"), 3 the

@@ -221,8 +221,10 @@ bool MainWindow::runStartSequence(bool rerun)
         if (capture_->running(n)) continue;
         setSlotIdle(n);
     }
-    if (auto count = NumberOf(user("MCCnt")))
-        for (int n = 1; n <= 10 && n <= *count; ++n) slotButtons_[n]->setEnabled(true);
+    // The slots that hold an instrument, wherever they are: the save counts them into MCCnt, so
+    // slots 2 and 5 give "2".
+    for (int n = 1; n <= 10; ++n)
+        if (configuredSlot(n)) slotButtons_[n]->setEnabled(true);
 
     applyIdMode();
     std::string hospital;
@@ -349,13 +351,11 @@ void MainWindow::applyIdMode()
 
 void MainWindow::menuSlotSettings()
 {
-    if (auto count = NumberOf(user("MCCnt"))) {
-        for (int n = 1; n <= 10 && n <= *count; ++n)
-            if (connected_[n]) {
-                prompt_->info(QStringLiteral("接続中は設定画面を表示できません。一旦接続を解除してください。    "));
-                return;
-            }
-    }
+    for (int n = 1; n <= 10; ++n)
+        if (configuredSlot(n) && connected_[n]) {
+            prompt_->info(QStringLiteral("接続中は設定画面を表示できません。一旦接続を解除してください。    "));
+            return;
+        }
     if (!opt_.services.slotSettingsForm) return;
     if (opt_.services.slotSettingsForm()) runStartSequence(true);
 }

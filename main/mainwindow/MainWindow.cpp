@@ -143,8 +143,7 @@ void MainWindow::buildUi()
         r->setFixedWidth(24);
         r->hide();
         connect(r, &QPushButton::clicked, this, [this, n] {
-            auto count = NumberOf(user("MCCnt"));
-            if (!count || n > *count || slotValue(n, "IDEntry") != "4") return;
+            if (!configuredSlot(n) || slotValue(n, "IDEntry") != "4") return;
             // The window may have been closed from its own menu: then the click opens it again.
             const bool open = opt_.services.rackWindowOpen ? opt_.services.rackWindowOpen() : rackShown_;
             if (!open) rackShown_ = false;
@@ -260,6 +259,11 @@ void MainWindow::log(const std::string& message)
 std::string MainWindow::slotValue(int slot, const char* key) const
 {
     return settings_.Get("MC" + std::to_string(slot), key);
+}
+
+bool MainWindow::configuredSlot(int n) const
+{
+    return IsConfiguredSlot(slotValue(n, "Mcd"), slotValue(n, "Name"));
 }
 
 std::string MainWindow::user(const char* key) const { return settings_.Get("User", key); }

@@ -127,6 +127,8 @@ private:
     void fatal(const QString& message, const std::string& logMessage);
     int activePage() const;
     std::string slotValue(int slot, const char* key) const;
+    // Slot n holds an instrument (not a placeholder): its button works and is checked.
+    bool configuredSlot(int n) const;
     std::string user(const char* key) const;
     // MainStartUp.cpp: the start sequence (again after the slot-settings form stored changes).
     bool runStartSequence(bool rerun);

@@ -60,6 +60,18 @@ TEST(SystemQueries, SerialPortsFromSysfsAndById)
     EXPECT_EQ(port, "/dev/ttyUSB0");
 }
 
+TEST(SystemQueries, SlotPortValueAndDeviceBothWays)
+{
+    struct Case { const char* device; const char* value; };
+    for (const Case& c : std::initializer_list<Case>{{"/dev/ttyS0", "1"}, {"/dev/ttyS9", "10"},
+                                                    {"/dev/pts/7", "/dev/pts/7"}, {"/dev/ttyUSB0", "/dev/ttyUSB0"},
+                                                    {"/dev/ttySx", "/dev/ttySx"}, {"", ""}}) {
+        EXPECT_EQ(SlotPortValue(c.device), c.value) << c.device;
+        EXPECT_EQ(SlotPortDevice(c.value), c.device) << c.value;
+    }
+    EXPECT_EQ(SlotPortDevice("0"), "");   // no port chosen
+}
+
 TEST(SystemQueries, HelperAndCaptureProgramsOfThisUserAndDataFolder)
 {
     test::TempDataDir dir;

@@ -248,6 +248,41 @@ TEST_F(WindowFixture, AutoConnectChoosesSlotsByModeAndConnectSetting)
     w.close();
 }
 
+TEST_F(WindowFixture, TheSlotsThatHoldAnInstrumentWorkWhereverTheyAreAndAreCheckedBeforeTheSettingsForm)
+{
+    // The save counts slots: 2 and 5 give MCCnt "2".
+    fs::create_directories(data);
+    WriteIni(data / "QZ_Varnet.ini", "[User]\nMCCnt=2\nAppPath=" + data.string() +
+        "\n[MC1]\nMcd=0001\nName=機器1\n[MC2]\nMcd=0012\nName=A\nConnect=1\nIDEntry=0\n"
+        "[MC5]\nMcd=0015\nName=B\nConnect=0\nIDEntry=0\n");
+    MainWindowOptions o = Options();
+    int shown = 0;
+    o.services.slotSettingsForm = [&] {
+        ++shown;
+        return false;
+    };
+    MainWindow w(o);
+    ASSERT_TRUE(w.startUp());
+    for (auto [n, enabled] : {std::pair{1, false}, {2, true}, {3, false}, {5, true}})
+        EXPECT_EQ(w.findChild<QPushButton*>(QString("slot%1").arg(n))->isEnabled(), enabled) << n;
+    ASSERT_TRUE(w.slotConnected(5));
+    QAction* settingsItem = nullptr;
+    for (QAction* menu : w.menuBar()->actions())
+        if (menu->menu())
+            for (QAction* a : menu->menu()->actions())
+                if (a->text() == QStringLiteral("機器設定(&K)")) settingsItem = a;
+    ASSERT_TRUE(settingsItem);
+    settingsItem->trigger();
+    EXPECT_EQ(shown, 0);
+    ASSERT_FALSE(prompt.infos.empty());
+    EXPECT_EQ(prompt.infos.back(), QStringLiteral("接続中は設定画面を表示できません。一旦接続を解除してください。    "));
+    w.slotAction(5);
+    ASSERT_FALSE(w.slotConnected(5));
+    settingsItem->trigger();
+    EXPECT_EQ(shown, 1);
+    w.close();
+}
+
 TEST_F(WindowFixture, ShiftF1TogglesEverySlotWithoutAQuestion)
 {
     fs::create_directories(data);

@@ -1,0 +1,710 @@
+// The record windows' headers come first: their settings have a member named like a Qt keyword.
+#include "main/detail/FormDataEdit.h"
+#include "main/detail/RecordLayout.h"
+#include "main/settings/FormKihon.h"
+
+#include "main/database/KikiMaster.h"
+#include "main/foundation/Settings.h"
+#include "main/foundation/SystemQueries.h"
+#include "main/foundation/Text.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTreeWidget>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace fs = std::filesystem;
+
+namespace qz::settings {
+namespace {
+
+using qz::detail::MsgIcon;
+namespace twips = qz::detail::twips;
+
+QString Q(const std::string& s) { return QString::fromStdString(s); }
+std::string S(const QString& s) { return s.toStdString(); }
+
+// One option button: its caption and the value the slot stores when it is set.
+struct Option {
+    const char* caption;
+    const char* value;
+};
+
+const ChoiceList kBaudRates = ChoiceList::Of({"0", "75", "150", "300", "600", "1200", "1800", "2400", "4800",
+                                               "7200", "9600", "14400", "19200", "38400", "57600", "115200"});
+const ChoiceList kDataBits = ChoiceList::Of({"0", "4", "5", "6", "7", "8"});
+const ChoiceList kParities({{"n", "なし"}, {"o", "奇数"}, {"e", "偶数"}, {"m", "マーク"}, {"s", "スペース"}, {"", ""}});
+const ChoiceList kStopBits = ChoiceList::Of({"0", "1", "1.5", "2"});
+const ChoiceList kHandshakes({{"N", "なし"}, {"X", "Xon/Xoff"}, {"R", "RTS/CTS"}, {"D", "DTR/DSR"}});
+const ChoiceList kTimeOuts = ChoiceList::Of({"0", "100", "200", "500", "1000", "2000", "5000", "10000"});
+const ChoiceList kOrderLinks({{"0", " "}, {"1", "QUALIS"}, {"2", "IPPO"}, {"3", "QZ_Base"}, {"4", "QZ_Box"},
+                              {"5", "ヴェルサ市医師会健診"}, {"6", "東芝(TOSMEC)"}, {"7", "日立(HI-SEED)"},
+                              {"8", "QZ_Order"}, {"9", "ユヤマ"}, {"10", "Dynamics"}, {"11", "Racco"}});
+const ChoiceList kRefrecsHz({{"1", "1周波数"}, {"2", "2周波数"}, {"3", "3周波数"}});
+
+const std::vector<Option> kYesNo = {{"する", "0"}, {"しない", "1"}};      // value 0 means yes
+const std::vector<Option> kOnOff = {{"する", "1"}, {"しない", "0"}};      // value 1 means yes
+
+// The second display name and its caption, by code.
+const char* CrpCaption(const std::string& code)
+{
+    static const std::vector<std::pair<std::vector<std::string_view>, const char*>> rows = {
+        {{"0020", "0021", "0170", "0171", "0280", "0281", "0490", "0491", "0590", "1170", "1171", "1230", "1231",
+          "1290", "1291", "1292", "1320", "1321"}, "表示名称(CRP)"},
+        {{"0070", "1670", "1671"}, "表示名称(ﾚﾌﾚｯｸｽ)"},
+        {{"1680"}, "表示名称(語音聴力)"},
+        {{"2210", "2630", "2640", "2670", "2700", "2720", "2750", "2920"}, "表示名称(眼圧)"}};
+    for (const auto& [codes, caption] : rows)
+        if (std::find(codes.begin(), codes.end(), code) != codes.end()) return caption;
+    return nullptr;
+}
+
+// The instrument-specific frames in placement order.
+enum class FrameKind { Options, Folder, Text, Button, Ref };
+struct FrameDef {
+    const char* label;
+    FrameKind kind;
+    int col;
+    std::vector<Option> options;
+    std::vector<std::string_view> codes;
+    int nonNumber = -1;          // button set when the value is no number (-1: none)
+    const char* folderTitle = nullptr;
+    bool keptOnReset = false;    // freeing a slot leaves it as it is
+};
+
+const std::vector<FrameDef>& Frames()
+{
+    static const std::vector<FrameDef> frames = {
+        {"血液出力", FrameKind::Options, LaboOut, kYesNo,
+         {"0150", "0230", "0260", "0310", "0400", "0540", "0690", "0720", "0750", "1020", "1150", "1820", "1990",
+          "2110", "2120", "2170", "2180", "2210", "2330", "2340", "2341", "2390", "2630", "2640", "2670", "2700",
+          "2720", "2740", "2750", "2920", "3060", "3120", "3130"}},
+        {"通信方式", FrameKind::Options, Tusin, {{"単方向", "1"}, {"双方向", "2"}}, {"1210"}},
+        {"鼻腔の単位", FrameKind::Options, Tani, {{"cmH20", "0"}, {"Pa", "1"}}, {"0260", "0380"}},
+        {"出力モード(HbA1c)", FrameKind::Options, HbA1c, {{"JDS", "0"}, {"NGSP", "1"}}, {"0550"}},
+        {"XMLファイル出力フォルダ(IDEXX用)", FrameKind::Folder, Path2, {}, {"1410"}, -1,
+         "XMLファイルの出力フォルダを選択してください。"},
+        {"出力形式", FrameKind::Options, OutPtnPdfJpg, {{"PDF", "0"}, {"JPG", "1"}}, {"1020", "2675", "2740"}},
+        {"出力形式", FrameKind::Options, OutPtnCsvJpgPdf, {{"CSV", "0"}, {"JPG", "1"}, {"PDF", "2"}}, {"1450"}},
+        {"出力形式", FrameKind::Options, OutPtnCsvTxt, {{"CSV", "0"}, {"TXT", "1"}}, {"1490"}},
+        {"IPメッセージの出力", FrameKind::Options, OutIP, {{"しない", "0"}, {"する", "1"}}, {"1190"}},
+        {"会社名", FrameKind::Text, Kaisya, {}, {"9015", "9016"}},
+        {"ファイル形式", FrameKind::Options, InPtn, {{"横形式", "0"}, {"縦形式", "1"}}, {"1910"}},
+        {"LOT", FrameKind::Options, LotPtn, {{"LOT4", "0"}, {"LOT5", "1"}}, {"1030"}},
+        {"転送項目数", FrameKind::Options, DataCnt, {{"18項目", "18"}, {"19項目", "19"}}, {"1460"}},
+        {"COMポートがなくなった時の処理", FrameKind::Options, ComWait, {{"Waitして待機", "0"}, {"Waitしない", "1"}},
+         {"1110", "1330", "1780"}},
+        {"オーダ連携", FrameKind::Options, OrderXS, {{"しない", "0"}, {"する", "1"}},
+         {"0980", "1160", "1190", "1730", "2190"}},
+        {"通信プロトコル", FrameKind::Options, Protocol, {{"A", "0"}, {"B", "1"}, {"E", "2"}, {"H", "3"}}, {"2050"}},
+        {"オーダ連携フォルダ", FrameKind::Folder, OrderPathRosyu, {}, {"2190", "2200"}, -1,
+         "連携フォルダを選択してください。"},
+        {"刺激条件", FrameKind::Ref, RefrecsShigeki, {{"片側", "0"}, {"両側", "1"}}, {"0070"}, -1, nullptr, true},
+        {"検査項目設定", FrameKind::Button, 0, {}, {"1610", "2360", "2380", "2990", "3000", "3150"}},
+        {"コメント出力", FrameKind::Options, Comment, kYesNo, {"2580", "2850"}, 1, nullptr, true},
+        {"フォーマット", FrameKind::Options, FT01Format, {{"FT-01", "0"}, {"JMOIA", "1"}}, {"2620"}, 0},
+        {"QZ_Varnetで患者ID手入力時、接続時に残っているデータを削除", FrameKind::Options, FileDelete, kYesNo,
+         {"1040", "1045", "2650"}, 1},
+        {"生データの出力", FrameKind::Options, MeisaiOut, {{"しない", "0"}, {"する", "1"}},
+         {"2210", "2630", "2640", "2670", "2700", "2750", "2920"}},
+        {"CSVファイルの読込み", FrameKind::Options, MostCSV, {{"しない", "0"}, {"する", "1"}}, {"2800"}},
+        {"フォーマット", FrameKind::Options, EyeFormat, {{"NIDEK", "0"}, {"JOIA", "1"}}, {"3060"}},
+        {"院外検査出力フォルダ", FrameKind::Folder, OutIngaiPath, {}, {"9017", "9018"}, -1,
+         "出力フォルダを選択してください。"},
+    };
+    return frames;
+}
+
+bool Has(const std::vector<std::string_view>& codes, const std::string& code)
+{
+    return std::find(codes.begin(), codes.end(), code) != codes.end();
+}
+
+// A manual is looked up only for a four-digit code: the code comes from the settings file.
+bool FourDigits(const std::string& code)
+{
+    return code.size() == 4 && std::all_of(code.begin(), code.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+const char* const kSchemeStyle[] = {
+    "QPushButton { background: #e4e4e4; color: black; }",
+    "QPushButton { background: #cfe0ff; color: black; }",
+    "QPushButton { background: #ff9c9c; color: black; }",
+};
+
+} // namespace
+
+// The window's controls: the groups of buttons, lists and fields each tied to a column.
+struct FormKihon::Ui {
+    struct Group {
+        QButtonGroup* buttons;
+        int col;
+        std::vector<Option> options;
+        int nonNumber;
+    };
+    struct Box {
+        QComboBox* box;
+        int col;
+        const ChoiceList* choices;
+        int noMatch;   // 1-based entry shown when no entry matches; 0 none
+    };
+    struct Frame {
+        QWidget* widget;
+        const FrameDef* def;
+    };
+    std::array<QPushButton*, kSlotCount + 1> slotButtons{}, clears{};
+    std::array<int, kSlotCount + 1> schemes{};
+    QTreeWidget* list = nullptr;
+    QLabel *code = nullptr, *fullName = nullptr, *order = nullptr;
+    QTabWidget* tabs = nullptr;
+    std::vector<std::pair<QLineEdit*, int>> texts;
+    std::vector<Group> groups;
+    std::vector<Box> boxes;
+    QComboBox* port = nullptr;
+    QCheckBox* tcp = nullptr;
+    QLabel *printer = nullptr, *sound = nullptr;
+    QLabel *crpLabel = nullptr, *name2Label = nullptr;
+    QLineEdit *crp = nullptr, *name2 = nullptr;
+    QGroupBox* rosyu = nullptr;
+    std::vector<Frame> frames;
+};
+
+FormKihon::FormKihon(qz::Settings& settings, KihonContext ctx, FormEnv env, QWidget* parent)
+    : SettingsForm(settings, "機器設定", 13305, 10770, std::move(env), parent), ctx_(std::move(ctx)),
+      ui_(std::make_unique<Ui>())
+{
+    setQuestion("ご利用検査機器の更新を行います。");
+    build();
+
+    // The instrument list: every offered instrument of the master, in code order.
+    try {
+        for (const qz::db::KikiListEntry& e : qz::db::KikiList(*ctx_.db, this->settings().Get("User", "Option1")))
+            new QTreeWidgetItem(ui_->list, {Q(e.code), Q(e.name)});
+    } catch (const std::exception& e) {
+        prompter().Message(e.what(), messageTitle() + " (KensaDisp)", MsgIcon::Error);
+    }
+    ui_->list->setSortingEnabled(true);
+    ui_->list->sortByColumn(0, Qt::AscendingOrder);
+
+    table_.Load(this->settings());
+    for (int n = 1; n <= kSlotCount; ++n) refreshButton(n, table_.inUse(n) ? 1 : 0);
+    const int current = table_.currentSlot();
+    if (current > 0) showSlot(current);
+    else ui_->tabs->setEnabled(false);
+    ui_->tabs->setCurrentIndex(0);
+}
+
+FormKihon::~FormKihon() = default;
+
+void FormKihon::build()
+{
+    QWidget* const page = body();
+    auto at = twips::Rect;
+
+    // Slot selection: the instrument list, the ten slot buttons with their clear buttons.
+    auto* select = twips::Place<QGroupBox>(page, at(120, 120, 12855, 5460));
+    select->setTitle(QStringLiteral("検査機器選択"));
+    ui_->list = twips::Place<QTreeWidget>(select, twips::Rect(120, 240, 6735, 4850));
+    ui_->list->setObjectName(QStringLiteral("LViewKiki"));
+    ui_->list->setHeaderLabels({QStringLiteral("No."), QStringLiteral("機器名称")});
+    ui_->list->setColumnWidth(0, 600 / 15);
+    ui_->list->setRootIsDecorated(false);
+    ui_->list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    connect(ui_->list, &QTreeWidget::itemDoubleClicked, this,
+            [this](QTreeWidgetItem* item, int) { addInstrument(item ? S(item->text(0)) : std::string()); });
+    for (int n = 1; n <= kSlotCount; ++n) {
+        const int top = 240 + 420 * (n - 1);
+        ui_->slotButtons[n] = twips::Button(select, "", twips::Rect(7800, top, 4815, 330));
+        ui_->slotButtons[n]->setObjectName(QStringLiteral("XPB_Name%1").arg(n));
+        connect(ui_->slotButtons[n], &QPushButton::clicked, this, [this, n] { showSlot(n); });
+        ui_->clears[n] = twips::Button(select, "×", twips::Rect(7200, top, 375, 330));
+        ui_->clears[n]->setObjectName(QStringLiteral("BtnClear%1").arg(n));
+        connect(ui_->clears[n], &QPushButton::clicked, this, [this, n] { resetSlot(n); });
+    }
+    auto* clear = twips::Button(select, "全てクリア", twips::Rect(7200, 4460, 2400, 375));
+    clear->setObjectName(QStringLiteral("BtnAllClear"));
+    connect(clear, &QPushButton::clicked, this, &FormKihon::clearAll);
+    auto* update = twips::Button(select, "更新", twips::Rect(9800, 4460, 2815, 375));
+    update->setObjectName(QStringLiteral("BtnUpd"));
+    connect(update, &QPushButton::clicked, this, &FormKihon::save);
+    ui_->code = twips::Caption(select, "", twips::Rect(120, 5130, 900, 255));
+    ui_->fullName = twips::Caption(select, "", twips::Rect(1080, 5130, 4200, 255));
+    ui_->order = twips::Caption(select, "", twips::Rect(5400, 5130, 2200, 255));
+    auto* manual = twips::Button(select, "機器資料", twips::Rect(10800, 5040, 1815, 375));
+    manual->setObjectName(QStringLiteral("BtnManual"));
+    connect(manual, &QPushButton::clicked, this, &FormKihon::openManual);
+    auto* common = twips::Caption(page, "【共通設定】", at(120, 5400, 2000, 255));
+    common->raise();
+
+    ui_->tabs = twips::Place<QTabWidget>(page, at(120, 5640, 12855, 4245));
+    ui_->tabs->setObjectName(QStringLiteral("ucXTab5"));
+    QWidget* pages[4];
+    for (int t = 0; t < 4; ++t) {
+        pages[t] = new QWidget;
+        static const char* const captions[] = {"基本設定", "通信設定", "その他設定", "基本設定2"};
+        ui_->tabs->addTab(pages[t], QString::fromUtf8(captions[t]));
+    }
+
+    // Builders of the tied controls.
+    auto text = [this](QWidget* parent, int col) {
+        auto* e = new QLineEdit(parent);
+        e->setObjectName(Q("col" + std::to_string(col)));
+        ui_->texts.emplace_back(e, col);
+        connect(e, &QLineEdit::textEdited, this, [this, col](const QString& t) { edit(col, S(t)); });
+        return e;
+    };
+    auto group = [this](QWidget* parent, const char* label, int col, const std::vector<Option>& options,
+                        int nonNumber = -1) {
+        auto* box = new QGroupBox(QString::fromUtf8(label), parent);
+        box->setObjectName(Q("group" + std::to_string(col)));
+        auto* row = new QHBoxLayout(box);
+        row->setContentsMargins(4, 2, 4, 2);
+        auto* buttons = new QButtonGroup(box);
+        for (size_t i = 0; i < options.size(); ++i) {
+            auto* b = new QRadioButton(QString::fromUtf8(options[i].caption), box);
+            buttons->addButton(b, static_cast<int>(i));
+            row->addWidget(b);
+        }
+        row->addStretch();
+        connect(buttons, &QButtonGroup::idClicked, this,
+                [this, col, options](int id) { edit(col, options[static_cast<size_t>(id)].value); });
+        ui_->groups.push_back({buttons, col, options, nonNumber});
+        return box;
+    };
+    auto choices = [this](QWidget* parent, int col, const ChoiceList& list, int noMatch) {
+        auto* box = new QComboBox(parent);
+        box->setObjectName(Q("col" + std::to_string(col)));
+        connect(box, &QComboBox::activated, this, [this, col, box, &list](int) {
+            edit(col, choiceValue(box, list, table_.cell(table_.currentSlot(), col)));
+        });
+        ui_->boxes.push_back({box, col, &list, noMatch});
+        return box;
+    };
+    auto folder = [this, text](QWidget* parent, int col, const char* title) {
+        auto* row = new QHBoxLayout;
+        QLineEdit* field = text(parent, col);
+        QPushButton* browse = addFolderButton(parent, QRect(), field, title);
+        browse->setObjectName(Q("browse" + std::to_string(col)));
+        // Runs after the frame's picker has filled the box; a cancelled pick leaves it as it was.
+        connect(browse, &QPushButton::clicked, this, [this, field, col] { edit(col, S(field->text())); });
+        row->addWidget(field, 1);
+        row->addWidget(browse);
+        return row;
+    };
+
+    // Tab 0: start, send, display, log, print, entry and sound options; names; first order link.
+    {
+        auto* grid = new QGridLayout(pages[0]);
+        grid->setContentsMargins(4, 2, 4, 2);
+        grid->setSpacing(2);
+        grid->addWidget(group(pages[0], "患者ID入力方法", IDEntry,
+                              {{"検査機器", "0"}, {"事後", "1"}, {"QZ_Varnet", "2"}, {"オーダ", "3"}, {"ラック", "4"}}),
+                        0, 0, 1, 2);
+        grid->addWidget(group(pages[0], "起動時自動接続", Connect, kYesNo), 1, 0);
+        grid->addWidget(group(pages[0], "自   動   転   送", OutSend, kYesNo), 1, 1);
+        grid->addWidget(group(pages[0], "通信画面表示", DispLay, kOnOff), 2, 0);
+        grid->addWidget(group(pages[0], "出 力 モ ー ド", OutMode, {{"上書き", "0"}, {"追記", "1"}}), 2, 1);
+        grid->addWidget(group(pages[0], "受信ログ保存", Log, kOnOff), 3, 0);
+        QGroupBox* print = group(pages[0], "受信時プリントアウト", Print, kOnOff);
+        ui_->printer = new QLabel(print);
+        ui_->printer->setObjectName(QStringLiteral("WpXPDevice"));
+        auto* choosePrinter = new QPushButton(QStringLiteral("参照"), print);
+        choosePrinter->setObjectName(QStringLiteral("BtnPrint"));
+        static_cast<QHBoxLayout*>(print->layout())->addWidget(ui_->printer, 1);
+        print->layout()->addWidget(choosePrinter);
+        connect(choosePrinter, &QPushButton::clicked, this, [this] {
+            std::string device;
+            if (ctx_.pickPrinter) {
+                device = ctx_.pickPrinter();
+            } else {
+                QPrinter printer;
+                QPrintDialog dialog(&printer, this);
+                dialog.setWindowTitle(QStringLiteral("プリンタを選択して下さい。"));
+                if (dialog.exec() == QDialog::Accepted) device = S(printer.printerName());
+            }
+            if (device.empty()) return;
+            edit(PDevice, device);
+            ui_->printer->setText(Q(table_.cell(table_.currentSlot(), PDevice)));
+        });
+        grid->addWidget(print, 3, 1);
+        QGroupBox* add = group(pages[0], "追加入力項目", AddEntry, kOnOff);
+        add->layout()->addWidget(text(add, AddName));
+        grid->addWidget(add, 4, 0);
+        QGroupBox* sound = group(pages[0], "サ   ウ   ン   ド", Wav, {{"あり", "1"}, {"なし", "0"}});
+        ui_->sound = new QLabel(sound);
+        ui_->sound->setObjectName(QStringLiteral("LblSound"));
+        auto* chooseSound = new QPushButton(QStringLiteral("参照"), sound);
+        chooseSound->setObjectName(QStringLiteral("BtnSound"));
+        static_cast<QHBoxLayout*>(sound->layout())->addWidget(ui_->sound, 1);
+        sound->layout()->addWidget(chooseSound);
+        connect(chooseSound, &QPushButton::clicked, this, [this] {
+            const char* title = "サウンドファイルを指定して下さい。";
+            std::string chosen = ctx_.pickSound
+                ? ctx_.pickSound(title, ctx_.soundFolder.string())
+                : S(QFileDialog::getOpenFileName(this, QString::fromUtf8(title), Q(ctx_.soundFolder.string()),
+                                                 QStringLiteral("テキスト ファイル (*.wav)")));
+            if (chosen.empty()) return;
+            edit(WavFile, chosen);
+            ui_->sound->setText(Q(table_.cell(table_.currentSlot(), WavFile)));
+        });
+        grid->addWidget(sound, 4, 1);
+
+        auto* right = new QGridLayout;
+        auto* order = new QGroupBox(QStringLiteral("オ ー ダ 連 携"), pages[0]);
+        auto* orderRows = new QVBoxLayout(order);
+        orderRows->setContentsMargins(4, 2, 4, 2);
+        orderRows->addWidget(choices(order, OrderPT, kOrderLinks, 0));
+        orderRows->addWidget(new QLabel(QStringLiteral("連携フォルダ"), order));
+        orderRows->addLayout(folder(order, OrderPath, "オーダ連携のフォルダを選択してください。"));
+        right->addWidget(order, 0, 0, 1, 2);
+        right->addWidget(new QLabel(QStringLiteral("表示名称"), pages[0]), 1, 0);
+        right->addWidget(text(pages[0], Name), 1, 1);
+        ui_->crpLabel = new QLabel(pages[0]);
+        ui_->crp = text(pages[0], CrpName);
+        right->addWidget(ui_->crpLabel, 2, 0);
+        right->addWidget(ui_->crp, 2, 1);
+        ui_->name2Label = new QLabel(QStringLiteral("鼻腔名称"), pages[0]);
+        ui_->name2 = text(pages[0], Name2);
+        right->addWidget(ui_->name2Label, 3, 0);
+        right->addWidget(ui_->name2, 3, 1);
+        right->setRowStretch(4, 1);
+        grid->addLayout(right, 0, 2, 5, 1);
+        grid->setColumnStretch(2, 1);
+        for (QWidget* w : {static_cast<QWidget*>(ui_->crpLabel), static_cast<QWidget*>(ui_->crp),
+                           static_cast<QWidget*>(ui_->name2Label), static_cast<QWidget*>(ui_->name2)})
+            w->hide();
+    }
+
+    // Tab 1: the serial line, the instrument's output folder and the socket.
+    {
+        auto* row = new QHBoxLayout(pages[1]);
+        row->setContentsMargins(4, 2, 4, 2);
+        auto* rs = new QGroupBox(QStringLiteral("【RS-232C】"), pages[1]);
+        auto* form = new QGridLayout(rs);
+        form->setContentsMargins(4, 2, 4, 2);
+        form->setVerticalSpacing(1);
+        ui_->port = new QComboBox(rs);
+        ui_->port->setObjectName(QStringLiteral("comboPort"));
+        ui_->port->setEditable(true);
+        ui_->port->setInsertPolicy(QComboBox::NoInsert);
+        for (const std::string& p : ctx_.serialPorts) ui_->port->addItem(Q(p));
+        auto storePort = [this](const QString& device) { edit(Port, SlotPortValue(S(device.trimmed()))); };
+        connect(ui_->port, &QComboBox::textActivated, this, storePort);
+        connect(ui_->port->lineEdit(), &QLineEdit::textEdited, this, storePort);
+        struct LineRow {
+            const char* label;
+            QWidget* box;
+            const char* unit;
+        };
+        const LineRow lines[] = {
+            {"ポート", ui_->port, ""},
+            {"通信速度", choices(rs, BaudRate, kBaudRates, 1), "bps"},
+            {"データビット", choices(rs, DataBits, kDataBits, 1), "bit"},
+            {"ストップビット", choices(rs, StopBits, kStopBits, 1), "bit"},
+            {"パリティー", choices(rs, Parity, kParities, 1), ""},
+            {"フロー制御", choices(rs, Handshake, kHandshakes, 1), ""},
+            {"タイムアウト", choices(rs, TimeOut, kTimeOuts, 1), "ms"},
+        };
+        int r = 0;
+        for (const LineRow& l : lines) {
+            form->addWidget(new QLabel(QString::fromUtf8(l.label), rs), r, 0);
+            form->addWidget(l.box, r, 1);
+            form->addWidget(new QLabel(QString::fromUtf8(l.unit), rs), r++, 2);
+        }
+        row->addWidget(rs, 1);
+
+        auto* right = new QVBoxLayout;
+        auto* files = new QGroupBox(QStringLiteral("【ファイル出力】"), pages[1]);
+        auto* fileRows = new QGridLayout(files);
+        fileRows->setContentsMargins(4, 2, 4, 2);
+        fileRows->addWidget(new QLabel(QStringLiteral("機器からの出力フォルダ"), files), 0, 0);
+        fileRows->addLayout(folder(files, InData, "検査機器の出力フォルダを選択してください。"), 0, 1, 1, 2);
+        fileRows->addWidget(new QLabel(QStringLiteral("チェック間隔"), files), 1, 0);
+        fileRows->addWidget(text(files, Interval), 1, 1);
+        fileRows->addWidget(new QLabel(QStringLiteral("秒"), files), 1, 2);
+        right->addWidget(files);
+        auto* socket = new QGroupBox(QStringLiteral("【TCP/IP ソケット】"), pages[1]);
+        auto* socketRows = new QGridLayout(socket);
+        socketRows->setContentsMargins(4, 2, 4, 2);
+        socketRows->setVerticalSpacing(1);
+        ui_->tcp = new QCheckBox(QStringLiteral("TCP/IPソケットを使用する"), socket);
+        ui_->tcp->setObjectName(QStringLiteral("ChkTCP"));
+        connect(ui_->tcp, &QCheckBox::clicked, this, [this](bool on) { edit(TCPIP_Use, on ? "1" : "0"); });
+        socketRows->addWidget(ui_->tcp, 0, 0, 1, 4);
+        socketRows->addWidget(new QLabel(QStringLiteral("IPアドレス(Local)"), socket), 1, 0);
+        socketRows->addWidget(text(socket, LocalIP), 1, 1);
+        socketRows->addWidget(new QLabel(QStringLiteral("ポート"), socket), 1, 2);
+        socketRows->addWidget(text(socket, LocalPort), 1, 3);
+        socketRows->addWidget(new QLabel(QStringLiteral("IPアドレス(Remote)"), socket), 2, 0);
+        socketRows->addWidget(text(socket, RemoteIP), 2, 1);
+        socketRows->addWidget(new QLabel(QStringLiteral("ポート"), socket), 2, 2);
+        socketRows->addWidget(text(socket, RemotePort), 2, 3);
+        socketRows->addWidget(group(socket, "使用形態", TCPIP, {{"サーバ(TCP)", "0"}, {"クライアント(TCP)", "1"}}),
+                              3, 0, 1, 4);
+        right->addWidget(socket);
+        row->addLayout(right, 2);
+    }
+
+    // Tab 2: the frames of certain instruments, placed on a grid of twelve when shown.
+    {
+        twips::Caption(pages[2], "【機器個別設定】", twips::Rect(240, 480, 3000, 255));
+        for (const FrameDef& def : Frames()) {
+            QWidget* w = nullptr;
+            if (def.kind == FrameKind::Button) {
+                auto* b = new QPushButton(QString::fromUtf8(def.label), pages[2]);
+                b->setObjectName(QStringLiteral("BtnKomoku2360"));
+                connect(b, &QPushButton::clicked, this, [this] {
+                    const std::string code = table_.cell(table_.currentSlot(), Mcd);
+                    static const std::vector<std::string_view> codes = {"2990", "2360", "3000", "3150", "1610", "2380"};
+                    if (Has(codes, code) && ctx_.itemTable) ctx_.itemTable(code);
+                });
+                w = b;
+                w->setGeometry(twips::Rect(0, 0, 2400, 420));
+            } else {
+                QGroupBox* box = nullptr;
+                if (def.kind == FrameKind::Options || def.kind == FrameKind::Ref) {
+                    box = group(pages[2], def.label, def.col, def.options, def.nonNumber);
+                    if (def.kind == FrameKind::Ref)
+                        box->layout()->addWidget(choices(box, RefrecsHz, kRefrecsHz, 3));
+                } else {
+                    box = new QGroupBox(QString::fromUtf8(def.label), pages[2]);
+                    auto* row = new QHBoxLayout(box);
+                    row->setContentsMargins(4, 0, 4, 0);
+                    if (def.kind == FrameKind::Folder) row->addLayout(folder(box, def.col, def.folderTitle));
+                    else row->addWidget(text(box, def.col));
+                }
+                if (def.col == OrderPathRosyu) ui_->rosyu = box;
+                w = box;
+                w->setGeometry(twips::Rect(0, 0, 5800, 465));
+            }
+            w->hide();
+            ui_->frames.push_back({w, &def});
+        }
+    }
+
+    // Tab 3: the second additional item and the second order link.
+    {
+        auto* rows = new QVBoxLayout(pages[3]);
+        rows->setContentsMargins(4, 2, 4, 2);
+        QGroupBox* add2 = group(pages[3], "追加入力項目2", AddEntry2, kOnOff);
+        add2->layout()->addWidget(text(add2, AddName2));
+        rows->addWidget(add2);
+        auto* order2 = new QGroupBox(QStringLiteral("オ ー ダ 連 携 ２"), pages[3]);
+        auto* orderRows = new QVBoxLayout(order2);
+        orderRows->setContentsMargins(4, 2, 4, 2);
+        orderRows->addWidget(choices(order2, OrderPT2, kOrderLinks, 0));
+        orderRows->addWidget(new QLabel(QStringLiteral("連携フォルダ"), order2));
+        orderRows->addLayout(folder(order2, OrderPath2, "オーダ連携2のフォルダを選択してください。"));
+        rows->addWidget(order2);
+        rows->addStretch();
+    }
+}
+
+void FormKihon::edit(int col, const std::string& value)
+{
+    table_.edit(col, value);
+}
+
+void FormKihon::refreshButton(int n, int scheme)
+{
+    ui_->schemes[n] = scheme;
+    ui_->slotButtons[n]->setText(table_.inUse(n) ? Q(table_.cell(n, FullName)) : QString());
+    ui_->slotButtons[n]->setStyleSheet(QString::fromUtf8(kSchemeStyle[scheme]));
+}
+
+int FormKihon::scheme(int n) const
+{
+    return ui_->schemes.at(n);
+}
+
+void FormKihon::showSlot(int n)
+{
+    table_.setCurrentSlot(n);
+    // A free slot takes no edits: its controls are off until an instrument is put into it.
+    if (!table_.inUse(n)) {
+        ui_->tabs->setEnabled(false);
+        return;
+    }
+    ui_->tabs->setEnabled(true);
+    const KikiSlotTable::Row& row = table_.row(n);
+    const std::string& code = row[Mcd];
+    ui_->code->setText(Q(code));
+    ui_->fullName->setText(Q(row[FullName]));
+    ui_->order->setText(QStringLiteral("オーダKey: ") + Q(code));
+
+    const char* crp = CrpCaption(code);
+    ui_->crpLabel->setText(crp ? QString::fromUtf8(crp) : QString());
+    ui_->crpLabel->setVisible(crp != nullptr);
+    ui_->crp->setVisible(crp != nullptr);
+    ui_->name2Label->setVisible(code == "0260");
+    ui_->name2->setVisible(code == "0260");
+
+    for (auto& [field, col] : ui_->texts) field->setText(Q(row[col]));
+    for (const Ui::Box& b : ui_->boxes) {
+        fillChoices(b.box, *b.choices, row[b.col]);
+        if (b.box->currentIndex() < 0) b.box->setCurrentIndex(b.noMatch - 1);
+    }
+    ui_->port->setCurrentIndex(-1);
+    ui_->port->setEditText(Q(SlotPortDevice(row[Port])));
+    for (const Ui::Group& g : ui_->groups) {
+        g.buttons->setExclusive(false);
+        for (QAbstractButton* b : g.buttons->buttons()) b->setChecked(false);
+        g.buttons->setExclusive(true);
+        int set = -1;
+        for (size_t i = 0; i < g.options.size(); ++i)
+            if (row[g.col] == g.options[i].value) set = static_cast<int>(i);
+        if (set < 0 && g.nonNumber >= 0 && !qz::IsNumeric(row[g.col])) set = g.nonNumber;
+        if (set >= 0) g.buttons->button(set)->setChecked(true);
+    }
+    ui_->tcp->setChecked(row[TCPIP_Use] == "1");
+    ui_->printer->setText(Q(row[PDevice]));
+    ui_->sound->setText(Q(row[WavFile]));
+    if (code == "2190") ui_->rosyu->setTitle(QStringLiteral("オーダ連携フォルダ"));
+    if (code == "2200") ui_->rosyu->setTitle(QStringLiteral("患者情報連携フォルダ"));
+
+    // The frames of this code, on the places 1..12 in frame order (two columns of six).
+    int place = 0;
+    for (const Ui::Frame& f : ui_->frames) {
+        f.widget->hide();
+        if (!Has(f.def->codes, code)) continue;
+        const int p = place++;
+        f.widget->move(twips::Rect(p < 6 ? 600 : 6600, 960 + 480 * (p % 6), 0, 0).topLeft());
+        f.widget->show();
+    }
+    ui_->tabs->setCurrentIndex(0);
+}
+
+bool FormKihon::markDuplicates()
+{
+    auto [a, b] = table_.duplicate();
+    for (int n = 1; n <= kSlotCount; ++n) refreshButton(n, table_.inUse(n) ? 1 : 0);
+    if (a == 0) return false;
+    refreshButton(a, 2);
+    refreshButton(b, 2);
+    return true;
+}
+
+void FormKihon::tellDuplicates()
+{
+    if (markDuplicates()) prompter().Message("検査選択でダブリがあります。", messageTitle(), MsgIcon::Error);
+}
+
+void FormKihon::addInstrument(const std::string& code)
+{
+    qz::db::KensaInitRow master{};
+    bool found = false;
+    try {
+        found = !code.empty() && qz::db::KensaInitGet(*ctx_.db, code, master) == 0;
+    } catch (const std::exception& e) {
+        prompter().Message(e.what(), messageTitle(), MsgIcon::Error);
+    }
+    if (found) {
+        const int n = table_.addInstrument(code, master);
+        if (n == 0) {
+            prompter().Message("これ以上選択は出来ません。", messageTitle(), MsgIcon::Error);
+            return;
+        }
+        refreshButton(n, 1);
+        showSlot(n);
+    }
+    tellDuplicates();
+}
+
+void FormKihon::resetSlot(int n)
+{
+    const std::string code = table_.reset(n);
+    markDuplicates();
+    for (const Ui::Frame& f : ui_->frames)
+        if (!f.def->keptOnReset && Has(f.def->codes, code)) f.widget->hide();
+    if (n == table_.currentSlot()) ui_->tabs->setEnabled(false);
+}
+
+void FormKihon::clearAll()
+{
+    table_.clearAll();
+    for (int n = 1; n <= kSlotCount; ++n) refreshButton(n, 0);
+    ui_->tabs->setEnabled(false);
+}
+
+void FormKihon::save()
+{
+    std::vector<FormCheck> checks;
+    // Two slots of one instrument would share its capture program's files.
+    checks.push_back([this]() -> std::optional<CheckFailure> {
+        if (!markDuplicates()) return std::nullopt;
+        return CheckFailure{"検査選択でダブリがあります。", ""};
+    });
+    checks.push_back([this]() -> std::optional<CheckFailure> {
+        CheckResult r = table_.InputItemCheck();
+        if (r.result == 0) return std::nullopt;
+        return CheckFailure{r.message, ""};
+    });
+    saved_ = SettingsForm::save(checks, [this] {
+        std::vector<NtIni::Entry> entries;
+        for (auto& e : table_.SaveEntries()) entries.push_back({e[0], e[1], e[2]});
+        return entries;
+    });
+    // The check tidies folder paths and intervals as it goes: show what the slot now holds.
+    const int n = table_.currentSlot();
+    if (!saved_ && n > 0 && table_.inUse(n)) showSlot(n);
+}
+
+void FormKihon::openManual()
+{
+    const int n = table_.currentSlot();
+    if (n == 0 || !table_.inUse(n)) return;
+    const std::string code = table_.cell(n, Mcd);
+    if (code.empty()) return;
+    const fs::path manual = ctx_.manualFolder / (code + ".pdf");
+    std::error_code ec;
+    if (!FourDigits(code) || !fs::is_regular_file(manual, ec)) {
+        prompter().Message("機器別取扱説明書が見つかりません。    ", "QZ_Varnet", MsgIcon::Information);
+        return;
+    }
+    if (ctx_.openFile) ctx_.openFile(manual);
+    else QDesktopServices::openUrl(QUrl::fromLocalFile(Q(manual.string())));
+}
+
+bool FormKihon::mayClose()
+{
+    if (closing_ || table_.changed() != "1") return true;
+    return prompter().Confirm("変更がありますが画面を閉じてもよろしいですか。", "QZ_Varnet");
+}
+
+void FormKihon::reject()
+{
+    ui_->tabs->setCurrentIndex(0);
+    if (!mayClose()) return;
+    closing_ = true;
+    QDialog::reject();
+}
+
+void FormKihon::closeEvent(QCloseEvent* event)
+{
+    if (!mayClose()) {
+        event->ignore();
+        return;
+    }
+    closing_ = true;
+    QDialog::closeEvent(event);
+}
+
+} // namespace qz::settings

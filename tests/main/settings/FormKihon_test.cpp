@@ -1,0 +1,218 @@
+// The instrument-slot window on a real settings file and instrument master: what a slot shows,
+// adding, freeing and saving through the controls, the manual, and the closing question.
+#include "main/settings/FormKihon.h"
+
+#include "main/database/KikiMaster.h"
+#include "main/database/Schema.h"
+#include "main/foundation/AtomicFile.h"
+#include "main/foundation/NtIni.h"
+#include "main/foundation/Settings.h"
+#include "main/foundation/Sqlite.h"
+#include "main/foundation/TextCodec.h"
+#include "tests/main/detail/DetailFixture.h"
+#include "tests/support/TempDataDir.h"
+
+#include <QAbstractButton>
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QFontInfo>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+namespace qz::settings {
+namespace {
+
+namespace fs = std::filesystem;
+using qz::detail::test::FakePrompter;
+
+struct FormKihonTest : ::testing::Test {
+    qz::test::TempDataDir dir;
+    fs::path data = dir.dataFolder();
+    qz::Settings settings;
+    qz::sql::Database db;
+    FakePrompter prompt;
+    std::vector<fs::path> opened;
+
+    void Open(const std::string& ini)
+    {
+        fs::create_directories(data / "PDF");
+        std::string crlf;
+        for (char c : ini) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+        ASSERT_TRUE(qz::WriteFileAtomic(data / NtIni::kFileName, qz::ToCp932(crlf)));
+        settings = qz::Settings(NtIni(data));
+        settings.LoadAll();
+        db = qz::sql::Database(data / "QZ_Varnet.hvm", qz::sql::OpenMode::ReadWriteCreate);
+        qz::db::CreateResultsSchema(db);
+        qz::db::KikiMasterInit(db);
+    }
+    std::unique_ptr<FormKihon> Form()
+    {
+        KihonContext ctx;
+        ctx.db = &db;
+        ctx.manualFolder = data / "PDF";
+        ctx.serialPorts = {"/dev/ttyS0", "/dev/ttyUSB0"};
+        ctx.openFile = [this](const fs::path& p) { opened.push_back(p); };
+        return std::make_unique<FormKihon>(settings, std::move(ctx), FormEnv{&prompt, {}});
+    }
+    std::string Stored(const char* section, const char* key) { return NtIni(data).GetValue(section, key, "<none>"); }
+};
+
+// The group box of a column and the caption of its set button ("" when none is set).
+QGroupBox* GroupOf(FormKihon& f, int col) { return f.findChild<QGroupBox*>(QString("group%1").arg(col)); }
+QString Checked(FormKihon& f, int col)
+{
+    for (auto* b : GroupOf(f, col)->findChildren<QRadioButton*>())
+        if (b->isChecked()) return b->text();
+    return {};
+}
+QComboBox* BoxOf(FormKihon& f, int col) { return f.findChild<QComboBox*>(QString("col%1").arg(col)); }
+
+TEST_F(FormKihonTest, ASlotShowsItsCellsChoicesAndTheFramesOfItsCode)
+{
+    Open("[User]\nDispPos=1\nDispX=100\nDispY=50\n"
+         "[MC1]\nMcd=0001\nName=機器1\n"
+         "[MC2]\nMcd=1190\nName=IP\nFullName=Eye One\nPort=3\nBaudRate=9601\nParity=\nIDEntry=4\nConnect=1\n"
+         "OrderPT=11\nOrderPT2=12\nOutIP=1\nOrderXS=x\n"
+         "[MC5]\nMcd=0260\nName=鼻\nFullName=Nose\nPort=/dev/pts/4\nBaudRate=9600\nParity=e\nIDEntry=5\n"
+         "Tani=1\nLaboOut=0\nName2=鼻腔\n");
+    auto f = Form();
+    EXPECT_EQ(f->pos(), QPoint(100, 50));
+    EXPECT_TRUE(QFontInfo(f->font()).family().startsWith("IPA")) << QFontInfo(f->font()).family().toStdString();
+    EXPECT_EQ(f->findChild<QTreeWidget*>("LViewKiki")->topLevelItemCount(),
+              static_cast<int>(qz::db::KikiList(db, "").size()));
+    // Opens on the last configured slot, first tab.
+    EXPECT_EQ(f->table().currentSlot(), 5);
+    auto* tabs = f->findChild<QTabWidget*>("ucXTab5");
+    EXPECT_EQ(tabs->currentIndex(), 0);
+    struct ButtonCase { int slot; const char* caption; int scheme; };
+    for (const ButtonCase& c : {ButtonCase{1, "", 0}, {2, "Eye One", 1}, {5, "Nose", 1}, {7, "", 0}}) {
+        EXPECT_EQ(f->findChild<QPushButton*>(QString("XPB_Name%1").arg(c.slot))->text(), QString::fromUtf8(c.caption));
+        EXPECT_EQ(f->scheme(c.slot), c.scheme) << c.slot;
+    }
+
+    auto frameAt = [&](int col) { QGroupBox* g = GroupOf(*f, col); return g->isHidden() ? QPoint(-1, -1) : g->pos(); };
+    EXPECT_EQ(BoxOf(*f, Parity)->currentText(), QStringLiteral("偶数"));
+    EXPECT_EQ(BoxOf(*f, BaudRate)->currentIndex(), 10);   // entry 11, "9600"
+    EXPECT_EQ(f->findChild<QComboBox*>("comboPort")->currentText(), QStringLiteral("/dev/pts/4"));
+    EXPECT_EQ(Checked(*f, IDEntry), QString());           // "5": no button
+    EXPECT_EQ(frameAt(LaboOut), QPoint(40, 64));           // place 1
+    EXPECT_EQ(frameAt(Tani), QPoint(40, 96));              // place 2
+    EXPECT_EQ(Checked(*f, Tani), QStringLiteral("Pa"));
+    EXPECT_FALSE(f->findChild<QLineEdit*>(QString("col%1").arg(Name2))->isHidden());
+
+    f->showSlot(2);
+    EXPECT_EQ(BoxOf(*f, BaudRate)->currentIndex(), 0);     // "9601" matches none: entry 1
+    EXPECT_EQ(BoxOf(*f, Parity)->currentIndex(), 5);       // the blank entry
+    EXPECT_EQ(BoxOf(*f, OrderPT)->currentText(), QStringLiteral("Racco"));
+    EXPECT_EQ(BoxOf(*f, OrderPT2)->currentIndex(), -1);    // "12": none
+    EXPECT_EQ(f->findChild<QComboBox*>("comboPort")->currentText(), QStringLiteral("/dev/ttyS2"));
+    EXPECT_EQ(Checked(*f, IDEntry), QStringLiteral("ラック"));
+    EXPECT_EQ(Checked(*f, Connect), QStringLiteral("しない"));
+    EXPECT_EQ(frameAt(OutIP), QPoint(40, 64));
+    EXPECT_EQ(frameAt(OrderXS), QPoint(40, 96));
+    EXPECT_EQ(Checked(*f, OrderXS), QString());
+    EXPECT_EQ(frameAt(LaboOut), QPoint(-1, -1));
+    EXPECT_TRUE(f->findChild<QLineEdit*>(QString("col%1").arg(Name2))->isHidden());
+    EXPECT_EQ(f->table().changed(), "");                   // showing changes nothing
+
+    // A free slot takes no edits: its controls are off.
+    f->findChild<QPushButton*>("XPB_Name7")->click();
+    EXPECT_EQ(f->table().currentSlot(), 7);
+    EXPECT_FALSE(tabs->isEnabled());
+    f->findChild<QPushButton*>("XPB_Name2")->click();
+    EXPECT_TRUE(tabs->isEnabled());
+}
+
+TEST_F(FormKihonTest, AnInstrumentAddedFromTheListAndSetThroughTheControlsIsSaved)
+{
+    Open("[User]\nMCCnt=0\n");
+    auto f = Form();
+    f->show();
+    auto* list = f->findChild<QTreeWidget*>("LViewKiki");
+    auto items = list->findItems("0530", Qt::MatchExactly, 0);
+    ASSERT_EQ(items.size(), 1);
+    emit list->itemDoubleClicked(items.front(), 0);
+    ASSERT_TRUE(f->table().inUse(1));
+    EXPECT_EQ(f->scheme(1), 1);
+    EXPECT_EQ(f->table().changed(), "1");
+
+    // A typed device path (a pseudo-terminal) is kept; a listed ttyS becomes its number.
+    auto* port = f->findChild<QComboBox*>("comboPort");
+    port->lineEdit()->setText("/dev/pts/7");
+    emit port->lineEdit()->textEdited("/dev/pts/7");
+    EXPECT_EQ(f->table().cell(1, Port), "/dev/pts/7");
+    GroupOf(*f, Connect)->findChildren<QRadioButton*>().at(0)->click();   // する
+    EXPECT_EQ(f->table().cell(1, Connect), "0");
+    BoxOf(*f, Parity)->setCurrentIndex(2);
+    emit BoxOf(*f, Parity)->activated(2);
+    EXPECT_EQ(f->table().cell(1, Parity), "e");
+
+    // The same instrument twice: marked, and the save refuses until one goes.
+    emit list->itemDoubleClicked(items.front(), 0);
+    EXPECT_EQ(prompt.last(), "検査選択でダブリがあります。");
+    EXPECT_EQ(f->scheme(1), 2);
+    EXPECT_EQ(f->scheme(2), 2);
+    prompt.messages.clear();
+    f->findChild<QPushButton*>("BtnUpd")->click();
+    EXPECT_EQ(prompt.last(), "検査選択でダブリがあります。");
+    EXPECT_TRUE(prompt.questions.empty());
+    f->findChild<QPushButton*>("BtnClear2")->click();
+    EXPECT_EQ(f->scheme(1), 1);
+    EXPECT_EQ(f->scheme(2), 0);
+
+    prompt.answers = {true};
+    f->findChild<QPushButton*>("BtnUpd")->click();
+    EXPECT_EQ(prompt.questions, std::vector<std::string>{"ご利用検査機器の更新を行います。"});
+    EXPECT_EQ(prompt.last(), "更新完了しました。");
+    EXPECT_TRUE(f->saved());
+    EXPECT_FALSE(f->isVisible());
+    for (auto [key, value] : {std::pair{"Mcd", "0530"}, {"Port", "/dev/pts/7"}, {"Connect", "0"}, {"Parity", "e"}}) {
+        EXPECT_EQ(Stored("MC1", key), value) << key;
+        EXPECT_EQ(settings.Get("MC1", key), value) << key;
+    }
+    EXPECT_EQ(Stored("MC2", "Mcd"), "0002");
+    EXPECT_EQ(Stored("User", "MCCnt"), "1");
+}
+
+TEST_F(FormKihonTest, ClosingAsksOnlyAfterChangesAndTheManualNeedsItsFile)
+{
+    Open("[MC1]\nMcd=0530\nName=KX\nFullName=KX-21\n[MC2]\nMcd=1450\nName=U\nFullName=Unex\n");
+    auto f = Form();
+    f->show();
+    // The manual of the shown slot opens when its file is there.
+    ASSERT_TRUE(qz::WriteFileAtomic(data / "PDF" / "1450.pdf", "%PDF"));
+    f->findChild<QPushButton*>("BtnManual")->click();
+    EXPECT_EQ(opened, std::vector<fs::path>{data / "PDF" / "1450.pdf"});
+    f->showSlot(1);
+    f->findChild<QPushButton*>("BtnManual")->click();
+    EXPECT_EQ(prompt.last(), "機器別取扱説明書が見つかりません。    ");
+    EXPECT_EQ(opened.size(), 1u);
+
+    // An edit marks the window changed: closing asks, Cancel keeps it open.
+    auto* name = f->findChild<QLineEdit*>(QString("col%1").arg(Name));
+    name->setText("KX2");
+    emit name->textEdited("KX2");
+    EXPECT_EQ(f->table().cell(1, Name), "KX2");
+    prompt.answers = {false, true};
+    f->close();
+    EXPECT_TRUE(f->isVisible());
+    f->close();
+    EXPECT_FALSE(f->isVisible());
+    EXPECT_EQ(prompt.questions.size(), 2u);
+    EXPECT_EQ(Stored("MC1", "Name"), "KX");   // nothing written
+
+    auto g = Form();
+    g->show();
+    g->close();
+    EXPECT_FALSE(g->isVisible());
+    EXPECT_EQ(prompt.questions.size(), 2u);   // unchanged: no question
+}
+
+} // namespace
+} // namespace qz::settings

@@ -5,6 +5,7 @@
 #include "main/foundation/Sqlite.h"
 #include "main/mainwindow/lists/ResultListModel.h"
 #include "main/mainwindow/lists/SummaryGrid.h"
+#include "main/settings/SlotRules.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -255,13 +256,17 @@ bool ResultPages::searchButton()
 
 void ResultPages::fillSummary()
 {
+    // The columns are the slots that hold an instrument, wherever they lie: the settings count
+    // them in MCCnt (slots 2 and 5 give "2"), so the count is no last slot number.
     std::array<SlotInfo, 11> slotInfo{};
-    for (int c = 1; c <= 10; ++c)
-        slotInfo[static_cast<std::size_t>(c)] = {settings_.Get("MC" + std::to_string(c), "Mcd"),
-                                              settings_.Get("MC" + std::to_string(c), "Name")};
-    bool ok = false;
-    int slotCount = QString::fromStdString(user("MCCnt")).trimmed().toInt(&ok);
-    if (!ok) slotCount = 0;
+    int slotCount = 0;
+    for (int c = 1; c <= 10; ++c) {
+        const std::string section = "MC" + std::to_string(c);
+        SlotInfo info{settings_.Get(section, "Mcd"), settings_.Get(section, "Name")};
+        if (!qz::settings::IsConfiguredSlot(info.mcd, info.name)) continue;
+        slotInfo[static_cast<std::size_t>(c)] = std::move(info);
+        slotCount = c;
+    }
     std::optional<std::string> id;
     if (!sid2_->text().isEmpty()) {
         id = TrimHalf(sid2_->text());

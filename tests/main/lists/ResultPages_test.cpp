@@ -241,6 +241,18 @@ TEST_F(PagesTest, SummaryGridCellsAndTheTenthSlotOpens)
     EXPECT_EQ(calls, (Rows{"form 9050 00000002", "detail 00000006"}));
 }
 
+TEST_F(PagesTest, SummaryColumnsAreTheSlotsThatHoldAnInstrument)
+{
+    // Slots 1 and 10 hold instruments; the settings count them, so MCCnt is "2", not the last slot.
+    settings.Set("User", "MCCnt", "2");
+    pages->fillSummary();
+    auto* grid = pages->grid();
+    EXPECT_EQ(grid->cellText(0, 1).toStdString(), "血算");
+    EXPECT_EQ(grid->cellText(0, 2).toStdString(), "");
+    EXPECT_EQ(grid->cellText(0, 10).toStdString(), "健診");
+    EXPECT_EQ(grid->cellText(1, 10).toStdString(), "検査済");
+}
+
 TEST_F(PagesTest, SummaryGridClickChoosesTheRecordsTheButtonsActOn)
 {
     add("00000006", "20240514", "P2", "0020", "35");

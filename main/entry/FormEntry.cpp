@@ -310,6 +310,16 @@ void FormEntry::enterInRow(int row)
     else if (n == 40) bar->setValue(0);
 }
 
+bool FormEntry::event(QEvent* event)
+{
+    // Each time the first window comes to the front the operator can type the next ID at once.
+    if (event->type() == QEvent::WindowActivate && model_->kind() == EntryKind::First) {
+        TxtID->setFocus(Qt::ActiveWindowFocusReason);
+        TxtID->selectAll();
+    }
+    return QDialog::event(event);
+}
+
 bool FormEntry::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == TxtID && event->type() == QEvent::FocusOut) {

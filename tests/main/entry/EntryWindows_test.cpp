@@ -90,6 +90,18 @@ TEST_F(EntryWindowTest, RowsAreLaidOutByKindAndTheFormUsesTheFormFont)
     EXPECT_TRUE(form->BtnUpdate->hasFocus() || !form->isActiveWindow());
 }
 
+TEST_F(EntryWindowTest, TheFirstWindowSelectsTheIdWhenItComesToTheFront)
+{
+    for (EntryKind kind : {EntryKind::First, EntryKind::Second}) {
+        auto form = Form(kind);
+        form->TxtID->setText(QStringLiteral("123"));
+        form->TxtID->deselect();
+        QEvent activate(QEvent::WindowActivate);
+        QCoreApplication::sendEvent(form.get(), &activate);
+        EXPECT_EQ(form->TxtID->selectedText(), kind == EntryKind::First ? QStringLiteral("123") : QString());
+    }
+}
+
 TEST_F(EntryWindowTest, TypedValuesAreStoredAndSentFromTheWindow)
 {
     qz::db::KanjyaSave(db, "77", "検査　花子", "", "2", "", "");

@@ -168,6 +168,11 @@ void InstallHealthCheckServices(qz::mainwindow::MainServices& services, qz::main
 {
     auto sheets = std::make_shared<SheetPrinting>();
     auto prompter = std::make_shared<WindowPrompter>(window);
+    services.hasHealthCheckForm = [](const std::string& code) {
+        for (const FormRow& row : kForms)
+            if (row.code == code) return true;
+        return false;
+    };
     services.healthCheckForm = [&window, sheets, prompter](const std::string& code, const std::string& keyNo) {
         if (!window)
             return false;

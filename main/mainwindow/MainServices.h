@@ -70,6 +70,9 @@ struct MainServices {
     // Health-check / registry entry window of a code (9050, 9060, 9080, 2380) on a record; true
     // when it stored data.
     std::function<bool(const std::string& code, const std::string& keyNo)> healthCheckForm;
+    // Whether this build has the entry window of a code; the health-check button is shown only
+    // for a slot whose code has one.
+    std::function<bool(const std::string& code)> hasHealthCheckForm;
     // Lab-value request to the linked patient-record product's local page for a patient ID and a
     // date ("YYYY/MM/DD" or ""): the page leaves "<id>.lab" in the hand-over folder. Empty: the
     // forms' lab-value fetch reports that it is not available.

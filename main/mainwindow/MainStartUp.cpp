@@ -134,7 +134,8 @@ bool MainWindow::runStartSequence(bool rerun)
             chkEar_->setText(QStringLiteral("矯正"));
             chkEar_->show();
         }
-        if (code == "9050" || code == "9060" || code == "9080" || code == "2380") {
+        if ((code == "9050" || code == "9060" || code == "9080" || code == "2380") &&
+            opt_.services.hasHealthCheckForm && opt_.services.hasHealthCheckForm(code)) {
             btnKenshin_->show();
             kenshinCd_ = code;
             kenshinName_ = slotValue(n, "Name");

@@ -326,6 +326,7 @@ TEST_F(WindowFixture, SlotCodesShowTheirPanelControls)
         RecordingPrompter p;
         MainWindowOptions o = Options();
         o.prompter = &p;
+        o.services.hasHealthCheckForm = [](const std::string&) { return true; };
         for (int n = 1; n <= 10; ++n) qz::NtIni(data).WriteValue("MC" + std::to_string(n), "Connect", "1");
         MainWindow w(o);
         ASSERT_TRUE(w.startUp());
@@ -1022,6 +1023,7 @@ TEST_F(WindowFixture, HealthCheckButtonOpensTodaysRecordOrMakesOne)
         opened.push_back(code + ":" + key);
         return false;
     };
+    o.services.hasHealthCheckForm = [](const std::string& code) { return code == "9050"; };
     MainWindow w(o);
     ASSERT_TRUE(w.startUp());
     auto* id = w.findChild<QLineEdit*>("txtKId");
@@ -1044,6 +1046,22 @@ TEST_F(WindowFixture, HealthCheckButtonOpensTodaysRecordOrMakesOne)
     EXPECT_EQ(prompt.questions.back(), QStringLiteral("ID=321 は本日既に存在しています。そのデータを表示しますか"));
     EXPECT_EQ(opened.size(), 1u);  // Cancel opens nothing
     EXPECT_TRUE(id->text().isEmpty());
+    w.close();
+}
+
+TEST_F(WindowFixture, HealthCheckButtonOnlyForACodeWhoseWindowIsBuilt)
+{
+    fs::create_directories(data);
+    WriteIni(data / "QZ_Varnet.ini", "[User]\nMCCnt=1\nAppPath=" + data.string() +
+                                         "\n[MC1]\nMcd=2380\nName=J-DOME\nConnect=1\n");
+    MainWindowOptions o = Options();
+    o.services.healthCheckForm = [](const std::string&, const std::string&) { return false; };
+    o.services.hasHealthCheckForm = [](const std::string& code) { return code != "2380"; };
+    MainWindow w(o);
+    ASSERT_TRUE(w.startUp());
+    auto* button = w.findChild<QPushButton*>("btnKenshin");
+    ASSERT_TRUE(button);
+    EXPECT_TRUE(button->isHidden());
     w.close();
 }
 

@@ -31,6 +31,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
@@ -120,6 +121,12 @@ MainWindow::MainWindow(MainWindowOptions options, QWidget* parent)
 
 MainWindow::~MainWindow()
 {
+    // The windows opened over this one (entry, rack, labels) use its members, such as the rack
+    // table: they close before those members go, not afterwards with the other children.
+    std::vector<QPointer<QWidget>> windows;
+    for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (child->isWindow()) windows.emplace_back(child);
+    for (const QPointer<QWidget>& window : windows) delete window.data();
     capture_.reset();
 }
 

@@ -57,10 +57,10 @@ void InstallSettingsServices(qz::mainwindow::MainServices& services, qz::mainwin
     };
     // Output-target settings windows (設定 > 出力設定).
     using namespace qz::settings;
-    for (const OutputFormSpec& spec : OutputForms()) services.outputSettingsItems.emplace_back(spec.name, spec.menuText);
+    for (const OutputFormRow& row : OutputForms()) services.outputSettingsItems.emplace_back(row.name, row.menuText);
     services.outputSettingsForm = [&window](const std::string& name) {
-        const OutputFormSpec* spec = FindOutputForm(name);
-        if (!spec || !window) return;
+        const OutputFormRow* row = FindOutputForm(name);
+        if (!row || !window) return;
         WindowPrompter prompter(window->prompter());
         FormEnv env;
         env.prompter = &prompter;
@@ -70,7 +70,7 @@ void InstallSettingsServices(qz::mainwindow::MainServices& services, qz::mainwin
             ctx.parent = parent;
             qz::masters::FormOrderToshiba(ctx);
         };
-        OutputForm form(*spec, window->settings(), std::move(env), openers, window);
+        OutputForm form(*row, window->settings(), std::move(env), openers, window);
         form.exec();
     };
     // Instrument-slot form (FormKihon).

@@ -67,19 +67,19 @@ ChoiceList Numbered(int first, std::vector<std::string> texts)
     return ChoiceList(std::move(choices));
 }
 
-struct ListSpec {
+struct ListRule {
     ChoiceList choices;
     int fallback;   // the entry shown for a stored value no entry stores (-1: none)
 };
 
-const std::map<Opt, ListSpec>& Lists()
+const std::map<Opt, ListRule>& Lists()
 {
-    static const std::map<Opt, ListSpec> lists = [] {
+    static const std::map<Opt, ListRule> lists = [] {
         const ChoiceList patients = Numbered(1, {"QZ_Base", "kanja.txt形式", "富士通", "ORCA受付", "東芝", "Medicom",
                                                  "BML", "Medicom2", "Dynamics", "ラボテック", "SECOM", "AIClinic",
                                                  "Wiseman", "CLIUS", "日立"});
         const ChoiceList startStop({{"", ""}, {"A", "A"}, {"B", "B"}, {"C", "C"}, {"D", "D"}});
-        std::map<Opt, ListSpec> m;
+        std::map<Opt, ListRule> m;
         m[Opt::ViewOrder] = {Numbered(1, {"検査番号", "検査名+検体No(降順)", "検査日+検査時間", "患者番号", "状況"}), -1};
         m[Opt::ViewFont] = {ChoiceList::Of({"9", "10", "11", "12"}), -1};
         m[Opt::ViewDisp] = {Numbered(1, {"詳細表示", "同一日の検査表示", "時系列表示"}), -1};
@@ -152,9 +152,9 @@ void OptionSettings::Load(const qz::Settings& settings)
             break;
         case OptKind::List:
         case OptKind::Options: {
-            const ListSpec& spec = Lists().at(f.opt);
-            const int at = spec.choices.IndexOf(stored_[i]);
-            choice_[i] = at >= 0 ? at : spec.fallback;
+            const ListRule& list = Lists().at(f.opt);
+            const int at = list.choices.IndexOf(stored_[i]);
+            choice_[i] = at >= 0 ? at : list.fallback;
             break;
         }
         }

@@ -15,20 +15,20 @@ using qz::detail::twips::Caption;
 using qz::detail::twips::Place;
 using qz::detail::twips::Rect;
 
-OutputForm::OutputForm(const OutputFormSpec& spec, qz::Settings& settings, FormEnv env, const FormOpeners& openers,
+OutputForm::OutputForm(const OutputFormRow& row, qz::Settings& settings, FormEnv env, const FormOpeners& openers,
                        QWidget* parent)
-    : SettingsForm(settings, spec.caption.c_str(), spec.width, spec.height, std::move(env), parent), model_(spec)
+    : SettingsForm(settings, row.caption.c_str(), row.width, row.height, std::move(env), parent), model_(row)
 {
-    setMessageTitle(spec.msgTitle);
-    auto* container = Place<QGroupBox>(body(), Rect(120, 120, 8175, spec.containerHeight));
+    setMessageTitle(row.msgTitle);
+    auto* container = Place<QGroupBox>(body(), Rect(120, 120, 8175, row.containerHeight));
     container->setTitle(QStringLiteral("設定"));
     std::vector<QGroupBox*> groups;
-    for (const OutputGroup& g : spec.groups) {
+    for (const OutputGroup& g : row.groups) {
         auto* box = Place<QGroupBox>(container, Rect(g.left, g.top, g.width, g.height));
         box->setTitle(QString::fromStdString(g.caption));
         groups.push_back(box);
     }
-    for (const OutputField& f : spec.fields) {
+    for (const OutputField& f : row.fields) {
         QGroupBox* group = groups.at(static_cast<std::size_t>(f.group));
         if (f.kind == FieldKind::Switch) {
             auto* check = Place<QCheckBox>(group, Rect(600, f.top, f.width, 375));
@@ -47,18 +47,18 @@ OutputForm::OutputForm(const OutputFormSpec& spec, qz::Settings& settings, FormE
         }
         if (f.kind == FieldKind::Folder) addFolderButton(group, Rect(6480, f.top - 20, 615, 380), edit, f.folderTitle);
     }
-    for (const OutputFormSpec::Button& b : spec.buttons) {
+    for (const OutputFormRow::Button& b : row.buttons) {
         auto it = openers.find(b.opener);
         if (it == openers.end() || !it->second) continue;
         QPushButton* button = qz::detail::twips::Button(groups.at(static_cast<std::size_t>(b.group)), b.caption.c_str(),
                                                         Rect(b.left, b.top, b.width, 375));
         connect(button, &QPushButton::clicked, this, [this, open = it->second] { open(this); });
     }
-    update_ = qz::detail::twips::Button(container, "更　新", Rect(spec.updateLeft, spec.updateTop, 1215, 375));
+    update_ = qz::detail::twips::Button(container, "更　新", Rect(row.updateLeft, row.updateTop, 1215, 375));
     connect(update_, &QPushButton::clicked, this, [this] { update(); });
 
     model_.Load(settings);
-    for (const OutputField& f : spec.fields) showField(f);
+    for (const OutputField& f : row.fields) showField(f);
 }
 
 QLineEdit* OutputForm::box(const std::string& name) const { return findChild<QLineEdit*>(QString::fromStdString(name)); }
@@ -79,8 +79,8 @@ void OutputForm::showField(const OutputField& f)
 
 bool OutputForm::update()
 {
-    const OutputFormSpec& spec = model_.spec();
-    for (const OutputField& f : spec.fields) {
+    const OutputFormRow& row = model_.row();
+    for (const OutputField& f : row.fields) {
         if (QCheckBox* c = tick(f.name)) model_.set(f.name, c->isChecked() ? "1" : "0");
         else if (QLineEdit* e = box(f.name)) model_.set(f.name, e->text().toStdString());
     }
@@ -88,9 +88,9 @@ bool OutputForm::update()
     // failure selects its box.
     std::vector<FormCheck> checks;
     for (FormCheck& check : model_.Checks())
-        checks.push_back([this, &spec, check = std::move(check)] {
+        checks.push_back([this, &row, check = std::move(check)] {
             std::optional<CheckFailure> failure = check();
-            for (const OutputField& f : spec.fields) showField(f);
+            for (const OutputField& f : row.fields) showField(f);
             return failure;
         });
     bool saved = save(checks, [this] { return model_.Entries(); });

@@ -17,7 +17,7 @@ using FormOpeners = std::map<std::string, std::function<void(QWidget* parent)>>;
 class OutputForm : public SettingsForm {
     Q_OBJECT
 public:
-    OutputForm(const OutputFormSpec& spec, qz::Settings& settings, FormEnv env, const FormOpeners& openers = {},
+    OutputForm(const OutputFormRow& row, qz::Settings& settings, FormEnv env, const FormOpeners& openers = {},
                QWidget* parent = nullptr);
 
     OutputFormModel& model() { return model_; }

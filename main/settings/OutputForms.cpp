@@ -69,9 +69,9 @@ OutputCheck When(OutputCheck c, std::string field, std::string value)
 OutputCheck Exists(std::string field, std::string message) { return {CheckKind::FolderExists, std::move(field), std::move(message)}; }
 
 // The frame alone: switch on, folder and file name, the folder required.
-OutputFormSpec Family(std::string name, std::string menuText, const std::string& section, const char* hint)
+OutputFormRow Family(std::string name, std::string menuText, const std::string& section, const char* hint)
 {
-    OutputFormSpec s;
+    OutputFormRow s;
     s.name = std::move(name);
     s.menuText = std::move(menuText);
     s.groups = {{"出力指定"}};
@@ -84,7 +84,7 @@ OutputFormSpec Family(std::string name, std::string menuText, const std::string&
 }
 
 // Outer size, container height and the update button's place, in twips.
-void Size(OutputFormSpec& s, int width, int height, int containerHeight, int updateLeft, int updateTop)
+void Size(OutputFormRow& s, int width, int height, int containerHeight, int updateLeft, int updateTop)
 {
     s.width = width;
     s.height = height;
@@ -94,7 +94,7 @@ void Size(OutputFormSpec& s, int width, int height, int containerHeight, int upd
 }
 
 // A member with rows of its own under the file row.
-void Tall(OutputFormSpec& s, int width, int height, int containerHeight, int groupHeight, int updateTop)
+void Tall(OutputFormRow& s, int width, int height, int containerHeight, int groupHeight, int updateTop)
 {
     Size(s, width, height, containerHeight, 6480, updateTop);
     s.groups[0].height = groupHeight;
@@ -103,17 +103,17 @@ void Tall(OutputFormSpec& s, int width, int height, int containerHeight, int gro
 const std::vector<std::string> kZeroOne = {"0", "1"};
 
 // A one-digit switch box: required, "0" or "1", messages named by `what`.
-void ZeroOne(OutputFormSpec& s, const std::string& field, const std::string& what)
+void ZeroOne(OutputFormRow& s, const std::string& field, const std::string& what)
 {
     s.checks.push_back(Need(field, what + "を入力して下さい。"));
     s.checks.push_back(OneOf(field, kZeroOne, what + "は０、１のみです。"));
 }
 
 // The fixed-record targets: laboratory code, record kind, one switch of their own and the format.
-OutputFormSpec RecordTarget(std::string name, const std::string& section, const char* fileHint, OutputField third,
+OutputFormRow RecordTarget(std::string name, const std::string& section, const char* fileHint, OutputField third,
                             const std::string& thirdWhat, const char* formatHint)
 {
-    OutputFormSpec s = Family(std::move(name), section, section, fileHint);
+    OutputFormRow s = Family(std::move(name), section, section, fileHint);
     Tall(s, 8475, 7965, 6615, 3495, 6120);
     s.fields.push_back(Text("TxtCD", section, "Kensa", "外注先コード", 1560, 6));
     s.fields.push_back(Text("TxtRecord", section, "Record", "レコード区分", 2040, 2, "(通常はA1)", "A1"));
@@ -128,7 +128,7 @@ OutputFormSpec RecordTarget(std::string name, const std::string& section, const 
     return s;
 }
 
-OutputFormSpec Fujitsu()
+OutputFormRow Fujitsu()
 {
     return RecordTarget("FormOutFujitsu", "FUJITSU", kDateHint,
                         Text("TxtPtn", "FUJITSU", "OutPtn", "出力パターン", 2520, 1,
@@ -136,9 +136,9 @@ OutputFormSpec Fujitsu()
                         "出力パターン", "(１：結果値（14桁）　０：結果値（8桁））");
 }
 
-OutputFormSpec Yuyama()
+OutputFormRow Yuyama()
 {
-    OutputFormSpec s = Family("FormOutYuyama", "YUYAMA", "YUYAMA", kDateHint);
+    OutputFormRow s = Family("FormOutYuyama", "YUYAMA", "YUYAMA", kDateHint);
     Tall(s, 8595, 8160, 7095, 3855, 6480);
     s.fields.push_back(Text("TxtKeta", "YUYAMA", "Keta", "患者ID桁数", 1560, 2));
     s.fields.push_back(Text("TxtFormat", "YUYAMA", "Format", "出力フォーマット", 2160, 1, "(0：QZ_Base　1：Medis)", "0"));
@@ -162,18 +162,18 @@ OutputFormSpec Yuyama()
     return s;
 }
 
-OutputFormSpec Toshiba()
+OutputFormRow Toshiba()
 {
-    OutputFormSpec s = RecordTarget("FormOutToshiba", "TOSHIBA", "(指定がない場合にはKEKKA+日付+時間.dat で出力）",
+    OutputFormRow s = RecordTarget("FormOutToshiba", "TOSHIBA", "(指定がない場合にはKEKKA+日付+時間.dat で出力）",
                                     Text("TxtOrder", "TOSHIBA", "Order", "オーダ連携", 2520, 1, "(１：する、０：しない）", "0"),
                                     "オーダ連携", "(１：Medis　０：QZ_Base）");
     s.buttons.push_back({"オーダ情報設定", "FormOrderToshiba", 0, 5520, 2520, 1575});
     return s;
 }
 
-OutputFormSpec QzBase()
+OutputFormRow QzBase()
 {
-    OutputFormSpec s;
+    OutputFormRow s;
     s.name = "FormOutQZ_Base";
     s.menuText = "QZ_Base";
     s.caption = "出力設定（QZ_Base）";
@@ -194,9 +194,9 @@ OutputFormSpec QzBase()
     return s;
 }
 
-OutputFormSpec JDome()
+OutputFormRow JDome()
 {
-    OutputFormSpec s;
+    OutputFormRow s;
     s.name = "FormOutJDome";
     s.menuText = "J-Dome";
     Size(s, 8580, 6075, 5055, 6600, 4440);
@@ -212,9 +212,9 @@ OutputFormSpec JDome()
 }
 
 // The electronic-record target: the frame with a taller container and the outside-laboratory code.
-OutputFormSpec Dskarte()
+OutputFormRow Dskarte()
 {
-    OutputFormSpec s = Family("FormOut", "DSKARTE", "DSKARTE", kDateHint);
+    OutputFormRow s = Family("FormOut", "DSKARTE", "DSKARTE", kDateHint);
     Size(s, 8265, 8430, 7452, 6480, 6960);
     s.groups[0].height = 2175;
     s.fields.push_back(Text("TxtCD", "DSKARTE", "GaichuCD", "外注先コード", 1560, 6));
@@ -222,7 +222,7 @@ OutputFormSpec Dskarte()
     return s;
 }
 
-std::vector<OutputFormSpec> MakeForms()
+std::vector<OutputFormRow> MakeForms()
 {
     // The menu's order.
     return {
@@ -248,28 +248,28 @@ bool IsFolder(const std::filesystem::path& p)
 
 } // namespace
 
-const std::vector<OutputFormSpec>& OutputForms()
+const std::vector<OutputFormRow>& OutputForms()
 {
-    static const std::vector<OutputFormSpec> forms = MakeForms();
+    static const std::vector<OutputFormRow> forms = MakeForms();
     return forms;
 }
 
-const OutputFormSpec* FindOutputForm(std::string_view name)
+const OutputFormRow* FindOutputForm(std::string_view name)
 {
-    for (const OutputFormSpec& s : OutputForms())
+    for (const OutputFormRow& s : OutputForms())
         if (s.name == name) return &s;
     return nullptr;
 }
 
-OutputFormModel::OutputFormModel(const OutputFormSpec& spec, FolderExists folderExists)
-    : spec_(spec), folderExists_(folderExists ? std::move(folderExists) : FolderExists(IsFolder))
+OutputFormModel::OutputFormModel(const OutputFormRow& row, FolderExists folderExists)
+    : row_(row), folderExists_(folderExists ? std::move(folderExists) : FolderExists(IsFolder))
 {
-    for (const OutputField& f : spec_.fields) values_[f.name];
+    for (const OutputField& f : row_.fields) values_[f.name];
 }
 
 void OutputFormModel::Load(const qz::Settings& settings)
 {
-    for (const OutputField& f : spec_.fields) {
+    for (const OutputField& f : row_.fields) {
         std::string v = settings.Get(f.section, f.key);
         if (f.kind == FieldKind::Switch) v = v == "1" ? "1" : "0";
         else if (v.empty()) v = f.emptyShows;
@@ -289,7 +289,7 @@ std::optional<CheckFailure> OutputFormModel::Run(const OutputCheck& c)
     switch (c.kind) {
     case CheckKind::Required: {
         const OutputField* f = nullptr;
-        for (const OutputField& x : spec_.fields)
+        for (const OutputField& x : row_.fields)
             if (x.name == c.field) f = &x;
         // A folder of blanks only would be stored empty, and every send would then fail.
         failed = f && f->kind == FieldKind::Folder ? Trim(v).empty() : v.empty();
@@ -314,14 +314,14 @@ std::optional<CheckFailure> OutputFormModel::Run(const OutputCheck& c)
 std::vector<FormCheck> OutputFormModel::Checks()
 {
     std::vector<FormCheck> checks;
-    for (const OutputCheck& c : spec_.checks) checks.push_back([this, &c] { return Run(c); });
+    for (const OutputCheck& c : row_.checks) checks.push_back([this, &c] { return Run(c); });
     return checks;
 }
 
 std::vector<NtIni::Entry> OutputFormModel::Entries() const
 {
-    std::vector<NtIni::Entry> out = spec_.fixed;
-    for (const OutputField& f : spec_.fields)
+    std::vector<NtIni::Entry> out = row_.fixed;
+    for (const OutputField& f : row_.fields)
         if (f.written) out.push_back({f.section, f.key, Trim(value(f.name))});
     return out;
 }

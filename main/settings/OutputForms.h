@@ -29,7 +29,7 @@ struct OutputField {
     std::string section, key;    // what it edits
     FieldKind kind = FieldKind::Text;
     std::string label;           // caption left of the box (the tick box's own text for a switch)
-    int group = 0;               // index into OutputFormSpec::groups
+    int group = 0;               // index into OutputFormRow::groups
     int top = 0;                 // the box's top
     int width = 1095;            // the box's width
     int maxLength = 0;           // typing limit, 0 none
@@ -63,7 +63,7 @@ struct OutputGroup {
     int left = 360, top = 2520, width = 7455, height = 1815;   // in the container
 };
 
-struct OutputFormSpec {
+struct OutputFormRow {
     std::string name;                 // "FormOutFujitsu"
     std::string menuText;             // the item of the output-settings menu
     std::string caption = "出力設定";
@@ -84,17 +84,17 @@ struct OutputFormSpec {
 };
 
 // Every output-target window, in the order of the output-settings menu.
-const std::vector<OutputFormSpec>& OutputForms();
+const std::vector<OutputFormRow>& OutputForms();
 // The row named `name`, null when none.
-const OutputFormSpec* FindOutputForm(std::string_view name);
+const OutputFormRow* FindOutputForm(std::string_view name);
 
 class OutputFormModel {
 public:
     using FolderExists = std::function<bool(const std::filesystem::path&)>;
     // Folder tests go through `folderExists` (a real directory test by default).
-    explicit OutputFormModel(const OutputFormSpec& spec, FolderExists folderExists = {});
+    explicit OutputFormModel(const OutputFormRow& row, FolderExists folderExists = {});
 
-    const OutputFormSpec& spec() const { return spec_; }
+    const OutputFormRow& row() const { return row_; }
     // Every box from the held settings (a switch "1" when the held value is "1", else "0").
     void Load(const qz::Settings& settings);
     const std::string& value(const std::string& field) const;
@@ -110,7 +110,7 @@ public:
 private:
     std::optional<CheckFailure> Run(const OutputCheck& check);
 
-    const OutputFormSpec& spec_;
+    const OutputFormRow& row_;
     FolderExists folderExists_;
     std::map<std::string, std::string> values_;
 };

@@ -8,7 +8,8 @@
 #include "main/foundation/Text.h"
 #include "main/foundation/TextCodec.h"
 #include "tests/main/detail/DetailFixture.h"
-#include "tests/main/settings/UnwritableFolder.h"
+#include "tests/main/settings/SettingsFile.h"
+#include "tests/support/FailingWrites.h"
 #include "tests/support/TempDataDir.h"
 
 #include <QCheckBox>
@@ -98,38 +99,21 @@ std::string WithValues(const std::string& text, const std::vector<NtIni::Entry>&
     return out;
 }
 
-struct OutputFormsTest : ::testing::Test {
-    qz::test::TempDataDir dir;
-    fs::path iniPath;
-    qz::Settings settings;
+struct OutputFormsTest : ::testing::Test, test::SettingsFile {
     FakePrompter prompter;
     std::string folder;
 
     void SetUp() override
     {
-        fs::create_directories(dir.dataFolder());
-        iniPath = dir.dataFolder() / NtIni::kFileName;
         folder = (dir.root() / "out").string();
         fs::create_directories(folder);
-    }
-    void WriteIni(const std::string& text)
-    {
-        ASSERT_TRUE(qz::WriteFileAtomic(iniPath, qz::ToCp932(text)));
-        settings = qz::Settings(NtIni(dir.dataFolder()));
-        settings.LoadAll();
-    }
-    std::string FileBytes() const
-    {
-        std::string bytes;
-        EXPECT_TRUE(qz::ReadFileBytes(iniPath, bytes));
-        return bytes;
     }
     std::string Dir(std::string s) const { return qz::ReplaceAll(s, "<dir>", folder); }
     std::unique_ptr<OutputForm> Open(const char* name)
     {
-        const OutputFormSpec* spec = FindOutputForm(name);
-        EXPECT_NE(spec, nullptr) << name;
-        return std::make_unique<OutputForm>(*spec, settings, FormEnv{&prompter, {}});
+        const OutputFormRow* row = FindOutputForm(name);
+        EXPECT_NE(row, nullptr) << name;
+        return std::make_unique<OutputForm>(*row, settings, FormEnv{&prompter, {}});
     }
     void Type(OutputForm& form, const std::string& field, const std::string& text)
     {
@@ -325,8 +309,8 @@ TEST_F(OutputFormsTest, ToshibaOrderButtonOpensTheMapEditorAndSavesNothing)
 {
     WriteIni(kIni);
     const std::string before = FileBytes();
-    const OutputFormSpec& spec = *FindOutputForm("FormOutToshiba");
-    OutputForm without(spec, settings, FormEnv{&prompter, {}});
+    const OutputFormRow& row = *FindOutputForm("FormOutToshiba");
+    OutputForm without(row, settings, FormEnv{&prompter, {}});
     auto caption = [](const OutputForm& f) {
         for (QPushButton* b : f.findChildren<QPushButton*>())
             if (b->text() == "オーダ情報設定") return b;
@@ -334,7 +318,7 @@ TEST_F(OutputFormsTest, ToshibaOrderButtonOpensTheMapEditorAndSavesNothing)
     };
     EXPECT_EQ(caption(without), nullptr);
     int opened = 0;
-    OutputForm form(spec, settings, FormEnv{&prompter, {}}, {{"FormOrderToshiba", [&](QWidget*) { ++opened; }}});
+    OutputForm form(row, settings, FormEnv{&prompter, {}}, {{"FormOrderToshiba", [&](QWidget*) { ++opened; }}});
     Type(form, "TxtOrder", "1");
     ASSERT_NE(caption(form), nullptr);
     caption(form)->click();
@@ -370,7 +354,7 @@ TEST_F(OutputFormsTest, AFileThatCannotBeWrittenKeepsFileMemoryAndWindow)
     Type(*form, "TxtPath", "/new");
     bool saved;
     {
-        test::UnwritableFolder readOnly(dir.dataFolder(), iniPath);
+        qz::test::FailingWrites readOnly(dir.dataFolder());
         saved = form->update();
     }
     EXPECT_FALSE(saved);

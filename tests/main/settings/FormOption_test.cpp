@@ -8,7 +8,7 @@
 #include "main/foundation/Sqlite.h"
 #include "main/foundation/TextCodec.h"
 #include "tests/main/detail/DetailFixture.h"
-#include "tests/main/settings/UnwritableFolder.h"
+#include "tests/support/FailingWrites.h"
 #include "tests/support/TempDataDir.h"
 
 #include <QCheckBox>
@@ -137,7 +137,7 @@ TEST_F(FormOptionTest, AFileThatCannotBeWrittenKeepsFileMemoryAndWindow)
     Box<QLineEdit>(form, Opt::HospName)->setText(QStringLiteral("新病院"));
     bool saved = true;
     {
-        test::UnwritableFolder readOnly(dir.dataFolder(), iniPath);
+        qz::test::FailingWrites readOnly(dir.dataFolder());
         saved = form.update();
     }
     EXPECT_FALSE(saved);

@@ -5,7 +5,8 @@
 #include "main/foundation/NtIni.h"
 #include "main/foundation/Settings.h"
 #include "main/foundation/TextCodec.h"
-#include "tests/main/settings/UnwritableFolder.h"
+#include "tests/main/settings/SettingsFile.h"
+#include "tests/support/FailingWrites.h"
 #include "tests/support/TempDataDir.h"
 
 #include <gtest/gtest.h>
@@ -15,33 +16,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct KikiSlotTableTest : ::testing::Test {
-    qz::test::TempDataDir dir;
-    fs::path iniPath;
-    qz::Settings settings;
-
-    void SetUp() override
-    {
-        fs::create_directories(dir.dataFolder());
-        iniPath = dir.dataFolder() / NtIni::kFileName;
-    }
-    void WriteIni(const std::string& text)
-    {
-        ASSERT_TRUE(qz::WriteFileAtomic(iniPath, qz::ToCp932(text)));
-        settings = qz::Settings(NtIni(dir.dataFolder()));
-        settings.LoadAll();
-    }
-    std::string Stored(const char* section, const char* key) const
-    {
-        return NtIni(dir.dataFolder()).GetValue(section, key, "<missing>");
-    }
-    std::string FileBytes() const
-    {
-        std::string bytes;
-        EXPECT_TRUE(qz::ReadFileBytes(iniPath, bytes));
-        return bytes;
-    }
-};
+struct KikiSlotTableTest : ::testing::Test, test::SettingsFile {};
 
 // A master row as the instrument master gives it: name, line settings, entry mode, code, ETC1..10.
 std::array<std::string, 51> Master(const std::string& name, const std::string& code)
@@ -269,7 +244,7 @@ TEST_F(KikiSlotTableTest, AFailedWriteChangesNeitherFileNorMemory)
     std::string message;
     SaveResult result;
     {
-        test::UnwritableFolder readOnly(dir.dataFolder(), iniPath);
+        qz::test::FailingWrites readOnly(dir.dataFolder());
         result = t.Save(settings, message);
     }
 

@@ -4,6 +4,7 @@
 #include "main/foundation/NtIni.h"
 #include "main/foundation/Settings.h"
 #include "main/foundation/TextCodec.h"
+#include "tests/main/settings/SettingsFile.h"
 #include "tests/support/TempDataDir.h"
 
 #include <gtest/gtest.h>
@@ -29,28 +30,7 @@ const char* const kFresh =
     "BarOut=1\nBarPrinter=\nBarStartX=0\nBarStartY=0\nBarLineWeight=0\nBarDpi=6\nBarAlign=0\n"
     "[Label]\nLabelOut=1\nLabelPrinter=\nLabelStartX=0\nLabelStartY=0\n";
 
-struct OptionSettingsTest : ::testing::Test {
-    qz::test::TempDataDir dir;
-    fs::path iniPath;
-    qz::Settings settings;
-
-    void SetUp() override
-    {
-        fs::create_directories(dir.dataFolder());
-        iniPath = dir.dataFolder() / NtIni::kFileName;
-    }
-    void WriteIni(const std::string& text)
-    {
-        ASSERT_TRUE(qz::WriteFileAtomic(iniPath, qz::ToCp932(text)));
-        settings = qz::Settings(NtIni(dir.dataFolder()));
-        settings.LoadAll();
-    }
-    std::string FileBytes() const
-    {
-        std::string bytes;
-        EXPECT_TRUE(qz::ReadFileBytes(iniPath, bytes));
-        return bytes;
-    }
+struct OptionSettingsTest : ::testing::Test, test::SettingsFile {
     SaveOutcome Save(OptionSettings& form)
     {
         return SaveSequence(settings, form.Checks(), {}, [&] { return form.Entries(); });

@@ -1,0 +1,131 @@
+#include "main/controls/scroll/XPVScrollModel.h"
+
+#include <gtest/gtest.h>
+
+namespace qz::controls {
+namespace {
+
+struct Counts {
+    int change = 0, scroll = 0;
+};
+
+XPVScrollModel Bar(int max, int large, int height, Counts* counts = nullptr)
+{
+    XPVScrollModel m;
+    m.SetMax(max);
+    m.SetLargeChange(large);
+    m.Resize(height);
+    if (counts) {
+        m.onChange = [counts] { ++counts->change; };
+        m.onScroll = [counts] { ++counts->scroll; };
+    }
+    return m;
+}
+
+TEST(XPVScrollModel, ThumbSizeAndPlace)
+{
+    struct Case {
+        int max, large, height, value;
+        double thumb, top;
+        int grip;
+    };
+    const Case cases[] = {
+        {80, 10, 3210, 40, 300, 1455, 90},        // 10/90 x 2700; (3210-510-300)/80 x 40 + 255
+        {80, 10, 3210, 0, 300, 255, 90},
+        {80, 10, 3210, 80, 300, 2655, 90},
+        {32767, 1, 3210, 0, 135, 255, -1},        // below the minimum: 135, too short for a grip
+        {0, 1, 3210, 0, 2700, 255, 1290},         // nothing to scroll: the thumb fills the track
+        {12, 0, 3210, 5, 2700, 255, 1290},        // no page size: the same
+        {12, 1, 300, 0, 135, 255, -1},            // 300 twips grow to 645
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.max << "/" << c.large << "/" << c.value);
+        XPVScrollModel m = Bar(c.max, c.large, c.height);
+        m.SetValue(c.value);
+        EXPECT_DOUBLE_EQ(m.ThumbHeight(), c.thumb);
+        EXPECT_DOUBLE_EQ(m.ThumbTop(), c.top);
+        EXPECT_EQ(m.GripTop(), c.grip);
+        EXPECT_GE(m.Height(), 645);
+    }
+}
+
+TEST(XPVScrollModel, PropertyWritesClampAndAlwaysRaiseChange)
+{
+    Counts n;
+    XPVScrollModel m = Bar(32767, 1, 3000, &n);
+    m.SetValue(40000);
+    EXPECT_EQ(m.Value(), 32767);
+    m.SetValue(32767);
+    EXPECT_EQ(n.change, 2) << "an unchanged value still raises Change";
+    m.SetMax(-5);
+    EXPECT_EQ(m.Max(), 32767);
+    m.SetValue(20);
+    m.SetVur(50);
+    EXPECT_EQ(m.Value(), 50);
+    EXPECT_FALSE(m.SetSmallChange(40000));
+    EXPECT_EQ(m.SmallChange(), 1);
+    EXPECT_TRUE(m.SetLargeChange(0));
+}
+
+TEST(XPVScrollModel, HeldArrowRepeatsAfterTheFirstDelay)
+{
+    XPVScrollModel m = Bar(12, 1, 3000);
+    m.PressArrow(true);
+    EXPECT_EQ(m.Value(), 1) << "one step at once";
+    EXPECT_EQ(m.Interval(), 500);
+    EXPECT_EQ(m.Tick(), 50);
+    EXPECT_EQ(m.Value(), 1) << "the first tick only switches to the fast pace";
+    m.Tick();
+    m.Tick();
+    EXPECT_EQ(m.Value(), 3);
+    m.Release();
+    EXPECT_EQ(m.Interval(), 500);
+    m.Tick();
+    EXPECT_EQ(m.Value(), 3);
+    m.PressArrow(false);
+    EXPECT_EQ(m.Value(), 2);
+    m.Release();
+    for (int i = 0; i < 20; ++i) m.PressArrow(true), m.Release();
+    EXPECT_EQ(m.Value(), 12) << "stops at Max";
+}
+
+TEST(XPVScrollModel, TrackPressPagesTowardsThePress)
+{
+    XPVScrollModel m = Bar(80, 10, 3210);
+    m.PressTrack(3000);
+    EXPECT_EQ(m.Value(), 10);
+    m.Tick();
+    m.Tick();
+    EXPECT_EQ(m.Value(), 20);
+    m.Release();
+    m.PressTrack(0);
+    EXPECT_EQ(m.Value(), 10);
+    m.Release();
+}
+
+TEST(XPVScrollModel, DraggingTheThumb)
+{
+    Counts n;
+    XPVScrollModel m = Bar(80, 10, 3210, &n);
+    m.PressThumb(100);
+    m.DragThumb(100 + 1200, true);   // top 255 -> 1455: value 40
+    EXPECT_EQ(m.Value(), 40);
+    EXPECT_DOUBLE_EQ(m.ThumbTop(), 1455);
+    EXPECT_EQ(n.change, 1);
+    EXPECT_EQ(n.scroll, 1);
+    m.DragThumb(100 + 9000, true);
+    EXPECT_EQ(m.Value(), 80);
+    m.DragThumb(100 - 9000, false);   // right button: nothing
+    EXPECT_EQ(m.Value(), 80);
+    m.Release();
+    EXPECT_EQ(n.change, 3) << "and once more on release";
+
+    XPVScrollModel still = Bar(0, 1, 3210, &n);
+    still.PressThumb(10);
+    still.DragThumb(500, true);   // a thumb that fills the track does not move
+    EXPECT_EQ(still.Value(), 0);
+    still.Release();
+}
+
+} // namespace
+} // namespace qz::controls

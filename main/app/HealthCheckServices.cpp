@@ -5,6 +5,7 @@
 #include "main/healthcheck/FormKenshin9050.h"
 #include "main/healthcheck/FormKenshin9060.h"
 #include "main/healthcheck/FormKenshin9080.h"
+#include "main/jdome/form/FormJdome.h"
 #include "main/foundation/Dates.h"
 #include "main/foundation/LogWriter.h"
 #include "main/mainwindow/MainWindow.h"
@@ -160,6 +161,7 @@ constexpr FormRow kForms[] = {
     {"9080", qz::healthcheck::ShowForm<qz::healthcheck::FormKenshin9080>},
     {"9060", qz::healthcheck::ShowForm<qz::healthcheck::FormKenshin9060>, true},
     {"9050", qz::healthcheck::ShowForm<qz::healthcheck::FormKenshin9050>, true},
+    {"2380", qz::healthcheck::ShowForm<qz::jdome::FormJdome>, true},
 };
 
 } // namespace

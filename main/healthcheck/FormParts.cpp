@@ -11,12 +11,15 @@
 
 #include <QButtonGroup>
 #include <QDialog>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QRadioButton>
 #include <QVBoxLayout>
+
+#include <vector>
 
 namespace qz::healthcheck {
 
@@ -40,19 +43,28 @@ QVBoxLayout* FormFrame(QDialog& form, const char* title, int widthTwips, int hei
 
 QWidget* OptionGroups::add(QWidget* parent, const std::string& name, std::initializer_list<const char*> captions)
 {
+    std::vector<std::string_view> list(captions.begin(), captions.end());
+    return add(parent, name, list);
+}
+
+QWidget* OptionGroups::add(QWidget* parent, const std::string& name, std::span<const std::string_view> captions,
+                           int perLine)
+{
     auto* row = new QWidget(parent);
-    auto* layout = new QHBoxLayout(row);
+    auto* layout = new QGridLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     auto* g = new QButtonGroup(row);
     g->setObjectName(Q(name));
     int id = 1;
-    for (const char* caption : captions) {
-        auto* b = new QRadioButton(QString::fromUtf8(caption), row);
+    for (const std::string_view caption : captions) {
+        auto* b = new QRadioButton(Q(caption), row);
         b->setObjectName(Q(name + std::to_string(id)));
-        g->addButton(b, id++);
-        layout->addWidget(b);
+        g->addButton(b, id);
+        const int at = id - 1;
+        layout->addWidget(b, perLine > 0 ? at / perLine : 0, perLine > 0 ? at % perLine : at);
+        ++id;
     }
-    layout->addStretch();
+    layout->setColumnStretch(perLine > 0 ? perLine : static_cast<int>(captions.size()), 1);
     groups_[name] = g;
     return row;
 }

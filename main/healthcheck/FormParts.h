@@ -11,6 +11,7 @@
 #include <initializer_list>
 #include <map>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -38,6 +39,8 @@ class OptionGroups {
 public:
     // A row of radio buttons captioned `captions`, numbered from 1, under `parent`.
     QWidget* add(QWidget* parent, const std::string& name, std::initializer_list<const char*> captions);
+    // The same from a list of captions, `perLine` buttons to a line (0: one line).
+    QWidget* add(QWidget* parent, const std::string& name, std::span<const std::string_view> captions, int perLine = 0);
     // Chosen button (1-based), 0 when none.
     int chosen(std::string_view name) const;
     // Chooses button n; 0 (or any other number) leaves every button unchosen.

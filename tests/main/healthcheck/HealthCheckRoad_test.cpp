@@ -1,13 +1,13 @@
 // QZ_Varnet with a specific health-check slot: the health-check button with a patient ID opens the
 // 9060 window on today's new record; while it is open the import stores a lab value for that
 // patient and day; the store keeps that value, and today's list shows the record examined.
-#include "main/app/HealthCheckServices.h"
 #include "main/foundation/AtomicFile.h"
 #include "main/foundation/TextCodec.h"
 #include "main/healthcheck/FormKenshin9060.h"
 #include "main/mainwindow/MainWindow.h"
 #include "main/mainwindow/lists/ResultListModel.h"
 #include "main/mainwindow/lists/ResultPages.h"
+#include "tests/main/healthcheck/RoadSupport.h"
 #include "tests/support/EventWait.h"
 #include "tests/support/TempDataDir.h"
 
@@ -26,26 +26,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct AnsweringPrompter : qz::mainwindow::Prompter {
-    std::vector<QString> errors, questions, infos;
-    void error(const QString& t) override { errors.push_back(t); }
-    void info(const QString& t) override { infos.push_back(t); }
-    bool okCancel(const QString& t) override
-    {
-        questions.push_back(t);
-        return true;
-    }
-};
-
-std::string Today() { return QDate::currentDate().toString("yyyyMMdd").toStdString(); }
-
-void WriteCp932(const fs::path& file, const std::string& text)
-{
-    std::string crlf;
-    for (char c : text) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
-    fs::create_directories(file.parent_path());
-    ASSERT_TRUE(qz::WriteFileAtomic(file, qz::ToCp932(crlf)));
-}
+using qz::healthcheck::test::AnsweringPrompter;
+using qz::healthcheck::test::Today;
+using qz::healthcheck::test::WriteCp932;
 
 std::string Cell(qz::mainwindow::MainWindow& w, const std::string& key, const QString& wanted)
 {
@@ -73,16 +56,11 @@ TEST(HealthCheckRoad, TheButtonOpensTheFormWhoseStoreKeepsALabValueImportedMeanw
     WriteCp932(data / "QZ_SEQ.DAT", "1,本社\n3,山田医師\n");
     fs::create_directories(data / "QZ_CommOut");
 
-    AnsweringPrompter prompt;
-    qz::mainwindow::MainWindow* window = nullptr;
-    qz::mainwindow::MainWindowOptions o;
-    o.binFolder = dir.root();
-    o.prompter = &prompt;
-    qz::app::InstallHealthCheckServices(o.services, window);
-    qz::mainwindow::MainWindow w(std::move(o));
-    window = &w;
-    ASSERT_TRUE(w.startUp());
-    const std::size_t startErrors = prompt.errors.size();   // no capture program in this folder
+    qz::healthcheck::test::RoadWindow road(dir.root());
+    ASSERT_TRUE(road.start());
+    qz::mainwindow::MainWindow& w = *road.main;
+    AnsweringPrompter& prompt = road.prompt;
+    const std::size_t startErrors = road.startErrors;
 
     bool filled = false;
     QTimer::singleShot(0, [&] {

@@ -1,0 +1,312 @@
+// The J-DOME entry window on records in a real results database: what the load shows, the
+// patient's other records in the list, the store's checks (message, tab and focus), what a store
+// leaves in the database file (also when the database fails), the copy of a past record, the
+// lab-value fetch, Enter and the double click that takes an answer back.
+#include "main/database/Kanjya.h"
+#include "main/foundation/AtomicFile.h"
+#include "main/foundation/TextCodec.h"
+#include "main/healthcheck/HealthRecord.h"
+#include "main/healthcheck/LaboFile.h"
+#include "main/healthcheck/LaboWait.h"
+#include "main/jdome/form/FormJdome.h"
+#include "tests/main/healthcheck/FormFixture.h"
+#include "tests/support/EventWait.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QFontInfo>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace qz::jdome {
+namespace {
+
+namespace fs = std::filesystem;
+using qz::detail::MsgIcon;
+
+struct FormJdomeTest : ::testing::Test, qz::healthcheck::test::FormDb {
+    std::unique_ptr<FormJdome> form;
+
+    void SetUp() override
+    {
+        env.kikiName = "J-DOME";
+        settings.Set("User", "DeleteDisp", "1");
+        settings.Set("Kenshin", "LaboFolder", (data / "divedo").string());
+        qz::db::KanjyaSave(db, "555", "山田太郎", "ﾔﾏﾀﾞ ﾀﾛｳ", "1", "19500402", "");
+        qz::db::KanjyaSave(db, "777", "佐藤花子", "ｻﾄｳ ﾊﾅｺ", "2", "19700101", "");
+        Record("00000001", "555", "20240401", "30");
+        Record("00000002", "555", "20230110");
+        Record("00000003", "555", "");                 // a header without a date (NULL)
+        Record("00000004", "555", "20240105");
+        Record("00000005", "555", "20240301", "98");   // deleted
+        Record("00000007", "777", "20221201");
+        Head("00000006", "555", "9080");               // another instrument's record
+        Item("00000002", "0001", "2380000", "1");
+        Item("00000002", "0002", "2380010", "160");
+        Item("00000002", "0003", "2380030", "3");
+        Item("00000007", "0001", "2380000", "1");
+        Item("00000007", "0002", "2380030", "5");
+        Item("00000007", "0003", "2380540", "6.1");
+    }
+    void Record(const std::string& key, const std::string& id, const std::string& ymd, const std::string& status = "20")
+    {
+        qz::sql::Statement st(db, "INSERT INTO T_KENSAHEAD (KEYNO, KANJYAID, KENSAYMD, KENSAHM, KENSAKIKICD, STATUS)"
+                                  " VALUES (?1, ?2, ?3, '000000', '2380', ?4)");
+        st.bindAll(key, id, ymd, status);
+        if (ymd.empty()) st.bindNull(3);
+        st.run();
+    }
+    FormJdome& Open(const std::string& key = "00000001")
+    {
+        form = std::make_unique<FormJdome>(env, key);
+        form->laboWait().setBounds(std::chrono::milliseconds(20000), std::chrono::milliseconds(10));
+        return *form;
+    }
+    template <typename W = QLineEdit>
+    W* At(const std::string& name) const
+    {
+        return form->findChild<W*>(QString::fromStdString(name));
+    }
+    std::string Text(const std::string& name) const { return At(name)->text().toStdString(); }
+    void Type(const std::string& name, const std::string& text) const { At(name)->setText(QString::fromStdString(text)); }
+    bool On(const std::string& name) const { return At<QAbstractButton>(name)->isChecked(); }
+    std::vector<std::string> PastRows() const
+    {
+        std::vector<std::string> out;
+        auto* list = At<QTreeWidget>("LViewPast");
+        for (int r = 0; r < list->topLevelItemCount(); ++r)
+            out.push_back((list->topLevelItem(r)->text(0) + "/" + list->topLevelItem(r)->text(1)).toStdString());
+        return out;
+    }
+    void Tick(const std::string& key) const
+    {
+        auto* list = At<QTreeWidget>("LViewPast");
+        for (int r = 0; r < list->topLevelItemCount(); ++r)
+            if (list->topLevelItem(r)->text(0).toStdString() == key) list->topLevelItem(r)->setCheckState(0, Qt::Checked);
+    }
+    // Entries that pass every store check.
+    void FillValid() const
+    {
+        At<QCheckBox>("ChkDoui")->setChecked(true);
+        Type("TxtCm", "170.5");
+        Type("TxtKg", "65");
+        Type("TxtBP1", "120");
+        Type("TxtBP2", "80");
+        Type("TxtA1c", "6.5");
+    }
+};
+
+TEST_F(FormJdomeTest, LoadShowsTheHeaderTheAnswersAndThePatientsOtherRecords)
+{
+    settings.Set("User", "HospCD", "0123");
+    settings.Set("User", "HospName", "中央病院");
+    Item("00000001", "0001", "2380000", "1");
+    Item("00000001", "0002", "2380010", " 170 ");
+    Item("00000001", "0003", "2380030", "2");
+    Item("00000001", "0004", "2380270", "1");
+    Item("00000001", "0005", "2380800", "11");
+    Item("00000001", "0006", "2380610", "3");
+    Open();
+    ASSERT_TRUE(form->loaded());
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("糖尿病データベース(J-Dome)データ入力"));
+    EXPECT_EQ(form->size(), QSize(898, 750));
+    EXPECT_EQ(At<QLabel>("LblCD")->text(), QStringLiteral("(0123) 中央病院"));
+    EXPECT_EQ(Text("TxtKanjyaid"), "555");
+    EXPECT_EQ(Text("TxtShimei"), "山田太郎");
+    EXPECT_EQ(Text("TxtKensaYmd"), "20240401");
+    EXPECT_EQ(Text("TxtAge"), "73");   // the day before the 74th birthday
+    EXPECT_TRUE(On("OpSex1"));
+    EXPECT_TRUE(On("ChkDoui"));
+    EXPECT_EQ(Text("TxtCm"), " 170 ");
+    EXPECT_TRUE(On("OpTuuin2"));
+    EXPECT_TRUE(On("ChkShindanN2"));
+    EXPECT_TRUE(On("OpYouKaigo11"));
+    EXPECT_TRUE(On("OpNyou3"));
+    EXPECT_EQ(At<QLabel>("LblCmTani")->text(), "cm");
+    auto* tabs = At<QTabWidget>("ucXTab11");
+    EXPECT_EQ(tabs->count(), 7);
+    EXPECT_EQ(tabs->currentIndex(), 0);
+    EXPECT_EQ(tabs->tabText(4), QStringLiteral("血液検査・尿"));
+    // Newest first; the undated header is listed and the list does not end at it; deleted records,
+    // other instruments and the record shown are not listed.
+    EXPECT_EQ(PastRows(), (std::vector<std::string>{"00000004/20240105", "00000002/20230110", "00000003/"}));
+    EXPECT_EQ(form->pastCount(), 3);
+    const QString family = QFontInfo(form->font()).family();
+    EXPECT_TRUE(family.startsWith(QStringLiteral("IPA")) || family == QStringLiteral("MS UI Gothic")) << family.toStdString();
+
+    settings.Set("User", "DeleteDisp", "0");
+    Open();
+    EXPECT_EQ(form->pastCount(), 4);
+
+    Open("99999999");
+    EXPECT_FALSE(form->loaded());
+    EXPECT_EQ(prompter.last(), qz::healthcheck::kNoHeaderText);
+    EXPECT_EQ(prompter.titles.back(), "確認");
+}
+
+TEST_F(FormJdomeTest, StoreWritesHeaderPatientAndTheEightyFourItemsTogether)
+{
+    Open();
+    FillValid();
+    Type("TxtShimei", " 山田太郎 ");
+    At<QRadioButton>("OpTounyou10")->setChecked(true);
+    At<QCheckBox>("ChkToounyo10")->setChecked(true);
+    form->update();
+    EXPECT_EQ(prompter.questions.back(), "検査データを更新します");
+    EXPECT_EQ(prompter.last(), "更新完了しました。");
+    EXPECT_EQ(prompter.titles.back(), "J-DOME");
+    EXPECT_TRUE(form->stored());
+    const auto items = Items("00000001");
+    ASSERT_EQ(items.size(), 84u);
+    EXPECT_EQ(items.at("2380000").second, "1");
+    EXPECT_EQ(items.at("2380010").second, "170.5");
+    EXPECT_EQ(items.at("2380030").second, "0");
+    EXPECT_EQ(items.at("2380040").second, "10");
+    EXPECT_EQ(items.at("2380710").second, "1");
+    EXPECT_EQ(items.at("2380520").second, "");
+    EXPECT_EQ(HeadValue("00000001", "STATUS"), "20");   // a sent record can be sent anew
+    EXPECT_EQ(PatientValue("555", "SHIMEI"), "山田太郎");
+
+    // Cancel stores nothing; a database that fails keeps the window open and says so.
+    db.exec("CREATE TRIGGER no_update BEFORE UPDATE ON T_KENSABODY BEGIN SELECT RAISE(ABORT, 'disk full'); END");
+    db.exec("CREATE TRIGGER no_insert BEFORE INSERT ON T_KENSABODY BEGIN SELECT RAISE(ABORT, 'disk full'); END");
+    Open();
+    FillValid();
+    Type("TxtShimei", "別名");
+    prompter.answers = {false};
+    form->update();
+    EXPECT_EQ(prompter.last(), "更新完了しました。");   // still the first store's
+    form->update();
+    EXPECT_EQ(prompter.last().rfind("データベースの更新に失敗しました。", 0), 0u) << prompter.last();
+    EXPECT_NE(prompter.last().find("disk full"), std::string::npos);
+    EXPECT_FALSE(form->stored());
+    EXPECT_NE(form->result(), QDialog::Accepted);
+    EXPECT_EQ(PatientValue("555", "SHIMEI"), "山田太郎");   // the patient went back with the items
+}
+
+TEST_F(FormJdomeTest, CopyTakesThePastAnswersAndKeepsTheShownPatientAndDate)
+{
+    Open();
+    form->copyPast();
+    EXPECT_EQ(prompter.last(), "コピーしたいデータにチェックを入れて下さい。");
+
+    Type("TxtShimei", "山田 太郎");   // typed over, not stored yet
+    At<QRadioButton>("OpKituen1")->setChecked(true);
+    Tick("00000002");
+    form->copyPast();
+    EXPECT_EQ(prompter.questions.back(), "過去データからデータをコピーしますか。");
+    EXPECT_TRUE(On("OpTuuin3"));
+    EXPECT_FALSE(On("OpKituen1"));     // the reset before the copy
+    EXPECT_EQ(Text("TxtCm"), "160");
+    EXPECT_FALSE(On("ChkDoui"));       // consent is asked anew
+    EXPECT_EQ(Text("TxtKensaYmd"), "20240401");
+    EXPECT_EQ(Text("TxtShimei"), "山田 太郎");
+    EXPECT_EQ(form->keyNo(), "00000001");
+    EXPECT_EQ(form->pastCount(), 3);
+    EXPECT_EQ(At<QTreeWidget>("LViewPast")->topLevelItem(1)->checkState(0), Qt::Unchecked);
+
+    // A search for another patient lists that patient's records; a copy then keeps the patient
+    // searched for.
+    Type("TxtKanjyaid", "777");
+    form->search();
+    EXPECT_EQ(Text("TxtShimei"), "佐藤花子");
+    EXPECT_TRUE(On("OpSex2"));
+    EXPECT_EQ(PastRows(), (std::vector<std::string>{"00000007/20221201"}));
+    Tick("00000007");
+    form->copyPast();
+    EXPECT_EQ(Text("TxtKanjyaid"), "777");
+    EXPECT_EQ(Text("TxtShimei"), "佐藤花子");
+    EXPECT_TRUE(On("OpTuuin5"));
+    EXPECT_EQ(Text("TxtA1c"), "6.1");
+    EXPECT_EQ(Text("TxtCm"), "");
+    EXPECT_EQ(Items("00000001").size(), 0u);   // the copy stores nothing
+}
+
+TEST_F(FormJdomeTest, APastRecordOpensOnlyAfterTheQuestion)
+{
+    Open();
+    auto* list = At<QTreeWidget>("LViewPast");
+    form->openPast();   // no row selected
+    EXPECT_TRUE(prompter.questions.empty());
+    list->setCurrentItem(list->topLevelItem(1));
+    prompter.answers = {false, true};
+    form->openPast();
+    EXPECT_EQ(prompter.questions.back(), "過去データを表示しますか。");
+    EXPECT_EQ(form->keyNo(), "00000001");
+    form->openPast();
+    EXPECT_EQ(form->keyNo(), "00000002");
+    EXPECT_EQ(Text("TxtKensaYmd"), "20230110");
+    EXPECT_TRUE(On("OpTuuin3"));
+    EXPECT_EQ(PastRows().front(), "00000001/20240401");
+}
+
+TEST_F(FormJdomeTest, FetchFillsOnlyEmptyBoxesAndAnUnansweredUrineProtein)
+{
+    const fs::path folder = data / "divedo";
+    fs::create_directories(folder);
+    ASSERT_TRUE(qz::WriteFileAtomic(folder / "555.lab", qz::ToCp932("h\r\nh\r\n身長：999\r\n")));   // stale
+    std::string asked;
+    std::string body = "h\r\nh\r\n身長：170.2\r\nHbA1c(NGSP値)：6.5H\r\nHbA1c：9.9\r\n尿淡泊：（2+）\r\n";
+    env.laboRequest = [&](const std::string& id, const std::string& date) {
+        asked = id + " " + date;
+        qz::WriteFileAtomic(folder / (id + ".lab"), qz::ToCp932(body));
+    };
+    Open();
+    Type("TxtA1c", "7.0");
+    form->fetchLabo();
+    EXPECT_FALSE(At<QPushButton>("BtnLaboGet")->isEnabled());
+    ASSERT_TRUE(qz::test::EventsUntil([&] { return At<QPushButton>("BtnLaboGet")->isEnabled(); }));
+    EXPECT_EQ(asked, "555 2024/04/01");
+    EXPECT_EQ(prompter.last(), qz::healthcheck::kLaboUpdated);
+    EXPECT_EQ(Text("TxtCm"), "170.2");
+    EXPECT_EQ(Text("TxtA1c"), "7.0");
+    EXPECT_TRUE(On("OpNyou4"));
+
+    // Everything answered: nothing changes; a value of no member still counts for an empty group.
+    At<QRadioButton>("OpNyou1")->setChecked(true);
+    form->fetchLabo();
+    ASSERT_TRUE(qz::test::EventsUntil([&] { return At<QPushButton>("BtnLaboGet")->isEnabled(); }));
+    EXPECT_EQ(prompter.last(), qz::healthcheck::kLaboDone);
+    EXPECT_TRUE(On("OpNyou1"));
+    body = "h\r\nh\r\n尿淡泊：5+\r\n";
+    form->findChild<QButtonGroup*>("OpNyou")->setExclusive(false);
+    At<QRadioButton>("OpNyou1")->setChecked(false);
+    form->findChild<QButtonGroup*>("OpNyou")->setExclusive(true);
+    form->fetchLabo();
+    ASSERT_TRUE(qz::test::EventsUntil([&] { return At<QPushButton>("BtnLaboGet")->isEnabled(); }));
+    EXPECT_EQ(prompter.last(), qz::healthcheck::kLaboUpdated);
+    EXPECT_EQ(form->findChild<QButtonGroup*>("OpNyou")->checkedId(), -1);
+}
+
+TEST_F(FormJdomeTest, EnterMovesOnAndADoubleClickTakesAnAnswerBack)
+{
+    Open();
+    Type("TxtA1c", "6.5");
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    QApplication::sendEvent(At("TxtGLU2"), &enter);
+    EXPECT_EQ(form->focusWidget(), At("TxtA1c"));
+    EXPECT_EQ(At("TxtA1c")->selectedText(), "6.5");
+    EXPECT_EQ(At<QTabWidget>("ucXTab11")->currentIndex(), 4);
+    QApplication::sendEvent(At("TxtKanjyaid"), &enter);
+    EXPECT_EQ(form->focusWidget()->objectName(), "BtnSrch");
+
+    At<QRadioButton>("OpTecho3")->setChecked(true);
+    const QPointF at(3, 3);
+    QMouseEvent twice(QEvent::MouseButtonDblClick, at, at, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(At<QRadioButton>("OpTecho3"), &twice);
+    EXPECT_EQ(form->findChild<QButtonGroup*>("OpTecho")->checkedId(), -1);
+}
+
+} // namespace
+} // namespace qz::jdome

@@ -1,0 +1,242 @@
+#include "main/controls/tab/TabPaint.h"
+
+#include "main/controls/paint/ColorMath.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+
+#include <algorithm>
+
+namespace qz::tab {
+namespace {
+
+using paint::OleToRgb;
+
+QRgb ToQ(std::uint32_t bgr)
+{
+    const paint::Rgb c = paint::SplitRgb(bgr);
+    return qRgb(c.r, c.g, c.b);
+}
+
+// Drawing with the rules the layout is written for: fills and lines leave out their right/bottom end.
+class Canvas {
+public:
+    explicit Canvas(QImage& img) : img_(img) {}
+    void Pixel(int x, int y, std::uint32_t rgb)
+    {
+        if (x >= 0 && y >= 0 && x < img_.width() && y < img_.height()) img_.setPixel(x, y, ToQ(rgb));
+    }
+    std::uint32_t At(int x, int y) const
+    {
+        if (x < 0 || y < 0 || x >= img_.width() || y >= img_.height()) return 0;
+        const QRgb q = img_.pixel(x, y);
+        return paint::MakeRgb({qRed(q), qGreen(q), qBlue(q)});
+    }
+    // Columns x .. x + w - 1, rows y .. y + h - 1.
+    void Fill(int x, int y, int w, int h, std::uint32_t rgb)
+    {
+        for (int yy = y; yy < y + h; ++yy)
+            for (int xx = x; xx < x + w; ++xx) Pixel(xx, yy, rgb);
+    }
+    void Row(const Span& s) { Fill(s.x1, s.y, s.x2 - s.x1, 1, s.rgb); }
+    // From (x1, y1) towards (x2, y2), the end point itself not drawn.
+    void Line(int x1, int y1, int x2, int y2, std::uint32_t rgb)
+    {
+        const int dx = std::abs(x2 - x1), dy = std::abs(y2 - y1);
+        const int sx = x1 < x2 ? 1 : -1, sy = y1 < y2 ? 1 : -1;
+        int err = dx - dy;
+        while (x1 != x2 || y1 != y2) {
+            Pixel(x1, y1, rgb);
+            const int e2 = 2 * err;
+            if (e2 > -dy) { err -= dy; x1 += sx; }
+            if (e2 < dx) { err += dx; y1 += sy; }
+        }
+    }
+
+private:
+    QImage& img_;
+};
+
+// The caption without its access-key marks, and where the access character lies in it. A single
+// "&" at the very end stays a literal "&".
+CaptionPlace StripMnemonic(const QString& caption)
+{
+    CaptionPlace out;
+    for (int i = 0; i < caption.size(); ++i) {
+        if (caption[i] == u'&' && i + 1 < caption.size()) {
+            ++i;
+            if (caption[i] != u'&') out.underline = static_cast<int>(out.shown.size());
+        }
+        out.shown += caption[i];
+    }
+    return out;
+}
+
+// The text handed to QPainter with Qt::TextShowMnemonic: literal "&" doubled, the access character marked.
+QString WithMnemonic(const CaptionPlace& c)
+{
+    QString s;
+    for (int i = 0; i < c.shown.size(); ++i) {
+        if (i == c.underline) s += u'&';
+        if (c.shown[i] == u'&') s += u'&';
+        s += c.shown[i];
+    }
+    return s;
+}
+
+struct TabColours {
+    std::uint32_t start, end, fore;
+};
+
+TabColours ColoursOf(const TabLook& look, bool active, bool enabled)
+{
+    if (!enabled) return {OleToRgb(look.disabledBack), OleToRgb(look.disabledBack), OleToRgb(look.disabledFore)};
+    if (active) return {OleToRgb(look.activeStart), OleToRgb(look.activeEnd), OleToRgb(look.activeFore)};
+    return {OleToRgb(look.inactiveStart), OleToRgb(look.inactiveEnd), OleToRgb(look.inactiveFore)};
+}
+
+int ClampActive(const StripInput& in)
+{
+    const int n = static_cast<int>(in.tabs.size());
+    return in.active >= 0 && in.active < n ? in.active : 0;
+}
+
+// A picture stretched into p x p at (x, y); a bitmap's mask-colour pixels leave the face showing.
+void DrawPicture(QImage& img, const StripInput& in, const TabItem& tab, int x, int y, int p)
+{
+    if (tab.picture.isNull() || p < 1) return;
+    QImage pic = tab.picture.scaled(p, p, Qt::IgnoreAspectRatio, Qt::FastTransformation)
+                     .convertToFormat(QImage::Format_ARGB32);
+    if (tab.pictureIsBitmap && in.look.useMaskColor) {
+        const QRgb mask = ToQ(OleToRgb(in.look.pictureMask)) & 0xFFFFFF;
+        for (int yy = 0; yy < p; ++yy)
+            for (int xx = 0; xx < p; ++xx)
+                if ((pic.pixel(xx, yy) & 0xFFFFFF) == mask) pic.setPixel(xx, yy, 0);
+    }
+    QPainter painter(&img);
+    painter.drawImage(x, y, pic);
+}
+
+// The dotted focus rectangle around a caption: every other pixel of its border inverted.
+void DrawFocusRect(Canvas& c, const Rect& r)
+{
+    auto dot = [&c](int x, int y) {
+        if (((x + y) & 1) == 0) c.Pixel(x, y, ~c.At(x, y) & 0xFFFFFF);
+    };
+    for (int x = r.left; x < r.right; ++x) {
+        dot(x, r.top);
+        if (r.bottom - 1 > r.top) dot(x, r.bottom - 1);
+    }
+    for (int y = r.top + 1; y < r.bottom - 1; ++y) {
+        dot(r.left, y);
+        if (r.right - 1 > r.left) dot(r.right - 1, y);
+    }
+}
+
+void PaintTabbedDialog(QImage& img, const StripInput& in)
+{
+    Canvas c(img);
+    const TabLook& look = in.look;
+    const int sw = in.width, sh = in.height;
+    const int strip = look.StripHeight();
+    const int active = ClampActive(in);
+    const bool activeEnabled = in.tabs.empty() || in.tabs[static_cast<std::size_t>(active)].enabled;
+    const std::uint32_t border = OleToRgb(look.outerBorder);
+
+    // Client area in the colour the active tab ends in, framed left, right and below.
+    img.fill(ToQ(OleToRgb(activeEnabled ? look.activeEnd : look.disabledBack)));
+    c.Line(0, strip, 0, sh - 1, border);
+    c.Line(sw - 1, strip, sw - 1, sh - 1, border);
+    c.Line(0, sh - 1, sw, sh - 1, border);
+
+    const std::vector<TabBoxes> boxes = LayoutStrip(in);
+    c.Fill(0, 0, sw, strip, OleToRgb(look.stripBack));
+
+    for (std::size_t i = 0; i < boxes.size(); ++i) {
+        const TabItem& tab = in.tabs[i];
+        const bool isActive = static_cast<int>(i) == active;
+        const Rect& r = boxes[i].tab;
+        const int L = r.left, T = r.top, R = r.right, B = r.bottom;
+        const TabColours col = ColoursOf(look, isActive, tab.enabled);
+
+        // The row joining the client area: open under the active tab.
+        if (isActive) c.Line(L + 1, B + 1, R, B + 1, col.end);
+        else c.Line(L, B + 1, R + 1, B + 1, border);
+        // A tab without height has no face, outline or caption.
+        if (B <= T) continue;
+
+        for (const Span& s : CurvedRows(r, col.start, col.end, 4, true, true)) c.Row(s);
+        c.Line(L, T + 4, L + 4, T, border);
+        c.Line(L + 4, T, R - 4, T, border);
+        c.Line(R - 4, T, R, T + 4, border);
+        c.Line(R, T + 4, R, B + 1, border);
+        c.Line(L, T + 4, L, B + 1, border);
+
+        const QFont& font = isActive ? in.activeFont : in.inactiveFont;
+        const CaptionPlace cap = PlaceCaption(tab.caption, font, r);
+
+        // Pictures: beside the tab's edges (0, 1) or beside the caption (2, 3).
+        const int e = look.PictureEdge();
+        const int p = e + (T + 3) > B + 1 ? B - T - 2 : e;
+        const int yp = (T + 3) + paint::RoundHalfEven((B - (T + 3) - p) / 2.0);
+        const int yEdge = isActive ? std::max(yp - 1, T + 3) : yp;
+        switch (look.pictureAlign) {
+        case 0: DrawPicture(img, in, tab, isActive ? L + 4 : L + 3, yEdge, p); break;
+        case 1: DrawPicture(img, in, tab, isActive ? R - 3 - p : R - 2 - p, yEdge, p); break;
+        case 2: DrawPicture(img, in, tab, std::max(cap.text.left - p - 1, L + 3), yp, p); break;
+        case 3: {
+            int x = cap.text.right + 1;
+            if (x + p > R - 2) x = R - 2 - p;
+            DrawPicture(img, in, tab, x, yp, p);
+            break;
+        }
+        default: break;
+        }
+
+        if (!cap.shown.isEmpty()) {
+            QPainter painter(&img);
+            const QRect clip(cap.text.left, cap.text.top, cap.text.right - cap.text.left, cap.text.bottom - cap.text.top);
+            painter.setClipRect(clip);
+            painter.setFont(font);
+            painter.setPen(QColor(ToQ(col.fore)));
+            painter.drawText(clip, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine | Qt::TextShowMnemonic | Qt::TextDontClip,
+                             WithMnemonic(cap));
+        }
+        if (isActive && in.focused && in.runMode && look.showFocusRect) DrawFocusRect(c, cap.text);
+    }
+}
+
+} // namespace
+
+std::vector<TabBoxes> LayoutStrip(const StripInput& in)
+{
+    const int n = static_cast<int>(in.tabs.size());
+    return LayoutTabbedDialog(in.width, n, ClampActive(in), in.look.activeHeight, in.look.inactiveHeight);
+}
+
+CaptionPlace PlaceCaption(const QString& caption, const QFont& font, const Rect& tab)
+{
+    CaptionPlace cap = StripMnemonic(caption);
+    const QFontMetrics fm(font);
+    const int room = tab.right - tab.left - 5;
+    if (fm.horizontalAdvance(cap.shown) > room) {
+        const QString dots = QStringLiteral("...");
+        qsizetype keep = cap.shown.size();
+        while (keep > 0 && fm.horizontalAdvance(cap.shown.left(keep) + dots) > room) --keep;
+        cap.shown = cap.shown.left(keep) + dots;
+        if (cap.underline >= keep) cap.underline = -1;
+    }
+    cap.text = CentreCaption(tab, fm.horizontalAdvance(cap.shown), fm.height());
+    return cap;
+}
+
+QImage PaintTabStrip(const StripInput& in)
+{
+    QImage img(std::max(in.width, 0), std::max(in.height, 0), QImage::Format_RGB32);
+    if (img.isNull()) return img;
+    img.fill(ToQ(OleToRgb(in.look.stripBack)));
+    if (in.look.tabStyle == kTabbedDialog) PaintTabbedDialog(img, in);
+    return img;
+}
+
+} // namespace qz::tab

@@ -1,0 +1,224 @@
+#include "main/controls/tab/TabPaint.h"
+
+#include "main/controls/paint/ColorMath.h"
+
+#include <gtest/gtest.h>
+
+#include <QFontMetrics>
+
+namespace qz::tab {
+namespace {
+
+std::uint32_t Px(const QImage& img, int x, int y)
+{
+    const QRgb q = img.pixel(x, y);
+    return paint::MakeRgb({qRed(q), qGreen(q), qBlue(q)});
+}
+
+std::vector<int> Reds(const std::vector<Span>& rows)
+{
+    std::vector<int> out;
+    for (const Span& s : rows) out.push_back(paint::SplitRgb(s.rgb).r);
+    return out;
+}
+
+TEST(TabCurvedRows, GradientStepsInSinglePrecisionAndRoundsHalfToEven)
+{
+    EXPECT_EQ(Reds(CurvedRows({0, 0, 10, 4}, 0x000000, 0x0000FF, -1, true, true)), (std::vector<int>{0, 64, 128, 191, 255}));
+    EXPECT_EQ(Reds(CurvedRows({0, 0, 10, 4}, 0x000000, 0x00000A, -1, false, false)), (std::vector<int>{0, 2, 5, 8, 10}));
+    // One row is the top colour (no step to divide by); bottom above top is nothing.
+    EXPECT_EQ(CurvedRows({0, 7, 10, 7}, 0x123456, 0xABCDEF, 4, true, true), (std::vector<Span>{{7, 5, 6, 0x123456}}));
+    EXPECT_TRUE(CurvedRows({0, 7, 10, 6}, 0x123456, 0xABCDEF, -1, true, true).empty());
+}
+
+TEST(TabCurvedRows, CornersAreCutAlongTheDiagonal)
+{
+    struct Case {
+        const char* what;
+        int radius;
+        bool left, right;
+        std::vector<std::pair<int, int>> spans;  // x1, x2 (exclusive) of rows 0..3
+    } cases[] = {
+        {"radius 2 both corners", 2, true, true, {{3, 18}, {2, 19}, {1, 20}, {1, 20}}},
+        {"radius 4 both corners", 4, true, true, {{5, 16}, {4, 17}, {3, 18}, {2, 19}}},
+        {"left only", 2, true, false, {{3, 20}, {2, 20}, {1, 20}, {1, 20}}},
+        {"right only", 3, false, true, {{0, 17}, {0, 18}, {0, 19}, {0, 20}}},
+        {"no flag cuts the right", 3, false, false, {{0, 17}, {0, 18}, {0, 19}, {0, 20}}},
+        {"no corners", -1, true, true, {{0, 20}, {0, 20}, {0, 20}, {0, 20}}},
+    };
+    for (const Case& c : cases) {
+        const std::vector<Span> rows = CurvedRows({0, 0, 20, 3}, 0xFFFFFF, 0xFFFFFF, c.radius, c.left, c.right);
+        ASSERT_EQ(rows.size(), 4u) << c.what;
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            EXPECT_EQ(rows[i].y, static_cast<int>(i)) << c.what;
+            EXPECT_EQ(std::make_pair(rows[i].x1, rows[i].x2), c.spans[i]) << c.what << " row " << i;
+        }
+    }
+}
+
+TEST(TabLayout, EqualWidthsSharedColumnsAndTheLastTabTakesTheRest)
+{
+    struct Case {
+        int width, count;
+        std::vector<std::pair<int, int>> spans;
+    } cases[] = {
+        {962, 5, {{0, 192}, {192, 384}, {384, 576}, {576, 768}, {768, 961}}},
+        {101, 2, {{0, 50}, {50, 100}}},
+        {103, 2, {{0, 52}, {52, 102}}},
+        {300, 1, {{0, 299}}},
+    };
+    for (const Case& c : cases) {
+        const std::vector<TabBoxes> boxes = LayoutTabbedDialog(c.width, c.count, 0, 25, 25);
+        ASSERT_EQ(boxes.size(), c.spans.size()) << c.width;
+        for (std::size_t i = 0; i < boxes.size(); ++i)
+            EXPECT_EQ(std::make_pair(boxes[i].tab.left, boxes[i].tab.right), c.spans[i]) << c.width << "/" << c.count << " tab " << i;
+    }
+    EXPECT_TRUE(LayoutTabbedDialog(100, 0, 0, 20, 18).empty());
+}
+
+TEST(TabLayout, ActiveTabStandsTallerAndCarriesItsCloseBox)
+{
+    const std::vector<TabBoxes> boxes = LayoutTabbedDialog(200, 2, 0, 20, 18);
+    EXPECT_EQ(boxes, (std::vector<TabBoxes>{{{0, 0, 100, 20}, {87, 6, 97, 16}}, {{100, 2, 199, 20}, {186, 8, 196, 18}}}));
+    const std::vector<TabBoxes> second = LayoutTabbedDialog(200, 2, 1, 20, 18);
+    EXPECT_EQ(second[0].tab, (Rect{0, 2, 100, 20}));
+    EXPECT_EQ(second[1].tab, (Rect{100, 0, 199, 20}));
+}
+
+TEST(TabLayout, CaptionIsCentredByRectangle)
+{
+    EXPECT_EQ(CentreCaption({0, 0, 192, 25}, 41, 15), (Rect{76, 6, 119, 22}));
+    EXPECT_EQ(CentreCaption({0, 2, 100, 20}, 40, 14), (Rect{30, 6, 72, 21}));  // 30.5 -> 30, 5.5 -> 6
+}
+
+TEST(TabLook, ThemesWriteTheirSchemesAndOthersKeepTheColours)
+{
+    TabLook look;
+    const TabLook fresh = look;
+    ApplyTheme(look, 2);
+    EXPECT_EQ(look.tabTheme, 2);
+    EXPECT_EQ(look.activeStart, fresh.activeStart);
+    EXPECT_FALSE(look.HasThemeMarks());
+
+    ApplyTheme(look, 1);
+    EXPECT_TRUE(look.HasThemeMarks());
+    EXPECT_EQ(look.activeStart, 0xFBFDFBu);
+    EXPECT_EQ(look.inactiveStart, 0xFFFFFFu);
+    EXPECT_EQ(look.inactiveEnd, 0xEAF0F0u);
+    EXPECT_EQ(look.disabledBack, 0x8000000Fu);
+    EXPECT_EQ(look.disabledFore, 0xA0A0A0u);
+    EXPECT_EQ(look.outerBorder, 0x9B9C91u);
+    EXPECT_EQ(look.hover, 0x3BC7FFu);
+    EXPECT_EQ(look.focused, 0xEE8269u);
+    EXPECT_EQ(look.pictureMask, 0xC0C0C0u);  // theme 1 leaves the picture switches
+    EXPECT_EQ(look.stripBack, fresh.stripBack);
+
+    ApplyTheme(look, 4);
+    EXPECT_EQ(look.activeStart, 0xE7F8FBu);
+    EXPECT_EQ(look.activeEnd, 0xDCEDF0u);
+    EXPECT_EQ(look.inactiveEnd, 0xCBDCDFu);
+    EXPECT_EQ(look.outerBorder, 0xA8B9BCu);
+    EXPECT_EQ(look.pictureMask, 0xFF00FFu);
+    // Inactive caption (122, 150, 223) plus and minus 16 per channel.
+    EXPECT_EQ(look.hover, paint::MakeRgb({138, 166, 239}));
+    EXPECT_EQ(look.focused, paint::MakeRgb({106, 134, 207}));
+}
+
+StripInput TwoTabs()
+{
+    StripInput in;
+    in.width = 200;
+    in.height = 100;
+    ApplyTheme(in.look, 1);
+    in.tabs = {TabItem{}, TabItem{}};
+    return in;
+}
+
+TEST(TabPaint, TabbedDialogOutlinesStripAndOpenActiveTab)
+{
+    const StripInput in = TwoTabs();
+    const QImage img = PaintTabStrip(in);
+    ASSERT_EQ(img.size(), QSize(200, 100));
+    const std::uint32_t border = 0x9B9C91, client = 0xFBFDFB, strip = paint::OleToRgb(0x8000000F);
+    struct Probe {
+        int x, y;
+        std::uint32_t want;
+        const char* what;
+    } probes[] = {
+        {0, 21, border, "frame's left edge ends the joining row"},
+        {1, 21, client, "active tab opens into the page"},
+        {99, 21, client, "active tab opens up to its right column"},
+        {100, 21, border, "inactive tab closes the page"},
+        {199, 21, border, "right end of the joining row"},
+        {0, 60, border, "left frame"},
+        {199, 60, border, "right frame"},
+        {120, 99, border, "bottom frame"},
+        {100, 60, client, "client area"},
+        {150, 0, strip, "strip above the shorter tab"},
+        {103, 2, strip, "cut corner shows the strip"},
+        {100, 6, border, "corner diagonal"},
+        {101, 5, border, "corner diagonal"},
+        {102, 4, border, "corner diagonal"},
+        {103, 3, border, "corner diagonal"},
+        {104, 2, border, "top edge starts"},
+        {194, 2, border, "top edge ends"},
+        {150, 20, 0xEAF0F0, "inactive face ends in its end colour"},
+        {50, 20, client, "active face"},
+        {0, 0, strip, "active tab's cut corner"},
+        {4, 0, border, "active tab's top edge"},
+    };
+    for (const Probe& p : probes) EXPECT_EQ(Px(img, p.x, p.y), p.want) << p.what << " at " << p.x << "," << p.y;
+}
+
+TEST(TabPaint, DisabledAndZeroHeightTabs)
+{
+    StripInput in = TwoTabs();
+    in.tabs[0].enabled = false;
+    const std::uint32_t face = paint::OleToRgb(0x8000000F);
+    QImage img = PaintTabStrip(in);
+    EXPECT_EQ(Px(img, 100, 60), face);  // a disabled active tab greys the page too
+    EXPECT_EQ(Px(img, 50, 21), face);
+    EXPECT_EQ(Px(img, 50, 10), face);
+
+    // Inactive tabs without height: no face and no outline, but the page keeps its top edge.
+    in = TwoTabs();
+    in.look.inactiveHeight = 0;
+    img = PaintTabStrip(in);
+    EXPECT_EQ(Px(img, 150, 19), paint::OleToRgb(in.look.stripBack));
+    EXPECT_EQ(Px(img, 150, 20), 0xFBFDFBu);
+    EXPECT_EQ(Px(img, 150, 21), 0x9B9C91u);
+    EXPECT_EQ(Px(img, 50, 21), 0xFBFDFBu);
+}
+
+TEST(TabCaption, AccessKeysAndEllipsis)
+{
+    QFont font;
+    const Rect tab{0, 0, 192, 25};
+    struct Case {
+        const char* caption;
+        const char* shown;
+        int underline;
+    } cases[] = {
+        {"&File", "File", 0},
+        {"Save && Quit", "Save & Quit", -1},
+        {"A&b&c", "Abc", 2},
+        {"Ends &", "Ends &", -1},
+    };
+    for (const Case& c : cases) {
+        const CaptionPlace cap = PlaceCaption(QString::fromUtf8(c.caption), font, tab);
+        EXPECT_EQ(cap.shown, QString::fromUtf8(c.shown)) << c.caption;
+        EXPECT_EQ(cap.underline, c.underline) << c.caption;
+        const int tw = QFontMetrics(font).horizontalAdvance(cap.shown);
+        EXPECT_EQ(cap.text, CentreCaption(tab, tw, QFontMetrics(font).height())) << c.caption;
+    }
+
+    const Rect narrow{0, 0, 60, 25};
+    const CaptionPlace cap = PlaceCaption(QStringLiteral("&Laboratory results of the day"), font, narrow);
+    EXPECT_TRUE(cap.shown.endsWith(QStringLiteral("..."))) << cap.shown.toStdString();
+    EXPECT_TRUE(cap.shown.startsWith(QStringLiteral("L"))) << cap.shown.toStdString();
+    EXPECT_LE(QFontMetrics(font).horizontalAdvance(cap.shown), 60 - 5);
+    EXPECT_EQ(cap.underline, 0);
+}
+
+} // namespace
+} // namespace qz::tab

@@ -133,6 +133,65 @@ void DrawFocusRect(Canvas& c, const Rect& r)
     }
 }
 
+// The coloured band along the top of a tab, with its outline recoloured: the focus mark on the active
+// tab (when the focused colour is used), the hover mark elsewhere. Painted over a fresh strip from the
+// state the caller gives, so it never has to be taken away again.
+void DrawTabbedMark(Canvas& c, const TabLook& look, const Rect& r, bool onActive)
+{
+    using paint::OffsetColor;
+    const bool focus = onActive && look.useFocusedColor;
+    const std::uint32_t C = OleToRgb(focus ? look.focused : look.hover);
+    const std::uint32_t activeStart = OleToRgb(look.activeStart), inactiveStart = OleToRgb(look.inactiveStart);
+    const std::uint32_t S = onActive ? activeStart : inactiveStart;
+    if (r.bottom <= r.top || C == activeStart || (!focus && C == inactiveStart)) return;
+    const std::uint32_t K = C ^ S;
+    const std::uint32_t border = OleToRgb(look.outerBorder);
+    const int L = r.left, T = r.top, R = r.right, E = T + (focus ? 4 : 3);
+
+    for (const Span& s : CurvedRows({L, T + 1, R, E}, C, C, 3, true, true)) c.Row(s);
+    const std::uint32_t edge = OffsetColor(C, -21);
+    c.Line(L + 6, T, R - 5, T, edge);
+    // The inner corners and the lower edge keep the shades the band had over the tab's own start colour.
+    const std::uint32_t corner = S ^ OffsetColor(K, -8);
+    for (auto [x, y] : {std::pair{L + 6, T + 1}, {L + 5, T + 1}, {L + 4, T + 2}, {L + 3, T + 3}, {R - 6, T + 1},
+                        {R - 5, T + 1}, {R - 4, T + 2}, {R - 3, T + 3}})
+        c.Pixel(x, y, corner);
+    c.Line(L, E, R, E, S ^ OffsetColor(K, 21));
+    c.Pixel(L + 5, T, OffsetColor(C, -2));
+    c.Pixel(R - 5, T, OffsetColor(C, -2));
+    for (auto [x, y] : {std::pair{L + 3, T + 1}, {L + 2, T + 2}, {R - 3, T + 1}, {R - 2, T + 2}}) c.Pixel(x, y, edge);
+    c.Pixel(L + 1, T + 3, OffsetColor(C, -32));
+    c.Pixel(R - 1, T + 3, OffsetColor(C, -32));
+    const std::uint32_t highlight = paint::MixColors(0xFFFFFF, border, focus ? 64 : 128);
+    c.Pixel(L + 4, T, highlight);
+    c.Pixel(R - 4, T, highlight);
+    const std::uint32_t outside = paint::MixColors(OffsetColor(C, -32), OleToRgb(look.stripBack), 50);
+    for (auto [x, y] : {std::pair{L + 3, T}, {L + 2, T + 1}, {L + 1, T + 2}, {R - 3, T}, {R - 2, T + 1}, {R - 1, T + 2}})
+        c.Pixel(x, y, outside);
+}
+
+// A close box: 10 x 10 with rounded corners, a gradient from the active tab's colours (darker when
+// hovered or pressed) and a small cross.
+void DrawControlBox(Canvas& c, const TabLook& look, const Rect& box, int state)
+{
+    const std::uint32_t start = OleToRgb(look.activeStart);
+    const std::uint32_t darker = paint::OffsetColor(look.activeEnd, -48);
+    std::uint32_t top = start, bottom = OleToRgb(look.activeEnd);
+    if (state == kBoxHover) bottom = darker;
+    else if (state == kBoxPressed) top = bottom = darker;
+    else if (state != kBoxNormal) top = bottom = 0;
+    const std::uint32_t border = OleToRgb(look.outerBorder);
+    const int l = box.left, t = box.top, r = box.right, b = box.bottom;
+    c.Line(l + 1, t, r - 1, t, border);
+    c.Line(l + 1, b - 1, r - 1, b - 1, border);
+    c.Line(l, t + 1, l, b - 1, border);
+    c.Line(r - 1, t + 1, r - 1, b - 1, border);
+    for (const Span& s : CurvedRows({l + 1, t + 1, r - 1, b - 2}, top, bottom, -1, false, false)) c.Row(s);
+    const std::uint32_t cross = paint::OffsetColor(look.outerBorder, -192);
+    c.Line(l + 3, b - 4, r - 3, t + 2, cross);
+    c.Line(l + 3, t + 3, r - 3, b - 3, cross);
+}
+
 void PaintTabbedDialog(QImage& img, const StripInput& in)
 {
     Canvas c(img);
@@ -204,6 +263,13 @@ void PaintTabbedDialog(QImage& img, const StripInput& in)
         }
         if (isActive && in.focused && in.runMode && look.showFocusRect) DrawFocusRect(c, cap.text);
     }
+
+    if (boxes.empty()) return;
+    DrawTabbedMark(c, look, boxes[static_cast<std::size_t>(active)].tab, true);
+    const int n = static_cast<int>(boxes.size());
+    if (look.HasThemeMarks() && in.hovered >= 0 && in.hovered < n && in.hovered != active
+        && in.tabs[static_cast<std::size_t>(in.hovered)].enabled)
+        DrawTabbedMark(c, look, boxes[static_cast<std::size_t>(in.hovered)].tab, false);
 }
 
 } // namespace
@@ -236,6 +302,12 @@ QImage PaintTabStrip(const StripInput& in)
     if (img.isNull()) return img;
     img.fill(ToQ(OleToRgb(in.look.stripBack)));
     if (in.look.tabStyle == kTabbedDialog) PaintTabbedDialog(img, in);
+    if (in.look.useControlBox && in.look.HasThemeMarks()) {
+        Canvas c(img);
+        const std::vector<TabBoxes> boxes = LayoutStrip(in);
+        for (std::size_t i = 0; i < boxes.size(); ++i)
+            DrawControlBox(c, in.look, boxes[i].controlBox, static_cast<int>(i) == in.boxTab ? in.boxState : kBoxNormal);
+    }
     return img;
 }
 

@@ -165,7 +165,7 @@ TEST(TabPaint, TabbedDialogOutlinesStripAndOpenActiveTab)
         {150, 20, 0xEAF0F0, "inactive face ends in its end colour"},
         {50, 20, client, "active face"},
         {0, 0, strip, "active tab's cut corner"},
-        {4, 0, border, "active tab's top edge"},
+        {100, 10, border, "shared side column"},
     };
     for (const Probe& p : probes) EXPECT_EQ(Px(img, p.x, p.y), p.want) << p.what << " at " << p.x << "," << p.y;
 }
@@ -188,6 +188,73 @@ TEST(TabPaint, DisabledAndZeroHeightTabs)
     EXPECT_EQ(Px(img, 150, 20), 0xFBFDFBu);
     EXPECT_EQ(Px(img, 150, 21), 0x9B9C91u);
     EXPECT_EQ(Px(img, 50, 21), 0xFBFDFBu);
+}
+
+TEST(TabPaint, FocusAndHoverMarksFollowTheState)
+{
+    struct Probe {
+        int x, y;
+        std::uint32_t want;
+    };
+    struct Case {
+        const char* what;
+        void (*setup)(StripInput&);
+        std::vector<Probe> probes;
+    } cases[] = {
+        {"focus mark on the active tab",
+         [](StripInput&) {},
+         {{50, 1, 0xEE8269}, {50, 4, 0xD1695C}, {50, 0, 0xD96D54}, {5, 1, 0xF68A71}, {4, 0, 0xB4B5AD}, {150, 2, 0x9B9C91}}},
+        {"hover mark on a white inactive tab",
+         [](StripInput& in) { in.hovered = 1; },
+         {{150, 3, 0x3BC7FF}, {150, 4, 0x3BC7FF}, {150, 2, 0x26B2EA}, {105, 3, 0x43CFFF}, {150, 5, 0x26B2EA},
+          {105, 2, 0x39C5FD}, {104, 2, 0xCDCEC8}, {50, 1, 0xEE8269}}},
+        {"no hover mark outside themes 1 and 4",
+         [](StripInput& in) { in.hovered = 1; in.look.tabTheme = 0; },
+         {{150, 2, 0x9B9C91}, {50, 1, 0xEE8269}}},
+        {"no hover mark on a disabled tab",
+         [](StripInput& in) { in.hovered = 1; in.tabs[1].enabled = false; },
+         {{150, 3, paint::OleToRgb(0x8000000F)}}},
+        {"no hover mark in the inactive start colour",
+         [](StripInput& in) { in.hovered = 1; in.look.hover = 0xFFFFFF; },
+         {{150, 2, 0x9B9C91}, {104, 2, 0x9B9C91}}},
+        {"no focus mark in the active start colour",
+         [](StripInput& in) { in.look.focused = 0xFBFDFB; },
+         {{50, 1, 0xFBFDFB}, {50, 0, 0x9B9C91}}},
+        {"without the focused colour the active tab takes the hover colour, three rows deep",
+         [](StripInput& in) { in.look.useFocusedColor = false; },
+         {{50, 1, 0x3BC7FF}, {50, 2, 0x3BC7FF}, {50, 3, 0xFBFDFB ^ paint::OffsetColor(0x3BC7FF ^ 0xFBFDFB, 21)}, {50, 4, 0xFBFDFB}}},
+    };
+    for (const Case& c : cases) {
+        StripInput in = TwoTabs();
+        c.setup(in);
+        const QImage img = PaintTabStrip(in);
+        for (const Probe& p : c.probes) EXPECT_EQ(Px(img, p.x, p.y), p.want) << c.what << " at " << p.x << "," << p.y;
+    }
+}
+
+TEST(TabPaint, CloseBoxesByStateOnlyUnderThemesOneAndFour)
+{
+    struct Case {
+        const char* what;
+        int theme, boxTab, boxState;
+        std::vector<std::pair<QPoint, std::uint32_t>> probes;
+    } cases[] = {
+        {"normal boxes", 1, -1, kBoxNormal,
+         {{{89, 8}, 0xFBFDFB}, {{89, 14}, 0xFBFDFB}, {{90, 9}, 0x000000}, {{93, 12}, 0x000000}, {{87, 10}, 0x9B9C91},
+          {{92, 6}, 0x9B9C91}, {{96, 10}, 0x9B9C91}, {{92, 15}, 0x9B9C91}, {{190, 13}, 0x000000}}},
+        {"hovered box darkens towards its bottom", 1, 0, kBoxHover, {{{89, 7}, 0xFBFDFB}, {{89, 14}, 0xCBCDCB}}},
+        {"pressed box is dark throughout", 1, 1, kBoxPressed, {{{188, 9}, 0xCBCDCB}, {{188, 16}, 0xCBCDCB}, {{89, 8}, 0xFBFDFB}}},
+        {"no boxes in theme 0", 0, -1, kBoxNormal, {{{90, 9}, 0xFBFDFB}, {{87, 10}, 0xFBFDFB}}},
+    };
+    for (const Case& c : cases) {
+        StripInput in = TwoTabs();
+        in.look.tabTheme = c.theme;
+        in.look.useControlBox = true;
+        in.boxTab = c.boxTab;
+        in.boxState = c.boxState;
+        const QImage img = PaintTabStrip(in);
+        for (const auto& [pt, want] : c.probes) EXPECT_EQ(Px(img, pt.x(), pt.y()), want) << c.what << " at " << pt.x() << "," << pt.y();
+    }
 }
 
 TEST(TabCaption, AccessKeysAndEllipsis)

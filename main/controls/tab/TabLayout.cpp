@@ -6,7 +6,7 @@
 
 namespace qz::tab {
 
-Rect ControlBoxOf(const Rect& tab) { return {tab.right - 13, tab.top + 6, tab.right - 3, tab.top + 16}; }
+TabRect ControlBoxOf(const TabRect& tab) { return {tab.right - 13, tab.top + 6, tab.right - 3, tab.top + 16}; }
 
 std::vector<TabBoxes> LayoutTabbedDialog(int width, int count, int active, int activeHeight, int inactiveHeight)
 {
@@ -16,7 +16,7 @@ std::vector<TabBoxes> LayoutTabbedDialog(int width, int count, int active, int a
     const int w = paint::RoundHalfEven(static_cast<double>(width) / count);
     out.reserve(static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i) {
-        Rect r;
+        TabRect r;
         r.left = i * w;
         r.right = i == count - 1 ? width - 1 : r.left + w;
         r.top = strip - (i == active ? activeHeight : inactiveHeight);
@@ -26,14 +26,14 @@ std::vector<TabBoxes> LayoutTabbedDialog(int width, int count, int active, int a
     return out;
 }
 
-Rect CentreCaption(const Rect& tab, int tw, int th)
+TabRect CentreCaption(const TabRect& tab, int tw, int th)
 {
     const int x0 = paint::RoundHalfEven((tab.left + tab.right + 1 - tw) / 2.0);
     const int y0 = paint::RoundHalfEven((tab.top + tab.bottom + 3 - th) / 2.0);
     return {x0, y0, x0 + tw + 2, y0 + th + 1};
 }
 
-std::vector<Span> CurvedRows(const Rect& r, std::uint32_t topRgb, std::uint32_t bottomRgb, int radius,
+std::vector<Span> CurvedRows(const TabRect& r, std::uint32_t topRgb, std::uint32_t bottomRgb, int radius,
                              bool leftCorner, bool rightCorner)
 {
     std::vector<Span> out;

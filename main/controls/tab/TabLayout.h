@@ -4,25 +4,21 @@
 //
 // A rectangle is (left, top, right, bottom) with both ends inclusive, as the painters and the hit
 // test read it; the fill spans below are right-exclusive.
+#include "main/controls/tab/TabModel.h"
+
 #include <cstdint>
 #include <vector>
 
 namespace qz::tab {
 
-struct Rect {
-    int left = 0, top = 0, right = 0, bottom = 0;
-    bool operator==(const Rect&) const = default;
-    bool Contains(int x, int y) const { return x >= left && x <= right && y >= top && y <= bottom; }
-};
-
 struct TabBoxes {
-    Rect tab;
-    Rect controlBox;  // 10 x 10 near the tab's upper right corner, whether boxes are shown or not
+    TabRect tab;
+    TabRect controlBox;  // 10 x 10 near the tab's upper right corner, whether boxes are shown or not
     bool operator==(const TabBoxes&) const = default;
 };
 
 // The 10 x 10 close box of a tab.
-Rect ControlBoxOf(const Rect& tab);
+TabRect ControlBoxOf(const TabRect& tab);
 
 // Tabbed-dialog layout: `count` tabs of equal width (width / count, halves to even) side by side,
 // neighbours sharing their boundary column, the last one ending at width - 1. The active tab is
@@ -32,7 +28,7 @@ std::vector<TabBoxes> LayoutTabbedDialog(int width, int count, int active, int a
 
 // The rectangle a caption of tw x th pixels is drawn into on a tabbed-dialog tab: centred on the tab,
 // halves to even, with one spare column each side and a spare row below.
-Rect CentreCaption(const Rect& tab, int tw, int th);
+TabRect CentreCaption(const TabRect& tab, int tw, int th);
 
 // One horizontal run of a fill: columns x1 .. x2 - 1 of row y.
 struct Span {
@@ -46,7 +42,7 @@ struct Span {
 // of `radius` pixels (-1: no corners, the flags unused). Both flags cut both corners, the left flag
 // alone the left one, otherwise the right one. Channels step in single precision and round half to
 // even. A rectangle one row high gives that row in the top colour; bottom above top gives nothing.
-std::vector<Span> CurvedRows(const Rect& r, std::uint32_t topRgb, std::uint32_t bottomRgb, int radius,
+std::vector<Span> CurvedRows(const TabRect& r, std::uint32_t topRgb, std::uint32_t bottomRgb, int radius,
                              bool leftCorner, bool rightCorner);
 
 } // namespace qz::tab

@@ -118,7 +118,7 @@ void DrawPicture(QImage& img, const StripInput& in, const TabItem& tab, int x, i
 }
 
 // The dotted focus rectangle around a caption: every other pixel of its border inverted.
-void DrawFocusRect(Canvas& c, const Rect& r)
+void DrawFocusRect(Canvas& c, const TabRect& r)
 {
     auto dot = [&c](int x, int y) {
         if (((x + y) & 1) == 0) c.Pixel(x, y, ~c.At(x, y) & 0xFFFFFF);
@@ -136,7 +136,7 @@ void DrawFocusRect(Canvas& c, const Rect& r)
 // The coloured band along the top of a tab, with its outline recoloured: the focus mark on the active
 // tab (when the focused colour is used), the hover mark elsewhere. Painted over a fresh strip from the
 // state the caller gives, so it never has to be taken away again.
-void DrawTabbedMark(Canvas& c, const TabLook& look, const Rect& r, bool onActive)
+void DrawTabbedMark(Canvas& c, const TabLook& look, const TabRect& r, bool onActive)
 {
     using paint::OffsetColor;
     const bool focus = onActive && look.useFocusedColor;
@@ -172,7 +172,7 @@ void DrawTabbedMark(Canvas& c, const TabLook& look, const Rect& r, bool onActive
 
 // A close box: 10 x 10 with rounded corners, a gradient from the active tab's colours (darker when
 // hovered or pressed) and a small cross.
-void DrawControlBox(Canvas& c, const TabLook& look, const Rect& box, int state)
+void DrawControlBox(Canvas& c, const TabLook& look, const TabRect& box, int state)
 {
     const std::uint32_t start = OleToRgb(look.activeStart);
     const std::uint32_t darker = paint::OffsetColor(look.activeEnd, -48);
@@ -214,7 +214,7 @@ void PaintTabbedDialog(QImage& img, const StripInput& in)
     for (std::size_t i = 0; i < boxes.size(); ++i) {
         const TabItem& tab = in.tabs[i];
         const bool isActive = static_cast<int>(i) == active;
-        const Rect& r = boxes[i].tab;
+        const TabRect& r = boxes[i].tab;
         const int L = r.left, T = r.top, R = r.right, B = r.bottom;
         const TabColours col = ColoursOf(look, isActive, tab.enabled);
 
@@ -280,7 +280,7 @@ std::vector<TabBoxes> LayoutStrip(const StripInput& in)
     return LayoutTabbedDialog(in.width, n, ClampActive(in), in.look.activeHeight, in.look.inactiveHeight);
 }
 
-CaptionPlace PlaceCaption(const QString& caption, const QFont& font, const Rect& tab)
+CaptionPlace PlaceCaption(const QString& caption, const QFont& font, const TabRect& tab)
 {
     CaptionPlace cap = StripMnemonic(caption);
     const QFontMetrics fm(font);

@@ -51,9 +51,9 @@ std::vector<TabBoxes> LayoutStrip(const StripInput& in);
 struct CaptionPlace {
     QString shown;
     int underline = -1;
-    Rect text;  // (x0, y0, x0 + tw + 2, y0 + th + 1)
+    TabRect text;  // (x0, y0, x0 + tw + 2, y0 + th + 1)
 };
-CaptionPlace PlaceCaption(const QString& caption, const QFont& font, const Rect& tab);
+CaptionPlace PlaceCaption(const QString& caption, const QFont& font, const TabRect& tab);
 
 // The whole control, width x height, RGB32.
 QImage PaintTabStrip(const StripInput& in);

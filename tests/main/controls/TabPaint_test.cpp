@@ -81,14 +81,14 @@ TEST(TabLayout, ActiveTabStandsTallerAndCarriesItsCloseBox)
     const std::vector<TabBoxes> boxes = LayoutTabbedDialog(200, 2, 0, 20, 18);
     EXPECT_EQ(boxes, (std::vector<TabBoxes>{{{0, 0, 100, 20}, {87, 6, 97, 16}}, {{100, 2, 199, 20}, {186, 8, 196, 18}}}));
     const std::vector<TabBoxes> second = LayoutTabbedDialog(200, 2, 1, 20, 18);
-    EXPECT_EQ(second[0].tab, (Rect{0, 2, 100, 20}));
-    EXPECT_EQ(second[1].tab, (Rect{100, 0, 199, 20}));
+    EXPECT_EQ(second[0].tab, (TabRect{0, 2, 100, 20}));
+    EXPECT_EQ(second[1].tab, (TabRect{100, 0, 199, 20}));
 }
 
 TEST(TabLayout, CaptionIsCentredByRectangle)
 {
-    EXPECT_EQ(CentreCaption({0, 0, 192, 25}, 41, 15), (Rect{76, 6, 119, 22}));
-    EXPECT_EQ(CentreCaption({0, 2, 100, 20}, 40, 14), (Rect{30, 6, 72, 21}));  // 30.5 -> 30, 5.5 -> 6
+    EXPECT_EQ(CentreCaption({0, 0, 192, 25}, 41, 15), (TabRect{76, 6, 119, 22}));
+    EXPECT_EQ(CentreCaption({0, 2, 100, 20}, 40, 14), (TabRect{30, 6, 72, 21}));  // 30.5 -> 30, 5.5 -> 6
 }
 
 TEST(TabLook, ThemesWriteTheirSchemesAndOthersKeepTheColours)
@@ -260,7 +260,7 @@ TEST(TabPaint, CloseBoxesByStateOnlyUnderThemesOneAndFour)
 TEST(TabCaption, AccessKeysAndEllipsis)
 {
     QFont font;
-    const Rect tab{0, 0, 192, 25};
+    const TabRect tab{0, 0, 192, 25};
     struct Case {
         const char* caption;
         const char* shown;
@@ -279,7 +279,7 @@ TEST(TabCaption, AccessKeysAndEllipsis)
         EXPECT_EQ(cap.text, CentreCaption(tab, tw, QFontMetrics(font).height())) << c.caption;
     }
 
-    const Rect narrow{0, 0, 60, 25};
+    const TabRect narrow{0, 0, 60, 25};
     const CaptionPlace cap = PlaceCaption(QStringLiteral("&Laboratory results of the day"), font, narrow);
     EXPECT_TRUE(cap.shown.endsWith(QStringLiteral("..."))) << cap.shown.toStdString();
     EXPECT_TRUE(cap.shown.startsWith(QStringLiteral("L"))) << cap.shown.toStdString();

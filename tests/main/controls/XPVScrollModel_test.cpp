@@ -1,4 +1,4 @@
-#include "main/controls/scroll/XPVScrollModel.h"
+#include "main/controls/scroll/XPVScroll.h"
 
 #include <gtest/gtest.h>
 
@@ -125,6 +125,23 @@ TEST(XPVScrollModel, DraggingTheThumb)
     still.DragThumb(500, true);   // a thumb that fills the track does not move
     EXPECT_EQ(still.Value(), 0);
     still.Release();
+}
+
+TEST(XPVScroll, PictureProbes)
+{
+    XPVScrollModel m;
+    m.SetMax(80);
+    m.SetLargeChange(10);
+    m.Resize(3210);
+    m.SetValue(40);
+    const QImage img = qz::PaintXPVScroll(m, 214);
+    // Thumb 300 twips (20 px) from 1455 (97 px): its columns 0, 13, 14 and a light blue inside.
+    EXPECT_EQ(img.pixel(0, 100), qRgb(255, 255, 255));
+    EXPECT_EQ(img.pixel(14, 100), qRgb(156, 182, 206));
+    EXPECT_EQ(img.pixel(6, 100), qRgb(206, 219, 255));
+    EXPECT_EQ(img.pixel(14, 60), qRgb(255, 255, 255)) << "track's right edge";
+    EXPECT_EQ(img.pixel(2, 8), qRgb(189, 207, 247)) << "up arrow face";
+    EXPECT_EQ(img.pixel(7, 6), qRgb(82, 101, 140)) << "chevron tip";
 }
 
 } // namespace

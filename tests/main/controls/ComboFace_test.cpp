@@ -331,3 +331,46 @@ TEST(ComboFace, DrawingRoutines)
 
 } // namespace
 } // namespace qz::combo
+
+namespace qz::combo {
+namespace {
+
+// Every look in every state paints a face of the asked size, down to sizes no control keeps.
+TEST(ComboFace, AnySizePaints)
+{
+    for (QSize size : {QSize(0, 0), QSize(1, 1), QSize(5, 3), QSize(38, 20), QSize(400, 60)})
+        for (int appearance = 0; appearance <= 21; ++appearance)
+            for (int state : {kNormal, kHot, kPressed, kDisabled}) {
+                const QImage img = PaintComboFace(Face(appearance, state, size.width(), size.height()));
+                EXPECT_EQ(img.size(), size) << appearance << " " << state;
+            }
+}
+
+// The user-picture look: the right 19 pixels in the container's colour, the state's picture as the
+// button at (W - 18, |Int(H / 2) - 11|), 17 x 18, and no arrow.
+TEST(ComboFace, UserPictureIsTheButton)
+{
+    auto solid = [](QColor c) {
+        QImage img(17, 18, QImage::Format_ARGB32);
+        img.fill(c);
+        return img;
+    };
+    ComboFaceInput in = Face(10, kNormal);
+    in.normalPicture = solid(QColor(255, 0, 0));
+    in.hotPicture = solid(QColor(0, 255, 0));
+    QImage img = PaintComboFace(in);
+    EXPECT_EQ(At(img, 70, 10), 0x00D8E9EC);  // container
+    EXPECT_EQ(At(img, 71, 1), 0x000000FFu);  // picture rows 1..18
+    EXPECT_EQ(At(img, 87, 18), 0x000000FFu);
+    EXPECT_EQ(At(img, 88, 10), 0x00D8E9EC);
+    EXPECT_EQ(At(img, 0, 0), 0x00DEEDEFu);   // frame of the text part
+    in.state = kHot;
+    img = PaintComboFace(in);
+    EXPECT_EQ(At(img, 80, 10), 0x0000FF00u);
+    EXPECT_EQ(At(img, 0, 0), 0x00C56A31u);
+    in.state = kPressed;  // no focus picture: the square stays the container's colour
+    EXPECT_EQ(At(PaintComboFace(in), 80, 10), 0x00D8E9EC);
+}
+
+} // namespace
+} // namespace qz::combo

@@ -2,9 +2,6 @@
 
 namespace qz {
 
-QmButtonXPBlue::QmButtonXPBlue(QWidget* parent) : QPushButton(parent)
-{
-    connect(this, &QPushButton::clicked, this, &QmButtonXPBlue::Click);
-}
+QmButtonXPBlue::QmButtonXPBlue(QWidget* parent) : XPButton(button::Style::Blue, parent) {}
 
 } // namespace qz

@@ -1,21 +1,17 @@
 #pragma once
-// The blue XP-style push button. For now a plain push button with the same interface (Caption,
-// the Click event); its owner-drawn face comes with the other owner-drawn controls.
-#include <QPushButton>
+// The blue XP-style push button of the main program's windows (the XP button in its blue style:
+// white-to-face gradient, flat pressed face with bands). Hosts set its caption (setCaption or the
+// push button's setText) and handle Click (or clicked).
+#include "main/controls/button/XPButton.h"
 
 namespace qz {
 
-class QmButtonXPBlue : public QPushButton {
+class QmButtonXPBlue : public button::XPButton {
     Q_OBJECT
 public:
     explicit QmButtonXPBlue(QWidget* parent = nullptr);
 
-    QString Caption() const { return text(); }
-    void setCaption(const QString& caption) { setText(caption); }
-
-signals:
-    // Raised when the button is clicked.
-    void Click();
+    void setCaption(const QString& caption) { SetCaption(caption); }
 };
 
 } // namespace qz

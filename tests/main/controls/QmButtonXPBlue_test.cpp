@@ -2,17 +2,175 @@
 
 #include <gtest/gtest.h>
 
-namespace qz {
+#include <QDialog>
+#include <QSignalSpy>
+#include <QTest>
 
-TEST(QmButtonXPBlue, CaptionAndClick)
+namespace qz {
+namespace {
+
+using button::FaceInput;
+
+// The colour value (0x00BBGGRR) of a face pixel, or -1 where the face is transparent.
+long long At(const QImage& img, int x, int y)
+{
+    const QRgb p = img.pixel(x, y);
+    if (qAlpha(p) == 0) return -1;
+    return paint::MakeRgb({qRed(p), qGreen(p), qBlue(p)});
+}
+
+FaceInput Blue(int state)
+{
+    FaceInput in;
+    in.w = 89;
+    in.h = 25;
+    in.state = state;
+    return in;
+}
+
+TEST(QmButtonXPBlue, FacePixelsByLook)
+{
+    FaceInput focused = Blue(button::Normal);
+    focused.formActive = focused.hasFocus = true;
+    FaceInput hot = Blue(button::Hot);
+    hot.mouseOver = true;
+    FaceInput held = Blue(button::Hot);  // button held, pointer outside: the hot ring
+    held.mouseHeld = true;
+    FaceInput pushedIn = focused;        // a pushed-in check button pressed again: no ring
+    pushedIn.checkBoxMode = pushedIn.value = true;
+    pushedIn.state = button::Pressed;
+    FaceInput inactive = focused;
+    inactive.formActive = false;
+    FaceInput square = Blue(button::Normal);
+    square.buttonShape = 3;
+    FaceInput left = Blue(button::Normal);
+    left.buttonShape = 1;
+
+    struct Probe {
+        const char* what;
+        const FaceInput& in;
+        int x, y;
+        long long want;
+    } probes[] = {
+        {"normal: mean colour at the split", Blue(button::Normal), 40, 12, 0xF2F5F6},
+        {"normal: outline", Blue(button::Normal), 0, 12, 0x725644},
+        {"normal: corner pixel", Blue(button::Normal), 1, 1, 0x725644},
+        {"normal: outside the region", Blue(button::Normal), 0, 0, -1},
+        {"normal: outside the region", Blue(button::Normal), 88, 23, -1},
+        {"pressed: flat face", Blue(button::Pressed), 40, 12, 0xD9DEDF},
+        {"pressed: band row 1", Blue(button::Pressed), 40, 1, 0xCCD1D2},
+        {"pressed: band column 1", Blue(button::Pressed), 1, 12, 0xCCD1D2},
+        {"pressed: band row 2", Blue(button::Pressed), 40, 2, 0xD1D6D7},
+        {"pressed: band column 2", Blue(button::Pressed), 2, 12, 0xD1D6D7},
+        {"pressed: band row h-3", Blue(button::Pressed), 40, 22, 0xDEE3E4},
+        {"pressed: band column w-3", Blue(button::Pressed), 86, 12, 0xDEE3E4},
+        {"pressed: band row h-2", Blue(button::Pressed), 40, 23, 0xE1E6E7},
+        {"pressed: band column w-2", Blue(button::Pressed), 87, 12, 0xE1E6E7},
+        {"disabled: face", Blue(button::Disabled), 40, 12, 0xFAFBFB},
+        {"disabled: outline", Blue(button::Disabled), 0, 12, 0x999999},
+        {"focus ring top", focused, 40, 1, 0xFCDBC5},
+        {"focus ring second row", focused, 40, 2, 0xEFCEB8},
+        // The sides' gradient counts from row 0, so its first row (2) is already a little darker.
+        {"focus ring side, column 1", focused, 1, 2, 0xEECBB4},
+        {"focus ring side, column 2", focused, 2, 2, 0xEECBB4},
+        {"focus ring bottom", focused, 40, 22, 0xE4AD89},
+        {"focus ring last row", focused, 40, 23, 0xDFA884},
+        {"no focus ring on an inactive window", inactive, 40, 1, 0xFEFEFE},
+        {"hot ring top", hot, 40, 1, 0x98D9FC},
+        {"hot ring second row", hot, 40, 2, 0x8BCCEF},
+        {"hot ring bottom", hot, 40, 22, 0x30B3F8},
+        {"hot ring last row", hot, 40, 23, 0x23A6EB},
+        {"held outside: hot ring", held, 40, 1, 0x98D9FC},
+        {"pushed in: darker-top gradient, no ring", pushedIn, 40, 12, 0xE7E9E9},
+        {"pushed in: top row of the gradient", pushedIn, 40, 1, 0xCED3D4},
+        {"square: corners kept, no corner pixel", square, 0, 0, 0x725644},
+        {"square: no corner pixel", square, 1, 1, 0xFEFEFE},
+        {"left square: left corner kept", left, 0, 0, 0x725644},
+        {"left square: right corner cut", left, 88, 0, -1},
+    };
+    for (const Probe& p : probes) EXPECT_EQ(At(button::PaintFace(p.in), p.x, p.y), p.want) << p.what;
+}
+
+TEST(QmButtonXPBlue, CaptionAndPicturePlaces)
+{
+    struct Case {
+        const char* what;
+        QSize text;
+        int alignment;
+        QRect caption, picture;
+    } cases[] = {
+        {"caption alone centred", {40, 12}, 4, {30, 9, 40, 12}, {}},
+        {"picture left of the caption, one block", {40, 12}, 4, {39, 9, 40, 12}, {21, 7, 16, 16}},
+        {"picture at the left margin", {40, 12}, 3, {39, 9, 40, 12}, {4, 7, 16, 16}},
+        {"picture at the top margin, no caption", {}, 7, {50, 15, 0, 0}, {42, 4, 16, 16}},
+    };
+    for (const Case& c : cases) {
+        const QSize picture = c.picture.isNull() ? QSize() : QSize(16, 16);
+        const button::Layout l = button::LayoutFace(100, 30, c.text, !c.text.isEmpty(), picture, c.alignment);
+        if (!c.text.isEmpty()) EXPECT_EQ(l.caption, c.caption) << c.what;
+        EXPECT_EQ(l.picture, c.picture) << c.what;
+    }
+    // A white picture at half opacity over the face.
+    EXPECT_EQ(paint::MakeRgb(button::BlendPixel(paint::SplitRgb(0xE6EBEC), {255, 255, 255}, 0.5)), 0xF2F5F6u);
+}
+
+TEST(QmButtonXPBlue, ClickPaths)
 {
     QmButtonXPBlue button;
     button.setCaption(QStringLiteral("OK"));
     EXPECT_EQ(button.Caption(), QStringLiteral("OK"));
-    int clicks = 0;
-    QObject::connect(&button, &QmButtonXPBlue::Click, [&] { ++clicks; });
+    button.setText(QStringLiteral("キャンセル"));
+    EXPECT_EQ(button.Caption(), QStringLiteral("キャンセル"));
+    button.resize(89, 25);
+    button.show();
+    QSignalSpy clicks(&button, &QmButtonXPBlue::Click);
+    QSignalSpy pushClicks(&button, &QPushButton::clicked);
+
+    QTest::mouseClick(&button, Qt::LeftButton, {}, QPoint(40, 12));
+    EXPECT_EQ(clicks.count(), 1);
+    EXPECT_EQ(pushClicks.count(), 1);
+
+    // Pressed, dragged out and released outside: no click.
+    QTest::mousePress(&button, Qt::LeftButton, {}, QPoint(40, 12));
+    EXPECT_EQ(button.State(), button::Pressed);
+    QTest::mouseMove(&button, QPoint(200, 12));
+    QTest::mouseRelease(&button, Qt::LeftButton, {}, QPoint(200, 12));
+    EXPECT_EQ(clicks.count(), 1);
+
+    // Space: pressed while held, a click on release; a right press does nothing.
+    QTest::keyPress(&button, Qt::Key_Space);
+    EXPECT_EQ(button.State(), button::Pressed);
+    QTest::keyRelease(&button, Qt::Key_Space);
+    EXPECT_EQ(clicks.count(), 2);
+    QTest::mouseClick(&button, Qt::RightButton, {}, QPoint(40, 12));
+    EXPECT_EQ(clicks.count(), 2);
+
+    // Code clicks count the same.
     button.click();
-    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(clicks.count(), 3);
+
+    button.resize(10, 40);
+    EXPECT_EQ(button.size(), QSize(15, 40));
+    button.setEnabled(false);
+    EXPECT_EQ(button.State(), button::Disabled);
+    QTest::mouseClick(&button, Qt::LeftButton, {}, QPoint(7, 12));
+    EXPECT_EQ(clicks.count(), 3);
 }
 
+TEST(QmButtonXPBlue, DefaultButtonOfADialog)
+{
+    QDialog dialog;
+    auto* ok = new QmButtonXPBlue(&dialog);
+    ok->setCaption(QStringLiteral("OK"));
+    ok->setDefault(true);
+    QSignalSpy clicks(ok, &QmButtonXPBlue::Click);
+    dialog.show();
+    QTest::keyClick(&dialog, Qt::Key_Return);
+    EXPECT_EQ(clicks.count(), 1);
+    EXPECT_EQ(paint::MakeRgb({qRed(ok->Face().pixel(40, 2)), qGreen(ok->Face().pixel(40, 2)),
+                              qBlue(ok->Face().pixel(40, 2))}),
+              0xEFCEB8u);  // the default button carries the focus ring
+}
+
+} // namespace
 } // namespace qz

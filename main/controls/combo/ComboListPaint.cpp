@@ -1,0 +1,96 @@
+#include "main/controls/combo/ComboListPaint.h"
+
+#include "main/controls/OleColor.h"
+#include "main/controls/paint/ColorMath.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+
+namespace qz::controls {
+
+namespace {
+
+constexpr int kTw = 15;
+constexpr std::uint32_t kButtonShadow = 0x80000010;
+
+QRect PxBox(const TwipsBox& b) { return QRect(QPoint(b.x1 / kTw, b.y1 / kTw), QPoint(b.x2 / kTw, b.y2 / kTw)); }
+
+} // namespace
+
+QImage FlattenPicture(const ItemPicture& pic, std::uint32_t background, bool grey, int w, int h)
+{
+    QImage src(pic.width, pic.height, QImage::Format_ARGB32);
+    for (int y = 0; y < pic.height; ++y)
+        for (int x = 0; x < pic.width; ++x)
+            src.setPixel(x, y, pic.argb[static_cast<std::size_t>(y) * pic.width + x]);
+    QImage flat(pic.width, pic.height, QImage::Format_RGB32);
+    flat.fill(OleColor(background));
+    {
+        QPainter p(&flat);
+        p.drawImage(0, 0, src);
+    }
+    if (grey) {
+        // The disabled look: each pixel that is not background becomes a light grey by its lightness.
+        const QRgb back = OleColor(background).rgb();
+        for (int y = 0; y < flat.height(); ++y)
+            for (int x = 0; x < flat.width(); ++x) {
+                const QRgb c = flat.pixel(x, y);
+                if (c == back) continue;
+                const int l = 128 + qGray(c) / 2;
+                flat.setPixel(x, y, qRgb(l, l, l));
+            }
+    }
+    return flat.scaled(w, h, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+}
+
+QImage PaintComboList(const ComboList& list, const ComboDrop& drop, const ComboListLook& look, QSize size,
+                      const QFont& font, const std::string& editText, bool scrollVisible)
+{
+    QImage img(size, QImage::Format_RGB32);
+    img.fill(OleColor(look.listColor));
+    QPainter p(&img);
+    p.setPen(OleColor(look.listBorder));
+    p.drawRect(0, 0, size.width() - 1, size.height() - 1);
+    if (list.ListCount() == 0) return img;
+
+    p.setFont(font);
+    const QFontMetrics fm(font);
+    const int W = size.width() * kTw, H = size.height() * kTw;
+    const int rows = drop.Rows();
+    int highlighted = -2;
+    for (int r = 0; r < rows; ++r) {
+        const int m = drop.ItemAt(r, list);
+        const ComboItem* it = list.Item(m);
+        if (!it) continue;
+        const int y = 295 * r + 67;
+        const int textTop = (y + 20 - (list.ListCount() == 1 ? 9 : 0)) / kTw;
+        const bool lit = drop.Highlighted(r, list, editText);
+        std::uint32_t pictureBack = look.listColor;
+        if (lit) {
+            const RowHighlight h = HighlightBoxes(r, rows, list.ListCount(), scrollVisible, W, H, W, H);
+            p.fillRect(PxBox(h.fill), OleColor(look.selectListColor));
+            p.setPen(OleColor(look.selectListBorder));
+            p.setBrush(Qt::NoBrush);
+            const QRect f = PxBox(h.frame);
+            p.drawRect(f.adjusted(0, 0, -1, -1));
+            p.setPen(OleColor(look.highlightText));
+            pictureBack = look.selectBorder;
+            highlighted = r;
+        } else {
+            // A separator under the item above, unless either of the two is highlighted.
+            const ComboItem* above = list.Item(m - 1);
+            if (above && above->separatorLine && r != highlighted + 1 && list.ListCount() > 1) {
+                p.setPen(OleColor(kButtonShadow));
+                p.drawLine(0, kComboRowPx * r, size.width() - 1 - 11 / kTw - 1, kComboRowPx * r);
+            }
+            p.setPen(OleColor(it->colorText));
+        }
+        if (it->image && it->image->width > 0 && it->image->height > 0)
+            p.drawImage(4, kComboRowPx * r + 3, FlattenPicture(*it->image, pictureBack, !it->enabled, 16, 16));
+        const QString text = QString(list.HasImages() ? 8 : 2, QLatin1Char(' ')) + QString::fromStdString(it->text);
+        p.drawText(QPoint(1, textTop + fm.ascent()), text);
+    }
+    return img;
+}
+
+} // namespace qz::controls

@@ -1,0 +1,127 @@
+#pragma once
+// The owner-drawn combo box. Items and selection are ComboList, the open list's navigation is
+// ComboDrop, the closed face is PaintComboFace; this widget keeps the face state, takes Qt's
+// events and shows the images. Items count from 1; ListIndex -1 means none.
+//
+// SelectionMade is raised only when the user picks an item of the open list, never when a host
+// writes ListIndex or Text. Hover comes from enter/leave events, and the drop-down list is a
+// Qt::Popup, so a press anywhere else closes it.
+#include "main/controls/combo/ComboDrop.h"
+#include "main/controls/combo/ComboList.h"
+
+#include <QImage>
+#include <QWidget>
+
+#include <cstdint>
+
+class QLineEdit;
+
+namespace qz::combo {
+struct ComboFaceInput;
+}
+
+namespace qz {
+
+class ComboPopup;
+
+class SComboBox : public QWidget {
+    Q_OBJECT
+public:
+    explicit SComboBox(QWidget* parent = nullptr);
+    ~SComboBox() override;
+
+    // --- items ---
+    void AddItem(const QString& text, const controls::ItemOptions& o = {});
+    void Clear();
+    bool RemoveItem(int index);
+    bool ChangeItem(int index, const QString& text, const controls::ItemOptions& o = {});
+    bool ItemEnabled(int index, bool enabled);
+    void OrderList(int order = 1);
+    int FindItemText(const QString& text, int compare = 0) const;
+    QString List(int index);
+    QString ItemText(int index) const;   // reads without selecting
+    int ListCount() const { return list_.ListCount(); }
+    int NewIndex() const { return list_.NewIndex(); }
+
+    // --- selection and text ---
+    int ListIndex() const { return list_.ListIndex(); }
+    void setListIndex(int index);
+    QString Text() const;
+    void setText(const QString& text);
+
+    // --- appearance ---
+    int AppearanceCombo() const { return appearance_; }
+    void setAppearanceCombo(int a);
+    int XpAppearance() const { return xpAppearance_; }
+    void setXpAppearance(int a);
+    int Style() const { return style_; }   // 0 editable, 1 list only
+    void setStyle(int style);
+    bool AutoCompleteWord() const { return autoComplete_; }
+    void setAutoCompleteWord(bool on) { autoComplete_ = on; }
+    // OLE colours (system colours are translated when stored).
+    void setBackColor(std::uint32_t ole);
+    std::uint32_t BackColor() const { return back_; }
+    void setNormalColorText(std::uint32_t ole);
+    void setListColor(std::uint32_t ole);
+    void setDisabledColor(std::uint32_t ole);
+    std::uint32_t DisabledColor() const { return list_.DisabledColor(); }
+    // Background of the window the box sits on (the rounded appearances show it in their corners).
+    void setContainerColor(std::uint32_t ole);
+
+    // --- the open list ---
+    bool IsDropped() const;
+    void ShowList();
+    void HideList();
+    int FaceState() const { return faceState_; }
+    const controls::ComboList& Model() const { return list_; }
+    const controls::ComboDrop& Drop() const { return drop_; }
+    QWidget* ListWindow() const;
+    QLineEdit* EditBox() const { return edit_; }
+
+    // The face as painted now (tests probe it).
+    QImage FaceImage() const;
+    QSize minimumSizeHint() const override;
+    QSize sizeHint() const override;
+
+signals:
+    void SelectionMade(int index, const QString& text);
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+    void resizeEvent(QResizeEvent*) override;
+    void mousePressEvent(QMouseEvent*) override;
+    void keyPressEvent(QKeyEvent*) override;
+    void enterEvent(QEnterEvent*) override;
+    void leaveEvent(QEvent*) override;
+    void focusOutEvent(QFocusEvent*) override;
+    void changeEvent(QEvent*) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
+private:
+    friend class ComboPopup;
+    void Repaint(int state);
+    void RestFace();   // normal, or hot while the mouse is over the box
+    void Pick();
+    void ListKey(int qtKey);
+    void Typed(const QString& text);
+    void PlaceEdit();
+    void ShowText();
+    QImage ListImage(QSize size) const;
+    combo::ComboFaceInput Face() const;
+
+    controls::ComboList list_;
+    controls::ComboDrop drop_;
+    ComboPopup* popup_ = nullptr;
+    QLineEdit* edit_ = nullptr;
+    int appearance_ = 1, xpAppearance_ = 1, style_ = 0;
+    bool autoComplete_ = false;
+    bool hover_ = false;
+    bool lastKeyErased_ = false;
+    bool settingText_ = false;
+    int faceState_ = 1;
+    std::uint32_t back_ = 0x00FFFFFF, normalText_ = 0x00C56A31, container_ = 0x00D8E9EC;
+    std::uint32_t listColor_ = 0x00FFFFFF, selectListColor_ = 0x00C56A31, selectListBorder_ = 0x006B2408;
+    std::uint32_t highlightText_ = 0x00FFFFFF, selectBorder_ = 0x00C56A31, listBorder_ = 0x00C56A31;
+};
+
+} // namespace qz

@@ -1,0 +1,177 @@
+#include "main/controls/combo/SComboBox.h"
+
+#include "main/controls/OleColor.h"
+#include "main/controls/scroll/XPVScroll.h"
+
+#include <QApplication>
+#include <QEnterEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace qz {
+namespace {
+
+void Send(QWidget* w, QEvent::Type type, QPoint pos, Qt::MouseButton button = Qt::LeftButton)
+{
+    const Qt::MouseButtons held = type == QEvent::MouseButtonRelease || type == QEvent::MouseMove ? Qt::NoButton : button;
+    QMouseEvent e(type, QPointF(pos), w->mapToGlobal(QPointF(pos)), type == QEvent::MouseMove ? Qt::NoButton : button,
+                  held, Qt::NoModifier);
+    QApplication::sendEvent(w, &e);
+}
+
+// Clicks row r of the open list: the mouse moves there first, as a real pointer does.
+void ClickRow(SComboBox& box, int r)
+{
+    QWidget* list = box.ListWindow();
+    const QPoint at(10, r * 20 + 10);
+    Send(list, QEvent::MouseMove, at);
+    Send(list, QEvent::MouseButtonPress, at);
+    Send(list, QEvent::MouseButtonRelease, at);
+}
+
+struct Box {
+    QWidget host;
+    SComboBox* box = new SComboBox(&host);
+    Box(std::initializer_list<const char*> items, int style = 1)
+    {
+        box->setGeometry(10, 10, 120, 22);
+        box->setStyle(style);
+        for (const char* t : items) box->AddItem(QString::fromUtf8(t));
+        host.resize(300, 200);
+        host.show();
+    }
+    void Open()
+    {
+        Send(box, QEvent::MouseButtonPress, QPoint(110, 10));
+        ASSERT_TRUE(box->IsDropped());
+    }
+};
+
+TEST(SComboBox, PickingAnItemRaisesSelectionMadeOnce)
+{
+    Box b({"2回目", "3回目", "4回目"});
+    QSignalSpy made(b.box, &SComboBox::SelectionMade);
+    b.Open();
+    EXPECT_EQ(b.box->FaceState(), 3);
+    ClickRow(*b.box, 1);
+    EXPECT_FALSE(b.box->IsDropped());
+    ASSERT_EQ(made.count(), 1);
+    EXPECT_EQ(made.at(0).at(0).toInt(), 2);
+    EXPECT_EQ(made.at(0).at(1).toString(), QStringLiteral("3回目"));
+    EXPECT_EQ(b.box->ListIndex(), 2);
+    EXPECT_EQ(b.box->Text(), QStringLiteral("3回目"));
+    EXPECT_NE(b.box->FaceState(), 3);
+}
+
+TEST(SComboBox, HostWritesRaiseNothing)
+{
+    Box b({"A", "B", "C"}, 0);
+    QSignalSpy made(b.box, &SComboBox::SelectionMade);
+    b.box->setListIndex(3);
+    EXPECT_EQ(b.box->Text(), QStringLiteral("C"));
+    EXPECT_EQ(b.box->EditBox()->text(), QStringLiteral("C"));
+    b.box->setListIndex(-1);
+    EXPECT_EQ(b.box->ListIndex(), -1);
+    EXPECT_EQ(b.box->EditBox()->text(), QString());
+    b.box->setText(QStringLiteral("B"));
+    b.box->Clear();
+    EXPECT_EQ(b.box->ListCount(), 0);
+    EXPECT_EQ(made.count(), 0);
+}
+
+TEST(SComboBox, DisabledRowsAndEmptyClicksKeepTheListOpen)
+{
+    Box b({"A", "B"});
+    b.box->ItemEnabled(2, false);
+    QSignalSpy made(b.box, &SComboBox::SelectionMade);
+    b.Open();
+    Send(b.box->ListWindow(), QEvent::MouseButtonRelease, QPoint(10, 10));   // nothing hot yet
+    EXPECT_TRUE(b.box->IsDropped());
+    ClickRow(*b.box, 1);
+    EXPECT_TRUE(b.box->IsDropped());
+    EXPECT_EQ(made.count(), 0);
+    b.box->setListIndex(1);   // a host write repaints the face, which closes the list
+    EXPECT_FALSE(b.box->IsDropped());
+}
+
+TEST(SComboBox, KeysMoveTheHighlightOnly)
+{
+    Box b({"A", "B", "C"});
+    QSignalSpy made(b.box, &SComboBox::SelectionMade);
+    b.box->setFocus();
+    QTest::keyClick(b.box, Qt::Key_F4);
+    ASSERT_TRUE(b.box->IsDropped());
+    QWidget* list = b.box->ListWindow();
+    QTest::keyClick(list, Qt::Key_Down);
+    QTest::keyClick(list, Qt::Key_Down);
+    EXPECT_EQ(b.box->Drop().HotItem(), 1);
+    QTest::keyClick(list, Qt::Key_Return);
+    EXPECT_FALSE(b.box->IsDropped());
+    EXPECT_EQ(b.box->ListIndex(), -1);
+    EXPECT_EQ(made.count(), 0);
+}
+
+TEST(SComboBox, TypingSelectsAndCompletes)
+{
+    Box b({"Domain", "Main", "Sub"}, 0);
+    QSignalSpy made(b.box, &SComboBox::SelectionMade);
+    QLineEdit* edit = b.box->EditBox();
+    edit->setFocus();
+    QTest::keyClicks(edit, QStringLiteral("Sub"));
+    EXPECT_EQ(b.box->ListIndex(), 3);
+    edit->clear();
+    QTest::keyClicks(edit, QStringLiteral("free text"));
+    EXPECT_EQ(b.box->ListIndex(), -1);
+    EXPECT_EQ(b.box->Text(), QStringLiteral("free text")) << "Text is what was typed";
+
+    b.box->setAutoCompleteWord(true);
+    edit->clear();
+    QTest::keyClicks(edit, QStringLiteral("Ma"));
+    EXPECT_EQ(edit->text(), QStringLiteral("Main"));
+    EXPECT_EQ(edit->selectedText(), QStringLiteral("in"));
+    EXPECT_EQ(b.box->ListIndex(), 2);
+    EXPECT_EQ(made.count(), 0);
+}
+
+TEST(SComboBox, HoverAndEnabledStates)
+{
+    Box b({"A"});
+    QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+    QApplication::sendEvent(b.box, &enter);
+    EXPECT_EQ(b.box->FaceState(), 2);
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(b.box, &leave);
+    EXPECT_EQ(b.box->FaceState(), 1);
+    b.box->setEnabled(false);
+    EXPECT_EQ(b.box->FaceState(), -1);
+    Send(b.box, QEvent::MouseButtonPress, QPoint(110, 10));
+    EXPECT_FALSE(b.box->IsDropped());
+}
+
+TEST(SComboBox, ListPaintsTheHighlightAndTheScrollBar)
+{
+    Box b({});
+    for (int i = 1; i <= 20; ++i) b.box->AddItem(QString::number(i));
+    b.box->setListIndex(10);
+    b.Open();
+    const QImage list = b.box->ListWindow()->grab().toImage();
+    ASSERT_EQ(list.height(), 7 * 20);
+    // Opened on item 10 with seven rows of twenty items: Max 13, Value |13 - 7| = 6, row 3.
+    ASSERT_EQ(b.box->Drop().ScrollValue(), 6);
+    EXPECT_EQ(list.pixelColor(60, 3 * 20 + 10), controls::OleColor(0x00C56A31)) << "highlight fill";
+    EXPECT_EQ(list.pixelColor(60, 4 * 20 + 10), controls::OleColor(0x00FFFFFF));
+    auto* bar = b.box->ListWindow()->findChild<XPVScroll*>();
+    ASSERT_TRUE(bar);
+    EXPECT_TRUE(bar->isVisible());
+    EXPECT_EQ(bar->Max(), 13);
+    EXPECT_EQ(bar->Value(), b.box->Drop().ScrollValue());
+    bar->setValue(0);   // scrolling moves the rows and the highlight follows the key cursor
+    EXPECT_EQ(b.box->Drop().ScrollValue(), 0);
+}
+
+} // namespace
+} // namespace qz

@@ -213,6 +213,11 @@ int KensaDtCheck(Database& db, std::string_view keyNo)
     return st.step() && !st.text(0).empty() ? 1 : 0;
 }
 
+bool KensaDtGetAll(Database& db, std::string_view keyNo)
+{
+    return KensaDtCheck(db, keyNo) == 1;
+}
+
 std::string KensaRenbanGet(Database& db, std::string_view keyNo, std::string_view itemCd)
 {
     auto stLease = db.cached("SELECT RENBAN FROM T_KENSABODY WHERE KEYNO = ?1 AND KENSACD = ?2 ORDER BY RENBAN LIMIT 1");

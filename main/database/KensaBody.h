@@ -40,6 +40,9 @@ void KensaBodySaveOne(Database& db, std::string_view keyNo, int position, std::s
 std::string KensaDtGet(Database& db, std::string_view keyNo, std::string_view itemCd);
 // 1 when the key's first item row (by position) holds a non-empty value, else 0.
 int KensaDtCheck(Database& db, std::string_view keyNo);
+// True when the key's first item row by RENBAN holds a non-empty value (the registry window asks
+// before copying over a stored record).
+bool KensaDtGetAll(Database& db, std::string_view keyNo);
 // RENBAN of the first row of the key with that item code; empty when none.
 std::string KensaRenbanGet(Database& db, std::string_view keyNo, std::string_view itemCd);
 

@@ -2,6 +2,7 @@
 
 #include "main/foundation/Dates.h"
 #include "main/foundation/Text.h"
+#include "main/healthcheck/Measures.h"
 
 #include <array>
 
@@ -51,6 +52,10 @@ bool Fails(const HeaderCheck& c, const std::string& t)
     case K::NoDate: return DateCheck(Mid(t, 1, 4), Mid(t, 5, 2), Mid(t, 7, 2)) != 0;
     case K::NotNumber: return !IsNumeric(t);
     case K::NoPostcode: return Mid(t, 4, 1) != "-" || Len(t) != 8;
+    case K::NotInRange: {
+        const auto v = NumberOf(t);
+        return !v || *v < 0 || *v >= c.below;
+    }
     }
     return false;
 }
@@ -79,7 +84,7 @@ std::optional<CheckFailure> RunHeaderChecks(std::span<const HeaderCheck> checks,
         if (c.onlyWhenFilled && BlankText(t))
             continue;
         if (Fails(c, t))
-            return CheckFailure{std::string(c.message), TakesFocus(c) ? std::string(c.field) : std::string()};
+            return CheckFailure{std::string(c.message), TakesFocus(c) ? std::string(c.field) : std::string(), c.tab};
     }
     return std::nullopt;
 }

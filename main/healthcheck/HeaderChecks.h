@@ -25,6 +25,7 @@ enum class CheckKind {
     NoDate,       // characters 1-4, 5-6 and 7-8 are no calendar date after 1900 (DateCheck)
     NotNumber,    // not a number as a whole (blanks around allowed)
     NoPostcode,   // 4th character not "-" or not 8 characters
+    NotInRange,   // a number below 0 or not below `below` (run after NotNumber)
 };
 
 struct HeaderCheck {
@@ -32,11 +33,14 @@ struct HeaderCheck {
     std::string_view field;    // control name the text is asked for
     std::string_view message;
     bool onlyWhenFilled = false;  // skipped while the field is blank
+    double below = 0;             // NotInRange: the first number refused
+    int tab = -1;                 // tab page to make active on failure (-1: none)
 };
 
 struct CheckFailure {
     std::string message;
     std::string focus;  // control to select and focus; "" keeps the focus
+    int tab = -1;       // tab page to make active (-1: leave the tabs as they are)
 };
 
 using FieldText = std::function<std::string(std::string_view field)>;

@@ -69,8 +69,9 @@ StoreResult StoreRecord(qz::sql::Database& db, const StoreRequest& request)
     if (!request.status.empty())
         qz::db::KensaStatusSet(db, request.keyNo, request.status, 0);
     std::vector<StoreItem> items = request.items;
-    for (StoreItem& it : items)
-        it.value = ValueToStore(it, qz::db::KensaDtGet(db, request.keyNo, it.def.code));
+    if (request.keepImported)
+        for (StoreItem& it : items)
+            it.value = ValueToStore(it, qz::db::KensaDtGet(db, request.keyNo, it.def.code));
     if (!items.empty())
         qz::db::KensaBodySaveCD(db, request.keyNo, ItemLines(request.line, items),
                                 static_cast<int>(items.size()) - 1);

@@ -70,6 +70,9 @@ struct StoreRequest {
     std::string status;   // "20" or "10"; "" leaves STATUS and SENDMSG as they are (form 9050)
     LineHead line;
     std::vector<StoreItem> items;
+    // Items left as the load showed them keep a value the database took meanwhile (see above);
+    // false stores every item's value as it stands.
+    bool keepImported = true;
 };
 
 enum class StoreResult { Stored, NoHeader };

@@ -118,6 +118,16 @@ TEST_F(BodyTest, ItemReads)
     EXPECT_EQ(KensaDtCheck(db, "00000009"), 0);
     item("0001", "A", "1", "00000002");
     EXPECT_EQ(KensaDtCheck(db, "00000002"), 1);
+
+    // The first row by RENBAN decides, whatever order the rows were added in.
+    EXPECT_TRUE(KensaDtGetAll(db, "00000002"));
+    EXPECT_FALSE(KensaDtGetAll(db, "00000009"));
+    item("0002", "B", "7", "00000003");
+    item("0001", "A", "", "00000003");
+    EXPECT_FALSE(KensaDtGetAll(db, "00000003"));
+    item("0002", "B", "", "00000004");
+    item("0001", "A", "7", "00000004");
+    EXPECT_TRUE(KensaDtGetAll(db, "00000004"));
 }
 
 TEST_F(BodyTest, LogicalDeleteThenPurge)

@@ -5,18 +5,19 @@
 #include "main/jdome/form/FormJdome.h"
 
 #include "main/controls/QmButtonXPBlue.h"
+#include "main/database/KensaBody.h"
 #include "main/foundation/Dates.h"
 #include "main/foundation/Settings.h"
 #include "main/foundation/SettingsTables.h"
 #include "main/foundation/Sqlite.h"
 #include "main/foundation/Text.h"
 #include "main/healthcheck/EnterWalkDriver.h"
-#include "main/healthcheck/Guidance.h"
 #include "main/healthcheck/HandOverSettings.h"
 #include "main/healthcheck/HeaderChecks.h"
 #include "main/healthcheck/HealthRecord.h"
 #include "main/healthcheck/LaboWait.h"
 #include "main/jdome/JdomeRecord.h"
+#include "main/jdome/JdomeStore.h"
 #include "main/jdome/form/JdomeLayout.h"
 #include "main/jdome/form/JdomePast.h"
 
@@ -43,7 +44,6 @@ using qz::detail::MsgIcon;
 namespace {
 
 constexpr const char* kTitle = "糖尿病データベース(J-Dome)データ入力";
-constexpr const char* kJdomeTitle = "J-DOME";
 constexpr const char* kStoreFailed = "データベースの更新に失敗しました。";
 constexpr const char* kReadFailed = "データベースの読み込みに失敗しました。";
 
@@ -89,9 +89,6 @@ struct FormJdome::Ui {
     qz::detail::Prompter* prompter = nullptr;
     std::unique_ptr<qz::detail::Prompter> ownPrompter;
     LaboWait* laboWait = nullptr;
-    // Each item as the load left it shown and as the database held it then (the store keeps a
-    // value that changed in the database meanwhile when the window still shows the loaded one).
-    std::map<std::string, std::string, std::less<>> shown, loaded;
 
     std::string text(std::string_view name) const { return TextOf(*form, name); }
     void setText(std::string_view name, std::string_view value) const { SetText(*form, name, value); }
@@ -126,16 +123,6 @@ struct FormJdome::Ui {
             for (int m = 1; m <= static_cast<int>(g.captions.size()); ++m) check(g.control, m)->setChecked(c.isTicked(g.control, m));
         }
         consent->setChecked(c.consent);
-    }
-
-    std::map<std::string, std::string, std::less<>> snapshot() const
-    {
-        std::map<std::string, std::string, std::less<>> out;
-        const JdomeControls c = read();
-        const auto columns = JdomeColumns();
-        for (int i = 0; i < kJdomeItemCount; ++i)
-            out.emplace(std::string(columns[static_cast<std::size_t>(i)].item.code), JdomeAnswerGet(c, i));
-        return out;
     }
 };
 
@@ -332,7 +319,6 @@ bool FormJdome::formLoad()
     for (int t = 0; t < kJdomeTabCount; ++t) ui_->tabs->setTabText(t, Q(kJdomeTabCaptions[static_cast<std::size_t>(t)]));
     ui_->tabs->setCurrentIndex(0);
     unsetCursor();
-    ui_->shown = ui_->snapshot();
     FocusSelect(*this, "TxtKanjyaid");
     return true;
 }
@@ -381,7 +367,7 @@ void FormJdome::showPatient(const std::string& id)
         ui_->groups.choose("OpSex", sex == 1 || sex == 2 ? sex : 0);
     }
     const std::string today = env_.today ? env_.today() : std::string();
-    ui_->setText("TxtAge", std::to_string(GuidanceAge(ui_->text("TxtBirth"), today)));
+    ui_->setText("TxtAge", std::to_string(JdomeAge(ui_->text("TxtBirth"), today)));
 }
 
 void FormJdome::kensaBodyDisp(const std::string& key, int copyFlg)
@@ -393,7 +379,6 @@ void FormJdome::kensaBodyDisp(const std::string& key, int copyFlg)
         ui_->prompter->Message(std::string(kReadFailed) + "\n" + e.what(), env_.msgTitle, MsgIcon::Critical);
         return;
     }
-    if (copyFlg == 0) ui_->loaded = StoredValues(rows);
     JdomeControls c = ui_->read();
     JdomeBodyShow(c, rows, copyFlg);
     ui_->write(c);
@@ -425,7 +410,7 @@ void FormJdome::kensaPast()
 void FormJdome::search()
 {
     if (BlankText(ui_->text("TxtKanjyaid"))) {
-        ui_->prompter->Message("患者IDを入力して下さい。", kJdomeTitle, MsgIcon::Critical);
+        ui_->prompter->Message(kJdomeNoIdText, kJdomeTitle, MsgIcon::Critical);
         FocusSelect(*this, "TxtKanjyaid");
         return;
     }
@@ -438,40 +423,31 @@ void FormJdome::search()
     FocusSelect(*this, ui_->text("TxtShimei").empty() ? "TxtShimei" : "TxtKensaYmd");
 }
 
-std::optional<FormJdome::Failure> FormJdome::checkEntries() const
-{
-    return std::nullopt;
-}
-
 void FormJdome::update()
 {
-    if (const auto failed = checkEntries()) {
+    const auto failed = RunHeaderChecks(JdomeStoreChecks(), [this](std::string_view field) {
+        if (field == kConsentBox) return std::string(ui_->consent->isChecked() ? "1" : "");
+        if (field == "OpSex") {
+            const int sex = ui_->groups.chosen("OpSex");
+            return sex ? std::to_string(sex) : std::string();
+        }
+        return ui_->text(field);
+    });
+    if (failed) {
         ui_->prompter->Message(failed->message, kJdomeTitle, MsgIcon::Critical);
         FocusSelect(*this, failed->focus);
         if (failed->tab >= 0) ui_->tabs->setCurrentIndex(failed->tab);
         return;
     }
-    if (!ui_->prompter->Confirm("検査データを更新します", kJdomeTitle)) return;
-
-    StoreRequest r;
-    r.keyNo = keyNo_;
-    r.patient.kanjyaId = Trim(ui_->text("TxtKanjyaid"));
-    r.patient.name = Trim(ui_->text("TxtShimei"));
-    r.patient.kana = Trim(ui_->text("TxtShimeikana"));
-    r.patient.sex = ui_->groups.chosen("OpSex") == 1 ? "1" : "2";
-    r.patient.ymdText = ui_->text("TxtKensaYmd");
-    r.patient.birthYmd = Trim(ui_->text("TxtBirth"));
-    r.line = {ui_->text("TxtKensaYmd"), ui_->text("TxtKanjyaid"), kJdomeKikiCd, env_.kikiName};
-    const std::vector<std::string> values = JdomeAnswers(ui_->read());
-    auto at = [](const auto& m, std::string_view code) {
-        auto it = m.find(code);
-        return it == m.end() ? std::string() : it->second;
-    };
-    const auto columns = JdomeColumns();
-    for (std::size_t i = 0; i < columns.size(); ++i) {
-        const ItemDef& d = columns[i].item;
-        r.items.push_back({d, values[i], at(ui_->shown, d.code), at(ui_->loaded, d.code)});
-    }
+    if (!ui_->prompter->Confirm(kJdomeStoreQuestion, kJdomeTitle)) return;
+    JdomeHeader header;
+    header.kanjyaId = ui_->text("TxtKanjyaid");
+    header.name = ui_->text("TxtShimei");
+    header.kana = ui_->text("TxtShimeikana");
+    header.sex = ui_->groups.chosen("OpSex");
+    header.birth = ui_->text("TxtBirth");
+    header.kensaYmd = ui_->text("TxtKensaYmd");
+    const StoreRequest r = JdomeStoreRequest(keyNo_, header, ui_->read(), env_.kikiName);
     try {
         if (StoreRecord(*env_.db, r) == StoreResult::NoHeader) {
             ui_->prompter->Message(kNoHeaderText, kNoHeaderTitle, MsgIcon::Critical);
@@ -482,7 +458,7 @@ void FormJdome::update()
         ui_->prompter->Message(std::string(kStoreFailed) + "\n" + e.what(), kJdomeTitle, MsgIcon::Critical);
         return;
     }
-    ui_->prompter->Message(kStoredText, kJdomeTitle, MsgIcon::Information);
+    ui_->prompter->Message(kJdomeStoredText, kJdomeTitle, MsgIcon::Information);
     stored_ = true;
     accept();
 }
@@ -500,8 +476,7 @@ void FormJdome::copyPast()
     }
     bool filled = false;
     try {
-        const BodyRows rows = ReadBodyRows(*env_.db, keyNo_);
-        filled = !rows.empty() && !rows.front().second.empty();
+        filled = qz::db::KensaDtGetAll(*env_.db, keyNo_);
     } catch (const qz::sql::SqliteError& e) {
         ui_->prompter->Message(std::string(kReadFailed) + "\n" + e.what(), env_.msgTitle, MsgIcon::Critical);
         return;

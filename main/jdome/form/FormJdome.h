@@ -11,7 +11,6 @@
 #include <QDialog>
 
 #include <memory>
-#include <optional>
 #include <string>
 
 namespace qz::healthcheck { class LaboWait; }
@@ -52,11 +51,6 @@ private:
     void kensaBodyDisp(const std::string& key, int copyFlg);
     void kensaPast();
     void showPatient(const std::string& id);
-    struct Failure {
-        std::string message, focus;
-        int tab = -1;
-    };
-    std::optional<Failure> checkEntries() const;
 
     qz::healthcheck::FormEnv env_;
     std::string keyNo_;

@@ -155,6 +155,41 @@ TEST_F(FormJdomeTest, LoadShowsTheHeaderTheAnswersAndThePatientsOtherRecords)
     EXPECT_EQ(prompter.titles.back(), "確認");
 }
 
+TEST_F(FormJdomeTest, AFailedCheckShowsItsMessageTabAndFocus)
+{
+    struct Case {
+        std::function<void(FormJdomeTest&)> enter;
+        std::string message, focus;
+        int tab;   // the tab shown afterwards
+    };
+    const Case cases[] = {
+        {[](FormJdomeTest& t) { t.Type("TxtKanjyaid", "  "); }, "患者IDを入力して下さい。", "TxtKanjyaid", 5},
+        {[](FormJdomeTest& t) { t.Type("TxtShimeikana", "ﾔﾏﾀﾞ　ﾀﾛｳ"); }, "氏名かなが半角ではありません。", "TxtShimeikana", 5},
+        {[](FormJdomeTest& t) { t.Type("TxtBirth", "19001231"); }, "生年月日の入力形式を確認して下さい。", "TxtBirth", 5},
+        {[](FormJdomeTest& t) { t.At<QCheckBox>("ChkDoui")->setChecked(false); }, "同意取得にチェックを入れて下さい。", "", 5},
+        {[](FormJdomeTest& t) { t.Type("TxtKensaYmd", "2024/04/01"); }, "診察日は西暦8桁で入力して下さい。", "TxtKensaYmd", 5},
+        {[](FormJdomeTest& t) { t.Type("TxtCm", ""); }, "身長を入力して下さい。", "TxtCm", 0},
+        {[](FormJdomeTest& t) { t.Type("TxtKg", "-0.5"); }, "体重を (0.0～999.9) で入力して下さい。", "TxtKg", 0},
+        {[](FormJdomeTest& t) { t.Type("TxtBP2", "8O"); }, "拡張期血圧を数字で入力して下さい。", "TxtBP2", 4},
+        {[](FormJdomeTest& t) { t.Type("TxtA1c", "100"); }, "HbA1cを (0.0～99.9) で入力して下さい。", "TxtA1c", 4},
+    };
+    for (const Case& c : cases) {
+        Open();
+        FillValid();
+        At<QTabWidget>("ucXTab11")->setCurrentIndex(5);
+        At("TxtShimei")->setFocus();
+        c.enter(*this);
+        form->update();
+        EXPECT_EQ(prompter.last(), c.message);
+        EXPECT_EQ(prompter.titles.back(), "J-DOME");
+        EXPECT_EQ(prompter.icons.back(), MsgIcon::Critical);
+        EXPECT_EQ(At<QTabWidget>("ucXTab11")->currentIndex(), c.tab) << c.message;
+        EXPECT_EQ(form->focusWidget()->objectName().toStdString(), c.focus.empty() ? "TxtShimei" : c.focus) << c.message;
+        EXPECT_FALSE(form->stored());
+    }
+    EXPECT_EQ(Items("00000001").size(), 0u);   // nothing written by a refused store
+}
+
 TEST_F(FormJdomeTest, StoreWritesHeaderPatientAndTheEightyFourItemsTogether)
 {
     Open();

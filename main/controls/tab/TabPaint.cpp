@@ -1,5 +1,7 @@
 #include "main/controls/tab/TabPaint.h"
 
+#include "main/controls/OleColor.h"
+#include "main/controls/RasterImage.h"
 #include "main/controls/paint/ColorMath.h"
 
 #include <QFontMetrics>
@@ -12,50 +14,7 @@ namespace {
 
 using paint::OleToRgb;
 
-QRgb ToQ(std::uint32_t bgr)
-{
-    const paint::Rgb c = paint::SplitRgb(bgr);
-    return qRgb(c.r, c.g, c.b);
-}
-
-// Drawing with the rules the layout is written for: fills and lines leave out their right/bottom end.
-class Canvas {
-public:
-    explicit Canvas(QImage& img) : img_(img) {}
-    void Pixel(int x, int y, std::uint32_t rgb)
-    {
-        if (x >= 0 && y >= 0 && x < img_.width() && y < img_.height()) img_.setPixel(x, y, ToQ(rgb));
-    }
-    std::uint32_t At(int x, int y) const
-    {
-        if (x < 0 || y < 0 || x >= img_.width() || y >= img_.height()) return 0;
-        const QRgb q = img_.pixel(x, y);
-        return paint::MakeRgb({qRed(q), qGreen(q), qBlue(q)});
-    }
-    // Columns x .. x + w - 1, rows y .. y + h - 1.
-    void Fill(int x, int y, int w, int h, std::uint32_t rgb)
-    {
-        for (int yy = y; yy < y + h; ++yy)
-            for (int xx = x; xx < x + w; ++xx) Pixel(xx, yy, rgb);
-    }
-    void Row(const Span& s) { Fill(s.x1, s.y, s.x2 - s.x1, 1, s.rgb); }
-    // From (x1, y1) towards (x2, y2), the end point itself not drawn.
-    void Line(int x1, int y1, int x2, int y2, std::uint32_t rgb)
-    {
-        const int dx = std::abs(x2 - x1), dy = std::abs(y2 - y1);
-        const int sx = x1 < x2 ? 1 : -1, sy = y1 < y2 ? 1 : -1;
-        int err = dx - dy;
-        while (x1 != x2 || y1 != y2) {
-            Pixel(x1, y1, rgb);
-            const int e2 = 2 * err;
-            if (e2 > -dy) { err -= dy; x1 += sx; }
-            if (e2 < dx) { err += dx; y1 += sy; }
-        }
-    }
-
-private:
-    QImage& img_;
-};
+void Row(paint::Raster& r, const Span& s) { r.FillRect(s.x1, s.y, s.x2, s.y + 1, s.rgb); }
 
 // The caption without its access-key marks, and where the access character lies in it. A single
 // "&" at the very end stays a literal "&".
@@ -108,7 +67,7 @@ void DrawPicture(QImage& img, const StripInput& in, const TabItem& tab, int x, i
     QImage pic = tab.picture.scaled(p, p, Qt::IgnoreAspectRatio, Qt::FastTransformation)
                      .convertToFormat(QImage::Format_ARGB32);
     if (tab.pictureIsBitmap && in.look.useMaskColor) {
-        const QRgb mask = ToQ(OleToRgb(in.look.pictureMask)) & 0xFFFFFF;
+        const QRgb mask = paint::ToArgb(in.look.pictureMask) & 0xFFFFFF;
         for (int yy = 0; yy < p; ++yy)
             for (int xx = 0; xx < p; ++xx)
                 if ((pic.pixel(xx, yy) & 0xFFFFFF) == mask) pic.setPixel(xx, yy, 0);
@@ -118,10 +77,10 @@ void DrawPicture(QImage& img, const StripInput& in, const TabItem& tab, int x, i
 }
 
 // The dotted focus rectangle around a caption: every other pixel of its border inverted.
-void DrawFocusRect(Canvas& c, const TabRect& r)
+void DrawFocusRect(paint::Raster& c, const TabRect& r)
 {
     auto dot = [&c](int x, int y) {
-        if (((x + y) & 1) == 0) c.Pixel(x, y, ~c.At(x, y) & 0xFFFFFF);
+        if (((x + y) & 1) == 0) c.SetPixel(x, y, ~c.Pixel(x, y) & 0xFFFFFF);
     };
     for (int x = r.left; x < r.right; ++x) {
         dot(x, r.top);
@@ -136,7 +95,7 @@ void DrawFocusRect(Canvas& c, const TabRect& r)
 // The coloured band along the top of a tab, with its outline recoloured: the focus mark on the active
 // tab (when the focused colour is used), the hover mark elsewhere. Painted over a fresh strip from the
 // state the caller gives, so it never has to be taken away again.
-void DrawTabbedMark(Canvas& c, const TabLook& look, const TabRect& r, bool onActive)
+void DrawTabbedMark(paint::Raster& c, const TabLook& look, const TabRect& r, bool onActive)
 {
     using paint::OffsetColor;
     const bool focus = onActive && look.useFocusedColor;
@@ -148,31 +107,31 @@ void DrawTabbedMark(Canvas& c, const TabLook& look, const TabRect& r, bool onAct
     const std::uint32_t border = OleToRgb(look.outerBorder);
     const int L = r.left, T = r.top, R = r.right, E = T + (focus ? 4 : 3);
 
-    for (const Span& s : CurvedRows({L, T + 1, R, E}, C, C, 3, true, true)) c.Row(s);
+    for (const Span& s : CurvedRows({L, T + 1, R, E}, C, C, 3, true, true)) Row(c, s);
     const std::uint32_t edge = OffsetColor(C, -21);
     c.Line(L + 6, T, R - 5, T, edge);
     // The inner corners and the lower edge keep the shades the band had over the tab's own start colour.
     const std::uint32_t corner = S ^ OffsetColor(K, -8);
     for (auto [x, y] : {std::pair{L + 6, T + 1}, {L + 5, T + 1}, {L + 4, T + 2}, {L + 3, T + 3}, {R - 6, T + 1},
                         {R - 5, T + 1}, {R - 4, T + 2}, {R - 3, T + 3}})
-        c.Pixel(x, y, corner);
+        c.SetPixel(x, y, corner);
     c.Line(L, E, R, E, S ^ OffsetColor(K, 21));
-    c.Pixel(L + 5, T, OffsetColor(C, -2));
-    c.Pixel(R - 5, T, OffsetColor(C, -2));
-    for (auto [x, y] : {std::pair{L + 3, T + 1}, {L + 2, T + 2}, {R - 3, T + 1}, {R - 2, T + 2}}) c.Pixel(x, y, edge);
-    c.Pixel(L + 1, T + 3, OffsetColor(C, -32));
-    c.Pixel(R - 1, T + 3, OffsetColor(C, -32));
+    c.SetPixel(L + 5, T, OffsetColor(C, -2));
+    c.SetPixel(R - 5, T, OffsetColor(C, -2));
+    for (auto [x, y] : {std::pair{L + 3, T + 1}, {L + 2, T + 2}, {R - 3, T + 1}, {R - 2, T + 2}}) c.SetPixel(x, y, edge);
+    c.SetPixel(L + 1, T + 3, OffsetColor(C, -32));
+    c.SetPixel(R - 1, T + 3, OffsetColor(C, -32));
     const std::uint32_t highlight = paint::MixColors(0xFFFFFF, border, focus ? 64 : 128);
-    c.Pixel(L + 4, T, highlight);
-    c.Pixel(R - 4, T, highlight);
+    c.SetPixel(L + 4, T, highlight);
+    c.SetPixel(R - 4, T, highlight);
     const std::uint32_t outside = paint::MixColors(OffsetColor(C, -32), OleToRgb(look.stripBack), 50);
     for (auto [x, y] : {std::pair{L + 3, T}, {L + 2, T + 1}, {L + 1, T + 2}, {R - 3, T}, {R - 2, T + 1}, {R - 1, T + 2}})
-        c.Pixel(x, y, outside);
+        c.SetPixel(x, y, outside);
 }
 
 // A close box: 10 x 10 with rounded corners, a gradient from the active tab's colours (darker when
 // hovered or pressed) and a small cross.
-void DrawControlBox(Canvas& c, const TabLook& look, const TabRect& box, int state)
+void DrawControlBox(paint::Raster& c, const TabLook& look, const TabRect& box, int state)
 {
     const std::uint32_t start = OleToRgb(look.activeStart);
     const std::uint32_t darker = paint::OffsetColor(look.activeEnd, -48);
@@ -186,7 +145,7 @@ void DrawControlBox(Canvas& c, const TabLook& look, const TabRect& box, int stat
     c.Line(l + 1, b - 1, r - 1, b - 1, border);
     c.Line(l, t + 1, l, b - 1, border);
     c.Line(r - 1, t + 1, r - 1, b - 1, border);
-    for (const Span& s : CurvedRows({l + 1, t + 1, r - 1, b - 2}, top, bottom, -1, false, false)) c.Row(s);
+    for (const Span& s : CurvedRows({l + 1, t + 1, r - 1, b - 2}, top, bottom, -1, false, false)) Row(c, s);
     const std::uint32_t cross = paint::OffsetColor(look.outerBorder, -192);
     c.Line(l + 3, b - 4, r - 3, t + 2, cross);
     c.Line(l + 3, t + 3, r - 3, b - 3, cross);
@@ -194,7 +153,7 @@ void DrawControlBox(Canvas& c, const TabLook& look, const TabRect& box, int stat
 
 void PaintTabbedDialog(QImage& img, const StripInput& in)
 {
-    Canvas c(img);
+    paint::Raster c = controls::RasterOver(img);
     const TabLook& look = in.look;
     const int sw = in.width, sh = in.height;
     const int strip = look.StripHeight();
@@ -203,13 +162,13 @@ void PaintTabbedDialog(QImage& img, const StripInput& in)
     const std::uint32_t border = OleToRgb(look.outerBorder);
 
     // Client area in the colour the active tab ends in, framed left, right and below.
-    img.fill(ToQ(OleToRgb(activeEnabled ? look.activeEnd : look.disabledBack)));
+    c.Fill(activeEnabled ? look.activeEnd : look.disabledBack);
     c.Line(0, strip, 0, sh - 1, border);
     c.Line(sw - 1, strip, sw - 1, sh - 1, border);
     c.Line(0, sh - 1, sw, sh - 1, border);
 
     const std::vector<TabBoxes> boxes = LayoutStrip(in);
-    c.Fill(0, 0, sw, strip, OleToRgb(look.stripBack));
+    c.FillRect(0, 0, sw, strip, OleToRgb(look.stripBack));
 
     for (std::size_t i = 0; i < boxes.size(); ++i) {
         const TabItem& tab = in.tabs[i];
@@ -224,7 +183,7 @@ void PaintTabbedDialog(QImage& img, const StripInput& in)
         // A tab without height has no face, outline or caption.
         if (B <= T) continue;
 
-        for (const Span& s : CurvedRows(r, col.start, col.end, 4, true, true)) c.Row(s);
+        for (const Span& s : CurvedRows(r, col.start, col.end, 4, true, true)) Row(c, s);
         c.Line(L, T + 4, L + 4, T, border);
         c.Line(L + 4, T, R - 4, T, border);
         c.Line(R - 4, T, R, T + 4, border);
@@ -257,7 +216,7 @@ void PaintTabbedDialog(QImage& img, const StripInput& in)
             const QRect clip(cap.text.left, cap.text.top, cap.text.right - cap.text.left, cap.text.bottom - cap.text.top);
             painter.setClipRect(clip);
             painter.setFont(font);
-            painter.setPen(QColor(ToQ(col.fore)));
+            painter.setPen(controls::OleColor(col.fore));
             painter.drawText(clip, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine | Qt::TextShowMnemonic | Qt::TextDontClip,
                              WithMnemonic(cap));
         }
@@ -298,12 +257,12 @@ CaptionPlace PlaceCaption(const QString& caption, const QFont& font, const TabRe
 
 QImage PaintTabStrip(const StripInput& in)
 {
-    QImage img(std::max(in.width, 0), std::max(in.height, 0), QImage::Format_RGB32);
+    QImage img = controls::NewFaceImage(std::max(in.width, 0), std::max(in.height, 0));
     if (img.isNull()) return img;
-    img.fill(ToQ(OleToRgb(in.look.stripBack)));
+    img.fill(controls::OleColor(in.look.stripBack));
     if (in.look.tabStyle == kTabbedDialog) PaintTabbedDialog(img, in);
     if (in.look.useControlBox && in.look.HasThemeMarks()) {
-        Canvas c(img);
+        paint::Raster c = controls::RasterOver(img);
         const std::vector<TabBoxes> boxes = LayoutStrip(in);
         for (std::size_t i = 0; i < boxes.size(); ++i)
             DrawControlBox(c, in.look, boxes[i].controlBox, static_cast<int>(i) == in.boxTab ? in.boxState : kBoxNormal);

@@ -257,6 +257,44 @@ TEST(TabPaint, CloseBoxesByStateOnlyUnderThemesOneAndFour)
     }
 }
 
+TEST(TabPaint, FocusRectangleOnlyForAFocusedRunningControl)
+{
+    struct Case {
+        bool focused, runMode, show, drawn;
+    } cases[] = {{true, true, true, true}, {false, true, true, false}, {true, false, true, false}, {true, true, false, false}};
+    for (const Case& c : cases) {
+        StripInput in = TwoTabs();
+        in.tabs[0].caption = QStringLiteral("Results");
+        in.focused = c.focused;
+        in.runMode = c.runMode;
+        in.look.showFocusRect = c.show;
+        const QImage img = PaintTabStrip(in);
+        const TabRect x = PlaceCaption(in.tabs[0].caption, in.activeFont, LayoutStrip(in)[0].tab).text;
+        // The right column of the rectangle lies past the text: dotted, every other pixel inverted.
+        const int col = x.right - 1, row = (x.top + x.bottom) / 2;
+        const int even = (col + row) % 2 == 0 ? row : row + 1;
+        EXPECT_EQ(Px(img, col, even), c.drawn ? 0x040204u : 0xFBFDFBu) << c.focused << c.runMode << c.show;
+        EXPECT_EQ(Px(img, col, even + 1), 0xFBFDFBu);
+    }
+}
+
+TEST(TabPaint, PicturesKeepTheFaceUnderTheirMaskColour)
+{
+    QImage pic(8, 8, QImage::Format_RGB32);
+    pic.fill(QColor(255, 0, 0));
+    for (int y = 2; y < 6; ++y)
+        for (int x = 2; x < 6; ++x) pic.setPixel(x, y, qRgb(0xC0, 0xC0, 0xC0));
+    for (bool mask : {true, false}) {
+        StripInput in = TwoTabs();
+        in.tabs[0].picture = pic;  // stretched to 16 x 16 at (4, 3) on the active tab
+        in.look.useMaskColor = mask;
+        const QImage img = PaintTabStrip(in);
+        EXPECT_EQ(Px(img, 5, 12), 0x0000FFu) << mask;
+        EXPECT_EQ(Px(img, 12, 10), mask ? 0xFBFDFBu : 0xC0C0C0u) << mask;
+        EXPECT_EQ(Px(img, 20, 12), 0xFBFDFBu) << mask;
+    }
+}
+
 TEST(TabCaption, AccessKeysAndEllipsis)
 {
     QFont font;

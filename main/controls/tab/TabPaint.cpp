@@ -151,24 +151,43 @@ void DrawControlBox(paint::Raster& c, const TabLook& look, const TabRect& box, i
     c.Line(l + 3, t + 3, r - 3, b - 3, cross);
 }
 
-void PaintTabbedDialog(QImage& img, const StripInput& in)
+// The page in the colour the active tab ends in, framed left, right and below from the strip's
+// bottom row on, and the strip above it. Both styles stand their tabs on it.
+void PaintPage(paint::Raster& c, const StripInput& in)
 {
-    paint::Raster c = controls::RasterOver(img);
     const TabLook& look = in.look;
-    const int sw = in.width, sh = in.height;
-    const int strip = look.StripHeight();
+    const int sw = in.width, sh = in.height, strip = look.StripHeight();
     const int active = ClampActive(in);
     const bool activeEnabled = in.tabs.empty() || in.tabs[static_cast<std::size_t>(active)].enabled;
     const std::uint32_t border = OleToRgb(look.outerBorder);
-
-    // Client area in the colour the active tab ends in, framed left, right and below.
     c.Fill(activeEnabled ? look.activeEnd : look.disabledBack);
     c.Line(0, strip, 0, sh - 1, border);
     c.Line(sw - 1, strip, sw - 1, sh - 1, border);
     c.Line(0, sh - 1, sw, sh - 1, border);
-
-    const std::vector<TabBoxes> boxes = LayoutStrip(in);
     c.FillRect(0, 0, sw, strip, OleToRgb(look.stripBack));
+}
+
+// A caption drawn single-line into `box` (left/top inclusive, right/bottom exclusive) with `flags`.
+void DrawCaption(QImage& img, const QString& text, const QFont& font, std::uint32_t colour, const TabRect& box, int flags)
+{
+    if (text.isEmpty() || box.right <= box.left || box.bottom <= box.top) return;
+    QPainter painter(&img);
+    const QRect clip(box.left, box.top, box.right - box.left, box.bottom - box.top);
+    painter.setClipRect(clip);
+    painter.setFont(font);
+    painter.setPen(controls::OleColor(colour));
+    painter.drawText(clip, flags | Qt::TextSingleLine | Qt::TextShowMnemonic | Qt::TextDontClip, text);
+}
+
+void PaintTabbedDialog(QImage& img, const StripInput& in)
+{
+    paint::Raster c = controls::RasterOver(img);
+    const TabLook& look = in.look;
+    const int strip = look.StripHeight();
+    const int active = ClampActive(in);
+    const std::uint32_t border = OleToRgb(look.outerBorder);
+    PaintPage(c, in);
+    const std::vector<TabBoxes> boxes = LayoutStrip(in);
 
     for (std::size_t i = 0; i < boxes.size(); ++i) {
         const TabItem& tab = in.tabs[i];
@@ -211,15 +230,7 @@ void PaintTabbedDialog(QImage& img, const StripInput& in)
         default: break;
         }
 
-        if (!cap.shown.isEmpty()) {
-            QPainter painter(&img);
-            const QRect clip(cap.text.left, cap.text.top, cap.text.right - cap.text.left, cap.text.bottom - cap.text.top);
-            painter.setClipRect(clip);
-            painter.setFont(font);
-            painter.setPen(controls::OleColor(col.fore));
-            painter.drawText(clip, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine | Qt::TextShowMnemonic | Qt::TextDontClip,
-                             WithMnemonic(cap));
-        }
+        DrawCaption(img, WithMnemonic(cap), font, col.fore, cap.text, Qt::AlignLeft | Qt::AlignTop);
         if (isActive && in.focused && in.runMode && look.showFocusRect) DrawFocusRect(c, cap.text);
     }
 
@@ -231,12 +242,154 @@ void PaintTabbedDialog(QImage& img, const StripInput& in)
         DrawTabbedMark(c, look, boxes[static_cast<std::size_t>(in.hovered)].tab, false);
 }
 
+int PagesPictureEdge(const TabLook& look) { return std::min(look.StripHeight() - 2, look.PictureEdge()); }
+
+// The text a property page's width is measured by: "&&" read as "&", then, when an "&" is left, one
+// character less at the end.
+QString MeasuredText(const QString& caption)
+{
+    QString t = caption;
+    t.replace(QStringLiteral("&&"), QStringLiteral("&"));
+    if (t.contains(u'&')) t.chop(1);
+    return t;
+}
+
+std::vector<TabBoxes> LayoutPropertyPages(const StripInput& in)
+{
+    const TabLook& look = in.look;
+    const int n = static_cast<int>(in.tabs.size()), active = ClampActive(in), strip = look.StripHeight();
+    const QFontMetrics fm(in.inactiveFont);
+    std::vector<TabBoxes> out;
+    int prevRight = 0;
+    for (int i = 0; i < n; ++i) {
+        const TabItem& tab = in.tabs[static_cast<std::size_t>(i)];
+        int w = fm.horizontalAdvance(MeasuredText(tab.caption)) + 14;
+        if (!tab.picture.isNull()) w += PagesPictureEdge(look) + 1;
+        TabRect r;
+        if (i == 0) {
+            r.left = active == 0 ? 0 : 2;
+            r.right = active == 0 ? w : w + 1;
+        } else {
+            r.left = (i == active || i == active + 1) ? prevRight : prevRight + 1;
+            r.right = r.left + w;
+        }
+        if (look.useControlBox) r.right += i == active ? 21 : 15;
+        r.top = strip - (i == active ? look.activeHeight : look.inactiveHeight);
+        r.bottom = strip;
+        prevRight = r.right;
+        out.push_back({r, ControlBoxOf(r)});
+    }
+    return out;
+}
+
+// Property pages: caption-sized tabs with corners cut by 2, standing on the page's top border (the
+// inactive tabs' bottom lines); the active tab opens into the page. When it stands out (two pixels
+// taller or more) its neighbours lose the corner and side that face it.
+void PaintPropertyPages(QImage& img, const StripInput& in)
+{
+    paint::Raster c = controls::RasterOver(img);
+    const TabLook& look = in.look;
+    const int active = ClampActive(in);
+    const bool standsOut = look.activeHeight >= look.inactiveHeight + 2;
+    const std::uint32_t border = OleToRgb(look.outerBorder);
+    PaintPage(c, in);
+    const std::vector<TabBoxes> boxes = LayoutStrip(in);
+    const int n = static_cast<int>(boxes.size());
+
+    for (int i = 0; i < n; ++i) {
+        const TabItem& tab = in.tabs[static_cast<std::size_t>(i)];
+        const TabRect& rect = boxes[static_cast<std::size_t>(i)].tab;
+        const int l = rect.left, t = rect.top, r = rect.right, b = rect.bottom;
+        const bool isActive = i == active, leftOf = i == active - 1, rightOf = i == active + 1;
+
+        std::uint32_t from = OleToRgb(tab.enabled ? look.inactiveStart : look.disabledBack);
+        std::uint32_t to = OleToRgb(tab.enabled ? look.inactiveEnd : look.disabledBack);
+        TabRect fill{l, t, r - 1, b};
+        bool cutLeft = true, cutRight = true;
+        if (isActive) {
+            from = OleToRgb(tab.enabled ? look.activeStart : look.disabledBack);
+            to = OleToRgb(tab.enabled ? look.activeEnd : look.disabledBack);
+            fill = rect;
+        } else if (leftOf) {
+            fill = rect;
+            cutRight = !standsOut;
+        } else if (rightOf) {
+            cutLeft = !standsOut;
+        } else if (!tab.enabled) {
+            to = OleToRgb(look.inactiveEnd);  // a disabled tab away from the active one fades out
+        }
+
+        const bool hasFace = b > t;
+        if (hasFace) for (const Span& s : CurvedRows(fill, from, to, 2, cutLeft, cutRight)) Row(c, s);
+
+        auto s1 = [&] { c.Line(l, t + 2, l + 3, t - 1, border); };
+        auto s2 = [&] { c.Line(l + 2, t, r - 2, t, border); };
+        auto s2l = [&] { c.Line(l + 2, t, r, t, border); };
+        auto s2r = [&] { c.Line(l, t, r - 2, t, border); };
+        auto s3 = [&] { c.Line(r - 2, t + 1, r, t + 3, border); };
+        auto s4 = [&] { c.Line(r - 1, t + 2, r - 1, b + 1, border); };
+        auto s4s = [&] { c.Line(r - 1, t + 2, r - 1, b, border); };
+        auto s5 = [&] { c.Line(l, t + 2, l, b + 1, border); };
+        auto s6 = [&] { c.Line(l, b, r + 1, b, border); };
+        if (!hasFace) {
+            if (!isActive) s6();
+        } else if (isActive) {
+            s1(); s2(); s3(); s4(); s5();
+        } else if (leftOf && standsOut) {
+            s1(); s2l(); s6(); s5();
+        } else if (leftOf) {
+            s1(); s2(); s3(); s4(); s6(); s5();
+        } else if (rightOf && standsOut) {
+            s2r(); s3(); s4s(); s6();
+        } else if (rightOf) {
+            s1(); s2(); s5(); s3(); s4s(); s6();
+        } else {
+            s1(); s2(); s3(); s4s(); s6(); s5();
+        }
+        if (i == 0) c.Line(l - 2, b, l, b, border);
+
+        const QFont& font = isActive ? in.activeFont : in.inactiveFont;
+        const std::uint32_t fore = OleToRgb(!tab.enabled ? look.disabledFore : isActive ? look.activeFore : look.inactiveFore);
+        TabRect text{l + 2, t + 4, r - 2, b};
+        if (look.useControlBox) {
+            text.left -= 2;
+            text.right -= 2;
+        }
+        const QString caption = WithMnemonic(StripMnemonic(tab.caption));
+        const int centred = Qt::AlignHCenter | Qt::AlignVCenter;
+        if (hasFace && tab.picture.isNull()) {
+            DrawCaption(img, caption, font, fore, text, centred);
+        } else if (hasFace) {
+            const int p = PagesPictureEdge(look);
+            const int top = text.top + paint::RoundHalfEven((text.bottom - text.top - p) / 2.0);
+            TabRect beside = text;
+            if (look.pictureAlign == 0 || look.pictureAlign == 2) {
+                DrawPicture(img, in, tab, text.left + 2, top, p);
+                beside.left = text.left + p - 1;
+                DrawCaption(img, caption, font, fore, beside, centred);
+            } else if (look.pictureAlign == 1 || look.pictureAlign == 3) {
+                DrawPicture(img, in, tab, text.right - p - 2, top, p);
+                beside.right = text.right - p - 5;
+                DrawCaption(img, caption, font, fore, beside, centred);
+            }
+        }
+        if (isActive && in.focused && in.runMode && look.showFocusRect) DrawFocusRect(c, {l + 2, t + 4, r - 2, b});
+    }
+    // The page's top border right of the last tab.
+    if (n > 0) c.Line(boxes.back().tab.right, boxes.back().tab.bottom, in.width, boxes.back().tab.bottom, border);
+}
+
 } // namespace
 
 std::vector<TabBoxes> LayoutStrip(const StripInput& in)
 {
-    const int n = static_cast<int>(in.tabs.size());
-    return LayoutTabbedDialog(in.width, n, ClampActive(in), in.look.activeHeight, in.look.inactiveHeight);
+    switch (in.look.tabStyle) {
+    case kTabbedDialog:
+        return LayoutTabbedDialog(in.width, static_cast<int>(in.tabs.size()), ClampActive(in), in.look.activeHeight,
+                                  in.look.inactiveHeight);
+    case kPropertyPages: return LayoutPropertyPages(in);
+    default: return {};
+    }
 }
 
 CaptionPlace PlaceCaption(const QString& caption, const QFont& font, const TabRect& tab)
@@ -261,6 +414,7 @@ QImage PaintTabStrip(const StripInput& in)
     if (img.isNull()) return img;
     img.fill(controls::OleColor(in.look.stripBack));
     if (in.look.tabStyle == kTabbedDialog) PaintTabbedDialog(img, in);
+    else if (in.look.tabStyle == kPropertyPages) PaintPropertyPages(img, in);
     if (in.look.useControlBox && in.look.HasThemeMarks()) {
         paint::Raster c = controls::RasterOver(img);
         const std::vector<TabBoxes> boxes = LayoutStrip(in);

@@ -15,6 +15,19 @@ std::uint32_t Px(const QImage& img, int x, int y)
     return paint::MakeRgb({qRed(q), qGreen(q), qBlue(q)});
 }
 
+// A pixel the painting must have given a colour, and why.
+struct Probe {
+    int x, y;
+    std::uint32_t want;
+    const char* what;
+};
+
+template <std::size_t N>
+void ExpectProbes(const QImage& img, const Probe (&probes)[N])
+{
+    for (const Probe& p : probes) EXPECT_EQ(Px(img, p.x, p.y), p.want) << p.what << " at " << p.x << "," << p.y;
+}
+
 std::vector<int> Reds(const std::vector<Span>& rows)
 {
     std::vector<int> out;
@@ -140,11 +153,7 @@ TEST(TabPaint, TabbedDialogOutlinesStripAndOpenActiveTab)
     const QImage img = PaintTabStrip(in);
     ASSERT_EQ(img.size(), QSize(200, 100));
     const std::uint32_t border = 0x9B9C91, client = 0xFBFDFB, strip = paint::OleToRgb(0x8000000F);
-    struct Probe {
-        int x, y;
-        std::uint32_t want;
-        const char* what;
-    } probes[] = {
+    const Probe probes[] = {
         {0, 21, border, "frame's left edge ends the joining row"},
         {1, 21, client, "active tab opens into the page"},
         {99, 21, client, "active tab opens up to its right column"},
@@ -167,7 +176,7 @@ TEST(TabPaint, TabbedDialogOutlinesStripAndOpenActiveTab)
         {0, 0, strip, "active tab's cut corner"},
         {100, 10, border, "shared side column"},
     };
-    for (const Probe& p : probes) EXPECT_EQ(Px(img, p.x, p.y), p.want) << p.what << " at " << p.x << "," << p.y;
+    ExpectProbes(img, probes);
 }
 
 TEST(TabPaint, DisabledAndZeroHeightTabs)
@@ -293,6 +302,75 @@ TEST(TabPaint, PicturesKeepTheFaceUnderTheirMaskColour)
         EXPECT_EQ(Px(img, 12, 10), mask ? 0xFBFDFBu : 0xC0C0C0u) << mask;
         EXPECT_EQ(Px(img, 20, 12), 0xFBFDFBu) << mask;
     }
+}
+
+StripInput ThreePages(int active)
+{
+    StripInput in = TwoTabs();
+    in.look.tabStyle = kPropertyPages;
+    in.tabs = {TabItem{}, TabItem{}, TabItem{}};  // empty captions: 14 pixels each
+    in.active = active;
+    return in;
+}
+
+TEST(TabPropertyPages, CaptionSizedTabsWithGapsExceptAroundTheActiveOne)
+{
+    struct Case {
+        int active;
+        bool boxes;
+        std::vector<std::pair<int, int>> spans;
+    } cases[] = {
+        {1, false, {{2, 15}, {15, 29}, {29, 43}}},
+        {0, false, {{0, 14}, {14, 28}, {29, 43}}},
+        {1, true, {{2, 30}, {30, 65}, {65, 94}}},
+    };
+    for (const Case& c : cases) {
+        StripInput in = ThreePages(c.active);
+        in.look.useControlBox = c.boxes;
+        const std::vector<TabBoxes> boxes = LayoutStrip(in);
+        ASSERT_EQ(boxes.size(), 3u);
+        for (std::size_t i = 0; i < 3; ++i) {
+            EXPECT_EQ(std::make_pair(boxes[i].tab.left, boxes[i].tab.right), c.spans[i]) << c.active << c.boxes << " tab " << i;
+            EXPECT_EQ(boxes[i].tab.top, static_cast<int>(i) == c.active ? 0 : 2);
+            EXPECT_EQ(boxes[i].controlBox, ControlBoxOf(boxes[i].tab));
+        }
+    }
+    // Widths follow the caption measured in the inactive font: "&&" counts once, a remaining "&" drops the last character.
+    StripInput in = ThreePages(0);
+    in.tabs[1].caption = QStringLiteral("A&&B");
+    const int w = QFontMetrics(in.inactiveFont).horizontalAdvance(QStringLiteral("A&")) + 14;
+    const std::vector<TabBoxes> boxes = LayoutStrip(in);
+    EXPECT_EQ(boxes[1].tab.right - boxes[1].tab.left, w);
+}
+
+TEST(TabPropertyPages, NeighboursOfAStandingOutTabOpenTowardsIt)
+{
+    const std::uint32_t border = 0x9B9C91, strip = paint::OleToRgb(0x8000000F);
+    QImage img = PaintTabStrip(ThreePages(1));
+    const Probe probes[] = {
+        {1, 20, border, "page border joins the frame to the first tab"},
+        {10, 20, border, "inactive tab's bottom is the page border"},
+        {20, 20, 0xFBFDFB, "active tab opens into the page"},
+        {35, 20, border, "right neighbour's bottom"},
+        {120, 20, border, "page border right of the tabs"},
+        {15, 0, strip, "active tab's cut corner"},
+        {17, 0, border, "active tab's corner meets its top"},
+        {26, 0, border, "active tab's top"},
+        {27, 1, border, "active tab's right corner"},
+        {28, 10, border, "active tab's right side"},
+        {15, 10, border, "active tab's left side"},
+        {14, 2, border, "left neighbour's top runs on to the active tab"},
+        {29, 2, border, "right neighbour's top starts at the active tab"},
+    };
+    ExpectProbes(img, probes);
+    EXPECT_EQ(Px(img, 14, 10), Px(img, 10, 10)) << "no right side on the left neighbour";
+    EXPECT_EQ(Px(img, 29, 10), Px(img, 35, 10)) << "no left side on the right neighbour";
+
+    StripInput level = ThreePages(1);
+    level.look.activeHeight = level.look.inactiveHeight = 25;
+    img = PaintTabStrip(level);
+    EXPECT_EQ(Px(img, 14, 10), border) << "complete left neighbour";
+    EXPECT_EQ(Px(img, 29, 10), border) << "complete right neighbour";
 }
 
 TEST(TabCaption, AccessKeysAndEllipsis)

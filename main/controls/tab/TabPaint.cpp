@@ -242,6 +242,67 @@ void PaintTabbedDialog(QImage& img, const StripInput& in)
         DrawTabbedMark(c, look, boxes[static_cast<std::size_t>(in.hovered)].tab, false);
 }
 
+// The property-pages mark: a band over the three rows below the tab's top and its recoloured top
+// border, one-sided on the active tab's neighbours. Its strokes overlap (several touch one pixel),
+// so each is combined into the freshly painted pixels by exclusive or, once per painting.
+enum class PagesMark { Active, Apart, Before, After };
+
+void DrawPagesMark(paint::Raster& c, const TabLook& look, const TabRect& rect, PagesMark kind)
+{
+    using paint::OffsetColor;
+    const bool onActive = kind == PagesMark::Active;
+    const std::uint32_t C = OleToRgb(onActive && look.useFocusedColor ? look.focused : look.hover);
+    const std::uint32_t activeStart = OleToRgb(look.activeStart), inactiveStart = OleToRgb(look.inactiveStart);
+    const std::uint32_t S = onActive ? activeStart : inactiveStart;
+    if (rect.bottom <= rect.top) return;
+    if (onActive ? OleToRgb(look.focused) == activeStart : (C == activeStart || C == inactiveStart)) return;
+    const int L = rect.left, T = rect.top, R = rect.right;
+    const std::uint32_t K = C ^ S, O = OleToRgb(look.outerBorder), P = OleToRgb(look.stripBack);
+    const bool left = kind != PagesMark::After, right = kind != PagesMark::Before;
+    auto x = [&c](int px, int py, std::uint32_t mask) {
+        if (c.Contains(px, py)) c.SetPixel(px, py, c.Pixel(px, py) ^ mask);
+    };
+    auto row = [&x](int x1, int x2, int y, std::uint32_t mask) {  // x1 .. x2 - 1
+        for (int px = x1; px < x2; ++px) x(px, y, mask);
+    };
+    for (const Span& s : CurvedRows({L - 1, T + 1, R, T + 3}, 0, 0, 2, left, right)) row(s.x1, s.x2, s.y, K);
+    if (onActive) {
+        x(L, T + 3, K);
+        x(R - 1, T + 3, K);
+    }
+    const std::uint32_t v1 = O ^ OffsetColor(C, -21);
+    row(left ? L + 4 : L, right ? R - 4 : R, T, v1);
+    const std::uint32_t v2 = OffsetColor(K, -8) ^ K;
+    if (left) for (auto [px, py] : {std::pair{L + 5, T + 1}, {L + 4, T + 1}, {L + 3, T + 2}}) x(px, py, v2);
+    if (right) for (auto [px, py] : {std::pair{R - 6, T + 1}, {R - 5, T + 1}, {R - 4, T + 2}}) x(px, py, v2);
+    row(L + 1, R - 1, T + 3, OffsetColor(K, 21) ^ K);
+    const std::uint32_t v4 = O ^ OffsetColor(C, -2);
+    if (left) x(L + 3, T, v4);
+    if (right) x(R - 4, T, v4);
+    if (left) x(L + 1, T + 1, v1);
+    if (right) x(R - 2, T + 1, v1);
+    if (onActive) {
+        x(L, T + 3, v1);
+        x(R - 1, T + 3, v1);
+    }
+    const std::uint32_t v5 = O ^ OffsetColor(C, -32);
+    if (left) x(L, T + 2, v5);
+    if (right) x(R - 1, T + 2, v5);
+    const std::uint32_t v6 = O ^ OffsetColor(C, onActive ? -34 : -37);
+    if (left) x(L, T + 3, v6);
+    if (right) x(R - 1, T + 3, v6);
+    const std::uint32_t v7 = O ^ paint::MixColors(0xFFFFFF, O, 128);
+    if (left) x(L + 2, T, v7);
+    if (right) x(R - 3, T, v7);
+    const std::uint32_t v8 = P ^ paint::MixColors(OffsetColor(C, -32), P, 50);
+    if (onActive) {
+        for (auto [px, py] : {std::pair{L + 1, T}, {L, T + 1}, {R - 2, T}, {R - 1, T + 1}}) x(px, py, v8);
+    } else {
+        if (left) for (auto [px, py] : {std::pair{L + 3, T}, {L + 2, T + 1}}) x(px, py, v8);
+        if (right) for (auto [px, py] : {std::pair{R - 4, T}, {R - 3, T + 1}}) x(px, py, v8);
+    }
+}
+
 int PagesPictureEdge(const TabLook& look) { return std::min(look.StripHeight() - 2, look.PictureEdge()); }
 
 // The text a property page's width is measured by: "&&" read as "&", then, when an "&" is left, one
@@ -376,7 +437,15 @@ void PaintPropertyPages(QImage& img, const StripInput& in)
         if (isActive && in.focused && in.runMode && look.showFocusRect) DrawFocusRect(c, {l + 2, t + 4, r - 2, b});
     }
     // The page's top border right of the last tab.
-    if (n > 0) c.Line(boxes.back().tab.right, boxes.back().tab.bottom, in.width, boxes.back().tab.bottom, border);
+    if (n == 0) return;
+    c.Line(boxes.back().tab.right, boxes.back().tab.bottom, in.width, boxes.back().tab.bottom, border);
+
+    DrawPagesMark(c, look, boxes[static_cast<std::size_t>(active)].tab, PagesMark::Active);
+    const int h = in.hovered;
+    if (look.HasThemeMarks() && h >= 0 && h < n && h != active && in.tabs[static_cast<std::size_t>(h)].enabled) {
+        const PagesMark kind = h == active - 1 ? PagesMark::Before : h == active + 1 ? PagesMark::After : PagesMark::Apart;
+        DrawPagesMark(c, look, boxes[static_cast<std::size_t>(h)].tab, kind);
+    }
 }
 
 } // namespace

@@ -346,7 +346,9 @@ TEST(TabPropertyPages, CaptionSizedTabsWithGapsExceptAroundTheActiveOne)
 TEST(TabPropertyPages, NeighboursOfAStandingOutTabOpenTowardsIt)
 {
     const std::uint32_t border = 0x9B9C91, strip = paint::OleToRgb(0x8000000F);
-    QImage img = PaintTabStrip(ThreePages(1));
+    StripInput pages = ThreePages(1);
+    pages.look.focused = pages.look.activeStart;  // no focus band over the outline
+    QImage img = PaintTabStrip(pages);
     const Probe probes[] = {
         {1, 20, border, "page border joins the frame to the first tab"},
         {10, 20, border, "inactive tab's bottom is the page border"},
@@ -371,6 +373,40 @@ TEST(TabPropertyPages, NeighboursOfAStandingOutTabOpenTowardsIt)
     img = PaintTabStrip(level);
     EXPECT_EQ(Px(img, 14, 10), border) << "complete left neighbour";
     EXPECT_EQ(Px(img, 29, 10), border) << "complete right neighbour";
+}
+
+TEST(TabPropertyPages, MarksCombineOnceIntoTheFreshPainting)
+{
+    // Focus band on the active tab (15, 0, 29, 20): band pixels of the start colour take the mark colour.
+    QImage img = PaintTabStrip(ThreePages(1));
+    EXPECT_EQ(Px(img, 22, 1), 0xEE8269u);
+    EXPECT_EQ(Px(img, 20, 0), 0xD96D54u);
+
+    // Hover marks: the tab apart from the active one gets both corners, the left neighbour only its
+    // outer one; everything else stays as painted without the mark.
+    struct Case {
+        int active, hovered;
+        std::vector<QPoint> topEdge, untouched;
+    } cases[] = {
+        {0, 2, {{35, 2}}, {{29, 10}, {42, 2}, {20, 3}}},
+        {1, 0, {{14, 2}, {6, 2}}, {{3, 2}, {40, 3}}},
+    };
+    for (const Case& c : cases) {
+        StripInput plain = ThreePages(c.active), hovered = ThreePages(c.active);
+        hovered.hovered = c.hovered;
+        const QImage before = PaintTabStrip(plain), after = PaintTabStrip(hovered);
+        for (const QPoint& q : c.topEdge) EXPECT_EQ(Px(after, q.x(), q.y()), 0x26B2EAu) << c.hovered << " at " << q.x();
+        for (const QPoint& q : c.untouched)
+            EXPECT_EQ(Px(after, q.x(), q.y()), Px(before, q.x(), q.y())) << c.hovered << " at " << q.x() << "," << q.y();
+        const TabRect r = LayoutStrip(hovered)[static_cast<std::size_t>(c.hovered)].tab;
+        const int mid = (r.left + r.right) / 2;
+        EXPECT_EQ(Px(after, mid, r.top + 1), Px(before, mid, r.top + 1) ^ (0x3BC7FFu ^ 0xFFFFFFu)) << c.hovered;
+    }
+    // Outside themes 1 and 4 no hover mark.
+    StripInput off = ThreePages(0);
+    off.hovered = 2;
+    off.look.tabTheme = 0;
+    EXPECT_EQ(Px(PaintTabStrip(off), 35, 2), 0x9B9C91u);
 }
 
 TEST(TabCaption, AccessKeysAndEllipsis)

@@ -1,0 +1,34 @@
+#pragma once
+// The mouse and key arguments the owner-drawn controls pass with their events: a button as 1 left,
+// 2 right, 4 middle; the shift state as 1 Shift, 2 Ctrl, 4 Alt; positions in twips (15 to a pixel).
+#include <QMouseEvent>
+
+namespace qz::controls {
+
+inline int MouseButtonCode(Qt::MouseButton b)
+{
+    switch (b) {
+    case Qt::LeftButton: return 1;
+    case Qt::RightButton: return 2;
+    case Qt::MiddleButton: return 4;
+    default: return 0;
+    }
+}
+
+// The first held button, for moves.
+inline int HeldButtonCode(Qt::MouseButtons held)
+{
+    for (Qt::MouseButton b : {Qt::LeftButton, Qt::RightButton, Qt::MiddleButton})
+        if (held & b) return MouseButtonCode(b);
+    return 0;
+}
+
+inline int ShiftCode(Qt::KeyboardModifiers m)
+{
+    return (m & Qt::ShiftModifier ? 1 : 0) | (m & Qt::ControlModifier ? 2 : 0) | (m & Qt::AltModifier ? 4 : 0);
+}
+
+inline float TwipsX(const QMouseEvent* e) { return static_cast<float>(e->position().x()) * 15.0f; }
+inline float TwipsY(const QMouseEvent* e) { return static_cast<float>(e->position().y()) * 15.0f; }
+
+} // namespace qz::controls

@@ -1,0 +1,46 @@
+#include "main/controls/container/XPContainer.h"
+
+namespace qz::controls {
+
+XPContainer::XPContainer(QWidget* parent) : FaceWidget(parent)
+{
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    SetStyle(0);
+}
+
+void XPContainer::SetTheme(int theme)
+{
+    theme_ = theme;
+    ContainerColors colors;
+    if (ContainerTheme(theme, colors)) SetColors(colors);
+}
+
+void XPContainer::SetColors(const ContainerColors& colors)
+{
+    in_.colors = colors;
+    Redraw();
+}
+
+void XPContainer::SetCaption(const QString& caption)
+{
+    in_.caption = caption;
+    Redraw();
+}
+
+void XPContainer::SetStyle(int style)
+{
+    in_.style = style;
+    if (style == 0) setContentsMargins(1, kContainerBodyTop, 1, 1);
+    else setContentsMargins(1, 1, 1, 1);
+    Redraw();
+}
+
+QImage XPContainer::Render()
+{
+    in_.w = width();
+    in_.h = height();
+    in_.font = font();
+    return PaintContainer(in_);
+}
+
+} // namespace qz::controls

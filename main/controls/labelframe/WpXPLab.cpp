@@ -1,0 +1,96 @@
+#include "main/controls/labelframe/WpXPLab.h"
+
+#include "main/controls/MouseCodes.h"
+
+#include <QMouseEvent>
+
+namespace qz::controls {
+
+WpXPLab::WpXPLab(QWidget* parent) : FaceWidget(parent)
+{
+    setMinimumSize(kLabelFrameMinW, kLabelFrameMinH);
+    setMouseTracking(true);
+    hover_.setSingleShot(true);
+    connect(&hover_, &QTimer::timeout, this, &WpXPLab::MouseHover);
+}
+
+WpXPLab::WpXPLab(const QString& caption, QWidget* parent) : WpXPLab(parent) { in_.caption = caption; }
+
+void WpXPLab::SetCaption(const QString& caption)
+{
+    if (caption == in_.caption) return;
+    in_.caption = caption;
+    Redraw();
+    emit Change();
+}
+
+void WpXPLab::SetBackColor(std::uint32_t ole)
+{
+    in_.backColor = ole;
+    Redraw();
+}
+
+void WpXPLab::SetBorderColor(std::uint32_t ole)
+{
+    in_.borderColor = ole;
+    Redraw();
+}
+
+void WpXPLab::SetTextColor(std::uint32_t ole)
+{
+    in_.textColor = ole;
+    Redraw();
+}
+
+bool WpXPLab::SetAlignment(int alignment)
+{
+    if (alignment < 0 || alignment > 2) return false;
+    in_.alignment = alignment;
+    Redraw();
+    return true;
+}
+
+QImage WpXPLab::Render()
+{
+    in_.w = width();
+    in_.h = height();
+    in_.font = font();
+    return PaintLabelFrame(in_);
+}
+
+QPointF WpXPLab::Local(const QMouseEvent* e) const
+{
+    const QRect box = LabelFrameCaptionRect(width(), height());
+    const QPointF at = e->position();
+    const QPointF local = box.contains(at.toPoint()) ? at - QPointF(box.topLeft()) : at;
+    return local * 15.0;
+}
+
+void WpXPLab::mousePressEvent(QMouseEvent* e)
+{
+    const QPointF at = Local(e);
+    emit MouseDown(MouseButtonCode(e->button()), ShiftCode(e->modifiers()), float(at.x()), float(at.y()));
+}
+
+void WpXPLab::mouseReleaseEvent(QMouseEvent* e)
+{
+    if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint())) emit Click();
+}
+
+void WpXPLab::mouseDoubleClickEvent(QMouseEvent*) { emit DblClick(); }
+
+void WpXPLab::mouseMoveEvent(QMouseEvent* e)
+{
+    // Every move starts the rest anew, with the hover time as it is now.
+    hover_.start(hoverTime_);
+    const QPointF at = Local(e);
+    emit MouseMove(HeldButtonCode(e->buttons()), ShiftCode(e->modifiers()), float(at.x()), float(at.y()));
+}
+
+void WpXPLab::leaveEvent(QEvent*)
+{
+    hover_.stop();
+    emit MouseLeave();
+}
+
+} // namespace qz::controls

@@ -1,0 +1,62 @@
+#pragma once
+// The captioned group frame (and one-line display box) of the settings, output, health-check and
+// registry windows. Children placed in it lie above its drawing.
+//
+// MouseHover comes once the pointer has rested HoverTime milliseconds over the frame (again after
+// every further move and rest), MouseLeave when it leaves.
+#include "main/controls/FaceWidget.h"
+#include "main/controls/labelframe/LabelFramePaint.h"
+
+#include <QTimer>
+
+namespace qz::controls {
+
+class WpXPLab : public FaceWidget {
+    Q_OBJECT
+public:
+    explicit WpXPLab(QWidget* parent = nullptr);
+    explicit WpXPLab(const QString& caption, QWidget* parent = nullptr);
+
+    QString Caption() const { return in_.caption; }
+    void SetCaption(const QString& caption);
+    void SetBackColor(std::uint32_t ole);
+    std::uint32_t BackColor() const { return in_.backColor; }
+    void SetBorderColor(std::uint32_t ole);
+    std::uint32_t BorderColor() const { return in_.borderColor; }
+    void SetTextColor(std::uint32_t ole);
+    std::uint32_t TextColor() const { return in_.textColor; }
+    // 0 left, 1 right, 2 centre; false (and nothing changes) for another value.
+    bool SetAlignment(int alignment);
+    int Alignment() const { return in_.alignment; }
+    void SetHoverTime(int ms) { hoverTime_ = ms; }
+    int HoverTime() const { return hoverTime_; }
+    bool HoverPending() const { return hover_.isActive(); }
+
+signals:
+    void Change();
+    void Click();
+    void DblClick();
+    // Button 1 left, 2 right, 4 middle; shift 1 Shift, 2 Ctrl, 4 Alt; x and y in twips, relative to
+    // the caption box over the caption, else to the frame.
+    void MouseMove(int button, int shift, float x, float y);
+    void MouseDown(int button, int shift, float x, float y);
+    void MouseLeave();
+    void MouseHover();
+
+protected:
+    QImage Render() override;
+    void mousePressEvent(QMouseEvent*) override;
+    void mouseReleaseEvent(QMouseEvent*) override;
+    void mouseDoubleClickEvent(QMouseEvent*) override;
+    void mouseMoveEvent(QMouseEvent*) override;
+    void leaveEvent(QEvent*) override;
+
+private:
+    QPointF Local(const QMouseEvent* e) const;
+
+    LabelFrameFace in_;
+    int hoverTime_ = 400;
+    QTimer hover_;
+};
+
+} // namespace qz::controls

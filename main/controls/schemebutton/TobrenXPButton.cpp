@@ -1,0 +1,130 @@
+#include "main/controls/schemebutton/TobrenXPButton.h"
+
+#include "main/controls/MouseCodes.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+
+namespace qz::controls {
+namespace {
+
+constexpr int kEnterKeyCode = 13;
+
+bool IsEnter(const QKeyEvent* e) { return e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter; }
+
+} // namespace
+
+TobrenXPButton::TobrenXPButton(QWidget* parent) : FaceWidget(parent)
+{
+    setFocusPolicy(Qt::StrongFocus);
+    setMouseTracking(true);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+TobrenXPButton::TobrenXPButton(const QString& caption, int colorScheme, QWidget* parent) : TobrenXPButton(parent)
+{
+    in_.caption = caption;
+    in_.colorScheme = colorScheme;
+}
+
+void TobrenXPButton::SetCaption(const QString& caption)
+{
+    in_.caption = caption;
+    Show(SchemeLook::Normal);
+}
+
+void TobrenXPButton::SetColorScheme(int scheme)
+{
+    in_.colorScheme = scheme;
+    Show(SchemeLook::Normal);
+}
+
+void TobrenXPButton::Show(SchemeLook look)
+{
+    in_.look = look;
+    Redraw();
+}
+
+QImage TobrenXPButton::Render()
+{
+    in_.w = width();
+    in_.h = height();
+    in_.enabled = isEnabled();
+    in_.font = font();
+    return PaintSchemeButton(in_);
+}
+
+void TobrenXPButton::mouseMoveEvent(QMouseEvent* e)
+{
+    if (hot_ || !rect().contains(e->position().toPoint())) return;
+    hot_ = true;
+    Show(SchemeLook::Hot);
+    emit MouseMove(HeldButtonCode(e->buttons()), ShiftCode(e->modifiers()), TwipsX(e), TwipsY(e));
+}
+
+void TobrenXPButton::leaveEvent(QEvent*)
+{
+    if (!hot_) return;
+    hot_ = false;
+    Show(SchemeLook::Normal);
+}
+
+void TobrenXPButton::mousePressEvent(QMouseEvent* e)
+{
+    Show(SchemeLook::Pressed);
+    emit MouseDown(MouseButtonCode(e->button()), ShiftCode(e->modifiers()), TwipsX(e), TwipsY(e));
+}
+
+void TobrenXPButton::mouseReleaseEvent(QMouseEvent* e)
+{
+    // While a button is held the pointer may have left: that ends the hot look before the release.
+    const bool over = rect().contains(e->position().toPoint());
+    if (!over) hot_ = false;
+    Show(RestLook());
+    if (hot_)
+        emit MouseUp(MouseButtonCode(e->button()), ShiftCode(e->modifiers()), TwipsX(e), TwipsY(e));
+    if (over && e->button() == Qt::LeftButton) emit Click();
+}
+
+void TobrenXPButton::keyPressEvent(QKeyEvent* e)
+{
+    if (IsEnter(e)) {
+        if (!e->isAutoRepeat()) {
+            Show(SchemeLook::Pressed);
+            emit KeyDown(kEnterKeyCode, ShiftCode(e->modifiers()));
+        }
+        return;
+    }
+    const QString text = e->text();
+    if (text.size() == 1 && text.at(0).unicode() >= 0x20) emit KeyPress(text.at(0).unicode());
+    QWidget::keyPressEvent(e);
+}
+
+void TobrenXPButton::keyReleaseEvent(QKeyEvent* e)
+{
+    if (!IsEnter(e) || e->isAutoRepeat()) return QWidget::keyReleaseEvent(e);
+    Show(RestLook());
+    if (hot_) emit KeyUp(kEnterKeyCode, ShiftCode(e->modifiers()));
+}
+
+void TobrenXPButton::focusInEvent(QFocusEvent*)
+{
+    if (!hot_) Show(SchemeLook::Focused);
+}
+
+void TobrenXPButton::focusOutEvent(QFocusEvent*)
+{
+    hot_ = false;
+    Show(SchemeLook::Normal);
+}
+
+void TobrenXPButton::changeEvent(QEvent* e)
+{
+    if (e->type() == QEvent::EnabledChange) {
+        if (!isEnabled()) hot_ = false;
+        Show(SchemeLook::Normal);
+    }
+    FaceWidget::changeEvent(e);
+}
+
+} // namespace qz::controls

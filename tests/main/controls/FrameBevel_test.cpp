@@ -1,0 +1,166 @@
+#include "main/controls/bevel/BevelExt.h"
+#include "tests/main/controls/FacePixels.h"
+#include "main/controls/labelframe/WpXPLab.h"
+
+#include "tests/support/EventWait.h"
+
+#include <QApplication>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace qz::controls {
+namespace {
+
+using Rgb = paint::Rgb;
+using test::At;
+using test::Clear;
+
+constexpr Rgb kWhite{255, 255, 255}, kShadow{172, 168, 153}, kBlack{0, 0, 0}, kFrame{127, 157, 185};
+
+BevelFace Bevel(int style, int shape, std::uint32_t outline = 0, int lineStyle = 0)
+{
+    BevelFace in;
+    in.w = 100;
+    in.h = 40;
+    in.style = style;
+    in.shape = shape;
+    in.outlineColor = outline;
+    in.lineStyle = lineStyle;
+    return in;
+}
+
+TEST(BevelFace, ShapesAndStyles)
+{
+    struct Case {
+        BevelFace in;
+        int x, y;
+        std::optional<Rgb> expected;  // none: transparent
+    } const cases[] = {
+        // Raised box: light top and left, shadow right (x 99) and bottom (y 39), nothing inside.
+        {Bevel(1, 0), 50, 0, kWhite},
+        {Bevel(1, 0), 0, 20, kWhite},
+        {Bevel(1, 0), 99, 20, kShadow},
+        {Bevel(1, 0), 50, 39, kShadow},
+        {Bevel(1, 0), 50, 20, std::nullopt},
+        // Sunken: the other way round; another style draws black.
+        {Bevel(0, 0), 50, 0, kShadow},
+        {Bevel(0, 0), 99, 20, kWhite},
+        {Bevel(7, 0), 50, 0, kBlack},
+        // Plain rectangle in the outline colour, all four edges.
+        {Bevel(0, 7, 0x00B99D7F), 50, 0, kFrame},
+        {Bevel(0, 7, 0x00B99D7F), 0, 20, kFrame},
+        {Bevel(0, 7, 0x00B99D7F), 99, 20, kFrame},
+        {Bevel(0, 7, 0x00B99D7F), 50, 39, kFrame},
+        {Bevel(0, 7, 0x00B99D7F), 99, 39, kFrame},
+        {Bevel(0, 7, 0x00B99D7F), 50, 20, std::nullopt},
+        {Bevel(0, 7, 0x80000010), 50, 0, kShadow},  // a system colour is resolved
+        // Dotted: three on, three off.
+        {Bevel(0, 7, 0x00B99D7F, 2), 1, 0, kFrame},
+        {Bevel(0, 7, 0x00B99D7F, 2), 4, 0, std::nullopt},
+        {Bevel(0, 7, 0x00B99D7F, 5), 50, 0, std::nullopt},  // no pen
+        // Dotted frame: black dash-dot-dot whatever the style and line style.
+        {Bevel(1, 5, 0x00B99D7F, 2), 0, 0, kBlack},
+        {Bevel(1, 5, 0x00B99D7F, 2), 8, 0, kBlack},
+        {Bevel(1, 5, 0x00B99D7F, 2), 10, 0, std::nullopt},
+        // Etched lines.
+        {Bevel(1, 1), 50, 38, kWhite},
+        {Bevel(1, 1), 50, 39, kShadow},
+        {Bevel(1, 4), 99, 20, kShadow},
+        {Bevel(1, 4), 98, 20, kWhite},
+        // Out of range: nothing at all.
+        {Bevel(1, 13), 0, 0, std::nullopt},
+        {Bevel(1, -1), 50, 39, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        const QImage img = PaintBevel(c.in);
+        if (c.expected) {
+            EXPECT_FALSE(Clear(img, c.x, c.y)) << "shape " << c.in.shape << " at " << c.x << "," << c.y;
+            EXPECT_EQ(At(img, c.x, c.y), *c.expected) << "shape " << c.in.shape << " at " << c.x << "," << c.y;
+        } else {
+            EXPECT_TRUE(Clear(img, c.x, c.y)) << "shape " << c.in.shape << " at " << c.x << "," << c.y;
+        }
+    }
+    BevelFace opaque = Bevel(1, 0);
+    opaque.transparent = false;
+    EXPECT_EQ(At(PaintBevel(opaque), 50, 20), (Rgb{236, 233, 216}));
+    EXPECT_FALSE(Clear(PaintBevel(opaque), 50, 20));
+}
+
+TEST(BevelWidget, MousePassesThroughTheUndrawnPart)
+{
+    QWidget host;
+    host.resize(200, 100);
+    auto* bevel = new BevelExt(0, 7, 0x00B99D7F, &host);
+    bevel->setGeometry(10, 10, 100, 40);
+    host.show();
+    EXPECT_EQ(host.childAt(60, 30), nullptr);
+    EXPECT_EQ(host.childAt(10, 30), bevel);
+    QSignalSpy click(bevel, &BevelExt::Click);
+    QTest::mouseClick(bevel, Qt::LeftButton, Qt::NoModifier, QPoint(0, 20));
+    EXPECT_EQ(click.count(), 1);
+
+    bevel->SetTransparent(false);
+    EXPECT_EQ(host.childAt(60, 30), bevel);
+    bevel->SetTransparent(true);
+    bevel->SetShape(13);
+    EXPECT_EQ(host.childAt(10, 30), nullptr);
+}
+
+TEST(LabelFrame, SizeCaptionBoxAndColours)
+{
+    QWidget host;
+    auto* frame = new WpXPLab(&host);
+    host.show();
+    frame->resize(20, 13);  // 300 x 200 twips
+    EXPECT_EQ(frame->size(), QSize(kLabelFrameMinW, kLabelFrameMinH));
+    EXPECT_EQ(LabelFrameCaptionRect(frame->width(), frame->height()), QRect(7, 6, 15, 10));  // 225 x 150 at (105, 90)
+    EXPECT_EQ(frame->Caption(), QStringLiteral("WpLabel1"));
+
+    frame->resize(120, 40);
+    const QImage& face = frame->Face();
+    EXPECT_EQ(At(face, 60, 0), kFrame);
+    EXPECT_EQ(At(face, 0, 20), kFrame);
+    EXPECT_EQ(At(face, 119, 20), kFrame);
+    EXPECT_EQ(At(face, 60, 39), kFrame);
+    EXPECT_EQ(At(face, 60, 36), kWhite);
+    EXPECT_TRUE(Clear(face, 0, 0));  // the rounded corner shows the host
+
+    frame->SetBackColor(0x00FBFDFB);
+    EXPECT_EQ(At(frame->Face(), 60, 36), (Rgb{251, 253, 251}));
+    EXPECT_FALSE(frame->SetAlignment(3));
+    EXPECT_TRUE(frame->SetAlignment(2));
+    EXPECT_EQ(frame->Alignment(), 2);
+}
+
+TEST(LabelFrame, EventsOfCaptionClickAndHover)
+{
+    WpXPLab frame(QStringLiteral("プリンタ"));
+    frame.resize(120, 40);
+    frame.show();
+    QSignalSpy change(&frame, &WpXPLab::Change), click(&frame, &WpXPLab::Click), hover(&frame, &WpXPLab::MouseHover),
+        leave(&frame, &WpXPLab::MouseLeave);
+    frame.SetCaption(QStringLiteral("別のプリンタ"));
+    frame.SetCaption(QStringLiteral("別のプリンタ"));
+    EXPECT_EQ(change.count(), 1);
+    EXPECT_EQ(frame.Caption(), QStringLiteral("別のプリンタ"));
+
+    QTest::mouseClick(&frame, Qt::LeftButton, Qt::NoModifier, QPoint(20, 10));  // on the caption
+    QTest::mouseClick(&frame, Qt::LeftButton, Qt::NoModifier, QPoint(2, 20));   // on the rim
+    EXPECT_EQ(click.count(), 2);
+
+    frame.SetHoverTime(1);
+    QTest::mouseMove(&frame, QPoint(30, 20));
+    ASSERT_TRUE(qz::test::EventsUntil([&] { return hover.count() == 1; }));
+    EXPECT_FALSE(frame.HoverPending());  // resting on raises no second one
+    QTest::mouseMove(&frame, QPoint(31, 20));
+    EXPECT_TRUE(frame.HoverPending());
+    QEvent left(QEvent::Leave);
+    QApplication::sendEvent(&frame, &left);
+    EXPECT_EQ(leave.count(), 1);
+    EXPECT_FALSE(frame.HoverPending());
+}
+
+} // namespace
+} // namespace qz::controls

@@ -4,6 +4,7 @@
 #include "main/orders/OrderReaders.h"
 #include "main/mainwindow/MainWindowParts.h"
 
+#include "main/controls/schemebutton/TobrenXPButton.h"
 #include "main/database/KensaHead.h"
 #include "main/foundation/Settings.h"
 #include "main/foundation/Text.h"
@@ -14,7 +15,6 @@
 
 #include <QCheckBox>
 #include <QLineEdit>
-#include <QPushButton>
 
 #include <csignal>
 
@@ -26,13 +26,12 @@ bool MainWindow::slotConnected(int slot) const { return slot >= 1 && slot <= 10 
 
 QString MainWindow::slotCaption(int slot) const
 {
-    return slotButtons_[slot]->text().replace(QChar('\n'), QStringLiteral("\r\n"));
+    return slotButtons_[slot]->Caption();
 }
 
 void MainWindow::setSlotCaption(int slot, QString caption)
 {
-    // The caption's two lines are joined by CR LF; a button breaks lines at LF alone.
-    slotButtons_[slot]->setText(caption.replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    slotButtons_[slot]->SetCaption(caption);
 }
 
 void MainWindow::setSlotIdle(int slot, int colorScheme)
@@ -40,7 +39,7 @@ void MainWindow::setSlotIdle(int slot, int colorScheme)
     connected_[slot] = false;
     slotButtons_[slot]->setToolTip(QString());
     setSlotCaption(slot, Q(slotValue(slot, "Name")) + QStringLiteral("\r\n") + QString::fromUtf8(kIdle));
-    slotButtons_[slot]->setProperty("colorScheme", colorScheme);
+    slotButtons_[slot]->SetColorScheme(colorScheme);
 }
 
 void MainWindow::setRackWindow(int slot, bool show)
@@ -48,7 +47,7 @@ void MainWindow::setRackWindow(int slot, bool show)
     // One rack-position window for all slots; closing it is only needed while it is shown.
     if (!show && !rackShown_) return;
     rackShown_ = show;
-    rackButtons_[slot]->setProperty("colorScheme", show ? 1 : 3);
+    rackButtons_[slot]->SetColorScheme(show ? 1 : 3);
     if (opt_.services.rackWindow) opt_.services.rackWindow(show);
 }
 
@@ -99,7 +98,7 @@ void MainWindow::autoConnect()
         const QString name = Q(slotValue(n, "Name"));
         setSlotCaption(n, name + QStringLiteral("\r\n接続開始中..."));
         if (!startCapture(n, "", "", false)) continue;
-        slotButtons_[n]->setProperty("colorScheme", 1);
+        slotButtons_[n]->SetColorScheme(1);
         setSlotCaption(n, name + QStringLiteral("\r\n") + QString::fromUtf8(kConnected));
         slotButtons_[n]->setEnabled(true);
         if (slotValue(n, "IDEntry") == "4") setRackWindow(n, true);
@@ -188,7 +187,7 @@ void MainWindow::slotAction(int n)
         }
     }
     setSlotCaption(n, name + QStringLiteral("\r\n接続開始中..."));
-    slotButtons_[n]->setProperty("colorScheme", 1);
+    slotButtons_[n]->SetColorScheme(1);
     if (code == "9998") {
         setSlotCaption(n, name + QStringLiteral("\r\n        (入力中)"));
         bool changed = openManualEntry(n, {});

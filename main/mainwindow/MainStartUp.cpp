@@ -3,6 +3,7 @@
 #include "main/mainwindow/MainWindow.h"
 #include "main/mainwindow/MainWindowParts.h"
 
+#include "main/controls/schemebutton/TobrenXPButton.h"
 #include "main/database/Hospital.h"
 #include "main/database/KikiMaster.h"
 #include "main/database/Schema.h"

@@ -6,6 +6,8 @@
 #include "main/mainwindow/MainWindow.h"
 #include "main/mainwindow/MainWindowParts.h"
 
+#include "main/controls/container/XPContainer.h"
+#include "main/controls/schemebutton/TobrenXPButton.h"
 #include "main/database/Hospital.h"
 #include "main/database/KensaBody.h"
 #include "main/database/KensaHead.h"
@@ -25,7 +27,6 @@
 #include <QCloseEvent>
 #include <QGridLayout>
 #include <QGuiApplication>
-#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -139,17 +140,17 @@ void MainWindow::buildUi()
 
     auto* slotGrid = new QGridLayout;
     for (int n = 1; n <= 10; ++n) {
-        auto* b = new QPushButton(QStringLiteral("機器%1\n%2").arg(n).arg(QString::fromUtf8(kIdle)), central);
+        auto* b = new controls::TobrenXPButton(QStringLiteral("機器%1\r\n%2").arg(n).arg(QString::fromUtf8(kIdle)), 3, central);
         b->setObjectName(QStringLiteral("slot%1").arg(n));
-        b->setMinimumHeight(44);
+        b->setMinimumSize(97, 53);
         b->setEnabled(false);
-        connect(b, &QPushButton::clicked, this, [this, n] { slotAction(n); });
+        connect(b, &controls::TobrenXPButton::Click, this, [this, n] { slotAction(n); });
         slotButtons_[n] = b;
-        auto* r = new QPushButton(QStringLiteral("R"), central);
+        auto* r = new controls::TobrenXPButton(QStringLiteral("R"), 3, central);
         r->setObjectName(QStringLiteral("rack%1").arg(n));
-        r->setFixedWidth(24);
+        r->setFixedSize(25, 21);
         r->hide();
-        connect(r, &QPushButton::clicked, this, [this, n] {
+        connect(r, &controls::TobrenXPButton::Click, this, [this, n] {
             if (!configuredSlot(n) || slotValue(n, "IDEntry") != "4") return;
             // The window may have been closed from its own menu: then the click opens it again.
             const bool open = opt_.services.rackWindowOpen ? opt_.services.rackWindowOpen() : rackShown_;
@@ -163,7 +164,10 @@ void MainWindow::buildUi()
     }
     root->addLayout(slotGrid);
 
-    auto* panel = new QGroupBox(central);
+    auto* panel = new controls::XPContainer(central);
+    panel->SetTheme(10);
+    panel->SetColors(controls::kGreyPanelColors);
+    panel->SetCaption(QStringLiteral("患者情報入力"));
     auto* pl = new QHBoxLayout(panel);
     lblId_ = new QLabel(QStringLiteral("患者ID"), panel);
     txtKId_ = new QLineEdit(panel);

@@ -35,6 +35,7 @@ class QPoint;
 class QMenu;
 
 namespace qz { class SettingsTables; struct TablesAccess; }
+namespace qz::controls { class TobrenXPButton; }
 namespace qz::db { struct RackTable; }
 namespace qz::send { class SettingsView; class ResendPrompt; struct SendTables; struct SendCounters; struct SendEnvironment; }
 namespace qz::send { class HttpLocalPages; class SoundPlayer; }
@@ -221,8 +222,8 @@ private:
     std::array<bool, 11> connected_{};
 
     // Widgets.
-    std::array<QPushButton*, 11> slotButtons_{};
-    std::array<QPushButton*, 11> rackButtons_{};
+    std::array<controls::TobrenXPButton*, 11> slotButtons_{};
+    std::array<controls::TobrenXPButton*, 11> rackButtons_{};
     QLineEdit* txtKId_ = nullptr;
     QLineEdit* txtName_ = nullptr;
     QLineEdit* txtNameKana_ = nullptr;

@@ -2,6 +2,7 @@
 // entry window, the typed values are stored and sent at once, and the record shows in today's list
 // as sent while the output target's file exists.
 #include "main/app/EntryServices.h"
+#include "main/controls/schemebutton/TobrenXPButton.h"
 #include "main/entry/FormEntry.h"
 #include "main/entry/FormPosition.h"
 #include "main/entry/LabelWindows.h"
@@ -21,6 +22,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -169,10 +171,10 @@ TEST_F(EntryRoad, ModelessWindowsLabelWindowsAndTheRackWindow)
     EXPECT_EQ(w->findChildren<qz::entry::FormLabel*>().size(), 1);
 
     // The rack window: opened by the rack button, closed from its own menu, opened again.
-    auto* rackButton = w->findChild<QPushButton*>("rack2");
+    auto* rackButton = w->findChild<qz::controls::TobrenXPButton*>("rack2");
     ASSERT_NE(rackButton, nullptr);
     w->rackTable().ids[5] = "typed before";
-    rackButton->click();
+    QTest::mouseClick(rackButton, Qt::LeftButton);
     auto* rack = w->findChild<qz::entry::FormPosition*>();
     ASSERT_NE(rack, nullptr);
     EXPECT_TRUE(rack->isVisible());
@@ -181,7 +183,7 @@ TEST_F(EntryRoad, ModelessWindowsLabelWindowsAndTheRackWindow)
     rack->positionLeft(2);
     rack->close();
     EXPECT_EQ(w->rackTable().ids[2], "88") << "closing keeps the typed IDs";
-    rackButton->click();
+    QTest::mouseClick(rackButton, Qt::LeftButton);
     ASSERT_NE(w->findChild<qz::entry::FormPosition*>(), nullptr);
     EXPECT_TRUE(w->findChild<qz::entry::FormPosition*>()->isVisible());
 }

@@ -1,5 +1,6 @@
 #include "main/mainwindow/MainWindow.h"
 
+#include "main/controls/schemebutton/TobrenXPButton.h"
 #include "main/database/Hospital.h"
 #include "main/foundation/AtomicFile.h"
 #include "main/foundation/NtIni.h"
@@ -19,6 +20,7 @@
 #include <QElapsedTimer>
 #include <QDesktopServices>
 #include <QLabel>
+#include <QTest>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTimer>
@@ -264,7 +266,7 @@ TEST_F(WindowFixture, TheSlotsThatHoldAnInstrumentWorkWhereverTheyAreAndAreCheck
     MainWindow w(o);
     ASSERT_TRUE(w.startUp());
     for (auto [n, enabled] : {std::pair{1, false}, {2, true}, {3, false}, {5, true}})
-        EXPECT_EQ(w.findChild<QPushButton*>(QString("slot%1").arg(n))->isEnabled(), enabled) << n;
+        EXPECT_EQ(w.findChild<qz::controls::TobrenXPButton*>(QString("slot%1").arg(n))->isEnabled(), enabled) << n;
     ASSERT_TRUE(w.slotConnected(5));
     QAction* settingsItem = nullptr;
     for (QAction* menu : w.menuBar()->actions())
@@ -393,8 +395,8 @@ TEST_F(WindowFixture, ACaptureProgramThatCannotOpenItsPortShowsWhyOnItsSlot)
     const std::string reason = "既に使用されているか存在しないポートです。別ポートを使用して下さい(Let COMn)。COM = 1 (" +
                                missing + "):0490--:";
     QString tip;
-    for (auto* b : w.findChildren<QPushButton*>())
-        if (b->text().startsWith(QStringLiteral("CRP\n"))) tip = b->toolTip();
+    for (auto* b : w.findChildren<qz::controls::TobrenXPButton*>())
+        if (b->Caption().startsWith(QStringLiteral("CRP\r\n"))) tip = b->toolTip();
     EXPECT_TRUE(tip.startsWith(QString::fromStdString(reason))) << tip.toStdString();
     EXPECT_NE(Log().find("取込プログラム異常終了 :"), std::string::npos);
     EXPECT_NE(Log().find(reason), std::string::npos) << Log();
@@ -410,10 +412,18 @@ TEST_F(WindowFixture, SlotButtonStopsAfterTheQuestionAndStartsAgain)
     prompt.answer = false;
     w.slotAction(1);
     EXPECT_TRUE(w.slotConnected(1));  // Cancel changes nothing
+    // The slot's button: running in scheme 1, its click stops the program (scheme 3) and starts it again.
+    auto* button = w.findChild<qz::controls::TobrenXPButton*>("slot1");
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->ColorScheme(), 1);
+    const QImage shot = w.grab().toImage();
+    const QPoint bottom = button->mapTo(&w, QPoint(button->width() / 2, button->height() - 2));
+    EXPECT_EQ(shot.pixelColor(bottom), QColor(132, 171, 226));
     prompt.answer = true;
-    w.slotAction(1);
+    QTest::mouseClick(button, Qt::LeftButton);
     EXPECT_FALSE(w.slotConnected(1));
-    w.slotAction(1);
+    EXPECT_EQ(button->ColorScheme(), 3);
+    QTest::mouseClick(button, Qt::LeftButton);
     EXPECT_TRUE(w.slotConnected(1));
     EXPECT_NE(Log().find(": INDEX : 1:"), std::string::npos);
     w.close();

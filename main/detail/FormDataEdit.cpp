@@ -1,7 +1,8 @@
 #include "main/detail/FormDataEdit.h"
 
+#include "main/controls/container/XPContainer.h"
+
 #include <QComboBox>
-#include <QGroupBox>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -62,8 +63,7 @@ FormDataEdit::FormDataEdit(qz::sql::Database& db, DetailSettings settings, const
     body->setGeometry(0, menuHeight, 11790 / 15, 9570 / 15);
     const int dx = -240 / 15;   // the background picture starts left of the client area
 
-    auto* patientBox = new QGroupBox(QString::fromUtf8("患者情報入力"), body);
-    patientBox->setGeometry(twips::Rect(360, 240, 6015, 3495).translated(dx, 0));
+    auto* patientBox = twips::Panel(body, "患者情報入力", twips::Rect(360, 240, 6015, 3495).translated(dx, 0));
     twips::PatientPlaces places;
     places.bevel = twips::Rect(1200, 1680, 1455, 495);
     places.female = twips::Rect(2040, 1800, 495, 255);
@@ -105,8 +105,7 @@ FormDataEdit::FormDataEdit(qz::sql::Database& db, DetailSettings settings, const
     gazou_ = Place<QLabel>(body, twips::Rect(6840, 3220, 5055, 255).translated(dx, 0));
     other_ = Place<QLabel>(body, twips::Rect(6840, 3520, 5055, 255).translated(dx, 0));
 
-    auto* itemBox = new QGroupBox(QString::fromUtf8("詳細データ"), body);
-    itemBox->setGeometry(twips::Rect(360, 3840, 11535, 5535).translated(dx, 0));
+    auto* itemBox = twips::Panel(body, "詳細データ", twips::Rect(360, 3840, 11535, 5535).translated(dx, 0));
     connect(Button(itemBox, "< 前", twips::Rect(120, 480, 1095, 300)), &QPushButton::clicked, this, &FormDataEdit::back);
     connect(Button(itemBox, "次 >", twips::Rect(1320, 480, 1095, 300)), &QPushButton::clicked, this, &FormDataEdit::next);
     connect(Button(itemBox, "送　信", twips::Rect(10200, 420, 1215, 350)), &QPushButton::clicked, this, &FormDataEdit::send);

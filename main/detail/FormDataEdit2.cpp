@@ -1,6 +1,7 @@
 #include "main/detail/FormDataEdit2.h"
 
-#include <QGroupBox>
+#include "main/controls/container/XPContainer.h"
+
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -50,8 +51,7 @@ FormDataEdit2::FormDataEdit2(qz::sql::Database& db, DetailSettings settings, con
     body->setGeometry(0, menuHeight, 11790 / 15, 8745 / 15);
     const int dx = -240 / 15;   // the background picture starts left of the client area
 
-    auto* patientBox = new QGroupBox(QString::fromUtf8("患者情報入力"), body);
-    patientBox->setGeometry(T(360, 240, 6015, 2655).translated(dx, 0));
+    auto* patientBox = twips::Panel(body, "患者情報入力", T(360, 240, 6015, 2655).translated(dx, 0));
     patient_ = twips::AddPatientFields(patientBox);
     twips::OnEnter(patient_.id, [this] { lookup(); });
     connect(Button(patientBox, "患者検索", T(3240, 600, 975, 330)), &QPushButton::clicked, this, &FormDataEdit2::lookup);
@@ -61,13 +61,11 @@ FormDataEdit2::FormDataEdit2(qz::sql::Database& db, DetailSettings settings, con
     barcode_ = Caption(patientBox, "バーコード", T(240, 2280, 3375, 290));
     barcode_->hide();
 
-    dayBox_ = new QGroupBox(QString::fromUtf8("検査日"), body);
-    dayBox_->setGeometry(T(6600, 240, 5295, 2655).translated(dx, 0));
+    dayBox_ = twips::Panel(body, "検査日", T(6600, 240, 5295, 2655).translated(dx, 0));
     connect(Button(dayBox_, "再表示", T(4200, 50, 975, 280)), &QPushButton::clicked, this, &FormDataEdit2::redisplay);
     days_ = TickList(dayBox_, T(0, 360, 5295, 2295), {{"検査番号", 1600}, {"検査機器", 3695}});
 
-    auto* itemBox = new QGroupBox(QString::fromUtf8("詳細データ"), body);
-    itemBox->setGeometry(T(360, 3120, 11535, 5535).translated(dx, 0));
+    auto* itemBox = twips::Panel(body, "詳細データ", T(360, 3120, 11535, 5535).translated(dx, 0), true);
     connect(Button(itemBox, "< 前", T(120, 480, 1095, 300)), &QPushButton::clicked, this, &FormDataEdit2::back);
     connect(Button(itemBox, "次 >", T(1320, 480, 1095, 300)), &QPushButton::clicked, this, &FormDataEdit2::next);
     connect(Button(itemBox, "送　信", T(10200, 420, 1215, 350)), &QPushButton::clicked, this, &FormDataEdit2::send);
@@ -95,7 +93,7 @@ void FormDataEdit2::Refresh()
     shownFill_ = m.fillCount();
 
     twips::ShowPatient(patient_, m.patient());
-    dayBox_->setTitle(Q(m.caption()));
+    dayBox_->SetCaption(Q(m.caption()));
 
     days_->setUpdatesEnabled(false);
     days_->clear();

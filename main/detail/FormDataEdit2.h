@@ -12,7 +12,6 @@
 #include <functional>
 #include <memory>
 
-class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -20,6 +19,8 @@ class QPushButton;
 class QRadioButton;
 class QTreeWidget;
 class QTreeWidgetItem;
+
+namespace qz::controls { class XPContainer; }
 
 namespace qz::detail {
 
@@ -64,7 +65,7 @@ private:
     twips::PatientFields patient_;
     QLabel* barcode_ = nullptr;
     QPushButton* qzb_ = nullptr;
-    QGroupBox* dayBox_ = nullptr;
+    controls::XPContainer* dayBox_ = nullptr;
     QTreeWidget* days_ = nullptr;
     QTreeWidget* items_ = nullptr;
 };

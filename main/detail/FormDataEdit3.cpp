@@ -1,8 +1,9 @@
 #include "main/detail/FormDataEdit3.h"
 
+#include "main/controls/container/XPContainer.h"
+
 #include "main/detail/FormDataEdit2.h"
 
-#include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -53,24 +54,21 @@ FormDataEdit3::FormDataEdit3(qz::sql::Database& db, DetailSettings settings, con
     body->setGeometry(0, menuHeight, 11895 / 15, 8745 / 15);
 
     // The patient is shown, not edited.
-    auto* patientBox = new QGroupBox(QString::fromUtf8("患者情報"), body);
-    patientBox->setGeometry(T(120, 120, 6015, 2655));
+    auto* patientBox = twips::Panel(body, "患者情報", T(120, 120, 6015, 2655));
     const twips::PatientFields patient = twips::AddPatientFields(patientBox);
     qzb_ = Button(patientBox, "QZ_Base", T(4680, 1800, 1215, 375));
     connect(qzb_, &QPushButton::clicked, this, &FormDataEdit3::openLinkedPage);
     for (QWidget* w : std::initializer_list<QWidget*>{patient.id, patient.name, patient.kana, patient.male, patient.female})
         w->setEnabled(false);
 
-    auto* outBox = new QGroupBox(QString::fromUtf8("出力情報"), body);
-    outBox->setGeometry(T(6240, 120, 5535, 2235));
+    auto* outBox = twips::Panel(body, "出力情報", T(6240, 120, 5535, 2235));
     lines_ = Place<QTreeWidget>(outBox, T(0, 360, 5535, 1875));
     lines_->setRootIsDecorated(false);
     lines_->setHeaderHidden(true);   // the columns come with the first line
     auto* sendButton = Button(body, "送　信", T(10560, 2415, 1215, 350));
     connect(sendButton, &QPushButton::clicked, this, &FormDataEdit3::send);
 
-    auto* gridBox = new QGroupBox(QString::fromUtf8("時系列データ"), body);
-    gridBox->setGeometry(T(120, 2895, 11655, 5700));
+    auto* gridBox = twips::Panel(body, "時系列データ", T(120, 2895, 11655, 5700));
     grid_ = Place<QTableWidget>(gridBox, T(180, 300, 11295, 5295));
     grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid_->setSelectionMode(QAbstractItemView::SingleSelection);

@@ -1,9 +1,11 @@
 #include "main/detail/RecordLayout.h"
 
+#include "main/controls/bevel/BevelExt.h"
+#include "main/controls/container/XPContainer.h"
+
 #include <algorithm>
 
 #include <QDialog>
-#include <QGroupBox>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -53,6 +55,21 @@ QPushButton* Button(QWidget* parent, const char* text, QRect r)
     return b;
 }
 
+controls::XPContainer* Panel(QWidget* parent, const char* caption, QRect r, bool themeBody)
+{
+    auto* panel = new controls::XPContainer(parent);
+    panel->SetTheme(10);
+    controls::ContainerColors colors = controls::kGreyPanelColors;
+    if (themeBody) {
+        colors.backLight = 0x00F8F7F7;
+        colors.backDark = 0x00F1EFEE;
+    }
+    panel->SetColors(colors);
+    panel->SetCaption(QString::fromUtf8(caption));
+    panel->setGeometry(r);
+    return panel;
+}
+
 void SetSex(QRadioButton* male, QRadioButton* female, int sex)
 {
     // Option buttons in one group cannot all be unset while exclusive.
@@ -97,7 +114,7 @@ void EditFileMenu(QMenu* file, QDialog* window, std::function<void()> update, st
     QObject::connect(file->addAction(QString::fromUtf8("終了(&X)")), &QAction::triggered, window, &QDialog::reject);
 }
 
-PatientFields AddPatientFields(QGroupBox* box, const PatientPlaces& places)
+PatientFields AddPatientFields(QWidget* box, const PatientPlaces& places)
 {
     PatientFields f;
     Caption(box, "患者ID", Rect(240, 680, 855, 255));
@@ -108,8 +125,8 @@ PatientFields AddPatientFields(QGroupBox* box, const PatientPlaces& places)
     Caption(box, "氏名カナ", Rect(240, 1400, 855, 255));
     f.kana = Place<QLineEdit>(box, Rect(1200, 1320, 3675, 330));
     Caption(box, "性　別", Rect(240, 1800, 855, 255));
-    auto* bevel = Place<QFrame>(box, places.bevel);
-    bevel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    auto* bevel = new controls::BevelExt(1, 0, 0, box);  // raised box around the options
+    bevel->setGeometry(places.bevel);
     f.male = Place<QRadioButton>(box, Rect(1320, 1800, 615, 255));
     f.male->setText(QString::fromUtf8("男"));
     f.female = Place<QRadioButton>(box, places.female);

@@ -11,7 +11,6 @@
 #include <vector>
 
 class QDialog;
-class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -20,6 +19,8 @@ class QPushButton;
 class QRadioButton;
 class QTreeWidget;
 class QTreeWidgetItem;
+
+namespace qz::controls { class XPContainer; }
 
 namespace qz::detail {
 
@@ -34,6 +35,9 @@ W* Place(QWidget* parent, QRect r)
 }
 QLabel* Caption(QWidget* parent, const char* text, QRect r);
 QPushButton* Button(QWidget* parent, const char* text, QRect r);
+// A captioned container of the record windows: theme 10 in the grey look most windows store, or
+// with the theme's own body colours.
+controls::XPContainer* Panel(QWidget* parent, const char* caption, QRect r, bool themeBody = false);
 // Sets the two sex options (0 none, 1 男, 2 女), which may both be off.
 void SetSex(QRadioButton* male, QRadioButton* female, int sex);
 // Runs `onEnter` when Enter is pressed in `box`; the key still reaches the box.
@@ -60,7 +64,7 @@ struct PatientPlaces {
     QRect female = Rect(2160, 1800, 495, 255);
     QRect animal = Rect(3120, 1750, 1215, 330);
 };
-PatientFields AddPatientFields(QGroupBox* box, const PatientPlaces& places = {});
+PatientFields AddPatientFields(QWidget* box, const PatientPlaces& places = {});
 void ShowPatient(const PatientFields& f, const PatientBox& p);
 // The glucose popup over the row of `list` at `pos` (which becomes the selected row, null when
 // there is none): entry 1.. a category, 12 the undo, 0 nothing chosen.

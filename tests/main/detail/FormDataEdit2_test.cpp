@@ -1,7 +1,7 @@
 #include "main/detail/FormDataEdit2.h"
+#include "main/controls/container/XPContainer.h"
 #include "tests/main/detail/DetailFixture.h"
 
-#include <QGroupBox>
 #include <QImage>
 #include <QLabel>
 #include <QTreeWidget>
@@ -11,10 +11,10 @@
 namespace qz::detail {
 namespace {
 
-QGroupBox* BoxTitled(QWidget& form, const char* prefix)
+controls::XPContainer* BoxTitled(QWidget& form, const char* prefix)
 {
-    for (QGroupBox* b : form.findChildren<QGroupBox*>())
-        if (b->title().startsWith(QString::fromUtf8(prefix))) return b;
+    for (controls::XPContainer* b : form.findChildren<controls::XPContainer*>())
+        if (b->Caption().startsWith(QString::fromUtf8(prefix))) return b;
     return nullptr;
 }
 
@@ -35,9 +35,9 @@ TEST(FormDataEdit2, ListsTheDayRedisplaysByTicksAndSendsPerRecord)
                            calls.push_back({key, codes});
                            return 0;
                        });
-    QGroupBox* dayBox = BoxTitled(form, "検査日");
+    controls::XPContainer* dayBox = BoxTitled(form, "検査日");
     ASSERT_NE(dayBox, nullptr);
-    EXPECT_EQ(dayBox->title().toStdString(), "検査日：2026/12/15  ( 2 件)");
+    EXPECT_EQ(dayBox->Caption().toStdString(), "検査日：2026/12/15  ( 2 件)");
     auto lists = form.findChildren<QTreeWidget*>();
     ASSERT_EQ(lists.size(), 2);
     QTreeWidget* days = lists[0]->columnCount() == 2 ? lists[0] : lists[1];
@@ -61,7 +61,7 @@ TEST(FormDataEdit2, ListsTheDayRedisplaysByTicksAndSendsPerRecord)
     EXPECT_EQ(days->topLevelItemCount(), 2);
     EXPECT_EQ(days->topLevelItem(1)->checkState(0), Qt::Unchecked);
     EXPECT_EQ(items->topLevelItemCount(), 2);
-    EXPECT_EQ(dayBox->title().toStdString(), "検査日：2026/12/15  ( 1 件)");
+    EXPECT_EQ(dayBox->Caption().toStdString(), "検査日：2026/12/15  ( 1 件)");
 
     form.tickItem(0, true);
     form.tickItem(1, true);
@@ -77,7 +77,7 @@ TEST(FormDataEdit2, ListsTheDayRedisplaysByTicksAndSendsPerRecord)
     form.back();
     ASSERT_EQ(days->topLevelItemCount(), 1);
     EXPECT_EQ(days->topLevelItem(0)->text(0).toStdString(), "00000003");
-    EXPECT_EQ(dayBox->title().toStdString(), "検査日：2026/12/01  ( 1 件)");
+    EXPECT_EQ(dayBox->Caption().toStdString(), "検査日：2026/12/01  ( 1 件)");
 }
 
 } // namespace

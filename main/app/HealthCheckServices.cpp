@@ -5,6 +5,8 @@
 #include "main/healthcheck/FormKenshin9050.h"
 #include "main/healthcheck/FormKenshin9060.h"
 #include "main/healthcheck/FormKenshin9080.h"
+#include "main/healthcheck/HandOverSettings.h"
+#include "main/jdome/JdomeLabo.h"
 #include "main/jdome/form/FormJdome.h"
 #include "main/foundation/Dates.h"
 #include "main/foundation/LogWriter.h"
@@ -174,6 +176,13 @@ void InstallHealthCheckServices(qz::mainwindow::MainServices& services, qz::main
         for (const FormRow& row : kForms)
             if (row.code == code) return true;
         return false;
+    };
+    // The lab-value request of the health-check and registry forms goes to the linked product's local
+    // page off the window's thread; the forms wait for the file the page writes, not for the page.
+    auto labo = std::make_shared<qz::jdome::LaboCgiWorker>(std::chrono::seconds(10));
+    services.laboRequest = [&window, labo](const std::string& id, const std::string& date) {
+        if (window)
+            labo->post(qz::healthcheck::HandOverSettingsOf(window->settings()).localServer, id, date);
     };
     services.healthCheckForm = [&window, sheets, prompter](const std::string& code, const std::string& keyNo) {
         if (!window)

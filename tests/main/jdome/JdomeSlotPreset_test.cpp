@@ -1,0 +1,64 @@
+#include "main/jdome/JdomeSlotPreset.h"
+
+#include "tests/support/FailingWrites.h"
+#include "tests/support/ReadText.h"
+#include "tests/support/TempDataDir.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+namespace qz::jdome {
+namespace {
+
+class SlotPresetTest : public ::testing::Test {
+protected:
+    void SetUp() override { std::filesystem::create_directories(dir_.dataFolder()); }
+    void write(const std::string& text) { std::ofstream(ini_.path(), std::ios::binary) << text; }
+
+    qz::test::TempDataDir dir_;
+    qz::NtIni ini_{dir_.dataFolder()};
+};
+
+TEST_F(SlotPresetTest, WritesTheRegistrySlotOverAnUnconfiguredSlotOne)
+{
+    write("[MC1]\r\nMcd=\r\nPort=3\r\nExtra=keep\r\n[MC2]\r\nMcd=0120\r\nName=XS\r\n");
+    ASSERT_EQ(JdomeSlotPreset(ini_), SlotPresetResult::Written);
+
+    const auto& entries = JdomeSlotPresetEntries();
+    ASSERT_EQ(entries.size(), 50u);
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        EXPECT_EQ(entries[i].section, i < 49 ? "MC1" : "J-Dome");
+        EXPECT_EQ(ini_.GetValue(entries[i].section, entries[i].key, "<none>"), entries[i].value) << entries[i].key;
+    }
+    const std::pair<const char*, const char*> some[] = {
+        {"Mcd", "2380"}, {"FullName", "日本医師会糖尿病データベース(J-DOME)"}, {"Name", "J-DOME"}, {"Parity", "n"},
+        {"Handshake", "N"}, {"Connect", "1"}, {"OutSend", "1"}, {"InData", ""}, {"HbA1c", "1"}, {"Tusin", "1"},
+        {"OrderKey", "2380"}, {"OrderPT", "0"}, {"OrderKey2", ""}, {"Port", "0"},
+    };
+    for (auto [key, value] : some)
+        EXPECT_EQ(ini_.GetValue("MC1", key, "<none>"), value) << key;
+    EXPECT_EQ(entries[48].key, "OrderKey2");
+    EXPECT_EQ(ini_.GetValue("J-Dome", "Output", ""), "1");
+    EXPECT_EQ(ini_.GetValue("MC1", "Extra", ""), "keep");
+    EXPECT_EQ(ini_.GetValue("MC2", "Mcd", ""), "0120");
+    EXPECT_EQ(ini_.GetValue("MC2", "Name", ""), "XS");
+}
+
+TEST_F(SlotPresetTest, LeavesAConfiguredSlotOneAndAFailedWriteReported)
+{
+    const std::string site = "[MC1]\r\nMcd=0120\r\nName=XS\r\nPort=3\r\n";
+    write(site);
+    EXPECT_EQ(JdomeSlotPreset(ini_), SlotPresetResult::SlotInUse);
+    EXPECT_EQ(qz::test::ReadCp932Text(ini_.path()), site);
+
+    write("");
+    {
+        qz::test::FailingWrites refuse(dir_.dataFolder());
+        EXPECT_EQ(JdomeSlotPreset(ini_), SlotPresetResult::WriteFailed);
+    }
+    EXPECT_EQ(qz::test::ReadCp932Text(ini_.path()), "");
+}
+
+} // namespace
+} // namespace qz::jdome

@@ -70,7 +70,7 @@ FormDataEdit::FormDataEdit(qz::sql::Database& db, DetailSettings settings, const
     places.animal = twips::Rect(2760, 1755, 1215, 330);
     patient_ = twips::AddPatientFields(patientBox, places);
     twips::OnEnter(patient_.id, [this] { lookup(); });
-    connect(Button(patientBox, "患者検索", twips::Rect(3240, 600, 975, 330)), &QPushButton::clicked, this, &FormDataEdit::lookup);
+    connect(twips::SearchButton(patientBox, twips::Rect(3240, 600, 975, 330)), &QPushButton::clicked, this, &FormDataEdit::lookup);
     barcode_ = Caption(patientBox, "バーコード", twips::Rect(4080, 1850, 1815, 330));
     Caption(patientBox, "検査日", twips::Rect(240, 2360, 855, 255));
     ymd_ = Place<QLineEdit>(patientBox, twips::Rect(1200, 2280, 2472, 330));
@@ -106,8 +106,8 @@ FormDataEdit::FormDataEdit(qz::sql::Database& db, DetailSettings settings, const
     other_ = Place<QLabel>(body, twips::Rect(6840, 3520, 5055, 255).translated(dx, 0));
 
     auto* itemBox = twips::Panel(body, "詳細データ", twips::Rect(360, 3840, 11535, 5535).translated(dx, 0));
-    connect(Button(itemBox, "< 前", twips::Rect(120, 480, 1095, 300)), &QPushButton::clicked, this, &FormDataEdit::back);
-    connect(Button(itemBox, "次 >", twips::Rect(1320, 480, 1095, 300)), &QPushButton::clicked, this, &FormDataEdit::next);
+    connect(twips::PagingButton(itemBox, "< 前", twips::Rect(120, 480, 1095, 300)), &QPushButton::clicked, this, &FormDataEdit::back);
+    connect(twips::PagingButton(itemBox, "次 >", twips::Rect(1320, 480, 1095, 300)), &QPushButton::clicked, this, &FormDataEdit::next);
     connect(Button(itemBox, "送　信", twips::Rect(10200, 420, 1215, 350)), &QPushButton::clicked, this, &FormDataEdit::send);
     items_ = twips::TickList(itemBox, twips::Rect(0, 840, 11535, 4695),
                              {{"CD", 1400}, {"検査名", 2000}, {"　", 600}, {"基準値", 1200}, {"基準値", 1200},

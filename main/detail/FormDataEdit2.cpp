@@ -54,7 +54,7 @@ FormDataEdit2::FormDataEdit2(qz::sql::Database& db, DetailSettings settings, con
     auto* patientBox = twips::Panel(body, "患者情報入力", T(360, 240, 6015, 2655).translated(dx, 0));
     patient_ = twips::AddPatientFields(patientBox);
     twips::OnEnter(patient_.id, [this] { lookup(); });
-    connect(Button(patientBox, "患者検索", T(3240, 600, 975, 330)), &QPushButton::clicked, this, &FormDataEdit2::lookup);
+    connect(twips::SearchButton(patientBox, T(3240, 600, 975, 330)), &QPushButton::clicked, this, &FormDataEdit2::lookup);
     connect(Button(patientBox, "更　新", T(3360, 1800, 1215, 375)), &QPushButton::clicked, this, &FormDataEdit2::update);
     qzb_ = Button(patientBox, "QZ_Base", T(4680, 1800, 1215, 375));
     connect(qzb_, &QPushButton::clicked, this, &FormDataEdit2::openLinkedPage);
@@ -66,8 +66,8 @@ FormDataEdit2::FormDataEdit2(qz::sql::Database& db, DetailSettings settings, con
     days_ = TickList(dayBox_, T(0, 360, 5295, 2295), {{"検査番号", 1600}, {"検査機器", 3695}});
 
     auto* itemBox = twips::Panel(body, "詳細データ", T(360, 3120, 11535, 5535).translated(dx, 0), true);
-    connect(Button(itemBox, "< 前", T(120, 480, 1095, 300)), &QPushButton::clicked, this, &FormDataEdit2::back);
-    connect(Button(itemBox, "次 >", T(1320, 480, 1095, 300)), &QPushButton::clicked, this, &FormDataEdit2::next);
+    connect(twips::PagingButton(itemBox, "< 前", T(120, 480, 1095, 300)), &QPushButton::clicked, this, &FormDataEdit2::back);
+    connect(twips::PagingButton(itemBox, "次 >", T(1320, 480, 1095, 300)), &QPushButton::clicked, this, &FormDataEdit2::next);
     connect(Button(itemBox, "送　信", T(10200, 420, 1215, 350)), &QPushButton::clicked, this, &FormDataEdit2::send);
     items_ = TickList(itemBox, T(0, 840, 11535, 4695),
                       {{" ", 2500}, {"検査名", 2000}, {"　", 600}, {"基準値", 1000}, {"基準値", 1000},

@@ -2,6 +2,7 @@
 
 #include "main/controls/bevel/BevelExt.h"
 #include "main/controls/container/XPContainer.h"
+#include "main/controls/QmButtonXPBlue.h"
 
 #include <algorithm>
 
@@ -68,6 +69,29 @@ controls::XPContainer* Panel(QWidget* parent, const char* caption, QRect r, bool
     panel->SetCaption(QString::fromUtf8(caption));
     panel->setGeometry(r);
     return panel;
+}
+
+QPushButton* BlueButton(QWidget* parent, const char* text, QRect r, std::uint32_t backColor, std::uint32_t foreColor)
+{
+    auto* b = Place<QmButtonXPBlue>(parent, r);
+    b->setText(QString::fromUtf8(text));
+    b->SetBackColor(backColor);
+    b->SetForeColor(foreColor);
+    return b;
+}
+
+QPushButton* SearchButton(QWidget* parent, QRect r)
+{
+    QPushButton* b = BlueButton(parent, "患者検索", r, 0x00E6EBEC, 0x00404040);
+    QFont bold = b->font();
+    bold.setBold(true);
+    b->setFont(bold);
+    return b;
+}
+
+QPushButton* PagingButton(QWidget* parent, const char* text, QRect r)
+{
+    return BlueButton(parent, text, r, 0x00C0FFFF);
 }
 
 void SetSex(QRadioButton* male, QRadioButton* female, int sex)

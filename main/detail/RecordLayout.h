@@ -5,6 +5,7 @@
 #include "main/detail/DetailWindowModel.h"
 
 #include <QRect>
+#include <cstdint>
 #include <QWidget>
 #include <functional>
 #include <utility>
@@ -38,6 +39,14 @@ QPushButton* Button(QWidget* parent, const char* text, QRect r);
 // A captioned container of the record windows: theme 10 in the grey look most windows store, or
 // with the theme's own body colours.
 controls::XPContainer* Panel(QWidget* parent, const char* caption, QRect r, bool themeBody = false);
+// A blue push button with the face and text colours given as OLE colours (light grey, black by
+// default).
+QPushButton* BlueButton(QWidget* parent, const char* text, QRect r, std::uint32_t backColor = 0x00E6EBEC,
+                        std::uint32_t foreColor = 0);
+// The patient-search button of the record windows: light grey, bold, dark grey text.
+QPushButton* SearchButton(QWidget* parent, QRect r);
+// The record windows' paging buttons: light yellow.
+QPushButton* PagingButton(QWidget* parent, const char* text, QRect r);
 // Sets the two sex options (0 none, 1 男, 2 女), which may both be off.
 void SetSex(QRadioButton* male, QRadioButton* female, int sex);
 // Runs `onEnter` when Enter is pressed in `box`; the key still reaches the box.

@@ -1,5 +1,6 @@
 #include "main/healthcheck/FormKenshin9050.h"
 
+#include "main/controls/QmButtonXPBlue.h"
 #include "main/database/Kanjya.h"
 #include "main/database/KensaBody.h"
 #include "main/detail/DetailQueries.h"
@@ -103,7 +104,8 @@ void FormKenshin9050::build()
     auto* idl = new QHBoxLayout(idRow);
     idl->setContentsMargins(0, 0, 0, 0);
     idl->addWidget(box("TxtKanjyaid", 13));
-    auto* srch = new QPushButton(QString::fromUtf8("患者検索"), idRow);
+    QPushButton* srch = new QmButtonXPBlue(idRow);
+    srch->setText(QString::fromUtf8("患者検索"));
     srch->setObjectName(QStringLiteral("BtnSrch"));
     srch->setAutoDefault(false);
     idl->addWidget(srch);

@@ -6,6 +6,7 @@
 #include "main/healthcheck/HealthRecord.h"
 
 #include "main/database/JyusinData.h"
+#include "main/controls/QmButtonXPBlue.h"
 #include "main/database/Kanjya.h"
 #include "main/database/KensaBody.h"
 #include "main/database/KensaEdit.h"
@@ -167,7 +168,8 @@ void FormKenshin9060::build()
     idl->setContentsMargins(0, 0, 0, 0);
     auto* id = Box(idRow, "TxtKanjyaid", 120);
     id->setMaxLength(13);
-    auto* srch = new QPushButton(QString::fromUtf8("患者検索"), idRow);
+    QPushButton* srch = new QmButtonXPBlue(idRow);
+    srch->setText(QString::fromUtf8("患者検索"));
     srch->setObjectName(QStringLiteral("BtnSrch"));
     idl->addWidget(id);
     idl->addWidget(srch);

@@ -3,6 +3,7 @@
 
 #include "main/healthcheck/FormKenshin9080.h"
 
+#include "main/controls/QmButtonXPBlue.h"
 #include "main/database/Kanjya.h"
 #include "main/foundation/Dates.h"
 #include "main/foundation/FormFont.h"
@@ -148,8 +149,9 @@ void FormKenshin9080::build()
         return l;
     };
     auto button = [this](QGridLayout* g, const QString& text, const char* name, int row, int col,
-                         std::function<void()> run) {
-        auto* b = new QPushButton(text, this);
+                         std::function<void()> run, QPushButton* b = nullptr) {
+        if (!b) b = new QPushButton(this);
+        b->setText(text);
         b->setObjectName(QString::fromUtf8(name));
         b->setAutoDefault(false);
         g->addWidget(b, row, col);
@@ -169,7 +171,7 @@ void FormKenshin9080::build()
     auto* h = new QGridLayout(head);
     label(h, QStringLiteral("患者ID"), 0, 0);
     edit(h, "TxtKanjyaid", 0, 1);
-    button(h, QStringLiteral("患者検索"), "BtnSrch", 0, 2, [this] { search(); });
+    button(h, QStringLiteral("患者検索"), "BtnSrch", 0, 2, [this] { search(); }, new QmButtonXPBlue(this));
     label(h, QStringLiteral("氏　名"), 1, 0);
     edit(h, "TxtShimei", 1, 1);
     label(h, QStringLiteral("氏名カナ"), 1, 2);

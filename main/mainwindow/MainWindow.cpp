@@ -4,6 +4,7 @@
 // (the list pages' buttons: send, update, delete, print), MainMenus.cpp (menu bar and pop-up menu:
 // a new subsystem adds its commands there) and MainPatientPanel.cpp (patient panel, barcode label).
 #include "main/mainwindow/MainWindow.h"
+#include "main/controls/QmButtonXPBlue.h"
 #include "main/mainwindow/MainWindowParts.h"
 
 #include "main/controls/container/XPContainer.h"
@@ -186,13 +187,17 @@ void MainWindow::buildUi()
     chkEar_->setObjectName(QStringLiteral("chkEar"));
     chkToroku_ = new QCheckBox(QStringLiteral("更新時患者情報に登録する"), panel);
     chkToroku_->setObjectName(QStringLiteral("chkToroku"));
-    auto* btnUpdate = new QPushButton(QStringLiteral("更  新"), panel);
+    auto* btnUpdate = new qz::QmButtonXPBlue(panel);
+    btnUpdate->setText(QStringLiteral("更  新"));
     btnUpdate->setObjectName(QStringLiteral("btnUpdate"));
-    btnKenshin_ = new QPushButton(QStringLiteral("健  診"), panel);
+    btnKenshin_ = new qz::QmButtonXPBlue(panel);
+    btnKenshin_->setText(QStringLiteral("健  診"));
     btnKenshin_->hide();
     btnKenshin_->setObjectName(QStringLiteral("btnKenshin"));
-    auto* btnClear = new QPushButton(QStringLiteral("クリア"), panel);
-    auto* btnSrch = new QPushButton(QStringLiteral("患者検索"), panel);
+    auto* btnClear = new qz::QmButtonXPBlue(panel);
+    btnClear->setText(QStringLiteral("クリア"));
+    auto* btnSrch = new qz::QmButtonXPBlue(panel);
+    btnSrch->setText(QStringLiteral("患者検索"));
     lblAnimal_ = new QLabel(panel);
     lblAnimal_->setObjectName(QStringLiteral("lblAnimal"));
     connect(btnSrch, &QPushButton::clicked, this, &MainWindow::patientSearch);

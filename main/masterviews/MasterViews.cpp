@@ -3,6 +3,7 @@
 #include "main/detail/FormDataEdit.h"
 #include "main/masterviews/MasterViews.h"
 
+#include "main/controls/QmButtonXPBlue.h"
 #include "main/database/Kanjya.h"
 #include "main/foundation/Settings.h"
 #include "main/foundation/FormFont.h"
@@ -70,9 +71,12 @@ QLineEdit* Box(QWidget* parent, const char* name, QRect r, int maxLength)
     return box;
 }
 
+// The plain buttons; the paging buttons are blue ones (B = QmButtonXPBlue).
+template <typename B = QPushButton>
 QPushButton* NamedButton(QWidget* parent, const char* name, const char* text, QRect r)
 {
-    QPushButton* b = tw::Button(parent, text, r);
+    QPushButton* b = tw::Place<B>(parent, r);
+    b->setText(QString::fromUtf8(text));
     b->setObjectName(QString::fromUtf8(name));
     b->setAutoDefault(false);
     return b;
@@ -140,7 +144,7 @@ PagedBrowser::PagedBrowser(const ViewContext& ctx, const char* title, const char
     };
     int left = 120;
     for (const Paging& p : paging) {
-        QPushButton* b = NamedButton(body, p.name, p.text, tw::Rect(left, 1140, 1200, 420));
+        QPushButton* b = NamedButton<QmButtonXPBlue>(body, p.name, p.text, tw::Rect(left, 1140, 1200, 420));
         connect(b, &QPushButton::clicked, this, [this, go = p.go] {
             if (std::optional<PageRange> range = go()) show(*range);
         });

@@ -29,8 +29,7 @@ FormConvert::FormConvert(const qz::Settings& settings, qz::sql::Database& db, Se
     qz::UseFormFont(*this);
     setFixedSize(6000 / 15, 1500 / 15);
 
-    start_ = tw::Button(this, "処理開始", tw::Rect(240, 240, 1500, 495));
-    start_->setStyleSheet(QStringLiteral("QPushButton { background: #9cc3f0; }"));
+    start_ = tw::BlueButton(this, "処理開始", tw::Rect(240, 240, 1500, 495));
     progress_ = tw::Place<QLabel>(this, tw::Rect(1920, 300, 3840, 375));
     auto* line = tw::Place<QFrame>(this, tw::Rect(120, 960, 5760, 30));
     line->setFrameShape(QFrame::HLine);

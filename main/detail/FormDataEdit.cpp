@@ -1,8 +1,8 @@
 #include "main/detail/FormDataEdit.h"
 
+#include "main/controls/combo/SComboBox.h"
 #include "main/controls/container/XPContainer.h"
 
-#include <QComboBox>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -22,6 +22,16 @@ namespace {
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 std::string S(const QString& s) { return s.toStdString(); }
+
+// The window's lists: pick-only owner-drawn combo boxes in the circle-button look.
+SComboBox* PlaceList(QWidget* parent, QRect r)
+{
+    auto* list = twips::Place<SComboBox>(parent, r);
+    list->setStyle(1);
+    list->setAppearanceCombo(12);
+    list->setBackColor(0x00F5F9FA);
+    return list;
+}
 
 } // namespace
 
@@ -75,15 +85,15 @@ FormDataEdit::FormDataEdit(qz::sql::Database& db, DetailSettings settings, const
     Caption(patientBox, "検査日", twips::Rect(240, 2360, 855, 255));
     ymd_ = Place<QLineEdit>(patientBox, twips::Rect(1200, 2280, 2472, 330));
     ymd_->setMaxLength(13);
-    count_ = Place<QComboBox>(patientBox, twips::Rect(3720, 2280, 924, 336));
+    count_ = PlaceList(patientBox, twips::Rect(3720, 2280, 924, 336));
     for (const char* c : {"", "2回目", "3回目", "4回目", "5回目", "6回目", "7回目", "8回目", "9回目"})
-        count_->addItem(QString::fromUtf8(c));
+        count_->AddItem(QString::fromUtf8(c));
     orderLabel_ = Caption(patientBox, "オーダNo", twips::Rect(240, 2720, 855, 255));
     order_ = Place<QLineEdit>(patientBox, twips::Rect(1200, 2640, 2472, 330));
     order_->setMaxLength(50);
     connect(Button(patientBox, "更　新", twips::Rect(4680, 2595, 1215, 375)), &QPushButton::clicked, this, &FormDataEdit::update);
     Caption(patientBox, "検査者", twips::Rect(240, 3080, 855, 255));
-    examiner_ = Place<QComboBox>(patientBox, twips::Rect(1200, 3000, 2484, 336));
+    examiner_ = PlaceList(patientBox, twips::Rect(1200, 3000, 2484, 336));
     qzb_ = Button(patientBox, "QZ_Base", twips::Rect(4680, 3000, 1215, 375));
     connect(qzb_, &QPushButton::clicked, this, &FormDataEdit::openLinkedPage);
 
@@ -147,11 +157,11 @@ void FormDataEdit::Refresh()
     order_->setText(Q(h.order));
     gazou_->setText(Q(h.gazou));
     other_->setText(Q(h.other));
-    examiner_->clear();
-    examiner_->addItem(QString());
-    for (const auto& e : m.examiners()) examiner_->addItem(Q(e.name));
-    examiner_->setCurrentIndex(h.examinerPosition - 1);
-    count_->setCurrentIndex(h.countPosition < 1 ? -1 : h.countPosition - 1);
+    examiner_->Clear();
+    examiner_->AddItem(QString());
+    for (const auto& e : m.examiners()) examiner_->AddItem(Q(e.name));
+    examiner_->setListIndex(h.examinerPosition < 1 ? -1 : h.examinerPosition);
+    count_->setListIndex(h.countPosition < 1 ? -1 : h.countPosition);
     entryName_->setVisible(m.entryVisible());
     entry_->setVisible(m.entryVisible());
     entryName_->setText(Q(m.entryCaption()));
@@ -182,8 +192,8 @@ HeaderInput FormDataEdit::Input() const
     in.sex = patient_.male->isChecked() ? 1 : patient_.female->isChecked() ? 2 : 0;
     in.ymdBox = S(ymd_->text());
     in.order = S(order_->text());
-    in.countPosition = count_->currentIndex() < 0 ? -1 : count_->currentIndex() + 1;
-    in.examinerPosition = examiner_->currentIndex() < 0 ? -1 : examiner_->currentIndex() + 1;
+    in.countPosition = count_->ListIndex();
+    in.examinerPosition = examiner_->ListIndex();
     in.entry = S(entry_->text());
     in.entry2 = S(entry2_->text());
     return in;

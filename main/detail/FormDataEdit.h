@@ -9,13 +9,16 @@
 #include <memory>
 
 class QCheckBox;
-class QComboBox;
 class QLabel;
 class QLineEdit;
 class QMenu;
 class QPushButton;
 class QRadioButton;
 class QTreeWidget;
+
+namespace qz {
+class SComboBox;
+}
 
 namespace qz::detail {
 
@@ -65,10 +68,10 @@ private:
     twips::PatientFields patient_;
     QLabel* barcode_ = nullptr;
     QLineEdit* ymd_ = nullptr;
-    QComboBox* count_ = nullptr;
+    SComboBox* count_ = nullptr;
     QLabel* orderLabel_ = nullptr;
     QLineEdit* order_ = nullptr;
-    QComboBox* examiner_ = nullptr;
+    SComboBox* examiner_ = nullptr;
     QPushButton* qzb_ = nullptr;
     QLabel* kensakiki_ = nullptr;
     QLabel* kensaymd_ = nullptr;

@@ -1,3 +1,62 @@
+# Precompiled headers: the standard library (and for Qt targets the common Qt headers) are parsed
+# once per target instead of once per file. Only targets with several sources get one; the tests
+# share two (plain and window tests), built by tests/CMakeLists.txt through qz_test_pch.
+option(QZ_PCH "Precompiled headers for the larger targets and the tests" ON)
+set(QZ_PCH_MIN_SOURCES 6)
+set(QZ_PCH_STD <algorithm> <array> <atomic> <chrono> <cstdint> <cstring> <filesystem> <fstream>
+    <functional> <map> <memory> <mutex> <optional> <set> <sstream> <string> <string_view>
+    <unordered_map> <utility> <variant> <vector>)
+set(QZ_PCH_QT <QtCore/QObject> <QtCore/QString> <QtCore/QStringList> <QtCore/QTimer>
+    <QtCore/QVariant> <QtGui/QFont> <QtGui/QImage> <QtGui/QPainter> <QtWidgets/QApplication>
+    <QtWidgets/QCheckBox> <QtWidgets/QComboBox> <QtWidgets/QDialog> <QtWidgets/QLabel>
+    <QtWidgets/QLineEdit> <QtWidgets/QMainWindow> <QtWidgets/QMessageBox> <QtWidgets/QPushButton>
+    <QtWidgets/QTableWidget> <QtWidgets/QWidget>)
+set(QZ_PCH_TEST <gtest/gtest.h> <gmock/gmock.h>)
+
+# Gives a library target the precompiled header that fits it (Qt headers only where it links Qt
+# Widgets itself).
+function(qz_target_pch target libs srcs)
+  if(NOT QZ_PCH)
+    return()
+  endif()
+  list(FILTER srcs INCLUDE REGEX "\\.cpp$")
+  list(LENGTH srcs count)
+  if(count LESS QZ_PCH_MIN_SOURCES)
+    return()
+  endif()
+  set(headers ${QZ_PCH_STD})
+  if("Qt6::Widgets" IN_LIST libs)
+    list(APPEND headers ${QZ_PCH_QT})
+  endif()
+  target_precompile_headers(${target} PRIVATE ${headers})
+endfunction()
+
+# qz_test_pch(<kind> <support library>): the precompiled header every test of one kind (unit or gui)
+# reuses. Its carrier is a test program of its own (an empty source on the support library's main),
+# so the header is built with exactly the flags of the tests.
+function(qz_test_pch kind support)
+  if(NOT QZ_PCH)
+    return()
+  endif()
+  set(empty ${CMAKE_CURRENT_BINARY_DIR}/qz_pch_${kind}.cpp)
+  if(NOT EXISTS ${empty})
+    file(WRITE ${empty} "// Carries the tests' precompiled header.\n")
+  endif()
+  add_executable(qz_pch_${kind} ${empty})
+  set_target_properties(qz_pch_${kind} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+  target_link_libraries(qz_pch_${kind} PRIVATE ${support})
+  target_compile_options(qz_pch_${kind} PRIVATE ${QZ_TEST_OPTIMIZE})
+  set(headers ${QZ_PCH_STD} ${QZ_PCH_TEST})
+  if(kind STREQUAL "gui")
+    list(APPEND headers ${QZ_PCH_QT})
+  endif()
+  target_precompile_headers(qz_pch_${kind} PRIVATE ${headers})
+endfunction()
+
+# Test code is compiled without optimisation: it only drives the (optimised) libraries, and its many
+# expanded assertions take several times longer to optimise than to parse.
+set(QZ_TEST_OPTIMIZE -O0)
+
 # qz_library(<target> [QT] LIBS <deps...>)
 # One library target per folder: every .cpp below the folder that calls it belongs to the target.
 # New files are picked up at the next build (CONFIGURE_DEPENDS), so adding a unit never means editing a list.
@@ -24,6 +83,7 @@ function(qz_library target)
   if(ARG_LIBS)
     target_link_libraries(${target} PUBLIC ${ARG_LIBS})
   endif()
+  qz_target_pch(${target} "${ARG_LIBS}" "${srcs}")
 endfunction()
 
 # qz_program(<target> LIBS <deps...>): a thin program whose sources are the .cpp files of its folder.
@@ -60,6 +120,14 @@ function(qz_gtest name)
     target_link_libraries(${name} PRIVATE qz_testsupport ${ARG_LIBS})
   endif()
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  target_compile_options(${name} PRIVATE ${QZ_TEST_OPTIMIZE})
+  set(kind unit)
+  if(ARG_LABEL STREQUAL "gui")
+    set(kind gui)
+  endif()
+  if(TARGET qz_pch_${kind})
+    target_precompile_headers(${name} REUSE_FROM qz_pch_${kind})
+  endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     PROPERTIES LABELS ${ARG_LABEL} TIMEOUT 300

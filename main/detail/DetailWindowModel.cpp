@@ -29,7 +29,7 @@ DetailSettings ReadDetailSettings(const qz::Settings& s)
     d.dispY = std::atoi(s.Get("User", "DispY").c_str());
     for (int n = 1; n <= 10; ++n) {
         std::string mc = "MC" + std::to_string(n);
-        d.slots.push_back({s.Get(mc, "Mcd"), s.Get(mc, "AddEntry"), s.Get(mc, "AddName"), s.Get(mc, "AddEntry2"),
+        d.instrumentSlots.push_back({s.Get(mc, "Mcd"), s.Get(mc, "AddEntry"), s.Get(mc, "AddName"), s.Get(mc, "AddEntry2"),
                            s.Get(mc, "AddName2")});
         if (s.Get(mc, "OrderPT") == "8") d.orderRow = true;
     }
@@ -89,7 +89,7 @@ void DetailWindowModel::Load(char mode)
 
     // Extra entry rows follow the first slot of the record's instrument.
     if (!header_.dispKikiCd.empty()) {
-        for (const auto& slot : settings_.slots) {
+        for (const auto& slot : settings_.instrumentSlots) {
             if (slot.mcd != header_.dispKikiCd) continue;
             if (slot.addEntry == "1") {
                 entryVisible_ = true;

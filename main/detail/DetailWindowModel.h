@@ -31,7 +31,7 @@ struct DetailSettings {
     struct Slot {
         std::string mcd, addEntry, addName, addEntry2, addName2;
     };
-    std::vector<Slot> slots;       // MC1..MC10
+    std::vector<Slot> instrumentSlots;  // MC1..MC10
     std::vector<std::string> gluItems;   // item codes that may be relabelled (QZ_GLU.DAT)
 };
 

@@ -31,9 +31,9 @@ InstrumentPatientFiles::InstrumentPatientFiles(Clock clock, Log log) : clock_(st
     if (!clock_) clock_ = [] { return std::chrono::system_clock::now(); };
 }
 
-void InstrumentPatientFiles::Write(const std::vector<InstrumentSlot>& slots, const ListPatient& p, int recordNo)
+void InstrumentPatientFiles::Write(const std::vector<InstrumentSlot>& instruments, const ListPatient& p, int recordNo)
 {
-    for (const InstrumentSlot& s : slots) {
+    for (const InstrumentSlot& s : instruments) {
         if (s.mcd == "2160") WriteXml(s.inData, p);
         else if (s.mcd == "2200") WriteCsv(s.orderPathRosyu, p, recordNo);
     }

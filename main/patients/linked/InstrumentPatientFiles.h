@@ -29,7 +29,7 @@ public:
     // Writes the patient's file for every slot of code 2160 or 2200, in slot order. `recordNo` is
     // the patient's place in the list being read (from 1). A slot whose folder is missing or whose
     // file cannot be written is logged and passed over; the other slots still get theirs.
-    void Write(const std::vector<InstrumentSlot>& slots, const ListPatient& p, int recordNo);
+    void Write(const std::vector<InstrumentSlot>& instruments, const ListPatient& p, int recordNo);
 
     // The XML numbers given so far in this program run.
     long xmlSequence() const { return xmlSeq_; }

@@ -82,7 +82,7 @@ TEST_F(DetailModelTest, UpdateWritesHeaderPatientEntriesCountAndOrder)
     data.AddMeisyo("2", "01", "鈴木");
     DetailSettings s;
     s.orderRow = true;   // shown because a slot links orders: the typed number is kept
-    s.slots.push_back({"2360", "1", "身長", "1", "体重"});
+    s.instrumentSlots.push_back({"2360", "1", "身長", "1", "体重"});
     auto m = Model(s);
     m.Open("00000001");
     ASSERT_TRUE(m.entryVisible());

@@ -45,7 +45,7 @@ function(qz_test_pch kind support)
   add_executable(qz_pch_${kind} ${empty})
   set_target_properties(qz_pch_${kind} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
   target_link_libraries(qz_pch_${kind} PRIVATE ${support})
-  target_compile_options(qz_pch_${kind} PRIVATE ${QZ_TEST_OPTIMIZE})
+  target_compile_options(qz_pch_${kind} PRIVATE ${QZ_TEST_OPTIONS})
   set(headers ${QZ_PCH_STD} ${QZ_PCH_TEST})
   if(kind STREQUAL "gui")
     list(APPEND headers ${QZ_PCH_QT})
@@ -54,8 +54,10 @@ function(qz_test_pch kind support)
 endfunction()
 
 # Test code is compiled without optimisation: it only drives the (optimised) libraries, and its many
-# expanded assertions take several times longer to optimise than to parse.
-set(QZ_TEST_OPTIMIZE -O0)
+# expanded assertions take several times longer to optimise than to parse. Every test is position
+# independent code the same way (Qt asks -fPIC of what links it), so all of them can use the shared
+# precompiled headers.
+set(QZ_TEST_OPTIONS -O0 -fPIC)
 
 # qz_library(<target> [QT] LIBS <deps...>)
 # One library target per folder: every .cpp below the folder that calls it belongs to the target.
@@ -120,7 +122,7 @@ function(qz_gtest name)
     target_link_libraries(${name} PRIVATE qz_testsupport ${ARG_LIBS})
   endif()
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
-  target_compile_options(${name} PRIVATE ${QZ_TEST_OPTIMIZE})
+  target_compile_options(${name} PRIVATE ${QZ_TEST_OPTIONS})
   set(kind unit)
   if(ARG_LABEL STREQUAL "gui")
     set(kind gui)

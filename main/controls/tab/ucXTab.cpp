@@ -1,0 +1,277 @@
+#include "main/controls/tab/ucXTab.h"
+
+#include "main/controls/OleColor.h"
+#include "main/controls/paint/ColorMath.h"
+#include "main/controls/tab/TabPaint.h"
+
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QShortcut>
+#include <QStackedWidget>
+#include <QWheelEvent>
+
+namespace qz {
+
+namespace {
+
+// The look the program's windows were designed with: theme 1, both tab heights 25.
+tab::TabLook WindowLook()
+{
+    tab::TabLook look;
+    tab::ApplyTheme(look, 1);
+    look.activeHeight = 25;
+    look.inactiveHeight = 25;
+    return look;
+}
+
+int Pixel(double v) { return paint::RoundHalfEven(v); }
+
+} // namespace
+
+ucXTab::ucXTab(QWidget* parent) : QWidget(parent), look_(WindowLook())
+{
+    setFocusPolicy(Qt::ClickFocus);
+    setMouseTracking(true);
+    stack_ = new QStackedWidget(this);
+    stack_->installEventFilter(this);
+    for (int i = 0; i < model_.TabCount(); ++i) stack_->addWidget(new QWidget);
+    model_.SetHooks({
+        .before = [this](int next) {
+            bool cancel = false;
+            emit BeforeTabSwitch(next, &cancel);
+            return cancel;
+        },
+        .change = [this](int next) {
+            stack_->setCurrentIndex(next);
+            setHovered(-1);
+            update();
+        },
+        .after = [this](int last) { emit TabSwitch(last); },
+        .accessKeysChanged = [this] { rebuildAccessKeys(); },
+    });
+    placePages();
+}
+
+ucXTab::~ucXTab()
+{
+    // The window holding the control is going away too: no switch and no event reaches it now.
+    model_.BeginTeardown();
+}
+
+void ucXTab::setActiveTab(int index) { model_.SetActiveTab(index); }
+
+bool ucXTab::setTabCount(int count)
+{
+    if (model_.SetTabCount(count) != tab::TabError::None) return false;
+    while (stack_->count() < count) stack_->addWidget(new QWidget);
+    while (stack_->count() > count) {
+        QWidget* dropped = stack_->widget(stack_->count() - 1);
+        stack_->removeWidget(dropped);
+        dropped->deleteLater();
+    }
+    stack_->setCurrentIndex(model_.ActiveTab());
+    if (hovered_ >= count) setHovered(-1);
+    update();
+    return true;
+}
+
+QString ucXTab::TabCaption(int index) const { return QString::fromStdU32String(model_.TabCaption(index)); }
+
+bool ucXTab::setTabCaption(int index, const QString& caption)
+{
+    if (model_.SetTabCaption(index, caption.toStdU32String()) != tab::TabError::None) return false;
+    update();
+    return true;
+}
+
+bool ucXTab::setTabEnabled(int index, bool enabled)
+{
+    if (model_.SetTabEnabled(index, enabled) != tab::TabError::None) return false;
+    if (!enabled && hovered_ == index) setHovered(-1);
+    update();
+    return true;
+}
+
+QWidget* ucXTab::page(int index) const { return stack_->widget(index); }
+
+int ucXTab::pageIndex(const QWidget* page) const { return stack_->indexOf(page); }
+
+void ucXTab::setPage(int index, QWidget* page)
+{
+    QWidget* old = stack_->widget(index);
+    if (!old || !page || page == old) return;
+    stack_->insertWidget(index, page);
+    stack_->removeWidget(old);
+    delete old;
+    stack_->setCurrentIndex(model_.ActiveTab());
+}
+
+void ucXTab::setLook(const tab::TabLook& look)
+{
+    look_ = look;
+    if (!look_.HasThemeMarks()) setHovered(-1);
+    placePages();
+    update();
+}
+
+void ucXTab::setTabTheme(int theme)
+{
+    tab::TabLook look = look_;
+    tab::ApplyTheme(look, theme);
+    setLook(look);
+}
+
+void ucXTab::fillInput(tab::StripInput& in) const
+{
+    in.width = width();
+    in.height = height();
+    in.look = look_;
+    in.look.stripBack = controls::OleValue(palette().color(QPalette::Window));  // the container's background
+    in.tabs.clear();
+    for (int i = 0; i < model_.TabCount(); ++i)
+        in.tabs.push_back({.caption = TabCaption(i), .enabled = model_.TabEnabled(i)});
+    in.active = model_.ActiveTab();
+    in.focused = hasFocus();
+    in.hovered = hovered_;
+    in.inactiveFont = font();
+    in.activeFont = font();
+    in.activeFont.setBold(true);
+}
+
+void ucXTab::relayout()
+{
+    tab::StripInput in;
+    fillInput(in);
+    std::vector<tab::TabBoxes> boxes = tab::LayoutStrip(in);
+    for (int i = 0; i < static_cast<int>(boxes.size()); ++i) {
+        const tab::TabBoxes& b = boxes[static_cast<std::size_t>(i)];
+        model_.SetTabRects(i, b.tab, b.controlBox);
+    }
+}
+
+tab::TabRect ucXTab::tabRect(int index)
+{
+    relayout();
+    return index >= 0 && index < model_.TabCount() ? model_.Tab(index).tabRect : tab::TabRect{};
+}
+
+void ucXTab::placePages()
+{
+    // Inside the frame: columns 1 .. width - 2, rows below the strip's bottom line to height - 2.
+    int top = look_.StripHeight() + 2;
+    stack_->setGeometry(1, top, std::max(0, width() - 2), std::max(0, height() - top - 1));
+}
+
+void ucXTab::paintEvent(QPaintEvent*)
+{
+    tab::StripInput in;
+    fillInput(in);
+    QPainter p(this);
+    p.drawImage(0, 0, tab::PaintTabStrip(in));
+}
+
+void ucXTab::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    placePages();
+}
+
+void ucXTab::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton) return QWidget::mousePressEvent(event);
+    setHovered(-1);
+    relayout();
+    model_.MouseDown(Pixel(event->position().x()), Pixel(event->position().y()), look_.StripHeight());
+}
+
+void ucXTab::mouseMoveEvent(QMouseEvent* event)
+{
+    QWidget::mouseMoveEvent(event);
+    if (!look_.HasThemeMarks()) return;
+    relayout();
+    setHovered(model_.HoverAfterMove(hovered_, Pixel(event->position().x()), Pixel(event->position().y()),
+                                     look_.StripHeight()));
+}
+
+void ucXTab::leaveEvent(QEvent* event)
+{
+    QWidget::leaveEvent(event);
+    setHovered(-1);
+}
+
+bool ucXTab::eventFilter(QObject* watched, QEvent* event)
+{
+    // The mouse went from the strip straight onto a page.
+    if (watched == stack_ && event->type() == QEvent::Enter) setHovered(-1);
+    return QWidget::eventFilter(watched, event);
+}
+
+void ucXTab::keyPressEvent(QKeyEvent* event)
+{
+    // Keys a page's widget left unhandled come up here; only the strip's own focus switches tabs.
+    if (!hasFocus()) return QWidget::keyPressEvent(event);
+    bool ctrl = event->modifiers() & Qt::ControlModifier;
+    switch (event->key()) {
+    case Qt::Key_Right: model_.KeyDown(tab::TabKey::Right, ctrl); break;
+    case Qt::Key_Left: model_.KeyDown(tab::TabKey::Left, ctrl); break;
+    case Qt::Key_PageDown: model_.KeyDown(tab::TabKey::PageDown, ctrl); break;
+    case Qt::Key_PageUp: model_.KeyDown(tab::TabKey::PageUp, ctrl); break;
+    default: return QWidget::keyPressEvent(event);
+    }
+    event->accept();
+}
+
+void ucXTab::wheelEvent(QWheelEvent* event)
+{
+    // Only over the strip: a page's list that has scrolled to its end passes its wheel up to here.
+    if (!useWheel_ || event->position().y() > look_.StripHeight() || event->angleDelta().y() == 0)
+        return QWidget::wheelEvent(event);
+    model_.Wheel(event->angleDelta().y() < 0);
+    event->accept();
+}
+
+void ucXTab::focusInEvent(QFocusEvent* event)
+{
+    QWidget::focusInEvent(event);
+    model_.SetHotTab(model_.ActiveTab());
+    update();
+}
+
+void ucXTab::focusOutEvent(QFocusEvent* event)
+{
+    QWidget::focusOutEvent(event);
+    model_.SetHotTab(model_.ActiveTab());
+    update();
+}
+
+void ucXTab::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange || event->type() == QEvent::PaletteChange) {
+        model_.SetHotTab(model_.ActiveTab());
+        update();
+    }
+}
+
+void ucXTab::setHovered(int index)
+{
+    if (index == hovered_) return;
+    hovered_ = index;
+    update();
+}
+
+void ucXTab::rebuildAccessKeys()
+{
+    for (QShortcut* s : shortcuts_) delete s;
+    shortcuts_.clear();
+    for (char32_t key : model_.AccessKeys()) {
+        auto* s = new QShortcut(QKeySequence(static_cast<int>(Qt::ALT) | static_cast<int>(key)), this);
+        s->setContext(Qt::WindowShortcut);
+        connect(s, &QShortcut::activated, this, [this, key] { model_.AccessKeyPress(key); });
+        shortcuts_.push_back(s);
+    }
+}
+
+} // namespace qz

@@ -1,0 +1,101 @@
+#pragma once
+// The tab control of the program's windows: a strip of tabs over a framed page area. Each tab's page
+// is a widget of its own (page(i)), shown while the tab is active. A switch raises BeforeTabSwitch
+// with the new index (a handler may cancel it), shows the page, then raises TabSwitch with the index
+// left. Tabs are chosen with the left button, the arrow keys (and Ctrl+Page Up/Down) while the strip
+// has the focus, Alt+access key anywhere in the window, and the wheel over the strip.
+//
+//   auto* tabs = new qz::ucXTab(this);
+//   tabs->setTabCount(2);
+//   tabs->setPage(0, generalPage);
+//   tabs->setTabCaption(0, "&General");
+//   connect(tabs, &qz::ucXTab::BeforeTabSwitch, this, [](int next, bool* cancel) { ... });
+//
+// The rules live in tab::TabModel; the strip is painted by tab::PaintTabStrip from the control's
+// state. The windows were designed with theme 1 and tabs 25 pixels high, so that is the start look.
+#include "main/controls/tab/TabLook.h"
+#include "main/controls/tab/TabModel.h"
+
+#include <QWidget>
+
+#include <vector>
+
+class QShortcut;
+class QStackedWidget;
+
+namespace qz::tab { struct StripInput; }
+
+namespace qz {
+
+class ucXTab : public QWidget {
+    Q_OBJECT
+public:
+    explicit ucXTab(QWidget* parent = nullptr);
+    ~ucXTab() override;
+
+    int ActiveTab() const { return model_.ActiveTab(); }
+    // Outside 0 .. TabCount - 1: tab 0. The active index again: nothing at all.
+    void setActiveTab(int index);
+    int LastActiveTab() const { return model_.LastActiveTab(); }
+
+    int TabCount() const { return model_.TabCount(); }
+    // Refused (false) below 1. New tabs get blank pages and the captions "Tab n".
+    bool setTabCount(int count);
+
+    QString TabCaption(int index) const;  // empty outside the range
+    bool setTabCaption(int index, const QString& caption);
+    bool TabEnabled(int index) const { return model_.TabEnabled(index); }
+    bool setTabEnabled(int index, bool enabled);
+
+    // The page of a tab; setPage puts `page` in place of the tab's current page (which is deleted).
+    QWidget* page(int index) const;
+    void setPage(int index, QWidget* page);
+    // The tab whose page `page` is, or -1.
+    int pageIndex(const QWidget* page) const;
+
+    const tab::TabLook& look() const { return look_; }
+    void setLook(const tab::TabLook& look);
+    void setTabTheme(int theme);
+    bool UseMouseWheelScroll() const { return useWheel_; }
+    void setUseMouseWheelScroll(bool on) { useWheel_ = on; }
+
+    // The tab carrying the hover mark, -1 for none.
+    int hoveredTab() const { return hovered_; }
+    // The tab rectangles of the current size (bounds included).
+    tab::TabRect tabRect(int index);
+
+signals:
+    // Before the switch to `newIndex`; setting *cancel keeps the current tab.
+    void BeforeTabSwitch(int newIndex, bool* cancel);
+    // After a switch, with the tab that was active before.
+    void TabSwitch(int lastIndex);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void fillInput(tab::StripInput& in) const;
+    void relayout();
+    void placePages();
+    void rebuildAccessKeys();
+    void setHovered(int index);
+
+    tab::TabModel model_;
+    tab::TabLook look_;
+    QStackedWidget* stack_ = nullptr;
+    std::vector<QShortcut*> shortcuts_;
+    int hovered_ = -1;
+    bool useWheel_ = true;
+};
+
+} // namespace qz

@@ -1,10 +1,11 @@
 #include "main/healthcheck/EnterWalkDriver.h"
 
+#include "main/controls/tab/ucXTab.h"
+
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QStackedWidget>
-#include <QTabWidget>
 
 namespace qz::healthcheck {
 
@@ -14,15 +15,15 @@ void ShowPageOf(QWidget* w)
         auto* stack = qobject_cast<QStackedWidget*>(child->parentWidget());
         if (!stack)
             continue;
-        if (auto* tabs = qobject_cast<QTabWidget*>(stack->parentWidget())) {
-            const int index = tabs->indexOf(child);
+        if (auto* tabs = qobject_cast<qz::ucXTab*>(stack->parentWidget())) {
+            const int index = tabs->pageIndex(child);
             if (index >= 0)
-                tabs->setCurrentIndex(index);
+                tabs->setActiveTab(index);
         }
     }
 }
 
-EnterWalkDriver::EnterWalkDriver(QWidget& form, WalkTable steps, QTabWidget* tabs)
+EnterWalkDriver::EnterWalkDriver(QWidget& form, WalkTable steps, qz::ucXTab* tabs)
     : QObject(&form), form_(form), tabs_(tabs)
 {
     for (const WalkStep& s : steps) {
@@ -46,7 +47,7 @@ void EnterWalkDriver::enter(QWidget* box)
         if (b.box != box)
             continue;
         if (tabs_ && b.step->tab >= 0)
-            tabs_->setCurrentIndex(b.step->tab);
+            tabs_->setActiveTab(b.step->tab);
         if (b.step->to.empty())
             return;
         auto* target = form_.findChild<QWidget*>(

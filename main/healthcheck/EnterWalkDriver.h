@@ -15,14 +15,15 @@
 #include <functional>
 #include <vector>
 
-class QTabWidget;
 class QWidget;
+
+namespace qz { class ucXTab; }
 
 namespace qz::healthcheck {
 
 class EnterWalkDriver : public QObject {
 public:
-    EnterWalkDriver(QWidget& form, WalkTable steps, QTabWidget* tabs = nullptr);
+    EnterWalkDriver(QWidget& form, WalkTable steps, qz::ucXTab* tabs = nullptr);
 
     std::function<void()> onOtherKey;
 
@@ -38,7 +39,7 @@ private:
         const WalkStep* step;
     };
     QWidget& form_;
-    QTabWidget* tabs_;
+    qz::ucXTab* tabs_;
     std::vector<Bound> bound_;
 };
 

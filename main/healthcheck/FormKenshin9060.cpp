@@ -5,6 +5,7 @@
 #include "main/healthcheck/HeaderChecks.h"
 #include "main/healthcheck/HealthRecord.h"
 
+#include "main/controls/tab/ucXTab.h"
 #include "main/database/JyusinData.h"
 #include "main/controls/QmButtonXPBlue.h"
 #include "main/database/Kanjya.h"
@@ -32,7 +33,6 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTabWidget>
 #include <QVBoxLayout>
 
 #include <map>
@@ -56,7 +56,7 @@ std::string ControlOf(int index)
 
 struct FormKenshin9060::Ui {
     QWidget* form = nullptr;
-    QTabWidget* tabs = nullptr;
+    qz::ucXTab* tabs = nullptr;
     QLabel *lblCD = nullptr, *lblName = nullptr, *lblSend = nullptr, *step1 = nullptr, *step2 = nullptr;
     QCheckBox* card = nullptr;
     OptionGroups groups;
@@ -201,12 +201,14 @@ void FormKenshin9060::build()
     outer->addWidget(head);
 
     // The four tabs.
-    u.tabs = new QTabWidget(this);
+    u.tabs = new qz::ucXTab(this);
     u.tabs->setObjectName(QStringLiteral("ucXTab11"));
+    u.tabs->setTabCount(4);
     outer->addWidget(u.tabs, 1);
+    int nextPage = 0;
     auto page = [&] {
         auto* p = new QWidget;
-        u.tabs->addTab(p, QString());
+        u.tabs->setPage(nextPage++, p);
         return p;
     };
     // An item's caption, box and unit label (named after the box: TxtCm -> LblCmTani).
@@ -406,8 +408,8 @@ FormKenshin9060::FormKenshin9060(const FormEnv& env, std::string keyNo, QWidget*
     judge();
     PlaceForm(*this, *env_.settings);
     const char* captions[] = {"計測/視力/検尿/血圧", "血液検査", "所見/問診", "その他"};
-    for (int t = 0; t < 4; ++t) ui_->tabs->setTabText(t, QString::fromUtf8(captions[t]));
-    ui_->tabs->setCurrentIndex(0);
+    for (int t = 0; t < 4; ++t) ui_->tabs->setTabCaption(t, QString::fromUtf8(captions[t]));
+    ui_->tabs->setActiveTab(0);
     ui_->focusSelect("TxtKanjyaid");
     loaded_ = true;
 }

@@ -4,6 +4,7 @@
 #include "main/healthcheck/FormKenshin9080.h"
 
 #include "main/controls/QmButtonXPBlue.h"
+#include "main/controls/tab/ucXTab.h"
 #include "main/database/Kanjya.h"
 #include "main/foundation/Dates.h"
 #include "main/foundation/FormFont.h"
@@ -31,7 +32,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
-#include <QTabWidget>
 #include <QVBoxLayout>
 
 namespace fs = std::filesystem;
@@ -104,8 +104,8 @@ FormKenshin9080::FormKenshin9080(const FormEnv& env, std::string keyNo, QWidget*
     place();
     const char* captions[] = {"計測/視力/聴力/検尿/血圧", "血液検査", "所　　見", "その他"};
     for (int t = 0; t < 4; ++t)
-        tabs_->setTabText(t, QString::fromUtf8(captions[t]));
-    tabs_->setCurrentIndex(0);
+        tabs_->setTabCaption(t, QString::fromUtf8(captions[t]));
+    tabs_->setActiveTab(0);
     prepareImage();
     unsetCursor();
     for (const std::string_view name : k9080WatchedLists)
@@ -212,13 +212,14 @@ void FormKenshin9080::build()
     root->addWidget(head);
 
     // Tabs.
-    tabs_ = new QTabWidget(this);
+    tabs_ = new qz::ucXTab(this);
     tabs_->setObjectName(QStringLiteral("ucXTab11"));
+    tabs_->setTabCount(4);
     QGridLayout* page[4];
     for (int t = 0; t < 4; ++t) {
         auto* w = new QWidget;
         page[t] = new QGridLayout(w);
-        tabs_->addTab(w, QString());
+        tabs_->setPage(t, w);
     }
     root->addWidget(tabs_);
 

@@ -24,9 +24,8 @@ class QLabel;
 class QLineEdit;
 class QProcess;
 class QPushButton;
-class QTabWidget;
 
-namespace qz { class Settings; }
+namespace qz { class Settings; class ucXTab; }
 namespace qz::sql { class Database; }
 namespace qz::detail { class Prompter; }
 
@@ -89,7 +88,7 @@ private:
     EnterWalkDriver* walk_ = nullptr;
     LaboWait* laboWait_ = nullptr;
     QProcess* editor_ = nullptr;
-    QTabWidget* tabs_ = nullptr;
+    qz::ucXTab* tabs_ = nullptr;
     QButtonGroup* sexGroup_ = nullptr;
     QButtonGroup* kensaGroup_ = nullptr;
     QLabel* picture_ = nullptr;

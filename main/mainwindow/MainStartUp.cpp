@@ -251,7 +251,7 @@ bool MainWindow::runStartSequence(bool rerun)
     panel1_->setText(QString::fromUtf8(panel));
     if (auto page = NumberOf(init)) {
         long p = *page - 1;
-        pages_->setCurrentIndex(p < 0 || p > 4 ? 0 : static_cast<int>(p));
+        pages_->setActiveTab(p < 0 || p > 4 ? 0 : static_cast<int>(p));
     }
 
     if (loaded.firstStart) {

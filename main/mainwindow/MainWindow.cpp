@@ -300,7 +300,7 @@ QString MainWindow::statusText() const { return panel1_->text(); }
 
 bool MainWindow::timerActive() const { return timer_->isActive(); }
 
-int MainWindow::activePage() const { return pages_->currentIndex(); }
+int MainWindow::activePage() const { return pages_->ActiveTab(); }
 
 // ---- shutdown --------------------------------------------------------------------------------
 

@@ -3,6 +3,7 @@
 #include "main/detail/RecordLayout.h"
 #include "main/settings/FormKihon.h"
 
+#include "main/controls/tab/ucXTab.h"
 #include "main/database/KikiMaster.h"
 #include "main/foundation/Settings.h"
 #include "main/foundation/SystemQueries.h"
@@ -24,7 +25,6 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTabWidget>
 #include <QTreeWidget>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -174,7 +174,7 @@ struct FormKihon::Ui {
     std::array<int, kSlotCount + 1> schemes{};
     QTreeWidget* list = nullptr;
     QLabel *code = nullptr, *fullName = nullptr, *order = nullptr;
-    QTabWidget* tabs = nullptr;
+    qz::ucXTab* tabs = nullptr;
     std::vector<std::pair<QLineEdit*, int>> texts;
     std::vector<Group> groups;
     std::vector<Box> boxes;
@@ -209,7 +209,7 @@ FormKihon::FormKihon(qz::Settings& settings, KihonContext ctx, FormEnv env, QWid
     const int current = table_.currentSlot();
     if (current > 0) showSlot(current);
     else ui_->tabs->setEnabled(false);
-    ui_->tabs->setCurrentIndex(0);
+    ui_->tabs->setActiveTab(0);
 }
 
 FormKihon::~FormKihon() = default;
@@ -254,13 +254,15 @@ void FormKihon::build()
     auto* common = twips::Caption(page, "【共通設定】", at(120, 5400, 2000, 255));
     common->raise();
 
-    ui_->tabs = twips::Place<QTabWidget>(page, at(120, 5640, 12855, 4245));
+    ui_->tabs = twips::Place<qz::ucXTab>(page, at(120, 5640, 12855, 4245));
     ui_->tabs->setObjectName(QStringLiteral("ucXTab5"));
     QWidget* pages[4];
+    ui_->tabs->setTabCount(4);
     for (int t = 0; t < 4; ++t) {
         pages[t] = new QWidget;
         static const char* const captions[] = {"基本設定", "通信設定", "その他設定", "基本設定2"};
-        ui_->tabs->addTab(pages[t], QString::fromUtf8(captions[t]));
+        ui_->tabs->setPage(t, pages[t]);
+        ui_->tabs->setTabCaption(t, QString::fromUtf8(captions[t]));
     }
 
     // Builders of the tied controls.
@@ -589,7 +591,7 @@ void FormKihon::showSlot(int n)
         f.widget->move(twips::Rect(p < 6 ? 600 : 6600, 960 + 480 * (p % 6), 0, 0).topLeft());
         f.widget->show();
     }
-    ui_->tabs->setCurrentIndex(0);
+    ui_->tabs->setActiveTab(0);
 }
 
 bool FormKihon::markDuplicates()
@@ -691,7 +693,7 @@ bool FormKihon::mayClose()
 
 void FormKihon::reject()
 {
-    ui_->tabs->setCurrentIndex(0);
+    ui_->tabs->setActiveTab(0);
     if (!mayClose()) return;
     closing_ = true;
     QDialog::reject();

@@ -2,6 +2,7 @@
 #include "main/detail/RecordLayout.h"
 #include "main/settings/FormOption.h"
 
+#include "main/controls/tab/ucXTab.h"
 #include "main/database/Kanjya.h"
 #include "main/foundation/Settings.h"
 
@@ -18,7 +19,6 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTabWidget>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -55,7 +55,7 @@ FormOption::FormOption(qz::Settings& settings, FormOptionEnv env, QWidget* paren
     build();
     model_.Load(settings);
     display(model_);
-    tabs_->setCurrentIndex(0);
+    tabs_->setActiveTab(0);
     box(Opt::HospName)->setFocus();
 }
 
@@ -67,7 +67,9 @@ void FormOption::build()
     auto* container = new QGroupBox(QStringLiteral("設定"), body());
     outer->addWidget(container);
     auto* inner = new QVBoxLayout(container);
-    tabs_ = new QTabWidget(container);
+    tabs_ = new qz::ucXTab(container);
+    tabs_->setObjectName(QStringLiteral("ucXTabO"));
+    tabs_->setTabCount(6);
     inner->addWidget(tabs_);
     auto* updateRow = new QHBoxLayout;
     updateRow->addStretch();
@@ -144,10 +146,12 @@ void FormOption::build()
         connect(b, &QPushButton::clicked, this, action);
         return b;
     };
+    int nextPage = 0;
     auto page = [&](const char* caption) {
         auto* w = new QWidget(tabs_);
         new QVBoxLayout(w);
-        tabs_->addTab(w, U(caption));
+        tabs_->setPage(nextPage, w);
+        tabs_->setTabCaption(nextPage++, U(caption));
         return w;
     };
     auto frame = [](QWidget* tab, const char* caption) {
@@ -314,7 +318,7 @@ void FormOption::build()
         f->addRow(check(Opt::KijyunInit, g, "性別情報がない場合の基準値取得の初期値を女性とする"));
         f->addRow(check(Opt::ApacheCheck, g, "Apacheのチェックを行わない（QZ_Base）"));
     }
-    for (int i = 0; i < tabs_->count(); ++i) static_cast<QVBoxLayout*>(tabs_->widget(i)->layout())->addStretch();
+    for (int i = 0; i < tabs_->TabCount(); ++i) static_cast<QVBoxLayout*>(tabs_->page(i)->layout())->addStretch();
 }
 
 QButtonGroup* FormOption::group(Opt opt) const { return groups_[static_cast<std::size_t>(opt)]; }

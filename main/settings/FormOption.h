@@ -15,8 +15,8 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
-class QTabWidget;
 
+namespace qz { class ucXTab; }
 namespace qz::sql { class Database; }
 
 namespace qz::settings {
@@ -51,7 +51,7 @@ public:
     void openGluEditor();
     void exportPatients();
 
-    QTabWidget* tabs() const { return tabs_; }
+    qz::ucXTab* tabs() const { return tabs_; }
     // The box of a key (null for none).
     QWidget* box(Opt opt) const { return boxes_[static_cast<std::size_t>(opt)]; }
     // The model as the boxes now show it.
@@ -65,7 +65,7 @@ private:
 
     FormOptionEnv env_;
     OptionSettings model_;
-    QTabWidget* tabs_ = nullptr;
+    qz::ucXTab* tabs_ = nullptr;
     std::array<QWidget*, static_cast<std::size_t>(Opt::Count)> boxes_{};
     std::array<QButtonGroup*, static_cast<std::size_t>(Opt::Count)> groups_{};
 };

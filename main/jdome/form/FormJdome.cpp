@@ -5,6 +5,7 @@
 #include "main/jdome/form/FormJdome.h"
 
 #include "main/controls/QmButtonXPBlue.h"
+#include "main/controls/tab/ucXTab.h"
 #include "main/database/KensaBody.h"
 #include "main/foundation/Dates.h"
 #include "main/foundation/Settings.h"
@@ -32,7 +33,6 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTabWidget>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -81,7 +81,7 @@ constexpr LaboTargetJ kLaboTargets[] = {
 struct FormJdome::Ui {
     QWidget* form = nullptr;
     QLabel* lblCD = nullptr;
-    QTabWidget* tabs = nullptr;
+    qz::ucXTab* tabs = nullptr;
     QTreeWidget* past = nullptr;
     QPushButton* laboGet = nullptr;
     QCheckBox* consent = nullptr;
@@ -228,8 +228,9 @@ void FormJdome::build()
     outer->addWidget(head);
 
     // The answer area: seven tabs of question rows.
-    u.tabs = new QTabWidget(this);
+    u.tabs = new qz::ucXTab(this);
     u.tabs->setObjectName(QStringLiteral("ucXTab11"));
+    u.tabs->setTabCount(kJdomeTabCount);
     for (int t = 0; t < kJdomeTabCount; ++t) {
         auto* page = new QWidget;
         auto* grid = new QGridLayout(page);
@@ -274,7 +275,7 @@ void FormJdome::build()
         }
         grid->setRowStretch(row, 1);
         grid->setColumnStretch(5, 1);
-        u.tabs->addTab(page, QString());
+        u.tabs->setPage(t, page);
     }
     outer->addWidget(u.tabs, 1);
 
@@ -316,8 +317,8 @@ bool FormJdome::formLoad()
     kensaBodyDisp(keyNo_, 0);
     kensaPast();
     PlaceForm(*this, s);
-    for (int t = 0; t < kJdomeTabCount; ++t) ui_->tabs->setTabText(t, Q(kJdomeTabCaptions[static_cast<std::size_t>(t)]));
-    ui_->tabs->setCurrentIndex(0);
+    for (int t = 0; t < kJdomeTabCount; ++t) ui_->tabs->setTabCaption(t, Q(kJdomeTabCaptions[static_cast<std::size_t>(t)]));
+    ui_->tabs->setActiveTab(0);
     unsetCursor();
     FocusSelect(*this, "TxtKanjyaid");
     return true;
@@ -436,7 +437,7 @@ void FormJdome::update()
     if (failed) {
         ui_->prompter->Message(failed->message, kJdomeTitle, MsgIcon::Critical);
         FocusSelect(*this, failed->focus);
-        if (failed->tab >= 0) ui_->tabs->setCurrentIndex(failed->tab);
+        if (failed->tab >= 0) ui_->tabs->setActiveTab(failed->tab);
         return;
     }
     if (!ui_->prompter->Confirm(kJdomeStoreQuestion, kJdomeTitle)) return;

@@ -70,15 +70,20 @@ const char* const kStatusEntries[] = {"　", "検査待", "検査中", "検査�
 } // namespace
 
 ResultPages::ResultPages(qz::sql::Database& db, const qz::Settings& settings, QWidget* parent)
-    : QTabWidget(parent), db_(db), settings_(settings)
+    : qz::ucXTab(parent), db_(db), settings_(settings)
 {
-    addTab(dayPage(Today, "当日の検査一覧です。", "当日分"), QStringLiteral("本日検査"));
-    addTab(dayPage(Yesterday, "前日の検査一覧です。", "前日検査"), QStringLiteral("前日検査"));
-    addTab(dayPage(Week, "1週間分の検査一覧です。", "1週間分検査一覧"), QStringLiteral("1週間分"));
-    addTab(searchPage(), QStringLiteral("測定情報検索"));
-    addTab(summaryPage(), QStringLiteral("検査集計"));
+    setTabCount(5);
+    setPage(Today, dayPage(Today, "当日の検査一覧です。", "当日分"));
+    setPage(Yesterday, dayPage(Yesterday, "前日の検査一覧です。", "前日検査"));
+    setPage(Week, dayPage(Week, "1週間分の検査一覧です。", "1週間分検査一覧"));
+    setPage(Search, searchPage());
+    setPage(Summary, summaryPage());
+    const char* const captions[] = {"本日検査", "前日検査", "1週間分", "測定情報検索", "検査集計"};
+    for (int i = Today; i <= Summary; ++i) setTabCaption(i, QString::fromUtf8(captions[i]));
     setDatesToday();
-    connect(this, &QTabWidget::currentChanged, this, [this](int index) {
+    setActiveTab(Week);  // as the window was designed; the start-up then shows the page of ViewDispInit
+    // The status bar follows the tab about to be shown.
+    connect(this, &qz::ucXTab::BeforeTabSwitch, this, [this](int index, bool*) {
         emit statusPanel(1, QString());
         emit statusPanel(3, tabStatusText(index));
     });
@@ -241,7 +246,7 @@ void ResultPages::fillSearch()
     lists_[Search]->setList(std::move(list), user("ViewFont"));
     emit statusPanel(1, QString());
     if (n > 0)
-        emit statusPanel(3, currentIndex() == Search ? QStringLiteral("検索結果 ( %1 件表示 )").arg(n) : QString());
+        emit statusPanel(3, ActiveTab() == Search ? QStringLiteral("検索結果 ( %1 件表示 )").arg(n) : QString());
 }
 
 bool ResultPages::searchButton()
@@ -309,7 +314,7 @@ QString ResultPages::tabStatusText(int index) const
 
 ResultListView* ResultPages::activeList() const
 {
-    int tab = currentIndex();
+    int tab = ActiveTab();
     if (tab >= Today && tab <= Week) return lists_[tab];
     if (tab == Search && IsNumber(counts_[Search])) return lists_[Search];
     return nullptr;

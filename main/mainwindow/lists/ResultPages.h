@@ -1,6 +1,6 @@
 #pragma once
 // The five result pages of the main window (today, yesterday, one week, search, summary) as one
-// tab widget the main window places. It fills the lists and the grid from the results database,
+// tab control the main window places. It fills the lists and the grid from the results database,
 // keeps their row-count texts, tells the status bar what to show when the tab changes, opens a
 // result's windows through ResultWindowHooks and asks for a re-display when a window stored a
 // change. The record buttons of each page belong to the main window: it adds them to
@@ -11,7 +11,7 @@
 #include "main/mainwindow/lists/ResultOpen.h"
 #include "main/mainwindow/lists/ResultRows.h"
 
-#include <QTabWidget>
+#include "main/controls/tab/ucXTab.h"
 
 #include <array>
 #include <string>
@@ -30,7 +30,7 @@ namespace qz::lists {
 class ResultListView;
 class SummaryGridView;
 
-class ResultPages : public QTabWidget {
+class ResultPages : public qz::ucXTab {
     Q_OBJECT
 public:
     enum Page { Today = 0, Yesterday = 1, Week = 2, Search = 3, Summary = 4 };

@@ -1,6 +1,7 @@
 // The specific health-check window on a record in a real results database: what it shows, its
 // judgement and BMI, the store's checks, what a store leaves in the database file (also when a lab
 // value arrives while the window is open, and when the database fails) and the print request.
+#include "main/controls/tab/ucXTab.h"
 #include "main/database/Kanjya.h"
 #include "main/foundation/SettingsTables.h"
 #include "main/healthcheck/FormKenshin9060.h"
@@ -15,7 +16,6 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QRadioButton>
-#include <QTabWidget>
 
 #include <gtest/gtest.h>
 
@@ -112,9 +112,9 @@ TEST_F(Form9060, TheLoadShowsHeaderPatientAndItemsAndJudgesThem)
     EXPECT_EQ(At<QLabel>("LblStep2")->text(), "ステップⅡ： 1");
     EXPECT_EQ(Text("TxtMetabo"), "予備群該当");
     EXPECT_EQ(Text("TxtSidou"), "動機付け支援");
-    auto* tabs = At<QTabWidget>("ucXTab11");
-    EXPECT_EQ(tabs->tabText(1), "血液検査");
-    EXPECT_EQ(tabs->currentIndex(), 0);
+    auto* tabs = At<qz::ucXTab>("ucXTab11");
+    EXPECT_EQ(tabs->TabCaption(1), "血液検査");
+    EXPECT_EQ(tabs->ActiveTab(), 0);
 }
 
 TEST_F(Form9060, ARecordWithoutHeaderShowsTheMessageAndDoesNotOpen)
@@ -168,7 +168,7 @@ TEST_F(Form9060, BmiOnFocusEnterWalkAndTakingBackAnAnswer)
     form->bmiCalc();
     EXPECT_EQ(Text("TxtBmi"), "31");
 
-    auto* tabs = At<QTabWidget>("ucXTab11");
+    auto* tabs = At<qz::ucXTab>("ucXTab11");
     auto enter = [&](const char* name) {
         QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r");
         QApplication::sendEvent(At(name), &press);
@@ -181,14 +181,14 @@ TEST_F(Form9060, BmiOnFocusEnterWalkAndTakingBackAnAnswer)
     enter("TxtRaganL");
     EXPECT_EQ(form->focusWidget(), At("TxtKyoseiR"));
     enter("TxtKetuS_2");
-    EXPECT_EQ(tabs->currentIndex(), 1);
+    EXPECT_EQ(tabs->ActiveTab(), 1);
     EXPECT_EQ(form->focusWidget(), At("TxtWBC"));
     enter("TxtCHE");
     EXPECT_EQ(form->focusWidget(), At("TxtTG"));
     enter("TxtHCV");
-    EXPECT_EQ(tabs->currentIndex(), 2);
+    EXPECT_EQ(tabs->ActiveTab(), 2);
     // Choosing a urine entry moves to the next list.
-    tabs->setCurrentIndex(0);
+    tabs->setActiveTab(0);
     emit At<QComboBox>("comboNTou")->activated(2);
     EXPECT_EQ(form->focusWidget(), At("comboNUro"));
 

@@ -2,6 +2,7 @@
 
 #include "main/healthcheck/FormKenshin9080.h"
 
+#include "main/controls/tab/ucXTab.h"
 #include "main/database/Schema.h"
 #include "main/foundation/AtomicFile.h"
 #include "main/foundation/Settings.h"
@@ -19,7 +20,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTabWidget>
 
 #include <gtest/gtest.h>
 
@@ -104,7 +104,7 @@ TEST_F(Form9080Test, OpensOnTheHeaderAndItsPatient)
     EXPECT_EQ(At<QComboBox>(*f, "comboIshi")->count(), 3);
     EXPECT_EQ(At<QLabel>(*f, "LblTcho")->text(), "総Lｺﾚｽﾃﾛｰﾙ ( mg/dL )");
     EXPECT_FALSE(At<QPushButton>(*f, "BtnLaboGet")->isVisibleTo(f.get()));
-    EXPECT_EQ(At<QTabWidget>(*f, "ucXTab11")->tabText(2), "所　　見");
+    EXPECT_EQ(At<qz::ucXTab>(*f, "ucXTab11")->TabCaption(2), "所　　見");
     EXPECT_EQ(f->width(), 15084 / 15);
 
     settings_.Set("User", "HospCD", "2015");

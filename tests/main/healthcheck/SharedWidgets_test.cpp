@@ -2,6 +2,7 @@
 #include "main/healthcheck/FormBinding.h"
 #include "main/healthcheck/LaboWait.h"
 
+#include "main/controls/tab/ucXTab.h"
 #include "main/foundation/AtomicFile.h"
 #include "main/foundation/TextCodec.h"
 #include "tests/support/EventWait.h"
@@ -12,7 +13,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTabWidget>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QVBoxLayout>
@@ -36,7 +36,7 @@ W* Add(QWidget& parent, const char* name)
 
 struct Form {
     QWidget window;
-    QTabWidget* tabs;
+    qz::ucXTab* tabs;
     QWidget* page0;
     QWidget* page1;
     Form()
@@ -44,13 +44,14 @@ struct Form {
         new QVBoxLayout(&window);
         Add<QLineEdit>(window, "TxtKanjyaid");
         Add<QPushButton>(window, "BtnSrch");
-        tabs = Add<QTabWidget>(window, "ucXTab11");
+        tabs = Add<qz::ucXTab>(window, "ucXTab11");
         page0 = new QWidget;
         page1 = new QWidget;
         new QVBoxLayout(page0);
         new QVBoxLayout(page1);
-        tabs->addTab(page0, "0");
-        tabs->addTab(page1, "1");
+        tabs->setTabCount(2);
+        tabs->setPage(0, page0);
+        tabs->setPage(1, page1);
         Add<QLineEdit>(*page0, "TxtCm");
         Add<QLineEdit>(*page0, "TxtKg");
         Add<QComboBox>(*page0, "comboNTou");
@@ -95,11 +96,11 @@ TEST(EnterWalk, EnterMovesAlongTheTableAcrossPagesAndOtherKeysAreReported)
     walk.enter(f.at("TxtCm"));
     EXPECT_EQ(f.window.focusWidget(), f.at("TxtKg"));
     walk.enter(f.at("TxtKg"));
-    EXPECT_EQ(f.tabs->currentIndex(), 1);
+    EXPECT_EQ(f.tabs->ActiveTab(), 1);
     EXPECT_EQ(f.window.focusWidget(), f.at("TxtWBC"));
     EXPECT_EQ(f.at<QLineEdit>("TxtWBC")->selectedText(), "6500");
     walk.enter(f.at("TxtWBC"));              // a tab-only step
-    EXPECT_EQ(f.tabs->currentIndex(), 0);
+    EXPECT_EQ(f.tabs->ActiveTab(), 0);
 
     f.at("TxtKanjyaid")->setFocus();
     Press(f.at("TxtKanjyaid"), Qt::Key_5, "5");

@@ -107,8 +107,10 @@ TEST_F(PagesTest, CountsAndTabStatusTexts)
     EXPECT_EQ(pages->tabStatusText(2), "1週間分 ( 0 件表示 )");
     EXPECT_EQ(pages->tabStatusText(3), "情報検索 ( 0 件表示 )");
     EXPECT_EQ(pages->tabStatusText(4), "");
+    EXPECT_EQ(pages->ActiveTab(), ResultPages::Week) << "the window was designed with the one-week page active";
+    pages->setActiveTab(ResultPages::Today);
     panels[1] = "データを更新しました。";
-    pages->setCurrentIndex(2);
+    pages->setActiveTab(2);
     EXPECT_EQ(panels[1], "");
     EXPECT_EQ(panels[3], "1週間分 ( 0 件表示 )");
 }
@@ -145,7 +147,7 @@ TEST_F(PagesTest, DoubleClickAndMenuCommandsOpenByTheirRules)
         EXPECT_EQ(calls, Rows{c.want}) << c.viewDisp << "/" << c.row;
     }
     settings.Set("User", "ViewDisp", "2");
-    pages->setCurrentIndex(ResultPages::Today);
+    pages->setActiveTab(ResultPages::Today);
     today->setCurrentRow(0);
     calls.clear();
     pages->openDetailCommand();
@@ -157,13 +159,13 @@ TEST_F(PagesTest, DoubleClickAndMenuCommandsOpenByTheirRules)
     calls.clear();
     pages->openDetailCommand();
     EXPECT_EQ(calls, Rows{"error データが選択されていません。"});
-    pages->setCurrentIndex(ResultPages::Summary);
+    pages->setActiveTab(ResultPages::Summary);
     calls.clear();
     pages->openDetailCommand();
     EXPECT_TRUE(calls.empty());
     EXPECT_EQ(redisplays, 0);
     saves = true;
-    pages->setCurrentIndex(ResultPages::Today);
+    pages->setActiveTab(ResultPages::Today);
     today->setCurrentRow(1);
     pages->openDetailCommand();
     EXPECT_EQ(redisplays, 1) << "a window that stored a change asks for one re-display";
@@ -172,6 +174,7 @@ TEST_F(PagesTest, DoubleClickAndMenuCommandsOpenByTheirRules)
 TEST_F(PagesTest, ManualEntryCommandOpensOnlyManualEntries)
 {
     add("00000005", "20240514", "P1", "9998", "20");
+    pages->setActiveTab(ResultPages::Today);
     pages->fillDayList(ResultPages::Today);
     auto* today = pages->list(ResultPages::Today);
     today->setCurrentRow(0);
@@ -182,6 +185,7 @@ TEST_F(PagesTest, ManualEntryCommandOpensOnlyManualEntries)
 
 TEST_F(PagesTest, RightClickMakesTheRowUnderThePointerCurrent)
 {
+    pages->setActiveTab(ResultPages::Today);
     pages->show();
     pages->fillDayList(ResultPages::Today);
     auto* today = pages->list(ResultPages::Today);
@@ -208,7 +212,7 @@ TEST_F(PagesTest, SearchPanel)
     pages->searchFrom()->setDate(QDate(2024, 5, 13));
     pages->searchTo()->setDate(QDate(2024, 5, 14));
     pages->searchId()->setText("  P1 ");
-    pages->setCurrentIndex(ResultPages::Search);
+    pages->setActiveTab(ResultPages::Search);
     EXPECT_TRUE(pages->searchButton());
     EXPECT_EQ(pages->searchId()->text().toStdString(), "P1");
     EXPECT_EQ(keys(pages->list(ResultPages::Search)), (Rows{"00000002", "00000001"}));
@@ -256,7 +260,7 @@ TEST_F(PagesTest, SummaryColumnsAreTheSlotsThatHoldAnInstrument)
 TEST_F(PagesTest, SummaryGridClickChoosesTheRecordsTheButtonsActOn)
 {
     add("00000006", "20240514", "P2", "0020", "35");
-    pages->setCurrentIndex(ResultPages::Summary);
+    pages->setActiveTab(ResultPages::Summary);
     pages->show();
     pages->fillSummary();
     QTableWidget* table = pages->grid()->grid();
@@ -284,6 +288,7 @@ TEST_F(PagesTest, SummaryGridClickChoosesTheRecordsTheButtonsActOn)
 
 TEST_F(PagesTest, RendersFilledListsOffscreen)
 {
+    pages->setActiveTab(ResultPages::Today);
     pages->show();
     pages->refillAll();
     QImage img = pages->grab().toImage();
@@ -295,7 +300,7 @@ TEST_F(PagesTest, RendersFilledListsOffscreen)
     QRect keyCell = view->visualRect(view->model()->index(1, 0));
     EXPECT_TRUE(keyCell.isValid());
     EXPECT_EQ(view->model()->index(1, 0).data(Qt::ForegroundRole).value<QColor>(), QColor(0, 0, 255));
-    pages->setCurrentIndex(ResultPages::Summary);
+    pages->setActiveTab(ResultPages::Summary);
     EXPECT_FALSE(pages->grab().toImage().isNull());
 }
 

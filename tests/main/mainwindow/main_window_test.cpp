@@ -647,7 +647,7 @@ struct ActionFixture : WindowFixture {
         w->refreshLists();
         auto* pages = w->findChild<qz::lists::ResultPages*>();
         ASSERT_TRUE(pages);
-        pages->setCurrentIndex(0);
+        pages->setActiveTab(0);
         qz::lists::ResultListView* list = pages->list(qz::lists::ResultPages::Today);
         QItemSelectionModel* sel = list->view()->selectionModel();
         sel->clearSelection();
@@ -1210,7 +1210,7 @@ TEST_F(ActionFixture, PrintButtonReportPeriodsFollowThePage)
             .run();
         w->refreshLists();
         auto* pages = w->findChild<qz::lists::ResultPages*>();
-        pages->setCurrentIndex(c.page);
+        pages->setActiveTab(c.page);
         pages->list(static_cast<qz::lists::ResultPages::Page>(c.page))->view()->selectAll();
         calls.clear();
         prompt.printer = "dlg";

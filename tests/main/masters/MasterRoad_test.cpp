@@ -47,7 +47,7 @@ std::vector<std::string> SendAndRead(qz::mainwindow::MainWindow& w, const std::s
     auto* pages = w.findChild<qz::lists::ResultPages*>();
     EXPECT_TRUE(pages);
     if (!pages) return {};
-    pages->setCurrentIndex(0);
+    pages->setActiveTab(0);
     qz::lists::ResultListView* list = pages->list(qz::lists::ResultPages::Today);
     QItemSelectionModel* sel = list->view()->selectionModel();
     sel->clearSelection();

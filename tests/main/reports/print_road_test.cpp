@@ -80,7 +80,7 @@ struct PrintRoad : ::testing::Test {
     {
         w->refreshLists();
         auto* pages = w->findChild<qz::lists::ResultPages*>();
-        pages->setCurrentIndex(0);
+        pages->setActiveTab(0);
         qz::lists::ResultListView* list = pages->list(qz::lists::ResultPages::Today);
         list->view()->selectAll();
     }

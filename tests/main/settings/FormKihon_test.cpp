@@ -2,6 +2,7 @@
 // adding, freeing and saving through the controls, the manual, and the closing question.
 #include "main/settings/FormKihon.h"
 
+#include "main/controls/tab/ucXTab.h"
 #include "main/database/KikiMaster.h"
 #include "main/database/Schema.h"
 #include "main/foundation/AtomicFile.h"
@@ -20,7 +21,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTabWidget>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -88,8 +88,9 @@ TEST_F(FormKihonTest, ASlotShowsItsCellsChoicesAndTheFramesOfItsCode)
               static_cast<int>(qz::db::KikiList(db, "").size()));
     // Opens on the last configured slot, first tab.
     EXPECT_EQ(f->table().currentSlot(), 5);
-    auto* tabs = f->findChild<QTabWidget*>("ucXTab5");
-    EXPECT_EQ(tabs->currentIndex(), 0);
+    auto* tabs = f->findChild<qz::ucXTab*>("ucXTab5");
+    ASSERT_TRUE(tabs);
+    EXPECT_EQ(tabs->ActiveTab(), 0);
     struct ButtonCase { int slot; const char* caption; int scheme; };
     for (const ButtonCase& c : {ButtonCase{1, "", 0}, {2, "Eye One", 1}, {5, "Nose", 1}, {7, "", 0}}) {
         EXPECT_EQ(f->findChild<QPushButton*>(QString("XPB_Name%1").arg(c.slot))->text(), QString::fromUtf8(c.caption));

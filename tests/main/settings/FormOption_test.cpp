@@ -1,6 +1,7 @@
 #include "main/detail/RecordLayout.h"
 #include "main/settings/FormConvert.h"
 #include "main/settings/FormOption.h"
+#include "main/controls/tab/ucXTab.h"
 
 #include "main/database/Schema.h"
 #include "main/foundation/AtomicFile.h"
@@ -17,7 +18,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTabWidget>
 #include <gtest/gtest.h>
 
 namespace qz::settings {
@@ -82,8 +82,8 @@ TEST_F(FormOptionTest, OpensOnTheHeldValuesAndSavesWhatTheBoxesShow)
     FormOption form(settings, Env());
     EXPECT_EQ(form.windowTitle(), QStringLiteral("全般的な設定"));
     EXPECT_TRUE(QFontInfo(form.font()).family().startsWith(QStringLiteral("IPA")));
-    ASSERT_EQ(form.tabs()->count(), 6);
-    EXPECT_EQ(form.tabs()->tabText(5), QStringLiteral("その他"));
+    ASSERT_EQ(form.tabs()->TabCount(), 6);
+    EXPECT_EQ(form.tabs()->TabCaption(5), QStringLiteral("その他"));
     EXPECT_EQ(Box<QLineEdit>(form, Opt::HospName)->text(), QStringLiteral("旧病院"));
     EXPECT_EQ(Box<QComboBox>(form, Opt::Patient)->currentText(), QStringLiteral("QZ_Base"));
     EXPECT_EQ(Box<QComboBox>(form, Opt::BarStyle)->currentText(), QStringLiteral("CODE-39"));
@@ -116,7 +116,7 @@ TEST_F(FormOptionTest, AFailedCheckFocusesItsBoxAndWritesNothing)
     const std::string before = Stored("User", "DispX");
     FormOption form(settings, Env());
     form.show();
-    form.tabs()->setCurrentIndex(0);
+    form.tabs()->setActiveTab(0);
     Box<QLineEdit>(form, Opt::DispX)->clear();
     Box<QLineEdit>(form, Opt::HospName)->setText(QStringLiteral("新病院"));
     EXPECT_FALSE(form.update());

@@ -2,6 +2,7 @@
 // patient's other records in the list, the store's checks (message, tab and focus), what a store
 // leaves in the database file (also when the database fails), the copy of a past record, the
 // lab-value fetch, Enter and the double click that takes an answer back.
+#include "main/controls/tab/ucXTab.h"
 #include "main/database/Kanjya.h"
 #include "main/foundation/AtomicFile.h"
 #include "main/foundation/TextCodec.h"
@@ -22,7 +23,6 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTabWidget>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -134,10 +134,10 @@ TEST_F(FormJdomeTest, LoadShowsTheHeaderTheAnswersAndThePatientsOtherRecords)
     EXPECT_TRUE(On("OpYouKaigo11"));
     EXPECT_TRUE(On("OpNyou3"));
     EXPECT_EQ(At<QLabel>("LblCmTani")->text(), "cm");
-    auto* tabs = At<QTabWidget>("ucXTab11");
-    EXPECT_EQ(tabs->count(), 7);
-    EXPECT_EQ(tabs->currentIndex(), 0);
-    EXPECT_EQ(tabs->tabText(4), QStringLiteral("血液検査・尿"));
+    auto* tabs = At<qz::ucXTab>("ucXTab11");
+    EXPECT_EQ(tabs->TabCount(), 7);
+    EXPECT_EQ(tabs->ActiveTab(), 0);
+    EXPECT_EQ(tabs->TabCaption(4), QStringLiteral("血液検査・尿"));
     // Newest first; the undated header is listed and the list does not end at it; deleted records,
     // other instruments and the record shown are not listed.
     EXPECT_EQ(PastRows(), (std::vector<std::string>{"00000004/20240105", "00000002/20230110", "00000003/"}));
@@ -176,14 +176,14 @@ TEST_F(FormJdomeTest, AFailedCheckShowsItsMessageTabAndFocus)
     for (const Case& c : cases) {
         Open();
         FillValid();
-        At<QTabWidget>("ucXTab11")->setCurrentIndex(5);
+        At<qz::ucXTab>("ucXTab11")->setActiveTab(5);
         At("TxtShimei")->setFocus();
         c.enter(*this);
         form->update();
         EXPECT_EQ(prompter.last(), c.message);
         EXPECT_EQ(prompter.titles.back(), "J-DOME");
         EXPECT_EQ(prompter.icons.back(), MsgIcon::Critical);
-        EXPECT_EQ(At<QTabWidget>("ucXTab11")->currentIndex(), c.tab) << c.message;
+        EXPECT_EQ(At<qz::ucXTab>("ucXTab11")->ActiveTab(), c.tab) << c.message;
         EXPECT_EQ(form->focusWidget()->objectName().toStdString(), c.focus.empty() ? "TxtShimei" : c.focus) << c.message;
         EXPECT_FALSE(form->stored());
     }
@@ -332,7 +332,7 @@ TEST_F(FormJdomeTest, EnterMovesOnAndADoubleClickTakesAnAnswerBack)
     QApplication::sendEvent(At("TxtGLU2"), &enter);
     EXPECT_EQ(form->focusWidget(), At("TxtA1c"));
     EXPECT_EQ(At("TxtA1c")->selectedText(), "6.5");
-    EXPECT_EQ(At<QTabWidget>("ucXTab11")->currentIndex(), 4);
+    EXPECT_EQ(At<qz::ucXTab>("ucXTab11")->ActiveTab(), 4);
     QApplication::sendEvent(At("TxtKanjyaid"), &enter);
     EXPECT_EQ(form->focusWidget()->objectName(), "BtnSrch");
 

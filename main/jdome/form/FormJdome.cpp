@@ -17,6 +17,7 @@
 #include "main/healthcheck/HeaderChecks.h"
 #include "main/healthcheck/HealthRecord.h"
 #include "main/healthcheck/LaboWait.h"
+#include "main/jdome/JdomeLabo.h"
 #include "main/jdome/JdomeRecord.h"
 #include "main/jdome/JdomeStore.h"
 #include "main/jdome/form/JdomeLayout.h"
@@ -52,28 +53,6 @@ constexpr WalkStep kJdomeWalk[] = {
     {"TxtKanjyaid", "BtnSrch"}, {"TxtCm", "TxtKg"},     {"TxtBP1", "TxtBP2"},   {"TxtBP2", "TxtGLU1"},
     {"TxtGLU1", "TxtGLU2"},     {"TxtGLU2", "TxtA1c"},  {"TxtA1c", "TxtTCol"},  {"TxtTCol", "TxtTG"},
     {"TxtTG", "TxtHDL"},        {"TxtHDL", "TxtALT"},   {"TxtALT", "TxtCRE"},   {"TxtCRE", "TxtALB"},
-};
-
-// Where a fetched value goes, by the item's name on this window (the map's first column).
-struct LaboTargetJ {
-    std::string_view itemName;
-    std::string_view control;   // a text box, or the urine-protein group
-};
-constexpr LaboTargetJ kLaboTargets[] = {
-    {"身長", "TxtCm"},
-    {"体重", "TxtKg"},
-    {"収縮期血圧", "TxtBP1"},
-    {"拡張期血圧", "TxtBP2"},
-    {"血糖(空腹時)", "TxtGLU1"},
-    {"血糖(食後2時間)", "TxtGLU2"},
-    {"HbA1c(NGSP値)", "TxtA1c"},
-    {"総コレステロール", "TxtTCol"},
-    {"中性脂肪", "TxtTG"},
-    {"HDLコレステロール", "TxtHDL"},
-    {"ALT", "TxtALT"},
-    {"血清クレアチニン", "TxtCRE"},
-    {"尿アルブミン/クレアチニン", "TxtALB"},
-    {"尿淡泊", kUrineProteinGroup},
 };
 
 } // namespace
@@ -539,22 +518,9 @@ void FormJdome::fetchLabo()
         qz::SettingsTables tables;
         tables.setDataFolder(env_.dataFolder);
         tables.KensaKomoku2380Read();
-        bool updated = false;
-        for (const LaboFill& f : LaboFills(tables.Komoku2380Table, o.content)) {
-            for (const LaboTargetJ& t : kLaboTargets) {
-                if (t.itemName != f.itemName) continue;
-                if (t.control == kUrineProteinGroup) {
-                    if (ui_->groups.chosen(kUrineProteinGroup) == 0) {
-                        ui_->groups.choose(kUrineProteinGroup, UrineProteinMember(f.value));
-                        updated = true;
-                    }
-                } else if (ui_->text(t.control).empty()) {
-                    ui_->setText(t.control, f.value);
-                    updated = true;
-                }
-                break;
-            }
-        }
+        JdomeControls c = ui_->read();
+        const bool updated = JdomeLaboApply(c, LaboFills(tables.Komoku2380Table, o.content));
+        ui_->write(c);
         ui_->prompter->Message(updated ? kLaboUpdated : kLaboDone, env_.msgTitle, MsgIcon::Information);
     });
 }

@@ -1,0 +1,7 @@
+#include "main/controls/QmButtonXPSilver.h"
+
+namespace qz {
+
+QmButtonXPSilver::QmButtonXPSilver(QWidget* parent) : XPButton(button::Style::Silver, parent) {}
+
+} // namespace qz

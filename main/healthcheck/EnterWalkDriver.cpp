@@ -2,7 +2,6 @@
 
 #include "main/controls/tab/ucXTab.h"
 
-#include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QStackedWidget>

@@ -1,11 +1,11 @@
 #include "main/healthcheck/FormBinding.h"
 
+#include "main/controls/combo/SComboBox.h"
 #include "main/foundation/Text.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
 #include <QCheckBox>
-#include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QWidget>
@@ -20,15 +20,15 @@ QString Q(std::string_view s)
 
 } // namespace
 
-void SelectByText(QComboBox& list, std::string_view value)
+void SelectByText(SComboBox& list, std::string_view value)
 {
-    list.setCurrentIndex(-1);
+    list.setListIndex(-1);
     const QString wanted = Q(value);
     if (wanted.isEmpty())
         return;
-    for (int i = 1; i < list.count(); ++i) {
-        if (list.itemText(i) == wanted) {
-            list.setCurrentIndex(i);
+    for (int i = 2; i <= list.ListCount(); ++i) {
+        if (list.ItemText(i) == wanted) {
+            list.setListIndex(i);
             return;
         }
     }
@@ -42,9 +42,9 @@ void ClearOptions(QButtonGroup& group)
     group.setExclusive(true);
 }
 
-std::string ListValue(const QComboBox& list)
+std::string ListValue(const SComboBox& list)
 {
-    return list.currentIndex() > 0 ? list.currentText().toStdString() : std::string();
+    return list.ListIndex() > 1 ? list.Text().toStdString() : std::string();
 }
 
 FormBinding::FormBinding(QWidget& form, BindingTable bindings) : form_(form), bindings_(bindings) {}
@@ -92,7 +92,7 @@ bool FormBinding::set(std::string_view code, std::string_view value)
             text->setPlainText(Q(value));
         break;
     case BindKind::List:
-        if (auto* list = qobject_cast<QComboBox*>(w))
+        if (auto* list = qobject_cast<SComboBox*>(w))
             SelectByText(*list, value);
         break;
     case BindKind::Check:
@@ -125,7 +125,7 @@ std::string FormBinding::get(std::string_view code) const
             return text->toPlainText().toStdString();
         return {};
     case BindKind::List:
-        if (auto* list = qobject_cast<QComboBox*>(w))
+        if (auto* list = qobject_cast<SComboBox*>(w))
             return ListValue(*list);
         return {};
     case BindKind::Check:

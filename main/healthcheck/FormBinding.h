@@ -16,8 +16,9 @@
 #include <string_view>
 
 class QButtonGroup;
-class QComboBox;
 class QWidget;
+
+namespace qz { class SComboBox; }
 
 namespace qz::healthcheck {
 
@@ -40,12 +41,12 @@ private:
     BindingTable bindings_;
 };
 
-// Selection by text: no selection, then the first entry from the second on whose text equals
-// `value` exactly. An empty value leaves no selection.
-void SelectByText(QComboBox& list, std::string_view value);
+// Selection by text: no selection, then the first entry from the second on (the first is the
+// blank one) whose text equals `value` exactly. An empty value leaves no selection.
+void SelectByText(SComboBox& list, std::string_view value);
 // Every member of an option group unchosen.
 void ClearOptions(QButtonGroup& group);
 // The selected entry's text; "" for no selection or the blank first entry.
-std::string ListValue(const QComboBox& list);
+std::string ListValue(const SComboBox& list);
 
 } // namespace qz::healthcheck

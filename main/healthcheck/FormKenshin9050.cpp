@@ -1,6 +1,8 @@
 #include "main/healthcheck/FormKenshin9050.h"
 
 #include "main/controls/QmButtonXPBlue.h"
+#include "main/controls/QmButtonXPSilver.h"
+#include "main/controls/container/XPContainer.h"
 #include "main/database/Kanjya.h"
 #include "main/database/KensaBody.h"
 #include "main/detail/DetailQueries.h"
@@ -19,7 +21,6 @@
 #include "main/healthcheck/Measures.h"
 
 #include <QGridLayout>
-#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -86,8 +87,7 @@ void FormKenshin9050::build()
     statusRow->addWidget(u.lblMsg, 1);
     paneLayout->addLayout(statusRow);
 
-    auto* input = new QGroupBox(QString::fromUtf8("入力情報"), pane);
-    input->setObjectName(QStringLiteral("XPContainer1"));
+    controls::XPContainer* input = FormPanel(pane, "入力情報", "XPContainer1");
     auto* g = new QGridLayout(input);
     auto box = [&](const char* name, int maxLength) {
         auto* b = new QLineEdit(input);
@@ -160,8 +160,7 @@ void FormKenshin9050::build()
     }
     paneLayout->addWidget(input);
 
-    auto* data = new QGroupBox(QString::fromUtf8("取込データ"), pane);
-    data->setObjectName(QStringLiteral("XPContainer4"));
+    controls::XPContainer* data = FormPanel(pane, "取込データ", "XPContainer4");
     auto* dl = new QVBoxLayout(data);
     u.list = new QTreeWidget(data);
     u.list->setObjectName(QStringLiteral("LViewData"));
@@ -173,9 +172,7 @@ void FormKenshin9050::build()
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    u.update = new QPushButton(QString::fromUtf8("更　新"), this);
-    u.update->setObjectName(QStringLiteral("BtnUpdate"));
-    u.update->setAutoDefault(false);
+    u.update = SilverButton(this, "更　新", "BtnUpdate");
     buttons->addWidget(u.update);
     outer->addLayout(buttons);
 

@@ -8,6 +8,9 @@
 #include "main/controls/tab/ucXTab.h"
 #include "main/database/JyusinData.h"
 #include "main/controls/QmButtonXPBlue.h"
+#include "main/controls/QmButtonXPSilver.h"
+#include "main/controls/combo/SComboBox.h"
+#include "main/controls/container/XPContainer.h"
 #include "main/database/Kanjya.h"
 #include "main/database/KensaBody.h"
 #include "main/database/KensaEdit.h"
@@ -22,10 +25,8 @@
 
 #include <QButtonGroup>
 #include <QCheckBox>
-#include <QComboBox>
 #include <QEvent>
 #include <QGridLayout>
-#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -145,7 +146,7 @@ void FormKenshin9060::build()
     };
 
     // Header and patient.
-    auto* head = new QGroupBox(this);
+    controls::XPContainer* head = FormPanel(this, "入力情報", "XPContainer1");
     auto* hg = new QGridLayout(head);
     hg->setVerticalSpacing(3);
     u.lblCD = new QLabel(head);
@@ -191,8 +192,7 @@ void FormKenshin9060::build()
     field(r, 6, "被保険者・被扶養者番号", Box(head, "TxtHihoken", 120));
     ++r;
     hg->addWidget(options(head, "OpHoken", {"被保険者", "被扶養者"}), r, 0, 1, 2);
-    auto* office = new QComboBox(head);
-    office->setObjectName(QStringLiteral("comboJigyosyo"));
+    SComboBox* office = ChoiceList(head, "comboJigyosyo");
     office->setMinimumWidth(200);
     field(r, 2, "事業所名", office, 2);
     u.card = new QCheckBox(QString::fromUtf8("保険証未チェック"), head);
@@ -262,10 +262,8 @@ void FormKenshin9060::build()
         col = 0;
         for (int index : {15, 16, 17, 18}) {
             const ItemDef& it = k9060Items[index];
-            auto* c = new QComboBox(p);
-            c->setObjectName(Q(ControlOf(index)));
-            for (const auto& e : UrineEntries(index == 17)) c->addItem(Q(e));
-            c->setCurrentIndex(-1);
+            SComboBox* c = ChoiceList(p, ControlOf(index));
+            for (const auto& e : UrineEntries(index == 17)) c->AddItem(Q(e));
             g->addWidget(new QLabel(Q(it.name), p), row, col * 3);
             g->addWidget(c, row, col * 3 + 1);
             ++col;
@@ -311,8 +309,7 @@ void FormKenshin9060::build()
         g->addWidget(Heading(p, "医師の診断(意見2)"), row++, 0, 1, 4);
         g->addWidget(options(p, "OpShindan2", {"1", "1", "1"}), row++, 0, 1, 4);
         g->addWidget(Heading(p, "健診実施医師名"), row, 0);
-        auto* doctor = new QComboBox(p);
-        doctor->setObjectName(QStringLiteral("comboIshi"));
+        SComboBox* doctor = ChoiceList(p, "comboIshi");
         doctor->setMinimumWidth(200);
         g->addWidget(doctor, row++, 1, 1, 2);
         g->addWidget(Heading(p, "【問診】"), row++, 0, 1, 4);
@@ -334,8 +331,7 @@ void FormKenshin9060::build()
         u.step1->setObjectName(QStringLiteral("LblStep1"));
         u.step2 = new QLabel(p);
         u.step2->setObjectName(QStringLiteral("LblStep2"));
-        auto* hantei = new QPushButton(QString::fromUtf8("判定"), p);
-        hantei->setObjectName(QStringLiteral("BtnHantei"));
+        QPushButton* hantei = SilverButton(p, "判定", "BtnHantei");
         g->addWidget(hantei, 0, 0);
         g->addWidget(u.step1, 1, 0, 1, 2);
         g->addWidget(u.step2, 2, 0, 1, 2);
@@ -350,12 +346,8 @@ void FormKenshin9060::build()
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    auto* print = new QPushButton(QString::fromUtf8("個人票"), this);
-    print->setObjectName(QStringLiteral("BtnPrint"));
-    auto* update = new QPushButton(QString::fromUtf8("更　新"), this);
-    update->setObjectName(QStringLiteral("BtnUpdate"));
-    update->setAutoDefault(false);
-    print->setAutoDefault(false);
+    QPushButton* print = SilverButton(this, "個人票", "BtnPrint");
+    QPushButton* update = SilverButton(this, "更　新", "BtnUpdate");
     srch->setAutoDefault(false);
     buttons->addWidget(print);
     buttons->addWidget(update);
@@ -368,7 +360,7 @@ void FormKenshin9060::build()
     // Choosing a urine entry moves on to the next list, the last one to the first pressure box.
     const char* urine[] = {"comboNTanpaku", "comboNTou", "comboNUro", "comboNSenketu", "TxtKetuU_1"};
     for (int i = 0; i < 4; ++i)
-        connect(u.get<QComboBox>(urine[i]), &QComboBox::activated, this,
+        connect(u.get<SComboBox>(urine[i]), &SComboBox::SelectionMade, this,
                 [this, next = std::string(urine[i + 1])] { ui_->focusSelect(next); });
     u.binding = std::make_unique<FormBinding>(*this, k9060Bindings);
     new EnterWalkDriver(*this, k9060Walk, u.tabs);
@@ -423,10 +415,9 @@ void FormKenshin9060::itemsInit()
     qz::LoadTable(seq, qz::table_rules::SeqList(), env_.dataFolder);
     const SeqChoices c = SeqChoicesOf(seq);
     auto fill = [&](const char* name, const std::vector<std::string>& entries) {
-        auto* combo = u.get<QComboBox>(name);
-        combo->clear();
-        for (const auto& e : entries) combo->addItem(Q(e));
-        combo->setCurrentIndex(-1);
+        auto* combo = u.get<SComboBox>(name);
+        combo->Clear();
+        for (const auto& e : entries) combo->AddItem(Q(e));
     };
     fill("comboJigyosyo", c.offices);
     fill("comboIshi", c.doctors);
@@ -487,7 +478,7 @@ void FormKenshin9060::showPatient(const std::array<std::string, 15>& p, bool sea
     u.setText("TxtBirth", p[3]);
     const char* boxes[] = {"TxtKigou", "TxtBango", "TxtHoken", "TxtHihoken", "TxtYubin", "TxtAdd"};
     for (int i = 0; i < 6; ++i) u.setText(boxes[i], p[4 + i]);
-    SelectByText(*u.get<QComboBox>("comboJigyosyo"), p[10]);
+    SelectByText(*u.get<SComboBox>("comboJigyosyo"), p[10]);
     u.choose("OpKiou", choice(p[11]));
     u.setText("TxtKiou", p[12]);
     const CardCheck card = CardCheckOf(p[13]);
@@ -574,8 +565,8 @@ void FormKenshin9060::print()
 void FormKenshin9060::store()
 {
     Ui& u = *ui_;
-    auto* office = u.get<QComboBox>("comboJigyosyo");
-    auto* doctor = u.get<QComboBox>("comboIshi");
+    auto* office = u.get<SComboBox>("comboJigyosyo");
+    auto* doctor = u.get<SComboBox>("comboIshi");
     const auto failed = RunHeaderChecks(k9060HeaderChecks, [&](std::string_view field) -> std::string {
         if (field == "OpSex" || field == "OpHoken") {
             const int n = u.chosen(field);

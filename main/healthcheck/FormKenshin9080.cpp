@@ -4,6 +4,10 @@
 #include "main/healthcheck/FormKenshin9080.h"
 
 #include "main/controls/QmButtonXPBlue.h"
+#include "main/controls/QmButtonXPSilver.h"
+#include "main/controls/combo/SComboBox.h"
+#include "main/controls/container/XPContainer.h"
+#include "main/controls/schemebutton/TobrenXPButton.h"
 #include "main/controls/tab/ucXTab.h"
 #include "main/database/Kanjya.h"
 #include "main/foundation/Dates.h"
@@ -13,6 +17,7 @@
 #include "main/foundation/Text.h"
 #include "main/healthcheck/EnterWalkDriver.h"
 #include "main/healthcheck/FormBinding.h"
+#include "main/healthcheck/FormParts.h"
 #include "main/healthcheck/HeaderChecks.h"
 #include "main/healthcheck/HealthRecord.h"
 #include "main/healthcheck/Judge9080.h"
@@ -20,9 +25,7 @@
 #include "main/reports/KenshinSheet.h"
 
 #include <QButtonGroup>
-#include <QComboBox>
 #include <QGridLayout>
-#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -39,16 +42,6 @@ using qz::detail::MsgIcon;
 
 namespace qz::healthcheck {
 namespace {
-
-QString Q(std::string_view s)
-{
-    return QString::fromUtf8(s.data(), static_cast<int>(s.size()));
-}
-
-std::string S(const QString& s)
-{
-    return s.toStdString();
-}
 
 constexpr const char* kChangedClose = "変更がありますが画面を閉じてもよろしいですか。";
 constexpr const char* kStoreFailed = "データベースの更新に失敗しました。";
@@ -109,7 +102,7 @@ FormKenshin9080::FormKenshin9080(const FormEnv& env, std::string keyNo, QWidget*
     prepareImage();
     unsetCursor();
     for (const std::string_view name : k9080WatchedLists)
-        listTexts_[std::string(name)] = S(at<QComboBox>(name)->currentText());
+        listTexts_[std::string(name)] = S(at<SComboBox>(name)->Text());
     shown_ = binding_->snapshot();
     at<QLineEdit>("TxtKanjyaid")->selectAll();
     at<QLineEdit>("TxtKanjyaid")->setFocus();
@@ -150,7 +143,7 @@ void FormKenshin9080::build()
     };
     auto button = [this](QGridLayout* g, const QString& text, const char* name, int row, int col,
                          std::function<void()> run, QPushButton* b = nullptr) {
-        if (!b) b = new QPushButton(this);
+        if (!b) b = new QmButtonXPSilver(this);
         b->setText(text);
         b->setObjectName(QString::fromUtf8(name));
         b->setAutoDefault(false);
@@ -159,15 +152,13 @@ void FormKenshin9080::build()
         return b;
     };
     auto list = [this](QGridLayout* g, std::string_view name, int row, int col) {
-        auto* c = new QComboBox(this);
-        c->setObjectName(Q(name));
+        SComboBox* c = ChoiceList(this, name);
         g->addWidget(c, row, col);
         return c;
     };
 
     // Header panel.
-    auto* head = new QGroupBox(QStringLiteral("入力情報"), this);
-    head->setObjectName(QStringLiteral("XPContainer1"));
+    controls::XPContainer* head = FormPanel(this, "入力情報", "XPContainer1");
     auto* h = new QGridLayout(head);
     label(h, QStringLiteral("患者ID"), 0, 0);
     edit(h, "TxtKanjyaid", 0, 1);
@@ -296,7 +287,11 @@ void FormKenshin9080::build()
     picture_->setAlignment(Qt::AlignCenter);
     picture_->installEventFilter(new ClickFilter(this, [this] { editImage(); }));
     p3->addWidget(picture_, 2, 0, 1, 2);
-    button(p3, QStringLiteral("画像初期化"), "BtnClear", 3, 0, [this] { resetImage(); });
+    auto* clear = new controls::TobrenXPButton(QStringLiteral("画像初期化"), 3, this);
+    clear->setObjectName(QStringLiteral("BtnClear"));
+    clear->setFixedSize(105, 27);
+    p3->addWidget(clear, 3, 0);
+    connect(clear, &controls::TobrenXPButton::Click, this, [this] { resetImage(); });
 
     binding_ = std::make_unique<FormBinding>(*this, k9080Bindings);
     walk_ = new EnterWalkDriver(*this, k9080Walk, tabs_);
@@ -305,12 +300,12 @@ void FormKenshin9080::build()
     for (QLineEdit* e : findChildren<QLineEdit*>())
         connect(e, &QLineEdit::textEdited, this, [this] { markChanged(); });
     // A list the operator sets to another text marks the form changed.
-    for (QComboBox* c : findChildren<QComboBox*>()) {
-        connect(c, &QComboBox::activated, this, [this, c] {
+    for (SComboBox* c : findChildren<SComboBox*>()) {
+        connect(c, &SComboBox::SelectionMade, this, [this, c] {
             if (!loadDone_)
                 return;
             std::string& remembered = listTexts_[S(c->objectName())];
-            const std::string now = S(c->currentText());
+            const std::string now = S(c->Text());
             if (now != remembered) {
                 remembered = now;
                 markChanged();
@@ -335,39 +330,37 @@ void FormKenshin9080::komokuSet()
     ClearOptions(*kensaGroup_);
     for (int i = 0; i < 4; ++i)
         at<QLabel>("LblEar" + std::to_string(i))->clear();
+    // Clearing a list also takes its selection.
     for (const std::string_view name : k9080GradeLists) {
-        auto* c = at<QComboBox>(name);
-        c->clear();
-        c->addItems({QString(), "A", "B", "C", "D", "E"});
-        c->setCurrentIndex(-1);
+        auto* c = at<SComboBox>(name);
+        c->Clear();
+        for (const char* grade : {"", "A", "B", "C", "D", "E"})
+            c->AddItem(QString::fromLatin1(grade));
     }
     for (const std::string_view name : k9080UrineLists) {
-        auto* c = at<QComboBox>(name);
-        c->clear();
+        auto* c = at<SComboBox>(name);
+        c->Clear();
         for (const std::string_view mark : k9080UrineMarks)
-            c->addItem(Q(mark));
-        c->setCurrentIndex(-1);
+            c->AddItem(Q(mark));
     }
     tables_.Option9080Read();
-    auto* ishi = at<QComboBox>("comboIshi");
-    auto* sangyo = at<QComboBox>("comboSangyo");
-    ishi->clear();
-    sangyo->clear();
-    ishi->addItem(QString());
-    sangyo->addItem(QString());
-    ishi->setCurrentIndex(-1);
-    sangyo->setCurrentIndex(-1);
+    auto* ishi = at<SComboBox>("comboIshi");
+    auto* sangyo = at<SComboBox>("comboSangyo");
+    ishi->Clear();
+    sangyo->Clear();
+    ishi->AddItem(QString());
+    sangyo->AddItem(QString());
     sangyoDefault_.clear();
     // A line's fields are the table's columns 1 to 3: listed flag, name, default flag.
     const SettingsTable& doctors = tables_.Option9080Table;
     for (int r = 1; r <= doctors.Count(); ++r) {
         if (doctors.Cell(r, 1) != "1")
             continue;
-        ishi->addItem(Q(doctors.Cell(r, 2)));
-        sangyo->addItem(Q(doctors.Cell(r, 2)));
+        ishi->AddItem(Q(doctors.Cell(r, 2)));
+        sangyo->AddItem(Q(doctors.Cell(r, 2)));
         if (doctors.Cell(r, 3) == "1") {
             sangyoDefault_ = doctors.Cell(r, 2);
-            sangyo->setCurrentIndex(sangyo->count() - 1);
+            sangyo->setListIndex(sangyo->ListCount());
         }
     }
     at<QLineEdit>("TxtOther")->clear();
@@ -452,8 +445,8 @@ void FormKenshin9080::showBody()
             at<QLineEdit>("TxtChestYMD")->setText(at<QLineEdit>("TxtKensaYmd")->text());
         if (code == "9080010" && at<QLineEdit>("TxtKiou")->text().isEmpty())
             at<QLineEdit>("TxtKiou")->setText(Q(kanjyaKiou_));
-        if (code == "9080650" && at<QComboBox>("comboSangyo")->currentText().isEmpty() && !sangyoDefault_.empty())
-            SelectByText(*at<QComboBox>("comboSangyo"), sangyoDefault_);
+        if (code == "9080650" && at<SComboBox>("comboSangyo")->Text().isEmpty() && !sangyoDefault_.empty())
+            SelectByText(*at<SComboBox>("comboSangyo"), sangyoDefault_);
     }
 }
 
@@ -466,7 +459,7 @@ void FormKenshin9080::showItem(const std::string& code, const std::string& value
     else if (code == "9080610" && at<QLineEdit>("TxtChestYMD")->text().isEmpty())
         at<QLineEdit>("TxtChestYMD")->setText(at<QLineEdit>("TxtKensaYmd")->text());
     else if (code == "9080650" && value.empty() && !sangyoDefault_.empty())
-        SelectByText(*at<QComboBox>("comboSangyo"), sangyoDefault_);
+        SelectByText(*at<SComboBox>("comboSangyo"), sangyoDefault_);
     else if (code == "9080660") {
         if (value == "1" || value == "2")
             onKensaClicked(value == "1" ? 1 : 2);
@@ -611,8 +604,8 @@ std::string FormKenshin9080::fieldText(std::string_view name) const
     }
     if (auto* e = at<QLineEdit>(name))
         return S(e->text());
-    if (auto* c = at<QComboBox>(name))
-        return S(c->currentText());
+    if (auto* c = at<SComboBox>(name))
+        return S(c->Text());
     return {};
 }
 
@@ -701,8 +694,8 @@ void FormKenshin9080::judge()
     const Judgement9080 j = KenshinHantei(tables_.Komoku9080Table, SexFromCode(sexCd_),
                                           [this](std::string_view code) { return binding_->get(code); });
     for (const Judged9080& l : j.lists)
-        if (auto* c = at<QComboBox>(l.list))
-            c->setCurrentIndex(l.grade > 0 ? l.grade : -1);
+        if (auto* c = at<SComboBox>(l.list))   // grade g is entry g + 1, after the blank one
+            c->setListIndex(l.grade > 0 ? l.grade + 1 : -1);
     if (j.changed)
         markChanged();
 }
@@ -751,9 +744,9 @@ void FormKenshin9080::laboDone(const LaboOutcome& o)
                     updated = true;
                 }
             } else {
-                auto* list = at<QComboBox>(t.control);
+                auto* list = at<SComboBox>(t.control);
                 SelectByText(*list, TeiseiEdit(t.mode, f.value));
-                listTexts_[std::string(t.control)] = S(list->currentText());
+                listTexts_[std::string(t.control)] = S(list->Text());
             }
             break;
         }

@@ -19,7 +19,6 @@
 #include <string>
 
 class QButtonGroup;
-class QComboBox;
 class QLabel;
 class QLineEdit;
 class QProcess;

@@ -4,6 +4,9 @@
 #include "main/healthcheck/FormParts.h"
 #include "main/healthcheck/EnterWalkDriver.h"
 
+#include "main/controls/QmButtonXPSilver.h"
+#include "main/controls/combo/SComboBox.h"
+#include "main/controls/container/XPContainer.h"
 #include "main/foundation/FormFont.h"
 #include "main/database/Kanjya.h"
 #include "main/foundation/Settings.h"
@@ -39,6 +42,32 @@ QVBoxLayout* FormFrame(QDialog& form, const char* title, int widthTwips, int hei
     QObject::connect(exit, &QAction::triggered, &form, &QDialog::reject);
     outer->setMenuBar(menuBar);
     return outer;
+}
+
+controls::XPContainer* FormPanel(QWidget* parent, const char* caption, const char* name)
+{
+    controls::XPContainer* panel = qz::detail::twips::Panel(parent, caption, QRect());
+    panel->setObjectName(QString::fromUtf8(name));
+    return panel;
+}
+
+QmButtonXPSilver* SilverButton(QWidget* parent, const char* caption, const char* name)
+{
+    auto* b = new QmButtonXPSilver(parent);
+    b->setCaption(QString::fromUtf8(caption));
+    b->setObjectName(QString::fromUtf8(name));
+    b->setAutoDefault(false);
+    return b;
+}
+
+SComboBox* ChoiceList(QWidget* parent, std::string_view name)
+{
+    auto* list = new SComboBox(parent);
+    list->setObjectName(Q(name));
+    list->setStyle(1);
+    list->setAppearanceCombo(12);
+    list->setBackColor(0x00F5F9FA);
+    return list;
 }
 
 QWidget* OptionGroups::add(QWidget* parent, const std::string& name, std::initializer_list<const char*> captions)

@@ -1,8 +1,8 @@
 #pragma once
 // Pieces the health-check windows share: the frame (caption, fixed size, form font, the
-// "ファイル(&F)" menu with "終了(&X)"), option groups that may have no chosen button, boxes found by
-// object name, focus with the whole text selected, message boxes and the placement from the User
-// settings.
+// "ファイル(&F)" menu with "終了(&X)"), the owner-drawn panels, buttons and choice lists they are
+// built from, option groups that may have no chosen button, boxes found by object name, focus with
+// the whole text selected, message boxes and the placement from the User settings.
 #include <QString>
 
 #include "main/detail/DetailUi.h"
@@ -22,7 +22,8 @@ class QLineEdit;
 class QVBoxLayout;
 class QWidget;
 
-namespace qz { class Settings; }
+namespace qz { class Settings; class SComboBox; class QmButtonXPSilver; }
+namespace qz::controls { class XPContainer; }
 namespace qz::sql { class Database; }
 
 namespace qz::healthcheck {
@@ -33,6 +34,13 @@ inline std::string S(const QString& s) { return s.toStdString(); }
 // Caption, fixed size in twips, form font; returns the window's layout with the menu bar set and
 // the exit action (which closes without storing) in `exit`.
 QVBoxLayout* FormFrame(QDialog& form, const char* title, int widthTwips, int heightTwips, QAction*& exit);
+
+// A captioned panel ("入力情報") named `name`, placed by the layout it is added to.
+controls::XPContainer* FormPanel(QWidget* parent, const char* caption, const char* name);
+// A silver push button named `name`; Enter in a box never presses it as a default button.
+QmButtonXPSilver* SilverButton(QWidget* parent, const char* caption, const char* name);
+// A choice list named `name`: pick-only, circle-button face. Entries count from 1.
+SComboBox* ChoiceList(QWidget* parent, std::string_view name);
 
 // Option groups of a form by name; button n of group "OpSex" is named "OpSex<n>".
 class OptionGroups {

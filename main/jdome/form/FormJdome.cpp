@@ -5,6 +5,8 @@
 #include "main/jdome/form/FormJdome.h"
 
 #include "main/controls/QmButtonXPBlue.h"
+#include "main/controls/QmButtonXPSilver.h"
+#include "main/controls/container/XPContainer.h"
 #include "main/controls/tab/ucXTab.h"
 #include "main/database/KensaBody.h"
 #include "main/foundation/Dates.h"
@@ -26,7 +28,6 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QGridLayout>
-#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -131,16 +132,8 @@ void FormJdome::build()
         b->setFixedWidth(width);
         return b;
     };
-    auto silver = [this](QWidget* parent, const char* caption, const char* name) {
-        auto* b = new QPushButton(QString::fromUtf8(caption), parent);
-        b->setObjectName(QString::fromUtf8(name));
-        b->setAutoDefault(false);
-        return b;
-    };
-
     // The header frame: patient, dates, consent, buttons and the past-data list.
-    auto* head = new QGroupBox(QStringLiteral("入力情報"), this);
-    head->setObjectName(QStringLiteral("XPContainer1"));
+    controls::XPContainer* head = FormPanel(this, "入力情報", "XPContainer1");
     auto* hl = new QHBoxLayout(head);
     auto* fields = new QGridLayout;
     hl->addLayout(fields, 3);
@@ -181,15 +174,14 @@ void FormJdome::build()
     u.consent->setObjectName(QString::fromUtf8(kConsentBox));
     fields->addWidget(u.consent, 4, 2);
     auto* buttons = new QHBoxLayout;
-    QPushButton* update = silver(head, "更　新", "BtnUpdate");
-    u.laboGet = silver(head, "血液データ取込", "BtnLaboGet");
+    QPushButton* update = SilverButton(head, "更　新", "BtnUpdate");
+    u.laboGet = SilverButton(head, "血液データ取込", "BtnLaboGet");
     buttons->addWidget(update);
     buttons->addWidget(u.laboGet);
     buttons->addStretch();
     fields->addLayout(buttons, 5, 0, 1, 4);
 
-    auto* pastFrame = new QGroupBox(QStringLiteral("過去データ"), head);
-    pastFrame->setObjectName(QStringLiteral("FramePast"));
+    controls::XPContainer* pastFrame = FormPanel(head, "過去データ", "FramePast");
     auto* pl = new QVBoxLayout(pastFrame);
     u.past = new QTreeWidget(pastFrame);
     u.past->setObjectName(QStringLiteral("LViewPast"));
@@ -201,7 +193,7 @@ void FormJdome::build()
     u.past->header()->resizeSection(1, 4650 / 15);
     u.past->setFixedHeight(130);
     pl->addWidget(u.past);
-    QPushButton* copy = silver(pastFrame, "データコピー", "BtnCopy");
+    QPushButton* copy = SilverButton(pastFrame, "データコピー", "BtnCopy");
     pl->addWidget(copy, 0, Qt::AlignRight);
     hl->addWidget(pastFrame, 2);
     outer->addWidget(head);

@@ -1,6 +1,8 @@
 // The 9050 health-check window on a record in a real results database: what it shows, BMI and
 // weights on Enter in the weight box, the box checks with their masks, and the 25 items a store
 // leaves in the database file with grades from the lab values stored meanwhile.
+#include "main/controls/QmButtonXPSilver.h"
+#include "main/controls/container/XPContainer.h"
 #include "main/database/Kanjya.h"
 #include "main/healthcheck/FormKenshin9050.h"
 #include "tests/main/healthcheck/FormFixture.h"
@@ -67,6 +69,14 @@ TEST_F(Form9050, TheLoadShowsHeaderPatientBoxesAndEveryStoredItem)
     EXPECT_EQ(list->topLevelItem(1)->text(0), "3C0150000022901");
     EXPECT_EQ(list->topLevelItem(1)->text(5), "0.9");
     EXPECT_EQ(list->headerItem()->text(7), "フラグ");
+    // The two captioned panels hold the boxes and the list.
+    auto* input = At<qz::controls::XPContainer>("XPContainer1");
+    auto* data = At<qz::controls::XPContainer>("XPContainer4");
+    ASSERT_TRUE(input && data);
+    EXPECT_EQ(input->Caption(), "入力情報");
+    EXPECT_EQ(data->Caption(), "取込データ");
+    EXPECT_TRUE(input->isAncestorOf(Box(16)));
+    EXPECT_TRUE(data->isAncestorOf(list));
 }
 
 TEST_F(Form9050, TheSearchFillsTheSixPatientFields)
@@ -152,7 +162,7 @@ TEST_F(Form9050, TheStoreWritesTheTypedItemsFormattedAndTheGradesOfTheValuesStor
     // by a second delivery: the untouched box stores the new value.
     Item("00000005", "0004", "3B0900000022901", "120");
     qz::sql::Statement(db, "UPDATE T_KENSABODY SET KENSADT = '152' WHERE KENSACD = '9Z5380000990920'").run();
-    form->store();
+    At<qz::QmButtonXPSilver>("BtnUpdate")->click();   // the silver button stores
     EXPECT_EQ(prompter.last(), "更新完了しました。");
     EXPECT_TRUE(form->stored());
 

@@ -1,16 +1,18 @@
 // The specific health-check window on a record in a real results database: what it shows, its
 // judgement and BMI, the store's checks, what a store leaves in the database file (also when a lab
 // value arrives while the window is open, and when the database fails) and the print request.
+#include "main/controls/QmButtonXPSilver.h"
+#include "main/controls/combo/SComboBox.h"
 #include "main/controls/tab/ucXTab.h"
 #include "main/database/Kanjya.h"
 #include "main/foundation/SettingsTables.h"
 #include "main/healthcheck/FormKenshin9060.h"
+#include "tests/main/healthcheck/ComboPick.h"
 #include "tests/main/healthcheck/FormFixture.h"
 
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
-#include <QComboBox>
 #include <QFontInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -68,7 +70,7 @@ struct Form9060 : ::testing::Test, test::FormDb {
     void Complete()
     {
         for (const char* b : {"OpMOnshin11", "OpMOnshin22", "OpMOnshin32", "OpMOnshin42"}) Choose(b);
-        At<QComboBox>("comboIshi")->setCurrentIndex(1);
+        At<SComboBox>("comboIshi")->setListIndex(2);
     }
 };
 
@@ -86,7 +88,7 @@ TEST_F(Form9060, TheLoadShowsHeaderPatientAndItemsAndJudgesThem)
     EXPECT_EQ(Text("TxtHoken"), "06130012");
     EXPECT_TRUE(At<QRadioButton>("OpSex1")->isChecked());
     EXPECT_TRUE(At<QRadioButton>("OpHoken1")->isChecked());
-    EXPECT_EQ(At<QComboBox>("comboJigyosyo")->currentText(), "支店");
+    EXPECT_EQ(At<SComboBox>("comboJigyosyo")->Text(), "支店");
     EXPECT_TRUE(At<QCheckBox>("ChkHoken")->isChecked());
     EXPECT_EQ(At<QCheckBox>("ChkHoken")->text(), "保険証チェック済( 2024/01/05 )");
     EXPECT_TRUE(At<QRadioButton>("OpKiou1")->isChecked());
@@ -95,9 +97,9 @@ TEST_F(Form9060, TheLoadShowsHeaderPatientAndItemsAndJudgesThem)
     EXPECT_EQ(Text("TxtCm"), "171");
     EXPECT_EQ(At<QLabel>("LblCmTani")->text(), "cm");
     EXPECT_EQ(At<QButtonGroup>("OpTakaku")->checkedId(), -1);
-    EXPECT_EQ(At<QComboBox>("comboNTou")->currentText(), "++");
-    EXPECT_EQ(At<QComboBox>("comboNUro")->count(), 7);
-    EXPECT_EQ(At<QComboBox>("comboIshi")->currentIndex(), -1);   // an unknown doctor chooses nothing
+    EXPECT_EQ(At<SComboBox>("comboNTou")->Text(), "++");
+    EXPECT_EQ(At<SComboBox>("comboNUro")->ListCount(), 7);
+    EXPECT_EQ(At<SComboBox>("comboIshi")->ListIndex(), -1);   // an unknown doctor chooses nothing
     EXPECT_EQ(At<QCheckBox>("ChkShindan1")->text(), "異常なし");
     EXPECT_TRUE(At<QCheckBox>("ChkShindan1")->isChecked());
     EXPECT_FALSE(At<QCheckBox>("ChkShindan2")->isChecked());
@@ -137,7 +139,7 @@ TEST_F(Form9060, TheSearchFillsThePatientFromTheTypedId)
     EXPECT_TRUE(At<QRadioButton>("OpSex2")->isChecked());      // "02" read as a number
     EXPECT_TRUE(At<QRadioButton>("OpKiou1")->isChecked());
     EXPECT_EQ(At<QButtonGroup>("OpHoken")->checkedId(), -1);
-    EXPECT_EQ(At<QComboBox>("comboJigyosyo")->currentText(), "本社");
+    EXPECT_EQ(At<SComboBox>("comboJigyosyo")->Text(), "本社");
     EXPECT_FALSE(At<QCheckBox>("ChkHoken")->isChecked());      // ten characters: not a check day
     EXPECT_EQ(Text("TxtCm"), "171");                           // the items stay
     EXPECT_EQ(form->focusWidget(), At("TxtKensaYmd"));
@@ -187,10 +189,15 @@ TEST_F(Form9060, BmiOnFocusEnterWalkAndTakingBackAnAnswer)
     EXPECT_EQ(form->focusWidget(), At("TxtTG"));
     enter("TxtHCV");
     EXPECT_EQ(tabs->ActiveTab(), 2);
-    // Choosing a urine entry moves to the next list.
+    // Choosing a urine entry moves to the next list; the last one on to the first pressure box.
     tabs->setActiveTab(0);
-    emit At<QComboBox>("comboNTou")->activated(2);
+    ASSERT_TRUE(test::PickEntry(*At<SComboBox>("comboNTou"), 3));
     EXPECT_EQ(form->focusWidget(), At("comboNUro"));
+    EXPECT_EQ(At<SComboBox>("comboNTou")->Text(), "+/-");
+    ASSERT_TRUE(test::PickEntry(*At<SComboBox>("comboNSenketu"), 2));
+    EXPECT_EQ(form->focusWidget(), At("TxtKetuU_1"));
+    At<SComboBox>("comboNTanpaku")->setListIndex(4);   // a write from code moves nothing
+    EXPECT_EQ(form->focusWidget(), At("TxtKetuU_1"));
 
     Choose("OpMOnshin41");
     QMouseEvent dbl(QEvent::MouseButtonDblClick, QPointF(2, 2), QPointF(2, 2), Qt::LeftButton, Qt::LeftButton,
@@ -214,7 +221,7 @@ TEST_F(Form9060, TheStoreRefusesBadEntriesAndWritesNothing)
         {[](Form9060& f) { f.Type("TxtBirth", "19000101"); }, "生年月日の入力形式を確認して下さい。", "TxtBirth"},
         {[](Form9060& f) { f.Type("TxtYubin", "1234-567"); }, "郵便番号は999-9999の形式で入力して下さい。", "TxtYubin"},
         {[](Form9060& f) { f.Type("TxtBango", "12a"); }, "健保番号は数字で入力して下さい。", "TxtBango"},
-        {[](Form9060& f) { f.At<QComboBox>("comboJigyosyo")->setCurrentIndex(0); }, "事業所名を選択して下さい。", nullptr},
+        {[](Form9060& f) { f.At<SComboBox>("comboJigyosyo")->setListIndex(1); }, "事業所名を選択して下さい。", nullptr},
     };
     for (const Case& c : cases) {
         Open();
@@ -330,7 +337,7 @@ TEST_F(Form9060, PrintAsksThenPrintsTheStoredRecordOnTheChosenPrinter)
     prompter.answers = {false, true};
     form->print();
     EXPECT_TRUE(printed.empty());
-    form->print();
+    At<QmButtonXPSilver>("BtnPrint")->click();   // the silver button prints
     EXPECT_EQ(printed, std::vector<std::string>{"00000001@/tmp/sheet.pdf"});
     EXPECT_EQ(prompter.questions.back(), "健診診断個人票のデータを印刷します。");
 }

@@ -2,6 +2,9 @@
 
 #include "main/healthcheck/FormKenshin9080.h"
 
+#include "main/controls/QmButtonXPSilver.h"
+#include "main/controls/combo/SComboBox.h"
+#include "main/controls/schemebutton/TobrenXPButton.h"
 #include "main/controls/tab/ucXTab.h"
 #include "main/database/Schema.h"
 #include "main/foundation/AtomicFile.h"
@@ -10,10 +13,10 @@
 #include "main/foundation/TextCodec.h"
 #include "main/healthcheck/HealthRecord.h"
 #include "main/healthcheck/LaboFile.h"
+#include "tests/main/healthcheck/ComboPick.h"
 #include "tests/support/EventWait.h"
 #include "tests/support/TempDataDir.h"
 
-#include <QComboBox>
 #include <QFontInfo>
 #include <QImage>
 #include <QLabel>
@@ -100,8 +103,11 @@ TEST_F(Form9080Test, OpensOnTheHeaderAndItsPatient)
     EXPECT_EQ(At<QLineEdit>(*f, "TxtKensaYmd")->text(), "20240105");
     EXPECT_TRUE(At<QRadioButton>(*f, "OpSex2")->isChecked());
     EXPECT_EQ(At<QLineEdit>(*f, "TxtKiou")->text(), "");     // a new set shows no history
-    EXPECT_EQ(At<QComboBox>(*f, "comboSangyo")->currentText(), "佐藤医師");
-    EXPECT_EQ(At<QComboBox>(*f, "comboIshi")->count(), 3);
+    EXPECT_EQ(At<SComboBox>(*f, "comboSangyo")->Text(), "佐藤医師");
+    EXPECT_EQ(At<SComboBox>(*f, "comboIshi")->ListCount(), 3);
+    EXPECT_EQ(At<SComboBox>(*f, "comboIshi")->ListIndex(), -1);
+    EXPECT_EQ(At<SComboBox>(*f, "HCmb_Cm")->ListCount(), 6);
+    EXPECT_EQ(At<SComboBox>(*f, "comboNUro")->ListCount(), 8);
     EXPECT_EQ(At<QLabel>(*f, "LblTcho")->text(), "総Lｺﾚｽﾃﾛｰﾙ ( mg/dL )");
     EXPECT_FALSE(At<QPushButton>(*f, "BtnLaboGet")->isVisibleTo(f.get()));
     EXPECT_EQ(At<qz::ucXTab>(*f, "ucXTab11")->TabCaption(2), "所　　見");
@@ -131,9 +137,9 @@ TEST_F(Form9080Test, StoresTheWholeSetReadBackFromTheFile)
     auto f = Open();
     At<QLineEdit>(*f, "TxtCm")->setText("170");
     At<QLineEdit>(*f, "TxtKg")->setText("65");
-    At<QComboBox>(*f, "comboNTou")->setCurrentIndex(4);   // "++"
-    At<QComboBox>(*f, "HCmb_Bmi")->setCurrentIndex(2);    // "B", stored as item 69
-    At<QComboBox>(*f, "comboIshi")->setCurrentIndex(1);
+    At<SComboBox>(*f, "comboNTou")->setListIndex(5);   // "++"
+    At<SComboBox>(*f, "HCmb_Bmi")->setListIndex(3);    // "B", stored as item 69
+    At<SComboBox>(*f, "comboIshi")->setListIndex(2);
     // Meanwhile the lab import stores HbA1c for the set.
     db_.exec("INSERT INTO T_KENSABODY (KEYNO, RENBAN, KENSACD, KENSANAME, KENSADT) "
              "VALUES ('00000001', '0001', '9080370', 'HbA1c', '5.8')");
@@ -160,10 +166,46 @@ TEST_F(Form9080Test, StoresTheWholeSetReadBackFromTheFile)
     // Shown again, the set fills the same controls; a second store adds no rows.
     auto again = Open();
     EXPECT_EQ(At<QLineEdit>(*again, "TxtA1c")->text(), "5.8");
-    EXPECT_EQ(At<QComboBox>(*again, "HCmb_Bmi")->currentText(), "B");
+    EXPECT_EQ(At<SComboBox>(*again, "HCmb_Bmi")->Text(), "B");
     EXPECT_EQ(At<QLineEdit>(*again, "TxtKiou")->text(), "虫垂炎");   // stored empty: the patient's history
     again->update();
     EXPECT_EQ(Query("SELECT COUNT(*) FROM T_KENSABODY WHERE KEYNO='00000001'"), "106");
+}
+
+TEST_F(Form9080Test, PicksInTheListsAndTheButtonsReachTheRecord)
+{
+    auto f = Open();
+    f->show();
+    // A pick is the operator's change; the list's value is what the store writes.
+    ASSERT_TRUE(test::PickEntry(*At<SComboBox>(*f, "comboNTou"), 5));
+    EXPECT_EQ(At<SComboBox>(*f, "comboNTou")->Text(), "++");
+    EXPECT_TRUE(f->changed());
+    ASSERT_TRUE(test::PickEntry(*At<SComboBox>(*f, "HCmb_Bmi"), 3));
+    At<QmButtonXPSilver>(*f, "BtnUpdate")->click();
+    EXPECT_EQ(prompter_.last(), kStoredText);
+    EXPECT_FALSE(f->changed());
+    EXPECT_EQ(Query("SELECT KENSADT FROM T_KENSABODY WHERE KENSACD='9080240'"), "++");
+    EXPECT_EQ(Query("SELECT KENSADT FROM T_KENSABODY WHERE KENSACD='9080690'"), "B");
+    // Picking the text the list already showed changes nothing.
+    ASSERT_TRUE(test::PickEntry(*At<SComboBox>(*f, "comboNTou"), 5));
+    EXPECT_FALSE(f->changed());
+
+    // The judgement button grades (no criteria: the lists are emptied).
+    At<SComboBox>(*f, "HCmb_A1c")->setListIndex(2);
+    At<QmButtonXPSilver>(*f, "BtnHantei")->click();
+    EXPECT_EQ(At<SComboBox>(*f, "HCmb_A1c")->ListIndex(), -1);
+
+    // "画像初期化" puts the template back after the question.
+    ASSERT_TRUE(QImage(4, 4, QImage::Format_RGB32).save(QString::fromStdString(f->imagePath().string())));
+    auto* clear = At<controls::TobrenXPButton>(*f, "BtnClear");
+    ASSERT_NE(clear, nullptr);
+    EXPECT_EQ(clear->Caption(), "画像初期化");
+    const QPoint mid(clear->width() / 2, clear->height() / 2);
+    test::SendMouse(clear, QEvent::MouseButtonPress, mid);
+    test::SendMouse(clear, QEvent::MouseButtonRelease, mid);
+    EXPECT_EQ(prompter_.questions.back(), "画像データを初期化します");
+    EXPECT_EQ(QImage(QString::fromStdString(f->imagePath().string())).size(), QSize(8, 8));
+    EXPECT_TRUE(f->changed());
 }
 
 TEST_F(Form9080Test, ABadEntryStoresNothing)
@@ -206,7 +248,7 @@ TEST_F(Form9080Test, LabValuesComeFromTheFileWrittenAfterTheRequest)
     EXPECT_EQ(asked, "123 2024/01/05");
     EXPECT_EQ(prompter_.last(), kLaboUpdated);
     EXPECT_EQ(At<QLineEdit>(*f, "TxtA1c")->text(), "5.8");
-    EXPECT_EQ(At<QComboBox>(*f, "comboNTou")->currentText(), "++");
+    EXPECT_EQ(At<SComboBox>(*f, "comboNTou")->Text(), "++");
     EXPECT_TRUE(f->changed());
 }
 
@@ -273,11 +315,11 @@ TEST_F(Form9080Test, TheJudgementGradesTheValuesAgainstTheSiteCriteria)
     auto f = Open();
     At<QLineEdit>(*f, "TxtA1c")->setText("5.6");
     f->judge();
-    EXPECT_EQ(At<QComboBox>(*f, "HCmb_A1c")->currentText(), "B");
+    EXPECT_EQ(At<SComboBox>(*f, "HCmb_A1c")->Text(), "B");
     EXPECT_TRUE(f->changed());
     At<QLineEdit>(*f, "TxtA1c")->setText("x");
     f->judge();
-    EXPECT_EQ(At<QComboBox>(*f, "HCmb_A1c")->currentIndex(), -1);
+    EXPECT_EQ(At<SComboBox>(*f, "HCmb_A1c")->ListIndex(), -1);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // QZ_Varnet with a specific health-check slot: the health-check button with a patient ID opens the
 // 9060 window on today's new record; while it is open the import stores a lab value for that
 // patient and day; the store keeps that value, and today's list shows the record examined.
+#include "main/controls/combo/SComboBox.h"
 #include "main/foundation/AtomicFile.h"
 #include "main/foundation/TextCodec.h"
 #include "main/healthcheck/FormKenshin9060.h"
@@ -12,7 +13,6 @@
 #include "tests/support/TempDataDir.h"
 
 #include <QApplication>
-#include <QComboBox>
 #include <QDate>
 #include <QLineEdit>
 #include <QPushButton>
@@ -80,8 +80,8 @@ TEST(HealthCheckRoad, TheButtonOpensTheFormWhoseStoreKeepsALabValueImportedMeanw
         set("TxtKg", "65");
         for (const char* b : {"OpSex1", "OpHoken1", "OpMOnshin12", "OpMOnshin22", "OpMOnshin32", "OpMOnshin42"})
             form->findChild<QRadioButton*>(b)->setChecked(true);
-        form->findChild<QComboBox*>("comboJigyosyo")->setCurrentIndex(1);
-        form->findChild<QComboBox*>("comboIshi")->setCurrentIndex(1);
+        form->findChild<qz::SComboBox*>("comboJigyosyo")->setListIndex(2);
+        form->findChild<qz::SComboBox*>("comboIshi")->setListIndex(2);
         // The laboratory's triglycerides for this patient and day arrive while the window is open.
         WriteCp932(data / "QZ_CommOut" / "9060-1-20261216101500000001~QZB.csv",
                    Today() + ",101500,,777,9060,特定健診,000001,9060350,中性脂肪,,,,,180,mg/dL\n");

@@ -2,6 +2,7 @@
 #include "main/healthcheck/FormBinding.h"
 #include "main/healthcheck/LaboWait.h"
 
+#include "main/controls/combo/SComboBox.h"
 #include "main/controls/tab/ucXTab.h"
 #include "main/foundation/AtomicFile.h"
 #include "main/foundation/TextCodec.h"
@@ -9,7 +10,6 @@
 #include "tests/support/TempDataDir.h"
 
 #include <QButtonGroup>
-#include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -54,7 +54,7 @@ struct Form {
         tabs->setPage(1, page1);
         Add<QLineEdit>(*page0, "TxtCm");
         Add<QLineEdit>(*page0, "TxtKg");
-        Add<QComboBox>(*page0, "comboNTou");
+        Add<SComboBox>(*page0, "comboNTou")->setStyle(1);
         Add<QLineEdit>(*page1, "TxtWBC");
         Add<QRadioButton>(*page0, "OpKensa1");
         Add<QRadioButton>(*page0, "OpKensa2");
@@ -62,9 +62,8 @@ struct Form {
         group->setObjectName("OpKensa");
         group->addButton(window.findChild<QRadioButton*>("OpKensa1"), 1);
         group->addButton(window.findChild<QRadioButton*>("OpKensa2"), 2);
-        auto* list = window.findChild<QComboBox*>("comboNTou");
-        list->addItems({"", "-", "+/-", "+", "++"});
-        list->setCurrentIndex(-1);
+        auto* list = window.findChild<SComboBox*>("comboNTou");
+        for (const char* mark : {"", "-", "+/-", "+", "++"}) list->AddItem(QString::fromUtf8(mark));
     }
     template <typename W = QWidget>
     W* at(const char* name) { return window.findChild<W*>(QString::fromUtf8(name)); }
@@ -114,6 +113,30 @@ TEST(EnterWalk, EnterMovesAlongTheTableAcrossPagesAndOtherKeysAreReported)
     EXPECT_EQ(f.window.focusWidget(), f.at("TxtKg"));
 }
 
+// The choice lists take part in the walk as a target and as a box Enter is pressed in.
+constexpr WalkStep kListWalk[] = {{"TxtKg", "comboNTou"}, {"comboNTou", "TxtCm"}};
+
+TEST(EnterWalk, ChoiceListsTakePartInTheWalk)
+{
+    Form f;
+    f.window.show();
+    EnterWalkDriver walk(f.window, kListWalk, f.tabs);
+    auto* list = f.at<SComboBox>("comboNTou");
+    f.at("TxtKg")->setFocus();
+    Press(f.at("TxtKg"), Qt::Key_Return, "\r");
+    EXPECT_EQ(f.window.focusWidget(), list);
+    Press(list, Qt::Key_Return, "\r");
+    EXPECT_EQ(f.window.focusWidget(), f.at("TxtCm"));
+    EXPECT_FALSE(list->IsDropped());
+
+    // An editable list: Enter in its text box moves on as well.
+    list->setStyle(0);
+    list->setFocus();
+    ASSERT_EQ(f.window.focusWidget(), list->EditBox());
+    Press(list->EditBox(), Qt::Key_Return, "\r");
+    EXPECT_EQ(f.window.focusWidget(), f.at("TxtCm"));
+}
+
 constexpr ItemBinding kBind[] = {
     {"9080060", "TxtCm", BindKind::Text},
     {"9080240", "comboNTou", BindKind::List},
@@ -129,7 +152,7 @@ TEST(FormBinding, ValuesGoIntoTheControlsAndBack)
     EXPECT_TRUE(b.set("9080240", "+/-"));
     EXPECT_EQ(b.get("9080240"), "+/-");
     b.set("9080240", "+/- ");                  // no exact entry: no selection
-    EXPECT_EQ(f.at<QComboBox>("comboNTou")->currentIndex(), -1);
+    EXPECT_EQ(f.at<SComboBox>("comboNTou")->ListIndex(), -1);
     EXPECT_EQ(b.get("9080240"), "");
     b.set("9080240", "");
     EXPECT_EQ(b.get("9080240"), "");

@@ -2,6 +2,8 @@
 // patient's other records in the list, the store's checks (message, tab and focus), what a store
 // leaves in the database file (also when the database fails), the copy of a past record, the
 // lab-value fetch, Enter and the double click that takes an answer back.
+#include "main/controls/QmButtonXPSilver.h"
+#include "main/controls/container/XPContainer.h"
 #include "main/controls/tab/ucXTab.h"
 #include "main/database/Kanjya.h"
 #include "main/foundation/AtomicFile.h"
@@ -142,6 +144,17 @@ TEST_F(FormJdomeTest, LoadShowsTheHeaderTheAnswersAndThePatientsOtherRecords)
     // other instruments and the record shown are not listed.
     EXPECT_EQ(PastRows(), (std::vector<std::string>{"00000004/20240105", "00000002/20230110", "00000003/"}));
     EXPECT_EQ(form->pastCount(), 3);
+    // The frames are the captioned panels; the past list and its copy button sit in theirs.
+    auto* head = At<qz::controls::XPContainer>("XPContainer1");
+    ASSERT_NE(head, nullptr);
+    EXPECT_EQ(head->Caption(), QStringLiteral("入力情報"));
+    auto* pastFrame = At<qz::controls::XPContainer>("FramePast");
+    ASSERT_NE(pastFrame, nullptr);
+    EXPECT_EQ(pastFrame->Caption(), QStringLiteral("過去データ"));
+    EXPECT_TRUE(pastFrame->isAncestorOf(At<QTreeWidget>("LViewPast")));
+    EXPECT_TRUE(pastFrame->isAncestorOf(At<qz::QmButtonXPSilver>("BtnCopy")));
+    EXPECT_TRUE(head->isAncestorOf(At<qz::QmButtonXPSilver>("BtnUpdate")));
+    EXPECT_TRUE(head->isAncestorOf(At<qz::QmButtonXPSilver>("BtnLaboGet")));
     const QString family = QFontInfo(form->font()).family();
     EXPECT_TRUE(family.startsWith(QStringLiteral("IPA")) || family == QStringLiteral("MS UI Gothic")) << family.toStdString();
 
@@ -239,7 +252,7 @@ TEST_F(FormJdomeTest, CopyTakesThePastAnswersAndKeepsTheShownPatientAndDate)
     Type("TxtShimei", "山田 太郎");   // typed over, not stored yet
     At<QRadioButton>("OpKituen1")->setChecked(true);
     Tick("00000002");
-    form->copyPast();
+    At<qz::QmButtonXPSilver>("BtnCopy")->click();   // the silver button copies
     EXPECT_EQ(prompter.questions.back(), "過去データからデータをコピーしますか。");
     EXPECT_TRUE(On("OpTuuin3"));
     EXPECT_FALSE(On("OpKituen1"));     // the reset before the copy

@@ -2,10 +2,10 @@
 #include "main/detail/RecordLayout.h"
 #include "main/settings/OutputForm.h"
 
+#include "main/controls/container/XPContainer.h"
+
 #include <QCheckBox>
-#include <QGroupBox>
 #include <QLineEdit>
-#include <QPushButton>
 
 #include <algorithm>
 
@@ -20,16 +20,11 @@ OutputForm::OutputForm(const OutputFormRow& row, qz::Settings& settings, FormEnv
     : SettingsForm(settings, row.caption.c_str(), row.width, row.height, std::move(env), parent), model_(row)
 {
     setMessageTitle(row.msgTitle);
-    auto* container = Place<QGroupBox>(body(), Rect(120, 120, 8175, row.containerHeight));
-    container->setTitle(QStringLiteral("設定"));
-    std::vector<QGroupBox*> groups;
-    for (const OutputGroup& g : row.groups) {
-        auto* box = Place<QGroupBox>(container, Rect(g.left, g.top, g.width, g.height));
-        box->setTitle(QString::fromStdString(g.caption));
-        groups.push_back(box);
-    }
+    QWidget* container = qz::detail::twips::Panel(body(), "設定", Rect(120, 120, 8175, row.containerHeight));
+    std::vector<QWidget*> groups;
+    for (const OutputGroup& g : row.groups) groups.push_back(labelFrame(container, g.caption, Rect(g.left, g.top, g.width, g.height)));
     for (const OutputField& f : row.fields) {
-        QGroupBox* group = groups.at(static_cast<std::size_t>(f.group));
+        QWidget* group = groups.at(static_cast<std::size_t>(f.group));
         if (f.kind == FieldKind::Switch) {
             auto* check = Place<QCheckBox>(group, Rect(600, f.top, f.width, 375));
             check->setText(QString::fromStdString(f.label));
@@ -50,11 +45,11 @@ OutputForm::OutputForm(const OutputFormRow& row, qz::Settings& settings, FormEnv
     for (const OutputFormRow::Button& b : row.buttons) {
         auto it = openers.find(b.opener);
         if (it == openers.end() || !it->second) continue;
-        QPushButton* button = qz::detail::twips::Button(groups.at(static_cast<std::size_t>(b.group)), b.caption.c_str(),
-                                                        Rect(b.left, b.top, b.width, 375));
+        QPushButton* button = silverButton(groups.at(static_cast<std::size_t>(b.group)), b.caption.c_str(),
+                                           Rect(b.left, b.top, b.width, 375), b.backColor);
         connect(button, &QPushButton::clicked, this, [this, open = it->second] { open(this); });
     }
-    update_ = qz::detail::twips::Button(container, "更　新", Rect(row.updateLeft, row.updateTop, 1215, 375));
+    update_ = silverButton(container, "更　新", Rect(row.updateLeft, row.updateTop, 1215, 375), kUpdateButtonColor);
     connect(update_, &QPushButton::clicked, this, [this] { update(); });
 
     model_.Load(settings);

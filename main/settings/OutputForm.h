@@ -23,7 +23,7 @@ public:
     OutputFormModel& model() { return model_; }
     QLineEdit* box(const std::string& name) const;
     QCheckBox* tick(const std::string& name) const;
-    QPushButton* updateButton() const { return update_; }
+    QmButtonXPSilver* updateButton() const { return update_; }
     // The update button: the boxes into the model, the save, the model's values back (a check may
     // have filled a box).
     bool update();
@@ -32,7 +32,7 @@ private:
     void showField(const OutputField& f);
 
     OutputFormModel model_;
-    QPushButton* update_ = nullptr;
+    QmButtonXPSilver* update_ = nullptr;
 };
 
 } // namespace qz::settings

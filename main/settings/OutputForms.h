@@ -7,6 +7,7 @@
 #include "main/foundation/NtIni.h"
 #include "main/settings/SettingsSave.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -75,10 +76,12 @@ struct OutputFormRow {
     std::vector<NtIni::Entry> fixed;  // written first, in order
     std::vector<OutputField> fields;  // written after `fixed`, in this order
     std::vector<OutputCheck> checks;  // in order
-    // An extra button: caption, the opener it runs (a key of the form's openers), group and place.
+    // An extra button: caption, the opener it runs (a key of the form's openers), group, place and
+    // back colour (OLE).
     struct Button {
         std::string caption, opener;
         int group = 0, left = 0, top = 0, width = 0;
+        std::uint32_t backColor = 0x00C0DFFF;
     };
     std::vector<Button> buttons;
 };

@@ -4,6 +4,7 @@
 #include "main/settings/SettingsForm.h"
 
 #include "main/foundation/FormFont.h"
+#include "main/foundation/PrintHelpers.h"
 #include "main/foundation/Settings.h"
 
 #include <QComboBox>
@@ -59,9 +60,30 @@ void SettingsForm::place()
     qz::detail::twips::PlaceWindow(this, qz::detail::ReadDetailSettings(settings_));
 }
 
-QPushButton* SettingsForm::addFolderButton(QWidget* parent, QRect r, QLineEdit* box, std::string title)
+QmButtonXPSilver* SettingsForm::silverButton(QWidget* parent, const char* caption, QRect r, std::uint32_t backColor)
 {
-    QPushButton* button = qz::detail::twips::Button(parent, "参照", r);
+    auto* button = qz::detail::twips::Place<QmButtonXPSilver>(parent, r);
+    button->setFont(qz::MinchoFont(9));
+    button->SetBackColor(backColor);
+    button->setCaption(QString::fromUtf8(caption));
+    return button;
+}
+
+controls::WpXPLab* SettingsForm::labelFrame(QWidget* parent, const std::string& caption, QRect r)
+{
+    auto* frame = qz::detail::twips::Place<controls::WpXPLab>(parent, r);
+    QFont font = qz::FormFont(9.75);
+    font.setBold(true);
+    frame->SetCaptionFont(font);
+    frame->SetBackColor(0x00FBFDFB);
+    frame->SetTextColor(0x00FF0000);
+    frame->SetCaption(Q(caption));
+    return frame;
+}
+
+QmButtonXPSilver* SettingsForm::addFolderButton(QWidget* parent, QRect r, QLineEdit* box, std::string title)
+{
+    QmButtonXPSilver* button = silverButton(parent, "参照", r, kFolderButtonColor);
     connect(button, &QPushButton::clicked, this, [this, box, title = std::move(title)] {
         std::string chosen = env_.pickFolder(this, title, box->text().toStdString());
         if (!chosen.empty()) box->setText(Q(chosen));
@@ -112,6 +134,21 @@ void SettingsForm::fillChoices(QComboBox* list, const ChoiceList& choices, std::
 std::string SettingsForm::choiceValue(const QComboBox* list, const ChoiceList& choices, std::string_view stored)
 {
     return choices.ValueAt(list->currentIndex(), stored);
+}
+
+void SettingsForm::fillChoices(SComboBox* list, const ChoiceList& choices, std::string_view stored)
+{
+    // Clear leaves no entry chosen, and a stored value no entry shows keeps it so.
+    list->Clear();
+    for (const ChoiceList::Choice& c : choices.choices()) list->AddItem(Q(c.text));
+    list->setListIndex(choices.IndexOf(stored) + 1);
+}
+
+std::string SettingsForm::choiceValue(const SComboBox* list, const ChoiceList& choices, std::string_view stored)
+{
+    // ListIndex counts from 1 and is -1 with no entry chosen.
+    const int index = list->ListIndex();
+    return choices.ValueAt(index >= 1 ? index - 1 : -1, stored);
 }
 
 } // namespace qz::settings

@@ -16,12 +16,19 @@
 //      window stays open; file and held settings are unchanged.
 //   4. Choice lists: fillChoices() fills a list from a ChoiceList and chooses the entry of the stored
 //      value; choiceValue() gives the value to store (the stored one while no entry is chosen).
+//   5. The look the settings windows share: silverButton() for their push buttons (the "参照"
+//      buttons of addFolderButton() among them), labelFrame() for their captioned groups; the
+//      panel around the groups is twips::Panel.
+#include "main/controls/QmButtonXPSilver.h"
+#include "main/controls/combo/SComboBox.h"
+#include "main/controls/labelframe/WpXPLab.h"
 #include "main/detail/DetailUi.h"
 #include "main/settings/SettingsSave.h"
 
 #include <QDialog>
 #include <QRect>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -59,13 +66,23 @@ public:
     // The question before the write.
     void setQuestion(std::string question) { question_ = std::move(question); }
 
+    // Back colours (OLE) of the settings windows' silver buttons.
+    static constexpr std::uint32_t kFolderButtonColor = 0x00C0DFFF;   // light peach, "参照"
+    static constexpr std::uint32_t kUpdateButtonColor = 0x0080C0FF;   // light orange, "更　新"
+
+    // A silver push button at `r` in `parent` with the buttons' Mincho caption.
+    static QmButtonXPSilver* silverButton(QWidget* parent, const char* caption, QRect r, std::uint32_t backColor);
+    // A captioned group frame at `r` in `parent`: bold Gothic blue caption on a near-white face.
+    static controls::WpXPLab* labelFrame(QWidget* parent, const std::string& caption, QRect r);
     // A "参照" button at `r` (twips) in `parent` that fills `box` with a chosen folder.
-    QPushButton* addFolderButton(QWidget* parent, QRect r, QLineEdit* box, std::string title);
+    QmButtonXPSilver* addFolderButton(QWidget* parent, QRect r, QLineEdit* box, std::string title);
     // Runs the save; true when written (the window is then closed).
     bool save(const std::vector<FormCheck>& checks, const std::function<std::vector<NtIni::Entry>()>& entries);
 
     static void fillChoices(QComboBox* list, const ChoiceList& choices, std::string_view stored);
     static std::string choiceValue(const QComboBox* list, const ChoiceList& choices, std::string_view stored);
+    static void fillChoices(SComboBox* list, const ChoiceList& choices, std::string_view stored);
+    static std::string choiceValue(const SComboBox* list, const ChoiceList& choices, std::string_view stored);
 
     // The box named `field` (null when none): a failed check's box.
     QWidget* field(const std::string& name) const;

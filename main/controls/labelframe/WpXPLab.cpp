@@ -50,11 +50,17 @@ bool WpXPLab::SetAlignment(int alignment)
     return true;
 }
 
+void WpXPLab::SetCaptionFont(const QFont& font)
+{
+    captionFont_ = font;
+    Redraw();
+}
+
 QImage WpXPLab::Render()
 {
     in_.w = width();
     in_.h = height();
-    in_.font = font();
+    in_.font = CaptionFont();
     return PaintLabelFrame(in_);
 }
 

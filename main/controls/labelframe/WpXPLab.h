@@ -9,6 +9,8 @@
 
 #include <QTimer>
 
+#include <optional>
+
 namespace qz::controls {
 
 class WpXPLab : public FaceWidget {
@@ -28,6 +30,10 @@ public:
     // 0 left, 1 right, 2 centre; false (and nothing changes) for another value.
     bool SetAlignment(int alignment);
     int Alignment() const { return in_.alignment; }
+    // A font for the caption alone (the widget's font otherwise): the frame's children keep
+    // inheriting the window's font while the caption is, say, bold and larger.
+    void SetCaptionFont(const QFont& font);
+    QFont CaptionFont() const { return captionFont_.value_or(font()); }
     void SetHoverTime(int ms) { hoverTime_ = ms; }
     int HoverTime() const { return hoverTime_; }
     bool HoverPending() const { return hover_.isActive(); }
@@ -55,6 +61,7 @@ private:
     QPointF Local(const QMouseEvent* e) const;
 
     LabelFrameFace in_;
+    std::optional<QFont> captionFont_;
     int hoverTime_ = 400;
     QTimer hover_;
 };

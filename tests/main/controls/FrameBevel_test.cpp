@@ -5,6 +5,7 @@
 #include "tests/support/EventWait.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -132,6 +133,25 @@ TEST(LabelFrame, SizeCaptionBoxAndColours)
     EXPECT_FALSE(frame->SetAlignment(3));
     EXPECT_TRUE(frame->SetAlignment(2));
     EXPECT_EQ(frame->Alignment(), 2);
+}
+
+TEST(LabelFrame, CaptionFontLeavesTheChildrensFont)
+{
+    QWidget host;
+    host.setFont(QFont(host.font().family(), 9));
+    auto* frame = new WpXPLab(QStringLiteral("出力指定"), &host);
+    auto* child = new QLabel(QStringLiteral("出力フォルダ"), frame);
+    frame->resize(200, 60);
+    host.show();
+    const QImage plain = frame->Face();
+    QFont bold = host.font();
+    bold.setBold(true);
+    bold.setPointSizeF(12);
+    frame->SetCaptionFont(bold);
+    EXPECT_TRUE(frame->CaptionFont().bold());
+    EXPECT_NE(frame->Face(), plain);
+    EXPECT_FALSE(child->font().bold());
+    EXPECT_EQ(child->font().pointSizeF(), 9);
 }
 
 TEST(LabelFrame, EventsOfCaptionClickAndHover)

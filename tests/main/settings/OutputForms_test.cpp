@@ -3,6 +3,8 @@
 #include "main/detail/RecordLayout.h"
 #include "main/settings/OutputForm.h"
 
+#include "main/controls/container/XPContainer.h"
+
 #include "main/foundation/AtomicFile.h"
 #include "main/foundation/Settings.h"
 #include "main/foundation/Text.h"
@@ -13,9 +15,13 @@
 #include "tests/support/TempDataDir.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFontInfo>
+#include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace qz::settings {
@@ -325,6 +331,52 @@ TEST_F(OutputFormsTest, ToshibaOrderButtonOpensTheMapEditorAndSavesNothing)
     EXPECT_EQ(opened, 1);
     EXPECT_EQ(form.box("TxtOrder")->text(), "1");
     EXPECT_EQ(FileBytes(), before);
+}
+
+TEST_F(OutputFormsTest, WindowsAreBuiltOfTheOwnerDrawnControls)
+{
+    WriteIni(kIni);
+    for (const OutputFormRow& row : OutputForms()) {
+        SCOPED_TRACE(row.name);
+        OutputForm form(row, settings, FormEnv{&prompter, {}}, {{"FormOrderToshiba", [](QWidget*) {}}});
+        EXPECT_TRUE(form.findChildren<QGroupBox*>().isEmpty());
+        EXPECT_TRUE(form.findChildren<QComboBox*>().isEmpty());
+        const auto panels = form.findChildren<controls::XPContainer*>();
+        ASSERT_EQ(panels.size(), 1);
+        EXPECT_EQ(panels[0]->Caption(), "設定");
+        EXPECT_EQ(panels[0]->Theme(), 10);
+        QStringList frames;
+        for (const controls::WpXPLab* f : panels[0]->findChildren<controls::WpXPLab*>()) {
+            frames << f->Caption();
+            EXPECT_EQ(f->TextColor(), 0x00FF0000u);
+        }
+        QStringList groups;
+        for (const OutputGroup& g : row.groups) groups << QString::fromStdString(g.caption);
+        EXPECT_EQ(frames, groups);
+        std::size_t folders = 0;
+        for (const OutputField& f : row.fields) folders += f.kind == FieldKind::Folder;
+        std::size_t browse = 0;
+        for (QPushButton* b : form.findChildren<QPushButton*>()) {
+            EXPECT_NE(qobject_cast<QmButtonXPSilver*>(b), nullptr) << b->text().toStdString();
+            browse += b->text() == "参照";
+        }
+        EXPECT_EQ(browse, folders);
+        EXPECT_EQ(form.updateButton()->parentWidget(), panels[0]);
+    }
+}
+
+TEST_F(OutputFormsTest, AMouseClickOnTheSilverUpdateButtonSaves)
+{
+    WriteIni(kIni);
+    auto form = Open("FormOutDRS");
+    form->show();
+    Type(*form, "TxtPath", "/new/drs");
+    QSignalSpy clicks(form->updateButton(), &QmButtonXPSilver::Click);
+    QTest::mouseClick(form->updateButton(), Qt::LeftButton);
+    EXPECT_EQ(clicks.count(), 1);
+    EXPECT_EQ(prompter.last(), "更新完了しました。");
+    EXPECT_EQ(settings.Get("DRS", "Path"), "/new/drs");
+    EXPECT_EQ(form->result(), QDialog::Accepted);
 }
 
 TEST_F(OutputFormsTest, CancelAndExitWriteNothing)

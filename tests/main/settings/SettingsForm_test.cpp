@@ -7,10 +7,14 @@
 #include "tests/main/detail/DetailFixture.h"
 #include "tests/support/TempDataDir.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QFontInfo>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace qz::settings {
@@ -40,7 +44,7 @@ public:
                     [this] { return std::vector<NtIni::Entry>{{"SIMAZU", "Path", path->text().toStdString()}}; });
     }
     QLineEdit* path = nullptr;
-    QPushButton* browse = nullptr;
+    QmButtonXPSilver* browse = nullptr;
 };
 
 struct SettingsFormTest : ::testing::Test {
@@ -68,12 +72,15 @@ struct SettingsFormTest : ::testing::Test {
 TEST_F(SettingsFormTest, FolderButtonOpensAtTheBoxAndCancelKeepsIt)
 {
     FolderForm form(settings, Env());
+    form.show();
     answer = "";
     form.browse->click();
     EXPECT_EQ(form.path->text(), "/old");
+    // The silver button takes the mouse like any push button.
     answer = "/chosen";
-    form.browse->click();
+    QTest::mouseClick(form.browse, Qt::LeftButton);
     EXPECT_EQ(form.path->text(), "/chosen");
+    EXPECT_EQ(form.browse->text(), "参照");
     ASSERT_EQ(picks.size(), 2u);
     EXPECT_EQ(picks[0], (std::pair<std::string, std::string>{"フォルダを選んでください。", "/old"}));
     EXPECT_EQ(picks[1].second, "/old");
@@ -108,6 +115,45 @@ TEST_F(SettingsFormTest, ChoiceListWithoutSelectionKeepsStoredValue)
     SettingsForm::fillChoices(&box, list, "9");
     EXPECT_EQ(box.currentIndex(), -1);
     EXPECT_EQ(SettingsForm::choiceValue(&box, list, "9"), "9");
+}
+
+void Mouse(QWidget* w, QEvent::Type type, QPoint pos)
+{
+    const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+    const Qt::MouseButtons held = type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton;
+    QMouseEvent e(type, QPointF(pos), w->mapToGlobal(QPointF(pos)), button, held, Qt::NoModifier);
+    QApplication::sendEvent(w, &e);
+}
+
+TEST_F(SettingsFormTest, OwnerDrawnChoiceListShowsTheStoredValueAndStoresTheUsersPick)
+{
+    QWidget host;
+    auto* box = new SComboBox(&host);
+    box->setStyle(1);
+    box->setGeometry(10, 10, 120, 22);
+    host.resize(300, 200);
+    host.show();
+    ChoiceList list({{"E", "偶数"}, {"O", "奇数"}, {"N", "なし"}});
+    SettingsForm::fillChoices(box, list, "O");
+    EXPECT_EQ(box->ListCount(), 3);
+    EXPECT_EQ(box->Text(), "奇数");
+    EXPECT_EQ(SettingsForm::choiceValue(box, list, "O"), "O");
+    // A refill for a value no entry shows chooses nothing and keeps that value.
+    SettingsForm::fillChoices(box, list, "X");
+    EXPECT_EQ(box->ListIndex(), -1);
+    EXPECT_EQ(SettingsForm::choiceValue(box, list, "X"), "X");
+
+    // The user opens the list and picks its third row: that entry's value is what is stored.
+    QSignalSpy made(box, &SComboBox::SelectionMade);
+    Mouse(box, QEvent::MouseButtonPress, QPoint(110, 10));
+    ASSERT_TRUE(box->IsDropped());
+    QWidget* rows = box->ListWindow();
+    const QPoint third(10, 2 * 20 + 10);
+    Mouse(rows, QEvent::MouseMove, third);
+    Mouse(rows, QEvent::MouseButtonPress, third);
+    Mouse(rows, QEvent::MouseButtonRelease, third);
+    ASSERT_EQ(made.count(), 1);
+    EXPECT_EQ(SettingsForm::choiceValue(box, list, "X"), "N");
 }
 
 } // namespace

@@ -2,10 +2,14 @@
 #include "main/detail/RecordLayout.h"
 #include "main/entry/FormEntry.h"
 
+#include "main/controls/QmButtonXPSilver.h"
+#include "main/controls/bevel/BevelExt.h"
+#include "main/controls/combo/SComboBox.h"
+#include "main/controls/container/XPContainer.h"
 #include "main/detail/FormDataEdit.h"
+#include "main/entry/EntryControls.h"
 #include "main/foundation/FormFont.h"
 
-#include <QComboBox>
 #include <QDateEdit>
 #include <QEvent>
 #include <QFocusEvent>
@@ -13,7 +17,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
-#include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTime>
@@ -24,11 +27,15 @@ namespace {
 using qz::detail::twips::Rect;
 using qz::detail::twips::Place;
 
+// The face of the fields' container (kGreyPanelColors' body), behind the lists' rounded corners.
+constexpr std::uint32_t kPaneOle = 0x00FBFDFB;
+
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 std::string S(const QString& s) { return s.toStdString(); }
 
 constexpr int kPaneHeight = 17475, kWindowWidth = 11325, kWindowHeight = 10770;
 constexpr QColor kDisabledBack(0xE0, 0xE0, 0xE0);
+constexpr std::uint32_t kDisabledBackOle = 0x00E0E0E0;
 
 // Place of row n (0..79): the left column holds rows 1-40, the right one 41-80.
 int RowTop(int n) { return 1680 + 360 * (n % 40); }
@@ -60,7 +67,8 @@ FormEntry::FormEntry(EntryModel::Context ctx, const qz::SettingsTable& entryData
     Picture1->setGeometry(0, menuHeight, width(), height() - menuHeight);
     Picture1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     Picture1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    auto* pane = new QWidget;
+    XPContainer5 = PlainContainer();
+    QWidget* pane = XPContainer5;
     pane->setFixedSize(kWindowWidth / 15 - 24, kPaneHeight / 15);
     Picture1->setWidget(pane);
     Picture1->verticalScrollBar()->setSingleStep(200 / 15);
@@ -76,23 +84,28 @@ FormEntry::FormEntry(EntryModel::Context ctx, const qz::SettingsTable& entryData
     qz::detail::twips::Caption(pane, "時間", Rect(2880, 660, 600, 300));
     TxtTime = Place<QLineEdit>(pane, Rect(3480, 600, 1200, 330));
     if (kind == EntryKind::First) {
-        ComboKai = Place<QComboBox>(pane, Rect(4800, 600, 1200, 330));
-        for (const auto& c : CountChoices()) ComboKai->addItem(Q(c));
-        ComboKai->setCurrentIndex(-1);
+        ComboKai = ChoiceList(pane, Rect(4800, 600, 1200, 330), 1, kPaneOle);
+        for (const auto& c : CountChoices()) ComboKai->AddItem(Q(c));
     }
     LblKey = Place<QLabel>(pane, Rect(6120, 600, 1500, 330));
-    BtnUpdate = qz::detail::twips::Button(pane, "更新", Rect(7800, 120, 1200, 420));
-    BtnSend = qz::detail::twips::Button(pane, "送信", Rect(9120, 120, 1200, 420));
-    BtnQZB = qz::detail::twips::Button(pane, "QZ_Base", Rect(7800, 600, 2520, 420));
+    BtnUpdate = SilverButton(pane, "更新", Rect(7800, 120, 1200, 420));
+    BtnSend = SilverButton(pane, "送信", Rect(9120, 120, 1200, 420));
+    BtnQZB = SilverButton(pane, "QZ_Base", Rect(7800, 600, 2520, 420));
+    BevelExt2 = new controls::BevelExt(0, 0, 0, pane);   // sunken box around the fields above the rows
+    BevelExt2->setGeometry(Rect(60, 60, 10320, 1020));
+    BevelExt2->lower();
     buildRows();
 
     TxtID->installEventFilter(this);
     qz::detail::twips::OnEnter(TxtID, [this] { checkPatient(); });
     connect(DTPicker1, &QDateEdit::dateChanged, this, [this] { lookUp(); });
-    if (ComboKai) connect(ComboKai, QOverload<int>::of(&QComboBox::activated), this, [this] { lookUp(); });
-    connect(BtnUpdate, &QPushButton::clicked, this, &FormEntry::update);
-    connect(BtnSend, &QPushButton::clicked, this, &FormEntry::send);
-    connect(BtnQZB, &QPushButton::clicked, this, &FormEntry::openPatientPage);
+    if (ComboKai) {
+        connect(ComboKai, &SComboBox::SelectionMade, this, [this] { lookUp(); });
+        ComboKai->installEventFilter(this);
+    }
+    connect(BtnUpdate, &QmButtonXPSilver::Click, this, &FormEntry::update);
+    connect(BtnSend, &QmButtonXPSilver::Click, this, &FormEntry::send);
+    connect(BtnQZB, &QmButtonXPSilver::Click, this, &FormEntry::openPatientPage);
 
     qz::detail::DetailSettings place;
     place.dispPos = opt_.dispPos;
@@ -122,7 +135,7 @@ void FormEntry::buildRows()
         TxtKensacd[n]->setFocusPolicy(Qt::NoFocus);
         TxtKensaName[n]->setFocusPolicy(Qt::NoFocus);
         if (model_->kind() == EntryKind::First) {
-            SComboData[n] = Place<QComboBox>(pane, Rect(n < 40 ? 3960 : 9120, top, 1100, 330));
+            SComboData[n] = ChoiceList(pane, Rect(n < 40 ? 3960 : 9120, top, 1100, 330), 1, kPaneOle);
             SComboData[n]->hide();
         }
         if (!r.shown) {
@@ -136,6 +149,10 @@ void FormEntry::buildRows()
             QPalette pal = TxtData[n]->palette();
             pal.setColor(QPalette::Base, kDisabledBack);
             TxtData[n]->setPalette(pal);
+            if (SComboData[n]) {
+                SComboData[n]->setEnabled(false);
+                SComboData[n]->setBackColor(kDisabledBackOle);
+            }
             continue;
         }
         TxtKensacd[n]->setText(Q(r.code));
@@ -143,8 +160,8 @@ void FormEntry::buildRows()
         if (r.pullDown) {
             TxtData[n]->hide();
             TxtData[n]->setEnabled(false);
-            for (const auto& c : r.choices) SComboData[n]->addItem(Q(c));
-            SComboData[n]->setCurrentIndex(0);
+            for (const auto& c : r.choices) SComboData[n]->AddItem(Q(c));
+            SComboData[n]->setListIndex(1);
             SComboData[n]->show();
         }
         qz::detail::twips::OnEnter(TxtData[n], [this, n] { enterInRow(n); });
@@ -163,10 +180,10 @@ void FormEntry::pull()
     m.name = S(LblName->text());
     m.ymd = S(DTPicker1->date().toString(QStringLiteral("yyyyMMdd")));
     m.time = S(TxtTime->text());
-    m.count = ComboKai && ComboKai->currentIndex() >= 0 ? ComboKai->currentIndex() + 1 : -1;
+    m.count = ComboKai ? ComboKai->ListIndex() : -1;
     for (int n = 0; n < kEntryRows; ++n) {
         const bool pullDown = model_->rows()[static_cast<std::size_t>(n)].pullDown;
-        m.values[static_cast<std::size_t>(n)] = S(pullDown ? SComboData[n]->currentText() : TxtData[n]->text());
+        m.values[static_cast<std::size_t>(n)] = S(pullDown ? SComboData[n]->Text() : TxtData[n]->text());
     }
     m.shownKey = S(LblKey->text());
 }
@@ -182,13 +199,15 @@ void FormEntry::push()
         if (d.isValid()) DTPicker1->setDate(d);
     }
     TxtTime->setText(Q(m.time));
-    if (ComboKai) ComboKai->setCurrentIndex(m.count >= 1 && m.count <= 9 ? m.count - 1 : -1);
+    // No count chosen also empties the box's text.
+    if (ComboKai) ComboKai->setListIndex(m.count >= 1 && m.count <= ComboKai->ListCount() ? m.count : -1);
     for (int n = 0; n < kEntryRows; ++n) {
         const EntryRow& r = m.rows()[static_cast<std::size_t>(n)];
         const QString v = Q(m.values[static_cast<std::size_t>(n)]);
         if (r.pullDown) {
-            const int i = SComboData[n]->findText(v, Qt::MatchExactly);
-            SComboData[n]->setCurrentIndex(i >= 0 ? i : 0);
+            // A value that is none of the choices shows the blank first entry.
+            const int i = SComboData[n]->FindItemText(v, 2);
+            SComboData[n]->setListIndex(i > 0 ? i : 1);
         } else {
             TxtData[n]->setText(v);
         }
@@ -322,6 +341,13 @@ bool FormEntry::event(QEvent* event)
 
 bool FormEntry::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == ComboKai && event->type() == QEvent::FocusOut) {
+        // The count is looked up when the box is left, not only on a pick from its list; at once,
+        // so that a button clicked to leave it acts on the looked-up set.
+        auto* fe = static_cast<QFocusEvent*>(event);
+        if (fe->reason() != Qt::ActiveWindowFocusReason && fe->reason() != Qt::PopupFocusReason && isVisible())
+            lookUp();
+    }
     if (watched == TxtID && event->type() == QEvent::FocusOut) {
         // Focus that leaves for a message box or another window is no leaving of the box.
         auto* fe = static_cast<QFocusEvent*>(event);

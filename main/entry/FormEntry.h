@@ -12,12 +12,19 @@
 #include <memory>
 #include <string>
 
-class QComboBox;
 class QDateEdit;
 class QLabel;
 class QLineEdit;
-class QPushButton;
 class QScrollArea;
+
+namespace qz {
+class QmButtonXPSilver;
+class SComboBox;
+}
+namespace qz::controls {
+class BevelExt;
+class XPContainer;
+}
 
 namespace qz::entry {
 
@@ -61,14 +68,17 @@ public:
     QLabel* LblName = nullptr;
     QDateEdit* DTPicker1 = nullptr;
     QLineEdit* TxtTime = nullptr;
-    QComboBox* ComboKai = nullptr;   // first window only
+    SComboBox* ComboKai = nullptr;   // first window only
     QLabel* LblKey = nullptr;
     std::array<QLineEdit*, kEntryRows> TxtKensacd{}, TxtKensaName{}, TxtData{};
-    std::array<QComboBox*, kEntryRows> SComboData{};   // first window only
-    QPushButton* BtnUpdate = nullptr;
-    QPushButton* BtnSend = nullptr;
-    QPushButton* BtnQZB = nullptr;
+    std::array<SComboBox*, kEntryRows> SComboData{};   // first window only
+    QmButtonXPSilver* BtnUpdate = nullptr;
+    QmButtonXPSilver* BtnSend = nullptr;
+    QmButtonXPSilver* BtnQZB = nullptr;
     QScrollArea* Picture1 = nullptr;
+    // The face the fields lie on, and the bevel around the patient fields and buttons.
+    controls::XPContainer* XPContainer5 = nullptr;
+    controls::BevelExt* BevelExt2 = nullptr;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

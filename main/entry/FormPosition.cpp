@@ -2,12 +2,13 @@
 #include "main/detail/RecordLayout.h"
 #include "main/entry/FormPosition.h"
 
+#include "main/controls/labelframe/WpXPLab.h"
 #include "main/database/KensaHead.h"
+#include "main/entry/EntryControls.h"
 #include "main/foundation/FormFont.h"
 #include "main/foundation/Text.h"
 
 #include <QEvent>
-#include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -35,13 +36,13 @@ FormPosition::FormPosition(qz::db::RackTable& table, std::function<std::string(c
     const int top = menuBar->sizeHint().height();
     menuBar->setGeometry(0, 0, width(), top);
 
-    auto* frame = new QGroupBox(QStringLiteral("ラックポジション情報入力"), this);
-    frame->setGeometry(120 / 15, top + 60 / 15, 5895 / 15, 5040 / 15);
-    qz::detail::twips::Caption(frame, "ポジション", Rect(120, 300, 1000, 300))->setAlignment(Qt::AlignCenter);
-    qz::detail::twips::Caption(frame, "患 者 I D", Rect(1200, 300, 2000, 300))->setAlignment(Qt::AlignCenter);
-    qz::detail::twips::Caption(frame, "患  者  名", Rect(3300, 300, 2400, 300))->setAlignment(Qt::AlignCenter);
+    // The frame's caption sits in its top-left corner; the column heads start below it.
+    auto* frame = LabelFrame(this, "ラックポジション情報入力", QRect(120 / 15, top + 60 / 15, 5895 / 15, 5040 / 15));
+    qz::detail::twips::Caption(frame, "ポジション", Rect(120, 420, 1000, 300))->setAlignment(Qt::AlignCenter);
+    qz::detail::twips::Caption(frame, "患 者 I D", Rect(1200, 420, 2000, 300))->setAlignment(Qt::AlignCenter);
+    qz::detail::twips::Caption(frame, "患  者  名", Rect(3300, 420, 2400, 300))->setAlignment(Qt::AlignCenter);
     for (int n = 1; n <= 10; ++n) {
-        const int y = 660 + 420 * (n - 1);
+        const int y = 780 + 420 * (n - 1);
         TxtNo[n] = Place<QLineEdit>(frame, Rect(240, y, 760, 345));
         TxtNo[n]->setText(QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')));
         TxtNo[n]->setMaxLength(2);

@@ -2,8 +2,13 @@
 #include "main/detail/RecordLayout.h"
 #include "main/entry/LabelWindows.h"
 
+#include "main/controls/QmButtonXPSilver.h"
+#include "main/controls/combo/SComboBox.h"
+#include "main/controls/container/XPContainer.h"
+#include "main/controls/labelframe/WpXPLab.h"
 #include "main/database/Kanjya.h"
 #include "main/detail/FormDataEdit.h"
+#include "main/entry/EntryControls.h"
 #include "main/entry/FormBarView.h"
 #include "main/foundation/BarcodePrint.h"
 #include "main/foundation/FormFont.h"
@@ -11,10 +16,8 @@
 #include "main/foundation/Text.h"
 
 #include <QCheckBox>
-#include <QComboBox>
 #include <QEvent>
 #include <QFocusEvent>
-#include <QGroupBox>
 #include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
@@ -25,7 +28,6 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
-#include <QPushButton>
 #include <QRadioButton>
 
 namespace qz::entry {
@@ -36,6 +38,12 @@ using qz::detail::twips::Rect;
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 std::string S(const QString& s) { return s.toStdString(); }
+
+// The faces the lists sit on: the white label frames and the grey panel's body.
+constexpr std::uint32_t kFrameOle = 0x00FFFFFF, kPanelOle = 0x00FBFDFB;
+
+// A list's chosen item counted from 0, -1 when none is chosen.
+int Chosen(const SComboBox* list) { return list->ListIndex() >= 1 ? list->ListIndex() - 1 : -1; }
 
 // Caption, fixed border, font and the "ファイル(&F)" > "終了(&X)" menu; returns the menu's height.
 int Frame(QDialog* window, const char* caption, int widthTwips, int heightTwips)
@@ -77,10 +85,8 @@ OutputBoxes BuildOutputBoxes(QWidget* panel, int top, const char* positionCaptio
             if (on) b.Op_POut[1 - i]->setChecked(false);
         });
     qz::detail::twips::Caption(panel, "プリンタ指定", Rect(120, top + 420, 1200, 300));
-    b.WpXPPrint = Place<QLabel>(panel, Rect(1320, top + 420, 3300, 300));
-    b.WpXPPrint->setFrameShape(QFrame::Panel);
-    b.WpXPPrint->setFrameShadow(QFrame::Sunken);
-    b.BtnPrint = qz::detail::twips::Button(panel, "参照", Rect(4740, top + 390, 960, 360));
+    b.WpXPPrint = LabelFrame(panel, "", Rect(1320, top + 405, 3300, 330));
+    b.BtnPrint = SilverButton(panel, "参照", Rect(4740, top + 390, 960, 360));
     qz::detail::twips::Caption(panel, positionCaption, Rect(120, top + 840, 1800, 300));
     qz::detail::twips::Caption(panel, "X", Rect(1920, top + 840, 200, 300));
     b.TxtStartX = Place<QLineEdit>(panel, Rect(2160, top + 840, 900, 300));
@@ -143,67 +149,66 @@ FormBarcode::FormBarcode(const qz::BarcodeSettings& held, LabelWindowContext ctx
     auto* body = new QWidget(this);
     body->setGeometry(0, top, width(), height() - top);
 
-    auto* preview = new QGroupBox(body);
-    preview->setGeometry(Rect(120, 60, 6780, 1500));
+    auto* preview = LabelFrame(body, "", Rect(120, 60, 6780, 1500));
     DispBarCode = new qz::BarcodeControl(preview);
     DispBarCode->move((preview->width() - DispBarCode->width()) / 2, 20);
 
-    auto* frame = new QGroupBox(body);
-    frame->setGeometry(Rect(120, 1620, 6780, 3300));
+    auto* frame = LabelFrame(body, "", Rect(120, 1620, 6780, 3300));
     qz::detail::twips::Caption(frame, "バーコード種別", Rect(120, 240, 1500, 300));
-    ComboStyle = Place<QComboBox>(frame, Rect(1680, 200, 2000, 330));
+    ComboStyle = ChoiceList(frame, Rect(1680, 200, 2000, 330), 1, kFrameOle);
     qz::detail::twips::Caption(frame, "スタート", Rect(120, 780, 900, 300));
-    ComboStart = Place<QComboBox>(frame, Rect(120, 1080, 900, 330));
+    ComboStart = ChoiceList(frame, Rect(120, 1080, 900, 330), 1, kFrameOle);
     qz::detail::twips::Caption(frame, "患者ID", Rect(1200, 780, 2000, 300));
     TxtID = Place<QLineEdit>(frame, Rect(1200, 1080, 3600, 330));
     TxtID->setMaxLength(50);
     qz::detail::twips::Caption(frame, "ストップ", Rect(4980, 780, 900, 300));
-    ComboStop = Place<QComboBox>(frame, Rect(4980, 1080, 900, 330));
+    ComboStop = ChoiceList(frame, Rect(4980, 1080, 900, 330), 1, kFrameOle);
     ChkDigit = Place<QCheckBox>(frame, Rect(120, 1620, 2400, 300));
     ChkDigit->setText(QStringLiteral("チェックデジット"));
     ChkShowData = Place<QCheckBox>(frame, Rect(2640, 1620, 2600, 300));
     ChkShowData->setText(QStringLiteral("データを表示しない。"));
     LblName = Place<QLabel>(frame, Rect(120, 2100, 4600, 330));
-    BtnOut = qz::detail::twips::Button(frame, "作　成", Rect(4980, 2580, 1560, 480));
+    BtnOut = SilverButton(frame, "作　成", Rect(4980, 2580, 1560, 480));
 
-    auto* cond = new QGroupBox(QStringLiteral("条件変更"), body);
-    cond->setGeometry(Rect(120, 5040, 6780, 4300));
-    boxes = BuildOutputBoxes(cond, 300, "バーコード印字位置");
-    qz::detail::twips::Caption(cond, "線 の 太 さ", Rect(120, 1560, 1500, 300));
-    ComboLineWeight = Place<QComboBox>(cond, Rect(1680, 1520, 1500, 330));
-    qz::detail::twips::Caption(cond, "解 像 度 (dpi)", Rect(120, 2040, 1500, 300));
-    ComboDpi = Place<QComboBox>(cond, Rect(1680, 2000, 1500, 330));
-    qz::detail::twips::Caption(cond, "配     置", Rect(120, 2520, 1500, 300));
-    ComboAlign = Place<QComboBox>(cond, Rect(1680, 2480, 2400, 330));
-    ChkName = Place<QCheckBox>(cond, Rect(120, 3000, 2400, 300));
+    // The panel's header strip takes its first 345 twips.
+    auto* cond = qz::detail::twips::Panel(body, "条件変更", Rect(120, 5040, 6780, 4300));
+    boxes = BuildOutputBoxes(cond, 480, "バーコード印字位置");
+    qz::detail::twips::Caption(cond, "線 の 太 さ", Rect(120, 1740, 1500, 300));
+    ComboLineWeight = ChoiceList(cond, Rect(1680, 1700, 1500, 330), 1, kPanelOle);
+    qz::detail::twips::Caption(cond, "解 像 度 (dpi)", Rect(120, 2220, 1500, 300));
+    ComboDpi = ChoiceList(cond, Rect(1680, 2180, 1500, 330), 1, kPanelOle);
+    qz::detail::twips::Caption(cond, "配     置", Rect(120, 2700, 1500, 300));
+    // The one list that also takes typed text.
+    ComboAlign = ChoiceList(cond, Rect(1680, 2660, 2400, 330), 0, kPanelOle);
+    ChkName = Place<QCheckBox>(cond, Rect(120, 3180, 2400, 300));
     ChkName->setText(QStringLiteral("氏名を印字する"));
 
     // The held settings, as the lists offer them.
-    for (const char* s : kBarStyleNames) ComboStyle->addItem(QString::fromUtf8(s));
-    for (QComboBox* box : {ComboStart, ComboStop})
-        for (const char* s : kBarStartStop) box->addItem(QString::fromUtf8(s));
-    for (const char* s : kBarLineWeights) ComboLineWeight->addItem(QString::fromUtf8(s));
-    for (const char* s : kBarDpiNames) ComboDpi->addItem(QString::fromUtf8(s));
-    for (const char* s : kBarAlignNames) ComboAlign->addItem(QString::fromUtf8(s));
+    for (const char* s : kBarStyleNames) ComboStyle->AddItem(QString::fromUtf8(s));
+    for (SComboBox* box : {ComboStart, ComboStop})
+        for (const char* s : kBarStartStop) box->AddItem(QString::fromUtf8(s));
+    for (const char* s : kBarLineWeights) ComboLineWeight->AddItem(QString::fromUtf8(s));
+    for (const char* s : kBarDpiNames) ComboDpi->AddItem(QString::fromUtf8(s));
+    for (const char* s : kBarAlignNames) ComboAlign->AddItem(QString::fromUtf8(s));
     const BarcodeChoices c = BarcodeChoicesFrom(held);
-    ComboStyle->setCurrentIndex(c.style);
-    ComboStart->setCurrentIndex(std::max(0, ComboStart->findText(Q(c.start))));
-    ComboStop->setCurrentIndex(std::max(0, ComboStop->findText(Q(c.stop))));
+    ComboStyle->setListIndex(c.style + 1);   // a style outside the list chooses nothing
+    ComboStart->setListIndex(std::max(1, ComboStart->FindItemText(Q(c.start), 2)));
+    ComboStop->setListIndex(std::max(1, ComboStop->FindItemText(Q(c.stop), 2)));
     ChkDigit->setChecked(c.checkDigit);
     ChkShowData->setChecked(c.hideData);
     ChkName->setChecked(c.withName);
     ShowOut(boxes, held.out);
-    boxes.WpXPPrint->setText(Q(c.printer));
+    boxes.WpXPPrint->SetCaption(Q(c.printer));
     boxes.TxtStartX->setText(Q(c.startX));
     boxes.TxtStartY->setText(Q(c.startY));
-    ComboLineWeight->setCurrentIndex(c.lineWeight);
-    ComboAlign->setCurrentIndex(c.align);
-    ComboDpi->setCurrentIndex(c.dpi);
+    ComboLineWeight->setListIndex(c.lineWeight + 1);
+    ComboAlign->setListIndex(c.align + 1);
+    ComboDpi->setListIndex(c.dpi + 1);
     DispBarCode->hide();   // nothing to show before the first 作成
 
     TxtID->installEventFilter(this);
-    connect(BtnOut, &QPushButton::clicked, this, [this] { make(); });
-    connect(boxes.BtnPrint, &QPushButton::clicked, this, &FormBarcode::choosePrinter);
+    connect(BtnOut, &QmButtonXPSilver::Click, this, [this] { make(); });
+    connect(boxes.BtnPrint, &QmButtonXPSilver::Click, this, &FormBarcode::choosePrinter);
     Place(this, ctx_);
     TxtID->setFocus();
 }
@@ -213,19 +218,21 @@ FormBarcode::~FormBarcode() = default;
 BarcodeChoices FormBarcode::choices() const
 {
     BarcodeChoices c;
-    c.style = ComboStyle->currentIndex();
-    c.start = S(ComboStart->currentText());
-    c.stop = S(ComboStop->currentText());
+    c.style = Chosen(ComboStyle);
+    c.start = S(ComboStart->Text());
+    c.stop = S(ComboStop->Text());
     c.checkDigit = ChkDigit->isChecked();
     c.hideData = ChkShowData->isChecked();
     c.withName = ChkName->isChecked();
     c.out = boxes.out();
-    c.printer = S(boxes.WpXPPrint->text());
+    c.printer = S(boxes.WpXPPrint->Caption());
     c.startX = S(boxes.TxtStartX->text());
     c.startY = S(boxes.TxtStartY->text());
-    c.lineWeight = ComboLineWeight->currentIndex();
-    c.align = ComboAlign->currentIndex();
-    c.dpi = ComboDpi->currentIndex();
+    c.lineWeight = Chosen(ComboLineWeight);
+    // The alignment list also takes typed text; a text that is none of its items centres the
+    // label rather than handing the label an alignment it does not have.
+    c.align = std::max(0, Chosen(ComboAlign));
+    c.dpi = Chosen(ComboDpi);
     c.id = S(TxtID->text());
     c.name = S(LblName->text());
     return c;
@@ -252,8 +259,8 @@ bool FormBarcode::make()
     BarcodeChoices c = choices();
     const std::string problem = BarcodeInputCheck(c);
     if (c.style != 4) {
-        ComboStart->setCurrentIndex(0);
-        ComboStop->setCurrentIndex(0);
+        ComboStart->setListIndex(1);
+        ComboStop->setListIndex(1);
     }
     if (!problem.empty()) {
         tell(problem);
@@ -283,7 +290,7 @@ bool FormBarcode::print(const qz::BarcodeLabel& label)
 void FormBarcode::choosePrinter()
 {
     std::string device;
-    if (ChooseWith(ctx_, this, device)) boxes.WpXPPrint->setText(Q(device));
+    if (ChooseWith(ctx_, this, device)) boxes.WpXPPrint->SetCaption(Q(device));
 }
 
 bool FormBarcode::eventFilter(QObject* watched, QEvent* event)
@@ -316,8 +323,7 @@ FormLabel::FormLabel(const std::string& labelOut, const std::string& labelPrinte
     }
     prompt_ = prompter;
     const int top = Frame(this, "ラベル出力／印刷", 6975, 8235);
-    auto* frame = new QGroupBox(QStringLiteral("ラベル出力／印刷"), this);
-    frame->setGeometry(120 / 15, top + 60 / 15, 6735 / 15, (8235 - 120) / 15 - top);
+    auto* frame = LabelFrame(this, "ラベル出力／印刷", QRect(120 / 15, top + 60 / 15, 6735 / 15, (8235 - 120) / 15 - top));
 
     QFont big = font();
     big.setPointSizeF(12);
@@ -334,18 +340,17 @@ FormLabel::FormLabel(const std::string& labelOut, const std::string& labelPrinte
     qz::detail::twips::Caption(frame, "患者ID", Rect(240, 3120, 900, 300));
     TxtID = Place<QLineEdit>(frame, Rect(1200, 3080, 3000, 360));
     TxtID->setMaxLength(50);
-    BtnOut = qz::detail::twips::Button(frame, "出 力", Rect(4440, 3020, 1560, 480));
-    auto* cond = new QGroupBox(QStringLiteral("条件変更"), frame);
-    cond->setGeometry(Rect(120, 3720, 6480, 1800));
-    boxes = BuildOutputBoxes(cond, 300, "ラベル印字位置");
+    BtnOut = SilverButton(frame, "出 力", Rect(4440, 3020, 1560, 480));
+    auto* cond = qz::detail::twips::Panel(frame, "条件変更", Rect(120, 3720, 6480, 1800));
+    boxes = BuildOutputBoxes(cond, 480, "ラベル印字位置");
 
     ShowOut(boxes, labelOut);
-    boxes.WpXPPrint->setText(Q(labelPrinter));
+    boxes.WpXPPrint->SetCaption(Q(labelPrinter));
     boxes.TxtStartX->setText(Q(startX));
     boxes.TxtStartY->setText(Q(startY));
     TxtID->installEventFilter(this);
-    connect(BtnOut, &QPushButton::clicked, this, [this] { output(); });
-    connect(boxes.BtnPrint, &QPushButton::clicked, this, &FormLabel::choosePrinter);
+    connect(BtnOut, &QmButtonXPSilver::Click, this, [this] { output(); });
+    connect(boxes.BtnPrint, &QmButtonXPSilver::Click, this, &FormLabel::choosePrinter);
     Place(this, ctx_);
     TxtID->setFocus();
 }
@@ -357,7 +362,7 @@ bool FormLabel::output()
     const std::string typed = S(TxtID->text());
     std::string problem = qz::Trim(typed).empty() ? "患者IDを入力して下さい。" : "";
     if (problem.empty())
-        problem = LabelOutputCheck(boxes.out(), S(boxes.WpXPPrint->text()), S(boxes.TxtStartX->text()),
+        problem = LabelOutputCheck(boxes.out(), S(boxes.WpXPPrint->Caption()), S(boxes.TxtStartX->text()),
                                    S(boxes.TxtStartY->text()));
     if (!problem.empty()) {
         prompt_->Message(problem, ctx_.msgTitle, qz::detail::MsgIcon::Critical);
@@ -376,7 +381,7 @@ bool FormLabel::output()
         for (QWidget* w : std::initializer_list<QWidget*>{LblID, LblKana, LblName, LblSex, LblBirth, TxtCmt}) w->show();
     }
     if (boxes.out() != 0) return false;
-    const bool printed = PrintOn(ctx_, S(boxes.WpXPPrint->text()), [&](QPrinter& printer) {
+    const bool printed = PrintOn(ctx_, S(boxes.WpXPPrint->Caption()), [&](QPrinter& printer) {
         QPainter painter;
         if (!painter.begin(&printer)) return false;
         const double scale = printer.resolution() / 1440.0;
@@ -396,7 +401,7 @@ bool FormLabel::output()
 void FormLabel::choosePrinter()
 {
     std::string device;
-    if (ChooseWith(ctx_, this, device)) boxes.WpXPPrint->setText(Q(device));
+    if (ChooseWith(ctx_, this, device)) boxes.WpXPPrint->SetCaption(Q(device));
 }
 
 bool FormLabel::eventFilter(QObject* watched, QEvent* event)

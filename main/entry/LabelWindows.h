@@ -16,15 +16,18 @@
 class QCheckBox;
 class QFont;
 class QImage;
-class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPainter;
 class QPrinter;
-class QPushButton;
 class QRadioButton;
 
-namespace qz { class BarcodeControl; }
+namespace qz {
+class BarcodeControl;
+class QmButtonXPSilver;
+class SComboBox;
+}
+namespace qz::controls { class WpXPLab; }
 
 namespace qz::entry {
 
@@ -47,8 +50,8 @@ struct LabelWindowContext {
 // The destination, printer and position boxes both windows share.
 struct OutputBoxes {
     std::array<QRadioButton*, 2> Op_POut{};   // プリンタ, 画面
-    QLabel* WpXPPrint = nullptr;
-    QPushButton* BtnPrint = nullptr;
+    controls::WpXPLab* WpXPPrint = nullptr;   // shows the printer's name as its caption
+    QmButtonXPSilver* BtnPrint = nullptr;
     QLineEdit* TxtStartX = nullptr;
     QLineEdit* TxtStartY = nullptr;
     int out() const;
@@ -69,12 +72,12 @@ public:
     void choosePrinter();
 
     qz::BarcodeControl* DispBarCode = nullptr;
-    QComboBox *ComboStyle = nullptr, *ComboStart = nullptr, *ComboStop = nullptr;
-    QComboBox *ComboLineWeight = nullptr, *ComboDpi = nullptr, *ComboAlign = nullptr;
+    SComboBox *ComboStyle = nullptr, *ComboStart = nullptr, *ComboStop = nullptr;
+    SComboBox *ComboLineWeight = nullptr, *ComboDpi = nullptr, *ComboAlign = nullptr;
     QLineEdit* TxtID = nullptr;
     QCheckBox *ChkDigit = nullptr, *ChkShowData = nullptr, *ChkName = nullptr;
     QLabel* LblName = nullptr;
-    QPushButton* BtnOut = nullptr;
+    QmButtonXPSilver* BtnOut = nullptr;
     OutputBoxes boxes;
     // The last label built (tests read it).
     qz::BarcodeLabel lastLabel;
@@ -106,7 +109,7 @@ public:
     QLabel *LblID = nullptr, *LblKana = nullptr, *LblName = nullptr, *LblSex = nullptr, *LblBirth = nullptr;
     QLineEdit* TxtCmt = nullptr;
     QLineEdit* TxtID = nullptr;
-    QPushButton* BtnOut = nullptr;
+    QmButtonXPSilver* BtnOut = nullptr;
     OutputBoxes boxes;
     // The last label printed (tests read it).
     PatientLabelData lastPrinted;

@@ -1,3 +1,8 @@
+#include "main/controls/QmButtonXPSilver.h"
+#include "main/controls/bevel/BevelExt.h"
+#include "main/controls/combo/SComboBox.h"
+#include "main/controls/container/XPContainer.h"
+#include "main/controls/labelframe/WpXPLab.h"
 #include "main/database/Kanjya.h"
 #include "main/database/KensaHead.h"
 #include "main/entry/FormEntry.h"
@@ -5,9 +10,9 @@
 #include "main/entry/FormPosition.h"
 #include "main/foundation/SettingsTables.h"
 #include "tests/main/database/DbFixture.h"
+#include "tests/main/entry/PickInList.h"
 #include "tests/support/EventWait.h"
 
-#include <QComboBox>
 #include <QDateEdit>
 #include <QFontInfo>
 #include <QLabel>
@@ -73,10 +78,15 @@ TEST_F(EntryWindowTest, RowsAreLaidOutByKindAndTheFormUsesTheFormFont)
     EXPECT_FALSE(form->TxtData[1]->isEnabled());          // no code: greyed, never stored
     EXPECT_TRUE(form->TxtData[2]->isHidden());            // pull-down item
     EXPECT_FALSE(form->SComboData[2]->isHidden());
-    EXPECT_EQ(form->SComboData[2]->count(), 4);
+    EXPECT_EQ(form->SComboData[2]->ListCount(), 4);
+    EXPECT_EQ(form->SComboData[2]->Text(), QString()) << "the blank first choice";
+    EXPECT_FALSE(form->SComboData[1]->isEnabled());
     EXPECT_TRUE(form->TxtData[3]->isHidden());            // past the table's rows
-    EXPECT_EQ(form->ComboKai->count(), 9);
-    EXPECT_EQ(form->ComboKai->currentIndex(), -1);
+    EXPECT_EQ(form->ComboKai->ListCount(), 9);
+    EXPECT_EQ(form->ComboKai->ListIndex(), -1);
+    EXPECT_EQ(form->ComboKai->Style(), 1);
+    EXPECT_EQ(form->XPContainer5, form->Picture1->widget()) << "the fields lie on the container";
+    EXPECT_EQ(form->BevelExt2->parentWidget(), form->XPContainer5);
 
     auto second = Form(EntryKind::Second);
     EXPECT_EQ(second->ComboKai, nullptr);
@@ -109,9 +119,9 @@ TEST_F(EntryWindowTest, TypedValuesAreStoredAndSentFromTheWindow)
     form->TxtID->setText(QStringLiteral("77"));
     form->checkPatient();
     EXPECT_EQ(form->LblName->text(), QStringLiteral("検査　花子"));
-    form->ComboKai->setCurrentIndex(2);
+    form->ComboKai->setListIndex(3);
     form->TxtData[0]->setText(QStringLiteral("160"));
-    form->SComboData[2]->setCurrentIndex(2);
+    form->SComboData[2]->setListIndex(3);
     form->update();
     ASSERT_EQ(sent.size(), 1u);
     const std::string key = sent[0];
@@ -127,8 +137,8 @@ TEST_F(EntryWindowTest, TypedValuesAreStoredAndSentFromTheWindow)
     auto again = Form(EntryKind::First);
     again->showStored(key);
     EXPECT_EQ(again->TxtID->text(), QStringLiteral("77"));
-    EXPECT_EQ(again->ComboKai->currentIndex(), 2);
-    EXPECT_EQ(again->SComboData[2]->currentText(), QStringLiteral("+"));
+    EXPECT_EQ(again->ComboKai->ListIndex(), 3);
+    EXPECT_EQ(again->SComboData[2]->Text(), QStringLiteral("+"));
     again->TxtID->setText(QStringLiteral("a&b"));
     again->openPatientPage();
     EXPECT_EQ(pages, (std::vector<std::string>{"/~qzn/2000.cgi?show=a%26b"}));
@@ -138,6 +148,42 @@ TEST_F(EntryWindowTest, TypedValuesAreStoredAndSentFromTheWindow)
     auto empty = Form(EntryKind::Second);
     empty->update();
     EXPECT_EQ(prompter.shown, (std::vector<std::string>{"患者IDを入力してください。"}));
+}
+
+TEST_F(EntryWindowTest, PicksInTheListsLookUpAndAreStoredByTheSilverButton)
+{
+    qz::db::KanjyaSave(db, "77", "検査　花子", "", "2", "", "");
+    auto form = Form(EntryKind::First);
+    form->show();
+    form->TxtID->setText(QStringLiteral("77"));
+    form->checkPatient();
+    ASSERT_TRUE(qz::test::PickInList(*form->ComboKai, 5));        // "5回目"
+    ASSERT_TRUE(qz::test::PickInList(*form->SComboData[2], 4));   // "++"
+    EXPECT_EQ(form->SComboData[2]->Text(), QStringLiteral("++"));
+    prompter.shown.clear();
+    form->BtnUpdate->click();
+    EXPECT_EQ(prompter.shown, (std::vector<std::string>{"データを更新します。", "更新完了しました。"}));
+    const std::string key = form->LblKey->text().toStdString();
+    ASSERT_FALSE(key.empty());
+    EXPECT_EQ(value("SELECT KOMOKU08 FROM T_KENSAHEAD WHERE KEYNO = ?", {key}), "5");
+    EXPECT_EQ(rows("SELECT KENSACD, KENSADT FROM T_KENSABODY WHERE KEYNO = ? ORDER BY RENBAN", {key}),
+              (std::vector<std::string>{"E03|++"}));
+
+    // Each pick of a count looks the set up: another count finds nothing, the stored one shows it.
+    auto again = Form(EntryKind::First);
+    again->show();
+    again->TxtID->setText(QStringLiteral("77"));
+    ASSERT_TRUE(qz::test::PickInList(*again->ComboKai, 3));   // "3回目"
+    EXPECT_TRUE(again->LblKey->text().isEmpty());
+    EXPECT_EQ(again->SComboData[2]->Text(), QString());
+    ASSERT_TRUE(qz::test::PickInList(*again->ComboKai, 5));
+    EXPECT_EQ(again->LblKey->text().toStdString(), key);
+    EXPECT_EQ(again->ComboKai->Text(), QStringLiteral("5回目"));
+    EXPECT_EQ(again->SComboData[2]->Text(), QStringLiteral("++"));
+
+    // The send button sends the shown set.
+    again->BtnSend->click();
+    EXPECT_EQ(sent, (std::vector<std::string>{key}));
 }
 
 TEST_F(EntryWindowTest, RackPositionsFeedTheImportOnce)
@@ -151,6 +197,9 @@ TEST_F(EntryWindowTest, RackPositionsFeedTheImportOnce)
         return p.name;
     });
     EXPECT_EQ(form.TxtNo[1]->text(), QStringLiteral("01"));
+    auto* frame = qobject_cast<qz::controls::WpXPLab*>(form.TxtKid[1]->parentWidget());
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->Caption(), QStringLiteral("ラックポジション情報入力"));
     EXPECT_EQ(form.TxtKid[4]->text(), QStringLiteral("old"));
     form.emptyAll();
     EXPECT_EQ(rack.ids[4], "");

@@ -1,17 +1,21 @@
+#include "main/controls/QmButtonXPSilver.h"
+#include "main/controls/combo/SComboBox.h"
+#include "main/controls/labelframe/WpXPLab.h"
 #include "main/database/Kanjya.h"
 #include "main/entry/FormBarView.h"
 #include "main/entry/LabelWindows.h"
 #include "main/foundation/BarcodePrint.h"
+#include "tests/main/entry/PickInList.h"
 #include "tests/support/BarcodeDecode.h"
 #include "tests/support/TempDataDir.h"
 
 #include <QCheckBox>
-#include <QComboBox>
 #include <QFontInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPrinter>
 #include <QRadioButton>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -69,9 +73,9 @@ TEST_F(LabelWindowsTest, EveryTypeOfTheBarcodeWindowDecodesToItsData)
                  {2, "1234", "I2/5", "1234"},          {3, "AB-12", "CODE-39", "AB-12"},
                  {4, "123", "Codabar", "A123B"},       {5, "ab12", "CODE-128", "ab12"}};
     for (const auto& c : cases) {
-        form.ComboStyle->setCurrentIndex(c.style);
-        form.ComboStart->setCurrentIndex(1);
-        form.ComboStop->setCurrentIndex(2);
+        form.ComboStyle->setListIndex(c.style + 1);
+        form.ComboStart->setListIndex(2);   // A
+        form.ComboStop->setListIndex(3);    // B
         form.TxtID->setText(QString::fromUtf8(c.id));
         ASSERT_TRUE(form.make()) << c.style;
         EXPECT_FALSE(form.DispBarCode->isHidden());
@@ -83,11 +87,47 @@ TEST_F(LabelWindowsTest, EveryTypeOfTheBarcodeWindowDecodesToItsData)
     EXPECT_FALSE(printed()) << "screen output prints nothing";
 
     // NW-7 without its start character: the message, and the preview stays hidden.
-    form.ComboStyle->setCurrentIndex(4);
-    form.ComboStart->setCurrentIndex(0);
+    form.ComboStyle->setListIndex(5);
+    form.ComboStart->setListIndex(1);
     EXPECT_FALSE(form.make());
     EXPECT_TRUE(form.DispBarCode->isHidden());
     EXPECT_EQ(prompter.shown, (std::vector<std::string>{"スタートキャラクタを選択して下さい。"}));
+}
+
+TEST_F(LabelWindowsTest, PicksInTheListsAndTheSilverButtonsDriveTheBarcodeWindow)
+{
+    qz::BarcodeSettings held;
+    held.out = "1";
+    held.style = "0";
+    LabelWindowContext ctx = Context();
+    ctx.choosePrinter = [](std::string& device) {
+        device = "Label2";
+        return true;
+    };
+    FormBarcode form(held, ctx, &prompter);
+    form.show();
+    EXPECT_EQ(form.ComboStyle->Style(), 1);
+    EXPECT_EQ(form.ComboAlign->Style(), 0) << "the alignment list also takes typed text";
+    form.TxtID->setText(QStringLiteral("123"));
+    ASSERT_TRUE(qz::test::PickInList(*form.ComboStyle, 4));        // CODE-39
+    ASSERT_TRUE(qz::test::PickInList(*form.ComboLineWeight, 3));   // 1:3
+    ASSERT_TRUE(qz::test::PickInList(*form.ComboAlign, 3));        // 左寄
+    form.BtnOut->click();
+    EXPECT_TRUE(prompter.shown.empty());
+    EXPECT_EQ(form.lastLabel.style, 3);
+    EXPECT_EQ(form.lastLabel.lineWeight, 2);
+    EXPECT_EQ(form.lastLabel.align, 2);
+    EXPECT_EQ(form.lastLabel.data, "123");
+
+    // A typed alignment that is none of the list's items centres the label.
+    form.ComboAlign->EditBox()->clear();
+    QTest::keyClicks(form.ComboAlign->EditBox(), QStringLiteral("xyz"));
+    EXPECT_EQ(form.ComboAlign->ListIndex(), -1);
+    EXPECT_EQ(form.choices().align, 0);
+
+    form.boxes.BtnPrint->click();
+    EXPECT_EQ(form.boxes.WpXPPrint->Caption(), QStringLiteral("Label2"));
+    EXPECT_EQ(form.choices().printer, "Label2");
 }
 
 TEST_F(LabelWindowsTest, PrinterOutputPrintsOneLabelWithTheNameLine)
@@ -120,7 +160,7 @@ TEST_F(LabelWindowsTest, PatientLabelShowsAndPrintsTheFoundPatient)
     EXPECT_EQ(prompter.shown, (std::vector<std::string>{"出力先を指定して下さい。"}));
 
     form.boxes.Op_POut[1]->setChecked(true);
-    form.output();
+    form.BtnOut->click();
     EXPECT_EQ(form.LblID->text(), QStringLiteral(" 77"));
     EXPECT_EQ(form.LblSex->text(), QStringLiteral("女性"));
     EXPECT_FALSE(form.TxtCmt->isHidden());
@@ -129,7 +169,7 @@ TEST_F(LabelWindowsTest, PatientLabelShowsAndPrintsTheFoundPatient)
     EXPECT_EQ(form.TxtCmt->text(), QStringLiteral("空腹時")) << "screen output keeps the comment";
 
     form.boxes.Op_POut[0]->setChecked(true);
-    form.boxes.WpXPPrint->setText(QStringLiteral("Label"));
+    form.boxes.WpXPPrint->SetCaption(QStringLiteral("Label"));
     ASSERT_TRUE(form.output());
     EXPECT_TRUE(printed());
     EXPECT_EQ(form.lastPrinted.comment, "空腹時");

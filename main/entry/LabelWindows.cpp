@@ -85,7 +85,7 @@ OutputBoxes BuildOutputBoxes(QWidget* panel, int top, const char* positionCaptio
             if (on) b.Op_POut[1 - i]->setChecked(false);
         });
     qz::detail::twips::Caption(panel, "プリンタ指定", Rect(120, top + 420, 1200, 300));
-    b.WpXPPrint = LabelFrame(panel, "", Rect(1320, top + 405, 3300, 330));
+    b.WpXPPrint = LabelFrame(panel, "", Rect(1320, top + 390, 3300, 360));   // room for the name under its rim
     b.BtnPrint = SilverButton(panel, "参照", Rect(4740, top + 390, 960, 360));
     qz::detail::twips::Caption(panel, positionCaption, Rect(120, top + 840, 1800, 300));
     qz::detail::twips::Caption(panel, "X", Rect(1920, top + 840, 200, 300));

@@ -2,6 +2,7 @@
 // entry window, the typed values are stored and sent at once, and the record shows in today's list
 // as sent while the output target's file exists.
 #include "main/app/EntryServices.h"
+#include "main/controls/QmButtonXPSilver.h"
 #include "main/controls/schemebutton/TobrenXPButton.h"
 #include "main/entry/FormEntry.h"
 #include "main/entry/FormPosition.h"
@@ -103,7 +104,8 @@ TEST_F(EntryRoad, SlotButtonEntryIsStoredSentAndListed)
                 form->TxtID->setText(QStringLiteral("123"));
                 form->TxtData[0]->setText(QStringLiteral("170.5"));
                 form->TxtData[1]->setText(QStringLiteral("60"));
-                QMetaObject::invokeMethod(form, [form] { form->update(); }, Qt::QueuedConnection);
+                // The operator presses the window's silver store button.
+                QMetaObject::invokeMethod(form, [form] { form->BtnUpdate->click(); }, Qt::QueuedConnection);
             } else if (stored) {
                 form->close();
             }

@@ -55,20 +55,20 @@ FormDataEdit2::FormDataEdit2(qz::sql::Database& db, DetailSettings settings, con
     patient_ = twips::AddPatientFields(patientBox);
     twips::OnEnter(patient_.id, [this] { lookup(); });
     connect(twips::SearchButton(patientBox, T(3240, 600, 975, 330)), &QPushButton::clicked, this, &FormDataEdit2::lookup);
-    connect(Button(patientBox, "更　新", T(3360, 1800, 1215, 375)), &QPushButton::clicked, this, &FormDataEdit2::update);
-    qzb_ = Button(patientBox, "QZ_Base", T(4680, 1800, 1215, 375));
+    connect(Button(patientBox, "更　新", T(3360, 1800, 1215, 375), twips::kLightOrange), &QPushButton::clicked, this, &FormDataEdit2::update);
+    qzb_ = Button(patientBox, "QZ_Base", T(4680, 1800, 1215, 375), twips::kLightGreen);
     connect(qzb_, &QPushButton::clicked, this, &FormDataEdit2::openLinkedPage);
     barcode_ = Caption(patientBox, "バーコード", T(240, 2280, 3375, 290));
     barcode_->hide();
 
     dayBox_ = twips::Panel(body, "検査日", T(6600, 240, 5295, 2655).translated(dx, 0));
-    connect(Button(dayBox_, "再表示", T(4200, 50, 975, 280)), &QPushButton::clicked, this, &FormDataEdit2::redisplay);
+    connect(Button(dayBox_, "再表示", T(4200, 50, 975, 280), twips::kLightOrange), &QPushButton::clicked, this, &FormDataEdit2::redisplay);
     days_ = TickList(dayBox_, T(0, 360, 5295, 2295), {{"検査番号", 1600}, {"検査機器", 3695}});
 
     auto* itemBox = twips::Panel(body, "詳細データ", T(360, 3120, 11535, 5535).translated(dx, 0), true);
     connect(twips::PagingButton(itemBox, "< 前", T(120, 480, 1095, 300)), &QPushButton::clicked, this, &FormDataEdit2::back);
     connect(twips::PagingButton(itemBox, "次 >", T(1320, 480, 1095, 300)), &QPushButton::clicked, this, &FormDataEdit2::next);
-    connect(Button(itemBox, "送　信", T(10200, 420, 1215, 350)), &QPushButton::clicked, this, &FormDataEdit2::send);
+    connect(Button(itemBox, "送　信", T(10200, 420, 1215, 350), twips::kLightGreen), &QPushButton::clicked, this, &FormDataEdit2::send);
     items_ = TickList(itemBox, T(0, 840, 11535, 4695),
                       {{" ", 2500}, {"検査名", 2000}, {"　", 600}, {"基準値", 1000}, {"基準値", 1000},
                        {"検査値", 1800}, {"単位", 1300}, {"フラグ", 1500}});

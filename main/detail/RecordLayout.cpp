@@ -3,6 +3,7 @@
 #include "main/controls/bevel/BevelExt.h"
 #include "main/controls/container/XPContainer.h"
 #include "main/controls/QmButtonXPBlue.h"
+#include "main/controls/QmButtonXPSilver.h"
 
 #include <algorithm>
 
@@ -49,24 +50,23 @@ QLabel* Caption(QWidget* parent, const char* text, QRect r)
     return l;
 }
 
-QPushButton* Button(QWidget* parent, const char* text, QRect r)
+QmButtonXPSilver* Button(QWidget* parent, const char* text, QRect r, std::optional<std::uint32_t> backColor)
 {
-    auto* b = Place<QPushButton>(parent, r);
+    auto* b = Place<QmButtonXPSilver>(parent, r);
     b->setText(QString::fromUtf8(text));
+    if (backColor) b->SetBackColor(*backColor);
     return b;
 }
 
 controls::XPContainer* Panel(QWidget* parent, const char* caption, QRect r, bool themeBody)
 {
-    auto* panel = new controls::XPContainer(parent);
-    panel->SetTheme(10);
-    controls::ContainerColors colors = controls::kGreyPanelColors;
+    auto* panel = controls::GreyPanel(QString::fromUtf8(caption), parent);
     if (themeBody) {
+        controls::ContainerColors colors = panel->Colors();
         colors.backLight = 0x00F8F7F7;
         colors.backDark = 0x00F1EFEE;
+        panel->SetColors(colors);
     }
-    panel->SetColors(colors);
-    panel->SetCaption(QString::fromUtf8(caption));
     panel->setGeometry(r);
     return panel;
 }
@@ -91,7 +91,7 @@ QPushButton* SearchButton(QWidget* parent, QRect r)
 
 QPushButton* PagingButton(QWidget* parent, const char* text, QRect r)
 {
-    return BlueButton(parent, text, r, 0x00C0FFFF);
+    return BlueButton(parent, text, r, kLightYellow);
 }
 
 void SetSex(QRadioButton* male, QRadioButton* female, int sex)

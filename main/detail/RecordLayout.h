@@ -2,12 +2,14 @@
 // Layout helpers of the record windows, whose places are given in twips (15 to a pixel), and the
 // controls the three record windows share (patient fields, report lists with tick boxes, the
 // glucose popup).
+#include "main/controls/QmButtonXPSilver.h"
 #include "main/detail/DetailWindowModel.h"
 
 #include <QRect>
 #include <cstdint>
 #include <QWidget>
 #include <functional>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -26,6 +28,10 @@ namespace qz::controls { class XPContainer; }
 namespace qz::detail {
 
 namespace twips {
+// Face colours of the record windows' buttons (OLE colours).
+inline constexpr std::uint32_t kLightGreen = 0x0080FF80;   // RGB(128, 255, 128)
+inline constexpr std::uint32_t kLightOrange = 0x0080C0FF;  // RGB(255, 192, 128)
+inline constexpr std::uint32_t kLightYellow = 0x00C0FFFF;  // RGB(255, 255, 192)
 QRect Rect(int left, int top, int width, int height);
 template <typename W>
 W* Place(QWidget* parent, QRect r)
@@ -35,7 +41,8 @@ W* Place(QWidget* parent, QRect r)
     return w;
 }
 QLabel* Caption(QWidget* parent, const char* text, QRect r);
-QPushButton* Button(QWidget* parent, const char* text, QRect r);
+// A silver push button, in the face colour given as an OLE colour or in its own silver.
+QmButtonXPSilver* Button(QWidget* parent, const char* text, QRect r, std::optional<std::uint32_t> backColor = {});
 // A captioned container of the record windows: theme 10 in the grey look most windows store, or
 // with the theme's own body colours.
 controls::XPContainer* Panel(QWidget* parent, const char* caption, QRect r, bool themeBody = false);

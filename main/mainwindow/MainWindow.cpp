@@ -5,6 +5,7 @@
 // a new subsystem adds its commands there) and MainPatientPanel.cpp (patient panel, barcode label).
 #include "main/mainwindow/MainWindow.h"
 #include "main/controls/QmButtonXPBlue.h"
+#include "main/controls/QmButtonXPSilver.h"
 #include "main/mainwindow/MainWindowParts.h"
 
 #include "main/controls/container/XPContainer.h"
@@ -90,6 +91,14 @@ private:
     Prompter*& prompter_;
 };
 
+// A record button of a list page: the silver push button.
+QPushButton* RecordButton(const QString& caption, QWidget* area)
+{
+    auto* b = new qz::QmButtonXPSilver(area);
+    b->setCaption(caption);
+    return b;
+}
+
 } // namespace
 
 MainWindow::MainWindow(MainWindowOptions options, QWidget* parent)
@@ -165,10 +174,7 @@ void MainWindow::buildUi()
     }
     root->addLayout(slotGrid);
 
-    auto* panel = new controls::XPContainer(central);
-    panel->SetTheme(10);
-    panel->SetColors(controls::kGreyPanelColors);
-    panel->SetCaption(QStringLiteral("患者情報入力"));
+    auto* panel = controls::GreyPanel(QStringLiteral("患者情報入力"), central);
     auto* pl = new QHBoxLayout(panel);
     lblId_ = new QLabel(QStringLiteral("患者ID"), panel);
     txtKId_ = new QLineEdit(panel);
@@ -214,10 +220,10 @@ void MainWindow::buildUi()
     for (int page = 0; page < 5; ++page) {
         QWidget* area = pages_->buttonArea(static_cast<qz::lists::ResultPages::Page>(page));
         auto* buttons = qobject_cast<QHBoxLayout*>(area->layout());
-        btnQzb_[page] = new QPushButton(QStringLiteral("QZ_Base"), area);
-        btnSend_[page] = new QPushButton(QStringLiteral("送 信"), area);
-        btnDelete_[page] = new QPushButton(QStringLiteral("削 除"), area);
-        btnPrint_[page] = new QPushButton(QStringLiteral("印 刷"), area);
+        btnQzb_[page] = RecordButton(QStringLiteral("QZ_Base"), area);
+        btnSend_[page] = RecordButton(QStringLiteral("送 信"), area);
+        btnDelete_[page] = RecordButton(QStringLiteral("削 除"), area);
+        btnPrint_[page] = RecordButton(QStringLiteral("印 刷"), area);
         btnQzb_[page]->setObjectName(QStringLiteral("btnQZB%1").arg(page));
         btnSend_[page]->setObjectName(QStringLiteral("btnSend%1").arg(page));
         btnDelete_[page]->setObjectName(QStringLiteral("btnDelete%1").arg(page));
@@ -229,7 +235,7 @@ void MainWindow::buildUi()
         buttons->addWidget(btnQzb_[page]);
         buttons->addWidget(btnSend_[page]);
         if (page < 4) {
-            btnSend2_[page] = new QPushButton(QStringLiteral("送信(個別)"), area);
+            btnSend2_[page] = RecordButton(QStringLiteral("送信(個別)"), area);
             btnSend2_[page]->hide();
             btnSend2_[page]->setObjectName(QStringLiteral("btnSend2_%1").arg(page));
             connect(btnSend2_[page], &QPushButton::clicked, this, &MainWindow::sendIndividually);

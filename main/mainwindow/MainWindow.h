@@ -28,7 +28,6 @@ class QRadioButton;
 class QTimer;
 class QTreeWidget;
 class QAction;
-class QComboBox;
 class QDateEdit;
 class QPoint;
 class QMenu;

@@ -43,4 +43,13 @@ QImage XPContainer::Render()
     return PaintContainer(in_);
 }
 
+XPContainer* GreyPanel(const QString& caption, QWidget* parent)
+{
+    auto* panel = new XPContainer(parent);
+    panel->SetTheme(10);
+    panel->SetColors(kGreyPanelColors);
+    panel->SetCaption(caption);
+    return panel;
+}
+
 } // namespace qz::controls

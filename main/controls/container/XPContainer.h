@@ -29,4 +29,7 @@ private:
     int theme_ = 0;
 };
 
+// A theme-10 container in the grey look most windows store (kGreyPanelColors), with its caption.
+XPContainer* GreyPanel(const QString& caption, QWidget* parent = nullptr);
+
 } // namespace qz::controls

@@ -1,5 +1,7 @@
 #include "main/mainwindow/lists/ResultPages.h"
 
+#include "main/controls/QmButtonXPSilver.h"
+#include "main/controls/container/XPContainer.h"
 #include "main/database/DbClock.h"
 #include "main/foundation/Settings.h"
 #include "main/foundation/Sqlite.h"
@@ -9,12 +11,10 @@
 
 #include <QComboBox>
 #include <QDateEdit>
-#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace qz::lists {
@@ -65,6 +65,13 @@ bool IsNumber(const QString& s)
     return ok;
 }
 
+qz::QmButtonXPSilver* SearchButton()
+{
+    auto* b = new qz::QmButtonXPSilver;
+    b->setCaption(QStringLiteral("検　索"));
+    return b;
+}
+
 const char* const kStatusEntries[] = {"　", "検査待", "検査中", "検査済", "送信済", "送信エラー", "削除", "エラー"};
 
 } // namespace
@@ -102,7 +109,7 @@ QWidget* ResultPages::dayPage(Page page, const char* hint, const char* caption)
     new QHBoxLayout(buttons_[page]);
     buttons_[page]->layout()->setContentsMargins(0, 0, 0, 0);
     top->addWidget(buttons_[page]);
-    auto* box = new QGroupBox(QString::fromUtf8(caption));
+    auto* box = qz::controls::GreyPanel(QString::fromUtf8(caption));
     auto* boxLayout = new QVBoxLayout(box);
     lists_[page] = new ResultListView;
     boxLayout->addWidget(lists_[page]);
@@ -119,7 +126,7 @@ QWidget* ResultPages::dayPage(Page page, const char* hint, const char* caption)
 QWidget* ResultPages::searchPage()
 {
     QWidget* w = dayPage(Search, "各項目を入力・選択後検索ボタンで過去データの検索が可能です。", "検索");
-    auto* box = w->findChild<QGroupBox*>();
+    auto* box = w->findChild<qz::controls::XPContainer*>();
     auto* row = new QHBoxLayout;
     from_ = new QDateEdit(QDate::currentDate());
     to_ = new QDateEdit(QDate::currentDate());
@@ -132,7 +139,7 @@ QWidget* ResultPages::searchPage()
     status_ = new QComboBox;
     for (const char* s : kStatusEntries) status_->addItem(QString::fromUtf8(s));
     status_->setCurrentIndex(0);
-    search_ = new QPushButton(QStringLiteral("検　索"));
+    search_ = SearchButton();
     row->addWidget(new QLabel(QStringLiteral("測定日")));
     row->addWidget(from_);
     row->addWidget(new QLabel(QStringLiteral("～")));
@@ -144,7 +151,7 @@ QWidget* ResultPages::searchPage()
     row->addWidget(search_);
     row->addStretch();
     static_cast<QVBoxLayout*>(box->layout())->insertLayout(0, row);
-    connect(search_, &QPushButton::clicked, this, [this] { searchButton(); });
+    connect(search_, &qz::QmButtonXPSilver::Click, this, [this] { searchButton(); });
     // A selection made by the operator searches at once; setting the entry in code does not.
     connect(status_, &QComboBox::activated, this, [this] { fillSearch(); });
     OnEnter(sid_, [this] { search_->setFocus(); });
@@ -155,14 +162,14 @@ QWidget* ResultPages::searchPage()
 QWidget* ResultPages::summaryPage()
 {
     auto* w = new QWidget;
-    auto* box = new QGroupBox(QStringLiteral("検査集計"));
+    auto* box = qz::controls::GreyPanel(QStringLiteral("検査集計"));
     auto* row = new QHBoxLayout;
     date3_ = new QDateEdit(QDate::currentDate());
     date3_->setCalendarPopup(true);
     date3_->setDisplayFormat("yyyy/MM/dd");
     sid2_ = new QLineEdit;
     sid2_->setMaxLength(13);
-    search2_ = new QPushButton(QStringLiteral("検　索"));
+    search2_ = SearchButton();
     buttons_[Summary] = new QWidget;
     new QHBoxLayout(buttons_[Summary]);
     buttons_[Summary]->layout()->setContentsMargins(0, 0, 0, 0);
@@ -179,7 +186,7 @@ QWidget* ResultPages::summaryPage()
     boxLayout->addWidget(grid_, 1);
     auto* layout = new QVBoxLayout(w);
     layout->addWidget(box);
-    connect(search2_, &QPushButton::clicked, this, [this] { fillSummary(); });
+    connect(search2_, &qz::QmButtonXPSilver::Click, this, [this] { fillSummary(); });
     OnEnter(sid2_, [this] { search2_->setFocus(); });
     OnEnter(search2_, [this] { search2_->click(); });
     connect(grid_, &SummaryGridView::openRequested, this, [this](const QString& key, const QString& kiki) {

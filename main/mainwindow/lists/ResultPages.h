@@ -20,9 +20,8 @@
 class QComboBox;
 class QDateEdit;
 class QLineEdit;
-class QPushButton;
 
-namespace qz { class Settings; }
+namespace qz { class QmButtonXPSilver; class Settings; }
 namespace qz::sql { class Database; }
 
 namespace qz::lists {
@@ -96,10 +95,10 @@ private:
     QDateEdit* to_ = nullptr;
     QLineEdit* sid_ = nullptr;
     QComboBox* status_ = nullptr;
-    QPushButton* search_ = nullptr;
+    qz::QmButtonXPSilver* search_ = nullptr;
     QDateEdit* date3_ = nullptr;
     QLineEdit* sid2_ = nullptr;
-    QPushButton* search2_ = nullptr;
+    qz::QmButtonXPSilver* search2_ = nullptr;
 };
 
 } // namespace qz::lists

@@ -1,9 +1,11 @@
 #include "main/detail/FormDataEdit2.h"
+#include "main/controls/QmButtonXPSilver.h"
 #include "main/controls/container/XPContainer.h"
 #include "tests/main/detail/DetailFixture.h"
 
 #include <QImage>
 #include <QLabel>
+#include <QTest>
 #include <QTreeWidget>
 #include <cstdlib>
 #include <gtest/gtest.h>
@@ -18,9 +20,9 @@ controls::XPContainer* BoxTitled(QWidget& form, const char* prefix)
     return nullptr;
 }
 
-TEST(FormDataEdit2, ListsTheDayRedisplaysByTicksAndSendsPerRecord)
+// Two records of P1 on 2026-12-15 (three items) and one a fortnight before.
+void SeedDays(test::DetailDb& data)
 {
-    test::DetailDb data;
     data.AddHead({"00000001", "P1", "20261215", "093000", "0490", "XT-1800", "20", {{"KOMOKU09", "B77"}}});
     data.AddHead({"00000002", "P1", "20261215", "141500", "2360", "DCA", "30", {}});
     data.AddHead({"00000003", "P1", "20261201", "080000", "0490", "XT-1800", "20", {}});
@@ -28,6 +30,12 @@ TEST(FormDataEdit2, ListsTheDayRedisplaysByTicksAndSendsPerRecord)
     data.AddItem("00000001", "0001", "0490001", "WBC", "6.2");
     data.AddItem("00000001", "0002", "0490002", "RBC", "4.50");
     data.AddItem("00000002", "0001", "2360001", "HbA1c", "5.8");
+}
+
+TEST(FormDataEdit2, ListsTheDayRedisplaysByTicksAndSendsPerRecord)
+{
+    test::DetailDb data;
+    SeedDays(data);
     test::FakePrompter prompter;
     std::vector<std::pair<std::string, std::vector<std::string>>> calls;
     FormDataEdit2 form(data.db(), DetailSettings{}, "P1", "20261215", &prompter,
@@ -78,6 +86,45 @@ TEST(FormDataEdit2, ListsTheDayRedisplaysByTicksAndSendsPerRecord)
     ASSERT_EQ(days->topLevelItemCount(), 1);
     EXPECT_EQ(days->topLevelItem(0)->text(0).toStdString(), "00000003");
     EXPECT_EQ(dayBox->Caption().toStdString(), "検査日：2026/12/01  ( 1 件)");
+}
+
+QmButtonXPSilver* SilverTitled(QWidget& form, const char* caption)
+{
+    for (QmButtonXPSilver* b : form.findChildren<QmButtonXPSilver*>())
+        if (b->Caption() == QString::fromUtf8(caption)) return b;
+    return nullptr;
+}
+
+TEST(FormDataEdit2, SilverButtonsWearTheirFacesAndActOnAMouseClick)
+{
+    test::DetailDb data;
+    SeedDays(data);
+    test::FakePrompter prompter;
+    std::vector<std::string> sent;
+    FormDataEdit2 form(data.db(), DetailSettings{}, "P1", "20261215", &prompter,
+                       [&](const std::string& key, const std::vector<std::string>&) {
+                           sent.push_back(key);
+                           return 0;
+                       });
+    // Orange faces update and redisplay, green ones send and open the linked record.
+    struct Face { const char* caption; bool green; } faces[] = {
+        {"更　新", false}, {"再表示", false}, {"送　信", true}, {"QZ_Base", true}};
+    for (const Face& f : faces) {
+        QmButtonXPSilver* b = SilverTitled(form, f.caption);
+        ASSERT_NE(b, nullptr) << f.caption;
+        const QColor c = b->Face().pixelColor(b->width() / 2, b->height() - 4);
+        if (f.green) EXPECT_TRUE(c.green() > c.red() && c.green() > c.blue()) << f.caption << " " << c.name().toStdString();
+        else EXPECT_TRUE(c.red() > c.green() && c.green() > c.blue()) << f.caption << " " << c.name().toStdString();
+    }
+
+    controls::XPContainer* dayBox = BoxTitled(form, "検査日");
+    ASSERT_NE(dayBox, nullptr);
+    form.tickDay(1, false);
+    QTest::mouseClick(SilverTitled(form, "再表示"), Qt::LeftButton);
+    EXPECT_EQ(dayBox->Caption().toStdString(), "検査日：2026/12/15  ( 1 件)");
+    form.tickItem(0, true);
+    QTest::mouseClick(SilverTitled(form, "送　信"), Qt::LeftButton);
+    EXPECT_EQ(sent, std::vector<std::string>{"00000001"});
 }
 
 } // namespace

@@ -1,3 +1,5 @@
+#include "main/controls/QmButtonXPSilver.h"
+#include "main/controls/container/XPContainer.h"
 #include "main/database/Kanjya.h"
 #include "main/foundation/Settings.h"
 #include "main/mainwindow/lists/ResultListModel.h"
@@ -12,6 +14,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QTableWidget>
+#include <QTest>
 #include <QTreeView>
 
 namespace {
@@ -221,6 +224,37 @@ TEST_F(PagesTest, SearchPanel)
     pages->fillSearch();
     EXPECT_EQ(keys(pages->list(ResultPages::Search)), Rows{"00000001"});
     EXPECT_EQ(pages->list(ResultPages::Search)->list().rows[0].statusText, "○送信済");
+}
+
+TEST_F(PagesTest, ListsSitInGreyContainersAndTheSilverSearchButtonsSearch)
+{
+    auto holder = [](QWidget* list) { return qobject_cast<qz::controls::XPContainer*>(list->parentWidget()); };
+    struct Case { QWidget* list; const char* caption; } cases[] = {
+        {pages->list(ResultPages::Today), "当日分"},
+        {pages->list(ResultPages::Yesterday), "前日検査"},
+        {pages->list(ResultPages::Week), "1週間分検査一覧"},
+        {pages->list(ResultPages::Search), "検索"},
+        {pages->grid(), "検査集計"},
+    };
+    for (const Case& c : cases) {
+        qz::controls::XPContainer* box = holder(c.list);
+        ASSERT_NE(box, nullptr) << c.caption;
+        EXPECT_EQ(box->Caption(), QString::fromUtf8(c.caption));
+        EXPECT_EQ(box->Theme(), 10);
+        EXPECT_EQ(box->Colors(), qz::controls::kGreyPanelColors) << c.caption;
+    }
+
+    // The search button answers the space bar (press and release) and a mouse click.
+    auto* search = holder(pages->list(ResultPages::Search))->findChild<qz::QmButtonXPSilver*>();
+    ASSERT_NE(search, nullptr);
+    EXPECT_EQ(search->Caption(), QStringLiteral("検　索"));
+    pages->searchId()->setText("P1");
+    QTest::keyClick(search, Qt::Key_Space);
+    EXPECT_EQ(keys(pages->list(ResultPages::Search)), (Rows{"00000002", "00000001"}));
+    auto* search2 = holder(pages->grid())->findChild<qz::QmButtonXPSilver*>();
+    ASSERT_NE(search2, nullptr);
+    QTest::mouseClick(search2, Qt::LeftButton);
+    EXPECT_EQ(pages->grid()->cellText(1, 0).toStdString(), "(P1) 山田 太郎");
 }
 
 TEST_F(PagesTest, SummaryGridCellsAndTheTenthSlotOpens)

@@ -1,5 +1,7 @@
 #include "main/mainwindow/MainWindow.h"
 
+#include "main/controls/QmButtonXPSilver.h"
+#include "main/controls/container/XPContainer.h"
 #include "main/controls/schemebutton/TobrenXPButton.h"
 #include "main/database/Hospital.h"
 #include "main/foundation/AtomicFile.h"
@@ -728,6 +730,35 @@ TEST_F(ActionFixture, SendUpdateAndDeleteWorkOnTheSelectedRows)
     EXPECT_EQ(prompt.questions.back(), QStringLiteral("1件のデータを出力します。"));
     EXPECT_NE(w->statusText(), QStringLiteral("送信終了"));
     w->close();
+}
+
+TEST_F(ActionFixture, RecordButtonsAreSilverButtonsShownOnTheirPageAndActOnAMouseClick)
+{
+    Start();
+    for (int page = 0; page < 5; ++page) {
+        for (const char* name : {"btnQZB", "btnSend", "btnDelete", "btnPrint"})
+            EXPECT_NE(Child<qz::QmButtonXPSilver>((name + std::to_string(page)).c_str()), nullptr) << name << page;
+        if (page < 4) EXPECT_NE(Child<qz::QmButtonXPSilver>(("btnSend2_" + std::to_string(page)).c_str()), nullptr);
+    }
+    auto* patientPanel = w->findChild<qz::controls::XPContainer*>();
+    ASSERT_NE(patientPanel, nullptr);
+    EXPECT_EQ(patientPanel->Caption(), QStringLiteral("患者情報入力"));
+    EXPECT_EQ(patientPanel->Theme(), 10);
+
+    // Offscreen, the today page shows the silver face the button painted.
+    AddRecord("00000001", "11", "30");
+    Select({});
+    w->resize(1000, 760);
+    w->show();
+    auto* send = Child<qz::QmButtonXPSilver>("btnSend0");
+    ASSERT_TRUE(send->isVisible());
+    const QImage shot = w->grab().toImage();
+    const QPoint probe(send->width() / 2, send->height() - 4);
+    EXPECT_EQ(shot.pixelColor(send->mapTo(w.get(), probe)), send->Face().pixelColor(probe));
+
+    QTest::mouseClick(send, Qt::LeftButton);
+    ASSERT_EQ(prompt.errors.size(), 1u);
+    EXPECT_EQ(prompt.errors.back(), QStringLiteral("選択またはチェックされていません。"));
 }
 
 TEST_F(ActionFixture, PopupItemsInTheirOrderAndTheManualEntryItemReopensAManualResult)

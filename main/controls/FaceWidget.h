@@ -16,6 +16,27 @@ protected:
     // The face for the widget's current size.
     virtual QImage Render() = 0;
     void Redraw();
+    // Stores one property of the face and redraws it.
+    template <typename Field, typename Value>
+    void Store(Field& field, const Value& value)
+    {
+        field = value;
+        Redraw();
+    }
+    // The face's input with the widget's size, and with its font for faces that draw a caption.
+    template <typename Input>
+    Input& Sized(Input& in) const
+    {
+        in.w = width();
+        in.h = height();
+        return in;
+    }
+    template <typename Input>
+    Input& SizedWithFont(Input& in) const
+    {
+        Sized(in).font = font();
+        return in;
+    }
 
     void paintEvent(QPaintEvent*) override;
     void resizeEvent(QResizeEvent*) override;

@@ -31,4 +31,11 @@ inline int ShiftCode(Qt::KeyboardModifiers m)
 inline float TwipsX(const QMouseEvent* e) { return static_cast<float>(e->position().x()) * 15.0f; }
 inline float TwipsY(const QMouseEvent* e) { return static_cast<float>(e->position().y()) * 15.0f; }
 
+// Raises a control's (button, shift, x, y) mouse event for `e`, the position in twips.
+template <typename Control, typename Event>
+void RaiseMouse(Control* control, Event event, int button, const QMouseEvent* e)
+{
+    (control->*event)(button, ShiftCode(e->modifiers()), TwipsX(e), TwipsY(e));
+}
+
 } // namespace qz::controls

@@ -16,47 +16,16 @@ BevelExt::BevelExt(int style, int shape, std::uint32_t outlineColor, QWidget* pa
     in_.outlineColor = outlineColor;
 }
 
-void BevelExt::SetStyle(int style)
-{
-    in_.style = style;
-    Redraw();
-}
-
-void BevelExt::SetShape(int shape)
-{
-    in_.shape = shape;
-    Redraw();
-}
-
-void BevelExt::SetOutLineColor(std::uint32_t ole)
-{
-    in_.outlineColor = ole;
-    Redraw();
-}
-
-void BevelExt::SetBackColor(std::uint32_t ole)
-{
-    in_.backColor = ole;
-    Redraw();
-}
-
-void BevelExt::SetTransparent(bool on)
-{
-    in_.transparent = on;
-    Redraw();
-}
-
-void BevelExt::SetLineStyle(int lineStyle)
-{
-    in_.lineStyle = lineStyle;
-    Redraw();
-}
+void BevelExt::SetStyle(int style) { Store(in_.style, style); }
+void BevelExt::SetShape(int shape) { Store(in_.shape, shape); }
+void BevelExt::SetOutLineColor(std::uint32_t ole) { Store(in_.outlineColor, ole); }
+void BevelExt::SetBackColor(std::uint32_t ole) { Store(in_.backColor, ole); }
+void BevelExt::SetTransparent(bool on) { Store(in_.transparent, on); }
+void BevelExt::SetLineStyle(int lineStyle) { Store(in_.lineStyle, lineStyle); }
 
 QImage BevelExt::Render()
 {
-    in_.w = width();
-    in_.h = height();
-    QImage face = PaintBevel(in_);
+    QImage face = PaintBevel(Sized(in_));
     if (!in_.transparent) {
         clearMask();
         setAttribute(Qt::WA_TransparentForMouseEvents, false);
@@ -72,12 +41,12 @@ QImage BevelExt::Render()
 
 void BevelExt::mousePressEvent(QMouseEvent* e)
 {
-    emit MouseDown(MouseButtonCode(e->button()), ShiftCode(e->modifiers()), TwipsX(e), TwipsY(e));
+    RaiseMouse(this, &BevelExt::MouseDown, MouseButtonCode(e->button()), e);
 }
 
 void BevelExt::mouseReleaseEvent(QMouseEvent* e)
 {
-    emit MouseUp(MouseButtonCode(e->button()), ShiftCode(e->modifiers()), TwipsX(e), TwipsY(e));
+    RaiseMouse(this, &BevelExt::MouseUp, MouseButtonCode(e->button()), e);
     if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint())) emit Click();
 }
 

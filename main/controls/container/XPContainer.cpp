@@ -15,17 +15,9 @@ void XPContainer::SetTheme(int theme)
     if (ContainerTheme(theme, colors)) SetColors(colors);
 }
 
-void XPContainer::SetColors(const ContainerColors& colors)
-{
-    in_.colors = colors;
-    Redraw();
-}
+void XPContainer::SetColors(const ContainerColors& colors) { Store(in_.colors, colors); }
 
-void XPContainer::SetCaption(const QString& caption)
-{
-    in_.caption = caption;
-    Redraw();
-}
+void XPContainer::SetCaption(const QString& caption) { Store(in_.caption, caption); }
 
 void XPContainer::SetStyle(int style)
 {
@@ -37,10 +29,7 @@ void XPContainer::SetStyle(int style)
 
 QImage XPContainer::Render()
 {
-    in_.w = width();
-    in_.h = height();
-    in_.font = font();
-    return PaintContainer(in_);
+    return PaintContainer(SizedWithFont(in_));
 }
 
 XPContainer* GreyPanel(const QString& caption, QWidget* parent)

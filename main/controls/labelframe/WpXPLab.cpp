@@ -24,23 +24,9 @@ void WpXPLab::SetCaption(const QString& caption)
     emit Change();
 }
 
-void WpXPLab::SetBackColor(std::uint32_t ole)
-{
-    in_.backColor = ole;
-    Redraw();
-}
-
-void WpXPLab::SetBorderColor(std::uint32_t ole)
-{
-    in_.borderColor = ole;
-    Redraw();
-}
-
-void WpXPLab::SetTextColor(std::uint32_t ole)
-{
-    in_.textColor = ole;
-    Redraw();
-}
+void WpXPLab::SetBackColor(std::uint32_t ole) { Store(in_.backColor, ole); }
+void WpXPLab::SetBorderColor(std::uint32_t ole) { Store(in_.borderColor, ole); }
+void WpXPLab::SetTextColor(std::uint32_t ole) { Store(in_.textColor, ole); }
 
 bool WpXPLab::SetAlignment(int alignment)
 {
@@ -50,17 +36,11 @@ bool WpXPLab::SetAlignment(int alignment)
     return true;
 }
 
-void WpXPLab::SetCaptionFont(const QFont& font)
-{
-    captionFont_ = font;
-    Redraw();
-}
+void WpXPLab::SetCaptionFont(const QFont& font) { Store(captionFont_, font); }
 
 QImage WpXPLab::Render()
 {
-    in_.w = width();
-    in_.h = height();
-    in_.font = CaptionFont();
+    Sized(in_).font = CaptionFont();
     return PaintLabelFrame(in_);
 }
 

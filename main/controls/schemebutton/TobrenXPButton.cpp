@@ -39,19 +39,12 @@ void TobrenXPButton::SetColorScheme(int scheme)
     Show(SchemeLook::Normal);
 }
 
-void TobrenXPButton::Show(SchemeLook look)
-{
-    in_.look = look;
-    Redraw();
-}
+void TobrenXPButton::Show(SchemeLook look) { Store(in_.look, look); }
 
 QImage TobrenXPButton::Render()
 {
-    in_.w = width();
-    in_.h = height();
     in_.enabled = isEnabled();
-    in_.font = font();
-    return PaintSchemeButton(in_);
+    return PaintSchemeButton(SizedWithFont(in_));
 }
 
 void TobrenXPButton::mouseMoveEvent(QMouseEvent* e)
@@ -59,7 +52,7 @@ void TobrenXPButton::mouseMoveEvent(QMouseEvent* e)
     if (hot_ || !rect().contains(e->position().toPoint())) return;
     hot_ = true;
     Show(SchemeLook::Hot);
-    emit MouseMove(HeldButtonCode(e->buttons()), ShiftCode(e->modifiers()), TwipsX(e), TwipsY(e));
+    RaiseMouse(this, &TobrenXPButton::MouseMove, HeldButtonCode(e->buttons()), e);
 }
 
 void TobrenXPButton::leaveEvent(QEvent*)
@@ -72,7 +65,7 @@ void TobrenXPButton::leaveEvent(QEvent*)
 void TobrenXPButton::mousePressEvent(QMouseEvent* e)
 {
     Show(SchemeLook::Pressed);
-    emit MouseDown(MouseButtonCode(e->button()), ShiftCode(e->modifiers()), TwipsX(e), TwipsY(e));
+    RaiseMouse(this, &TobrenXPButton::MouseDown, MouseButtonCode(e->button()), e);
 }
 
 void TobrenXPButton::mouseReleaseEvent(QMouseEvent* e)
@@ -82,7 +75,7 @@ void TobrenXPButton::mouseReleaseEvent(QMouseEvent* e)
     if (!over) hot_ = false;
     Show(RestLook());
     if (hot_)
-        emit MouseUp(MouseButtonCode(e->button()), ShiftCode(e->modifiers()), TwipsX(e), TwipsY(e));
+        RaiseMouse(this, &TobrenXPButton::MouseUp, MouseButtonCode(e->button()), e);
     if (over && e->button() == Qt::LeftButton) emit Click();
 }
 

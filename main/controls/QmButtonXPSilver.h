@@ -12,6 +12,11 @@ public:
     explicit QmButtonXPSilver(QWidget* parent = nullptr);
 
     void setCaption(const QString& caption) { SetCaption(caption); }
+
+    // The two face colours the windows give their silver buttons (SetBackColor; OLE colours, red
+    // in the lowest byte).
+    static constexpr std::uint32_t LightGreen = 0x0080FF80;   // RGB(128, 255, 128)
+    static constexpr std::uint32_t LightOrange = 0x0080C0FF;  // RGB(255, 192, 128)
 };
 
 } // namespace qz

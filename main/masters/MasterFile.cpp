@@ -218,6 +218,7 @@ MasterFile MakeHenkan()
     m.updatedText = "変換データ更新しました。";
     m.deletedText = "変換データ削除しました。";
     m.programTable = &SettingsTables::HenkanData;
+    m.colouredButtons = true;
     return m;
 }
 
@@ -246,6 +247,7 @@ MasterFile MakeEntry()
     m.updatedText = "変換データ更新しました。";
     m.deletedText = "手入力データを削除しました。";
     m.programTable = &SettingsTables::EntryData;
+    m.colouredButtons = true;
     m.loadedBySection = "User";
     m.loadedByKey = "Entry";
     return m;

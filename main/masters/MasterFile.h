@@ -89,6 +89,9 @@ struct MasterFile {
     std::function<bool(const SettingsTable&, int row)> listed;
     // Cells an update sets besides the fields (column, value).
     std::vector<std::pair<int, std::string>> fixedCells;
+    // The update button's face is light orange and the delete button's light green (else both
+    // plain silver).
+    bool colouredButtons = false;
     // Fields (the first n) in which a typed key empties the message line.
     int clearMessageFields = 1;
     // What the window holds besides the frame: the instrument list with the initial-data read

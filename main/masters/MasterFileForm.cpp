@@ -3,6 +3,11 @@
 #include "main/detail/RecordLayout.h"
 #include "main/masters/MasterFileForm.h"
 
+#include "main/controls/QmButtonXPSilver.h"
+#include "main/controls/bevel/BevelExt.h"
+#include "main/controls/combo/SComboBox.h"
+#include "main/controls/container/XPContainer.h"
+#include "main/controls/schemebutton/TobrenXPButton.h"
 #include "main/database/KikiMaster.h"
 #include "main/database/Meisyo.h"
 #include "main/foundation/FormFont.h"
@@ -11,15 +16,12 @@
 #include "main/foundation/Text.h"
 
 #include <QCloseEvent>
-#include <QComboBox>
-#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
-#include <QPushButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -35,13 +37,51 @@ QString Q(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<i
 std::string S(const QString& s) { return s.toStdString(); }
 int Px(int twips) { return twips / 15; }
 
-QPushButton* Button(QWidget* parent, const char* name, const char* caption)
+// A silver push button in the buttons' Mincho face; `face` is its back colour (0: plain silver).
+QmButtonXPSilver* Button(QWidget* parent, const char* name, const char* caption, std::uint32_t face = 0)
 {
-    auto* b = new QPushButton(QString::fromUtf8(caption), parent);
+    auto* b = new QmButtonXPSilver(parent);
+    b->setText(QString::fromUtf8(caption));
     b->setObjectName(name);
     b->setAutoDefault(false);
     b->setDefault(false);
+    b->setFont(qz::MinchoFont(9));
+    if (face != 0) b->SetBackColor(face);
     return b;
+}
+
+// The area of the fields, framed by a bevel that lies under them and follows the area's size.
+class BevelledArea : public QWidget {
+public:
+    explicit BevelledArea(QWidget* parent) : QWidget(parent), bevel_(new controls::BevelExt(this)) { bevel_->lower(); }
+
+protected:
+    void resizeEvent(QResizeEvent* e) override
+    {
+        bevel_->setGeometry(rect());
+        QWidget::resizeEvent(e);
+    }
+
+private:
+    controls::BevelExt* bevel_;
+};
+
+// A list's caption bar: a scheme-2 button that does nothing when clicked.
+controls::TobrenXPButton* CaptionBar(QWidget* parent, const char* name, const char* caption)
+{
+    auto* bar = new controls::TobrenXPButton(QString::fromUtf8(caption), 2, parent);
+    bar->setObjectName(name);
+    bar->setFixedHeight(Px(360));
+    bar->setFocusPolicy(Qt::NoFocus);
+    return bar;
+}
+
+// The choice lists: a drop-down list the user picks from, never types into.
+SComboBox* ChoiceBox(QWidget* parent)
+{
+    auto* box = new SComboBox(parent);
+    box->setStyle(1);
+    return box;
 }
 
 QTreeWidget* List(QWidget* parent, const char* name, int numberWidth, const std::vector<ListColumn>& columns)
@@ -95,27 +135,32 @@ void MasterFileForm::build()
     QAction* exit = menu->addAction(QString::fromUtf8("終了(&X)"));
     exit->setObjectName("menuFileExit");
     connect(exit, &QAction::triggered, this, &QDialog::close);
-    auto* box = new QGroupBox(Q(file.container), this);
+    auto* box = new controls::XPContainer(this);
+    box->setObjectName("XPContainer5");
+    box->SetCaption(Q(file.container));
     outer->addWidget(box);
     auto* layout = new QVBoxLayout(box);
 
-    // The fields, line by line.
+    // The fields, line by line, inside the bevel.
+    auto* area = new BevelledArea(box);
+    layout->addWidget(area);
+    auto* lines = new QVBoxLayout(area);
     QHBoxLayout* line = nullptr;
     for (size_t i = 0; i < file.fields.size(); ++i) {
         const Field& f = file.fields[i];
         if (!line || f.breakBefore) {
             if (line) line->addStretch();
             line = new QHBoxLayout;
-            layout->addLayout(line);
+            lines->addLayout(line);
         }
-        if (!f.label.empty()) line->addWidget(new QLabel(Q(f.label), box));
+        if (!f.label.empty()) line->addWidget(new QLabel(Q(f.label), area));
         QWidget* w = nullptr;
         if (f.kind == FieldKind::Choice) {
-            auto* combo = new QComboBox(box);
-            for (const ChoiceItem& c : f.choices) combo->addItem(Q(c.text));
+            SComboBox* combo = ChoiceBox(area);
+            for (const ChoiceItem& c : f.choices) combo->AddItem(Q(c.text));
             w = combo;
         } else {
-            auto* edit = new QLineEdit(box);
+            auto* edit = new QLineEdit(area);
             if (f.maxLength > 0) edit->setMaxLength(f.maxLength);
             if (f.kind == FieldKind::ReadOnly) edit->setEnabled(false);
             if (static_cast<int>(i) < file.clearMessageFields)
@@ -126,12 +171,12 @@ void MasterFileForm::build()
         line->addWidget(w);
         fields_.push_back(w);
     }
-    update_ = Button(box, "BtnUpdate", "更　新");
+    update_ = Button(area, "BtnUpdate", "更　新", file.colouredButtons ? QmButtonXPSilver::LightOrange : 0);
     if (line) {
         line->addStretch();
         line->addWidget(update_);
     }
-    connect(update_, &QPushButton::clicked, this, &MasterFileForm::updateRow);
+    connect(update_, &QmButtonXPSilver::Click, this, &MasterFileForm::updateRow);
     qz::detail::twips::OnEnter(update_, [this] { updateRow(); });
 
     // Enter moves along the chain; from its last field to the update button.
@@ -157,17 +202,18 @@ void MasterFileForm::build()
     layout->addLayout(row);
     row->addWidget(message_, 1);
     if (file.extra == MasterFile::Extra::InitialData) {
-        kiki_ = new QComboBox(box);
+        kiki_ = ChoiceBox(box);
         kiki_->setObjectName("comboKiki");
-        kiki_->addItem(QStringLiteral(" "));
+        kiki_->setMinimumWidth(Px(3600));
+        kiki_->AddItem(QStringLiteral(" "));
         row->addWidget(kiki_);
-        QPushButton* read = Button(box, "BtnRead", "初期値読込");
+        QmButtonXPSilver* read = Button(box, "BtnRead", "初期値読込");
         row->addWidget(read);
-        connect(read, &QPushButton::clicked, this, &MasterFileForm::readInitialData);
+        connect(read, &QmButtonXPSilver::Click, this, &MasterFileForm::readInitialData);
     }
-    QPushButton* remove = Button(box, "BtnDelete", "削　除");
+    QmButtonXPSilver* remove = Button(box, "BtnDelete", "削　除", file.colouredButtons ? QmButtonXPSilver::LightGreen : 0);
     row->addWidget(remove);
-    connect(remove, &QPushButton::clicked, this, &MasterFileForm::deleteSelected);
+    connect(remove, &QmButtonXPSilver::Click, this, &MasterFileForm::deleteSelected);
 
     list_ = List(box, "LViewList", file.numberWidthTwips, file.columns);
     connect(list_, &QTreeWidget::itemDoubleClicked, this, [this] { loadSelected(); });
@@ -182,11 +228,11 @@ void MasterFileForm::build()
         auto* lists = new QHBoxLayout;
         layout->addLayout(lists, 1);
         auto* left = new QVBoxLayout;
-        left->addWidget(new QLabel(QString::fromUtf8("対象検査（変換前）"), box));
+        left->addWidget(CaptionBar(box, "TobrenXPButton2", "対象検査（変換前）"));
         left->addWidget(list_);
         lists->addLayout(left);
         auto* right = new QVBoxLayout;
-        right->addWidget(new QLabel(QString::fromUtf8("右クリックで表示される名称（変換後名称）"), box));
+        right->addWidget(CaptionBar(box, "TobrenXPButton1", "右クリックで表示される名称（変換後名称）"));
         categories_ = List(box, "LViewMeisyo", 1200, {{"検査ｺｰﾄﾞ", 1500, {}}, {"検査名", 3300, {}}});
         right->addWidget(categories_);
         lists->addLayout(right);
@@ -202,7 +248,7 @@ void MasterFileForm::build()
                 if (kikiCodes_.size() >= 500) break;
                 kikiCodes_.push_back(k.code);
                 kikiNames_.push_back(k.name);
-                kiki_->addItem(Q("(" + k.code + ") " + k.name));
+                kiki_->AddItem(Q("(" + k.code + ") " + k.name));
             }
         } catch (const std::exception& e) {
             prompter_->Message(e.what(), ctx_.msgTitle + " (KensaKikiDisp)", MsgIcon::Error);
@@ -254,7 +300,7 @@ void MasterFileForm::clearFields()
 {
     for (QWidget* w : fields_) {
         if (auto* e = qobject_cast<QLineEdit*>(w)) e->clear();
-        else if (auto* c = qobject_cast<QComboBox*>(w)) c->setCurrentIndex(c->count() > 0 ? 0 : -1);
+        else if (auto* c = qobject_cast<SComboBox*>(w)) c->setListIndex(c->ListCount() > 0 ? 1 : -1);
     }
 }
 
@@ -264,11 +310,11 @@ void MasterFileForm::setValues(const Values& values)
     for (size_t i = 0; i < fields_.size() && i < values.size(); ++i) {
         if (auto* e = qobject_cast<QLineEdit*>(fields_[i])) {
             e->setText(Q(values[i]));
-        } else if (auto* c = qobject_cast<QComboBox*>(fields_[i])) {
+        } else if (auto* c = qobject_cast<SComboBox*>(fields_[i])) {
             // A code that matches no entry leaves the choice as it was.
             const auto& choices = file.fields[i].choices;
             for (size_t k = 0; k < choices.size(); ++k)
-                if (choices[k].code == values[i]) c->setCurrentIndex(static_cast<int>(k));
+                if (choices[k].code == values[i]) c->setListIndex(static_cast<int>(k) + 1);
         }
     }
 }
@@ -280,9 +326,9 @@ Values MasterFileForm::values() const
     for (size_t i = 0; i < fields_.size(); ++i) {
         if (auto* e = qobject_cast<QLineEdit*>(fields_[i])) {
             v.push_back(S(e->text()));
-        } else if (auto* c = qobject_cast<QComboBox*>(fields_[i])) {
+        } else if (auto* c = qobject_cast<SComboBox*>(fields_[i])) {
             const Field& f = file.fields[i];
-            int k = c->currentIndex();
+            int k = c->ListIndex() - 1;  // entries count from 1, none is -1
             v.emplace_back(k < 0 || k >= static_cast<int>(f.choices.size()) ? f.noChoiceCode : f.choices[static_cast<size_t>(k)].code);
         }
     }
@@ -367,7 +413,8 @@ void MasterFileForm::deleteSelected()
 
 void MasterFileForm::readInitialData()
 {
-    int k = kiki_ ? kiki_->currentIndex() : 0;
+    // The blank first entry and no choice at all name no instrument.
+    int k = kiki_ ? kiki_->ListIndex() - 1 : 0;
     if (k <= 0 || k > static_cast<int>(kikiCodes_.size())) {
         tell("機器を選択して下さい。    ", static_cast<int>(MsgIcon::Error));
         return;
@@ -388,7 +435,7 @@ void MasterFileForm::readInitialData()
     }
     fillList();
     message_->setText(QString::fromUtf8("初期データを読み込みました。"));
-    kiki_->setCurrentIndex(0);
+    kiki_->setListIndex(1);
 }
 
 bool MasterFileForm::finish()

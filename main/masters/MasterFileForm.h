@@ -11,13 +11,13 @@
 #include <memory>
 #include <vector>
 
-class QComboBox;
 class QLabel;
 class QLineEdit;
-class QPushButton;
 class QTreeWidget;
 class QTreeWidgetItem;
 class QWidget;
+
+namespace qz { class QmButtonXPSilver; class SComboBox; }
 
 namespace qz::masters {
 
@@ -63,8 +63,8 @@ private:
     QTreeWidget* list_ = nullptr;
     QTreeWidget* categories_ = nullptr;
     QLabel* message_ = nullptr;
-    QPushButton* update_ = nullptr;
-    QComboBox* kiki_ = nullptr;
+    QmButtonXPSilver* update_ = nullptr;
+    SComboBox* kiki_ = nullptr;
     std::vector<std::string> kikiCodes_, kikiNames_;
     bool finished_ = false;
 };

@@ -1,18 +1,23 @@
 #include "main/masters/MasterFileForm.h"
 
+#include "main/controls/QmButtonXPSilver.h"
+#include "main/controls/combo/SComboBox.h"
+#include "main/controls/container/XPContainer.h"
+#include "main/controls/schemebutton/TobrenXPButton.h"
 #include "main/database/KikiMaster.h"
 #include "main/foundation/Settings.h"
 #include "tests/main/detail/DetailFixture.h"
+#include "tests/main/healthcheck/ComboPick.h"
 #include "tests/support/EventWait.h"
 #include "tests/support/ReadText.h"
 
 #include <QApplication>
-#include <QComboBox>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QFontInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
@@ -96,7 +101,7 @@ TEST_F(MasterFormTest, ReferenceRangesAreEditedAndSavedIntoTheProgramsTablesAtCl
     EXPECT_EQ(form->editor().table().Cell(2, 3), "45");
 
     Type(*form, "TxtKijyunManTo", "30");
-    Child<QComboBox>(*form, "comboKijyunM")->setCurrentIndex(2);
+    Child<SComboBox>(*form, "comboKijyunM")->setListIndex(3);
     form->updateRow();
     EXPECT_EQ(form->message()->text().toStdString(), "基準値データ更新しました。");
     EXPECT_EQ(form->editor().table().Cell(2, 3), "30");
@@ -145,24 +150,29 @@ TEST_F(MasterFormTest, InitialDataOfTheChosenInstrumentIsAppended)
     qz::db::KikiMasterInit(results.db());
     Put(share / "DAT" / "2360.dat", {"'h", "\"101\",\"TP\",\"6.5\",\"8.0\""});
     auto form = MakeMasterForm(KijyunFile(), ctx);
-    auto* kiki = Child<QComboBox>(*form, "comboKiki");
+    auto* kiki = Child<SComboBox>(*form, "comboKiki");
 
     form->readInitialData();
     EXPECT_EQ(prompter.last(), "機器を選択して下さい。    ");
-    int k2360 = kiki->findText(QStringLiteral("(2360)"), Qt::MatchStartsWith);
-    int other = kiki->findText(QStringLiteral("(0530)"), Qt::MatchStartsWith);
-    ASSERT_GT(k2360, 0);
-    ASSERT_GT(other, 0);
-    kiki->setCurrentIndex(other);
+    kiki->setListIndex(-1);  // no entry at all names no instrument either
+    form->readInitialData();
+    EXPECT_EQ(prompter.messages.size(), 2u);
+    EXPECT_EQ(prompter.last(), "機器を選択して下さい。    ");
+    int k2360 = kiki->FindItemText(QStringLiteral("(2360)"));
+    int other = kiki->FindItemText(QStringLiteral("(0530)"));
+    ASSERT_GT(k2360, 1);
+    ASSERT_GT(other, 1);
+    kiki->setListIndex(other);
     form->readInitialData();
     EXPECT_EQ(prompter.last(), "機器初期値のデータが存在していません。    ");
 
-    kiki->setCurrentIndex(k2360);
+    kiki->setListIndex(k2360);
     prompter.answers = {true};
     form->readInitialData();
     EXPECT_NE(prompter.questions.back().find(" の初期データを読込ます。"), std::string::npos);
     EXPECT_EQ(form->message()->text().toStdString(), "初期データを読み込みました。");
-    EXPECT_EQ(kiki->currentIndex(), 0);
+    EXPECT_EQ(kiki->ListIndex(), 1);
+    EXPECT_EQ(kiki->Text(), QStringLiteral(" "));
     ASSERT_EQ(Numbers(*form), (std::vector<std::string>{"1"}));
     EXPECT_EQ(form->list()->topLevelItem(0)->text(2).toStdString(), "TP");
     EXPECT_TRUE(form->editor().changed());
@@ -186,6 +196,10 @@ TEST_F(MasterFormTest, TheGlucoseWindowListsTheCategoriesAndTheOrderMapChecksThe
     qz::db::KikiMasterInit(results.db());
     results.AddMeisyo("3", "9000011", "食前血糖");
     auto glu = MakeMasterForm(GluFile(), ctx);
+    // Both lists sit under scheme-2 caption bars.
+    EXPECT_EQ(Child<controls::TobrenXPButton>(*glu, "TobrenXPButton2")->Caption(), QStringLiteral("対象検査（変換前）"));
+    EXPECT_EQ(Child<controls::TobrenXPButton>(*glu, "TobrenXPButton1")->ColorScheme(), 2);
+    EXPECT_EQ(Child<controls::XPContainer>(*glu, "XPContainer5")->Caption(), QStringLiteral("血糖振分対象項目入力"));
     auto* categories = Child<QTreeWidget>(*glu, "LViewMeisyo");
     ASSERT_EQ(categories->topLevelItemCount(), 1);
     EXPECT_EQ(categories->topLevelItem(0)->text(0).toStdString(), "0000");
@@ -233,14 +247,22 @@ TEST_F(MasterFormTest, EnterWalksTheFieldsAndASortedListStaysSortedWithItsRowNum
     EXPECT_EQ(form->list()->topLevelItem(2)->text(5).toStdString(), "");
     form->list()->header()->sectionClicked(1);
     EXPECT_EQ(Numbers(*form), (std::vector<std::string>{"0003", "0001", "0002"}));
-    // A refill after an update keeps the order; a double-click on "0001" loads row 1.
+    // A refill after an update keeps the order; a double-click on "0001" loads row 1. The method
+    // picked in the list and the update button's click store the row.
     form->selectRows({1});
     form->loadSelected();
     EXPECT_EQ(code->text().toStdString(), "B");
+    auto* method = Child<SComboBox>(*form, "comboHenkan");
+    EXPECT_EQ(method->Text(), QStringLiteral("全部一致"));
+    EXPECT_TRUE(qz::healthcheck::test::PickEntry(*method, 2));
+    EXPECT_EQ(method->Text(), QStringLiteral("部分一致"));
     Type(*form, "TxtHenkanAto", "x");
-    form->updateRow();
+    QTest::mouseClick(Child<QmButtonXPSilver>(*form, "BtnUpdate"), Qt::LeftButton);
+    EXPECT_EQ(form->message()->text().toStdString(), "変換データ更新しました。");
     EXPECT_EQ(Numbers(*form), (std::vector<std::string>{"0003", "0001", "0002"}));
     EXPECT_EQ(form->editor().table().Cell(1, 3), "x");
+    EXPECT_EQ(form->editor().table().Cell(1, 4), "1");
+    EXPECT_EQ(method->Text(), QStringLiteral("全部一致"));  // the refill chose the first entry again
     EXPECT_EQ(form->editor().table().Count(), 3);
     prompter.answers = {true};
     form->close();

@@ -4,6 +4,10 @@
 #include "main/masterviews/MasterViews.h"
 
 #include "main/controls/QmButtonXPBlue.h"
+#include "main/controls/QmButtonXPSilver.h"
+#include "main/controls/bevel/BevelExt.h"
+#include "main/controls/container/XPContainer.h"
+#include "main/controls/schemebutton/TobrenXPButton.h"
 #include "main/database/Kanjya.h"
 #include "main/foundation/Settings.h"
 #include "main/foundation/FormFont.h"
@@ -71,14 +75,23 @@ QLineEdit* Box(QWidget* parent, const char* name, QRect r, int maxLength)
     return box;
 }
 
-// The plain buttons; the paging buttons are blue ones (B = QmButtonXPBlue).
-template <typename B = QPushButton>
-QPushButton* NamedButton(QWidget* parent, const char* name, const char* text, QRect r)
+// The paging buttons are blue ones (B = QmButtonXPBlue), the others silver (SilverButton).
+template <typename B>
+B* NamedButton(QWidget* parent, const char* name, const char* text, QRect r)
 {
-    QPushButton* b = tw::Place<B>(parent, r);
+    B* b = tw::Place<B>(parent, r);
     b->setText(QString::fromUtf8(text));
     b->setObjectName(QString::fromUtf8(name));
     b->setAutoDefault(false);
+    return b;
+}
+
+// A silver button in the buttons' Mincho face with this back colour.
+QmButtonXPSilver* SilverButton(QWidget* parent, const char* name, const char* text, QRect r, std::uint32_t face)
+{
+    auto* b = NamedButton<QmButtonXPSilver>(parent, name, text, r);
+    b->setFont(qz::MinchoFont(9));
+    b->SetBackColor(face);
     return b;
 }
 
@@ -129,8 +142,9 @@ PagedBrowser::PagedBrowser(const ViewContext& ctx, const char* title, const char
 
     searchFrame_ = tw::Place<QGroupBox>(body, tw::Rect(120, 60, 11280, 1000));
     searchFrame_->setTitle(QStringLiteral("検索情報入力"));
-    searchButton_ = NamedButton(searchFrame_, "BtnSearch", "検索", tw::Rect(9960, 360, 1095, 450));
-    connect(searchButton_, &QPushButton::clicked, this, &PagedBrowser::search);
+    searchButton_ = SilverButton(searchFrame_, "BtnSearch", "検索", tw::Rect(9960, 360, 1095, 450),
+                                 QmButtonXPSilver::LightGreen);
+    connect(searchButton_, &QmButtonXPSilver::Click, this, &PagedBrowser::search);
 
     struct Paging {
         const char* name;
@@ -146,7 +160,7 @@ PagedBrowser::PagedBrowser(const ViewContext& ctx, const char* title, const char
     for (const Paging& p : paging) {
         QPushButton* b = NamedButton<QmButtonXPBlue>(body, p.name, p.text, tw::Rect(left, 1140, 1200, 420));
         connect(b, &QPushButton::clicked, this, [this, go = p.go] {
-            if (std::optional<PageRange> range = go()) show(*range);
+            if (std::optional<PageRange> range = go()) showPage(*range);
         });
         left += 1260;
     }
@@ -156,8 +170,9 @@ PagedBrowser::PagedBrowser(const ViewContext& ctx, const char* title, const char
     count_ = tw::Place<QLabel>(frame, tw::Rect(6600, 300, 2900, 300));
     count_->setObjectName(QStringLiteral("LblCnt"));
     count_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    QPushButton* remove = NamedButton(frame, "BtnDelete", "削除", tw::Rect(9960, 240, 1095, 420));
-    connect(remove, &QPushButton::clicked, this, &PagedBrowser::deleteSelected);
+    QmButtonXPSilver* remove =
+        SilverButton(frame, "BtnDelete", "削除", tw::Rect(9960, 240, 1095, 420), QmButtonXPSilver::LightOrange);
+    connect(remove, &QmButtonXPSilver::Click, this, &PagedBrowser::deleteSelected);
     list_ = ReportList(frame, tw::Rect(120, 720, 11040, 5820), columns_);
     list_->setObjectName(QStringLiteral("LViewList"));
     qz::UseFormFont(*this);
@@ -185,10 +200,10 @@ void PagedBrowser::search()
     }
     held_ = std::move(rows);
     count_->setText(QString::number(held_.size()) + QStringLiteral(" 件抽出"));
-    show(pager_.Reset(static_cast<int>(held_.size())));
+    showPage(pager_.Reset(static_cast<int>(held_.size())));
 }
 
-void PagedBrowser::show(PageRange range)
+void PagedBrowser::showPage(PageRange range)
 {
     list_->setUpdatesEnabled(false);
     list_->clear();
@@ -307,15 +322,17 @@ FormKikiData::FormKikiData(const ViewContext& ctx) : QDialog(ctx.parent), ctx_(c
     search->setTitle(QStringLiteral("検索情報入力"));
     tw::Caption(search, "機器名称", tw::Rect(120, 380, 900, 300));
     name_ = Box(search, "txtName", tw::Rect(1080, 320, 4000, 360), 20);
-    QPushButton* find = NamedButton(search, "BtnSearch", "検索", tw::Rect(10200, 300, 1095, 420));
-    connect(find, &QPushButton::clicked, this, &FormKikiData::search);
+    QmButtonXPSilver* find =
+        SilverButton(search, "BtnSearch", "検索", tw::Rect(10200, 300, 1095, 420), QmButtonXPSilver::LightGreen);
+    connect(find, &QmButtonXPSilver::Click, this, &FormKikiData::search);
     tw::OnEnter(name_, [find] { find->setFocus(); });
     tw::OnEnter(find, [this] { this->search(); });
 
     auto* frame = tw::Place<QGroupBox>(body, tw::Rect(120, 1020, 11535, 7980));
     frame->setTitle(QStringLiteral("対応機器一覧"));
-    QPushButton* manual = NamedButton(frame, "BtnManual", "機器資料", tw::Rect(10200, 240, 1095, 420));
-    connect(manual, &QPushButton::clicked, this, &FormKikiData::openManual);
+    QmButtonXPSilver* manual =
+        SilverButton(frame, "BtnManual", "機器資料", tw::Rect(10200, 240, 1095, 420), QmButtonXPSilver::LightGreen);
+    connect(manual, &QmButtonXPSilver::Click, this, &FormKikiData::openManual);
     list_ = ReportList(frame, tw::Rect(120, 720, 11295, 7140), {{"No.", 1000}, {"機器名称", 7250}, {"通信条件", 3000}});
     list_->setObjectName(QStringLiteral("LViewKiki"));
     connect(list_, &QTreeWidget::itemDoubleClicked, this, [this] { openManual(); });
@@ -370,31 +387,45 @@ FormMeisyo::FormMeisyo(const ViewContext& ctx) : QDialog(ctx.parent), ctx_(ctx),
     QMenu* file = tw::Frame(this, "名称設定", menuHeight);
     connect(file->addAction(QStringLiteral("終了(&X)")), &QAction::triggered, this, &QDialog::close);
     setFixedSize(7020 / 15, 7725 / 15 + menuHeight);
-    auto* frame = tw::Place<QGroupBox>(this, QRect(0, menuHeight, 7020 / 15, 7725 / 15));
-    frame->setTitle(QStringLiteral("名称設定"));
+    auto* frame = tw::Place<controls::XPContainer>(this, QRect(0, menuHeight, 7020 / 15, 7725 / 15));
+    frame->setObjectName(QStringLiteral("XPContainer1"));
+    frame->SetCaption(QStringLiteral("名称設定"));
 
-    examiners_ = NamedButton(frame, "BtnMeisyo2", "検査者", tw::Rect(240, 300, 1800, 480));
-    glucose_ = NamedButton(frame, "BtnMeisyo3", "血糖", tw::Rect(2100, 300, 1800, 480));
-    connect(examiners_, &QPushButton::clicked, this, [this] { showCategory("2"); });
-    connect(glucose_, &QPushButton::clicked, this, [this] { showCategory("3"); });
-    tw::Caption(frame, "KEY", tw::Rect(240, 960, 600, 300));
-    key_ = Box(frame, "TxtKey", tw::Rect(240, 1260, 1500, 360), 50);
-    tw::Caption(frame, "名称", tw::Rect(1860, 960, 600, 300));
-    name_ = Box(frame, "TxtMeisyo", tw::Rect(1860, 1260, 4800, 360), 0);
-    message_ = tw::Place<QLabel>(frame, tw::Rect(240, 1740, 4900, 300));
+    // The two category buttons side by side in a bevel, below the container's caption.
+    tw::Place<controls::BevelExt>(frame, tw::Rect(120, 420, 3960, 720));
+    QFont categoryFont = qz::MinchoFont(14.25);
+    categoryFont.setFamilies(QStringList{QStringLiteral("HGP明朝E")} + categoryFont.families());
+    auto category = [&](const char* name, const char* caption, int left, const char* kubun) {
+        auto* b = tw::Place<controls::TobrenXPButton>(frame, tw::Rect(left, 540, 1800, 480));
+        b->setObjectName(QString::fromUtf8(name));
+        b->setFont(categoryFont);
+        b->SetCaption(QString::fromUtf8(caption));
+        b->SetColorScheme(0);
+        connect(b, &controls::TobrenXPButton::Click, this, [this, kubun] { showCategory(kubun); });
+        return b;
+    };
+    examiners_ = category("BtnMeisyo2", "検査者", 240, "2");
+    glucose_ = category("BtnMeisyo3", "血糖", 2160, "3");
+    tw::Caption(frame, "KEY", tw::Rect(240, 1200, 600, 300));
+    key_ = Box(frame, "TxtKey", tw::Rect(240, 1500, 1500, 360), 50);
+    tw::Caption(frame, "名称", tw::Rect(1860, 1200, 600, 300));
+    name_ = Box(frame, "TxtMeisyo", tw::Rect(1860, 1500, 4800, 360), 0);
+    message_ = tw::Place<QLabel>(frame, tw::Rect(240, 1980, 4900, 300));
     message_->setObjectName(QStringLiteral("LblMsg"));
     message_->setStyleSheet(QStringLiteral("color: blue; font-weight: bold;"));
-    QPushButton* update = NamedButton(frame, "BtnUpdate", "更　新", tw::Rect(5460, 1680, 1200, 420));
-    QPushButton* remove = NamedButton(frame, "BtnDelete", "削　除", tw::Rect(5460, 2160, 1200, 420));
-    connect(update, &QPushButton::clicked, this, &FormMeisyo::update);
-    connect(remove, &QPushButton::clicked, this, &FormMeisyo::deleteSelected);
+    QmButtonXPSilver* update =
+        SilverButton(frame, "BtnUpdate", "更　新", tw::Rect(5460, 1920, 1200, 420), QmButtonXPSilver::LightOrange);
+    QmButtonXPSilver* remove =
+        SilverButton(frame, "BtnDelete", "削　除", tw::Rect(5460, 2400, 1200, 420), QmButtonXPSilver::LightGreen);
+    connect(update, &QmButtonXPSilver::Click, this, &FormMeisyo::update);
+    connect(remove, &QmButtonXPSilver::Click, this, &FormMeisyo::deleteSelected);
     connect(key_, &QLineEdit::textEdited, message_, &QLabel::clear);
     tw::OnEnter(key_, [this] {
         name_->selectAll();
         name_->setFocus();
     });
     tw::OnEnter(name_, [update] { update->setFocus(); });
-    list_ = ReportList(frame, tw::Rect(240, 2700, 6540, 4860), {{"No.", 1200}, {"KEY", 1500}, {"名称", 3300}});
+    list_ = ReportList(frame, tw::Rect(240, 2940, 6540, 4620), {{"No.", 1200}, {"KEY", 1500}, {"名称", 3300}});
     list_->setObjectName(QStringLiteral("LViewMeisyo"));
     connect(list_, &QTreeWidget::itemDoubleClicked, this,
             [this](QTreeWidgetItem* item) { loadLine(list_->indexOfTopLevelItem(item)); });
@@ -411,8 +442,9 @@ void FormMeisyo::showCategory(const std::string& category)
 {
     editor_.Show(category);
     fillList();
-    examiners_->setStyleSheet(category == "2" ? QStringLiteral("font-weight: bold;") : QString());
-    glucose_->setStyleSheet(category == "3" ? QStringLiteral("font-weight: bold;") : QString());
+    // The button of the category in use stands out in scheme 1.
+    examiners_->SetColorScheme(category == "2" ? 1 : 0);
+    glucose_->SetColorScheme(category == "3" ? 1 : 0);
     key_->clear();
     name_->clear();
     key_->setFocus();

@@ -19,10 +19,10 @@ class QDateEdit;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
-class QPushButton;
 class QTreeWidget;
 
-namespace qz { class Settings; }
+namespace qz { class QmButtonXPSilver; class Settings; }
+namespace qz::controls { class TobrenXPButton; }
 namespace qz::sql { class Database; }
 
 namespace qz::masterviews {
@@ -55,7 +55,7 @@ protected:
                  std::vector<std::pair<const char*, int>> columns);
     // The search box's frame, for the fields of the window.
     QGroupBox* searchFrame() const { return searchFrame_; }
-    QPushButton* searchButton() const { return searchButton_; }
+    QmButtonXPSilver* searchButton() const { return searchButton_; }
     virtual std::vector<HeldRow> runSearch() = 0;
     // Deletes one row; throws on failure.
     virtual void deleteRow(const HeldRow& row) = 0;
@@ -66,7 +66,7 @@ protected:
     qz::detail::Prompter& prompt() const { return *prompter_; }
 
 private:
-    void show(PageRange range);
+    void showPage(PageRange range);  // not QWidget::show
 
     ViewContext ctx_;
     std::unique_ptr<qz::detail::Prompter> ownPrompter_;
@@ -75,7 +75,7 @@ private:
     std::vector<HeldRow> held_;
     Pager pager_;
     QGroupBox* searchFrame_ = nullptr;
-    QPushButton* searchButton_ = nullptr;
+    QmButtonXPSilver* searchButton_ = nullptr;
     QLabel* count_ = nullptr;
     QTreeWidget* list_ = nullptr;
 };
@@ -152,7 +152,7 @@ private:
     std::unique_ptr<qz::detail::Prompter> ownPrompter_;
     qz::detail::Prompter* prompter_ = nullptr;
     MeisyoEditor editor_;
-    QPushButton *examiners_ = nullptr, *glucose_ = nullptr;
+    controls::TobrenXPButton *examiners_ = nullptr, *glucose_ = nullptr;
     QLineEdit *key_ = nullptr, *name_ = nullptr;
     QLabel* message_ = nullptr;
     QTreeWidget* list_ = nullptr;

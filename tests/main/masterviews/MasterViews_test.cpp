@@ -1,5 +1,8 @@
 #include "main/masterviews/MasterViews.h"
 
+#include "main/controls/QmButtonXPSilver.h"
+#include "main/controls/container/XPContainer.h"
+#include "main/controls/schemebutton/TobrenXPButton.h"
 #include "main/foundation/PrintHelpers.h"
 #include "main/foundation/Settings.h"
 #include "main/foundation/Sqlite.h"
@@ -10,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
@@ -105,8 +109,9 @@ TEST_F(ViewTest, PatientSearchTrimsItsBoxesAndAFailedSearchKeepsTheList)
 {
     Patients(3);
     FormKanjyaView form(ctx);
+    form.show();
     Child<QLineEdit>(form, "txtKId")->setText(QStringLiteral(" 0002  "));
-    Click(form, "BtnSearch");
+    QTest::mouseClick(Child<QmButtonXPSilver>(form, "BtnSearch"), Qt::LeftButton);
     EXPECT_EQ(Child<QLineEdit>(form, "txtKId")->text().toStdString(), "0002");
     EXPECT_EQ(Shown(form.list()), "0002..0002 (1)");
     EXPECT_EQ(form.countText().toStdString(), "1 件抽出");
@@ -209,6 +214,7 @@ TEST_F(ViewTest, NameEditorWritesAtOnceAndShowsFailuresNotCompletion)
     results.AddMeisyo("2", "2", "佐藤");
     results.AddMeisyo("3", "1", "食前");
     FormMeisyo form(ctx);
+    form.show();
     EXPECT_TRUE(IpaFont(form));
     auto type = [&](const char* key, const char* name) {
         Child<QLineEdit>(form, "TxtKey")->setText(QString::fromUtf8(key));
@@ -240,7 +246,17 @@ TEST_F(ViewTest, NameEditorWritesAtOnceAndShowsFailuresNotCompletion)
     }
     EXPECT_TRUE(prompter.questions.empty());
 
-    Click(form, "BtnMeisyo2");
+    // The category buttons: the one clicked shows scheme 1, the other scheme 0.
+    auto* examiners = Child<controls::TobrenXPButton>(form, "BtnMeisyo2");
+    auto* glucose = Child<controls::TobrenXPButton>(form, "BtnMeisyo3");
+    EXPECT_EQ(Child<controls::XPContainer>(form, "XPContainer1")->Caption(), QStringLiteral("名称設定"));
+    EXPECT_EQ(examiners->Caption(), QStringLiteral("検査者"));
+    QTest::mouseClick(glucose, Qt::LeftButton);
+    EXPECT_EQ(glucose->ColorScheme(), 1);
+    QTest::mouseClick(examiners, Qt::LeftButton);
+    EXPECT_EQ(examiners->ColorScheme(), 1);
+    EXPECT_EQ(glucose->ColorScheme(), 0);
+    EXPECT_EQ(lines(), "0000:2=佐藤");
     type("10", "鈴木");
     prompter.answers = {false};
     form.update();
@@ -266,8 +282,9 @@ TEST_F(ViewTest, NameEditorWritesAtOnceAndShowsFailuresNotCompletion)
     EXPECT_EQ(lines(), "0000:1=田中 0001:2=佐藤二郎");
     EXPECT_EQ(form.message().toStdString(), "名称データ削除しました。");
 
-    Click(form, "BtnMeisyo3");
+    QTest::mouseClick(glucose, Qt::LeftButton);
     EXPECT_EQ(lines(), "0000:1=食前");
+    EXPECT_EQ(examiners->ColorScheme(), 0);
 
     // A failed write is shown and no completion is claimed; the list shows what the file holds.
     db.exec("CREATE TRIGGER no_write BEFORE INSERT ON T_MEISYO BEGIN SELECT RAISE(ABORT, 'disk full'); END");

@@ -29,8 +29,8 @@ namespace qz::detail {
 
 namespace twips {
 // Face colours of the record windows' buttons (OLE colours).
-inline constexpr std::uint32_t kLightGreen = 0x0080FF80;   // RGB(128, 255, 128)
-inline constexpr std::uint32_t kLightOrange = 0x0080C0FF;  // RGB(255, 192, 128)
+inline constexpr std::uint32_t kLightGreen = QmButtonXPSilver::LightGreen;
+inline constexpr std::uint32_t kLightOrange = QmButtonXPSilver::LightOrange;
 inline constexpr std::uint32_t kLightYellow = 0x00C0FFFF;  // RGB(255, 255, 192)
 QRect Rect(int left, int top, int width, int height);
 template <typename W>

@@ -1,5 +1,6 @@
 #include "main/jdome/JdomeSlotPreset.h"
 
+#include "main/foundation/Text.h"
 #include "main/settings/SlotRules.h"
 
 namespace qz::jdome {
@@ -63,9 +64,21 @@ const std::vector<qz::NtIni::Entry>& JdomeSlotPresetEntries()
 
 SlotPresetResult JdomeSlotPreset(const qz::NtIni& ini)
 {
-    if (qz::settings::IsConfiguredSlot(ini.GetValue("MC1", "Mcd", ""), ini.GetValue("MC1", "Name", "")))
-        return SlotPresetResult::SlotInUse;
-    return ini.WriteValues(JdomeSlotPresetEntries()) ? SlotPresetResult::Written : SlotPresetResult::WriteFailed;
+    // The look at slot 1 and the write are one step under the file's lock: a capture program or a
+    // settings window that configures slot 1 meanwhile is seen, never overwritten.
+    bool inUse = false;
+    const bool written = ini.Modify([&](std::string& bytes) {
+        auto slotOne = [&](std::string_view key) {
+            bool found = false;
+            return std::string(qz::TrimView(qz::ini::Lookup(bytes, "MC1", key, found)));
+        };
+        inUse = qz::settings::IsConfiguredSlot(slotOne("Mcd"), slotOne("Name"));
+        if (inUse) return;
+        for (const qz::NtIni::Entry& e : JdomeSlotPresetEntries())
+            bytes = qz::ini::Update(bytes, e.section, e.key, e.value);
+    });
+    if (inUse) return SlotPresetResult::SlotInUse;
+    return written ? SlotPresetResult::Written : SlotPresetResult::WriteFailed;
 }
 
 } // namespace qz::jdome

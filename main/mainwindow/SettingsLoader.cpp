@@ -236,8 +236,11 @@ const std::vector<TargetSection>& Targets()
          {O, P, F, K("Kensa"), M("JyutakuPtn", "0"), SB, SBN, BT, M("Order", "0")}},
         {"BML", "送信(個別)", {O, P, F, SB, SBN, BT}},
         {"Halope", "送信(個別)", {O, P, F, SB, SBN, BT}},
+        // LaboFolder, LocalServer, ImageEditor: the health-check and registry forms' hand-over
+        // settings (main/healthcheck/HandOverSettings.h), read whatever Output says.
         {"Kenshin", "送信(個別)",
-         {O, SB, SBN, BT, K("Path1040"), K("Path1721"), K("Path2390"), K("Path2650")}},
+         {O, SB, SBN, BT, K("Path1040"), K("Path1721"), K("Path2390"), K("Path2650"), K("LaboFolder"),
+          K("LocalServer"), K("ImageEditor")}},
         {"Kenshin2", "送信(個別)",
          {O, P, K("KikanCD"), K("SeikyuKikanName"), K("SeikyuName"), K("KenshinKbn"),
           K("KensaKbn"), K("SibuCD"), SB, SBN, BT}},

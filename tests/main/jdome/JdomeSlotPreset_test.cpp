@@ -1,12 +1,19 @@
 #include "main/jdome/JdomeSlotPreset.h"
 
+#include "main/foundation/AtomicFile.h"
 #include "tests/support/FailingWrites.h"
 #include "tests/support/ReadText.h"
 #include "tests/support/TempDataDir.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
+#include <future>
+#include <sstream>
+#include <thread>
+
+#include <sys/stat.h>
 
 namespace qz::jdome {
 namespace {
@@ -58,6 +65,39 @@ TEST_F(SlotPresetTest, LeavesAConfiguredSlotOneAndAFailedWriteReported)
         EXPECT_EQ(JdomeSlotPreset(ini_), SlotPresetResult::WriteFailed);
     }
     EXPECT_EQ(qz::test::ReadCp932Text(ini_.path()), "");
+}
+
+// True once a request for the lock on `file` waits behind a held one (the kernel's lock table).
+bool LockRequestWaits(const std::filesystem::path& file)
+{
+    struct stat st {};
+    if (::stat(file.c_str(), &st) != 0) return false;
+    std::ifstream locks("/proc/locks");
+    const std::string inode = ":" + std::to_string(st.st_ino) + " ";
+    for (std::string line; std::getline(locks, line);)
+        if (line.find("-> FLOCK") != std::string::npos && line.find(inode) != std::string::npos) return true;
+    return false;
+}
+
+TEST_F(SlotPresetTest, ASlotOneConfiguredWhileThePresetWaitsForTheLockIsLeftAlone)
+{
+    write("[MC1]\r\nMcd=\r\n");
+    const std::string site = "[MC1]\r\nMcd=0120\r\nName=XS\r\n";
+    std::future<SlotPresetResult> preset;
+    {
+        // Another program holds the file for its own read-modify-write while the preset starts.
+        qz::IniFileLock held(ini_.path());
+        ASSERT_TRUE(held.ok());
+        preset = std::async(std::launch::async, [this] { return JdomeSlotPreset(ini_); });
+        const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!LockRequestWaits(ini_.path())) {
+            ASSERT_LT(std::chrono::steady_clock::now(), bound) << "the preset never asked for the lock";
+            std::this_thread::yield();
+        }
+        ASSERT_TRUE(qz::WriteFileAtomic(ini_.path(), site));
+    }
+    EXPECT_EQ(preset.get(), SlotPresetResult::SlotInUse);
+    EXPECT_EQ(qz::test::ReadCp932Text(ini_.path()), site);
 }
 
 } // namespace

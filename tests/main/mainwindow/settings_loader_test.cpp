@@ -296,7 +296,8 @@ TEST_F(LoaderFixture, TargetSectionRules)
 {
     WriteIni(ini, "[User]\nMCCnt=x\n[MEDICOM]\nKaisyaCnt=12\n"
                   "KaisyaIn1=A\nKaisyaIn10=J\nKaisyaIn11=K\n"
-                  "[FUJITSU]\nFilePT=1\nFileAddYmd=1\n[HITACHI2]\nSinryoCD=99\n");
+                  "[FUJITSU]\nFilePT=1\nFileAddYmd=1\n[HITACHI2]\nSinryoCD=99\n"
+                  "[Kenshin]\nLaboFolder=/srv/divedo\nLocalServer=http://127.0.0.1:8080\nImageEditor=/usr/bin/gimp\n");
     MapSink sink;
     Load(sink);
     EXPECT_EQ(sink("MEDICOM.KaisyaCnt"), "12");
@@ -307,6 +308,10 @@ TEST_F(LoaderFixture, TargetSectionRules)
     EXPECT_EQ(sink("FUJITSU.FileAddYmd"), "0");  // "1" with no File
     EXPECT_EQ(sink("HITACHI.SinryoCD"), "01");   // HITACHI2's own key has no effect
     EXPECT_EQ(sink("HITACHI2.SinryoCD"), "<unset>");
+    // The forms' hand-over settings are held although the section's Output is off.
+    EXPECT_EQ(sink("Kenshin.LaboFolder"), "/srv/divedo");
+    EXPECT_EQ(sink("Kenshin.LocalServer"), "http://127.0.0.1:8080");
+    EXPECT_EQ(sink("Kenshin.ImageEditor"), "/usr/bin/gimp");
 }
 
 TEST_F(LoaderFixture, AnUnwritableFileIsAFirstStartEveryTime)

@@ -7,7 +7,9 @@
 #include "main/foundation/AtomicFile.h"
 #include "main/foundation/Sqlite.h"
 #include "main/foundation/TextCodec.h"
+#include "main/healthcheck/LaboFile.h"
 #include "main/healthcheck/LaboWait.h"
+#include "main/jdome/JdomeSlotPreset.h"
 #include "main/jdome/form/FormJdome.h"
 #include "main/mainwindow/MainWindow.h"
 #include "main/mainwindow/lists/ResultListModel.h"
@@ -20,6 +22,7 @@
 #include <QCheckBox>
 #include <QDate>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTcpServer>
@@ -78,6 +81,44 @@ qz::jdome::FormJdome* OpenForm()
     return qobject_cast<qz::jdome::FormJdome*>(QApplication::activeModalWidget());
 }
 
+// Every message of the road goes to the test's prompter; any other modal window (a message box
+// the program raised itself) would wait for a click that never comes. It is closed at once and
+// kept for the test to report.
+class StrayModals : public QObject {
+public:
+    std::vector<std::string> seen;
+    StrayModals()
+    {
+        connect(&timer_, &QTimer::timeout, this, [this] {
+            QWidget* m = QApplication::activeModalWidget();
+            if (!m || qobject_cast<qz::jdome::FormJdome*>(m)) return;
+            seen.push_back(m->metaObject()->className() + (" " + m->windowTitle().toStdString()));
+            m->close();
+        });
+        timer_.start(100);
+    }
+
+private:
+    QTimer timer_;
+};
+
+// A failed check inside the open window ends the window too, so the test goes on to report it.
+struct CloseOnExit {
+    QPointer<QDialog> dialog;
+    ~CloseOnExit()
+    {
+        if (dialog && dialog->isVisible()) dialog->reject();
+    }
+};
+
+// The lab-value button, then the window's message about the fetch (bounded wait).
+bool Fetch(QWidget* form, AnsweringPrompter& prompt)
+{
+    const std::size_t before = prompt.infos.size() + prompt.errors.size();
+    form->findChild<QPushButton*>(QStringLiteral("BtnLaboGet"))->click();
+    return qz::test::EventsUntil([&] { return prompt.infos.size() + prompt.errors.size() > before; });
+}
+
 template <typename W = QLineEdit>
 W* At(QWidget* form, const char* name)
 {
@@ -104,10 +145,12 @@ TEST(JdomeRoad, EntryButtonFetchStoreAndACopyThatKeepsThePatient)
     page.folder = dir.root() / "divedo";
     fs::create_directories(page.folder);
     WriteCp932(data / "QZ_Varnet.ini",
-               "[User]\nMCCnt=1\nAppPath=" + data.string() + "\n[MC1]\nMcd=2380\nName=J-DOME\nConnect=0\nIDEntry=0\n"
+               "[User]\nMCCnt=1\nAppPath=" + data.string() + "\n"
                "[Kenshin]\nLaboFolder=" + page.folder.string() +
                "\nLocalServer=http://127.0.0.1:" + std::to_string(page.serverPort()) + "\n");
+    ASSERT_EQ(qz::jdome::JdomeSlotPreset(qz::NtIni(data)), qz::jdome::SlotPresetResult::Written);
     fs::create_directories(data / "QZ_CommOut");
+    StrayModals strays;
 
     qz::healthcheck::test::RoadWindow road(dir.root());
     ASSERT_TRUE(road.start());
@@ -122,17 +165,34 @@ TEST(JdomeRoad, EntryButtonFetchStoreAndACopyThatKeepsThePatient)
                       " ('00009001', '0001', '2380000', '1'), ('00009001', '0002', '2380030', '4'),"
                       " ('00009001', '0003', '2380010', '150')");
 
-    page.lines = "身長：170.2\nHbA1c(NGSP値)：6.8\n尿淡泊：(+)\n";
-    page.delayMs = 300;   // the page writes the file a moment after its answer
+    // The page's answers: at once, then a while after the request; each fills only what is empty.
+    const std::string asked = "/~qzn/labo.cgi?labo_inp=555=" +
+                              QDate::currentDate().toString(QStringLiteral("yyyy/MM/dd")).toStdString() + "=auto_close";
     bool stored = false;
     QTimer::singleShot(0, [&] {
+        CloseOnExit close{OpenForm()};
         qz::jdome::FormJdome* form = OpenForm();
         ASSERT_NE(form, nullptr);
         EXPECT_EQ(form->pastCount(), 1);
         At(form, "TxtKg")->setText("65");
-        At(form, "TxtCm")->setText("170.2");
-        At(form, "TxtA1c")->setText("6.8");
-        At<QRadioButton>(form, "OpNyou3")->setChecked(true);
+        page.lines = "身長：170.2\n体重：70\n尿淡泊：(+)\n";
+        ASSERT_TRUE(Fetch(form, prompt));
+        ASSERT_EQ(page.asked.size(), 1u);
+        EXPECT_EQ(page.asked.back(), asked);
+        EXPECT_EQ(prompt.infos.back().toStdString(), qz::healthcheck::kLaboUpdated);
+        EXPECT_EQ(At(form, "TxtCm")->text(), "170.2");
+        EXPECT_EQ(At(form, "TxtKg")->text(), "65");
+        EXPECT_TRUE(At<QRadioButton>(form, "OpNyou3")->isChecked());
+
+        page.lines = "身長：180\nHbA1c(NGSP値)：6.8\n尿淡泊：(3+)\n";
+        page.delayMs = 1500;
+        ASSERT_TRUE(Fetch(form, prompt));
+        EXPECT_EQ(page.asked.size(), 2u);
+        EXPECT_EQ(prompt.infos.back().toStdString(), qz::healthcheck::kLaboUpdated);
+        EXPECT_EQ(At(form, "TxtA1c")->text(), "6.8");
+        EXPECT_EQ(At(form, "TxtCm")->text(), "170.2");
+        EXPECT_TRUE(At<QRadioButton>(form, "OpNyou3")->isChecked());
+
         At<QCheckBox>(form, "ChkDoui")->setChecked(true);
         At(form, "TxtBP1")->setText("128");
         At(form, "TxtBP2")->setText("76");
@@ -165,10 +225,11 @@ TEST(JdomeRoad, EntryButtonFetchStoreAndACopyThatKeepsThePatient)
     EXPECT_TRUE(RowListed(w, key));
 
     // Reopened from today's list: a copy of the past record keeps the patient and date shown; the
-    // page that writes nothing ends in the missing-file message.
+    // page that writes nothing ends in the missing-file message once the window's bound has passed.
     page.write = false;
     bool copied = false;
     QTimer::singleShot(0, [&] {
+        CloseOnExit close{OpenForm()};
         qz::jdome::FormJdome* form = OpenForm();
         ASSERT_NE(form, nullptr);
         At(form, "TxtShimei")->setText("山田 太郎");
@@ -185,10 +246,19 @@ TEST(JdomeRoad, EntryButtonFetchStoreAndACopyThatKeepsThePatient)
         EXPECT_FALSE(At<QCheckBox>(form, "ChkDoui")->isChecked());
         EXPECT_EQ(form->keyNo(), key);
         copied = true;
-        form->reject();
+
+        At(form, "TxtA1c")->clear();
+        form->laboWait().setBounds(std::chrono::milliseconds(500), std::chrono::milliseconds(50));
+        ASSERT_TRUE(Fetch(form, prompt));
+        EXPECT_EQ(page.asked.size(), 3u);
+        EXPECT_EQ(prompt.infos.back().toStdString(), qz::healthcheck::kLaboNoFile);
+        EXPECT_FALSE(fs::exists(page.folder / "555.lab"));
+        EXPECT_TRUE(At(form, "TxtA1c")->text().isEmpty());
+        EXPECT_TRUE(At<QPushButton>(form, "BtnLaboGet")->isEnabled());
     });
     auto* pages = w.findChild<qz::lists::ResultPages*>();
     emit pages->list(qz::lists::ResultPages::Today)->openRequested(QString::fromStdString(key));
     EXPECT_TRUE(copied);
+    EXPECT_TRUE(strays.seen.empty()) << strays.seen.front();
     w.close();
 }

@@ -3,20 +3,24 @@
 #include "main/detail/RecordLayout.h"
 #include "main/settings/FormKihon.h"
 
+#include "main/controls/QmButtonXPSilver.h"
+#include "main/controls/combo/SComboBox.h"
+#include "main/controls/container/XPContainer.h"
+#include "main/controls/labelframe/WpXPLab.h"
+#include "main/controls/schemebutton/TobrenXPButton.h"
 #include "main/controls/tab/ucXTab.h"
 #include "main/database/KikiMaster.h"
 #include "main/foundation/Settings.h"
 #include "main/foundation/SystemQueries.h"
 #include "main/foundation/Text.h"
+#include "main/settings/SettingsFrames.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QComboBox>
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QGridLayout>
-#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -144,11 +148,16 @@ bool FourDigits(const std::string& code)
     return code.size() == 4 && std::all_of(code.begin(), code.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-const char* const kSchemeStyle[] = {
-    "QPushButton { background: #e4e4e4; color: black; }",
-    "QPushButton { background: #cfe0ff; color: black; }",
-    "QPushButton { background: #ff9c9c; color: black; }",
-};
+// The window's plain silver buttons keep the button's own light grey face.
+constexpr std::uint32_t kPlainButtonColor = qz::button::kBlueBackColor;
+
+// A pick-only list in the window's owner-drawn look.
+SComboBox* NewList(QWidget* parent)
+{
+    auto* list = new SComboBox(parent);
+    list->setStyle(1);
+    return list;
+}
 
 } // namespace
 
@@ -161,7 +170,7 @@ struct FormKihon::Ui {
         int nonNumber;
     };
     struct Box {
-        QComboBox* box;
+        SComboBox* box;
         int col;
         const ChoiceList* choices;
         int noMatch;   // 1-based entry shown when no entry matches; 0 none
@@ -170,7 +179,8 @@ struct FormKihon::Ui {
         QWidget* widget;
         const FrameDef* def;
     };
-    std::array<QPushButton*, kSlotCount + 1> slotButtons{}, clears{};
+    std::array<controls::TobrenXPButton*, kSlotCount + 1> slotButtons{};
+    std::array<QmButtonXPSilver*, kSlotCount + 1> clears{};
     std::array<int, kSlotCount + 1> schemes{};
     QTreeWidget* list = nullptr;
     QLabel *code = nullptr, *fullName = nullptr, *order = nullptr;
@@ -178,12 +188,13 @@ struct FormKihon::Ui {
     std::vector<std::pair<QLineEdit*, int>> texts;
     std::vector<Group> groups;
     std::vector<Box> boxes;
-    QComboBox* port = nullptr;
+    SComboBox* port = nullptr;
     QCheckBox* tcp = nullptr;
-    QLabel *printer = nullptr, *sound = nullptr;
+    controls::WpXPLab* printer = nullptr;
+    QLabel* sound = nullptr;
     QLabel *crpLabel = nullptr, *name2Label = nullptr;
     QLineEdit *crp = nullptr, *name2 = nullptr;
-    QGroupBox* rosyu = nullptr;
+    controls::WpXPLab* rosyu = nullptr;
     std::vector<Frame> frames;
 };
 
@@ -220,8 +231,8 @@ void FormKihon::build()
     auto at = twips::Rect;
 
     // Slot selection: the instrument list, the ten slot buttons with their clear buttons.
-    auto* select = twips::Place<QGroupBox>(page, at(120, 120, 12855, 5460));
-    select->setTitle(QStringLiteral("検査機器選択"));
+    controls::XPContainer* select = twips::Panel(page, "検査機器選択", at(120, 120, 12855, 5460));
+    select->setObjectName(QStringLiteral("XPContainer4"));
     ui_->list = twips::Place<QTreeWidget>(select, twips::Rect(120, 240, 6735, 4850));
     ui_->list->setObjectName(QStringLiteral("LViewKiki"));
     ui_->list->setHeaderLabels({QStringLiteral("No."), QStringLiteral("機器名称")});
@@ -232,23 +243,23 @@ void FormKihon::build()
             [this](QTreeWidgetItem* item, int) { addInstrument(item ? S(item->text(0)) : std::string()); });
     for (int n = 1; n <= kSlotCount; ++n) {
         const int top = 240 + 420 * (n - 1);
-        ui_->slotButtons[n] = twips::Button(select, "", twips::Rect(7800, top, 4815, 330));
+        ui_->slotButtons[n] = twips::Place<controls::TobrenXPButton>(select, twips::Rect(7800, top, 4815, 330));
         ui_->slotButtons[n]->setObjectName(QStringLiteral("XPB_Name%1").arg(n));
-        connect(ui_->slotButtons[n], &QPushButton::clicked, this, [this, n] { showSlot(n); });
-        ui_->clears[n] = twips::Button(select, "×", twips::Rect(7200, top, 375, 330));
+        connect(ui_->slotButtons[n], &controls::TobrenXPButton::Click, this, [this, n] { showSlot(n); });
+        ui_->clears[n] = silverButton(select, "×", twips::Rect(7200, top, 375, 330), kPlainButtonColor);
         ui_->clears[n]->setObjectName(QStringLiteral("BtnClear%1").arg(n));
         connect(ui_->clears[n], &QPushButton::clicked, this, [this, n] { resetSlot(n); });
     }
-    auto* clear = twips::Button(select, "全てクリア", twips::Rect(7200, 4460, 2400, 375));
-    clear->setObjectName(QStringLiteral("BtnAllClear"));
+    auto* clear = silverButton(select, "全てクリア", twips::Rect(7200, 4460, 2400, 375), kPlainButtonColor);
+    clear->setObjectName(QStringLiteral("qmButtonXPSilver1"));
     connect(clear, &QPushButton::clicked, this, &FormKihon::clearAll);
-    auto* update = twips::Button(select, "更新", twips::Rect(9800, 4460, 2815, 375));
+    auto* update = silverButton(select, "更新", twips::Rect(9800, 4460, 2815, 375), kUpdateButtonColor);
     update->setObjectName(QStringLiteral("BtnUpd"));
     connect(update, &QPushButton::clicked, this, &FormKihon::save);
     ui_->code = twips::Caption(select, "", twips::Rect(120, 5130, 900, 255));
     ui_->fullName = twips::Caption(select, "", twips::Rect(1080, 5130, 4200, 255));
     ui_->order = twips::Caption(select, "", twips::Rect(5400, 5130, 2200, 255));
-    auto* manual = twips::Button(select, "機器資料", twips::Rect(10800, 5040, 1815, 375));
+    auto* manual = silverButton(select, "機器資料", twips::Rect(10800, 5040, 1815, 375), kPlainButtonColor);
     manual->setObjectName(QStringLiteral("BtnManual"));
     connect(manual, &QPushButton::clicked, this, &FormKihon::openManual);
     auto* common = twips::Caption(page, "【共通設定】", at(120, 5400, 2000, 255));
@@ -275,7 +286,7 @@ void FormKihon::build()
     };
     auto group = [this](QWidget* parent, const char* label, int col, const std::vector<Option>& options,
                         int nonNumber = -1) {
-        auto* box = new QGroupBox(QString::fromUtf8(label), parent);
+        controls::WpXPLab* box = LaidOutFrame(parent, label);
         box->setObjectName(Q("group" + std::to_string(col)));
         auto* row = new QHBoxLayout(box);
         row->setContentsMargins(4, 2, 4, 2);
@@ -292,9 +303,9 @@ void FormKihon::build()
         return box;
     };
     auto choices = [this](QWidget* parent, int col, const ChoiceList& list, int noMatch) {
-        auto* box = new QComboBox(parent);
+        SComboBox* box = NewList(parent);
         box->setObjectName(Q("col" + std::to_string(col)));
-        connect(box, &QComboBox::activated, this, [this, col, box, &list](int) {
+        connect(box, &SComboBox::SelectionMade, this, [this, col, box, &list](int, const QString&) {
             edit(col, choiceValue(box, list, table_.cell(table_.currentSlot(), col)));
         });
         ui_->boxes.push_back({box, col, &list, noMatch});
@@ -325,10 +336,10 @@ void FormKihon::build()
         grid->addWidget(group(pages[0], "通信画面表示", DispLay, kOnOff), 2, 0);
         grid->addWidget(group(pages[0], "出 力 モ ー ド", OutMode, {{"上書き", "0"}, {"追記", "1"}}), 2, 1);
         grid->addWidget(group(pages[0], "受信ログ保存", Log, kOnOff), 3, 0);
-        QGroupBox* print = group(pages[0], "受信時プリントアウト", Print, kOnOff);
-        ui_->printer = new QLabel(print);
+        controls::WpXPLab* print = group(pages[0], "受信時プリントアウト", Print, kOnOff);
+        ui_->printer = SettingsForm::labelFrame(print, "", QRect());
         ui_->printer->setObjectName(QStringLiteral("WpXPDevice"));
-        auto* choosePrinter = new QPushButton(QStringLiteral("参照"), print);
+        auto* choosePrinter = silverButton(print, "参照", QRect(), kFolderButtonColor);
         choosePrinter->setObjectName(QStringLiteral("BtnPrint"));
         static_cast<QHBoxLayout*>(print->layout())->addWidget(ui_->printer, 1);
         print->layout()->addWidget(choosePrinter);
@@ -344,16 +355,16 @@ void FormKihon::build()
             }
             if (device.empty()) return;
             edit(PDevice, device);
-            ui_->printer->setText(Q(table_.cell(table_.currentSlot(), PDevice)));
+            ui_->printer->SetCaption(Q(table_.cell(table_.currentSlot(), PDevice)));
         });
         grid->addWidget(print, 3, 1);
-        QGroupBox* add = group(pages[0], "追加入力項目", AddEntry, kOnOff);
+        controls::WpXPLab* add = group(pages[0], "追加入力項目", AddEntry, kOnOff);
         add->layout()->addWidget(text(add, AddName));
         grid->addWidget(add, 4, 0);
-        QGroupBox* sound = group(pages[0], "サ   ウ   ン   ド", Wav, {{"あり", "1"}, {"なし", "0"}});
+        controls::WpXPLab* sound = group(pages[0], "サ   ウ   ン   ド", Wav, {{"あり", "1"}, {"なし", "0"}});
         ui_->sound = new QLabel(sound);
         ui_->sound->setObjectName(QStringLiteral("LblSound"));
-        auto* chooseSound = new QPushButton(QStringLiteral("参照"), sound);
+        auto* chooseSound = silverButton(sound, "参照", QRect(), kFolderButtonColor);
         chooseSound->setObjectName(QStringLiteral("BtnSound"));
         static_cast<QHBoxLayout*>(sound->layout())->addWidget(ui_->sound, 1);
         sound->layout()->addWidget(chooseSound);
@@ -370,7 +381,7 @@ void FormKihon::build()
         grid->addWidget(sound, 4, 1);
 
         auto* right = new QGridLayout;
-        auto* order = new QGroupBox(QStringLiteral("オ ー ダ 連 携"), pages[0]);
+        controls::WpXPLab* order = LaidOutFrame(pages[0], "オ ー ダ 連 携");
         auto* orderRows = new QVBoxLayout(order);
         orderRows->setContentsMargins(4, 2, 4, 2);
         orderRows->addWidget(choices(order, OrderPT, kOrderLinks, 0));
@@ -399,18 +410,18 @@ void FormKihon::build()
     {
         auto* row = new QHBoxLayout(pages[1]);
         row->setContentsMargins(4, 2, 4, 2);
-        auto* rs = new QGroupBox(QStringLiteral("【RS-232C】"), pages[1]);
+        controls::WpXPLab* rs = LaidOutFrame(pages[1], "【RS-232C】");
         auto* form = new QGridLayout(rs);
         form->setContentsMargins(4, 2, 4, 2);
         form->setVerticalSpacing(1);
-        ui_->port = new QComboBox(rs);
+        // The port list is editable: a device the list does not offer (a pseudo-terminal) is typed.
+        ui_->port = new SComboBox(rs);
         ui_->port->setObjectName(QStringLiteral("comboPort"));
-        ui_->port->setEditable(true);
-        ui_->port->setInsertPolicy(QComboBox::NoInsert);
-        for (const std::string& p : ctx_.serialPorts) ui_->port->addItem(Q(p));
+        ui_->port->setStyle(0);
+        for (const std::string& p : ctx_.serialPorts) ui_->port->AddItem(Q(p));
         auto storePort = [this](const QString& device) { edit(Port, SlotPortValue(S(device.trimmed()))); };
-        connect(ui_->port, &QComboBox::textActivated, this, storePort);
-        connect(ui_->port->lineEdit(), &QLineEdit::textEdited, this, storePort);
+        connect(ui_->port, &SComboBox::SelectionMade, this, [storePort](int, const QString& device) { storePort(device); });
+        connect(ui_->port->EditBox(), &QLineEdit::textEdited, this, storePort);
         struct LineRow {
             const char* label;
             QWidget* box;
@@ -434,7 +445,7 @@ void FormKihon::build()
         row->addWidget(rs, 1);
 
         auto* right = new QVBoxLayout;
-        auto* files = new QGroupBox(QStringLiteral("【ファイル出力】"), pages[1]);
+        controls::WpXPLab* files = LaidOutFrame(pages[1], "【ファイル出力】");
         auto* fileRows = new QGridLayout(files);
         fileRows->setContentsMargins(4, 2, 4, 2);
         fileRows->addWidget(new QLabel(QStringLiteral("機器からの出力フォルダ"), files), 0, 0);
@@ -443,7 +454,7 @@ void FormKihon::build()
         fileRows->addWidget(text(files, Interval), 1, 1);
         fileRows->addWidget(new QLabel(QStringLiteral("秒"), files), 1, 2);
         right->addWidget(files);
-        auto* socket = new QGroupBox(QStringLiteral("【TCP/IP ソケット】"), pages[1]);
+        controls::WpXPLab* socket = LaidOutFrame(pages[1], "【TCP/IP ソケット】");
         auto* socketRows = new QGridLayout(socket);
         socketRows->setContentsMargins(4, 2, 4, 2);
         socketRows->setVerticalSpacing(1);
@@ -471,7 +482,7 @@ void FormKihon::build()
         for (const FrameDef& def : Frames()) {
             QWidget* w = nullptr;
             if (def.kind == FrameKind::Button) {
-                auto* b = new QPushButton(QString::fromUtf8(def.label), pages[2]);
+                QmButtonXPSilver* b = silverButton(pages[2], def.label, QRect(), kPlainButtonColor);
                 b->setObjectName(QStringLiteral("BtnKomoku2360"));
                 connect(b, &QPushButton::clicked, this, [this] {
                     const std::string code = table_.cell(table_.currentSlot(), Mcd);
@@ -481,13 +492,13 @@ void FormKihon::build()
                 w = b;
                 w->setGeometry(twips::Rect(0, 0, 2400, 420));
             } else {
-                QGroupBox* box = nullptr;
+                controls::WpXPLab* box = nullptr;
                 if (def.kind == FrameKind::Options || def.kind == FrameKind::Ref) {
                     box = group(pages[2], def.label, def.col, def.options, def.nonNumber);
                     if (def.kind == FrameKind::Ref)
                         box->layout()->addWidget(choices(box, RefrecsHz, kRefrecsHz, 3));
                 } else {
-                    box = new QGroupBox(QString::fromUtf8(def.label), pages[2]);
+                    box = LaidOutFrame(pages[2], def.label);
                     auto* row = new QHBoxLayout(box);
                     row->setContentsMargins(4, 0, 4, 0);
                     if (def.kind == FrameKind::Folder) row->addLayout(folder(box, def.col, def.folderTitle));
@@ -506,10 +517,10 @@ void FormKihon::build()
     {
         auto* rows = new QVBoxLayout(pages[3]);
         rows->setContentsMargins(4, 2, 4, 2);
-        QGroupBox* add2 = group(pages[3], "追加入力項目2", AddEntry2, kOnOff);
+        controls::WpXPLab* add2 = group(pages[3], "追加入力項目2", AddEntry2, kOnOff);
         add2->layout()->addWidget(text(add2, AddName2));
         rows->addWidget(add2);
-        auto* order2 = new QGroupBox(QStringLiteral("オ ー ダ 連 携 ２"), pages[3]);
+        controls::WpXPLab* order2 = LaidOutFrame(pages[3], "オ ー ダ 連 携 ２");
         auto* orderRows = new QVBoxLayout(order2);
         orderRows->setContentsMargins(4, 2, 4, 2);
         orderRows->addWidget(choices(order2, OrderPT2, kOrderLinks, 0));
@@ -528,8 +539,8 @@ void FormKihon::edit(int col, const std::string& value)
 void FormKihon::refreshButton(int n, int scheme)
 {
     ui_->schemes[n] = scheme;
-    ui_->slotButtons[n]->setText(table_.inUse(n) ? Q(table_.cell(n, FullName)) : QString());
-    ui_->slotButtons[n]->setStyleSheet(QString::fromUtf8(kSchemeStyle[scheme]));
+    ui_->slotButtons[n]->SetCaption(table_.inUse(n) ? Q(table_.cell(n, FullName)) : QString());
+    ui_->slotButtons[n]->SetColorScheme(scheme);
 }
 
 int FormKihon::scheme(int n) const
@@ -562,10 +573,10 @@ void FormKihon::showSlot(int n)
     for (auto& [field, col] : ui_->texts) field->setText(Q(row[col]));
     for (const Ui::Box& b : ui_->boxes) {
         fillChoices(b.box, *b.choices, row[b.col]);
-        if (b.box->currentIndex() < 0) b.box->setCurrentIndex(b.noMatch - 1);
+        if (b.box->ListIndex() < 1) b.box->setListIndex(b.noMatch);
     }
-    ui_->port->setCurrentIndex(-1);
-    ui_->port->setEditText(Q(SlotPortDevice(row[Port])));
+    ui_->port->setListIndex(-1);
+    ui_->port->setText(Q(SlotPortDevice(row[Port])));
     for (const Ui::Group& g : ui_->groups) {
         g.buttons->setExclusive(false);
         for (QAbstractButton* b : g.buttons->buttons()) b->setChecked(false);
@@ -577,10 +588,10 @@ void FormKihon::showSlot(int n)
         if (set >= 0) g.buttons->button(set)->setChecked(true);
     }
     ui_->tcp->setChecked(row[TCPIP_Use] == "1");
-    ui_->printer->setText(Q(row[PDevice]));
+    ui_->printer->SetCaption(Q(row[PDevice]));
     ui_->sound->setText(Q(row[WavFile]));
-    if (code == "2190") ui_->rosyu->setTitle(QStringLiteral("オーダ連携フォルダ"));
-    if (code == "2200") ui_->rosyu->setTitle(QStringLiteral("患者情報連携フォルダ"));
+    if (code == "2190") ui_->rosyu->SetCaption(QStringLiteral("オーダ連携フォルダ"));
+    if (code == "2200") ui_->rosyu->SetCaption(QStringLiteral("患者情報連携フォルダ"));
 
     // The frames of this code, on the places 1..12 in frame order (two columns of six).
     int place = 0;

@@ -2,16 +2,19 @@
 #include "main/detail/RecordLayout.h"
 #include "main/settings/FormOption.h"
 
+#include "main/controls/QmButtonXPSilver.h"
+#include "main/controls/combo/SComboBox.h"
+#include "main/controls/container/XPContainer.h"
+#include "main/controls/labelframe/WpXPLab.h"
 #include "main/controls/tab/ucXTab.h"
 #include "main/database/Kanjya.h"
 #include "main/foundation/Settings.h"
+#include "main/settings/SettingsFrames.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
-#include <QComboBox>
 #include <QDesktopServices>
 #include <QFormLayout>
-#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -26,6 +29,10 @@ namespace qz::settings {
 namespace {
 
 using qz::detail::MsgIcon;
+namespace twips = qz::detail::twips;
+
+// The helper buttons keep the silver button's own light grey face.
+constexpr std::uint32_t kPlainButtonColor = qz::button::kBlueBackColor;
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 QString U(const char* s) { return QString::fromUtf8(s); }
@@ -64,7 +71,8 @@ FormOption::~FormOption() = default;
 void FormOption::build()
 {
     auto* outer = new QVBoxLayout(body());
-    auto* container = new QGroupBox(QStringLiteral("設定"), body());
+    controls::XPContainer* container = twips::Panel(body(), "設定", QRect());
+    container->setObjectName(QStringLiteral("XPContainer1"));
     outer->addWidget(container);
     auto* inner = new QVBoxLayout(container);
     tabs_ = new qz::ucXTab(container);
@@ -73,7 +81,7 @@ void FormOption::build()
     inner->addWidget(tabs_);
     auto* updateRow = new QHBoxLayout;
     updateRow->addStretch();
-    auto* updateButton = new QPushButton(QStringLiteral("更　新"), container);
+    QmButtonXPSilver* updateButton = silverButton(container, "更　新", QRect(), kUpdateButtonColor);
     updateButton->setObjectName(QStringLiteral("BtnUpdate"));
     updateRow->addWidget(updateButton);
     inner->addLayout(updateRow);
@@ -95,8 +103,9 @@ void FormOption::build()
         return c;
     };
     auto list = [&](Opt opt, QWidget* parent) {
-        auto* c = new QComboBox(parent);
-        for (const ChoiceList::Choice& choice : OptionChoices(opt).choices()) c->addItem(Q(choice.text));
+        auto* c = new SComboBox(parent);
+        c->setStyle(1);
+        for (const ChoiceList::Choice& choice : OptionChoices(opt).choices()) c->AddItem(Q(choice.text));
         remember(opt, c);
         return c;
     };
@@ -118,16 +127,17 @@ void FormOption::build()
         groups_[static_cast<std::size_t>(opt)] = g;
         return row;
     };
-    auto printer = [&](Opt opt, QWidget* parent) {
+    // A printer label: a label frame whose caption is the printer's name.
+    auto printer = [&](Opt opt, QWidget* parent, const char* buttonName) {
         auto* row = new QWidget(parent);
         auto* layout = new QHBoxLayout(row);
         layout->setContentsMargins(0, 0, 0, 0);
-        auto* caption = new QLabel(row);
-        caption->setFrameShape(QFrame::Panel);
-        caption->setFrameShadow(QFrame::Sunken);
+        controls::WpXPLab* caption = labelFrame(row, "", QRect());
+        caption->setMinimumHeight(21);
         remember(opt, caption);
         layout->addWidget(caption, 1);
-        auto* choose = new QPushButton(QStringLiteral("参照"), row);
+        QmButtonXPSilver* choose = silverButton(row, "参照", QRect(), kFolderButtonColor);
+        choose->setObjectName(QString::fromLatin1(buttonName));
         connect(choose, &QPushButton::clicked, this, [this, opt] { choosePrinter(opt); });
         layout->addWidget(choose);
         return row;
@@ -141,8 +151,9 @@ void FormOption::build()
         layout->addWidget(addFolderButton(row, QRect(), e, title));
         return row;
     };
-    auto button = [&](QWidget* parent, const char* caption, void (FormOption::*action)()) {
-        auto* b = new QPushButton(U(caption), parent);
+    auto button = [&](QWidget* parent, const char* caption, const char* name, void (FormOption::*action)()) {
+        QmButtonXPSilver* b = silverButton(parent, caption, QRect(), kPlainButtonColor);
+        b->setObjectName(QString::fromLatin1(name));
         connect(b, &QPushButton::clicked, this, action);
         return b;
     };
@@ -155,7 +166,7 @@ void FormOption::build()
         return w;
     };
     auto frame = [](QWidget* tab, const char* caption) {
-        auto* g = new QGroupBox(U(caption), tab);
+        controls::WpXPLab* g = LaidOutFrame(tab, caption);
         static_cast<QVBoxLayout*>(tab->layout())->addWidget(g);
         return g;
     };
@@ -163,7 +174,7 @@ void FormOption::build()
     // 初期設定
     QWidget* tab = page("初期設定");
     {
-        QGroupBox* g = frame(tab, "初期設定");
+        controls::WpXPLab* g = frame(tab, "初期設定");
         auto* f = new QFormLayout(g);
         f->addRow(U("医療機関名"), edit(Opt::HospName, g, 50));
         f->addRow(U("医療機関コード"), edit(Opt::HospCD, g, 50));
@@ -202,8 +213,7 @@ void FormOption::build()
     // 送信時設定
     tab = page("送信時設定");
     {
-        auto* g = new QGroupBox(tab);
-        static_cast<QVBoxLayout*>(tab->layout())->addWidget(g);
+        controls::WpXPLab* g = frame(tab, "");
         auto* f = new QFormLayout(g);
         f->addRow(check(Opt::TaniSend, g, "送信時に単位を出力しない"));
         f->addRow(check(Opt::LogSave, g, "送信時に出力データを保存する"));
@@ -212,14 +222,13 @@ void FormOption::build()
         f->addRow(check(Opt::ID0, g, "ID=0の場合でも指定フォルダに出力する(QZ_Base)"), edit(Opt::ID_Folder, g));
         f->addRow(U("QZ_Base出力時の会社名"), edit(Opt::KaisyaQZB, g));
         f->addRow(check(Opt::SendOther, g, "同一項目を同日2回以上出力する時、別項目にする"),
-                  button(g, "項目指定", &FormOption::openSendOther));
+                  button(g, "項目指定", "BtnSendOther", &FormOption::openSendOther));
     }
 
     // 印刷設定
     tab = page("印刷設定");
     {
-        auto* g = new QGroupBox(tab);
-        static_cast<QVBoxLayout*>(tab->layout())->addWidget(g);
+        controls::WpXPLab* g = frame(tab, "");
         auto* f = new QFormLayout(g);
         f->addRow(U("印刷モード"), list(Opt::PrintMode, g));
         f->addRow(check(Opt::TaniPrint, g, "印刷時に単位を出力しない"));
@@ -230,7 +239,7 @@ void FormOption::build()
     tab = page("患者情報設定");
     {
         const char* readTitle = "患者情報の読取フォルダを選択してください。";
-        QGroupBox* g = frame(tab, "患者情報取得");
+        controls::WpXPLab* g = frame(tab, "患者情報取得");
         auto* f = new QFormLayout(g);
         f->addRow(new QLabel(U("QZ_Baseでご利用の場合には設定の必要はございません。"), g));
         f->addRow(U("取得元1"), list(Opt::Patient, g));
@@ -247,13 +256,11 @@ void FormOption::build()
         f->addRow(U("ファイル"), edit(Opt::FilePatientOut, g));
         f->addRow(U("性　　別"), list(Opt::PatientOutSex, g));
         f->addRow(U("生年月日"), list(Opt::PatientOutBirth, g));
-        QPushButton* out = button(g, "一括出力", &FormOption::exportPatients);
-        out->setObjectName(QStringLiteral("BtnPatientOut"));
+        QmButtonXPSilver* out = button(g, "一括出力", "BtnPatientOut", &FormOption::exportPatients);
         out->setEnabled(env_.db != nullptr);
         f->addRow(out);
 
-        auto* other = new QGroupBox(tab);
-        static_cast<QVBoxLayout*>(tab->layout())->addWidget(other);
+        controls::WpXPLab* other = frame(tab, "");
         auto* v = new QVBoxLayout(other);
         v->addWidget(check(Opt::Animal, other, "動物病院での患者情報で種別を判別する"));
     }
@@ -261,7 +268,7 @@ void FormOption::build()
     // バーコード
     tab = page("バーコード");
     {
-        QGroupBox* g = frame(tab, "バーコード");
+        controls::WpXPLab* g = frame(tab, "バーコード");
         auto* f = new QFormLayout(g);
         f->addRow(U("バーコード種別"), list(Opt::BarStyle, g));
         f->addRow(U("スタートキャラクタ(NW-7のみ)"), list(Opt::BarStart, g));
@@ -271,7 +278,7 @@ void FormOption::build()
         f->addRow(check(Opt::BarShowData, g, "データを表示しない。"));
         f->addRow(check(Opt::BarOrderOut, g, "オーダ受信時自動出力"));
         f->addRow(U("出  力  先  指  定"), options(Opt::BarOut, g));
-        f->addRow(U("プ  リ  ン  タ  指  定"), printer(Opt::BarPrinter, g));
+        f->addRow(U("プ  リ  ン  タ  指  定"), printer(Opt::BarPrinter, g, "BtnPrint"));
         auto* xy = new QHBoxLayout;
         xy->addWidget(new QLabel(U("X"), g));
         xy->addWidget(edit(Opt::BarStartX, g, 50));
@@ -285,7 +292,7 @@ void FormOption::build()
         g = frame(tab, "【ラベル】");
         f = new QFormLayout(g);
         f->addRow(U("出  力  先  指  定"), options(Opt::LabelOut, g));
-        f->addRow(U("プ  リ  ン  タ  指  定"), printer(Opt::LabelPrinter, g));
+        f->addRow(U("プ  リ  ン  タ  指  定"), printer(Opt::LabelPrinter, g, "BtnPrintL"));
         xy = new QHBoxLayout;
         xy->addWidget(new QLabel(U("X"), g));
         xy->addWidget(edit(Opt::LabelStartX, g, 50));
@@ -297,9 +304,9 @@ void FormOption::build()
     // その他
     tab = page("その他");
     {
-        QGroupBox* g = frame(tab, "手入力関連");
+        controls::WpXPLab* g = frame(tab, "手入力関連");
         auto* f = new QFormLayout(g);
-        f->addRow(check(Opt::Entry, g, "手入力を行う"), button(g, "項目編集", &FormOption::openEntryEditor));
+        f->addRow(check(Opt::Entry, g, "手入力を行う"), button(g, "項目編集", "qmButtonXPSilver1", &FormOption::openEntryEditor));
         f->addRow(check(Opt::Entry2, g, "手入力時画面表示時も他の画面も操作可能とする"));
 
         g = frame(tab, "その他");
@@ -313,7 +320,7 @@ void FormOption::build()
         f->addRow(check(Opt::KensaSYA_R, g, "右クリックメニューに検査者を表示する"));
         f->addRow(check(Opt::KensaKaisu, g, "右クリックメニューに当日検査回数を表示する"));
         f->addRow(check(Opt::KensaGlu, g, "右クリックメニューに食前・食後血糖の振分を表示する"),
-                  button(g, "項目編集", &FormOption::openGluEditor));
+                  button(g, "項目編集", "qmButtonXPSilver3", &FormOption::openGluEditor));
         f->addRow(check(Opt::QZBaseNew, g, "QZ_Baseの表示を新しい画面で表示する"));
         f->addRow(check(Opt::KijyunInit, g, "性別情報がない場合の基準値取得の初期値を女性とする"));
         f->addRow(check(Opt::ApacheCheck, g, "Apacheのチェックを行わない（QZ_Base）"));
@@ -330,13 +337,13 @@ void FormOption::display(const OptionSettings& m)
         switch (f.kind) {
         case OptKind::Text:
             if (auto* e = qobject_cast<QLineEdit*>(w)) e->setText(Q(m.text(f.opt)));
-            else if (auto* l = qobject_cast<QLabel*>(w)) l->setText(Q(m.text(f.opt)));
+            else if (auto* l = qobject_cast<controls::WpXPLab*>(w)) l->SetCaption(Q(m.text(f.opt)));
             break;
         case OptKind::Check:
             static_cast<QCheckBox*>(w)->setChecked(m.checked(f.opt));
             break;
         case OptKind::List:
-            static_cast<QComboBox*>(w)->setCurrentIndex(m.choice(f.opt));
+            static_cast<SComboBox*>(w)->setListIndex(m.choice(f.opt) < 0 ? -1 : m.choice(f.opt) + 1);
             break;
         case OptKind::Options: {
             // An exclusive group cannot show "none" once a button was on.
@@ -358,14 +365,16 @@ OptionSettings FormOption::shown() const
         switch (f.kind) {
         case OptKind::Text:
             if (auto* e = qobject_cast<QLineEdit*>(w)) m.setText(f.opt, e->text().toStdString());
-            else if (auto* l = qobject_cast<QLabel*>(w)) m.setText(f.opt, l->text().toStdString());
+            else if (auto* l = qobject_cast<controls::WpXPLab*>(w)) m.setText(f.opt, l->Caption().toStdString());
             break;
         case OptKind::Check:
             m.setChecked(f.opt, static_cast<QCheckBox*>(w)->isChecked());
             break;
-        case OptKind::List:
-            m.setChoice(f.opt, static_cast<QComboBox*>(w)->currentIndex());
+        case OptKind::List: {
+            const int index = static_cast<SComboBox*>(w)->ListIndex();   // from 1, -1 for none
+            m.setChoice(f.opt, index < 1 ? -1 : index - 1);
             break;
+        }
         case OptKind::Options:
             m.setChoice(f.opt, group(f.opt)->checkedId());
             break;
@@ -395,7 +404,7 @@ void FormOption::choosePrinter(Opt opt)
 {
     std::string name;
     if (!env_.choosePrinter(this, name)) return;
-    static_cast<QLabel*>(box(opt))->setText(Q(name));
+    static_cast<controls::WpXPLab*>(box(opt))->SetCaption(Q(name));
 }
 
 void FormOption::openEntryEditor()

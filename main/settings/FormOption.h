@@ -12,8 +12,6 @@
 
 class QButtonGroup;
 class QCheckBox;
-class QComboBox;
-class QLabel;
 class QLineEdit;
 
 namespace qz { class ucXTab; }

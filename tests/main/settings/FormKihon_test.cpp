@@ -2,6 +2,11 @@
 // adding, freeing and saving through the controls, the manual, and the closing question.
 #include "main/settings/FormKihon.h"
 
+#include "main/controls/QmButtonXPSilver.h"
+#include "main/controls/combo/SComboBox.h"
+#include "main/controls/container/XPContainer.h"
+#include "main/controls/labelframe/WpXPLab.h"
+#include "main/controls/schemebutton/TobrenXPButton.h"
 #include "main/controls/tab/ucXTab.h"
 #include "main/database/KikiMaster.h"
 #include "main/database/Schema.h"
@@ -11,16 +16,16 @@
 #include "main/foundation/Sqlite.h"
 #include "main/foundation/TextCodec.h"
 #include "tests/main/detail/DetailFixture.h"
+#include "tests/main/healthcheck/ComboPick.h"
 #include "tests/support/TempDataDir.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
-#include <QComboBox>
 #include <QFontInfo>
-#include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -64,14 +69,18 @@ struct FormKihonTest : ::testing::Test {
 };
 
 // The group box of a column and the caption of its set button ("" when none is set).
-QGroupBox* GroupOf(FormKihon& f, int col) { return f.findChild<QGroupBox*>(QString("group%1").arg(col)); }
+controls::WpXPLab* GroupOf(FormKihon& f, int col) { return f.findChild<controls::WpXPLab*>(QString("group%1").arg(col)); }
 QString Checked(FormKihon& f, int col)
 {
     for (auto* b : GroupOf(f, col)->findChildren<QRadioButton*>())
         if (b->isChecked()) return b->text();
     return {};
 }
-QComboBox* BoxOf(FormKihon& f, int col) { return f.findChild<QComboBox*>(QString("col%1").arg(col)); }
+SComboBox* BoxOf(FormKihon& f, int col) { return f.findChild<SComboBox*>(QString("col%1").arg(col)); }
+controls::TobrenXPButton* SlotButton(FormKihon& f, int n)
+{
+    return f.findChild<controls::TobrenXPButton*>(QString("XPB_Name%1").arg(n));
+}
 
 TEST_F(FormKihonTest, ASlotShowsItsCellsChoicesAndTheFramesOfItsCode)
 {
@@ -93,14 +102,15 @@ TEST_F(FormKihonTest, ASlotShowsItsCellsChoicesAndTheFramesOfItsCode)
     EXPECT_EQ(tabs->ActiveTab(), 0);
     struct ButtonCase { int slot; const char* caption; int scheme; };
     for (const ButtonCase& c : {ButtonCase{1, "", 0}, {2, "Eye One", 1}, {5, "Nose", 1}, {7, "", 0}}) {
-        EXPECT_EQ(f->findChild<QPushButton*>(QString("XPB_Name%1").arg(c.slot))->text(), QString::fromUtf8(c.caption));
+        EXPECT_EQ(SlotButton(*f, c.slot)->Caption(), QString::fromUtf8(c.caption));
+        EXPECT_EQ(SlotButton(*f, c.slot)->ColorScheme(), c.scheme) << c.slot;
         EXPECT_EQ(f->scheme(c.slot), c.scheme) << c.slot;
     }
 
-    auto frameAt = [&](int col) { QGroupBox* g = GroupOf(*f, col); return g->isHidden() ? QPoint(-1, -1) : g->pos(); };
-    EXPECT_EQ(BoxOf(*f, Parity)->currentText(), QStringLiteral("偶数"));
-    EXPECT_EQ(BoxOf(*f, BaudRate)->currentIndex(), 10);   // entry 11, "9600"
-    EXPECT_EQ(f->findChild<QComboBox*>("comboPort")->currentText(), QStringLiteral("/dev/pts/4"));
+    auto frameAt = [&](int col) { controls::WpXPLab* g = GroupOf(*f, col); return g->isHidden() ? QPoint(-1, -1) : g->pos(); };
+    EXPECT_EQ(BoxOf(*f, Parity)->Text(), QStringLiteral("偶数"));
+    EXPECT_EQ(BoxOf(*f, BaudRate)->ListIndex(), 11);      // "9600"
+    EXPECT_EQ(f->findChild<SComboBox*>("comboPort")->Text(), QStringLiteral("/dev/pts/4"));
     EXPECT_EQ(Checked(*f, IDEntry), QString());           // "5": no button
     EXPECT_EQ(frameAt(LaboOut), QPoint(40, 64));           // place 1
     EXPECT_EQ(frameAt(Tani), QPoint(40, 96));              // place 2
@@ -108,11 +118,11 @@ TEST_F(FormKihonTest, ASlotShowsItsCellsChoicesAndTheFramesOfItsCode)
     EXPECT_FALSE(f->findChild<QLineEdit*>(QString("col%1").arg(Name2))->isHidden());
 
     f->showSlot(2);
-    EXPECT_EQ(BoxOf(*f, BaudRate)->currentIndex(), 0);     // "9601" matches none: entry 1
-    EXPECT_EQ(BoxOf(*f, Parity)->currentIndex(), 5);       // the blank entry
-    EXPECT_EQ(BoxOf(*f, OrderPT)->currentText(), QStringLiteral("Racco"));
-    EXPECT_EQ(BoxOf(*f, OrderPT2)->currentIndex(), -1);    // "12": none
-    EXPECT_EQ(f->findChild<QComboBox*>("comboPort")->currentText(), QStringLiteral("/dev/ttyS2"));
+    EXPECT_EQ(BoxOf(*f, BaudRate)->ListIndex(), 1);       // "9601" matches none: entry 1
+    EXPECT_EQ(BoxOf(*f, Parity)->ListIndex(), 6);         // the blank entry
+    EXPECT_EQ(BoxOf(*f, OrderPT)->Text(), QStringLiteral("Racco"));
+    EXPECT_EQ(BoxOf(*f, OrderPT2)->ListIndex(), -1);      // "12": none
+    EXPECT_EQ(f->findChild<SComboBox*>("comboPort")->Text(), QStringLiteral("/dev/ttyS2"));
     EXPECT_EQ(Checked(*f, IDEntry), QStringLiteral("ラック"));
     EXPECT_EQ(Checked(*f, Connect), QStringLiteral("しない"));
     EXPECT_EQ(frameAt(OutIP), QPoint(40, 64));
@@ -122,12 +132,26 @@ TEST_F(FormKihonTest, ASlotShowsItsCellsChoicesAndTheFramesOfItsCode)
     EXPECT_TRUE(f->findChild<QLineEdit*>(QString("col%1").arg(Name2))->isHidden());
     EXPECT_EQ(f->table().changed(), "");                   // showing changes nothing
 
-    // A free slot takes no edits: its controls are off.
-    f->findChild<QPushButton*>("XPB_Name7")->click();
+    // A free slot takes no edits: its controls are off. The slot buttons answer a mouse click.
+    f->show();
+    QTest::mouseClick(SlotButton(*f, 7), Qt::LeftButton);
     EXPECT_EQ(f->table().currentSlot(), 7);
     EXPECT_FALSE(tabs->isEnabled());
-    f->findChild<QPushButton*>("XPB_Name2")->click();
+    QTest::mouseClick(SlotButton(*f, 2), Qt::LeftButton);
+    EXPECT_EQ(f->table().currentSlot(), 2);
     EXPECT_TRUE(tabs->isEnabled());
+
+    // The slots sit in the "検査機器選択" container; its silver "全てクリア" frees every slot.
+    auto* select = f->findChild<controls::XPContainer*>("XPContainer4");
+    ASSERT_TRUE(select);
+    EXPECT_EQ(select->Caption(), QStringLiteral("検査機器選択"));
+    EXPECT_EQ(SlotButton(*f, 2)->parentWidget(), select);
+    QTest::mouseClick(f->findChild<QmButtonXPSilver*>("qmButtonXPSilver1"), Qt::LeftButton);
+    for (int n = 1; n <= kSlotCount; ++n) {
+        EXPECT_FALSE(f->table().inUse(n)) << n;
+        EXPECT_EQ(SlotButton(*f, n)->Caption(), QString()) << n;
+        EXPECT_EQ(SlotButton(*f, n)->ColorScheme(), 0) << n;
+    }
 }
 
 TEST_F(FormKihonTest, AnInstrumentAddedFromTheListAndSetThroughTheControlsIsSaved)
@@ -144,14 +168,17 @@ TEST_F(FormKihonTest, AnInstrumentAddedFromTheListAndSetThroughTheControlsIsSave
     EXPECT_EQ(f->table().changed(), "1");
 
     // A typed device path (a pseudo-terminal) is kept; a listed ttyS becomes its number.
-    auto* port = f->findChild<QComboBox*>("comboPort");
-    port->lineEdit()->setText("/dev/pts/7");
-    emit port->lineEdit()->textEdited("/dev/pts/7");
+    auto* port = f->findChild<SComboBox*>("comboPort");
+    port->EditBox()->setText("/dev/pts/7");
+    emit port->EditBox()->textEdited("/dev/pts/7");
     EXPECT_EQ(f->table().cell(1, Port), "/dev/pts/7");
     GroupOf(*f, Connect)->findChildren<QRadioButton*>().at(0)->click();   // する
     EXPECT_EQ(f->table().cell(1, Connect), "0");
-    BoxOf(*f, Parity)->setCurrentIndex(2);
-    emit BoxOf(*f, Parity)->activated(2);
+    // A pick from the parity list goes into the slot; writing the list from the host does not.
+    f->findChild<qz::ucXTab*>("ucXTab5")->setActiveTab(1);
+    ASSERT_TRUE(qz::healthcheck::test::PickEntry(*BoxOf(*f, Parity), 3));   // "偶数"
+    EXPECT_EQ(f->table().cell(1, Parity), "e");
+    BoxOf(*f, Parity)->setListIndex(2);
     EXPECT_EQ(f->table().cell(1, Parity), "e");
 
     // The same instrument twice: marked, and the save refuses until one goes.
@@ -163,7 +190,7 @@ TEST_F(FormKihonTest, AnInstrumentAddedFromTheListAndSetThroughTheControlsIsSave
     f->findChild<QPushButton*>("BtnUpd")->click();
     EXPECT_EQ(prompt.last(), "検査選択でダブリがあります。");
     EXPECT_TRUE(prompt.questions.empty());
-    f->findChild<QPushButton*>("BtnClear2")->click();
+    QTest::mouseClick(f->findChild<QmButtonXPSilver*>("BtnClear2"), Qt::LeftButton);
     EXPECT_EQ(f->scheme(1), 1);
     EXPECT_EQ(f->scheme(2), 0);
 

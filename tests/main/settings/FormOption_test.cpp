@@ -1,6 +1,10 @@
 #include "main/detail/RecordLayout.h"
 #include "main/settings/FormConvert.h"
 #include "main/settings/FormOption.h"
+#include "main/controls/QmButtonXPSilver.h"
+#include "main/controls/combo/SComboBox.h"
+#include "main/controls/container/XPContainer.h"
+#include "main/controls/labelframe/WpXPLab.h"
 #include "main/controls/tab/ucXTab.h"
 
 #include "main/database/Schema.h"
@@ -9,15 +13,16 @@
 #include "main/foundation/Sqlite.h"
 #include "main/foundation/TextCodec.h"
 #include "tests/main/detail/DetailFixture.h"
+#include "tests/main/healthcheck/ComboPick.h"
 #include "tests/support/FailingWrites.h"
 #include "tests/support/TempDataDir.h"
 
 #include <QCheckBox>
-#include <QComboBox>
 #include <QFontInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace qz::settings {
@@ -85,18 +90,18 @@ TEST_F(FormOptionTest, OpensOnTheHeldValuesAndSavesWhatTheBoxesShow)
     ASSERT_EQ(form.tabs()->TabCount(), 6);
     EXPECT_EQ(form.tabs()->TabCaption(5), QStringLiteral("その他"));
     EXPECT_EQ(Box<QLineEdit>(form, Opt::HospName)->text(), QStringLiteral("旧病院"));
-    EXPECT_EQ(Box<QComboBox>(form, Opt::Patient)->currentText(), QStringLiteral("QZ_Base"));
-    EXPECT_EQ(Box<QComboBox>(form, Opt::BarStyle)->currentText(), QStringLiteral("CODE-39"));
+    EXPECT_EQ(Box<SComboBox>(form, Opt::Patient)->Text(), QStringLiteral("QZ_Base"));
+    EXPECT_EQ(Box<SComboBox>(form, Opt::BarStyle)->Text(), QStringLiteral("CODE-39"));
 
     Box<QLineEdit>(form, Opt::HospName)->setText(QStringLiteral("新病院"));
     Box<QCheckBox>(form, Opt::DispPos)->setChecked(true);
-    Box<QComboBox>(form, Opt::ViewOrder)->setCurrentIndex(3);
+    Box<SComboBox>(form, Opt::ViewOrder)->setListIndex(4);
     printerAnswer = "barcode-queue";
     form.choosePrinter(Opt::BarPrinter);
-    EXPECT_EQ(Box<QLabel>(form, Opt::BarPrinter)->text(), QStringLiteral("barcode-queue"));
+    EXPECT_EQ(Box<controls::WpXPLab>(form, Opt::BarPrinter)->Caption(), QStringLiteral("barcode-queue"));
     printerAnswer.clear();   // a cancelled dialog changes nothing
     form.choosePrinter(Opt::BarPrinter);
-    EXPECT_EQ(Box<QLabel>(form, Opt::BarPrinter)->text(), QStringLiteral("barcode-queue"));
+    EXPECT_EQ(Box<controls::WpXPLab>(form, Opt::BarPrinter)->Caption(), QStringLiteral("barcode-queue"));
 
     ASSERT_TRUE(form.update()) << prompter.last();
     EXPECT_EQ(prompter.questions, (std::vector<std::string>{"設定データを更新します"}));
@@ -177,6 +182,47 @@ TEST_F(FormOptionTest, HelperButtons)
     EXPECT_EQ(edited, 1);
 }
 
+TEST_F(FormOptionTest, PicksAndClicksOnTheOwnerDrawnControlsReachTheSettings)
+{
+    int edited = 0;
+    FormOptionEnv env = Env();
+    env.gluEditor = [&] { ++edited; };
+    FormOption form(settings, std::move(env));
+    form.show();
+    auto* container = form.findChild<controls::XPContainer*>("XPContainer1");
+    ASSERT_TRUE(container);
+    EXPECT_EQ(container->Caption(), QStringLiteral("設定"));
+
+    // An operator's pick in a list is what the update writes.
+    ASSERT_TRUE(qz::healthcheck::test::PickEntry(*Box<SComboBox>(form, Opt::ViewDisp), 3));   // 時系列表示
+    form.tabs()->setActiveTab(4);
+    ASSERT_TRUE(qz::healthcheck::test::PickEntry(*Box<SComboBox>(form, Opt::BarStyle), 5));   // NW-7
+    ASSERT_TRUE(qz::healthcheck::test::PickEntry(*Box<SComboBox>(form, Opt::BarStart), 3));   // B
+
+    // The silver buttons act on a mouse click: the printer chooser, the glucose item editor.
+    printerAnswer = "label-queue";
+    QTest::mouseClick(form.findChild<QmButtonXPSilver*>("BtnPrintL"), Qt::LeftButton);
+    EXPECT_EQ(Box<controls::WpXPLab>(form, Opt::LabelPrinter)->Caption(), QStringLiteral("label-queue"));
+    form.tabs()->setActiveTab(5);
+    QTest::mouseClick(form.findChild<QmButtonXPSilver*>("qmButtonXPSilver3"), Qt::LeftButton);
+    EXPECT_EQ(prompter.last(), "右クリックメニューに食前・食後血糖の振分を表示する。");
+    Box<QCheckBox>(form, Opt::KensaGlu)->setChecked(true);
+    QTest::mouseClick(form.findChild<QmButtonXPSilver*>("qmButtonXPSilver3"), Qt::LeftButton);
+    EXPECT_EQ(edited, 1);
+
+    prompter.answers = {true};
+    QTest::mouseClick(form.findChild<QmButtonXPSilver*>("BtnUpdate"), Qt::LeftButton);
+    EXPECT_EQ(prompter.last(), "更新完了しました。");
+    const std::tuple<const char*, const char*, const char*> expected[] = {
+        {"User", "ViewDisp", "3"}, {"BarCode", "BarStyle", "4"}, {"BarCode", "BarStart", "B"},
+        {"Label", "LabelPrinter", "label-queue"},
+    };
+    for (const auto& [section, key, value] : expected) {
+        EXPECT_EQ(Stored(section, key), value) << key;
+        EXPECT_EQ(settings.Get(section, key), value) << key;
+    }
+}
+
 TEST_F(FormOptionTest, BulkExportWritesEveryPatientAfterTheQuestion)
 {
     qz::sql::Database db(dir.dataFolder() / "QZ_Varnet.hvm");
@@ -194,9 +240,9 @@ TEST_F(FormOptionTest, BulkExportWritesEveryPatientAfterTheQuestion)
     form.exportPatients();
     EXPECT_TRUE(prompter.questions.empty());
 
-    Box<QComboBox>(form, Opt::PatientOut)->setCurrentIndex(1);
+    Box<SComboBox>(form, Opt::PatientOut)->setListIndex(2);
     Box<QLineEdit>(form, Opt::FilePatientOut)->setText(QStringLiteral("kanja.txt"));
-    Box<QComboBox>(form, Opt::PatientOutSex)->setCurrentIndex(3);
+    Box<SComboBox>(form, Opt::PatientOutSex)->setListIndex(4);
     prompter.answers = {false};
     form.exportPatients();
     EXPECT_FALSE(fs::exists(out / "kanja.txt"));

@@ -3,6 +3,8 @@
 // on the simulated instrument's pseudo-terminal and saves; the start-up runs again, slot 1
 // connects, the instrument sends, and the result is in today's list.
 #include "main/app/SettingsServices.h"
+#include "main/controls/combo/SComboBox.h"
+#include "main/controls/labelframe/WpXPLab.h"
 #include "main/foundation/TextCodec.h"
 #include "main/mainwindow/MainWindow.h"
 #include "main/mainwindow/lists/ResultListModel.h"
@@ -15,9 +17,7 @@
 #include "tests/support/TempDataDir.h"
 
 #include <QApplication>
-#include <QComboBox>
 #include <QDate>
-#include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -47,12 +47,12 @@ void Operate(qz::settings::FormKihon& form, const std::string& device)
     ASSERT_EQ(items.size(), 1);
     list->setCurrentItem(items.front());
     emit list->itemDoubleClicked(items.front(), 0);
-    auto* port = form.findChild<QComboBox*>("comboPort");
-    port->lineEdit()->setText(QString::fromStdString(device));
-    emit port->lineEdit()->textEdited(port->lineEdit()->text());
+    auto* port = form.findChild<qz::SComboBox*>("comboPort");
+    port->EditBox()->setText(QString::fromStdString(device));
+    emit port->EditBox()->textEdited(port->EditBox()->text());
     using qz::settings::Col;
     for (auto [col, caption] : {std::pair{Col::Connect, "する"}, {Col::IDEntry, "検査機器"}})
-        for (auto* b : form.findChild<QGroupBox*>(QString("group%1").arg(col))->findChildren<QRadioButton*>())
+        for (auto* b : form.findChild<qz::controls::WpXPLab*>(QString("group%1").arg(col))->findChildren<QRadioButton*>())
             if (b->text() == QString::fromUtf8(caption)) b->click();
     form.findChild<QPushButton*>("BtnUpd")->click();
 }

@@ -7,7 +7,6 @@
 #include "main/foundation/PrintHelpers.h"
 #include "main/foundation/Settings.h"
 
-#include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QLineEdit>
@@ -122,18 +121,6 @@ bool SettingsForm::save(const std::vector<FormCheck>& checks,
     p.Message("更新完了しました。", msgTitle_, MsgIcon::Information);
     accept();
     return true;
-}
-
-void SettingsForm::fillChoices(QComboBox* list, const ChoiceList& choices, std::string_view stored)
-{
-    list->clear();
-    for (const ChoiceList::Choice& c : choices.choices()) list->addItem(Q(c.text));
-    list->setCurrentIndex(choices.IndexOf(stored));
-}
-
-std::string SettingsForm::choiceValue(const QComboBox* list, const ChoiceList& choices, std::string_view stored)
-{
-    return choices.ValueAt(list->currentIndex(), stored);
 }
 
 void SettingsForm::fillChoices(SComboBox* list, const ChoiceList& choices, std::string_view stored)

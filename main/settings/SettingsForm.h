@@ -34,7 +34,6 @@
 #include <string>
 #include <vector>
 
-class QComboBox;
 class QLineEdit;
 class QPushButton;
 
@@ -79,8 +78,6 @@ public:
     // Runs the save; true when written (the window is then closed).
     bool save(const std::vector<FormCheck>& checks, const std::function<std::vector<NtIni::Entry>()>& entries);
 
-    static void fillChoices(QComboBox* list, const ChoiceList& choices, std::string_view stored);
-    static std::string choiceValue(const QComboBox* list, const ChoiceList& choices, std::string_view stored);
     static void fillChoices(SComboBox* list, const ChoiceList& choices, std::string_view stored);
     static std::string choiceValue(const SComboBox* list, const ChoiceList& choices, std::string_view stored);
 

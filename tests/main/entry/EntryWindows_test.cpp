@@ -10,7 +10,7 @@
 #include "main/entry/FormPosition.h"
 #include "main/foundation/SettingsTables.h"
 #include "tests/main/database/DbFixture.h"
-#include "tests/main/healthcheck/ComboPick.h"
+#include "tests/support/ComboPick.h"
 #include "tests/support/EventWait.h"
 
 #include <QDateEdit>
@@ -157,8 +157,8 @@ TEST_F(EntryWindowTest, PicksInTheListsLookUpAndAreStoredByTheSilverButton)
     form->show();
     form->TxtID->setText(QStringLiteral("77"));
     form->checkPatient();
-    ASSERT_TRUE(qz::healthcheck::test::PickEntry(*form->ComboKai, 5));        // "5回目"
-    ASSERT_TRUE(qz::healthcheck::test::PickEntry(*form->SComboData[2], 4));   // "++"
+    ASSERT_TRUE(qz::test::PickEntry(*form->ComboKai, 5));        // "5回目"
+    ASSERT_TRUE(qz::test::PickEntry(*form->SComboData[2], 4));   // "++"
     EXPECT_EQ(form->SComboData[2]->Text(), QStringLiteral("++"));
     prompter.shown.clear();
     form->BtnUpdate->click();
@@ -173,10 +173,10 @@ TEST_F(EntryWindowTest, PicksInTheListsLookUpAndAreStoredByTheSilverButton)
     auto again = Form(EntryKind::First);
     again->show();
     again->TxtID->setText(QStringLiteral("77"));
-    ASSERT_TRUE(qz::healthcheck::test::PickEntry(*again->ComboKai, 3));   // "3回目"
+    ASSERT_TRUE(qz::test::PickEntry(*again->ComboKai, 3));   // "3回目"
     EXPECT_TRUE(again->LblKey->text().isEmpty());
     EXPECT_EQ(again->SComboData[2]->Text(), QString());
-    ASSERT_TRUE(qz::healthcheck::test::PickEntry(*again->ComboKai, 5));
+    ASSERT_TRUE(qz::test::PickEntry(*again->ComboKai, 5));
     EXPECT_EQ(again->LblKey->text().toStdString(), key);
     EXPECT_EQ(again->ComboKai->Text(), QStringLiteral("5回目"));
     EXPECT_EQ(again->SComboData[2]->Text(), QStringLiteral("++"));

@@ -5,7 +5,7 @@
 #include "main/entry/FormBarView.h"
 #include "main/entry/LabelWindows.h"
 #include "main/foundation/BarcodePrint.h"
-#include "tests/main/healthcheck/ComboPick.h"
+#include "tests/support/ComboPick.h"
 #include "tests/support/BarcodeDecode.h"
 #include "tests/support/TempDataDir.h"
 
@@ -109,9 +109,9 @@ TEST_F(LabelWindowsTest, PicksInTheListsAndTheSilverButtonsDriveTheBarcodeWindow
     EXPECT_EQ(form.ComboStyle->Style(), 1);
     EXPECT_EQ(form.ComboAlign->Style(), 0) << "the alignment list also takes typed text";
     form.TxtID->setText(QStringLiteral("123"));
-    ASSERT_TRUE(qz::healthcheck::test::PickEntry(*form.ComboStyle, 4));        // CODE-39
-    ASSERT_TRUE(qz::healthcheck::test::PickEntry(*form.ComboLineWeight, 3));   // 1:3
-    ASSERT_TRUE(qz::healthcheck::test::PickEntry(*form.ComboAlign, 3));        // 左寄
+    ASSERT_TRUE(qz::test::PickEntry(*form.ComboStyle, 4));        // CODE-39
+    ASSERT_TRUE(qz::test::PickEntry(*form.ComboLineWeight, 3));   // 1:3
+    ASSERT_TRUE(qz::test::PickEntry(*form.ComboAlign, 3));        // 左寄
     form.BtnOut->click();
     EXPECT_TRUE(prompter.shown.empty());
     EXPECT_EQ(form.lastLabel.style, 3);

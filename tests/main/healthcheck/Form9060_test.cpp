@@ -7,7 +7,7 @@
 #include "main/database/Kanjya.h"
 #include "main/foundation/SettingsTables.h"
 #include "main/healthcheck/FormKenshin9060.h"
-#include "tests/main/healthcheck/ComboPick.h"
+#include "tests/support/ComboPick.h"
 #include "tests/main/healthcheck/FormFixture.h"
 
 #include <QApplication>
@@ -191,10 +191,10 @@ TEST_F(Form9060, BmiOnFocusEnterWalkAndTakingBackAnAnswer)
     EXPECT_EQ(tabs->ActiveTab(), 2);
     // Choosing a urine entry moves to the next list; the last one on to the first pressure box.
     tabs->setActiveTab(0);
-    ASSERT_TRUE(test::PickEntry(*At<SComboBox>("comboNTou"), 3));
+    ASSERT_TRUE(qz::test::PickEntry(*At<SComboBox>("comboNTou"), 3));
     EXPECT_EQ(form->focusWidget(), At("comboNUro"));
     EXPECT_EQ(At<SComboBox>("comboNTou")->Text(), "+/-");
-    ASSERT_TRUE(test::PickEntry(*At<SComboBox>("comboNSenketu"), 2));
+    ASSERT_TRUE(qz::test::PickEntry(*At<SComboBox>("comboNSenketu"), 2));
     EXPECT_EQ(form->focusWidget(), At("TxtKetuU_1"));
     At<SComboBox>("comboNTanpaku")->setListIndex(4);   // a write from code moves nothing
     EXPECT_EQ(form->focusWidget(), At("TxtKetuU_1"));

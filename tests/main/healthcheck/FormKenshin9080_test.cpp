@@ -13,7 +13,7 @@
 #include "main/foundation/TextCodec.h"
 #include "main/healthcheck/HealthRecord.h"
 #include "main/healthcheck/LaboFile.h"
-#include "tests/main/healthcheck/ComboPick.h"
+#include "tests/support/ComboPick.h"
 #include "tests/support/EventWait.h"
 #include "tests/support/TempDataDir.h"
 
@@ -177,17 +177,17 @@ TEST_F(Form9080Test, PicksInTheListsAndTheButtonsReachTheRecord)
     auto f = Open();
     f->show();
     // A pick is the operator's change; the list's value is what the store writes.
-    ASSERT_TRUE(test::PickEntry(*At<SComboBox>(*f, "comboNTou"), 5));
+    ASSERT_TRUE(qz::test::PickEntry(*At<SComboBox>(*f, "comboNTou"), 5));
     EXPECT_EQ(At<SComboBox>(*f, "comboNTou")->Text(), "++");
     EXPECT_TRUE(f->changed());
-    ASSERT_TRUE(test::PickEntry(*At<SComboBox>(*f, "HCmb_Bmi"), 3));
+    ASSERT_TRUE(qz::test::PickEntry(*At<SComboBox>(*f, "HCmb_Bmi"), 3));
     At<QmButtonXPSilver>(*f, "BtnUpdate")->click();
     EXPECT_EQ(prompter_.last(), kStoredText);
     EXPECT_FALSE(f->changed());
     EXPECT_EQ(Query("SELECT KENSADT FROM T_KENSABODY WHERE KENSACD='9080240'"), "++");
     EXPECT_EQ(Query("SELECT KENSADT FROM T_KENSABODY WHERE KENSACD='9080690'"), "B");
     // Picking the text the list already showed changes nothing.
-    ASSERT_TRUE(test::PickEntry(*At<SComboBox>(*f, "comboNTou"), 5));
+    ASSERT_TRUE(qz::test::PickEntry(*At<SComboBox>(*f, "comboNTou"), 5));
     EXPECT_FALSE(f->changed());
 
     // The judgement button grades (no criteria: the lists are emptied).
@@ -201,8 +201,8 @@ TEST_F(Form9080Test, PicksInTheListsAndTheButtonsReachTheRecord)
     ASSERT_NE(clear, nullptr);
     EXPECT_EQ(clear->Caption(), "画像初期化");
     const QPoint mid(clear->width() / 2, clear->height() / 2);
-    test::SendMouse(clear, QEvent::MouseButtonPress, mid);
-    test::SendMouse(clear, QEvent::MouseButtonRelease, mid);
+    qz::test::SendMouse(clear, QEvent::MouseButtonPress, mid);
+    qz::test::SendMouse(clear, QEvent::MouseButtonRelease, mid);
     EXPECT_EQ(prompter_.questions.back(), "画像データを初期化します");
     EXPECT_EQ(QImage(QString::fromStdString(f->imagePath().string())).size(), QSize(8, 8));
     EXPECT_TRUE(f->changed());

@@ -7,7 +7,7 @@
 #include "main/database/KikiMaster.h"
 #include "main/foundation/Settings.h"
 #include "tests/main/detail/DetailFixture.h"
-#include "tests/main/healthcheck/ComboPick.h"
+#include "tests/support/ComboPick.h"
 #include "tests/support/EventWait.h"
 #include "tests/support/ReadText.h"
 
@@ -254,7 +254,7 @@ TEST_F(MasterFormTest, EnterWalksTheFieldsAndASortedListStaysSortedWithItsRowNum
     EXPECT_EQ(code->text().toStdString(), "B");
     auto* method = Child<SComboBox>(*form, "comboHenkan");
     EXPECT_EQ(method->Text(), QStringLiteral("全部一致"));
-    EXPECT_TRUE(qz::healthcheck::test::PickEntry(*method, 2));
+    EXPECT_TRUE(qz::test::PickEntry(*method, 2));
     EXPECT_EQ(method->Text(), QStringLiteral("部分一致"));
     Type(*form, "TxtHenkanAto", "x");
     QTest::mouseClick(Child<QmButtonXPSilver>(*form, "BtnUpdate"), Qt::LeftButton);

@@ -16,7 +16,7 @@
 #include "main/foundation/Sqlite.h"
 #include "main/foundation/TextCodec.h"
 #include "tests/main/detail/DetailFixture.h"
-#include "tests/main/healthcheck/ComboPick.h"
+#include "tests/support/ComboPick.h"
 #include "tests/support/TempDataDir.h"
 
 #include <QAbstractButton>
@@ -176,7 +176,7 @@ TEST_F(FormKihonTest, AnInstrumentAddedFromTheListAndSetThroughTheControlsIsSave
     EXPECT_EQ(f->table().cell(1, Connect), "0");
     // A pick from the parity list goes into the slot; writing the list from the host does not.
     f->findChild<qz::ucXTab*>("ucXTab5")->setActiveTab(1);
-    ASSERT_TRUE(qz::healthcheck::test::PickEntry(*BoxOf(*f, Parity), 3));   // "偶数"
+    ASSERT_TRUE(qz::test::PickEntry(*BoxOf(*f, Parity), 3));   // "偶数"
     EXPECT_EQ(f->table().cell(1, Parity), "e");
     BoxOf(*f, Parity)->setListIndex(2);
     EXPECT_EQ(f->table().cell(1, Parity), "e");

@@ -13,7 +13,7 @@
 #include "main/foundation/Sqlite.h"
 #include "main/foundation/TextCodec.h"
 #include "tests/main/detail/DetailFixture.h"
-#include "tests/main/healthcheck/ComboPick.h"
+#include "tests/support/ComboPick.h"
 #include "tests/support/FailingWrites.h"
 #include "tests/support/TempDataDir.h"
 
@@ -194,10 +194,10 @@ TEST_F(FormOptionTest, PicksAndClicksOnTheOwnerDrawnControlsReachTheSettings)
     EXPECT_EQ(container->Caption(), QStringLiteral("設定"));
 
     // An operator's pick in a list is what the update writes.
-    ASSERT_TRUE(qz::healthcheck::test::PickEntry(*Box<SComboBox>(form, Opt::ViewDisp), 3));   // 時系列表示
+    ASSERT_TRUE(qz::test::PickEntry(*Box<SComboBox>(form, Opt::ViewDisp), 3));   // 時系列表示
     form.tabs()->setActiveTab(4);
-    ASSERT_TRUE(qz::healthcheck::test::PickEntry(*Box<SComboBox>(form, Opt::BarStyle), 5));   // NW-7
-    ASSERT_TRUE(qz::healthcheck::test::PickEntry(*Box<SComboBox>(form, Opt::BarStart), 3));   // B
+    ASSERT_TRUE(qz::test::PickEntry(*Box<SComboBox>(form, Opt::BarStyle), 5));   // NW-7
+    ASSERT_TRUE(qz::test::PickEntry(*Box<SComboBox>(form, Opt::BarStart), 3));   // B
 
     // The silver buttons act on a mouse click: the printer chooser, the glucose item editor.
     printerAnswer = "label-queue";

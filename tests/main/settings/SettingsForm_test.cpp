@@ -5,10 +5,10 @@
 #include "main/foundation/Settings.h"
 #include "main/foundation/TextCodec.h"
 #include "tests/main/detail/DetailFixture.h"
+#include "tests/support/ComboPick.h"
 #include "tests/support/TempDataDir.h"
 
 #include <QApplication>
-#include <QComboBox>
 #include <QFontInfo>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -106,25 +106,6 @@ TEST_F(SettingsFormTest, FailedCheckFocusesItsBoxAndSaveCloses)
     EXPECT_EQ(form.result(), QDialog::Accepted);
 }
 
-TEST_F(SettingsFormTest, ChoiceListWithoutSelectionKeepsStoredValue)
-{
-    QComboBox box;
-    ChoiceList list = ChoiceList::Of({"0", "1"});
-    SettingsForm::fillChoices(&box, list, "1");
-    EXPECT_EQ(box.currentIndex(), 1);
-    SettingsForm::fillChoices(&box, list, "9");
-    EXPECT_EQ(box.currentIndex(), -1);
-    EXPECT_EQ(SettingsForm::choiceValue(&box, list, "9"), "9");
-}
-
-void Mouse(QWidget* w, QEvent::Type type, QPoint pos)
-{
-    const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
-    const Qt::MouseButtons held = type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton;
-    QMouseEvent e(type, QPointF(pos), w->mapToGlobal(QPointF(pos)), button, held, Qt::NoModifier);
-    QApplication::sendEvent(w, &e);
-}
-
 TEST_F(SettingsFormTest, OwnerDrawnChoiceListShowsTheStoredValueAndStoresTheUsersPick)
 {
     QWidget host;
@@ -145,13 +126,13 @@ TEST_F(SettingsFormTest, OwnerDrawnChoiceListShowsTheStoredValueAndStoresTheUser
 
     // The user opens the list and picks its third row: that entry's value is what is stored.
     QSignalSpy made(box, &SComboBox::SelectionMade);
-    Mouse(box, QEvent::MouseButtonPress, QPoint(110, 10));
+    qz::test::SendMouse(box, QEvent::MouseButtonPress, QPoint(110, 10));
     ASSERT_TRUE(box->IsDropped());
     QWidget* rows = box->ListWindow();
     const QPoint third(10, 2 * 20 + 10);
-    Mouse(rows, QEvent::MouseMove, third);
-    Mouse(rows, QEvent::MouseButtonPress, third);
-    Mouse(rows, QEvent::MouseButtonRelease, third);
+    qz::test::SendMouse(rows, QEvent::MouseMove, third);
+    qz::test::SendMouse(rows, QEvent::MouseButtonPress, third);
+    qz::test::SendMouse(rows, QEvent::MouseButtonRelease, third);
     ASSERT_EQ(made.count(), 1);
     EXPECT_EQ(SettingsForm::choiceValue(box, list, "X"), "N");
 }

@@ -6,7 +6,7 @@
 #include <QApplication>
 #include <QMouseEvent>
 
-namespace qz::healthcheck::test {
+namespace qz::test {
 
 inline void SendMouse(QWidget* w, QEvent::Type type, QPoint pos)
 {
@@ -34,4 +34,4 @@ inline bool PickEntry(qz::SComboBox& box, int index)
     return false;
 }
 
-} // namespace qz::healthcheck::test
+} // namespace qz::test

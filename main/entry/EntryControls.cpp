@@ -1,19 +1,10 @@
 #include "main/entry/EntryControls.h"
 
-#include "main/controls/QmButtonXPSilver.h"
 #include "main/controls/combo/SComboBox.h"
 #include "main/controls/container/XPContainer.h"
 #include "main/controls/labelframe/WpXPLab.h"
 
 namespace qz::entry {
-
-QmButtonXPSilver* SilverButton(QWidget* parent, const char* caption, QRect r)
-{
-    auto* b = new QmButtonXPSilver(parent);
-    b->setCaption(QString::fromUtf8(caption));
-    b->setGeometry(r);
-    return b;
-}
 
 SComboBox* ChoiceList(QWidget* parent, QRect r, int style, std::uint32_t containerOle)
 {
@@ -34,11 +25,8 @@ controls::WpXPLab* LabelFrame(QWidget* parent, const char* caption, QRect r)
 
 controls::XPContainer* PlainContainer(QWidget* parent)
 {
-    auto* panel = new controls::XPContainer(parent);
-    panel->SetTheme(10);
-    panel->SetColors(controls::kGreyPanelColors);
+    controls::XPContainer* panel = controls::GreyPanel(QString(), parent);
     panel->SetStyle(1);
-    panel->SetCaption(QString());
     return panel;
 }
 

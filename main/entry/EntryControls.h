@@ -7,7 +7,6 @@
 class QWidget;
 
 namespace qz {
-class QmButtonXPSilver;
 class SComboBox;
 }
 namespace qz::controls {
@@ -17,8 +16,6 @@ class XPContainer;
 
 namespace qz::entry {
 
-// A silver push button with its caption.
-QmButtonXPSilver* SilverButton(QWidget* parent, const char* caption, QRect r);
 // A list box in the circle-button look: `style` 1 lets the user only pick from the list, 0 also
 // type. `containerOle` is the face it sits on (its rounded corners show it).
 SComboBox* ChoiceList(QWidget* parent, QRect r, int style = 1, std::uint32_t containerOle = 0x00FFFFFF);

@@ -88,9 +88,9 @@ FormEntry::FormEntry(EntryModel::Context ctx, const qz::SettingsTable& entryData
         for (const auto& c : CountChoices()) ComboKai->AddItem(Q(c));
     }
     LblKey = Place<QLabel>(pane, Rect(6120, 600, 1500, 330));
-    BtnUpdate = SilverButton(pane, "更新", Rect(7800, 120, 1200, 420));
-    BtnSend = SilverButton(pane, "送信", Rect(9120, 120, 1200, 420));
-    BtnQZB = SilverButton(pane, "QZ_Base", Rect(7800, 600, 2520, 420));
+    BtnUpdate = qz::detail::twips::Button(pane, "更新", Rect(7800, 120, 1200, 420));
+    BtnSend = qz::detail::twips::Button(pane, "送信", Rect(9120, 120, 1200, 420));
+    BtnQZB = qz::detail::twips::Button(pane, "QZ_Base", Rect(7800, 600, 2520, 420));
     BevelExt2 = new controls::BevelExt(0, 0, 0, pane);   // sunken box around the fields above the rows
     BevelExt2->setGeometry(Rect(60, 60, 10320, 1020));
     BevelExt2->lower();

@@ -86,7 +86,7 @@ OutputBoxes BuildOutputBoxes(QWidget* panel, int top, const char* positionCaptio
         });
     qz::detail::twips::Caption(panel, "プリンタ指定", Rect(120, top + 420, 1200, 300));
     b.WpXPPrint = LabelFrame(panel, "", Rect(1320, top + 390, 3300, 360));   // room for the name under its rim
-    b.BtnPrint = SilverButton(panel, "参照", Rect(4740, top + 390, 960, 360));
+    b.BtnPrint = qz::detail::twips::Button(panel, "参照", Rect(4740, top + 390, 960, 360));
     qz::detail::twips::Caption(panel, positionCaption, Rect(120, top + 840, 1800, 300));
     qz::detail::twips::Caption(panel, "X", Rect(1920, top + 840, 200, 300));
     b.TxtStartX = Place<QLineEdit>(panel, Rect(2160, top + 840, 900, 300));
@@ -168,7 +168,7 @@ FormBarcode::FormBarcode(const qz::BarcodeSettings& held, LabelWindowContext ctx
     ChkShowData = Place<QCheckBox>(frame, Rect(2640, 1620, 2600, 300));
     ChkShowData->setText(QStringLiteral("データを表示しない。"));
     LblName = Place<QLabel>(frame, Rect(120, 2100, 4600, 330));
-    BtnOut = SilverButton(frame, "作　成", Rect(4980, 2580, 1560, 480));
+    BtnOut = qz::detail::twips::Button(frame, "作　成", Rect(4980, 2580, 1560, 480));
 
     // The panel's header strip takes its first 345 twips.
     auto* cond = qz::detail::twips::Panel(body, "条件変更", Rect(120, 5040, 6780, 4300));
@@ -340,7 +340,7 @@ FormLabel::FormLabel(const std::string& labelOut, const std::string& labelPrinte
     qz::detail::twips::Caption(frame, "患者ID", Rect(240, 3120, 900, 300));
     TxtID = Place<QLineEdit>(frame, Rect(1200, 3080, 3000, 360));
     TxtID->setMaxLength(50);
-    BtnOut = SilverButton(frame, "出 力", Rect(4440, 3020, 1560, 480));
+    BtnOut = qz::detail::twips::Button(frame, "出 力", Rect(4440, 3020, 1560, 480));
     auto* cond = qz::detail::twips::Panel(frame, "条件変更", Rect(120, 3720, 6480, 1800));
     boxes = BuildOutputBoxes(cond, 480, "ラベル印字位置");
 

@@ -1,4 +1,4 @@
-#include "main/foundation/TextCodec.h"
+#include "base/foundation/TextCodec.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,8 +1,8 @@
 #pragma once
 // A results database in a fresh temporary folder for one benchmark run (under `parent`: /tmp by
 // default, /dev/shm to take the disk's flushes out of a comparison).
-#include "main/database/Schema.h"
-#include "main/foundation/Sqlite.h"
+#include "base/database/Schema.h"
+#include "base/foundation/Sqlite.h"
 
 #include <cstdio>
 #include <filesystem>

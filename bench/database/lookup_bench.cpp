@@ -2,9 +2,9 @@
 // 200,000 record runs (target: within 1.5x).
 #include "BenchDb.h"
 
-#include "main/database/DbClock.h"
+#include "base/database/DbClock.h"
 #include "main/database/Doujitu.h"
-#include "main/database/KensaHead.h"
+#include "base/database/KensaHead.h"
 
 #include <benchmark/benchmark.h>
 

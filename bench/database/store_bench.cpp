@@ -5,8 +5,8 @@
 // comparison shows the writers' own work. Compare the records/s counters of the same argument pair.
 #include "BenchDb.h"
 
-#include "main/database/KensaBody.h"
-#include "main/database/KensaHead.h"
+#include "base/database/KensaBody.h"
+#include "base/database/KensaHead.h"
 #include "main/database/ResultStore.h"
 
 #include <benchmark/benchmark.h>

@@ -1,10 +1,10 @@
 // The settings loader reads a few hundred keys one by one at start, and the start-up loads the
 // settings tables: both read whole files per call.
-#include "main/foundation/AtomicFile.h"
-#include "main/foundation/NtIni.h"
-#include "main/foundation/SettingsTables.h"
-#include "main/foundation/Text.h"
-#include "main/foundation/TextCodec.h"
+#include "base/foundation/AtomicFile.h"
+#include "base/foundation/NtIni.h"
+#include "base/foundation/SettingsTables.h"
+#include "base/foundation/Text.h"
+#include "base/foundation/TextCodec.h"
 
 #include <benchmark/benchmark.h>
 #include <cstdlib>

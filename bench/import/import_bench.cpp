@@ -1,12 +1,12 @@
 // Result import: 1,000 hand-over files of 20 items each through the importer (scan, read, decode,
 // header key, same-day letter, one transaction per file, file removal), next to the raw store of
 // the same records by the database layer alone. Rates are reported as files/s and items/s.
-#include "main/database/KensaHead.h"
+#include "base/database/KensaHead.h"
 #include "main/database/ResultStore.h"
-#include "main/database/Schema.h"
-#include "main/foundation/AtomicFile.h"
-#include "main/foundation/Sqlite.h"
-#include "main/foundation/TextCodec.h"
+#include "base/database/Schema.h"
+#include "base/foundation/AtomicFile.h"
+#include "base/foundation/Sqlite.h"
+#include "base/foundation/TextCodec.h"
 #include "main/mainwindow/ResultImport.h"
 
 #include <benchmark/benchmark.h>

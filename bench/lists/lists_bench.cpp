@@ -1,8 +1,8 @@
 // Filling today's list (500 records, each with a registered patient) must not depend on the size
 // of the database: compare the runs on 20,000 and on 200,000 records (target: within 1.5x).
-#include "main/database/Kanjya.h"
-#include "main/database/Schema.h"
-#include "main/foundation/Sqlite.h"
+#include "base/database/Kanjya.h"
+#include "base/database/Schema.h"
+#include "base/foundation/Sqlite.h"
 #include "main/mainwindow/lists/ResultRows.h"
 
 #include <benchmark/benchmark.h>

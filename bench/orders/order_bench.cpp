@@ -10,9 +10,9 @@
 #include "capture/common/CaptureContext.h"
 #include "capture2/orders/OrderImport.h"
 
-#include "main/foundation/AtomicFile.h"
-#include "main/foundation/TextCodec.h"
-#include "main/orders/OrderReaders.h"
+#include "base/foundation/AtomicFile.h"
+#include "base/foundation/TextCodec.h"
+#include "base/orders/OrderReaders.h"
 
 #include <benchmark/benchmark.h>
 

@@ -11,8 +11,8 @@
 #include "capture/parsers/eye/EyeParsers.h"
 #include "capture/parsers/eye/EyeXml.h"
 #include "capture/parsers/eye/JoiaRefKm.h"
-#include "main/foundation/AtomicFile.h"
-#include "main/foundation/TextCodec.h"
+#include "base/foundation/AtomicFile.h"
+#include "base/foundation/TextCodec.h"
 
 #include <benchmark/benchmark.h>
 

@@ -5,12 +5,12 @@
 // twice as long as the files alone.
 #include "capture/common/ResultFile.h"
 #include "capture/parsers/folderimport/FolderImportParsers.h"
-#include "main/database/Kanjya.h"
-#include "main/database/Schema.h"
-#include "main/foundation/AtomicFile.h"
-#include "main/foundation/Sqlite.h"
-#include "main/foundation/Text.h"
-#include "main/foundation/TextCodec.h"
+#include "base/database/Kanjya.h"
+#include "base/database/Schema.h"
+#include "base/foundation/AtomicFile.h"
+#include "base/foundation/Sqlite.h"
+#include "base/foundation/Text.h"
+#include "base/foundation/TextCodec.h"
 
 #include <benchmark/benchmark.h>
 

@@ -17,10 +17,10 @@
 #include "capture2/parsers/Capture2Parsers.h"
 #include "capture2/parsers/Ostrel2Astm.h"
 #include "capture/common/ResultFile.h"
-#include "main/foundation/Text.h"
-#include "main/foundation/AtomicFile.h"
-#include "main/foundation/Text.h"
-#include "main/foundation/TextCodec.h"
+#include "base/foundation/Text.h"
+#include "base/foundation/AtomicFile.h"
+#include "base/foundation/Text.h"
+#include "base/foundation/TextCodec.h"
 
 #include <benchmark/benchmark.h>
 

@@ -3,7 +3,7 @@
 // capture::ResultFile alone. The import should take at most twice as long as the files alone.
 #include "capture/common/ResultFile.h"
 #include "capture/parsers/rapidtest/RapidTestParsers.h"
-#include "main/foundation/AtomicFile.h"
+#include "base/foundation/AtomicFile.h"
 
 #include <benchmark/benchmark.h>
 

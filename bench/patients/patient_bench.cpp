@@ -4,10 +4,10 @@
 // one transaction. Compare the lines/s counters; the readers should reach at least half of it.
 #include "bench/database/BenchDb.h"
 
-#include "main/database/Kanjya.h"
-#include "main/foundation/AtomicFile.h"
-#include "main/foundation/Sqlite.h"
-#include "main/foundation/TextCodec.h"
+#include "base/database/Kanjya.h"
+#include "base/foundation/AtomicFile.h"
+#include "base/foundation/Sqlite.h"
+#include "base/foundation/TextCodec.h"
 #include "main/patients/kinds/PatientImport.h"
 #include "main/patients/linked/PatientLists.h"
 

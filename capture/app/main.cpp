@@ -3,10 +3,10 @@
 #include "capture/shell/CaptureController.h"
 #include "capture/shell/CaptureWindow.h"
 #include "capture/shell/CommandTail.h"
-#include "main/foundation/EndReason.h"
+#include "base/foundation/EndReason.h"
 
 #include "capture/endsignal/EndSignal.h"
-#include "main/foundation/JapaneseUi.h"
+#include "base/ui/JapaneseUi.h"
 
 #include <QApplication>
 #include <QTimer>

@@ -6,8 +6,8 @@
 
 #include <array>
 
-#include "main/foundation/AtomicFile.h"
-#include "main/foundation/TextCodec.h"
+#include "base/foundation/AtomicFile.h"
+#include "base/foundation/TextCodec.h"
 
 namespace fs = std::filesystem;
 

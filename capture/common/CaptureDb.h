@@ -13,7 +13,7 @@
 #include <string_view>
 
 #include "capture/common/CaptureContext.h"
-#include "main/foundation/Sqlite.h"
+#include "base/foundation/Sqlite.h"
 
 namespace qz::capture {
 

@@ -9,8 +9,8 @@
 #include <system_error>
 
 #include "capture/common/SafeName.h"
-#include "main/foundation/AtomicFile.h"
-#include "main/foundation/TextCodec.h"
+#include "base/foundation/AtomicFile.h"
+#include "base/foundation/TextCodec.h"
 
 namespace fs = std::filesystem;
 

@@ -5,7 +5,7 @@
 #include "capture/common/CaptureLog.h"
 #include "capture/common/SafeName.h"
 #include "charcode/MorvikLib.h"
-#include "main/foundation/AtomicFile.h"
+#include "base/foundation/AtomicFile.h"
 
 namespace fs = std::filesystem;
 

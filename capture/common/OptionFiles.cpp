@@ -3,7 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "main/foundation/TextCodec.h"
+#include "base/foundation/TextCodec.h"
 
 namespace fs = std::filesystem;
 

@@ -11,8 +11,8 @@
 
 #include "capture/common/CaptureLog.h"
 #include "capture/common/SafeName.h"
-#include "main/foundation/AtomicFile.h"
-#include "main/foundation/TextCodec.h"
+#include "base/foundation/AtomicFile.h"
+#include "base/foundation/TextCodec.h"
 
 namespace fs = std::filesystem;
 

@@ -2,8 +2,8 @@
 
 #include <system_error>
 
-#include "main/foundation/AtomicFile.h"
-#include "main/foundation/TextCodec.h"
+#include "base/foundation/AtomicFile.h"
+#include "base/foundation/TextCodec.h"
 
 namespace fs = std::filesystem;
 

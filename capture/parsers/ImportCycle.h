@@ -13,7 +13,7 @@
 //       cycle.HandOverAndRemove(file);   // input deleted only when its result file went over
 //   }
 #include "capture/parsers/ParseFrame.h"
-#include "main/foundation/Files.h"
+#include "base/foundation/Files.h"
 
 #include <cstdint>
 #include <filesystem>

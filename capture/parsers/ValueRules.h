@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "main/foundation/Text.h"
+#include "base/foundation/Text.h"
 
 namespace qz::parsers {
 

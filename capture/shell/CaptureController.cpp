@@ -6,9 +6,9 @@
 #include "serial/PollWaiter.h"
 #include "capture/shell/SlotSettingsReader.h"
 #include "capture/shell/TestSample.h"
-#include "main/foundation/NtIni.h"
-#include "main/foundation/Text.h"
-#include "main/foundation/TextCodec.h"
+#include "base/foundation/NtIni.h"
+#include "base/foundation/Text.h"
+#include "base/foundation/TextCodec.h"
 
 #include <QMetaObject>
 

@@ -1,6 +1,6 @@
 #include "capture/shell/SlotSettingsReader.h"
 
-#include "main/foundation/NtIni.h"
+#include "base/foundation/NtIni.h"
 
 #include <charconv>
 #include <cstdlib>

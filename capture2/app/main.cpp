@@ -4,8 +4,8 @@
 #include "capture/shell/CommandTail.h"
 #include "capture2/shell/Ostrel2Controller.h"
 #include "capture2/shell/Ostrel2Window.h"
-#include "main/foundation/EndReason.h"
-#include "main/foundation/JapaneseUi.h"
+#include "base/foundation/EndReason.h"
+#include "base/ui/JapaneseUi.h"
 
 #include <QApplication>
 #include <QTimer>

@@ -11,7 +11,7 @@
 #include "capture2/loops/LoopSupport.h"
 #include "capture2/orders/OrderLookups.h"
 #include "capture2/parsers/Capture2Parsers.h"
-#include "main/foundation/Text.h"
+#include "base/foundation/Text.h"
 
 #include <deque>
 

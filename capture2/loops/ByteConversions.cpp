@@ -1,8 +1,8 @@
 #include "capture2/loops/ByteConversions.h"
 
-#include "main/foundation/NtCodeConvert.h"
-#include "main/foundation/Text.h"
-#include "main/foundation/TextCodec.h"
+#include "base/foundation/NtCodeConvert.h"
+#include "base/foundation/Text.h"
+#include "base/foundation/TextCodec.h"
 
 #include <cmath>
 #include <cstdio>

@@ -9,8 +9,8 @@
 #include "capture2/loops/LoopSupport.h"
 #include "capture2/orders/OrderLookups.h"
 #include "capture2/parsers/ChemistryFrames.h"
-#include "main/foundation/DbConnections.h"
-#include "main/foundation/Text.h"
+#include "base/foundation/DbConnections.h"
+#include "base/foundation/Text.h"
 
 #include <cstdio>
 #include <exception>

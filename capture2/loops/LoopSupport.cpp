@@ -7,9 +7,9 @@
 #include "capture/receive/ReceiveFrame.h"
 #include "capture2/orders/OrderImport.h"
 #include "capture2/orders/OrderLookups.h"
-#include "main/foundation/AtomicFile.h"
-#include "main/foundation/DbConnections.h"
-#include "main/foundation/Text.h"
+#include "base/foundation/AtomicFile.h"
+#include "base/foundation/DbConnections.h"
+#include "base/foundation/Text.h"
 
 #include <exception>
 

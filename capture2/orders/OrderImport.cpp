@@ -4,12 +4,12 @@
 #include "capture/common/CaptureLog.h"
 #include "capture/common/SettingsTable.h"
 #include "capture2/orders/OrderTests.h"
-#include "main/foundation/AtomicFile.h"
-#include "main/foundation/Files.h"
-#include "main/foundation/Sqlite.h"
-#include "main/foundation/Text.h"
-#include "main/foundation/TextCodec.h"
-#include "main/orders/OrderReaders.h"
+#include "base/foundation/AtomicFile.h"
+#include "base/foundation/Files.h"
+#include "base/foundation/Sqlite.h"
+#include "base/foundation/Text.h"
+#include "base/foundation/TextCodec.h"
+#include "base/orders/OrderReaders.h"
 
 #include <cstdlib>
 

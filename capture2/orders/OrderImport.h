@@ -10,7 +10,7 @@
 //
 // One file is one transaction: it is read once it is stable, its lines are stored together and
 // only then is it archived and deleted; a file that cannot be stored stays for a later pass.
-#include "main/orders/OrderRows.h"
+#include "base/orders/OrderRows.h"
 
 #include <filesystem>
 #include <functional>

@@ -4,9 +4,9 @@
 #include "capture/common/CaptureLog.h"
 #include "capture/common/SettingsTable.h"
 #include "capture2/orders/OrderTests.h"
-#include "main/foundation/Sqlite.h"
-#include "main/foundation/Text.h"
-#include "main/orders/OrderRows.h"
+#include "base/foundation/Sqlite.h"
+#include "base/foundation/Text.h"
+#include "base/orders/OrderRows.h"
 
 #include <charconv>
 #include <optional>

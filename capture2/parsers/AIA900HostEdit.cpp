@@ -7,7 +7,7 @@
 
 #include "capture/parsers/ValueRules.h"
 #include "capture/parsers/chemistry/AiaResults.h"
-#include "main/foundation/Text.h"
+#include "base/foundation/Text.h"
 
 namespace qz::capture2 {
 namespace {

@@ -3,7 +3,7 @@
 #include "capture2/parsers/Capture2Parsers.h"
 
 #include "capture/parsers/ValueRules.h"
-#include "main/foundation/Text.h"
+#include "base/foundation/Text.h"
 
 #include <cstdio>
 

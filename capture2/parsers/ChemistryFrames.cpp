@@ -5,7 +5,7 @@
 #include "capture/common/StartTables.h"
 #include "capture/parsers/ValueRules.h"
 #include "capture2/orders/OrderLookups.h"
-#include "main/foundation/Text.h"
+#include "base/foundation/Text.h"
 
 #include <cmath>
 #include <cstdlib>

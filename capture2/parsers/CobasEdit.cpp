@@ -7,7 +7,7 @@
 
 #include "capture/common/StartTables.h"
 #include "capture/parsers/ValueRules.h"
-#include "main/foundation/Text.h"
+#include "base/foundation/Text.h"
 
 #include <string_view>
 

@@ -4,7 +4,7 @@
 
 #include "capture/parsers/AstmBlocks.h"
 #include "capture/parsers/ValueRules.h"
-#include "main/foundation/Text.h"
+#include "base/foundation/Text.h"
 
 #include <cstdio>
 #include <optional>

@@ -5,7 +5,7 @@
 #include "capture2/parsers/Ostrel2Astm.h"
 
 #include "capture/parsers/ValueRules.h"
-#include "main/foundation/Text.h"
+#include "base/foundation/Text.h"
 
 namespace qz::capture2 {
 namespace {

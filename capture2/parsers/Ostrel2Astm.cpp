@@ -1,9 +1,9 @@
 #include "capture2/parsers/Ostrel2Astm.h"
 
 #include "capture2/parsers/Capture2Parsers.h"
-#include "main/foundation/AtomicFile.h"
-#include "main/foundation/Text.h"
-#include "main/foundation/TextCodec.h"
+#include "base/foundation/AtomicFile.h"
+#include "base/foundation/Text.h"
+#include "base/foundation/TextCodec.h"
 
 namespace qz::capture2 {
 

@@ -1,7 +1,7 @@
 #include "capture2/port/PortSettings.h"
 
-#include "main/foundation/NtComm.h"
-#include "main/foundation/NtIni.h"
+#include "base/foundation/NtComm.h"
+#include "base/foundation/NtIni.h"
 
 #include <charconv>
 #include <cstdlib>

@@ -3,8 +3,8 @@
 #include "capture/common/CaptureLog.h"
 #include "capture/common/StartTables.h"
 #include "capture/shell/SlotSettingsReader.h"
-#include "main/foundation/NtIni.h"
-#include "main/foundation/Sqlite.h"
+#include "base/foundation/NtIni.h"
+#include "base/foundation/Sqlite.h"
 #include "serial/PollWaiter.h"
 
 #include <QMetaObject>

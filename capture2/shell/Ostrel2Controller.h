@@ -7,7 +7,7 @@
 #include "capture/shell/CommandTail.h"
 #include "capture2/loops/LoopTable.h"
 #include "capture2/port/PortSettings.h"
-#include "main/foundation/NtComm.h"
+#include "base/foundation/NtComm.h"
 #include "serial/StopEvent.h"
 
 #include <QObject>

@@ -9,8 +9,8 @@
 #include "capture/shell/CommandTail.h"
 #include "capture3/shell/Ostrel3.h"
 #include "capture3/shell/Ostrel3Window.h"
-#include "main/foundation/EndReason.h"
-#include "main/foundation/JapaneseUi.h"
+#include "base/foundation/EndReason.h"
+#include "base/ui/JapaneseUi.h"
 
 int main(int argc, char* argv[])
 {

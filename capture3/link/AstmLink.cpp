@@ -6,7 +6,7 @@
 #include <array>
 
 #include "capture/receive/AstmReceiver.h"
-#include "main/foundation/TextCodec.h"
+#include "base/foundation/TextCodec.h"
 
 namespace qz::capture3 {
 

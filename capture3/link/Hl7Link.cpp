@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "main/foundation/Text.h"
-#include "main/foundation/TextCodec.h"
+#include "base/foundation/Text.h"
+#include "base/foundation/TextCodec.h"
 
 namespace qz::capture3 {
 

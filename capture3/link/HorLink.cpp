@@ -2,7 +2,7 @@
 // closing tag, kept as the block file and acknowledged. No parser reads them.
 #include "capture3/link/Links.h"
 
-#include "capturesocket/hor01/Hor01.h"
+#include "base/hor01/Hor01.h"
 
 namespace qz::capture3 {
 

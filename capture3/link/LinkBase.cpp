@@ -4,7 +4,7 @@
 
 #include "capture/common/CaptureLog.h"
 #include "capture3/parsers/Capture3Parsers.h"
-#include "main/foundation/TextCodec.h"
+#include "base/foundation/TextCodec.h"
 
 namespace qz::capture3 {
 

@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "capturesocket/hor01/Hor01.h"
-#include "main/foundation/TextCodec.h"
+#include "base/hor01/Hor01.h"
+#include "base/foundation/TextCodec.h"
 
 namespace qz::capture3 {
 

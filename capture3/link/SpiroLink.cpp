@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "capture/common/CaptureLog.h"
-#include "main/foundation/TextCodec.h"
+#include "base/foundation/TextCodec.h"
 
 namespace qz::capture3 {
 

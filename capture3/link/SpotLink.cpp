@@ -4,8 +4,8 @@
 
 #include "capture/common/CaptureDb.h"
 #include "capture/common/CaptureLog.h"
-#include "main/foundation/Text.h"
-#include "main/foundation/TextCodec.h"
+#include "base/foundation/Text.h"
+#include "base/foundation/TextCodec.h"
 
 namespace qz::capture3 {
 

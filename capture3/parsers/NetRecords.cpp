@@ -1,7 +1,7 @@
 #include "capture3/parsers/NetRecords.h"
 
 #include "capture/parsers/hl7/Hl7Message.h"
-#include "main/foundation/Text.h"
+#include "base/foundation/Text.h"
 
 namespace qz::capture3 {
 

@@ -6,8 +6,8 @@
 #include "capture/common/StartTables.h"
 #include "capture3/afinion/AfinionEdit.h"
 #include "capture3/parsers/Capture3Parsers.h"
-#include "main/foundation/NtIni.h"
-#include "main/foundation/Text.h"
+#include "base/foundation/NtIni.h"
+#include "base/foundation/Text.h"
 
 namespace qz::capture3 {
 

@@ -8,7 +8,7 @@
 #include "capture/shell/CommandTail.h"
 #include "capturesocket/shell/SocketCapture.h"
 #include "capturesocket/shell/SocketWindow.h"
-#include "main/foundation/JapaneseUi.h"
+#include "base/ui/JapaneseUi.h"
 
 int main(int argc, char* argv[])
 {

@@ -6,8 +6,8 @@
 
 #include "capture/common/CaptureLog.h"
 #include "capture/common/ResultFile.h"
-#include "main/foundation/Text.h"
-#include "main/foundation/TextCodec.h"
+#include "base/foundation/Text.h"
+#include "base/foundation/TextCodec.h"
 
 namespace qz::socketcap {
 

@@ -13,7 +13,7 @@
 
 #include "capture/common/CaptureContext.h"
 #include "capture/common/ResultRecord.h"
-#include "capturesocket/hor01/Hor01.h"
+#include "base/hor01/Hor01.h"
 
 namespace qz::socketcap {
 

@@ -21,7 +21,7 @@
 #include "capture/common/CaptureContext.h"
 #include "capturesocket/core/ComLog.h"
 #include "capturesocket/core/GlucoseExchange.h"
-#include "capturesocket/hor01/Hor01.h"
+#include "base/hor01/Hor01.h"
 
 namespace qz::socketcap {
 

@@ -4,8 +4,8 @@
 
 #include "capture/common/CaptureLog.h"
 #include "capturesocket/core/SocketError.h"
-#include "main/foundation/NtIni.h"
-#include "main/foundation/Text.h"
+#include "base/foundation/NtIni.h"
+#include "base/foundation/Text.h"
 
 namespace qz::socketcap {
 

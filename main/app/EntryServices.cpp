@@ -1,13 +1,13 @@
 #include "main/app/EntryServices.h"
 
-#include "main/database/Kanjya.h"
-#include "main/database/KensaHead.h"
+#include "base/database/Kanjya.h"
+#include "base/database/KensaHead.h"
 #include "main/entry/FormEntry.h"
 #include "main/entry/FormNaviDisp.h"
 #include "main/entry/FormPosition.h"
 #include "main/entry/LabelWindows.h"
-#include "main/foundation/Settings.h"
-#include "main/foundation/SettingsTables.h"
+#include "base/foundation/Settings.h"
+#include "base/foundation/SettingsTables.h"
 #include "main/mainwindow/MainWindow.h"
 #include "main/mainwindow/ResultWindows.h"
 

@@ -1,7 +1,7 @@
 #include "main/app/MasterServices.h"
 
 #include "main/app/MasterContext.h"
-#include "main/foundation/Settings.h"
+#include "base/foundation/Settings.h"
 #include "main/mainwindow/DataFolder.h"
 #include "main/mainwindow/MainWindow.h"
 #include "main/masterviews/MasterViews.h"

@@ -1,13 +1,13 @@
 #include "main/app/OrderServices.h"
 
-#include "main/database/Kanjya.h"
+#include "base/database/Kanjya.h"
 #include "main/foundation/BarcodePrint.h"
-#include "main/foundation/LogWriter.h"
-#include "main/foundation/Settings.h"
-#include "main/foundation/SettingsTables.h"
-#include "main/foundation/Sqlite.h"
+#include "base/foundation/LogWriter.h"
+#include "base/foundation/Settings.h"
+#include "base/foundation/SettingsTables.h"
+#include "base/foundation/Sqlite.h"
 #include "main/mainwindow/MainWindow.h"
-#include "main/orders/OrderReaders.h"
+#include "base/orders/OrderReaders.h"
 
 #include <memory>
 #include <optional>

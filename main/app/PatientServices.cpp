@@ -1,7 +1,7 @@
 #include "main/app/PatientServices.h"
 
-#include "main/foundation/LogWriter.h"
-#include "main/foundation/Settings.h"
+#include "base/foundation/LogWriter.h"
+#include "base/foundation/Settings.h"
 #include "main/mainwindow/MainWindow.h"
 #include "main/patients/kinds/PatientImport.h"
 #include "main/patients/linked/LinkedProduct.h"

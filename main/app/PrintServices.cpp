@@ -1,6 +1,6 @@
 #include "main/app/PrintServices.h"
 
-#include "main/foundation/LogWriter.h"
+#include "base/foundation/LogWriter.h"
 #include "main/mainwindow/MainWindow.h"
 #include "main/reports/BiochemistryReport.h"
 #include "main/reports/OfficePrinter.h"

@@ -8,7 +8,7 @@
 #include "main/app/SettingsServices.h"
 #include "main/mainwindow/MainWindow.h"
 
-#include "main/foundation/JapaneseUi.h"
+#include "base/ui/JapaneseUi.h"
 
 #include <QApplication>
 #include <QSocketNotifier>

@@ -1,6 +1,6 @@
 #include "main/controls/OleColor.h"
 
-#include "main/controls/paint/ColorMath.h"
+#include "base/paint/ColorMath.h"
 
 namespace qz::controls {
 

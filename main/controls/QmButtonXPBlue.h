@@ -2,7 +2,7 @@
 // The blue XP-style push button of the main program's windows (the XP button in its blue style:
 // white-to-face gradient, flat pressed face with bands). Hosts set its caption (setCaption or the
 // push button's setText) and handle Click (or clicked).
-#include "main/controls/button/XPButton.h"
+#include "base/ui/button/XPButton.h"
 
 namespace qz {
 

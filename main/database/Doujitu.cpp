@@ -1,6 +1,6 @@
 #include "main/database/Doujitu.h"
 
-#include "main/foundation/Sqlite.h"
+#include "base/foundation/Sqlite.h"
 
 namespace qz::db {
 namespace {

@@ -1,8 +1,8 @@
 #include "main/database/Hospital.h"
 
-#include "main/database/DbClock.h"
-#include "main/database/DbDetail.h"
-#include "main/foundation/Sqlite.h"
+#include "base/database/DbClock.h"
+#include "base/database/DbDetail.h"
+#include "base/foundation/Sqlite.h"
 
 #include <chrono>
 

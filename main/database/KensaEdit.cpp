@@ -1,9 +1,9 @@
 #include "main/database/KensaEdit.h"
 
-#include "main/database/DbClock.h"
-#include "main/database/DbDetail.h"
-#include "main/database/Kanjya.h"
-#include "main/foundation/Sqlite.h"
+#include "base/database/DbClock.h"
+#include "base/database/DbDetail.h"
+#include "base/database/Kanjya.h"
+#include "base/foundation/Sqlite.h"
 
 #include <algorithm>
 

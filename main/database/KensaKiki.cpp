@@ -1,7 +1,7 @@
 #include "main/database/KensaKiki.h"
 
-#include "main/database/DbDetail.h"
-#include "main/foundation/Sqlite.h"
+#include "base/database/DbDetail.h"
+#include "base/foundation/Sqlite.h"
 
 #include <cstdio>
 

@@ -1,6 +1,6 @@
 #include "main/database/KensaRows.h"
 
-#include "main/foundation/Sqlite.h"
+#include "base/foundation/Sqlite.h"
 
 namespace qz::db {
 

@@ -1,7 +1,7 @@
 #include "main/database/Meisyo.h"
 
-#include "main/database/DbDetail.h"
-#include "main/foundation/Sqlite.h"
+#include "base/database/DbDetail.h"
+#include "base/foundation/Sqlite.h"
 
 namespace qz::db {
 

@@ -1,7 +1,7 @@
 #include "main/database/ResultStore.h"
 
-#include "main/database/KensaBody.h"
-#include "main/foundation/Sqlite.h"
+#include "base/database/KensaBody.h"
+#include "base/foundation/Sqlite.h"
 
 namespace qz::db {
 

@@ -1,7 +1,7 @@
 #pragma once
 // One imported result file into the database: header and items in one transaction, so a failure
 // leaves nothing half-written and the caller keeps the file.
-#include "main/database/KensaHead.h"
+#include "base/database/KensaHead.h"
 
 #include <functional>
 #include <string>

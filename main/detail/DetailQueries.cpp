@@ -1,6 +1,6 @@
 #include "main/detail/DetailQueries.h"
 
-#include "main/foundation/Sqlite.h"
+#include "base/foundation/Sqlite.h"
 
 namespace qz::detail {
 namespace {

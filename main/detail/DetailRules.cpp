@@ -1,8 +1,8 @@
 #include "main/detail/DetailRules.h"
 
 #include "main/foundation/CodeNames.h"
-#include "main/foundation/Dates.h"
-#include "main/foundation/Text.h"
+#include "base/foundation/Dates.h"
+#include "base/foundation/Text.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,11 +1,11 @@
 #include "main/detail/DetailWindowModel.h"
 
-#include "main/database/Kanjya.h"
-#include "main/database/KensaBody.h"
+#include "base/database/Kanjya.h"
+#include "base/database/KensaBody.h"
 #include "main/database/KensaEdit.h"
 #include "main/database/Meisyo.h"
-#include "main/foundation/Settings.h"
-#include "main/foundation/Sqlite.h"
+#include "base/foundation/Settings.h"
+#include "base/foundation/Sqlite.h"
 
 #include <cstdlib>
 

@@ -1,12 +1,12 @@
 #include "main/detail/RecordActions.h"
 
-#include "main/database/Kanjya.h"
+#include "base/database/Kanjya.h"
 #include "main/database/KensaEdit.h"
 #include "main/database/Meisyo.h"
 #include "main/detail/DetailQueries.h"
 #include "main/detail/DetailWindowModel.h"
 #include "main/detail/PageAddress.h"
-#include "main/foundation/Sqlite.h"
+#include "base/foundation/Sqlite.h"
 
 namespace qz::detail {
 namespace {

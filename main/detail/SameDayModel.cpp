@@ -1,8 +1,8 @@
 #include "main/detail/SameDayModel.h"
 
-#include "main/database/KensaBody.h"
+#include "base/database/KensaBody.h"
 #include "main/database/KensaEdit.h"
-#include "main/foundation/Sqlite.h"
+#include "base/foundation/Sqlite.h"
 
 namespace qz::detail {
 namespace {

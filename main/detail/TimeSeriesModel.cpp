@@ -1,7 +1,7 @@
 #include "main/detail/TimeSeriesModel.h"
 
 #include "main/database/KensaKiki.h"
-#include "main/foundation/Sqlite.h"
+#include "base/foundation/Sqlite.h"
 
 #include <algorithm>
 #include <functional>

@@ -1,15 +1,15 @@
 #include "main/entry/EntryModel.h"
 
-#include "main/database/KensaBody.h"
+#include "base/database/KensaBody.h"
 #include "main/database/KensaEdit.h"
-#include "main/database/KensaHead.h"
+#include "base/database/KensaHead.h"
 #include "main/database/KensaRows.h"
-#include "main/database/Kanjya.h"
-#include "main/database/PatientId.h"
+#include "base/database/Kanjya.h"
+#include "base/database/PatientId.h"
 #include "main/detail/PageAddress.h"
-#include "main/foundation/SettingsTables.h"
-#include "main/foundation/Sqlite.h"
-#include "main/foundation/Text.h"
+#include "base/foundation/SettingsTables.h"
+#include "base/foundation/Sqlite.h"
+#include "base/foundation/Text.h"
 #include "main/send/core/SendResult.h"
 
 #include <algorithm>

@@ -3,10 +3,10 @@
 #include "main/entry/FormPosition.h"
 
 #include "main/controls/labelframe/WpXPLab.h"
-#include "main/database/KensaHead.h"
+#include "base/database/KensaHead.h"
 #include "main/entry/EntryControls.h"
 #include "main/foundation/FormFont.h"
-#include "main/foundation/Text.h"
+#include "base/foundation/Text.h"
 
 #include <QEvent>
 #include <QKeyEvent>

@@ -1,7 +1,7 @@
 #include "main/entry/LabelForms.h"
 
-#include "main/database/Kanjya.h"
-#include "main/foundation/Text.h"
+#include "base/database/Kanjya.h"
+#include "base/foundation/Text.h"
 
 #include <algorithm>
 

@@ -6,14 +6,14 @@
 #include "main/controls/combo/SComboBox.h"
 #include "main/controls/container/XPContainer.h"
 #include "main/controls/labelframe/WpXPLab.h"
-#include "main/database/Kanjya.h"
+#include "base/database/Kanjya.h"
 #include "main/detail/FormDataEdit.h"
 #include "main/entry/EntryControls.h"
 #include "main/entry/FormBarView.h"
 #include "main/foundation/BarcodePrint.h"
 #include "main/foundation/FormFont.h"
 #include "main/foundation/PrintHelpers.h"
-#include "main/foundation/Text.h"
+#include "base/foundation/Text.h"
 
 #include <QCheckBox>
 #include <QEvent>

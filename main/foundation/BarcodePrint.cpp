@@ -1,7 +1,7 @@
 #include "main/foundation/BarcodePrint.h"
 
 #include "main/foundation/PrintHelpers.h"
-#include "main/foundation/Settings.h"
+#include "base/foundation/Settings.h"
 
 #include <QFont>
 #include <QImage>

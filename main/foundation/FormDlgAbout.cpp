@@ -1,8 +1,8 @@
 #include "main/foundation/FormDlgAbout.h"
 
 #include "main/controls/QmButtonXPBlue.h"
-#include "main/foundation/Settings.h"
-#include "main/foundation/Text.h"
+#include "base/foundation/Settings.h"
+#include "base/foundation/Text.h"
 
 #include <QApplication>
 #include <QDesktopServices>

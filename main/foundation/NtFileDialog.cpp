@@ -1,6 +1,6 @@
 #include "main/foundation/NtFileDialog.h"
 
-#include "main/foundation/Files.h"
+#include "base/foundation/Files.h"
 
 #include <QFileDialog>
 

@@ -1,6 +1,6 @@
 #include "main/foundation/NtStringBuilder.h"
 
-#include "main/foundation/Text.h"
+#include "base/foundation/Text.h"
 
 #include <algorithm>
 

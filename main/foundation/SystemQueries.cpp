@@ -1,7 +1,7 @@
 #include "main/foundation/SystemQueries.h"
 
-#include "main/foundation/AtomicFile.h"
-#include "main/foundation/Text.h"
+#include "base/foundation/AtomicFile.h"
+#include "base/foundation/Text.h"
 
 #include <algorithm>
 #include <cerrno>

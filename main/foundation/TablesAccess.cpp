@@ -1,6 +1,6 @@
 #include "main/foundation/TablesAccess.h"
 
-#include "main/foundation/SettingsTables.h"
+#include "base/foundation/SettingsTables.h"
 
 namespace qz {
 

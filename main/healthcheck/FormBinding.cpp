@@ -1,7 +1,7 @@
 #include "main/healthcheck/FormBinding.h"
 
 #include "main/controls/combo/SComboBox.h"
-#include "main/foundation/Text.h"
+#include "base/foundation/Text.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>

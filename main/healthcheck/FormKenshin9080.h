@@ -8,7 +8,7 @@
 #include "main/healthcheck/HandOverSettings.h"
 #include "main/healthcheck/LaboWait.h"
 
-#include "main/foundation/SettingsTables.h"
+#include "base/foundation/SettingsTables.h"
 
 #include <QDialog>
 

@@ -8,9 +8,9 @@
 #include "main/controls/combo/SComboBox.h"
 #include "main/controls/container/XPContainer.h"
 #include "main/foundation/FormFont.h"
-#include "main/database/Kanjya.h"
-#include "main/foundation/Settings.h"
-#include "main/foundation/Text.h"
+#include "base/database/Kanjya.h"
+#include "base/foundation/Settings.h"
+#include "base/foundation/Text.h"
 
 #include <QButtonGroup>
 #include <QDialog>

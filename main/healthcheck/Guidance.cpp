@@ -1,6 +1,6 @@
 #include "main/healthcheck/Guidance.h"
 
-#include "main/foundation/Text.h"
+#include "base/foundation/Text.h"
 
 namespace qz::healthcheck {
 

@@ -1,7 +1,7 @@
 #include "main/healthcheck/HandOverSettings.h"
 
-#include "main/foundation/Settings.h"
-#include "main/foundation/Text.h"
+#include "base/foundation/Settings.h"
+#include "base/foundation/Text.h"
 
 namespace qz::healthcheck {
 

@@ -1,7 +1,7 @@
 #include "main/healthcheck/HealthRecord.h"
 
-#include "main/database/KensaBody.h"
-#include "main/foundation/Sqlite.h"
+#include "base/database/KensaBody.h"
+#include "base/foundation/Sqlite.h"
 
 namespace qz::healthcheck {
 

@@ -10,7 +10,7 @@
 // "更新完了しました。". An item the user left as the load showed it is stored with the value the
 // database holds at store time when that changed since the load (a lab value imported meanwhile
 // is not overwritten by the form's empty box).
-#include "main/database/JyusinData.h"
+#include "base/database/JyusinData.h"
 #include "main/database/KensaEdit.h"
 #include "main/healthcheck/ItemBinding.h"
 

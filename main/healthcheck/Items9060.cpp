@@ -1,8 +1,8 @@
 #include "main/healthcheck/Items9060.h"
 
-#include "main/foundation/Dates.h"
-#include "main/foundation/SettingsTables.h"
-#include "main/foundation/Text.h"
+#include "base/foundation/Dates.h"
+#include "base/foundation/SettingsTables.h"
+#include "base/foundation/Text.h"
 #include "main/healthcheck/Measures.h"
 
 namespace qz::healthcheck {

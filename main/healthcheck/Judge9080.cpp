@@ -1,7 +1,7 @@
 #include "main/healthcheck/Judge9080.h"
 
-#include "main/foundation/SettingsTables.h"
-#include "main/foundation/Text.h"
+#include "base/foundation/SettingsTables.h"
+#include "base/foundation/Text.h"
 
 #include <algorithm>
 

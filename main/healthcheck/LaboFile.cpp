@@ -1,8 +1,8 @@
 #include "main/healthcheck/LaboFile.h"
 
-#include "main/foundation/SettingsTables.h"
-#include "main/foundation/Text.h"
-#include "main/foundation/TextCodec.h"
+#include "base/foundation/SettingsTables.h"
+#include "base/foundation/Text.h"
+#include "base/foundation/TextCodec.h"
 #include "main/healthcheck/Measures.h"
 
 #include <algorithm>

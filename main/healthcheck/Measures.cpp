@@ -1,7 +1,7 @@
 #include "main/healthcheck/Measures.h"
 
-#include "main/foundation/Dates.h"
-#include "main/foundation/Text.h"
+#include "base/foundation/Dates.h"
+#include "base/foundation/Text.h"
 
 #include <charconv>
 #include <chrono>

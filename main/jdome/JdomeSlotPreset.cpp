@@ -1,6 +1,6 @@
 #include "main/jdome/JdomeSlotPreset.h"
 
-#include "main/foundation/Text.h"
+#include "base/foundation/Text.h"
 #include "main/settings/SlotRules.h"
 
 namespace qz::jdome {

@@ -6,7 +6,7 @@
 // Only an unconfigured slot 1 is preset (IsConfiguredSlot, main/settings/SlotRules.h): a site's
 // slot-1 instrument is never replaced. Nothing at start-up calls it; a settings action that offers
 // the preset calls it and shows the outcome.
-#include "main/foundation/NtIni.h"
+#include "base/foundation/NtIni.h"
 
 #include <vector>
 

@@ -1,6 +1,6 @@
 #include "main/jdome/JdomeStore.h"
 
-#include "main/foundation/Text.h"
+#include "base/foundation/Text.h"
 #include "main/healthcheck/Guidance.h"
 
 #include <vector>

@@ -1,6 +1,6 @@
 #include "main/mainwindow/CaptureManager.h"
 
-#include "main/foundation/EndReason.h"
+#include "base/foundation/EndReason.h"
 
 #include <QProcess>
 #include <QTimer>

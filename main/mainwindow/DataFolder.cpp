@@ -1,7 +1,7 @@
 #include "main/mainwindow/DataFolder.h"
 
-#include "main/database/Schema.h"
-#include "main/foundation/Sqlite.h"
+#include "base/database/Schema.h"
+#include "base/foundation/Sqlite.h"
 
 #include <fcntl.h>
 #include <sys/file.h>

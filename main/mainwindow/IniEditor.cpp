@@ -1,8 +1,8 @@
 #include "main/mainwindow/IniEditor.h"
 
-#include "main/foundation/AtomicFile.h"
-#include "main/foundation/NtIni.h"
-#include "main/foundation/Text.h"
+#include "base/foundation/AtomicFile.h"
+#include "base/foundation/NtIni.h"
+#include "base/foundation/Text.h"
 
 namespace qz::mainwindow {
 

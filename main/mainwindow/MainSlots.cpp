@@ -1,13 +1,13 @@
 // The ten instrument-slot buttons: their captions, the capture program each starts and stops,
 // the automatic connection at start and the end of a program seen by the window.
 #include "main/mainwindow/MainWindow.h"
-#include "main/orders/OrderReaders.h"
+#include "base/orders/OrderReaders.h"
 #include "main/mainwindow/MainWindowParts.h"
 
 #include "main/controls/schemebutton/TobrenXPButton.h"
-#include "main/database/KensaHead.h"
-#include "main/foundation/Settings.h"
-#include "main/foundation/Text.h"
+#include "base/database/KensaHead.h"
+#include "base/foundation/Settings.h"
+#include "base/foundation/Text.h"
 #include "main/mainwindow/CaptureCommand.h"
 #include "main/mainwindow/CaptureManager.h"
 #include "main/mainwindow/SettingsLoader.h"

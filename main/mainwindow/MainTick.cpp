@@ -4,7 +4,7 @@
 #include "main/mainwindow/MainWindow.h"
 #include "main/mainwindow/MainWindowParts.h"
 
-#include "main/foundation/Settings.h"
+#include "base/foundation/Settings.h"
 #include "main/mainwindow/CaptureManager.h"
 #include "main/mainwindow/ResultImport.h"
 #include "main/mainwindow/SettingsLoader.h"

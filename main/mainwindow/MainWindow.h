@@ -4,9 +4,9 @@
 // main timer with the result import, the list pages' buttons, and the shutdown. The work is
 // spread over one source file per concern (listed in MainWindow.cpp and below); the hooks into
 // other subsystems are MainServices.
-#include "main/foundation/LogWriter.h"
-#include "main/foundation/Settings.h"
-#include "main/foundation/Sqlite.h"
+#include "base/foundation/LogWriter.h"
+#include "base/foundation/Settings.h"
+#include "base/foundation/Sqlite.h"
 #include "main/mainwindow/DataFolder.h"
 #include "main/mainwindow/MainServices.h"
 

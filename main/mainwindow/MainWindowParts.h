@@ -1,7 +1,7 @@
 #pragma once
 // Small helpers shared by the main window's source files (MainWindow*.cpp, Main*.cpp); not for
 // other code.
-#include "main/foundation/LogWriter.h"
+#include "base/foundation/LogWriter.h"
 #include "main/send/core/SendResult.h"
 
 #include <QDate>

@@ -1,16 +1,16 @@
 #include "main/mainwindow/ResultImport.h"
 
 #include "main/database/Doujitu.h"
-#include "main/database/ImportedFiles.h"
+#include "base/database/ImportedFiles.h"
 #include "main/database/KensaEdit.h"
-#include "main/database/KensaHead.h"
+#include "base/database/KensaHead.h"
 #include "main/database/ResultStore.h"
-#include "main/foundation/AtomicFile.h"
-#include "main/foundation/LogWriter.h"
-#include "main/foundation/Settings.h"
-#include "main/foundation/Sqlite.h"
-#include "main/foundation/Text.h"
-#include "main/foundation/TextCodec.h"
+#include "base/foundation/AtomicFile.h"
+#include "base/foundation/LogWriter.h"
+#include "base/foundation/Settings.h"
+#include "base/foundation/Sqlite.h"
+#include "base/foundation/Text.h"
+#include "base/foundation/TextCodec.h"
 
 #include <algorithm>
 #include <chrono>

@@ -15,7 +15,7 @@
 
 namespace qz { class Settings; }
 namespace qz::sql { class Database; }
-#include "main/database/JyusinData.h"
+#include "base/database/JyusinData.h"
 
 namespace qz::db { struct RackTable; }
 

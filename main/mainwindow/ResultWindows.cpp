@@ -1,10 +1,10 @@
 #include "main/mainwindow/ResultWindows.h"
 
-#include "main/database/KensaHead.h"
+#include "base/database/KensaHead.h"
 #include "main/detail/FormDataEdit.h"
 #include "main/detail/FormDataEdit2.h"
 #include "main/detail/FormDataEdit3.h"
-#include "main/foundation/Settings.h"
+#include "base/foundation/Settings.h"
 
 #include <QDesktopServices>
 #include <QMessageBox>

@@ -2,9 +2,9 @@
 
 #include "main/mainwindow/IniEditor.h"
 
-#include "main/foundation/NtIni.h"
-#include "main/foundation/Settings.h"
-#include "main/foundation/Text.h"
+#include "base/foundation/NtIni.h"
+#include "base/foundation/Settings.h"
+#include "base/foundation/Text.h"
 
 #include <cmath>
 #include <cstdio>

@@ -1,8 +1,8 @@
 #include "main/masters/MasterEditor.h"
 
-#include "main/foundation/AtomicFile.h"
-#include "main/foundation/Dates.h"
-#include "main/foundation/Text.h"
+#include "base/foundation/AtomicFile.h"
+#include "base/foundation/Dates.h"
+#include "base/foundation/Text.h"
 
 #include <cstdio>
 

@@ -1,7 +1,7 @@
 #include "main/masters/MasterFile.h"
 
 #include "main/foundation/CodeNames.h"
-#include "main/foundation/Text.h"
+#include "base/foundation/Text.h"
 
 #include <array>
 #include <cstdlib>

@@ -5,7 +5,7 @@
 // (main/foundation/SettingsTables.h: the one reader), its header line and line layout, the row
 // limit, the edit fields, the list columns, the input check and the window's texts. The editor
 // (MasterEditor) and its window (MasterFileForm) hold no file-specific code.
-#include "main/foundation/SettingsTables.h"
+#include "base/foundation/SettingsTables.h"
 
 #include <functional>
 #include <optional>

@@ -12,8 +12,8 @@
 #include "main/database/Meisyo.h"
 #include "main/foundation/FormFont.h"
 #include "main/foundation/PrintHelpers.h"
-#include "main/foundation/Settings.h"
-#include "main/foundation/Text.h"
+#include "base/foundation/Settings.h"
+#include "base/foundation/Text.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>

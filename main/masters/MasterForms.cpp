@@ -1,6 +1,6 @@
 #include "main/masters/MasterForms.h"
 
-#include "main/foundation/Settings.h"
+#include "base/foundation/Settings.h"
 #include "main/masters/MasterFileForm.h"
 
 namespace qz::masters {

@@ -9,7 +9,7 @@
 //   ctx.tables = window.tablesAccess();  ctx.settings = &window.settings();  ctx.db = &window.database();
 //   qz::masters::FormGluEdit(ctx);
 // (main/app/MasterContext.h builds this context from the main window.)
-#include "main/foundation/SettingsTables.h"
+#include "base/foundation/SettingsTables.h"
 #include "main/foundation/TablesAccess.h"
 
 #include <chrono>

@@ -1,9 +1,9 @@
 #include "main/masterviews/BrowseQueries.h"
 
 #include "main/foundation/CodeNames.h"
-#include "main/foundation/Dates.h"
-#include "main/foundation/Sqlite.h"
-#include "main/foundation/Text.h"
+#include "base/foundation/Dates.h"
+#include "base/foundation/Sqlite.h"
+#include "base/foundation/Text.h"
 
 namespace qz::masterviews {
 

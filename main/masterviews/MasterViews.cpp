@@ -8,11 +8,11 @@
 #include "main/controls/bevel/BevelExt.h"
 #include "main/controls/container/XPContainer.h"
 #include "main/controls/schemebutton/TobrenXPButton.h"
-#include "main/database/Kanjya.h"
-#include "main/foundation/Settings.h"
+#include "base/database/Kanjya.h"
+#include "base/foundation/Settings.h"
 #include "main/foundation/FormFont.h"
 #include "main/foundation/PrintHelpers.h"
-#include "main/foundation/Text.h"
+#include "base/foundation/Text.h"
 
 #include <QDate>
 #include <QDateEdit>

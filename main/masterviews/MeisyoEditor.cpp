@@ -1,6 +1,6 @@
 #include "main/masterviews/MeisyoEditor.h"
 
-#include "main/foundation/Text.h"
+#include "base/foundation/Text.h"
 
 #include <exception>
 

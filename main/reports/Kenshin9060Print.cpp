@@ -4,8 +4,8 @@
 #include <map>
 #include <system_error>
 
-#include "main/foundation/Dates.h"
-#include "main/foundation/LogWriter.h"
+#include "base/foundation/Dates.h"
+#include "base/foundation/LogWriter.h"
 #include "main/reports/WorkbookOutput.h"
 
 namespace fs = std::filesystem;

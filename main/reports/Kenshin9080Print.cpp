@@ -1,8 +1,8 @@
 #include "main/reports/Kenshin9080Print.h"
 
-#include "main/foundation/AtomicFile.h"
-#include "main/foundation/LogWriter.h"
-#include "main/foundation/Settings.h"
+#include "base/foundation/AtomicFile.h"
+#include "base/foundation/LogWriter.h"
+#include "base/foundation/Settings.h"
 #include "main/reports/Workbook.h"
 #include "main/reports/WorkbookOutput.h"
 

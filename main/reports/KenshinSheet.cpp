@@ -1,9 +1,9 @@
 #include "main/reports/KenshinSheet.h"
 
-#include "main/database/Kanjya.h"
+#include "base/database/Kanjya.h"
 #include "main/database/KensaRows.h"
-#include "main/foundation/Dates.h"
-#include "main/foundation/Text.h"
+#include "base/foundation/Dates.h"
+#include "base/foundation/Text.h"
 
 #include <algorithm>
 #include <array>

@@ -8,8 +8,8 @@
 #include <cstdlib>
 #include <system_error>
 
-#include "main/foundation/AtomicFile.h"
-#include "main/foundation/Text.h"
+#include "base/foundation/AtomicFile.h"
+#include "base/foundation/Text.h"
 #include "main/reports/PrintTarget.h"
 
 namespace fs = std::filesystem;

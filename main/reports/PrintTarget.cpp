@@ -1,6 +1,6 @@
 #include "main/reports/PrintTarget.h"
 
-#include "main/foundation/Text.h"
+#include "base/foundation/Text.h"
 
 #include <string>
 

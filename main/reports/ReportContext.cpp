@@ -1,7 +1,7 @@
 #include "main/reports/ReportContext.h"
 
-#include "main/foundation/LogWriter.h"
-#include "main/foundation/Text.h"
+#include "base/foundation/LogWriter.h"
+#include "base/foundation/Text.h"
 #include "main/reports/Workbook.h"
 #include "main/reports/WorkbookOutput.h"
 

@@ -6,9 +6,9 @@
 #include <map>
 #include <set>
 
-#include "main/database/Kanjya.h"
-#include "main/foundation/Sqlite.h"
-#include "main/foundation/Text.h"
+#include "base/database/Kanjya.h"
+#include "base/foundation/Sqlite.h"
+#include "base/foundation/Text.h"
 #include "main/reports/BiochemistryReport.h"
 #include "main/reports/TestReport.h"
 #include "main/send/values/Conversion.h"

@@ -1,7 +1,7 @@
 #include "main/reports/SheetPrinter.h"
 
 #include "main/foundation/PrintHelpers.h"
-#include "main/foundation/Settings.h"
+#include "base/foundation/Settings.h"
 #include "main/reports/PrintTarget.h"
 
 #include <QFile>

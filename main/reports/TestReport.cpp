@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "main/foundation/Text.h"
+#include "base/foundation/Text.h"
 
 namespace qz::reports {
 

@@ -10,7 +10,7 @@
 #include <sstream>
 #include <vector>
 
-#include "main/foundation/AtomicFile.h"
+#include "base/foundation/AtomicFile.h"
 
 namespace fs = std::filesystem;
 

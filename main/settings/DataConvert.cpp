@@ -1,7 +1,7 @@
 #include "main/settings/DataConvert.h"
 
 #include "main/database/KensaEdit.h"
-#include "main/foundation/Sqlite.h"
+#include "base/foundation/Sqlite.h"
 #include "main/send/core/SendResult.h"
 
 #include <exception>

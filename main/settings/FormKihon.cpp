@@ -10,9 +10,9 @@
 #include "main/controls/schemebutton/TobrenXPButton.h"
 #include "main/controls/tab/ucXTab.h"
 #include "main/database/KikiMaster.h"
-#include "main/foundation/Settings.h"
+#include "base/foundation/Settings.h"
 #include "main/foundation/SystemQueries.h"
-#include "main/foundation/Text.h"
+#include "base/foundation/Text.h"
 #include "main/settings/SettingsFrames.h"
 
 #include <QButtonGroup>

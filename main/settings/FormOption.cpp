@@ -7,8 +7,8 @@
 #include "main/controls/container/XPContainer.h"
 #include "main/controls/labelframe/WpXPLab.h"
 #include "main/controls/tab/ucXTab.h"
-#include "main/database/Kanjya.h"
-#include "main/foundation/Settings.h"
+#include "base/database/Kanjya.h"
+#include "base/foundation/Settings.h"
 #include "main/settings/SettingsFrames.h"
 
 #include <QButtonGroup>

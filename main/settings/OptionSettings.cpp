@@ -1,7 +1,7 @@
 #include "main/settings/OptionSettings.h"
 
-#include "main/foundation/Settings.h"
-#include "main/foundation/Text.h"
+#include "base/foundation/Settings.h"
+#include "base/foundation/Text.h"
 
 #include <map>
 #include <stdexcept>

@@ -6,7 +6,7 @@
 // Box values: a text box or printer caption holds its text; a check box "1" ticked / "0" not;
 // a list or a row of option buttons the 0-based index of its choice, -1 while none is chosen.
 // A list with no choice, like a row of options with none selected, keeps the stored value.
-#include "main/foundation/NtIni.h"
+#include "base/foundation/NtIni.h"
 #include "main/settings/SettingsSave.h"
 
 #include <array>

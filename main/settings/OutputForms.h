@@ -4,7 +4,7 @@
 // order of its writes. OutputFormModel runs a row without the screen (load from the held settings,
 // the checks, the keys to write); OutputForm (OutputForm.h) shows it on the settings-form frame.
 // A new output target is one more row of OutputForms().
-#include "main/foundation/NtIni.h"
+#include "base/foundation/NtIni.h"
 #include "main/settings/SettingsSave.h"
 
 #include <cstdint>

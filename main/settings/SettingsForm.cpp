@@ -5,7 +5,7 @@
 
 #include "main/foundation/FormFont.h"
 #include "main/foundation/PrintHelpers.h"
-#include "main/foundation/Settings.h"
+#include "base/foundation/Settings.h"
 
 #include <QDir>
 #include <QFileDialog>

@@ -6,7 +6,7 @@
 //
 // Choice lists: a ChoiceList maps the value a key stores to the entry a list shows and back; a list
 // with no entry chosen keeps the stored value.
-#include "main/foundation/NtIni.h"
+#include "base/foundation/NtIni.h"
 
 #include <functional>
 #include <optional>

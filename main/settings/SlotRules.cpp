@@ -1,6 +1,6 @@
 #include "main/settings/SlotRules.h"
 
-#include "main/foundation/Text.h"
+#include "base/foundation/Text.h"
 
 #include <cmath>
 

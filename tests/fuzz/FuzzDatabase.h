@@ -1,7 +1,7 @@
 #pragma once
 // A fresh results database in a fresh folder, for the targets that store what they read.
-#include "main/database/Schema.h"
-#include "main/foundation/Sqlite.h"
+#include "base/database/Schema.h"
+#include "base/foundation/Sqlite.h"
 #include "tests/fuzz/FuzzFolder.h"
 
 #include <filesystem>

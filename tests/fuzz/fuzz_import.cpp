@@ -1,7 +1,7 @@
 // The result import on a real database file: the input's first byte picks the slot's settings,
 // the rest is the bytes of one result file. Whatever the bytes, the file leaves the hand-over folder
 // (stored, set aside or dropped) and a file stored once is never stored again.
-#include "main/foundation/AtomicFile.h"
+#include "base/foundation/AtomicFile.h"
 #include "main/mainwindow/ResultImport.h"
 #include "tests/fuzz/FuzzDatabase.h"
 

@@ -1,7 +1,7 @@
 // The settings-file reader and writer on arbitrary file bytes: look-ups, the whole-file read, an
 // update, and the loader's editor on the same bytes.
-#include "main/foundation/AtomicFile.h"
-#include "main/foundation/NtIni.h"
+#include "base/foundation/AtomicFile.h"
+#include "base/foundation/NtIni.h"
 #include "tests/fuzz/FuzzFolder.h"
 
 #include <cstddef>

@@ -1,7 +1,7 @@
 // The patient-file import on a real database file: the input's first byte picks the kind, the
 // rest is the bytes of one file the other system dropped. Whatever the bytes, two ticks later the
 // file has left the folder (its patients stored, or set aside in the quarantine).
-#include "main/foundation/AtomicFile.h"
+#include "base/foundation/AtomicFile.h"
 #include "main/patients/kinds/KindTable.h"
 #include "main/patients/kinds/PatientImport.h"
 #include "tests/fuzz/FuzzDatabase.h"

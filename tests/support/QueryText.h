@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <string>
 
-#include "main/foundation/Sqlite.h"
+#include "base/foundation/Sqlite.h"
 
 namespace qz::test {
 

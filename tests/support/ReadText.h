@@ -1,8 +1,8 @@
 #pragma once
 // The text of a file the programs write in CP932 (logs, settings, result files), as UTF-8; empty
 // when the file cannot be read. For tests that link the foundation library.
-#include "main/foundation/AtomicFile.h"
-#include "main/foundation/TextCodec.h"
+#include "base/foundation/AtomicFile.h"
+#include "base/foundation/TextCodec.h"
 
 #include <filesystem>
 #include <string>

@@ -2,8 +2,8 @@
 
 #include "capture/common/CaptureLog.h"
 #include "capture/parsers/ValueRules.h"
-#include "main/foundation/AtomicFile.h"
-#include "main/foundation/TextCodec.h"
+#include "base/foundation/AtomicFile.h"
+#include "base/foundation/TextCodec.h"
 
 #include <cstdlib>
 

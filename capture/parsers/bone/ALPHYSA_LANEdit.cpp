@@ -8,7 +8,7 @@
 #include "capture/parsers/bone/BoneParsers.h"
 #include "capture/parsers/bone/MachineReport.h"
 #include "capture/parsers/chemistry/ChemistryCommon.h"
-#include "main/foundation/Dates.h"
+#include "base/foundation/Dates.h"
 
 #include <optional>
 #include <vector>

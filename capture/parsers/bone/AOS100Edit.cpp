@@ -6,7 +6,7 @@
 #include "capture/parsers/ItemCells.h"
 #include "capture/parsers/ValueRules.h"
 #include "capture/parsers/bone/BoneParsers.h"
-#include "main/foundation/Text.h"
+#include "base/foundation/Text.h"
 
 #include <span>
 #include <utility>

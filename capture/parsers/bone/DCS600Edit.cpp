@@ -7,7 +7,7 @@
 #include "capture/parsers/chemistry/ChemistryCommon.h"
 #include "capture/parsers/bone/BoneParsers.h"
 #include "capture/parsers/bone/MachineReport.h"
-#include "main/foundation/Dates.h"
+#include "base/foundation/Dates.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,7 +1,7 @@
 #include "capture/parsers/bone/MachineReport.h"
 
 #include "capture/parsers/ValueRules.h"
-#include "main/foundation/Text.h"
+#include "base/foundation/Text.h"
 
 #include <cmath>
 #include <cstdio>

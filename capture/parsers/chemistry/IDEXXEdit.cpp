@@ -4,7 +4,7 @@
 #include "capture/parsers/ValueRules.h"
 #include "capture/parsers/chemistry/ChemistryCommon.h"
 #include "capture/parsers/chemistry/ChemistryParsers.h"
-#include "main/foundation/AtomicFile.h"
+#include "base/foundation/AtomicFile.h"
 
 #include <pugixml.hpp>
 

@@ -1,7 +1,7 @@
 #include "capture/parsers/eye/BracketCsv.h"
 
 #include "capture/parsers/eye/EyeText.h"
-#include "main/foundation/Text.h"
+#include "base/foundation/Text.h"
 
 namespace qz::parsers::eye {
 

@@ -6,8 +6,8 @@
 #include "capture/common/ResultFile.h"
 #include "capture/parsers/ValueRules.h"
 #include "capture/parsers/eye/EyeParsers.h"
-#include "main/foundation/AtomicFile.h"
-#include "main/foundation/Text.h"
+#include "base/foundation/AtomicFile.h"
+#include "base/foundation/Text.h"
 
 #include <array>
 #include <optional>

@@ -5,7 +5,7 @@
 #include "capture/parsers/eye/EyeText.h"
 #include "capture/parsers/eye/JoiaRefKm.h"
 #include "capture/parsers/eye/TomeyImport.h"
-#include "main/foundation/Text.h"
+#include "base/foundation/Text.h"
 
 #include <map>
 

@@ -6,7 +6,7 @@
 #include "capture/common/SafeName.h"
 #include "capture/parsers/ImportCycle.h"
 #include "capture/parsers/eye/EyeParsers.h"
-#include "main/foundation/Text.h"
+#include "base/foundation/Text.h"
 
 #include <cstdio>
 

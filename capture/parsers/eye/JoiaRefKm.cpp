@@ -4,7 +4,7 @@
 #include "capture/parsers/ImportCycle.h"
 #include "capture/parsers/eye/EyeParsers.h"
 #include "capture/parsers/eye/EyeText.h"
-#include "main/foundation/Text.h"
+#include "base/foundation/Text.h"
 
 #include <algorithm>
 #include <array>

@@ -7,7 +7,7 @@
 #include "capture/parsers/eye/JoiaRefKm.h"
 #include "capture/parsers/spirometer/SpiroReport.h"
 #include "capture/common/ResultRecord.h"
-#include "main/foundation/Text.h"
+#include "base/foundation/Text.h"
 
 #include <array>
 #include <optional>

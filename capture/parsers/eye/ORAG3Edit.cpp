@@ -4,7 +4,7 @@
 #include "capture/parsers/eye/EyeParsers.h"
 #include "capture/parsers/eye/EyeText.h"
 #include "capture/parsers/eye/JoiaRefKm.h"
-#include "main/foundation/Text.h"
+#include "base/foundation/Text.h"
 
 #include <optional>
 

@@ -7,7 +7,7 @@
 #include "capture/parsers/eye/EyeSideFile.h"
 #include "capture/parsers/eye/EyeText.h"
 #include "capture/parsers/eye/TomeyImport.h"
-#include "main/foundation/Text.h"
+#include "base/foundation/Text.h"
 
 #include <map>
 #include <optional>

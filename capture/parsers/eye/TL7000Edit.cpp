@@ -3,7 +3,7 @@
 #include "capture/parsers/eye/EyeParsers.h"
 #include "capture/parsers/eye/EyeText.h"
 #include "capture/parsers/eye/TomeyImport.h"
-#include "main/foundation/Text.h"
+#include "base/foundation/Text.h"
 
 #include <array>
 #include <cstdio>

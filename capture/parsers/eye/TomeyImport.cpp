@@ -4,9 +4,9 @@
 #include "capture/common/ResultFile.h"
 #include "capture/parsers/ImportCycle.h"
 #include "capture/parsers/eye/EyeText.h"
-#include "main/foundation/AtomicFile.h"
-#include "main/foundation/Text.h"
-#include "main/foundation/TextCodec.h"
+#include "base/foundation/AtomicFile.h"
+#include "base/foundation/Text.h"
+#include "base/foundation/TextCodec.h"
 
 #include <cstdio>
 

@@ -3,7 +3,7 @@
 #include "capture/parsers/ImportCycle.h"
 #include "capture/parsers/ValueRules.h"
 #include "capture/parsers/vitals/LinkFolderText.h"
-#include "main/foundation/Text.h"
+#include "base/foundation/Text.h"
 
 #include <filesystem>
 

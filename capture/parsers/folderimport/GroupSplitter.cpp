@@ -1,7 +1,7 @@
 #include "capture/parsers/folderimport/GroupSplitter.h"
 
 #include "capture/parsers/ValueRules.h"
-#include "main/foundation/Text.h"
+#include "base/foundation/Text.h"
 
 namespace qz::parsers::folderimport {
 

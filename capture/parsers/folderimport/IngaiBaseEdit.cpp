@@ -9,7 +9,7 @@
 #include "capture/parsers/folderimport/FolderPass.h"
 #include "capture/parsers/folderimport/GroupSplitter.h"
 #include "capture/parsers/vitals/LinkFolderText.h"
-#include "main/foundation/Text.h"
+#include "base/foundation/Text.h"
 
 #include <algorithm>
 #include <array>

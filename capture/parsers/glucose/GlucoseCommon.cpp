@@ -1,6 +1,6 @@
 #include "capture/parsers/glucose/GlucoseCommon.h"
 
-#include "main/foundation/Text.h"
+#include "base/foundation/Text.h"
 
 #include <cstdio>
 

@@ -7,7 +7,7 @@
 #include "capture/parsers/ValueRules.h"
 #include "capture/parsers/spirometer/SpiroReport.h"
 #include "capture/parsers/spirometer/SpiroWords.h"
-#include "main/foundation/TextCodec.h"
+#include "base/foundation/TextCodec.h"
 
 #include <algorithm>
 #include <cstdlib>

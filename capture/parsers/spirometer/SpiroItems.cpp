@@ -2,7 +2,7 @@
 
 #include "capture/parsers/ValueRules.h"
 #include "capture/parsers/spirometer/SpiroReport.h"
-#include "main/foundation/Text.h"
+#include "base/foundation/Text.h"
 
 #include <span>
 

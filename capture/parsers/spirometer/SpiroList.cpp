@@ -4,7 +4,7 @@
 #include "capture/common/CaptureLog.h"
 #include "capture/parsers/ValueRules.h"
 #include "capture/parsers/spirometer/SpiroItems.h"
-#include "main/foundation/AtomicFile.h"
+#include "base/foundation/AtomicFile.h"
 
 #include <algorithm>
 #include <cstdlib>

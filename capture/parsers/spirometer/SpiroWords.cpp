@@ -1,7 +1,7 @@
 #include "capture/parsers/spirometer/SpiroWords.h"
 
-#include "main/foundation/AtomicFile.h"
-#include "main/foundation/Text.h"
+#include "base/foundation/AtomicFile.h"
+#include "base/foundation/Text.h"
 
 #include <charconv>
 #include <system_error>

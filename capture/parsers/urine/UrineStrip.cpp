@@ -1,8 +1,8 @@
 #include "capture/parsers/urine/UrineStrip.h"
 
 #include "capture/parsers/ValueRules.h"
-#include "main/foundation/AtomicFile.h"
-#include "main/foundation/TextCodec.h"
+#include "base/foundation/AtomicFile.h"
+#include "base/foundation/TextCodec.h"
 
 namespace qz::parsers::urine {
 

@@ -8,8 +8,8 @@
 #include "capture/parsers/ValueRules.h"
 #include "capture/parsers/urine/UrineParsers.h"
 #include "capture/parsers/urine/UrineStrip.h"
-#include "main/foundation/AtomicFile.h"
-#include "main/foundation/TextCodec.h"
+#include "base/foundation/AtomicFile.h"
+#include "base/foundation/TextCodec.h"
 
 #include <filesystem>
 

@@ -11,7 +11,7 @@
 #include "capture/parsers/ValueRules.h"
 #include "capture/parsers/vitals/LinkFolderText.h"
 #include "capture/parsers/vitals/VitalsParsers.h"
-#include "main/foundation/TextCodec.h"
+#include "base/foundation/TextCodec.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -2,9 +2,9 @@
 
 #include "capture/common/CaptureContext.h"
 #include "capture/common/CaptureLog.h"
-#include "main/foundation/AtomicFile.h"
-#include "main/foundation/Text.h"
-#include "main/foundation/TextCodec.h"
+#include "base/foundation/AtomicFile.h"
+#include "base/foundation/Text.h"
+#include "base/foundation/TextCodec.h"
 
 namespace qz::parsers {
 

@@ -2,7 +2,7 @@
 // The silver push button (and two-state check button) of the capture programs' windows: the XP
 // button in its silver style.
 #include "capture/shell/silverbutton/SilverPaint.h"
-#include "main/controls/button/XPButton.h"
+#include "base/ui/button/XPButton.h"
 
 namespace qz::shell {
 

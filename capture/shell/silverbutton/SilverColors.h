@@ -1,6 +1,6 @@
 #pragma once
 // The silver push button's colour set: the XP button's colours with a darker pressed face.
-#include "main/controls/button/ButtonFace.h"
+#include "base/ui/button/ButtonFace.h"
 
 #include <cstdint>
 

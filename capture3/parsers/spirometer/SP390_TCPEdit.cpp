@@ -8,7 +8,7 @@
 #include "capture/parsers/spirometer/SpiroReport.h"
 #include "capture/parsers/spirometer/SpiroWords.h"
 #include "capture3/parsers/Capture3Parsers.h"
-#include "main/foundation/AtomicFile.h"
+#include "base/foundation/AtomicFile.h"
 
 #include <cstdlib>
 #include <memory>

@@ -1,7 +1,7 @@
 #include "main/controls/combo/ComboFace.h"
 
 #include "main/controls/OleColor.h"
-#include "main/controls/RasterImage.h"
+#include "base/ui/RasterImage.h"
 #include "main/controls/combo/FaceWork.h"
 
 #include <QFontMetrics>

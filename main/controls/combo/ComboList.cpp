@@ -1,6 +1,6 @@
 #include "main/controls/combo/ComboList.h"
 
-#include "main/controls/paint/ColorMath.h"
+#include "base/paint/ColorMath.h"
 
 #include <algorithm>
 

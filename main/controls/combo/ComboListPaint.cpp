@@ -1,7 +1,7 @@
 #include "main/controls/combo/ComboListPaint.h"
 
 #include "main/controls/OleColor.h"
-#include "main/controls/paint/ColorMath.h"
+#include "base/paint/ColorMath.h"
 
 #include <QFontMetrics>
 #include <QPainter>

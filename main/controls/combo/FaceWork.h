@@ -2,8 +2,8 @@
 // One paint of the combo box face: the surface, the face's measures and the working colours the
 // appearance painters set, with the small drawing routines they share. Internal to combo/.
 #include "main/controls/combo/ComboFace.h"
-#include "main/controls/paint/ColorMath.h"
-#include "main/controls/paint/Raster.h"
+#include "base/paint/ColorMath.h"
+#include "base/paint/Raster.h"
 
 #include <array>
 #include <cstdint>

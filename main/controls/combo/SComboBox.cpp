@@ -3,7 +3,7 @@
 #include "main/controls/OleColor.h"
 #include "main/controls/combo/ComboFace.h"
 #include "main/controls/combo/ComboListPaint.h"
-#include "main/controls/paint/ColorMath.h"
+#include "base/paint/ColorMath.h"
 #include "main/controls/scroll/XPVScroll.h"
 
 #include <QKeyEvent>

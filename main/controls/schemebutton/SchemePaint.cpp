@@ -1,8 +1,8 @@
 #include "main/controls/schemebutton/SchemePaint.h"
 
 #include "main/controls/OleColor.h"
-#include "main/controls/RasterImage.h"
-#include "main/controls/paint/Raster.h"
+#include "base/ui/RasterImage.h"
+#include "base/paint/Raster.h"
 
 #include <QFontMetrics>
 #include <QPainter>

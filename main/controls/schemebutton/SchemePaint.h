@@ -5,7 +5,7 @@
 // The control is a surface with a cut-corner frame and, one pixel inside it, the face: a vertical
 // gradient from near-white to the scheme colour (upside down while pressed), dark corner marks and
 // the caption printed on it. The hot and focus looks add an inner frame on the face.
-#include "main/controls/paint/ColorMath.h"
+#include "base/paint/ColorMath.h"
 
 #include <QFont>
 #include <QImage>

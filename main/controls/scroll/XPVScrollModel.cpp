@@ -1,6 +1,6 @@
 #include "main/controls/scroll/XPVScrollModel.h"
 
-#include "main/controls/paint/ColorMath.h"
+#include "base/paint/ColorMath.h"
 
 #include <cmath>
 

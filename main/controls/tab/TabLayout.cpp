@@ -1,6 +1,6 @@
 #include "main/controls/tab/TabLayout.h"
 
-#include "main/controls/paint/ColorMath.h"
+#include "base/paint/ColorMath.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #include "main/controls/tab/TabLook.h"
 
-#include "main/controls/paint/ColorMath.h"
+#include "base/paint/ColorMath.h"
 
 namespace qz::tab {
 

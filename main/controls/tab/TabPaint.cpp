@@ -1,8 +1,8 @@
 #include "main/controls/tab/TabPaint.h"
 
 #include "main/controls/OleColor.h"
-#include "main/controls/RasterImage.h"
-#include "main/controls/paint/ColorMath.h"
+#include "base/ui/RasterImage.h"
+#include "base/paint/ColorMath.h"
 
 #include <QFontMetrics>
 #include <QPainter>

@@ -1,7 +1,7 @@
 #include "main/controls/tab/ucXTab.h"
 
 #include "main/controls/OleColor.h"
-#include "main/controls/paint/ColorMath.h"
+#include "base/paint/ColorMath.h"
 #include "main/controls/tab/TabPaint.h"
 
 #include <QFocusEvent>

@@ -1,6 +1,6 @@
 #include "main/jdome/form/JdomePast.h"
 
-#include "main/foundation/Sqlite.h"
+#include "base/foundation/Sqlite.h"
 
 namespace qz::jdome {
 

@@ -2,7 +2,7 @@
 // Which window a result opens in (double-click on a list row or a summary cell, and the detail /
 // same-day / time-series / manual-entry commands). The windows themselves belong to other parts of
 // the program and are reached through hooks; an empty hook opens nothing (nothing is pretended).
-#include "main/database/KensaHead.h"
+#include "base/database/KensaHead.h"
 
 #include <functional>
 #include <string>

@@ -2,9 +2,9 @@
 
 #include "main/controls/QmButtonXPSilver.h"
 #include "main/controls/container/XPContainer.h"
-#include "main/database/DbClock.h"
-#include "main/foundation/Settings.h"
-#include "main/foundation/Sqlite.h"
+#include "base/database/DbClock.h"
+#include "base/foundation/Settings.h"
+#include "base/foundation/Sqlite.h"
 #include "main/mainwindow/lists/ResultListModel.h"
 #include "main/mainwindow/lists/SummaryGrid.h"
 #include "main/settings/SlotRules.h"

@@ -1,10 +1,10 @@
 #include "main/mainwindow/lists/ResultRows.h"
 
 #include "main/database/Hospital.h"
-#include "main/database/Kanjya.h"
+#include "base/database/Kanjya.h"
 #include "main/foundation/CodeNames.h"
-#include "main/foundation/Dates.h"
-#include "main/foundation/Sqlite.h"
+#include "base/foundation/Dates.h"
+#include "base/foundation/Sqlite.h"
 
 #include <chrono>
 #include <cstdlib>

@@ -1,7 +1,7 @@
 #include "main/patients/kinds/FullLayout.h"
 
-#include "main/database/Kanjya.h"
-#include "main/foundation/Text.h"
+#include "base/database/Kanjya.h"
+#include "base/foundation/Text.h"
 #include "main/patients/kinds/KindSteps.h"
 #include "main/patients/kinds/KindTable.h"
 

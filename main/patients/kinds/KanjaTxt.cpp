@@ -1,7 +1,7 @@
 // kanja.txt: ID, kana name, name, birth date, free attribute (KOMOKU08), sex word; in animal mode
 // the sex word goes to KOMOKU01 as written and a seventh field to KOMOKU02. A line of fewer than
 // six fields stores nothing.
-#include "main/database/Kanjya.h"
+#include "base/database/Kanjya.h"
 #include "main/patients/kinds/KindSteps.h"
 #include "main/patients/kinds/KindTable.h"
 

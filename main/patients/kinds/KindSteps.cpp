@@ -1,8 +1,8 @@
 #include "main/patients/kinds/KindSteps.h"
 
-#include "main/database/Kanjya.h"
-#include "main/database/PatientId.h"
-#include "main/foundation/Text.h"
+#include "base/database/Kanjya.h"
+#include "base/database/PatientId.h"
+#include "base/foundation/Text.h"
 #include "main/patients/kinds/KindTable.h"
 
 #include <algorithm>

@@ -1,8 +1,8 @@
 // Labotec request files: fixed-width records, the patients on the "O1" lines.
 // Positions count decoded characters from 1.
-#include "main/database/Kanjya.h"
-#include "main/foundation/Dates.h"
-#include "main/foundation/Text.h"
+#include "base/database/Kanjya.h"
+#include "base/foundation/Dates.h"
+#include "base/foundation/Text.h"
 #include "main/patients/kinds/KindSteps.h"
 #include "main/patients/kinds/KindTable.h"
 

@@ -2,9 +2,9 @@
 // is empty is a patient. Field 3 ID (numbers only), 4 name, 5 sex (男/女), 6 birth date in era
 // notation ("S55.3.15"), 12..15 free attributes. The file is collected first; of neighbouring
 // lines with the same ID only the last is stored.
-#include "main/database/Kanjya.h"
-#include "main/foundation/Dates.h"
-#include "main/foundation/Text.h"
+#include "base/database/Kanjya.h"
+#include "base/foundation/Dates.h"
+#include "base/foundation/Text.h"
 #include "main/patients/kinds/KindSteps.h"
 #include "main/patients/kinds/KindTable.h"
 

@@ -4,8 +4,8 @@
 // field 0 ID, 1 kana name, 2 name, 3 sex, 4 birth date, 5..9 free attributes. A line takes part
 // only when it is 20 characters or longer (and, in a folder file, begins with a quote). The file
 // is collected first; of neighbouring lines with the same ID only the last is stored.
-#include "main/database/Kanjya.h"
-#include "main/foundation/Text.h"
+#include "base/database/Kanjya.h"
+#include "base/foundation/Text.h"
 #include "main/patients/kinds/KindSteps.h"
 #include "main/patients/kinds/KindTable.h"
 

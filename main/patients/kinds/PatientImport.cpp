@@ -1,10 +1,10 @@
 #include "main/patients/kinds/PatientImport.h"
 
-#include "main/foundation/AtomicFile.h"
-#include "main/foundation/Sqlite.h"
-#include "main/foundation/SqliteBusy.h"
-#include "main/foundation/Text.h"
-#include "main/foundation/TextCodec.h"
+#include "base/foundation/AtomicFile.h"
+#include "base/foundation/Sqlite.h"
+#include "base/foundation/SqliteBusy.h"
+#include "base/foundation/Text.h"
+#include "base/foundation/TextCodec.h"
 #include "main/patients/kinds/KindTable.h"
 
 #include <algorithm>

@@ -11,7 +11,7 @@
 // file that cannot be read, decoded or stored is moved into the quarantine folder with a log line,
 // never deleted; while the database is busy the file waits for the next tick. A file whose delete
 // fails is not read again while it stays unchanged.
-#include "main/foundation/Files.h"
+#include "base/foundation/Files.h"
 
 #include <chrono>
 #include <filesystem>

@@ -1,10 +1,10 @@
 #include "main/patients/linked/InstrumentPatientFiles.h"
 
-#include "main/foundation/AtomicFile.h"
-#include "main/foundation/Dates.h"
-#include "main/foundation/Files.h"
-#include "main/foundation/Text.h"
-#include "main/foundation/TextCodec.h"
+#include "base/foundation/AtomicFile.h"
+#include "base/foundation/Dates.h"
+#include "base/foundation/Files.h"
+#include "base/foundation/Text.h"
+#include "base/foundation/TextCodec.h"
 
 #include <cstdio>
 

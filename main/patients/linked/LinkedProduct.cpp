@@ -1,8 +1,8 @@
 #include "main/patients/linked/LinkedProduct.h"
 
-#include "main/foundation/AtomicFile.h"
-#include "main/foundation/Text.h"
-#include "main/foundation/TextCodec.h"
+#include "base/foundation/AtomicFile.h"
+#include "base/foundation/Text.h"
+#include "base/foundation/TextCodec.h"
 #include "main/patients/linked/ProductFiles.h"
 
 #include <algorithm>

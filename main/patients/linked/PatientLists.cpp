@@ -1,11 +1,11 @@
 #include "main/patients/linked/PatientLists.h"
 
-#include "main/database/Kanjya.h"
-#include "main/foundation/AtomicFile.h"
-#include "main/foundation/Files.h"
-#include "main/foundation/Sqlite.h"
-#include "main/foundation/Text.h"
-#include "main/foundation/TextCodec.h"
+#include "base/database/Kanjya.h"
+#include "base/foundation/AtomicFile.h"
+#include "base/foundation/Files.h"
+#include "base/foundation/Sqlite.h"
+#include "base/foundation/Text.h"
+#include "base/foundation/TextCodec.h"
 #include "main/patients/linked/ProductFiles.h"
 
 #include <algorithm>

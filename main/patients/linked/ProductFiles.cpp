@@ -1,6 +1,6 @@
 #include "main/patients/linked/ProductFiles.h"
 
-#include "main/foundation/AtomicFile.h"
+#include "base/foundation/AtomicFile.h"
 
 #include <chrono>
 

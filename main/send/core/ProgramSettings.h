@@ -1,6 +1,6 @@
 #pragma once
 // The program's settings object seen through the send's settings interface.
-#include "main/foundation/Settings.h"
+#include "base/foundation/Settings.h"
 #include "main/send/core/SendEnvironment.h"
 
 namespace qz::send {

@@ -1,6 +1,6 @@
 #include "main/send/core/SendEnvironment.h"
 
-#include "main/foundation/Settings.h"
+#include "base/foundation/Settings.h"
 
 #include <algorithm>
 #include <cctype>

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "main/foundation/Text.h"
+#include "base/foundation/Text.h"
 #include "main/send/fileout/FileOutWriters.h"
 #include "main/send/frame/ResultRows.h"
 #include "main/send/link/LinkWriters.h"

@@ -5,9 +5,9 @@
 #include <utility>
 #include <vector>
 
-#include "main/foundation/Dates.h"
+#include "base/foundation/Dates.h"
 #include "main/send/values/VbText.h"
-#include "main/foundation/Text.h"
+#include "base/foundation/Text.h"
 
 namespace qz::send {
 

@@ -7,7 +7,7 @@
 #include "main/send/dyna/DynaWriters.h"
 #include "main/send/frame/WriterFrame.h"
 #include "main/send/values/VbText.h"
-#include "main/foundation/Text.h"
+#include "base/foundation/Text.h"
 
 namespace qz::send {
 

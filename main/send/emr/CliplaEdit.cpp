@@ -1,5 +1,5 @@
 // Clipla: one 12-field comma-separated line per item; the patient ID must be a number.
-#include "main/foundation/Text.h"
+#include "base/foundation/Text.h"
 #include "main/send/emr/EmrWriters.h"
 #include "main/send/frame/ItemPipeline.h"
 #include "main/send/frame/WriterFrame.h"

@@ -5,8 +5,8 @@
 #include "main/send/frame/WriterFrame.h"
 #include "main/send/values/VbText.h"
 #include "main/send/values/Widths.h"
-#include "main/foundation/TextCodec.h"
-#include "main/foundation/Text.h"
+#include "base/foundation/TextCodec.h"
+#include "base/foundation/Text.h"
 
 namespace qz::send {
 

@@ -1,6 +1,6 @@
 // DigiKar: one 13-field quoted comma-separated line per item, with the item's option text and the
 // installation's company code.
-#include "main/foundation/Text.h"
+#include "base/foundation/Text.h"
 #include "main/send/emr/EmrWriters.h"
 #include "main/send/frame/Escape.h"
 #include "main/send/frame/ItemPipeline.h"

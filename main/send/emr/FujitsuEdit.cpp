@@ -1,7 +1,7 @@
 // Fujitsu: five-item records of 256 (or 286) characters, placed in the folder in one of four ways.
 #include <filesystem>
 
-#include "main/foundation/AtomicFile.h"
+#include "base/foundation/AtomicFile.h"
 #include "main/send/emr/EmrWriters.h"
 #include "main/send/frame/FixedRecordValues.h"
 #include "main/send/frame/FiveItemRecord.h"
@@ -9,7 +9,7 @@
 #include "main/send/frame/WriterFrame.h"
 #include "main/send/values/VbText.h"
 #include "main/send/values/Widths.h"
-#include "main/foundation/Text.h"
+#include "base/foundation/Text.h"
 
 namespace fs = std::filesystem;
 

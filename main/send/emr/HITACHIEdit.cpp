@@ -1,8 +1,8 @@
 // HITACHI: per five items a result record (codes, values, high/low marks) and a reference record
 // (ranges and units), 256 bytes each without line ends, numbered; then an empty control file tells
 // the target that the data file is complete.
-#include "main/foundation/AtomicFile.h"
-#include "main/foundation/Text.h"
+#include "base/foundation/AtomicFile.h"
+#include "base/foundation/Text.h"
 #include "main/send/emr/EmrWriters.h"
 #include "main/send/frame/FiveItemRecord.h"
 #include "main/send/frame/FixedRecordValues.h"

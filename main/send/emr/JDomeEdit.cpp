@@ -3,8 +3,8 @@
 #include <cmath>
 #include <system_error>
 
-#include "main/foundation/Dates.h"
-#include "main/foundation/Text.h"
+#include "base/foundation/Dates.h"
+#include "base/foundation/Text.h"
 #include "main/send/emr/EmrWriters.h"
 #include "main/send/emr/JDomeCodeMap.h"
 #include "main/send/frame/Escape.h"

@@ -2,13 +2,13 @@
 #include <cmath>
 #include <map>
 
-#include "main/foundation/Sqlite.h"
+#include "base/foundation/Sqlite.h"
 #include "main/send/emr/EmrWriters.h"
 #include "main/send/frame/ItemPipeline.h"
 #include "main/send/frame/WriterFrame.h"
 #include "main/send/values/VbText.h"
 #include "main/send/values/Widths.h"
-#include "main/foundation/Text.h"
+#include "base/foundation/Text.h"
 
 namespace qz::send {
 

@@ -1,6 +1,6 @@
 // Labotec: five-item records of 256 bytes with the patient in the head and each slot's high/low
 // judgement in the tail; every send without a fixed file makes its own file.
-#include "main/foundation/Text.h"
+#include "base/foundation/Text.h"
 #include "main/send/emr/EmrWriters.h"
 #include "main/send/frame/FiveItemRecord.h"
 #include "main/send/frame/FixedRecordValues.h"

@@ -1,6 +1,6 @@
 // Movacalnet: one 12-field quoted comma-separated line per item, the patient ID zero-filled to the
 // set width, every send of a day into the day's file.
-#include "main/foundation/Text.h"
+#include "base/foundation/Text.h"
 #include "main/send/emr/EmrWriters.h"
 #include "main/send/frame/Escape.h"
 #include "main/send/frame/ItemPipeline.h"

@@ -8,7 +8,7 @@
 #include "main/send/values/SendTables.h"
 #include "main/send/values/VbText.h"
 #include "main/send/values/Widths.h"
-#include "main/foundation/Text.h"
+#include "base/foundation/Text.h"
 
 namespace qz::send {
 

@@ -1,6 +1,6 @@
 // PlanetNext: five-item records of 256 bytes with the target's code, the patient and a reception
 // key in the head; the kana name must be single-byte.
-#include "main/foundation/Text.h"
+#include "base/foundation/Text.h"
 #include "main/send/emr/EmrWriters.h"
 #include "main/send/emr/PlanetNextFormat.h"
 #include "main/send/frame/FiveItemRecord.h"

@@ -1,7 +1,7 @@
 // SimaChart: one fixed line per item, 256 characters of patient, date, code, value and flag, then
 // the item's attributes from the SimaChart item table. The file is written only when no other
 // program holds it.
-#include "main/foundation/Text.h"
+#include "base/foundation/Text.h"
 #include "main/send/emr/EmrWriters.h"
 #include "main/send/frame/FixedRecordValues.h"
 #include "main/send/frame/HeldFile.h"

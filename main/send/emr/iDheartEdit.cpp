@@ -3,7 +3,7 @@
 #include "main/send/frame/ItemPipeline.h"
 #include "main/send/frame/WriterFrame.h"
 #include "main/send/values/VbText.h"
-#include "main/foundation/Text.h"
+#include "base/foundation/Text.h"
 
 namespace qz::send {
 

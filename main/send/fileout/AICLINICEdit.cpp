@@ -1,6 +1,6 @@
 // AICLINIC: 256-byte records of five items under the test-kind code, the date, the patient and the
 // record key; each slot holds the item code, the instrument's flag and the value to the right.
-#include "main/foundation/Text.h"
+#include "base/foundation/Text.h"
 #include "main/send/fileout/FileOutWriters.h"
 #include "main/send/frame/FiveItemRecord.h"
 #include "main/send/frame/FixedRecordValues.h"

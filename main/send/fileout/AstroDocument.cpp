@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "main/foundation/Text.h"
+#include "base/foundation/Text.h"
 #include "main/send/frame/Escape.h"
 #include "main/send/frame/WriterFrame.h"
 #include "main/send/values/Conversion.h"

@@ -1,6 +1,6 @@
 // DRS: one laboratory-result XML document per record, written under ".tmp" and renamed to ".xml"
 // once complete, so the target never reads half a document.
-#include "main/foundation/Text.h"
+#include "base/foundation/Text.h"
 #include "main/send/fileout/FileOutWriters.h"
 #include "main/send/frame/Escape.h"
 #include "main/send/frame/ItemPipeline.h"

@@ -1,6 +1,6 @@
 // FALCO: 256-byte records of five items with right-aligned values, "2" marking a high and "3" a
 // low result; the abnormal mark, once set by an item, stays on every later record of the send.
-#include "main/foundation/Text.h"
+#include "base/foundation/Text.h"
 #include "main/send/fileout/FileOutWriters.h"
 #include "main/send/frame/FiveItemRecord.h"
 #include "main/send/frame/FixedRecordValues.h"

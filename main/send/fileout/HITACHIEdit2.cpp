@@ -2,7 +2,7 @@
 // line and the column titles.
 #include <array>
 
-#include "main/foundation/Text.h"
+#include "base/foundation/Text.h"
 #include "main/send/fileout/FileOutWriters.h"
 #include "main/send/frame/Escape.h"
 #include "main/send/frame/FixedRecordValues.h"

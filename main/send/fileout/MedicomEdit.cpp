@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <system_error>
 
-#include "main/foundation/Text.h"
+#include "base/foundation/Text.h"
 #include "main/send/fileout/FileOutWriters.h"
 #include "main/send/frame/FiveItemRecord.h"
 #include "main/send/frame/FixedRecordValues.h"

@@ -1,6 +1,6 @@
 // NDSoft: 256-byte records of five items, the values also run through the target's own conversion
 // table, which can leave an item out or give it the code NDSoft expects.
-#include "main/foundation/Text.h"
+#include "base/foundation/Text.h"
 #include "main/send/fileout/FileOutWriters.h"
 #include "main/send/frame/FiveItemRecord.h"
 #include "main/send/frame/FixedRecordValues.h"

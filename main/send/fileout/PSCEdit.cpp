@@ -1,6 +1,6 @@
 // PSC: one 13-field quoted comma-separated line per item, ending with the installation's company
 // text.
-#include "main/foundation/Text.h"
+#include "base/foundation/Text.h"
 #include "main/send/fileout/FileOutWriters.h"
 #include "main/send/frame/Escape.h"
 #include "main/send/frame/ItemPipeline.h"

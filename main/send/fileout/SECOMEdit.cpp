@@ -1,6 +1,6 @@
 // SECOM: one fixed-width line per record, a 263-byte head and a 95-byte field per item, appended
 // to the target's file.
-#include "main/foundation/Text.h"
+#include "base/foundation/Text.h"
 #include "main/send/fileout/FileOutWriters.h"
 #include "main/send/frame/FixedRecordValues.h"
 #include "main/send/frame/ItemPipeline.h"

@@ -1,5 +1,5 @@
 // SECOM Owel: one comma-separated line per record, the head fields and four fields per item.
-#include "main/foundation/Text.h"
+#include "base/foundation/Text.h"
 #include "main/send/fileout/FileOutWriters.h"
 #include "main/send/frame/FixedRecordValues.h"
 #include "main/send/frame/ItemPipeline.h"

@@ -1,6 +1,6 @@
 // WOLF2: the second WOLF target, one 36-field quoted comma-separated line per item, with the
 // comparison sign of a value moved into a mark of its own.
-#include "main/foundation/Text.h"
+#include "base/foundation/Text.h"
 #include "main/send/fileout/FileOutWriters.h"
 #include "main/send/frame/Escape.h"
 #include "main/send/frame/ItemPipeline.h"

@@ -1,6 +1,6 @@
 // YUYAMA fixed width: 256-byte records of five items, the patient twice in the head and the
 // high/low marks in the tail.
-#include "main/foundation/Text.h"
+#include "base/foundation/Text.h"
 #include "main/send/fileout/FileOutWriters.h"
 #include "main/send/frame/FiveItemRecord.h"
 #include "main/send/frame/FixedRecordValues.h"

@@ -1,6 +1,6 @@
 // YUYAMA quoted: one line of 36 quoted fields per item, led by the institution code that also
 // begins the file name.
-#include "main/foundation/Text.h"
+#include "base/foundation/Text.h"
 #include "main/send/fileout/FileOutWriters.h"
 #include "main/send/frame/Escape.h"
 #include "main/send/frame/WriterFrame.h"

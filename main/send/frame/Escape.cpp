@@ -1,6 +1,6 @@
 #include "main/send/frame/Escape.h"
 
-#include "main/foundation/Text.h"
+#include "base/foundation/Text.h"
 
 namespace qz::send {
 

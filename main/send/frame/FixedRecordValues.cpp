@@ -1,6 +1,6 @@
 #include "main/send/frame/FixedRecordValues.h"
 
-#include "main/foundation/Text.h"
+#include "base/foundation/Text.h"
 #include "main/send/frame/WriterFrame.h"
 #include "main/send/values/VbText.h"
 

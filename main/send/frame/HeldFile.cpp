@@ -1,6 +1,6 @@
 #include "main/send/frame/HeldFile.h"
 
-#include "main/foundation/Files.h"
+#include "base/foundation/Files.h"
 
 namespace qz::send {
 

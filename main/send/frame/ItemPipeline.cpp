@@ -3,7 +3,7 @@
 #include "main/send/values/Conversion.h"
 #include "main/send/values/SendTables.h"
 #include "main/send/values/VbText.h"
-#include "main/foundation/Text.h"
+#include "base/foundation/Text.h"
 
 namespace qz::send {
 

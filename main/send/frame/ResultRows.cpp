@@ -1,7 +1,7 @@
 #include "main/send/frame/ResultRows.h"
 
 #include "main/database/Doujitu.h"
-#include "main/foundation/Sqlite.h"
+#include "base/foundation/Sqlite.h"
 
 namespace qz::send {
 

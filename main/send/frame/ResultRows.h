@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "main/database/Kanjya.h"
+#include "base/database/Kanjya.h"
 #include "main/database/KensaRows.h"
 
 namespace qz::send {

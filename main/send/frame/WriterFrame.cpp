@@ -8,12 +8,12 @@
 #include <ctime>
 #include <system_error>
 
-#include "main/foundation/AtomicFile.h"
-#include "main/foundation/Files.h"
-#include "main/foundation/TextCodec.h"
+#include "base/foundation/AtomicFile.h"
+#include "base/foundation/Files.h"
+#include "base/foundation/TextCodec.h"
 #include "main/send/values/VbText.h"
 #include "main/send/values/Widths.h"
-#include "main/foundation/Text.h"
+#include "base/foundation/Text.h"
 
 namespace fs = std::filesystem;
 

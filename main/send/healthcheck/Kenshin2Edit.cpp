@@ -3,10 +3,10 @@
 #include <filesystem>
 #include <string_view>
 
-#include "main/database/Kanjya.h"
-#include "main/foundation/Dates.h"
-#include "main/foundation/Sqlite.h"
-#include "main/foundation/Text.h"
+#include "base/database/Kanjya.h"
+#include "base/foundation/Dates.h"
+#include "base/foundation/Sqlite.h"
+#include "base/foundation/Text.h"
 #include "main/send/frame/ItemPipeline.h"
 #include "main/send/frame/WriterFrame.h"
 #include "main/send/healthcheck/HealthCheckWriters.h"

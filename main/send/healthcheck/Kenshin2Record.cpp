@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "main/foundation/Text.h"
+#include "base/foundation/Text.h"
 #include "main/send/frame/Escape.h"
 
 namespace qz::send {

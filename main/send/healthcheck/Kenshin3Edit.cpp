@@ -10,10 +10,10 @@
 
 #include <pugixml.hpp>
 
-#include "main/database/Kanjya.h"
-#include "main/foundation/AtomicFile.h"
-#include "main/foundation/Sqlite.h"
-#include "main/foundation/Text.h"
+#include "base/database/Kanjya.h"
+#include "base/foundation/AtomicFile.h"
+#include "base/foundation/Sqlite.h"
+#include "base/foundation/Text.h"
 #include "main/send/frame/WriterFrame.h"
 #include "main/send/healthcheck/CdaDocument.h"
 #include "main/send/healthcheck/HealthCheckWriters.h"

@@ -1,7 +1,7 @@
 // The image instruments' results are pictures (the refractometer's also a PDF): each item names a
 // file that the capture side left in the second hand-over folder, and each such file is copied into
 // the linked product's attachment folder under the product's naming rule.
-#include "main/foundation/Text.h"
+#include "base/foundation/Text.h"
 #include "main/send/frame/WriterFrame.h"
 #include "main/send/link/LinkWriters.h"
 #include "main/send/link/QZBFileCopy.h"

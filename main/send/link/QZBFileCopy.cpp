@@ -4,11 +4,11 @@
 #include <map>
 #include <vector>
 
-#include "main/foundation/AtomicFile.h"
+#include "base/foundation/AtomicFile.h"
 #include "main/send/frame/WriterFrame.h"
 #include "main/send/link/LocalPages.h"
 #include "main/send/values/VbText.h"
-#include "main/foundation/Text.h"
+#include "base/foundation/Text.h"
 
 namespace fs = std::filesystem;
 

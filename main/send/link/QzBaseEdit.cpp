@@ -11,7 +11,7 @@
 #include "main/send/link/QZBFileCopy.h"
 #include "main/send/values/SendTables.h"
 #include "main/send/values/VbText.h"
-#include "main/foundation/Text.h"
+#include "base/foundation/Text.h"
 
 namespace fs = std::filesystem;
 

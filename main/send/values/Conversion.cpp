@@ -2,9 +2,9 @@
 
 #include <cstdlib>
 
-#include "main/foundation/TextCodec.h"
+#include "base/foundation/TextCodec.h"
 #include "main/send/values/VbText.h"
-#include "main/foundation/Text.h"
+#include "base/foundation/Text.h"
 
 namespace qz::send {
 

@@ -3,7 +3,7 @@
 #include <initializer_list>
 
 #include "main/send/values/VbText.h"
-#include "main/foundation/Text.h"
+#include "base/foundation/Text.h"
 
 namespace qz::send {
 

@@ -1,7 +1,7 @@
 #include "main/send/values/SendTables.h"
 
 #include "main/send/values/VbText.h"
-#include "main/foundation/Text.h"
+#include "base/foundation/Text.h"
 
 namespace qz::send {
 
@@ -70,7 +70,7 @@ const std::vector<UrineItem>& UrineItems()
 
 } // namespace qz::send
 
-#include "main/foundation/SettingsTables.h"
+#include "base/foundation/SettingsTables.h"
 
 namespace qz::send {
 

@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "main/foundation/Dates.h"
-#include "main/foundation/Text.h"
-#include "main/foundation/TextCodec.h"
+#include "base/foundation/Dates.h"
+#include "base/foundation/Text.h"
+#include "base/foundation/TextCodec.h"
 
 namespace qz::send {
 

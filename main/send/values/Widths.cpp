@@ -1,6 +1,6 @@
 #include "main/send/values/Widths.h"
 
-#include "main/foundation/TextCodec.h"
+#include "base/foundation/TextCodec.h"
 
 namespace qz::send {
 

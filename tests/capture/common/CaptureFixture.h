@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "capture/common/CaptureContext.h"
-#include "main/foundation/AtomicFile.h"
-#include "main/foundation/TextCodec.h"
+#include "base/foundation/AtomicFile.h"
+#include "base/foundation/TextCodec.h"
 #include "tests/support/TempDataDir.h"
 
 namespace qz::capture::test {

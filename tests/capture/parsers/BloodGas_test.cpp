@@ -5,8 +5,8 @@
 
 #include "capture/common/OptionFiles.h"
 #include "capture/common/StartTables.h"
-#include "main/foundation/AtomicFile.h"
-#include "main/foundation/Text.h"
+#include "base/foundation/AtomicFile.h"
+#include "base/foundation/Text.h"
 
 #include <gtest/gtest.h>
 

@@ -2,10 +2,10 @@
 // database: the simulated DCS-600 sends one record to an Ostrel that ends after it, then a KR-1 XML
 // file is dropped in the link folder of a hidden Ostrel. The main program's import stores both, and
 // each result head names its side file, which lies in the side-file folder.
-#include "main/foundation/AtomicFile.h"
-#include "main/foundation/Sqlite.h"
-#include "main/foundation/Text.h"
-#include "main/foundation/TextCodec.h"
+#include "base/foundation/AtomicFile.h"
+#include "base/foundation/Sqlite.h"
+#include "base/foundation/Text.h"
+#include "base/foundation/TextCodec.h"
 #include "tests/capture/parsers/OstrelRun.h"
 #include "tests/capture/parsers/ResultsRoad.h"
 #include "tests/capture/serialkit/SerialSim.h"

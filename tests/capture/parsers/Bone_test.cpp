@@ -3,11 +3,11 @@
 #include "tests/capture/parsers/ParserHarness.h"
 
 #include "capture/parsers/bone/MachineReport.h"
-#include "main/database/Schema.h"
-#include "main/foundation/AtomicFile.h"
-#include "main/foundation/Sqlite.h"
-#include "main/foundation/Text.h"
-#include "main/foundation/TextCodec.h"
+#include "base/database/Schema.h"
+#include "base/foundation/AtomicFile.h"
+#include "base/foundation/Sqlite.h"
+#include "base/foundation/Text.h"
+#include "base/foundation/TextCodec.h"
 
 #include <gtest/gtest.h>
 

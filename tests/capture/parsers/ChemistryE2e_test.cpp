@@ -1,9 +1,9 @@
 // An immunoassay analyser on the road: Ostrel on a slot that ends after one reception, the
 // simulated analyser sending an ASTM reception with one damaged frame (answered NAK and sent
 // again), the handed-over file compared byte for byte, and the main program's import storing it.
-#include "main/foundation/AtomicFile.h"
-#include "main/foundation/Sqlite.h"
-#include "main/foundation/TextCodec.h"
+#include "base/foundation/AtomicFile.h"
+#include "base/foundation/Sqlite.h"
+#include "base/foundation/TextCodec.h"
 #include "tests/capture/parsers/ImportRoad.h"
 #include "tests/capture/parsers/OstrelRun.h"
 #include "tests/capture/serialkit/SerialSim.h"

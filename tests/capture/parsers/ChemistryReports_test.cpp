@@ -2,7 +2,7 @@
 #include "tests/capture/parsers/ParserHarness.h"
 
 #include "capture/common/StartTables.h"
-#include "main/foundation/Text.h"
+#include "base/foundation/Text.h"
 
 #include <gtest/gtest.h>
 

@@ -2,9 +2,9 @@
 #include "tests/capture/parsers/ParserHarness.h"
 
 #include "capture/parsers/chemistry/ChemistryCommon.h"
-#include "main/database/Kanjya.h"
-#include "main/database/Schema.h"
-#include "main/foundation/Sqlite.h"
+#include "base/database/Kanjya.h"
+#include "base/database/Schema.h"
+#include "base/foundation/Sqlite.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 #include "tests/capture/parsers/ParserHarness.h"
 #include "tests/capture/parsers/ResultColumns.h"
 
-#include "main/foundation/AtomicFile.h"
-#include "main/foundation/Text.h"
+#include "base/foundation/AtomicFile.h"
+#include "base/foundation/Text.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 // A HandyRef-K on the road: hidden Ostrel polls its link folder for slot 1 of 2920; an XML file
 // and two images are dropped there; the result file, the tonometry file, the chart side file and
 // the image lines appear, the main program's import stores them, and the link folder is left empty.
-#include "main/database/Schema.h"
-#include "main/foundation/AtomicFile.h"
-#include "main/foundation/Sqlite.h"
-#include "main/foundation/TextCodec.h"
+#include "base/database/Schema.h"
+#include "base/foundation/AtomicFile.h"
+#include "base/foundation/Sqlite.h"
+#include "base/foundation/TextCodec.h"
 #include "main/mainwindow/ResultImport.h"
 #include "tests/capture/parsers/OstrelRun.h"
 

@@ -2,9 +2,9 @@
 #include "tests/capture/parsers/ParserHarness.h"
 
 #include "capture/parsers/eye/EyeParsers.h"
-#include "main/foundation/AtomicFile.h"
-#include "main/foundation/Text.h"
-#include "main/foundation/TextCodec.h"
+#include "base/foundation/AtomicFile.h"
+#include "base/foundation/Text.h"
+#include "base/foundation/TextCodec.h"
 
 #include <gtest/gtest.h>
 

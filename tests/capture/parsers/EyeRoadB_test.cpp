@@ -2,10 +2,10 @@
 // Ostrel that ends after it, and a TL-7000 CSV with two images is dropped in the link folder of a
 // hidden Ostrel; the images lie in the side-file folder before their lines are handed over, and
 // the main program's import stores every result in a real results database.
-#include "main/database/Schema.h"
-#include "main/foundation/AtomicFile.h"
-#include "main/foundation/Sqlite.h"
-#include "main/foundation/TextCodec.h"
+#include "base/database/Schema.h"
+#include "base/foundation/AtomicFile.h"
+#include "base/foundation/Sqlite.h"
+#include "base/foundation/TextCodec.h"
 #include "main/mainwindow/ResultImport.h"
 #include "tests/capture/parsers/OstrelRun.h"
 #include "tests/capture/serialkit/SerialSim.h"

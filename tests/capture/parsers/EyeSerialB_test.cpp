@@ -2,7 +2,7 @@
 // acuity and rounding rules, and the FM-600 graph file beside the lines.
 #include "tests/capture/parsers/ParserHarness.h"
 
-#include "main/foundation/Text.h"
+#include "base/foundation/Text.h"
 
 #include <gtest/gtest.h>
 

@@ -6,8 +6,8 @@
 #include "capture/parsers/eye/EyeSideFile.h"
 #include "capture/parsers/eye/EyeText.h"
 #include "capture/parsers/eye/EyeXml.h"
-#include "main/foundation/Text.h"
-#include "main/foundation/TextCodec.h"
+#include "base/foundation/Text.h"
+#include "base/foundation/TextCodec.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // Outside-lab files on the road: a hidden Ostrel polling the link folder of code 9012 takes a
 // QZ_Base file, the main program's import stores its result files in the results database; then
 // Ostrel with the run-once code 9011 imports one file and ends by itself with 0.
-#include "main/foundation/AtomicFile.h"
-#include "main/foundation/TextCodec.h"
+#include "base/foundation/AtomicFile.h"
+#include "base/foundation/TextCodec.h"
 #include "tests/capture/parsers/OstrelRun.h"
 #include "tests/capture/parsers/ResultsRoad.h"
 

@@ -1,7 +1,7 @@
 // The parser frame as every parser shares it, shown on the MEK-6308CRP (0490).
 #include "tests/capture/parsers/ParserHarness.h"
 
-#include "main/foundation/AtomicFile.h"
+#include "base/foundation/AtomicFile.h"
 
 #include <gtest/gtest.h>
 

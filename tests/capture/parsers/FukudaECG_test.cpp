@@ -2,7 +2,7 @@
 // attachment with one carrier line.
 #include "tests/capture/parsers/LinkFolderFixture.h"
 
-#include "main/foundation/Files.h"
+#include "base/foundation/Files.h"
 
 namespace qz::parsers::test {
 namespace {

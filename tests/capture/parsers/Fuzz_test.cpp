@@ -2,10 +2,10 @@
 // line that does not have the result-file shape.
 #include "tests/capture/parsers/ParserHarness.h"
 
-#include "main/foundation/AtomicFile.h"
+#include "base/foundation/AtomicFile.h"
 
-#include "main/foundation/AtomicFile.h"
-#include "main/foundation/TextCodec.h"
+#include "base/foundation/AtomicFile.h"
+#include "base/foundation/TextCodec.h"
 
 #include <gtest/gtest.h>
 

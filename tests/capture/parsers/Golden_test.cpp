@@ -2,7 +2,7 @@
 // QZ_UPDATE_GOLDEN=1 rewrites the expected files from the current output (review the diff).
 #include "tests/capture/parsers/ParserHarness.h"
 
-#include "main/foundation/AtomicFile.h"
+#include "base/foundation/AtomicFile.h"
 #include "tests/support/TempDataDir.h"
 
 #include <gtest/gtest.h>

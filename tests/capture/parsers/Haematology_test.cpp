@@ -4,7 +4,7 @@
 #include "tests/capture/parsers/ResultColumns.h"
 
 #include "capture/common/BlockFile.h"
-#include "main/foundation/Text.h"
+#include "base/foundation/Text.h"
 
 #include <gtest/gtest.h>
 

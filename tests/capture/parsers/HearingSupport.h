@@ -3,8 +3,8 @@
 // leave beside their result files.
 #include "tests/capture/parsers/ParserHarness.h"
 
-#include "main/foundation/AtomicFile.h"
-#include "main/foundation/TextCodec.h"
+#include "base/foundation/AtomicFile.h"
+#include "base/foundation/TextCodec.h"
 #include "tests/support/TempDataDir.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // The folder-import cycle on a real link folder, and the frame's several result files per run.
 #include "tests/capture/parsers/ParserHarness.h"
 
-#include "main/foundation/AtomicFile.h"
+#include "base/foundation/AtomicFile.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #pragma once
 // The main program's end of a road test: the results database beside the data folder and the
 // import of the hand-over folder for the instrument code of slot 1.
-#include "main/database/Schema.h"
-#include "main/foundation/Sqlite.h"
+#include "base/database/Schema.h"
+#include "base/foundation/Sqlite.h"
 #include "main/mainwindow/ResultImport.h"
 
 #include <filesystem>

@@ -3,9 +3,9 @@
 // tables in the data folder and the patients of a real results database.
 #include "tests/capture/parsers/LinkFolderFixture.h"
 
-#include "main/database/Kanjya.h"
-#include "main/database/Schema.h"
-#include "main/foundation/Sqlite.h"
+#include "base/database/Kanjya.h"
+#include "base/database/Schema.h"
+#include "base/foundation/Sqlite.h"
 
 #include <initializer_list>
 

@@ -1,8 +1,8 @@
 #pragma once
 // Starting the built Ostrel for a road test and seeing it end, with the small file helpers those
 // tests read their results with.
-#include "main/foundation/AtomicFile.h"
-#include "main/foundation/TextCodec.h"
+#include "base/foundation/AtomicFile.h"
+#include "base/foundation/TextCodec.h"
 #include "tests/support/TempDataDir.h"
 #include "tests/support/Wait.h"
 

@@ -1,7 +1,7 @@
 // ESR comma records, Pentra 60 fixed record and ABX lines, LT-128 groups, PCE-210 record.
 #include "tests/capture/parsers/ParserHarness.h"
 
-#include "main/foundation/AtomicFile.h"
+#include "base/foundation/AtomicFile.h"
 
 #include <gtest/gtest.h>
 

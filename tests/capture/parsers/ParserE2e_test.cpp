@@ -1,8 +1,8 @@
 // The first road end to end: Ostrel started on a slot whose port is the simulated instrument's
 // pseudo-terminal, the instrument sends its records or frames, and the result file that arrives in
 // the hand-over folder is compared byte for byte with the expected one.
-#include "main/foundation/AtomicFile.h"
-#include "main/foundation/TextCodec.h"
+#include "base/foundation/AtomicFile.h"
+#include "base/foundation/TextCodec.h"
 #include "tests/capture/serialkit/SerialSim.h"
 #include "tests/support/TempDataDir.h"
 #include "tests/support/Wait.h"

@@ -1,8 +1,8 @@
 #include "tests/capture/parsers/ParserHarness.h"
 
 #include "capture/common/BlockFile.h"
-#include "main/foundation/AtomicFile.h"
-#include "main/foundation/TextCodec.h"
+#include "base/foundation/AtomicFile.h"
+#include "base/foundation/TextCodec.h"
 
 #include <gtest/gtest.h>
 

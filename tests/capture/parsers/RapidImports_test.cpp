@@ -1,9 +1,9 @@
 // Glucose readings the MEQNET viewer leaves in the link folder, for its own meters and the PG-7320.
 #include "tests/capture/parsers/ParserHarness.h"
 
-#include "main/foundation/AtomicFile.h"
-#include "main/foundation/Text.h"
-#include "main/foundation/TextCodec.h"
+#include "base/foundation/AtomicFile.h"
+#include "base/foundation/Text.h"
+#include "base/foundation/TextCodec.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 // sends a measurement message (ENQ, frames each answered ACK, one record over two frames, EOT) to an
 // Ostrel that ends after it, then a StatStrip CT3 export is dropped in the link folder of a hidden
 // Ostrel. The main program's import stores both.
-#include "main/foundation/AtomicFile.h"
-#include "main/foundation/TextCodec.h"
+#include "base/foundation/AtomicFile.h"
+#include "base/foundation/TextCodec.h"
 #include "tests/capture/parsers/OstrelRun.h"
 #include "tests/capture/parsers/ResultsRoad.h"
 #include "tests/capture/serialkit/SerialSim.h"

@@ -2,7 +2,7 @@
 // Y and Z records), the SF-5510 (several messages per reception) and the Cholestech LDX printout.
 #include "tests/capture/parsers/ParserHarness.h"
 
-#include "main/foundation/Text.h"
+#include "base/foundation/Text.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 // Test helpers for the parsers that write many lines: one field of every line, and an ASTM frame
 // as a frame-list receive stage keeps it.
-#include "main/foundation/Text.h"
+#include "base/foundation/Text.h"
 #include "tests/capture/parsers/ParserHarness.h"
 
 #include <string>

@@ -2,10 +2,10 @@
 // A data folder for road tests that store what Ostrel hands over: the hand-over, work and side-file
 // folders and the results database the main program's import stores into, shared by every
 // reception of one test.
-#include "main/database/Schema.h"
-#include "main/foundation/AtomicFile.h"
-#include "main/foundation/Sqlite.h"
-#include "main/foundation/TextCodec.h"
+#include "base/database/Schema.h"
+#include "base/foundation/AtomicFile.h"
+#include "base/foundation/Sqlite.h"
+#include "base/foundation/TextCodec.h"
 #include "tests/capture/parsers/ImportRoad.h"
 #include "tests/support/TempDataDir.h"
 

@@ -1,11 +1,11 @@
 // Spirometers on the road: Ostrel on a slot that ends after one reception, the simulated HI-801,
 // SP-370 or HI-302 sending an examination, the result file and its report compared byte for byte, and
 // the main program's import storing the result with the report's path.
-#include "main/database/Schema.h"
-#include "main/foundation/AtomicFile.h"
-#include "main/foundation/Sqlite.h"
-#include "main/foundation/Text.h"
-#include "main/foundation/TextCodec.h"
+#include "base/database/Schema.h"
+#include "base/foundation/AtomicFile.h"
+#include "base/foundation/Sqlite.h"
+#include "base/foundation/Text.h"
+#include "base/foundation/TextCodec.h"
 #include "main/mainwindow/ResultImport.h"
 #include "tests/capture/parsers/OstrelRun.h"
 #include "tests/capture/serialkit/SerialSim.h"

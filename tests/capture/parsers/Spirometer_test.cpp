@@ -6,10 +6,10 @@
 #include "capture/parsers/spirometer/SpiroItems.h"
 #include "capture/parsers/spirometer/SpiroReport.h"
 #include "capture/parsers/spirometer/SpiroWords.h"
-#include "main/foundation/AtomicFile.h"
-#include "main/foundation/Sqlite.h"
-#include "main/foundation/Text.h"
-#include "main/foundation/TextCodec.h"
+#include "base/foundation/AtomicFile.h"
+#include "base/foundation/Sqlite.h"
+#include "base/foundation/Text.h"
+#include "base/foundation/TextCodec.h"
 #include "tests/support/TempDataDir.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // and US-2200 / US-1000.
 #include "tests/capture/parsers/ParserHarness.h"
 
-#include "main/foundation/Text.h"
+#include "base/foundation/Text.h"
 
 #include <gtest/gtest.h>
 

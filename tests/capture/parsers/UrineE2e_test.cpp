@@ -1,10 +1,10 @@
 // A urine strip reader on the road: Ostrel on a slot that ends after one reception, the simulated
 // Clinitek 500 sending two samples with one damaged frame (answered NAK and sent again), both
 // handed-over files compared byte for byte, and the main program's import storing them.
-#include "main/database/Schema.h"
-#include "main/foundation/AtomicFile.h"
-#include "main/foundation/Sqlite.h"
-#include "main/foundation/TextCodec.h"
+#include "base/database/Schema.h"
+#include "base/foundation/AtomicFile.h"
+#include "base/foundation/Sqlite.h"
+#include "base/foundation/TextCodec.h"
 #include "main/mainwindow/ResultImport.h"
 #include "tests/capture/parsers/OstrelRun.h"
 #include "tests/capture/serialkit/SerialSim.h"

@@ -1,10 +1,10 @@
 // PocketChem and RM-805 records, and the uroflow data manager's files in a real link folder.
 #include "tests/capture/parsers/ParserHarness.h"
 
-#include "main/foundation/Text.h"
+#include "base/foundation/Text.h"
 
-#include "main/foundation/AtomicFile.h"
-#include "main/foundation/TextCodec.h"
+#include "base/foundation/AtomicFile.h"
+#include "base/foundation/TextCodec.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 // A blood-pressure meter and an audiometer on the road: Ostrel on a slot that ends after one
 // reception, the simulated instrument sending a TM-2655 record and then an AA-97B audiogram, the
 // handed-over files stored by the main program's import, the audiogram's side file beside them.
-#include "main/database/Schema.h"
-#include "main/foundation/AtomicFile.h"
-#include "main/foundation/Sqlite.h"
-#include "main/foundation/Text.h"
-#include "main/foundation/TextCodec.h"
+#include "base/database/Schema.h"
+#include "base/foundation/AtomicFile.h"
+#include "base/foundation/Sqlite.h"
+#include "base/foundation/Text.h"
+#include "base/foundation/TextCodec.h"
 #include "main/mainwindow/ResultImport.h"
 #include "tests/capture/parsers/OstrelRun.h"
 #include "tests/capture/parsers/ResultsRoad.h"

@@ -2,7 +2,7 @@
 // A receive routine on the fake port with a fake clock, in a temporary data folder.
 #include "capture/common/CaptureContext.h"
 #include "capture/receive/ReceiveTable.h"
-#include "main/foundation/AtomicFile.h"
+#include "base/foundation/AtomicFile.h"
 #include "tests/capture/serialkit/FakePort.h"
 #include "tests/support/TempDataDir.h"
 

@@ -1,6 +1,6 @@
 #include "tests/capture/serialkit/FakePort.h"
 
-#include "main/foundation/TextCodec.h"
+#include "base/foundation/TextCodec.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #include "tests/capture/serialkit/SerialSim.h"
 
-#include "main/foundation/AtomicFile.h"
+#include "base/foundation/AtomicFile.h"
 
 #include <cerrno>
 #include <fcntl.h>

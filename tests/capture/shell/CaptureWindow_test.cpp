@@ -2,8 +2,8 @@
 #include "capture/shell/AboutBox.h"
 #include "capture/shell/CaptureController.h"
 #include "capture/shell/CaptureWindow.h"
-#include "main/foundation/AtomicFile.h"
-#include "main/foundation/TextCodec.h"
+#include "base/foundation/AtomicFile.h"
+#include "base/foundation/TextCodec.h"
 #include "tests/support/TempDataDir.h"
 #include "tests/support/Wait.h"
 

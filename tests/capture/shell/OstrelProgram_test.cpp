@@ -1,7 +1,7 @@
 // The program end to end: started hidden on the offscreen platform, it receives from a
 // pseudo-terminal, hands a result file over and ends cleanly on SIGTERM.
-#include "main/foundation/AtomicFile.h"
-#include "main/foundation/TextCodec.h"
+#include "base/foundation/AtomicFile.h"
+#include "base/foundation/TextCodec.h"
 #include "tests/support/TempDataDir.h"
 #include "tests/support/Wait.h"
 

@@ -1,6 +1,6 @@
 #include "capture/shell/SlotSettingsReader.h"
-#include "main/foundation/AtomicFile.h"
-#include "main/foundation/NtIni.h"
+#include "base/foundation/AtomicFile.h"
+#include "base/foundation/NtIni.h"
 #include "tests/support/TempDataDir.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "capture2/loops/AstmHostLoop.h"
 #include "capture2/loops/ByteConversions.h"
-#include "main/foundation/TextCodec.h"
+#include "base/foundation/TextCodec.h"
 #include "tests/capture2/loops/LoopFixture.h"
 
 #include <stdexcept>

@@ -4,7 +4,7 @@
 // host's next write (an empty step answers that write with nothing).
 #include "capture2/loops/LoopTable.h"
 #include "capture/receive/AstmSender.h"
-#include "main/foundation/AtomicFile.h"
+#include "base/foundation/AtomicFile.h"
 #include "tests/capture/serialkit/FakePort.h"
 #include "tests/capture2/orders/Capture2OrderFixture.h"
 

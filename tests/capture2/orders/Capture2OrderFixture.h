@@ -1,7 +1,7 @@
 #pragma once
 // The order database of the order tests and a capture context whose clock stands still.
 #include "capture/common/CaptureContext.h"
-#include "tests/main/orders/OrderFixture.h"
+#include "tests/base/orders/OrderFixture.h"
 
 #include <gtest/gtest.h>
 

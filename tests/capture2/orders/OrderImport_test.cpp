@@ -1,9 +1,9 @@
 #include "capture2/orders/OrderImport.h"
 #include "capture2/orders/OrderTests.h"
-#include "main/foundation/AtomicFile.h"
-#include "main/foundation/Files.h"
-#include "main/foundation/TextCodec.h"
-#include "main/orders/OrderReaders.h"
+#include "base/foundation/AtomicFile.h"
+#include "base/foundation/Files.h"
+#include "base/foundation/TextCodec.h"
+#include "base/orders/OrderReaders.h"
 #include "tests/capture2/orders/Capture2OrderFixture.h"
 
 #include <gtest/gtest.h>

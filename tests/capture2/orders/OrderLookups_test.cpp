@@ -1,9 +1,9 @@
 #include "capture/common/OptionFiles.h"
 #include "capture/common/SettingsTable.h"
 #include "capture2/orders/OrderLookups.h"
-#include "main/foundation/AtomicFile.h"
-#include "main/foundation/Text.h"
-#include "main/foundation/TextCodec.h"
+#include "base/foundation/AtomicFile.h"
+#include "base/foundation/Text.h"
+#include "base/foundation/TextCodec.h"
 #include "tests/capture2/orders/Capture2OrderFixture.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // Random and cut-short transmissions for every parser of the bidirectional program: none may throw,
 // fail or write a line that does not have the result-file shape.
-#include "main/foundation/Text.h"
+#include "base/foundation/Text.h"
 #include "tests/capture2/parsers/Ostrel2Blocks.h"
 
 #include <random>

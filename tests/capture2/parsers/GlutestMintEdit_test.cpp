@@ -1,6 +1,6 @@
 #include "capture2/parsers/Capture2Parsers.h"
-#include "main/foundation/AtomicFile.h"
-#include "main/foundation/TextCodec.h"
+#include "base/foundation/AtomicFile.h"
+#include "base/foundation/TextCodec.h"
 #include "tests/capture/parsers/ParserHarness.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "main/foundation/Text.h"
+#include "base/foundation/Text.h"
 #include "tests/capture2/parsers/Ostrel2Blocks.h"
 
 namespace {

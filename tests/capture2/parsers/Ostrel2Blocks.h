@@ -3,8 +3,8 @@
 // "c<code>_0001.txt" (four digits, the code's folder without a leading zero), each piece followed by
 // the writer's CR LF, the last block the EOT that closed it.
 #include "capture2/parsers/Capture2Parsers.h"
-#include "main/foundation/AtomicFile.h"
-#include "main/foundation/TextCodec.h"
+#include "base/foundation/AtomicFile.h"
+#include "base/foundation/TextCodec.h"
 #include "tests/capture/parsers/ParserHarness.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 #include "capture2/parsers/Capture2Parsers.h"
-#include "main/foundation/Text.h"
+#include "base/foundation/Text.h"
 #include "tests/capture/parsers/ParserHarness.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "capture2/port/PortSettings.h"
 
-#include "main/foundation/NtComm.h"
+#include "base/foundation/NtComm.h"
 
 #include <gtest/gtest.h>
 

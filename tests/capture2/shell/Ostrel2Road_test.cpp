@@ -2,9 +2,9 @@
 // Ostrel2 on a pseudo-terminal; the simulated analyser asks for the order of a sample, checks the
 // answer frames built from the order database, sends the sample's results, and the main program
 // imports the result file into the results database. Ending the main program ends Ostrel2.
-#include "main/foundation/AtomicFile.h"
-#include "main/foundation/Sqlite.h"
-#include "main/foundation/TextCodec.h"
+#include "base/foundation/AtomicFile.h"
+#include "base/foundation/Sqlite.h"
+#include "base/foundation/TextCodec.h"
 #include "main/mainwindow/MainWindow.h"
 #include "tests/capture/serialkit/SerialSim.h"
 #include "tests/support/ReadText.h"

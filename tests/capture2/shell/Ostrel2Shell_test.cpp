@@ -4,8 +4,8 @@
 #include "capture2/shell/Ostrel2Window.h"
 #include "capture2/shell/TerminalPanel.h"
 
-#include "main/foundation/AtomicFile.h"
-#include "main/foundation/TextCodec.h"
+#include "base/foundation/AtomicFile.h"
+#include "base/foundation/TextCodec.h"
 #include "serial/Port.h"
 #include "tests/capture/serialkit/PtyPair.h"
 #include "tests/support/TempDataDir.h"

@@ -2,8 +2,8 @@
 // monitor's dialogue, each framed by its closing tag whatever the network cut.
 #include <gtest/gtest.h>
 
-#include "main/foundation/Sqlite.h"
-#include "main/foundation/TextCodec.h"
+#include "base/foundation/Sqlite.h"
+#include "base/foundation/TextCodec.h"
 #include "tests/capture3/link/LinkRig.h"
 
 using namespace qz::capture3;

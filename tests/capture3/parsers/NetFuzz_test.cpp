@@ -1,7 +1,7 @@
 // Random and cut-short messages for every network parser: none may fail, and every line handed over
 // has the result-file shape.
 #include "capture3/parsers/Capture3Parsers.h"
-#include "main/foundation/AtomicFile.h"
+#include "base/foundation/AtomicFile.h"
 #include "tests/capture/parsers/ParserHarness.h"
 
 #include <gtest/gtest.h>

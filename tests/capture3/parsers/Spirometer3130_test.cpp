@@ -1,5 +1,5 @@
 #include "capture3/parsers/Capture3Parsers.h"
-#include "main/foundation/AtomicFile.h"
+#include "base/foundation/AtomicFile.h"
 #include "tests/capture/parsers/ParserHarness.h"
 
 #include <gtest/gtest.h>

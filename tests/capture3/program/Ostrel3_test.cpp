@@ -10,8 +10,8 @@
 #include <cstdlib>
 #include <fstream>
 
-#include "main/foundation/AtomicFile.h"
-#include "main/foundation/TextCodec.h"
+#include "base/foundation/AtomicFile.h"
+#include "base/foundation/TextCodec.h"
 #include "tests/capture/common/CaptureFixture.h"
 #include "tests/capture/parsers/ResultsRoad.h"
 #include "tests/capturesocket/PeerProcess.h"

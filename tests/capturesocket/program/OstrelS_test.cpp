@@ -5,11 +5,11 @@
 
 #include <csignal>
 
-#include "main/database/Schema.h"
-#include "main/foundation/AtomicFile.h"
-#include "main/foundation/Sqlite.h"
+#include "base/database/Schema.h"
+#include "base/foundation/AtomicFile.h"
+#include "base/foundation/Sqlite.h"
 #include "main/mainwindow/ResultImport.h"
-#include "main/foundation/TextCodec.h"
+#include "base/foundation/TextCodec.h"
 #include "tests/capture/common/CaptureFixture.h"
 #include "tests/capturesocket/PeerProcess.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 // Pixel probes for the owner-drawn controls' face tests.
-#include "main/controls/paint/ColorMath.h"
+#include "base/paint/ColorMath.h"
 
 #include <QImage>
 

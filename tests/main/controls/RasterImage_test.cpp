@@ -1,5 +1,5 @@
 #include "main/controls/OleColor.h"
-#include "main/controls/RasterImage.h"
+#include "base/ui/RasterImage.h"
 
 #include <gtest/gtest.h>
 

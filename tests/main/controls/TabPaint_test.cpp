@@ -1,6 +1,6 @@
 #include "main/controls/tab/TabPaint.h"
 
-#include "main/controls/paint/ColorMath.h"
+#include "base/paint/ColorMath.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "DbFixture.h"
+#include "tests/base/database/DbFixture.h"
 
-#include "main/database/KensaBody.h"
-#include "main/database/KensaHead.h"
+#include "base/database/KensaBody.h"
+#include "base/database/KensaHead.h"
 #include "main/database/ResultStore.h"
 
 namespace {

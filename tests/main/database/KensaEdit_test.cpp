@@ -1,6 +1,6 @@
-#include "DbFixture.h"
+#include "tests/base/database/DbFixture.h"
 
-#include "main/database/Kanjya.h"
+#include "base/database/Kanjya.h"
 #include "main/database/KensaEdit.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "DbFixture.h"
+#include "tests/base/database/DbFixture.h"
 
 #include "main/database/Meisyo.h"
 

@@ -1,5 +1,5 @@
 // Statements kept per connection: prepared once, handed out reset, never shared by two users at once.
-#include "main/foundation/Sqlite.h"
+#include "base/foundation/Sqlite.h"
 #include "tests/support/TempDataDir.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
-#include "DbFixture.h"
+#include "tests/base/database/DbFixture.h"
 
-#include "main/database/KensaHead.h"
+#include "base/database/KensaHead.h"
 #include "main/database/ResultStore.h"
 
 #include <sys/wait.h>

@@ -1,6 +1,6 @@
 #include "tests/main/detail/DetailFixture.h"
 
-#include "main/database/Schema.h"
+#include "base/database/Schema.h"
 
 namespace qz::detail::test {
 

@@ -2,7 +2,7 @@
 // A results database in a temporary folder with a few helpers to store headers and items the way
 // the import leaves them.
 #include "main/detail/DetailUi.h"
-#include "main/foundation/Sqlite.h"
+#include "base/foundation/Sqlite.h"
 #include "tests/support/TempDataDir.h"
 
 #include <deque>

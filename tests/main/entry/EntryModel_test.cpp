@@ -1,8 +1,8 @@
 #include "main/entry/EntryModel.h"
 
-#include "main/database/Kanjya.h"
-#include "main/foundation/SettingsTables.h"
-#include "tests/main/database/DbFixture.h"
+#include "base/database/Kanjya.h"
+#include "base/foundation/SettingsTables.h"
+#include "tests/base/database/DbFixture.h"
 
 namespace qz::entry {
 namespace {

@@ -1,6 +1,6 @@
 #include "main/entry/LabelForms.h"
 
-#include "main/database/Kanjya.h"
+#include "base/database/Kanjya.h"
 
 #include <gtest/gtest.h>
 

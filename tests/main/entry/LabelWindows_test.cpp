@@ -1,7 +1,7 @@
 #include "main/controls/QmButtonXPSilver.h"
 #include "main/controls/combo/SComboBox.h"
 #include "main/controls/labelframe/WpXPLab.h"
-#include "main/database/Kanjya.h"
+#include "base/database/Kanjya.h"
 #include "main/entry/FormBarView.h"
 #include "main/entry/LabelWindows.h"
 #include "main/foundation/BarcodePrint.h"

@@ -1,5 +1,5 @@
 #include "main/foundation/BarcodePrint.h"
-#include "main/foundation/Settings.h"
+#include "base/foundation/Settings.h"
 #include "tests/support/BarcodeDecode.h"
 #include "tests/support/TempDataDir.h"
 

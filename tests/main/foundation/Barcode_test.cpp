@@ -1,5 +1,5 @@
 #include "main/foundation/Barcode.h"
-#include "main/foundation/Settings.h"
+#include "base/foundation/Settings.h"
 
 #include <cmath>
 #include <gtest/gtest.h>

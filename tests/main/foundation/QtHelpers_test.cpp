@@ -1,10 +1,10 @@
 #include "main/controls/QmButtonXPBlue.h"
-#include "main/foundation/AtomicFile.h"
+#include "base/foundation/AtomicFile.h"
 #include "main/foundation/FormDlgAbout.h"
 #include "main/foundation/FormFont.h"
 #include "main/foundation/NtFileDialog.h"
 #include "main/foundation/PrintHelpers.h"
-#include "main/foundation/Settings.h"
+#include "base/foundation/Settings.h"
 #include "tests/support/TempDataDir.h"
 
 #include <QApplication>

@@ -1,4 +1,4 @@
-#include "main/foundation/NtCodeConvert.h"
+#include "base/foundation/NtCodeConvert.h"
 #include "main/foundation/NtStringBuilder.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 #include "main/foundation/SystemQueries.h"
-#include "main/foundation/AtomicFile.h"
+#include "base/foundation/AtomicFile.h"
 #include "tests/support/TempDataDir.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 // leaves in the database file with grades from the lab values stored meanwhile.
 #include "main/controls/QmButtonXPSilver.h"
 #include "main/controls/container/XPContainer.h"
-#include "main/database/Kanjya.h"
+#include "base/database/Kanjya.h"
 #include "main/healthcheck/FormKenshin9050.h"
 #include "tests/main/healthcheck/FormFixture.h"
 

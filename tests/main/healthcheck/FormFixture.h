@@ -1,9 +1,9 @@
 #pragma once
 // A results database in a fresh data folder, the settings and answered message boxes for the
 // health-check windows, and reads of what a store left in the database file.
-#include "main/database/Schema.h"
-#include "main/foundation/Settings.h"
-#include "main/foundation/Sqlite.h"
+#include "base/database/Schema.h"
+#include "base/foundation/Settings.h"
+#include "base/foundation/Sqlite.h"
 #include "main/healthcheck/FormEnv.h"
 #include "tests/main/detail/DetailFixture.h"
 #include "tests/support/TempDataDir.h"

@@ -2,8 +2,8 @@
 // 9060 window on today's new record; while it is open the import stores a lab value for that
 // patient and day; the store keeps that value, and today's list shows the record examined.
 #include "main/controls/combo/SComboBox.h"
-#include "main/foundation/AtomicFile.h"
-#include "main/foundation/TextCodec.h"
+#include "base/foundation/AtomicFile.h"
+#include "base/foundation/TextCodec.h"
 #include "main/healthcheck/FormKenshin9060.h"
 #include "main/mainwindow/MainWindow.h"
 #include "main/mainwindow/lists/ResultListModel.h"

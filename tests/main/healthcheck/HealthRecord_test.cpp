@@ -1,7 +1,7 @@
 #include "main/healthcheck/HealthRecord.h"
 
-#include "main/database/Schema.h"
-#include "main/foundation/Sqlite.h"
+#include "base/database/Schema.h"
+#include "base/foundation/Sqlite.h"
 #include "tests/support/TempDataDir.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 // The item tables of forms 9060 and 9050 and the small rules around them: choice lists from
 // QZ_SEQ.DAT, the diagnosis boxes' stored text, the insurance-card caption, the record status and
 // the 9050 box checks with their number masks.
-#include "main/foundation/Settings.h"
-#include "main/foundation/SettingsTables.h"
+#include "base/foundation/Settings.h"
+#include "base/foundation/SettingsTables.h"
 #include "main/healthcheck/Items9050.h"
 #include "main/healthcheck/Items9060.h"
 

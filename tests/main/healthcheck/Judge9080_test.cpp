@@ -1,6 +1,6 @@
 #include "main/healthcheck/Judge9080.h"
 
-#include "main/foundation/SettingsTables.h"
+#include "base/foundation/SettingsTables.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "main/healthcheck/LaboFile.h"
 
-#include "main/foundation/AtomicFile.h"
-#include "main/foundation/SettingsTables.h"
-#include "main/foundation/TextCodec.h"
+#include "base/foundation/AtomicFile.h"
+#include "base/foundation/SettingsTables.h"
+#include "base/foundation/TextCodec.h"
 #include "tests/support/TempDataDir.h"
 
 #include <gtest/gtest.h>

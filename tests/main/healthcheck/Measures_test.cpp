@@ -1,6 +1,6 @@
 #include "main/healthcheck/Measures.h"
 
-#include "main/foundation/Text.h"
+#include "base/foundation/Text.h"
 
 #include <gtest/gtest.h>
 

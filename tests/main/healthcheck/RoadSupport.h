@@ -4,8 +4,8 @@
 // showed, today's date as the records carry it, and settings files written as the program writes
 // them (CP932, CR LF).
 #include "main/app/HealthCheckServices.h"
-#include "main/foundation/AtomicFile.h"
-#include "main/foundation/TextCodec.h"
+#include "base/foundation/AtomicFile.h"
+#include "base/foundation/TextCodec.h"
 #include "main/mainwindow/MainWindow.h"
 
 #include <QDate>

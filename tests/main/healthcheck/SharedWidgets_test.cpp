@@ -4,8 +4,8 @@
 
 #include "main/controls/combo/SComboBox.h"
 #include "main/controls/tab/ucXTab.h"
-#include "main/foundation/AtomicFile.h"
-#include "main/foundation/TextCodec.h"
+#include "base/foundation/AtomicFile.h"
+#include "base/foundation/TextCodec.h"
 #include "tests/support/EventWait.h"
 #include "tests/support/TempDataDir.h"
 

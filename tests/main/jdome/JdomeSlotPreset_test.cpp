@@ -1,6 +1,6 @@
 #include "main/jdome/JdomeSlotPreset.h"
 
-#include "main/foundation/AtomicFile.h"
+#include "base/foundation/AtomicFile.h"
 #include "tests/support/FailingWrites.h"
 #include "tests/support/ReadText.h"
 #include "tests/support/TempDataDir.h"

@@ -1,6 +1,6 @@
 #include "main/jdome/JdomeStore.h"
 
-#include "tests/main/database/DbFixture.h"
+#include "tests/base/database/DbFixture.h"
 
 #include <gtest/gtest.h>
 

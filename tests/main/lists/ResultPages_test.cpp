@@ -1,11 +1,11 @@
 #include "main/controls/QmButtonXPSilver.h"
 #include "main/controls/container/XPContainer.h"
-#include "main/database/Kanjya.h"
-#include "main/foundation/Settings.h"
+#include "base/database/Kanjya.h"
+#include "base/foundation/Settings.h"
 #include "main/mainwindow/lists/ResultListModel.h"
 #include "main/mainwindow/lists/ResultPages.h"
 #include "main/mainwindow/lists/SummaryGrid.h"
-#include "tests/main/database/DbFixture.h"
+#include "tests/base/database/DbFixture.h"
 
 #include <QApplication>
 #include <QComboBox>

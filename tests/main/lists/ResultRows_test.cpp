@@ -1,6 +1,6 @@
-#include "main/database/Kanjya.h"
+#include "base/database/Kanjya.h"
 #include "main/mainwindow/lists/ResultRows.h"
-#include "tests/main/database/DbFixture.h"
+#include "tests/base/database/DbFixture.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 // The main program as a site runs it, against hard faults: killed with SIGKILL while it imports,
 // started without a screen on a database it cannot open. Verdicts are on the stored rows and the
 // log, never on timing; every wait is bounded.
-#include "main/foundation/AtomicFile.h"
-#include "main/foundation/Sqlite.h"
-#include "main/foundation/TextCodec.h"
+#include "base/foundation/AtomicFile.h"
+#include "base/foundation/Sqlite.h"
+#include "base/foundation/TextCodec.h"
 #include "tests/support/ReadText.h"
 #include "tests/support/TempDataDir.h"
 #include "tests/support/Wait.h"

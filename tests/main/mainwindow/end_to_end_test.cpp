@@ -1,9 +1,9 @@
 // The whole road on one machine: QZ_Varnet started offscreen with one slot for a blood count
 // analyser on a pseudo-terminal; it starts the capture program, the simulated instrument sends a
 // result, and the result lands in the database while its file leaves the hand-over folder.
-#include "main/foundation/AtomicFile.h"
-#include "main/foundation/Sqlite.h"
-#include "main/foundation/TextCodec.h"
+#include "base/foundation/AtomicFile.h"
+#include "base/foundation/Sqlite.h"
+#include "base/foundation/TextCodec.h"
 #include "tests/capture/serialkit/SerialSim.h"
 #include "tests/support/ReadText.h"
 #include "tests/support/TempDataDir.h"

@@ -1,9 +1,9 @@
 #include "main/mainwindow/ResultImport.h"
 
-#include "main/database/Schema.h"
-#include "main/foundation/AtomicFile.h"
-#include "main/foundation/Sqlite.h"
-#include "main/foundation/TextCodec.h"
+#include "base/database/Schema.h"
+#include "base/foundation/AtomicFile.h"
+#include "base/foundation/Sqlite.h"
+#include "base/foundation/TextCodec.h"
 #include "tests/support/TempDataDir.h"
 
 #include <gtest/gtest.h>

@@ -1,10 +1,10 @@
 #include "main/mainwindow/ResultWindows.h"
 
-#include "main/database/KensaHead.h"
+#include "base/database/KensaHead.h"
 #include "main/detail/FormDataEdit.h"
-#include "main/database/Schema.h"
-#include "main/foundation/Settings.h"
-#include "main/foundation/Sqlite.h"
+#include "base/database/Schema.h"
+#include "base/foundation/Settings.h"
+#include "base/foundation/Sqlite.h"
 #include "tests/support/TempDataDir.h"
 
 #include <QApplication>

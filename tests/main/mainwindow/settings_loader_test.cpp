@@ -1,9 +1,9 @@
 #include "main/mainwindow/SettingsLoader.h"
 
-#include "main/foundation/AtomicFile.h"
-#include "main/foundation/NtIni.h"
-#include "main/foundation/Settings.h"
-#include "main/foundation/TextCodec.h"
+#include "base/foundation/AtomicFile.h"
+#include "base/foundation/NtIni.h"
+#include "base/foundation/Settings.h"
+#include "base/foundation/TextCodec.h"
 #include "tests/support/TempDataDir.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "main/masters/MasterEditor.h"
 
-#include "main/foundation/AtomicFile.h"
-#include "main/foundation/Dates.h"
+#include "base/foundation/AtomicFile.h"
+#include "base/foundation/Dates.h"
 #include "tests/support/ReadText.h"
 #include "tests/support/TempDataDir.h"
 

@@ -5,7 +5,7 @@
 #include "main/controls/container/XPContainer.h"
 #include "main/controls/schemebutton/TobrenXPButton.h"
 #include "main/database/KikiMaster.h"
-#include "main/foundation/Settings.h"
+#include "base/foundation/Settings.h"
 #include "tests/main/detail/DetailFixture.h"
 #include "tests/support/ComboPick.h"
 #include "tests/support/EventWait.h"

@@ -2,9 +2,9 @@
 // on; a stored record is sent, the AST range is widened in the editor and saved, and the next send
 // of the same record, without a restart, judges the value with the new range.
 #include "main/app/MasterContext.h"
-#include "main/foundation/AtomicFile.h"
-#include "main/foundation/Sqlite.h"
-#include "main/foundation/TextCodec.h"
+#include "base/foundation/AtomicFile.h"
+#include "base/foundation/Sqlite.h"
+#include "base/foundation/TextCodec.h"
 #include "main/mainwindow/MainWindow.h"
 #include "main/mainwindow/lists/ResultListModel.h"
 #include "main/mainwindow/lists/ResultPages.h"

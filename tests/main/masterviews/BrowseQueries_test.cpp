@@ -1,6 +1,6 @@
 #include "main/masterviews/BrowseQueries.h"
 
-#include "main/foundation/Sqlite.h"
+#include "base/foundation/Sqlite.h"
 #include "tests/main/detail/DetailFixture.h"
 
 #include <gtest/gtest.h>

@@ -4,8 +4,8 @@
 #include "main/controls/container/XPContainer.h"
 #include "main/controls/schemebutton/TobrenXPButton.h"
 #include "main/foundation/PrintHelpers.h"
-#include "main/foundation/Settings.h"
-#include "main/foundation/Sqlite.h"
+#include "base/foundation/Settings.h"
+#include "base/foundation/Sqlite.h"
 #include "tests/main/detail/DetailFixture.h"
 
 #include <QDateEdit>

@@ -1,9 +1,9 @@
 // QZ_Varnet started offscreen with a slot whose order link reads order-product files: the order
 // file is stored at a tick, and a result file of that slot carrying the label number then takes
 // the order's number and patient into its header.
-#include "main/foundation/AtomicFile.h"
-#include "main/foundation/Sqlite.h"
-#include "main/foundation/TextCodec.h"
+#include "base/foundation/AtomicFile.h"
+#include "base/foundation/Sqlite.h"
+#include "base/foundation/TextCodec.h"
 #include "tests/support/QueryText.h"
 #include "tests/support/TempDataDir.h"
 #include "tests/support/Wait.h"

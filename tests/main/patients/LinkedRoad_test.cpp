@@ -6,9 +6,9 @@
 #include "main/app/PatientServices.h"
 #include "main/mainwindow/MainWindow.h"
 
-#include "main/foundation/AtomicFile.h"
-#include "main/foundation/Sqlite.h"
-#include "main/foundation/TextCodec.h"
+#include "base/foundation/AtomicFile.h"
+#include "base/foundation/Sqlite.h"
+#include "base/foundation/TextCodec.h"
 #include "main/send/core/SendEnvironment.h"
 #include "tests/support/TempDataDir.h"
 

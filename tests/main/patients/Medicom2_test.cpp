@@ -1,4 +1,4 @@
-#include "main/database/Kanjya.h"
+#include "base/database/Kanjya.h"
 #include "tests/main/patients/PatientFixture.h"
 
 #include <gtest/gtest.h>

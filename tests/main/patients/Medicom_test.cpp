@@ -1,5 +1,5 @@
-#include "main/database/Kanjya.h"
-#include "main/foundation/TextCodec.h"
+#include "base/database/Kanjya.h"
+#include "base/foundation/TextCodec.h"
 #include "tests/main/patients/PatientFixture.h"
 
 #include <gtest/gtest.h>

@@ -1,10 +1,10 @@
 #pragma once
 // A results database (DbTest) with a patient drop folder and the import engine over it; `tick`
 // runs one set twice, as two timer ticks (the first sees the files, the second takes them).
-#include "main/foundation/AtomicFile.h"
-#include "main/foundation/TextCodec.h"
+#include "base/foundation/AtomicFile.h"
+#include "base/foundation/TextCodec.h"
 #include "main/patients/kinds/PatientImport.h"
-#include "tests/main/database/DbFixture.h"
+#include "tests/base/database/DbFixture.h"
 
 #include <memory>
 #include <string>

@@ -1,4 +1,4 @@
-#include "main/foundation/Sqlite.h"
+#include "base/foundation/Sqlite.h"
 #include "tests/main/patients/PatientFixture.h"
 
 #include <gtest/gtest.h>

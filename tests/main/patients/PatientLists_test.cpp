@@ -1,9 +1,9 @@
 #include "main/patients/linked/PatientLists.h"
 
-#include "main/database/Kanjya.h"
-#include "main/foundation/AtomicFile.h"
-#include "main/foundation/TextCodec.h"
-#include "tests/main/database/DbFixture.h"
+#include "base/database/Kanjya.h"
+#include "base/foundation/AtomicFile.h"
+#include "base/foundation/TextCodec.h"
+#include "tests/base/database/DbFixture.h"
 
 #include <gtest/gtest.h>
 

@@ -2,9 +2,9 @@
 // a real results database: one small file per case and the rows it leaves.
 #include "tests/main/patients/PatientFixture.h"
 
-#include "main/database/Kanjya.h"
-#include "main/foundation/Text.h"
-#include "main/foundation/TextCodec.h"
+#include "base/database/Kanjya.h"
+#include "base/foundation/Text.h"
+#include "base/foundation/TextCodec.h"
 #include "main/patients/kinds/KindTable.h"
 
 #include <chrono>

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "main/foundation/AtomicFile.h"
-#include "main/foundation/LogWriter.h"
+#include "base/foundation/AtomicFile.h"
+#include "base/foundation/LogWriter.h"
 #include "tests/main/reports/XlsxTool.h"
 #include "tests/support/ReadText.h"
 #include "tests/support/TempDataDir.h"

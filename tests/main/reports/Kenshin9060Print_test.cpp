@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "main/database/Schema.h"
-#include "main/foundation/Sqlite.h"
+#include "base/database/Schema.h"
+#include "base/foundation/Sqlite.h"
 #include "tests/main/reports/XlsxTool.h"
 #include "tests/support/TempDataDir.h"
 

@@ -12,7 +12,7 @@
 
 #include <atomic>
 
-#include "main/foundation/AtomicFile.h"
+#include "base/foundation/AtomicFile.h"
 #include "main/reports/BiochemistryReport.h"
 #include "main/reports/Kenshin9060Print.h"
 #include "main/reports/ReportQueue.h"

@@ -5,7 +5,7 @@
 
 #include <QImage>
 
-#include "main/foundation/AtomicFile.h"
+#include "base/foundation/AtomicFile.h"
 #include "tests/main/reports/XlsxTool.h"
 #include "tests/support/TempDataDir.h"
 

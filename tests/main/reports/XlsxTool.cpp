@@ -7,7 +7,7 @@
 
 #include <sstream>
 
-#include "main/foundation/AtomicFile.h"
+#include "base/foundation/AtomicFile.h"
 
 namespace qz::reports::test {
 

@@ -1,7 +1,7 @@
 // The 9080 health-check sheet filled into a working copy of a test-made template, read back with
 // openpyxl from what was printed or shown.
-#include "main/foundation/AtomicFile.h"
-#include "main/foundation/Settings.h"
+#include "base/foundation/AtomicFile.h"
+#include "base/foundation/Settings.h"
 #include "main/reports/Kenshin9080Print.h"
 #include "tests/main/reports/XlsxTool.h"
 #include "tests/main/send/SendFixture.h"

@@ -1,6 +1,6 @@
 #include "main/reports/KenshinSheet.h"
 
-#include "main/foundation/Sqlite.h"
+#include "base/foundation/Sqlite.h"
 #include "tests/main/send/SendFixture.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 // The main window with the program's print services: a result file imported at a tick is printed
 // on its slot's printer, and the print button prints the selected records.
 #include "main/app/PrintServices.h"
-#include "main/foundation/AtomicFile.h"
-#include "main/foundation/TextCodec.h"
+#include "base/foundation/AtomicFile.h"
+#include "base/foundation/TextCodec.h"
 #include "main/mainwindow/MainWindow.h"
 #include "main/mainwindow/lists/ResultListModel.h"
 #include "main/mainwindow/lists/ResultPages.h"

@@ -1,6 +1,6 @@
 #include "main/reports/ResultSheet.h"
 
-#include "main/foundation/Settings.h"
+#include "base/foundation/Settings.h"
 #include "main/reports/PrintTarget.h"
 #include "tests/support/TempDataDir.h"
 

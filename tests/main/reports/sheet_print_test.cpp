@@ -1,6 +1,6 @@
 // Result sheets printed to PDF files and read back with pdftotext: texts at their cells, pages,
 // the printer each sheet goes to.
-#include "main/foundation/Settings.h"
+#include "base/foundation/Settings.h"
 #include "main/reports/SheetPrinter.h"
 #include "tests/main/reports/PdfText.h"
 #include "tests/main/send/SendFixture.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "main/foundation/TextCodec.h"
+#include "base/foundation/TextCodec.h"
 #include "main/send/DataSend.h"
 #include "tests/main/send/SendFixture.h"
 #include "tests/support/TempDataDir.h"

@@ -4,7 +4,7 @@
 
 #include <pugixml.hpp>
 
-#include "main/foundation/Text.h"
+#include "base/foundation/Text.h"
 #include "main/send/DataSend.h"
 #include "tests/main/send/SendFixture.h"
 #include "tests/support/TempDataDir.h"

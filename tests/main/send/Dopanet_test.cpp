@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "main/foundation/Text.h"
+#include "base/foundation/Text.h"
 #include "main/send/DataSend.h"
 #include "tests/main/send/SendFixture.h"
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "main/foundation/Sqlite.h"
+#include "base/foundation/Sqlite.h"
 #include "main/send/DataSend.h"
 #include "main/send/dyna/DynaDatabase.h"
 #include "tests/main/send/SendFixture.h"

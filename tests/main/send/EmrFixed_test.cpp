@@ -2,8 +2,8 @@
 
 #include <functional>
 
-#include "main/foundation/AtomicFile.h"
-#include "main/foundation/TextCodec.h"
+#include "base/foundation/AtomicFile.h"
+#include "base/foundation/TextCodec.h"
 #include "main/send/DataSend.h"
 #include "tests/main/send/HeldFile.h"
 #include "tests/main/send/SendFixture.h"

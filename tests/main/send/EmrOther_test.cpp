@@ -2,7 +2,7 @@
 
 #include <pugixml.hpp>
 
-#include "main/foundation/TextCodec.h"
+#include "base/foundation/TextCodec.h"
 #include "main/send/DataSend.h"
 #include "tests/main/send/SendFixture.h"
 

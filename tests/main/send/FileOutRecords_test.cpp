@@ -2,7 +2,7 @@
 // company mapping and names.
 #include <gtest/gtest.h>
 
-#include "main/foundation/Text.h"
+#include "base/foundation/Text.h"
 #include "main/send/DataSend.h"
 #include "main/send/fileout/FileOutWriters.h"
 #include "tests/main/send/SendFixture.h"

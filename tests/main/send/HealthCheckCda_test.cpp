@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "main/foundation/AtomicFile.h"
+#include "base/foundation/AtomicFile.h"
 #include "main/send/healthcheck/HealthCheckWriters.h"
 #include "tests/main/send/HealthCheckFolder.h"
 #include "tests/support/TempDataDir.h"

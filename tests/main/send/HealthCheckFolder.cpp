@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "main/foundation/Sqlite.h"
+#include "base/foundation/Sqlite.h"
 #include "main/send/healthcheck/HealthCheckWriters.h"
 
 namespace fs = std::filesystem;

@@ -5,7 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "main/foundation/AtomicFile.h"
+#include "base/foundation/AtomicFile.h"
 
 extern char** environ;
 

@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "main/foundation/AtomicFile.h"
+#include "base/foundation/AtomicFile.h"
 
 namespace qz::send::test {
 

@@ -3,7 +3,7 @@
 #include <fstream>
 #include <optional>
 
-#include "main/foundation/AtomicFile.h"
+#include "base/foundation/AtomicFile.h"
 #include "main/send/DataSend.h"
 #include "main/send/detail/DataSendMeisai.h"
 #include "main/send/link/LocalPages.h"

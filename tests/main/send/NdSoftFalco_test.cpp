@@ -1,7 +1,7 @@
 // The two 256-byte record targets with a kana name field: NDSoft (its own conversion table) and
 // FALCO (right-aligned values, "2" high and "3" low, the abnormal mark kept for the rest of a send,
 // a file another program holds).
-#include "main/foundation/TextCodec.h"
+#include "base/foundation/TextCodec.h"
 #include "tests/main/send/HeldFile.h"
 #include "tests/main/send/StoredRecord.h"
 #include "tests/main/send/TargetTest.h"

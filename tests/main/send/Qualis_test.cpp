@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "main/foundation/AtomicFile.h"
-#include "main/foundation/TextCodec.h"
+#include "base/foundation/AtomicFile.h"
+#include "base/foundation/TextCodec.h"
 #include "main/send/DataSend.h"
 #include "tests/main/send/Hl7Parse.h"
 #include "tests/main/send/SendFixture.h"

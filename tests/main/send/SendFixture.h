@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "main/foundation/Sqlite.h"
+#include "base/foundation/Sqlite.h"
 #include "main/send/core/SendEnvironment.h"
 #include "main/send/values/SendTables.h"
 #include "tests/support/TempDataDir.h"

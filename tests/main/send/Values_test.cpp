@@ -4,7 +4,7 @@
 #include "main/send/values/Conversion.h"
 #include "main/send/values/Judgement.h"
 #include "main/send/values/VbText.h"
-#include "main/foundation/Text.h"
+#include "base/foundation/Text.h"
 
 using namespace qz::send;
 
@@ -181,7 +181,7 @@ TEST(SendValues, NumberTextsAndMasks)
     EXPECT_EQ(SendResultText(26), "");
 }
 
-#include "main/foundation/SettingsTables.h"
+#include "base/foundation/SettingsTables.h"
 #include "tests/support/TempDataDir.h"
 
 TEST(SendValues, ProgramTablesSeenBySend)

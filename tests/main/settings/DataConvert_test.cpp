@@ -1,6 +1,6 @@
 #include "main/settings/DataConvert.h"
 
-#include "tests/main/database/DbFixture.h"
+#include "tests/base/database/DbFixture.h"
 
 namespace {
 

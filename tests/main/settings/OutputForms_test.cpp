@@ -5,10 +5,10 @@
 
 #include "main/controls/container/XPContainer.h"
 
-#include "main/foundation/AtomicFile.h"
-#include "main/foundation/Settings.h"
-#include "main/foundation/Text.h"
-#include "main/foundation/TextCodec.h"
+#include "base/foundation/AtomicFile.h"
+#include "base/foundation/Settings.h"
+#include "base/foundation/Text.h"
+#include "base/foundation/TextCodec.h"
 #include "tests/main/detail/DetailFixture.h"
 #include "tests/main/settings/SettingsFile.h"
 #include "tests/support/FailingWrites.h"

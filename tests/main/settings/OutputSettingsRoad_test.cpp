@@ -3,9 +3,9 @@
 #include "main/detail/RecordLayout.h"
 #include "main/settings/OutputForm.h"
 
-#include "main/foundation/AtomicFile.h"
-#include "main/foundation/Settings.h"
-#include "main/foundation/TextCodec.h"
+#include "base/foundation/AtomicFile.h"
+#include "base/foundation/Settings.h"
+#include "base/foundation/TextCodec.h"
 #include "main/send/DataSend.h"
 #include "tests/main/detail/DetailFixture.h"
 #include "tests/main/send/SendFixture.h"

@@ -1,10 +1,10 @@
 #pragma once
 // A settings file of its own in a temporary data folder, and the held settings loaded from it: the
 // common ground of the settings-window tests.
-#include "main/foundation/AtomicFile.h"
-#include "main/foundation/NtIni.h"
-#include "main/foundation/Settings.h"
-#include "main/foundation/TextCodec.h"
+#include "base/foundation/AtomicFile.h"
+#include "base/foundation/NtIni.h"
+#include "base/foundation/Settings.h"
+#include "base/foundation/TextCodec.h"
 #include "tests/support/TempDataDir.h"
 
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
 #include "main/detail/RecordLayout.h"
 #include "main/settings/SettingsForm.h"
 
-#include "main/foundation/AtomicFile.h"
-#include "main/foundation/Settings.h"
-#include "main/foundation/TextCodec.h"
+#include "base/foundation/AtomicFile.h"
+#include "base/foundation/Settings.h"
+#include "base/foundation/TextCodec.h"
 #include "tests/main/detail/DetailFixture.h"
 #include "tests/support/ComboPick.h"
 #include "tests/support/TempDataDir.h"

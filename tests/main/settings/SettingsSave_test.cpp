@@ -1,8 +1,8 @@
 #include "main/settings/SettingsSave.h"
 
-#include "main/foundation/AtomicFile.h"
-#include "main/foundation/Settings.h"
-#include "main/foundation/TextCodec.h"
+#include "base/foundation/AtomicFile.h"
+#include "base/foundation/Settings.h"
+#include "base/foundation/TextCodec.h"
 #include "tests/support/TempDataDir.h"
 
 #include <gtest/gtest.h>

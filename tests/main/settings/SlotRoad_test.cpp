@@ -5,7 +5,7 @@
 #include "main/app/SettingsServices.h"
 #include "main/controls/combo/SComboBox.h"
 #include "main/controls/labelframe/WpXPLab.h"
-#include "main/foundation/TextCodec.h"
+#include "base/foundation/TextCodec.h"
 #include "main/mainwindow/MainWindow.h"
 #include "main/mainwindow/lists/ResultListModel.h"
 #include "main/mainwindow/lists/ResultPages.h"

@@ -3,10 +3,10 @@
 // product's page (a small HTTP server here that writes the hand-over file, once late and once
 // not at all) into the empty boxes; the store writes the 84 items that today's list then shows;
 // reopened from the list, a copy from the patient's past record keeps the patient shown.
-#include "main/database/Kanjya.h"
-#include "main/foundation/AtomicFile.h"
-#include "main/foundation/Sqlite.h"
-#include "main/foundation/TextCodec.h"
+#include "base/database/Kanjya.h"
+#include "base/foundation/AtomicFile.h"
+#include "base/foundation/Sqlite.h"
+#include "base/foundation/TextCodec.h"
 #include "main/healthcheck/LaboFile.h"
 #include "main/healthcheck/LaboWait.h"
 #include "main/jdome/JdomeSlotPreset.h"

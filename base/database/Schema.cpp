@@ -1,0 +1,239 @@
+#include "base/database/Schema.h"
+
+#include "base/database/DbDetail.h"
+
+#include "base/foundation/Sqlite.h"
+
+#include <algorithm>
+
+namespace qz::db {
+namespace {
+
+using qz::sql::Database;
+using qz::sql::QuoteIdent;
+using qz::sql::Statement;
+
+// "KOMOKU01".."KOMOKU40" carry two digits; "ETC1", "KENSA1_2" do not.
+std::vector<std::string> Numbered(std::string_view prefix, int from, int to, bool twoDigits = true,
+                                  std::string_view suffix = "")
+{
+    std::vector<std::string> out;
+    for (int i = from; i <= to; ++i) {
+        std::string n = std::to_string(i);
+        if (twoDigits && n.size() < 2)
+            n = "0" + n;
+        out.push_back(std::string(prefix) + n + std::string(suffix));
+    }
+    return out;
+}
+
+void Append(std::vector<std::string>& to, const std::vector<std::string>& more)
+{
+    to.insert(to.end(), more.begin(), more.end());
+}
+
+struct TableDef {
+    std::string name;
+    std::vector<std::string> columns;     // as older files had them
+    std::vector<std::string> spare;       // the upgrade block (first one is the marker)
+    std::vector<std::string> numeric;     // columns of number type
+};
+
+// KOMOKU12..KOMOKU20 of T_KENSAHEAD and KOMOKU10 of T_KENSABODY are kept as plain text columns so
+// the KOMOKU run is unbroken; no routine writes them.
+const std::vector<TableDef>& Tables()
+{
+    static const std::vector<TableDef> defs = [] {
+        std::vector<TableDef> d;
+        {
+            TableDef t{"T_KENSAHEAD", {"KEYNO", "KENSAKIKICD", "KENSAKIKINAME", "KENSAYMD", "KENSAHM",
+                                       "KENTAINO", "GAZOUFILE"}, {}, {}};
+            Append(t.columns, Numbered("KOMOKU", 1, 20));
+            Append(t.columns, {"KANJYAID", "SHIMEI", "SHIMEIKANA", "SEX", "STATUS", "TOROKUYMD", "HENKOYMD",
+                               "ERRMSG", "DELETEFLG", "SENDMSG"});
+            t.spare = Numbered("KOMOKU", 21, 40);
+            d.push_back(t);
+        }
+        {
+            TableDef t{"T_KENSABODY", {"KEYNO", "RENBAN", "KENSACD", "KENSANAME", "IJYOFLG", "KIJYUNFROM",
+                                       "KIJYUNTO", "OPTION", "KENSADT", "TANI", "KAISYA"}, {}, {}};
+            Append(t.columns, Numbered("KOMOKU", 1, 10));
+            Append(t.columns, {"TOROKUYMD", "HENKOYMD"});
+            t.spare = Numbered("KOMOKU", 11, 40);
+            d.push_back(t);
+        }
+        {
+            TableDef t{"T_KANJYA", {"KANJYAID", "SHIMEI", "SHIMEIKANA", "SEX", "BIRTHYMD"}, {}, {}};
+            Append(t.columns, Numbered("KOMOKU", 1, 10));
+            Append(t.columns, {"KOSINYMD", "TOROKUYMD"});
+            t.spare = Numbered("KOMOKU", 11, 40);
+            d.push_back(t);
+        }
+        {
+            TableDef t{"T_KENSAINIT", {"KENSAKIKICD", "KENSAKIKINAME", "PORT", "BAUDRATE", "DATABITS", "STOPBITS",
+                                       "PARITY", "FLOW", "TIMEOUT", "MOJICD", "IDHOUHOU", "STUMEI", "ORDERKEY"},
+                       {}, {}};
+            Append(t.columns, Numbered("ETC", 1, 10, false));
+            t.spare = Numbered("ETC", 11, 40, false);
+            d.push_back(t);
+        }
+        d.push_back(TableDef{"T_HOSPITAL", {"HCD", "HOSPITAL", "KENSACD", "TOROKUYMD", "KOSINYMD"}, {}, {"HCD"}});
+        d.push_back(TableDef{"T_MEISYO", {"KUBUN", "KEY", "MEISYO"}, {}, {}});
+        {
+            TableDef t{"T_ORDER", {"KENSAYMD", "RENBAN", "KENSAKIKICD", "ORDERCD", "KENSAHM", "KANJYANM",
+                                   "KANJYAKANA", "KANJYAID", "SEX", "AGE", "DOCTOR", "SAIKETUHM", "SIKYU",
+                                   "KANJYAINFO", "KENTAICMT", "KENSAZAIRYO1", "KENSAZAIRYO2", "KENTAI_NYUBI",
+                                   "KENTAI_1", "KENTAI_2", "KENTAI_NYOU", "KENSACNT"},
+                       {}, {"KENSACNT"}};
+            Append(t.columns, Numbered("KENSA", 1, 40, false));
+            t.spare = Numbered("KENSA", 1, 40, false, "_2");
+            d.push_back(t);
+        }
+        {
+            // Work table of the time-series view: one row per shown item, numbered per refill.
+            TableDef t{"T_KENSAKIKI", {"KENSAKIKICD"}, {}, {}};
+            Append(t.columns, Numbered("ETC", 1, 8, false));
+            d.push_back(t);
+        }
+        // Highest key ever handed out, so that keys of purged records are never given again.
+        d.push_back(TableDef{"T_KEYNOLAST", {"ID", "KEYNO"}, {}, {"ID"}});
+        return d;
+    }();
+    return defs;
+}
+
+const TableDef* FindTable(std::string_view name)
+{
+    for (const auto& t : Tables())
+        if (t.name == name)
+            return &t;
+    return nullptr;
+}
+
+std::string CreateSql(const TableDef& t, bool withSpare)
+{
+    std::string sql = "CREATE TABLE IF NOT EXISTS " + t.name + " (";
+    bool first = true;
+    auto add = [&](const std::string& c) {
+        if (!first) sql += ", ";
+        first = false;
+        bool numeric = std::find(t.numeric.begin(), t.numeric.end(), c) != t.numeric.end();
+        sql += QuoteIdent(c) + (numeric ? " INTEGER" : " TEXT");
+    };
+    for (const auto& c : t.columns) add(c);
+    if (withSpare)
+        for (const auto& c : t.spare) {
+            add(c);
+            sql.replace(sql.size() - 4, 4, "TEXT(200)");
+        }
+    sql += ")";
+    return sql;
+}
+
+// Indexes for every look-up the routines make: by key, by patient/date/instrument, by date, the
+// deleted records the purge walks, item rows by key and position or code.
+constexpr const char* kResultIndexes = R"SQL(
+CREATE UNIQUE INDEX IF NOT EXISTS IX_KENSAHEAD_KEYNO ON T_KENSAHEAD(KEYNO);
+CREATE INDEX IF NOT EXISTS IX_KENSAHEAD_PATIENT ON T_KENSAHEAD(KANJYAID, KENSAYMD, KENSAKIKICD);
+CREATE INDEX IF NOT EXISTS IX_KENSAHEAD_DATE ON T_KENSAHEAD(KENSAYMD, KENSAKIKICD);
+CREATE INDEX IF NOT EXISTS IX_KENSAHEAD_DELETED ON T_KENSAHEAD(KEYNO) WHERE DELETEFLG = '1';
+CREATE INDEX IF NOT EXISTS IX_KENSABODY_KEY ON T_KENSABODY(KEYNO, RENBAN);
+CREATE INDEX IF NOT EXISTS IX_KENSABODY_CODE ON T_KENSABODY(KEYNO, KENSACD);
+CREATE UNIQUE INDEX IF NOT EXISTS IX_KANJYA_ID ON T_KANJYA(KANJYAID);
+CREATE UNIQUE INDEX IF NOT EXISTS IX_KENSAINIT_CD ON T_KENSAINIT(KENSAKIKICD);
+CREATE INDEX IF NOT EXISTS IX_HOSPITAL_HCD ON T_HOSPITAL(HCD);
+CREATE UNIQUE INDEX IF NOT EXISTS IX_MEISYO_KEY ON T_MEISYO(KUBUN, "KEY");
+)SQL";
+
+constexpr const char* kOrderIndexes = R"SQL(
+CREATE UNIQUE INDEX IF NOT EXISTS IX_ORDER_KEY ON T_ORDER(KENSAYMD, RENBAN, KENSAKIKICD, ORDERCD);
+CREATE INDEX IF NOT EXISTS IX_ORDER_CD ON T_ORDER(ORDERCD);
+CREATE INDEX IF NOT EXISTS IX_ORDER_PATIENT ON T_ORDER(KENSAYMD, KENSAKIKICD, KANJYAID);
+CREATE INDEX IF NOT EXISTS IX_ORDER_INFO ON T_ORDER(KANJYAINFO);
+)SQL";
+
+void CreateResults(Database& db, bool withSpare)
+{
+    detail::WriteScope scope(db);
+    for (const auto& t : Tables())
+        db.exec(CreateSql(t, withSpare));
+    db.exec(kResultIndexes);
+    db.exec(kOrderIndexes);
+    db.exec("INSERT OR IGNORE INTO T_KEYNOLAST(ID, KEYNO) VALUES (1, '')");
+    scope.commit();
+}
+
+int AddBlock(Database& db, std::string_view table, std::string_view tableDef)
+{
+    const TableDef* def = FindTable(tableDef);
+    try {
+        detail::WriteScope scope(db);
+        for (const auto& c : def->spare)
+            db.exec("ALTER TABLE " + QuoteIdent(table) + " ADD COLUMN " + QuoteIdent(c) + " TEXT(200)");
+        scope.commit();
+    } catch (const qz::sql::SqliteError&) {
+        // Rolled back as a whole: the next start tries again.
+    }
+    return 0;
+}
+
+} // namespace
+
+void CreateResultsSchema(Database& db) { CreateResults(db, true); }
+
+void CreateResultsSchemaWithoutSpareColumns(Database& db) { CreateResults(db, false); }
+
+void CreateOrderSchema(Database& db)
+{
+    detail::WriteScope scope(db);
+    db.exec(CreateSql(*FindTable("T_ORDER"), true));
+    db.exec(kOrderIndexes);
+    scope.commit();
+}
+
+int ColumnExists(Database& db, std::string_view table, std::string_view column)
+{
+    try {
+        if (!db.tableExists(table))
+            return 1;
+        Statement st(db, "SELECT name FROM pragma_table_info(?1)");
+        st.bind(1, table);
+        while (st.step())
+            if (st.text(0) == column)
+                return 1;
+        return 0;
+    } catch (const qz::sql::SqliteError&) {
+        return 1;
+    }
+}
+
+int KanjyaAlter(Database& db, std::string_view table) { return AddBlock(db, table, "T_KANJYA"); }
+int KensaHeadAlter(Database& db, std::string_view table) { return AddBlock(db, table, "T_KENSAHEAD"); }
+int KensaBodyAlter(Database& db, std::string_view table) { return AddBlock(db, table, "T_KENSABODY"); }
+int KensaInitAlter(Database& db, std::string_view table) { return AddBlock(db, table, "T_KENSAINIT"); }
+int OrderAlter(Database& db, std::string_view table) { return AddBlock(db, table, "T_ORDER"); }
+
+void UpgradeResultsSchema(Database& db)
+{
+    if (ColumnExists(db, "T_KANJYA", "KOMOKU11") == 0) KanjyaAlter(db, "T_KANJYA");
+    if (ColumnExists(db, "T_KENSAHEAD", "KOMOKU21") == 0) KensaHeadAlter(db, "T_KENSAHEAD");
+    if (ColumnExists(db, "T_KENSABODY", "KOMOKU11") == 0) KensaBodyAlter(db, "T_KENSABODY");
+    if (ColumnExists(db, "T_KENSAINIT", "ETC11") == 0) KensaInitAlter(db, "T_KENSAINIT");
+    if (ColumnExists(db, "T_ORDER", "KENSA1_2") == 0) OrderAlter(db, "T_ORDER");
+}
+
+void UpgradeOrderSchema(Database& db)
+{
+    if (ColumnExists(db, "T_ORDER", "KENSA1_2") == 0) OrderAlter(db, "T_ORDER");
+}
+
+std::vector<std::string> TableColumns(std::string_view table)
+{
+    const TableDef* t = FindTable(table);
+    if (!t) return {};
+    auto cols = t->columns;
+    Append(cols, t->spare);
+    return cols;
+}
+
+} // namespace qz::db

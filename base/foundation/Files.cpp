@@ -1,0 +1,355 @@
+#include "base/foundation/Files.h"
+
+#include "base/foundation/AtomicFile.h"
+#include "base/foundation/Text.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstdio>
+#include <ctime>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace qz {
+namespace {
+
+// Matches one bracket list starting after "[" at p; returns the index after "]" or npos when the
+// bracket is not closed.
+size_t MatchList(const std::u32string& p, size_t at, char32_t c, bool& matched)
+{
+    bool negate = at < p.size() && p[at] == U'!';
+    if (negate) ++at;
+    bool hit = false;
+    size_t i = at;
+    while (i < p.size() && p[i] != U']') {
+        char32_t lo = p[i];
+        if (i + 2 < p.size() && p[i + 1] == U'-' && p[i + 2] != U']') {
+            if (c >= lo && c <= p[i + 2]) hit = true;
+            i += 3;
+        } else {
+            if (c == lo) hit = true;
+            ++i;
+        }
+    }
+    if (i >= p.size()) return std::u32string::npos;
+    matched = hit != negate;
+    return i + 1;
+}
+
+bool LikeAt(const std::u32string& t, size_t ti, const std::u32string& p, size_t pi)
+{
+    while (pi < p.size()) {
+        char32_t pc = p[pi];
+        if (pc == U'*') {
+            while (pi < p.size() && p[pi] == U'*') ++pi;
+            if (pi == p.size()) return true;
+            for (size_t k = ti; k <= t.size(); ++k)
+                if (LikeAt(t, k, p, pi)) return true;
+            return false;
+        }
+        if (ti >= t.size()) return false;
+        char32_t tc = t[ti];
+        if (pc == U'?') {
+            ++pi;
+        } else if (pc == U'#') {
+            if (tc < U'0' || tc > U'9') return false;
+            ++pi;
+        } else if (pc == U'[') {
+            bool matched = false;
+            size_t after = MatchList(p, pi + 1, tc, matched);
+            if (after == std::u32string::npos) {
+                if (tc != U'[') return false;  // an unclosed "[" stands for itself
+                ++pi;
+            } else {
+                if (!matched) return false;
+                pi = after;
+            }
+        } else {
+            if (tc != pc) return false;
+            ++pi;
+        }
+        ++ti;
+    }
+    return ti == t.size();
+}
+
+bool IsVisibleFile(const fs::directory_entry& e)
+{
+    std::error_code ec;
+    return e.is_regular_file(ec) && !e.path().filename().string().starts_with(".");
+}
+
+std::vector<fs::directory_entry> SortedEntries(const fs::path& folder, std::error_code& ec)
+{
+    std::vector<fs::directory_entry> entries;
+    fs::directory_iterator it(folder, ec), end;
+    for (; !ec && it != end; it.increment(ec)) entries.push_back(*it);
+    std::sort(entries.begin(), entries.end(),
+              [](const auto& a, const auto& b) { return a.path().filename() < b.path().filename(); });
+    return entries;
+}
+
+bool Search(const fs::path& folder, const std::string& pattern, std::vector<fs::path>& out)
+{
+    std::error_code ec;
+    auto entries = SortedEntries(folder, ec);
+    if (ec) return false;
+    for (const auto& e : entries)
+        if (IsVisibleFile(e) && Like(AsciiLower(e.path().filename().string()), pattern)) out.push_back(e.path());
+    for (const auto& e : entries) {
+        std::error_code dec;
+        if (e.is_directory(dec) && !e.is_symlink(dec)) Search(e.path(), pattern, out);
+    }
+    return true;
+}
+
+} // namespace
+
+bool Like(std::string_view text, std::string_view pattern)
+{
+    return LikeAt(ToU32(text), 0, ToU32(pattern), 0);
+}
+
+int FileCheck(int kind, const fs::path& folder)
+{
+    std::vector<std::string_view> patterns;
+    switch (kind) {
+    case 1: case 5: patterns = {"*.csv"}; break;
+    case 2: case 9: case 11: patterns = {"*.txt"}; break;
+    case 3: patterns = {"*uke.txt"}; break;
+    case 6: patterns = {"irai*.dat"}; break;
+    case 7: patterns = {"*.ctl"}; break;
+    case 8: patterns = {"*.labo"}; break;
+    case 10: patterns = {"dynaorder*.txt"}; break;
+    default: return 0;
+    }
+    std::error_code ec;
+    auto entries = SortedEntries(folder, ec);
+    if (ec) return 0;
+    for (std::string_view pattern : patterns)
+        for (const auto& e : entries) {
+            std::string name = e.path().filename().string();
+            if (IsVisibleFile(e) && name.size() >= 2 && Like(AsciiLower(name), pattern)) return 1;
+        }
+    return 0;
+}
+
+std::optional<std::vector<fs::path>> FileSearch(const fs::path& folder, std::string_view pattern)
+{
+    std::vector<fs::path> out;
+    if (!Search(folder, AsciiLower(pattern), out)) return std::nullopt;
+    return out;
+}
+
+bool FileExistence(const fs::path& pattern)
+{
+    std::string name = pattern.filename().string();
+    if (name.empty()) return false;
+    fs::path folder = pattern.parent_path().empty() ? fs::path(".") : pattern.parent_path();
+    std::string lowered = name == "*.*" ? std::string("*") : AsciiLower(name);
+    bool wild = name.find_first_of("*?") != std::string::npos;
+    std::error_code ec;
+    if (!wild) {
+        fs::directory_entry e(pattern, ec);
+        return !ec && IsVisibleFile(e);
+    }
+    auto entries = SortedEntries(folder, ec);
+    if (ec) return false;
+    for (const auto& e : entries) {
+        std::string n = AsciiLower(e.path().filename().string());
+        // Only "*" and "?" are wildcards here; other characters of the name stand for themselves.
+        std::string pat;
+        for (char c : lowered) {
+            if (c == '[' || c == '#') pat += std::string("[") + c + "]";
+            else pat += c;
+        }
+        if (IsVisibleFile(e) && Like(n, pat)) return true;
+    }
+    return false;
+}
+
+int FileLockCheck(const fs::path& path)
+{
+    struct stat target {};
+    if (::stat(path.c_str(), &target) != 0) return 0;
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd >= 0) {
+        bool locked = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+        ::close(fd);
+        if (locked) return 1;
+    }
+    // No mandatory sharing modes here: look for a descriptor on the same file in the processes
+    // this user can see.
+    std::error_code ec;
+    std::string self = std::to_string(::getpid());
+    for (fs::directory_iterator proc("/proc", ec), end; !ec && proc != end; proc.increment(ec)) {
+        std::string pid = proc->path().filename().string();
+        if (pid.empty() || !std::all_of(pid.begin(), pid.end(), ::isdigit) || pid == self) continue;
+        std::error_code fec;
+        for (fs::directory_iterator fd(proc->path() / "fd", fec), fend; !fec && fd != fend; fd.increment(fec)) {
+            struct stat st {};
+            if (::stat(fd->path().c_str(), &st) == 0 && st.st_ino == target.st_ino && st.st_dev == target.st_dev)
+                return 1;
+        }
+    }
+    return 0;
+}
+
+int FileDeleteExt(const fs::path& folder, std::string_view ext)
+{
+    std::error_code ec;
+    if (!fs::is_directory(folder, ec)) return 1;
+    auto entries = SortedEntries(folder, ec);
+    for (const auto& e : entries) {
+        if (!IsVisibleFile(e)) continue;
+        std::string x = e.path().extension().string();
+        if (!x.empty() && AsciiLower(x.substr(1)) == ext) fs::remove(e.path(), ec);
+    }
+    return 0;
+}
+
+ArchiveCopier::ArchiveCopier(fs::path dataFolder, Clock clock) : folder_(std::move(dataFolder)), clock_(std::move(clock))
+{
+    if (!clock_) clock_ = [] { return std::chrono::system_clock::now(); };
+}
+
+std::string ArchiveCopier::NextNumber()
+{
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%08ld", ++counter_);
+    return buf;
+}
+
+fs::path ArchiveCopier::CopyPath(std::string_view area, int number, std::string_view first, std::string_view second,
+                                 std::string_view ext) const
+{
+    std::time_t tt = std::chrono::system_clock::to_time_t(clock_());
+    std::tm tm {};
+    localtime_r(&tt, &tm);
+    char month[32], num[32];
+    std::snprintf(month, sizeof month, "%04d%02d", tm.tm_year + 1900, tm.tm_mon + 1);
+    std::snprintf(num, sizeof num, "%04d", number);
+    return folder_ / std::string(area) / month /
+           (std::string(num) + "-" + std::string(first) + "_" + std::string(second) + "." + std::string(ext));
+}
+
+int ArchiveCopier::Copy(std::string_view area, const fs::path& source, int number, std::string_view first,
+                        std::string_view second, std::string_view ext)
+{
+    fs::path target = CopyPath(area, number, first, second, ext);
+    std::error_code ec;
+    fs::create_directories(target.parent_path(), ec);
+    std::string bytes;
+    if (!ec && ReadFileBytes(source, bytes)) WriteFileAtomic(target, bytes);
+    return 0;
+}
+
+int ArchiveCopier::SendFileLogCopy(const fs::path& source, int number, std::string_view first,
+                                   std::string_view second, std::string_view ext)
+{
+    return Copy("Sout", source, number, first, second, ext);
+}
+
+int ArchiveCopier::OrderFileLogCopy(const fs::path& source, int number, std::string_view first,
+                                    std::string_view second, std::string_view ext)
+{
+    return Copy("OLog", source, number, first, second, ext);
+}
+
+std::vector<fs::path> SteadyFiles::Steady(const std::vector<fs::path>& files, bool atOnce)
+{
+    std::map<std::string, Mark> now;
+    std::vector<fs::path> steady;
+    for (const fs::path& file : files) {
+        std::error_code ec;
+        Mark mark;
+        mark.size = fs::file_size(file, ec);
+        if (ec) continue;
+        const auto time = fs::last_write_time(file, ec);
+        if (ec) continue;
+        mark.time = static_cast<std::int64_t>(time.time_since_epoch().count());
+        const std::string key = file.string();
+        now[key] = mark;
+        auto before = seen_.find(key);
+        auto taken = taken_.find(key);
+        const bool unchanged = atOnce || (before != seen_.end() && before->second == mark);
+        if (unchanged && (taken == taken_.end() || !(taken->second == mark)))
+            steady.push_back(file);
+    }
+    for (auto it = taken_.begin(); it != taken_.end();)
+        it = now.count(it->first) ? std::next(it) : taken_.erase(it);
+    seen_ = std::move(now);
+    return steady;
+}
+
+std::optional<SteadyFiles::Mark> SteadyFiles::Seen(const fs::path& file) const
+{
+    auto it = seen_.find(file.string());
+    if (it == seen_.end()) return std::nullopt;
+    return it->second;
+}
+
+void SteadyFiles::Taken(const fs::path& file)
+{
+    auto it = seen_.find(file.string());
+    if (it != seen_.end()) taken_[it->first] = it->second;
+}
+
+void SteadyFiles::Forget(const fs::path& file)
+{
+    seen_.erase(file.string());
+    taken_.erase(file.string());
+}
+
+bool UnsafeImportFolder(const fs::path& folder, const fs::path& dataFolder)
+{
+    if (folder.empty()) return true;
+    std::error_code ec;
+    fs::path f = fs::weakly_canonical(folder, ec);
+    if (ec || f == f.root_path()) return true;
+    if (const char* home = std::getenv("HOME"); home && *home && fs::weakly_canonical(home, ec) == f) return true;
+    if (!dataFolder.empty()) {
+        fs::path d = fs::weakly_canonical(dataFolder, ec);
+        for (fs::path p = d; !p.empty(); p = p.parent_path()) {
+            if (p == f) return true;
+            if (p == p.parent_path()) break;
+        }
+    }
+    return false;
+}
+
+std::error_code MoveFileTo(const fs::path& from, const fs::path& to)
+{
+    std::error_code ec;
+    fs::rename(from, to, ec);
+    if (ec != std::errc::cross_device_link) return ec;
+    // Across file systems: the copy is complete and on disk before the source goes, and when the
+    // source cannot go the copy is taken back, so the file is never in both places or in neither.
+    if (fs::exists(to, ec)) return std::make_error_code(std::errc::file_exists);
+    std::string bytes;
+    if (!ReadFileBytes(from, bytes)) return std::make_error_code(std::errc::io_error);
+    if (!WriteFileAtomic(to, bytes)) return std::make_error_code(std::errc::io_error);
+    ec.clear();
+    if (!fs::remove(from, ec)) {
+        if (!ec) ec = std::make_error_code(std::errc::no_such_file_or_directory);
+        std::error_code ignored;
+        fs::remove(to, ignored);
+    }
+    return ec;
+}
+
+fs::path FreeNameIn(const fs::path& folder, const fs::path& name)
+{
+    std::error_code ec;
+    fs::path target = folder / name;
+    for (int n = 1; fs::exists(target, ec) && n < 10000; ++n)
+        target = folder / (name.stem().string() + "_" + std::to_string(n) + name.extension().string());
+    return target;
+}
+
+} // namespace qz

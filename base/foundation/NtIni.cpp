@@ -1,0 +1,317 @@
+#include "base/foundation/NtIni.h"
+
+#include "base/foundation/AtomicFile.h"
+#include "base/foundation/Text.h"
+#include "base/foundation/TextCodec.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <unordered_set>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace qz {
+namespace ini {
+namespace {
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+std::string_view Trim(std::string_view s)
+{
+    while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
+    while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
+    return s;
+}
+
+bool SameName(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
+        if (x < 0x80 && y < 0x80) {
+            if (std::tolower(x) != std::tolower(y)) return false;
+        } else if (x != y) {
+            return false;
+        }
+    }
+    return true;
+}
+
+enum class Kind { Blank, Comment, Section, Key, Other };
+
+// One line of the file: its original bytes (kept for writing back untouched) and what it says.
+struct Line {
+    std::string_view raw;       // without the line ending
+    std::string_view eol;       // "\r\n", "\n", "\r" or "" for a last line without one
+    Kind kind = Kind::Blank;
+    std::string name;           // section name or key name (UTF-8, trimmed)
+    std::string_view valueRaw;  // key value (CP932 bytes, trimmed, quotes kept)
+};
+
+// A value is decoded only when it is asked for, so a huge line costs one decoding, not one per
+// key read or written.
+std::string ValueOf(const Line& l) { return FromCp932(l.valueRaw); }
+
+std::vector<Line> Split(std::string_view bytes)
+{
+    std::vector<Line> lines;
+    size_t pos = 0;
+    while (pos < bytes.size()) {
+        size_t end = FindLineEnd(bytes, pos);
+        Line line;
+        if (end == std::string_view::npos) {
+            line.raw = bytes.substr(pos);
+            pos = bytes.size();
+        } else {
+            line.raw = bytes.substr(pos, end - pos);
+            size_t eolLen = (bytes[end] == '\r' && end + 1 < bytes.size() && bytes[end + 1] == '\n') ? 2 : 1;
+            line.eol = bytes.substr(end, eolLen);
+            pos = end + eolLen;
+        }
+        // Blanks, ';' and '=' are never the second byte of a CP932 character, so they can be found
+        // in the bytes themselves; '[' and ']' can, so a section line is decoded before it is read.
+        std::string_view t = Trim(line.raw);
+        if (t.empty()) {
+            line.kind = Kind::Blank;
+        } else if (t.front() == ';') {
+            line.kind = Kind::Comment;
+        } else if (t.front() == '[') {
+            line.kind = Kind::Section;
+            std::string text = FromCp932(t.substr(1));
+            std::string_view n = text;
+            if (size_t close = n.find(']'); close != std::string_view::npos) n = n.substr(0, close);
+            line.name = Trim(n);
+        } else if (size_t eq = t.find('='); eq != std::string_view::npos) {
+            line.kind = Kind::Key;
+            line.name = FromCp932(Trim(t.substr(0, eq)));
+            line.valueRaw = Trim(t.substr(eq + 1));
+        } else {
+            line.kind = Kind::Other;
+        }
+        lines.push_back(std::move(line));
+    }
+    return lines;
+}
+
+std::string StripQuotes(std::string_view v)
+{
+    if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front())
+        v = v.substr(1, v.size() - 2);
+    return std::string(v);
+}
+
+// Index of the line holding section/key; -1 when none. The first occurrence wins, also over
+// repeated sections of one name.
+long FindKey(const std::vector<Line>& lines, std::string_view section, std::string_view key)
+{
+    bool inSection = false;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const Line& l = lines[i];
+        if (l.kind == Kind::Section) inSection = SameName(l.name, section);
+        else if (inSection && l.kind == Kind::Key && SameName(l.name, key)) return static_cast<long>(i);
+    }
+    return -1;
+}
+
+} // namespace
+
+bool Unreadable(std::string_view bytes)
+{
+    if (bytes.empty()) return false;
+    if (bytes.find('\0') != std::string_view::npos) return true;
+    return !FromCp932Strict(bytes).has_value();
+}
+
+std::string CutCp932(std::string_view text, std::size_t maxBytes)
+{
+    std::string out;
+    std::size_t width = 0;
+    size_t i = 0;
+    while (i < text.size()) {
+        unsigned char c = static_cast<unsigned char>(text[i]);
+        size_t len = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+        if (len > text.size() - i) len = text.size() - i;
+        std::string_view ch = text.substr(i, len);
+        std::size_t w = Cp932Width(ch);
+        if (w == 0) w = 1;  // unrepresentable characters are written as one "?" byte
+        if (width + w > maxBytes) break;
+        out.append(ch);
+        width += w;
+        i += len;
+    }
+    return out;
+}
+
+std::string Lookup(std::string_view bytes, std::string_view section, std::string_view key, bool& found)
+{
+    auto lines = Split(bytes);
+    long at = FindKey(lines, section, key);
+    found = at >= 0;
+    return found ? StripQuotes(ValueOf(lines[static_cast<size_t>(at)])) : std::string();
+}
+
+std::string Update(std::string_view bytes, std::string_view section, std::string_view key,
+                   std::string_view value)
+{
+    auto lines = Split(bytes);
+    std::string eol = "\r\n";
+    for (const Line& l : lines) {
+        if (!l.eol.empty()) { eol = std::string(l.eol); break; }
+    }
+    auto rebuild = [&](size_t replaceAt, const std::string* replacement, size_t insertAfter,
+                       const std::string* insertion) {
+        std::string out;
+        out.reserve(bytes.size() + 64);
+        for (size_t i = 0; i < lines.size(); ++i) {
+            const Line& l = lines[i];
+            if (replacement && i == replaceAt) {
+                out += *replacement;
+                out += l.eol;
+            } else {
+                out.append(l.raw);
+                out.append(l.eol);
+            }
+            if (insertion && i == insertAfter) {
+                if (l.eol.empty()) out += eol;
+                out += *insertion;
+                out += eol;
+            }
+        }
+        return out;
+    };
+
+    long at = FindKey(lines, section, key);
+    if (at >= 0) {
+        Line& l = lines[static_cast<size_t>(at)];
+        if (ValueOf(l) == value) return std::string(bytes);  // unchanged: keep the file as it is
+        std::string line = ToCp932(l.name) + "=" + ToCp932(value);
+        return rebuild(static_cast<size_t>(at), &line, lines.size(), nullptr);
+    }
+    std::string keyLine = ToCp932(key) + "=" + ToCp932(value);
+    // The new key goes after the last entry of the first section of that name, so comments and
+    // blank lines that introduce the next section stay with it.
+    long sectionAt = -1, lastEntry = -1;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const Line& l = lines[i];
+        if (l.kind == Kind::Section) {
+            if (sectionAt >= 0) break;
+            if (SameName(l.name, section)) { sectionAt = static_cast<long>(i); lastEntry = sectionAt; }
+        } else if (sectionAt >= 0 && (l.kind == Kind::Key || l.kind == Kind::Other)) {
+            lastEntry = static_cast<long>(i);
+        }
+    }
+    if (sectionAt >= 0) return rebuild(lines.size(), nullptr, static_cast<size_t>(lastEntry), &keyLine);
+
+    std::string out(bytes);
+    if (!out.empty() && out.back() != '\n' && out.back() != '\r') out += eol;
+    out += "[" + ToCp932(section) + "]" + eol + keyLine + eol;
+    return out;
+}
+
+std::vector<NtIni::Entry> Entries(std::string_view bytes)
+{
+    std::vector<NtIni::Entry> out;
+    auto lines = Split(bytes);
+    std::string section;
+    bool inSection = false;
+    std::unordered_set<std::string> seen;  // folded "section\nkey": the first occurrence wins
+    for (const Line& l : lines) {
+        if (l.kind == Kind::Section) { section = l.name; inSection = true; continue; }
+        if (!inSection || l.kind != Kind::Key) continue;
+        if (!seen.insert(AsciiLower(section) + "\n" + AsciiLower(l.name)).second) continue;
+        out.push_back({section, l.name, StripQuotes(ValueOf(l))});
+    }
+    return out;
+}
+
+} // namespace ini
+
+IniFileLock::IniFileLock(const std::filesystem::path& path)
+{
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+        int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (fd < 0) return;
+        int rc;
+        do { rc = ::flock(fd, LOCK_EX); } while (rc != 0 && errno == EINTR);
+        struct stat held {}, named {};
+        if (rc == 0 && ::fstat(fd, &held) == 0 && ::stat(path.c_str(), &named) == 0 &&
+            held.st_ino == named.st_ino && held.st_dev == named.st_dev) {
+            fd_ = fd;
+            return;
+        }
+        ::close(fd);
+    }
+}
+
+IniFileLock::~IniFileLock()
+{
+    if (fd_ >= 0) ::close(fd_);
+}
+
+NtIni::NtIni(std::filesystem::path dataFolder) : file_(std::move(dataFolder) / kFileName) {}
+
+NtIni::NtIni(std::function<std::filesystem::path()> dataFolder) : folder_(std::move(dataFolder)) {}
+
+NtIni NtIni::ForFile(std::filesystem::path file)
+{
+    NtIni ini;
+    ini.file_ = std::move(file);
+    return ini;
+}
+
+std::filesystem::path NtIni::path() const
+{
+    if (folder_) return folder_() / kFileName;
+    return file_;
+}
+
+std::string NtIni::GetValue(std::string_view section, std::string_view key, std::string_view def) const
+{
+    std::string bytes;
+    bool found = false;
+    std::string value;
+    if (ReadFileBytes(path(), bytes)) value = ini::Lookup(bytes, section, key, found);
+    if (!found) value = std::string(def);
+    // The profile functions hand back at most 255 bytes; the cut here never splits a character.
+    return std::string(TrimView(ini::CutCp932(value, kMaxValueBytes)));
+}
+
+bool NtIni::WriteValue(std::string_view section, std::string_view key, std::string_view value) const
+{
+    return WriteValues({{std::string(section), std::string(key), std::string(value)}});
+}
+
+bool NtIni::WriteValues(const std::vector<Entry>& entries) const
+{
+    return Modify([&](std::string& bytes) {
+        for (const Entry& e : entries) bytes = ini::Update(bytes, e.section, e.key, TrimView(e.value));
+    });
+}
+
+bool NtIni::Modify(const std::function<void(std::string& cp932Bytes)>& edit) const
+{
+    std::filesystem::path file = path();
+    if (file.empty()) return false;
+    IniFileLock lock(file);
+    if (!lock.ok()) return false;
+    std::string bytes;
+    if (!ReadFileBytes(file, bytes)) return false;
+    std::string updated = bytes;
+    edit(updated);
+    if (updated == bytes) return true;
+    return WriteFileAtomic(file, updated);
+}
+
+std::vector<NtIni::Entry> NtIni::ReadAll() const
+{
+    std::string bytes;
+    if (!ReadFileBytes(path(), bytes)) return {};
+    auto entries = ini::Entries(bytes);
+    for (auto& e : entries) e.value = std::string(TrimView(ini::CutCp932(e.value, kMaxValueBytes)));
+    return entries;
+}
+
+} // namespace qz

@@ -1,0 +1,149 @@
+#include "base/foundation/TextCodec.h"
+
+#include <cerrno>
+#include <iconv.h>
+
+namespace qz {
+namespace {
+
+class IconvHandle {
+public:
+    IconvHandle(const char* to, const char* from) : cd_(iconv_open(to, from)) {}
+    ~IconvHandle() { if (ok()) iconv_close(cd_); }
+    IconvHandle(const IconvHandle&) = delete;
+    IconvHandle& operator=(const IconvHandle&) = delete;
+    bool ok() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
+    iconv_t get() const { return cd_; }
+private:
+    iconv_t cd_;
+};
+
+// Shared loop: converts as much as possible; on an invalid or unrepresentable sequence either
+// fails (strict) or appends `replacement` and skips `skipBytes` input bytes.
+std::optional<std::string> Run(std::string_view in, const char* from, const char* to,
+                               const char* replacement)
+{
+    IconvHandle h(to, from);
+    if (!h.ok()) return std::nullopt;
+    std::string out;
+    out.reserve(in.size() * 2 + 16);
+    char* src = const_cast<char*>(in.data());
+    size_t srcLeft = in.size();
+    char buf[4096];
+    while (true) {
+        char* dst = buf;
+        size_t dstLeft = sizeof buf;
+        size_t rc = srcLeft ? iconv(h.get(), &src, &srcLeft, &dst, &dstLeft)
+                            : iconv(h.get(), nullptr, nullptr, &dst, &dstLeft);
+        out.append(buf, static_cast<size_t>(dst - buf));
+        if (rc != static_cast<size_t>(-1)) {
+            if (srcLeft == 0) {
+                // Flush shift state (stateful encodings such as ISO-2022-JP).
+                dst = buf; dstLeft = sizeof buf;
+                iconv(h.get(), nullptr, nullptr, &dst, &dstLeft);
+                out.append(buf, static_cast<size_t>(dst - buf));
+                return out;
+            }
+            continue;
+        }
+        if (errno == E2BIG) continue;
+        if (!replacement) return std::nullopt;
+        // EILSEQ or EINVAL (truncated sequence at the end): replace one input unit and go on.
+        out += replacement;
+        // Skip one UTF-8 sequence when the input is UTF-8, else one byte.
+        size_t skip = 1;
+        if (std::string_view(from) == "UTF-8") {
+            unsigned char c = static_cast<unsigned char>(*src);
+            skip = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+            if (skip > srcLeft) skip = srcLeft;
+        }
+        src += skip;
+        srcLeft -= skip;
+    }
+}
+
+} // namespace
+
+std::optional<std::string> ConvertText(std::string_view bytes, const char* fromCode, const char* toCode)
+{
+    return Run(bytes, fromCode, toCode, nullptr);
+}
+
+std::string FromCp932(std::string_view bytes)
+{
+    return Run(bytes, "CP932", "UTF-8", "\xEF\xBF\xBD").value_or(std::string());
+}
+
+std::string ToCp932(std::string_view utf8)
+{
+    return Run(utf8, "UTF-8", "CP932", "?").value_or(std::string());
+}
+
+std::optional<std::string> FromCp932Strict(std::string_view bytes)
+{
+    return Run(bytes, "CP932", "UTF-8", nullptr);
+}
+
+std::optional<std::string> ToCp932Strict(std::string_view utf8)
+{
+    return Run(utf8, "UTF-8", "CP932", nullptr);
+}
+
+std::size_t Cp932Width(std::string_view utf8)
+{
+    return ToCp932(utf8).size();
+}
+
+namespace {
+
+// The encoding named by the XML declaration, upper-cased; "" when none is named.
+std::string DeclaredEncoding(std::string_view bytes)
+{
+    if (bytes.substr(0, 5) != "<?xml" && bytes.substr(0, 8) != "\xEF\xBB\xBF<?xml")
+        return {};
+    const std::string_view decl = bytes.substr(0, bytes.find("?>"));
+    const std::size_t at = decl.find("encoding");
+    if (at == std::string_view::npos)
+        return {};
+    const std::size_t open = decl.find_first_of("\"'", at);
+    if (open == std::string_view::npos)
+        return {};
+    const std::size_t close = decl.find(decl[open], open + 1);
+    if (close == std::string_view::npos)
+        return {};
+    std::string name(decl.substr(open + 1, close - open - 1));
+    for (char& c : name)
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+    return name;
+}
+
+bool IsShiftJis(const std::string& name)
+{
+    return name == "SHIFT_JIS" || name == "SHIFT-JIS" || name == "SJIS" || name == "CP932" ||
+           name == "WINDOWS-31J" || name == "MS932" || name == "X-SJIS";
+}
+
+bool Ascii(std::string_view bytes)
+{
+    for (char c : bytes)
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return false;
+    return true;
+}
+
+} // namespace
+
+std::optional<std::string> XmlBytesForParser(std::string_view bytes, bool* decoded)
+{
+    if (decoded)
+        *decoded = false;
+    if (!IsShiftJis(DeclaredEncoding(bytes)) || Ascii(bytes))
+        return std::string(bytes);
+    std::optional<std::string> text = FromCp932Strict(bytes);
+    if (text && decoded)
+        *decoded = true;
+    return text;
+}
+
+} // namespace qz

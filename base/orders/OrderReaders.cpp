@@ -1,0 +1,665 @@
+#include "base/orders/OrderReaders.h"
+
+#include "base/database/ImportedFiles.h"
+#include "base/database/Kanjya.h"
+#include "base/database/KensaHead.h"
+#include "base/database/PatientId.h"
+#include "base/foundation/AtomicFile.h"
+#include "base/foundation/Dates.h"
+#include "base/foundation/Files.h"
+#include "base/foundation/LogWriter.h"
+#include "base/foundation/SettingsTables.h"
+#include "base/foundation/Sqlite.h"
+#include "base/foundation/SqliteBusy.h"
+#include "base/foundation/Text.h"
+#include "base/foundation/TextCodec.h"
+#include "base/orders/FixedLine.h"
+
+#include <cstdlib>
+#include <optional>
+#include <sqlite3.h>
+
+namespace fs = std::filesystem;
+
+namespace qz::orders {
+
+namespace {
+
+using Outcome = OrderReaders::Outcome;
+using Context = OrderReaders::Context;
+constexpr const char* kUpdating = "オーダデータ更新中。";
+
+std::vector<std::string> Lines(std::string_view text)
+{
+    std::vector<std::string> out;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string_view::npos) end = text.size();
+        std::string_view line = text.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        out.emplace_back(line);
+        start = end + 1;
+    }
+    return out;
+}
+
+std::string SlotName(const OrderSetup& s, std::string_view mcd)
+{
+    for (int n = 1; n <= 10; ++n)
+        if (s.slotTable[n].mcd == mcd) return s.slotTable[n].name;
+    return "";
+}
+
+bool SlotHas(const OrderSetup& s, std::string_view mcd)
+{
+    for (int n = 1; n <= 10; ++n)
+        if (s.slotTable[n].mcd == mcd) return true;
+    return false;
+}
+
+// Slots whose first or second order link is `kind`, with an instrument code.
+std::vector<int> LinkSlots(const OrderSetup& s, std::string_view kind)
+{
+    std::vector<int> out;
+    for (int n = 1; n <= 10; ++n)
+        if ((s.slotTable[n].orderPt == kind || s.slotTable[n].orderPt2 == kind) && !s.slotTable[n].mcd.empty()) out.push_back(n);
+    return out;
+}
+
+std::string SexWord(std::string_view code)
+{
+    if (code == "1") return "男性";
+    if (code == "2") return "女性";
+    return "";
+}
+
+// A new waiting header; `ownKey`: the header is its own order number.
+void Header(Context& c, const std::string& orderNo, std::string kanjyaId, const std::string& ymd,
+            const std::string& kikiCd, const std::string& kikiName, bool ownKey = false)
+{
+    std::string keyNo = qz::db::KeyNoNew(*c.results);
+    OrderHeadOpen(*c.results, keyNo, ownKey ? keyNo : orderNo, kanjyaId, ymd, kikiCd, kikiName, c.link,
+                  "", c.setup->barOrderOut ? &c.labels : nullptr);
+}
+
+// Appends CP932 lines (CR LF) to a file, rewriting it whole.
+bool AppendLines(const fs::path& path, const std::vector<std::string>& cp932Lines)
+{
+    std::string bytes;
+    std::error_code ec;
+    if (fs::exists(path, ec) && !qz::ReadFileBytes(path, bytes)) return false;
+    for (const std::string& l : cp932Lines) bytes += l + "\r\n";
+    return qz::WriteFileAtomic(path, bytes);
+}
+
+// ---- order link 1 --------------------------------------------------------------------------
+
+Outcome ReadQualis(Context& c)
+{
+    struct Order { std::string no, id, ymd, kiki; };
+    std::vector<Order> orders;
+    for (const std::string& line : Lines(c.text)) {
+        FixedLine f(line);
+        if (f.Kind() == "O1") orders.push_back({f.Field(9, 28), f.Field(85, 99), "20" + f.Field(132, 137), ""});
+        else if (f.Kind() == "O2" && !orders.empty() && f.Field(29, 43) == "0000301") orders.back().kiki = "0040";
+    }
+    Outcome out;
+    const OrderSlot& slot = c.setup->slotTable[c.slot];
+    for (const Order& o : orders) {
+        if (o.kiki.empty() || o.kiki != slot.mcd) continue;
+        Header(c, o.no, o.id, o.ymd, o.kiki, slot.name);
+        ++out.stored;
+    }
+    if (out.stored == 0) out = {0, true, "オーダ対象の装置がないため残す", ""};
+    return out;
+}
+
+// ---- order link 2 --------------------------------------------------------------------------
+
+Outcome ReadIppo(Context& c)
+{
+    struct Row { std::string code, mcd; };
+    std::vector<Row> table;
+    for (int n : LinkSlots(*c.setup, "2")) {
+        const std::string& m = c.setup->slotTable[n].mcd;
+        table.push_back({m == "1321" ? "0020" : m == "0760" ? "0180" : m, m});
+    }
+    struct Order { std::string no, id, ymd; std::vector<bool> marks; };
+    std::vector<Order> orders;
+    for (const std::string& line : Lines(c.text)) {
+        FixedLine f(line);
+        if (f.Kind() == "O1") {
+            orders.push_back({f.Field(9, 28), f.Field(70, 84), "20" + f.Field(132, 137),
+                              std::vector<bool>(table.size(), false)});
+        } else if (f.Kind() == "O2" && !orders.empty()) {
+            for (int g = 0; g < 9; ++g) {
+                std::string code = f.Field(29 + 25 * g, 32 + 25 * g);
+                if (code.empty()) continue;
+                for (std::size_t r = 0; r < table.size(); ++r)
+                    if (table[r].code == code) {
+                        orders.back().marks[r] = true;
+                        break;
+                    }
+            }
+        }
+    }
+    Outcome out;
+    for (const Order& o : orders)
+        for (std::size_t r = 0; r < table.size(); ++r)
+            if (o.marks[r]) {
+                Header(c, o.no, o.id, o.ymd, table[r].mcd, SlotName(*c.setup, table[r].mcd));
+                ++out.stored;
+            }
+    if (out.stored == 0) out = {0, true, "オーダ対象の装置がないため残す", ""};
+    return out;
+}
+
+// ---- order link 3 --------------------------------------------------------------------------
+
+Outcome ReadQZBase(Context& c)
+{
+    const std::vector<int> slotTable = LinkSlots(*c.setup, "3");
+    const std::string today = c.stamp.substr(0, 8);
+    Outcome out;
+    for (const std::string& line : Lines(c.text)) {
+        std::vector<std::string> f = qz::Split(line, ',');
+        if (f.size() < 6) continue;
+        for (int n : slotTable)
+            if (c.setup->slotTable[n].mcd == f[5]) {
+                Header(c, "", f[0], today, f[5], c.setup->slotTable[n].name, true);
+                ++out.stored;
+                break;
+            }
+    }
+    if (out.stored == 0) out = {0, true, "オーダ対象の装置がないため残す", ""};
+    return out;
+}
+
+// ---- order link 5 --------------------------------------------------------------------------
+
+std::string HandOverField(std::string_view s) { return qz::ReplaceAll(s, ",", "，"); }
+
+Outcome ReadKenshin(Context& c)
+{
+    const std::vector<int> slotTable = LinkSlots(*c.setup, "5");
+    std::vector<std::string> handOver;
+    OrderWriter writer(*c.results);
+    Outcome out;
+    int lineNo = 0;
+    for (const std::string& line : Lines(c.text)) {
+        ++lineNo;
+        std::vector<std::string> f = qz::Split(line, ',');
+        if (f.size() < 7) {
+            if (!qz::Trim(line).empty())
+                c.log("健診オーダの項目数が不足のため読み飛ばし :" + c.file.filename().string() + ":" +
+                      std::to_string(lineNo));
+            continue;
+        }
+        for (auto& v : f) v = qz::Trim(v);
+        for (int n : slotTable) {
+            OrderRow row;
+            row.ymd = f[0], row.renban = "0000", row.kikiCd = c.setup->slotTable[n].mcd, row.orderCd = f[1];
+            row.hm = "000000", row.name = f[4], row.kana = f[3], row.kanjyaId = f[2], row.sex = f[5];
+            row.nyou = c.link;
+            writer.Save(row);
+            if (c.setup->barOrderOut) c.labels.push_back({f[2], "", ""});
+            ++out.stored;
+        }
+        qz::db::KanjyaSave(*c.results, f[2], f[4], f[3], f[5], f[6], "");
+        if (c.setup->kanjaFile.empty()) continue;
+        std::string birth = f[6].size() == 8 ? f[6].substr(0, 4) + "/" + f[6].substr(4, 2) + "/" + f[6].substr(6, 2) : "";
+        handOver.push_back(qz::ToCp932(HandOverField(f[2]) + "," + HandOverField(f[3]) + "," + HandOverField(f[4]) +
+                                       "," + birth + ",," + SexWord(f[5])));
+    }
+    const fs::path& kanja = c.setup->kanjaFile;
+    std::error_code ec;
+    if (!kanja.empty() && !handOver.empty()) {
+        if (!fs::is_directory(kanja.parent_path(), ec))
+            c.log("患者引渡しファイルのフォルダがないため出力なし :" + kanja.string());
+        else if (!AppendLines(kanja, handOver))
+            return {0, true, "患者引渡しファイルに書込めないため残す", ""};
+    }
+    return out;
+}
+
+// ---- order links 6, 7, 9 -------------------------------------------------------------------
+
+struct FixedLayout {
+    int patientFrom, patientTo;
+    int codeStep, codeCount;
+    bool dateFromOrderNo;  // empty date: characters 9-16
+};
+
+Outcome RegisterFixed(Context& c, const std::vector<FixedLine>& records, const FixedLayout& lay,
+                      const qz::SettingsTable* map)
+{
+    struct Order { std::string no, id, ymd; std::vector<std::string> kiki; };
+    std::vector<Order> orders;
+    for (const FixedLine& f : records) {
+        if (f.Kind() == "O1") {
+            std::string d = f.Field(132, 137);
+            std::string ymd = !d.empty() ? "20" + d : lay.dateFromOrderNo ? f.Field(9, 16) : "20";
+            orders.push_back({f.Field(9, 28), f.Field(lay.patientFrom, lay.patientTo), ymd, {}});
+        } else if (f.Kind() == "O2" && !orders.empty() && map) {
+            for (int k = 0; k < lay.codeCount; ++k) {
+                std::string code = f.Field(29 + lay.codeStep * k, 43 + lay.codeStep * k);
+                if (code.empty()) continue;
+                auto& list = orders.back().kiki;
+                for (int r = 1; r <= map->Count(); ++r) {
+                    if (map->Cell(r, 1) != code) continue;
+                    const std::string& kiki = map->Cell(r, 0);
+                    if (kiki.empty() || std::find(list.begin(), list.end(), kiki) != list.end()) continue;
+                    list.push_back(kiki);
+                    break;
+                }
+            }
+        }
+    }
+    Outcome out;
+    for (const Order& o : orders)
+        for (const std::string& kiki : o.kiki) {
+            if (!SlotHas(*c.setup, kiki)) {
+                c.log("装置が登録されていないためオーダ登録なし :" + c.file.filename().string() + ":" + o.no + ":" + kiki);
+                continue;
+            }
+            Header(c, o.no, o.id, o.ymd, kiki, SlotName(*c.setup, kiki));
+            ++out.stored;
+        }
+    if (out.stored == 0 && !orders.empty())
+        c.log("登録できるオーダがないファイルを処理 :" + c.file.filename().string());
+    return out;
+}
+
+std::vector<FixedLine> LineRecords(const std::string& text)
+{
+    std::vector<FixedLine> out;
+    for (const std::string& l : Lines(text)) out.emplace_back(l);
+    return out;
+}
+
+Outcome ReadTosmec(Context& c)
+{
+    return RegisterFixed(c, LineRecords(c.text), {70, 84, 25, 9, false}, c.setup->toshiba);
+}
+
+Outcome ReadHiSeed(Context& c)
+{
+    std::u32string all = qz::ToU32(c.text);
+    std::vector<FixedLine> records;
+    for (std::size_t start = 0; start < all.size(); start += 256)
+        records.emplace_back(all.substr(start, 255));
+    Outcome out = RegisterFixed(c, records, {85, 99, 31, 7, false}, c.setup->hitachi);
+    // The control file of the data file: same name, extension ".ctl" in any case.
+    fs::path data = c.file;
+    c.afterDelete.push_back([data] {
+        std::error_code ec;
+        const std::string stem = qz::AsciiLower(data.stem().string());
+        for (fs::directory_iterator it(data.parent_path(), ec), end; !ec && it != end; it.increment(ec)) {
+            const fs::path& p = it->path();
+            if (qz::AsciiLower(p.stem().string()) == stem && qz::AsciiLower(p.extension().string()) == ".ctl") {
+                std::error_code rm;
+                fs::remove(p, rm);
+            }
+        }
+    });
+    return out;
+}
+
+Outcome ReadYuyama(Context& c)
+{
+    Outcome out = RegisterFixed(c, LineRecords(c.text), {85, 99, 25, 9, true}, c.setup->yuyama);
+    for (int n = 1; n <= 10; ++n) {
+        const OrderSlot& s = c.setup->slotTable[n];
+        if (s.mcd != "2190" || s.orderXs != "1") continue;
+        std::error_code ec;
+        if (s.orderPathRosyu.empty() || !fs::is_directory(s.orderPathRosyu, ec))
+            return {0, true, "連携フォルダが存在しないため残す", "連携フォルダが存在してません。"};
+        std::vector<std::string> lines = Lines(c.bytes);
+        if (!AppendLines(fs::path(s.orderPathRosyu) / ("RECEIPT" + c.stamp + ".DAT"), lines))
+            return {0, true, "受付ファイルに書込めないため残す", ""};
+        break;
+    }
+    return out;
+}
+
+// ---- order link 8 --------------------------------------------------------------------------
+
+std::string SexCode(const std::string& v)
+{
+    static const char* male[] = {"男性", "男", "m", "M", "イヌ", "犬", "オス", "雄"};
+    static const char* female[] = {"女性", "女", "f", "F", "ネコ", "猫", "メス", "雌"};
+    for (const char* m : male)
+        if (v == m) return "1";
+    for (const char* f : female)
+        if (v == f) return "2";
+    return v;
+}
+
+Outcome ReadQZOrder(Context& c)
+{
+    std::vector<std::string> lines = Lines(c.text);
+    if (lines.empty()) return {0, true, "オーダの内容がないため残す", ""};
+    const std::string first = qz::Trim(lines[0]);
+    if (first.size() > 5 && first.compare(first.size() - 5, 5, ".stop") == 0 && first.find(',') == std::string::npos) {
+        std::string orderNo = qz::Trim(first.substr(0, first.size() - 5));
+        OrderDelete(*c.orders, orderNo);
+        c.log("オーダ取消 :" + orderNo);
+        return {1, false, "", ""};
+    }
+    std::vector<std::string> h = qz::Split(lines[0], ',');
+    auto field = [&](std::size_t i, const char* key) {
+        return i < h.size() ? qz::Trim(qz::ReplaceAll(h[i], key, "")) : std::string();
+    };
+    OrderRow row;
+    row.ymd = qz::ReplaceAll(field(0, "Date:"), "/", "");
+    row.renban = "0001", row.hm = "000000";
+    row.info = field(1, "barcode:");
+    row.orderCd = field(2, "orderNo:");
+    row.kanjyaId = field(3, "ID:");
+    row.kana = field(4, "よみ:");
+    row.name = field(5, "名前:");
+    row.sex = SexCode(field(6, "sex:"));
+    row.age = field(7, "Age:");
+    row.nyou = c.link;
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+        if (lines[i].empty()) continue;
+        std::vector<std::string> f = qz::Split(lines[i], ',');
+        row.items.push_back(qz::Trim(f[0]));
+        if (f.size() > 7 && !qz::Trim(f[7]).empty()) row.kikiCd = qz::Trim(f[7]);
+    }
+    if (row.kikiCd.empty()) return {0, true, "装置コードがないオーダのため残す", ""};
+    row.count = static_cast<std::int64_t>(row.items.size());
+    OrderSave(*c.orders, row);
+    if (c.setup->barOrderOut) c.labels.push_back({row.kanjyaId, "", ""});
+    return {1, false, "", ""};
+}
+
+// ---- order link 10 -------------------------------------------------------------------------
+
+Outcome ReadDynamics(Context& c)
+{
+    struct Group { OrderRow order; std::vector<std::pair<std::string, std::string>> items; };
+    std::vector<Group> groups;
+    std::vector<std::string> passOn;
+    const qz::SettingsTable* map = c.setup->dyna;
+    std::vector<std::string> rawLines = Lines(c.bytes);
+    std::vector<std::string> lines = Lines(c.text);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        std::vector<std::string> f = qz::Split(lines[i], ',');
+        auto field = [&](std::size_t k) { return k < f.size() ? qz::Trim(f[k]) : std::string(); };
+        const std::string raw = i < rawLines.size() ? rawLines[i] : std::string();
+        if (f[0] == "SRJ") {
+            passOn.push_back(raw);
+        } else if (f[0] == "KJJ") {
+            passOn.push_back(raw);
+            OrderRow o;
+            o.orderCd = field(1), o.kanjyaId = field(2), o.ymd = qz::ReplaceAll(field(4), "/", "");
+            o.hm = qz::ReplaceAll(field(5), ":", "") + "00";
+            o.name = field(6), o.kana = field(7), o.sex = SexWord(field(8)), o.age = field(9), o.doctor = field(11);
+            o.renban = "000001", o.nyou = c.link;
+            groups.push_back({o, {}});
+        } else if (f[0] == "KSJ") {
+            const std::string code = field(1);
+            int hit = 0;
+            for (int r = 1; map && r <= map->Count() && !hit; ++r)
+                if (map->Cell(r, 1) == code) hit = r;
+            if (!hit) passOn.push_back(raw);
+            else if (groups.empty()) c.log("受付情報の前の検査のため読み飛ばし :" + c.file.filename().string() + ":" + code);
+            else groups.back().items.push_back({map->Cell(hit, 0), map->Cell(hit, 2)});
+        }
+    }
+    std::set<std::string> deleted;
+    for (const Group& g : groups)
+        if (deleted.insert(g.order.orderCd).second) OrderDelete(*c.orders, g.order.orderCd);
+    Outcome out;
+    for (const Group& g : groups) {
+        for (const auto& [kiki, item] : g.items) {
+            OrderRow r = g.order;
+            r.kikiCd = kiki;
+            r.items = {item};
+            if (OrderSaveDyna(*c.orders, r) > kItemColumns)
+                c.log("検査項目が40を超えたため項目列なし :" + g.order.orderCd + ":" + kiki + ":" + item);
+        }
+        const OrderSetup* s = c.setup;
+        OrderKeyNoGet(*c.orders, *c.results, g.order.ymd, "000001", g.order.orderCd, c.link,
+                      [s](std::string_view k) { return SlotName(*s, k); }, s->barOrderOut ? &c.labels : nullptr);
+        ++out.stored;
+    }
+    std::error_code ec;
+    const fs::path& outPath = c.setup->dynaOutPath;
+    if (!outPath.empty() && fs::is_directory(outPath, ec)) {
+        std::string bytes;
+        for (const std::string& l : passOn) bytes += l + "\r\n";
+        if (!qz::WriteFileAtomic(outPath / c.file.filename(), bytes))
+            return {0, true, "引渡しファイルに書込めないため残す", ""};
+    }
+    return out;
+}
+
+// ---- order link 11 -------------------------------------------------------------------------
+
+Outcome ReadRacco(Context& c)
+{
+    const qz::SettingsTable* map = c.setup->racco;
+    std::vector<RaccoOrder> orders;
+    std::vector<bool> hadItems;
+    for (const std::string& line : Lines(c.text)) {
+        FixedLine f(line);
+        if (f.Kind() == "O1") {
+            RaccoOrder o;
+            o.orderNo = f.Field(9, 28);
+            o.doctor = f.Field(60, 69);
+            std::string id = f.Field(85, 99);
+            o.kanjyaId = id.empty() ? "0" : qz::db::PatientIdNumberForm(id);
+            o.kana = f.Field(100, 119);
+            o.sex = SexWord(f.Field(120, 120));
+            o.age = f.Field(122, 124);
+            o.ymd = "20" + f.Field(132, 137);
+            o.hm = f.Field(138, 141) + "00";
+            char renban[16];
+            std::snprintf(renban, sizeof renban, "%04d", ++c.raccoRenban);
+            o.renban = renban;
+            orders.push_back(o);
+            hadItems.push_back(false);
+        } else if (f.Kind() == "O2" && !orders.empty()) {
+            hadItems.back() = true;
+            for (int k = 0; k < 9; ++k) {
+                std::string code = f.Field(29 + 25 * k, 45 + 25 * k);
+                if (code.empty()) continue;
+                int hit = 0;
+                for (int r = 1; map && r <= map->Count() && !hit; ++r)
+                    if (map->Cell(r, 1) == code) hit = r;
+                if (hit)
+                    orders.back().items.push_back({map->Cell(hit, 0), map->Cell(hit, 2), map->Cell(hit, 3),
+                                                   map->Cell(hit, 5)});
+                else
+                    c.log("オーダコード表にない検査 :" + c.file.filename().string() + ":" + code);
+            }
+        }
+    }
+    std::vector<RaccoOrder> withItems;
+    for (std::size_t i = 0; i < orders.size(); ++i)
+        if (hadItems[i]) {
+            OrderDelete(*c.orders, orders[i].orderNo);
+            withItems.push_back(orders[i]);
+        }
+    static const qz::SettingsTable kEmpty;
+    OrderKensaSave(*c.orders, *c.results, withItems, c.link, map ? *map : kEmpty,
+                   c.setup->barOrderOut ? &c.labels : nullptr, [&c](const RaccoOrder& o, const RaccoItem& i) {
+                       c.log("検査項目が40を超えたため項目列なし :" + o.orderNo + ":" + i.kikiCd + ":" + i.itemCd);
+                   });
+    Outcome out;
+    for (const RaccoOrder& o : withItems) out.stored += o.items.empty() ? 0 : 1;
+    return out;
+}
+
+// ---- the link table ------------------------------------------------------------------------
+
+enum Uses { kResults = 1, kOrders = 2 };
+
+struct LinkRow {
+    std::string_view kind;
+    std::string_view pattern;
+    int uses;  // databases written
+    bool identityInOrders;
+    Outcome (*read)(Context&);
+    const char* doneLog;
+};
+
+const LinkRow kLinks[] = {
+    {"1", "*.txt", kResults, false, ReadQualis, nullptr},
+    {"2", "*.txt", kResults, false, ReadIppo, nullptr},
+    {"3", "*.txt", kResults, false, ReadQZBase, nullptr},
+    {"5", "*.csv", kResults, false, ReadKenshin, nullptr},
+    {"6", "irai*.dat", kResults, false, ReadTosmec, nullptr},
+    {"7", "*.dat", kResults, false, ReadHiSeed, nullptr},
+    {"8", "*.labo", kOrders, true, ReadQZOrder, nullptr},
+    {"9", "*.txt", kResults, false, ReadYuyama, nullptr},
+    {"10", "dynaorder*.txt", kResults | kOrders, true, ReadDynamics, "オーダデータ取得完了(OrderDyna) -- :"},
+    {"11", "*.txt", kResults | kOrders, true, ReadRacco, "オーダデータ取得完了(OrderRacco) -- :"},
+};
+
+} // namespace
+
+OrderReaders::OrderReaders(OrderEnv env) : env_(std::move(env))
+{
+    archive_ = std::make_unique<qz::ArchiveCopier>(fs::path(), [this] { return Now(); });
+}
+
+OrderReaders::~OrderReaders() = default;
+
+std::chrono::system_clock::time_point OrderReaders::Now() const
+{
+    return env_.clock ? env_.clock() : std::chrono::system_clock::now();
+}
+
+void OrderReaders::LogOnce(const std::string& key, const std::string& message)
+{
+    if (logged_.insert(key + "\n" + message).second && env_.log) env_.log(message);
+}
+
+OrderReadResult OrderReaders::Read(std::string_view kind, int slot, const fs::path& folder, std::string_view link,
+                                   const OrderSetup& setup)
+{
+    for (const LinkRow& r : kLinks)
+        if (r.kind == kind) {
+            FileRule rule;
+            rule.pattern = std::string(r.pattern);
+            rule.usesResults = (r.uses & kResults) != 0;
+            rule.usesOrders = (r.uses & kOrders) != 0;
+            rule.identityInOrders = r.identityInOrders;
+            rule.read = r.read;
+            rule.doneLog = r.doneLog ? r.doneLog : "";
+            return ReadFiles(rule, slot, folder, link, setup);
+        }
+    return {};
+}
+
+OrderReadResult OrderReaders::ReadFiles(const FileRule& rule, int slot, const fs::path& folder, std::string_view link,
+                                        const OrderSetup& setup)
+{
+    OrderReadResult result;
+    if (!rule.read || slot < 1 || slot > 10) return result;
+    if (qz::UnsafeImportFolder(folder, setup.dataFolder)) {
+        LogOnce(folder.string(), "オーダフォルダの指定が不正なため読込まない :" + folder.string());
+        return result;
+    }
+    auto files = qz::FileSearch(folder, rule.pattern);
+    if (!files || files->empty()) return result;
+
+    // A file is taken once it shows the same size and time as at the previous call.
+    qz::SteadyFiles& steady = seen_[folder.string()];
+    const std::vector<fs::path> ready = steady.Steady(*files);
+    if (ready.empty()) return result;
+    result.files = static_cast<int>(ready.size());
+    if (rule.taking) rule.taking(ready);
+
+    Context c;
+    c.setup = &setup;
+    c.link = std::string(link);
+    c.slot = slot;
+    c.stamp = qz::TimeStamp(Now());
+    c.log = [this](const std::string& m) { if (env_.log) env_.log(m); };
+    archive_->setDataFolder(setup.dataFolder);
+    try {
+        if (rule.usesResults) c.results = &env_.results();
+        if (rule.usesOrders) c.orders = &env_.openOrderDb();
+    } catch (const std::exception& e) {
+        LogOnce("open", std::string("オーダデータベースが使用できないため取込待ち :") + e.what());
+        return result;
+    }
+    struct CloseOrders {
+        OrderEnv& env;
+        bool open;
+        ~CloseOrders() { if (open && env.closeOrderDb) env.closeOrderDb(); }
+    } closeOrders{env_, c.orders != nullptr};
+
+    for (const fs::path& p : ready) {
+        const std::string name = p.filename().string();
+        const std::uintmax_t size = steady.Seen(p) ? steady.Seen(p)->size : 0;
+        const std::string key = p.string() + "|" + std::to_string(size);
+        std::error_code ec;
+        if (size == 0) {
+            fs::remove(p, ec);
+            continue;
+        }
+        c.file = p;
+        if (!qz::ReadFileBytes(p, c.bytes)) {
+            LogOnce(key, "オーダファイルが読めないため残す :" + p.string());
+            continue;
+        }
+        c.text = qz::FromCp932(c.bytes);
+        c.labels.clear();
+        c.afterDelete.clear();
+        Outcome out;
+        try {
+            qz::sql::Database& idDb = rule.identityInOrders ? *c.orders : *c.results;
+            const qz::db::FileIdentity id = qz::db::FileIdentity::Of(name, c.bytes);
+            qz::db::CreateImportedFilesTable(idDb);
+            if (qz::db::IsImported(idDb, id)) {
+                fs::remove(p, ec);
+                LogOnce(key, "登録済みのオーダファイルのため削除 :" + p.string());
+                continue;
+            }
+            std::optional<qz::sql::Transaction> tr, to;
+            if (c.results) tr.emplace(*c.results);
+            if (c.orders) to.emplace(*c.orders);
+            out = rule.read(c);
+            if (out.keep) {
+                LogOnce(key, out.why + " :" + p.string());
+                if (!out.status.empty()) result.statusText = out.status;
+                continue;
+            }
+            qz::db::MarkImported(idDb, id, c.stamp);
+            const fs::path copy = archive_->CopyPath("OLog", 0, qz::TimeStamp(Now()), archive_->NextNumber(), "dat");
+            fs::create_directories(copy.parent_path(), ec);
+            if (!qz::WriteFileAtomic(copy, c.bytes)) {
+                LogOnce(key, "オーダファイルの控えが作れないため残す :" + p.string());
+                continue;
+            }
+            if (tr) tr->commit();
+            if (to) to->commit();
+        } catch (const qz::sql::SqliteError& e) {
+            if (qz::sql::IsBusy(e)) {
+                LogOnce("busy" + c.stamp, "データベースが使用中のためオーダ取込待ち :" + p.string());
+                break;
+            }
+            LogOnce(key, "オーダが登録できないため残す :" + p.string() + ":" + e.what());
+            continue;
+        } catch (const std::exception& e) {
+            LogOnce(key, "オーダが登録できないため残す :" + p.string() + ":" + e.what());
+            continue;
+        }
+        if (!fs::remove(p, ec) || ec) LogOnce(key, "オーダファイルが削除できません :" + p.string());
+        for (auto& f : c.afterDelete) f();
+        if (env_.printLabel)
+            for (const Label& l : c.labels) env_.printLabel(l);
+        result.stored += out.stored;
+        if (out.stored > 0) result.statusText = kUpdating;
+    }
+    if (!rule.doneLog.empty() && result.stored > 0 && env_.log) env_.log(rule.doneLog + qz::LogTimeText(Now()));
+    return result;
+}
+
+} // namespace qz::orders

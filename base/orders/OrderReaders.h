@@ -1,0 +1,132 @@
+#pragma once
+// The readers of the order folders (order links 1, 2, 3, 5, 6, 7, 8, 9, 10 and 11), run by the
+// main timer for a slot's order link. Every link goes through one order-file pass: a file is
+// taken only once it is stable (same size and time at two ticks in a row), its rows are stored
+// in one transaction together with the file's identity, an archive copy is made in OLog, and only
+// then is the file deleted. A file that cannot be stored stays (logged once); a file whose
+// identity is already stored is removed without storing it again; a busy or missing database
+// leaves the files for a later tick. What differs between the links is a row of the link table.
+#include "base/foundation/Files.h"
+#include "base/orders/OrderRows.h"
+
+#include <array>
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <vector>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <string_view>
+
+namespace qz { class SettingsTable; class ArchiveCopier; }
+
+namespace qz::orders {
+
+struct OrderSlot {
+    std::string mcd, name, orderPt, orderPt2, orderXs, orderPathRosyu;
+};
+
+// What the readers take from the settings, read by the caller at each tick.
+struct OrderSetup {
+    std::array<OrderSlot, 11> slotTable{};  // 1..10
+    bool barOrderOut = false;           // BarCode/BarOrderOut "1"
+    std::filesystem::path dataFolder;
+    std::filesystem::path kanjaFile;    // patient hand-over file of order link 5; empty: none
+    std::filesystem::path dynaOutPath;  // pass-on folder of order link 10; empty: none
+    // Order-code maps (empty tables when a map is not loaded).
+    const qz::SettingsTable* toshiba = nullptr;
+    const qz::SettingsTable* hitachi = nullptr;
+    const qz::SettingsTable* yuyama = nullptr;
+    const qz::SettingsTable* dyna = nullptr;
+    const qz::SettingsTable* racco = nullptr;
+};
+
+struct OrderEnv {
+    std::function<qz::sql::Database&()> results;
+    // Opens the order database; throws when it cannot be opened. Closed again after each call.
+    std::function<qz::sql::Database&()> openOrderDb;
+    std::function<void()> closeOrderDb;
+    std::function<void(const std::string&)> log;
+    std::function<void(const Label&)> printLabel;
+    std::function<std::chrono::system_clock::time_point()> clock;  // empty: the system clock
+};
+
+struct OrderReadResult {
+    int stored = 0;          // orders (rows, headers or cancels) stored
+    int files = 0;           // stable files taken up (stored, kept or removed as empty)
+    std::string statusText;  // for the status bar, "" when nothing to show
+};
+
+class OrderReaders {
+public:
+    explicit OrderReaders(OrderEnv env);
+    ~OrderReaders();
+
+    // Reads the order folder of one slot's order link (`kind` "1".."11", `link` "1" or "2").
+    OrderReadResult Read(std::string_view kind, int slot, const std::filesystem::path& folder, std::string_view link,
+                         const OrderSetup& setup);
+
+    // What one order file gives to its link's reader.
+    struct Context {
+        qz::sql::Database* results = nullptr;  // open when the rule uses the results database
+        qz::sql::Database* orders = nullptr;   // open when the rule uses the order database
+        const OrderSetup* setup = nullptr;
+        std::string link;
+        int slot = 0;
+        std::filesystem::path file;
+        std::string bytes;   // as read (CP932)
+        std::string text;    // decoded
+        std::string stamp;   // YYYYMMDDHHMMSS of this call
+        Labels labels;
+        std::vector<std::function<void()>> afterDelete;
+        std::function<void(const std::string&)> log;
+        int raccoRenban = 0;  // order lines of order link 11 in this call
+    };
+    struct Outcome {
+        int stored = 0;
+        bool keep = false;    // leave the file (why: the log text)
+        std::string why;
+        std::string status;   // status-bar text
+    };
+    // One kind of order file: where it is looked for, which databases its rows go to and the
+    // reader of one file (run inside the file's transactions).
+    struct FileRule {
+        std::string pattern;          // files listed below the folder (FileSearch)
+        bool usesResults = false;
+        bool usesOrders = false;
+        bool identityInOrders = false;  // where the file identities go
+        std::function<Outcome(Context&)> read;
+        std::string doneLog;          // logged after a call that stored something; "" none
+        // Told the stable files of a call before the first is read.
+        std::function<void(const std::vector<std::filesystem::path>&)> taking;
+    };
+    // The one order-file pass every link runs: the stable files of `rule.pattern` below `folder`,
+    // each stored in one transaction with its identity, archived in OLog, then deleted.
+    OrderReadResult ReadFiles(const FileRule& rule, int slot, const std::filesystem::path& folder,
+                              std::string_view link, const OrderSetup& setup);
+
+private:
+    std::chrono::system_clock::time_point Now() const;
+    void LogOnce(const std::string& key, const std::string& message);
+
+    OrderEnv env_;
+    std::unique_ptr<qz::ArchiveCopier> archive_;
+    // Size and modification time of each listed file at the previous call, per folder.
+    std::map<std::string, qz::SteadyFiles> seen_;
+    std::set<std::string> logged_;
+};
+
+// The veterinary work request of instrument code 1410: one XML document for the patient in
+// `folder`, named "<ID as ten digits>_<YYYYMMDDHHMMSS>.xml". Returns "" when written, else the
+// message to show (the capture program is then not started).
+inline constexpr const char* kXmlFolderMissing = "XMLファイルを出力するフォルダが指定されていません。";
+std::string OrderXmlWorkRequest(qz::sql::Database& results, std::string_view kanjyaId,
+                                const std::filesystem::path& folder, std::chrono::system_clock::time_point now,
+                                std::filesystem::path* written = nullptr);
+// The document itself (without the byte-order mark).
+std::string WorkRequestXml(std::string_view kanjyaId, std::string_view kana, std::string_view species,
+                           std::string_view animalSex, std::chrono::system_clock::time_point now);
+
+} // namespace qz::orders

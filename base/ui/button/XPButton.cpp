@@ -1,0 +1,330 @@
+#include "base/ui/button/XPButton.h"
+
+#include "base/ui/RasterImage.h"
+
+#include <QKeyEvent>
+#include <QPainter>
+
+#include <cmath>
+
+namespace qz::button {
+
+XPButton::XPButton(Style style, QWidget* parent)
+    : QPushButton(parent), pressedShade_(style == Style::Blue ? -0.05f : -0.1f), backColor_(kBlueBackColor)
+{
+    setFocusPolicy(Qt::StrongFocus);
+    setAttribute(Qt::WA_Hover);
+    in_.style = style;
+    in_.font = font();
+    in_.colors = DeriveColors(backColor_, foreColor_, kDefaultMaskColor, pressedShade_);
+    in_.formActive = true;
+    // The face needs 15 x 15 pixels at least: smaller sizes are raised to it.
+    setMinimumSize(15, 15);
+    resize(89, 25);
+    connect(this, &QAbstractButton::clicked, this, &XPButton::Clicked);
+}
+
+QChar XPButton::AccessKeyOf(const QString& caption)
+{
+    if (caption.size() < 2) return {};
+    qsizetype from = caption.size() - 2;
+    for (;;) {
+        const qsizetype pos = caption.lastIndexOf(QLatin1Char('&'), from);
+        if (pos < 0) return {};
+        if (pos > 0 && caption[pos - 1] == QLatin1Char('&')) {
+            // "&&" shows one ampersand; look further left.
+            if (pos < 2) return {};
+            from = pos - 2;
+            continue;
+        }
+        return caption[pos + 1].toLower();
+    }
+}
+
+void XPButton::SetCaption(const QString& caption)
+{
+    setText(caption);
+    FollowCaption();
+}
+
+// The caption is the push button's text, which hosts may also set with setText: the access key
+// follows it here (the last "&x", not Qt's first).
+void XPButton::FollowCaption()
+{
+    if (shownCaption_ == text() && !face_.isNull()) return;
+    shownCaption_ = text();
+    in_.caption = shownCaption_;
+    const QChar key = AccessKeyOf(shownCaption_);
+    setShortcut(key.isNull() ? QKeySequence() : QKeySequence(Qt::ALT | QKeySequence(QString(key))[0].key()));
+    Redraw(-1, true);
+}
+
+void XPButton::Restyle()
+{
+    const std::uint32_t mask = paint::MakeRgb(in_.colors.mask);
+    in_.colors = DeriveColors(backColor_, foreColor_, mask, pressedShade_);
+    Redraw(-1, true);
+}
+
+void XPButton::SetBackColor(std::uint32_t ole)
+{
+    backColor_ = ole;
+    Restyle();
+}
+
+void XPButton::SetForeColor(std::uint32_t ole)
+{
+    foreColor_ = ole;
+    if (isEnabled()) Restyle();
+}
+
+void XPButton::SetButtonShape(int shape)
+{
+    in_.buttonShape = shape;
+    Redraw(-1, true);
+}
+
+void XPButton::SetCheckBoxMode(bool on)
+{
+    in_.checkBoxMode = on;
+    if (!on) in_.value = false;
+    Redraw(-1, true);
+}
+
+void XPButton::SetValue(bool value)
+{
+    if (value && !in_.checkBoxMode) {
+        click();
+        return;
+    }
+    in_.value = value;
+    Redraw(-1, true);
+}
+
+bool XPButton::OverrideColor(int index, std::uint32_t ole, bool noRedraw)
+{
+    Rgb* targets[] = {&in_.colors.faceDark, &in_.colors.focus, &in_.colors.disabledFace,
+                      &in_.colors.disabledText, &in_.colors.hot, &in_.colors.light};
+    if (index < 0 || index > 5) return false;
+    *targets[index] = paint::SplitRgb(paint::OleToRgb(ole));
+    if (!noRedraw) Redraw(-1, true);
+    return true;
+}
+
+void XPButton::SetPictureNormal(const QImage& picture)
+{
+    in_.pictureNormal = picture;
+    if (picture.isNull()) {
+        in_.pictureHot = in_.pictureDown = QImage();
+        in_.opacity = 0;
+    } else if (in_.opacity == 0) {
+        in_.opacity = 1;
+    }
+    in_.pictureSize = picture.size();
+    Redraw(-1, true);
+}
+
+void XPButton::SetPictureOpacity(int percent)
+{
+    in_.opacity = std::clamp(percent, 10, 100) / 100.0;
+    Redraw(-1, true);
+}
+
+int XPButton::PictureOpacity() const { return static_cast<int>(std::lround(in_.opacity * 100)); }
+
+void XPButton::Redraw(int state, bool force)
+{
+    if (state < 0) state = state_;
+    const bool focus = hasFocus();
+    if (!force && state == state_ && paintedFocus_ == focus && !face_.isNull()) return;
+    paintedFocus_ = focus;
+    state_ = state;
+    in_.w = width();
+    in_.h = height();
+    in_.state = state;
+    in_.hasFocus = focus;
+    in_.showDefault = isDefault();
+    in_.enabled = isEnabled();
+    in_.font = font();
+    in_.caption = text();
+    face_ = PaintFace(in_);
+    // Clicks outside the rounded corners fall through to what is below, as the face shows it.
+    const QRegion region = controls::ToQRegion(FaceRegion(in_.w, in_.h, in_.buttonShape));
+    if (region != mask()) setMask(region);
+    update();
+}
+
+void XPButton::Clicked()
+{
+    lastButton_ = 1;
+    ClickStep();
+}
+
+void XPButton::ClickStep()
+{
+    if (buttonHeld_ || lastButton_ != 1) return;
+    in_.mouseHeld = false;
+    spaceHeld_ = false;
+    if (in_.checkBoxMode) in_.value = !in_.value;
+    Redraw(RestState(), in_.checkBoxMode || !in_.mouseOver);
+    emit Click();
+    if (!in_.checkBoxMode) in_.value = false;
+}
+
+void XPButton::paintEvent(QPaintEvent*)
+{
+    FollowCaption();
+    if (face_.isNull() || face_.size() != size() || in_.showDefault != isDefault()) Redraw(-1, true);
+    QPainter p(this);
+    p.drawImage(0, 0, face_);
+}
+
+void XPButton::resizeEvent(QResizeEvent*)
+{
+    Redraw(-1, true);
+}
+
+void XPButton::mousePressEvent(QMouseEvent* e)
+{
+    lastButton_ = e->button() == Qt::LeftButton ? 1 : e->button() == Qt::RightButton ? 2 : 4;
+    if (e->button() == Qt::LeftButton) {
+        setFocus(Qt::MouseFocusReason);
+        buttonHeld_ = true;
+        in_.mouseHeld = true;
+        if (!spaceHeld_) Redraw(Pressed, false);
+    }
+    emit MouseDown(lastButton_);
+}
+
+void XPButton::mouseDoubleClickEvent(QMouseEvent* e)
+{
+    if (e->button() != Qt::LeftButton || lastButton_ != 1) return;
+    buttonHeld_ = in_.mouseHeld = true;
+    Redraw(Pressed, false);
+    lastButton_ = 8;  // the release that follows is no second click
+    emit DblClick();
+}
+
+void XPButton::mouseReleaseEvent(QMouseEvent* e)
+{
+    if (e->button() != Qt::LeftButton) return;
+    in_.mouseHeld = false;
+    buttonHeld_ = spaceHeld_;
+    in_.mouseOver = rect().contains(e->position().toPoint());
+    if (spaceHeld_ && !in_.mouseOver) Redraw(Pressed, false);
+    else Redraw(RestState(), false);
+    emit MouseUp(1);
+    // A release over the button clicks it.
+    if (in_.mouseOver && lastButton_ == 1 && !buttonHeld_) click();
+}
+
+void XPButton::mouseMoveEvent(QMouseEvent* e)
+{
+    const bool over = rect().contains(e->position().toPoint());
+    if (over) {
+        in_.mouseOver = true;
+        if (!spaceHeld_) Redraw(buttonHeld_ ? Pressed : Hot, false);
+        else if (in_.mouseHeld) Redraw(Pressed, false);
+    } else if (in_.mouseOver) {
+        in_.mouseOver = false;
+        if (!spaceHeld_ && !in_.mouseHeld) Redraw(Normal, false);
+    } else if (in_.mouseHeld) {
+        Redraw(Hot, false);
+    }
+}
+
+void XPButton::enterEvent(QEnterEvent*)
+{
+    in_.mouseOver = true;
+    if (!spaceHeld_) Redraw(buttonHeld_ ? Pressed : Hot, false);
+    emit MouseEnter();
+}
+
+void XPButton::leaveEvent(QEvent*)
+{
+    in_.mouseOver = false;
+    if (!spaceHeld_ && isEnabled()) Redraw(Normal, lastButton_ == 1);
+    if (!spaceHeld_) emit MouseLeave();
+}
+
+void XPButton::keyPressEvent(QKeyEvent* e)
+{
+    if (e->key() == Qt::Key_Space && !e->isAutoRepeat()) {
+        if (e->modifiers() != Qt::AltModifier) {
+            buttonHeld_ = spaceHeld_ = true;
+            if (!in_.mouseHeld) Redraw(Pressed, false);
+        }
+        emit KeyDown(e->key());
+        return;
+    }
+    if (e->key() >= Qt::Key_Left && e->key() <= Qt::Key_Down && e->modifiers() == Qt::NoModifier) {
+        focusNextPrevChild(e->key() == Qt::Key_Right || e->key() == Qt::Key_Down);
+        if (spaceHeld_) {
+            buttonHeld_ = false;
+            click();
+        }
+        return;
+    }
+    if (spaceHeld_) {
+        // Another key cancels a press of the space bar without a click.
+        buttonHeld_ = spaceHeld_ = false;
+        Redraw(RestState(), false);
+    }
+    emit KeyDown(e->key());
+    // Enter and Esc go on to the dialog (default and cancel buttons); the push button's own key
+    // handling is not wanted.
+    QWidget::keyPressEvent(e);
+}
+
+void XPButton::keyReleaseEvent(QKeyEvent* e)
+{
+    if (e->key() == Qt::Key_Space && !e->isAutoRepeat()) {
+        buttonHeld_ = in_.mouseHeld;
+        if (spaceHeld_) {
+            spaceHeld_ = false;
+            if (!buttonHeld_) click();
+        }
+        return;
+    }
+    QWidget::keyReleaseEvent(e);
+}
+
+void XPButton::focusInEvent(QFocusEvent* e)
+{
+    if (!buttonHeld_) Redraw(Normal, false);
+    QPushButton::focusInEvent(e);  // keeps the dialog's auto-default button
+}
+
+void XPButton::focusOutEvent(QFocusEvent* e)
+{
+    buttonHeld_ = in_.mouseHeld = spaceHeld_ = false;
+    if (isEnabled()) Redraw(Normal, true);
+    QPushButton::focusOutEvent(e);
+}
+
+void XPButton::changeEvent(QEvent* e)
+{
+    if (e->type() == QEvent::EnabledChange) Redraw(isEnabled() ? RestState() : Disabled, false);
+    if (e->type() == QEvent::ActivationChange) {
+        in_.formActive = isActiveWindow();
+        if (!in_.formActive) buttonHeld_ = in_.mouseHeld = spaceHeld_ = in_.mouseOver = false;
+        if (isEnabled()) Redraw(Normal, true);
+    }
+    if (e->type() == QEvent::FontChange) Redraw(-1, true);
+    QWidget::changeEvent(e);
+}
+
+bool XPButton::event(QEvent* e)
+{
+    if (e->type() == QEvent::Shortcut) {
+        // The access key clicks (a check button toggles); ignored while disabled.
+        if (!isEnabled()) return true;
+        if (spaceHeld_) spaceHeld_ = false;
+        buttonHeld_ = false;
+        click();
+        return true;
+    }
+    return QPushButton::event(e);
+}
+
+} // namespace qz::button

@@ -1,0 +1,92 @@
+#include "base/foundation/Dates.h"
+
+#include <gtest/gtest.h>
+
+namespace qz {
+
+TEST(Dates, EditsBetweenStoredAndShownForms)
+{
+    struct Case { int (*fn)(std::string_view, std::string&, std::string_view); const char* src; const char* mode;
+                  int rc; const char* expected; };
+    const Case cases[] = {
+        {DateEdit, "20240501", "1", 0, "2024/05/01"},
+        {DateEdit, "20240501", "2", 0, "24/05/01"},
+        {DateEdit, "2024/05/01", "3", 0, "20240501"},
+        {DateEdit, "20240501", "3", 0, ""},
+        {DateEdit, " 20240501 ", "4", 0, "2024-05-01"},
+        {DateEdit, "2024050", "1", 0, ""},
+        {DateEdit, "202405011", "1", 0, ""},
+        {DateEdit, "20240501", "9", 0, ""},
+        {DateEdit, "20240501", "x", -1, ""},
+        {TimeEdit, "090500", "1", 0, "09:05:00"},
+        {TimeEdit, "09:05:00", "2", 0, "090500"},
+        {TimeEdit, "0905", "1", 0, ""},
+    };
+    for (const auto& c : cases) {
+        std::string out = "old";
+        EXPECT_EQ(c.fn(c.src, out, c.mode), c.rc) << c.src << " " << c.mode;
+        EXPECT_EQ(out, c.expected) << c.src << " " << c.mode;
+    }
+}
+
+TEST(Dates, Eras)
+{
+    struct W { const char* letter; const char* year; const char* expected; };
+    const W toWestern[] = {{"H", "7", "1995"}, {"R", "1", "2019"}, {"S", "64", "1989"}, {"M", "1", "1868"},
+                           {"h", "7", ""}, {" H", "7", ""}, {"H", "", ""}, {"H", "x", ""}, {"X", "1", ""}};
+    for (const auto& w : toWestern) {
+        std::string out = "old";
+        WarekiToSeireki(w.letter, w.year, out);
+        EXPECT_EQ(out, w.expected) << w.letter << w.year;
+    }
+    struct J { const char* date; const char* era; const char* year; };
+    const J toEra[] = {
+        {"19890107", "昭和", "64"}, {"19890108", "平成", "元"}, {"19950103", "平成", "7"},
+        {"20190430", "平成", "31"}, {"20190501", "令和", "元"}, {"19261224", "大正", "15"},
+        {"19261225", "昭和", "元"}, {"19120730", "大正", "元"}, {"19120729", "明治", "45"},
+        {"18680101", "明治", "元"},
+        {"18671231", "", "old"},  // no era year 0
+        {"18661231", "", "old"}, {"2019050", "", "old"}, {"2019ab01", "", "old"},
+    };
+    for (const auto& j : toEra) {
+        std::string era = "x", year = "old";
+        SeirekiToWareki(j.date, era, year);
+        EXPECT_EQ(era, j.era) << j.date;
+        EXPECT_EQ(year, j.year) << j.date;
+    }
+}
+
+TEST(Dates, CalendarArithmeticAndAges)
+{
+    EXPECT_EQ(DateCheck("2023", "02", "29"), -1);
+    EXPECT_EQ(DateCheck("2024", "02", "29"), 0);
+    EXPECT_EQ(DateCheck("2024", "2", "9"), 0);
+    EXPECT_EQ(DateCheck("1900", "01", "01"), -1);
+    EXPECT_EQ(DateCheck("24", "01", "01"), -1);
+    EXPECT_EQ(DateCheck("2024", "13", "01"), -1);
+
+    EXPECT_EQ(DateCalc("2024/02", 0, 2), "29");
+    EXPECT_EQ(DateCalc("2023/02", 0, 2), "28");
+    EXPECT_EQ(DateCalc("20240301", -1, 1), "2024/02/29");
+    EXPECT_EQ(DateCalc("20240301", -7, 1), "2024/02/23");
+    EXPECT_EQ(DateCalc("20240301", 0, 3), "");
+    EXPECT_EQ(DateCalc("20241301", 0, 1), std::nullopt);
+    EXPECT_EQ(DateAddDays("2024/03/10", -20), "2024/02/19");
+    EXPECT_EQ(DateAddDays("2024/3/1", 1), "2024/03/02");
+    EXPECT_EQ(DateAddDays("abc", 1), std::nullopt);
+
+    struct A { const char* birth; const char* ref; int rc, years, months; };
+    const A ages[] = {
+        {"19800515", "20240514", 0, 43, 11}, {"19800515", "20240515", 0, 44, 0},
+        {"19800131", "20240301", 0, 44, 1}, {"1980051", "20240515", 0, 0, 0}, {"1980O515", "20240515", -1, 0, 0},
+    };
+    for (const auto& a : ages) {
+        int y = -5, m = -5;
+        EXPECT_EQ(AgeCalc(a.birth, a.ref, y, m), a.rc) << a.birth << " " << a.ref;
+        EXPECT_EQ(y, a.years) << a.birth << " " << a.ref;
+        EXPECT_EQ(m, a.months) << a.birth << " " << a.ref;
+    }
+    EXPECT_EQ(NowStamp().size(), 14u);
+}
+
+} // namespace qz

@@ -1,0 +1,198 @@
+#include "base/foundation/Files.h"
+#include "base/foundation/AtomicFile.h"
+#include "tests/support/TempDataDir.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace qz {
+namespace fs = std::filesystem;
+
+namespace {
+void Touch(const fs::path& p)
+{
+    fs::create_directories(p.parent_path());
+    ASSERT_TRUE(WriteFileAtomic(p, "x"));
+}
+
+std::chrono::system_clock::time_point LocalDay(int y, int m, int d)
+{
+    std::tm tm {};
+    tm.tm_year = y - 1900; tm.tm_mon = m - 1; tm.tm_mday = d; tm.tm_hour = 12; tm.tm_isdst = -1;
+    return std::chrono::system_clock::from_time_t(std::mktime(&tm));
+}
+} // namespace
+
+TEST(Files, LikePatterns)
+{
+    struct L { const char* text; const char* pattern; bool match; };
+    const L cases[] = {
+        {"a.csv", "*.csv", true}, {"a.csv.bak", "*.csv", false}, {"abc", "a?c", true}, {"ac", "a?c", false},
+        {"a1", "a#", true}, {"ab", "a#", false}, {"b", "[a-c]", true}, {"d", "[a-c]", false},
+        {"d", "[!a-c]", true}, {"-", "[a-]", true}, {"?", "[?]", true}, {"x", "[?]", false},
+        {"検査1.txt", "検査#.txt", true}, {"", "*", true}, {"", "?", false}, {"[", "[", true},
+        {"irai001.dat", "irai*.dat", true}, {"x.txt", "*.TXT", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Like(c.text, c.pattern), c.match) << c.text << " ~ " << c.pattern;
+}
+
+TEST(Files, ChecksSearchesAndDeletes)
+{
+    test::TempDataDir dir;
+    fs::path f = dir.root();
+    Touch(f / "in" / "A.TXT");
+    Touch(f / "in" / "xuke.csv");
+    Touch(f / "in" / ".hidden.csv");
+    fs::create_directories(f / "in" / "folder.csv");
+    EXPECT_EQ(FileCheck(9, f / "in"), 1);
+    EXPECT_EQ(FileCheck(2, f / "in"), 1);
+    EXPECT_EQ(FileCheck(3, f / "in"), 0);
+    EXPECT_EQ(FileCheck(1, f / "in"), 1);  // xuke.csv (not the hidden file or the folder)
+    EXPECT_EQ(FileCheck(4, f / "in"), 0);
+    EXPECT_EQ(FileCheck(1, f / "missing"), 0);
+    Touch(f / "in" / "ruke.txt");
+    EXPECT_EQ(FileCheck(3, f / "in"), 1);
+
+    Touch(f / "tree" / "b.csv");
+    Touch(f / "tree" / "sub" / "deep" / "a.csv");
+    Touch(f / "tree" / "sub" / "c.txt");
+    auto found = FileSearch(f / "tree", "*.CSV");
+    ASSERT_TRUE(found);
+    EXPECT_EQ(*found, (std::vector<fs::path>{f / "tree" / "b.csv", f / "tree" / "sub" / "deep" / "a.csv"}));
+    fs::create_directories(f / "empty" / "x");
+    EXPECT_EQ(FileSearch(f / "empty", "*"), std::vector<fs::path>{});
+    EXPECT_EQ(FileSearch(f / "missing", "*"), std::nullopt);
+
+    Touch(f / "xml" / "a.xml");
+    Touch(f / "xml" / "b.XML");
+    Touch(f / "xml" / "c.txt");
+    EXPECT_EQ(FileDeleteExt(f / "xml", "xml"), 0);
+    EXPECT_FALSE(fs::exists(f / "xml" / "a.xml"));
+    EXPECT_FALSE(fs::exists(f / "xml" / "b.XML"));
+    EXPECT_TRUE(fs::exists(f / "xml" / "c.txt"));
+    EXPECT_EQ(FileDeleteExt(f / "missing", "xml"), 1);
+}
+
+TEST(Files, LockCheckSeesAnotherProcessHoldingTheFile)
+{
+    test::TempDataDir dir;
+    fs::path p = dir.root() / "busy.txt";
+    Touch(p);
+    EXPECT_EQ(FileLockCheck(p), 0);
+    EXPECT_EQ(FileLockCheck(dir.root() / "missing.txt"), 0);
+
+    int ready[2], release[2];
+    ASSERT_EQ(pipe(ready), 0);
+    ASSERT_EQ(pipe(release), 0);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        int fd = ::open(p.c_str(), O_WRONLY | O_APPEND);
+        char c = fd >= 0 ? '1' : '0';
+        if (write(ready[1], &c, 1) != 1) _exit(2);
+        if (read(release[0], &c, 1) < 0) _exit(2);
+        _exit(0);
+    }
+    char c = 0;
+    ASSERT_EQ(read(ready[0], &c, 1), 1);
+    ASSERT_EQ(c, '1');
+    EXPECT_EQ(FileLockCheck(p), 1);
+    ASSERT_EQ(write(release[1], "x", 1), 1);
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_EQ(FileLockCheck(p), 0);
+    for (int fd : {ready[0], ready[1], release[0], release[1]}) close(fd);
+}
+
+TEST(Files, ArchiveCopiesGoToTheirMonthFolder)
+{
+    test::TempDataDir dir;
+    auto now = LocalDay(2024, 5, 31);
+    ArchiveCopier copier(dir.root(), [&] { return now; });
+    fs::path src = dir.root() / "sent.csv";
+    Touch(src);
+    std::string n1 = copier.NextNumber(), n2 = copier.NextNumber();
+    EXPECT_EQ(n1, "00000001");
+    EXPECT_EQ(copier.SendFileLogCopy(src, 2360, "A20240531120000", n1, "txt"), 0);
+    EXPECT_EQ(copier.SendFileLogCopy(src, 2360, "A20240531120000", n2, "txt"), 0);
+    EXPECT_TRUE(fs::exists(dir.root() / "Sout" / "202405" / "2360-A20240531120000_00000001.txt"));
+    EXPECT_TRUE(fs::exists(dir.root() / "Sout" / "202405" / "2360-A20240531120000_00000002.txt"));
+    now = LocalDay(2024, 6, 1);
+    EXPECT_EQ(copier.OrderFileLogCopy(src, 0, "20240601120000", copier.NextNumber(), "dat"), 0);
+    EXPECT_TRUE(fs::exists(dir.root() / "OLog" / "202406" / "0000-20240601120000_00000003.dat"));
+    EXPECT_EQ(copier.SendFileLogCopy(dir.root() / "missing", 1, "a", "b", "txt"), 0);
+    EXPECT_FALSE(fs::exists(dir.root() / "Sout" / "202406" / "0001-a_b.txt"));
+}
+
+TEST(Files, SteadyFilesWaitUntilUnchanged)
+{
+    test::TempDataDir dir;
+    const fs::path a = dir.root() / "a.txt", b = dir.root() / "b.txt";
+    Touch(a);
+    SteadyFiles steady;
+    using P = std::vector<fs::path>;
+    EXPECT_EQ(steady.Steady({a}), P{});            // first sight
+    ASSERT_TRUE(WriteFileAtomic(a, "xy"));          // still growing
+    EXPECT_EQ(steady.Steady({a}), P{});
+    EXPECT_EQ(steady.Steady({a}), P{a});            // unchanged since the last look
+    ASSERT_EQ(steady.Seen(a)->size, 2u);
+
+    // Taken but still there: not handed out again until it changes.
+    steady.Taken(a);
+    EXPECT_EQ(steady.Steady({a}), P{});
+    ASSERT_TRUE(WriteFileAtomic(a, "xyz"));
+    EXPECT_EQ(steady.Steady({a}), P{});
+    EXPECT_EQ(steady.Steady({a}), P{a});
+
+    // A file no longer listed is forgotten; a missing file is never steady.
+    Touch(b);
+    EXPECT_EQ(steady.Steady({b}), P{});
+    EXPECT_FALSE(steady.Seen(a));
+    EXPECT_EQ(steady.Steady({b, dir.root() / "gone.txt"}), P{b});
+}
+
+TEST(Files, MovesAsideUnderAFreeName)
+{
+    test::TempDataDir dir;
+    const fs::path aside = dir.root() / "aside";
+    fs::create_directories(aside);
+    Touch(aside / "x.csv");
+    EXPECT_EQ(FreeNameIn(aside, "x.csv"), aside / "x_1.csv");
+    Touch(dir.root() / "x.csv");
+    EXPECT_FALSE(MoveFileTo(dir.root() / "x.csv", FreeNameIn(aside, "x.csv")));
+    EXPECT_TRUE(fs::exists(aside / "x_1.csv"));
+    EXPECT_FALSE(fs::exists(dir.root() / "x.csv"));
+    EXPECT_TRUE(UnsafeImportFolder("", ""));
+    EXPECT_TRUE(UnsafeImportFolder("/", ""));
+    EXPECT_TRUE(UnsafeImportFolder(dir.root(), dir.root() / "data"));
+    EXPECT_FALSE(UnsafeImportFolder(dir.root() / "in", dir.root() / "data"));
+}
+
+TEST(Files, MovesAcrossFileSystemsByCopyThenRemove)
+{
+    test::TempDataDir dir;
+    struct stat shm{}, tmp{};
+    if (::stat("/dev/shm", &shm) != 0 || ::stat(dir.root().c_str(), &tmp) != 0 || shm.st_dev == tmp.st_dev)
+        GTEST_SKIP() << "no second file system here";
+    const fs::path from = fs::path("/dev/shm") / ("qz-move-" + std::to_string(::getpid()) + ".csv");
+    const fs::path to = dir.root() / "uke.csv";
+    ASSERT_TRUE(WriteFileAtomic(from, "1,2,3\r\n"));
+    EXPECT_FALSE(MoveFileTo(from, to));
+    EXPECT_FALSE(fs::exists(from));
+    std::string bytes;
+    EXPECT_TRUE(ReadFileBytes(to, bytes));
+    EXPECT_EQ(bytes, "1,2,3\r\n");
+    // A taken name or a missing source moves nothing and keeps what is there.
+    ASSERT_TRUE(WriteFileAtomic(from, "new"));
+    EXPECT_TRUE(MoveFileTo(from, to));
+    EXPECT_TRUE(fs::exists(from));
+    fs::remove(from);
+    EXPECT_TRUE(MoveFileTo(from, dir.root() / "other.csv"));
+    EXPECT_TRUE(ReadFileBytes(to, bytes));
+    EXPECT_EQ(bytes, "1,2,3\r\n");
+}
+
+} // namespace qz

@@ -1,0 +1,112 @@
+#include "base/foundation/LogWriter.h"
+#include "base/foundation/AtomicFile.h"
+#include "base/foundation/TextCodec.h"
+#include "tests/support/TempDataDir.h"
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <csignal>
+#include <unistd.h>
+
+namespace qz {
+namespace {
+
+std::chrono::system_clock::time_point LocalTime(int y, int mo, int d, int h, int mi, int s)
+{
+    std::tm tm {};
+    tm.tm_year = y - 1900; tm.tm_mon = mo - 1; tm.tm_mday = d;
+    tm.tm_hour = h; tm.tm_min = mi; tm.tm_sec = s; tm.tm_isdst = -1;
+    return std::chrono::system_clock::from_time_t(std::mktime(&tm));
+}
+
+std::string Read(const std::filesystem::path& p)
+{
+    std::string b;
+    ReadFileBytes(p, b);
+    return b;
+}
+
+} // namespace
+
+TEST(LogWriter, WritesLinesInCp932)
+{
+    test::TempDataDir dir;
+    auto now = LocalTime(2024, 5, 1, 9, 30, 15);
+    LogWriter log(dir.root(), {}, [&] { return now; });
+    ASSERT_TRUE(log.LogWrite("0", "プログラム開始 -- Form_Load"));
+    ASSERT_TRUE(log.LogWrite("0", ""));
+    EXPECT_EQ(Read(dir.root() / "QZ_Varnet.log"),
+              ToCp932("0-2024-05-01 09:30:15 プログラム開始 -- Form_Load\r\n") + "0-2024-05-01 09:30:15 \r\n");
+}
+
+TEST(LogWriter, RotatesAboveTheLimitWithoutLosingLines)
+{
+    test::TempDataDir dir;
+    auto now = LocalTime(2024, 5, 1, 23, 0, 0);
+    LogWriter log(dir.root(), {}, [&] { return now; });
+    auto path = dir.root() / "QZ_Varnet.log";
+    auto rotated = dir.root() / "QZ_Comm_ 2024-05-01.log";
+
+    ASSERT_TRUE(WriteFileAtomic(path, std::string(1000000, 'a')));  // at the limit: appended
+    ASSERT_TRUE(log.LogWrite("0", "x"));
+    EXPECT_FALSE(std::filesystem::exists(rotated));
+    EXPECT_EQ(std::filesystem::file_size(path), 1000000u + 25);
+
+    ASSERT_TRUE(log.LogWrite("0", "new"));  // now above: moved aside first
+    EXPECT_EQ(Read(path), "0-2024-05-01 23:00:00 new\r\n");
+    EXPECT_EQ(std::filesystem::file_size(rotated), 1000025u);
+
+    ASSERT_TRUE(WriteFileAtomic(path, std::string(1000001, 'b')));  // second rotation that day
+    ASSERT_TRUE(log.LogWrite("0", "later"));
+    EXPECT_EQ(Read(rotated), std::string(1000001, 'b'));
+    EXPECT_EQ(Read(path), "0-2024-05-01 23:00:00 later\r\n");
+}
+
+TEST(LogWriter, KeepsTheOldLogWhenItCannotBeMovedAside)
+{
+    test::TempDataDir dir;
+    auto now = LocalTime(2024, 5, 2, 8, 0, 0);
+    LogWriter log(dir.root(), {}, [&] { return now; });
+    auto path = dir.root() / "QZ_Varnet.log";
+    // A folder in the way of the day's copy makes the move fail.
+    std::filesystem::create_directories(dir.root() / "QZ_Comm_ 2024-05-02.log" / "x");
+    ASSERT_TRUE(WriteFileAtomic(path, std::string(1000001, 'c')));
+    ASSERT_TRUE(log.LogWrite("0", "kept"));
+    std::string bytes = Read(path);
+    EXPECT_EQ(bytes.size(), 1000001u + 28);
+    EXPECT_EQ(bytes.substr(1000001), "0-2024-05-02 08:00:00 kept\r\n");
+
+    LogWriter nowhere(dir.root() / "missing", {}, [&] { return now; });
+    EXPECT_FALSE(nowhere.LogWrite("0", "lost"));
+}
+
+TEST(LogWriter, WritesAWholeLineOrNothingWhenTheDiskFills)
+{
+    test::TempDataDir dir;
+    auto path = dir.root() / "QZ_Varnet.log";
+    ASSERT_TRUE(WriteFileAtomic(path, "0-2024-05-02 08:00:00 first\r\n"));
+    // A file size limit in a child cuts a write short exactly as a full disk does.
+    pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit lim{60, RLIM_INFINITY};  // soft limit only: it can be lifted again
+        ::setrlimit(RLIMIT_FSIZE, &lim);
+        auto now = LocalTime(2024, 5, 2, 8, 0, 1);
+        LogWriter log(dir.root(), {}, [&] { return now; });
+        bool cut = log.LogWrite("0", "a line that does not fit in what is left");
+        lim = {RLIM_INFINITY, RLIM_INFINITY};
+        ::setrlimit(RLIMIT_FSIZE, &lim);
+        bool next = log.LogWrite("0", "next");
+        ::_exit(!cut && next ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(Read(path), "0-2024-05-02 08:00:00 first\r\n0-2024-05-02 08:00:01 next\r\n");
+}
+
+} // namespace qz

@@ -1,0 +1,238 @@
+#include "base/foundation/NtIni.h"
+#include "base/foundation/AtomicFile.h"
+#include "base/foundation/TextCodec.h"
+#include "tests/support/TempDataDir.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace qz {
+namespace {
+
+std::string Read(const std::filesystem::path& p)
+{
+    std::string b;
+    ReadFileBytes(p, b);
+    return b;
+}
+
+// A hand-edited file: comments, blank lines, blanks around "=", mixed case, quotes, CP932 text.
+const std::string kHandEdited = ToCp932(
+    "; 設定ファイル\r\n"
+    "[User]\r\n"
+    "AppPath = /data/QZ_Varnet \r\n"
+    "Empty=\r\n"
+    "Quoted=\"  a b \"\r\n"
+    "Single='x'\r\n"
+    "Name=検査　太郎\r\n"
+    "\r\n"
+    "; slots\r\n"
+    "[MC1]\r\n"
+    "Mcd=2360\r\n"
+    "mcd=9999\r\n"
+    "[user]\r\n"
+    "Later=1\r\n");
+
+} // namespace
+
+TEST(NtIni, ReadsWithProfileSemantics)
+{
+    test::TempDataDir dir;
+    std::filesystem::create_directories(dir.dataFolder());
+    ASSERT_TRUE(WriteFileAtomic(dir.dataFolder() / "QZ_Varnet.ini", kHandEdited));
+    NtIni ini(dir.dataFolder());
+    struct Case { const char* section; const char* key; const char* def; std::string expected; };
+    const Case cases[] = {
+        {"User", "AppPath", "d", "/data/QZ_Varnet"},
+        {"USER", "apppath", "d", "/data/QZ_Varnet"},   // names match without regard to case
+        {"User", "Empty", "1", ""},                    // empty value is not the default
+        {"User", "Missing", "1", "1"},
+        {"User", "Quoted", "", "a b"},                 // enclosing quotes removed, then blanks trimmed
+        {"User", "Single", "", "x"},
+        {"User", "Name", "", "検査　太郎"},
+        {"MC1", "MCD", "", "2360"},                    // first occurrence wins
+        {"User", "Later", "0", "1"},                   // a repeated section is still searched
+        {"Nope", "Mcd", " dflt ", "dflt"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ini.GetValue(c.section, c.key, c.def), c.expected) << c.section << "/" << c.key;
+    EXPECT_EQ(Read(dir.dataFolder() / "QZ_Varnet.ini"), kHandEdited);  // reads change nothing
+
+    NtIni none(dir.root() / "nowhere");
+    EXPECT_EQ(none.GetValue("User", "AppPath", "def"), "def");
+}
+
+TEST(NtIni, CapsValuesAt255BytesWithoutSplittingACharacter)
+{
+    test::TempDataDir dir;
+    NtIni ini(dir.root());
+    std::string ascii(300, 'a');
+    ASSERT_TRUE(ini.WriteValue("S", "A", ascii));
+    EXPECT_EQ(ini.GetValue("S", "A", ""), std::string(255, 'a'));
+    // 254 single bytes then a double-byte character: the profile cut would split it; it is dropped.
+    std::string mixed = std::string(254, 'b') + "漢字";
+    ASSERT_TRUE(ini.WriteValue("S", "B", mixed));
+    EXPECT_EQ(ini.GetValue("S", "B", ""), std::string(254, 'b'));
+    EXPECT_EQ(ini.GetValue("S", "C", ascii), std::string(255, 'a'));  // the default is capped too
+}
+
+TEST(NtIni, WritesKeepLayoutAndPlaceNewKeys)
+{
+    test::TempDataDir dir;
+    std::filesystem::create_directories(dir.dataFolder());
+    auto path = dir.dataFolder() / "QZ_Varnet.ini";
+    ASSERT_TRUE(WriteFileAtomic(path, kHandEdited));
+    NtIni ini(dir.dataFolder());
+
+    // Rewriting a value it already holds leaves the file byte for byte.
+    ASSERT_TRUE(ini.WriteValue("user", "Empty", ""));
+    ASSERT_TRUE(ini.WriteValue("MC1", "Mcd", "2360"));
+    EXPECT_EQ(Read(path), kHandEdited);
+
+    ASSERT_TRUE(ini.WriteValue("User", "Empty", " 8 "));
+    ASSERT_TRUE(ini.WriteValue("User", "New", "新規"));
+    ASSERT_TRUE(ini.WriteValue("MC1", "Port", ""));
+    ASSERT_TRUE(ini.WriteValue("BarCode", "BarOut", "1"));
+    EXPECT_EQ(Read(path), ToCp932(
+        "; 設定ファイル\r\n"
+        "[User]\r\n"
+        "AppPath = /data/QZ_Varnet \r\n"
+        "Empty=8\r\n"
+        "Quoted=\"  a b \"\r\n"
+        "Single='x'\r\n"
+        "Name=検査　太郎\r\n"
+        "New=新規\r\n"
+        "\r\n"
+        "; slots\r\n"
+        "[MC1]\r\n"
+        "Mcd=2360\r\n"
+        "mcd=9999\r\n"
+        "Port=\r\n"
+        "[user]\r\n"
+        "Later=1\r\n"
+        "[BarCode]\r\n"
+        "BarOut=1\r\n"));
+    EXPECT_EQ(ini.GetValue("MC1", "Port", "1"), "");
+
+    auto all = ini.ReadAll();
+    ASSERT_EQ(all.size(), 10u);
+    EXPECT_EQ(all[0].key, "AppPath");
+    EXPECT_EQ(all[3].value, "x");
+    EXPECT_EQ(all.back().section, "BarCode");
+}
+
+TEST(NtIni, HugeLinesAndMarkerBytesInsideCharacters)
+{
+    test::TempDataDir dir;
+    std::filesystem::create_directories(dir.dataFolder());
+    auto path = dir.dataFolder() / "QZ_Varnet.ini";
+    // "ゾ" and "ゼ" end in the bytes of "]" and "["; a line of 1 MB holds no key, another is a value.
+    const std::string huge(1 << 20, 'z');
+    const std::string file = ToCp932("[機器ゾ]\r\nName=ゼ]\r\n") + huge + "\r\n[User]\r\nBig=" + huge +
+                             "\r\nMCCnt=3\r\n";
+    ASSERT_TRUE(WriteFileAtomic(path, file));
+    NtIni ini(dir.dataFolder());
+    EXPECT_EQ(ini.GetValue("機器ゾ", "Name", "-"), "ゼ]");
+    EXPECT_EQ(ini.GetValue("User", "MCCnt", "-"), "3");
+    EXPECT_EQ(ini.GetValue("User", "Big", "-"), std::string(255, 'z'));
+    ASSERT_TRUE(ini.WriteValue("User", "MCCnt", "4"));
+    std::string expected = file;
+    expected.replace(expected.size() - 3, 1, "4");
+    EXPECT_EQ(Read(path), expected);
+    auto all = ini.ReadAll();
+    ASSERT_EQ(all.size(), 3u);
+    EXPECT_EQ(all[0].section, "機器ゾ");
+}
+
+TEST(NtIni, CreatesFileAndHandlesMissingLineEnd)
+{
+    test::TempDataDir dir;
+    auto path = dir.root() / "QZ_Varnet.ini";
+    NtIni ini(dir.root());
+    ASSERT_TRUE(ini.WriteValue("User", "A", "1"));
+    EXPECT_EQ(Read(path), "[User]\r\nA=1\r\n");
+
+    ASSERT_TRUE(WriteFileAtomic(path, "[User]\nA=1"));  // Unix endings, no final newline
+    ASSERT_TRUE(ini.WriteValue("User", "B", "2"));
+    ASSERT_TRUE(ini.WriteValue("X", "C", "3"));
+    EXPECT_EQ(Read(path), "[User]\nA=1\nB=2\n[X]\nC=3\n");
+
+    NtIni missingFolder(dir.root() / "no" / "such");
+    EXPECT_FALSE(missingFolder.WriteValue("User", "A", "1"));
+}
+
+TEST(NtIni, ModifyRewritesOnlyChangedFiles)
+{
+    test::TempDataDir dir;
+    NtIni ini(dir.root());
+    auto path = dir.root() / "QZ_Varnet.ini";
+    ASSERT_TRUE(ini.Modify([](std::string& bytes) {
+        EXPECT_TRUE(bytes.empty());  // a missing file is handed over empty
+        bytes = ini::Update(bytes, "User", "A", "1");
+        bytes = ini::Update(bytes, "User", "B", "2");
+    }));
+    EXPECT_EQ(Read(path), "[User]\r\nA=1\r\nB=2\r\n");
+    auto before = std::filesystem::last_write_time(path);
+    struct stat st1 {};
+    ASSERT_EQ(::stat(path.c_str(), &st1), 0);
+    ASSERT_TRUE(ini.Modify([](std::string&) {}));
+    struct stat st2 {};
+    ASSERT_EQ(::stat(path.c_str(), &st2), 0);
+    EXPECT_EQ(st1.st_ino, st2.st_ino);  // not replaced
+    EXPECT_EQ(std::filesystem::last_write_time(path), before);
+    ASSERT_TRUE(ini.WriteValues({{"User", "A", " 3 "}, {"X", "C", "4"}}));
+    EXPECT_EQ(Read(path), "[User]\r\nA=3\r\nB=2\r\n[X]\r\nC=4\r\n");
+    EXPECT_FALSE(NtIni(dir.root() / "missing").Modify([](std::string& b) { b = "x"; }));
+}
+
+TEST(NtIni, FollowsTheDataFolderAtEveryCall)
+{
+    test::TempDataDir dir;
+    std::filesystem::path folder = dir.root() / "a";
+    std::filesystem::create_directories(dir.root() / "a");
+    std::filesystem::create_directories(dir.root() / "b");
+    NtIni ini([&] { return folder; });
+    ASSERT_TRUE(ini.WriteValue("User", "K", "a"));
+    folder = dir.root() / "b";
+    EXPECT_EQ(ini.GetValue("User", "K", "none"), "none");
+}
+
+// Two processes add keys to one file at once while this one keeps reading: no key is lost and
+// a reader never sees a half-written file.
+TEST(NtIni, ConcurrentWritersLoseNoKey)
+{
+    test::TempDataDir dir;
+    NtIni ini(dir.root());
+    ASSERT_TRUE(ini.WriteValue("Shared", "Fixed", "here"));
+    constexpr int kKeys = 60;
+    pid_t children[2];
+    for (int c = 0; c < 2; ++c) {
+        children[c] = fork();
+        ASSERT_GE(children[c], 0);
+        if (children[c] == 0) {
+            bool ok = true;
+            for (int i = 0; i < kKeys; ++i)
+                ok = ini.WriteValue(c == 0 ? "Shared" : "Other" + std::to_string(i % 3),
+                                    "P" + std::to_string(c) + "K" + std::to_string(i), std::to_string(i)) && ok;
+            _exit(ok ? 0 : 1);
+        }
+    }
+    int torn = 0;
+    for (int i = 0; i < 200; ++i)
+        if (ini.GetValue("Shared", "Fixed", "") != "here") ++torn;
+    for (pid_t pid : children) {
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    EXPECT_EQ(torn, 0);
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < kKeys; ++i)
+            EXPECT_EQ(ini.GetValue(c == 0 ? "Shared" : "Other" + std::to_string(i % 3),
+                                   "P" + std::to_string(c) + "K" + std::to_string(i), "lost"),
+                      std::to_string(i));
+}
+
+} // namespace qz

@@ -1,0 +1,108 @@
+#include "base/foundation/Text.h"
+
+#include <gtest/gtest.h>
+
+namespace qz {
+
+TEST(Text, CharacterAndByteWidths)
+{
+    EXPECT_EQ(Len("検査AB"), 4u);
+    EXPECT_EQ(Left("検査AB", 3), "検査A");
+    EXPECT_EQ(Right("検査AB", 3), "査AB");
+    EXPECT_EQ(Mid("検査AB", 2, 2), "査A");
+    EXPECT_EQ(Mid("検査AB", 3), "AB");
+    EXPECT_EQ(LenSjis("検査ｱB"), 6u);
+    EXPECT_EQ(ZenkakuCheck("ｹﾝｻ"), 0);  // half-width katakana are single bytes
+    EXPECT_EQ(ZenkakuCheck("ｹﾝｻ検"), 1);
+    // The cut never ends in half a character.
+    EXPECT_EQ(LeftSjis("AB検査", 3), "AB");
+    EXPECT_EQ(LeftSjis("AB検査", 4), "AB検");
+
+    struct Pad { std::string got, expected; };
+    const Pad pads[] = {
+        {PadLeft("123", 5, "0"), "00123"},
+        {PadLeft("1234567", 5, "0"), "34567"},
+        {PadRight("AB", 4, " "), "AB  "},
+        {PadRight("ABCDEF", 4, " "), "ABCD"},
+        {PadRightB("検査太", 10, " "), "検査太    "},
+        {PadRightB("検査太郎花子", 9, " "), "検査太郎 "},  // cut at a character, then filled
+        {PadRightB("ABCDEFGHIJK", 10, " "), "ABCDEFGHIJ"},
+    };
+    for (const auto& p : pads) EXPECT_EQ(p.got, p.expected);
+}
+
+TEST(Text, NumbersTheWayTheRecordsWriteThem)
+{
+    struct F { const char* value; const char* mask; const char* expected; };
+    const F formats[] = {
+        {"123", "00000000", "00000123"},
+        {"1234567", "###,###,###,##0", "1,234,567"},
+        {"0", "###,###,###,##0", "0"},
+        {"012.30", "##0.00", "12.30"},
+        {".5", ".0", ".5"},
+        {"0.500", ".000", ".500"},
+        {"1.005", "0.00", "1.01"},      // decimal rounding, half away from zero
+        {"-2.5", "0", "-3"},
+        {"-0.001", "0.00", "0.00"},
+        {"9.999", "0.00", "10.00"},
+        {"abc", "0.00", "abc"},
+    };
+    for (const auto& f : formats) EXPECT_EQ(FormatNumber(std::string_view(f.value), f.mask), f.expected) << f.value << " " << f.mask;
+    EXPECT_EQ(FormatNumber(2.5, "0"), "3");
+    EXPECT_EQ(NumFormat("123", "1"), "00000123");
+    EXPECT_EQ(NumFormat("123", "4"), "");
+
+    EXPECT_EQ(DecimalPos("12.3"), 3);
+    EXPECT_EQ(DecimalPos("12."), 0);
+    EXPECT_EQ(DecimalPos(".5"), 1);
+    EXPECT_EQ(DecimalPos("123"), 0);
+    EXPECT_EQ(DecimalMask(5, 3), "#0.00");
+    EXPECT_EQ(DecimalMask(4, 1), ".000");
+    EXPECT_EQ(DecimalMask(6, 4), "##0.00");
+    EXPECT_EQ(DecimalMask(3, 0), "###");
+
+    struct R { double value; int decimals; double expected; };
+    const R rounds[] = {{0.5, 0, 1}, {-0.5, 0, -1}, {0, 0, 0}, {2.5, 0, 3}, {-2.5, 0, -3}, {-2.4, 0, -2},
+                        {1234.5, -1, 1230}, {1.005, 2, 1.0}, {1e308, 10, 0}};
+    for (const auto& r : rounds) EXPECT_DOUBLE_EQ(RoundOff(r.value, r.decimals), r.expected) << r.value;
+    EXPECT_DOUBLE_EQ(RoundDown(2.79, 1), 2.7);
+    EXPECT_DOUBLE_EQ(RoundDown(-2.79, 1), -2.7);
+    EXPECT_DOUBLE_EQ(RoundDown(3.0, 1), 3.0);
+    EXPECT_DOUBLE_EQ(RoundDown(-0.05, 1), 0.0);
+    // Up, away from zero; the double's own scaling decides (0.07 * 100 lies above 7, 12.3 * 10 is 123).
+    const R ups[] = {{53.1915, 0, 54}, {34.0426, 1, 34.1}, {4.2553, 0, 5},  {8.5106, 0, 9}, {12.34, 1, 12.4},
+                     {-12.34, 1, -12.4}, {5, 0, 5},       {-5, 0, -5},      {0, 2, 0},      {1234, -2, 1300},
+                     {0.07, 2, 0.08},    {12.3, 1, 12.3}};
+    for (const auto& r : ups) EXPECT_EQ(RoundUp(r.value, r.decimals), r.expected) << r.value << " " << r.decimals;
+    EXPECT_EQ(RoundToEven(2.5), 2);
+    EXPECT_EQ(RoundToEven(3.5), 4);
+    EXPECT_EQ(RoundToEven(1e20), std::nullopt);
+}
+
+TEST(Text, NumericTextsAndVal)
+{
+    struct N { const char* text; bool numeric; double val; };
+    const N cases[] = {
+        {"123", true, 123}, {" -1.5 ", true, -1.5}, {".5", true, 0.5}, {"00123", true, 123},
+        {"1E5", false, 1e5}, {"&H1F", false, 31}, {"1,000", false, 1}, {"", false, 0},
+        {"-", false, 0}, {".", false, 0}, {"12a", false, 12}, {"1 2", false, 12}, {"abc", false, 0},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(IsNumeric(c.text), c.numeric) << c.text;
+        EXPECT_DOUBLE_EQ(Val(c.text), c.val) << c.text;
+    }
+    EXPECT_EQ(Split("a,,b", ','), (std::vector<std::string>{"a", "", "b"}));
+    EXPECT_EQ(ReplaceAll("1+1+", "+", "++"), "1++1++");
+}
+
+} // namespace qz
+
+TEST(Text, XmlTextKeepsOrDropsLineBreaksAndNeverHoldsControlCharacters)
+{
+    using qz::XmlLineBreaks;
+    EXPECT_EQ(qz::XmlEscape("a<&>\"'b", XmlLineBreaks::Drop), "a&lt;&amp;&gt;&quot;&apos;b");
+    EXPECT_EQ(qz::XmlEscape("1\r\n2\t3", XmlLineBreaks::Drop), "12\t3");
+    EXPECT_EQ(qz::XmlEscape("1\r\n2\t3", XmlLineBreaks::Keep), "1\r\n2\t3");
+    EXPECT_EQ(qz::XmlEscape(std::string("x\0y\x1Bz", 5), XmlLineBreaks::Keep), "x y z");
+    EXPECT_EQ(qz::XmlEscape("ｱｲ漢字", XmlLineBreaks::Drop), "ｱｲ漢字");
+}

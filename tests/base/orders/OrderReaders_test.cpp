@@ -1,0 +1,313 @@
+#include "base/foundation/AtomicFile.h"
+#include "base/foundation/Text.h"
+#include "base/foundation/TextCodec.h"
+#include "base/orders/OrderReaders.h"
+#include "tests/base/orders/OrderFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace qz::orders;
+using qz::test::OrderTest;
+using qz::test::Table;
+
+// A fixed-column record: each text placed at its 1-based character position, blanks between.
+std::string Fixed(std::map<int, std::string> at, std::size_t width = 0)
+{
+    std::u32string line;
+    for (const auto& [pos, text] : at) {
+        std::u32string t = qz::ToU32(text);
+        if (line.size() < static_cast<std::size_t>(pos - 1)) line.resize(pos - 1, U' ');
+        line.replace(pos - 1, t.size(), t);
+    }
+    if (line.size() < width) line.resize(width, U' ');
+    return qz::FromU32(line);
+}
+
+class ReaderTest : public OrderTest {
+public:
+    void SetUp() override
+    {
+        OrderTest::SetUp();
+        in = dir.root() / "orders";
+        fs::create_directories(in);
+        env.results = [this]() -> qz::sql::Database& { return db; };
+        env.openOrderDb = [this]() -> qz::sql::Database& {
+            if (orderDbBroken) throw std::runtime_error("unable to open");
+            return orders;
+        };
+        env.log = [this](const std::string& m) { logs.push_back(m); };
+        env.printLabel = [this](const Label& l) { labels.push_back(l.kanjyaId); };
+        env.clock = [] { return std::chrono::system_clock::from_time_t(qz::test::LocalTime(2024, 5, 6, 7, 8, 9)); };
+        readers = std::make_unique<OrderReaders>(env);
+        setup.dataFolder = dir.dataFolder();
+        setup.toshiba = &toshiba, setup.hitachi = &hitachi, setup.yuyama = &yuyama;
+        setup.dyna = &dyna, setup.racco = &racco;
+    }
+
+    // Empty tables, folders and settings, and readers that have seen nothing.
+    void reset()
+    {
+        db.exec("DELETE FROM T_KENSAHEAD; DELETE FROM T_KENSABODY; DELETE FROM T_ORDER; DELETE FROM T_KANJYA;"
+                "DROP TABLE IF EXISTS T_IMPORTEDFILE");
+        orders.exec("DELETE FROM T_ORDER; DROP TABLE IF EXISTS T_IMPORTEDFILE");
+        fs::remove_all(in);
+        fs::create_directories(in);
+        fs::remove_all(dir.dataFolder() / "OLog");
+        OrderSetup fresh;
+        fresh.dataFolder = setup.dataFolder;
+        fresh.toshiba = setup.toshiba, fresh.hitachi = setup.hitachi, fresh.yuyama = setup.yuyama;
+        fresh.dyna = setup.dyna, fresh.racco = setup.racco;
+        setup = fresh;
+        readers = std::make_unique<OrderReaders>(env);
+    }
+    void slot(int n, std::string mcd, std::string pt, std::string name = "")
+    {
+        setup.slotTable[n].mcd = std::move(mcd);
+        setup.slotTable[n].orderPt = std::move(pt);
+        setup.slotTable[n].name = std::move(name);
+    }
+    void put(const std::string& name, const std::string& utf8) { qz::WriteFileAtomic(in / name, qz::ToCp932(utf8)); }
+    // One tick sees the files, the next takes the stable ones.
+    OrderReadResult twice(const std::string& kind, int n = 1, const std::string& link = "1")
+    {
+        readers->Read(kind, n, in, link, setup);
+        return readers->Read(kind, n, in, link, setup);
+    }
+    int archived() const
+    {
+        std::error_code ec;
+        int n = 0;
+        for (fs::recursive_directory_iterator it(dir.dataFolder() / "OLog", ec), end; !ec && it != end;
+             it.increment(ec))
+            n += it->is_regular_file() ? 1 : 0;
+        return n;
+    }
+    bool logged(const std::string& part) const
+    {
+        for (const auto& l : logs)
+            if (l.find(part) != std::string::npos) return true;
+        return false;
+    }
+
+    fs::path in;
+    OrderEnv env;
+    OrderSetup setup;
+    qz::SettingsTable toshiba, hitachi, yuyama, dyna, racco;
+    std::unique_ptr<OrderReaders> readers;
+    std::vector<std::string> logs, labels;
+    bool orderDbBroken = false;
+};
+
+std::string O1(const std::string& order, int patientAt, const std::string& patient, const std::string& ymd)
+{
+    return Fixed({{1, "O1"}, {9, order}, {patientAt, patient}, {132, ymd}});
+}
+
+TEST_F(ReaderTest, EveryLinkRegistersItsOrderFileThenArchivesAndRemovesIt)
+{
+    struct Case {
+        const char* kind;
+        std::function<void(ReaderTest&)> prepare;
+        const char* file;
+        std::string content;
+        const char* query;       // on the results database ("r") or the order database ("o")
+        char where;
+        std::vector<std::string> expected;
+    };
+    const std::string headers = "SELECT KENSAKIKICD, KOMOKU04, KANJYAID, KENSAYMD, STATUS, KOMOKU07 FROM T_KENSAHEAD "
+                                "ORDER BY KEYNO";
+    const Case cases[] = {
+        {"1", [](ReaderTest& t) { t.slot(1, "0040", "1", "poch"); }, "q.txt",
+         O1("Q1", 85, "00123", "240506") + "\r\n" + Fixed({{1, "O2"}, {29, "0000301"}}) + "\r\n", headers.c_str(), 'r',
+         {"0040|Q1|123|20240506|0|1"}},
+        {"2", [](ReaderTest& t) { t.slot(1, "1321", "0", ""), t.setup.slotTable[1].orderPt2 = "2"; }, "i.TXT",
+         O1("I1", 70, "55", "240506") + "\r\n" + Fixed({{1, "O2"}, {29, "9999"}, {54, "0020"}}) + "\r\n",
+         headers.c_str(), 'r', {"1321|I1|55|20240506|0|1"}},
+        {"3", [](ReaderTest& t) { t.slot(2, "0010", "3"); }, "0001uke.txt", "12345,a,b,c,d,0010\r\n1,a,b,c,d, 0010\r\n",
+         "SELECT KENSAKIKICD, KOMOKU04 = KEYNO, KANJYAID, KENSAYMD FROM T_KENSAHEAD", 'r',
+         {"0010|1|12345|20240506"}},
+        {"5", [](ReaderTest& t) { t.slot(1, "1721", "5"), t.slot(2, "2390", "5"); }, "k.csv",
+         " 20240506 ,K5,00123,カナ,名前,1,19800102\r\nshort,line\r\n",
+         "SELECT KENSAKIKICD, RENBAN, ORDERCD, KANJYAID, SEX, KENSACNT, KENTAI_NYOU FROM T_ORDER ORDER BY 1", 'r',
+         {"1721|0000|K5|00123|1|0|1", "2390|0000|K5|00123|1|0|1"}},
+        {"6", [](ReaderTest& t) { t.slot(3, "0100", "6"), t.toshiba = Table({{"0100", "T01", "x"}}); }, "IRAI1.dat",
+         O1("T1", 70, "P6", "240506") + "\r\n" + Fixed({{1, "O2"}, {29, "T01"}, {54, "T01"}}) + "\r\n",
+         headers.c_str(), 'r', {"0100|T1|P6|20240506|0|1"}},
+        {"7", [](ReaderTest& t) { t.slot(1, "0110", "7"), t.hitachi = Table({{"0110", "H01"}}); }, "a.dat",
+         Fixed({{1, "O1"}, {9, "H1"}, {85, "P7"}, {132, "240506"}}, 256) + Fixed({{1, "O2"}, {60, "H01"}}),
+         headers.c_str(), 'r', {"0110|H1|P7|20240506|0|1"}},
+        {"8", [](ReaderTest& t) { t.slot(1, "0200", "8"); }, "o.labo",
+         "Date:2024/05/06,barcode:777,orderNo:O8,ID:00123,よみ:カナ,名前:名前,sex:オス,Age:5\r\nI1,,,,,,,0200\r\nI2\r\n",
+         "SELECT KENSAYMD, RENBAN, KENSAKIKICD, ORDERCD, KANJYAID, SEX, KANJYAINFO, KENSACNT, KENSA1, KENSA2, "
+         "KENTAI_NYOU FROM T_ORDER", 'o', {"20240506|0001|0200|O8|00123|1|777|2|I1|I2|1"}},
+        {"9", [](ReaderTest& t) { t.slot(1, "0120", "9"), t.yuyama = Table({{"0120", "Y01"}}); }, "y.TXT",
+         Fixed({{1, "O1"}, {9, "20240506-1"}, {85, "P9"}}) + "\r\n" + Fixed({{1, "O2"}, {29, "Y01"}}) + "\r\n",
+         headers.c_str(), 'r', {"0120|20240506-1|P9|20240506|0|1"}},
+        {"10",
+         [](ReaderTest& t) {
+             t.slot(1, "0300", "10"), t.slot(2, "0400", "0");
+             t.dyna = Table({{"0300", "D1", "I1"}, {"0400", "D2", "I2"}});
+         },
+         "dynaOrder1.TXT",
+         "SRJ,x\r\nKJJ,D10,00123,,2024/05/06,10:30,名前,カナ,1,40,,医師\r\nKSJ,D1\r\nKSJ,D2\r\nKSJ,D1\r\nKSJ,ZZ\r\n",
+         "SELECT KENSAKIKICD, RENBAN, KENSAHM, SEX, KENSACNT, KENSA1, KENSA2 FROM T_ORDER ORDER BY 1", 'o',
+         {"0300|000001|103000|男性|2|I1|I1", "0400|000001|103000|男性|1|I2|"}},
+        {"11",
+         [](ReaderTest& t) { t.slot(1, "0500", "11"), t.racco = Table({{"0500", "R1", "I1", "装置", "項目", "S1"}}); },
+         "r.txt",
+         Fixed({{1, "O1"}, {9, "R11"}, {60, "医師"}, {85, "00042"}, {100, "カナ"}, {120, "2"}, {122, "33"},
+                {132, "240506"}, {138, "1030"}}) +
+             "\r\n" + Fixed({{1, "O2"}, {29, "R1"}, {54, "??"}}) + "\r\n",
+         "SELECT KENSAYMD, RENBAN, KENSAKIKICD, KANJYAID, SEX, KENSAHM, KENSA1, KENSA1_2, KANJYAINFO FROM T_ORDER",
+         'o', {"20240506|0001|0500|42|女性|103000|I1|S1|000001"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        reset();
+        c.prepare(*this);
+        put(c.file, c.content);
+        OrderReadResult r = twice(c.kind);
+        EXPECT_GT(r.stored, 0);
+        EXPECT_EQ(r.statusText, "オーダデータ更新中。");
+        EXPECT_EQ(c.where == 'r' ? rows(c.query) : orderRows(c.query), c.expected);
+        EXPECT_FALSE(fs::exists(in / c.file));
+        EXPECT_EQ(archived(), 1);
+    }
+}
+
+TEST_F(ReaderTest, LinksWithHeadersAlsoOpenThemAndTheSideFilesFollow)
+{
+    // Link 10: a waiting header per order row; untranslated records go on to the pass-on folder.
+    slot(1, "0300", "10", "装置300");
+    dyna = Table({{"0300", "D1", "I1"}});
+    setup.dynaOutPath = dir.root() / "out";
+    fs::create_directories(setup.dynaOutPath);
+    put("dynaOrderA.txt", "SRJ,x\r\nKJJ,A1,77,,2024/05/06,10:30\r\nKSJ,D1\r\nKSJ,ZZ\r\nXXX,y\r\n");
+    twice("10");
+    EXPECT_EQ(rows("SELECT KENSAKIKICD, KENSAKIKINAME, KOMOKU04, KANJYAID, STATUS FROM T_KENSAHEAD"),
+              (std::vector<std::string>{"0300|装置300|A1|77|0"}));
+    std::string passed;
+    qz::ReadFileBytes(setup.dynaOutPath / "dynaOrderA.txt", passed);
+    EXPECT_EQ(passed, "SRJ,x\r\nKJJ,A1,77,,2024/05/06,10:30\r\nKSJ,ZZ\r\n");
+    EXPECT_TRUE(logged("オーダデータ取得完了(OrderDyna) -- :"));
+
+    // Link 7: the control file goes with its data file, whatever the case of the extension.
+    slot(2, "0110", "7");
+    hitachi = Table({{"0110", "H01"}});
+    put("B.DAT", Fixed({{1, "O1"}, {9, "H2"}, {85, "P"}, {132, "240506"}}, 256) + Fixed({{1, "O2"}, {29, "H01"}}));
+    put("B.ctl", "");
+    twice("7", 2);
+    EXPECT_FALSE(fs::exists(in / "B.DAT"));
+    EXPECT_FALSE(fs::exists(in / "B.ctl"));
+
+    // Link 9: a receipt copy for the examination system of code 2190.
+    slot(3, "0120", "9");
+    slot(4, "2190", "0");
+    setup.slotTable[4].orderXs = "1";
+    setup.slotTable[4].orderPathRosyu = (dir.root() / "rosyu").string();
+    yuyama = Table({{"0120", "Y01"}});
+    const std::string order = O1("Y9", 85, "P", "240506") + "\r\n" + Fixed({{1, "O2"}, {29, "Y01"}}) + "\r\n";
+    put("y.TXT", order);
+    EXPECT_EQ(twice("9", 3).statusText, "連携フォルダが存在してません。");
+    EXPECT_TRUE(fs::exists(in / "y.TXT"));  // kept until the receipt can be written
+    fs::create_directories(dir.root() / "rosyu");
+    twice("9", 3);
+    std::string receipt;
+    qz::ReadFileBytes(dir.root() / "rosyu" / "RECEIPT20240506070809.DAT", receipt);
+    EXPECT_EQ(receipt, qz::ToCp932(order));
+    EXPECT_FALSE(fs::exists(in / "y.TXT"));
+}
+
+TEST_F(ReaderTest, FilesThatCannotBeStoredStayAndNothingIsStoredTwice)
+{
+    slot(1, "0040", "1", "poch");
+    const std::string qualis = O1("Q1", 85, "1", "240506") + "\r\n" + Fixed({{1, "O2"}, {29, "0000301"}}) + "\r\n";
+
+    // A file still growing waits for a tick at which it stands still.
+    put("g.txt", qualis);
+    readers->Read("1", 1, in, "1", setup);
+    put("g.txt", qualis + "\r\n");
+    EXPECT_EQ(readers->Read("1", 1, in, "1", setup).stored, 0);
+    EXPECT_TRUE(fs::exists(in / "g.txt"));
+    EXPECT_EQ(readers->Read("1", 1, in, "1", setup).stored, 1);
+
+    // An unmatched file stays and is logged once.
+    slot(1, "0041", "1");
+    put("u.txt", qualis);
+    twice("1");
+    readers->Read("1", 1, in, "1", setup);
+    EXPECT_TRUE(fs::exists(in / "u.txt"));
+    EXPECT_EQ(std::count_if(logs.begin(), logs.end(),
+                            [](const std::string& l) { return l.find("u.txt") != std::string::npos; }),
+              1);
+    fs::remove(in / "u.txt");
+
+    // No archive copy: nothing stored, the file stays; stored once the copy can be made.
+    slot(1, "0040", "1");
+    fs::remove_all(dir.dataFolder() / "OLog");
+    qz::WriteFileAtomic(dir.dataFolder() / "OLog", "blocks the folder");
+    put("c.txt", qualis);
+    twice("1");
+    EXPECT_TRUE(fs::exists(in / "c.txt"));
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM T_KENSAHEAD"), (std::vector<std::string>{"1"}));
+    fs::remove(dir.dataFolder() / "OLog");
+    readers->Read("1", 1, in, "1", setup);
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM T_KENSAHEAD"), (std::vector<std::string>{"2"}));
+
+    // The same file delivered again (or not deletable before) is removed, not registered again.
+    put("c.txt", qualis);
+    twice("1");
+    EXPECT_FALSE(fs::exists(in / "c.txt"));
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM T_KENSAHEAD"), (std::vector<std::string>{"2"}));
+    EXPECT_TRUE(logged("登録済みのオーダファイルのため削除"));
+
+    // An order database that cannot be opened leaves the files for a later tick.
+    slot(2, "0200", "8");
+    orderDbBroken = true;
+    put("o.labo", "Date:2024/05/06,,orderNo:O8\r\nI1,,,,,,,0200\r\n");
+    twice("8", 2);
+    EXPECT_TRUE(fs::exists(in / "o.labo"));
+    orderDbBroken = false;
+    readers->Read("8", 2, in, "1", setup);
+    EXPECT_FALSE(fs::exists(in / "o.labo"));
+
+    // A link-8 file without instrument code is kept; a cancel line removes the order.
+    put("n.labo", "Date:2024/05/06,,orderNo:O9\r\nI1\r\n");
+    twice("8", 2);
+    EXPECT_TRUE(fs::exists(in / "n.labo"));
+    fs::remove(in / "n.labo");
+    put("s.labo", "O8.stop\r\n");
+    twice("8", 2);
+    EXPECT_TRUE(orderRows("SELECT * FROM T_ORDER").empty());
+
+    // Folders the readers must never empty.
+    for (const fs::path& bad : {fs::path(), fs::path("/"), dir.dataFolder(), dir.dataFolder().parent_path()})
+        EXPECT_EQ(readers->Read("1", 1, bad, "1", setup).stored, 0) << bad;
+    EXPECT_TRUE(logged("オーダフォルダの指定が不正なため読込まない"));
+}
+
+TEST_F(ReaderTest, HealthCheckLinesNeverBorrowValuesAndHandOverSafely)
+{
+    slot(1, "1721", "5");
+    setup.kanjaFile = dir.root() / "kanja.txt";
+    setup.barOrderOut = true;
+    put("k.csv", "20240506,K1,P1,カナ,山田,2,19800102\r\n20240506,K2\r\n20240506,K3,P3,ｶﾅ,名前,M,1980/01/02\r\n");
+    twice("5");
+    EXPECT_EQ(rows("SELECT ORDERCD, KANJYAID, SEX FROM T_ORDER ORDER BY 1"),
+              (std::vector<std::string>{"K1|P1|2", "K3|P3|M"}));
+    EXPECT_EQ(rows("SELECT KANJYAID, BIRTHYMD FROM T_KANJYA ORDER BY 1"),
+              (std::vector<std::string>{"P1|19800102", "P3|19800102"}));
+    std::string handOver;
+    qz::ReadFileBytes(setup.kanjaFile, handOver);
+    EXPECT_EQ(qz::FromCp932(handOver), "P1,カナ,山田,1980/01/02,,女性\r\nP3,ｶﾅ,名前,,,\r\n");
+    EXPECT_EQ(labels, (std::vector<std::string>{"P1", "P3"}));
+    EXPECT_TRUE(logged("項目数が不足"));
+}
+
+} // namespace

@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <optional>
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 namespace fs = std::filesystem;
 
@@ -58,12 +59,14 @@ bool SlotHas(const OrderSetup& s, std::string_view mcd)
     return false;
 }
 
-// Slots whose first or second order link is `kind`, with an instrument code.
-std::vector<int> LinkSlots(const OrderSetup& s, std::string_view kind)
+// Slots whose first (or, with `second`, also second) order link is `kind`, with an instrument code.
+std::vector<int> LinkSlots(const OrderSetup& s, std::string_view kind, bool second = true)
 {
     std::vector<int> out;
     for (int n = 1; n <= 10; ++n)
-        if ((s.slotTable[n].orderPt == kind || s.slotTable[n].orderPt2 == kind) && !s.slotTable[n].mcd.empty()) out.push_back(n);
+        if ((s.slotTable[n].orderPt == kind || (second && s.slotTable[n].orderPt2 == kind)) &&
+            !s.slotTable[n].mcd.empty())
+            out.push_back(n);
     return out;
 }
 
@@ -73,6 +76,26 @@ std::string SexWord(std::string_view code)
     if (code == "2") return "女性";
     return "";
 }
+
+// An order-code map as the settings loader holds it: the fields of a line from the rule's first
+// column on. Field 0 is the instrument code, field 1 the outside system's test code.
+class CodeMap {
+public:
+    CodeMap(const qz::SettingsTable* table, const qz::TableRule& rule) : table_(table), first_(rule.firstColumn) {}
+    int Count() const { return table_ ? table_->Count() : 0; }
+    std::string Field(int row, int field) const { return table_ ? table_->Cell(row, first_ + field) : std::string(); }
+    // The first row from `from` on whose test code is `code`; 0 when none.
+    int Find(std::string_view code, int from = 1) const
+    {
+        for (int r = from; r <= Count(); ++r)
+            if (table_->Cell(r, first_ + 1) == code) return r;
+        return 0;
+    }
+
+private:
+    const qz::SettingsTable* table_;
+    int first_;
+};
 
 // A new waiting header; `ownKey`: the header is its own order number.
 void Header(Context& c, const std::string& orderNo, std::string kanjyaId, const std::string& ymd,
@@ -112,6 +135,7 @@ Outcome ReadQualis(Context& c)
         ++out.stored;
     }
     if (out.stored == 0) out = {0, true, "オーダ対象の装置がないため残す", ""};
+    else out.status = kUpdating;
     return out;
 }
 
@@ -152,6 +176,7 @@ Outcome ReadIppo(Context& c)
                 ++out.stored;
             }
     if (out.stored == 0) out = {0, true, "オーダ対象の装置がないため残す", ""};
+    else out.status = kUpdating;
     return out;
 }
 
@@ -173,6 +198,7 @@ Outcome ReadQZBase(Context& c)
             }
     }
     if (out.stored == 0) out = {0, true, "オーダ対象の装置がないため残す", ""};
+    else out.status = kUpdating;
     return out;
 }
 
@@ -182,7 +208,9 @@ std::string HandOverField(std::string_view s) { return qz::ReplaceAll(s, ",", "�
 
 Outcome ReadKenshin(Context& c)
 {
-    const std::vector<int> slotTable = LinkSlots(*c.setup, "5");
+    // The health-check rows go to the instruments of the slots whose first order link it is, also
+    // for a file read through a second link (the patients and the hand-over are made all the same).
+    const std::vector<int> slotTable = LinkSlots(*c.setup, "5", false);
     std::vector<std::string> handOver;
     OrderWriter writer(*c.results);
     Outcome out;
@@ -205,6 +233,7 @@ Outcome ReadKenshin(Context& c)
             writer.Save(row);
             if (c.setup->barOrderOut) c.labels.push_back({f[2], "", ""});
             ++out.stored;
+            out.status = kUpdating;
         }
         qz::db::KanjyaSave(*c.results, f[2], f[4], f[3], f[5], f[6], "");
         if (c.setup->kanjaFile.empty()) continue;
@@ -231,8 +260,10 @@ struct FixedLayout {
     bool dateFromOrderNo;  // empty date: characters 9-16
 };
 
-Outcome RegisterFixed(Context& c, const std::vector<FixedLine>& records, const FixedLayout& lay,
-                      const qz::SettingsTable* map)
+// Every "O1" record is an order: it sets the update flag and the status text even when none of
+// its codes leads to a configured instrument. Nothing is logged (the ordering system's codes that
+// this installation does not measure are no fault).
+Outcome RegisterFixed(Context& c, const std::vector<FixedLine>& records, const FixedLayout& lay, const CodeMap& map)
 {
     struct Order { std::string no, id, ymd; std::vector<std::string> kiki; };
     std::vector<Order> orders;
@@ -241,14 +272,13 @@ Outcome RegisterFixed(Context& c, const std::vector<FixedLine>& records, const F
             std::string d = f.Field(132, 137);
             std::string ymd = !d.empty() ? "20" + d : lay.dateFromOrderNo ? f.Field(9, 16) : "20";
             orders.push_back({f.Field(9, 28), f.Field(lay.patientFrom, lay.patientTo), ymd, {}});
-        } else if (f.Kind() == "O2" && !orders.empty() && map) {
+        } else if (f.Kind() == "O2" && !orders.empty()) {
             for (int k = 0; k < lay.codeCount; ++k) {
                 std::string code = f.Field(29 + lay.codeStep * k, 43 + lay.codeStep * k);
                 if (code.empty()) continue;
                 auto& list = orders.back().kiki;
-                for (int r = 1; r <= map->Count(); ++r) {
-                    if (map->Cell(r, 1) != code) continue;
-                    const std::string& kiki = map->Cell(r, 0);
+                for (int r = map.Find(code); r != 0; r = map.Find(code, r + 1)) {
+                    const std::string kiki = map.Field(r, 0);
                     if (kiki.empty() || std::find(list.begin(), list.end(), kiki) != list.end()) continue;
                     list.push_back(kiki);
                     break;
@@ -257,17 +287,12 @@ Outcome RegisterFixed(Context& c, const std::vector<FixedLine>& records, const F
         }
     }
     Outcome out;
-    for (const Order& o : orders)
-        for (const std::string& kiki : o.kiki) {
-            if (!SlotHas(*c.setup, kiki)) {
-                c.log("装置が登録されていないためオーダ登録なし :" + c.file.filename().string() + ":" + o.no + ":" + kiki);
-                continue;
-            }
-            Header(c, o.no, o.id, o.ymd, kiki, SlotName(*c.setup, kiki));
-            ++out.stored;
-        }
-    if (out.stored == 0 && !orders.empty())
-        c.log("登録できるオーダがないファイルを処理 :" + c.file.filename().string());
+    for (const Order& o : orders) {
+        ++out.stored;
+        out.status = kUpdating;
+        for (const std::string& kiki : o.kiki)
+            if (SlotHas(*c.setup, kiki)) Header(c, o.no, o.id, o.ymd, kiki, SlotName(*c.setup, kiki));
+    }
     return out;
 }
 
@@ -280,7 +305,8 @@ std::vector<FixedLine> LineRecords(const std::string& text)
 
 Outcome ReadTosmec(Context& c)
 {
-    return RegisterFixed(c, LineRecords(c.text), {70, 84, 25, 9, false}, c.setup->toshiba);
+    return RegisterFixed(c, LineRecords(c.text), {70, 84, 25, 9, false},
+                         CodeMap(c.setup->toshiba, qz::table_rules::OrderToshiba()));
 }
 
 Outcome ReadHiSeed(Context& c)
@@ -289,26 +315,25 @@ Outcome ReadHiSeed(Context& c)
     std::vector<FixedLine> records;
     for (std::size_t start = 0; start < all.size(); start += 256)
         records.emplace_back(all.substr(start, 255));
-    Outcome out = RegisterFixed(c, records, {85, 99, 31, 7, false}, c.setup->hitachi);
-    // The control file of the data file: same name, extension ".ctl" in any case.
+    Outcome out = RegisterFixed(c, records, {85, 99, 31, 7, false},
+                                CodeMap(c.setup->hitachi, qz::table_rules::OrderHitachi()));
+    // The control file of the data file: its name with ".dat" made ".ctl". The replacement keeps
+    // the case, so the control file of "X.DAT" is not found and stays, as the ordering system
+    // expects; it is looked for beside the data file only.
     fs::path data = c.file;
     c.afterDelete.push_back([data] {
         std::error_code ec;
-        const std::string stem = qz::AsciiLower(data.stem().string());
-        for (fs::directory_iterator it(data.parent_path(), ec), end; !ec && it != end; it.increment(ec)) {
-            const fs::path& p = it->path();
-            if (qz::AsciiLower(p.stem().string()) == stem && qz::AsciiLower(p.extension().string()) == ".ctl") {
-                std::error_code rm;
-                fs::remove(p, rm);
-            }
-        }
+        const std::string name = data.filename().string();
+        const std::string ctl = qz::ReplaceAll(name, ".dat", ".ctl");
+        if (ctl != name) fs::remove(data.parent_path() / ctl, ec);
     });
     return out;
 }
 
 Outcome ReadYuyama(Context& c)
 {
-    Outcome out = RegisterFixed(c, LineRecords(c.text), {85, 99, 25, 9, true}, c.setup->yuyama);
+    Outcome out = RegisterFixed(c, LineRecords(c.text), {85, 99, 25, 9, true},
+                                CodeMap(c.setup->yuyama, qz::table_rules::OrderYuyama()));
     for (int n = 1; n <= 10; ++n) {
         const OrderSlot& s = c.setup->slotTable[n];
         if (s.mcd != "2190" || s.orderXs != "1") continue;
@@ -344,8 +369,7 @@ Outcome ReadQZOrder(Context& c)
     if (first.size() > 5 && first.compare(first.size() - 5, 5, ".stop") == 0 && first.find(',') == std::string::npos) {
         std::string orderNo = qz::Trim(first.substr(0, first.size() - 5));
         OrderDelete(*c.orders, orderNo);
-        c.log("オーダ取消 :" + orderNo);
-        return {1, false, "", ""};
+        return {};
     }
     std::vector<std::string> h = qz::Split(lines[0], ',');
     auto field = [&](std::size_t i, const char* key) {
@@ -372,7 +396,8 @@ Outcome ReadQZOrder(Context& c)
     row.count = static_cast<std::int64_t>(row.items.size());
     OrderSave(*c.orders, row);
     if (c.setup->barOrderOut) c.labels.push_back({row.kanjyaId, "", ""});
-    return {1, false, "", ""};
+    // The order table's own list shows the order; the main lists are not refreshed for it.
+    return {};
 }
 
 // ---- order link 10 -------------------------------------------------------------------------
@@ -382,7 +407,7 @@ Outcome ReadDynamics(Context& c)
     struct Group { OrderRow order; std::vector<std::pair<std::string, std::string>> items; };
     std::vector<Group> groups;
     std::vector<std::string> passOn;
-    const qz::SettingsTable* map = c.setup->dyna;
+    const CodeMap map(c.setup->dyna, qz::table_rules::OrderDyna());
     std::vector<std::string> rawLines = Lines(c.bytes);
     std::vector<std::string> lines = Lines(c.text);
     for (std::size_t i = 0; i < lines.size(); ++i) {
@@ -401,18 +426,17 @@ Outcome ReadDynamics(Context& c)
             groups.push_back({o, {}});
         } else if (f[0] == "KSJ") {
             const std::string code = field(1);
-            int hit = 0;
-            for (int r = 1; map && r <= map->Count() && !hit; ++r)
-                if (map->Cell(r, 1) == code) hit = r;
+            const int hit = map.Find(code);
             if (!hit) passOn.push_back(raw);
             else if (groups.empty()) c.log("受付情報の前の検査のため読み飛ばし :" + c.file.filename().string() + ":" + code);
-            else groups.back().items.push_back({map->Cell(hit, 0), map->Cell(hit, 2)});
+            else groups.back().items.push_back({map.Field(hit, 0), map.Field(hit, 2)});
         }
     }
     std::set<std::string> deleted;
     for (const Group& g : groups)
         if (deleted.insert(g.order.orderCd).second) OrderDelete(*c.orders, g.order.orderCd);
-    Outcome out;
+    // Every file read counts as an update of the orders, whatever it held.
+    Outcome out{1, false, "", ""};
     for (const Group& g : groups) {
         for (const auto& [kiki, item] : g.items) {
             OrderRow r = g.order;
@@ -424,7 +448,6 @@ Outcome ReadDynamics(Context& c)
         const OrderSetup* s = c.setup;
         OrderKeyNoGet(*c.orders, *c.results, g.order.ymd, "000001", g.order.orderCd, c.link,
                       [s](std::string_view k) { return SlotName(*s, k); }, s->barOrderOut ? &c.labels : nullptr);
-        ++out.stored;
     }
     std::error_code ec;
     const fs::path& outPath = c.setup->dynaOutPath;
@@ -439,11 +462,12 @@ Outcome ReadDynamics(Context& c)
 
 // ---- order link 11 -------------------------------------------------------------------------
 
+// One file's orders are collected; they are stored for the whole call at once (StoreRacco), so
+// that an order number sent in two files of one call is deleted once, before any of its rows are
+// saved, and neither file's rows remove the other's.
 Outcome ReadRacco(Context& c)
 {
-    const qz::SettingsTable* map = c.setup->racco;
-    std::vector<RaccoOrder> orders;
-    std::vector<bool> hadItems;
+    const CodeMap map(c.setup->racco, qz::table_rules::OrderRacco());
     for (const std::string& line : Lines(c.text)) {
         FixedLine f(line);
         if (f.Kind() == "O1") {
@@ -460,38 +484,37 @@ Outcome ReadRacco(Context& c)
             char renban[16];
             std::snprintf(renban, sizeof renban, "%04d", ++c.raccoRenban);
             o.renban = renban;
-            orders.push_back(o);
-            hadItems.push_back(false);
-        } else if (f.Kind() == "O2" && !orders.empty()) {
-            hadItems.back() = true;
+            c.raccoOrders.push_back(o);
+            c.raccoHadItems.push_back(false);
+        } else if (f.Kind() == "O2" && !c.raccoOrders.empty()) {
+            c.raccoHadItems.back() = true;
             for (int k = 0; k < 9; ++k) {
                 std::string code = f.Field(29 + 25 * k, 45 + 25 * k);
                 if (code.empty()) continue;
-                int hit = 0;
-                for (int r = 1; map && r <= map->Count() && !hit; ++r)
-                    if (map->Cell(r, 1) == code) hit = r;
-                if (hit)
-                    orders.back().items.push_back({map->Cell(hit, 0), map->Cell(hit, 2), map->Cell(hit, 3),
-                                                   map->Cell(hit, 5)});
-                else
-                    c.log("オーダコード表にない検査 :" + c.file.filename().string() + ":" + code);
+                if (const int hit = map.Find(code))  // a code not in the map is dropped
+                    c.raccoOrders.back().items.push_back(
+                        {map.Field(hit, 0), map.Field(hit, 2), map.Field(hit, 3), map.Field(hit, 5)});
             }
         }
     }
+    return {};
+}
+
+Outcome StoreRacco(Context& c)
+{
     std::vector<RaccoOrder> withItems;
-    for (std::size_t i = 0; i < orders.size(); ++i)
-        if (hadItems[i]) {
-            OrderDelete(*c.orders, orders[i].orderNo);
-            withItems.push_back(orders[i]);
+    for (std::size_t i = 0; i < c.raccoOrders.size(); ++i)
+        if (c.raccoHadItems[i]) {
+            OrderDelete(*c.orders, c.raccoOrders[i].orderNo);
+            withItems.push_back(c.raccoOrders[i]);
         }
     static const qz::SettingsTable kEmpty;
-    OrderKensaSave(*c.orders, *c.results, withItems, c.link, map ? *map : kEmpty,
+    OrderKensaSave(*c.orders, *c.results, withItems, c.link, c.setup->racco ? *c.setup->racco : kEmpty,
                    c.setup->barOrderOut ? &c.labels : nullptr, [&c](const RaccoOrder& o, const RaccoItem& i) {
                        c.log("検査項目が40を超えたため項目列なし :" + o.orderNo + ":" + i.kikiCd + ":" + i.itemCd);
                    });
-    Outcome out;
-    for (const RaccoOrder& o : withItems) out.stored += o.items.empty() ? 0 : 1;
-    return out;
+    // The call updates the orders whatever its files held.
+    return {1, false, "", ""};
 }
 
 // ---- the link table ------------------------------------------------------------------------
@@ -501,24 +524,54 @@ enum Uses { kResults = 1, kOrders = 2 };
 struct LinkRow {
     std::string_view kind;
     std::string_view pattern;
+    std::string_view workList;
+    bool workListBlankEnd;
     int uses;  // databases written
     bool identityInOrders;
+    bool archive;
     Outcome (*read)(Context&);
+    Outcome (*finish)(Context&);
     const char* doneLog;
 };
 
 const LinkRow kLinks[] = {
-    {"1", "*.txt", kResults, false, ReadQualis, nullptr},
-    {"2", "*.txt", kResults, false, ReadIppo, nullptr},
-    {"3", "*.txt", kResults, false, ReadQZBase, nullptr},
-    {"5", "*.csv", kResults, false, ReadKenshin, nullptr},
-    {"6", "irai*.dat", kResults, false, ReadTosmec, nullptr},
-    {"7", "*.dat", kResults, false, ReadHiSeed, nullptr},
-    {"8", "*.labo", kOrders, true, ReadQZOrder, nullptr},
-    {"9", "*.txt", kResults, false, ReadYuyama, nullptr},
-    {"10", "dynaorder*.txt", kResults | kOrders, true, ReadDynamics, "オーダデータ取得完了(OrderDyna) -- :"},
-    {"11", "*.txt", kResults | kOrders, true, ReadRacco, "オーダデータ取得完了(OrderRacco) -- :"},
+    {"1", "*.txt", "WkOrder.txt", false, kResults, false, true, ReadQualis, nullptr, nullptr},
+    {"2", "*.txt", "WkOrder.txt", false, kResults, false, true, ReadIppo, nullptr, nullptr},
+    {"3", "*.txt", "WkOrderR.txt", true, kResults, false, true, ReadQZBase, nullptr, nullptr},
+    {"5", "*.csv", "WkOrder.txt", true, kResults, false, true, ReadKenshin, nullptr, nullptr},
+    {"6", "irai*.dat", "WkOrderT.txt", true, kResults, false, true, ReadTosmec, nullptr, nullptr},
+    {"7", "*.dat", "WkOrderH.txt", true, kResults, false, true, ReadHiSeed, nullptr, nullptr},
+    {"8", "*.labo", "WkOrderR.txt", false, kOrders, true, false, ReadQZOrder, nullptr, nullptr},
+    {"9", "*.txt", "WkOrderY.txt", true, kResults, false, true, ReadYuyama, nullptr, nullptr},
+    {"10", "dynaorder*.txt", "WkOrderD.txt", false, kResults | kOrders, true, false, ReadDynamics, nullptr,
+     "オーダデータ取得完了(OrderDyna) -- :"},
+    {"11", "*.txt", "WkOrderRacco.txt", false, kResults | kOrders, true, true, ReadRacco, StoreRacco,
+     "オーダデータ取得完了(OrderRacco) -- :"},
 };
+
+// The work list of a call: the paths found, each ended by CR LF (and an empty line at the end
+// where the link writes one), replaced at every call that finds files.
+void WriteWorkList(const fs::path& dataFolder, std::string_view name, bool blankEnd, const std::vector<fs::path>& files)
+{
+    if (name.empty() || dataFolder.empty()) return;
+    std::string text;
+    for (const fs::path& p : files) text += p.string() + "\r\n";
+    if (blankEnd) text += "\r\n";
+    qz::WriteFileAtomic(dataFolder / name, qz::ToCp932(text));
+}
+
+// The identity under which a stored file is remembered: its name with the inode and modification
+// time of this copy on disk. The same file found again (its delete failed, or the program stopped
+// between the commit and the delete) matches; a new delivery of the same order file does not.
+std::string DiskIdentityName(const fs::path& p)
+{
+    std::string name = p.filename().string();
+    struct stat st {};
+    if (::stat(p.c_str(), &st) == 0)
+        name += "|" + std::to_string(st.st_ino) + "|" + std::to_string(st.st_mtim.tv_sec) + "." +
+                std::to_string(st.st_mtim.tv_nsec);
+    return name;
+}
 
 } // namespace
 
@@ -546,10 +599,14 @@ OrderReadResult OrderReaders::Read(std::string_view kind, int slot, const fs::pa
         if (r.kind == kind) {
             FileRule rule;
             rule.pattern = std::string(r.pattern);
+            rule.workList = std::string(r.workList);
+            rule.workListBlankEnd = r.workListBlankEnd;
             rule.usesResults = (r.uses & kResults) != 0;
             rule.usesOrders = (r.uses & kOrders) != 0;
             rule.identityInOrders = r.identityInOrders;
+            rule.archive = r.archive;
             rule.read = r.read;
+            if (r.finish) rule.finish = r.finish;
             rule.doneLog = r.doneLog ? r.doneLog : "";
             return ReadFiles(rule, slot, folder, link, setup);
         }
@@ -567,6 +624,7 @@ OrderReadResult OrderReaders::ReadFiles(const FileRule& rule, int slot, const fs
     }
     auto files = qz::FileSearch(folder, rule.pattern);
     if (!files || files->empty()) return result;
+    WriteWorkList(setup.dataFolder, rule.workList, rule.workListBlankEnd, *files);
 
     // A file is taken once it shows the same size and time as at the previous call.
     qz::SteadyFiles& steady = seen_[folder.string()];
@@ -595,71 +653,101 @@ OrderReadResult OrderReaders::ReadFiles(const FileRule& rule, int slot, const fs
         ~CloseOrders() { if (open && env.closeOrderDb) env.closeOrderDb(); }
     } closeOrders{env_, c.orders != nullptr};
 
-    for (const fs::path& p : ready) {
-        const std::string name = p.filename().string();
-        const std::uintmax_t size = steady.Seen(p) ? steady.Seen(p)->size : 0;
-        const std::string key = p.string() + "|" + std::to_string(size);
-        std::error_code ec;
-        if (size == 0) {
-            fs::remove(p, ec);
-            continue;
-        }
-        c.file = p;
-        if (!qz::ReadFileBytes(p, c.bytes)) {
-            LogOnce(key, "オーダファイルが読めないため残す :" + p.string());
-            continue;
-        }
-        c.text = qz::FromCp932(c.bytes);
-        c.labels.clear();
-        c.afterDelete.clear();
-        Outcome out;
-        try {
-            qz::sql::Database& idDb = rule.identityInOrders ? *c.orders : *c.results;
-            const qz::db::FileIdentity id = qz::db::FileIdentity::Of(name, c.bytes);
-            qz::db::CreateImportedFilesTable(idDb);
+    // One transaction per file, or one for the whole call when the link stores its files together.
+    if (rule.finish) {
+        StoreBatch(rule, c, ready, steady, result);
+    } else {
+        for (const fs::path& p : ready)
+            if (!StoreBatch(rule, c, {p}, steady, result)) break;
+    }
+    if (!rule.doneLog.empty() && result.taken > 0 && env_.log) env_.log(rule.doneLog + qz::LogTimeText(Now()));
+    return result;
+}
+
+bool OrderReaders::StoreBatch(const FileRule& rule, Context& c, const std::vector<fs::path>& batch,
+                              qz::SteadyFiles& steady, OrderReadResult& result)
+{
+    struct Taken { fs::path path; std::string key; };
+    std::vector<Taken> taken;
+    c.labels.clear();
+    c.afterDelete.clear();
+    c.raccoOrders.clear();
+    c.raccoHadItems.clear();
+    Outcome total;
+    std::string key;  // of the file at hand, for the messages
+    std::error_code ec;
+    try {
+        qz::sql::Database& idDb = rule.identityInOrders ? *c.orders : *c.results;
+        qz::db::CreateImportedFilesTable(idDb);
+        std::optional<qz::sql::Transaction> tr, to;
+        if (c.results) tr.emplace(*c.results);
+        if (c.orders) to.emplace(*c.orders);
+        for (const fs::path& p : batch) {
+            const std::uintmax_t size = steady.Seen(p) ? steady.Seen(p)->size : 0;
+            key = p.string() + "|" + std::to_string(size);
+            if (size == 0) {
+                fs::remove(p, ec);
+                continue;
+            }
+            c.file = p;
+            if (!qz::ReadFileBytes(p, c.bytes)) {
+                LogOnce(key, "オーダファイルが読めないため残す :" + p.string());
+                continue;
+            }
+            c.text = qz::FromCp932(c.bytes);
+            const qz::db::FileIdentity id = qz::db::FileIdentity::Of(DiskIdentityName(p), c.bytes);
             if (qz::db::IsImported(idDb, id)) {
                 fs::remove(p, ec);
                 LogOnce(key, "登録済みのオーダファイルのため削除 :" + p.string());
                 continue;
             }
-            std::optional<qz::sql::Transaction> tr, to;
-            if (c.results) tr.emplace(*c.results);
-            if (c.orders) to.emplace(*c.orders);
-            out = rule.read(c);
+            Outcome out = rule.read(c);
             if (out.keep) {
                 LogOnce(key, out.why + " :" + p.string());
                 if (!out.status.empty()) result.statusText = out.status;
-                continue;
+                continue;  // alone in its batch: what it wrote is rolled back
+
             }
             qz::db::MarkImported(idDb, id, c.stamp);
-            const fs::path copy = archive_->CopyPath("OLog", 0, qz::TimeStamp(Now()), archive_->NextNumber(), "dat");
-            fs::create_directories(copy.parent_path(), ec);
-            if (!qz::WriteFileAtomic(copy, c.bytes)) {
-                LogOnce(key, "オーダファイルの控えが作れないため残す :" + p.string());
-                continue;
+            if (rule.archive) {
+                const fs::path copy = archive_->CopyPath("OLog", 0, qz::TimeStamp(Now()), archive_->NextNumber(), "dat");
+                fs::create_directories(copy.parent_path(), ec);
+                // Without its copy nothing of the batch is stored: the files wait for a later tick.
+                if (!qz::WriteFileAtomic(copy, c.bytes))
+                    throw std::runtime_error("オーダファイルの控えが作れないため残す");
             }
-            if (tr) tr->commit();
-            if (to) to->commit();
-        } catch (const qz::sql::SqliteError& e) {
-            if (qz::sql::IsBusy(e)) {
-                LogOnce("busy" + c.stamp, "データベースが使用中のためオーダ取込待ち :" + p.string());
-                break;
-            }
-            LogOnce(key, "オーダが登録できないため残す :" + p.string() + ":" + e.what());
-            continue;
-        } catch (const std::exception& e) {
-            LogOnce(key, "オーダが登録できないため残す :" + p.string() + ":" + e.what());
-            continue;
+            taken.push_back({p, key});
+            total.stored += out.stored;
+            if (!out.status.empty()) total.status = out.status;
         }
-        if (!fs::remove(p, ec) || ec) LogOnce(key, "オーダファイルが削除できません :" + p.string());
-        for (auto& f : c.afterDelete) f();
-        if (env_.printLabel)
-            for (const Label& l : c.labels) env_.printLabel(l);
-        result.stored += out.stored;
-        if (out.stored > 0) result.statusText = kUpdating;
+        if (taken.empty()) return true;
+        if (rule.finish) {
+            const Outcome f = rule.finish(c);
+            total.stored += f.stored;
+            if (!f.status.empty()) total.status = f.status;
+        }
+        if (tr) tr->commit();
+        if (to) to->commit();
+    } catch (const qz::sql::SqliteError& e) {
+        if (qz::sql::IsBusy(e)) {
+            LogOnce("busy" + c.stamp, "データベースが使用中のためオーダ取込待ち :" + c.file.string());
+            return false;
+        }
+        LogOnce(key, "オーダが登録できないため残す :" + c.file.string() + ":" + e.what());
+        return true;
+    } catch (const std::exception& e) {
+        LogOnce(key, std::string(e.what()) + " :" + c.file.string());
+        return true;
     }
-    if (!rule.doneLog.empty() && result.stored > 0 && env_.log) env_.log(rule.doneLog + qz::LogTimeText(Now()));
-    return result;
+    for (const Taken& t : taken)
+        if (!fs::remove(t.path, ec) || ec) LogOnce(t.key, "オーダファイルが削除できません :" + t.path.string());
+    for (auto& f : c.afterDelete) f();
+    if (env_.printLabel)
+        for (const Label& l : c.labels) env_.printLabel(l);
+    result.taken += static_cast<int>(taken.size());
+    result.stored += total.stored;
+    if (!total.status.empty()) result.statusText = total.status;
+    return true;
 }
 
 } // namespace qz::orders

@@ -2,9 +2,11 @@
 // The readers of the order folders (order links 1, 2, 3, 5, 6, 7, 8, 9, 10 and 11), run by the
 // main timer for a slot's order link. Every link goes through one order-file pass: a file is
 // taken only once it is stable (same size and time at two ticks in a row), its rows are stored
-// in one transaction together with the file's identity, an archive copy is made in OLog, and only
-// then is the file deleted. A file that cannot be stored stays (logged once); a file whose
-// identity is already stored is removed without storing it again; a busy or missing database
+// in one transaction together with the file's identity, an archive copy is made in OLog (where the
+// link keeps copies), and only then is the file deleted. A file that cannot be stored stays
+// (logged once); the very file stored before (found again because it could not be deleted after
+// its commit) is removed without storing it again, while an order file delivered again (a new
+// copy on disk, even with the same name and bytes) is registered again; a busy or missing database
 // leaves the files for a later tick. What differs between the links is a row of the link table.
 #include "base/foundation/Files.h"
 #include "base/orders/OrderRows.h"
@@ -54,8 +56,9 @@ struct OrderEnv {
 };
 
 struct OrderReadResult {
-    int stored = 0;          // orders (rows, headers or cancels) stored
+    int stored = 0;          // orders taken in (each raises the main window's update flag)
     int files = 0;           // stable files taken up (stored, kept or removed as empty)
+    int taken = 0;           // files stored and removed
     std::string statusText;  // for the status bar, "" when nothing to show
 };
 
@@ -83,9 +86,11 @@ public:
         std::vector<std::function<void()>> afterDelete;
         std::function<void(const std::string&)> log;
         int raccoRenban = 0;  // order lines of order link 11 in this call
+        std::vector<RaccoOrder> raccoOrders;  // the call's order lines of order link 11
+        std::vector<bool> raccoHadItems;      // ... and whether each had an "O2" record
     };
     struct Outcome {
-        int stored = 0;
+        int stored = 0;       // orders taken in: each raises the main window's update flag
         bool keep = false;    // leave the file (why: the log text)
         std::string why;
         std::string status;   // status-bar text
@@ -94,21 +99,31 @@ public:
     // reader of one file (run inside the file's transactions).
     struct FileRule {
         std::string pattern;          // files listed below the folder (FileSearch)
+        std::string workList;         // the list of the files found, in the data folder; "" none
+        bool workListBlankEnd = false;  // the list ends with one empty line
         bool usesResults = false;
         bool usesOrders = false;
         bool identityInOrders = false;  // where the file identities go
+        bool archive = true;          // a copy of each stored file goes to OLog
+        // Reads one file. With `finish`, all files of a call are read first (the reader only
+        // collects, writing nothing) and `finish` stores what they gave, in one transaction.
         std::function<Outcome(Context&)> read;
-        std::string doneLog;          // logged after a call that stored something; "" none
+        std::function<Outcome(Context&)> finish;
+        std::string doneLog;          // logged after a call that took files; "" none
         // Told the stable files of a call before the first is read.
         std::function<void(const std::vector<std::filesystem::path>&)> taking;
     };
     // The one order-file pass every link runs: the stable files of `rule.pattern` below `folder`,
-    // each stored in one transaction with its identity, archived in OLog, then deleted.
+    // each stored in one transaction with its identity (all of them in one, for a rule with
+    // `finish`), archived in OLog, then deleted.
     OrderReadResult ReadFiles(const FileRule& rule, int slot, const std::filesystem::path& folder,
                               std::string_view link, const OrderSetup& setup);
 
 private:
     std::chrono::system_clock::time_point Now() const;
+    // Stores a batch of files in one transaction. False when the database is busy (the call ends).
+    bool StoreBatch(const FileRule& rule, Context& c, const std::vector<std::filesystem::path>& batch,
+                    qz::SteadyFiles& steady, OrderReadResult& result);
     void LogOnce(const std::string& key, const std::string& message);
 
     OrderEnv env_;

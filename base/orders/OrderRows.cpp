@@ -304,8 +304,10 @@ int OrderKeyNoGet(Database& orderDb, Database& results, std::string_view ymd, st
 
 std::string OrderCodeCompare(const qz::SettingsTable& raccoMap, std::string_view itemCd)
 {
+    // The loader keeps a line's fields from the rule's first column on.
+    const int first = qz::table_rules::OrderRacco().firstColumn;
     for (int r = 1; r <= raccoMap.Count(); ++r)
-        if (raccoMap.Cell(r, 2) == itemCd) return raccoMap.Cell(r, 4);
+        if (raccoMap.Cell(r, first + 2) == itemCd) return raccoMap.Cell(r, first + 4);
     return "";
 }
 

@@ -136,7 +136,8 @@ struct RaccoOrder {
     std::string orderNo, doctor, kanjyaId, name, kana, sex, age, ymd, hm, renban;
     std::vector<RaccoItem> items;
 };
-// Item name of the first map row (column 2 = item code) -> column 4; "" when none.
+// Item name (the line's fifth field) of the first map line whose third field is the item code;
+// "" when none.
 std::string OrderCodeCompare(const qz::SettingsTable& raccoMap, std::string_view itemCd);
 // Registers the orders: each new item goes into the T_ORDER row of its line and instrument
 // (with the line's label number), into the waiting header of patient, date, instrument and

@@ -73,6 +73,21 @@ public:
         setup.slotTable[n].name = std::move(name);
     }
     void put(const std::string& name, const std::string& utf8) { qz::WriteFileAtomic(in / name, qz::ToCp932(utf8)); }
+    // An order-code map as a site writes it (CP932, CR LF, fields: instrument code, the outside
+    // system's test code, ...), loaded by the program's own loader.
+    qz::SettingsTable map(const qz::TableRule& rule, const std::vector<std::string>& lines)
+    {
+        std::string text;
+        for (const std::string& l : lines) text += l + "\r\n";
+        qz::WriteFileAtomic(dir.dataFolder() / std::string(rule.fileName), qz::ToCp932(text));
+        qz::SettingsTables t(dir.dataFolder());
+        const std::string_view f = rule.fileName;
+        if (f == qz::table_rules::OrderToshiba().fileName) return t.OrderToshibaRead(), t.OrderToshibaTable;
+        if (f == qz::table_rules::OrderHitachi().fileName) return t.OrderHitachiRead(), t.OrderHitachiTable;
+        if (f == qz::table_rules::OrderYuyama().fileName) return t.OrderYuyamaRead(), t.OrderYuyamaTable;
+        if (f == qz::table_rules::OrderDyna().fileName) return t.OrderDynaRead(), t.OrderDynaTable;
+        return t.OrderRaccoRead(), t.OrderRaccoTable;
+    }
     // One tick sees the files, the next takes the stable ones.
     OrderReadResult twice(const std::string& kind, int n = 1, const std::string& link = "1")
     {
@@ -119,6 +134,9 @@ TEST_F(ReaderTest, EveryLinkRegistersItsOrderFileThenArchivesAndRemovesIt)
         const char* query;       // on the results database ("r") or the order database ("o")
         char where;
         std::vector<std::string> expected;
+        bool updates = true;     // raises the update flag
+        const char* status = "オーダデータ更新中。";
+        int copies = 1;          // archive copies in OLog
     };
     const std::string headers = "SELECT KENSAKIKICD, KOMOKU04, KANJYAID, KENSAYMD, STATUS, KOMOKU07 FROM T_KENSAHEAD "
                                 "ORDER BY KEYNO";
@@ -136,36 +154,42 @@ TEST_F(ReaderTest, EveryLinkRegistersItsOrderFileThenArchivesAndRemovesIt)
          " 20240506 ,K5,00123,カナ,名前,1,19800102\r\nshort,line\r\n",
          "SELECT KENSAKIKICD, RENBAN, ORDERCD, KANJYAID, SEX, KENSACNT, KENTAI_NYOU FROM T_ORDER ORDER BY 1", 'r',
          {"1721|0000|K5|00123|1|0|1", "2390|0000|K5|00123|1|0|1"}},
-        {"6", [](ReaderTest& t) { t.slot(3, "0100", "6"), t.toshiba = Table({{"0100", "T01", "x"}}); }, "IRAI1.dat",
+        {"6", [](ReaderTest& t) {
+             t.slot(3, "0100", "6");
+             t.toshiba = t.map(qz::table_rules::OrderToshiba(), {"'検査機器コード,検査コード,検査名", "0100,T01,x"});
+         }, "IRAI1.dat",
          O1("T1", 70, "P6", "240506") + "\r\n" + Fixed({{1, "O2"}, {29, "T01"}, {54, "T01"}}) + "\r\n",
          headers.c_str(), 'r', {"0100|T1|P6|20240506|0|1"}},
-        {"7", [](ReaderTest& t) { t.slot(1, "0110", "7"), t.hitachi = Table({{"0110", "H01"}}); }, "a.dat",
+        {"7", [](ReaderTest& t) { t.slot(1, "0110", "7"), t.hitachi = t.map(qz::table_rules::OrderHitachi(), {"0110,H01"}); }, "a.dat",
          Fixed({{1, "O1"}, {9, "H1"}, {85, "P7"}, {132, "240506"}}, 256) + Fixed({{1, "O2"}, {60, "H01"}}),
          headers.c_str(), 'r', {"0110|H1|P7|20240506|0|1"}},
         {"8", [](ReaderTest& t) { t.slot(1, "0200", "8"); }, "o.labo",
          "Date:2024/05/06,barcode:777,orderNo:O8,ID:00123,よみ:カナ,名前:名前,sex:オス,Age:5\r\nI1,,,,,,,0200\r\nI2\r\n",
          "SELECT KENSAYMD, RENBAN, KENSAKIKICD, ORDERCD, KANJYAID, SEX, KANJYAINFO, KENSACNT, KENSA1, KENSA2, "
-         "KENTAI_NYOU FROM T_ORDER", 'o', {"20240506|0001|0200|O8|00123|1|777|2|I1|I2|1"}},
-        {"9", [](ReaderTest& t) { t.slot(1, "0120", "9"), t.yuyama = Table({{"0120", "Y01"}}); }, "y.TXT",
+         "KENTAI_NYOU FROM T_ORDER", 'o', {"20240506|0001|0200|O8|00123|1|777|2|I1|I2|1"}, false, "", 0},
+        {"9", [](ReaderTest& t) { t.slot(1, "0120", "9"), t.yuyama = t.map(qz::table_rules::OrderYuyama(), {" 0120 , Y01 ,名"}); }, "y.TXT",
          Fixed({{1, "O1"}, {9, "20240506-1"}, {85, "P9"}}) + "\r\n" + Fixed({{1, "O2"}, {29, "Y01"}}) + "\r\n",
          headers.c_str(), 'r', {"0120|20240506-1|P9|20240506|0|1"}},
         {"10",
          [](ReaderTest& t) {
              t.slot(1, "0300", "10"), t.slot(2, "0400", "0");
-             t.dyna = Table({{"0300", "D1", "I1"}, {"0400", "D2", "I2"}});
+             t.dyna = t.map(qz::table_rules::OrderDyna(), {"'comment", "0300,D1,I1,x", "0400,D2,I2"});
          },
          "dynaOrder1.TXT",
          "SRJ,x\r\nKJJ,D10,00123,,2024/05/06,10:30,名前,カナ,1,40,,医師\r\nKSJ,D1\r\nKSJ,D2\r\nKSJ,D1\r\nKSJ,ZZ\r\n",
          "SELECT KENSAKIKICD, RENBAN, KENSAHM, SEX, KENSACNT, KENSA1, KENSA2 FROM T_ORDER ORDER BY 1", 'o',
-         {"0300|000001|103000|男性|2|I1|I1", "0400|000001|103000|男性|1|I2|"}},
+         {"0300|000001|103000|男性|2|I1|I1", "0400|000001|103000|男性|1|I2|"}, true, "", 0},
         {"11",
-         [](ReaderTest& t) { t.slot(1, "0500", "11"), t.racco = Table({{"0500", "R1", "I1", "装置", "項目", "S1"}}); },
+         [](ReaderTest& t) {
+             t.slot(1, "0500", "11");
+             t.racco = t.map(qz::table_rules::OrderRacco(), {"0500,R1,I1,装置,項目,S1"});
+         },
          "r.txt",
          Fixed({{1, "O1"}, {9, "R11"}, {60, "医師"}, {85, "00042"}, {100, "カナ"}, {120, "2"}, {122, "33"},
                 {132, "240506"}, {138, "1030"}}) +
              "\r\n" + Fixed({{1, "O2"}, {29, "R1"}, {54, "??"}}) + "\r\n",
          "SELECT KENSAYMD, RENBAN, KENSAKIKICD, KANJYAID, SEX, KENSAHM, KENSA1, KENSA1_2, KANJYAINFO FROM T_ORDER",
-         'o', {"20240506|0001|0500|42|女性|103000|I1|S1|000001"}},
+         'o', {"20240506|0001|0500|42|女性|103000|I1|S1|000001"}, true, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.kind);
@@ -173,11 +197,11 @@ TEST_F(ReaderTest, EveryLinkRegistersItsOrderFileThenArchivesAndRemovesIt)
         c.prepare(*this);
         put(c.file, c.content);
         OrderReadResult r = twice(c.kind);
-        EXPECT_GT(r.stored, 0);
-        EXPECT_EQ(r.statusText, "オーダデータ更新中。");
+        EXPECT_EQ(r.stored > 0, c.updates);
+        EXPECT_EQ(r.statusText, c.status);
         EXPECT_EQ(c.where == 'r' ? rows(c.query) : orderRows(c.query), c.expected);
         EXPECT_FALSE(fs::exists(in / c.file));
-        EXPECT_EQ(archived(), 1);
+        EXPECT_EQ(archived(), c.copies);
     }
 }
 
@@ -185,7 +209,7 @@ TEST_F(ReaderTest, LinksWithHeadersAlsoOpenThemAndTheSideFilesFollow)
 {
     // Link 10: a waiting header per order row; untranslated records go on to the pass-on folder.
     slot(1, "0300", "10", "装置300");
-    dyna = Table({{"0300", "D1", "I1"}});
+    dyna = map(qz::table_rules::OrderDyna(), {"0300,D1,I1"});
     setup.dynaOutPath = dir.root() / "out";
     fs::create_directories(setup.dynaOutPath);
     put("dynaOrderA.txt", "SRJ,x\r\nKJJ,A1,77,,2024/05/06,10:30\r\nKSJ,D1\r\nKSJ,ZZ\r\nXXX,y\r\n");
@@ -197,21 +221,28 @@ TEST_F(ReaderTest, LinksWithHeadersAlsoOpenThemAndTheSideFilesFollow)
     EXPECT_EQ(passed, "SRJ,x\r\nKJJ,A1,77,,2024/05/06,10:30\r\nKSJ,ZZ\r\n");
     EXPECT_TRUE(logged("オーダデータ取得完了(OrderDyna) -- :"));
 
-    // Link 7: the control file goes with its data file, whatever the case of the extension.
+    // Link 7: the control file goes with its data file when the name ends in ".dat" as written;
+    // the control file of a ".DAT" file stays.
     slot(2, "0110", "7");
-    hitachi = Table({{"0110", "H01"}});
-    put("B.DAT", Fixed({{1, "O1"}, {9, "H2"}, {85, "P"}, {132, "240506"}}, 256) + Fixed({{1, "O2"}, {29, "H01"}}));
+    hitachi = map(qz::table_rules::OrderHitachi(), {"0110,H01"});
+    const std::string seven =
+        Fixed({{1, "O1"}, {9, "H2"}, {85, "P"}, {132, "240506"}}, 256) + Fixed({{1, "O2"}, {29, "H01"}});
+    put("B.DAT", seven);
     put("B.ctl", "");
+    put("c.dat", seven);
+    put("c.ctl", "");
     twice("7", 2);
     EXPECT_FALSE(fs::exists(in / "B.DAT"));
-    EXPECT_FALSE(fs::exists(in / "B.ctl"));
+    EXPECT_TRUE(fs::exists(in / "B.ctl"));
+    EXPECT_FALSE(fs::exists(in / "c.dat"));
+    EXPECT_FALSE(fs::exists(in / "c.ctl"));
 
     // Link 9: a receipt copy for the examination system of code 2190.
     slot(3, "0120", "9");
     slot(4, "2190", "0");
     setup.slotTable[4].orderXs = "1";
     setup.slotTable[4].orderPathRosyu = (dir.root() / "rosyu").string();
-    yuyama = Table({{"0120", "Y01"}});
+    yuyama = map(qz::table_rules::OrderYuyama(), {"0120,Y01"});
     const std::string order = O1("Y9", 85, "P", "240506") + "\r\n" + Fixed({{1, "O2"}, {29, "Y01"}}) + "\r\n";
     put("y.TXT", order);
     EXPECT_EQ(twice("9", 3).statusText, "連携フォルダが存在してません。");
@@ -257,15 +288,22 @@ TEST_F(ReaderTest, FilesThatCannotBeStoredStayAndNothingIsStoredTwice)
     EXPECT_TRUE(fs::exists(in / "c.txt"));
     EXPECT_EQ(rows("SELECT COUNT(*) FROM T_KENSAHEAD"), (std::vector<std::string>{"1"}));
     fs::remove(dir.dataFolder() / "OLog");
+    fs::create_hard_link(in / "c.txt", dir.root() / "c.keep");  // the same file, as if never deleted
     readers->Read("1", 1, in, "1", setup);
     EXPECT_EQ(rows("SELECT COUNT(*) FROM T_KENSAHEAD"), (std::vector<std::string>{"2"}));
 
-    // The same file delivered again (or not deletable before) is removed, not registered again.
-    put("c.txt", qualis);
+    // The very file stored before, found again (its delete failed, or the program stopped after
+    // the commit), is removed, not registered again.
+    fs::create_hard_link(dir.root() / "c.keep", in / "c.txt");
     twice("1");
     EXPECT_FALSE(fs::exists(in / "c.txt"));
     EXPECT_EQ(rows("SELECT COUNT(*) FROM T_KENSAHEAD"), (std::vector<std::string>{"2"}));
     EXPECT_TRUE(logged("登録済みのオーダファイルのため削除"));
+    // The same order file delivered again (a new copy, same name and bytes) registers it again.
+    put("c.txt", qualis);
+    twice("1");
+    EXPECT_FALSE(fs::exists(in / "c.txt"));
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM T_KENSAHEAD"), (std::vector<std::string>{"3"}));
 
     // An order database that cannot be opened leaves the files for a later tick.
     slot(2, "0200", "8");
@@ -292,9 +330,66 @@ TEST_F(ReaderTest, FilesThatCannotBeStoredStayAndNothingIsStoredTwice)
     EXPECT_TRUE(logged("オーダフォルダの指定が不正なため読込まない"));
 }
 
+TEST_F(ReaderTest, FixedColumnOrdersOpenHeadersPerInstrumentAndListTheirFiles)
+{
+    slot(1, "0100", "6", "装置A");
+    slot(2, "0200", "0", "装置B");
+    toshiba = map(qz::table_rules::OrderToshiba(), {"'検査機器コード,検査コード,検査名", "", "0100,T01,a", "0200,T01,b",
+                                                    "0300,T03,c"});
+    // T01 twice: the second takes the next map row of the code; T03's instrument has no slot.
+    put("IRAI1.dat", O1("A1", 70, "00123", "240506") + "\r\n" + Fixed({{1, "O2"}, {29, "T01"}, {54, "T01"}, {79, "T03"}}) +
+                         "\r\n" + O1("B1", 70, "9", "") + "\r\n");
+    OrderReadResult r = twice("6");
+    EXPECT_EQ(rows("SELECT KOMOKU04, KANJYAID, KENSAYMD, KENSAKIKICD, KENSAKIKINAME FROM T_KENSAHEAD ORDER BY KEYNO"),
+              (std::vector<std::string>{"A1|123|20240506|0100|装置A", "A1|123|20240506|0200|装置B"}));
+    EXPECT_EQ(r.stored, 2);  // each "O1" record updates, also the one without codes
+    EXPECT_EQ(r.statusText, "オーダデータ更新中。");
+    EXPECT_TRUE(logs.empty());
+    std::string list;
+    qz::ReadFileBytes(dir.dataFolder() / "WkOrderT.txt", list);
+    EXPECT_EQ(list, (in / "IRAI1.dat").string() + "\r\n\r\n");
+
+    // A file without "O1" records changes nothing but is consumed.
+    put("IRAI2.dat", "xx\r\n");
+    r = twice("6");
+    EXPECT_EQ(r.stored, 0);
+    EXPECT_EQ(r.statusText, "");
+    EXPECT_FALSE(fs::exists(in / "IRAI2.dat"));
+
+    // The same order file delivered twice gives two sets of waiting headers.
+    const std::string again = O1("C1", 70, "5", "240506") + "\r\n" + Fixed({{1, "O2"}, {29, "T01"}}) + "\r\n";
+    put("IRAI3.dat", again);
+    twice("6");
+    put("IRAI3.dat", again);
+    twice("6");
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM T_KENSAHEAD WHERE KOMOKU04 = 'C1'"), (std::vector<std::string>{"2"}));
+}
+
+TEST_F(ReaderTest, RaccoFilesOfOneCallAreStoredTogether)
+{
+    slot(1, "0500", "11");
+    racco = map(qz::table_rules::OrderRacco(), {"'map", "0500,R1,I1,装置,項目,", "0500,R2,I2,装置,項目2,"});
+    auto order = [](const std::string& code) {
+        return Fixed({{1, "O1"}, {9, "R9"}, {85, "7"}, {132, "240506"}, {138, "1030"}}) + "\r\n" +
+               Fixed({{1, "O2"}, {29, code}}) + "\r\n";
+    };
+    // Two files of one call for the same order number: deleted once, then both lines stored.
+    put("a.txt", order("R1"));
+    put("b.txt", order("R2"));
+    twice("11");
+    EXPECT_EQ(orderRows("SELECT RENBAN, KENSA1 FROM T_ORDER ORDER BY 1"),
+              (std::vector<std::string>{"0001|I1", "0002|I2"}));
+    EXPECT_EQ(archived(), 2);
+    EXPECT_FALSE(fs::exists(in / "a.txt"));
+    EXPECT_FALSE(fs::exists(in / "b.txt"));
+    EXPECT_TRUE(logged("オーダデータ取得完了(OrderRacco) -- :"));
+}
+
 TEST_F(ReaderTest, HealthCheckLinesNeverBorrowValuesAndHandOverSafely)
 {
     slot(1, "1721", "5");
+    slot(2, "2390", "0");
+    setup.slotTable[2].orderPt2 = "5";  // a second link only: no rows of its own
     setup.kanjaFile = dir.root() / "kanja.txt";
     setup.barOrderOut = true;
     put("k.csv", "20240506,K1,P1,カナ,山田,2,19800102\r\n20240506,K2\r\n20240506,K3,P3,ｶﾅ,名前,M,1980/01/02\r\n");

@@ -1,3 +1,5 @@
+#include "base/foundation/AtomicFile.h"
+#include "base/foundation/TextCodec.h"
 #include "main/database/KensaKiki.h"
 #include "base/orders/OrderRows.h"
 #include "tests/base/orders/OrderFixture.h"
@@ -152,7 +154,12 @@ TEST_F(OrderTest, KensaSaveGroupsItemsByInstrumentAndKeepsReceivedValues)
         other.orderCd = odd, other.info = odd;
         OrderSave(orders, other);
     }
-    auto map = Table({{"A", "x", "I1", "装置A", "項目1", "S1"}, {"B", "y", "I2", "装置B", "項目2", "S2"}});
+    // The map as a site writes it, through the program's loader.
+    qz::WriteFileAtomic(dir.dataFolder() / "QZ_ORDER_RACCO.DAT",
+                        qz::ToCp932("A,x,I1,装置A,項目1,S1\r\nB,y,I2,装置B,項目2,S2\r\n"));
+    qz::SettingsTables tables(dir.dataFolder());
+    tables.OrderRaccoRead();
+    const qz::SettingsTable& map = tables.OrderRaccoTable;
     RaccoOrder o{"R1", "医師", "00123", "", "カナ", "男性", "40", "20240506", "103000", "0001",
                  {{"A", "I1", "装置A", "S1"}, {"B", "I2", "装置B", "S2"}, {"A", "I3", "装置A", ""}}};
     Labels labels;

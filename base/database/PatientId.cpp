@@ -1,6 +1,62 @@
 #include "base/database/PatientId.h"
 
+#include <cstdlib>
+
 namespace qz::db {
+
+namespace {
+
+// The parts of a decimal number; false when the text is none.
+struct DecimalParts {
+    bool negative = false;
+    std::string whole, frac;
+    long exponent = 0;
+};
+
+std::string_view TrimBlanks(std::string_view s)
+{
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+    return s;
+}
+
+bool Digits(std::string_view s)
+{
+    if (s.empty()) return false;
+    for (char c : s)
+        if (c < '0' || c > '9') return false;
+    return true;
+}
+
+bool SplitDecimal(std::string_view id, DecimalParts& p)
+{
+    std::string_view s = TrimBlanks(id);
+    if (!s.empty() && (s.front() == '+' || s.front() == '-')) {
+        p.negative = s.front() == '-';
+        s.remove_prefix(1);
+    }
+    const std::size_t e = s.find_first_of("Ee");
+    if (e != std::string_view::npos) {
+        std::string_view exp = s.substr(e + 1);
+        bool minus = false;
+        if (!exp.empty() && (exp.front() == '+' || exp.front() == '-')) {
+            minus = exp.front() == '-';
+            exp.remove_prefix(1);
+        }
+        // An exponent past any real ID's length is no ID number.
+        if (!Digits(exp) || exp.size() > 3) return false;
+        p.exponent = std::atol(std::string(exp).c_str()) * (minus ? -1 : 1);
+        if (p.exponent > 100 || p.exponent < -100) return false;
+        s = s.substr(0, e);
+    }
+    const std::size_t dot = s.find('.');
+    p.whole = std::string(s.substr(0, dot));
+    p.frac = dot == std::string_view::npos ? std::string() : std::string(s.substr(dot + 1));
+    if (p.whole.empty() && p.frac.empty()) return false;
+    return (p.whole.empty() || Digits(p.whole)) && (p.frac.empty() || Digits(p.frac));
+}
+
+} // namespace
 
 bool IsPlainNumber(std::string_view id)
 {
@@ -13,18 +69,33 @@ bool IsPlainNumber(std::string_view id)
     return digit;
 }
 
+bool IsDecimalNumber(std::string_view id)
+{
+    DecimalParts p;
+    return SplitDecimal(id, p);
+}
+
 std::string PatientIdNumberForm(std::string_view id)
 {
-    if (!IsPlainNumber(id))
+    DecimalParts p;
+    if (!SplitDecimal(id, p))
         return std::string(id);
-    std::size_t dot = id.find('.');
-    std::string_view whole = id.substr(0, dot);
-    std::string_view frac = dot == std::string_view::npos ? std::string_view() : id.substr(dot + 1);
-    std::size_t nz = whole.find_first_not_of('0');
-    std::string out = nz == std::string_view::npos ? "0" : std::string(whole.substr(nz));
-    std::size_t last = frac.find_last_not_of('0');
-    if (last != std::string_view::npos)
-        out += "." + std::string(frac.substr(0, last + 1));
+    // The digits with the point moved by the exponent, padded with zeros where it leaves them.
+    std::string digits = p.whole + p.frac;
+    long point = static_cast<long>(p.whole.size()) + p.exponent;
+    if (point < 0) {
+        digits.insert(0, static_cast<std::size_t>(-point), '0');
+        point = 0;
+    }
+    if (point > static_cast<long>(digits.size())) digits.append(static_cast<std::size_t>(point) - digits.size(), '0');
+    std::string whole = digits.substr(0, static_cast<std::size_t>(point));
+    std::string frac = digits.substr(static_cast<std::size_t>(point));
+    const std::size_t nz = whole.find_first_not_of('0');
+    whole = nz == std::string::npos ? "0" : whole.substr(nz);
+    const std::size_t last = frac.find_last_not_of('0');
+    frac = last == std::string::npos ? std::string() : frac.substr(0, last + 1);
+    std::string out = frac.empty() ? whole : whole + "." + frac;
+    if (p.negative && out != "0") out.insert(0, "-");
     return out;
 }
 

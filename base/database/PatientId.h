@@ -1,16 +1,20 @@
 #pragma once
-// Patient IDs in result headers: an ID that is a plain number ("00123", "123.0") is stored in its
-// number form ("123"); any other ID unchanged. Only digits with an optional "." and digits count as
-// a number (no sign, exponent, grouping or hex forms), and the form is built on the text, so IDs of
-// any length keep every digit.
+// Patient IDs in result headers and patient rows: an ID that reads as a decimal number ("00123",
+// " +123.0 ", "1.5E3") is stored in its number form ("123", "1500"); any other ID unchanged. The
+// form is built on the text, never through floating point, so IDs of any length keep every digit.
 #include <string>
 #include <string_view>
 
 namespace qz::db {
 
+// Digits with an optional "." and digits: no blanks, sign or exponent (rack positions and the like).
 bool IsPlainNumber(std::string_view id);
-// Number form of a plain number ("00123" -> "123", "0" -> "0", "12.50" -> "12.5", "7.0" -> "7");
-// any other text unchanged.
+// A decimal number as a patient ID may be written: optional blanks around it, an optional sign,
+// digits with at most one ".", an optional exponent ("E" or "e", optional sign, digits).
+bool IsDecimalNumber(std::string_view id);
+// Number form of a decimal number: blanks, "+", leading zeros and trailing decimal zeros go, an
+// exponent is worked into the digits ("00123" -> "123", "12.50" -> "12.5", " +7.0 " -> "7",
+// "-0012" -> "-12", "1E3" -> "1000"); any other text unchanged.
 std::string PatientIdNumberForm(std::string_view id);
 
 } // namespace qz::db

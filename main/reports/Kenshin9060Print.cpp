@@ -100,8 +100,8 @@ ReportResult KenshinSheetPrint9060(const ReportContext& ctx, const fs::path& wor
             throw ReportError{"生年月日が日付ではありません: " + t.birth};
         long age = 0;
         if (EightDigits(t.birth)) {
-            const std::string& on = qz::DateCalc(t.ymd, 0, 1) ? t.ymd : ctx.today;
-            age = (std::atol(on.c_str()) - std::atol(t.birth.c_str())) / 10000;
+            // The sheet shows the age on the day it is printed.
+            age = AgeOn(t.birth, ctx.today);
         }
         sheet.set("J3", EraDateText(t.ymd));
         sheet.set("B5", t.name + " (" + t.kana + ")");
@@ -168,11 +168,7 @@ ReportResult KenshinSheetJob9060(const ReportContext& ctx, const KenshinSheetTab
 {
     fs::path xlsx;
     std::string error;
-    if (!Template9060(ctx, xlsx, error)) {
-        ReportResult r = ReportResult::Failed(std::string(kOpenFailed) + "\n" + error, kKenshin9060Title);
-        if (ctx.log) ctx.log->LogWrite("0", r.title + ": " + std::string(kOpenFailed) + " " + error);
-        return r;
-    }
+    if (!Template9060(ctx, xlsx, error)) return WorkbookOpenFailed(ctx, std::string(kKenshin9060Title), error);
     return KenshinSheetPrint9060(ctx, xlsx, table);
 }
 

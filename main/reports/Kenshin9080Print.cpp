@@ -40,7 +40,8 @@ ReportResult KenshinSheetPrint9080(const ReportContext& ctx, const KenshinSheetT
     const fs::path source = ctx.templateFolder / fill->templateName;
     const fs::path copy = ctx.templateFolder / WorkingCopyName(job.stamp, table.kanjyaId, fill->templateName);
     std::string bytes;
-    if (!qz::ReadFileBytes(source, bytes)) return Fail(ctx, std::string(kOpenFailed) + "\n" + source.string());
+    if (!qz::ReadFileBytes(source, bytes))
+        return WorkbookOpenFailed(ctx, std::string(kKenshin9080Title), source.string() + ": not readable");
     std::error_code ec;
     fs::remove(copy, ec);
     if (!qz::WriteFileAtomic(copy, bytes, &error)) return Fail(ctx, error);

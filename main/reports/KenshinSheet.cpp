@@ -170,6 +170,12 @@ std::optional<KenshinSheetTable> ReadKenshinSheet(qz::sql::Database& db, std::st
     return t;
 }
 
+long AgeOn(std::string_view birth, std::string_view day)
+{
+    const long diff = std::atol(std::string(day).c_str()) - std::atol(std::string(birth).c_str());
+    return diff >= 0 ? diff / 10000 : -((-diff + 9999) / 10000);
+}
+
 std::string EraDateText(std::string_view ymd)
 {
     std::string era, year;
@@ -203,9 +209,8 @@ std::optional<Sheet9080Fill> Layout9080(const KenshinSheetTable& t, int layout, 
             error = "生年月日が日付ではありません: " + t.birth;
             return std::nullopt;
         }
-        // The age on the examination day (the printing day when the record has no date).
-        const std::string_view on = DateCalc(t.ymd, 0, 1) ? std::string_view(t.ymd) : today;
-        const long age = (std::atol(std::string(on).c_str()) - std::atol(t.birth.c_str())) / 10000;
+        // The sheet shows the age on the day it is printed.
+        const long age = AgeOn(t.birth, today);
         put(l.header[4], EraDateText(t.birth) + " ( " + std::to_string(age) + " 歳)");
     }
     put(l.header[5], t.extra);

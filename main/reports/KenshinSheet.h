@@ -59,6 +59,10 @@ std::optional<Sheet9080Fill> Layout9080(const KenshinSheetTable& table, int layo
 // The date in era form: "令和 元 年 05 月 01 日".
 std::string EraDateText(std::string_view ymd);
 
+// Whole years from `birth` to `day` (both "YYYYMMDD" digits), rounded down: -1 for a birth date
+// tomorrow.
+long AgeOn(std::string_view birth, std::string_view day);
+
 // Name of the working copy: "<YYYYMMDDHHMMSS>-<patient ID>-<template>", the ID zero-padded to eight
 // digits when it is a number, and made a safe file-name part (no separators, dots or controls).
 std::string WorkingCopyName(std::string_view stamp, std::string_view kanjyaId, std::string_view templateName);

@@ -44,28 +44,49 @@ void ReportSheet::print()
     ++printed_;
 }
 
+namespace {
+
+ReportResult WorkbookMessage(const ReportContext& ctx, std::string_view text, const std::string& title,
+                             const std::string& reason)
+{
+    if (ctx.log) ctx.log->LogWrite("0", title + ": " + std::string(text) + " " + qz::ReplaceAll(reason, "\n", " "));
+    ReportResult r = ReportResult::Failed(std::string(text), std::string(kWorkbookTitle));
+    r.information = true;
+    return r;
+}
+
+} // namespace
+
+ReportResult WorkbookOpenFailed(const ReportContext& ctx, const std::string& title, const std::string& reason)
+{
+    return WorkbookMessage(ctx, kOpenFailed, title, reason);
+}
+
 ReportResult RunWorkbookReport(const ReportContext& ctx, const std::filesystem::path& workbookPath,
                                const std::string& title, const std::function<void(ReportSheet&)>& fill)
 {
     Workbook wb;
     std::string error;
+    if (!wb.open(workbookPath, "MASTER", error)) return WorkbookOpenFailed(ctx, title, error);
     ReportResult result;
     result.title = title;
-    if (!wb.open(workbookPath, "MASTER", error)) {
+    ReportSheet sheet(wb, ctx);
+    try {
+        fill(sheet);
+    } catch (const ReportError& e) {
         result.ok = false;
-        result.message = std::string(kOpenFailed) + "\n" + error;
-    } else {
-        ReportSheet sheet(wb, ctx);
-        try {
-            fill(sheet);
-        } catch (const ReportError& e) {
-            result.ok = false;
-            result.message = e.message;
-        }
-        result.printed = sheet.printed();
-        wb.close();
+        result.message = e.message;
     }
+    result.printed = sheet.printed();
     if (!result.ok && ctx.log) ctx.log->LogWrite("0", title + ": " + qz::ReplaceAll(result.message, "\n", " "));
+    if (!wb.close(error)) {
+        // The report's own failure comes first; a close that fails after it goes to the log only.
+        ReportResult closing = WorkbookMessage(ctx, kCloseFailed, title, error);
+        if (result.ok) {
+            closing.printed = result.printed;
+            return closing;
+        }
+    }
     return result;
 }
 

@@ -24,6 +24,7 @@ struct ReportResult {
     std::string title;    // the report's own title, for the message box
     std::string message;  // what went wrong (empty when ok)
     int printed = 0;      // printouts handed to the printer
+    bool information = false;  // shown under the information icon (the workbook's open and close)
     static ReportResult Failed(std::string message, std::string title = {});
 };
 
@@ -41,8 +42,16 @@ struct ReportContext {
     std::string today;                     // the printing day, "YYYYMMDD"
 };
 
-// Message of a template that cannot be opened (followed by the reason on a line of its own).
+// The workbook's own messages: a template that cannot be opened, a workbook that cannot be closed.
+// They stand in a box of their own, titled kWorkbookTitle under the information icon; the reason
+// goes to the log.
 inline constexpr std::string_view kOpenFailed = "ＥＸＣＥＬ／ＯＰＥＮ処理にて異常が発生しました。";
+inline constexpr std::string_view kCloseFailed = "ＥＸＣＥＬ／ＣＬＯＳＥ処理にて異常が発生しました。";
+inline constexpr std::string_view kWorkbookTitle = "印刷処理";
+
+// The open message for a workbook of the report `title` that could not be opened, logged with its
+// reason. The report ends there: nothing of it is filled or printed.
+ReportResult WorkbookOpenFailed(const ReportContext& ctx, const std::string& title, const std::string& reason);
 
 // One worksheet being filled: every operation throws ReportError on failure, so a writer reads as
 // the list of its cells.

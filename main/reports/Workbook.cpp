@@ -407,9 +407,14 @@ bool Workbook::isOpen() const
     return pkg_ != nullptr;
 }
 
-void Workbook::close()
+bool Workbook::close(std::string& error)
 {
+    if (!pkg_) {
+        error = "no workbook is open";
+        return false;
+    }
     pkg_.reset();
+    return true;
 }
 
 bool Workbook::open(const fs::path& path, const std::string& sheetName, std::string& error)

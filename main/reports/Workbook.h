@@ -39,8 +39,8 @@ public:
     // workbook stays closed and `error` says why.
     bool open(const std::filesystem::path& path, const std::string& sheetName, std::string& error);
     bool isOpen() const;
-    // Drops the workbook without writing anything.
-    void close();
+    // Drops the workbook without writing anything; false (with `error`) when none was open.
+    bool close(std::string& error);
 
     // Removes value and formula of every cell of a range ("A5:E8" or "C2"); styles are kept.
     bool clearRange(std::string_view range, std::string& error);

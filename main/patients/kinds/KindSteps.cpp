@@ -11,12 +11,13 @@ namespace qz::patients {
 
 std::vector<std::string> SplitFields(std::string_view line, std::string_view separators)
 {
+    // The writing systems do not quote their separators: every double quote goes first, then the
+    // line splits at every separator, as those systems' own readers do.
     std::vector<std::string> fields(1);
-    bool quoted = false;
     for (char c : line) {
         if (c == '"')
-            quoted = !quoted;
-        else if (!quoted && separators.find(c) != std::string_view::npos)
+            continue;
+        if (separators.find(c) != std::string_view::npos)
             fields.emplace_back();
         else
             fields.back() += c;
@@ -26,10 +27,9 @@ std::vector<std::string> SplitFields(std::string_view line, std::string_view sep
 
 std::optional<std::string> NumericPatientId(std::string_view field)
 {
-    const std::string_view trimmed = qz::TrimView(field);
-    if (!qz::db::IsPlainNumber(trimmed))
+    if (!qz::db::IsDecimalNumber(field))
         return std::nullopt;
-    return qz::db::PatientIdNumberForm(trimmed);
+    return qz::db::PatientIdNumberForm(field);
 }
 
 std::string PatientId(std::string_view field)

@@ -29,12 +29,13 @@ void ForEachLine(std::string_view text, Fn&& fn)
     }
 }
 
-// The fields of a line split at `separators`; double quotes are dropped, and a separator inside
-// quotes stays in its field. A blank line gives one empty field.
+// The fields of a line split at `separators`: every double quote is dropped first, so a separator
+// inside quotes splits too. A blank line gives one empty field.
 std::vector<std::string> SplitFields(std::string_view line, std::string_view separators = ",");
 
-// The patient ID as the result headers store it: a plain number (blanks around it allowed) in its
-// number form ("00123" -> "123"), any other ID exactly as written.
+// The patient ID as the result headers store it: a decimal number (blanks around it, a sign and an
+// exponent allowed) in its number form ("00123" -> "123", "+1E3" -> "1000"), any other ID exactly
+// as written.
 std::string PatientId(std::string_view field);
 // The number form of an ID field that holds a plain number after trimming; nullopt otherwise.
 std::optional<std::string> NumericPatientId(std::string_view field);

@@ -19,17 +19,13 @@ bool SixDigits(std::string_view s)
 }
 
 // "YYYYMMDD" from the era code at 125 and "YYMMDD" at 126-131; "" when they make no date. A
-// blank era code means a two-digit western year, taken as the latest year that is not after the
-// current one (born in the year 05 is 2005, in the year 90 is 1990).
-std::string BirthDate(std::string_view era, std::string_view yymmdd, int currentYear)
+// blank era code means a two-digit western year: 00 to 10 are 2000 to 2010, 11 to 99 are 1911 to
+// 1999, the Labotec system's own rule.
+std::string BirthDate(std::string_view era, std::string_view yymmdd)
 {
     if (!SixDigits(yymmdd)) return "";
     const int yy = (yymmdd[0] - '0') * 10 + (yymmdd[1] - '0');
-    if (era.empty() || era == " ") {
-        int year = currentYear / 100 * 100 + yy;
-        if (year > currentYear) year -= 100;
-        return std::to_string(year) + std::string(yymmdd.substr(2));
-    }
+    if (era.empty() || era == " ") return (yy > 10 ? "19" : "20") + std::string(yymmdd);
     static constexpr std::string_view kLetters = "MTSHR";
     if (era.size() != 1 || era[0] < '1' || era[0] > '5') return "";
     std::string western;
@@ -41,13 +37,12 @@ std::string BirthDate(std::string_view era, std::string_view yymmdd, int current
 
 void ReadLabotec(const KindFile& file, KindContext& ctx)
 {
-    const int year = std::stoi(qz::TimeStamp(ctx.now).substr(0, 4));
     ForEachLine(file.text, [&](std::string_view line) {
         if (line.substr(0, 2) != "O1") return;
         const std::string id = PatientId(qz::Trim(qz::Mid(line, 17, 12)));
         const std::string name = qz::Trim(qz::Mid(line, 100, 20));
         qz::db::KanjyaSave(ctx.db, id, name, name, qz::Trim(qz::Mid(line, 120, 1)),
-                           BirthDate(qz::Mid(line, 125, 1), qz::Mid(line, 126, 6), year), "");
+                           BirthDate(qz::Mid(line, 125, 1), qz::Mid(line, 126, 6)), "");
     });
 }
 

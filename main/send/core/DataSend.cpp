@@ -5,6 +5,7 @@
 #include "main/send/frame/WriterFrame.h"
 #include "main/send/values/SendTables.h"
 #include "main/send/values/VbText.h"
+#include "base/foundation/Sqlite.h"
 #include "base/foundation/Text.h"
 
 namespace qz::send {
@@ -63,7 +64,14 @@ SendReport DataSendReport(SendEnvironment& env, std::string_view keyNo, std::str
     SendContext ctx{env, std::string(keyNo), {}, {}, {}, std::string(sendMode)};
     const SettingsView& s = env.settings;
 
-    auto header = ReadHeader(env.db, keyNo);
+    std::optional<ResultHeader> header;
+    try {
+        header = qz::db::KensaHeadRead(env.db, keyNo);
+    } catch (const qz::sql::SqliteError&) {
+        // A header that cannot be read has no instrument code to send by.
+        report.result = code::NoInstrument;
+        return report;
+    }
     if (!header) { report.result = code::NoHeaderDispatch; return report; }
     // A blank instrument code is as missing as a NULL one: no writer could judge or name by it.
     if (!header->kikiCd || qz::Trim(*header->kikiCd).empty()) { report.result = code::NoInstrument; return report; }

@@ -23,7 +23,8 @@ SendResultCode CliplaEdit(SendContext& ctx)
     PipelineOptions opt = DefaultOptions(ctx, patient.sex);
     opt.skipNoOutputItems = true;
     // An item without a reference row keeps its stored bounds and mark; a judged one takes the
-    // instrument's mark only when its row gave neither bounds nor a flag (the pipeline's rule).
+    // instrument's mark only when its row gave neither bounds nor a flag.
+    opt.storedFlagWithoutBounds = true;
     return f.Deliver(*path, ItemLines(ctx, opt, f.items(), [&](const PipelineItem& p, const ResultItem&) {
         return CsvLine({h.kensaYmd, h.kanjyaId, kana, "", p.code, p.name, p.j.flag, p.j.low, p.j.high, "", p.value,
                         p.unit});

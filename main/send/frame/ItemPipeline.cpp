@@ -66,7 +66,8 @@ PipelineItem RunItem(const SendContext& ctx, const PipelineOptions& opt, const R
             std::string sex = opt.sex;
             KijyunHantei2(row, sex, p.value, p.judgeKind, p.j);
         }
-        if (opt.judge != JudgeKind::None && p.j.Empty() && storedFlag) p.j.flag = item.ijyoFlg;
+        const bool judgedNothing = opt.storedFlagWithoutBounds ? p.j.Empty() : p.j.flag.empty();
+        if (opt.judge != JudgeKind::None && judgedNothing && storedFlag) p.j.flag = item.ijyoFlg;
         if (opt.unitFromMaster && !qz::Trim(Cell(row, kijyun::Unit)).empty()) p.unit = Cell(row, kijyun::Unit);
         if (opt.formatMask && opt.formatMaskBeforeDecimals && !qz::Trim(Cell(row, kijyun::Format)).empty())
             p.value = qz::FormatNumber(p.value, Cell(row, kijyun::Format));

@@ -27,7 +27,8 @@ struct PipelineOptions {
     std::string hospCd;               // for the urine marks
     bool unitFromMaster = true;       // a reference row's unit replaces the item's
     bool itemUnit = true;             // the item's own unit is the starting unit
-    bool storedFlag = true;           // the instrument's H/L mark stands in when judging gives none
+    bool storedFlag = true;           // the instrument's H/L mark stands in when judging gives no flag
+    bool storedFlagWithoutBounds = false;  // ... only when judging gave neither a flag nor a bound
     bool storedBounds = true;         // an item without a reference row keeps its stored bounds
     bool taniSend = false;            // the unit is left empty
     bool keepDecimals = true;         // DecimalPos/DecimalMask step

@@ -165,7 +165,6 @@ struct Entry {
     const char* unit;     // unit of a quantity, code system of a code, nullptr for a text
     const char* method;   // method code, nullptr for none
     std::span<const XmlLine> extra = {};   // lines between the value and the method code
-    const char* keptBy = nullptr;          // a value that keeps the entry (and its extra lines) without its own
 };
 
 constexpr const char* kMmHg = "mm[Hg]";
@@ -208,7 +207,7 @@ const Entry kLabEntries[] = {
     {&kLab, "尿蛋白", "1A010000000191111", "尿蛋白", Kind::CD, "9060150", kUrine, "1A01010000", kUrineMethod},
     {&kLab, "メタボリックシンドローム判定", "9N501000000000011", "メタボリックシンドローム判定", Kind::CD, "9060590", "1.2.392.200119.6.1008", nullptr},
     {&kLab, "保健指導レベル", "9N506000000000011", "保健指導レベル", Kind::CD, "9060600", "1.2.392.200119.6.3001", nullptr},
-    {&kLab, "医師の診断(判定)・健康診断を実施した医師の氏名", "9N511000000000049", "医師の診断(判定)", Kind::ST, "9060520", nullptr, nullptr, kDoctor, "9060540"},
+    {&kLab, "医師の診断(判定)・健康診断を実施した医師の氏名", "9N511000000000049", "医師の診断(判定)", Kind::ST, "9060520", nullptr, nullptr, kDoctor},
     {&kLab, "服薬1(血圧)", "9N701000000000011", "服薬1(血圧)", Kind::CD, "9060550", kMedication, nullptr},
     {&kLab, "服薬2(血糖)", "9N706000000000011", "服薬2(血糖)", Kind::CD, "9060560", kMedication, nullptr},
     {&kLab, "服薬3(脂質)", "9N711000000000011", "服薬3(脂質)", Kind::CD, "9060570", kMedication, nullptr},
@@ -248,9 +247,9 @@ const std::string& Value(const XmlValues& values, const char* name)
 
 void AddObservation(XmlLines& out, const Entry& e, const XmlValues& values)
 {
+    // The receiving registry reads a fixed layout: every entry stands in every document, an
+    // empty value as an empty attribute or text.
     const std::string& value = Value(values, e.value);
-    const bool kept = e.keptBy && !Value(values, e.keptBy).empty();
-    if (value.empty() && !kept) return;
     const XmlValues parts = {{"code", e.code},   {"name", e.name ? e.name : ""}, {"value", value},
                              {"unit", e.unit ? e.unit : ""}};
     out.Add(10, "<entry>");
@@ -258,7 +257,7 @@ void AddObservation(XmlLines& out, const Entry& e, const XmlValues& values)
     out.Add(12, R"(<observation classCode="OBS" moodCode="EVN">)");
     out.Add(14, e.name ? e.style->code : e.style->codeWithoutName, parts);
     out.Add(14, e.kind == Kind::PQ ? e.style->pq : e.kind == Kind::CD ? e.style->cd : e.style->st, parts);
-    if (!e.keptBy || kept) out.Add(e.extra, values);
+    out.Add(e.extra, values);
     if (e.method) out.Add(14, std::string(R"(<methodCode code=")") + e.method + R"(" />)");
     out.Add(12, "</observation>");
     out.Add(10, "</entry>");
@@ -266,16 +265,12 @@ void AddObservation(XmlLines& out, const Entry& e, const XmlValues& values)
 
 void AddAnaemiaBattery(XmlLines& out, const XmlValues& values)
 {
-    bool any = false;
-    for (const Component& c : kAnaemia) any = any || !Value(values, c.value).empty();
-    if (!any) return;
     out.Add(10, "<entry>");
     out.Add(12, "<!--貧血検査バッテリ-->");
     out.Add(12, R"(<observation classCode="OBS" moodCode="EVN">)");
     out.Add(14, R"(<code nullFlavor="NA" />)");
     for (const Component& c : kAnaemia) {
         const std::string& value = Value(values, c.value);
-        if (value.empty()) continue;
         const XmlValues parts = {{"code", c.code}, {"name", c.name}, {"value", value}, {"unit", c.unit}};
         out.Add(14, R"(<entryRelationship typeCode="COMP">)");
         out.Add(16, std::string("<!--") + c.name + "-->");

@@ -4,7 +4,8 @@
 // ExamDate, InsurerNumber, InsuredSymbol, InsuredNumber, PostalCode, Address, PatientKana, SexCode,
 // BirthDate, KikanCD, SeikyuKikanName, SeikyuKikanTEL, SeikyuKikanYUBIN, SeikyuKikanADD), every
 // item of the record by its item code ("9060190"), prepared, and SystolicMean / DiastolicMean.
-// An observation without a value is left out: the format has no empty value.
+// Every observation is written whatever the record holds (the registry reads a fixed layout): an
+// item the record lacks gives an empty value.
 #include <string>
 
 #include "main/send/healthcheck/XmlLines.h"

@@ -31,7 +31,7 @@ constexpr int kFirstItem = 9060000;
 constexpr int kItemRows = 61;   // 9060000 to 9060600 in steps of 10
 
 // Stored answers and the codes or texts the document carries for them; an answer no row names
-// has no value and its observation is left out.
+// gets the list's `other` (empty for most lists).
 struct CodeRow {
     const char* stored;
     const char* written;
@@ -39,20 +39,19 @@ struct CodeRow {
 struct CodeList {
     const char* item;
     std::span<const CodeRow> rows;
+    const char* other = "";
 };
 constexpr CodeRow kSamplingTime[] = {{"1", "3"}, {"2", "2"}};
 constexpr CodeRow kUrine[] = {{"-", "1"}, {"+/-", "2"}, {"+", "3"}, {"++", "4"}, {"+++", "5"}};
 constexpr CodeRow kMetabolic[] = {{"基準該当", "1"}, {"予備群該当", "2"}, {"非該当", "3"}, {"判定不能", "4"}};
 constexpr CodeRow kGuidance[] = {{"積極的支援", "1"}, {"動機付け支援", "2"}, {"なし", "3"}, {"判定不能", "4"}};
 constexpr CodeRow kJudgement[] = {{"1", "異常なし"}, {"2", "要経過観察"}, {"3", "要精査"}, {"4", "要治療"}};
-// The four answers on medication and smoking keep their number; "0" is the entry form's
-// "not answered".
-constexpr CodeRow kAnswer[] = {{"0", ""}};
+// The four answers on medication and smoking have no list: their number is written as stored,
+// the entry form's "0" (not answered) included.
 constexpr CodeList kCodeLists[] = {
-    {"9060000", kSamplingTime}, {"9060160", kUrine},    {"9060150", kUrine},
-    {"9060590", kMetabolic},    {"9060600", kGuidance}, {"9060520", kJudgement},
+    {"9060000", kSamplingTime, "0"}, {"9060160", kUrine},    {"9060150", kUrine},
+    {"9060590", kMetabolic},         {"9060600", kGuidance}, {"9060520", kJudgement},
 };
-constexpr const char* kAnswers[] = {"9060550", "9060560", "9060570", "9060580"};
 
 // Findings answered "1" when their description is given, else "2".
 constexpr std::pair<const char*, const char*> kFindings[] = {
@@ -83,11 +82,11 @@ int AgeOn(const std::string& birth, const std::string& exam)
     return (std::stoi(exam) - std::stoi(birth)) / 10000;
 }
 
-// Mean of two readings rounded half away from zero; empty unless both are numbers and the second
+// Mean of two readings rounded half away from zero; "0" unless both are numbers and the second
 // is not zero.
 std::string Mean(const std::string& first, const std::string& second)
 {
-    if (!qz::IsNumeric(first) || !qz::IsNumeric(second) || qz::Val(second) == 0) return {};
+    if (!qz::IsNumeric(first) || !qz::IsNumeric(second) || qz::Val(second) == 0) return "0";
     return DoubleText(qz::RoundOff((qz::Val(first) + qz::Val(second)) / 2, 0));
 }
 
@@ -107,7 +106,7 @@ void PrepareItems(const SendContext& ctx, const std::vector<ResultItem>& items, 
 
     for (const CodeList& list : kCodeLists) {
         std::string& value = v[list.item];
-        std::string written;
+        std::string written = list.other;
         for (const CodeRow& row : list.rows)
             if (value == row.stored) {
                 written = row.written;
@@ -115,9 +114,6 @@ void PrepareItems(const SendContext& ctx, const std::vector<ResultItem>& items, 
             }
         value = written;
     }
-    for (const char* item : kAnswers)
-        for (const CodeRow& row : kAnswer)
-            if (v[item] == row.stored) v[item] = row.written;
     for (auto [finding, description] : kFindings) v[finding] = v[description].empty() ? "2" : "1";
     v["SystolicMean"] = Mean(v["9060190"], v["9060210"]);
     v["DiastolicMean"] = Mean(v["9060200"], v["9060220"]);

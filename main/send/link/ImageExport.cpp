@@ -29,17 +29,16 @@ SendResultCode QZ_BASEEDIT2675(SendContext& ctx)
         const std::string name = StripCrLf(item.value);
         if (name.empty()) continue;
         // The name comes from the instrument: it may only name a file of the hand-over folder.
+        // A file that is not copied is reported (the record is not sent), and the others still go.
         auto source = folder.empty() ? std::nullopt : PathInside(folder, name);
         if (!source) {
             failed(code::NoFolder, "受信フォルダのファイル名ではありません " + name);
-            continue;
+        } else {
+            FileCopyOutcome out = QZBFileCopy(ctx, ctx.dateText, ctx.patientIdText, source->string(), "", type);
+            if (out.code) failed(out.code, out.problem);
+            else if (!out.problem.empty()) LogLine(ctx.env, out.problem + " -- QZ_BASE(2675)EDIT ");
         }
-        FileCopyOutcome out = QZBFileCopy(ctx, ctx.dateText, ctx.patientIdText, source->string(), "", type);
-        if (out.code) {
-            failed(out.code, out.problem);
-            continue;
-        }
-        if (!out.problem.empty()) LogLine(ctx.env, out.problem + " -- QZ_BASE(2675)EDIT ");
+        // The slot's sound follows every named file, as the staff count the files by it.
         PlaySlotSound(ctx, slot);
     }
     return result;

@@ -156,6 +156,7 @@ SendResultCode LinkWrite(SendContext& ctx, LinkKind kind, const ItemFilter& filt
 
         PipelineOptions opt = DefaultOptions(ctx, patient.sex);
         opt.urineMarks = withId && f.User("NyouHantei") == "1";
+        opt.storedFlagWithoutBounds = true;
         opt.formatMask = !detail;
         opt.formatMaskBeforeDecimals = !withId;
         const bool sendOther = withId && f.User("SendOther") == "1";

@@ -33,8 +33,8 @@ TEST_F(KanjaTxt, Records)
         {{"1,k,n,19500102,x", "", "A-001,k,n,19500102,,M"}, {"A-001|n|k|1|19500102|<null>"}},
         // A later line of the same ID keeps what it leaves empty.
         {{"5,カナ,名前,19500102,,男", "005,カナ2,,,,"}, {"5|名前|カナ2|1|19500102|<null>"}},
-        // A quoted field holding a comma stays one field.
-        {{"\"9\",\"ｶﾅ\",\"山田,太郎\",\"19500102\",\"\",\"F\""}, {"9|山田,太郎|ｶﾅ|2|19500102|<null>"}},
+        // Quotes go before the split: a quoted comma splits the name and shifts the later fields.
+        {{"\"9\",\"ｶﾅ\",\"山田,太郎\",\"19500102\",\"\",\"F\""}, {"9|山田|ｶﾅ||<null>|19500102"}},
     };
     for (const Case& c : cases) EXPECT_EQ(import(c.lines), c.expected) << c.lines.front();
 }

@@ -35,7 +35,10 @@ TEST(KindSteps, BirthDatesAndIds)
         {"00123", "123", true}, {" 00123 ", "123", true}, {"12.50", "12.5", true}, {"0", "0", true},
         // Every digit of a long number stays: no rounding through a double.
         {"12345678901234567890", "12345678901234567890", true},
-        {"A-001", "A-001", false}, {" A1", " A1", false}, {"+12", "+12", false}, {"", "", false},
+        {"A-001", "A-001", false}, {" A1", " A1", false}, {"", "", false}, {".", ".", false}, {"1E", "1E", false},
+        // A sign and an exponent read as part of the number.
+        {"+12", "12", true}, {" -0012.50 ", "-12.5", true}, {"-0", "0", true}, {"1.5E3", "1500", true},
+        {"12e-1", "1.2", true}, {"5.", "5", true}, {".5", "0.5", true},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(PatientId(c.field), c.id) << c.field;
@@ -43,14 +46,14 @@ TEST(KindSteps, BirthDatesAndIds)
     }
 }
 
-TEST(KindSteps, FieldsKeepQuotedSeparators)
+TEST(KindSteps, QuotesGoBeforeTheSplit)
 {
     using F = std::vector<std::string>;
-    EXPECT_EQ(SplitFields("1,\"山田,太郎\",x"), (F{"1", "山田,太郎", "x"}));
+    EXPECT_EQ(SplitFields("1,\"山田,太郎\",x"), (F{"1", "山田", "太郎", "x"}));
     EXPECT_EQ(SplitFields("\"a\",\"\",b"), (F{"a", "", "b"}));
     EXPECT_EQ(SplitFields(""), (F{""}));
     EXPECT_EQ(SplitFields("a\tb,c", ",\t"), (F{"a", "b", "c"}));
-    EXPECT_EQ(SplitFields("\"a\tb\"\tc", ",\t"), (F{"a\tb", "c"}));
+    EXPECT_EQ(SplitFields("\"a\tb\"\tc", ",\t"), (F{"a", "b", "c"}));
 }
 
 TEST(KindSteps, LinesAndRuns)

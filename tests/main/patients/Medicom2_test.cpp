@@ -61,8 +61,8 @@ TEST_F(Medicom2, NamedFileLayout)
         {{Tabbed("123", "一"), Tabbed("456", "四"), Tabbed("123", "三")}, {"123|三|2|2", "456|四|2|2"}},
         // Short lines are passed over.
         {{"trailer\t9\tn", Tabbed("7", "七")}, {"7|七|2|2"}},
-        // A quoted field keeps its comma.
-        {{Join({"0", "8", "\"山田,花子\"", "k", "女", "19500102", "", "", "", "", "", "", ""}, "\t")}, {"8|山田,花子|2|<null>"}},
+        // A quoted comma splits its field and shifts the later ones.
+        {{Join({"0", "8", "\"山田,花子\"", "k", "女", "19500102", "", "", "", "", "", "", ""}, "\t")}, {"8|山田|k|<null>"}},
     };
     for (const Case& c : cases) EXPECT_EQ(import(c.lines, some), c.expected) << c.lines.front();
 }

@@ -137,8 +137,9 @@ TEST_F(ListTest, ReceptionAndRecentPatientsGoToEverySlotThatReadsPatientFiles)
 {
     fs::create_directories(in);
     fs::create_directories(rosyu);
-    // A 2200 slot whose folder is missing comes first: only that slot goes without.
-    setup.instruments = {{"2200", {}, dir.root() / "missing"}, {"1900", in, rosyu}, {"2160", in, {}}, {"2200", {}, rosyu}};
+    // A 2200 slot whose folder is missing ends the round: the 2160 slot after it gets nothing.
+    setup.instruments = {{"1900", in, rosyu}, {"2200", {}, rosyu}, {"2160", in, {}}, {"2200", {}, dir.root() / "missing"},
+                         {"2160", in, {}}};
     qz::db::KanjyaSave(db, "002", "鈴木", "スズキ", "2", "", "");
     Put("uke.csv", "001,ヤマダ,男,山田 & <太郎>\r\n002,スズキ,性,鈴木\r\n");
     Put("recent_namel.csv", "003,サトウ,佐藤,1975/3/9,x,女\r\n");
@@ -161,6 +162,13 @@ TEST_F(ListTest, ReceptionAndRecentPatientsGoToEverySlotThatReadsPatientFiles)
               "csv PDATA_2026121710203000002.csv 002|スズキ|鈴木||3||||||\n");
     EXPECT_EQ(files.xmlSequence(), 3);
     EXPECT_EQ(logged.size(), 3u);   // the missing folder, once per patient
+
+    // Placed first, the missing folder leaves every slot without the patient's file.
+    setup.instruments = {{"2200", {}, dir.root() / "missing"}, {"2160", in, {}}, {"2200", {}, rosyu}};
+    Put("uke.csv", "004,タナカ,男,田中\r\n");
+    EXPECT_EQ(UkeCsvRead(db, setup, files).stored, 1);
+    EXPECT_EQ(files.xmlSequence(), 3);
+    EXPECT_EQ(ReadBack().find("004"), std::string::npos);
 }
 
 TEST_F(ListTest, AListTheDatabaseCouldNotTakeIsKeptAndStoredNextRun)

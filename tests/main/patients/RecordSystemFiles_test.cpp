@@ -61,8 +61,8 @@ TEST_F(RecordSystemFiles, Dynamics)
         {"9", "00123,,,M, 1950-01-02 ", {"123|旧名|キュウ|1|19500102|o7|o8|o15"}, kStored},
         {"9", "P1,名,カナ,不明,19600101,five,six\r\nP2,名,カナ,女\r\n P3 ,名,カナ, 男,19600101\r\n",
          {" P3 |名|カナ| 男|19600101|<null>|<null>|<null>", "P1|名|カナ|不明|19600101|<null>|<null>|<null>"}},
-        // A comma inside quotes stays in its field instead of shifting the later ones.
-        {"9", "7,\"山田,花子\",ヤマダ,F,19500102", {"7|山田,花子|ヤマダ|2|19500102|<null>|<null>|<null>"}},
+        // The quotes go before the split: a comma inside them splits the field and shifts the later ones.
+        {"9", "7,\"山田,花子\",ヤマダ,F,19500102", {"7|山田|花子|ヤマダ|<null>|<null>|<null>|<null>"}},
     });
 }
 
@@ -88,9 +88,9 @@ TEST_F(RecordSystemFiles, Labotec)
     check({
         {"10", Labotec("000000004711", "ヤマダ　ハナコ", "1", " ", "500102") + "\r\n",
          {"4711|ヤマダ　ハナコ|ヤマダ　ハナコ|1|19500102|<null>|<null>|<null>"}},
-        // Two-digit years are the latest year not after the current one (2026 here).
-        one("100102", " ", "20100102"), one("110102", " ", "20110102"), one("050102", " ", "20050102"),
-        one("260315", " ", "20260315"), one("270102", " ", "19270102"),
+        // Two-digit years: 00 to 10 fall in 2000 to 2010, 11 to 99 in 1911 to 1999.
+        one("100102", " ", "20100102"), one("110102", " ", "19110102"), one("050102", " ", "20050102"),
+        one("000315", " ", "20000315"), one("990102", " ", "19990102"),
         one("250102", "3", "19500102"), one("010108", "4", "19890108"), one("020101", "5", "20200101"),
         one("500102", "6", "<null>"), one("5A0102", " ", "<null>"),
         {"10", Labotec("123", "", "M", " ", "") + "\r\n" + Labotec("123", "", " ", " ", ""),

@@ -122,7 +122,10 @@ TEST_F(BiochemistryTest, FailuresStopTheReportWithTheirMessageAndALogLine)
     r = SeikaReportPrint(ctx, four);
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(r.printed, 0);
-    EXPECT_EQ(r.message.rfind("ＥＸＣＥＬ／ＯＰＥＮ処理にて異常が発生しました。\n", 0), 0u) << r.message;
+    // The workbook's own box: its title, the information icon, the reason in the log only.
+    EXPECT_EQ(r.title, "印刷処理");
+    EXPECT_EQ(r.message, "ＥＸＣＥＬ／ＯＰＥＮ処理にて異常が発生しました。");
+    EXPECT_TRUE(r.information);
     const std::string logText = qz::test::ReadCp932Text(log.file());
     EXPECT_NE(logText.find("生化学検査報告書出力: ＥＸＣＥＬ／ＯＰＥＮ処理にて異常が発生しました。"), std::string::npos) << logText;
     EXPECT_NE(logText.find("is gone"), std::string::npos) << logText;

@@ -63,9 +63,11 @@ TEST_F(Kenshin9060Test, FillsHeaderDirectAndComposedCells)
     for (const auto& [cell, text] : cells) EXPECT_EQ(CellValue(s, cell), text) << cell;
 }
 
-TEST_F(Kenshin9060Test, AgeOnTheExaminationDayAndOddHeaders)
+// The age counts on the printing day, whatever day the examination was.
+TEST_F(Kenshin9060Test, AgeOnThePrintingDayAndOddHeaders)
 {
     const struct {
+        const char* today;
         const char* ymd;
         const char* birth;
         const char* sex;
@@ -73,13 +75,15 @@ TEST_F(Kenshin9060Test, AgeOnTheExaminationDayAndOddHeaders)
         const char* sexCell;
         const char* birthCell;
     } cases[] = {
-        {"20230401", "19800401", "2", "( 43 歳)", "女性", "昭和 55 年 04 月 01 日"},
-        {"20230331", "19800401", "1", "( 42 歳)", "男性", "昭和 55 年 04 月 01 日"},
-        {"", "19800401", "", "( 44 歳)", "性別", "昭和 55 年 04 月 01 日"},  // no date: the printing day
-        {"20230401", "", "3", "( 0 歳)", "性別", "  年  月  日"},
+        {"20230401", "20220105", "19800401", "2", "( 43 歳)", "女性", "昭和 55 年 04 月 01 日"},
+        {"20230331", "20230331", "19800401", "1", "( 42 歳)", "男性", "昭和 55 年 04 月 01 日"},
+        {"20250101", "", "19800401", "", "( 44 歳)", "性別", "昭和 55 年 04 月 01 日"},
+        {"20230401", "20230401", "", "3", "( 0 歳)", "性別", "  年  月  日"},
+        {"20230401", "20230401", "20230402", "1", "( -1 歳)", "男性", "令和 5 年 04 月 02 日"},   // born tomorrow
     };
     for (const auto& c : cases) {
         output.printed.clear();
+        ctx.today = c.today;
         const ReportResult r = KenshinSheetPrint9060(ctx, book, Record(c.ymd, c.birth, c.sex));
         ASSERT_TRUE(r.ok) << r.message;
         ASSERT_EQ(output.printed.size(), 1u);
@@ -107,8 +111,9 @@ TEST_F(Kenshin9060Test, FailuresPrintNothing)
     qz::sql::Statement(db, "INSERT INTO T_KENSAHEAD (KEYNO, KANJYAID, KENSAYMD) VALUES ('00000001', 'P1', '20240414')").run();
     r = ExlOutKenshin9060(db, ctx, "00000001");
     EXPECT_FALSE(r.ok);
-    EXPECT_EQ(r.title, "健康診断個人票出力");
-    EXPECT_NE(r.message.find("EXL01.xls: not found"), std::string::npos) << r.message;
+    EXPECT_EQ(r.title, "印刷処理");
+    EXPECT_EQ(r.message, "ＥＸＣＥＬ／ＯＰＥＮ処理にて異常が発生しました。");
+    EXPECT_TRUE(r.information);
     EXPECT_TRUE(output.printed.empty());
 }
 

@@ -87,7 +87,9 @@ TEST_F(TestReportTest, NothingToPrintAndAMissingTemplate)
     fs::remove(ctx.templateFolder / "EXL01.xlsx");
     r = KensaReportPrint(ctx, {Patient("1", "1", "", "0")});
     EXPECT_FALSE(r.ok);
-    EXPECT_EQ(r.title, "検査報告書出力");
+    // The workbook's own message, in a box of its own.
+    EXPECT_EQ(r.title, "印刷処理");
+    EXPECT_EQ(r.message, "ＥＸＣＥＬ／ＯＰＥＮ処理にて異常が発生しました。");
     EXPECT_TRUE(output.printed.empty());
 }
 

@@ -83,7 +83,9 @@ TEST_F(WorkbookTest, FillsCellsKeepingStylesAndLeavesTheTemplateAsItWas)
     for (const auto& w : writes) ASSERT_TRUE(wb.setCell(w.cell, w.text, err)) << w.cell << err;
     EXPECT_EQ(wb.cellText({6, 3}), "(0012) 山田　殿");
     ASSERT_TRUE(wb.saveCopy(out, err)) << err;
-    wb.close();
+    std::string closing;
+    EXPECT_TRUE(wb.close(closing));
+    EXPECT_FALSE(wb.close(closing));
 
     std::string after;
     ASSERT_TRUE(qz::ReadFileBytes(tpl, after));

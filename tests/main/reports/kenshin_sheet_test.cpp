@@ -53,10 +53,11 @@ TEST(Kenshin9080, HeaderTextsPerLayout)
     EXPECT_EQ(one.imageCell, "W30");
     const std::vector<CellText> header = {
         {"X4", "令和 6 年 06 月 14 日"}, {"D3", "山田太郎 (ﾔﾏﾀﾞ)"}, {"Y5", "(ID: 123 )"}, {"Q3", "男性"},
-        {"X3", "昭和 55 年 06 月 15 日 ( 43 歳)"}, {"D4", "東京都"}};
+        {"X3", "昭和 55 年 06 月 15 日 ( 44 歳)"}, {"D4", "東京都"}};
     EXPECT_EQ(one.cells, header);
 
-    // Layout 3 has no ID cell; the age counts on the examination day.
+    // Layout 3 has no ID cell; the age counts on the printing day (2025-01-01), not on the
+    // examination day.
     t.ymd = "20240615";
     t.sex = "2";
     const Sheet9080Fill three = Fill(t, 3);
@@ -65,6 +66,13 @@ TEST(Kenshin9080, HeaderTextsPerLayout)
     const std::vector<CellText> header3 = {
         {"W3", "令和 6 年 06 月 15 日"}, {"D2", "山田太郎 (ﾔﾏﾀﾞ)"}, {"Q2", "女性"},
         {"W2", "昭和 55 年 06 月 15 日 ( 44 歳)"}, {"D3", "東京都"}};
+    std::string error;
+    auto dayBefore = Layout9080(t, 3, "20250614", error);
+    ASSERT_TRUE(dayBefore) << error;
+    EXPECT_EQ(Cell(*dayBefore, "W2"), "昭和 55 年 06 月 15 日 ( 44 歳)");
+    auto birthday = Layout9080(t, 3, "20250615", error);
+    ASSERT_TRUE(birthday) << error;
+    EXPECT_EQ(Cell(*birthday, "W2"), "昭和 55 年 06 月 15 日 ( 45 歳)");
     EXPECT_EQ(three.cells, header3);
 
     // Era change, sex and birth dates that leave their cells alone, a patient without a row.

@@ -71,6 +71,10 @@ TEST_F(DataSendTest, EntryChecks)
     fx.SetHeader("00000001", "KANJYAID", "A12");
     EXPECT_EQ(Send(), code::NothingSent);   // checks passed, but no target is on
     EXPECT_TRUE(fake.calls.empty());
+    // A header query that cannot run fails the instrument-code check.
+    fx.db.exec("DROP TABLE T_KENSAHEAD");
+    EXPECT_EQ(Send(), 1);
+    EXPECT_TRUE(fake.calls.empty());
 }
 
 TEST_F(DataSendTest, LinkRoadsByPatientId)

@@ -59,6 +59,22 @@ TEST_F(FileOutTest, WolfLines)
     EXPECT_NE(fx.ReadText(file).find("\r\n2024/01/05,123,ﾔﾏﾀﾞ,女性,K1,血糖,H,70,110,,120.50,,HVM\r\n"), std::string::npos);
 }
 
+// The instrument's H/L stands in whenever the judgement set no flag, also when the reference row
+// gave bounds (a value inside them); the link file and Clipla take it only without bounds.
+TEST_F(FileOutTest, InstrumentFlagWheneverTheJudgementSetNone)
+{
+    auto wolf = fx.EnableTarget("WOLF");
+    auto clipla = fx.EnableTarget("Clipla");
+    fx.AddPatient("123", "山田", "ﾔﾏﾀﾞ", "2");
+    fx.AddHeader("00000001", "0120", "123", "20240105");
+    fx.AddItems("00000001", {{"C1", "GLU", "100", "H"}, {"C2", "NA", "1.5", "h"}});
+    EXPECT_EQ(Send(), 0);
+    EXPECT_EQ(fx.ReadText(fx.OnlyFile(wolf)), "2024/01/05,123,ﾔﾏﾀﾞ,女性,K1,血糖,H,70,110,,100,mg/dL,HVM\r\n"
+                                              "2024/01/05,123,ﾔﾏﾀﾞ,女性,C2,NA,,,,,1.5,,HVM\r\n");
+    EXPECT_EQ(fx.ReadText(fx.OnlyFile(clipla)), "20240105,123,ﾔﾏﾀﾞ,,K1,血糖,,70,110,,100,mg/dL\r\n"
+                                                "20240105,123,ﾔﾏﾀﾞ,,C2,NA,,,,,1.5,\r\n");
+}
+
 TEST_F(FileOutTest, WolfNameAndDateFromOutsideText)
 {
     struct Case { const char* id; const char* ymd; const char* name; const char* firstField; } cases[] = {

@@ -65,24 +65,55 @@ TEST_F(HealthCheckCdaTest, DocumentMatchesTheExpectedBytes)
               SendFixture::Bytes(doc));
 }
 
-TEST_F(HealthCheckCdaTest, ObservationsWithoutAValueAreLeftOut)
+// The registry reads a fixed layout: every entry, battery component and author block stands in
+// every document, an item the record lacks as an empty value.
+TEST_F(HealthCheckCdaTest, EveryEntryIsWrittenWithEmptyValues)
 {
+    auto count = [](const std::string& text, const std::string& what) {
+        std::size_t n = 0;
+        for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+        return n;
+    };
     Patient("1001", "19700401");
     Record("00000001", "1001", "20240501");
-    // One reading of each pressure, unanswered sampling time and medication, an unknown urine mark.
-    fx.AddItems("00000001", {{"9060010", "身長", "160.5"}, {"9060190", "収縮期血圧", "130"}, {"9060200", "拡張期血圧", "85"},
-                             {"9060220", "拡張期血圧２", "0"}, {"9060000", "採血時間", "0"}, {"9060550", "服薬1", "0"},
-                             {"9060150", "尿蛋白", "＋"}, {"9060240", "赤血球数", "450"}});
+    // Only a first systolic reading; the entry form's "0" for an unanswered sampling time and
+    // medication; a full-width urine mark no list row names.
+    fx.AddItems("00000001", {{"9060190", "収縮期血圧", "130"}, {"9060000", "採血時間", "0"}, {"9060550", "服薬1", "0"},
+                             {"9060150", "尿蛋白", "＋"}});
     ASSERT_EQ(Send("00000001"), 0);
-    std::string doc = SendFixture::Bytes(out / "1310000001_06139999_20260304_1" / "DATA" / "h13100000012026030401000000.xml");
-    for (const char* absent : {"9A755000000000001", "9A765000000000001", "9N141000000000011", "9N701000000000011",
-                               "1A010000000191111", "9N511000000000049", "2A030000001930101", "value = \"\"", "code = \"\""})
-        EXPECT_EQ(doc.find(absent), std::string::npos) << absent;
-    for (const char* present : {"<value xsi:type=\"PQ\" value =\"160.5\" unit=\"cm\" />",
-                                "<value xsi:type=\"PQ\" value = \"130\" unit=\"mm[Hg]\" />",
-                                "<value xsi:type=\"CD\" code=\"2\" codeSystem=\"1.2.392.200119.6.2001\" />",
-                                "<code code=\"2A020000001930101\" displayName=\"赤血球数\"/>"})
-        EXPECT_NE(doc.find(present), std::string::npos) << present;
+    const std::string doc =
+        SendFixture::Bytes(out / "1310000001_06139999_20260304_1" / "DATA" / "h13100000012026030401000000.xml");
+    EXPECT_EQ(count(doc, "<entry>"), 36u);
+    EXPECT_EQ(count(doc, "<entryRelationship typeCode=\"COMP\">"), 3u);
+    // From the first laboratory entry to the end: 195 lines, the last one ended by CR LF too.
+    const std::size_t lab = doc.rfind("<entry>", doc.find("<!--採血時間(食後)-->"));
+    EXPECT_EQ(count(doc.substr(lab), "\r\n"), 195u);
+    EXPECT_EQ(doc.substr(doc.size() - 21), "</ClinicalDocument>\r\n");
+    for (const char* line : {
+             "<value xsi:type=\"PQ\" value =\"\" unit=\"cm\" />",
+             "<value xsi:type=\"PQ\" value = \"\" unit=\"kg\" />",
+             "<value xsi:type=\"CD\" code=\"2\" codeSystem=\"1.2.392.200119.6.2001\" />",
+             "<value xsi:type=\"ST\"> </value>",
+             "<value xsi:type=\"PQ\" value = \"130\" unit=\"mm[Hg]\" />",
+             "<value xsi:type=\"PQ\" value = \"0\" unit=\"mm[Hg]\" />\r\n              <methodCode code=\"9A75500009\" />",
+             "<value xsi:type=\"PQ\" value = \"0\" unit=\"mm[Hg]\" />\r\n              <methodCode code=\"9A76500009\" />",
+             "<value xsi:type=\"CD\" code = \"0\" codeSystem=\"1.2.392.200119.6.2202\"/>",
+             "<code code=\"1A010000000191111\" displayName=\"尿蛋白\" />\r\n"
+             "              <value xsi:type=\"CD\" code = \"\" codeSystem=\"1.2.392.200119.6.2102\"/>\r\n"
+             "              <!--1:試験紙法（機械読み取り）-->",
+             "<value xsi:type=\"CD\" code = \"\" codeSystem=\"1.2.392.200119.6.1008\"/>",
+             "<value xsi:type=\"ST\"></value>\r\n              <author>",
+             "<name></name>",
+             "<code code=\"9N701000000000011\" displayName=\"服薬1(血圧)\" />\r\n"
+             "              <value xsi:type=\"CD\" code = \"0\" codeSystem=\"1.2.392.200119.6.2003\"/>",
+             "<code code=\"9N736000000000011\" displayName=\"喫煙\" />\r\n"
+             "              <value xsi:type=\"CD\" code = \"\" codeSystem=\"1.2.392.200119.6.2003\"/>",
+             "<code code=\"2A030000001930101\" displayName=\"血色素量(ヘモグロビン値)\"/>\r\n"
+             "                  <value xsi:type=\"PQ\" value = \"\" unit=\"g/dL\" />",
+         })
+        EXPECT_NE(doc.find(line), std::string::npos) << line;
+    // Six body readings, eight laboratory values, the optional glucose and the three components.
+    EXPECT_EQ(count(doc, "value = \"\""), 6u + 8u + 1u + 3u);
 }
 
 TEST_F(HealthCheckCdaTest, PreparedValues)

@@ -167,6 +167,8 @@ TEST(AttachmentNames, RulesByInstrumentAndSourceName)
         {"2440", "A-L-", "", true, "~", "~前房蛋白L~QZB.csv"},
         {"2440", "A-L", "", false, "~", ""},
         {"2925", "X-R-1", "jpg", true, "R~", "~レンズ~QZB.jpg"},
+        {"2925", "X-L", "jpg", true, "L~", "~レンズ~QZB.jpg"},
+        {"2925", "X.jpg", "jpg", true, "~", "~レンズ~QZB.jpg"},
         {"3020", "X-", "", true, "~", "~DF70~QZB.jpg"},
         {"2800", "X-Z", "", true, "~", "~モストグラフ~QZB.pdf"},
         {"1490", "scan.bmp", "", true, "~", "~骨密度~QZB.bmp"},
@@ -280,7 +282,8 @@ TEST_F(ImageExportTest, ImageInstrumentsHandTheirFilesOver)
 }
 
 // A name that would leave the hand-over folder and a missing source are refused (17, logged): no
-// copy, no sound, no page; the other files of the record still go over.
+// copy and no page for them; the other files of the record still go over, and the slot's sound
+// follows every named file.
 TEST_F(ImageExportTest, ImageExportRefusals)
 {
     fx.settings.Set("MC1", "Mcd", "2695");
@@ -299,7 +302,7 @@ TEST_F(ImageExportTest, ImageExportRefusals)
         EXPECT_NE(fx.log.back().find(c.logged), std::string::npos) << fx.log.back();
         const bool okCopied = c.code == 17;
         EXPECT_EQ(fx.FilesIn(gazou).size(), okCopied ? 1u : 0u) << c.source;
-        EXPECT_EQ(sounds.size(), okCopied ? 1u : 0u) << c.source;
+        EXPECT_EQ(sounds.size(), okCopied ? 2u : 0u) << c.source;
     }
     EXPECT_TRUE(pages.calls.empty());
 }

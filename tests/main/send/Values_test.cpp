@@ -123,17 +123,32 @@ TEST(SendValues, MultiplierGolden)
     for (const auto& c : cases) EXPECT_EQ(BairituHenkan(c.code, c.v), c.out) << c.code << " " << c.v;
 }
 
-TEST(SendValues, ConversionRowsApplyOnceInRowOrder)
+TEST(SendValues, ConversionRowsApplyOncePerStartRow)
 {
+    // Matching rows 2 and 6 (counted from 1): start rows 1 and 2 find row 2, start rows 3 to 6 find
+    // row 6, start row 7 finds nothing.
     Table t(7, TableRow{"OTHER", "", "", "", "0"});
-    t[1] = {"1010001", "", "1", "11", "1"};   // would compound if applied once per start row
+    t[1] = {"1010001", "", "1", "11", "1"};
     t[5] = {"1010001", "", "+-", "±", "1"};
     EXPECT_EQ(HenkanFind(t, "1010001", 0), 1);
+    EXPECT_EQ(HenkanFind(t, "1010001", 1), 1);
     EXPECT_EQ(HenkanFind(t, "1010001", 2), 5);
     EXPECT_EQ(HenkanFind(t, "1010001", 6), -1);
     std::string v = " 1+- ";
-    ApplyConversions(t, "1010001", v);
-    EXPECT_EQ(v, "11±");
+    ApplyConversions(t, "1010001", v);   // row 2 twice ("1" -> "11" -> "1111"), row 6 four times
+    EXPECT_EQ(v, "1111±");
+
+    // A part-of-value row "+" -> "++" at row 3 of the table: three applications, eight "+".
+    Table grow(4, TableRow{"OTHER", "", "", "", "0"});
+    grow[2] = {"1010001", "", "+", "++", "1"};
+    std::string plus = "+";
+    ApplyConversions(grow, "1010001", plus);
+    EXPECT_EQ(plus, "++++++++");
+    // A whole-value row acts once however often it is applied.
+    grow[2] = {"1010001", "", "+", "++", "0"};
+    plus = "+";
+    ApplyConversions(grow, "1010001", plus);
+    EXPECT_EQ(plus, "++");
 
     TableRow whole{"C", "", "+-", "±", "0"};
     std::string a = "+-", b = "1+-";

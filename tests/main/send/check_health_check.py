@@ -33,6 +33,23 @@ def read_lines(path):
     return body
 
 
+def fixed_layout(path, root):
+    """The registry reads a fixed layout: the examination section holds its 34 entries, the
+    optional-items section the second fasting glucose and the anaemia battery of three components,
+    and the doctor's judgement names its doctor, whatever the record holds (empty values allowed)."""
+    ns = {"h": HL7}
+    sections = root.xpath("h:component/h:structuredBody/h:component/h:section", namespaces=ns)
+    counts = [len(s.xpath("h:entry", namespaces=ns)) for s in sections]
+    if counts != [34, 2]:
+        fault(path, f"entries per section {counts}, expected [34, 2]")
+    parts = root.xpath("//h:entry/h:observation[h:code/@nullFlavor='NA']/h:entryRelationship", namespaces=ns)
+    if len(parts) != 3:
+        fault(path, f"anaemia battery with {len(parts)} components")
+    if not root.xpath("//h:observation[h:code/@code='9N511000000000049']/h:author/h:assignedAuthor/h:assignedPerson/h:name",
+                      namespaces=ns):
+        fault(path, "no doctor in the judgement entry")
+
+
 def no_empty_codes(path, root):
     for el in root.iter():
         for attr in ("value", "code"):
@@ -61,7 +78,7 @@ def check_document(path, exam_date):
     seen = root.xpath("h:documentationOf/h:serviceEvent/h:effectiveTime/@value", namespaces=ns)
     if seen != [exam_date]:
         fault(path, f"examination date {seen}, expected {exam_date}")
-    no_empty_codes(path, root)
+    fixed_layout(path, root)
 
 
 def check_index(folder, count):

@@ -189,6 +189,13 @@ private:
         return false;
     }
 
+    // How EOT and ENQ end a record: rows of the EOT exchange leave the next message's ENQ queued
+    // behind the EOT (or join it to the EOT's record where that continues the reception).
+    const serial::Ec::Controls controls_ = row_.enqFollowUp ? serial::Ec::Controls::EndRecordJoinEnq
+                                           : row_.start == StartOn::Enq || row_.eotContinues ||
+                                                   (row_.ends & (kEndFirstEot | kEndThirdEot | kEndLastEot))
+                                               ? serial::Ec::Controls::EndRecord
+                                               : serial::Ec::Controls::AsData;
     BlockStore store_;
     std::string fault_;  // the first damaged frame of the message, for rows that never answer
     int n_ = 0;
@@ -211,7 +218,7 @@ Outcome BlockSession::Run()
             const Step s = Check(ec_.WaitBytes(-1));
             if (s != Step::Go)
                 return End(s);
-            const auto line = ec_.ReadLine(true);
+            const auto line = ec_.ReadLine(true, controls_);
             if (line.end == WaitResult::Stopped || line.end == WaitResult::PortLost)
                 return End(Check(line.end));
             if (line.bytes.empty())
@@ -276,7 +283,7 @@ Outcome BlockSession::Run()
                 break;
             }
             quiet_.Off();  // bytes came: the quiet time starts again after the next block
-            const auto line = ec_.ReadLine(true);
+            const auto line = ec_.ReadLine(true, controls_);
             if (line.end == WaitResult::Stopped || line.end == WaitResult::PortLost)
                 return End(Check(line.end));
             if (line.bytes.empty() && !row_.storeEmpty) {

@@ -76,11 +76,13 @@ FrameVerdict FrameSequence::Take(int number)
 FrameVerdict RecordFrameCheck::Check(serial::Ec& ec)
 {
     const std::string& raw = ec.LastLineBytes();
+    // Every ENQ opens a transmission whose frames count from 1 again, wherever it came: alone, behind
+    // the EOT of the one before, or in front of its first frame.
     const auto stx = raw.find(kStx);
-    if (stx == std::string::npos)
-        return FrameVerdict::NotFrame;
     if (raw.find(kEnq) < stx)
         seq_.Start(1);
+    if (stx == std::string::npos)
+        return FrameVerdict::NotFrame;
     std::string frame = raw.substr(stx);
     // The frame ends two characters after its first ETX or ETB; a read cut there has not taken them.
     const auto end = frame.find_first_of(std::string_view("\x03\x17", 2), 1);

@@ -43,7 +43,8 @@ private:
 // line (CR and LF that the record itself drops included). A record cut at ETX or ETB lacks its
 // checksum: the two characters that follow are read for the check and taken off the line with the
 // CR LF already waiting behind them, so they cannot open the next record (after a lost EOT they
-// would swallow the next ENQ). An ENQ before the frame starts a new transmission.
+// would swallow the next ENQ). A record holding an ENQ (before its frame, or with no frame at all)
+// starts a new transmission: its frames count from 1.
 class RecordFrameCheck {
 public:
     void Start(int first) { seq_.Start(first); }

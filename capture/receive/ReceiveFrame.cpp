@@ -123,25 +123,25 @@ Outcome Ended(serial::Ec& ec, WaitResult r)
     return r == WaitResult::PortLost ? PortLost(ec) : Outcome::Stopped;
 }
 
-WaitResult SettledRecord(serial::Ec& ec, std::int64_t waitMs, std::string& bytes)
+WaitResult SettledRecord(serial::Ec& ec, std::int64_t waitMs, std::string& bytes, serial::Ec::Controls controls)
 {
     bytes.clear();
     const WaitResult r = ec.WaitBytes(waitMs);
     if (r != WaitResult::Ok)
         return r;
-    auto line = ec.ReadLine(true);
+    auto line = ec.ReadLine(true, controls);
     if (line.end == WaitResult::Stopped || line.end == WaitResult::PortLost)
         return line.end;
     bytes = std::move(line.bytes);
     return WaitResult::Ok;
 }
 
-WaitResult FirstRecord(serial::Ec& ec, std::string& bytes, std::string_view everyPass)
+WaitResult FirstRecord(serial::Ec& ec, std::string& bytes, std::string_view everyPass, serial::Ec::Controls controls)
 {
     for (;;) {
         if (!everyPass.empty())
             ec.Delimiter(everyPass);
-        const WaitResult r = SettledRecord(ec, -1, bytes);
+        const WaitResult r = SettledRecord(ec, -1, bytes, controls);
         if (r != WaitResult::Ok)
             return r;
         if (!bytes.empty())

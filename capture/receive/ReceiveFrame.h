@@ -105,10 +105,13 @@ Outcome Ended(serial::Ec& ec, serial::WaitResult r);
 // delimiter, the port's read time-out counting from the last byte that came. No pause and no settle
 // step: the polling loop those gave time to is a wait on the port here. Ok with the record (possibly
 // empty), or how the wait ended.
-serial::WaitResult SettledRecord(serial::Ec& ec, std::int64_t waitMs, std::string& bytes);
+// `controls`: how EOT and ENQ end a record (the port module's record read).
+serial::WaitResult SettledRecord(serial::Ec& ec, std::int64_t waitMs, std::string& bytes,
+                                 serial::Ec::Controls controls = serial::Ec::Controls::AsData);
 // The record that opens a message, read again until it is not empty. `everyPass` names a delimiter
 // set before each pass.
-serial::WaitResult FirstRecord(serial::Ec& ec, std::string& bytes, std::string_view everyPass = {});
+serial::WaitResult FirstRecord(serial::Ec& ec, std::string& bytes, std::string_view everyPass = {},
+                               serial::Ec::Controls controls = serial::Ec::Controls::AsData);
 // Entry n of the records, grown as needed.
 void KeepRecord(Reception& out, int n, std::string_view bytes);
 // One received record of a record-array routine: its block file, its place in the reception and

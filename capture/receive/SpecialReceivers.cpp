@@ -96,12 +96,12 @@ Outcome Jyusin0740(ReceiveCall& call)
         if (r != WaitResult::Ok)
             return Ended(ec, r);
         if (n == 0) {
-            // One folder per reception, made anew at its first record: every record of the
-            // reception stays there for the parser.
             call.out = Reception{};
             call.out.folder = store.Folder();
-            store.Recreate();
         }
+        // The folder is made anew before every record: it holds the latest block only. Under the
+        // ETX delimiter the first record already ends the reception.
+        store.Recreate();
         store.Write(n, bytes);
         KeepRecord(call.out, n, bytes);
         ++n;

@@ -66,7 +66,8 @@ bool IsNumber(const std::string& s)
 WaitResult StartPhase(serial::Ec& ec, std::string& header, const std::function<void()>& onEnq)
 {
     for (;;) {
-        WaitResult r = FirstRecord(ec, header);
+        // The ENQ is a record of its own: it is answered at once, also under a delimiter it lacks.
+        WaitResult r = FirstRecord(ec, header, {}, serial::Ec::Controls::EndRecord);
         if (r != WaitResult::Ok)
             return r;
         const auto c = Chars(DecodeRecord(header));

@@ -23,6 +23,9 @@ public:
     char PadByte() const { return pairFirst_; }
     // True when the last Feed ended on the delimiter's own control byte (ETX for "ETX", ...).
     bool EndedOnControl() const { return endedOnControl_; }
+    // The control byte that ends a record under this name (ETX for "ETX", ...); -1 for the CR and LF
+    // names and for none.
+    int ControlByte() const { return endByte_; }
 
 private:
     enum class Kind { Cr, Lf, CrLf, LfCr, Other };

@@ -14,6 +14,8 @@ const std::string kErr = "0";
 
 const std::string kNoPort = "対象となるポート番号が指定されていません";
 
+constexpr char kEotByte = 0x04, kEnqByte = 0x05;
+
 std::string NoPort(const char* tag) { return kNoPort + tag + "。Error = " + kErr; }
 std::string DcbRead(const char* tag) { return "現在設定値(DCB)の読み込みに失敗しました" + std::string(tag) + "。Error = " + kErr; }
 std::string DcbWrite(const char* tag) { return "現在設定値(DCB)の書き込みに失敗しました" + std::string(tag) + "。Error = " + kErr; }
@@ -275,7 +277,7 @@ std::string Ec::Delimiter()
     return table_[current_].delimiter;
 }
 
-Ec::Line Ec::ReadLine(bool fromLastByte)
+Ec::Line Ec::ReadLine(bool fromLastByte, Controls controls)
 {
     std::int64_t start = waiter_.NowMs();
     if (current_ == 0)
@@ -299,6 +301,27 @@ Ec::Line Ec::ReadLine(bool fromLastByte)
         // Bytes after the delimiter stay in the read-ahead for the next read.
         while (rec.aheadPos < rec.ahead.size()) {
             const char b = rec.ahead[rec.aheadPos++];
+            if (controls != Controls::AsData && (b == kEnqByte || b == kEotByte) &&
+                framer.ControlByte() != static_cast<unsigned char>(b)) {
+                if (b == kEnqByte && framer.Kept().find_first_not_of("\r\n") != std::string::npos) {
+                    // Other bytes came first: they are a record of their own, the ENQ opens the next.
+                    --rec.aheadPos;
+                    return finish(WaitResult::Ok);
+                }
+                if (b == kEnqByte)
+                    framer = RecordFramer(rec.delimiter);  // line ends before an ENQ are no record
+                lastLine_.push_back(b);
+                framer.Feed(static_cast<unsigned char>(b));
+                TakeTrailingDelimiter(framer);
+                unsigned char next = 0;
+                if (b == kEotByte && controls == Controls::EndRecordJoinEnq && PeekNow(next) && next == kEnqByte) {
+                    ++table_[current_].aheadPos;
+                    lastLine_.push_back(static_cast<char>(next));
+                    framer.Feed(next);
+                    TakeTrailingDelimiter(framer);
+                }
+                return finish(WaitResult::Ok);
+            }
             lastLine_.push_back(b);
             if (framer.Feed(static_cast<unsigned char>(b))) {
                 if (framer.EndedOnControl() && rec.delimiter == "ETX" && Mcd == "0740")
@@ -322,6 +345,34 @@ Ec::Line Ec::ReadLine(bool fromLastByte)
         if (r == WaitResult::PortLost)
             return finish(Lost(stateLiteral));
         return finish(r);
+    }
+}
+
+bool Ec::PeekNow(unsigned char& b)
+{
+    Record& rec = table_[current_];
+    if (rec.aheadPos >= rec.ahead.size() && FillAhead() <= 0)
+        return false;
+    Record& now = table_[current_];
+    if (now.aheadPos >= now.ahead.size())
+        return false;
+    b = static_cast<unsigned char>(now.ahead[now.aheadPos]);
+    return true;
+}
+
+void Ec::TakeTrailingDelimiter(const RecordFramer& framer)
+{
+    for (int taken = 0; taken < 2; ++taken) {
+        unsigned char b = 0;
+        if (!PeekNow(b))
+            return;
+        const bool control = framer.ControlByte() >= 0 && b == framer.ControlByte();
+        if (b != '\r' && b != '\n' && !control)
+            return;
+        ++table_[current_].aheadPos;
+        lastLine_.push_back(static_cast<char>(b));
+        if (control)
+            return;
     }
 }
 

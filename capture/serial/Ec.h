@@ -17,6 +17,8 @@
 
 namespace qz::serial {
 
+class RecordFramer;
+
 class EcHost {
 public:
     virtual ~EcHost() = default;
@@ -98,10 +100,22 @@ public:
         std::string bytes;
         WaitResult end = WaitResult::Ok;
     };
+    // What a record read does with EOT and ENQ, which instruments of the ENQ/ACK/EOT exchange send
+    // without a delimiter behind them.
+    enum class Controls {
+        AsData,    // bytes like any other: only the delimiter or the time-out ends the record
+        // An EOT ends the record it stands in; an ENQ is a record of its own (after other bytes it
+        // ends their record and stays for the next read). A delimiter already waiting right behind
+        // them is taken with them. Nothing after them is read: the next message's ENQ stays queued.
+        EndRecord,
+        // The same, but an ENQ already waiting right behind an EOT goes into the EOT's record (the
+        // instrument closed one transmission and opened the next within one reception).
+        EndRecordJoinEnq,
+    };
     // With `fromLastByte` the time-out counts from the last byte that came instead of the start of
     // the read, so a record still arriving is never cut and one that stops short ends a time-out
     // after its last byte: the receive routines read a record as soon as its first byte is there.
-    Line ReadLine(bool fromLastByte = false);
+    Line ReadLine(bool fromLastByte = false, Controls controls = Controls::AsData);
     // Every byte the last ReadLine took off the line, the dropped and ending ones included (what a
     // frame check has to see).
     const std::string& LastLineBytes() const { return lastLine_; }
@@ -155,6 +169,11 @@ private:
     // Reads what the device holds now into the current port's read-ahead: the count read, 0 when
     // nothing is there, -1 when the device cannot be queried.
     long FillAhead();
+    // The next byte when one is there now (read ahead or waiting on the device), without taking it.
+    bool PeekNow(unsigned char& b);
+    // Takes the delimiter that waits right behind an EOT or ENQ (CR, LF or its control byte, at
+    // most two bytes), so that it does not make an empty record of its own.
+    void TakeTrailingDelimiter(const RecordFramer& framer);
 
     EcHost& host_;
     PortOpener& opener_;

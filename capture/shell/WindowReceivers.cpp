@@ -30,21 +30,28 @@ struct Exchange {
     int firstBlock;
     std::string_view marker;
     bool checkFrames;             // E1381 frames: checksum and frame number checked, NAK when bad
+    // How EOT and ENQ end a record: the next message's ENQ right behind an EOT stays for the next
+    // call, or joins the EOT's record where that record continues the reception (0980, 1180).
+    serial::Ec::Controls controls;
 };
+
+constexpr auto kEnds = serial::Ec::Controls::EndRecord;
+constexpr auto kJoins = serial::Ec::Controls::EndRecordJoinEnq;
+constexpr auto kData = serial::Ec::Controls::AsData;
 
 constexpr std::array<Exchange, 6> kExchanges{{
     {"Jyusin1200", "c1200", StartRule::EnqLogged, false, "CRLF", true, true, 1, EndRule::FirstEot, false, 1,
-     " ", true},
+     " ", true, kEnds},
     {"Jyusin0700", "c700", StartRule::EnqSilent, true, "CRLF", false, true, 100, EndRule::FirstEot, false,
-     1, " ", true},
+     1, " ", true, kEnds},
     {"Jyusin1180", "c1180", StartRule::EnqSilent, true, "CRLF", true, true, 100, EndRule::LoneEot, false,
-     1, " ", true},
+     1, " ", true, kJoins},
     {"Jyusin1190", "c1190", StartRule::FirstRecord, false, "CRLF", true, true, 100, EndRule::FirstEot,
-     false, 1, " ", true},
+     false, 1, " ", true, kEnds},
     {"Jyusin0980", "c980", StartRule::FirstNonEmpty, true, "ETX", false, true, 100, EndRule::EotEnq0980,
-     true, 0, " ", true},
+     true, 0, " ", true, kJoins},
     {"Jyusin0670", "c670", StartRule::FirstNonEmpty, false, "CRLF", false, false, 0, EndRule::LastEtx,
-     false, 0, " -ASC-", false},
+     false, 0, " -ASC-", false, kData},
 }};
 
 // True when the record ends the message; `ack` tells whether it is acknowledged first.
@@ -74,7 +81,8 @@ Outcome Run(const Exchange& x, receive::ReceiveCall& call)
     const auto& ctx = call.ctx;
     const std::string folder =
         x.routine == "Jyusin0980" ? std::string(x.folder) + "_" + ctx.slot : std::string(x.folder);
-    receive::BlockStore store(ctx, folder, folder);
+    // 0980's folder names the slot, its block files do not: c980_3/c980_0.txt.
+    receive::BlockStore store(ctx, folder, std::string(x.folder));
     // No purge here: the port was purged when it opened, and the next message may already wait.
     // Every receiver that answers sends its "ACK" as the byte 06h (reply mode 2); in mode 0 the port
     // module would send the three letters.
@@ -109,7 +117,7 @@ Outcome Run(const Exchange& x, receive::ReceiveCall& call)
     std::string bytes;
     for (;;) {
         if (ec.waiter().StopRequested()) return Outcome::Stopped;
-        const WaitResult r = receive::SettledRecord(ec, -1, bytes);
+        const WaitResult r = receive::SettledRecord(ec, -1, bytes, x.controls);
         if (r != WaitResult::Ok) return receive::Ended(ec, r);
         frames.Start(!bytes.empty() && bytes[0] == kEnq ? 1 : -1);
         bool refused = false;
@@ -150,7 +158,7 @@ Outcome Run(const Exchange& x, receive::ReceiveCall& call)
     while (!ended) {
         if (x.laterEveryRecord) ec.Delimiter(x.later);
         // An exchange that stops halfway is given up after the receive time-out, not waited on forever.
-        const WaitResult r = receive::SettledRecord(ec, receive::kReceiveTimeoutMs, bytes);
+        const WaitResult r = receive::SettledRecord(ec, receive::kReceiveTimeoutMs, bytes, x.controls);
         if (r == WaitResult::Idle) {
             receive::LogGaveUp(ec, ctx);
             return Outcome::Stopped;

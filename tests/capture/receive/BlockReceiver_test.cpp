@@ -19,10 +19,10 @@ TEST_F(BlockReceiver, LoneEnqIsBlockZeroAndItsAckLeaves600msAfterTheRead)
     ASSERT_EQ(Run(), Outcome::Complete);
     EXPECT_EQ(File("c860", "c860_0.txt"), ENQ + "\r\n");
     EXPECT_EQ(got.blockCount, 2);
-    // The ENQ comes without a delimiter: the read returns it at the port's 100 ms read time-out after
-    // it came (10 + 100), then the 500 ms pause + 100 ms in the send; no pause before the read.
+    // The ENQ comes without a delimiter: it is a record of its own and read as soon as it came (10),
+    // not a read time-out later; then the 500 ms pause + 100 ms in the send.
     ASSERT_FALSE(port.Writes().empty());
-    EXPECT_EQ(port.Writes()[0].atMs, 710);
+    EXPECT_EQ(port.Writes()[0].atMs, 610);
     EXPECT_EQ(Writes(), (std::vector<std::string>{ACK, ACK})) << "nothing after the EOT record";
 }
 

@@ -68,6 +68,53 @@ TEST_F(EcFixture, RecordReadByteTable)
     }
 }
 
+TEST_F(EcFixture, EotAndEnqEndTheirRecordsAndLeaveTheNextMessageQueued)
+{
+    // Instruments send ENQ and EOT without a delimiter behind them. With no read time-out at all
+    // (TimeOut 0) such a record still comes back at once, and nothing after the EOT is taken.
+    using C = Ec::Controls;
+    const std::string ENQ = "\x05", EOT = "\x04";
+    struct Case {
+        const char* delimiter;
+        C controls;
+        std::string bytes;
+        std::vector<std::string> records;  // the reads, in order
+    } cases[] = {
+        {"CRLF", C::EndRecord, EOT + ENQ, {EOT, ENQ}},
+        {"CRLF", C::EndRecordJoinEnq, EOT + ENQ, {EOT + ENQ}},
+        {"CRLF", C::EndRecord, EOT + "\r\n" + ENQ + "\r\n\x02" "1H|\r\n", {EOT, ENQ, "\x02" "1H|"}},
+        {"CRLF", C::EndRecordJoinEnq, EOT + "\r\n" + ENQ + "\r\n" "\x02" "1H|\r\n", {EOT + ENQ, "\x02" "1H|"}},
+        {"CRLF", C::EndRecord, "noise" + ENQ, {"noise", ENQ}},
+        {"CRLF", C::EndRecord, "\r\n" + ENQ, {"", ENQ}},                      // a lone delimiter stays a record
+        {"ETX", C::EndRecord, "\r\n" + ENQ, {ENQ}},
+        {"ETX", C::EndRecord, "C4\r\n" + EOT + ENQ, {"C4" + EOT, ENQ}},      // EOT third, as after a checksum
+        {"ETX", C::EndRecordJoinEnq, "C4" + EOT + ENQ, {"C4" + EOT + ENQ}},   // EOT third, ENQ fourth
+        {"ETB", C::EndRecord, "\x02" "1R|\x17" "C4\r\n", {"\x02" "1R|"}},   // frames read as before
+        {"EOT", C::EndRecord, "A" + EOT + ENQ, {"A", ENQ}},                   // EOT as the delimiter itself
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.bytes));
+        FakePort p(clock);
+        FakeOpener o;
+        o.Add("/dev/ttyS0", p);
+        Ec e(host, o, waiter);
+        e.COMn(1);
+        e.Delimiter(c.delimiter);
+        e.TimeOut(0);
+        p.At(clock.NowMs(), c.bytes);
+        for (const auto& want : c.records) {
+            const auto line = e.ReadLine(true, c.controls);
+            EXPECT_EQ(line.end, WaitResult::Ok);
+            EXPECT_EQ(line.bytes, want);
+        }
+    }
+    // Read as plain data, the EOT and the next ENQ wait for a delimiter or the time-out together.
+    Open("CRLF");
+    ec.TimeOut(100);
+    port.At(clock.NowMs(), EOT + ENQ);
+    EXPECT_EQ(ec.ReadLine(true).bytes, EOT + ENQ);
+}
+
 TEST_F(EcFixture, RecordIsDecodedAsCp932AfterFraming)
 {
     Open("CR");

@@ -2,11 +2,13 @@
 // pseudo-terminal, hands a result file over and ends cleanly on SIGTERM.
 #include "base/foundation/AtomicFile.h"
 #include "base/foundation/TextCodec.h"
+#include "tests/capture/serialkit/SerialSim.h"
 #include "tests/support/TempDataDir.h"
 #include "tests/support/Wait.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <fcntl.h>
@@ -16,6 +18,7 @@
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 extern char** environ;
 
@@ -150,6 +153,118 @@ TEST(OstrelProgram, StartFailuresEndAbnormally)
         const std::string text = ReadText(data / (std::string("OstrelAPP") + c.code + ".log"));
         EXPECT_NE(text.find(c.expected), std::string::npos) << text;
         EXPECT_NE(text.find(std::string("プログラム異常終了 -- ") + c.code), std::string::npos) << text;
+    }
+}
+
+// Ostrel on slot 1 of `code` with the simulated instrument playing `script`; returns the result files
+// handed over once `files` of them are there (the program goes on listening until it is ended).
+std::vector<std::string> ReceiveOnTheRoad(const std::string& code, const std::string& delimiter, const std::string& script,
+                                          std::size_t files)
+{
+    qz::test::TempDataDir dir;
+    const fs::path data = dir.dataFolder();
+    fs::create_directories(data);
+    qz::serial::test::SerialSim sim(qz::test::BinDir(), script);
+    const fs::path out = data / "handover";
+    qz::WriteFileAtomic(data / "QZ_Varnet.ini",
+                        qz::ToCp932("[User]\r\nJyusinDataPath=" + out.string() + "\r\nJyusinWKPath=" +
+                                    (data / "work").string() + "\r\n[MC1]\r\nName=Analyser\r\nPort=" + sim.Device() +
+                                    "\r\nBaudRate=9600\r\nParity=N\r\nDataBits=8\r\nStopBits=1\r\nDelimiter=" +
+                                    delimiter + "\r\nTimeOut=100\r\n"));
+    const pid_t pid = Spawn({(qz::test::BinDir() / "Ostrel").string(), code, "0", "1", data.string(), "", "0", "K1"});
+    EXPECT_GT(pid, 0);
+    const fs::path log = data / ("OstrelAPP" + code + ".log");
+    EXPECT_TRUE(WaitFor([&] { return ReadText(log).find("受信開始(Wait) -- " + code) != std::string::npos; }))
+        << ReadText(log);
+    sim.Go();
+    std::vector<std::string> found;
+    const bool arrived = WaitFor([&] {
+        found.clear();
+        std::error_code ec;
+        for (auto it = fs::directory_iterator(out, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
+            std::string bytes;
+            qz::ReadFileBytes(it->path(), bytes);
+            found.push_back(qz::FromCp932(bytes));
+        }
+        return found.size() >= files;
+    });
+    EXPECT_TRUE(arrived) << ReadText(log);
+    kill(pid, SIGTERM);
+    EXPECT_EQ(WaitExit(pid), 0) << ReadText(log);
+    EXPECT_EQ(sim.Finish(), 0) << "the instrument did not get every answer in time\n" << ReadText(log);
+    EXPECT_EQ(ReadText(log).find("不一致"), std::string::npos) << ReadText(log);
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+bool Has(const std::vector<std::string>& files, std::size_t i, const std::string& part)
+{
+    return i < files.size() && files[i].find(part) != std::string::npos;
+}
+
+// The instrument closes a message and opens the next at once: EOT and ENQ leave in one write, and
+// the ENQ gets one try only (an instrument would wait its 15 s reply timer before a second).
+TEST(OstrelProgram, TwoMessagesBackToBackAreBothStored)
+{
+    const std::string message = "frame 1 H|\\^&|||XS-800i\nexpect <ACK>\n"
+                                "frame 2 P|1|||000567|\nexpect <ACK>\n"
+                                "frame 3 O|1||^^\\x20%SAMPLE%^B|\nexpect <ACK>\n"
+                                "frame 4 R|1|^^^^WBC^1|%VALUE%|10*3/uL||N||||||20261215103000\nexpect <ACK>\n"
+                                "frame 5 L|1|N\nexpect <ACK>\n";
+    auto with = [&](const std::string& sample, const std::string& value) {
+        std::string m = message;
+        m.replace(m.find("%SAMPLE%"), 8, sample);
+        m.replace(m.find("%VALUE%"), 7, value);
+        return m;
+    };
+    const auto files = ReceiveOnTheRoad("1190", "2",
+                                        "open\ngo\nask <ENQ> | <ACK>\n" + with("000041", "6.50") +
+                                            "ask <EOT><ENQ> | <ACK> 5000 1\n" + with("000042", "7.25") +
+                                            "send <EOT>\nclosed 60000\n",
+                                        2);
+    ASSERT_EQ(files.size(), 2u);
+    EXPECT_TRUE(Has(files, 0, ",1190010,WBC,,,,,6.50,")) << files[0];
+    EXPECT_TRUE(Has(files, 1, ",1190010,WBC,,,,,7.25,")) << files[1];
+}
+
+// Two transmissions in one reception, joined by EOT and ENQ: the frames of the second count from 1
+// again and are acknowledged, and the parser takes the samples of both.
+TEST(OstrelProgram, TransmissionsJoinedByEotEnqAreBothParsed)
+{
+    {
+        SCOPED_TRACE("0980");
+        auto sample = [](const std::string& id, const std::string& rack, const std::string& value) {
+            return "frame 1 H|\\^&|||HA-8180\nexpect <ACK>\n"
+                   "frame 2 P|1\nexpect <ACK>\n"
+                   "frame 3 O|1|" + id + "^" + rack + "\nexpect <ACK>\n"
+                   "frame 4 R|1|^^^HbA1c|" + value + "|%||||F|||202612151020\nexpect <ACK>\n"
+                   "frame 5 L|1\nexpect <ACK>\n";
+        };
+        const auto files = ReceiveOnTheRoad("0980", "0",
+                                            "open\ngo\nask <ENQ> | <ACK>\n" + sample("123", "0101", "6.5") +
+                                                "ask <EOT><ENQ> | <ACK> 5000 1\n" + sample("456", "0102", "5.4") +
+                                                "send <EOT>\nexpect <ACK>\nclosed 60000\n",
+                                            2);
+        ASSERT_EQ(files.size(), 2u);
+        EXPECT_TRUE(Has(files, 0, ",123,0980,Analyser,000000,0980010,HbA1c,,,,,6.5,%,")) << files[0];
+        EXPECT_TRUE(Has(files, 1, ",456,0980,Analyser,000000,0980010,HbA1c,,,,,5.4,%,")) << files[1];
+    }
+    {
+        SCOPED_TRACE("1620");
+        auto patient = [](const std::string& id, const std::string& value) {
+            return "frame+ 1 H|\\^&||||||||||20261215102030\nexpect <ACK>\n"
+                   "frame+ 2 P|1|" + id + "\nexpect <ACK>\n"
+                   "frame+ 3 R|1|^^^^U-CRE^1|" + value + "|mg/dL|0TO100|H\nexpect <ACK>\n"
+                   "frame+ 4 L|1\nexpect <ACK>\n";
+        };
+        const auto files = ReceiveOnTheRoad("1620", "2",
+                                            "open\ngo\nask <ENQ> | <ACK>\n" + patient("11", "50") +
+                                                "ask <EOT><ENQ> | <ACK> 5000 1\n" + patient("22", "60") +
+                                                "send <EOT>\nexpect <ACK>\nclosed 60000\n",
+                                            2);
+        ASSERT_EQ(files.size(), 2u);
+        EXPECT_TRUE(Has(files, 0, ",11,1620,Analyser,000000,1620880,U-CRE,H,0,100,,50,mg/dL,")) << files[0];
+        EXPECT_TRUE(Has(files, 1, ",22,1620,Analyser,000000,1620880,U-CRE,H,0,100,,60,mg/dL,")) << files[1];
     }
 }
 

@@ -27,7 +27,7 @@ struct WindowReceivers : ReceiveFixture {
     }
     static std::string RoutineOf(const std::string& code)
     {
-        for (const char* c : {"0700", "1180", "1190", "1200"})
+        for (const char* c : {"0700", "0980", "1180", "1190", "1200"})
             if (code == c)
                 return "Jyusin" + code;
         return {};
@@ -120,10 +120,20 @@ TEST_F(WindowReceivers, TheNextMessagesEnqRightBehindTheEotIsKept)
         const char* delimiter;
         std::string end;
         std::string enq;
-    } cases[] = {{"1610", "CRLF", EOT, ENQ}, {"2000", "CRLF", EOT + "\r\n", ENQ + "\r\n"}, {"1190", "CRLF", EOT + "\r\n", ENQ + "\r\n"}};
+    } cases[] = {{"1610", "CRLF", EOT, ENQ},
+                 {"2000", "CRLF", EOT + "\r\n", ENQ + "\r\n"},
+                 {"1190", "CRLF", EOT + "\r\n", ENQ + "\r\n"},
+                 // As analysers send them: ENQ and EOT without a delimiter, the ENQ right behind the EOT.
+                 {"1190", "CRLF", EOT, ENQ},
+                 {"0700", "CRLF", EOT, ENQ},
+                 {"1200", "CRLF", EOT, ENQ},
+                 {"0860", "ETX", EOT, ENQ},
+                 {"2580", "CRLF", EOT, ENQ},
+                 {"2000", "CRLF", EOT, ENQ}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.code);
+        SCOPED_TRACE(std::string(c.code) + (c.end.size() == 1 ? " bare" : " with line ends"));
         Code(c.code, c.delimiter);
+        ec.TimeOut(0);  // no read time-out: nothing may wait for one
         const std::string first = AstmFrame(1, "H|first"), second = AstmFrame(1, "H|second");
         Play({{10, c.enq}, {20, first}, {20, c.end + c.enq}, {20, second}, {20, c.end}});
         ASSERT_EQ(RunAny(), Outcome::Complete);
@@ -135,6 +145,53 @@ TEST_F(WindowReceivers, TheNextMessagesEnqRightBehindTheEotIsKept)
         for (const auto& r : got.records)
             seen = seen || r.find("H|second") != std::string::npos;
         EXPECT_TRUE(seen);
+        EXPECT_FALSE(waiter.Exhausted());
+    }
+}
+
+TEST_F(WindowReceivers, TransmissionsJoinedByEotEnqCountTheirFramesFromOneAgain)
+{
+    // A record that begins with EOT and ENQ continues the reception; the frames after it are the
+    // next transmission's, numbered from 1, and are acknowledged, not refused.
+    struct Case {
+        const char* code;
+        const char* delimiter;
+        bool etb;        // frames end with ETB
+        bool lastAck;    // the end record is acknowledged too
+        const char* folder;
+        int firstBlock;
+    } cases[] = {{"0980", "ETX", false, true, "c980_1", 0},
+                 {"1180", "CRLF", false, false, "c1180", 1},
+                 {"0320", "CRLF", false, false, "c320", 0},
+                 {"1620", "CRLF", true, true, "c1620_1", 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        Code(c.code, c.delimiter);
+        ec.TimeOut(0);
+        const auto writesBefore = port.Writes().size();
+        auto frame = [&](int n, const std::string& text) { return AstmFrame(n, text, !c.etb); };
+        Play({{10, ENQ},
+              {20, frame(1, "H|one")},
+              {20, frame(2, "R|1|6.5")},
+              {20, EOT + ENQ},
+              {20, frame(1, "H|two")},
+              {20, frame(2, "R|1|5.4")},
+              {20, EOT}});
+        ASSERT_EQ(RunAny(), Outcome::Complete);
+        std::vector<std::string> answers;
+        for (std::size_t i = writesBefore; i < port.Writes().size(); ++i)
+            answers.push_back(port.Writes()[i].bytes);
+        EXPECT_EQ(answers, std::vector<std::string>(c.lastAck ? 7 : 6, ACK));
+        EXPECT_FALSE(PaneHas("不一致"));
+        EXPECT_EQ(got.blockCount, c.firstBlock + 6);
+        std::string all;
+        for (const auto& r : got.records)
+            all += r + "\n";
+        EXPECT_NE(all.find("H|one"), std::string::npos);
+        EXPECT_NE(all.find("R|1|5.4"), std::string::npos);
+        EXPECT_NE(all.find(EOT + ENQ), std::string::npos);
+        const std::string prefix = std::string(c.folder).substr(0, std::string(c.folder).find('_')) + "_";
+        EXPECT_EQ(File(c.folder, prefix + std::to_string(c.firstBlock) + ".txt"), ENQ + "\r\n");
         EXPECT_FALSE(waiter.Exhausted());
     }
 }

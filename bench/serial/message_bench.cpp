@@ -1,7 +1,9 @@
 // One message of 29 E1381 frames (code 1190) through its receive routine: on the fake port with a
 // fake clock (what the routine itself adds to the exchange), and over a pseudo-terminal with the real
 // waiter at unlimited line speed (what the whole receiver adds), each against the pauses the exchange
-// keeps before its answers and the time the frames' bytes take to be written.
+// keeps before its answers and the time the frames' bytes take to be written. Then several messages
+// back to back as analysers send them: ENQ and EOT without a delimiter, each next ENQ in the same
+// write as the EOT before it, counting the ENQs that got no answer within the instrument's timer.
 #include "capture/shell/WindowReceivers.h"
 #include "serial/PollWaiter.h"
 #include "serial/StopEvent.h"
@@ -10,6 +12,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <poll.h>
@@ -169,5 +172,108 @@ void BM_Message1190Pty(benchmark::State& state)
     }
 }
 BENCHMARK(BM_Message1190Pty)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// Several messages back to back over a pseudo-terminal. The instrument sends ENQ, then each frame as
+// soon as the answer to the one before is there, then EOT and the next message's ENQ in one write.
+// An ENQ not answered within its reply timer is counted and sent again (an analyser waits 15 s; the
+// bench waits 2 s so that a lost ENQ shows without stalling the run).
+void BM_BackToBack1190Pty(benchmark::State& state)
+{
+    constexpr int kMessages = 3;
+    constexpr int kReplyTimerMs = 2000;
+    Folder folder;
+    const auto one = Message();
+    // The frames of one message without its ENQ and EOT, as bare bytes.
+    const std::vector<std::string> frames(one.begin() + 1, one.end() - 1);
+    for (auto _ : state) {
+        int master = -1, slave = -1;
+        char name[256] = {};
+        termios raw{};
+        cfmakeraw(&raw);
+        if (openpty(&master, &slave, name, &raw, nullptr) != 0)
+            throw std::runtime_error("openpty");
+        serial::StopEvent stop;
+        serial::PollWaiter waiter(stop);
+        serial::TermiosPortOpener opener;
+        BytesHost host;
+        serial::Ec ec(host, opener, waiter);
+        ec.SetDevice(1, name);
+        ec.COMn(1);
+        ec.TimeOut(100);
+        ec.Delimiter("CRLF");
+
+        double writeMs = 0;
+        std::size_t answers = 0;
+        int unanswered = 0;
+        auto send = [&](std::string_view rest) {
+            const auto t0 = std::chrono::steady_clock::now();
+            while (!rest.empty()) {
+                const ssize_t n = write(master, rest.data(), rest.size());
+                if (n > 0)
+                    rest.remove_prefix(static_cast<std::size_t>(n));
+            }
+            writeMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+        };
+        auto answered = [&](int timeoutMs) {
+            pollfd p{master, POLLIN, 0};
+            char ack = 0;
+            if (poll(&p, 1, timeoutMs) <= 0 || read(master, &ack, 1) != 1)
+                return false;
+            ++answers;
+            return true;
+        };
+        std::thread instrument([&] {
+            for (int m = 0; m < kMessages; ++m) {
+                // The first ENQ alone; every later one leaves in the same write as the EOT before it.
+                std::string opening = m == 0 ? "\x05" : "\x04\x05";
+                for (int tries = 0; tries < 5; ++tries) {
+                    send(opening);
+                    if (answered(kReplyTimerMs))
+                        break;
+                    ++unanswered;
+                    opening = "\x05";
+                }
+                for (const auto& f : frames) {
+                    send(f);
+                    if (!answered(10000))
+                        return;
+                }
+            }
+            send("\x04");
+        });
+        int complete = 0;
+        const auto start = std::chrono::steady_clock::now();
+        std::atomic<bool> receiving{true};
+        std::thread receiver([&] {
+            while (complete < kMessages && Receive(ec, folder.path.string()) == receive::Outcome::Complete)
+                ++complete;
+            receiving = false;
+        });
+        instrument.join();
+        // The last EOT ends the last message at once; a receiver still waiting after a generous
+        // bound has lost a message.
+        for (int i = 0; i < 500 && receiving; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        stop.Set();
+        receiver.join();
+        const double took = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        ec.COMnClose(1);
+        close(master);
+        close(slave);
+        if (complete != kMessages)
+            state.SkipWithError("a message was not received");
+        const double kept = kKeptPerAnswerMs * static_cast<double>(answers);
+        const double frameCount = static_cast<double>(kMessages * kFrames);
+        state.counters["messages"] = complete;
+        state.counters["unanswered_enq"] = unanswered;
+        state.counters["took_ms"] = took;
+        state.counters["kept_pauses_ms"] = kept;
+        state.counters["write_ms"] = writeMs;
+        // Time beyond the kept pauses, the writing and the instrument's reply timers, per frame: the
+        // goal is at most 5 ms, with no ENQ unanswered.
+        state.counters["extra_per_frame_ms"] = (took - kept - writeMs - unanswered * kReplyTimerMs) / frameCount;
+    }
+}
+BENCHMARK(BM_BackToBack1190Pty)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -22,16 +22,28 @@ fs::path CaptureDb::DatabasePath(const CaptureContext& ctx) {
     return fs::path(ctx.dbPath.empty() ? ctx.baseFolder : ctx.dbPath) / "QZ_Varnet.hvm";
 }
 
+namespace {
+const char* const kOpenFailed = "データベースの取得に失敗しました";
+}
+
 std::optional<CaptureDb> CaptureDb::Open(const CaptureContext& ctx) {
     const fs::path path = DatabasePath(ctx);
     std::error_code ec;
+    // Read-only open of a missing file would fail anyway; test first so no file is created.
+    if (!fs::is_regular_file(path, ec)) throw CaptureDbError(kOpenFailed);
     try {
-        // Read-only open of a missing file would fail anyway; test first so no file is created.
-        if (!fs::is_regular_file(path, ec)) throw std::runtime_error("no database file");
         qz::sql::Database db(path, qz::sql::OpenMode::ReadOnly);
         return CaptureDb(ctx, std::move(db));
     } catch (const std::exception&) {
-        LogMessage(ctx, "データベースの取得に失敗しました -- ");
+        throw CaptureDbError(kOpenFailed);
+    }
+}
+
+std::optional<PatientInfo> CaptureDb::PatientIfReadable(const CaptureContext& ctx, std::string_view kanjyaId) {
+    try {
+        return Open(ctx)->KanjyaInfoGet(kanjyaId);
+    } catch (const CaptureDbError& e) {
+        LogMessage(ctx, std::string(e.what()) + " -- ");
         return std::nullopt;
     }
 }
@@ -48,8 +60,7 @@ PatientInfo CaptureDb::KanjyaInfoGet(std::string_view kanjyaId) {
             p.birthYmd = Trim(st.text(3));
         }
     } catch (const std::exception& e) {
-        LogMessage(*ctx_, std::string("患者情報取得エラー：") + e.what() + " -- ");
-        return {};
+        throw CaptureDbError(std::string("患者情報取得エラー：") + e.what());
     }
     return p;
 }

@@ -57,7 +57,7 @@ private:
         if (matching.find("<Data Type=UserInfoReq>") != std::string::npos) {
             std::string id, name;
             if (PatientId(matching, id))
-                if (auto db = capture::CaptureDb::Open(ctx_)) name = db->KanjyaInfoGet(id).shimei;
+                if (auto p = capture::CaptureDb::PatientIfReadable(ctx_, id)) name = p->shimei;
             out.reply += PatientAnswer(id, name);
             LogReception(count_, "受信データ出力(ID要求) -- ");
             capture::DataSaveFileTxt(ctx_, message, 3140, stamp, count_);

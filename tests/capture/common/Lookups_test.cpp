@@ -74,13 +74,27 @@ TEST(CaptureDb, PatientAndOrderLookups) {
     EXPECT_TRUE(f.pane.empty());
 }
 
-TEST(CaptureDb, MissingDatabaseIsLoggedAndNotCreated) {
+TEST(CaptureDb, MissingOrBrokenDatabaseIsAFailureNotAnEmptyAnswer) {
     CaptureFixture f;
     f.ctx.dbPath = (f.base() / "elsewhere").string();
-    EXPECT_FALSE(CaptureDb::Open(f.ctx));
+    try {
+        CaptureDb::Open(f.ctx);
+        ADD_FAILURE() << "opened a missing database";
+    } catch (const CaptureDbError& e) {
+        EXPECT_STREQ(e.what(), "データベースの取得に失敗しました");
+    }
+    EXPECT_FALSE(fs::exists(f.base() / "elsewhere" / "QZ_Varnet.hvm"));
+    // A caller that can do without the data gets nothing, and the failure is logged.
+    EXPECT_FALSE(CaptureDb::PatientIfReadable(f.ctx, "123"));
     ASSERT_EQ(f.pane.size(), 1u);
     EXPECT_EQ(f.pane[0], "データベースの取得に失敗しました -- 0490--:2026-12-15 14:05:33");
-    EXPECT_FALSE(fs::exists(f.base() / "elsewhere" / "QZ_Varnet.hvm"));
+
+    // A database without the patient table: the query's failure is passed on, not an empty patient.
+    DbFixture g;
+    { qz::sql::Database raw(CaptureDb::DatabasePath(g.ctx), qz::sql::OpenMode::ReadWrite);
+      raw.exec("DROP TABLE T_KANJYA"); }
+    auto db = CaptureDb::Open(g.ctx);
+    EXPECT_THROW(db->KanjyaInfoGet("123"), CaptureDbError);
 }
 
 TEST(CommentFile, ReadsAndDecodesByDetectedCode) {

@@ -1,5 +1,6 @@
 #include "capture/shell/ReceiveLoop.h"
 
+#include "capture/common/CaptureDb.h"
 #include "capture/serial/Ec.h"
 #include "tests/capture/common/CaptureFixture.h"
 #include "tests/capture/serialkit/FakePort.h"
@@ -255,6 +256,37 @@ TEST_F(LoopTest, Window0260ReadsTextThenBinaryBlocks)
     EXPECT_FALSE(std::filesystem::exists(f.base() / "c801" / "c801_5.dat"));
     EXPECT_TRUE(PaneHas("受信データ出力(Write) -- 0260 -ASC-"));
     EXPECT_TRUE(PaneHas("受信データ出力(Write) -- 0260 -BIN-"));
+}
+
+// A parser that computes from the patient's data: the result line is written, then the look-up.
+void NeedsThePatient(parsers::ParseRun& run)
+{
+    run.Defaults();
+    run.OpenResultFile();
+    run.line.KensaCd = "0490010";
+    run.line.KensaDt = "1.2";
+    run.WriteItem();
+    const auto db = capture::CaptureDb::Open(run.Ctx());
+    run.HandOver();
+}
+
+TEST(CaptureDbInAParse, AResultWithoutItsPatientsDataIsNotHandedOverAsANormalOne)
+{
+    capture::test::CaptureFixture f;  // no results database in the data folder
+    f.ctx.settings.log = "0";
+    parsers::ParseInput input;
+    input.records = {"raw record"};
+    const parsers::ParseReport r = parsers::RunParser(NeedsThePatient, f.ctx, input);
+    EXPECT_TRUE(r.failed);
+    EXPECT_TRUE(r.handedOver.empty());
+    std::error_code ec;
+    EXPECT_TRUE(!std::filesystem::exists(f.ctx.jyusinDataPath, ec) || std::filesystem::is_empty(f.ctx.jyusinDataPath, ec));
+    bool shown = false;
+    for (const auto& line : f.pane)
+        shown = shown || line.find("データベースの取得に失敗しました") != std::string::npos;
+    EXPECT_TRUE(shown);
+    // The reception's raw data is kept whatever the slot's Log says.
+    EXPECT_TRUE(std::filesystem::exists(f.base() / "Slog"));
 }
 
 TEST(PrepareEntry0910, FromStxOr8a)

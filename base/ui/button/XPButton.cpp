@@ -4,16 +4,34 @@
 
 #include <QKeyEvent>
 #include <QPainter>
+#include <QPixmap>
 
 #include <cmath>
 
 namespace qz::button {
+
+namespace {
+
+// The keys held with a key or a press: 1 Shift, 2 Ctrl, 4 Alt.
+int ShiftOf(Qt::KeyboardModifiers m)
+{
+    return (m & Qt::ShiftModifier ? 1 : 0) | (m & Qt::ControlModifier ? 2 : 0) | (m & Qt::AltModifier ? 4 : 0);
+}
+
+int ButtonOf(Qt::MouseButtons b)
+{
+    return (b & Qt::LeftButton ? 1 : 0) | (b & Qt::RightButton ? 2 : 0) | (b & Qt::MiddleButton ? 4 : 0);
+}
+
+} // namespace
 
 XPButton::XPButton(Style style, QWidget* parent)
     : QPushButton(parent), pressedShade_(style == Style::Blue ? -0.05f : -0.1f), backColor_(kBlueBackColor)
 {
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_Hover);
+    // Moves over the button are its MouseMove events, with or without a button held.
+    setMouseTracking(true);
     in_.style = style;
     in_.font = font();
     in_.colors = DeriveColors(backColor_, foreColor_, kDefaultMaskColor, pressedShade_);
@@ -61,8 +79,7 @@ void XPButton::FollowCaption()
 
 void XPButton::Restyle()
 {
-    const std::uint32_t mask = paint::MakeRgb(in_.colors.mask);
-    in_.colors = DeriveColors(backColor_, foreColor_, mask, pressedShade_);
+    in_.colors = DeriveColors(backColor_, foreColor_, maskColor_, pressedShade_);
     Redraw(-1, true);
 }
 
@@ -120,8 +137,124 @@ void XPButton::SetPictureNormal(const QImage& picture)
     } else if (in_.opacity == 0) {
         in_.opacity = 1;
     }
-    in_.pictureSize = picture.size();
+    ApplyPictureSize();
     Redraw(-1, true);
+}
+
+void XPButton::SetPictureHot(const QImage& picture)
+{
+    if (!picture.isNull() && in_.pictureNormal.isNull()) {
+        SetPictureNormal(picture);
+        return;
+    }
+    if (!picture.isNull() && pictureSizeCode_ == 0 && picture.size() != in_.pictureNormal.size())
+        pictureSizeCode_ = 5;  // the sizes differ: the one in PictureSizeW x PictureSizeH holds
+    in_.pictureHot = picture;
+    if (in_.mouseOver) Redraw(-1, true);
+}
+
+void XPButton::SetPictureDown(const QImage& picture)
+{
+    if (!picture.isNull() && in_.pictureNormal.isNull()) {
+        SetPictureNormal(picture);
+        return;
+    }
+    if (!picture.isNull() && pictureSizeCode_ == 0 && picture.size() != in_.pictureNormal.size())
+        pictureSizeCode_ = 5;
+    in_.pictureDown = picture;
+    if (buttonHeld_) Redraw(-1, true);
+}
+
+void XPButton::ApplyPictureSize()
+{
+    if (in_.pictureNormal.isNull()) {
+        pictureSizeCode_ = 0;
+        in_.pictureSize = QSize(0, 0);
+        return;
+    }
+    static constexpr int kSides[] = {16, 24, 32, 48};
+    if (pictureSizeCode_ == 0)
+        in_.pictureSize = in_.pictureNormal.size();
+    else if (pictureSizeCode_ >= 1 && pictureSizeCode_ <= 4)
+        in_.pictureSize = QSize(kSides[pictureSizeCode_ - 1], kSides[pictureSizeCode_ - 1]);
+}
+
+void XPButton::SetPictureSize(int size)
+{
+    pictureSizeCode_ = size;
+    ApplyPictureSize();
+    Redraw(-1, true);
+}
+
+void XPButton::SetPictureSizeW(int w)
+{
+    pictureSizeCode_ = 5;
+    in_.pictureSize.setWidth(w);
+    Redraw(-1, true);
+}
+
+void XPButton::SetPictureSizeH(int h)
+{
+    pictureSizeCode_ = 5;
+    in_.pictureSize.setHeight(h);
+    Redraw(-1, true);
+}
+
+void XPButton::SetPictureAlignment(int alignment)
+{
+    in_.pictureAlignment = alignment;
+    Redraw(-1, true);
+}
+
+void XPButton::SetMaskColor(std::uint32_t ole)
+{
+    maskColor_ = ole;
+    in_.colors.mask = paint::SplitRgb(paint::OleToRgb(ole));
+    Redraw(-1, true);
+}
+
+void XPButton::SetUseMaskColor(bool on)
+{
+    in_.useMask = on;
+    Redraw(-1, true);
+}
+
+void XPButton::SetHandPointer(bool on)
+{
+    handPointer_ = on;
+    ApplyPointer();
+}
+
+void XPButton::SetMousePointer(int code)
+{
+    mousePointer_ = code;
+    if (code != 99) handPointer_ = false;
+    ApplyPointer();
+}
+
+void XPButton::SetMouseIcon(const QPixmap& icon)
+{
+    mouseIcon_ = icon;
+    SetMousePointer(icon.isNull() ? 0 : 99);
+}
+
+void XPButton::ApplyPointer()
+{
+    if (handPointer_) {
+        setCursor(Qt::PointingHandCursor);
+        return;
+    }
+    static constexpr Qt::CursorShape kShapes[] = {
+        Qt::ArrowCursor,     Qt::ArrowCursor,     Qt::CrossCursor,   Qt::IBeamCursor,   Qt::ArrowCursor,
+        Qt::SizeAllCursor,   Qt::SizeBDiagCursor, Qt::SizeVerCursor, Qt::SizeFDiagCursor, Qt::SizeHorCursor,
+        Qt::UpArrowCursor,   Qt::WaitCursor,      Qt::ForbiddenCursor, Qt::BusyCursor,  Qt::WhatsThisCursor,
+        Qt::SizeAllCursor};
+    if (mousePointer_ == 99 && !mouseIcon_.isNull())
+        setCursor(QCursor(mouseIcon_));
+    else if (mousePointer_ >= 1 && mousePointer_ <= 15)
+        setCursor(kShapes[mousePointer_]);
+    else
+        unsetCursor();
 }
 
 void XPButton::SetPictureOpacity(int percent)
@@ -193,7 +326,8 @@ void XPButton::mousePressEvent(QMouseEvent* e)
         in_.mouseHeld = true;
         if (!spaceHeld_) Redraw(Pressed, false);
     }
-    emit MouseDown(lastButton_);
+    const QPointF at = e->position();
+    emit MouseDown(lastButton_, ShiftOf(e->modifiers()), static_cast<float>(at.x()), static_cast<float>(at.y()));
 }
 
 void XPButton::mouseDoubleClickEvent(QMouseEvent* e)
@@ -213,7 +347,8 @@ void XPButton::mouseReleaseEvent(QMouseEvent* e)
     in_.mouseOver = rect().contains(e->position().toPoint());
     if (spaceHeld_ && !in_.mouseOver) Redraw(Pressed, false);
     else Redraw(RestState(), false);
-    emit MouseUp(1);
+    const QPointF at = e->position();
+    emit MouseUp(1, ShiftOf(e->modifiers()), static_cast<float>(at.x()), static_cast<float>(at.y()));
     // A release over the button clicks it.
     if (in_.mouseOver && lastButton_ == 1 && !buttonHeld_) click();
 }
@@ -230,6 +365,11 @@ void XPButton::mouseMoveEvent(QMouseEvent* e)
         if (!spaceHeld_ && !in_.mouseHeld) Redraw(Normal, false);
     } else if (in_.mouseHeld) {
         Redraw(Hot, false);
+    }
+    if (over) {
+        const QPointF at = e->position();
+        emit MouseMove(ButtonOf(e->buttons()), ShiftOf(e->modifiers()), static_cast<float>(at.x()),
+                       static_cast<float>(at.y()));
     }
 }
 
@@ -254,7 +394,8 @@ void XPButton::keyPressEvent(QKeyEvent* e)
             buttonHeld_ = spaceHeld_ = true;
             if (!in_.mouseHeld) Redraw(Pressed, false);
         }
-        emit KeyDown(e->key());
+        emit KeyDown(e->key(), ShiftOf(e->modifiers()));
+        emit KeyPress(' ');
         return;
     }
     if (e->key() >= Qt::Key_Left && e->key() <= Qt::Key_Down && e->modifiers() == Qt::NoModifier) {
@@ -270,7 +411,9 @@ void XPButton::keyPressEvent(QKeyEvent* e)
         buttonHeld_ = spaceHeld_ = false;
         Redraw(RestState(), false);
     }
-    emit KeyDown(e->key());
+    emit KeyDown(e->key(), ShiftOf(e->modifiers()));
+    if (!e->text().isEmpty() && e->text()[0].unicode() != 0)
+        emit KeyPress(e->text()[0].unicode());
     // Enter and Esc go on to the dialog (default and cancel buttons); the push button's own key
     // handling is not wanted.
     QWidget::keyPressEvent(e);
@@ -284,8 +427,10 @@ void XPButton::keyReleaseEvent(QKeyEvent* e)
             spaceHeld_ = false;
             if (!buttonHeld_) click();
         }
+        emit KeyUp(e->key(), ShiftOf(e->modifiers()));
         return;
     }
+    emit KeyUp(e->key(), ShiftOf(e->modifiers()));
     QWidget::keyReleaseEvent(e);
 }
 
@@ -314,8 +459,32 @@ void XPButton::changeEvent(QEvent* e)
     QWidget::changeEvent(e);
 }
 
+// The window's Enter goes to its default button; a check button that is the default ignores it
+// (Escape never clicks a button here: the dialog rejects).
+void XPButton::WatchWindow()
+{
+    QWidget* w = window();
+    if (w == watchedWindow_ || w == this) return;
+    if (watchedWindow_) watchedWindow_->removeEventFilter(this);
+    watchedWindow_ = w;
+    connect(w, &QObject::destroyed, this, [this, w] {
+        if (watchedWindow_ == w) watchedWindow_ = nullptr;
+    });
+    w->installEventFilter(this);
+}
+
+bool XPButton::eventFilter(QObject* watched, QEvent* e)
+{
+    if (watched == watchedWindow_ && e->type() == QEvent::KeyPress && in_.checkBoxMode && isDefault()) {
+        const auto* k = static_cast<QKeyEvent*>(e);
+        if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) return true;
+    }
+    return QPushButton::eventFilter(watched, e);
+}
+
 bool XPButton::event(QEvent* e)
 {
+    if (e->type() == QEvent::Show || e->type() == QEvent::ParentChange) WatchWindow();
     if (e->type() == QEvent::Shortcut) {
         // The access key clicks (a check button toggles); ignored while disabled.
         if (!isEnabled()) return true;

@@ -31,8 +31,40 @@ public:
     // 4 hot, 5 light) until the next colour change; false for another index.
     bool OverrideColor(int index, std::uint32_t ole, bool noRedraw = false);
     void SetPictureNormal(const QImage& picture);
+    // Without PictureNormal, a hot or pressed picture is taken as PictureNormal instead.
+    void SetPictureHot(const QImage& picture);
+    void SetPictureDown(const QImage& picture);
+    const QImage& PictureNormal() const { return in_.pictureNormal; }
+    const QImage& PictureHot() const { return in_.pictureHot; }
+    const QImage& PictureDown() const { return in_.pictureDown; }
     void SetPictureOpacity(int percent);
     int PictureOpacity() const;
+    // 0..8: where the picture stands beside the caption.
+    void SetPictureAlignment(int alignment);
+    int PictureAlignment() const { return in_.pictureAlignment; }
+    // 0 the picture's own size, 1 16x16, 2 24x24, 3 32x32, 4 48x48, 5 PictureSizeW x PictureSizeH.
+    void SetPictureSize(int size);
+    int PictureSize() const { return pictureSizeCode_; }
+    void SetPictureSizeW(int w);
+    void SetPictureSizeH(int h);
+    int PictureSizeW() const { return in_.pictureSize.width(); }
+    int PictureSizeH() const { return in_.pictureSize.height(); }
+    // Pixels of this colour in a picture show the face (while UseMaskColor is on).
+    void SetMaskColor(std::uint32_t ole);
+    std::uint32_t MaskColor() const { return maskColor_; }
+    void SetUseMaskColor(bool on);
+    bool UseMaskColor() const { return in_.useMask; }
+    // The hand pointer over the button.
+    void SetHandPointer(bool on);
+    bool HandPointer() const { return handPointer_; }
+    // The pointer by its code (0 default, 1 arrow, 2 cross, 3 I-beam, ... 99 the MouseIcon); any code
+    // but 99 switches the hand pointer off.
+    void SetMousePointer(int code);
+    int MousePointer() const { return mousePointer_; }
+    // A picture as the pointer: MousePointer becomes 99, or 0 when the picture is none.
+    void SetMouseIcon(const QPixmap& icon);
+    // Layout and face made anew.
+    void Refresh() { Redraw(-1, true); }
     // The access key of a caption ("&x"; the last one, "&&" is a plain ampersand), lower case;
     // 0 when none.
     static QChar AccessKeyOf(const QString& caption);
@@ -41,13 +73,17 @@ public:
     const QImage& Face() const { return face_; }
 
 signals:
+    // Button: 1 left, 2 right, 4 middle; shift: 1 Shift, 2 Ctrl, 4 Alt; x and y in pixels.
     void Click();
     void DblClick();
-    void MouseDown(int button);  // 1 left, 2 right, 4 middle
-    void MouseUp(int button);    // left button only
+    void MouseDown(int button, int shift, float x, float y);  // every press
+    void MouseUp(int button, int shift, float x, float y);    // left button only
+    void MouseMove(int button, int shift, float x, float y);  // moves over the button after the enter
     void MouseEnter();
     void MouseLeave();
-    void KeyDown(int key);       // every key but the arrows
+    void KeyDown(int key, int shift);  // every key but the arrows
+    void KeyPress(int character);      // every character typed
+    void KeyUp(int key, int shift);    // every key released
 
 protected:
     void paintEvent(QPaintEvent*) override;
@@ -64,6 +100,7 @@ protected:
     void focusOutEvent(QFocusEvent*) override;
     void changeEvent(QEvent*) override;
     bool event(QEvent*) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
     void Redraw(int state, bool force);
@@ -72,6 +109,9 @@ private:
     void Clicked();  // `clicked`, from the user or from click()
     void FollowCaption();
     int RestState() const { return in_.mouseOver ? Hot : Normal; }
+    void ApplyPictureSize();
+    void ApplyPointer();
+    void WatchWindow();
 
     FaceInput in_;
     float pressedShade_;
@@ -82,6 +122,12 @@ private:
     int lastButton_ = 0;
     QString shownCaption_;
     QImage face_;
+    int pictureSizeCode_ = 0;
+    std::uint32_t maskColor_ = kDefaultMaskColor;
+    bool handPointer_ = false;
+    int mousePointer_ = 0;
+    QPixmap mouseIcon_;
+    QObject* watchedWindow_ = nullptr;
 };
 
 } // namespace qz::button

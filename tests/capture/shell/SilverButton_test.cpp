@@ -4,6 +4,8 @@
 
 #include <QMouseEvent>
 #include <QApplication>
+#include <QDialog>
+#include <QPixmap>
 
 namespace qz::silver {
 namespace {
@@ -249,6 +251,105 @@ TEST(SilverButton, EventsOfPressesAndKeys)
     key(QEvent::KeyPress, Qt::Key_Space, Qt::AltModifier);  // Alt alone: KeyDown only
     EXPECT_EQ(b.State(), silver::Hot);  // not pressed; the pointer is still over it
     EXPECT_EQ(seen, (std::vector<std::string>{"Key", "Click", "Key", "Key", "Key"}));
+}
+
+TEST(SilverButton, PicturesPointerAndMaskProperties)
+{
+    shell::SilverButton b;
+    b.resize(89, 25);
+    QImage p16(16, 16, QImage::Format_RGB32), p20(20, 20, QImage::Format_RGB32);
+    p16.fill(Qt::red);
+    p20.fill(Qt::blue);
+    // A hot picture without a normal one becomes the normal one.
+    b.SetPictureHot(p16);
+    EXPECT_EQ(b.PictureNormal().size(), QSize(16, 16));
+    EXPECT_TRUE(b.PictureHot().isNull());
+    EXPECT_EQ(b.PictureSize(), 0);
+    EXPECT_EQ(b.PictureSizeW(), 16);
+    // A pressed picture of another size keeps the sizes given (PictureSize 5).
+    b.SetPictureDown(p20);
+    EXPECT_EQ(b.PictureSize(), 5);
+    EXPECT_EQ(b.PictureSizeW(), 16);
+    b.SetPictureSize(3);
+    EXPECT_EQ(b.PictureSizeW(), 32);
+    EXPECT_EQ(b.PictureSizeH(), 32);
+    b.SetPictureSizeH(20);
+    EXPECT_EQ(b.PictureSize(), 5);
+    EXPECT_EQ(b.PictureSizeH(), 20);
+    // Clearing the normal picture clears all three and the sizes.
+    b.SetPictureNormal(QImage());
+    EXPECT_TRUE(b.PictureDown().isNull());
+    EXPECT_EQ(b.PictureSize(), 0);
+    EXPECT_EQ(b.PictureSizeW(), 0);
+    EXPECT_EQ(b.PictureOpacity(), 0);
+
+    b.SetPictureAlignment(7);
+    EXPECT_EQ(b.PictureAlignment(), 7);
+    b.SetMaskColor(0x00FF00FF);
+    EXPECT_EQ(b.MaskColor(), 0x00FF00FFu);
+    b.SetUseMaskColor(false);
+    EXPECT_FALSE(b.UseMaskColor());
+
+    b.SetHandPointer(true);
+    EXPECT_EQ(b.cursor().shape(), Qt::PointingHandCursor);
+    b.SetMousePointer(2);  // any code but 99 switches the hand off
+    EXPECT_FALSE(b.HandPointer());
+    EXPECT_EQ(b.cursor().shape(), Qt::CrossCursor);
+    QPixmap icon(8, 8);
+    icon.fill(Qt::black);
+    b.SetMouseIcon(icon);
+    EXPECT_EQ(b.MousePointer(), 99);
+    b.SetMouseIcon(QPixmap());
+    EXPECT_EQ(b.MousePointer(), 0);
+}
+
+TEST(SilverButton, EventArgumentsAndTheDefaultCheckButton)
+{
+    QDialog dialog;
+    auto* b = new shell::SilverButton(&dialog);
+    b->resize(89, 25);
+    int button = 0, shift = 0, moves = 0, presses = 0, ups = 0;
+    float x = 0, y = 0;
+    QObject::connect(b, &shell::SilverButton::MouseDown, [&](int bt, int sh, float px, float py) {
+        button = bt;
+        shift = sh;
+        x = px;
+        y = py;
+    });
+    QObject::connect(b, &shell::SilverButton::MouseMove, [&](int, int, float, float) { ++moves; });
+    QObject::connect(b, &shell::SilverButton::KeyPress, [&](int c) { presses += c == 'a'; });
+    QObject::connect(b, &shell::SilverButton::KeyUp, [&](int k, int) { ups += k == Qt::Key_A; });
+    const QPointF p(30, 10);
+    QMouseEvent right(QEvent::MouseButtonPress, p, p, Qt::RightButton, Qt::RightButton, Qt::ShiftModifier);
+    QApplication::sendEvent(b, &right);
+    EXPECT_EQ(button, 2);
+    EXPECT_EQ(shift, 1);
+    EXPECT_FLOAT_EQ(x, 30);
+    EXPECT_FLOAT_EQ(y, 10);
+    QMouseEvent move(QEvent::MouseMove, p, p, Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(b, &move);
+    EXPECT_EQ(moves, 1);
+    QKeyEvent a(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, "a");
+    QKeyEvent aUp(QEvent::KeyRelease, Qt::Key_A, Qt::NoModifier, "a");
+    QApplication::sendEvent(b, &a);
+    QApplication::sendEvent(b, &aUp);
+    EXPECT_EQ(presses, 1);
+    EXPECT_EQ(ups, 1);
+
+    // The dialog's Enter clicks its default push button, but a default check button ignores it.
+    int clicks = 0;
+    QObject::connect(b, &shell::SilverButton::Click, [&] { ++clicks; });
+    b->setDefault(true);
+    dialog.show();
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(&dialog, &enter);
+    EXPECT_EQ(clicks, 1);
+    b->SetCheckBoxMode(true);
+    QApplication::sendEvent(&dialog, &enter);
+    EXPECT_EQ(clicks, 1);
+    EXPECT_FALSE(b->Value());
+    b->click();  // a click still toggles
+    EXPECT_TRUE(b->Value());
 }
 
 } // namespace

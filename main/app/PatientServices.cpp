@@ -92,6 +92,11 @@ void InstallPatientServices(qz::mainwindow::MainServices& services, qz::mainwind
         // The engine takes the single-file road itself when the set names a file.
         if (*state->window) state->readPatients(kind, set);
     };
+    services.linkedPlace = [state]() -> std::array<std::string, 4> {
+        if (!state->product.found || !*state->window) return {};
+        const qz::patients::InitDatValues& v = state->product.values;
+        return {v.netFlag, v.server, v.share, state->w().settings().Get("QZ_Base", "BaseFolder")};
+    };
     services.linkedFolders = [state](qz::send::LinkedProductFolders& f) {
         f.baseFolder = state->product.baseFolder;
         f.autoFolder = state->product.autoFolder;

@@ -41,9 +41,14 @@ void InstallSettingsServices(qz::mainwindow::MainServices& services, qz::mainwin
                              qz::detail::Prompter* prompter)
 {
     // General settings form (FormOption).
-    services.generalSettingsForm = [&window](qz::Settings& settings) {
+    // The linked product's place comes from the patient services, installed before these.
+    services.generalSettingsForm = [&window, linkedPlace = services.linkedPlace](qz::Settings& settings) {
         qz::settings::FormOptionEnv env;
         env.db = &window->database();
+        if (linkedPlace) {
+            const std::array<std::string, 4> place = linkedPlace();
+            env.linked = {place[0], place[1], place[2], place[3]};
+        }
         // Its "項目編集" buttons: the manual-entry items and the glucose items.
         env.entryEditor = [&window] { qz::masters::FormEntryEdit(MasterContextOf(*window)); };
         env.gluEditor = [&window] { qz::masters::FormGluEdit(MasterContextOf(*window)); };

@@ -7,11 +7,13 @@ namespace qz::db {
 
 using qz::sql::Statement;
 
-std::vector<MeisyoEntry> MeisyoList(Database& db, std::string_view kubun, std::size_t limit)
+std::vector<MeisyoEntry> MeisyoList(Database& db, std::string_view kubun, std::size_t limit, EmptyNames empty)
 {
     std::vector<MeisyoEntry> out;
-    Statement st(db, "SELECT \"KEY\", MEISYO FROM T_MEISYO WHERE KUBUN = ?1 AND IFNULL(MEISYO, '') <> ''"
-                     " ORDER BY \"KEY\"");
+    Statement st(db, empty == EmptyNames::Skip
+                         ? "SELECT \"KEY\", MEISYO FROM T_MEISYO WHERE KUBUN = ?1 AND IFNULL(MEISYO, '') <> ''"
+                           " ORDER BY \"KEY\""
+                         : "SELECT \"KEY\", IFNULL(MEISYO, '') FROM T_MEISYO WHERE KUBUN = ?1 ORDER BY \"KEY\"");
     st.bind(1, kubun);
     while (out.size() < limit && st.step())
         out.push_back({st.text(0), st.text(1)});

@@ -83,6 +83,7 @@ FormKenshin9080::FormKenshin9080(const FormEnv& env, std::string keyNo, QWidget*
     // The load step.
     setCursor(Qt::WaitCursor);
     loadDone_ = false;
+    listTexts_.clear();
     resize(15084 / 15, 10350 / 15);
     const bool site = env_.settings->Get("User", "HospCD") == "2015";
     at<QPushButton>("BtnLaboGet")->setVisible(site);
@@ -101,8 +102,6 @@ FormKenshin9080::FormKenshin9080(const FormEnv& env, std::string keyNo, QWidget*
     tabs_->setActiveTab(0);
     prepareImage();
     unsetCursor();
-    for (const std::string_view name : k9080WatchedLists)
-        listTexts_[std::string(name)] = S(at<SComboBox>(name)->Text());
     shown_ = binding_->snapshot();
     at<QLineEdit>("TxtKanjyaid")->selectAll();
     at<QLineEdit>("TxtKanjyaid")->setFocus();
@@ -296,11 +295,11 @@ void FormKenshin9080::build()
     binding_ = std::make_unique<FormBinding>(*this, k9080Bindings);
     walk_ = new EnterWalkDriver(*this, k9080Walk, tabs_);
     walk_->onOtherKey = [this] { markChanged(); };
-    // A paste or any other edit without a key press counts too.
-    for (QLineEdit* e : findChildren<QLineEdit*>())
-        connect(e, &QLineEdit::textEdited, this, [this] { markChanged(); });
-    // A list the operator sets to another text marks the form changed.
-    for (SComboBox* c : findChildren<SComboBox*>()) {
+    // Only the urine, ECG, chest and physician lists count a pick as a change: the judgement lists
+    // beside the values do not. A pick is compared with the text the list showed when it opened.
+    for (const std::string_view name : k9080WatchedLists) {
+        auto* c = at<SComboBox>(name);
+        connect(c, &SComboBox::ListOpened, this, [this, c] { listTexts_[S(c->objectName())] = S(c->Text()); });
         connect(c, &SComboBox::SelectionMade, this, [this, c] {
             if (!loadDone_)
                 return;

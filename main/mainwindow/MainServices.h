@@ -3,6 +3,7 @@
 // linked patient-record product and patient imports, printing, manual entry and health-check
 // windows). Each is a hook: an empty hook means that subsystem is not part of this build, and the
 // window skips the step (it never pretends the step succeeded).
+#include <array>
 #include <functional>
 #include <string>
 #include <utility>
@@ -26,6 +27,9 @@ struct MainServices {
     std::function<void()> linkedProductPoll;
     // The linked product's folders that its init.dat named, for every send the window makes.
     std::function<void(qz::send::LinkedProductFolders&)> linkedFolders;
+    // Where the linked product was found, for the settings form's information lines: its init.dat
+    // net flag, server and share (fields 1, 5, 6) and the folder it was found in.
+    std::function<std::array<std::string, 4>()> linkedPlace;
     // Order folder of a slot: (order link kind, slot, folder, link number "1"/"2"). `stored` sets
     // the tick's update flag to orders; a status text goes to panel 1 of the status bar.
     struct OrderReadResult {

@@ -15,7 +15,7 @@ void MeisyoEditor::Show(std::string category)
     category_ = std::move(category);
     rows_.clear();
     try {
-        rows_ = qz::db::MeisyoList(db_, category_, kNamesHeld);
+        rows_ = qz::db::MeisyoList(db_, category_, kNamesHeld, qz::db::EmptyNames::Keep);
     } catch (const std::exception&) {
         // Nothing listed; the next change or category click reads again.
     }

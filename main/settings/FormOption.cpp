@@ -104,7 +104,11 @@ void FormOption::build()
     };
     auto list = [&](Opt opt, QWidget* parent) {
         auto* c = new SComboBox(parent);
-        c->setStyle(1);
+        // The barcode kind, its start and stop characters, line weight and resolution take a
+        // choice from the list only; the other lists also take typed text.
+        const bool pickOnly = opt == Opt::BarStyle || opt == Opt::BarStart || opt == Opt::BarStop ||
+                              opt == Opt::BarLineWeight || opt == Opt::BarDpi;
+        c->setStyle(pickOnly ? 1 : 0);
         for (const ChoiceList::Choice& choice : OptionChoices(opt).choices()) c->AddItem(Q(choice.text));
         remember(opt, c);
         return c;
@@ -171,30 +175,52 @@ void FormOption::build()
         return g;
     };
 
-    // 初期設定
+    // 初期設定: two columns, so that every frame keeps its natural height in the fixed dialog.
     QWidget* tab = page("初期設定");
     {
-        controls::WpXPLab* g = frame(tab, "初期設定");
+        auto* columns = new QHBoxLayout();
+        static_cast<QVBoxLayout*>(tab->layout())->addLayout(columns);
+        auto column = [&] {
+            auto* c = new QWidget(tab);
+            auto* v = new QVBoxLayout(c);
+            v->setContentsMargins(0, 0, 0, 0);
+            columns->addWidget(c, 1);
+            return c;
+        };
+        QWidget* left = column();
+        QWidget* right = column();
+
+        controls::WpXPLab* g = frame(left, "初期設定");
         auto* f = new QFormLayout(g);
         f->addRow(U("医療機関名"), edit(Opt::HospName, g, 50));
         f->addRow(U("医療機関コード"), edit(Opt::HospCD, g, 50));
         const std::array<std::string, 2> lines = LinkedProductLines(env_.linked);
-        auto* info = new QLabel(Q(lines[0] + "\n" + lines[1]), g);
-        info->setObjectName(QStringLiteral("Lbl_QZBASE"));
-        f->addRow(U("QZ_Base情報"), info);
+        auto* qzb = new QLabel(U("QZ_Base情報"), g);
+        qzb->setObjectName(QStringLiteral("Lbl_QZB"));
+        qzb->setTextFormat(Qt::PlainText);
+        f->addRow(qzb);
+        for (int i = 0; i < 2; ++i) {
+            auto* info = new QLabel(Q(lines[static_cast<std::size_t>(i)]), g);
+            info->setObjectName(QStringLiteral("Lbl_QZBASE%1").arg(i + 1));
+            info->setTextFormat(Qt::PlainText);
+            info->setWordWrap(true);
+            f->addRow(info);
+        }
 
-        g = frame(tab, "起動時の処理");
+        g = frame(left, "起動時の処理");
         auto* v = new QVBoxLayout(g);
         v->addWidget(check(Opt::Open, g, "最小化する"));
         v->addWidget(check(Opt::Open2, g, "タスクトレイへ"));
-        v->addWidget(check(Opt::NaviDisp, g, "起動時にしばらくWiatさせる（COMポート確立までWait)"));
+        QCheckBox* wait = check(Opt::NaviDisp, g, "起動時にしばらくWiatさせる（COMポート確立までWait)");
+        v->addWidget(wait);
         v->addWidget(check(Opt::DispStatus, g, "表示を通信状況のみとする"));
 
-        g = frame(tab, "終了時の処理");
+        g = frame(left, "終了時の処理");
         v = new QVBoxLayout(g);
         v->addWidget(check(Opt::Close, g, "削除済を消去する"));
+        static_cast<QVBoxLayout*>(left->layout())->addStretch(1);
 
-        g = frame(tab, "画面表示関係");
+        g = frame(right, "画面表示関係");
         f = new QFormLayout(g);
         f->addRow(check(Opt::DispPos, g, "画面位置を指定する"));
         f->addRow(U("X"), edit(Opt::DispX, g));
@@ -208,6 +234,7 @@ void FormOption::build()
         f->addRow(U("リストフォントサイズ"), list(Opt::ViewFont, g));
         f->addRow(U("ダブルクリック時の表示画面"), list(Opt::ViewDisp, g));
         f->addRow(U("起動時の表示画面（タブ）"), list(Opt::ViewDispInit, g));
+        static_cast<QVBoxLayout*>(right->layout())->addStretch(1);
     }
 
     // 送信時設定
@@ -437,9 +464,15 @@ void FormOption::exportPatients()
     OptionSettings m = shown();
     qz::Settings& s = settings();
     // The export works on the held settings, which take the window's choices (the file does not).
+    // A list with nothing chosen gives its position, -1, not the value stored before.
+    const std::vector<NtIni::Entry> entries = m.Entries();
     for (Opt o : {Opt::PatientOut, Opt::PathPatientOut, Opt::FilePatientOut, Opt::PatientOutSex, Opt::PatientOutBirth}) {
         const OptField& f = FieldOf(o);
-        for (const NtIni::Entry& e : m.Entries())
+        if (f.kind == OptKind::List && m.choice(o) < 0) {
+            s.Set(f.section, f.key, "-1");
+            continue;
+        }
+        for (const NtIni::Entry& e : entries)
             if (e.key == f.key) s.Set(f.section, f.key, e.value);
     }
     const std::string kind = s.Get("User", "PatientOut");

@@ -318,4 +318,9 @@ std::uint32_t ComboListBorder(const ComboFaceInput& in, std::uint32_t previous)
     return Paint(in, previous).listBorder;
 }
 
+std::uint32_t ComboBackAfterRedraw(const ComboFaceInput& in)
+{
+    return in.appearance == 9 ? kSoftBack : in.colors.back;
+}
+
 } // namespace qz::combo

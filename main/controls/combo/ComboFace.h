@@ -76,5 +76,8 @@ QRegion ComboFaceRegion(const ComboFaceInput& in);
 // The outline colour of the drop-down list after the face was painted in `in.state`: the appearances
 // that set it in that state give their colour, the others keep `previous`.
 std::uint32_t ComboListBorder(const ComboFaceInput& in, std::uint32_t previous);
+// The control's BackColor after a redraw: the soft face (appearance 9) makes its own colour the
+// control's back colour for good; every other face leaves it.
+std::uint32_t ComboBackAfterRedraw(const ComboFaceInput& in);
 
 } // namespace qz::combo

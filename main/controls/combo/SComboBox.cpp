@@ -275,7 +275,9 @@ void SComboBox::Repaint(int state)
     faceState_ = isEnabled() ? state : -1;
     // Every face but the pressed one closes the list.
     if (faceState_ != 3 && popup_->isVisible()) popup_->hide();
-    listBorder_ = combo::ComboListBorder(Face(), listBorder_);
+    const combo::ComboFaceInput face = Face();
+    listBorder_ = combo::ComboListBorder(face, listBorder_);
+    back_ = combo::ComboBackAfterRedraw(face);
     update();
 }
 
@@ -326,6 +328,7 @@ QWidget* SComboBox::ListWindow() const { return popup_; }
 void SComboBox::ShowList()
 {
     if (IsDropped() || !isEnabled()) return;
+    emit ListOpened();
     drop_.Open(list_);
     Repaint(3);
     // Some looks show the pressed face only for a moment, then their normal face while open.

@@ -85,6 +85,8 @@ public:
 
 signals:
     void SelectionMade(int index, const QString& text);
+    // The drop-down list is about to open (for hosts that remember the text shown before a pick).
+    void ListOpened();
 
 protected:
     void paintEvent(QPaintEvent*) override;

@@ -83,6 +83,16 @@ TEST(SComboBox, HostWritesRaiseNothing)
     EXPECT_EQ(made.count(), 0);
 }
 
+TEST(SComboBox, TheSoftFaceKeepsItsBackColourForGood)
+{
+    Box b({"A"}, 0);
+    b.box->setBackColor(0x00FFFFFF);
+    b.box->setAppearanceCombo(9);
+    EXPECT_EQ(b.box->BackColor(), 0x00F5F9FAu);
+    b.box->setAppearanceCombo(1);
+    EXPECT_EQ(b.box->BackColor(), 0x00F5F9FAu);
+}
+
 TEST(SComboBox, DisabledRowsAndEmptyClicksKeepTheListOpen)
 {
     Box b({"A", "B"});

@@ -19,6 +19,8 @@
 
 #include <QFontInfo>
 #include <QImage>
+#include <QKeyEvent>
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -223,12 +225,31 @@ TEST_F(Form9080Test, EditsAskBeforeClosing)
 {
     auto f = Open();
     f->show();
-    emit At<QLineEdit>(*f, "TxtOther")->textEdited("x");   // a paste counts as a change
+    // A text changed without a key press (a paste with the mouse) is not a change.
+    At<QLineEdit>(*f, "TxtOther")->setText("x");
+    emit At<QLineEdit>(*f, "TxtOther")->textEdited("x");
+    EXPECT_FALSE(f->changed());
+    // Enter walks on and is no change either; any other key is.
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    QApplication::sendEvent(At<QLineEdit>(*f, "TxtCm"), &enter);
+    EXPECT_FALSE(f->changed());
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_Backspace, Qt::NoModifier, QStringLiteral("\b"));
+    QApplication::sendEvent(At<QLineEdit>(*f, "TxtOther"), &key);
     EXPECT_TRUE(f->changed());
     prompter_.answers = {false};
     f->reject();
     EXPECT_EQ(prompter_.questions.back(), "変更がありますが画面を閉じてもよろしいですか。");
     EXPECT_TRUE(f->isVisible());
+}
+
+TEST_F(Form9080Test, AGradeBesideAValueIsNoChange)
+{
+    auto f = Open();
+    f->show();
+    ASSERT_TRUE(qz::test::PickEntry(*At<SComboBox>(*f, "HCmb_Cm"), 2));
+    EXPECT_FALSE(f->changed());
+    ASSERT_TRUE(qz::test::PickEntry(*At<SComboBox>(*f, "HCmb_ECG"), 2));
+    EXPECT_TRUE(f->changed());
 }
 
 TEST_F(Form9080Test, LabValuesComeFromTheFileWrittenAfterTheRequest)

@@ -213,6 +213,7 @@ TEST_F(ViewTest, NameEditorWritesAtOnceAndShowsFailuresNotCompletion)
 {
     results.AddMeisyo("2", "2", "佐藤");
     results.AddMeisyo("3", "1", "食前");
+    results.AddMeisyo("3", "9", "");   // an empty name is listed, so that it can be deleted
     FormMeisyo form(ctx);
     form.show();
     EXPECT_TRUE(IpaFont(form));
@@ -283,7 +284,7 @@ TEST_F(ViewTest, NameEditorWritesAtOnceAndShowsFailuresNotCompletion)
     EXPECT_EQ(form.message().toStdString(), "名称データ削除しました。");
 
     QTest::mouseClick(glucose, Qt::LeftButton);
-    EXPECT_EQ(lines(), "0000:1=食前");
+    EXPECT_EQ(lines(), "0000:1=食前 0001:9=");
     EXPECT_EQ(examiners->ColorScheme(), 0);
 
     // A failed write is shown and no completion is claimed; the list shows what the file holds.
@@ -292,12 +293,12 @@ TEST_F(ViewTest, NameEditorWritesAtOnceAndShowsFailuresNotCompletion)
     form.update();
     EXPECT_EQ(prompter.last().rfind("名称データを作成できませんでした。", 0), 0u) << prompter.last();
     EXPECT_TRUE(form.message().isEmpty());
-    EXPECT_EQ(lines(), "0000:1=食前");
+    EXPECT_EQ(lines(), "0000:1=食前 0001:9=");
     db.exec("CREATE TRIGGER no_delete BEFORE DELETE ON T_MEISYO BEGIN SELECT RAISE(ABORT, 'locked'); END");
     form.list()->topLevelItem(0)->setSelected(true);
     form.deleteSelected();
     EXPECT_EQ(prompter.last().rfind("名称データを削除できませんでした。", 0), 0u) << prompter.last();
-    EXPECT_EQ(lines(), "0000:1=食前");
+    EXPECT_EQ(lines(), "0000:1=食前 0001:9=");
 }
 
 } // namespace

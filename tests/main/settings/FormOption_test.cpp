@@ -1,6 +1,9 @@
 #include "main/detail/RecordLayout.h"
 #include "main/settings/FormConvert.h"
 #include "main/settings/FormOption.h"
+#include "tests/support/LayoutCheck.h"
+
+#include <cstdlib>
 #include "main/controls/QmButtonXPSilver.h"
 #include "main/controls/combo/SComboBox.h"
 #include "main/controls/container/XPContainer.h"
@@ -114,6 +117,30 @@ TEST_F(FormOptionTest, OpensOnTheHeldValuesAndSavesWhatTheBoxesShow)
         EXPECT_EQ(Stored(section, key), value) << key;
         EXPECT_EQ(settings.Get(section, key), value) << key;
     }
+}
+
+TEST_F(FormOptionTest, EveryTabShowsAllItsControlsAndTheLinkedProductLines)
+{
+    FormOptionEnv env = Env();
+    env.linked = {"off", "srv", "D", "/srv/qzbase"};
+    FormOption form(settings, std::move(env));
+    form.show();
+    EXPECT_EQ(form.size(), QSize(767, 714));
+    const std::vector<std::string> faults = qz::test::LayoutFaults(form);
+    EXPECT_TRUE(faults.empty()) << ::testing::PrintToString(faults);
+    if (const char* shot = std::getenv("QZ_SHOT")) {
+        for (int i = 0; i < form.tabs()->TabCount(); ++i) {
+            form.tabs()->setActiveTab(i);
+            form.grab().save(QString::fromUtf8(shot) + QString::number(i) + ".png");
+        }
+    }
+    EXPECT_EQ(form.findChild<QLabel*>("Lbl_QZB")->text(), QStringLiteral("QZ_Base情報"));
+    EXPECT_EQ(form.findChild<QLabel*>("Lbl_QZBASE1")->text(),
+              QStringLiteral("患者情報： D:\\users\\qzn\\public_html\\data\\name.csv"));
+    EXPECT_EQ(form.findChild<QLabel*>("Lbl_QZBASE2")->text(), QStringLiteral("QZ_Baseドライブ： /srv/qzbase"));
+    // Only the barcode lists take a choice from the list alone.
+    EXPECT_EQ(Box<SComboBox>(form, Opt::BarStyle)->Style(), 1);
+    EXPECT_EQ(Box<SComboBox>(form, Opt::ViewOrder)->Style(), 0);
 }
 
 TEST_F(FormOptionTest, AFailedCheckFocusesItsBoxAndWritesNothing)
@@ -257,6 +284,15 @@ TEST_F(FormOptionTest, BulkExportWritesEveryPatientAfterTheQuestion)
     // The held settings took the window's choices; the file did not.
     EXPECT_EQ(settings.Get("User", "PatientOut"), "2");
     EXPECT_EQ(Stored("User", "PatientOut"), "<missing>");
+
+    // A list emptied again gives -1, so the kind chosen before does not export.
+    fs::remove(out / "kanja.txt");
+    const std::size_t asked = prompter.questions.size();
+    Box<SComboBox>(form, Opt::PatientOut)->setListIndex(-1);
+    form.exportPatients();
+    EXPECT_EQ(settings.Get("User", "PatientOut"), "-1");
+    EXPECT_EQ(prompter.questions.size(), asked);
+    EXPECT_FALSE(fs::exists(out / "kanja.txt"));
 }
 
 TEST(FormConvertTest, RunsAfterTheQuestionAndReportsTheCount)

@@ -61,8 +61,9 @@ struct SheetPrinting {
     void post(MainWindow& w, std::function<qz::reports::ReportResult()> job)
     {
         queue.post(std::move(job), &w, [&w](const qz::reports::ReportResult& r) {
-            if (!r.ok)
-                w.prompter().titledError(QString::fromStdString(r.message), QString::fromStdString(r.title));
+            if (r.ok) return;
+            if (r.information) w.prompter().titledInfo(QString::fromStdString(r.message), QString::fromStdString(r.title));
+            else w.prompter().titledError(QString::fromStdString(r.message), QString::fromStdString(r.title));
         });
     }
     // The record of `keyNo` as a sheet reads it; a failure as (message, title).

@@ -65,7 +65,8 @@ struct PrintState {
         qz::reports::ReportContext ctx = context(printer);
         queue.post([ctx, table = std::move(table), writer] { return writer(ctx, table); }, *window,
                    [done](const qz::reports::ReportResult& r) {
-                       done(r.ok ? MainServices::ReportFailure{} : MainServices::ReportFailure{r.message, r.title});
+                       done(r.ok ? MainServices::ReportFailure{}
+                                 : MainServices::ReportFailure{r.message, r.title, r.information});
                    });
     }
 };

@@ -294,10 +294,14 @@ void MainWindow::printSelected()
         }
         // The report prints in the background; its end or its failure is shown when it comes.
         auto done = [this](const MainServices::ReportFailure& failure) {
-            if (!failure.message.empty())
-                prompt_->titledError(QString::fromStdString(failure.message), QString::fromStdString(failure.title));
-            else
+            if (failure.message.empty()) {
                 panel1_->setText(QStringLiteral("印刷終了"));
+                return;
+            }
+            if (failure.information)
+                prompt_->titledInfo(QString::fromStdString(failure.message), QString::fromStdString(failure.title));
+            else
+                prompt_->titledError(QString::fromStdString(failure.message), QString::fromStdString(failure.title));
         };
         if (mode == "3") {
             if (!opt_.services.periodReport) return;  // the reports are another subsystem's

@@ -55,6 +55,7 @@ struct MainServices {
     // A report's failure, shown in an error box under its title; empty when it printed.
     struct ReportFailure {
         std::string message, title;
+        bool information = false;   // the workbook's own messages stand under the information icon
     };
     // Reports print in the background; `done` runs on the window's thread when one has ended.
     using ReportDone = std::function<void(const ReportFailure&)>;

@@ -75,6 +75,10 @@ public:
     {
         return QMessageBox::question(w_, title, t, QMessageBox::Ok | QMessageBox::Cancel) == QMessageBox::Ok;
     }
+    bool titledInfoOkCancel(const QString& t, const QString& title) override
+    {
+        return QMessageBox::information(w_, title, t, QMessageBox::Ok | QMessageBox::Cancel) == QMessageBox::Ok;
+    }
 private:
     QWidget* w_;
 };
@@ -85,7 +89,7 @@ public:
     explicit ResendQuestion(Prompter*& prompter) : prompter_(prompter) {}
     bool ConfirmResend(const std::string& message, const std::string& title) override
     {
-        return prompter_->titledOkCancel(QString::fromStdString(message), QString::fromStdString(title));
+        return prompter_->titledInfoOkCancel(QString::fromStdString(message), QString::fromStdString(title));
     }
 private:
     Prompter*& prompter_;

@@ -55,6 +55,8 @@ public:
     virtual void titledInfo(const QString& text, const QString& /*title*/) { info(text); }
     virtual bool titledOkCancel(const QString& text, const QString& /*title*/) { return okCancel(text); }
     virtual void titledError(const QString& text, const QString& /*title*/) { error(text); }
+    // An OK/Cancel question under the information icon (the send's re-send question).
+    virtual bool titledInfoOkCancel(const QString& text, const QString& title) { return titledOkCancel(text, title); }
     // The print dialog: false when cancelled, else `device` names the chosen printer (or the PDF
     // file a print to file writes).
     virtual bool choosePrinter(std::string& /*device*/) { return false; }

@@ -30,9 +30,14 @@ std::filesystem::path AstmBlockPath(const CaptureContext& ctx, int n)
 std::vector<std::string> ReadBlockLines(const std::filesystem::path& file)
 {
     std::string bytes;
-    std::vector<std::string> lines;
     if (!ReadFileBytes(file, bytes))
-        return lines;
+        return {};
+    return BlockLines(bytes);
+}
+
+std::vector<std::string> BlockLines(std::string_view bytes)
+{
+    std::vector<std::string> lines;
     std::string text = FromCp932(bytes);
     std::string current;
     for (std::size_t i = 0; i < text.size(); ++i) {

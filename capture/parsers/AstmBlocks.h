@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace qz::parsers {
@@ -24,6 +25,8 @@ struct AstmRecord {
 std::filesystem::path AstmBlockPath(const CaptureContext& ctx, int n);
 // The lines of one block file as text (CP932 decoded), split at CR or CR LF; empty when it is missing.
 std::vector<std::string> ReadBlockLines(const std::filesystem::path& file);
+// The same split for bytes already read.
+std::vector<std::string> BlockLines(std::string_view bytes);
 
 // Turns the physical lines of a reception into records: STX and frame number dropped, frame tails
 // skipped, ETB continuations joined.

@@ -2,6 +2,8 @@
 
 #include "capture/common/BlockFile.h"
 #include "capture/common/CaptureLog.h"
+#include "base/foundation/AtomicFile.h"
+#include "base/foundation/TextCodec.h"
 
 #include <algorithm>
 #include <system_error>
@@ -106,33 +108,42 @@ bool HoldsOwnFolders(const capture::CaptureContext& ctx, const fs::path& root)
 
 bool NameLike(std::string_view name, std::string_view pattern) { return Like(name, 0, pattern, 0); }
 
-ImportCycle::ImportCycle(ParseRun& run, std::string pattern, Walk walk)
+ImportCycle::ImportCycle(ParseRun& run, std::string pattern, Walk walk, Missing missing)
     : run_(run), pattern_(std::move(pattern)), walk_(walk)
 {
-    Start(run.Ctx().settings.inData);
+    Start(run.Ctx().settings.inData, missing);
 }
 
-ImportCycle::ImportCycle(ParseRun& run, const fs::path& folder, std::string pattern, Walk walk)
+ImportCycle::ImportCycle(ParseRun& run, const fs::path& folder, std::string pattern, Walk walk, Missing missing)
     : run_(run), pattern_(std::move(pattern)), walk_(walk)
 {
-    Start(folder);
+    Start(folder, missing);
 }
 
-void ImportCycle::Start(const fs::path& folder)
+void ImportError(ParseRun& run, const std::string& text) { run.LogLine("取込エラー【 " + text + " 】 -- "); }
+
+void ImportCycle::Error(const std::string& text) const { ImportError(run_, text); }
+
+void ImportCycle::Start(const fs::path& folder, Missing create)
 {
     ParseRun& run = run_;
     ImportMemory local;
     ImportMemory& memory = run.Input().importMemory ? *run.Input().importMemory : local;
     const std::string inData = folder.string();
     std::error_code ec;
+    if (!inData.empty() && create.create && !fs::exists(inData, ec))
+        fs::create_directories(inData, ec); // a failure shows as the unusable folder below
+    ec.clear();
     if (!inData.empty())
         root_ = fs::canonical(inData, ec);
     const bool missing = inData.empty() || ec || !fs::is_directory(root_, ec);
     if (missing || HoldsOwnFolders(run.Ctx(), root_)) {
-        // Said once while the folder stays unusable, not at every tick.
-        if (!memory.folderReported)
-            capture::ReportFailure(run.Ctx(), missing ? "link folder unusable: " + (inData.empty() ? "InData not set" : inData)
-                                                      : "link folder refused (it holds the program's own folders): " + inData);
+        // Said once while the folder stays unusable, not at every tick. The import goes on polling.
+        if (!memory.folderReported && missing && !create.routine.empty())
+            run.LogLine("対象となるフォルダが指定されていません(" + std::string(create.routine) + ") -- Error=0:");
+        else if (!memory.folderReported)
+            Error(missing ? "link folder unusable: " + (inData.empty() ? "InData not set" : inData)
+                          : "link folder refused (it holds the program's own folders): " + inData);
         memory.folderReported = true;
         return;
     }
@@ -144,9 +155,40 @@ void ImportCycle::Start(const fs::path& folder)
     for (const fs::path& file : memory.files.Steady(found, memory.takeAtOnce))
         if (!capture::FileInUse(file))
             ready_.push_back(file);
-    for (auto it = memory.heldBack.begin(); it != memory.heldBack.end();)
-        it = memory.files.Seen(*it) ? std::next(it) : memory.heldBack.erase(it);
+    for (std::set<std::string>* said : {&memory.heldBack, &memory.unreadable})
+        for (auto it = said->begin(); it != said->end();)
+            it = memory.files.Seen(*it) ? std::next(it) : said->erase(it);
     memory_ = &memory == &local ? nullptr : &memory;
+}
+
+std::optional<std::string> ImportCycle::Read(const fs::path& input)
+{
+    std::string bytes;
+    if (ReadFileBytes(input, bytes))
+        return bytes;
+    Unreadable(input);
+    return std::nullopt;
+}
+
+void ImportCycle::Unreadable(const fs::path& input)
+{
+    if (memory_ && !memory_->unreadable.insert(input.string()).second)
+        return;
+    run_.LogLine("ファイル読込不可(" + input.filename().string() + ") -- ");
+}
+
+void ImportCycle::KeepList(const std::string& name) const
+{
+    const std::string& data = run_.Ctx().baseFolder;
+    if (data.empty() || ready_.empty())
+        return;
+    std::string text;
+    for (const fs::path& file : ready_)
+        text += file.string() + "\r\n";
+    text += "\r\n";
+    std::string error;
+    if (!WriteFileAtomic(fs::path(data) / name, ToCp932(text), &error))
+        Error("cannot write " + name + ": " + error);
 }
 
 void ImportCycle::HoldBack(const fs::path& input, const std::string& reason)
@@ -202,7 +244,7 @@ bool ImportCycle::HandOverFiles(EmptyFile empty)
 bool ImportCycle::Settle(const fs::path& input, const std::error_code& ec, const char* what)
 {
     if (ec) {
-        capture::ReportFailure(run_.Ctx(), std::string("cannot ") + what + " " + input.string() + ": " + ec.message());
+        Error(std::string("cannot ") + what + " " + input.string() + ": " + ec.message());
         RememberTaken(input);
         return false;
     }
@@ -260,13 +302,11 @@ bool ImportCycle::Quarantine(const fs::path& input, const std::string& reason)
         ec = std::make_error_code(std::errc::no_such_file_or_directory);
     }
     if (ec) {
-        capture::ReportFailure(ctx, "unreadable input " + input.string() + " (" + reason +
-                                        ") could not be set aside: " + ec.message());
+        Error("unreadable input " + input.string() + " (" + reason + ") could not be set aside: " + ec.message());
         RememberTaken(input);
         return false;
     }
-    capture::ReportFailure(ctx, "unreadable input " + input.filename().string() + " (" + reason + ") set aside as " +
-                                    target.string());
+    Error("unreadable input " + input.filename().string() + " (" + reason + ") set aside as " + target.string());
     if (memory_)
         memory_->files.Forget(input);
     return true;

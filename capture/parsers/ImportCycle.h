@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -34,6 +35,8 @@ struct ImportMemory {
     bool folderReported = false; // the unusable link folder was reported already
     // Ready files an importer's gate leaves for later: said once while they stay.
     std::set<std::string> heldBack;
+    // Inputs that could not be read: said once while they stay, tried again at every tick.
+    std::set<std::string> unreadable;
     // A run-once import has no next tick: a file no writer holds is taken at its first sight.
     bool takeAtOnce = false;
 };
@@ -42,18 +45,36 @@ struct ImportMemory {
 // character, "#" one digit, "[list]" one of the list ("a-z" ranges), "[!list]" none of it.
 bool NameLike(std::string_view name, std::string_view pattern);
 
+// A condition a folder import survives (a file that could not be moved, a folder it cannot use):
+// "取込エラー【 <text> 】 -- " with the run's tail, to the pane and the capture log. Never the
+// abnormal-end line: the program goes on polling.
+void ImportError(ParseRun& run, const std::string& text);
+
 // Moving a file aside and finding a free name for it are shared with the main program's importers.
 using qz::FreeNameIn;
 using qz::MoveFileTo;
 
+// What a missing link folder does: it is reported once while it stays missing, by the importer's own
+// line "対象となるフォルダが指定されていません(<routine>) -- Error=0:" where it has one; or it is made
+// and then listed. Either way the import goes on polling.
+struct MissingLinkFolder {
+    bool create = false;
+    std::string_view routine;
+};
+
 class ImportCycle {
 public:
     enum class Walk { FolderOnly, Recursive };
+    using Missing = MissingLinkFolder;
+    static constexpr Missing kReport{};
+    static constexpr Missing kCreate{true, {}};
+    static constexpr Missing Named(std::string_view routine) { return {false, routine}; }
 
     // The link folder is the slot's InData.
-    ImportCycle(ParseRun& run, std::string pattern, Walk walk);
+    ImportCycle(ParseRun& run, std::string pattern, Walk walk, Missing missing = kReport);
     // The link folder is `folder` (an exchange folder below InData, say).
-    ImportCycle(ParseRun& run, const std::filesystem::path& folder, std::string pattern, Walk walk);
+    ImportCycle(ParseRun& run, const std::filesystem::path& folder, std::string pattern, Walk walk,
+                Missing missing = kReport);
 
     // False (and logged) when the link folder is not set or cannot be listed.
     bool FolderUsable() const { return usable_; }
@@ -74,12 +95,26 @@ public:
     // stays, reported, and is not read again while it stays as it is. True when it was moved.
     bool Quarantine(const std::filesystem::path& input, const std::string& reason);
 
+    // Reads an input whole. One that cannot be read is never taken for an empty file: nullopt, the
+    // line "ファイル読込不可(<name>) -- " logged (once while the file stays), and the file stays in
+    // the link folder untouched, to be read at a later tick. The importer goes on with the next one.
+    std::optional<std::string> Read(const std::filesystem::path& input);
+    // The same report for an input an importer could not read by its own means.
+    void Unreadable(const std::filesystem::path& input);
+
+    // The list of the files found at this tick, kept in the data folder as `name` ("WkData1720.txt"):
+    // one path a line, each ended by CR LF, and one more CR LF at the end. Replaced at every tick
+    // that finds files; a tick without files leaves the last list as it is.
+    void KeepList(const std::string& name) const;
+
     // A ready input the importer leaves for a later tick (its gate is shut): `reason` and the file
     // name go to the log once while the file stays.
     void HoldBack(const std::filesystem::path& input, const std::string& reason);
 
 private:
-    void Start(const std::filesystem::path& folder);
+    void Start(const std::filesystem::path& folder, Missing missing);
+    // A condition the import survives: a plain error line with the run's tail, never the abnormal end.
+    void Error(const std::string& text) const;
     // Hands the run's files over; false when one of them failed.
     bool HandOverFiles(EmptyFile empty);
     // The input left the link folder (ec empty) or could not (reported, not read again).

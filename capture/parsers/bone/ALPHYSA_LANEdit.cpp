@@ -45,10 +45,10 @@ std::optional<std::string> DateText(const std::string& d)
 }
 
 // The data lines of a file; nullopt with `why` when one of them is not a measurement.
-std::optional<std::vector<DataLine>> ReadFile(const std::filesystem::path& file, std::string& why)
+std::optional<std::vector<DataLine>> ReadFile(const std::string& bytes, std::string& why)
 {
     std::vector<DataLine> lines;
-    for (const std::string& raw : ReadBlockLines(file)) {
+    for (const std::string& raw : BlockLines(bytes)) {
         const std::string text = RemoveAll(raw, "\"");
         if (text.empty() || text[0] < '0' || text[0] > '9')
             continue; // column titles, blank lines
@@ -81,15 +81,18 @@ std::string SexOf(const std::string& text)
 
 void ALPHYSA_LANEdit(ParseRun& run)
 {
-    ImportCycle cycle(run, "*.csv", ImportCycle::Walk::FolderOnly);
+    ImportCycle cycle(run, "*.csv", ImportCycle::Walk::FolderOnly, ImportCycle::kCreate);
     // Field 3 carries the order code found for the line, never the command line's entry key.
     std::optional<capture::CaptureDb> db;
     bool dbTried = false;
     int number = 0;
     for (const std::filesystem::path& file : cycle.Ready()) {
         run.RawSaveFile(file, ++number, "csv");
+        const std::optional<std::string> bytes = cycle.Read(file);
+        if (!bytes)
+            continue; // it stays, to be read at a later tick
         std::string why;
-        const std::optional<std::vector<DataLine>> lines = ReadFile(file, why);
+        const std::optional<std::vector<DataLine>> lines = ReadFile(*bytes, why);
         if (!lines) {
             cycle.Quarantine(file, why);
             continue;

@@ -109,7 +109,10 @@ void AosFolder(ParseRun& run, std::span<const AosItem> items, bool table)
 {
     // The file link never writes the operator's entry key.
     run.Ctx().entryKey = "0";
-    ImportCycle cycle(run, "*.csv", ImportCycle::Walk::Recursive);
+    const bool sa = run.Code() == "1850";
+    ImportCycle cycle(run, "*.csv", ImportCycle::Walk::Recursive,
+                      ImportCycle::Named(sa ? "AOS100SA_LANEdit" : "AOS100E_LANEdit"));
+    cycle.KeepList(sa ? "WkData1850.txt" : "WkData1910.txt");
     if (cycle.FolderUsable() && cycle.Ready().empty()) {
         run.Defaults();
         run.LogLine("出力データなし -- ");
@@ -118,13 +121,16 @@ void AosFolder(ParseRun& run, std::span<const AosItem> items, bool table)
     int number = 0;
     for (const std::filesystem::path& file : cycle.Ready()) {
         run.RawSaveFile(file, ++number, "csv");
+        const std::optional<std::string> bytes = cycle.Read(file);
+        if (!bytes)
+            continue; // it stays, to be read at a later tick
         // Each file names its own patient, date and time.
         run.Defaults();
         run.line.KensaYmd.clear();
         run.ApplyCommandLinePatient();
         run.OpenResultFile();
         std::vector<std::string> lines;
-        for (const std::string& line : ReadBlockLines(file))
+        for (const std::string& line : BlockLines(*bytes))
             lines.push_back(RemoveAll(line, "\""));
         if (table) {
             TableFile(run, lines, items);

@@ -61,14 +61,17 @@ void BCubeEdit(ParseRun& run)
     const std::string& outPtn = run.Ctx().settings.outPtn;
     const std::string ext = outPtn == "0" || outPtn.empty() ? "csv" : outPtn == "1" ? "txt" : "";
     // One listing for both kinds: the link folder's memory of steady files is one per tick.
-    ImportCycle cycle(run, "*", ImportCycle::Walk::FolderOnly);
+    ImportCycle cycle(run, "*", ImportCycle::Walk::FolderOnly, ImportCycle::kCreate);
     int number = 0;
     for (const fs::path& file : cycle.Ready()) {
         if (ExtensionOf(file) != ext || (ext.empty() && file.has_extension()))
             continue;
         run.RawSaveFile(file, ++number, ext);
+        const std::optional<std::string> bytes = cycle.Read(file);
+        if (!bytes)
+            continue; // it stays, to be read at a later tick
         run.OpenResultFile();
-        for (const std::string& line : ReadBlockLines(file))
+        for (const std::string& line : BlockLines(*bytes))
             Record(run, line);
         RegisterLog(run);
         cycle.HandOverAndRemove(file, EmptyFile::Delete);
@@ -83,11 +86,11 @@ void BCubeEdit(ParseRun& run)
         // The image is in place under its attachment name before its line goes over.
         const capture::NameResult attach = capture::ResultAttachName2(run.Ctx(), run.Ctx().jyusinDataPath2, "1");
         if (!attach.ok) {
-            capture::ReportFailure(run.Ctx(), "image not taken: " + attach.error);
+            ImportError(run, "image not taken: " + attach.error);
             continue;
         }
         if (const std::error_code ec = MoveFileTo(image, attach.path)) {
-            capture::ReportFailure(run.Ctx(), "image not moved: " + image.string() + ": " + ec.message());
+            ImportError(run, "image not moved: " + image.string() + ": " + ec.message());
             continue;
         }
         const std::vector<std::string> parts = Split(image.stem().string(), '_');

@@ -94,8 +94,11 @@ void BenusAlpha_CSVEdit(ParseRun& run)
     int number = 0;
     for (const std::filesystem::path& file : cycle.Ready()) {
         run.RawSaveFile(file, ++number, "csv");
+        const std::optional<std::string> bytes = cycle.Read(file);
+        if (!bytes)
+            continue; // it stays, to be read at a later tick
         run.OpenResultFile();
-        for (const std::string& line : ReadBlockLines(file)) {
+        for (const std::string& line : BlockLines(*bytes)) {
             // Each line names its own patient and date.
             run.Defaults();
             run.line.KensaYmd.clear();

@@ -116,12 +116,15 @@ void BenusEvo_CSVEdit(ParseRun& run)
         if (ext != "csv" && ext != "txt")
             continue;
         run.RawSaveFile(file, ++number, ext);
+        const std::optional<std::string> bytes = cycle.Read(file);
+        if (!bytes)
+            continue; // it stays, to be read at a later tick
         run.Defaults();
         run.OpenResultFile();
         MachineReport report(run, "Benus evo");
         run.line.GazouFile = report.PathText();
         int written = 0;
-        for (const std::string& line : ReadBlockLines(file))
+        for (const std::string& line : BlockLines(*bytes))
             written += EvoRecord(run, report, line);
         if (written > 0)
             report.Write();

@@ -49,13 +49,13 @@ using Values = std::map<std::string, std::string>;
 
 // CM-200: each line of the CP932 file; a value runs from its opening tag to its closing tag on the
 // same line (a value without its closing tag is not taken).
-Values ReadCm200(const fs::path& file)
+Values ReadCm200(const std::string& bytes)
 {
     std::vector<std::string> tags = {"ID", "Sex", "Date", "ImageFileName"};
     for (const CmItem& item : kItems)
         tags.push_back(item.tag200);
     Values v;
-    for (const std::string& raw : ReadBlockLines(file)) {
+    for (const std::string& raw : BlockLines(bytes)) {
         for (const std::string& tag : tags) {
             const std::string line = tag == "ID" ? Trim(raw) : raw;
             const std::string open = "<" + tag + ">", close = "</" + tag + ">";
@@ -72,10 +72,8 @@ Values ReadCm200(const fs::path& file)
 
 // CM-300: the UTF-8 text cut at its line ends; a value is its part without the unit text and the
 // tags. The part behind the last line end is not read.
-Values ReadCm300(const fs::path& file)
+Values ReadCm300(std::string bytes)
 {
-    std::string bytes;
-    ReadFileBytes(file, bytes);
     if (bytes.rfind("\xEF\xBB\xBF", 0) == 0)
         bytes.erase(0, 3);
     std::string text = RemoveAll(RemoveAll(bytes, "\r"), "\"");
@@ -108,12 +106,15 @@ fs::path ReportIn(const fs::path& folder, const std::string& name)
 
 void Import(ParseRun& run, bool cm300)
 {
-    ImportCycle cycle(run, "*.xml", ImportCycle::Walk::FolderOnly);
+    ImportCycle cycle(run, "*.xml", ImportCycle::Walk::FolderOnly, ImportCycle::kCreate);
     const std::string& outPtn = run.Ctx().settings.outPtn;
     int number = 0;
     for (const fs::path& file : cycle.Ready()) {
         run.RawSaveFile(file, ++number, "xml");
-        const Values v = cm300 ? ReadCm300(file) : ReadCm200(file);
+        const std::optional<std::string> bytes = cycle.Read(file);
+        if (!bytes)
+            continue; // it stays, to be read at a later tick
+        const Values v = cm300 ? ReadCm300(*bytes) : ReadCm200(*bytes);
         const auto value = [&](const std::string& tag) {
             const auto it = v.find(tag);
             return it == v.end() ? std::string() : it->second;
@@ -135,7 +136,7 @@ void Import(ParseRun& run, bool cm300)
             const capture::NameResult attach = capture::ResultAttachName(run.Ctx(), run.Ctx().jyusinDataPath2, outPtn);
             if (attach.ok && !attach.path.empty()) {
                 if (const std::error_code moved = MoveFileTo(report, attach.path))
-                    capture::ReportFailure(run.Ctx(), "report file not moved: " + report.string() + ": " + moved.message());
+                    ImportError(run, "report file not moved: " + report.string() + ": " + moved.message());
                 else
                     run.line.GazouFile = attach.path.string();
             }

@@ -2,6 +2,7 @@
 // written under the items of the serial CT-1 with the average and the first three readings of each
 // eye, flagged against 9 to 21.
 #include "capture/parsers/ValueRules.h"
+#include "capture/parsers/eye/JoiaRefKm.h"
 #include "capture/parsers/chemistry/ChemistryCommon.h"
 #include "capture/parsers/eye/EyeParsersA.h"
 #include "capture/parsers/eye/EyeText.h"
@@ -85,7 +86,7 @@ void WriteTonometry(ParseRun& run, const Tonometry& t)
 
 void CT1_LANEdit(ParseRun& run)
 {
-    EachEyeXml(run, [&](const EyeXml& xml) { WriteTonometry(run, Read(xml)); });
+    EachEyeXml(run, [&](const EyeXml& xml) { WriteTonometry(run, Read(xml)); }, kNoDetail);
 }
 
 } // namespace qz::parsers::eye

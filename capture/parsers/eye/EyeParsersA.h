@@ -30,9 +30,11 @@ std::string EyeClock(ParseRun& run, const std::string& mark, const std::string& 
 // The intraocular-pressure flag of the line being built: range 9 to 21, "L" below, "H" above.
 void EyeIopFlag(ParseRun& run, std::string_view value);
 
-// One polling tick over the XML files of the link folder: each ready file is parsed and handed to
-// `write` with fresh result fields and an open result file, then handed over and removed; a file
-// that is no readable XML is set aside with its reason.
-void EachEyeXml(ParseRun& run, const std::function<void(const EyeXml&)>& write);
+struct EyeDetail;
+
+// One polling tick over the XML files of the link folder (ImportEyeXml): each ready file is parsed
+// and handed to `write` with fresh result fields and an open result file, then handed over and
+// removed; a file that is no readable XML is set aside with its reason.
+void EachEyeXml(ParseRun& run, const std::function<void(const EyeXml&)>& write, const EyeDetail& detail);
 
 } // namespace qz::parsers::eye

@@ -2,7 +2,7 @@
 #include "capture/parsers/eye/EyeParsersA.h"
 #include "capture/parsers/eye/EyeText.h"
 #include "capture/parsers/eye/EyeXml.h"
-#include "capture/parsers/ImportCycle.h"
+#include "capture/parsers/eye/JoiaRefKm.h"
 
 namespace qz::parsers::eye {
 
@@ -27,24 +27,19 @@ void EyeIopFlag(ParseRun& run, std::string_view value)
     run.line.IjyoFlg = r.ijyoFlg;
 }
 
-void EachEyeXml(ParseRun& run, const std::function<void(const EyeXml&)>& write)
+void EachEyeXml(ParseRun& run, const std::function<void(const EyeXml&)>& write, const EyeDetail& detail)
 {
-    ImportCycle cycle(run, "*.xml", ImportCycle::Walk::FolderOnly);
-    int number = 0;
-    for (const std::filesystem::path& file : cycle.Ready()) {
-        run.RawSaveFile(file, ++number, "xml");
-        EyeXml xml;
-        if (!xml.Load(file)) {
-            cycle.Quarantine(file, xml.Error());
-            continue;
-        }
-        // Nothing of the file before: each file names its own patient, time and eyes.
-        run.Defaults();
-        run.line.KensaYmd.clear();
-        run.OpenResultFile();
-        write(xml);
-        cycle.HandOverAndRemove(file, EmptyFile::Delete);
-    }
+    ImportEyeXml(
+        run,
+        [&](const EyeXml& xml) {
+            // Nothing of the file before: each file names its own patient, time and eyes.
+            run.Defaults();
+            run.line.KensaYmd.clear();
+            run.OpenResultFile();
+            write(xml);
+            return true;
+        },
+        detail);
 }
 
 } // namespace qz::parsers::eye

@@ -20,7 +20,7 @@ constexpr int kItems = 10; // File01 to File10
 
 void HandyRefKImageEdit(ParseRun& run)
 {
-    ImportCycle cycle(run, "*.jpg", ImportCycle::Walk::FolderOnly);
+    ImportCycle cycle(run, "*.jpg", ImportCycle::Walk::FolderOnly, ImportCycle::kCreate);
     if (cycle.Ready().empty())
         return;
     std::string patient, date;
@@ -62,11 +62,11 @@ void HandyRefKImageEdit(ParseRun& run)
         const capture::NameResult name =
             capture::ResultAttachName3(run.Ctx(), run.Ctx().jyusinDataPath2, "1", middle);
         if (!name.ok) {
-            capture::ReportFailure(run.Ctx(), "画像の保存先を作れません: " + name.error);
+            ImportError(run, "画像の保存先を作れません: " + name.error);
             continue;
         }
         if (const std::error_code ec = MoveFileTo(file, name.path)) {
-            capture::ReportFailure(run.Ctx(), "画像を移動できません: " + file.string() + " " + ec.message());
+            ImportError(run, "画像を移動できません: " + file.string() + " " + ec.message());
             continue;
         }
         ++position;

@@ -1,5 +1,6 @@
 #include "capture/parsers/eye/JoiaRefKm.h"
 
+#include "capture/common/CaptureLog.h"
 #include "capture/parsers/ValueRules.h"
 #include "capture/parsers/ImportCycle.h"
 #include "capture/parsers/eye/EyeParsers.h"
@@ -18,19 +19,47 @@ using Element = EyeXml::Element;
 
 } // namespace
 
-void ImportEyeXml(ParseRun& run, const std::function<bool(const EyeXml&)>& write)
+void DetailLine(ParseRun& run, std::string_view text, const std::string& subject)
 {
-    ImportCycle cycle(run, "*.xml", ImportCycle::Walk::FolderOnly);
+    if (text.empty() || run.Ctx().settings.logMeisai != "1")
+        return;
+    const CurrentLine& l = run.line;
+    capture::CaptureLogWrite(run.Ctx(), "0",
+                             std::string(text) + subject + "-" + run.Code() + "-" + (l.KanjyaId.empty() ? "0" : l.KanjyaId) +
+                                 "-" + (l.EntryKey.empty() ? "0" : l.EntryKey) + ":" + run.Ctx().Now().LogText());
+}
+
+void ImportEyeXml(ParseRun& run, const std::function<bool(const EyeXml&)>& write, const EyeDetail& detail)
+{
+    DetailLine(run, detail.start, {});
+    ImportCycle cycle(run, "*.xml", ImportCycle::Walk::FolderOnly, ImportCycle::kCreate);
     int number = 0;
     for (const std::filesystem::path& file : cycle.Ready()) {
+        const std::string path = file.string();
+        std::error_code ec;
+        if (!std::filesystem::exists(file, ec)) {
+            run.LogLine("読込ファイルが存在していません。(Read) -- " + path + "--");
+            continue;
+        }
+        DetailLine(run, detail.rawSave, path);
         run.RawSaveFile(file, ++number, "xml");
+        DetailLine(run, detail.openIn, path);
+        std::optional<std::string> bytes = cycle.Read(file);
+        if (!bytes)
+            continue; // it stays, to be read at a later tick
+        DetailLine(run, detail.closeIn, path);
         EyeXml xml;
-        if (!xml.Load(file)) {
+        if (!xml.LoadBytes(std::move(*bytes))) {
             cycle.Quarantine(file, xml.Error());
             continue;
         }
-        if (write(xml))
-            cycle.HandOverAndRemove(file, EmptyFile::Delete);
+        const std::size_t before = run.Report().handedOver.size();
+        if (!write(xml) || !cycle.HandOverAndRemove(file, EmptyFile::Delete))
+            continue;
+        DetailLine(run, detail.deleteIn, path);
+        const auto& over = run.Report().handedOver;
+        for (std::size_t k = before; k < over.size(); ++k)
+            DetailLine(run, detail.moved, over[k].string());
     }
 }
 
@@ -374,12 +403,12 @@ bool FamilyMR(const std::string& model) { return model.rfind("MR-", 0) == 0; }
 
 void ImportJoia(ParseRun& run, const JoiaRules& rules)
 {
-    ImportEyeXml(run, [&](const EyeXml& xml) { return WriteJoia(run, ReadJoia(xml), rules); });
+    ImportEyeXml(run, [&](const EyeXml& xml) { return WriteJoia(run, ReadJoia(xml), rules); }, *rules.detail);
 }
 
 } // namespace
 
-void KensaDataEdit2210(ParseRun& run) { ImportJoia(run, {Family2210, false}); }
+void KensaDataEdit2210(ParseRun& run) { ImportJoia(run, {Family2210, false, &kXmlDetail}); }
 
 void MR6000Edit(ParseRun& run) { ImportJoia(run, {FamilyMR, true}); }
 

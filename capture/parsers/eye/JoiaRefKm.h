@@ -13,10 +13,36 @@
 
 namespace qz::parsers::eye {
 
-// One tick over the link folder's XML files, in name order: each parsed and given to `write`, then
-// handed over before it is removed (empty result files deleted); `write` returns false to keep the
-// input for the next tick. A file that does not parse is set aside, logged.
-void ImportEyeXml(ParseRun& run, const std::function<bool(const EyeXml&)>& write);
+// The lines an importer's detail log (the slot's LogMeisai "1") writes to the capture log alone:
+// the text, the file it names, "-" and the usual tail. An empty text is not written.
+struct EyeDetail {
+    std::string_view start;    // before the link folder is looked at (names no file)
+    std::string_view rawSave;  // before the raw copy of an input
+    std::string_view openIn;   // before an input is read
+    std::string_view closeIn;  // after it was read
+    std::string_view deleteIn; // after it left the link folder
+    std::string_view moved;    // per result file in the hand-over folder
+};
+inline constexpr EyeDetail kNoDetail{};
+// The eye XML importers' own texts.
+inline constexpr EyeDetail kXmlDetail{"Start:", "受信データ保存(xml):", "受信データopen:", "受信データclose:", {}, {}};
+// CT-800A's texts.
+inline constexpr EyeDetail kFileDetail{{},
+                                       "受診データSlog保存 -- File:",
+                                       "File Open(In) -- File:",
+                                       "File Close(In) -- File:",
+                                       "File Delete(In) -- File:",
+                                       "File Move -- File:"};
+
+// One detail line (written only when the slot's LogMeisai is "1").
+void DetailLine(ParseRun& run, std::string_view text, const std::string& subject);
+
+// One tick over the link folder's XML files (the folder made when missing), in name order: each
+// parsed and given to `write`, then handed over before it is removed (empty result files deleted);
+// `write` returns false to keep the input for the next tick. A file that does not parse is set
+// aside, logged; one that cannot be read stays, logged, and ends the tick; one gone since the listing
+// is logged "読込ファイルが存在していません。(Read) -- ".
+void ImportEyeXml(ParseRun& run, const std::function<bool(const EyeXml&)>& write, const EyeDetail& detail = kNoDetail);
 
 // One examination per start: with IDEntry "2", a tick that read a file asks for the program's
 // ordinary end once its files are handed over.
@@ -66,6 +92,7 @@ struct JoiaRules {
     bool (*modelAccepted)(const std::string& model);
     // Main items and side file only for a REF or KM exam (else an empty result file).
     bool mainOnlyForRefKm;
+    const EyeDetail* detail = &kNoDetail;
 };
 
 // Writes one exam into the run: gates, side file, items, single measurements (MeisaiOut "1") and

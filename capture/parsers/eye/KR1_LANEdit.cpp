@@ -2,6 +2,7 @@
 // examination in the link folder. Each file gives up to 25 median items and the eye chart of the
 // medians and the first ten readings of both eyes.
 #include "capture/parsers/ValueRules.h"
+#include "capture/parsers/eye/JoiaRefKm.h"
 #include "capture/parsers/chemistry/ChemistryCommon.h"
 #include "capture/parsers/eye/EyeParsersA.h"
 #include "capture/parsers/eye/EyeSideFile.h"
@@ -183,7 +184,7 @@ void WriteExamination(ParseRun& run, const Examination& x)
 
 void KR1_LANEdit(ParseRun& run)
 {
-    EachEyeXml(run, [&](const EyeXml& xml) { WriteExamination(run, Read(xml)); });
+    EachEyeXml(run, [&](const EyeXml& xml) { WriteExamination(run, Read(xml)); }, kXmlDetail);
 }
 
 } // namespace qz::parsers::eye

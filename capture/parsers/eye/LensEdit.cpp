@@ -190,7 +190,7 @@ void ImportLens(ParseRun& run, const LensModel& m)
             run.WriteItem();
         }
         return true;
-    });
+    }, kXmlDetail);
 }
 
 bool Lm1800OrLm7P(const std::string& model) { return model.starts_with("LM-1800") || model.starts_with("LM-7P"); }

@@ -2,6 +2,7 @@
 // the average of each eye. 1040 writes every value as an item of its own, 1045 one line per eye in
 // the form of the other tonometers.
 #include "capture/parsers/ValueRules.h"
+#include "capture/parsers/eye/JoiaRefKm.h"
 #include "capture/parsers/chemistry/ChemistryCommon.h"
 #include "capture/parsers/eye/EyeParsersA.h"
 #include "capture/parsers/eye/EyeText.h"
@@ -123,7 +124,7 @@ void Import(ParseRun& run, bool perEye)
     EachEyeXml(run, [&](const EyeXml& xml) {
         any = true;
         Write(run, Read(xml), perEye);
-    });
+    }, kNoDetail);
     EndInIdModeTwo(run, any);
 }
 

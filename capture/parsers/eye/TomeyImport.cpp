@@ -17,7 +17,7 @@ namespace fs = std::filesystem;
 void ImportTomeyCsv(ParseRun& run, std::span<const std::string_view> keys,
                     const std::function<CsvDone(const std::vector<BracketLine>&, const fs::path&)>& read)
 {
-    ImportCycle cycle(run, "*.csv", ImportCycle::Walk::FolderOnly);
+    ImportCycle cycle(run, "*.csv", ImportCycle::Walk::FolderOnly, ImportCycle::kCreate);
     int number = 0;
     for (const fs::path& file : cycle.Ready()) {
         run.RawSaveFile(file, ++number, "csv");
@@ -103,13 +103,13 @@ void WriteAttachments(ParseRun& run, const fs::path& folder, const std::vector<A
     int position = 0;
     for (const Attachment& entry : entries) {
         if (!BareFileName(entry.file)) {
-            capture::ReportFailure(run.Ctx(), "添付ファイル名が不正なため取り込みません: " + entry.file);
+            ImportError(run, "添付ファイル名が不正なため取り込みません: " + entry.file);
             continue;
         }
         std::string label = entry.label;
         capture::NameResult name = capture::ResultAttachName3(run.Ctx(), run.Ctx().jyusinDataPath2, how.kind, label);
         if (!name.ok) {
-            capture::ReportFailure(run.Ctx(), "添付ファイルの保存先を作れません: " + name.error);
+            ImportError(run, "添付ファイルの保存先を作れません: " + name.error);
             run.Report().failed = true;
             run.Report().failure = name.error;
             return;
@@ -122,7 +122,7 @@ void WriteAttachments(ParseRun& run, const fs::path& folder, const std::vector<A
         std::error_code ec;
         if (fs::is_regular_file(fs::symlink_status(listed, ec))) {
             if ((ec = MoveFileTo(listed, name.path))) {
-                capture::ReportFailure(run.Ctx(), "添付ファイルを移動できません: " + listed.string() + " " + ec.message());
+                ImportError(run, "添付ファイルを移動できません: " + listed.string() + " " + ec.message());
                 continue;
             }
         }

@@ -86,14 +86,17 @@ namespace {
 
 // Each file one result file, started from the run's defaults.
 template <typename Write>
-void ImportXml(ParseRun& run, Write write)
+void ImportXml(ParseRun& run, Write write, const EyeDetail& detail = kNoDetail)
 {
-    ImportEyeXml(run, [&](const EyeXml& xml) {
-        run.Defaults();
-        run.OpenResultFile();
-        write(xml);
-        return true;
-    });
+    ImportEyeXml(
+        run,
+        [&](const EyeXml& xml) {
+            run.Defaults();
+            run.OpenResultFile();
+            write(xml);
+            return true;
+        },
+        detail);
 }
 
 struct Tono {
@@ -232,7 +235,7 @@ void WriteAr(ParseRun& run, const Ar& a)
 
 void CT800AEdit(ParseRun& run)
 {
-    ImportXml(run, [&](const EyeXml& xml) { WriteTono(run, ReadTono(xml)); });
+    ImportXml(run, [&](const EyeXml& xml) { WriteTono(run, ReadTono(xml)); }, kFileDetail);
 }
 
 void AR330Edit(ParseRun& run)

@@ -60,8 +60,7 @@ void Examination(ParseRun& run, const std::vector<std::string>& lines)
 void ADKenshinEdit(ParseRun& run)
 {
     run.Defaults();
-    MakeLinkFolder(run);
-    ImportCycle cycle(run, "Kekka*.ctl", ImportCycle::Walk::FolderOnly);
+    ImportCycle cycle(run, "Kekka*.ctl", ImportCycle::Walk::FolderOnly, ImportCycle::kCreate);
     int number = 0;
     for (const std::filesystem::path& control : cycle.Ready()) {
         ++number;

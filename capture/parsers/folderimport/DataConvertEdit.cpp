@@ -68,7 +68,7 @@ void DataConvertEdit(ParseRun& run)
     run.Defaults();
     // Field 3 of these lines is always "0".
     run.Ctx().entryKey = "0";
-    ImportCycle cycle(run, "*.csv", ImportCycle::Walk::Recursive);
+    ImportCycle cycle(run, "*.csv", ImportCycle::Walk::Recursive, ImportCycle::Named("DataConvertEdit"));
     if (!AnyInput(run, cycle))
         return;
     CurrentLine& l = run.line;

@@ -9,14 +9,6 @@
 
 namespace qz::parsers::folderimport {
 
-void MakeLinkFolder(const ParseRun& run)
-{
-    const std::string& inData = run.Ctx().settings.inData;
-    std::error_code ec;
-    if (!inData.empty() && !std::filesystem::exists(inData, ec))
-        std::filesystem::create_directories(inData, ec);
-}
-
 std::optional<std::vector<std::string>> InputLines(ImportCycle& cycle, const std::filesystem::path& file)
 {
     auto lines = FileLines(file, TextCode::Cp932);
@@ -51,8 +43,7 @@ void EachInput(ParseRun& run, ImportCycle& cycle,
 void SampleLinePass(ParseRun& run, std::size_t firstLine, const std::function<void(const std::string&)>& sample)
 {
     run.Defaults();
-    MakeLinkFolder(run);
-    ImportCycle cycle(run, "*.csv", ImportCycle::Walk::Recursive);
+    ImportCycle cycle(run, "*.csv", ImportCycle::Walk::Recursive, ImportCycle::kCreate);
     if (!cycle.FolderUsable() || cycle.Ready().empty())
         return;
     run.LogLine("出力開始(Write) -- ");

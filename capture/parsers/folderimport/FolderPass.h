@@ -1,5 +1,5 @@
 #pragma once
-// Pieces the laboratory CSV imports share: the link folder made when missing, a line cut into its
+// Pieces the laboratory CSV imports share: a line cut into its
 // columns and the clean-ups of their remark and item columns.
 #include "capture/parsers/ParseFrame.h"
 
@@ -15,10 +15,6 @@ class ImportCycle;
 }
 
 namespace qz::parsers::folderimport {
-
-// Makes the slot's link folder when it is set but missing (a failure is left to the import cycle,
-// which reports the unusable folder).
-void MakeLinkFolder(const ParseRun& run);
 
 // The lines of an input (CP932 text); an unreadable one is set aside by the cycle and gives nothing.
 std::optional<std::vector<std::string>> InputLines(ImportCycle& cycle, const std::filesystem::path& file);

@@ -15,7 +15,7 @@ namespace qz::parsers::folderimport {
 void FukudaECGEdit(ParseRun& run)
 {
     run.Defaults();
-    ImportCycle cycle(run, "*.ECG", ImportCycle::Walk::Recursive);
+    ImportCycle cycle(run, "*.ECG", ImportCycle::Walk::Recursive, ImportCycle::Named("FukudaECGEdit"));
     if (!AnyInput(run, cycle))
         return;
     CurrentLine& l = run.line;

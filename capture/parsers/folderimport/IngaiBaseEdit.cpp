@@ -71,7 +71,7 @@ void ReadQzBase(ParseRun& run, const Layout& layout)
     const auto& pos = layout.pos;
     const std::string commandKey = run.Ctx().entryKey;
 
-    ImportCycle cycle(run, "*", ImportCycle::Walk::Recursive);
+    ImportCycle cycle(run, "*", ImportCycle::Walk::Recursive, ImportCycle::Named("IngaiEdit"));
     if (!cycle.FolderUsable()) {
         // Reported once by the cycle; the polling goes on, a run-once import ends as usual.
         run.Report().notice = std::string(kNoData);
@@ -79,10 +79,11 @@ void ReadQzBase(ParseRun& run, const Layout& layout)
     }
     if (!cycle.Ready().empty() && (pos[KensaYmd] == 0 || pos[KanjyaId] == 0)) {
         // The column order has no date or patient: no line can be placed. The inputs wait.
-        capture::ReportFailure(run.Ctx(), "QZ_SEQ.DAT gives no column of 検査日 or カルテID");
+        ImportError(run, "QZ_SEQ.DAT gives no column of 検査日 or カルテID");
         run.Report().notice = "SEQデータに検査日またはカルテIDの順番がありません。";
         return;
     }
+    cycle.KeepList("WkData" + run.Code() + ".txt");
     const std::size_t least = static_cast<std::size_t>(std::max(pos[KensaYmd], pos[KanjyaId]));
     GroupSplitter split(run);
     int number = 0;
@@ -127,8 +128,9 @@ void ReadQzBase(ParseRun& run, const Layout& layout)
             const std::string patient = row.At(pos[KanjyaId]);
             std::string key = commandKey;
             if (layout.oml) {
+                // The key is the column's first 13 characters, the patient its last six.
                 key = Left(patient, 13);
-                l.KanjyaId = CleanPatient(Len(patient) > 13 ? Right(patient, std::min<std::size_t>(6, Len(patient) - 13)) : "");
+                l.KanjyaId = CleanPatient(Right(patient, 6));
             } else {
                 l.KanjyaId = CleanPatient(patient);
             }

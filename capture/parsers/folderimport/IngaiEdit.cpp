@@ -14,6 +14,9 @@ void IngaiEdit(ParseRun& run)
     rules.unmatched = MedisRules::Unmatched::WriteSummed;
     rules.backupEnding = ".txt";
     rules.empty = EmptyFile::HandOver;
+    rules.routine = "IngaiEdit";
+    rules.listFile = "WkData9010.txt";
+    rules.recordsFile = "WkData9010-2.txt";
     const MedisOutcome out = ImportMedis(run, capture::OptionLoad9010(run.Ctx().baseFolder), rules);
     if (out.inputs == 0) {
         if (out.folderUsable)

@@ -15,6 +15,9 @@ void KeaLaboEdit(ParseRun& run)
     rules.unmatched = MedisRules::Unmatched::WriteLogged;
     rules.backupEnding = ".dat";
     rules.empty = EmptyFile::HandOver;
+    rules.routine = "KeaLaboEdit";
+    rules.listFile = "WkData9050.txt";
+    rules.recordsFile = "WkData9050-2.txt";
     const MedisOutcome out = ImportMedis(run, capture::OptionLoad9050(run.Ctx().baseFolder), rules);
     if (out.folderUsable && out.inputs == 0)
         run.LogLine("出力データなし -- ");

@@ -56,6 +56,7 @@ struct Pass {
     std::optional<capture::CaptureDb> db;
     std::unordered_map<std::string, std::string> sexOf;
     bool backupReported = false;
+    std::string recordLines; // the records work file's text so far
 
     std::string Sex(const std::string& patient)
     {
@@ -84,12 +85,12 @@ struct Pass {
         const std::string name = s.outFile.empty() ? BackupStamp(run.Ctx().Now()) + n + rules.backupEnding : s.outFile;
         std::error_code ec;
         fs::create_directories(s.outPath, ec);
-        // An earlier copy of the same name is kept: each input gets a copy of its own.
-        const fs::path target = FreeNameIn(s.outPath, name);
+        // The copy of that name is replaced: with OutFile set, the last input's copy is the one kept.
+        const fs::path target = fs::path(s.outPath) / name;
         std::string error;
         if (ec || !WriteFileAtomic(target, bytes, &error))
-            capture::ReportFailure(run.Ctx(), "backup of " + input.filename().string() + " to " + target.string() +
-                                                  " failed: " + (ec ? ec.message() : error));
+            run.LogLine("バックアップ不可(" + input.filename().string() + " -> " + target.string() + ": " +
+                        (ec ? ec.message() : error) + ") -- ");
     }
 
     void Record(const MedisRecord& rec, const std::string& patient)
@@ -136,19 +137,20 @@ struct Pass {
         }
     }
 
-    void Input(ImportCycle& cycle, GroupSplitter& split, const fs::path& file, int number)
+    // False when the input could not be read: it stays for a later tick.
+    bool Input(ImportCycle& cycle, GroupSplitter& split, const fs::path& file, int number)
     {
-        std::string bytes;
-        if (!ReadFileBytes(file, bytes)) {
-            cycle.Quarantine(file, "読込不可");
-            return;
-        }
-        Backup(file, bytes, number);
+        const std::optional<std::string> bytes = cycle.Read(file);
+        if (!bytes)
+            return false;
+        Backup(file, *bytes, number);
         run.RawSaveFile(file, number, "csv");
         ++out.inputs;
         run.Defaults();
         split.NewInput();
-        for (const MedisRecord& rec : CutMedisRecords(bytes)) {
+        const std::vector<MedisRecord> records = CutMedisRecords(*bytes);
+        KeepRecords(records);
+        for (const MedisRecord& rec : records) {
             split.CountLine();
             const std::string patient =
                 rules.patient == MedisRules::Patient::At9 ? Trim(rec.Cut(9, 10)) : NormalPatientId(rec.Cut(23, 6));
@@ -157,6 +159,19 @@ struct Pass {
         }
         // The input goes only once its result files lie in the hand-over folder.
         cycle.HandOverAndRemove(file, rules.empty);
+        return true;
+    }
+
+    // Every record of the pass as one line of the records work file, for the support staff.
+    void KeepRecords(const std::vector<MedisRecord>& records)
+    {
+        if (rules.recordsFile.empty() || run.Ctx().baseFolder.empty())
+            return;
+        for (const MedisRecord& rec : records)
+            recordLines += rec.Bytes() + "\r\n";
+        std::string error;
+        if (!WriteFileAtomic(fs::path(run.Ctx().baseFolder) / rules.recordsFile, recordLines, &error))
+            run.LogLine("作業ファイル書込不可(" + rules.recordsFile + ": " + error + ") -- ");
     }
 };
 
@@ -242,10 +257,12 @@ std::string UnknownCodesText(const std::vector<std::string>& codes)
 MedisOutcome ImportMedis(ParseRun& run, const capture::SettingsTable& options, const MedisRules& rules)
 {
     MedisOutcome out;
-    ImportCycle cycle(run, "*.dat", ImportCycle::Walk::Recursive);
+    ImportCycle cycle(run, "*.dat", ImportCycle::Walk::Recursive, ImportCycle::Named(rules.routine));
     out.folderUsable = cycle.FolderUsable();
     if (cycle.Ready().empty())
         return out;
+    if (!rules.listFile.empty())
+        cycle.KeepList(rules.listFile);
     Pass pass{run, options, rules, out, {}, capture::CaptureDb::Open(run.Ctx()), {}};
     for (int row = options.Count(); row >= 1; --row)
         pass.firstRow[options.Cell(row, 1)] = row; // the first row of a code wins

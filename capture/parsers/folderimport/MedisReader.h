@@ -85,6 +85,11 @@ struct MedisRules {
     // when the slot's OutFile is empty.
     std::string backupEnding;
     EmptyFile empty = EmptyFile::HandOver;
+    // The routine the missing-folder line names ("IngaiEdit").
+    std::string_view routine;
+    // The work files in the data folder: the list of the pass's inputs ("WkData9010.txt") and every
+    // record of the pass as one line ("WkData9010-2.txt", replaced at every pass that reads).
+    std::string listFile, recordsFile;
 };
 
 struct MedisOutcome {

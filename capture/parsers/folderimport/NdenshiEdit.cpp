@@ -15,7 +15,7 @@ void NdenshiEdit(ParseRun& run)
 {
     run.Defaults();
     // Every file with a "." in its name is an export of the system, whatever its ending.
-    ImportCycle cycle(run, "*.*", ImportCycle::Walk::Recursive);
+    ImportCycle cycle(run, "*.*", ImportCycle::Walk::Recursive, ImportCycle::Named("NdenshiEdit"));
     if (!AnyInput(run, cycle))
         return;
     GroupSplitter split(run);

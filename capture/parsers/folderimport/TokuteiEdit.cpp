@@ -27,7 +27,8 @@ std::string Sex(const std::string& cut)
 // The clinic's files. Returns the inputs read.
 int ClinicFiles(ParseRun& run, const capture::SettingsTable& options)
 {
-    ImportCycle cycle(run, "*.csv", ImportCycle::Walk::Recursive);
+    ImportCycle cycle(run, "*.csv", ImportCycle::Walk::Recursive, ImportCycle::Named("TokuteiEdit"));
+    cycle.KeepList("WkData9060.txt");
     GroupSplitter split(run);
     int number = 0, inputs = 0;
     for (const fs::path& file : cycle.Ready()) {
@@ -76,6 +77,9 @@ void TokuteiEdit(ParseRun& run)
     rules.columns = kOption9010Columns;
     rules.unmatched = MedisRules::Unmatched::Drop;
     rules.empty = EmptyFile::Delete;
+    rules.routine = "TokuteiEdit";
+    rules.listFile = "WkData9060.txt";
+    rules.recordsFile = "WkData9060-2.txt";
     const MedisOutcome lab = ImportMedis(run, options, rules);
     if (lab.inputs == 0) {
         if (lab.folderUsable)

@@ -9,36 +9,28 @@
 
 namespace qz::parsers::rapidtest {
 
-bool TakeInput(ParseRun& run, const std::filesystem::path& file, int number, std::string_view extension,
-               std::vector<std::string>& lines, bool keepEmpty)
+bool TakeInput(ParseRun& run, ImportCycle& cycle, const std::filesystem::path& file, int number,
+               std::string_view extension, std::vector<std::string>& lines, bool keepEmpty)
 {
     run.RawSaveFile(file, number, extension);
     lines.clear();
-    bool read = false;
-    if (keepEmpty) {
-        std::string bytes;
-        read = ReadFileBytes(file, bytes);
-        if (read)
-            lines = capture::SplitTableLines(FromCp932(bytes));
-    } else {
-        read = urine::ReadTextLines(file, lines);
-    }
-    if (!read)
-        capture::ReportFailure(run.Ctx(), "cannot read " + file.string());
-    return read;
+    const std::optional<std::string> bytes = cycle.Read(file);
+    if (!bytes)
+        return false;
+    for (std::string& line : capture::SplitTableLines(FromCp932(*bytes)))
+        if (keepEmpty || !line.empty())
+            lines.push_back(std::move(line));
+    return true;
 }
 
 void ImportCsvLines(ParseRun& run, const std::function<void(const std::string&)>& reading, const CsvImport& how)
 {
-    if (const std::string& inData = run.Ctx().settings.inData; how.createFolder && !inData.empty()) {
-        std::error_code ec;
-        std::filesystem::create_directories(inData, ec); // a failure is reported by the cycle below
-    }
-    ImportCycle cycle(run, "*.csv", ImportCycle::Walk::FolderOnly);
+    ImportCycle cycle(run, "*.csv", ImportCycle::Walk::FolderOnly,
+                      how.createFolder ? ImportCycle::kCreate : ImportCycle::kReport);
     int number = 0;
     for (const std::filesystem::path& file : cycle.Ready()) {
         std::vector<std::string> lines;
-        if (!TakeInput(run, file, ++number, "csv", lines))
+        if (!TakeInput(run, cycle, file, ++number, "csv", lines))
             continue;
         for (const std::string& line : lines)
             reading(line);

@@ -52,11 +52,7 @@ void ReadFile(ParseRun& run, const std::vector<std::string>& lines)
 
 void Import(ParseRun& run, const Model& m)
 {
-    if (const std::string& inData = run.Ctx().settings.inData; !inData.empty()) {
-        std::error_code ec;
-        std::filesystem::create_directories(inData, ec); // a failure is reported by the cycle
-    }
-    ImportCycle cycle(run, m.pattern, ImportCycle::Walk::FolderOnly);
+    ImportCycle cycle(run, m.pattern, ImportCycle::Walk::FolderOnly, ImportCycle::kCreate);
     const auto& ready = cycle.Ready();
     if (m.gate && std::none_of(ready.begin(), ready.end(), [&](const std::filesystem::path& p) {
             return NameLike(p.filename().string(), m.gate);
@@ -68,7 +64,7 @@ void Import(ParseRun& run, const Model& m)
     int number = 0;
     for (const std::filesystem::path& file : ready) {
         std::vector<std::string> lines;
-        if (!TakeInput(run, file, ++number, "txt", lines))
+        if (!TakeInput(run, cycle, file, ++number, "txt", lines))
             continue;
         run.OpenResultFile();
         ReadFile(run, lines);

@@ -76,7 +76,7 @@ void ImmunoReader_LANEdit(ParseRun& run)
         if (data.empty())
             continue; // the control file waits for its data file
         std::vector<std::string> lines;
-        if (!TakeInput(run, data, number, "csv", lines))
+        if (!TakeInput(run, cycle, data, number, "csv", lines))
             continue;
         run.Defaults();
         run.line.KensaYmd.clear();
@@ -89,7 +89,7 @@ void ImmunoReader_LANEdit(ParseRun& run)
             std::error_code ec;
             std::filesystem::remove(control, ec);
             if (ec)
-                capture::ReportFailure(run.Ctx(), "cannot remove " + control.string() + ": " + ec.message());
+                ImportError(run, "cannot remove " + control.string() + ": " + ec.message());
         }
     }
 }

@@ -53,7 +53,7 @@ void KensaKanriEdit(ParseRun& run)
     int number = 0;
     for (const std::filesystem::path& file : cycle.Ready()) {
         std::vector<std::string> lines;
-        if (!TakeInput(run, file, ++number, "txt", lines))
+        if (!TakeInput(run, cycle, file, ++number, "txt", lines))
             continue;
         folderimport::GroupSplitter files(run);
         files.NewInput();

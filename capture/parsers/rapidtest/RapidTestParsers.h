@@ -8,6 +8,10 @@
 #include <string_view>
 #include <vector>
 
+namespace qz::parsers {
+class ImportCycle;
+}
+
 namespace qz::parsers::rapidtest {
 
 void SL4720Edit(ParseRun& run);        // 1180, block files
@@ -43,10 +47,10 @@ struct CsvImport {
 void ImportCsvLines(ParseRun& run, const std::function<void(const std::string&)>& reading, const CsvImport& how);
 
 // The raw copy of a link-folder input under `number` and `extension`, then its lines as text (empty
-// ones dropped unless `keepEmpty`). False when the file cannot be read: reported, and the file stays
-// for the next tick.
-bool TakeInput(ParseRun& run, const std::filesystem::path& file, int number, std::string_view extension,
-               std::vector<std::string>& lines, bool keepEmpty = false);
+// ones dropped unless `keepEmpty`). False when the file cannot be read: reported by the cycle, and
+// the file stays for a later tick.
+bool TakeInput(ParseRun& run, ImportCycle& cycle, const std::filesystem::path& file, int number,
+               std::string_view extension, std::vector<std::string>& lines, bool keepEmpty = false);
 
 // A patient ID as these readers clean it: trimmed, empty "0", a number without its leading zeros.
 std::string CleanId(const std::string& id);

@@ -133,7 +133,7 @@ void SMASEdit(ParseRun& run)
     int number = 0;
     for (const std::filesystem::path& file : cycle.Ready()) {
         std::vector<std::string> lines;
-        if (!TakeInput(run, file, ++number, "csv", lines, true))
+        if (!TakeInput(run, cycle, file, ++number, "csv", lines, true))
             continue;
         // The header lines are the first two, empty or not; a file is taken whole or set aside.
         const auto data = lines.size() > 2 ? lines.begin() + 2 : lines.end();

@@ -93,7 +93,7 @@ void Reading(ParseRun& run, const std::string& line, const Model& m)
 
 void Import(ParseRun& run, const Model& m)
 {
-    ImportCycle cycle(run, "*.csv", ImportCycle::Walk::FolderOnly);
+    ImportCycle cycle(run, "*.csv", ImportCycle::Walk::FolderOnly, ImportCycle::kCreate);
     const auto& ready = cycle.Ready();
     // The CT3 writes its readings first and its "TEST" file last: the folder is read once that is there.
     if (m.ct3 && std::none_of(ready.begin(), ready.end(), [](const std::filesystem::path& p) {
@@ -106,11 +106,10 @@ void Import(ParseRun& run, const Model& m)
     int number = 0;
     for (const std::filesystem::path& file : ready) {
         std::vector<std::string> lines;
-        if (!urine::ReadTextLines(file, lines))
-            continue; // gone meanwhile, or not readable now: the next tick sees
+        if (!TakeInput(run, cycle, file, ++number, "csv", lines))
+            continue;
         for (const std::string& line : lines)
             Reading(run, line, m);
-        run.RawSaveFile(file, ++number, "csv");
         cycle.HandOverAndRemove(file);
     }
 }

@@ -88,16 +88,6 @@ void ItemLines(ParseRun& run, const std::vector<std::string>& fields, std::size_
     }
 }
 
-std::vector<std::string> FileLines(ParseRun& run, const fs::path& file)
-{
-    std::string bytes;
-    if (!ReadFileBytes(file, bytes)) {
-        run.LogLine("ファイル読込不可(" + file.filename().string() + ") -- ");
-        return {};
-    }
-    return capture::SplitTableLines(FromCp932(bytes));
-}
-
 // The order code of the record's date and patient when the slot links orders ("5"); empty when
 // there is none.
 std::string OrderKey(ParseRun& run)
@@ -140,15 +130,20 @@ void Discom21Edit(ParseRun& run)
 void Discom21_2Edit(ParseRun& run)
 {
     run.Defaults();
-    ImportCycle cycle(run, "*.*", ImportCycle::Walk::Recursive);
+    ImportCycle cycle(run, "*.*", ImportCycle::Walk::Recursive, ImportCycle::Named("Discom21_2Edit"));
+    cycle.KeepList("WkData1720.txt");
     int n = 0;
     for (const fs::path& file : cycle.Ready()) {
         run.RawSaveFile(file, ++n, "csv");
+        const std::optional<std::string> bytes = cycle.Read(file);
+        if (!bytes)
+            continue; // it stays, to be read at a later tick
         run.OpenResultFile();
-        for (const std::string& line : FileLines(run, file)) {
-            const std::vector<std::string> fields = Split(RemoveAll(line, "\""), ',');
+        for (const std::string& raw : capture::SplitTableLines(FromCp932(*bytes))) {
+            const std::string line = RemoveAll(raw, "\"");
             if (line.empty())
-                continue;
+                continue; // no fields, nothing to write
+            const std::vector<std::string> fields = Split(line, ',');
             run.line.KensaYmd = DateOf(fields[0]);
             std::string key;
             if (fields.size() > 1) {
@@ -164,9 +159,10 @@ void Discom21_2Edit(ParseRun& run)
 void Discom21_3Edit(ParseRun& run)
 {
     run.Defaults();
-    ImportCycle cycle(run, "*.pdf", ImportCycle::Walk::Recursive);
+    ImportCycle cycle(run, "*.pdf", ImportCycle::Walk::Recursive, ImportCycle::Named("Discom21_3Edit"));
     if (!cycle.FolderUsable())
         return;
+    cycle.KeepList("WkData1722.txt");
     if (cycle.Ready().empty()) {
         run.LogLine("出力データなし -- ");
         return;

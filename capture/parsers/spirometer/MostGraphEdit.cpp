@@ -60,23 +60,17 @@ void Measurement(ParseRun& run, const std::vector<std::string>& fields)
 
 void MostGraphEdit(ParseRun& run)
 {
-    const fs::path folder = run.Ctx().settings.inData;
-    std::error_code ec;
-    if (!folder.empty())
-        fs::create_directories(folder, ec);
-    ImportCycle cycle(run, "*.csv", ImportCycle::Walk::FolderOnly);
+    ImportCycle cycle(run, "*.csv", ImportCycle::Walk::FolderOnly, ImportCycle::kCreate);
     int n = 0;
     for (const fs::path& file : cycle.Ready()) {
         run.RawSaveFile(file, ++n, "csv");
         run.Defaults();
         run.line.Kaisya = "HVE";
         run.line.KensaHm.clear();
-        std::string bytes;
-        if (!ReadFileBytes(file, bytes)) {
-            run.LogLine("ファイル読込不可(" + file.filename().string() + ") -- ");
-            continue;
-        }
-        for (const std::string& line : capture::SplitTableLines(FromCp932(bytes))) {
+        const std::optional<std::string> bytes = cycle.Read(file);
+        if (!bytes)
+            continue; // it stays, to be read at a later tick
+        for (const std::string& line : capture::SplitTableLines(FromCp932(*bytes))) {
             const std::vector<std::string> fields = Split(line, ',');
             if (line.empty() || fields.size() < 8)
                 continue;

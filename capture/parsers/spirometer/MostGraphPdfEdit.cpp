@@ -88,9 +88,7 @@ void MostGraph_PDFEdit(ParseRun& run)
     run.Defaults();
     const fs::path folder = run.Ctx().settings.inData;
     std::error_code ec;
-    if (!folder.empty())
-        fs::create_directories(folder, ec);
-    ImportCycle cycle(run, "*.pdf", ImportCycle::Walk::FolderOnly);
+    ImportCycle cycle(run, "*.pdf", ImportCycle::Walk::FolderOnly, ImportCycle::kCreate);
     std::size_t column = 0;
     int n = 0;
     for (const fs::path& pdf : cycle.Ready()) {

@@ -182,9 +182,9 @@ void AD6350Edit(ParseRun& run)
         for (const auto& k : kKeys) {
             if (key != k.key)
                 continue;
-            // The reading without its unit and "+"; a minus sign stays.
+            // The reading without its signs and its unit: the scale sends no negative reading.
             std::string reading = fields.size() > 1 ? Trim(fields[1]) : std::string();
-            for (const char* drop : {"+", "cm", "kg"})
+            for (const char* drop : {"+", "-", "cm", "kg"})
                 reading = RemoveAll(reading, drop);
             const std::string value = Trim(FullWidthSigns(BeginItem(run, k.item, Trim(reading))));
             if (!value.empty()) {

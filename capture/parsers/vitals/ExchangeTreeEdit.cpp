@@ -183,7 +183,7 @@ bool MoveInto(ParseRun& run, const fs::path& input, const fs::path& folder)
     fs::remove(folder / input.filename(), ec);
     ec = MoveFileTo(input, folder / input.filename());
     if (ec)
-        capture::ReportFailure(run.Ctx(), "cannot move " + input.string() + " to " + folder.string() + ": " + ec.message());
+        ImportError(run, "cannot move " + input.string() + " to " + folder.string() + ": " + ec.message());
     return !ec;
 }
 

@@ -24,14 +24,6 @@ namespace {
 
 std::string Field(const std::vector<std::string>& f, std::size_t n) { return n >= 1 && n <= f.size() ? f[n - 1] : ""; }
 
-void MakeLinkFolder(ParseRun& run)
-{
-    if (const std::string& inData = run.Ctx().settings.inData; !inData.empty()) {
-        std::error_code ec;
-        fs::create_directories(inData, ec);
-    }
-}
-
 std::string LowerAscii(std::string s)
 {
     std::transform(s.begin(), s.end(), s.begin(), [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; });
@@ -119,8 +111,7 @@ void AD6904AEdit(ParseRun& run)
         {"1506", "1秒率", "%"},
         {"1601", "腹囲", "cm"},
     };
-    MakeLinkFolder(run);
-    ImportCycle cycle(run, "kekka*.ctl", ImportCycle::Walk::FolderOnly);
+    ImportCycle cycle(run, "kekka*.ctl", ImportCycle::Walk::FolderOnly, ImportCycle::kCreate);
     run.Defaults();
     int number = 0;
     for (const fs::path& control : cycle.Ready()) {
@@ -140,7 +131,7 @@ void AD6904AEdit(ParseRun& run)
             const std::vector<std::string> f = Split(line, ',');
             if (f.size() < 3) {
                 if (!Trim(line).empty())
-                    capture::ReportFailure(run.Ctx(), data->filename().string() + ": line without date, time and ID passed over");
+                    ImportError(run, data->filename().string() + ": line without date, time and ID passed over");
                 continue;
             }
             run.line.KensaYmd = f[0];
@@ -204,7 +195,7 @@ void RecordStart(ParseRun& run, const std::string& value)
     const std::string ymd = KanjiParts(FromCp932(bytes.substr(0, 14)), {4, 2, 2});
     const std::string hms = KanjiParts(FromCp932(bytes.size() > 12 ? bytes.substr(bytes.size() - 12) : bytes), {2, 2, 2});
     if (ymd.empty() || hms.empty()) {
-        capture::ReportFailure(run.Ctx(), "recording start \"" + value + "\" has no date and time");
+        ImportError(run, "recording start \"" + value + "\" has no date and time");
         return;
     }
     run.line.KensaYmd = ymd;
@@ -235,9 +226,8 @@ std::vector<fs::path> RecordingImages(const fs::path& folder, const std::string&
 void SleepApneaEdit(ParseRun& run)
 {
     static const std::string kEnd = "無呼吸低呼吸ｲﾍﾞﾝﾄ";
-    MakeLinkFolder(run);
     const capture::SettingsTable table = capture::DataLoad2770(run.Ctx().baseFolder);
-    ImportCycle cycle(run, "*.csv", ImportCycle::Walk::FolderOnly);
+    ImportCycle cycle(run, "*.csv", ImportCycle::Walk::FolderOnly, ImportCycle::kCreate);
     int number = 0;
     for (const fs::path& file : cycle.Ready()) {
         const std::vector<fs::path> images = RecordingImages(file.parent_path(), file.stem().string());

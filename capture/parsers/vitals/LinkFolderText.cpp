@@ -1,3 +1,4 @@
+#include "capture/parsers/ImportCycle.h"
 #include "capture/parsers/vitals/LinkFolderText.h"
 
 #include "capture/common/CaptureContext.h"
@@ -113,7 +114,7 @@ bool CopyAttachment(ParseRun& run, const fs::path& from, const fs::path& to, con
         fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec);
     if (nameError.empty() && !to.empty() && !ec)
         return true;
-    capture::ReportFailure(run.Ctx(), "cannot copy " + from.string() + ": " +
+    ImportError(run, "cannot copy " + from.string() + ": " +
                                           (!nameError.empty() ? nameError : ec ? ec.message() : "no name"));
     return false;
 }
@@ -123,7 +124,7 @@ void RemoveInput(ParseRun& run, const fs::path& input)
     std::error_code ec;
     fs::remove(input, ec);
     if (ec)
-        capture::ReportFailure(run.Ctx(), "cannot remove " + input.string() + ": " + ec.message());
+        ImportError(run, "cannot remove " + input.string() + ": " + ec.message());
 }
 
 void RegisteredLog(ParseRun& run)

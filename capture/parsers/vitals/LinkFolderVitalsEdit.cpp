@@ -61,11 +61,7 @@ void UNEXEFEdit(ParseRun& run)
     const char* ext = kind == "0" ? "csv" : kind == "1" ? "jpg" : kind == "2" ? "pdf" : nullptr;
     if (!ext)
         return;
-    if (const std::string& inData = run.Ctx().settings.inData; !inData.empty()) {
-        std::error_code ec;
-        fs::create_directories(inData, ec);
-    }
-    ImportCycle cycle(run, std::string("*.") + ext, ImportCycle::Walk::FolderOnly);
+    ImportCycle cycle(run, std::string("*.") + ext, ImportCycle::Walk::FolderOnly, ImportCycle::kCreate);
     run.Defaults();
     int number = 0;
     for (const fs::path& file : cycle.Ready()) {
@@ -126,10 +122,11 @@ void MediSafeEdit(ParseRun& run)
         {"0400", {"1790160", "血糖(240分)", "mg/dL"}}, {"0430", {"1790170", "血糖(270分)", "mg/dL"}},
         {"0500", {"1790180", "血糖(300分)", "mg/dL"}}, {"0530", {"1790190", "血糖(330分)", "mg/dL"}},
     };
-    ImportCycle cycle(run, "*.csv", ImportCycle::Walk::Recursive);
+    ImportCycle cycle(run, "*.csv", ImportCycle::Walk::Recursive, ImportCycle::Named("MediSafeEdit"));
     run.Defaults();
     if (!cycle.FolderUsable())
         return;
+    cycle.KeepList("WkData1790.txt");
     if (cycle.Ready().empty()) {
         run.LogLine("出力データなし -- ");
         return;

@@ -1,6 +1,7 @@
 // Bone densitometers: the forearm records of DCS-600, DCS-600EXV and ALPHYSA, DCS-900FX, Benus evo
 // and Benusα, each with the labelled report it leaves beside its result lines.
 #include "tests/capture/parsers/ParserHarness.h"
+#include "tests/capture/parsers/UnreadableFile.h"
 
 #include "capture/parsers/bone/MachineReport.h"
 #include "base/database/Schema.h"
@@ -626,6 +627,33 @@ TEST_F(BoneLinkFolder, BCubeRecordsAndImages)
     EXPECT_TRUE(fs::exists(in / "b.txt")) << "OutPtn 0 reads csv files only";
     EXPECT_FALSE(fs::exists(in / "a.csv"));
     EXPECT_FALSE(fs::exists(in / "00123_20120508103015.JPG"));
+}
+
+TEST_F(BoneLinkFolder, BCubeMakesItsLinkFolderAndKeepsAnUnreadableFile)
+{
+    Harness h("1490");
+    h.ctx.settings.outPtn = "0";
+    // A missing link folder is made, without a word.
+    in = fs::path(h.ctx.baseFolder) / "InData";
+    h.ctx.settings.inData = in.string();
+    h.Tick();
+    EXPECT_TRUE(fs::is_directory(in));
+    EXPECT_TRUE(h.pane.empty());
+    Put("a.csv", "x,7,x,1,2012/05/08,10:30:15,x,x,x,x,0.9\r\n");
+    {
+        UnreadableFile lock(in / "a.csv");
+        if (!lock.Holds())
+            GTEST_SKIP() << "this process reads every file";
+        h.Tick();
+        EXPECT_TRUE(h.Tick().handedOver.empty());
+        EXPECT_TRUE(fs::exists(in / "a.csv"));
+        // A file that could not be read is not an empty one: no registration, no "Size=0".
+        ASSERT_EQ(h.pane.size(), 1u);
+        EXPECT_EQ(h.pane[0].rfind("ファイル読込不可(a.csv) -- 1490-", 0), 0u) << h.pane[0];
+    }
+    ASSERT_EQ(h.Tick().handedOver.size(), 1u);
+    EXPECT_EQ(Split(h.Lines().at(0), ',')[13], "0.9");
+    EXPECT_FALSE(fs::exists(in / "a.csv"));
 }
 
 // ---- AOS-100 ------------------------------------------------------------------------------------

@@ -1,6 +1,7 @@
 // The JOIA eye XML imports (KensaDataEdit2210 family and MR-6000) on a real link folder.
 #include "tests/capture/parsers/ParserHarness.h"
 
+#include "capture/common/CaptureLog.h"
 #include "capture/parsers/eye/EyeParsers.h"
 #include "base/foundation/AtomicFile.h"
 #include "base/foundation/Text.h"
@@ -370,6 +371,49 @@ TEST_F(EyeImport, CT800APressuresWithFlagsAndTheCommentLine)
         EXPECT_EQ(h.Lines(), c.lines) << c.model;
         EXPECT_TRUE(fs::is_empty(in));
     }
+}
+
+TEST_F(EyeImport, LinkFolderMadeAndTheDetailLogOfLogMeisai)
+{
+    const auto log = [&] {
+        std::string bytes;
+        ReadFileBytes(capture::CaptureLogPath(h.ctx), bytes);
+        return qz::FromCp932(bytes);
+    };
+    const auto has = [&](const std::string& text) { return log().find(text) != std::string::npos; };
+    Use("2530");
+    // A missing link folder is made; the tick finds nothing in it and says nothing.
+    fs::remove_all(in);
+    h.Tick();
+    EXPECT_TRUE(fs::is_directory(in));
+    EXPECT_TRUE(h.pane.empty());
+
+    Drop("a.xml", Ct800("CT-800A", Tono("15", {"14"}), ""));
+    Import();
+    EXPECT_FALSE(has("File Open(In)")) << "LogMeisai \"0\" writes no detail line";
+
+    h.ctx.settings.logMeisai = "1";
+    Drop("c.xml", Ct800("CT-800A", Tono("15", {"14"}), ""));
+    const ParseReport r = Import();
+    ASSERT_EQ(r.handedOver.size(), 1u);
+    const std::string path = (in / "c.xml").string();
+    for (const std::string text : {"受診データSlog保存 -- File:" + path + "-2530-0-0:", "File Open(In) -- File:" + path + "-2530-",
+                                   "File Close(In) -- File:" + path + "-2530-", "File Delete(In) -- File:" + path + "-2530-123-",
+                                   "File Move -- File:" + r.handedOver[0].string() + "-2530-123-"})
+        EXPECT_TRUE(has(text)) << text;
+    // The detail lines go to the capture log alone.
+    for (const std::string& l : h.pane)
+        EXPECT_EQ(l.find("File:"), std::string::npos) << l;
+
+    // The eye XML importers' own texts: "Start:" names no file.
+    Use("2210");
+    h.ctx.settings.logMeisai = "1";
+    Drop("k.xml", "<?xml version=\"1.0\"?><Data><ModelName>XX</ModelName></Data>");
+    Import();
+    const std::string k = (in / "k.xml").string();
+    for (const std::string text : {std::string("Start:-2210-"), "受信データ保存(xml):" + k + "-2210-", "受信データopen:" + k + "-2210-",
+                                   "受信データclose:" + k + "-2210-"})
+        EXPECT_TRUE(has(text)) << text;
 }
 
 std::string Ar330(const std::string& body)

@@ -65,6 +65,9 @@ TEST_F(QzBase, OrderKeyAndCompanyVariants)
     } cases[] = {
         {"9013", "ABCDEFGHIJKLM000456", "", {"ABCDEFGHIJKLM", "456", "LAB"}},
         {"9014", "ABCDEFGHIJKLM000456", ",ORD1,0930", {"ORD1", "456", "LAB"}},
+        // The patient is the column's last six characters, however long the column is.
+        {"9013", "J00123", "", {"J00123", "123", "LAB"}},
+        {"9014", "ABCDEFGHIJKLM12", "", {"ABCDEFGHIJKLM", "KLM12", "LAB"}},
         {"9016", "000456", "", {"E1", "456", ""}},
         {"9015", "000456", "", {"E1", "456", "SLOTCO"}},
         {"9012", "000456", ",", {"", "456", "LAB"}}, // an empty 14th column is an empty entry key
@@ -80,6 +83,10 @@ TEST_F(QzBase, OrderKeyAndCompanyVariants)
         const ParseReport r = h.Tick();
         ASSERT_EQ(r.handedOver.size(), 1u);
         EXPECT_EQ(Cells(F(h.Lines().at(0)), {3, 4, 16}), c.want);
+        // The files found are listed in the data folder's work file of the code.
+        std::string list;
+        ASSERT_TRUE(ReadFileBytes(fs::path(h.ctx.baseFolder) / ("WkData" + std::string(c.code) + ".txt"), list));
+        EXPECT_EQ(list, (in / "a.txt").string() + "\r\n\r\n");
     }
 }
 

@@ -123,19 +123,37 @@ TEST_F(Ingai, RecordsBecomeLinesOnePerItemAndFilesByPatientAndDate)
     EXPECT_TRUE(PaneHas("検査コードが存在してません -- CD:ZZ9 -- 9010"));
 }
 
-TEST_F(Ingai, BackupCopiesNeverReplaceOneAnother)
+TEST_F(Ingai, OneBackupUnderOutFileAndTheWorkFiles)
 {
     const fs::path backup = fs::path(h.ctx.baseFolder) / "backup";
     h.ctx.settings.outPath = backup.string();
     h.ctx.settings.outFile = "medis.dat";
-    for (const char* name : {"1.dat", "2.dat", "3.dat"})
-        Drop(name, Join({Rec(name)}));
+    std::vector<std::string> dropped;
+    for (const char* name : {"1.dat", "2.dat", "3.dat"}) {
+        DropBytes(name, Join({Rec(name)}));
+        dropped.emplace_back();
+        ASSERT_TRUE(ReadFileBytes(in / name, dropped.back()));
+    }
     h.Tick();
+    // With OutFile set, three inputs leave one copy: the third file's.
     std::vector<std::string> copies;
     for (const auto& entry : fs::directory_iterator(backup))
         copies.push_back(entry.path().filename().string());
-    std::sort(copies.begin(), copies.end());
-    EXPECT_EQ(copies, (std::vector<std::string>{"medis.dat", "medis_1.dat", "medis_2.dat"}));
+    EXPECT_EQ(copies, (std::vector<std::string>{"medis.dat"}));
+    std::string copy;
+    ASSERT_TRUE(ReadFileBytes(backup / "medis.dat", copy));
+    EXPECT_EQ(copy, dropped[2]);
+    // The data folder keeps the list of the inputs and every record of the run, one a line.
+    std::string list, records;
+    ASSERT_TRUE(ReadFileBytes(fs::path(h.ctx.baseFolder) / "WkData9010.txt", list));
+    EXPECT_EQ(list, (in / "1.dat").string() + "\r\n" + (in / "2.dat").string() + "\r\n" + (in / "3.dat").string() +
+                        "\r\n\r\n");
+    ASSERT_TRUE(ReadFileBytes(fs::path(h.ctx.baseFolder) / "WkData9010-2.txt", records));
+    // Each file is one record of 256 characters and its CR LF; the record's 256th is not read.
+    std::string want;
+    for (const std::string& bytes : dropped)
+        want += bytes.substr(0, 255) + "\r\n";
+    EXPECT_EQ(records, want);
 
     // Without OutFile the copy is named by the time (month without its leading zero) and number.
     h.ctx.settings.outFile.clear();

@@ -1,5 +1,6 @@
 // Spirometers: block walks, result lines, the report beside them and its curve sections.
 #include "tests/capture/parsers/ParserHarness.h"
+#include "tests/capture/parsers/UnreadableFile.h"
 
 #include "capture/common/BlockFile.h"
 #include "capture/common/StartTables.h"
@@ -1521,13 +1522,58 @@ TEST(Discom21, FolderImportWithOrders)
     EXPECT_TRUE(std::any_of(h.pane.begin(), h.pane.end(), [](const std::string& l) {
         return l.rfind("オーダデータなし -- 1721-20240502-1721-7:", 0) == 0;
     }));
-    // A link folder that is not there is reported and tried again at the next tick.
+    // The files found are listed in the data folder, one a line, with one more line end.
+    std::string list;
+    ASSERT_TRUE(ReadFileBytes(fs::path(h.ctx.baseFolder) / "WkData1720.txt", list));
+    EXPECT_EQ(list, (in / "a.csv").string() + "\r\n" + (in / "sub" / "b.txt").string() + "\r\n\r\n");
+    // A link folder that is not there is said in the routine's own line, once, and tried again at
+    // every tick; the program goes on.
     h.ctx.settings.inData = (in / "gone").string();
     EXPECT_TRUE(h.Tick().handedOver.empty());
+    EXPECT_TRUE(h.Tick().handedOver.empty());
+    EXPECT_EQ(std::count_if(h.pane.begin(), h.pane.end(), [](const std::string& l) {
+                  return l.rfind("対象となるフォルダが指定されていません(Discom21_2Edit) -- Error=0:1721-", 0) == 0;
+              }),
+              1);
     fs::create_directories(in / "gone");
     ASSERT_TRUE(WriteFileAtomic(in / "gone" / "c.csv", ToCp932(Discom(102, {{0, "20240503"}, {16, "1"}}))));
     h.Tick();
     EXPECT_EQ(h.Tick().handedOver.size(), 1u);
+}
+
+TEST(Discom21, AnUnreadableInputStaysAndIsReadOnceItCanBe)
+{
+    Harness h("1721");
+    SwitchOn(h, {"VC"});
+    const fs::path in = fs::path(h.ctx.baseFolder) / "in";
+    fs::create_directories(in);
+    h.ctx.settings.inData = in.string();
+    ASSERT_TRUE(WriteFileAtomic(in / "a.csv", ToCp932(Discom(102, {{0, "20240501"}, {1, "1"}, {16, "3.5"}}))));
+    ASSERT_TRUE(WriteFileAtomic(in / "b.csv", ToCp932(Discom(102, {{0, "20240501"}, {1, "2"}, {16, "2.5"}}))));
+    const auto said = [&](const std::string& text) {
+        return std::count_if(h.pane.begin(), h.pane.end(),
+                             [&](const std::string& l) { return l.find(text) != std::string::npos; });
+    };
+    {
+        UnreadableFile lock(in / "a.csv");
+        if (!lock.Holds())
+            GTEST_SKIP() << "this process reads every file";
+        h.Tick();
+        const ParseReport r = h.Tick();
+        // The other input goes on; the unreadable one is neither an empty file nor deleted.
+        ASSERT_EQ(r.handedOver.size(), 1u);
+        EXPECT_EQ(h.Fields(0)[3], "2");
+        EXPECT_TRUE(fs::exists(in / "a.csv"));
+        EXPECT_EQ(said("ファイル読込不可(a.csv) -- 1721-"), 1);
+        EXPECT_EQ(said("Size=0のため出力なし"), 0);
+        EXPECT_EQ(said("プログラム異常終了"), 0);
+        EXPECT_TRUE(h.Tick().handedOver.empty());
+        EXPECT_EQ(said("ファイル読込不可(a.csv)"), 1); // said once while it stays
+    }
+    const ParseReport r = h.Tick();
+    ASSERT_EQ(r.handedOver.size(), 1u);
+    EXPECT_EQ(h.Fields(0)[3], "1");
+    EXPECT_FALSE(fs::exists(in / "a.csv"));
 }
 
 TEST(Discom21, PdfImportAttachesTheReport)

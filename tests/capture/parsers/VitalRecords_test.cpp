@@ -226,7 +226,7 @@ TEST(Ad6350, FramesKeysAndComments)
     ExpectItems(h, {{"2400010", "身長", "170.5", "cm"},
                     {"2400020", "体重", "65.40", "kg"},
                     {"2400020", "体重", "200.0", "kg"},
-                    {"2400030", "座高", "-5", "cm"}});
+                    {"2400030", "座高", "5", "cm"}}); // every "-" goes with the unit and "+"
     EXPECT_EQ(h.Fields(0)[0], "20261216");
     EXPECT_EQ(h.Fields(0)[1], "000000");
     EXPECT_EQ(h.Fields(0)[18], "");

@@ -140,16 +140,14 @@ TEST_F(QzBase, OutcomeWithoutData)
     EXPECT_EQ(r.notice, "出力データがありません。");
     EXPECT_TRUE(r.handedOver.empty());
 
-    // A missing link folder is reported once, not at every tick.
+    // A missing link folder is reported once, in the import's own line, not at every tick.
     h.pane.clear();
     h.ctx.settings.inData = (in / "missing").string();
     TwoTicks();
     r = h.Tick();
     EXPECT_EQ(r.notice, "出力データがありません。");
-    int reported = 0;
-    for (const std::string& l : h.pane)
-        reported += l.find("missing") != std::string::npos;
-    EXPECT_EQ(reported, 1);
+    ASSERT_EQ(h.pane.size(), 1u);
+    EXPECT_EQ(h.pane[0].rfind("対象となるフォルダが指定されていません(IngaiEdit) -- Error=0:9012-", 0), 0u) << h.pane[0];
 }
 
 TEST_F(QzBase, PolledFilesWaitOneTickRunOnceTakesThemAtOnce)

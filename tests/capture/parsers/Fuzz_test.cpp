@@ -1,6 +1,8 @@
 // Random and cut-short receptions for every registered parser: none may throw, fail or write a
 // line that does not have the result-file shape.
 #include "tests/capture/parsers/ParserHarness.h"
+#include "base/database/Schema.h"
+#include "base/foundation/Sqlite.h"
 
 #include "base/foundation/AtomicFile.h"
 
@@ -53,6 +55,10 @@ TEST(ParserFuzz, EveryParserSurvivesRandomAndTruncatedInput)
         h.ctx.settings.log = "1";
         // The MEDIS imports read ".dat" files and write fields 21 to 25.
         const bool medis = entry.code == "9010" || entry.code == "9040" || entry.code == "9050" || entry.code == "9060";
+        if (medis) { // they read the patients' sex from the results database
+            sql::Database db(std::filesystem::path(h.ctx.baseFolder) / "QZ_Varnet.hvm");
+            db::CreateResultsSchema(db);
+        }
         for (int round = 0; round < 60; ++round) {
             ParseReport r;
             if (entry.input == ParserInput::LinkFolder) {

@@ -13,6 +13,7 @@ struct Ingai : MedisImport {
     void SetUp() override
     {
         Use("9010");
+        Patients({}); // the results database the import reads the patients from
         h.memory.takeAtOnce = true;
         h.ctx.entryKey = "E1";
         Table("QZ_OPTION9010.DAT", {"K1,x,x,AST,x,U/L,x,M21,MTO,MFROM,F21,FTO,FFROM,1000010", "K1,x,x,LATER"});

@@ -10,6 +10,7 @@ struct KeaLabo : MedisImport {
     void SetUp() override
     {
         Use("9040");
+        Patients({}); // the results database the import reads the patients from
         Table("QZ_OPTION9050.DAT", {"'K2,x,COMMENTED,x,u,1,2,3,4", "K1,x,AST,x,U/L,MTO,MFROM,FTO,FFROM"});
     }
     static Record Care(const std::string& patient, const std::string& code, const std::string& value,

@@ -10,6 +10,7 @@ struct Tokutei : MedisImport {
     void SetUp() override
     {
         Use("9060");
+        Patients({}); // the results database the import reads the patients from
         h.memory.takeAtOnce = true;
         Table("QZ_OPTION9060.DAT", {"K1,x,x,AST,x,U/L,x,M21,MTO,MFROM,F21,FTO,FFROM,1000010"});
     }

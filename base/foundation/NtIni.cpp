@@ -5,6 +5,8 @@
 #include "base/foundation/TextCodec.h"
 
 #include <algorithm>
+#include <deque>
+#include <unordered_map>
 #include <cctype>
 #include <cerrno>
 #include <unordered_set>
@@ -156,58 +158,104 @@ std::string Lookup(std::string_view bytes, std::string_view section, std::string
 std::string Update(std::string_view bytes, std::string_view section, std::string_view key,
                    std::string_view value)
 {
+    return UpdateMany(bytes, {{std::string(section), std::string(key), std::string(value)}});
+}
+
+std::string UpdateMany(std::string_view bytes, const std::vector<NtIni::Entry>& changes)
+{
+    // One pass over the file however many keys change (a start writes back hundreds of keys, and a
+    // file may hold a line of many megabytes): the changes are gathered per line, then the file is
+    // rebuilt once. The result is the one of applying the changes one after another.
     auto lines = Split(bytes);
     std::string eol = "\r\n";
     for (const Line& l : lines) {
         if (!l.eol.empty()) { eol = std::string(l.eol); break; }
     }
-    auto rebuild = [&](size_t replaceAt, const std::string* replacement, size_t insertAfter,
-                       const std::string* insertion) {
-        std::string out;
-        out.reserve(bytes.size() + 64);
+    auto fold = [](std::string_view section, std::string_view key) {
+        return AsciiLower(section) + "\n" + AsciiLower(key);
+    };
+    // First occurrence of every key, and the last entry of the first block of every section.
+    std::unordered_map<std::string, size_t> keyLine;
+    std::unordered_map<std::string, size_t> sectionEnd;
+    {
+        std::string current;
+        bool inSection = false, firstBlock = false;
         for (size_t i = 0; i < lines.size(); ++i) {
             const Line& l = lines[i];
-            if (replacement && i == replaceAt) {
-                out += *replacement;
-                out += l.eol;
-            } else {
-                out.append(l.raw);
-                out.append(l.eol);
-            }
-            if (insertion && i == insertAfter) {
-                if (l.eol.empty()) out += eol;
-                out += *insertion;
-                out += eol;
+            if (l.kind == Kind::Section) {
+                current = AsciiLower(l.name);
+                inSection = true;
+                firstBlock = sectionEnd.emplace(current, i).second;
+            } else if (inSection && (l.kind == Kind::Key || l.kind == Kind::Other)) {
+                if (firstBlock) sectionEnd[current] = i;
+                if (l.kind == Kind::Key) keyLine.emplace(current + "\n" + AsciiLower(l.name), i);
             }
         }
-        return out;
-    };
-
-    long at = FindKey(lines, section, key);
-    if (at >= 0) {
-        Line& l = lines[static_cast<size_t>(at)];
-        if (ValueOf(l) == value) return std::string(bytes);  // unchanged: keep the file as it is
-        std::string line = ToCp932(l.name) + "=" + ToCp932(value);
-        return rebuild(static_cast<size_t>(at), &line, lines.size(), nullptr);
     }
-    std::string keyLine = ToCp932(key) + "=" + ToCp932(value);
-    // The new key goes after the last entry of the first section of that name, so comments and
-    // blank lines that introduce the next section stay with it.
-    long sectionAt = -1, lastEntry = -1;
+    struct Added {
+        std::string key, value;
+    };
+    struct NewSection {
+        std::string name;
+        std::vector<Added> keys;
+    };
+    std::unordered_map<size_t, std::string> replaced;               // line -> new value
+    std::unordered_map<size_t, std::vector<Added>> insertedAfter;   // line -> keys added after it
+    std::deque<NewSection> appended;                                // (stable addresses)
+    // Keys added by earlier changes: their list and position in it.
+    std::unordered_map<std::string, std::pair<std::vector<Added>*, size_t>> addedKeys;
+    bool changed = false;
+    for (const NtIni::Entry& c : changes) {
+        const std::string k = fold(c.section, c.key);
+        if (auto it = keyLine.find(k); it != keyLine.end()) {
+            auto r = replaced.find(it->second);
+            const std::string now = r != replaced.end() ? r->second : ValueOf(lines[it->second]);
+            if (now == c.value) continue;
+            replaced[it->second] = c.value;
+            changed = true;
+            continue;
+        }
+        changed = true;
+        if (auto it = addedKeys.find(k); it != addedKeys.end()) {
+            (*it->second.first)[it->second.second].value = c.value;
+            continue;
+        }
+        std::vector<Added>* target = nullptr;
+        if (auto it = sectionEnd.find(AsciiLower(c.section)); it != sectionEnd.end()) {
+            target = &insertedAfter[it->second];
+        } else {
+            for (NewSection& n : appended)
+                if (AsciiLower(n.name) == AsciiLower(c.section)) target = &n.keys;
+            if (!target) {
+                appended.push_back({c.section, {}});
+                target = &appended.back().keys;
+            }
+        }
+        addedKeys.emplace(k, std::pair{target, target->size()});
+        target->push_back({c.key, c.value});
+    }
+    if (!changed) return std::string(bytes);
+
+    std::string out;
+    out.reserve(bytes.size() + 64 * changes.size());
     for (size_t i = 0; i < lines.size(); ++i) {
         const Line& l = lines[i];
-        if (l.kind == Kind::Section) {
-            if (sectionAt >= 0) break;
-            if (SameName(l.name, section)) { sectionAt = static_cast<long>(i); lastEntry = sectionAt; }
-        } else if (sectionAt >= 0 && (l.kind == Kind::Key || l.kind == Kind::Other)) {
-            lastEntry = static_cast<long>(i);
+        if (auto r = replaced.find(i); r != replaced.end()) {
+            out += ToCp932(l.name) + "=" + ToCp932(r->second);
+        } else {
+            out.append(l.raw);
+        }
+        out.append(l.eol);
+        if (auto ins = insertedAfter.find(i); ins != insertedAfter.end()) {
+            if (l.eol.empty()) out += eol;
+            for (const Added& a : ins->second) out += ToCp932(a.key) + "=" + ToCp932(a.value) + eol;
         }
     }
-    if (sectionAt >= 0) return rebuild(lines.size(), nullptr, static_cast<size_t>(lastEntry), &keyLine);
-
-    std::string out(bytes);
-    if (!out.empty() && out.back() != '\n' && out.back() != '\r') out += eol;
-    out += "[" + ToCp932(section) + "]" + eol + keyLine + eol;
+    for (const NewSection& n : appended) {
+        if (!out.empty() && out.back() != '\n' && out.back() != '\r') out += eol;
+        out += "[" + ToCp932(n.name) + "]" + eol;
+        for (const Added& a : n.keys) out += ToCp932(a.key) + "=" + ToCp932(a.value) + eol;
+    }
     return out;
 }
 
@@ -286,9 +334,9 @@ bool NtIni::WriteValue(std::string_view section, std::string_view key, std::stri
 
 bool NtIni::WriteValues(const std::vector<Entry>& entries) const
 {
-    return Modify([&](std::string& bytes) {
-        for (const Entry& e : entries) bytes = ini::Update(bytes, e.section, e.key, TrimView(e.value));
-    });
+    std::vector<Entry> trimmed = entries;
+    for (Entry& e : trimmed) e.value = std::string(TrimView(e.value));
+    return Modify([&](std::string& bytes) { bytes = ini::UpdateMany(bytes, trimmed); });
 }
 
 bool NtIni::Modify(const std::function<void(std::string& cp932Bytes)>& edit) const

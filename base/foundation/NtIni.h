@@ -85,6 +85,9 @@ std::string Lookup(std::string_view bytes, std::string_view section, std::string
 // Returns the file bytes with section/key set to `value` (UTF-8, already trimmed).
 std::string Update(std::string_view bytes, std::string_view section, std::string_view key,
                    std::string_view value);
+// The same for several keys, in one pass over the file: the result equals applying Update for
+// each change in order.
+std::string UpdateMany(std::string_view bytes, const std::vector<NtIni::Entry>& changes);
 // Every key in file order (first occurrence of a section/key pair only), values unquoted.
 std::vector<NtIni::Entry> Entries(std::string_view bytes);
 // True when the bytes are no settings text at all (NUL bytes, or not CP932): such a file is read

@@ -69,24 +69,44 @@ std::string DoujituCheck3(Database& db, std::string_view kanjyaId, std::string_v
     return SameDayLetter(CountLive(st, true, true), ymdAdd, false);
 }
 
+namespace {
+
+// The counts decide how a send marks a repeated result: a count that cannot be made must not pass
+// for 0. The failure goes to the send with the routine's system-error text.
+template <typename Count>
+int CountOrSystemError(const char* routine, Count count)
+{
+    try {
+        return count();
+    } catch (const std::exception& e) {
+        throw SameDayCheckError(std::string("システムエラー ") + routine + " " + e.what());
+    }
+}
+
+} // namespace
+
 int DoujituCheck(Database& db, std::string_view kanjyaId, std::string_view ymd, std::string_view keyNo,
                  std::string_view kikiCd, std::string_view hms)
 {
-    Statement st(db, "SELECT DELETEFLG FROM T_KENSAHEAD WHERE KANJYAID = ?1 AND KENSAYMD = ?2 AND KEYNO <> ?3"
-                     " AND KENSAHM < ?4 AND KENSAKIKICD = ?5 AND STATUS = '30'");
-    st.bindAll(kanjyaId, ymd, keyNo, hms, kikiCd);
-    return CountLive(st, false, true);
+    return CountOrSystemError("DoujituCheck", [&] {
+        Statement st(db, "SELECT DELETEFLG FROM T_KENSAHEAD WHERE KANJYAID = ?1 AND KENSAYMD = ?2 AND KEYNO <> ?3"
+                         " AND KENSAHM < ?4 AND KENSAKIKICD = ?5 AND STATUS = '30'");
+        st.bindAll(kanjyaId, ymd, keyNo, hms, kikiCd);
+        return CountLive(st, false, true);
+    });
 }
 
 int DoujituCheckOther(Database& db, std::string_view kanjyaId, std::string_view ymd, std::string_view keyNo,
                       std::string_view kikiCd, std::string_view hms, std::string_view itemCd)
 {
-    Statement st(db, "SELECT COUNT(*) FROM T_KENSAHEAD h JOIN T_KENSABODY b ON b.KEYNO = h.KEYNO"
-                     " WHERE h.KANJYAID = ?1 AND h.KENSAYMD = ?2 AND h.KEYNO <> ?3 AND h.KENSAHM < ?4"
-                     " AND h.KENSAKIKICD = ?5 AND b.KENSACD = ?6"
-                     " AND IFNULL(h.DELETEFLG, '') NOT IN ('', '1')");
-    st.bindAll(kanjyaId, ymd, keyNo, hms, kikiCd, itemCd);
-    return st.step() ? static_cast<int>(st.int64(0)) : 0;
+    return CountOrSystemError("DoujituCheckOther", [&] {
+        Statement st(db, "SELECT COUNT(*) FROM T_KENSAHEAD h JOIN T_KENSABODY b ON b.KEYNO = h.KEYNO"
+                         " WHERE h.KANJYAID = ?1 AND h.KENSAYMD = ?2 AND h.KEYNO <> ?3 AND h.KENSAHM < ?4"
+                         " AND h.KENSAKIKICD = ?5 AND b.KENSACD = ?6"
+                         " AND IFNULL(h.DELETEFLG, '') NOT IN ('', '1')");
+        st.bindAll(kanjyaId, ymd, keyNo, hms, kikiCd, itemCd);
+        return st.step() ? static_cast<int>(st.int64(0)) : 0;
+    });
 }
 
 } // namespace qz::db

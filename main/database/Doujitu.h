@@ -1,8 +1,10 @@
 #pragma once
 // Same-day checks: counts of the other result headers of one patient, date and instrument, and
-// the same-day letter derived from them by the setting User_YMDAdd. Database failures throw
-// qz::sql::SqliteError to the caller (the result import keeps its file and retries), instead of
-// ending the program.
+// the same-day letter derived from them by the setting User_YMDAdd. Database failures of the
+// letters throw qz::sql::SqliteError to the caller (the result import keeps its file and retries);
+// those of the two counts throw SameDayCheckError, which the send writers do not take for a count
+// (the writer fails and its failure is logged with the text), instead of ending the program.
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -11,6 +13,11 @@ namespace qz::sql { class Database; }
 namespace qz::db {
 
 using qz::sql::Database;
+
+// "システムエラー DoujituCheck " or "システムエラー DoujituCheckOther " followed by the cause.
+struct SameDayCheckError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
 
 // Letter for a count of other live headers: "1" e,f,g..; "2" a,b,c..; "3" (in DoujituCheck2 only)
 // blank,a,b..; anything else blank,e,f.. Empty past "z".

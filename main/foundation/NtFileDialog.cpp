@@ -3,13 +3,17 @@
 #include "base/foundation/Files.h"
 
 #include <QFileDialog>
+#include <QFileSystemModel>
 
 namespace qz {
 namespace {
 
+const QString kAllFiles = QStringLiteral("すべてのファイル (*.*)");
+
 QString Run(QWidget* owner, const QString& title, const QString& folder, bool save)
 {
     QFileDialog dialog(owner, title, folder, NtFileDialog::Filters());
+    NtFileDialog::ShowAllFilesForStar(dialog);
     if (save) {
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setFileMode(QFileDialog::AnyFile);
@@ -28,6 +32,18 @@ QString NtFileDialog::Filters()
 {
     return QStringLiteral("バイナリファイル (*.bin);;データファイル (*.dat);;テキストファイル (*.txt);;"
                           "すべてのファイル (*.*)");
+}
+
+void NtFileDialog::ShowAllFilesForStar(QFileDialog& dialog)
+{
+    // The platform's own dialog would read "*.*" as names with a dot; ours is told what it means.
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    // "*.*" has always meant every file, names without an extension too: once the dialog has set
+    // its own filter for that entry, every name is let through instead.
+    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog](const QString& filter) {
+        if (filter != kAllFiles) return;
+        if (auto* model = dialog.findChild<QFileSystemModel*>()) model->setNameFilters({QStringLiteral("*")});
+    });
 }
 
 QString NtFileDialog::OpenFileDialog(QWidget* owner, const QString& title, const QString& initialFolder) const

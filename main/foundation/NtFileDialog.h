@@ -2,6 +2,7 @@
 // Open and save dialogs with the fixed list of file types, and a test whether a file exists.
 #include <QString>
 
+class QFileDialog;
 class QWidget;
 
 namespace qz {
@@ -11,6 +12,9 @@ public:
     // "バイナリファイル (*.bin)", "データファイル (*.dat)", "テキストファイル (*.txt)",
     // "すべてのファイル (*.*)" in QFileDialog's form; the first is selected when a dialog opens.
     static QString Filters();
+    // Makes the entry "すべてのファイル (*.*)" show every file, names without an extension too
+    // (done for both dialogs).
+    static void ShowAllFilesForStar(QFileDialog& dialog);
 
     // The chosen existing file's full path; "" when the user cancels.
     QString OpenFileDialog(QWidget* owner, const QString& title, const QString& initialFolder) const;

@@ -3,6 +3,7 @@
 #include "base/database/Schema.h"
 #include "base/foundation/Sqlite.h"
 
+#include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -86,6 +87,7 @@ InstanceLock::InstanceLock(const fs::path& dataFolder)
     int fd = ::open((dataFolder / "QZ_Varnet.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (fd < 0) return;
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        heldElsewhere_ = errno == EWOULDBLOCK;
         ::close(fd);
         return;
     }

@@ -30,11 +30,15 @@ public:
     ~InstanceLock();
     InstanceLock(const InstanceLock&) = delete;
     InstanceLock& operator=(const InstanceLock&) = delete;
-    // False when another instance holds the folder.
+    // False when another instance holds the folder, or when the lock file cannot be made.
     bool acquired() const { return fd_ >= 0; }
+    // True only when another instance holds the folder (a folder that cannot be made is the
+    // folder check's to report).
+    bool heldElsewhere() const { return heldElsewhere_; }
 
 private:
     int fd_ = -1;
+    bool heldElsewhere_ = false;
 };
 
 } // namespace qz::mainwindow

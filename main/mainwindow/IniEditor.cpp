@@ -11,7 +11,6 @@ IniEditor::IniEditor(std::filesystem::path file) : file_(std::move(file))
     std::error_code ec;
     existed_ = std::filesystem::is_regular_file(file_, ec);
     if (existed_) ReadFileBytes(file_, bytes_);
-    base_ = bytes_;
     if (ini::Unreadable(bytes_)) {
         std::filesystem::path copy = file_;
         copy += ".unreadable";
@@ -26,45 +25,46 @@ std::string Fold(std::string_view section, std::string_view key)
 }
 } // namespace
 
+void IniEditor::Parse() const
+{
+    if (parsed_) return;
+    values_.clear();
+    for (NtIni::Entry& e : ini::Entries(bytes_)) values_.emplace(Fold(e.section, e.key), qz::TrimWhite(e.value));
+    parsed_ = true;
+}
+
 std::string IniEditor::Get(std::string_view section, std::string_view key) const
 {
-    if (!parsed_) {
-        values_.clear();
-        for (NtIni::Entry& e : ini::Entries(bytes_)) values_.emplace(Fold(e.section, e.key), qz::TrimWhite(e.value));
-        parsed_ = true;
-    }
+    Parse();
     auto it = values_.find(Fold(section, key));
     return it == values_.end() ? std::string() : it->second;
 }
 
 void IniEditor::Write(std::string_view section, std::string_view key, std::string_view value)
 {
+    // Writes are gathered and put into the file in one pass at Commit(); reads see them at once.
+    Parse();
     std::string v = qz::TrimWhite(value);
-    std::string updated = ini::Update(bytes_, section, key, v);
-    if (updated == bytes_ && !bytes_.empty()) return;
-    bytes_ = std::move(updated);
-    if (parsed_) values_[Fold(section, key)] = v;
+    const std::string folded = Fold(section, key);
+    if (auto it = values_.find(folded); it != values_.end() && it->second == v && !bytes_.empty()) return;
+    values_[folded] = v;
     pending_.push_back({std::string(section), std::string(key), std::move(v)});
 }
 
 bool IniEditor::Commit()
 {
     if (pending_.empty()) return true;
-    // Under the file's lock: when nobody changed the file since we read it, our bytes are the
-    // result; otherwise our writes are replayed on the file as it is now, so another program's
-    // key is kept.
-    const bool ok = NtIni::ForFile(file_).Modify([this](std::string& current) {
-        if (current == base_) {
-            current = bytes_;
-            return;
-        }
-        for (const Change& c : pending_) current = ini::Update(current, c.section, c.key, c.value);
-        bytes_ = current;
-        parsed_ = false;
+    // Under the file's lock, on the file as it is now: a key that another program wrote since we
+    // read the file is kept.
+    std::string written;
+    const bool ok = NtIni::ForFile(file_).Modify([&](std::string& current) {
+        if (current != bytes_) parsed_ = false;
+        current = ini::UpdateMany(current, pending_);
+        written = current;
     });
     if (!ok) return false;
     pending_.clear();
-    base_ = bytes_;
+    bytes_ = std::move(written);
     return true;
 }
 

@@ -2,8 +2,11 @@
 // Many reads and writes of the settings file as one unit of work. The loader touches hundreds of
 // keys at a first start; one locked rewrite per key would make the start slow and let a capture
 // program's write land between ours. Reads see the writes made so far; Commit() takes the file's
-// lock, replays the writes on the file as it is then (so a key another program wrote meanwhile is
-// kept) and replaces the file once.
+// lock, applies the writes in one pass on the file as it is then (so a key another program wrote
+// meanwhile is kept) and replaces the file once. The file is read and parsed once, so a huge line
+// costs one pass, not one per key.
+#include "base/foundation/NtIni.h"
+
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -31,13 +34,11 @@ public:
     bool Commit();
 
 private:
-    struct Change {
-        std::string section, key, value;
-    };
+    void Parse() const;
+
     std::filesystem::path file_;
-    std::string bytes_;
-    std::string base_;  // the file's bytes when read (or last written)
-    std::vector<Change> pending_;
+    std::string bytes_;  // the file's bytes when read (or last written)
+    std::vector<NtIni::Entry> pending_;
     // Values by "section\nkey" (ASCII case folded), parsed once per file instead of per read.
     mutable std::unordered_map<std::string, std::string> values_;
     mutable bool parsed_ = false;

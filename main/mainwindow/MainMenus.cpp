@@ -250,24 +250,33 @@ void MainWindow::convertGlucose(int index)
 {
     std::string key;
     if (!popupTarget(key)) return;
-    try {
-        if (index == 12) {
+    // A database step that fails is skipped and the conversion goes on with the next item; the
+    // completion text follows as for a conversion that went through.
+    if (index == 12) {
+        try {
             qz::db::KensaNameRestore(db_, key, "");
-            panel1_->setText(QStringLiteral("初期状態に戻しました。"));
-            return;
+        } catch (const std::exception&) {
         }
-        if (index < 1 || index > static_cast<int>(gluCategories_.size())) return;
-        int converted = 0;
-        for (const std::string& code : gluCodes_) {
-            std::string renban = qz::db::KensaRenbanGet(db_, key, code);
-            if (renban.empty()) continue;
-            qz::db::KensaNameSet(db_, key, renban, gluCategories_[index - 1].first, gluCategories_[index - 1].second);
-            ++converted;
-        }
-        if (converted == 0) prompt_->error(QStringLiteral("対象データが存在していません。"));
-        else panel1_->setText(QStringLiteral("血糖変換を行いました。"));
-    } catch (const std::exception&) {
+        panel1_->setText(QStringLiteral("初期状態に戻しました。"));
+        return;
     }
+    if (index < 1 || index > static_cast<int>(gluCategories_.size())) return;
+    int converted = 0;
+    for (const std::string& code : gluCodes_) {
+        std::string renban;
+        try {
+            renban = qz::db::KensaRenbanGet(db_, key, code);
+        } catch (const std::exception&) {
+        }
+        if (renban.empty()) continue;
+        try {
+            qz::db::KensaNameSet(db_, key, renban, gluCategories_[index - 1].first, gluCategories_[index - 1].second);
+        } catch (const std::exception&) {
+        }
+        ++converted;
+    }
+    if (converted == 0) prompt_->error(QStringLiteral("対象データが存在していません。"));
+    else panel1_->setText(QStringLiteral("血糖変換を行いました。"));
 }
 
 } // namespace qz::mainwindow

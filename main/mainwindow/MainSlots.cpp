@@ -212,6 +212,10 @@ void MainWindow::onCaptureEnded(int slot, qint64 pid, bool abnormal, const QStri
         // An abnormal end stays on the slot's button (with its reason) until the slot starts again.
         setSlotCaption(slot, Q(slotValue(slot, "Name")) + QStringLiteral("\r\n") + QString::fromUtf8(kAbnormalEnd));
         slotButtons_[slot]->setToolTip(reason);
+        // The capture window that would show the reason is usually hidden: the person at this
+        // window is the one who has to act on it.
+        if (!reason.isEmpty())
+            panel1_->setText(QStringLiteral("【%1】%2").arg(Q(slotValue(slot, "Name")), reason));
         log("取込プログラム異常終了 :" + std::to_string(pid) + ": INDEX : " + std::to_string(slot) + ":" + Now() +
             " 【 " + S(reason) + " 】");
     }

@@ -52,8 +52,7 @@ bool MainWindow::startUp()
 {
     parent_ = qz::SpecialFolderGet(1);
     if (parent_.empty()) {
-        fatal(QStringLiteral("システム障害が発生しました。終了します。"), "システム障害が発生しました -- ");
-        return false;
+        return fail(QStringLiteral("システム障害が発生しました。終了します。"), "システム障害が発生しました -- ");
     }
     // The instance lock lives in the data folder, so the folder is made first (making an existing
     // folder changes nothing).
@@ -61,12 +60,9 @@ bool MainWindow::startUp()
     fs::create_directories(parent_, ec);
     ::mkdir((parent_ / "QZ_Varnet").c_str(), 0700);
     lock_ = std::make_unique<InstanceLock>(parent_ / "QZ_Varnet");
-    if (!lock_->acquired()) {
-        // Logged into the running program's data folder, so a start without a screen says why it ended.
-        log_ = std::make_unique<qz::LogWriter>(parent_ / "QZ_Varnet");
-        fatal(QStringLiteral("本システムは既に起動されています。"), "本システムは既に起動されています -- ");
-        log_.reset();
-        return false;
+    if (lock_->heldElsewhere()) {
+        // The running program's log and database are not touched.
+        return fail(QStringLiteral("本システムは既に起動されています。"), {});
     }
     QString host = QSysInfo::machineHostName().toUpper();
     computerName_ = S(host.left(15)).c_str();
@@ -86,9 +82,8 @@ bool MainWindow::runStartSequence(bool rerun)
     if (auto missing = CheckDataFolders(dataFolder_)) {
         QString number = *missing == 0 ? QString() : QStringLiteral("(%1)").arg(*missing);
         std::string n = S(number);
-        fatal(QStringLiteral("システム連携フォルダが作成出来ません%1。終了します。").arg(number),
-              "システム連携フォルダが作成出来ません" + n + " -- ");
-        return false;
+        return fail(QStringLiteral("システム連携フォルダが作成出来ません%1。終了します。").arg(number),
+                    "システム連携フォルダが作成出来ません" + n + " -- ");
     }
     log("プログラム開始 -- :" + Now());
 
@@ -166,18 +161,16 @@ bool MainWindow::runStartSequence(bool rerun)
         qz::db::UpgradeResultsSchema(db_);
     } catch (const std::exception& e) {
         // SQLite's text (disk full, not a database, no such file) goes with the message.
-        fatal(QStringLiteral("データベースの取得に失敗しました\n") + QString::fromUtf8(e.what()),
-              std::string("データベースの取得に失敗しました -- ") + e.what());
-        return false;
+        return fail(QStringLiteral("データベースの取得に失敗しました\n") + QString::fromUtf8(e.what()),
+                    std::string("データベースの取得に失敗しました -- ") + e.what());
     }
     try {
         qz::sql::Database orders(dbFolder / "QZ_Varnet2.hvm", qz::sql::OpenMode::ReadWrite);
         qz::db::CreateOrderSchema(orders);
         qz::db::UpgradeOrderSchema(orders);
     } catch (const std::exception& e) {
-        fatal(QStringLiteral("データベース2の取得に失敗しました\n") + QString::fromUtf8(e.what()),
-              std::string("データベース2の取得に失敗しました -- ") + e.what());
-        return false;
+        return fail(QStringLiteral("データベース2の取得に失敗しました\n") + QString::fromUtf8(e.what()),
+                    std::string("データベース2の取得に失敗しました -- ") + e.what());
     }
     try {
         qz::db::KikiMasterInit(db_);
@@ -205,9 +198,8 @@ bool MainWindow::runStartSequence(bool rerun)
         const bool found = opt_.services.linkedProductFind && opt_.services.linkedProductFind();
         if (!found) {
             db_.close();
-            fatal(QStringLiteral("QZ_Baseと連携出来ません(init.datなし)。終了します。"),
-                  "QZ_Baseと連携出来ません(init.datなし) -- ");
-            return false;
+            return fail(QStringLiteral("QZ_Baseと連携出来ません(init.datなし)。終了します。"),
+                        "QZ_Baseと連携出来ません(init.datなし) -- ");
         }
         if (user("HospCD") != "2015")
             for (int p = 0; p < 4; ++p) btnQzb_[p]->show();
@@ -223,10 +215,12 @@ bool MainWindow::runStartSequence(bool rerun)
         if (capture_->running(n)) continue;
         setSlotIdle(n);
     }
-    // The slots that hold an instrument, wherever they are: the save counts them into MCCnt, so
-    // slots 2 and 5 give "2".
+    // Slots 1 to MCCnt are enabled again (the loader disabled those without an instrument); no
+    // number enables none. A slot that holds an instrument above MCCnt (the save counts slots, so
+    // slots 2 and 5 give "2") keeps a working button, also when a re-run configured it just now.
+    const std::optional<long> count = NumberOf(user("MCCnt"));
     for (int n = 1; n <= 10; ++n)
-        if (configuredSlot(n)) slotButtons_[n]->setEnabled(true);
+        if ((count && n <= *count) || configuredSlot(n)) slotButtons_[n]->setEnabled(true);
 
     applyIdMode();
     std::string hospital;
@@ -257,6 +251,8 @@ bool MainWindow::runStartSequence(bool rerun)
     if (loaded.firstStart) {
         prompt_->info(QStringLiteral("初回起動ですので設定画面を開きます。"));
         menuSlotSettings();
+        // The start run again after a save may have ended the program.
+        if (ended_) return false;
     } else {
         autoConnect();
     }
@@ -359,6 +355,7 @@ void MainWindow::menuSlotSettings()
             return;
         }
     if (!opt_.services.slotSettingsForm) return;
+    // A failing re-run has ended the program (fail()).
     if (opt_.services.slotSettingsForm()) runStartSequence(true);
 }
 

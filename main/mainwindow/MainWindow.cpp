@@ -35,6 +35,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
+#include <QThread>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
@@ -132,6 +133,9 @@ MainWindow::MainWindow(MainWindowOptions options, QWidget* parent)
         if (log_) log_->LogWrite(code, m);
     });
     buildUi();
+    // The window's designed size (the full window): the start places the window by the size it
+    // has at that moment, before the settings size it.
+    resize(15100 / kTwips, 10770 / kTwips);
 }
 
 MainWindow::~MainWindow()
@@ -304,6 +308,21 @@ void MainWindow::fatal(const QString& message, const std::string& logMessage)
         return;
     }
     prompt_->error(message);
+}
+
+bool MainWindow::fail(const QString& message, const std::string& logMessage)
+{
+    fatal(message, logMessage);
+    // The program ends at once: no shutdown step runs and no end line is written. A re-run from
+    // the settings menu runs inside the event loop, which is left with the failure's exit code.
+    ended_ = true;
+    started_ = false;
+    timer_->stop();
+    // Leaving a loop that does not run would only make every later loop (a message box's) end
+    // at once: the first start returns its failure to main() instead.
+    if (opt_.endProgram) opt_.endProgram(1);
+    else if (QThread::currentThread()->loopLevel() > 0) QCoreApplication::exit(1);
+    return false;
 }
 
 QString MainWindow::statusText() const { return panel1_->text(); }

@@ -66,6 +66,8 @@ struct MainWindowOptions {
     std::filesystem::path binFolder;  // where the capture programs are
     Prompter* prompter = nullptr;     // null: message boxes
     MainServices services;
+    // How a start failure ends the running program (exit code); null: the event loop is left.
+    std::function<void(int)> endProgram;
 };
 
 class MainWindow : public QMainWindow {
@@ -113,6 +115,8 @@ public:
     void updateTables(const std::function<void(qz::SettingsTables&)>& change);
     qz::TablesAccess tablesAccess();
     bool timerActive() const;
+    // True once a start failure has ended the program.
+    bool ended() const { return ended_; }
     // One send of a stored result through the window's one-at-a-time send; -1 while another runs.
     int sendResult(const std::string& keyNo, const char* mode) { return sendRecord(keyNo, mode); }
     // The patient IDs typed per rack position, which the result import of rack-mode slots takes.
@@ -126,6 +130,8 @@ private:
     void buildUi();
     void log(const std::string& message);
     void fatal(const QString& message, const std::string& logMessage);
+    // Shows a start failure (fatal) and ends the program at once; returns false.
+    bool fail(const QString& message, const std::string& logMessage);
     int activePage() const;
     std::string slotValue(int slot, const char* key) const;
     // Slot n holds an instrument (not a placeholder): its button works and is checked.
@@ -211,6 +217,7 @@ private:
     std::unique_ptr<qz::db::RackTable> rack_;
     QTimer* timer_ = nullptr;
     bool started_ = false;
+    bool ended_ = false;  // a start failure ended the program
     bool shutDown_ = false;
     bool inTick_ = false;
     bool sending_ = false;

@@ -89,7 +89,7 @@ public:
 protected:
     std::vector<HeldRow> runSearch() override;
     void deleteRow(const HeldRow& row) override;
-    const char* deleteFailure() const override { return "患者を削除できませんでした。"; }
+    const char* deleteFailure() const override { return "システムエラー KanjyaDelete "; }
 
 private:
     QLineEdit *id_ = nullptr, *name_ = nullptr, *kana_ = nullptr;

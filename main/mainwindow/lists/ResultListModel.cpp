@@ -172,14 +172,30 @@ void ResultListView::headerClicked(int column)
     view_->header()->setSortIndicator(sortColumn_, sortOrder_);
 }
 
+void ResultListView::pointAtRow(int row)
+{
+    // Every marked row stays marked: the popup's send and update act on all of them, its
+    // one-record commands on the current row only.
+    QItemSelectionModel* sel = view_->selectionModel();
+    if (row < 0)
+        sel->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+    else
+        sel->setCurrentIndex(proxy_->index(row, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+}
+
 bool ResultListView::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == view_->viewport() && event->type() == QEvent::MouseButtonRelease) {
+    if (watched == view_->viewport() &&
+        (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick ||
+         event->type() == QEvent::MouseButtonRelease)) {
         auto* me = static_cast<QMouseEvent*>(event);
         if (me->button() == Qt::RightButton) {
+            // The view's own press handling would make the row the only selection: only the
+            // release counts.
+            if (event->type() != QEvent::MouseButtonRelease) return true;
             // The row under the pointer becomes the current row, or none over empty space.
             QModelIndex at = view_->indexAt(me->position().toPoint());
-            setCurrentRow(at.isValid() ? at.row() : -1);
+            pointAtRow(at.isValid() ? at.row() : -1);
             emit popupRequested(me->globalPosition().toPoint());
             return true;
         }

@@ -45,6 +45,9 @@ public:
     // Key of the row shown at view position `row`.
     std::string keyAt(int row) const;
     void setCurrentRow(int row);
+    // The right button's row: it becomes the current row (and is marked) while every other
+    // marked row stays marked; -1 leaves no current row and the marks as they are.
+    void pointAtRow(int row);
     // A click on column header `column` (0-based): same column flips the order, another sorts it ascending.
     void headerClicked(int column);
     int sortColumn() const { return sortColumn_; }

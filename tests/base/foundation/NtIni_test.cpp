@@ -146,6 +146,36 @@ TEST(NtIni, HugeLinesAndMarkerBytesInsideCharacters)
     EXPECT_EQ(all[0].section, "機器ゾ");
 }
 
+TEST(NtIni, ManyWritesInOnePassEqualTheWritesOneAfterAnother)
+{
+    using Changes = std::vector<NtIni::Entry>;
+    const Changes changes = {
+        {"User", "appPATH", "/new"},       // an existing key, other case
+        {"User", "New1", "a"},             // new key of the first [User] block
+        {"USER", "new1", "b"},             // the same new key again
+        {"User", "Later", "2"},            // found in the second block of [user]
+        {"MC1", "Mcd", "2360"},            // unchanged
+        {"MC2", "Mcd", "0490"},            // a new section
+        {"mc2", "Name", "検査"},           // into the section just made
+        {"MC1", "Port", "/dev/ttyUSB0"},   // new key of a section that is not the last
+        {"User", "AppPath", "/newer"},     // the first change again
+        {"User", "Empty", ""},             // unchanged empty value
+    };
+    const std::string files[] = {kHandEdited, "", "[User]\nA=1", "[MC1]\nMcd=2360", "; only a comment"};
+    for (const std::string& file : files) {
+        std::string oneByOne = file;
+        for (const auto& c : changes) oneByOne = ini::Update(oneByOne, c.section, c.key, c.value);
+        EXPECT_EQ(ini::UpdateMany(file, changes), oneByOne) << file;
+        for (size_t n = 0; n <= changes.size(); ++n) {
+            std::string partial = file;
+            const Changes first(changes.begin(), changes.begin() + static_cast<long>(n));
+            for (const auto& c : first) partial = ini::Update(partial, c.section, c.key, c.value);
+            EXPECT_EQ(ini::UpdateMany(file, first), partial) << file << " / " << n;
+        }
+    }
+    EXPECT_EQ(ini::UpdateMany(kHandEdited, {{"MC1", "Mcd", "2360"}}), kHandEdited);
+}
+
 TEST(NtIni, CreatesFileAndHandlesMissingLineEnd)
 {
     test::TempDataDir dir;

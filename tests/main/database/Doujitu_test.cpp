@@ -2,6 +2,9 @@
 
 #include "main/database/Doujitu.h"
 
+#include <functional>
+#include <string>
+
 namespace {
 
 using namespace qz::db;
@@ -49,7 +52,24 @@ TEST_F(DbTest, SameDayCheckReportsADatabaseErrorToItsCaller)
 {
     db.exec("DROP TABLE T_KENSAHEAD");
     EXPECT_THROW(DoujituCheck2(db, "P", "20240506", "0020", "100000", "2"), qz::sql::SqliteError);
-    EXPECT_THROW(DoujituCheck(db, "P", "20240506", "1", "0020", "100000"), qz::sql::SqliteError);
+    // The counts of the send writers fail with their system-error text, never as a count.
+    struct Case {
+        std::function<int()> count;
+        const char* text;
+    } cases[] = {
+        {[&] { return DoujituCheck(db, "P", "20240506", "1", "0020", "100000"); }, "システムエラー DoujituCheck "},
+        {[&] { return DoujituCheckOther(db, "P", "20240506", "1", "0020", "100000", "X"); },
+         "システムエラー DoujituCheckOther "},
+    };
+    for (const Case& c : cases) {
+        try {
+            c.count();
+            ADD_FAILURE() << c.text;
+        } catch (const SameDayCheckError& e) {
+            EXPECT_EQ(std::string(e.what()).rfind(c.text, 0), 0u) << e.what();
+            EXPECT_NE(std::string(e.what()).find("T_KENSAHEAD"), std::string::npos) << e.what();
+        }
+    }
 }
 
 } // namespace

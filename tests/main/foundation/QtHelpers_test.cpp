@@ -8,7 +8,9 @@
 #include "tests/support/TempDataDir.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QFontInfo>
 #include <QImage>
 #include <QLabel>
@@ -107,6 +109,26 @@ TEST(NtFileDialog, FiltersExistenceAndCancel)
         QString path = save ? d.SaveFileDialog(nullptr, "t", q("")) : d.OpenFileDialog(nullptr, "t", q(""));
         EXPECT_TRUE(path.isEmpty());
     }
+}
+
+TEST(NtFileDialog, AllFilesMeansEveryFileNamesWithoutAnExtensionToo)
+{
+    QFileDialog dialog(nullptr, "t", QString(), NtFileDialog::Filters());
+    NtFileDialog::ShowAllFilesForStar(dialog);
+    auto* model = dialog.findChild<QFileSystemModel*>();
+    auto* types = dialog.findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+    ASSERT_TRUE(model && types);
+    auto pick = [&](int index) {
+        // What the operator's choice in the list of file types does.
+        types->setCurrentIndex(index);
+        emit types->activated(index);
+        emit types->textActivated(types->itemText(index));
+    };
+    pick(3);
+    EXPECT_EQ(types->itemText(3), QStringLiteral("すべてのファイル (*.*)"));
+    EXPECT_EQ(model->nameFilters(), QStringList{QStringLiteral("*")});
+    pick(2);
+    EXPECT_EQ(model->nameFilters(), QStringList{QStringLiteral("*.txt")});
 }
 
 TEST(FormDlgAbout, ShowsItsTextsPlacesItselfAndOpensThePage)

@@ -7,7 +7,9 @@
 #include "main/mainwindow/lists/SummaryGrid.h"
 #include "tests/base/database/DbFixture.h"
 
+#include <algorithm>
 #include <QApplication>
+#include <QItemSelectionModel>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QImage>
@@ -203,6 +205,48 @@ TEST_F(PagesTest, RightClickMakesTheRowUnderThePointerCurrent)
     rightClick(today, QPoint(5, today->view()->viewport()->height() - 3));
     EXPECT_EQ(today->currentKey(), "");
     EXPECT_EQ(popups, 2);
+}
+
+TEST_F(PagesTest, RightClickKeepsEveryMarkedRow)
+{
+    add("00000005", "20240514", "P3", "0020", "20");
+    pages->setActiveTab(ResultPages::Today);
+    pages->show();
+    pages->fillDayList(ResultPages::Today);
+    auto* today = pages->list(ResultPages::Today);
+    ASSERT_EQ(today->rowCount(), 3);
+    QTreeView* view = today->view();
+    auto mark = [&](int row) {
+        view->selectionModel()->select(view->model()->index(row, 0),
+                                       QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    };
+    mark(0);
+    mark(2);
+    auto sorted = [&] {
+        Rows k = today->selectedKeys();
+        std::sort(k.begin(), k.end());
+        return k;
+    };
+    // A press and release of the right button on a marked row, then on an unmarked one, then on
+    // empty space.
+    auto press = [&](QPoint at) {
+        QWidget* vp = view->viewport();
+        QMouseEvent e(QEvent::MouseButtonPress, QPointF(at), QPointF(vp->mapToGlobal(at)), Qt::RightButton,
+                      Qt::RightButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(vp, &e);
+        rightClick(today, at);
+    };
+    press(view->visualRect(view->model()->index(2, 0)).center());
+    EXPECT_EQ(today->currentKey(), today->keyAt(2));
+    EXPECT_EQ(sorted(), (Rows{today->keyAt(2), today->keyAt(0)}));
+    press(view->visualRect(view->model()->index(1, 0)).center());
+    EXPECT_EQ(today->currentKey(), today->keyAt(1));
+    Rows all = {today->keyAt(0), today->keyAt(1), today->keyAt(2)};
+    std::sort(all.begin(), all.end());
+    EXPECT_EQ(sorted(), all);
+    press(QPoint(5, view->viewport()->height() - 3));
+    EXPECT_EQ(today->currentKey(), "");
+    EXPECT_EQ(sorted().size(), 3u);
 }
 
 TEST_F(PagesTest, SearchPanel)

@@ -27,6 +27,8 @@
 #include <QMenuBar>
 #include <QTimer>
 #include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QLineEdit>
 #include <QCheckBox>
 #include <QProcess>
@@ -84,6 +86,16 @@ std::string ReadText(const fs::path& p)
     return qz::FromCp932(b);
 }
 
+// The item of the main window's menus with the caption `text`; null when there is none.
+QAction* MenuItem(MainWindow& w, const QString& text)
+{
+    for (QAction* menu : w.menuBar()->actions())
+        if (menu->menu())
+            for (QAction* a : menu->menu()->actions())
+                if (a->text() == text) return a;
+    return nullptr;
+}
+
 void WriteIni(const fs::path& file, const std::string& utf8)
 {
     std::string crlf;
@@ -106,6 +118,7 @@ struct WindowFixture : ::testing::Test {
         MainWindowOptions o;
         o.binFolder = bin;
         o.prompter = &prompt;
+        o.endProgram = [](int) {};  // a failed start must not leave the test's event loops
         return o;
     }
     std::string Log() { return ReadText(data / "QZ_Varnet.log"); }
@@ -138,18 +151,18 @@ TEST_F(WindowFixture, FirstStartPreparesEverythingAndShutdownLogsItsEnd)
         EXPECT_TRUE(w.timerActive());
         EXPECT_EQ(w.settings().Get("QZ_Base", "Output"), "0");
 
-        // A second start on the same data folder is refused, and says so in the log as well.
+        // A second start on the same data folder is refused without touching the running
+        // program's log.
         RecordingPrompter second;
         MainWindowOptions o = Options();
         o.prompter = &second;
         std::string logBefore = Log();
         MainWindow w2(o);
         EXPECT_FALSE(w2.startUp());
+        EXPECT_TRUE(w2.ended());
         ASSERT_EQ(second.errors.size(), 1u);
         EXPECT_EQ(second.errors[0], QStringLiteral("本システムは既に起動されています。"));
-        const std::string logAfter = Log();
-        ASSERT_EQ(logAfter.compare(0, logBefore.size(), logBefore), 0);
-        EXPECT_NE(logAfter.find("本システムは既に起動されています -- :", logBefore.size()), std::string::npos);
+        EXPECT_EQ(Log(), logBefore);
         w.close();
     }
     std::string log = Log();
@@ -178,7 +191,105 @@ TEST_F(WindowFixture, SavedSlotSettingsAtTheFirstStartRunTheStartAgainAndConnect
     const std::string start = "プログラム開始 -- :";
     ASSERT_NE(log.find(start), std::string::npos);
     EXPECT_NE(log.find(start, log.find(start) + 1), std::string::npos);  // a second start line
+    // Placed by its full size: centred on the screen.
+    const QRect g = QGuiApplication::primaryScreen()->geometry();
+    EXPECT_EQ(w.size(), QSize(15100 / 15, 10770 / 15));
+    EXPECT_EQ(w.pos(), QPoint((g.width() - w.width()) / 2, (g.height() - w.height()) / 2));
     w.close();
+}
+
+TEST_F(WindowFixture, McCntEnablesSlotsOneToItsNumberAndNoNumberNone)
+{
+    struct Case {
+        const char* mcCnt;
+        bool enabled[4];  // slots 1 to 3 (slot 2 holds no instrument) and 4
+    };
+    const Case cases[] = {{"3", {true, true, true, false}}, {"abc", {false, false, false, false}}};
+    for (const Case& c : cases) {
+        qz::test::TempDataDir d;
+        const fs::path folder = d.dataFolder();
+        WriteIni(folder / "QZ_Varnet.ini", std::string("[User]\nMCCnt=") + c.mcCnt + "\nAppPath=" + folder.string() +
+                                               "\n[MC1]\nMcd=0011\nName=A\nConnect=1\n[MC2]\nMcd=0002\nName=機器2\n"
+                                               "[MC3]\nMcd=0013\nName=C\nConnect=1\n");
+        MainWindow w(Options());
+        ASSERT_TRUE(w.startUp()) << c.mcCnt;
+        for (int n = 1; n <= 4; ++n)
+            EXPECT_EQ(w.findChild<qz::controls::TobrenXPButton*>(QString("slot%1").arg(n))->isEnabled(),
+                      c.enabled[n - 1])
+                << c.mcCnt << " slot " << n;
+        w.close();
+    }
+}
+
+TEST_F(WindowFixture, AFailingStartAfterTheSlotSettingsWereSavedEndsTheProgram)
+{
+    Configure();
+    MainWindowOptions o = Options();
+    std::vector<int> exitCodes;
+    o.endProgram = [&](int code) { exitCodes.push_back(code); };
+    // The saved settings lose a hand-over folder under the running program.
+    o.services.slotSettingsForm = [&] {
+        fs::remove_all(data / "QZ_CommWK");
+        std::ofstream(data / "QZ_CommWK") << "x";
+        return true;
+    };
+    MainWindow w(o);
+    ASSERT_TRUE(w.startUp());
+    ASSERT_TRUE(w.slotConnected(1));
+    w.slotAction(1);
+    ASSERT_FALSE(w.slotConnected(1));
+    const std::string logBefore = Log();
+    QAction* settingsItem = MenuItem(w, QStringLiteral("機器設定(&K)"));
+    ASSERT_TRUE(settingsItem);
+    settingsItem->trigger();
+    ASSERT_EQ(prompt.errors.size(), 1u);
+    EXPECT_EQ(prompt.errors[0], QStringLiteral("システム連携フォルダが作成出来ません(4)。終了します。"));
+    EXPECT_TRUE(w.ended());
+    EXPECT_EQ(exitCodes, std::vector<int>{1});
+    EXPECT_FALSE(w.timerActive());
+    // Ended at once: the close that follows runs no shutdown step and writes no end line.
+    w.close();
+    const std::string log = Log();
+    EXPECT_NE(log.find("システム連携フォルダが作成出来ません(4) -- :", logBefore.size()), std::string::npos);
+    EXPECT_EQ(log.find(" プログラム終了 -- :"), std::string::npos);
+}
+
+TEST_F(WindowFixture, AFailingStartInsideTheFirstStartEndsTheProgram)
+{
+    MainWindowOptions o = Options();
+    int ends = 0;
+    o.endProgram = [&](int) { ++ends; };
+    o.services.slotSettingsForm = [&] {
+        qz::NtIni ini(data);
+        ini.WriteValue("MC1", "Mcd", "1900");
+        ini.WriteValue("MC1", "Name", "血球");
+        fs::remove_all(data / "QZ_CommOut2");
+        std::ofstream(data / "QZ_CommOut2") << "x";
+        return true;
+    };
+    MainWindow w(o);
+    EXPECT_FALSE(w.startUp());
+    EXPECT_EQ(ends, 1);
+    ASSERT_FALSE(prompt.errors.empty());
+    EXPECT_EQ(prompt.errors.back(), QStringLiteral("システム連携フォルダが作成出来ません(3)。終了します。"));
+    EXPECT_FALSE(w.slotConnected(1));
+    EXPECT_FALSE(w.timerActive());
+}
+
+TEST_F(WindowFixture, ADataFolderThatCannotBeMadeEndsTheStartWithTheFolderMessage)
+{
+    // The application-data folder is a plain file: nothing can be made under it.
+    fs::remove_all(data.parent_path());
+    std::ofstream(data.parent_path()) << "x";
+    MainWindowOptions o = Options();
+    int ends = 0;
+    o.endProgram = [&](int) { ++ends; };
+    MainWindow w(o);
+    EXPECT_FALSE(w.startUp());
+    EXPECT_EQ(ends, 1);
+    ASSERT_EQ(prompt.errors.size(), 1u);
+    EXPECT_EQ(prompt.errors[0], QStringLiteral("システム連携フォルダが作成出来ません。終了します。"));
+    fs::remove(data.parent_path());
 }
 
 TEST_F(WindowFixture, AnUnopenableDatabaseEndsTheStartWithSqlitesReason)
@@ -267,14 +378,11 @@ TEST_F(WindowFixture, TheSlotsThatHoldAnInstrumentWorkWhereverTheyAreAndAreCheck
     };
     MainWindow w(o);
     ASSERT_TRUE(w.startUp());
-    for (auto [n, enabled] : {std::pair{1, false}, {2, true}, {3, false}, {5, true}})
+    // Slots 1 to MCCnt are enabled, slot 1 without an instrument included; slot 5 holds one.
+    for (auto [n, enabled] : {std::pair{1, true}, {2, true}, {3, false}, {4, false}, {5, true}})
         EXPECT_EQ(w.findChild<qz::controls::TobrenXPButton*>(QString("slot%1").arg(n))->isEnabled(), enabled) << n;
     ASSERT_TRUE(w.slotConnected(5));
-    QAction* settingsItem = nullptr;
-    for (QAction* menu : w.menuBar()->actions())
-        if (menu->menu())
-            for (QAction* a : menu->menu()->actions())
-                if (a->text() == QStringLiteral("機器設定(&K)")) settingsItem = a;
+    QAction* settingsItem = MenuItem(w, QStringLiteral("機器設定(&K)"));
     ASSERT_TRUE(settingsItem);
     settingsItem->trigger();
     EXPECT_EQ(shown, 0);
@@ -400,6 +508,9 @@ TEST_F(WindowFixture, ACaptureProgramThatCannotOpenItsPortShowsWhyOnItsSlot)
     for (auto* b : w.findChildren<qz::controls::TobrenXPButton*>())
         if (b->Caption().startsWith(QStringLiteral("CRP\r\n"))) tip = b->toolTip();
     EXPECT_TRUE(tip.startsWith(QString::fromStdString(reason))) << tip.toStdString();
+    // The capture window is hidden: the main window names the slot and says why.
+    EXPECT_TRUE(w.statusText().startsWith(QStringLiteral("【CRP】") + QString::fromStdString(reason)))
+        << w.statusText().toStdString();
     EXPECT_NE(Log().find("取込プログラム異常終了 :"), std::string::npos);
     EXPECT_NE(Log().find(reason), std::string::npos) << Log();
     w.close();
@@ -794,6 +905,42 @@ TEST_F(ActionFixture, PopupItemsInTheirOrderAndTheManualEntryItemReopensAManualR
     pick("00000001");
     EXPECT_EQ(opened, (std::vector<std::pair<int, std::string>>{{1, "00000001"}}));
     EXPECT_TRUE(prompt.infos.empty());
+    w->close();
+}
+
+TEST_F(ActionFixture, GlucoseConversionGoesOnPastAFailingItemAndSaysItIsDone)
+{
+    fs::create_directories(data);
+    ASSERT_TRUE(qz::WriteTableFile(data / "QZ_GLU.DAT", {"'code,name", "0120,GLU", "0121,GLU2"}));
+    Start("KensaGlu=1\n");
+    qz::sql::Statement(w->database(), "INSERT INTO T_MEISYO (KUBUN, \"KEY\", MEISYO) VALUES ('3', '9001', '食前')").run();
+    w->redisplay();
+    AddRecord("00000001", "11");
+    for (auto [renban, code] : {std::pair{"1", "0120"}, {"2", "0121"}})
+        qz::sql::Statement(w->database(), "INSERT INTO T_KENSABODY (KEYNO, RENBAN, KENSACD, KENSANAME) VALUES "
+                                          "('00000001', ?, ?, 'x')")
+            .bindAll(renban, code)
+            .run();
+    // The first item cannot be changed (a failing statement); the second is converted all the same.
+    qz::sql::Statement(w->database(), "CREATE TEMP TRIGGER refuse BEFORE UPDATE ON T_KENSABODY "
+                                      "WHEN OLD.KENSACD = '0120' BEGIN SELECT RAISE(ABORT, 'refused'); END")
+        .run();
+    Select({"00000001"});
+    auto* pages = w->findChild<qz::lists::ResultPages*>();
+    pages->list(qz::lists::ResultPages::Today)->setCurrentRow(0);
+    QAction* item = nullptr;
+    for (QAction* a : w->findChild<QMenu*>("popup")->actions())
+        if (a->menu() && a->text() == QStringLiteral("血糖(食前/食後)振分"))
+            for (QAction* sub : a->menu()->actions())
+                if (sub->text() == QStringLiteral("食前")) item = sub;
+    ASSERT_TRUE(item);
+    item->trigger();
+    EXPECT_TRUE(prompt.errors.empty());
+    EXPECT_EQ(w->statusText(), QStringLiteral("血糖変換を行いました。"));
+    qz::sql::Statement st(w->database(), "SELECT KENSACD FROM T_KENSABODY WHERE KEYNO = '00000001' ORDER BY RENBAN");
+    std::vector<std::string> codes;
+    while (st.step()) codes.push_back(st.text(0));
+    EXPECT_EQ(codes, (std::vector<std::string>{"0120", "9001"}));
     w->close();
 }
 

@@ -252,6 +252,23 @@ TEST_F(LoaderFixture, LongFolderValuesAreNotCut)
     EXPECT_EQ(sink("User.JyusinDataPath"), longPath);
 }
 
+TEST_F(LoaderFixture, AHugeLineOfAnUnknownKeyIsKeptAndTheRestLoadsAsUsual)
+{
+    // One line of 20 MB, an unknown key among the site's settings; the keys written back at the
+    // start (missing ones) go round it.
+    const std::string huge(20 << 20, 'x');
+    WriteIni(ini, "[User]\nMCCnt=1\nAppPath=" + data.string() + "\nJunk=" + huge + "\n[MC1]\nMcd=1900\nName=血球\n");
+    MapSink sink;
+    LoaderResult r = Load(sink);
+    EXPECT_FALSE(r.firstStart);
+    EXPECT_FALSE(r.writeFailed);
+    EXPECT_EQ(sink("MC1.Mcd"), "1900");
+    EXPECT_EQ(sink("MC1.Name"), "血球");
+    EXPECT_EQ(Value("MC1", "Log"), "1");  // written back: missing in the file
+    const std::string bytes = ReadAll(ini);
+    EXPECT_NE(bytes.find("\r\nJunk=" + huge + "\r\n"), std::string::npos);
+}
+
 TEST_F(LoaderFixture, IdEntryControlsTheIdLabel)
 {
     WriteIni(ini, "[User]\nMCCnt=x\nIDEntry=1\n");

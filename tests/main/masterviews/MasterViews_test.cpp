@@ -148,7 +148,7 @@ TEST_F(ViewTest, PatientDeleteAsksRemovesAndShowsItsFailure)
     db.exec("CREATE TRIGGER no_delete BEFORE DELETE ON T_KANJYA BEGIN SELECT RAISE(ABORT, 'locked'); END");
     SelectRows(form.list(), {0});
     Click(form, "BtnDelete");
-    EXPECT_EQ(prompter.last().rfind("患者を削除できませんでした。", 0), 0u) << prompter.last();
+    EXPECT_EQ(prompter.last().rfind("システムエラー KanjyaDelete \n", 0), 0u) << prompter.last();
     EXPECT_EQ(form.countText().toStdString(), "57 件抽出");
 }
 

@@ -97,6 +97,8 @@ SendOutcome SendAstmMessage(PortLink& link, ByteReader& in, const std::vector<Ou
         const WaitResult w = link.Send(std::string(1, kEnq));
         if (w != WaitResult::Ok)
             return w == WaitResult::Stopped ? SendOutcome::Stopped : SendOutcome::PortLost;
+        if (attempt == 1 && observer && observer->enqSent)
+            observer->enqSent();
         const Reply r = ReadReply(in, link, timers.replyMs, observer);
         if (r == Reply::Ack)
             break;

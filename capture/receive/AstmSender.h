@@ -55,6 +55,7 @@ struct SendTimers {
 
 // What the sender did, for the caller's trace: each reply as it came and each frame as it went.
 struct SendObserver {
+    std::function<void()> enqSent;  // the first ENQ went out (before its reply is read)
     std::function<void(std::string_view reply)> received;
     std::function<void(int number, const OutFrame& frame)> sent;
 };

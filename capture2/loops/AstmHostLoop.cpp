@@ -39,17 +39,20 @@ struct HostRow {
     std::size_t splitAbove;            // longest frame (number and text) sent whole
     std::size_t firstPart;             // text bytes of the first frame of a longer one
     std::string_view doneLine;         // logged when the answer went out
+    bool traceRun;                     // one trace file per run of the loop, lines marked received/sent
 };
 
 constexpr std::size_t kFrameText = 240;
 
 const HostRow kHostRows[] = {
-    {"0980", HA8180HostEdit, {"OrderGet0980", ""}, 10000, false, true, false, false, 235, 234, "問合情報送信完了(Edit/ETB) -- "},
-    {"1160", AIA900HostEdit, {"", ""}, 0, false, false, false, false, 235, 234, "問合情報送信完了(Edit/ETB) -- "},
-    {"1190", XS800iHostEdit, {"OrderGet1190", ""}, 1000, true, false, false, false, 235, 234, "問合情報送信完了(Edit/ETB) -- "},
+    {"0980", HA8180HostEdit, {"OrderGet0980", ""}, 10000, false, true, false, false, 235, 234, "問合情報送信完了(Edit/ETB) -- ", false},
+    {"1160", AIA900HostEdit, {"", ""}, 0, false, false, false, false, 235, 234, "問合情報送信完了(Edit/ETB) -- ", false},
+    {"1190", XS800iHostEdit, {"OrderGet1190", ""}, 1000, true, false, false, false, 235, 234, "問合情報送信完了(Edit/ETB) -- ",
+     false},
     {"1660", Cobas6000Edit, {"OrderGet1660", "OrderGet1660_2"}, 10000, false, false, true, true, 239, 236,
-     "問合情報送信完了(Edit/ETX) -- "},
-    {"1730", CobasE411HostEdit, {"OrderGet1730", ""}, 10000, false, false, false, false, 239, 236, "問合情報送信完了(Edit/ETX) -- "},
+     "問合情報送信完了(Edit/ETX) -- ", false},
+    {"1730", CobasE411HostEdit, {"OrderGet1730", ""}, 10000, false, false, false, false, 239, 236, "問合情報送信完了(Edit/ETX) -- ",
+     true},
 };
 
 const HostRow* HostRowOf(std::string_view code)
@@ -117,7 +120,7 @@ public:
     HostLoop(LoopContext& lc, const HostRow& row)
         : lc_(lc), ctx_(lc.ctx), row_(row), link_(lc.port, lc.waiter), in_(link_),
           store_(lc.ctx, "c" + receive::CodeWithoutLeadingZero(row.code), "c" + receive::CodeWithoutLeadingZero(row.code)),
-          orders_(lc)
+          orders_(lc), runDate_(lc.ctx.Now().Stamp().substr(0, 8))
     {
     }
 
@@ -129,9 +132,16 @@ private:
     Step Send(std::string_view bytes);
     void OpenMessage(const AstmUnit& enq);
     Step EndMessage(const AstmUnit& eot);
+    Step AnswerMessage();
     void Keep(std::string_view bytes);
     Step Answer(const AstmQuery& q);
-    void Trace(std::string_view text) { TraceWrite(ctx_, stamp_, text); }
+    void Trace(std::string_view mark, std::string_view text)
+    {
+        if (row_.traceRun)
+            TraceWrite(ctx_, runDate_, std::string(mark) + std::string(text));
+        else
+            TraceWrite(ctx_, stamp_, text);
+    }
     void Detail(std::string_view number, std::string_view text)
     {
         if (row_.detailLines)
@@ -154,6 +164,9 @@ private:
     std::vector<std::string> records_;   // their record texts (UTF-8)
     std::string stamp_;                  // time of the message's first block
     std::deque<AstmQuery> answers_;      // queries whose answer has not gone out (contention)
+    std::string runDate_;                // YYYYMMDD of the loop's start
+    AstmHeaderEcho echo_;                // the analyser's last sender ID and message time
+    bool eotAckDue_ = false;             // the analyser's EOT waits for its ACK
 };
 
 LoopEnd HostLoop::Run()
@@ -257,11 +270,18 @@ HostLoop::Step HostLoop::EndMessage(const AstmUnit& eot)
     if (!pending_.empty())
         receive::LogLine(ctx_, "受信エラー：ETBの続きが来ないまま終了しました -- ");
     Keep(eot.bytes);
-    if (row_.ackAfterEot) {
-        const Step s = Send(std::string(1, kAck));
-        if (s != Step::Go)
-            return s;
-    }
+    // The ACK an analyser waits for after its EOT goes last: after the parse and, when the message
+    // asked for an order, right after the host's own ENQ.
+    eotAckDue_ = row_.ackAfterEot;
+    const Step s = AnswerMessage();
+    if (s != Step::Go || !eotAckDue_)
+        return s;
+    eotAckDue_ = false;
+    return Send(std::string(1, kAck));
+}
+
+HostLoop::Step HostLoop::AnswerMessage()
+{
     if (!store_.Complete()) {
         KeepUnparsed(ctx_, blocks_, stamp_);
         return Step::Go;
@@ -270,7 +290,7 @@ HostLoop::Step HostLoop::EndMessage(const AstmUnit& eot)
     // Answers this message pre-empted (contention) go out after its own, while the line is free.
     std::deque<AstmQuery> answers;
     answers.swap(answers_);
-    if (const std::optional<AstmQuery> q = FindQuery(records_))
+    if (const std::optional<AstmQuery> q = FindQuery(records_, &echo_))
         answers.push_front(*q);
     while (!answers.empty()) {
         const Step s = Answer(answers.front());
@@ -301,12 +321,18 @@ HostLoop::Step HostLoop::Answer(const AstmQuery& q)
 
     LogShort(ctx_, "オーダデータ要求送信中 --  ", "データデータ要求送信中 -- ");
     receive::SendObserver observer;
+    observer.enqSent = [&] {
+        if (eotAckDue_) {
+            eotAckDue_ = false;
+            link_.Send(std::string(1, kAck));
+        }
+    };
     observer.received = [&](std::string_view reply) {
-        Trace(reply);
+        Trace("[Receive] ", reply);
         Detail("003", reply);
     };
     observer.sent = [&](int number, const OutFrame& f) {
-        Trace(std::to_string(number) + f.text);
+        Trace("[Send]    ", std::to_string(number) + f.text);
         Detail("005", HexText(receive::AstmFrame(number, f.text, f.last)));
     };
     std::string whole;
@@ -336,10 +362,12 @@ HostLoop::Step HostLoop::Answer(const AstmQuery& q)
 
 } // namespace
 
-std::optional<AstmQuery> FindQuery(const std::vector<std::string>& records)
+std::optional<AstmQuery> FindQuery(const std::vector<std::string>& records, AstmHeaderEcho* echo)
 {
     std::optional<AstmQuery> q;
-    std::string sender, time;
+    AstmHeaderEcho none;
+    std::string& sender = (echo ? *echo : none).senderId;
+    std::string& time = (echo ? *echo : none).messageTime;
     for (const std::string& r : records) {
         const std::vector<std::string> f = Split(r, '|');
         const std::string type = f[0].empty() ? std::string() : f[0].substr(f[0].size() - 1);
@@ -377,7 +405,8 @@ std::vector<std::string> AstmAnswerRecords(std::string_view code, const AnswerIn
     auto id = [&](std::size_t n) { return StripDelimiters(q.Id(n)); };
     const std::string& list = in.order.list;
     if (code == "0980")
-        return {"H|$^&|||" + StripDelimiters(q.senderId) + "|||||||||" + StripDelimiters(q.messageTime) + "\r", "P|1\r",
+        // Fields 5 and 14 go back as the analyser sent them (a field of its H record holds no "|").
+        return {"H|$^&|||" + q.senderId + "|||||||||" + q.messageTime + "\r", "P|1\r",
                 "O|1|" + StripDelimiters(in.key) + "^" + id(2) + "^" + id(3) + "||^^^" + list + "|R||||||||||\r",
                 "L|1|N\r"};
     if (code == "1160") {

@@ -28,8 +28,15 @@ struct AstmQuery {
     std::string Id(std::size_t n) const { return n >= 1 && n <= ids.size() ? ids[n - 1] : std::string(); }
 };
 
+// Fields 5 and 14 of the analyser's H records, echoed in the host's H record: an H record without
+// them leaves the values of an earlier one.
+struct AstmHeaderEcho {
+    std::string senderId, messageTime;
+};
+
 // The query of a message's records (record texts without frame characters, UTF-8), if it has one.
-std::optional<AstmQuery> FindQuery(const std::vector<std::string>& records);
+// With `echo` the sender ID and message time come from (and update) it.
+std::optional<AstmQuery> FindQuery(const std::vector<std::string>& records, AstmHeaderEcho* echo = nullptr);
 
 // What an answer is made of.
 struct AnswerInput {

@@ -89,6 +89,27 @@ std::string SingleByteText(std::string_view utf8, int* replaced, bool keepWidth)
     return out;
 }
 
+std::string TableBytes(std::string_view utf8, CharTable table)
+{
+    static constexpr std::string_view kFrame = ",.-/0123456789:;<=>?ABCDEFGHIJKLMNOPQRSTUVWXYZ_abcdefghijklmnopqrstuvwxyz|\x7F";
+    static constexpr std::string_view kTextMore = "\\!#$%&~^\"'()";
+    std::string out;
+    for (char32_t c : qz::ToU32(utf8)) {
+        if (c >= 0xFF65 && c <= 0xFF9F) {  // half-width katakana and marks: their CP932 byte
+            out.push_back(static_cast<char>(c - 0xFF61 + 0xA1));
+        } else if (c < 0x80 && kFrame.find(static_cast<char>(c)) != std::string_view::npos) {
+            out.push_back(static_cast<char>(c));
+        } else if (table == CharTable::Text && c == U'@') {
+            out.push_back('\r');
+        } else if (table == CharTable::Text && c < 0x80 && kTextMore.find(static_cast<char>(c)) != std::string_view::npos) {
+            out.push_back(static_cast<char>(c));
+        } else {
+            out.push_back(' ');
+        }
+    }
+    return out;
+}
+
 std::string ConvertToBinary(std::string_view text, ByteMode mode)
 {
     if (mode == ByteMode::Hex || mode == ByteMode::Dec)

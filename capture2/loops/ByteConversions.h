@@ -18,6 +18,13 @@ namespace qz::capture2 {
 // are). `replaced`, when given, counts the characters that became blanks.
 std::string SingleByteText(std::string_view utf8, int* replaced = nullptr, bool keepWidth = false);
 
+// The character tables of the frames that two analysers read without a checksum: every character
+// becomes one byte, its single-byte code where the table lists it, else a blank (0x20).
+//   Frame (1650): , . - / 0-9 : ; < = > ? A-Z _ a-z | DEL and the half-width katakana and marks.
+//   Text (2140): those and \ ! # $ % & ~ ^ " ' ( ); "@" becomes CR.
+enum class CharTable { Frame, Text };
+std::string TableBytes(std::string_view utf8, CharTable table);
+
 // The five display modes of the terminal panel, in the order of its lists.
 enum class ByteMode { Hex = 0, Dec = 1, Ascii = 2, Iso = 3, Eia = 4 };
 

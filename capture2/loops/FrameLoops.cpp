@@ -237,12 +237,7 @@ LoopEnd Coagulation1650Loop(LoopContext& lc)
                 receive::LogLine(lc.ctx, "受信タイムアウト：終了データが来ないため受信を破棄しました -- ");
             continue;
         }
-        // Bytes in front of the STX belong to no frame.
-        const std::size_t stx = frame.find(kStx);
-        if (stx != std::string::npos && stx > 0) {
-            receive::LogLine(lc.ctx, "受信データ破棄：STXの前のデータ -- ");
-            frame.erase(0, stx);
-        }
+        // Bytes in front of the STX move the kind character: the frame is refused.
         const char kind = frame.size() >= 2 && frame[0] == kStx ? frame[1] : '\0';
         if (kind == 'D') {
             if (!w.Send(std::string(1, kAck), end))
@@ -261,9 +256,9 @@ LoopEnd Coagulation1650Loop(LoopContext& lc)
                 continue;  // logged; the analyser gets no order rather than "no tests"
             const std::string stamp = lc.ctx.Now().Stamp();  // YYYYMMDDHHMMSS
             const std::string list = order->list.empty() ? std::string(45, ' ') : order->list;
-            const std::string text = "S2210101U" + stamp.substr(2, 6) + stamp.substr(8, 4) + rack + pos +
-                                     StripDelimiters(sample) + "C" + std::string(11, ' ') + list;
-            if (!w.Send(std::string(1, kStx) + SingleByteText(text) + std::string(1, kEtx), end))
+            const std::string text = "S2210101U" + stamp.substr(2, 6) + stamp.substr(8, 4) + rack + pos + sample +
+                                     "C" + std::string(11, ' ') + list;
+            if (!w.Send(std::string(1, kStx) + TableBytes(text, CharTable::Frame) + std::string(1, kEtx), end))
                 return *end;
             receive::LogLine(lc.ctx, "問合情報受信完了(Edit) -- ");
         } else {
@@ -336,7 +331,7 @@ LoopEnd Chemistry2140Loop(LoopContext& lc)
                 }
             } else {
                 capture::DataSaveFileTxt(ctx, a->text, code, ctx.Now().Stamp(), 1);
-                const std::string bytes = std::string(1, kStx) + SingleByteText(a->text, nullptr, true) + kEtx;
+                const std::string bytes = std::string(1, kStx) + TableBytes(a->text, CharTable::Text) + kEtx;
                 if (!w.Send(bytes, end))
                     return *end;
                 LogShort(ctx, "オーダデータ送信(SPE) --  ", "オーダデータ送信(SPE) -- ");

@@ -95,6 +95,7 @@ int OrderImport::Run(const OrderImportMember& member, const fs::path& folder)
     rule.pattern = std::string(member.pattern);
     rule.usesOrders = true;
     rule.identityInOrders = true;
+    rule.archive = false;  // the order CSV files are deleted once stored, without a copy
     rule.taking = [&](const std::vector<fs::path>& files) {
         std::string list;
         for (const fs::path& p : files) list += p.string() + "\r\n";

@@ -36,10 +36,13 @@ struct LookupMember {
     int lastColumn;          // KENSA1..KENSA<lastColumn>
     std::string_view noRowList;
     bool readsKana, readsPatient, logsNoRow;
+    bool astm = true;        // the reply is an ASTM record: row text loses the delimiters
 };
 
 constexpr LookupMember kMembers[] = {
-    {"1650", OrderKeyColumn::OrderNumber, false, "", "", "", "      ", ElementValue::Code, 20, "", true, false, false},
+    // 1650 answers with a fixed-column frame that has no delimiters: codes go as stored.
+    {"1650", OrderKeyColumn::OrderNumber, false, "", "", "", "      ", ElementValue::Code, 20, "", true, false, false,
+     false},
     {"1660", OrderKeyColumn::OrderNumber, false, "^^^", "", "\\^^^", "^", ElementValue::FilledCode, 40, "", true,
      false, false},
     {"1730", OrderKeyColumn::Label, false, "", "^^^", "\\^^^", "", ElementValue::TrimmedCode, 40, "", true, false,
@@ -98,7 +101,7 @@ std::string Element(const LookupMember& m, const OrderNewestRow& row, int p, boo
 {
     const std::string code = row.items[p].value_or("");
     switch (m.value) {
-    case ElementValue::Code: return Safe(code, stripped);
+    case ElementValue::Code: return m.astm ? Safe(code, stripped) : code;
     case ElementValue::FilledCode: {
         std::string c = Safe(code, stripped);
         return IsDigits(c) && c.size() < 4 ? std::string(4 - c.size(), '0') + c : c;

@@ -9,7 +9,8 @@
 //
 // The look-ups themselves (OrderDataGet) are plain functions of the database and the day; they
 // tell "no order" from a database that failed. Text taken from a row loses the record and field
-// delimiters ("|", "\", "^", "&", CR, LF) before it goes into a reply.
+// delimiters ("|", "\", "^", "&", CR, LF) before it goes into an ASTM reply; 1650's fixed-column
+// frame takes its codes as stored.
 #include <string>
 #include <string_view>
 

@@ -12,8 +12,12 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSocketNotifier>
+#include <QStyleOptionButton>
+#include <QStylePainter>
+#include <QTextCursor>
 #include <QTime>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace qz::capture2 {
@@ -31,9 +35,22 @@ QComboBox* List(QWidget* w, const std::array<std::string_view, N>& entries, QRec
     return c;
 }
 
+// The data boxes hold at most 65,535 characters: what goes beyond is cut off.
+constexpr int kDataTextMax = 65535;
+
 QPlainTextEdit* DataText(QWidget* w, QRect r)
 {
     auto* t = new QPlainTextEdit(w);
+    QObject::connect(t, &QPlainTextEdit::textChanged, t, [t] {
+        const QString text = t->toPlainText();
+        if (text.size() <= kDataTextMax) return;
+        QTextCursor c = t->textCursor();
+        const int at = std::min(c.position(), kDataTextMax);
+        t->setPlainText(text.left(kDataTextMax));
+        c = t->textCursor();
+        c.setPosition(at);
+        t->setTextCursor(c);
+    });
     t->setGeometry(r);
     t->setFont(QFont(QStringLiteral("Courier New"), 9));
     t->setLineWrapMode(QPlainTextEdit::NoWrap);
@@ -42,10 +59,28 @@ QPlainTextEdit* DataText(QWidget* w, QRect r)
     return t;
 }
 
+// A check box in button style: drawn as a push button that stays down while checked, and
+// toggled by a click anywhere on it.
+class ButtonCheck : public QCheckBox {
+public:
+    using QCheckBox::QCheckBox;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QStylePainter p(this);
+        QStyleOptionButton o;
+        o.initFrom(this);
+        o.text = text();
+        o.state |= (isChecked() || isDown()) ? (QStyle::State_Sunken | QStyle::State_On) : QStyle::State(QStyle::State_Raised);
+        p.drawControl(QStyle::CE_PushButton, o);
+    }
+    bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
+};
+
 QCheckBox* ButtonBox(QWidget* w, const QString& text, QRect r)
 {
-    // A check box in button style: a push button that stays down while checked.
-    auto* b = new QCheckBox(text, w);
+    auto* b = new ButtonCheck(text, w);
     b->setGeometry(r);
     return b;
 }
@@ -343,7 +378,7 @@ void TerminalPanel::LoopWriteClicked(bool checked)
             return;
         }
         for (QComboBox* c : {vur_, max_, condition_}) c->setEnabled(false);
-        loop_ = {min, max, min, 0};
+        loop_ = {min, max, min, 0, static_cast<float>(QTime(0, 0).msecsTo(QTime::currentTime())) / 1000.0f};
     } else {
         for (QComboBox* c : {vur_, max_, condition_}) c->setEnabled(true);
     }

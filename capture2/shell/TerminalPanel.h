@@ -38,6 +38,7 @@ public:
     struct LoopValues {
         std::uint8_t min = 0, max = 0, value = 0;
         std::int32_t count = 0;
+        float start = 0;  // seconds since midnight when 連続送信 was switched on
     };
     const LoopValues& Loop() const { return loop_; }
 

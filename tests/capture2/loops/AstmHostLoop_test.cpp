@@ -44,6 +44,11 @@ TEST_F(LoopAstm, QueryOf0980IsAnsweredWithTheOrderedTest)
                                           "L|1|N\r"});
     for (int i = 0; i < 5; ++i)
         s.push_back(kAck);  // to the ENQ, H, P, O and L
+    // A second query whose H record has the sender ID with components and no field 14.
+    const std::vector<std::string> second = Message({"H|\\^&|||HA^81&80\r", "Q|1|S-1^22^33||||||||||O\r", "L|1|N\r"});
+    s.insert(s.end(), second.begin(), second.end());
+    for (int i = 0; i < 5; ++i)
+        s.push_back(kAck);
     Play(s);
     EXPECT_EQ(Run("0980"), LoopEnd::Stopped);
     const std::vector<std::string> expected = {
@@ -53,8 +58,13 @@ TEST_F(LoopAstm, QueryOf0980IsAnsweredWithTheOrderedTest)
         Frame(3, "O|1|S-1^22^33||^^^HbA1c|R||||||||||\r", false),
         Frame(4, "L|1|N\r", true),
         kEot};
-    EXPECT_EQ(Writes(), expected);
+    const std::vector<std::string> w = Writes();
+    ASSERT_GT(w.size(), expected.size() + 5);
+    EXPECT_EQ(std::vector<std::string>(w.begin(), w.begin() + static_cast<std::ptrdiff_t>(expected.size())), expected);
     EXPECT_TRUE(PaneHas("問合情報送信完了(Edit/ETB) -- 0980-"));
+    // The analyser's sender ID goes back as it came; the H record without field 14 keeps the
+    // earlier message time.
+    EXPECT_EQ(w[expected.size() + 5], Frame(1, "H|$^&|||HA^81&80|||||||||20261217092900\r", false));
 }
 
 // The answer records of each code, frame by frame, for a query with and without an order.
@@ -98,16 +108,16 @@ TEST_F(LoopAstm, AnswersOfEachCode)
         const std::size_t from = port.Writes().size();
         std::vector<std::string> s = Message({"H|\\^&\r", c.query + "\r", "L|1|N\r"});
         if (c.ackAfterEot)
-            s.push_back("");  // the host's ACK to the EOT draws nothing
+            s.push_back("");  // the host's ENQ draws nothing until the ACK to the EOT follows it
         for (std::size_t i = 0; i <= c.answer.size(); ++i)
             s.push_back(kAck);
         Play(s);
         waiter.ClearStop();
         EXPECT_EQ(Run(c.code), LoopEnd::Stopped);
         std::vector<std::string> expected(4, kAck);
-        if (c.ackAfterEot)
-            expected.push_back(kAck);
         expected.push_back(kEnq);
+        if (c.ackAfterEot)
+            expected.push_back(kAck);  // the EOT's ACK comes right after the host's ENQ
         expected.insert(expected.end(), c.answer.begin(), c.answer.end());
         expected.push_back(kEot);
         EXPECT_EQ(Writes(from), expected);
@@ -260,6 +270,18 @@ TEST_F(LoopAstm, TraceKeepsRepliesAndFramesWhenLogIsOn)
     for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(month))
         ++files;
     EXPECT_EQ(files, 1u);  // with Log "0" nothing was written
+
+    // 1730 keeps one trace file per run of its loop, named by the day it started, its lines marked.
+    order(kToday, "1", "1730", "X", "L7", "1", {"100"});
+    std::vector<std::string> s = Message({"Q|1|^L7^7^R1^3^^SER^CUP|\r"});
+    for (int i = 0; i < 5; ++i)
+        s.push_back(kAck);
+    Play(s);
+    waiter.ClearStop();
+    EXPECT_EQ(Run("1730"), LoopEnd::Stopped);
+    ASSERT_TRUE(qz::ReadFileBytes(month / "1730-20261217.txt", trace));
+    const std::string start = "[Receive] " + kAck + "\r\n[Send]    1H|";
+    EXPECT_EQ(trace.substr(0, start.size()), start);
 }
 
 TEST_F(LoopAstm, OrderFilesAreImportedBetweenMessages)

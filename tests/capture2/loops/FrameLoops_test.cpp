@@ -1,3 +1,5 @@
+#include "capture/common/OptionFiles.h"
+#include "capture/common/StartTables.h"
 #include "capture2/loops/FrameLoops.h"
 #include "tests/capture2/loops/LoopFixture.h"
 
@@ -90,6 +92,33 @@ TEST_F(FrameLoop, CoagulationQueryWithoutOrderGetsBlanks)
     ASSERT_EQ(Writes().size(), 2u);
     EXPECT_EQ(Writes()[1].substr(Writes()[1].size() - 46), std::string(45, ' ') + kEtx);
     EXPECT_EQ(Writes()[1].substr(20, 21), "  01" + std::string(17, ' '));  // rack, position, sample
+}
+
+TEST_F(FrameLoop, CoagulationAnswerGoesThroughItsCharacterTable)
+{
+    order(kToday, "1", "1650", "S*1^2|3", "", "1", {"0&1"});
+    const std::string query =
+        kStx + "R" + std::string(18, 'x') + "0001" + "02" + std::string(8, ' ') + "S*1^2|3" + kEtx;
+    // Bytes in front of an STX move the kind character: that frame is refused.
+    Play({"zz" + kStx + "R" + kEtx, query, ""});
+    EXPECT_EQ(Run("1650"), LoopEnd::Stopped);
+    // The sample keeps its 15 places; "*" "^" "&" travel as blanks, "|" as itself.
+    const std::string answer = kStx + "S2210101U" + "261217" + "0930" + "0001" + "02" + std::string(8, ' ') + "S 1 2|3" +
+                               "C" + std::string(11, ' ') + "0 1      " + kEtx;
+    EXPECT_EQ(Writes(), (std::vector<std::string>{kNak, kAck, answer}));
+}
+
+TEST_F(FrameLoop, ChemistryOrderAnswerTravelsThroughTheTextTable)
+{
+    order(kToday, "1", "2140", "X", "000777", "1", {"2140010"}, {}, "ｱｲ@漢");
+    ctx.Tables().option2140 = qz::capture::OptionLoad2140(ctx.baseFolder);  // the built-in rows
+    const std::string request = ";" + std::string(12, ' ') + "000777" + std::string(22, ' ');
+    Play({kStx + request + kEtx, ""});
+    EXPECT_EQ(Run("2140"), LoopEnd::Stopped);
+    // One byte per character: half-width kana as their codes, "@" as CR, a kanji as one blank.
+    const std::string answer = kStx + request + " 88" + "1" + std::string(87, '0') + "100000" + "\xB1\xB2\r " +
+                               std::string(26, ' ') + kEtx;
+    EXPECT_EQ(Writes(), (std::vector<std::string>{answer}));
 }
 
 TEST_F(FrameLoop, ChemistryBatchesAndReplies)

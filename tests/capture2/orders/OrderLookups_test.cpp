@@ -110,6 +110,9 @@ TEST_F(OrderLookupTest, DelimitersFromARowNeverReachTheReply)
     EXPECT_EQ(a.kana, "ﾔﾏﾀﾞﾊﾅｺH1");
     EXPECT_TRUE(a.stripped);
     EXPECT_EQ(OrderDataGet("1160", orders, "S1", kToday).list, "^^^10^\\^^^25^");
+    // 1650's frame has no delimiters: its codes go as stored (its character table blanks them).
+    order(kToday, "1", "1650", "S1", "", "1", {"0&1"});
+    EXPECT_EQ(OrderDataGet("1650", orders, "S1", kToday).list, "0&1      ");
     EXPECT_NE(paneLines().back().find("オーダの区切り文字を除いて送信 -- Key: S1:1650:"), std::string::npos);
 }
 

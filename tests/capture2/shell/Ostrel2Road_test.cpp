@@ -53,8 +53,8 @@ TEST(Ostrel2Road, SlotStartsOstrel2WhichAnswersTheQueryAndItsResultsReachTheData
         "frame 1 H|\\^&|||XS-800i^00-10^12345^^^^12345678||||||||E1394-97\nexpect <ACK>\n"
         "frame 2 Q|1|1^2^\\x20\\x20S8^B||||" + today + "101500\nexpect <ACK>\n"
         "frame 3 L|1|N\nexpect <ACK>\n"
-        "send <EOT>\nexpect <ACK>\n"
-        "expect <ENQ>\nsend <ACK>\n"
+        "send <EOT>\n"
+        "expect <ENQ>\nexpect <ACK>\nsend <ACK>\n"  // the host's ENQ, then the ACK to the EOT
         "expect <STX>1H|\\^&|||||||||||E1394-97<CR><ETX>EC<CR><LF>\nsend <ACK>\n"
         "expect <STX>2P|1|||123|^YAMADA^HANAKO|||F|||||^||||||||||||<CR><ETX>\nsend <ACK>\n"
         "expect |||||N||||||||||||||Q<CR><ETX>\nsend <ACK>\n"

@@ -387,6 +387,12 @@ TEST(TerminalPanel, ListsAndTheirRules)
     EXPECT_FALSE(panel.LoopMin()->isEnabled());
     EXPECT_EQ(panel.Loop().min, 16);
     EXPECT_EQ(panel.Loop().max, 200);
+    EXPECT_GE(panel.Loop().start, 0.0f);  // seconds since midnight at the switch
+    EXPECT_LT(panel.Loop().start, 86400.0f);
+
+    // The data boxes hold at most 65,535 characters.
+    panel.SendText()->setPlainText(QString(70000, QLatin1Char('A')));
+    EXPECT_EQ(panel.SendText()->toPlainText().size(), 65535);
 
     // A start shows the slot's settings in the lists.
     p.c->Start();

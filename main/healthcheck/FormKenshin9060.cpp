@@ -184,7 +184,10 @@ void FormKenshin9060::build()
     field(r, 0, "性別", options(head, "OpSex", {"男", "女"}));
     field(r, 2, "生年月日", Box(head, "TxtBirth", 100));
     field(r, 4, "郵便番号", Box(head, "TxtYubin", 100));
-    field(r, 6, "住所", Box(head, "TxtAdd", 220));
+    // The address takes what the row leaves, so it never runs past the panel.
+    QLineEdit* address = Box(head, "TxtAdd", 120);
+    address->setMaximumWidth(QWIDGETSIZE_MAX);
+    field(r, 6, "住所", address);
     ++r;
     field(r, 0, "保険者番号", Box(head, "TxtHoken", 100));
     field(r, 2, "記号", Box(head, "TxtKigou", 100));

@@ -46,7 +46,17 @@ inline void CheckVisible(QWidget& window, std::vector<std::string>& faults)
     for (QWidget* w : window.findChildren<QWidget*>()) {
         if (!w->isVisibleTo(&window) || w->isWindow() || !Checked(w)) continue;
         const std::string name = Name(w);
-        const QSize min = w->minimumSizeHint();
+        // A push button is drawn by its owner at the size the window gives it; its caption must fit.
+        const auto* push = qobject_cast<const QAbstractButton*>(w);
+        const bool drawnButton = push && !qobject_cast<const QCheckBox*>(w) && !qobject_cast<const QRadioButton*>(w);
+        if (drawnButton) {
+            const QString caption = push->text().remove(QLatin1Char('&'));
+            const int need = QFontMetrics(push->font()).horizontalAdvance(caption);
+            if (need > w->width())
+                faults.push_back(name + ": caption needs " + std::to_string(need) + " px, has " +
+                                 std::to_string(w->width()));
+        }
+        const QSize min = drawnButton ? QSize() : w->minimumSizeHint();
         // A label may be narrower than its text when it wraps; its height must still hold a line.
         const auto* label = qobject_cast<const QLabel*>(w);
         const bool wraps = label && label->wordWrap();
@@ -62,6 +72,12 @@ inline void CheckVisible(QWidget& window, std::vector<std::string>& faults)
             if (need > label->contentsRect().width())
                 faults.push_back(name + ": text needs " + std::to_string(need) + " px, has " +
                                  std::to_string(label->contentsRect().width()));
+        }
+        if (auto* e = qobject_cast<const QLineEdit*>(w); e && e->maxLength() < 32767 && !e->text().isEmpty()) {
+            const int need = QFontMetrics(e->font()).horizontalAdvance(e->text()) + 8;   // frame and margins
+            if (need > e->width())
+                faults.push_back(name + ": text \"" + e->text().toStdString() + "\" needs " + std::to_string(need) +
+                                 " px, has " + std::to_string(e->width()));
         }
         if (auto* b = qobject_cast<const QAbstractButton*>(w); b && !b->text().isEmpty() &&
                                                                (qobject_cast<const QCheckBox*>(w) ||

@@ -1,4 +1,5 @@
 #include "main/controls/QmButtonXPSilver.h"
+#include "tests/support/LayoutCheck.h"
 #include "main/controls/bevel/BevelExt.h"
 #include "main/controls/combo/SComboBox.h"
 #include "main/controls/container/XPContainer.h"
@@ -73,6 +74,11 @@ protected:
 TEST_F(EntryWindowTest, RowsAreLaidOutByKindAndTheFormUsesTheFormFont)
 {
     auto form = Form(EntryKind::First);
+    form->show();
+    {
+        const std::vector<std::string> faults = qz::test::LayoutFaults(*form);
+        EXPECT_TRUE(faults.empty()) << ::testing::PrintToString(faults);
+    }
     EXPECT_TRUE(QFontInfo(form->font()).family().startsWith(QStringLiteral("IPA")));
     EXPECT_FALSE(form->TxtData[0]->isHidden());
     EXPECT_FALSE(form->TxtData[1]->isEnabled());          // no code: greyed, never stored

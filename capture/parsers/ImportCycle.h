@@ -6,8 +6,11 @@
 // A file is ready when no writer holds it (capture::FileInUse) and its size and time are the same
 // as at the last tick: a file still growing waits for the next one. Links that lead out of the link
 // folder are not followed. Usage in an importer routine:
-//   ImportCycle cycle(run, "*.xml", ImportCycle::Walk::Recursive);
+//   ImportCycle cycle(run, "*.xml", ImportCycle::Walk::Recursive, ImportCycle::kCreate);
 //   for (const auto& file : cycle.Ready()) {
+//       const std::optional<std::string> bytes = cycle.Read(file);
+//       if (!bytes)
+//           continue;                    // unreadable: logged, kept, read at a later tick
 //       run.OpenResultFile();
 //       ... lines for the file ...
 //       cycle.HandOverAndRemove(file);   // input deleted only when its result file went over

@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <functional>
+#include <initializer_list>
 #include <filesystem>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -31,7 +33,91 @@ std::string Log(const fs::path& data)
     return qz::FromCp932(bytes);
 }
 
+// An ASCII fixed-column record: each text at its 1-based position, blanks between.
+std::string Fixed(std::initializer_list<std::pair<std::size_t, std::string>> at, std::size_t width = 0)
+{
+    std::string line;
+    for (const auto& [pos, text] : at) {
+        if (line.size() < pos - 1 + text.size()) line.resize(pos - 1 + text.size(), ' ');
+        line.replace(pos - 1, text.size(), text);
+    }
+    if (line.size() < width) line.resize(width, ' ');
+    return line;
+}
+
+// Runs QZ_Varnet on a data folder until `done` holds (or the wait gives up), then ends it.
+bool RunUntil(const fs::path& data, const std::function<bool()>& done)
+{
+    std::string program = (qz::test::BinDir() / "QZ_Varnet").string();
+    char* argv[] = {program.data(), nullptr};
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    pid_t pid = -1;
+    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv, environ) != 0) return false;
+    const bool ok = WaitFor(done);
+    kill(pid, SIGTERM);
+    int status = 0;
+    if (!WaitFor([&] { return waitpid(pid, &status, WNOHANG) == pid; })) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+    }
+    return ok;
+}
+
 } // namespace
+
+// Each link that translates the ordering system's codes through an order-code map: the map file
+// and the order file written as a site writes them, read by the running program.
+TEST(OrderRoad, MapLinksRegisterTheirOrdersFromTheMapFiles)
+{
+    struct Case {
+        const char* link;
+        const char* section;
+        const char* mapFile;
+        std::string map;
+        std::vector<std::pair<std::string, std::string>> files;  // name, content (ASCII)
+        const char* gone;                                        // the order file that must go
+        const char* query;
+        const char* db;
+        std::string expected;
+    };
+    const std::string o1 = Fixed({{1, "O1"}, {9, "T1"}, {70, "P6"}, {132, "261216"}});
+    const Case cases[] = {
+        {"6", "TOSHIBA", "QZ_ORDER_TOSHIBA.DAT", "'検査機器コード,検査コード,検査名\r\n0100,T01,名\r\n",
+         {{"IRAI1.dat", o1 + "\r\n" + Fixed({{1, "O2"}, {29, "T01"}}) + "\r\n"}}, "IRAI1.dat",
+         "SELECT KOMOKU04 || '|' || KENSAKIKICD || '|' || KANJYAID FROM T_KENSAHEAD", "QZ_Varnet.hvm", "T1|0100|P6"},
+        {"7", "HITACHI", "QZ_ORDER_HITACHI.DAT", "0100,H01,名\r\n",
+         {{"a.dat", Fixed({{1, "O1"}, {9, "H1"}, {85, "P7"}, {132, "261216"}}, 256) + Fixed({{1, "O2"}, {29, "H01"}})},
+          {"a.ctl", "1"}},
+         "a.ctl", "SELECT KOMOKU04 || '|' || KENSAKIKICD || '|' || KANJYAID FROM T_KENSAHEAD", "QZ_Varnet.hvm",
+         "H1|0100|P7"},
+        {"10", "DYNA", "QZ_ORDER_DYNA.DAT", "'comment\r\n0100,D1,I1,x\r\n",
+         {{"dynaOrder1.TXT", "KJJ,D10,P10,,2026/12/16,10:30,N,K,1,40,,DR\r\nKSJ,D1\r\n"}}, "dynaOrder1.TXT",
+         "SELECT ORDERCD || '|' || KENSAKIKICD || '|' || KENSA1 FROM T_ORDER", "QZ_Varnet2.hvm", "D10|0100|I1"},
+        {"11", "RACCO", "QZ_ORDER_RACCO.DAT", "0100,R1,I1,装置,項目,S1\r\n",
+         {{"r.TXT", Fixed({{1, "O1"}, {9, "R11"}, {85, "42"}, {132, "261216"}, {138, "1030"}}) + "\r\n" +
+                        Fixed({{1, "O2"}, {29, "R1"}}) + "\r\n"}},
+         "r.TXT", "SELECT ORDERCD || '|' || KENSAKIKICD || '|' || KENSA1 || '|' || KENSA1_2 FROM T_ORDER",
+         "QZ_Varnet2.hvm", "R11|0100|I1|S1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.link);
+        qz::test::TempDataDir dir;
+        const fs::path data = dir.dataFolder();
+        const fs::path in = dir.root() / "orders";
+        fs::create_directories(data);
+        fs::create_directories(in);
+        qz::WriteFileAtomic(data / "QZ_Varnet.ini",
+                            qz::ToCp932("[User]\r\nMCCnt=1\r\nAppPath=" + data.string() + "\r\n[" + c.section +
+                                        "]\r\nOrder=1\r\n[MC1]\r\nMcd=0100\r\nName=装置\r\nConnect=1\r\n"
+                                        "IDEntry=0\r\nOrderPT=" + c.link + "\r\nOrderPath=" + in.string() + "\r\n"));
+        qz::WriteFileAtomic(data / c.mapFile, qz::ToCp932(c.map));
+        for (const auto& [name, content] : c.files) qz::WriteFileAtomic(in / name, content);
+        const fs::path db = data / c.db;
+        EXPECT_TRUE(RunUntil(data, [&] { return !fs::exists(in / c.gone) && !Query(db, c.query).empty(); }))
+            << Log(data);
+        EXPECT_EQ(Query(db, c.query), c.expected);
+    }
+}
 
 TEST(OrderRoad, AnOrderFileMeetsTheResultThatCarriesItsLabelNumber)
 {

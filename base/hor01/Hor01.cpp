@@ -60,6 +60,38 @@ void Framer::Reset() {
     overflowed_ = false;
 }
 
+bool HasRootStart(std::string_view document) {
+    const std::size_t close = document.rfind("</");
+    if (close == std::string_view::npos) return false;
+    const std::size_t end = document.find('>', close);
+    if (end == std::string_view::npos) return false;
+    const std::string open = "<" + std::string(document.substr(close + 2, end - close - 2));
+    for (std::size_t at = document.find(open); at != std::string_view::npos && at < close;
+         at = document.find(open, at + 1)) {
+        const std::size_t after = at + open.size();
+        if (after < document.size() && (document[after] == '>' || IsBlank(document[after]))) return true;
+    }
+    return false;
+}
+
+int NestingDepth(std::string_view document, int cap) {
+    int depth = 0, deepest = 0;
+    for (std::size_t at = document.find('<'); at != std::string_view::npos; at = document.find('<', at + 1)) {
+        if (at + 1 >= document.size()) break;
+        const char next = document[at + 1];
+        if (next == '?' || next == '!') continue;
+        if (next == '/') {
+            depth = depth > 0 ? depth - 1 : 0;
+            continue;
+        }
+        const std::size_t end = document.find('>', at);
+        if (end == std::string_view::npos) break;
+        if (document[end - 1] == '/') continue;  // an empty element
+        if (++depth > deepest && (deepest = depth) >= cap) return cap;
+    }
+    return deepest;
+}
+
 std::string StripCrLf(std::string_view text) {
     std::string out;
     out.reserve(text.size());
@@ -93,6 +125,11 @@ std::string AckFrame(std::string_view settm) {
     return "<ACK.HOR01>" + crlf + "<HDR>" + crlf + "<MSGVR V=\"100\"/>" + crlf + "</HDR>" + crlf + "<ACK>" + crlf +
            "<ANSTP V=\"A00\"/>" + crlf + "<SETTM V=\"" + std::string(settm) + "\"/>" + crlf + "</ACK>" + crlf +
            "</ACK.HOR01>" + crlf;
+}
+
+std::string RefusalFrame(std::string_view settm) {
+    return "<ACK.HOR01><HDR><MSGVR V=\"100\"/></HDR><ACK><ANSTP V=\"N12\"/><SETTM V=\"" + std::string(settm) +
+           "\"/></ACK></ACK.HOR01>";
 }
 
 std::string ValueElement(std::string_view document, std::string_view name) {

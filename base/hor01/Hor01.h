@@ -45,6 +45,14 @@ private:
     bool overflowed_ = false;
 };
 
+// True when the document holds the start tag of the root element its closing tag names
+// ("<OBS.HOR01" for "</OBS.HOR01>"): a closing tag alone is no document.
+bool HasRootStart(std::string_view document);
+
+// The deepest nesting of elements in a document (start tags not closed at once, "<?", "<!" and
+// "/>" aside), counted up to `cap` and no further.
+int NestingDepth(std::string_view document, int cap);
+
 // Removes every CR LF pair (a lone CR or LF stays).
 std::string StripCrLf(std::string_view text);
 
@@ -58,6 +66,9 @@ Kind Classify(std::string_view message);
 // The nine-line acknowledgement document, each line ended by CR LF; `settm` is the time element's
 // value as the calling program writes it.
 std::string AckFrame(std::string_view settm);
+// The refusal document: the same nine parts with "N12" as the answer type, as one line without any
+// CR LF.
+std::string RefusalFrame(std::string_view settm);
 
 // A value element "<NAME V="value"/>" of a document: the value between the quotes of the first
 // element of exactly this name (so "<PIDX" is not "<PID"), blanks trimmed. Empty when the document

@@ -186,15 +186,17 @@ std::string AbnormalEndText(const CaptureContext& ctx, std::string_view errText)
 }
 
 void ReportFailure(const CaptureContext& ctx, std::string_view errText) {
-    const std::string text = AbnormalEndText(ctx, errText);
+    // The program goes on: the line is a plain error line, never the abnormal end's text.
+    const std::string text = "処理エラー -- 【 " + std::string(errText) + " 】" + ctx.Tail();
     LogPaneAndFile(ctx, text, text);
 }
 
 void ErrEnd(const CaptureContext& ctx, std::string_view errText) {
     CaptureProcess& p = ctx.Process();
     p.abnormalEnd = true;
-    p.SetEndReason(AbnormalEndText(ctx, errText));
-    ReportFailure(ctx, errText);
+    const std::string text = AbnormalEndText(ctx, errText);
+    p.SetEndReason(text);
+    LogPaneAndFile(ctx, text, text);
     p.stopFlag = true;
     if (p.endProgram) p.endProgram();
     throw ProgramEnd(std::string(errText));

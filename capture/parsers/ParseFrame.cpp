@@ -1,4 +1,5 @@
 #include "capture/parsers/ParseFrame.h"
+#include "capture/parsers/ResultBounds.h"
 
 #include "capture/common/CaptureLog.h"
 #include "capture/common/ResultFile.h"
@@ -7,6 +8,7 @@
 #include "capture/parsers/ValueRules.h"
 #include "capture/common/BlockFile.h"
 
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -19,14 +21,61 @@ const std::string kEmpty;
 
 int CodeNumber(const std::string& code) { return std::atoi(code.c_str()); }
 
+// The 19 fields of a line in file order.
+std::array<const std::string*, 19> Fields(const CurrentLine& l)
+{
+    return {&l.KensaYmd, &l.KensaHm, &l.EntryKey, &l.KanjyaId, &l.KensaKikiCd, &l.KensaKikiName, &l.KentaiNo,
+            &l.KensaCd, &l.KensaName, &l.IjyoFlg, &l.KijyunFrom, &l.KijyunTo, &l.Option, &l.KensaDt,
+            &l.Tani, &l.Kaisya, &l.GazouFile, &l.Extra, &l.Comment};
+}
+
+// Characters of UTF-8 text (bytes that begin a character).
+std::size_t Chars(const std::string& text)
+{
+    std::size_t n = 0;
+    for (unsigned char c : text)
+        n += (c & 0xC0) != 0x80;
+    return n;
+}
+
+// Put in front of the failure of a result file that could not be written or handed over.
+constexpr std::string_view kNotKept = "結果ファイルを保存できません: ";
+
+// A patient ID or entry key as log lines name it: one wider than any stored one is named "0".
+const std::string& LogId(const std::string& id)
+{
+    static const std::string kZero = "0";
+    return id.size() > kMaxKeyFieldChars && Chars(id) > kMaxKeyFieldChars ? kZero : id;
+}
+
 } // namespace
+
+bool ResultsNotKept(const ParseReport& report)
+{
+    return report.failed && report.failure.rfind(kNotKept, 0) == 0;
+}
+
+int TooWideField(const CurrentLine& l)
+{
+    int n = 0;
+    for (const std::string* f : Fields(l)) {
+        ++n;
+        // A byte count above the bound is the cheap test; characters decide.
+        const std::size_t limit = n <= 16 ? kMaxKeyFieldChars : kMaxTextFieldChars;
+        if (f->size() > limit && Chars(*f) > limit)
+            return n;
+    }
+    for (const std::string& f : l.More) {
+        ++n;
+        if (f.size() > kMaxTextFieldChars && Chars(f) > kMaxTextFieldChars)
+            return n;
+    }
+    return 0;
+}
 
 std::string JoinResultLine(const CurrentLine& l)
 {
-    const std::string* fields[] = {&l.KensaYmd, &l.KensaHm, &l.EntryKey, &l.KanjyaId, &l.KensaKikiCd,
-                                   &l.KensaKikiName, &l.KentaiNo, &l.KensaCd, &l.KensaName,
-                                   &l.IjyoFlg, &l.KijyunFrom, &l.KijyunTo, &l.Option, &l.KensaDt,
-                                   &l.Tani, &l.Kaisya, &l.GazouFile, &l.Extra, &l.Comment};
+    const auto fields = Fields(l);
     std::string out;
     for (const std::string* f : fields) {
         if (f != fields[0])
@@ -183,6 +232,16 @@ void ParseRun::WriteItem(const std::string& kikiName)
 {
     line.EntryKey = ctx_.entryKey;
     line.KensaKikiName = kikiName;
+    if (const int field = TooWideField(line)) {
+        // No such line could be stored: the reception goes to the error line once, its raw data kept.
+        if (!report_.errorLine) {
+            KeepRaw(Record(0));
+            SyncLogFields();
+            capture::ReportFailure(ctx_, "field " + std::to_string(field) + " wider than the database holds");
+            WriteErrorLine("受信データ異常。");
+        }
+        return;
+    }
     lines_.push_back(JoinResultLine(line));
     fileIds_ = {line.KanjyaId, line.EntryKey};
     ++report_.resultLines;
@@ -213,14 +272,14 @@ void ParseRun::Malformed(const std::string& raw, const std::string& reason)
 
 void ParseRun::SyncLogFields()
 {
-    ctx_.curKanjyaId = line.KanjyaId;
-    ctx_.curEntryKey = line.EntryKey;
+    ctx_.curKanjyaId = LogId(line.KanjyaId);
+    ctx_.curEntryKey = LogId(line.EntryKey);
 }
 
 void ParseRun::HandOverOne(const Finished& file, EmptyFile empty)
 {
-    ctx_.curKanjyaId = file.kanjyaId;
-    ctx_.curEntryKey = file.entryKey;
+    ctx_.curKanjyaId = LogId(file.kanjyaId);
+    ctx_.curEntryKey = LogId(file.entryKey);
     if (file.lines.empty() && empty == EmptyFile::DeleteLoggedAsWritten) {
         // Nothing to write: no file is made, and the closing line reads as for a written one.
         report_.deletedEmpty = true;
@@ -229,16 +288,16 @@ void ParseRun::HandOverOne(const Finished& file, EmptyFile empty)
     }
     capture::HandOverResult written = capture::WriteWorkFile(ctx_, file.lines);
     if (!written.ok) {
+        // WriteWorkFile logged the reason.
         report_.failed = true;
-        report_.failure = written.error;
-        capture::ReportFailure(ctx_, written.error);
+        report_.failure = std::string(kNotKept) + written.error;
         return;
     }
     capture::HandOverResult moved = capture::MoveToHandOver(
         ctx_, written.workPath, empty == EmptyFile::HandOver ? capture::EmptyRule::HandOver : capture::EmptyRule::Skip);
     if (!moved.ok) {
         report_.failed = true;
-        report_.failure = moved.error;
+        report_.failure = std::string(kNotKept) + moved.error;
     } else if (moved.empty) {
         report_.deletedEmpty = true;
     } else {
@@ -297,8 +356,8 @@ ParseReport RunParser(ParserRoutine routine, const CaptureContext& ctx, const Pa
         ParseReport& r = run.Report();
         r.failed = true;
         r.failure = e.what();
-        run.Ctx().curKanjyaId = run.line.KanjyaId.empty() ? "0" : run.line.KanjyaId;
-        run.Ctx().curEntryKey = run.line.EntryKey.empty() ? "0" : run.line.EntryKey;
+        run.Ctx().curKanjyaId = run.line.KanjyaId.empty() ? "0" : LogId(run.line.KanjyaId);
+        run.Ctx().curEntryKey = run.line.EntryKey.empty() ? "0" : LogId(run.line.EntryKey);
         capture::ReportFailure(run.Ctx(), r.failure);
         try {
             run.KeepUnfinished();

@@ -1,5 +1,7 @@
 #include "capture/shell/CaptureController.h"
 
+#include "capture/recovery/WorkFolderRecovery.h"
+
 #include "capture/common/CaptureLog.h"
 #include "capture/common/StartTables.h"
 #include "capture/serial/Ec.h"
@@ -94,6 +96,7 @@ void CaptureController::Start()
     stop_.Clear();
     emit communicating(true);
     ReadSlotSettings(*ini_, ctx_);
+    capture::RecoverWorkFolder(ctx_);  // what a kill left, before anything new is received
     emit captionChanged(QString::fromStdString(CaptionAfterStart(ctx_)));
 
     const StartRow row = FindStartMode(ctx_.mcd);

@@ -22,9 +22,8 @@ CaptureWindow::CaptureWindow(CaptureController& controller, QWidget* parent)
     auto button = [this](const QString& text, QRect r) { return TwipsButton(this, text, r); };
     open_ = button(QStringLiteral("通信開始"), Twips(240, 120, 1335, 375));
     stop_ = button(QStringLiteral("通信終了"), Twips(1560, 120, 1335, 375));
-    pane_ = new QPlainTextEdit(this);
+    pane_ = new LogPane(this);
     pane_->setGeometry(Twips(240, 600, 7815, 3015));
-    pane_->setReadOnly(true);
     pane_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     end_ = button(QStringLiteral("終  了"), Twips(2880, 120, 1335, 375));
     clear_ = button(QStringLiteral("LOGクリア"), Twips(4200, 120, 1335, 375));
@@ -74,11 +73,11 @@ CaptureWindow::CaptureWindow(CaptureController& controller, QWidget* parent)
     });
 }
 
-QString CaptureWindow::PaneText() const { return PaneTextCrLf(*pane_); }
+QString CaptureWindow::PaneText() const { return pane_->TextCrLf(); }
 
-void CaptureWindow::AddPaneLine(const QString& line) { AddNewestFirst(*pane_, line); }
+void CaptureWindow::AddPaneLine(const QString& line) { pane_->AddLine(line); }
 
-void CaptureWindow::ClearPane() { pane_->clear(); }
+void CaptureWindow::ClearPane() { pane_->ClearLines(); }
 
 void CaptureWindow::closeEvent(QCloseEvent* e)
 {

@@ -9,6 +9,8 @@ class QPushButton;
 
 namespace qz::shell {
 
+class LogPane;
+
 class CaptureController;
 
 class CaptureWindow : public QWidget {
@@ -33,7 +35,7 @@ private:
     QPushButton* clear_;
     QPushButton* test_;
     QLabel* date_;
-    QPlainTextEdit* pane_;
+    LogPane* pane_;
 };
 
 } // namespace qz::shell

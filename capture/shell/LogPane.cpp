@@ -2,7 +2,11 @@
 
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTextBlock>
 #include <QTextCursor>
+#include <QTextDocument>
+
+#include <algorithm>
 
 namespace qz::shell {
 
@@ -23,18 +27,58 @@ QPushButton* TwipsButton(QWidget* parent, const QString& text, QRect place)
     return b;
 }
 
-void AddNewestFirst(QPlainTextEdit& pane, const QString& line)
+LogPane::LogPane(QWidget* parent, int maxLines) : QPlainTextEdit(parent), maxLines_(std::max(1, maxLines))
 {
-    QTextCursor c(pane.document());
-    c.movePosition(QTextCursor::Start);
-    c.insertText(pane.document()->isEmpty() ? line : line + QLatin1Char('\n'));
+    setReadOnly(true);
+    setUndoRedoEnabled(false);  // an undo stack would keep every line ever added
 }
 
-QString PaneTextCrLf(const QPlainTextEdit& pane)
+void LogPane::AddLine(const QString& line)
 {
-    QString text = pane.toPlainText();
-    if (!text.isEmpty()) text.replace(QLatin1Char('\n'), QStringLiteral("\r\n")).append(QStringLiteral("\r\n"));
+    lines_.push_front(line);
+    if (static_cast<int>(lines_.size()) > maxLines_) lines_.pop_back();
+    if (!shown_ || !isVisible()) {
+        shown_ = false;  // the document is brought up to date when the pane is shown
+        return;
+    }
+    QTextDocument* doc = document();
+    QTextCursor c(doc);
+    c.movePosition(QTextCursor::Start);
+    c.insertText(doc->isEmpty() ? line : line + QLatin1Char('\n'));
+    while (doc->blockCount() > maxLines_) {
+        // The oldest line is the last block: it goes with the line break before it.
+        QTextCursor last(doc->lastBlock());
+        last.movePosition(QTextCursor::EndOfBlock);
+        last.movePosition(QTextCursor::PreviousBlock, QTextCursor::KeepAnchor);
+        last.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+        last.removeSelectedText();
+    }
+}
+
+void LogPane::ClearLines()
+{
+    lines_.clear();
+    clear();
+}
+
+QString LogPane::TextCrLf() const
+{
+    QString text;
+    for (const QString& l : lines_) text += l + QStringLiteral("\r\n");
     return text;
+}
+
+void LogPane::showEvent(QShowEvent* event)
+{
+    QPlainTextEdit::showEvent(event);
+    if (shown_) return;
+    QString text;
+    for (const QString& l : lines_) {
+        if (!text.isEmpty()) text += QLatin1Char('\n');
+        text += l;
+    }
+    setPlainText(text);
+    shown_ = true;
 }
 
 } // namespace qz::shell

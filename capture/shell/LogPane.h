@@ -1,10 +1,12 @@
 #pragma once
 // What the capture programs' windows share: places given in twips, the white face, and the log
 // pane that shows the newest line on top.
+#include <QPlainTextEdit>
 #include <QRect>
 #include <QString>
 
-class QPlainTextEdit;
+#include <deque>
+
 class QPushButton;
 class QWidget;
 
@@ -18,9 +20,28 @@ void CaptureWindowFace(QWidget& window, int widthTwips, int heightTwips);
 // A push button on `parent` at a place in twips.
 QPushButton* TwipsButton(QWidget* parent, const QString& text, QRect place);
 
-// Puts `line` in front of the pane's text.
-void AddNewestFirst(QPlainTextEdit& pane, const QString& line);
-// The pane's text with every line followed by CR LF.
-QString PaneTextCrLf(const QPlainTextEdit& pane);
+// The log pane of the capture windows: the newest line on top, at most `maxLines` lines (the
+// oldest go). A program that runs for weeks logs without end, so adding a line costs the same
+// however many came before, and nothing at all is drawn or laid out while the window is hidden (the
+// usual case): the lines are only kept, and shown when the window is.
+class LogPane : public QPlainTextEdit {
+public:
+    static constexpr int kMaxLines = 1000;
+    explicit LogPane(QWidget* parent = nullptr, int maxLines = kMaxLines);
+
+    void AddLine(const QString& line);
+    void ClearLines();
+    // The kept lines, newest first, each followed by CR LF.
+    QString TextCrLf() const;
+    int LineCount() const { return static_cast<int>(lines_.size()); }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    int maxLines_;
+    std::deque<QString> lines_;  // newest first
+    bool shown_ = false;         // the document holds the lines (the pane has been visible)
+};
 
 } // namespace qz::shell

@@ -1,5 +1,7 @@
 #include "capture2/shell/Ostrel2Controller.h"
 
+#include "capture/recovery/WorkFolderRecovery.h"
+
 #include "capture/common/CaptureLog.h"
 #include "capture/common/StartTables.h"
 #include "capture/shell/SlotSettingsReader.h"
@@ -94,6 +96,7 @@ void Ostrel2Controller::Start()
     if (ended_ || holding_) return;
     emit communicating(true);
     shell::ReadSlotSettings(*ini_, ctx_);
+    capture::RecoverWorkFolder(ctx_);  // what a kill left, before anything new is received
     const std::string section = "MC" + ctx_.slot;
     orderPath_ = ini_->GetValue(section, "OrderPath", "");
     orderPath2_ = ini_->GetValue(section, "OrderPath2", "");
@@ -227,8 +230,9 @@ void Ostrel2Controller::End()
 void Ostrel2Controller::FailAndClose(const std::string& errText)
 {
     process_.abnormalEnd = true;
-    process_.SetEndReason(capture::AbnormalEndText(ctx_, errText));
-    capture::ReportFailure(ctx_, errText);
+    const std::string text = capture::AbnormalEndText(ctx_, errText);
+    process_.SetEndReason(text);
+    capture::LogPaneAndFile(ctx_, text, text);  // this failure ends the program
     Close();
 }
 

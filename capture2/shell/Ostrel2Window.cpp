@@ -29,18 +29,16 @@ Ostrel2Window::Ostrel2Window(Ostrel2Controller& controller, QWidget* parent)
     date_ = new QLabel(controller.DateLabel(), this);
     date_->move(Twips(6960, 120, 0, 0).topLeft());
     date_->adjustSize();
-    pane_ = new QPlainTextEdit(this);
+    pane_ = new shell::LogPane(this);
     pane_->setGeometry(Twips(240, 600, 7815, 3015));
-    pane_->setReadOnly(true);
     pane_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     // The pane keeps the newest lines; the capture log keeps everything.
-    pane_->setMaximumBlockCount(5000);
     panel_ = new TerminalPanel(controller, this);
 
     connect(open_, &QPushButton::clicked, this, [this] { controller_.Start(); });
     connect(stop_, &QPushButton::clicked, this, [this] { controller_.Stop(); });
     connect(end_, &QPushButton::clicked, this, [this] { controller_.End(); });
-    connect(clear_, &QPushButton::clicked, pane_, &QPlainTextEdit::clear);
+    connect(clear_, &QPushButton::clicked, pane_, [this] { pane_->ClearLines(); });
     connect(&controller_, &Ostrel2Controller::paneLine, this, &Ostrel2Window::AddPaneLine);
     connect(&controller_, &Ostrel2Controller::captionChanged, this, &QWidget::setWindowTitle);
     connect(&controller_, &Ostrel2Controller::communicating, this, [this](bool on) {
@@ -62,9 +60,9 @@ void Ostrel2Window::ShowAtRunSize()
     show();
 }
 
-QString Ostrel2Window::PaneText() const { return shell::PaneTextCrLf(*pane_); }
+QString Ostrel2Window::PaneText() const { return pane_->TextCrLf(); }
 
-void Ostrel2Window::AddPaneLine(const QString& line) { shell::AddNewestFirst(*pane_, line); }
+void Ostrel2Window::AddPaneLine(const QString& line) { pane_->AddLine(line); }
 
 void Ostrel2Window::closeEvent(QCloseEvent* e)
 {

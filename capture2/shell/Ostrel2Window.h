@@ -7,6 +7,10 @@ class QLabel;
 class QPlainTextEdit;
 class QPushButton;
 
+namespace qz::shell {
+class LogPane;
+}
+
 namespace qz::capture2 {
 
 class Ostrel2Controller;
@@ -39,7 +43,7 @@ private:
     QPushButton* end_;
     QPushButton* clear_;
     QLabel* date_;
-    QPlainTextEdit* pane_;
+    shell::LogPane* pane_;
     TerminalPanel* panel_;
 };
 

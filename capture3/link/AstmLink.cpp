@@ -13,7 +13,7 @@ namespace qz::capture3 {
 namespace {
 
 constexpr std::string_view kTerminator = "L|1|N";
-constexpr char kAck = 0x06;
+constexpr char kAck = 0x06, kNak = 0x15, kEnq = 0x05, kEot = 0x04;
 
 enum class Start { Enq, AnyUnit };
 enum class Answer { None, AllButLast };
@@ -85,6 +85,7 @@ private:
     void OnUnit(const receive::AstmUnit& unit, std::int64_t nowMs, LinkOutput& out)
     {
         using Kind = receive::AstmUnit::Kind;
+        if (awaitEot_ && !OnUnitAfterLastFrame(unit)) return;
         if (!open_) {
             // A lone EOT while idle is the tail of a message already ended: nothing starts.
             if (unit.kind == Kind::Eot) return;
@@ -92,20 +93,106 @@ private:
             open_ = true;
         }
         lastAt_ = nowMs;
-        units_.push_back(unit.bytes);
-        held_ += unit.bytes.size();
-        LogReception(static_cast<int>(units_.size()) - 1);
+        if (unit.kind == Kind::Enq && units_.size() == 1 && units_[0] == unit.bytes) {
+            // The ENQ again before any frame: the instrument had no answer yet. Answered, not kept
+            // again, so a storm of ENQs costs neither blocks nor log lines.
+            if (m_.answer == Answer::AllButLast) out.reply += kAck;
+            return;
+        }
+        Take(unit.bytes);
         const bool terminator = unit.bytes.find(kTerminator) != std::string::npos;
         const bool ends = (m_.end != End::Terminator && unit.kind == Kind::Eot) ||
                           (m_.end != End::Eot && terminator);
         if (!ends) {
+            if (m_.answer == Answer::AllButLast && DecidesAtLastFrame() && EndsMessage(unit)) {
+                CompleteAtLastFrame(unit.bytes, out);
+                return;
+            }
             if (m_.answer == Answer::AllButLast) out.reply += kAck;
             return;
         }
-        Complete(out);
+        if (Complete(out) == Kept::NotKept) {
+            out.reply += kNak;  // instead of the member's answer after the end, if any
+            return;
+        }
+        out.reply += m_.afterEnd;
     }
 
-    void Complete(LinkOutput& out)
+    // A member that acknowledges every frame and ends at EOT has acknowledged the whole message
+    // before its EOT comes: its results are stored before the frame holding the terminator record
+    // is answered, so that a message that could not be kept gets NAK there instead of ACK.
+    bool DecidesAtLastFrame() const { return m_.end == End::Eot; }
+
+    // The frame holds the message's terminator record and ends it (ETX, not ETB).
+    static bool EndsMessage(const receive::AstmUnit& unit)
+    {
+        if (unit.kind != receive::AstmUnit::Kind::Frame || unit.continued || unit.bytes.size() < 3) return false;
+        const std::string_view text = std::string_view(unit.bytes).substr(2);
+        for (std::size_t at = 0; at < text.size();) {
+            if (text.substr(at, 2) == "L|") return true;
+            const std::size_t cr = text.find('\r', at);
+            if (cr == std::string_view::npos) break;
+            at = cr + 1;
+        }
+        return false;
+    }
+
+    void CompleteAtLastFrame(const std::string& frame, LinkOutput& out)
+    {
+        // The EOT that will follow is taken as come: the blocks are those of the whole transmission.
+        std::vector<std::string> before(units_.begin(), units_.end() - 1);
+        Take(std::string(1, kEot));
+        awaitEot_ = true;
+        if (Complete(out) == Kept::NotKept) {
+            // The instrument sends the frame again: the message is tried once more with it.
+            retryUnits_ = std::move(before);
+            retryFrame_ = frame;
+            out.reply += kNak;
+            return;
+        }
+        out.reply += kAck;
+    }
+
+    // A unit after a message completed at its last frame: false when it is used up here.
+    bool OnUnitAfterLastFrame(const receive::AstmUnit& unit)
+    {
+        using Kind = receive::AstmUnit::Kind;
+        if (unit.kind == Kind::Eot) {
+            // The transmission's end, taken already; after a refused message the instrument gave up
+            // (its raw data is kept).
+            awaitEot_ = false;
+            retryUnits_.clear();
+            retryFrame_.clear();
+            return false;
+        }
+        if (!retryFrame_.empty() && unit.bytes == retryFrame_) {
+            // The refused frame again: the whole message is tried again.
+            for (std::string& u : retryUnits_) held_ += u.size();
+            units_ = std::move(retryUnits_);
+            retryUnits_.clear();
+            retryFrame_.clear();
+            open_ = true;
+            return true;
+        }
+        retryUnits_.clear();
+        retryFrame_.clear();
+        if (unit.kind == Kind::Frame && m_.start == Start::Enq) {
+            // A further message in the same transmission: it gets the blocks of a transmission of
+            // its own, from an ENQ on.
+            open_ = true;
+            Take(std::string(1, kEnq));
+        }
+        return true;
+    }
+
+    void Take(std::string unit)
+    {
+        held_ += unit.size();
+        units_.push_back(std::move(unit));
+        LogReception(static_cast<int>(units_.size()) - 1);
+    }
+
+    Kept Complete(LinkOutput& out)
     {
         receive::BlockStore store = Store();
         parsers::ParseInput input;
@@ -116,8 +203,7 @@ private:
         for (const std::string& u : units_) input.records.push_back(qz::FromCp932(u));
         const std::string raw = Joined();
         Reset();
-        ParseAndMaybeEnd(input, raw, out);
-        out.reply += m_.afterEnd;
+        return ParseAndMaybeEnd(input, raw, out);
     }
 
     std::string Joined() const
@@ -140,6 +226,9 @@ private:
     std::size_t held_ = 0;
     bool open_ = false;
     std::int64_t lastAt_ = 0;
+    bool awaitEot_ = false;                // the message was completed at its last frame
+    std::vector<std::string> retryUnits_;  // a refused message's units before its last frame
+    std::string retryFrame_;               // and that frame, awaited again
 };
 
 // Where the terminator record ends in `text` when CR and LF are left out of the search; npos when

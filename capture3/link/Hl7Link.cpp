@@ -2,6 +2,7 @@
 // 2590); and the readers that frame nothing, whose message ends after a quiet time (2970, 3110).
 #include "capture3/link/Links.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "base/foundation/Text.h"
@@ -12,6 +13,8 @@ namespace qz::capture3 {
 namespace {
 
 constexpr char kVt = 0x0B, kFs = 0x1C;
+// What an empty frame holds: its framing bytes and line ends.
+constexpr std::string_view kBlankFrame("\x0b\x1c\r\n", 4);
 
 std::vector<std::string_view> SplitBar(std::string_view text)
 {
@@ -48,20 +51,35 @@ public:
     bool Next(std::string& message)
     {
         std::size_t start = 0;
-        while (start < buffer_.size() && (buffer_[start] == '\r' || buffer_[start] == '\n')) ++start;
-        buffer_.erase(0, start);
-        const std::size_t fs = buffer_.find(kFs);
-        if (fs == std::string::npos) return false;
-        message = buffer_.substr(0, fs + 1);
-        buffer_.erase(0, fs + 1);
-        return true;
+        for (;;) {
+            while (start < buffer_.size() && (buffer_[start] == '\r' || buffer_[start] == '\n')) ++start;
+            const std::size_t fs = buffer_.find(kFs, std::max(start, scanned_));
+            if (fs == std::string::npos) {
+                buffer_.erase(0, start);
+                scanned_ = buffer_.size();  // bytes already searched are not searched again
+                return false;
+            }
+            const std::string_view framed(buffer_.data() + start, fs + 1 - start);
+            start = fs + 1;
+            // A frame with nothing in it is no message: dropped without an answer.
+            if (framed.find_first_not_of(kBlankFrame) == std::string_view::npos) continue;
+            message.assign(framed);
+            buffer_.erase(0, start);
+            scanned_ = 0;
+            return true;
+        }
     }
     void Append(std::string_view bytes) { buffer_.append(bytes); }
     const std::string& Pending() const { return buffer_; }
-    void Clear() { buffer_.clear(); }
+    void Clear()
+    {
+        buffer_.clear();
+        scanned_ = 0;
+    }
 
 private:
     std::string buffer_;
+    std::size_t scanned_ = 0;
 };
 
 class Hl7Link final : public LinkBase {
@@ -93,14 +111,15 @@ private:
         receive::BlockStore store = Store();
         if (store.Recreate()) store.Write(1, message);
         LogReception(1);
-        const auto msh = SplitBar(MshSegment(message));
-        out.reply += "MSH|^~\\&|^BiOLiS30i^||^Laboratory Information System^||" + Piece(msh, 6) +
-                     "||ACK^R23^ACK|OUL||2.5||||||ASCII|||\rMSA|AA|OUL\r\x1c\r";
         parsers::ParseInput input;
         input.folder = store.Folder();
         input.blockCount = 1;
         input.records.push_back(qz::FromCp932(message));
-        Parse(input, message);
+        // The answer follows the parse: a message whose results could not be kept is rejected.
+        const std::string code = AckCode(Parse(input, message));
+        const auto msh = SplitBar(MshSegment(message));
+        out.reply += "MSH|^~\\&|^BiOLiS30i^||^Laboratory Information System^||" + Piece(msh, 6) +
+                     "||ACK^R23^ACK|OUL||2.5||||||ASCII|||\rMSA|" + code + "|OUL\r\x1c\r";
     }
 
     void OnR22(const std::string& message, LinkOutput& out)
@@ -116,14 +135,18 @@ private:
             control_ = qz::Trim(Piece(p, 9));
             charset_ = qz::Trim(Piece(p, 17));
         }
-        out.reply += std::string(1, kVt) + "MSH|^~\\&|QZ_Varnet|Halvemoor|" + app_ + "|" + facility_ + "|" +
-                     now.Stamp() + "||ACK^R22^ACK_R22|" + control_ + "|P|2.5|||NE|AL||" + charset_ +
-                     "|||LAB-29^IHE\rMSA|AA|" + control_ + "\x1c\r";
         parsers::ParseInput input;
         input.folder = store.Folder();
         input.records.push_back(qz::FromCp932(message));
-        ParseAndMaybeEnd(input, message, out);
+        const std::string code = AckCode(ParseAndMaybeEnd(input, message, out));
+        out.reply += std::string(1, kVt) + "MSH|^~\\&|QZ_Varnet|Halvemoor|" + app_ + "|" + facility_ + "|" +
+                     now.Stamp() + "||ACK^R22^ACK_R22|" + control_ + "|P|2.5|||NE|AL||" + charset_ +
+                     "|||LAB-29^IHE\rMSA|" + code + "|" + control_ + "\x1c\r";
     }
+
+    // "AA" for a message that was kept; "AR" (rejected, to be sent again) for one whose results
+    // could not be stored.
+    static std::string AckCode(Kept kept) { return kept == Kept::NotKept ? "AR" : "AA"; }
 
     const bool r22_;
     MllpFramer framer_;

@@ -3,6 +3,7 @@
 #include "capture3/link/Links.h"
 
 #include "base/hor01/Hor01.h"
+#include "capture/common/CaptureLog.h"
 
 namespace qz::capture3 {
 
@@ -14,12 +15,25 @@ public:
 
     void Feed(std::string_view bytes, std::int64_t, LinkOutput& out) override
     {
+        std::string stray;  // closing tags without their document: no messages, kept once
         for (const std::string& message : framer_.Feed(bytes)) {
+            if (!hor01::HasRootStart(message)) {
+                if (stray.size() < kMessageLimit) stray += message;
+                continue;
+            }
             receive::BlockStore store = Store();
-            if (store.Recreate()) store.Write(1, message);
+            const bool kept = (store.Recreate() && store.Write(1, message)) ||
+                              !capture::KeepRawBytes(ctx_, message, 1740, ctx_.Now().Stamp(), 1).empty();
             LogReception(++messages_);
+            if (!kept) {
+                // Neither the block file nor a raw copy could be written: the message is refused.
+                capture::ReportFailure(ctx_, "受信データを保存できません");
+                out.reply += hor01::RefusalFrame(ctx_.Now().LogText());
+                continue;
+            }
             out.reply += hor01::AckFrame(ctx_.Now().LogText());
         }
+        if (!stray.empty()) Abandon("文書の開始がない", stray);
         if (framer_.Overflowed()) {
             GiveUp("受信データが上限を超えた", framer_.Pending(), out);
             framer_.Reset();

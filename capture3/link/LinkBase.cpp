@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "capture/common/CaptureLog.h"
+#include "capture/parsers/ResultBounds.h"
 #include "capture3/parsers/Capture3Parsers.h"
 #include "base/foundation/TextCodec.h"
 
@@ -37,23 +38,38 @@ bool LinkBase::EndsAfterParse() const
     return ctx_.settings.idEntry == "2" || ctx_.settings.idEntry == "3";
 }
 
-bool LinkBase::Parse(const parsers::ParseInput& input, std::string_view raw)
+LinkBase::Kept LinkBase::Parse(const parsers::ParseInput& input, std::string_view raw)
 {
     const parsers::ParserRoutine routine = parsers_ ? parsers_(ctx_.Code4()) : nullptr;
     if (!routine) {
+        if (capture::KeepRawBytes(ctx_, raw, std::stoi(ctx_.Code4()), ctx_.Now().Stamp(), 1).empty()) {
+            capture::ReportFailure(ctx_, "受信データを保存できません");
+            return Kept::NotKept;
+        }
         capture::LogMessage(ctx_, "解析処理がないため受信データを保存しました -- ");
-        capture::KeepRawBytes(ctx_, raw, std::stoi(ctx_.Code4()), ctx_.Now().Stamp(), 1);
-        return false;
+        return Kept::Raw;
     }
     const parsers::ParseReport report = parsers::RunParser(routine, ctx_, input);
     ctx_.curKanjyaId = report.kanjyaId;
     ctx_.curEntryKey = report.entryKey;
-    return true;
+    if (parsers::ResultsNotKept(report)) {
+        Refused(raw);
+        return Kept::NotKept;
+    }
+    return Kept::Parsed;
 }
 
-void LinkBase::ParseAndMaybeEnd(const parsers::ParseInput& input, std::string_view raw, LinkOutput& out)
+LinkBase::Kept LinkBase::ParseAndMaybeEnd(const parsers::ParseInput& input, std::string_view raw, LinkOutput& out)
 {
-    if (Parse(input, raw) && EndsAfterParse()) out.endProgram = true;
+    const Kept kept = Parse(input, raw);
+    if (kept == Kept::Parsed && EndsAfterParse()) out.endProgram = true;
+    return kept;
+}
+
+void LinkBase::Refused(std::string_view raw) const
+{
+    capture::KeepRawBytes(ctx_, raw, std::stoi(ctx_.Code4()), ctx_.Now().Stamp(), 1);
+    capture::LogMessage(ctx_, "受信エラー：結果を保存できないため受信を拒否しました -- ");
 }
 
 void LinkBase::GiveUp(std::string_view why, std::string_view rawBytes, LinkOutput& out) const

@@ -22,11 +22,22 @@ protected:
     // "<lead><code> -ASC-<n 0000> : <time>" to the pane, the same after "QZ_Comm " to the capture log.
     void LogReception(int n, std::string_view lead = "受信データ出力(Write) -- ") const;
     bool EndsAfterParse() const;
+
+    // What became of a complete message, for the answer that acknowledges it.
+    enum class Kept {
+        Parsed,   // the parser ran and every result file it made is in the hand-over folder
+        Raw,      // no parser: the message is kept raw
+        NotKept   // a result file could not be written or handed over (its reason logged, the raw
+                  // message kept where that was possible): the message must not be acknowledged
+    };
     // Runs the code's parser on a complete message. Without a parser the message is kept raw and the
-    // gap logged; nothing is handed over. True when a parser ran. `raw`: the message's bytes.
-    bool Parse(const parsers::ParseInput& input, std::string_view raw);
-    // Parse, then the program's end in ID entry modes "2" and "3".
-    void ParseAndMaybeEnd(const parsers::ParseInput& input, std::string_view raw, LinkOutput& out);
+    // gap logged; nothing is handed over. `raw`: the message's bytes.
+    Kept Parse(const parsers::ParseInput& input, std::string_view raw);
+    // Parse, then the program's end in ID entry modes "2" and "3" (not after a message that was not
+    // kept: the instrument is to send it again).
+    Kept ParseAndMaybeEnd(const parsers::ParseInput& input, std::string_view raw, LinkOutput& out);
+    // Keeps the raw bytes of a message that was not kept and logs that it was refused.
+    void Refused(std::string_view raw) const;
     // A stream that does not frame (over the limit, or bytes no message can hold): logged, its bytes
     // kept raw, the connection to be closed.
     void GiveUp(std::string_view why, std::string_view rawBytes, LinkOutput& out) const;

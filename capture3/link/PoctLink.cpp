@@ -57,7 +57,14 @@ private:
         const bool status = message.find("<DST.R01>") != std::string::npos;
         pieces_.push_back(std::move(message));
         if (end) {
-            Complete();
+            if (Complete() == Kept::NotKept) {
+                // The observations could not be stored: the end of topic is answered with an error
+                // acknowledgement instead of the directive, so the device keeps them.
+                ++controlId_;
+                ++ackId_;
+                out.reply += Ack("AE");
+                return;
+            }
             ++controlId_;
             out.reply += Wrap("DTV", Leaf("DTV.command_cd", "START_CONTINUOUS"));
             return;
@@ -71,7 +78,7 @@ private:
         }
     }
 
-    void Complete()
+    Kept Complete()
     {
         receive::BlockStore store = Store();
         parsers::ParseInput input;
@@ -85,7 +92,7 @@ private:
         input.folder = store.Folder();
         input.blockCount = static_cast<int>(pieces_.size());
         pieces_.clear();
-        Parse(input, all);  // the conversation's end does not end the program
+        return Parse(input, all);  // the conversation's end does not end the program
     }
 
     std::string Header() const
@@ -99,9 +106,9 @@ private:
     {
         return "<" + kind + ".R01>" + Header() + "<" + kind + ">" + body + "</" + kind + "></" + kind + ".R01>";
     }
-    std::string Ack() const
+    std::string Ack(const std::string& type = "AA") const
     {
-        return Wrap("ACK", Leaf("ACK.type_cd", "AA") + Leaf("ACK.ack_control_id", std::to_string(ackId_)));
+        return Wrap("ACK", Leaf("ACK.type_cd", type) + Leaf("ACK.ack_control_id", std::to_string(ackId_)));
     }
 
     hor01::Framer framer_;

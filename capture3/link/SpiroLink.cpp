@@ -15,7 +15,7 @@ namespace qz::capture3 {
 
 namespace {
 
-constexpr char kEnq = 0x05, kSoh = 0x01, kStx = 0x02, kEot = 0x04, kAck = 0x06;
+constexpr char kEnq = 0x05, kSoh = 0x01, kStx = 0x02, kEot = 0x04, kAck = 0x06, kNak = 0x15;
 // A byte block is whole once the spirometer has sent nothing for this long: it waits for our ACK.
 constexpr std::int64_t kByteBlockQuietMs = 200;
 
@@ -162,7 +162,6 @@ private:
 
     void End(LinkOutput& out)
     {
-        out.reply += kAck;
         std::string control;
         for (const auto& row : rows_) control += qz::ToCp932(row.code + "," + row.file + "," + row.text) + "\r\n";
         Save("9999", control, false);
@@ -177,7 +176,8 @@ private:
         std::string raw;
         for (const SavedFile& f : files_) raw += f.bytes;
         Reset();
-        Parse(input, raw);  // the link never ends the program
+        // The EOT is answered once the results are stored; NAK when they could not be.
+        out.reply += Parse(input, raw) == Kept::NotKept ? kNak : kAck;  // the link never ends the program
     }
 
     void Save(const std::string& number, const std::string& bytes, bool binary)

@@ -66,10 +66,12 @@ private:
             capture::DataSaveFileTxt(ctx_, message, 3140, stamp, count_);
             parsers::ParseInput input;
             input.records.push_back(message);
-            const bool parsed = Parse(input, raw);
-            out.reply += StatusAnswer();
+            const Kept kept = Parse(input, raw);
             count_ = 0;
-            if (parsed && EndsAfterParse()) out.endProgram = true;
+            // Readings that could not be stored get no answer: the monitor sends them again.
+            if (kept == Kept::NotKept) return;
+            out.reply += StatusAnswer();
+            if (kept == Kept::Parsed && EndsAfterParse()) out.endProgram = true;
         }
     }
 

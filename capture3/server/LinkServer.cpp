@@ -5,6 +5,8 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <malloc.h>
+
 #include "capture/common/CaptureLog.h"
 #include "capture3/link/LinkBase.h"
 
@@ -89,9 +91,19 @@ void LinkServer::Accept()
                 Drop(old);
             }
         }
+        if (conns_.size() >= kMaxConnections) {
+            // Each connection may hold a message up to its link's limit: their number bounds the memory.
+            capture::LogMessage(ctx_, "接続数が上限を超えたため新しい接続を閉じました(" + PeerText(socket) + ") -- ");
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
         const std::string tail = ctx_.Code4() + " -ASC-0000 : " + ctx_.Now().LogText();
         capture::LogPaneAndFile(ctx_, "クライアントから接続要求 -- " + tail, "クライアントから接続要求 --  " + tail);
 
+        // At most this much is taken per arrival, so a flood never holds the event loop (and the end
+        // of the program) for long.
+        socket->setReadBufferSize(kReadChunk);
         Conn conn;
         conn.socket = socket;
         conn.timer = new QTimer(socket);
@@ -151,6 +163,9 @@ void LinkServer::Drop(QTcpSocket* socket)
     socket->disconnect(this);
     socket->abort();
     socket->deleteLater();
+    conn.link.reset();
+    // What a flood of clients made the heap grow to goes back to the system once they are gone.
+    if (conns_.empty()) ::malloc_trim(0);
 }
 
 } // namespace qz::capture3

@@ -1,7 +1,7 @@
 #pragma once
 // Listens for the instrument and gives every accepted connection its own link engine. With an
 // allowed peer set, any other peer is logged and closed at once; a newer connection from a peer
-// replaces its older one. A link's replies, timer wishes, closes and program ends are carried out
+// replaces its older one; beyond kMaxConnections the newest is closed. A link's replies, timer wishes, closes and program ends are carried out
 // here, on the event loop.
 #include <QElapsedTimer>
 #include <QObject>
@@ -21,6 +21,11 @@ namespace qz::capture3 {
 
 class LinkServer : public QObject {
 public:
+    // Connections served at once; a newer one beyond them is logged and closed (the instrument is
+    // one peer, whose reconnection replaces its old connection and so is never refused).
+    static constexpr std::size_t kMaxConnections = 8;
+    static constexpr qint64 kReadChunk = 64 * 1024;
+
     // `ctx` must outlive the server; each connection's engine takes a copy when it is accepted.
     LinkServer(const capture::CaptureContext& ctx, ParserLookup parsers);
     ~LinkServer() override;

@@ -4,6 +4,7 @@
 
 #include "capture/common/CaptureLog.h"
 #include "capture/common/StartTables.h"
+#include "capture/recovery/WorkFolderRecovery.h"
 #include "capture3/afinion/AfinionEdit.h"
 #include "capture3/parsers/Capture3Parsers.h"
 #include "base/foundation/NtIni.h"
@@ -55,6 +56,8 @@ void Ostrel3::Start()
     ctx_.curKanjyaId.clear();
     ctx_.curEntryKey.clear();
     Listen();
+    // What a kill left, before the event loop lets anything new be received.
+    if (!endDone_) capture::RecoverWorkFolder(ctx_);
 }
 
 void Ostrel3::Listen()
@@ -94,7 +97,9 @@ void Ostrel3::Listen()
 void Ostrel3::Fail(const std::string& why)
 {
     process_.SetEndReason(why);
-    capture::ReportFailure(ctx_, why);
+    // This failure ends the program: its line says so.
+    const std::string text = capture::AbnormalEndText(ctx_, why);
+    capture::LogPaneAndFile(ctx_, text, text);
     process_.abnormalEnd = true;
     End();
 }

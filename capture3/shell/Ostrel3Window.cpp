@@ -3,10 +3,10 @@
 #include <QDate>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "capture/shell/LogPane.h"
 #include "capture3/shell/Ostrel3.h"
 
 namespace qz::capture3 {
@@ -19,8 +19,7 @@ Ostrel3Window::Ostrel3Window(Ostrel3& app, QWidget* parent) : QWidget(parent), a
     auto* end = new QPushButton(QStringLiteral("終了"), this);
     auto* clear = new QPushButton(QStringLiteral("LOGクリア"), this);
     auto* date = new QLabel(QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" Ver 20200416"), this);
-    pane_ = new QPlainTextEdit(this);
-    pane_->setReadOnly(true);
+    pane_ = new shell::LogPane(this);
     auto* buttons = new QHBoxLayout;
     for (QWidget* w : {static_cast<QWidget*>(open_), static_cast<QWidget*>(release_), static_cast<QWidget*>(end),
                        static_cast<QWidget*>(clear)})
@@ -44,18 +43,11 @@ Ostrel3Window::Ostrel3Window(Ostrel3& app, QWidget* parent) : QWidget(parent), a
         open_->setEnabled(true);
     });
     connect(end, &QPushButton::clicked, this, [this] { app_.End(); });
-    connect(clear, &QPushButton::clicked, this, [this] {
-        text_.clear();
-        pane_->clear();
-    });
+    connect(clear, &QPushButton::clicked, this, [this] { pane_->ClearLines(); });
 }
 
-void Ostrel3Window::AddPaneLine(const QString& line)
-{
-    text_ = line + QStringLiteral("\r\n") + text_;
-    pane_->setPlainText(text_);
-}
+void Ostrel3Window::AddPaneLine(const QString& line) { pane_->AddLine(line); }
 
-QString Ostrel3Window::PaneText() const { return text_; }
+QString Ostrel3Window::PaneText() const { return pane_->TextCrLf(); }
 
 } // namespace qz::capture3

@@ -3,8 +3,11 @@
 // and the log pane, newest line on top.
 #include <QWidget>
 
-class QPlainTextEdit;
 class QPushButton;
+
+namespace qz::shell {
+class LogPane;
+}
 
 namespace qz::capture3 {
 
@@ -20,8 +23,7 @@ private:
     Ostrel3& app_;
     QPushButton* open_;
     QPushButton* release_;
-    QPlainTextEdit* pane_;
-    QString text_;
+    shell::LogPane* pane_;
 };
 
 } // namespace qz::capture3

@@ -6,6 +6,7 @@
 
 #include "capture/common/CaptureLog.h"
 #include "capture/common/ResultFile.h"
+#include "capture/parsers/ResultBounds.h"
 #include "base/foundation/Text.h"
 #include "base/foundation/TextCodec.h"
 
@@ -70,30 +71,61 @@ hor01::Kind GlucoseExchange::Take(std::string_view message) {
     return kind;
 }
 
-void GlucoseExchange::RunParse() {
+bool GlucoseExchange::RunParse() {
     std::vector<std::string> messages;
     messages.swap(obs_);
+    bool allKept = true;
     for (const std::string& raw : messages) {
         if (raw.empty()) continue;
         const std::string text = qz::FromCp932(raw);
         const int n = NextRawNumber();
         const std::string stamp = ctx_.Now().Stamp();
         capture::DataSaveFileTxt(ctx_, text, Code(), stamp, n);
+        if (hor01::NestingDepth(text, kMaxNesting + 1) > kMaxNesting) {
+            // No result message nests that deep: not read, it goes to the error line, kept raw.
+            capture::KeepRawText(ctx_, text, Code(), stamp, n);
+            capture::ReportFailure(ctx_, "測定結果メッセージの入れ子が深すぎます");
+            capture::ResultFile file(ctx_);
+            file.AddLine(capture::ErrorLine(ctx_, "受信データ異常。"));
+            allKept = file.HandOver(capture::EmptyRule::Skip).ok && allKept;
+            continue;
+        }
         const auto records = ParseObsMessage(ctx_, text);
         if (records.empty()) {
             capture::ReportFailure(ctx_, "結果のない測定結果メッセージ");
             capture::KeepRawText(ctx_, text, Code(), stamp, n);
             continue;
         }
-        bool kept = false;
+        bool kept = false;  // the message's raw copy, made once
         for (const capture::ResultRecord& record : records) {
             capture::ResultFile file(ctx_);
-            file.Add(record);
+            if (TooWide(record)) {
+                // No such record could be stored: the error line goes over instead, the raw data kept.
+                kept = kept || !capture::KeepRawText(ctx_, text, Code(), stamp, n).empty();
+                capture::ReportFailure(ctx_, "測定結果の項目が長すぎます");
+                file.AddLine(capture::ErrorLine(ctx_, "受信データ異常。"));
+            } else {
+                file.Add(record);
+            }
             // HandOver logs its failure; the message is kept once so that no result is lost.
-            if (!file.HandOver(capture::EmptyRule::Skip).ok && !kept)
-                kept = !capture::KeepRawText(ctx_, text, Code(), stamp, n).empty();
+            if (!file.HandOver(capture::EmptyRule::Skip).ok) {
+                allKept = false;
+                kept = kept || !capture::KeepRawText(ctx_, text, Code(), stamp, n).empty();
+            }
         }
     }
+    return allKept;
+}
+
+bool TooWide(const capture::ResultRecord& r) {
+    const std::string* keys[] = {&r.kensaYmd, &r.kensaHm, &r.entryKey, &r.kanjyaId, &r.kensaKikiCd, &r.kensaKikiName,
+                                 &r.kentaiNo, &r.kensaCd, &r.kensaName, &r.ijyoFlg, &r.kijyunFrom, &r.kijyunTo,
+                                 &r.option, &r.kensaDt, &r.tani, &r.kaisya};
+    for (const std::string* f : keys)
+        if (f->size() > parsers::kMaxKeyFieldChars) return true;
+    for (const std::string* f : {&r.gazouFile, &r.extra, &r.comment})
+        if (f->size() > parsers::kMaxTextFieldChars) return true;
+    return false;
 }
 
 } // namespace qz::socketcap

@@ -17,8 +17,16 @@
 
 namespace qz::socketcap {
 
+// The deepest element nesting a result message may have (its documents have four levels); one
+// nested deeper goes to the error line unread.
+inline constexpr int kMaxNesting = 32;
+
 // The records of one result message (UTF-8): one per OBS document.
 std::vector<capture::ResultRecord> ParseObsMessage(const capture::CaptureContext& ctx, std::string_view message);
+
+// True when a field of the record is wider than the results database holds (counted in bytes, so
+// a record near the bound is refused rather than cut).
+bool TooWide(const capture::ResultRecord& record);
 
 class GlucoseExchange {
 public:
@@ -29,8 +37,9 @@ public:
     hor01::Kind Take(std::string_view message);
     // Writes one result file per result of the kept messages into the work folder and hands each
     // over; then forgets the messages. A file that cannot be handed over is reported with its
-    // message kept as raw data, and the rest goes on.
-    void RunParse();
+    // message kept as raw data, and the rest goes on. False when any result could not be handed
+    // over: the closing message is then refused.
+    bool RunParse();
     const std::vector<std::string>& Kept() const { return obs_; }
     // The instrument code as a number, for raw-data names.
     int Code() const;

@@ -25,6 +25,14 @@ bool SequenceOf(const std::string& message, std::int32_t& out) {
     return true;
 }
 
+// The answer's time element as this analyser reads it: "YYYY/MM/DD HH:MM:SS".
+std::string Settm(const capture::LocalTime& t) {
+    char settm[32];
+    std::snprintf(settm, sizeof settm, "%04d/%02d/%02d %02d:%02d:%02d", t.year, t.month, t.day, t.hour, t.minute,
+                  t.second);
+    return settm;
+}
+
 } // namespace
 
 void LinkStatus(const capture::CaptureContext& ctx, std::string_view message) {
@@ -41,7 +49,22 @@ HorSession::HorSession(capture::CaptureContext& ctx, const ComLog& log, GlucoseE
 HorSession::~HorSession() { *alive_ = false; }
 
 void HorSession::OnStream(std::string_view bytes) {
-    for (const std::string& message : framer_.Feed(bytes)) OnMessage(message);
+    std::size_t stray = 0;
+    std::string strayBytes;
+    for (const std::string& message : framer_.Feed(bytes)) {
+        if (hor01::HasRootStart(message)) {
+            OnMessage(message);
+            continue;
+        }
+        // A closing tag without its document is no message: not answered, kept, logged once.
+        if (strayBytes.size() < hor01::Framer::kDefaultLimit) strayBytes += message;
+        ++stray;
+    }
+    if (stray) {
+        log_.Write(LogMode::Error, kSrc + ".msckControl_DataArrival",
+                   std::to_string(stray) + " closing tags without their document dropped");
+        capture::KeepRawBytes(ctx_, strayBytes, exchange_.Code(), ctx_.Now().Stamp(), exchange_.NextRawNumber());
+    }
     if (framer_.Overflowed()) {
         log_.Write(LogMode::Error, kSrc + ".msckControl_DataArrival",
                    std::to_string(framer_.Pending().size()) + " bytes without a message end: connection closed");
@@ -74,19 +97,37 @@ void HorSession::AnswerNext() {
     if (pending_.empty()) return;
     const hor01::Kind kind = pending_.front();
     pending_.pop_front();
-    if (!Send('A')) return;  // after a failed answer to END the kept results wait for the next END
-    if (kind == hor01::Kind::End) exchange_.RunParse();
+    Answer(kind);
+    if (hooks_.answered) hooks_.answered();
+}
+
+void HorSession::Answer(hor01::Kind kind) {
+    if (kind != hor01::Kind::End) {
+        Send('A');
+        return;
+    }
+    if (hooks_.linkUp && !hooks_.linkUp()) {
+        // No answer can go: the results wait for the next closing message.
+        log_.Write(LogMode::Error, kSrc + ".Send", "the answer could not be sent: the link is closed");
+        return;
+    }
+    // The closing message is acknowledged only once its results are stored: results that could
+    // not be kept are refused, so the analyser sends them again.
+    if (exchange_.RunParse()) {
+        if (!Send('A')) log_.Write(LogMode::Error, kSrc + ".Send", "the results were stored; their answer was not sent");
+    } else {
+        Send('N');
+    }
 }
 
 bool HorSession::Send(char kind) {
     std::string text;
     if (kind == 'A') {
-        const capture::LocalTime t = ctx_.Now();
-        char settm[32];
-        std::snprintf(settm, sizeof settm, "%04d/%02d/%02d %02d:%02d:%02d", t.year, t.month, t.day, t.hour, t.minute,
-                      t.second);
-        text = hor01::AckFrame(settm);
+        text = hor01::AckFrame(Settm(ctx_.Now()));
         LinkStatus(ctx_, "データ送信(ACK) -- ");
+    } else if (kind == 'N') {
+        text = hor01::RefusalFrame(Settm(ctx_.Now()));
+        LinkStatus(ctx_, "データ送信(NAK) -- ");
     }
     log_.Write(LogMode::Step, kSrc + ".Send", "start SendData");
     if (!hooks_.send || !hooks_.send(text)) {

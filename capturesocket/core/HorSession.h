@@ -32,6 +32,10 @@ struct SessionHooks {
     std::function<void()> close;
     // Runs `fn` once after `ms` milliseconds, from the event loop.
     std::function<void(int ms, std::function<void()> fn)> later;
+    // Told after each answer has gone (or failed); may be empty.
+    std::function<void()> answered;
+    // Whether the link can still take an answer; empty: it can.
+    std::function<bool()> linkUp;
 };
 
 // The status lines of the link's events: the message + the command line's patient ID and entry key.
@@ -54,8 +58,8 @@ public:
     void OnConnectionRequest();
     void OnConnected();
     void OnPeerClosed();
-    // "A": the acknowledgement (status lines, frame); any other kind sends an empty text. Records
-    // the send; false when it could not go out.
+    // "A": the acknowledgement (status lines, frame); "N": the refusal; any other kind sends an
+    // empty text. Records the send; false when it could not go out.
     bool Send(char kind);
 
     std::int32_t SendCounter() const { return sendCounter_; }
@@ -65,6 +69,7 @@ public:
 private:
     void OnMessage(const std::string& message);
     void AnswerNext();
+    void Answer(hor01::Kind kind);
 
     capture::CaptureContext& ctx_;
     const ComLog& log_;

@@ -11,6 +11,7 @@
 
 #include "capture/common/CaptureLog.h"
 #include "capturesocket/core/SocketError.h"
+#include "capturesocket/net/FdConnection.h"
 
 namespace qz::socketcap {
 
@@ -63,8 +64,12 @@ protected:
         log_.Write(LogMode::Error, class_ + "." + handler, "refused peer " + PeerText(peer, port));
         return false;
     }
-    std::unique_ptr<HorSession> NewSession(std::function<bool(const std::string&)> send, std::function<void()> close) {
-        return std::make_unique<HorSession>(ctx_, log_, exchange_, QtHooks(&owner_, std::move(send), std::move(close)));
+    std::unique_ptr<HorSession> NewSession(std::function<bool(const std::string&)> send, std::function<void()> close,
+                                           std::function<void()> answered = {}, std::function<bool()> linkUp = {}) {
+        SessionHooks hooks = QtHooks(&owner_, std::move(send), std::move(close));
+        hooks.answered = std::move(answered);
+        hooks.linkUp = std::move(linkUp);
+        return std::make_unique<HorSession>(ctx_, log_, exchange_, std::move(hooks));
     }
     // Logs the bind step and gives the local address; a port out of range fails as a bind would.
     QHostAddress BindAddress(const std::string& localIp, std::int32_t localPort, const char* control) {
@@ -102,14 +107,17 @@ protected:
     QObject owner_;  // context of every connection and timer: they go with the end point
 };
 
-// One accepted or made TCP connection with its own engine.
+// One accepted TCP connection with its own engine.
 struct TcpLink {
-    QTcpSocket* socket = nullptr;
+    FdConnection* conn = nullptr;
     std::unique_ptr<HorSession> session;
 };
 
 class TcpServer final : public EndpointBase {
 public:
+    // Connections served at once; a newer one beyond them is logged and closed.
+    static constexpr std::size_t kMaxLinks = 8;
+
     TcpServer(capture::CaptureContext& ctx, GlucoseExchange& ex, std::string remote)
         : EndpointBase(ctx, ex, std::move(remote), "CTCPServer") {}
     ~TcpServer() override { Close(); }
@@ -118,7 +126,7 @@ public:
         Chain("Handle", [&] {
             Close();
             const QHostAddress addr = BindAddress(localIp, localPort, "QTcpServer");
-            server_ = new QTcpServer(&owner_);
+            server_ = new FdServer(&owner_);
             log_.Write(LogMode::Step, class_ + ".Handle", "start Listen");
             if (!server_->listen(addr, static_cast<quint16>(localPort))) {
                 const SocketError e(static_cast<int>(server_->serverError()), "QTcpServer", Std(server_->errorString()));
@@ -126,7 +134,7 @@ public:
                 server_ = nullptr;
                 throw e;
             }
-            QObject::connect(server_, &QTcpServer::newConnection, &owner_, [this] { AcceptPending(); });
+            QObject::connect(server_, &FdServer::accepted, &owner_, [this](qintptr fd) { Accept(fd); });
             LinkStatus(ctx_, "Socket通信開始 -- ");
         });
     }
@@ -138,9 +146,7 @@ private:
     void Close() {
         for (auto& link : links_) {
             link.session.reset();
-            link.socket->disconnect(&owner_);
-            link.socket->abort();
-            link.socket->deleteLater();
+            delete link.conn;
         }
         links_.clear();
         if (server_) {
@@ -149,57 +155,68 @@ private:
             server_ = nullptr;
         }
     }
-    void AcceptPending() {
-        while (server_ && server_->hasPendingConnections()) {
-            QTcpSocket* s = server_->nextPendingConnection();
-            s->setParent(&owner_);
-            ++requestId_;
-            if (!Allowed(s->peerAddress(), s->peerPort(), "mobjSocket_ConnectionRequest")) {
-                s->abort();
-                s->deleteLater();
-                continue;
-            }
-            auto it = links_.insert(links_.end(), TcpLink{s, nullptr});
-            it->session = NewSession([s](const std::string& b) { return WriteAll(s, b); },
-                                     [this, it] { Drop(it); });
-            it->session->OnConnectionRequest();
-            char id[16];
-            std::snprintf(id, sizeof id, "%08X", static_cast<unsigned>(requestId_));
-            log_.Write(LogMode::Step, class_ + ".mobjSocket_ConnectionRequest", std::string("start Accept 0x") + id);
-            Wire(s, [it] { return it->session.get(); });
-            QObject::connect(s, &QTcpSocket::disconnected, &owner_, [this, it] {
-                if (it->session) it->session->OnPeerClosed();
-                Drop(it);
-            });
+    void Accept(qintptr fd) {
+        auto* c = new FdConnection(fd, &owner_);
+        ++requestId_;
+        if (!Allowed(c->PeerAddress(), c->PeerPort(), "mobjSocket_ConnectionRequest")) {
+            delete c;
+            return;
         }
+        if (links_.size() >= kMaxLinks) {
+            // Each link may hold a message up to the framer's limit: their number bounds the memory.
+            log_.Write(LogMode::Error, class_ + ".mobjSocket_ConnectionRequest",
+                       "too many connections: " + PeerText(c->PeerAddress(), c->PeerPort()) + " refused");
+            LinkStatus(ctx_, "接続数が上限を超えたため接続を閉じました -- ");
+            delete c;
+            return;
+        }
+        auto it = links_.insert(links_.end(), TcpLink{c, nullptr});
+        it->session = NewSession([c](const std::string& b) { return c->Write(b); }, [this, c] { Drop(c); },
+                                 [this, c] { AfterAnswer(c); }, [c] { return !c->Gone(); });
+        it->session->OnConnectionRequest();
+        char id[16];
+        std::snprintf(id, sizeof id, "%08X", static_cast<unsigned>(requestId_));
+        log_.Write(LogMode::Step, class_ + ".mobjSocket_ConnectionRequest", std::string("start Accept 0x") + id);
+        HorSession* session = it->session.get();
+        c->onData = [session](std::string_view bytes) { session->OnStream(bytes); };
+        c->onPeerDone = [this, c, session] {
+            // The peer has said all it will say: what it sent is still answered, then the link goes.
+            session->OnPeerClosed();
+            AfterAnswer(c);
+        };
+        c->onGone = [this, c](const std::string& why) {
+            log_.Write(LogMode::Error, "CSocket.msckControl_Error", why);
+            Drop(c);
+        };
     }
-    void Drop(std::list<TcpLink>::iterator it) {
-        // Deferred: this runs inside the session or the socket's own signal. The link is looked up
-        // again then, as the end point may have closed every link meanwhile.
-        QTcpSocket* s = it->socket;
-        s->disconnect(&owner_);
-        QTimer::singleShot(0, &owner_, [this, s] {
+    // After a half-close the link stays only while answers are waiting.
+    void AfterAnswer(FdConnection* c) {
+        for (const TcpLink& l : links_)
+            if (l.conn == c && c->PeerDone() && l.session->PendingAnswers() == 0) Drop(c);
+    }
+    void Drop(FdConnection* c) {
+        // Deferred: this runs inside the session or the connection's own handler. The link is looked
+        // up again then, as the end point may have closed every link meanwhile.
+        QTimer::singleShot(0, &owner_, [this, c] {
             for (auto l = links_.begin(); l != links_.end(); ++l) {
-                if (l->socket != s) continue;
+                if (l->conn != c) continue;
                 l->session.reset();
-                s->abort();
-                s->deleteLater();
+                delete c;
                 links_.erase(l);
                 return;
             }
         });
     }
-    static bool WriteAll(QTcpSocket* s, const std::string& bytes) {
-        if (s->state() != QAbstractSocket::ConnectedState) return false;
-        return s->write(bytes.data(), static_cast<qint64>(bytes.size())) == static_cast<qint64>(bytes.size());
-    }
 
-    QTcpServer* server_ = nullptr;
+    FdServer* server_ = nullptr;
     std::list<TcpLink> links_;
     std::int32_t requestId_ = 0;
-
-    friend class TcpClient;
 };
+
+static bool WriteAll(QTcpSocket* s, const std::string& bytes) {
+    if (s->state() != QAbstractSocket::ConnectedState) return false;
+    return s->write(bytes.data(), static_cast<qint64>(bytes.size())) == static_cast<qint64>(bytes.size());
+}
 
 class TcpClient final : public EndpointBase {
 public:
@@ -221,13 +238,14 @@ public:
             Close();
             socket_ = new QTcpSocket(&owner_);
             QTcpSocket* s = socket_;
-            session_ = NewSession([s](const std::string& b) { return TcpServer::WriteAll(s, b); },
+            session_ = NewSession([s](const std::string& b) { return WriteAll(s, b); },
                                   [this, s] {
                                       // Deferred: called from inside the session.
                                       QTimer::singleShot(0, &owner_, [this, s] {
                                           if (socket_ == s) Close();
                                       });
-                                  });
+                                  },
+                                  {}, [s] { return s->state() == QAbstractSocket::ConnectedState; });
             QObject::connect(s, &QTcpSocket::connected, &owner_, [this] {
                 session_->OnConnected();
                 session_->Send('Z');

@@ -3,6 +3,7 @@
 #include <charconv>
 
 #include "capture/common/CaptureLog.h"
+#include "capture/recovery/WorkFolderRecovery.h"
 #include "capturesocket/core/SocketError.h"
 #include "base/foundation/NtIni.h"
 #include "base/foundation/Text.h"
@@ -51,6 +52,7 @@ void SocketCapture::Load() {
     link_.remotePort = ini.GetValue(mc, "RemotePort", "");
     ctx_.settings.idEntry = ini.GetValue(mc, "IDEntry", "");
     ctx_.settings.log = ini.GetValue(mc, "Log", "");
+    capture::RecoverWorkFolder(ctx_);  // what a kill left, before anything new is received
     ChooseKind(EndpointKind::TcpServer, link_.localIp, link_.localPort);
 }
 

@@ -7,11 +7,11 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include "capture/shell/LogPane.h"
 #include "capturesocket/shell/SocketCapture.h"
 
 namespace qz::socketcap {
@@ -20,8 +20,7 @@ SocketWindow::SocketWindow(SocketCapture& app, QWidget* parent) : QWidget(parent
     auto* layout = new QVBoxLayout(this);
     date_ = new QLabel(QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" Ver 20150509"));
     layout->addWidget(date_);
-    pane_ = new QPlainTextEdit;
-    pane_->setReadOnly(true);
+    pane_ = new shell::LogPane;
     layout->addWidget(pane_, 1);
 
     auto* grid = new QGridLayout;
@@ -65,7 +64,7 @@ SocketWindow::SocketWindow(SocketCapture& app, QWidget* parent) : QWidget(parent
         start_->setEnabled(true);
     });
     connect(end_, &QPushButton::clicked, this, [this] { app_.End(); });
-    connect(clear_, &QPushButton::clicked, this, [this] { pane_->clear(); });
+    connect(clear_, &QPushButton::clicked, this, [this] { pane_->ClearLines(); });
     resize(640, 480);
 }
 
@@ -79,10 +78,7 @@ void SocketWindow::FillFromSettings() {
     start_->setEnabled(false);  // the server already listens
 }
 
-void SocketWindow::AddPaneLine(const QString& line) {
-    const QString old = pane_->toPlainText();
-    pane_->setPlainText(old.isEmpty() ? line : line + QStringLiteral("\n") + old);
-}
+void SocketWindow::AddPaneLine(const QString& line) { pane_->AddLine(line); }
 
 void SocketWindow::UpdateEnabled() {
     const bool local = !boxes_[0]->text().isEmpty() && !boxes_[1]->text().isEmpty();

@@ -8,9 +8,12 @@
 
 class QLabel;
 class QLineEdit;
-class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
+
+namespace qz::shell {
+class LogPane;
+}
 
 namespace qz::socketcap {
 
@@ -25,7 +28,7 @@ public:
     // After Load: caption and the boxes from the settings, "Server(TCP)" chosen.
     void FillFromSettings();
 
-    QPlainTextEdit* Pane() const { return pane_; }
+    shell::LogPane* Pane() const { return pane_; }
     QLineEdit* Box(int i) const { return boxes_[static_cast<std::size_t>(i)]; }
     QRadioButton* Kind(int i) const { return kinds_[static_cast<std::size_t>(i)]; }
     QPushButton* StartButton() const { return start_; }
@@ -40,7 +43,7 @@ private:
 
     SocketCapture& app_;
     QLabel* date_ = nullptr;
-    QPlainTextEdit* pane_ = nullptr;
+    shell::LogPane* pane_ = nullptr;
     std::array<QLineEdit*, 4> boxes_{};
     std::array<QRadioButton*, 3> kinds_{};
     QPushButton* start_ = nullptr;

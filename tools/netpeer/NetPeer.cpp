@@ -19,6 +19,7 @@
 //   expect <ms> <bytes>        read until these bytes have come; bytes before them are skipped
 //   silent <ms>                nothing may come for this long (a refused peer gets no answer)
 //   close                      close the TCP connection
+//   halfclose                  close the sending side only; answers can still be read
 //   closed <ms>                wait until the program closes the connection
 //   go                         wait for a line on standard input (the test says when to go on)
 //
@@ -188,6 +189,8 @@ void Run(const std::string& cmd, std::istringstream& rest, const std::string& li
     } else if (cmd == "close") {
         if (g_conn >= 0) close(g_conn);
         g_conn = -1;
+    } else if (cmd == "halfclose") {
+        if (g_conn >= 0) shutdown(g_conn, SHUT_WR);
     } else if (cmd == "closed") {
         int ms = 0;
         rest >> ms;

@@ -102,3 +102,19 @@ TEST(Hor01, ValueElementsAndDocuments) {
     EXPECT_EQ(docs[1], "<OBS.HOR01><PID V=\"3\"/></OBS.HOR01>");
     EXPECT_TRUE(SplitDocuments("  </OBS.HOR01> ,", "OBS.HOR01").empty());
 }
+
+TEST(Hor01, RootStartAndNestingDepth) {
+    EXPECT_TRUE(HasRootStart("<OBS.HOR01><HDR/></OBS.HOR01>"));
+    EXPECT_TRUE(HasRootStart("<?xml version=\"1.0\"?><END.HOR01 a=\"1\"></END.HOR01>"));
+    EXPECT_FALSE(HasRootStart("</OBS.HOR01>"));
+    EXPECT_FALSE(HasRootStart("</OBS></OBS.HOR01>"));
+    EXPECT_FALSE(HasRootStart("<OBS.HOR01X></OBS.HOR01>"));
+    EXPECT_EQ(NestingDepth("<A><B/><C><D></D></C></A>", 10), 3);
+    EXPECT_EQ(NestingDepth("<?xml?><!-- x --><A></A>", 10), 1);
+    std::string deep;
+    for (int i = 0; i < 10000; ++i) deep += "<OBS.HOR01>";
+    EXPECT_EQ(NestingDepth(deep, 33), 33);
+    EXPECT_EQ(RefusalFrame("2026/12/15 14:05:33"),
+              "<ACK.HOR01><HDR><MSGVR V=\"100\"/></HDR><ACK><ANSTP V=\"N12\"/><SETTM V=\"2026/12/15 14:05:33\"/></ACK>"
+              "</ACK.HOR01>");
+}

@@ -90,7 +90,7 @@ TEST(FatalExit, ReportFailureGoesOnErrEndEndsTheProgram) {
     f.ctx.curKanjyaId = "7";
     ReportFailure(f.ctx, "D");
     ASSERT_EQ(f.pane.size(), 1u);
-    EXPECT_EQ(f.pane[0], "プログラム異常終了 -- 【 D 】0490-7-:2026-12-15 14:05:33");
+    EXPECT_EQ(f.pane[0], "処理エラー -- 【 D 】0490-7-:2026-12-15 14:05:33");
     EXPECT_FALSE(f.process.abnormalEnd);
     EXPECT_FALSE(f.process.stopFlag);
 

@@ -142,7 +142,7 @@ TEST(ParserFrame, FailureInsideAParserIsLoggedAndKeepsWhatThereIs)
     EXPECT_TRUE(r.handedOver.empty());
     EXPECT_EQ(h.FilesIn(h.WorkFolder()), 1u);
     ASSERT_FALSE(h.pane.empty());
-    EXPECT_EQ(h.pane.back(), "プログラム異常終了 -- 【 boom 】0490-0-0:2026-12-16 10:20:30");
+    EXPECT_EQ(h.pane.back(), "処理エラー -- 【 boom 】0490-0-0:2026-12-16 10:20:30");
     EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(h.ctx.baseFolder) / "Slog"));
 }
 

@@ -132,3 +132,21 @@ TEST(LinkServer, IdModeEndAndAPortInUse)
     ASSERT_TRUE(PumpUntil([&] { return s.bytesAvailable() >= 2; }));
     EXPECT_EQ(s.readAll(), QByteArray("\x06\x06"));
 }
+
+TEST(LinkServer, ConnectionsBeyondTheBoundAreRefusedWithALogLine)
+{
+    Served f("2600");
+    std::vector<std::unique_ptr<QTcpSocket>> held;
+    for (std::size_t i = 0; i < LinkServer::kMaxConnections; ++i)
+        held.push_back(f.Client(("127.0.1." + std::to_string(i + 1)).c_str()));
+    ASSERT_TRUE(PumpUntil([&] { return f.server->Connections() == LinkServer::kMaxConnections; }));
+    auto extra = f.Client("127.0.2.1", false);
+    EXPECT_TRUE(PumpUntil([&] { return Closed(*extra); }));
+    EXPECT_EQ(f.server->Connections(), LinkServer::kMaxConnections);
+    // The instrument reconnecting replaces its own connection and is never refused.
+    auto again = f.Client("127.0.1.1");
+    again->write("\x05");
+    ASSERT_TRUE(PumpUntil([&] { return again->bytesAvailable() >= 1; }));
+    const std::string log = f.ReadText(f.base() / "OstrelAPP2600.log");
+    EXPECT_NE(log.find("接続数が上限を超えたため新しい接続を閉じました(127.0.2.1:"), std::string::npos);
+}

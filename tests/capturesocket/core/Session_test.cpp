@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "capture/common/CaptureLog.h"
 #include "capture/common/ResultFile.h"
 #include "capturesocket/core/SocketError.h"
 #include "tests/capture/common/CaptureFixture.h"
@@ -49,7 +50,9 @@ struct Link : CaptureFixture {
                          [this](int ms, std::function<void()> fn) {
                              EXPECT_EQ(ms, 500);
                              timers.push_back(std::move(fn));
-                         }},
+                         },
+                         {},
+                         [this] { return linkUp; }},
             limit);
     }
     void RunTimers() {
@@ -230,4 +233,58 @@ TEST(ComLog, RecordFormRotationAndErrorChain) {
     EXPECT_EQ(outer.LogText(), std::to_string(static_cast<std::int32_t>(0x80040000u | 10061)) + "=connection refused");
     EXPECT_EQ(outer.HandlerSource("MainForm.Command1_Click"),
               "MainForm.Command1_Click(CTCPClient.CSocket_Start(CTCPClient.Start(Winsock)))");
+}
+
+TEST(HorSession, EndIsRefusedWhenItsResultsCannotBeKept) {
+    for (bool writable : {true, false}) {
+        Link l;
+        if (!writable) {
+            qz::WriteFileAtomic(l.base() / "full", "x");
+            l.ctx.jyusinDataPath = (l.base() / "full" / "QZ_CommOut").string();
+        }
+        l.session->OnStream(Obs(Pid("1")) + kEnd);
+        l.RunTimers();
+        ASSERT_EQ(l.sent.size(), 2u);
+        EXPECT_EQ(l.sent[0], hor01::AckFrame("2026/12/15 14:05:33"));  // the result message itself
+        // The closing message: acknowledged once stored, refused as one line ("N12") when not.
+        EXPECT_EQ(l.sent[1], writable ? hor01::AckFrame("2026/12/15 14:05:33")
+                                      : "<ACK.HOR01><HDR><MSGVR V=\"100\"/></HDR><ACK><ANSTP V=\"N12\"/><SETTM "
+                                        "V=\"2026/12/15 14:05:33\"/></ACK></ACK.HOR01>");
+        EXPECT_EQ(Files(l.base() / "Slog").empty(), writable);
+        std::string panes;
+        for (const auto& p : l.pane) panes += p + "\n";
+        EXPECT_EQ(panes.find("プログラム異常終了"), std::string::npos);
+        EXPECT_EQ(panes.find("データ送信(NAK) --   ") != std::string::npos, !writable) << panes;
+    }
+}
+
+TEST(HorSession, TenThousandNestedTagsAreOneAnswerAndAnErrorLine) {
+    Link l;
+    std::string nested = "<OBS.HOR01><HDR><MSGVR V=\"100\"/></HDR><OBS>";
+    for (int i = 0; i < 10000; ++i) nested += "<OBS.HOR01>";
+    nested += "<PID V=\"1\"/>";
+    for (int i = 0; i < 10000; ++i) nested += "</OBS.HOR01>";
+    nested += "</OBS></OBS.HOR01>";
+    l.session->OnStream(nested + kEnd);
+    // One document and the closing message; the closing tags without their document are no messages.
+    ASSERT_EQ(l.timers.size(), 2u);
+    l.RunTimers();
+    EXPECT_EQ(l.sent.size(), 2u);
+    const auto results = l.Results();
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_EQ(results[0].rfind("ERROR:受信データ異常。", 0), 0u) << results[0];
+    EXPECT_FALSE(Files(l.base() / "Slog").empty());
+}
+
+TEST(HorSession, APatientIdWiderThanTheDatabaseHoldsGoesToTheErrorLine) {
+    Link l;
+    l.session->OnStream(Obs(Pid(std::string(500000, '7'))) + Obs(Pid("8")) + kEnd);
+    l.RunTimers();
+    const auto results = l.Results();
+    ASSERT_EQ(results.size(), 2u);
+    EXPECT_EQ(results[0].rfind("ERROR:受信データ異常。", 0), 0u);
+    EXPECT_LT(results[0].size(), 200u);
+    EXPECT_NE(results[1].find(",8,1740,"), std::string::npos);
+    EXPECT_LT(ReadText(qz::capture::CaptureLogPath(l.ctx)).size(), 10000u);
+    EXPECT_EQ(l.sent.back(), hor01::AckFrame("2026/12/15 14:05:33"));  // the error line was kept
 }

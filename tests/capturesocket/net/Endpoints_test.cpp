@@ -140,3 +140,32 @@ TEST(Endpoints, BadPortsAreLoggedAndTheProgramGoesOn) {
     const std::string capLog = ReadText(c.base() / "OstrelAPP1740.log");
     EXPECT_EQ(capLog.find("プログラム終了"), capLog.rfind("プログラム終了"));
 }
+
+TEST(Endpoints, AClientThatHalfClosesAfterSendingStillGetsItsAnswers) {
+    Capture c;
+    const std::string port = std::to_string(c.app->Endpoint()->LocalPort());
+    // The results are sent, the sending side closed at once; the answers must still come, the END's
+    // last, before the program drops the link.
+    EXPECT_EQ(c.RunPeer("connect 127.0.0.1 " + port + " 30000\nsend " + ObsLine("6") + kEndLine +
+                        "\nhalfclose\nexpect 30000 " + kAckEnd + "\nexpect 30000 " + kAckEnd + "\nclosed 30000\n"),
+              0);
+    ASSERT_TRUE(PumpUntil([&] { return Files(c.ctx.jyusinDataPath).size() == 1; }));
+}
+
+TEST(Endpoints, ConnectionsBeyondTheBoundAreRefusedWithALogLine) {
+    Capture c("");
+    const std::string port = std::to_string(c.app->Endpoint()->LocalPort());
+    std::vector<std::unique_ptr<Child>> holders;
+    for (int i = 0; i < 8; ++i) {
+        const fs::path path = WriteScript(c.base(), "hold" + std::to_string(i) + ".txt",
+                                          "connect 127.0.0.1 " + port + " 30000\ngo\nclose\n");
+        holders.push_back(std::make_unique<Child>(std::vector<std::string>{PeerPath(), path.string()}));
+    }
+    ASSERT_TRUE(PumpUntil([&] { return c.ComLog("TCPServer.LOG").find("start Accept 0x00000008") != std::string::npos; }));
+    // One beyond the bound: closed by the program at once.
+    EXPECT_EQ(c.RunPeer("connect 127.0.0.1 " + port + " 30000\nclosed 30000\n"), 0);
+    EXPECT_NE(c.ComLog("TCPServer.LOG").find("too many connections: 127.0.0.1:"), std::string::npos);
+    EXPECT_NE(ReadText(c.base() / "OstrelAPP1740.log").find("接続数が上限を超えたため接続を閉じました"), std::string::npos);
+    for (auto& h : holders) h->Go();
+    for (auto& h : holders) EXPECT_EQ(h->Wait(), 0);
+}

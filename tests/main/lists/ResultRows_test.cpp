@@ -155,7 +155,7 @@ TEST_F(ListTest, DayRangesAndOrders)
 {
     const char* dates[] = {"20240506", "20240507", "20240513", "20240514", "20240515"};
     int n = 0;
-    for (const char* d : dates) head("0000000" + std::to_string(++n), "20", std::to_string(n == 2 ? 10 : n), d);
+    for (const char* d : dates) ++n, head("0000000" + std::to_string(n), "20", std::to_string(n == 2 ? 10 : n), d);
     EXPECT_EQ(keys(fill(ListKind::Today)), Rows{"00000004"});
     EXPECT_EQ(keys(fill(ListKind::Yesterday)), Rows{"00000003"});
     EXPECT_EQ(keys(fill(ListKind::Week)), (Rows{"00000004", "00000003", "00000002"}));

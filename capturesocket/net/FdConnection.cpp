@@ -1,0 +1,111 @@
+#include "capturesocket/net/FdConnection.h"
+
+#include <QSocketNotifier>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace qz::socketcap {
+
+namespace {
+
+// Read at most this much per wake-up, so that one busy peer cannot hold up the event loop.
+constexpr std::size_t kChunk = 64 * 1024;
+constexpr int kChunksPerWake = 4;
+
+} // namespace
+
+FdConnection::FdConnection(qintptr descriptor, QObject* parent) : QObject(parent), fd_(static_cast<int>(descriptor))
+{
+    ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) | O_NONBLOCK);
+    ::fcntl(fd_, F_SETFD, FD_CLOEXEC);
+    sockaddr_storage addr{};
+    socklen_t len = sizeof addr;
+    if (::getpeername(fd_, reinterpret_cast<sockaddr*>(&addr), &len) == 0) {
+        peer_.setAddress(reinterpret_cast<const sockaddr*>(&addr));
+        if (addr.ss_family == AF_INET) peerPort_ = ntohs(reinterpret_cast<const sockaddr_in*>(&addr)->sin_port);
+        if (addr.ss_family == AF_INET6) peerPort_ = ntohs(reinterpret_cast<const sockaddr_in6*>(&addr)->sin6_port);
+    }
+    read_ = new QSocketNotifier(fd_, QSocketNotifier::Read, this);
+    write_ = new QSocketNotifier(fd_, QSocketNotifier::Write, this);
+    write_->setEnabled(false);
+    connect(read_, &QSocketNotifier::activated, this, [this] { OnReadable(); });
+    connect(write_, &QSocketNotifier::activated, this, [this] { OnWritable(); });
+}
+
+FdConnection::~FdConnection() { Shut(); }
+
+void FdConnection::Shut()
+{
+    if (fd_ < 0) return;
+    read_->setEnabled(false);
+    write_->setEnabled(false);
+    ::close(fd_);
+    fd_ = -1;
+}
+
+void FdConnection::Fail(int err)
+{
+    Shut();
+    if (onGone) onGone(std::strerror(err));
+}
+
+void FdConnection::OnReadable()
+{
+    char buf[kChunk];
+    for (int i = 0; i < kChunksPerWake && fd_ >= 0 && !peerDone_; ++i) {
+        const ssize_t n = ::recv(fd_, buf, sizeof buf, MSG_DONTWAIT);
+        if (n > 0) {
+            if (onData) onData(std::string_view(buf, static_cast<std::size_t>(n)));
+            continue;
+        }
+        if (n == 0) {
+            peerDone_ = true;
+            read_->setEnabled(false);
+            if (onPeerDone) onPeerDone();
+            return;
+        }
+        if (errno == EINTR) continue;
+        if (errno != EAGAIN && errno != EWOULDBLOCK) Fail(errno);
+        return;
+    }
+}
+
+bool FdConnection::Write(std::string_view bytes)
+{
+    if (fd_ < 0) return false;
+    if (!pending_.empty()) {
+        pending_.append(bytes);
+        return true;
+    }
+    while (!bytes.empty()) {
+        const ssize_t n = ::send(fd_, bytes.data(), bytes.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+        if (n >= 0) {
+            bytes.remove_prefix(static_cast<std::size_t>(n));
+            continue;
+        }
+        if (errno == EINTR) continue;
+        if (errno == EAGAIN || errno == EWOULDBLOCK) {
+            pending_.assign(bytes);
+            write_->setEnabled(true);
+            return true;
+        }
+        Fail(errno);
+        return false;
+    }
+    return true;
+}
+
+void FdConnection::OnWritable()
+{
+    const std::string rest = std::move(pending_);
+    pending_.clear();
+    write_->setEnabled(false);
+    Write(rest);
+}
+
+} // namespace qz::socketcap

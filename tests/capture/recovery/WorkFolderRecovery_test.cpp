@@ -1,0 +1,86 @@
+// At start: a complete result file a kill left in the work folder is handed over, a broken one set
+// aside with a log line, another slot's files left alone.
+#include "capture/recovery/WorkFolderRecovery.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include "base/foundation/AtomicFile.h"
+#include "base/foundation/TextCodec.h"
+#include "tests/capture/common/CaptureFixture.h"
+
+namespace fs = std::filesystem;
+using namespace qz::capture;
+using qz::capture::test::CaptureFixture;
+
+namespace {
+
+const std::string kLine = "20261215,140533,0,123,0490,XN-350,000001,0490010,WBC,,,,,6.4,,HVM,,,";
+
+struct Work : CaptureFixture {
+    Work() { fs::create_directories(ctx.jyusinWKPath); }
+    fs::path Put(const std::string& name, const std::string& bytes)
+    {
+        const fs::path p = fs::path(ctx.jyusinWKPath) / name;
+        std::ofstream(p, std::ios::binary) << bytes;
+        return p;
+    }
+};
+
+} // namespace
+
+TEST(WorkFolderRecovery, CompleteFilesGoOverBrokenOnesAsideOtherSlotsStay)
+{
+    Work w;
+    w.Put("0490-1-2026121514053300001~QZB.csv", qz::ToCp932(kLine + "\r\nERROR:受信データなし。,0490,XN-350\r\n"));
+    w.Put("0490-1-2026121514053300002~QZB.csv", qz::ToCp932(kLine) + "\r\n" + "20261215,1405");  // cut by a kill
+    w.Put("0490-1-2026121514053300003~QZB.csv", "");                                               // created, not written
+    w.Put("0490-10-2026121514053300001~QZB.csv", kLine + "\r\n");  // slot 10's
+    w.Put("2100-1-2026121514053300001~QZB.csv", kLine + "\r\n");   // another program's
+    const RecoveryReport r = RecoverWorkFolder(w.ctx);
+    EXPECT_EQ(r.handedOver, 1);
+    EXPECT_EQ(r.setAside, 2);
+    EXPECT_EQ(r.failed, 0);
+    const auto out = CaptureFixture::Files(w.ctx.jyusinDataPath);
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(CaptureFixture::ReadText(out[0]), kLine + "\r\nERROR:受信データなし。,0490,XN-350\r\n");
+    EXPECT_EQ(CaptureFixture::Files(w.base() / "Quarantine" / "0490").size(), 2u);
+    EXPECT_EQ(CaptureFixture::Files(w.ctx.jyusinWKPath).size(), 2u);  // slot 10's and code 2100's
+    std::string pane;
+    for (const auto& l : w.pane) pane += l + "\n";
+    EXPECT_NE(pane.find("出力完了(Write) -- "), std::string::npos);
+    EXPECT_NE(pane.find("前回の不完全な作業ファイルを退避しました(0490-1-2026121514053300002~QZB.csv"), std::string::npos)
+        << pane;
+    // A second start finds nothing more to do.
+    const RecoveryReport again = RecoverWorkFolder(w.ctx);
+    EXPECT_EQ(again.handedOver + again.setAside + again.failed, 0);
+}
+
+TEST(WorkFolderRecovery, AFileAlreadyLinkedIntoTheHandOverFolderIsNotHandedOverTwice)
+{
+    Work w;
+    const fs::path work = w.Put("0490-1-2026121514053300001~QZB.csv", kLine + "\r\n");
+    fs::create_directories(w.ctx.jyusinDataPath);
+    ASSERT_EQ(::link(work.c_str(), (fs::path(w.ctx.jyusinDataPath) / "0490-1-2026121514053300002~QZB.csv").c_str()), 0);
+    const RecoveryReport r = RecoverWorkFolder(w.ctx);
+    EXPECT_EQ(r.handedOver, 0);
+    EXPECT_EQ(CaptureFixture::Files(w.ctx.jyusinDataPath).size(), 1u);
+    EXPECT_TRUE(CaptureFixture::Files(w.ctx.jyusinWKPath).empty());
+}
+
+TEST(WorkFolderRecovery, CompleteMeansWholeLinesOfAResultFile)
+{
+    struct Case {
+        std::string bytes;
+        bool complete;
+    } cases[] = {
+        {kLine + "\r\n", true},
+        {"ERROR:x\r\n", true},
+        {kLine, false},
+        {"a,b,c\r\n", false},
+        {kLine + "\r\n\x81\r\n", false},
+        {"", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(IsCompleteResultFile(c.bytes), c.complete) << c.bytes;
+}

@@ -402,17 +402,18 @@ std::string AstmQueryKey(std::string_view code, const AstmQuery& q)
 std::vector<std::string> AstmAnswerRecords(std::string_view code, const AnswerInput& in)
 {
     const AstmQuery& q = in.query;
-    auto id = [&](std::size_t n) { return StripDelimiters(q.Id(n)); };
+    // The query's own IDs go back as the analyser sent them (split at "|" and "^", they hold neither).
+    auto id = [&](std::size_t n) { return q.Id(n); };
     const std::string& list = in.order.list;
     if (code == "0980")
         // Fields 5 and 14 go back as the analyser sent them (a field of its H record holds no "|").
         return {"H|$^&|||" + q.senderId + "|||||||||" + q.messageTime + "\r", "P|1\r",
-                "O|1|" + StripDelimiters(in.key) + "^" + id(2) + "^" + id(3) + "||^^^" + list + "|R||||||||||\r",
+                "O|1|" + in.key + "^" + id(2) + "^" + id(3) + "||^^^" + list + "|R||||||||||\r",
                 "L|1|N\r"};
     if (code == "1160") {
         if (list.empty())
             return {"H|\\^&\r", "L|1\r"};
-        return {"H|\\^&\r", "P|1||||^|||\r", "O|1|" + StripDelimiters(in.key) + "||" + list + "|||||||||||Sp.1\r", "L|1\r"};
+        return {"H|\\^&\r", "P|1||||^|||\r", "O|1|" + in.key + "||" + list + "|||||||||||Sp.1\r", "L|1\r"};
     }
     if (code == "1190") {
         const std::string& kana = in.order.kana;
@@ -426,7 +427,7 @@ std::vector<std::string> AstmAnswerRecords(std::string_view code, const AnswerIn
                 "L|1|N\r"};
     }
     if (code == "1660") {
-        const std::string key = in.key.empty() ? std::string() : qz::PadLeft(StripDelimiters(in.key), 22, " ");
+        const std::string key = in.key.empty() ? std::string() : qz::PadLeft(in.key, 22, " ");
         const std::string sample = id(4) + "^" + id(5) + "^" + id(6) + "^^" + id(8) + "^" + id(9);
         const char* priority = list.find("891") != std::string::npos ? "4" : "1";
         return {"H|\\^&|||RIVOV|||||COBAS^1|TSDWN^REPLY|P|1\r", "P|1|||||||U||||||0^Y\r",
@@ -436,7 +437,7 @@ std::vector<std::string> AstmAnswerRecords(std::string_view code, const AnswerIn
     if (code == "1730") {
         const std::string sample = id(3) + "^" + id(4) + "^" + id(5) + "^^" + id(7) + "^" + id(8);
         return {"H|\\^&||||||||||P||\r", "P|1\r",
-                "O|1|" + StripDelimiters(in.key) + "|" + sample + "|" + list + "|R|" + in.stamp +
+                "O|1|" + in.key + "|" + sample + "|" + list + "|R|" + in.stamp +
                     "|||||N||||||||||||||Q|||||\r",
                 "L|1|F\r"};
     }

@@ -120,16 +120,6 @@ serial::WaitResult ReadUntil(receive::PortLink& link, receive::ByteReader& in, s
     }
 }
 
-std::string StripDelimiters(std::string_view text)
-{
-    std::string out;
-    out.reserve(text.size());
-    for (char c : text)
-        if (c != '|' && c != '\\' && c != '^' && c != '&' && c != '\r' && c != '\n')
-            out.push_back(c);
-    return out;
-}
-
 OrderPolling::OrderPolling(LoopContext& lc) : lc_(lc) {}
 OrderPolling::~OrderPolling() = default;
 

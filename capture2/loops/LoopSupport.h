@@ -52,10 +52,6 @@ std::optional<OrderAnswer> LookUpOrder(LoopContext& lc, std::string_view code, s
 serial::WaitResult ReadUntil(receive::PortLink& link, receive::ByteReader& in, std::string& out, std::string_view ends,
                              std::int64_t gapMs, std::int64_t firstDeadlineMs = -1);
 
-// Text without the record, field, component and repeat delimiters and line ends of E1394
-// ("|", "\", "^", "&", CR, LF), for values that go into an answer record.
-std::string StripDelimiters(std::string_view text);
-
 // The order-folder import between messages: with OrderPT "4", each named import looks at its folder
 // (OrderPath, OrderPath2) every `everyMs` and imports the order files it finds.
 class OrderPolling {

@@ -45,7 +45,7 @@ TEST_F(LoopAstm, QueryOf0980IsAnsweredWithTheOrderedTest)
     for (int i = 0; i < 5; ++i)
         s.push_back(kAck);  // to the ENQ, H, P, O and L
     // A second query whose H record has the sender ID with components and no field 14.
-    const std::vector<std::string> second = Message({"H|\\^&|||HA^81&80\r", "Q|1|S-1^22^33||||||||||O\r", "L|1|N\r"});
+    const std::vector<std::string> second = Message({"H|\\^&|||HA^81&80\r", "Q|1|S&1^22^33||||||||||O\r", "L|1|N\r"});
     s.insert(s.end(), second.begin(), second.end());
     for (int i = 0; i < 5; ++i)
         s.push_back(kAck);
@@ -65,6 +65,8 @@ TEST_F(LoopAstm, QueryOf0980IsAnsweredWithTheOrderedTest)
     // The analyser's sender ID goes back as it came; the H record without field 14 keeps the
     // earlier message time.
     EXPECT_EQ(w[expected.size() + 5], Frame(1, "H|$^&|||HA^81&80|||||||||20261217092900\r", false));
+    // The query's IDs go back as the analyser sent them.
+    EXPECT_EQ(w[expected.size() + 7], Frame(3, "O|1|S&1^22^33||^^^HbA1c|R||||||||||\r", false));
 }
 
 // The answer records of each code, frame by frame, for a query with and without an order.

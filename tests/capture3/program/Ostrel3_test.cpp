@@ -208,3 +208,77 @@ TEST(Ostrel3Program, Hl7AstmAndVitalSignsMessagesEndAsStoredResults)
         EXPECT_EQ(road.Stored(c.code), c.stored);
     }
 }
+
+namespace {
+
+// An HL7 message of the haematology analyser, as the peer script writes it.
+std::string MekLine(const std::string& control)
+{
+    return "\\x0bMSH|^~\\\\&|MEK|NK|||20240105093000||OUL^R22|" + control +
+           "|P|2.5\\rPID|1||77\\rOBX|1|NM|6690-2^WBC^LN||6.4|10*3/uL|||||F\\r\\x1c\\r";
+}
+
+// Runs Ostrel3 for 2590 with `out` as its hand-over folder against a scripted analyser that sends
+// a storm of empty frames and two messages; the analyser's exit code.
+int ExchangeWith(Data& d, const fs::path& out, const std::string& reply)
+{
+    qz::WriteFileAtomic(d.data / "QZ_Varnet.ini",
+                        qz::ToCp932("[User]\r\nJyusinDataPath=" + out.string() + "\r\nJyusinWKPath=" +
+                                    (d.data / "work").string() + "\r\n[MC2]\r\nName=NET\r\nRemotePort=" +
+                                    std::to_string(d.port) + "\r\nLocalIP=127.0.0.1\r\n"));
+    Child program(d.Args("2590"));
+    EXPECT_TRUE(program.Started());
+    std::string storm;
+    for (int i = 0; i < 20000; ++i) storm += "\\x0b\\x1c\\r";
+    const fs::path script = WriteScript(
+        d.data, "peer.txt",
+        "connect 127.0.0.1 " + std::to_string(d.port) + " 60000\nsend " + MekLine("C41") + "\nexpect 30000 MSA|" +
+            reply + "|C41\\x1c\\r\nsend " + storm + "\nsend " + MekLine("C42") + "\nexpect 30000 MSA|" + reply +
+            "|C42\\x1c\\r\nsilent 300\n");
+    Child peer({PeerPath(), script.string()});
+    const int code = peer.Wait();
+    // The end comes at once, whatever came before.
+    program.Signal(SIGTERM);
+    EXPECT_EQ(program.Wait(), 0);
+    const std::string log = d.Log("2590");
+    EXPECT_EQ(log.find("プログラム異常終了"), std::string::npos) << log;
+    EXPECT_NE(log.find("】プログラム終了 -- "), std::string::npos);
+    return code;
+}
+
+} // namespace
+
+TEST(Ostrel3Program, ResultsThatCannotBeKeptAreRejectedAndAStormOfEmptyFramesIsNoMessage)
+{
+    {
+        Data d;
+        EXPECT_EQ(ExchangeWith(d, d.data / "out", "AA"), 0);
+        EXPECT_EQ(Files(d.data / "out").size(), 2u);
+    }
+    {
+        // The hand-over folder cannot be made: it would lie below a plain file.
+        Data d;
+        qz::WriteFileAtomic(d.data / "full", "x");
+        EXPECT_EQ(ExchangeWith(d, d.data / "full" / "out", "AR"), 0);
+        const std::string log = d.Log("2590");
+        EXPECT_NE(log.find("結果ファイル出力エラー："), std::string::npos);
+        EXPECT_NE(log.find("受信エラー：結果を保存できないため受信を拒否しました"), std::string::npos);
+        EXPECT_FALSE(Files(d.data / "Slog").empty());
+    }
+}
+
+TEST(Ostrel3Program, AFullDiskRejectsTheMessages)
+{
+    const fs::path mount = fs::temp_directory_path() / ("qz-full-" + std::to_string(::getpid()));
+    fs::create_directories(mount);
+    if (std::system(("mount -t tmpfs -o size=64k tmpfs " + mount.string() + " 2>/dev/null").c_str()) != 0) {
+        fs::remove(mount);
+        GTEST_SKIP() << "no small file system can be mounted here; the unwritable folder above stands in";
+    }
+    // Filled to the last block.
+    std::system(("dd if=/dev/zero of=" + (mount / "fill").string() + " bs=1k count=1024 2>/dev/null").c_str());
+    Data d;
+    EXPECT_EQ(ExchangeWith(d, mount / "out", "AR"), 0);
+    std::system(("umount " + mount.string()).c_str());
+    fs::remove_all(mount);
+}

@@ -95,3 +95,43 @@ TEST(OstrelSProgram, ServerServesATransmissionAgainAfterReconnectAndEndsOnSigter
     EXPECT_EQ(st.text(0), "7");
     EXPECT_FALSE(st.step());
 }
+
+TEST(OstrelSProgram, StartTakesUpWhatAKillLeftAndNestedTagsHoldNothingUp) {
+    qz::test::TempDataDir dir;
+    const fs::path data = dir.dataFolder();
+    const fs::path out = data / "out", work = data / "work";
+    fs::create_directories(work);
+    const int port = FreePort();
+    std::ofstream(data / "QZ_Varnet.ini", std::ios::binary)
+        << "[User]\r\nJyusinDataPath=" << out.string() << "\r\nJyusinWKPath=" << work.string()
+        << "\r\n[MC3]\r\nName=GA-1\r\nLocalIP=127.0.0.1\r\nLocalPort=" << port << "\r\n";
+    // A killed run left one whole result file and one cut short.
+    const std::string line = "20150509,102030,K1,5,1740,GA-1,000000,1740010,血糖,,,,,98,mg/dL,HVM,,,\r\n";
+    std::ofstream(work / "1740-3-2026121500000000001~QZB.csv", std::ios::binary) << qz::ToCp932(line);
+    std::ofstream(work / "1740-3-2026121500000000002~QZB.csv", std::ios::binary) << "20150509,1020";
+
+    Child program({(qz::test::BinDir() / "OstrelS").string(), "1740", "0", "3", data.string(), "", "0", "K1"});
+    ASSERT_TRUE(program.Started());
+    ASSERT_TRUE(WaitFor([&] { return Files(out).size() == 1 && Files(data / "Quarantine" / "1740").size() == 1; }));
+    EXPECT_EQ(ReadText(Files(out)[0]), line);
+
+    std::string nested = "<OBS.HOR01><HDR></HDR><OBS>";
+    for (int i = 0; i < 10000; ++i) nested += "<OBS.HOR01>";
+    for (int i = 0; i < 10000; ++i) nested += "</OBS.HOR01>";
+    nested += "</OBS></OBS.HOR01>";
+    const fs::path script = WriteScript(data, "peer.txt",
+        "connect 127.0.0.1 " + std::to_string(port) + " 30000\n"
+        "send " + nested + kEndLine + "\n"
+        "expect 30000 " + kAckEnd + "\n"
+        "expect 30000 " + kAckEnd + "\n"
+        "silent 1200\n");
+    Child peer({PeerPath(), script.string()});
+    ASSERT_EQ(peer.ReadLine(), "ok");
+    EXPECT_EQ(peer.Wait(), 0);
+    ASSERT_TRUE(WaitFor([&] { return Files(out).size() == 2; }));
+    program.Signal(SIGTERM);
+    EXPECT_EQ(program.Wait(), 0);
+    const std::string log = ReadText(data / "OstrelAPP1740.log");
+    EXPECT_NE(log.find("前回の不完全な作業ファイルを退避しました"), std::string::npos) << log;
+    EXPECT_EQ(log.find("プログラム異常終了"), std::string::npos) << log;
+}

@@ -631,7 +631,6 @@ OrderReadResult OrderReaders::ReadFiles(const FileRule& rule, int slot, const fs
     const std::vector<fs::path> ready = steady.Steady(*files);
     if (ready.empty()) return result;
     result.files = static_cast<int>(ready.size());
-    if (rule.taking) rule.taking(ready);
 
     Context c;
     c.setup = &setup;

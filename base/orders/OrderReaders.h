@@ -110,8 +110,6 @@ public:
         std::function<Outcome(Context&)> read;
         std::function<Outcome(Context&)> finish;
         std::string doneLog;          // logged after a call that took files; "" none
-        // Told the stable files of a call before the first is read.
-        std::function<void(const std::vector<std::filesystem::path>&)> taking;
     };
     // The one order-file pass every link runs: the stable files of `rule.pattern` below `folder`,
     // each stored in one transaction with its identity (all of them in one, for a rule with

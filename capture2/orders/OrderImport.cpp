@@ -96,14 +96,8 @@ int OrderImport::Run(const OrderImportMember& member, const fs::path& folder)
     rule.usesOrders = true;
     rule.identityInOrders = true;
     rule.archive = false;  // the order CSV files are deleted once stored, without a copy
-    rule.taking = [&](const std::vector<fs::path>& files) {
-        std::string list;
-        for (const fs::path& p : files) list += p.string() + "\r\n";
-        list += "\r\n";
-        if (!qz::WriteFileAtomic(data / member.workFile, qz::ToCp932(list)))
-            qz::capture::LogPaneAndFile(ctx_, "オーダ作業ファイルが書けません :" + (data / member.workFile).string(),
-                                        "オーダ作業ファイルが書けません :" + (data / member.workFile).string());
-    };
+    rule.workList = std::string(member.workFile);  // the files found, then an empty line
+    rule.workListBlankEnd = true;
     rule.read = [&](OrderReaders::Context& c) {
         qz::orders::OrderWriter writer(*c.orders, qz::orders::SecondValues::Clear);
         OrderReaders::Outcome out;

@@ -234,3 +234,16 @@ TEST(Refusal, AFieldWiderThanTheDatabaseHoldsSendsTheMessageToTheErrorLine)
     EXPECT_LT(ReadText(rig.base() / "OstrelAPP2590.log").size(), 10000u);  // the ID stays out of the log
     EXPECT_NE(rig.replies.find("MSA|AA|C42"), std::string::npos);  // kept, as an error line
 }
+
+TEST(Refusal, TheSpirometersEotIsAnsweredOnlyOnceItsResultsAreKept)
+{
+    // Header (its list names no byte block) and one text block; the EOT decides.
+    const std::string header = "\x01HD3900000" + std::string(13, '-') + "PREV0100    \x03" "c";
+    const std::string text = "\x02TX3900100FVC,3.2\x03" "k";
+    for (bool writable : {true, false}) {
+        Rig rig("3130", writable);
+        rig.Feed(ENQ + header + text + EOT);
+        EXPECT_EQ(rig.replies, ACK + ACK + ACK + (writable ? ACK : NAK));
+        EXPECT_EQ(rig.HandedOver(), writable ? 1u : 0u);
+    }
+}

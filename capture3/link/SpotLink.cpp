@@ -27,17 +27,22 @@ public:
     void Feed(std::string_view bytes, std::int64_t, LinkOutput& out) override
     {
         buffer_.append(bytes);
-        for (std::size_t end = buffer_.find(kSpotEnd); end != std::string::npos; end = buffer_.find(kSpotEnd)) {
+        // Bytes searched before are not searched again (but for an end tag begun at their end).
+        std::size_t from = scanned_ > kSpotEnd.size() ? scanned_ - kSpotEnd.size() : 0;
+        for (std::size_t end = buffer_.find(kSpotEnd, from); end != std::string::npos; end = buffer_.find(kSpotEnd)) {
             const std::string message = buffer_.substr(0, end + kSpotEnd.size());
             buffer_.erase(0, end + kSpotEnd.size());
+            scanned_ = 0;
             OnMessage(message, out);
             if (out.endProgram) return;
         }
         const std::size_t lead = buffer_.find_first_not_of(" \t\r\n");
         buffer_.erase(0, lead == std::string::npos ? buffer_.size() : lead);
+        scanned_ = buffer_.size();
         if (buffer_.size() > limit_) {
             GiveUp("受信データが上限を超えた", buffer_, out);
             buffer_.clear();
+            scanned_ = 0;
         }
     }
 
@@ -110,6 +115,7 @@ private:
     }
 
     std::string buffer_;
+    std::size_t scanned_ = 0;  // how much of buffer_ holds no end tag
     int count_ = 0;         // messages since the last SendVitals
     long spotMessages_ = 0; // messages of this connection
 };

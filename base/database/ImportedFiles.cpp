@@ -2,6 +2,7 @@
 
 #include "base/foundation/Sha256.h"
 #include "base/foundation/Sqlite.h"
+#include "base/foundation/Text.h"
 
 namespace qz::db {
 
@@ -12,9 +13,25 @@ FileIdentity FileIdentity::Of(std::string_view name, std::string_view bytes)
 
 void CreateImportedFilesTable(qz::sql::Database& db)
 {
-    db.exec("CREATE TABLE IF NOT EXISTS T_IMPORTEDFILE (FILENAME TEXT NOT NULL, FILESIZE INTEGER NOT NULL, "
-            "HASH TEXT NOT NULL, TOROKUYMD TEXT NOT NULL, PRIMARY KEY (FILENAME, FILESIZE, HASH));"
-            "CREATE INDEX IF NOT EXISTS IX_IMPORTEDFILE_TOROKU ON T_IMPORTEDFILE(TOROKUYMD);");
+    // The identity is the key and the row in one b-tree: an import writes one more page for it,
+    // not three (a row-id table, its key index and an index by date). The daily pruning reads the
+    // whole table instead, which is small. A table of the earlier shape is rebuilt once.
+    std::string sql;
+    {
+        qz::sql::Statement st(db, "SELECT sql FROM sqlite_master WHERE type = 'table' AND name = 'T_IMPORTEDFILE'");
+        if (st.step()) sql = qz::AsciiLower(st.text(0));
+    }
+    if (sql.find("without rowid") != std::string::npos) return;
+    qz::sql::Transaction tx(db);
+    db.exec("DROP TABLE IF EXISTS T_IMPORTEDFILE_NEW;"
+            "CREATE TABLE T_IMPORTEDFILE_NEW (FILENAME TEXT NOT NULL, FILESIZE INTEGER NOT NULL, "
+            "HASH TEXT NOT NULL, TOROKUYMD TEXT NOT NULL, PRIMARY KEY (FILENAME, FILESIZE, HASH)) WITHOUT ROWID");
+    if (!sql.empty())
+        db.exec("INSERT OR REPLACE INTO T_IMPORTEDFILE_NEW (FILENAME, FILESIZE, HASH, TOROKUYMD) "
+                "SELECT FILENAME, FILESIZE, HASH, TOROKUYMD FROM T_IMPORTEDFILE;"
+                "DROP TABLE T_IMPORTEDFILE");
+    db.exec("ALTER TABLE T_IMPORTEDFILE_NEW RENAME TO T_IMPORTEDFILE");
+    tx.commit();
 }
 
 bool IsImported(qz::sql::Database& db, const FileIdentity& id)
@@ -25,13 +42,30 @@ bool IsImported(qz::sql::Database& db, const FileIdentity& id)
     return st.step();
 }
 
-void MarkImported(qz::sql::Database& db, const FileIdentity& id, std::string_view stamp)
+namespace {
+
+// One identity row by `insert` (which names the four columns in their order); the rows it changed.
+int InsertIdentity(qz::sql::Database& db, const char* insert, const FileIdentity& id, std::string_view stamp)
 {
-    auto stLease = db.cached("INSERT OR REPLACE INTO T_IMPORTEDFILE (FILENAME, FILESIZE, HASH, TOROKUYMD) "
-                             "VALUES (?1, ?2, ?3, ?4)");
+    auto stLease = db.cached(insert);
     qz::sql::Statement& st = *stLease;
     st.bindAll(id.name, id.size, id.hash, stamp);
     st.run();
+    return db.changes();
+}
+
+} // namespace
+
+void MarkImported(qz::sql::Database& db, const FileIdentity& id, std::string_view stamp)
+{
+    InsertIdentity(db, "INSERT OR REPLACE INTO T_IMPORTEDFILE (FILENAME, FILESIZE, HASH, TOROKUYMD) VALUES (?1, ?2, ?3, ?4)",
+                   id, stamp);
+}
+
+bool MarkImportedIfNew(qz::sql::Database& db, const FileIdentity& id, std::string_view stamp)
+{
+    return InsertIdentity(db, "INSERT OR IGNORE INTO T_IMPORTEDFILE (FILENAME, FILESIZE, HASH, TOROKUYMD) VALUES (?1, ?2, ?3, ?4)",
+                          id, stamp) > 0;
 }
 
 void ForgetImportedBefore(qz::sql::Database& db, std::string_view stamp)

@@ -26,6 +26,10 @@ bool IsImported(qz::sql::Database& db, const FileIdentity& id);
 // Records the identity with the time of the import ("YYYYMMDDHHMMSS"); joins the caller's
 // transaction. Throws qz::sql::SqliteError.
 void MarkImported(qz::sql::Database& db, const FileIdentity& id, std::string_view stamp);
+// Records the identity unless it is recorded already; false when it was (the file was stored
+// before). Asked first in the caller's write transaction, it answers IsImported and records in
+// one statement, under the write lock. Throws qz::sql::SqliteError.
+bool MarkImportedIfNew(qz::sql::Database& db, const FileIdentity& id, std::string_view stamp);
 // Forgets identities recorded before `stamp` (files that old are long gone from their folder).
 void ForgetImportedBefore(qz::sql::Database& db, std::string_view stamp);
 

@@ -2,6 +2,9 @@
 
 #include <cerrno>
 #include <iconv.h>
+#include <map>
+#include <memory>
+#include <utility>
 
 namespace qz {
 namespace {
@@ -20,11 +23,24 @@ private:
 
 // Shared loop: converts as much as possible; on an invalid or unrepresentable sequence either
 // fails (strict) or appends `replacement` and skips `skipBytes` input bytes.
+// Opening a conversion loads and looks up the character set tables: each thread keeps the
+// handles it opened (one per pair of codes, a handful in all) and resets them before each use.
+IconvHandle* CachedHandle(const char* to, const char* from)
+{
+    thread_local std::map<std::pair<std::string, std::string>, std::unique_ptr<IconvHandle>> handles;
+    auto& h = handles[{to, from}];
+    if (!h) h = std::make_unique<IconvHandle>(to, from);
+    if (!h->ok()) return nullptr;
+    iconv(h->get(), nullptr, nullptr, nullptr, nullptr);
+    return h.get();
+}
+
 std::optional<std::string> Run(std::string_view in, const char* from, const char* to,
                                const char* replacement)
 {
-    IconvHandle h(to, from);
-    if (!h.ok()) return std::nullopt;
+    IconvHandle* handle = CachedHandle(to, from);
+    if (!handle) return std::nullopt;
+    IconvHandle& h = *handle;
     std::string out;
     out.reserve(in.size() * 2 + 16);
     char* src = const_cast<char*>(in.data());

@@ -18,6 +18,16 @@ void KensaResultSave(Database& db, std::string_view keyNo, JyusinData& data, int
                      const HeadSaveContext& ctx, ItemWriter writer, std::string_view kikiCd,
                      const std::function<void(Database&)>& alsoStore)
 {
+    std::string key(keyNo), sameDay(letter);
+    KensaResultSave(
+        db, [&](std::string& k, std::string& l) { k = key, l = sameDay; }, data, lastLine, ctx, writer, kikiCd,
+        alsoStore);
+}
+
+void KensaResultSave(Database& db, const std::function<void(std::string& keyNo, std::string& letter)>& decide,
+                     JyusinData& data, int lastLine, const HeadSaveContext& ctx, ItemWriter writer,
+                     std::string_view kikiCd, const std::function<void(Database&)>& alsoStore)
+{
     // The rack entry is consumed only once the whole record is stored: a failed store leaves it
     // for the retry at the next tick.
     HeadSaveContext local = ctx;
@@ -27,13 +37,16 @@ void KensaResultSave(Database& db, std::string_view keyNo, JyusinData& data, int
         local.rack = &rackCopy;
     }
     qz::sql::Transaction tx(db);
+    // First, so that it can still refuse the whole record before anything is written.
+    if (alsoStore) alsoStore(db);
+    std::string keyNo, letter;
+    decide(keyNo, letter);
     KensaHeadSave(db, keyNo, data, letter, local);
     switch (writer) {
     case ItemWriter::MergeByCode: KensaBodySaveCD(db, keyNo, data, lastLine); break;
     case ItemWriter::Renumber: KensaBodySaveRenban(db, keyNo, data, lastLine); break;
     case ItemWriter::Replace: KensaBodySave(db, keyNo, data, lastLine, kikiCd); break;
     }
-    if (alsoStore) alsoStore(db);
     tx.commit();
     if (ctx.rack) {
         for (std::size_t p = 0; p < ctx.rack->ids.size(); ++p) {

@@ -17,10 +17,16 @@ ItemWriter ChooseItemWriter(std::string_view orderPt, std::string_view kikiCd);
 
 // KensaHeadSave and then the chosen item writer (with `kikiCd`, the slot's instrument code, for
 // Replace), in one transaction; `alsoStore`, when given, writes its own rows in that same
-// transaction (the import records the file's identity there). Throws qz::sql::SqliteError;
-// nothing is stored then.
+// transaction before the record (the import records the file's identity there, and an exception
+// it throws refuses the record). Throws qz::sql::SqliteError; nothing is stored then.
 void KensaResultSave(Database& db, std::string_view keyNo, JyusinData& data, int lastLine, std::string_view letter,
                      const HeadSaveContext& ctx, ItemWriter writer, std::string_view kikiCd,
                      const std::function<void(Database&)>& alsoStore = {});
+// The same with the header key and the same-day letter decided by `decide` inside the
+// transaction, after `alsoStore`: under the write lock no other writer takes the key between the
+// choice and the store, and the reads cost no transaction of their own.
+void KensaResultSave(Database& db, const std::function<void(std::string& keyNo, std::string& letter)>& decide,
+                     JyusinData& data, int lastLine, const HeadSaveContext& ctx, ItemWriter writer,
+                     std::string_view kikiCd, const std::function<void(Database&)>& alsoStore);
 
 } // namespace qz::db

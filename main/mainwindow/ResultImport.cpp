@@ -279,12 +279,12 @@ ResultImporter::Outcome ResultImporter::ImportFile(const ImportConfig& config, c
                                                    std::string& reason)
 {
     std::error_code ec;
-    if (fs::file_size(file, ec) == 0 && !ec) {
+    std::string bytes;
+    if (!qz::ReadFileBytes(file, bytes)) return Outcome::Wait;  // still being moved in, or locked
+    if (bytes.empty()) {
         fs::remove(file, ec);
         return Outcome::Dropped;
     }
-    std::string bytes;
-    if (!qz::ReadFileBytes(file, bytes)) return Outcome::Wait;  // still being moved in, or locked
 
     const std::string name = file.filename().string();
     const qz::db::FileIdentity identity = qz::db::FileIdentity::Of(name, bytes);
@@ -307,20 +307,19 @@ ResultImporter::Outcome ResultImporter::ImportFile(const ImportConfig& config, c
     const int lineCount = p.lineCount;
 
     std::string keyNo;
+    // The identity goes first into the record's transaction: a file stored by an earlier run that
+    // ended before the file could go is recognised there, and nothing of it is stored again.
+    struct StoredBefore {};
     try {
-        if (qz::db::IsImported(db_, identity)) {
-            // Stored by an earlier run that ended before the file could go.
-            fs::remove(file, ec);
-            Log("取込済みのため削除 :" + name);
-            return Outcome::Dropped;
-        }
         const std::string stamp = StampText();
-        auto markImported = [&](qz::sql::Database& d) { qz::db::MarkImported(d, identity, stamp); };
+        auto markImported = [&](qz::sql::Database& d) {
+            if (!qz::db::MarkImportedIfNew(d, identity, stamp)) throw StoredBefore{};
+        };
         if (error) {
             qz::sql::Transaction tx(db_);
+            markImported(db_);
             keyNo = qz::db::KeyNoNew(db_);
             qz::db::KensaHeadEmpty(db_, keyNo, p.errCode, p.errName, p.errText);
-            markImported(db_);
             tx.commit();
         } else {
             if (qz::Trim(ymd).empty()) {
@@ -345,30 +344,38 @@ ResultImporter::Outcome ResultImporter::ImportFile(const ImportConfig& config, c
             }
             const bool linked = !BelowOne(s.orderPt);
             const bool byEntry = linked && s.idEntry == "3";
-            if (!linked) {
-                if (s.mcd == "9050" || s.mcd == "9060") keyNo = qz::db::KeyNoGet(db_, kanjyaId, ymd, s.mcd);
-                else if (s.mcd == "2360") keyNo = qz::db::KeyNoGetKomoku10(db_, kanjyaId, ymd, s.mcd, p.extra27, p.extra28);
-                else keyNo = qz::db::KeyNoNew(db_);
-            } else if (!byEntry) {
-                if (kikiCd != s.mcd) keyNo = qz::db::KeyNoNew(db_);
-                else if (s.orderPt == "5") keyNo = qz::db::KeyNoGetKomoku04(db_, kanjyaId, ymd, s.mcd, entryKey, "2");
-                else if (s.orderPt == "11") keyNo = qz::db::KeyNoGetKomoku04B(db_, kanjyaId, ymd, s.mcd, entryKey);
-                else keyNo = qz::db::KeyNoGet(db_, kanjyaId, ymd, s.mcd);
-            } else if (!entryKey.empty()) {
-                keyNo = entryKey;
-                qz::db::HeadKeyInfo info;
-                qz::db::KensaHeadKeyGet(db_, keyNo, info);
-                kanjyaId = info.kanjyaId;
-                data.set(0, 3, kanjyaId);
-            } else {
-                keyNo = qz::db::KeyNoNew(db_);
-            }
-            std::string letter = byEntry ? qz::db::DoujituCheck3(db_, kanjyaId, ymd, kikiCd, hms, keyNo, config.ymdAdd)
-                                         : qz::db::DoujituCheck2(db_, kanjyaId, ymd, kikiCd, hms, config.ymdAdd);
+            // The key and the same-day letter are chosen inside the record's transaction.
+            auto decide = [&](std::string& key, std::string& letter) {
+                if (!linked) {
+                    if (s.mcd == "9050" || s.mcd == "9060") key = qz::db::KeyNoGet(db_, kanjyaId, ymd, s.mcd);
+                    else if (s.mcd == "2360") key = qz::db::KeyNoGetKomoku10(db_, kanjyaId, ymd, s.mcd, p.extra27, p.extra28);
+                    else key = qz::db::KeyNoNew(db_);
+                } else if (!byEntry) {
+                    if (kikiCd != s.mcd) key = qz::db::KeyNoNew(db_);
+                    else if (s.orderPt == "5") key = qz::db::KeyNoGetKomoku04(db_, kanjyaId, ymd, s.mcd, entryKey, "2");
+                    else if (s.orderPt == "11") key = qz::db::KeyNoGetKomoku04B(db_, kanjyaId, ymd, s.mcd, entryKey);
+                    else key = qz::db::KeyNoGet(db_, kanjyaId, ymd, s.mcd);
+                } else if (!entryKey.empty()) {
+                    key = entryKey;
+                    qz::db::HeadKeyInfo info;
+                    qz::db::KensaHeadKeyGet(db_, key, info);
+                    kanjyaId = info.kanjyaId;
+                    data.set(0, 3, kanjyaId);
+                } else {
+                    key = qz::db::KeyNoNew(db_);
+                }
+                letter = byEntry ? qz::db::DoujituCheck3(db_, kanjyaId, ymd, kikiCd, hms, key, config.ymdAdd)
+                                 : qz::db::DoujituCheck2(db_, kanjyaId, ymd, kikiCd, hms, config.ymdAdd);
+                keyNo = key;
+            };
             // Every line is stored: the items grow with the file.
-            qz::db::KensaResultSave(db_, keyNo, data, lineCount - 1, letter, ctx,
-                                    qz::db::ChooseItemWriter(s.orderPt, s.mcd), s.mcd, markImported);
+            qz::db::KensaResultSave(db_, decide, data, lineCount - 1, ctx, qz::db::ChooseItemWriter(s.orderPt, s.mcd),
+                                    s.mcd, markImported);
         }
+    } catch (const StoredBefore&) {
+        fs::remove(file, ec);
+        Log("取込済みのため削除 :" + name);
+        return Outcome::Dropped;
     } catch (const qz::sql::SqliteError& e) {
         if (Passing(e.code())) {
             Log("データベースが使用できないため取込待ち :" + name + " -- " + e.what());
@@ -382,8 +389,7 @@ ResultImporter::Outcome ResultImporter::ImportFile(const ImportConfig& config, c
     }
 
     // Committed: only now may the file go.
-    fs::remove(file, ec);
-    if (fs::exists(file)) storedUndeleted_.insert(file);
+    if (!fs::remove(file, ec) && ec) storedUndeleted_.insert(file);
     if (error) return Outcome::Stored;
 
     if (s.outSend == "0" && (kanjyaId != "0" || config.id0 == "1") && hooks_.send) {

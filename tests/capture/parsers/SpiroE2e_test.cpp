@@ -54,6 +54,7 @@ struct Road {
     fs::path data, out, reports;
     std::string log;
     std::vector<fs::path> results, sides;
+    std::vector<std::pair<std::string, std::string>> dataFiles; // written into the data folder first (name, bytes)
 
     void Run(const std::string& code, const std::string& name, const std::string& script)
     {
@@ -61,6 +62,8 @@ struct Road {
         fs::create_directories(data);
         out = data / "handover";
         reports = data / "reports";
+        for (const auto& [file, bytes] : dataFiles)
+            ASSERT_TRUE(qz::WriteFileAtomic(data / file, bytes));
         qz::serial::test::SerialSim sim(qz::test::BinDir(), script);
         qz::WriteFileAtomic(data / "QZ_Varnet.ini",
                             qz::ToCp932("[User]\r\nJyusinDataPath=" + out.string() +
@@ -268,5 +271,35 @@ TEST(SpirometerEndToEnd, Hi302ExaminationReachesTheResultsDatabase)
         ASSERT_TRUE(qz::WriteFileAtomic(golden, ReadBytes(road.sides.front())));
     EXPECT_EQ(ReadBytes(road.sides.front()), ReadBytes(golden));
     EXPECT_EQ(road.Import("2250"), (std::vector<std::string>{"456", report, "31"}));
+}
+
+// A Discom-21 record on the road, with the item switch the site keeps in the data folder: only the
+// items listed with flag "1", matched exactly, are written; the record's own entry key (field 103)
+// goes into every line in place of the command line's.
+TEST(SpirometerEndToEnd, Discom21RecordWithTheSitesItemSwitch)
+{
+    std::vector<std::string> fields(105);
+    fields[1] = "20240501";
+    fields[2] = "00123";
+    fields[17] = "3.50";  // VC
+    fields[19] = "<10";   // %VC
+    fields[26] = "4.00";  // FVC, switched off
+    fields[29] = "3.00";  // FEV1.0, only named in other letter case
+    fields[76] = "2";     // 換気分類, code list A
+    fields[103] = " K9 ";
+    std::string record;
+    for (std::size_t i = 0; i < fields.size(); ++i)
+        record += (i ? "," : "") + fields[i];
+    Road road;
+    road.dataFiles.emplace_back("QZ_OPTION1720.DAT",
+                                qz::ToCp932("VC,1\r\n%VC, 1 \r\nFVC,0\r\nfev1.0,1\r\n換気分類,1\r\n"));
+    road.Run("1720", "Discom-21", "open\ngo\nsend " + Escaped(record) + "<ETX>\nclosed 60000\n");
+    EXPECT_NE(road.log.find("出力完了(Write) -- 1720-123-K9:"), std::string::npos) << road.log;
+    ASSERT_EQ(road.results.size(), 1u) << road.log;
+    const std::string head = "20240501,000000,K9,123,1720,Discom-21,000000,";
+    EXPECT_EQ(ReadBytes(road.results.front()),
+              qz::ToCp932(head + "1720110,VC,,,,,3.50,,HVM,,,\r\n" + head + "1720130,%VC,,,,,＜10,,HVM,,,\r\n" + head +
+                          "1720700,換気分類,,,,,閉塞性,,HVM,,,\r\n"));
+    EXPECT_EQ(road.Import("1720"), (std::vector<std::string>{"123", "", "3"}));
 }
 } // namespace

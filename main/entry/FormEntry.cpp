@@ -127,8 +127,8 @@ void FormEntry::buildRows()
     for (int n = 0; n < kEntryRows; ++n) {
         const EntryRow& r = rows[static_cast<std::size_t>(n)];
         const int left = ColumnLeft(n), top = RowTop(n);
-        TxtKensacd[n] = Place<QLineEdit>(pane, Rect(left + 120, top, 840, 330));
-        TxtKensaName[n] = Place<QLineEdit>(pane, Rect(left + 1000, top, 2900, 330));
+        TxtKensacd[n] = Place<QLineEdit>(pane, Rect(left + 120, top, 960, 330));
+        TxtKensaName[n] = Place<QLineEdit>(pane, Rect(left + 1140, top, 2760, 330));
         TxtData[n] = Place<QLineEdit>(pane, Rect(left + 3960, top, 1100, 330));
         TxtKensacd[n]->setReadOnly(true);
         TxtKensaName[n]->setReadOnly(true);
@@ -155,8 +155,12 @@ void FormEntry::buildRows()
             }
             continue;
         }
-        TxtKensacd[n]->setText(Q(r.code));
-        TxtKensaName[n]->setText(Q(r.name));
+        // A code or name longer than its box shows its start, the whole text as the tool tip.
+        for (auto [box, text] : {std::pair{TxtKensacd[n], Q(r.code)}, std::pair{TxtKensaName[n], Q(r.name)}}) {
+            box->setText(text);
+            box->setCursorPosition(0);
+            box->setToolTip(text);
+        }
         if (r.pullDown) {
             TxtData[n]->hide();
             TxtData[n]->setEnabled(false);

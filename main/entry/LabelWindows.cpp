@@ -89,9 +89,9 @@ OutputBoxes BuildOutputBoxes(QWidget* panel, int top, const char* positionCaptio
     b.BtnPrint = qz::detail::twips::Button(panel, "参照", Rect(4740, top + 390, 960, 360));
     qz::detail::twips::Caption(panel, positionCaption, Rect(120, top + 840, 1800, 300));
     qz::detail::twips::Caption(panel, "X", Rect(1920, top + 840, 200, 300));
-    b.TxtStartX = Place<QLineEdit>(panel, Rect(2160, top + 840, 900, 300));
+    b.TxtStartX = Place<QLineEdit>(panel, Rect(2160, top + 825, 900, 330));
     qz::detail::twips::Caption(panel, "Y", Rect(3180, top + 840, 200, 300));
-    b.TxtStartY = Place<QLineEdit>(panel, Rect(3420, top + 840, 900, 300));
+    b.TxtStartY = Place<QLineEdit>(panel, Rect(3420, top + 825, 900, 330));
     b.TxtStartX->setMaxLength(50);
     b.TxtStartY->setMaxLength(50);
     return b;

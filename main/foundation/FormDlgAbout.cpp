@@ -53,19 +53,21 @@ FormDlgAbout::FormDlgAbout(const Settings& settings, QWidget* parent, UrlOpener 
     setFixedSize(Px(6150), Px(4335));
 
     auto* icon = new QLabel(this);
+    icon->setObjectName(QStringLiteral("pictureAppIcon"));
     icon->setGeometry(Px(525), Px(375), Px(525), Px(525));
     QIcon appIcon = QApplication::windowIcon();
     if (appIcon.isNull()) appIcon = style()->standardIcon(QStyle::SP_MessageBoxInformation);
     icon->setPixmap(appIcon.pixmap(Px(525), Px(525)));
 
     const Qt::Alignment right = Qt::AlignRight | Qt::AlignVCenter;
-    Label(this, QStringLiteral("Title :"), 0, 375, 1125 - 75, 255, right);
+    // The left column ends at the same edge for every line; the upper two lines start right of the icon.
+    Label(this, QStringLiteral("Title :"), 1125, 375, 1050, 255, right)->setObjectName(QStringLiteral("label1"));
     labelTitle = Label(this, QStringLiteral("QZ_Varnet"), 2250, 375);
-    Label(this, QStringLiteral("Version :"), 0, 975, 1125 - 75, 255, right);
+    Label(this, QStringLiteral("Version :"), 1125, 975, 1050, 255, right);
     labelVersion = Label(this, QString::fromUtf8(kAboutVersion), 2250, 975);
-    Label(this, QStringLiteral("開発元 :"), 0, 1575, 2250 - 75, 255, right);
+    Label(this, QStringLiteral("開発元 :"), 375, 1575, 1800, 255, right);
     labelCompany = Label(this, QString::fromUtf8(kAboutMaker), 2250, 1575);
-    Label(this, QStringLiteral("ウェブサイト :"), 0, 1875, 2250 - 75, 255, right);
+    Label(this, QStringLiteral("ウェブサイト :"), 375, 1875, 1800, 255, right);
     labelWebPage = Label(this, QString::fromUtf8(kAboutWebPage), 2250, 1875);
     QFont link = labelWebPage->font();
     link.setUnderline(true);

@@ -209,9 +209,12 @@ void FormKenshin9080::build()
     for (int t = 0; t < 4; ++t) {
         auto* w = new QWidget;
         page[t] = new QGridLayout(w);
+        page[t]->setContentsMargins(6, 4, 6, 4);
+        page[t]->setVerticalSpacing(2);
         tabs_->setPage(t, w);
     }
-    root->addWidget(tabs_);
+    // The header keeps its own height; the pages take the rest of the window.
+    root->addWidget(tabs_, 1);
 
     // Measured values with caption, unit label, box and judgement list.
     int row[2] = {0, 0};

@@ -6,6 +6,7 @@
 #include "main/controls/QmButtonXPSilver.h"
 #include "main/controls/combo/SComboBox.h"
 #include "main/controls/container/XPContainer.h"
+#include "main/controls/labelframe/LabelFramePaint.h"
 #include "main/controls/labelframe/WpXPLab.h"
 #include "main/controls/schemebutton/TobrenXPButton.h"
 #include "main/controls/tab/ucXTab.h"
@@ -19,6 +20,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QDesktopServices>
+#include <QFontMetrics>
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -42,6 +44,14 @@ namespace {
 
 using qz::detail::MsgIcon;
 namespace twips = qz::detail::twips;
+
+// The frames of single instruments are one line high: their controls stand right of the caption.
+void OneLineFrame(controls::WpXPLab* frame)
+{
+    const int captionWidth = QFontMetrics(frame->CaptionFont()).horizontalAdvance(frame->Caption());
+    const int edge = controls::LabelFrameCaptionRect(100, 100).left();
+    frame->setContentsMargins(edge + captionWidth + 8, 4, edge, 2);
+}
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 std::string S(const QString& s) { return s.toStdString(); }
@@ -233,7 +243,9 @@ void FormKihon::build()
     // Slot selection: the instrument list, the ten slot buttons with their clear buttons.
     controls::XPContainer* select = twips::Panel(page, "検査機器選択", at(120, 120, 12855, 5460));
     select->setObjectName(QStringLiteral("XPContainer4"));
-    ui_->list = twips::Place<QTreeWidget>(select, twips::Rect(120, 240, 6735, 4850));
+    // The list starts below the container's caption bar, so the caption stays readable, and ends
+    // above the labels along the bottom.
+    ui_->list = twips::Place<QTreeWidget>(select, twips::Rect(120, 375, 6735, 4725));
     ui_->list->setObjectName(QStringLiteral("LViewKiki"));
     ui_->list->setHeaderLabels({QStringLiteral("No."), QStringLiteral("機器名称")});
     ui_->list->setColumnWidth(0, 600 / 15);
@@ -289,7 +301,7 @@ void FormKihon::build()
         controls::WpXPLab* box = LaidOutFrame(parent, label);
         box->setObjectName(Q("group" + std::to_string(col)));
         auto* row = new QHBoxLayout(box);
-        row->setContentsMargins(4, 2, 4, 2);
+        row->setContentsMargins(4, 0, 4, 0);
         auto* buttons = new QButtonGroup(box);
         for (size_t i = 0; i < options.size(); ++i) {
             auto* b = new QRadioButton(QString::fromUtf8(options[i].caption), box);
@@ -339,6 +351,7 @@ void FormKihon::build()
         controls::WpXPLab* print = group(pages[0], "受信時プリントアウト", Print, kOnOff);
         ui_->printer = SettingsForm::labelFrame(print, "", QRect());
         ui_->printer->setObjectName(QStringLiteral("WpXPDevice"));
+        ui_->printer->setMinimumSize(80, 21);   // the printer's name, not a dot beside the buttons
         auto* choosePrinter = silverButton(print, "参照", QRect(), kFolderButtonColor);
         choosePrinter->setObjectName(QStringLiteral("BtnPrint"));
         static_cast<QHBoxLayout*>(print->layout())->addWidget(ui_->printer, 1);
@@ -505,6 +518,7 @@ void FormKihon::build()
                     else row->addWidget(text(box, def.col));
                 }
                 if (def.col == OrderPathRosyu) ui_->rosyu = box;
+                OneLineFrame(box);
                 w = box;
                 w->setGeometry(twips::Rect(0, 0, 5800, 465));
             }
@@ -592,6 +606,7 @@ void FormKihon::showSlot(int n)
     ui_->sound->setText(Q(row[WavFile]));
     if (code == "2190") ui_->rosyu->SetCaption(QStringLiteral("オーダ連携フォルダ"));
     if (code == "2200") ui_->rosyu->SetCaption(QStringLiteral("患者情報連携フォルダ"));
+    OneLineFrame(ui_->rosyu);
 
     // The frames of this code, on the places 1..12 in frame order (two columns of six).
     int place = 0;

@@ -73,7 +73,9 @@ inline void CheckVisible(QWidget& window, std::vector<std::string>& faults)
                 faults.push_back(name + ": text needs " + std::to_string(need) + " px, has " +
                                  std::to_string(label->contentsRect().width()));
         }
-        if (auto* e = qobject_cast<const QLineEdit*>(w); e && e->maxLength() < 32767 && !e->text().isEmpty()) {
+        // A box with a length limit must hold that much; a read-only box must hold what the window put in it.
+        if (auto* e = qobject_cast<const QLineEdit*>(w);
+            e && (e->maxLength() < 32767 || e->isReadOnly()) && !e->text().isEmpty()) {
             const int need = QFontMetrics(e->font()).horizontalAdvance(e->text()) + 8;   // frame and margins
             if (need > e->width())
                 faults.push_back(name + ": text \"" + e->text().toStdString() + "\" needs " + std::to_string(need) +

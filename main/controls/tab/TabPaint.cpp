@@ -64,16 +64,12 @@ int ClampActive(const StripInput& in)
 void DrawPicture(QImage& img, const StripInput& in, const TabItem& tab, int x, int y, int p)
 {
     if (tab.picture.isNull() || p < 1) return;
-    QImage pic = tab.picture.scaled(p, p, Qt::IgnoreAspectRatio, Qt::FastTransformation)
-                     .convertToFormat(QImage::Format_ARGB32);
     if (tab.pictureIsBitmap && in.look.useMaskColor) {
-        const QRgb mask = paint::ToArgb(in.look.pictureMask) & 0xFFFFFF;
-        for (int yy = 0; yy < p; ++yy)
-            for (int xx = 0; xx < p; ++xx)
-                if ((pic.pixel(xx, yy) & 0xFFFFFF) == mask) pic.setPixel(xx, yy, 0);
+        DrawImage(img, tab.picture, paint::ToArgb(in.look.pictureMask), x, y, p, p);
+        return;
     }
     QPainter painter(&img);
-    painter.drawImage(x, y, pic);
+    painter.drawImage(QRect(x, y, p, p), tab.picture);
 }
 
 // The dotted focus rectangle around a caption: every other pixel of its border inverted.
@@ -491,6 +487,33 @@ QImage PaintTabStrip(const StripInput& in)
             DrawControlBox(c, in.look, boxes[i].controlBox, static_cast<int>(i) == in.boxTab ? in.boxState : kBoxNormal);
     }
     return img;
+}
+
+void DrawImage(QImage& dest, const QImage& bitmap, QRgb transparent, int left, int top, int width, int height)
+{
+    if (bitmap.isNull() || width < 1 || height < 1) return;
+    QImage pic = bitmap.scaled(width, height, Qt::IgnoreAspectRatio, Qt::FastTransformation)
+                     .convertToFormat(QImage::Format_ARGB32);
+    const QRgb key = transparent & 0xFFFFFF;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            if ((pic.pixel(x, y) & 0xFFFFFF) == key) pic.setPixel(x, y, 0);
+    QPainter painter(&dest);
+    painter.drawImage(left, top, pic);
+}
+
+QStringList OpenDialogFilters(const QString& filter)
+{
+    const QStringList parts = (filter.isEmpty() ? QStringLiteral("All Files (*.*)|*.*|") : filter).split(QLatin1Char('|'));
+    QStringList out;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        if (parts[i].isEmpty() && parts[i + 1].isEmpty()) break;   // the closing bar
+        QString patterns = parts[i + 1];
+        patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
+        const QString shown = QStringLiteral("(") + patterns + QLatin1Char(')');
+        out << (parts[i].endsWith(shown) ? parts[i] : parts[i] + QLatin1Char(' ') + shown);
+    }
+    return out;
 }
 
 } // namespace qz::tab

@@ -15,6 +15,7 @@
 #include <QFont>
 #include <QImage>
 #include <QString>
+#include <QStringList>
 
 #include <vector>
 
@@ -57,5 +58,13 @@ CaptionPlace PlaceCaption(const QString& caption, const QFont& font, const TabRe
 
 // The whole control, width x height, RGB32.
 QImage PaintTabStrip(const StripInput& in);
+
+// Copies the whole of `bitmap` onto `dest` at (left, top), stretched or shrunk to width x height;
+// its pixels of the colour `transparent` (RGB, alpha ignored) are left out, so `dest` shows there.
+void DrawImage(QImage& dest, const QImage& bitmap, QRgb transparent, int left, int top, int width, int height);
+
+// The filters of the open-file dialog from a list written "description|pattern|...|": each pair
+// becomes "description (pattern)". An empty list offers every file.
+QStringList OpenDialogFilters(const QString& filter);
 
 } // namespace qz::tab

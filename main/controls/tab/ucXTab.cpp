@@ -4,6 +4,8 @@
 #include "base/paint/ColorMath.h"
 #include "main/controls/tab/TabPaint.h"
 
+#include <QFileDialog>
+
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -37,6 +39,7 @@ ucXTab::ucXTab(QWidget* parent) : QWidget(parent), look_(WindowLook())
     stack_ = new QStackedWidget(this);
     stack_->installEventFilter(this);
     for (int i = 0; i < model_.TabCount(); ++i) stack_->addWidget(new QWidget);
+    pictures_.resize(static_cast<std::size_t>(model_.TabCount()));
     model_.SetHooks({
         .before = [this](int next) {
             bool cancel = false;
@@ -71,10 +74,62 @@ bool ucXTab::setTabCount(int count)
         stack_->removeWidget(dropped);
         dropped->deleteLater();
     }
+    pictures_.resize(static_cast<std::size_t>(count));
     stack_->setCurrentIndex(model_.ActiveTab());
     if (hovered_ >= count) setHovered(-1);
+    if (boxTab_ >= count) setBox(-1, tab::kBoxNormal);
     update();
     return true;
+}
+
+QImage ucXTab::TabPicture(int index) const
+{
+    return index >= 0 && index < TabCount() ? pictures_[static_cast<std::size_t>(index)].image : QImage();
+}
+
+bool ucXTab::setTabPicture(int index, const QImage& picture, bool isBitmap)
+{
+    if (index < 0 || index >= TabCount()) return false;
+    pictures_[static_cast<std::size_t>(index)] = {picture, isBitmap};
+    update();
+    return true;
+}
+
+bool ucXTab::removeTab(int index)
+{
+    const int count = TabCount();
+    if (count == 1 || index < 0 || index >= count) return false;
+    const int active = ActiveTab();
+    model_.SetActiveTab(0);
+    // Caption, state, picture and page of every later tab move down one place together.
+    for (int i = index + 1; i < count; ++i) {
+        model_.SetTabCaption(i - 1, model_.TabCaption(i));
+        model_.SetTabEnabled(i - 1, model_.TabEnabled(i));
+        pictures_[static_cast<std::size_t>(i - 1)] = pictures_[static_cast<std::size_t>(i)];
+    }
+    QWidget* removed = stack_->widget(index);
+    stack_->removeWidget(removed);
+    removed->setParent(this);
+    removed->hide();
+    setTabCount(count - 1);
+    model_.SetActiveTab(active > index ? active - 1 : std::min(active, count - 2));
+    setBox(-1, tab::kBoxNormal);
+    emit TabRemove(index);
+    return true;
+}
+
+void ucXTab::DrawImage(QImage& dest, const QImage& bitmap, QRgb transparent, int left, int top, int width, int height)
+{
+    tab::DrawImage(dest, bitmap, transparent, left, top, width, height);
+}
+
+QString ucXTab::ShowFileOpenDialog(QWidget* owner, const QString& initDir, const QString& filter)
+{
+    QFileDialog dialog(owner, QStringLiteral("Open File"), initDir);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setNameFilters(tab::OpenDialogFilters(filter));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+    return dialog.selectedFiles().first().trimmed();
 }
 
 QString ucXTab::TabCaption(int index) const { return QString::fromStdU32String(model_.TabCaption(index)); }
@@ -130,9 +185,14 @@ void ucXTab::fillInput(tab::StripInput& in) const
     in.look = look_;
     in.look.stripBack = controls::OleValue(palette().color(QPalette::Window));  // the container's background
     in.tabs.clear();
-    for (int i = 0; i < model_.TabCount(); ++i)
-        in.tabs.push_back({.caption = TabCaption(i), .enabled = model_.TabEnabled(i)});
+    for (int i = 0; i < model_.TabCount(); ++i) {
+        const Picture& pic = pictures_[static_cast<std::size_t>(i)];
+        in.tabs.push_back({.caption = TabCaption(i), .enabled = model_.TabEnabled(i), .picture = pic.image,
+                           .pictureIsBitmap = pic.isBitmap});
+    }
     in.active = model_.ActiveTab();
+    in.boxTab = boxTab_;
+    in.boxState = boxState_;
     in.focused = hasFocus();
     in.hovered = hovered_;
     in.inactiveFont = font();
@@ -183,22 +243,58 @@ void ucXTab::mousePressEvent(QMouseEvent* event)
     if (event->button() != Qt::LeftButton) return QWidget::mousePressEvent(event);
     setHovered(-1);
     relayout();
+    if (boxesShown()) {
+        if (const int box = boxAt(event->position()); box >= 0) setBox(box, tab::kBoxPressed);
+    }
     model_.MouseDown(Pixel(event->position().x()), Pixel(event->position().y()), look_.StripHeight());
 }
 
 void ucXTab::mouseMoveEvent(QMouseEvent* event)
 {
     QWidget::mouseMoveEvent(event);
+    if (boxesShown()) {
+        const int box = boxAt(event->position());
+        setBox(box, box < 0                                                        ? tab::kBoxNormal
+                    : (event->buttons() & Qt::LeftButton) && box == boxTab_ ? boxState_
+                                                                             : tab::kBoxHover);
+    }
     if (!look_.HasThemeMarks()) return;
     relayout();
     setHovered(model_.HoverAfterMove(hovered_, Pixel(event->position().x()), Pixel(event->position().y()),
                                      look_.StripHeight()));
 }
 
+void ucXTab::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton || !boxesShown()) return QWidget::mouseReleaseEvent(event);
+    // Where the button went down does not matter: a release over a box closes that tab.
+    const int box = boxAt(event->position());
+    if (box >= 0) removeTab(box);
+    else setBox(-1, tab::kBoxNormal);
+}
+
 void ucXTab::leaveEvent(QEvent* event)
 {
     QWidget::leaveEvent(event);
     setHovered(-1);
+    setBox(-1, tab::kBoxNormal);
+}
+
+int ucXTab::boxAt(const QPointF& at)
+{
+    relayout();
+    for (int i = 0; i < TabCount(); ++i)
+        if (model_.Tab(i).controlBoxRect.Contains(Pixel(at.x()), Pixel(at.y()))) return i;
+    return -1;
+}
+
+void ucXTab::setBox(int tab, int state)
+{
+    if (tab < 0) state = tab::kBoxNormal;
+    if (tab == boxTab_ && state == boxState_) return;
+    boxTab_ = tab;
+    boxState_ = state;
+    update();
 }
 
 bool ucXTab::eventFilter(QObject* watched, QEvent* event)

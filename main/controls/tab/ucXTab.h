@@ -16,6 +16,7 @@
 #include "main/controls/tab/TabLook.h"
 #include "main/controls/tab/TabModel.h"
 
+#include <QImage>
 #include <QWidget>
 
 #include <vector>
@@ -59,6 +60,26 @@ public:
     bool UseMouseWheelScroll() const { return useWheel_; }
     void setUseMouseWheelScroll(bool on) { useWheel_ = on; }
 
+    // A tab's picture, drawn where the look's pictureAlign puts it. A bitmap leaves its pixels of the
+    // look's mask colour out (when useMaskColor is on); other pictures keep their own transparency.
+    QImage TabPicture(int index) const;
+    bool setTabPicture(int index, const QImage& picture, bool isBitmap = true);
+
+    // With the look's useControlBox every tab carries a close box (drawn in themes 1 and 4 only, and
+    // only there answering the mouse); releasing the left button over a box removes its tab. The box under the mouse is drawn hovered, pressed while the button is down.
+    // Removes tab `index` with its page (the page is kept, hidden, as a child of the control); the
+    // tabs after it move down one place. The last tab is never removed. Raises TabRemove.
+    bool removeTab(int index);
+    int boxTab() const { return boxTab_; }
+    int boxState() const { return boxState_; }
+
+    // `bitmap` stretched into width x height at (left, top) of `dest`, pixels of `transparent` left out.
+    static void DrawImage(QImage& dest, const QImage& bitmap, QRgb transparent, int left, int top, int width,
+                          int height);
+    // The platform's open-file dialog ("Open File") at `initDir`, filters written
+    // "description|pattern|...|" (empty: every file). The chosen path trimmed, empty when cancelled.
+    static QString ShowFileOpenDialog(QWidget* owner, const QString& initDir, const QString& filter);
+
     // The tab carrying the hover mark, -1 for none.
     int hoveredTab() const { return hovered_; }
     // The tab rectangles of the current size (bounds included).
@@ -69,12 +90,15 @@ signals:
     void BeforeTabSwitch(int newIndex, bool* cancel);
     // After a switch, with the tab that was active before.
     void TabSwitch(int lastIndex);
+    // A close box removed the tab `index`.
+    void TabRemove(int index);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
@@ -89,12 +113,24 @@ private:
     void placePages();
     void rebuildAccessKeys();
     void setHovered(int index);
+    void setBox(int tab, int state);
+    // Close boxes are drawn, and so answer the mouse, only in the themes with hover marks.
+    bool boxesShown() const { return look_.useControlBox && look_.HasThemeMarks(); }
+    // The first tab whose close box holds the point (right column and bottom row outside), or -1.
+    int boxAt(const QPointF& at);
 
     tab::TabModel model_;
     tab::TabLook look_;
     QStackedWidget* stack_ = nullptr;
     std::vector<QShortcut*> shortcuts_;
     int hovered_ = -1;
+    struct Picture {
+        QImage image;
+        bool isBitmap = true;
+    };
+    std::vector<Picture> pictures_;
+    int boxTab_ = -1;
+    int boxState_ = 0;
     bool useWheel_ = true;
 };
 

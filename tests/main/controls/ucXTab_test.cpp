@@ -1,4 +1,5 @@
 #include "main/controls/tab/ucXTab.h"
+#include "main/controls/tab/TabPaint.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -213,6 +214,104 @@ TEST(ucXTab, DestructionRaisesNothing)
     delete t;
     EXPECT_EQ(calls, 2);
     EXPECT_TRUE(page.isNull());
+}
+
+// The close boxes of theme 1: the box under the mouse is hovered, pressed under the button, and a
+// release over a box closes its tab; the later tabs move down with their pages, pictures and states.
+TEST(ucXTab, CloseBoxHoversPressesAndRemovesItsTab)
+{
+    Tabs t;
+    tab::TabLook look = t.tabs->look();
+    look.useControlBox = true;
+    t.tabs->setLook(look);
+    t.tabs->setActiveTab(3);
+    QImage red(8, 8, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    t.tabs->setTabPicture(3, red);
+    t.tabs->setTabEnabled(4, false);
+    QSignalSpy removed(t.tabs, &ucXTab::TabRemove);
+    t.window.show();
+
+    const tab::TabRect b = tab::ControlBoxOf(t.tabs->tabRect(2));
+    const QPoint inBox(b.left + 4, b.top + 4);
+    t.move(inBox);
+    EXPECT_EQ(t.tabs->boxTab(), 2);
+    EXPECT_EQ(t.tabs->boxState(), tab::kBoxHover);
+    t.move(QPoint(b.right, b.top + 4));   // the right column is outside
+    EXPECT_EQ(t.tabs->boxTab(), -1);
+    QTest::mousePress(t.tabs, Qt::LeftButton, {}, inBox);
+    EXPECT_EQ(t.tabs->boxTab(), 2);
+    EXPECT_EQ(t.tabs->boxState(), tab::kBoxPressed);
+    QTest::mouseRelease(t.tabs, Qt::LeftButton, {}, inBox);
+
+    ASSERT_EQ(removed.size(), 1);
+    EXPECT_EQ(removed[0][0].toInt(), 2);
+    EXPECT_EQ(t.tabs->TabCount(), 4);
+    EXPECT_EQ(t.tabs->boxTab(), -1);
+    EXPECT_EQ(t.tabs->ActiveTab(), 2) << "the tab that was active (3) moved down one place";
+    EXPECT_EQ(t.tabs->TabCaption(2), "Tab 3");
+    EXPECT_EQ(qobject_cast<QLabel*>(t.shown())->text(), "page 3");
+    EXPECT_EQ(t.tabs->TabPicture(2).pixel(0, 0), QColor(Qt::red).rgb());
+    EXPECT_FALSE(t.tabs->TabEnabled(3));
+    EXPECT_TRUE(t.tabs->TabEnabled(2));
+
+    // Where no box is drawn (theme 0) a release there closes nothing; the last tab is never removed.
+    t.tabs->setTabTheme(0);
+    ASSERT_TRUE(t.tabs->look().useControlBox);
+    QTest::mouseClick(t.tabs, Qt::LeftButton, {}, inBox);
+    EXPECT_EQ(t.tabs->TabCount(), 4);
+    ASSERT_TRUE(t.tabs->setTabCount(1));
+    EXPECT_FALSE(t.tabs->removeTab(0));
+    EXPECT_EQ(removed.size(), 1);
+}
+
+// A bitmap picture is drawn on its tab without its mask-colour pixels.
+TEST(ucXTab, TabPictureIsPaintedWithoutItsMaskColour)
+{
+    Tabs t;
+    tab::TabLook look = t.tabs->look();
+    look.pictureMask = 0x00FF00;   // OLE green
+    t.tabs->setLook(look);
+    QImage pic(16, 16, QImage::Format_RGB32);
+    pic.fill(QColor(0, 0, 255));
+    for (int x = 0; x < 16; ++x) pic.setPixel(x, 0, qRgb(0, 255, 0));
+    ASSERT_TRUE(t.tabs->setTabPicture(1, pic));
+    EXPECT_FALSE(t.tabs->setTabPicture(5, pic));
+    t.window.show();
+    const QImage face = t.tabs->grab().toImage();
+    int blue = 0, green = 0;
+    const tab::TabRect r = t.tabs->tabRect(1);
+    for (int y = r.top; y < r.bottom; ++y)
+        for (int x = r.left; x < r.right; ++x) {
+            const QRgb c = face.pixel(x, y) & 0xFFFFFF;
+            blue += c == 0x0000FF;
+            green += c == 0x00FF00;
+        }
+    EXPECT_EQ(blue, 15 * 16);
+    EXPECT_EQ(green, 0);
+}
+
+TEST(ucXTab, DrawImageStretchesAndLeavesTheTransparentColourOut)
+{
+    QImage dest(40, 40, QImage::Format_RGB32);
+    dest.fill(Qt::white);
+    QImage bmp(16, 16, QImage::Format_RGB32);
+    bmp.fill(Qt::black);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 16; ++x) bmp.setPixel(x, y, qRgb(255, 0, 255));
+    ucXTab::DrawImage(dest, bmp, qRgb(255, 0, 255), 4, 4, 32, 32);
+    EXPECT_EQ(dest.pixel(4, 4), qRgb(255, 255, 255)) << "transparent half: the destination shows";
+    EXPECT_EQ(dest.pixel(35, 19), qRgb(255, 255, 255));
+    EXPECT_EQ(dest.pixel(4, 20), qRgb(0, 0, 0));
+    EXPECT_EQ(dest.pixel(35, 35), qRgb(0, 0, 0)) << "stretched to 32 x 32";
+    EXPECT_EQ(dest.pixel(36, 36), qRgb(255, 255, 255));
+}
+
+TEST(ucXTab, OpenDialogFiltersComeFromTheBarList)
+{
+    EXPECT_EQ(tab::OpenDialogFilters(""), QStringList{"All Files (*.*)"});
+    EXPECT_EQ(tab::OpenDialogFilters("Text|*.txt|"), QStringList{"Text (*.txt)"});
+    EXPECT_EQ(tab::OpenDialogFilters("Data|*.csv;*.dat|All (*.*)|*.*|"), (QStringList{"Data (*.csv *.dat)", "All (*.*)"}));
 }
 
 } // namespace

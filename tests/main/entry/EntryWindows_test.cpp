@@ -40,7 +40,7 @@ public:
 qz::SettingsTable ThreeRows()
 {
     qz::SettingsTable t;
-    t.SetCell(1, 0, "E01");
+    t.SetCell(1, 0, "1234567");
     t.SetCell(1, 1, "身長");
     t.SetCell(2, 0, "");
     t.SetCell(3, 0, "E03");
@@ -134,7 +134,7 @@ TEST_F(EntryWindowTest, TypedValuesAreStoredAndSentFromTheWindow)
     EXPECT_EQ(prompter.shown.back(), "更新・送信完了しました。");
     EXPECT_EQ(value("SELECT STATUS || KOMOKU08 FROM T_KENSAHEAD WHERE KEYNO = ?", {key}), "303");
     EXPECT_EQ(rows("SELECT KENSACD, KENSADT FROM T_KENSABODY WHERE KEYNO = ? ORDER BY RENBAN", {key}),
-              (std::vector<std::string>{"E01|160", "E03|+"}));
+              (std::vector<std::string>{"1234567|160", "E03|+"}));
     EXPECT_TRUE(form->TxtID->text().isEmpty());
     EXPECT_EQ(form->LblKey->text().toStdString(), key);
     EXPECT_TRUE(form->dataEdited());
@@ -203,6 +203,11 @@ TEST_F(EntryWindowTest, RackPositionsFeedTheImportOnce)
         return p.name;
     });
     EXPECT_EQ(form.TxtNo[1]->text(), QStringLiteral("01"));
+    form.show();
+    {
+        const std::vector<std::string> faults = qz::test::LayoutFaults(form);
+        EXPECT_TRUE(faults.empty()) << ::testing::PrintToString(faults);
+    }
     auto* frame = qobject_cast<qz::controls::WpXPLab*>(form.TxtKid[1]->parentWidget());
     ASSERT_NE(frame, nullptr);
     EXPECT_EQ(frame->Caption(), QStringLiteral("ラックポジション情報入力"));
@@ -271,6 +276,10 @@ TEST(NaviDisp, BarSweepsBothWaysAndTheWindowBlinksAndCloses)
     form.blink();
     EXPECT_EQ(form.LblMsg->palette().color(QPalette::WindowText), before);
     form.show();
+    {
+        const std::vector<std::string> faults = qz::test::LayoutFaults(form);
+        EXPECT_TRUE(faults.empty()) << ::testing::PrintToString(faults);
+    }
     form.Timer2.start(1);
     EXPECT_TRUE(qz::test::EventsUntil([&] { return !form.isVisible(); }));
     EXPECT_EQ(form.buttonOk->text(), QStringLiteral("キャンセル"));

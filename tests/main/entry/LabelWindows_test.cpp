@@ -16,6 +16,8 @@
 #include <QPrinter>
 #include <QRadioButton>
 #include <QTest>
+#include "tests/support/LayoutCheck.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -106,6 +108,10 @@ TEST_F(LabelWindowsTest, PicksInTheListsAndTheSilverButtonsDriveTheBarcodeWindow
     };
     FormBarcode form(held, ctx, &prompter);
     form.show();
+    {
+        const std::vector<std::string> faults = qz::test::LayoutFaults(form);
+        EXPECT_TRUE(faults.empty()) << ::testing::PrintToString(faults);
+    }
     EXPECT_EQ(form.ComboStyle->Style(), 1);
     EXPECT_EQ(form.ComboAlign->Style(), 0) << "the alignment list also takes typed text";
     form.TxtID->setText(QStringLiteral("123"));
@@ -154,6 +160,11 @@ TEST_F(LabelWindowsTest, PrinterOutputPrintsOneLabelWithTheNameLine)
 TEST_F(LabelWindowsTest, PatientLabelShowsAndPrintsTheFoundPatient)
 {
     FormLabel form("2", "", "0", "0", Context(), &prompter);
+    form.show();
+    {
+        const std::vector<std::string> faults = qz::test::LayoutFaults(form);
+        EXPECT_TRUE(faults.empty()) << ::testing::PrintToString(faults);
+    }
     EXPECT_FALSE(form.boxes.Op_POut[0]->isChecked() || form.boxes.Op_POut[1]->isChecked());
     form.TxtID->setText(QStringLiteral(" 77"));
     EXPECT_FALSE(form.output());

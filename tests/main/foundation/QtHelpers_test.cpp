@@ -19,6 +19,8 @@
 #include <QPrinter>
 #include <QTimer>
 #include <QTreeWidget>
+#include "tests/support/LayoutCheck.h"
+
 #include <gtest/gtest.h>
 
 namespace qz {
@@ -152,6 +154,8 @@ TEST(FormDlgAbout, ShowsItsTextsPlacesItselfAndOpensThePage)
     EXPECT_EQ(about.labelTitle->text(), QStringLiteral("QZ_Varnet"));
     EXPECT_EQ(about.buttonOk->Caption(), QStringLiteral("OK"));
     EXPECT_EQ(about.size(), size);
+    const QRect icon = about.findChild<QLabel*>(QStringLiteral("pictureAppIcon"))->geometry();
+    EXPECT_FALSE(about.findChild<QLabel*>(QStringLiteral("label1"))->geometry().intersects(icon));
     QImage shot = about.grab().toImage();
     EXPECT_FALSE(shot.isNull());
 
@@ -162,6 +166,10 @@ TEST(FormDlgAbout, ShowsItsTextsPlacesItselfAndOpensThePage)
     EXPECT_EQ(opened[0], QUrl(QString::fromUtf8(kAboutWebPage)));
 
     about.show();
+    {
+        const std::vector<std::string> faults = qz::test::LayoutFaults(about);
+        EXPECT_TRUE(faults.empty()) << ::testing::PrintToString(faults);
+    }
     about.buttonOk->click();
     EXPECT_EQ(about.result(), QDialog::Accepted);
     EXPECT_FALSE(about.isVisible());

@@ -17,6 +17,8 @@
 #include <QRadioButton>
 #include <QTreeWidget>
 
+#include "tests/support/LayoutCheck.h"
+
 #include <gtest/gtest.h>
 
 namespace qz::healthcheck {
@@ -52,6 +54,10 @@ TEST_F(Form9050, TheLoadShowsHeaderPatientBoxesAndEveryStoredItem)
 {
     Open();
     ASSERT_TRUE(form->loaded());
+    {
+        const std::vector<std::string> faults = qz::test::LayoutFaults(*form);
+        EXPECT_TRUE(faults.empty()) << ::testing::PrintToString(faults);
+    }
     EXPECT_TRUE(QFontInfo(form->font()).family().startsWith("IPA"));
     EXPECT_EQ(form->windowTitle(), "健診データ入力");
     EXPECT_EQ(At<QLabel>("LblName")->text(), "( 一般健診 : 単独検査 :  )");

@@ -26,6 +26,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include "tests/support/LayoutCheck.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -178,6 +180,10 @@ TEST_F(Form9080Test, PicksInTheListsAndTheButtonsReachTheRecord)
 {
     auto f = Open();
     f->show();
+    {
+        const std::vector<std::string> faults = qz::test::LayoutFaults(*f);
+        EXPECT_TRUE(faults.empty()) << ::testing::PrintToString(faults);
+    }
     // A pick is the operator's change; the list's value is what the store writes.
     ASSERT_TRUE(qz::test::PickEntry(*At<SComboBox>(*f, "comboNTou"), 5));
     EXPECT_EQ(At<SComboBox>(*f, "comboNTou")->Text(), "++");

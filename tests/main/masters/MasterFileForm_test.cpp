@@ -20,6 +20,8 @@
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
+#include "tests/support/LayoutCheck.h"
+
 #include <gtest/gtest.h>
 
 namespace qz::masters {
@@ -287,6 +289,18 @@ TEST_F(MasterFormTest, TheItemTableButtonOpensTheEditorOfTheInstrumentsCode)
     openFor("0530");
     EXPECT_EQ(opened, (std::vector<std::string>{"検査項目設定(J-DOME)",
                                                 "検査項目設定 オーソ 免疫生化学検査 BITROS3600/5600/XT7600"}));
+}
+
+TEST_F(MasterFormTest, EveryMasterWindowShowsItsControlsWhole)
+{
+    for (const MasterFile* file : {&KijyunFile(), &HenkanFile(), &EntryFile(), &GluFile(), &OrderToshibaFile(),
+                                   &Komoku2380File(), KomokuFile("0490")}) {
+        if (!file) continue;
+        auto form = MakeMasterForm(*file, ctx);
+        form->show();
+        const std::vector<std::string> faults = qz::test::LayoutFaults(*form);
+        EXPECT_TRUE(faults.empty()) << form->windowTitle().toStdString() << ": " << ::testing::PrintToString(faults);
+    }
 }
 
 } // namespace

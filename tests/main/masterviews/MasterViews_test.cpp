@@ -15,6 +15,8 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTreeWidget>
+#include "tests/support/LayoutCheck.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -299,6 +301,24 @@ TEST_F(ViewTest, NameEditorWritesAtOnceAndShowsFailuresNotCompletion)
     form.deleteSelected();
     EXPECT_EQ(prompter.last().rfind("名称データを削除できませんでした。", 0), 0u) << prompter.last();
     EXPECT_EQ(lines(), "0000:1=食前 0001:9=");
+}
+
+TEST_F(ViewTest, EveryBrowserShowsItsControlsWhole)
+{
+    Patients(3);
+    auto check = [](QWidget& form, const char* name) {
+        form.show();
+        const std::vector<std::string> faults = qz::test::LayoutFaults(form);
+        EXPECT_TRUE(faults.empty()) << name << ": " << ::testing::PrintToString(faults);
+    };
+    FormKanjyaView patients(ctx);
+    check(patients, "patients");
+    FormOrderView orders(ctx);
+    check(orders, "orders");
+    FormKikiData instruments(ctx);
+    check(instruments, "instruments");
+    FormMeisyo names(ctx);
+    check(names, "names");
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include "main/controls/QmButtonXPSilver.h"
 #include "main/controls/combo/SComboBox.h"
+#include "main/controls/container/ContainerPaint.h"
 #include "main/controls/container/XPContainer.h"
 #include "main/controls/labelframe/WpXPLab.h"
 #include "main/controls/schemebutton/TobrenXPButton.h"
@@ -17,6 +18,7 @@
 #include "base/foundation/TextCodec.h"
 #include "tests/main/detail/DetailFixture.h"
 #include "tests/support/ComboPick.h"
+#include "tests/support/LayoutCheck.h"
 #include "tests/support/TempDataDir.h"
 
 #include <QAbstractButton>
@@ -134,6 +136,10 @@ TEST_F(FormKihonTest, ASlotShowsItsCellsChoicesAndTheFramesOfItsCode)
 
     // A free slot takes no edits: its controls are off. The slot buttons answer a mouse click.
     f->show();
+    {
+        const std::vector<std::string> faults = qz::test::LayoutFaults(*f);
+        EXPECT_TRUE(faults.empty()) << ::testing::PrintToString(faults);
+    }
     QTest::mouseClick(SlotButton(*f, 7), Qt::LeftButton);
     EXPECT_EQ(f->table().currentSlot(), 7);
     EXPECT_FALSE(tabs->isEnabled());
@@ -146,6 +152,7 @@ TEST_F(FormKihonTest, ASlotShowsItsCellsChoicesAndTheFramesOfItsCode)
     ASSERT_TRUE(select);
     EXPECT_EQ(select->Caption(), QStringLiteral("検査機器選択"));
     EXPECT_EQ(SlotButton(*f, 2)->parentWidget(), select);
+    EXPECT_GE(f->findChild<QTreeWidget*>("LViewKiki")->y(), controls::kContainerHeaderHeight) << "the caption shows";
     QTest::mouseClick(f->findChild<QmButtonXPSilver*>("qmButtonXPSilver1"), Qt::LeftButton);
     for (int n = 1; n <= kSlotCount; ++n) {
         EXPECT_FALSE(f->table().inUse(n)) << n;

@@ -22,6 +22,8 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include "tests/support/LayoutCheck.h"
+
 #include <gtest/gtest.h>
 
 namespace qz::settings {
@@ -362,6 +364,9 @@ TEST_F(OutputFormsTest, WindowsAreBuiltOfTheOwnerDrawnControls)
         }
         EXPECT_EQ(browse, folders);
         EXPECT_EQ(form.updateButton()->parentWidget(), panels[0]);
+        form.show();
+        const std::vector<std::string> faults = qz::test::LayoutFaults(form);
+        EXPECT_TRUE(faults.empty()) << ::testing::PrintToString(faults);
     }
 }
 

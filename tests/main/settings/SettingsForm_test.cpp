@@ -1,11 +1,14 @@
 #include "main/detail/RecordLayout.h"
+#include "main/settings/FormConvert.h"
 #include "main/settings/SettingsForm.h"
+#include "base/foundation/Sqlite.h"
 
 #include "base/foundation/AtomicFile.h"
 #include "base/foundation/Settings.h"
 #include "base/foundation/TextCodec.h"
 #include "tests/main/detail/DetailFixture.h"
 #include "tests/support/ComboPick.h"
+#include "tests/support/LayoutCheck.h"
 #include "tests/support/TempDataDir.h"
 
 #include <QApplication>
@@ -85,6 +88,18 @@ TEST_F(SettingsFormTest, FolderButtonOpensAtTheBoxAndCancelKeepsIt)
     EXPECT_EQ(picks[0], (std::pair<std::string, std::string>{"フォルダを選んでください。", "/old"}));
     EXPECT_EQ(picks[1].second, "/old");
     EXPECT_TRUE(QFontInfo(form.font()).family().startsWith("IPA"));
+}
+
+TEST_F(SettingsFormTest, FolderAndConversionWindowsShowTheirControlsWhole)
+{
+    FolderForm folder(settings, Env());
+    qz::sql::Database db(dir.dataFolder() / "QZ_Varnet.hvm", qz::sql::OpenMode::ReadWriteCreate);
+    FormConvert convert(settings, db, [](const std::string&) { return 0; }, &prompter);
+    for (QWidget* form : {static_cast<QWidget*>(&folder), static_cast<QWidget*>(&convert)}) {
+        form->show();
+        const std::vector<std::string> faults = qz::test::LayoutFaults(*form);
+        EXPECT_TRUE(faults.empty()) << form->windowTitle().toStdString() << ": " << ::testing::PrintToString(faults);
+    }
 }
 
 TEST_F(SettingsFormTest, FailedCheckFocusesItsBoxAndSaveCloses)

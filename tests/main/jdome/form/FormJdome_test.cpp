@@ -27,6 +27,8 @@
 #include <QRadioButton>
 #include <QTreeWidget>
 
+#include "tests/support/LayoutCheck.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -123,6 +125,11 @@ TEST_F(FormJdomeTest, LoadShowsTheHeaderTheAnswersAndThePatientsOtherRecords)
     ASSERT_TRUE(form->loaded());
     EXPECT_EQ(form->windowTitle(), QStringLiteral("糖尿病データベース(J-Dome)データ入力"));
     EXPECT_EQ(form->size(), QSize(898, 750));
+    form->show();
+    {
+        const std::vector<std::string> faults = qz::test::LayoutFaults(*form);
+        EXPECT_TRUE(faults.empty()) << ::testing::PrintToString(faults);
+    }
     EXPECT_EQ(At<QLabel>("LblCD")->text(), QStringLiteral("(0123) 中央病院"));
     EXPECT_EQ(Text("TxtKanjyaid"), "555");
     EXPECT_EQ(Text("TxtShimei"), "山田太郎");

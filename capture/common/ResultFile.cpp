@@ -177,9 +177,19 @@ std::string ResultFileBytes(const std::vector<std::string>& lines) {
     return out;
 }
 
-HandOverResult WriteWorkFile(const CaptureContext& ctx, const std::vector<std::string>& lines) {
+HandOverResult WriteWorkFile(const CaptureContext& ctx, const std::vector<std::string>& lines,
+                             const fs::path& named) {
     HandOverResult r;
     const std::string bytes = ResultFileBytes(lines);
+    if (!named.empty()) {
+        const int err = WriteNewFile(named, bytes);
+        if (!err) {
+            r.ok = true;
+            r.workPath = named;
+            return r;
+        }
+        if (err != EEXIST) return Failed(ctx, r, "cannot write " + named.string() + ": " + std::strerror(err));
+    }
     for (int attempt = 0; attempt < 100; ++attempt) {
         NameResult name = ResultFileName(ctx, ctx.jyusinWKPath);
         if (!name.ok) return Failed(ctx, r, "work folder: " + name.error);

@@ -65,8 +65,11 @@ struct HandOverResult {
 };
 
 // Writes `lines` (UTF-8, each ended by CR LF, in CP932) as a new file named by ResultFileName in
-// ctx.jyusinWKPath. An unset work folder is an error.
-HandOverResult WriteWorkFile(const CaptureContext& ctx, const std::vector<std::string>& lines);
+// ctx.jyusinWKPath. An unset work folder is an error. A writer that named its work file when it
+// started (so that side files named later carry later numbers) passes that name as `named`; a
+// new name is made only when that one has been taken meanwhile.
+HandOverResult WriteWorkFile(const CaptureContext& ctx, const std::vector<std::string>& lines,
+                             const std::filesystem::path& named = {});
 
 // Moves a written work file into ctx.jyusinDataPath under a new ResultFileName name (one rename
 // when the folders share a file system) and logs "出力完了(Write) -- "; with EmptyRule::Skip an

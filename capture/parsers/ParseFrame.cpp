@@ -111,6 +111,11 @@ void ParseRun::RawSave(const std::string& text, int number)
     capture::DataSaveFileTxt(ctx_, text, CodeNumber(code_), ctx_.Now().Stamp(), number);
 }
 
+void ParseRun::RawSaveWithRunStamp(const std::string& text, int number)
+{
+    capture::DataSaveFileTxt(ctx_, text, CodeNumber(code_), Stamp(), number);
+}
+
 void ParseRun::KeepRaw(const std::string& text, int number)
 {
     capture::KeepRawText(ctx_, text, CodeNumber(code_), ctx_.Now().Stamp(), number);
@@ -156,11 +161,15 @@ void ParseRun::OpenResultFile()
         // The file's closing line names the patient of its last result line.
         if (fileIds_.first.empty())
             fileIds_ = {line.KanjyaId, line.EntryKey};
-        finished_.push_back({std::move(lines_), fileIds_.first, fileIds_.second});
+        finished_.push_back({std::move(lines_), fileIds_.first, fileIds_.second, std::move(workName_)});
     }
     fileIds_ = {};
     lines_.clear();
     open_ = true;
+    // A folder that cannot be made leaves the name empty: the hand-over names it again and
+    // reports the failure then.
+    capture::NameResult name = capture::ResultFileName(ctx_, ctx_.jyusinWKPath);
+    workName_ = name.ok ? name.path : std::filesystem::path();
 }
 
 std::filesystem::path ParseRun::BlockFolder() const
@@ -286,7 +295,7 @@ void ParseRun::HandOverOne(const Finished& file, EmptyFile empty)
         capture::LogMessage(ctx_, "出力完了(Write) -- ");
         return;
     }
-    capture::HandOverResult written = capture::WriteWorkFile(ctx_, file.lines);
+    capture::HandOverResult written = capture::WriteWorkFile(ctx_, file.lines, file.workName);
     if (!written.ok) {
         // WriteWorkFile logged the reason.
         report_.failed = true;
@@ -310,8 +319,9 @@ void ParseRun::HandOver(EmptyFile empty)
     if (!open_)
         return;
     open_ = false;
-    finished_.push_back({std::move(lines_), line.KanjyaId, line.EntryKey});
+    finished_.push_back({std::move(lines_), line.KanjyaId, line.EntryKey, std::move(workName_)});
     lines_.clear();
+    workName_.clear();
     std::vector<Finished> files = std::move(finished_);
     finished_.clear();
     for (const Finished& file : files)
@@ -329,7 +339,8 @@ void ParseRun::KeepUnfinished()
     if (!open_)
         return;
     open_ = false;
-    capture::WriteWorkFile(ctx_, lines_);
+    capture::WriteWorkFile(ctx_, lines_, workName_);
+    workName_.clear();
 }
 
 void ParseRun::LogLine(const std::string& prefix)

@@ -111,6 +111,8 @@ public:
 
     // Raw save of a received text with the time of the call (the slot's Log decides).
     void RawSave(const std::string& text, int number = 1);
+    // The same under the run's one stamp (Stamp()), for receptions whose texts are saved together.
+    void RawSaveWithRunStamp(const std::string& text, int number);
     // Raw copy of an input file (a block file, a link-folder file) under its number ("0000") and
     // `extension`, with the one time stamp of the run (the slot's Log decides).
     void RawSaveFile(const std::filesystem::path& file, int number, std::string_view extension);
@@ -120,8 +122,9 @@ public:
     void Defaults();
     // Defaults, keeping the KensaHm, KentaiNo and KanjyaId that the parser cut before.
     void DefaultsKeepHeader();
-    // Starts a result file. A reception may write several: a file still open is kept, whole, to be
-    // handed over with the others by HandOver.
+    // Starts a result file and names it in the work folder at once, so that a side file named
+    // afterwards carries the later number. A reception may write several: a file still open is
+    // kept, whole, to be handed over with the others by HandOver.
     void OpenResultFile();
     bool IsOpen() const { return open_; }
     // Patient ID from the record: trimmed, empty -> "0", a number in its shortest form; then the
@@ -172,6 +175,7 @@ private:
     struct Finished {
         std::vector<std::string> lines;
         std::string kanjyaId, entryKey;
+        std::filesystem::path workName; // named when the file was started; empty: name it now
     };
     void SyncLogFields();
     void HandOverOne(const Finished& file, EmptyFile empty);
@@ -183,6 +187,7 @@ private:
     std::vector<Finished> finished_;
     std::pair<std::string, std::string> fileIds_; // patient ID and entry key of the last line written
     bool open_ = false;
+    std::filesystem::path workName_; // the open file's name in the work folder
     std::string stamp_;
     EmptyFile emptyRule_ = EmptyFile::HandOver;
     ParseReport report_;

@@ -262,8 +262,9 @@ ReceiveLoop::Stage ReceiveLoop::Receive(const DispatchEntry* entry, parsers::Par
         return Stage::InHand;
     }
     case qz::shell::Stage::UntilCom: {
-        // The stage switches to ETX part-way; each reception starts again on the slot's delimiter.
-        ec_.Delimiter(DelimiterName(ctx_.settings.delimiter));
+        // The stage switches to ETX part-way. The ammonia analyser keeps ETX for the rest of the
+        // run once switched; the others start each reception again on the slot's delimiter.
+        if (plan.endIndex != EndIndex::Code1940) ec_.Delimiter(DelimiterName(ctx_.settings.delimiter));
         int end = plan.last + 1;
         for (int i = 0; i <= plan.last; ++i) {
             if (auto s = more(i, 0)) return *s;

@@ -23,7 +23,9 @@ void ABL5Edit(ParseRun& run)
     run.Defaults();
     run.line.KensaYmd.clear();
     run.line.KensaHm.clear();
-    std::string patient = PatientBeforeRecords(run), sample, kind, ymd, hm, name;
+    // Results before any patient record carry no patient; the command line replaces the patient of
+    // a patient record only.
+    std::string patient, sample, kind, ymd, hm, name;
     std::vector<ResultRow> rows;
     for (const AstmRecord& r : FrameRecords(run)) {
         if (r.type == 'P') {

@@ -26,7 +26,7 @@ constexpr const char* kNames[] = {
 void ABL800Edit(ParseRun& run)
 {
     run.Defaults();
-    std::string patient = PatientBeforeRecords(run), sample, ymd, hm;
+    std::string patient /* none before a patient record */, sample, ymd, hm;
     std::vector<ResultRow> rows;
     for (const AstmRecord& r : BlockRecords(run, 1, run.Input().blockCount - 1, "txt")) {
         if (r.type == 'P') {

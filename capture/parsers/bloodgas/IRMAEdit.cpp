@@ -23,7 +23,7 @@ constexpr FlagRow kFlags[] = {
 void IRMAEdit(ParseRun& run)
 {
     run.Defaults();
-    std::string patient = PatientBeforeRecords(run), sample, ymd, hm, sender;
+    std::string patient /* none before a patient record */, sample, ymd, hm, sender;
     bool qc = false;
     std::vector<ResultRow> rows;
     for (const AstmRecord& r : BlockRecords(run, 1, run.Input().blockCount - 1, {})) {

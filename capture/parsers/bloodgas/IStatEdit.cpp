@@ -84,7 +84,7 @@ void ReadCdsFile(ParseRun& run, const std::string& text)
 void ISTATEdit(ParseRun& run)
 {
     run.Defaults();
-    std::string patient = PatientBeforeRecords(run), ymd, hm;
+    std::string patient /* none before a patient record */, ymd, hm;
     std::vector<ResultRow> rows;
     for (const AstmRecord& r : BlockRecords(run, 1, run.Input().blockCount - 1, "txt")) {
         if (r.type == 'P') {

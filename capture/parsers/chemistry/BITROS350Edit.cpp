@@ -63,8 +63,9 @@ void BITROS350Edit(ParseRun& run)
     const std::string& rec = run.Record(0);
     run.RawSave(rec, 1);
     run.Defaults();
-    run.SetPatientId(""); // results before any patient piece: "0" or the command line's patient
-    std::string patient = run.line.KanjyaId, ymd, hm;
+    // Results before any patient record carry no patient: the command line's patient replaces
+    // the one a patient record names.
+    std::string patient, ymd, hm;
     std::vector<Item> items;
     for (const std::string& piece : Split(rec, '!')) {
         if (piece.empty())

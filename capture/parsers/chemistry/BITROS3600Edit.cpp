@@ -36,7 +36,7 @@ void BITROS3600Edit(ParseRun& run)
     AstmAssembler assembler;
     const auto& frames = run.Input().records;
     for (std::size_t e = 0; e < frames.size(); ++e) {
-        run.RawSave(frames[e], static_cast<int>(e));
+        run.RawSaveWithRunStamp(frames[e], static_cast<int>(e));
         AstmRecord rec;
         if (frames[e].empty() || !assembler.Feed(frames[e], rec))
             continue;

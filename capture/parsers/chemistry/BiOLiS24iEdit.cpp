@@ -29,8 +29,9 @@ struct Result {
 void BiOLiS24iEdit(ParseRun& run)
 {
     run.Defaults();
-    run.SetPatientId(""); // results before any patient record: "0" or the command line's patient
-    std::string patient = run.line.KanjyaId, ymd, hm;
+    // Results before any patient record carry no patient: the command line's patient replaces
+    // the one a patient record names.
+    std::string patient, ymd, hm;
     std::vector<Result> results;
     AstmAssembler assembler;
     for (const Block& block : ReadBlocks(run, 0, run.Input().blockCount, "txt")) {

@@ -24,7 +24,7 @@ std::vector<AstmRecord> FrameRecords(ParseRun& run)
     std::string joined;
     const auto& frames = run.Input().records;
     for (std::size_t k = 0; k < frames.size(); ++k) {
-        run.RawSave(frames[k], static_cast<int>(k));
+        run.RawSaveWithRunStamp(frames[k], static_cast<int>(k));
         joined += frames[k];
     }
     std::vector<AstmRecord> records;

@@ -78,8 +78,9 @@ void CobasE411Edit(ParseRun& run)
     }
 
     std::vector<Result> results;
-    run.SetPatientId(""); // results before any order record: "0" or the command line's patient
-    std::string patient = run.line.KanjyaId, ymd, hm, sample = "000000";
+    // Results before any order record carry no patient: the command line's patient is applied by
+    // an order record only.
+    std::string patient, ymd, hm, sample = "000000";
     for (const std::string& piece : Split(message, '\r')) {
         for (const std::string& rec : Split(piece, '\x02')) {
             if (rec.empty())
@@ -128,8 +129,9 @@ void CobasE411Edit(ParseRun& run)
         run.line.KentaiNo = r.sample;
         ResultItem item{r.test, r.test, r.value, r.unit, r.low, r.high, r.flag};
         if (int row = table.FindRow(2, r.test)) {
-            item.name = table.Cell(row, 1);
+            // A row without a name writes its item code as the name.
             item.code = table.Cell(row, 3);
+            item.name = table.Cell(row, 1).empty() ? item.code : table.Cell(row, 1);
         }
         WriteResultItem(run, item, kFlags, std::size(kFlags));
     }

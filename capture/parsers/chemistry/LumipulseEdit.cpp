@@ -75,7 +75,7 @@ void LumipulseEdit(ParseRun& run)
 {
     const auto& entries = run.Input().records;
     for (std::size_t k = 0; k < entries.size(); ++k) {
-        run.RawSave(entries[k], static_cast<int>(k));
+        run.RawSaveWithRunStamp(entries[k], static_cast<int>(k));
         const AstmRecord r = LineRecord(entries[k]);
         if (r.Count() < 3 || r.type != 'D' || r.Field(3) != "N")
             continue;

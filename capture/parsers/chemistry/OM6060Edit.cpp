@@ -27,7 +27,7 @@ void OM6060Edit(ParseRun& run)
     AstmAssembler frames;
     const auto& entries = run.Input().records;
     for (std::size_t k = 0; k < entries.size(); ++k) {
-        run.RawSave(entries[k], static_cast<int>(k));
+        run.RawSaveWithRunStamp(entries[k], static_cast<int>(k));
         AstmRecord r;
         if (entries[k].find('|') == std::string::npos || !frames.Feed(entries[k], r))
             continue;

@@ -11,7 +11,7 @@ void PA4140Edit(ParseRun& run)
     std::string joined;
     const auto& records = run.Input().records;
     for (std::size_t k = 0; k < records.size(); ++k) {
-        run.RawSave(records[k], static_cast<int>(k));
+        run.RawSaveWithRunStamp(records[k], static_cast<int>(k));
         if (CharLen(records[k]) > 5)
             joined += records[k];
     }

@@ -47,7 +47,7 @@ void PATHFASTEdit(ParseRun& run)
     std::vector<Columns> results;
     const auto& entries = run.Input().records;
     for (std::size_t k = 0; k < entries.size(); ++k) {
-        run.RawSave(entries[k], static_cast<int>(k));
+        run.RawSaveWithRunStamp(entries[k], static_cast<int>(k));
         Columns c(entries[k]);
         if (c.At(2) == "1")
             results.push_back(std::move(c));

@@ -41,17 +41,35 @@ void SD9810Edit(ParseRun& run)
     run.OpenResultFile();
     std::vector<ResultItem> items;
     AstmAssembler assembler;
-    for (const Block& block : ReadBlocks(run, 1, run.Input().blockCount - 1, "csv")) {
+    const std::vector<Block> blocks = ReadBlocks(run, 1, run.Input().blockCount - 1, "csv");
+    // A record without the parts every record of its kind carries makes the reception unreadable:
+    // it is kept raw and handed over as an error line instead of results.
+    auto unreadable = [&](const std::string& why) {
+        run.Malformed(JoinedText(blocks), why);
+        run.HandOver();
+    };
+    for (const Block& block : blocks) {
         for (const std::string& line : block.lines) {
             AstmRecord rec;
             if (line.empty() || !assembler.Feed(line, rec))
                 continue;
-            if (rec.type == 'O' && rec.Field(2) == "1") {
+            if (rec.type == 'O') {
+                if (rec.fields.size() < 2)
+                    return unreadable("order record without its sequence number");
+                if (rec.Field(2) != "1")
+                    continue;
+                if (rec.fields.size() < 4)
+                    return unreadable("order record without its specimen fields");
                 run.SetPatientId(Left(rec.Field(3), 18));
                 run.line.KentaiNo = SampleNo6(Trim(rec.Field(4)));
             } else if (rec.type == 'R') {
+                if (rec.fields.size() < 12)
+                    return unreadable("result record of " + std::to_string(rec.fields.size()) + " fields");
+                if (rec.Field(3).find("^^^") == std::string::npos)
+                    return unreadable("test ID without ^^^: " + rec.Field(3));
                 std::vector<std::string> range = Components(rec.Field(6), '^');
-                range.resize(4);
+                if (range.size() < 4)
+                    return unreadable("reference range of " + std::to_string(range.size()) + " parts");
                 items.push_back({ItemName(rec.Field(3)), "", Trim(rec.Field(4)), Trim(rec.Field(5)), Trim(range[2]),
                                  Trim(range[3]), Trim(rec.Field(7))});
                 const std::string start = Trim(rec.Field(12));

@@ -43,7 +43,8 @@ void SP4430Edit(ParseRun& run)
     std::vector<Item> items;
     std::string mode;
     bool pending = false;
-    for (const Block& block : ReadBlocks(run, 0, run.Input().blockCount, "csv")) {
+    const std::vector<Block> blocks = ReadBlocks(run, 0, run.Input().blockCount, "csv");
+    for (const Block& block : blocks) {
         if (block.lines.empty())
             continue;
         const std::string& line = block.lines.front();
@@ -63,10 +64,17 @@ void SP4430Edit(ParseRun& run)
             items.push_back({Upper(Trim(c.Mid(1, 5))), "", "", mode});
             pending = true;
         } else if (pending) {
-            const std::string t = Trim(line);
-            const std::size_t blank = t.find(' ');
-            items.back().value = Trim(t.substr(0, blank));
-            items.back().unit = blank == std::string::npos ? std::string() : Trim(t.substr(blank));
+            // Value and unit part at the line's first blank, a leading one too: then the value is
+            // empty and the item writes no line.
+            const std::size_t blank = line.find(' ');
+            if (blank == std::string::npos) {
+                run.OpenResultFile();
+                run.Malformed(JoinedText(blocks), "value line without a blank: " + line);
+                run.HandOver();
+                return;
+            }
+            items.back().value = Trim(line.substr(0, blank));
+            items.back().unit = Trim(line.substr(blank + 1));
             items.back().mode = mode;
             pending = false;
         } else {

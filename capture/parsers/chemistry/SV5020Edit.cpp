@@ -28,7 +28,7 @@ void SV5020Edit(ParseRun& run)
     std::string testCode, testName;
     const auto& entries = run.Input().records;
     for (std::size_t k = 0; k < entries.size(); ++k) {
-        run.RawSave(entries[k], static_cast<int>(k));
+        run.RawSaveWithRunStamp(entries[k], static_cast<int>(k));
         run.Defaults();
         run.line.KensaYmd.clear();
         run.line.KensaHm.clear();

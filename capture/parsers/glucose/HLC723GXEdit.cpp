@@ -77,7 +77,7 @@ void HLC723G11RPEdit(ParseRun& run)
     bool written = false;
     const auto& entries = run.Input().records;
     for (std::size_t k = 0; k < entries.size(); ++k) {
-        run.RawSave(entries[k], static_cast<int>(k));
+        run.RawSaveWithRunStamp(entries[k], static_cast<int>(k));
         const Columns c(entries[k]);
         const std::string type = Trim(c.Mid(2, 2));
         if (type == "01") {

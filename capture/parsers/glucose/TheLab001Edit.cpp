@@ -31,7 +31,7 @@ void TheLab001Edit(ParseRun& run)
     for (std::size_t k = 0; k < entries.size(); ++k) {
         if (entries[k].find("EFerogram") != std::string::npos)
             continue;
-        run.RawSave(entries[k], static_cast<int>(k));
+        run.RawSaveWithRunStamp(entries[k], static_cast<int>(k));
         AstmRecord r;
         if (!frames.Feed(entries[k], r))
             continue;

@@ -32,8 +32,8 @@ void ADVIA560Edit(ParseRun& run)
     run.Defaults();
     run.line.KensaYmd.clear();
     run.line.KensaHm.clear();
-    // A transmission without an ID line still goes to the command line's patient when it applies.
-    run.ApplyCommandLinePatient();
+    // The command line's patient replaces what an ID line sent: a transmission without one keeps
+    // the patient "0".
     run.OpenResultFile();
     const auto& lines = run.Input().records;
     for (std::size_t n = 0; n < lines.size(); ++n) {

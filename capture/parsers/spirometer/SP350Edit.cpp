@@ -219,13 +219,8 @@ void DataBlock(Reception& r, const std::string& number)
 
 void SP350Edit(ParseRun& run)
 {
-    if (run.Code() == "0400") {
-        // The SP-770COPD's receive stage leaves no block files: the block folder belongs to other
-        // receptions, so its record is kept and no result is made from it.
-        run.KeepRaw(run.Record(0));
-        run.LogLine("ブロック受信なし(生データ保存のみ) -- ");
-        return;
-    }
+    // The SP-770COPD (0400) reads the same block folder: its blocks are the ones a reception of the
+    // SP-350COPD (0150) left in this data folder.
     const fs::path folder = BlockFolder(run, "c150");
     const fs::path control = folder / "c150_0000.txt";
     const std::optional<std::string> controlLine = LastLine(control);

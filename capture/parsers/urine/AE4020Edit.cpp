@@ -72,9 +72,10 @@ void AE4020Edit(ParseRun& run)
 void AE4020Records(ParseRun& run, const std::vector<std::string>& records)
 {
     run.Defaults();
-    run.SetPatientId(""); // results before any order record: "0" or the command line's patient
+    // Results before any order record carry no patient: the command line's patient replaces the
+    // one an order record names.
     std::vector<AeRow> rows;
-    std::string kanjyaId = run.line.KanjyaId, ymd, hm;
+    std::string kanjyaId, ymd, hm;
     for (const std::string& line : records) {
         const CsvFields f(line, '|');
         const char type = f[0].empty() ? '\0' : f[0].back();

@@ -45,8 +45,8 @@ bool FromMaker(const std::string& sender) { return sender.rfind("BAYER", 0) == 0
 void Clinitek500Edit(ParseRun& run)
 {
     run.Defaults();
-    run.SetPatientId("");
-    Sample current{run.line.KanjyaId, "", "000000", "000000"};
+    // Items before the first sample record carry no patient, date, time or sample number.
+    Sample current;
     std::vector<Collected> items;
     for (int n = 1; n <= run.Input().blockCount - 1; ++n) {
         const std::filesystem::path file = run.BlockFile(n);

@@ -61,7 +61,7 @@ void PocketChemReport(ParseRun& run, bool siteRules)
     const std::vector<std::string>& records = run.Input().records;
     std::string joined;
     for (std::size_t n = 0; n < records.size(); ++n) {
-        run.RawSave(records[n], static_cast<int>(n));
+        run.RawSaveWithRunStamp(records[n], static_cast<int>(n));
         if (CharLen(records[n]) > 5)
             joined += records[n];
     }

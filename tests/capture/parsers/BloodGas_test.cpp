@@ -56,8 +56,11 @@ TEST(ABL800, RecordOverTwoFramesCommandLinePatientAndEmptyReception)
     Harness h("1240");
     h.ctx.settings.idEntry = "2";
     h.ctx.patientId = "777";
+    // Results before any patient record keep an empty patient, also with IDEntry "2".
     h.RunBlocks({"", "\x02" "1R|1|^^^Na+|14\x17" "3C", "\x02" "20|mmol/L", ""}, 3);
-    EXPECT_EQ(h.Lines(), std::vector<std::string>{",,,777,1240,Analyser,,1240540,Na+,,,,,140,mmol/L,HVM,,,"});
+    EXPECT_EQ(h.Lines(), std::vector<std::string>{",,,,1240,Analyser,,1240540,Na+,,,,,140,mmol/L,HVM,,,"});
+    h.RunBlocks({"", "\x02" "1P|1||000123", "\x02" "2R|1|^^^Na+|140|mmol/L", ""}, 3);
+    EXPECT_EQ(Column(h, 3), std::vector<std::string>{"777"});
 
     auto r = h.RunBlocks({"", ""}, 1);
     ASSERT_EQ(r.handedOver.size(), 1u); // handed over also when empty
@@ -271,6 +274,20 @@ TEST(ABL5, QualityControlSkippedFlagAsCommentAndDates)
     auto r = h.Run({Whole(1, "O|1|1|Cal"), Whole(2, "R|1|^^^pH|7.1")});
     EXPECT_TRUE(h.Files().empty());
     EXPECT_TRUE(r.deletedEmpty);
+}
+
+// The command line's patient replaces the patient of a patient record; results sent before any
+// patient record carry none.
+TEST(ABL5, ResultsBeforeThePatientRecordHaveNoPatient)
+{
+    for (const char* idEntry : {"1", "2"}) {
+        Harness h("2510");
+        h.ctx.settings.idEntry = idEntry;
+        h.ctx.patientId = "55";
+        h.Run({"\x05", Whole(1, "H|\\^&"), Whole(2, "O|1|12|"), Whole(3, "R|1|^^^pH|7.400"),
+               Whole(4, "P|1||000123"), Whole(5, "R|2|^^^pO2|9.1"), "\x04"});
+        EXPECT_EQ(Column(h, 3), (std::vector<std::string>{"", "55"})) << idEntry;
+    }
 }
 
 TEST(IRMA, FilePerSampleQualityControlAndStableCodes)

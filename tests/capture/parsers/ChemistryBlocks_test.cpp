@@ -3,6 +3,7 @@
 
 #include "capture/common/ItemTables.h"
 #include "capture/common/StartTables.h"
+#include "base/foundation/AtomicFile.h"
 
 #include <gtest/gtest.h>
 
@@ -44,6 +45,36 @@ TEST(SD9810, ItemsFlagsAndTheLdlLine)
     EXPECT_EQ(f[7], "0700350");
     EXPECT_EQ(f[13], "125");
     EXPECT_EQ(f[14], "mg/dL");
+}
+
+// The records the analyser cannot send without these parts: the reception is kept raw and handed
+// over as an error line, and the program waits for the next one.
+TEST(SD9810, UnreadableRecordsGiveAnErrorLineAndKeepTheRawData)
+{
+    const std::string order = "O|1|000123|42";
+    const std::string result = "R|1|^^^GLU^Stat2|98|mg/dL|^^70^110|N|||||202612151020";
+    const std::vector<std::vector<std::string>> receptions = {
+        {order, "R|1|GLU|98|mg/dL|^^70^110|N|||||202612151020"},  // test ID without ^^^
+        {order, "R|1|^^^GLU|98|mg/dL|^^70^110|N|||"},            // ends before field 12
+        {order, "R|1|^^^GLU|98|mg/dL|70^110|N|||||202612151020"},  // range of two parts
+        {"O", result},                                            // order without its sequence number
+        {"O|1|000123", result},                                   // order "1" without field 4
+    };
+    for (const auto& records : receptions) {
+        Harness h("0700");
+        std::vector<std::string> blocks = {"\x05", "H|\\^&|||SD-9810"};
+        blocks.insert(blocks.end(), records.begin(), records.end());
+        blocks.push_back("\x04");
+        const ParseReport r = h.RunBlocks(blocks, static_cast<int>(blocks.size()) - 1);
+        SCOPED_TRACE(records.back());
+        EXPECT_FALSE(r.failed);
+        EXPECT_EQ(h.Lines(), std::vector<std::string>{"ERROR:受信データ異常。,0700,Analyser"});
+        std::string raw, one;
+        for (const auto& e : std::filesystem::recursive_directory_iterator(std::filesystem::path(h.ctx.baseFolder) / "Slog"))
+            if (e.is_regular_file() && ReadFileBytes(e.path(), one))
+                raw += one;
+        EXPECT_NE(raw.find(records.back()), std::string::npos);
+    }
 }
 
 TEST(CobasE411, ResultsKeepTheirOwnSampleAndTheEntryKey)
@@ -90,6 +121,28 @@ TEST(CobasE411, ResultsKeepTheirOwnSampleAndTheEntryKey)
     ParseReport r = h.RunBlockBytes({"\x05", "\x02" "1H|\\^&\r\x03" "00\r\n", "\x04"}, 2);
     EXPECT_TRUE(r.handedOver.empty());
     EXPECT_TRUE(r.deletedEmpty);
+}
+
+// Results ahead of every order record belong to no patient, whatever the command line says; a
+// site table row without a name writes its item code as the name.
+TEST(CobasE411, ResultsBeforeAnOrderHaveNoPatientAndNamelessRowsTakeTheCode)
+{
+    Harness h("1730");
+    h.ctx.patientId = "55";
+    ASSERT_TRUE(WriteFileAtomic(std::filesystem::path(h.ctx.baseFolder) / "QZ_DATA1730.DAT",
+                               "TSH,1,1730010\r\n,125,1730030\r\n"));
+    h.ctx.Tables().data1730 = capture::DataLoad1730(h.ctx.baseFolder);
+    h.RunBlockBytes({"\x05",
+                     "\x02" "1H|\\^&|||cobas-e411\r\x03" "00\r\n",
+                     "00\x02" "2R|1|^^^125|3.1|ng/dL||N|||||20261215102030\r\x03" "00\r\n",
+                     "00\x02" "3O|1|00123|12|||20261215101010\r\x03" "00\r\n",
+                     "00\x02" "4R|1|^^^1|1.5|uIU/mL||N\r\x03" "00\r\n",
+                     "\x04"},
+                    5);
+    ASSERT_EQ(h.Lines().size(), 2u);
+    EXPECT_EQ(Cells(h.Fields(0), {1, 2, 4, 8, 9}),
+              (std::vector<std::string>{"20261215", "102030", "", "1730030", "1730030"}));
+    EXPECT_EQ(Cells(h.Fields(1), {4, 8, 9}), (std::vector<std::string>{"55", "1730010", "TSH"}));
 }
 
 TEST(AIA900, SequenceCodesFlagsAndPerResultPatients)

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <set>
+
 #include <algorithm>
 
 namespace qz::parsers::test {
@@ -147,6 +150,26 @@ TEST(OM6060, OsmolalityOfEverySample)
 
     ParseReport r = h.Run({"\x05", "\x04"});
     EXPECT_TRUE(r.deletedEmpty);
+}
+
+// The records of one reception are saved raw under one stamp, numbered by their index, however
+// long the reception takes.
+TEST(PA4140, RawRecordsShareTheStampOfTheirReception)
+{
+    Harness h("1940");
+    h.ctx.settings.log = "1";
+    int second = 0;
+    h.ctx.process->now = [&] { return capture::LocalTime{2026, 12, 16, 10, 20, second++}; };
+    h.Run({"record-zero", "record-one", "COM. record-two"});
+    std::set<std::string> stamps, numbers;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(std::filesystem::path(h.ctx.baseFolder) / "Slog"))
+        if (e.is_regular_file()) {
+            const std::string name = e.path().filename().string(); // 1940-<slot>-<stamp>_<nnnn>.txt
+            stamps.insert(name.substr(name.rfind('-') + 1, 14));
+            numbers.insert(name.substr(name.rfind('_') + 1, 4));
+        }
+    EXPECT_EQ(stamps.size(), 1u);
+    EXPECT_EQ(numbers, (std::set<std::string>{"0000", "0001", "0002"}));
 }
 
 TEST(PA4140, MeasurementModes)

@@ -351,5 +351,28 @@ TEST(SP4430, PrintLinesModesAndTwoLineItems)
     EXPECT_EQ(h.Fields(3)[17], "");
 }
 
+// A value line splits at its first blank as it stands: a leading blank leaves the value empty, and
+// a value line without any blank cannot be read.
+TEST(SP4430, ValueLinesSplitAtTheirFirstBlank)
+{
+    const std::string head0 = Record().At(2, "26/12/15").At(15, "10:30").str();
+    const std::string head1 = Record().At(5, "0000012345").str();
+    {
+        Harness h("0670");
+        h.RunBlocks({head0, head1, Record(12).At(1, "GLU").str(), "  55 mg/dL ", Record(12).At(1, "TG").str(),
+                     "120.5 mg/dL"},
+                    5);
+        const auto lines = h.Lines();
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_EQ(Cells(h.Fields(0), {8, 14, 15}), (std::vector<std::string>{"0670100", "120.5", "mg/dL"}));
+    }
+    {
+        Harness h("0670");
+        const ParseReport r = h.RunBlocks({head0, head1, Record(12).At(1, "GLU").str(), "55.0mg/dL_x"}, 3);
+        EXPECT_FALSE(r.failed);
+        EXPECT_EQ(h.Lines(), std::vector<std::string>{"ERROR:受信データ異常。,0670,Analyser"});
+    }
+}
+
 } // namespace
 } // namespace qz::parsers::test

@@ -127,10 +127,13 @@ TEST(ADVIA560, LabelledLinesAndTwentySixFields)
                              "2026/12/15,09:30,,P-77,2430,Analyser,000012,2430010,WBC,,,,,6.50,x10^3/uL,HVM,,,,,,,,,,",
                              "2026/12/15,09:30,,P-77,2430,Analyser,000012,2430170,MCHC,H,,,,33.1,g/dL,HVM,,,,,,,,,,",
                              "2026/12/15,09:30,,P-77,2430,Analyser,000012,2430160,MCH,L,,,,29.0,pg,HVM,,,,,,,,,,"}));
+    // With IDEntry "2" an ID line takes the command line's patient; without one the patient stays "0".
     h.ctx.settings.idEntry = "2";
     h.ctx.patientId = "9";
-    h.Run({"WBC\t\t6.5\t"});
+    h.Run({"Sample ID:\t000123", "WBC\t\t6.5\t"});
     EXPECT_EQ(Split(h.Lines()[0], ',')[3], "9");
+    h.Run({"WBC\t\t6.5\t"});
+    EXPECT_EQ(Split(h.Lines()[0], ',')[3], "0");
 }
 
 TEST(MEK1303, FilePerPatientCommentsAndProcessingId)

@@ -388,15 +388,18 @@ TEST(SP350, ControlFileAndCode0400)
         EXPECT_EQ(s.RawCopies(), 1u);
     }
     {
-        // The SP-770COPD's reception leaves no blocks: blocks of an earlier 0150 reception are not
-        // taken for it.
+        // The SP-770COPD reads the blocks in "c150" too, with item codes of its own.
         Spiro s("0400", "c150");
         s.Text("c150_0000.txt", Control("0201"));
         s.Text("c150_0201.txt", TextBlock("0201", "VC\tL\t4.10\t3.52\t85.9\t\t"));
         ParseReport r = s.Run({"SOME RECORD"});
-        EXPECT_TRUE(r.handedOver.empty());
-        EXPECT_EQ(s.RawCopies(), 1u);
-        EXPECT_TRUE(s.Logged("ブロック受信なし"));
+        ASSERT_EQ(r.handedOver.size(), 1u);
+        EXPECT_EQ(Cells(s.h.Fields(0), {8, 14}), (std::vector<std::string>{"0400010", "4.10"}));
+        // The run names its work file first, the report second and the hand-over file last.
+        const std::string report = fs::path(s.h.Fields(0)[16]).filename().string();
+        EXPECT_EQ(report.substr(report.size() - 13), "00002~QZB.csv");
+        const std::string moved = r.handedOver[0].filename().string();
+        EXPECT_EQ(moved.substr(moved.size() - 13), "00003~QZB.csv");
     }
 }
 
@@ -430,6 +433,9 @@ TEST(HI101, ExaminationGivesResultLinesReportAndWaveform)
                                     540, 65535, 400, 65535}));
     ParseReport r = s.Run();
     ASSERT_EQ(r.handedOver.size(), 1u) << r.failure;
+    // Work file first, report second: the report carries the second number of the run.
+    const std::string report = s.SidePath().filename().string();
+    EXPECT_EQ(report.substr(report.size() - 13), "00002~QZB.csv");
     const std::string tail = ",HVM," + s.SidePath().string() + ",,";
     EXPECT_EQ(s.h.Lines(), (std::vector<std::string>{
                                "20240405,090700,E1,123,0230,Analyser,000000,0230040,FVC,,,,,3.52,L" + tail,

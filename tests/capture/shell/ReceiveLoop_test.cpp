@@ -220,11 +220,11 @@ TEST_F(LoopTest, RecordsUpToComSwitchTheDelimiter)
     EXPECT_EQ(g_parsed[0].second, (std::vector<std::string>{"record-0..", "record-1..", "record-2..", "record-3..", "record-4..", com}));
 }
 
-TEST_F(LoopTest, EachReceptionStartsOnTheSlotDelimiter)
+TEST_F(LoopTest, TheAmmoniaAnalyserKeepsEtxOnceSwitched)
 {
     f.ctx.settings.delimiter = "2";  // CRLF; the ammonia analyser's stage goes to ETX after record 1
     port.At(10, "a-record-0\r\n").At(300, "a-record-1\r\n").At(600, "a-COM.\x03");
-    port.At(900, "b-record-0\r\n").At(1200, "b-COM.\r\n");
+    port.At(900, "b-record-0\x03").At(1200, "b-COM.\x03");
     Run("1940");
     ASSERT_EQ(g_parsed.size(), 2u);
     EXPECT_EQ(g_parsed[0].second, (std::vector<std::string>{"a-record-0", "a-record-1", "a-COM."}));

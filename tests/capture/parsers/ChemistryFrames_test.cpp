@@ -608,7 +608,7 @@ TEST(BITROS350, PiecesGroupedByPatientRun)
     auto files = h.Files();
     ASSERT_EQ(files.size(), 3u);
     auto f = Split(files[0][0], ',');
-    EXPECT_EQ(f[3], "0");
+    EXPECT_EQ(f[3], ""); // before any patient piece: no patient, date or time
     EXPECT_EQ(f[0], "");
     EXPECT_EQ(f[7], "1950010");
     ASSERT_EQ(files[1].size(), 3u);

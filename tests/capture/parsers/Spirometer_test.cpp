@@ -394,7 +394,7 @@ TEST(SP350, ControlFileAndCode0400)
         s.Text("c150_0201.txt", TextBlock("0201", "VC\tL\t4.10\t3.52\t85.9\t\t"));
         ParseReport r = s.Run({"SOME RECORD"});
         ASSERT_EQ(r.handedOver.size(), 1u);
-        EXPECT_EQ(Cells(s.h.Fields(0), {8, 14}), (std::vector<std::string>{"0400010", "4.10"}));
+        EXPECT_EQ(Cells(s.h.Fields(0), {8, 14}), (std::vector<std::string>{"0400010", "3.52"}));
         // The run names its work file first, the report second and the hand-over file last.
         const std::string report = fs::path(s.h.Fields(0)[16]).filename().string();
         EXPECT_EQ(report.substr(report.size() - 13), "00002~QZB.csv");

@@ -97,6 +97,11 @@ TEST_F(EntryWindowTest, RowsAreLaidOutByKindAndTheFormUsesTheFormFont)
     auto second = Form(EntryKind::Second);
     EXPECT_EQ(second->ComboKai, nullptr);
     EXPECT_FALSE(second->TxtData[2]->isHidden());         // every item typed here
+    second->show();
+    {
+        const std::vector<std::string> faults = qz::test::LayoutFaults(*second);
+        EXPECT_TRUE(faults.empty()) << ::testing::PrintToString(faults);
+    }
 
     // Enter in the last row goes to the update button and scrolls back to the top.
     form->show();

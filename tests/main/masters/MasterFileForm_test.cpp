@@ -294,8 +294,8 @@ TEST_F(MasterFormTest, TheItemTableButtonOpensTheEditorOfTheInstrumentsCode)
 TEST_F(MasterFormTest, EveryMasterWindowShowsItsControlsWhole)
 {
     for (const MasterFile* file : {&KijyunFile(), &HenkanFile(), &EntryFile(), &GluFile(), &OrderToshibaFile(),
-                                   &Komoku2380File(), KomokuFile("0490")}) {
-        if (!file) continue;
+                                   &Komoku2380File(), KomokuFile("2360")}) {
+        ASSERT_NE(file, nullptr);
         auto form = MakeMasterForm(*file, ctx);
         form->show();
         const std::vector<std::string> faults = qz::test::LayoutFaults(*form);

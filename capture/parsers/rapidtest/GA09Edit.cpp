@@ -89,10 +89,10 @@ void GA09Edit(ParseRun& run)
     run.line.KanjyaId = CleanId(RemoveAll(r.id, "-"));
     if (run.CommandLinePatientApplies())
         run.line.KanjyaId = CleanId(run.Ctx().patientId);
-    if (run.line.KentaiNo.rfind('0', 0) != 0 || r.dropped) {
-        // Control and calibration samples are no patients' results: said, not written.
-        run.LogLine("対象外検体のため出力なし -- ");
-    } else if (!r.value.empty()) {
+    // Control and calibration samples (a number not beginning with "0", or marked "I") are no
+    // patients' results: nothing is written, and the empty file says so at hand-over.
+    const bool patientSample = run.line.KentaiNo.rfind('0', 0) == 0 && !r.dropped;
+    if (patientSample && !r.value.empty()) {
         chemistry::FlagFromTable(run, r.flag, r.flags.data(), r.flags.size());
         urine::WriteStrip(run, "2050010", "血糖", "mg/dL", urine::QuantText(r.value));
     }

@@ -139,6 +139,13 @@ TEST_F(FormKihonTest, ASlotShowsItsCellsChoicesAndTheFramesOfItsCode)
     {
         const std::vector<std::string> faults = qz::test::LayoutFaults(*f);
         EXPECT_TRUE(faults.empty()) << ::testing::PrintToString(faults);
+        if (const char* shot = std::getenv("QZ_SHOT")) {
+            for (int i = 0; i < tabs->TabCount(); ++i) {
+                tabs->setActiveTab(i);
+                f->grab().save(QString::fromUtf8(shot) + QString::number(i) + ".png");
+            }
+            tabs->setActiveTab(0);
+        }
     }
     QTest::mouseClick(SlotButton(*f, 7), Qt::LeftButton);
     EXPECT_EQ(f->table().currentSlot(), 7);

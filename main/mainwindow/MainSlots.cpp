@@ -77,6 +77,10 @@ bool MainWindow::startCapture(int slot, const std::string& patientId, const std:
         return false;
     }
     connected_[slot] = true;
+    if (endNoticeSlot_ == slot) {
+        endNoticeSlot_ = 0;
+        endNotice_.clear();
+    }
     log("プロセスID保存 :" + std::to_string(pid) + (fromButton ? ": INDEX : " : ": Index : ") +
         std::to_string(slot) + ":" + Now());
     return true;
@@ -214,8 +218,12 @@ void MainWindow::onCaptureEnded(int slot, qint64 pid, bool abnormal, const QStri
         slotButtons_[slot]->setToolTip(reason);
         // The capture window that would show the reason is usually hidden: the person at this
         // window is the one who has to act on it.
-        if (!reason.isEmpty())
-            panel1_->setText(QStringLiteral("【%1】%2").arg(Q(slotValue(slot, "Name")), reason));
+        // It stays in the status bar (the tick puts it back) until the slot starts again.
+        if (!reason.isEmpty()) {
+            endNoticeSlot_ = slot;
+            endNotice_ = QStringLiteral("【%1】%2").arg(Q(slotValue(slot, "Name")), reason);
+            panel1_->setText(endNotice_);
+        }
         log("取込プログラム異常終了 :" + std::to_string(pid) + ": INDEX : " + std::to_string(slot) + ":" + Now() +
             " 【 " + S(reason) + " 】");
     }

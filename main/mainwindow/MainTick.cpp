@@ -28,7 +28,8 @@ void MainWindow::tick()
     const bool wasActive = timer_->isActive();
     timer_->stop();
     killStrays("管理外のプロセスがあるため終了 :", ": INDEX : ");
-    panel1_->clear();
+    // A capture program's abnormal end stays said until its slot starts again.
+    panel1_->setText(endNotice_);
 
     const char* pt[] = {"OrderPT", "OrderPT2"};
     const char* path[] = {"OrderPath", "OrderPath2"};

@@ -218,6 +218,9 @@ private:
     QTimer* timer_ = nullptr;
     bool started_ = false;
     bool ended_ = false;  // a start failure ended the program
+    // Why the capture program of slot endNoticeSlot_ ended abnormally (status bar panel 1).
+    QString endNotice_;
+    int endNoticeSlot_ = 0;
     bool shutDown_ = false;
     bool inTick_ = false;
     bool sending_ = false;

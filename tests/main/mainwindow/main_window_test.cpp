@@ -508,9 +508,12 @@ TEST_F(WindowFixture, ACaptureProgramThatCannotOpenItsPortShowsWhyOnItsSlot)
     for (auto* b : w.findChildren<qz::controls::TobrenXPButton*>())
         if (b->Caption().startsWith(QStringLiteral("CRP\r\n"))) tip = b->toolTip();
     EXPECT_TRUE(tip.startsWith(QString::fromStdString(reason))) << tip.toStdString();
-    // The capture window is hidden: the main window names the slot and says why.
+    // The capture window is hidden: the main window names the slot and says why, also after the
+    // next ticks (which empty the status otherwise), until the slot starts again.
     EXPECT_TRUE(w.statusText().startsWith(QStringLiteral("【CRP】") + QString::fromStdString(reason)))
         << w.statusText().toStdString();
+    w.tick();
+    EXPECT_TRUE(w.statusText().startsWith(QStringLiteral("【CRP】"))) << w.statusText().toStdString();
     EXPECT_NE(Log().find("取込プログラム異常終了 :"), std::string::npos);
     EXPECT_NE(Log().find(reason), std::string::npos) << Log();
     w.close();

@@ -148,6 +148,7 @@ private:
     bool Finish()
     {
         if (!store_.Complete()) {
+            KeepReceived(ctx_, call_.out.records);
             return false;
         }
         call_.out.blockCount = n_;
@@ -279,7 +280,7 @@ Outcome BlockSession::Run()
                         return Outcome::Stopped;
                     return Outcome::Complete;
                 }
-                LogGaveUp(ec_, ctx_);
+                LogGaveUp(ec_, ctx_, call_.out.records);
                 break;
             }
             quiet_.Off();  // bytes came: the quiet time starts again after the next block

@@ -7,6 +7,7 @@
 #include "base/foundation/TextCodec.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <system_error>
 
 namespace qz::receive {
@@ -65,8 +66,23 @@ bool BlockStore::Complete()
     return !failed_;
 }
 
-void LogGaveUp(serial::Ec& ec, const capture::CaptureContext& ctx)
+void KeepReceived(const capture::CaptureContext& ctx, const std::vector<std::string>& received)
 {
+    std::string raw;
+    bool any = false;
+    for (const auto& r : received) {
+        if (!raw.empty() || any)
+            raw += "\r\n";
+        raw += r;
+        any = any || !r.empty();
+    }
+    if (any)
+        capture::KeepRawText(ctx, raw, std::atoi(ctx.Code4().c_str()), ctx.Now().Stamp(), 1);
+}
+
+void LogGaveUp(serial::Ec& ec, const capture::CaptureContext& ctx, const std::vector<std::string>& received)
+{
+    KeepReceived(ctx, received);
     LogLine(ctx, "受信タイムアウト：終了データが来ないため受信を破棄しました -- ");
     ec.InBufferClear();
 }

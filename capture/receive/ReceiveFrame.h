@@ -122,9 +122,13 @@ std::u32string Chars(std::string_view utf8);
 // "n" with `width` digits: "12" -> "0012"; empty stays empty; other text is kept as it is.
 std::string FormatDigits(std::string_view text, std::size_t width);
 
-// Gives up a message whose end did not come within the receive time-out: logs it and purges what is
-// left of the broken exchange (the only purge between messages).
-void LogGaveUp(serial::Ec& ec, const capture::CaptureContext& ctx);
+// Gives up a message whose end did not come within the receive time-out: keeps what arrived of it
+// as raw data, logs it and purges what is left of the broken exchange (the only purge between
+// messages).
+void LogGaveUp(serial::Ec& ec, const capture::CaptureContext& ctx, const std::vector<std::string>& received);
+// Keeps the records of a message that will not be parsed as raw data (one file, the records in
+// order, one line each), so that nothing received is lost. Nothing is written when all are empty.
+void KeepReceived(const capture::CaptureContext& ctx, const std::vector<std::string>& received);
 
 // The quiet time that ends a message: armed after a block, off while bytes come. Unarmed, a wait is
 // bounded by the receive time-out instead.

@@ -90,7 +90,7 @@ Outcome Jyusin0070(ReceiveCall& call)
                 DataLine(ctx);
         }
         if (!complete) {
-            LogGaveUp(ec, ctx);
+            LogGaveUp(ec, ctx, call.out.records);
             continue;
         }
         call.out.blockCount = i;
@@ -138,7 +138,7 @@ Outcome Jyusin1680(ReceiveCall& call)
                 return Outcome::Complete;
             }
         }
-        LogGaveUp(ec, ctx);
+        LogGaveUp(ec, ctx, call.out.records);
     }
 }
 

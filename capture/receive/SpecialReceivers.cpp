@@ -33,7 +33,7 @@ Outcome Jyusin0160(ReceiveCall& call)
             while (r == WaitResult::Ok && bytes.empty());
         }
         if (r == WaitResult::Idle) {
-            LogGaveUp(ec, ctx);
+            LogGaveUp(ec, ctx, call.out.records);
             n = 1;
             continue;
         }
@@ -89,7 +89,7 @@ Outcome Jyusin0740(ReceiveCall& call)
             while (r == WaitResult::Ok && bytes.empty());
         }
         if (r == WaitResult::Idle) {
-            LogGaveUp(ec, ctx);
+            LogGaveUp(ec, ctx, call.out.records);
             n = 0;
             continue;
         }

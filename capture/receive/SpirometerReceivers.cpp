@@ -184,7 +184,7 @@ Outcome BlockListExchange(ReceiveCall& call, const std::string& folder, const st
                 return Ended(ec, r);
         }
         if (!ended && !idle) {
-            LogGaveUp(ec, ctx);
+            LogGaveUp(ec, ctx, call.out.records);
             continue;
         }
         if (!store.Complete()) {
@@ -318,7 +318,7 @@ Outcome Jyusin0310(ReceiveCall& call)
                 return Ended(ec, r);
         }
         if (!complete) {
-            LogGaveUp(ec, ctx);
+            LogGaveUp(ec, ctx, call.out.records);
             continue;
         }
         if (!store.Complete()) {
@@ -350,7 +350,7 @@ Outcome RunFixedSequence(ReceiveCall& call, const FixedSequence& f)
         // The first block may take as long as it takes; later ones are given up after the time-out.
         WaitResult r = SettleWait(ec, n == 0 ? -1 : kReceiveTimeoutMs, 100);
         if (r == WaitResult::Idle) {
-            LogGaveUp(ec, ctx);
+            LogGaveUp(ec, ctx, call.out.records);
             n = 0;
             continue;
         }

@@ -160,7 +160,7 @@ Outcome Run(const Exchange& x, receive::ReceiveCall& call)
         // An exchange that stops halfway is given up after the receive time-out, not waited on forever.
         const WaitResult r = receive::SettledRecord(ec, receive::kReceiveTimeoutMs, bytes, x.controls);
         if (r == WaitResult::Idle) {
-            receive::LogGaveUp(ec, ctx);
+            receive::LogGaveUp(ec, ctx, call.out.records);
             return Outcome::Stopped;
         }
         if (r != WaitResult::Ok) return receive::Ended(ec, r);
@@ -200,7 +200,7 @@ Outcome Jyusin0260(receive::ReceiveCall& call)
         for (;;) {
             const WaitResult r = receive::SettledRecord(ec, block == 1 ? -1 : receive::kReceiveTimeoutMs, bytes);
             if (r == WaitResult::Idle) {
-                receive::LogGaveUp(ec, ctx);
+                receive::LogGaveUp(ec, ctx, call.out.records);
                 return Outcome::Stopped;
             }
             if (r != WaitResult::Ok) return receive::Ended(ec, r);
@@ -226,7 +226,7 @@ Outcome Jyusin0260(receive::ReceiveCall& call)
         }
         const WaitResult r = receive::SettleWait(ec, receive::kReceiveTimeoutMs, 200);
         if (r == WaitResult::Idle) {
-            receive::LogGaveUp(ec, ctx);
+            receive::LogGaveUp(ec, ctx, call.out.records);
             return Outcome::Stopped;
         }
         if (r != WaitResult::Ok) return receive::Ended(ec, r);

@@ -10,7 +10,27 @@ namespace {
 
 const std::string ENQ = "\x05", EOT = "\x04", ACK = "\x06";
 
-using BlockReceiver = ReceiveFixture;
+class BlockReceiver : public ReceiveFixture {
+protected:
+    // The contents of every raw-data file kept under Slog, in name order.
+    std::vector<std::string> RawKept()
+    {
+        std::vector<std::filesystem::path> paths;
+        std::error_code ec;
+        const auto slog = std::filesystem::path(ctx.baseFolder) / "Slog";
+        for (auto it = std::filesystem::recursive_directory_iterator(slog, ec);
+             it != std::filesystem::recursive_directory_iterator(); it.increment(ec))
+            if (it->is_regular_file())
+                paths.push_back(it->path());
+        std::sort(paths.begin(), paths.end());
+        std::vector<std::string> out;
+        for (const auto& p : paths) {
+            std::ifstream in(p, std::ios::binary);
+            out.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        }
+        return out;
+    }
+};
 
 TEST_F(BlockReceiver, LoneEnqIsBlockZeroAndItsAckLeaves600msAfterTheRead)
 {
@@ -100,6 +120,18 @@ TEST_F(BlockReceiver, MissingEotEndsAtTheReceiveTimeOutAndTheNextEnqStartsAfresh
     EXPECT_EQ(got.blockCount, 2);
     EXPECT_EQ(got.records[1], "\x02" "1new");
     EXPECT_EQ(Files("c860").size(), 3u);
+    // What came of the message given up is kept as raw data, although the slot keeps no raw log.
+    EXPECT_EQ(RawKept(), (std::vector<std::string>{"\x05\r\n\x02" "1old\r\n"}));
+}
+
+TEST_F(BlockReceiver, StreamWithoutEndLineIsGivenUpWithItsLinesKept)
+{
+    Code("2440", "CRLF");
+    port.At(10, "R1\r\nR2\r\n").At(60000, "S\r\n:END,\r\n");
+    ASSERT_EQ(Run(), Outcome::Complete);
+    EXPECT_TRUE(PaneHas("受信タイムアウト"));
+    EXPECT_EQ(got.records, (std::vector<std::string>{"S", ":END,"}));
+    EXPECT_EQ(RawKept(), (std::vector<std::string>{"R1\r\nR2\r\n"}));
 }
 
 TEST_F(BlockReceiver, QuietLineEndsAfterItsIdleTime)

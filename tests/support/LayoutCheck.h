@@ -41,10 +41,24 @@ inline bool Checked(const QWidget* w)
            qobject_cast<const QLineEdit*>(w);
 }
 
+// The owner-drawn boxes (caption frames, choice lists) have no size of their own to ask; they must
+// at least hold one line of their text.
+inline bool OwnerDrawnBox(const QWidget* w)
+{
+    return w->inherits("qz::controls::WpXPLab") || w->inherits("qz::SComboBox");
+}
+
 inline void CheckVisible(QWidget& window, std::vector<std::string>& faults)
 {
     for (QWidget* w : window.findChildren<QWidget*>()) {
-        if (!w->isVisibleTo(&window) || w->isWindow() || !Checked(w)) continue;
+        if (!w->isVisibleTo(&window) || w->isWindow()) continue;
+        if (OwnerDrawnBox(w) && w->layout() == nullptr) {
+            const int line = QFontMetrics(w->font()).height();
+            if (w->height() < line || w->width() < 2 * line)
+                faults.push_back(Name(w) + ": " + std::to_string(w->width()) + "x" + std::to_string(w->height()) +
+                                 " cannot hold a line of text");
+        }
+        if (!Checked(w)) continue;
         const std::string name = Name(w);
         // A push button is drawn by its owner at the size the window gives it; its caption must fit.
         const auto* push = qobject_cast<const QAbstractButton*>(w);

@@ -147,6 +147,10 @@ void SecaEdit(ParseRun& run)
             rows.push_back({run.Code() + "010", "体重", c.Mid(4, 7), unit});
         else if (unit == "cm")
             rows.push_back({run.Code() + "020", "身長", c.Mid(4, 7), unit});
+        else
+            return;
+        // The meter's sign is no part of a weight or a height: every "-" goes as well as "+".
+        rows.back().value = RemoveAll(rows.back().value, "-");
     });
     if (run.line.KensaYmd.empty())
         run.line.KensaYmd = run.Ctx().Now().Ymd();

@@ -384,8 +384,14 @@ TEST_F(Import, ExchangeFoldersAndPairsSurviveBrokenInput)
             const ParseReport r = TwoTicks();
             EXPECT_FALSE(r.failed) << r.failure;
             for (const auto& file : h.Files())
-                for (const std::string& line : file)
+                for (const std::string& line : file) {
+                    // A value no result could hold turns the file into the error line, with its raw data kept.
+                    if (line.rfind("ERROR:", 0) == 0) {
+                        EXPECT_EQ(line, std::string("ERROR:受信データ異常。,") + c.code + ",Analyser");
+                        continue;
+                    }
                     EXPECT_EQ(static_cast<std::size_t>(std::count(line.begin(), line.end(), ',')), c.commas) << line;
+                }
         }
     }
 }

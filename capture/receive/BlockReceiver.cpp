@@ -269,7 +269,9 @@ Outcome BlockSession::Run()
         for (;;) {
             if (row_.delimiterEveryPass)
                 SetDelimiter(row_.frameDelimiter);
-            const Step s = Check(ec_.WaitBytes(quiet_.WaitMs(ec_)));
+            // Until a second block came, a row whose quiet time starts only then waits as long as it takes.
+            const bool open = row_.firstGapOpen && n_ == row_.firstBlock && !quiet_.Armed();
+            const Step s = Check(ec_.WaitBytes(open ? -1 : quiet_.WaitMs(ec_)));
             if (s == Step::Stop || s == Step::Lost)
                 return End(s);
             if (s == Step::Idle) {

@@ -47,6 +47,7 @@ struct BlockRow {
     std::string_view lead0 = kBlockLead, leadLater = kBlockLead;
     int idleFirst = 0, idleLater = 0;  // quiet time that ends the message, after block 0 / later
     bool idleFromInterval = false;     // the slot's Interval seconds, else 15 s
+    bool firstGapOpen = false;         // no limit on the gap after block 0 (the quiet time starts later)
     bool idleEndAck = false;           // one acknowledgement at the idle end
     bool eotContinues = false;         // EOT is acknowledged at once and the message goes on
     bool enqFollowUp = false;          // EOT followed by ENQ continues with the next message

@@ -67,6 +67,8 @@ constexpr BlockRow Quiet(std::string_view routine, std::string_view codes, std::
     r.ends = kEndNone;
     r.idleFirst = idleFirst;
     r.idleLater = idleLater;
+    // Unarmed after block 0: the instrument may take as long as it needs before its second line.
+    r.firstGapOpen = idleFirst == 0 && idleLater > 0;
     return r;
 }
 

@@ -161,6 +161,19 @@ TEST_F(BlockReceiver, IdleTimesAfterFirstAndLaterBlocksDiffer)
     EXPECT_EQ(clock.NowMs(), 45000);
 }
 
+TEST_F(BlockReceiver, GapAfterTheFirstLineHasNoLimitWhereTheQuietTimeStartsLater)
+{
+    // 1920 arms its 3 s quiet time only after its second line: a first line followed by a long
+    // pause is not a message of its own, the lines after the pause belong to it.
+    Code("1920", "CRLF");
+    port.At(10, "A\r\n").At(120000, "B\r\n");
+    ASSERT_EQ(Run(), Outcome::Complete);
+    EXPECT_EQ(got.blockCount, 2);
+    EXPECT_EQ(got.records, (std::vector<std::string>{"", "A", "B"}));
+    EXPECT_EQ(clock.NowMs(), 123000);
+    EXPECT_FALSE(PaneHas("受信タイムアウト"));
+}
+
 TEST_F(BlockReceiver, NumberingFromOneAndEndLine)
 {
     Code("1920", "CRLF");

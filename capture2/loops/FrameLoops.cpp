@@ -398,6 +398,9 @@ LoopEnd Tonometer2620Loop(LoopContext& lc)
     std::vector<std::string> records;
     std::string stamp;
     std::string record;  // a report between STX and ETX runs over several lines
+    // Every line counts for the block file numbers, taken or not, across the messages of a run;
+    // the block folder is made anew once, at the run's first line.
+    int lineCount = 0;
     std::optional<LoopEnd> end;
     for (;;) {
         std::string line;
@@ -407,6 +410,8 @@ LoopEnd Tonometer2620Loop(LoopContext& lc)
             record.clear();
             continue;
         }
+        if (++lineCount == 1)
+            store.Recreate();
         record += line;
         const char beforeCr = record.size() >= 2 ? record[record.size() - 2] : '\0';
         const bool opens = record[0] == kEnq, data = beforeCr == kEtx, closes = beforeCr == kEot;
@@ -419,12 +424,10 @@ LoopEnd Tonometer2620Loop(LoopContext& lc)
         }
         if (!w.Send("\x06\r", end))
             return *end;
-        if (records.empty()) {
-            store.Recreate();
+        if (records.empty())
             stamp = lc.ctx.Now().Stamp();
-        }
         records.push_back(record);
-        store.WriteNamed(Block4(static_cast<int>(records.size())), record);
+        store.WriteNamed(Block4(lineCount), record);
         record.clear();
         if (!closes) {
             LogShort(lc.ctx, "データ受信中 --  ", "データ受信中 -- ");

@@ -156,14 +156,21 @@ TEST_F(FrameLoop, ChemistryBatchesAndReplies)
 
 TEST_F(FrameLoop, RecordLoopsKeepWhatComes)
 {
-    // Tonometer: ENQ CR, a report over lines up to ETX CR, a line of no known form (skipped), EOT CR.
-    Play({"\x05\r", "\x02" "1,2\r3\x03\r", "??\r4\x04\r"});
+    // Tonometer: ENQ CR, a report over lines up to ETX CR, a line of no known form (skipped), EOT CR;
+    // then a second message. Block files are numbered by the lines of the whole run, taken or not,
+    // and the folder is not made anew between messages.
+    Play({"\x05\r", "\x02" "1,2\r3\x03\r", "??\r4\x04\r", "\x05\r", "\x04\r"});
     EXPECT_EQ(Run("2620"), LoopEnd::Stopped);
-    EXPECT_EQ(Writes(), (std::vector<std::string>{"\x06\r", "\x06\r", "\x06\r"}));
-    EXPECT_EQ(Block("c2620", 3), "4\x04\r\r\n");
+    EXPECT_EQ(Writes(), (std::vector<std::string>(5, "\x06\r")));
+    EXPECT_EQ(Block("c2620", 1), "\x05\r\r\n");
+    EXPECT_EQ(Block("c2620", 2), "<missing>");
+    EXPECT_EQ(Block("c2620", 3), "\x02" "1,2\r3\x03\r\r\n");
+    EXPECT_EQ(Block("c2620", 4), "<missing>");
+    EXPECT_EQ(Block("c2620", 5), "4\x04\r\r\n");
+    EXPECT_EQ(Block("c2620", 6), "\x05\r\r\n");
+    EXPECT_EQ(Block("c2620", 7), "\x04\r\r\n");
     EXPECT_TRUE(PaneHas("受信データ破棄：形式不明のデータ"));
     EXPECT_TRUE(PaneHas("受信完了(Edit) -- 2620-"));
-    EXPECT_EQ(Block("c2620", 2), "\x02" "1,2\r3\x03\r\r\n");
 }
 
 TEST_F(FrameLoop, TympanometerMessageEndsAfterFiveQuietSeconds)

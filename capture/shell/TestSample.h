@@ -15,4 +15,7 @@ inline constexpr const char* kTestSampleCode = "2910";
 // the instrument name field begins with this, and the entry key is this.
 inline constexpr const char* kTestMark = "TEST";
 
+// The folder under the data folder that receives a test run's result files (work and hand-over).
+inline constexpr const char* kTestFolder = "QZ_Test";
+
 } // namespace qz::shell

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <QApplication>
 #include <QLabel>
 #include <QMessageBox>
@@ -87,12 +89,15 @@ TEST_F(ControllerTest, LoadKeepsTheStartTablesWhereTheReceptionsReadThem)
 struct SeenRun {
     std::string name, entryKey;
     std::size_t records = 0;
+    std::string work, handOver, side;
 };
 SeenRun g_testRun;
 std::atomic<int> g_imports{0};
 void FakeTheLab(parsers::ParseRun& run)
 {
-    g_testRun = {run.Ctx().settings.name, run.Ctx().entryKey, run.Input().records.size()};
+    const auto& ctx = run.Ctx();
+    g_testRun = {ctx.settings.name, ctx.entryKey, run.Input().records.size(), ctx.jyusinWKPath, ctx.jyusinDataPath,
+                 ctx.jyusinDataPath2};
 }
 void FakeImporter(parsers::ParseRun&) { ++g_imports; }
 
@@ -103,7 +108,16 @@ TEST_F(ControllerTest, TestButtonMarksItsRecords)
         return n == "TheLab001Edit" ? &FakeTheLab : nullptr;
     });
     c->Context().settings.name = "Analyser";
+    c->Context().jyusinDataPath = "/live/QZ_CommOut";
+    c->Context().jyusinWKPath = "/live/QZ_CommWK";
     c->RunTestParse();
+    // The made-up result stays out of the folders the main program takes results from.
+    const std::string testFolder = (std::filesystem::path(c->Context().baseFolder) / "QZ_Test").string();
+    EXPECT_EQ(g_testRun.handOver, testFolder);
+    EXPECT_EQ(g_testRun.work, testFolder);
+    EXPECT_EQ(g_testRun.side, testFolder);
+    EXPECT_TRUE(std::filesystem::is_directory(testFolder));
+    EXPECT_EQ(c->Context().jyusinDataPath, "/live/QZ_CommOut") << "the slot's own receptions keep their folder";
     EXPECT_EQ(g_testRun.name, "TEST Analyser");
     EXPECT_EQ(g_testRun.entryKey, "TEST");
     EXPECT_EQ(g_testRun.records, 111u);

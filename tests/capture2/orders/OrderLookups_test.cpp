@@ -85,6 +85,23 @@ TEST_F(OrderLookupTest, TheNewestOrderWithinTwentyDaysIsTaken)
     EXPECT_EQ(none.kana, "");
 }
 
+TEST_F(OrderLookupTest, EachAnalyserFindsItsOrderByItsOwnKeyColumnOnly)
+{
+    // The e411 asks by label number (KANJYAINFO), the others by order number (ORDERCD): a row
+    // whose other column holds the asked key belongs to another sample and is never answered.
+    order(kToday, "1", "1730", "K1", "L9", "1", {"10"});
+    order(kToday, "1", "1730", "X1", "K1", "1", {"20"});
+    EXPECT_EQ(OrderDataGet("1730", orders, "K1", kToday).list, "^^^20");
+    EXPECT_EQ(OrderDataGet("1730", orders, "L9", kToday).list, "^^^10");
+    order(kToday, "1", "1160", "L7", "K7", "1", {"30"});
+    EXPECT_EQ(OrderDataGet("1160", orders, "K7", kToday).status, OrderStatus::NoOrder);
+    EXPECT_EQ(OrderDataGet("1160", orders, "L7", kToday).list, "^^^30^");
+    // An order of another analyser under the same number is not this analyser's.
+    order(kToday, "1", "1190", "S5", "", "1", {"1190010"});
+    EXPECT_EQ(OrderDataGet("0980", orders, "S5", kToday).list, "HbA1c");  // no order: HbA1c asked all the same
+    EXPECT_EQ(OrderDataGet("1160", orders, "S5", kToday).status, OrderStatus::NoOrder);
+}
+
 TEST_F(OrderLookupTest, PatientOutputsAndTheDashlessKeyOfTheHbA1cAnalyser)
 {
     order(kToday, "1", "1190", "12-34", "", "1", {"1190010"});

@@ -27,6 +27,14 @@ struct Row {
     std::string code, name, value, unit;
 };
 
+// The lines of a reception's rows: a weight or a height carries no sign, so every "-" goes as
+// well as every "+".
+void RowLines(ParseRun& run, const std::vector<Row>& rows)
+{
+    for (const Row& r : rows)
+        ScaleItem(run, r.code, r.name, RemoveAll(r.value, "-"), r.unit);
+}
+
 // Each line of the reception's block files in order, every file saved raw before it is read.
 template <typename Each>
 void ForEachBlockLine(ParseRun& run, Each each)
@@ -93,8 +101,7 @@ void BlockScaleEdit(ParseRun& run, bool byKind, std::span<const BlockKey> keys, 
         run.ApplyCommandLinePatient();
     if (todayWhenUndated && run.line.KensaYmd.empty())
         run.line.KensaYmd = run.Ctx().Now().Ymd();
-    for (const Row& r : rows)
-        ScaleItem(run, r.code, r.name, r.value, r.unit);
+    RowLines(run, rows);
     run.HandOver(EmptyFile::Delete);
 }
 
@@ -147,17 +154,12 @@ void SecaEdit(ParseRun& run)
             rows.push_back({run.Code() + "010", "体重", c.Mid(4, 7), unit});
         else if (unit == "cm")
             rows.push_back({run.Code() + "020", "身長", c.Mid(4, 7), unit});
-        else
-            return;
-        // The meter's sign is no part of a weight or a height: every "-" goes as well as "+".
-        rows.back().value = RemoveAll(rows.back().value, "-");
     });
     if (run.line.KensaYmd.empty())
         run.line.KensaYmd = run.Ctx().Now().Ymd();
     if (run.line.KensaHm.empty())
         run.line.KensaHm = "000000";
-    for (const Row& r : rows)
-        ScaleItem(run, r.code, r.name, r.value, r.unit);
+    RowLines(run, rows);
     run.HandOver(EmptyFile::Delete);
 }
 

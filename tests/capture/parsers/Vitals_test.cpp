@@ -160,7 +160,7 @@ TEST(HeightWeight, Wb510Positions)
     EXPECT_EQ(h.Files().at(0).size(), 0u);
 }
 
-TEST(HeightWeight, AdScalesKeepTheSign)
+TEST(HeightWeight, AdScaleSigns)
 {
     Harness h("0300");
     h.Run({"ST,+0065.40  kg"});
@@ -178,7 +178,7 @@ TEST(HeightWeight, AdScalesKeepTheSign)
                 4);
     ASSERT_EQ(b.Lines().size(), 2u);
     EXPECT_EQ(b.Fields(0)[7], "1560030");
-    EXPECT_EQ(b.Fields(0)[13], "-0.5");
+    EXPECT_EQ(b.Fields(0)[13], "0.5"); // the sign goes before the format
     EXPECT_EQ(b.Fields(0)[3], "0");
     EXPECT_EQ(b.Fields(0)[0], "20261215");
     EXPECT_EQ(b.Fields(0)[1], "093000");

@@ -66,6 +66,9 @@ struct CaptureProcess {
     // Raw-data saves name the slot (<code>-<slot>-<stamp>_<n>); a program run outside the slots
     // names none (<code>-<stamp>_<n>).
     bool slogNameHasSlot = true;
+    // DataSaveFile copies (block and link-folder files) name the slot too; Ostrel3 names none
+    // there (<code>-<stamp>_<part>.<ext>) while its text and byte saves keep it.
+    bool dataSaveFileHasSlot = true;
 
     // The tables loaded at start by instrument code (empty until then); never null.
     std::shared_ptr<StartTables> tables;

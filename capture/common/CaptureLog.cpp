@@ -120,10 +120,11 @@ fs::path SlogFolder(const CaptureContext& ctx, bool whateverLog = false) {
 }
 
 std::string SlogName(const CaptureContext& ctx, int code, std::string_view stamp, std::string_view n,
-                     std::string_view extension) {
+                     std::string_view extension, bool withSlot = true) {
     char c4[16];
     std::snprintf(c4, sizeof c4, "%04d", code);
-    const std::string slot = ctx.Process().slogNameHasSlot ? SafeNamePart(ZeroPad(ctx.slot, 2)) + "-" : "";
+    const std::string slot =
+        withSlot && ctx.Process().slogNameHasSlot ? SafeNamePart(ZeroPad(ctx.slot, 2)) + "-" : "";
     return std::string(c4) + "-" + slot + SafeNamePart(stamp) + "_" +
            SafeNamePart(n) + "." + SafeNamePart(extension);
 }
@@ -136,12 +137,12 @@ fs::path SaveBytes(const fs::path& folder, const std::string& name, std::string_
 }
 
 fs::path SaveCopy(const CaptureContext& ctx, const fs::path& source, int code, std::string_view stamp,
-                  std::string_view n, std::string_view extension) {
+                  std::string_view n, std::string_view extension, bool withSlot) {
     const fs::path folder = SlogFolder(ctx);
     if (folder.empty()) return {};
     std::string bytes;
     if (!qz::ReadFileBytes(source, bytes)) return {};
-    return SaveBytes(folder, SlogName(ctx, code, stamp, n, extension), bytes);
+    return SaveBytes(folder, SlogName(ctx, code, stamp, n, extension, withSlot), bytes);
 }
 
 } // namespace
@@ -172,13 +173,13 @@ fs::path KeepRawBytes(const CaptureContext& ctx, std::string_view bytes, int cod
 }
 
 fs::path DataSaveFileDat(const CaptureContext& ctx, const fs::path& source, int code, std::string_view stamp,
-                         int n) {
-    return SaveCopy(ctx, source, code, stamp, std::to_string(n), "dat");
+                         std::string_view part) {
+    return SaveCopy(ctx, source, code, stamp, part, "dat", true);
 }
 
 fs::path DataSaveFile(const CaptureContext& ctx, const fs::path& source, int code, std::string_view stamp,
                       std::string_view n, std::string_view extension) {
-    return SaveCopy(ctx, source, code, stamp, n, extension);
+    return SaveCopy(ctx, source, code, stamp, n, extension, ctx.Process().dataSaveFileHasSlot);
 }
 
 std::string AbnormalEndText(const CaptureContext& ctx, std::string_view errText) {

@@ -53,12 +53,14 @@ std::string LogMessage(const CaptureContext& ctx, std::string_view message,
 void LogPaneAndFile(const CaptureContext& ctx, std::string_view paneText, std::string_view fileText);
 
 // Raw-data saves under <BaseFolder>/Slog/<YYYYMM>/ when the slot's Log setting is "1".
-// Names: <code 0000>-<slot 00>-<stamp>_<n>.<ext>. Return the path written, or empty when nothing
-// was saved (Log off, or a step failed; failures are silent as for the log).
+// Names: <code 0000>-<slot 00>-<stamp>_<n 0000>.txt, <code 0000>-<slot 00>-<stamp>_<part>.dat and
+// <code 0000>-<slot 00>-<stamp>_<part>.<ext> (without the slot part where the process says so).
+// Return the path written, or empty when nothing was saved (Log off, or a step failed; failures
+// are silent as for the log).
 std::filesystem::path DataSaveFileTxt(const CaptureContext& ctx, std::string_view text, int code,
                                       std::string_view stamp, int n);
 std::filesystem::path DataSaveFileDat(const CaptureContext& ctx, const std::filesystem::path& source,
-                                      int code, std::string_view stamp, int n);
+                                      int code, std::string_view stamp, std::string_view part);
 std::filesystem::path DataSaveFile(const CaptureContext& ctx, const std::filesystem::path& source,
                                    int code, std::string_view stamp, std::string_view n,
                                    std::string_view extension);
@@ -74,8 +76,9 @@ std::filesystem::path KeepRawBytes(const CaptureContext& ctx, std::string_view b
 // The abnormal-end text: "プログラム異常終了 -- 【 <errText> 】" + Tail().
 std::string AbnormalEndText(const CaptureContext& ctx, std::string_view errText);
 
-// A reception that could not be parsed: logs the abnormal-end text with the error to the pane and
-// the capture log, and returns. The program goes on waiting for the next reception.
+// A reception that could not be parsed: logs "処理エラー -- 【 <errText> 】" + Tail() to the pane
+// and the capture log, and returns. The program goes on waiting for the next reception, so the line
+// does not say that it ended.
 void ReportFailure(const CaptureContext& ctx, std::string_view errText);
 
 // The fatal exit, for faults after which the program cannot work (bad start-up tables, a port that

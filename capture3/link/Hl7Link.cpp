@@ -1,11 +1,13 @@
-// HL7 2.5 over TCP: messages framed VT .. FS CR, each answered with its own acknowledgement (2360,
-// 2590); and the readers that frame nothing, whose message ends after a quiet time (2970, 3110).
+// HL7 2.5 over TCP: the chemistry analyser's messages, complete with an FS at the end of a
+// reception (2360); messages framed VT .. FS CR, each answered with its own acknowledgement (2590);
+// and the readers that frame nothing, whose message ends after a quiet time (2970, 3110).
 #include "capture3/link/Links.h"
 
 #include <algorithm>
 #include <vector>
 
 #include "base/foundation/Text.h"
+#include "base/hor01/Hor01.h"
 #include "base/foundation/TextCodec.h"
 
 namespace qz::capture3 {
@@ -82,21 +84,76 @@ private:
     std::size_t scanned_ = 0;
 };
 
-class Hl7Link final : public LinkBase {
+// "AA" for a message that was kept; "AR" (rejected, to be sent again) for one whose results could
+// not be stored.
+std::string AckCode(bool kept) { return kept ? "AA" : "AR"; }
+
+// Where an FS stands among the last seven characters of a reception (1: last, 7: seventh from
+// the end); 0 when none does. FS is no trail byte of a double-byte character, so the bytes after it
+// decode on their own.
+int FsFromEnd(std::string_view reception)
+{
+    const std::size_t fs = reception.find_last_of(kFs);
+    if (fs == std::string_view::npos) return 0;
+    std::size_t chars = 0;  // characters after the FS
+    for (unsigned char c : qz::FromCp932(reception.substr(fs + 1)))
+        if ((c & 0xC0) != 0x80) ++chars;
+    return chars < 7 ? static_cast<int>(chars) + 1 : 0;
+}
+
+// 2360: a message is complete with the reception that carries an FS among its last seven
+// characters; the receptions before it lose their CR LF pairs.
+class BiolisLink final : public LinkBase {
 public:
-    explicit Hl7Link(const LinkEnv& env) : LinkBase(env), r22_(ctx_.Code4() == "2590") {}
+    explicit BiolisLink(const LinkEnv& env) : LinkBase(env) {}
+
+    void Feed(std::string_view bytes, std::int64_t, LinkOutput& out) override
+    {
+        if (bytes.empty()) return;
+        const int fs = FsFromEnd(bytes);
+        buffer_.append(bytes);
+        if (fs == 0) {
+            buffer_ = hor01::StripCrLf(buffer_);
+            if (buffer_.size() > limit_) {
+                GiveUp("受信データが上限を超えた", buffer_, out);
+                buffer_.clear();
+            }
+            return;
+        }
+        if (fs == 7) LogReception(0, "受信データ中途出力(Write) -- ");
+        const std::string message = std::move(buffer_);
+        buffer_.clear();
+        receive::BlockStore store = Store();
+        if (store.Recreate()) store.Write(1, message);
+        LogReception(1);
+        parsers::ParseInput input;
+        input.folder = store.Folder();
+        input.blockCount = 1;
+        input.records.push_back(qz::FromCp932(message));
+        // The answer follows the parse: a message whose results could not be kept is rejected.
+        const std::string code = AckCode(Parse(input, message) != Kept::NotKept);
+        const auto pieces = SplitBar(message);
+        out.reply += "MSH|^~\\&|^BiOLiS30i^||^Laboratory Information System^||" + Piece(pieces, 6) +
+                     "||ACK^R23^ACK|OUL||2.5||||||ASCII|||\rMSA|" + code + "|OUL\r\x1c\r";
+    }
+
+private:
+    std::string buffer_;  // Hl7Buffer: the receptions of the message in progress
+};
+
+// 2590: messages framed VT .. FS, each answered with its own acknowledgement.
+class MekLink final : public LinkBase {
+public:
+    explicit MekLink(const LinkEnv& env) : LinkBase(env) {}
 
     void Feed(std::string_view bytes, std::int64_t, LinkOutput& out) override
     {
         if (bytes.empty()) return;
         framer_.Append(bytes);
-        if (r22_) LogReception(++arrivals_);
+        LogReception(++arrivals_);
         std::string message;
         while (framer_.Next(message)) {
-            if (r22_)
-                OnR22(message, out);
-            else
-                OnR23(message, out);
+            OnMessage(message, out);
             arrivals_ = 0;
         }
         if (framer_.Pending().size() > limit_) {
@@ -106,23 +163,7 @@ public:
     }
 
 private:
-    void OnR23(const std::string& message, LinkOutput& out)
-    {
-        receive::BlockStore store = Store();
-        if (store.Recreate()) store.Write(1, message);
-        LogReception(1);
-        parsers::ParseInput input;
-        input.folder = store.Folder();
-        input.blockCount = 1;
-        input.records.push_back(qz::FromCp932(message));
-        // The answer follows the parse: a message whose results could not be kept is rejected.
-        const std::string code = AckCode(Parse(input, message));
-        const auto msh = SplitBar(MshSegment(message));
-        out.reply += "MSH|^~\\&|^BiOLiS30i^||^Laboratory Information System^||" + Piece(msh, 6) +
-                     "||ACK^R23^ACK|OUL||2.5||||||ASCII|||\rMSA|" + code + "|OUL\r\x1c\r";
-    }
-
-    void OnR22(const std::string& message, LinkOutput& out)
+    void OnMessage(const std::string& message, LinkOutput& out)
     {
         const capture::LocalTime now = ctx_.Now();
         receive::BlockStore store = Store();
@@ -138,19 +179,14 @@ private:
         parsers::ParseInput input;
         input.folder = store.Folder();
         input.records.push_back(qz::FromCp932(message));
-        const std::string code = AckCode(ParseAndMaybeEnd(input, message, out));
+        const std::string code = AckCode(ParseAndMaybeEnd(input, message, out) != Kept::NotKept);
         out.reply += std::string(1, kVt) + "MSH|^~\\&|QZ_Varnet|Halvemoor|" + app_ + "|" + facility_ + "|" +
                      now.Stamp() + "||ACK^R22^ACK_R22|" + control_ + "|P|2.5|||NE|AL||" + charset_ +
                      "|||LAB-29^IHE\rMSA|" + code + "|" + control_ + "\x1c\r";
     }
 
-    // "AA" for a message that was kept; "AR" (rejected, to be sent again) for one whose results
-    // could not be stored.
-    static std::string AckCode(Kept kept) { return kept == Kept::NotKept ? "AR" : "AA"; }
-
-    const bool r22_;
     MllpFramer framer_;
-    int arrivals_ = 0;  // arrivals of the message in progress (2590's log numbers)
+    int arrivals_ = 0;  // arrivals of the message in progress (the log numbers)
     // The last message header's sending application, facility, control ID and character set.
     std::string app_, facility_, control_, charset_;
 };
@@ -160,7 +196,8 @@ private:
 std::unique_ptr<Link> MakeHl7Link(const LinkEnv& env)
 {
     const std::string code = env.ctx.Code4();
-    if (code == "2360" || code == "2590") return std::make_unique<Hl7Link>(env);
+    if (code == "2360") return std::make_unique<BiolisLink>(env);
+    if (code == "2590") return std::make_unique<MekLink>(env);
     if (code == "2970" || code == "3110") return MakeQuietLink(env, QuietRule{true, true});
     return nullptr;
 }

@@ -36,9 +36,14 @@ struct LinkOutput {
 // The parser of a four-digit instrument code; null when the code has none.
 using ParserLookup = std::function<parsers::ParserRoutine(const std::string& code4)>;
 
+// Told after every parse, with what the parse left: the program's own log lines (the end line
+// among them) name the patient ID and entry key of the last parse.
+using ParsedHook = std::function<void(const parsers::ParseReport&)>;
+
 struct LinkEnv {
     capture::CaptureContext ctx;
     ParserLookup parsers;
+    ParsedHook parsed{};  // may be empty
 };
 
 // Bytes a message may gather before the stream counts as unframeable.

@@ -16,7 +16,10 @@ std::string Digits(int value, int width)
     return text;
 }
 
-LinkBase::LinkBase(const LinkEnv& env, std::size_t limit) : ctx_(env.ctx), parsers_(env.parsers), limit_(limit) {}
+LinkBase::LinkBase(const LinkEnv& env, std::size_t limit)
+    : ctx_(env.ctx), parsers_(env.parsers), parsed_(env.parsed), limit_(limit)
+{
+}
 
 receive::BlockStore LinkBase::Store() const
 {
@@ -52,6 +55,7 @@ LinkBase::Kept LinkBase::Parse(const parsers::ParseInput& input, std::string_vie
     const parsers::ParseReport report = parsers::RunParser(routine, ctx_, input);
     ctx_.curKanjyaId = report.kanjyaId;
     ctx_.curEntryKey = report.entryKey;
+    if (parsed_) parsed_(report);
     if (parsers::ResultsNotKept(report)) {
         Refused(raw);
         return Kept::NotKept;

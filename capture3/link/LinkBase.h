@@ -46,6 +46,7 @@ protected:
 
     capture::CaptureContext ctx_;
     ParserLookup parsers_;
+    ParsedHook parsed_;
     std::size_t limit_;
 };
 

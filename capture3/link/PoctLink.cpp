@@ -46,13 +46,14 @@ private:
             if (!hello) return;
             controlId_ = 4001;
             ackId_ = 10001;
-            LogReception(0);
+            folderReady_ = Store().Recreate();
+            Keep(0, message);
             pieces_.push_back(std::move(message));
             out.reply += Ack();
             return;
         }
         const int n = static_cast<int>(pieces_.size());
-        LogReception(n);
+        Keep(n, message);
         const bool end = message.find("<EOT.R01>") != std::string::npos;
         const bool status = message.find("<DST.R01>") != std::string::npos;
         pieces_.push_back(std::move(message));
@@ -78,18 +79,22 @@ private:
         }
     }
 
+    // Each message of the conversation is its block file as soon as it has come.
+    void Keep(int n, const std::string& message)
+    {
+        if (folderReady_) Store().Write(n, message);
+        LogReception(n);
+    }
+
     Kept Complete()
     {
-        receive::BlockStore store = Store();
         parsers::ParseInput input;
         std::string all;
-        const bool folder = store.Recreate();
-        for (std::size_t i = 0; i < pieces_.size(); ++i) {
-            if (folder) store.Write(static_cast<int>(i), pieces_[i]);
-            input.records.push_back(qz::FromCp932(pieces_[i]));
-            all += pieces_[i];
+        for (const std::string& piece : pieces_) {
+            input.records.push_back(qz::FromCp932(piece));
+            all += piece;
         }
-        input.folder = store.Folder();
+        input.folder = Store().Folder();
         input.blockCount = static_cast<int>(pieces_.size());
         pieces_.clear();
         return Parse(input, all);  // the conversation's end does not end the program
@@ -115,6 +120,7 @@ private:
     std::vector<std::string> pieces_;  // the conversation so far, the hello first
     long controlId_ = 4001;
     long ackId_ = 10001;
+    bool folderReady_ = false;
 };
 
 } // namespace

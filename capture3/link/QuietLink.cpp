@@ -1,5 +1,6 @@
-// Protocols without an end mark: every arrival is kept until the instrument has been quiet for a
-// while; then the message is whole.
+// Protocols without an end mark: every arrival is logged and kept at once; the message is whole
+// once the instrument has been quiet for a while, whatever became of the connection meanwhile (the
+// server lets the link finish its message after a close).
 #include "capture3/link/Links.h"
 
 #include <vector>
@@ -21,7 +22,17 @@ public:
             out.wakeAtMs = arrivals_.empty() ? -1 : dueAt_;
             return;
         }
-        if (rule_.blocksPerArrival) LogReception(static_cast<int>(arrivals_.size()));
+        const int n = static_cast<int>(arrivals_.size());
+        if (rule_.blocksPerArrival) {
+            // The first arrival of a message makes the block folder anew; each arrival is its own
+            // block, kept before anything else can happen to the connection.
+            receive::BlockStore store = Store();
+            if (n == 0) folderReady_ = store.Recreate();
+            LogReception(n);
+            if (folderReady_) store.Write(n, Kept(bytes));
+        } else {
+            LogReception(0);
+        }
         arrivals_.emplace_back(bytes);
         held_ += bytes.size();
         if (held_ > limit_) {
@@ -41,24 +52,20 @@ public:
         }
         parsers::ParseInput input;
         if (rule_.blocksPerArrival) {
-            receive::BlockStore store = Store();
-            if (store.Recreate())
-                for (std::size_t i = 0; i < arrivals_.size(); ++i)
-                    store.Write(static_cast<int>(i), Kept(arrivals_[i]));
-            input.folder = store.Folder();
-        } else {
-            LogReception(0);
+            input.folder = Store().Folder();
+            input.blockCount = static_cast<int>(arrivals_.size());
         }
         const std::string all = Joined();
         arrivals_.clear();
         held_ = 0;
+        // The parser gets the message as it came: its segments keep their own line ends.
         input.records.push_back(qz::FromCp932(all));
         ParseAndMaybeEnd(input, all, out);
         out.wakeAtMs = -1;
     }
 
 private:
-    std::string Kept(const std::string& bytes) const { return rule_.stripCrLf ? hor01::StripCrLf(bytes) : bytes; }
+    std::string Kept(std::string_view bytes) const { return rule_.stripCrLf ? hor01::StripCrLf(bytes) : std::string(bytes); }
     std::string Joined() const
     {
         std::string all;
@@ -70,6 +77,7 @@ private:
     std::vector<std::string> arrivals_;
     std::size_t held_ = 0;
     std::int64_t dueAt_ = 0;
+    bool folderReady_ = false;
 };
 
 } // namespace

@@ -7,6 +7,8 @@
 
 #include <malloc.h>
 
+#include <limits>
+
 #include "capture/common/CaptureLog.h"
 #include "capture3/link/LinkBase.h"
 
@@ -60,6 +62,13 @@ bool LinkServer::Listen(const std::string& localIp, int port, std::string& error
 
 void LinkServer::Close()
 {
+    for (auto& [socket, conn] : conns_) {
+        if (conn.link && conn.timer->isActive()) FinishNow(*conn.link);
+        conn.timer->stop();
+    }
+    for (auto& [timer, link] : finishing_) FinishNow(*link);
+    for (auto& [timer, link] : finishing_) timer->deleteLater();
+    finishing_.clear();
     while (!conns_.empty()) Drop(conns_.begin()->first);
     if (server_) {
         server_->close();
@@ -106,9 +115,9 @@ void LinkServer::Accept()
         socket->setReadBufferSize(kReadChunk);
         Conn conn;
         conn.socket = socket;
-        conn.timer = new QTimer(socket);
+        conn.timer = new QTimer(this);
         conn.timer->setSingleShot(true);
-        conn.link = MakeLink(LinkEnv{ctx_, parsers_});
+        conn.link = MakeLink(LinkEnv{ctx_, parsers_, parsed});
         conns_.emplace(socket, std::move(conn));
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] {
             auto it = conns_.find(socket);
@@ -144,9 +153,7 @@ void LinkServer::Apply(QTcpSocket* socket, const LinkOutput& out)
         it->second.timer->stop();
     if (out.endProgram && endProgram) {
         socket->waitForBytesWritten(2000);  // the answer goes out before the program ends
-        QTimer::singleShot(0, this, [this] {
-            if (endProgram) endProgram();
-        });
+        AskEnd();
     }
     if (out.close) {
         socket->disconnectFromHost();  // after what is still to be sent
@@ -159,13 +166,50 @@ void LinkServer::Drop(QTcpSocket* socket)
     if (it == conns_.end()) return;
     Conn conn = std::move(it->second);
     conns_.erase(it);
-    conn.timer->stop();
     socket->disconnect(this);
     socket->abort();
     socket->deleteLater();
-    conn.link.reset();
+    conn.timer->disconnect(this);
+    if (conn.link && conn.timer->isActive()) {
+        KeepFinishing(std::move(conn.link), conn.timer);
+    } else {
+        conn.timer->stop();
+        conn.timer->deleteLater();
+        conn.link.reset();
+    }
     // What a flood of clients made the heap grow to goes back to the system once they are gone.
     if (conns_.empty()) ::malloc_trim(0);
+}
+
+void LinkServer::AskEnd()
+{
+    QTimer::singleShot(0, this, [this] {
+        if (endProgram) endProgram();
+    });
+}
+
+void LinkServer::KeepFinishing(std::unique_ptr<Link> link, QTimer* timer)
+{
+    finishing_.emplace(timer, std::move(link));
+    connect(timer, &QTimer::timeout, this, [this, timer] {
+        auto it = finishing_.find(timer);
+        if (it == finishing_.end()) return;
+        LinkOutput out;  // no connection to answer on: a reply is dropped
+        it->second->Tick(NowMs(), out);
+        if (out.endProgram && endProgram) AskEnd();
+        if (out.wakeAtMs >= 0) {
+            timer->start(static_cast<int>(std::max<std::int64_t>(0, out.wakeAtMs - NowMs())));
+            return;
+        }
+        finishing_.erase(it);
+        timer->deleteLater();
+    });
+}
+
+void LinkServer::FinishNow(Link& link)
+{
+    LinkOutput out;
+    link.Tick(std::numeric_limits<std::int64_t>::max(), out);
 }
 
 } // namespace qz::capture3

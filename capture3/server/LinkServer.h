@@ -43,6 +43,8 @@ public:
 
     // Asked once a link has parsed a message in ID entry mode "2" or "3".
     std::function<void()> endProgram;
+    // Handed to every link: told after each parse.
+    ParsedHook parsed;
 
 private:
     struct Conn {
@@ -53,6 +55,12 @@ private:
     void Accept();
     void Drop(QTcpSocket* socket);
     void Apply(QTcpSocket* socket, const LinkOutput& out);
+    // A link whose connection is gone while its message still waits for a quiet time or a
+    // time-out finishes it on its own timer.
+    void KeepFinishing(std::unique_ptr<Link> link, QTimer* timer);
+    // Close: what the links still hold is finished at once (parsed, or kept raw).
+    void FinishNow(Link& link);
+    void AskEnd();
     std::int64_t NowMs() const { return clock_.elapsed(); }
 
     const capture::CaptureContext& ctx_;
@@ -60,6 +68,7 @@ private:
     std::string allowedPeer_;
     QTcpServer* server_ = nullptr;
     std::map<QTcpSocket*, Conn> conns_;
+    std::map<QTimer*, std::unique_ptr<Link>> finishing_;
     QElapsedTimer clock_;
 };
 

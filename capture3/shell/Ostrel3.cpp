@@ -22,9 +22,14 @@ parsers::ParserRoutine FindParser(const std::string& code4)
 Ostrel3::Ostrel3(const shell::CommandTail& tail)
 {
     ctx_.process = &process_;
+    process_.dataSaveFileHasSlot = false;  // copies of block files name no slot here
     shell::ApplyCommandTail(tail, ctx_);
     server_ = std::make_unique<LinkServer>(ctx_, [](const std::string& code) { return FindParser(code); });
     server_->endProgram = [this] { End(); };
+    server_->parsed = [this](const parsers::ParseReport& r) {
+        ctx_.curKanjyaId = r.kanjyaId;
+        ctx_.curEntryKey = r.entryKey;
+    };
 }
 
 Ostrel3::~Ostrel3() { server_.reset(); }

@@ -16,7 +16,7 @@ void SP370Edit(ParseRun& run)
 
 void SP390Edit(ParseRun& run)
 {
-    static const ListInstrument kSp390{"c3120", {ListKeywords(true), true}, true, true, true};
+    static const ListInstrument kSp390{"c3120", {ListKeywords(true), true, true}, true, true, true};
     ListReceptionEdit(run, kSp390);
 }
 

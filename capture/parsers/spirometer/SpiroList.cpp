@@ -97,7 +97,8 @@ void Curve(Reception& r, const ListCurveKind& c)
     if (!curve)
         return;
     if (curve->block.Present())
-        capture::DataSaveFileDat(r.run.Ctx(), file, r.code, r.stamp, std::atoi(std::string(c.number).c_str()));
+        capture::DataSaveFileDat(r.run.Ctx(), file, r.code, r.stamp,
+                                  std::to_string(std::atoi(std::string(c.number).c_str())));
     if (c.fvc && r.instrument.fvcHexDump) {
         const fs::path dump = r.folder / (std::string(r.instrument.prefix) + "_Hakei_" + std::string(c.number) + ".txt");
         if (!WriteFileAtomic(dump, HexDumpText(curve->block.Bytes())))
@@ -179,7 +180,8 @@ void KeywordRecords(ParseRun& run, SideFile& side, const std::vector<std::string
         } else if (keyword != "LAGE" || options.lageLine) {
             if (keyword == "TIME")
                 run.line.KensaHm = RemoveAll(text, ":");
-            else if (keyword == "GENDER")
+            else if (keyword == "GENDER" &&
+                     (!options.genderTextKeepsSex || IsNumber(capture::NumericPart(fields[k + 2]))))
                 subject.sex = text == "男性" ? "1" : text == "女性" ? "2" : "";
             else if (keyword == "HEIGHT")
                 subject.height = text;

@@ -26,6 +26,8 @@ std::span<const KeywordRow> ListKeywords(bool withBpHpa);
 struct KeywordOptions {
     std::span<const KeywordRow> keywords;
     bool lageLine = false;  // a "LAGE" record writes its keyword line (otherwise it writes nothing)
+    // A "GENDER" value that is no number leaves the held sex code as it was (otherwise it empties it).
+    bool genderTextKeepsSex = false;
 };
 
 // What the subject block leaves for the measurement tables of the same examination.

@@ -551,7 +551,7 @@ std::optional<WordBlock> CurveBlockFor(ParseRun& run, const fs::path& file, std:
         return std::nullopt;
     case WordBlock::State::Read: break;
     }
-    capture::DataSaveFileDat(run.Ctx(), file, std::atoi(run.Code().c_str()), stamp, number);
+    capture::DataSaveFileDat(run.Ctx(), file, std::atoi(run.Code().c_str()), stamp, std::to_string(number));
     return block;
 }
 

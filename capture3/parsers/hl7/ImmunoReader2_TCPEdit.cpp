@@ -49,15 +49,16 @@ void ImmunoReader2_TCPEdit(ParseRun& run)
         run.HandOver(EmptyFile::Delete);
         return;
     }
-    // Results before any OBR: "0", or the command line's patient.
-    run.SetPatientId("");
+    // Results before any OBR carry "0": the command line's patient replaces only an ID read from
+    // an OBR segment.
+    run.line.KanjyaId = "0";
     const hl7::Hl7Message message(text);
     for (const hl7::Hl7Segment& s : message.Segments()) {
         if (s.Type() == "MSH") {
             if (s.FieldCount() >= 7) {
-                const std::string when = Trim(s.Field(7));
-                run.line.KensaYmd = Left(when, 8);
-                run.line.KensaHm = Mid(when, 9, 6); // a time zone behind the time is not part of it
+                const std::string& when = s.Field(7);
+                run.line.KensaYmd = Trim(Left(when, 8));
+                run.line.KensaHm = Trim(Right(when, 6));
             }
         } else if (s.Type() == "OBR") {
             if (s.FieldCount() >= 2)

@@ -77,8 +77,11 @@ void MEK9100_HL7Edit(ParseRun& run)
             rows.push_back(std::move(row));
         }
     }
-    // A message without PID still gets "0" and the command line's patient.
-    run.SetPatientId(patientSeen ? patient : std::string());
+    // The patient-ID rule runs only for a PID segment: a message without one names no patient.
+    if (patientSeen)
+        run.SetPatientId(patient);
+    else
+        run.line.KanjyaId.clear();
     if (rows.empty()) {
         run.LogLine(control ? "コントロールのため出力なし -- " : "出力データなし -- ");
         return;

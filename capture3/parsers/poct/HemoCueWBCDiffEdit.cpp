@@ -87,7 +87,7 @@ void Block(ParseRun& run, const pugi::xml_node& svc)
     run.line.KensaYmd.clear();
     run.line.KensaHm.clear();
     run.line.KentaiNo = "000000";
-    run.SetPatientId("");
+    run.line.KanjyaId = "0";  // the patient-ID rule runs for a patient line only
     std::string absolute[kCount];
     // Header values and observations in document order.
     const std::function<void(const pugi::xml_node&)> visit = [&](const pugi::xml_node& node) {

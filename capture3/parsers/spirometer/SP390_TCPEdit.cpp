@@ -107,7 +107,7 @@ private:
         side_ = std::make_unique<SideFile>(run_);
         run_.line.GazouFile = side_->PathText();
         subject_ = {};
-        const KeywordOptions options{ListKeywords(true), false};
+        const KeywordOptions options{ListKeywords(true), false, true};
         KeywordRecords(run_, *side_, TabCommaFields(ReplaceAll(r.text, "\r\n", ",")), options, subject_,
                        [&](const std::string& what) { Skip(r, what); });
     }
@@ -141,7 +141,7 @@ private:
             const WordBlock block = WordBlock::Load(file, kMaxCurveBytes);
             if (!block.Present())
                 continue;
-            capture::DataSaveFileDat(run_.Ctx(), file, code_, stamp_, std::atoi(r.code.c_str()));
+            capture::DataSaveFileDat(run_.Ctx(), file, code_, stamp_, r.code);
             bytes += block.Bytes();
         }
         const fs::path dump = folder_ / ("c3130_Hakei_" + r.code + ".txt");

@@ -77,12 +77,33 @@ TEST(RawDataSave, OnlyWithLogSwitchAndIntoMonthFolders) {
     f.ctx.slot = "10";
     const fs::path src = f.base() / "in.xml";
     qz::WriteFileAtomic(src, "<x/>");
-    EXPECT_EQ(DataSaveFileDat(f.ctx, src, 490, "20261201000000", 3),
+    EXPECT_EQ(DataSaveFileDat(f.ctx, src, 490, "20261201000000", "3"),
               f.base() / "Slog" / "202612" / "0490-10-20261201000000_3.dat");
     // The extension of an input file cannot lead out of the month folder.
     const fs::path c = DataSaveFile(f.ctx, src, 9010, "202612010000000001", "0001", "../../x");
     EXPECT_EQ(c.parent_path(), f.base() / "Slog" / "202612");
     EXPECT_EQ(CaptureFixture::ReadText(c), "<x/>");
+}
+
+TEST(RawSaves, NetworkCopiesNameNoSlotAndTheirPartAsGiven) {
+    // Ostrel3: text and byte saves name the slot, copies of block files do not; a part is kept as
+    // the caller wrote it.
+    CaptureFixture f;
+    f.ctx.settings.log = "1";
+    f.ctx.slot = "3";
+    f.process.dataSaveFileHasSlot = false;
+    f.clock = {2024, 1, 5, 9, 30, 0};
+    const fs::path src = f.base() / "c0521_1.txt";
+    qz::WriteFileAtomic(src, "H|\\^&\r\n");
+    const fs::path month = f.base() / "Slog" / "202401";
+    const fs::path txt = DataSaveFileTxt(f.ctx, "H|", 521, "20240105093000", 1);
+    const fs::path copy = DataSaveFile(f.ctx, src, 521, "20240105093000", "0001", "txt");
+    const fs::path dat = DataSaveFileDat(f.ctx, src, 3130, "20240105093000", "0301");
+    EXPECT_EQ(txt, month / "0521-03-20240105093000_0001.txt");
+    EXPECT_EQ(copy, month / "0521-20240105093000_0001.txt");
+    EXPECT_EQ(dat, month / "3130-03-20240105093000_0301.dat");
+    // The save of the text and the copy of the block no longer share a name.
+    EXPECT_EQ(CaptureFixture::ReadText(txt), "H|\r\n");
 }
 
 TEST(FatalExit, ReportFailureGoesOnErrEndEndsTheProgram) {

@@ -182,6 +182,18 @@ TEST(AfinionEdit, OneResultFilePerPatientWithMappedItemsAndFlags)
     EXPECT_NE(second.find("20240501,101500,,12345,2100,NET-1,000000,2100080,CRP,L,,,,12.30,mg/L,HVM,,,\r\n"),
               std::string::npos)
         << second;
+    // Names are taken as the files are begun (work names 1 and 2) and then moved (3 and 4); the next
+    // transmission's single file takes 5 and 6.
+    const auto endsWith = [](const std::filesystem::path& p, const std::string& tail) {
+        return p.filename().string().ends_with(tail);
+    };
+    EXPECT_TRUE(endsWith(files[0], "00003~QZB.csv")) << files[0];
+    EXPECT_TRUE(endsWith(files[1], "00004~QZB.csv")) << files[1];
+    for (const auto& a : std::vector<std::string>{ENQ, Frame(1, "P|1||7"), Frame(2, "R|1|^^^CRP|1.0|mg/L"), EOT})
+        rig.Feed(a);
+    const auto after = Files(rig.ctx.jyusinDataPath);
+    ASSERT_EQ(after.size(), 3u);
+    EXPECT_TRUE(endsWith(after[2], "00006~QZB.csv")) << after[2];
 }
 
 TEST(AfinionEdit, RecordsOnlyInTheOpeningBlockGiveNoFile)

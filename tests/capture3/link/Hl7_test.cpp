@@ -28,8 +28,45 @@ TEST(Hl7Link, BiolisAcknowledgementCarriesTheMessageTimeExactly)
               "\rMSA|AA|OUL\r\x1c\r");
     ASSERT_EQ(Parsed().size(), 1u);
     EXPECT_EQ(Parsed()[0].blockCount, 1);
-    EXPECT_EQ(rig.BlockText(1), Framed(kOul) + "\r\n");
+    EXPECT_EQ(rig.BlockText(1), Mllp(kOul) + "\r\n");
     EXPECT_EQ(rig.ends, 0);
+}
+
+TEST(Hl7Link, BiolisMessageEndsWithAnFsAmongTheLastSevenCharacters)
+{
+    const std::string body = "\x0b" + kOul + "\x1c";
+    struct Case {
+        std::string tail;  // after the FS
+        bool complete, midway;
+    } cases[] = {{"", true, false}, {"\r", true, false}, {"\r1234", true, false},  // FS 1st, 2nd, 6th from the end
+                 {"\r12345", true, true},                                                   // 7th: the mid-way line first
+                 {"\r123456", false, false}};                                               // 8th: not complete
+    for (const Case& c : cases) {
+        LinkRig rig("2360");
+        rig.Feed(body + c.tail);
+        EXPECT_EQ(Parsed().size(), c.complete ? 1u : 0u) << c.tail.size();
+        EXPECT_EQ(rig.replies.empty(), !c.complete) << c.tail.size();
+        bool midway = false, written = false;
+        for (const std::string& line : rig.pane) {
+            midway = midway || line.rfind("受信データ中途出力(Write) -- 2360 -ASC-0000 : ", 0) == 0;
+            written = written || line.rfind("受信データ出力(Write) -- 2360 -ASC-0001 : ", 0) == 0;
+        }
+        EXPECT_EQ(midway, c.midway) << c.tail.size();
+        EXPECT_EQ(written, c.complete) << c.tail.size();
+    }
+}
+
+TEST(Hl7Link, BiolisEarlierReceptionsLoseTheirLineEnds)
+{
+    // A message cut inside MSH-7 with a CR LF at the cut: the acknowledgement echoes MSH-7 whole and
+    // the block file holds both parts.
+    LinkRig rig("2360");
+    rig.Feed("\x0bMSH|^~\\&|BiOLiS30i|LAB|||20240\r\n");
+    EXPECT_TRUE(rig.replies.empty());
+    rig.Feed("105093000||OUL^R22|MSG1|P|2.5\rPID|1||123\r\x1c\r");
+    EXPECT_NE(rig.replies.find("||20240105093000||ACK^R23^ACK|OUL"), std::string::npos) << rig.replies;
+    EXPECT_EQ(rig.BlockText(1), "\x0bMSH|^~\\&|BiOLiS30i|LAB|||20240105093000||OUL^R22|MSG1|P|2.5\rPID|1||123\r\x1c\r\r\n");
+    ASSERT_EQ(Parsed().size(), 1u);
 }
 
 TEST(Hl7Link, IdModeTwoEndsAfterAParseUnlessTheAnalyserSendsOnItsOwn)
@@ -51,7 +88,7 @@ TEST(Hl7Link, IdModeTwoEndsAfterAParseUnlessTheAnalyserSendsOnItsOwn)
 
 TEST(Hl7Link, EveryMessageIsAnsweredOnceHoweverTheStreamIsCut)
 {
-    for (const std::string code : {"2360", "2590"}) {
+    for (const std::string code : {"2590"}) {
         std::string firstReplies;
         for (const auto& cut : Cuttings({Mllp(kOul), Mllp(kMek)})) {
             LinkRig rig(code);
@@ -85,6 +122,8 @@ TEST(Hl7Link, ReaderMessageEndsAfterThreeQuietSeconds)
     for (const std::string code : {"2970", "3110"}) {
         LinkRig rig(code);
         rig.Feed("FLUA,+\r\n");
+        // Kept at once, before the message is whole: the connection may go away meanwhile.
+        EXPECT_EQ(rig.BlockText(0), "FLUA,+\r\n");
         rig.Advance(1000);
         rig.Feed("FLUB");
         rig.Advance(1000);
@@ -96,6 +135,7 @@ TEST(Hl7Link, ReaderMessageEndsAfterThreeQuietSeconds)
         EXPECT_EQ(Parsed()[0].records[0], "FLUA,+\r\nFLUB,-\r\n");
         EXPECT_EQ(rig.BlockText(0), "FLUA,+\r\n");
         EXPECT_EQ(rig.BlockText(2), ",-\r\n");
+        EXPECT_EQ(Parsed()[0].blockCount, 3);
         EXPECT_EQ(rig.replies, "");
         // The next reception starts a new message in a fresh folder.
         rig.Advance(4000);

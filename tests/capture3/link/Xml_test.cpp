@@ -59,6 +59,7 @@ TEST(PoctLink, AcknowledgementIsExactAndANewHelloStartsAgain)
               "<ACK.R01><HDR><HDR.control_id V=\"4001\"/><HDR.version_id V=\"POCT1\"/>"
               "<HDR.creation_dttm V=\"2026-12-15T14:05:33+01:00\"/></HDR><ACK><ACK.type_cd V=\"AA\"/>"
               "<ACK.ack_control_id V=\"10001\"/></ACK></ACK.R01>");
+    EXPECT_EQ(rig.BlockText(0), Poct("HEL") + "\r\n");  // kept at once, before the conversation ends
     rig.Feed(Poct("DST", "<EOT.R01>"));  // end of topic rules: no acknowledgement, no request
     EXPECT_EQ(Ids(rig.replies, "HDR.control_id"), "4001 4002 ");
     EXPECT_EQ(rig.BlockText(1), Poct("DST", "<EOT.R01>") + "\r\n");

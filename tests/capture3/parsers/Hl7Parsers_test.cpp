@@ -48,14 +48,18 @@ TEST(MEK9100_HL7Edit, ControlSpecimenNoResultsAndNoPatient)
     auto r = h.Run(MEK9100_HL7Edit, {Framed({"MSH|^~\\&", "SPM|1" + std::string(10, '|') + "Q", "OBX|1|NM|WBC||6.4"})});
     EXPECT_TRUE(r.handedOver.empty());
     ASSERT_FALSE(h.pane.empty());
-    EXPECT_EQ(h.pane.back().rfind("コントロールのため出力なし -- 2590-0-0:", 0), 0u) << h.pane.back();
+    EXPECT_EQ(h.pane.back().rfind("コントロールのため出力なし -- 2590--0:", 0), 0u) << h.pane.back();
     r = h.Run(MEK9100_HL7Edit, {Framed({"MSH|^~\\&", "OBX|1|ST|Note||x"})});
     EXPECT_TRUE(r.handedOver.empty());
     EXPECT_EQ(h.pane.back().rfind("出力データなし -- ", 0), 0u);
-    // No PID and no OBX-19: "0" (or the command line's patient), today's date, no time.
+    // No PID and no OBX-19: an empty patient ID, also with a command-line patient in mode "2";
+    // today's date, no time.
     h.ctx.settings.idEntry = "2";
     h.ctx.patientId = "P1";
     h.Run(MEK9100_HL7Edit, {Framed({"MSH|^~\\&", "OBX|1|NM|WBC||6.4"})});
+    EXPECT_EQ(h.Lines(), std::vector<std::string>{"20261216,,,,2590,Analyser,000000,2590010,WBC,,,,,6.4,,HVM,,,,"});
+    // With a PID the command line's patient replaces the analyser's.
+    h.Run(MEK9100_HL7Edit, {Framed({"MSH|^~\\&", "PID|1||9", "OBX|1|NM|WBC||6.4"})});
     EXPECT_EQ(h.Lines(), std::vector<std::string>{"20261216,,,P1,2590,Analyser,000000,2590010,WBC,,,,,6.4,,HVM,,,,"});
 }
 

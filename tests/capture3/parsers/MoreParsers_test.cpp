@@ -189,7 +189,7 @@ TEST(ImmunoReader2_TCPEdit, JudgementsItemsAndMessages)
 {
     Harness h("3110");
     h.ctx.entryKey = "K";
-    const std::string text = "MSH|^~\\&|AG2||||20261216103000+0900||ORU^R01\r"
+    const std::string text = "MSH|^~\\&|AG2||||20261216103000||ORU^R01\r"
                              "OBR|1|000_123\r"
                              "OBX|1|ST|1^Flu A||+\r"
                              "OBX|2|ST|2^FLU_B||(-)\r"
@@ -207,6 +207,17 @@ TEST(ImmunoReader2_TCPEdit, JudgementsItemsAndMessages)
                              "20261216,103000,K,123,3110,Analyser,000000,COVID,COVID,,,,,増感前エラー E12,,HVM,,,",
                              "20261216,103000,K,123,3110,Analyser,000000,3110050,RSV,,,,,増感後エラー (E3),,HVM,,,",
                              "20261217,080000,K,123,3110,Analyser,000000,3110030,ADENO,,,,,陰性(増感前),,HVM,,,"}));
+    // MSH-7: the first eight and the last six characters; results before any OBR carry "0", also
+    // when the command line's patient would replace an OBR's ID.
+    h.ctx.settings.idEntry = "2";
+    h.ctx.patientId = "P1";
+    h.Run(ImmunoReader2_TCPEdit, {"MSH|^~\\&|AG2||||2026121610300045||ORU^R01\rOBX|1|ST|1^FLUA||+\r"
+                                  "OBR|1|7\rOBX|2|ST|2^FLUB||-\r"});
+    EXPECT_EQ(h.Lines(), (std::vector<std::string>{
+                             "20261216,300045,K,0,3110,Analyser,000000,3110010,FLUA,,,,,陽性(増感前),,HVM,,,",
+                             "20261216,300045,K,P1,3110,Analyser,000000,3110020,FLUB,,,,,陰性(増感前),,HVM,,,"}));
+    h.ctx.settings.idEntry.clear();
+    h.ctx.patientId.clear();
     auto r = h.Run(ImmunoReader2_TCPEdit, {""});
     EXPECT_EQ(h.Lines(), std::vector<std::string>{"ERROR:受信データなし。,3110,Analyser"});
     r = h.Run(ImmunoReader2_TCPEdit, {"MSH|^~\\&\rOBX|1|ST|1^FLUA||?\r"});

@@ -109,6 +109,22 @@ TEST(SP390_TCPEdit, ExaminationResultsLungAgeRatiosAndCurves)
     EXPECT_EQ(hex.substr(40, 8), "03\r\n00\r\n");
 }
 
+TEST(SP390_TCPEdit, GenderThatIsNoNumberKeepsTheSexAndCurveCopiesKeepTheirRecordCode)
+{
+    Spiro s;
+    s.h.ctx.settings.log = "1";
+    s.Text("0101", kSubject + "GENDER\t\tM\r\n");
+    s.Text("0201", kResults);
+    s.Dat("0301", 1, VcCurve(10, {100, 50, 0}));
+    s.Run();
+    // Still the male lung age of the subject's GENDER 1.
+    EXPECT_EQ(Field(s.h.Lines(), "肺年齢", 13, s.h), "69.357");
+    bool dat = false;
+    for (const auto& e : fs::recursive_directory_iterator(fs::path(s.h.ctx.baseFolder) / "Slog"))
+        dat = dat || e.path().filename().string().ends_with("_0301.dat");
+    EXPECT_TRUE(dat);
+}
+
 TEST(SP390_TCPEdit, SecondSubjectMissingSubjectAndMissingControlFile)
 {
     Spiro two;

@@ -150,3 +150,38 @@ TEST(LinkServer, ConnectionsBeyondTheBoundAreRefusedWithALogLine)
     const std::string log = f.ReadText(f.base() / "OstrelAPP2600.log");
     EXPECT_NE(log.find("接続数が上限を超えたため新しい接続を閉じました(127.0.2.1:"), std::string::npos);
 }
+
+TEST(LinkServer, QuietTimeMessageIsParsedAfterTheReaderClosesOrReconnects)
+{
+    // The reader sends, closes at once and comes back with its next message before the quiet time
+    // is over: both messages are kept block by block at once and parsed after their quiet time.
+    Served f("2970");
+    f.ctx.settings.log = "1";
+    auto reader = f.Client("127.0.0.1");
+    reader->write("MSH|^~\\&|IR2||||20240105093000\r\nOBR|1|12\r\n");
+    reader->write("OBX|1|ST|1^FLUA||+\r\n");
+    ASSERT_TRUE(reader->waitForBytesWritten(5000));
+    reader->disconnectFromHost();
+    ASSERT_TRUE(PumpUntil([&] { return f.server->Connections() == 0; }));
+    // The block folder already holds what came.
+    EXPECT_FALSE(f.Files(f.base() / "c2970").empty());
+    ASSERT_TRUE(PumpUntil([&] { return parses == 1; }));
+
+    auto again = f.Client("127.0.0.1");
+    again->write("OBX|1|ST|2^FLUB||-\r\n");
+    ASSERT_TRUE(again->waitForBytesWritten(5000));
+    again->abort();
+    ASSERT_TRUE(PumpUntil([&] { return parses == 2; }));
+    const std::string log = f.ReadText(f.base() / "OstrelAPP2970.log");
+    EXPECT_NE(log.find("QZ_Comm 受信データ出力(Write) -- 2970 -ASC-0000 : "), std::string::npos) << log;
+}
+
+TEST(LinkServer, ClosingTheServerFinishesWhatTheLinksHold)
+{
+    Served f("2970");
+    auto reader = f.Client("127.0.0.1");
+    reader->write("OBX|1|ST|1^FLUA||+\r\n");
+    ASSERT_TRUE(PumpUntil([&] { return !f.Files(f.base() / "c2970").empty(); }));
+    f.server->Close();  // the program ends before the quiet time is over: nothing is lost
+    EXPECT_EQ(parses, 1);
+}

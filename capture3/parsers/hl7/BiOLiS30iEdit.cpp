@@ -89,15 +89,17 @@ void BiOLiS30iEdit(ParseRun& run)
         return;
     }
     const capture::SettingsTable items = ItemTable(run);
-    std::string written = RemoveAll(rows.front().patient, " ");
-    run.OpenResultFile();
-    for (const Row& row : rows) {
-        if (RemoveAll(row.patient, " ") != written) {
-            written = RemoveAll(row.patient, " ");
+    // A patient change is told against the last line written: a result without a line still
+    // opens a file when its patient differs, but does not become the patient written.
+    std::string written;
+    for (std::size_t n = 0; n < rows.size(); ++n) {
+        const Row& row = rows[n];
+        const std::string patient = RemoveAll(row.patient, " ");
+        if (n == 0 || patient != written)
             run.OpenResultFile();
-        }
         if (row.value.empty() || row.testName.empty())
             continue;
+        written = patient;
         run.SetPatientId(written);
         run.line.KensaYmd = row.ymd;
         run.line.KensaHm = row.hm;

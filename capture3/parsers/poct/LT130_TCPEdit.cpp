@@ -39,10 +39,9 @@ void LT130_TCPEdit(ParseRun& run)
             mark = Upper(Trim(c.At(9)));
         }
     }
+    // The command line's patient replaces only an ID that a "u" line gave.
     if (patientSeen)
         run.SetPatientId(patient);
-    else
-        run.ApplyCommandLinePatient();
 
     run.OpenResultFile();
     if (text.empty()) {

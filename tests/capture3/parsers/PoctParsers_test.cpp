@@ -54,10 +54,12 @@ TEST(LT130_TCPEdit, NothingCarriedOverAndCommandLinePatient)
     // A second chunk without date, sample or patient takes none of the first one's.
     h.Run(LT130_TCPEdit, {"p RESULT\rK 3.1"});
     EXPECT_EQ(h.Lines(), std::vector<std::string>{",,,0,1101,Analyser,,1100010,CRP,,,,,3.1,mg/dL,HVM,,,"});
-    // ID entry mode 2: the command-line patient also without a "u" line.
+    // ID entry mode 2: the command-line patient replaces only an ID that a "u" line gave.
     h.ctx.settings.idEntry = "2";
     h.ctx.patientId = "P9";
     h.Run(LT130_TCPEdit, {"p RESULT\rK 3.1"});
+    EXPECT_EQ(h.Fields(0)[3], "0");
+    h.Run(LT130_TCPEdit, {"p RESULT\ru 00123\rK 3.1"});
     EXPECT_EQ(h.Fields(0)[3], "P9");
     EXPECT_EQ(qz::capture3::FindNetParser("1101")->routine, &LT130_TCPEdit);
     EXPECT_EQ(qz::capture3::FindNetParser("1740"), nullptr);

@@ -72,7 +72,8 @@ TEST_F(Kenshin9080PrintTest, PrintsAFilledWorkingCopyAndKeepsTheTemplate)
     EXPECT_EQ(CellValue(sheet, "X4"), "令和 6 年 06 月 14 日");
     EXPECT_EQ(CellValue(sheet, "D3"), "山田太郎 (ﾔﾏﾀﾞ)");
     EXPECT_EQ(CellValue(sheet, "Y5"), "(ID: 123 )");
-    EXPECT_EQ(CellValue(sheet, "X3"), "昭和 55 年 06 月 15 日 ( 43 歳)");
+    // The age is counted on the printing day (2025-01-01), not on the examination day.
+    EXPECT_EQ(CellValue(sheet, "X3"), "昭和 55 年 06 月 15 日 ( 44 歳)");
     EXPECT_EQ(CellValue(sheet, "T7"), "咳 頭痛");
     EXPECT_EQ(sheet.at("cell F11"), "n\t170.5");
     EXPECT_EQ(CellValue(sheet, "U28"), "keep");   // a date with slashes writes nothing
@@ -111,17 +112,19 @@ TEST_F(Kenshin9080PrintTest, PreviewShowsTheFilledCopyInsteadOfPrinting)
 
 TEST_F(Kenshin9080PrintTest, FailuresComeBackUnderTheTitleAndPrintNothing)
 {
-    struct Case { std::function<void()> arrange; const char* fragment; } cases[] = {
-        {[&] { job.layout = 2; }, "EXL02.xlsx"},                      // no such template
-        {[&] { fs::remove(gazou / "gazou.jpg"); }, "gazou"},          // no image at all
-        {[&] { table.birth = "00000000"; }, "00000000"},              // a birth date that is no date
+    // A workbook that cannot be opened has its own box titled 印刷処理; the others come under the
+    // report's title.
+    struct Case { std::function<void()> arrange; const char* fragment; std::string title; } cases[] = {
+        {[&] { job.layout = 2; }, "ＥＸＣＥＬ／ＯＰＥＮ処理にて異常が発生しました。", "印刷処理"},   // no such template
+        {[&] { fs::remove(gazou / "gazou.jpg"); }, "gazou", kKenshin9080Title},          // no image at all
+        {[&] { table.birth = "00000000"; }, "00000000", kKenshin9080Title},              // a birth date that is no date
     };
     for (const Case& c : cases) {
         SetUp();
         c.arrange();
         const ReportResult r = KenshinSheetPrint9080(ctx, table, job);
         EXPECT_FALSE(r.ok);
-        EXPECT_EQ(r.title, kKenshin9080Title);
+        EXPECT_EQ(r.title, c.title);
         EXPECT_NE(r.message.find(c.fragment), std::string::npos) << r.message;
         EXPECT_TRUE(output.printed.empty());
     }

@@ -87,6 +87,38 @@ void Report(benchmark::State& state, double tookMs, double writeMs, std::size_t 
     state.counters["extra_per_frame_ms"] = (tookMs - kept - writeMs) / kFrames;
 }
 
+// Ostrel's port on one end of a pseudo-terminal (raw, CR LF records, 100 ms read time-out); the
+// bench plays the instrument on `master`.
+struct PtyLine {
+    int master = -1, slave = -1;
+    char name[256] = {};
+    serial::StopEvent stop;
+    serial::PollWaiter waiter{stop};
+    serial::TermiosPortOpener opener;
+    BytesHost host;
+    serial::Ec ec{host, opener, waiter};
+
+    PtyLine()
+    {
+        termios raw{};
+        cfmakeraw(&raw);
+        if (openpty(&master, &slave, name, &raw, nullptr) != 0)
+            throw std::runtime_error("openpty");
+        ec.SetDevice(1, name);
+        ec.COMn(1);
+        ec.TimeOut(100);
+        ec.Delimiter("CRLF");
+    }
+    ~PtyLine()
+    {
+        ec.COMnClose(1);
+        close(master);
+        close(slave);
+    }
+    PtyLine(const PtyLine&) = delete;
+    PtyLine& operator=(const PtyLine&) = delete;
+};
+
 // The instrument answers each ACK at once; the fake clock shows what the routine's own waits add.
 void BM_Message1190FakeClock(benchmark::State& state)
 {
@@ -123,21 +155,9 @@ void BM_Message1190Pty(benchmark::State& state)
     Folder folder;
     const auto message = Message();
     for (auto _ : state) {
-        int master = -1, slave = -1;
-        char name[256] = {};
-        termios raw{};
-        cfmakeraw(&raw);
-        if (openpty(&master, &slave, name, &raw, nullptr) != 0)
-            throw std::runtime_error("openpty");
-        serial::StopEvent stop;
-        serial::PollWaiter waiter(stop);
-        serial::TermiosPortOpener opener;
-        BytesHost host;
-        serial::Ec ec(host, opener, waiter);
-        ec.SetDevice(1, name);
-        ec.COMn(1);
-        ec.TimeOut(100);
-        ec.Delimiter("CRLF");
+        PtyLine line;
+        serial::Ec& ec = line.ec;
+        const int master = line.master;
         double writeMs = 0;
         std::size_t answers = 0;
         std::thread instrument([&] {
@@ -163,9 +183,6 @@ void BM_Message1190Pty(benchmark::State& state)
         const receive::Outcome o = Receive(ec, folder.path.string());
         const double took = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
         instrument.join();
-        ec.COMnClose(1);
-        close(master);
-        close(slave);
         if (o != receive::Outcome::Complete)
             state.SkipWithError("reception incomplete");
         Report(state, took, writeMs, answers);
@@ -186,21 +203,9 @@ void BM_BackToBack1190Pty(benchmark::State& state)
     // The frames of one message without its ENQ and EOT, as bare bytes.
     const std::vector<std::string> frames(one.begin() + 1, one.end() - 1);
     for (auto _ : state) {
-        int master = -1, slave = -1;
-        char name[256] = {};
-        termios raw{};
-        cfmakeraw(&raw);
-        if (openpty(&master, &slave, name, &raw, nullptr) != 0)
-            throw std::runtime_error("openpty");
-        serial::StopEvent stop;
-        serial::PollWaiter waiter(stop);
-        serial::TermiosPortOpener opener;
-        BytesHost host;
-        serial::Ec ec(host, opener, waiter);
-        ec.SetDevice(1, name);
-        ec.COMn(1);
-        ec.TimeOut(100);
-        ec.Delimiter("CRLF");
+        PtyLine line;
+        serial::Ec& ec = line.ec;
+        const int master = line.master;
 
         double writeMs = 0;
         std::size_t answers = 0;
@@ -254,12 +259,9 @@ void BM_BackToBack1190Pty(benchmark::State& state)
         // bound has lost a message.
         for (int i = 0; i < 500 && receiving; ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        stop.Set();
+        line.stop.Set();
         receiver.join();
         const double took = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-        ec.COMnClose(1);
-        close(master);
-        close(slave);
         if (complete != kMessages)
             state.SkipWithError("a message was not received");
         const double kept = kKeptPerAnswerMs * static_cast<double>(answers);

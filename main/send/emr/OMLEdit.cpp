@@ -21,9 +21,6 @@ SendResultCode OMLEdit(SendContext& ctx)
     if (auto c = f.RefuseLongId(h.kanjyaId, 10)) return c;
     auto path = f.FileInFolder(LocalTime(ctx.env, "%Y%m%d%H%M%S") + ".txt");
     if (!path) return f.Fail(code::NoFolder);
-    const std::filesystem::path control = f.folder() / "RCVKNR.DAT";
-    std::error_code ec;
-    std::filesystem::remove(control, ec);
 
     const Patient& patient = f.patient();
     const std::string sex = h.sex == "1" ? "M" : h.sex == "2" ? "F" : " ";
@@ -42,6 +39,10 @@ SendResultCode OMLEdit(SendContext& ctx)
     for (const ResultItem& item : f.items()) {
         PipelineItem p = RunItem(ctx, opt, item);
         if (p.leftOut) continue;
+        // The code and the value keep their fields: one cut short would be another result.
+        std::string code8, value40;
+        if (auto c = f.Fit(code8, "項目コード", p.code, 8, Align::Left)) return c;
+        if (auto c = f.Fit(value40, "項目 " + p.code + " 値", p.value, 40, Align::Left)) return c;
         if (text.empty()) text = head;
         std::string ref(16, ' '), kind = " ", female(16, ' ');
         if (p.row >= 0) {
@@ -50,10 +51,15 @@ SendResultCode OMLEdit(SendContext& ctx)
             kind = qz::PadRight(Cell(row, kijyun::MaleKind), 1, " ");
             female = qz::PadRight(Cell(row, kijyun::FemaleFrom), 8, " ") + qz::PadRight(Cell(row, kijyun::FemaleTo), 8, " ");
         }
-        text += "1TJ" + qz::PadRight(p.code, 8, " ") + "N" + (p.j.flag.empty() ? " " : p.j.flag) + qz::PadRight(p.value, 40, " ") +
+        text += "1TJ" + code8 + "N" + (p.j.flag.empty() ? " " : p.j.flag) + value40 +
                 std::string(13, ' ') + qz::PadRightB(p.name, 24, " ") + std::string(20, ' ') + ref + kind +
                 qz::PadRightB(qz::Trim(p.unit), 10, " ") + "  " + female + "\r\n";
     }
+    // The receiver must not see the control file while the data file changes; a refused record
+    // leaves both as they were.
+    const std::filesystem::path control = f.folder() / "RCVKNR.DAT";
+    std::error_code ec;
+    std::filesystem::remove(control, ec);
     if (auto c = f.Write(*path, text, WriteMode::Append)) return c;
     f.Archive(*path, "txt");
     return f.Write(control, "R0001.DAT 00D0000000000.d1" + std::string(25, ' ') + "\r\n", WriteMode::Replace);

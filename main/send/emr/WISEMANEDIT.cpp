@@ -16,7 +16,9 @@ SendResultCode WISEMANEDIT(SendContext& ctx)
     const std::string keta = f.Setting("Keta");
     size_t digits = 8;
     if (!keta.empty() && keta != "0") {
-        bool ok = keta.find_first_not_of("0123456789") == std::string::npos && keta.size() <= 2 && std::stoi(keta) <= 10;
+        // "1" to "10" as written: "00", "05" and the like are not widths.
+        bool ok = keta.find_first_not_of("0123456789") == std::string::npos && keta.size() <= 2 && keta[0] != '0' &&
+                  std::stoi(keta) <= 10;
         if (!ok) return f.Fail(code::DigitCountError);
         digits = static_cast<size_t>(std::stoi(keta));
     }

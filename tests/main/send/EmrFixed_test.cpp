@@ -71,6 +71,15 @@ TEST_F(EmrFixedTest, OmlRecordsAndControlFile)
     EXPECT_EQ(lines[3].substr(110, 17), std::string(17, ' '));
 }
 
+TEST_F(EmrFixedTest, OmlValueWiderThanItsFieldIsRefused)
+{
+    auto out = Target("OML");
+    fx.AddHeader("00000001", "0120", "123", "20240105");
+    fx.AddItems("00000001", {{"C1", "A", std::string(41, '1')}});
+    EXPECT_EQ(Send(), 16);
+    EXPECT_TRUE(fx.FilesIn(out).empty());
+}
+
 TEST_F(EmrFixedTest, LongPatientIdIsRefusedNotCut)
 {
     for (const char* section : {"OML", "DSKARTE", "MindTalk", "FUJITSU"}) {
@@ -299,9 +308,11 @@ TEST_F(EmrFixedTest, Toshiba2RecordsWithOrderNumber)
 TEST_F(EmrFixedTest, WisemanDigitsAndRequestKey)
 {
     auto out = Target("WISEMAN");
-    fx.settings.Set("WISEMAN", "Keta", "11");
     fx.AddHeader("00000001", "0120", "123", "20240105");
-    EXPECT_EQ(Send(), 16);   // before the items are read: no 8 although there are none
+    for (const char* keta : {"11", "A", "00", "05"}) {   // only "", "0" and "1" to "10" as written
+        fx.settings.Set("WISEMAN", "Keta", keta);
+        EXPECT_EQ(Send(), 16) << keta;   // before the items are read: no 8 although there are none
+    }
     fx.settings.Set("WISEMAN", "Keta", "6");
     fx.AddItems("00000001", {{"C1", "A", "abc"}, {"C2", "B", "Ventilator"}});
     EXPECT_EQ(Send(), 0);

@@ -28,8 +28,7 @@ SendResultCode MindTalkRecords(SendContext& ctx, MindTalkVariant variant)
     if (!slot.empty() && ctx.Setting(slot, "OutMode") == "1" && !h.komoku03.empty()) suffix = h.komoku03;
     if (!h.komoku05.empty()) suffix = h.komoku05;
     if (!h.komoku08.empty()) suffix = h.komoku08;
-    std::string kana = f.patient().kana;
-    kana = qz::send::AlignLeftBytes(qz::Cp932Width(kana) >= 20 ? qz::Left(kana, 10) : kana, 20);
+    const std::string kana = KanaField20(f.patient().kana);
     if (auto c = f.LoadItems()) return c;
     if (auto c = f.CheckFolder()) return c;
     auto path = f.FileInFolder(LocalTime(ctx.env, "%H%M%S") + ".txt");

@@ -6,6 +6,7 @@
 #include "main/send/frame/FixedRecordValues.h"
 #include "main/send/frame/HeldFile.h"
 #include "main/send/frame/WriterFrame.h"
+#include "main/send/values/Widths.h"
 
 namespace qz::send {
 
@@ -40,7 +41,7 @@ SendResultCode FALCOEdit(SendContext& ctx)
     if (!path) return f.Fail(code::NoFolder);
     if (auto c = WaitUntilFree(f, *path)) return c;
 
-    const std::string head = "A1" + code6 + sample20 + dateId20 + qz::PadRightB(f.patient().kana, 20, " ") + "E" +
+    const std::string head = "A1" + code6 + sample20 + dateId20 + KanaField20(f.patient().kana) + "E" +
                              std::string(9, ' ');
     const std::string when = qz::PadRight(h.kensaYmd, 8, " ") + qz::PadRight(qz::Left(h.kensaHm, 2), 2, " ");
     bool abnormal = false;

@@ -125,19 +125,27 @@ TEST_F(NdSoftTest, WideFieldsAreRefused)
     }
 }
 
-// The kana name keeps the longest beginning of whole characters that fits 20 bytes, in both targets.
-TEST(NdSoftFalcoKana, LongestWholeCharacterBeginning)
+// The kana field of 20 bytes: NDSoft keeps the longest beginning of whole characters that fits;
+// FALCO shortens a name of 20 bytes or more to its first ten characters.
+TEST(NdSoftFalcoKana, KanaField)
 {
-    struct Case { const char* kana; const char* field; } cases[] = {
-        {"", "                    "},
-        {"アイウエオカキクケコ", "アイウエオカキクケコ"},
-        {"ｱｲｳｴｵｶｷｸｹｺｻｼ", "ｱｲｳｴｵｶｷｸｹｺｻｼ        "},
-        {"ｱアイウエオカキクケコ", "ｱアイウエオカキクケ "},
-        {"アイウエオカキクケコサシ", "アイウエオカキクケコ"},
-        {"ｱｲｳｴｵｶｷｸｹｺｻｼｽｾｿﾀﾁﾂﾃﾄﾅﾆﾇﾈﾉ", "ｱｲｳｴｵｶｷｸｹｺｻｼｽｾｿﾀﾁﾂﾃﾄ"},
+    struct Case { const char* section; const char* kana; const char* field; } cases[] = {
+        {"NDSoft", "", "                    "},
+        {"NDSoft", "アイウエオカキクケコ", "アイウエオカキクケコ"},
+        {"NDSoft", "ｱｲｳｴｵｶｷｸｹｺｻｼ", "ｱｲｳｴｵｶｷｸｹｺｻｼ        "},
+        {"NDSoft", "ｱアイウエオカキクケコ", "ｱアイウエオカキクケ "},
+        {"NDSoft", "アイウエオカキクケコサシ", "アイウエオカキクケコ"},
+        {"NDSoft", "ｱｲｳｴｵｶｷｸｹｺｻｼｽｾｿﾀﾁﾂﾃﾄﾅﾆﾇﾈﾉ", "ｱｲｳｴｵｶｷｸｹｺｻｼｽｾｿﾀﾁﾂﾃﾄ"},
+        {"FALCO", "", "                    "},
+        {"FALCO", "ｱｲｳｴｵｶｷｸｹｺｻｼｽｾｿﾀﾁﾂﾃ", "ｱｲｳｴｵｶｷｸｹｺｻｼｽｾｿﾀﾁﾂﾃ "},
+        {"FALCO", "アイウエオ", "アイウエオ          "},
+        {"FALCO", "アイウエオカキクケコサシ", "アイウエオカキクケコ"},
+        {"FALCO", "ｱｲｳｴｵｶｷｸｹｺｻｼｽｾｿﾀﾁﾂﾃﾄﾅﾆﾇﾈﾉ", "ｱｲｳｴｵｶｷｸｹｺ          "},
+        {"FALCO", "ｱｲｳｴｵｶｷｸｹｺｻｼｽｾｿﾀﾁﾂﾃﾄ", "ｱｲｳｴｵｶｷｸｹｺ          "},
     };
-    for (const char* section : {"NDSoft", "FALCO"}) {
+    {
         for (const auto& c : cases) {
+            const char* section = c.section;
             SendFixture fx;
             auto out = fx.EnableTarget(section);
             fx.AddPatient("123", "名", c.kana, "1");

@@ -59,7 +59,7 @@ bool SetBaud(std::string_view v, LineSettings& s)
 bool SetParity(std::string_view v, LineSettings& s)
 {
     const std::string l = Lower(Trim(v));
-    if (l.empty())
+    if (l.size() != 1)
         return false;
     switch (l[0]) {
     case 'n': s.parity = Parity::None; return true;
@@ -108,26 +108,59 @@ std::vector<std::string_view> Split(std::string_view s, char sep)
     return out;
 }
 
+// A leading device name, "COM3" or "COM3:", names the port the text is for; the port is already chosen.
+std::string_view SkipDeviceName(std::string_view t)
+{
+    if (t.size() < 4 || Lower(t.substr(0, 3)) != "com" || !std::isdigit(static_cast<unsigned char>(t[3])))
+        return t;
+    std::size_t i = 3;
+    while (i < t.size() && std::isdigit(static_cast<unsigned char>(t[i])))
+        ++i;
+    if (i < t.size() && t[i] == ':')
+        ++i;
+    else if (i < t.size() && !std::isspace(static_cast<unsigned char>(t[i])))
+        return t; // "COM3X..." is no device name
+    return Trim(t.substr(i));
+}
+
+// The flow-control keywords of the long form and the values each takes.
+bool FlowKeywordValid(const std::string& key, const std::string& value)
+{
+    const bool onOff = value == "on" || value == "off";
+    if (key == "to" || key == "xon" || key == "odsr" || key == "octs" || key == "idsr")
+        return onOff;
+    if (key == "dtr")
+        return onOff || value == "hs";
+    if (key == "rts")
+        return onOff || value == "hs" || value == "tg";
+    return false;
+}
+
 } // namespace
 
 std::optional<LineSettings> ParseLineText(std::string_view text, const LineSettings& base)
 {
     LineSettings s = base;
-    text = Trim(text);
+    text = SkipDeviceName(Trim(text));
     if (text.empty())
         return std::nullopt;
+    bool stopGiven = false;
     if (text.find('=') != std::string_view::npos) {
-        // Keyword form: fields separated by blanks.
+        // Keyword form: fields separated by blanks; the two forms never mix.
+        if (text.find(',') != std::string_view::npos)
+            return std::nullopt;
         std::size_t i = 0;
         while (i < text.size()) {
-            while (i < text.size() && text[i] == ' ')
+            while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i])))
                 ++i;
-            std::size_t j = text.find(' ', i);
-            std::string_view field = text.substr(i, j == std::string_view::npos ? std::string_view::npos : j - i);
-            i = j == std::string_view::npos ? text.size() : j;
+            std::size_t j = i;
+            while (j < text.size() && !std::isspace(static_cast<unsigned char>(text[j])))
+                ++j;
+            const std::string_view field = text.substr(i, j - i);
+            i = j;
             if (field.empty())
                 continue;
-            auto eq = field.find('=');
+            const auto eq = field.find('=');
             if (eq == std::string_view::npos)
                 return std::nullopt;
             const std::string key = Lower(field.substr(0, eq));
@@ -140,21 +173,37 @@ std::optional<LineSettings> ParseLineText(std::string_view text, const LineSetti
             else if (key == "data")
                 ok = SetData(value, s);
             else if (key == "stop")
-                ok = SetStop(value, s);
+                ok = stopGiven = SetStop(value, s);
+            else
+                ok = FlowKeywordValid(key, Lower(value)); // read, but flow control is set elsewhere
             if (!ok)
                 return std::nullopt;
         }
-        return s;
+    } else {
+        // Short form "baud,parity,data,stop" with an optional flow letter "x" or "p" after the stop
+        // bits; an empty field leaves its value as it was (a slot without a parity letter).
+        auto fields = Split(text, ',');
+        if (fields.size() > 5 || !SetBaud(fields[0], s))
+            return std::nullopt;
+        if (fields.size() > 1 && !Trim(fields[1]).empty() && !SetParity(fields[1], s))
+            return std::nullopt;
+        if (fields.size() > 2 && !Trim(fields[2]).empty() && !SetData(fields[2], s))
+            return std::nullopt;
+        if (fields.size() > 3 && !Trim(fields[3]).empty()) {
+            if (!SetStop(fields[3], s))
+                return std::nullopt;
+            stopGiven = true;
+        }
+        if (fields.size() > 4) {
+            const std::string flow = Lower(Trim(fields[4]));
+            if (flow != "x" && flow != "p")
+                return std::nullopt;
+        }
     }
-    auto fields = Split(text, ',');
-    if (fields.size() > 4 || !SetBaud(fields[0], s))
-        return std::nullopt;
-    if (fields.size() > 1 && !SetParity(fields[1], s))
-        return std::nullopt;
-    if (fields.size() > 2 && !SetData(fields[2], s))
-        return std::nullopt;
-    if (fields.size() > 3 && !SetStop(fields[3], s))
-        return std::nullopt;
+    // 110 bits per second runs with two stop bits unless the text says otherwise, as the mode
+    // command has it.
+    if (s.baud == 110 && !stopGiven)
+        s.stopBits = StopBits::Two;
     return s;
 }
 

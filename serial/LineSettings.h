@@ -22,9 +22,12 @@ struct LineSettings {
 // Flow control. `LinesOff` is what an unknown letter leaves: no flow control and DTR, RTS low.
 enum class Flow { None, XonXoff, RtsCts, DtrDsr, LinesOff };
 
-// Parses a line text the way the Windows line-text parser reads it: "baud,parity,data,stop" with the
-// later fields optional, or "baud=.. parity=.. data=.. stop=..". Fields not given keep `base`.
-// Returns nullopt for a text it cannot read (unknown parity letter, data bits outside 4..8, ...).
+// Parses a line text the way the mode command reads it, with or without a leading "COMn:":
+// "baud,parity,data,stop[,x|p]" with the later fields optional or empty, or "baud=.. parity=..
+// data=.. stop=.." with the flow keywords to/xon/odsr/octs/idsr=on|off, dtr=on|off|hs and
+// rts=on|off|hs|tg (checked, not applied). Two-digit baud abbreviations ("96") are widened; 110 bits
+// per second without a stop field runs with two. Fields not given keep `base`. Returns nullopt for a
+// text it cannot read (unknown parity letter or keyword, data bits outside 4..8, the forms mixed, ...).
 std::optional<LineSettings> ParseLineText(std::string_view text, const LineSettings& base = {});
 
 // True when the Linux termios layer can run these settings (5..8 data bits, 1 or 2 stop bits,

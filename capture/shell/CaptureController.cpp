@@ -171,6 +171,7 @@ parsers::ParseReport CaptureController::RunImporter(capture::CaptureContext& ctx
     // The program's own log lines name the patient and entry key of the last import.
     ctx.curKanjyaId = report.kanjyaId;
     ctx.curEntryKey = report.entryKey;
+    state_.NoteParse(report.kanjyaId, report.entryKey);
     if (report.endProgram) {
         process_.stopFlag = true;
         EndProgram();
@@ -260,12 +261,33 @@ void CaptureController::EndProgram()
     QMetaObject::invokeMethod(this, [this] { End(); }, Qt::QueuedConnection);
 }
 
+void CaptureController::LogEndLine()
+{
+    {
+        // The end line names the last parse's patient, whichever worker ran it.
+        std::lock_guard lock(state_.parseMutex);
+        if (state_.parsedOnce) {
+            ctx_.curKanjyaId = state_.lastKanjyaId;
+            ctx_.curEntryKey = state_.lastEntryKey;
+        }
+    }
+    capture::LogMessage(ctx_, process_.abnormalEnd ? "プログラム異常終了 -- " : "プログラム終了 -- ",
+                        capture::PaneSpacing::Wide);
+}
+
+void CaptureController::EndButton()
+{
+    // The button's own end line comes first; closing the window ends the program again, which
+    // writes the line a second time.
+    if (!ended_) LogEndLine();
+    End();
+}
+
 void CaptureController::End()
 {
     if (ended_) return;
     ended_ = true;
-    capture::LogMessage(ctx_, process_.abnormalEnd ? "プログラム異常終了 -- " : "プログラム終了 -- ",
-                        capture::PaneSpacing::Wide);
+    LogEndLine();
     // A parse in progress finishes and hands its file over before the program goes.
     Stop();
     pollEnd_.Set();

@@ -39,6 +39,8 @@ public:
     void Stop();
     // "終  了" and the close request: logs the end, stops everything, then emits finished().
     void End();
+    // The end button: its end line, then the end that closing the window runs (with its own line).
+    void EndButton();
     // "テスト用": runs the parser of code 2910 on the built-in sample, with marked records.
     void RunTestParse();
 
@@ -68,6 +70,7 @@ signals:
 private:
     void EndProgram() override;  // from the receive worker (ID entry modes 2 and 3)
     void LoadStartTables();
+    void LogEndLine();
     void StartSerial(const StartRow& row);
     void StartPolling(const StartRow& row);
     void RunOneShot(const StartRow& row);

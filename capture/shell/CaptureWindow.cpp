@@ -43,7 +43,7 @@ CaptureWindow::CaptureWindow(CaptureController& controller, QWidget* parent)
 
     connect(open_, &QPushButton::clicked, this, [this] { controller_.Start(); });
     connect(stop_, &QPushButton::clicked, this, [this] { controller_.Stop(); });
-    connect(end_, &QPushButton::clicked, this, [this] { controller_.End(); });
+    connect(end_, &QPushButton::clicked, this, [this] { controller_.EndButton(); });
     connect(clear_, &QPushButton::clicked, this, [this] { ClearPane(); });
     connect(test_, &QPushButton::clicked, this, [this] { controller_.RunTestParse(); });
     connect(&controller_, &CaptureController::paneLine, this, &CaptureWindow::AddPaneLine);

@@ -442,6 +442,7 @@ ReceiveLoop::Parse ReceiveLoop::Dispatch(const DispatchEntry& entry, parsers::Pa
         // entry key of the reception just parsed.
         ctx_.curKanjyaId = report.kanjyaId;
         ctx_.curEntryKey = report.entryKey;
+        state_.NoteParse(report.kanjyaId, report.entryKey);
     }
     // The parser of 1400 (and 0880) takes the collected records; the list starts afresh.
     if (ctx_.mcd == "1400" || ctx_.mcd == "0880")

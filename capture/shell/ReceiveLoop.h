@@ -36,6 +36,16 @@ struct ShellState {
     receive::ReceiveMemory receiveMemory;
     // One parse at a time, whoever starts it (receive loop, polling timer, test button).
     std::mutex parseMutex;
+    // The patient ID and entry key of the last parse, whoever ran it (under parseMutex): the
+    // program's end line names them.
+    bool parsedOnce = false;
+    std::string lastKanjyaId, lastEntryKey;
+    void NoteParse(const std::string& kanjyaId, const std::string& entryKey)
+    {
+        parsedOnce = true;
+        lastKanjyaId = kanjyaId;
+        lastEntryKey = entryKey;
+    }
 };
 
 // How a receive routine of its own (window receivers, receive-routine module) ended.

@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTimer>
 
 #include <atomic>
@@ -100,6 +101,12 @@ void FakeTheLab(parsers::ParseRun& run)
                  ctx.jyusinDataPath2};
 }
 void FakeImporter(parsers::ParseRun&) { ++g_imports; }
+void PatientImporter(parsers::ParseRun& run)
+{
+    run.Ctx().curKanjyaId = "12345";
+    run.Ctx().curEntryKey = "7";
+    ++g_imports;
+}
 
 TEST_F(ControllerTest, TestButtonMarksItsRecords)
 {
@@ -181,6 +188,43 @@ TEST_F(ControllerTest, PollingIntervalFromTheSlot)
     thirty->Stop();  // the stop button leaves the timer as it is
     EXPECT_EQ(thirty->PollingInterval(), 30000);
     thirty->End();
+}
+
+TEST_F(ControllerTest, TheEndButtonWritesTheEndLineTwiceTheCloseBoxOnceNamingTheLastParse)
+{
+    const auto endLines = [this](const QString& tail) {
+        int n = 0;
+        for (const auto& l : pane) {
+            if (l.startsWith(QStringLiteral("プログラム終了 --   ") + tail)) ++n;
+        }
+        return n;
+    };
+    {
+        auto c = Make("9012", "[MC1]\r\nInterval=1\r\n");
+        c->SetParserLookup([](std::string_view n) -> parsers::ParserRoutine {
+            return n == "IngaiBaseEdit" ? &PatientImporter : nullptr;
+        });
+        CaptureWindow w(*c);
+        g_imports = 0;
+        c->Start();
+        ASSERT_TRUE(qz::test::WaitFor([] { return g_imports >= 1; }));
+        for (auto* b : w.findChildren<QPushButton*>()) {
+            if (b->text() == QStringLiteral("終  了")) b->click();
+        }
+        w.close();  // what the end step's unload raises
+        EXPECT_EQ(endLines(QStringLiteral("9012-12345-7:")), 2);
+        EXPECT_EQ(finished, std::vector<int>{0});
+    }
+    pane.clear();
+    finished.clear();
+    {
+        auto c = Make("0570");
+        CaptureWindow w(*c);
+        w.show();
+        w.close();
+        EXPECT_EQ(endLines(QStringLiteral("0570--:")), 1) << "before any parse the ID and key are empty";
+        EXPECT_EQ(finished, std::vector<int>{0});
+    }
 }
 
 TEST(CaptureWindow, PaneNewestFirstUntilCleared)

@@ -253,6 +253,8 @@ QImage PaintFace(const FaceInput& in)
             r.Gradient(V(c.faceDark), V(c.light), 80, 0, 0, -1, -1);
         } else if (f == Disabled) {
             r.Fill(V(c.disabledFace));
+        } else if (f != Normal && f != Hot) {
+            // A state outside the four (a damaged stored value) paints no face.
         } else if (in.value) {
             r.Gradient(V(ShadeColor(c.face, -0.1f)), V(c.light), 50, 0, 0, -1, -1);
         } else {

@@ -99,6 +99,14 @@ TEST(SilverPaint, StatesAtTheirPixels)
     FaceInput checked = focused;
     checked.checkBoxMode = checked.value = true;
     EXPECT_TRUE(Is(PaintFace(checked), 5, 1, c.light));
+
+    // A state outside the four paints no face, but still its frame and border.
+    FaceInput damaged = Face(Normal);
+    damaged.state = 7;
+    const QImage bare = PaintFace(damaged);
+    EXPECT_TRUE(Is(bare, 40, 12, Rgb{0, 0, 0}));
+    EXPECT_TRUE(Is(bare, 1, 12, c.light));
+    EXPECT_TRUE(Is(bare, 0, 12, kBorder));
 }
 
 TEST(SilverPaint, ButtonShapes)

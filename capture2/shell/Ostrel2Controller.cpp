@@ -104,14 +104,6 @@ void Ostrel2Controller::Start()
     const std::vector<std::string> bad = SelectPortSettings(ReadPortKeys(*ini_, ctx_.slot), choice_);
     emit choiceChanged();
 
-    // The code's loop, compared as written: "855" is not "0855".
-    const LoopRow* row = findLoop_(ctx_.mcd);
-    if (row == nullptr) {
-        process_.abnormalEnd = true;
-        process_.SetEndReason(capture::LogMessage(ctx_, "システムエラー：未対応機器 -- ", capture::PaneSpacing::Wide));
-        End();
-        return;
-    }
     try {
         *process_.tables = capture::LoadStartTables(ctx_);
     } catch (const capture::ProgramEnd&) {
@@ -130,6 +122,15 @@ void Ostrel2Controller::Start()
     }
     if (connected_) Disconnect();  // the panel's connection gives way to the slot's settings
     if (!Connect()) return;
+    // The code's loop, compared as written: "855" is not "0855". An unserved code is found only
+    // after the port opened, so its log shows the connection it ends.
+    const LoopRow* row = findLoop_(ctx_.mcd);
+    if (row == nullptr) {
+        process_.abnormalEnd = true;
+        process_.SetEndReason(capture::LogMessage(ctx_, "システムエラー：未対応機器 -- ", capture::PaneSpacing::Wide));
+        End();
+        return;
+    }
     RunLoop(row);
 }
 

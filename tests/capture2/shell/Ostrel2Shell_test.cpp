@@ -154,13 +154,13 @@ TEST(Ostrel2Controller, StartsThatEndTheProgram)
     };
     const Case cases[] = {
         {"code without its leading zero", "980", "",
-         {"プログラム開始 -- ", "システムエラー：未対応機器 -- ", "プログラム異常終了 -- ", "プログラム終了(kaijyo) -- ",
-          "プログラム終了(Query) -- "}},
+         {"プログラム開始 -- ", "通信条件(Condition)", "", "受信開始(Wait) -- ", "システムエラー：未対応機器 -- ",
+          "プログラム異常終了 -- ", "プログラム終了(kaijyo) -- ", "接続終了 -- ", "プログラム終了(Query) -- "}},
         {"parity in capitals", "0980",
          "Port=3\r\nBaudRate=9600\r\nDataBits=8\r\nParity=E\r\nStopBits=1\r\nHandshake=N\r\nTimeOut=1000\r\n",
          {"プログラム開始 -- ", "通信設定エラー -- ", "接続失敗 -- ", "プログラム異常終了 -- ", "プログラム終了(Query) -- "}},
-        {"empty port", "0980",
-         "BaudRate=9600\r\nDataBits=8\r\nParity=n\r\nStopBits=1\r\nHandshake=N\r\nTimeOut=1000\r\n",
+        {"port out of the list", "0980",
+         "Port=300\r\nBaudRate=9600\r\nDataBits=8\r\nParity=n\r\nStopBits=1\r\nHandshake=N\r\nTimeOut=1000\r\n",
          {"プログラム開始 -- ", "通信設定エラー -- ", "接続失敗 -- ", "プログラム異常終了 -- ", "プログラム終了(Query) -- "}},
         {"a device that is not there", "0980",
          "Port=/dev/nonexistent-tty\r\nBaudRate=9600\r\nDataBits=8\r\nParity=n\r\nStopBits=1\r\nHandshake=N\r\n"
@@ -175,7 +175,10 @@ TEST(Ostrel2Controller, StartsThatEndTheProgram)
         EXPECT_EQ(p.exitCode, 1) << tc.what;
         EXPECT_FALSE(p.c->PortConnected()) << tc.what;
         EXPECT_FALSE(p.c->EndReason().empty()) << tc.what;
-        EXPECT_EQ(Heads(p.Log(tc.code == "980" ? "0980" : tc.code)), tc.heads) << tc.what;
+        std::vector<std::string> heads = Heads(p.Log(tc.code == "980" ? "0980" : tc.code));
+        for (std::string& h : heads)
+            if (h.rfind("通信条件(Condition)", 0) == 0) h = "通信条件(Condition)";  // the device differs per run
+        EXPECT_EQ(heads, tc.heads) << tc.what;
     }
 }
 

@@ -66,7 +66,7 @@ void RSM1HostEdit(ParseRun& run)
             ++i;
         } else if (kind == "M") {
             // The first reflex record starts a run that takes in the rest of the message.
-            RunOnRecords(run, qz::parsers::hearing::RSM1MEdit, {records.begin() + static_cast<std::ptrdiff_t>(i), records.end()});
+            RunOnRecords(run, qz::parsers::hearing::RSM1MRunEdit, {records.begin() + static_cast<std::ptrdiff_t>(i), records.end()});
             break;
         } else {
             ++i;  // a record of no known kind

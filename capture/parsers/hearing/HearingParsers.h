@@ -19,6 +19,8 @@ void RS41_2Edit(ParseRun& run); // 1310 one ear
 void RSM1Edit(ParseRun& run);   // 1670 both ears
 void RSM1_2Edit(ParseRun& run); // 1670 one ear
 void RSM1MEdit(ParseRun& run);  // 1670 acoustic reflex
+// 1671 acoustic reflex: a run of records of any length, an ear block at the first record of each ear
+void RSM1MRunEdit(ParseRun& run);
 void RS22Edit(ParseRun& run);   // 0390, 0950, 0955, 0960: nothing is read
 void DF70Edit(ParseRun& run);   // 3020, link folder
 

@@ -20,10 +20,15 @@ struct ReflexModel {
     char lastType;             // stimulus types "3" up to this one name a section
     bool swapPresentation;     // presentation code "1" written "2" and "2" written "1"
     std::size_t idCol;         // 0: the record carries no patient ID
+    // A run of any length (the bidirectional link): an ear block opens at the first record of each
+    // ear "R" or "L" instead of at fixed records, and data that is no number is shown as it came in
+    // the /1000 column.
+    bool blockPerEar = false;
 };
 
 constexpr ReflexModel kRS33Reflex{"RS-33,RION", 8, 20, 24, 25, 41, 3, 3, '5', false, 0};
 constexpr ReflexModel kRSM1Reflex{"RS-M1,RION", 18, 30, 34, 35, 71, 4, 4, '6', true, 5};
+constexpr ReflexModel kRSM1RunReflex{"RS-M1,RION", 18, 30, 34, 35, 71, 4, 0, '6', true, 5, true};
 
 constexpr const char* kSections[] = {"0500", "1000", "2000", "4000"};
 
@@ -56,10 +61,22 @@ void ReflexEdit(ParseRun& run, const ReflexModel& m)
     double base = 0;
     char type = 0; // stimulus type of the last item written
     std::string date;
+    bool earOpened[2] = {false, false};  // R, L
+    auto opensBlock = [&](std::size_t i, const std::string& ear) {
+        if (!m.blockPerEar)
+            return i == 0 || i == m.secondBlock;
+        if (ear != "R" && ear != "L")
+            return false;
+        bool& opened = earOpened[ear == "R" ? 0 : 1];
+        if (opened)
+            return false;
+        opened = true;
+        return true;
+    };
     for (std::size_t i = 0; i < records.size(); ++i) {
         const Columns c(records[i]);
         const std::string ear = c.At(m.earCol);
-        if (i == 0 || i == m.secondBlock) {
+        if (opensBlock(i, ear)) {
             const std::string volume = c.Mid(m.volumeCol, 4);
             base = IsNumber(volume) ? RoundOff(Num(volume) / 1000, 4) : 0;
             date = c.Mid(m.dateCol, 6);
@@ -91,7 +108,7 @@ void ReflexEdit(ParseRun& run, const ReflexModel& m)
                 presentation = presentation == "1" ? "2" : "1";
             const std::string data = item.Mid(4, 4);
             // Data that is no number keeps its line; its value and difference stay empty.
-            std::string value, difference;
+            std::string value = m.blockPerEar ? data : std::string(), difference;
             if (IsNumber(data)) {
                 const double v = RoundOff(static_cast<float>(Num(data)) / 1000.0, 4);
                 value = NumberText(v);
@@ -121,5 +138,6 @@ void ReflexEdit(ParseRun& run, const ReflexModel& m)
 
 void RS33MEdit(ParseRun& run) { ReflexEdit(run, kRS33Reflex); }
 void RSM1MEdit(ParseRun& run) { ReflexEdit(run, kRSM1Reflex); }
+void RSM1MRunEdit(ParseRun& run) { ReflexEdit(run, kRSM1RunReflex); }
 
 } // namespace qz::parsers::hearing

@@ -69,4 +69,40 @@ TEST(RSM1HostEdit, AMessageOfPairsSingleEarsAndAReflexRun)
     EXPECT_EQ(lines.size(), 11u);
 }
 
+// A reflex run opens an ear block at the first record of each ear, whatever its place in the run;
+// a later record of the other ear keeps the volume of the block opened last.
+TEST(RSM1HostEdit, AReflexRunOpensABlockPerEar)
+{
+    Harness h("1671");
+    auto reflex = [](const std::string& ear, const std::string& volume, const std::string& item) {
+        Record m(74);
+        m.At(1, "  M").At(5, "0000000042").At(18, "261215").At(30, "0010").At(34, ear).At(35, "0000").At(71, volume);
+        return m.str() + ",a,b,c," + item + ",e\x03";
+    };
+    auto report = h.Run(qz::capture2::RSM1HostEdit, {reflex("R", "0850", "4110250"), reflex("R", "0900", "511x250"),
+                                                      reflex("L", "0500", "3210800"), reflex("R", "0100", "6111000")});
+    ASSERT_FALSE(report.failed) << report.failure;
+    const auto files = h.Files();
+    ASSERT_EQ(files.size(), 1u);
+    std::string bytes;
+    ASSERT_TRUE(qz::ReadFileBytes(qz::Split(files[0][0], ',').at(16), bytes));
+    std::vector<std::string> lines;
+    for (const std::string& l : qz::Split(qz::FromCp932(bytes), '\n'))
+        if (!l.empty()) lines.push_back(l.substr(0, l.size() - 1));
+    const std::vector<std::string> expected = {
+        "RS-M1,RION", "Reflex,R,【右耳】", "ID,42", "YMD,20261215", "時間変化,0010", "圧力,0000,daPa", "等価容積,0.85,mL",
+        "連番,元データ,刺激音種類,刺激音レベル,提示及び同期／反対側,データ,/1000,差", "QZB-1000-R-START",
+        "0004,4110250,4,1,2,0250,0.25,-0.6", "QZB-1000-R-END",
+        // the second right record opens no block; data that is no number is shown as it came
+        "連番,元データ,刺激音種類,刺激音レベル,提示及び同期／反対側,データ,/1000,差", "QZB-2000-R-START",
+        "0004,511x250,5,1,2,x250,x250,", "QZB-2000-R-END",
+        "RS-M1,RION", "Reflex,L,【左耳】", "ID,42", "YMD,20261215", "時間変化,0010", "圧力,0000,daPa", "等価容積,0.5,mL",
+        "連番,元データ,刺激音種類,刺激音レベル,提示及び同期／反対側,データ,/1000,差", "QZB-0500-L-START",
+        "0004,3210800,3,2,2,0800,0.8,0.3", "QZB-0500-L-END",
+        // right again: the left block's volume
+        "連番,元データ,刺激音種類,刺激音レベル,提示及び同期／反対側,データ,/1000,差", "QZB-4000-R-START",
+        "0004,6111000,6,1,2,1000,1,0.5", "QZB-4000-R-END"};
+    EXPECT_EQ(lines, expected);
+}
+
 } // namespace

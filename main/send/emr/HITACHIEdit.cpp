@@ -1,6 +1,8 @@
 // HITACHI: per five items a result record (codes, values, high/low marks) and a reference record
 // (ranges and units), 256 bytes each without line ends, numbered; then an empty control file tells
 // the target that the data file is complete.
+#include <optional>
+
 #include "base/foundation/AtomicFile.h"
 #include "base/foundation/Text.h"
 #include "main/send/emr/EmrWriters.h"
@@ -15,14 +17,13 @@ namespace qz::send {
 
 namespace {
 
-// The control file: the data file's name with ".ctl" for its extension (beside a data file that
-// already ends in ".ctl", the name with ".ctl" added).
-fs::path ControlFile(const fs::path& data)
+// The control file: the data file's name with every ".dat" (as written) made ".ctl"; a data file
+// whose name holds no ".dat" has no control file.
+std::optional<fs::path> ControlFile(const fs::path& data)
 {
-    fs::path ctl = data;
-    ctl.replace_extension(".ctl");
-    if (ctl == data) ctl += ".ctl";
-    return ctl;
+    const std::string name = data.filename().string();
+    if (name.find(".dat") == std::string::npos) return std::nullopt;
+    return data.parent_path() / qz::ReplaceAll(name, ".dat", ".ctl");
 }
 
 } // namespace
@@ -69,10 +70,11 @@ SendResultCode HITACHIEdit(SendContext& ctx)
     if (auto c = f.Write(*path, records.Finish(), WriteMode::Append)) return c;
     f.Archive(*path, "txt");
     // Made only now, so the target never sees the marker of a file still being written.
-    const fs::path ctl = ControlFile(*path);
+    const auto ctl = ControlFile(*path);
+    if (!ctl) return code::Ok;
     std::error_code ec;
-    if (!fs::exists(ctl, ec) && !qz::WriteFileAtomic(ctl, ""))
-        return f.FailWith(code::NoFolder, SendResultText(code::NoFolder) + " " + ctl.filename().string());
+    if (!fs::exists(*ctl, ec) && !qz::WriteFileAtomic(*ctl, ""))
+        return f.FailWith(code::NoFolder, SendResultText(code::NoFolder) + " " + ctl->filename().string());
     return code::Ok;
 }
 

@@ -72,15 +72,19 @@ TEST_F(HitachiTest, ControlFileNamesAndOrderNumber)
     EXPECT_EQ(Send(), 24);
     EXPECT_TRUE(fx.FilesIn(out).empty());
 
-    // A fixed File gets its marker by its extension, whatever that is; a present marker stays.
+    // A fixed File gets its marker when its name holds ".dat" (each one made ".ctl"); a name
+    // without ".dat" has no marker. A present marker stays.
     fx.SetHeader("00000001", "KOMOKU04", "ORD");
     struct Case { const char* file; const char* control; } cases[] = {
-        {"result.dat", "result.ctl"}, {"result.txt", "result.ctl"}, {"result", "result.ctl"}, {"x.ctl", "x.ctl.ctl"}};
+        {"result.dat", "result.ctl"}, {"a.dat.dat", "a.ctl.ctl"}, {"result.txt", nullptr}, {"result", nullptr},
+        {"RESULT.DAT", nullptr}};
     for (const auto& c : cases) {
         fx.settings.Set("HITACHI", "File", c.file);
+        const size_t before = fx.FilesIn(out).size();
         EXPECT_EQ(Send(), 0) << c.file;
         EXPECT_EQ(SendFixture::Bytes(out / c.file).size(), 512u) << c.file;
-        EXPECT_EQ(SendFixture::Bytes(out / c.control), "") << c.file;
+        if (c.control) EXPECT_EQ(SendFixture::Bytes(out / c.control), "") << c.file;
+        else EXPECT_EQ(fx.FilesIn(out).size(), before + 1) << c.file;   // the data file alone
     }
     EXPECT_EQ(fx.counters.exportFileCounter, 0);
     // Every item excluded: no record, but the data file is there (empty when new) with its marker.

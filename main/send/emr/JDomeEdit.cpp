@@ -46,12 +46,12 @@ std::string CalendarDigits(std::string_view text)
     return d;
 }
 
-// Full years from the birth date to the visit date; "0" when either is no date.
-std::string AgeOnVisit(std::string_view birth, std::string_view visit)
+// Full years from the birth date to `today` ("YYYYMMDD"); "0" when the birth date is no date.
+std::string AgeOn(std::string_view birth, const std::string& today)
 {
-    const std::string b = CalendarDigits(birth), v = CalendarDigits(visit);
-    if (b.empty() || v.empty()) return "0";
-    const long years = static_cast<long>(std::floor((std::stol(v) - std::stol(b)) / 10000.0));
+    const std::string b = CalendarDigits(birth);
+    if (b.empty()) return "0";
+    const long years = static_cast<long>(std::floor((std::stol(today) - std::stol(b)) / 10000.0));
     return std::to_string(years);
 }
 
@@ -71,8 +71,8 @@ SendResultCode JDomeEdit(SendContext& ctx)
     const ResultHeader& h = f.header();
     const Patient& patient = f.patient();
     const std::string sexText = patient.sex == "1" ? "男性" : patient.sex == "2" ? "女性" : "";
-    // The age the patient had at the visit, whenever the record is sent.
-    const std::string age = AgeOnVisit(patient.birthYmd, h.kensaYmd);
+    // The registry takes the age on the day the row is sent.
+    const std::string age = AgeOn(patient.birthYmd, LocalTime(ctx.env, "%Y%m%d"));
     if (auto c = f.LoadItems()) return c;
     if (auto c = f.CheckFolder()) return c;
     auto path = f.FileInFolder(LocalTime(ctx.env, "%Y%m%d%H%M%S") + ".csv");

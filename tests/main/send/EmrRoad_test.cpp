@@ -58,7 +58,7 @@ r = rows('J-Dome')
 assert [len(x) for x in r] == [93, 93], r
 assert r[0][0] == '患者ID' and r[0][61] == 'HbA1c(NGSP値）' and r[0][92] == 'R', r[0]
 d = r[1]
-assert d[0] == '031235820736914' and d[5] == '2024/01/05' and d[7] == '43' and d[8] == '男性', d
+assert d[0] == '031235820736914' and d[5] == '2024/01/05' and d[7] == '45' and d[8] == '男性', d
 assert d[61] == '6.5' and d[91] == '00000001' and d[92] == 'R', d
 print('J-Dome', os.path.basename(only('J-Dome')))
 

@@ -196,7 +196,7 @@ TEST_F(EmrRowsTest, JDomeRowsAndHeading)
     expected[4] = "TRUE";
     expected[5] = "2024/01/05";
     expected[6] = "～1年";
-    expected[7] = "43";   // on the visit day, not on the day of sending
+    expected[7] = "45";   // on the day of sending (2026-03-04), not on the visit day
     expected[8] = "女性";
     expected[10] = "6\"5";
     expected[61] = "6.5";  // the later row wins; the excluded smoking answer leaves its column empty
@@ -209,11 +209,12 @@ TEST(JDomeHeaderTest, RegistrationTimeAgeAndDates)
 {
     struct Case { const char* toroku; const char* henko; const char* birth; const char* ymd; const char* sex;
                   const char* time; const char* age; const char* date; const char* sexText; } cases[] = {
-        {"20240105093000", " ", "1980/03/15", "20240105", "1", "2024/01/05 09:30", "43", "2024/01/05", "男性"},
+        // The age counts to the day of sending (the fixed clock: 2026-03-04), not to the visit.
+        {"20240105093000", " ", "1980/03/15", "20240105", "1", "2024/01/05 09:30", "45", "2024/01/05", "男性"},
         {"", "", "1980-3-15", "20240314", "3", " :", "0", "2024/03/14", ""},
         {"20240105093000", "", "19800231", "2024015", "2", "2024/01/05 09:30", "0", "", "女性"},
-        {"20240105093000", "", "19800315", "20240314", "1", "2024/01/05 09:30", "43", "2024/03/14", "男性"},
-        {"20240105093000", "", "19800315", "20240315", "1", "2024/01/05 09:30", "44", "2024/03/15", "男性"},
+        {"20240105093000", "", "19800305", "2024015", "1", "2024/01/05 09:30", "45", "", "男性"},
+        {"20240105093000", "", "19800304", "20240314", "1", "2024/01/05 09:30", "46", "2024/03/14", "男性"},
     };
     for (const auto& c : cases) {
         SendFixture f;

@@ -20,7 +20,6 @@ SendResultCode HalopeEdit(SendContext& ctx)
     opt.judge = JudgeKind::None;
     std::vector<std::string> names, values, units;
     for (ResultItem item : f.items()) {
-        if (names.size() >= 1001) break;
         std::string v = StripCrLf(item.value);
         if (ctx.kikiCd == "0120") {
             for (const char* word : {"HIGH ABNORMAL", "ABNORMAL", "NORMAL"}) v = qz::Trim(qz::ReplaceAll(v, word, ""));

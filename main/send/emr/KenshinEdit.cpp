@@ -66,7 +66,8 @@ SendResultCode KenshinEdit(SendContext& ctx)
     WriterFrame f(ctx, {"KenshinEdit", "Kenshin", 'R'});
     if (ctx.kikiCd == "1722" || ctx.kikiCd == "9070") return code::Ok;
     auto target = Targets().find(ctx.kikiCd);
-    if (target == Targets().end()) return code::NotServed;   // not this target's instrument: not run
+    // Not this target's instrument: logged, and the send counts it as not run.
+    if (target == Targets().end()) return f.Fail(code::NotServed);
     if (auto c = f.LoadHeader()) return c;
     const ResultHeader& h = f.header();
     if (qz::Trim(h.komoku04).empty()) return f.Fail(code::NoReceptionNo);

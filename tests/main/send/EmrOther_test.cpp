@@ -96,7 +96,11 @@ TEST_F(EmrOtherTest, KenshinLinesByInstrument)
         fx.AddHeader(key, c.kiki, "123", "20261215");
         fx.SetHeader(key, "KOMOKU04", c.order);
         fx.AddItems(key, {{"1040010", "A", "1"}});
+        fx.log.clear();
         EXPECT_EQ(Send(key), c.code) << c.kiki << " " << c.order;
+        if (std::string(c.kiki) == "0120")
+            EXPECT_EQ(fx.log, std::vector<std::string>{"0|対象検査機器以外(U15) -- KenshinEdit :2026-03-04 09:08:07"});
+        if (std::string(c.kiki) == "1722") EXPECT_TRUE(fx.log.empty());
     }
 }
 

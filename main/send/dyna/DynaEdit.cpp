@@ -21,6 +21,8 @@ SendResultCode DynaEdit(SendContext& ctx)
 
     PipelineOptions opt = DefaultOptions(ctx, patient.sex);
     opt.skipNoOutputItems = true;
+    // The instrument's H/L stands in only when the reference row gave neither a flag nor a bound.
+    opt.storedFlagWithoutBounds = true;
     return f.Deliver(*path, ItemLines(ctx, opt, f.items(), [&](const PipelineItem& p, const ResultItem&) {
         return CsvLine({f.header().kensaYmd, f.header().kanjyaId, qz::Trim(patient.kana), "", p.code, p.name, p.j.flag,
                         p.j.low, p.j.high, "", p.value, p.unit});

@@ -101,3 +101,15 @@ TEST_F(DynaEditTest, FileNameFromSettingsStaysInFolder)
     EXPECT_EQ(Send(), 17);
     EXPECT_FALSE(std::filesystem::exists(fx.temp.root() / "escape.txt"));
 }
+
+// The instrument's own H/L stands in only when the reference row judged nothing and gave no bound.
+TEST_F(DynaEditTest, StoredFlagOnlyWithoutBounds)
+{
+    fx.tables.kijyun = {{"K01", "GLU", "70", "110"}, {"K02", "CRP", "", ""}};
+    fx.AddItems("00000001", {{"C1", "GLU", "100", "H"}, {"C2", "CRP", "9", "H"}, {"C3", "NA", "1", "L"}});
+    EXPECT_EQ(Send(), 0);
+    EXPECT_EQ(fx.ReadText(fx.OnlyFile(out)),
+              "20260304,123,ﾔﾏﾀﾞ ﾀﾛｳ,,K01,GLU,,70,110,,100,\r\n"
+              "20260304,123,ﾔﾏﾀﾞ ﾀﾛｳ,,K02,CRP,H,,,,9,\r\n"
+              "20260304,123,ﾔﾏﾀﾞ ﾀﾛｳ,,C3,NA,L,,,,1,\r\n");
+}

@@ -98,6 +98,8 @@ void DimensionEdit(ParseRun& run)
         run.HandOver();
         return;
     }
+    // A message that ends before the first group has no tests, whatever its group count says.
+    const bool hasGroups = f.size() > 9;
     f.resize(std::max<std::size_t>(f.size(), 9));
     run.SetPatientId(f[2]);
     run.line.KentaiNo = SampleNo6(Trim(f[3]));
@@ -106,7 +108,7 @@ void DimensionEdit(ParseRun& run)
     run.line.KensaYmd = "20" + Two(Right(s, 2)) + Two(Mid(s, 9, 2)) + Two(Mid(s, 7, 2));
 
     std::vector<Test> tests;
-    if (f.size() > 9 || !Trim(f[8]).empty()) {
+    if (hasGroups) {
         const std::string groupsText = Trim(f[8]);
         if (!IsNumber(groupsText)) {
             run.Malformed(message, "group count is not a number: " + groupsText);

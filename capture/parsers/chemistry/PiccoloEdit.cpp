@@ -1,6 +1,7 @@
 // Abaxis Piccolo Xpress (1330) and Piccolo Classic (1780): printed reports read line by line, a
 // date line, patient lines and the item lines of the results section.
 #include "capture/common/BlockFile.h"
+#include "capture/common/SafeName.h"
 #include "capture/parsers/AstmBlocks.h"
 #include "capture/parsers/ValueRules.h"
 #include "capture/parsers/chemistry/ChemistryCommon.h"
@@ -21,6 +22,13 @@ std::string ReportPatient(ParseRun& run, const std::string& cut)
     run.line.KanjyaId = IsNumber(id) ? ShortestNumber(id) : "0";
     run.ApplyCommandLinePatient();
     return run.line.KanjyaId;
+}
+
+// HHMMSS of a report's 12-hour clock: hour and minute as two digits each (" 3" gives "03"), the
+// hour turned by its AM/PM marker, seconds "00".
+std::string ReportTime(const std::string& hour, const std::string& marker, const std::string& minute)
+{
+    return capture::ZeroPad(Hour24(Trim(hour), marker), 2) + capture::ZeroPad(Trim(minute), 2) + "00";
 }
 
 // The rows as lines: the H/L flag only for a "*"-marked measured value.
@@ -82,8 +90,8 @@ void PiccoloXpressEdit(ParseRun& run)
         }
         const std::string month = capture::MonthToNumber(c.Mid(4, 3));
         if (!Trim(month).empty()) {
-            ymd = Trim(c.Mid(8, 4)) + month + Trim(c.Mid(1, 2));
-            hm = Hour24(Trim(c.Mid(23, 2)), c.Mid(29, 2)) + Trim(c.Mid(26, 2)) + "00";
+            ymd = capture::ZeroPad(Trim(c.Mid(8, 4)), 4) + month + capture::ZeroPad(Trim(c.Mid(1, 2)), 2);
+            hm = ReportTime(c.Mid(23, 2), c.Mid(29, 2), c.Mid(26, 2));
         }
         if (c.Mid(1, 11) == "Patient ID:")
             patient = ReportPatient(run, c.Mid(12, 19));
@@ -111,7 +119,7 @@ void PiccoloClassicEdit(ParseRun& run)
             if (!dated && (line.find("AM") != std::string::npos || line.find("PM") != std::string::npos)) {
                 dated = true;
                 ymd = "20" + RemoveAll(c.Mid(2, 8), "/");
-                hm = Hour24(Trim(c.Mid(20, 2)), c.Mid(26, 2)) + Trim(c.Mid(23, 2)) + "00";
+                hm = ReportTime(c.Mid(20, 2), c.Mid(26, 2), c.Mid(23, 2));
             }
             if (line.find("PATIENT #:") != std::string::npos)
                 patient = ReportPatient(run, c.Mid(12, 16));

@@ -265,6 +265,12 @@ TEST(Piccolo, XpressReportFlagsOnlyMarkedNumbers)
     EXPECT_EQ(h.Fields(2)[9], ""); // a marked value that is no number gets no flag
     EXPECT_EQ(h.Fields(2)[13], "＜5");
 
+    // A day and an hour printed with one digit are written with two.
+    h.Run({Record().At(1, " 5 Mar 2026").At(23, " 3: 5 PM").str(), "....",
+           Record().At(1, "ALB").At(7, "4.0").str()});
+    EXPECT_EQ(h.Fields(0)[0], "20260305");
+    EXPECT_EQ(h.Fields(0)[1], "150500");
+
     h.Run({"x", "0012 SAMPLE ERROR"});
     EXPECT_EQ(h.Lines(), std::vector<std::string>{"ERROR:データエラー。ErrorCode= 0012:SAMPLE ERROR,1330,Analyser"});
     ParseReport r = h.Run({"nothing here"});
@@ -293,6 +299,9 @@ TEST(Piccolo, ClassicReadsTheLastLineReceived)
     EXPECT_EQ(f[7], "1780130");
     EXPECT_EQ(f[9], "H");
     EXPECT_EQ(h.Fields(1)[7], "XYZ");
+
+    h.RunBlocks({Record().At(2, "26/03/05").At(20, " 9: 5 AM").str(), "....", Record().At(1, "GLU").At(7, "98").str()}, 2);
+    EXPECT_EQ(h.Fields(0)[1], "090500");
 }
 
 TEST(SpotReader, FilePerMeasurement)

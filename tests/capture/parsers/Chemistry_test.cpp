@@ -327,6 +327,12 @@ TEST(Dimension, ResultMessageTestsErrorsAndComputedLines)
     EXPECT_TRUE(r.handedOver.empty());
     EXPECT_EQ(h.pane.back(), "測定結果以外｡タイプ = P-- 1270-0-0:2026-12-16 10:20:30");
 
+    // A result message that ends at its group count holds no tests: an empty file, no error.
+    r = h.Run({"1R\x1c" "x\x1c" "1\x1c" "2\x1c" "a\x1c" "b\x1c" "c\x1c" "302010151226\x1c" "3"});
+    EXPECT_FALSE(r.errorLine);
+    ASSERT_EQ(h.Files().size(), 1u);
+    EXPECT_TRUE(h.Files()[0].empty());
+
     r = h.Run({"1R\x1c" "x\x1c" "1\x1c" "2\x1c" "a\x1c" "b\x1c" "c\x1c" "302010151226\x1c" "3\x1c" "1\x1c" "1\x1c" "GLU"});
     EXPECT_FALSE(r.failed);
     EXPECT_EQ(h.Lines().front().rfind("ERROR:", 0), 0u); // counts run past the message: kept raw, an error line

@@ -30,7 +30,9 @@ SendResultCode LabotecEdit(SendContext& ctx)
     if (auto c = f.LoadItems()) return c;
     if (auto c = f.CheckFolder()) return c;
     GeneratedName name(ctx.env);
-    name.Clock().Fixed("_").Outside(qz::Trim(id12)).Fixed("_").Counter(ctx.env.counters.sendFileSeq, 2).Fixed(".dat");
+    // Only a generated name takes a number of the counter.
+    if (f.Setting("File").empty())
+        name.Clock().Fixed("_").Outside(qz::Trim(id12)).Fixed("_").Counter(ctx.env.counters.sendFileSeq, 2).Fixed(".dat");
     auto path = f.OutputFile(name);
     if (!path) return f.Fail(code::NoFolder);
 

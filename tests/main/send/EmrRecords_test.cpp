@@ -111,6 +111,12 @@ TEST_F(EmrRecordsTest, LabotecRecordsMarksAndName)
     // Another send in the same second gets its own file by the running number.
     EXPECT_EQ(Send(), 0);
     EXPECT_EQ(fx.FilesIn(out).size(), 2u);
+    // A fixed file takes no number of the counter.
+    fx.settings.Set("Labotec", "File", "lab.dat");
+    const auto before = fx.counters.sendFileSeq;
+    EXPECT_EQ(Send(), 0);
+    EXPECT_EQ(fx.counters.sendFileSeq, before);
+    EXPECT_TRUE(std::filesystem::exists(out / "lab.dat"));
 }
 
 TEST_F(EmrRecordsTest, RecordWritersRefuseWhatTheirFieldsCannotHold)

@@ -135,19 +135,24 @@ void MainWindow::sendSelected()
                 if (code == 0) qz::db::KensaStatusSet(db_, *it, "30", code, &SendText);
                 else if (code < 90) qz::db::KensaStatusSet(db_, *it, "35", code, &SendText);
                 else qz::db::SendMsgSet(db_, *it, code, &SendText);
-            } catch (const std::exception&) {
+            } catch (const std::exception& e) {
+                logUnsavedStatus(*it, e);
             }
         }
-        // The health-check documents of this press share one submission folder; the next press
-        // starts a new one.
-        sendCounters_->EndSendRun();
     }
-    // The file-name counters only grow while the program runs: two sends in one second must not
-    // meet in one file name.
+    // The health-check documents of one press share one submission folder; the next press, also
+    // after a cancelled one, starts a new one.
+    sendCounters_->EndSendRun();
     if (ok) {
         refreshLists();
         panel1_->setText(QStringLiteral("送信終了"));
     }
+}
+
+void MainWindow::logUnsavedStatus(const std::string& keyNo, const std::exception& e)
+{
+    // The send went out but the record does not say so: the log does.
+    log("送信結果を保存できません :" + keyNo + ":" + e.what() + ":" + Now());
 }
 
 void MainWindow::sendIndividually()
@@ -176,7 +181,8 @@ void MainWindow::sendIndividually()
         }
         try {
             qz::db::KensaStatusSet(db_, *it, code == 0 ? "30" : code >= 90 ? "90" : "35", code, &SendText);
-        } catch (const std::exception&) {
+        } catch (const std::exception& e) {
+            logUnsavedStatus(*it, e);
         }
     }
     refreshLists();

@@ -364,8 +364,9 @@ void MainWindow::shutDown()
             }
         }
         try {
-            std::string due;
-            qz::db::CompactDateGet(db_, due);
+            std::string due, failure;
+            if (qz::db::CompactDateGet(db_, due, &failure) != 0)
+                prompt_->error(QString::fromStdString(failure));
             const std::string today = Today();
             if (due <= today) {
                 qz::db::CompactDateSet(db_, today);

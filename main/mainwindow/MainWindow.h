@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <exception>
 #include <string>
 #include <vector>
 
@@ -129,6 +130,7 @@ private:
     // MainWindow.cpp: widgets, accessors, shutdown.
     void buildUi();
     void log(const std::string& message);
+    void logUnsavedStatus(const std::string& keyNo, const std::exception& e);
     void fatal(const QString& message, const std::string& logMessage);
     // Shows a start failure (fatal) and ends the program at once; returns false.
     bool fail(const QString& message, const std::string& logMessage);

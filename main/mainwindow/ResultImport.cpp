@@ -1,6 +1,7 @@
 #include "main/mainwindow/ResultImport.h"
 
 #include "main/database/Doujitu.h"
+#include "base/database/DbDetail.h"
 #include "base/database/ImportedFiles.h"
 #include "main/database/KensaEdit.h"
 #include "base/database/KensaHead.h"
@@ -99,14 +100,13 @@ bool RealDate(std::string_view ymd)
     return d <= days[m - 1] + (m == 2 && leap ? 1 : 0);
 }
 
-// Why a result line is no result ("" when it is one): a real date, a time of six digits (or
-// none), a four-digit instrument code and no control characters.
+// Why a result line is no result ("" when it is one): a real date, a four-digit instrument code
+// and no control characters. The time is the instrument's and is stored as it came.
 std::string LineFault(const std::string& line, const std::vector<std::string>& f)
 {
     if (std::any_of(line.begin(), line.end(), [](char c) { return (c >= 0 && c < 0x20 && c != '\t') || c == 0x7f; }))
         return "制御文字";
     if (!RealDate(f[0])) return "日付不正";
-    if (f.size() < 2 || !(f[1].empty() || Digits(f[1], 6))) return "時刻不正";
     if (f.size() < 5 || !Digits(f[4], 4)) return "機器コード不正";
     return {};
 }
@@ -121,6 +121,22 @@ bool Passing(int code)
     default:
         return false;
     }
+}
+
+// The header an entry key names: the key as given, or its eight-digit form ("123" names
+// "00000123"). False when there is none.
+bool HeaderOfEntryKey(qz::sql::Database& db, const std::string& entryKey, std::string& key, qz::db::HeadKeyInfo& info)
+{
+    if (qz::db::KensaHeadKeyGet(db, entryKey, info)) {
+        key = entryKey;
+        return true;
+    }
+    const std::int64_t n = qz::db::detail::DigitsValue(entryKey);
+    if (n < 0 || n > 99999999) return false;
+    const std::string key8 = qz::db::detail::Key8(n);
+    if (key8 == entryKey || !qz::db::KensaHeadKeyGet(db, key8, info)) return false;
+    key = key8;
+    return true;
 }
 
 bool BelowOne(std::string_view v) { return v < std::string_view("1"); }
@@ -355,13 +371,12 @@ ResultImporter::Outcome ResultImporter::ImportFile(const ImportConfig& config, c
                     else if (s.orderPt == "5") key = qz::db::KeyNoGetKomoku04(db_, kanjyaId, ymd, s.mcd, entryKey, "2");
                     else if (s.orderPt == "11") key = qz::db::KeyNoGetKomoku04B(db_, kanjyaId, ymd, s.mcd, entryKey);
                     else key = qz::db::KeyNoGet(db_, kanjyaId, ymd, s.mcd);
-                } else if (!entryKey.empty()) {
-                    key = entryKey;
-                    qz::db::HeadKeyInfo info;
-                    qz::db::KensaHeadKeyGet(db_, key, info);
+                } else if (qz::db::HeadKeyInfo info; !entryKey.empty() && HeaderOfEntryKey(db_, entryKey, key, info)) {
                     kanjyaId = info.kanjyaId;
                     data.set(0, 3, kanjyaId);
                 } else {
+                    // A key that names no header is no key of ours: taking it could revive a
+                    // removed record's key or put an unordered key among the allocated ones.
                     key = qz::db::KeyNoNew(db_);
                 }
                 letter = byEntry ? qz::db::DoujituCheck3(db_, kanjyaId, ymd, kikiCd, hms, key, config.ymdAdd)

@@ -654,6 +654,22 @@ TEST_F(WindowFixture, AFailedCompactionStillClosesAndLogsTheEnd)
     EXPECT_NE(log.find("プログラム終了 -- :"), std::string::npos) << log;
 }
 
+TEST_F(WindowFixture, AnUnreadableCompactionDateIsShownAndTheExitGoesOn)
+{
+    Configure();
+    {
+        MainWindow w(Options(dir.root() / "nobin"));
+        ASSERT_TRUE(w.startUp());
+        w.database().exec("DROP TABLE T_HOSPITAL");
+        w.close();
+        EXPECT_FALSE(w.database().isOpen());
+    }
+    // (No capture program can start here: that box comes first.)
+    ASSERT_FALSE(prompt.errors.empty());
+    EXPECT_NE(prompt.errors.back().indexOf("T_HOSPITAL"), -1) << prompt.errors.back().toStdString();
+    EXPECT_NE(Log().find("プログラム終了 -- :"), std::string::npos);
+}
+
 TEST_F(WindowFixture, OrderFoldersArePolledByKind)
 {
     const fs::path a = dir.root() / "a", b = dir.root() / "b", c = dir.root() / "c";

@@ -235,6 +235,20 @@ TEST_F(ImportFixture, HeaderKeyRules)
     Drop(in / "1900-1-00000000000000000004~QZB.csv", Line("77", "1900", "WBC", keys[0]));
     importer.Run(config);
     EXPECT_EQ(Keys().size(), 2u);
+
+    // An entry key without its leading zeros still names the header; one that names no header
+    // gets a key of the allocator and keeps the file's patient.
+    config.slotTable[1] = {"1900", "1", "3", "1", "0"};
+    Drop(in / "1900-1-00000000000000000005~QZB.csv", Line("78", "1900", "RBC", "1"));
+    importer.Run(config);
+    ASSERT_EQ(Keys().size(), 2u);
+    EXPECT_EQ(Column(keys[0], "KANJYAID"), "5");
+    Drop(in / "1900-1-00000000000000000006~QZB.csv", Line("79", "1900", "RBC", "999"));
+    Drop(in / "1900-1-00000000000000000007~QZB.csv", Line("80", "1900", "RBC", "X1"));
+    importer.Run(config);
+    EXPECT_EQ(Keys(), (std::vector<std::string>{"00000001", "00000002", "00000003", "00000004"}));
+    EXPECT_EQ(Column("00000003", "KANJYAID"), "79");
+    EXPECT_EQ(Column("00000004", "KANJYAID"), "80");
 }
 
 TEST_F(ImportFixture, PassingDatabaseFailureKeepsTheFileForTheNextTick)
@@ -361,7 +375,6 @@ TEST_F(ImportFixture, FilesThatAreNoResultsGoAsideWithTheirReason)
         {"bare CR", good + "20261216,101500,,1,1900,CBC\r000001,WBC,WBC,5.2\r\n", "2行目 制御文字"},
         {"no real date", good + "20260230,101500,,1,1900,CBC,1,A,A,1\r\n", "2行目 日付不正"},
         {"date of other shape", "2026-12-16,101500,,1,1900,CBC,1,A,A,1\r\n", "1行目 日付不正"},
-        {"time out of shape", "20261216,10:15,,1,1900,CBC,1,A,A,1\r\n", "1行目 時刻不正"},
         {"code out of shape", good + "20261216,101500,,1,19,CBC,1,A,A,1\r\n", "2行目 機器コード不正"},
         {"too few fields", "20261216,101500\r\n", "1行目 機器コード不正"},
     };
@@ -379,10 +392,14 @@ TEST_F(ImportFixture, FilesThatAreNoResultsGoAsideWithTheirReason)
     }
     EXPECT_TRUE(Keys().empty());
 
-    // An empty time is allowed (the instrument gave none), as are blank lines inside the file.
+    // An empty time is allowed (the instrument gave none), as are blank lines inside the file; a
+    // time of another shape is the instrument's and is stored as it came.
     Drop(in / "1900-1-00000000000000000010~QZB.csv", "20261216,,,1,1900,CBC,1,A,A,1\r\n\r\n" + Line("1"));
+    Drop(in / "1900-1-00000000000000000011~QZB.csv", "20261216,10:15,,2,1900,CBC,1,A,A,1\r\n");
     ResultImporter importer(db, Hooks());
-    EXPECT_EQ(importer.Run(config).stored, 1);
+    EXPECT_EQ(importer.Run(config).stored, 2);
+    ASSERT_EQ(Keys().size(), 2u);
+    EXPECT_EQ(Column(Keys()[1], "KENSAHM"), "10:15");
 }
 
 TEST_F(ImportFixture, TheWaitForTheDatabaseNamesItsCause)

@@ -116,6 +116,8 @@ TEST_F(TablesTest, PerFileCommentAndBlankRules)
         {"QZ_OPTION9080.DAT", &SettingsTables::Option9080Read, &SettingsTables::Option9080Table, 1, 1, 1},
         {"QZ_OUTDATA.DAT", &SettingsTables::OutDataRead, &SettingsTables::OutData, 1, 1, 0},
         {"QZ_GLU.DAT", &SettingsTables::GluRead, &SettingsTables::GluData, 2, 2, 0},
+        {"QZ_SIMACHART.DAT", &SettingsTables::SimaChartRead, &SettingsTables::SimaChartData, 1, 1, 0},
+        {"QZ_SENDOTHER.DAT", &SettingsTables::SendOtherRead, &SettingsTables::SendOtherData, 1, 1, 0},
     };
     for (const auto& c : cases) {
         Put(c.file, text);
@@ -132,6 +134,14 @@ TEST_F(TablesTest, PerFileCommentAndBlankRules)
     EXPECT_EQ(tables.OutDataCheck("1", "A"), 1);
     EXPECT_EQ(tables.OutDataCheck("2", "A"), 0);  // the kind must match too
     EXPECT_EQ(tables.OutDataCheck("1", " A"), 0);
+
+    // The item-record table keeps columns 0 to 100 of a line; later fields are dropped.
+    std::string wide = "1234567";
+    for (int i = 1; i <= 102; ++i) wide += "," + std::to_string(i);
+    Put("QZ_SIMACHART.DAT", wide + "\r\n");
+    tables.SimaChartRead();
+    EXPECT_EQ(tables.SimaChartData.Cell(1, 100), "100");
+    EXPECT_EQ(tables.SimaChartData.Cell(1, 101), "");
 }
 
 TEST_F(TablesTest, InitialDataFilesAreSplitAsCsvAndAppended)

@@ -56,7 +56,7 @@ void WriteRows(ParseRun& run, const std::vector<Row>& rows, const char* const* n
             if (const auto high = Measured(r.high); high && *high < *v)
                 run.line.IjyoFlg = "H";
         }
-        if (xpress && (value.empty() || Upper(r.name) == "QC" || Upper(r.name).rfind("HEM", 0) == 0))
+        if (xpress && (value.empty() || r.name == "QC" || r.name.rfind("HEM", 0) == 0))
             continue;
         run.line.KensaDt = FullWidthSigns(value);
         run.WriteItem();

@@ -39,16 +39,19 @@ std::string PentraFlag(const std::string& flag)
     return {};
 }
 
-void ReadResult(const AstmRecord& rec, bool act, Row& row)
+// False when the record's test ID has fewer than four components: no test can be named.
+bool ReadResult(const AstmRecord& rec, bool act, Row& row)
 {
     std::vector<std::string> comps = Components(rec.Field(3), act ? '!' : '^');
-    row.testId = comps.size() >= 4 ? Trim(comps[3]) : std::string();
+    if (comps.size() < 4)
+        return false;
+    row.testId = Trim(comps[3]);
     row.unit = Trim(rec.Field(5));
     if (!act) {
         row.value = Trim(rec.Field(4));
         row.flag = Trim(rec.Field(7));
         row.status = Trim(rec.Field(9));
-        return;
+        return true;
     }
     std::string v = Trim(rec.Field(4));
     row.flag = v.find('H') != std::string::npos ? "H" : (v.find('L') != std::string::npos ? "L" : "");
@@ -61,6 +64,7 @@ void ReadResult(const AstmRecord& rec, bool act, Row& row)
         row.low = Trim(range.substr(0, to));
         row.high = Trim(range.substr(to + 2));
     }
+    return true;
 }
 
 } // namespace
@@ -73,6 +77,7 @@ void AstmResultTableEdit(ParseRun& run, std::span<const TestCode> codes, bool ac
     run.OpenResultFile();
     std::string stamp = run.Ctx().Now().Stamp();
     std::vector<Row> rows;
+    std::string raw; // the reception's lines, kept whole when one of them cannot be read
     bool firstResult = true;
     AstmAssembler assembler;
     AstmRecord rec;
@@ -85,6 +90,7 @@ void AstmResultTableEdit(ParseRun& run, std::span<const TestCode> codes, bool ac
         std::snprintf(number, sizeof number, "%04d", n);
         capture::DataSaveFile(run.Ctx(), file, std::atoi(run.Code().c_str()), stamp, number, "txt");
         for (const std::string& text : ReadBlockLines(file)) {
+            raw += text + "\r\n";
             if (!assembler.Feed(text, rec))
                 continue;
             if (rec.type == 'H') {
@@ -106,7 +112,13 @@ void AstmResultTableEdit(ParseRun& run, std::span<const TestCode> codes, bool ac
                 }
                 firstResult = false;
                 Row row;
-                ReadResult(rec, act, row);
+                if (!ReadResult(rec, act, row)) {
+                    // A result without its test cannot be filed: the reception is kept raw and
+                    // handed over as an error line, not as results under an empty item code.
+                    run.Malformed(raw, "result record without its test ID: " + rec.Field(3));
+                    run.HandOver(EmptyFile::Delete);
+                    return;
+                }
                 row.ymd = run.line.KensaYmd;
                 row.hm = run.line.KensaHm;
                 row.kanjyaId = run.line.KanjyaId;

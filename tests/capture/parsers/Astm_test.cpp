@@ -130,6 +130,14 @@ TEST(AstmPentraMS, UnknownTestIdIsItsOwnCodeAndEmptyReceptionIsDeleted)
     EXPECT_TRUE(r.deletedEmpty);
     EXPECT_EQ(h.FilesIn(h.WorkFolder()), 0u);
     EXPECT_EQ(h.pane.back().rfind("Size=0のため出力なし -- 1440-", 0), 0u);
+
+    // A result record whose test ID lacks its fourth component names no test: the reception is
+    // kept raw and handed over as an error line, never as a line with an empty item code.
+    h.ctx.settings.log = "0";
+    r = h.RunBlocks({"\x05", Frame(1, "O|1|12"), Frame(2, "R|1|^^WBC|6.5|g/dL"), "\x04"}, 3);
+    ASSERT_EQ(r.handedOver.size(), 1u);
+    EXPECT_EQ(h.Lines(), std::vector<std::string>{"ERROR:受信データ異常。,1440,Analyser"});
+    EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(h.ctx.baseFolder) / "Slog"));
 }
 
 TEST(AstmACT, FlagsInsideValuesRangesAndCompletionTime)

@@ -252,9 +252,11 @@ TEST(Piccolo, XpressReportFlagsOnlyMarkedNumbers)
            Record().At(1, "alb").At(7, "6.1").At(14, "3.3").At(20, "5.5").At(26, "g/dL").str(),
            Record().At(1, "CRE").At(7, "<5").At(12, "*").At(14, "3.3").At(20, "5.5").At(26, "mg").str(),
            Record().At(1, "QC").At(7, "OK").str(),
-           Record().At(1, "HEM").At(7, "0").str()});
+           Record().At(1, "HEM").At(7, "0").str(),
+           Record().At(1, "Hem").At(7, "1").str()});
     auto lines = h.Lines();
-    ASSERT_EQ(lines.size(), 3u);
+    ASSERT_EQ(lines.size(), 4u); // only "QC" and names beginning "HEM", as printed, are left out
+    EXPECT_EQ(h.Fields(3)[8], "Hem");
     auto f = h.Fields(0);
     EXPECT_EQ(f[0], "20260305");
     EXPECT_EQ(f[1], "122500");

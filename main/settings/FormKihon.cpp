@@ -158,6 +158,18 @@ bool FourDigits(const std::string& code)
     return code.size() == 4 && std::all_of(code.begin(), code.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
+// How many characters a slot's text box takes; 0: no limit.
+int TypedLength(int col)
+{
+    switch (col) {
+    case Name: case CrpName: case Name2: return 9;
+    case Interval: return 4;
+    case LocalIP: case RemoteIP: return 15;
+    case LocalPort: case RemotePort: return 5;
+    default: return 0;
+    }
+}
+
 // The window's plain silver buttons keep the button's own light grey face.
 constexpr std::uint32_t kPlainButtonColor = qz::button::kBlueBackColor;
 
@@ -292,6 +304,7 @@ void FormKihon::build()
     auto text = [this](QWidget* parent, int col) {
         auto* e = new QLineEdit(parent);
         e->setObjectName(Q("col" + std::to_string(col)));
+        if (int n = TypedLength(col)) e->setMaxLength(n);
         ui_->texts.emplace_back(e, col);
         connect(e, &QLineEdit::textEdited, this, [this, col](const QString& t) { edit(col, S(t)); });
         return e;

@@ -236,6 +236,14 @@ TEST_F(FormKihonTest, ClosingAsksOnlyAfterChangesAndTheManualNeedsItsFile)
     EXPECT_EQ(prompt.last(), "機器別取扱説明書が見つかりません。    ");
     EXPECT_EQ(opened.size(), 1u);
 
+    // Names, interval, addresses and ports take no more characters than the slot keeps; folders any.
+    for (auto [col, n] : {std::pair{Name, 9}, {CrpName, 9}, {Name2, 9}, {Interval, 4}, {LocalIP, 15},
+                          {RemoteIP, 15}, {LocalPort, 5}, {RemotePort, 5}, {InData, 32767}, {AddName, 32767}}) {
+        auto* box = f->findChild<QLineEdit*>(QString("col%1").arg(col));
+        ASSERT_TRUE(box) << KeyOf(col);
+        EXPECT_EQ(box->maxLength(), n) << KeyOf(col);
+    }
+
     // An edit marks the window changed: closing asks, Cancel keeps it open.
     auto* name = f->findChild<QLineEdit*>(QString("col%1").arg(Name));
     name->setText("KX2");

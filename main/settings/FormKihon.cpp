@@ -15,6 +15,7 @@
 #include "main/foundation/SystemQueries.h"
 #include "base/foundation/Text.h"
 #include "main/settings/SettingsFrames.h"
+#include "main/settings/SlotRules.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -224,6 +225,8 @@ FormKihon::FormKihon(qz::Settings& settings, KihonContext ctx, FormEnv env, QWid
     : SettingsForm(settings, "機器設定", 13305, 10770, std::move(env), parent), ctx_(std::move(ctx)),
       ui_(std::make_unique<Ui>())
 {
+    // The save's boxes carry the program's name; the instrument list's the program's title.
+    setMessageTitle("QZ_Varnet");
     setQuestion("ご利用検査機器の更新を行います。");
     build();
 
@@ -232,7 +235,7 @@ FormKihon::FormKihon(qz::Settings& settings, KihonContext ctx, FormEnv env, QWid
         for (const qz::db::KikiListEntry& e : qz::db::KikiList(*ctx_.db, this->settings().Get("User", "Option1")))
             new QTreeWidgetItem(ui_->list, {Q(e.code), Q(e.name)});
     } catch (const std::exception& e) {
-        prompter().Message(e.what(), messageTitle() + " (KensaDisp)", MsgIcon::Error);
+        prompter().Message(e.what(), ProgramTitle(this->settings()) + " (KensaDisp)", MsgIcon::Error);
     }
     ui_->list->setSortingEnabled(true);
     ui_->list->sortByColumn(0, Qt::AscendingOrder);
@@ -645,7 +648,7 @@ bool FormKihon::markDuplicates()
 
 void FormKihon::tellDuplicates()
 {
-    if (markDuplicates()) prompter().Message("検査選択でダブリがあります。", messageTitle(), MsgIcon::Error);
+    if (markDuplicates()) prompter().Message("検査選択でダブリがあります。", ProgramTitle(settings()), MsgIcon::Error);
 }
 
 void FormKihon::addInstrument(const std::string& code)
@@ -655,12 +658,12 @@ void FormKihon::addInstrument(const std::string& code)
     try {
         found = !code.empty() && qz::db::KensaInitGet(*ctx_.db, code, master) == 0;
     } catch (const std::exception& e) {
-        prompter().Message(e.what(), messageTitle(), MsgIcon::Error);
+        prompter().Message(e.what(), ProgramTitle(settings()), MsgIcon::Error);
     }
     if (found) {
         const int n = table_.addInstrument(code, master);
         if (n == 0) {
-            prompter().Message("これ以上選択は出来ません。", messageTitle(), MsgIcon::Error);
+            prompter().Message("これ以上選択は出来ません。", ProgramTitle(settings()), MsgIcon::Error);
             return;
         }
         refreshButton(n, 1);

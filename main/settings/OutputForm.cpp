@@ -19,7 +19,7 @@ OutputForm::OutputForm(const OutputFormRow& row, qz::Settings& settings, FormEnv
                        QWidget* parent)
     : SettingsForm(settings, row.caption.c_str(), row.width, row.height, std::move(env), parent), model_(row)
 {
-    setMessageTitle(row.msgTitle);
+    if (!row.msgTitle.empty()) setMessageTitle(row.msgTitle);
     QWidget* container = qz::detail::twips::Panel(body(), "設定", Rect(120, 120, 8175, row.containerHeight));
     std::vector<QWidget*> groups;
     for (const OutputGroup& g : row.groups) groups.push_back(labelFrame(container, g.caption, Rect(g.left, g.top, g.width, g.height)));

@@ -222,6 +222,14 @@ OutputFormRow Dskarte()
     return s;
 }
 
+// The other target: the frame alone, its boxes always titled with the program's name.
+OutputFormRow Other()
+{
+    OutputFormRow s = Family("FormOutOther", "OTHER", "OTHER", kDateHint);
+    s.msgTitle = "QZ_Varnet";
+    return s;
+}
+
 std::vector<OutputFormRow> MakeForms()
 {
     // The menu's order.
@@ -235,7 +243,7 @@ std::vector<OutputFormRow> MakeForms()
         Family("FormOutMStation", "BML", "BML", nullptr),
         Family("FormOutDopanet", "Dopanet", "Dopanet", nullptr),
         Toshiba(),
-        Family("FormOutOther", "OTHER", "OTHER", kDateHint),
+        Other(),
         QzBase(),
     };
 }

@@ -71,7 +71,7 @@ struct OutputFormRow {
     int width = 8385, height = 6150;  // outer size, twips
     int containerHeight = 5175;
     int updateLeft = 6480, updateTop = 4560;   // the update button in the container
-    std::string msgTitle = "QZ_Varnet";
+    std::string msgTitle;             // "": the program's title
     std::vector<OutputGroup> groups;
     std::vector<NtIni::Entry> fixed;  // written first, in order
     std::vector<OutputField> fields;  // written after `fixed`, in this order

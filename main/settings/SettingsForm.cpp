@@ -2,6 +2,7 @@
 #include "main/detail/RecordLayout.h"
 #include "main/detail/FormDataEdit.h"
 #include "main/settings/SettingsForm.h"
+#include "main/settings/SlotRules.h"
 
 #include "main/foundation/FormFont.h"
 #include "main/foundation/PrintHelpers.h"
@@ -28,7 +29,7 @@ std::string PickFolder(QWidget* parent, const std::string& title, const std::str
 
 SettingsForm::SettingsForm(qz::Settings& settings, const char* caption, int widthTwips, int heightTwips,
                            FormEnv env, QWidget* parent)
-    : QDialog(parent), settings_(settings), env_(std::move(env))
+    : QDialog(parent), settings_(settings), env_(std::move(env)), msgTitle_(ProgramTitle(settings))
 {
     if (!env_.prompter) {
         ownPrompter_ = std::make_unique<qz::detail::DialogPrompter>(this);

@@ -99,7 +99,7 @@ private:
     FormEnv env_;
     std::unique_ptr<qz::detail::Prompter> ownPrompter_;
     QWidget* body_ = nullptr;
-    std::string msgTitle_ = "QZ_Varnet";
+    std::string msgTitle_;
     std::string question_ = "設定データを更新します";
 };
 

@@ -1,5 +1,6 @@
 #include "main/settings/SlotRules.h"
 
+#include "base/foundation/Settings.h"
 #include "base/foundation/Text.h"
 
 #include <cmath>
@@ -16,6 +17,18 @@ bool IsConfiguredSlot(std::string_view mcd, std::string_view name)
 {
     if (mcd < std::string_view("0010")) return false;
     return !(mcd == "0010" && name == "機器10");
+}
+
+bool JdomeMode(const qz::Settings& settings)
+{
+    for (int n = 1; n <= 10; ++n)
+        if (settings.Get("MC" + std::to_string(n), "Mcd") == "2380") return true;
+    return false;
+}
+
+std::string ProgramTitle(const qz::Settings& settings)
+{
+    return JdomeMode(settings) ? "J-DOME" : "QZ_Varnet";
 }
 
 } // namespace qz::settings

@@ -2,7 +2,10 @@
 // Small rules on slot settings shared by the start-up loader, the main window and the
 // instrument-slot model.
 #include <optional>
+#include <string>
 #include <string_view>
+
+namespace qz { class Settings; }
 
 namespace qz::settings {
 
@@ -12,5 +15,10 @@ bool IsConfiguredSlot(std::string_view mcd, std::string_view name);
 
 // A setting "taken as a number" (VB CInt): rounded half to even; nullopt when it is no number.
 std::optional<long> NumberOf(std::string_view text);
+
+// The installation runs for the J-DOME registry: a slot holds its instrument code "2380".
+bool JdomeMode(const qz::Settings& settings);
+// The title of the program's message boxes: "J-DOME" for the registry, else "QZ_Varnet".
+std::string ProgramTitle(const qz::Settings& settings);
 
 } // namespace qz::settings

@@ -235,6 +235,28 @@ TEST_F(OutputFormsTest, ABadEntryShowsItsMessageFocusesItsBoxAndWritesNothing)
     }
 }
 
+TEST_F(OutputFormsTest, BoxesCarryTheProgramsTitleTheRegistrysInItsInstallation)
+{
+    // The title of each window's boxes in an ordinary and in a registry installation ("2380" in a slot).
+    struct Case { const char* form; const char* ordinary; const char* registry; } cases[] = {
+        {"FormOutShimadzu", "QZ_Varnet", "J-DOME"}, {"FormOutFujitsu", "QZ_Varnet", "J-DOME"},
+        {"FormOut", "QZ_Varnet", "J-DOME"}, {"FormOutQZ_Base", "QZ_Varnet", "J-DOME"},
+        {"FormOutOther", "QZ_Varnet", "QZ_Varnet"}, {"FormOutJDome", "J-DOME", "J-DOME"},
+    };
+    for (const bool registry : {false, true}) {
+        WriteIni(std::string(kIni) + (registry ? "[MC3]\r\nMcd=2380\r\nName=J-DOME\r\n" : ""));
+        for (const Case& c : cases) {
+            auto form = Open(c.form);
+            for (const Member& m : kMembers)
+                if (std::string(m.form) == c.form) TypeAll(*form, m);
+            prompter.titles.clear();
+            EXPECT_TRUE(form->update()) << c.form;
+            EXPECT_EQ(prompter.last(), "更新完了しました。");
+            EXPECT_EQ(prompter.titles.back(), registry ? c.registry : c.ordinary) << c.form << " " << registry;
+        }
+    }
+}
+
 TEST_F(OutputFormsTest, YuyamaWidthAndCodeRules)
 {
     WriteIni(kIni);

@@ -244,7 +244,11 @@ void ucXTab::mousePressEvent(QMouseEvent* event)
     setHovered(-1);
     relayout();
     if (boxesShown()) {
-        if (const int box = boxAt(event->position()); box >= 0) setBox(box, tab::kBoxPressed);
+        if (const int box = boxAt(event->position()); box >= 0) {
+            inControlBox_ = true;
+            emit ControlBoxMouseDown(static_cast<float>(event->position().x()), static_cast<float>(event->position().y()));
+            setBox(box, tab::kBoxPressed);
+        }
     }
     model_.MouseDown(Pixel(event->position().x()), Pixel(event->position().y()), look_.StripHeight());
 }
@@ -252,6 +256,11 @@ void ucXTab::mousePressEvent(QMouseEvent* event)
 void ucXTab::mouseMoveEvent(QMouseEvent* event)
 {
     QWidget::mouseMoveEvent(event);
+    if (!mouseInside_) {
+        mouseInside_ = true;
+        emit MouseEnter();
+    }
+    if (look_.HasThemeMarks()) mouseEvents(event->position());
     if (boxesShown()) {
         const int box = boxAt(event->position());
         setBox(box, box < 0                                                        ? tab::kBoxNormal
@@ -269,13 +278,48 @@ void ucXTab::mouseReleaseEvent(QMouseEvent* event)
     if (event->button() != Qt::LeftButton || !boxesShown()) return QWidget::mouseReleaseEvent(event);
     // Where the button went down does not matter: a release over a box closes that tab.
     const int box = boxAt(event->position());
-    if (box >= 0) removeTab(box);
-    else setBox(-1, tab::kBoxNormal);
+    if (box >= 0) {
+        inControlBox_ = true;
+        emit ControlBoxMouseUp(static_cast<float>(event->position().x()), static_cast<float>(event->position().y()));
+        removeTab(box);
+    } else {
+        setBox(-1, tab::kBoxNormal);
+    }
+}
+
+void ucXTab::mouseEvents(const QPointF& at)
+{
+    relayout();
+    const int x = Pixel(at.x()), y = Pixel(at.y());
+    const float fx = static_cast<float>(at.x()), fy = static_cast<float>(at.y());
+    const int active = ActiveTab();
+    const int marked = hovered_ >= 0 ? hovered_ : model_.HotTab();
+    int over = -1;
+    if (tabRect(active).Contains(x, y)) over = active;
+    else if (marked >= 0 && marked < TabCount() && tabRect(marked).Contains(x, y)) over = marked;
+    if (over < 0) return;
+    emit MouseHover(over, fx, fy);
+    if (!look_.useControlBox) return;
+    if (model_.Tab(over).controlBoxRect.Contains(x, y)) {
+        if (!inControlBox_) {
+            inControlBox_ = true;
+            emit ControlBoxEnter();
+        } else {
+            emit ControlBoxHover(fx, fy);
+        }
+    } else {
+        inControlBox_ = false;
+        emit ControlBoxExit();
+    }
 }
 
 void ucXTab::leaveEvent(QEvent* event)
 {
     QWidget::leaveEvent(event);
+    if (mouseInside_) {
+        mouseInside_ = false;
+        emit MouseLeave();
+    }
     setHovered(-1);
     setBox(-1, tab::kBoxNormal);
 }
@@ -324,7 +368,12 @@ void ucXTab::wheelEvent(QWheelEvent* event)
     // Only over the strip: a page's list that has scrolled to its end passes its wheel up to here.
     if (!useWheel_ || event->position().y() > look_.StripHeight() || event->angleDelta().y() == 0)
         return QWidget::wheelEvent(event);
-    model_.Wheel(event->angleDelta().y() < 0);
+    const bool towardsUser = event->angleDelta().y() < 0;
+    if (TabEnabled(ActiveTab())) {
+        if (towardsUser) emit MouseScrollUp();
+        else emit MouseScrollDown();
+    }
+    model_.Wheel(towardsUser);
     event->accept();
 }
 

@@ -92,6 +92,25 @@ signals:
     void TabSwitch(int lastIndex);
     // A close box removed the tab `index`.
     void TabRemove(int index);
+    // The mouse: its first move after entering the control, and its leaving. X and Y are pixels of
+    // the control.
+    void MouseEnter();
+    void MouseLeave();
+    // Themes 1 and 4: a move over the active tab, else over the tab with the hover mark.
+    void MouseHover(int tab, float x, float y);
+    // The close boxes where they are drawn (themes 1 and 4): a move over the active (or hover-marked)
+    // tab raises Enter on coming into its box, Hover at each further move inside, Exit at each move
+    // outside it; MouseDown and MouseUp come for a box under the left button, MouseUp just before
+    // its tab is removed.
+    void ControlBoxEnter();
+    void ControlBoxExit();
+    void ControlBoxHover(float x, float y);
+    void ControlBoxMouseDown(float x, float y);
+    void ControlBoxMouseUp(float x, float y);
+    // The wheel over the strip, towards the user (Up) or away (Down), before the tabs move; only while
+    // the wheel scrolls and the active tab is enabled.
+    void MouseScrollUp();
+    void MouseScrollDown();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -118,6 +137,8 @@ private:
     bool boxesShown() const { return look_.useControlBox && look_.HasThemeMarks(); }
     // The first tab whose close box holds the point (right column and bottom row outside), or -1.
     int boxAt(const QPointF& at);
+    // The hover and close-box notices of a mouse move to `at` (themes 1 and 4).
+    void mouseEvents(const QPointF& at);
 
     tab::TabModel model_;
     tab::TabLook look_;
@@ -132,6 +153,8 @@ private:
     int boxTab_ = -1;
     int boxState_ = 0;
     bool useWheel_ = true;
+    bool mouseInside_ = false;
+    bool inControlBox_ = false;
 };
 
 } // namespace qz

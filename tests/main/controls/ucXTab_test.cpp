@@ -265,6 +265,69 @@ TEST(ucXTab, CloseBoxHoversPressesAndRemovesItsTab)
     EXPECT_EQ(removed.size(), 1);
 }
 
+// The mouse notices of theme 1 with close boxes: one enter per entry, hover over the active tab, the
+// close box's enter, hover and exit, its button notices before the tab goes, and the wheel's.
+TEST(ucXTab, MouseAndCloseBoxNotices)
+{
+    Tabs t;
+    tab::TabLook look = t.tabs->look();
+    look.useControlBox = true;
+    t.tabs->setLook(look);
+    t.tabs->setActiveTab(1);
+    t.window.show();
+    std::vector<std::string> log;
+    auto note = [&](const char* what) { return [&log, what] { log.push_back(what); }; };
+    QObject::connect(t.tabs, &ucXTab::MouseEnter, note("enter"));
+    QObject::connect(t.tabs, &ucXTab::MouseLeave, note("leave"));
+    QObject::connect(t.tabs, &ucXTab::ControlBoxEnter, note("box enter"));
+    QObject::connect(t.tabs, &ucXTab::ControlBoxExit, note("box exit"));
+    QObject::connect(t.tabs, &ucXTab::MouseScrollUp, note("scroll up"));
+    QObject::connect(t.tabs, &ucXTab::MouseScrollDown, note("scroll down"));
+    QObject::connect(t.tabs, &ucXTab::MouseHover, [&](int tab, float, float) { log.push_back("hover " + std::to_string(tab)); });
+    QObject::connect(t.tabs, &ucXTab::ControlBoxHover, [&](float x, float y) {
+        log.push_back("box hover " + std::to_string(int(x)) + "," + std::to_string(int(y)));
+    });
+    QObject::connect(t.tabs, &ucXTab::ControlBoxMouseDown, [&](float x, float) { log.push_back("box down " + std::to_string(int(x))); });
+    QObject::connect(t.tabs, &ucXTab::ControlBoxMouseUp, [&](float x, float) { log.push_back("box up " + std::to_string(int(x))); });
+    QObject::connect(t.tabs, &ucXTab::TabRemove, [&](int i) { log.push_back("removed " + std::to_string(i)); });
+
+    const tab::TabRect b = tab::ControlBoxOf(t.tabs->tabRect(1));
+    const QPoint inBox(b.left + 2, b.top + 2);
+    const tab::TabRect r = t.tabs->tabRect(1);
+    const QPoint onTab(r.left + 3, (r.top + r.bottom) / 2);
+    ASSERT_FALSE(b.Contains(onTab.x(), onTab.y()));
+    t.move(onTab);
+    t.move(onTab);
+    t.move(inBox);
+    t.move(inBox + QPoint(1, 0));
+    t.move(QPoint(b.right, b.top + 2));   // the right column is outside the box
+    t.move(QPoint(r.left, 150));          // below the strip: nothing
+    const std::vector<std::string> moves = {
+        "enter", "hover 1", "box exit", "hover 1", "box exit", "hover 1", "box enter",
+        "hover 1", "box hover " + std::to_string(inBox.x() + 1) + "," + std::to_string(inBox.y()), "hover 1", "box exit"};
+    EXPECT_EQ(log, moves);
+
+    log.clear();
+    QTest::mousePress(t.tabs, Qt::LeftButton, {}, inBox);
+    QTest::mouseRelease(t.tabs, Qt::LeftButton, {}, inBox);
+    const std::vector<std::string> click = {"box down " + std::to_string(inBox.x()), "box up " + std::to_string(inBox.x()), "removed 1"};
+    EXPECT_EQ(log, click);
+
+    log.clear();
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(t.tabs, &leave);
+    t.move(QPoint(r.left, 150));
+    t.wheel(t.centre(0), -120);
+    t.wheel(t.centre(0), 120);
+    t.tabs->setTabEnabled(t.tabs->ActiveTab(), false);
+    t.wheel(t.centre(0), -120);           // the active tab is disabled: no notice
+    t.tabs->setTabEnabled(t.tabs->ActiveTab(), true);
+    t.tabs->setUseMouseWheelScroll(false);
+    t.wheel(t.centre(0), -120);
+    const std::vector<std::string> rest = {"leave", "enter", "scroll up", "scroll down"};
+    EXPECT_EQ(log, rest);
+}
+
 // A bitmap picture is drawn on its tab without its mask-colour pixels.
 TEST(ucXTab, TabPictureIsPaintedWithoutItsMaskColour)
 {

@@ -36,6 +36,12 @@ struct Tabs {
         tab::TabRect r = tabs->tabRect(tab);
         return {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
     }
+    void useBoxes()
+    {
+        tab::TabLook look = tabs->look();
+        look.useControlBox = true;
+        tabs->setLook(look);
+    }
     QWidget* shown() const { return tabs->findChild<QStackedWidget*>()->currentWidget(); }
     void showActive()
     {
@@ -221,9 +227,7 @@ TEST(ucXTab, DestructionRaisesNothing)
 TEST(ucXTab, CloseBoxHoversPressesAndRemovesItsTab)
 {
     Tabs t;
-    tab::TabLook look = t.tabs->look();
-    look.useControlBox = true;
-    t.tabs->setLook(look);
+    t.useBoxes();
     t.tabs->setActiveTab(3);
     QImage red(8, 8, QImage::Format_RGB32);
     red.fill(Qt::red);
@@ -270,9 +274,7 @@ TEST(ucXTab, CloseBoxHoversPressesAndRemovesItsTab)
 TEST(ucXTab, MouseAndCloseBoxNotices)
 {
     Tabs t;
-    tab::TabLook look = t.tabs->look();
-    look.useControlBox = true;
-    t.tabs->setLook(look);
+    t.useBoxes();
     t.tabs->setActiveTab(1);
     t.window.show();
     std::vector<std::string> log;

@@ -51,9 +51,6 @@ std::string SexKanji(std::string_view word);
 // and "-". The upserts store it only when eight digits remain.
 std::string BirthClean(std::string_view field);
 
-// Most records a reader that collects a file first keeps of one file.
-inline constexpr std::size_t kMaxFileRecords = 100000;
-
 // Of each run of neighbouring records with the same ID only the last is stored: `store(record)`
 // for every record whose next record has another ID, and for the last one.
 template <typename Record, typename IdOf, typename Store>

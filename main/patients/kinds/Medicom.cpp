@@ -55,7 +55,7 @@ void ReadMedicom(const KindFile& file, KindContext& ctx)
         std::vector<std::string> f = SplitFields(line, ",\t");
         for (std::string& field : f)
             field = qz::ReplaceAll(field, "　", "");
-        if (!f[0].empty() || (f.size() == 1) || records.size() >= kMaxFileRecords)
+        if (!f[0].empty() || f.size() == 1)
             return;
         auto at = [&](std::size_t n) -> const std::string& {
             static const std::string none;

@@ -49,8 +49,6 @@ void ReadMedicom2(const KindFile& file, KindContext& ctx)
     ForEachLine(file.text, [&](std::string_view line) {
         if (qz::Len(line) < 20 || (!file.singleFile && line.front() != '"'))
             return;
-        if (records.size() >= kMaxFileRecords)
-            return;
         std::vector<std::string> f = SplitFields(line, ",\t");
         for (std::string& field : f)
             field = qz::ReplaceAll(field, "　", "");

@@ -83,13 +83,14 @@ TEST_F(Medicom2, FolderFileLayout)
     EXPECT_EQ(patients("KANJYAID, SEX"), Rows{"6|2"});
 }
 
-TEST_F(Medicom2, AFileKeepsAtMostItsFirstHundredThousandLines)
+// A large file is stored whole: no patient after some line count is dropped.
+TEST_F(Medicom2, ALargeFileIsStoredWhole)
 {
     Rows lines;
     for (int id = 1; id <= 100001; ++id) lines.push_back(Tabbed(std::to_string(id), "n"));
     import(lines, "KANJYAID");
-    EXPECT_EQ(value("SELECT COUNT(*) FROM T_KANJYA"), "100000");
-    EXPECT_EQ(value("SELECT COUNT(*) FROM T_KANJYA WHERE KANJYAID = '100001'"), "0");
+    EXPECT_EQ(value("SELECT COUNT(*) FROM T_KANJYA"), "100001");
+    EXPECT_EQ(value("SELECT COUNT(*) FROM T_KANJYA WHERE KANJYAID = '100001'"), "1");
 }
 
 } // namespace

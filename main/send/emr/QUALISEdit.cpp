@@ -117,6 +117,9 @@ SendResultCode QUALISEdit2(SendContext& ctx)
         rowCtx.kikiCd = h.kikiCd.value_or("");
         Items(m, rowCtx, first, items, sex, Eleven(qz::Trim(first.kanjyaId)));
     }
+    // The archive copy is named after the instrument of the last header (this send's own copy of
+    // the instrument code: the writers after this one keep the record's).
+    ctx.kikiCd = rows.back().first.kikiCd.value_or("");
     return Finish(f, ctx, m);
 }
 

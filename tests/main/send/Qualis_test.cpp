@@ -92,7 +92,13 @@ TEST_F(QualisTest, PatientDayMessageTakesStoredIdAndSkipsDeletedHeaders)
     fx.AddItems("00000003", {{"C1", "GLU", "999"}});
     fx.AddHeader("00000004", "0850", "123", "20240105");   // another stored ID
     fx.AddItems("00000004", {{"C1", "GLU", "888"}});
+    fx.settings.Set("User", "LogSave", "1");
+    fx.settings.Set("User", "AppPath", fx.temp.dataFolder().string());
     EXPECT_EQ(DataSend(fx.env, "00000001", "1"), 0);
+    // The archive copy bears the instrument of the message's last header.
+    auto copies = fx.FilesIn(fx.temp.dataFolder() / "Sout" / "202603");
+    ASSERT_EQ(copies.size(), 1u);
+    EXPECT_EQ(copies[0].filename(), "0850-20260304090807Q_00000001.txt");
     auto files = fx.FilesIn(out);
     ASSERT_EQ(files.size(), 1u);
     auto segs = Parsed(files[0]);

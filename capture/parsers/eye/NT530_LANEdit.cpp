@@ -88,7 +88,10 @@ void Write(ParseRun& run, const Measurement& m, bool perEye)
     run.line.Kaisya = perEye ? "HVE" : "HVM";
     run.line.KensaYmd = m.ymd;
     run.line.KensaHm = m.hm;
-    EyePatient(run, m.hasId ? &m.id : nullptr);
+    // Only an "<ID>" of the patient block names the patient (or lets the operator's take its place);
+    // a file without one stays "0".
+    if (m.hasId)
+        EyePatient(run, &m.id);
     const std::string& code = run.Code();
     const char* eyes[] = {"R", "L"};
     int written = 0;

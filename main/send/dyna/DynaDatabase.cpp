@@ -157,10 +157,10 @@ std::string WarekiToSeireki(std::string_view era, std::string_view year)
     return western;
 }
 
-Age AgeAt(std::string_view birthYmd, std::string_view refYmd)
+std::optional<Age> AgeAt(std::string_view birthYmd, std::string_view refYmd)
 {
     Age a;
-    if (qz::AgeCalc(birthYmd, refYmd, a.years, a.months) != 0) return {};
+    if (qz::AgeCalc(birthYmd, refYmd, a.years, a.months) != 0) return std::nullopt;
     return a;
 }
 
@@ -205,9 +205,11 @@ std::string DynaSyojyoSet(OdbcConnection& db, const DynaVisit& v, std::string_vi
         std::string letter;
         for (const auto& [name, l] : eras)
             if (era == name) letter = l;
-        Age age = AgeAt(WarekiToSeireki(letter, year) + TwoDigits(month) + TwoDigits(day), ymd);
-        growth.emplace_back("年齢", Int(age.years));
-        growth.emplace_back("月", Int(age.months));
+        // An age that cannot be counted leaves the stored one as it is.
+        if (auto age = AgeAt(WarekiToSeireki(letter, year) + TwoDigits(month) + TwoDigits(day), ymd)) {
+            growth.emplace_back("年齢", Int(age->years));
+            growth.emplace_back("月", Int(age->months));
+        }
     }
     error = Upsert(db, "小児科_成長", {{"受診コード", visit}, {"日付", Txt(date)}}, growth);
     if (!error.empty() || !chartText) return error;

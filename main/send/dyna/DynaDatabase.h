@@ -24,12 +24,13 @@ void TeiseiMarkDyna(std::string_view kind, std::string_view mark, std::string& r
 // Western year of an era letter and year ("R", "2" -> "2020"); empty when not convertible.
 std::string WarekiToSeireki(std::string_view era, std::string_view year);
 
-// Whole years and the months since the last birthday; 0/0 when a date is not eight characters.
+// Whole years and the months since the last birthday; 0/0 when a date is not eight characters,
+// nothing when an eight-character date holds other than digits.
 struct Age {
     int years = 0;
     int months = 0;
 };
-Age AgeAt(std::string_view birthYmd, std::string_view refYmd);
+std::optional<Age> AgeAt(std::string_view birthYmd, std::string_view refYmd);
 
 // Standard weight (22 x height in metres squared, one decimal) and degree of obesity in per cent.
 // nullopt when the standard weight rounds to 0.

@@ -129,8 +129,10 @@ TEST(DynaValues, AgeStandardWeightAndEra)
         {"20200501", "20200601", 0, 1}, {"20200501", "20200531", 0, 0}, {"20191115", "20200310", 0, 3},
         {"20000229", "20260228", 25, 11}, {"0501", "20260304", 0, 0}};
     for (const auto& c : cases) {
-        Age age = AgeAt(c.birth, c.ref);
-        EXPECT_EQ(age.years, c.years) << c.birth << " " << c.ref;
-        EXPECT_EQ(age.months, c.months) << c.birth << " " << c.ref;
+        auto age = AgeAt(c.birth, c.ref);
+        ASSERT_TRUE(age) << c.birth;
+        EXPECT_EQ(age->years, c.years) << c.birth << " " << c.ref;
+        EXPECT_EQ(age->months, c.months) << c.birth << " " << c.ref;
     }
+    EXPECT_FALSE(AgeAt("19801a01", "20260304"));   // no age: the growth row's age stays as stored
 }

@@ -377,13 +377,39 @@ void MainWindow::healthCheck()
         return;
     }
     if (!opt_.services.healthCheckForm) return;  // the entry windows are another subsystem's
+    bool unknownPatient = false;
+    if (user("IDEntry") != "1") {
+        // A patient typed in for the first time is registered when the panel asks for it; the
+        // panel then waits for the next patient's name.
+        try {
+            qz::db::Patient known;
+            unknownPatient = qz::db::KanjyaGet(db_, typed, known) == 1;
+            if (unknownPatient && chkToroku_->isChecked()) {
+                const std::string sex = sexMale_->isChecked() ? "1" : sexFemale_->isChecked() ? "2" : "";
+                qz::db::KanjyaSave(db_, qz::Trim(typed), qz::Trim(S(txtName_->text())), S(txtNameKana_->text()),
+                                   sex, "", "");
+            }
+        } catch (const std::exception& e) {
+            log(std::string("患者登録失敗 :") + e.what() + ":" + Now());
+        }
+    }
+    if (unknownPatient) {
+        clearPatientNames();
+        txtName_->setFocus();
+    } else {
+        lookUpPatient(Q(typed));
+    }
     std::string key;
+    bool created = false;
     try {
         key = qz::db::KeyNoGetToday(db_, kenshinCd_, typed);
         if (!key.empty()) {
             bool show = prompt_->okCancel(QStringLiteral("ID=%1 は本日既に存在しています。そのデータを表示しますか").arg(Q(typed)));
             clearPatientPanel();
-            if (!show) return;
+            if (!show) {
+                txtKId_->setFocus();
+                return;
+            }
         } else {
             key = qz::db::KeyNoNew(db_);
             qz::db::JyusinData line;
@@ -394,11 +420,14 @@ void MainWindow::healthCheck()
             line.set(0, 5, kenshinName_);
             line.set(0, 6, "000000");
             qz::db::KensaHeadSave(db_, key, line, "", qz::db::HeadSaveContext{});
+            created = true;
         }
     } catch (const std::exception&) {
         return;
     }
-    if (opt_.services.healthCheckForm(kenshinCd_, key)) redisplay();
+    // A record made here is new to the lists even when the window changes nothing.
+    const bool changed = opt_.services.healthCheckForm(kenshinCd_, key);
+    if (changed || created) redisplay();
 }
 
 void MainWindow::compactDatabase()

@@ -62,6 +62,12 @@ void MainWindow::patientSearch()
         txtKId_->setFocus();
         return;
     }
+    lookUpPatient(typed);
+}
+
+void MainWindow::lookUpPatient(const QString& typed)
+{
+    const bool reception = user("IDEntry") == "1";
     auto setSex = [this](const std::string& sex) {
         sexMale_->setChecked(sex == "1");
         sexFemale_->setChecked(sex != "1");

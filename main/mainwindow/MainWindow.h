@@ -194,6 +194,9 @@ private:
     void clearPatientPanel();
     void clearPatientNames();
     void patientSearch();
+    // Fills the patient panel from the patient table (or from today's order of a reception
+    // number); a patient ID without a patient empties the names.
+    void lookUpPatient(const QString& typed);
     void functionKeySweep();
     void printBarcode();
     void openManual(const QString& file);

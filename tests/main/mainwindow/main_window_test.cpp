@@ -1239,14 +1239,23 @@ TEST_F(WindowFixture, HealthCheckButtonOpensTodaysRecordOrMakesOne)
     id->setText("  ");
     button->click();
     EXPECT_EQ(prompt.errors.back(), QStringLiteral("患者IDを入力して下さい。"));
+    // A patient not yet stored is registered from the panel (its box ticked) before the record
+    // takes its name; the panel is emptied for the next one.
     id->setText("321");
+    w.findChild<QLineEdit*>("txtName")->setText(" 健診 太郎 ");
+    w.findChild<QRadioButton*>("sexMale")->setChecked(true);
+    ASSERT_TRUE(w.findChild<QCheckBox*>("chkToroku")->isChecked());
     button->click();
     ASSERT_EQ(opened.size(), 1u);
     EXPECT_EQ(opened[0], "9050:00000001");
-    qz::sql::Statement st(w.database(), "SELECT KANJYAID, STATUS, KENSAKIKICD FROM T_KENSAHEAD");
+    qz::sql::Statement st(w.database(), "SELECT KANJYAID, STATUS, KENSAKIKICD, SHIMEI, SEX FROM T_KENSAHEAD");
     ASSERT_TRUE(st.step());
     EXPECT_EQ(st.text(0), "321");
     EXPECT_EQ(st.text(1), "20");
+    EXPECT_EQ(st.text(3), "健診 太郎");
+    EXPECT_EQ(st.text(4), "1");
+    EXPECT_TRUE(w.findChild<QLineEdit*>("txtName")->text().isEmpty());
+    EXPECT_EQ(id->text(), QStringLiteral("321"));
     prompt.answer = false;
     id->setText("321");
     button->click();

@@ -88,10 +88,7 @@ void Write(ParseRun& run, const Measurement& m, bool perEye)
     run.line.Kaisya = perEye ? "HVE" : "HVM";
     run.line.KensaYmd = m.ymd;
     run.line.KensaHm = m.hm;
-    // Only an "<ID>" of the patient block names the patient (or lets the operator's take its place);
-    // a file without one stays "0".
-    if (m.hasId)
-        EyePatient(run, &m.id);
+    EyePatient(run, m.hasId ? &m.id : nullptr);
     const std::string& code = run.Code();
     const char* eyes[] = {"R", "L"};
     int written = 0;

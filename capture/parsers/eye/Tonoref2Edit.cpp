@@ -132,10 +132,9 @@ void Tonoref2Edit(ParseRun& run)
         return;
     }
     const Transmission t = Read(rec);
-    // The patient as the instrument names it, text IDs included; the command line's patient takes
-    // the place of an ID field, and a record without one stays "0".
-    if (t.id)
-        EyePatient(run, &*t.id);
+    // The patient as the instrument names it, text IDs included; the command line's rule holds
+    // with or without an ID in the record.
+    EyePatient(run, t.id ? &*t.id : nullptr);
     if (t.hasDate) {
         run.line.KensaYmd = RemoveAll(t.date, ".");
         run.line.KensaHm = t.hour + t.minute + "00";

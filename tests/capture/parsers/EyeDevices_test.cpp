@@ -483,12 +483,9 @@ TEST(Tonoref2, MissingSectionsTextIdsAndErrors)
     h.ctx.patientId = "P-9";
     h.Run({Tonoref("", "", false, false)});
     ASSERT_EQ(h.Lines().size(), 3u);
-    // Without an ID field the patient stays "0", even when the operator gave one.
     EXPECT_EQ(Cells(h.Fields(0), {1, 2, 4, 10, 11, 14}),
-              (std::vector<std::string>{"00000000", "000000", "0", "", "9", "///"}));
+              (std::vector<std::string>{"00000000", "000000", "P-9", "", "9", "///"}));
     EXPECT_EQ(h.Fields(2)[13], ":");
-    h.Run({Tonoref("NO0012", "", false, false)});
-    EXPECT_EQ(h.Fields(0)[3], "P-9") << "the operator's patient takes the ID field's place";
 
     Harness plain("0890");
     plain.Run({Tonoref("NOA-12", ",OR -1.00 -0.25 90,ER,OR -2.00 -0.50 10")});

@@ -38,8 +38,7 @@ void ImportTomeyCsv(ParseRun& run, std::span<const std::string_view> keys,
         run.line.KensaHm.clear();
         run.line.Kaisya = "HVE";
         run.line.EntryKey = run.Ctx().entryKey;
-        // "0" until a "[PT_ID]" line: only that line lets the operator's patient take its place.
-        run.line.KanjyaId = "0";
+        EyePatient(run, nullptr);
         const CsvDone done = read(keys.empty() ? ReadBracketLines(*text) : ReadBracketCsv(*text, keys), file);
         if (!done.setAside) {
             cycle.HandOverAndRemove(file, EmptyFile::Delete);

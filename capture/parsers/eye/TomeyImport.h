@@ -30,7 +30,7 @@ struct CsvDone {
 // One tick over the link folder's "*.csv" files (any letter case) that are ready, in name order:
 // each is copied raw, decoded from Shift_JIS and read with `keys` (every line, when `keys` is
 // empty: BracketLine::key is then unused), the run's line is started afresh (date and time empty,
-// patient "0", "HVE"), and `read` writes its result files. The CSV is deleted
+// patient "0" or the operator's, "HVE"), and `read` writes its result files. The CSV is deleted
 // only once they are in the hand-over folder. A file that cannot be read or decoded is set aside.
 void ImportTomeyCsv(ParseRun& run, std::span<const std::string_view> keys,
                     const std::function<CsvDone(const std::vector<BracketLine>&, const std::filesystem::path&)>& read);

@@ -541,13 +541,11 @@ TEST_F(EyeImport, TL7000ClockDateAndPatientPerCsv)
     Import();
     const auto files = h.Files();
     ASSERT_EQ(files.size(), 2u); // c gives two empty files, deleted
-    // Without a "[PT_ID]" line the patient is "0", whatever the command line says; with one the
-    // operator's patient takes its place.
-    EXPECT_EQ(files[0], std::vector<std::string>{"20261216,000500,,0,2690,Analyser,000000,2690010,R_球面屈折力,,,,,1,,HVE,,,"});
+    EXPECT_EQ(files[0], std::vector<std::string>{"20261216,000500,,P9,2690,Analyser,000000,2690010,R_球面屈折力,,,,,1,,HVE,,,"});
     EXPECT_EQ(files[1], std::vector<std::string>{",,,P9,2690,Analyser,000000,2690010,R_球面屈折力,,,,,2,,HVE,,,"});
     int empty = 0;
     for (const std::string& line : h.pane)
-        empty += line.rfind("Size=0のため出力なし -- 2690-0-", 0) == 0;
+        empty += line.rfind("Size=0のため出力なし -- 2690-P9-", 0) == 0;
     EXPECT_EQ(empty, 2);
     EXPECT_TRUE(fs::is_empty(in));
 }

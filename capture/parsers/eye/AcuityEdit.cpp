@@ -83,6 +83,7 @@ constexpr KeyRow kNv300[] = {
 struct Device {
     std::span<const KeyRow> keys;
     std::size_t dateChars;  // characters of the field that hold key and date
+    bool commandLinePatient; // the operator's patient applies (the NV-300 always writes "0")
     bool noValueFF;          // "FF" stands for no value: no line
 };
 
@@ -113,9 +114,8 @@ void AcuityTransmission(ParseRun& run, const Device& device)
     run.RawSave(text);
     run.Defaults();
     run.line.KensaYmd = "00000000";
-    // The patient is "0" until the instrument's data number arrives; only then does the operator's
-    // patient of the command line take its place (the NV-300 sends none and always writes "0").
-    run.line.KanjyaId = "0";
+    if (device.commandLinePatient)
+        EyePatient(run, nullptr);
     run.OpenResultFile();
     if (text.empty()) {
         run.NoData();
@@ -166,12 +166,12 @@ void AcuityTransmission(ParseRun& run, const Device& device)
 
 void NV350Edit(ParseRun& run)
 {
-    AcuityTransmission(run, {kNv350, 12, false});
+    AcuityTransmission(run, {kNv350, 12, true, false});
 }
 
 void NV300Edit(ParseRun& run)
 {
-    AcuityTransmission(run, {kNv300, 11, true});
+    AcuityTransmission(run, {kNv300, 11, false, true});
 }
 
 } // namespace qz::parsers::eye

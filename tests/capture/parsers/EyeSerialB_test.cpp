@@ -63,15 +63,14 @@ TEST(Nv350, DateTimeAndPatientActOnTheFieldsAfterThem)
     EXPECT_EQ(Cells(h.Fields(2), {1, 2, 4}), (Row{"20170102", "080500", "0"}));
 }
 
-TEST(Nv350, CommandLinePatientAppliesWithTheDataNumber)
+TEST(Nv350, CommandLinePatientAppliesWithOrWithoutTheDataNumber)
 {
     const struct {
         std::string idEntry, patientId;
         Row fields;
         std::string kanjya;
     } cases[] = {
-        {"0", "P77", {"AD12"}, "0"},            // no "AB" field at all: "0", whatever the command line says
-        {"2", "P77", {"AD12", "AB12"}, "0"},    // a line before the data number
+        {"0", "P77", {"AD12"}, "P77"},          // no "AB" field at all
         {"0", "P77", {"AB12", "AD12"}, "P77"},
         {"2", "", {"AB12", "AD12"}, ""},        // mode "2": the operator's ID even when empty
         {"0", "", {"AD12"}, "0"},

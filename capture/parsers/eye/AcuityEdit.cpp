@@ -83,7 +83,6 @@ constexpr KeyRow kNv300[] = {
 struct Device {
     std::span<const KeyRow> keys;
     std::size_t dateChars;  // characters of the field that hold key and date
-    bool commandLinePatient; // the operator's patient applies (the NV-300 always writes "0")
     bool noValueFF;          // "FF" stands for no value: no line
 };
 
@@ -114,8 +113,9 @@ void AcuityTransmission(ParseRun& run, const Device& device)
     run.RawSave(text);
     run.Defaults();
     run.line.KensaYmd = "00000000";
-    if (device.commandLinePatient)
-        EyePatient(run, nullptr);
+    // The operator's patient holds for every line, also without a data number (the NV-300 sends
+    // none): a reception is never left without the patient the slot was started for.
+    EyePatient(run, nullptr);
     run.OpenResultFile();
     if (text.empty()) {
         run.NoData();
@@ -166,12 +166,12 @@ void AcuityTransmission(ParseRun& run, const Device& device)
 
 void NV350Edit(ParseRun& run)
 {
-    AcuityTransmission(run, {kNv350, 12, true, false});
+    AcuityTransmission(run, {kNv350, 12, false});
 }
 
 void NV300Edit(ParseRun& run)
 {
-    AcuityTransmission(run, {kNv300, 11, false, true});
+    AcuityTransmission(run, {kNv300, 11, true});
 }
 
 } // namespace qz::parsers::eye

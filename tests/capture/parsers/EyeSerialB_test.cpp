@@ -103,10 +103,11 @@ TEST(Nv300, SingleLetterKeysSampleNumberAndNoValueMark)
                 "M5", "d12", "B", "K08"})});
     const auto lines = h.Lines();
     ASSERT_EQ(lines.size(), 5u);
+    // The NV-300 sends no patient: in mode "2" every line carries the operator's.
     EXPECT_EQ(Cells(h.Fields(0), {1, 2, 4, 7, 8, 9, 14}),
-              (Row{"00000000", "000000", "0", "000000", "3050010", "遠用(右眼)", "1.2"}));
+              (Row{"00000000", "000000", "P1", "000000", "3050010", "遠用(右眼)", "1.2"}));
     EXPECT_EQ(Cells(h.Fields(1), {1, 2, 4, 7, 8, 9, 14}),
-              (Row{"20160405", "103000", "0", "000012", "3050030", "遠用(両眼)", "1.2"}));
+              (Row{"20160405", "103000", "P1", "000012", "3050030", "遠用(両眼)", "1.2"}));
     EXPECT_EQ(Cells(h.Fields(2), {8, 9, 14}), (Row{"3050050", "評価区分", "1"}));
     EXPECT_EQ(Cells(h.Fields(3), {8, 9, 14}), (Row{"3050040", "近用(右眼)", "1.25"}));
     EXPECT_EQ(Cells(h.Fields(4), {7, 8, 9, 14, 16}), (Row{"", "3050080", "近用(右眼)", "0.8", "HVM"}));

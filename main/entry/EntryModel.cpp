@@ -203,6 +203,17 @@ EntryMessage EntryModel::checkInput() const
     return {};
 }
 
+std::string EntryModel::storeKey() const
+{
+    // The first window stores into the set stored now for its patient, date and count, whichever
+    // window stored it. The second window stores into the set its last look-up or store left
+    // (a new set when there was none), so a set the first window made meanwhile for the same
+    // patient keeps its items; a set that has gone since gives a new one.
+    if (kind_ == EntryKind::First) return lookUpKey();
+    if (!stored_ || storedKeyNo_.empty() || !qz::db::KensaHeadRead(*ctx_.db, storedKeyNo_)) return {};
+    return storedKeyNo_;
+}
+
 EntryMessage EntryModel::store(bool autoSend)
 {
     qz::sql::Database& db = *ctx_.db;
@@ -210,8 +221,7 @@ EntryMessage EntryModel::store(bool autoSend)
     for (auto& v : values) v = WithoutCrLf(v);
     try {
         qz::sql::Transaction tx(db);
-        // The set is the one stored now, whichever window stored it.
-        keyNo = lookUpKey();
+        keyNo = storeKey();
         const bool isNew = keyNo.empty();
         if (!isNew) {
             qz::db::KensaHeadTimeSet(db, keyNo, time);

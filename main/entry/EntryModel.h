@@ -93,6 +93,8 @@ public:
 
 private:
     std::string lookUpKey() const;
+    // The set a store writes into; "" for a new one.
+    std::string storeKey() const;
     std::string countText() const;
     void clearValues();
     void display(const std::string& keyNo, bool takePatient);

@@ -102,6 +102,7 @@ TEST_F(EntryModelTest, StoreUpdatesTheSetFoundNowAndKeepsItemsWhenNothingTyped)
 
     EntryModel a = Model();
     a.id = "000123";   // stored in number form; the look-up must still find it
+    a.count = 2;
     a.values[0] = "1";
     a.store(false);
     const std::string key = a.shownKey;
@@ -110,20 +111,37 @@ TEST_F(EntryModelTest, StoreUpdatesTheSetFoundNowAndKeepsItemsWhenNothingTyped)
     again.lookUp();
     EXPECT_EQ(again.storedKeyNo(), key);
 
+    // The second window stores as its look-up left it: a new set, the first window's set keeps
+    // its items; storing again updates that new set.
     b.time = "120000";
+    b.values[0] = "2";
     b.store(false);
-    EXPECT_EQ(b.shownKey, key);
-    EXPECT_EQ(heads(), 1);
-    EXPECT_EQ(head(key, "KENSAHM"), "120000");
-    EXPECT_EQ(head(key, "KOMOKU08"), "") << "the second window never writes the count";
+    const std::string own = b.shownKey;
+    EXPECT_NE(own, key);
+    EXPECT_EQ(heads(), 2);
     EXPECT_EQ(value("SELECT KENSADT FROM T_KENSABODY WHERE KEYNO = ?", {key}), "1");
+    EXPECT_EQ(head(own, "KOMOKU08"), "<null>") << "the second window never writes the count";
+    b.values[0] = "3";
+    b.store(false);
+    EXPECT_EQ(b.shownKey, own);
+    EXPECT_EQ(heads(), 2);
+
+    // Looked up again it finds its patient's last set of the day and stores into it, count kept.
+    EntryModel b2 = Model(EntryKind::Second);
+    b2.lookUp();
+    ASSERT_TRUE(b2.stored());
+    b2.time = "130000";
+    b2.values.assign(b2.values.size(), std::string());
+    b2.store(false);
+    EXPECT_EQ(heads(), 2);
+    EXPECT_EQ(head(b2.shownKey, "KENSAHM"), "130000");
 
     // Another date is another set.
     EntryModel c = Model();
     c.ymd = "20240507";
     c.store(false);
     EXPECT_NE(c.shownKey, key);
-    EXPECT_EQ(heads(), 2);
+    EXPECT_EQ(heads(), 3);
 }
 
 TEST_F(EntryModelTest, LookUpShowsTheSetOrKeepsTypedValuesByWindow)

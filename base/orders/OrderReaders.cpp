@@ -145,8 +145,7 @@ Outcome ReadIppo(Context& c)
 {
     struct Row { std::string code, mcd; };
     std::vector<Row> table;
-    // Only slots whose first order link is IPPO measure its orders, whichever link delivered them.
-    for (int n : LinkSlots(*c.setup, "2", false)) {
+    for (int n : LinkSlots(*c.setup, "2")) {
         const std::string& m = c.setup->slotTable[n].mcd;
         table.push_back({m == "1321" ? "0020" : m == "0760" ? "0180" : m, m});
     }
@@ -176,8 +175,8 @@ Outcome ReadIppo(Context& c)
                 Header(c, o.no, o.id, o.ymd, table[r].mcd, SlotName(*c.setup, table[r].mcd));
                 ++out.stored;
             }
-    // Every file read is archived and removed, also one that names no instrument of this link.
-    if (out.stored > 0) out.status = kUpdating;
+    if (out.stored == 0) out = {0, true, "オーダ対象の装置がないため残す", ""};
+    else out.status = kUpdating;
     return out;
 }
 
@@ -185,9 +184,7 @@ Outcome ReadIppo(Context& c)
 
 Outcome ReadQZBase(Context& c)
 {
-    // The instruments of the slots whose first order link is this one, also for a call through a
-    // second link.
-    const std::vector<int> slotTable = LinkSlots(*c.setup, "3", false);
+    const std::vector<int> slotTable = LinkSlots(*c.setup, "3");
     const std::string today = c.stamp.substr(0, 8);
     Outcome out;
     for (const std::string& line : Lines(c.text)) {
@@ -200,9 +197,7 @@ Outcome ReadQZBase(Context& c)
                 break;
             }
     }
-    // A file that names none of the link's instruments stays in the folder, without a log line: it
-    // is read again while the folder holds a reception list.
-    if (out.stored == 0) out = {0, true, "", ""};
+    if (out.stored == 0) out = {0, true, "オーダ対象の装置がないため残す", ""};
     else out.status = kUpdating;
     return out;
 }
@@ -707,7 +702,7 @@ bool OrderReaders::StoreBatch(const FileRule& rule, Context& c, const std::vecto
             }
             Outcome out = rule.read(c);
             if (out.keep) {
-                if (!out.why.empty()) LogOnce(key, out.why + " :" + p.string());
+                LogOnce(key, out.why + " :" + p.string());
                 if (!out.status.empty()) result.statusText = out.status;
                 continue;  // alone in its batch: what it wrote is rolled back
 

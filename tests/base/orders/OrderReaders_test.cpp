@@ -144,7 +144,7 @@ TEST_F(ReaderTest, EveryLinkRegistersItsOrderFileThenArchivesAndRemovesIt)
         {"1", [](ReaderTest& t) { t.slot(1, "0040", "1", "poch"); }, "q.txt",
          O1("Q1", 85, "00123", "240506") + "\r\n" + Fixed({{1, "O2"}, {29, "0000301"}}) + "\r\n", headers.c_str(), 'r',
          {"0040|Q1|123|20240506|0|1"}},
-        {"2", [](ReaderTest& t) { t.slot(1, "1321", "2", ""); }, "i.TXT",
+        {"2", [](ReaderTest& t) { t.slot(1, "1321", "0", ""), t.setup.slotTable[1].orderPt2 = "2"; }, "i.TXT",
          O1("I1", 70, "55", "240506") + "\r\n" + Fixed({{1, "O2"}, {29, "9999"}, {54, "0020"}}) + "\r\n",
          headers.c_str(), 'r', {"1321|I1|55|20240506|0|1"}},
         {"3", [](ReaderTest& t) { t.slot(2, "0010", "3"); }, "0001uke.txt", "12345,a,b,c,d,0010\r\n1,a,b,c,d, 0010\r\n",
@@ -203,34 +203,6 @@ TEST_F(ReaderTest, EveryLinkRegistersItsOrderFileThenArchivesAndRemovesIt)
         EXPECT_FALSE(fs::exists(in / c.file));
         EXPECT_EQ(archived(), c.copies);
     }
-}
-
-// Links 2 and 3 serve the instruments of the slots whose first order link they are, whichever of a
-// slot's two links delivered the file. An IPPO file is archived and removed whatever it named; a
-// reception list naming none of the link's instruments stays, without a log line.
-TEST_F(ReaderTest, OnlyFirstLinkSlotsMeasureIppoAndReceptionOrders)
-{
-    slot(1, "1321", "0");
-    setup.slotTable[1].orderPt2 = "2";
-    slot(2, "0760", "2", "FDC");
-    put("i.txt", O1("I2", 70, "7", "240506") + "\r\n" + Fixed({{1, "O2"}, {29, "0020"}, {54, "0180"}}) + "\r\n");
-    put("none.txt", O1("I3", 70, "8", "240506") + "\r\n" + Fixed({{1, "O2"}, {29, "0020"}}) + "\r\n");
-    const OrderReadResult r = twice("2", 1, "2");
-    EXPECT_EQ(r.stored, 1);
-    EXPECT_EQ(rows("SELECT KENSAKIKICD, KENSAKIKINAME, KOMOKU04, KANJYAID, KOMOKU07 FROM T_KENSAHEAD"),
-              (std::vector<std::string>{"0760|FDC|I2|7|2"}));
-    EXPECT_FALSE(fs::exists(in / "i.txt"));
-    EXPECT_FALSE(fs::exists(in / "none.txt"));
-    EXPECT_EQ(archived(), 2);
-
-    reset();
-    slot(3, "0010", "0");
-    setup.slotTable[3].orderPt2 = "3";
-    put("0001uke.txt", "12345,a,b,c,d,0010\r\n");
-    EXPECT_EQ(twice("3", 3, "2").stored, 0);
-    EXPECT_TRUE(fs::exists(in / "0001uke.txt"));
-    EXPECT_EQ(rows("SELECT COUNT(*) FROM T_KENSAHEAD"), (std::vector<std::string>{"0"}));
-    EXPECT_TRUE(logs.empty());
 }
 
 TEST_F(ReaderTest, LinksWithHeadersAlsoOpenThemAndTheSideFilesFollow)

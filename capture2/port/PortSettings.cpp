@@ -68,18 +68,14 @@ PortKeys ReadPortKeys(const NtIni& ini, std::string_view slot)
 std::vector<std::string> SelectPortSettings(const PortKeys& keys, PortChoice& choice)
 {
     std::vector<std::string> bad;
-    // An empty key was never set: its list keeps its entry, as the window's lists do. A key the
-    // site did write but that names nothing is refused.
     auto take = [&](const char* name, const std::string& value, int index, int& target) {
         if (index >= 0)
             target = index;
-        else if (!value.empty())
+        else
             bad.push_back(std::string(name) + "=" + value);
     };
 
-    if (keys.port.empty()) {
-        // keeps the port list's entry
-    } else if (keys.port.front() == '/') {
+    if (!keys.port.empty() && keys.port.front() == '/') {
         choice.port = keys.port;  // a device path: /dev/ttyUSB0, /dev/serial/by-id/...
     } else if (const auto n = WholeNumber(keys.port); n && *n >= 1 && *n <= kPortCount) {
         choice.port = std::to_string(*n);

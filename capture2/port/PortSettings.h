@@ -54,9 +54,8 @@ struct PortChoice {
 
 // Selects the entries the keys name: numbers compare by value with the first equal entry, Parity
 // takes the small letters n/o/e/m/s, Handshake the capitals N/X/R/D, Port also takes a device path.
-// An empty key leaves its selection. A line key that names no entry leaves its selection too and
-// comes back as a line for the log ("Parity=E ..."): the port must not open on a setting the site
-// wrote but the lists cannot take (7E1 read as 8N1 garbles every byte). A Delimiter out of range
+// A line key that is empty or names no entry leaves its selection and comes back as a line for the
+// log ("Parity=E ..."): the port must not open on settings nobody chose. A Delimiter out of range
 // only leaves its selection (it serves the terminal panel, not the line).
 std::vector<std::string> SelectPortSettings(const PortKeys& keys, PortChoice& choice);
 

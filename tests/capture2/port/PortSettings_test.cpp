@@ -41,8 +41,10 @@ TEST(PortSettings, AKeyThatNamesNoEntryIsReportedAndKeepsItsSelection)
     };
     const Case cases[] = {
         {"port out of the list", [](PortKeys& k) { k.port = "300"; }, "Port=300"},
+        {"empty port", [](PortKeys& k) { k.port = ""; }, "Port="},
         {"port not a number", [](PortKeys& k) { k.port = "COM3"; }, "Port=COM3"},
         {"baud not in list", [](PortKeys& k) { k.baudRate = "9601"; }, "BaudRate=9601"},
+        {"empty baud", [](PortKeys& k) { k.baudRate = ""; }, "BaudRate="},
         {"data bits", [](PortKeys& k) { k.dataBits = "9"; }, "DataBits=9"},
         {"parity in capitals", [](PortKeys& k) { k.parity = "E"; }, "Parity=E"},
         {"handshake in small letters", [](PortKeys& k) { k.handshake = "r"; }, "Handshake=r"},
@@ -59,17 +61,6 @@ TEST(PortSettings, AKeyThatNamesNoEntryIsReportedAndKeepsItsSelection)
         ASSERT_EQ(bad.size(), 1u) << tc.what;
         EXPECT_EQ(bad[0], tc.line) << tc.what;
         EXPECT_EQ(c, before) << tc.what;
-    }
-    // Keys never set keep their entries without a report (a section without Handshake or TimeOut).
-    {
-        PortChoice c;
-        SelectPortSettings(Good(), c);
-        const PortChoice before = c;
-        EXPECT_TRUE(SelectPortSettings(PortKeys{}, c).empty());
-        EXPECT_EQ(c, before);
-        PortChoice first;
-        EXPECT_TRUE(SelectPortSettings(PortKeys{"", "9600", "8", "n", "1", "", "", ""}, first).empty());
-        EXPECT_EQ(first, (PortChoice{"1", 9, 4, 0, 0, 0, 0, 0}));
     }
     // A delimiter out of range only keeps its entry: it serves the panel, not the line.
     PortChoice c;

@@ -47,7 +47,7 @@ void MainWindow::buildMenus()
         std::error_code ec;
         fs::remove(dataFolder_ / "name.csv", ec);
         if (opt_.services.linkedPatientListRead) opt_.services.linkedPatientListRead();
-        refreshLists();
+        redisplay();
     });
     menuNameCsv_->setEnabled(false);
     file->addAction(QStringLiteral("患者情報出力(&O)"))->setEnabled(false);

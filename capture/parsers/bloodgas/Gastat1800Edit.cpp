@@ -70,7 +70,7 @@ struct Model {
     std::size_t statusItems;  // items 1..statusItems carry a status
     bool flagOutOfSpec;       // statuses 4 and 5 also set H / L
     bool byteColumns;         // values and statuses at Shift_JIS byte columns
-    bool sampleAsSent;        // the sample number is not widened to six digits
+    bool sampleAsSent;        // the sample number stays as the header left it (no six-digit form per line)
 };
 
 void Status(ParseRun& run, const std::string& status, bool flagOutOfSpec)
@@ -121,7 +121,7 @@ void GasItems(ParseRun& run, const std::string& record, const Model& m)
 }
 
 constexpr Model k1800{"1770", k1800Items, std::size(k1800Items), 616, 16, false, false, true};
-constexpr Model k700{"2870", k700Items, std::size(k700Items), 715, 17, true, true, false};
+constexpr Model k700{"2870", k700Items, std::size(k700Items), 715, 17, true, true, true};
 
 } // namespace
 

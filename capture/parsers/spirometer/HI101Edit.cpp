@@ -303,36 +303,21 @@ private:
 
 constexpr std::size_t kNoCap = static_cast<std::size_t>(-1);
 
-std::vector<CurvePoint> TimeCurve(const std::vector<unsigned>& points, double step)
+// A curve of time against volume, the lowest word reading 0.
+std::vector<CurvePoint> VolumeCurve(const std::vector<unsigned>& words, double step)
 {
-    std::vector<CurvePoint> out;
-    if (points.empty())
-        return out;
-    const unsigned low = *std::min_element(points.begin(), points.end());
-    float t = 0;
-    for (unsigned p : points) {
-        // The time is kept in single precision: its float value read at two decimals.
-        out.push_back({t, RoundOff((static_cast<double>(p) - low) / 100, 2)});
-        t = static_cast<float>(RoundOff(static_cast<double>(t) + step, 2));
-    }
-    return out;
+    return TimeCurve(words, Lowest(words), step, 2);
 }
 
-std::vector<CurvePoint> FlowCurve(const std::vector<unsigned>& a, const std::vector<unsigned>& b)
+// Channel A against channel B: A as its distance from its highest word, B as 2048 less the word.
+std::vector<CurvePoint> ChannelCurve(const std::vector<unsigned>& a, const std::vector<unsigned>& b)
 {
-    std::vector<CurvePoint> out;
-    if (a.empty())
-        return out;
-    int low = 2048 - static_cast<int>(a.front());
-    for (unsigned w : a)
-        low = std::min(low, 2048 - static_cast<int>(w));
-    for (std::size_t r = 0; r < a.size(); ++r) {
-        const int pa = 2048 - static_cast<int>(a[r]);
-        // Channel B shorter than channel A: the rows past its end read no flow.
-        const int pb = r < b.size() ? 2048 - static_cast<int>(b[r]) : 0;
-        out.push_back({RoundOff((pa - low) / 100.0, 2), RoundOff(pb / 100.0, 2)});
-    }
-    return out;
+    std::vector<int> flow;
+    flow.reserve(b.size());
+    for (unsigned w : b)
+        flow.push_back(2048 - static_cast<int>(w));
+    // Channel B shorter than channel A: the rows past its end read no flow.
+    return FlowCurve(a, Highest(a), flow, true);
 }
 
 void WaveBlock(Exam& e)
@@ -347,26 +332,26 @@ void WaveBlock(Exam& e)
     using U = Scanner::Until;
     Scanner s(block);
     const auto vc = s.Scan(0, U::Marker, 900);
-    e.side.Curve("QZB-VC-START", TimeCurve(vc, 0.1), "QZB-VC-END");
+    e.side.Curve("QZB-VC-START", VolumeCurve(vc, 0.1), "QZB-VC-END");
     s.Scan(s.stop + 1, U::Data, 900);
     s.Scan(s.stop + 1, U::Marker, 2948);
     s.Scan(s.stop + 1, U::Data, 2948);
     const auto fvcA = s.Scan(s.stop, U::Marker, 4996);
     s.Scan(s.stop + 1, U::Data, kNoCap);
     const auto fvcB = s.Scan(s.stop, U::Marker, 7044);
-    e.side.Curve("QZB-FVC-START", FlowCurve(fvcA, fvcB), "QZB-FVC-END");
+    e.side.Curve("QZB-FVC-START", ChannelCurve(fvcA, fvcB), "QZB-FVC-END");
     s.Scan(s.stop + 1, U::Data, 7794);
     const auto mvv = s.Scan(s.stop, U::Marker, 7794, true);
-    e.side.Curve("QZB-MVV-START", TimeCurve(mvv, 0.02), "QZB-MVV-END");
+    e.side.Curve("QZB-MVV-START", VolumeCurve(mvv, 0.02), "QZB-MVV-END");
     const auto vcBd = s.Scan(s.stop + 1, U::Marker, 8695);
-    e.side.Curve("QZB-VC-START(BD)", TimeCurve(vcBd, 0.1), "QZB-VC-END(BD)");
+    e.side.Curve("QZB-VC-START(BD)", VolumeCurve(vcBd, 0.1), "QZB-VC-END(BD)");
     s.Scan(s.stop + 1, U::Data, 8695);
     s.Scan(s.stop + 1, U::Marker, 10743);
     s.Scan(s.stop + 1, U::Data, 10743);
     const auto fvcBdA = s.Scan(s.stop, U::Marker, kNoCap);
     s.Scan(s.stop + 1, U::Data, kNoCap);
     const auto fvcBdB = s.Scan(s.stop, U::Marker, kNoCap);
-    e.side.Curve("QZB-FVC-START(BD)", FlowCurve(fvcBdA, fvcBdB), "QZB-FVC-END(BD)");
+    e.side.Curve("QZB-FVC-START(BD)", ChannelCurve(fvcBdA, fvcBdB), "QZB-FVC-END(BD)");
     // Markers running on far into the block: the examination has no MVV after bronchodilator.
     std::size_t p = s.stop + 1;
     for (; p < s.Words() && s.MarkerAt(p); ++p) {
@@ -376,7 +361,7 @@ void WaveBlock(Exam& e)
         }
     }
     const auto mvvBd = s.Scan(p, U::Marker, kNoCap, true);
-    e.side.Curve("QZB-MVV-START(BD)", TimeCurve(mvvBd, 0.02), "QZB-MVV-END(BD)");
+    e.side.Curve("QZB-MVV-START(BD)", VolumeCurve(mvvBd, 0.02), "QZB-MVV-END(BD)");
 }
 
 } // namespace

@@ -401,8 +401,6 @@ std::size_t Collect(const WordBlock& b, std::size_t start, std::size_t cap, std:
     return i;
 }
 
-unsigned Lowest(const std::vector<unsigned>& w) { return w.empty() ? 0 : *std::min_element(w.begin(), w.end()); }
-unsigned Highest(const std::vector<unsigned>& w) { return w.empty() ? 0 : *std::max_element(w.begin(), w.end()); }
 
 bool Present(const std::string& presence) { return IsNumber(presence) && Val(presence) != 0; }
 

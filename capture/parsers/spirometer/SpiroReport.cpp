@@ -580,6 +580,16 @@ std::vector<CurvePoint> TimeCurve(const std::vector<unsigned>& samples, unsigned
     return out;
 }
 
+unsigned Lowest(const std::vector<unsigned>& words)
+{
+    return words.empty() ? 0 : *std::min_element(words.begin(), words.end());
+}
+
+unsigned Highest(const std::vector<unsigned>& words)
+{
+    return words.empty() ? 0 : *std::max_element(words.begin(), words.end());
+}
+
 std::vector<CurvePoint> FlowCurve(const std::vector<unsigned>& volume, unsigned maximum, const std::vector<int>& flow,
                                   bool padFlow)
 {

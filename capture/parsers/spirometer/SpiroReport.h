@@ -224,6 +224,9 @@ std::vector<CurvePoint> TimeCurve(const std::vector<unsigned>& samples, unsigned
 // `padFlow` gets the flow 0.
 std::vector<CurvePoint> FlowCurve(const std::vector<unsigned>& volume, unsigned maximum, const std::vector<int>& flow,
                                   bool padFlow = false);
+// The lowest and the highest word of a curve (0 for a curve without words).
+unsigned Lowest(const std::vector<unsigned>& words);
+unsigned Highest(const std::vector<unsigned>& words);
 
 // A part of the input was unusable: logged, its raw data kept whatever the slot's Log says, and the
 // parser goes on with the next item or section.

@@ -34,8 +34,8 @@ bool Header(ParseRun& run, const Columns& c)
         return false;
     }
     run.line.Extra = Trim(c.Mid(13, 6));
-    run.line.KensaYmd = RemoveAll(c.Mid(34, 10), "/");
-    run.line.KensaHm = RemoveAll(c.Mid(45, 5), ":") + "00";
+    run.line.KensaYmd = RemoveAll(Trim(c.Mid(34, 10)), "/");
+    run.line.KensaHm = RemoveAll(Trim(c.Mid(45, 5)), ":") + "00";
     run.SetPatientId(c.Mid(20, 13));
     return true;
 }

@@ -189,6 +189,9 @@ TEST(GASTAT1800And700, ItemTablesStatusesAndFilesPerRecord)
     EXPECT_EQ(Column(files[0], 6)[0], "000012");
     EXPECT_EQ(Column(files[1], 6)[0], "A-12");
     EXPECT_EQ(Column(files[1], 3)[0], "2");
+    // A numeric sample number of more than six characters stays as sent on every line.
+    g.Run({rec("0012345", "3")});
+    EXPECT_EQ(Column(g, 6), (std::vector<std::string>(5, "0012345")));
 }
 
 TEST(BloodGas348, NamedRowsKeywordsAndFlags)

@@ -3,10 +3,12 @@
 
 #include "capture/common/StartTables.h"
 #include "base/foundation/Text.h"
+#include "base/foundation/TextCodec.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <set>
 
 #include <algorithm>
@@ -114,6 +116,30 @@ TEST(DropScreen, TableFlagAndTheTimeOfTheFirstItem)
     EXPECT_EQ(f[0], "20240531");
     EXPECT_EQ(f[1], "101112");
     EXPECT_EQ(Split(lines[2], ',')[0], "20240531");
+}
+
+// The item tables as the main program's item editor leaves them in the data folder: CP932, a
+// comment line on top, the analyser's code, name, item code and unit as the file orders them.
+TEST(SiteItemTables, ReadFromTheDataFolderAtStart)
+{
+    auto write = [](const std::filesystem::path& file, const std::string& text) {
+        std::ofstream(file, std::ios::binary) << ToCp932(text);
+    };
+    Harness drop("3150");
+    write(std::filesystem::path(drop.ctx.baseFolder) / "QZ_KENSAKOMOKU3150.DAT",
+          "'検査機器コード,検査コード,検査名,検査コード(QZ_Varnet)\r\n3150, TSH ,甲状腺刺激ホルモン,3150010\r\n");
+    *drop.ctx.Process().tables = capture::LoadStartTables(drop.ctx);
+    drop.Run({"\x05", Frame(1, "H|\\^&"), Frame(2, "P|1|12"), Frame(3, "R|1|^^^TSH|2.5|uIU/mL"),
+              Frame(4, "R|2|^^^FT3|3.1|pg/mL"), "\x04"});
+    EXPECT_EQ(Cells(drop.Fields(0), {8, 9, 14}), (std::vector<std::string>{"3150010", "甲状腺刺激ホルモン", "2.5"}));
+    EXPECT_EQ(Cells(drop.Fields(1), {8, 9}), (std::vector<std::string>{"FT3", "FT3"}));
+
+    Harness tba("2760");
+    write(std::filesystem::path(tba.ctx.baseFolder) / "QZ_DATA2760.DAT", "'comment\r\nALB,アルブミン,2760010,g/dL\r\n");
+    *tba.ctx.Process().tables = capture::LoadStartTables(tba.ctx);
+    tba.Run({Record(48).At(2, "R").At(3, " ").At(8, "7").At(34, "20240531").At(42, "0930").str() +
+             Record(18).At(1, "ALB").At(5, "     4.2").str() + "\x17"});
+    EXPECT_EQ(Cells(tba.Fields(0), {8, 9, 14, 15}), (std::vector<std::string>{"2760010", "アルブミン", "4.2", "g/dL"}));
 }
 
 TEST(OM6060, OsmolalityOfEverySample)

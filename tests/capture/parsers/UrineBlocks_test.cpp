@@ -275,6 +275,10 @@ TEST(AX4280, ReportLinesAndItems)
     EXPECT_EQ(f[3], "123");
     EXPECT_EQ(f[6], "");
     EXPECT_EQ(f[17], "R12");
+    // Date and time fields padded with blanks are trimmed before their separators go.
+    h.RunBlocks({Record(49).At(2, "VAX-4280").At(34, "2026/1/5  ").At(45, "9:05 "), line2}, 1);
+    EXPECT_EQ(FieldsOf(h, 0, 0)[0], "202615");
+    EXPECT_EQ(FieldsOf(h, 0, 0)[1], "90500");
 
     h.RunBlocks({Record(20).At(2, "VAX-4030"), line2}, 1);
     EXPECT_EQ(h.Lines(), Lines{"ERROR:測定種別エラー。str=VAX,1210,Analyser"});

@@ -1,6 +1,7 @@
 #include "capture/parsers/chemistry/ChemistryCommon.h"
 
 #include "capture/common/CaptureDb.h"
+#include "capture/common/SafeName.h"
 #include "capture/parsers/AstmBlocks.h"
 #include "capture/parsers/ValueRules.h"
 
@@ -113,11 +114,16 @@ std::optional<double> PatientEgfr(ParseRun& run, double creatinine)
     return Egfr(creatinine, *age, p.sex);
 }
 
-std::vector<Block> ReadBlocks(ParseRun& run, int from, int to, std::string_view extension)
+std::vector<Block> ReadBlocks(ParseRun& run, int from, int to, std::string_view extension, std::size_t digits)
 {
     std::vector<Block> blocks;
     for (int n = from; n <= to; ++n) {
         std::filesystem::path file = run.BlockFile(n);
+        if (digits > 0) {
+            const std::string stem = file.stem().string();
+            file.replace_filename(stem.substr(0, stem.rfind('_') + 1) + capture::ZeroPad(std::to_string(n), digits) +
+                                  file.extension().string());
+        }
         std::error_code ec;
         if (!std::filesystem::is_regular_file(file, ec))
             continue;

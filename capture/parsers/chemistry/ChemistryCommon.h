@@ -32,12 +32,13 @@ std::optional<double> Egfr(double creatinine, int age, std::string_view sex);
 std::optional<double> PatientEgfr(ParseRun& run, double creatinine);
 
 // Block files from..to that exist, in order, each handed to the raw save with its number
-// ("0000") and `extension`; returns the lines of each as read (CP932 decoded).
+// ("0000") and `extension`; returns the lines of each as read (CP932 decoded). `digits`: the
+// width the receive routine writes the numbers in ("c160_0001.txt" for 4); 0 writes them plainly.
 struct Block {
     int n = 0;
     std::vector<std::string> lines;
 };
-std::vector<Block> ReadBlocks(ParseRun& run, int from, int to, std::string_view extension);
+std::vector<Block> ReadBlocks(ParseRun& run, int from, int to, std::string_view extension, std::size_t digits = 0);
 
 // The ASTM records of a reception's frames: each frame raw-saved with its index, the frames joined
 // and cut at CR, frame tails passed over, a record continued over an ETB frame joined without the

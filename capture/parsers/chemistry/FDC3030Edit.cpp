@@ -29,7 +29,8 @@ void FDC3030Edit(ParseRun& run)
 {
     run.Defaults();
     std::string text;
-    for (const Block& block : ReadBlocks(run, 1, run.Input().blockCount, "txt"))
+    // The receive routine numbers this analyser's blocks from 1 in four digits: "c160_0001.txt".
+    for (const Block& block : ReadBlocks(run, 1, run.Input().blockCount, "txt", 4))
         if (!block.lines.empty())
             text += block.lines.back();
     if (text.empty())

@@ -61,6 +61,28 @@ TEST(ChemistryEndToEnd, DamagedFrameIsRepeatedAndTheReceptionReachesTheResultsDa
     EXPECT_FALSE(items.step());
 }
 
+// A dry-chemistry analyser on the road: the transmission comes in ETB blocks, the receive routine
+// leaves them as c160/c160_0001.txt onwards and the parser reads them from there.
+TEST(ChemistryEndToEnd, DryChemistryBlocksReachTheHandOverFolder)
+{
+    qz::test::TempDataDir dir;
+    const fs::path data = dir.dataFolder();
+    fs::create_directories(data);
+    const fs::path out = data / "handover", work = data / "work";
+    const std::string script = "open\ngo\n"
+                               "send \\x1B\\x0B10-05-12\\x09x\\x09ID=000123\\x0B<ETB>\nexpect <ACK>\n"
+                               "send 12345x\\x09GLU-PS\\x09y\\x09mg=/dL\\x0998\\x1B\\x0CZ<ETB>\nexpect <ACK>\n"
+                               "closed 60000\n";
+    qz::serial::test::SerialSim sim(qz::test::BinDir(), script);
+    qz::test::WriteOneReceptionIni(data, out, work, "FDC", sim.Device());
+    const std::string logText = qz::test::PlayOneReception(sim, data, "0160", "K02");
+
+    const auto results = FilesIn(out);
+    ASSERT_EQ(results.size(), 1u) << logText;
+    EXPECT_EQ(ReadBytes(results.front()),
+              qz::ToCp932("20100512,000000,K02,123,0160,FDC,000000,0160090,GLU-PS,,,,,98,mg/dL,HVM,,,\r\n"));
+}
+
 // An HbA1c analyser on the road: two samples in one reception with a damaged frame, each sample
 // handed over in its own file with its rack position and stored under its own patient.
 TEST(ChemistryEndToEnd, HbA1cSamplesReachTheDatabaseEachUnderItsPatient)

@@ -1,10 +1,13 @@
 // Chemistry parsers of fixed-column records and printed reports.
 #include "tests/capture/parsers/ParserHarness.h"
 
+#include "capture/common/BlockFile.h"
 #include "capture/common/StartTables.h"
 #include "base/foundation/Text.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdio>
 
 namespace qz::parsers::test {
 namespace {
@@ -222,7 +225,23 @@ TEST(FDC3030, TransmissionOverBlocksAndErrorLines)
     const std::string item1 = "12345x" + tab + "GLU-PS" + tab + "y" + tab + "mg=/dL" + tab + "98" + esc;
     const std::string item2 = "12345x" + tab + "XYZ-PS" + tab + "y" + tab + "U/L" + tab + "5.0" + esc + "end";
     Harness h("0160");
-    h.RunBlocks({"", header.substr(0, 5), header.substr(5) + item1, "", item2}, 4);
+    // The blocks as the receive routine leaves them: c160/c160_0001.txt onwards.
+    auto run = [&h](const std::vector<std::string>& blocks, int count) {
+        const std::filesystem::path folder = std::filesystem::path(h.ctx.baseFolder) / "c160";
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder);
+        for (std::size_t n = 0; n < blocks.size(); ++n) {
+            char number[8];
+            std::snprintf(number, sizeof number, "%04zu", n);
+            if (!blocks[n].empty())
+                EXPECT_TRUE(capture::RecordFileWrite(folder, "c160", number, blocks[n]));
+        }
+        ParseInput input;
+        input.blockCount = count;
+        input.folder = folder;
+        return h.RunInput(FindParser("0160")->run, input);
+    };
+    run({"", header.substr(0, 5), header.substr(5) + item1, "", item2}, 4);
     auto lines = h.Lines();
     ASSERT_EQ(lines.size(), 2u);
     auto f = h.Fields(0);
@@ -232,12 +251,12 @@ TEST(FDC3030, TransmissionOverBlocksAndErrorLines)
     EXPECT_EQ(f[14], "mg/dL");
     EXPECT_EQ(h.Fields(1)[7], "XYZ-PS");
 
-    h.RunBlocks({"", "X" + header}, 1);
+    run({"", "X" + header}, 1);
     EXPECT_EQ(h.Lines(), std::vector<std::string>{"ERROR:通信データ異常です(H-0001)。一旦終了します。制御コード=11,0160,Analyser"});
-    ParseReport r = h.RunBlocks({"", header + "abc"}, 1);
+    ParseReport r = run({"", header + "abc"}, 1);
     EXPECT_TRUE(r.handedOver.empty());
     EXPECT_TRUE(r.deletedEmpty);
-    r = h.RunBlocks({"", ""}, 1);
+    r = run({"", ""}, 1);
     EXPECT_TRUE(r.handedOver.empty());
     EXPECT_EQ(h.FilesIn(h.WorkFolder()), 0u); // nothing left behind in the work folder
 }

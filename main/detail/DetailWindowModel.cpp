@@ -78,9 +78,8 @@ void DetailWindowModel::Load(char mode)
             if (head) {
                 ShowHeader(*head);
             } else {
-                // Reaching either end is a notice, not an error.
                 prompter_.Message(dir == Direction::Previous ? "前のデータがありません。    " : "次のデータがありません。   ",
-                                  kConfirmTitle, MsgIcon::Information);
+                                  kConfirmTitle, MsgIcon::Critical);
             }
         }
     } catch (const qz::sql::SqliteError& e) {

@@ -67,9 +67,8 @@ void SameDayModel::Move(Direction dir)
         return;
     }
     if (rows.empty()) {
-        // Reaching either end is a notice, not an error.
         prompter_.Message(dir == Direction::Previous ? "前のデータがありません。" : "次のデータがありません。",
-                          settings_.msgTitle, MsgIcon::Information);
+                          settings_.msgTitle, MsgIcon::Critical);
         return;
     }
     Show(rows, items, rows.size());

@@ -64,7 +64,7 @@ TEST_F(DetailModelTest, StepsThroughThePatientsRecordsInPositionOrder)
     EXPECT_EQ(m.selectedKeyNo(), "00000005");
     m.Next();   // the deleted record beyond is passed over: no next record
     EXPECT_EQ(prompter.last(), "次のデータがありません。   ");
-    EXPECT_EQ(prompter.icons.back(), MsgIcon::Information);
+    EXPECT_EQ(prompter.icons.back(), MsgIcon::Critical);
     EXPECT_EQ(m.selectedKeyNo(), "00000005");
     m.Back();
     EXPECT_EQ(m.selectedKeyNo(), "00000004");

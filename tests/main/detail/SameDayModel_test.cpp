@@ -147,7 +147,7 @@ TEST_F(SameDayTest, WalksThePatientsDaysAndListsAReachedDayLatestFirst)
     auto caption = m.caption();
     m.Back();
     EXPECT_EQ(prompter.last(), "前のデータがありません。");
-    EXPECT_EQ(prompter.icons.back(), MsgIcon::Information);
+    EXPECT_EQ(prompter.icons.back(), MsgIcon::Critical);
     EXPECT_EQ(Keys(m), listed);
     EXPECT_EQ(m.caption(), caption);
     EXPECT_EQ(m.shownYmd(), "20261201");

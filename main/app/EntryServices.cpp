@@ -10,6 +10,7 @@
 #include "base/foundation/SettingsTables.h"
 #include "main/mainwindow/MainWindow.h"
 #include "main/mainwindow/ResultWindows.h"
+#include "main/settings/SlotRules.h"
 
 #include <QEventLoop>
 #include <QMessageBox>
@@ -65,6 +66,7 @@ struct EntryState {
         };
         if (modeless) opt.changed = [win] { win->refreshLists(); };
         opt.page = &qz::mainwindow::OpenLocalPage;
+        opt.msgTitle = qz::settings::ProgramTitle(w().settings());
         auto* form = new FormEntry(std::move(ctx), w().tables().EntryData, kind, std::move(opt), nullptr, &w());
         return form;
     }
@@ -124,6 +126,7 @@ struct EntryState {
         ctx.dispPos = user("DispPos") == "1";
         ctx.dispX = std::atoi(user("DispX").c_str());
         ctx.dispY = std::atoi(user("DispY").c_str());
+        ctx.msgTitle = qz::settings::ProgramTitle(w().settings());
         return ctx;
     }
 

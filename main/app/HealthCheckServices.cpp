@@ -13,6 +13,7 @@
 #include "main/mainwindow/MainWindow.h"
 #include "main/reports/Kenshin9060Print.h"
 #include "main/reports/Kenshin9080Print.h"
+#include "main/settings/SlotRules.h"
 #include "main/reports/OfficePrinter.h"
 #include "main/reports/ReportQueue.h"
 
@@ -140,6 +141,7 @@ FormEnv EnvFor(MainWindow& w, const std::shared_ptr<SheetPrinting>& sheets, qz::
     env.settings = &w.settings();
     env.dataFolder = w.dataFolder();
     env.kikiName = KenshinKikiName(w.settings());
+    env.msgTitle = qz::settings::ProgramTitle(w.settings());
     env.today = [] { return QDate::currentDate().toString(QStringLiteral("yyyyMMdd")).toStdString(); };
     env.laboRequest = w.services().laboRequest;
     env.choosePrinter = [&w](std::string& printer) { return w.prompter().choosePrinter(printer); };

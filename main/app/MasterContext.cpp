@@ -3,6 +3,7 @@
 #include "main/foundation/TablesAccess.h"
 #include "main/mainwindow/DataFolder.h"
 #include "main/mainwindow/MainWindow.h"
+#include "main/settings/SlotRules.h"
 
 #include <QCoreApplication>
 
@@ -17,6 +18,7 @@ qz::masters::MasterContext MasterContextOf(qz::mainwindow::MainWindow& window)
     ctx.dataFolder = window.dataFolder();
     ctx.shareFolder = qz::mainwindow::ShareFolder(QCoreApplication::applicationDirPath().toStdString());
     ctx.parent = &window;
+    ctx.msgTitle = qz::settings::ProgramTitle(window.settings());
     return ctx;
 }
 

@@ -5,6 +5,7 @@
 #include "main/mainwindow/DataFolder.h"
 #include "main/mainwindow/MainWindow.h"
 #include "main/masterviews/MasterViews.h"
+#include "main/settings/SlotRules.h"
 
 namespace qz::app {
 
@@ -19,6 +20,7 @@ qz::masterviews::ViewContext Views(MainWindow& w)
     ctx.settings = &w.settings();
     ctx.pdfFolder = qz::mainwindow::ShareFolder(w.binFolder()) / "PDF";
     ctx.parent = &w;
+    ctx.msgTitle = qz::settings::ProgramTitle(w.settings());
     return ctx;
 }
 

@@ -43,6 +43,9 @@ namespace qz::healthcheck {
 
 namespace {
 
+// This window's boxes carry the program's name, also where the program's title is another.
+constexpr const char* kProgramName = "QZ_Varnet";
+
 constexpr const char* kTitle = "特定健診データ入力";
 
 // The control name of item `index`.
@@ -544,7 +547,7 @@ void FormKenshin9060::search()
     Ui& u = *ui_;
     const std::string id = u.text("TxtKanjyaid");
     if (Trim(id).empty()) {
-        u.message("患者IDを入力して下さい。", env_.msgTitle, qz::detail::MsgIcon::Error);
+        u.message("患者IDを入力して下さい。", kProgramName, qz::detail::MsgIcon::Error);
         u.focusSelect("TxtKanjyaid");
         return;
     }
@@ -557,12 +560,12 @@ void FormKenshin9060::search()
 void FormKenshin9060::print()
 {
     Ui& u = *ui_;
-    if (!u.prompter->Confirm("健診診断個人票のデータを印刷します。", env_.msgTitle)) return;
+    if (!u.prompter->Confirm("健診診断個人票のデータを印刷します。", kProgramName)) return;
     std::string printer;
     if (!env_.choosePrinter || !env_.choosePrinter(printer)) return;
     if (!env_.printSheet) return;
     const auto [message, title] = env_.printSheet(keyNo_, printer);
-    if (!message.empty()) u.message(message, title.empty() ? env_.msgTitle : title, qz::detail::MsgIcon::Error);
+    if (!message.empty()) u.message(message, title.empty() ? kProgramName : title, qz::detail::MsgIcon::Error);
 }
 
 void FormKenshin9060::store()
@@ -579,11 +582,11 @@ void FormKenshin9060::store()
         return u.text(field);
     });
     if (failed) {
-        u.message(failed->message, env_.msgTitle, qz::detail::MsgIcon::Error);
+        u.message(failed->message, kProgramName, qz::detail::MsgIcon::Error);
         u.focusSelect(failed->focus);
         return;
     }
-    if (!u.prompter->Confirm("検査データを更新します", env_.msgTitle)) return;
+    if (!u.prompter->Confirm("検査データを更新します", kProgramName)) return;
 
     StoreRequest req;
     req.keyNo = keyNo_;
@@ -622,7 +625,7 @@ void FormKenshin9060::store()
     try {
         result = StoreRecord(*env_.db, req);
     } catch (const std::exception& ex) {
-        u.message(std::string("データベースの更新に失敗しました。\n") + ex.what(), env_.msgTitle,
+        u.message(std::string("データベースの更新に失敗しました。\n") + ex.what(), kProgramName,
                   qz::detail::MsgIcon::Error);
         return;
     }
@@ -632,7 +635,7 @@ void FormKenshin9060::store()
         reject();
         return;
     }
-    u.message(kStoredText, env_.msgTitle, qz::detail::MsgIcon::Information);
+    u.message(kStoredText, kProgramName, qz::detail::MsgIcon::Information);
     stored_ = true;
     accept();
 }

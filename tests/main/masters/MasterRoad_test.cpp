@@ -117,5 +117,10 @@ TEST(MasterRoad, ARangeSavedInTheEditorJudgesTheNextSend)
     EXPECT_EQ(after[6], "");
     EXPECT_EQ(after[8], "60");
     EXPECT_TRUE(prompt.errors.empty()) << prompt.errors.front().toStdString();
+
+    // The editors' boxes carry the program's title, "J-DOME" where a slot holds the registry.
+    EXPECT_EQ(ctx.msgTitle, "QZ_Varnet");
+    w.settings().Set("MC2", "Mcd", "2380");
+    EXPECT_EQ(qz::app::MasterContextOf(w).msgTitle, "J-DOME");
     w.close();
 }

@@ -139,6 +139,13 @@ HeaderView BuildHeaderView(const Row& head, const std::vector<Examiner>& examine
     return v;
 }
 
+bool BoxHoldsDate(std::string_view box)
+{
+    const std::string t = TrimText(box);
+    if (t.size() < 8 || !AllDigits(std::string_view(t).substr(0, 8))) return false;
+    return qz::DateCheck(t.substr(0, 4), t.substr(4, 2), t.substr(6, 2)) == 0;
+}
+
 std::optional<std::string> EgfrText(std::string_view creatinine, std::string_view birthYmd,
                                     std::string_view examYmd, std::string_view sex)
 {

@@ -75,4 +75,7 @@ std::optional<std::string> EgfrText(std::string_view creatinine, std::string_vie
 // Removes leading and trailing half-width blanks, as the windows do with typed text.
 std::string TrimText(std::string_view s);
 
+// Whether a date box begins with a calendar date "YYYYMMDD" (what follows is the record's note).
+bool BoxHoldsDate(std::string_view box);
+
 } // namespace qz::detail

@@ -143,6 +143,12 @@ bool DetailWindowModel::Update(const HeaderInput& in)
         prompter_.Message("検査日を入力して下さい。", title, MsgIcon::Error);
         return false;
     }
+    // The box holds the date as YYYYMMDD, then any note of the record: "2024" or "20241350" is
+    // no date, and the record would be listed under it.
+    if (!BoxHoldsDate(in.ymdBox)) {
+        prompter_.Message("検査日はYYYYMMDDの形で入力して下さい。", title, MsgIcon::Error);
+        return false;
+    }
     if (!prompter_.Confirm("検査データを更新します", title)) return false;
 
     std::string examiner;

@@ -125,6 +125,13 @@ TEST_F(DetailModelTest, UpdateChecksInputAndKeepsOtherStatuses)
     in.sex = 2;
     EXPECT_FALSE(m.Update(in));
     EXPECT_EQ(prompter.last(), "検査日を入力して下さい。");
+    // A box that does not begin with a calendar date is refused before anything is written.
+    for (const char* box : {"2026", "20261315", "2026121", "2026/12/15"}) {
+        in.ymdBox = box;
+        EXPECT_FALSE(m.Update(in)) << box;
+        EXPECT_EQ(prompter.last(), "検査日はYYYYMMDDの形で入力して下さい。") << box;
+    }
+    EXPECT_EQ(data.HeadValue("00000001", "KENSAYMD"), "20261215");
     in.ymdBox = "20261215";
     prompter.answers = {false};
     EXPECT_FALSE(m.Update(in));   // Cancel writes nothing

@@ -200,12 +200,13 @@ ReportTable GatherTestReport(const ResultSources& src, std::string from, std::st
                 f[5] = patient.name;
                 f[6] = patient.kana;
                 f[7] = patient.sex;
-                // Age in whole years on the examination day.
-                const bool dated = patient.birthYmd.size() == 8 && AllDigits(patient.birthYmd) &&
-                                   examYmd.size() == 8 && AllDigits(examYmd);
-                f[8] = dated ? qz::Left(patient.birthYmd, 4) + "/" + qz::Mid(patient.birthYmd, 5, 2) + "/" +
-                                   qz::Right(patient.birthYmd, 2)
-                             : std::string();
+                // Age in whole years on the examination day, the fraction dropped (a birth date
+                // within a year after the examination gives 0).
+                const bool born = patient.birthYmd.size() == 8 && AllDigits(patient.birthYmd);
+                const bool dated = born && examYmd.size() == 8 && AllDigits(examYmd);
+                f[8] = born ? qz::Left(patient.birthYmd, 4) + "/" + qz::Mid(patient.birthYmd, 5, 2) + "/" +
+                                  qz::Right(patient.birthYmd, 2)
+                            : std::string();
                 f[9] = std::to_string(dated ? (std::stol(examYmd) - std::stol(patient.birthYmd)) / 10000 : 0);
             }
             const auto col = TestColumns().find(item.code);

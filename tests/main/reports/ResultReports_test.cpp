@@ -144,6 +144,25 @@ TEST_F(ResultReportsTest, TestReportOnlySelectedPairsOfThePeriodWithAgeOnTheExam
     EXPECT_EQ(t[2][9], "0");
 }
 
+TEST_F(ResultReportsTest, TestReportAgeDropsTheFractionAndTheBirthDateStandsAlone)
+{
+    // Birth dates after the examination: the fraction of the year count is dropped towards zero.
+    patient("P4", "鈴木", "2", "20250101");
+    patient("P5", "高橋", "1", "20260101");
+    patient("P6", "田中", "1", "19800415");
+    head("00000011", "P4", "20240414");
+    head("00000012", "P5", "20240414");
+    // An examination date that is no eight-digit date leaves the age 0, not the birth date.
+    head("00000013", "P6", "2024041");
+    for (const char* key : {"00000011", "00000012", "00000013"}) item(key, "0001", "100001", "WBC", "5.0");
+    const ReportTable t = GatherTestReport(src, "2024041", "20240414",
+                                           {{"P4", "20240414"}, {"P5", "20240414"}, {"P6", "2024041"}});
+    ASSERT_EQ(t.size(), 3u);
+    EXPECT_EQ(t[0][4] + "|" + t[0][9], "P4|0");
+    EXPECT_EQ(t[1][4] + "|" + t[1][9], "P5|-1");
+    EXPECT_EQ(t[2][4] + "|" + t[2][8] + "|" + t[2][9], "P6|1980/04/15|0");
+}
+
 TEST_F(ResultReportsTest, PrintModeChoosesTheReport)
 {
     fs::create_directories(dir.root() / "XLS");

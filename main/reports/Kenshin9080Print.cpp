@@ -21,11 +21,13 @@ ReportResult Fail(const ReportContext& ctx, const std::string& message)
 
 std::string Kenshin9080Preview(const qz::Settings& settings)
 {
+    // Of two slots with the health-check code the higher-numbered one counts.
+    std::string preview;
     for (int n = 1; n <= 10; ++n) {
         const std::string sec = "MC" + std::to_string(n);
-        if (settings.Get(sec, "Mcd") == "9080") return settings.Get(sec, "Preview");
+        if (settings.Get(sec, "Mcd") == "9080") preview = settings.Get(sec, "Preview");
     }
-    return {};
+    return preview;
 }
 
 ReportResult KenshinSheetPrint9080(const ReportContext& ctx, const KenshinSheetTable& table, const Kenshin9080Job& job)

@@ -107,6 +107,12 @@ TEST_F(Kenshin9080PrintTest, PreviewShowsTheFilledCopyInsteadOfPrinting)
     s.Set("MC3", "Mcd", "9080");
     s.Set("MC3", "Preview", "1");
     EXPECT_EQ(Kenshin9080Preview(s), "1");
+    s.Set("MC1", "Mcd", "9080");
+    s.Set("MC1", "Preview", "0");
+    EXPECT_EQ(Kenshin9080Preview(s), "1");   // the higher slot wins
+    s.Set("MC7", "Mcd", "9080");
+    s.Set("MC7", "Preview", "2");
+    EXPECT_EQ(Kenshin9080Preview(s), "2");
     EXPECT_EQ(Kenshin9080Preview(qz::Settings{}), "");
 }
 

@@ -68,8 +68,7 @@ std::vector<std::string> MainWindow::selectedKeys(int page) const
 
 std::string MainWindow::selectedPatientOfGrid() const
 {
-    auto records = pages_->grid()->selectedRecords();
-    return records.empty() ? std::string() : records.front().kanjyaId;
+    return pages_->grid()->selectedRowPatient();
 }
 
 // ---- list-page actions -----------------------------------------------------------------------

@@ -125,6 +125,14 @@ std::vector<SummaryGridView::Selected> SummaryGridView::selectedRecords() const
     return out;
 }
 
+std::string SummaryGridView::selectedRowPatient() const
+{
+    const int r = grid_->currentRow();
+    if (r < 1 || r > static_cast<int>(table_.rows.size())) return {};
+    if (!grid_->selectionModel()->isSelected(grid_->model()->index(r, grid_->currentColumn()))) return {};
+    return table_.rows[static_cast<std::size_t>(r - 1)].kanjyaId;
+}
+
 void SummaryGridView::openCell(int row, int column)
 {
     // Every slot column opens, the tenth included.

@@ -26,6 +26,9 @@ public:
     // Records the page's record buttons act on: the selected slot cell's, or every filled cell's
     // of a row selected through its patient cell (column 0).
     std::vector<Selected> selectedRecords() const;
+    // Patient ID of the row the selection ends in, whichever of its cells that is; empty when no
+    // row is selected.
+    std::string selectedRowPatient() const;
     // What a click on a row's patient cell does.
     void selectPatientRow(int row);
     // The double-click rule: a slot cell (columns 1 to 10) that shows a status opens its result.

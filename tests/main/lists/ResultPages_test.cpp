@@ -361,7 +361,10 @@ TEST_F(PagesTest, SummaryGridClickChoosesTheRecordsTheButtonsActOn)
     EXPECT_EQ(click(1, 10), (Rows{"00000001 P1", "00000002 P1"}));
     EXPECT_EQ(click(2, 1), Rows{"00000006 P2"});
     EXPECT_EQ(click(1, 5), Rows{});   // an empty cell
+    // The linked-record button takes the row's patient, whichever of its cells is clicked.
+    EXPECT_EQ(pages->grid()->selectedRowPatient(), "P1");
     EXPECT_EQ(click(2, 0), Rows{"00000006 P2"});
+    EXPECT_EQ(pages->grid()->selectedRowPatient(), "P2");
 }
 
 TEST_F(PagesTest, RendersFilledListsOffscreen)

@@ -95,9 +95,11 @@ bool EightDigits(const std::string& s)
 ReportResult KenshinSheetPrint9060(const ReportContext& ctx, const fs::path& workbookPath, const KenshinSheetTable& t)
 {
     return RunWorkbookReport(ctx, workbookPath, kKenshin9060Title, [&](ReportSheet& sheet) {
-        // An eight-character birth date that is no date stops the sheet before anything is printed.
+        // An eight-character birth date that is no date, or an eight-character examination date
+        // that is no number, stops the sheet before anything is printed.
         if (t.birth.size() == 8 && !qz::DateCalc(t.birth, 0, 1))
             throw ReportError{"生年月日が日付ではありません: " + t.birth};
+        if (t.ymd.size() == 8 && !EightDigits(t.ymd)) throw ReportError{"検査日が日付ではありません: " + t.ymd};
         long age = 0;
         if (EightDigits(t.birth)) {
             // The sheet shows the age on the day it is printed.

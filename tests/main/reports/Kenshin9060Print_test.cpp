@@ -100,6 +100,9 @@ TEST_F(Kenshin9060Test, FailuresPrintNothing)
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(r.title, "健康診断個人票出力");
     EXPECT_NE(r.message.find("1980A401"), std::string::npos);
+    r = KenshinSheetPrint9060(ctx, book, Record("2023A401", "19800401", "1"));
+    EXPECT_FALSE(r.ok);
+    EXPECT_NE(r.message.find("2023A401"), std::string::npos);
     EXPECT_TRUE(output.printed.empty());
 
     // The entry: a key without a record, then a record whose old-format template is missing.

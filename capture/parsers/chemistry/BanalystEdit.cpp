@@ -37,7 +37,8 @@ void BanalystEdit(ParseRun& run)
     run.OpenResultFile();
     std::vector<Item> items;
     AstmAssembler assembler;
-    for (const Block& block : ReadBlocks(run, 0, count, "txt")) {
+    const std::vector<Block> blocks = ReadBlocks(run, 0, count, "txt");
+    for (const Block& block : blocks) {
         for (const std::string& line : block.lines) {
             AstmRecord rec;
             if (line.empty() || !assembler.Feed(line, rec))
@@ -50,7 +51,14 @@ void BanalystEdit(ParseRun& run)
             } else if (rec.type == 'R' && rec.Count() >= 3) {
                 Item item;
                 std::vector<std::string> test = Components(rec.Field(3), '^');
-                item.name = test.size() >= 4 ? Trim(test[3]) : std::string();
+                if (test.size() < 4) {
+                    // A test ID without its name component cannot be filed: the reception is kept
+                    // raw and handed over as an error line instead of a line without item code.
+                    run.Malformed(JoinedText(blocks), "test ID without its fourth component: " + rec.Field(3));
+                    run.HandOver();
+                    return;
+                }
+                item.name = Trim(test[3]);
                 item.value = Trim(rec.Field(4));
                 item.unit = Trim(rec.Field(5));
                 std::vector<std::string> range = Components(Trim(rec.Field(6)), '^');

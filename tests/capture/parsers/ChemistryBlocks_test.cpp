@@ -225,6 +225,11 @@ TEST(Banalyst, CodesPerInstrumentAndOwnDates)
     ParseReport r = h.RunBlocks({"\x05", "H|", "O|1|1|1", "R|1|^^^CRP|1", "L|1", "\x04"}, 5);
     EXPECT_TRUE(r.handedOver.empty());
     EXPECT_TRUE(h.pane.empty());
+
+    // A test ID of fewer than four components names no item: kept raw, handed over as an error line.
+    r = h.RunBlocks({"\x05", "H|", "O|1|1|1", "R|1|^CRP|1", "R|2|^^^CRP|2", "L|1", "\x04"}, 6);
+    ASSERT_EQ(r.handedOver.size(), 1u);
+    EXPECT_EQ(h.Lines(), std::vector<std::string>{"ERROR:受信データ異常。,1280,Analyser"});
 }
 
 TEST(BITROS3600, TestCodesFlagCodesAndDilutions)

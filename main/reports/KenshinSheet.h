@@ -49,8 +49,8 @@ struct Sheet9080Fill {
     std::string imageCell;       // anchor of the chest image
 };
 
-// The cell texts of layout 1..4 for `table`; `today` ("YYYYMMDD") counts the age when the
-// examination date is not a date. nullopt with `error` set when the record cannot be laid out
+// The cell texts of layout 1..4 for `table`; the age counts to `today` ("YYYYMMDD"), the printing
+// day. nullopt with `error` set when the record cannot be laid out
 // (an unknown layout, an examination date of eight characters that is no date, a birth date of
 // eight digits that is no date).
 std::optional<Sheet9080Fill> Layout9080(const KenshinSheetTable& table, int layout, std::string_view today,

@@ -64,13 +64,14 @@ void TableEdit(ParseRun& run, const TableModel& model)
         } else if (r.type == 'O' && model.sampleFromOrder) {
             if (r.Count() >= 3) {
                 sample = Trim(Components(r.Field(3), '^').front());
-                sample = sample.empty() ? "000000" : SampleNo6(sample);
+                // Six digits for a number of up to six characters; a longer one stays as sent.
+                sample = sample.empty() ? "000000" : IsNumber(sample) && CharLen(sample) <= 6 ? SampleNo6(sample) : sample;
             }
-            if (ymd.empty() && hm.empty()) {
-                const std::string now = run.Ctx().Now().Stamp();
+            const std::string now = run.Ctx().Now().Stamp();
+            if (ymd.empty())
                 ymd = r.Count() >= 23 ? Left(r.Field(23), 8) : now.substr(0, 8);
+            if (hm.empty())
                 hm = r.Count() >= 23 ? Mid(r.Field(23), 9, 6) : now.substr(8, 6);
-            }
         } else if (r.type == 'R') {
             Item it;
             it.test = r.Count() >= 3 ? TestCode(r.Field(3), model.sampleFromOrder) : std::string();

@@ -77,8 +77,11 @@ void DcaEdit(ParseRun& run, const DcaModel& model)
     run.OpenResultFile();
     std::vector<Item> items;
     bool firstResult = true;
-    auto takeTime = [&](const std::string& field) {
-        const std::string when = Trim(field);
+    // Date and time from field 12; a record that ends before it leaves them as they were.
+    auto takeTime = [&](const AstmRecord& r) {
+        if (r.Count() < 12)
+            return;
+        const std::string when = Trim(r.Field(12));
         run.line.KensaYmd = Left(when, 8);
         run.line.KensaHm = Mid(when, 9, 6);
     };
@@ -109,14 +112,14 @@ void DcaEdit(ParseRun& run, const DcaModel& model)
                     run.HandOver();
                     return;
                 }
-                takeTime(field(12));
+                takeTime(r);
             } else if (type == 'R') {
                 std::string name = Trim(RemoveAll(field(3), "^"));
                 if (model.upperNames)
                     name = Upper(name);
                 items.push_back({name, Trim(field(4)), Trim(field(5)), Trim(field(7))});
                 if (firstResult)
-                    takeTime(field(12));
+                    takeTime(r);
                 firstResult = false;
             } else if (type == 'P') {
                 run.SetPatientId(field(3));

@@ -52,8 +52,12 @@ void HA8180Edit(ParseRun& run)
             std::vector<std::string> c = Components(RemoveAll(r.Field(3), "-"), '^');
             if (c.size() < 2) {
                 // Without a position the order record is not the analyser's: refused, not guessed.
+                // The whole reception is kept, the samples read before it included.
+                std::string reception;
+                for (const std::string& entry : entries)
+                    reception += entry + "\r\n";
                 run.OpenResultFile();
-                run.Malformed(entries[k], "オーダーレコード異常 -- " + r.Field(3));
+                run.Malformed(reception, "オーダーレコード異常 -- " + r.Field(3));
                 run.HandOver();
                 return;
             }

@@ -45,7 +45,7 @@ TEST(LABOSPECT003, TableCodesSamplesAndFramesJoinedAtTheirSeam)
            Frame(7, "R|3|^^^alb|12.30|g/dL"),
            Frame(0, "R|4|^^^|1|x"),
            Frame(1, "P|2|AB-1"),
-           Frame(2, "O|1|1234567"),
+           Frame(2, "O|1|0012345"),
            Frame(3, "R|1|^^^EMPTY|1|x"),
            Frame(4, "L|1"),
            "\x04"});
@@ -71,7 +71,7 @@ TEST(LABOSPECT003, TableCodesSamplesAndFramesJoinedAtTheirSeam)
     }
     auto f = Split(files[1][0], ',');
     EXPECT_EQ(f[3], "AB-1");
-    EXPECT_EQ(f[6], "1234567");
+    EXPECT_EQ(f[6], "0012345"); // seven characters: as sent
     EXPECT_EQ(f[7], "EMPTY");
     EXPECT_EQ(f[0], "20261216"); // an order without its time field: the time of reading
     EXPECT_TRUE(PaneHas(h, "検査コード設定なし :alb -- 3000-123-0:"));

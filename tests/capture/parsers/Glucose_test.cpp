@@ -1,7 +1,11 @@
 // HbA1c and glucose analyser parsers: fixed-column records, joined records, frames and block files.
 #include "tests/capture/parsers/ParserHarness.h"
 
+#include "base/foundation/AtomicFile.h"
+
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 #include <algorithm>
 
@@ -103,10 +107,19 @@ TEST(HA8180, RefusedModelsOrdersAndEmptyReceptions)
     h.Run({"\x05", "\x02" "1H|\\^&|||ha-8182", "\x02" "2R|1|^^^HbA1c|6.0", "\x04"});
     EXPECT_EQ(h.Lines(), std::vector<std::string>{"ERROR:検査機器エラー。str=ha-8182,2010,Analyser"});
 
-    ParseReport r = h.Run({"\x02" "1O|1||123", "\x02" "2R|1|^^^HbA1c|6.0"});
+    // An order record without its position: the reception is refused and kept whole, the sample
+    // read before it included.
+    ParseReport r = h.Run({"\x02" "1O|1||7^1", "\x02" "2R|1|^^^HbA1c|5.5", "\x02" "3O|1||123",
+                           "\x02" "4R|1|^^^HbA1c|6.0"});
     EXPECT_FALSE(r.failed);
     ASSERT_EQ(h.Lines().size(), 1u);
     EXPECT_EQ(h.Lines()[0].rfind("ERROR:", 0), 0u);
+    std::string raw, kept;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(std::filesystem::path(h.ctx.baseFolder) / "Slog"))
+        if (e.is_regular_file() && ReadFileBytes(e.path(), raw))
+            kept += raw;
+    EXPECT_NE(kept.find("R|1|^^^HbA1c|5.5"), std::string::npos);
+    EXPECT_NE(kept.find("O|1||123"), std::string::npos);
 
     r = h.Run({"\x05", "\x04"});
     EXPECT_TRUE(r.handedOver.empty());
@@ -484,6 +497,9 @@ TEST(DCA, RefusedHeadersAndAnEmptyReception)
     r = h.RunBlocks({"\x05"}, 1, "c410_1");
     ASSERT_EQ(r.handedOver.size(), 1u);
     EXPECT_TRUE(h.Lines().empty());
+    // A first result record that ends before its field 12 keeps the header's date and time.
+    h.RunBlocks({"\x05", "H|\\^&|||DCA Vantage^1|||||||20240531090500", "R|1|^^^HbA1c|6.0|%", "\x04"}, 3, "c410_1");
+    EXPECT_EQ(Cells(h.Fields(0), {1, 2}), (std::vector<std::string>{"20240531", "090500"}));
 }
 
 TEST(A1ciGear, OutOfRangeTextsPatientAndItemCode)

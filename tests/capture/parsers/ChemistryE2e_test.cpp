@@ -18,12 +18,28 @@ namespace fs = std::filesystem;
 using qz::test::FilesIn;
 using qz::test::ReadBytes;
 
-TEST(ChemistryEndToEnd, DamagedFrameIsRepeatedAndTheReceptionReachesTheResultsDatabase)
-{
+// Ostrel on slot 1 of an instrument code that ends after one reception, the simulated analyser
+// playing its script; the files it handed over are returned.
+struct ChemistryEndToEnd : ::testing::Test {
     qz::test::TempDataDir dir;
-    const fs::path data = dir.dataFolder();
-    fs::create_directories(data);
-    const fs::path out = data / "handover", work = data / "work";
+    fs::path data = dir.dataFolder();
+    fs::path out = data / "handover";
+    fs::path work = data / "work";
+    std::string logText; // the capture log, for failure messages
+
+    std::vector<fs::path> Play(const std::string& script, const std::string& name, const std::string& code,
+                               const std::string& entryKey)
+    {
+        fs::create_directories(data);
+        qz::serial::test::SerialSim sim(qz::test::BinDir(), script);
+        qz::test::WriteOneReceptionIni(data, out, work, name, sim.Device());
+        logText = qz::test::PlayOneReception(sim, data, code, entryKey);
+        return FilesIn(out);
+    }
+};
+
+TEST_F(ChemistryEndToEnd, DamagedFrameIsRepeatedAndTheReceptionReachesTheResultsDatabase)
+{
     const std::string script = "open\ngo\n"
                                "ask <ENQ><CR><LF> | <ACK>\n"
                                "frame 1 H|\\^&|||BITROS^3600\nexpect <ACK>\n"
@@ -34,11 +50,7 @@ TEST(ChemistryEndToEnd, DamagedFrameIsRepeatedAndTheReceptionReachesTheResultsDa
                                "frame 5 L|1\nexpect <ACK>\n"
                                "send <EOT><CR><LF>\n"
                                "closed 60000\n";
-    qz::serial::test::SerialSim sim(qz::test::BinDir(), script);
-    qz::test::WriteOneReceptionIni(data, out, work, "BITROS", sim.Device());
-    const std::string logText = qz::test::PlayOneReception(sim, data, "1610", "K01");
-
-    const auto results = FilesIn(out);
+    const auto results = Play(script, "BITROS", "1610", "K01");
     ASSERT_EQ(results.size(), 1u) << logText;
     EXPECT_EQ(ReadBytes(results.front()),
               qz::ToCp932("20261215,102030,K01,123,1610,BITROS,000000,1610220,GLU,,,,,98,mg/dL,HVM,,,\r\n"
@@ -63,21 +75,13 @@ TEST(ChemistryEndToEnd, DamagedFrameIsRepeatedAndTheReceptionReachesTheResultsDa
 
 // A dry-chemistry analyser on the road: the transmission comes in ETB blocks, the receive routine
 // leaves them as c160/c160_0001.txt onwards and the parser reads them from there.
-TEST(ChemistryEndToEnd, DryChemistryBlocksReachTheHandOverFolder)
+TEST_F(ChemistryEndToEnd, DryChemistryBlocksReachTheHandOverFolder)
 {
-    qz::test::TempDataDir dir;
-    const fs::path data = dir.dataFolder();
-    fs::create_directories(data);
-    const fs::path out = data / "handover", work = data / "work";
     const std::string script = "open\ngo\n"
                                "send \\x1B\\x0B10-05-12\\x09x\\x09ID=000123\\x0B<ETB>\nexpect <ACK>\n"
                                "send 12345x\\x09GLU-PS\\x09y\\x09mg=/dL\\x0998\\x1B\\x0CZ<ETB>\nexpect <ACK>\n"
                                "closed 60000\n";
-    qz::serial::test::SerialSim sim(qz::test::BinDir(), script);
-    qz::test::WriteOneReceptionIni(data, out, work, "FDC", sim.Device());
-    const std::string logText = qz::test::PlayOneReception(sim, data, "0160", "K02");
-
-    const auto results = FilesIn(out);
+    const auto results = Play(script, "FDC", "0160", "K02");
     ASSERT_EQ(results.size(), 1u) << logText;
     EXPECT_EQ(ReadBytes(results.front()),
               qz::ToCp932("20100512,000000,K02,123,0160,FDC,000000,0160090,GLU-PS,,,,,98,mg/dL,HVM,,,\r\n"));
@@ -85,12 +89,8 @@ TEST(ChemistryEndToEnd, DryChemistryBlocksReachTheHandOverFolder)
 
 // An HbA1c analyser on the road: two samples in one reception with a damaged frame, each sample
 // handed over in its own file with its rack position and stored under its own patient.
-TEST(ChemistryEndToEnd, HbA1cSamplesReachTheDatabaseEachUnderItsPatient)
+TEST_F(ChemistryEndToEnd, HbA1cSamplesReachTheDatabaseEachUnderItsPatient)
 {
-    qz::test::TempDataDir dir;
-    const fs::path data = dir.dataFolder();
-    fs::create_directories(data);
-    const fs::path out = data / "handover", work = data / "work";
     const std::string script = "open\ngo\n"
                                "ask <ENQ> | <ACK>\n"
                                "frame 1 H|\\^&|||HA-8180\nexpect <ACK>\n"
@@ -103,11 +103,7 @@ TEST(ChemistryEndToEnd, HbA1cSamplesReachTheDatabaseEachUnderItsPatient)
                                "frame 7 L|1\nexpect <ACK>\n"
                                "send <EOT>\n"
                                "closed 60000\n";
-    qz::serial::test::SerialSim sim(qz::test::BinDir(), script);
-    qz::test::WriteOneReceptionIni(data, out, work, "HA8180", sim.Device());
-    const std::string logText = qz::test::PlayOneReception(sim, data, "0980", "K02");
-
-    const auto results = FilesIn(out);
+    const auto results = Play(script, "HA8180", "0980", "K02");
     ASSERT_EQ(results.size(), 2u) << logText;
     // The files' order in the folder is not theirs: compare their contents as a set.
     std::vector<std::string> contents = {ReadBytes(results[0]), ReadBytes(results[1])};

@@ -10,7 +10,6 @@ namespace {
 struct DecimalParts {
     bool negative = false;
     std::string whole, frac;
-    long exponent = 0;
 };
 
 std::string_view TrimBlanks(std::string_view s)
@@ -34,20 +33,6 @@ bool SplitDecimal(std::string_view id, DecimalParts& p)
     if (!s.empty() && (s.front() == '+' || s.front() == '-')) {
         p.negative = s.front() == '-';
         s.remove_prefix(1);
-    }
-    const std::size_t e = s.find_first_of("Ee");
-    if (e != std::string_view::npos) {
-        std::string_view exp = s.substr(e + 1);
-        bool minus = false;
-        if (!exp.empty() && (exp.front() == '+' || exp.front() == '-')) {
-            minus = exp.front() == '-';
-            exp.remove_prefix(1);
-        }
-        // An exponent past any real ID's length is no ID number.
-        if (!Digits(exp) || exp.size() > 3) return false;
-        p.exponent = std::atol(std::string(exp).c_str()) * (minus ? -1 : 1);
-        if (p.exponent > 100 || p.exponent < -100) return false;
-        s = s.substr(0, e);
     }
     const std::size_t dot = s.find('.');
     p.whole = std::string(s.substr(0, dot));
@@ -80,16 +65,7 @@ std::string PatientIdNumberForm(std::string_view id)
     DecimalParts p;
     if (!SplitDecimal(id, p))
         return std::string(id);
-    // The digits with the point moved by the exponent, padded with zeros where it leaves them.
-    std::string digits = p.whole + p.frac;
-    long point = static_cast<long>(p.whole.size()) + p.exponent;
-    if (point < 0) {
-        digits.insert(0, static_cast<std::size_t>(-point), '0');
-        point = 0;
-    }
-    if (point > static_cast<long>(digits.size())) digits.append(static_cast<std::size_t>(point) - digits.size(), '0');
-    std::string whole = digits.substr(0, static_cast<std::size_t>(point));
-    std::string frac = digits.substr(static_cast<std::size_t>(point));
+    std::string whole = p.whole, frac = p.frac;
     const std::size_t nz = whole.find_first_not_of('0');
     whole = nz == std::string::npos ? "0" : whole.substr(nz);
     const std::size_t last = frac.find_last_not_of('0');

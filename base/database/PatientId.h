@@ -1,7 +1,8 @@
 #pragma once
 // Patient IDs in result headers and patient rows: an ID that reads as a decimal number ("00123",
-// " +123.0 ", "1.5E3") is stored in its number form ("123", "1500"); any other ID unchanged. The
-// form is built on the text, never through floating point, so IDs of any length keep every digit.
+// " +123.0 ") is stored in its number form ("123"); any other ID unchanged. An exponent is no part
+// of an ID number: "1E3" stays "1E3" and never meets patient "1000". The form is built on the text,
+// never through floating point, so IDs of any length keep every digit.
 #include <string>
 #include <string_view>
 
@@ -10,11 +11,11 @@ namespace qz::db {
 // Digits with an optional "." and digits: no blanks, sign or exponent (rack positions and the like).
 bool IsPlainNumber(std::string_view id);
 // A decimal number as a patient ID may be written: optional blanks around it, an optional sign,
-// digits with at most one ".", an optional exponent ("E" or "e", optional sign, digits).
+// digits with at most one ".".
 bool IsDecimalNumber(std::string_view id);
-// Number form of a decimal number: blanks, "+", leading zeros and trailing decimal zeros go, an
-// exponent is worked into the digits ("00123" -> "123", "12.50" -> "12.5", " +7.0 " -> "7",
-// "-0012" -> "-12", "1E3" -> "1000"); any other text unchanged.
+// Number form of a decimal number: blanks, "+", leading zeros and trailing decimal zeros go
+// ("00123" -> "123", "12.50" -> "12.5", " +7.0 " -> "7", "-0012" -> "-12"); any other text
+// unchanged.
 std::string PatientIdNumberForm(std::string_view id);
 
 } // namespace qz::db

@@ -165,7 +165,7 @@ TEST_F(HeadTest, PatientIdFormsAndNameCopy)
     KanjyaSave(db, "A-7", "鈴木", "スズキ", "2", "", "");
     struct Case { const char* id; const char* stored; const char* name; };
     const Case cases[] = {{"00123", "123", "山田 太郎"}, {"123.0", "123", ""}, {"A-7", "A-7", "鈴木"},
-                          {"", "", ""}, {"1E5", "100000", ""}, {" +042 ", "42", ""}};
+                          {"", "", ""}, {"1E5", "1E5", ""}, {" +042 ", "42", ""}};
     int n = 0;
     for (const auto& c : cases) {
         std::string key = Key(++n);

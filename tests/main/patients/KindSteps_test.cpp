@@ -36,9 +36,9 @@ TEST(KindSteps, BirthDatesAndIds)
         // Every digit of a long number stays: no rounding through a double.
         {"12345678901234567890", "12345678901234567890", true},
         {"A-001", "A-001", false}, {" A1", " A1", false}, {"", "", false}, {".", ".", false}, {"1E", "1E", false},
-        // A sign and an exponent read as part of the number.
-        {"+12", "12", true}, {" -0012.50 ", "-12.5", true}, {"-0", "0", true}, {"1.5E3", "1500", true},
-        {"12e-1", "1.2", true}, {"5.", "5", true}, {".5", "0.5", true},
+        // A sign reads as part of the number; an exponent does not ("1E3" is no patient 1000).
+        {"+12", "12", true}, {" -0012.50 ", "-12.5", true}, {"-0", "0", true}, {"1.5E3", "1.5E3", false},
+        {"12e-1", "12e-1", false}, {"5.", "5", true}, {".5", "0.5", true},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(PatientId(c.field), c.id) << c.field;

@@ -86,14 +86,22 @@ void VetScanEdit(ParseRun& run)
     }
     for (std::size_t b = layout->first; c.Len() >= b + layout->width; b += layout->width) {
         const std::string block = Trim(c.Mid(b, layout->width));
-        std::string name;
+        // The rows are tried in order; after a row that does not match, a blank block or one that
+        // holds a quality or serum-index mark ends the record.
+        const bool endMark = block.empty() || block.find("QC") != std::string::npos ||
+                             block.find("HEM") != std::string::npos || block.find("LIP") != std::string::npos ||
+                             block.find("ICT") != std::string::npos;
         std::size_t row = 0;
-        for (; row < layout->items; ++row)
+        bool end = false;
+        for (; row < layout->items; ++row) {
             if (block.find(kItems[row]) != std::string::npos)
                 break;
-        if (row == layout->items && (block.empty() || block.find("QC") != std::string::npos ||
-                                     block.find("HEM") != std::string::npos || block.find("LIP") != std::string::npos ||
-                                     block.find("ICT") != std::string::npos))
+            if (endMark) {
+                end = true;
+                break;
+            }
+        }
+        if (end)
             break;
         if (row < layout->items) {
             char digits[8];

@@ -109,6 +109,13 @@ TEST(VetScan, BothLayoutsRangesAndNoonHours)
     h.Run({"", layout1("12", "AM", {})});
     EXPECT_TRUE(h.Lines().empty());
 
+    // A mark ends the record unless the block names ALB, the first row tried: a GLU block that also
+    // holds LIP ends it, an ALB block with the same mark is read.
+    h.Run({"", layout1("09", "AM", {block1("ALB", "3.0", "2.5-4.0").substr(0, 22) + "LIP   ",
+                                    block1("GLU", "90", "70-110").substr(0, 22) + "LIP   ", block1("BUN", "9", "")})});
+    ASSERT_EQ(h.Lines().size(), 1u);
+    EXPECT_EQ(h.Fields(0)[7], "1400010");
+
     Harness v("0880");
     Record r2(241);
     r2.At(11, "VetScan").At(62, "05").At(65, "mar").At(69, "2026").At(133, "DOG1");

@@ -37,7 +37,7 @@ OutputForm::OutputForm(const OutputFormRow& row, qz::Settings& settings, FormEnv
         if (f.maxLength > 0) edit->setMaxLength(f.maxLength);
         edit->setEnabled(f.enabled);
         if (!f.hint.empty()) {
-            QRect r = f.width >= 4095 ? Rect(2280, f.top + 405, 4335, 375) : Rect(3480, f.top + 75, 3375, 330);
+            QRect r = f.width >= 4095 ? Rect(2280, f.top + 405, 4335, 375) : Rect(3480, f.top + 75, f.hintWidth, 330);
             Caption(group, f.hint.c_str(), r);
         }
         if (f.kind == FieldKind::Folder) addFolderButton(group, Rect(6480, f.top - 20, 615, 380), edit, f.folderTitle);

@@ -164,8 +164,9 @@ OutputFormRow Yuyama()
 
 OutputFormRow Toshiba()
 {
-    OutputFormRow s = RecordTarget("FormOutToshiba", "TOSHIBA", "(指定がない場合にはKEKKA+日付+時間.dat で出力）",
-                                    Text("TxtOrder", "TOSHIBA", "Order", "オーダ連携", 2520, 1, "(１：する、０：しない）", "0"),
+    OutputField order = Text("TxtOrder", "TOSHIBA", "Order", "オーダ連携", 2520, 1, "(１：する、０：しない）", "0");
+    order.hintWidth = 5520 - 3480;   // the hint ends where the map editor's button begins
+    OutputFormRow s = RecordTarget("FormOutToshiba", "TOSHIBA", "(指定がない場合にはKEKKA+日付+時間.dat で出力）", order,
                                     "オーダ連携", "(１：Medis　０：QZ_Base）");
     s.buttons.push_back({"オーダ情報設定", "FormOrderToshiba", 0, 5520, 2520, 1575, 0x00C0FFC0});   // light green
     return s;

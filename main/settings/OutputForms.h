@@ -36,6 +36,7 @@ struct OutputField {
     int maxLength = 0;           // typing limit, 0 none
     std::string emptyShows;      // shown for an empty held value
     std::string hint;            // text beside (short box) or under (long box) the box
+    int hintWidth = 3375;        // width of a hint beside a short box
     std::string folderTitle;     // the folder picker's title (Folder)
     bool enabled = true;
     bool written = true;         // false: shown only

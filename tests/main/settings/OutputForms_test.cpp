@@ -18,6 +18,7 @@
 #include <QComboBox>
 #include <QFontInfo>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -351,6 +352,14 @@ TEST_F(OutputFormsTest, ToshibaOrderButtonOpensTheMapEditorAndSavesNothing)
     OutputForm form(row, settings, FormEnv{&prompter, {}}, {{"FormOrderToshiba", [&](QWidget*) { ++opened; }}});
     Type(form, "TxtOrder", "1");
     ASSERT_NE(caption(form), nullptr);
+    // The switch's hint stands whole left of the button (the layout check sees it fit).
+    int hints = 0;
+    for (QLabel* hint : form.findChildren<QLabel*>())
+        if (hint->text() == "(１：する、０：しない）") {
+            ++hints;
+            EXPECT_LE(hint->geometry().right(), caption(form)->geometry().left());
+        }
+    EXPECT_EQ(hints, 1);
     caption(form)->click();
     EXPECT_EQ(opened, 1);
     EXPECT_EQ(form.box("TxtOrder")->text(), "1");

@@ -24,6 +24,7 @@
 #include <QAbstractButton>
 #include <QButtonGroup>
 #include <QFontInfo>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -227,6 +228,28 @@ TEST_F(FormKihonTest, ClosingAsksOnlyAfterChangesAndTheManualNeedsItsFile)
     Open("[MC1]\nMcd=0530\nName=KX\nFullName=KX-21\n[MC2]\nMcd=1450\nName=U\nFullName=Unex\n");
     auto f = Form();
     f->show();
+    // A click on a header sorts the instrument list by that column ascending, the next one descending.
+    auto* list = f->findChild<QTreeWidget*>("LViewKiki");
+    ASSERT_GT(list->topLevelItemCount(), 2);
+    auto clickHeader = [&](int column) {
+        QHeaderView* header = list->header();
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                          QPoint(header->sectionViewportPosition(column) + header->sectionSize(column) / 2, 5));
+    };
+    auto sorted = [&](int column, bool up) {
+        for (int i = 1; i < list->topLevelItemCount(); ++i) {
+            const QString a = list->topLevelItem(i - 1)->text(column), b = list->topLevelItem(i)->text(column);
+            if (up ? b < a : a < b) return false;
+        }
+        return true;
+    };
+    clickHeader(1);
+    EXPECT_TRUE(sorted(1, true));
+    clickHeader(1);
+    EXPECT_TRUE(sorted(1, false));
+    clickHeader(0);
+    EXPECT_TRUE(sorted(0, true));
+
     // The manual of the shown slot opens when its file is there.
     ASSERT_TRUE(qz::WriteFileAtomic(data / "PDF" / "1450.pdf", "%PDF"));
     f->findChild<QPushButton*>("BtnManual")->click();

@@ -172,6 +172,16 @@ void ParseRun::OpenResultFile()
     workName_ = name.ok ? name.path : std::filesystem::path();
 }
 
+std::vector<ParseRun::PendingFile> ParseRun::PendingFiles() const
+{
+    std::vector<PendingFile> files;
+    for (const Finished& file : finished_)
+        files.push_back({file.workName, file.lines});
+    if (open_)
+        files.push_back({workName_, lines_});
+    return files;
+}
+
 std::filesystem::path ParseRun::BlockFolder() const
 {
     if (!input_.folder.empty())

@@ -148,6 +148,13 @@ public:
     // and an ErrorLine written. The program goes on with the next reception.
     void Malformed(const std::string& raw, const std::string& reason);
     std::size_t LinesInFile() const { return lines_.size(); }
+    // A result file started and not yet handed over: its name in the work folder and its lines.
+    struct PendingFile {
+        std::filesystem::path workName;
+        std::vector<std::string> lines;
+    };
+    // The files the next HandOver takes, in the order they were started.
+    std::vector<PendingFile> PendingFiles() const;
     // After a failure inside the parser: the lines so far stay in the work folder, not handed over.
     void KeepUnfinished();
     // Closes the files of the reception: hands each over (or deletes an empty one as `empty` says)

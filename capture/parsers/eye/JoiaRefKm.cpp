@@ -29,6 +29,39 @@ void DetailLine(ParseRun& run, std::string_view text, const std::string& subject
                                  "-" + (l.EntryKey.empty() ? "0" : l.EntryKey) + ":" + run.Ctx().Now().LogText());
 }
 
+namespace {
+
+// The detail lines of the result files an input gave, once its reading is done.
+void OutputDetail(ParseRun& run, const EyeDetail& detail, const std::vector<ParseRun::PendingFile>& outputs)
+{
+    for (std::size_t n = 0; n < outputs.size(); ++n) {
+        const ParseRun::PendingFile& output = outputs[n];
+        const std::string work = output.workName.string();
+        DetailLine(run, detail.openOut, work);
+        DetailLine(run, detail.openedOut, work + "-" + std::to_string(n + 1));
+        const bool errorLine = output.lines.size() == 1 && output.lines[0].rfind("ERROR:", 0) == 0;
+        if (errorLine)
+            continue;
+        if (detail.lineOut) {
+            for (const std::string& line : output.lines)
+                if (const int number = detail.lineOut(line))
+                    DetailLine(run, "File Out(" + std::to_string(number) + ") -- File:", work);
+        }
+        DetailLine(run, detail.closeOut, work);
+    }
+}
+
+} // namespace
+
+int TonometerLineNumber(const std::string& line)
+{
+    const std::vector<std::string> fields = qz::Split(line, ',');
+    if (fields.size() < 8 || fields[7].size() < 3)
+        return 0;
+    const std::string item = fields[7].substr(fields[7].size() - 3);
+    return item == "010" ? 1 : item == "020" ? 2 : item == "040" ? 3 : 0;
+}
+
 void ImportEyeXml(ParseRun& run, const std::function<bool(const EyeXml&)>& write, const EyeDetail& detail)
 {
     DetailLine(run, detail.start, {});
@@ -54,12 +87,23 @@ void ImportEyeXml(ParseRun& run, const std::function<bool(const EyeXml&)>& write
             continue;
         }
         const std::size_t before = run.Report().handedOver.size();
-        if (!write(xml) || !cycle.HandOverAndRemove(file, EmptyFile::Delete))
+        if (!write(xml))
             continue;
-        DetailLine(run, detail.deleteIn, path);
+        const std::vector<ParseRun::PendingFile> outputs = run.PendingFiles();
+        OutputDetail(run, detail, outputs);
+        if (!cycle.HandOverAndRemove(file, EmptyFile::Delete))
+            continue;
+        // Each output in the order started: an empty one was deleted, the others moved in turn.
         const auto& over = run.Report().handedOver;
-        for (std::size_t k = before; k < over.size(); ++k)
-            DetailLine(run, detail.moved, over[k].string());
+        std::size_t moved = before;
+        for (const ParseRun::PendingFile& output : outputs) {
+            const std::string work = output.workName.string();
+            if (output.lines.empty())
+                DetailLine(run, detail.deleteOut, work);
+            else if (moved < over.size())
+                DetailLine(run, detail.moved, work + "-" + over[moved++].string());
+        }
+        DetailLine(run, detail.deleteIn, path);
     }
 }
 

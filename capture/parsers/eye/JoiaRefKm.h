@@ -16,23 +16,36 @@ namespace qz::parsers::eye {
 // The lines an importer's detail log (the slot's LogMeisai "1") writes to the capture log alone:
 // the text, the file it names, "-" and the usual tail. An empty text is not written.
 struct EyeDetail {
-    std::string_view start;    // before the link folder is looked at (names no file)
-    std::string_view rawSave;  // before the raw copy of an input
-    std::string_view openIn;   // before an input is read
-    std::string_view closeIn;  // after it was read
-    std::string_view deleteIn; // after it left the link folder
-    std::string_view moved;    // per result file in the hand-over folder
+    std::string_view start;     // before the link folder is looked at (names no file)
+    std::string_view rawSave;   // before the raw copy of an input
+    std::string_view openIn;    // before an input is read
+    std::string_view closeIn;   // after it was read
+    std::string_view deleteIn;  // after it left the link folder
+    std::string_view moved;     // per result file moved: its work path, "-" and its hand-over path
+    std::string_view openOut;   // per result file started: its work path
+    std::string_view openedOut; // the same, with "-" and the file's number among the input's
+    std::string_view closeOut;  // per result file of result lines (not one of an error line)
+    std::string_view deleteOut; // per empty result file deleted: its work path
+    // Per result line: its number ("File Out(<n>) -- File:"), 0 for none; null: no such lines.
+    int (*lineOut)(const std::string& line) = nullptr;
 };
 inline constexpr EyeDetail kNoDetail{};
 // The eye XML importers' own texts.
-inline constexpr EyeDetail kXmlDetail{"Start:", "受信データ保存(xml):", "受信データopen:", "受信データclose:", {}, {}};
-// CT-800A's texts.
+inline constexpr EyeDetail kXmlDetail{"Start:", "受信データ保存(xml):", "受信データopen:", "受信データclose:", {}, {},
+                                      "出力データopen:", "出力データopen(ato):", "出力データclose:", {}};
+// CT-800A's texts; its result lines are numbered by their item (RT 1, LT 2, comment 3).
+int TonometerLineNumber(const std::string& line);
 inline constexpr EyeDetail kFileDetail{{},
                                        "受診データSlog保存 -- File:",
                                        "File Open(In) -- File:",
                                        "File Close(In) -- File:",
                                        "File Delete(In) -- File:",
-                                       "File Move -- File:"};
+                                       "File Move -- File:",
+                                       "File Open(Out) -- File:",
+                                       {},
+                                       {},
+                                       "File Delete -- File:",
+                                       &TonometerLineNumber};
 
 // One detail line (written only when the slot's LogMeisai is "1").
 void DetailLine(ParseRun& run, std::string_view text, const std::string& subject);

@@ -397,10 +397,23 @@ TEST_F(EyeImport, LinkFolderMadeAndTheDetailLogOfLogMeisai)
     const ParseReport r = Import();
     ASSERT_EQ(r.handedOver.size(), 1u);
     const std::string path = (in / "c.xml").string();
+    // The result file's work path, as its opening line names it.
+    const std::string opened = "File Open(Out) -- File:" + h.ctx.jyusinWKPath;
+    const std::string text = log();
+    const std::size_t at = text.find(opened);
+    ASSERT_NE(at, std::string::npos);
+    const std::size_t from = at + opened.size() - h.ctx.jyusinWKPath.size();
+    const std::string work = text.substr(from, text.find("-2530-", from) - from);
+    // Right eye only: its line and the comment line, numbered by their items.
     for (const std::string text : {"受診データSlog保存 -- File:" + path + "-2530-0-0:", "File Open(In) -- File:" + path + "-2530-",
                                    "File Close(In) -- File:" + path + "-2530-", "File Delete(In) -- File:" + path + "-2530-123-",
-                                   "File Move -- File:" + r.handedOver[0].string() + "-2530-123-"})
+                                   "File Open(Out) -- File:" + work + "-2530-123-", "File Out(1) -- File:" + work + "-2530-123-",
+                                   "File Out(3) -- File:" + work + "-2530-123-",
+                                   "File Move -- File:" + work + "-" + r.handedOver[0].string() + "-2530-123-"})
         EXPECT_TRUE(has(text)) << text;
+    EXPECT_FALSE(has("File Out(2)"));
+    EXPECT_LT(log().find("File Move -- File:"), log().find("File Delete(In) -- File:"))
+        << "the input goes only once its result file lies in the hand-over folder";
     // The detail lines go to the capture log alone.
     for (const std::string& l : h.pane)
         EXPECT_EQ(l.find("File:"), std::string::npos) << l;
@@ -412,8 +425,15 @@ TEST_F(EyeImport, LinkFolderMadeAndTheDetailLogOfLogMeisai)
     Import();
     const std::string k = (in / "k.xml").string();
     for (const std::string text : {std::string("Start:-2210-"), "受信データ保存(xml):" + k + "-2210-", "受信データopen:" + k + "-2210-",
-                                   "受信データclose:" + k + "-2210-"})
+                                   "受信データclose:" + k + "-2210-", "出力データopen:" + h.ctx.jyusinWKPath,
+                                   "出力データopen(ato):" + h.ctx.jyusinWKPath})
         EXPECT_TRUE(has(text)) << text;
+    // A result file of an error line alone is not said to be closed; one of result lines is.
+    EXPECT_FALSE(has("出力データclose:"));
+    Drop("t.xml", Joia("TONOREF III", "TM", "<nsTM:R>" + List("nsTM", "1", Iop("15")) + "</nsTM:R>"));
+    Import();
+    EXPECT_TRUE(has("出力データclose:" + h.ctx.jyusinWKPath));
+    EXPECT_NE(log().find("-1-2210-123-"), std::string::npos) << "the first result file of the input is number 1";
 }
 
 std::string Ar330(const std::string& body)

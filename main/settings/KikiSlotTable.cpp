@@ -365,7 +365,8 @@ CheckResult KikiSlotTable::InputItemCheck()
                     || fail("】出力形式を選択して下さい。"));
             if (!ok) return {-1, withoutName ? fault : "【" + r[FullName] + fault};
         } catch (const NotANumber&) {
-            return {2, "【" + r[FullName] + "】型が一致しません。"};
+            // The failure's own description, as any unexpected failure of the check shows it.
+            return {2, "型が一致しません。"};
         }
     }
     return {};

@@ -205,7 +205,9 @@ TEST_F(KikiSlotTableTest, TheFirstBadEntryIsReportedAndNothingIsWritten)
     KikiSlotTable t(exists);
     t.addInstrument("0260", Master("Inst", "0260"));
     t.edit(IDEntry, "x");
-    EXPECT_EQ(t.InputItemCheck().result, 2);
+    const CheckResult unreadable = t.InputItemCheck();
+    EXPECT_EQ(unreadable.result, 2);
+    EXPECT_EQ(unreadable.message, "型が一致しません。");
 }
 
 TEST_F(KikiSlotTableTest, CheckGoesSlotBySlotAndTidiesAsItGoes)

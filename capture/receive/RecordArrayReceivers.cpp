@@ -225,7 +225,9 @@ Outcome Jyusin1430(ReceiveCall& call)
         KeepRecord(call.out, 10, bytes);
         if (bytes.empty())
             continue;
-        joined += bytes;
+        // Two measurements sent within the quiet time are two lines: a "," keeps the last field of
+        // one from running into the first field of the next.
+        joined += "," + bytes;
         ++n;
         log.Log(n, " ");
         quiet.Arm(ec, 3000);

@@ -56,12 +56,12 @@ TEST_F(RecordArray, Code0601CountsEveryLineItKeepsAndEndsWhenQuiet)
     EXPECT_LT(clock.NowMs(), 5200);
 }
 
-TEST_F(RecordArray, Code1430JoinsTheLines)
+TEST_F(RecordArray, Code1430JoinsTheLinesKeepingTheirBoundaries)
 {
     Code("1430", "CRLF");
-    port.At(10, "A\r\n").At(200, "B\r\n").At(400, "\r\n").At(600, "C\r\n");
+    port.At(10, "MO,1,Wk,60.5\r\n").At(200, "MO,2\r\n").At(400, "\r\n").At(600, "C\r\n");
     ASSERT_EQ(Run(), Outcome::Complete);
-    EXPECT_EQ(got.records[0], "ABC");
+    EXPECT_EQ(got.records[0], "MO,1,Wk,60.5,MO,2,C");
     EXPECT_EQ(got.records[10], "C");
 }
 

@@ -86,7 +86,8 @@ struct EntryState {
         } else if (!second) {
             form = second = makeEntry(EntryKind::Second, slot, true);
         } else {
-            QMessageBox::critical(&w(), QStringLiteral("QZ_Varnet"), QStringLiteral("どちらかの画面を閉じて下さい。"));
+            QMessageBox::critical(&w(), QString::fromStdString(qz::settings::ProgramTitle(w().settings())),
+                                  QStringLiteral("どちらかの画面を閉じて下さい。"));
             return false;
         }
         form->setAttribute(Qt::WA_DeleteOnClose);

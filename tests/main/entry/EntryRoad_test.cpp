@@ -134,6 +134,28 @@ TEST_F(EntryRoad, SlotButtonEntryIsStoredSentAndListed)
     EXPECT_EQ(files, 1);
 }
 
+TEST_F(EntryRoad, AThirdEntryWindowIsRefusedUnderTheProgramsTitle)
+{
+    // With a J-DOME slot the program's messages carry that title.
+    Start("MCCnt=2\nEntry=1\nEntry2=1\n[MC1]\nMcd=9998\nName=手入力\nConnect=1\n"
+          "[MC2]\nMcd=2380\nName=健診\nConnect=0\n",
+          {"E01,身長,1,"});
+    w->slotAction(1);
+    w->slotAction(1);
+    std::vector<QString> boxes;
+    QTimer operatorHand;
+    QObject::connect(&operatorHand, &QTimer::timeout, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            boxes.push_back(box->windowTitle() + "|" + box->text());
+            box->button(QMessageBox::Ok)->click();
+        }
+    });
+    operatorHand.start(20);
+    w->slotAction(1);
+    operatorHand.stop();
+    EXPECT_EQ(boxes, (std::vector<QString>{QStringLiteral("J-DOME|どちらかの画面を閉じて下さい。")}));
+}
+
 TEST_F(EntryRoad, ModelessWindowsLabelWindowsAndTheRackWindow)
 {
     Start("MCCnt=2\nEntry=1\nEntry2=1\n[MC1]\nMcd=9998\nName=手入力\nConnect=1\n"
@@ -152,14 +174,14 @@ TEST_F(EntryRoad, ModelessWindowsLabelWindowsAndTheRackWindow)
     QTimer operatorHand;
     QObject::connect(&operatorHand, &QTimer::timeout, [&] {
         if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-            boxes.push_back(box->text());
+            boxes.push_back(box->windowTitle() + "|" + box->text());
             box->button(QMessageBox::Ok)->click();
         }
     });
     operatorHand.start(20);
     w->slotAction(1);
     operatorHand.stop();
-    EXPECT_EQ(boxes, (std::vector<QString>{QStringLiteral("どちらかの画面を閉じて下さい。")}));
+    EXPECT_EQ(boxes, (std::vector<QString>{QStringLiteral("QZ_Varnet|どちらかの画面を閉じて下さい。")}));
     EXPECT_EQ(w->findChildren<qz::entry::FormEntry*>().size(), 2);
 
     // The label windows: one each, brought to the front when opened again.

@@ -84,7 +84,13 @@ void AE4020Records(ParseRun& run, const std::vector<std::string>& records)
             rows.clear();
         } else if (type == 'O') {
             std::string id = Components(RemoveAll(f[2], "-"), '^').front();
-            run.SetPatientIdAsCut(IsNumber(id) ? Trim(id) : id);
+            if (id.empty()) {
+                // An order record without a specimen names no patient: no "0" stands in.
+                run.line.KanjyaId.clear();
+                run.ApplyCommandLinePatient();
+            } else {
+                run.SetPatientIdAsCut(IsNumber(id) ? Trim(id) : id);
+            }
             kanjyaId = run.line.KanjyaId;
         } else if (type == 'R') {
             if (f[1] == "1") {

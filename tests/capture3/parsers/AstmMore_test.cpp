@@ -1,5 +1,6 @@
 #include "capture3/parsers/Capture3Parsers.h"
 #include "tests/capture/parsers/ParserHarness.h"
+#include "base/foundation/Text.h"
 
 #include <gtest/gtest.h>
 
@@ -166,6 +167,19 @@ TEST(AE4020_TCPEdit, QualitativeAndQuantitativeThroughTheSharedItemStep)
     ASSERT_EQ(files[1].size(), 1u);
     // The second message's first result carries no start time: no date, seconds "00" as the serial link writes.
     EXPECT_EQ(files[1][0], ",00,K,A12,1091,Analyser,000000,1090140,GLU(定性),,,,,-,,HVM,,,");
+
+    // An empty specimen ID leaves the patient empty; with ID entry "2" the command line's patient
+    // stands whatever the specimen says.
+    Harness empty("1091");
+    empty.Run(AE4020_TCPEdit, AeMessage("", {"\x02" "3R|1|^^^GLU|-^|^||"}));
+    ASSERT_EQ(empty.Files().size(), 1u);
+    EXPECT_EQ(qz::Split(empty.Files()[0].at(0), ',').at(3), "");
+    Harness entry2("1091");
+    entry2.ctx.settings.idEntry = "2";
+    entry2.ctx.patientId = "777";
+    entry2.Run(AE4020_TCPEdit, AeMessage("00-123", {"\x02" "3R|1|^^^GLU|-^|^||"}));
+    ASSERT_EQ(entry2.Files().size(), 1u);
+    EXPECT_EQ(qz::Split(entry2.Files()[0].at(0), ',').at(3), "777");
 }
 
 } // namespace

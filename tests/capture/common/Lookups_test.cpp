@@ -52,6 +52,7 @@ struct DbFixture : CaptureFixture {
                 "CREATE TABLE T_ORDER (KENSAYMD TEXT, RENBAN TEXT, KENSAKIKICD TEXT, ORDERCD TEXT, KANJYAID TEXT);"
                 "INSERT INTO T_KANJYA VALUES ('123', ' 山田 太郎 ', 'ﾔﾏﾀﾞ', '1', NULL);"
                 "INSERT INTO T_KANJYA VALUES ('124', 'B', 'b', '2', '        ');"
+                "INSERT INTO T_KANJYA VALUES ('007', 'C', NULL, '1', '19800101');"
                 "INSERT INTO T_ORDER VALUES ('20261215', '0000', '1721', ' O-1 ', '123');"
                 "INSERT INTO T_ORDER VALUES ('20261215', '0000', '1721', 'O-2', '123');"
                 "INSERT INTO T_ORDER VALUES ('20261215', '0001', '1721', 'O-3', '124');");
@@ -68,6 +69,13 @@ TEST(CaptureDb, PatientAndOrderLookups) {
     EXPECT_EQ(p.birthYmd, "");
     EXPECT_EQ(db->KanjyaInfoGet("124").birthYmd, "");
     EXPECT_EQ(db->KanjyaInfoGet("999").shimei, "");
+    // IDs compare as text: leading zeros count on both sides.
+    EXPECT_EQ(db->KanjyaInfoGet("0123").shimei, "");
+    EXPECT_EQ(db->KanjyaInfoGet("7").shimei, "");
+    const PatientInfo noKana = db->KanjyaInfoGet("007");
+    EXPECT_EQ(noKana.shimei, "C");
+    EXPECT_EQ(noKana.shimeiKana, "");
+    EXPECT_EQ(noKana.birthYmd, "19800101");
     EXPECT_EQ(db->KanjyaInfoGet("' OR '1'='1").shimei, "");  // a bound value, never SQL
     EXPECT_EQ(db->OrderCdGet("20261215", "1721", "123"), std::optional<std::string>("O-1"));
     EXPECT_EQ(db->OrderCdGet("20261215", "1721", "124"), std::nullopt);  // no head row

@@ -44,6 +44,18 @@ std::vector<Record> Group(const std::vector<ParseInput::Row>& rows)
     return out;
 }
 
+// The records as text, one a line: code, ",", text (binary records name their block files).
+std::string RowsText(const std::vector<Record>& records)
+{
+    std::string raw;
+    for (const Record& r : records) {
+        std::string files;
+        for (const std::string& f : r.files) files += (files.empty() ? "" : "-") + f;
+        raw += r.code + "," + (r.text.empty() ? files : r.text) + "\r\n";
+    }
+    return raw;
+}
+
 class Transmission {
 public:
     Transmission(ParseRun& run, fs::path folder)
@@ -177,21 +189,21 @@ void SP390_TCPEdit(ParseRun& run)
     run.line.KensaHm.clear();
     const fs::path folder = BlockFolder(run, "c3130");
     std::error_code ec;
+    const std::vector<Record> records = Group(run.Input().rows);
     if (!fs::exists(folder / "c3130_9999.txt", ec)) {
         run.LogLine("ERROR:制御ファイルデータなし(c3130_9999.txt)");
+        // The program goes on with the next transmission; this one's text records stay on disk.
+        run.KeepRaw(RowsText(records));
         return;
     }
-    const std::vector<Record> records = Group(run.Input().rows);
     bool subject = false;
     for (const Record& r : records)
         subject = subject || r.code == "0101";
     Transmission t(run, folder);
     if (!subject) {
         // Without its subject record the results belong to no patient: kept, and reported.
-        std::string raw;
-        for (const Record& r : records) raw += r.code + "," + r.text + "\r\n";
         run.OpenResultFile();
-        run.Malformed(raw, "c3130_0101 患者情報なし");
+        run.Malformed(RowsText(records), "c3130_0101 患者情報なし");
         run.HandOver(EmptyFile::HandOver);
         return;
     }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 namespace {
@@ -148,8 +149,17 @@ TEST(SP390_TCPEdit, SecondSubjectMissingSubjectAndMissingControlFile)
     missing.Text("0101", kSubject);
     auto r = missing.Run();
     EXPECT_TRUE(r.handedOver.empty());
-    EXPECT_EQ(missing.h.pane.back().rfind("ERROR:制御ファイルデータなし(c3130_9999.txt)3130-0-0:", 0), 0u)
-        << missing.h.pane.back();
+    const auto logged = std::find_if(missing.h.pane.begin(), missing.h.pane.end(), [](const std::string& l) {
+        return l.rfind("ERROR:制御ファイルデータなし(c3130_9999.txt)3130-0-0:", 0) == 0;
+    });
+    EXPECT_NE(logged, missing.h.pane.end());
+    // What came is kept whatever the slot's Log says: the program goes on with the next transmission.
+    bool kept = false;
+    for (const auto& e : fs::recursive_directory_iterator(fs::path(missing.h.ctx.baseFolder) / "Slog")) {
+        std::string bytes;
+        kept = kept || (e.is_regular_file() && qz::ReadFileBytes(e.path(), bytes) && bytes.find("IDNO.") != std::string::npos);
+    }
+    EXPECT_TRUE(kept);
 }
 
 } // namespace

@@ -126,6 +126,31 @@ TEST(SP390_TCPEdit, GenderThatIsNoNumberKeepsTheSexAndCurveCopiesKeepTheirRecord
     EXPECT_TRUE(dat);
 }
 
+TEST(SP390_TCPEdit, FemaleLungAgeJudgementMarksAndARecordWithoutFields)
+{
+    Spiro s;
+    s.h.ctx.settings.log = "1";
+    s.Text("0101", "IDNO.\t\t5\r\nDATE\t\t2026-12-16\r\nTIME\t\t10:20:30\r\nGENDER\t\t2\r\nHEIGHT\tcm\t160\r\n");
+    // The first line's name is read only when it is VC, FVC or MVV.
+    s.Text("0201", "VC\tL\t4.00\t3.80\t95\t\t\t0\r\n"
+                   "FEV1\tL\t3.0\t2.5\t85\t2.6\t88\t0\r\n"
+                   "FEV1%G\t%\t80\t75\t\t76\t\t0\r\n"
+                   "F(%VC)\t\t\t3\t\t\t\t0\r\n");
+    s.Text("0202", "no fields at all");
+    s.Run();
+    EXPECT_EQ(Field(s.h.Lines(), "肺年齢", 13, s.h), "46.136");
+    EXPECT_EQ(Field(s.h.Lines(), "F(%VC)", 13, s.h), "(none)") << "a judgement writes no result line";
+    const auto sides = s.h.SideFileTexts();
+    ASSERT_EQ(sides.size(), 1u);
+    EXPECT_NE(sides[0].find("F(%VC),,,,,,,0"), std::string::npos) << sides[0];  // code 3: no mark
+    EXPECT_EQ(sides[0].find("no fields"), std::string::npos);
+    // The record without fields is still saved raw, under its own code.
+    bool raw = false;
+    for (const auto& e : fs::recursive_directory_iterator(fs::path(s.h.ctx.baseFolder) / "Slog"))
+        raw = raw || e.path().filename().string().ends_with("_0202.txt");
+    EXPECT_TRUE(raw);
+}
+
 TEST(SP390_TCPEdit, SecondSubjectMissingSubjectAndMissingControlFile)
 {
     Spiro two;

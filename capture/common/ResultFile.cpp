@@ -209,8 +209,8 @@ HandOverResult MoveToHandOver(const CaptureContext& ctx, const fs::path& workPat
     std::error_code ec;
     const auto size = fs::file_size(workPath, ec);
     if (ec) return Failed(ctx, r, "cannot read " + workPath.string() + ": " + ec.message());
-    if (size == 0 && rule == EmptyRule::Skip) {
-        fs::remove(workPath, ec);
+    if (size == 0 && rule != EmptyRule::HandOver) {
+        if (rule == EmptyRule::Skip) fs::remove(workPath, ec);
         r.ok = true;
         r.empty = true;
         LogMessage(ctx, "Size=0のため出力なし -- ");

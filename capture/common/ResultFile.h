@@ -53,7 +53,8 @@ NameResult ResultAttachName3(const CaptureContext& ctx, const std::filesystem::p
 
 enum class EmptyRule {
     HandOver,  // an empty file is handed over like any other
-    Skip       // an empty file is deleted: "Size=0のため出力なし -- "
+    Skip,      // an empty file is deleted: "Size=0のため出力なし -- "
+    Keep       // an empty file stays in the work folder: "Size=0のため出力なし -- "
 };
 
 struct HandOverResult {

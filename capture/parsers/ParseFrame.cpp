@@ -312,8 +312,10 @@ void ParseRun::HandOverOne(const Finished& file, EmptyFile empty)
         report_.failure = std::string(kNotKept) + written.error;
         return;
     }
-    capture::HandOverResult moved = capture::MoveToHandOver(
-        ctx_, written.workPath, empty == EmptyFile::HandOver ? capture::EmptyRule::HandOver : capture::EmptyRule::Skip);
+    const capture::EmptyRule rule = empty == EmptyFile::HandOver     ? capture::EmptyRule::HandOver
+                                    : empty == EmptyFile::KeepInWork ? capture::EmptyRule::Keep
+                                                                     : capture::EmptyRule::Skip;
+    capture::HandOverResult moved = capture::MoveToHandOver(ctx_, written.workPath, rule);
     if (!moved.ok) {
         report_.failed = true;
         report_.failure = std::string(kNotKept) + moved.error;

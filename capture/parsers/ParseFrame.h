@@ -71,7 +71,7 @@ struct ParseReport {
     std::vector<std::filesystem::path> handedOver; // result files moved into the hand-over folder
     int resultLines = 0;                          // result lines written (ErrorLines not counted)
     bool errorLine = false;                       // an ErrorLine was written
-    bool deletedEmpty = false;                    // an empty result file was deleted
+    bool deletedEmpty = false;                    // an empty result file was not handed over
     bool failed = false;                          // a file could not be written or moved
     std::string failure;
     // The routine asks for the program's ordinary end after this import (one reception per start).
@@ -89,6 +89,7 @@ struct ParseReport {
 enum class EmptyFile {
     HandOver,            // moved like any other file
     Delete,              // deleted, logged "Size=0のため出力なし -- "
+    KeepInWork,          // left in the work folder, logged "Size=0のため出力なし -- "
     DeleteLoggedAsWritten // deleted, logged with the ordinary "出力完了(Write) -- " line
 };
 

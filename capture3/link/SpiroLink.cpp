@@ -3,12 +3,14 @@
 // after it is not kept, as nothing reads it); the byte blocks, which
 // carry no end mark, by the pause while the spirometer waits for their acknowledgement, and are
 // told apart by the block numbers they carry. The header names the last text block. At EOT the
-// blocks, the control file listing them and the parse follow.
+// blocks, the control file listing them and the parse follow. A transmission that stops coming (or is
+// begun anew by an ENQ) is kept raw, never dropped unseen.
 #include "capture3/link/Links.h"
 
 #include <vector>
 
 #include "capture/common/CaptureLog.h"
+#include "capture/receive/ReceiveFrame.h"
 #include "base/foundation/TextCodec.h"
 
 namespace qz::capture3 {
@@ -39,35 +41,40 @@ public:
     void Feed(std::string_view bytes, std::int64_t nowMs, LinkOutput& out) override
     {
         if (bytes.empty()) return;
+        lastAt_ = nowMs;
         if (checkMayFollow_ && block_.empty() && byteUnit_.empty() && !StartsSomething(bytes[0]))
             bytes.remove_prefix(1);  // the check character of the block just ended: never read
         checkMayFollow_ = false;
         if (!bytePhase_) bytes = FeedText(bytes, out);
         if (bytePhase_ && !bytes.empty()) {
             byteUnit_.append(bytes);
-            out.wakeAtMs = byteDue_ = nowMs + kByteBlockQuietMs;
+            byteDue_ = nowMs + kByteBlockQuietMs;
         }
         if (held_ + block_.size() + byteUnit_.size() > limit_) {
-            GiveUp("受信データが上限を超えた", block_ + byteUnit_, out);
+            GiveUp("受信データが上限を超えた", HeldRaw(), out);
             Reset();
         }
+        if (!rows_.empty() || !block_.empty() || !byteUnit_.empty()) open_ = true;
+        out.wakeAtMs = NextWake();
     }
 
     void Tick(std::int64_t nowMs, LinkOutput& out) override
     {
-        if (byteUnit_.empty() || nowMs < byteDue_) {
-            out.wakeAtMs = byteUnit_.empty() ? -1 : byteDue_;
-            return;
+        if (!byteUnit_.empty() && nowMs >= byteDue_) {
+            std::string unit = std::move(byteUnit_);
+            byteUnit_.clear();
+            if (unit.size() == 1 && unit[0] == kEot)
+                End(out);
+            else if (unit.size() == 1 && unit[0] == kEnq)
+                Start(out);
+            else
+                ByteBlock(unit, out);
         }
-        std::string unit = std::move(byteUnit_);
-        byteUnit_.clear();
-        if (unit.size() == 1 && unit[0] == kEot)
-            End(out);
-        else if (unit.size() == 1 && unit[0] == kEnq)
-            Start(out);
-        else
-            ByteBlock(unit, out);
-        out.wakeAtMs = -1;
+        if (open_ && nowMs >= lastAt_ + receive::kReceiveTimeoutMs) {
+            KeepHeld("EOTが来ない");
+            Reset();
+        }
+        out.wakeAtMs = NextWake();
     }
 
 private:
@@ -106,7 +113,9 @@ private:
 
     void Start(LinkOutput& out)
     {
+        KeepHeld("送信が最初からやり直された");
         Reset();
+        open_ = true;
         out.reply += kAck;
     }
 
@@ -191,8 +200,32 @@ private:
         Store().LogRaw(std::string(tag) + n + " : ", lead);
     }
 
+    // The next time the link wants a tick: the end of a byte block, or the receive time-out.
+    std::int64_t NextWake() const
+    {
+        std::int64_t wake = open_ ? lastAt_ + receive::kReceiveTimeoutMs : -1;
+        if (!byteUnit_.empty() && (wake < 0 || byteDue_ < wake)) wake = byteDue_;
+        return wake;
+    }
+
+    // Everything the transmission in progress brought so far, in arrival order.
+    std::string HeldRaw() const
+    {
+        std::string raw;
+        for (const SavedFile& f : files_) raw += f.bytes;
+        return raw + block_ + byteUnit_;
+    }
+
+    // What a transmission left unfinished: logged and kept raw.
+    void KeepHeld(std::string_view why) const
+    {
+        const std::string raw = HeldRaw();
+        if (!raw.empty()) Abandon(why, raw);
+    }
+
     void Reset()
     {
+        open_ = false;
         rows_.clear();
         files_.clear();
         held_ = 0;
@@ -216,6 +249,8 @@ private:
     int chunks_ = 0;             // byte blocks so far
     bool bytePhase_ = false;
     bool checkMayFollow_ = false;  // a block ended with its arrival: one check character may follow
+    bool open_ = false;            // something came since the last EOT
+    std::int64_t lastAt_ = 0;      // when it last came
 };
 
 } // namespace

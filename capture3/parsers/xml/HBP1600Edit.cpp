@@ -138,7 +138,7 @@ void HBP1600Edit(ParseRun& run)
     const std::function<void(const pugi::xml_node&)> walk = [&](const pugi::xml_node& node) {
         for (pugi::xml_node n = node.first_child(); n; n = n.next_sibling()) {
             if (n.type() != pugi::node_element) continue;
-            if (Is(n, "Patient") && n.attribute("ID") && patient.empty())
+            if (Is(n, "Patient") && n.attribute("ID"))
                 patient = Trim(n.attribute("ID").as_string());
             if (Is(n, "NIBP") || Is(n, "SpO2") || Is(n, "Temp") || Is(n, "BloodGlucose") || Is(n, "Ketone"))
                 ReadBlock(n, readings);
@@ -169,7 +169,8 @@ void HBP1600Edit(ParseRun& run)
         run.line.KensaDt = FullWidthSigns(FormatKeepDecimals(r.value));
         run.WriteItem();
     }
-    run.HandOver(EmptyFile::Delete);
+    // Readings that all came without a value leave their empty file in the work folder.
+    run.HandOver(EmptyFile::KeepInWork);
 }
 
 } // namespace qz::capture3

@@ -130,3 +130,34 @@ TEST(SpiroLink, UnfinishedTextBlockIsLoggedAndNotAnswered)
     rig.Feed("\x03");
     EXPECT_EQ(rig.replies, ACK);
 }
+
+TEST(SpiroLink, ATransmissionThatStopsOrStartsAgainIsKeptRaw)
+{
+    const auto keptRaw = [](const Spiro& rig, const std::string& part) {
+        for (const auto& month : Files(rig.base() / "Slog"))
+            for (const auto& f : Files(month))
+                if (ReadText(f).find(part) != std::string::npos) return true;
+        return false;
+    };
+    {
+        // Blocks, then nothing: after the receive time-out what came is kept and the link starts clean.
+        Spiro rig;
+        rig.Feed(ENQ + Header("0100") + Text("0100", "half of it"));
+        EXPECT_GE(rig.wakeAt, 0);
+        rig.Advance(29999);
+        EXPECT_TRUE(Parsed().empty());
+        rig.Advance(1);
+        EXPECT_TRUE(keptRaw(rig, "half of it"));
+        EXPECT_TRUE(Parsed().empty());
+        EXPECT_EQ(rig.wakeAt, -1);
+        rig.Feed(ENQ + Header("0100") + Text("0100", "z") + EOT);
+        ASSERT_EQ(Parsed().size(), 1u);
+        EXPECT_EQ(Parsed()[0].rows.size(), 2u);
+    }
+    {
+        // An ENQ in the middle begins anew; the blocks before it are kept raw.
+        Spiro rig;
+        rig.Feed(ENQ + Header("0100") + Text("0100", "first try") + ENQ);
+        EXPECT_TRUE(keptRaw(rig, "first try"));
+    }
+}

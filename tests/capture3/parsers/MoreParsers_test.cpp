@@ -181,6 +181,15 @@ TEST(HBP1600Edit, BlocksWithTheirOwnTimeStatusAndDivision)
     auto r = h.Run(HBP1600Edit, {Vitals("")});
     EXPECT_TRUE(r.handedOver.empty());
     EXPECT_EQ(h.pane.back().rfind("検査データなし -- ", 0), 0u);
+
+    // Readings without values: nothing handed over, the empty file stays in the work folder.
+    Harness empty("3140");
+    r = empty.Run(HBP1600Edit, {Vitals("<SpO2>\n<Value></Value>\n<PR></PR>\n</SpO2>\n")});
+    EXPECT_TRUE(r.handedOver.empty());
+    EXPECT_EQ(empty.pane.back().rfind("Size=0のため出力なし -- ", 0), 0u);
+    std::vector<std::uintmax_t> sizes;
+    for (const auto& e : std::filesystem::directory_iterator(empty.ctx.jyusinWKPath)) sizes.push_back(e.file_size());
+    EXPECT_EQ(sizes, std::vector<std::uintmax_t>{0});
 }
 
 // ---- 2970 / 3110: rapid antigen judgements -----------------------------------------------------

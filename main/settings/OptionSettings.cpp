@@ -246,8 +246,11 @@ std::vector<NtIni::Entry> OptionSettings::Entries()
             value = text(opt);
             break;
         case OptKind::List:
-        case OptKind::Options:
             value = chosenValue(opt);
+            break;
+        case OptKind::Options:
+            // Output rows: "1" for the screen button only; the printer, and no button at all, give "0".
+            value = opt == Opt::YMDAdd ? chosenValue(opt) : choice(opt) == 1 ? "1" : "0";
             break;
         }
         out.push_back({f.section, f.key, std::move(value)});

@@ -143,12 +143,16 @@ TEST_F(OptionSettingsTest, SaveWritesEveryKeyAndListsWithoutChoiceKeepTheirValue
     settings.Set("BarCode", "BarStart", "B");
     settings.Set("BarCode", "BarStop", "D");
     settings.Set("User", "ViewFont", "13");
+    settings.Set("BarCode", "BarOut", "");   // no output button selected: printer
+    settings.Set("Label", "LabelOut", "2");
     OptionSettings nw7;
     nw7.Load(settings);
     ASSERT_EQ(Save(nw7).result, SaveResult::Saved);
     EXPECT_EQ(ini.GetValue("BarCode", "BarStart", ""), "B");
     EXPECT_EQ(ini.GetValue("BarCode", "BarStop", ""), "D");
     EXPECT_EQ(ini.GetValue("User", "ViewFont", ""), "13");
+    EXPECT_EQ(ini.GetValue("BarCode", "BarOut", ""), "0");
+    EXPECT_EQ(ini.GetValue("Label", "LabelOut", ""), "0");
 }
 
 TEST_F(OptionSettingsTest, TheFirstFailingCheckStopsTheSaveWithItsMessage)

@@ -109,8 +109,9 @@ int KensaInitGet(Database& db, std::string_view kikiCd, KensaInitRow& row)
 std::vector<KikiListEntry> KikiList(Database& db, std::string_view option1)
 {
     std::vector<KikiListEntry> out;
-    Statement st(db, "SELECT KENSAKIKICD, KENSAKIKINAME FROM T_KENSAINIT WHERE (IFNULL(ETC11, '') IN ('', '1')"
-                     " OR (ETC11 = '2' AND ?1 = '1')) AND IFNULL(KENSAKIKINAME, '') <> '' ORDER BY KENSAKIKICD");
+    // An instrument without a name is listed too (with an empty name); only a row without a code is not.
+    Statement st(db, "SELECT KENSAKIKICD, IFNULL(KENSAKIKINAME, '') FROM T_KENSAINIT WHERE IFNULL(KENSAKIKICD, '') <> ''"
+                     " AND (IFNULL(ETC11, '') IN ('', '1') OR (ETC11 = '2' AND ?1 = '1')) ORDER BY KENSAKIKICD");
     st.bind(1, option1);
     while (st.step())
         out.push_back({st.text(0), st.text(1)});

@@ -89,7 +89,8 @@ TEST_F(DbTest, InstrumentRowReadAndLists)
     EXPECT_EQ(row[5], "");
     KikiMasterInit(db);
     db.exec("INSERT INTO T_KENSAINIT (KENSAKIKICD, KENSAKIKINAME, PORT, ETC11) VALUES ('7777', '', '1', '1'),"
-            " ('7778', 'opt', '0', '2'), ('7779', 'hidden', '0', '3')");
+            " ('7778', 'opt', '0', '2'), ('7779', 'hidden', '0', '3'), ('', 'no code', '0', '1'),"
+            " ('7780', NULL, '0', NULL)");
     EXPECT_EQ(KensaInitGet(db, "7777", row), -1);
     ASSERT_EQ(KensaInitGet(db, "2360", row), 0);
     EXPECT_EQ(row[12], "2360");
@@ -101,9 +102,14 @@ TEST_F(DbTest, InstrumentRowReadAndLists)
     EXPECT_EQ(row[0] + row[23] + row[50], "");
     auto plain = KikiList(db, "0");
     auto with = KikiList(db, "1");
-    EXPECT_EQ(plain.size(), 333u);
-    EXPECT_EQ(with.size(), 334u);
+    // The two nameless rows are listed with empty names; the row without a code is not.
+    EXPECT_EQ(plain.size(), 335u);
+    EXPECT_EQ(with.size(), 336u);
     EXPECT_EQ(with.back().code, "9998");
+    std::string nameless;
+    for (const auto& e : with)
+        if (e.name.empty()) nameless += e.code + ",";
+    EXPECT_EQ(nameless, "7777,7780,");
 }
 
 } // namespace

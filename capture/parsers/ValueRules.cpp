@@ -96,6 +96,11 @@ std::string SampleNo6(std::string_view s)
     return IsNumber(s) ? FormatNumber(s, "000000") : std::string(s);
 }
 
+std::string ShortSampleNo6(std::string_view s)
+{
+    return CharLen(s) <= 6 ? SampleNo6(s) : std::string(s);
+}
+
 std::string FullWidthSigns(std::string_view s)
 {
     return ReplaceAll(Trim(ReplaceAll(Trim(s), "<", "＜")), ">", "＞");

@@ -55,6 +55,8 @@ std::string NormalPatientId(std::string_view id);
 // A numeric sample number as a whole number of at least six digits (123 -> 000123, 12.5 -> 000013);
 // other text unchanged.
 std::string SampleNo6(std::string_view s);
+// The same for a number of at most six characters only; a longer one stays as sent (0012345).
+std::string ShortSampleNo6(std::string_view s);
 // Trims, turns "<" into "＜", trims again and turns ">" into "＞".
 std::string FullWidthSigns(std::string_view s);
 // A number of digits (blanks around allowed) divided by 10^scale, shortest form with a point

@@ -158,7 +158,7 @@ void GASTAT700Edit(ParseRun& run)
         run.line.KensaYmd = RemoveAll(Trim(c.Mid(2, 10)), "/");
         run.line.KensaHm = RemoveAll(Trim(c.Mid(12, 8)), ":");
         const std::string sample = Trim(c.Mid(20, 10));
-        run.line.KentaiNo = IsNumber(sample) && CharLen(sample) <= 6 ? SampleNo6(sample) : sample;
+        run.line.KentaiNo = ShortSampleNo6(sample);
         run.SetPatientId(c.Mid(52, 20));
         run.DefaultsKeepHeader();
         GasItems(run, record, k700);

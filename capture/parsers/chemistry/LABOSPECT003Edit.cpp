@@ -64,8 +64,7 @@ void TableEdit(ParseRun& run, const TableModel& model)
         } else if (r.type == 'O' && model.sampleFromOrder) {
             if (r.Count() >= 3) {
                 sample = Trim(Components(r.Field(3), '^').front());
-                // Six digits for a number of up to six characters; a longer one stays as sent.
-                sample = sample.empty() ? "000000" : IsNumber(sample) && CharLen(sample) <= 6 ? SampleNo6(sample) : sample;
+                sample = sample.empty() ? "000000" : ShortSampleNo6(sample);
             }
             const std::string now = run.Ctx().Now().Stamp();
             if (ymd.empty())

@@ -33,7 +33,7 @@ void A1ciGearEdit(ParseRun& run)
             const std::vector<std::string>& f = r.fields;
             if (type == 'H') {
                 if (f.size() < 14) {
-                    Refuse(run, text, "ヘッダーレコード不足 -- ");
+                    RefuseBlocks(run, 0, run.Input().blockCount, "ヘッダーレコード不足 -- ");
                     return;
                 }
                 run.line.KensaYmd = Left(f[13], 8);
@@ -45,7 +45,7 @@ void A1ciGearEdit(ParseRun& run)
             } else if (type == 'R') {
                 const std::vector<std::string> test = Components(field(3), '^');
                 if (f.size() >= 3 && test.size() < 5) {
-                    Refuse(run, text, "結果レコード異常 -- ");
+                    RefuseBlocks(run, 0, run.Input().blockCount, "結果レコード異常 -- ");
                     return;
                 }
                 std::string flag = Trim(field(7));

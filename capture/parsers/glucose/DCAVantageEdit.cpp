@@ -104,7 +104,7 @@ void DcaEdit(ParseRun& run, const DcaModel& model)
             if (type == 'H') {
                 if (f.size() < 5) {
                     // A header without its instrument field cannot show whose records follow.
-                    Refuse(run, text, "ヘッダーレコード不足 -- ");
+                    RefuseBlocks(run, 1, run.Input().blockCount - 1, "ヘッダーレコード不足 -- ");
                     return;
                 }
                 if (!KnownModel(model, f[4])) {

@@ -49,4 +49,13 @@ void Refuse(ParseRun& run, const std::string& text, const std::string& reason)
     run.HandOver();
 }
 
+void RefuseBlocks(ParseRun& run, int from, int to, const std::string& reason)
+{
+    std::string text;
+    for (int n = from; n <= to; ++n)
+        for (const std::string& line : ReadBlockLines(run.BlockFile(n)))
+            text += line + "\r\n";
+    Refuse(run, text, reason);
+}
+
 } // namespace qz::parsers::glucose

@@ -24,5 +24,8 @@ void SetRackPosition(CurrentLine& line, const std::string& position);
 // A record that cannot be read ends the reception: its text kept, the failure logged, the error
 // line handed over.
 void Refuse(ParseRun& run, const std::string& text, const std::string& reason);
+// The same for a reception of block files: every line of the blocks from..to is kept, so the
+// records read before the faulty one are not lost.
+void RefuseBlocks(ParseRun& run, int from, int to, const std::string& reason);
 
 } // namespace qz::parsers::glucose

@@ -42,7 +42,7 @@ void TheLab001Edit(ParseRun& run)
             }
             if (r.Count() >= 4) {
                 sample = Trim(r.Field(4));
-                sample = sample.empty() ? "000000" : SampleNo6(sample);
+                sample = sample.empty() ? "000000" : ShortSampleNo6(sample);
             }
             ++order;
             timed = false; // the next sample's first result gives its time

@@ -86,8 +86,8 @@ void DxH500Edit(ParseRun& run)
                 std::string sample = Trim(Components(r.Field(3), '!').front());
                 if (sample.empty())
                     sample = "000000";
-                else if (IsNumber(sample) && CharLen(sample) <= 6)
-                    sample = SampleNo6(sample);
+                else
+                    sample = ShortSampleNo6(sample);
                 run.line.KentaiNo = sample;
             }
         } else if (r.type == 'R') {

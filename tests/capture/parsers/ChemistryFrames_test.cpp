@@ -548,9 +548,12 @@ TEST(Lumipulse, FourValuesAndErrorTextsPerSample)
     };
     Harness h("2810");
     h.Run({"\x05", record("12", "000456", {"12345", "5.60", "12340", "5.62"}, "Fc    ", "N     "),
-           record("", "", {"", "<0.1", "", "0"}, "Tp", "nbtp  "), "\x02" "4D|x|Q|1", "\x04"});
+           record("", "", {"", "<0.1", "", "0"}, "Tp", "nbtp  "), "\x02" "4D|x|Q|1",
+           "\x02" "5D|x|N|9|||7|||||||0012|1.5", "\x04"});
     auto files = h.Files();
-    ASSERT_EQ(files.size(), 2u);
+    ASSERT_EQ(files.size(), 2u); // the sample record cut short before its date is not filed
+    EXPECT_TRUE(std::any_of(h.pane.begin(), h.pane.end(),
+                            [](const std::string& l) { return l.find("15 fields: not read") != std::string::npos; }));
     ASSERT_EQ(files[0].size(), 4u);
     const char* codes[] = {"0012010", "0012020", "0012030", "0012040"};
     const char* names[] = {"0012(測光値)", "0012(濃度値)", "0012(平均測光値)", "0012(平均濃度値)"};

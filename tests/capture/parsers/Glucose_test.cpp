@@ -27,6 +27,16 @@ std::vector<std::string> FieldsOf(const std::string& line)
     return f;
 }
 
+// Every raw copy the runs of `h` kept, one after the other.
+std::string RawKept(const Harness& h)
+{
+    std::string raw, kept;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(std::filesystem::path(h.ctx.baseFolder) / "Slog"))
+        if (e.is_regular_file() && ReadFileBytes(e.path(), raw))
+            kept += raw;
+    return kept;
+}
+
 bool PaneHas(const Harness& h, const std::string& text)
 {
     return std::any_of(h.pane.begin(), h.pane.end(), [&](const std::string& l) { return l.find(text) == 0; });
@@ -114,10 +124,7 @@ TEST(HA8180, RefusedModelsOrdersAndEmptyReceptions)
     EXPECT_FALSE(r.failed);
     ASSERT_EQ(h.Lines().size(), 1u);
     EXPECT_EQ(h.Lines()[0].rfind("ERROR:", 0), 0u);
-    std::string raw, kept;
-    for (const auto& e : std::filesystem::recursive_directory_iterator(std::filesystem::path(h.ctx.baseFolder) / "Slog"))
-        if (e.is_regular_file() && ReadFileBytes(e.path(), raw))
-            kept += raw;
+    const std::string kept = RawKept(h);
     EXPECT_NE(kept.find("R|1|^^^HbA1c|5.5"), std::string::npos);
     EXPECT_NE(kept.find("O|1||123"), std::string::npos);
 
@@ -543,6 +550,12 @@ TEST(A1ciGear, OutOfRangeTextsPatientAndItemCode)
     ParseReport r = h.RunBlocks({"H|short", "R|1|^^^^HbA1c|6.0"}, 1, "c1540_1");
     EXPECT_FALSE(r.failed);
     EXPECT_EQ(h.Lines()[0].rfind("ERROR:", 0), 0u);
+    // A result record without its test components refuses the reception, which is kept whole.
+    r = h.RunBlocks({"P|1|7", "R|1|^^^^HbA1c|5.9", "R|2|^^HbA1c|6.1"}, 2, "c1540_1");
+    EXPECT_EQ(h.Lines()[0].rfind("ERROR:", 0), 0u);
+    const std::string kept = RawKept(h);
+    EXPECT_NE(kept.find("R|1|^^^^HbA1c|5.9"), std::string::npos);
+    EXPECT_NE(kept.find("R|2|^^HbA1c|6.1"), std::string::npos);
     r = h.RunBlocks({"L|1"}, 0, "c1540_1");
     EXPECT_TRUE(r.deletedEmpty);
 }
@@ -593,7 +606,7 @@ TEST(TheLab001, HbA1cOfEverySampleInItsOwnFile)
                                        "\x02" "5R|2|^^^AreaTotal|2699.41|counts||||F",
                                        "\x02" "6R|14|^^^EFerogram2|0000 0001||||F",
                                        "\x02" "7C|1|EFerogram note",
-                                       "\x02" "0O|2|00123^|1234567",
+                                       "\x02" "0O|2|00123^|0012345",
                                        "\x02" "1R|1|^^^ValueHbA1c|<4.0|%||H|||F",
                                        "\x02" "2R|2|^^^ValueHbA1c||%||||F",
                                        "\x04"};
@@ -615,7 +628,7 @@ TEST(TheLab001, HbA1cOfEverySampleInItsOwnFile)
     ASSERT_EQ(files[1].size(), 1u);
     f = FieldsOf(files[1][0]);
     EXPECT_EQ(f[3], "123");
-    EXPECT_EQ(f[6], "1234567");
+    EXPECT_EQ(f[6], "0012345"); // seven characters: as sent
     EXPECT_EQ(f[13], "＜4.0");
     EXPECT_EQ(f[9], "");
     EXPECT_EQ(f[18], "H");

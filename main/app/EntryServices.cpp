@@ -102,8 +102,10 @@ struct EntryState {
             return;
         }
         if (!rack) {
+            std::optional<QPoint> at;
+            if (user("DispPos") == "1") at = QPoint(std::atoi(user("DispX").c_str()), std::atoi(user("DispY").c_str()));
             rack = new qz::entry::FormPosition(w().rackTable(), [this](const std::string& id) { return patientName(id); },
-                                               &w());
+                                               &w(), at);
             rack->setAttribute(Qt::WA_DeleteOnClose);
         }
         rack->emptyAll();

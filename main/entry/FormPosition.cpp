@@ -24,7 +24,7 @@ using qz::detail::twips::Rect;
 } // namespace
 
 FormPosition::FormPosition(qz::db::RackTable& table, std::function<std::string(const std::string&)> nameOf,
-                           QWidget* parent)
+                           QWidget* parent, std::optional<QPoint> at)
     : QDialog(parent), table_(table), nameOf_(std::move(nameOf))
 {
     qz::UseFormFont(*this);
@@ -62,6 +62,11 @@ FormPosition::FormPosition(qz::db::RackTable& table, std::function<std::string(c
         LblName[p]->clear();
     };
     qz::detail::DetailSettings place;
+    place.dispPos = at.has_value();
+    if (at) {
+        place.dispX = at->x();
+        place.dispY = at->y();
+    }
     qz::detail::twips::PlaceWindow(this, place);
     TxtKid[1]->selectAll();
     TxtKid[1]->setFocus();

@@ -6,7 +6,10 @@
 
 #include <array>
 #include <functional>
+#include <optional>
 #include <string>
+
+#include <QPoint>
 
 class QLabel;
 class QLineEdit;
@@ -18,9 +21,10 @@ namespace qz::entry {
 class FormPosition : public QDialog {
     Q_OBJECT
 public:
-    // `nameOf`: the patient's name for a trimmed ID ("" when none).
+    // `nameOf`: the patient's name for a trimmed ID ("" when none). `at`: the window's place in
+    // pixels when the site fixes its windows' position, else it is centred.
     FormPosition(qz::db::RackTable& table, std::function<std::string(const std::string&)> nameOf,
-                 QWidget* parent = nullptr);
+                 QWidget* parent = nullptr, std::optional<QPoint> at = std::nullopt);
     ~FormPosition() override;
 
     // Empties every entry of the table and every box (the main window opens the window for a slot).

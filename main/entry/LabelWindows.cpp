@@ -258,7 +258,8 @@ bool FormBarcode::make()
     DispBarCode->hide();
     BarcodeChoices c = choices();
     const std::string problem = BarcodeInputCheck(c);
-    if (c.style != 4) {
+    // The character lists go back to their empty item once the ID has passed, for every type but NW-7.
+    if (c.style != 4 && !qz::Trim(c.id).empty()) {
         ComboStart->setListIndex(1);
         ComboStop->setListIndex(1);
     }

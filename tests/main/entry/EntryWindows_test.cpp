@@ -245,6 +245,10 @@ TEST_F(EntryWindowTest, RackPositionsFeedTheImportOnce)
     }
     EXPECT_TRUE(form.TxtKid[3]->text().isEmpty());
     EXPECT_TRUE(form.LblName[3]->text().isEmpty());
+
+    // A site that fixes its windows' position (DispPos "1", DispX 100, DispY 50) places this one too.
+    FormPosition placed(rack, nullptr, nullptr, QPoint(100, 50));
+    EXPECT_EQ(placed.pos(), QPoint(100, 50));
 }
 
 TEST(NaviDisp, BarSweepsBothWaysAndTheWindowBlinksAndCloses)

@@ -94,6 +94,16 @@ TEST_F(LabelWindowsTest, EveryTypeOfTheBarcodeWindowDecodesToItsData)
     EXPECT_FALSE(form.make());
     EXPECT_TRUE(form.DispBarCode->isHidden());
     EXPECT_EQ(prompter.shown, (std::vector<std::string>{"スタートキャラクタを選択して下さい。"}));
+
+    // Another type: the character lists go back to their empty item, but not before an ID is typed.
+    form.ComboStart->setListIndex(2);
+    form.ComboStyle->setListIndex(4);   // CODE-39
+    form.TxtID->clear();
+    EXPECT_FALSE(form.make());
+    EXPECT_EQ(form.ComboStart->ListIndex(), 2);
+    form.TxtID->setText(QStringLiteral("123"));
+    EXPECT_TRUE(form.make());
+    EXPECT_EQ(form.ComboStart->ListIndex(), 1);
 }
 
 TEST_F(LabelWindowsTest, PicksInTheListsAndTheSilverButtonsDriveTheBarcodeWindow)

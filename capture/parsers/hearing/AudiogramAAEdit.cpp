@@ -50,6 +50,15 @@ std::string AaM1Header(ParseRun& run, const Columns& c)
     return date;
 }
 
+// A masking code the record cuts to one character reads that character as both of its halves.
+MaskingCode AaM1Masking(const std::string& code)
+{
+    return DecodeMasking(CharLen(code) == 1 ? code + code : code);
+}
+
+// The last masking code of a pure-tone record ends at this character.
+constexpr std::size_t kAaM1MinLength = 464;
+
 bool AaM1Start(ParseRun& run, const std::string& record)
 {
     if (CharLen(record) < 20) {
@@ -95,6 +104,12 @@ void AAM1Edit(ParseRun& run)
         return;
     const Columns c(record);
     AaM1Header(run, c);
+    if (c.Len() < kAaM1MinLength) {
+        // Its last masking codes are missing: the audiogram would be incomplete.
+        run.Malformed(record, "純音データが短すぎます: " + std::to_string(c.Len()));
+        run.HandOver(EmptyFile::HandOver);
+        return;
+    }
     AudiogramRecord rec;
     rec.hasMasking = true;
     for (int i = 0; i < kAudiogramGroups; ++i) {
@@ -110,7 +125,7 @@ void AAM1Edit(ParseRun& run)
         for (int i = 0; i < kAudiogramGroups; ++i)
             for (int ear = 0; ear < 2; ++ear) {
                 const std::size_t at = (section ? 326 : 183) + 13 * i + 2 + 6 * ear;
-                const MaskingCode m = DecodeMasking(c.Mid(at, 2));
+                const MaskingCode m = AaM1Masking(c.Mid(at, 2));
                 rec.masking[i][2 * section + ear] = m.level;
                 if (rec.maskingLabel.empty() && (m.kind == "SPEECH" || m.kind == "BAND"))
                     rec.maskingLabel = m.kind;
@@ -153,9 +168,13 @@ void AAM1_2Edit(ParseRun& run)
         // The data runs from position 42 to two characters before the record's last "/".
         const std::u32string chars = ToU32(*rec);
         const std::size_t slash = chars.rfind(U'/');
-        std::string data;
-        if (slash != std::u32string::npos && slash + 1 >= 43)
-            data = r.Mid(42, slash + 1 - 43);
+        if (slash == std::u32string::npos || slash + 1 < 43) {
+            // No "/" where the data must end: the list cannot be cut.
+            run.Malformed(*rec, "語音データの終端がありません");
+            run.HandOver(EmptyFile::HandOver);
+            return;
+        }
+        const std::string data = r.Mid(42, slash + 1 - 43);
         if (data.empty())
             continue;
         const std::vector<std::string> entries = Split(data, ',');

@@ -249,11 +249,12 @@ struct TympanoRoutine {
     std::size_t idCol;         // 0: the record carries no patient ID
     const char* sideMiddle;    // "T": named with a middle part; nullptr: by the slot
     bool dropAbove6;           // points above 6 mL are left out of the two-ear curve, logged
+    bool deepClose;            // a long sweep of the second record may close the merge at "400,"
 };
 
-constexpr TympanoRoutine kRS33Routine{kRS33, 8, true, 0, "T", true};
-constexpr TympanoRoutine kRS41Routine{kRS41, 0, false, 0, nullptr, false};
-constexpr TympanoRoutine kRSM1Routine{kRSM1, 18, true, 5, "T", false};
+constexpr TympanoRoutine kRS33Routine{kRS33, 8, true, 0, "T", true, false};
+constexpr TympanoRoutine kRS41Routine{kRS41, 0, false, 0, nullptr, false, true};
+constexpr TympanoRoutine kRSM1Routine{kRSM1, 18, true, 5, "T", false, true};
 
 bool WriteSide(ParseRun& run, const TympanoRoutine& t, const std::vector<std::string>& lines, const std::string& raw)
 {
@@ -275,17 +276,18 @@ void Carrier(ParseRun& run, const TympanoRoutine& t, const std::string& datedRec
     run.WriteItem();
 }
 
+// Logged as the curve is written: lowest pressure first.
 void DropAbove6(ParseRun& run, TympanoEar& ear)
 {
     std::vector<TympanoPoint> kept;
-    for (const TympanoPoint& p : ear.points) {
-        if (IsNumber(p.compliance) && static_cast<float>(Num(p.compliance)) > 6.0f) {
-            run.LogLine("異常値データ検出(skip) " + p.pressure + ":" + p.compliance + " -- ");
+    for (auto p = ear.points.rbegin(); p != ear.points.rend(); ++p) {
+        if (IsNumber(p->compliance) && static_cast<float>(Num(p->compliance)) > 6.0f) {
+            run.LogLine("異常値データ検出(skip) " + p->pressure + ":" + p->compliance + " -- ");
             continue;
         }
-        kept.push_back(p);
+        kept.push_back(*p);
     }
-    ear.points = std::move(kept);
+    ear.points.assign(kept.rbegin(), kept.rend());
 }
 
 void TwoEars(ParseRun& run, const TympanoRoutine& t)
@@ -315,13 +317,13 @@ void TwoEars(ParseRun& run, const TympanoRoutine& t)
         if (!pair) {
             run.WriteErrorLine("検査データ左右なし（システム障害）");
         } else {
-            TympanoEar& right = a.right ? a : b;
-            TympanoEar& left = a.right ? b : a;
             if (t.dropAbove6) {
-                DropAbove6(run, right);
-                DropAbove6(run, left);
+                DropAbove6(run, a);
+                DropAbove6(run, b);
             }
-            const bool deepClose = b.sweepKnown && b.sweepFigure > 300;
+            const TympanoEar& right = a.right ? a : b;
+            const TympanoEar& left = a.right ? b : a;
+            const bool deepClose = t.deepClose && b.sweepKnown && b.sweepFigure > 300;
             if (!WriteSide(run, t, MergeEars(CurveLines(right, t.model), CurveLines(left, t.model), deepClose),
                            first + "\r\n" + second))
                 return;

@@ -173,6 +173,18 @@ TEST(Audiogram, AaM1PureToneAndSpeech)
     EXPECT_EQ(side[15], "250,5,0,0,0");
     EXPECT_EQ(side[25], "BAND"); // the first code of band or speech noise is band
 
+    // 464 characters end inside the last masking code, which then reads its one character twice;
+    // one character fewer leaves that code out and refuses the record.
+    Record cut(464);
+    cut.At(2, "7@").At(18, "140509").At(462, " >3");
+    h.Run(hearing::AAM1Edit, {cut});
+    side = SideLines(h);
+    ASSERT_EQ(side.size(), 26u);
+    EXPECT_EQ(side[20], "8000,0,0,0,75");
+    EXPECT_EQ(side[25], "BAND");
+    h.Run(hearing::AAM1Edit, {std::string(cut.str()).substr(0, 463)});
+    EXPECT_EQ(h.Lines(), std::vector<std::string>{"ERROR:受信データ異常。,1680,Analyser"});
+
     // Under 20 characters: logged only.
     EXPECT_TRUE(h.Run(hearing::AAM1Edit, {"7@ short"}).handedOver.empty());
     EXPECT_NE(h.pane.back().find("LEN<20のデータのため出力なし -- 1680-"), std::string::npos);
@@ -189,9 +201,9 @@ TEST(Audiogram, AaM1PureToneAndSpeech)
         "語音聴力検査データ(右) 0,040,100", "語音聴力検査データ(右) 1,045,090", "検査種類(左)：,",
         "見出, 語音聴力レベル(dB), 語音明瞭度(%)", "語音聴力検査データ(左) 0,,"};
     EXPECT_EQ(side, expected);
-    // No "/" to end the data: no entries, no failure.
+    // No "/" to end the data: the list cannot be cut and the reception is refused.
     h.Run(hearing::AAM1_2Edit, {Record(speech).At(56, "    ")});
-    EXPECT_EQ(SideLines(h).size(), 7u);
+    EXPECT_EQ(h.Lines(), std::vector<std::string>{"ERROR:受信データ異常。,1680,Analyser"});
 }
 
 TEST(Audiogram, Aa58ThresholdAndScreening)

@@ -102,10 +102,8 @@ struct EntryState {
             return;
         }
         if (!rack) {
-            std::optional<QPoint> at;
-            if (user("DispPos") == "1") at = QPoint(std::atoi(user("DispX").c_str()), std::atoi(user("DispY").c_str()));
             rack = new qz::entry::FormPosition(w().rackTable(), [this](const std::string& id) { return patientName(id); },
-                                               &w(), at);
+                                               &w(), fixedPlace());
             rack->setAttribute(Qt::WA_DeleteOnClose);
         }
         rack->emptyAll();
@@ -146,10 +144,17 @@ struct EntryState {
         form->activateWindow();
     }
 
+    // Where the site fixes its windows (DispPos "1"), in pixels; none when they are centred.
+    std::optional<QPoint> fixedPlace()
+    {
+        if (user("DispPos") != "1") return std::nullopt;
+        return QPoint(std::atoi(user("DispX").c_str()), std::atoi(user("DispY").c_str()));
+    }
+
     void splash()
     {
         if (splashShown) return;
-        qz::entry::FormNaviDisp form(&w());
+        qz::entry::FormNaviDisp form(&w(), fixedPlace());
         form.exec();
         // The start-up goes on one second after the window closed.
         QEventLoop pause;

@@ -1,3 +1,5 @@
+// The record windows' layout header names a member "slots", so it comes before any Qt header.
+#include "main/detail/RecordLayout.h"
 #include "main/entry/EntryControls.h"
 
 #include "main/controls/combo/SComboBox.h"
@@ -28,6 +30,17 @@ controls::XPContainer* PlainContainer(QWidget* parent)
     controls::XPContainer* panel = controls::GreyPanel(QString(), parent);
     panel->SetStyle(1);
     return panel;
+}
+
+void PlaceWindowAt(QWidget* window, std::optional<QPoint> at)
+{
+    qz::detail::DetailSettings place;
+    place.dispPos = at.has_value();
+    if (at) {
+        place.dispX = at->x();
+        place.dispY = at->y();
+    }
+    qz::detail::twips::PlaceWindow(window, place);
 }
 
 } // namespace qz::entry

@@ -3,6 +3,7 @@
 #include "main/entry/FormNaviDisp.h"
 
 #include "main/controls/QmButtonXPBlue.h"
+#include "main/entry/EntryControls.h"
 #include "main/foundation/FormFont.h"
 
 #include <QLabel>
@@ -71,7 +72,7 @@ void NavBar::paintEvent(QPaintEvent*)
     }
 }
 
-FormNaviDisp::FormNaviDisp(QWidget* parent) : QDialog(parent)
+FormNaviDisp::FormNaviDisp(QWidget* parent, std::optional<QPoint> at) : QDialog(parent)
 {
     qz::UseFormFont(*this);
     setWindowTitle(QStringLiteral("QZ_Varnet"));
@@ -91,8 +92,7 @@ FormNaviDisp::FormNaviDisp(QWidget* parent) : QDialog(parent)
     buttonOk->setGeometry(qz::detail::twips::Rect(4920, 1560, 1380, 420));
     connect(buttonOk, &QPushButton::clicked, this, &QDialog::accept);
 
-    qz::detail::DetailSettings place;
-    qz::detail::twips::PlaceWindow(this, place);
+    PlaceWindowAt(this, at);
     NAV_Bar_Lrg1->reset();
     NAV_Bar_Lrg1->setAnimating(true);
     NAV_Bar_Lrg1->setDelay(50);

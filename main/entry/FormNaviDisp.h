@@ -2,7 +2,10 @@
 // The start-up progress window: a blinking message and an animated bar, closed after ten seconds
 // or by "キャンセル". Everything moves on timers of the window's own thread.
 #include <QDialog>
+#include <QPoint>
 #include <QTimer>
+
+#include <optional>
 
 class QLabel;
 class QPushButton;
@@ -39,7 +42,8 @@ private:
 class FormNaviDisp : public QDialog {
     Q_OBJECT
 public:
-    explicit FormNaviDisp(QWidget* parent = nullptr);
+    // `at`: the window's place in pixels when the site fixes its windows' position, else centred.
+    explicit FormNaviDisp(QWidget* parent = nullptr, std::optional<QPoint> at = std::nullopt);
 
     // The blink timer's step: the message fades to its background, then back to black.
     void blink();

@@ -61,13 +61,7 @@ FormPosition::FormPosition(qz::db::RackTable& table, std::function<std::string(c
         TxtKid[p]->clear();
         LblName[p]->clear();
     };
-    qz::detail::DetailSettings place;
-    place.dispPos = at.has_value();
-    if (at) {
-        place.dispX = at->x();
-        place.dispY = at->y();
-    }
-    qz::detail::twips::PlaceWindow(this, place);
+    PlaceWindowAt(this, at);
     TxtKid[1]->selectAll();
     TxtKid[1]->setFocus();
 }

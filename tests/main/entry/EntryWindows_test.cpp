@@ -292,6 +292,10 @@ TEST(NaviDisp, BarSweepsBothWaysAndTheWindowBlinksAndCloses)
     form.Timer2.start(1);
     EXPECT_TRUE(qz::test::EventsUntil([&] { return !form.isVisible(); }));
     EXPECT_EQ(form.buttonOk->text(), QStringLiteral("キャンセル"));
+
+    // DispPos "1", DispX 100, DispY 50: the window stands there.
+    FormNaviDisp placed(nullptr, QPoint(100, 50));
+    EXPECT_EQ(placed.pos(), QPoint(100, 50));
 }
 
 } // namespace

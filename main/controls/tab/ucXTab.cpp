@@ -118,6 +118,35 @@ bool ucXTab::removeTab(int index)
     return true;
 }
 
+bool ucXTab::insertTab(int afterIndex, const QString& caption)
+{
+    const int count = TabCount();
+    if (afterIndex < -1 || afterIndex >= count) return false;
+    const int at = afterIndex + 1;
+    const int active = ActiveTab();
+    model_.SetActiveTab(0);
+    setTabCount(count + 1);
+    // Caption, state, picture and page of every later tab move up one place together.
+    for (int i = count; i > at; --i) {
+        model_.SetTabCaption(i, model_.TabCaption(i - 1));
+        model_.SetTabEnabled(i, model_.TabEnabled(i - 1));
+        pictures_[static_cast<std::size_t>(i)] = pictures_[static_cast<std::size_t>(i - 1)];
+    }
+    model_.SetTabCaption(at, caption.toStdU32String());
+    model_.SetTabEnabled(at, true);
+    pictures_[static_cast<std::size_t>(at)] = {};
+    QWidget* blank = stack_->widget(count);
+    stack_->removeWidget(blank);
+    stack_->insertWidget(at, blank);
+    model_.SetActiveTab(active > at ? active + 1 : active);
+    stack_->setCurrentIndex(ActiveTab());
+    setHovered(-1);
+    setBox(-1, tab::kBoxNormal);
+    update();
+    emit TabInsert(afterIndex);
+    return true;
+}
+
 void ucXTab::DrawImage(QImage& dest, const QImage& bitmap, QRgb transparent, int left, int top, int width, int height)
 {
     tab::DrawImage(dest, bitmap, transparent, left, top, width, height);

@@ -70,6 +70,10 @@ public:
     // Removes tab `index` with its page (the page is kept, hidden, as a child of the control); the
     // tabs after it move down one place. The last tab is never removed. Raises TabRemove.
     bool removeTab(int index);
+    // Inserts an enabled tab with a blank page after tab `afterIndex` (-1: a new first tab); the tabs
+    // after it move up one place. The active tab stays active, unless it stood at the new tab's place:
+    // then the new tab is the active one. Raises TabInsert. Refused for an index outside -1 .. TabCount - 1.
+    bool insertTab(int afterIndex, const QString& caption);
     int boxTab() const { return boxTab_; }
     int boxState() const { return boxState_; }
 
@@ -92,6 +96,8 @@ signals:
     void TabSwitch(int lastIndex);
     // A close box removed the tab `index`.
     void TabRemove(int index);
+    // insertTab put a new tab after `afterIndex`.
+    void TabInsert(int afterIndex);
     // The mouse: its first move after entering the control, and its leaving. X and Y are pixels of
     // the control.
     void MouseEnter();

@@ -269,6 +269,46 @@ TEST(ucXTab, CloseBoxHoversPressesAndRemovesItsTab)
     EXPECT_EQ(removed.size(), 1);
 }
 
+TEST(ucXTab, InsertedTabTakesItsPlaceWithABlankPage)
+{
+    Tabs t;
+    QSignalSpy inserted(t.tabs, &ucXTab::TabInsert);
+    t.tabs->setTabCaption(1, "&Blood");
+    t.tabs->setTabEnabled(2, false);
+
+    // A new first tab while tab 0 is active: it is tab 0 and active, the old tab 0 is tab 1.
+    ASSERT_TRUE(t.tabs->insertTab(-1, "&Urine"));
+    ASSERT_EQ(inserted.size(), 1);
+    EXPECT_EQ(inserted[0][0].toInt(), -1);
+    EXPECT_EQ(t.tabs->TabCount(), 6);
+    EXPECT_EQ(t.tabs->ActiveTab(), 0);
+    EXPECT_EQ(t.tabs->TabCaption(0), "&Urine");
+    EXPECT_EQ(t.tabs->TabCaption(2), "&Blood");
+    EXPECT_EQ(qobject_cast<QLabel*>(t.tabs->page(1))->text(), "page 0");
+    EXPECT_EQ(t.shown(), t.tabs->page(0));
+    EXPECT_EQ(qobject_cast<QLabel*>(t.shown()), nullptr) << "the new tab's page is blank";
+    EXPECT_FALSE(t.tabs->TabEnabled(3)) << "the state moves with its tab";
+    EXPECT_TRUE(t.tabs->TabEnabled(0));
+    EXPECT_EQ(t.before.count(), 0) << "no switch changed the active tab";
+
+    // After tab 1 while tab 4 is active: the active tab moves up to 5, with one switch to 0 and one back.
+    t.tabs->setActiveTab(4);
+    t.before.clear();
+    t.after.clear();
+    ASSERT_TRUE(t.tabs->insertTab(1, "new"));
+    EXPECT_EQ(t.tabs->ActiveTab(), 5);
+    EXPECT_EQ(qobject_cast<QLabel*>(t.shown())->text(), "page 3");
+    ASSERT_EQ(t.before.count(), 2);
+    EXPECT_EQ(t.before[0][0].toInt(), 0);
+    EXPECT_EQ(t.before[1][0].toInt(), 5);
+    EXPECT_EQ(t.tabs->TabCaption(2), "new");
+    EXPECT_EQ(t.tabs->TabCaption(3), "&Blood");
+
+    EXPECT_FALSE(t.tabs->insertTab(-2, "x"));
+    EXPECT_FALSE(t.tabs->insertTab(7, "x"));
+    EXPECT_EQ(inserted.size(), 2);
+}
+
 // The mouse notices of theme 1 with close boxes: one enter per entry, hover over the active tab, the
 // close box's enter, hover and exit, its button notices before the tab goes, and the wheel's.
 TEST(ucXTab, MouseAndCloseBoxNotices)

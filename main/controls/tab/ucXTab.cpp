@@ -30,6 +30,17 @@ tab::TabLook WindowLook()
 
 int Pixel(double v) { return paint::RoundHalfEven(v); }
 
+// The button and shift codes of the control's notices.
+int ButtonCode(Qt::MouseButtons b)
+{
+    return (b & Qt::LeftButton ? 1 : 0) | (b & Qt::RightButton ? 2 : 0) | (b & Qt::MiddleButton ? 4 : 0);
+}
+
+int ShiftCode(Qt::KeyboardModifiers m)
+{
+    return (m & Qt::ShiftModifier ? 1 : 0) | (m & Qt::ControlModifier ? 2 : 0) | (m & Qt::AltModifier ? 4 : 0);
+}
+
 } // namespace
 
 ucXTab::ucXTab(QWidget* parent) : QWidget(parent), look_(WindowLook())
@@ -267,8 +278,15 @@ void ucXTab::resizeEvent(QResizeEvent* event)
     placePages();
 }
 
+void ucXTab::mouseNotice(void (ucXTab::*notice)(int, int, float, float), QMouseEvent* event, Qt::MouseButtons buttons)
+{
+    emit (this->*notice)(ButtonCode(buttons), ShiftCode(event->modifiers()), static_cast<float>(event->position().x()),
+                         static_cast<float>(event->position().y()));
+}
+
 void ucXTab::mousePressEvent(QMouseEvent* event)
 {
+    mouseNotice(&ucXTab::MouseDown, event, event->button());
     if (event->button() != Qt::LeftButton) return QWidget::mousePressEvent(event);
     setHovered(-1);
     relayout();
@@ -285,6 +303,7 @@ void ucXTab::mousePressEvent(QMouseEvent* event)
 void ucXTab::mouseMoveEvent(QMouseEvent* event)
 {
     QWidget::mouseMoveEvent(event);
+    mouseNotice(&ucXTab::MouseMove, event, event->buttons());
     if (!mouseInside_) {
         mouseInside_ = true;
         emit MouseEnter();
@@ -304,6 +323,8 @@ void ucXTab::mouseMoveEvent(QMouseEvent* event)
 
 void ucXTab::mouseReleaseEvent(QMouseEvent* event)
 {
+    mouseNotice(&ucXTab::MouseUp, event, event->button());
+    if (rect().contains(event->position().toPoint())) emit Click();
     if (event->button() != Qt::LeftButton || !boxesShown()) return QWidget::mouseReleaseEvent(event);
     // Where the button went down does not matter: a release over a box closes that tab.
     const int box = boxAt(event->position());
@@ -377,19 +398,35 @@ bool ucXTab::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
+void ucXTab::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    QWidget::mouseDoubleClickEvent(event);
+    emit DblClick();
+}
+
 void ucXTab::keyPressEvent(QKeyEvent* event)
 {
     // Keys a page's widget left unhandled come up here; only the strip's own focus switches tabs.
     if (!hasFocus()) return QWidget::keyPressEvent(event);
     bool ctrl = event->modifiers() & Qt::ControlModifier;
+    bool tabKey = true;
     switch (event->key()) {
     case Qt::Key_Right: model_.KeyDown(tab::TabKey::Right, ctrl); break;
     case Qt::Key_Left: model_.KeyDown(tab::TabKey::Left, ctrl); break;
     case Qt::Key_PageDown: model_.KeyDown(tab::TabKey::PageDown, ctrl); break;
     case Qt::Key_PageUp: model_.KeyDown(tab::TabKey::PageUp, ctrl); break;
-    default: return QWidget::keyPressEvent(event);
+    default: tabKey = false; break;
     }
+    emit KeyDown(event->key(), ShiftCode(event->modifiers()));
+    if (!event->text().isEmpty()) emit KeyPress(event->text().at(0).unicode());
+    if (!tabKey) return QWidget::keyPressEvent(event);
     event->accept();
+}
+
+void ucXTab::keyReleaseEvent(QKeyEvent* event)
+{
+    if (hasFocus()) emit KeyUp(event->key(), ShiftCode(event->modifiers()));
+    QWidget::keyReleaseEvent(event);
 }
 
 void ucXTab::wheelEvent(QWheelEvent* event)

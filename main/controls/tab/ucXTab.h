@@ -117,6 +117,18 @@ signals:
     // the wheel scrolls and the active tab is enabled.
     void MouseScrollUp();
     void MouseScrollDown();
+    // The control's own mouse and key notices, passed on to the holder. Button: 1 left, 2 right,
+    // 4 middle; Shift: 1 Shift, 2 Ctrl, 4 Alt; X and Y pixels of the control. MouseDown comes before
+    // a left press chooses its tab, KeyDown after the key did; the keys come while the strip has the
+    // focus. Click follows a release over the control.
+    void Click();
+    void DblClick();
+    void MouseDown(int button, int shift, float x, float y);
+    void MouseMove(int button, int shift, float x, float y);
+    void MouseUp(int button, int shift, float x, float y);
+    void KeyDown(int keyCode, int shift);
+    void KeyUp(int keyCode, int shift);
+    void KeyPress(int keyAscii);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -124,6 +136,8 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
@@ -134,6 +148,7 @@ protected:
 
 private:
     void fillInput(tab::StripInput& in) const;
+    void mouseNotice(void (ucXTab::*notice)(int, int, float, float), QMouseEvent* event, Qt::MouseButtons buttons);
     void relayout();
     void placePages();
     void rebuildAccessKeys();

@@ -151,6 +151,33 @@ TEST(ucXTab, KeysMoveOnlyWhileTheStripHasFocus)
     EXPECT_EQ(t.tabs->ActiveTab(), 0);
 }
 
+TEST(ucXTab, MouseAndKeyNoticesComeAroundTheirTabSteps)
+{
+    Tabs t;
+    std::vector<std::string> seen;
+    auto note = [&](const std::string& what) { seen.push_back(what + "@" + std::to_string(t.tabs->ActiveTab())); };
+    QObject::connect(t.tabs, &ucXTab::MouseDown, [&](int button, int shift, float, float) {
+        note("down" + std::to_string(button) + "/" + std::to_string(shift));
+    });
+    QObject::connect(t.tabs, &ucXTab::MouseUp, [&](int button, int, float, float) { note("up" + std::to_string(button)); });
+    QObject::connect(t.tabs, &ucXTab::Click, [&] { note("click"); });
+    QObject::connect(t.tabs, &ucXTab::KeyDown, [&](int key, int) { note(key == Qt::Key_Right ? "right" : "key"); });
+    QObject::connect(t.tabs, &ucXTab::KeyUp, [&](int, int) { note("keyup"); });
+
+    // A right press chooses no tab; a left press is noticed before it chooses its tab.
+    QTest::mouseClick(t.tabs, Qt::RightButton, {}, t.centre(1));
+    QTest::mouseClick(t.tabs, Qt::LeftButton, Qt::ShiftModifier, t.centre(2));
+    EXPECT_EQ(seen, (std::vector<std::string>{"down2/0@0", "up2@0", "click@0", "down1/1@0", "up1@2", "click@2"}));
+
+    // KeyDown comes after the key chose its tab, also when there is nothing to choose.
+    seen.clear();
+    t.showActive();
+    QTest::keyClick(t.tabs, Qt::Key_Right);
+    ASSERT_TRUE(t.tabs->setTabCount(1));
+    QTest::keyClick(t.tabs, Qt::Key_Right);
+    EXPECT_EQ(seen, (std::vector<std::string>{"right@3", "keyup@3", "right@0", "keyup@0"}));
+}
+
 TEST(ucXTab, AccessKeyChoosesTab)
 {
     Tabs t;

@@ -38,7 +38,13 @@ void ApplyTheme(TabLook& look, int theme)
         look.topLeftInner = 0x80000014;
         look.useFocusedColor = true;
         look.useMaskColor = true;
+        look.useThemeDetection = false;
     }
+}
+
+void DetectTheme(TabLook& look)
+{
+    if (look.useThemeDetection) look.tabTheme = 1;
 }
 
 } // namespace qz::tab

@@ -25,6 +25,7 @@ struct TabLook {
     bool useFocusedColor = true;
     bool useMaskColor = true;
     bool useControlBox = false;
+    bool useThemeDetection = false;  // every refresh then selects theme 1 (the colours stay)
     bool showFocusRect = true;
     int pictureAlign = 0;  // 0 left, 1 right, 2 left of the caption, 3 right of the caption
     int pictureSize = 0;   // 0 small icons (16), else large (32)
@@ -38,5 +39,7 @@ struct TabLook {
 // Sets `tabTheme` and, for themes 1 and 4, writes that scheme's colours and switches; any other
 // theme keeps the colours. The strip colour is never touched.
 void ApplyTheme(TabLook& look, int theme);
+// The refresh's rule: with theme detection on, the theme is 1 (its colours are not written).
+void DetectTheme(TabLook& look);
 
 } // namespace qz::tab

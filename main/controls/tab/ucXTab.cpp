@@ -206,6 +206,7 @@ void ucXTab::setPage(int index, QWidget* page)
 void ucXTab::setLook(const tab::TabLook& look)
 {
     look_ = look;
+    tab::DetectTheme(look_);
     if (!look_.HasThemeMarks()) setHovered(-1);
     placePages();
     update();
@@ -217,6 +218,25 @@ void ucXTab::setTabTheme(int theme)
     tab::ApplyTheme(look, theme);
     setLook(look);
 }
+
+void ucXTab::setUseThemeDetection(bool on)
+{
+    tab::TabLook look = look_;
+    look.useThemeDetection = on;
+    if (on) tab::ApplyTheme(look, 1);
+    setLook(look);
+}
+
+void ucXTab::ResetColorsToDefault() { tab::ApplyTheme(look_, look_.tabTheme); }
+
+void ucXTab::ResetAllColors()
+{
+    tab::TabLook look = look_;
+    tab::ApplyTheme(look, look.tabTheme);
+    setLook(look);
+}
+
+QString ucXTab::GetThemeInfo() { return IsWinXP() ? QStringLiteral("UxTheme_Error") : QStringLiteral("None"); }
 
 void ucXTab::fillInput(tab::StripInput& in) const
 {

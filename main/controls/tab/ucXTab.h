@@ -57,6 +57,18 @@ public:
     const tab::TabLook& look() const { return look_; }
     void setLook(const tab::TabLook& look);
     void setTabTheme(int theme);
+    // On: theme 1 with its colours now, and theme 1 again at every later change of the look (the
+    // colours then stay). Off changes nothing else.
+    bool UseThemeDetection() const { return look_.useThemeDetection; }
+    void setUseThemeDetection(bool on);
+    // The scheme of the current theme (1 or 4) written into the look again; other themes keep their
+    // colours. ResetColorsToDefault does not repaint, ResetAllColors does.
+    void ResetColorsToDefault();
+    void ResetAllColors();
+    // The desktop's visual-style scheme name: this platform has no Windows XP visual styles, so
+    // "None"; IsWinXP is false.
+    static QString GetThemeInfo();
+    static bool IsWinXP() { return false; }
     bool UseMouseWheelScroll() const { return useWheel_; }
     void setUseMouseWheelScroll(bool on) { useWheel_ = on; }
 

@@ -178,6 +178,36 @@ TEST(ucXTab, MouseAndKeyNoticesComeAroundTheirTabSteps)
     EXPECT_EQ(seen, (std::vector<std::string>{"right@3", "keyup@3", "right@0", "keyup@0"}));
 }
 
+TEST(ucXTab, ThemeDetectionHoldsThemeOne)
+{
+    Tabs t;
+    t.tabs->setTabTheme(4);
+    EXPECT_FALSE(t.tabs->UseThemeDetection());
+    // Detection on: theme 1 with its colours; theme 4's picture switches stay.
+    t.tabs->setUseThemeDetection(true);
+    EXPECT_EQ(t.tabs->look().tabTheme, 1);
+    EXPECT_EQ(t.tabs->look().activeStart, 0xFBFDFBu);
+    EXPECT_EQ(t.tabs->look().pictureMask, 0xFF00FFu);
+    // Theme 0 asked for: the refresh makes it 1 again and no colour is written.
+    tab::TabLook coloured = t.tabs->look();
+    coloured.activeStart = 0x123456;
+    t.tabs->setLook(coloured);
+    t.tabs->setTabTheme(0);
+    EXPECT_EQ(t.tabs->look().tabTheme, 1);
+    EXPECT_EQ(t.tabs->look().activeStart, 0x123456u);
+    // The reset writes the scheme of the theme held.
+    t.tabs->ResetAllColors();
+    EXPECT_EQ(t.tabs->look().activeStart, 0xFBFDFBu);
+    // Off: theme and colours stay.
+    t.tabs->setUseThemeDetection(false);
+    EXPECT_EQ(t.tabs->look().tabTheme, 1);
+    t.tabs->setTabTheme(2);
+    EXPECT_EQ(t.tabs->look().tabTheme, 2);
+    t.tabs->ResetColorsToDefault();
+    EXPECT_EQ(t.tabs->look().activeStart, 0xFBFDFBu);
+    EXPECT_EQ(ucXTab::GetThemeInfo(), "None");
+}
+
 TEST(ucXTab, AccessKeyChoosesTab)
 {
     Tabs t;

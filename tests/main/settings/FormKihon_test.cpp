@@ -169,6 +169,46 @@ TEST_F(FormKihonTest, ASlotShowsItsCellsChoicesAndTheFramesOfItsCode)
     }
 }
 
+TEST_F(FormKihonTest, InstrumentFramesTakeTheirPlacesAndDefaults)
+{
+    Open("[MC1]\nMcd=2200\nName=a\nFullName=A\n[MC2]\nMcd=2190\nName=b\nFullName=B\n"
+         "[MC3]\nMcd=2380\nName=c\nFullName=C\n[MC4]\nMcd=2620\nName=d\nFullName=D\n"
+         "[MC5]\nMcd=2850\nName=e\nFullName=E\n[MC6]\nMcd=1460\nName=f\nFullName=F\nDataCnt=20\n"
+         "[MC7]\nMcd=0070\nName=g\nFullName=G\n[MC8]\nMcd=0010\nName=h\nFullName=H\n");
+    auto f = Form();
+    auto* tabs = f->findChild<qz::ucXTab*>("ucXTab5");
+    auto* rosyu = qobject_cast<controls::WpXPLab*>(
+        f->findChild<QLineEdit*>(QString("col%1").arg(OrderPathRosyu))->parentWidget());
+    ASSERT_TRUE(rosyu);
+    auto* items = f->findChild<QWidget*>("BtnKomoku2360");
+    auto placeOf = [](QWidget* w) { return w->isHidden() ? QPoint(-1, -1) : w->pos(); };
+    const QPoint place1(40, 64), place2(40, 96);   // 600/960 and 600/1440 twips
+
+    f->showSlot(1);
+    EXPECT_EQ(placeOf(rosyu), place1);
+    EXPECT_EQ(rosyu->Caption(), QStringLiteral("患者情報連携フォルダ"));
+    f->showSlot(2);
+    EXPECT_EQ(placeOf(GroupOf(*f, OrderXS)), place1);
+    EXPECT_EQ(placeOf(rosyu), place2);
+    EXPECT_EQ(rosyu->Caption(), QStringLiteral("オーダ連携フォルダ"));
+    f->showSlot(3);
+    EXPECT_EQ(placeOf(items), place1);
+    EXPECT_EQ(placeOf(rosyu), QPoint(-1, -1));
+    f->showSlot(4);
+    EXPECT_EQ(Checked(*f, FT01Format), QStringLiteral("FT-01")) << "an empty format is FT-01";
+    f->showSlot(5);
+    EXPECT_EQ(Checked(*f, Comment), QStringLiteral("しない")) << "an empty comment switch is off";
+    f->showSlot(6);
+    EXPECT_EQ(Checked(*f, DataCnt), QString()) << "20 items is no button";
+    f->showSlot(7);
+    EXPECT_EQ(BoxOf(*f, RefrecsHz)->Text(), QStringLiteral("3周波数"));
+    tabs->setActiveTab(2);
+    f->showSlot(8);
+    EXPECT_EQ(placeOf(items), QPoint(-1, -1));
+    EXPECT_EQ(placeOf(GroupOf(*f, RefrecsShigeki)), QPoint(-1, -1));
+    EXPECT_EQ(tabs->ActiveTab(), 0) << "every shown slot opens on the first tab";
+}
+
 TEST_F(FormKihonTest, AnInstrumentAddedFromTheListAndSetThroughTheControlsIsSaved)
 {
     Open("[User]\nMCCnt=0\n");

@@ -76,7 +76,6 @@ FormDlgAbout::FormDlgAbout(const Settings& settings, QWidget* parent, UrlOpener 
     labelWebPage->setCursor(Qt::PointingHandCursor);
     labelWebPage->adjustSize();
     labelWebPage->installEventFilter(this);
-    Label(this, QString::fromUtf8(kAboutCopyright), 2250, 2175);
 
     labelInfo1 = Label(this, QStringLiteral("バージョンUP等の情報はWebサイトで公開しております。"), 315, 2880, 5580, 255,
                        Qt::AlignCenter);

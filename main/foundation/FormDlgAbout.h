@@ -15,7 +15,6 @@ class Settings;
 
 inline constexpr const char* kAboutVersion = "20200416";
 inline constexpr const char* kAboutMaker = "QZ_Varnet 開発チーム";
-inline constexpr const char* kAboutCopyright = "Copyright (C) QZ_Varnet 開発チーム";
 inline constexpr const char* kAboutWebPage = "https://qz-varnet.example.org/";
 
 class FormDlgAbout : public QDialog {

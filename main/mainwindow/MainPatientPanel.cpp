@@ -7,6 +7,7 @@
 #include "base/database/Kanjya.h"
 #include "main/foundation/Barcode.h"
 #include "main/foundation/BarcodePrint.h"
+#include "main/foundation/PrintHelpers.h"
 #include "base/foundation/Settings.h"
 #include "base/foundation/Text.h"
 #include "main/mainwindow/DataFolder.h"
@@ -16,9 +17,7 @@
 #include <QDesktopServices>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPainter>
 #include <QPrinter>
-#include <QPrinterInfo>
 #include <QRadioButton>
 #include <QUrl>
 
@@ -164,13 +163,11 @@ void MainWindow::printBarcode()
     const std::string name = label.withName ? nameOf(id) : std::string();
     label.caption = order.empty() ? "(" + id + ") " + name : "(" + id + ")" + name + " [" + label.data + "]";
     if (!label.print) return;
+    // The label is laid out in twips; the shared print step scales it to the printer's dots.
     QPrinter printer(QPrinter::HighResolution);
-    QPrinterInfo named = QPrinterInfo::printerInfo(Q(label.printer));
-    if (!named.isNull()) printer.setPrinterName(named.printerName());
-    QPainter painter;
-    if (!painter.begin(&printer)) return;
-    qz::PaintBarcodeLabel(painter, label, qz::EncodeBarcode(label.style, label.data, label.checkDigit));
-    painter.end();
+    qz::PrinterCheck(Q(label.printer), printer);
+    if (!qz::PrintBarcodeLabel(printer, label))
+        log("バーコード印刷エラー :" + key + ":" + label.printer + ":" + Now());
 }
 
 void MainWindow::openManual(const QString& file)

@@ -18,7 +18,6 @@
 #include "main/send/values/SendTables.h"
 
 #include <QCheckBox>
-#include <QDateEdit>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
@@ -207,9 +206,6 @@ bool MainWindow::runStartSequence(bool rerun)
     if ((user("Patient") == "1" || user("Patient2") == "1") && opt_.services.linkedPatientListRead)
         opt_.services.linkedPatientListRead();
 
-    for (QDateEdit* d : {pages_->searchFrom(), pages_->searchTo(), pages_->summaryDate()})
-        if (d) d->setDate(QDate::currentDate());
-
     for (int n = 1; n <= 10; ++n) {
         // A program still running from before a re-run keeps its slot connected.
         if (capture_->running(n)) continue;
@@ -236,7 +232,7 @@ bool MainWindow::runStartSequence(bool rerun)
         btnDelete_[p]->setText(Q(user("DispDelete")));
         btnPrint_[p]->setText(Q(user("DispPrint")));
     }
-    refreshLists();
+    if (db_.isOpen()) pages_->fillAtStart();
 
     show();
     placeBySettings();

@@ -218,12 +218,13 @@ void ResultPages::fillDayList(Page page)
 {
     static constexpr ListKind kinds[] = {ListKind::Today, ListKind::Yesterday, ListKind::Week};
     if (page > Week) return;
+    const ListOptions o = options();
     ResultList list;
     try {
-        list = FillResultList(db_, kinds[page], options(), qz::db::TodayYmd());
+        list = FillResultList(db_, kinds[page], o, qz::db::TodayYmd());
     } catch (const qz::sql::SqliteError&) {
         // A database that cannot be read leaves an empty list with the count "0".
-        list = FillResultList(db_, kinds[page], options(), "", {});
+        list = EmptyResultList(o);
     }
     counts_[page] = QString::number(list.rows.size());
     lists_[page]->setList(std::move(list), user("ViewFont"));
@@ -241,12 +242,12 @@ void ResultPages::fillSearch()
         sid_->setText(Q(id));
         s.kanjyaId = id;
     }
+    const ListOptions o = options();
     ResultList list;
     try {
-        list = FillResultList(db_, ListKind::Search, options(), qz::db::TodayYmd(), s);
+        list = FillResultList(db_, ListKind::Search, o, qz::db::TodayYmd(), s);
     } catch (const qz::sql::SqliteError&) {
-        list = {};
-        list.headers = {"検査番号", "検査名", "検査日", "検体No", "状況", "患者番号", "氏名"};
+        list = EmptyResultList(o);
     }
     const std::size_t n = list.rows.size();
     counts_[Search] = QString::number(n);
@@ -292,6 +293,16 @@ void ResultPages::fillSummary()
         table = {};
     }
     grid_->setTable(std::move(table), slotInfo, slotCount);
+}
+
+void ResultPages::fillAtStart()
+{
+    setDatesToday();
+    status_->setCurrentIndex(0);
+    fillDayList(Today);
+    fillDayList(Yesterday);
+    fillDayList(Week);
+    fillSummary();
 }
 
 void ResultPages::refillAll()

@@ -39,6 +39,10 @@ public:
 
     // Refills today, yesterday, week, search (with the panel's conditions) and the summary grid.
     void refillAll();
+    // The start-up's fill: the dates to today and the status box to its first entry, then the day
+    // lists and the summary grid. The search list keeps its rows and count until a search or a
+    // refresh runs it, so the record commands leave it alone until then.
+    void fillAtStart();
     void fillDayList(Page page);
     void fillSearch();
     void fillSummary();

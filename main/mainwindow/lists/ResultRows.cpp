@@ -154,6 +154,15 @@ std::pair<std::string, std::string> DayRange(ListKind kind, std::string_view tod
     }
 }
 
+ResultList EmptyResultList(const ListOptions& options)
+{
+    ResultList list;
+    list.headers = {"検査番号", "検査名", "検査日", "検体No", "状況", "患者番号", "氏名"};
+    if (options.jdome)
+        list.headers[0] = "入力番号", list.headers[1] = "名称", list.headers[2] = "入力日";
+    return list;
+}
+
 ResultList FillResultList(qz::sql::Database& db, ListKind kind, const ListOptions& options, std::string_view todayYmd,
                           const SearchCriteria& search)
 {
@@ -208,9 +217,7 @@ ResultList FillResultList(qz::sql::Database& db, ListKind kind, const ListOption
     for (const auto& h : headers)
         list.rows.push_back(BuildRow(patients, h, mark, todayYmd));
 
-    list.headers = {"検査番号", "検査名", "検査日", "検体No", "状況", "患者番号", "氏名"};
-    if (options.jdome)
-        list.headers[0] = "入力番号", list.headers[1] = "名称", list.headers[2] = "入力日";
+    list.headers = EmptyResultList(options).headers;
     if (!headers.empty() && !TrimHalf(headers.front().orderNo).empty())
         list.headers[3] = "オーダNo";
     return list;

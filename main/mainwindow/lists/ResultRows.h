@@ -57,6 +57,9 @@ inline constexpr std::array<int, 7> kColumnWidths = {93, 140, 167, 147, 93, 93, 
 // ORDER BY text of a ViewOrder value ("KEYNO DESC" for any unknown value).
 const char* OrderByClause(std::string_view viewOrder);
 
+// A list without rows: the seven column headings (J-DOME headings when set, "検体No" for column 4).
+ResultList EmptyResultList(const ListOptions& options);
+
 // Fills one list. `todayYmd` is the date the day lists count from ("YYYYMMDD").
 ResultList FillResultList(qz::sql::Database& db, ListKind kind, const ListOptions& options, std::string_view todayYmd,
                           const SearchCriteria& search = {});

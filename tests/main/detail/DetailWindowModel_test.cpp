@@ -1,5 +1,8 @@
 #include "main/detail/DetailWindowModel.h"
 #include "tests/main/detail/DetailFixture.h"
+#include "base/foundation/Settings.h"
+
+#include <array>
 
 #include <gtest/gtest.h>
 
@@ -74,6 +77,49 @@ TEST_F(DetailModelTest, StepsThroughThePatientsRecordsInPositionOrder)
     m.Back();
     EXPECT_EQ(prompter.last(), "前のデータがありません。    ");
     EXPECT_EQ(m.selectedKeyNo(), "00000003");
+}
+
+TEST_F(DetailModelTest, ExtraEntryRowsFollowTheFirstSlotOfTheInstrument)
+{
+    qz::Settings ini;
+    ini.Set("MC2", "Mcd", "2360");
+    ini.Set("MC2", "AddEntry", "1");        // shown with an empty caption: its box stays empty
+    ini.Set("MC2", "AddEntry2", "1");
+    ini.Set("MC2", "AddName2", "体重");
+    ini.Set("MC5", "Mcd", "2360");          // a later slot of the same instrument does not count
+    ini.Set("MC5", "AddEntry", "1");
+    ini.Set("MC5", "AddName", "身長");
+    DetailSettings s = ReadDetailSettings(ini);
+    EXPECT_FALSE(s.orderRow);
+    data.AddHead({"00000001", "P1", "20261215", "093000", "2360", "DCA", "20"});
+    data.AddItem("00000001", "0001", "2360000", "身長", "170");
+    data.AddItem("00000001", "0002", "2360005", "体重", "61");
+    auto m = Model(s);
+    m.Open("00000001");
+    EXPECT_TRUE(m.entryVisible());
+    EXPECT_EQ(m.entryCaption(), "");
+    EXPECT_EQ(m.entryValue(), "");
+    EXPECT_TRUE(m.entry2Visible());
+    EXPECT_EQ(m.entry2Caption(), "体重");
+    EXPECT_EQ(m.entry2Value(), "61");
+
+    // A record without an instrument name shows no extra row.
+    data.AddHead({"00000002", "P1", "20261215", "093000", "2360", "", "20"});
+    m.Open("00000002");
+    EXPECT_FALSE(m.entryVisible());
+    EXPECT_FALSE(m.entry2Visible());
+
+    // The order row: an Order switch of the four linked products, or a slot reading orders as "8".
+    for (const auto& [section, key, value] : std::initializer_list<std::array<const char*, 3>>{
+             {"RACCO", "Order", "1"}, {"MC7", "OrderPT", "8"}, {"HITACHI", "Order", "1"}}) {
+        qz::Settings one;
+        one.Set(section, key, value);
+        EXPECT_TRUE(ReadDetailSettings(one).orderRow) << section;
+    }
+    qz::Settings none;
+    none.Set("MC7", "OrderPT", "80");
+    none.Set("OTHER", "Order", "1");
+    EXPECT_FALSE(ReadDetailSettings(none).orderRow);
 }
 
 TEST_F(DetailModelTest, UpdateWritesHeaderPatientEntriesCountAndOrder)

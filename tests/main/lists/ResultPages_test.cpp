@@ -120,6 +120,35 @@ TEST_F(PagesTest, CountsAndTabStatusTexts)
     EXPECT_EQ(panels[3], "1週間分 ( 0 件表示 )");
 }
 
+TEST_F(PagesTest, StartFillLeavesTheSearchListAloneAndResetsThePanel)
+{
+    pages->searchFrom()->setDate(QDate(2024, 5, 1));
+    pages->searchStatus()->setCurrentIndex(4);
+    pages->fillAtStart();
+    EXPECT_EQ(pages->countText(ResultPages::Today), "2");
+    EXPECT_EQ(pages->countText(ResultPages::Week), "3");
+    EXPECT_EQ(pages->countText(ResultPages::Search), "") << "start-up runs no search";
+    EXPECT_EQ(pages->list(ResultPages::Search)->rowCount(), 0);
+    EXPECT_EQ(pages->searchFrom()->date(), QDate(2024, 5, 14));
+    EXPECT_EQ(pages->searchStatus()->currentIndex(), 0);
+    EXPECT_EQ(pages->grid()->cellText(1, 1).toStdString(), "送信済");
+    pages->setActiveTab(ResultPages::Search);
+    EXPECT_EQ(pages->activeList(), nullptr);
+}
+
+TEST_F(PagesTest, AnUnreadableDatabaseLeavesEmptyListsCountedZero)
+{
+    pages->refillAll();
+    ASSERT_EQ(pages->countText(ResultPages::Today), "2");
+    db.exec("DROP TABLE T_KENSAHEAD");
+    pages->refillAll();
+    for (auto page : {ResultPages::Today, ResultPages::Yesterday, ResultPages::Week, ResultPages::Search}) {
+        EXPECT_EQ(pages->countText(page), "0") << page;
+        EXPECT_EQ(pages->list(page)->rowCount(), 0) << page;
+        EXPECT_EQ(pages->list(page)->list().headers[3], "検体No") << page;
+    }
+}
+
 TEST_F(PagesTest, HeaderClicksSortByTextAndSurviveARefill)
 {
     pages->fillDayList(ResultPages::Week);

@@ -20,6 +20,7 @@ const FlagRow kFlags[] = {{"H", "H", ""},
 
 struct Item {
     std::string test, value, unit, flag, ymd, hm, patient, sample;
+    bool patientRecord = false;  // a P record came before it
 };
 
 } // namespace
@@ -42,6 +43,7 @@ void AQT90Records(ParseRun& run, const std::vector<std::string>& lines, const st
 {
     run.Defaults();
     std::string patient, sample, ymd, hm;
+    bool patientRecord = false;
     std::vector<Item> items;
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const std::string& text = lines[i];
@@ -50,6 +52,7 @@ void AQT90Records(ParseRun& run, const std::vector<std::string>& lines, const st
         const char type = r.type;
         if (type == 'P') {
             patient = Trim(field(4));
+            patientRecord = true;
         } else if (type == 'O') {
             const std::string when = Trim(field(8));
             ymd = Left(when, 8);
@@ -71,7 +74,7 @@ void AQT90Records(ParseRun& run, const std::vector<std::string>& lines, const st
                 hm = Right(when, 6);
             }
             items.push_back({ReplaceAll(test[3], ",", "."), RemoveAll(Trim(field(4)), "?"), Trim(field(5)),
-                             Trim(field(7)), ymd, hm, patient, sample});
+                             Trim(field(7)), ymd, hm, patient, sample, patientRecord});
         }
     }
     run.OpenResultFile();
@@ -82,9 +85,13 @@ void AQT90Records(ParseRun& run, const std::vector<std::string>& lines, const st
         run.line.KensaYmd = it.ymd;
         run.line.KensaHm = it.hm;
         // As sent, leading zeros and "-" too; on the TCP link "0" for none and numbers shortest,
-        // also for results before any P record.
-        run.line.KanjyaId = normalPatient ? NormalPatientId(it.patient) : it.patient;
-        run.ApplyCommandLinePatient();
+        // and results before any P record name no patient, not even the command line's.
+        if (normalPatient && !it.patientRecord) {
+            run.line.KanjyaId.clear();
+        } else {
+            run.line.KanjyaId = normalPatient ? NormalPatientId(it.patient) : it.patient;
+            run.ApplyCommandLinePatient();
+        }
         run.line.KentaiNo = it.sample.empty() ? std::string() : SampleNo6(it.sample);
         FlagFromTable(run, it.flag, kFlags);
         run.line.KensaDt = FullWidthSigns(FormatKeepDecimals(it.value));

@@ -51,13 +51,18 @@ TEST(AQT90_TCPEdit, ItemsFlagsAndPatient)
                              "20261216,093000,K,123,2321,Analyser,S-0042,2320030,crp,H,,,,12.5,mg/L,HVM,,,",
                              "20261216,093000,K,123,2321,Analyser,S-0042,HBA1C,HbA1c,L,,,,＜0.5,%,HVM,,,測定範囲以下",
                              "20261216,093000,K,123,2321,Analyser,S-0042,2320080,TnI,H,,,,0,ng/L,HVM,,,危険範囲上限値以上"}));
-    // Results before any P record: "0", or the command line's patient in ID entry mode 2.
+    // Results before any P record carry no patient, also when the command line names one; an empty
+    // P record gives "0"; the command line's patient replaces a P record's in ID entry mode 2.
     h.Run(AQT90_TCPEdit, Aqt90("C|1|x"));
+    EXPECT_EQ(h.Fields(0)[3], "");
+    h.Run(AQT90_TCPEdit, Aqt90("P|1||"));
     EXPECT_EQ(h.Fields(0)[3], "0");
     h.ctx.settings.idEntry = "2";
     h.ctx.patientId = "77";
     h.Run(AQT90_TCPEdit, Aqt90());
     EXPECT_EQ(h.Fields(2)[3], "77");
+    h.Run(AQT90_TCPEdit, Aqt90("C|1|x"));
+    EXPECT_EQ(h.Fields(0)[3], "");
     // A lone EOT (the link calls on it after the terminator's piece) writes no file.
     auto r = h.Run(AQT90_TCPEdit, {"\x04"});
     EXPECT_TRUE(r.handedOver.empty());

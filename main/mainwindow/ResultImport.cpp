@@ -6,7 +6,6 @@
 #include "main/database/KensaEdit.h"
 #include "base/database/KensaHead.h"
 #include "main/database/ResultStore.h"
-#include "base/foundation/AtomicFile.h"
 #include "base/foundation/LogWriter.h"
 #include "base/foundation/Settings.h"
 #include "base/foundation/Sqlite.h"
@@ -14,9 +13,14 @@
 #include "base/foundation/TextCodec.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <dirent.h>
+#include <fcntl.h>
 #include <optional>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -25,42 +29,72 @@ namespace qz::mainwindow {
 
 namespace {
 
-bool IsRegularNoLink(const fs::path& p)
+// The kind of a folder entry without following links: the listing's own type where the file
+// system gives one, else one lstat.
+unsigned char EntryType(int dirFd, const dirent& e)
 {
-    std::error_code ec;
-    auto st = fs::symlink_status(p, ec);
-    return !ec && st.type() == fs::file_type::regular;
+    if (e.d_type != DT_UNKNOWN) return e.d_type;
+    struct stat st {};
+    if (::fstatat(dirFd, e.d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) return DT_UNKNOWN;
+    return S_ISREG(st.st_mode) ? DT_REG : S_ISDIR(st.st_mode) ? DT_DIR : DT_UNKNOWN;
 }
 
 // Result files of one folder, sorted by name, then those of its subfolders (links not followed).
+// One pass over each folder; files that lie only in subfolders wait until one lies in the folder
+// itself, so the subfolders are not read while the folder holds none.
 void Scan(const fs::path& folder, std::vector<fs::path>& out, int depth = 0)
 {
     if (depth > 16) return;
-    std::vector<fs::path> files, dirs;
-    std::error_code ec;
-    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        auto st = it->symlink_status(ec);
-        if (ec) break;
-        if (st.type() == fs::file_type::regular && IsResultFileName(it->path().filename().string()))
-            files.push_back(it->path());
-        else if (st.type() == fs::file_type::directory)
-            dirs.push_back(it->path());
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir) return;
+    std::vector<std::string> files, dirs;
+    while (const dirent* e = ::readdir(dir)) {
+        const std::string_view name = e->d_name;
+        if (name == "." || name == "..") continue;
+        const bool resultName = IsResultFileName(name);
+        const unsigned char type = EntryType(::dirfd(dir), *e);
+        if (type == DT_REG && resultName) files.emplace_back(name);
+        else if (type == DT_DIR) dirs.emplace_back(name);
     }
+    ::closedir(dir);
+    if (depth == 0 && files.empty()) return;
     std::sort(files.begin(), files.end());
     std::sort(dirs.begin(), dirs.end());
-    out.insert(out.end(), files.begin(), files.end());
-    for (const fs::path& d : dirs) Scan(d, out, depth + 1);
+    for (const std::string& f : files) out.push_back(folder / f);
+    for (const std::string& d : dirs) Scan(folder / d, out, depth + 1);
 }
 
-bool HasResultFileInFolder(const fs::path& folder)
+enum class ReadResult { Read, Gone, Failed };
+
+// The bytes of a listed result file, in one open: a file that is gone, or that became a link or
+// something other than a plain file since the listing, is Gone; one that cannot be read (still
+// being moved in, or locked) Failed.
+ReadResult ReadResultFile(const fs::path& path, std::string& bytes)
 {
-    std::error_code ec;
-    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        auto st = it->symlink_status(ec);
-        if (!ec && st.type() == fs::file_type::regular && IsResultFileName(it->path().filename().string()))
-            return true;
+    bytes.clear();
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0) return errno == ENOENT || errno == ELOOP ? ReadResult::Gone : ReadResult::Failed;
+    struct Closer { int fd; ~Closer() { ::close(fd); } } closer{fd};
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) return ReadResult::Failed;
+    if (!S_ISREG(st.st_mode)) return ReadResult::Gone;
+    // Read straight into the text, one byte more than the size so that the end shows at once;
+    // a file that grew meanwhile is read on to its end.
+    bytes.resize(static_cast<size_t>(st.st_size) + 1);
+    size_t have = 0;
+    while (true) {
+        if (have == bytes.size()) bytes.resize(bytes.size() * 2);
+        const ssize_t n = ::read(fd, bytes.data() + have, bytes.size() - have);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            bytes.clear();
+            return ReadResult::Failed;
+        }
+        if (n == 0) break;
+        have += static_cast<size_t>(n);
     }
-    return false;
+    bytes.resize(have);
+    return ReadResult::Read;
 }
 
 // Lines end at LF (a CR before it belongs to the ending); a CR anywhere else stays in its line,
@@ -252,8 +286,6 @@ ImportSummary ResultImporter::Run(const ImportConfig& config)
     running_ = true;
     struct Reset { bool& b; ~Reset() { b = false; } } reset{running_};
 
-    // Files that lie only in subfolders wait until one lies in the folder itself.
-    if (!HasResultFileInFolder(config.handOver)) return summary;
     std::vector<fs::path> files;
     Scan(config.handOver, files);
     if (files.empty()) return summary;
@@ -276,9 +308,9 @@ ImportSummary ResultImporter::Run(const ImportConfig& config)
 
     for (const fs::path& file : files) {
         if (storedUndeleted_.count(file)) continue;
-        if (!IsRegularNoLink(file)) continue;  // gone, or replaced by a link since the scan
         std::string reason;
         switch (ImportFile(config, file, reason)) {
+        case Outcome::Gone: break;
         case Outcome::Stored: ++summary.stored; break;
         case Outcome::Dropped: ++summary.dropped; break;
         case Outcome::Wait: ++summary.waiting; break;
@@ -296,7 +328,11 @@ ResultImporter::Outcome ResultImporter::ImportFile(const ImportConfig& config, c
 {
     std::error_code ec;
     std::string bytes;
-    if (!qz::ReadFileBytes(file, bytes)) return Outcome::Wait;  // still being moved in, or locked
+    switch (ReadResultFile(file, bytes)) {
+    case ReadResult::Read: break;
+    case ReadResult::Gone: return Outcome::Gone;  // gone, or replaced by a link since the scan
+    case ReadResult::Failed: return Outcome::Wait;  // still being moved in, or locked
+    }
     if (bytes.empty()) {
         fs::remove(file, ec);
         return Outcome::Dropped;

@@ -90,7 +90,7 @@ public:
     ImportSummary Run(const ImportConfig& config);
 
 private:
-    enum class Outcome { Stored, Aside, Wait, Dropped };
+    enum class Outcome { Stored, Aside, Wait, Dropped, Gone };
     Outcome ImportFile(const ImportConfig& config, const std::filesystem::path& file, std::string& reason);
     void MoveAside(const ImportConfig& config, const std::filesystem::path& file, const std::string& reason);
     void Log(const std::string& message);

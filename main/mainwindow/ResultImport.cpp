@@ -99,9 +99,9 @@ ReadResult ReadResultFile(const fs::path& path, std::string& bytes)
 
 // Lines end at LF (a CR before it belongs to the ending); a CR anywhere else stays in its line,
 // where the line check refuses it.
-std::vector<std::string> SplitLines(const std::string& text)
+std::vector<std::string_view> SplitLines(std::string_view text)
 {
-    std::vector<std::string> lines;
+    std::vector<std::string_view> lines;
     size_t pos = 0;
     while (pos < text.size()) {
         size_t end = text.find('\n', pos);
@@ -113,7 +113,7 @@ std::vector<std::string> SplitLines(const std::string& text)
         pos = end + 1;
     }
     // Blank lines at the end carry nothing; counting them would give the file an empty date.
-    while (!lines.empty() && qz::Trim(lines.back()).empty()) lines.pop_back();
+    while (!lines.empty() && qz::TrimView(lines.back()).empty()) lines.pop_back();
     return lines;
 }
 
@@ -136,7 +136,7 @@ bool RealDate(std::string_view ymd)
 
 // Why a result line is no result ("" when it is one): a real date, a four-digit instrument code
 // and no control characters. The time is the instrument's and is stored as it came.
-std::string LineFault(const std::string& line, const std::vector<std::string>& f)
+std::string LineFault(std::string_view line, const std::vector<std::string>& f)
 {
     if (std::any_of(line.begin(), line.end(), [](char c) { return (c >= 0 && c < 0x20 && c != '\t') || c == 0x7f; }))
         return "制御文字";
@@ -192,9 +192,9 @@ std::string StampText(int daysBack = 0)
 ParsedResultFile ParseResultFile(const std::string& utf8Text, std::string_view slotCode)
 {
     ParsedResultFile p;
-    for (const std::string& line : SplitLines(utf8Text)) {
+    for (std::string_view line : SplitLines(utf8Text)) {
         p.ymd.clear(); p.hms.clear(); p.kanjyaId.clear(); p.kikiCd.clear();
-        if (line.compare(0, 5, "ERROR") == 0) {
+        if (line.starts_with("ERROR")) {
             auto f = qz::Split(line, ',');
             p.errText = f.size() > 0 ? f[0] : "";
             p.errCode = f.size() > 1 ? f[1] : "";
@@ -202,7 +202,7 @@ ParsedResultFile ParseResultFile(const std::string& utf8Text, std::string_view s
             p.error = true;
             break;
         }
-        if (!qz::Trim(line).empty()) {
+        if (!qz::TrimView(line).empty()) {
             auto f = qz::Split(line, ',');
             if (std::string fault = LineFault(line, f); !fault.empty()) {
                 p.fault = std::to_string(p.lineCount + 1) + "行目 " + fault;
@@ -213,7 +213,6 @@ ParsedResultFile ParseResultFile(const std::string& utf8Text, std::string_view s
                     if (slotCode != "2360") break;
                     (j == 26 ? p.extra27 : p.extra28) = f[j].empty() ? "0" : f[j];
                 }
-                p.data.set(p.lineCount, static_cast<int>(j), f[j]);
                 switch (j) {
                 case 0: p.ymd = f[j]; break;
                 case 1: p.hms = f[j]; break;
@@ -222,6 +221,7 @@ ParsedResultFile ParseResultFile(const std::string& utf8Text, std::string_view s
                 case 4: p.kikiCd = f[j]; break;
                 default: break;
                 }
+                p.data.set(p.lineCount, static_cast<int>(j), std::move(f[j]));
             }
         }
         ++p.lineCount;

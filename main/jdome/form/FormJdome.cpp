@@ -317,7 +317,8 @@ bool FormJdome::kensaHeadDisp(const std::string& key, int copyFlg)
     }
     ui_->setText("TxtKensaYmd", copyFlg == 0 ? head->kensaYmd : kensaYmdKeep_);
     kensaYmdDisp_ = ui_->text("TxtKensaYmd");
-    // A copy shows the source record's patient with its answers; only the date is the one kept.
+    // A copy takes the answers of the past record only: the patient shown stays.
+    if (copyFlg != 0) return true;
     for (const char* name : {"TxtKanjyaid", "TxtShimei", "TxtShimeikana", "TxtBirth", "TxtAge"}) ui_->setText(name, "");
     ui_->groups.choose("OpSex", 0);
     if (head->kanjyaId.empty()) return true;
@@ -389,7 +390,8 @@ void FormJdome::search()
     ui_->groups.choose("OpSex", 0);
     kanjyaIdDisp_ = ui_->text("TxtKanjyaid");
     showPatient(kanjyaIdDisp_);
-    // The list of earlier records stays until a load, a display or a copy rebuilds it.
+    // The past-data list follows the patient searched for, so a copy never takes another's record.
+    kensaPast();
     FocusSelect(*this, ui_->text("TxtShimei").empty() ? "TxtShimei" : "TxtKensaYmd");
 }
 

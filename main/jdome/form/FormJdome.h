@@ -32,8 +32,11 @@ public:
     qz::healthcheck::LaboWait& laboWait();
 
     // The operator's actions (the buttons and the list call these; tests may too).
+    // The search also lists the searched patient's earlier records.
     void search();
     void update();
+    // The last ticked earlier record's answers come in (consent is asked anew); the patient and
+    // date shown stay, so a store never writes the source record's patient into this record.
     void copyPast();
     // Double click on the past-data list: the selected row's record becomes the window's record.
     void openPast();

@@ -250,7 +250,7 @@ TEST_F(FormJdomeTest, StoreWritesHeaderPatientAndTheEightyFourItemsTogether)
     EXPECT_EQ(PatientValue("555", "SHIMEI"), "山田太郎");   // the patient went back with the items
 }
 
-TEST_F(FormJdomeTest, CopyTakesThePastRecordWithItsPatientAndKeepsTheShownDate)
+TEST_F(FormJdomeTest, CopyTakesThePastAnswersAndKeepsTheShownPatientAndDate)
 {
     Open();
     form->copyPast();
@@ -266,26 +266,25 @@ TEST_F(FormJdomeTest, CopyTakesThePastRecordWithItsPatientAndKeepsTheShownDate)
     EXPECT_EQ(Text("TxtCm"), "160");
     EXPECT_FALSE(On("ChkDoui"));       // consent is asked anew
     EXPECT_EQ(Text("TxtKensaYmd"), "20240401");
-    EXPECT_EQ(Text("TxtKanjyaid"), "555");
-    EXPECT_EQ(Text("TxtShimei"), "山田太郎");   // the source record's patient, as stored
+    EXPECT_EQ(Text("TxtShimei"), "山田 太郎");
     EXPECT_EQ(form->keyNo(), "00000001");
     EXPECT_EQ(form->pastCount(), 3);
     EXPECT_EQ(At<QTreeWidget>("LViewPast")->topLevelItem(1)->checkState(0), Qt::Unchecked);
 
-    // A search for another patient leaves the list of earlier records as it was; a copy from it
-    // brings back the source record's patient and lists that patient's records again.
-    const std::vector<std::string> before = PastRows();
+    // A search for another patient lists that patient's records; a copy then keeps the patient
+    // searched for.
     Type("TxtKanjyaid", "777");
     form->search();
     EXPECT_EQ(Text("TxtShimei"), "佐藤花子");
     EXPECT_TRUE(On("OpSex2"));
-    EXPECT_EQ(PastRows(), before);
-    Tick("00000002");
+    EXPECT_EQ(PastRows(), (std::vector<std::string>{"00000007/20221201"}));
+    Tick("00000007");
     form->copyPast();
-    EXPECT_EQ(Text("TxtKanjyaid"), "555");
-    EXPECT_EQ(Text("TxtShimei"), "山田太郎");
-    EXPECT_TRUE(On("OpTuuin3"));
-    EXPECT_EQ(PastRows(), before);
+    EXPECT_EQ(Text("TxtKanjyaid"), "777");
+    EXPECT_EQ(Text("TxtShimei"), "佐藤花子");
+    EXPECT_TRUE(On("OpTuuin5"));
+    EXPECT_EQ(Text("TxtA1c"), "6.1");
+    EXPECT_EQ(Text("TxtCm"), "");
     EXPECT_EQ(Items("00000001").size(), 0u);   // the copy stores nothing
 }
 

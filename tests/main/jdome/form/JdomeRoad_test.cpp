@@ -136,7 +136,7 @@ bool RowListed(qz::mainwindow::MainWindow& w, const std::string& key)
 
 } // namespace
 
-TEST(JdomeRoad, EntryButtonFetchStoreAndACopyOfThePastRecord)
+TEST(JdomeRoad, EntryButtonFetchStoreAndACopyThatKeepsThePatient)
 {
     qz::test::TempDataDir dir;
     const fs::path data = dir.dataFolder();
@@ -224,8 +224,7 @@ TEST(JdomeRoad, EntryButtonFetchStoreAndACopyOfThePastRecord)
     EXPECT_EQ(items["2380830"], "0");
     EXPECT_TRUE(RowListed(w, key));
 
-    // Reopened from today's list: a copy of the past record shows its patient as stored and keeps the
-    // date shown; the
+    // Reopened from today's list: a copy of the past record keeps the patient and date shown; the
     // page that writes nothing ends in the missing-file message once the window's bound has passed.
     page.write = false;
     bool copied = false;
@@ -240,7 +239,7 @@ TEST(JdomeRoad, EntryButtonFetchStoreAndACopyOfThePastRecord)
         At<QPushButton>(form, "BtnCopy")->click();
         EXPECT_EQ(prompt.questions.back(), QStringLiteral("既に入力データがありますが、過去データからデータをコピーしますか。"));
         EXPECT_EQ(At(form, "TxtKanjyaid")->text(), "555");
-        EXPECT_EQ(At(form, "TxtShimei")->text(), "山田太郎");
+        EXPECT_EQ(At(form, "TxtShimei")->text(), "山田 太郎");
         EXPECT_EQ(At(form, "TxtKensaYmd")->text().toStdString(), Today());
         EXPECT_TRUE(At<QRadioButton>(form, "OpTuuin4")->isChecked());
         EXPECT_EQ(At(form, "TxtCm")->text(), "150");

@@ -104,8 +104,9 @@ std::string FormatResultRecord(CaptureContext& ctx, const ResultRecord& r) {
     return line;
 }
 
-std::string ErrorLine(const CaptureContext& ctx, std::string_view message) {
-    return "ERROR:" + CleanField(message) + "," + CleanField(ctx.mcd) + "," + CleanField(ctx.settings.name);
+std::string ErrorLine(const CaptureContext& ctx, std::string_view message, std::string_view beforeName) {
+    return "ERROR:" + CleanField(message) + "," + CleanField(ctx.mcd) + std::string(beforeName) +
+           CleanField(ctx.settings.name);
 }
 
 } // namespace qz::capture

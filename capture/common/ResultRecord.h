@@ -62,6 +62,8 @@ std::string CleanField(std::string_view value);
 std::string FormatResultRecord(CaptureContext& ctx, const ResultRecord& record);
 
 // "ERROR:<message>,<Mcd>,<slot Name>": replaces the result lines of an unusable reception.
-std::string ErrorLine(const CaptureContext& ctx, std::string_view message);
+// `beforeName` separates the instrument code from the slot's name ("," unless an instrument's
+// line has its own).
+std::string ErrorLine(const CaptureContext& ctx, std::string_view message, std::string_view beforeName = ",");
 
 } // namespace qz::capture

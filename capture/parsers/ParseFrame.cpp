@@ -266,9 +266,9 @@ void ParseRun::WriteItem(const std::string& kikiName)
     ++report_.resultLines;
 }
 
-void ParseRun::WriteErrorLine(const std::string& message, const std::string& tail)
+void ParseRun::WriteErrorLine(const std::string& message, const std::string& tail, std::string_view beforeName)
 {
-    lines_.push_back(capture::ErrorLine(ctx_, message) + tail);
+    lines_.push_back(capture::ErrorLine(ctx_, message, beforeName) + tail);
     report_.errorLine = true;
 }
 

@@ -140,8 +140,9 @@ public:
     // Sets EntryKey and writes the current line with `kikiName` as field 6.
     void WriteItem(const std::string& kikiName);
     void WriteItem() { WriteItem(Name()); }
-    // "ERROR:" + message + "," + code + "," + Name, then `tail` (e.g. "," + the missing file).
-    void WriteErrorLine(const std::string& message, const std::string& tail = {});
+    // "ERROR:" + message + "," + code + `beforeName` + Name, then `tail` (e.g. "," + the missing
+    // file).
+    void WriteErrorLine(const std::string& message, const std::string& tail = {}, std::string_view beforeName = ",");
     void NoData() { WriteErrorLine("受信データなし。"); }
     // An empty record: the no-data line is written and handed over; true when that ended the run.
     bool EndIfNoData(const std::string& record);

@@ -65,7 +65,8 @@ void SI3511Edit(ParseRun& run)
     f.resize(std::max<std::size_t>(f.size(), 54));
     const std::string model = Right(f[1], 7);
     if (model != "SI-3511" && model != "SI-3510") {
-        run.WriteErrorLine("検査機器が違います。" + model);
+        // This instrument's refusal carries a blank before the slot's name.
+        run.WriteErrorLine("検査機器が違います。" + model, {}, ", ");
         run.HandOver();
         return;
     }

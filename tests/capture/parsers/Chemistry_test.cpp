@@ -278,7 +278,7 @@ TEST(SI3511, TwoBlocksPlaceholdersAndAnotherPatientsBlock)
     EXPECT_NE(files[1][0].find(",8,0710,"), std::string::npos);
 
     h.Run({record("SI-3500", "7", "7")});
-    EXPECT_EQ(h.Lines(), std::vector<std::string>{"ERROR:検査機器が違います。SI-3500,0710,Analyser"});
+    EXPECT_EQ(h.Lines(), std::vector<std::string>{"ERROR:検査機器が違います。SI-3500,0710, Analyser"});
 }
 
 TEST(Dimension, ResultMessageTestsErrorsAndComputedLines)

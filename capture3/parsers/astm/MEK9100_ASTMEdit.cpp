@@ -119,10 +119,9 @@ void MEK9100_ASTMEdit(ParseRun& run)
             run.OpenResultFile();
         run.line.KensaYmd = row.ymd;
         run.line.KensaHm = row.hm;
-        // Rows before any P record have no patient; only the command line's replaces that.
+        // Rows before any P record have no patient, the command line's neither: it replaces the
+        // patient a P record names.
         run.line.KanjyaId = row.patient;
-        if (row.patient.empty())
-            run.ApplyCommandLinePatient();
         run.line.KentaiNo = row.sample.empty() ? std::string() : SampleNo6(row.sample);
         run.line.Tani = row.unit;
         const std::string name = ReplaceAll(Trim(row.name), ",", ".");

@@ -128,6 +128,19 @@ TEST(MEK9100_ASTMEdit, OneFilePerPatientFlagsRangesComments)
                             "20261216,131500,K,789,2600,Analyser,A1,wbc,wbc,L,,,,5.0,x,HVM,,,"}));
 }
 
+TEST(MEK9100_ASTMEdit, RowsBeforeAnyPatientRecordCarryNoPatient)
+{
+    Harness h("2600");
+    h.ctx.patientId = "555";
+    std::vector<std::string> message = MekMessage({MekPatient("00456", "12", {"\x02" "5R|1|^^^WBC|6.4|x||\r"})});
+    message.insert(message.begin() + 2, "\x02" "2R|1|^^^RBC|4.5|x||\r");  // right after the header
+    h.Run(MEK9100_ASTMEdit, message);
+    const auto files = h.Files();
+    ASSERT_EQ(files.size(), 2u);
+    EXPECT_EQ(qz::Split(files[0].at(0), ',').at(3), "");
+    EXPECT_EQ(qz::Split(files[1].at(0), ',').at(3), "555");  // the P record's patient, replaced
+}
+
 TEST(MEK9100_ASTMEdit, ProcessingIdOtherThanP)
 {
     Harness h("2600");

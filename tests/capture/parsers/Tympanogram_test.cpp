@@ -124,6 +124,11 @@ TEST(Tympanogram, Rs41AndRsM1)
     EXPECT_EQ(side[4], "S.C.,0,0,[mL]");
     EXPECT_EQ(side[10], "198.5,0.55,0.5,");
     EXPECT_EQ(side.back(), "200,0.5,0.85,");
+    // An ear without samples ends at -200 with its own compliance 0, never the other ear's.
+    rs41.Run({Rs33("R", "1700,1750"), Rs33("L", "")});
+    side = SideLines(rs41);
+    ASSERT_GT(side.size(), 9u);
+    EXPECT_EQ(side[9], "-200,0.55,0,");
 
     Harness m1("1670");
     m1.Run({RsM1("R", "   0000123", "1700,,1750"), RsM1("L", "   0000123", "1700,/,1800")});

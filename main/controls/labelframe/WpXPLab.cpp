@@ -2,6 +2,7 @@
 
 #include "main/controls/MouseCodes.h"
 
+#include <QChildEvent>
 #include <QMouseEvent>
 
 namespace qz::controls {
@@ -69,14 +70,33 @@ void WpXPLab::mouseMoveEvent(QMouseEvent* e)
 {
     // Every move starts the rest anew, with the hover time as it is now.
     hover_.start(hoverTime_);
+    leaveArmed_ = true;
     const QPointF at = Local(e);
     emit MouseMove(HeldButtonCode(e->buttons()), ShiftCode(e->modifiers()), float(at.x()), float(at.y()));
 }
 
-void WpXPLab::leaveEvent(QEvent*)
+void WpXPLab::leaveEvent(QEvent*) { PointerLeft(); }
+
+void WpXPLab::PointerLeft()
 {
     hover_.stop();
+    if (!leaveArmed_) return;
+    leaveArmed_ = false;
     emit MouseLeave();
+}
+
+bool WpXPLab::event(QEvent* e)
+{
+    // A child control placed in the frame is a surface of its own: entering it leaves the frame.
+    if (e->type() == QEvent::ChildAdded) static_cast<QChildEvent*>(e)->child()->installEventFilter(this);
+    else if (e->type() == QEvent::ChildRemoved) static_cast<QChildEvent*>(e)->child()->removeEventFilter(this);
+    return FaceWidget::event(e);
+}
+
+bool WpXPLab::eventFilter(QObject* watched, QEvent* e)
+{
+    if (e->type() == QEvent::Enter && watched->parent() == this) PointerLeft();
+    return FaceWidget::eventFilter(watched, e);
 }
 
 } // namespace qz::controls

@@ -3,7 +3,9 @@
 // registry windows. Children placed in it lie above its drawing.
 //
 // MouseHover comes once the pointer has rested HoverTime milliseconds over the frame (again after
-// every further move and rest), MouseLeave when it leaves.
+// every further move and rest), MouseLeave when it leaves the frame's own surface: off the frame or
+// onto one of its child controls. After a MouseLeave nothing more comes until the pointer moves
+// over the surface again.
 #include "main/controls/FaceWidget.h"
 #include "main/controls/labelframe/LabelFramePaint.h"
 
@@ -56,14 +58,20 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent*) override;
     void mouseMoveEvent(QMouseEvent*) override;
     void leaveEvent(QEvent*) override;
+    bool event(QEvent*) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
     QPointF Local(const QMouseEvent* e) const;
+    // The pointer is off the surface: the rest is dropped and one MouseLeave raised while armed.
+    void PointerLeft();
 
     LabelFrameFace in_;
     std::optional<QFont> captionFont_;
     int hoverTime_ = 400;
     QTimer hover_;
+    // Leave tracking is armed from the start and again by every move over the surface.
+    bool leaveArmed_ = true;
 };
 
 } // namespace qz::controls

@@ -182,5 +182,37 @@ TEST(LabelFrame, EventsOfCaptionClickAndHover)
     EXPECT_FALSE(frame.HoverPending());
 }
 
+// A child control in the frame is a surface of its own: entering it is leaving the frame, once;
+// leaving the frame from there raises nothing more until the pointer moves over the frame again.
+TEST(LabelFrame, EnteringAChildControlLeavesTheFrame)
+{
+    WpXPLab frame(QStringLiteral("出力指定"));
+    frame.resize(200, 60);
+    auto* child = new QLabel(QStringLiteral("出力フォルダ"), &frame);
+    child->setGeometry(20, 25, 100, 20);
+    frame.show();
+    QSignalSpy leave(&frame, &WpXPLab::MouseLeave);
+    QEvent enter(QEvent::Enter), left(QEvent::Leave);
+
+    QTest::mouseMove(&frame, QPoint(10, 10));
+    EXPECT_TRUE(frame.HoverPending());
+    QApplication::sendEvent(child, &enter);
+    EXPECT_EQ(leave.count(), 1);
+    EXPECT_FALSE(frame.HoverPending());
+    QApplication::sendEvent(&frame, &left);
+    EXPECT_EQ(leave.count(), 1);
+
+    QTest::mouseMove(&frame, QPoint(12, 10));
+    QApplication::sendEvent(&frame, &left);
+    EXPECT_EQ(leave.count(), 2);
+
+    // A control taken out of the frame no longer counts.
+    QTest::mouseMove(&frame, QPoint(14, 10));
+    child->setParent(nullptr);
+    QApplication::sendEvent(child, &enter);
+    EXPECT_EQ(leave.count(), 2);
+    delete child;
+}
+
 } // namespace
 } // namespace qz::controls

@@ -293,6 +293,39 @@ TEST(ComboFace, ChevronRows)
     EXPECT_EQ(rows, (std::vector<int>{7, 8, 9, 10, 11, 12, 13, 14}));
 }
 
+// The button glyphs drawn line by line, counted per row in the arrow colour on 89 x 21 (bw 16).
+TEST(ComboFace, LineByLineGlyphRows)
+{
+    auto rows = [](int appearance, int from, int to) {
+        const QImage img = PaintComboFace(Face(appearance, kNormal));
+        std::vector<int> n;
+        for (int y = from; y <= to; ++y) {
+            int k = 0;
+            for (int x = 60; x < 89; ++x) k += At(img, x, y) == 0x00C56A31;
+            n.push_back(k);
+        }
+        return n;
+    };
+    // Shaft arrow, c = 12: a 3-pixel shaft from row 8, the head 5, 3 and 1 pixels on rows 12 to 14.
+    EXPECT_EQ(rows(16, 7, 15), (std::vector<int>{0, 3, 3, 3, 3, 5, 3, 1, 0}));
+    // Double arrow, m = 12: rows 8 to 15.
+    EXPECT_EQ(rows(20, 7, 16), (std::vector<int>{0, 10, 8, 6, 10, 8, 6, 4, 2, 0}));
+}
+
+// The button corners: the XP button's four corner pixels and the light blue button's cut top left
+// corner take the back colour; the slanted border runs from (72, 4) up to (75, 1).
+TEST(ComboFace, ButtonCorners)
+{
+    ExpectProbes({
+        {3, kNormal, 71, 2, 0x00F5F9FA},  {3, kNormal, 86, 2, 0x00F5F9FA},  {3, kNormal, 71, 18, 0x00F5F9FA},
+        {3, kNormal, 86, 18, 0x00F5F9FA}, {11, kNormal, 72, 1, 0x00F5F9FA}, {11, kNormal, 74, 1, 0x00F5F9FA},
+        {11, kNormal, 73, 2, 0x00F5F9FA}, {11, kNormal, 72, 3, 0x00F5F9FA}, {11, kNormal, 75, 1, 0x00E5BDA4},
+        {11, kNormal, 74, 2, 0x00E5BDA4}, {11, kNormal, 73, 3, 0x00E5BDA4}, {11, kNormal, 72, 4, 0x00E5BDA4},
+        // below the cut and on the right the button's own frame, the border tinted by 5
+        {11, kNormal, 72, 5, 0x00E5BEA5}, {11, kNormal, 88, 0, 0x00E5BEA5}, {11, kNormal, 0, 0, 0x00E5BDA4},
+    });
+}
+
 // The shared drawing routines on a bare surface.
 TEST(ComboFace, DrawingRoutines)
 {

@@ -326,6 +326,20 @@ TEST(ComboFace, ButtonCorners)
     });
 }
 
+// Shaded look on 89 x 21 (narrower than 144): the highlight along the top of the text area runs
+// from x 70 to the left edge; the button's top edge shades the gradient colour by 178 - 5(i - 1) at
+// x = W - 1 - i, its bottom edge grey 646464 by 10 + 5(i - 1); the button's side columns paint over
+// the ends.
+TEST(ComboFace, ShadedEdges)
+{
+    ExpectProbes({
+        {19, kNormal, 0, 1, 0x00F3F8F9},  {19, kNormal, 70, 1, 0x00F3F8F9},  {19, kNormal, 71, 1, 0x00DEEDEF},
+        {19, kNormal, 0, 19, 0x00F3F8F9}, {19, kNormal, 86, 1, 0x00FFDBFF},  {19, kNormal, 73, 1, 0x00FFBFFF},
+        {19, kNormal, 72, 1, 0x00FFC7FF}, {19, kNormal, 87, 1, 0x008E8E8E},  {19, kNormal, 86, 19, 0x006D6D6D},
+        {19, kNormal, 73, 19, 0x00949494},
+    });
+}
+
 // The shared drawing routines on a bare surface.
 TEST(ComboFace, DrawingRoutines)
 {

@@ -314,6 +314,7 @@ TEST(ComboFace, LineByLineGlyphRows)
 
 // The button corners: the XP button's four corner pixels and the light blue button's cut top left
 // corner take the back colour; the slanted border runs from (72, 4) up to (75, 1).
+// The chamfered button also has its bottom left corner cut.
 TEST(ComboFace, ButtonCorners)
 {
     ExpectProbes({
@@ -323,6 +324,11 @@ TEST(ComboFace, ButtonCorners)
         {11, kNormal, 74, 2, 0x00E5BDA4}, {11, kNormal, 73, 3, 0x00E5BDA4}, {11, kNormal, 72, 4, 0x00E5BDA4},
         // below the cut and on the right the button's own frame, the border tinted by 5
         {11, kNormal, 72, 5, 0x00E5BEA5}, {11, kNormal, 88, 0, 0x00E5BEA5}, {11, kNormal, 0, 0, 0x00E5BDA4},
+        // chamfered: both left corners of the button cut, the diagonal in the border, the arrow one right
+        {18, kNormal, 72, 1, 0x00F5F9FA}, {18, kNormal, 75, 1, 0x00E5BDA4}, {18, kNormal, 72, 4, 0x00E5BDA4},
+        {18, kNormal, 72, 17, 0x00F5F9FA}, {18, kNormal, 72, 19, 0x00F5F9FA}, {18, kNormal, 74, 19, 0x00F5F9FA},
+        {18, kNormal, 73, 17, 0x00E5BDA4}, {18, kNormal, 75, 19, 0x00E5BDA4}, {18, kNormal, 80, 10, 0x00C56A31},
+        {18, kNormal, 81, 9, 0x00C56A31}, {18, kNormal, 82, 9, 0x00E3EFF1},  // the face: the normal border tinted by 25, twice
     });
 }
 

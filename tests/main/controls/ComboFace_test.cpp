@@ -232,6 +232,12 @@ TEST(ComboFace, RoundedLook)
             {7, kNormal, 40, 19, 0x00DDDDDD}, {7, kNormal, 0, 10, 0x00A0A0A0},   {7, kDisabled, 0, 10, 0x00D8E9EC},
             {7, kNormal, 79, 10, 0x00000000}, {7, kNormal, 76, 7, 0x00000000},   {7, kNormal, 78, 14, 0x00000000},
             {7, kNormal, 78, 4, 0x00000000},  {7, kDisabled, 79, 10, 0x00B0B0B0},
+            // the corner pixels inside the region: top right, then bottom right
+            {7, kNormal, 85, 0, 0x00A76E4A},  {7, kDisabled, 85, 0, 0x009B9B9B},  {7, kNormal, 84, 1, 0x00BA8A63},
+            {7, kNormal, 85, 1, 0x00A55629},  {7, kNormal, 85, 2, 0x00BA8A63},   {7, kNormal, 86, 3, 0x00A55629},
+            {7, kNormal, 87, 1, 0x00B3A49D},  {7, kDisabled, 87, 1, 0x00D8E9EC}, {7, kNormal, 85, 16, 0x00CCA77F},
+            {7, kNormal, 86, 16, 0x00998E86}, {7, kNormal, 86, 15, 0x00E2A772},  {7, kNormal, 87, 15, 0x00998E86},
+            {7, kNormal, 87, 14, 0x00BA8A63}, {7, kNormal, 84, 16, 0x00E3D59C},  {7, kNormal, 85, 15, 0x00FFDA99},
         },
         89, 20);
 }

@@ -147,6 +147,25 @@ TEST(ComboFace, ListOnlyTextAndPicturePlaces)
     EXPECT_GE(inkLeft(PaintComboFace(in)), 8);
     EXPECT_LE(inkLeft(PaintComboFace(in)), 10);
 
+    // An ampersand is no glyph of its own: it underlines the next character; two draw one.
+    auto inkRight = [](const QImage& img) {
+        for (int x = img.width() - 20; x >= 0; --x)
+            for (int y = 0; y < img.height(); ++y)
+                if (At(img, x, y) != 0x00F5F9FA) return x;
+        return -1;
+    };
+    const QImage plain = PaintComboFace(in);
+    in.text = "&Wg";
+    const QImage marked = PaintComboFace(in);
+    EXPECT_EQ(inkLeft(marked), inkLeft(plain));
+    EXPECT_EQ(inkRight(marked), inkRight(plain));
+    EXPECT_NE(marked, plain);
+    in.text = "&&";
+    const QImage one = PaintComboFace(in);
+    in.text = "&&&&";
+    EXPECT_LT(inkRight(one), inkRight(PaintComboFace(in)));
+    in.text = "Wg";
+
     in.hasSelection = true;
     in.picture = QImage(16, 16, QImage::Format_ARGB32);
     in.picture.fill(QColor(255, 0, 0));

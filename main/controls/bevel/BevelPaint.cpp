@@ -16,6 +16,8 @@ namespace {
 constexpr std::uint32_t kWhite = 0x00FFFFFF;
 constexpr std::uint32_t kButtonShadow = 0x80000010;
 constexpr int kDashDotDot = 4;
+// The colour a transparent bevel clears to before drawing (R, G, B 255, 0, 255).
+constexpr std::uint32_t kMaskColour = 0x00FF00FF;
 
 // The on/off runs of the desktop's one-pixel pen styles; empty for a solid pen.
 std::vector<int> DashRuns(int lineStyle)
@@ -133,15 +135,18 @@ QImage PaintBevel(const BevelFace& in)
         Curve(img, in.lineStyle, c0, 0, 0, W, H - 2, 0);
         break;
     case 9: Curve(img, in.lineStyle, in.outlineColor, 0, 0, W, H, 0); break;
-    case 10:
-        // The focus rectangle: every other pixel of the border.
+    case 10: {
+        // The focus rectangle: every other pixel of the border inverts the background, which is
+        // the mask colour while transparent (so the dots show green).
+        const std::uint32_t dot = (in.transparent ? kMaskColour : paint::OleToRgb(in.backColor)) ^ 0x00FFFFFF;
         for (int x = 0; x < W; ++x)
             for (int y : {0, H - 1})
-                if ((x + y) % 2 == 0) r.SetPixel(x, y, 0);
+                if ((x + y) % 2 == 0) r.SetPixel(x, y, dot);
         for (int y = 1; y < H - 1; ++y)
             for (int x : {0, W - 1})
-                if ((x + y) % 2 == 0) r.SetPixel(x, y, 0);
+                if ((x + y) % 2 == 0) r.SetPixel(x, y, dot);
         break;
+    }
     case 11:
         Curve(img, in.lineStyle, c0, 0, 0, W - 2, H - 1, 12);
         Curve(img, in.lineStyle, c3, 1, 1, W - 1, H, 11);

@@ -87,6 +87,18 @@ TEST(BevelFace, ShapesAndStyles)
     opaque.transparent = false;
     EXPECT_EQ(At(PaintBevel(opaque), 50, 20), (Rgb{236, 233, 216}));
     EXPECT_FALSE(Clear(PaintBevel(opaque), 50, 20));
+
+    // The focus rectangle inverts every other pixel of the border: the mask colour turns green,
+    // an opaque button face its inverse; the pixels between stay as they were.
+    const QImage focus = PaintBevel(Bevel(1, 10));
+    EXPECT_EQ(At(focus, 0, 0), (Rgb{0, 255, 0}));
+    EXPECT_EQ(At(focus, 99, 39), (Rgb{0, 255, 0}));
+    EXPECT_TRUE(Clear(focus, 1, 0));
+    EXPECT_TRUE(Clear(focus, 50, 20));
+    BevelFace opaqueFocus = Bevel(1, 10);
+    opaqueFocus.transparent = false;
+    EXPECT_EQ(At(PaintBevel(opaqueFocus), 0, 2), (Rgb{19, 22, 39}));
+    EXPECT_EQ(At(PaintBevel(opaqueFocus), 0, 1), (Rgb{236, 233, 216}));
 }
 
 TEST(BevelWidget, MousePassesThroughTheUndrawnPart)

@@ -75,8 +75,7 @@ std::optional<std::string> CaptureDb::OrderCdGet(std::string_view kensaYmd, std:
         if (!st.step()) return std::nullopt;
         return Trim(st.text(0));
     } catch (const std::exception& e) {
-        LogMessage(*ctx_, std::string("オーダ取得エラー：") + e.what() + " -- ");
-        return std::string();
+        throw CaptureDbError(std::string("オーダ取得エラー：") + e.what());
     }
 }
 

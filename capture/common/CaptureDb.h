@@ -46,7 +46,8 @@ public:
     // A query that fails throws CaptureDbError.
     PatientInfo KanjyaInfoGet(std::string_view kanjyaId);
     // ORDERCD of the head row ("0000") of the date, instrument and patient; nullopt when there is
-    // none. A query that fails gives "" (as a found row without a code) and is logged.
+    // none. A query that fails throws CaptureDbError (an empty code would file the result under no
+    // order as if the order had none).
     std::optional<std::string> OrderCdGet(std::string_view kensaYmd, std::string_view kensaKikiCd,
                                           std::string_view kanjyaId);
 

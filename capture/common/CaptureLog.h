@@ -6,7 +6,7 @@
 //   LogMessage(ctx, "プログラム開始 -- ", PaneSpacing::Wide);
 //   std::string line = CaptureLogWrite(ctx, "0", "text");   // file only; returns the whole line
 //   DataSaveFileTxt(ctx, receivedText, 490, ctx.Now().Stamp(), 1);   // only when slot Log == "1"
-//   ReportFailure(ctx, "index out of range");     // malformed input: log and go on
+//   ReportFailure(ctx, "index out of range");     // "処理エラー" line: log and go on
 //   ErrEnd(ctx, "QZ_SEQ.DAT unusable");           // faults that must end the program: never returns
 #include <filesystem>
 #include <stdexcept>
@@ -76,14 +76,16 @@ std::filesystem::path KeepRawBytes(const CaptureContext& ctx, std::string_view b
 // The abnormal-end text: "プログラム異常終了 -- 【 <errText> 】" + Tail().
 std::string AbnormalEndText(const CaptureContext& ctx, std::string_view errText);
 
-// A reception that could not be parsed: logs "処理エラー -- 【 <errText> 】" + Tail() to the pane
-// and the capture log, and returns. The program goes on waiting for the next reception, so the line
-// does not say that it ended.
+// A failure the program survives (a reception that could not be parsed or kept, a work file that
+// could not be moved aside): logs "処理エラー -- 【 <errText> 】" + Tail() to the pane and the capture
+// log, and returns. The program goes on waiting for the next reception, so the line never carries
+// the abnormal-end text.
 void ReportFailure(const CaptureContext& ctx, std::string_view errText);
 
 // The fatal exit, for faults after which the program cannot work (bad start-up tables, a port that
-// is gone for good): sets the abnormal-end flag, logs as ReportFailure does, sets the stop flag,
-// asks the program to end (CaptureProcess::endProgram) and throws ProgramEnd.
+// is gone for good): sets the abnormal-end flag, logs AbnormalEndText to the pane and the capture
+// log, keeps it as the end reason, sets the stop flag, asks the program to end
+// (CaptureProcess::endProgram) and throws ProgramEnd.
 [[noreturn]] void ErrEnd(const CaptureContext& ctx, std::string_view errText);
 
 } // namespace qz::capture

@@ -115,14 +115,20 @@ HandOverResult Failed(const CaptureContext& ctx, HandOverResult r, std::string e
     return r;
 }
 
-// Puts `work` into the hand-over folder under a new name without ever replacing a file there:
-// a hard link is made (fails when the name is taken) and the work name removed. Across file
-// systems the bytes are copied to a hidden temporary file in the hand-over folder first, so the
-// visible name still appears only complete.
-int LinkIntoPlace(const fs::path& from, const fs::path& to) {
-    if (::link(from.c_str(), to.c_str()) == 0) return 0;
-    return errno;
+// Puts `from` at `to` without ever replacing a file there. Where the file system can, the name
+// moves in one step, so that no moment holds the file under both names and a kill cannot leave a
+// work file that was handed over already (the main program may have imported and deleted the
+// hand-over copy by the next start). Elsewhere a hard link is made (it fails when the name is taken)
+// and `from` removed.
+int MoveIntoPlace(const fs::path& from, const fs::path& to) {
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return errno;
+    if (::link(from.c_str(), to.c_str()) != 0) return errno;
+    ::unlink(from.c_str());
+    return 0;
 }
+
+constexpr std::string_view kUnfinished = ".unfinished";
 
 } // namespace
 
@@ -219,15 +225,17 @@ HandOverResult MoveToHandOver(const CaptureContext& ctx, const fs::path& workPat
     for (int attempt = 0; attempt < 100; ++attempt) {
         NameResult name = ResultFileName(ctx, ctx.jyusinDataPath);
         if (!name.ok) return Failed(ctx, r, "hand-over folder: " + name.error);
-        int err = LinkIntoPlace(workPath, name.path);
+        int err = MoveIntoPlace(workPath, name.path);
         if (err == EXDEV || err == EPERM || err == ENOTSUP) {
+            // Across file systems the bytes are copied to a hidden temporary file in the hand-over
+            // folder first, so that the visible name still appears only complete.
             std::string bytes;
             if (!qz::ReadFileBytes(workPath, bytes)) return Failed(ctx, r, "cannot read " + workPath.string());
             const fs::path temp = name.path.parent_path() / ("." + name.path.filename().string() + ".part");
             fs::remove(temp, ec);
             err = WriteNewFile(temp, bytes);
             if (!err) {
-                err = LinkIntoPlace(temp, name.path);
+                err = MoveIntoPlace(temp, name.path);
                 fs::remove(temp, ec);
             }
         }
@@ -241,6 +249,29 @@ HandOverResult MoveToHandOver(const CaptureContext& ctx, const fs::path& workPat
         return r;
     }
     return Failed(ctx, r, "no free hand-over name");
+}
+
+HandOverResult WriteUnfinishedWorkFile(const CaptureContext& ctx, const std::vector<std::string>& lines,
+                                       const fs::path& named) {
+    HandOverResult r;
+    fs::path name = named;
+    if (name.empty()) {
+        NameResult made = ResultFileName(ctx, ctx.jyusinWKPath);
+        if (!made.ok) return Failed(ctx, r, "work folder: " + made.error);
+        name = made.path;
+    }
+    // The name is marked before a byte is written: no moment shows the lines as a result file.
+    const fs::path path = name.string() + std::string(kUnfinished);
+    const int err = WriteNewFile(path, ResultFileBytes(lines));
+    if (err) return Failed(ctx, r, "cannot write " + path.string() + ": " + std::strerror(err));
+    r.ok = true;
+    r.workPath = path;
+    return r;
+}
+
+bool IsUnfinishedWorkFile(const fs::path& path) {
+    const std::string name = path.filename().string();
+    return name.size() > kUnfinished.size() && name.compare(name.size() - kUnfinished.size(), kUnfinished.size(), kUnfinished) == 0;
 }
 
 void ResultFile::Add(const ResultRecord& record) { lines_.push_back(FormatResultRecord(ctx_, record)); }

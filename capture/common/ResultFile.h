@@ -72,8 +72,15 @@ struct HandOverResult {
 HandOverResult WriteWorkFile(const CaptureContext& ctx, const std::vector<std::string>& lines,
                              const std::filesystem::path& named = {});
 
+// The lines of a result file whose parse failed part-way, kept in the work folder under its work
+// name (made anew when `named` is empty) + ".unfinished": never handed over, and moved aside by the
+// start-up recovery.
+HandOverResult WriteUnfinishedWorkFile(const CaptureContext& ctx, const std::vector<std::string>& lines,
+                                       const std::filesystem::path& named = {});
+bool IsUnfinishedWorkFile(const std::filesystem::path& path);
+
 // Moves a written work file into ctx.jyusinDataPath under a new ResultFileName name (one rename
-// when the folders share a file system) and logs "出力完了(Write) -- "; with EmptyRule::Skip an
+// that never replaces a file, when the folders share a file system) and logs "出力完了(Write) -- "; with EmptyRule::Skip an
 // empty file is deleted and "Size=0のため出力なし -- " logged instead. On failure the file stays in
 // the work folder and the error is returned (and logged).
 HandOverResult MoveToHandOver(const CaptureContext& ctx, const std::filesystem::path& workPath,

@@ -1,6 +1,7 @@
 #include "capture/parsers/ParseFrame.h"
 #include "capture/parsers/ResultBounds.h"
 
+#include "capture/common/CaptureDb.h"
 #include "capture/common/CaptureLog.h"
 #include "capture/common/ResultFile.h"
 #include "capture/common/ResultRecord.h"
@@ -39,7 +40,7 @@ std::size_t Chars(const std::string& text)
 }
 
 // Put in front of the failure of a result file that could not be written or handed over.
-constexpr std::string_view kNotKept = "結果ファイルを保存できません: ";
+constexpr std::string_view kNotKeptText = "結果ファイルを保存できません: ";
 
 // A patient ID or entry key as log lines name it: one wider than any stored one is named "0".
 const std::string& LogId(const std::string& id)
@@ -49,11 +50,6 @@ const std::string& LogId(const std::string& id)
 }
 
 } // namespace
-
-bool ResultsNotKept(const ParseReport& report)
-{
-    return report.failed && report.failure.rfind(kNotKept, 0) == 0;
-}
 
 int TooWideField(const CurrentLine& l)
 {
@@ -308,8 +304,8 @@ void ParseRun::HandOverOne(const Finished& file, EmptyFile empty)
     capture::HandOverResult written = capture::WriteWorkFile(ctx_, file.lines, file.workName);
     if (!written.ok) {
         // WriteWorkFile logged the reason.
-        report_.failed = true;
-        report_.failure = std::string(kNotKept) + written.error;
+        report_.failed = report_.notKept = true;
+        report_.failure = std::string(kNotKeptText) + written.error;
         return;
     }
     const capture::EmptyRule rule = empty == EmptyFile::HandOver     ? capture::EmptyRule::HandOver
@@ -317,8 +313,8 @@ void ParseRun::HandOverOne(const Finished& file, EmptyFile empty)
                                                                      : capture::EmptyRule::Skip;
     capture::HandOverResult moved = capture::MoveToHandOver(ctx_, written.workPath, rule);
     if (!moved.ok) {
-        report_.failed = true;
-        report_.failure = std::string(kNotKept) + moved.error;
+        report_.failed = report_.notKept = true;
+        report_.failure = std::string(kNotKeptText) + moved.error;
     } else if (moved.empty) {
         report_.deletedEmpty = true;
     } else {
@@ -351,7 +347,7 @@ void ParseRun::KeepUnfinished()
     if (!open_)
         return;
     open_ = false;
-    capture::WriteWorkFile(ctx_, lines_, workName_);
+    capture::WriteUnfinishedWorkFile(ctx_, lines_, workName_);
     workName_.clear();
 }
 
@@ -379,6 +375,9 @@ ParseReport RunParser(ParserRoutine routine, const CaptureContext& ctx, const Pa
         ParseReport& r = run.Report();
         r.failed = true;
         r.failure = e.what();
+        // Results that need the patient's or the order's data cannot be made without it: the
+        // reception waits to be sent again rather than pass as received.
+        if (dynamic_cast<const capture::CaptureDbError*>(&e)) r.notKept = true;
         run.Ctx().curKanjyaId = run.line.KanjyaId.empty() ? "0" : LogId(run.line.KanjyaId);
         run.Ctx().curEntryKey = run.line.EntryKey.empty() ? "0" : LogId(run.line.EntryKey);
         capture::ReportFailure(run.Ctx(), r.failure);

@@ -72,8 +72,12 @@ struct ParseReport {
     int resultLines = 0;                          // result lines written (ErrorLines not counted)
     bool errorLine = false;                       // an ErrorLine was written
     bool deletedEmpty = false;                    // an empty result file was not handed over
-    bool failed = false;                          // a file could not be written or moved
+    bool failed = false;                          // the parse or a hand-over failed (see failure)
     std::string failure;
+    // The reception's results could not be kept: a result file could not be written or handed over,
+    // or a database look-up they need could not be made. Such a reception must not be acknowledged
+    // as received; the instrument is to send it again.
+    bool notKept = false;
     // The routine asks for the program's ordinary end after this import (one reception per start).
     bool endProgram = false;
     // The patient ID and entry key the run's last log line named, for the shell's own log lines.
@@ -157,7 +161,8 @@ public:
     };
     // The files the next HandOver takes, in the order they were started.
     std::vector<PendingFile> PendingFiles() const;
-    // After a failure inside the parser: the lines so far stay in the work folder, not handed over.
+    // After a failure inside the parser: the lines so far stay in the work folder, marked unfinished
+    // so that they are never handed over (the start-up recovery moves them aside).
     void KeepUnfinished();
     // Closes the files of the reception: hands each over (or deletes an empty one as `empty` says)
     // and writes its closing log line.
@@ -209,9 +214,9 @@ std::filesystem::path BlockFileIn(const std::filesystem::path& folder, int n);
 // A parser routine: reads the run's input, writes through the run.
 using ParserRoutine = void (*)(ParseRun&);
 
-// Runs one parser for one reception in a fresh run on a copy of `ctx`. An unexpected failure inside
-// the parser is logged as an abnormal end and reported; it never leaves the parser as an exception,
-// so the capture program waits for the next reception.
+// Runs one parser for one reception in a fresh run on a copy of `ctx`. A failure inside the parser
+// is logged ("処理エラー") and reported, a failed database look-up as not kept; it never leaves the
+// parser as an exception, so the capture program waits for the next reception.
 ParseReport RunParser(ParserRoutine routine, const CaptureContext& ctx, const ParseInput& input);
 
 // Joins the 19 fields into one result line as the instrument's parser left them; "," and line

@@ -16,6 +16,18 @@ constexpr std::size_t kMaxFrame = 64 * 1024;
 
 } // namespace
 
+bool EndsAstmMessage(std::string_view frame)
+{
+    const std::string_view text = frame.substr(std::min<std::size_t>(2, frame.size()));
+    for (std::size_t at = 0; at < text.size();) {
+        if (text.substr(at, 2) == "L|") return true;
+        const std::size_t cr = text.find('\r', at);
+        if (cr == std::string_view::npos) break;
+        at = cr + 1;
+    }
+    return false;
+}
+
 WaitResult ReadAstmUnit(ByteReader& in, AstmUnit& unit, std::int64_t deadlineMs)
 {
     unit = AstmUnit{};
@@ -126,6 +138,49 @@ private:
         Store(start.bytes);
         seq_.Start(start.kind == AstmUnit::Kind::Frame && start.valid ? (start.frameNumber + 1) % 8 : 1);
         pending_.clear();
+        settled_ = Stored::Later;
+    }
+    // Where the results are stored before the last answer: at the frame holding the terminator
+    // record when every frame is acknowledged and the EOT gets no answer; at the EOT when it gets
+    // one (end mode "2").
+    bool KeepsAtLastFrame() const { return call_.keep && o_.endAckMode != "2"; }
+    bool KeepsAtEot() const { return call_.keep && o_.endAckMode == "2"; }
+    // The reception stored now; Refused (its raw data kept) when its blocks or results could not be.
+    Stored KeepNow()
+    {
+        call_.out.blockCount = n_;
+        if (!store_.Complete()) {
+            RefuseReception(call_.ctx, call_.out.records);
+            return Stored::Refused;
+        }
+        return call_.keep(call_.out);
+    }
+    // The frame just stored ends the message. The EOT that follows is taken as come, so that the
+    // blocks are those of the whole transmission, and the results are stored before the frame is
+    // answered. Refused: the frame and the EOT are taken back, so that the frame sent again after
+    // the NAK tries the whole message again.
+    Stored KeepAtLastFrame(const FrameSequence& before, const std::string& pendingBefore)
+    {
+        const bool failedBefore = store_.Failed();
+        ++n_;
+        Store(std::string(1, static_cast<char>(kEot)));
+        const Stored stored = KeepNow();
+        if (stored == Stored::Refused) {
+            n_ -= 2;
+            call_.out.records.resize(static_cast<std::size_t>(n_) + 1);
+            seq_ = before;
+            pending_ = pendingBefore;
+            if (!failedBefore)
+                store_.ResetFailed();  // the two blocks are written again with the frame
+        }
+        return stored;
+    }
+
+    // Ends the call on a message stored at its last frame.
+    Outcome Settled()
+    {
+        call_.out.stored = settled_;
+        return Outcome::Complete;
     }
     WaitResult Ack(int pauseMs)
     {
@@ -146,6 +201,7 @@ private:
     int n_ = 0;
     FrameSequence seq_;
     std::string pending_;  // frames continued with ETB: STX, frame number and texts so far
+    Stored settled_ = Stored::Later;  // the message was stored (or refused) at its last frame
 };
 
 Outcome AstmSession::Run()
@@ -183,6 +239,8 @@ Outcome AstmSession::Run()
             if (r == WaitResult::PortLost)
                 return PortLost(ec_);
             if (r == WaitResult::Idle) {
+                if (settled_ == Stored::Kept)
+                    return Settled();  // stored and acknowledged; only its EOT went missing
                 LogLine(call_.ctx, "受信タイムアウト：EOTが来ないため受信を破棄しました -- ");
                 ec_.InBufferClear();  // the exchange broke: what is left of it is no message
                 break;
@@ -190,15 +248,28 @@ Outcome AstmSession::Run()
             if (unit.kind == AstmUnit::Kind::Other)
                 continue;  // stray bytes between frames
             if (unit.kind == AstmUnit::Kind::Enq) {
+                if (settled_ == Stored::Kept) {
+                    in_.Unget();  // the next transmission, after an EOT that went missing
+                    return Settled();
+                }
                 LogLine(call_.ctx, "受信途中にENQを受信：前の受信を破棄しました -- ");
                 haveStart = true;
                 break;
             }
             if (unit.kind == AstmUnit::Kind::Eot) {
+                if (settled_ != Stored::Later)
+                    return Settled();  // the EOT was taken when the message was stored
                 ++n_;
                 Store(unit.bytes);
                 if (!pending_.empty())
                     LogLine(call_.ctx, "受信エラー：ETBの続きが来ないまま終了しました -- ");
+                if (KeepsAtEot()) {
+                    call_.out.stored = KeepNow();
+                    const bool kept = call_.out.stored != Stored::Refused;
+                    if ((kept ? ec_.ASCII("ACK") : ec_.SendBytes(kNak)) == WaitResult::Stopped)
+                        return Outcome::Stopped;
+                    return Outcome::Complete;
+                }
                 if (!store_.Complete())
                     break;
                 call_.out.blockCount = n_;
@@ -207,6 +278,26 @@ Outcome AstmSession::Run()
                 return Outcome::Complete;
             }
             // A frame.
+            if (settled_ == Stored::Kept) {
+                FrameSequence probe = seq_;
+                if (unit.valid && probe.Take(unit.frameNumber) == FrameVerdict::Repeat) {
+                    // The last frame again (its ACK was lost): stored already, acknowledged again.
+                    if (Ack(o_.ackPauseMs) == WaitResult::Stopped)
+                        return Outcome::Stopped;
+                    continue;
+                }
+                // A further message in the same transmission: a reception of its own, from an ENQ
+                // on, its frame numbers going on.
+                const FrameSequence going = seq_;
+                AstmUnit enq;
+                enq.kind = AstmUnit::Kind::Enq;
+                enq.bytes.assign(1, static_cast<char>(kEnq));
+                Open(enq);
+                seq_ = going;
+            }
+            settled_ = Stored::Later;
+            const FrameSequence before = seq_;
+            const std::string pendingBefore = pending_;
             const FrameVerdict verdict = unit.valid ? seq_.Take(unit.frameNumber) : FrameVerdict::BadChecksum;
             if (FrameRefused(call_.ctx, verdict)) {
                 if (Nak(o_.ackPauseMs) == WaitResult::Stopped)
@@ -221,8 +312,17 @@ Outcome AstmSession::Run()
                     pending_ += pending_.empty() ? f.substr(0, 2) + text : text;
                 } else {
                     ++n_;
-                    Store(pending_.empty() ? f : pending_ + text + f.substr(f.size() - 3));
+                    const std::string record = pending_.empty() ? f : pending_ + text + f.substr(f.size() - 3);
+                    Store(record);
                     pending_.clear();
+                    if (KeepsAtLastFrame() && EndsAstmMessage(record)) {
+                        settled_ = KeepAtLastFrame(before, pendingBefore);
+                        if (settled_ == Stored::Refused) {
+                            if (Nak(o_.ackPauseMs) == WaitResult::Stopped)
+                                return Outcome::Stopped;
+                            continue;
+                        }
+                    }
                 }
             }
             if (Ack(o_.ackPauseMs) == WaitResult::Stopped)

@@ -57,6 +57,10 @@ struct AstmUnit {
     bool continued = false; // Frame ended with ETB
 };
 
+// True when a frame (or frames joined at ETB, from STX and frame number on) holds a message's
+// terminator record: a record that starts with "L|".
+bool EndsAstmMessage(std::string_view frame);
+
 // Reads the next unit; CR, LF and NUL between units are skipped.
 serial::WaitResult ReadAstmUnit(ByteReader& in, AstmUnit& unit, std::int64_t deadlineMs);
 

@@ -87,6 +87,12 @@ void LogGaveUp(serial::Ec& ec, const capture::CaptureContext& ctx, const std::ve
     ec.InBufferClear();
 }
 
+void RefuseReception(const capture::CaptureContext& ctx, const std::vector<std::string>& received)
+{
+    KeepReceived(ctx, received);
+    LogLine(ctx, "受信エラー：結果を保存できないため受信を拒否しました -- ");
+}
+
 bool BlockStore::WriteNamed(std::string_view name, std::string_view bytes, bool binary)
 {
     const std::string safe = name.empty() ? std::string() : capture::SafeNamePart(name);

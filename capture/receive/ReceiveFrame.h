@@ -10,6 +10,7 @@
 
 #include <array>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,6 +22,12 @@ namespace qz::receive {
 // again.
 enum class Outcome { Complete, Stopped, PortLost };
 
+// What became of a reception's results by the time the routine returns. Later: the receive loop
+// stores them after the routine (the routine answered as it always does). Kept: stored before the
+// answer that acknowledged them. Refused: they could not be kept, the routine answered with its
+// protocol's refusal and the raw data is kept; nothing is left to store.
+enum class Stored { Later, Kept, Refused };
+
 // What one reception leaves for the parser of the code. Made fresh for every call, so nothing of an
 // earlier message can be read as part of this one.
 struct Reception {
@@ -30,6 +37,7 @@ struct Reception {
     std::string dataTypeMark;          // record-array receivers: "J" / "M"
     std::string dataTypeMark2;         // "@" / "D"
     std::string frameFault;            // a receiver that never answers: its first damaged frame
+    Stored stored = Stored::Later;
 };
 
 // What a routine carries from one reception to the next on purpose; one per program run, owned by
@@ -44,6 +52,10 @@ struct ReceiveCall {
     std::array<std::string_view, 3> args{};  // the three texts of the generic ASTM receivers
     Reception out{};
     ReceiveMemory* memory = nullptr;         // null: a fresh memory for this call
+    // Stores the results of `out` at once, for a routine whose last answer acknowledges the whole
+    // message: it answers by what this returns (Kept or Refused). Unset, or Later: the routine
+    // answers as usual and the results are stored after it returns.
+    std::function<Stored(const Reception&)> keep;
 };
 
 // A message that stays incomplete this long after its last byte is given up: without it a lost EOT
@@ -126,6 +138,9 @@ std::string FormatDigits(std::string_view text, std::size_t width);
 // as raw data, logs it and purges what is left of the broken exchange (the only purge between
 // messages).
 void LogGaveUp(serial::Ec& ec, const capture::CaptureContext& ctx, const std::vector<std::string>& received);
+// A message whose results could not be kept and that is refused (not acknowledged): keeps its
+// records as raw data and logs the refusal.
+void RefuseReception(const capture::CaptureContext& ctx, const std::vector<std::string>& received);
 // Keeps the records of a message that will not be parsed as raw data (one file, the records in
 // order, one line each), so that nothing received is lost. Nothing is written when all are empty.
 void KeepReceived(const capture::CaptureContext& ctx, const std::vector<std::string>& received);

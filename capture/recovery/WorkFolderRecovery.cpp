@@ -87,7 +87,7 @@ RecoveryReport RecoverWorkFolder(const CaptureContext& ctx)
             continue;
         }
         std::string bytes;
-        if (qz::ReadFileBytes(file, bytes) && IsCompleteResultFile(bytes)) {
+        if (!IsUnfinishedWorkFile(file) && qz::ReadFileBytes(file, bytes) && IsCompleteResultFile(bytes)) {
             if (MoveToHandOver(ctx, file, EmptyRule::HandOver).ok) {
                 ++report.handedOver;
                 continue;

@@ -1,7 +1,8 @@
 #pragma once
 // At start, what a killed run of the same capture program left in the work folder: its result
 // files (named "<Mcd>-<Slot>-...", so another slot's program at work is never touched). A complete
-// result file is handed over as it would have been; anything else is moved aside into
+// result file is handed over as it would have been; anything else (a file cut short, the lines of a
+// parse that failed part-way, marked unfinished) is moved aside into
 // <BaseFolder>/Quarantine/<code>/ with a log line, so it is neither lost nor handed over broken.
 //
 // Usage (before the program receives anything):

@@ -86,9 +86,31 @@ bool PrepareEntry0910(std::string& entry, const std::string& yymmdd)
     return true;
 }
 
+namespace {
+
+// What the parser of a reception gets from it.
+void TakeReception(const receive::Reception& r, ShellState& state, parsers::ParseInput& in)
+{
+    in.records = r.records;
+    in.blockCount = r.blockCount;
+    in.folder = r.folder;
+    in.frameFault = r.frameFault;
+    // The kind of this message only: an unknown kind runs no parser rather than the last one's.
+    state.dataTypeMark = r.dataTypeMark;
+    state.dataTypeMark2 = r.dataTypeMark2;
+}
+
+} // namespace
+
 RoutineEnd RunRegisteredRoutine(RoutineCall& c)
 {
     receive::ReceiveCall call{c.ec, c.ctx, c.plan.args, {}, &c.state.receiveMemory};
+    if (c.keep)
+        call.keep = [&c](const receive::Reception& r) {
+            parsers::ParseInput in;
+            TakeReception(r, c.state, in);
+            return c.keep(in);
+        };
     receive::Outcome outcome;
     if (const WindowReceiver own = FindWindowReceiver(c.plan.routine)) {
         outcome = own(call);
@@ -102,13 +124,8 @@ RoutineEnd RunRegisteredRoutine(RoutineCall& c)
     case receive::Outcome::PortLost: return RoutineEnd::PortLost;
     case receive::Outcome::Complete: break;
     }
-    c.out.records = std::move(call.out.records);
-    c.out.blockCount = call.out.blockCount;
-    c.out.folder = std::move(call.out.folder);
-    c.out.frameFault = std::move(call.out.frameFault);
-    // The kind of this message only: an unknown kind runs no parser rather than the last one's.
-    c.state.dataTypeMark = call.out.dataTypeMark;
-    c.state.dataTypeMark2 = call.out.dataTypeMark2;
+    TakeReception(call.out, c.state, c.out);
+    c.stored = call.out.stored;
     return RoutineEnd::Complete;
 }
 
@@ -327,8 +344,13 @@ ReceiveLoop::Stage ReceiveLoop::Receive(const DispatchEntry* entry, parsers::Par
     }
     case qz::shell::Stage::Routine: {
         RoutineCall call{plan, ec_, ctx_, state_, input};
+        if (entry)
+            call.keep = [this, entry](parsers::ParseInput& in) { return KeepNow(*entry, in); };
         switch (runRoutine_(call)) {
-        case RoutineEnd::Complete: return Stage::InHand;
+        case RoutineEnd::Complete:
+            return call.stored == receive::Stored::Kept      ? Stage::Kept
+                   : call.stored == receive::Stored::Refused ? Stage::Refused
+                                                              : Stage::InHand;
         case RoutineEnd::Stopped: return Stage::Stopped;
         case RoutineEnd::PortLost: return Stopped() ? Stage::Stopped : Stage::Reopen;
         case RoutineEnd::Missing: return Stage::Unsupported;
@@ -425,12 +447,13 @@ ReceiveLoop::Parse ReceiveLoop::Dispatch(const DispatchEntry& entry, parsers::Pa
         break;
     }
     }
+    notKept_ = false;
     if (name.empty()) {
         // A branch without a parser: the reception is kept as raw data, not thrown away.
         std::string raw;
         for (const auto& r : input.records) raw += r + "\r\n";
         if (!input.records.empty())
-            capture::KeepRawText(ctx_, raw, std::atoi(ctx_.mcd.c_str()), ctx_.Now().Stamp(), 1);
+            notKept_ = capture::KeepRawText(ctx_, raw, std::atoi(ctx_.mcd.c_str()), ctx_.Now().Stamp(), 1).empty();
         return Parse::Done;
     }
     const parsers::ParserRoutine routine = findParser_(name);
@@ -443,11 +466,22 @@ ReceiveLoop::Parse ReceiveLoop::Dispatch(const DispatchEntry& entry, parsers::Pa
         ctx_.curKanjyaId = report.kanjyaId;
         ctx_.curEntryKey = report.entryKey;
         state_.NoteParse(report.kanjyaId, report.entryKey);
+        notKept_ = report.notKept;
     }
     // The parser of 1400 (and 0880) takes the collected records; the list starts afresh.
     if (ctx_.mcd == "1400" || ctx_.mcd == "0880")
         for (auto& r : state_.records) r.clear();
     return Parse::Done;
+}
+
+receive::Stored ReceiveLoop::KeepNow(const DispatchEntry& entry, parsers::ParseInput& input)
+{
+    keptParse_ = Dispatch(entry, input);
+    // An unsupported code ends the program after the routine, as it does when stored then.
+    if (keptParse_ == Parse::Unsupported) return receive::Stored::Later;
+    if (!notKept_) return receive::Stored::Kept;
+    receive::RefuseReception(ctx_, input.records);
+    return receive::Stored::Refused;
 }
 
 ReceiveLoop::End ReceiveLoop::Run()
@@ -460,9 +494,12 @@ ReceiveLoop::End ReceiveLoop::Run()
                 if (ec_.WaitMs(1) == WaitResult::Stopped || Stopped()) return End::Stopped;
                 parsers::ParseInput input;
                 const DispatchEntry* entry = FindDispatch(ctx_.mcd);
-                switch (Receive(entry, input)) {
+                const Stage stage = Receive(entry, input);
+                switch (stage) {
                 case Stage::Stopped: return End::Stopped;
                 case Stage::Dropped: continue;
+                case Stage::Refused: continue;  // not acknowledged: the instrument is to send it again
+                case Stage::Kept: break;
                 case Stage::Unsupported: Unsupported(input); return End::Unsupported;
                 case Stage::Reopen:
                     if (Stopped() || ec_.WaitMs(10000) == WaitResult::Stopped) return End::Stopped;
@@ -476,7 +513,7 @@ ReceiveLoop::End ReceiveLoop::Run()
                     Unsupported(input);
                     return End::Unsupported;
                 }
-                const Parse parsed = Dispatch(*entry, input);
+                const Parse parsed = stage == Stage::Kept ? keptParse_ : Dispatch(*entry, input);
                 if (parsed == Parse::Unsupported) {
                     Unsupported(input);
                     return End::Unsupported;

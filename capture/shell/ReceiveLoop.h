@@ -57,6 +57,10 @@ struct RoutineCall {
     capture::CaptureContext& ctx;
     ShellState& state;
     parsers::ParseInput& out;  // what the reception leaves for the parser
+    // Stores a reception's results before the routine's last answer (receive::ReceiveCall::keep);
+    // unset: after the routine.
+    std::function<receive::Stored(parsers::ParseInput&)> keep{};
+    receive::Stored stored = receive::Stored::Later;  // what the routine left of its reception
 };
 // Runs the routine named by the stage; Missing when no module provides it.
 using RoutineRunner = std::function<RoutineEnd(RoutineCall&)>;
@@ -87,7 +91,8 @@ public:
     Got JyusinRecord(int index);
 
 private:
-    enum class Stage { InHand, Dropped, Stopped, Reopen, Unsupported };
+    // Kept / Refused: the routine had the reception stored before its last answer.
+    enum class Stage { InHand, Kept, Refused, Dropped, Stopped, Reopen, Unsupported };
     enum class Parse { Done, Skipped, Unsupported };
 
     bool Stopped() const;
@@ -95,6 +100,8 @@ private:
     Stage Receive(const DispatchEntry* entry, parsers::ParseInput& input);
     Stage Check(const DispatchEntry& entry, parsers::ParseInput& input);
     Parse Dispatch(const DispatchEntry& entry, parsers::ParseInput& input);
+    // Dispatch for a routine that answers by the outcome.
+    receive::Stored KeepNow(const DispatchEntry& entry, parsers::ParseInput& input);
     void Unsupported(const parsers::ParseInput& input);
     void Log(std::string_view message, bool wide = false);
 
@@ -104,6 +111,8 @@ private:
     LoopHost& host_;
     RoutineRunner runRoutine_;
     ParserLookup findParser_;
+    bool notKept_ = false;          // the last Dispatch could not keep the reception's results
+    Parse keptParse_ = Parse::Done; // what KeepNow's Dispatch did
 };
 
 // Runs the receive routine that the receive-routine module registers for the code.

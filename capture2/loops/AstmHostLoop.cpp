@@ -14,6 +14,7 @@
 #include "base/foundation/Text.h"
 
 #include <deque>
+#include <utility>
 
 namespace qz::capture2 {
 
@@ -132,7 +133,9 @@ private:
     Step Send(std::string_view bytes);
     void OpenMessage(const AstmUnit& enq);
     Step EndMessage(const AstmUnit& eot);
-    Step AnswerMessage();
+    bool StoreMessage();
+    Step StoreAtLastFrame(const receive::FrameSequence& before, const std::string& pendingBefore);
+    Step AnswerQueries();
     void Keep(std::string_view bytes);
     Step Answer(const AstmQuery& q);
     void Trace(std::string_view mark, std::string_view text)
@@ -167,6 +170,9 @@ private:
     std::string runDate_;                // YYYYMMDD of the loop's start
     AstmHeaderEcho echo_;                // the analyser's last sender ID and message time
     bool eotAckDue_ = false;             // the analyser's EOT waits for its ACK
+    // An analyser that gets no answer to its EOT has the message acknowledged with its last frame:
+    // the results are stored before that frame is answered.
+    enum class Early { No, Kept, Refused } early_ = Early::No;
 };
 
 LoopEnd HostLoop::Run()
@@ -182,7 +188,8 @@ LoopEnd HostLoop::Run()
             return LoopEnd::PortLost;
         if (r == WaitResult::Idle) {
             if (inMessage_) {
-                receive::LogLine(ctx_, "受信タイムアウト：EOTが来ないため受信を破棄しました -- ");
+                if (early_ != Early::Kept)  // a message stored with its last frame lost only its EOT
+                    receive::LogLine(ctx_, "受信タイムアウト：EOTが来ないため受信を破棄しました -- ");
                 inMessage_ = false;
             } else {
                 orders_.Poll(row_.imports, row_.orderPollMs);
@@ -225,6 +232,7 @@ void HostLoop::OpenMessage(const AstmUnit& enq)
     records_.clear();
     seq_.Start(1);
     store_.Recreate();
+    early_ = Early::No;
     stamp_ = ctx_.Now().Stamp();
     LogShort(ctx_, "データ受信中 --  ", "データ受信中 -- ");
     Keep(enq.bytes);
@@ -235,7 +243,7 @@ HostLoop::Step HostLoop::Unit(const AstmUnit& unit)
     Detail("001", unit.bytes + ":0");
     switch (unit.kind) {
     case AstmUnit::Kind::Enq:
-        if (inMessage_)
+        if (inMessage_ && early_ != Early::Kept)
             receive::LogLine(ctx_, "受信途中にENQを受信：前の受信を破棄しました -- ");
         OpenMessage(unit);
         return Send(std::string(1, kAck));
@@ -248,45 +256,93 @@ HostLoop::Step HostLoop::Unit(const AstmUnit& unit)
     }
     if (!inMessage_)
         return Step::Go;  // a frame outside a message: no one to answer
+    const receive::FrameSequence before = seq_;
+    const std::string pendingBefore = pending_;
     const receive::FrameVerdict verdict = unit.valid ? seq_.Take(unit.frameNumber) : receive::FrameVerdict::BadChecksum;
     if (receive::FrameRefused(ctx_, verdict))
         return Send(receive::kNak);
     if (verdict == receive::FrameVerdict::New) {
+        if (early_ == Early::Kept) {
+            // A further message in the same transmission: a message of its own, from an ENQ on.
+            const receive::FrameSequence going = seq_;
+            AstmUnit enq;
+            enq.kind = AstmUnit::Kind::Enq;
+            enq.bytes.assign(1, kEnq);
+            OpenMessage(enq);
+            seq_ = going;
+        }
+        early_ = Early::No;
         const std::string& f = unit.bytes;
         const std::string text = f.substr(2, f.size() - 5);
         if (unit.continued) {
             pending_ += pending_.empty() ? f.substr(0, 2) + text : text;
         } else {
-            Keep(pending_.empty() ? f : pending_ + text + f.substr(f.size() - 3));
+            const std::string record = pending_.empty() ? f : pending_ + text + f.substr(f.size() - 3);
+            Keep(record);
             pending_.clear();
+            if (!row_.ackAfterEot && receive::EndsAstmMessage(record))
+                return StoreAtLastFrame(before, pendingBefore);
         }
     }
     return Send(std::string(1, kAck));
 }
 
+HostLoop::Step HostLoop::StoreAtLastFrame(const receive::FrameSequence& before, const std::string& pendingBefore)
+{
+    // The EOT that follows is taken as come, so that the blocks are those of the whole transmission.
+    const bool failedBefore = store_.Failed();
+    Keep(std::string(1, kEot));
+    if (StoreMessage()) {
+        early_ = Early::Kept;
+        return Send(std::string(1, kAck));
+    }
+    // Refused: the frame and the EOT are taken back; the frame sent again tries the whole message.
+    early_ = Early::Refused;
+    n_ -= 2;
+    blocks_.resize(blocks_.size() - 2);
+    records_.resize(records_.size() - 2);
+    seq_ = before;
+    pending_ = pendingBefore;
+    if (!failedBefore)
+        store_.ResetFailed();
+    return Send(receive::kNak);
+}
+
 HostLoop::Step HostLoop::EndMessage(const AstmUnit& eot)
 {
     inMessage_ = false;
+    const Early early = std::exchange(early_, Early::No);
+    if (early == Early::Kept)
+        return AnswerQueries();  // stored with its last frame, this EOT taken then
+    if (early == Early::Refused)
+        return Step::Go;  // the analyser gave up on the refused message (its raw data is kept)
     if (!pending_.empty())
         receive::LogLine(ctx_, "受信エラー：ETBの続きが来ないまま終了しました -- ");
     Keep(eot.bytes);
+    const bool kept = StoreMessage();
+    if (!kept)
+        return row_.ackAfterEot ? Send(receive::kNak) : Step::Go;  // no order answer: it comes again
     // The ACK an analyser waits for after its EOT goes last: after the parse and, when the message
     // asked for an order, right after the host's own ENQ.
     eotAckDue_ = row_.ackAfterEot;
-    const Step s = AnswerMessage();
+    const Step s = AnswerQueries();
     if (s != Step::Go || !eotAckDue_)
         return s;
     eotAckDue_ = false;
     return Send(std::string(1, kAck));
 }
 
-HostLoop::Step HostLoop::AnswerMessage()
+bool HostLoop::StoreMessage()
 {
     if (!store_.Complete()) {
         KeepUnparsed(ctx_, blocks_, stamp_);
-        return Step::Go;
+        return false;
     }
-    RunLoopParser(ctx_, row_.parser, store_.Folder(), n_, records_, blocks_, stamp_);
+    return RunLoopParser(ctx_, row_.parser, store_.Folder(), n_, records_, blocks_, stamp_);
+}
+
+HostLoop::Step HostLoop::AnswerQueries()
+{
     // Answers this message pre-empted (contention) go out after its own, while the line is free.
     std::deque<AstmQuery> answers;
     answers.swap(answers_);

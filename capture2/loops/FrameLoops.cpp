@@ -170,6 +170,7 @@ LoopEnd Glucose0990Loop(LoopContext& lc)
     long syns = 0;
     std::vector<std::string> raw;
     std::string stamp;
+    bool refused = false;  // the last end frame was refused: the analyser may send it again
     std::optional<LoopEnd> end;
     for (;;) {
         std::string frame;
@@ -178,7 +179,13 @@ LoopEnd Glucose0990Loop(LoopContext& lc)
                 return *end;
             continue;
         }
-        const int code = RecvCheck0990(frame, blocks, endFlag);
+        int code = RecvCheck0990(frame, blocks, endFlag);
+        if (refused && !(code == 0 && endFlag == 1)) {
+            // The analyser gave up the refused exchange: this frame begins the next one.
+            refused = false;
+            blocks = 0;
+            code = RecvCheck0990(frame, blocks, endFlag);
+        }
         if (code == 0) {
             if (++blocks == 1) {
                 store.Recreate();
@@ -188,16 +195,29 @@ LoopEnd Glucose0990Loop(LoopContext& lc)
             }
             store.WriteNamed(Block4(blocks), frame);
             raw.push_back(frame);
-            if (!w.Send(kAckFrame, end))
-                return *end;
             if (endFlag == 1) {
+                // The end frame's answer acknowledges the exchange: the results are stored first.
+                bool kept = false;
                 if (store.Complete())
-                    RunLoopParser(lc.ctx, GlutestMintEdit, store.Folder(), blocks, Decoded(raw), raw, stamp);
+                    kept = RunLoopParser(lc.ctx, GlutestMintEdit, store.Folder(), blocks, Decoded(raw), raw, stamp);
                 else
                     KeepUnparsed(lc.ctx, raw, stamp);
-                blocks = 0;
-                endFlag = 0;  // the exchange is over: the next ENQ opens a new one
+                endFlag = 0;
+                if (kept) {
+                    blocks = 0;  // the exchange is over: the next ENQ opens a new one
+                } else {
+                    // Refused: the end frame sent again tries the exchange once more.
+                    refused = true;
+                    --blocks;
+                    raw.pop_back();
+                    store.ResetFailed();
+                    if (!w.Send(kNakFrame, end))
+                        return *end;
+                    continue;
+                }
             }
+            if (!w.Send(kAckFrame, end))
+                return *end;
         } else if (code == 1) {
             blocks = 0;
             if (!w.Send(kAckFrame, end))
@@ -240,10 +260,12 @@ LoopEnd Coagulation1650Loop(LoopContext& lc)
         // Bytes in front of the STX move the kind character: the frame is refused.
         const char kind = frame.size() >= 2 && frame[0] == kStx ? frame[1] : '\0';
         if (kind == 'D') {
-            if (!w.Send(std::string(1, kAck), end))
-                return *end;
+            // The result is stored before it is acknowledged: NAK when it could not be kept.
             receive::LogLine(lc.ctx, "測定結果受信完了(Edit) -- ");
-            RunLoopParser(lc.ctx, CA510Edit, {}, 0, {receive::DecodeRecord(frame)}, {frame}, lc.ctx.Now().Stamp());
+            const bool kept =
+                RunLoopParser(lc.ctx, CA510Edit, {}, 0, {receive::DecodeRecord(frame)}, {frame}, lc.ctx.Now().Stamp());
+            if (!w.Send(std::string(1, kept ? kAck : kNak), end))
+                return *end;
         } else if (kind == 'R') {
             if (!w.Send(std::string(1, kAck), end))
                 return *end;
@@ -422,21 +444,25 @@ LoopEnd Tonometer2620Loop(LoopContext& lc)
             }
             continue;
         }
-        if (!w.Send("\x06\r", end))
-            return *end;
         if (records.empty())
             stamp = lc.ctx.Now().Stamp();
         records.push_back(record);
         store.WriteNamed(Block4(lineCount), record);
         record.clear();
         if (!closes) {
+            if (!w.Send("\x06\r", end))
+                return *end;
             LogShort(lc.ctx, "データ受信中 --  ", "データ受信中 -- ");
             continue;
         }
+        // The closing line's answer acknowledges the message: the results are stored first, and a
+        // message that could not be kept gets NAK (its raw data kept).
         receive::LogLine(lc.ctx, "受信完了(Edit) -- ");
-        RunLoopParser(lc.ctx, FT01Edit, store.Folder(), static_cast<int>(records.size()), Decoded(records), records,
-                      stamp);
+        const bool kept = RunLoopParser(lc.ctx, FT01Edit, store.Folder(), static_cast<int>(records.size()),
+                                        Decoded(records), records, stamp);
         records.clear();
+        if (!w.Send(kept ? "\x06\r" : "\x15\r", end))
+            return *end;
     }
 }
 

@@ -59,7 +59,7 @@ void TraceWrite(const capture::CaptureContext& ctx, std::string_view stamp, std:
         receive::LogLine(ctx, "トレースを書けませんでした(" + path.filename().string() + ") -- ");
 }
 
-void KeepUnparsed(const capture::CaptureContext& ctx, const std::vector<std::string>& raw, std::string_view stamp)
+bool KeepUnparsed(const capture::CaptureContext& ctx, const std::vector<std::string>& raw, std::string_view stamp)
 {
     std::string bytes;
     for (const std::string& b : raw)
@@ -67,15 +67,15 @@ void KeepUnparsed(const capture::CaptureContext& ctx, const std::vector<std::str
     const fs::path kept = capture::KeepRawBytes(ctx, bytes, CodeNumber(ctx), stamp, 1);
     receive::LogLine(ctx, "受信データを保存しました(" + (kept.empty() ? std::string("失敗") : kept.filename().string()) +
                               ") -- ");
+    return !kept.empty();
 }
 
-void RunLoopParser(capture::CaptureContext& ctx, parsers::ParserRoutine parser, const fs::path& folder, int blockCount,
+bool RunLoopParser(capture::CaptureContext& ctx, parsers::ParserRoutine parser, const fs::path& folder, int blockCount,
                    const std::vector<std::string>& records, const std::vector<std::string>& raw, std::string_view stamp)
 {
     if (!parser) {
         receive::LogLine(ctx, "解析処理がないため結果を作成できません -- ");
-        KeepUnparsed(ctx, raw, stamp);
-        return;
+        return KeepUnparsed(ctx, raw, stamp);
     }
     parsers::ParseInput in;
     in.records = records;
@@ -86,6 +86,9 @@ void RunLoopParser(capture::CaptureContext& ctx, parsers::ParserRoutine parser, 
     ctx.curEntryKey = report.entryKey;
     if (report.failed)
         KeepUnparsed(ctx, raw, stamp);
+    if (report.notKept)
+        receive::LogLine(ctx, "受信エラー：結果を保存できないため受信を拒否しました -- ");
+    return !report.notKept;
 }
 
 std::optional<OrderAnswer> LookUpOrder(LoopContext& lc, std::string_view code, std::string_view key)

@@ -35,12 +35,14 @@ void TraceWrite(const capture::CaptureContext& ctx, std::string_view stamp, std:
 // Runs the code's parser on a finished message (blocks 1..blockCount in `folder`, `records` their
 // texts) and takes over the patient ID and entry key it names. Without a parser, or when it fails,
 // the message's bytes (`raw`) are kept in the raw-data folder and a line says so: nothing received
-// is lost and no result is made up.
-void RunLoopParser(capture::CaptureContext& ctx, parsers::ParserRoutine parser, const std::filesystem::path& folder,
+// is lost and no result is made up. False when the results could not be kept (a result file not
+// handed over, a look-up they need not made, or no raw copy without a parser): the message is not
+// to be acknowledged.
+bool RunLoopParser(capture::CaptureContext& ctx, parsers::ParserRoutine parser, const std::filesystem::path& folder,
                    int blockCount, const std::vector<std::string>& records, const std::vector<std::string>& raw,
                    std::string_view stamp);
-// Keeps the bytes of a message that cannot be parsed in the raw-data folder.
-void KeepUnparsed(const capture::CaptureContext& ctx, const std::vector<std::string>& raw, std::string_view stamp);
+// Keeps the bytes of a message that cannot be parsed in the raw-data folder; false when it cannot.
+bool KeepUnparsed(const capture::CaptureContext& ctx, const std::vector<std::string>& raw, std::string_view stamp);
 
 // The order of `key` for instrument `code`; nullopt (logged) when the order database cannot be
 // opened or the look-up failed, so that no answer is begun.

@@ -126,15 +126,8 @@ private:
     // The frame holds the message's terminator record and ends it (ETX, not ETB).
     static bool EndsMessage(const receive::AstmUnit& unit)
     {
-        if (unit.kind != receive::AstmUnit::Kind::Frame || unit.continued || unit.bytes.size() < 3) return false;
-        const std::string_view text = std::string_view(unit.bytes).substr(2);
-        for (std::size_t at = 0; at < text.size();) {
-            if (text.substr(at, 2) == "L|") return true;
-            const std::size_t cr = text.find('\r', at);
-            if (cr == std::string_view::npos) break;
-            at = cr + 1;
-        }
-        return false;
+        return unit.kind == receive::AstmUnit::Kind::Frame && !unit.continued && unit.bytes.size() >= 3 &&
+               receive::EndsAstmMessage(unit.bytes);
     }
 
     void CompleteAtLastFrame(const std::string& frame, LinkOutput& out)

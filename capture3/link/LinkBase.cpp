@@ -3,7 +3,6 @@
 #include <cstdio>
 
 #include "capture/common/CaptureLog.h"
-#include "capture/parsers/ResultBounds.h"
 #include "capture3/parsers/Capture3Parsers.h"
 #include "base/foundation/TextCodec.h"
 
@@ -56,7 +55,7 @@ LinkBase::Kept LinkBase::Parse(const parsers::ParseInput& input, std::string_vie
     ctx_.curKanjyaId = report.kanjyaId;
     ctx_.curEntryKey = report.entryKey;
     if (parsed_) parsed_(report);
-    if (parsers::ResultsNotKept(report)) {
+    if (report.notKept) {
         Refused(raw);
         return Kept::NotKept;
     }

@@ -132,5 +132,110 @@ TEST_F(AstmReceiver, LostPortIsClosedForTheLoopToReopen)
     EXPECT_FALSE(ec.IsOpen(1));
 }
 
+// What the loop's early store saw of each message, and how many answers had gone out by then.
+struct KeepLog {
+    std::vector<Reception> seen;
+    std::vector<std::size_t> writesBefore;
+};
+
+TEST_F(AstmReceiver, AMessageIsStoredBeforeItsLastFrameIsAcknowledgedWithTheSameBytesOnTheLine)
+{
+    Code("1610", "CRLF");
+    KeepLog k;
+    keep = [&](const Reception& r) {
+        k.seen.push_back(r);
+        k.writesBefore.push_back(port.Writes().size());
+        return Stored::Kept;
+    };
+    const std::string h = Frame(1, "H|\\^&|||XX"), l = Frame(2, "L|1|N");
+    Play({{10, ENQ}, {20, h}, {20, l}, {20, EOT}, {20, ENQ}});
+    ASSERT_EQ(Run(), Outcome::Complete);
+    EXPECT_EQ(got.stored, Stored::Kept);
+    EXPECT_EQ(Writes(), (std::vector<std::string>{ACK, ACK, ACK})) << "as without the early store";
+    ASSERT_EQ(k.seen.size(), 1u);
+    EXPECT_EQ(k.writesBefore[0], 2u) << "stored before the terminator's frame was answered";
+    // The blocks are those of the whole transmission, its EOT taken as come.
+    EXPECT_EQ(k.seen[0].blockCount, 3);
+    EXPECT_EQ(k.seen[0].records[2], Record(l));
+    EXPECT_EQ(k.seen[0].records[3], EOT);
+    EXPECT_EQ(File("C1610_1", "C1610_3.txt"), EOT + "\r\n");
+    // The next transmission's ENQ stays for the next call, and a lost ACK's repeat is no new message.
+    Play({{0, ENQ}, {20, h}, {20, l}, {20, l}, {20, EOT}});
+    ASSERT_EQ(Run(), Outcome::Complete);
+    EXPECT_EQ(k.seen.size(), 2u);
+    EXPECT_EQ(Writes().size(), 7u);
+}
+
+TEST_F(AstmReceiver, AMessageThatCannotBeKeptIsRefusedAndTriedAgainWhenItsFrameComesAgain)
+{
+    Code("1610", "CRLF");
+    KeepLog k;
+    int refusals = 1;
+    keep = [&](const Reception& r) {
+        k.seen.push_back(r);
+        return refusals-- > 0 ? Stored::Refused : Stored::Kept;
+    };
+    const std::string h = Frame(1, "H|"), r1 = Frame(2, "R|1|^^^GLU|", false), r2 = Frame(3, "5.4"),
+                      l = Frame(4, "L|1|N");
+    Play({{10, ENQ}, {20, h}, {20, r1}, {20, r2}, {20, l}, {20, l}, {20, EOT}});
+    ASSERT_EQ(Run(), Outcome::Complete);
+    EXPECT_EQ(Writes(), (std::vector<std::string>{ACK, ACK, ACK, ACK, NAK, ACK}));
+    ASSERT_EQ(k.seen.size(), 2u);
+    EXPECT_EQ(k.seen[1].records, k.seen[0].records) << "the whole message again";
+    EXPECT_EQ(k.seen[1].blockCount, 4);
+    EXPECT_EQ(got.stored, Stored::Kept);
+}
+
+TEST_F(AstmReceiver, AnInstrumentThatGivesUpAfterTheRefusalLeavesNothingToStore)
+{
+    Code("1610", "CRLF");
+    keep = [](const Reception&) { return Stored::Refused; };
+    Play({{10, ENQ}, {20, Frame(1, "H|")}, {20, Frame(2, "L|1|N")}, {20, Frame(2, "L|1|N")}, {20, EOT}});
+    ASSERT_EQ(Run(), Outcome::Complete);
+    EXPECT_EQ(Writes(), (std::vector<std::string>{ACK, ACK, NAK, NAK}));
+    EXPECT_EQ(got.stored, Stored::Refused);
+}
+
+TEST_F(AstmReceiver, AnEndAnswerAfterEotSaysWhetherTheMessageWasKept)
+{
+    const std::string ackNul("\x06\x00", 2);
+    for (const Stored outcome : {Stored::Kept, Stored::Refused}) {
+        Code("2910", "CRLF");
+        const std::size_t earlier = Writes().size();
+        std::size_t writesBefore = 0;
+        keep = [&](const Reception& r) {
+            writesBefore = port.Writes().size() - earlier;
+            EXPECT_EQ(r.blockCount, 3);
+            return outcome;
+        };
+        Play({{10, ENQ}, {20, Frame(1, "H|")}, {20, Frame(2, "L|1|N")}, {20, EOT}});
+        ASSERT_EQ(Run(), Outcome::Complete);
+        EXPECT_EQ(writesBefore, 3u) << "every frame answered as usual, the decision at EOT";
+        const std::vector<std::string> all = Writes();
+        EXPECT_EQ(std::vector<std::string>(all.begin() + static_cast<long>(earlier), all.end()),
+                  (std::vector<std::string>{ackNul, ackNul, ackNul, outcome == Stored::Kept ? ackNul : NAK}));
+    }
+}
+
+TEST_F(AstmReceiver, BlocksThatCannotBeWrittenRefuseTheMessage)
+{
+    Code("1610", "CRLF");
+    int calls = 0;
+    keep = [&](const Reception&) {
+        ++calls;
+        return Stored::Kept;
+    };
+    // The data folder's place is taken by a file: no block can be written.
+    const std::filesystem::path taken = std::filesystem::path(ctx.baseFolder) / "taken";
+    qz::WriteFileAtomic(taken, "x");
+    ctx.baseFolder = taken.string();
+    Play({{10, ENQ}, {20, Frame(1, "H|")}, {20, Frame(2, "L|1|N")}, {20, EOT}});
+    ASSERT_EQ(Run(), Outcome::Complete);
+    EXPECT_EQ(calls, 0);
+    EXPECT_EQ(Writes(), (std::vector<std::string>{ACK, ACK, NAK}));
+    EXPECT_EQ(got.stored, Stored::Refused);
+    EXPECT_TRUE(PaneHas("受信エラー：結果を保存できないため受信を拒否しました"));
+}
+
 } // namespace
 } // namespace qz::receive::test

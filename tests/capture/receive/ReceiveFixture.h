@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,7 @@ struct ReceiveFixture : ::testing::Test {
     ReceiveMemory memory;
     std::vector<Step> steps;
     std::size_t nextStep = 0;
+    std::function<Stored(const Reception&)> keep;  // the loop's early store, when a test sets it
 
     void SetUp() override
     {
@@ -81,6 +83,7 @@ struct ReceiveFixture : ::testing::Test {
         EXPECT_NE(e, nullptr) << ctx.mcd;
         ReceiveCall call{ec, ctx};
         call.memory = &memory;
+        call.keep = keep;
         const Outcome o = e->run(call);
         got = call.out;
         return o;

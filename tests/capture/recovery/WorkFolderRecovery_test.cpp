@@ -8,6 +8,7 @@
 
 #include "base/foundation/AtomicFile.h"
 #include "base/foundation/TextCodec.h"
+#include "capture/common/ResultFile.h"
 #include "tests/capture/common/CaptureFixture.h"
 
 namespace fs = std::filesystem;
@@ -67,6 +68,37 @@ TEST(WorkFolderRecovery, AFileAlreadyLinkedIntoTheHandOverFolderIsNotHandedOverT
     EXPECT_EQ(r.handedOver, 0);
     EXPECT_EQ(CaptureFixture::Files(w.ctx.jyusinDataPath).size(), 1u);
     EXPECT_TRUE(CaptureFixture::Files(w.ctx.jyusinWKPath).empty());
+}
+
+TEST(WorkFolderRecovery, AHandOverLeavesNoWorkNameThatANextStartCouldHandOverAgain)
+{
+    // The hand-over is one move: once the file is in the hand-over folder its work name is gone, so
+    // after the main program has imported and deleted it a restart finds nothing to hand over.
+    Work w;
+    const fs::path work = w.Put("0490-1-2026121514053300001~QZB.csv", kLine + "\r\n");
+    const HandOverResult moved = MoveToHandOver(w.ctx, work, EmptyRule::HandOver);
+    ASSERT_TRUE(moved.ok);
+    EXPECT_FALSE(fs::exists(work));
+    fs::remove(moved.target);  // imported
+    const RecoveryReport r = RecoverWorkFolder(w.ctx);
+    EXPECT_EQ(r.handedOver + r.setAside + r.failed, 0);
+    EXPECT_TRUE(CaptureFixture::Files(w.ctx.jyusinDataPath).empty());
+}
+
+TEST(WorkFolderRecovery, TheLinesOfAParseThatFailedPartWayAreSetAsideNotHandedOver)
+{
+    Work w;
+    // Whole lines, but the parse that wrote them stopped before the reception's end.
+    const HandOverResult kept = WriteUnfinishedWorkFile(w.ctx, {kLine, kLine});
+    ASSERT_TRUE(kept.ok);
+    EXPECT_TRUE(IsUnfinishedWorkFile(kept.workPath));
+    const RecoveryReport r = RecoverWorkFolder(w.ctx);
+    EXPECT_EQ(r.handedOver, 0);
+    EXPECT_EQ(r.setAside, 1);
+    EXPECT_TRUE(CaptureFixture::Files(w.ctx.jyusinDataPath).empty());
+    const auto aside = CaptureFixture::Files(w.base() / "Quarantine" / "0490");
+    ASSERT_EQ(aside.size(), 1u);
+    EXPECT_EQ(CaptureFixture::ReadText(aside[0]), kLine + "\r\n" + kLine + "\r\n") << "kept, not lost";
 }
 
 TEST(WorkFolderRecovery, CompleteMeansWholeLinesOfAResultFile)

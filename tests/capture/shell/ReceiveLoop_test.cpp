@@ -278,6 +278,7 @@ TEST(CaptureDbInAParse, AResultWithoutItsPatientsDataIsNotHandedOverAsANormalOne
     input.records = {"raw record"};
     const parsers::ParseReport r = parsers::RunParser(NeedsThePatient, f.ctx, input);
     EXPECT_TRUE(r.failed);
+    EXPECT_TRUE(r.notKept) << "not to be acknowledged: the instrument is to send it again";
     EXPECT_TRUE(r.handedOver.empty());
     std::error_code ec;
     EXPECT_TRUE(!std::filesystem::exists(f.ctx.jyusinDataPath, ec) || std::filesystem::is_empty(f.ctx.jyusinDataPath, ec));
@@ -287,6 +288,66 @@ TEST(CaptureDbInAParse, AResultWithoutItsPatientsDataIsNotHandedOverAsANormalOne
     EXPECT_TRUE(shown);
     // The reception's raw data is kept whatever the slot's Log says.
     EXPECT_TRUE(std::filesystem::exists(f.base() / "Slog"));
+}
+
+// A parser that hands one result line over.
+void HandsOverOneLine(parsers::ParseRun& run)
+{
+    run.OpenResultFile();
+    run.line.KensaCd = "0490010";
+    run.line.KensaDt = "5.4";
+    run.WriteItem();
+    run.HandOver();
+}
+
+// An ASTM instrument (code 1610: every frame acknowledged, EOT unanswered) that sends each message
+// once more when its last frame is refused, then gives up. Returns what went out on the line.
+std::string AstmExchange(LoopTest& t, parsers::ParserRoutine parser)
+{
+    t.f.ctx.mcd = "1610";
+    t.f.ctx.settings.delimiter = "2";  // CR LF
+    auto frame = [](int n, const std::string& text) {
+        std::string body = std::to_string(n) + text + "\r\x03";
+        unsigned sum = 0;
+        for (char c : body) sum += static_cast<unsigned char>(c);
+        char cs[3];
+        std::snprintf(cs, sizeof cs, "%02X", sum & 0xFFu);
+        return "\x02" + body + cs + "\r\n";
+    };
+    const std::string last = frame(2, "L|1|N");
+    t.port.At(100, "\x05").At(1100, frame(1, "H|\\^&")).At(2100, last).At(3100, last).At(4100, "\x04");
+    ReceiveLoop loop(t.f.ctx, t.ec, t.state, t.host);
+    loop.SetParserLookup([parser](std::string_view) { return parser; });
+    EXPECT_EQ(loop.Run(), ReceiveLoop::End::Stopped);
+    return t.port.Written();
+}
+
+TEST_F(LoopTest, AnAstmMessageIsAcknowledgedOnlyWhenItsResultsAreKept)
+{
+    const std::string ACK = "\x06", NAK = "\x15";
+    // Kept: the exchange is the one without the early store; the repeat of the last frame (as after
+    // a lost ACK) is acknowledged again and not stored twice.
+    EXPECT_EQ(AstmExchange(*this, HandsOverOneLine), ACK + ACK + ACK + ACK);
+    EXPECT_EQ(capture::test::CaptureFixture::Files(f.ctx.jyusinDataPath).size(), 1u);
+}
+
+TEST_F(LoopTest, AnAstmMessageWhoseResultsCannotBeHandedOverIsRefused)
+{
+    // The hand-over folder's place is taken by a file, as on a disk where nothing can be created.
+    qz::WriteFileAtomic(f.base() / "taken", "x");
+    f.ctx.jyusinDataPath = (f.base() / "taken" / "QZ_CommOut").string();
+    EXPECT_EQ(AstmExchange(*this, HandsOverOneLine), "\x06\x06\x15\x15");
+    EXPECT_TRUE(PaneHas("結果ファイル出力エラー："));
+    EXPECT_TRUE(PaneHas("受信エラー：結果を保存できないため受信を拒否しました"));
+    EXPECT_TRUE(std::filesystem::exists(f.base() / "Slog")) << "the raw message is kept";
+}
+
+TEST_F(LoopTest, AnAstmMessageWhosePatientLookUpFailsIsRefused)
+{
+    f.ctx.settings.idEntry = "2";  // a refused message does not end the one-shot run
+    EXPECT_EQ(AstmExchange(*this, NeedsThePatient), "\x06\x06\x15\x15");
+    EXPECT_TRUE(PaneHas("データベースの取得に失敗しました"));
+    EXPECT_EQ(host.ends, 0);
 }
 
 TEST(PrepareEntry0910, FromStxOr8a)

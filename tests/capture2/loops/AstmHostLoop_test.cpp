@@ -354,5 +354,60 @@ TEST_F(LoopAstm, RecordContinuedWithEtbIsOneBlock)
     EXPECT_EQ(Block("c1730", 3), kEot + "\r\n");
 }
 
+// The hand-over folder's place taken by a file: no result file can be handed over.
+void NoHandOver(capture::CaptureContext& ctx)
+{
+    const std::string taken = ctx.baseFolder + "/taken";
+    qz::WriteFileAtomic(taken, "x");
+    ctx.jyusinDataPath = taken + "/QZ_CommOut";
+}
+
+std::size_t HandedOver(const capture::CaptureContext& ctx)
+{
+    std::error_code ec;
+    std::size_t n = 0;
+    for (auto it = std::filesystem::directory_iterator(ctx.jyusinDataPath, ec); !ec && it != std::filesystem::directory_iterator(); ++it)
+        ++n;
+    return n;
+}
+
+const std::string kH = "H|\\^&|||HA-8180|||||||||20261217092900\r", kR = "R|1|^^^HbA1c|5.6|%\r", kL = "L|1|N\r";
+
+TEST_F(LoopAstm, ResultsAreStoredBeforeTheLastFrameIsAcknowledgedWithTheSameBytesOnTheLine)
+{
+    // The last frame comes twice, as after a lost ACK: acknowledged again, stored once.
+    Play({kEnq, Frame(1, kH), Frame(2, kR), Frame(3, kL), Frame(3, kL), kEot});
+    EXPECT_EQ(Run("0980"), LoopEnd::Stopped);
+    EXPECT_EQ(Writes(), (std::vector<std::string>{kAck, kAck, kAck, kAck, kAck}));
+    EXPECT_EQ(HandedOver(ctx), 1u);
+    EXPECT_EQ(Block("c980", 5), kEot + "\r\n") << "the blocks of the whole transmission";
+}
+
+TEST_F(LoopAstm, ResultsThatCannotBeHandedOverAreRefusedAtTheLastFrame)
+{
+    NoHandOver(ctx);
+    // The analyser sends the refused frame once more, then gives up.
+    Play({kEnq, Frame(1, kH), Frame(2, kR), Frame(3, kL), Frame(3, kL), kEot});
+    EXPECT_EQ(Run("0980"), LoopEnd::Stopped);
+    EXPECT_EQ(Writes(), (std::vector<std::string>{kAck, kAck, kAck, kNak, kNak}));
+    EXPECT_TRUE(PaneHas("受信エラー：結果を保存できないため受信を拒否しました"));
+    EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(ctx.baseFolder) / "Slog")) << "the raw message is kept";
+}
+
+TEST_F(LoopAstm, AnAnalyserThatAwaitsTheAnswerToItsEotGetsNakWhenNothingWasKept)
+{
+    for (const bool writable : {true, false}) {
+        if (!writable)
+            NoHandOver(ctx);
+        const std::size_t from = port.Writes().size();
+        Play({kEnq, Frame(1, "H|\\^&|||XS-800i\r"), Frame(2, "O|1||^^123456^B|^^^^WBC\r"),
+              Frame(3, "R|1|^^^^WBC^1|6.5|10*3/uL||N||||||20240501101509\r"), Frame(4, kL), kEot});
+        EXPECT_EQ(Run("1190"), LoopEnd::Stopped);
+        EXPECT_EQ(Writes(from), (std::vector<std::string>{kAck, kAck, kAck, kAck, kAck, writable ? kAck : kNak}));
+        EXPECT_EQ(HandedOver(ctx), writable ? 1u : 0u);
+        waiter.ClearStop();
+    }
+}
+
 } // namespace
 } // namespace qz::capture2::test

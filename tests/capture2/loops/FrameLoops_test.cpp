@@ -259,6 +259,39 @@ TEST_F(FrameLoop, ResultsReachTheHandOverFolder)
         EXPECT_EQ(Run(c.code), LoopEnd::Stopped);
         EXPECT_NE(handedOver().find(c.item), std::string::npos);
     }
+
+    // The same messages when nothing can be handed over (the folder's place taken by a file, as on a
+    // disk where nothing can be created): the answer that acknowledges each is its refusal, and the
+    // other answers stay as they were.
+    qz::WriteFileAtomic(base / "taken", "x");
+    ctx.jyusinDataPath = (base / "taken" / "out").string();
+    struct Refusal {
+        const char* code;
+        std::string refused;  // the last answer
+    } refusals[] = {
+        {"0990", "\x02\x15" "0BB\x03"},
+        {"1650", kNak},
+        {"2620", "\x15\r"},
+        {"1190", kNak},
+    };
+    for (const Refusal& r : refusals) {
+        SCOPED_TRACE(r.code);
+        const Case* c = nullptr;
+        for (const Case& k : cases)
+            if (std::string_view(k.code) == r.code) c = &k;
+        ASSERT_NE(c, nullptr);
+        std::vector<std::string> s = c->script;
+        s.push_back("");
+        const std::size_t from = port.Writes().size();
+        Play(s);
+        waiter.ClearStop();
+        EXPECT_EQ(Run(r.code), LoopEnd::Stopped);
+        const std::vector<std::string> w = Writes(from);
+        ASSERT_FALSE(w.empty());
+        EXPECT_EQ(w.back(), r.refused);
+        for (std::size_t i = 0; i + 1 < w.size(); ++i)
+            EXPECT_NE(w[i], r.refused) << "only the acknowledging answer changes";
+    }
 }
 
 } // namespace

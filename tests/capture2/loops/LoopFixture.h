@@ -31,6 +31,8 @@ protected:
     {
         Capture2OrderTest::SetUp();
         lc.orderDb = [this]() -> qz::sql::Database& { return orders; };
+        if (ctx.jyusinWKPath.empty()) ctx.jyusinWKPath = ctx.baseFolder + "/QZ_CommWK";
+        if (ctx.jyusinDataPath.empty()) ctx.jyusinDataPath = ctx.baseFolder + "/QZ_CommOut";
     }
 
     void Play(std::vector<std::string> s, std::int64_t replyMs = 5)

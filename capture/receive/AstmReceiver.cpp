@@ -295,7 +295,6 @@ Outcome AstmSession::Run()
                 Open(enq);
                 seq_ = going;
             }
-            settled_ = Stored::Later;
             const FrameSequence before = seq_;
             const std::string pendingBefore = pending_;
             const FrameVerdict verdict = unit.valid ? seq_.Take(unit.frameNumber) : FrameVerdict::BadChecksum;
@@ -306,6 +305,7 @@ Outcome AstmSession::Run()
             }
             const bool repeated = verdict == FrameVerdict::Repeat;
             if (!repeated) {
+                settled_ = Stored::Later;  // after a refusal: the refused frame again, or more
                 const std::string& f = unit.bytes;
                 const std::string text = f.substr(2, f.size() - 5);
                 if (unit.continued) {

@@ -85,10 +85,26 @@ private:
         if (!name.empty())
             ec_.Delimiter(name);
     }
+    bool Answers() const
+    {
+        return row_.gate != AckGate::Never && (row_.gate != AckGate::Tusin2 || ctx_.settings.tusin == "2");
+    }
     WaitResult Ack()
     {
-        if (row_.gate == AckGate::Never || (row_.gate == AckGate::Tusin2 && ctx_.settings.tusin != "2"))
+        return Answers() ? ec_.ASCII("ACK") : WaitResult::Ok;
+    }
+    // The answer after a complete message acknowledges it: where the loop stores results early,
+    // they are stored first, and a message that could not be kept gets NAK instead.
+    // `always`: the idle end's answer, which goes whatever the row's gate says.
+    WaitResult EndAck(bool always = false)
+    {
+        if (!always && !Answers())
             return WaitResult::Ok;
+        if (call_.keep) {
+            call_.out.stored = call_.keep(call_.out);
+            if (call_.out.stored == Stored::Refused)
+                return ec_.SendBytes(kNak);
+        }
         return ec_.ASCII("ACK");
     }
     WaitResult PauseAck(int pauseMs)
@@ -278,7 +294,7 @@ Outcome BlockSession::Run()
                 if (idleRow) {  // the line stayed quiet: the message is complete
                     if (!Finish())
                         break;
-                    if (row_.idleEndAck && ec_.ASCII("ACK") == WaitResult::Stopped)
+                    if (row_.idleEndAck && EndAck(true) == WaitResult::Stopped)
                         return Outcome::Stopped;
                     return Outcome::Complete;
                 }
@@ -317,7 +333,7 @@ Outcome BlockSession::Run()
             if (Ends(text)) {
                 if (!Finish())
                     break;
-                if (row_.lastAck && Ack() == WaitResult::Stopped)
+                if (row_.lastAck && EndAck() == WaitResult::Stopped)
                     return Outcome::Stopped;
                 return Outcome::Complete;
             }

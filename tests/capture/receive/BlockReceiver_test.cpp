@@ -335,5 +335,49 @@ TEST_F(BlockReceiver, ConverterThatIsNeverAnsweredHasItsDamagedFrameKeptAndTheRe
     EXPECT_EQ(got.frameFault, "フレーム番号不一致");
 }
 
+TEST_F(BlockReceiver, TheAnswerAfterTheEndSaysWhetherTheMessageWasKept)
+{
+    // 1960 answers once more after its ending record, 2430 once at the idle end: each goes after
+    // the loop's early store, NAK when the message could not be kept; every other answer stays.
+    struct Case {
+        const char* code;
+        const char* delimiter;
+        std::vector<Step> script;
+    } cases[] = {
+        {"1960", "ETX", {{10, ENQ + "\x03"}, {20, "A\x03"}, {20, EOT + "\x03"}}},
+        {"2430", "CRLF", {{10, "A\r\n"}, {20, "B\r\n"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        std::vector<std::vector<std::string>> answers;
+        for (const Stored outcome : {Stored::Kept, Stored::Refused}) {
+            Code(c.code, c.delimiter);
+            int calls = 0;
+            keep = [&](const Reception&) {
+                ++calls;
+                return outcome;
+            };
+            const std::size_t from = Writes().size();
+            if (std::string_view(c.code) == "2430") {  // never answers a line: the lines come by the clock
+                std::int64_t at = clock.NowMs();
+                for (const Step& step : c.script)
+                    port.At(at += step.delayMs, step.bytes);
+            } else {
+                Play(c.script);
+            }
+            ASSERT_EQ(Run(), Outcome::Complete);
+            EXPECT_EQ(calls, 1);
+            EXPECT_EQ(got.stored, outcome);
+            const std::vector<std::string> all = Writes();
+            answers.emplace_back(all.begin() + static_cast<long>(from), all.end());
+        }
+        ASSERT_FALSE(answers[0].empty());
+        EXPECT_EQ(answers[0].back(), ACK);
+        std::vector<std::string> refused = answers[0];
+        refused.back() = "\x15";
+        EXPECT_EQ(answers[1], refused);
+    }
+}
+
 } // namespace
 } // namespace qz::receive::test

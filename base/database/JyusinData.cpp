@@ -23,6 +23,15 @@ void JyusinData::set(int line, int field, std::string value)
     l[static_cast<std::size_t>(field)] = std::move(value);
 }
 
+void JyusinData::setFields(int line, std::vector<std::string> fields)
+{
+    if (line < 0)
+        return;
+    if (line >= static_cast<int>(lines_.size()))
+        lines_.resize(static_cast<std::size_t>(line) + 1);
+    lines_[static_cast<std::size_t>(line)] = std::move(fields);
+}
+
 void JyusinData::setLine(int line, std::string_view csvLine)
 {
     if (line < 0)

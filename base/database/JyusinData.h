@@ -15,6 +15,8 @@ public:
 
     const std::string& at(int line, int field) const;
     void set(int line, int field, std::string value);
+    // Replaces line `line` by `fields`.
+    void setFields(int line, std::vector<std::string> fields);
     // Replaces line `line` by the fields of `csvLine` split at every "," (no quoting).
     void setLine(int line, std::string_view csvLine);
     // Number of lines held (index of the last line set + 1).

@@ -125,9 +125,12 @@ bool Digits(std::string_view s, size_t n)
 bool RealDate(std::string_view ymd)
 {
     if (!Digits(ymd, 8)) return false;
-    const int y = std::stoi(std::string(ymd.substr(0, 4)));
-    const int m = std::stoi(std::string(ymd.substr(4, 2)));
-    const int d = std::stoi(std::string(ymd.substr(6, 2)));
+    auto number = [&](size_t from, size_t n) {
+        int v = 0;
+        for (size_t i = from; i < from + n; ++i) v = v * 10 + (ymd[i] - '0');
+        return v;
+    };
+    const int y = number(0, 4), m = number(4, 2), d = number(6, 2);
     if (y < 1900 || m < 1 || m > 12 || d < 1) return false;
     static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
     const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
@@ -208,21 +211,12 @@ ParsedResultFile ParseResultFile(const std::string& utf8Text, std::string_view s
                 p.fault = std::to_string(p.lineCount + 1) + "行目 " + fault;
                 break;
             }
-            for (size_t j = 0; j < f.size() && j <= 27; ++j) {
-                if (j >= 26) {
-                    if (slotCode != "2360") break;
-                    (j == 26 ? p.extra27 : p.extra28) = f[j].empty() ? "0" : f[j];
-                }
-                switch (j) {
-                case 0: p.ymd = f[j]; break;
-                case 1: p.hms = f[j]; break;
-                case 2: p.entryKey = f[j]; break;
-                case 3: p.kanjyaId = f[j]; break;
-                case 4: p.kikiCd = f[j]; break;
-                default: break;
-                }
-                p.data.set(p.lineCount, static_cast<int>(j), std::move(f[j]));
-            }
+            // A sound line has five fields at least (the instrument code is the fifth).
+            f.resize(std::min(f.size(), slotCode == "2360" ? size_t{28} : size_t{26}));
+            p.ymd = f[0], p.hms = f[1], p.entryKey = f[2], p.kanjyaId = f[3], p.kikiCd = f[4];
+            if (f.size() > 26) p.extra27 = f[26].empty() ? "0" : f[26];
+            if (f.size() > 27) p.extra28 = f[27].empty() ? "0" : f[27];
+            p.data.setFields(p.lineCount, std::move(f));
         }
         ++p.lineCount;
     }
@@ -293,7 +287,9 @@ ImportSummary ResultImporter::Run(const ImportConfig& config)
 
     // The identities of stored files: made once, and thinned once a day (a file stored 90 days ago
     // is long gone from the folder).
-    const std::string today = StampText().substr(0, 8);
+    // One time for the whole scan: the identities' time serves their thinning only.
+    runStamp_ = StampText();
+    const std::string today = runStamp_.substr(0, 8);
     if (identitiesPrunedOn_ != today) {
         try {
             qz::db::CreateImportedFilesTable(db_);
@@ -363,9 +359,8 @@ ResultImporter::Outcome ResultImporter::ImportFile(const ImportConfig& config, c
     // ended before the file could go is recognised there, and nothing of it is stored again.
     struct StoredBefore {};
     try {
-        const std::string stamp = StampText();
         auto markImported = [&](qz::sql::Database& d) {
-            if (!qz::db::MarkImportedIfNew(d, identity, stamp)) throw StoredBefore{};
+            if (!qz::db::MarkImportedIfNew(d, identity, runStamp_)) throw StoredBefore{};
         };
         if (error) {
             qz::sql::Transaction tx(db_);

@@ -102,6 +102,7 @@ private:
     // Files stored whose deletion failed: never stored a second time in this run of the program.
     std::set<std::filesystem::path> storedUndeleted_;
     std::string identitiesPrunedOn_;  // "YYYYMMDD" of the last thinning of the stored identities
+    std::string runStamp_;            // "YYYYMMDDHHMMSS" of the running scan
 };
 
 } // namespace qz::mainwindow

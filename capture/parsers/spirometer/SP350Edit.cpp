@@ -1,4 +1,4 @@
-// SP-350COPD / SP-770COPD spirometers (0150, 0400): a control block lists the examination's blocks;
+// SP-350COPD spirometer (0150; the SP-770COPD, 0400, is refused): a control block lists the examination's blocks;
 // keyword, comment and measurement text blocks and three binary curve blocks follow it.
 #include "capture/parsers/spirometer/SpirometerParsers.h"
 
@@ -219,8 +219,16 @@ void DataBlock(Reception& r, const std::string& number)
 
 void SP350Edit(ParseRun& run)
 {
-    // The SP-770COPD (0400) reads the same block folder: its blocks are the ones a reception of the
-    // SP-350COPD (0150) left in this data folder.
+    // The SP-770COPD (0400) arrives as one plain record and leaves no blocks of its own: what the
+    // block folder holds then is another reception's examination (an SP-350COPD's of this data
+    // folder), which must not be filed again under this reception's code and patient. Its record is
+    // kept and the reception refused with an error line.
+    if (run.Code() == "0400") {
+        BeginExamination(run);
+        run.Malformed(run.Record(0), "0400 ブロック受信なし(c150 読込対象外)");
+        run.HandOver(EmptyFile::HandOver);
+        return;
+    }
     const fs::path folder = BlockFolder(run, "c150");
     const fs::path control = folder / "c150_0000.txt";
     const std::optional<std::string> controlLine = LastLine(control);

@@ -388,18 +388,34 @@ TEST(SP350, ControlFileAndCode0400)
         EXPECT_EQ(s.RawCopies(), 1u);
     }
     {
-        // The SP-770COPD reads the blocks in "c150" too, with item codes of its own.
-        Spiro s("0400", "c150");
+        Spiro s("0150", "c150");
         s.Text("c150_0000.txt", Control("0201"));
         s.Text("c150_0201.txt", TextBlock("0201", "VC\tL\t4.10\t3.52\t85.9\t\t"));
-        ParseReport r = s.Run({"SOME RECORD"});
+        ParseReport r = s.Run();
         ASSERT_EQ(r.handedOver.size(), 1u);
-        EXPECT_EQ(Cells(s.h.Fields(0), {8, 14}), (std::vector<std::string>{"0400010", "3.52"}));
+        EXPECT_EQ(Cells(s.h.Fields(0), {8, 14}), (std::vector<std::string>{"0150010", "3.52"}));
         // The run names its work file first, the report second and the hand-over file last.
         const std::string report = fs::path(s.h.Fields(0)[16]).filename().string();
         EXPECT_EQ(report.substr(report.size() - 13), "00002~QZB.csv");
         const std::string moved = r.handedOver[0].filename().string();
         EXPECT_EQ(moved.substr(moved.size() - 13), "00003~QZB.csv");
+
+    }
+    {
+        // The SP-770COPD's record leaves no blocks: the examination an SP-350COPD left in the same
+        // folder is not filed again under 0400 and this patient; the record is kept, the reception refused.
+        Spiro s("0400", "c150");
+        s.h.ctx.patientId = "777";
+        s.h.ctx.settings.log = "0";
+        s.Text("c150_0000.txt", Control("0201"));
+        s.Text("c150_0201.txt", TextBlock("0201", "VC\tL\t4.10\t3.52\t85.9\t\t"));
+        ParseReport r = s.Run({"SP-770 RECORD"});
+        ASSERT_EQ(r.handedOver.size(), 1u);
+        EXPECT_TRUE(r.errorLine);
+        ASSERT_EQ(s.h.Lines().size(), 1u);
+        EXPECT_EQ(s.h.Lines()[0].rfind("ERROR:受信データ異常。", 0), 0u) << s.h.Lines()[0];
+        EXPECT_EQ(s.RawCopies(), 1u);
+        EXPECT_TRUE(fs::exists(s.folder / "c150_0201.txt"));
     }
 }
 

@@ -399,7 +399,6 @@ TEST(SP350, ControlFileAndCode0400)
         EXPECT_EQ(report.substr(report.size() - 13), "00002~QZB.csv");
         const std::string moved = r.handedOver[0].filename().string();
         EXPECT_EQ(moved.substr(moved.size() - 13), "00003~QZB.csv");
-
     }
     {
         // The SP-770COPD's record leaves no blocks: the examination an SP-350COPD left in the same

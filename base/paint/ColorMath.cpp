@@ -66,21 +66,23 @@ bool SystemColor(int index, std::uint32_t& rgb)
     return true;
 }
 
-std::uint32_t OleToRgb(std::uint32_t ole)
+std::optional<std::uint32_t> TranslateOle(std::uint32_t ole)
 {
     switch (ole >> 24) {
     case 0x00:
     case 0x02:
         return ole & 0xFFFFFF;
     case 0x80: {
-        if ((ole & 0x00FFFF00) != 0) return 0;
         std::uint32_t rgb = 0;
-        return SystemColor(static_cast<int>(ole & 0xFF), rgb) ? rgb : 0;
+        if ((ole & 0x00FFFF00) != 0 || !SystemColor(static_cast<int>(ole & 0xFF), rgb)) return std::nullopt;
+        return rgb;
     }
     default:
-        return 0;
+        return std::nullopt;
     }
 }
+
+std::uint32_t OleToRgb(std::uint32_t ole) { return TranslateOle(ole).value_or(0); }
 
 Rgb BlendColor(const Rgb& a, const Rgb& b, float f) { return {Mix(a.r, b.r, f), Mix(a.g, b.g, f), Mix(a.b, b.b, f)}; }
 

@@ -6,6 +6,7 @@
 // than -0.1); each channel is computed in double from that value and rounded to the nearest integer,
 // a half to the even neighbour (2.5 -> 2, 3.5 -> 4).
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace qz::paint {
@@ -26,6 +27,8 @@ std::uint32_t MakeRgb(const Rgb& c);
 // low 24 bits, 0x800000nn reads the fixed system-colour table. Anything that cannot be translated
 // (an unknown system colour, a palette index, another high byte) is black.
 std::uint32_t OleToRgb(std::uint32_t ole);
+// The same translation, with no value where it fails (for callers with a fallback of their own).
+std::optional<std::uint32_t> TranslateOle(std::uint32_t ole);
 // The fixed table of system colours (the XP desktop's defaults, so every run draws the same
 // pixels); an index outside the table gives false.
 bool SystemColor(int index, std::uint32_t& rgb);

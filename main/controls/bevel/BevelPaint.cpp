@@ -2,6 +2,7 @@
 
 #include "main/controls/OleColor.h"
 #include "base/ui/RasterImage.h"
+#include "base/paint/ColorMath.h"
 #include "base/paint/Raster.h"
 
 #include <QPainter>
@@ -18,6 +19,9 @@ constexpr std::uint32_t kButtonShadow = 0x80000010;
 constexpr int kDashDotDot = 4;
 // The colour a transparent bevel clears to before drawing (R, G, B 255, 0, 255).
 constexpr std::uint32_t kMaskColour = 0x00FF00FF;
+
+// Every colour the bevel draws: a colour that cannot be translated draws yellow.
+std::uint32_t BevelRgb(std::uint32_t ole) { return paint::TranslateOle(ole).value_or(0x0000FFFF); }
 
 // The on/off runs of the desktop's one-pixel pen styles; empty for a solid pen.
 std::vector<int> DashRuns(int lineStyle)
@@ -39,7 +43,7 @@ struct Pen {
     void Line(int x1, int y1, int x2, int y2, std::uint32_t ole) const
     {
         if (lineStyle == 5) return;
-        const std::uint32_t colour = paint::OleToRgb(ole);
+        const std::uint32_t colour = BevelRgb(ole);
         const std::vector<int> runs = DashRuns(lineStyle);
         if (runs.empty()) return r.Line(x1, y1, x2, y2, colour);
         const int n = std::max(std::abs(x2 - x1), std::abs(y2 - y1));
@@ -72,7 +76,7 @@ void Curve(QImage& img, int lineStyle, std::uint32_t ole, int left, int top, int
     if (right - left < 1 || bottom - top < 1) return;
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing, false);
-    QPen pen(OleColor(ole), 0, QtPenStyle(lineStyle));
+    QPen pen(OleColor(BevelRgb(ole)), 0, QtPenStyle(lineStyle));
     p.setPen(pen);
     p.setBrush(Qt::NoBrush);
     const QRect box(left, top, right - left - 1, bottom - top - 1);
@@ -87,7 +91,7 @@ QImage PaintBevel(const BevelFace& in)
     QImage img = NewFaceImage(std::max(in.w, 0), std::max(in.h, 0));
     if (img.isNull()) return img;
     if (in.transparent) img.fill(0u);
-    else img.fill(OleColor(in.backColor));
+    else img.fill(OleColor(BevelRgb(in.backColor)));
     paint::Raster r = RasterOver(img);
     const int W = in.w, H = in.h;
 
@@ -138,7 +142,7 @@ QImage PaintBevel(const BevelFace& in)
     case 10: {
         // The focus rectangle: every other pixel of the border inverts the background, which is
         // the mask colour while transparent (so the dots show green).
-        const std::uint32_t dot = (in.transparent ? kMaskColour : paint::OleToRgb(in.backColor)) ^ 0x00FFFFFF;
+        const std::uint32_t dot = (in.transparent ? kMaskColour : BevelRgb(in.backColor)) ^ 0x00FFFFFF;
         for (int x = 0; x < W; ++x)
             for (int y : {0, H - 1})
                 if ((x + y) % 2 == 0) r.SetPixel(x, y, dot);

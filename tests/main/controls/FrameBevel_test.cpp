@@ -121,6 +121,12 @@ TEST(BevelFace, ShapesAndStyles)
     EXPECT_EQ(At(PaintBevel(opaque), 50, 20), (Rgb{236, 233, 216}));
     EXPECT_FALSE(Clear(PaintBevel(opaque), 50, 20));
 
+    // A colour that cannot be translated (an unknown system colour, a palette index) draws yellow.
+    EXPECT_EQ(At(PaintBevel(Bevel(0, 7, 0x80000099)), 50, 0), (Rgb{255, 255, 0}));
+    EXPECT_EQ(At(PaintBevel(Bevel(0, 12, 0x01000005)), 50, 0), (Rgb{255, 255, 0}));
+    opaque.backColor = 0x80000099;
+    EXPECT_EQ(At(PaintBevel(opaque), 50, 20), (Rgb{255, 255, 0}));
+
     // The focus rectangle inverts every other pixel of the border: the mask colour turns green,
     // an opaque button face its inverse; the pixels between stay as they were.
     const QImage focus = PaintBevel(Bevel(1, 10));

@@ -2,6 +2,10 @@
 
 #include <array>
 #include <cstdint>
+#if defined(__x86_64__)
+#include <cpuid.h>
+#include <immintrin.h>
+#endif
 
 namespace qz {
 namespace {
@@ -38,6 +42,59 @@ void Block(std::array<std::uint32_t, 8>& h, const unsigned char* p)
     h[0] += a; h[1] += b; h[2] += c; h[3] += d; h[4] += e; h[5] += f; h[6] += g; h[7] += k;
 }
 
+#if defined(__x86_64__)
+// The same rounds by the processor's SHA instructions, where it has them: a result file's identity
+// is hashed at every import.
+__attribute__((target("sha,sse4.1"))) void BlocksByShaUnit(std::array<std::uint32_t, 8>& h, const unsigned char* p,
+                                                             std::size_t blocks)
+{
+    const __m128i byteOrder = _mm_set_epi64x(0x0c0d0e0f08090a0bULL, 0x0405060700010203ULL);
+    __m128i t = _mm_shuffle_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(&h[0])), 0xB1);
+    __m128i s1 = _mm_shuffle_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(&h[4])), 0x1B);
+    __m128i s0 = _mm_alignr_epi8(t, s1, 8);  // ABEF
+    s1 = _mm_blend_epi16(s1, t, 0xF0);       // CDGH
+    for (; blocks > 0; --blocks, p += 64) {
+        const __m128i abef = s0, cdgh = s1;
+        __m128i w[4];
+        for (int i = 0; i < 4; ++i)
+            w[i] = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i)), byteOrder);
+        for (int g = 0; g < 16; ++g) {
+            const __m128i msg =
+                _mm_add_epi32(w[g & 3], _mm_loadu_si128(reinterpret_cast<const __m128i*>(&kRound[4 * g])));
+            s1 = _mm_sha256rnds2_epu32(s1, s0, msg);
+            s0 = _mm_sha256rnds2_epu32(s0, s1, _mm_shuffle_epi32(msg, 0x0E));
+            if (g < 12) {  // the words of four rounds later take the place of these
+                __m128i next = _mm_sha256msg1_epu32(w[g & 3], w[(g + 1) & 3]);
+                next = _mm_add_epi32(next, _mm_alignr_epi8(w[(g + 3) & 3], w[(g + 2) & 3], 4));
+                w[g & 3] = _mm_sha256msg2_epu32(next, w[(g + 3) & 3]);
+            }
+        }
+        s0 = _mm_add_epi32(s0, abef);
+        s1 = _mm_add_epi32(s1, cdgh);
+    }
+    t = _mm_shuffle_epi32(s0, 0x1B);
+    s1 = _mm_shuffle_epi32(s1, 0xB1);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(&h[0]), _mm_blend_epi16(t, s1, 0xF0));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(&h[4]), _mm_alignr_epi8(s1, t, 8));
+}
+
+bool HasShaUnit()
+{
+    unsigned a = 0, b = 0, c = 0, d = 0;
+    if (!__get_cpuid(1, &a, &b, &c, &d) || !(c & bit_SSE4_1) || !(c & bit_SSSE3)) return false;
+    return __get_cpuid_count(7, 0, &a, &b, &c, &d) && (b & bit_SHA);
+}
+#endif
+
+void Blocks(std::array<std::uint32_t, 8>& h, const unsigned char* p, std::size_t blocks)
+{
+#if defined(__x86_64__)
+    static const bool shaUnit = HasShaUnit();
+    if (shaUnit) return BlocksByShaUnit(h, p, blocks);
+#endif
+    for (std::size_t i = 0; i < blocks; ++i) Block(h, p + 64 * i);
+}
+
 } // namespace
 
 std::string Sha256Hex(std::string_view bytes)
@@ -46,7 +103,7 @@ std::string Sha256Hex(std::string_view bytes)
                                       0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19};
     const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
     std::size_t full = bytes.size() / 64 * 64;
-    for (std::size_t i = 0; i < full; i += 64) Block(h, data + i);
+    Blocks(h, data, full / 64);
     unsigned char tail[128] = {};
     std::size_t rest = bytes.size() - full;
     for (std::size_t i = 0; i < rest; ++i) tail[i] = data[full + i];
@@ -54,7 +111,7 @@ std::string Sha256Hex(std::string_view bytes)
     std::size_t tailLen = rest < 56 ? 64 : 128;
     std::uint64_t bits = static_cast<std::uint64_t>(bytes.size()) * 8;
     for (int i = 0; i < 8; ++i) tail[tailLen - 1 - i] = static_cast<unsigned char>(bits >> (8 * i));
-    for (std::size_t i = 0; i < tailLen; i += 64) Block(h, tail + i);
+    Blocks(h, tail, tailLen / 64);
     static const char* hex = "0123456789abcdef";
     std::string out;
     out.reserve(64);

@@ -46,7 +46,7 @@ protected:
         fs::create_directories(data_ / "gazou");
         ASSERT_TRUE(QImage(8, 8, QImage::Format_RGB32).save(QString::fromStdString((data_ / "gazou" / "gazou.jpg").string())));
         ASSERT_TRUE(qz::WriteFileAtomic(data_ / "QZ_OPTION9080.DAT",
-                                        qz::ToCp932("'一覧,名前,既定\r\n1,山田医師,0\r\n0,退職医師,1\r\n1,佐藤医師,1\r\n")));
+                                        qz::ToCp932("'一覧,名前,既定\r\n1,山田医師,1\r\n\r\n2,看護師,0\r\n0,退職医師,1\r\n1,佐藤医師,1\r\n")));
         dbPath_ = data_ / "QZ_Varnet.db";
         db_ = qz::sql::Database(dbPath_);
         qz::db::CreateResultsSchema(db_);

@@ -307,6 +307,48 @@ TEST_F(WindowFixture, AnUnopenableDatabaseEndsTheStartWithSqlitesReason)
     EXPECT_NE(log.find("not a database", at), std::string::npos) << log;
 }
 
+TEST_F(WindowFixture, ADatabaseFolderWithoutItsFilesEndsTheStart)
+{
+    // The database folder of the settings is another folder than the data folder: nothing makes
+    // the files there, so a missing one is the open failure of its own database.
+    struct Case {
+        const char* name;
+        std::vector<const char*> present;  // copied from the data folder into the database folder
+        const char* message;
+    };
+    const Case cases[] = {
+        {"no results database", {}, "データベースの取得に失敗しました\n"},
+        {"no order database", {"QZ_Varnet.hvm"}, "データベース2の取得に失敗しました\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path dbFolder = dir.root() / "db" / c.name;
+        fs::create_directories(dbFolder);
+        Configure("DbPath=" + dbFolder.string() + "\n");
+        {
+            // A first run makes the data folder's files to copy from.
+            RecordingPrompter quiet;
+            MainWindowOptions o = Options();
+            o.prompter = &quiet;
+            MainWindow made(o);
+            made.startUp();
+        }
+        for (const char* f : c.present) fs::copy_file(data / f, dbFolder / f, fs::copy_options::overwrite_existing);
+        prompt = RecordingPrompter{};
+        int ends = 0;
+        MainWindowOptions o = Options();
+        o.endProgram = [&](int) { ++ends; };
+        MainWindow w(o);
+        EXPECT_FALSE(w.startUp());
+        EXPECT_EQ(ends, 1);
+        EXPECT_FALSE(w.timerActive());
+        ASSERT_EQ(prompt.errors.size(), 1u);
+        EXPECT_TRUE(prompt.errors[0].startsWith(QString::fromUtf8(c.message))) << prompt.errors[0].toStdString();
+        // Nothing was made in the database folder.
+        EXPECT_EQ(fs::exists(dbFolder / "QZ_Varnet2.hvm"), false);
+    }
+}
+
 TEST_F(WindowFixture, MissingHandOverFolderEndsTheStartWithItsNumber)
 {
     Configure();

@@ -129,6 +129,75 @@ int MoveIntoPlace(const fs::path& from, const fs::path& to) {
 }
 
 constexpr std::string_view kUnfinished = ".unfinished";
+constexpr std::string_view kMarked = ".handover";
+constexpr std::string_view kTempSuffix = ".part";
+
+bool EndsWith(const std::string& name, std::string_view tail) {
+    return name.size() > tail.size() && name.compare(name.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+// `firstName`: a hand-over name made already (by the rename that found the folders apart).
+HandOverResult CopyAcross(const CaptureContext& ctx, const fs::path& workPath, fs::path firstName,
+                          const CopyStop& stop) {
+    HandOverResult r;
+    r.workPath = workPath;
+    std::error_code ec;
+    const auto stopped = [&](CopyStep step) { return stop && stop(step); };
+    std::string bytes;
+    if (!qz::ReadFileBytes(workPath, bytes)) return Failed(ctx, r, "cannot read " + workPath.string());
+    if (!EnsureFolder(ctx.jyusinDataPath, r.error)) return Failed(ctx, r, "hand-over folder: " + r.error);
+    // 1. The bytes, under a hidden name that the main program never reads.
+    const fs::path temp = HandOverTempName(ctx.jyusinDataPath, workPath);
+    fs::remove(temp, ec);
+    if (const int err = WriteNewFile(temp, bytes))
+        return Failed(ctx, r, "cannot write " + temp.string() + ": " + std::strerror(err));
+    if (stopped(CopyStep::TempWritten)) return r;
+    // 2. The work file says that it is on its way.
+    const fs::path marked = MarkedWorkName(workPath);
+    if (::rename(workPath.c_str(), marked.c_str()) != 0) {
+        const int err = errno;
+        fs::remove(temp, ec);
+        return Failed(ctx, r, "cannot rename " + workPath.string() + ": " + std::strerror(err));
+    }
+    if (stopped(CopyStep::WorkMarked)) return r;
+    // 3. The commit: the temporary file takes its hand-over name.
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        NameResult name;
+        if (!firstName.empty()) {
+            name.ok = true;
+            name.path = std::move(firstName);
+            firstName.clear();
+        } else {
+            name = ResultFileName(ctx, ctx.jyusinDataPath);
+        }
+        int err = 0;
+        std::string error;
+        if (!name.ok) {
+            error = "hand-over folder: " + name.error;
+        } else if ((err = MoveIntoPlace(temp, name.path)) == EEXIST) {
+            continue;
+        } else if (err) {
+            error = "cannot move " + temp.string() + " to " + name.path.string() + ": " + std::strerror(err);
+        }
+        if (!error.empty()) {
+            // Unmarked before the temporary goes: a marked work file without its temporary means
+            // handed over.
+            ::rename(marked.c_str(), workPath.c_str());
+            fs::remove(temp, ec);
+            return Failed(ctx, r, error);
+        }
+        if (stopped(CopyStep::Committed)) return r;
+        // 4. Done.
+        fs::remove(marked, ec);
+        r.ok = true;
+        r.target = name.path;
+        LogMessage(ctx, "出力完了(Write) -- ");
+        return r;
+    }
+    ::rename(marked.c_str(), workPath.c_str());
+    fs::remove(temp, ec);
+    return Failed(ctx, r, "no free hand-over name");
+}
 
 } // namespace
 
@@ -225,30 +294,34 @@ HandOverResult MoveToHandOver(const CaptureContext& ctx, const fs::path& workPat
     for (int attempt = 0; attempt < 100; ++attempt) {
         NameResult name = ResultFileName(ctx, ctx.jyusinDataPath);
         if (!name.ok) return Failed(ctx, r, "hand-over folder: " + name.error);
-        int err = MoveIntoPlace(workPath, name.path);
-        if (err == EXDEV || err == EPERM || err == ENOTSUP) {
-            // Across file systems the bytes are copied to a hidden temporary file in the hand-over
-            // folder first, so that the visible name still appears only complete.
-            std::string bytes;
-            if (!qz::ReadFileBytes(workPath, bytes)) return Failed(ctx, r, "cannot read " + workPath.string());
-            const fs::path temp = name.path.parent_path() / ("." + name.path.filename().string() + ".part");
-            fs::remove(temp, ec);
-            err = WriteNewFile(temp, bytes);
-            if (!err) {
-                err = MoveIntoPlace(temp, name.path);
-                fs::remove(temp, ec);
-            }
-        }
+        const int err = MoveIntoPlace(workPath, name.path);
+        if (err == EXDEV || err == EPERM || err == ENOTSUP) return CopyAcross(ctx, workPath, name.path, {});
         if (err == EEXIST) continue;
         if (err) return Failed(ctx, r, "cannot move " + workPath.string() + " to " + name.path.string() + ": " +
                                            std::strerror(err));
-        fs::remove(workPath, ec);
         r.ok = true;
         r.target = name.path;
         LogMessage(ctx, "出力完了(Write) -- ");
         return r;
     }
     return Failed(ctx, r, "no free hand-over name");
+}
+
+fs::path HandOverTempName(const fs::path& handOverFolder, const fs::path& workPath) {
+    return handOverFolder / ("." + workPath.filename().string() + std::string(kTempSuffix));
+}
+
+fs::path MarkedWorkName(const fs::path& workPath) { return workPath.string() + std::string(kMarked); }
+
+bool IsMarkedWorkFile(const fs::path& path) { return EndsWith(path.filename().string(), kMarked); }
+
+bool IsHandOverTempFile(const fs::path& path) {
+    const std::string name = path.filename().string();
+    return name.size() > 1 && name[0] == '.' && EndsWith(name, kTempSuffix);
+}
+
+HandOverResult CopyToHandOver(const CaptureContext& ctx, const fs::path& workPath, const CopyStop& stop) {
+    return CopyAcross(ctx, workPath, {}, stop);
 }
 
 HandOverResult WriteUnfinishedWorkFile(const CaptureContext& ctx, const std::vector<std::string>& lines,
@@ -269,10 +342,7 @@ HandOverResult WriteUnfinishedWorkFile(const CaptureContext& ctx, const std::vec
     return r;
 }
 
-bool IsUnfinishedWorkFile(const fs::path& path) {
-    const std::string name = path.filename().string();
-    return name.size() > kUnfinished.size() && name.compare(name.size() - kUnfinished.size(), kUnfinished.size(), kUnfinished) == 0;
-}
+bool IsUnfinishedWorkFile(const fs::path& path) { return EndsWith(path.filename().string(), kUnfinished); }
 
 void ResultFile::Add(const ResultRecord& record) { lines_.push_back(FormatResultRecord(ctx_, record)); }
 

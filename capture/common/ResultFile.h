@@ -12,6 +12,7 @@
 // Names: <folder>/<Mcd>-<Slot>-<YYYYMMDDHHMMSS><counter 00000>~QZB.csv and the variants below.
 // A name never replaces an existing file: while the name is taken the counter moves on.
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -80,11 +81,31 @@ HandOverResult WriteUnfinishedWorkFile(const CaptureContext& ctx, const std::vec
 bool IsUnfinishedWorkFile(const std::filesystem::path& path);
 
 // Moves a written work file into ctx.jyusinDataPath under a new ResultFileName name (one rename
-// that never replaces a file, when the folders share a file system) and logs "出力完了(Write) -- "; with EmptyRule::Skip an
+// that never replaces a file, when the folders share a file system; else CopyToHandOver) and logs "出力完了(Write) -- "; with EmptyRule::Skip an
 // empty file is deleted and "Size=0のため出力なし -- " logged instead. On failure the file stays in
 // the work folder and the error is returned (and logged).
 HandOverResult MoveToHandOver(const CaptureContext& ctx, const std::filesystem::path& workPath,
                               EmptyRule rule);
+
+// Across file systems no single step moves a file. The copy is then committed by a rename inside
+// the hand-over folder while the work file carries a mark, so that a kill at any point leaves a state
+// from which the start-up recovery hands the file over exactly once:
+//   1. the bytes go to HandOverTempName (hidden, in the hand-over folder);
+//   2. the work file is renamed to MarkedWorkName;
+//   3. the temporary file is renamed to a new hand-over name (the commit);
+//   4. the marked work file is removed.
+// A marked work file whose temporary file is gone was handed over; one whose temporary file is still
+// there was not. MoveToHandOver takes this road by itself when the rename crosses file systems;
+// `stop` (tests) ends the steps early after the given one, as a kill would.
+enum class CopyStep { TempWritten, WorkMarked, Committed };
+using CopyStop = std::function<bool(CopyStep)>;
+HandOverResult CopyToHandOver(const CaptureContext& ctx, const std::filesystem::path& workPath,
+                              const CopyStop& stop = {});
+std::filesystem::path HandOverTempName(const std::filesystem::path& handOverFolder,
+                                       const std::filesystem::path& workPath);
+std::filesystem::path MarkedWorkName(const std::filesystem::path& workPath);
+bool IsMarkedWorkFile(const std::filesystem::path& path);
+bool IsHandOverTempFile(const std::filesystem::path& path);
 
 // The lines of one result file, collected in memory and handed over at the end.
 class ResultFile {

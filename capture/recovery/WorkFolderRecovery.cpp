@@ -54,6 +54,36 @@ void SetAside(const CaptureContext& ctx, const fs::path& file, RecoveryReport& r
                         ") -- ");
 }
 
+// Hand-overs across file systems that a kill cut short (see CopyToHandOver). A marked work file whose
+// temporary copy is gone was handed over (a temporary still linked under its hand-over name counts as
+// gone); otherwise the temporary is dropped and the file handed over anew with the others. Temporary
+// copies of this slot left over are dropped.
+void FinishCopies(const CaptureContext& ctx, const std::string& prefix)
+{
+    std::error_code ec;
+    std::vector<fs::path> marks;
+    for (const auto& e : fs::directory_iterator(ctx.jyusinWKPath, ec))
+        if (e.path().filename().string().rfind(prefix, 0) == 0 && IsMarkedWorkFile(e.path())) marks.push_back(e.path());
+    for (const fs::path& marked : marks) {
+        const fs::path work = fs::path(marked).replace_extension();
+        const fs::path temp = HandOverTempName(ctx.jyusinDataPath, work);
+        std::error_code tec;
+        if (fs::exists(temp, tec) && Links(temp) == 1) {
+            // Unmarked first: a kill in between must not leave a mark without its temporary.
+            fs::rename(marked, work, tec);
+            if (!tec) fs::remove(temp, tec);
+        } else {
+            fs::remove(marked, tec);
+        }
+    }
+    if (ctx.jyusinDataPath.empty()) return;
+    std::vector<fs::path> temps;
+    for (const auto& e : fs::directory_iterator(ctx.jyusinDataPath, ec))
+        if (e.path().filename().string().rfind("." + prefix, 0) == 0 && IsHandOverTempFile(e.path()))
+            temps.push_back(e.path());
+    for (const fs::path& temp : temps) fs::remove(temp, ec);
+}
+
 } // namespace
 
 bool IsCompleteResultFile(std::string_view bytes)
@@ -73,11 +103,14 @@ RecoveryReport RecoverWorkFolder(const CaptureContext& ctx)
     RecoveryReport report;
     if (ctx.jyusinWKPath.empty()) return report;
     const std::string prefix = SafeNamePart(ctx.mcd) + "-" + SafeNamePart(ctx.slot) + "-";
+    FinishCopies(ctx, prefix);
     std::vector<fs::path> files;
     std::error_code ec;
     for (const auto& e : fs::directory_iterator(ctx.jyusinWKPath, ec)) {
         const std::string name = e.path().filename().string();
-        if (name.rfind(prefix, 0) == 0 && e.is_regular_file(ec)) files.push_back(e.path());
+        // A marked file left (it could not be settled above) is never handed over a second time.
+        if (name.rfind(prefix, 0) == 0 && e.is_regular_file(ec) && !IsMarkedWorkFile(e.path()))
+            files.push_back(e.path());
     }
     std::sort(files.begin(), files.end());  // in the order they were named
     for (const fs::path& file : files) {

@@ -116,3 +116,49 @@ TEST(WorkFolderRecovery, CompleteMeansWholeLinesOfAResultFile)
     };
     for (const Case& c : cases) EXPECT_EQ(IsCompleteResultFile(c.bytes), c.complete) << c.bytes;
 }
+
+TEST(WorkFolderRecovery, AHandOverAcrossFileSystemsKilledAtAnyStepIsHandedOverExactlyOnce)
+{
+    // The copy road (work and hand-over folders on different devices), cut after each of its steps.
+    // The main program may import the hand-over file before the restart or not; either way the file
+    // reaches the hand-over folder exactly once over both runs.
+    const CopyStep steps[] = {CopyStep::TempWritten, CopyStep::WorkMarked, CopyStep::Committed};
+    for (const CopyStep at : steps) {
+        for (const bool importedBeforeRestart : {false, true}) {
+            SCOPED_TRACE(::testing::Message() << "step " << static_cast<int>(at) << " imported " << importedBeforeRestart);
+            Work w;
+            const fs::path work = w.Put("0490-1-2026121514053300001~QZB.csv", kLine + "\r\n");
+            const HandOverResult cut = CopyToHandOver(w.ctx, work, [&](CopyStep s) { return s == at; });
+            EXPECT_FALSE(cut.ok);
+            int handedOver = 0;
+            const auto import = [&] {
+                for (const fs::path& f : CaptureFixture::Files(w.ctx.jyusinDataPath)) {
+                    if (f.filename().string()[0] == '.') continue;  // hidden: not for the main program
+                    EXPECT_EQ(CaptureFixture::ReadText(f), kLine + "\r\n");
+                    ++handedOver;
+                    fs::remove(f);
+                }
+            };
+            if (importedBeforeRestart) import();
+            const RecoveryReport r = RecoverWorkFolder(w.ctx);
+            EXPECT_EQ(r.setAside + r.failed, 0);
+            import();
+            EXPECT_EQ(handedOver, 1);
+            EXPECT_TRUE(CaptureFixture::Files(w.ctx.jyusinWKPath).empty());
+            EXPECT_TRUE(CaptureFixture::Files(w.ctx.jyusinDataPath).empty()) << "no temporary left";
+        }
+    }
+}
+
+TEST(WorkFolderRecovery, AnUninterruptedCopyHandsOverOnceAndLeavesNothingBehind)
+{
+    Work w;
+    const fs::path work = w.Put("0490-1-2026121514053300001~QZB.csv", kLine + "\r\n");
+    const HandOverResult done = CopyToHandOver(w.ctx, work);
+    ASSERT_TRUE(done.ok) << done.error;
+    EXPECT_EQ(CaptureFixture::Files(w.ctx.jyusinDataPath), std::vector<fs::path>{done.target});
+    EXPECT_EQ(CaptureFixture::ReadText(done.target), kLine + "\r\n");
+    EXPECT_TRUE(CaptureFixture::Files(w.ctx.jyusinWKPath).empty());
+    const RecoveryReport r = RecoverWorkFolder(w.ctx);
+    EXPECT_EQ(r.handedOver + r.setAside + r.failed, 0);
+}

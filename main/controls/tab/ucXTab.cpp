@@ -66,6 +66,9 @@ ucXTab::ucXTab(QWidget* parent) : QWidget(parent), look_(WindowLook())
         .accessKeysChanged = [this] { rebuildAccessKeys(); },
     });
     placePages();
+    moveEnd_.setSingleShot(true);
+    moveEnd_.setInterval(kMoveEndMs);
+    connect(&moveEnd_, &QTimer::timeout, this, [this] { emit Status(moveStatus_.Finished()); });
 }
 
 ucXTab::~ucXTab()
@@ -156,6 +159,38 @@ bool ucXTab::insertTab(int afterIndex, const QString& caption)
     update();
     emit TabInsert(afterIndex);
     return true;
+}
+
+void ucXTab::CopyTabImages(const std::vector<QImage>& images)
+{
+    for (int i = 0; i < TabCount(); ++i) {
+        pictures_[static_cast<std::size_t>(i)] = {};
+        if (static_cast<std::size_t>(i) >= images.size()) break;
+        pictures_[static_cast<std::size_t>(i)] = {images[static_cast<std::size_t>(i)], true};
+    }
+    update();
+}
+
+void ucXTab::RemoveTabImages(int index, bool removeAll)
+{
+    if (index == -1 && removeAll)
+        for (Picture& p : pictures_) p = {};
+    else if (index >= 0 && index < TabCount())
+        pictures_[static_cast<std::size_t>(index)] = {};
+    update();
+}
+
+void ucXTab::AddControl(QWidget* control, int left, int top, int width, int height, int tabIndex)
+{
+    if (tabIndex != -1 && tabIndex != ActiveTab()) setActiveTab(tabIndex);
+    if (!control) return;
+    QWidget* onto = page(ActiveTab());
+    const QPoint origin = onto->mapTo(this, QPoint(0, 0));
+    if (control->parentWidget() != onto) control->setParent(onto);
+    const QRect was = control->geometry();
+    control->setGeometry(left != -1 ? left - origin.x() : was.x(), top != -1 ? top - origin.y() : was.y(),
+                         width != -1 ? width : was.width(), height != -1 ? height : was.height());
+    control->setVisible(true);
 }
 
 void ucXTab::DrawImage(QImage& dest, const QImage& bitmap, QRgb transparent, int left, int top, int width, int height)
@@ -292,6 +327,22 @@ void ucXTab::paintEvent(QPaintEvent*)
     p.drawImage(0, 0, tab::PaintTabStrip(in));
 }
 
+void ucXTab::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    watchWindow();
+}
+
+void ucXTab::watchWindow()
+{
+    QWidget* holder = window();
+    if (holder == this || holder == watched_) return;
+    if (watched_) watched_->removeEventFilter(this);
+    watched_ = holder;
+    moveStatus_.Start(holder->geometry());
+    holder->installEventFilter(this);
+}
+
 void ucXTab::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
@@ -415,6 +466,14 @@ bool ucXTab::eventFilter(QObject* watched, QEvent* event)
 {
     // The mouse went from the strip straight onto a page.
     if (watched == stack_ && event->type() == QEvent::Enter) setHovered(-1);
+    if (watched == watched_ && (event->type() == QEvent::Move || event->type() == QEvent::Resize)) {
+        // Every change of a shown window's place or size is a step; placing it before it shows is not.
+        const QString step = moveStatus_.Step(watched_->geometry());
+        if (watched_->isVisible() && !step.isEmpty()) {
+            emit Status(step);
+            moveEnd_.start();
+        }
+    }
     return QWidget::eventFilter(watched, event);
 }
 
@@ -480,6 +539,7 @@ void ucXTab::focusOutEvent(QFocusEvent* event)
 void ucXTab::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
+    if (event->type() == QEvent::ParentChange && isVisible()) watchWindow();
     if (event->type() == QEvent::ActivationChange || event->type() == QEvent::PaletteChange) {
         model_.SetHotTab(model_.ActiveTab());
         update();

@@ -13,10 +13,13 @@
 //
 // The rules live in tab::TabModel; the strip is painted by tab::PaintTabStrip from the control's
 // state. The windows were designed with theme 1 and tabs 25 pixels high, so that is the start look.
+#include "main/controls/tab/MoveStatus.h"
 #include "main/controls/tab/TabLook.h"
 #include "main/controls/tab/TabModel.h"
 
 #include <QImage>
+#include <QPointer>
+#include <QTimer>
 #include <QWidget>
 
 #include <vector>
@@ -76,6 +79,19 @@ public:
     // look's mask colour out (when useMaskColor is on); other pictures keep their own transparency.
     QImage TabPicture(int index) const;
     bool setTabPicture(int index, const QImage& picture, bool isBitmap = true);
+    // Tab i gets images[i] as its picture (a bitmap). A list shorter than the tabs stops there: the
+    // first tab without an image loses its picture, the later ones keep theirs.
+    void CopyTabImages(const std::vector<QImage>& images);
+    // Index -1 with removeAll: every tab's picture goes; otherwise only tab `index`'s (none for an
+    // index outside the tabs).
+    void RemoveTabImages(int index, bool removeAll);
+
+    // Puts `control` on a tab: tab `tabIndex` is made active first (a normal switch; -1 keeps the
+    // active tab), then the control goes onto the active tab's page, is placed at `left`, `top`
+    // (pixels of this control's surface) with `width` x `height`, and shown. A -1 keeps that value.
+    // The control stays with its tab through later switches.
+    void AddControl(QWidget* control, int left = -1, int top = -1, int width = -1, int height = -1,
+                    int tabIndex = -1);
 
     // With the look's useControlBox every tab carries a close box (drawn in themes 1 and 4 only, and
     // only there answering the mouse); releasing the left button over a box removes its tab. The box under the mouse is drawn hovered, pressed while the button is down.
@@ -141,8 +157,16 @@ signals:
     void KeyDown(int keyCode, int shift);
     void KeyUp(int keyCode, int shift);
     void KeyPress(int keyAscii);
+    // The window holding the control is being moved ("Form is moving...") or resized ("Form is
+    // sizing..."), once per step, and "Finished Moving." or "Finished Sizing." when it has stood
+    // still for kMoveEndMs (the platform gives no notice of a move's end).
+    void Status(const QString& status);
+
+public:
+    static constexpr int kMoveEndMs = 400;
 
 protected:
+    void showEvent(QShowEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -172,6 +196,8 @@ private:
     int boxAt(const QPointF& at);
     // The hover and close-box notices of a mouse move to `at` (themes 1 and 4).
     void mouseEvents(const QPointF& at);
+    // Follows the moves and sizes of the window holding the control.
+    void watchWindow();
 
     tab::TabModel model_;
     tab::TabLook look_;
@@ -188,6 +214,9 @@ private:
     bool useWheel_ = true;
     bool mouseInside_ = false;
     bool inControlBox_ = false;
+    QPointer<QWidget> watched_;
+    tab::MoveStatus moveStatus_;
+    QTimer moveEnd_;
 };
 
 } // namespace qz

@@ -1,5 +1,7 @@
 #include "main/controls/tab/ucXTab.h"
+#include "main/controls/tab/MoveStatus.h"
 #include "main/controls/tab/TabPaint.h"
+#include "tests/support/EventWait.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -467,6 +469,122 @@ TEST(ucXTab, DrawImageStretchesAndLeavesTheTransparentColourOut)
     EXPECT_EQ(dest.pixel(4, 20), qRgb(0, 0, 0));
     EXPECT_EQ(dest.pixel(35, 35), qRgb(0, 0, 0)) << "stretched to 32 x 32";
     EXPECT_EQ(dest.pixel(36, 36), qRgb(255, 255, 255));
+}
+
+// A control added to tab 2 first switches there, then sits on that tab's page at the place given in
+// the tab control's own pixels and goes out of view with its tab; -1 keeps a value and the tab.
+TEST(ucXTab, AddControlPutsTheControlOnItsTab)
+{
+    Tabs t;
+    t.window.show();
+    auto* edit = new QLineEdit;
+    edit->hide();
+    t.tabs->AddControl(edit, 20, 40, 100, 21, 2);
+    ASSERT_EQ(t.before.count(), 1);
+    EXPECT_EQ(t.before[0][0].toInt(), 2);
+    EXPECT_EQ(t.tabs->ActiveTab(), 2);
+    EXPECT_EQ(edit->parentWidget(), t.tabs->page(2));
+    EXPECT_EQ(QRect(edit->mapTo(t.tabs, QPoint(0, 0)), edit->size()), QRect(20, 40, 100, 21));
+    EXPECT_TRUE(edit->isVisible());
+
+    // -1 everywhere: the active tab and the control's own size; only its place moves with the page.
+    auto* label = new QLabel("x");
+    label->setGeometry(5, 6, 70, 15);
+    t.tabs->AddControl(label);
+    EXPECT_EQ(t.before.count(), 1) << "no switch";
+    EXPECT_EQ(label->parentWidget(), t.tabs->page(2));
+    EXPECT_EQ(label->geometry(), QRect(5, 6, 70, 15));
+    t.tabs->AddControl(label, -1, 50);
+    EXPECT_EQ(label->mapTo(t.tabs, QPoint(0, 0)).y(), 50);
+    EXPECT_EQ(label->width(), 70);
+
+    // A cancelled switch leaves the control on the tab that stays active.
+    QObject::connect(t.tabs, &ucXTab::BeforeTabSwitch, [](int, bool* cancel) { *cancel = true; });
+    auto* other = new QLabel("y");
+    t.tabs->AddControl(other, 10, 60, -1, -1, 4);
+    EXPECT_EQ(other->parentWidget(), t.tabs->page(2));
+
+    t.tabs->AddControl(nullptr, 1, 1, 1, 1, -1);  // nothing to place
+    EXPECT_FALSE(t.tabs->page(0)->isVisible());
+    EXPECT_TRUE(edit->isVisible());
+}
+
+TEST(ucXTab, TabImagesCopiedAndRemoved)
+{
+    auto image = [](QRgb c) {
+        QImage i(16, 16, QImage::Format_RGB32);
+        i.fill(c);
+        return i;
+    };
+    const QImage own = image(qRgb(9, 9, 9));
+    auto pictures = [](const ucXTab& tabs) {
+        std::vector<bool> has;
+        for (int i = 0; i < tabs.TabCount(); ++i) has.push_back(!tabs.TabPicture(i).isNull());
+        return has;
+    };
+    Tabs t;
+    t.tabs->setTabCount(4);
+    for (int i = 0; i < 4; ++i) t.tabs->setTabPicture(i, own);
+
+    // Two images on four tabs: tabs 0 and 1 get them, tab 2 loses its picture, tab 3 keeps its own.
+    t.tabs->CopyTabImages({image(qRgb(255, 0, 0)), image(qRgb(0, 255, 0))});
+    EXPECT_EQ(t.tabs->TabPicture(0).pixel(0, 0), qRgb(255, 0, 0));
+    EXPECT_EQ(t.tabs->TabPicture(1).pixel(0, 0), qRgb(0, 255, 0));
+    EXPECT_EQ(pictures(*t.tabs), (std::vector<bool>{true, true, false, true}));
+    EXPECT_EQ(t.tabs->TabPicture(3), own);
+
+    const struct {
+        int index;
+        bool all;
+        std::vector<bool> left;
+    } cases[] = {
+        {-1, true, {false, false, false, false}},
+        {-1, false, {true, true, true, true}},
+        {2, false, {true, true, false, true}},
+        {2, true, {true, true, false, true}},
+        {9, true, {true, true, true, true}},
+    };
+    for (const auto& c : cases) {
+        for (int i = 0; i < 4; ++i) t.tabs->setTabPicture(i, own);
+        t.tabs->RemoveTabImages(c.index, c.all);
+        EXPECT_EQ(pictures(*t.tabs), c.left) << c.index << " " << c.all;
+    }
+}
+
+// One text per step of a move or size; the second event of one step says nothing; the end names the
+// last step's kind, sizing when there was none.
+TEST(ucXTab, MoveStatusTexts)
+{
+    tab::MoveStatus status;
+    EXPECT_EQ(status.Finished(), "Finished Sizing.");
+    status.Start(QRect(100, 100, 400, 300));
+    EXPECT_EQ(status.Step(QRect(110, 100, 400, 300)), "Form is moving...");
+    EXPECT_EQ(status.Step(QRect(110, 100, 400, 300)), "");
+    EXPECT_EQ(status.Finished(), "Finished Moving.");
+    EXPECT_EQ(status.Step(QRect(120, 105, 400, 300)), "Form is moving...");
+    EXPECT_EQ(status.Step(QRect(100, 105, 420, 300)), "Form is sizing...") << "left edge: place and size";
+    EXPECT_EQ(status.Finished(), "Finished Sizing.") << "a move, then a resize";
+}
+
+// The window holding the control moved by the window system: the steps, then the end after the
+// window stood still.
+TEST(ucXTab, StatusFollowsTheHoldingWindow)
+{
+    Tabs t;
+    QSignalSpy status(t.tabs, &ucXTab::Status);
+    t.window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&t.window));
+    status.clear();
+    t.window.move(t.window.pos() + QPoint(30, 20));
+    ASSERT_TRUE(test::EventsUntil([&] { return status.count() >= 2; })) << status.count();
+    ASSERT_EQ(status.count(), 2);
+    EXPECT_EQ(status[0][0].toString(), "Form is moving...");
+    EXPECT_EQ(status[1][0].toString(), "Finished Moving.");
+    t.window.resize(600, 260);
+    ASSERT_TRUE(test::EventsUntil([&] { return status.count() >= 4; })) << status.count();
+    ASSERT_EQ(status.count(), 4);
+    EXPECT_EQ(status[2][0].toString(), "Form is sizing...");
+    EXPECT_EQ(status[3][0].toString(), "Finished Sizing.");
 }
 
 TEST(ucXTab, OpenDialogFiltersComeFromTheBarList)

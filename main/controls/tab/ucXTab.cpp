@@ -321,6 +321,10 @@ void ucXTab::placePages()
 
 void ucXTab::paintEvent(QPaintEvent*)
 {
+    if (!initCompleted_) {
+        initCompleted_ = true;
+        emit AfterCompleteInit();
+    }
     tab::StripInput in;
     fillInput(in);
     QPainter p(this);

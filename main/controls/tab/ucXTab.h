@@ -161,6 +161,8 @@ signals:
     // sizing..."), once per step, and "Finished Moving." or "Finished Sizing." when it has stood
     // still for kMoveEndMs (the platform gives no notice of a move's end).
     void Status(const QString& status);
+    // Once, just before the control paints for the first time; what a handler sets is painted then.
+    void AfterCompleteInit();
 
 public:
     static constexpr int kMoveEndMs = 400;
@@ -214,6 +216,7 @@ private:
     bool useWheel_ = true;
     bool mouseInside_ = false;
     bool inControlBox_ = false;
+    bool initCompleted_ = false;
     QPointer<QWidget> watched_;
     tab::MoveStatus moveStatus_;
     QTimer moveEnd_;

@@ -587,6 +587,27 @@ TEST(ucXTab, StatusFollowsTheHoldingWindow)
     EXPECT_EQ(status[3][0].toString(), "Finished Sizing.");
 }
 
+// The first paint raises AfterCompleteInit once, and paints what its handler set.
+TEST(ucXTab, AfterCompleteInitComesOnceBeforeTheFirstPaint)
+{
+    Tabs t;
+    int raised = 0;
+    QObject::connect(t.tabs, &ucXTab::AfterCompleteInit, [&] {
+        ++raised;
+        t.tabs->setTabEnabled(1, false);
+    });
+    EXPECT_EQ(raised, 0);
+    const QImage first = t.tabs->grab().toImage();
+    t.tabs->grab();
+    EXPECT_EQ(raised, 1);
+    // A disabled tab is one flat face colour; an enabled inactive one runs from white to grey.
+    const tab::TabRect r = t.tabs->tabRect(1);
+    const int x = r.left + 8;   // left of the caption
+    EXPECT_EQ(first.pixel(x, r.top + 6), first.pixel(x, r.bottom - 2));
+    const tab::TabRect r2 = t.tabs->tabRect(2);
+    EXPECT_NE(first.pixel(r2.left + 8, r2.top + 6), first.pixel(r2.left + 8, r2.bottom - 2));
+}
+
 TEST(ucXTab, OpenDialogFiltersComeFromTheBarList)
 {
     EXPECT_EQ(tab::OpenDialogFilters(""), QStringList{"All Files (*.*)"});

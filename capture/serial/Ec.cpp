@@ -24,7 +24,10 @@ std::string DcbWrite(const char* tag) { return "現在設定値(DCB)の書き込
 
 std::unique_ptr<Port> TermiosPortOpener::Open(const std::string& device)
 {
-    return TermiosPort::Open(device);
+    TermiosPort::OpenError error = TermiosPort::OpenError::None;
+    auto port = TermiosPort::Open(device, &error);
+    setupFailed_ = !port && error == TermiosPort::OpenError::Setup;
+    return port;
 }
 
 Ec::Ec(EcHost& host, PortOpener& opener, Waiter& waiter) : host_(host), opener_(opener), waiter_(waiter) {}
@@ -112,6 +115,10 @@ void Ec::COMn(int n)
     // The exclusive open stands in for the old handle file: a port another program holds is busy.
     auto port = opener_.Open(DeviceOf(n));
     current_ = n;
+    const std::string setupFailed = "ポートの標準設定が出来ませんでした(Let COMn)。Error = " + kErr;
+    // A device that opened but refused its standard set-up is no busy port: waiting will not help.
+    if (!port && opener_.LastSetupFailed())
+        Fatal(setupFailed);
     if (!port) {
         if (ComWait == "1") {
             const std::string text =
@@ -128,7 +135,7 @@ void Ec::COMn(int n)
     ok = port->SetFlow(Flow::None) && ok;
     ok = port->Purge(true, true) && ok;
     if (!ok)
-        Fatal("ポートの標準設定が出来ませんでした(Let COMn)。Error = " + kErr);
+        Fatal(setupFailed);
     table_[n].port = std::move(port);
 }
 

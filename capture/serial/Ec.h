@@ -35,13 +35,19 @@ public:
 class PortOpener {
 public:
     virtual ~PortOpener() = default;
-    // nullptr when the device is busy or missing.
+    // nullptr when the device is busy or missing, or could not be set up.
     virtual std::unique_ptr<Port> Open(const std::string& device) = 0;
+    // True when the last Open found the device free but could not set it up.
+    virtual bool LastSetupFailed() const { return false; }
 };
 
 class TermiosPortOpener final : public PortOpener {
 public:
     std::unique_ptr<Port> Open(const std::string& device) override;
+    bool LastSetupFailed() const override { return setupFailed_; }
+
+private:
+    bool setupFailed_ = false;
 };
 
 // A failure that ends the program; its message went to the host before this was thrown.

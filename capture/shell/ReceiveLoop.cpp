@@ -212,8 +212,16 @@ ReceiveLoop::Got ReceiveLoop::JyusinRecord(int index)
             if (again == count) break;
             count = again;
         }
-        const std::string record = ec_.AsciiLine();
-        if (Stopped()) return Got::Stopped;
+        const serial::Ec::Line line = ec_.ReadLine();
+        if (line.end == WaitResult::Stopped || line.end == WaitResult::PortLost) {
+            // A stop or a lost port in the middle of a record: what came of it is kept, not thrown away.
+            if (!line.bytes.empty())
+                capture::KeepRawBytes(ctx_, line.bytes, std::atoi(ctx_.mcd.c_str()), ctx_.Now().Stamp(), 1);
+            return line.end == WaitResult::Stopped ? Got::Stopped : Got::PortLost;
+        }
+        // A record read whole is stored even when a stop came meanwhile: the loop parses what it
+        // has in hand and ends before the next record.
+        const std::string record = line.bytes.empty() ? std::string() : ec_.host().FromPortBytes(line.bytes);
         // A lone delimiter is no record, also not the second half of a joined one: wait again.
         if (record.empty()) continue;
         std::string& entry = state_.records[static_cast<std::size_t>(index)];

@@ -1,7 +1,9 @@
 #include "capture/shell/StartModes.h"
 
 #include <array>
-#include <charconv>
+#include <optional>
+
+#include "base/foundation/Text.h"
 
 namespace qz::shell {
 namespace {
@@ -134,12 +136,11 @@ int PollingIntervalMs(std::string_view setting, int defaultMs, int previousMs)
     while (!setting.empty() && setting.front() == ' ') setting.remove_prefix(1);
     while (!setting.empty() && setting.back() == ' ') setting.remove_suffix(1);
     if (setting.empty()) return defaultMs;
-    long long seconds = 0;
-    const char* end = setting.data() + setting.size();
-    auto [p, ec] = std::from_chars(setting.data(), end, seconds);
-    if (ec != std::errc() || p != end) return previousMs;
-    if (seconds < 0 || seconds * 1000 > 65535) return previousMs;
-    return static_cast<int>(seconds * 1000);
+    // Any number counts, taken as whole seconds (halves to the even one): "1.5" polls every 2 s.
+    if (!qz::IsNumeric(setting)) return previousMs;
+    const std::optional<int> seconds = qz::RoundToEven(qz::Val(setting));
+    if (!seconds || *seconds < 0 || *seconds > 65) return previousMs;
+    return *seconds * 1000;
 }
 
 std::vector<std::string_view> PollingImporters(std::string_view mcd)

@@ -240,6 +240,19 @@ TEST_F(EcFixture, PortNumbersAndBusyPorts)
     EXPECT_THROW(ec.COMn(4), PortFatal);
     EXPECT_EQ(host.log.back(), "既に使用されているか存在しないポートです。別ポートを使用して下さい(Let COMn)。COM = 4 (/dev/ttyS3)");
 
+    // A free device that refuses its set-up ends the program with the set-up message, also with
+    // ComWait "1": waiting would not make it work.
+    ec.ComWait = "1";
+    opener.refuseSetup = {"/dev/ttyS4"};
+    EXPECT_THROW(ec.COMn(5), PortFatal);
+    EXPECT_EQ(host.log.back(), "ポートの標準設定が出来ませんでした(Let COMn)。Error = 0");
+    ec.ComWait = "0";
+    port.failSetLine = true;
+    EXPECT_THROW(ec.COMn(1), PortFatal);
+    EXPECT_EQ(host.log.back(), "ポートの標準設定が出来ませんでした(Let COMn)。Error = 0");
+    EXPECT_FALSE(ec.IsOpen(1)) << "a port whose set-up failed is not kept";
+    port.failSetLine = false;
+
     EXPECT_EQ(ec.MapSlotPort("12"), 12);
     EXPECT_EQ(ec.DeviceOf(12), "/dev/ttyS11");
     EXPECT_EQ(ec.MapSlotPort("/dev/ttyUSB0"), 1);

@@ -190,8 +190,9 @@ WaitResult FakeWaiter::Wait(Port* port, Want want, std::int64_t deadlineMs)
 
 std::unique_ptr<Port> FakeOpener::Open(const std::string& device)
 {
+    setupFailed_ = std::find(refuseSetup.begin(), refuseSetup.end(), device) != refuseSetup.end();
     auto it = ports_.find(device);
-    if (it == ports_.end())
+    if (it == ports_.end() || setupFailed_)
         return nullptr;
     opened.push_back(device);
     return std::make_unique<PortRef>(*it->second);

@@ -112,10 +112,14 @@ class FakeOpener final : public PortOpener {
 public:
     void Add(const std::string& device, FakePort& port) { ports_[device] = &port; }
     std::unique_ptr<Port> Open(const std::string& device) override;
+    bool LastSetupFailed() const override { return setupFailed_; }
     std::vector<std::string> opened;  // every device opened, in order
+    // Devices that open but refuse their set-up (the opener gives them up itself).
+    std::vector<std::string> refuseSetup;
 
 private:
     std::map<std::string, FakePort*> ports_;
+    bool setupFailed_ = false;
 };
 
 // Host of the port module for tests: records the port messages, converts text as CP932.

@@ -134,6 +134,20 @@ TEST_F(LoopTest, StopDuringTheWaitEndsCleanly)
     EXPECT_TRUE(g_parsed.empty());
 }
 
+TEST_F(LoopTest, ARecordCutByAStopIsKeptRaw)
+{
+    // No read time-out: the record waits for its ETX, and the stop comes first.
+    port.At(10, "0123456789AB");
+    waiter.StopAt(5000);
+    EXPECT_EQ(Run("0490"), ReceiveLoop::End::Stopped);
+    EXPECT_TRUE(g_parsed.empty());
+    std::vector<std::string> kept;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(f.base() / "Slog"))
+        if (e.is_regular_file()) kept.push_back(capture::test::CaptureFixture::ReadText(e.path()));
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(kept[0].substr(0, 12), "0123456789AB");
+}
+
 TEST_F(LoopTest, AReceptionInHandIsParsedEvenWhenAStopCame)
 {
     // The routine has acknowledged a whole message when the stop button is pressed.

@@ -17,12 +17,18 @@ QRect PxBox(const TwipsBox& b) { return QRect(QPoint(b.x1 / kTw, b.y1 / kTw), QP
 
 } // namespace
 
-QImage FlattenPicture(const ItemPicture& pic, std::uint32_t background, bool grey, int w, int h)
+QImage PictureImage(const ItemPicture& pic)
 {
     QImage src(pic.width, pic.height, QImage::Format_ARGB32);
     for (int y = 0; y < pic.height; ++y)
         for (int x = 0; x < pic.width; ++x)
             src.setPixel(x, y, pic.argb[static_cast<std::size_t>(y) * pic.width + x]);
+    return src;
+}
+
+QImage FlattenPicture(const ItemPicture& pic, std::uint32_t background, bool grey, int w, int h)
+{
+    const QImage src = PictureImage(pic);
     QImage flat(pic.width, pic.height, QImage::Format_RGB32);
     flat.fill(OleColor(background));
     {

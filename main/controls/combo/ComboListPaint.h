@@ -24,6 +24,9 @@ struct ComboListLook {   // OLE colours, already RGB
 QImage PaintComboList(const ComboList& list, const ComboDrop& drop, const ComboListLook& look, QSize size,
                       const QFont& font, const std::string& editText, bool scrollVisible);
 
+// A picture as an image with its own transparency.
+QImage PictureImage(const ItemPicture& pic);
+
 // A picture flattened onto a background colour, greyed when `grey`, stretched to w x h.
 QImage FlattenPicture(const ItemPicture& pic, std::uint32_t background, bool grey, int w, int h);
 

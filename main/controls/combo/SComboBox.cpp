@@ -40,16 +40,37 @@ public:
         scroll_->setValue(owner_->drop_.ScrollValue());
     }
 
+    // The highlighted row's item lends the list its tool tip and mouse icon; they stay until another
+    // row is highlighted.
+    void ShowHotItemHints()
+    {
+        const std::string edit = owner_->list_.Text();
+        for (int r = 0; r < owner_->drop_.Rows(); ++r) {
+            if (!owner_->drop_.Highlighted(r, owner_->list_, edit)) continue;
+            const controls::ComboItem* it = owner_->list_.Item(owner_->drop_.ItemAt(r, owner_->list_));
+            setToolTip(QString::fromStdString(it->toolTipText));
+            if (it->mouseIcon && it->mouseIcon->width > 0 && it->mouseIcon->height > 0)
+                setCursor(QCursor(QPixmap::fromImage(controls::PictureImage(*it->mouseIcon))));
+            else
+                unsetCursor();
+            return;
+        }
+    }
+
 protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter(this).drawImage(0, 0, owner_->ListImage(size()));
+        ShowHotItemHints();
         owner_->drop_.Painted(owner_->list_);
     }
     void mouseMoveEvent(QMouseEvent* e) override
     {
         if (e->position().x() >= width() - (scroll_->isVisible() ? 16 : 0)) return;
-        if (owner_->drop_.MouseMove(static_cast<int>(e->position().y()), owner_->list_)) update();
+        if (owner_->drop_.MouseMove(static_cast<int>(e->position().y()), owner_->list_)) {
+            ShowHotItemHints();
+            update();
+        }
     }
     void mouseReleaseEvent(QMouseEvent* e) override
     {
@@ -400,6 +421,7 @@ void SComboBox::ListKey(int qtKey)
         break;
     case ComboDrop::KeyResult::Moved:
         popup_->SyncScroll();
+        popup_->ShowHotItemHints();
         popup_->update();
         break;
     case ComboDrop::KeyResult::None: break;

@@ -108,6 +108,29 @@ TEST(SComboBox, DisabledRowsAndEmptyClicksKeepTheListOpen)
     EXPECT_FALSE(b.box->IsDropped());
 }
 
+// The row under the mouse gives the list its item's tool tip and mouse icon, kept until another
+// row lights up; a row without them leaves no tip and the ordinary pointer.
+TEST(SComboBox, HotRowLendsTheListItsToolTipAndMouseIcon)
+{
+    Box b({});
+    controls::ItemOptions tipped;
+    tipped.toolTipText = "二回目の検査";
+    auto icon = std::make_shared<controls::ItemPicture>();
+    icon->width = icon->height = 16;
+    icon->argb.assign(256, 0xFF0000FFu);
+    tipped.mouseIcon = icon;
+    b.box->AddItem("A");
+    b.box->AddItem("B", tipped);
+    b.Open();
+    QWidget* list = b.box->ListWindow();
+    Send(list, QEvent::MouseMove, QPoint(10, 30));
+    EXPECT_EQ(list->toolTip(), QStringLiteral("二回目の検査"));
+    EXPECT_EQ(list->cursor().shape(), Qt::BitmapCursor);
+    Send(list, QEvent::MouseMove, QPoint(10, 10));
+    EXPECT_EQ(list->toolTip(), QString());
+    EXPECT_EQ(list->cursor().shape(), Qt::ArrowCursor);
+}
+
 TEST(SComboBox, KeysMoveTheHighlightOnly)
 {
     Box b({"A", "B", "C"});

@@ -114,7 +114,9 @@ void AfinionEdit(parsers::ParseRun& run)
         run.line.Tani = row.unit;
         run.WriteItem();
     }
-    run.HandOver(parsers::EmptyFile::Delete);
+    // Every file goes over, also one whose patient had only empty values (the main program's import
+    // passes an empty file over); its hand-over name is taken like any other.
+    run.HandOver(parsers::EmptyFile::HandOver);
 }
 
 } // namespace qz::capture3

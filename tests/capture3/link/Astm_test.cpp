@@ -205,3 +205,19 @@ TEST(AfinionEdit, RecordsOnlyInTheOpeningBlockGiveNoFile)
     EXPECT_TRUE(Files(rig.ctx.jyusinDataPath).empty());
     EXPECT_NE(rig.pane.back().find("検査データなし -- 2100-0-0:"), std::string::npos) << rig.pane.back();
 }
+
+TEST(AfinionEdit, APatientWithoutValuesStillHandsOverItsEmptyFile)
+{
+    LinkRig rig("2100", &AfinionEdit);
+    rig.ctx.jyusinWKPath = (rig.base() / "wk").string();
+    rig.link = MakeLink(LinkEnv{rig.ctx, [](const std::string&) { return &AfinionEdit; }});
+    for (const auto& a : std::vector<std::string>{ENQ, Frame(1, "P|1||5"), Frame(2, "R|1|^^^CRP||mg/L"),
+                                                  Frame(3, "P|2||6"), Frame(4, "R|1|^^^CRP|1.0|mg/L"), EOT})
+        rig.Feed(a);
+    const auto files = Files(rig.ctx.jyusinDataPath);
+    ASSERT_EQ(files.size(), 2u);
+    EXPECT_EQ(ReadText(files[0]), "");
+    EXPECT_NE(ReadText(files[1]).find(",6,2100,NET-1,000000,2100080,CRP,,,,,1.0,mg/L,HVM,,,\r\n"), std::string::npos);
+    EXPECT_TRUE(files[0].filename().string().ends_with("00003~QZB.csv")) << files[0];
+    EXPECT_TRUE(files[1].filename().string().ends_with("00004~QZB.csv")) << files[1];
+}

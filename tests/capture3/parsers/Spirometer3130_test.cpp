@@ -37,6 +37,18 @@ std::string VcCurve(unsigned scale, const std::vector<unsigned>& samples)
     return b;
 }
 
+// An FVC curve: N at byte 10, A at byte 12, B at 16, C at 18, sample pairs from byte 54.
+std::string FvcCurve(unsigned a, unsigned b, unsigned c, const std::vector<std::pair<unsigned, unsigned>>& samples)
+{
+    std::string bytes(54, '\0');
+    bytes.replace(10, 2, Word(static_cast<unsigned>(samples.size())));
+    bytes.replace(12, 2, Word(a));
+    bytes.replace(16, 2, Word(b));
+    bytes.replace(18, 2, Word(c));
+    for (const auto& [first, second] : samples) bytes += Word(first) + Word(second);
+    return bytes;
+}
+
 struct Spiro {
     Harness h{"3130"};
     ParseInput in;
@@ -185,6 +197,37 @@ TEST(SP390_TCPEdit, SecondSubjectMissingSubjectAndMissingControlFile)
         kept = kept || (e.is_regular_file() && qz::ReadFileBytes(e.path(), bytes) && bytes.find("IDNO.") != std::string::npos);
     }
     EXPECT_TRUE(kept);
+}
+
+TEST(SP390_TCPEdit, SubjectKeywordsCodesAndTheFvcCurve)
+{
+    Spiro s;
+    s.h.ctx.patientId = "999";  // applied only through an IDNO. field
+    s.Text("0101", "DATE\t\t2026-12-16\r\nTIME\t\t10:20:30\r\n"
+                   "GENDER\t\t3\r\nHEIGHT\tcm\t170\r\nSMOKING\t\t3\r\nKANKI\t\t7\r\nCOPD\t\tX\r\nJINPAI\t\t1\r\n"
+                   "PSMK_YEAR\tyear\t12\r\nPSMOKE\t\t1\r\nF_%VC\t\t0.85F_FEV1%G\r\nLAGE\t\t40\r\n");
+    s.Text("0201", kResults);
+    s.Dat("0302", 1, FvcCurve(1, 10000, 10000, {{5, 2}, {7, 3}, {65535, 65534}}));
+    s.Run();
+    const auto lines = s.h.Lines();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(s.h.Fields(0)[3], "0");  // no IDNO.: the command line's patient is not taken
+    const auto sides = s.h.SideFileTexts();
+    ASSERT_EQ(sides.size(), 1u);
+    const std::string& side = sides[0];
+    // A DATE before MACHINE and IDNO. writes their two held lines empty.
+    EXPECT_EQ(side.rfind(",,\r\n,,\r\nDATE,2026-12-16,\r\nTIME,10:20:30,\r\n", 0), 0u) << side;
+    for (const char* want : {"GENDER,,\r\n", "SMOKING,,\r\n", "KANKI,未判定(判定不能),\r\n", "COPD,,\r\n",
+                             "JINPAI,F(+),\r\n", "PSMK_YEAR,12,year\r\n", "PSMOKE,あり,\r\n", "F_%VC,0.85,\r\n"})
+        EXPECT_NE(side.find(want), std::string::npos) << want << "\n" << side;
+    EXPECT_EQ(side.find("\r\nSMK_YEAR"), std::string::npos);
+    // Value fields are tested too: F_%VC's value ends with the next keyword, whose text is the
+    // LAGE field after it; LAGE itself writes nothing.
+    EXPECT_NE(side.find("\r\nF_FEV1%G,,LAGE\r\n"), std::string::npos);
+    EXPECT_EQ(side.find("\nLAGE"), std::string::npos);
+    // GENDER 3 emptied the held sex: no lung age is judged for the results.
+    EXPECT_EQ(Field(lines, "肺年齢", 13, s.h), "(none)");
+    EXPECT_NE(side.find("QZB-FVC-START\r\n0,5\r\n1,7\r\n-3,0\r\nQZB-FVC-END\r\n"), std::string::npos) << side;
 }
 
 } // namespace

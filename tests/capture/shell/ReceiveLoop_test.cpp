@@ -209,6 +209,54 @@ TEST_F(LoopTest, ChecksDropOrJoinBeforeParsing)
     EXPECT_TRUE(state.records[1].empty());
 }
 
+TEST_F(LoopTest, RecordReceiverRulesByCode)
+{
+    struct Case {
+        const char* code;
+        const char* slotDelimiter;  // what the loop set before the call
+        std::string bytes;          // all there at once
+        std::vector<std::string> entries;  // one call per entry, into entries 0, 1, ...
+        int completions;                   // "受信完了(Edit)" lines
+        int tooShort;                      // "受信Err(Edit)<10" lines
+    } cases[] = {
+        // A record shorter than ten characters is logged and the next one read into the same entry.
+        {"1550", "ETX", "abc\x03" "0123456789\x03", {"0123456789"}, 1, 1},
+        {"0490", "ETX", "abc\x03", {"abc"}, 1, 0},
+        // These codes read up to their own delimiter whatever the slot says.
+        {"2940", "ETX", "A\x03" "B\r\n", {"A\x03" "B"}, 1, 0},
+        {"1300", "CRLF", "X\r\nY\x03", {"XY"}, 1, 0},
+        // Code 0210 logs the completion only for its second record.
+        {"0210", "ETX", "first\x03" "second\x03", {"first", "second"}, 1, 0},
+        // Two records in one burst: the second waits in the queue for the next call.
+        {"0490", "ETX", "R1\x03" "R2\x03", {"R1", "R2"}, 2, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        FakePort p(clock);
+        FakeOpener o;
+        o.Add("/dev/ttyS0", p);
+        Ec e(ecHost, o, waiter);
+        e.COMn(1);
+        e.Delimiter(c.slotDelimiter);
+        f.ctx.mcd = c.code;
+        f.pane.clear();
+        ShellState st;
+        ReceiveLoop loop(f.ctx, e, st, host);
+        p.At(clock.NowMs(), c.bytes);
+        for (std::size_t i = 0; i < c.entries.size(); ++i) {
+            ASSERT_EQ(loop.JyusinRecord(static_cast<int>(i)), ReceiveLoop::Got::Record);
+            EXPECT_EQ(st.records[i], c.entries[i]);
+        }
+        int completions = 0, tooShort = 0;
+        for (const auto& l : f.pane) {
+            completions += l.rfind(std::string("受信完了(Edit) -- ") + c.code, 0) == 0;
+            tooShort += l.rfind(std::string("受信Err(Edit)<10 -- ") + c.code, 0) == 0;
+        }
+        EXPECT_EQ(completions, c.completions);
+        EXPECT_EQ(tooShort, c.tooShort);
+    }
+}
+
 TEST_F(LoopTest, Code0840JoinsAShortFirstRecordWithTheNextRecord)
 {
     const std::string first = "A" + std::string(13, ',');   // 13 commas: the first half

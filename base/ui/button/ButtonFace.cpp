@@ -35,6 +35,8 @@ void DrawPicture(QImage& img, const FaceInput& in, const QImage& pic, QRect r, d
     if (p.size() != QSize(rw, rh)) p = p.scaled(rw, rh);
     for (int y = 0; y < rh; ++y) {
         for (int x = 0; x < rw; ++x) {
+            // A stretched picture larger than the face is cut at its edges, as the surface clips.
+            if (!img.rect().contains(r.left() + x, r.top() + y)) continue;
             const Rgb px = FromQ(p.pixel(x, y));
             const Rgb bg = FromQ(img.pixel(r.left() + x, r.top() + y));
             Rgb out = px;

@@ -398,12 +398,12 @@ void XPButton::keyPressEvent(QKeyEvent* e)
         emit KeyPress(' ');
         return;
     }
-    if (e->key() >= Qt::Key_Left && e->key() <= Qt::Key_Down && e->modifiers() == Qt::NoModifier) {
-        focusNextPrevChild(e->key() == Qt::Key_Right || e->key() == Qt::Key_Down);
-        if (spaceHeld_) {
-            buttonHeld_ = false;
-            click();
-        }
+    if (e->key() >= Qt::Key_Left && e->key() <= Qt::Key_Down) {
+        // A held space bar clicks when the arrow takes the focus away (losing it ends the hold);
+        // with a modifier the focus stays and so does the hold. Arrows raise no KeyDown.
+        const bool held = spaceHeld_;
+        if (e->modifiers() == Qt::NoModifier) focusNextPrevChild(e->key() == Qt::Key_Right || e->key() == Qt::Key_Down);
+        if (held) Clicked();
         return;
     }
     if (spaceHeld_) {

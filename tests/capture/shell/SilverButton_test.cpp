@@ -360,5 +360,37 @@ TEST(SilverButton, EventArgumentsAndTheDefaultCheckButton)
     EXPECT_TRUE(b->Value());
 }
 
+TEST(SilverButton, ArrowKeysMoveTheFocusAndEndAHeldSpaceBar)
+{
+    QDialog dialog;
+    auto* first = new shell::SilverButton(&dialog);
+    auto* second = new shell::SilverButton(&dialog);
+    first->setGeometry(0, 0, 89, 25);
+    second->setGeometry(100, 0, 89, 25);
+    dialog.show();
+    QApplication::setActiveWindow(&dialog);
+    first->setFocus();
+    ASSERT_TRUE(first->hasFocus());
+    int clicks = 0, keyDowns = 0;
+    QObject::connect(first, &shell::SilverButton::Click, [&] { ++clicks; });
+    QObject::connect(first, &shell::SilverButton::KeyDown, [&](int, int) { ++keyDowns; });
+    auto key = [&](int k, Qt::KeyboardModifiers m = Qt::NoModifier) {
+        QKeyEvent e(QEvent::KeyPress, k, m);
+        QApplication::sendEvent(first, &e);
+    };
+    key(Qt::Key_Space);
+    EXPECT_EQ(keyDowns, 1);
+    // With a modifier the focus stays and the press goes on: no click, no KeyDown.
+    key(Qt::Key_Right, Qt::ShiftModifier);
+    EXPECT_TRUE(first->hasFocus());
+    EXPECT_EQ(clicks, 0);
+    EXPECT_EQ(first->State(), Pressed);
+    // Without one the focus moves on, and the press it ended is a click.
+    key(Qt::Key_Right);
+    EXPECT_TRUE(second->hasFocus());
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(keyDowns, 1);
+}
+
 } // namespace
 } // namespace qz::silver

@@ -61,6 +61,29 @@ TEST(BiOLiS30iEdit, PatientsCarriersAndTheSiteItemTable)
                             "20261216,091000,K,456,2360,Analyser,000000,2360120,CRE,L,,,,1.10,mg/dL,HVM,,,,,,,,,,,28,1"}));
 }
 
+TEST(BiOLiS30iEdit, ALaterPatientWithoutComponentsIsNotFiledUnderTheFirst)
+{
+    Harness h("2360");
+    // The second PID carries its ID in PID-2 only: its result is filed under that ID, not under the
+    // patient before it.
+    const std::string message = "MSH|^~\\&|BiOLiS|||||OUL^R22|1|P|2.5\r"
+                                "PID|1||00123^^^^MR\r"
+                                "OBX|1|NM|12^CRE|1|0.82^|mg/dL^\r"
+                                "PID|2|456|789\r"
+                                "OBX|1|NM|12^CRE|1|1.10^|mg/dL^\r"
+                                "PID|3||\r"
+                                "OBX|1|NM|12^CRE|1|0.90^|mg/dL^\r";
+    RunBlocks(h, BiOLiS30iEdit, "c2360", {"", message}, 1);
+    const auto files = h.Files();
+    ASSERT_EQ(files.size(), 2u);
+    ASSERT_EQ(files[0].size(), 1u);
+    EXPECT_EQ(files[0][0].substr(0, files[0][0].find(",2360,")), ",,,123");
+    // A PID that names nobody keeps the patient before it.
+    ASSERT_EQ(files[1].size(), 2u);
+    EXPECT_EQ(files[1][0].substr(0, files[1][0].find(",2360,")), ",,,456");
+    EXPECT_EQ(files[1][1].substr(0, files[1][1].find(",2360,")), ",,,456");
+}
+
 // ---- 2450: block files, processing ID, flag tables, dropped zeros ------------------------------
 
 TEST(YumizenH630Edit, RowsOfPatientSamples)

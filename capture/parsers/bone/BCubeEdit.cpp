@@ -82,8 +82,8 @@ void BCubeEdit(ParseRun& run)
             continue;
         run.RawSaveFile(image, ++number, "jpg");
         run.Defaults();
-        run.OpenResultFile();
-        // The image is in place under its attachment name before its line goes over.
+        // The image is in place under its attachment name before its line goes over; an image that
+        // stays opens no result file.
         const capture::NameResult attach = capture::ResultAttachName2(run.Ctx(), run.Ctx().jyusinDataPath2, "1");
         if (!attach.ok) {
             ImportError(run, "image not taken: " + attach.error);
@@ -93,6 +93,7 @@ void BCubeEdit(ParseRun& run)
             ImportError(run, "image not moved: " + image.string() + ": " + ec.message());
             continue;
         }
+        run.OpenResultFile();
         const std::vector<std::string> parts = Split(image.stem().string(), '_');
         run.SetPatientId(Trim(parts[0]));
         run.line.KensaYmd = parts.size() > 1 ? Trim(Left(parts[1], 8)) : std::string();

@@ -266,21 +266,23 @@ void DPNCheckEdit(ParseRun& run)
     run.line.More = {""};
     int number = 0;
     for (const fs::path& xml : cycle.Ready()) {
-        // The report is copied beside the results before the lines naming it go over.
-        run.line.GazouFile.clear();
-        if (const auto pdf = FileNamed(pdfFolder, xml.stem().string(), "pdf")) {
-            if (capture::FileInUse(*pdf))
-                continue;
-            const capture::NameResult side = capture::ResultAttachName(run.Ctx(), run.Ctx().jyusinDataPath2, "0");
-            if (!CopyAttachment(run, *pdf, side.path, side.error))
-                continue;
-            run.line.GazouFile = side.path.string();
-        }
+        const auto pdf = FileNamed(pdfFolder, xml.stem().string(), "pdf");
+        if (pdf && capture::FileInUse(*pdf))
+            continue; // the report is still being written: the pair waits for the next tick
         run.RawSaveFile(xml, ++number, "xml");
         const auto text = ReadText(xml, TextCode::Utf16);
         if (!text) {
             cycle.Quarantine(xml, "読込不可");
             continue;
+        }
+        // The report is copied beside the results before the lines naming it go over; a file that
+        // could not be read leaves no copy behind.
+        run.line.GazouFile.clear();
+        if (pdf) {
+            const capture::NameResult side = capture::ResultAttachName(run.Ctx(), run.Ctx().jyusinDataPath2, "0");
+            if (!CopyAttachment(run, *pdf, side.path, side.error))
+                continue;
+            run.line.GazouFile = side.path.string();
         }
         run.OpenResultFile();
         // Every file starts without a leg, item, patient or date of another file.

@@ -66,13 +66,15 @@ void UNEXEFEdit(ParseRun& run)
     int number = 0;
     for (const fs::path& file : cycle.Ready()) {
         run.RawSaveFile(file, ++number, ext);
-        run.OpenResultFile();
+        // The result file is opened only for an input that gives its line(s): one set aside or left
+        // for the next tick must not leave an empty file to go over with the next input.
         if (kind == "0") {
             const auto lines = TextLines(file);
             if (!lines) {
                 cycle.Quarantine(file, "読込不可");
                 continue;
             }
+            run.OpenResultFile();
             UnexCsv(run, *lines);
             RegisteredLog(run);
             cycle.HandOverAndRemove(file, EmptyFile::Delete);
@@ -88,6 +90,7 @@ void UNEXEFEdit(ParseRun& run)
         const capture::NameResult name = capture::ResultAttachName2(run.Ctx(), run.Ctx().jyusinDataPath2, kind);
         if (!CopyAttachment(run, file, name.path, name.error))
             continue; // the report waits for the next tick
+        run.OpenResultFile();
         run.SetPatientId(parts[0]);
         run.line.KensaYmd = Trim(parts[1]);
         run.line.KensaHm = Trim(parts[2]);
@@ -146,14 +149,18 @@ void MediSafeEdit(ParseRun& run)
             continue;
         }
         run.OpenResultFile();
+        std::size_t needed = kind->dateField;
+        for (const auto& [field, item] : kind->items)
+            needed = std::max(needed, field);
+        int shortLines = 0;
         for (const std::string& line : *lines) {
             const std::vector<std::string> f = Split(RemoveAll(line, "\""), ',');
-            // A line that ends before the fields of its kind carries no reading.
-            std::size_t needed = kind->dateField;
-            for (const auto& [field, item] : kind->items)
-                needed = std::max(needed, field);
-            if (f.size() < needed)
+            // A line that ends before the fields of its kind carries no reading of its own; one
+            // that is not blank is counted, so that no reading goes without a word.
+            if (f.size() < needed) {
+                shortLines += !Trim(line).empty();
                 continue;
+            }
             run.SetPatientId(FieldAt(f, 2));
             DateTimeOf(run, FieldAt(f, kind->dateField), false);
             for (const auto& [field, item] : kind->items) {
@@ -168,6 +175,9 @@ void MediSafeEdit(ParseRun& run)
                 EmitReading(run, chosen, FieldAt(f, field));
             }
         }
+        if (shortLines > 0)
+            ImportError(run, file.filename().string() + ": " + std::to_string(shortLines) + " line(s) with fewer than " +
+                                 std::to_string(needed) + " fields passed over");
         cycle.HandOverAndRemove(file, EmptyFile::Delete);
     }
 }

@@ -289,6 +289,9 @@ TEST_F(Import, DpnCheckLegsReportsAndDoneFolder)
     DropBytes("datastore/reports/p2.pdf", "%PDF of no result");
     DropBytes("external/p2.xml", Utf16("<Amplitude Units=\"uV\" Value=\"5.2\" />\n"));
     DropBytes("QZ_Varnet/p2.xml", "older");
+    // Not UTF-16 (an odd number of bytes): set aside, and its report is not copied.
+    DropBytes("external/p4.xml", "\xFF\xFE<D>");
+    DropBytes("datastore/reports/p4.pdf", "%PDF of a broken file");
     const ParseReport r = TwoTicks();
     ASSERT_EQ(r.handedOver.size(), 1u);
     EXPECT_TRUE(r.deletedEmpty);
@@ -325,6 +328,8 @@ TEST_F(Import, DpnCheckLegsReportsAndDoneFolder)
     EXPECT_EQ(older, "older");
     EXPECT_TRUE(Exists("datastore/reports/p1.pdf"));
     EXPECT_EQ(h.FilesIn(h.ctx.jyusinDataPath2), 1u); // p2's report went with its empty result file
+    EXPECT_FALSE(Exists("external/p4.xml"));
+    EXPECT_TRUE(fs::exists(fs::path(h.ctx.baseFolder) / "Quarantine" / "2170" / "p4.xml"));
 
     // The next file knows no leg of the last one, and without a report its lines name none.
     h.ctx.settings.idEntry = "2";

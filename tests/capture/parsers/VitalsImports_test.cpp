@@ -55,6 +55,7 @@ TEST_F(VitalsImport, UnexResultFilesOneResultFileEach)
 TEST_F(VitalsImport, UnexReportsBecomeAttachments)
 {
     h.ctx.settings.outPtn = "1";
+    Drop("000.jpg", "JPEG"); // listed first: set aside, it leaves no empty result file to go over
     Drop("00123_20261215_093000.jpg", "JPEG");
     Drop("noparts.jpg", "JPEG");
     Drop("r.csv", "header\r\n");
@@ -72,6 +73,7 @@ TEST_F(VitalsImport, UnexReportsBecomeAttachments)
     EXPECT_FALSE(fs::exists(in / "00123_20261215_093000.jpg"));
     // A name without patient, date and time is set aside, not lost; other kinds stay.
     EXPECT_FALSE(fs::exists(in / "noparts.jpg"));
+    EXPECT_FALSE(fs::exists(in / "000.jpg"));
     EXPECT_TRUE(fs::exists(in / "r.csv"));
 }
 
@@ -115,6 +117,8 @@ TEST_F(VitalsImport, MediSafeKindsTimingAndHandOverBeforeDelete)
     EXPECT_FALSE(fs::exists(in / "sub" / "fr_4_b.CSV"));
     // No kind before a further "_": not read, set aside out of the link folder.
     EXPECT_FALSE(fs::exists(in / "fr_4.csv"));
+    // The short line is no reading; it is said, not dropped without a word.
+    EXPECT_TRUE(PaneHas("fr_2_a.csv: 1 line(s) with fewer than 11 fields passed over"));
 
     h.Tick();
     EXPECT_NE(h.pane.back().find("出力データなし -- 1790-"), std::string::npos);

@@ -178,6 +178,40 @@ TEST_F(Import, SleepApneaItemsImagesAndMarks)
     EXPECT_TRUE(Exists("XA001.jpg"));
 }
 
+// The site's own item table on disk decides what goes over: its first row of a label counts, and a
+// mark left by an item that met no output row is still set on the next line, whatever its label.
+TEST_F(Import, SleepApneaSiteItemTable)
+{
+    Use("2770");
+    ASSERT_TRUE(WriteFileAtomic(fs::path(h.ctx.baseFolder) / "QZ_DATA2770.DAT",
+                                ToCp932("'検査コード,検査名,単位,出力フラグ\r\n"
+                                        "2770020,身長,cm,1\r\n"
+                                        "2770050,血圧,mmhg,1\r\n"
+                                        "2770420,SpO2降下計測閾値,%,0\r\n"
+                                        "2770421,SpO2降下計測閾値,%,1\r\n"
+                                        "2770010,ESSスコア,,0\r\n"
+                                        "2770900,性別,,1\r\n"
+                                        "2770901,年齢,,1\r\n")));
+    Drop("R1.csv", "記録開始日時,2024年05月01日 22時10分05秒\r\n"
+                   "ID,42\r\n"
+                   "身長,172cm\r\n"
+                   "血圧,120/80mmHg\r\n"
+                   "SpO2降下計測閾値,3%\r\n"
+                   "ESSスコア,5\r\n"
+                   "性別,男\r\n"
+                   "年齢,70\r\n"
+                   "無呼吸低呼吸指数(AHI),12.5回/時\r\n");
+    TwoTicks();
+    std::vector<std::string> got;
+    for (const std::string& line : h.Lines()) {
+        const auto f = F(line);
+        got.push_back(f[0] + " " + f[3] + " " + f[7] + " " + f[8] + " " + f[13] + " " + f[14]);
+    }
+    EXPECT_EQ(got, (std::vector<std::string>{"20240501 42 2770020 身長 172 cm",
+                                             "20240501 42 2770050 血圧 120/80mmHg mmhg",
+                                             "20240501 42 2770900 性別 男 "}));
+}
+
 TEST_F(Import, Df70CarrierWithItsImage)
 {
     Use("3020");

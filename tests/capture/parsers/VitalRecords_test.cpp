@@ -211,6 +211,9 @@ TEST(Seca, BlockLinesDateAndSigns)
     EXPECT_EQ(h.Fields(1)[13], "172.5");
     h.RunBlocks({"240315093015\r\nST,+065.40kg\r\n250101120000\r\n"}, 0);
     EXPECT_EQ(h.Fields(0)[0], "20250101");
+    // A blank line is no date line: it does not turn the date into "20".
+    h.RunBlocks({"240315093015\r\n\r\nST,+065.40kg\r\n", "\r\n"}, 1);
+    EXPECT_EQ(h.Fields(0)[0] + h.Fields(0)[1], "20240315093015");
 
     h.ctx.settings.idEntry = "2";
     EXPECT_TRUE(h.RunBlocks({"240315093015\r\nST, 12.0 lb\r\n"}, 0).deletedEmpty);

@@ -59,7 +59,9 @@ std::string KensaYmdForm(std::string_view ymd) {
 }
 
 std::string ChooseKanjyaId(const CaptureContext& ctx, std::string_view instrumentId) {
-    if (ctx.settings.idEntry == "2" || !ctx.patientId.empty()) return KanjyaIdForm(ctx.patientId);
+    // The command line's ID is the main program's own and goes in as given (zeros kept, empty stays
+    // empty); only the instrument's ID takes the number form.
+    if (ctx.settings.idEntry == "2" || !ctx.patientId.empty()) return TrimBlanks(ctx.patientId);
     return KanjyaIdForm(instrumentId);
 }
 

@@ -45,8 +45,9 @@ struct ResultRecord {
 // A record with the context's defaults: entry key, instrument code and name, source "HVM".
 ResultRecord NewResultRecord(const CaptureContext& ctx);
 
-// The patient ID a record carries: the command line's PatientId when the slot's IDEntry is "2" or
-// PatientId is set, else the instrument's ID; then trimmed, "0" when empty, digits in number form.
+// The patient ID a record carries: the command line's PatientId as given (trimmed) when the slot's
+// IDEntry is "2" or PatientId is set, else the instrument's ID trimmed, "0" when empty, digits in
+// number form.
 std::string ChooseKanjyaId(const CaptureContext& ctx, std::string_view instrumentId);
 
 // Number forms without floating point, so IDs of any length survive whole.

@@ -81,9 +81,11 @@ TEST(ResultRecord, CommandLinePatientIdRules) {
     EXPECT_EQ(ChooseKanjyaId(f.ctx, "00123"), "123");
     f.ctx.patientId = "555";
     EXPECT_EQ(ChooseKanjyaId(f.ctx, "00123"), "555");  // a given ID wins
+    f.ctx.patientId = "00555";
+    EXPECT_EQ(ChooseKanjyaId(f.ctx, "7"), "00555");  // and goes in as the main program gave it
     f.ctx.patientId = "";
     f.ctx.settings.idEntry = "2";
-    EXPECT_EQ(ChooseKanjyaId(f.ctx, "00123"), "0");  // mode 2 takes the command line's, even empty
+    EXPECT_EQ(ChooseKanjyaId(f.ctx, "00123"), "");  // mode 2 takes the command line's, even empty
 }
 
 TEST(ResultRecord, OptionalFieldsAndErrorLine) {

@@ -257,8 +257,9 @@ EntryMessage EntryModel::store(bool autoSend)
     stored_ = true;
     storedKeyNo_ = keyNo;
     shownKey = EightDigits(keyNo);
-    if (autoSend) return sendKey(keyNo, "更新・送信完了しました。", true);
-    return Info("更新完了しました。");
+    EntryMessage done = autoSend ? sendKey(keyNo, "更新・送信完了しました。", true) : Info("更新完了しました。");
+    done.written = true;
+    return done;
 }
 
 EntryMessage EntryModel::send()

@@ -42,6 +42,7 @@ struct EntryMessage {
     Icon icon = Icon::None;
     std::string text;
     Focus focus = Focus::None;
+    bool written = false;   // a store reached the database (its send may still have failed)
     bool ok() const { return icon != Icon::Error; }
 };
 

@@ -281,8 +281,9 @@ void FormEntry::update()
     }
     tell(m);
     TxtID->setFocus();
-    // The first window starts the next set at the current time.
-    if (model_->kind() == EntryKind::First && m.ok()) TxtTime->setText(Q(nowHms()));
+    // The first window starts the next set at the current time, also when the automatic send
+    // failed after the store (the inputs are cleared then).
+    if (model_->kind() == EntryKind::First && m.written) TxtTime->setText(Q(nowHms()));
 }
 
 void FormEntry::send()

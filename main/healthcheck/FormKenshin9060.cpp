@@ -484,7 +484,11 @@ void FormKenshin9060::showPatient(const std::array<std::string, 15>& p, bool sea
     u.setText("TxtBirth", p[3]);
     const char* boxes[] = {"TxtKigou", "TxtBango", "TxtHoken", "TxtHihoken", "TxtYubin", "TxtAdd"};
     for (int i = 0; i < 6; ++i) u.setText(boxes[i], p[4 + i]);
-    SelectByText(*u.get<SComboBox>("comboJigyosyo"), p[10]);
+    // The office list is walked from its first entry: an empty office shows the blank first entry,
+    // an office that is no entry shows none (a store then refuses it).
+    auto* office = u.get<SComboBox>("comboJigyosyo");
+    SelectByText(*office, p[10]);
+    if (p[10].empty() && office->ListCount() > 0 && office->ItemText(1).isEmpty()) office->setListIndex(1);
     u.choose("OpKiou", choice(p[11]));
     u.setText("TxtKiou", p[12]);
     const CardCheck card = CardCheckOf(p[13]);

@@ -99,11 +99,11 @@ std::optional<CheckFailure> MasterEditor::soundCheck(const std::vector<std::stri
     for (size_t i = 0; i < cells.size(); ++i) {
         int column = rule.firstColumn + static_cast<int>(i);
         int field = -1;
-        std::string_view label;
+        std::string label;
         for (size_t f = 0; f < file_->fields.size(); ++f)
             if (file_->fields[f].column == column) {
                 field = static_cast<int>(f);
-                label = file_->fields[f].label == "～" ? "" : file_->fields[f].label;
+                label = file_->fields[f].label == "～" ? "" : FieldLabel(file_->fields[f]);
             }
         std::string fault = TextFault(cells[i], i == 0, label);
         if (!fault.empty()) return CheckFailure{fault, field};

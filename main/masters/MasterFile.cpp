@@ -49,6 +49,7 @@ Field Sentaku()
 {
     Field f = Text("TxtSentaku", "選択項目", 3);
     f.spacesAsUnderscore = true;
+    f.note = "※項目の区切はスペースで区切って下さい。";
     return f;
 }
 
@@ -166,6 +167,8 @@ MasterFile MakeKijyun()
         Text("TxtKensacdG", "該当検査", 9, 4),
         Text("TxtTani", "単位", 10, 20),
     };
+    // Enter from the women's upper bound moves to the instrument code as it stands.
+    m.fields[KCodeG].selectOnEnter = false;
     m.enterChain = {KCode, KName, KNameC, KManFrom, KManTo, KWomanFrom, KWomanTo, KCodeG, KTani};
     auto range = [](std::string_view header, int from, int to) {
         return ListColumn{header, 1500, [from, to](const SettingsTable& t, int row) {
@@ -181,7 +184,7 @@ MasterFile MakeKijyun()
         if (auto f = RangeCheck(v, KManFrom, KManTo, "男性")) return f;
         if (auto f = RangeCheck(v, KWomanFrom, KWomanTo, "女性")) return f;
         const std::string& g = v[KCodeG];
-        if (g.empty()) return std::nullopt;
+        if (Blank(g)) return std::nullopt;
         if (!NumberLike(g)) return Fail("該当検査を数値で指定してください。", KCodeG);
         if (ZenkakuCheck(g)) return Fail("該当検査は半角数字で指定してください。", KCodeG);
         if (Len(g) != 4) return Fail("該当検査は４桁半角数字で指定してください。", KCodeG);
@@ -272,8 +275,9 @@ MasterFile MakeKomoku(std::string_view code, std::string_view fileName, std::str
     m.fields = {
         Text("TxtKensacd", "検査コード", 2, 50),
         Text("TxtKensaName", "検査名", 3),
-        Text("TxtKensacdComm", "検査コード(QZ_Varnet側)", 4, 50),
+        Text("TxtKensacdComm", "検査コード", 4, 50),
     };
+    m.fields[2].subLabel = "(QZ_Varnet側)";
     m.enterChain = {0, 1, 2};
     m.columns = {Col("検査ｺｰﾄﾞ", 3000, 2), Col("検査名", 4450, 3), Col("検査ｺｰﾄﾞ(QZ_Varnet側)", 3000, 4)};
     m.check = [](const Values& v, const CheckEnv&) {
@@ -317,9 +321,11 @@ MasterFile MakeOrderToshiba()
     m.trailingComma = true;
     m.fields = {
         Text("TxtKensakikicd", "検査機器ｺｰﾄﾞ", 1, 50),
-        Text("TxtKensacd", "検査コード", 2),
-        Text("TxtKensaName", "検査名", 3, 10),
+        Text("TxtKensacd", "検査コード", 2, 0, true),
+        Text("TxtKensaName", "検査名", 3, 10, true),
     };
+    m.fields[0].hint = "(QZ_Base4桁の検査機器コード）";
+    m.fields[1].hint = "(電子カルテのの検査コード）";
     m.enterChain = {0, 1, 2};
     m.columns = {Col("検査機器ｺｰﾄﾞ", 2200, 1), Col("検査ｺｰﾄﾞ", 2600, 2), Col("検査名", 2300, 3)};
     m.check = [](const Values& v, const CheckEnv& env) -> std::optional<CheckFailure> {
@@ -361,6 +367,8 @@ MasterFile MakeKomoku2380()
 } // namespace
 
 bool NumberLike(std::string_view text) { return IsNumeric(HalfWidthNumber(text)); }
+
+std::string FieldLabel(const Field& f) { return std::string(f.label) + std::string(f.subLabel); }
 
 std::string JoinChoices(std::string_view typed) { return ReplaceAll(ReplaceAll(typed, " ", "_"), "　", "_"); }
 

@@ -35,7 +35,14 @@ struct Field {
     std::string_view noChoiceCode;     // Choice: code stored when no entry is chosen
     bool spacesAsUnderscore = false;   // the table holds "_" where the box shows a blank
     bool breakBefore = false;          // starts a new line of fields on the window
+    bool selectOnEnter = true;         // Enter from the field before selects this one's text
+    std::string_view subLabel;         // a second line under the label
+    std::string_view hint;             // a text right of the box
+    std::string_view note;             // a red bold line under the box's line
 };
+
+// The field's name in messages: its label, with the second line when it has one.
+std::string FieldLabel(const Field& f);
 
 // The first failed check: its message and the field (index into MasterFile::fields) that gets
 // the focus with its text selected; -1 leaves the focus where it is.

@@ -146,14 +146,29 @@ void MasterFileForm::build()
     layout->addWidget(area);
     auto* lines = new QVBoxLayout(area);
     QHBoxLayout* line = nullptr;
+    std::vector<std::string_view> notes;  // red lines under the line of their field
+    auto endLine = [&](bool stretch) {
+        if (!line) return;
+        if (stretch) line->addStretch();
+        for (std::string_view n : notes) {
+            auto* note = new QLabel(Q(n), area);
+            note->setObjectName("LblNote");
+            note->setStyleSheet(QStringLiteral("color: red; font-weight: bold;"));
+            lines->addWidget(note, 0, Qt::AlignRight);
+        }
+        notes.clear();
+    };
     for (size_t i = 0; i < file.fields.size(); ++i) {
         const Field& f = file.fields[i];
         if (!line || f.breakBefore) {
-            if (line) line->addStretch();
+            endLine(true);
             line = new QHBoxLayout;
             lines->addLayout(line);
         }
-        if (!f.label.empty()) line->addWidget(new QLabel(Q(f.label), area));
+        if (!f.label.empty()) {
+            const std::string text = std::string(f.label) + (f.subLabel.empty() ? "" : "\n" + std::string(f.subLabel));
+            line->addWidget(new QLabel(Q(text), area));
+        }
         QWidget* w = nullptr;
         if (f.kind == FieldKind::Choice) {
             SComboBox* combo = ChoiceBox(area);
@@ -169,6 +184,8 @@ void MasterFileForm::build()
         }
         w->setObjectName(QString::fromUtf8(f.name.data(), static_cast<int>(f.name.size())));
         line->addWidget(w);
+        if (!f.hint.empty()) line->addWidget(new QLabel(Q(f.hint), area));
+        if (!f.note.empty()) notes.push_back(f.note);
         fields_.push_back(w);
     }
     update_ = Button(area, "BtnUpdate", "更　新", file.colouredButtons ? QmButtonXPSilver::LightOrange : 0);
@@ -176,6 +193,7 @@ void MasterFileForm::build()
         line->addStretch();
         line->addWidget(update_);
     }
+    endLine(false);
     connect(update_, &QmButtonXPSilver::Click, this, &MasterFileForm::updateRow);
     qz::detail::twips::OnEnter(update_, [this] { updateRow(); });
 
@@ -184,7 +202,8 @@ void MasterFileForm::build()
         QWidget* from = fields_[static_cast<size_t>(file.enterChain[i])];
         if (i + 1 < file.enterChain.size()) {
             int next = file.enterChain[i + 1];
-            qz::detail::twips::OnEnter(from, [this, next] { focusField(next); });
+            const bool select = file.fields[static_cast<size_t>(next)].selectOnEnter;
+            qz::detail::twips::OnEnter(from, [this, next, select] { focusField(next, select); });
         } else if (file.lastEnterToUpdate) {
             qz::detail::twips::OnEnter(from, [this] { update_->setFocus(); });
         }
@@ -244,8 +263,8 @@ void MasterFileForm::build()
     if (kiki_ && ctx_.db) {
         try {
             std::string option1 = ctx_.settings ? ctx_.settings->Get("User", "Option1") : "";
+            // Every listed instrument is offered (no cap at 500 entries).
             for (const auto& k : qz::db::KikiList(*ctx_.db, option1)) {
-                if (kikiCodes_.size() >= 500) break;
                 kikiCodes_.push_back(k.code);
                 kikiNames_.push_back(k.name);
                 kiki_->AddItem(Q("(" + k.code + ") " + k.name));
@@ -335,11 +354,11 @@ Values MasterFileForm::values() const
     return v;
 }
 
-void MasterFileForm::focusField(int field)
+void MasterFileForm::focusField(int field, bool select)
 {
     if (field < 0 || field >= static_cast<int>(fields_.size())) return;
     QWidget* w = fields_[static_cast<size_t>(field)];
-    if (auto* e = qobject_cast<QLineEdit*>(w)) e->selectAll();
+    if (auto* e = qobject_cast<QLineEdit*>(w); e && select) e->selectAll();
     w->setFocus();
 }
 

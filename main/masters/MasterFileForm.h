@@ -49,7 +49,8 @@ private:
     void clearFields();
     void setValues(const Values& values);
     Values values() const;
-    void focusField(int field);
+    // The field takes the focus, its text selected unless `select` is false.
+    void focusField(int field, bool select = true);
     void tell(const std::string& text, int icon);
     // Saves when changed; false when the save failed and the user keeps the window open.
     bool finish();

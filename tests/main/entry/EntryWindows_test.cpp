@@ -59,7 +59,7 @@ protected:
         ctx.db = &db;
         ctx.send = [this](const std::string& key) {
             sent.push_back(key);
-            return 0;
+            return sendCode;
         };
         EntryWindowOptions opt;
         opt.autoSend = [autoSend] { return autoSend; };
@@ -69,6 +69,7 @@ protected:
     qz::SettingsTable table = ThreeRows();
     FakePrompter prompter;
     std::vector<std::string> sent, pages;
+    int sendCode = 0;
 };
 
 TEST_F(EntryWindowTest, RowsAreLaidOutByKindAndTheFormUsesTheFormFont)
@@ -143,6 +144,18 @@ TEST_F(EntryWindowTest, TypedValuesAreStoredAndSentFromTheWindow)
     EXPECT_TRUE(form->TxtID->text().isEmpty());
     EXPECT_EQ(form->LblKey->text().toStdString(), key);
     EXPECT_TRUE(form->dataEdited());
+    // The next set starts at the current time, also after a send that failed: the store stands
+    // and the inputs are cleared all the same.
+    EXPECT_EQ(form->TxtTime->text().size(), 6);
+    sendCode = 5;
+    form->TxtID->setText(QStringLiteral("78"));
+    form->TxtData[0]->setText(QStringLiteral("161"));
+    form->update();
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_NE(prompter.shown.back().find("データは更新済みですが"), std::string::npos);
+    EXPECT_TRUE(form->TxtID->text().isEmpty());
+    EXPECT_EQ(form->TxtTime->text().size(), 6);
+    sendCode = 0;
 
     // Opened on the stored result, the window shows it.
     auto again = Form(EntryKind::First);

@@ -153,6 +153,7 @@ TEST_F(Form9060, TheSearchFillsThePatientFromTheTypedId)
     Type("TxtKanjyaid", "999");
     form->search();
     EXPECT_EQ(Text("TxtShimei"), "");
+    EXPECT_EQ(At<SComboBox>("comboJigyosyo")->ListIndex(), 1);  // an empty office: the blank first entry
     EXPECT_EQ(form->focusWidget(), At("TxtShimei"));
     Type("TxtKanjyaid", " ");
     form->search();

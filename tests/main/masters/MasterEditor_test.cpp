@@ -252,6 +252,7 @@ TEST_F(MasterEditorTest, BadEntriesAreRefusedWithTheirMessage)
         {&GluFile(), {" 'x", "a"}, "検査ｺｰﾄﾞの先頭に「'」は入力できません。", 0},
         {&OrderToshibaFile(), {"0530", "T", "a,b"}, "検査名に「,」(カンマ)は入力できません。", 2},
         {&EntryFile(), {"E", "e", "2", "a,b c"}, "選択項目に「,」(カンマ)は入力できません。", 3},
+        {KomokuFile("2360"), {"1", "LD", "2360,010"}, "検査コード(QZ_Varnet側)に「,」(カンマ)は入力できません。", 2},
     };
     for (const BadEntry& c : cases) {
         MasterEditor ed(*c.file, {}, folder);
@@ -266,8 +267,9 @@ TEST_F(MasterEditorTest, BadEntriesAreRefusedWithTheirMessage)
     MasterEditor ed(KijyunFile(), {}, folder);
     EXPECT_FALSE(ed.update(K("", "", "", "", "")));
     EXPECT_FALSE(ed.update(K("", "", "1.5", "1.5", "2360")));
+    EXPECT_FALSE(ed.update(K("", "", "", "", "  ")));  // an instrument code of blanks is none
     EXPECT_FALSE(ed.update({"0'1", "it's", "", "", "", "", "", "", "", "0", "0", "", ""}));
-    EXPECT_EQ(ed.table().Count(), 3);
+    EXPECT_EQ(ed.table().Count(), 4);
 }
 
 TEST_F(MasterEditorTest, TheRowLimitIsRefusedWithAMessage)

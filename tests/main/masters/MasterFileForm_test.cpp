@@ -72,6 +72,18 @@ struct MasterFormTest : ::testing::Test {
         return w;
     }
     void Type(QWidget& form, const char* name, const char* text) { Child<QLineEdit>(form, name)->setText(QString::fromUtf8(text)); }
+    // Shows the window and waits until it has the focus.
+    static bool ShowFocused(QWidget& form)
+    {
+        form.show();
+        form.activateWindow();
+        return qz::test::EventsUntil([&] { return QApplication::focusWidget() != nullptr; });
+    }
+    static void Enter(QWidget* w)
+    {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QCoreApplication::sendEvent(w, &press);
+    }
     std::vector<std::string> Numbers(MasterFileForm& form)
     {
         std::vector<std::string> n;
@@ -228,18 +240,12 @@ TEST_F(MasterFormTest, EnterWalksTheFieldsAndASortedListStaysSortedWithItsRowNum
     Put(folder / "QZ_HENKAN.DAT", {"'h", "B,b,1,,0,", "A,a,2,,1,", "C,c,3,,9,"});
     tables.HenkanRead();
     auto form = MakeMasterForm(HenkanFile(), ctx);
-    form->show();
-    form->activateWindow();
-    ASSERT_TRUE(qz::test::EventsUntil([&] { return QApplication::focusWidget() != nullptr; }));
-    auto enter = [](QWidget* w) {
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-        QCoreApplication::sendEvent(w, &press);
-    };
+    ASSERT_TRUE(ShowFocused(*form));
     auto* code = Child<QLineEdit>(*form, "TxtKensacd");
     auto* name = Child<QLineEdit>(*form, "TxtKensaName");
     name->setText("abc");
     code->setFocus();
-    enter(code);
+    Enter(code);
     EXPECT_TRUE(qz::test::EventsUntil([&] { return QApplication::focusWidget() == name; }));
     EXPECT_EQ(name->selectedText(), QStringLiteral("abc"));
 
@@ -268,6 +274,45 @@ TEST_F(MasterFormTest, EnterWalksTheFieldsAndASortedListStaysSortedWithItsRowNum
     EXPECT_EQ(form->editor().table().Count(), 3);
     prompter.answers = {true};
     form->close();
+}
+
+TEST_F(MasterFormTest, EnterFromTheWomensUpperBoundKeepsTheInstrumentCodeUnselected)
+{
+    auto form = MakeMasterForm(KijyunFile(), ctx);
+    ASSERT_TRUE(ShowFocused(*form));
+    auto* womanFrom = Child<QLineEdit>(*form, "TxtKijyunWomanFrom");
+    auto* womanTo = Child<QLineEdit>(*form, "TxtKijyunWomanTo");
+    auto* kiki = Child<QLineEdit>(*form, "TxtKensacdG");
+    womanTo->setText("35");
+    kiki->setText("2360");
+    womanFrom->setFocus();
+    Enter(womanFrom);
+    ASSERT_TRUE(qz::test::EventsUntil([&] { return QApplication::focusWidget() == womanTo; }));
+    EXPECT_EQ(womanTo->selectedText(), QStringLiteral("35"));
+    Enter(womanTo);
+    ASSERT_TRUE(qz::test::EventsUntil([&] { return QApplication::focusWidget() == kiki; }));
+    EXPECT_TRUE(kiki->selectedText().isEmpty());
+}
+
+TEST_F(MasterFormTest, TheEditorsShowTheirHintsAndNotes)
+{
+    auto texts = [](QWidget& form) {
+        std::vector<std::string> t;
+        for (QLabel* l : form.findChildren<QLabel*>()) t.push_back(l->text().toStdString());
+        return t;
+    };
+    auto has = [](const std::vector<std::string>& t, const char* text) {
+        return std::find(t.begin(), t.end(), std::string(text)) != t.end();
+    };
+    auto map = MakeMasterForm(OrderToshibaFile(), ctx);
+    EXPECT_TRUE(has(texts(*map), "(QZ_Base4桁の検査機器コード）"));
+    EXPECT_TRUE(has(texts(*map), "(電子カルテのの検査コード）"));
+    auto entry = MakeMasterForm(EntryFile(), ctx);
+    auto* note = Child<QLabel>(*entry, "LblNote");
+    EXPECT_EQ(note->text(), QStringLiteral("※項目の区切はスペースで区切って下さい。"));
+    EXPECT_TRUE(note->font().bold() || note->styleSheet().contains(QStringLiteral("bold")));
+    auto items = MakeMasterForm(*KomokuFile("1610"), ctx);
+    EXPECT_TRUE(has(texts(*items), "検査コード\n(QZ_Varnet側)"));
 }
 
 TEST_F(MasterFormTest, TheItemTableButtonOpensTheEditorOfTheInstrumentsCode)

@@ -62,7 +62,8 @@ void Time(ParseRun& run, const std::string& text)
     run.line.KensaHm = RemoveAll(qz::Trim(text), ":") + "00";
 }
 
-// Names, units and values in the first three lines; a row the file lacks is empty.
+// Names, units and values in the first three lines; a row the file lacks is empty. The columns
+// read are those the value line has: a name past its end has no value cell, and writes nothing.
 void TableFile(ParseRun& run, const std::vector<std::string>& lines, std::span<const AosItem> items)
 {
     const auto row = [&](std::size_t n) {
@@ -71,20 +72,20 @@ void TableFile(ParseRun& run, const std::vector<std::string>& lines, std::span<c
     };
     const std::vector<std::string> names = row(0), units = row(1), values = row(2);
     const auto at = [](const std::vector<std::string>& r, std::size_t k) { return k < r.size() ? r[k] : std::string(); };
-    for (std::size_t k = 0; k < names.size(); ++k) {
-        if (names[k] == "検査番号")
-            run.SetPatientId(at(values, k));
-        else if (names[k] == "検査年月日")
-            Date(run, at(values, k));
-        else if (names[k] == "検査時刻")
-            Time(run, at(values, k));
+    for (std::size_t k = 0; k < values.size(); ++k) {
+        if (at(names, k) == "検査番号")
+            run.SetPatientId(values[k]);
+        else if (at(names, k) == "検査年月日")
+            Date(run, values[k]);
+        else if (at(names, k) == "検査時刻")
+            Time(run, values[k]);
     }
-    for (std::size_t k = 0; k < names.size(); ++k) {
+    for (std::size_t k = 0; k < values.size(); ++k) {
         const bool sd = at(units, k) == "SD";
         for (const AosItem& item : items)
-            if (item.column == names[k] &&
+            if (item.column == at(names, k) &&
                 (item.unit == Unit::Any || (item.unit == Unit::Sd) == sd))
-                WriteAos(run, item, at(values, k), true);
+                WriteAos(run, item, values[k], true);
     }
 }
 

@@ -669,10 +669,12 @@ TEST_F(BoneLinkFolder, Aos100saTableFilesWithTheUnitChoosingTheScoreRow)
     fs::create_directories(in / "sub");
     Put("sub/d.CSV", "部位,検査年月日\r\n\r\n左踵\r\n");
     Put("x.txt", "部位\r\n\r\n右\r\n");
+    // A value line that ends early: the names past its end are not read.
+    Put("b.csv", "部位,SOS,BUA\r\n,m/s,-dB/MHz\r\n左踵,1512\r\n");
     h.Tick();
     h.Tick();
     const auto files = h.Files();
-    ASSERT_EQ(files.size(), 2u);
+    ASSERT_EQ(files.size(), 3u);
     EXPECT_EQ(files[0], (std::vector<std::string>{
                             "20120508,100500,0,123,1850,Analyser,000000,1850010,部位,,,,,右踵,,HVM,,,,,",
                             "20120508,100500,0,123,1850,Analyser,000000,1850020,SOS,,,,,1540.0,m/s,HVM,,,,,",
@@ -681,8 +683,10 @@ TEST_F(BoneLinkFolder, Aos100saTableFilesWithTheUnitChoosingTheScoreRow)
                             "20120508,100500,0,123,1850,Analyser,000000,1850050,Zスコア(OSI),,,,,-0.50,SD,HVM,,,,,",
                             "20120508,100500,0,123,1850,Analyser,000000,1850080,Tスコア(OSI%),,,,,,%,HVM,,,,,",
                             "20120508,100500,0,123,1850,Analyser,000000,1850060,Zスコア(OSI%),,,,,0,%,HVM,,,,,"}));
+    EXPECT_EQ(files[1], (std::vector<std::string>{",000000,0,0,1850,Analyser,000000,1850010,部位,,,,,左踵,,HVM,,,,,",
+                                                  ",000000,0,0,1850,Analyser,000000,1850020,SOS,,,,,1512,m/s,HVM,,,,,"}));
     // A file without a date has none, whatever the file before it said.
-    EXPECT_EQ(files[1], std::vector<std::string>{",000000,0,0,1850,Analyser,000000,1850010,部位,,,,,左踵,,HVM,,,,,"});
+    EXPECT_EQ(files[2], std::vector<std::string>{",000000,0,0,1850,Analyser,000000,1850010,部位,,,,,左踵,,HVM,,,,,"});
     EXPECT_FALSE(fs::exists(in / "a.csv"));
     EXPECT_FALSE(fs::exists(in / "sub" / "d.CSV"));
     EXPECT_TRUE(fs::exists(in / "x.txt"));

@@ -170,6 +170,7 @@ MasterFile MakeKijyun()
     // Enter from the women's upper bound moves to the instrument code as it stands.
     m.fields[KCodeG].selectOnEnter = false;
     m.enterChain = {KCode, KName, KNameC, KManFrom, KManTo, KWomanFrom, KWomanTo, KCodeG, KTani};
+    m.enterOnUpdate = true;
     auto range = [](std::string_view header, int from, int to) {
         return ListColumn{header, 1500, [from, to](const SettingsTable& t, int row) {
                               return t.Cell(row, from) + "～" + t.Cell(row, to);

@@ -81,6 +81,7 @@ struct MasterFile {
     std::vector<Field> fields;     // in the order of the window
     std::vector<int> enterChain;   // field indices: Enter moves from each to the next
     bool lastEnterToUpdate = true; // Enter in the chain's last field focuses the update button
+    bool enterOnUpdate = false;    // Enter on the focused update button runs the update
     std::vector<ListColumn> columns;  // after "No."
     CheckFn check;
     std::string_view updatedText, deletedText;

@@ -195,7 +195,8 @@ void MasterFileForm::build()
     }
     endLine(false);
     connect(update_, &QmButtonXPSilver::Click, this, &MasterFileForm::updateRow);
-    qz::detail::twips::OnEnter(update_, [this] { updateRow(); });
+    // The other editors' button answers only its click (and the space bar).
+    if (file.enterOnUpdate) qz::detail::twips::OnEnter(update_, [this] { updateRow(); });
 
     // Enter moves along the chain; from its last field to the update button.
     for (size_t i = 0; i < file.enterChain.size(); ++i) {

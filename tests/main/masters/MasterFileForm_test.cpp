@@ -265,6 +265,9 @@ TEST_F(MasterFormTest, EnterWalksTheFieldsAndASortedListStaysSortedWithItsRowNum
     EXPECT_TRUE(qz::test::PickEntry(*method, 2));
     EXPECT_EQ(method->Text(), QStringLiteral("部分一致"));
     Type(*form, "TxtHenkanAto", "x");
+    // Enter on the update button does nothing here; its click updates.
+    Enter(Child<QmButtonXPSilver>(*form, "BtnUpdate"));
+    EXPECT_TRUE(form->message()->text().isEmpty());
     QTest::mouseClick(Child<QmButtonXPSilver>(*form, "BtnUpdate"), Qt::LeftButton);
     EXPECT_EQ(form->message()->text().toStdString(), "変換データ更新しました。");
     EXPECT_EQ(Numbers(*form), (std::vector<std::string>{"0003", "0001", "0002"}));
@@ -292,6 +295,9 @@ TEST_F(MasterFormTest, EnterFromTheWomensUpperBoundKeepsTheInstrumentCodeUnselec
     Enter(womanTo);
     ASSERT_TRUE(qz::test::EventsUntil([&] { return QApplication::focusWidget() == kiki; }));
     EXPECT_TRUE(kiki->selectedText().isEmpty());
+    // Here Enter on the update button runs the update (the check wants a code first).
+    Enter(Child<QmButtonXPSilver>(*form, "BtnUpdate"));
+    EXPECT_EQ(prompter.last(), "検査コードを入力してください。");
 }
 
 TEST_F(MasterFormTest, TheEditorsShowTheirHintsAndNotes)

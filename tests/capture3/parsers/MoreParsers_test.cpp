@@ -117,6 +117,29 @@ TEST(YumizenH630Edit, RowsOfPatientSamples)
     EXPECT_EQ(h.pane.back().rfind("出力完了(Write) -- ", 0), 0u);
 }
 
+TEST(YumizenH630Edit, ZeroFormsFlagsAndRangesByTheWholeText)
+{
+    Harness h("2450");
+    const std::vector<std::string> blocks = {
+        "\x05",
+        "\x02" "1H|\\^&|||H630|||||||P|LIS2-A2|20261216",
+        "\x02" "2P|1||7",
+        "\x02" "3R|1|^^^WBC|0.00|x||||||||20261216101010",
+        "\x02" "4R|2|^^^RBC|0.0|x|||",
+        "\x02" "5R|3|^^^HGB|0.0|x|||",
+        "\x02" "6R|4|^^^PLT|450|x|9|>|",
+        "\x02" "7R|5|^^^CRP|-----|x|||W",
+        "\x04",
+    };
+    RunBlocks(h, YumizenH630Edit, "c2450", blocks, static_cast<int>(blocks.size()));
+    // "0.00" of WBC and "0.0" of RBC are not the dropped zero forms; ">" alone is an upper overflow;
+    // a range without a separator gives two empty fields; "-----" without X is dropped.
+    EXPECT_EQ(h.Lines(), (std::vector<std::string>{
+                             "20261216,101010,,7,2450,Analyser,000000,2450010,WBC,,,,,0.00,x,HVM,,,",
+                             "20261216,101010,,7,2450,Analyser,000000,2450020,RBC,,,,,0.0,x,HVM,,,",
+                             "20261216,101010,,7,2450,Analyser,000000,2450100,PLT,H,,,,450,x,HVM,,,絶対上限超過"}));
+}
+
 // ---- 2550: POCT1-A conversation ----------------------------------------------------------------
 
 std::string Svc(const std::string& patient, const std::string& wbc, const std::string& neu, const std::string& lym = "1.9")

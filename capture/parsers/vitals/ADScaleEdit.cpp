@@ -27,12 +27,12 @@ struct Row {
     std::string code, name, value, unit;
 };
 
-// The lines of a reception's rows: a weight or a height carries no sign, so every "-" goes as
-// well as every "+".
+// The lines of a reception's rows, each value as ScaleItem writes it: a scale that was not zeroed,
+// or a negative tare or preset, keeps its minus instead of turning into a positive reading.
 void RowLines(ParseRun& run, const std::vector<Row>& rows)
 {
     for (const Row& r : rows)
-        ScaleItem(run, r.code, r.name, RemoveAll(r.value, "-"), r.unit);
+        ScaleItem(run, r.code, r.name, r.value, r.unit);
 }
 
 // Each line of the reception's block files in order, every file saved raw before it is read.

@@ -203,12 +203,13 @@ TEST(Seca, BlockLinesDateAndSigns)
     EXPECT_EQ(h.Fields(0)[1], "093015");
     EXPECT_EQ(h.Fields(0)[3], "0");
 
-    // Without a date line: today and 000000; a sign goes, "+" and "-" alike; the last date line wins.
+    // Without a date line: today and 000000; "+" goes, a minus stays (a scale not zeroed reads below
+    // zero, not above); the last date line wins.
     h.RunBlocks({"ST,-000.5 kg\r\nST,-0172.5cm\r\n"}, 0);
     EXPECT_EQ(h.Fields(0)[0], "20261216");
     EXPECT_EQ(h.Fields(0)[1], "000000");
-    EXPECT_EQ(h.Fields(0)[13], "0.5");
-    EXPECT_EQ(h.Fields(1)[13], "172.5");
+    EXPECT_EQ(h.Fields(0)[13], "-0.5");
+    EXPECT_EQ(h.Fields(1)[13], "-172.5");
     h.RunBlocks({"240315093015\r\nST,+065.40kg\r\n250101120000\r\n"}, 0);
     EXPECT_EQ(h.Fields(0)[0], "20250101");
     // A blank line is no date line: it does not turn the date into "20".

@@ -178,7 +178,7 @@ TEST(HeightWeight, AdScaleSigns)
                 4);
     ASSERT_EQ(b.Lines().size(), 2u);
     EXPECT_EQ(b.Fields(0)[7], "1560030");
-    EXPECT_EQ(b.Fields(0)[13], "0.5"); // the sign goes before the format
+    EXPECT_EQ(b.Fields(0)[13], "-0.5"); // a negative tare stays negative
     EXPECT_EQ(b.Fields(0)[3], "0");
     EXPECT_EQ(b.Fields(0)[0], "20261215");
     EXPECT_EQ(b.Fields(0)[1], "093000");

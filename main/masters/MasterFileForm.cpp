@@ -146,22 +146,25 @@ void MasterFileForm::build()
     layout->addWidget(area);
     auto* lines = new QVBoxLayout(area);
     QHBoxLayout* line = nullptr;
-    std::vector<std::string_view> notes;  // red lines under the line of their field
-    auto endLine = [&](bool stretch) {
-        if (!line) return;
-        if (stretch) line->addStretch();
-        for (std::string_view n : notes) {
-            auto* note = new QLabel(Q(n), area);
-            note->setObjectName("LblNote");
-            note->setStyleSheet(QStringLiteral("color: red; font-weight: bold;"));
-            lines->addWidget(note, 0, Qt::AlignRight);
+    bool lineHasNote = false;
+    // A line with a note under one of its boxes keeps its controls at the top, each label as
+    // high as a box, so that only the note hangs below.
+    auto topAlign = [&] {
+        if (!line || !lineHasNote) return;
+        const int boxHeight = QLineEdit().sizeHint().height();
+        for (int k = 0; k < line->count(); ++k) {
+            QLayoutItem* item = line->itemAt(k);
+            if (auto* label = qobject_cast<QLabel*>(item->widget())) label->setFixedHeight(boxHeight);
+            if (item->widget() || item->layout()) item->setAlignment(Qt::AlignTop);
         }
-        notes.clear();
+        line->invalidate();
     };
     for (size_t i = 0; i < file.fields.size(); ++i) {
         const Field& f = file.fields[i];
         if (!line || f.breakBefore) {
-            endLine(true);
+            if (line) line->addStretch();
+            topAlign();
+            lineHasNote = false;
             line = new QHBoxLayout;
             lines->addLayout(line);
         }
@@ -183,9 +186,20 @@ void MasterFileForm::build()
             w = edit;
         }
         w->setObjectName(QString::fromUtf8(f.name.data(), static_cast<int>(f.name.size())));
-        line->addWidget(w);
+        if (f.note.empty()) {
+            line->addWidget(w);
+        } else {
+            // The note stands in red under its box.
+            auto* column = new QVBoxLayout;
+            column->addWidget(w);
+            auto* note = new QLabel(Q(f.note), area);
+            note->setObjectName("LblNote");
+            note->setStyleSheet(QStringLiteral("color: red; font-weight: bold;"));
+            column->addWidget(note);
+            line->addLayout(column);
+            lineHasNote = true;
+        }
         if (!f.hint.empty()) line->addWidget(new QLabel(Q(f.hint), area));
-        if (!f.note.empty()) notes.push_back(f.note);
         fields_.push_back(w);
     }
     update_ = Button(area, "BtnUpdate", "更　新", file.colouredButtons ? QmButtonXPSilver::LightOrange : 0);
@@ -193,7 +207,7 @@ void MasterFileForm::build()
         line->addStretch();
         line->addWidget(update_);
     }
-    endLine(false);
+    topAlign();
     connect(update_, &QmButtonXPSilver::Click, this, &MasterFileForm::updateRow);
     // The other editors' button answers only its click (and the space bar).
     if (file.enterOnUpdate) qz::detail::twips::OnEnter(update_, [this] { updateRow(); });

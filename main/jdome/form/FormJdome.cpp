@@ -224,7 +224,20 @@ void FormJdome::build()
                 continue;
             }
             const AnswerGroup* g = JdomeGroup(r.control);
-            grid->addWidget(new QLabel(Q(r.label), page), row, 0, Qt::AlignTop);
+            if (r.side.empty()) {
+                grid->addWidget(new QLabel(Q(r.label), page), row, 0, Qt::AlignTop);
+            } else {
+                auto* cell = new QHBoxLayout;
+                auto* side = new QLabel(Q(r.side), page);
+                QSizePolicy keep = side->sizePolicy();
+                keep.setRetainSizeWhenHidden(true);
+                side->setSizePolicy(keep);
+                side->setVisible(r.sideShown);
+                cell->addWidget(side);
+                cell->addWidget(new QLabel(Q(r.label), page));
+                cell->addStretch();
+                grid->addLayout(cell, row, 0, Qt::AlignTop);
+            }
             QWidget* members = nullptr;
             if (g->options) {
                 members = u.groups.add(page, std::string(g->control), g->captions, r.perLine);

@@ -5,12 +5,18 @@ namespace {
 
 AnswerRow Group(std::string_view label, std::string_view control, int perLine = 0)
 {
-    return {label, control, perLine, {}};
+    return {label, control, perLine, {}, {}, false};
+}
+
+// Two rows under one caption at their left: `first` carries it, the row after keeps its room.
+AnswerRow Sided(std::string_view side, bool first, std::string_view label, std::string_view control)
+{
+    return {label, control, 0, {}, side, first};
 }
 
 AnswerRow Boxes(std::vector<AnswerBox> boxes)
 {
-    return {"", "", 0, std::move(boxes)};
+    return {"", "", 0, std::move(boxes), {}, false};
 }
 
 } // namespace
@@ -41,8 +47,8 @@ const std::vector<AnswerRow>& JdomeTabRows(int tab)
             Group("ありの場合：ステージ", "OpJIn2"),
             Group("ステージ5期の場合：人工透析の導入", "OpJIn3"),
             Group("神経障害", "OpShinkei"),
-            Group("足の状態　足白癬：", "OpAshi"),
-            Group("足病変：", "OpAshi2"),
+            Sided("足の状態", true, "足白癬：", "OpAshi"),
+            Sided("足の状態", false, "足病変：", "OpAshi2"),
             Group("ありの場合", "OpAshi3"),
         },
         {

@@ -26,6 +26,10 @@ struct AnswerRow {
     std::string_view control;      // group name (Group)
     int perLine = 0;               // members per line (0: all on one line)
     std::vector<AnswerBox> boxes;  // Boxes
+    // A caption left of the label that stands for this row and the next one: shown on the first,
+    // kept as room (not shown) on the second so both labels line up after it.
+    std::string_view side;
+    bool sideShown = false;
     RowKind kind() const { return boxes.empty() ? RowKind::Group : RowKind::Boxes; }
 };
 

@@ -147,6 +147,28 @@ TEST_F(FormJdomeTest, LoadShowsTheHeaderTheAnswersAndThePatientsOtherRecords)
     EXPECT_EQ(tabs->TabCount(), 7);
     EXPECT_EQ(tabs->ActiveTab(), 0);
     EXPECT_EQ(tabs->TabCaption(4), QStringLiteral("血液検査・尿"));
+    // "足の状態" stands left of the foot lines "足白癬：" and "足病変：", which line up after it.
+    {
+        tabs->setActiveTab(2);
+        QLabel* side = nullptr;
+        int sides = 0;
+        for (QLabel* l : tabs->page(2)->findChildren<QLabel*>()) {
+            if (l->text() != QStringLiteral("足の状態") || !l->isVisible()) continue;
+            side = l;
+            ++sides;
+        }
+        EXPECT_EQ(sides, 1);
+        QLabel *tinea = nullptr, *lesion = nullptr;
+        for (QLabel* l : tabs->page(2)->findChildren<QLabel*>()) {
+            if (l->text() == QStringLiteral("足白癬：")) tinea = l;
+            if (l->text() == QStringLiteral("足病変：")) lesion = l;
+        }
+        ASSERT_TRUE(side && tinea && lesion);
+        EXPECT_GT(tinea->x(), side->x() + side->width() - 1);
+        EXPECT_EQ(tinea->mapTo(form.get(), QPoint()).x(), lesion->mapTo(form.get(), QPoint()).x());
+        EXPECT_GT(lesion->y(), tinea->y());
+        tabs->setActiveTab(0);
+    }
     // Newest first; the undated header is listed and the list does not end at it; deleted records,
     // other instruments and the record shown are not listed.
     EXPECT_EQ(PastRows(), (std::vector<std::string>{"00000004/20240105", "00000002/20230110", "00000003/"}));

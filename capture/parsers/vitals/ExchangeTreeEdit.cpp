@@ -208,24 +208,24 @@ void OmronSpotCheckEdit(ParseRun& run)
     int number = 0;
     for (const fs::path& index : cycle.Ready()) {
         const auto data = FileNamed(dataFolder, index.stem().string(), "xml");
-        if (data && capture::FileInUse(*data))
+        if (!data) {
+            // The index stays and is looked at again at every tick: its data file may yet come.
+            cycle.HoldBack(index, "データファイルなし: ");
             continue;
-        std::optional<std::string> text;
-        if (data) {
-            run.RawSaveFile(*data, ++number, "xml");
-            text = ReadText(*data, TextCode::Utf8);
         }
-        SpotFile file;
-        if (!data)
-            file.fault = "データファイルがありません";
-        else if (!text)
-            file.fault = "データファイル読込不可";
-        else
-            file = ReadSpotFile(run, *text);
+        if (capture::FileInUse(*data))
+            continue;
+        run.RawSaveFile(*data, ++number, "xml");
+        const std::optional<std::string> text = ReadText(*data, TextCode::Utf8);
+        if (!text) {
+            cycle.Unreadable(*data); // both stay, to be read at a later tick
+            continue;
+        }
+        const SpotFile file = ReadSpotFile(run, *text);
         if (!file.fault.empty()) {
             // Set aside where the exchange tree keeps failures, with the reason in the log.
             run.LogLine("取込不可(" + file.fault + ") " + index.filename().string() + " -- ");
-            if (!data || MoveInto(run, *data, dataFolder / "NG_DATA"))
+            if (MoveInto(run, *data, dataFolder / "NG_DATA"))
                 MoveInto(run, index, indexFolder / "NG_INDEX");
             continue;
         }

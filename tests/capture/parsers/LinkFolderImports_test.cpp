@@ -292,6 +292,22 @@ TEST_F(Import, SpotCheckBlocksStatusAndFolders)
     EXPECT_NE(PaneText().find("取込不可(患者ブロックが閉じていません) s2.idx"), std::string::npos);
     EXPECT_TRUE(fs::is_directory(pvitl / "LOG" / "NG_LOG"));
 
+    // An index whose data file is not there yet stays, said once, and is taken when the file comes.
+    DropBytes("PVITL/INDEX/s5.idx", "");
+    TwoTicks();
+    TwoTicks();
+    EXPECT_TRUE(fs::exists(pvitl / "INDEX" / "s5.idx"));
+    EXPECT_EQ(h.Files().size(), 0u);
+    std::size_t said = 0;
+    for (const std::string& l : h.pane)
+        said += l.find("データファイルなし: s5.idx") != std::string::npos;
+    EXPECT_EQ(said, 1u);
+    Drop("PVITL/DATA/s5.xml", SpotXml("<Patient ID=\"5\">\n<SpO2>\n<Value>97</Value>\n</SpO2>\n</Patient>\n"));
+    ASSERT_EQ(h.Tick().handedOver.size(), 1u); // the index is long in place: the next tick takes the pair
+    ASSERT_EQ(h.Files().size(), 1u);
+    EXPECT_EQ(At(0, 0, 13), "97");
+    EXPECT_TRUE(fs::exists(pvitl / "INDEX" / "OK_INDEX" / "s5.idx"));
+
     // Without a send time the file is dated by the day of its import, not by the file before.
     Drop("PVITL/DATA/s3.xml", SpotXml("<Patient ID=\"2\">\n<Height>\n<Value Unit=\"cm\">170.0</Value>\n</Height>\n"
                                            "</Patient>\n"));

@@ -279,6 +279,53 @@ TEST_F(Form9080Test, LabValuesComeFromTheFileWrittenAfterTheRequest)
     EXPECT_TRUE(f->changed());
 }
 
+TEST_F(Form9080Test, LabFetchFillsEmptyBoxesAndSetsTheUrineListsWhateverTheyShowed)
+{
+    // The site's item map: window name, then the name the linked product writes.
+    ASSERT_TRUE(qz::WriteFileAtomic(data_ / "QZ_KENSAKOMOKU9080.DAT",
+                                    qz::ToCp932("'検査名,QZ_Base検査名\r\nHbA1c,HbA1c,,,,,\r\n血糖,GLU,,,,,\r\n"
+                                                "尿糖,尿糖,,,,,\r\n尿ウロビリ,尿ウロビリ,,,,,\r\n")));
+    const fs::path folder = dir_.root() / "divedo";
+    fs::create_directories(folder);
+    struct Case {
+        const char* file;        // what the linked product writes
+        const char* a1cBefore;   // TxtA1c as the operator left it
+        const char* message;
+        const char* a1c, *glu, *tou, *uro;
+        bool changed;
+    };
+    const Case cases[] = {
+        // Two header lines only: no data, nothing changed.
+        {"h\r\nh\r\n", "", kLaboNoData, "", "", "", "", false},
+        // A box that holds a value keeps it; the map's file name finds GLU; a mark of no entry
+        // (full-width brackets) leaves the list without a choice.
+        {"h\r\nh\r\nHbA1c：5.8H\r\nGLU：102\r\n尿糖：（+）\r\n", "6.0", kLaboUpdated, "6.0", "102", "", "",
+         true},
+        // Only lists set: the plain closing message; 正常 is "-" for glucose, "+/-" for urobilinogen.
+        {"h\r\nh\r\n尿糖：正常\r\n尿ウロビリ：正常\r\n", "", kLaboDone, "", "", "-", "+/-", true},
+    };
+    for (const Case& c : cases) {
+        laboRequest_ = [&](const std::string&, const std::string&) {
+            qz::WriteFileAtomic(folder / "123.lab", qz::ToCp932(c.file));
+        };
+        auto f = Open();
+        At<QLineEdit>(*f, "TxtA1c")->setText(QString::fromUtf8(c.a1cBefore));
+        At<SComboBox>(*f, "comboNTou")->setListIndex(2);  // "-" chosen before
+        f->fetchLabo();
+        ASSERT_TRUE(qz::test::EventsUntil([&] { return At<QPushButton>(*f, "BtnLaboGet")->isEnabled(); })) << c.file;
+        EXPECT_EQ(prompter_.last(), c.message) << c.file;
+        if (!c.changed) {
+            EXPECT_EQ(At<SComboBox>(*f, "comboNTou")->Text(), "-") << c.file;
+        } else {
+            EXPECT_EQ(At<SComboBox>(*f, "comboNTou")->Text().toStdString(), c.tou) << c.file;
+            EXPECT_EQ(At<SComboBox>(*f, "comboNUro")->Text().toStdString(), c.uro) << c.file;
+        }
+        EXPECT_EQ(At<QLineEdit>(*f, "TxtA1c")->text().toStdString(), c.a1c) << c.file;
+        EXPECT_EQ(At<QLineEdit>(*f, "TxtGLU")->text().toStdString(), c.glu) << c.file;
+        EXPECT_EQ(f->changed(), c.changed) << c.file;
+    }
+}
+
 TEST_F(Form9080Test, LabFetchRefusesWhatItCannotAsk)
 {
     auto none = Open();

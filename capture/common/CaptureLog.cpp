@@ -149,12 +149,20 @@ fs::path SaveCopy(const CaptureContext& ctx, const fs::path& source, int code, s
 
 namespace {
 
+// `keepEarlier`: a file of the same name (another reception kept in the same second) is never
+// replaced; the number moves on to the first free name.
 fs::path SaveTxt(const CaptureContext& ctx, const fs::path& folder, std::string_view bytes, int code,
-                 std::string_view stamp, int n) {
+                 std::string_view stamp, int n, bool keepEarlier = false) {
     if (folder.empty()) return {};
-    char n4[16];
-    std::snprintf(n4, sizeof n4, "%04d", n);
-    return SaveBytes(folder, SlogName(ctx, code, stamp, n4, "txt"), std::string(bytes) + "\r\n");
+    for (int tries = 0; tries < 10000; ++tries, ++n) {
+        char n4[16];
+        std::snprintf(n4, sizeof n4, "%04d", n);
+        const std::string name = SlogName(ctx, code, stamp, n4, "txt");
+        std::error_code ec;
+        if (keepEarlier && fs::exists(fs::symlink_status(folder / name, ec))) continue;
+        return SaveBytes(folder, name, std::string(bytes) + "\r\n");
+    }
+    return {};
 }
 
 } // namespace
@@ -165,11 +173,11 @@ fs::path DataSaveFileTxt(const CaptureContext& ctx, std::string_view text, int c
 }
 
 fs::path KeepRawText(const CaptureContext& ctx, std::string_view text, int code, std::string_view stamp, int n) {
-    return SaveTxt(ctx, SlogFolder(ctx, true), qz::ToCp932(text), code, stamp, n);
+    return SaveTxt(ctx, SlogFolder(ctx, true), qz::ToCp932(text), code, stamp, n, true);
 }
 
 fs::path KeepRawBytes(const CaptureContext& ctx, std::string_view bytes, int code, std::string_view stamp, int n) {
-    return SaveTxt(ctx, SlogFolder(ctx, true), bytes, code, stamp, n);
+    return SaveTxt(ctx, SlogFolder(ctx, true), bytes, code, stamp, n, true);
 }
 
 fs::path DataSaveFileDat(const CaptureContext& ctx, const fs::path& source, int code, std::string_view stamp,

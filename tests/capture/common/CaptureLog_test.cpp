@@ -106,6 +106,20 @@ TEST(RawSaves, NetworkCopiesNameNoSlotAndTheirPartAsGiven) {
     EXPECT_EQ(CaptureFixture::ReadText(txt), "H|\r\n");
 }
 
+TEST(RawSaves, KeptReceptionsOfOneSecondAreAllKept) {
+    // Log off: only receptions that could not be used are kept, and two of them in one second
+    // must not share a file.
+    CaptureFixture f;
+    const fs::path a = KeepRawText(f.ctx, "first", 490, "20261215140533", 1);
+    const fs::path b = KeepRawBytes(f.ctx, "second", 490, "20261215140533", 1);
+    ASSERT_FALSE(a.empty());
+    ASSERT_FALSE(b.empty());
+    EXPECT_NE(a, b);
+    EXPECT_EQ(b.filename(), "0490-01-20261215140533_0002.txt");
+    EXPECT_EQ(CaptureFixture::ReadText(a), "first\r\n");
+    EXPECT_EQ(CaptureFixture::ReadText(b), "second\r\n");
+}
+
 TEST(FatalExit, ReportFailureGoesOnErrEndEndsTheProgram) {
     CaptureFixture f;
     f.ctx.curKanjyaId = "7";

@@ -85,11 +85,13 @@ void TobrenXPButton::keyPressEvent(QKeyEvent* e)
         if (!e->isAutoRepeat()) {
             Show(SchemeLook::Pressed);
             emit KeyDown(kEnterKeyCode, ShiftCode(e->modifiers()));
+            emit KeyPress(kEnterKeyCode);
         }
         return;
     }
+    // Every character key, the control characters (Backspace, Esc) included.
     const QString text = e->text();
-    if (text.size() == 1 && text.at(0).unicode() >= 0x20) emit KeyPress(text.at(0).unicode());
+    if (text.size() == 1) emit KeyPress(text.at(0).unicode());
     QWidget::keyPressEvent(e);
 }
 

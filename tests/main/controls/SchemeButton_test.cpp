@@ -208,11 +208,16 @@ TEST_F(SchemeButtonInput, KeyboardNeverClicks)
     QTest::keyRelease(&button, Qt::Key_Return);
     QTest::keyClick(&button, Qt::Key_Space);
     QTest::keyClick(&button, Qt::Key_A);
+    QTest::keyClick(&button, Qt::Key_Escape);
     EXPECT_EQ(click.count(), 0);
     EXPECT_EQ(keyDown.count(), 1);
     EXPECT_EQ(keyDown.first().at(0).toInt(), 13);
     EXPECT_EQ(keyUp.count(), 0);  // not hot
-    EXPECT_EQ(keyPress.count(), 2);
+    // Character keys, Enter and Esc among them.
+    ASSERT_EQ(keyPress.count(), 4);
+    EXPECT_EQ(keyPress.at(0).at(0).toInt(), 13);
+    EXPECT_EQ(keyPress.at(1).at(0).toInt(), 32);
+    EXPECT_EQ(keyPress.at(3).at(0).toInt(), 27);
     EXPECT_EQ(button.Look(), SchemeLook::Normal);
 
     // Focus gained while hot draws no focus frame; losing it ends the hot look.

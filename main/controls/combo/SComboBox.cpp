@@ -6,6 +6,7 @@
 #include "base/paint/ColorMath.h"
 #include "main/controls/scroll/XPVScroll.h"
 
+#include <QDate>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -247,6 +248,23 @@ void SComboBox::setContainerColor(std::uint32_t ole)
     Repaint(isEnabled() ? 1 : -1);
 }
 
+void SComboBox::SetFaceColor(std::uint32_t& field, std::uint32_t ole)
+{
+    field = paint::OleToRgb(ole);
+    Repaint(isEnabled() ? 1 : -1);
+}
+
+void SComboBox::SetListColor(std::uint32_t& field, std::uint32_t ole)
+{
+    field = paint::OleToRgb(ole);
+    update();
+}
+
+QString SComboBox::GetControlVersion()
+{
+    return QStringLiteral("SComboBox 1.0.1X (%1)").arg(QDate::currentDate().year(), 4, 10, QLatin1Char('0'));
+}
+
 // --- face ---
 
 combo::ComboFaceInput SComboBox::Face() const
@@ -260,6 +278,12 @@ combo::ComboFaceInput SComboBox::Face() const
     in.listOnly = style_ == 1;
     in.enabled = isEnabled();
     in.colors.back = back_;
+    in.colors.arrow = arrow_;
+    in.colors.gradient1 = gradient1_;
+    in.colors.gradient2 = gradient2_;
+    in.colors.normalBorder = normalBorder_;
+    in.colors.highlightBorder = highlightBorder_;
+    in.colors.selectBorder = selectBorder_;
     in.colors.normalText = normalText_;
     in.colors.container = container_;
     in.colors.disabled = list_.DisabledColor();

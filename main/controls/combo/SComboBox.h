@@ -67,6 +67,37 @@ public:
     std::uint32_t DisabledColor() const { return list_.DisabledColor(); }
     // Background of the window the box sits on (the rounded appearances show it in their corners).
     void setContainerColor(std::uint32_t ole);
+    // The other colours of the face and the list. Those the closed face paints with repaint it
+    // (which closes an open list); the list's colours and the borders of the hot and pressed faces
+    // show at the next repaint.
+    void setArrowColor(std::uint32_t ole) { SetFaceColor(arrow_, ole); }
+    std::uint32_t ArrowColor() const { return arrow_; }
+    void setGradientColor1(std::uint32_t ole) { SetFaceColor(gradient1_, ole); }
+    std::uint32_t GradientColor1() const { return gradient1_; }
+    void setGradientColor2(std::uint32_t ole) { SetFaceColor(gradient2_, ole); }
+    std::uint32_t GradientColor2() const { return gradient2_; }
+    void setNormalBorderColor(std::uint32_t ole) { SetFaceColor(normalBorder_, ole); }
+    std::uint32_t NormalBorderColor() const { return normalBorder_; }
+    void setHighLightBorderColor(std::uint32_t ole) { SetListColor(highlightBorder_, ole); }
+    std::uint32_t HighLightBorderColor() const { return highlightBorder_; }
+    void setSelectBorderColor(std::uint32_t ole) { SetListColor(selectBorder_, ole); }
+    std::uint32_t SelectBorderColor() const { return selectBorder_; }
+    void setHighLightColorText(std::uint32_t ole) { SetListColor(highlightText_, ole); }
+    std::uint32_t HighLightColorText() const { return highlightText_; }
+    void setSelectListColor(std::uint32_t ole) { SetListColor(selectListColor_, ole); }
+    std::uint32_t SelectListColor() const { return selectListColor_; }
+    void setSelectListBorderColor(std::uint32_t ole) { SetListColor(selectListBorder_, ole); }
+    std::uint32_t SelectListBorderColor() const { return selectListBorder_; }
+
+    // --- list sizes and item data ---
+    int MaxListLength() const { return list_.MaxListLength(); }
+    void setMaxListLength(int v) { list_.SetMaxListLength(v); }
+    int NumberItemsToShow() { return list_.NumberItemsToShow(); }
+    void setNumberItemsToShow(int v) { list_.SetNumberItemsToShow(v); }
+    // The tag kept with item `index`; empty outside the list.
+    QString ItemTag(int index) const { return QString::fromStdString(list_.ItemTag(index)); }
+    // "SComboBox 1.0.1X" and the current year.
+    static QString GetControlVersion();
 
     // --- the open list ---
     bool IsDropped() const;
@@ -110,6 +141,8 @@ private:
     void ShowText();
     QImage ListImage(QSize size) const;
     combo::ComboFaceInput Face() const;
+    void SetFaceColor(std::uint32_t& field, std::uint32_t ole);
+    void SetListColor(std::uint32_t& field, std::uint32_t ole);
 
     controls::ComboList list_;
     controls::ComboDrop drop_;
@@ -124,6 +157,8 @@ private:
     std::uint32_t back_ = 0x00FFFFFF, normalText_ = 0x00C56A31, container_ = 0x00D8E9EC;
     std::uint32_t listColor_ = 0x00FFFFFF, selectListColor_ = 0x00C56A31, selectListBorder_ = 0x006B2408;
     std::uint32_t highlightText_ = 0x00FFFFFF, selectBorder_ = 0x00C56A31, listBorder_ = 0x00C56A31;
+    std::uint32_t arrow_ = 0x00C56A31, gradient1_ = 0x00FF90FF, gradient2_ = 0x00C0E0FF;
+    std::uint32_t normalBorder_ = 0x00DEEDEF, highlightBorder_ = 0x00C56A31;
 };
 
 } // namespace qz

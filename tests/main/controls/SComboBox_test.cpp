@@ -1,9 +1,11 @@
 #include "main/controls/combo/SComboBox.h"
 
 #include "main/controls/OleColor.h"
+#include "base/paint/ColorMath.h"
 #include "main/controls/scroll/XPVScroll.h"
 
 #include <QApplication>
+#include <QDate>
 #include <QEnterEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -129,6 +131,40 @@ TEST(SComboBox, HotRowLendsTheListItsToolTipAndMouseIcon)
     Send(list, QEvent::MouseMove, QPoint(10, 10));
     EXPECT_EQ(list->toolTip(), QString());
     EXPECT_EQ(list->cursor().shape(), Qt::ArrowCursor);
+}
+
+// The colour properties store system colours translated; those of the closed face repaint it at
+// once, closing an open list; the list's own colours leave it open.
+TEST(SComboBox, ColourPropertiesTranslateAndRepaint)
+{
+    Box b({"A", "B"});
+    b.box->setArrowColor(0x0000FF);   // red
+    int red = 0;
+    const QImage face = b.box->FaceImage();
+    for (int y = 0; y < face.height(); ++y)
+        for (int x = face.width() - 20; x < face.width(); ++x) red += (face.pixel(x, y) & 0xFFFFFF) == 0xFF0000;
+    EXPECT_GT(red, 0) << "the arrow is drawn in the new colour";
+
+    b.box->setNormalBorderColor(0x8000000F);
+    EXPECT_EQ(b.box->NormalBorderColor(), paint::OleToRgb(0x8000000F)) << "a system colour is stored as its RGB value";
+    EXPECT_LT(b.box->NormalBorderColor(), 0x80000000u);
+    b.Open();
+    b.box->setSelectListColor(0x00112233);
+    b.box->setHighLightColorText(0x8000000F);
+    EXPECT_TRUE(b.box->IsDropped());
+    EXPECT_EQ(b.box->SelectListColor(), 0x00112233u);
+    b.box->setGradientColor1(0x00445566);
+    EXPECT_FALSE(b.box->IsDropped());
+    EXPECT_EQ(b.box->GradientColor1(), 0x00445566u);
+
+    controls::ItemOptions tagged;
+    tagged.itemTag = "kenshin";
+    b.box->AddItem("C", tagged);
+    EXPECT_EQ(b.box->ItemTag(3), QStringLiteral("kenshin"));
+    EXPECT_EQ(b.box->ItemTag(4), QString());
+    const QString version = SComboBox::GetControlVersion();
+    EXPECT_TRUE(version.startsWith(QStringLiteral("SComboBox 1.0.1X"))) << version.toStdString();
+    EXPECT_TRUE(version.contains(QString::number(QDate::currentDate().year())));
 }
 
 TEST(SComboBox, KeysMoveTheHighlightOnly)

@@ -137,8 +137,10 @@ std::optional<CheckFailure> FirstBlank(const Values& v, std::initializer_list<st
 constexpr const char* kCodeMissing = "検査コードを入力してください。";
 constexpr const char* kNameMissing = "検査名を入力してください。";
 
-// Indices of the fields of the reference-range window.
-enum KijyunField { KCode, KName, KNameC, KManFrom, KManTo, KJudgeM, KWomanFrom, KWomanTo, KJudgeW, KBairitu, KOut, KCodeG, KTani };
+// Indices of the fields of the reference-range window, in its three lines: code and names; the
+// men's range with its judgement, the multiplier and the instrument; the women's range with its
+// judgement, the output switch and the unit.
+enum KijyunField { KCode, KName, KNameC, KManFrom, KManTo, KJudgeM, KBairitu, KCodeG, KWomanFrom, KWomanTo, KJudgeW, KOut, KTani };
 
 MasterFile MakeKijyun()
 {
@@ -156,15 +158,15 @@ MasterFile MakeKijyun()
         Text("TxtKijyunManFrom", "基準値(男性)", 2, 10, true),
         Text("TxtKijyunManTo", "～", 3, 10),
         Choice("comboKijyunM", "", 11, judge, ""),
-        Text("TxtKijyunWomanFrom", "基準値(女性)", 4, 10, true),
-        Text("TxtKijyunWomanTo", "～", 5, 10),
-        Choice("comboKijyunW", "", 12, judge, ""),
         Choice("comboBairitu", "倍率", 7,
                {{"なし", "0"}, {"10倍", "1"}, {"100倍", "2"}, {"1000倍", "3"}, {"1/10", "4"}, {"1/100", "5"},
                 {"1/1000", "6"}, {"1倍", "7"}, {"26倍", "8"}, {"0.18倍", "9"}, {"2.90倍", "10"}},
                "0"),
-        Choice("comboOut", "出力", 8, {{"する", "0"}, {"しない", "1"}}, "0"),
         Text("TxtKensacdG", "該当検査", 9, 4),
+        Text("TxtKijyunWomanFrom", "基準値(女性)", 4, 10, true),
+        Text("TxtKijyunWomanTo", "～", 5, 10),
+        Choice("comboKijyunW", "", 12, judge, ""),
+        Choice("comboOut", "出力", 8, {{"する", "0"}, {"しない", "1"}}, "0"),
         Text("TxtTani", "単位", 10, 20),
     };
     // Enter from the women's upper bound moves to the instrument code as it stands.

@@ -60,8 +60,8 @@ std::vector<FileCase> FileCases()
         {&KijyunFile(),
          {"001,AST,10,40,10,35,,0,0,,U/L,,,,,", "002,ALT", "003,γ-GTP", "004,ＬＤ,120,240,,,,,,,,,,X13,X14,0.0",
           "005,Na,,,,,,,,,,,,,,"},
-         {"004", "LD", "", "100", "200", "", "", "", "", "1", "1", "2360", "U/L"},
-         {"006", "ＣＲＰ", "", "0", "0.3", "L", "0", "0.3", "E", "0", "0", "", "mg/dL"},
+         {"004", "LD", "", "100", "200", "", "1", "2360", "", "", "", "1", "U/L"},
+         {"006", "ＣＲＰ", "", "0", "0.3", "L", "0", "", "0", "0.3", "E", "0", "mg/dL"},
          "004,LD,100,200,,,,1,1,2360,U/L,,,X13,X14,0.0",
          "006,ＣＲＰ,0,0.3,0,0.3,,0,0,,mg/dL,L,E,,,",
          {"1", "4", "5"}},
@@ -196,7 +196,7 @@ TEST_F(MasterEditorTest, AFailedWriteKeepsTheOldFileAndTheEdits)
     Put("QZ_KIJYUN.DAT", {"'h", "001,AST"});
     const std::string before = Text("QZ_KIJYUN.DAT");
     MasterEditor ed = Open(KijyunFile());
-    ASSERT_FALSE(ed.update({"002", "ALT", "", "", "", "", "", "", "", "0", "0", "", ""}));
+    ASSERT_FALSE(ed.update({"002", "ALT", "", "", "", "", "0", "", "", "", "", "0", ""}));
     SaveOutcome out;
     {
         qz::test::FailingWrites readOnly(folder);
@@ -220,22 +220,22 @@ struct BadEntry {
 TEST_F(MasterEditorTest, BadEntriesAreRefusedWithTheirMessage)
 {
     auto K = [](std::string mf, std::string mt, std::string wf = "", std::string wt = "", std::string g = "") {
-        return Values{"001", "AST", "", mf, mt, "", wf, wt, "", "0", "0", g, ""};
+        return Values{"001", "AST", "", mf, mt, "", "0", g, wf, wt, "", "0", ""};
     };
     const std::vector<BadEntry> cases{
-        {&KijyunFile(), {"", "AST", "", "", "", "", "", "", "", "0", "0", "", ""}, "検査コードを入力してください。", 0},
-        {&KijyunFile(), {"001", " ", "", "", "", "", "", "", "", "0", "0", "", ""}, "検査名を入力してください。", 1},
+        {&KijyunFile(), {"", "AST", "", "", "", "", "0", "", "", "", "", "0", ""}, "検査コードを入力してください。", 0},
+        {&KijyunFile(), {"001", " ", "", "", "", "", "0", "", "", "", "", "0", ""}, "検査名を入力してください。", 1},
         {&KijyunFile(), K("x", "5"), "基準値(男性)を数値で指定してください(From)。", 3},
         {&KijyunFile(), K("10", ""), "基準値(男性)を指定してください(To)。", 4},
         {&KijyunFile(), K("10", "y"), "基準値(男性)を数値で指定してください(To)。", 4},
         {&KijyunFile(), K("１０", "20"), "基準値(男性)は半角で指定してください(From)。", 3},
         {&KijyunFile(), K("10", "5"), "基準値(男性)をFR～Toで指定してください。", 3},
         {&KijyunFile(), K("", "5"), "基準値(男性)を指定してください(From)。", 3},
-        {&KijyunFile(), K("", "", "1", "２"), "基準値(女性)は半角で指定してください(To)。", 7},
-        {&KijyunFile(), K("", "", "3", "2"), "基準値(女性)をFR～Toで指定してください。", 6},
-        {&KijyunFile(), K("", "", "", "", "ab"), "該当検査を数値で指定してください。", 11},
-        {&KijyunFile(), K("", "", "", "", "２３６０"), "該当検査は半角数字で指定してください。", 11},
-        {&KijyunFile(), K("", "", "", "", "23"), "該当検査は４桁半角数字で指定してください。", 11},
+        {&KijyunFile(), K("", "", "1", "２"), "基準値(女性)は半角で指定してください(To)。", 9},
+        {&KijyunFile(), K("", "", "3", "2"), "基準値(女性)をFR～Toで指定してください。", 8},
+        {&KijyunFile(), K("", "", "", "", "ab"), "該当検査を数値で指定してください。", 7},
+        {&KijyunFile(), K("", "", "", "", "２３６０"), "該当検査は半角数字で指定してください。", 7},
+        {&KijyunFile(), K("", "", "", "", "23"), "該当検査は４桁半角数字で指定してください。", 7},
         {&HenkanFile(), {"A", "a", " ", "", "0"}, "変換前後を入力してください。", 2},
         {&EntryFile(), {"E", "e", "2", " "}, "選択項目を入力してください。", 3},
         {KomokuFile("2360"), {"1", "LD", ""}, "検査コード(QZ_Varnet)を入力してください。", 2},
@@ -268,7 +268,7 @@ TEST_F(MasterEditorTest, BadEntriesAreRefusedWithTheirMessage)
     EXPECT_FALSE(ed.update(K("", "", "", "", "")));
     EXPECT_FALSE(ed.update(K("", "", "1.5", "1.5", "2360")));
     EXPECT_FALSE(ed.update(K("", "", "", "", "  ")));  // an instrument code of blanks is none
-    EXPECT_FALSE(ed.update({"0'1", "it's", "", "", "", "", "", "", "", "0", "0", "", ""}));
+    EXPECT_FALSE(ed.update({"0'1", "it's", "", "", "", "", "0", "", "", "", "", "0", ""}));
     EXPECT_EQ(ed.table().Count(), 4);
 }
 
@@ -322,7 +322,7 @@ TEST_F(MasterEditorTest, InitialDataIsAppendedOnlyWhenTheFileCanHoldIt)
     bad.KijyunSplit(folder / "3000.dat");
 
     MasterEditor ed(KijyunFile(), {}, folder);
-    ASSERT_FALSE(ed.update({"001", "AST", "", "", "", "", "", "", "", "0", "0", "", ""}));
+    ASSERT_FALSE(ed.update({"001", "AST", "", "", "", "", "0", "", "", "", "", "0", ""}));
     std::optional<CheckFailure> refused = ed.append(bad.KijyunData);
     ASSERT_TRUE(refused);
     EXPECT_EQ(refused->message, "1行目: 検査名に「,」(カンマ)は入力できません。");

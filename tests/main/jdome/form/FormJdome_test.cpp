@@ -366,6 +366,33 @@ TEST_F(FormJdomeTest, FetchFillsOnlyEmptyBoxesAndAnUnansweredUrineProtein)
     EXPECT_EQ(form->findChild<QButtonGroup*>("OpNyou")->checkedId(), -1);
 }
 
+// The site's item map as the item editor writes it (Shift_JIS, CR LF, "," between the window's
+// name and the linked product's name, trimmed; a comment line and a blank line): the fetch reads
+// the hand-over file by the product's names the map gives.
+TEST_F(FormJdomeTest, FetchFollowsTheSitesItemMapOnDisk)
+{
+    const std::string map = "'検査名,QZ_Base検査名\r\n"
+                            "HbA1c(NGSP値), A1C \r\n"
+                            "\r\n"
+                            "尿淡泊,尿蛋白\r\n"
+                            "身長,身長\r\n";
+    ASSERT_TRUE(qz::WriteFileAtomic(data / "QZ_KENSAKOMOKU2380.DAT", qz::ToCp932(map)));
+    const fs::path folder = data / "divedo";
+    fs::create_directories(folder);
+    env.laboRequest = [&](const std::string& id, const std::string&) {
+        qz::WriteFileAtomic(folder / (id + ".lab"),
+                            qz::ToCp932("h\r\nh\r\nHbA1c(NGSP値)：9.9\r\nA1C：6.8\r\n尿蛋白：(+)\r\n：4\r\n体重：60\r\n"));
+    };
+    Open();
+    form->fetchLabo();
+    ASSERT_TRUE(qz::test::EventsUntil([&] { return At<QPushButton>("BtnLaboGet")->isEnabled(); }));
+    EXPECT_EQ(prompter.last(), qz::healthcheck::kLaboUpdated);
+    EXPECT_EQ(Text("TxtA1c"), "6.8") << "by the product's name A1C, not by the window's name";
+    EXPECT_TRUE(On("OpNyou3")) << "(+) is ＋";
+    EXPECT_EQ(Text("TxtKg"), "") << "the map names no 体重";
+    EXPECT_EQ(Text("TxtCm"), "") << "the file has no 身長";
+}
+
 TEST_F(FormJdomeTest, EnterMovesOnAndADoubleClickTakesAnAnswerBack)
 {
     Open();

@@ -240,6 +240,7 @@ MasterFile MakeEntry()
         Sentaku(),
     };
     m.enterChain = {0, 1};
+    m.updateLine = 0;
     m.columns = {Col("検査ｺｰﾄﾞ", 2500, 0), Col("検査名", 2500, 1),
                  {"ﾌﾟﾙﾀﾞｳﾝ", 1000, [](const SettingsTable& t, int row) {
                       return t.Cell(row, 2) == "2" ? std::string("行う") : std::string(" ");

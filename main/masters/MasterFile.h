@@ -82,6 +82,7 @@ struct MasterFile {
     std::vector<int> enterChain;   // field indices: Enter moves from each to the next
     bool lastEnterToUpdate = true; // Enter in the chain's last field focuses the update button
     bool enterOnUpdate = false;    // Enter on the focused update button runs the update
+    int updateLine = -1;           // line of fields (from 0) the update button ends; -1: the last
     std::vector<ListColumn> columns;  // after "No."
     CheckFn check;
     std::string_view updatedText, deletedText;

@@ -159,14 +159,23 @@ void MasterFileForm::build()
         }
         line->invalidate();
     };
+    update_ = Button(area, "BtnUpdate", "更　新", file.colouredButtons ? QmButtonXPSilver::LightOrange : 0);
+    int lineNo = -1;
+    // The update button ends its line (the last one unless the file names another), on the right.
+    auto endLine = [&](bool last) {
+        if (!line) return;
+        line->addStretch();
+        if (lineNo == file.updateLine || (last && file.updateLine < 0)) line->addWidget(update_);
+        topAlign();
+    };
     for (size_t i = 0; i < file.fields.size(); ++i) {
         const Field& f = file.fields[i];
         if (!line || f.breakBefore) {
-            if (line) line->addStretch();
-            topAlign();
+            endLine(false);
             lineHasNote = false;
             line = new QHBoxLayout;
             lines->addLayout(line);
+            ++lineNo;
         }
         if (!f.label.empty()) {
             const std::string text = std::string(f.label) + (f.subLabel.empty() ? "" : "\n" + std::string(f.subLabel));
@@ -202,12 +211,7 @@ void MasterFileForm::build()
         if (!f.hint.empty()) line->addWidget(new QLabel(Q(f.hint), area));
         fields_.push_back(w);
     }
-    update_ = Button(area, "BtnUpdate", "更　新", file.colouredButtons ? QmButtonXPSilver::LightOrange : 0);
-    if (line) {
-        line->addStretch();
-        line->addWidget(update_);
-    }
-    topAlign();
+    endLine(true);
     connect(update_, &QmButtonXPSilver::Click, this, &MasterFileForm::updateRow);
     // The other editors' button answers only its click (and the space bar).
     if (file.enterOnUpdate) qz::detail::twips::OnEnter(update_, [this] { updateRow(); });

@@ -317,6 +317,11 @@ TEST_F(MasterFormTest, TheEditorsShowTheirHintsAndNotes)
     auto* note = Child<QLabel>(*entry, "LblNote");
     EXPECT_EQ(note->text(), QStringLiteral("※項目の区切はスペースで区切って下さい。"));
     EXPECT_TRUE(note->font().bold() || note->styleSheet().contains(QStringLiteral("bold")));
+    // The update button ends the first line here, the note hangs under the choices box.
+    entry->show();
+    auto middle = [&](const char* name) { return Child<QWidget>(*entry, name)->geometry().center().y(); };
+    EXPECT_NEAR(middle("BtnUpdate"), middle("TxtKensaName"), 4);
+    EXPECT_GT(note->geometry().top(), Child<QWidget>(*entry, "TxtSentaku")->geometry().bottom());
     auto items = MakeMasterForm(*KomokuFile("1610"), ctx);
     EXPECT_TRUE(has(texts(*items), "検査コード\n(QZ_Varnet側)"));
 }

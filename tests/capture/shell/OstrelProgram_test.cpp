@@ -161,6 +161,12 @@ TEST(OstrelProgram, StartFailuresEndAbnormally)
 std::vector<std::string> ReceiveOnTheRoad(const std::string& code, const std::string& delimiter, const std::string& script,
                                           std::size_t files)
 {
+    // A script that ends on an answer (the EOT's ACK, which follows the hand-over) runs to its end
+    // before the program is ended: ending it first would cut the answer's pause short. The line then
+    // hangs up, and the slot waits for the port (ComWait) instead of ending. A script that ends
+    // waiting for the close ends with the program.
+    const bool endsWithClose = script.rfind("closed") != std::string::npos &&
+                               script.find('\n', script.rfind("closed")) + 1 == script.size();
     qz::test::TempDataDir dir;
     const fs::path data = dir.dataFolder();
     fs::create_directories(data);
@@ -170,7 +176,7 @@ std::vector<std::string> ReceiveOnTheRoad(const std::string& code, const std::st
                         qz::ToCp932("[User]\r\nJyusinDataPath=" + out.string() + "\r\nJyusinWKPath=" +
                                     (data / "work").string() + "\r\n[MC1]\r\nName=Analyser\r\nPort=" + sim.Device() +
                                     "\r\nBaudRate=9600\r\nParity=N\r\nDataBits=8\r\nStopBits=1\r\nDelimiter=" +
-                                    delimiter + "\r\nTimeOut=100\r\n"));
+                                    delimiter + "\r\nTimeOut=100\r\nComWait=" + (endsWithClose ? "0" : "1") + "\r\n"));
     const pid_t pid = Spawn({(qz::test::BinDir() / "Ostrel").string(), code, "0", "1", data.string(), "", "0", "K1"});
     EXPECT_GT(pid, 0);
     const fs::path log = data / ("OstrelAPP" + code + ".log");
@@ -189,9 +195,11 @@ std::vector<std::string> ReceiveOnTheRoad(const std::string& code, const std::st
         return found.size() >= files;
     });
     EXPECT_TRUE(arrived) << ReadText(log);
+    int simEnd = endsWithClose ? 0 : sim.Finish();
     kill(pid, SIGTERM);
     EXPECT_EQ(WaitExit(pid), 0) << ReadText(log);
-    EXPECT_EQ(sim.Finish(), 0) << "the instrument did not get every answer in time\n" << ReadText(log);
+    if (endsWithClose) simEnd = sim.Finish();
+    EXPECT_EQ(simEnd, 0) << "the instrument did not get every answer in time\n" << ReadText(log);
     EXPECT_EQ(ReadText(log).find("不一致"), std::string::npos) << ReadText(log);
     std::sort(found.begin(), found.end());
     return found;
@@ -243,7 +251,7 @@ TEST(OstrelProgram, TransmissionsJoinedByEotEnqAreBothParsed)
         const auto files = ReceiveOnTheRoad("0980", "0",
                                             "open\ngo\nask <ENQ> | <ACK>\n" + sample("123", "0101", "6.5") +
                                                 "ask <EOT><ENQ> | <ACK> 5000 1\n" + sample("456", "0102", "5.4") +
-                                                "send <EOT>\nexpect <ACK>\nclosed 60000\n",
+                                                "send <EOT>\nexpect <ACK>\n",
                                             2);
         ASSERT_EQ(files.size(), 2u);
         EXPECT_TRUE(Has(files, 0, ",123,0980,Analyser,000000,0980010,HbA1c,,,,,6.5,%,")) << files[0];
@@ -260,7 +268,7 @@ TEST(OstrelProgram, TransmissionsJoinedByEotEnqAreBothParsed)
         const auto files = ReceiveOnTheRoad("1620", "2",
                                             "open\ngo\nask <ENQ> | <ACK>\n" + patient("11", "50") +
                                                 "ask <EOT><ENQ> | <ACK> 5000 1\n" + patient("22", "60") +
-                                                "send <EOT>\nexpect <ACK>\nclosed 60000\n",
+                                                "send <EOT>\nexpect <ACK>\n",
                                             2);
         ASSERT_EQ(files.size(), 2u);
         EXPECT_TRUE(Has(files, 0, ",11,1620,Analyser,000000,1620880,U-CRE,H,0,100,,50,mg/dL,")) << files[0];

@@ -260,6 +260,13 @@ void SComboBox::SetListColor(std::uint32_t& field, std::uint32_t ole)
     update();
 }
 
+void SComboBox::SetFacePicture(QImage& field, const QImage& picture, bool redraw)
+{
+    field = picture;
+    if (redraw) Repaint(isEnabled() ? 1 : -1);
+    else update();
+}
+
 QString SComboBox::GetControlVersion()
 {
     return QStringLiteral("SComboBox 1.0.1X (%1)").arg(QDate::currentDate().year(), 4, 10, QLatin1Char('0'));
@@ -289,6 +296,11 @@ combo::ComboFaceInput SComboBox::Face() const
     in.colors.disabled = list_.DisabledColor();
     const controls::ComboItem* sel = list_.Item(list_.ListIndex());
     in.hasSelection = sel != nullptr;
+    if (sel && sel->image && sel->image->width > 0 && sel->image->height > 0) in.picture = controls::PictureImage(*sel->image);
+    in.normalPicture = normalPicture_;
+    in.hotPicture = hotPicture_;
+    in.focusPicture = focusPicture_;
+    in.disabledPicture = disabledPicture_;
     in.text = QString::fromStdString(sel ? sel->text : list_.Text());
     in.font = font();
     return in;
@@ -318,6 +330,7 @@ void SComboBox::PlaceEdit()
 void SComboBox::Repaint(int state)
 {
     faceState_ = isEnabled() ? state : -1;
+    PlaceEdit();   // the edit box stands right of the selected item's picture
     // Every face but the pressed one closes the list.
     if (faceState_ != 3 && popup_->isVisible()) popup_->hide();
     const combo::ComboFaceInput face = Face();

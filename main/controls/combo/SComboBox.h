@@ -89,6 +89,14 @@ public:
     void setSelectListBorderColor(std::uint32_t ole) { SetListColor(selectListBorder_, ole); }
     std::uint32_t SelectListBorderColor() const { return selectListBorder_; }
 
+    // Appearance 10 draws these as its button, by state: normal, hot, list open, disabled. The
+    // normal and disabled ones repaint at once (closing an open list), the others show at the
+    // next repaint.
+    void setNormalPictureUser(const QImage& picture) { SetFacePicture(normalPicture_, picture, true); }
+    void setHighLightPictureUser(const QImage& picture) { SetFacePicture(hotPicture_, picture, false); }
+    void setFocusPictureUser(const QImage& picture) { SetFacePicture(focusPicture_, picture, false); }
+    void setDisabledPictureUser(const QImage& picture) { SetFacePicture(disabledPicture_, picture, true); }
+
     // --- list sizes and item data ---
     int MaxListLength() const { return list_.MaxListLength(); }
     void setMaxListLength(int v) { list_.SetMaxListLength(v); }
@@ -143,6 +151,7 @@ private:
     combo::ComboFaceInput Face() const;
     void SetFaceColor(std::uint32_t& field, std::uint32_t ole);
     void SetListColor(std::uint32_t& field, std::uint32_t ole);
+    void SetFacePicture(QImage& field, const QImage& picture, bool redraw);
 
     controls::ComboList list_;
     controls::ComboDrop drop_;
@@ -159,6 +168,7 @@ private:
     std::uint32_t highlightText_ = 0x00FFFFFF, selectBorder_ = 0x00C56A31, listBorder_ = 0x00C56A31;
     std::uint32_t arrow_ = 0x00C56A31, gradient1_ = 0x00FF90FF, gradient2_ = 0x00C0E0FF;
     std::uint32_t normalBorder_ = 0x00DEEDEF, highlightBorder_ = 0x00C56A31;
+    QImage normalPicture_, hotPicture_, focusPicture_, disabledPicture_;
 };
 
 } // namespace qz

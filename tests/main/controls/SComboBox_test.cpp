@@ -167,6 +167,33 @@ TEST(SComboBox, ColourPropertiesTranslateAndRepaint)
     EXPECT_TRUE(version.contains(QString::number(QDate::currentDate().year())));
 }
 
+// The selected item's picture stands at the face's left with the text after it; appearance 10
+// draws the user picture of its state as its button.
+TEST(SComboBox, FaceShowsTheSelectedItemsPictureAndTheUserPictures)
+{
+    Box b({}, 0);
+    auto red = std::make_shared<controls::ItemPicture>();
+    red->width = red->height = 16;
+    red->argb.assign(256, 0xFFFF0000u);
+    controls::ItemOptions pictured;
+    pictured.image = red;
+    b.box->AddItem("A", pictured);
+    b.box->AddItem("B");
+    b.box->setListIndex(1);
+    const int y = std::abs(b.box->height() / 2 - 7);
+    EXPECT_EQ(b.box->FaceImage().pixel(5 + 8, y + 8) & 0xFFFFFF, 0xFF0000u);
+    EXPECT_EQ(b.box->EditBox()->x(), 27);
+    b.box->setListIndex(2);
+    EXPECT_EQ(b.box->EditBox()->x(), 8);
+
+    QImage green(17, 18, QImage::Format_RGB32);
+    green.fill(QColor(0, 255, 0));
+    b.box->setNormalPictureUser(green);
+    b.box->setAppearanceCombo(10);
+    const QImage face = b.box->FaceImage();
+    EXPECT_EQ(face.pixel(b.box->width() - 18 + 8, std::abs(b.box->height() / 2 - 11) + 9) & 0xFFFFFF, 0x00FF00u);
+}
+
 TEST(SComboBox, KeysMoveTheHighlightOnly)
 {
     Box b({"A", "B", "C"});

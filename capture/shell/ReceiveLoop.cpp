@@ -264,9 +264,13 @@ ReceiveLoop::Stage ReceiveLoop::Receive(const DispatchEntry* entry, parsers::Par
         }
         return std::nullopt;
     };
+    // A reception that a stop or a lost port ends after some of its records is not parsed; the
+    // records it had are kept as raw data rather than left to be overwritten.
     auto more = [&](int i, int first) -> std::optional<Stage> {
-        if (i > first && Stopped()) return Stage::Stopped;
-        return one(i);
+        const std::optional<Stage> s = i > first && Stopped() ? std::optional<Stage>(Stage::Stopped) : one(i);
+        if (s && i > first)
+            receive::KeepReceived(ctx_, std::vector<std::string>(rec.begin() + first, rec.begin() + i));
+        return s;
     };
 
     switch (plan.stage) {

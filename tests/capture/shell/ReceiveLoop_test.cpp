@@ -132,6 +132,12 @@ TEST_F(LoopTest, StopDuringTheWaitEndsCleanly)
     waiter.StopAt(clock.NowMs() + 5000);
     EXPECT_EQ(Run("0200"), ReceiveLoop::End::Stopped);
     EXPECT_TRUE(g_parsed.empty());
+    // What came of it is kept as raw data, whatever the slot's Log says.
+    std::vector<std::string> kept;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(f.base() / "Slog"))
+        if (e.is_regular_file()) kept.push_back(capture::test::CaptureFixture::ReadText(e.path()));
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(kept[0], "first.....\r\n");
 }
 
 TEST_F(LoopTest, ARecordCutByAStopIsKeptRaw)

@@ -93,6 +93,14 @@ QImage PaintComboList(const ComboList& list, const ComboDrop& drop, const ComboL
         }
         if (it->image && it->image->width > 0 && it->image->height > 0)
             p.drawImage(4, kComboRowPx * r + 3, FlattenPicture(*it->image, pictureBack, !it->enabled, 16, 16));
+        if (look.alignment == 1 || look.alignment == 2) {
+            // Right or centred in the room left of the scroll bar (no leading spaces).
+            const int room = size.width() - (scrollVisible ? 16 : 0) - 4;
+            const QRect row(2, textTop, std::max(room, 1), fm.height());
+            p.drawText(row, (look.alignment == 1 ? Qt::AlignRight : Qt::AlignHCenter) | Qt::AlignTop | Qt::TextSingleLine,
+                       QString::fromStdString(it->text));
+            continue;
+        }
         const QString text = QString(list.HasImages() ? 8 : 2, QLatin1Char(' ')) + QString::fromStdString(it->text);
         p.drawText(QPoint(1, textTop + fm.ascent()), text);
     }

@@ -17,6 +17,7 @@ struct ComboListLook {   // OLE colours, already RGB
     std::uint32_t highlightText = 0x00FFFFFF;
     std::uint32_t selectBorder = 0x00C56A31;   // behind the highlighted row's picture
     std::uint32_t listBorder = 0x00C56A31;     // the outline, as the face chose it
+    int alignment = 0;                         // row texts: 0 left (after the picture room), 1 right, 2 centred
 };
 
 // `editText` is what the box shows (the selected row is highlighted on opening only when it

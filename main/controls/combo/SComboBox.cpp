@@ -422,6 +422,7 @@ QImage SComboBox::ListImage(QSize size) const
     look.highlightText = highlightText_;
     look.selectBorder = selectBorder_;
     look.listBorder = listBorder_;
+    look.alignment = alignment_;
     return PaintComboList(list_, drop_, look, size, font(), list_.Text(), drop_.ScrollVisible());
 }
 

@@ -56,6 +56,13 @@ public:
     void setXpAppearance(int a);
     int Style() const { return style_; }   // 0 editable, 1 list only
     void setStyle(int style);
+    // The list rows' text: 0 left (the default), 1 right, 2 centred.
+    int Alignment() const { return alignment_; }
+    void setAlignment(int alignment)
+    {
+        alignment_ = alignment;
+        update();
+    }
     bool AutoCompleteWord() const { return autoComplete_; }
     void setAutoCompleteWord(bool on) { autoComplete_ = on; }
     // OLE colours (system colours are translated when stored).
@@ -157,7 +164,7 @@ private:
     controls::ComboDrop drop_;
     ComboPopup* popup_ = nullptr;
     QLineEdit* edit_ = nullptr;
-    int appearance_ = 1, xpAppearance_ = 1, style_ = 0;
+    int appearance_ = 1, xpAppearance_ = 1, style_ = 0, alignment_ = 0;
     bool autoComplete_ = false;
     bool hover_ = false;
     bool lastKeyErased_ = false;

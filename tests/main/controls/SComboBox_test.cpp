@@ -248,6 +248,38 @@ TEST(SComboBox, HoverAndEnabledStates)
     EXPECT_FALSE(b.box->IsDropped());
 }
 
+// Alignment places the row texts: left after the picture room, right, or centred.
+TEST(SComboBox, AlignmentPlacesTheRowTexts)
+{
+    auto inkSpan = [](const QImage& list, int row) {
+        int first = list.width(), last = -1;
+        for (int y = row * 20 + 2; y < row * 20 + 18; ++y)
+            for (int x = 2; x < list.width() - 2; ++x)
+                if ((list.pixel(x, y) & 0xFFFFFF) != 0xFFFFFF) {
+                    first = std::min(first, x);
+                    last = std::max(last, x);
+                }
+        return std::make_pair(first, last);
+    };
+    const struct {
+        int alignment;
+        bool (*where)(int first, int last, int width);
+    } cases[] = {
+        {0, [](int first, int, int w) { return first < w / 4; }},
+        {1, [](int, int last, int w) { return last > w - 12 && last < w - 2; }},
+        {2, [](int first, int last, int w) { return std::abs((first + last) / 2 - w / 2) <= 3; }},
+    };
+    for (const auto& c : cases) {
+        Box b({"WW", "WW"});
+        b.box->setAlignment(c.alignment);
+        b.Open();
+        const QImage list = b.box->ListWindow()->grab().toImage();
+        const auto [first, last] = inkSpan(list, 1);
+        ASSERT_LE(first, last) << c.alignment;
+        EXPECT_TRUE(c.where(first, last, list.width())) << c.alignment << ": " << first << ".." << last;
+    }
+}
+
 TEST(SComboBox, ListPaintsTheHighlightAndTheScrollBar)
 {
     Box b({});

@@ -193,6 +193,7 @@ MasterFile MakeKijyun()
         if (Len(g) != 4) return Fail("該当検査は４桁半角数字で指定してください。", KCodeG);
         return std::nullopt;
     };
+    m.programTitle = true;
     m.updatedText = "基準値データ更新しました。";
     m.deletedText = "基準値データ削除しました。";
     m.programTable = &SettingsTables::KijyunData;
@@ -221,6 +222,7 @@ MasterFile MakeHenkan()
         if (Blank(v[2]) && Blank(v[3])) return Fail("変換前後を入力してください。", 2);
         return std::nullopt;
     };
+    m.programTitle = true;
     m.updatedText = "変換データ更新しました。";
     m.deletedText = "変換データ削除しました。";
     m.programTable = &SettingsTables::HenkanData;
@@ -251,6 +253,7 @@ MasterFile MakeEntry()
         if (v[2] == "2" && Blank(v[3])) return Fail("選択項目を入力してください。", 3);
         return std::nullopt;
     };
+    m.programTitle = true;
     m.updatedText = "変換データ更新しました。";
     m.deletedText = "手入力データを削除しました。";
     m.programTable = &SettingsTables::EntryData;

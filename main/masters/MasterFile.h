@@ -15,6 +15,8 @@
 
 namespace qz::masters {
 
+inline constexpr const char* kProgramName = "QZ_Varnet";
+
 enum class FieldKind {
     Text,      // a text box
     Choice,    // a fixed list of (text, code); the table holds the code
@@ -83,6 +85,9 @@ struct MasterFile {
     bool lastEnterToUpdate = true; // Enter in the chain's last field focuses the update button
     bool enterOnUpdate = false;    // Enter on the focused update button runs the update
     int updateLine = -1;           // line of fields (from 0) the update button ends; -1: the last
+    // Message boxes carry the program's name "QZ_Varnet" (else the program-wide message title,
+    // "J-DOME" in the registry installation).
+    bool programTitle = false;
     std::vector<ListColumn> columns;  // after "No."
     CheckFn check;
     std::string_view updatedText, deletedText;

@@ -289,7 +289,7 @@ void MasterFileForm::build()
                 kiki_->AddItem(Q("(" + k.code + ") " + k.name));
             }
         } catch (const std::exception& e) {
-            prompter_->Message(e.what(), ctx_.msgTitle + " (KensaKikiDisp)", MsgIcon::Error);
+            prompter_->Message(e.what(), title() + " (KensaKikiDisp)", MsgIcon::Error);
         }
     }
     if (categories_ && ctx_.db) {
@@ -383,10 +383,12 @@ void MasterFileForm::focusField(int field, bool select)
 
 void MasterFileForm::tell(const std::string& text, int icon)
 {
-    prompter_->Message(text, ctx_.msgTitle, static_cast<MsgIcon>(icon));
+    prompter_->Message(text, title(), static_cast<MsgIcon>(icon));
 }
 
-bool MasterFileForm::ask(const std::string& text) { return prompter_->Confirm(text, ctx_.msgTitle); }
+bool MasterFileForm::ask(const std::string& text) { return prompter_->Confirm(text, title()); }
+
+std::string MasterFileForm::title() const { return editor_.file().programTitle ? kProgramName : ctx_.msgTitle; }
 
 void MasterFileForm::selectRows(const std::vector<int>& rows)
 {

@@ -55,6 +55,7 @@ private:
     // Saves when changed; false when the save failed and the user keeps the window open.
     bool finish();
     bool ask(const std::string& text);
+    std::string title() const;
 
     MasterContext ctx_;
     MasterEditor editor_;

@@ -380,6 +380,9 @@ void FormKikiData::openManual()
 
 // ---- names -------------------------------------------------------------------------------------
 
+// The name editor's boxes carry the program's name, also in the registry installation.
+constexpr const char* kMeisyoTitle = "QZ_Varnet";
+
 FormMeisyo::FormMeisyo(const ViewContext& ctx) : QDialog(ctx.parent), ctx_(ctx), editor_(*ctx.db)
 {
     prompter_ = PrompterFor(ctx_, this, ownPrompter_);
@@ -479,19 +482,19 @@ void FormMeisyo::update()
 {
     const std::string key = S(key_->text()), name = S(name_->text());
     if (auto bad = editor_.Check(key, name)) {
-        prompter_->Message(bad->message, ctx_.msgTitle, MsgIcon::Error);
+        prompter_->Message(bad->message, kMeisyoTitle, MsgIcon::Error);
         QLineEdit* field = bad->nameField ? name_ : key_;
         field->selectAll();
         field->setFocus();
         return;
     }
-    if (!prompter_->Confirm("名称データ作成をします。", ctx_.msgTitle)) return;
+    if (!prompter_->Confirm("名称データ作成をします。", kMeisyoTitle)) return;
     const std::string failure = editor_.Save(key, name);
     const std::string category = editor_.category();
     showCategory(category);
     if (!failure.empty()) {
         message_->clear();
-        prompter_->Message(failure, ctx_.msgTitle, MsgIcon::Error);
+        prompter_->Message(failure, kMeisyoTitle, MsgIcon::Error);
         return;
     }
     message_->setText(QStringLiteral("名称データ作成しました。"));
@@ -502,12 +505,12 @@ void FormMeisyo::deleteSelected()
     if (editor_.category().empty()) return;   // no list yet: nothing to delete
     std::vector<int> numbers;
     for (QTreeWidgetItem* item : Selected(list_)) numbers.push_back(item->text(0).toInt());
-    if (!prompter_->Confirm(std::to_string(numbers.size()) + "件のデータを削除します。", ctx_.msgTitle)) return;
+    if (!prompter_->Confirm(std::to_string(numbers.size()) + "件のデータを削除します。", kMeisyoTitle)) return;
     const std::string failure = editor_.Delete(numbers);
     showCategory(editor_.category());
     if (!failure.empty()) {
         message_->clear();
-        prompter_->Message(failure, ctx_.msgTitle, MsgIcon::Error);
+        prompter_->Message(failure, kMeisyoTitle, MsgIcon::Error);
         return;
     }
     message_->setText(QStringLiteral("名称データ削除しました。"));

@@ -326,6 +326,17 @@ TEST_F(MasterFormTest, TheEditorsShowTheirHintsAndNotes)
     EXPECT_TRUE(has(texts(*items), "検査コード\n(QZ_Varnet側)"));
 }
 
+TEST_F(MasterFormTest, TheRangeConversionAndEntryEditorsKeepTheProgramsNameAsTitle)
+{
+    ctx.msgTitle = "J-DOME";  // the registry installation
+    for (const MasterFile* file : {&KijyunFile(), &HenkanFile(), &EntryFile(), &GluFile()}) {
+        auto form = MakeMasterForm(*file, ctx);
+        form->updateRow();  // nothing typed: the code is missing
+        EXPECT_EQ(prompter.last(), "検査コードを入力してください。");
+        EXPECT_EQ(prompter.titles.back(), file == &GluFile() ? "J-DOME" : "QZ_Varnet") << file->caption;
+    }
+}
+
 TEST_F(MasterFormTest, TheItemTableButtonOpensTheEditorOfTheInstrumentsCode)
 {
     std::vector<std::string> opened;

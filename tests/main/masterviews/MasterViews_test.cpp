@@ -216,6 +216,7 @@ TEST_F(ViewTest, NameEditorWritesAtOnceAndShowsFailuresNotCompletion)
     results.AddMeisyo("2", "2", "佐藤");
     results.AddMeisyo("3", "1", "食前");
     results.AddMeisyo("3", "9", "");   // an empty name is listed, so that it can be deleted
+    ctx.msgTitle = "J-DOME";           // the registry installation: this window keeps the program's name
     FormMeisyo form(ctx);
     form.show();
     EXPECT_TRUE(IpaFont(form));
@@ -246,6 +247,7 @@ TEST_F(ViewTest, NameEditorWritesAtOnceAndShowsFailuresNotCompletion)
         type(b.key, b.name);
         form.update();
         EXPECT_EQ(prompter.last(), b.message);
+        EXPECT_EQ(prompter.titles.back(), "QZ_Varnet");
     }
     EXPECT_TRUE(prompter.questions.empty());
 

@@ -278,7 +278,7 @@ HandOverResult WriteWorkFile(const CaptureContext& ctx, const std::vector<std::s
     return Failed(ctx, r, "no free work-file name");
 }
 
-HandOverResult MoveToHandOver(const CaptureContext& ctx, const fs::path& workPath, EmptyRule rule) {
+HandOverResult MoveToHandOver(const CaptureContext& ctx, const fs::path& workPath, EmptyRule rule, bool logWritten) {
     HandOverResult r;
     r.workPath = workPath;
     std::error_code ec;
@@ -301,7 +301,7 @@ HandOverResult MoveToHandOver(const CaptureContext& ctx, const fs::path& workPat
                                            std::strerror(err));
         r.ok = true;
         r.target = name.path;
-        LogMessage(ctx, "出力完了(Write) -- ");
+        if (logWritten) LogMessage(ctx, "出力完了(Write) -- ");
         return r;
     }
     return Failed(ctx, r, "no free hand-over name");

@@ -298,7 +298,8 @@ void ParseRun::HandOverOne(const Finished& file, EmptyFile empty)
     if (file.lines.empty() && empty == EmptyFile::DeleteLoggedAsWritten) {
         // Nothing to write: no file is made, and the closing line reads as for a written one.
         report_.deletedEmpty = true;
-        capture::LogMessage(ctx_, "出力完了(Write) -- ");
+        if (!quietFiles_)
+            capture::LogMessage(ctx_, "出力完了(Write) -- ");
         return;
     }
     capture::HandOverResult written = capture::WriteWorkFile(ctx_, file.lines, file.workName);
@@ -311,7 +312,7 @@ void ParseRun::HandOverOne(const Finished& file, EmptyFile empty)
     const capture::EmptyRule rule = empty == EmptyFile::HandOver     ? capture::EmptyRule::HandOver
                                     : empty == EmptyFile::KeepInWork ? capture::EmptyRule::Keep
                                                                      : capture::EmptyRule::Skip;
-    capture::HandOverResult moved = capture::MoveToHandOver(ctx_, written.workPath, rule);
+    capture::HandOverResult moved = capture::MoveToHandOver(ctx_, written.workPath, rule, !quietFiles_);
     if (!moved.ok) {
         report_.failed = report_.notKept = true;
         report_.failure = std::string(kNotKeptText) + moved.error;

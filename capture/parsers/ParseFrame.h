@@ -170,6 +170,9 @@ public:
     // The same with the rule of the routine's row in the parser table (HandOver when it has none).
     void HandOver() { HandOver(emptyRule_); }
     void SetEmptyRule(EmptyFile rule) { emptyRule_ = rule; }
+    // Importers whose whole pass ends with one closing line of their own: the files of the run are
+    // handed over without a "出力完了(Write) -- " line each (an empty one deleted is still said).
+    void CloseFilesQuietly() { quietFiles_ = true; }
     // Block file n of the reception: "<prefix>_<n>.txt" in its folder, the prefix being the
     // folder's name up to its first "_" ("c1620_2" -> "c1620").
     std::filesystem::path BlockFile(int n) const;
@@ -204,6 +207,7 @@ private:
     std::filesystem::path workName_; // the open file's name in the work folder
     std::string stamp_;
     EmptyFile emptyRule_ = EmptyFile::HandOver;
+    bool quietFiles_ = false;
     ParseReport report_;
 };
 

@@ -61,6 +61,9 @@ void ADKenshinEdit(ParseRun& run)
 {
     run.Defaults();
     ImportCycle cycle(run, "Kekka*.ctl", ImportCycle::Walk::FolderOnly, ImportCycle::kCreate);
+    // One closing line for the pass, and only when an item line was written in it.
+    run.CloseFilesQuietly();
+    bool written = false;
     int number = 0;
     for (const std::filesystem::path& control : cycle.Ready()) {
         ++number;
@@ -83,12 +86,18 @@ void ADKenshinEdit(ParseRun& run)
             continue;
         }
         run.OpenResultFile();
+        const int before = run.Report().resultLines;
         Examination(run, *lines);
+        const bool items = run.Report().resultLines > before;
         run.RawSaveFile(*csv, number, "csv");
         // The pair goes only once the result file lies in the hand-over folder.
-        if (cycle.HandOverAndRemove(*csv, EmptyFile::HandOver))
+        if (cycle.HandOverAndRemove(*csv, EmptyFile::HandOver)) {
+            written = written || items;
             cycle.HandOverAndRemove(control, EmptyFile::HandOver);
+        }
     }
+    if (written)
+        run.LogLine("出力完了(Write) -- ");
 }
 
 } // namespace qz::parsers::folderimport

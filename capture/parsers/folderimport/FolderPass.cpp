@@ -47,13 +47,18 @@ void SampleLinePass(ParseRun& run, std::size_t firstLine, const std::function<vo
     if (!cycle.FolderUsable() || cycle.Ready().empty())
         return;
     run.LogLine("出力開始(Write) -- ");
+    // The pass ends with one closing line, naming the last sample's patient.
+    run.CloseFilesQuietly();
+    bool handedOver = false;
     EachInput(run, cycle, [&](const std::filesystem::path& file, const std::vector<std::string>& lines) {
         // A blank line holds no sample: it makes no result file.
         for (std::size_t i = firstLine; i < lines.size(); ++i)
             if (!Trim(RemoveAll(lines[i], "\"")).empty())
                 sample(lines[i]);
-        cycle.HandOverAndRemove(file, EmptyFile::HandOver);
+        handedOver = cycle.HandOverAndRemove(file, EmptyFile::HandOver) || handedOver;
     });
+    if (handedOver)
+        run.LogLine("出力完了(Write) -- ");
 }
 
 CsvColumns::CsvColumns(std::string_view line) : c(Split(RemoveAll(line, "\""), ',')) {}

@@ -31,7 +31,7 @@ void EachInput(ParseRun& run, ImportCycle& cycle,
 // One pass of the laboratory CSV imports that make a result file per sample line: every "*.csv"
 // below the link folder (made when missing), "出力開始(Write) -- " when there is any, each line from
 // `firstLine` (0-based) that is not blank given to `sample`, each input removed only once its
-// result files lie in the hand-over folder.
+// result files lie in the hand-over folder, and one "出力完了(Write) -- " for the whole pass.
 void SampleLinePass(ParseRun& run, std::size_t firstLine, const std::function<void(const std::string&)>& sample);
 
 // A line without its double quotes, cut at every "," (no quoting); columns counted from 0.

@@ -24,6 +24,8 @@ void IngaiEdit(ParseRun& run)
         run.Report().notice = "出力データがありません。";
         return;
     }
+    if (out.handedOver > 0)
+        run.LogLine("出力完了(Write) -- ");
     run.Report().notice = "処理完了しました。";
     // The codes the option table lacks are told once, after the import, not one box per item.
     if (!out.unknownCodes.empty())

@@ -21,6 +21,8 @@ void KeaLaboEdit(ParseRun& run)
     const MedisOutcome out = ImportMedis(run, capture::OptionLoad9050(run.Ctx().baseFolder), rules);
     if (out.folderUsable && out.inputs == 0)
         run.LogLine("出力データなし -- ");
+    if (out.handedOver > 0)
+        run.LogLine("出力完了(Write) -- ");
 }
 
 } // namespace qz::parsers::folderimport

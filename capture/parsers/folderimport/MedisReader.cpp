@@ -158,7 +158,8 @@ struct Pass {
             Record(rec, patient);
         }
         // The input goes only once its result files lie in the hand-over folder.
-        cycle.HandOverAndRemove(file, rules.empty);
+        if (cycle.HandOverAndRemove(file, rules.empty))
+            ++out.handedOver;
         return true;
     }
 
@@ -263,6 +264,7 @@ MedisOutcome ImportMedis(ParseRun& run, const capture::SettingsTable& options, c
         return out;
     if (!rules.listFile.empty())
         cycle.KeepList(rules.listFile);
+    run.CloseFilesQuietly();
     Pass pass{run, options, rules, out, {}, capture::CaptureDb::Open(run.Ctx()), {}};
     for (int row = options.Count(); row >= 1; --row)
         pass.firstRow[options.Cell(row, 1)] = row; // the first row of a code wins

@@ -95,11 +95,13 @@ struct MedisRules {
 struct MedisOutcome {
     bool folderUsable = false;
     int inputs = 0;                        // inputs read
+    int handedOver = 0;                    // inputs whose result files went over (and were removed)
     std::vector<std::string> unknownCodes; // the laboratory's codes without an option row, once each
 };
 
 // One pass: every "*.dat" below the link folder, one result file per run of records of one patient
-// and date within an input, each input removed once its result files went over.
+// and date within an input, each input removed once its result files went over. The files go over
+// without a "出力完了(Write) -- " line each: the caller closes the pass with its own line.
 MedisOutcome ImportMedis(ParseRun& run, const capture::SettingsTable& options, const MedisRules& rules);
 
 // "検査コードが存在してません -- CD:" and the codes, for the log and the user.

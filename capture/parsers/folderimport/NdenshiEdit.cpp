@@ -19,6 +19,9 @@ void NdenshiEdit(ParseRun& run)
     if (!AnyInput(run, cycle))
         return;
     GroupSplitter split(run);
+    // The pass ends with one closing line, naming the last line's patient.
+    run.CloseFilesQuietly();
+    bool handedOver = false;
     EachInput(run, cycle, [&](const std::filesystem::path& file, const std::vector<std::string>& lines) {
         std::vector<CsvColumns> rows;
         bool shortLine = false;
@@ -58,8 +61,10 @@ void NdenshiEdit(ParseRun& run)
             run.WriteItem();
         }
         // The input goes only once its result files lie in the hand-over folder.
-        cycle.HandOverAndRemove(file, EmptyFile::HandOver);
+        handedOver = cycle.HandOverAndRemove(file, EmptyFile::HandOver) || handedOver;
     });
+    if (handedOver)
+        run.LogLine("出力完了(Write) -- ");
 }
 
 } // namespace qz::parsers::folderimport

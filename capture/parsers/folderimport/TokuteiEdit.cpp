@@ -29,10 +29,15 @@ int ClinicFiles(ParseRun& run, const capture::SettingsTable& options)
 {
     ImportCycle cycle(run, "*.csv", ImportCycle::Walk::Recursive, ImportCycle::Named("TokuteiEdit"));
     cycle.KeepList("WkData9060.txt");
+    run.CloseFilesQuietly();
     GroupSplitter split(run);
     int number = 0, inputs = 0;
     for (const fs::path& file : cycle.Ready()) {
         ++number;
+        // The listing ignores case, the clinic's ending does not: "lab.Csv" stays where it is.
+        const std::string name = file.filename().string();
+        if (!name.ends_with("csv") && !name.ends_with("CSV"))
+            continue;
         const auto lines = InputLines(cycle, file);
         if (!lines)
             continue;

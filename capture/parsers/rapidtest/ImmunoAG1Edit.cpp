@@ -26,13 +26,16 @@ std::string Segment(const std::string& field0) { return field0.size() > 3 ? Righ
 // One input file: a line per OBX, the patient of the file's PID (none read yet: "0").
 void ReadFile(ParseRun& run, const std::vector<std::string>& lines)
 {
-    std::string patient, test;
+    std::string patient;
     for (const std::string& line : lines) {
         const urine::CsvFields f(RemoveAll(line, "\""), '|');
         const std::string segment = Segment(f[0]);
         if (segment == "PID") {
             patient = !f[4].empty() ? f[4] : Trim(f[3]);
         } else if (segment == "OBX") {
+            // The test name is the text before the first "^"; a field without one names no test
+            // (never the test of another result).
+            std::string test;
             if (f[3].find('^') != std::string::npos)
                 test = Trim(f[3].substr(0, f[3].find('^')));
             run.Defaults();
@@ -61,6 +64,8 @@ void Import(ParseRun& run, const Model& m)
             cycle.HoldBack(file, std::string("取込待ち(") + m.gate + "なし) -- ");
         return;
     }
+    // One closing line for the pass, naming the last record's patient.
+    run.CloseFilesQuietly();
     int number = 0;
     for (const std::filesystem::path& file : ready) {
         std::vector<std::string> lines;
@@ -70,6 +75,8 @@ void Import(ParseRun& run, const Model& m)
         ReadFile(run, lines);
         cycle.HandOverAndRemove(file); // a file without OBX gives an empty result file, handed over
     }
+    if (!ready.empty())
+        run.LogLine("出力完了(Write) -- ");
 }
 
 } // namespace

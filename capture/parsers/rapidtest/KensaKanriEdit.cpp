@@ -15,6 +15,7 @@ void WriteLine(ParseRun& run, const Columns& c, const std::string& key)
 {
     const capture::SettingsTable& options = run.Ctx().Tables().option2190;
     run.Defaults();
+    run.line.EntryKey = key; // also for the closing line when the line holds no result
     run.line.KensaYmd = c.Mid(9, 8);
     run.SetPatientId(c.Mid(17, 12));
     run.Ctx().entryKey = key;
@@ -50,11 +51,14 @@ void KensaKanriEdit(ParseRun& run)
         return;
     }
     ImportCycle cycle(run, "*.dat", ImportCycle::Walk::FolderOnly);
+    // One closing line for the pass, naming the last line's patient and record key.
+    run.CloseFilesQuietly();
     int number = 0;
     for (const std::filesystem::path& file : cycle.Ready()) {
         std::vector<std::string> lines;
         if (!TakeInput(run, cycle, file, ++number, "txt", lines))
             continue;
+        run.Defaults(); // a file without lines closes the pass with patient and key "0"
         folderimport::GroupSplitter files(run);
         files.NewInput();
         for (const std::string& line : lines) {
@@ -66,6 +70,8 @@ void KensaKanriEdit(ParseRun& run)
         }
         cycle.HandOverAndRemove(file); // an input without results gives an empty file, handed over
     }
+    if (!cycle.Ready().empty())
+        run.LogLine("出力完了(Write) -- ");
 }
 
 } // namespace qz::parsers::rapidtest

@@ -103,6 +103,8 @@ void Import(ParseRun& run, const Model& m)
             cycle.HoldBack(file, "取込待ち(TEST*.csvなし) -- ");
         return;
     }
+    // No line per reading: the pass closes with one, naming the last reading's patient.
+    run.CloseFilesQuietly();
     int number = 0;
     for (const std::filesystem::path& file : ready) {
         std::vector<std::string> lines;
@@ -112,6 +114,8 @@ void Import(ParseRun& run, const Model& m)
             Reading(run, line, m);
         cycle.HandOverAndRemove(file);
     }
+    if (!ready.empty())
+        run.LogLine("出力完了(Write) -- ");
 }
 
 } // namespace

@@ -174,3 +174,75 @@ TEST(DateDigits, Shapes)
 
 } // namespace
 } // namespace qz::parsers::test
+
+namespace qz::parsers::test {
+namespace {
+
+// The laboratory CSV imports close a whole pass with one "出力完了(Write) -- " line naming the last
+// written patient, however many result files the pass handed over; the health-check import only
+// when an item line was written in the pass.
+struct ClosingLine : LinkFolderImport {};
+
+TEST_F(ClosingLine, OneLinePerPass)
+{
+    struct Case {
+        const char* code;
+        std::vector<std::pair<const char*, const char*>> files;
+        int closing;
+        const char* names; // what the closing line names
+    } cases[] = {
+        // in-house lab: a header line, then samples of patients 11 and 12 in two files
+        {"9000",
+         {{"a.csv", "h\r\n20240305,1,x,11,,,,,,,,,TP,7.0\r\n20240305,2,x,12,,,,,,,,,TP,7.1\r\n"},
+          {"b.csv", "h\r\n20240305,3,x,13,,,,,,,,,TP,7.2\r\n"}},
+         1,
+         "9000-13-E1:"},
+        // item numbers: three sample lines
+        {"9030",
+         {{"a.csv", "20240305,1,21,,,,,,,,,101,,5\r\n20240305,2,22,,,,,,,,,101,,6\r\n"},
+          {"b.csv", "20240305,3,23,,,,,,,,,101,,7\r\n"}},
+         1,
+         "9030-23-E1:"},
+        // laboratory system: runs of two patients, two files
+        {"1630",
+         {{"a.csv", "20240305,31,x,y,K1,N,,,,z,5\r\n20240305,32,x,y,K1,N,,,,z,6\r\n"},
+          {"b.dat", "20240305,33,x,y,K1,N,,,,z,7\r\n"}},
+         1,
+         "1630-33-E1:"},
+        // health check: two pairs with items
+        {"9020",
+         {{"Kekka1.csv", "20240305,0900,41,11,170\r\n"},
+          {"Kekka1.ctl", ""},
+          {"Kekka2.csv", "20240305,0900,42,12,60\r\n"},
+          {"Kekka2.ctl", ""}},
+         1,
+         "9020-42-E1:"},
+        // health check: a pair whose lines carry no known item gives an empty file and no closing line
+        {"9020", {{"Kekka3.csv", "20240305,0900,43,14,9\r\n"}, {"Kekka3.ctl", ""}}, 0, ""},
+    };
+    for (const Case& c : cases) {
+        h.pane.clear();
+        Use(c.code);
+        h.ctx.entryKey = "E1";
+        for (const auto& [name, text] : c.files)
+            Drop(name, text);
+        const ParseReport r = TwoTicks();
+        EXPECT_FALSE(r.handedOver.empty()) << c.code;
+        int closing = 0;
+        std::string last;
+        for (const std::string& l : h.pane)
+            if (l.find("出力完了(Write) -- ") != std::string::npos) {
+                ++closing;
+                last = l;
+            }
+        EXPECT_EQ(closing, c.closing) << c.code;
+        if (c.closing)
+            EXPECT_NE(last.find(c.names), std::string::npos) << c.code << ": " << last;
+        EXPECT_FALSE(PaneHas("Size=0")) << c.code;
+        for (const auto& [name, text] : c.files)
+            EXPECT_FALSE(Exists(name)) << c.code << " " << name;
+    }
+}
+
+} // namespace
+} // namespace qz::parsers::test

@@ -51,6 +51,12 @@ TEST_F(KeaLabo, PatientAt23AndRangesBySex)
         EXPECT_EQ(Cells(F(files[2][0]), {4}), std::vector<std::string>{"A12345"});
         EXPECT_EQ(Cells(F(files[3][0]), {4, 11, 12}), (std::vector<std::string>{"5", "FFROM", "FTO"}));
         EXPECT_FALSE(Exists("care.dat"));
+        // Four result files, one closing line for the pass naming the last record's patient.
+        int closing = 0;
+        for (const std::string& l : h.pane)
+            closing += l.find("出力完了(Write) -- ") != std::string::npos;
+        EXPECT_EQ(closing, 1);
+        EXPECT_TRUE(PaneHas(std::string("出力完了(Write) -- ") + code + "-5-"));
     }
 }
 

@@ -29,6 +29,15 @@ struct Viewer : ::testing::Test {
         h.Tick();
         return h.Tick();
     }
+    // The pane's "出力完了(Write) -- " lines.
+    static std::vector<std::string> Closing(const Harness& h)
+    {
+        std::vector<std::string> closing;
+        for (const std::string& l : h.pane)
+            if (l.find("出力完了(Write) -- ") != std::string::npos)
+                closing.push_back(l);
+        return closing;
+    }
     // Code, name, flag, value and patient of the one line of each handed-over file.
     static std::vector<std::array<std::string, 5>> Readings(const Harness& h)
     {
@@ -122,6 +131,10 @@ TEST_F(Viewer, StatStripCT3WaitsForItsTestFileAndWritesComments)
     EXPECT_EQ(f[1], "090000");
     EXPECT_FALSE(fs::exists(in / "export.csv"));
     EXPECT_FALSE(fs::exists(in / "TEST01.csv"));
+    // No line per reading: one closing line for the pass, naming the last reading's patient.
+    const std::vector<std::string> closing = Closing(h);
+    ASSERT_EQ(closing.size(), 1u);
+    EXPECT_NE(closing[0].find("出力完了(Write) -- 2300-7-"), std::string::npos) << closing[0];
 }
 
 TEST_F(Viewer, StatStripXP3ReadsItsOwnColumns)
@@ -230,12 +243,17 @@ TEST_F(Viewer, ImmunoAG1SegmentsGiveAFilePerInput)
     ASSERT_EQ(h.Files()[0].size(), 3u);
     EXPECT_EQ(fields(0, 0), (V{"20261215", "000000", "1234", "2370", "000000", "2370020", "FLUB", "", "陽性", "", "HVM"}));
     EXPECT_EQ(fields(0, 1), (V{"", "000000", "1234", "2370", "000000", "flua", "flua", "H", "＜5", "mg", "HVM"}));
-    EXPECT_EQ(fields(0, 2)[6], "flua"); // no "^": the test before goes on
+    EXPECT_EQ(fields(0, 2)[5], ""); // no "^": no test name, not the one before
+    EXPECT_EQ(fields(0, 2)[6], "");
     ASSERT_EQ(h.Files()[1].size(), 1u);
     EXPECT_EQ(fields(1, 0), (V{"20261216", "000000", "0", "2370", "000000", "", "", "", "未判定", "", "HVM"}));
     EXPECT_FALSE(fs::exists(in / "a.DAT"));
     EXPECT_TRUE(fs::exists(in / "c.txt"));
-    (void)r;
+    // Two files, one closing line naming the last record's patient.
+    EXPECT_EQ(r.handedOver.size(), 2u);
+    const std::vector<std::string> closing = Closing(h);
+    ASSERT_EQ(closing.size(), 1u);
+    EXPECT_NE(closing[0].find("出力完了(Write) -- 2370-0-"), std::string::npos) << closing[0];
 }
 
 TEST_F(Viewer, VeritorWaitsForItsRecordFileAndSaysSoOnce)

@@ -55,6 +55,12 @@ TEST_F(LabDat, LinesOfOneKeyShareAFileAndTheKeyIsField3)
     EXPECT_TRUE(PaneHas("検査コードが存在してません -- ID:123-CD:X9-:2026-12-16 10:20:30"));
     EXPECT_FALSE(fs::exists(in / "a.DAT"));
     EXPECT_TRUE(fs::exists(in / "d.txt"));
+    // Six result files, one closing line; the last file read had no line: patient and key "0".
+    int closing = 0;
+    for (const std::string& l : h.pane)
+        closing += l.find("出力完了(Write) -- ") != std::string::npos;
+    EXPECT_EQ(closing, 1);
+    EXPECT_TRUE(PaneHas("出力完了(Write) -- 2190-0-0:"));
 
     h.ctx.settings.idEntry = "2";
     h.ctx.patientId = "P1";

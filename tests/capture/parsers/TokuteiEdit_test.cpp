@@ -25,13 +25,15 @@ TEST_F(Tokutei, LaboratoryThenClinicFiles)
     Record b = Rec("999");
     Slot(b, 1, "ZZ9", "1");
     Drop("lab.dat", Join({a, b}));
-    Drop("clinic.Csv", "日付,x,ID,x,性別,コード,名称,フラグ,下限,上限,x,値,単位\r\n"
+    Drop("clinic.csv", "日付,x,ID,x,性別,コード,名称,フラグ,下限,上限,x,値,単位\r\n"
                        "2024/03/15,x,00123,x,M,K1,n,H,l,u,x,<5,unit\r\n"
                        "\"2024/03/15\",x,00123,x,U,K1,n,,l,u,x,6\r\n"
                        "x,y\r\n"
                        "2024/03/15,x,2,x,F,K1,n,,l,u,x,7\r\n"
                        "2024/03/15,x,00123,x,1,K9,n,,l,u,x,8\r\n"
                        "2024/3/16,x,,x,2,K1,n,,l,u,x,9\r\n");
+    // Listed (the search ignores case) but not ending in "csv" or "CSV": left where it is.
+    Drop("sub/lab.Csv", "2024/03/15,x,5,x,M,K1,n,,l,u,x,1\r\n");
 
     const ParseReport r = h.Tick();
     const auto files = h.Files();
@@ -50,9 +52,18 @@ TEST_F(Tokutei, LaboratoryThenClinicFiles)
     EXPECT_EQ(Cells(F(files[2][0]), {4, 11, 12, 21}), (std::vector<std::string>{"2", "FFROM", "FTO", "F21"}));
     EXPECT_EQ(Cells(F(files[3][0]), {1, 4, 14}), (std::vector<std::string>{"20240316", "0", "9"}));
     EXPECT_TRUE(PaneHas("Size=0のため出力なし -- "));
-    EXPECT_TRUE(PaneHas("院外データ出力完了(Write) -- "));
+    // Each half closes with one line, not one per result file.
+    int labClosing = 0, clinicClosing = 0;
+    for (const std::string& l : h.pane) {
+        labClosing += l.find("院外データ出力完了(Write) -- 9060-") != std::string::npos;
+        clinicClosing += l.find("出力完了(Write) -- 9060-") != std::string::npos &&
+                         l.find("院外データ") == std::string::npos;
+    }
+    EXPECT_EQ(labClosing, 1);
+    EXPECT_EQ(clinicClosing, 1);
     EXPECT_FALSE(Exists("lab.dat"));
-    EXPECT_FALSE(Exists("clinic.Csv"));
+    EXPECT_FALSE(Exists("clinic.csv"));
+    EXPECT_TRUE(Exists("sub/lab.Csv"));
     EXPECT_EQ(r.notice, "処理完了しました。");
 }
 

@@ -27,6 +27,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -75,6 +76,9 @@ void FormKenshin9050::build()
     auto* scroll = new QScrollArea(this);
     scroll->setObjectName(QStringLiteral("Picture1"));
     scroll->setWidgetResizable(true);
+    // One click or page step moves the content by 200 twips.
+    scroll->verticalScrollBar()->setSingleStep(200 / 15);
+    scroll->verticalScrollBar()->setPageStep(200 / 15);
     auto* pane = new QWidget;
     auto* paneLayout = new QVBoxLayout(pane);
     scroll->setWidget(pane);

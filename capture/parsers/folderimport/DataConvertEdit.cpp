@@ -72,7 +72,11 @@ void DataConvertEdit(ParseRun& run)
     if (!AnyInput(run, cycle))
         return;
     CurrentLine& l = run.line;
+    // The pass closes with one outcome line.
+    run.CloseFilesQuietly();
+    bool read = false;
     EachInput(run, cycle, [&](const std::filesystem::path& file, const std::vector<std::string>& lines) {
+        read = true;
         const std::string patient = RemoveAll(file.filename().string(), ".csv");
         Table table;
         std::size_t widest = 0;
@@ -113,6 +117,8 @@ void DataConvertEdit(ParseRun& run)
         }
         cycle.HandOverAndRemove(file, EmptyFile::HandOver);
     });
+    if (read)
+        run.LogLine("出力完了(Write) -- ");
 }
 
 } // namespace qz::parsers::folderimport

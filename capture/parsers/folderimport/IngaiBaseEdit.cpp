@@ -86,6 +86,8 @@ void ReadQzBase(ParseRun& run, const Layout& layout)
     cycle.KeepList("WkData" + run.Code() + ".txt");
     const std::size_t least = static_cast<std::size_t>(std::max(pos[KensaYmd], pos[KanjyaId]));
     GroupSplitter split(run);
+    // The run closes with one outcome line, naming the last line taken.
+    run.CloseFilesQuietly();
     int number = 0;
     bool any = false;
     for (const fs::path& file : cycle.Ready()) {
@@ -164,6 +166,7 @@ void ReadQzBase(ParseRun& run, const Layout& layout)
         run.Report().notice = std::string(kNoData);
         return;
     }
+    run.LogLine("出力完了(Write) -- ");
     run.Report().notice = std::string(kDone);
 }
 

@@ -209,6 +209,13 @@ TEST_F(ClosingLine, OneLinePerPass)
           {"b.dat", "20240305,33,x,y,K1,N,,,,z,7\r\n"}},
          1,
          "1630-33-E1:"},
+        // outside lab, result-file layout: runs of two patients
+        {"9012",
+         {{"a.csv", "20240305,51,ｶﾅ,1,K1,AST,,1,9,0,5,mg/dL,\r\n20240305,52,ｶﾅ,1,K1,AST,,1,9,0,6,mg/dL,\r\n"}},
+         1,
+         "9012-52-E1:"},
+        // data conversion: one file per sample column, field 3 always "0"
+        {"9990", {{"000777.csv", ",,2024/03/05,2024/03/06\r\n,,S1,S2\r\nALB,,1,2\r\n"}}, 1, "9990-777-0:"},
         // health check: two pairs with items
         {"9020",
          {{"Kekka1.csv", "20240305,0900,41,11,170\r\n"},

@@ -270,6 +270,7 @@ TEST_F(Viewer, VeritorWaitsForItsRecordFileAndSaysSoOnce)
     EXPECT_EQ((std::vector<std::string>{f[3], f[4], f[7]}), (std::vector<std::string>{"7", "2470", "2370010"}));
     EXPECT_FALSE(fs::exists(in / "x.CSV"));
     EXPECT_FALSE(fs::exists(in / "Record.csv"));
+    EXPECT_EQ(Closing(h).size(), 1u); // two result files, one closing line
 }
 
 } // namespace

@@ -24,10 +24,9 @@ struct LabDat : LinkFolderImport {
     void SetUp() override
     {
         Use("2190");
-        capture::SettingsTable t;
-        t.AddRow({"A01", "総蛋白", "g/dL"});
-        t.AddRow({"A02", "AST", "U/L"});
-        h.ctx.Tables().option2190 = t;
+        // The site's item table as its editor writes it, loaded at start-up; its cells are trimmed.
+        Drop(fs::path(h.ctx.baseFolder) / "QZ_OPTION2190.DAT", " A01 ,総蛋白, g/dL \r\nA02,AST,U/L\r\n");
+        *h.ctx.Process().tables = capture::LoadStartTables(h.ctx);
     }
 };
 

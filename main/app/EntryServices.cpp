@@ -73,7 +73,8 @@ struct EntryState {
 
     bool manualEntry(int slot, const std::string& keyNo)
     {
-        if (user("Entry2") == "0") {
+        // One modal window when Entry2 is 0 as a number (text that is no number counts the same).
+        if (qz::settings::NumberOf(user("Entry2")).value_or(0) == 0) {
             std::unique_ptr<FormEntry> form(makeEntry(EntryKind::First, slot, false));
             if (!keyNo.empty()) form->showStored(keyNo);
             form->exec();
@@ -174,6 +175,15 @@ void InstallEntryServices(qz::mainwindow::MainServices& services, qz::mainwindow
     services.rackWindow = [state](bool show) { state->rackWindow(show); };
     services.rackWindowOpen = [state] { return state->rack && state->rack->isVisible(); };
     services.splash = [state] { state->splash(); };
+    services.closeEntryWindows = [state] {
+        for (QPointer<FormEntry>* form : {&state->first, &state->second})
+            if (*form) (*form)->close();
+    };
+    services.closeLabelWindows = [state] {
+        if (state->rack) state->rack->close();
+        if (state->barcode) state->barcode->close();
+        if (state->label) state->label->close();
+    };
     services.barcodeWindow = [state] {
         state->front<qz::entry::FormBarcode>(state->barcode, [&] {
             return new qz::entry::FormBarcode(qz::BarcodeSettingsFrom(state->w().settings()), state->labelContext(),

@@ -59,7 +59,10 @@ void MainWindow::buildMenus()
                 opt_.services.convertForm([this](const std::string& keyNo) { return sendRecord(keyNo, "1"); });
             refreshLists();
         })->setEnabled(false);
-    file->addAction(QStringLiteral("終了(&X)"), this, &QWidget::close);
+    file->addAction(QStringLiteral("終了(&X)"), this, [this] {
+        if (opt_.services.closeLabelWindows) opt_.services.closeLabelWindows();
+        close();
+    });
 
     QMenu* edit = menuBar()->addMenu(QStringLiteral("編集(&E)"));
     edit->addAction(QStringLiteral("送信(&S)"), this, &MainWindow::sendSelected);
@@ -184,30 +187,34 @@ bool MainWindow::openManualEntry(int slot, const std::string& keyNo)
 void MainWindow::popupMenuSet()
 {
     if (!popup_) return;
+    // Each group is set up on its own: a name list that cannot be read leaves only its group empty.
     for (QAction* a : examinerItems_) a->setVisible(false);
     examiners_.clear();
-    gluCategories_.clear();
-    try {
-        if (user("KensaSYA_R") == "1") {
+    if (user("KensaSYA_R") == "1") {
+        try {
             for (const auto& e : qz::db::MeisyoList2(db_)) examiners_.push_back({e.key, e.name});
-            // Nine examiners are offered; the tenth item stays hidden.
-            if (examiners_.size() > 9) examiners_.resize(9);
-            for (size_t i = 0; i < examiners_.size(); ++i) {
-                examinerItems_[i]->setText(QStringLiteral("検査者更新：") + Q(examiners_[i].second));
-                examinerItems_[i]->setVisible(true);
-            }
+        } catch (const std::exception&) {
         }
-        countMenu_->menuAction()->setVisible(user("KensaKaisu") == "1");
-        gluMenu_->menuAction()->setVisible(user("KensaGlu") == "1");
-        if (user("KensaGlu") == "1") {
+        // Nine examiners are offered; the tenth item stays hidden.
+        if (examiners_.size() > 9) examiners_.resize(9);
+        for (size_t i = 0; i < examiners_.size(); ++i) {
+            examinerItems_[i]->setText(QStringLiteral("検査者更新：") + Q(examiners_[i].second));
+            examinerItems_[i]->setVisible(true);
+        }
+    }
+    countMenu_->menuAction()->setVisible(user("KensaKaisu") == "1");
+    gluMenu_->menuAction()->setVisible(user("KensaGlu") == "1");
+    gluCategories_.clear();
+    if (user("KensaGlu") == "1") {
+        try {
             for (const auto& e : qz::db::MeisyoList3(db_)) gluCategories_.push_back({e.key, e.name});
-            if (gluCategories_.size() > 9) gluCategories_.resize(9);
-            for (size_t i = 0; i < gluItems_.size(); ++i) {
-                gluItems_[i]->setVisible(i < gluCategories_.size());
-                if (i < gluCategories_.size()) gluItems_[i]->setText(Q(gluCategories_[i].second));
-            }
+        } catch (const std::exception&) {
         }
-    } catch (const std::exception&) {
+        if (gluCategories_.size() > 9) gluCategories_.resize(9);
+        for (size_t i = 0; i < gluItems_.size(); ++i) {
+            gluItems_[i]->setVisible(i < gluCategories_.size());
+            if (i < gluCategories_.size()) gluItems_[i]->setText(Q(gluCategories_[i].second));
+        }
     }
 }
 

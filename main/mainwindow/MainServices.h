@@ -89,6 +89,10 @@ struct MainServices {
     // Barcode label window (FormBarcode) and patient label window (FormLabel), both modeless.
     std::function<void()> barcodeWindow;
     std::function<void()> labelWindow;
+    // At the end of the program: closes the manual-entry windows (before the database work of the
+    // shutdown), and the rack-position and label windows.
+    std::function<void()> closeEntryWindows;
+    std::function<void()> closeLabelWindows;
     // General settings form (FormOption), modal, on the window's held settings; true when it
     // saved them.
     std::function<bool(qz::Settings& settings)> generalSettingsForm;

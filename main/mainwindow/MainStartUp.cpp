@@ -91,7 +91,9 @@ bool MainWindow::runStartSequence(bool rerun)
     in.userName = qz::LoginUserGet();
     in.firstSerialPort = FirstSerialPort;
     const QSize windowSize(15100 / kTwips, 10770 / kTwips);
-    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+    // Centred when the window is in its normal state; a minimised or maximised window records 0, 0.
+    const bool normal = (windowState() & ~Qt::WindowActive) == Qt::WindowNoState;
+    if (QScreen* screen = QGuiApplication::primaryScreen(); screen && normal) {
         QRect g = screen->geometry();
         in.windowLeft = static_cast<float>(g.width() - windowSize.width()) / 2.0f;
         in.windowTop = static_cast<float>(g.height() - windowSize.height()) / 2.0f;

@@ -169,7 +169,10 @@ void MainWindow::buildUi()
         r->setFixedSize(25, 21);
         r->hide();
         connect(r, &controls::TobrenXPButton::Click, this, [this, n] {
-            if (!configuredSlot(n) || slotValue(n, "IDEntry") != "4") return;
+            // Slots 1 to MCCnt (and an instrument's slot above it, which also starts); rack mode only.
+            const std::optional<long> count = NumberOf(user("MCCnt"));
+            const bool counted = count && n <= *count;
+            if ((!counted && !configuredSlot(n)) || slotValue(n, "IDEntry") != "4") return;
             // The window may have been closed from its own menu: then the click opens it again.
             const bool open = opt_.services.rackWindowOpen ? opt_.services.rackWindowOpen() : rackShown_;
             if (!open) rackShown_ = false;
@@ -355,6 +358,7 @@ void MainWindow::shutDown()
     }
     capture_->stopAll();
     killStrays("プログラム終了時、管理外のプロセスがあるため終了 :", ": INDEX :");
+    if (opt_.services.closeEntryWindows) opt_.services.closeEntryWindows();
     if (db_.isOpen()) {
         if (user("Close") == "1") {
             try {
@@ -378,6 +382,7 @@ void MainWindow::shutDown()
         db_.close();
     }
     log("プログラム終了 -- :" + Now());
+    if (opt_.services.closeLabelWindows) opt_.services.closeLabelWindows();
 }
 
 } // namespace qz::mainwindow

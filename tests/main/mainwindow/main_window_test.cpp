@@ -651,21 +651,26 @@ TEST_F(WindowFixture, TickImportsAHandedOverFile)
 
 TEST_F(WindowFixture, ShutdownPurgesWhenAskedAndCompactsWhenDue)
 {
-    struct Case { std::string close; int daysAgo; bool purged; bool compacted; } cases[] = {
-        {"1", 20, true, true},
-        {"0", 19, false, false},
+    auto daysAgo = [](int n) { return QDate::currentDate().addDays(-n).toString("yyyyMMdd").toStdString(); };
+    const std::string today = daysAgo(0);
+    // stored: the compaction date before the exit ("" = no date row at all).
+    struct Case { std::string close; std::string stored; bool purged; bool compacted; } cases[] = {
+        {"1", daysAgo(20), true, true},
+        {"0", daysAgo(19), false, false},
+        {"0", "20241301", false, true},  // no valid date: compacts and stores today
+        {"0", "", false, false},         // no date: never compacts, stores nothing
     };
     for (const Case& c : cases) {
         qz::test::TempDataDir own;
         fs::path d = own.dataFolder();
         data = d;
         Configure("Close=" + c.close + "\n");
-        std::string stored = QDate::currentDate().addDays(-c.daysAgo).toString("yyyyMMdd").toStdString();
         {
             MainWindow w(Options(own.root() / "nobin"));
             ASSERT_TRUE(w.startUp());
             w.database().exec("INSERT INTO T_KENSAHEAD (KEYNO, STATUS, DELETEFLG) VALUES ('00000001', '98', '1')");
-            qz::db::CompactDateSet(w.database(), stored);
+            w.database().exec("DELETE FROM T_HOSPITAL WHERE HCD = 10");
+            if (!c.stored.empty()) qz::db::CompactDateSet(w.database(), c.stored);
             w.close();
         }
         qz::sql::Database db(d / "QZ_Varnet.hvm");
@@ -673,10 +678,64 @@ TEST_F(WindowFixture, ShutdownPurgesWhenAskedAndCompactsWhenDue)
         st.step();
         EXPECT_EQ(st.int64(0), c.purged ? 0 : 1) << c.close;
         qz::sql::Statement date(db, "SELECT KENSACD FROM T_HOSPITAL WHERE HCD = 10");
-        ASSERT_TRUE(date.step());
-        EXPECT_EQ(date.text(0), c.compacted ? QDate::currentDate().toString("yyyyMMdd").toStdString() : stored);
+        const bool row = date.step();
+        EXPECT_EQ(row ? date.text(0) : std::string(), c.compacted ? today : c.stored) << c.stored;
         EXPECT_NE(ReadText(d / "QZ_Varnet.log").find("プログラム終了 -- :"), std::string::npos);
     }
+}
+
+TEST_F(WindowFixture, ShutdownEndsEverySlotsProgramAndStraysAndClosesTheEntryWindowsBeforeTheDatabase)
+{
+    fs::create_directories(data);
+    WriteIni(data / "QZ_Varnet.ini", "[User]\nMCCnt=2\nAppPath=" + data.string() +
+                                         "\n[MC1]\nMcd=1900\nName=血球\nConnect=0\nIDEntry=0\n"
+                                         "[MC2]\nMcd=1901\nName=血球2\nConnect=0\nIDEntry=0\n");
+    MainWindowOptions o = Options();
+    MainWindow* window = nullptr;
+    std::vector<std::string> calls;
+    o.services.closeEntryWindows = [&] {
+        calls.push_back(window->database().isOpen() ? "entry:open" : "entry:closed");
+    };
+    o.services.closeLabelWindows = [&] { calls.push_back("labels"); };
+    MainWindow w(o);
+    window = &w;
+    ASSERT_TRUE(w.startUp());
+    ASSERT_TRUE(w.slotConnected(1));
+    ASSERT_TRUE(w.slotConnected(2));
+    auto pidOf = [&](int slot) {
+        const std::string log = Log(), tail = ": Index : " + std::to_string(slot) + ":";
+        const size_t at = log.find(tail);
+        if (at == std::string::npos) return 0;
+        return std::stoi(log.substr(log.rfind(':', at - 1) + 1));
+    };
+    const int pid1 = pidOf(1), pid2 = pidOf(2);
+    ASSERT_GT(pid1, 0);
+    ASSERT_GT(pid2, 0);
+    // A capture program started by hand for this data folder.
+    QProcess stray;
+    stray.start(QStringLiteral(QZ_FAKE_BIN "/Ostrel"), {"1900", "0", "3", QString::fromStdString(data.string()), "", "0", ""});
+    ASSERT_TRUE(stray.waitForStarted());
+    const auto strayPid = static_cast<pid_t>(stray.processId());
+    ASSERT_TRUE(WaitFor([&] {
+        auto found = StrayCapturePrograms(data, {pid1, pid2});
+        return found == std::vector<pid_t>{strayPid};
+    }));
+
+    // The menu's exit closes the label windows first, then the window as its close box does.
+    QAction* exit = MenuItem(w, QStringLiteral("終了(&X)"));
+    ASSERT_NE(exit, nullptr);
+    exit->trigger();
+    EXPECT_TRUE(stray.waitForFinished(20000));
+    for (int pid : {pid1, pid2}) EXPECT_NE(::kill(pid, 0), 0) << pid;
+    const std::string log = Log();
+    EXPECT_NE(log.find("QZ_Varnet終了のため終了 :" + std::to_string(pid1) + ": INDEX :1:"), std::string::npos) << log;
+    EXPECT_NE(log.find("QZ_Varnet終了のため終了 :" + std::to_string(pid2) + ": INDEX :2:"), std::string::npos) << log;
+    EXPECT_NE(log.find("プログラム終了時、管理外のプロセスがあるため終了 :" + std::to_string(strayPid) + ": INDEX :0:"),
+              std::string::npos) << log;
+    EXPECT_LT(log.find("QZ_Varnet終了のため終了 :"), log.find("プログラム終了 -- :"));
+    EXPECT_EQ(calls, (std::vector<std::string>{"labels", "entry:open", "labels"}));
+    EXPECT_FALSE(w.slotConnected(1));
+    EXPECT_FALSE(w.slotConnected(2));
 }
 
 TEST_F(WindowFixture, AFailedCompactionStillClosesAndLogsTheEnd)

@@ -28,6 +28,19 @@ inline int ShiftCode(Qt::KeyboardModifiers m)
     return (m & Qt::ShiftModifier ? 1 : 0) | (m & Qt::ControlModifier ? 2 : 0) | (m & Qt::AltModifier ? 4 : 0);
 }
 
+// The pointer of a MousePointer code: 0 the default, 1 arrow, 2 cross, 3 I-beam, 5 size all,
+// 6-9 the sizing arrows, 10 up arrow, 11 hourglass, 12 no drop, 13 arrow and hourglass, 14 arrow
+// and question mark, 15 size all; 99 is the control's own icon (the caller's). Other codes: the default.
+inline Qt::CursorShape PointerShape(int code)
+{
+    static constexpr Qt::CursorShape kShapes[] = {
+        Qt::ArrowCursor,   Qt::ArrowCursor,     Qt::CrossCursor,   Qt::IBeamCursor,     Qt::ArrowCursor,
+        Qt::SizeAllCursor, Qt::SizeBDiagCursor, Qt::SizeVerCursor, Qt::SizeFDiagCursor, Qt::SizeHorCursor,
+        Qt::UpArrowCursor, Qt::WaitCursor,      Qt::ForbiddenCursor, Qt::BusyCursor,    Qt::WhatsThisCursor,
+        Qt::SizeAllCursor};
+    return code >= 0 && code <= 15 ? kShapes[code] : Qt::ArrowCursor;
+}
+
 inline float TwipsX(const QMouseEvent* e) { return static_cast<float>(e->position().x()) * 15.0f; }
 inline float TwipsY(const QMouseEvent* e) { return static_cast<float>(e->position().y()) * 15.0f; }
 

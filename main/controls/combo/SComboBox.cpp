@@ -1,5 +1,6 @@
 #include "main/controls/combo/SComboBox.h"
 
+#include "main/controls/MouseCodes.h"
 #include "main/controls/OleColor.h"
 #include "main/controls/combo/ComboFace.h"
 #include "main/controls/combo/ComboListPaint.h"
@@ -480,6 +481,17 @@ void SComboBox::keyPressEvent(QKeyEvent* e)
         return;
     }
     QWidget::keyPressEvent(e);
+}
+
+bool SComboBox::event(QEvent* e)
+{
+    if (e->type() == QEvent::HoverEnter || e->type() == QEvent::HoverMove) {
+        const bool onArrow = static_cast<QHoverEvent*>(e)->position().x() > width() - 18;
+        if (mousePointer_ == 99 && onArrow && !mouseIcon_.isNull()) setCursor(QCursor(mouseIcon_));
+        else if (mousePointer_ == 0 || mousePointer_ == 99) unsetCursor();
+        else setCursor(controls::PointerShape(mousePointer_));
+    }
+    return QWidget::event(e);
 }
 
 bool SComboBox::eventFilter(QObject* watched, QEvent* e)

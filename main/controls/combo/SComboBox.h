@@ -10,6 +10,7 @@
 #include "main/controls/combo/ComboList.h"
 
 #include <QImage>
+#include <QPixmap>
 #include <QWidget>
 
 #include <cstdint>
@@ -104,6 +105,12 @@ public:
     void setFocusPictureUser(const QImage& picture) { SetFacePicture(focusPicture_, picture, false); }
     void setDisabledPictureUser(const QImage& picture) { SetFacePicture(disabledPicture_, picture, true); }
 
+    // The pointer over the box by its code (MouseCodes.h); with 99 the MouseIcon shows over the
+    // arrow button, the default pointer elsewhere.
+    int MousePointer() const { return mousePointer_; }
+    void setMousePointer(int code) { mousePointer_ = code; }
+    void setMouseIcon(const QPixmap& icon) { mouseIcon_ = icon; }
+
     // --- list sizes and item data ---
     int MaxListLength() const { return list_.MaxListLength(); }
     void setMaxListLength(int v) { list_.SetMaxListLength(v); }
@@ -144,6 +151,7 @@ protected:
     void focusOutEvent(QFocusEvent*) override;
     void changeEvent(QEvent*) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
+    bool event(QEvent* e) override;
 
 private:
     friend class ComboPopup;
@@ -176,6 +184,8 @@ private:
     std::uint32_t arrow_ = 0x00C56A31, gradient1_ = 0x00FF90FF, gradient2_ = 0x00C0E0FF;
     std::uint32_t normalBorder_ = 0x00DEEDEF, highlightBorder_ = 0x00C56A31;
     QImage normalPicture_, hotPicture_, focusPicture_, disabledPicture_;
+    int mousePointer_ = 0;
+    QPixmap mouseIcon_;
 };
 
 } // namespace qz

@@ -194,6 +194,25 @@ TEST(SComboBox, FaceShowsTheSelectedItemsPictureAndTheUserPictures)
     EXPECT_EQ(face.pixel(b.box->width() - 18 + 8, std::abs(b.box->height() / 2 - 11) + 9) & 0xFFFFFF, 0x00FF00u);
 }
 
+// MousePointer sets the pointer over the box; with 99 the MouseIcon shows over the arrow button only.
+TEST(SComboBox, MousePointerAndIconOverTheBox)
+{
+    Box b({"A"});
+    auto hover = [&](int x) {
+        QHoverEvent e(QEvent::HoverMove, QPointF(x, 10), b.box->mapToGlobal(QPointF(x, 10)), QPointF(x, 9));
+        QApplication::sendEvent(b.box, &e);
+        return b.box->cursor().shape();
+    };
+    b.box->setMousePointer(11);
+    EXPECT_EQ(hover(20), Qt::WaitCursor);
+    QPixmap icon(16, 16);
+    icon.fill(Qt::red);
+    b.box->setMouseIcon(icon);
+    b.box->setMousePointer(99);
+    EXPECT_EQ(hover(b.box->width() - 5), Qt::BitmapCursor);
+    EXPECT_EQ(hover(20), Qt::ArrowCursor);
+}
+
 TEST(SComboBox, KeysMoveTheHighlightOnly)
 {
     Box b({"A", "B", "C"});

@@ -33,10 +33,7 @@ int main(int argc, char* argv[])
     qz::capture::InstallEndSignal(app, [&capture] { capture.End(); });
 
     QTimer::singleShot(0, &app, [&] {
-        if (capture.ShowWindow()) {
-            window.setWindowTitle(QString::fromStdString(capture.Caption()));
-            window.show();
-        }
+        if (capture.ShowWindow()) window.show();
         capture.Start();
     });
     return app.exec();

@@ -107,6 +107,14 @@ void LinkServer::Accept()
             socket->deleteLater();
             continue;
         }
+        if (accepted_++ > 0 && requestAgain) {
+            requestAgain();
+            if (!server_) {  // the program ended on it
+                socket->abort();
+                socket->deleteLater();
+                return;
+            }
+        }
         const std::string tail = ctx_.Code4() + " -ASC-0000 : " + ctx_.Now().LogText();
         capture::LogPaneAndFile(ctx_, "クライアントから接続要求 -- " + tail, "クライアントから接続要求 --  " + tail);
 

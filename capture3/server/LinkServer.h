@@ -45,6 +45,9 @@ public:
     std::function<void()> endProgram;
     // Handed to every link: told after each parse.
     ParsedHook parsed;
+    // Asked before every accepted connection request after the first, as the program then reads
+    // its settings again and says it waits anew.
+    std::function<void()> requestAgain;
 
 private:
     struct Conn {
@@ -70,6 +73,7 @@ private:
     std::map<QTcpSocket*, Conn> conns_;
     std::map<QTimer*, std::unique_ptr<Link>> finishing_;
     QElapsedTimer clock_;
+    std::size_t accepted_ = 0;  // connection requests accepted since start
 };
 
 } // namespace qz::capture3

@@ -26,6 +26,7 @@ Ostrel3::Ostrel3(const shell::CommandTail& tail)
     shell::ApplyCommandTail(tail, ctx_);
     server_ = std::make_unique<LinkServer>(ctx_, [](const std::string& code) { return FindParser(code); });
     server_->endProgram = [this] { End(); };
+    server_->requestAgain = [this] { Open(false); };
     server_->parsed = [this](const parsers::ParseReport& r) {
         ctx_.curKanjyaId = r.kanjyaId;
         ctx_.curEntryKey = r.entryKey;
@@ -65,12 +66,23 @@ void Ostrel3::Start()
     if (!endDone_) capture::RecoverWorkFolder(ctx_);
 }
 
-void Ostrel3::Listen()
+void Ostrel3::Listen() { Open(true); }
+
+void Ostrel3::Open(bool listen)
 {
     if (endDone_) return;
     ReadSettings();
+    if (captionChanged) captionChanged(Caption());
+    server_->SetAllowedPeer(net_.remoteIp);
+    // Pressed again while listening: the listener and the connection being served stay as they
+    // are, so a transmission in progress is not started over.
+    if (listen && !server_->Listening() && !StartListening()) return;
+    const std::string waitText = "接続要求待ち " + ctx_.Code4() + "-" + ctx_.curKanjyaId + "-" + net_.remotePort + ":" +
+                                 ctx_.Now().LogText();
+    capture::LogPaneAndFile(ctx_, waitText, waitText);
     if (!IsServedCode(ctx_.Code4())) {
         capture::LogMessage(ctx_, "システムエラー：未対応機器 -- ", capture::PaneSpacing::Wide);
+        process_.SetEndReason("instrument code " + ctx_.Code4() + " is not served");
         process_.abnormalEnd = true;
         End();
         return;
@@ -79,24 +91,24 @@ void Ostrel3::Listen()
         *process_.tables = capture::LoadStartTables(ctx_);
     } catch (const std::exception& e) {
         Fail(e.what());
-        return;
     }
+}
+
+bool Ostrel3::StartListening()
+{
     int port = 0;
     const std::string portText = qz::Trim(net_.remotePort);
     const auto [end, ec] = std::from_chars(portText.data(), portText.data() + portText.size(), port);
-    std::string error;
-    server_->SetAllowedPeer(net_.remoteIp);
     if (portText.empty() || ec != std::errc() || end != portText.data() + portText.size()) {
         Fail("RemotePort \"" + net_.remotePort + "\" is no port");
-        return;
+        return false;
     }
+    std::string error;
     if (!server_->Listen(net_.localIp, port, error)) {
         Fail("listen on port " + portText + ": " + error);
-        return;
+        return false;
     }
-    const std::string waitText = "接続要求待ち " + ctx_.Code4() + "-" + ctx_.curKanjyaId + "-" + net_.remotePort + ":" +
-                                 ctx_.Now().LogText();
-    capture::LogPaneAndFile(ctx_, waitText, waitText);
+    return true;
 }
 
 void Ostrel3::Fail(const std::string& why)

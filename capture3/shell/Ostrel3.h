@@ -5,7 +5,8 @@
 // Usage:
 //   Ostrel3 app(qz::shell::ParseCommandTail(args));
 //   app.Start();                  // start line, settings, listening; a failure ends it (non-zero)
-//   app.Listen();                 // the connect button: settings read again, listening anew
+//   app.Listen();                 // the connect button: settings read again, listening (a
+//                                 // listener already there and its connections stay)
 //   app.Release();                // the release button
 //   app.End();                    // end line once, connections closed, `ended(code)` called
 #include <functional>
@@ -34,7 +35,8 @@ public:
     ~Ostrel3();
 
     void Start();
-    // Reads the settings again and listens anew; a failure to listen ends the program abnormally.
+    // Reads the settings again, listens when not listening yet and says it waits; a failure to
+    // listen or an unserved code ends the program abnormally.
     void Listen();
     void Release();
     // Ends once: the end line (abnormal when the flag is set), connections closed, `ended`.
@@ -48,9 +50,15 @@ public:
 
     // Called once at the end with the exit code (0, or 1 after an abnormal end).
     std::function<void(int)> ended;
+    // Told the window's caption each time the settings are read.
+    std::function<void(const std::string&)> captionChanged;
 
 private:
     void ReadSettings();
+    // The connect step: settings, caption, listener (when `listen`), the waiting line, the code's
+    // check and its tables. Also run for every connection request after the first.
+    void Open(bool listen);
+    bool StartListening();
     void Fail(const std::string& why);
 
     capture::CaptureProcess process_;

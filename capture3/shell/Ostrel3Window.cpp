@@ -31,12 +31,10 @@ Ostrel3Window::Ostrel3Window(Ostrel3& app, QWidget* parent) : QWidget(parent), a
     layout->addWidget(pane_);
     resize(720, 480);
     open_->setEnabled(false);
+    app_.captionChanged = [this](const std::string& caption) { setWindowTitle(QString::fromStdString(caption)); };
 
-    connect(open_, &QPushButton::clicked, this, [this] {
-        app_.Listen();
-        open_->setEnabled(false);
-        release_->setEnabled(true);
-    });
+    // Connecting leaves the buttons as they are; only releasing turns them round.
+    connect(open_, &QPushButton::clicked, this, [this] { app_.Listen(); });
     connect(release_, &QPushButton::clicked, this, [this] {
         app_.Release();
         release_->setEnabled(false);
@@ -45,6 +43,8 @@ Ostrel3Window::Ostrel3Window(Ostrel3& app, QWidget* parent) : QWidget(parent), a
     connect(end, &QPushButton::clicked, this, [this] { app_.End(); });
     connect(clear, &QPushButton::clicked, this, [this] { pane_->ClearLines(); });
 }
+
+Ostrel3Window::~Ostrel3Window() { app_.captionChanged = nullptr; }
 
 void Ostrel3Window::AddPaneLine(const QString& line) { pane_->AddLine(line); }
 

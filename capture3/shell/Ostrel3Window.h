@@ -1,6 +1,6 @@
 #pragma once
 // The network capture program's window: connect, release, end and log-clear buttons, the date label
-// and the log pane, newest line on top.
+// and the log pane, newest line on top. Its caption follows the settings each time they are read.
 #include <QWidget>
 
 class QPushButton;
@@ -16,8 +16,11 @@ class Ostrel3;
 class Ostrel3Window : public QWidget {
 public:
     explicit Ostrel3Window(Ostrel3& app, QWidget* parent = nullptr);
+    ~Ostrel3Window() override;
     void AddPaneLine(const QString& line);
     QString PaneText() const;
+    QPushButton* OpenButton() const { return open_; }
+    QPushButton* ReleaseButton() const { return release_; }
 
 private:
     Ostrel3& app_;

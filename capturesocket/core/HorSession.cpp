@@ -136,6 +136,9 @@ bool HorSession::Send(char kind) {
     }
     log_.Write(LogMode::Info, kSrc + ".Send", text);
     sendCounter_ = sendCounter_ >= kSendCounterMax ? 0 : sendCounter_ + 1;
+    // The bytes are handed to the system in one go: their send is complete here. An empty text
+    // puts nothing on the wire and completes nothing.
+    if (!text.empty()) log_.Write(LogMode::Step, kSrc + ".msckControl_SendComplete", "event SendComplete");
     return true;
 }
 

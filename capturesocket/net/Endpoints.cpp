@@ -184,8 +184,8 @@ private:
             session->OnPeerClosed();
             AfterAnswer(c);
         };
-        c->onGone = [this, c](const std::string& why) {
-            log_.Write(LogMode::Error, "CSocket.msckControl_Error", why);
+        c->onGone = [this, c](int err, const std::string& why) {
+            LogSocketError("FdConnection", err, QString::fromStdString(why));
             Drop(c);
         };
     }
@@ -234,6 +234,9 @@ public:
     void Start(const std::string& remoteIp, std::int32_t remotePort) override {
         Chain("Start", [&] {
             log_.Write(LogMode::Step, class_ + ".Start", "start Connect");
+            // A link still up (or being made) is not closed for a new one: the start fails.
+            if (socket_ && socket_->state() != QAbstractSocket::UnconnectedState)
+                throw SocketError(40020, "QTcpSocket", "Invalid operation at current state");
             const QHostAddress addr = RemoteAddress(remoteIp, remotePort, "QTcpSocket");
             Close();
             socket_ = new QTcpSocket(&owner_);

@@ -51,7 +51,7 @@ void FdConnection::Shut()
 void FdConnection::Fail(int err)
 {
     Shut();
-    if (onGone) onGone(std::strerror(err));
+    if (onGone) onGone(err, std::strerror(err));
 }
 
 void FdConnection::OnReadable()

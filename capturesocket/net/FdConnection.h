@@ -43,8 +43,9 @@ public:
     std::function<void(std::string_view)> onData;
     // The peer sends nothing more; answers may still be written.
     std::function<void()> onPeerDone;
-    // The connection failed (reset, broken); the text says why. Nothing more is read or written.
-    std::function<void(const std::string&)> onGone;
+    // The connection failed (reset, broken): the system's error number and its text. Nothing more
+    // is read or written.
+    std::function<void(int, const std::string&)> onGone;
 
     // Writes the bytes, or queues what the peer cannot take yet; false when the connection is gone.
     bool Write(std::string_view bytes);

@@ -65,11 +65,13 @@ void SocketCapture::Fail(const std::string& handler, const std::exception& e) {
 }
 
 template <typename F>
-void SocketCapture::Guard(const std::string& handler, F step) {
+bool SocketCapture::Guard(const std::string& handler, F step) {
     try {
         step();
+        return true;
     } catch (const std::exception& e) {
         Fail(handler, e);
+        return false;
     }
 }
 
@@ -79,9 +81,9 @@ void SocketCapture::ChooseKind(EndpointKind kind, const std::string& localIp, co
     Guard("Option1_Click", [&] { endpoint_->Handle(qz::Trim(localIp), Port(localPortText, "local")); });
 }
 
-void SocketCapture::StartLink(const std::string& remoteIp, const std::string& remotePortText) {
-    if (!endpoint_) return;
-    Guard("Command1_Click", [&] { endpoint_->Start(qz::Trim(remoteIp), Port(remotePortText, "remote")); });
+bool SocketCapture::StartLink(const std::string& remoteIp, const std::string& remotePortText) {
+    if (!endpoint_) return false;
+    return Guard("Command1_Click", [&] { endpoint_->Start(qz::Trim(remoteIp), Port(remotePortText, "remote")); });
 }
 
 void SocketCapture::StopLink() {

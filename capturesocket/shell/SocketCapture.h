@@ -37,7 +37,8 @@ public:
 
     // The buttons. Failures are written to the end point's log with mode 'E'; none is thrown.
     void ChooseKind(EndpointKind kind, const std::string& localIp, const std::string& localPortText);
-    void StartLink(const std::string& remoteIp, const std::string& remotePortText);
+    // False when the start failed (logged): the buttons then keep their state.
+    bool StartLink(const std::string& remoteIp, const std::string& remotePortText);
     void StopLink();
     // The normal end (or the abnormal one when the flag is set): end lines once, link closed, then
     // `ended`. Later calls do nothing.
@@ -52,7 +53,7 @@ private:
     void Fail(const std::string& handler, const std::exception& e);
     // Runs a button's step; a failure is logged as the handler's, the steps after it are not run.
     template <typename F>
-    void Guard(const std::string& handler, F step);
+    bool Guard(const std::string& handler, F step);
 
     capture::CaptureProcess process_;
     capture::CaptureContext ctx_;

@@ -54,15 +54,14 @@ SocketWindow::SocketWindow(SocketCapture& app, QWidget* parent) : QWidget(parent
     clear_ = new QPushButton(QStringLiteral("LOGクリア"));
     for (auto* b : {start_, stop_, end_, clear_}) buttons->addWidget(b);
     layout->addLayout(buttons);
+    // A start that failed (logged) leaves the buttons as they were; stopping changes none.
     connect(start_, &QPushButton::clicked, this, [this] {
-        app_.StartLink(boxes_[2]->text().trimmed().toStdString(), boxes_[3]->text().trimmed().toStdString());
+        if (!app_.StartLink(boxes_[2]->text().trimmed().toStdString(), boxes_[3]->text().trimmed().toStdString()))
+            return;
         start_->setEnabled(false);
         stop_->setEnabled(true);
     });
-    connect(stop_, &QPushButton::clicked, this, [this] {
-        app_.StopLink();
-        start_->setEnabled(true);
-    });
+    connect(stop_, &QPushButton::clicked, this, [this] { app_.StopLink(); });
     connect(end_, &QPushButton::clicked, this, [this] { app_.End(); });
     connect(clear_, &QPushButton::clicked, this, [this] { pane_->ClearLines(); });
     resize(640, 480);
@@ -73,8 +72,8 @@ void SocketWindow::FillFromSettings() {
     const LinkSettings& s = app_.Link();
     const std::string* values[] = {&s.localIp, &s.localPort, &s.remoteIp, &s.remotePort};
     for (int i = 0; i < 4; ++i) boxes_[static_cast<std::size_t>(i)]->setText(QString::fromStdString(*values[i]));
+    for (auto* k : kinds_) k->setEnabled(true);
     kinds_[0]->setChecked(true);
-    UpdateEnabled();
     start_->setEnabled(false);  // the server already listens
 }
 

@@ -10,22 +10,13 @@
 
 #include "capture3/server/LinkServer.h"
 #include "tests/capture/common/CaptureFixture.h"
+#include "tests/capturesocket/PumpUntil.h"
 
 using namespace qz::capture3;
 
-namespace {
+using qz::socketcap::test::PumpUntil;
 
-template <typename F>
-bool PumpUntil(F done)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > 60000) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
+namespace {
 
 int parses = 0;
 void CountParse(qz::parsers::ParseRun&) { ++parses; }

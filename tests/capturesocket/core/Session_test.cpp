@@ -288,3 +288,25 @@ TEST(HorSession, APatientIdWiderThanTheDatabaseHoldsGoesToTheErrorLine) {
     EXPECT_LT(ReadText(qz::capture::CaptureLogPath(l.ctx)).size(), 10000u);
     EXPECT_EQ(l.sent.back(), hor01::AckFrame("2026/12/15 14:05:33"));  // the error line was kept
 }
+
+TEST(HorSession, SendRecordsItsStepsAndCountsEvenAnEmptyText) {
+    Link l;
+    // "Z" builds no frame: the step, an empty text record, no status line, and the count moves on.
+    EXPECT_TRUE(l.session->Send('Z'));
+    ASSERT_EQ(l.sent.size(), 1u);
+    EXPECT_EQ(l.sent[0], "");
+    EXPECT_EQ(l.session->SendCounter(), 1);
+    EXPECT_TRUE(l.pane.empty());
+    const std::string src = "CSocket.Send" + std::string(24, ' ');
+    EXPECT_EQ(l.ComLogText(), "N 14:05:33[" + src + "] start SendData\r\nI 14:05:33[" + src + "] \r\n");
+    // The acknowledgement: status line, its text recorded, and its send completed.
+    EXPECT_TRUE(l.session->Send('A'));
+    EXPECT_EQ(l.session->SendCounter(), 2);
+    ASSERT_EQ(l.pane.size(), 1u);
+    EXPECT_EQ(l.pane[0].rfind("データ送信(ACK) --   1740--K1:", 0), 0u);
+    const std::string log = l.ComLogText();
+    EXPECT_NE(log.find("I 14:05:33[" + src + "] " + l.sent[1]), std::string::npos);
+    const std::string done = "N 14:05:33[CSocket.msckControl_SendComplete    ] event SendComplete\r\n";
+    ASSERT_GT(log.size(), done.size());
+    EXPECT_EQ(log.substr(log.size() - done.size()), done);
+}

@@ -9,27 +9,18 @@
 #include "capturesocket/shell/SocketCapture.h"
 #include "tests/capture/common/CaptureFixture.h"
 #include "tests/capturesocket/PeerProcess.h"
+#include "tests/capturesocket/PumpUntil.h"
 
 namespace fs = std::filesystem;
 using namespace qz::socketcap;
 using namespace qz::socketcap::test;
 
+using qz::socketcap::test::PumpUntil;
+
 namespace {
 
 constexpr auto Files = &qz::capture::test::CaptureFixture::Files;
 constexpr auto ReadText = &qz::capture::test::CaptureFixture::ReadText;
-
-// Runs the event loop until `done`, at most a generous bound.
-template <typename F>
-bool PumpUntil(F done) {
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > 60000) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    }
-    return true;
-}
 
 // The program's core on a temporary data folder, with the peer run from a script.
 struct Capture : qz::capture::test::CaptureFixture {

@@ -1,0 +1,132 @@
+// The network capture program with its window, on the loopback: the caption follows the settings,
+// connecting again while a connection is served keeps it and says it waits again, so does a further
+// connection request, the buttons turn only on release, and an unserved code says it listened
+// before it ends.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QPushButton>
+#include <QTcpServer>
+#include <QTcpSocket>
+
+#include <algorithm>
+
+#include "capture3/shell/Ostrel3.h"
+#include "capture3/shell/Ostrel3Window.h"
+#include "base/foundation/AtomicFile.h"
+#include "base/foundation/TextCodec.h"
+#include "tests/capture/common/CaptureFixture.h"
+#include "tests/capturesocket/PumpUntil.h"
+
+namespace fs = std::filesystem;
+using namespace qz::capture3;
+
+using qz::socketcap::test::PumpUntil;
+
+namespace {
+
+int FreePort()
+{
+    QTcpServer s;
+    return s.listen(QHostAddress::LocalHost, 0) ? s.serverPort() : 0;
+}
+
+struct Program : qz::capture::test::CaptureFixture {
+    int port = FreePort();
+    std::vector<std::string> lines;  // the pane, oldest first
+    int endCode = -1;
+    std::unique_ptr<Ostrel3> app;
+    std::unique_ptr<Ostrel3Window> window;
+
+    explicit Program(const std::string& code)
+    {
+        WriteIni("");
+        qz::shell::CommandTail tail;
+        tail.mcd = code;
+        tail.display = "1";
+        tail.slot = "2";
+        tail.baseFolder = base().string();
+        tail.patientId = "P7";
+        tail.entryKey = "K1";
+        app = std::make_unique<Ostrel3>(tail);
+        app->Process().pane = [this](const std::string& line) { lines.push_back(line); };
+        app->ended = [this](int code) { endCode = code; };
+        window = std::make_unique<Ostrel3Window>(*app);
+    }
+    void WriteIni(const std::string& name2)
+    {
+        qz::WriteFileAtomic(base() / "QZ_Varnet.ini",
+                            qz::ToCp932("[MC2]\r\nName=NET\r\nName2=" + name2 + "\r\nRemotePort=" + std::to_string(port) +
+                                        "\r\nLocalIP=127.0.0.1\r\n"));
+    }
+    std::size_t Count(const std::string& start) const
+    {
+        return static_cast<std::size_t>(
+            std::count_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.rfind(start, 0) == 0; }));
+    }
+};
+
+} // namespace
+
+TEST(Ostrel3Shell, ConnectingAgainKeepsTheConnectionAndTheButtonsTurnOnlyOnRelease)
+{
+    Program p("2590");
+    p.app->Start();
+    EXPECT_EQ(p.window->windowTitle().toStdString(), "(2590) NET");
+    EXPECT_EQ(p.lines.at(0).rfind("プログラム開始 --   2590-P7-K1:", 0), 0u);
+    EXPECT_EQ(p.lines.at(1).rfind("接続要求待ち 2590--" + std::to_string(p.port) + ":", 0), 0u);
+    EXPECT_FALSE(p.window->OpenButton()->isEnabled());
+    EXPECT_TRUE(p.window->ReleaseButton()->isEnabled());
+
+    QTcpSocket first;
+    first.connectToHost(QHostAddress::LocalHost, static_cast<quint16>(p.port));
+    ASSERT_TRUE(PumpUntil([&] { return p.app->Server().Connections() == 1; }));
+    EXPECT_EQ(p.Count("クライアントから接続要求 -- 2590 -ASC-0000 : "), 1u);
+
+    // Connect pressed again: the settings are read again (caption), a second waiting line, and the
+    // connection being served stays.
+    p.WriteIni("NEW");
+    p.app->Listen();
+    EXPECT_EQ(p.window->windowTitle().toStdString(), "(2590) NEW");
+    EXPECT_EQ(p.Count("接続要求待ち "), 2u);
+    EXPECT_TRUE(p.app->Server().Listening());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(p.app->Server().Connections(), 1u);
+    EXPECT_EQ(first.state(), QAbstractSocket::ConnectedState);
+
+    // A further request: waiting is said again before the request line.
+    QTcpSocket second;
+    second.connectToHost(QHostAddress::LocalHost, static_cast<quint16>(p.port));
+    ASSERT_TRUE(PumpUntil([&] { return p.Count("クライアントから接続要求") == 2; }));
+    EXPECT_EQ(p.Count("接続要求待ち "), 3u);
+    EXPECT_EQ(p.lines.back().rfind("クライアントから接続要求 -- ", 0), 0u);
+    EXPECT_EQ(p.lines[p.lines.size() - 2].rfind("接続要求待ち ", 0), 0u);
+
+    // Release turns the buttons round; connect listens again and leaves them.
+    p.window->ReleaseButton()->click();
+    EXPECT_FALSE(p.app->Server().Listening());
+    EXPECT_TRUE(p.window->OpenButton()->isEnabled());
+    EXPECT_FALSE(p.window->ReleaseButton()->isEnabled());
+    p.window->OpenButton()->click();
+    EXPECT_TRUE(p.app->Server().Listening());
+    EXPECT_TRUE(p.window->OpenButton()->isEnabled());
+    EXPECT_FALSE(p.window->ReleaseButton()->isEnabled());
+    EXPECT_EQ(p.Count("接続要求待ち "), 4u);
+
+    p.app->End();
+    EXPECT_EQ(p.endCode, 0);
+    EXPECT_EQ(p.lines.back().rfind("プログラム終了 --   2590-", 0), 0u);
+}
+
+TEST(Ostrel3Shell, UnservedCodeListensThenEndsAbnormally)
+{
+    Program p("1750");
+    p.app->Start();
+    EXPECT_EQ(p.endCode, 1);
+    ASSERT_EQ(p.lines.size(), 4u);
+    EXPECT_EQ(p.lines[1].rfind("接続要求待ち 1750-", 0), 0u);
+    EXPECT_EQ(p.lines[2].rfind("システムエラー：未対応機器 --   1750-", 0), 0u);
+    EXPECT_EQ(p.lines[3].rfind("プログラム異常終了 --   1750-", 0), 0u);
+    EXPECT_FALSE(p.app->Server().Listening());
+}

@@ -1,0 +1,77 @@
+// The socket capture window on its settings: caption, kind buttons enabled from the start, a start
+// that fails keeps the buttons, stopping changes none, a client link still up refuses a second
+// start, and an emptied address box disables the link buttons.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTcpServer>
+
+#include <fstream>
+
+#include "capturesocket/shell/SocketCapture.h"
+#include "capturesocket/shell/SocketWindow.h"
+#include "tests/capture/common/CaptureFixture.h"
+#include "tests/capturesocket/PumpUntil.h"
+
+using namespace qz::socketcap;
+constexpr auto ReadText = &qz::capture::test::CaptureFixture::ReadText;
+
+using qz::socketcap::test::PumpUntil;
+
+TEST(SocketWindow, CaptionButtonsAndAFailedStart) {
+    qz::capture::test::CaptureFixture f;
+    // No local address (every interface), no display name, a remote port that is no number.
+    std::ofstream(f.base() / "QZ_Varnet.ini", std::ios::binary)
+        << "[MC3]\r\nName=GA-1\r\nName2=\r\nLocalIP=\r\nLocalPort=0\r\nRemoteIP=127.0.0.1\r\nRemotePort=x9\r\n";
+    qz::shell::CommandTail tail;
+    tail.mcd = "1740";
+    tail.display = "1";
+    tail.slot = "3";
+    tail.baseFolder = f.base().string();
+    SocketCapture app(tail);
+    app.Load();
+    SocketWindow w(app);
+    w.FillFromSettings();
+    EXPECT_EQ(w.windowTitle().toStdString(), "(1740) GA-1");
+    EXPECT_EQ(w.Box(0)->text(), "");
+    EXPECT_EQ(w.Box(3)->text(), "x9");
+    for (int i = 0; i < 3; ++i) EXPECT_TRUE(w.Kind(i)->isEnabled()) << i;
+    EXPECT_TRUE(w.Kind(0)->isChecked());
+    EXPECT_FALSE(w.StartButton()->isEnabled());
+    EXPECT_TRUE(w.StopButton()->isEnabled());
+
+    // A client whose start fails at the port's conversion: logged, the buttons as they were.
+    w.Kind(1)->click();
+    w.StartButton()->setEnabled(true);
+    w.StartButton()->click();
+    EXPECT_NE(ReadText(f.base() / "TCPClient.LOG").find("[MainForm.Command1_Click(MainForm)   ] 13=Type mismatch"),
+              std::string::npos);
+    EXPECT_TRUE(w.StartButton()->isEnabled());
+
+    // A real start: start off, stop on; a second start while the link is up fails up the chain.
+    QTcpServer peer;
+    ASSERT_TRUE(peer.listen(QHostAddress::LocalHost, 0));
+    w.Box(3)->setText(QString::number(peer.serverPort()));
+    w.StartButton()->click();
+    EXPECT_FALSE(w.StartButton()->isEnabled());
+    EXPECT_TRUE(w.StopButton()->isEnabled());
+    ASSERT_TRUE(PumpUntil([&] { return ReadText(f.base() / "TCPClient.LOG").find("event Connect") != std::string::npos; }));
+    EXPECT_FALSE(app.StartLink("127.0.0.1", std::to_string(peer.serverPort())));
+    EXPECT_NE(ReadText(f.base() / "TCPClient.LOG").find("=Invalid operation at current state"), std::string::npos);
+    w.StopButton()->click();
+    EXPECT_FALSE(w.StartButton()->isEnabled());
+    EXPECT_TRUE(w.StopButton()->isEnabled());
+
+    // Leaving an emptied box: kinds and link buttons follow the boxes; the end button stays.
+    w.Box(1)->setText("");
+    emit w.Box(1)->editingFinished();
+    for (int i = 0; i < 3; ++i) EXPECT_FALSE(w.Kind(i)->isEnabled()) << i;
+    EXPECT_FALSE(w.StartButton()->isEnabled());
+    EXPECT_FALSE(w.StopButton()->isEnabled());
+    EXPECT_TRUE(w.EndButton()->isEnabled());
+    app.End();
+}

@@ -71,6 +71,10 @@ void WpXPLab::mouseMoveEvent(QMouseEvent* e)
     // Every move starts the rest anew, with the hover time as it is now.
     hover_.start(hoverTime_);
     leaveArmed_ = true;
+    const bool overCaption = LabelFrameCaptionRect(width(), height()).contains(e->position().toPoint());
+    if (!overCaption || mousePointer_ == 0 || (mousePointer_ == 99 && mouseIcon_.isNull())) unsetCursor();
+    else if (mousePointer_ == 99) setCursor(QCursor(mouseIcon_));
+    else setCursor(PointerShape(mousePointer_));
     const QPointF at = Local(e);
     emit MouseMove(HeldButtonCode(e->buttons()), ShiftCode(e->modifiers()), float(at.x()), float(at.y()));
 }

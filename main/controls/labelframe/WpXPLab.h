@@ -9,6 +9,7 @@
 #include "main/controls/FaceWidget.h"
 #include "main/controls/labelframe/LabelFramePaint.h"
 
+#include <QPixmap>
 #include <QTimer>
 
 #include <optional>
@@ -36,6 +37,11 @@ public:
     // inheriting the window's font while the caption is, say, bold and larger.
     void SetCaptionFont(const QFont& font);
     QFont CaptionFont() const { return captionFont_.value_or(font()); }
+    // The pointer over the caption box by its code (MouseCodes.h; 99 the MouseIcon); the rim of the
+    // frame keeps the default pointer.
+    int MousePointer() const { return mousePointer_; }
+    void SetMousePointer(int code) { mousePointer_ = code; }
+    void SetMouseIcon(const QPixmap& icon) { mouseIcon_ = icon; }
     void SetHoverTime(int ms) { hoverTime_ = ms; }
     int HoverTime() const { return hoverTime_; }
     bool HoverPending() const { return hover_.isActive(); }
@@ -69,6 +75,8 @@ private:
     LabelFrameFace in_;
     std::optional<QFont> captionFont_;
     int hoverTime_ = 400;
+    int mousePointer_ = 0;
+    QPixmap mouseIcon_;
     QTimer hover_;
     // Leave tracking is armed from the start and again by every move over the surface.
     bool leaveArmed_ = true;

@@ -233,6 +233,28 @@ TEST(LabelFrame, EventsOfCaptionClickAndHover)
     EXPECT_FALSE(frame.HoverPending());
 }
 
+// MousePointer and MouseIcon apply over the caption box; the rim keeps the default pointer.
+TEST(LabelFrame, PointerOverTheCaptionBoxOnly)
+{
+    WpXPLab frame(QStringLiteral("プリンタ"));
+    frame.resize(120, 40);
+    const QRect box = LabelFrameCaptionRect(120, 40);
+    auto moveTo = [&](QPoint at) {
+        QMouseEvent e(QEvent::MouseMove, at, frame.mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(&frame, &e);
+        return frame.cursor().shape();
+    };
+    frame.SetMousePointer(2);
+    EXPECT_EQ(frame.MousePointer(), 2);
+    EXPECT_EQ(moveTo(box.center()), Qt::CrossCursor);
+    EXPECT_EQ(moveTo(QPoint(1, 38)), Qt::ArrowCursor);
+    QPixmap icon(16, 16);
+    icon.fill(Qt::blue);
+    frame.SetMouseIcon(icon);
+    frame.SetMousePointer(99);
+    EXPECT_EQ(moveTo(box.center()), Qt::BitmapCursor);
+}
+
 // A child control in the frame is a surface of its own: entering it is leaving the frame, once;
 // leaving the frame from there raises nothing more until the pointer moves over the frame again.
 TEST(LabelFrame, EnteringAChildControlLeavesTheFrame)

@@ -456,6 +456,29 @@ TEST_F(WindowFixture, ShiftF1TogglesEverySlotWithoutAQuestion)
     w.close();
 }
 
+TEST_F(WindowFixture, RackButtonOpensAndClosesTheRackWindowForSlotsOneToMcCntInRackMode)
+{
+    fs::create_directories(data);
+    // Slot 2 holds no instrument but counts (MCCnt 2); slot 3 is beyond MCCnt without one; slot 1
+    // is not in rack mode.
+    WriteIni(data / "QZ_Varnet.ini", "[User]\nMCCnt=2\nAppPath=" + data.string() +
+                                         "\n[MC1]\nMcd=1900\nName=血球\nConnect=1\nIDEntry=0\n"
+                                         "[MC2]\nMcd=0002\nIDEntry=4\n[MC3]\nMcd=0003\nIDEntry=4\n");
+    MainWindowOptions o = Options();
+    std::vector<bool> shown;
+    o.services.rackWindow = [&](bool show) { shown.push_back(show); };
+    MainWindow w(o);
+    ASSERT_TRUE(w.startUp());
+    auto click = [&](int n) { emit w.findChild<qz::controls::TobrenXPButton*>(QString("rack%1").arg(n))->Click(); };
+    click(1);
+    click(3);
+    EXPECT_TRUE(shown.empty());
+    click(2);
+    click(2);
+    EXPECT_EQ(shown, (std::vector<bool>{true, false}));
+    w.close();
+}
+
 TEST_F(WindowFixture, SlotCodesShowTheirPanelControls)
 {
     struct Case {
@@ -961,6 +984,76 @@ TEST_F(ActionFixture, SendUpdateAndDeleteWorkOnTheSelectedRows)
     EXPECT_EQ(prompt.questions.back(), QStringLiteral("1件のデータを出力します。"));
     EXPECT_NE(w->statusText(), QStringLiteral("送信終了"));
     w->close();
+}
+
+TEST_F(ActionFixture, OrderSlotStartsOnlyForASelectedOrderOfItsInstrument)
+{
+    Start("", "[MC1]\nMcd=1900\nName=血球\nConnect=1\nIDEntry=3\n");
+    AddRecord("00000001", "P1");
+    AddRecord("00000002", "P2");
+    AddRecord("00000003", "P3", "20", "1910");
+    w->database().exec("UPDATE T_KENSAHEAD SET KOMOKU04 = 'R9' WHERE KEYNO IN ('00000002', '00000003')");
+    auto* pages = w->findChild<qz::lists::ResultPages*>();
+    struct Case { std::vector<std::string> keys; int tab; QString error; } refusals[] = {
+        {{}, 0, QStringLiteral("オーダデータを選択して下さい。")},
+        {{"00000002"}, 4, QStringLiteral("オーダデータを選択して下さい。")},  // the summary grid gives none
+        {{"00000001"}, 0, QStringLiteral("オーダデータではないデータが選択されています。")},
+        {{"00000003"}, 0, QStringLiteral("オーダと選択検査が違います。")},
+    };
+    for (const Case& c : refusals) {
+        prompt.errors.clear();
+        Select(c.keys);
+        pages->setActiveTab(c.tab);
+        w->slotAction(1);
+        EXPECT_EQ(prompt.errors, std::vector<QString>{c.error}) << c.tab;
+        EXPECT_FALSE(w->slotConnected(1));
+        EXPECT_EQ(w->slotCaption(1), QStringLiteral("血球\r\n        (未接続)"));
+    }
+    prompt.errors.clear();
+    Select({"00000002"});
+    w->slotAction(1);
+    EXPECT_TRUE(prompt.errors.empty());
+    ASSERT_TRUE(w->slotConnected(1));
+    EXPECT_EQ(w->slotCaption(1), QStringLiteral("血球(通信中)\r\n Key = 00000002"));
+    ASSERT_TRUE(WaitFor([&] { return ReadText(argsLog).find("--") != std::string::npos; }));
+    EXPECT_EQ(ReadText(argsLog), "1900\n\n1\n" + data.string() + "\n\n0\n00000002\n--\n");
+    w->close();
+}
+
+TEST_F(ActionFixture, PatientSlotChecksTheIdBoxBeforeItStarts)
+{
+    struct Case { std::string userIdEntry; QString id, name; QString error; } cases[] = {
+        {"0", "", "", QStringLiteral("患者IDを入力後クリックして下さい。")},
+        {"1", "", "", QStringLiteral("受診Noを入力後クリックして下さい。")},
+        {"1", "123", "", QStringLiteral("オーダにないデータで検査は出来ません(氏名なし)")},
+        // An order of another instrument gave the name: the start goes on with no patient ID.
+        {"1", "123", QStringLiteral("山田"), QString()},
+        {"0", "P77", "", QString()},
+    };
+    for (const Case& c : cases) {
+        qz::test::TempDataDir own;
+        data = own.dataFolder();
+        prompt.errors.clear();
+        Start("IDEntry=" + c.userIdEntry + "\nIDCLR=1\n", "[MC1]\nMcd=1900\nName=血球\nConnect=1\nIDEntry=2\n");
+        auto* id = w->findChild<QLineEdit*>("txtKId");
+        id->setText(c.id);
+        w->findChild<QLineEdit*>("txtName")->setText(c.name);
+        w->slotAction(1);
+        const std::string label = c.userIdEntry + "/" + c.id.toStdString();
+        if (!c.error.isEmpty()) {
+            EXPECT_EQ(prompt.errors, std::vector<QString>{c.error}) << label;
+            EXPECT_FALSE(w->slotConnected(1)) << label;
+            EXPECT_EQ(id->text(), c.id) << label;  // a refused start keeps the panel
+        } else {
+            EXPECT_TRUE(prompt.errors.empty()) << label;
+            EXPECT_TRUE(w->slotConnected(1)) << label;
+            const QString patient = c.userIdEntry == "1" ? QString() : c.id;
+            EXPECT_EQ(w->slotCaption(1), QStringLiteral("血球\r\n(通信中) ID=") + patient) << label;
+            EXPECT_TRUE(id->text().isEmpty()) << label;  // IDCLR empties the panel after a start
+        }
+        w->close();
+        w.reset();
+    }
 }
 
 TEST_F(ActionFixture, RecordButtonsAreSilverButtonsShownOnTheirPageAndActOnAMouseClick)

@@ -187,6 +187,29 @@ TEST_F(LoaderFixture, EmptyValueRulesPerSection)
     EXPECT_TRUE(r.slotDisabled[2]);
 }
 
+TEST_F(LoaderFixture, AnEmptyFileIsNoFirstStartAndGetsTheWrittenBackKeys)
+{
+    ASSERT_TRUE(qz::WriteFileAtomic(ini, ""));
+    MapSink sink;
+    LoaderResult r = Load(sink);
+    EXPECT_FALSE(r.firstStart);
+    // No MCCnt: no slot section is read.
+    EXPECT_FALSE(r.slotsRead);
+    EXPECT_EQ(sink("MC1.Log"), "<unset>");
+    EXPECT_EQ(Value("MC1", "Log"), "<absent>");
+    EXPECT_EQ(Value("User", "Open"), "0");
+    EXPECT_EQ(Value("User", "ViewDisp"), "1");
+    EXPECT_EQ(Value("BarCode", "BarStyle"), "3");
+    EXPECT_EQ(Value("User", "MCCnt"), "<absent>");
+    EXPECT_EQ(Value("User", "HospCD"), "<absent>");
+
+    // A value stored with blanks around it is read without them.
+    WriteIni(ini, "[User]\nOpen= 1 \n");
+    MapSink again;
+    Load(again);
+    EXPECT_EQ(again("User.Open"), "1");
+}
+
 TEST_F(LoaderFixture, CodeDependentSlotKeysAndTheSlotGate)
 {
     WriteIni(ini, "[User]\nMCCnt=3\n[MC1]\nMcd=1460\nDataCnt=0\nComment=\n[MC2]\nMcd=2580\n"

@@ -39,6 +39,25 @@ void TobrenXPButton::SetColorScheme(int scheme)
     Show(SchemeLook::Normal);
 }
 
+void TobrenXPButton::SetMousePointer(int code)
+{
+    mousePointer_ = code;
+    ApplyPointer();
+}
+
+void TobrenXPButton::SetMouseIcon(const QPixmap& icon)
+{
+    mouseIcon_ = icon;
+    ApplyPointer();
+}
+
+void TobrenXPButton::ApplyPointer()
+{
+    if (mousePointer_ == 0 || (mousePointer_ == 99 && mouseIcon_.isNull())) unsetCursor();
+    else if (mousePointer_ == 99) setCursor(QCursor(mouseIcon_));
+    else setCursor(PointerShape(mousePointer_));
+}
+
 void TobrenXPButton::Show(SchemeLook look) { Store(in_.look, look); }
 
 QImage TobrenXPButton::Render()

@@ -9,6 +9,8 @@
 #include "main/controls/FaceWidget.h"
 #include "main/controls/schemebutton/SchemePaint.h"
 
+#include <QPixmap>
+
 namespace qz::controls {
 
 class TobrenXPButton : public FaceWidget {
@@ -21,6 +23,11 @@ public:
     void SetCaption(const QString& caption);
     int ColorScheme() const { return in_.colorScheme; }
     void SetColorScheme(int scheme);
+
+    // The pointer over the button by its code (MouseCodes.h; 99 the MouseIcon).
+    int MousePointer() const { return mousePointer_; }
+    void SetMousePointer(int code);
+    void SetMouseIcon(const QPixmap& icon);
 
     bool IsHot() const { return hot_; }
     SchemeLook Look() const { return in_.look; }
@@ -53,8 +60,12 @@ private:
     // The look after a release: hot again when the pointer is still over the button.
     SchemeLook RestLook() const { return hot_ ? SchemeLook::Hot : SchemeLook::Normal; }
 
+    void ApplyPointer();
+
     SchemeFace in_;
     bool hot_ = false;
+    int mousePointer_ = 0;
+    QPixmap mouseIcon_;
 };
 
 } // namespace qz::controls

@@ -230,8 +230,22 @@ TEST_F(SchemeButtonInput, KeyboardNeverClicks)
     EXPECT_EQ(button.Look(), SchemeLook::Normal);
 }
 
+TEST_F(SchemeButtonInput, MousePointerAndIcon)
+{
+    button.SetMousePointer(11);
+    EXPECT_EQ(button.cursor().shape(), Qt::WaitCursor);
+    QPixmap icon(16, 16);
+    icon.fill(Qt::red);
+    button.SetMouseIcon(icon);
+    button.SetMousePointer(99);
+    EXPECT_EQ(button.cursor().shape(), Qt::BitmapCursor);
+    button.SetMousePointer(0);
+    EXPECT_EQ(button.cursor().shape(), Qt::ArrowCursor);
+}
+
 TEST_F(SchemeButtonInput, PropertiesRepaintTheFace)
 {
+
     button.SetColorScheme(1);
     EXPECT_EQ(At(button.Face(), 48, 51), (Rgb{132, 171, 226}));
     button.setEnabled(false);

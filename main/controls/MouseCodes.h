@@ -2,6 +2,8 @@
 // The mouse and key arguments the owner-drawn controls pass with their events: a button as 1 left,
 // 2 right, 4 middle; the shift state as 1 Shift, 2 Ctrl, 4 Alt; positions in twips (15 to a pixel).
 #include <QMouseEvent>
+#include <QPixmap>
+#include <QWidget>
 
 namespace qz::controls {
 
@@ -39,6 +41,14 @@ inline Qt::CursorShape PointerShape(int code)
         Qt::UpArrowCursor, Qt::WaitCursor,      Qt::ForbiddenCursor, Qt::BusyCursor,    Qt::WhatsThisCursor,
         Qt::SizeAllCursor};
     return code >= 0 && code <= 15 ? kShapes[code] : Qt::ArrowCursor;
+}
+
+// Gives `w` the pointer of `code`: the default for 0 (and for 99 without an icon), `icon` for 99.
+inline void ApplyPointer(QWidget& w, int code, const QPixmap& icon)
+{
+    if (code == 0 || (code == 99 && icon.isNull())) w.unsetCursor();
+    else if (code == 99) w.setCursor(QCursor(icon));
+    else w.setCursor(PointerShape(code));
 }
 
 inline float TwipsX(const QMouseEvent* e) { return static_cast<float>(e->position().x()) * 15.0f; }

@@ -487,9 +487,8 @@ bool SComboBox::event(QEvent* e)
 {
     if (e->type() == QEvent::HoverEnter || e->type() == QEvent::HoverMove) {
         const bool onArrow = static_cast<QHoverEvent*>(e)->position().x() > width() - 18;
-        if (mousePointer_ == 99 && onArrow && !mouseIcon_.isNull()) setCursor(QCursor(mouseIcon_));
-        else if (mousePointer_ == 0 || mousePointer_ == 99) unsetCursor();
-        else setCursor(controls::PointerShape(mousePointer_));
+        // 99 shows the icon over the arrow button only.
+        controls::ApplyPointer(*this, mousePointer_ == 99 && !onArrow ? 0 : mousePointer_, mouseIcon_);
     }
     return QWidget::event(e);
 }

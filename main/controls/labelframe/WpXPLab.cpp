@@ -72,9 +72,7 @@ void WpXPLab::mouseMoveEvent(QMouseEvent* e)
     hover_.start(hoverTime_);
     leaveArmed_ = true;
     const bool overCaption = LabelFrameCaptionRect(width(), height()).contains(e->position().toPoint());
-    if (!overCaption || mousePointer_ == 0 || (mousePointer_ == 99 && mouseIcon_.isNull())) unsetCursor();
-    else if (mousePointer_ == 99) setCursor(QCursor(mouseIcon_));
-    else setCursor(PointerShape(mousePointer_));
+    ApplyPointer(*this, overCaption ? mousePointer_ : 0, mouseIcon_);
     const QPointF at = Local(e);
     emit MouseMove(HeldButtonCode(e->buttons()), ShiftCode(e->modifiers()), float(at.x()), float(at.y()));
 }

@@ -51,12 +51,7 @@ void TobrenXPButton::SetMouseIcon(const QPixmap& icon)
     ApplyPointer();
 }
 
-void TobrenXPButton::ApplyPointer()
-{
-    if (mousePointer_ == 0 || (mousePointer_ == 99 && mouseIcon_.isNull())) unsetCursor();
-    else if (mousePointer_ == 99) setCursor(QCursor(mouseIcon_));
-    else setCursor(PointerShape(mousePointer_));
-}
+void TobrenXPButton::ApplyPointer() { controls::ApplyPointer(*this, mousePointer_, mouseIcon_); }
 
 void TobrenXPButton::Show(SchemeLook look) { Store(in_.look, look); }
 

@@ -21,10 +21,15 @@ bool AnyInput(ParseRun& run, const ImportCycle& cycle)
 {
     if (!cycle.FolderUsable())
         return false;
-    if (cycle.Ready().empty())
+    if (cycle.Ready().empty()) {
         run.LogLine("出力データなし -- ");
-    return !cycle.Ready().empty();
+        return false;
+    }
+    cycle.KeepList(WorkListName(run));
+    return true;
 }
+
+std::string WorkListName(const ParseRun& run) { return "WkData" + run.Code() + ".txt"; }
 
 void EachInput(ParseRun& run, ImportCycle& cycle,
                const std::function<void(const std::filesystem::path&, const std::vector<std::string>&)>& read)
@@ -47,6 +52,7 @@ void SampleLinePass(ParseRun& run, std::size_t firstLine, const std::function<vo
     if (!cycle.FolderUsable() || cycle.Ready().empty())
         return;
     run.LogLine("出力開始(Write) -- ");
+    cycle.KeepList(WorkListName(run));
     // The pass ends with one closing line, naming the last sample's patient.
     run.CloseFilesQuietly();
     bool handedOver = false;

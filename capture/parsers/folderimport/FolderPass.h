@@ -20,8 +20,12 @@ namespace qz::parsers::folderimport {
 std::optional<std::vector<std::string>> InputLines(ImportCycle& cycle, const std::filesystem::path& file);
 
 // Whether the cycle has inputs to read. An empty link folder is said at every tick ("出力データなし -- ");
-// an unusable one the cycle reports once, and the polling goes on.
+// an unusable one the cycle reports once, and the polling goes on. The inputs found are listed in
+// the data folder's work list (WorkListName).
 bool AnyInput(ParseRun& run, const ImportCycle& cycle);
+
+// The list of the inputs a pass found, in the data folder: "WkData<code>.txt".
+std::string WorkListName(const ParseRun& run);
 
 // Each ready input of the cycle, numbered from 1, with its raw copy kept as a ".csv" and its lines
 // given to `read`; an unreadable input is set aside.
@@ -29,7 +33,8 @@ void EachInput(ParseRun& run, ImportCycle& cycle,
                const std::function<void(const std::filesystem::path&, const std::vector<std::string>&)>& read);
 
 // One pass of the laboratory CSV imports that make a result file per sample line: every "*.csv"
-// below the link folder (made when missing), "出力開始(Write) -- " when there is any, each line from
+// below the link folder (made when missing), "出力開始(Write) -- " and the work list when there is
+// any, each line from
 // `firstLine` (0-based) that is not blank given to `sample`, each input removed only once its
 // result files lie in the hand-over folder, and one "出力完了(Write) -- " for the whole pass.
 void SampleLinePass(ParseRun& run, std::size_t firstLine, const std::function<void(const std::string&)>& sample);

@@ -83,7 +83,7 @@ void ReadQzBase(ParseRun& run, const Layout& layout)
         run.Report().notice = "SEQデータに検査日またはカルテIDの順番がありません。";
         return;
     }
-    cycle.KeepList("WkData" + run.Code() + ".txt");
+    cycle.KeepList(WorkListName(run));
     const std::size_t least = static_cast<std::size_t>(std::max(pos[KensaYmd], pos[KanjyaId]));
     GroupSplitter split(run);
     // The run closes with one outcome line, naming the last line taken.

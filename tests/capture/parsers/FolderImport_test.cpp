@@ -248,6 +248,14 @@ TEST_F(ClosingLine, OneLinePerPass)
         EXPECT_FALSE(PaneHas("Size=0")) << c.code;
         for (const auto& [name, text] : c.files)
             EXPECT_FALSE(Exists(name)) << c.code << " " << name;
+        // The inputs found are listed in the data folder, one path a line.
+        if (std::string(c.code) != "9020") {
+            std::string list;
+            ASSERT_TRUE(ReadFileBytes(fs::path(h.ctx.baseFolder) / ("WkData" + std::string(c.code) + ".txt"), list))
+                << c.code;
+            for (const auto& [name, text] : c.files)
+                EXPECT_NE(list.find((in / name).string() + "\r\n"), std::string::npos) << c.code << " " << name;
+        }
     }
 }
 

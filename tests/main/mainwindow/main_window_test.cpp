@@ -1056,6 +1056,37 @@ TEST_F(ActionFixture, PatientSlotChecksTheIdBoxBeforeItStarts)
     }
 }
 
+TEST_F(ActionFixture, TickCountsItsLinkedProductAndRedisplayTurnsAndReadsBothPatientSources)
+{
+    int polls = 0;
+    std::vector<std::string> patientReads;
+    services.linkedProductFind = [] { return true; };
+    services.linkedProductPoll = [&] { ++polls; };
+    services.patientRead = [&](const std::string& kind, const std::string& source, bool fileGiven) {
+        patientReads.push_back(kind + "/" + source + "/" + (fileGiven ? "file" : "folder"));
+    };
+    Start("ReView=1\nPatient=15\nFilePatient=\nPatient2=4\nFilePatient2=x.csv\n",
+          "[MC1]\nMcd=1900\nName=血球\nConnect=1\n[QZ_Base]\nOutput=1\n");
+    EXPECT_TRUE(MenuItem(*w, QStringLiteral("患者情報読込(QZ_Base)(&Y)"))->isEnabled());
+    auto count = [&](const std::string& text) {
+        const std::string log = Log();
+        size_t n = 0;
+        for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) ++n;
+        return n;
+    };
+    for (int tick = 1; tick <= 80; ++tick) {
+        patientReads.clear();
+        w->tick();
+        EXPECT_EQ(patientReads, (std::vector<std::string>{"15/1/folder", "4/2/file"})) << tick;
+        EXPECT_EQ(polls, tick / 40) << tick;
+        // Nothing new arrives: the status is empty except at each tenth tick's re-display.
+        EXPECT_EQ(w->statusText(), tick % 10 == 0 ? QStringLiteral("データ再表示。") : QString()) << tick;
+        EXPECT_EQ(count("データ再表示 -- :"), static_cast<size_t>(tick / 10)) << tick;
+    }
+    EXPECT_EQ(count("データ更新 -- :"), 0u);
+    w->close();
+}
+
 TEST_F(ActionFixture, RecordButtonsAreSilverButtonsShownOnTheirPageAndActOnAMouseClick)
 {
     Start();

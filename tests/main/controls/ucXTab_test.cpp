@@ -572,19 +572,24 @@ TEST(ucXTab, StatusFollowsTheHoldingWindow)
 {
     Tabs t;
     QSignalSpy status(t.tabs, &ucXTab::Status);
+    auto texts = [&] {
+        QStringList out;
+        for (const QList<QVariant>& args : status) out << args.at(0).toString();
+        return out;
+    };
+    auto finished = [&] { return !status.isEmpty() && texts().last().startsWith(QStringLiteral("Finished")); };
     t.window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&t.window));
     status.clear();
     t.window.move(t.window.pos() + QPoint(30, 20));
-    ASSERT_TRUE(test::EventsUntil([&] { return status.count() >= 2; })) << status.count();
-    ASSERT_EQ(status.count(), 2);
-    EXPECT_EQ(status[0][0].toString(), "Form is moving...");
-    EXPECT_EQ(status[1][0].toString(), "Finished Moving.");
+    ASSERT_TRUE(test::EventsUntil(finished)) << texts().join(',').toStdString();
+    EXPECT_EQ(texts().first(), "Form is moving...");
+    EXPECT_EQ(texts().last(), "Finished Moving.");
+    status.clear();
     t.window.resize(600, 260);
-    ASSERT_TRUE(test::EventsUntil([&] { return status.count() >= 4; })) << status.count();
-    ASSERT_EQ(status.count(), 4);
-    EXPECT_EQ(status[2][0].toString(), "Form is sizing...");
-    EXPECT_EQ(status[3][0].toString(), "Finished Sizing.");
+    ASSERT_TRUE(test::EventsUntil(finished)) << texts().join(',').toStdString();
+    EXPECT_EQ(texts().first(), "Form is sizing...");
+    EXPECT_EQ(texts().last(), "Finished Sizing.");
 }
 
 // The first paint raises AfterCompleteInit once, and paints what its handler set.

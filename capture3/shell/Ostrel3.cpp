@@ -113,12 +113,13 @@ bool Ostrel3::StartListening()
 
 void Ostrel3::Fail(const std::string& why)
 {
+    if (endDone_) return;
     process_.SetEndReason(why);
-    // This failure ends the program: its line says so.
+    process_.abnormalEnd = true;
+    // The fatal exit: one line with the reason, then the end without a line of its own.
     const std::string text = capture::AbnormalEndText(ctx_, why);
     capture::LogPaneAndFile(ctx_, text, text);
-    process_.abnormalEnd = true;
-    End();
+    Finish();
 }
 
 void Ostrel3::Release() { server_->Close(); }
@@ -126,9 +127,14 @@ void Ostrel3::Release() { server_->Close(); }
 void Ostrel3::End()
 {
     if (endDone_) return;
-    endDone_ = true;
     capture::LogMessage(ctx_, process_.abnormalEnd ? "プログラム異常終了 -- " : "プログラム終了 -- ",
                         capture::PaneSpacing::Wide);
+    Finish();
+}
+
+void Ostrel3::Finish()
+{
+    endDone_ = true;
     server_->Close();
     if (ended) ended(process_.abnormalEnd ? 1 : 0);
 }

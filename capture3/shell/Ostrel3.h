@@ -59,7 +59,10 @@ private:
     // check and its tables. Also run for every connection request after the first.
     void Open(bool listen);
     bool StartListening();
+    // The fatal exit: the abnormal-end line with the reason, then the end.
     void Fail(const std::string& why);
+    // Closes every connection and calls `ended`, once.
+    void Finish();
 
     capture::CaptureProcess process_;
     capture::CaptureContext ctx_;

@@ -1,7 +1,7 @@
 // The network capture program with its window, on the loopback: the caption follows the settings,
 // connecting again while a connection is served keeps it and says it waits again, so does a further
-// connection request, the buttons turn only on release, and an unserved code says it listened
-// before it ends.
+// connection request, the buttons turn only on release, an unserved code says it listened before
+// it ends, and a port in use ends it with one line that says why.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -119,14 +119,29 @@ TEST(Ostrel3Shell, ConnectingAgainKeepsTheConnectionAndTheButtonsTurnOnlyOnRelea
     EXPECT_EQ(p.lines.back().rfind("プログラム終了 --   2590-", 0), 0u);
 }
 
-TEST(Ostrel3Shell, UnservedCodeListensThenEndsAbnormally)
+TEST(Ostrel3Shell, UnservedCodeOrAPortInUseEndsAbnormallyAtStart)
 {
-    Program p("1750");
-    p.app->Start();
-    EXPECT_EQ(p.endCode, 1);
-    ASSERT_EQ(p.lines.size(), 4u);
-    EXPECT_EQ(p.lines[1].rfind("接続要求待ち 1750-", 0), 0u);
-    EXPECT_EQ(p.lines[2].rfind("システムエラー：未対応機器 --   1750-", 0), 0u);
-    EXPECT_EQ(p.lines[3].rfind("プログラム異常終了 --   1750-", 0), 0u);
-    EXPECT_FALSE(p.app->Server().Listening());
+    struct Case {
+        std::string code;
+        bool portInUse;
+        std::vector<std::string> lines;  // how the pane's lines begin, oldest first
+    } cases[] = {
+        {"1750", false, {"プログラム開始 --   1750-P7-K1:", "接続要求待ち 1750--", "システムエラー：未対応機器 --   1750--:",
+                         "プログラム異常終了 --   1750--:"}},
+        // The fatal exit says why, once.
+        {"2590", true, {"プログラム開始 --   2590-P7-K1:", "プログラム異常終了 -- 【 listen on port "}},
+    };
+    for (const Case& c : cases) {
+        Program p(c.code);
+        QTcpServer holder;
+        if (c.portInUse) ASSERT_TRUE(holder.listen(QHostAddress::LocalHost, static_cast<quint16>(p.port)));
+        p.app->Start();
+        EXPECT_EQ(p.endCode, 1) << c.code;
+        ASSERT_EQ(p.lines.size(), c.lines.size()) << c.code;
+        for (std::size_t i = 0; i < c.lines.size(); ++i)
+            EXPECT_EQ(p.lines[i].rfind(c.lines[i], 0), 0u) << p.lines[i];
+        EXPECT_FALSE(p.app->Server().Listening());
+        p.app->End();  // ended already: nothing more
+        EXPECT_EQ(p.lines.size(), c.lines.size());
+    }
 }

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QTcpSocket>
 
 #include <atomic>
 #include <thread>
@@ -159,4 +160,40 @@ TEST(Endpoints, ConnectionsBeyondTheBoundAreRefusedWithALogLine) {
     EXPECT_NE(ReadText(c.base() / "OstrelAPP1740.log").find("接続数が上限を超えたため接続を閉じました"), std::string::npos);
     for (auto& h : holders) h->Go();
     for (auto& h : holders) EXPECT_EQ(h->Wait(), 0);
+}
+
+TEST(Endpoints, ServerHandleStartCloseAndAnotherKindClosesItsConnection) {
+    Capture c("");
+    const std::uint16_t first = c.app->Endpoint()->LocalPort();
+    ASSERT_NE(first, 0);
+    // The kind chosen again: closed, bound and listening anew, with a second pair of listening lines.
+    c.app->ChooseKind(EndpointKind::TcpServer, "127.0.0.1", "0");
+    ASSERT_NE(c.app->Endpoint()->LocalPort(), 0);
+    const std::string capLog = ReadText(c.base() / "OstrelAPP1740.log");
+    std::size_t listening = 0;
+    for (std::size_t at = capLog.find("】Socket通信開始 -- 1740--K2:"); at != std::string::npos;
+         at = capLog.find("】Socket通信開始 -- 1740--K2:", at + 1))
+        ++listening;
+    EXPECT_EQ(listening, 2u);
+    const std::string log = c.ComLog("TCPServer.LOG");
+    const std::string handle = "[CTCPServer.Handle" + std::string(36 - 17, ' ') + "] ";
+    EXPECT_NE(log.find(handle + "start Bind 127.0.0.1:0\r\n"), std::string::npos) << log;
+    EXPECT_NE(log.find(handle + "start Listen\r\n"), std::string::npos);
+
+    // A connection, then another kind: the server and its connection are closed.
+    QTcpSocket s;
+    s.connectToHost(QHostAddress::LocalHost, c.app->Endpoint()->LocalPort());
+    ASSERT_TRUE(PumpUntil([&] { return c.ComLog("TCPServer.LOG").find("start Accept 0x00000001") != std::string::npos; }));
+    c.app->ChooseKind(EndpointKind::TcpClient, "", "0");
+    EXPECT_TRUE(PumpUntil([&] { return s.state() == QAbstractSocket::UnconnectedState; }));
+
+    // Back to the server: start does nothing, stop closes it and start does not listen again.
+    c.app->ChooseKind(EndpointKind::TcpServer, "127.0.0.1", "0");
+    const std::string before = c.ComLog("TCPServer.LOG");
+    EXPECT_TRUE(c.app->StartLink("127.0.0.1", "1"));
+    EXPECT_EQ(c.ComLog("TCPServer.LOG"), before);
+    c.app->StopLink();
+    EXPECT_EQ(c.app->Endpoint()->LocalPort(), 0);
+    EXPECT_TRUE(c.app->StartLink("127.0.0.1", "1"));
+    EXPECT_EQ(c.app->Endpoint()->LocalPort(), 0);
 }

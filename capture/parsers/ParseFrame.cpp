@@ -358,6 +358,12 @@ void ParseRun::LogLine(const std::string& prefix)
     capture::LogMessage(ctx_, prefix);
 }
 
+void ParseRun::ClosingLine()
+{
+    if (!report_.failed)
+        LogLine("出力完了(Write) -- ");
+}
+
 void ParseRun::LogTexts(const std::string& pane, const std::string& captureLog)
 {
     if (ctx_.process && ctx_.process->pane)

@@ -173,6 +173,9 @@ public:
     // Importers whose whole pass ends with one closing line of their own: the files of the run are
     // handed over without a "出力完了(Write) -- " line each (an empty one deleted is still said).
     void CloseFilesQuietly() { quietFiles_ = true; }
+    // That closing line, "出力完了(Write) -- " with the patient ID and entry key the line fields
+    // hold; not written after a failed hand-over, whose own line told what was not kept.
+    void ClosingLine();
     // Block file n of the reception: "<prefix>_<n>.txt" in its folder, the prefix being the
     // folder's name up to its first "_" ("c1620_2" -> "c1620").
     std::filesystem::path BlockFile(int n) const;

@@ -4,7 +4,6 @@
 #include "capture/parsers/ValueRules.h"
 #include "capture/parsers/chemistry/ChemistryCommon.h"
 #include "capture/parsers/chemistry/ChemistryParsers.h"
-#include "base/foundation/AtomicFile.h"
 #include "base/foundation/TextCodec.h"
 
 #include <cstdlib>
@@ -25,13 +24,8 @@ std::string Digits(const std::string& part, int width)
 
 std::string Percent(double v) { return qz::FormatNumber(qz::RoundOff(v, 1), "##0.0"); }
 
-void ReadFile(ParseRun& run, const std::filesystem::path& file)
+void ReadFile(ParseRun& run, const std::string& bytes)
 {
-    std::string bytes;
-    if (!ReadFileBytes(file, bytes)) {
-        run.Malformed({}, "cannot read " + file.string());
-        return;
-    }
     std::vector<std::string> lines;
     {
         const std::string text = FromCp932(bytes);
@@ -108,15 +102,24 @@ void BanalystACE_CSVEdit(ParseRun& run)
 {
     ImportCycle cycle(run, "*.csv", ImportCycle::Walk::FolderOnly);
     run.Defaults();
+    run.CloseFilesQuietly();
     int number = 0;
+    bool imported = false;
     for (const std::filesystem::path& file : cycle.Ready()) {
         if (file.filename().string().rfind("RT", 0) != 0)
             continue; // another program's file: left where it is
+        // An unreadable file is never taken for an empty one: it stays for a later tick.
+        const std::optional<std::string> bytes = cycle.Read(file);
+        if (!bytes)
+            continue;
         run.OpenResultFile();
-        ReadFile(run, file);
+        ReadFile(run, *bytes);
         run.RawSaveFile(file, ++number, "csv");
         cycle.HandOverAndRemove(file);
+        imported = true;
     }
+    if (imported)
+        run.ClosingLine(); // once for the call, naming what the last file left in the line
 }
 
 } // namespace qz::parsers::chemistry

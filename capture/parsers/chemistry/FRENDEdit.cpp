@@ -76,6 +76,7 @@ void FRENDEdit(ParseRun& run)
         run.LogLine("測定データ以外のため出力なし -- ");
         return;
     }
+    run.CloseFilesQuietly();
     FilePerKey files(run);
     for (const Item& it : items) {
         files.Item(it.patient);
@@ -96,6 +97,7 @@ void FRENDEdit(ParseRun& run)
         run.WriteItem();
     }
     run.HandOver(EmptyFile::HandOver);
+    run.ClosingLine(); // once for the reception, naming the last row's patient
 }
 
 } // namespace qz::parsers::chemistry

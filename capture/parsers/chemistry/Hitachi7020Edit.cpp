@@ -67,6 +67,7 @@ void Hitachi7020Edit(ParseRun& run)
     if (items.empty())
         return;
     run.Defaults();
+    run.CloseFilesQuietly();
     run.OpenResultFile();
     const capture::SettingsTable& options = run.Ctx().Tables().option1350;
     for (std::size_t i = 0; i < items.size(); ++i) {
@@ -85,6 +86,7 @@ void Hitachi7020Edit(ParseRun& run)
         run.WriteItem();
     }
     run.HandOver();
+    run.ClosingLine(); // once for all the files, naming the last line's patient
 }
 
 } // namespace qz::parsers::chemistry

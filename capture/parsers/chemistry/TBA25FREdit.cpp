@@ -46,6 +46,7 @@ void TBA25FREdit(ParseRun& run)
     }
     if (items.empty())
         return;
+    run.CloseFilesQuietly();
     run.OpenResultFile();
     const capture::SettingsTable& options = run.Ctx().Tables().option1380;
     for (std::size_t i = 0; i < items.size(); ++i) {
@@ -65,6 +66,7 @@ void TBA25FREdit(ParseRun& run)
         run.WriteItem();
     }
     run.HandOver();
+    run.ClosingLine(); // once for all the files, naming the last item's patient
 }
 
 } // namespace qz::parsers::chemistry

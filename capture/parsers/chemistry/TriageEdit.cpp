@@ -46,6 +46,7 @@ void TriageEdit(ParseRun& run)
     }
     if (items.empty())
         return;
+    run.CloseFilesQuietly();
     FilePerKey files(run);
     for (const Item& it : items) {
         files.Item(std::to_string(it.order));
@@ -59,6 +60,7 @@ void TriageEdit(ParseRun& run)
         run.WriteItem();
     }
     run.HandOver();
+    run.ClosingLine(); // once for the reception, naming the last item's patient
 }
 
 } // namespace qz::parsers::chemistry

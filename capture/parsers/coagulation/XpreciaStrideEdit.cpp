@@ -48,6 +48,7 @@ void XpreciaStrideEdit(ParseRun& run)
     ImportCycle cycle(run, "*.csv", ImportCycle::Walk::FolderOnly);
     run.Defaults();
     run.line.KensaYmd.clear();
+    run.CloseFilesQuietly();
     int number = 0;
     for (const std::filesystem::path& file : cycle.Ready()) {
         std::string text;
@@ -62,6 +63,9 @@ void XpreciaStrideEdit(ParseRun& run)
         capture::DataSaveFile(run.Ctx(), file, 2280, stamp, n, "csv");
         cycle.HandOverAndRemove(file);
     }
+    // One line for the poll, also when its files held no measurement.
+    if (number > 0)
+        run.ClosingLine();
 }
 
 } // namespace qz::parsers::coagulation

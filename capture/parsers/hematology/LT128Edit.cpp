@@ -35,10 +35,10 @@ void LT128Edit(ParseRun& run)
     run.line.KensaHm.clear();
     run.line.KentaiNo.clear();
     run.ApplyCommandLinePatient();
+    run.CloseFilesQuietly();
     std::vector<std::string> fields = record.empty() ? std::vector<std::string>{} : Split(record, ',');
     std::string year, month, hour;
     int position = 0;
-    bool handedOver = false;
     for (std::size_t i = 1; i < fields.size(); ++i) {
         std::string f = Trim(fields[i]);
         switch (++position) {
@@ -64,14 +64,13 @@ void LT128Edit(ParseRun& run)
             run.line.KensaDt = FullWidthSigns(FormatKeepDecimals(run.line.KensaDt));
             run.line.Comment = FlagComment(f);
             run.WriteItem();
-            run.HandOver(); // logs the hand-over of each result file
-            handedOver = true;
+            run.HandOver();
             break;
         }
         }
     }
-    if (!handedOver)
-        run.LogLine("出力完了(Write) -- ");
+    // One line for the reception, however many results it held (none included).
+    run.ClosingLine();
 }
 
 } // namespace qz::parsers::hematology

@@ -140,6 +140,7 @@ void UroflowEdit(ParseRun& run)
         return;
     Reset(run);
     run.LogLine("出力開始(Write) -- ");
+    run.CloseFilesQuietly();
     int number = 0;
     for (const fs::path& file : cycle.Ready()) {
         run.RawSaveFile(file, ++number, "csv");
@@ -166,6 +167,7 @@ void UroflowEdit(ParseRun& run)
                 capture::ReportFailure(run.Ctx(), "cannot remove " + picture.string() + ": " + ec.message());
         }
     }
+    run.ClosingLine(); // once for the run, with what the last data file left in the line
 }
 
 } // namespace qz::parsers::urine

@@ -129,7 +129,8 @@ TEST(LT128, OneFilePerCompleteGroup)
     auto files = h.Files();
     EXPECT_EQ(files[0], std::vector<std::string>{"20150731,090500,,0,0350,Analyser,000123,0350010,CRP,,,,,1.25,mg/dL,HVM,,,値オーバ"});
     EXPECT_NE(files[1][0].find(",--.-,mg/dL,HVM,,,プロゾーン"), std::string::npos) << files[1][0];
-    EXPECT_EQ(h.pane.size(), 2u);
+    // One line for the reception, with the command line's (empty) entry key.
+    EXPECT_EQ(h.pane, std::vector<std::string>{"出力完了(Write) -- 0350-0-:2026-12-16 10:20:30"});
 
     h.pane.clear();
     EXPECT_TRUE(h.Run({""}).handedOver.empty());

@@ -1,0 +1,145 @@
+// Parsers whose call hands over several result files and closes with one log line for all of them,
+// naming the patient of the last result; and what they log when the call found nothing.
+#include "tests/capture/parsers/ParserHarness.h"
+
+#include "base/foundation/AtomicFile.h"
+#include "base/foundation/TextCodec.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace qz::parsers::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kTail = ":2026-12-16 10:20:30";
+
+// A link folder "InData" in the data folder, each file taken at the tick that finds it.
+fs::path LinkFolder(Harness& h)
+{
+    const fs::path in = fs::path(h.ctx.baseFolder) / "InData";
+    fs::create_directories(in);
+    h.ctx.settings.inData = in.string();
+    h.memory.takeAtOnce = true;
+    return in;
+}
+
+void Put(const fs::path& file, const std::string& text) { ASSERT_TRUE(WriteFileAtomic(file, ToCp932(text))); }
+
+std::string Hitachi(const std::string& sample, const std::string& id, const std::string& count, const std::string& group)
+{
+    return Record(44).At(5, sample).At(14, id).At(42, count).str() + group;
+}
+
+std::string Tba(const std::string& id, const std::string& time, const std::string& items)
+{
+    return Record(49).At(2, "R ").At(8, id).At(35, "20261215").At(43, time).str() + items;
+}
+
+std::string Ace(const std::string& id, const std::string& item)
+{
+    return "ACE,2026/1/5,x,09:05,a,b,c," + id + "\r\nl2\r\nl3\r\nl4\r\n" + item + "\r\n";
+}
+
+TEST(ClosingLine, OneLinePerCallNamingTheLastResultsPatient)
+{
+    struct Case {
+        const char* what;
+        const char* code;
+        std::function<void(Harness&)> run;
+        std::size_t files;
+        std::vector<std::string> pane;
+    } cases[] = {
+        {"LT-128, two results", "0350",
+         [](Harness& h) { h.Run({"X,123,CRP,15,7,31,9,5,1.25,mg/dL,,H,124,CRP,15,7,31,9,6,2.5,mg/dL,,"}); }, 2,
+         {"出力完了(Write) -- 0350-0-5" + kTail}},
+        {"LT-128, empty record", "0350", [](Harness& h) { h.Run({""}); }, 0, {"出力完了(Write) -- 0350-0-0" + kTail}},
+        {"LT-128, group left incomplete", "0350", [](Harness& h) { h.Run({"X,123,CRP,15,7"}); }, 0,
+         {"出力完了(Write) -- 0350-0-0" + kTail}},
+        {"Hitachi 7020, two samples", "1350",
+         [](Harness& h) {
+             h.RunBlocks({Hitachi("00012", "7", "1", "001   5.6 "), Hitachi("00013", "0008", "1", "001   5.7 ")}, 1);
+         },
+         2, {"出力完了(Write) -- 1350-8-5" + kTail}},
+        {"Hitachi 7020, no item", "1350", [](Harness& h) { h.RunBlocks({Hitachi("00012", "7", "zz", "")}, 0); }, 0, {}},
+        {"TBA-25FR, two patients", "1380",
+         [](Harness& h) { h.RunBlocks({Tba("000123", "1020", "AST    12  "), Tba("000456", "1125", "GLU    98  ")}, 1); }, 2,
+         {"出力完了(Write) -- 1380-456-5" + kTail}},
+        {"TBA-25FR, no result record", "1380", [](Harness& h) { h.RunBlocks({"X other line"}, 0); }, 0, {}},
+        {"Triage, two patient records", "2030",
+         [](Harness& h) {
+             h.RunBlocks({"\x05", "H|\\^&", "P|1|00-123", "R|1|CKMB|5.0|ng/mL", "P|2|9", "R|1|MYO|80|ng/mL", "\x04"}, 6);
+         },
+         2, {"出力完了(Write) -- 2030-9-5" + kTail}},
+        {"Triage, no result record", "2030", [](Harness& h) { h.RunBlocks({"\x05", "H|\\^&", "L|1", "\x04"}, 3); }, 0, {}},
+        {"FREND, two patients", "2220",
+         [](Harness& h) {
+             h.RunBlocks({std::string("\x02 #FREND|A|x|12|x|x|0C|1.5|ng/mL|0.5|x|20240531|0915\r\n") +
+                          "\x02 #FREND|B|x|13|x|x|10|2|mg/L|0.5|x|20240531|0916"},
+                         0);
+         },
+         2, {"出力完了(Write) -- 2220-B-5" + kTail}},
+        {"FREND, messages only", "2220", [](Harness& h) { h.RunBlocks({"\x02X end"}, 0); }, 0,
+         {"測定データ以外のため出力なし -- 2220-0-0" + kTail}},
+        {"Banalyst ACE, two files", "1030",
+         [](Harness& h) {
+             const fs::path in = LinkFolder(h);
+             Put(in / "RT1.csv", Ace("000042", "CRP,1.5,mg/dL"));
+             Put(in / "RT2.csv", Ace("43", "CRP,0.3,mg/dL"));
+             h.Tick();
+         },
+         2, {"出力完了(Write) -- 1030-43-5" + kTail}},
+        {"Banalyst ACE, no RT file", "1030",
+         [](Harness& h) {
+             Put(LinkFolder(h) / "other.csv", Ace("42", "CRP,1.5,mg/dL"));
+             h.Tick();
+         },
+         0, {}},
+        {"Xprecia Stride, two measurements", "2280",
+         [](Harness& h) {
+             Put(LinkFolder(h) / "export.csv", "Date,x,ID,a,b,c,INR\r\n2026/12/15 10:05,,000456,,,,1.20\r\n"
+                                               "2026/12/15 10:06,,789,,,,1.30\r\n");
+             h.Tick();
+         },
+         2, {"出力完了(Write) -- 2280-789-5" + kTail}},
+        {"Xprecia Stride, header only", "2280",
+         [](Harness& h) {
+             Put(LinkFolder(h) / "export.csv", "Date,x,ID,a,b,c,INR\r\n");
+             h.Tick();
+         },
+         0, {"出力完了(Write) -- 2280-0-0" + kTail}},
+        {"Xprecia Stride, empty folder", "2280",
+         [](Harness& h) {
+             LinkFolder(h);
+             h.Tick();
+         },
+         0, {}},
+        {"Uroflow, two data files", "1340",
+         [](Harness& h) {
+             const fs::path in = LinkFolder(h);
+             Put(in / "m1.csv", "PID,00123\r\nUVOL,250\r\n");
+             Put(in / "m2.csv", "PID,77\r\nUVOL,1\r\n");
+             h.Tick();
+         },
+         2, {"出力開始(Write) -- 1340-0-0" + kTail, "出力完了(Write) -- 1340-77-5" + kTail}},
+        {"Uroflow, empty folder", "1340",
+         [](Harness& h) {
+             LinkFolder(h);
+             h.Tick();
+         },
+         0, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Harness h(c.code);
+        h.ctx.entryKey = "5";
+        c.run(h);
+        EXPECT_EQ(h.Files().size(), c.files);
+        EXPECT_EQ(h.pane, c.pane);
+    }
+}
+
+} // namespace
+} // namespace qz::parsers::test

@@ -26,7 +26,10 @@ Ostrel3::Ostrel3(const shell::CommandTail& tail)
     shell::ApplyCommandTail(tail, ctx_);
     server_ = std::make_unique<LinkServer>(ctx_, [](const std::string& code) { return FindParser(code); });
     server_->endProgram = [this] { End(); };
-    server_->requestAgain = [this] { Open(false); };
+    server_->requestAgain = [this] {
+        if (released) released();
+        Open(false);
+    };
     server_->parsed = [this](const parsers::ParseReport& r) {
         ctx_.curKanjyaId = r.kanjyaId;
         ctx_.curEntryKey = r.entryKey;
@@ -122,7 +125,11 @@ void Ostrel3::Fail(const std::string& why)
     Finish();
 }
 
-void Ostrel3::Release() { server_->Close(); }
+void Ostrel3::Release()
+{
+    server_->Close();
+    if (released) released();
+}
 
 void Ostrel3::End()
 {

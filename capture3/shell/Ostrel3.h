@@ -52,6 +52,9 @@ public:
     std::function<void(int)> ended;
     // Told the window's caption each time the settings are read.
     std::function<void(const std::string&)> captionChanged;
+    // Told when the program releases: by the release button, and before every connection request
+    // after the first, which the program serves as a release followed by a connect.
+    std::function<void()> released;
 
 private:
     void ReadSettings();

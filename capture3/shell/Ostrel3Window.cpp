@@ -32,19 +32,23 @@ Ostrel3Window::Ostrel3Window(Ostrel3& app, QWidget* parent) : QWidget(parent), a
     resize(720, 480);
     open_->setEnabled(false);
     app_.captionChanged = [this](const std::string& caption) { setWindowTitle(QString::fromStdString(caption)); };
-
-    // Connecting leaves the buttons as they are; only releasing turns them round.
-    connect(open_, &QPushButton::clicked, this, [this] { app_.Listen(); });
-    connect(release_, &QPushButton::clicked, this, [this] {
-        app_.Release();
+    app_.released = [this] {
         release_->setEnabled(false);
         open_->setEnabled(true);
-    });
+    };
+
+    // Connecting leaves the buttons as they are; only a release turns them round.
+    connect(open_, &QPushButton::clicked, this, [this] { app_.Listen(); });
+    connect(release_, &QPushButton::clicked, this, [this] { app_.Release(); });
     connect(end, &QPushButton::clicked, this, [this] { app_.End(); });
     connect(clear, &QPushButton::clicked, this, [this] { pane_->ClearLines(); });
 }
 
-Ostrel3Window::~Ostrel3Window() { app_.captionChanged = nullptr; }
+Ostrel3Window::~Ostrel3Window()
+{
+    app_.captionChanged = nullptr;
+    app_.released = nullptr;
+}
 
 void Ostrel3Window::AddPaneLine(const QString& line) { pane_->AddLine(line); }
 

@@ -1,6 +1,6 @@
 // The network capture program with its window, on the loopback: the caption follows the settings,
 // connecting again while a connection is served keeps it and says it waits again, so does a further
-// connection request, the buttons turn only on release, an unserved code says it listened before
+// connection request, which also turns the buttons as a release does, an unserved code says it listened before
 // it ends, and a port in use ends it with one line that says why.
 #include <gtest/gtest.h>
 
@@ -69,7 +69,7 @@ struct Program : qz::capture::test::CaptureFixture {
 
 } // namespace
 
-TEST(Ostrel3Shell, ConnectingAgainKeepsTheConnectionAndTheButtonsTurnOnlyOnRelease)
+TEST(Ostrel3Shell, ConnectingAgainKeepsTheConnectionAFurtherRequestReleasesAndConnects)
 {
     Program p("2590");
     p.app->Start();
@@ -95,19 +95,21 @@ TEST(Ostrel3Shell, ConnectingAgainKeepsTheConnectionAndTheButtonsTurnOnlyOnRelea
     EXPECT_EQ(p.app->Server().Connections(), 1u);
     EXPECT_EQ(first.state(), QAbstractSocket::ConnectedState);
 
-    // A further request: waiting is said again before the request line.
+    // A further request is served as a release and a connect: the buttons turn round and waiting
+    // is said again before the request line.
     QTcpSocket second;
     second.connectToHost(QHostAddress::LocalHost, static_cast<quint16>(p.port));
     ASSERT_TRUE(PumpUntil([&] { return p.Count("クライアントから接続要求") == 2; }));
     EXPECT_EQ(p.Count("接続要求待ち "), 3u);
     EXPECT_EQ(p.lines.back().rfind("クライアントから接続要求 -- ", 0), 0u);
     EXPECT_EQ(p.lines[p.lines.size() - 2].rfind("接続要求待ち ", 0), 0u);
-
-    // Release turns the buttons round; connect listens again and leaves them.
-    p.window->ReleaseButton()->click();
-    EXPECT_FALSE(p.app->Server().Listening());
     EXPECT_TRUE(p.window->OpenButton()->isEnabled());
     EXPECT_FALSE(p.window->ReleaseButton()->isEnabled());
+
+    // Release closes everything; connect listens again and leaves the buttons.
+    p.app->Release();
+    EXPECT_FALSE(p.app->Server().Listening());
+    EXPECT_EQ(p.app->Server().Connections(), 0u);
     p.window->OpenButton()->click();
     EXPECT_TRUE(p.app->Server().Listening());
     EXPECT_TRUE(p.window->OpenButton()->isEnabled());

@@ -1152,6 +1152,68 @@ TEST_F(ActionFixture, PopupItemsInTheirOrderAndTheManualEntryItemReopensAManualR
     w->close();
 }
 
+TEST_F(ActionFixture, ExaminerAndCountCommandsChangeOnlyTheRowUnderThePointer)
+{
+    Start("KensaSYA_R=1\nKensaKaisu=1\n");
+    // Eleven examiners, one without a name: it takes no place, and nine are offered.
+    for (int k = 1; k <= 11; ++k)
+        qz::sql::Statement(w->database(), "INSERT INTO T_MEISYO (KUBUN, \"KEY\", MEISYO) VALUES ('2', ?, ?)")
+            .bindAll(QString("%1").arg(k, 2, 10, QChar('0')).toStdString(), k == 3 ? std::string() : "検" + std::to_string(k))
+            .run();
+    w->redisplay();
+    QMenu* popup = w->findChild<QMenu*>("popup");
+    std::vector<QAction*> examiners;
+    QMenu* counts = nullptr;
+    for (QAction* a : popup->actions()) {
+        if (a->isVisible() && a->text().startsWith(QStringLiteral("検査者"))) examiners.push_back(a);
+        if (a->menu() && a->text() == QStringLiteral("当日検査回数") && a->isVisible()) counts = a->menu();
+    }
+    ASSERT_EQ(examiners.size(), 9u);
+    EXPECT_EQ(examiners[2]->text(), QStringLiteral("検査者更新：検4"));
+    EXPECT_EQ(examiners[8]->text(), QStringLiteral("検査者更新：検10"));
+    ASSERT_TRUE(counts);
+    ASSERT_EQ(counts->actions().size(), 9);
+    EXPECT_EQ(counts->actions()[2]->text(), QStringLiteral("当日検査  3回目"));
+
+    AddRecord("00000001", "11");
+    AddRecord("00000002", "12");
+    w->database().exec("UPDATE T_KENSAHEAD SET KOMOKU08 = '5'");
+    Select({"00000001", "00000002"});
+    auto* pages = w->findChild<qz::lists::ResultPages*>();
+    qz::lists::ResultListView* list = pages->list(qz::lists::ResultPages::Today);
+    int row = -1;
+    for (int r = 0; r < list->rowCount(); ++r)
+        if (list->keyAt(r) == "00000002") row = r;
+    ASSERT_GE(row, 0);
+
+    // Over empty space: no row, nothing changes.
+    list->pointAtRow(-1);
+    examiners[2]->trigger();
+    EXPECT_EQ(prompt.errors, std::vector<QString>{QStringLiteral("データが選択されていません。")});
+    EXPECT_EQ(Column("00000002", "IFNULL(KOMOKU06, '')"), "");
+
+    prompt.errors.clear();
+    list->pointAtRow(row);
+    examiners[2]->trigger();
+    EXPECT_EQ(w->statusText(), QStringLiteral("検査者を更新しました。"));
+    counts->actions()[2]->trigger();
+    EXPECT_EQ(w->statusText(), QStringLiteral("当日検査回数を更新しました。"));
+    EXPECT_EQ(Column("00000002", "KOMOKU06"), "04");
+    EXPECT_EQ(Column("00000002", "KOMOKU08"), "3");
+    EXPECT_EQ(Column("00000001", "IFNULL(KOMOKU06, '')"), "");  // the other marked row stays as it was
+    EXPECT_EQ(Column("00000001", "KOMOKU08"), "5");
+    counts->actions()[0]->trigger();
+    EXPECT_EQ(Column("00000002", "KOMOKU08"), "");
+    EXPECT_TRUE(prompt.errors.empty());
+
+    // The summary page has no target row: nothing happens, nothing is said.
+    pages->setActiveTab(4);
+    examiners[0]->trigger();
+    EXPECT_TRUE(prompt.errors.empty());
+    EXPECT_EQ(Column("00000002", "KOMOKU06"), "04");
+    w->close();
+}
+
 TEST_F(ActionFixture, GlucoseConversionGoesOnPastAFailingItemAndSaysItIsDone)
 {
     fs::create_directories(data);
@@ -1185,6 +1247,34 @@ TEST_F(ActionFixture, GlucoseConversionGoesOnPastAFailingItemAndSaysItIsDone)
     std::vector<std::string> codes;
     while (st.step()) codes.push_back(st.text(0));
     EXPECT_EQ(codes, (std::vector<std::string>{"0120", "9001"}));
+
+    // The undo brings back the codes from before the conversion; on a result never converted it
+    // changes nothing and says the same.
+    w->database().exec("DROP TRIGGER refuse");
+    QAction* undo = nullptr;
+    for (QAction* sub : item->parentWidget()->actions())
+        if (sub->text() == QStringLiteral("初期状態に戻す")) undo = sub;
+    ASSERT_TRUE(undo);
+    for (int run = 0; run < 2; ++run) {
+        w->tick();  // empties the status (nothing new arrives)
+        ASSERT_TRUE(w->statusText().isEmpty());
+        undo->trigger();
+        EXPECT_EQ(w->statusText(), QStringLiteral("初期状態に戻しました。"));
+        qz::sql::Statement again(w->database(), "SELECT KENSACD FROM T_KENSABODY WHERE KEYNO = '00000001' ORDER BY RENBAN");
+        codes.clear();
+        while (again.step()) codes.push_back(again.text(0));
+        EXPECT_EQ(codes, (std::vector<std::string>{"0120", "0121"})) << run;
+    }
+    EXPECT_TRUE(prompt.errors.empty());
+
+    // A result with no glucose item: nothing to convert.
+    AddRecord("00000002", "12");
+    Select({"00000002"});
+    auto* today = pages->list(qz::lists::ResultPages::Today);
+    for (int r = 0; r < today->rowCount(); ++r)
+        if (today->keyAt(r) == "00000002") today->pointAtRow(r);
+    item->trigger();
+    EXPECT_EQ(prompt.errors, std::vector<QString>{QStringLiteral("対象データが存在していません。")});
     w->close();
 }
 

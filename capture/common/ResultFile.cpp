@@ -344,6 +344,12 @@ HandOverResult WriteUnfinishedWorkFile(const CaptureContext& ctx, const std::vec
 
 bool IsUnfinishedWorkFile(const fs::path& path) { return EndsWith(path.filename().string(), kUnfinished); }
 
+void WithdrawWorkFile(const fs::path& workPath) {
+    std::error_code ec;
+    if (!workPath.empty() && !IsUnfinishedWorkFile(workPath))
+        fs::rename(workPath, workPath.string() + std::string(kUnfinished), ec);
+}
+
 void ResultFile::Add(const ResultRecord& record) { lines_.push_back(FormatResultRecord(ctx_, record)); }
 
 HandOverResult ResultFile::HandOver(EmptyRule rule) {

@@ -79,6 +79,9 @@ HandOverResult WriteWorkFile(const CaptureContext& ctx, const std::vector<std::s
 HandOverResult WriteUnfinishedWorkFile(const CaptureContext& ctx, const std::vector<std::string>& lines,
                                        const std::filesystem::path& named = {});
 bool IsUnfinishedWorkFile(const std::filesystem::path& path);
+// A written work file of a reception that was refused (the instrument sends it again): marked
+// unfinished, so that it is never handed over and the start-up recovery sets it aside.
+void WithdrawWorkFile(const std::filesystem::path& workPath);
 
 // Moves a written work file into ctx.jyusinDataPath under a new ResultFileName name (one rename
 // that never replaces a file, when the folders share a file system; else CopyToHandOver) and logs "出力完了(Write) -- "; with EmptyRule::Skip an

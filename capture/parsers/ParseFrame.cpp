@@ -315,6 +315,7 @@ void ParseRun::HandOverOne(const Finished& file, EmptyFile empty)
     capture::HandOverResult moved = capture::MoveToHandOver(ctx_, written.workPath, rule, !quietFiles_);
     if (!moved.ok) {
         report_.failed = report_.notKept = true;
+        report_.leftInWork.push_back(written.workPath);
         report_.failure = std::string(kNotKeptText) + moved.error;
     } else if (moved.empty) {
         report_.deletedEmpty = true;

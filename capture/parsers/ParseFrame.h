@@ -78,6 +78,9 @@ struct ParseReport {
     // or a database look-up they need could not be made. Such a reception must not be acknowledged
     // as received; the instrument is to send it again.
     bool notKept = false;
+    // Result files written whose hand-over failed: they wait in the work folder. A caller that refuses
+    // the reception withdraws them (capture::WithdrawWorkFile), since the instrument sends it again.
+    std::vector<std::filesystem::path> leftInWork;
     // The routine asks for the program's ordinary end after this import (one reception per start).
     bool endProgram = false;
     // The patient ID and entry key the run's last log line named, for the shell's own log lines.

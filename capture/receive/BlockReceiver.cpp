@@ -103,7 +103,7 @@ private:
         if (call_.keep) {
             call_.out.stored = call_.keep(call_.out);
             if (call_.out.stored == Stored::Refused)
-                return ec_.SendBytes(kNak);
+                return SendRefusal(ec_);
         }
         return ec_.ASCII("ACK");
     }

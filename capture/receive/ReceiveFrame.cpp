@@ -93,6 +93,45 @@ void RefuseReception(const capture::CaptureContext& ctx, const std::vector<std::
     LogLine(ctx, "受信エラー：結果を保存できないため受信を拒否しました -- ");
 }
 
+void KeepUnstored(const capture::CaptureContext& ctx, const std::vector<std::string>& received)
+{
+    KeepReceived(ctx, received);
+    LogLine(ctx, "受信エラー：結果を保存できないため受信データを保存しました -- ");
+}
+
+bool AcceptMessage(ReceiveCall& call, BlockStore* store)
+{
+    if (store && !store->Complete()) {
+        RefuseReception(call.ctx, call.out.records);
+        call.out.stored = Stored::Refused;
+        return false;
+    }
+    if (call.keep)
+        call.out.stored = call.keep(call.out);
+    return call.out.stored != Stored::Refused;
+}
+
+serial::WaitResult SendRefusal(serial::Ec& ec)
+{
+    std::string_view nak;
+    switch (ec.ReplyMode) {
+    case 0: return ec.ASCII("NAK");
+    case 1: nak = std::string_view("\x15\x00", 2); break;
+    case 2: nak = "\x15"; break;
+    default: return serial::WaitResult::Ok;
+    }
+    const serial::WaitResult r = ec.WaitMs(100);
+    return r == serial::WaitResult::Ok ? ec.SendBytes(nak) : r;
+}
+
+bool CompleteUnanswered(const capture::CaptureContext& ctx, BlockStore& store, const Reception& out)
+{
+    if (store.Complete())
+        return true;
+    KeepReceived(ctx, out.records);
+    return false;
+}
+
 bool BlockStore::WriteNamed(std::string_view name, std::string_view bytes, bool binary)
 {
     const std::string safe = name.empty() ? std::string() : capture::SafeNamePart(name);

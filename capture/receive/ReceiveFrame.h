@@ -141,6 +141,21 @@ void LogGaveUp(serial::Ec& ec, const capture::CaptureContext& ctx, const std::ve
 // A message whose results could not be kept and that is refused (not acknowledged): keeps its
 // records as raw data and logs the refusal.
 void RefuseReception(const capture::CaptureContext& ctx, const std::vector<std::string>& received);
+// Results that could not be kept of a message that was acknowledged already or whose exchange has
+// no refusal: its records are kept as raw data and the failure logged.
+void KeepUnstored(const capture::CaptureContext& ctx, const std::vector<std::string>& received);
+// The decision before the answer that acknowledges a whole message, `call.out` being complete
+// (records, count, folder). Blocks of `store` that could not all be written refuse it; where the receive loop
+// stores results early (`call.keep`) they are stored now, and refused when they could not be kept.
+// A refused message has its raw data kept and is logged. Sets `call.out.stored`; true when the
+// message is to be acknowledged, false when the caller answers with its refusal (SendRefusal).
+bool AcceptMessage(ReceiveCall& call, BlockStore* store = nullptr);
+// The refusal in the port's reply mode, after the 100 ms that an acknowledgement waits: NAK (with
+// NUL in mode 1, where ACK goes with NUL). Modes whose answer has no negative form send nothing.
+serial::WaitResult SendRefusal(serial::Ec& ec);
+// A message whose end gets no answer: blocks that could not all be written give it up with its
+// records kept as raw data; false then.
+bool CompleteUnanswered(const capture::CaptureContext& ctx, BlockStore& store, const Reception& out);
 // Keeps the records of a message that will not be parsed as raw data (one file, the records in
 // order, one line each), so that nothing received is lost. Nothing is written when all are empty.
 void KeepReceived(const capture::CaptureContext& ctx, const std::vector<std::string>& received);

@@ -189,8 +189,9 @@ Outcome Jyusin1270(ReceiveCall& call)
     KeepRecord(call.out, 0, bytes);
     ec.InBufferClear();
     r = ec.WaitMs(500);
+    // The one answer acknowledges the whole reception: its results are stored first.
     if (r == WaitResult::Ok)
-        r = ec.ASCII("ACK");
+        r = AcceptMessage(call) ? ec.ASCII("ACK") : SendRefusal(ec);
     if (r != WaitResult::Ok)
         return Ended(ec, r);
     ec.Delimiter("ETX");
@@ -281,7 +282,7 @@ Outcome Jyusin1330(ReceiveCall& call)
             }
         }
         endLine();
-        if (!store.Complete()) {
+        if (!CompleteUnanswered(call.ctx, store, call.out)) {
             continue;
         }
         call.out.blockCount = n;

@@ -54,13 +54,10 @@ Outcome Jyusin0160(ReceiveCall& call)
         store.LogRaw(marker);
         const auto chars = Chars(DecodeRecord(bytes));
         if (chars.size() >= 2 && chars[chars.size() - 2] == 0x0C) {
-            if ((r = ec.ASCII("ACK")) != WaitResult::Ok)
-                return Ended(ec, r);
-            if (!store.Complete()) {
-                n = 1;
-                continue;
-            }
+            // The answer to the closing block acknowledges the message: it is stored first.
             call.out.blockCount = n;
+            if ((r = AcceptMessage(call, &store) ? ec.ASCII("ACK") : SendRefusal(ec)) != WaitResult::Ok)
+                return Ended(ec, r);
             return Outcome::Complete;
         }
         ec.InBufferClear();
@@ -107,7 +104,7 @@ Outcome Jyusin0740(ReceiveCall& call)
         ++n;
         store.Log(n, " -ASC-");
         if (ec.Etx0740Flag == "1") {
-            if (!store.Complete()) {
+            if (!CompleteUnanswered(ctx, store, call.out)) {
                 n = 0;
                 continue;
             }
@@ -135,15 +132,13 @@ Outcome Jyusin2290(ReceiveCall& call)
         SaveRecord(store, call.out, 0, bytes, " ");
         ec.InBufferClear();
         r = ec.WaitMs(100);
+        // The one answer acknowledges the whole reception: it is stored first.
+        call.out.blockCount = 1;
         if (r == WaitResult::Ok)
-            r = ec.ASCII("ACK");
+            r = AcceptMessage(call, &store) ? ec.ASCII("ACK") : SendRefusal(ec);
         if (r != WaitResult::Ok)
             return Ended(ec, r);
         ec.Delimiter("ETX");
-        if (!store.Complete()) {
-            continue;
-        }
-        call.out.blockCount = 1;
         return Outcome::Complete;
     }
 }
@@ -217,7 +212,7 @@ Outcome Jyusin2220(ReceiveCall& call)
             if (r != WaitResult::Ok)
                 return Ended(ec, r);
         }
-        if (!store.Complete()) {
+        if (!CompleteUnanswered(ctx, store, call.out)) {
             continue;
         }
         call.out.blockCount = n;

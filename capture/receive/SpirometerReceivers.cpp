@@ -187,12 +187,15 @@ Outcome BlockListExchange(ReceiveCall& call, const std::string& folder, const st
             LogGaveUp(ec, ctx, call.out.records);
             continue;
         }
-        if (!store.Complete()) {
-            continue;
-        }
-        if (ended && (r = ec.ASCII("ACK")) != WaitResult::Ok)
-            return Ended(ec, r);
         call.out.blockCount = stored;
+        if (!ended) {  // the idle end of code 1150 gets no answer
+            if (!CompleteUnanswered(ctx, store, call.out))
+                continue;
+            return Outcome::Complete;
+        }
+        // The final answer acknowledges the examination: it is stored first.
+        if ((r = AcceptMessage(call, &store) ? ec.ASCII("ACK") : SendRefusal(ec)) != WaitResult::Ok)
+            return Ended(ec, r);
         return Outcome::Complete;
     }
 }
@@ -273,7 +276,6 @@ Outcome Jyusin0310(ReceiveCall& call)
         if (r != WaitResult::Ok)
             return Ended(ec, r);
         int position = 0, stored = 0;
-        bool complete = false;
         for (;;) {
             ++position;
             r = SettleWait(ec, kReceiveTimeoutMs, 100);
@@ -282,10 +284,11 @@ Outcome Jyusin0310(ReceiveCall& call)
             if (r != WaitResult::Ok)
                 return Ended(ec, r);
             if (position == count + 1) {
-                if ((r = ec.ASCII("ACK")) != WaitResult::Ok)
+                // The final answer acknowledges the examination: it is stored first.
+                call.out.blockCount = stored;
+                if ((r = AcceptMessage(call, &store) ? ec.ASCII("ACK") : SendRefusal(ec)) != WaitResult::Ok)
                     return Ended(ec, r);
-                complete = true;
-                break;
+                return Outcome::Complete;
             }
             const std::string entry =
                 position <= static_cast<int>(entries.size()) ? entries[static_cast<std::size_t>(position) - 1] : "";
@@ -317,15 +320,7 @@ Outcome Jyusin0310(ReceiveCall& call)
             if (r != WaitResult::Ok)
                 return Ended(ec, r);
         }
-        if (!complete) {
-            LogGaveUp(ec, ctx, call.out.records);
-            continue;
-        }
-        if (!store.Complete()) {
-            continue;
-        }
-        call.out.blockCount = stored;
-        return Outcome::Complete;
+        LogGaveUp(ec, ctx, call.out.records);
     }
 }
 
@@ -391,7 +386,7 @@ Outcome RunFixedSequence(ReceiveCall& call, const FixedSequence& f)
             store.WriteNamed(number, bytes, true);
             KeepRecord(call.out, n, bytes);
             store.LogRaw(f.fourDigits ? " -BIN-0000 : " : " -BIN-");
-            if (!store.Complete()) {
+            if (!CompleteUnanswered(call.ctx, store, call.out)) {
                 n = 0;
                 continue;
             }

@@ -2,6 +2,7 @@
 
 #include "capture/common/BlockFile.h"
 #include "capture/common/CaptureLog.h"
+#include "capture/common/ResultFile.h"
 #include "capture/parsers/ParserTable.h"
 #include "capture/receive/ReceiveTable.h"
 #include "capture/serial/Ec.h"
@@ -402,11 +403,16 @@ ReceiveLoop::Stage ReceiveLoop::Check(const DispatchEntry& entry, parsers::Parse
         }
         input.records = {rec[0], rec[1]};
         break;
-    case qz::shell::Check::Reply2760:
+    case qz::shell::Check::Reply2760: {
+        // The reply acknowledges the transmission: it goes once its results are stored, and not at
+        // all when they could not be kept (its exchange knows no negative reply).
         if (ec_.WaitMs(100) == WaitResult::Stopped) return Stage::Stopped;
+        const receive::Stored stored = KeepNow(entry, input);
+        if (stored == receive::Stored::Refused) return Stage::Refused;
         ec_.ReplyMode = 5;
         ec_.ASCII("STXACKETX");
-        break;
+        return stored == receive::Stored::Kept ? Stage::Kept : Stage::InHand;
+    }
     case qz::shell::Check::Skip2960: {
         const auto fields = SplitComma(rec[0]);
         if (fields.size() >= 10 && fields[9] == "5") {
@@ -460,6 +466,7 @@ ReceiveLoop::Parse ReceiveLoop::Dispatch(const DispatchEntry& entry, parsers::Pa
     }
     }
     notKept_ = false;
+    leftInWork_.clear();
     if (name.empty()) {
         // A branch without a parser: the reception is kept as raw data, not thrown away.
         std::string raw;
@@ -479,6 +486,7 @@ ReceiveLoop::Parse ReceiveLoop::Dispatch(const DispatchEntry& entry, parsers::Pa
         ctx_.curEntryKey = report.entryKey;
         state_.NoteParse(report.kanjyaId, report.entryKey);
         notKept_ = report.notKept;
+        leftInWork_ = report.leftInWork;
     }
     // The parser of 1400 (and 0880) takes the collected records; the list starts afresh.
     if (ctx_.mcd == "1400" || ctx_.mcd == "0880")
@@ -492,6 +500,7 @@ receive::Stored ReceiveLoop::KeepNow(const DispatchEntry& entry, parsers::ParseI
     // An unsupported code ends the program after the routine, as it does when stored then.
     if (keptParse_ == Parse::Unsupported) return receive::Stored::Later;
     if (!notKept_) return receive::Stored::Kept;
+    for (const auto& work : leftInWork_) capture::WithdrawWorkFile(work);
     receive::RefuseReception(ctx_, input.records);
     return receive::Stored::Refused;
 }
@@ -530,6 +539,8 @@ ReceiveLoop::End ReceiveLoop::Run()
                     Unsupported(input);
                     return End::Unsupported;
                 }
+                // Answered already, or never answered: what could not be kept stays as raw data.
+                if (stage == Stage::InHand && notKept_) receive::KeepUnstored(ctx_, input.records);
                 if (parsed == Parse::Done && (ctx_.settings.idEntry == "2" || ctx_.settings.idEntry == "3")) {
                     if (ctx_.process) ctx_.process->stopFlag = true;
                     host_.EndProgram();

@@ -112,6 +112,7 @@ private:
     RoutineRunner runRoutine_;
     ParserLookup findParser_;
     bool notKept_ = false;          // the last Dispatch could not keep the reception's results
+    std::vector<std::filesystem::path> leftInWork_;  // and left these result files in the work folder
     Parse keptParse_ = Parse::Done; // what KeepNow's Dispatch did
 };
 

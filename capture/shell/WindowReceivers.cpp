@@ -75,7 +75,8 @@ bool Ends(EndRule rule, const std::string& rec, bool& ack)
     return false;
 }
 
-Outcome Run(const Exchange& x, receive::ReceiveCall& call)
+// One message. `again`: it was given up (its raw data kept), and the call waits for the next one.
+Outcome RunOnce(const Exchange& x, receive::ReceiveCall& call, bool& again)
 {
     serial::Ec& ec = call.ec;
     const auto& ctx = call.ctx;
@@ -137,7 +138,7 @@ Outcome Run(const Exchange& x, receive::ReceiveCall& call)
             receive::LogPair(ctx, text, "QZ_Comm " + text);
         }
     }
-    if (!store.Recreate()) return Outcome::Stopped;
+    store.Recreate();  // a folder that cannot be made fails the blocks, and so the message at its end
     int block = 0;
     if (!bytes.empty()) {
         block = x.firstBlock;
@@ -161,6 +162,7 @@ Outcome Run(const Exchange& x, receive::ReceiveCall& call)
         const WaitResult r = receive::SettledRecord(ec, receive::kReceiveTimeoutMs, bytes, x.controls);
         if (r == WaitResult::Idle) {
             receive::LogGaveUp(ec, ctx, call.out.records);
+            again = true;
             return Outcome::Stopped;
         }
         if (r != WaitResult::Ok) return receive::Ended(ec, r);
@@ -174,20 +176,44 @@ Outcome Run(const Exchange& x, receive::ReceiveCall& call)
             const std::string rec = receive::DecodeRecord(bytes);
             receive::KeepRecord(call.out, block, bytes);
             if (Ends(x.end, rec, ackEnd)) {
-                if (x.lastAck && !ack(x.laterAckPauseMs)) return Outcome::Stopped;
+                ended = true;
                 break;
             }
         }
         if (!ack(x.laterAckPauseMs)) return Outcome::Stopped;
     }
-    if (!store.Complete()) return Outcome::Stopped;
     call.out.folder = store.Folder();
     call.out.blockCount = block;
+    if (x.lastAck) {
+        // The answer to the end record acknowledges the message: it is stored first.
+        if (x.laterAckPauseMs > 0 && ec.WaitMs(x.laterAckPauseMs) == WaitResult::Stopped) return Outcome::Stopped;
+        const bool accepted = receive::AcceptMessage(call, &store);
+        if ((accepted ? ec.ASCII("ACK") : receive::SendRefusal(ec)) == WaitResult::Stopped) return Outcome::Stopped;
+        return Outcome::Complete;
+    }
+    again = !receive::CompleteUnanswered(ctx, store, call.out);
     return Outcome::Complete;
 }
 
+// Receives until a message is complete, or the routine stops.
+template <typename Once>
+Outcome UntilComplete(receive::ReceiveCall& call, Once once)
+{
+    for (;;) {
+        call.out = receive::Reception{};
+        bool again = false;
+        const Outcome o = once(again);
+        if (!again) return o;
+    }
+}
+
+Outcome Run(const Exchange& x, receive::ReceiveCall& call)
+{
+    return UntilComplete(call, [&](bool& again) { return RunOnce(x, call, again); });
+}
+
 // Code 0260: three text blocks, then one binary block ("H") or two ("B").
-Outcome Jyusin0260(receive::ReceiveCall& call)
+Outcome Jyusin0260Once(receive::ReceiveCall& call, bool& again)
 {
     serial::Ec& ec = call.ec;
     const auto& ctx = call.ctx;
@@ -201,12 +227,13 @@ Outcome Jyusin0260(receive::ReceiveCall& call)
             const WaitResult r = receive::SettledRecord(ec, block == 1 ? -1 : receive::kReceiveTimeoutMs, bytes);
             if (r == WaitResult::Idle) {
                 receive::LogGaveUp(ec, ctx, call.out.records);
+                again = true;
                 return Outcome::Stopped;
             }
             if (r != WaitResult::Ok) return receive::Ended(ec, r);
             if (!bytes.empty()) break;
         }
-        if (block == 1 && !store.Recreate()) return Outcome::Stopped;
+        if (block == 1) store.Recreate();  // failing, it fails the blocks and so the message
         store.Write(block, bytes);
         store.LogRaw(" -ASC-");
         receive::KeepRecord(call.out, block, bytes);
@@ -227,17 +254,26 @@ Outcome Jyusin0260(receive::ReceiveCall& call)
         const WaitResult r = receive::SettleWait(ec, receive::kReceiveTimeoutMs, 200);
         if (r == WaitResult::Idle) {
             receive::LogGaveUp(ec, ctx, call.out.records);
+            again = true;
             return Outcome::Stopped;
         }
         if (r != WaitResult::Ok) return receive::Ended(ec, r);
         store.Write(block, ec.Binary(), true);
         store.LogRaw(" -BIN-");
     }
-    if (!store.Complete()) return Outcome::Stopped;
+    if (!receive::CompleteUnanswered(ctx, store, call.out)) {
+        again = true;
+        return Outcome::Stopped;
+    }
     call.out.folder = store.Folder();
     call.out.blockCount = last;
     call.out.dataTypeMark = mark3;  // "H" result / "B" waveform, for the parser of 0260
     return Outcome::Complete;
+}
+
+Outcome Jyusin0260(receive::ReceiveCall& call)
+{
+    return UntilComplete(call, [&](bool& again) { return Jyusin0260Once(call, again); });
 }
 
 } // namespace

@@ -369,14 +369,24 @@ LoopEnd Chemistry2140Loop(LoopContext& lc)
                 LogShort(ctx, "データ受信中 --  ", "データ受信中 -- ");
             if (!is2140)
                 LogShort(ctx, "データ受信 --  " + n + " ", "データ受信 -- " + n + " ");
-            if (!w.Send(anyReply, end))
-                return *end;
             if (fn == ':') {
+                // The reply to the frame that closes a batch acknowledges the batch: it is stored
+                // first. Code 2140 refuses a batch that could not be kept with the error reply, and
+                // the batch closes again with the frame sent once more; code 2990, whose exchange
+                // has no refusal, keeps its raw data.
                 std::vector<std::string> raw(batch);
-                RunLoopParser(ctx, is2140 ? Hitachi7180Edit : Hitachi3100Edit, {}, static_cast<int>(batch.size()),
-                              batch, raw, ctx.Now().Stamp());
+                const bool kept = RunLoopParser(ctx, is2140 ? Hitachi7180Edit : Hitachi3100Edit, {},
+                                                static_cast<int>(batch.size()), batch, raw, ctx.Now().Stamp());
+                if (!kept && is2140) {
+                    batch.pop_back();
+                    if (!w.Send(errorReply, end))
+                        return *end;
+                    continue;
+                }
                 batch.clear();
             }
+            if (!w.Send(anyReply, end))
+                return *end;
         }
     }
 }

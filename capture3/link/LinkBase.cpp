@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "capture/common/CaptureLog.h"
+#include "capture/common/ResultFile.h"
 #include "capture3/parsers/Capture3Parsers.h"
 #include "base/foundation/TextCodec.h"
 
@@ -56,6 +57,7 @@ LinkBase::Kept LinkBase::Parse(const parsers::ParseInput& input, std::string_vie
     ctx_.curEntryKey = report.entryKey;
     if (parsed_) parsed_(report);
     if (report.notKept) {
+        for (const auto& work : report.leftInWork) capture::WithdrawWorkFile(work);
         Refused(raw);
         return Kept::NotKept;
     }

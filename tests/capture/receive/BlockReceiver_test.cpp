@@ -349,28 +349,8 @@ TEST_F(BlockReceiver, TheAnswerAfterTheEndSaysWhetherTheMessageWasKept)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code);
-        std::vector<std::vector<std::string>> answers;
-        for (const Stored outcome : {Stored::Kept, Stored::Refused}) {
-            Code(c.code, c.delimiter);
-            int calls = 0;
-            keep = [&](const Reception&) {
-                ++calls;
-                return outcome;
-            };
-            const std::size_t from = Writes().size();
-            if (std::string_view(c.code) == "2430") {  // never answers a line: the lines come by the clock
-                std::int64_t at = clock.NowMs();
-                for (const Step& step : c.script)
-                    port.At(at += step.delayMs, step.bytes);
-            } else {
-                Play(c.script);
-            }
-            ASSERT_EQ(Run(), Outcome::Complete);
-            EXPECT_EQ(calls, 1);
-            EXPECT_EQ(got.stored, outcome);
-            const std::vector<std::string> all = Writes();
-            answers.emplace_back(all.begin() + static_cast<long>(from), all.end());
-        }
+        // 2430 never answers a line: its lines come by the clock.
+        const auto answers = KeptThenRefused(c.code, c.delimiter, c.script, std::string_view(c.code) == "2430");
         ASSERT_FALSE(answers[0].empty());
         EXPECT_EQ(answers[0].back(), ACK);
         std::vector<std::string> refused = answers[0];

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -87,6 +88,40 @@ struct ReceiveFixture : ::testing::Test {
         const Outcome o = e->run(call);
         got = call.out;
         return o;
+    }
+    // The routine run twice on `script`, the loop's early store keeping the message, then refusing
+    // it: what the routine answered each time. The store is to be asked once per run; the block
+    // count it saw goes to `countAtStore`. `byClock`: the steps come by the clock, not after answers.
+    std::array<std::vector<std::string>, 2> KeptThenRefused(const char* code, const char* delimiter,
+                                                            const std::vector<Step>& script, bool byClock = false,
+                                                            int* countAtStore = nullptr)
+    {
+        std::array<std::vector<std::string>, 2> answers;
+        const Stored outcomes[] = {Stored::Kept, Stored::Refused};
+        for (int i = 0; i < 2; ++i) {
+            Code(code, delimiter);
+            int calls = 0;
+            keep = [&](const Reception& r) {
+                ++calls;
+                if (countAtStore) *countAtStore = r.blockCount;
+                return outcomes[i];
+            };
+            const std::size_t from = port.Writes().size();
+            if (byClock) {
+                std::int64_t at = clock.NowMs();
+                for (const Step& step : script)
+                    port.At(at += step.delayMs, step.bytes);
+            } else {
+                Play(script);
+            }
+            EXPECT_EQ(Run(), Outcome::Complete);
+            EXPECT_EQ(calls, 1);
+            EXPECT_EQ(got.stored, outcomes[i]);
+            for (std::size_t w = from; w < port.Writes().size(); ++w)
+                answers[static_cast<std::size_t>(i)].push_back(port.Writes()[w].bytes);
+        }
+        keep = nullptr;
+        return answers;
     }
     std::string File(const std::string& folder, const std::string& name) const
     {

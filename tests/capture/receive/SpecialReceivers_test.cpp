@@ -3,6 +3,8 @@
 #include "capture/receive/SpirometerReceivers.h"
 #include "tests/capture/receive/ReceiveFixture.h"
 
+#include <fstream>
+
 namespace qz::receive::test {
 namespace {
 
@@ -183,6 +185,61 @@ TEST_F(Spirometer, FixedSequenceOfTextBlocksThenOneBinaryBlock)
     ASSERT_EQ(Run(), Outcome::Complete);
     EXPECT_EQ(Files("c230"), (std::vector<std::string>{"c230_0001.txt", "c230_0002.txt", "c230_0003.dat"}));
     EXPECT_EQ(File("c230", "c230_0001.txt"), "first text\r\n") << "a burst under 10 bytes is dropped";
+}
+
+} // namespace
+} // namespace qz::receive::test
+
+namespace qz::receive::test {
+namespace {
+
+using LastAnswer = ReceiveFixture;
+
+TEST_F(LastAnswer, TheAnswerThatClosesAMessageFollowsTheStoreAndRefusesWhatWasNotKept)
+{
+    // Each of these answers once more when the message is whole: that answer goes after the loop's
+    // early store, with the whole reception in hand, and is NAK (with NUL where ACK has one) when the
+    // results could not be kept. Every earlier answer stays as it is.
+    const std::string ackNul("\x06\x00", 2), nakNul("\x15\x00", 2);
+    const std::string header0310 = "\x01" + std::string(66, 'h') + "0001" + "101" + "\x17";
+    struct Case {
+        const char* code;
+        const char* delimiter;
+        std::vector<Step> script;
+        std::string ack, nak;
+        int blockCount;
+    } cases[] = {
+        {"0160", "ETB", {{10, "B1\x17"}, {20, "B2\x0cZ\x17"}}, ackNul, nakNul, 2},
+        {"1270", "ETX", {{10, "R1\x03"}}, ACK, "\x15", 0},
+        {"2290", "ETX", {{10, "R1\x03"}}, ACK, "\x15", 1},
+        {"0150", "ETX", {{10, ENQ}, {20, Header("0101")}, {20, TextBlock("0101", "FVC")}, {20, EOT}}, ackNul, nakNul, 2},
+        {"0310", "ETX", {{10, ENQ}, {20, header0310}, {20, "\x02" "101 data\x17"}, {20, EOT}}, ackNul, nakNul, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        int countAtStore = -1;
+        const auto answers = KeptThenRefused(c.code, c.delimiter, c.script, false, &countAtStore);
+        EXPECT_EQ(countAtStore, c.blockCount) << "stored whole";
+        ASSERT_FALSE(answers[0].empty());
+        EXPECT_EQ(answers[0].back(), c.ack);
+        std::vector<std::string> refused = answers[0];
+        refused.back() = c.nak;
+        EXPECT_EQ(answers[1], refused);
+    }
+}
+
+TEST_F(LastAnswer, AMessageWhoseBlocksCouldNotBeWrittenIsRefused)
+{
+    Code("2290", "ETX");
+    // The data folder lies below a file: no reception folder can be made and no block written.
+    std::ofstream(tmp.root() / "file") << "x";
+    ctx.baseFolder = (tmp.root() / "file" / "data").string();
+    port.At(10, "R1\x03");
+    ASSERT_EQ(Run(), Outcome::Complete);
+    EXPECT_EQ(got.stored, Stored::Refused);
+    EXPECT_EQ(Writes(), std::vector<std::string>{"\x15"});
+    EXPECT_TRUE(PaneHas("受信データを保存できなかったため受信を破棄しました"));
+    EXPECT_TRUE(PaneHas("受信エラー：結果を保存できないため受信を拒否しました"));
 }
 
 } // namespace

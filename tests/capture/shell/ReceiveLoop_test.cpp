@@ -1,6 +1,7 @@
 #include "capture/shell/ReceiveLoop.h"
 
 #include "capture/common/CaptureDb.h"
+#include "capture/common/ResultFile.h"
 #include "capture/serial/Ec.h"
 #include "tests/capture/common/CaptureFixture.h"
 #include "tests/capture/serialkit/FakePort.h"
@@ -437,6 +438,73 @@ TEST(PrepareEntry0910, FromStxOr8a)
         EXPECT_EQ(PrepareEntry0910(e, "261215"), c.parse) << c.in;
         EXPECT_EQ(e, c.out) << c.in;
     }
+}
+
+} // namespace
+} // namespace qz::shell
+
+namespace qz::shell {
+namespace {
+
+// One record of a single-record code, parsed by a parser that hands one line over; the hand-over
+// folder taken by a file when `full`. Returns what went out on the line.
+std::string OneRecord(LoopTest& t, const std::string& code, bool full)
+{
+    t.f.ctx.mcd = code;
+    if (full) {
+        qz::WriteFileAtomic(t.f.base() / "taken", "x");
+        t.f.ctx.jyusinDataPath = (t.f.base() / "taken" / "QZ_CommOut").string();
+    }
+    t.port.At(10, "0123456789AB\x03");
+    ReceiveLoop loop(t.f.ctx, t.ec, t.state, t.host);
+    loop.SetParserLookup([](std::string_view) { return &HandsOverOneLine; });
+    EXPECT_EQ(loop.Run(), ReceiveLoop::End::Stopped);
+    return t.port.Written();
+}
+
+std::vector<std::string> RawKept(const LoopTest& t)
+{
+    std::vector<std::string> kept;
+    std::error_code ec;
+    if (!std::filesystem::exists(t.f.base() / "Slog", ec)) return kept;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(t.f.base() / "Slog"))
+        if (e.is_regular_file()) kept.push_back(capture::test::CaptureFixture::ReadText(e.path()));
+    return kept;
+}
+
+TEST_F(LoopTest, TheReplyOf2760GoesOnceItsResultsAreStored)
+{
+    f.ctx.settings.log = "0";
+    EXPECT_EQ(OneRecord(*this, "2760", false), std::string("\x02\x00\x06\x00\x03", 5));
+    EXPECT_EQ(capture::test::CaptureFixture::Files(f.ctx.jyusinDataPath).size(), 1u);
+    EXPECT_TRUE(RawKept(*this).empty());
+}
+
+TEST_F(LoopTest, TheReplyOf2760IsWithheldWhenItsResultsCouldNotBeKept)
+{
+    f.ctx.settings.log = "0";
+    EXPECT_EQ(OneRecord(*this, "2760", true), "") << "its exchange has no negative reply";
+    EXPECT_TRUE(PaneHas("受信エラー：結果を保存できないため受信を拒否しました"));
+    // The result file written for it is withdrawn: the transmission comes again, and a restart must
+    // not hand this copy over besides.
+    const auto work = capture::test::CaptureFixture::Files(f.ctx.jyusinWKPath);
+    ASSERT_EQ(work.size(), 1u);
+    EXPECT_TRUE(capture::IsUnfinishedWorkFile(work[0])) << work[0];
+    const auto kept = RawKept(*this);
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(kept[0].substr(0, 12), "0123456789AB");
+}
+
+TEST_F(LoopTest, ResultsThatCouldNotBeKeptOfAnUnansweredReceptionStayAsRawData)
+{
+    // 0490 never answers: nothing to refuse, so the reception is kept raw and the failure logged.
+    f.ctx.settings.log = "0";
+    EXPECT_EQ(OneRecord(*this, "0490", true), "");
+    EXPECT_TRUE(PaneHas("結果ファイル出力エラー："));
+    EXPECT_TRUE(PaneHas("受信エラー：結果を保存できないため受信データを保存しました"));
+    const auto kept = RawKept(*this);
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(kept[0].substr(0, 12), "0123456789AB");
 }
 
 } // namespace

@@ -19,6 +19,7 @@ struct WindowReceivers : ReceiveFixture {
         if (const auto fn = shell::FindWindowReceiver(RoutineOf(ctx.Code4()))) {
             ReceiveCall call{ec, ctx};
             call.memory = &memory;
+            call.keep = keep;
             const Outcome o = fn(call);
             got = call.out;
             return o;
@@ -193,6 +194,53 @@ TEST_F(WindowReceivers, TransmissionsJoinedByEotEnqCountTheirFramesFromOneAgain)
         const std::string prefix = std::string(c.folder).substr(0, std::string(c.folder).find('_')) + "_";
         EXPECT_EQ(File(c.folder, prefix + std::to_string(c.firstBlock) + ".txt"), ENQ + "\r\n");
         EXPECT_FALSE(waiter.Exhausted());
+    }
+}
+
+TEST_F(WindowReceivers, TheAnswerToTheEndRecordFollowsTheStore)
+{
+    // 0980 answers its end record: that answer goes after the loop's early store, with the whole
+    // message in hand, and is NAK when the results could not be kept.
+    std::vector<std::vector<std::string>> answers;
+    for (const Stored outcome : {Stored::Kept, Stored::Refused}) {
+        Code("0980", "ETX");
+        int countAtStore = -1;
+        keep = [&](const Reception& r) {
+            countAtStore = r.blockCount;
+            return outcome;
+        };
+        const auto from = port.Writes().size();
+        Play({{10, ENQ}, {20, AstmFrame(1, "H|")}, {20, AstmFrame(2, "L|1")}, {20, EOT}});
+        ASSERT_EQ(RunAny(), Outcome::Complete);
+        EXPECT_EQ(countAtStore, 3);
+        EXPECT_EQ(got.stored, outcome);
+        answers.emplace_back();
+        for (std::size_t i = from; i < port.Writes().size(); ++i)
+            answers.back().push_back(port.Writes()[i].bytes);
+    }
+    EXPECT_EQ(answers[0], std::vector<std::string>(4, ACK));
+    EXPECT_EQ(answers[1], (std::vector<std::string>{ACK, ACK, ACK, NAK}));
+}
+
+TEST_F(WindowReceivers, AMessageGivenUpLeavesTheReceiverWaitingForTheNext)
+{
+    // The instrument goes silent half-way: the message is given up after the receive time-out, its
+    // records kept raw, and the next message is received in the same call (a stop would end the
+    // program's reception).
+    for (const char* code : {"1200", "0980"}) {
+        SCOPED_TRACE(code);
+        Code(code, code == std::string("0980") ? "ETX" : "CRLF");
+        const std::int64_t t = clock.NowMs();
+        port.At(t + 10, ENQ).At(t + 300, AstmFrame(1, "H|lost"));
+        port.At(t + 60000, ENQ).At(t + 61000, AstmFrame(1, "H|next")).At(t + 62000, EOT);
+        ASSERT_EQ(RunAny(), Outcome::Complete);
+        EXPECT_TRUE(PaneHas("受信タイムアウト"));
+        std::string all;
+        for (const auto& r : got.records)
+            all += r;
+        EXPECT_NE(all.find("H|next"), std::string::npos);
+        EXPECT_EQ(all.find("H|lost"), std::string::npos);
+        EXPECT_FALSE(Files("Slog/202612").empty()) << "what came of the lost message is kept";
     }
 }
 

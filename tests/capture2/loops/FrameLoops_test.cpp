@@ -154,6 +154,45 @@ TEST_F(FrameLoop, ChemistryBatchesAndReplies)
     }
 }
 
+TEST_F(FrameLoop, ChemistryBatchThatCouldNotBeKeptIsRefusedAndClosesAgainWithTheResentFrame)
+{
+    // Code 2140 parses a batch before it answers the frame that closes it. With the hand-over
+    // folder unusable the closing frame gets the error reply; the analyser sends that frame again
+    // and the batch, its first record still in hand, closes once more and is kept whole.
+    ctx.Tables() = qz::capture::LoadStartTables(ctx);
+    const std::string any = "\x02>\x03", error = "\x02?\x03";
+    auto result = [](char fn, const std::string& item) {
+        std::string r(51, ' ');
+        r[0] = '\x02';
+        r[1] = fn;
+        r.replace(14, 2, "A1");
+        r.replace(32, 6, "121626");
+        r.replace(38, 4, "0930");
+        r.replace(48, 3, "001");
+        return r + item + kEtx;
+    };
+    const std::string good = ctx.jyusinDataPath;
+    qz::WriteFileAtomic(std::filesystem::path(ctx.baseFolder) / "taken", "x");
+    ctx.jyusinDataPath = (std::filesystem::path(ctx.baseFolder) / "taken" / "QZ_CommOut").string();
+    const std::string closing = result(':', "  2   4.1 ");
+    Play({result('1', "  1   6.8 "), closing, closing, ""});
+    const auto answer = port.OnWrite;
+    port.OnWrite = [&, answer](serial::test::FakePort& p, std::string_view bytes) {
+        if (bytes == error) ctx.jyusinDataPath = good;  // room again before the frame comes back
+        answer(p, bytes);
+    };
+    EXPECT_EQ(Run("2140"), LoopEnd::Stopped);
+    EXPECT_EQ(Writes(), (std::vector<std::string>{any, error, any}));
+    EXPECT_TRUE(PaneHas("受信エラー：結果を保存できないため受信を拒否しました"));
+    int lines = 0;
+    for (const auto& e : std::filesystem::directory_iterator(good)) {
+        std::string bytes;
+        qz::ReadFileBytes(e.path(), bytes);
+        for (char c : bytes) lines += c == '\n';
+    }
+    EXPECT_EQ(lines, 2) << "both records of the batch, once";
+}
+
 TEST_F(FrameLoop, RecordLoopsKeepWhatComes)
 {
     // Tonometer: ENQ CR, a report over lines up to ETX CR, a line of no known form (skipped), EOT CR;

@@ -265,8 +265,7 @@ Outcome AstmSession::Run()
                     LogLine(call_.ctx, "受信エラー：ETBの続きが来ないまま終了しました -- ");
                 if (KeepsAtEot()) {
                     call_.out.stored = KeepNow();
-                    const bool kept = call_.out.stored != Stored::Refused;
-                    if ((kept ? ec_.ASCII("ACK") : ec_.SendBytes(kNak)) == WaitResult::Stopped)
+                    if (AnswerMessage(ec_, call_.out.stored != Stored::Refused) == WaitResult::Stopped)
                         return Outcome::Stopped;
                     return Outcome::Complete;
                 }
@@ -322,6 +321,10 @@ Outcome AstmSession::Run()
                                 return Outcome::Stopped;
                             continue;
                         }
+                        // Stored: its answer goes even when a stop comes meanwhile.
+                        if (AnswerMessage(ec_, true, o_.ackPauseMs) == WaitResult::Stopped)
+                            return Outcome::Stopped;
+                        continue;
                     }
                 }
             }

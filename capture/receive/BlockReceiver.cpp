@@ -1,6 +1,7 @@
 #include "capture/receive/BlockReceiver.h"
 
 #include "capture/common/CaptureLog.h"
+#include "capture/receive/AstmReceiver.h"
 #include "capture/receive/FrameCheck.h"
 
 #include <cstdio>
@@ -100,12 +101,9 @@ private:
     {
         if (!always && !Answers())
             return WaitResult::Ok;
-        if (call_.keep) {
+        if (call_.keep)
             call_.out.stored = call_.keep(call_.out);
-            if (call_.out.stored == Stored::Refused)
-                return SendRefusal(ec_);
-        }
-        return ec_.ASCII("ACK");
+        return AnswerMessage(ec_, call_.out.stored != Stored::Refused);
     }
     WaitResult PauseAck(int pauseMs)
     {
@@ -160,6 +158,42 @@ private:
         const auto c = Chars(text);
         return At(c, 0) == kEot || At(c, 1) == kEot || At(c, 2) == kEot || (!c.empty() && c.back() == kEot);
     }
+    // Rows of ASTM frames that acknowledge every frame and never answer the EOT: their message is
+    // stored at the frame that holds its terminator record, before that frame is answered.
+    bool KeepsAtLastFrame() const
+    {
+        const bool idleRow = row_.idleFirst > 0 || row_.idleLater > 0 || row_.idleFromInterval;
+        return call_.keep && row_.checkFrames && Answers() && !row_.lastAck && !row_.enqFollowUp &&
+               !row_.eotContinues && !idleRow && (row_.ends & (kEndFirstEot | kEndThirdEot | kEndLastEot));
+    }
+    // The frame just stored ends the message. The EOT that follows is taken as come (a block of its
+    // own, as when it arrives), so that blocks and count are those of the whole transmission, and
+    // the results are stored. False when they could not be kept: the frame and the EOT are taken
+    // back, so that the frame sent again after the NAK tries the whole message again.
+    bool KeepAtLastFrame(const RecordFrameCheck& framesBefore)
+    {
+        const bool failedBefore = store_.Failed();
+        ++n_;
+        Put(std::string(1, '\x04'));
+        call_.out.blockCount = n_;
+        call_.out.frameFault = fault_;
+        if (!store_.Complete()) {
+            RefuseReception(ctx_, call_.out.records);
+            call_.out.stored = Stored::Refused;
+        } else {
+            call_.out.stored = call_.keep(call_.out);
+        }
+        if (call_.out.stored != Stored::Refused)
+            return true;
+        n_ -= 2;
+        call_.out.records.resize(static_cast<std::size_t>(n_) + 1);
+        call_.out.stored = Stored::Later;
+        frames_ = framesBefore;
+        if (!failedBefore)
+            store_.ResetFailed();  // the two blocks are written again with the frame
+        return false;
+    }
+
     // Closes a message: Complete with its count, or given up when a block could not be saved.
     bool Finish()
     {
@@ -282,6 +316,7 @@ Outcome BlockSession::Run()
         SetDelimiter(row_.frameDelimiter);
 
         // Frames; a `break` gives the message up and waits for the next one.
+        bool settled = false;  // stored at its terminator frame (KeepsAtLastFrame)
         for (;;) {
             if (row_.delimiterEveryPass)
                 SetDelimiter(row_.frameDelimiter);
@@ -290,6 +325,10 @@ Outcome BlockSession::Run()
             const Step s = Check(ec_.WaitBytes(open ? -1 : quiet_.WaitMs(ec_)));
             if (s == Step::Stop || s == Step::Lost)
                 return End(s);
+            if (s == Step::Idle && settled) {
+                call_.out.stored = Stored::Kept;  // stored and acknowledged; only its EOT went missing
+                return Outcome::Complete;
+            }
             if (s == Step::Idle) {
                 if (idleRow) {  // the line stayed quiet: the message is complete
                     if (!Finish())
@@ -311,12 +350,23 @@ Outcome BlockSession::Run()
                 continue;
             }
             WaitResult answer = WaitResult::Ok;
+            const RecordFrameCheck framesBefore = frames_;
             if (Refuse(row_.ackPause, answer)) {
                 if (answer == WaitResult::Stopped || answer == WaitResult::PortLost)
                     return End(Check(answer));
                 continue;
             }
             const std::string text = DecodeRecord(line.bytes);
+            if (settled) {
+                // Stored at its terminator frame: the EOT was counted in then. Anything else before
+                // the EOT is kept raw and left unanswered, for the sender to repeat it.
+                if (!Ends(text)) {
+                    KeepReceived(ctx_, {text});
+                    LogLine(ctx_, "受信エラー：EOTの前に次のデータを受信しました -- ");
+                }
+                call_.out.stored = Stored::Kept;
+                return Outcome::Complete;
+            }
             if (row_.dropEarlyEot && n_ == row_.firstBlock && !text.empty() && text[0] == '\x04')
                 continue;
             ++n_;
@@ -336,6 +386,20 @@ Outcome BlockSession::Run()
                 if (row_.lastAck && EndAck() == WaitResult::Stopped)
                     return Outcome::Stopped;
                 return Outcome::Complete;
+            }
+            if (KeepsAtLastFrame() && EndsAstmMessage(line.bytes)) {
+                if (!KeepAtLastFrame(framesBefore)) {
+                    answer = row_.ackPause > 0 ? ec_.WaitMs(row_.ackPause) : WaitResult::Ok;
+                    if (answer == WaitResult::Ok)
+                        answer = ec_.SendBytes(kNak);
+                    if (answer == WaitResult::Stopped || answer == WaitResult::PortLost)
+                        return End(Check(answer));
+                    continue;
+                }
+                settled = true;
+                if (AnswerMessage(ec_, true, row_.ackPause) == WaitResult::Stopped)
+                    return Outcome::Stopped;
+                continue;
             }
             if (row_.gate != AckGate::StoredOnly || row_.ackPause > 0) {
                 const WaitResult r = row_.gate == AckGate::StoredOnly ? ec_.WaitMs(row_.ackPause) : PauseAck(row_.ackPause);

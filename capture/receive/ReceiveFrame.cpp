@@ -111,17 +111,47 @@ bool AcceptMessage(ReceiveCall& call, BlockStore* store)
     return call.out.stored != Stored::Refused;
 }
 
+namespace {
+
+// What ASCII("ACK") sends in the port's reply mode, and its negative form (NAK alone, also where
+// ACK goes with a NUL); empty for none.
+std::string_view AckBytes(int replyMode)
+{
+    switch (replyMode) {
+    case 1: return std::string_view("\x06\x00", 2);
+    case 2: return "\x06";
+    case 5: return std::string_view("\x02\x00\x06\x00\x03", 5);
+    default: return {};
+    }
+}
+std::string_view NakBytes(int replyMode) { return replyMode == 1 || replyMode == 2 ? "\x15" : std::string_view(); }
+
+} // namespace
+
 serial::WaitResult SendRefusal(serial::Ec& ec)
 {
-    std::string_view nak;
-    switch (ec.ReplyMode) {
-    case 0: return ec.ASCII("NAK");
-    case 1: nak = std::string_view("\x15\x00", 2); break;
-    case 2: nak = "\x15"; break;
-    default: return serial::WaitResult::Ok;
-    }
+    if (ec.ReplyMode == 0)
+        return ec.ASCII("NAK");
+    const std::string_view nak = NakBytes(ec.ReplyMode);
+    if (nak.empty())
+        return serial::WaitResult::Ok;
     const serial::WaitResult r = ec.WaitMs(100);
     return r == serial::WaitResult::Ok ? ec.SendBytes(nak) : r;
+}
+
+serial::WaitResult AnswerMessage(serial::Ec& ec, bool accepted, int pauseMs)
+{
+    const serial::WaitResult paused = pauseMs > 0 ? ec.WaitMs(pauseMs) : serial::WaitResult::Ok;
+    if (paused == serial::WaitResult::PortLost)
+        return paused;
+    if (paused == serial::WaitResult::Ok) {
+        const serial::WaitResult r = accepted ? ec.ASCII("ACK") : SendRefusal(ec);
+        if (r != serial::WaitResult::Stopped)
+            return r;
+    }
+    // Stopped: the answer goes at once.
+    const std::string_view answer = accepted ? AckBytes(ec.ReplyMode) : NakBytes(ec.ReplyMode);
+    return answer.empty() ? serial::WaitResult::Stopped : ec.SendBytes(answer);
 }
 
 bool CompleteUnanswered(const capture::CaptureContext& ctx, BlockStore& store, const Reception& out)

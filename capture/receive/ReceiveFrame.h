@@ -150,9 +150,13 @@ void KeepUnstored(const capture::CaptureContext& ctx, const std::vector<std::str
 // A refused message has its raw data kept and is logged. Sets `call.out.stored`; true when the
 // message is to be acknowledged, false when the caller answers with its refusal (SendRefusal).
 bool AcceptMessage(ReceiveCall& call, BlockStore* store = nullptr);
-// The refusal in the port's reply mode, after the 100 ms that an acknowledgement waits: NAK (with
-// NUL in mode 1, where ACK goes with NUL). Modes whose answer has no negative form send nothing.
+// The refusal in the port's reply mode, after the 100 ms that an acknowledgement waits: NAK (alone,
+// also in mode 1 where ACK goes with a NUL). Modes whose answer has no negative form send nothing.
 serial::WaitResult SendRefusal(serial::Ec& ec);
+// The answer that follows AcceptMessage, after `pauseMs`: "ACK" in the port's reply mode when
+// `accepted`, else SendRefusal. A stop during the pauses cuts them short but not the answer: a
+// message stored and left unanswered would be sent again. Stopped only when the answer could not go.
+serial::WaitResult AnswerMessage(serial::Ec& ec, bool accepted, int pauseMs = 0);
 // A message whose end gets no answer: blocks that could not all be written give it up with its
 // records kept as raw data; false then.
 bool CompleteUnanswered(const capture::CaptureContext& ctx, BlockStore& store, const Reception& out);

@@ -188,10 +188,8 @@ Outcome Jyusin1270(ReceiveCall& call)
         return Ended(ec, r);
     KeepRecord(call.out, 0, bytes);
     ec.InBufferClear();
-    r = ec.WaitMs(500);
     // The one answer acknowledges the whole reception: its results are stored first.
-    if (r == WaitResult::Ok)
-        r = AcceptMessage(call) ? ec.ASCII("ACK") : SendRefusal(ec);
+    r = AnswerMessage(ec, AcceptMessage(call), 500);
     if (r != WaitResult::Ok)
         return Ended(ec, r);
     ec.Delimiter("ETX");

@@ -56,7 +56,7 @@ Outcome Jyusin0160(ReceiveCall& call)
         if (chars.size() >= 2 && chars[chars.size() - 2] == 0x0C) {
             // The answer to the closing block acknowledges the message: it is stored first.
             call.out.blockCount = n;
-            if ((r = AcceptMessage(call, &store) ? ec.ASCII("ACK") : SendRefusal(ec)) != WaitResult::Ok)
+            if ((r = AnswerMessage(ec, AcceptMessage(call, &store))) != WaitResult::Ok)
                 return Ended(ec, r);
             return Outcome::Complete;
         }
@@ -131,11 +131,9 @@ Outcome Jyusin2290(ReceiveCall& call)
         store.Recreate();
         SaveRecord(store, call.out, 0, bytes, " ");
         ec.InBufferClear();
-        r = ec.WaitMs(100);
         // The one answer acknowledges the whole reception: it is stored first.
         call.out.blockCount = 1;
-        if (r == WaitResult::Ok)
-            r = AcceptMessage(call, &store) ? ec.ASCII("ACK") : SendRefusal(ec);
+        r = AnswerMessage(ec, AcceptMessage(call, &store), 100);
         if (r != WaitResult::Ok)
             return Ended(ec, r);
         ec.Delimiter("ETX");

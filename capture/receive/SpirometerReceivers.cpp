@@ -194,7 +194,7 @@ Outcome BlockListExchange(ReceiveCall& call, const std::string& folder, const st
             return Outcome::Complete;
         }
         // The final answer acknowledges the examination: it is stored first.
-        if ((r = AcceptMessage(call, &store) ? ec.ASCII("ACK") : SendRefusal(ec)) != WaitResult::Ok)
+        if ((r = AnswerMessage(ec, AcceptMessage(call, &store))) != WaitResult::Ok)
             return Ended(ec, r);
         return Outcome::Complete;
     }
@@ -286,7 +286,7 @@ Outcome Jyusin0310(ReceiveCall& call)
             if (position == count + 1) {
                 // The final answer acknowledges the examination: it is stored first.
                 call.out.blockCount = stored;
-                if ((r = AcceptMessage(call, &store) ? ec.ASCII("ACK") : SendRefusal(ec)) != WaitResult::Ok)
+                if ((r = AnswerMessage(ec, AcceptMessage(call, &store))) != WaitResult::Ok)
                     return Ended(ec, r);
                 return Outcome::Complete;
             }

@@ -186,9 +186,8 @@ Outcome RunOnce(const Exchange& x, receive::ReceiveCall& call, bool& again)
     call.out.blockCount = block;
     if (x.lastAck) {
         // The answer to the end record acknowledges the message: it is stored first.
-        if (x.laterAckPauseMs > 0 && ec.WaitMs(x.laterAckPauseMs) == WaitResult::Stopped) return Outcome::Stopped;
         const bool accepted = receive::AcceptMessage(call, &store);
-        if ((accepted ? ec.ASCII("ACK") : receive::SendRefusal(ec)) == WaitResult::Stopped) return Outcome::Stopped;
+        if (receive::AnswerMessage(ec, accepted, x.laterAckPauseMs) == WaitResult::Stopped) return Outcome::Stopped;
         return Outcome::Complete;
     }
     again = !receive::CompleteUnanswered(ctx, store, call.out);

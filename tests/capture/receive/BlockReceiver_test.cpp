@@ -360,4 +360,53 @@ TEST_F(BlockReceiver, TheAnswerAfterTheEndSaysWhetherTheMessageWasKept)
 }
 
 } // namespace
+TEST_F(BlockReceiver, AstmFramesAreStoredAtTheTerminatorFrameBeforeItIsAnswered)
+{
+    // Rows of ASTM frames that answer every frame and never the EOT: the frame holding the
+    // terminator record is answered after the store, with the coming EOT counted in, and gets NAK
+    // when the results could not be kept; the frame sent again tries the whole message again.
+    using serial::test::AstmFrame;
+    struct Case {
+        const char* code;
+        const char* delimiter;
+        std::string enq;  // the opening record, empty for rows that open on the first frame
+        int eotBlock;
+    } cases[] = {{"2580", "CRLF", ENQ, 3}, {"1240", "ETX", "", 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        Code(c.code, c.delimiter);
+        std::vector<Stored> outcomes = {Stored::Refused, Stored::Kept};
+        std::vector<int> counts;
+        keep = [&](const Reception& r) {
+            counts.push_back(r.blockCount);
+            const Stored o = outcomes.front();
+            outcomes.erase(outcomes.begin());
+            return o;
+        };
+        const std::string last = AstmFrame(2, "L|1|N");
+        std::vector<Step> script;
+        if (!c.enq.empty()) script.push_back({10, c.enq});
+        script.push_back({10, AstmFrame(1, "H|\\^&")});
+        script.push_back({20, last});
+        script.push_back({20, last});  // again after the NAK
+        script.push_back({20, EOT});
+        const std::size_t from = Writes().size();
+        Play(script);
+        ASSERT_EQ(Run(), Outcome::Complete);
+        const std::vector<std::string> all = Writes();
+        const std::vector<std::string> answers(all.begin() + static_cast<long>(from), all.end());
+        std::vector<std::string> expected(c.enq.empty() ? 1 : 2, ACK);
+        expected.push_back("\x15");
+        expected.push_back(ACK);
+        EXPECT_EQ(answers, expected) << "nothing answers the EOT";
+        EXPECT_EQ(counts, (std::vector<int>{c.eotBlock, c.eotBlock})) << "stored whole, the EOT counted in";
+        EXPECT_EQ(got.stored, Stored::Kept);
+        EXPECT_EQ(got.blockCount, c.eotBlock);
+        EXPECT_EQ(got.records.back(), EOT);
+        EXPECT_EQ(Files(c.code == std::string("2580") ? "c2580_1" : "c1240").size(),
+                  static_cast<std::size_t>(c.eotBlock + 1));
+        keep = nullptr;
+    }
+}
+
 } // namespace qz::receive::test

@@ -198,9 +198,9 @@ using LastAnswer = ReceiveFixture;
 TEST_F(LastAnswer, TheAnswerThatClosesAMessageFollowsTheStoreAndRefusesWhatWasNotKept)
 {
     // Each of these answers once more when the message is whole: that answer goes after the loop's
-    // early store, with the whole reception in hand, and is NAK (with NUL where ACK has one) when the
+    // early store, with the whole reception in hand, and is NAK when the
     // results could not be kept. Every earlier answer stays as it is.
-    const std::string ackNul("\x06\x00", 2), nakNul("\x15\x00", 2);
+    const std::string ackNul("\x06\x00", 2), nak = "\x15";
     const std::string header0310 = "\x01" + std::string(66, 'h') + "0001" + "101" + "\x17";
     struct Case {
         const char* code;
@@ -209,11 +209,11 @@ TEST_F(LastAnswer, TheAnswerThatClosesAMessageFollowsTheStoreAndRefusesWhatWasNo
         std::string ack, nak;
         int blockCount;
     } cases[] = {
-        {"0160", "ETB", {{10, "B1\x17"}, {20, "B2\x0cZ\x17"}}, ackNul, nakNul, 2},
+        {"0160", "ETB", {{10, "B1\x17"}, {20, "B2\x0cZ\x17"}}, ackNul, nak, 2},
         {"1270", "ETX", {{10, "R1\x03"}}, ACK, "\x15", 0},
         {"2290", "ETX", {{10, "R1\x03"}}, ACK, "\x15", 1},
-        {"0150", "ETX", {{10, ENQ}, {20, Header("0101")}, {20, TextBlock("0101", "FVC")}, {20, EOT}}, ackNul, nakNul, 2},
-        {"0310", "ETX", {{10, ENQ}, {20, header0310}, {20, "\x02" "101 data\x17"}, {20, EOT}}, ackNul, nakNul, 1},
+        {"0150", "ETX", {{10, ENQ}, {20, Header("0101")}, {20, TextBlock("0101", "FVC")}, {20, EOT}}, ackNul, nak, 2},
+        {"0310", "ETX", {{10, ENQ}, {20, header0310}, {20, "\x02" "101 data\x17"}, {20, EOT}}, ackNul, nak, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code);
@@ -226,6 +226,18 @@ TEST_F(LastAnswer, TheAnswerThatClosesAMessageFollowsTheStoreAndRefusesWhatWasNo
         refused.back() = c.nak;
         EXPECT_EQ(answers[1], refused);
     }
+}
+
+TEST_F(LastAnswer, AStoredMessageIsAnsweredAlsoWhenAStopComesDuringThePause)
+{
+    // Left unanswered, a message already stored would come again and be stored twice.
+    Code("1270", "ETX");
+    keep = [](const Reception&) { return Stored::Kept; };
+    port.At(10, "R1\x03");
+    waiter.StopAt(300);  // within the 500 ms before the answer
+    EXPECT_EQ(Run(), Outcome::Complete);
+    EXPECT_EQ(Writes(), std::vector<std::string>{ACK});
+    EXPECT_LT(port.Writes()[0].atMs, 510) << "at once, the rest of the pause left out";
 }
 
 TEST_F(LastAnswer, AMessageWhoseBlocksCouldNotBeWrittenIsRefused)

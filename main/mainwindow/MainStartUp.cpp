@@ -90,13 +90,13 @@ bool MainWindow::runStartSequence(bool rerun)
     in.dataFolder = dataFolder_;
     in.userName = qz::LoginUserGet();
     in.firstSerialPort = FirstSerialPort;
-    const QSize windowSize(15100 / kTwips, 10770 / kTwips);
-    // Centred when the window is in its normal state; a minimised or maximised window records 0, 0.
+    // Centred when the window is in its normal state, counted in twips of the designed size (15100
+    // by 10770) and recorded in pixels; a minimised or maximised window records 0, 0.
     const bool normal = (windowState() & ~Qt::WindowActive) == Qt::WindowNoState;
     if (QScreen* screen = QGuiApplication::primaryScreen(); screen && normal) {
         QRect g = screen->geometry();
-        in.windowLeft = static_cast<float>(g.width() - windowSize.width()) / 2.0f;
-        in.windowTop = static_cast<float>(g.height() - windowSize.height()) / 2.0f;
+        in.windowLeft = static_cast<float>(g.width() * kTwips - 15100) / 2.0f / kTwips;
+        in.windowTop = static_cast<float>(g.height() * kTwips - 10770) / 2.0f / kTwips;
     }
     LoaderResult loaded = LoadSettings(in, settings_);
     dataFolder_ = loaded.appPath;

@@ -150,6 +150,16 @@ TEST_F(WindowFixture, FirstStartPreparesEverythingAndShutdownLogsItsEnd)
         EXPECT_FALSE(w.slotConnected(1));
         EXPECT_TRUE(w.timerActive());
         EXPECT_EQ(w.settings().Get("QZ_Base", "Output"), "0");
+        // The first start records the centred place of the designed 15100 x 10770 twips, in pixels.
+        const QRect g = QGuiApplication::primaryScreen()->geometry();
+        auto single = [](double v) {
+            char buf[32];
+            std::snprintf(buf, sizeof buf, "%.7g", static_cast<double>(static_cast<float>(v)));
+            return std::string(buf);
+        };
+        EXPECT_EQ(w.settings().Get("User", "DispX"), single((g.width() * 15 - 15100) / 2.0 / 15));
+        EXPECT_EQ(w.settings().Get("User", "DispY"), single((g.height() * 15 - 10770) / 2.0 / 15));
+        EXPECT_EQ(w.settings().Get("User", "DispPos"), "0");
 
         // A second start on the same data folder is refused without touching the running
         // program's log.

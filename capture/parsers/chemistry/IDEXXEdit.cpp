@@ -4,7 +4,6 @@
 #include "capture/parsers/ValueRules.h"
 #include "capture/parsers/chemistry/ChemistryCommon.h"
 #include "capture/parsers/chemistry/ChemistryParsers.h"
-#include "base/foundation/AtomicFile.h"
 
 #include <pugixml.hpp>
 
@@ -194,8 +193,13 @@ void IDEXXEdit(ParseRun& run)
         return;
     run.Defaults();
     run.LogLine("出力開始(Write) -- ");
+    run.CloseFilesQuietly(); // one closing line for the call
     int number = 0;
     for (const std::filesystem::path& file : cycle.Ready()) {
+        // An unreadable file is never taken for a damaged one: it stays for a later tick.
+        const std::optional<std::string> bytes = cycle.Read(file);
+        if (!bytes)
+            continue;
         run.RawSaveFile(file, ++number, "xml");
         // Nothing of the file before: each file names its own instrument, run, patient and tests.
         run.Defaults();
@@ -203,17 +207,16 @@ void IDEXXEdit(ParseRun& run)
         run.line.More = {""}; // field 20, always empty
         run.OpenResultFile();
         pugi::xml_document doc;
-        const pugi::xml_parse_result parsed = doc.load_file(file.c_str());
+        const pugi::xml_parse_result parsed = doc.load_buffer(bytes->data(), bytes->size());
         if (!parsed) {
-            std::string raw;
-            ReadFileBytes(file, raw);
-            run.Malformed(raw, file.filename().string() + ": " + parsed.description());
+            run.Malformed(*bytes, file.filename().string() + ": " + parsed.description());
         } else {
             Reader reader{run};
             reader.Walk(doc);
         }
         cycle.HandOverAndRemove(file);
     }
+    run.ClosingLine();
 }
 
 } // namespace qz::parsers::chemistry

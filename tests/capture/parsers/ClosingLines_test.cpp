@@ -1,8 +1,11 @@
 // Parsers whose call hands over several result files and closes with one log line for all of them,
-// naming the patient of the last result; and what they log when the call found nothing.
+// naming the patient of the last result; what they log when the call found nothing; and link-folder
+// inputs that cannot be read, which wait for a later tick.
 #include "tests/capture/parsers/ParserHarness.h"
+#include "tests/capture/parsers/UnreadableFile.h"
 
 #include "base/foundation/AtomicFile.h"
+#include "base/foundation/Text.h"
 #include "base/foundation/TextCodec.h"
 
 #include <gtest/gtest.h>
@@ -41,6 +44,16 @@ std::string Tba(const std::string& id, const std::string& time, const std::strin
 std::string Ace(const std::string& id, const std::string& item)
 {
     return "ACE,2026/1/5,x,09:05,a,b,c," + id + "\r\nl2\r\nl3\r\nl4\r\n" + item + "\r\n";
+}
+
+std::string Idexx(const std::string& patient)
+{
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<message message_id=\"1\">\n"
+           " <result requisition_number=\"7\" instrument=\"ProCyte_Dx\">\n"
+           "  <run_dt>12/15/2026 12:45:10 PM</run_dt>\n"
+           "  <patient patient_id=\"" + patient + "\" patient_species=\"CANINE\"/>\n"
+           "  <assay_result assay_name=\"RBC\"><result_value>5.2</result_value></assay_result>\n"
+           " </result>\n</message>\n";
 }
 
 TEST(ClosingLine, OneLinePerCallNamingTheLastResultsPatient)
@@ -116,6 +129,14 @@ TEST(ClosingLine, OneLinePerCallNamingTheLastResultsPatient)
              h.Tick();
          },
          0, {}},
+        {"IDEXX, two files", "1410",
+         [](Harness& h) {
+             const fs::path in = LinkFolder(h);
+             Put(in / "a.xml", Idexx("00123"));
+             Put(in / "b.xml", Idexx("456"));
+             h.Tick();
+         },
+         2, {"出力開始(Write) -- 1410-0-0" + kTail, "出力完了(Write) -- 1410-456-5" + kTail}},
         {"Uroflow, two data files", "1340",
          [](Harness& h) {
              const fs::path in = LinkFolder(h);
@@ -138,6 +159,33 @@ TEST(ClosingLine, OneLinePerCallNamingTheLastResultsPatient)
         c.run(h);
         EXPECT_EQ(h.Files().size(), c.files);
         EXPECT_EQ(h.pane, c.pane);
+    }
+}
+
+TEST(ClosingLine, AnUnreadableInputStaysAndGoesOverOnceReadable)
+{
+    struct Case {
+        const char* code;
+        const char* name;
+        std::string text;
+    } cases[] = {{"1030", "RT1.csv", Ace("42", "CRP,1.5,mg/dL")}, {"1410", "a.xml", Idexx("42")}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        Harness h(c.code);
+        const fs::path in = LinkFolder(h);
+        Put(in / c.name, c.text);
+        {
+            UnreadableFile lock(in / c.name);
+            if (!lock.Holds())
+                GTEST_SKIP() << "this process reads every file";
+            EXPECT_TRUE(h.Tick().handedOver.empty());
+            EXPECT_TRUE(fs::exists(in / c.name));
+            EXPECT_EQ(h.FilesIn(h.WorkFolder()), 0u);
+        }
+        ParseReport r = h.Tick();
+        ASSERT_EQ(r.handedOver.size(), 1u);
+        EXPECT_EQ(qz::Split(h.Lines().at(0), ',')[3], "42");
+        EXPECT_FALSE(fs::exists(in / c.name));
     }
 }
 

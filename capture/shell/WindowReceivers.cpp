@@ -1,6 +1,7 @@
 #include "capture/shell/WindowReceivers.h"
 
 #include "capture/parsers/spirometer/SpiroWords.h"
+#include "capture/receive/AstmReceiver.h"
 #include "capture/receive/FrameCheck.h"
 
 #include <array>
@@ -150,6 +151,11 @@ Outcome RunOnce(const Exchange& x, receive::ReceiveCall& call, bool& again)
     if (!ack(100)) return Outcome::Stopped;
     if (!x.laterEveryRecord) ec.Delimiter(x.later);
 
+    // Frames of ASTM records, every one answered and the EOT not: the message is stored at the frame
+    // holding its terminator record, with the coming EOT counted in, before that frame is answered.
+    // (1180 goes on past an EOT joined to the next ENQ, so its message ends only at the lone EOT.)
+    const bool keepsAtLastFrame = call.keep && x.checkFrames && x.answers && !x.lastAck && x.end == EndRule::FirstEot;
+    bool settled = false;
     bool ended = false;
     bool ackEnd = false;
     if (!bytes.empty() && x.end == EndRule::LastEtx) {
@@ -160,6 +166,10 @@ Outcome RunOnce(const Exchange& x, receive::ReceiveCall& call, bool& again)
         if (x.laterEveryRecord) ec.Delimiter(x.later);
         // An exchange that stops halfway is given up after the receive time-out, not waited on forever.
         const WaitResult r = receive::SettledRecord(ec, receive::kReceiveTimeoutMs, bytes, x.controls);
+        if (r == WaitResult::Idle && settled) {
+            call.out.stored = receive::Stored::Kept;  // stored and answered; only its EOT went missing
+            return Outcome::Complete;
+        }
         if (r == WaitResult::Idle) {
             receive::LogGaveUp(ec, ctx, call.out.records);
             again = true;
@@ -167,8 +177,45 @@ Outcome RunOnce(const Exchange& x, receive::ReceiveCall& call, bool& again)
         }
         if (r != WaitResult::Ok) return receive::Ended(ec, r);
         bool refused = false;
+        const receive::RecordFrameCheck framesBefore = frames;
         if (!bytes.empty() && !checked(x.laterAckPauseMs, refused)) return Outcome::Stopped;
         if (refused) continue;
+        if (settled && !bytes.empty()) {
+            // The EOT was counted in when the message was stored. Anything else before it is kept
+            // raw and left unanswered, for the sender to repeat it.
+            if (!Ends(x.end, receive::DecodeRecord(bytes), ackEnd)) {
+                receive::KeepReceived(ctx, {receive::DecodeRecord(bytes)});
+                receive::LogLine(ctx, "受信エラー：EOTの前に次のデータを受信しました -- ");
+            }
+            call.out.stored = receive::Stored::Kept;
+            return Outcome::Complete;
+        }
+        if (!bytes.empty() && keepsAtLastFrame && receive::EndsAstmMessage(bytes)) {
+            const bool failedBefore = store.Failed();
+            for (const std::string& b : {bytes, std::string(1, kEot)}) {
+                ++block;
+                store.Write(block, b);
+                store.Log(block, x.marker);
+                receive::KeepRecord(call.out, block, b);
+            }
+            call.out.folder = store.Folder();
+            call.out.blockCount = block;
+            if (receive::AcceptMessage(call, &store)) {
+                settled = true;
+                if (receive::AnswerMessage(ec, true, x.laterAckPauseMs) == WaitResult::Stopped) return Outcome::Stopped;
+                continue;
+            }
+            // Refused: the frame and the EOT are taken back; the frame sent again after the NAK tries
+            // the whole message again.
+            block -= 2;
+            call.out.records.resize(static_cast<std::size_t>(block) + 1);
+            call.out.stored = receive::Stored::Later;
+            frames = framesBefore;
+            if (!failedBefore) store.ResetFailed();
+            if (x.laterAckPauseMs > 0 && ec.WaitMs(x.laterAckPauseMs) == WaitResult::Stopped) return Outcome::Stopped;
+            if (ec.SendBytes(receive::kNak) == WaitResult::Stopped) return Outcome::Stopped;
+            continue;
+        }
         if (!bytes.empty()) {
             ++block;
             store.Write(block, bytes);

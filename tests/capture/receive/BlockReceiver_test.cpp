@@ -375,14 +375,8 @@ TEST_F(BlockReceiver, AstmFramesAreStoredAtTheTerminatorFrameBeforeItIsAnswered)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code);
         Code(c.code, c.delimiter);
-        std::vector<Stored> outcomes = {Stored::Refused, Stored::Kept};
         std::vector<int> counts;
-        keep = [&](const Reception& r) {
-            counts.push_back(r.blockCount);
-            const Stored o = outcomes.front();
-            outcomes.erase(outcomes.begin());
-            return o;
-        };
+        KeepInTurn({Stored::Refused, Stored::Kept}, counts);
         const std::string last = AstmFrame(2, "L|1|N");
         std::vector<Step> script;
         if (!c.enq.empty()) script.push_back({10, c.enq});

@@ -89,6 +89,18 @@ struct ReceiveFixture : ::testing::Test {
         got = call.out;
         return o;
     }
+    // The loop's early store answering `outcomes` in turn; the block count it saw each time goes to
+    // `counts`.
+    void KeepInTurn(std::vector<Stored> outcomes, std::vector<int>& counts)
+    {
+        keep = [outcomes = std::move(outcomes), &counts](const Reception& r) mutable {
+            counts.push_back(r.blockCount);
+            const Stored o = outcomes.empty() ? Stored::Kept : outcomes.front();
+            if (!outcomes.empty())
+                outcomes.erase(outcomes.begin());
+            return o;
+        };
+    }
     // The routine run twice on `script`, the loop's early store keeping the message, then refusing
     // it: what the routine answered each time. The store is to be asked once per run; the block
     // count it saw goes to `countAtStore`. `byClock`: the steps come by the clock, not after answers.

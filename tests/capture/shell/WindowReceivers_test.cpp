@@ -222,6 +222,25 @@ TEST_F(WindowReceivers, TheAnswerToTheEndRecordFollowsTheStore)
     EXPECT_EQ(answers[1], (std::vector<std::string>{ACK, ACK, ACK, NAK}));
 }
 
+TEST_F(WindowReceivers, AstmFramesAreStoredAtTheTerminatorFrameBeforeItIsAnswered)
+{
+    // 1190 answers every frame and never the EOT: the frame holding the terminator record is
+    // answered after the store (the EOT counted in), NAK when nothing could be kept; the frame sent
+    // again tries the whole message again.
+    Code("1190", "CRLF");
+    std::vector<int> counts;
+    KeepInTurn({Stored::Refused, Stored::Kept}, counts);
+    const std::string last = AstmFrame(2, "L|1|N");
+    Play({{10, ENQ + "\r\n"}, {20, AstmFrame(1, "H|\\^&")}, {20, last}, {20, last}, {20, EOT + "\r\n"}});
+    ASSERT_EQ(RunAny(), Outcome::Complete);
+    EXPECT_EQ(Writes(), (std::vector<std::string>{ACK, ACK, NAK, ACK})) << "nothing answers the EOT";
+    EXPECT_EQ(counts, (std::vector<int>{4, 4}));
+    EXPECT_EQ(got.stored, Stored::Kept);
+    EXPECT_EQ(got.blockCount, 4);
+    EXPECT_EQ(File("c1190", "c1190_4.txt"), EOT + "\r\n");
+    EXPECT_EQ(Files("c1190").size(), 4u);
+}
+
 TEST_F(WindowReceivers, AMessageGivenUpLeavesTheReceiverWaitingForTheNext)
 {
     // The instrument goes silent half-way: the message is given up after the receive time-out, its

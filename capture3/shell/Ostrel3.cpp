@@ -134,6 +134,9 @@ void Ostrel3::Release()
 void Ostrel3::End()
 {
     if (endDone_) return;
+    // What the links still hold is finished first, so that the end line is the last line and names
+    // the last parse's patient.
+    server_->Close();
     capture::LogMessage(ctx_, process_.abnormalEnd ? "プログラム異常終了 -- " : "プログラム終了 -- ",
                         capture::PaneSpacing::Wide);
     Finish();

@@ -20,6 +20,7 @@
 #include "tests/capturesocket/PumpUntil.h"
 
 namespace fs = std::filesystem;
+constexpr auto Files = &qz::capture::test::CaptureFixture::Files;
 using namespace qz::capture3;
 
 using qz::socketcap::test::PumpUntil;
@@ -57,7 +58,8 @@ struct Program : qz::capture::test::CaptureFixture {
     void WriteIni(const std::string& name2)
     {
         qz::WriteFileAtomic(base() / "QZ_Varnet.ini",
-                            qz::ToCp932("[MC2]\r\nName=NET\r\nName2=" + name2 + "\r\nRemotePort=" + std::to_string(port) +
+                            qz::ToCp932("[User]\r\nJyusinDataPath=" + ctx.jyusinDataPath + "\r\nJyusinWKPath=" +
+                                        ctx.jyusinWKPath + "\r\n[MC2]\r\nName=NET\r\nName2=" + name2 + "\r\nRemotePort=" + std::to_string(port) +
                                         "\r\nLocalIP=127.0.0.1\r\n"));
     }
     std::size_t Count(const std::string& start) const
@@ -146,4 +148,20 @@ TEST(Ostrel3Shell, UnservedCodeOrAPortInUseEndsAbnormallyAtStart)
         p.app->End();  // ended already: nothing more
         EXPECT_EQ(p.lines.size(), c.lines.size());
     }
+}
+
+TEST(Ostrel3Shell, EndFinishesAQuietTimeMessageBeforeItsLine)
+{
+    Program p("2970");
+    p.app->Start();
+    QTcpSocket reader;
+    reader.connectToHost(QHostAddress::LocalHost, static_cast<quint16>(p.port));
+    ASSERT_TRUE(reader.waitForConnected(30000));
+    reader.write("MSH|^~\\&|IR2||||20240105093000\r\nOBR|1|12\r\nOBX|1|ST|1^FLUA||+\r\n");
+    ASSERT_TRUE(PumpUntil([&] { return p.Count("受信データ出力(Write) -- 2970") == 1; }));
+    p.app->End();  // before the quiet time is over
+    EXPECT_EQ(p.endCode, 0);
+    EXPECT_EQ(p.Count("出力完了(Write) -- 2970-"), 1u);
+    EXPECT_EQ(p.lines.back().rfind("プログラム終了 --   2970-", 0), 0u) << p.lines.back();
+    EXPECT_EQ(Files(p.ctx.jyusinDataPath).size(), 1u);
 }

@@ -13,6 +13,8 @@ namespace qz {
 inline constexpr const char* kDateEditTitle = "日付編集Func";
 inline constexpr const char* kTimeEditTitle = "時間編集Func";
 inline constexpr const char* kAgeCalcTitle = "年齢算出Func";
+// What those boxes say when a date part or a mode is not a number.
+inline constexpr const char* kTypeMismatchText = "型が一致しません。";
 
 // Mode "1" YYYYMMDD -> YYYY/MM/DD, "2" -> YY/MM/DD, "3" YYYY/MM/DD -> YYYYMMDD, "4" -> YYYY-MM-DD.
 // A source of the wrong length or another mode gives "" and 0; a mode that is no number gives -1.

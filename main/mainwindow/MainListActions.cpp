@@ -86,6 +86,9 @@ qz::send::SendEnvironment MainWindow::sendEnvironment(const qz::send::SendTables
     if (opt_.services.linkedFolders) opt_.services.linkedFolders(env.linked);
     env.pages = linkedPages_.get();
     env.playSound = [sound = sound_.get()](const std::string& file) { sound->Play(file); };
+    env.showError = [this](const std::string& message, const std::string& title) {
+        prompt_->titledError(QString::fromStdString(message), QString::fromStdString(title));
+    };
     return env;
 }
 

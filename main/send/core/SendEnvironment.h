@@ -116,6 +116,9 @@ struct SendEnvironment {
     std::function<void(std::chrono::milliseconds)> sleep;
     // Plays a slot's notification sound without waiting (empty: no sound).
     std::function<void(const std::string&)> playSound;
+    // An error box that a routine shows in the middle of a send and the send goes on (message,
+    // title); empty: nothing is shown.
+    std::function<void(const std::string&, const std::string&)> showError;
 
     void Sleep(std::chrono::milliseconds d) const;
 

@@ -172,7 +172,8 @@ std::optional<StandardWeight> StandardWeightOf(double h, double w)
 }
 
 std::string DynaSyojyoSet(OdbcConnection& db, const DynaVisit& v, std::string_view ymd, std::string_view hms,
-                          const DynaVitals& x, bool withTime, bool bloodPressure, bool chartText)
+                          const DynaVitals& x, bool withTime, bool bloodPressure, bool chartText,
+                          const std::function<void(const std::string&, const std::string&)>& showError)
 {
     std::string date = DateSlashed(ymd);
     std::string t(hms);
@@ -205,10 +206,12 @@ std::string DynaSyojyoSet(OdbcConnection& db, const DynaVisit& v, std::string_vi
         std::string letter;
         for (const auto& [name, l] : eras)
             if (era == name) letter = l;
-        // An age that cannot be counted leaves the stored one as it is.
+        // An age that cannot be counted is shown and leaves the stored one as it is.
         if (auto age = AgeAt(WarekiToSeireki(letter, year) + TwoDigits(month) + TwoDigits(day), ymd)) {
             growth.emplace_back("年齢", Int(age->years));
             growth.emplace_back("月", Int(age->months));
+        } else if (showError) {
+            showError(qz::kTypeMismatchText, qz::kAgeCalcTitle);
         }
     }
     error = Upsert(db, "小児科_成長", {{"受診コード", visit}, {"日付", Txt(date)}}, growth);

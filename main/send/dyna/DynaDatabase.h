@@ -1,6 +1,7 @@
 #pragma once
 // DYNA's own database: the visit look-up, the birth data, the mark notation and the row routines
 // that put one examination's values into DYNA's tables.
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -48,9 +49,12 @@ struct DynaUrine {
 };
 
 // Row routines. Each returns an empty text when every row it had to write was written, else what
-// failed (the rows saved before stay). `withTime`: key OutMode "1" of section DYNA.
+// failed (the rows saved before stay). `withTime`: key OutMode "1" of section DYNA. An age that
+// cannot be counted from the patient's birth data is shown through `showError` (message, title)
+// and the growth row keeps its stored age.
 std::string DynaSyojyoSet(OdbcConnection& db, const DynaVisit& v, std::string_view ymd, std::string_view hms,
-                          const DynaVitals& x, bool withTime, bool bloodPressure, bool chartText);
+                          const DynaVitals& x, bool withTime, bool bloodPressure, bool chartText,
+                          const std::function<void(const std::string&, const std::string&)>& showError = {});
 std::string DynaKenyouSet(OdbcConnection& db, const DynaVisit& v, std::string_view ymd, const DynaUrine& u);
 
 } // namespace qz::send

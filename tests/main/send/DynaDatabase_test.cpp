@@ -68,6 +68,22 @@ TEST_F(DynaDatabaseTest, VitalsFillThreeTablesOfTheDaysVisit)
     EXPECT_EQ(Rows("SELECT MAX(順番) FROM 受診症状"), (std::vector<std::string>{"100"}));
 }
 
+TEST_F(DynaDatabaseTest, BirthDataThatGivesNoAgeIsShownAndTheRowIsStillSaved)
+{
+    {
+        qz::sql::Database d(mdb);
+        d.exec("UPDATE 患者マスター SET 月 = 'x5' WHERE カルテ番号 = 1234");
+    }
+    std::vector<std::string> boxes;
+    fx.env.showError = [&](const std::string& message, const std::string& title) { boxes.push_back(title + ":" + message); };
+    fx.AddHeader("00000001", "9020", "123", "20260304");
+    fx.AddItems("00000001", {{"11", "身長", "170.0"}, {"12", "体重", "65"}});
+    EXPECT_EQ(DataSend(fx.env, "00000001", "1"), 0);
+    EXPECT_EQ(boxes, (std::vector<std::string>{"年齢算出Func:型が一致しません。"}));
+    EXPECT_EQ(Rows("SELECT 身長, 体重, 年齢 IS NULL, 月 IS NULL FROM 小児科_成長"),
+              (std::vector<std::string>{"170.0|65.0|1|1"}));
+}
+
 TEST_F(DynaDatabaseTest, UrineMarksInDynaNotation)
 {
     fx.AddHeader("00000001", "0120", "123", "20260304");

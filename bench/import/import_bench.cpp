@@ -1,6 +1,7 @@
 // Result import: 1,000 hand-over files of 20 items each through the importer (scan, read, decode,
-// header key, same-day letter, one transaction per file, file removal), next to the raw store of
-// the same records by the database layer alone. Rates are reported as files/s and items/s.
+// header key, same-day letter, a savepoint per file in transactions of up to 64 files, file
+// removal), next to the raw store of the same records by the database layer alone, one transaction
+// per record. Rates are reported as files/s and items/s.
 #include "base/database/KensaHead.h"
 #include "main/database/ResultStore.h"
 #include "base/database/Schema.h"

@@ -1,5 +1,6 @@
 #include "main/database/ResultStore.h"
 
+#include "base/database/DbDetail.h"
 #include "base/database/KensaBody.h"
 #include "base/foundation/Sqlite.h"
 
@@ -36,7 +37,8 @@ void KensaResultSave(Database& db, const std::function<void(std::string& keyNo, 
         rackCopy.ids = ctx.rack->ids;
         local.rack = &rackCopy;
     }
-    qz::sql::Transaction tx(db);
+    // A savepoint when the caller holds a transaction that gathers several records.
+    detail::WriteScope tx(db);
     // First, so that it can still refuse the whole record before anything is written.
     if (alsoStore) alsoStore(db);
     std::string keyNo, letter;

@@ -16,7 +16,7 @@ enum class ItemWriter { Replace, MergeByCode, Renumber };
 ItemWriter ChooseItemWriter(std::string_view orderPt, std::string_view kikiCd);
 
 // KensaHeadSave and then the chosen item writer (with `kikiCd`, the slot's instrument code, for
-// Replace), in one transaction; `alsoStore`, when given, writes its own rows in that same
+// Replace), in one transaction (a savepoint inside the caller's open transaction); `alsoStore`, when given, writes its own rows in that same
 // transaction before the record (the import records the file's identity there, and an exception
 // it throws refuses the record). Throws qz::sql::SqliteError; nothing is stored then.
 void KensaResultSave(Database& db, std::string_view keyNo, JyusinData& data, int lastLine, std::string_view letter,

@@ -17,6 +17,7 @@
 #include <chrono>
 #include <dirent.h>
 #include <fcntl.h>
+#include <memory>
 #include <optional>
 #include <sqlite3.h>
 #include <sys/stat.h>
@@ -266,6 +267,23 @@ ImportConfig ImportConfig::FromSettings(const qz::Settings& s)
     return c;
 }
 
+// Files stored since the group's transaction began; they are deleted, sent and printed once it
+// commits. A commit per file would cost a third of the import's time.
+struct ResultImporter::Group {
+    static constexpr std::size_t kMaxFiles = 64;
+    struct Stored {
+        fs::path file;
+        std::string keyNo, kanjyaId;
+        int slot = 0;
+        bool error = false;
+    };
+    std::unique_ptr<qz::sql::Transaction> tx;
+    std::vector<Stored> stored;
+    // The rack entries as the group's records used them: the rack window's own entries are
+    // cleared only when the group commits, so a group that is lost leaves them for the retry.
+    qz::db::RackTable rack;
+};
+
 ResultImporter::ResultImporter(qz::sql::Database& db, ImportHooks hooks) : db_(db), hooks_(std::move(hooks)) {}
 
 void ResultImporter::Log(const std::string& message)
@@ -302,10 +320,11 @@ ImportSummary ResultImporter::Run(const ImportConfig& config)
         }
     }
 
+    Group group;
     for (const fs::path& file : files) {
         if (storedUndeleted_.count(file)) continue;
         std::string reason;
-        switch (ImportFile(config, file, reason)) {
+        switch (ImportFile(config, file, group, reason)) {
         case Outcome::Gone: break;
         case Outcome::Stored: ++summary.stored; break;
         case Outcome::Dropped: ++summary.dropped; break;
@@ -315,11 +334,71 @@ ImportSummary ResultImporter::Run(const ImportConfig& config)
             ++summary.movedAside;
             break;
         }
+        // A failure that ended the group's transaction on its own ends the group too.
+        if (group.stored.size() >= Group::kMaxFiles || (group.tx && sqlite3_get_autocommit(db_.handle())))
+            FinishGroup(config, group, summary);
     }
+    FinishGroup(config, group, summary);
     return summary;
 }
 
-ResultImporter::Outcome ResultImporter::ImportFile(const ImportConfig& config, const fs::path& file,
+void ResultImporter::FinishGroup(const ImportConfig& config, Group& group, ImportSummary& summary)
+{
+    if (!group.tx) return;
+    std::vector<Group::Stored> stored = std::move(group.stored);
+    group.stored.clear();
+    std::unique_ptr<qz::sql::Transaction> tx = std::move(group.tx);
+    // A failure that ended the transaction on its own took the group's records with it.
+    bool committed = sqlite3_get_autocommit(db_.handle()) == 0;
+    if (committed) {
+        try {
+            tx->commit();
+        } catch (const qz::sql::SqliteError& e) {
+            committed = false;
+            Log(std::string("データベースが使用できないため取込待ち -- ") + e.what());
+        }
+    }
+    if (!committed) {
+        // Nothing of the group is stored: its files stay for the next tick.
+        summary.stored -= static_cast<int>(stored.size());
+        summary.waiting += static_cast<int>(stored.size());
+        return;
+    }
+    if (hooks_.rack) {
+        for (std::size_t p = 0; p < hooks_.rack->ids.size(); ++p) {
+            if (hooks_.rack->ids[p].empty() || !group.rack.ids[p].empty()) continue;
+            hooks_.rack->ids[p].clear();
+            if (hooks_.rack->cleared) hooks_.rack->cleared(static_cast<int>(p));
+        }
+    }
+    // Committed: only now may the files go.
+    std::error_code ec;
+    for (const Group::Stored& s : stored)
+        if (!fs::remove(s.file, ec) && ec) storedUndeleted_.insert(s.file);
+    for (const Group::Stored& s : stored)
+        if (!s.error) AfterStore(config, s.keyNo, s.kanjyaId, s.slot);
+}
+
+void ResultImporter::AfterStore(const ImportConfig& config, const std::string& keyNo, const std::string& kanjyaId,
+                                int slot)
+{
+    const ImportSlot& s = config.slotTable[slot];
+    if (s.outSend == "0" && (kanjyaId != "0" || config.id0 == "1") && hooks_.send) {
+        const int code = hooks_.send(keyNo);
+        // A negative code: no send was made, and the record stays unsent.
+        if (code >= 0) {
+            const char* status = code == 0 ? "30" : code >= 90 ? "90" : "35";
+            try {
+                qz::db::KensaStatusSet(db_, keyNo, status, code, hooks_.sendText);
+            } catch (const std::exception&) {
+                Log("送信結果を保存できません :" + keyNo);
+            }
+        }
+    }
+    if (!s.print.empty() && s.print != "0" && hooks_.print) hooks_.print(keyNo, s.print);
+}
+
+ResultImporter::Outcome ResultImporter::ImportFile(const ImportConfig& config, const fs::path& file, Group& group,
                                                    std::string& reason)
 {
     std::error_code ec;
@@ -355,7 +434,13 @@ ResultImporter::Outcome ResultImporter::ImportFile(const ImportConfig& config, c
     const int lineCount = p.lineCount;
 
     std::string keyNo;
-    // The identity goes first into the record's transaction: a file stored by an earlier run that
+    // The group's transaction begins with its first record, after any order look-up.
+    auto joinGroup = [&] {
+        if (group.tx) return;
+        group.tx = std::make_unique<qz::sql::Transaction>(db_);
+        if (hooks_.rack) group.rack.ids = hooks_.rack->ids;
+    };
+    // The identity goes first into the record's savepoint: a file stored by an earlier run that
     // ended before the file could go is recognised there, and nothing of it is stored again.
     struct StoredBefore {};
     try {
@@ -363,7 +448,8 @@ ResultImporter::Outcome ResultImporter::ImportFile(const ImportConfig& config, c
             if (!qz::db::MarkImportedIfNew(d, identity, runStamp_)) throw StoredBefore{};
         };
         if (error) {
-            qz::sql::Transaction tx(db_);
+            joinGroup();
+            qz::db::detail::WriteScope tx(db_);
             markImported(db_);
             keyNo = qz::db::KeyNoNew(db_);
             qz::db::KensaHeadEmpty(db_, keyNo, p.errCode, p.errName, p.errText);
@@ -376,7 +462,7 @@ ResultImporter::Outcome ResultImporter::ImportFile(const ImportConfig& config, c
             qz::db::HeadSaveContext ctx;
             ctx.orderPt = s.orderPt;
             ctx.idEntry = s.idEntry;
-            ctx.rack = hooks_.rack;
+            ctx.rack = hooks_.rack ? &group.rack : nullptr;
             if (s.orderPt == "8" || s.orderPt == "10" || s.orderPt == "11") {
                 std::string no, pid;
                 if (!hooks_.orderSearch || !hooks_.orderSearch(s.orderPt, kanjyaId, ymd, s.mcd, no, pid)) {
@@ -415,6 +501,7 @@ ResultImporter::Outcome ResultImporter::ImportFile(const ImportConfig& config, c
                 keyNo = key;
             };
             // Every line is stored: the items grow with the file.
+            joinGroup();
             qz::db::KensaResultSave(db_, decide, data, lineCount - 1, ctx, qz::db::ChooseItemWriter(s.orderPt, s.mcd),
                                     s.mcd, markImported);
         }
@@ -434,23 +521,7 @@ ResultImporter::Outcome ResultImporter::ImportFile(const ImportConfig& config, c
         return Outcome::Aside;
     }
 
-    // Committed: only now may the file go.
-    if (!fs::remove(file, ec) && ec) storedUndeleted_.insert(file);
-    if (error) return Outcome::Stored;
-
-    if (s.outSend == "0" && (kanjyaId != "0" || config.id0 == "1") && hooks_.send) {
-        const int code = hooks_.send(keyNo);
-        // A negative code: no send was made, and the record stays unsent.
-        if (code >= 0) {
-            const char* status = code == 0 ? "30" : code >= 90 ? "90" : "35";
-            try {
-                qz::db::KensaStatusSet(db_, keyNo, status, code, hooks_.sendText);
-            } catch (const std::exception&) {
-                Log("送信結果を保存できません :" + keyNo);
-            }
-        }
-    }
-    if (!s.print.empty() && s.print != "0" && hooks_.print) hooks_.print(keyNo, s.print);
+    group.stored.push_back({file, keyNo, kanjyaId, slot, error});
     return Outcome::Stored;
 }
 

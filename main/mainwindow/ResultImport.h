@@ -1,8 +1,9 @@
 #pragma once
 // Turns the result files the capture programs hand over into result records: one file, one header
-// with its items and the file's identity in one transaction; the file is deleted only after that
-// commit, and a file whose identity is already stored (a crash came between commit and deletion)
-// is deleted without being stored again. A file that is not a valid result file or that the
+// with its items and the file's identity stored together or not at all (a savepoint of its own);
+// the files of a scan are committed in groups, each file deleted only after its group's commit and
+// only then sent and printed automatically, and a file whose identity is already stored (a crash
+// came between commit and deletion) is deleted without being stored again. A file that is not a valid result file or that the
 // database refuses for good is moved aside to a folder of its own (never deleted) with its reason
 // in the log; a file that meets a passing database failure (busy, disk full) stays for the next
 // tick.
@@ -91,7 +92,12 @@ public:
 
 private:
     enum class Outcome { Stored, Aside, Wait, Dropped, Gone };
-    Outcome ImportFile(const ImportConfig& config, const std::filesystem::path& file, std::string& reason);
+    struct Group;
+    Outcome ImportFile(const ImportConfig& config, const std::filesystem::path& file, Group& group,
+                       std::string& reason);
+    // Commits the group, then deletes its files and makes their automatic sends and prints.
+    void FinishGroup(const ImportConfig& config, Group& group, ImportSummary& summary);
+    void AfterStore(const ImportConfig& config, const std::string& keyNo, const std::string& kanjyaId, int slot);
     void MoveAside(const ImportConfig& config, const std::filesystem::path& file, const std::string& reason);
     void Log(const std::string& message);
 

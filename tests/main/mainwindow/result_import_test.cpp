@@ -415,3 +415,56 @@ TEST_F(ImportFixture, TheWaitForTheDatabaseNamesItsCause)
     EXPECT_EQ(logs.back().rfind("データベースが使用できないため取込待ち ", 0), 0u) << logs.back();
     EXPECT_NE(logs.back().find("locked"), std::string::npos) << logs.back();
 }
+
+TEST_F(ImportFixture, AutomaticSendComesAfterTheRecordIsCommittedAndItsFileGone)
+{
+    config.slotTable[1] = {"1900", "0", "0", "0", "0"};
+    for (int n = 1; n <= 3; ++n)
+        Drop(in / ("1900-1-0000000000000000000" + std::to_string(n) + "~QZB.csv"), Line(std::to_string(10 + n)));
+    std::vector<std::string> seen;
+    ImportHooks h = Hooks();
+    h.send = [&](const std::string& key) {
+        // Another connection sees the record, and its file is no longer waiting.
+        qz::sql::Database other(data / "QZ_Varnet.hvm");
+        qz::sql::Statement st(other, "SELECT KANJYAID FROM T_KENSAHEAD WHERE KEYNO = ?");
+        st.bind(1, key);
+        seen.push_back(st.step() ? st.text(0) : "<none>");
+        EXPECT_EQ(std::distance(fs::directory_iterator(in), fs::directory_iterator()), 0);
+        return 0;
+    };
+    ResultImporter importer(db, h);
+    EXPECT_EQ(importer.Run(config).stored, 3);
+    EXPECT_EQ(seen, (std::vector<std::string>{"11", "12", "13"}));
+    for (const std::string& key : Keys()) EXPECT_EQ(Column(key, "STATUS"), "30");
+}
+
+TEST_F(ImportFixture, AFullDatabaseLosesAndDoublesNothingOfAScan)
+{
+    // Many files of many items against a database that fills up part-way: whatever was not kept
+    // stays in the folder, and the next scan stores it once.
+    std::string items;
+    for (int i = 0; i < 40; ++i) items += Line("1", "1900", "I" + std::to_string(i)) + "\r\n";
+    constexpr int kFiles = 150;
+    for (int n = 0; n < kFiles; ++n) {
+        char name[64];
+        std::snprintf(name, sizeof name, "1900-1-%020d~QZB.csv", n);
+        Drop(in / name, items);
+    }
+    qz::sql::Statement pages(db, "PRAGMA page_count");
+    pages.step();
+    const std::int64_t used = pages.int64(0);
+    db.exec("PRAGMA max_page_count = " + std::to_string(used + 60));
+    ResultImporter importer(db, Hooks());
+    ImportSummary first = importer.Run(config);
+    EXPECT_GT(first.waiting, 0);
+    const int left = static_cast<int>(std::distance(fs::directory_iterator(in), fs::directory_iterator()));
+    EXPECT_EQ(left, first.waiting);
+    EXPECT_EQ(static_cast<int>(Keys().size()), first.stored);
+
+    db.exec("PRAGMA max_page_count = 1073741823");
+    ImportSummary second = importer.Run(config);
+    EXPECT_EQ(first.stored + second.stored, kFiles);
+    EXPECT_TRUE(fs::is_empty(in));
+    ASSERT_EQ(Keys().size(), static_cast<size_t>(kFiles));
+    for (const std::string& key : Keys()) EXPECT_EQ(Items(key), 40) << key;
+}

@@ -1,5 +1,6 @@
 #include "main/mainwindow/ResultImport.h"
 
+#include "base/database/KensaHead.h"
 #include "base/database/Schema.h"
 #include "base/foundation/AtomicFile.h"
 #include "base/foundation/Sqlite.h"
@@ -467,4 +468,33 @@ TEST_F(ImportFixture, AFullDatabaseLosesAndDoublesNothingOfAScan)
     EXPECT_TRUE(fs::is_empty(in));
     ASSERT_EQ(Keys().size(), static_cast<size_t>(kFiles));
     for (const std::string& key : Keys()) EXPECT_EQ(Items(key), 40) << key;
+}
+
+TEST_F(ImportFixture, RackEntriesAreTakenOncePerScanAndClearedAfterTheCommit)
+{
+    // Rack mode: field 26 names the rack position whose entered patient the record takes.
+    config.slotTable[1] = {"1900", "0", "4", "1", "0"};
+    auto rackLine = [](const std::string& position) {
+        std::string line = Line("999");
+        for (int field = 11; field <= 26; ++field) line += ",";
+        return line + position;
+    };
+    qz::db::RackTable rack;
+    rack.ids[3] = "4711";
+    rack.ids[5] = "4712";
+    std::vector<int> cleared;
+    rack.cleared = [&](int position) { cleared.push_back(position); };
+    ImportHooks h = Hooks();
+    h.rack = &rack;
+    Drop(in / "1900-1-00000000000000000001~QZB.csv", rackLine("3"));
+    Drop(in / "1900-1-00000000000000000002~QZB.csv", rackLine("3"));
+    ResultImporter importer(db, h);
+    EXPECT_EQ(importer.Run(config).stored, 2);
+    auto keys = Keys();
+    ASSERT_EQ(keys.size(), 2u);
+    EXPECT_EQ(Column(keys[0], "KANJYAID"), "4711");
+    EXPECT_EQ(Column(keys[1], "KANJYAID"), "");  // the entry was taken by the first file
+    EXPECT_EQ(cleared, (std::vector<int>{3}));
+    EXPECT_EQ(rack.ids[3], "");
+    EXPECT_EQ(rack.ids[5], "4712");
 }

@@ -4,6 +4,7 @@
 #include "main/settings/FormConvert.h"
 
 #include "main/foundation/FormFont.h"
+#include "main/settings/SlotRules.h"
 
 #include <QApplication>
 #include <QFrame>
@@ -11,13 +12,10 @@
 #include <QPushButton>
 
 namespace qz::settings {
-namespace {
-const char* const kTitle = "QZ_Varnet";
-} // namespace
 
 FormConvert::FormConvert(const qz::Settings& settings, qz::sql::Database& db, SendFn send,
                          qz::detail::Prompter* prompter, QWidget* parent)
-    : QDialog(parent), db_(db), send_(std::move(send)), prompt_(prompter)
+    : QDialog(parent), db_(db), send_(std::move(send)), prompt_(prompter), title_(ProgramTitle(settings))
 {
     namespace tw = qz::detail::twips;
     if (!prompt_) {
@@ -42,7 +40,7 @@ FormConvert::~FormConvert() = default;
 void FormConvert::start()
 {
     using qz::detail::MsgIcon;
-    if (!prompt_->Confirm("データコンバート処理を実行します。特殊処理ですので通常は実行しないで下さい。", kTitle))
+    if (!prompt_->Confirm("データコンバート処理を実行します。特殊処理ですので通常は実行しないで下さい。", title_))
         return;
     start_->setEnabled(false);
     const ConvertOutcome out = RunDataConvert(db_, send_, [this](int total, int done) {
@@ -50,13 +48,13 @@ void FormConvert::start()
         QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     });
     if (!out.error.empty())
-        prompt_->Message("データコンバート処理を中断しました。\n" + out.error, kTitle, MsgIcon::Error);
+        prompt_->Message("データコンバート処理を中断しました。\n" + out.error, title_, MsgIcon::Error);
     if (!out.sendFailures.empty()) {
         std::string text = "送信できなかったデータがあります。";
         for (const auto& [key, message] : out.sendFailures) text += "\n" + key + " " + message;
-        prompt_->Message(text, kTitle, MsgIcon::Error);
+        prompt_->Message(text, title_, MsgIcon::Error);
     }
-    prompt_->Message(std::to_string(out.items) + "件更新しました。", kTitle, MsgIcon::Information);
+    prompt_->Message(std::to_string(out.items) + "件更新しました。", title_, MsgIcon::Information);
     accept();
 }
 

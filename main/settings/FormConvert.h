@@ -37,6 +37,7 @@ private:
     SendFn send_;
     std::unique_ptr<qz::detail::Prompter> ownPrompter_;
     qz::detail::Prompter* prompt_ = nullptr;
+    std::string title_;  // message boxes: the program's title
     QPushButton* start_ = nullptr;
     QLabel* progress_ = nullptr;
 };

@@ -24,7 +24,8 @@ QString Q(const std::string& s) { return QString::fromStdString(s); }
 std::string PickFolder(QWidget* parent, const std::string& title, const std::string& start)
 {
     QString from = start.empty() ? QDir::homePath() : Q(start);
-    return QFileDialog::getExistingDirectory(parent, Q(title), from).toStdString();
+    const std::string caption = title.empty() ? "フォルダの選択..." : title;
+    return QFileDialog::getExistingDirectory(parent, Q(caption), from).toStdString();
 }
 
 SettingsForm::SettingsForm(qz::Settings& settings, const char* caption, int widthTwips, int heightTwips,

@@ -44,7 +44,8 @@ namespace qz::settings {
 // Asks for a folder: (parent, title, start folder) → the chosen folder, "" when cancelled.
 using FolderPicker = std::function<std::string(QWidget* parent, const std::string& title, const std::string& start)>;
 
-// The system's folder dialog with the caller's title, opened at `start` (the home folder when empty).
+// The system's folder dialog with the caller's title ("フォルダの選択..." when empty), opened at
+// `start` (the home folder when empty).
 std::string PickFolder(QWidget* parent, const std::string& title, const std::string& start);
 
 // What a settings form shows through: message boxes and the folder picker.

@@ -325,6 +325,20 @@ TEST(FormConvertTest, RunsAfterTheQuestionAndReportsTheCount)
     EXPECT_EQ(prompter.last(), "2件更新しました。");
     EXPECT_EQ(data.ItemValue("00000001", "0002", "KENSADT"), "溶血+++");
     EXPECT_EQ(data.HeadValue("00000001", "STATUS"), "30");
+    EXPECT_EQ(prompter.titles.back(), "QZ_Varnet");
+
+    // With a J-DOME slot the boxes carry its title; nothing left to change reports 0 and sends nothing.
+    settings.Set("MC3", "Mcd", "2380");
+    FormConvert jdome(settings, data.db(),
+                      [&](const std::string& key) {
+                          sent.push_back(key);
+                          return 0;
+                      },
+                      &prompter);
+    jdome.start();
+    EXPECT_EQ(sent.size(), 1u);
+    EXPECT_EQ(prompter.last(), "0件更新しました。");
+    EXPECT_EQ(prompter.titles.back(), "J-DOME");
 }
 
 } // namespace

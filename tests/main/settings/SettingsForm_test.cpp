@@ -12,12 +12,14 @@
 #include "tests/support/TempDataDir.h"
 
 #include <QApplication>
+#include <QFileDialog>
 #include <QFontInfo>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace qz::settings {
@@ -88,6 +90,30 @@ TEST_F(SettingsFormTest, FolderButtonOpensAtTheBoxAndCancelKeepsIt)
     EXPECT_EQ(picks[0], (std::pair<std::string, std::string>{"フォルダを選んでください。", "/old"}));
     EXPECT_EQ(picks[1].second, "/old");
     EXPECT_TRUE(QFontInfo(form.font()).family().startsWith("IPA"));
+}
+
+// The real folder dialog: its title and start folder as the caller gives them, or the general
+// title when none is given; cancelling gives no folder.
+TEST_F(SettingsFormTest, FolderDialogShowsItsTitleAndCancelGivesNothing)
+{
+    const std::string start = dir.dataFolder().string();
+    for (const auto& [title, shown] : std::vector<std::pair<std::string, QString>>{
+             {"", QStringLiteral("フォルダの選択...")}, {"連携フォルダを選択してください。", QStringLiteral("連携フォルダを選択してください。")}}) {
+        QString seenTitle, seenFolder;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (!dialog) return;
+            poll.stop();
+            seenTitle = dialog->windowTitle();
+            seenFolder = dialog->directory().absolutePath();
+            dialog->reject();
+        });
+        poll.start(10);
+        EXPECT_EQ(PickFolder(nullptr, title, start), "");
+        EXPECT_EQ(seenTitle, shown);
+        EXPECT_EQ(seenFolder.toStdString(), start);
+    }
 }
 
 TEST_F(SettingsFormTest, FolderAndConversionWindowsShowTheirControlsWhole)

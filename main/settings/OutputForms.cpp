@@ -68,17 +68,23 @@ OutputCheck When(OutputCheck c, std::string field, std::string value)
 
 OutputCheck Exists(std::string field, std::string message) { return {CheckKind::FolderExists, std::move(field), std::move(message)}; }
 
-// The frame alone: switch on, folder and file name, the folder required.
+// The window's caption names the target it sets, as the menu does: several windows are otherwise
+// alike.
+std::string CaptionFor(const std::string& menuText) { return "出力設定（" + menuText + "）"; }
+
+// The frame alone: the target's switch in a frame of its own above the output group, folder and
+// file name, the folder required.
 OutputFormRow Family(std::string name, std::string menuText, const std::string& section, const char* hint)
 {
     OutputFormRow s;
     s.name = std::move(name);
     s.menuText = std::move(menuText);
-    s.groups = {{"出力指定"}};
-    s.fixed = {{section, "Output", "1"}};
+    s.caption = CaptionFor(s.menuText);
+    s.groups = {{"出力指定"}, {"出力切替", 360, 1560, 7455, 855}};
     OutputField file = Text("TxtFile", section, "File", "出力ファイル", 840, 0, hint ? hint : "");
     file.width = 4095;
-    s.fields = {Folder("TxtPath", section, "Path", "出力フォルダ", 380, kFolderTitle), file};
+    s.fields = {Switch("ChkOutput", section, 1, 360), Folder("TxtPath", section, "Path", "出力フォルダ", 380, kFolderTitle),
+                file};
     s.checks = {Need("TxtPath", kFolderMissing)};
     return s;
 }
@@ -200,14 +206,15 @@ OutputFormRow JDome()
     OutputFormRow s;
     s.name = "FormOutJDome";
     s.menuText = "J-Dome";
+    s.caption = CaptionFor(s.menuText);
     Size(s, 8580, 6075, 5055, 6600, 4440);
     s.msgTitle = "J-DOME";
     s.groups = {{"施設情報", 360, 720, 7455, 2055}, {"出力指定", 360, 3000, 7455, 1335}};
-    s.fixed = {{"J-Dome", "Output", "1"}};
     OutputField name = Text("TxtName", "User", "HospName", "医療機関名", 1440, 50);
     OutputField code = Text("TxtCD", "User", "HospCD", "整 理 番 号", 960, 50);
     name.width = code.width = 4215;
-    s.fields = {Folder("TxtPath", "J-Dome", "Path", "出力フォルダ", 380, "出力フォルダを選択してください。", 1), name, code};
+    s.fields = {Switch("ChkOutput", "J-Dome", 1, 840),
+                Folder("TxtPath", "J-Dome", "Path", "出力フォルダ", 380, "出力フォルダを選択してください。", 1), name, code};
     s.checks = {Need("TxtPath", kFolderMissing)};
     return s;
 }
@@ -329,7 +336,7 @@ std::vector<FormCheck> OutputFormModel::Checks()
 
 std::vector<NtIni::Entry> OutputFormModel::Entries() const
 {
-    std::vector<NtIni::Entry> out = row_.fixed;
+    std::vector<NtIni::Entry> out;
     for (const OutputField& f : row_.fields)
         if (f.written) out.push_back({f.section, f.key, Trim(value(f.name))});
     return out;

@@ -21,7 +21,7 @@ namespace qz::settings {
 enum class FieldKind {
     Folder,   // a folder box with its "参照" button
     Text,     // a text box
-    Switch,   // a tick box storing "1" or "0"
+    Switch,   // a tick box storing "1" or "0" (a target's `Output`: on or off)
 };
 
 // One box of a window. Places are in twips inside the box's group.
@@ -74,8 +74,7 @@ struct OutputFormRow {
     int updateLeft = 6480, updateTop = 4560;   // the update button in the container
     std::string msgTitle;             // "": the program's title
     std::vector<OutputGroup> groups;
-    std::vector<NtIni::Entry> fixed;  // written first, in order
-    std::vector<OutputField> fields;  // written after `fixed`, in this order
+    std::vector<OutputField> fields;  // written in this order
     std::vector<OutputCheck> checks;  // in order
     // An extra button: caption, the opener it runs (a key of the form's openers), group, place and
     // back colour (OLE).

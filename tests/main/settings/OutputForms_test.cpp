@@ -59,26 +59,26 @@ struct Member {
 };
 
 const std::vector<Member> kMembers = {
-    {"FormOutShimadzu", {{"TxtPath", " /new/simazu "}, {"TxtFile", " s.txt"}},
+    {"FormOutShimadzu", {{"ChkOutput", "1"}, {"TxtPath", " /new/simazu "}, {"TxtFile", " s.txt"}},
      {{"SIMAZU", "Output", "1"}, {"SIMAZU", "Path", "/new/simazu"}, {"SIMAZU", "File", "s.txt"}}},
-    {"FormOutDRS", {{"TxtPath", "/new/drs"}, {"TxtFile", "d.txt"}},
+    {"FormOutDRS", {{"ChkOutput", "1"}, {"TxtPath", "/new/drs"}, {"TxtFile", "d.txt"}},
      {{"DRS", "Output", "1"}, {"DRS", "Path", "/new/drs"}, {"DRS", "File", "d.txt"}}},
-    {"FormOutMStation", {{"TxtPath", "/new/bml"}, {"TxtFile", ""}},
-     {{"BML", "Output", "1"}, {"BML", "Path", "/new/bml"}, {"BML", "File", ""}}},
-    {"FormOutDopanet", {{"TxtPath", "/new/dopa"}, {"TxtFile", "結果.txt"}},
+    {"FormOutMStation", {{"ChkOutput", "0"}, {"TxtPath", "/new/bml"}, {"TxtFile", ""}},
+     {{"BML", "Output", "0"}, {"BML", "Path", "/new/bml"}, {"BML", "File", ""}}},
+    {"FormOutDopanet", {{"ChkOutput", "1"}, {"TxtPath", "/new/dopa"}, {"TxtFile", "結果.txt"}},
      {{"Dopanet", "Output", "1"}, {"Dopanet", "Path", "/new/dopa"}, {"Dopanet", "File", "結果.txt"}}},
-    {"FormOutOther", {{"TxtPath", "/new/other"}, {"TxtFile", "o.txt "}},
+    {"FormOutOther", {{"ChkOutput", "1"}, {"TxtPath", "/new/other"}, {"TxtFile", "o.txt "}},
      {{"OTHER", "Output", "1"}, {"OTHER", "Path", "/new/other"}, {"OTHER", "File", "o.txt"}}},
     {"FormOutFujitsu",
-     {{"TxtPath", "/new/fujitsu"}, {"TxtFile", "f.dat"}, {"TxtCD", " LAB1 "}, {"TxtRecord", "B2"}, {"TxtPtn", "1"},
+     {{"ChkOutput", "1"}, {"TxtPath", "/new/fujitsu"}, {"TxtFile", "f.dat"}, {"TxtCD", " LAB1 "}, {"TxtRecord", "B2"}, {"TxtPtn", "1"},
       {"TxtFormat", "1"}},
      {{"FUJITSU", "Output", "1"}, {"FUJITSU", "Path", "/new/fujitsu"}, {"FUJITSU", "File", "f.dat"},
       {"FUJITSU", "Kensa", "LAB1"}, {"FUJITSU", "Record", "B2"}, {"FUJITSU", "OutPtn", "1"}, {"FUJITSU", "Format", "1"}}},
-    {"FormOutYuyama", {{"TxtPath", "/new/yuyama"}, {"TxtFile", ""}, {"TxtKeta", ""}, {"TxtFormat", "1"}, {"TxtCD", "Y01"}},
+    {"FormOutYuyama", {{"ChkOutput", "1"}, {"TxtPath", "/new/yuyama"}, {"TxtFile", ""}, {"TxtKeta", ""}, {"TxtFormat", "1"}, {"TxtCD", "Y01"}},
      {{"YUYAMA", "Output", "1"}, {"YUYAMA", "Path", "/new/yuyama"}, {"YUYAMA", "File", ""}, {"YUYAMA", "Keta", "6"},
       {"YUYAMA", "Format", "1"}, {"YUYAMA", "Kensa", "Y01"}}},
     {"FormOutToshiba",
-     {{"TxtPath", "/new/toshiba"}, {"TxtFile", "k.dat"}, {"TxtCD", "T2"}, {"TxtRecord", "A1"}, {"TxtOrder", "1"},
+     {{"ChkOutput", "1"}, {"TxtPath", "/new/toshiba"}, {"TxtFile", "k.dat"}, {"TxtCD", "T2"}, {"TxtRecord", "A1"}, {"TxtOrder", "1"},
       {"TxtFormat", "1"}},
      {{"TOSHIBA", "Output", "1"}, {"TOSHIBA", "Path", "/new/toshiba"}, {"TOSHIBA", "File", "k.dat"},
       {"TOSHIBA", "Kensa", "T2"}, {"TOSHIBA", "Record", "A1"}, {"TOSHIBA", "Order", "1"}, {"TOSHIBA", "Format", "1"}}},
@@ -86,10 +86,10 @@ const std::vector<Member> kMembers = {
      {{"ChkQZB", "0"}, {"TxtPathLabo", " <dir> "}, {"TxtPathGazou", "   "}, {"ChkJDome", "1"}, {"TxtPathJDome", "<dir>"}},
      {{"QZ_Base", "Output", "0"}, {"QZ_Base", "PathLabo", "<dir>"}, {"QZ_Base", "PathGazou", ""},
       {"J-Dome", "Output", "1"}, {"J-Dome", "Path", "<dir>"}}},
-    {"FormOut", {{"TxtPath", "/new/karte"}, {"TxtFile", ""}, {"TxtCD", " 12345 "}},
+    {"FormOut", {{"ChkOutput", "1"}, {"TxtPath", "/new/karte"}, {"TxtFile", ""}, {"TxtCD", " 12345 "}},
      {{"DSKARTE", "Output", "1"}, {"DSKARTE", "Path", "/new/karte"}, {"DSKARTE", "File", ""},
       {"DSKARTE", "GaichuCD", "12345"}}},
-    {"FormOutJDome", {{"TxtPath", " /new/jdome "}, {"TxtName", " 新医院 "}, {"TxtCD", ""}},
+    {"FormOutJDome", {{"ChkOutput", "1"}, {"TxtPath", " /new/jdome "}, {"TxtName", " 新医院 "}, {"TxtCD", ""}},
      {{"J-Dome", "Output", "1"}, {"J-Dome", "Path", "/new/jdome"}, {"User", "HospName", "新医院"}, {"User", "HospCD", ""}}},
 };
 
@@ -160,6 +160,33 @@ TEST_F(OutputFormsTest, EachWindowWritesItsKeysAndLeavesTheRestOfTheFile)
         for (const NtIni::Entry& e : Expected(m))
             EXPECT_EQ(settings.Get(e.section, e.key), e.value) << e.section << "/" << e.key;
     }
+}
+
+TEST_F(OutputFormsTest, CaptionNamesTheTargetAndTheSwitchShowsWhetherItIsOn)
+{
+    // Sections on in the file: BML and QZ_Base; the others are off.
+    WriteIni(kIni);
+    struct Case { const char* form; const char* caption; const char* tick; bool on; } cases[] = {
+        {"FormOutShimadzu", "出力設定（SIMAZU）", "ChkOutput", false},
+        {"FormOutMStation", "出力設定（BML）", "ChkOutput", true},
+        {"FormOut", "出力設定（DSKARTE）", "ChkOutput", false},
+        {"FormOutJDome", "出力設定（J-Dome）", "ChkOutput", false},
+        {"FormOutQZ_Base", "出力設定（QZ_Base）", "ChkQZB", true},
+    };
+    for (const Case& c : cases) {
+        auto form = Open(c.form);
+        EXPECT_EQ(form->windowTitle().toStdString(), c.caption);
+        ASSERT_NE(form->tick(c.tick), nullptr) << c.form;
+        EXPECT_EQ(form->tick(c.tick)->isChecked(), c.on) << c.form;
+        EXPECT_EQ(form->tick(c.tick)->text(), "出力する");
+    }
+    // Switched off in the window, the target is off in the file and in memory at once.
+    auto form = Open("FormOutMStation");
+    Type(*form, "ChkOutput", "0");
+    ASSERT_TRUE(form->update()) << prompter.last();
+    EXPECT_EQ(settings.Get("BML", "Output"), "0");
+    EXPECT_EQ(NtIni(dir.dataFolder()).GetValue("BML", "Output", "?"), "0");
+    EXPECT_FALSE(Open("FormOutMStation")->tick("ChkOutput")->isChecked());
 }
 
 TEST_F(OutputFormsTest, KeysOfANewSectionFollowTheWriteOrder)

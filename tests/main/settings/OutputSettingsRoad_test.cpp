@@ -1,5 +1,6 @@
 // Road test: the Fujitsu output window saved offscreen; the next send reads the same held settings
-// and writes into the saved folder, and a second save moves the next file, without a restart.
+// and writes into the saved folder, a second save moves the next file, and a save with the target
+// switched off stops its files, each without a restart.
 #include "main/detail/RecordLayout.h"
 #include "main/settings/OutputForm.h"
 
@@ -10,6 +11,7 @@
 #include "tests/main/detail/DetailFixture.h"
 #include "tests/main/send/SendFixture.h"
 
+#include <QCheckBox>
 #include <QLineEdit>
 #include <gtest/gtest.h>
 
@@ -34,8 +36,9 @@ TEST(OutputSettingsRoad, FujitsuFolderSavedInTheWindowTakesTheNextSend)
     fx.AddItems("00000001", {{"C1", "CRP", "6.25"}});
 
     qz::detail::test::FakePrompter prompter;
-    auto save = [&](const fs::path& folder) {
+    auto save = [&](const fs::path& folder, bool on = true) {
         OutputForm form(*FindOutputForm("FormOutFujitsu"), settings, FormEnv{&prompter, {}});
+        form.tick("ChkOutput")->setChecked(on);
         form.box("TxtPath")->setText(QString::fromStdString(folder.string()));
         form.box("TxtFile")->setText("kekka.txt");
         form.box("TxtCD")->setText("LAB1");
@@ -52,6 +55,11 @@ TEST(OutputSettingsRoad, FujitsuFolderSavedInTheWindowTakesTheNextSend)
     EXPECT_EQ(qz::send::DataSend(env, "00000001", "1"), 0);
     EXPECT_TRUE(fs::exists(second / "kekka.txt"));
     EXPECT_EQ(fx.FilesIn(first).size(), 1u);
+
+    const fs::path third = fx.Folder("third");
+    save(third, false);
+    EXPECT_EQ(qz::send::DataSend(env, "00000001", "1"), qz::send::code::NothingSent);
+    EXPECT_TRUE(fx.FilesIn(third).empty());
 }
 
 } // namespace

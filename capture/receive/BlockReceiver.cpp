@@ -94,16 +94,15 @@ private:
     {
         return Answers() ? ec_.ASCII("ACK") : WaitResult::Ok;
     }
-    // The answer after a complete message acknowledges it: where the loop stores results early,
-    // they are stored first, and a message that could not be kept gets NAK instead.
-    // `always`: the idle end's answer, which goes whatever the row's gate says.
-    WaitResult EndAck(bool always = false)
+    // Closes a message whose end is answered: the answer acknowledges it, so its blocks must all
+    // have been written and, where the loop stores results early, they are stored first; otherwise
+    // the message gets NAK, with its raw data kept.
+    Outcome EndAnswered()
     {
-        if (!always && !Answers())
-            return WaitResult::Ok;
-        if (call_.keep)
-            call_.out.stored = call_.keep(call_.out);
-        return AnswerMessage(ec_, call_.out.stored != Stored::Refused);
+        call_.out.blockCount = n_;
+        call_.out.frameFault = fault_;
+        const bool accepted = AcceptMessage(call_, &store_);
+        return AnswerMessage(ec_, accepted) == WaitResult::Stopped ? Outcome::Stopped : Outcome::Complete;
     }
     WaitResult PauseAck(int pauseMs)
     {
@@ -331,10 +330,10 @@ Outcome BlockSession::Run()
             }
             if (s == Step::Idle) {
                 if (idleRow) {  // the line stayed quiet: the message is complete
+                    if (row_.idleEndAck)  // answered whatever the row's gate says
+                        return EndAnswered();
                     if (!Finish())
                         break;
-                    if (row_.idleEndAck && EndAck(true) == WaitResult::Stopped)
-                        return Outcome::Stopped;
                     return Outcome::Complete;
                 }
                 LogGaveUp(ec_, ctx_, call_.out.records);
@@ -381,10 +380,10 @@ Outcome BlockSession::Run()
                 continue;
             }
             if (Ends(text)) {
+                if (row_.lastAck && Answers())
+                    return EndAnswered();
                 if (!Finish())
                     break;
-                if (row_.lastAck && EndAck() == WaitResult::Stopped)
-                    return Outcome::Stopped;
                 return Outcome::Complete;
             }
             if (KeepsAtLastFrame() && EndsAstmMessage(line.bytes)) {

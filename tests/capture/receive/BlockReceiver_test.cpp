@@ -337,14 +337,16 @@ TEST_F(BlockReceiver, ConverterThatIsNeverAnsweredHasItsDamagedFrameKeptAndTheRe
 
 TEST_F(BlockReceiver, TheAnswerAfterTheEndSaysWhetherTheMessageWasKept)
 {
-    // 1960 answers once more after its ending record, 2430 once at the idle end: each goes after
-    // the loop's early store, NAK when the message could not be kept; every other answer stays.
+    // 1960 and 1380 answer once more after their ending record, 2430 once at the idle end: each
+    // goes after the loop's early store, NAK when the message could not be kept; every other answer
+    // stays.
     struct Case {
         const char* code;
         const char* delimiter;
         std::vector<Step> script;
     } cases[] = {
         {"1960", "ETX", {{10, ENQ + "\x03"}, {20, "A\x03"}, {20, EOT + "\x03"}}},
+        {"1380", "ETB", {{10, "A\x17"}, {20, "B\x17"}, {20, EOT}}},
         {"2430", "CRLF", {{10, "A\r\n"}, {20, "B\r\n"}}},
     };
     for (const Case& c : cases) {
@@ -359,6 +361,47 @@ TEST_F(BlockReceiver, TheAnswerAfterTheEndSaysWhetherTheMessageWasKept)
     }
 }
 
+
+TEST_F(BlockReceiver, AnEndAnswerRefusesAMessageWhoseBlocksCouldNotBeWritten)
+{
+    // The answer after the end acknowledges the whole message: with its blocks unwritten it is NAK,
+    // the refusal logged and nothing is left to store. The answers before it stay.
+    struct Case {
+        const char* code;
+        const char* delimiter;
+        std::vector<Step> script;
+        std::vector<std::string> answers;
+    } cases[] = {
+        {"1380", "ETB", {{10, "A\x17"}, {20, "B\x17"}, {20, EOT}}, {ACK, ACK, "\x15"}},
+        {"2430", "CRLF", {{10, "A\r\n"}, {20, "B\r\n"}}, {"\x15"}},
+    };
+    // The data folder lies below a file: no reception folder can be made and no block written.
+    std::ofstream(tmp.root() / "file") << "x";
+    ctx.baseFolder = (tmp.root() / "file" / "data").string();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        Code(c.code, c.delimiter);
+        int calls = 0;
+        keep = [&](const Reception&) {
+            ++calls;
+            return Stored::Kept;
+        };
+        const std::size_t from = port.Writes().size();
+        if (std::string_view(c.code) == "2430") {  // never answers a line: its lines come by the clock
+            std::int64_t at = clock.NowMs();
+            for (const Step& step : c.script)
+                port.At(at += step.delayMs, step.bytes);
+        } else {
+            Play(c.script);
+        }
+        ASSERT_EQ(Run(), Outcome::Complete);
+        const std::vector<std::string> all = Writes();
+        EXPECT_EQ(std::vector<std::string>(all.begin() + static_cast<long>(from), all.end()), c.answers);
+        EXPECT_EQ(got.stored, Stored::Refused);
+        EXPECT_EQ(calls, 0) << "nothing to store from blocks that were not written";
+        EXPECT_TRUE(PaneHas("受信エラー：結果を保存できないため受信を拒否しました"));
+    }
+}
 } // namespace
 TEST_F(BlockReceiver, AstmFramesAreStoredAtTheTerminatorFrameBeforeItIsAnswered)
 {

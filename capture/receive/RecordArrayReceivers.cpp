@@ -13,6 +13,13 @@ void DataLine(const capture::CaptureContext& ctx, std::string_view what = "ãƒ‡ãƒ
     LogPair(ctx, text, "QZ_Comm " + text);
 }
 
+// The wait for the next line: the quiet time while it is armed, else as long as the instrument
+// takes (before the line that arms it, and after an empty line).
+std::int64_t NextLineWaitMs(serial::Ec& ec, const QuietTimer& quiet)
+{
+    return quiet.Armed() ? quiet.WaitMs(ec) : -1;
+}
+
 char32_t Third(std::string_view bytes)
 {
     const auto c = Chars(DecodeRecord(bytes));
@@ -160,7 +167,7 @@ Outcome Jyusin0601(ReceiveCall& call)
     QuietTimer quiet;  // armed from the second line on
     for (;;) {
         ec.Delimiter("CR");
-                r = SettledRecord(ec, quiet.WaitMs(ec), bytes);
+        r = SettledRecord(ec, NextLineWaitMs(ec, quiet), bytes);
         if (r == WaitResult::Idle)
             break;
         if (r != WaitResult::Ok)
@@ -211,11 +218,11 @@ Outcome Jyusin1430(ReceiveCall& call)
     int n = 0;
     log.Log(0, " -ASC-");
     QuietTimer quiet;
-        quiet.Arm(ec, 3000);
+    quiet.Arm(ec, 3000);
     call.out.records.resize(11);
     for (;;) {
         ec.Delimiter("CRLF");
-                r = SettledRecord(ec, quiet.WaitMs(ec), bytes);
+        r = SettledRecord(ec, NextLineWaitMs(ec, quiet), bytes);
         if (r == WaitResult::Idle)
             break;
         if (r != WaitResult::Ok)
@@ -265,7 +272,7 @@ Outcome Jyusin1330(ReceiveCall& call)
         QuietTimer quiet;  // armed from the second line on
         for (;;) {
             ec.Delimiter("CRLF");
-            r = SettledRecord(ec, quiet.WaitMs(ec), bytes);
+            r = SettledRecord(ec, NextLineWaitMs(ec, quiet), bytes);
             if (r == WaitResult::Idle)
                 break;
             if (r != WaitResult::Ok) {

@@ -77,6 +77,33 @@ TEST_F(RecordArray, Code1330KeepsBlockFilesAndLogsItsEnd)
     EXPECT_TRUE(PaneHas("受信完了 -- 13300002 : "));
 }
 
+TEST_F(RecordArray, NoQuietEndBeforeTheLineThatArmsIt)
+{
+    // 0601 and 1330 arm their 3 s quiet time at the second line, and an empty line switches it off
+    // (1430 too): until the next line comes the reception waits for it, however long that takes.
+    struct Case {
+        const char* code;
+        const char* delimiter;
+        std::vector<std::pair<std::int64_t, std::string>> lines;
+        int blockCount;
+    } cases[] = {
+        {"0601", "CR", {{10, "L0\r"}, {60000, "L1\r"}, {61000, "L2\r"}}, 2},
+        {"1330", "CRLF", {{10, "R0\r\n"}, {60000, "R1\r\n"}}, 1},
+        {"1430", "CRLF", {{10, "A\r\n"}, {1000, "\r\n"}, {60000, "B\r\n"}}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        Code(c.code, c.delimiter);
+        const std::int64_t start = clock.NowMs();
+        for (const auto& [at, bytes] : c.lines)
+            port.At(start + at, bytes);
+        ASSERT_EQ(Run(), Outcome::Complete);
+        EXPECT_EQ(got.blockCount, c.blockCount);
+        EXPECT_GE(clock.NowMs(), start + c.lines.back().first + 3000) << "ended by the quiet time after the last line";
+    }
+    EXPECT_EQ(got.records[0], "A,B");
+}
+
 TEST_F(Special, Code0160NumbersBlocksWithFourDigitsAndEndsOnFormFeed)
 {
     Code("0160", "ETB");

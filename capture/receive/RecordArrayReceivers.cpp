@@ -13,13 +13,6 @@ void DataLine(const capture::CaptureContext& ctx, std::string_view what = "ãƒ‡ãƒ
     LogPair(ctx, text, "QZ_Comm " + text);
 }
 
-// The wait for the next line: the quiet time while it is armed, else as long as the instrument
-// takes (before the line that arms it, and after an empty line).
-std::int64_t NextLineWaitMs(serial::Ec& ec, const QuietTimer& quiet)
-{
-    return quiet.Armed() ? quiet.WaitMs(ec) : -1;
-}
-
 char32_t Third(std::string_view bytes)
 {
     const auto c = Chars(DecodeRecord(bytes));
@@ -167,7 +160,7 @@ Outcome Jyusin0601(ReceiveCall& call)
     QuietTimer quiet;  // armed from the second line on
     for (;;) {
         ec.Delimiter("CR");
-        r = SettledRecord(ec, NextLineWaitMs(ec, quiet), bytes);
+        r = SettledRecord(ec, quiet.WaitMsOpen(ec), bytes);
         if (r == WaitResult::Idle)
             break;
         if (r != WaitResult::Ok)
@@ -222,7 +215,7 @@ Outcome Jyusin1430(ReceiveCall& call)
     call.out.records.resize(11);
     for (;;) {
         ec.Delimiter("CRLF");
-        r = SettledRecord(ec, NextLineWaitMs(ec, quiet), bytes);
+        r = SettledRecord(ec, quiet.WaitMsOpen(ec), bytes);
         if (r == WaitResult::Idle)
             break;
         if (r != WaitResult::Ok)
@@ -272,7 +265,7 @@ Outcome Jyusin1330(ReceiveCall& call)
         QuietTimer quiet;  // armed from the second line on
         for (;;) {
             ec.Delimiter("CRLF");
-            r = SettledRecord(ec, NextLineWaitMs(ec, quiet), bytes);
+            r = SettledRecord(ec, quiet.WaitMsOpen(ec), bytes);
             if (r == WaitResult::Idle)
                 break;
             if (r != WaitResult::Ok) {

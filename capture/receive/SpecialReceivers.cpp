@@ -6,11 +6,6 @@ namespace qz::receive {
 
 using serial::WaitResult;
 
-namespace {
-
-
-} // namespace
-
 Outcome Jyusin0160(ReceiveCall& call)
 {
     auto& ec = call.ec;
@@ -192,7 +187,8 @@ Outcome Jyusin2220(ReceiveCall& call)
         QuietTimer quiet;
         quiet.Arm(ec, memory.frendIdleMs);
         for (;;) {
-                        r = SettledRecord(ec, quiet.WaitMs(ec), bytes);
+            // An empty read leaves the quiet time off: the next message is waited for without limit.
+            r = SettledRecord(ec, quiet.WaitMsOpen(ec), bytes);
             if (r == WaitResult::Idle)
                 break;
             if (r != WaitResult::Ok)

@@ -337,7 +337,7 @@ TEST_F(BlockReceiver, ConverterThatIsNeverAnsweredHasItsDamagedFrameKeptAndTheRe
 
 TEST_F(BlockReceiver, TheAnswerAfterTheEndSaysWhetherTheMessageWasKept)
 {
-    // 1960 and 1380 answer once more after their ending record, 2430 once at the idle end: each
+    // 1960, 1380 and 1620 answer once more after their ending record, 2430 once at the idle end: each
     // goes after the loop's early store, NAK when the message could not be kept; every other answer
     // stays.
     struct Case {
@@ -347,6 +347,7 @@ TEST_F(BlockReceiver, TheAnswerAfterTheEndSaysWhetherTheMessageWasKept)
     } cases[] = {
         {"1960", "ETX", {{10, ENQ + "\x03"}, {20, "A\x03"}, {20, EOT + "\x03"}}},
         {"1380", "ETB", {{10, "A\x17"}, {20, "B\x17"}, {20, EOT}}},
+        {"1620", "ETB", {{10, "A\x17"}, {20, "\x04\x05\x17"}, {20, "Z\x04\x17"}}},
         {"2430", "CRLF", {{10, "A\r\n"}, {20, "B\r\n"}}},
     };
     for (const Case& c : cases) {

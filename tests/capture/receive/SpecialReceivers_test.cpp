@@ -80,7 +80,8 @@ TEST_F(RecordArray, Code1330KeepsBlockFilesAndLogsItsEnd)
 TEST_F(RecordArray, NoQuietEndBeforeTheLineThatArmsIt)
 {
     // 0601 and 1330 arm their 3 s quiet time at the second line, and an empty line switches it off
-    // (1430 too): until the next line comes the reception waits for it, however long that takes.
+    // (1430 and 2220 too): until the next line comes the reception waits for it, however long that
+    // takes.
     struct Case {
         const char* code;
         const char* delimiter;
@@ -89,6 +90,7 @@ TEST_F(RecordArray, NoQuietEndBeforeTheLineThatArmsIt)
     } cases[] = {
         {"0601", "CR", {{10, "L0\r"}, {60000, "L1\r"}, {61000, "L2\r"}}, 2},
         {"1330", "CRLF", {{10, "R0\r\n"}, {60000, "R1\r\n"}}, 1},
+        {"2220", "ETX", {{10, "\x02 A\x03"}, {1000, "\x03"}, {60000, "\x02 B\x03"}}, 1},
         {"1430", "CRLF", {{10, "A\r\n"}, {1000, "\r\n"}, {60000, "B\r\n"}}, 0},
     };
     for (const Case& c : cases) {

@@ -367,17 +367,18 @@ void MainWindow::shutDown()
                 log(std::string("削除データ整理失敗 :") + e.what() + ":" + Now());
             }
         }
-        try {
-            std::string due, failure;
-            if (qz::db::CompactDateGet(db_, due, &failure) != 0)
-                prompt_->error(QString::fromStdString(failure));
-            const std::string today = Today();
-            if (due <= today) {
+        std::string due, failure;
+        if (qz::db::CompactDateGet(db_, due, &failure) != 0) prompt_->error(QString::fromStdString(failure));
+        const std::string today = Today();
+        if (due <= today) {
+            // The date goes first, so that a compaction that fails is tried again only 20 days
+            // later; a date that cannot be stored does not hold the compaction back.
+            try {
                 qz::db::CompactDateSet(db_, today);
-                compactDatabase();
+            } catch (const std::exception& e) {
+                log(std::string("データベース最適化日付保存失敗 :") + e.what() + ":" + Now());
             }
-        } catch (const std::exception& e) {
-            log(std::string("データベース最適化失敗 :") + e.what() + ":" + Now());
+            compactDatabase();
         }
         db_.close();
     }

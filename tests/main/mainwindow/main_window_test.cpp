@@ -788,6 +788,30 @@ TEST_F(WindowFixture, AFailedCompactionStillClosesAndLogsTheEnd)
     EXPECT_NE(log.find("プログラム終了 -- :"), std::string::npos) << log;
 }
 
+TEST_F(WindowFixture, ADueCompactionRunsEvenWhenItsDateCannotBeStored)
+{
+    Configure();
+    {
+        MainWindow w(Options(dir.root() / "nobin"));
+        ASSERT_TRUE(w.startUp());
+        qz::db::CompactDateSet(w.database(), "20200101");
+        w.database().exec("CREATE TABLE Filler (x)");
+        w.database().exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000) "
+                          "INSERT INTO Filler SELECT zeroblob(1000) FROM n");
+        w.database().exec("DROP TABLE Filler");
+        w.database().exec("CREATE TRIGGER NoDate BEFORE UPDATE ON T_HOSPITAL BEGIN SELECT RAISE(ABORT, 'locked'); END");
+        w.close();
+    }
+    qz::sql::Database db(data / "QZ_Varnet.hvm");
+    qz::sql::Statement freePages(db, "PRAGMA freelist_count");
+    ASSERT_TRUE(freePages.step());
+    EXPECT_EQ(freePages.int64(0), 0);  // compacted
+    qz::sql::Statement date(db, "SELECT KENSACD FROM T_HOSPITAL WHERE HCD = 10");
+    ASSERT_TRUE(date.step());
+    EXPECT_EQ(date.text(0), "20200101");
+    EXPECT_NE(Log().find("プログラム終了 -- :"), std::string::npos);
+}
+
 TEST_F(WindowFixture, AnUnreadableCompactionDateIsShownAndTheExitGoesOn)
 {
     Configure();

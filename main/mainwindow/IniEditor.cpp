@@ -68,4 +68,10 @@ bool IniEditor::Commit()
     return true;
 }
 
+void IniEditor::Discard()
+{
+    pending_.clear();
+    parsed_ = false;
+}
+
 } // namespace qz::mainwindow

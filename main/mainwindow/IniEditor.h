@@ -32,6 +32,8 @@ public:
 
     // Writes the pending changes; true when nothing was pending or the file was replaced.
     bool Commit();
+    // Forgets the pending changes: reads see the file as it was read (or last written).
+    void Discard();
 
 private:
     void Parse() const;

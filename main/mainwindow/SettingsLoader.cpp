@@ -297,7 +297,16 @@ public:
     {
         NoteUnreadable();
         result_.firstStart = !ini_->existed();
-        if (result_.firstStart) WriteFirstStart();
+        if (result_.firstStart) {
+            WriteFirstStart();
+            // The defaults are read back from the file: when it cannot be written, reading finds
+            // it as it was (each key then gets its empty-value rule) and the next start is a
+            // first start again.
+            if (!ini_->Commit()) {
+                result_.writeFailed = true;
+                ini_->Discard();
+            }
+        }
         LoadUser(kUserRead1);
         LoadPlain("BarCode", kBarCodeRead);
         LoadPlain("Label", kLabelRead);

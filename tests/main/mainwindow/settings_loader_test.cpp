@@ -362,8 +362,13 @@ TEST_F(LoaderFixture, AnUnwritableFileIsAFirstStartEveryTime)
     LoaderResult r = Load(sink);
     EXPECT_TRUE(r.firstStart);
     EXPECT_TRUE(r.writeFailed);
-    EXPECT_EQ(sink("User.MCCnt"), "1");  // the first-start values as read from memory
-    EXPECT_EQ(sink("User.ViewDisp"), "0");
+    // What reading gives: the default of a key whose empty value is replaced, empty for the rest
+    // (no slot section is read without MCCnt).
+    EXPECT_EQ(sink("User.MCCnt"), "");
+    EXPECT_FALSE(r.slotsRead);
+    EXPECT_EQ(sink("User.ViewDisp"), "1");
+    EXPECT_EQ(sink("User.PrintMode"), "");
+    EXPECT_EQ(sink("BarCode.BarStyle"), "3");
 }
 
 TEST_F(LoaderFixture, AFileOfGarbageIsCopiedBeforeItIsWrittenAndReported)

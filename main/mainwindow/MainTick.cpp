@@ -14,6 +14,7 @@
 #include <QTimer>
 
 #include <fnmatch.h>
+#include <functional>
 #include <tuple>
 #include <utility>
 
@@ -21,13 +22,30 @@ namespace fs = std::filesystem;
 
 namespace qz::mainwindow {
 
+namespace {
+
+// Runs one step of the tick; a step that fails is skipped (with a log line) and the tick goes on,
+// so that one reader's fault never stops the imports of the ticks after it.
+template <typename Step>
+void TickStep(const std::function<void(const std::string&)>& log, const char* name, Step&& step)
+{
+    try {
+        step();
+    } catch (const std::exception& e) {
+        log(std::string("定期処理失敗 (") + name + ") :" + e.what());
+    }
+}
+
+} // namespace
+
 void MainWindow::tick()
 {
     if (inTick_ || shutDown_ || !started_) return;
     inTick_ = true;
     const bool wasActive = timer_->isActive();
     timer_->stop();
-    killStrays("管理外のプロセスがあるため終了 :", ": INDEX : ");
+    const std::function<void(const std::string&)> failed = [this](const std::string& m) { log(m + ":" + Now()); };
+    TickStep(failed, "process", [&] { killStrays("管理外のプロセスがあるため終了 :", ": INDEX : "); });
     // A capture program's abnormal end stays said until its slot starts again.
     panel1_->setText(endNotice_);
 
@@ -51,22 +69,24 @@ void MainWindow::tick()
                 for (int n = 1; n <= 10; ++n) {
                     const std::string folder = slotValue(n, path[link]);
                     if (slotValue(n, pt[link]) != kind || folder.empty() || !holds(folder, pattern)) continue;
-                    auto read = opt_.services.orderRead(kind, n, folder, link == 0 ? "1" : "2");
-                    if (!read.statusText.empty()) panel1_->setText(Q(read.statusText));
-                    if (read.stored) dataUpdateFlg_ = "2";
+                    TickStep(failed, "order", [&] {
+                        auto read = opt_.services.orderRead(kind, n, folder, link == 0 ? "1" : "2");
+                        if (!read.statusText.empty()) panel1_->setText(Q(read.statusText));
+                        if (read.stored) dataUpdateFlg_ = "2";
+                    });
                     if (std::string_view(kind) != "1") break;  // one slot of a kind per tick
                 }
     }
 
     if (dataUpdateFlg_ != "2") dataUpdateFlg_ = "0";
-    importResults();
+    TickStep(failed, "import", [&] { importResults(); });
 
     if (settings_.Get("QZ_Base", "Output") != "1") {
         menuNameCsv_->setEnabled(false);
     } else {
         menuNameCsv_->setEnabled(true);
         if (++linkedTicks_ >= 40) {
-            if (opt_.services.linkedProductPoll) opt_.services.linkedProductPoll();
+            if (opt_.services.linkedProductPoll) TickStep(failed, "QZ_Base", opt_.services.linkedProductPoll);
             linkedTicks_ = 0;
         }
     }
@@ -75,11 +95,11 @@ void MainWindow::tick()
                                                 std::tuple{"Patient2", "FilePatient2", "2"}}) {
             auto kind = NumberOf(user(kindKey));
             if (kind && *kind >= 2 && *kind <= 15 && user(kindKey) == std::to_string(*kind))
-                opt_.services.patientRead(user(kindKey), source, !user(fileKey).empty());
+                TickStep(failed, "patient", [&] { opt_.services.patientRead(user(kindKey), source, !user(fileKey).empty()); });
         }
     }
     if (dataUpdateFlg_ != "0") {
-        refreshLists();
+        TickStep(failed, "list", [&] { refreshLists(); });
         panel1_->setText(dataUpdateFlg_ == "1" ? QStringLiteral("データを更新しました。")
                                                : QStringLiteral("オーダデータを更新しました。"));
         if (!printFailure_.isEmpty()) panel1_->setText(std::exchange(printFailure_, QString()));
@@ -87,7 +107,7 @@ void MainWindow::tick()
         log("データ更新 -- :" + Now());
     }
     if (user("ReView") == "1" && ++reviewTicks_ >= 10) {
-        refreshLists();
+        TickStep(failed, "list", [&] { refreshLists(); });
         reviewTicks_ = 0;
         panel1_->setText(QStringLiteral("データ再表示。"));
         log("データ再表示 -- :" + Now());

@@ -1121,6 +1121,32 @@ TEST_F(ActionFixture, TickCountsItsLinkedProductAndRedisplayTurnsAndReadsBothPat
     w->close();
 }
 
+TEST_F(ActionFixture, AStepOfTheTickThatFailsIsSkippedAndTheTicksGoOn)
+{
+    const fs::path orders = dir.root() / "orders";
+    fs::create_directories(orders);
+    std::ofstream(orders / "a.txt") << "1";
+    std::vector<std::string> calls;
+    services.orderRead = [&](const std::string&, int, const std::string&, const std::string&) -> MainServices::OrderReadResult {
+        calls.push_back("order");
+        throw std::runtime_error("order database locked");
+    };
+    services.patientRead = [&](const std::string&, const std::string& source, bool) {
+        calls.push_back("patient" + source);
+        if (source == "1") throw std::runtime_error("patient file unreadable");
+    };
+    Start("Patient=2\nPatient2=3\n",
+          "[MC1]\nMcd=1900\nName=血球\nConnect=1\nOrderPT=1\nOrderPath=" + orders.string() + "\n");
+    for (int tick = 1; tick <= 2; ++tick) {
+        calls.clear();
+        w->tick();
+        EXPECT_EQ(calls, (std::vector<std::string>{"order", "patient1", "patient2"})) << tick;
+        EXPECT_TRUE(w->timerActive()) << tick;
+    }
+    EXPECT_NE(Log().find("order database locked"), std::string::npos);
+    w->close();
+}
+
 TEST_F(ActionFixture, RecordButtonsAreSilverButtonsShownOnTheirPageAndActOnAMouseClick)
 {
     Start();

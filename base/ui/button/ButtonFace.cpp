@@ -6,6 +6,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <optional>
 
 namespace qz::button {
 namespace {
@@ -16,9 +17,26 @@ using paint::ShadeColor;
 Rgb FromQ(QRgb c) { return {qRed(c), qGreen(c), qBlue(c)}; }
 std::uint32_t V(const Rgb& c) { return paint::MakeRgb(c); }
 
-void DrawPicture(QImage& img, const FaceInput& in, const QImage& pic, QRect r, double opacity)
+// A picture with an alpha channel is an icon: it is first drawn at its own size over the key
+// colour, so its transparent pixels take the key. A bitmap (no alpha) is used as it is and has a
+// key only while the mask colour is in use; an icon's key without it is black.
+QImage PictureSource(const QImage& pic, const std::optional<Rgb>& key)
 {
-    if (pic.isNull()) return;
+    if (!pic.hasAlphaChannel()) return pic;
+    QImage src(pic.size(), QImage::Format_RGB32);
+    src.fill(key ? qRgb(key->r, key->g, key->b) : qRgb(0, 0, 0));
+    QPainter p(&src);
+    p.drawImage(0, 0, pic);
+    return src;
+}
+
+void DrawPicture(QImage& img, const FaceInput& in, const QImage& picture, QRect r, double opacity)
+{
+    if (picture.isNull()) return;
+    std::optional<Rgb> key;
+    if (in.useMask) key = in.colors.mask;
+    else if (picture.hasAlphaChannel()) key = Rgb{0, 0, 0};
+    const QImage pic = PictureSource(picture, key);
     int sx = 0, sy = 0;
     const bool ownSize = in.pictureSize == pic.size();
     if (ownSize) {
@@ -40,7 +58,7 @@ void DrawPicture(QImage& img, const FaceInput& in, const QImage& pic, QRect r, d
             const Rgb px = FromQ(p.pixel(x, y));
             const Rgb bg = FromQ(img.pixel(r.left() + x, r.top() + y));
             Rgb out = px;
-            if (in.useMask && px == in.colors.mask) out = bg;
+            if (key && px == *key) out = bg;
             else if (opacity != 1.0) out = BlendPixel(bg, px, opacity);
             img.setPixel(r.left() + x, r.top() + y, qRgb(out.r, out.g, out.b));
         }

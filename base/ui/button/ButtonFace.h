@@ -45,10 +45,11 @@ struct FaceInput {
     Colors colors = DeriveColors(kBlueBackColor, 0, kDefaultMaskColor, -0.05f);
     QString caption;
     QFont font;
+    // A picture with an alpha channel is drawn as an icon, one without as a bitmap.
     QImage pictureNormal, pictureHot, pictureDown;
     int pictureAlignment = 4;
     QSize pictureSize;         // PictureSizeW x PictureSizeH
-    double opacity = 1.0;      // PictureOpacity / 100
+    double opacity = 1.0;      // PictureOpacity / 100, a single-precision fraction
     bool useMask = true;
 };
 

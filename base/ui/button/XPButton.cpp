@@ -259,7 +259,8 @@ void XPButton::ApplyPointer()
 
 void XPButton::SetPictureOpacity(int percent)
 {
-    in_.opacity = std::clamp(percent, 10, 100) / 100.0;
+    // Kept in single precision, as the stored fraction is; the blend works on that value.
+    in_.opacity = static_cast<float>(std::clamp(percent, 10, 100) / 100.0);
     Redraw(-1, true);
 }
 

@@ -107,11 +107,90 @@ TEST(QmButtonXPBlue, CaptionAndPicturePlaces)
     for (const Case& c : cases) {
         const QSize picture = c.picture.isNull() ? QSize() : QSize(16, 16);
         const button::Layout l = button::LayoutFace(100, 30, c.text, !c.text.isEmpty(), picture, c.alignment);
-        if (!c.text.isEmpty()) EXPECT_EQ(l.caption, c.caption) << c.what;
+        if (!c.text.isEmpty()) {
+            EXPECT_EQ(l.caption, c.caption) << c.what;
+        }
         EXPECT_EQ(l.picture, c.picture) << c.what;
     }
     // A white picture at half opacity over the face.
     EXPECT_EQ(paint::MakeRgb(button::BlendPixel(paint::SplitRgb(0xE6EBEC), {255, 255, 255}, 0.5)), 0xF2F5F6u);
+}
+
+// The face pixel under a picture pixel drawn on an 89 x 25 normal face with no caption.
+TEST(QmButtonXPBlue, PicturePixels)
+{
+    const long long faceAt12 = At(button::PaintFace(Blue(button::Normal)), 40, 12);
+    const long long faceAt4 = At(button::PaintFace(Blue(button::Normal)), 40, 4);
+    // An icon: transparent corner, black pixel, red body.
+    QImage icon(16, 16, QImage::Format_ARGB32);
+    icon.fill(qRgb(255, 0, 0));
+    icon.setPixel(0, 0, qRgba(0, 0, 0, 0));
+    icon.setPixel(1, 0, qRgb(0, 0, 0));
+    // A bitmap: grey body (the mask colour), one black pixel.
+    QImage bitmap(16, 16, QImage::Format_RGB32);
+    bitmap.fill(qRgb(192, 192, 192));
+    bitmap.setPixel(1, 0, qRgb(0, 0, 0));
+    // Quarters of four colours, 32 x 32.
+    QImage big(32, 32, QImage::Format_RGB32);
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x) big.setPixel(x, y, x < 16 ? (y < 16 ? 0xFF0000FF : 0xFF00FF00) : 0xFFFF0000);
+
+    struct Case {
+        const char* what;
+        QImage picture;
+        bool useMask;
+        int alignment;
+        QSize size;  // drawn size
+        int x, y;
+        long long want;
+    } cases[] = {
+        // Alignment 4 without caption: the 16 x 16 picture at (36, 4).
+        {"icon, mask on: transparent pixel shows the face", icon, true, 4, {16, 16}, 36, 4, faceAt4},
+        {"icon, mask on: black pixel stays black", icon, true, 4, {16, 16}, 37, 4, 0x000000},
+        {"icon, mask off: transparent pixel shows the face", icon, false, 4, {16, 16}, 36, 4, faceAt4},
+        {"icon, mask off: black pixel shows the face", icon, false, 4, {16, 16}, 37, 4, faceAt4},
+        {"icon, mask off: body drawn", icon, false, 4, {16, 16}, 40, 12, 0x0000FF},
+        {"bitmap, mask on: mask colour shows the face", bitmap, true, 4, {16, 16}, 40, 12, faceAt12},
+        {"bitmap, mask off: drawn opaque", bitmap, false, 4, {16, 16}, 40, 12, 0xC0C0C0},
+        {"bitmap, mask off: black stays black", bitmap, false, 4, {16, 16}, 37, 4, 0x000000},
+        // 16 x 16 from a 32 x 32 bitmap: each quarter 8 x 8 from (36, 4).
+        {"shrunk: top-left quarter", big, false, 4, {16, 16}, 43, 11, 0xFF0000},
+        {"shrunk: bottom-left quarter", big, false, 4, {16, 16}, 43, 12, 0x00FF00},
+        {"shrunk: right half", big, false, 4, {16, 16}, 44, 4, 0x0000FF},
+        // Own size, centred: the picture's top-left at (28, -3); the rows above the face are cut
+        // and the rest is copied unscaled from the matching offset.
+        {"larger than the face: the outline over picture row 3", big, false, 0, {32, 32}, 40, 0, 0x725644},
+        {"larger than the face: picture row 4 at face row 1", big, false, 0, {32, 32}, 40, 1, 0xFF0000},
+        {"larger than the face: picture row 19 at face row 16", big, false, 0, {32, 32}, 40, 16, 0x00FF00},
+        {"larger than the face: picture column 16 at face column 44", big, false, 0, {32, 32}, 44, 16, 0x0000FF},
+    };
+    for (const Case& c : cases) {
+        FaceInput in = Blue(button::Normal);
+        in.pictureNormal = c.picture;
+        in.pictureSize = c.size;
+        in.pictureAlignment = c.alignment;
+        in.useMask = c.useMask;
+        EXPECT_EQ(At(button::PaintFace(in), c.x, c.y), c.want) << c.what;
+    }
+}
+
+// The opacity is kept in single precision: 70 % is 0.699999988, so a picture pixel 5 above the
+// face moves it by 3.4999999, which rounds to 3 (at 0.7 exactly a tie, rounded to even).
+TEST(QmButtonXPBlue, OpacityIsASinglePrecisionFraction)
+{
+    QmButtonXPBlue b;
+    b.resize(89, 25);
+    b.Refresh();
+    const QRgb face = b.Face().pixel(44, 12);
+    QImage pic(1, 1, QImage::Format_RGB32);
+    pic.fill(qRgb(qRed(face) + 5, qGreen(face) + 5, qBlue(face) + 5));
+    b.SetPictureNormal(pic);
+    b.SetPictureAlignment(0);
+    b.SetPictureOpacity(70);
+    EXPECT_EQ(b.PictureOpacity(), 70);
+    EXPECT_EQ(b.Face().pixel(44, 12), qRgb(qRed(face) + 3, qGreen(face) + 3, qBlue(face) + 3));
+    b.SetPictureOpacity(5);
+    EXPECT_EQ(b.PictureOpacity(), 10);
 }
 
 TEST(QmButtonXPBlue, ClickPaths)

@@ -48,6 +48,8 @@ void IRMAEdit(ParseRun& run)
         }
     }
 
+    // A file per sample, all of them closed by one line for the reception.
+    run.CloseFilesQuietly();
     bool open = false;
     std::string fileSample;
     for (const ResultRow& row : rows) {
@@ -68,8 +70,7 @@ void IRMAEdit(ParseRun& run)
     }
     if (open)
         run.HandOver();
-    else
-        run.LogLine("出力完了(Write) -- ");
+    run.ClosingLine(); // also when nothing was written
 }
 
 } // namespace qz::parsers::bloodgas

@@ -137,6 +137,18 @@ TEST(ClosingLine, OneLinePerCallNamingTheLastResultsPatient)
              h.Tick();
          },
          2, {"出力開始(Write) -- 1410-0-0" + kTail, "出力完了(Write) -- 1410-456-5" + kTail}},
+        {"IRMA, two samples", "1200",
+         [](Harness& h) {
+             h.RunBlocks({"\x05", "\x02" "1P|1||000777", "\x02" "2O|1||101", "\x02" "3R|1|^^^pH|7.40",
+                          "\x02" "4P|2||888", "\x02" "5O|1||102", "\x02" "6R|1|^^^pH|7.35", "\x04"},
+                         7);
+         },
+         2, {"出力完了(Write) -- 1200-888-5" + kTail}},
+        {"IRMA, quality control only", "1200",
+         [](Harness& h) {
+             h.RunBlocks({"\x05", "\x02" "1P|1||Q.C. Test", "\x02" "2R|1|^^^pH|7.40", "\x04"}, 3);
+         },
+         0, {"出力完了(Write) -- 1200-Q.C. Test-0" + kTail}},
         {"Uroflow, two data files", "1340",
          [](Harness& h) {
              const fs::path in = LinkFolder(h);

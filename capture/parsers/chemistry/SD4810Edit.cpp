@@ -70,6 +70,8 @@ void SD4810Edit(ParseRun& run)
             }
         }
     }
+    // A file per sample; the reception closes with one line, whatever number of files it gave.
+    run.CloseFilesQuietly();
     FilePerKey files(run);
     for (const Item& it : items) {
         files.Item(std::to_string(it.order));
@@ -82,6 +84,7 @@ void SD4810Edit(ParseRun& run)
                         kFlags, std::size(kFlags));
     }
     run.HandOver(EmptyFile::HandOver);
+    run.ClosingLine();
 }
 
 } // namespace qz::parsers::chemistry

@@ -96,6 +96,15 @@ TEST(ClosingLine, OneLinePerCallNamingTheLastResultsPatient)
          2, {"出力完了(Write) -- 2220-B-5" + kTail}},
         {"FREND, messages only", "2220", [](Harness& h) { h.RunBlocks({"\x02X end"}, 0); }, 0,
          {"測定データ以外のため出力なし -- 2220-0-0" + kTail}},
+        {"SD-4810, two samples", "2460",
+         [](Harness& h) {
+             h.RunBlocks({"\x05", "O|1|000123|42", "R|1|^^^UA^CH10|5.5|mg/dL|^^3.5^7.0|N|||||202405310905",
+                          "O|1|AB-1|7", "R|1|^^^CRE2^Liver|0.8|mg/dL|^^^|H|||||202405311000", "\x04"},
+                         5);
+         },
+         2, {"出力完了(Write) -- 2460-AB-1-5" + kTail}},
+        {"SD-4810, ENQ and EOT alone", "2460", [](Harness& h) { h.RunBlocks({"\x05", "\x05", "\x04"}, 2); }, 1,
+         {"出力完了(Write) -- 2460-0-0" + kTail}},
         {"Banalyst ACE, two files", "1030",
          [](Harness& h) {
              const fs::path in = LinkFolder(h);

@@ -50,7 +50,7 @@ void ComboDrop::SetScrollValue(int v)
 int ComboDrop::ItemAt(int r, const ComboList& list) const
 {
     const int m = scrollValue_ + 1 + r;
-    return r >= 0 && m <= list.ListCount() ? m : 0;
+    return r >= -1 && m <= list.ListCount() ? m : 0;
 }
 
 bool ComboDrop::Highlighted(int r, const ComboList& list, const std::string& editText) const

@@ -33,7 +33,8 @@ public:
     int HeightPx() const { return heightPx_; }
     bool ScrollVisible() const { return scrollVisible_; }
 
-    // Item shown in row r, or 0 when the row is empty.
+    // Item shown in row r, or 0 when the row is empty. Row -1 lies just above the window: it holds
+    // the item scrolled out last (0 when nothing is scrolled out).
     int ItemAt(int r, const ComboList& list) const;
     // Whether row r is drawn highlighted; `editText` is what the box shows.
     bool Highlighted(int r, const ComboList& list, const std::string& editText) const;

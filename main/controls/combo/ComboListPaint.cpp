@@ -63,13 +63,20 @@ QImage PaintComboList(const ComboList& list, const ComboDrop& drop, const ComboL
     const QFontMetrics fm(font);
     const int W = size.width() * kTw, H = size.height() * kTw;
     const int rows = drop.Rows();
+    const int lineTw = fm.height() * kTw;
     int highlighted = -2;
-    for (int r = 0; r < rows; ++r) {
+    // Where the previous row's text left the print position, in twips (none before the first).
+    int printY = 0;
+    bool printed = false;
+    // Row -1, above the window, is painted like the others: only a highlight's lower edge and a
+    // separator under its item can reach into the window.
+    for (int r = -1; r < rows; ++r) {
         const int m = drop.ItemAt(r, list);
         const ComboItem* it = list.Item(m);
         if (!it) continue;
         const int y = 295 * r + 67;
-        const int textTop = (y + 20 - (list.ListCount() == 1 ? 9 : 0)) / kTw;
+        const int textY = y + 20 - (list.ListCount() == 1 ? 9 : 0);
+        const int textTop = textY / kTw;
         const bool lit = drop.Highlighted(r, list, editText);
         std::uint32_t pictureBack = look.listColor;
         if (lit) {
@@ -83,14 +90,18 @@ QImage PaintComboList(const ComboList& list, const ComboDrop& drop, const ComboL
             pictureBack = look.selectBorder;
             highlighted = r;
         } else {
-            // A separator under the item above, unless either of the two is highlighted.
+            // A separator under the item above, 32 twips below that row's text, unless either of
+            // the two is highlighted.
             const ComboItem* above = list.Item(m - 1);
-            if (above && above->separatorLine && r != highlighted + 1 && list.ListCount() > 1) {
+            if (printed && above && above->separatorLine && r != highlighted + 1 && list.ListCount() > 1) {
+                const int ys = (printY + 32) / kTw;
                 p.setPen(OleColor(kButtonShadow));
-                p.drawLine(0, kComboRowPx * r, size.width() - 1 - 11 / kTw - 1, kComboRowPx * r);
+                p.drawLine(0, ys, size.width() - 2, ys);
             }
             p.setPen(OleColor(it->colorText));
         }
+        printY = textY + lineTw;
+        printed = true;
         if (it->image && it->image->width > 0 && it->image->height > 0)
             p.drawImage(4, kComboRowPx * r + 3, FlattenPicture(*it->image, pictureBack, !it->enabled, 16, 16));
         if (look.alignment == 1 || look.alignment == 2) {

@@ -47,7 +47,7 @@ public:
     void ShowHotItemHints()
     {
         const std::string edit = owner_->list_.Text();
-        for (int r = 0; r < owner_->drop_.Rows(); ++r) {
+        for (int r = -1; r < owner_->drop_.Rows(); ++r) {   // row -1 lies just above the window
             if (!owner_->drop_.Highlighted(r, owner_->list_, edit)) continue;
             const controls::ComboItem* it = owner_->list_.Item(owner_->drop_.ItemAt(r, owner_->list_));
             setToolTip(QString::fromStdString(it->toolTipText));

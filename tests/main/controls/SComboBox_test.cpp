@@ -7,12 +7,15 @@
 #include <QApplication>
 #include <QDate>
 #include <QEnterEvent>
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QSignalSpy>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace qz {
 namespace {
@@ -318,6 +321,60 @@ TEST(SComboBox, ListPaintsTheHighlightAndTheScrollBar)
     EXPECT_EQ(bar->Value(), b.box->Drop().ScrollValue());
     bar->setValue(0);   // scrolling moves the rows and the highlight follows the key cursor
     EXPECT_EQ(b.box->Drop().ScrollValue(), 0);
+}
+
+// A separator lies 32 twips below the text of the item that carries it (the text starts 20 twips
+// below the row's reference line 295 r + 67 and takes one font line), in the button-shadow colour.
+TEST(SComboBox, SeparatorLinesUnderTheirItems)
+{
+    const QColor shadow = controls::OleColor(0x80000010);
+    auto build = [](Box& b, int count, std::initializer_list<int> separated) {
+        for (int i = 1; i <= count; ++i) {
+            controls::ItemOptions o;
+            o.separatorLine = std::find(separated.begin(), separated.end(), i) != separated.end();
+            b.box->AddItem(QString::number(i), o);
+        }
+    };
+    auto lineRow = [](const SComboBox& box, int r) {   // pixel row of the line above row r
+        const int lineTw = QFontMetrics(box.font()).height() * 15;
+        return (295 * (r - 1) + 67 + 20 + lineTw + 32) / 15;
+    };
+    {
+        // Five items, the 2nd and the last separated, nothing selected: one line, between rows 1 and 2.
+        Box b({});
+        build(b, 5, {2, 5});
+        b.Open();
+        const QImage list = b.box->ListWindow()->grab().toImage();
+        const int at = lineRow(*b.box, 2);
+        ASSERT_GT(at, 20);
+        ASSERT_LT(at, 60);
+        EXPECT_EQ(list.pixelColor(60, at), shadow);
+        for (int y = 1; y < list.height() - 1; ++y)
+            if (y != at) EXPECT_NE(list.pixelColor(60, y), shadow) << "no other line, row " << y;
+    }
+    for (int hot : {2, 3}) {
+        // The 2nd or the 3rd item under the mouse: no line between them.
+        Box b({});
+        build(b, 5, {2});
+        b.Open();
+        Send(b.box->ListWindow(), QEvent::MouseMove, QPoint(10, (hot - 1) * 20 + 10));
+        const QImage list = b.box->ListWindow()->grab().toImage();
+        for (int y = 1; y < list.height() - 1; ++y) EXPECT_NE(list.pixelColor(60, y), shadow) << hot << ", row " << y;
+    }
+    {
+        // Twenty items, eight rows, item 10 selected: items 5 to 12 show and item 4, scrolled out
+        // just above, draws its line 32 twips below its own text, at the top of the window.
+        Box b({});
+        build(b, 20, {4});
+        b.box->setNumberItemsToShow(8);
+        b.box->setListIndex(10);
+        b.Open();
+        ASSERT_EQ(b.box->Drop().ScrollValue(), 4);
+        const int at = lineRow(*b.box, 0);
+        ASSERT_GE(at, 0) << "font too small for the line to reach the window";
+        const QImage list = b.box->ListWindow()->grab().toImage();
+        EXPECT_EQ(list.pixelColor(60, at), shadow);
+    }
 }
 
 } // namespace

@@ -27,6 +27,11 @@ std::string PeerText(const QHostAddress& a, quint16 port) {
     return Std(v4.toString()) + ":" + std::to_string(port);
 }
 
+bool IsBindError(QAbstractSocket::SocketError e) {
+    return e == QAbstractSocket::AddressInUseError || e == QAbstractSocket::SocketAddressNotAvailableError ||
+           e == QAbstractSocket::SocketAccessError;
+}
+
 bool SamePeer(const QHostAddress& a, const QHostAddress& b) {
     return a.isEqual(b, QHostAddress::TolerantConversion);
 }
@@ -127,9 +132,13 @@ public:
             Close();
             const QHostAddress addr = BindAddress(localIp, localPort, "QTcpServer");
             server_ = new FdServer(&owner_);
-            log_.Write(LogMode::Step, class_ + ".Handle", "start Listen");
-            if (!server_->listen(addr, static_cast<quint16>(localPort))) {
-                const SocketError e(static_cast<int>(server_->serverError()), "QTcpServer", Std(server_->errorString()));
+            // The socket binds and listens in one call: a failure to bind (the port or address taken
+            // or not ours) ends before the listen step, so that step is recorded only when reached.
+            const bool ok = server_->listen(addr, static_cast<quint16>(localPort));
+            const QAbstractSocket::SocketError why = server_->serverError();
+            if (ok || !IsBindError(why)) log_.Write(LogMode::Step, class_ + ".Handle", "start Listen");
+            if (!ok) {
+                const SocketError e(static_cast<int>(why), "QTcpServer", Std(server_->errorString()));
                 delete server_;
                 server_ = nullptr;
                 throw e;

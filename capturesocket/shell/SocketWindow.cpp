@@ -84,9 +84,10 @@ void SocketWindow::UpdateEnabled() {
     bool all = local;
     for (auto* b : boxes_) all = all && !b->text().isEmpty();
     for (auto* k : kinds_) k->setEnabled(local);
-    // The end and clear buttons never depend on the address boxes.
+    // The end button never depends on the address boxes: the program must always be able to end.
     start_->setEnabled(all);
     stop_->setEnabled(all);
+    clear_->setEnabled(all);
 }
 
 void SocketWindow::closeEvent(QCloseEvent* event) {

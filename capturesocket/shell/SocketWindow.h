@@ -34,6 +34,7 @@ public:
     QPushButton* StartButton() const { return start_; }
     QPushButton* StopButton() const { return stop_; }
     QPushButton* EndButton() const { return end_; }
+    QPushButton* ClearButton() const { return clear_; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QTcpServer>
 #include <QTcpSocket>
 
 #include <atomic>
@@ -118,6 +119,21 @@ TEST(Endpoints, UdpAnswerGoesToTheRealSenderNotToTheAddressInThePayload) {
 
 TEST(Endpoints, BadPortsAreLoggedAndTheProgramGoesOn) {
     Capture c;
+    // A port already taken: the bind fails, so neither the listen step nor the listening lines come.
+    QTcpServer holder;
+    ASSERT_TRUE(holder.listen(QHostAddress::LocalHost, 0));
+    const std::string taken = std::to_string(holder.serverPort());
+    c.app->ChooseKind(EndpointKind::TcpServer, "127.0.0.1", taken);
+    const std::string server = c.ComLog("TCPServer.LOG");
+    const std::size_t bind = server.find("] start Bind 127.0.0.1:" + taken + "\r\n");
+    ASSERT_NE(bind, std::string::npos) << server;
+    EXPECT_EQ(server.find("start Listen", bind), std::string::npos) << server;
+    EXPECT_NE(server.find("E ", bind), std::string::npos) << server;
+    EXPECT_NE(server.find("[MainForm.Option1_Click(CTCPServer.CS] ", bind), std::string::npos) << server;
+    EXPECT_EQ(c.app->Endpoint()->LocalPort(), 0);
+    const std::string lines = ReadText(c.base() / "OstrelAPP1740.log");
+    EXPECT_EQ(lines.find("Socket通信開始"), lines.rfind("Socket通信開始"));  // only the first server's
+
     c.app->ChooseKind(EndpointKind::TcpServer, "127.0.0.1", "x12");
     EXPECT_NE(c.ComLog("TCPServer.LOG").find("[MainForm.Option1_Click(MainForm)"), std::string::npos);
     c.app->ChooseKind(EndpointKind::TcpClient, "", "0");

@@ -1,6 +1,6 @@
 // The socket capture window on its settings: caption, kind buttons enabled from the start, a start
 // that fails keeps the buttons, stopping changes none, a client link still up refuses a second
-// start, and an emptied address box disables the link buttons.
+// start, and an emptied address box disables the link and clear buttons (never the end button).
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -72,6 +72,14 @@ TEST(SocketWindow, CaptionButtonsAndAFailedStart) {
     for (int i = 0; i < 3; ++i) EXPECT_FALSE(w.Kind(i)->isEnabled()) << i;
     EXPECT_FALSE(w.StartButton()->isEnabled());
     EXPECT_FALSE(w.StopButton()->isEnabled());
+    EXPECT_FALSE(w.ClearButton()->isEnabled());
     EXPECT_TRUE(w.EndButton()->isEnabled());
+    // All four filled: every button follows.
+    w.Box(0)->setText("127.0.0.1");
+    w.Box(1)->setText("0");
+    emit w.Box(1)->editingFinished();
+    for (int i = 0; i < 3; ++i) EXPECT_TRUE(w.Kind(i)->isEnabled()) << i;
+    EXPECT_TRUE(w.StartButton()->isEnabled());
+    EXPECT_TRUE(w.ClearButton()->isEnabled());
     app.End();
 }

@@ -96,9 +96,13 @@ Outcome BlockListExchange(ReceiveCall& call, const std::string& folder, const st
     const auto& ctx = call.ctx;
     ec.ReplyMode = 1;
     BlockStore store(ctx, folder, prefix);
+    bool madeAtEnq = false;  // 1150/3120: the folder was made anew at this reception's ENQ
     for (;;) {
         std::string header;
-        WaitResult r = StartPhase(ec, header, o.is0150 ? std::function<void()>() : [&] { store.Recreate(); });
+        WaitResult r = StartPhase(ec, header, o.is0150 ? std::function<void()>() : [&] {
+            store.Recreate();
+            madeAtEnq = true;
+        });
         if (r != WaitResult::Ok)
             return Ended(ec, r);
         const std::u32string h = Chars(DecodeRecord(header));
@@ -118,8 +122,11 @@ Outcome BlockListExchange(ReceiveCall& call, const std::string& folder, const st
         }
         call.out = Reception{};
         call.out.folder = store.Folder();
-        if (o.is0150 || !std::filesystem::is_directory(store.Folder()))
+        // A header without an ENQ before it gets a fresh folder too: the blocks of an earlier
+        // examination would otherwise be read as this one's.
+        if (o.is0150 || !madeAtEnq)
             store.Recreate();
+        madeAtEnq = false;
         store.WriteNamed("0000", header);
         KeepRecord(call.out, 0, header);
         store.LogRaw(" -ASC-0000 : ");
@@ -138,7 +145,7 @@ Outcome BlockListExchange(ReceiveCall& call, const std::string& folder, const st
             if ((r = ec.ASCII("ACK")) != WaitResult::Ok)
                 return Ended(ec, r);
             ++position;
-                        r = SettleWait(ec, quiet.WaitMs(ec), 500);
+            r = SettleWait(ec, quiet.WaitMs(ec), 500);
             if (r == WaitResult::Idle) {
                 idle = quiet.Armed();
                 break;

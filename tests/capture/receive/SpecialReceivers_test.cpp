@@ -184,6 +184,19 @@ TEST_F(Spirometer, BlockListSwitchesToBinaryAfterTheLastTextBlock)
     EXPECT_EQ(Writes(), std::vector<std::string>(7, ackNul)) << "ENQ, header, four blocks and the closing record";
 }
 
+TEST_F(Spirometer, EveryExaminationOf1150StartsInAnEmptyFolder)
+{
+    // The folder is made anew at the ENQ; a header that comes without one must not find the
+    // blocks of the examination before it.
+    Code("1150", "ETX");
+    Play({{10, ENQ}, {20, Header("0101")}, {20, TextBlock("0101", "FVC")}, {20, EOT}});
+    ASSERT_EQ(Run(), Outcome::Complete);
+    EXPECT_EQ(Files("c1150"), (std::vector<std::string>{"c1150_.txt", "c1150_0000.txt", "c1150_0101.txt"}));
+    Play({{10, Header("0102")}, {20, TextBlock("0102", "FEV")}, {20, EOT}});
+    ASSERT_EQ(Run(), Outcome::Complete);
+    EXPECT_EQ(Files("c1150"), (std::vector<std::string>{"c1150_.txt", "c1150_0000.txt", "c1150_0102.txt"}));
+}
+
 TEST_F(Spirometer, DamagedHeaderIsLoggedAndKeptWithoutEndingTheProgram)
 {
     Code("0150", "ETX");

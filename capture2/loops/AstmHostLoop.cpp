@@ -133,7 +133,7 @@ private:
     Step Send(std::string_view bytes);
     void OpenMessage(const AstmUnit& enq);
     Step EndMessage(const AstmUnit& eot);
-    bool StoreMessage();
+    bool StoreMessage(bool refused);  // `refused`: a message not kept gets NAK
     Step StoreAtLastFrame(const receive::FrameSequence& before, const std::string& pendingBefore);
     Step AnswerQueries();
     void Keep(std::string_view bytes);
@@ -292,7 +292,7 @@ HostLoop::Step HostLoop::StoreAtLastFrame(const receive::FrameSequence& before, 
     // The EOT that follows is taken as come, so that the blocks are those of the whole transmission.
     const bool failedBefore = store_.Failed();
     Keep(std::string(1, kEot));
-    if (StoreMessage()) {
+    if (StoreMessage(true)) {
         early_ = Early::Kept;
         return Send(std::string(1, kAck));
     }
@@ -319,7 +319,7 @@ HostLoop::Step HostLoop::EndMessage(const AstmUnit& eot)
     if (!pending_.empty())
         receive::LogLine(ctx_, "受信エラー：ETBの続きが来ないまま終了しました -- ");
     Keep(eot.bytes);
-    const bool kept = StoreMessage();
+    const bool kept = StoreMessage(row_.ackAfterEot);
     if (!kept)
         return row_.ackAfterEot ? Send(receive::kNak) : Step::Go;  // no order answer: it comes again
     // The ACK an analyser waits for after its EOT goes last: after the parse and, when the message
@@ -332,13 +332,13 @@ HostLoop::Step HostLoop::EndMessage(const AstmUnit& eot)
     return Send(std::string(1, kAck));
 }
 
-bool HostLoop::StoreMessage()
+bool HostLoop::StoreMessage(bool refused)
 {
     if (!store_.Complete()) {
         KeepUnparsed(ctx_, blocks_, stamp_);
         return false;
     }
-    return RunLoopParser(ctx_, row_.parser, store_.Folder(), n_, records_, blocks_, stamp_);
+    return RunLoopParser(ctx_, row_.parser, store_.Folder(), n_, records_, blocks_, stamp_, refused);
 }
 
 HostLoop::Step HostLoop::AnswerQueries()

@@ -199,7 +199,7 @@ LoopEnd Glucose0990Loop(LoopContext& lc)
                 // The end frame's answer acknowledges the exchange: the results are stored first.
                 bool kept = false;
                 if (store.Complete())
-                    kept = RunLoopParser(lc.ctx, GlutestMintEdit, store.Folder(), blocks, Decoded(raw), raw, stamp);
+                    kept = RunLoopParser(lc.ctx, GlutestMintEdit, store.Folder(), blocks, Decoded(raw), raw, stamp, true);
                 else
                     KeepUnparsed(lc.ctx, raw, stamp);
                 endFlag = 0;
@@ -263,7 +263,7 @@ LoopEnd Coagulation1650Loop(LoopContext& lc)
             // The result is stored before it is acknowledged: NAK when it could not be kept.
             receive::LogLine(lc.ctx, "測定結果受信完了(Edit) -- ");
             const bool kept =
-                RunLoopParser(lc.ctx, CA510Edit, {}, 0, {receive::DecodeRecord(frame)}, {frame}, lc.ctx.Now().Stamp());
+                RunLoopParser(lc.ctx, CA510Edit, {}, 0, {receive::DecodeRecord(frame)}, {frame}, lc.ctx.Now().Stamp(), true);
             if (!w.Send(std::string(1, kept ? kAck : kNak), end))
                 return *end;
         } else if (kind == 'R') {
@@ -376,7 +376,7 @@ LoopEnd Chemistry2140Loop(LoopContext& lc)
                 // has no refusal, keeps its raw data.
                 std::vector<std::string> raw(batch);
                 const bool kept = RunLoopParser(ctx, is2140 ? Hitachi7180Edit : Hitachi3100Edit, {},
-                                                static_cast<int>(batch.size()), batch, raw, ctx.Now().Stamp());
+                                                static_cast<int>(batch.size()), batch, raw, ctx.Now().Stamp(), is2140);
                 if (!kept && is2140) {
                     batch.pop_back();
                     if (!w.Send(errorReply, end))
@@ -417,7 +417,7 @@ LoopEnd Urine0855Loop(LoopContext& lc)
         blocks.push_back(block);
         if (block.back() == kEtx) {
             RunLoopParser(lc.ctx, PU4010HostEdit, {}, static_cast<int>(blocks.size()) - 1, Decoded(blocks), blocks,
-                          lc.ctx.Now().Stamp());
+                          lc.ctx.Now().Stamp(), false);
             blocks.clear();
         }
     }
@@ -469,7 +469,7 @@ LoopEnd Tonometer2620Loop(LoopContext& lc)
         // message that could not be kept gets NAK (its raw data kept).
         receive::LogLine(lc.ctx, "受信完了(Edit) -- ");
         const bool kept = RunLoopParser(lc.ctx, FT01Edit, store.Folder(), static_cast<int>(records.size()),
-                                        Decoded(records), records, stamp);
+                                        Decoded(records), records, stamp, true);
         records.clear();
         if (!w.Send(kept ? "\x06\r" : "\x15\r", end))
             return *end;
@@ -509,7 +509,7 @@ LoopEnd Tympanometer1671Loop(LoopContext& lc)
                                          Block4(static_cast<int>(i + 1)) + " : ");
         }
         RunLoopParser(lc.ctx, RSM1HostEdit, store.Folder(), static_cast<int>(records.size()), Decoded(records), records,
-                      lc.ctx.Now().Stamp());
+                      lc.ctx.Now().Stamp(), false);
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "capture/common/CaptureContext.h"
 #include "capture/common/CaptureLog.h"
+#include "capture/common/ResultFile.h"
 #include "capture/receive/AstmReceiver.h"
 #include "capture/receive/PortLink.h"
 #include "capture/receive/ReceiveFrame.h"
@@ -71,7 +72,8 @@ bool KeepUnparsed(const capture::CaptureContext& ctx, const std::vector<std::str
 }
 
 bool RunLoopParser(capture::CaptureContext& ctx, parsers::ParserRoutine parser, const fs::path& folder, int blockCount,
-                   const std::vector<std::string>& records, const std::vector<std::string>& raw, std::string_view stamp)
+                   const std::vector<std::string>& records, const std::vector<std::string>& raw, std::string_view stamp,
+                   bool refused)
 {
     if (!parser) {
         receive::LogLine(ctx, "解析処理がないため結果を作成できません -- ");
@@ -86,8 +88,13 @@ bool RunLoopParser(capture::CaptureContext& ctx, parsers::ParserRoutine parser, 
     ctx.curEntryKey = report.entryKey;
     if (report.failed)
         KeepUnparsed(ctx, raw, stamp);
-    if (report.notKept)
+    if (report.notKept && refused) {
+        for (const fs::path& work : report.leftInWork)
+            capture::WithdrawWorkFile(work);
         receive::LogLine(ctx, "受信エラー：結果を保存できないため受信を拒否しました -- ");
+    } else if (report.notKept) {
+        receive::LogLine(ctx, "受信エラー：結果を保存できないため受信データを保存しました -- ");
+    }
     return !report.notKept;
 }
 

@@ -38,9 +38,12 @@ void TraceWrite(const capture::CaptureContext& ctx, std::string_view stamp, std:
 // is lost and no result is made up. False when the results could not be kept (a result file not
 // handed over, a look-up they need not made, or no raw copy without a parser): the message is not
 // to be acknowledged.
+// `refused`: the caller then refuses the message and the analyser sends it again, so a result file
+// left in the work folder is withdrawn (else a restart would hand it over besides the copy sent
+// again); otherwise it waits there for the next start, and the line says the data was kept.
 bool RunLoopParser(capture::CaptureContext& ctx, parsers::ParserRoutine parser, const std::filesystem::path& folder,
                    int blockCount, const std::vector<std::string>& records, const std::vector<std::string>& raw,
-                   std::string_view stamp);
+                   std::string_view stamp, bool refused);
 // Keeps the bytes of a message that cannot be parsed in the raw-data folder; false when it cannot.
 bool KeepUnparsed(const capture::CaptureContext& ctx, const std::vector<std::string>& raw, std::string_view stamp);
 

@@ -1,4 +1,5 @@
 #include "capture/common/OptionFiles.h"
+#include "capture/common/ResultFile.h"
 #include "capture/common/StartTables.h"
 #include "capture2/loops/FrameLoops.h"
 #include "tests/capture2/loops/LoopFixture.h"
@@ -191,6 +192,51 @@ TEST_F(FrameLoop, ChemistryBatchThatCouldNotBeKeptIsRefusedAndClosesAgainWithThe
         for (char c : bytes) lines += c == '\n';
     }
     EXPECT_EQ(lines, 2) << "both records of the batch, once";
+}
+
+TEST_F(FrameLoop, ABatchNotKeptIsWithdrawnWhereRefusedAndWaitsInTheWorkFolderWhereNot)
+{
+    // With the hand-over folder unusable the result file stays in the work folder. Code 2140
+    // refuses the batch (the analyser sends it again), so its file is withdrawn; code 2990 has no
+    // refusal and answers as always, so its file waits for the next start, its raw data kept.
+    ctx.Tables() = qz::capture::LoadStartTables(ctx);
+    const std::string any = "\x02>\x03", error = "\x02?\x03";
+    std::string closing(51, ' ');
+    closing[0] = '\x02';
+    closing[1] = ':';
+    closing.replace(14, 2, "A1");
+    closing.replace(32, 6, "121626");
+    closing.replace(38, 4, "0930");
+    closing.replace(48, 3, "001");
+    closing += "  2   4.1 " + kEtx;
+    qz::WriteFileAtomic(std::filesystem::path(ctx.baseFolder) / "taken", "x");
+    ctx.jyusinDataPath = (std::filesystem::path(ctx.baseFolder) / "taken" / "QZ_CommOut").string();
+    struct Case {
+        const char* code;
+        std::string reply;
+        bool withdrawn;
+        const char* line;
+    } cases[] = {
+        {"2140", error, true, "受信エラー：結果を保存できないため受信を拒否しました"},
+        {"2990", any, false, "受信エラー：結果を保存できないため受信データを保存しました"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        std::filesystem::remove_all(ctx.jyusinWKPath);
+        pane.clear();
+        const std::size_t from = port.Writes().size();
+        Play({closing, ""});
+        waiter.ClearStop();
+        EXPECT_EQ(Run(c.code), LoopEnd::Stopped);
+        EXPECT_EQ(Writes(from), std::vector<std::string>{c.reply});
+        EXPECT_TRUE(PaneHas(c.line));
+        EXPECT_TRUE(PaneHas("受信データを保存しました(" + std::string(c.code) + "-"));
+        int waiting = 0, withdrawn = 0;
+        for (const auto& e : std::filesystem::directory_iterator(ctx.jyusinWKPath))
+            ++(qz::capture::IsUnfinishedWorkFile(e.path()) ? withdrawn : waiting);
+        EXPECT_EQ(withdrawn, c.withdrawn ? 1 : 0);
+        EXPECT_EQ(waiting, c.withdrawn ? 0 : 1);
+    }
 }
 
 TEST_F(FrameLoop, RecordLoopsKeepWhatComes)

@@ -1,5 +1,6 @@
 #include "capture3/shell/Ostrel3Window.h"
 
+#include <QCloseEvent>
 #include <QDate>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -48,6 +49,12 @@ Ostrel3Window::~Ostrel3Window()
 {
     app_.captionChanged = nullptr;
     app_.released = nullptr;
+}
+
+void Ostrel3Window::closeEvent(QCloseEvent* event)
+{
+    app_.End();
+    event->accept();
 }
 
 void Ostrel3Window::AddPaneLine(const QString& line) { pane_->AddLine(line); }

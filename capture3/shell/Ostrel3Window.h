@@ -3,6 +3,7 @@
 // and the log pane, newest line on top. Its caption follows the settings each time they are read.
 #include <QWidget>
 
+class QCloseEvent;
 class QPushButton;
 
 namespace qz::shell {
@@ -21,6 +22,10 @@ public:
     QString PaneText() const;
     QPushButton* OpenButton() const { return open_; }
     QPushButton* ReleaseButton() const { return release_; }
+
+protected:
+    // The close box ends the program as the end button does: a hidden program would go on listening.
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     Ostrel3& app_;

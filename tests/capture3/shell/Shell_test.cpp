@@ -118,9 +118,12 @@ TEST(Ostrel3Shell, ConnectingAgainKeepsTheConnectionAFurtherRequestReleasesAndCo
     EXPECT_FALSE(p.window->ReleaseButton()->isEnabled());
     EXPECT_EQ(p.Count("接続要求待ち "), 4u);
 
-    p.app->End();
+    // The close box ends the program as the end button does, with one end line.
+    p.window->close();
     EXPECT_EQ(p.endCode, 0);
     EXPECT_EQ(p.lines.back().rfind("プログラム終了 --   2590-", 0), 0u);
+    p.app->End();
+    EXPECT_EQ(p.Count("プログラム終了"), 1u);
 }
 
 TEST(Ostrel3Shell, UnservedCodeOrAPortInUseEndsAbnormallyAtStart)

@@ -18,6 +18,7 @@
 #include <QTimer>
 
 #include <memory>
+#include <optional>
 
 namespace qz::app {
 namespace {
@@ -71,7 +72,7 @@ struct EntryState {
         return form;
     }
 
-    bool manualEntry(int slot, const std::string& keyNo)
+    std::optional<bool> manualEntry(int slot, const std::string& keyNo)
     {
         // One modal window when Entry2 is 0 as a number (text that is no number counts the same).
         if (qz::settings::NumberOf(user("Entry2")).value_or(0) == 0) {
@@ -89,7 +90,7 @@ struct EntryState {
         } else {
             QMessageBox::critical(&w(), QString::fromStdString(qz::settings::ProgramTitle(w().settings())),
                                   QStringLiteral("どちらかの画面を閉じて下さい。"));
-            return false;
+            return std::nullopt;
         }
         form->setAttribute(Qt::WA_DeleteOnClose);
         form->show();

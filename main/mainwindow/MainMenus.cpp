@@ -169,15 +169,15 @@ bool MainWindow::manualEntryCommand(const std::string& keyNo)
         prompt_->titledInfo(QStringLiteral("手入力の項目が未設定です。"), QStringLiteral("確認"));
         return false;
     }
-    return openManualEntry(slot, keyNo);
+    return openManualEntry(slot, keyNo).value_or(false);
 }
 
-bool MainWindow::openManualEntry(int slot, const std::string& keyNo)
+std::optional<bool> MainWindow::openManualEntry(int slot, const std::string& keyNo)
 {
     // A build without the manual-entry windows says so instead of doing nothing.
     if (!opt_.services.manualEntry) {
         prompt_->info(QStringLiteral("手入力画面はこのシステムに組み込まれていません。"));
-        return false;
+        return std::nullopt;
     }
     return opt_.services.manualEntry(slot, keyNo);
 }

@@ -5,6 +5,7 @@
 // window skips the step (it never pretends the step succeeded).
 #include <array>
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -70,8 +71,9 @@ struct MainServices {
                        ReportDone done)>
         trendReport;
     // Manual-entry window for a slot (code 9998, 0 when no slot has it), on a stored manual-entry
-    // result when `keyNo` is given; true when it stored data.
-    std::function<bool(int slot, const std::string& keyNo)> manualEntry;
+    // result when `keyNo` is given; true when it stored data, nothing when no window could open
+    // (both modeless windows already open).
+    std::function<std::optional<bool>(int slot, const std::string& keyNo)> manualEntry;
     // Health-check / registry entry window of a code (9050, 9060, 9080, 2380) on a record; true
     // when it stored data.
     std::function<bool(const std::string& code, const std::string& keyNo)> healthCheckForm;

@@ -194,9 +194,11 @@ void MainWindow::slotAction(int n)
     slotButtons_[n]->SetColorScheme(1);
     if (code == "9998") {
         setSlotCaption(n, name + QStringLiteral("\r\n        (入力中)"));
-        bool changed = openManualEntry(n, {});
-        if (changed) redisplay();
+        const std::optional<bool> changed = openManualEntry(n, {});
+        if (changed.value_or(false)) redisplay();
         setSlotIdle(n);
+        // No window opened: the patient panel keeps what was typed, as after a refused start.
+        if (!changed) return;
     } else {
         if (!startCapture(n, patientId, entryKey, true)) return;
         if (mode == "2") setSlotCaption(n, name + QStringLiteral("\r\n(通信中) ID=") + Q(patientId));

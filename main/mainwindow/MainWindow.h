@@ -16,6 +16,7 @@
 #include <array>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <memory>
 #include <exception>
 #include <string>
@@ -184,7 +185,8 @@ private:
     // The manual-entry command (menu, and the pop-up on a manual-entry result); true when the
     // window stored data.
     bool manualEntryCommand(const std::string& keyNo);
-    bool openManualEntry(int slot, const std::string& keyNo);
+    // True when the window stored data; nothing when no window opened.
+    std::optional<bool> openManualEntry(int slot, const std::string& keyNo);
     void popupMenuSet();
     bool popupTarget(std::string& keyNo);
     void setExaminer(int index);

@@ -1212,6 +1212,31 @@ TEST_F(ActionFixture, PopupItemsInTheirOrderAndTheManualEntryItemReopensAManualR
     w->close();
 }
 
+TEST_F(ActionFixture, ManualEntrySlotEndsIdleAndEmptiesThePanelOnlyWhenAWindowOpened)
+{
+    std::optional<bool> answer;
+    std::vector<int> openedFor;
+    services.manualEntry = [&](int slot, const std::string&) {
+        openedFor.push_back(slot);
+        return answer;
+    };
+    Start("IDCLR=1\nEntry2=1\n", "[MC1]\nMcd=9998\nName=手入力\nConnect=1\n");
+    auto* id = w->findChild<QLineEdit*>("txtKId");
+    ASSERT_NE(id, nullptr);
+    // A window opened (nothing stored yet), then both windows already open: no window.
+    struct Case { std::optional<bool> answer; bool panelEmptied; } cases[] = {{false, true}, {std::nullopt, false}};
+    for (const Case& c : cases) {
+        answer = c.answer;
+        id->setText(QStringLiteral("12345"));
+        w->slotAction(1);
+        EXPECT_EQ(w->slotCaption(1), QStringLiteral("手入力\r\n        (未接続)"));
+        EXPECT_FALSE(w->slotConnected(1));
+        EXPECT_EQ(id->text().isEmpty(), c.panelEmptied);
+    }
+    EXPECT_EQ(openedFor, (std::vector<int>{1, 1}));
+    w->close();
+}
+
 TEST_F(ActionFixture, ExaminerAndCountCommandsChangeOnlyTheRowUnderThePointer)
 {
     Start("KensaSYA_R=1\nKensaKaisu=1\n");

@@ -109,6 +109,8 @@ void BITROSECiQEdit(ParseRun& run)
         }
     }
     const std::string now = run.Ctx().Now().Stamp();
+    // A file per sample; the reception closes with one line, as when it held one sample.
+    run.CloseFilesQuietly();
     FilePerKey files(run);
     for (const Item& it : items) {
         files.Item(std::to_string(it.sample));
@@ -141,6 +143,8 @@ void BITROSECiQEdit(ParseRun& run)
         run.WriteItem();
     }
     run.HandOver();
+    if (!run.Report().handedOver.empty())
+        run.ClosingLine(); // an empty file deleted has said so itself
 }
 
 } // namespace qz::parsers::chemistry

@@ -88,6 +88,8 @@ void TableEdit(ParseRun& run, const TableModel& model)
     }
 
     const capture::SettingsTable& table = run.Ctx().Tables().*model.table;
+    // A file per sample; the reception closes with one line, as when it held one sample.
+    run.CloseFilesQuietly();
     FilePerKey files(run);
     std::string fileYmd, fileHm;
     int lastOrder = -1;
@@ -130,6 +132,8 @@ void TableEdit(ParseRun& run, const TableModel& model)
         run.WriteItem();
     }
     run.HandOver();
+    if (!run.Report().handedOver.empty())
+        run.ClosingLine(); // an empty file deleted has said so itself
 }
 
 } // namespace

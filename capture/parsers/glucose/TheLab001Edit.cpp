@@ -70,6 +70,8 @@ void TheLab001Edit(ParseRun& run)
         }
     }
 
+    // A file per sample; the reception closes with one line, as when it held one sample.
+    run.CloseFilesQuietly();
     FilePerKey files(run);
     for (const Item& it : items) {
         files.Item(std::to_string(it.order));
@@ -85,6 +87,8 @@ void TheLab001Edit(ParseRun& run)
         run.WriteItem();
     }
     run.HandOver();
+    if (!run.Report().handedOver.empty())
+        run.ClosingLine(); // an empty file deleted has said so itself
 }
 
 } // namespace qz::parsers::glucose

@@ -4,6 +4,7 @@
 #include "tests/capture/parsers/ParserHarness.h"
 #include "tests/capture/parsers/UnreadableFile.h"
 
+#include "capture/common/StartTables.h"
 #include "base/foundation/AtomicFile.h"
 #include "base/foundation/Text.h"
 #include "base/foundation/TextCodec.h"
@@ -45,6 +46,9 @@ std::string Ace(const std::string& id, const std::string& item)
 {
     return "ACE,2026/1/5,x,09:05,a,b,c," + id + "\r\nl2\r\nl3\r\nl4\r\n" + item + "\r\n";
 }
+
+// An ASTM frame as the frame receivers keep it.
+std::string Astm(int n, const std::string& text) { return "\x02" + std::to_string(n % 8) + text + "\r\x03" "A5\r"; }
 
 std::string Idexx(const std::string& patient)
 {
@@ -105,6 +109,33 @@ TEST(ClosingLine, OneLinePerCallNamingTheLastResultsPatient)
          2, {"出力完了(Write) -- 2460-AB-1-5" + kTail}},
         {"SD-4810, ENQ and EOT alone", "2460", [](Harness& h) { h.RunBlocks({"\x05", "\x05", "\x04"}, 2); }, 1,
          {"出力完了(Write) -- 2460-0-0" + kTail}},
+        {"LABOSPECT 003, two samples", "3000",
+         [](Harness& h) {
+             h.ctx.Tables().komoku3000.AddRow({"3000", "ALB", "アルブミン", "3000010"});
+             h.Run({"\x05", Astm(1, "H|\\^&|||LABOSPECT"), Astm(2, "P|1|000123"), Astm(3, "O|1|12^1^3"),
+                    Astm(4, "R|1|^^^ALB|4.0|g/dL"), Astm(5, "P|2|456"), Astm(6, "O|1|13^1^3"),
+                    Astm(7, "R|1|^^^ALB|4.1|g/dL"), "\x04"});
+         },
+         2, {"出力完了(Write) -- 3000-456-5" + kTail}},
+        {"LABOSPECT 003, ENQ and EOT alone", "3000", [](Harness& h) { h.Run({"\x05", "\x04"}); }, 0,
+         {"Size=0のため出力なし -- 3000-0-0" + kTail}},
+        {"The Lab 001, two samples", "2910",
+         [](Harness& h) {
+             h.Run({"\x05", Astm(1, "H|\\^&|||CE-8810^00123^V01.05"), Astm(2, "O|1|00077^|0014"),
+                    Astm(3, "R|1|^^^ValueHbA1c|9.0|%"), Astm(4, "O|2|00123^|0015"), Astm(5, "R|1|^^^ValueHbA1c|6.0|%"),
+                    "\x04"});
+         },
+         2, {"出力完了(Write) -- 2910-123-5" + kTail}},
+        {"The Lab 001, ENQ and EOT alone", "2910", [](Harness& h) { h.Run({"\x05", "\x04"}); }, 0,
+         {"Size=0のため出力なし -- 2910-0-0" + kTail}},
+        {"BITROS ECiQ, two samples", "1960",
+         [](Harness& h) {
+             h.RunBlocks({"\x05", "\x02" "1H|\\^&", "\x02" "2P|1|000123", "\x02" "3O|1|456^^",
+                          "\x02" "4R|1|^^^1+029+1|12.5|ng/mL||N", "\x02" "5P|2|789", "\x02" "6O|1|457^^",
+                          "\x02" "7R|1|^^^1+061+1|1|u||N", "\x04"},
+                         8);
+         },
+         2, {"出力完了(Write) -- 1960-457-5" + kTail}},
         {"Banalyst ACE, two files", "1030",
          [](Harness& h) {
              const fs::path in = LinkFolder(h);

@@ -1090,6 +1090,54 @@ TEST_F(ActionFixture, PatientSlotChecksTheIdBoxBeforeItStarts)
     }
 }
 
+TEST_F(ActionFixture, PatientSlotPreparesItsInstrumentsLinkFolderBeforeItStarts)
+{
+    // 1040, 1045 and 2650 with FileDelete "0": the XML files directly in the link folder go.
+    for (const std::string fileDelete : {"0", "1"}) {
+        qz::test::TempDataDir own;
+        data = own.dataFolder();
+        const fs::path in = own.root() / "in";
+        fs::create_directories(in / "sub");
+        for (const char* name : {"a.xml", "B.XML", "sub/c.xml", "d.txt"}) std::ofstream(in / name) << "x";
+        Start("", "[MC1]\nMcd=1040\nName=眼底\nConnect=1\nIDEntry=2\nFileDelete=" + fileDelete + "\nInData=" +
+                      in.string() + "\n");
+        w->findChild<QLineEdit*>("txtKId")->setText(QStringLiteral("P1"));
+        w->slotAction(1);
+        EXPECT_TRUE(w->slotConnected(1)) << fileDelete;
+        const bool gone = fileDelete == "0";
+        EXPECT_EQ(fs::exists(in / "a.xml"), !gone) << fileDelete;
+        EXPECT_EQ(fs::exists(in / "B.XML"), !gone) << fileDelete;
+        EXPECT_TRUE(fs::exists(in / "sub/c.xml")) << fileDelete;
+        EXPECT_TRUE(fs::exists(in / "d.txt")) << fileDelete;
+        w->close();
+        w.reset();
+    }
+    // 1410: the work request goes to Path2 before the start; without a folder the start is refused.
+    for (const bool withFolder : {true, false}) {
+        qz::test::TempDataDir own;
+        data = own.dataFolder();
+        prompt.errors.clear();
+        const fs::path out = own.root() / "request";
+        Start("", std::string("[MC1]\nMcd=1410\nName=動物\nConnect=1\nIDEntry=2\nPath2=") +
+                      (withFolder ? out.string() : std::string()) + "\n");
+        w->findChild<QLineEdit*>("txtKId")->setText(QStringLiteral("P1"));
+        w->slotAction(1);
+        EXPECT_EQ(w->slotConnected(1), withFolder);
+        if (withFolder) {
+            EXPECT_TRUE(prompt.errors.empty());
+            size_t files = 0;
+            std::error_code ec;
+            for (fs::directory_iterator it(out, ec), end; !ec && it != end; it.increment(ec))
+                files += it->path().extension() == ".xml";
+            EXPECT_EQ(files, 1u);
+        } else {
+            EXPECT_EQ(prompt.errors, std::vector<QString>{QStringLiteral("XMLファイルを出力するフォルダが指定されていません。")});
+        }
+        w->close();
+        w.reset();
+    }
+}
+
 TEST_F(ActionFixture, TickCountsItsLinkedProductAndRedisplayTurnsAndReadsBothPatientSources)
 {
     int polls = 0;

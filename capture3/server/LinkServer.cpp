@@ -62,11 +62,14 @@ bool LinkServer::Listen(const std::string& localIp, int port, std::string& error
 
 void LinkServer::Close()
 {
+    // A message finished here ends the program in ID entry modes "2" and "3" as it would have at
+    // the end of its quiet time.
+    bool end = false;
     for (auto& [socket, conn] : conns_) {
-        if (conn.link && conn.timer->isActive()) FinishNow(*conn.link);
+        if (conn.link && conn.timer->isActive()) end = FinishNow(*conn.link) || end;
         conn.timer->stop();
     }
-    for (auto& [timer, link] : finishing_) FinishNow(*link);
+    for (auto& [timer, link] : finishing_) end = FinishNow(*link) || end;
     for (auto& [timer, link] : finishing_) timer->deleteLater();
     finishing_.clear();
     while (!conns_.empty()) Drop(conns_.begin()->first);
@@ -75,6 +78,7 @@ void LinkServer::Close()
         delete server_;
         server_ = nullptr;
     }
+    if (end && endProgram) AskEnd();
 }
 
 bool LinkServer::Listening() const { return server_ && server_->isListening(); }
@@ -214,10 +218,11 @@ void LinkServer::KeepFinishing(std::unique_ptr<Link> link, QTimer* timer)
     });
 }
 
-void LinkServer::FinishNow(Link& link)
+bool LinkServer::FinishNow(Link& link)
 {
     LinkOutput out;
     link.Tick(std::numeric_limits<std::int64_t>::max(), out);
+    return out.endProgram;
 }
 
 } // namespace qz::capture3

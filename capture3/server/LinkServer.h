@@ -33,7 +33,8 @@ public:
     // Listens on `localIp` (every interface when empty) and `port`. False, with the reason in
     // `error`, when the address is no address or the port cannot be had.
     bool Listen(const std::string& localIp, int port, std::string& error);
-    // Closes every connection and the listener.
+    // Closes every connection and the listener; a message finished on the way asks the end as its
+    // quiet time would have.
     void Close();
     bool Listening() const;
     quint16 Port() const;
@@ -61,8 +62,9 @@ private:
     // A link whose connection is gone while its message still waits for a quiet time or a
     // time-out finishes it on its own timer.
     void KeepFinishing(std::unique_ptr<Link> link, QTimer* timer);
-    // Close: what the links still hold is finished at once (parsed, or kept raw).
-    void FinishNow(Link& link);
+    // Close: what the links still hold is finished at once (parsed, or kept raw). True when the
+    // link asks the program to end.
+    bool FinishNow(Link& link);
     void AskEnd();
     std::int64_t NowMs() const { return clock_.elapsed(); }
 

@@ -175,4 +175,16 @@ TEST(LinkServer, ClosingTheServerFinishesWhatTheLinksHold)
     ASSERT_TRUE(PumpUntil([&] { return !f.Files(f.base() / "c2970").empty(); }));
     f.server->Close();  // the program ends before the quiet time is over: nothing is lost
     EXPECT_EQ(parses, 1);
+    EXPECT_EQ(f.ends, 0);
+
+    // Released in ID entry mode "2": the message finished at once ends the program as its quiet
+    // time would have.
+    Served g("2970");
+    g.ctx.settings.idEntry = "2";
+    auto next = g.Client("127.0.0.1");
+    next->write("OBX|1|ST|2^FLUB||-\r\n");
+    ASSERT_TRUE(PumpUntil([&] { return !g.Files(g.base() / "c2970").empty(); }));
+    g.server->Close();
+    EXPECT_EQ(parses, 1);
+    EXPECT_TRUE(PumpUntil([&] { return g.ends == 1; }));
 }

@@ -141,7 +141,9 @@ TEST(Ostrel3Shell, UnservedCodeOrAPortInUseEndsAbnormallyAtStart)
     for (const Case& c : cases) {
         Program p(c.code);
         QTcpServer holder;
-        if (c.portInUse) ASSERT_TRUE(holder.listen(QHostAddress::LocalHost, static_cast<quint16>(p.port)));
+        if (c.portInUse) {
+            ASSERT_TRUE(holder.listen(QHostAddress::LocalHost, static_cast<quint16>(p.port)));
+        }
         p.app->Start();
         EXPECT_EQ(p.endCode, 1) << c.code;
         ASSERT_EQ(p.lines.size(), c.lines.size()) << c.code;

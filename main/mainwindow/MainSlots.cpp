@@ -204,8 +204,9 @@ void MainWindow::slotAction(int n)
         if (mode == "2") setSlotCaption(n, name + QStringLiteral("\r\n(通信中) ID=") + Q(patientId));
         else if (mode == "3") setSlotCaption(n, name + QStringLiteral("(通信中)\r\n Key = ") + Q(entryKey));
         else setSlotCaption(n, name + QStringLiteral("\r\n") + QString::fromUtf8(kConnected));
-        if (mode == "4") setRackWindow(n, true);
     }
+    // A slot in rack mode opens the rack-position window after its start (manual entry too).
+    if (mode == "4") setRackWindow(n, true);
     if (user("IDCLR") == "1") clearPatientPanel();
 }
 

@@ -1268,7 +1268,9 @@ TEST_F(ActionFixture, ManualEntrySlotEndsIdleAndEmptiesThePanelOnlyWhenAWindowOp
         openedFor.push_back(slot);
         return answer;
     };
-    Start("IDCLR=1\nEntry2=1\n", "[MC1]\nMcd=9998\nName=手入力\nConnect=1\n");
+    std::vector<bool> rack;
+    services.rackWindow = [&](bool show) { rack.push_back(show); };
+    Start("IDCLR=1\nEntry2=1\n", "[MC1]\nMcd=9998\nName=手入力\nConnect=1\nIDEntry=4\n");
     auto* id = w->findChild<QLineEdit*>("txtKId");
     ASSERT_NE(id, nullptr);
     // A window opened (nothing stored yet), then both windows already open: no window.
@@ -1282,6 +1284,7 @@ TEST_F(ActionFixture, ManualEntrySlotEndsIdleAndEmptiesThePanelOnlyWhenAWindowOp
         EXPECT_EQ(id->text().isEmpty(), c.panelEmptied);
     }
     EXPECT_EQ(openedFor, (std::vector<int>{1, 1}));
+    EXPECT_EQ(rack, std::vector<bool>{true});  // rack mode: the rack window after an entry window opened
     w->close();
 }
 

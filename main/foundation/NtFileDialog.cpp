@@ -3,16 +3,42 @@
 #include "base/foundation/Files.h"
 
 #include <QFileDialog>
+#include <QDir>
+#include <QFileInfo>
 #include <QFileSystemModel>
+#include <QMessageBox>
 
 namespace qz {
 namespace {
 
 const QString kAllFiles = QStringLiteral("すべてのファイル (*.*)");
 
+// The save dialog takes a path only in a folder that is there; the open dialog's own check
+// already wants an existing file.
+class FileDialog : public QFileDialog {
+public:
+    using QFileDialog::QFileDialog;
+
+protected:
+    void accept() override
+    {
+        if (acceptMode() == AcceptSave) {
+            const QStringList files = selectedFiles();
+            const QFileInfo chosen(files.isEmpty() ? QString() : files.first());
+            if (!files.isEmpty() && !chosen.isDir() && !chosen.absoluteDir().exists()) {
+                QMessageBox::warning(this, windowTitle(),
+                                     QStringLiteral("%1\nフォルダが存在しません。フォルダ名を確認して下さい。")
+                                         .arg(QDir::toNativeSeparators(chosen.absolutePath())));
+                return;
+            }
+        }
+        QFileDialog::accept();
+    }
+};
+
 QString Run(QWidget* owner, const QString& title, const QString& folder, bool save)
 {
-    QFileDialog dialog(owner, title, folder, NtFileDialog::Filters());
+    FileDialog dialog(owner, title, folder, NtFileDialog::Filters());
     NtFileDialog::ShowAllFilesForStar(dialog);
     if (save) {
         dialog.setAcceptMode(QFileDialog::AcceptSave);

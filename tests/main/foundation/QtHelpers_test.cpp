@@ -17,6 +17,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPrinter>
+#include <QMessageBox>
 #include <QTimer>
 #include <QTreeWidget>
 #include "tests/support/LayoutCheck.h"
@@ -110,6 +111,37 @@ TEST(NtFileDialog, FiltersExistenceAndCancel)
         });
         QString path = save ? d.SaveFileDialog(nullptr, "t", q("")) : d.OpenFileDialog(nullptr, "t", q(""));
         EXPECT_TRUE(path.isEmpty());
+    }
+}
+
+TEST(NtFileDialog, TheSaveDialogTakesAPathOnlyInAFolderThatIsThere)
+{
+    test::TempDataDir dir;
+    NtFileDialog d;
+    auto q = [&](const std::filesystem::path& p) { return QString::fromStdString(p.string()); };
+    struct Case { QString path; bool taken; } cases[] = {
+        {q(dir.root() / "out.bin"), true},
+        {q(dir.root() / "no-such-folder" / "out.bin"), false},
+    };
+    for (const Case& c : cases) {
+        bool stillOpen = false;
+        QTimer::singleShot(0, [&] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* fd = qobject_cast<QFileDialog*>(w); fd && fd->isVisible()) {
+                    // The box about the path is answered.
+                    QTimer::singleShot(0, [] {
+                        for (QWidget* box : QApplication::topLevelWidgets())
+                            if (auto* mb = qobject_cast<QMessageBox*>(box); mb && mb->isVisible()) mb->accept();
+                    });
+                    fd->selectFile(c.path);
+                    static_cast<QDialog*>(fd)->accept();  // as the dialog's own button does
+                    stillOpen = fd->isVisible();
+                    if (stillOpen) fd->reject();
+                }
+        });
+        const QString chosen = d.SaveFileDialog(nullptr, "t", q(dir.root()));
+        EXPECT_EQ(stillOpen, !c.taken) << c.path.toStdString();
+        EXPECT_EQ(chosen, c.taken ? c.path : QString()) << c.path.toStdString();
     }
 }
 

@@ -8,6 +8,10 @@ using serial::Waiter;
 WaitResult PortLink::Next(unsigned char& b, std::int64_t deadlineMs)
 {
     for (;;) {
+        // A stop ends the read even while bytes keep coming: a line that never goes quiet would
+        // otherwise never let the loop see it.
+        if (waiter_.StopRequested())
+            return WaitResult::Stopped;
         if (pos_ < ahead_.size()) {
             b = static_cast<unsigned char>(ahead_[pos_++]);
             return WaitResult::Ok;

@@ -15,7 +15,8 @@ public:
     PortLink(serial::Port& port, serial::Waiter& waiter) : port_(port), waiter_(waiter) {}
 
     // The next byte, waiting for it until `deadlineMs` (< 0: no limit): Ok, Idle (none in time),
-    // Stopped, PortLost (the device failed or went away).
+    // Stopped (a stop was asked for, also with bytes waiting), PortLost (the device failed or went
+    // away).
     serial::WaitResult Next(unsigned char& b, std::int64_t deadlineMs);
     // Puts the byte just taken back.
     void Unget()

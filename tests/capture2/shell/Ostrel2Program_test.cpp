@@ -1,0 +1,75 @@
+// The built Ostrel2 under load: an analyser that never stops sending, and SIGTERM from the main
+// program in the middle of it.
+#include "base/foundation/AtomicFile.h"
+#include "base/foundation/TextCodec.h"
+#include "tests/capture/serialkit/PtyPair.h"
+#include "tests/capturesocket/PeerProcess.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadText(const fs::path& p)
+{
+    std::string bytes;
+    qz::ReadFileBytes(p, bytes);
+    return qz::FromCp932(bytes);
+}
+
+std::size_t Count(const std::string& text, const std::string& part)
+{
+    std::size_t n = 0;
+    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++n;
+    return n;
+}
+
+TEST(Ostrel2Program, EndsOnSigtermWhileAFloodOfFramesComesIn)
+{
+    // Code 2990: every data frame is answered, saved and logged, and each ":" frame closes a batch
+    // for the parser. The analyser sends without pause and reads the answers as they come.
+    qz::test::TempDataDir dir;
+    const fs::path data = dir.dataFolder();
+    fs::create_directories(data);
+    qz::serial::test::PtyPair pty;
+    qz::WriteFileAtomic(data / "QZ_Varnet.ini",
+                        qz::ToCp932("[User]\r\nJyusinDataPath=" + (data / "out").string() + "\r\nJyusinWKPath=" +
+                                    (data / "work").string() + "\r\n[MC1]\r\nName=Chemistry\r\nPort=" +
+                                    pty.SlavePath() + "\r\nBaudRate=9600\r\nDataBits=8\r\nParity=n\r\nStopBits=1\r\n"
+                                                      "Handshake=N\r\nTimeOut=1000\r\n"));
+    qz::socketcap::test::Child program(
+        {(qz::test::BinDir() / "Ostrel2").string(), "2990", "0", "1", data.string(), "", "0", ""});
+    ASSERT_TRUE(program.Started());
+    const fs::path log = data / "Ostrel2990.log";
+    ASSERT_TRUE(qz::test::WaitFor([&] { return ReadText(log).find("受信開始(Wait)") != std::string::npos; }))
+        << ReadText(log);
+
+    const int fd = pty.MasterFd();
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+    std::atomic<bool> stop{false};
+    std::thread flood([&] {
+        std::string burst;
+        for (int i = 0; i < 32; ++i) burst += std::string("\x02" "1") + std::string(40, 'a') + "\x03\x02:" + std::string(40, 'b') + "\x03";
+        char sink[4096];
+        while (!stop) {
+            pollfd p{fd, POLLIN | POLLOUT, 0};
+            if (poll(&p, 1, 100) <= 0) continue;
+            if (p.revents & POLLIN) [[maybe_unused]] auto n = read(fd, sink, sizeof sink);
+            if (p.revents & POLLOUT) [[maybe_unused]] auto n = write(fd, burst.data(), burst.size());
+        }
+    });
+    const bool busy = qz::test::WaitFor([&] { return Count(ReadText(log), "データ受信 -- ") >= 40; });
+    EXPECT_TRUE(busy) << ReadText(log);
+    program.Signal(SIGTERM);
+    const int exitCode = program.Wait();
+    stop = true;
+    flood.join();
+    EXPECT_EQ(exitCode, 0);
+    EXPECT_NE(ReadText(log).find("プログラム終了"), std::string::npos);
+}
+
+} // namespace

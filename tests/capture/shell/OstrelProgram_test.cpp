@@ -9,9 +9,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <fcntl.h>
+#include <poll.h>
 #include <filesystem>
 #include <pty.h>
 #include <spawn.h>
@@ -106,6 +108,57 @@ TEST(OstrelProgram, HiddenRunReceivesFromAPseudoTerminalAndEndsOnSigterm)
     const std::string text = ReadText(log);
     EXPECT_NE(text.find("受信完了(Edit) -- 0490"), std::string::npos) << text;
     EXPECT_NE(text.find("プログラム終了 -- 0490"), std::string::npos) << text;
+}
+
+// Ostrel on slot 1 of code 0490 (records up to ETX) on a pseudo-terminal, started and listening.
+struct Running0490 {
+    qz::test::TempDataDir dir;
+    fs::path data = dir.dataFolder(), out = data / "out", log = data / "OstrelAPP0490.log";
+    Pty pty;
+    pid_t pid = -1;
+    Running0490()
+    {
+        fs::create_directories(data);
+        qz::WriteFileAtomic(data / "QZ_Varnet.ini",
+                            qz::ToCp932("[User]\r\nJyusinDataPath=" + out.string() + "\r\nJyusinWKPath=" +
+                                        (data / "work").string() + "\r\n[MC1]\r\nName=Analyser\r\nPort=" + pty.name +
+                                        "\r\nBaudRate=9600\r\nParity=N\r\nDataBits=8\r\nStopBits=1\r\nDelimiter=0\r\n"));
+        pid = Spawn({(qz::test::BinDir() / "Ostrel").string(), "0490", "0", "1", data.string(), "", "0", "K1"});
+    }
+    bool Listening() const
+    {
+        return pid > 0 && WaitFor([&] { return ReadText(log).find("受信開始(Wait) -- 0490") != std::string::npos; });
+    }
+};
+
+TEST(OstrelProgram, EndsOnSigtermWhileAFloodOfRecordsComesIn)
+{
+    // The instrument never stops sending: every record is a reception with its parse, hand-over
+    // and log lines. SIGTERM still ends the program cleanly (waited for with a generous bound).
+    Running0490 r;
+    ASSERT_TRUE(r.Listening()) << ReadText(r.log);
+    const int fd = r.pty.master;
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+    std::atomic<bool> stop{false};
+    std::thread flood([&] {
+        std::string burst;
+        for (int i = 0; i < 64; ++i) burst += "0490 sample record\x03";
+        while (!stop) {
+            pollfd p{fd, POLLOUT, 0};
+            if (poll(&p, 1, 100) > 0 && write(fd, burst.data(), burst.size()) < 0) continue;
+        }
+    });
+    const bool busy = WaitFor([&] {
+        std::error_code ec;
+        return std::distance(fs::directory_iterator(r.out, ec), fs::directory_iterator()) >= 20;
+    });
+    EXPECT_TRUE(busy) << ReadText(r.log);
+    kill(r.pid, SIGTERM);
+    const int exitCode = WaitExit(r.pid);
+    stop = true;
+    flood.join();
+    EXPECT_EQ(exitCode, 0);
+    EXPECT_NE(ReadText(r.log).find("プログラム終了 -- 0490"), std::string::npos);
 }
 
 TEST(OstrelProgram, IdEntryTwoEndsByItselfAfterOneReception)

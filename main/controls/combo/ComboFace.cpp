@@ -297,7 +297,7 @@ ComboFaceLayout LayoutComboFace(const ComboFaceInput& in)
     out.button = QRect(QPoint(N(in.w - 18.0), 2), QPoint(N(in.w - 2.0) - 1, N(in.h - 2.0) - 1));
     out.textLeft = in.hasSelection && !in.picture.isNull() ? 27 : 8;
     // One line of the font, centred as the 14-pixel box the face was laid out for.
-    const int lineHeight = std::max(14, QFontMetrics(in.font).height());
+    const int lineHeight = std::max(14, QFontMetrics(in.editFont).height());
     const int top = N(std::abs(in.h / 2.0 - lineHeight / 2.0));
     const int width = std::abs(in.w - (out.textLeft == 27 ? 48 : 28));
     out.editBox = QRect(out.textLeft, top, width, lineHeight);

@@ -49,6 +49,7 @@ struct ComboFaceInput {
     bool hasSelection = false;
     QImage picture;
     QFont font;
+    QFont editFont;   // the text box's: the box is one line of it high
     // Appearance 10 paints the button as one of these, by state.
     QImage normalPicture, hotPicture, focusPicture, disabledPicture;
 };

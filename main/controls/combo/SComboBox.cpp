@@ -90,6 +90,9 @@ namespace {
 
 std::string Std(const QString& s) { return s.toStdString(); }
 
+// The font's name: its list of family names, or its one family.
+QStringList Families(const QFont& f) { return f.families().isEmpty() ? QStringList{f.family()} : f.families(); }
+
 } // namespace
 
 SComboBox::SComboBox(QWidget* parent) : QWidget(parent), edit_(new QLineEdit(this))
@@ -97,6 +100,15 @@ SComboBox::SComboBox(QWidget* parent) : QWidget(parent), edit_(new QLineEdit(thi
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_Hover);
     edit_->setFrame(false);
+    // The text box keeps the size and style it was made with; later fonts give it their name only.
+    QFont own = font();
+    own.setFamilies(Families(own));
+    own.setPointSizeF(own.pointSizeF());
+    own.setWeight(own.weight());
+    own.setItalic(own.italic());
+    own.setUnderline(own.underline());
+    own.setStrikeOut(own.strikeOut());
+    edit_->setFont(own);
     edit_->installEventFilter(this);
     connect(edit_, &QLineEdit::textEdited, this, &SComboBox::Typed);
     popup_ = new ComboPopup(this);
@@ -304,6 +316,7 @@ combo::ComboFaceInput SComboBox::Face() const
     in.disabledPicture = disabledPicture_;
     in.text = QString::fromStdString(sel ? sel->text : list_.Text());
     in.font = font();
+    in.editFont = edit_->font();
     return in;
 }
 
@@ -357,7 +370,9 @@ void SComboBox::changeEvent(QEvent* e)
         PlaceEdit();
         Repaint(isEnabled() ? 1 : -1);
     } else if (e->type() == QEvent::FontChange) {
-        edit_->setFont(font());
+        QFont named = edit_->font();
+        named.setFamilies(Families(font()));
+        edit_->setFont(named);
     }
 }
 

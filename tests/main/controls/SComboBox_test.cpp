@@ -377,5 +377,35 @@ TEST(SComboBox, SeparatorLinesUnderTheirItems)
     }
 }
 
+// A font given to the box: the box takes all of it, its text box only the name.
+TEST(SComboBox, TheTextBoxTakesTheFontsNameOnly)
+{
+    QWidget host;
+    QFont made = host.font();
+    made.setPointSizeF(9);
+    host.setFont(made);
+    SComboBox box(&host);
+    auto* edit = box.findChild<QLineEdit*>();
+    ASSERT_TRUE(edit);
+    QFont given(QStringLiteral("Courier New"), 14);
+    given.setBold(true);
+    given.setItalic(true);
+    box.setFont(given);
+    EXPECT_EQ(box.font().pointSizeF(), 14);
+    EXPECT_TRUE(box.font().bold());
+    EXPECT_EQ(edit->font().family(), QStringLiteral("Courier New"));
+    EXPECT_EQ(edit->font().pointSizeF(), 9);
+    EXPECT_FALSE(edit->font().bold());
+    EXPECT_FALSE(edit->font().italic());
+    // A font given to the host window reaches a box without one of its own as a whole and its
+    // text box by name.
+    SComboBox plain(&host);
+    auto* plainEdit = plain.findChild<QLineEdit*>();
+    host.setFont(QFont(QStringLiteral("Serif"), 20));
+    EXPECT_EQ(plain.font().pointSizeF(), 20);
+    EXPECT_EQ(plainEdit->font().family(), QStringLiteral("Serif"));
+    EXPECT_EQ(plainEdit->font().pointSizeF(), 9);
+}
+
 } // namespace
 } // namespace qz

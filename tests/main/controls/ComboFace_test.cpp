@@ -337,6 +337,41 @@ TEST(ComboFace, LineByLineGlyphRows)
     EXPECT_EQ(rows(20, 7, 16), (std::vector<int>{0, 10, 8, 6, 10, 8, 6, 4, 2, 0}));
 }
 
+// On 89 x 21. Flat (1): the button block W - 13 .. W - 3 by 2 .. H - 3 in the border colour, one
+// pixel larger on each side and tinted (185 hot, 125 pressed) when hot or pressed, left of it the
+// text area's border at W - 15. Borderless (4): a block 12 wide from W - 13, 17 wide from W - 18 when
+// disabled. Up and down glyphs (15): centre (81, 12), down rows 11 to 13 and up rows 9 to 7, each
+// 5, 3 and 1 pixels.
+TEST(ComboFace, FlatBlocksAndUpDownGlyphRows)
+{
+    const std::uint32_t normal = 0x00DEEDEF, select = 0x00C56A31;
+    ExpectProbes({
+        {1, kNormal, 76, 2, normal}, {1, kNormal, 86, 18, normal}, {1, kNormal, 87, 10, 0x00F5F9FA},
+        {1, kNormal, 76, 1, 0x00F5F9FA}, {1, kNormal, 75, 10, 0x00F5F9FA}, {1, kNormal, 74, 10, normal},
+        {1, kHot, 75, 1, Tint(select, 185)}, {1, kHot, 87, 19, Tint(select, 185)}, {1, kHot, 74, 10, select},
+        {1, kPressed, 75, 1, Tint(select, 125)}, {1, kPressed, 87, 19, Tint(select, 125)},
+    });
+    const QImage flat = PaintComboFace(Face(4, kNormal)), off = PaintComboFace(Face(4, kDisabled));
+    EXPECT_NE(At(flat, 75, 10), At(flat, 76, 10));
+    EXPECT_EQ(At(flat, 76, 10), At(flat, 87, 1));
+    EXPECT_NE(At(off, 70, 10), At(off, 71, 10));
+    EXPECT_EQ(At(off, 71, 1), At(off, 87, 19));
+
+    for (const auto& [state, glyph] : {std::pair{kNormal, 0x00C56A31u}, std::pair{kHot, 0x003EB4DEu},
+                                       std::pair{kDisabled, 0x00D7D7D7u}}) {
+        const QImage img = PaintComboFace(Face(15, state));
+        std::vector<int> n;
+        for (int y = 6; y <= 14; ++y) {
+            int k = 0;
+            for (int x = 70; x < 89; ++x) k += At(img, x, y) == glyph;
+            n.push_back(k);
+        }
+        EXPECT_EQ(n, (std::vector<int>{0, 1, 3, 5, 0, 5, 3, 1, 0})) << state;
+        EXPECT_EQ(At(img, 78, 9), glyph) << state;
+        EXPECT_EQ(At(img, 82, 11), glyph) << state;
+    }
+}
+
 // The button corners: the XP button's four corner pixels and the light blue button's cut top left
 // corner take the back colour; the slanted border runs from (72, 4) up to (75, 1).
 // The chamfered button also has its bottom left corner cut.

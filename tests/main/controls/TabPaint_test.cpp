@@ -375,6 +375,79 @@ TEST(TabPropertyPages, NeighboursOfAStandingOutTabOpenTowardsIt)
     EXPECT_EQ(Px(img, 29, 10), border) << "complete right neighbour";
 }
 
+// Pictures stand P = min(H - 2, 16) square in the caption rectangle (l + 2, t + 4, r - 2, b), their
+// top centred in it (halves to even) and drawn after the tab's lines; fills by the tab's place.
+TEST(TabPropertyPages, PicturesFillsAndTheFocusRectangle)
+{
+    QImage red(16, 16, QImage::Format_RGB32);
+    red.fill(qRgb(255, 0, 0));
+    const std::uint32_t R = 0x0000FF;
+    struct Case {
+        const char* what;
+        int active, pictureTab, align;
+        std::vector<QPoint> in, out;
+    } cases[] = {
+        // Inactive tab 0 (2, 2, 32, 20): text (4, 6, 30, 20), top 6 + round(-1) = 5, x 6; the picture
+        // covers the page border row 20.
+        {"inactive, left", 1, 0, 0, {{6, 5}, {21, 20}, {10, 20}}, {{5, 5}, {22, 12}, {6, 4}}},
+        {"inactive, right", 1, 0, 1, {{12, 5}, {27, 20}}, {{11, 10}, {28, 10}}},
+        {"align 3 as 1", 1, 0, 3, {{12, 5}, {27, 20}}, {{11, 10}}},
+        // Active tab 1 (15, 0, 46, 20): text (17, 4, 44, 20), top 4, x 19.
+        {"active, left", 1, 1, 2, {{19, 4}, {34, 19}}, {{18, 10}, {35, 10}, {19, 3}}},
+        {"no picture outside 0 to 3", 1, 1, 4, {}, {{19, 4}, {25, 10}, {34, 19}}},
+    };
+    for (const Case& c : cases) {
+        StripInput in = ThreePages(c.active);
+        in.look.focused = in.look.activeStart;
+        in.look.pictureAlign = c.align;
+        in.tabs[static_cast<std::size_t>(c.pictureTab)].picture = red;
+        const QImage img = PaintTabStrip(in);
+        for (const QPoint& q : c.in) EXPECT_EQ(Px(img, q.x(), q.y()), R) << c.what << " at " << q.x() << "," << q.y();
+        for (const QPoint& q : c.out) EXPECT_NE(Px(img, q.x(), q.y()), R) << c.what << " at " << q.x() << "," << q.y();
+    }
+
+    // Four tabs, tab 0 active: a disabled right neighbour (14, 2, 28) is solid, a disabled tab apart
+    // (44, 2, 58) fades from the disabled colour to the inactive end colour.
+    StripInput in = ThreePages(0);
+    in.tabs.push_back(TabItem{});
+    in.tabs[1].enabled = in.tabs[3].enabled = false;
+    in.look.focused = in.look.activeStart;
+    const QImage img = PaintTabStrip(in);
+    const std::uint32_t disabled = paint::OleToRgb(in.look.disabledBack);
+    EXPECT_EQ(Px(img, 20, 5), disabled);
+    EXPECT_EQ(Px(img, 20, 19), disabled);
+    EXPECT_NE(Px(img, 50, 5), Px(img, 50, 18)) << "fades";
+    EXPECT_NE(Px(img, 50, 19), disabled);
+
+    // The focus rectangle (l + 2, t + 4, r - 2, b) of the active tab, every other pixel of its
+    // border inverted: (15, 0, 29, 20), or (30, 0, 65, 20) with close boxes, not moved by them.
+    for (bool boxes : {false, true}) {
+        StripInput plain = ThreePages(1);
+        plain.look.focused = plain.look.activeStart;
+        plain.look.useControlBox = boxes;
+        StripInput focused = plain;
+        focused.focused = true;
+        const QImage a = PaintTabStrip(plain), b = PaintTabStrip(focused);
+        const int l = boxes ? 30 : 15, r = boxes ? 65 : 29;
+        auto expect = [&](int x, int y, bool onRect) {
+            const bool inverted = onRect && (x + y) % 2 == 0;
+            EXPECT_EQ(Px(b, x, y), inverted ? ~Px(a, x, y) & 0xFFFFFFu : Px(a, x, y)) << boxes << " at " << x << "," << y;
+        };
+        for (int x = l + 2; x < r - 2; ++x) {
+            expect(x, 4, true);
+            expect(x, 19, true);
+            expect(x, 3, false);
+            expect(x, 20, false);
+        }
+        for (int y = 5; y < 19; ++y) {
+            expect(l + 2, y, true);
+            expect(r - 3, y, true);
+            expect(l + 1, y, false);
+            expect(r - 2, y, false);
+        }
+    }
+}
+
 TEST(TabPropertyPages, MarksCombineOnceIntoTheFreshPainting)
 {
     // Focus band on the active tab (15, 0, 29, 20): band pixels of the start colour take the mark colour.
@@ -407,6 +480,68 @@ TEST(TabPropertyPages, MarksCombineOnceIntoTheFreshPainting)
     off.hovered = 2;
     off.look.tabTheme = 0;
     EXPECT_EQ(Px(PaintTabStrip(off), 35, 2), 0x9B9C91u);
+}
+
+// Every pixel of the property-pages mark is the painting without it combined by exclusive or with
+// the values of the mark's operations (theme 1: hover 0x3BC7FF over 0xFFFFFF gives K = 0xC43800,
+// V1 = 0xBD2E7B, V2 = 0x780800, V3 = 0x1D7515, V4 = 0xA2596C, V5 = 0x803B4E, V6 = 0x8D3E4B (-37),
+// V7 = 0x565259; the focus band 0xEE8269 over 0xFBFDFB gives K = 0x157F92, V1 = 0x42F1C5, V6 =
+// 0x57FCD6 (-34)).
+TEST(TabPropertyPages, MarkPixelsByVariant)
+{
+    const std::uint32_t P = paint::OleToRgb(0x8000000F);
+    const std::uint32_t hoverV8 = P ^ paint::MixColors(paint::OffsetColor(0x3BC7FF, -32), P, 50);
+    const std::uint32_t focusV8 = P ^ paint::MixColors(paint::OffsetColor(0xEE8269, -32), P, 50);
+    const std::uint32_t K = 0xC43800, V1 = 0xBD2E7B, V2 = 0x780800, V3 = 0x1D7515, V4 = 0xA2596C, V5 = 0x803B4E,
+                        V6 = 0x8D3E4B, V7 = 0x565259;
+    struct Case {
+        const char* what;
+        int active, hovered;  // hovered -1: the focus band, against a painting without it
+        int x, y;
+        std::uint32_t mask;
+    } cases[] = {
+        // Apart: tab 2 (29, 2, 43) with tab 0 active.
+        {"apart: band", 0, 2, 36, 3, K},
+        {"apart: band and V2", 0, 2, 34, 3, K ^ V2},
+        {"apart: lowest band row and V3", 0, 2, 36, 5, K ^ V3},
+        {"apart: top line", 0, 2, 36, 2, V1},
+        {"apart: V4 and V8 on the top row", 0, 2, 32, 2, V4 ^ hoverV8},
+        {"apart: V7", 0, 2, 31, 2, V7},
+        {"apart: corner pixel V1", 0, 2, 30, 3, V1},
+        {"apart: band and V8", 0, 2, 31, 3, K ^ hoverV8},
+        {"apart: V5", 0, 2, 29, 4, V5},
+        {"apart: V5 right", 0, 2, 42, 4, V5},
+        {"apart: band and V6", 0, 2, 29, 5, K ^ V6},
+        {"apart: untouched left of L", 0, 2, 28, 5, 0},
+        {"apart: untouched right of R - 1", 0, 2, 43, 5, 0},
+        {"apart: untouched row T + 4", 0, 2, 36, 6, 0},
+        {"apart: untouched (L + 1, T)", 0, 2, 30, 2, 0},
+        // Before: tab 0 (2, 2, 15) with tab 1 active: open to the right.
+        {"before: band to R - 1", 1, 0, 14, 3, K},
+        {"before: no right corner pixel", 1, 0, 13, 3, K},
+        {"before: top line to R - 1", 1, 0, 14, 2, V1},
+        {"before: no V4 on the right", 1, 0, 11, 2, V1},
+        {"before: lowest row at R - 1 without V3 or V6", 1, 0, 14, 5, K},
+        {"before: left V6", 1, 0, 2, 5, K ^ V6},
+        // After: tab 2 (29, 2, 43) with tab 1 active: open to the left, the band from L - 1.
+        {"after: band from L - 1", 1, 2, 28, 3, K},
+        {"after: top line from L", 1, 2, 29, 2, V1},
+        {"after: no V5 on the left", 1, 2, 29, 4, K},
+        {"after: lowest row at L without V3", 1, 2, 29, 5, K},
+        {"after: V3 from L + 1", 1, 2, 30, 5, K ^ V3},
+        {"after: right of the top line", 1, 2, 41, 2, 0},
+        // Active: tab 1 (15, 0, 29).
+        {"active: band", 1, -1, 22, 1, 0x157F92},
+        {"active: lowest row's ends", 1, -1, 15, 3, 0x42F1C5 ^ 0x57FCD6},
+        {"active: V8 at (L + 1, T)", 1, -1, 16, 0, focusV8},
+    };
+    for (const Case& c : cases) {
+        StripInput before = ThreePages(c.active), after = ThreePages(c.active);
+        if (c.hovered >= 0) after.hovered = c.hovered;
+        else before.look.focused = before.look.activeStart;
+        const QImage a = PaintTabStrip(before), b = PaintTabStrip(after);
+        EXPECT_EQ(Px(b, c.x, c.y) ^ Px(a, c.x, c.y), c.mask) << c.what;
+    }
 }
 
 TEST(TabCaption, AccessKeysAndEllipsis)

@@ -2,6 +2,7 @@
 // pseudo-terminal, hands a result file over and ends cleanly on SIGTERM.
 #include "base/foundation/AtomicFile.h"
 #include "base/foundation/TextCodec.h"
+#include "tests/capture/common/CaptureFixture.h"
 #include "tests/capture/serialkit/SerialSim.h"
 #include "tests/support/TempDataDir.h"
 #include "tests/support/Wait.h"
@@ -116,9 +117,11 @@ struct Running0490 {
     fs::path data = dir.dataFolder(), out = data / "out", log = data / "OstrelAPP0490.log";
     Pty pty;
     pid_t pid = -1;
-    Running0490()
+    // `left`: what a killed run left in the work folder.
+    explicit Running0490(const std::vector<std::pair<std::string, std::string>>& left = {})
     {
-        fs::create_directories(data);
+        fs::create_directories(data / "work");
+        for (const auto& [name, bytes] : left) qz::WriteFileAtomic(data / "work" / name, bytes);
         qz::WriteFileAtomic(data / "QZ_Varnet.ini",
                             qz::ToCp932("[User]\r\nJyusinDataPath=" + out.string() + "\r\nJyusinWKPath=" +
                                         (data / "work").string() + "\r\n[MC1]\r\nName=Analyser\r\nPort=" + pty.name +
@@ -131,12 +134,18 @@ struct Running0490 {
     }
 };
 
-TEST(OstrelProgram, EndsOnSigtermWhileAFloodOfRecordsComesIn)
+TEST(OstrelProgram, StartTakesUpWhatAKillLeftAndSigtermEndsItWhileAFloodComesIn)
 {
-    // The instrument never stops sending: every record is a reception with its parse, hand-over
-    // and log lines. SIGTERM still ends the program cleanly (waited for with a generous bound).
-    Running0490 r;
+    // At start it takes up what a killed run left: the whole result file is handed over, the one
+    // cut short set aside. Then the instrument never stops sending: every record is a reception
+    // with its parse, hand-over and log lines. SIGTERM still ends the program cleanly (waited for
+    // with a generous bound).
+    const std::string line = "20261215,140533,0,123,0490,XN-350,000001,0490010,WBC,,,,,6.4,,HVM,,,\r\n";
+    Running0490 r({{"0490-1-2026121514053300001~QZB.csv", line}, {"0490-1-2026121514053300002~QZB.csv", "2026121"}});
     ASSERT_TRUE(r.Listening()) << ReadText(r.log);
+    const auto files = qz::capture::test::CaptureFixture::Files;
+    ASSERT_TRUE(WaitFor([&] { return files(r.out).size() == 1 && files(r.data / "Quarantine" / "0490").size() == 1; }));
+    EXPECT_EQ(ReadText(files(r.out)[0]), line);
     const int fd = r.pty.master;
     fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
     std::atomic<bool> stop{false};
@@ -148,10 +157,7 @@ TEST(OstrelProgram, EndsOnSigtermWhileAFloodOfRecordsComesIn)
             if (poll(&p, 1, 100) > 0 && write(fd, burst.data(), burst.size()) < 0) continue;
         }
     });
-    const bool busy = WaitFor([&] {
-        std::error_code ec;
-        return std::distance(fs::directory_iterator(r.out, ec), fs::directory_iterator()) >= 20;
-    });
+    const bool busy = WaitFor([&] { return files(r.out).size() >= 20; });
     EXPECT_TRUE(busy) << ReadText(r.log);
     kill(r.pid, SIGTERM);
     const int exitCode = WaitExit(r.pid);

@@ -1,7 +1,8 @@
-// The built Ostrel2 under load: an analyser that never stops sending, and SIGTERM from the main
-// program in the middle of it.
+// The built Ostrel2: what a killed run left taken up at start, then an analyser that never stops
+// sending, and SIGTERM from the main program in the middle of it.
 #include "base/foundation/AtomicFile.h"
 #include "base/foundation/TextCodec.h"
+#include "tests/capture/common/CaptureFixture.h"
 #include "tests/capture/serialkit/PtyPair.h"
 #include "tests/capturesocket/PeerProcess.h"
 
@@ -28,7 +29,7 @@ std::size_t Count(const std::string& text, const std::string& part)
     return n;
 }
 
-TEST(Ostrel2Program, EndsOnSigtermWhileAFloodOfFramesComesIn)
+TEST(Ostrel2Program, StartTakesUpWhatAKillLeftAndSigtermEndsItWhileAFloodComesIn)
 {
     // Code 2990: every data frame is answered, saved and logged, and each ":" frame closes a batch
     // for the parser. The analyser sends without pause and reads the answers as they come.
@@ -36,6 +37,11 @@ TEST(Ostrel2Program, EndsOnSigtermWhileAFloodOfFramesComesIn)
     const fs::path data = dir.dataFolder();
     fs::create_directories(data);
     qz::serial::test::PtyPair pty;
+    // A killed run left one whole result file and one cut short.
+    const std::string line = "20261215,140533,0,123,2990,3100,000001,2990010,TP,,,,,6.4,,HVM,,,\r\n";
+    fs::create_directories(data / "work");
+    qz::WriteFileAtomic(data / "work" / "2990-1-2026121514053300001~QZB.csv", line);
+    qz::WriteFileAtomic(data / "work" / "2990-1-2026121514053300002~QZB.csv", "2026121");
     qz::WriteFileAtomic(data / "QZ_Varnet.ini",
                         qz::ToCp932("[User]\r\nJyusinDataPath=" + (data / "out").string() + "\r\nJyusinWKPath=" +
                                     (data / "work").string() + "\r\n[MC1]\r\nName=Chemistry\r\nPort=" +
@@ -47,6 +53,10 @@ TEST(Ostrel2Program, EndsOnSigtermWhileAFloodOfFramesComesIn)
     const fs::path log = data / "Ostrel2990.log";
     ASSERT_TRUE(qz::test::WaitFor([&] { return ReadText(log).find("受信開始(Wait)") != std::string::npos; }))
         << ReadText(log);
+    const auto files = qz::capture::test::CaptureFixture::Files;
+    ASSERT_EQ(files(data / "out").size(), 1u) << "handed over at start";
+    EXPECT_EQ(ReadText(files(data / "out")[0]), line);
+    EXPECT_EQ(files(data / "Quarantine" / "2990").size(), 1u);
 
     const int fd = pty.MasterFd();
     fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);

@@ -316,15 +316,28 @@ std::filesystem::path NtIni::path() const
     return file_;
 }
 
+namespace {
+
+// A stored value as the profile functions hand it back: at most 255 bytes (cut here without
+// splitting a character), blanks removed in front. Blanks that a quoted value keeps at its end
+// stay, since the value's terminator follows them.
+std::string StoredValueRead(std::string_view value)
+{
+    std::string cut = ini::CutCp932(value, NtIni::kMaxValueBytes);
+    const std::size_t first = cut.find_first_not_of(' ');
+    return first == std::string::npos ? std::string() : cut.substr(first);
+}
+
+} // namespace
+
 std::string NtIni::GetValue(std::string_view section, std::string_view key, std::string_view def) const
 {
     std::string bytes;
     bool found = false;
     std::string value;
     if (ReadFileBytes(path(), bytes)) value = ini::Lookup(bytes, section, key, found);
-    if (!found) value = std::string(def);
-    // The profile functions hand back at most 255 bytes; the cut here never splits a character.
-    return std::string(TrimView(ini::CutCp932(value, kMaxValueBytes)));
+    if (found) return StoredValueRead(value);
+    return std::string(TrimView(ini::CutCp932(def, kMaxValueBytes)));
 }
 
 bool NtIni::WriteValue(std::string_view section, std::string_view key, std::string_view value) const
@@ -358,7 +371,7 @@ std::vector<NtIni::Entry> NtIni::ReadAll() const
     std::string bytes;
     if (!ReadFileBytes(path(), bytes)) return {};
     auto entries = ini::Entries(bytes);
-    for (auto& e : entries) e.value = std::string(TrimView(ini::CutCp932(e.value, kMaxValueBytes)));
+    for (auto& e : entries) e.value = StoredValueRead(e.value);
     return entries;
 }
 

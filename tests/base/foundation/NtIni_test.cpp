@@ -49,7 +49,7 @@ TEST(NtIni, ReadsWithProfileSemantics)
         {"USER", "apppath", "d", "/data/QZ_Varnet"},   // names match without regard to case
         {"User", "Empty", "1", ""},                    // empty value is not the default
         {"User", "Missing", "1", "1"},
-        {"User", "Quoted", "", "a b"},                 // enclosing quotes removed, then blanks trimmed
+        {"User", "Quoted", "", "a b "},                // quotes removed, then the blanks in front
         {"User", "Single", "", "x"},
         {"User", "Name", "", "検査　太郎"},
         {"MC1", "MCD", "", "2360"},                    // first occurrence wins
@@ -119,6 +119,7 @@ TEST(NtIni, WritesKeepLayoutAndPlaceNewKeys)
     auto all = ini.ReadAll();
     ASSERT_EQ(all.size(), 10u);
     EXPECT_EQ(all[0].key, "AppPath");
+    EXPECT_EQ(all[2].value, "a b ");  // as GetValue reads it
     EXPECT_EQ(all[3].value, "x");
     EXPECT_EQ(all.back().section, "BarCode");
 }

@@ -2,8 +2,9 @@
 
 #include "base/foundation/Files.h"
 
-#include <QFileDialog>
+#include <QComboBox>
 #include <QDir>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QMessageBox>
@@ -11,25 +12,54 @@
 namespace qz {
 namespace {
 
-const QString kAllFiles = QStringLiteral("すべてのファイル (*.*)");
+struct FileType {
+    const char* text;
+    const char* pattern;
+};
 
-// The save dialog takes a path only in a folder that is there; the open dialog's own check
-// already wants an existing file.
+const FileType kFileTypes[] = {
+    {"バイナリファイル (*.bin)", "*.bin"},
+    {"データファイル (*.dat)", "*.dat"},
+    {"テキストファイル (*.txt)", "*.txt"},
+    {"すべてのファイル (*.*)", "*.*"},
+};
+
+// The names a file type lets through; "*.*" has always meant every file, names without a dot too.
+QStringList ShownNames(const QString& text)
+{
+    for (const FileType& t : kFileTypes)
+        if (text == QString::fromUtf8(t.text))
+            return {QString::fromUtf8(t.pattern) == QStringLiteral("*.*") ? QStringLiteral("*")
+                                                                          : QString::fromUtf8(t.pattern)};
+    return {QStringLiteral("*")};
+}
+
 class FileDialog : public QFileDialog {
 public:
-    using QFileDialog::QFileDialog;
+    FileDialog(QWidget* owner, const QString& title, const QString& folder, bool save)
+        : QFileDialog(owner, title, folder, NtFileDialog::Filters())
+    {
+        NtFileDialog::UseFileTypes(*this);
+        setAcceptMode(save ? AcceptSave : AcceptOpen);
+        setFileMode(save ? AnyFile : ExistingFile);
+    }
 
 protected:
     void accept() override
     {
+        // A file to save goes into a folder that exists: a name in a missing folder is refused
+        // with the dialog's own warning and the dialog stays open (an open dialog already refuses
+        // a file that does not exist).
         if (acceptMode() == AcceptSave) {
             const QStringList files = selectedFiles();
-            const QFileInfo chosen(files.isEmpty() ? QString() : files.first());
-            if (!files.isEmpty() && !chosen.isDir() && !chosen.absoluteDir().exists()) {
-                QMessageBox::warning(this, windowTitle(),
-                                     QStringLiteral("%1\nフォルダが存在しません。フォルダ名を確認して下さい。")
-                                         .arg(QDir::toNativeSeparators(chosen.absolutePath())));
-                return;
+            if (!files.isEmpty()) {
+                const QFileInfo chosen(files.first());
+                if (!chosen.isDir() && !chosen.absoluteDir().exists()) {
+                    QMessageBox::warning(this, windowTitle(),
+                                         tr("%1\nDirectory not found.\nPlease verify the correct directory name was given.")
+                                             .arg(QDir::toNativeSeparators(chosen.absolutePath())));
+                    return;
+                }
             }
         }
         QFileDialog::accept();
@@ -38,15 +68,7 @@ protected:
 
 QString Run(QWidget* owner, const QString& title, const QString& folder, bool save)
 {
-    FileDialog dialog(owner, title, folder, NtFileDialog::Filters());
-    NtFileDialog::ShowAllFilesForStar(dialog);
-    if (save) {
-        dialog.setAcceptMode(QFileDialog::AcceptSave);
-        dialog.setFileMode(QFileDialog::AnyFile);
-    } else {
-        dialog.setAcceptMode(QFileDialog::AcceptOpen);
-        dialog.setFileMode(QFileDialog::ExistingFile);
-    }
+    FileDialog dialog(owner, title, folder, save);
     if (dialog.exec() != QDialog::Accepted) return {};
     const QStringList files = dialog.selectedFiles();
     return files.isEmpty() ? QString() : files.first();
@@ -56,20 +78,24 @@ QString Run(QWidget* owner, const QString& title, const QString& folder, bool sa
 
 QString NtFileDialog::Filters()
 {
-    return QStringLiteral("バイナリファイル (*.bin);;データファイル (*.dat);;テキストファイル (*.txt);;"
-                          "すべてのファイル (*.*)");
+    QStringList texts;
+    for (const FileType& t : kFileTypes) texts << QString::fromUtf8(t.text);
+    return texts.join(QStringLiteral(";;"));
 }
 
-void NtFileDialog::ShowAllFilesForStar(QFileDialog& dialog)
+void NtFileDialog::UseFileTypes(QFileDialog& dialog)
 {
     // The platform's own dialog would read "*.*" as names with a dot; ours is told what it means.
     dialog.setOption(QFileDialog::DontUseNativeDialog);
-    // "*.*" has always meant every file, names without an extension too: once the dialog has set
-    // its own filter for that entry, every name is let through instead.
-    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog](const QString& filter) {
-        if (filter != kAllFiles) return;
-        if (auto* model = dialog.findChild<QFileSystemModel*>()) model->setNameFilters({QStringLiteral("*")});
-    });
+    auto* types = dialog.findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+    auto* model = dialog.findChild<QFileSystemModel*>();
+    if (!types || !model) return;
+    // The dialog's own handling of a chosen type also puts the type's extension on the name typed
+    // in a save dialog ("data.txt" became "data.*", a file named with a star); here a type only
+    // filters what is shown.
+    QObject::disconnect(types, SIGNAL(activated(int)), &dialog, SLOT(_q_useNameFilter(int)));
+    QObject::connect(types, &QComboBox::activated, &dialog,
+                     [types, model](int index) { model->setNameFilters(ShownNames(types->itemText(index))); });
 }
 
 QString NtFileDialog::OpenFileDialog(QWidget* owner, const QString& title, const QString& initialFolder) const

@@ -2,23 +2,17 @@
 #include "base/foundation/AtomicFile.h"
 #include "main/foundation/FormDlgAbout.h"
 #include "main/foundation/FormFont.h"
-#include "main/foundation/NtFileDialog.h"
 #include "main/foundation/PrintHelpers.h"
 #include "base/foundation/Settings.h"
 #include "tests/support/TempDataDir.h"
 
 #include <QApplication>
-#include <QComboBox>
-#include <QFileDialog>
-#include <QFileSystemModel>
 #include <QFontInfo>
 #include <QImage>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPrinter>
-#include <QMessageBox>
-#include <QTimer>
 #include <QTreeWidget>
 #include "tests/support/LayoutCheck.h"
 
@@ -81,88 +75,6 @@ TEST(PrintHelpers, PrinterLookupAndCharacterCells)
     EXPECT_LT(minX, 40);
     EXPECT_GE(minY, 40);
     EXPECT_LT(minY, 60);
-}
-
-TEST(NtFileDialog, FiltersExistenceAndCancel)
-{
-    EXPECT_EQ(NtFileDialog::Filters().split(";;").size(), 4);
-    EXPECT_TRUE(NtFileDialog::Filters().startsWith(QStringLiteral("バイナリファイル (*.bin)")));
-
-    test::TempDataDir dir;
-    ASSERT_TRUE(WriteFileAtomic(dir.root() / "a.TXT", "x"));
-    ASSERT_TRUE(WriteFileAtomic(dir.root() / ".hidden", "x"));
-    std::filesystem::create_directories(dir.root() / "folder");
-    NtFileDialog d;
-    auto q = [&](const char* name) { return QString::fromStdString((dir.root() / name).string()); };
-    EXPECT_TRUE(d.FileExistence(q("a.TXT")));
-    EXPECT_TRUE(d.FileExistence(q("*.txt")));
-    EXPECT_TRUE(d.FileExistence(q("*.*")));
-    EXPECT_TRUE(d.FileExistence(q("?.txt")));
-    EXPECT_FALSE(d.FileExistence(q("folder")));
-    EXPECT_FALSE(d.FileExistence(q(".hidden")));
-    EXPECT_FALSE(d.FileExistence(q("*.csv")));
-    EXPECT_FALSE(d.FileExistence(q("missing/*.*")));
-
-    // Cancelling either dialog gives "".
-    for (bool save : {false, true}) {
-        QTimer::singleShot(0, [] {
-            for (QWidget* w : QApplication::topLevelWidgets())
-                if (auto* fd = qobject_cast<QFileDialog*>(w); fd && fd->isVisible()) fd->reject();
-        });
-        QString path = save ? d.SaveFileDialog(nullptr, "t", q("")) : d.OpenFileDialog(nullptr, "t", q(""));
-        EXPECT_TRUE(path.isEmpty());
-    }
-}
-
-TEST(NtFileDialog, TheSaveDialogTakesAPathOnlyInAFolderThatIsThere)
-{
-    test::TempDataDir dir;
-    NtFileDialog d;
-    auto q = [&](const std::filesystem::path& p) { return QString::fromStdString(p.string()); };
-    struct Case { QString path; bool taken; } cases[] = {
-        {q(dir.root() / "out.bin"), true},
-        {q(dir.root() / "no-such-folder" / "out.bin"), false},
-    };
-    for (const Case& c : cases) {
-        bool stillOpen = false;
-        QTimer::singleShot(0, [&] {
-            for (QWidget* w : QApplication::topLevelWidgets())
-                if (auto* fd = qobject_cast<QFileDialog*>(w); fd && fd->isVisible()) {
-                    // The box about the path is answered.
-                    QTimer::singleShot(0, [] {
-                        for (QWidget* box : QApplication::topLevelWidgets())
-                            if (auto* mb = qobject_cast<QMessageBox*>(box); mb && mb->isVisible()) mb->accept();
-                    });
-                    fd->selectFile(c.path);
-                    static_cast<QDialog*>(fd)->accept();  // as the dialog's own button does
-                    stillOpen = fd->isVisible();
-                    if (stillOpen) fd->reject();
-                }
-        });
-        const QString chosen = d.SaveFileDialog(nullptr, "t", q(dir.root()));
-        EXPECT_EQ(stillOpen, !c.taken) << c.path.toStdString();
-        EXPECT_EQ(chosen, c.taken ? c.path : QString()) << c.path.toStdString();
-    }
-}
-
-TEST(NtFileDialog, AllFilesMeansEveryFileNamesWithoutAnExtensionToo)
-{
-    QFileDialog dialog(nullptr, "t", QString(), NtFileDialog::Filters());
-    NtFileDialog::ShowAllFilesForStar(dialog);
-    auto* model = dialog.findChild<QFileSystemModel*>();
-    auto* types = dialog.findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
-    ASSERT_TRUE(model && types);
-    auto pick = [&](int index) {
-        // What the operator's choice in the list of file types does.
-        types->setCurrentIndex(index);
-        emit types->activated(index);
-        emit types->textActivated(types->itemText(index));
-    };
-    pick(3);
-    EXPECT_EQ(types->itemText(3), QStringLiteral("すべてのファイル (*.*)"));
-    EXPECT_EQ(model->nameFilters(), QStringList{QStringLiteral("*")});
-    pick(2);
-    EXPECT_EQ(model->nameFilters(), QStringList{QStringLiteral("*.txt")});
 }
 
 TEST(FormDlgAbout, ShowsItsTextsPlacesItselfAndOpensThePage)

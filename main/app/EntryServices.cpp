@@ -58,9 +58,7 @@ struct EntryState {
         const std::string entry2 = user("Entry2");
         opt.caption = entry2 == "1" ? (kind == EntryKind::First ? "手入力(1)" : "手入力(2)") : "手入力";
         opt.qzBaseNew = user("QZBaseNew") == "1";
-        opt.dispPos = user("DispPos") == "1";
-        opt.dispX = std::atoi(user("DispX").c_str());
-        opt.dispY = std::atoi(user("DispY").c_str());
+        opt.place = qz::detail::ReadWindowPlace(w().settings());
         // Each window keeps the slot it was opened for, so its automatic send follows that slot.
         opt.autoSend = [win, slot] {
             return slot >= 1 && slot <= 10 && win->settings().Get("MC" + std::to_string(slot), "OutSend") == "0";
@@ -105,7 +103,7 @@ struct EntryState {
         }
         if (!rack) {
             rack = new qz::entry::FormPosition(w().rackTable(), [this](const std::string& id) { return patientName(id); },
-                                               &w(), fixedPlace());
+                                               &w(), windowPlace());
             rack->setAttribute(Qt::WA_DeleteOnClose);
         }
         rack->emptyAll();
@@ -126,9 +124,7 @@ struct EntryState {
             }
         };
         ctx.currentPrinter = currentPrinter;
-        ctx.dispPos = user("DispPos") == "1";
-        ctx.dispX = std::atoi(user("DispX").c_str());
-        ctx.dispY = std::atoi(user("DispY").c_str());
+        ctx.place = qz::detail::ReadWindowPlace(w().settings());
         ctx.msgTitle = qz::settings::ProgramTitle(w().settings());
         return ctx;
     }
@@ -146,17 +142,12 @@ struct EntryState {
         form->activateWindow();
     }
 
-    // Where the site fixes its windows (DispPos "1"), in pixels; none when they are centred.
-    std::optional<QPoint> fixedPlace()
-    {
-        if (user("DispPos") != "1") return std::nullopt;
-        return QPoint(std::atoi(user("DispX").c_str()), std::atoi(user("DispY").c_str()));
-    }
+    qz::detail::WindowPlace windowPlace() { return qz::detail::ReadWindowPlace(w().settings()); }
 
     void splash()
     {
         if (splashShown) return;
-        qz::entry::FormNaviDisp form(&w(), fixedPlace());
+        qz::entry::FormNaviDisp form(&w(), windowPlace());
         form.exec();
         // The start-up goes on one second after the window closed.
         QEventLoop pause;

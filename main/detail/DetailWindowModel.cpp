@@ -7,7 +7,6 @@
 #include "base/foundation/Settings.h"
 #include "base/foundation/Sqlite.h"
 
-#include <cstdlib>
 
 namespace qz::detail {
 namespace {
@@ -24,9 +23,7 @@ DetailSettings ReadDetailSettings(const qz::Settings& s)
     d.qzBaseNew = s.Get("User", "QZBaseNew") == "1";
     for (const char* section : {"TOSHIBA", "HITACHI", "YUYAMA", "RACCO"})
         if (s.Get(section, "Order") == "1") d.orderRow = true;
-    d.dispPos = s.Get("User", "DispPos") == "1";
-    d.dispX = std::atoi(s.Get("User", "DispX").c_str());
-    d.dispY = std::atoi(s.Get("User", "DispY").c_str());
+    d.place = ReadWindowPlace(s);
     for (int n = 1; n <= 10; ++n) {
         std::string mc = "MC" + std::to_string(n);
         d.instrumentSlots.push_back({s.Get(mc, "Mcd"), s.Get(mc, "AddEntry"), s.Get(mc, "AddName"), s.Get(mc, "AddEntry2"),

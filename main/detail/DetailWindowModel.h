@@ -7,6 +7,7 @@
 #include "main/detail/DetailRules.h"
 #include "main/detail/DetailUi.h"
 #include "main/detail/RecordActions.h"
+#include "main/detail/WindowPlace.h"
 
 #include <optional>
 #include <string>
@@ -26,8 +27,7 @@ struct DetailSettings {
     bool qzBaseButton = false;     // QZ_Base/Output "1"
     bool qzBaseNew = false;        // User/QZBaseNew "1"
     bool orderRow = false;         // order number row shown
-    bool dispPos = false;
-    int dispX = 0, dispY = 0;      // pixels
+    WindowPlace place;             // User/DispPos, DispX, DispY
     struct Slot {
         std::string mcd, addEntry, addName, addEntry2, addName2;
     };

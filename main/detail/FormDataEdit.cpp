@@ -129,7 +129,7 @@ FormDataEdit::FormDataEdit(qz::sql::Database& db, DetailSettings settings, const
     model_->Open(keyNo);
     Refresh();
 
-    twips::PlaceWindow(this, model_->settings());
+    PlaceWindow(this, model_->settings().place);
     patient_.id->setFocus();
 }
 

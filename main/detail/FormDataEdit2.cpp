@@ -79,7 +79,7 @@ FormDataEdit2::FormDataEdit2(qz::sql::Database& db, DetailSettings settings, con
     qzb_->setVisible(model_->settings().qzBaseButton);
     model_->Open(kanjyaId, ymd);
     Refresh();
-    twips::PlaceWindow(this, model_->settings());
+    PlaceWindow(this, model_->settings().place);
     patient_.id->setFocus();
 }
 

@@ -81,7 +81,7 @@ FormDataEdit3::FormDataEdit3(qz::sql::Database& db, DetailSettings settings, con
 
     twips::ShowPatient(patient, model_->patient());
     FillGrid();
-    twips::PlaceWindow(this, model_->settings());
+    PlaceWindow(this, model_->settings().place);
 }
 
 FormDataEdit3::~FormDataEdit3() = default;

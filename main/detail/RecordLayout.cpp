@@ -8,7 +8,6 @@
 #include <algorithm>
 
 #include <QDialog>
-#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -16,7 +15,6 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScreen>
 #include <QTreeWidget>
 
 namespace qz::detail {
@@ -106,16 +104,6 @@ void SetSex(QRadioButton* male, QRadioButton* female, int sex)
 }
 
 void OnEnter(QWidget* box, std::function<void()> onEnter) { box->installEventFilter(new EnterFilter(box, std::move(onEnter))); }
-
-void PlaceWindow(QWidget* window, const DetailSettings& s)
-{
-    if (s.dispPos) {
-        window->move(s.dispX, s.dispY);
-    } else if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        QRect g = screen->availableGeometry();
-        window->move(g.x() + (g.width() - window->width()) / 2, g.y() + (g.height() - window->height()) / 2);
-    }
-}
 
 QMenu* Frame(QDialog* window, const char* title, int& menuHeight)
 {

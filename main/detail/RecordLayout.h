@@ -58,8 +58,6 @@ QPushButton* PagingButton(QWidget* parent, const char* text, QRect r);
 void SetSex(QRadioButton* male, QRadioButton* female, int sex);
 // Runs `onEnter` when Enter is pressed in `box`; the key still reaches the box.
 void OnEnter(QWidget* box, std::function<void()> onEnter);
-// Centres the dialog on the screen, or puts it at the configured place (pixels).
-void PlaceWindow(QWidget* window, const DetailSettings& s);
 // The frame of a record window: caption, fixed border, white face and its "ファイル(&F)" menu,
 // whose height is returned in `menuHeight`.
 QMenu* Frame(QDialog* window, const char* title, int& menuHeight);

@@ -32,15 +32,4 @@ controls::XPContainer* PlainContainer(QWidget* parent)
     return panel;
 }
 
-void PlaceWindowAt(QWidget* window, std::optional<QPoint> at)
-{
-    qz::detail::DetailSettings place;
-    place.dispPos = at.has_value();
-    if (at) {
-        place.dispX = at->x();
-        place.dispY = at->y();
-    }
-    qz::detail::twips::PlaceWindow(window, place);
-}
-
 } // namespace qz::entry

@@ -1,10 +1,8 @@
 #pragma once
 // The owner-drawn controls as the entry, label and rack windows place them (places in twips).
-#include <QPoint>
 #include <QRect>
 
 #include <cstdint>
-#include <optional>
 
 class QWidget;
 
@@ -27,7 +25,5 @@ SComboBox* ChoiceList(QWidget* parent, QRect r, int style = 1, std::uint32_t con
 controls::WpXPLab* LabelFrame(QWidget* parent, const char* caption, QRect r);
 // A grey container without a header strip: the face the manual-entry fields lie on.
 controls::XPContainer* PlainContainer(QWidget* parent = nullptr);
-// Moves a window to `at` (pixels) when the site fixes its windows' position, else centres it.
-void PlaceWindowAt(QWidget* window, std::optional<QPoint> at);
 
 } // namespace qz::entry

@@ -107,11 +107,7 @@ FormEntry::FormEntry(EntryModel::Context ctx, const qz::SettingsTable& entryData
     connect(BtnSend, &QmButtonXPSilver::Click, this, &FormEntry::send);
     connect(BtnQZB, &QmButtonXPSilver::Click, this, &FormEntry::openPatientPage);
 
-    qz::detail::DetailSettings place;
-    place.dispPos = opt_.dispPos;
-    place.dispX = opt_.dispX;
-    place.dispY = opt_.dispY;
-    qz::detail::twips::PlaceWindow(this, place);
+    qz::detail::PlaceWindow(this, opt_.place);
     TxtID->setFocus();
 }
 

@@ -3,6 +3,7 @@
 // one window class on EntryModel with the kind as parameter. Rows 1-40 fill the left column and
 // 41-80 the right one of a scrolled pane (places in twips).
 #include "main/detail/DetailUi.h"
+#include "main/detail/WindowPlace.h"
 #include "main/entry/EntryModel.h"
 
 #include <QDialog>
@@ -32,8 +33,7 @@ struct EntryWindowOptions {
     std::string msgTitle = "QZ_Varnet";
     std::string caption = "手入力";
     bool qzBaseNew = false;          // User/QZBaseNew "1": the newer patient page
-    bool dispPos = false;            // User/DispPos "1": placed at dispX, dispY (pixels)
-    int dispX = 0, dispY = 0;
+    qz::detail::WindowPlace place;   // User/DispPos, DispX, DispY
     // The window's slot sends at once (its OutSend is "0"); asked at each store.
     std::function<bool()> autoSend;
     // Told after each store or send (the lists of a modeless window's main window follow).

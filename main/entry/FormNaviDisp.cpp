@@ -72,7 +72,7 @@ void NavBar::paintEvent(QPaintEvent*)
     }
 }
 
-FormNaviDisp::FormNaviDisp(QWidget* parent, std::optional<QPoint> at) : QDialog(parent)
+FormNaviDisp::FormNaviDisp(QWidget* parent, qz::detail::WindowPlace place) : QDialog(parent)
 {
     qz::UseFormFont(*this);
     setWindowTitle(QStringLiteral("QZ_Varnet"));
@@ -92,7 +92,7 @@ FormNaviDisp::FormNaviDisp(QWidget* parent, std::optional<QPoint> at) : QDialog(
     buttonOk->setGeometry(qz::detail::twips::Rect(4920, 1560, 1380, 420));
     connect(buttonOk, &QPushButton::clicked, this, &QDialog::accept);
 
-    PlaceWindowAt(this, at);
+    qz::detail::PlaceWindow(this, place);
     NAV_Bar_Lrg1->reset();
     NAV_Bar_Lrg1->setAnimating(true);
     NAV_Bar_Lrg1->setDelay(50);

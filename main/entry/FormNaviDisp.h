@@ -1,11 +1,10 @@
 #pragma once
 // The start-up progress window: a blinking message and an animated bar, closed after ten seconds
 // or by "キャンセル". Everything moves on timers of the window's own thread.
-#include <QDialog>
-#include <QPoint>
-#include <QTimer>
+#include "main/detail/WindowPlace.h"
 
-#include <optional>
+#include <QDialog>
+#include <QTimer>
 
 class QLabel;
 class QPushButton;
@@ -42,8 +41,8 @@ private:
 class FormNaviDisp : public QDialog {
     Q_OBJECT
 public:
-    // `at`: the window's place in pixels when the site fixes its windows' position, else centred.
-    explicit FormNaviDisp(QWidget* parent = nullptr, std::optional<QPoint> at = std::nullopt);
+    // `place`: where the site opens its windows (centred unless it fixes a position).
+    explicit FormNaviDisp(QWidget* parent = nullptr, qz::detail::WindowPlace place = {});
 
     // The blink timer's step: the message fades to its background, then back to black.
     void blink();

@@ -24,7 +24,7 @@ using qz::detail::twips::Rect;
 } // namespace
 
 FormPosition::FormPosition(qz::db::RackTable& table, std::function<std::string(const std::string&)> nameOf,
-                           QWidget* parent, std::optional<QPoint> at)
+                           QWidget* parent, qz::detail::WindowPlace place)
     : QDialog(parent), table_(table), nameOf_(std::move(nameOf))
 {
     qz::UseFormFont(*this);
@@ -61,7 +61,7 @@ FormPosition::FormPosition(qz::db::RackTable& table, std::function<std::string(c
         TxtKid[p]->clear();
         LblName[p]->clear();
     };
-    PlaceWindowAt(this, at);
+    qz::detail::PlaceWindow(this, place);
     TxtKid[1]->selectAll();
     TxtKid[1]->setFocus();
 }

@@ -2,14 +2,13 @@
 // The rack-position window: the patient ID typed for each of ten rack positions goes into the
 // main window's rack table when its box is left, and the result import of a rack-mode slot takes
 // it from there (emptying the position, which the window then shows).
+#include "main/detail/WindowPlace.h"
+
 #include <QDialog>
 
 #include <array>
 #include <functional>
-#include <optional>
 #include <string>
-
-#include <QPoint>
 
 class QLabel;
 class QLineEdit;
@@ -21,10 +20,10 @@ namespace qz::entry {
 class FormPosition : public QDialog {
     Q_OBJECT
 public:
-    // `nameOf`: the patient's name for a trimmed ID ("" when none). `at`: the window's place in
-    // pixels when the site fixes its windows' position, else it is centred.
+    // `nameOf`: the patient's name for a trimmed ID ("" when none). `place`: where the site opens
+    // its windows (centred unless it fixes a position).
     FormPosition(qz::db::RackTable& table, std::function<std::string(const std::string&)> nameOf,
-                 QWidget* parent = nullptr, std::optional<QPoint> at = std::nullopt);
+                 QWidget* parent = nullptr, qz::detail::WindowPlace place = {});
     ~FormPosition() override;
 
     // Empties every entry of the table and every box (the main window opens the window for a slot).

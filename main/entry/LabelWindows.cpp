@@ -62,11 +62,7 @@ int Frame(QDialog* window, const char* caption, int widthTwips, int heightTwips)
 
 void Place(QDialog* window, const LabelWindowContext& ctx)
 {
-    qz::detail::DetailSettings place;
-    place.dispPos = ctx.dispPos;
-    place.dispX = ctx.dispX;
-    place.dispY = ctx.dispY;
-    qz::detail::twips::PlaceWindow(window, place);
+    qz::detail::PlaceWindow(window, ctx.place);
 }
 
 // The "条件変更" panel's destination, printer and position boxes at `top` (twips) of `panel`.

@@ -4,6 +4,7 @@
 // only while open. The patient label is painted in twips by one painter for screen, printer and
 // tests.
 #include "main/detail/DetailUi.h"
+#include "main/detail/WindowPlace.h"
 #include "main/entry/LabelForms.h"
 
 #include <QDialog>
@@ -43,8 +44,7 @@ struct LabelWindowContext {
     std::function<bool(std::string& device)> choosePrinter;
     // Tests print here instead of on a printer.
     QPrinter* printer = nullptr;
-    bool dispPos = false;
-    int dispX = 0, dispY = 0;
+    qz::detail::WindowPlace place;  // User/DispPos, DispX, DispY
 };
 
 // The destination, printer and position boxes both windows share.

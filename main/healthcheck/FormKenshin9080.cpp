@@ -34,7 +34,6 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScreen>
 #include <QVBoxLayout>
 
 namespace fs = std::filesystem;
@@ -95,7 +94,7 @@ FormKenshin9080::FormKenshin9080(const FormEnv& env, std::string keyNo, QWidget*
         return;   // a missing header closes the form after its message
     }
     showBody();
-    place();
+    PlaceForm(*this, *env_.settings);
     const char* captions[] = {"計測/視力/聴力/検尿/血圧", "血液検査", "所　　見", "その他"};
     for (int t = 0; t < 4; ++t)
         tabs_->setTabCaption(t, QString::fromUtf8(captions[t]));
@@ -511,22 +510,6 @@ void FormKenshin9080::onKensaClicked(int index)
             markChanged();
     } else {
         oldOpKensa_ = std::to_string(index);
-    }
-}
-
-void FormKenshin9080::place()
-{
-    const qz::Settings& s = *env_.settings;
-    if (s.Get("User", "DispPos") == "1") {
-        QPoint p = pos();
-        if (IsNumeric(s.Get("User", "DispX")))
-            p.setX(static_cast<int>(Val(s.Get("User", "DispX"))));
-        if (IsNumeric(s.Get("User", "DispY")))
-            p.setY(static_cast<int>(Val(s.Get("User", "DispY"))));
-        move(p);
-    } else if (const QScreen* screen = this->screen()) {
-        const QRect r = screen->availableGeometry();
-        move(r.x() + (r.width() - width()) / 2, r.y() + (r.height() - height()) / 2);
     }
 }
 

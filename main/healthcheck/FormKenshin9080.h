@@ -65,7 +65,6 @@ private:
     void showPatient(const std::string& id);
     void onSexClicked(int index);
     void onKensaClicked(int index);
-    void place();
     void prepareImage();
     void showImage();
     void markChanged() { changed_ = true; }

@@ -163,7 +163,7 @@ std::array<std::string, 15> PatientOf(qz::sql::Database& db, std::string_view id
 
 void PlaceForm(QWidget& form, const Settings& settings)
 {
-    qz::detail::twips::PlaceWindow(&form, qz::detail::ReadDetailSettings(settings));
+    qz::detail::PlaceWindow(&form, qz::detail::ReadWindowPlace(settings));
 }
 
 } // namespace qz::healthcheck

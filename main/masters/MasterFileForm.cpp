@@ -305,13 +305,7 @@ void MasterFileForm::build()
         }
     }
 
-    qz::detail::DetailSettings place;
-    if (ctx_.settings) {
-        place.dispPos = ctx_.settings->Get("User", "DispPos") == "1";
-        place.dispX = static_cast<int>(Val(ctx_.settings->Get("User", "DispX")));
-        place.dispY = static_cast<int>(Val(ctx_.settings->Get("User", "DispY")));
-    }
-    qz::detail::twips::PlaceWindow(this, place);
+    qz::detail::PlaceWindow(this, ctx_.settings ? qz::detail::ReadWindowPlace(*ctx_.settings) : qz::detail::WindowPlace{});
 }
 
 void MasterFileForm::fillList()

@@ -115,13 +115,7 @@ std::optional<std::string> Take(QLineEdit* box)
 
 void Place(QWidget* window, const ViewContext& ctx)
 {
-    qz::detail::DetailSettings place;
-    if (ctx.settings) {
-        place.dispPos = ctx.settings->Get("User", "DispPos") == "1";
-        place.dispX = static_cast<int>(qz::Val(ctx.settings->Get("User", "DispX")));
-        place.dispY = static_cast<int>(qz::Val(ctx.settings->Get("User", "DispY")));
-    }
-    tw::PlaceWindow(window, place);
+    qz::detail::PlaceWindow(window, ctx.settings ? qz::detail::ReadWindowPlace(*ctx.settings) : qz::detail::WindowPlace{});
 }
 
 } // namespace

@@ -32,7 +32,7 @@ FormConvert::FormConvert(const qz::Settings& settings, qz::sql::Database& db, Se
     auto* line = tw::Place<QFrame>(this, tw::Rect(120, 960, 5760, 30));
     line->setFrameShape(QFrame::HLine);
     connect(start_, &QPushButton::clicked, this, &FormConvert::start);
-    tw::PlaceWindow(this, qz::detail::ReadDetailSettings(settings));
+    qz::detail::PlaceWindow(this, qz::detail::ReadWindowPlace(settings));
 }
 
 FormConvert::~FormConvert() = default;

@@ -58,7 +58,7 @@ SettingsForm::~SettingsForm() = default;
 
 void SettingsForm::place()
 {
-    qz::detail::twips::PlaceWindow(this, qz::detail::ReadDetailSettings(settings_));
+    qz::detail::PlaceWindow(this, qz::detail::ReadWindowPlace(settings_));
 }
 
 QmButtonXPSilver* SettingsForm::silverButton(QWidget* parent, const char* caption, QRect r, std::uint32_t backColor)

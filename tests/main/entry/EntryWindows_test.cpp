@@ -260,7 +260,7 @@ TEST_F(EntryWindowTest, RackPositionsFeedTheImportOnce)
     EXPECT_TRUE(form.LblName[3]->text().isEmpty());
 
     // A site that fixes its windows' position (DispPos "1", DispX 100, DispY 50) places this one too.
-    FormPosition placed(rack, nullptr, nullptr, QPoint(100, 50));
+    FormPosition placed(rack, nullptr, nullptr, qz::detail::WindowPlaceOf("1", "100", "50"));
     EXPECT_EQ(placed.pos(), QPoint(100, 50));
 }
 
@@ -307,7 +307,7 @@ TEST(NaviDisp, BarSweepsBothWaysAndTheWindowBlinksAndCloses)
     EXPECT_EQ(form.buttonOk->text(), QStringLiteral("キャンセル"));
 
     // DispPos "1", DispX 100, DispY 50: the window stands there.
-    FormNaviDisp placed(nullptr, QPoint(100, 50));
+    FormNaviDisp placed(nullptr, qz::detail::WindowPlaceOf("1", "100", "50"));
     EXPECT_EQ(placed.pos(), QPoint(100, 50));
 }
 

@@ -1,5 +1,6 @@
 #include "main/controls/tab/ucXTab.h"
 
+#include "main/controls/AmbientFont.h"
 #include "main/controls/OleColor.h"
 #include "base/paint/ColorMath.h"
 #include "main/controls/tab/TabPaint.h"
@@ -290,9 +291,33 @@ void ucXTab::fillInput(tab::StripInput& in) const
     in.boxState = boxState_;
     in.focused = hasFocus();
     in.hovered = hovered_;
-    in.inactiveFont = font();
-    in.activeFont = font();
-    in.activeFont.setBold(true);
+    in.inactiveFont = InActiveTabFont();
+    in.activeFont = ActiveTabFont();
+}
+
+QFont ucXTab::InActiveTabFont() const
+{
+    return inactiveFont_ ? *inactiveFont_ : controls::AmbientFont(*this);
+}
+
+QFont ucXTab::ActiveTabFont() const
+{
+    if (activeFont_) return *activeFont_;
+    QFont bold = controls::AmbientFont(*this);
+    bold.setBold(true);
+    return bold;
+}
+
+void ucXTab::setActiveTabFont(const QFont& font)
+{
+    activeFont_ = font;
+    update();
+}
+
+void ucXTab::setInActiveTabFont(const QFont& font)
+{
+    inactiveFont_ = font;
+    update();
 }
 
 void ucXTab::relayout()

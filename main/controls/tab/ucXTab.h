@@ -17,11 +17,13 @@
 #include "main/controls/tab/TabLook.h"
 #include "main/controls/tab/TabModel.h"
 
+#include <QFont>
 #include <QImage>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
 
+#include <optional>
 #include <vector>
 
 class QShortcut;
@@ -72,6 +74,13 @@ public:
     // "None"; IsWinXP is false.
     static QString GetThemeInfo();
     static bool IsWinXP() { return false; }
+    // The caption fonts: the active tab's and every other tab's (the one every caption is measured in
+    // by the property-pages style). Until set they are the container's font, the active one bold. The
+    // control's own font (setFont) does not change them.
+    QFont ActiveTabFont() const;
+    void setActiveTabFont(const QFont& font);
+    QFont InActiveTabFont() const;
+    void setInActiveTabFont(const QFont& font);
     bool UseMouseWheelScroll() const { return useWheel_; }
     void setUseMouseWheelScroll(bool on) { useWheel_ = on; }
 
@@ -203,6 +212,7 @@ private:
 
     tab::TabModel model_;
     tab::TabLook look_;
+    std::optional<QFont> activeFont_, inactiveFont_;
     QStackedWidget* stack_ = nullptr;
     std::vector<QShortcut*> shortcuts_;
     int hovered_ = -1;

@@ -4,6 +4,7 @@
 #include "tests/support/EventWait.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -611,6 +612,36 @@ TEST(ucXTab, AfterCompleteInitComesOnceBeforeTheFirstPaint)
     EXPECT_EQ(first.pixel(x, r.top + 6), first.pixel(x, r.bottom - 2));
     const tab::TabRect r2 = t.tabs->tabRect(2);
     EXPECT_NE(first.pixel(r2.left + 8, r2.top + 6), first.pixel(r2.left + 8, r2.bottom - 2));
+}
+
+// The caption fonts start as the container's font (the active one bold); the control's own font
+// leaves them; a given inactive font is the one property pages are measured in.
+TEST(ucXTab, CaptionFontsFollowTheContainerUntilSet)
+{
+    QWidget host;
+    host.setFont(QFont(QStringLiteral("Serif"), 10));
+    ucXTab tabs(&host);
+    tabs.resize(300, 100);
+    EXPECT_EQ(tabs.InActiveTabFont().pointSizeF(), 10);
+    EXPECT_FALSE(tabs.InActiveTabFont().bold());
+    EXPECT_TRUE(tabs.ActiveTabFont().bold());
+    EXPECT_EQ(tabs.ActiveTabFont().pointSizeF(), 10);
+
+    tabs.setFont(QFont(QStringLiteral("Serif"), 30));
+    EXPECT_EQ(tabs.InActiveTabFont().pointSizeF(), 10) << "the control's own font changes no caption";
+
+    tab::TabLook look = tabs.look();
+    look.tabStyle = tab::kPropertyPages;
+    tabs.setLook(look);
+    tabs.setTabCaption(1, QStringLiteral("WWWW"));
+    const QFont big(QStringLiteral("Serif"), 24);
+    tabs.setInActiveTabFont(big);
+    EXPECT_EQ(tabs.InActiveTabFont(), big);
+    const tab::TabRect r = tabs.tabRect(1);
+    EXPECT_EQ(r.right - r.left, QFontMetrics(big).horizontalAdvance(QStringLiteral("WWWW")) + 14);
+    QFont active(QStringLiteral("Serif"), 8);
+    tabs.setActiveTabFont(active);
+    EXPECT_EQ(tabs.ActiveTabFont(), active) << "kept as given, not made bold";
 }
 
 TEST(ucXTab, OpenDialogFiltersComeFromTheBarList)

@@ -1,5 +1,6 @@
 #include "main/controls/schemebutton/TobrenXPButton.h"
 
+#include "main/controls/AmbientFont.h"
 #include "main/controls/MouseCodes.h"
 
 #include <QKeyEvent>
@@ -58,7 +59,17 @@ void TobrenXPButton::Show(SchemeLook look) { Store(in_.look, look); }
 QImage TobrenXPButton::Render()
 {
     in_.enabled = isEnabled();
-    return PaintSchemeButton(SizedWithFont(in_));
+    // The caption is measured and printed in the container's font: a font set on the button itself
+    // is kept (Font reads it back) but never drawn.
+    Sized(in_).font = AmbientFont(*this);
+    return PaintSchemeButton(in_);
+}
+
+void TobrenXPButton::paintEvent(QPaintEvent* e)
+{
+    // A container's font change reaches no button that holds a font of its own.
+    if (in_.font != AmbientFont(*this)) Redraw();
+    FaceWidget::paintEvent(e);
 }
 
 void TobrenXPButton::mouseMoveEvent(QMouseEvent* e)

@@ -259,5 +259,32 @@ TEST_F(SchemeButtonInput, PropertiesRepaintTheFace)
     EXPECT_EQ(At(button.Face(), 48, 51), (Rgb{132, 171, 226}));
 }
 
+// The caption is printed in the container's font: a font set on the button is kept but not drawn,
+// and a later font of the container is.
+TEST(SchemeButton, FontOfTheButtonIsNotDrawn)
+{
+    QWidget host;
+    host.setFont(QFont(QStringLiteral("Serif"), 9));
+    TobrenXPButton plain(QStringLiteral("WWW"), 0, &host), styled(QStringLiteral("WWW"), 0, &host);
+    plain.resize(97, 53);
+    styled.resize(97, 53);
+    const QFont big(QStringLiteral("Serif"), 20, QFont::Bold);
+    styled.setFont(big);
+    host.resize(200, 60);
+    host.show();
+    plain.grab();
+    styled.grab();
+    EXPECT_EQ(styled.font(), big);
+    EXPECT_FALSE(plain.Face().isNull());
+    EXPECT_EQ(styled.Face(), plain.Face());
+
+    const QImage before = plain.Face();
+    host.setFont(QFont(QStringLiteral("Serif"), 16));
+    plain.grab();
+    styled.grab();
+    EXPECT_NE(plain.Face(), before);
+    EXPECT_EQ(styled.Face(), plain.Face());
+}
+
 } // namespace
 } // namespace qz::controls

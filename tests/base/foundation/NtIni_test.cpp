@@ -1,6 +1,7 @@
 #include "base/foundation/NtIni.h"
 #include "base/foundation/AtomicFile.h"
 #include "base/foundation/TextCodec.h"
+#include "tests/support/FailingWrites.h"
 #include "tests/support/TempDataDir.h"
 
 #include <gtest/gtest.h>
@@ -192,6 +193,27 @@ TEST(NtIni, CreatesFileAndHandlesMissingLineEnd)
 
     NtIni missingFolder(dir.root() / "no" / "such");
     EXPECT_FALSE(missingFolder.WriteValue("User", "A", "1"));
+}
+
+// A write that cannot be made (full disk, read-only folder) says so and leaves the file byte for
+// byte, with no half-written copy beside it.
+TEST(NtIni, AFailedWriteLeavesTheFileAsItWas)
+{
+    test::TempDataDir dir;
+    std::filesystem::create_directories(dir.dataFolder());
+    auto path = dir.dataFolder() / "QZ_Varnet.ini";
+    ASSERT_TRUE(WriteFileAtomic(path, kHandEdited));
+    NtIni ini(dir.dataFolder());
+    {
+        test::FailingWrites failing(dir.dataFolder());
+        EXPECT_FALSE(ini.WriteValue("User", "AppPath", "/elsewhere"));
+        EXPECT_FALSE(ini.WriteValues({{"User", "Empty", "1"}, {"New", "Key", "v"}}));
+    }
+    EXPECT_EQ(Read(path), kHandEdited);
+    EXPECT_EQ(ini.GetValue("User", "AppPath", ""), "/data/QZ_Varnet");
+    int files = 0;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.dataFolder())) ++files;
+    EXPECT_EQ(files, 1);
 }
 
 TEST(NtIni, ModifyRewritesOnlyChangedFiles)

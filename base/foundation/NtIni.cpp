@@ -127,24 +127,10 @@ bool Unreadable(std::string_view bytes)
     return !FromCp932Strict(bytes).has_value();
 }
 
-std::string CutCp932(std::string_view text, std::size_t maxBytes)
+std::string ValueRead(std::string_view value)
 {
-    std::string out;
-    std::size_t width = 0;
-    size_t i = 0;
-    while (i < text.size()) {
-        unsigned char c = static_cast<unsigned char>(text[i]);
-        size_t len = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
-        if (len > text.size() - i) len = text.size() - i;
-        std::string_view ch = text.substr(i, len);
-        std::size_t w = Cp932Width(ch);
-        if (w == 0) w = 1;  // unrepresentable characters are written as one "?" byte
-        if (width + w > maxBytes) break;
-        out.append(ch);
-        width += w;
-        i += len;
-    }
-    return out;
+    const std::size_t first = value.find_first_not_of(' ');
+    return first == std::string_view::npos ? std::string() : std::string(value.substr(first));
 }
 
 std::string Lookup(std::string_view bytes, std::string_view section, std::string_view key, bool& found)
@@ -316,28 +302,14 @@ std::filesystem::path NtIni::path() const
     return file_;
 }
 
-namespace {
-
-// A stored value as the profile functions hand it back: at most 255 bytes (cut here without
-// splitting a character), blanks removed in front. Blanks that a quoted value keeps at its end
-// stay, since the value's terminator follows them.
-std::string StoredValueRead(std::string_view value)
-{
-    std::string cut = ini::CutCp932(value, NtIni::kMaxValueBytes);
-    const std::size_t first = cut.find_first_not_of(' ');
-    return first == std::string::npos ? std::string() : cut.substr(first);
-}
-
-} // namespace
-
 std::string NtIni::GetValue(std::string_view section, std::string_view key, std::string_view def) const
 {
     std::string bytes;
     bool found = false;
     std::string value;
     if (ReadFileBytes(path(), bytes)) value = ini::Lookup(bytes, section, key, found);
-    if (found) return StoredValueRead(value);
-    return std::string(TrimView(ini::CutCp932(def, kMaxValueBytes)));
+    if (found) return ini::ValueRead(value);
+    return std::string(TrimView(def));
 }
 
 bool NtIni::WriteValue(std::string_view section, std::string_view key, std::string_view value) const
@@ -371,7 +343,7 @@ std::vector<NtIni::Entry> NtIni::ReadAll() const
     std::string bytes;
     if (!ReadFileBytes(path(), bytes)) return {};
     auto entries = ini::Entries(bytes);
-    for (auto& e : entries) e.value = StoredValueRead(e.value);
+    for (auto& e : entries) e.value = ini::ValueRead(e.value);
     return entries;
 }
 

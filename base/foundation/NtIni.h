@@ -1,7 +1,9 @@
 #pragma once
 // Access to the settings INI file with the semantics of the Windows profile functions the file was
 // written for: CP932 bytes on disk, section and key names matched without regard to case, values
-// trimmed and stripped of enclosing quotes, reads capped at 255 bytes, keys never deleted. A write
+// trimmed and stripped of enclosing quotes, keys never deleted. A value is read whole: the profile
+// functions handed back only its first 255 bytes, which cut long folder paths without a word (and
+// a capture program would read another folder than the main program's loader). A write
 // keeps every other byte of the file (layout, comments, order of sections and keys) and puts a new
 // key at the end of its section.
 //
@@ -19,8 +21,6 @@ namespace qz {
 class NtIni {
 public:
     static constexpr const char* kFileName = "QZ_Varnet.ini";
-    // The profile functions copy at most this many bytes of a value.
-    static constexpr std::size_t kMaxValueBytes = 255;
 
     struct Entry {
         std::string section;
@@ -93,8 +93,9 @@ std::vector<NtIni::Entry> Entries(std::string_view bytes);
 // True when the bytes are no settings text at all (NUL bytes, or not CP932): such a file is read
 // for what can be read, but its owner is told and a copy of it is kept before it is written.
 bool Unreadable(std::string_view bytes);
-// Cuts UTF-8 `text` to at most `maxBytes` CP932 bytes without splitting a character.
-std::string CutCp932(std::string_view text, std::size_t maxBytes);
+// A stored value (trimmed, quotes removed) as GetValue hands it back: blanks in front removed,
+// blanks a quoted value keeps at its end kept, as the profile functions return them.
+std::string ValueRead(std::string_view value);
 } // namespace ini
 
 } // namespace qz

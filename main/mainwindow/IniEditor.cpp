@@ -29,7 +29,7 @@ void IniEditor::Parse() const
 {
     if (parsed_) return;
     values_.clear();
-    for (NtIni::Entry& e : ini::Entries(bytes_)) values_.emplace(Fold(e.section, e.key), qz::TrimWhite(e.value));
+    for (NtIni::Entry& e : ini::Entries(bytes_)) values_.emplace(Fold(e.section, e.key), ini::ValueRead(e.value));
     parsed_ = true;
 }
 

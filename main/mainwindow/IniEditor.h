@@ -26,7 +26,7 @@ public:
     // and never replaced, so it holds the file as it was found the first time.
     const std::filesystem::path& unreadableCopy() const { return unreadableCopy_; }
 
-    // The trimmed value with nothing cut off, or "" when the key is missing.
+    // The value as NtIni::GetValue reads it, or "" when the key is missing.
     std::string Get(std::string_view section, std::string_view key) const;
     void Write(std::string_view section, std::string_view key, std::string_view value);
 

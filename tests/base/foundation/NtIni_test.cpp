@@ -65,18 +65,23 @@ TEST(NtIni, ReadsWithProfileSemantics)
     EXPECT_EQ(none.GetValue("User", "AppPath", "def"), "def");
 }
 
-TEST(NtIni, CapsValuesAt255BytesWithoutSplittingACharacter)
+// Values are read whole: the 255-byte cut of the profile functions cut long folder paths without a
+// word, and the main program's loader already reads them whole.
+TEST(NtIni, LongValuesAreReadWhole)
 {
     test::TempDataDir dir;
     NtIni ini(dir.root());
-    std::string ascii(300, 'a');
+    const std::string ascii = "/" + std::string(300, 'a');
     ASSERT_TRUE(ini.WriteValue("S", "A", ascii));
-    EXPECT_EQ(ini.GetValue("S", "A", ""), std::string(255, 'a'));
-    // 254 single bytes then a double-byte character: the profile cut would split it; it is dropped.
-    std::string mixed = std::string(254, 'b') + "漢字";
+    EXPECT_EQ(ini.GetValue("S", "A", ""), ascii);
+    const std::string mixed = std::string(254, 'b') + "漢字";  // a double-byte character across byte 255
     ASSERT_TRUE(ini.WriteValue("S", "B", mixed));
-    EXPECT_EQ(ini.GetValue("S", "B", ""), std::string(254, 'b'));
-    EXPECT_EQ(ini.GetValue("S", "C", ascii), std::string(255, 'a'));  // the default is capped too
+    EXPECT_EQ(ini.GetValue("S", "B", ""), mixed);
+    EXPECT_EQ(ini.GetValue("S", "C", ascii), ascii);  // a default likewise
+    auto all = ini.ReadAll();
+    ASSERT_EQ(all.size(), 2u);
+    EXPECT_EQ(all[0].value, ascii);
+    EXPECT_EQ(all[1].value, mixed);
 }
 
 TEST(NtIni, WritesKeepLayoutAndPlaceNewKeys)
@@ -138,7 +143,7 @@ TEST(NtIni, HugeLinesAndMarkerBytesInsideCharacters)
     NtIni ini(dir.dataFolder());
     EXPECT_EQ(ini.GetValue("機器ゾ", "Name", "-"), "ゼ]");
     EXPECT_EQ(ini.GetValue("User", "MCCnt", "-"), "3");
-    EXPECT_EQ(ini.GetValue("User", "Big", "-"), std::string(255, 'z'));
+    EXPECT_EQ(ini.GetValue("User", "Big", "-"), huge);
     ASSERT_TRUE(ini.WriteValue("User", "MCCnt", "4"));
     std::string expected = file;
     expected.replace(expected.size() - 3, 1, "4");

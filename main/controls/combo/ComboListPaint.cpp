@@ -13,7 +13,10 @@ namespace {
 constexpr int kTw = 15;
 constexpr std::uint32_t kButtonShadow = 0x80000010;
 
-QRect PxBox(const TwipsBox& b) { return QRect(QPoint(b.x1 / kTw, b.y1 / kTw), QPoint(b.x2 / kTw, b.y2 / kTw)); }
+// Twips to the pixel that holds them (rounded down, also above the window's top).
+int Px(int twips) { return twips >= 0 ? twips / kTw : -((-twips + kTw - 1) / kTw); }
+
+QRect PxBox(const TwipsBox& b) { return QRect(QPoint(Px(b.x1), Px(b.y1)), QPoint(Px(b.x2), Px(b.y2))); }
 
 } // namespace
 
@@ -76,7 +79,7 @@ QImage PaintComboList(const ComboList& list, const ComboDrop& drop, const ComboL
         if (!it) continue;
         const int y = 295 * r + 67;
         const int textY = y + 20 - (list.ListCount() == 1 ? 9 : 0);
-        const int textTop = textY / kTw;
+        const int textTop = Px(textY);
         const bool lit = drop.Highlighted(r, list, editText);
         std::uint32_t pictureBack = look.listColor;
         if (lit) {
@@ -94,7 +97,7 @@ QImage PaintComboList(const ComboList& list, const ComboDrop& drop, const ComboL
             // the two is highlighted.
             const ComboItem* above = list.Item(m - 1);
             if (printed && above && above->separatorLine && r != highlighted + 1 && list.ListCount() > 1) {
-                const int ys = (printY + 32) / kTw;
+                const int ys = Px(printY + 32);
                 p.setPen(OleColor(kButtonShadow));
                 p.drawLine(0, ys, size.width() - 2, ys);
             }

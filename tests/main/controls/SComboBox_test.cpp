@@ -375,6 +375,18 @@ TEST(SComboBox, SeparatorLinesUnderTheirItems)
         const QImage list = b.box->ListWindow()->grab().toImage();
         EXPECT_EQ(list.pixelColor(60, at), shadow);
     }
+    {
+        // The text of the item scrolled out above ends above the window, descenders included.
+        Box b({});
+        for (int i = 1; i <= 20; ++i) b.box->AddItem(QStringLiteral("gjpqy漢字"));
+        b.box->setNumberItemsToShow(8);
+        b.box->setListIndex(10);
+        b.Open();
+        const QImage list = b.box->ListWindow()->grab().toImage();
+        for (int y = 1; y < 3; ++y)
+            for (int x = 1; x < list.width() - 20; ++x)
+                EXPECT_EQ(list.pixelColor(x, y), QColor(Qt::white)) << x << "," << y;
+    }
 }
 
 // A font given to the box: the box takes all of it, its text box only the name.

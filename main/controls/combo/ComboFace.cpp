@@ -272,7 +272,10 @@ Painted Paint(const ComboFaceInput& in, std::uint32_t listBorderBefore)
         DrawFlatPicture(p, in.picture, QRect(5, y, 16, 16), in.appearance == 9 ? kSoftBack : c.back, in.enabled);
     }
     if (in.listOnly && !in.text.isEmpty()) {
-        p.setFont(in.font);
+        // The flat look printed its arrow glyph at 8 points and left the surface's font at that size.
+        QFont textFont = in.font;
+        if (in.appearance == 1) textFont.setPointSize(8);
+        p.setFont(textFont);
         p.setPen(controls::OleColor(in.enabled ? c.normalText : c.disabled));
         const int y = static_cast<int>(std::floor(in.h / 2.0)) - 6;
         p.drawText(QRect(layout.textLeft, y, std::max(in.w, 1) * 4, std::max(in.h, 1) * 4),

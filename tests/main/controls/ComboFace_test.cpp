@@ -176,6 +176,26 @@ TEST(ComboFace, ListOnlyTextAndPicturePlaces)
     EXPECT_EQ(At(img, 21, 10), 0x00F5F9FAu);
     for (int y = 0; y < 21; ++y)
         for (int x = 21; x < 27; ++x) EXPECT_EQ(At(img, x, y), 0x00F5F9FAu) << x << "," << y;
+
+    // The flat look (1) prints the text at 8 points whatever the font's size.
+    ComboFaceInput flat = Face(1, kNormal, 200, 40);
+    flat.listOnly = true;
+    flat.text = "WWWW";
+    flat.colors.normalText = 0x00000000;
+    flat.font.setPointSize(20);
+    ComboFaceInput small = flat;
+    small.font.setPointSize(8);
+    ComboFaceInput other = flat;
+    other.appearance = 25;
+    auto inkWidth = [](const QImage& img) {
+        int right = -1;
+        for (int x = 0; x < 150; ++x)
+            for (int y = 0; y < img.height(); ++y)
+                if (At(img, x, y) == 0x00000000) right = x;
+        return right;
+    };
+    EXPECT_EQ(inkWidth(PaintComboFace(flat)), inkWidth(PaintComboFace(small)));
+    EXPECT_GT(inkWidth(PaintComboFace(other)), inkWidth(PaintComboFace(flat)) + 20);
 }
 
 } // namespace

@@ -29,7 +29,17 @@ void XPContainer::SetStyle(int style)
 
 QImage XPContainer::Render()
 {
-    return PaintContainer(SizedWithFont(in_));
+    // The caption has a font of its own: ＭＳ Ｐゴシック 9 points (drawn bold), or the Gothic faces
+    // this system has in its place, whatever font the panel or its window is given.
+    static const QFont caption = [] {
+        QFont f;
+        f.setFamilies({QStringLiteral("ＭＳ Ｐゴシック"), QStringLiteral("MS PGothic"), QStringLiteral("IPAPGothic"),
+                       QStringLiteral("IPAGothic"), QStringLiteral("IPAexGothic"), QStringLiteral("Noto Sans CJK JP")});
+        f.setPointSize(9);
+        return f;
+    }();
+    Sized(in_).font = caption;
+    return PaintContainer(in_);
 }
 
 XPContainer* GreyPanel(const QString& caption, QWidget* parent)

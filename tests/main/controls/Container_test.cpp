@@ -110,6 +110,16 @@ TEST(XPContainerWidget, ThemeCaptionAndMargins)
     EXPECT_EQ(cap.left(), 11);
     EXPECT_NEAR(cap.center().y(), 12, 1);
 
+    // The caption's font is its own: a font given to the panel does not change it.
+    auto* other = new XPContainer(&host);
+    other->resize(panel->size());
+    other->SetCaption(QStringLiteral("通信状況"));
+    other->SetTheme(4);
+    other->setFont(QFont(QStringLiteral("Serif"), 30));
+    other->grab();
+    panel->grab();
+    EXPECT_EQ(other->Face(), panel->Face());
+
     // A layout's children stay off the header and the border.
     auto* layout = new QVBoxLayout(panel);
     layout->setContentsMargins(0, 0, 0, 0);

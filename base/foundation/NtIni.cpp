@@ -105,6 +105,14 @@ std::string StripQuotes(std::string_view v)
     return std::string(v);
 }
 
+// A value is one line of the file: text pasted into a settings box may bring its line ends along,
+// and what followed them would become keys or sections of its own (a pasted "[MC1]" would take the
+// rest of the section's keys). As a one-line box always did, the value ends at its first line end.
+std::string_view FirstLine(std::string_view value)
+{
+    return value.substr(0, value.find_first_of("\r\n"));
+}
+
 // Index of the line holding section/key; -1 when none. The first occurrence wins, also over
 // repeated sections of one name.
 long FindKey(const std::vector<Line>& lines, std::string_view section, std::string_view key)
@@ -193,17 +201,18 @@ std::string UpdateMany(std::string_view bytes, const std::vector<NtIni::Entry>& 
     bool changed = false;
     for (const NtIni::Entry& c : changes) {
         const std::string k = fold(c.section, c.key);
+        const std::string value(FirstLine(c.value));
         if (auto it = keyLine.find(k); it != keyLine.end()) {
             auto r = replaced.find(it->second);
             const std::string now = r != replaced.end() ? r->second : ValueOf(lines[it->second]);
-            if (now == c.value) continue;
-            replaced[it->second] = c.value;
+            if (now == value) continue;
+            replaced[it->second] = value;
             changed = true;
             continue;
         }
         changed = true;
         if (auto it = addedKeys.find(k); it != addedKeys.end()) {
-            (*it->second.first)[it->second.second].value = c.value;
+            (*it->second.first)[it->second.second].value = value;
             continue;
         }
         std::vector<Added>* target = nullptr;
@@ -218,7 +227,7 @@ std::string UpdateMany(std::string_view bytes, const std::vector<NtIni::Entry>& 
             }
         }
         addedKeys.emplace(k, std::pair{target, target->size()});
-        target->push_back({c.key, c.value});
+        target->push_back({c.key, value});
     }
     if (!changed) return std::string(bytes);
 
@@ -320,7 +329,7 @@ bool NtIni::WriteValue(std::string_view section, std::string_view key, std::stri
 bool NtIni::WriteValues(const std::vector<Entry>& entries) const
 {
     std::vector<Entry> trimmed = entries;
-    for (Entry& e : trimmed) e.value = std::string(TrimView(e.value));
+    for (Entry& e : trimmed) e.value = std::string(TrimView(ini::FirstLine(e.value)));
     return Modify([&](std::string& bytes) { bytes = ini::UpdateMany(bytes, trimmed); });
 }
 

@@ -43,8 +43,9 @@ public:
     // (a key stored with an empty value reads as ""). Never changes the file.
     std::string GetValue(std::string_view section, std::string_view key, std::string_view def) const;
     // Stores the trimmed value, creating file, section and key as needed; an empty value keeps the
-    // key with nothing after "=". Returns false when the file could not be written (it is then
-    // left as it was).
+    // key with nothing after "=". A value ends at its first line end (a line end would start keys
+    // or sections of its own). Returns false when the file could not be written (it is then left
+    // as it was).
     bool WriteValue(std::string_view section, std::string_view key, std::string_view value) const;
 
     // Several keys under one lock and one replacement of the file (a settings form saving).

@@ -200,6 +200,31 @@ TEST(NtIni, CreatesFileAndHandlesMissingLineEnd)
     EXPECT_FALSE(missingFolder.WriteValue("User", "A", "1"));
 }
 
+// Text pasted into a settings box can bring line ends along; what follows them never becomes keys
+// or sections of the file.
+TEST(NtIni, AValueEndsAtItsFirstLineEnd)
+{
+    test::TempDataDir dir;
+    std::filesystem::create_directories(dir.dataFolder());
+    auto path = dir.dataFolder() / "QZ_Varnet.ini";
+    ASSERT_TRUE(WriteFileAtomic(path, kHandEdited));
+    NtIni ini(dir.dataFolder());
+    struct Case { const char* key; std::string written; const char* read; };
+    const Case cases[] = {
+        {"AppPath", "/pasted/path\r\n", "/pasted/path"},
+        {"New", " a \n[MC1]\nMcd=9999", "a"},
+        {"Other", "\rLater=2", ""},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(ini.WriteValue("User", c.key, c.written));
+        EXPECT_EQ(ini.GetValue("User", c.key, "-"), c.read) << c.key;
+    }
+    EXPECT_EQ(ini.GetValue("MC1", "Mcd", ""), "2360");
+    EXPECT_EQ(ini.GetValue("User", "Later", ""), "1");
+    EXPECT_EQ(ini::UpdateMany("[S]\r\n", {{"S", "K", "v\r\n[T]"}}), "[S]\r\nK=v\r\n");
+    EXPECT_EQ(ini.ReadAll().size(), 9u);  // the seven keys of the file and the two new ones
+}
+
 // A write that cannot be made (full disk, read-only folder) says so and leaves the file byte for
 // byte, with no half-written copy beside it.
 TEST(NtIni, AFailedWriteLeavesTheFileAsItWas)

@@ -36,13 +36,21 @@ const std::string kHandEdited = ToCp932(
     "[user]\r\n"
     "Later=1\r\n");
 
+// The hand-edited file as the data folder's settings file; its path, or empty when it could not
+// be written.
+std::filesystem::path HandEdited(const test::TempDataDir& dir)
+{
+    std::filesystem::create_directories(dir.dataFolder());
+    const auto path = dir.dataFolder() / NtIni::kFileName;
+    return WriteFileAtomic(path, kHandEdited) ? path : std::filesystem::path();
+}
+
 } // namespace
 
 TEST(NtIni, ReadsWithProfileSemantics)
 {
     test::TempDataDir dir;
-    std::filesystem::create_directories(dir.dataFolder());
-    ASSERT_TRUE(WriteFileAtomic(dir.dataFolder() / "QZ_Varnet.ini", kHandEdited));
+    ASSERT_FALSE(HandEdited(dir).empty());
     NtIni ini(dir.dataFolder());
     struct Case { const char* section; const char* key; const char* def; std::string expected; };
     const Case cases[] = {
@@ -87,9 +95,8 @@ TEST(NtIni, LongValuesAreReadWhole)
 TEST(NtIni, WritesKeepLayoutAndPlaceNewKeys)
 {
     test::TempDataDir dir;
-    std::filesystem::create_directories(dir.dataFolder());
-    auto path = dir.dataFolder() / "QZ_Varnet.ini";
-    ASSERT_TRUE(WriteFileAtomic(path, kHandEdited));
+    const auto path = HandEdited(dir);
+    ASSERT_FALSE(path.empty());
     NtIni ini(dir.dataFolder());
 
     // Rewriting a value it already holds leaves the file byte for byte.
@@ -205,9 +212,8 @@ TEST(NtIni, CreatesFileAndHandlesMissingLineEnd)
 TEST(NtIni, AValueEndsAtItsFirstLineEnd)
 {
     test::TempDataDir dir;
-    std::filesystem::create_directories(dir.dataFolder());
-    auto path = dir.dataFolder() / "QZ_Varnet.ini";
-    ASSERT_TRUE(WriteFileAtomic(path, kHandEdited));
+    const auto path = HandEdited(dir);
+    ASSERT_FALSE(path.empty());
     NtIni ini(dir.dataFolder());
     struct Case { const char* key; std::string written; const char* read; };
     const Case cases[] = {
@@ -230,9 +236,8 @@ TEST(NtIni, AValueEndsAtItsFirstLineEnd)
 TEST(NtIni, AFailedWriteLeavesTheFileAsItWas)
 {
     test::TempDataDir dir;
-    std::filesystem::create_directories(dir.dataFolder());
-    auto path = dir.dataFolder() / "QZ_Varnet.ini";
-    ASSERT_TRUE(WriteFileAtomic(path, kHandEdited));
+    const auto path = HandEdited(dir);
+    ASSERT_FALSE(path.empty());
     NtIni ini(dir.dataFolder());
     {
         test::FailingWrites failing(dir.dataFolder());

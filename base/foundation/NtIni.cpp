@@ -135,6 +135,11 @@ bool Unreadable(std::string_view bytes)
     return !FromCp932Strict(bytes).has_value();
 }
 
+std::string ValueWritten(std::string_view value)
+{
+    return std::string(TrimView(FirstLine(value)));
+}
+
 std::string ValueRead(std::string_view value)
 {
     const std::size_t first = value.find_first_not_of(' ');
@@ -329,7 +334,7 @@ bool NtIni::WriteValue(std::string_view section, std::string_view key, std::stri
 bool NtIni::WriteValues(const std::vector<Entry>& entries) const
 {
     std::vector<Entry> trimmed = entries;
-    for (Entry& e : trimmed) e.value = std::string(TrimView(ini::FirstLine(e.value)));
+    for (Entry& e : trimmed) e.value = ini::ValueWritten(e.value);
     return Modify([&](std::string& bytes) { bytes = ini::UpdateMany(bytes, trimmed); });
 }
 

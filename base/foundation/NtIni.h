@@ -94,6 +94,8 @@ std::vector<NtIni::Entry> Entries(std::string_view bytes);
 // True when the bytes are no settings text at all (NUL bytes, or not CP932): such a file is read
 // for what can be read, but its owner is told and a copy of it is kept before it is written.
 bool Unreadable(std::string_view bytes);
+// What WriteValue stores for `value`: its first line, without blanks at either end.
+std::string ValueWritten(std::string_view value);
 // A stored value (trimmed, quotes removed) as GetValue hands it back: blanks in front removed,
 // blanks a quoted value keeps at its end kept, as the profile functions return them.
 std::string ValueRead(std::string_view value);

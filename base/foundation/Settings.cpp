@@ -85,7 +85,7 @@ void Settings::LoadAll()
 
 bool Settings::Write(std::string_view section, std::string_view key, std::string_view value)
 {
-    std::string_view v = TrimView(value);
+    const std::string v = ini::ValueWritten(value);
     Set(section, key, v);
     return ini_.WriteValue(section, key, v);
 }

@@ -36,7 +36,7 @@ public:
     std::string Load(std::string_view section, std::string_view key, std::string_view def);
     // Holds every key of the file (values as NtIni reads them).
     void LoadAll();
-    // Holds the value (trimmed, as the file will store it) and writes it to the file. Returns
+    // Holds the value as the file will store it (first line, trimmed) and writes it. Returns
     // false when the file could not be written; the value is held either way.
     bool Write(std::string_view section, std::string_view key, std::string_view value);
 

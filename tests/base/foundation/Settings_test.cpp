@@ -28,7 +28,7 @@ TEST(Settings, HoldsLoadsAndWritesBackThroughTheIni)
     EXPECT_EQ(s.DataFolder(), std::filesystem::path("/tmp/a"));
     EXPECT_EQ(ini.GetValue("User", "AppPath", "none"), "none");
 
-    ASSERT_TRUE(s.Write("mc1", "orderpt", " 0 "));
+    ASSERT_TRUE(s.Write("mc1", "orderpt", " 0 \r\n[MC2]"));  // held as stored: one line, trimmed
     EXPECT_EQ(s.Get("MC1", "OrderPT"), "0");
     EXPECT_EQ(ini.GetValue("MC1", "OrderPT", "x"), "0");
 

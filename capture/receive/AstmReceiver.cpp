@@ -1,5 +1,6 @@
 #include "capture/receive/AstmReceiver.h"
 
+#include "capture/receive/BlockReceiver.h"
 #include "capture/serial/Delimiter.h"
 
 #include <algorithm>
@@ -109,10 +110,11 @@ private:
     // The record a block holds: what the record read would return for a whole frame.
     std::string RecordForm(std::string bytes) const
     {
-        if (o_.delimiter == "ETX") {
+        if (o_.delimiter == "ETX") {  // the record read at ETX drops it and every CR and LF
             const auto etx = bytes.find(static_cast<char>(kEtx));
             if (etx != std::string::npos)
                 bytes.resize(etx);
+            std::erase_if(bytes, [](char c) { return c == '\r' || c == '\n'; });
         }
         if (o_.padNul)
             bytes.push_back('\0');
@@ -224,6 +226,12 @@ Outcome AstmSession::Run()
                                 (o_.startMode == "1" && unit.kind != AstmUnit::Kind::Eot);
             if (!starts)
                 continue;
+            if (unit.kind == AstmUnit::Kind::Frame && !unit.valid) {
+                // A damaged first frame opens nothing: NAK, and the instrument sends it again.
+                if (FrameRefused(call_.ctx, FrameVerdict::BadChecksum) && Nak(500) == WaitResult::Stopped)
+                    return Outcome::Stopped;
+                continue;
+            }
         }
         haveStart = false;
         Open(unit);
@@ -342,13 +350,50 @@ Outcome RunAstmReceiver(ReceiveCall& call, const AstmOptions& options)
     return session.Run();
 }
 
+namespace {
+
+// True for the delimiters that cut E1381 frames whole (CR LF behind the checksum) or at their ETX.
+// An instrument read at CR or GS sends lines of its own that carry no frame number or checksum.
+bool CutsFrames(std::string_view delimiter)
+{
+    return delimiter == "CRLF" || delimiter == "ETX";
+}
+
+// The same exchange for such lines: each non-empty line is a block, acknowledged after 100 ms; the
+// message ends on a line that starts or ends with EOT (for 3070 a line starting with ETX is kept
+// unanswered and ends the message only when EOT follows it); nothing is frame-checked, and a
+// message whose end does not come within the receive time-out is given up.
+Outcome RunAstmLines(ReceiveCall& call, const AstmOptions& o)
+{
+    const std::string code4 = call.ctx.Code4();
+    const std::string folder = "C" + code4 + "_{s}", prefix = "C" + code4;
+    BlockRow row;
+    row.routine = "JyusinStandard";
+    row.codes = code4;
+    row.start = o.startMode == "1" ? StartOn::FirstRecord : StartOn::Enq;
+    row.startDelimiter = o.delimiter;
+    row.frameDelimiter = o.delimiter;
+    row.firstAckPause = 500;
+    row.ackPause = o.ackPauseMs;
+    row.ackEmpty = false;
+    row.ends = kEndFirstEot | kEndLastEot;
+    row.lastAck = o.endAckMode == "2";
+    row.folder = folder;
+    row.prefix = prefix;
+    row.etxWaits = code4 == "3070";
+    row.replyMode = code4 == "2910" ? 1 : 2;
+    return RunBlockRoutine(call, row);
+}
+
+} // namespace
+
 Outcome JyusinStandard(ReceiveCall& call)
 {
     AstmOptions o;
     o.endAckMode = std::string(call.args[0]);
     o.delimiter = serial::NormaliseDelimiter(call.args[1]);
     o.startMode = std::string(call.args[2]);
-    return RunAstmReceiver(call, o);
+    return CutsFrames(o.delimiter) ? RunAstmReceiver(call, o) : RunAstmLines(call, o);
 }
 
 Outcome Jyusin3000(ReceiveCall& call)

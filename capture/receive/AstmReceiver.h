@@ -72,7 +72,9 @@ struct AstmOptions {
     bool padNul = false;              // every record ends with NUL (code 3000)
 };
 
-// JyusinStandard with its three texts; Jyusin3000 is the same with padNul and a 500 ms pause.
+// JyusinStandard with its three texts; Jyusin3000 is the same with padNul and a 500 ms pause. An
+// instrument read at CR or GS (2870, 3070) sends lines of its own, not E1381 frames: JyusinStandard
+// takes each non-empty line as a block and acknowledges it unchecked.
 Outcome JyusinStandard(ReceiveCall& call);
 Outcome Jyusin3000(ReceiveCall& call);
 Outcome RunAstmReceiver(ReceiveCall& call, const AstmOptions& options);

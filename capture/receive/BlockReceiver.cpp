@@ -256,7 +256,7 @@ private:
 Outcome BlockSession::Run()
 {
     // No purge here: the port was purged when it opened, and the next message may already wait.
-    ec_.ReplyMode = 2;
+    ec_.ReplyMode = row_.replyMode;
     SetDelimiter(row_.startDelimiter);
     const bool idleRow = row_.idleFirst > 0 || row_.idleLater > 0 || row_.idleFromInterval;
     for (;;) {
@@ -379,7 +379,10 @@ Outcome BlockSession::Run()
                     return Outcome::Stopped;
                 continue;
             }
-            if (Ends(text)) {
+            const bool etxRecord = row_.etxWaits && !text.empty() && text[0] == '\x03';
+            if (etxRecord && !(text.size() > 1 && text[1] == '\x04'))
+                continue;  // kept, neither the end nor answered
+            if (etxRecord || Ends(text)) {
                 if (row_.lastAck && Answers())
                     return EndAnswered();
                 if (!Finish())

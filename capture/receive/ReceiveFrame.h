@@ -55,7 +55,7 @@ struct ReceiveCall {
     // Stores the results of `out` at once, for a routine whose last answer acknowledges the whole
     // message: it answers by what this returns (Kept or Refused). Unset, or Later: the routine
     // answers as usual and the results are stored after it returns.
-    std::function<Stored(const Reception&)> keep;
+    std::function<Stored(const Reception&)> keep{};
 };
 
 // A message that stays incomplete this long after its last byte is given up: without it a lost EOT

@@ -108,10 +108,71 @@ TEST_F(AstmReceiver, StartModeOneTakesTheFirstRecord)
 {
     Code("1695", "CRLF");
     const std::string f1 = Frame(1, "H|");
-    Play({{10, f1}, {20, Frame(2, "L|1")}, {20, EOT}});
+    // A damaged first frame opens nothing: NAK, and the instrument sends it again.
+    Play({{10, serial::test::AstmFrame(1, "H|", true, 1)}, {20, f1}, {20, Frame(2, "L|1")}, {20, EOT}});
     ASSERT_EQ(Run(), Outcome::Complete);
     EXPECT_EQ(got.records[0], Record(f1));
     EXPECT_EQ(got.blockCount, 2);
+    EXPECT_EQ(Writes(), (std::vector<std::string>{NAK, ACK, ACK}));
+    EXPECT_EQ(File("C1695_1", "C1695_0.txt"), Record(f1) + "\r\n");
+}
+
+TEST_F(AstmReceiver, AtEtxARecordIsTheFrameUpToItsEtxWithoutCrOrLf)
+{
+    Code("2810", "ETX");
+    Play({{10, ENQ}, {20, Frame(1, "H|\\^&")}, {20, Frame(2, "L|1|N")}, {20, EOT}});
+    ASSERT_EQ(Run(), Outcome::Complete);
+    EXPECT_EQ(got.records[1], "\x02" "1H|\\^&");
+    EXPECT_EQ(File("C2810_1", "C2810_2.txt"), "\x02" "2L|1|N\r\n");
+    EXPECT_EQ(Writes(), (std::vector<std::string>{ACK, ACK, ACK}));
+}
+
+// Instruments read at CR (2870) or GS (3070) send lines of their own, not E1381 frames: every
+// non-empty line is a block and is acknowledged as it comes, nothing is checked.
+TEST_F(AstmReceiver, LinesReadAtCrAreBlocksEachAcknowledged)
+{
+    Code("2870", "CR");
+    const std::string line = "\x02" "2026/12/15 14:03:27" + std::string(20, ' ') + "12";
+    Play({{10, "text before the ENQ\r" + ENQ}, {20, line + "\r"}, {20, "\r" + line + "\r"}, {20, EOT}});
+    ASSERT_EQ(Run(), Outcome::Complete);
+    EXPECT_EQ(got.blockCount, 3);
+    EXPECT_EQ(Files("C2870_1"), (std::vector<std::string>{"C2870_0.txt", "C2870_1.txt", "C2870_2.txt", "C2870_3.txt"}));
+    EXPECT_EQ(File("C2870_1", "C2870_0.txt"), ENQ + "\r\n");
+    EXPECT_EQ(got.records[1], line);
+    EXPECT_EQ(got.records[3], EOT);
+    // After the ENQ (purge, 500 ms, the send's own 100 ms) and after each line (100 + 100 ms); the
+    // empty line and the EOT get nothing.
+    const auto& w = port.Writes();
+    ASSERT_EQ(w.size(), 3u);
+    EXPECT_EQ(w[1].atMs - w[0].atMs, 220);
+    EXPECT_EQ(w[2].atMs - w[1].atMs, 220);
+    EXPECT_FALSE(PaneHas("text before")) << "a line before the ENQ is dropped silently";
+    EXPECT_FALSE(PaneHas("NAK"));
+}
+
+TEST_F(AstmReceiver, Code3070KeepsAnEtxLineUnansweredAndEndsOnEtxEot)
+{
+    Code("3070", "GS");
+    std::int64_t at = clock.NowMs();
+    for (const auto& [delay, bytes] : std::vector<std::pair<int, std::string>>{
+             {10, ENQ}, {700, "\x02\x1emtrsl|pi12345|\r\nqn2.50\x1d"}, {300, "\x03" "4F"}, {1000, "\x03\x04"}})
+        port.At(at += delay, bytes);
+    ASSERT_EQ(Run(), Outcome::Complete);
+    EXPECT_EQ(got.blockCount, 3);
+    EXPECT_EQ(got.records[1], "\x02\x1emtrsl|pi12345|qn2.50") << "GS ends the line, CR and LF left out";
+    EXPECT_EQ(got.records[2], "\x03" "4F");
+    EXPECT_EQ(got.records[3], "\x03\x04");
+    EXPECT_EQ(Writes(), (std::vector<std::string>{ACK, ACK})) << "the ENQ and the first line only";
+}
+
+TEST_F(AstmReceiver, ALineMessageWithoutItsEndIsGivenUpAfterTheReceiveTimeOut)
+{
+    Code("2870", "CR");
+    Play({{10, ENQ}, {20, "\x02" "2026/12/15 partial\r"}});
+    waiter.StopAt(120000);
+    EXPECT_EQ(Run(), Outcome::Stopped);
+    EXPECT_TRUE(PaneHas("受信タイムアウト"));
+    EXPECT_EQ(Writes().size(), 2u);
 }
 
 TEST_F(AstmReceiver, StopWhileWaitingLeavesNothingToParse)

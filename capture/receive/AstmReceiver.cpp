@@ -178,6 +178,13 @@ private:
         return stored;
     }
 
+    // A message given up before its end keeps what arrived of it as raw data (a refused one has
+    // kept it already).
+    void KeepGivenUp()
+    {
+        if (settled_ != Stored::Refused)
+            KeepReceived(call_.ctx, call_.out.records);
+    }
     // Ends the call on a message stored at its last frame.
     Outcome Settled()
     {
@@ -249,6 +256,7 @@ Outcome AstmSession::Run()
             if (r == WaitResult::Idle) {
                 if (settled_ == Stored::Kept)
                     return Settled();  // stored and acknowledged; only its EOT went missing
+                KeepGivenUp();
                 LogLine(call_.ctx, "受信タイムアウト：EOTが来ないため受信を破棄しました -- ");
                 ec_.InBufferClear();  // the exchange broke: what is left of it is no message
                 break;
@@ -260,6 +268,7 @@ Outcome AstmSession::Run()
                     in_.Unget();  // the next transmission, after an EOT that went missing
                     return Settled();
                 }
+                KeepGivenUp();
                 LogLine(call_.ctx, "受信途中にENQを受信：前の受信を破棄しました -- ");
                 haveStart = true;
                 break;
@@ -277,8 +286,10 @@ Outcome AstmSession::Run()
                         return Outcome::Stopped;
                     return Outcome::Complete;
                 }
-                if (!store_.Complete())
+                if (!store_.Complete()) {
+                    KeepReceived(call_.ctx, call_.out.records);
                     break;
+                }
                 call_.out.blockCount = n_;
                 if (o_.endAckMode == "2" && ec_.ASCII("ACK") == WaitResult::Stopped)
                     return Outcome::Stopped;

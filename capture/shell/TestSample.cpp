@@ -22,11 +22,13 @@ std::vector<std::string> TestSampleFrames()
     f.emplace_back("\x05");
     f.push_back("\x02" "1H|\\^&|||CE-8810^00123^V01.05|||||||P|1|202003121103");
     f.push_back("\x02" "2P|1");
-    f.push_back("\x02" "3O|1|0014||^^^HbA1c|R");
-    f.push_back("\x02" "4R|1|^^^HbA1c|9.0|%||||F||||202003121103");
-    f.push_back("\x02" "5R|2|^^^TotalArea|2699.41|counts||||F");
-    f.push_back("\x02" "6R|14|^^^EPG2|" + HexWords(14) + "||||F");
-    for (int i = 7; i <= 110; ++i) f.push_back("\x02" + std::to_string(i % 8) + "R|21|^^^EPG9|" + HexWords(21) + "||||F");
+    // Sample 0014 in field 4, fields 7 to 19 empty, field 20 "^17.1".
+    f.push_back("\x02" "3O|1|^|0014|^^^HbA1c|R" + std::string(14, '|') + "^17.1");
+    f.push_back("\x02" "4R|1|^^^ValueHbA1c|9.0|%||||F|||202003121103");
+    f.push_back("\x02" "5R|2|^^^AreaTotal|2699.41|count||||F");
+    f.push_back("\x02" "6R|14|^^^EFerogram2|" + HexWords(14) + "||||F");
+    for (int i = 7; i <= 110; ++i)
+        f.push_back("\x02" + std::to_string(i % 8) + "R|21|^^^EFerogram9|" + HexWords(21) + "||||F");
     return f;
 }
 

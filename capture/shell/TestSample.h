@@ -1,6 +1,7 @@
 #pragma once
 // The built-in sample reception of the developer test button: an ASTM reception of the HbA1c
-// analyser of code 2910, 111 frames (ENQ, header, patient, order, two results, electropherogram).
+// analyser of code 2910, 111 frames (ENQ, header, patient, order of sample 0014, the HbA1c result
+// 9.0 %, the total area, electropherogram records), as the analyser sends them.
 #include <string>
 #include <vector>
 

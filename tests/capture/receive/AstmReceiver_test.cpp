@@ -10,7 +10,15 @@ const std::string ENQ = "\x05", EOT = "\x04", ACK = "\x06", NAK = "\x15";
 std::string Frame(int fn, const std::string& text, bool last = true) { return serial::test::AstmFrame(fn, text, last); }
 std::string Record(const std::string& frame) { return serial::test::AstmRecord(frame); }
 
-using AstmReceiver = ReceiveFixture;
+struct AstmReceiver : ReceiveFixture {
+    // What arrived of a message given up is kept as raw data.
+    void ExpectKeptRaw(const std::string& part)
+    {
+        const auto kept = Files("Slog/202612");
+        ASSERT_EQ(kept.size(), 1u);
+        EXPECT_NE(File("Slog/202612", kept[0]).find(part), std::string::npos);
+    }
+};
 
 TEST_F(AstmReceiver, EnqFramesEotGiveBlocksAndOneAckEach)
 {
@@ -82,6 +90,7 @@ TEST_F(AstmReceiver, MessageWithoutEotTimesOutAndTheNextEnqStartsAfresh)
     EXPECT_EQ(got.blockCount, 2);
     EXPECT_EQ(got.records[1], Record(Frame(1, "H|new")));
     EXPECT_EQ(File("C1610_1", "C1610_1.txt"), Record(Frame(1, "H|new")) + "\r\n");
+    ExpectKeptRaw("H|old");
 }
 
 TEST_F(AstmReceiver, EnqInTheMiddleDropsTheUnfinishedMessage)
@@ -91,6 +100,7 @@ TEST_F(AstmReceiver, EnqInTheMiddleDropsTheUnfinishedMessage)
     ASSERT_EQ(Run(), Outcome::Complete);
     EXPECT_EQ(got.blockCount, 2);
     EXPECT_EQ(got.records[1], Record(Frame(1, "H|new")));
+    ExpectKeptRaw("H|old");
 }
 
 TEST_F(AstmReceiver, Code3000PadsRecordsAndWaitsLonger)

@@ -131,6 +131,37 @@ TEST_F(ControllerTest, TestButtonMarksItsRecords)
     EXPECT_EQ(messages, std::vector<QString>{QStringLiteral("OK")});
 }
 
+TEST_F(ControllerTest, TestButtonParsesTheSampleOfCode2910AndEachPressWritesItsOwnFile)
+{
+    auto c = Make("0490");
+    c->Load();
+    c->RunTestParse();
+    c->RunTestParse();
+    const std::filesystem::path testFolder = dir.dataFolder() / "QZ_Test";
+    std::vector<std::filesystem::path> files;
+    for (const auto& e : std::filesystem::directory_iterator(testFolder)) files.push_back(e.path());
+    ASSERT_EQ(files.size(), 2u);
+    for (const auto& f : files) {
+        // Named with the slot's own code and slot number; one line, the HbA1c of sample 0014.
+        EXPECT_EQ(f.filename().string().rfind("0490-1-", 0), 0u) << f;
+        std::string bytes;
+        ASSERT_TRUE(qz::ReadFileBytes(f, bytes));
+        QStringList fields = QString::fromStdString(qz::FromCp932(bytes)).split(QLatin1Char(','));
+        ASSERT_GE(fields.size(), 19);
+        EXPECT_EQ(fields[0], QStringLiteral("20200312"));
+        EXPECT_EQ(fields[1], QStringLiteral("110300"));
+        EXPECT_EQ(fields[3], QStringLiteral("0"));
+        EXPECT_EQ(fields[6], QStringLiteral("000014"));
+        EXPECT_EQ(fields[7], QStringLiteral("2910010"));
+        EXPECT_EQ(fields[8], QStringLiteral("HbA1c"));
+        EXPECT_EQ(fields[13], QStringLiteral("9.0"));
+        EXPECT_EQ(fields[14], QStringLiteral("%"));
+        EXPECT_EQ(fields[18].trimmed(), QString()) << "no comment";
+        EXPECT_EQ(bytes.find("\r\n"), bytes.size() - 2) << "one line";
+    }
+    EXPECT_EQ(messages, (std::vector<QString>{QStringLiteral("OK"), QStringLiteral("OK")}));
+}
+
 TEST_F(ControllerTest, TestButtonWithoutTheSampleParserNamesTheSampleCode)
 {
     auto c = Make("0530");

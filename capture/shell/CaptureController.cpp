@@ -322,12 +322,17 @@ void CaptureController::RunTestParse()
     test.jyusinWKPath = test.jyusinDataPath = test.jyusinDataPath2 = testFolder.string();
     parsers::ParseInput input;
     input.records = TestSampleFrames();
+    parsers::ParseReport report;
     {
         // A fresh input of its own: the sample never mixes with a reception in progress.
         std::lock_guard lock(state_.parseMutex);
-        parsers::RunParser(routine, test, input);
+        report = parsers::RunParser(routine, test, input);
     }
-    emit message(QStringLiteral("OK"));
+    // A parse that failed (logged, the program going on) is not answered "OK".
+    if (report.failed)
+        emit message(QString::fromStdString(report.failure), true);
+    else
+        emit message(QStringLiteral("OK"));
 }
 
 } // namespace qz::shell

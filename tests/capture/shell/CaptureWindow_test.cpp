@@ -162,6 +162,20 @@ TEST_F(ControllerTest, TestButtonParsesTheSampleOfCode2910AndEachPressWritesItsO
     EXPECT_EQ(messages, (std::vector<QString>{QStringLiteral("OK"), QStringLiteral("OK")}));
 }
 
+void FailingTheLab(parsers::ParseRun&) { throw std::runtime_error("sample parse failed"); }
+
+TEST_F(ControllerTest, TestButtonSaysOkOnlyWhenTheParseDidNotFail)
+{
+    auto c = Make("2910");
+    c->SetParserLookup([](std::string_view n) -> parsers::ParserRoutine {
+        return n == "TheLab001Edit" ? &FailingTheLab : nullptr;
+    });
+    c->RunTestParse();
+    EXPECT_EQ(messages, std::vector<QString>{QStringLiteral("sample parse failed")});
+    EXPECT_TRUE(PaneHas(QStringLiteral("sample parse failed")));
+    EXPECT_TRUE(finished.empty()) << "the program goes on";
+}
+
 TEST_F(ControllerTest, TestButtonWithoutTheSampleParserNamesTheSampleCode)
 {
     auto c = Make("0530");

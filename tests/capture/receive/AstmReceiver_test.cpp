@@ -114,6 +114,20 @@ TEST_F(AstmReceiver, Code3000PadsRecordsAndWaitsLonger)
     EXPECT_EQ(w[1].atMs - w[0].atMs, 600) << "500 ms pause plus the send's own 100 ms";
 }
 
+TEST_F(AstmReceiver, Code3000JoinsAFrameThatArrivesInTwoPieces)
+{
+    Code("3000", "CRLF");
+    const std::string f1 = Frame(1, "R|1|^^^ALB|4.2|g/dL");
+    const std::int64_t t0 = clock.NowMs();
+    port.At(t0 + 10, ENQ).At(t0 + 700, f1.substr(0, 9)).At(t0 + 1000, f1.substr(9)).At(t0 + 2000, EOT);
+    ASSERT_EQ(Run(), Outcome::Complete);
+    EXPECT_EQ(got.blockCount, 2);
+    EXPECT_EQ(File("C3000_1", "C3000_1.txt"), Record(f1) + std::string(1, '\0') + "\r\n");
+    const auto& w = port.Writes();
+    ASSERT_EQ(w.size(), 2u) << "the first piece is neither stored nor answered";
+    EXPECT_EQ(w[1].atMs, t0 + 1000 + 600);
+}
+
 TEST_F(AstmReceiver, StartModeOneTakesTheFirstRecord)
 {
     Code("1695", "CRLF");

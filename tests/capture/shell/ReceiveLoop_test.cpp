@@ -419,6 +419,26 @@ TEST_F(LoopTest, AnAstmMessageWhosePatientLookUpFailsIsRefused)
     EXPECT_EQ(host.ends, 0);
 }
 
+TEST_F(LoopTest, TheBloodGasLinesOf2870ReachTheirResultFiles)
+{
+    // The analyser's lines: ENQ, then fixed-column lines ended by CR (STX in column 1, date from
+    // column 2, pH at byte column 276), each acknowledged, then EOT.
+    f.ctx.mcd = "2870";
+    std::string line = "\x02" "2026/12/15" "14:03:27" "        12";
+    line.resize(275, ' ');
+    line += "7.40 ";
+    port.At(100, "\x05").At(1100, line + "\r").At(2100, "\x04");
+    ReceiveLoop loop(f.ctx, ec, state, host);
+    loop.SetParserLookup(RegisteredParser);
+    EXPECT_EQ(loop.Run(), ReceiveLoop::End::Stopped);
+    EXPECT_EQ(port.Written(), "\x06\x06");
+    const auto files = capture::test::CaptureFixture::Files(f.ctx.jyusinDataPath);
+    ASSERT_EQ(files.size(), 1u);
+    const std::string text = capture::test::CaptureFixture::ReadText(files[0]);
+    EXPECT_EQ(text.substr(0, 16), "20261215,140327,");
+    EXPECT_NE(text.find(",000012,2870010,pH,"), std::string::npos) << text;
+}
+
 TEST(PrepareEntry0910, FromStxOr8a)
 {
     struct Case {

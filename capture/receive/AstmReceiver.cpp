@@ -182,8 +182,12 @@ private:
     // kept it already).
     void KeepGivenUp()
     {
-        if (settled_ != Stored::Refused)
-            KeepReceived(call_.ctx, call_.out.records);
+        if (settled_ == Stored::Refused)
+            return;
+        std::vector<std::string> received = call_.out.records;
+        if (!pending_.empty())
+            received.push_back(DecodeRecord(pending_));
+        KeepReceived(call_.ctx, received);
     }
     // Ends the call on a message stored at its last frame.
     Outcome Settled()
@@ -278,8 +282,10 @@ Outcome AstmSession::Run()
                     return Settled();  // the EOT was taken when the message was stored
                 ++n_;
                 Store(unit.bytes);
-                if (!pending_.empty())
+                if (!pending_.empty()) {  // the record cut short is kept as raw data, not parsed
+                    KeepReceived(call_.ctx, {DecodeRecord(pending_)});
                     LogLine(call_.ctx, "受信エラー：ETBの続きが来ないまま終了しました -- ");
+                }
                 if (KeepsAtEot()) {
                     call_.out.stored = KeepNow();
                     if (AnswerMessage(ec_, call_.out.stored != Stored::Refused) == WaitResult::Stopped)

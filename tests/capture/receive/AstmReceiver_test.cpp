@@ -81,6 +81,16 @@ TEST_F(AstmReceiver, RecordsContinuedOverEtbAreJoined)
     EXPECT_EQ(Writes().size(), 3u) << "each frame is acknowledged";
 }
 
+TEST_F(AstmReceiver, ARecordWhoseEtbContinuationNeverComesIsKeptRaw)
+{
+    Code("1610", "CRLF");
+    Play({{10, ENQ}, {20, Frame(1, "H|")}, {20, Frame(2, "R|1|^^^TP|12", false)}, {20, EOT}});
+    ASSERT_EQ(Run(), Outcome::Complete);
+    EXPECT_EQ(got.blockCount, 2) << "ENQ, H and EOT";
+    EXPECT_TRUE(PaneHas("ETBの続きが来ないまま終了しました"));
+    ExpectKeptRaw("R|1|^^^TP|12");
+}
+
 TEST_F(AstmReceiver, MessageWithoutEotTimesOutAndTheNextEnqStartsAfresh)
 {
     Code("1610", "CRLF");

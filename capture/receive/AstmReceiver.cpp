@@ -237,12 +237,6 @@ Outcome AstmSession::Run()
                                 (o_.startMode == "1" && unit.kind != AstmUnit::Kind::Eot);
             if (!starts)
                 continue;
-            if (unit.kind == AstmUnit::Kind::Frame && !unit.valid) {
-                // A damaged first frame opens nothing: NAK, and the instrument sends it again.
-                if (FrameRefused(call_.ctx, FrameVerdict::BadChecksum) && Nak(500) == WaitResult::Stopped)
-                    return Outcome::Stopped;
-                continue;
-            }
         }
         haveStart = false;
         Open(unit);
@@ -369,17 +363,19 @@ Outcome RunAstmReceiver(ReceiveCall& call, const AstmOptions& options)
 
 namespace {
 
-// True for the delimiters that cut E1381 frames whole (CR LF behind the checksum) or at their ETX.
-// An instrument read at CR or GS sends lines of its own that carry no frame number or checksum.
-bool CutsFrames(std::string_view delimiter)
+// True for an E1381 exchange: it opens with ENQ and its delimiter cuts whole frames (CR LF behind
+// the checksum) or frames at their ETX. An instrument that opens without ENQ (1695) or is read at
+// CR or GS (2870, 3070) sends lines of its own that carry no frame number or checksum.
+bool IsFrameExchange(const AstmOptions& o)
 {
-    return delimiter == "CRLF" || delimiter == "ETX";
+    return o.startMode != "1" && (o.delimiter == "CRLF" || o.delimiter == "ETX");
 }
 
-// The same exchange for such lines: each non-empty line is a block, acknowledged after 100 ms; the
-// message ends on a line that starts or ends with EOT (for 3070 a line starting with ETX is kept
-// unanswered and ends the message only when EOT follows it); nothing is frame-checked, and a
-// message whose end does not come within the receive time-out is given up.
+// The same exchange for such lines: each non-empty line is a block, acknowledged after 100 ms (the
+// opening one after a purge and 500 ms); the message ends on a line that starts or ends with EOT (for
+// 3070 a line starting with ETX is kept unanswered and ends the message only when EOT follows it);
+// nothing is frame-checked, and a message whose end does not come within the receive time-out is
+// given up with its lines kept as raw data.
 Outcome RunAstmLines(ReceiveCall& call, const AstmOptions& o)
 {
     const std::string code4 = call.ctx.Code4();
@@ -410,7 +406,7 @@ Outcome JyusinStandard(ReceiveCall& call)
     o.endAckMode = std::string(call.args[0]);
     o.delimiter = serial::NormaliseDelimiter(call.args[1]);
     o.startMode = std::string(call.args[2]);
-    return CutsFrames(o.delimiter) ? RunAstmReceiver(call, o) : RunAstmLines(call, o);
+    return IsFrameExchange(o) ? RunAstmReceiver(call, o) : RunAstmLines(call, o);
 }
 
 Outcome Jyusin3000(ReceiveCall& call)

@@ -73,8 +73,9 @@ struct AstmOptions {
 };
 
 // JyusinStandard with its three texts; Jyusin3000 is the same with padNul and a 500 ms pause. An
-// instrument read at CR or GS (2870, 3070) sends lines of its own, not E1381 frames: JyusinStandard
-// takes each non-empty line as a block and acknowledges it unchecked.
+// instrument that opens without ENQ (1695) or is read at CR or GS (2870, 3070) sends lines of its
+// own, not E1381 frames: JyusinStandard takes each non-empty line as a block and acknowledges it
+// unchecked.
 Outcome JyusinStandard(ReceiveCall& call);
 Outcome Jyusin3000(ReceiveCall& call);
 Outcome RunAstmReceiver(ReceiveCall& call, const AstmOptions& options);

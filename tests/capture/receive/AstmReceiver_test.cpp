@@ -138,19 +138,6 @@ TEST_F(AstmReceiver, Code3000JoinsAFrameThatArrivesInTwoPieces)
     EXPECT_EQ(w[1].atMs, t0 + 1000 + 600);
 }
 
-TEST_F(AstmReceiver, StartModeOneTakesTheFirstRecord)
-{
-    Code("1695", "CRLF");
-    const std::string f1 = Frame(1, "H|");
-    // A damaged first frame opens nothing: NAK, and the instrument sends it again.
-    Play({{10, serial::test::AstmFrame(1, "H|", true, 1)}, {20, f1}, {20, Frame(2, "L|1")}, {20, EOT}});
-    ASSERT_EQ(Run(), Outcome::Complete);
-    EXPECT_EQ(got.records[0], Record(f1));
-    EXPECT_EQ(got.blockCount, 2);
-    EXPECT_EQ(Writes(), (std::vector<std::string>{NAK, ACK, ACK}));
-    EXPECT_EQ(File("C1695_1", "C1695_0.txt"), Record(f1) + "\r\n");
-}
-
 TEST_F(AstmReceiver, AtEtxARecordIsTheFrameUpToItsEtxWithoutCrOrLf)
 {
     Code("2810", "ETX");
@@ -161,27 +148,44 @@ TEST_F(AstmReceiver, AtEtxARecordIsTheFrameUpToItsEtxWithoutCrOrLf)
     EXPECT_EQ(Writes(), (std::vector<std::string>{ACK, ACK, ACK}));
 }
 
-// Instruments read at CR (2870) or GS (3070) send lines of their own, not E1381 frames: every
-// non-empty line is a block and is acknowledged as it comes, nothing is checked.
-TEST_F(AstmReceiver, LinesReadAtCrAreBlocksEachAcknowledged)
+// Instruments that open without ENQ (1695, start mode "1") or are read at CR (2870) or GS (3070) send
+// lines of their own, not E1381 frames: every non-empty line is a block and is acknowledged as it
+// comes, nothing is checked.
+TEST_F(AstmReceiver, LinesAreBlocksEachAcknowledged)
 {
-    Code("2870", "CR");
-    const std::string line = "\x02" "2026/12/15 14:03:27" + std::string(20, ' ') + "12";
-    Play({{10, "text before the ENQ\r" + ENQ}, {20, line + "\r"}, {20, "\r" + line + "\r"}, {20, EOT}});
-    ASSERT_EQ(Run(), Outcome::Complete);
-    EXPECT_EQ(got.blockCount, 3);
-    EXPECT_EQ(Files("C2870_1"), (std::vector<std::string>{"C2870_0.txt", "C2870_1.txt", "C2870_2.txt", "C2870_3.txt"}));
-    EXPECT_EQ(File("C2870_1", "C2870_0.txt"), ENQ + "\r\n");
-    EXPECT_EQ(got.records[1], line);
-    EXPECT_EQ(got.records[3], EOT);
-    // After the ENQ (purge, 500 ms, the send's own 100 ms) and after each line (100 + 100 ms); the
-    // empty line and the EOT get nothing.
-    const auto& w = port.Writes();
-    ASSERT_EQ(w.size(), 3u);
-    EXPECT_EQ(w[1].atMs - w[0].atMs, 220);
-    EXPECT_EQ(w[2].atMs - w[1].atMs, 220);
-    EXPECT_FALSE(PaneHas("text before")) << "a line before the ENQ is dropped silently";
-    EXPECT_FALSE(PaneHas("NAK"));
+    struct Case {
+        const char *code, *delimiter, *end;
+        std::string opening;  // the first block
+    } cases[] = {
+        {"2870", "CR", "\r", ENQ},
+        {"1695", "CRLF", "\r\n", "\x02" "01 HLC-723G11"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        Code(c.code, c.delimiter);
+        const std::size_t before = port.Writes().size();
+        const std::string line = "\x02" "02" "2026/12/15 14:03:27" + std::string(20, ' ') + "12";
+        // Before the opening: a line that is dropped silently where the message opens with ENQ.
+        const std::string lead = c.opening == ENQ ? "text before the ENQ" + std::string(c.end) : "";
+        Play({{10, lead + c.opening + (c.opening == ENQ ? "" : c.end)}, {20, line + c.end},
+              {20, c.end + line + c.end}, {20, EOT}});
+        ASSERT_EQ(Run(), Outcome::Complete);
+        EXPECT_EQ(got.blockCount, 3);
+        const std::string folder = std::string("C") + c.code + "_1", prefix = std::string("C") + c.code;
+        EXPECT_EQ(Files(folder), (std::vector<std::string>{prefix + "_0.txt", prefix + "_1.txt", prefix + "_2.txt",
+                                                            prefix + "_3.txt"}));
+        EXPECT_EQ(File(folder, prefix + "_0.txt"), c.opening + "\r\n");
+        EXPECT_EQ(got.records[1], line);
+        EXPECT_EQ(got.records[3], EOT);
+        // After the opening (purge, 500 ms, the send's own 100 ms) and after each line (100 + 100 ms);
+        // the empty line and the EOT get nothing.
+        const auto& w = port.Writes();
+        ASSERT_EQ(w.size() - before, 3u);
+        EXPECT_EQ(w[before + 1].atMs - w[before].atMs, 220);
+        EXPECT_EQ(w[before + 2].atMs - w[before + 1].atMs, 220);
+        EXPECT_FALSE(PaneHas("text before")) << "a line before the ENQ is dropped silently";
+        EXPECT_FALSE(PaneHas("NAK"));
+    }
 }
 
 TEST_F(AstmReceiver, Code3070KeepsAnEtxLineUnansweredAndEndsOnEtxEot)

@@ -115,8 +115,12 @@ void AfinionEdit(parsers::ParseRun& run)
         run.WriteItem();
     }
     // Every file goes over, also one whose patient had only empty values (the main program's import
-    // passes an empty file over); its hand-over name is taken like any other.
+    // passes an empty file over); its hand-over name is taken like any other. The transmission closes
+    // with one line, naming the patient of the last row.
+    run.CloseFilesQuietly();
     run.HandOver(parsers::EmptyFile::HandOver);
+    if (run.Report().resultLines == 0) run.line.EntryKey = "0";
+    run.ClosingLine();
 }
 
 } // namespace qz::capture3

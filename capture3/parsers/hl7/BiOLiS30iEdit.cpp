@@ -122,7 +122,10 @@ void BiOLiS30iEdit(ParseRun& run)
         run.line.More = {"", "", "", "", "", "", "", row.carrier1, row.carrier2};
         run.WriteItem();
     }
+    // One closing line for the message, however many patients' files it handed over.
+    run.CloseFilesQuietly();
     run.HandOver(EmptyFile::HandOver);
+    run.ClosingLine();
 }
 
 } // namespace qz::capture3

@@ -189,6 +189,12 @@ TEST(AfinionEdit, OneResultFilePerPatientWithMappedItemsAndFlags)
     };
     EXPECT_TRUE(endsWith(files[0], "00003~QZB.csv")) << files[0];
     EXPECT_TRUE(endsWith(files[1], "00004~QZB.csv")) << files[1];
+    // Both files moved, then one closing line naming the last row's patient.
+    std::vector<std::string> closing;
+    for (const std::string& l : rig.pane)
+        if (l.rfind("出力完了(Write) -- ", 0) == 0) closing.push_back(l);
+    ASSERT_EQ(closing.size(), 1u);
+    EXPECT_EQ(closing[0].rfind("出力完了(Write) -- 2100-12345-", 0), 0u) << closing[0];
     for (const auto& a : std::vector<std::string>{ENQ, Frame(1, "P|1||7"), Frame(2, "R|1|^^^CRP|1.0|mg/L"), EOT})
         rig.Feed(a);
     const auto after = Files(rig.ctx.jyusinDataPath);

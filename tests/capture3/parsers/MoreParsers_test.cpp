@@ -59,6 +59,12 @@ TEST(BiOLiS30iEdit, PatientsCarriersAndTheSiteItemTable)
                             "20261216,081500,K,123,2360,Analyser,000000,NEW,NEW,,,,,1.0,,HVM,,,,,,,,,,,27,4"}));
     EXPECT_EQ(files[1], (std::vector<std::string>{
                             "20261216,091000,K,456,2360,Analyser,000000,2360120,CRE,L,,,,1.10,mg/dL,HVM,,,,,,,,,,,28,1"}));
+    // After every move, one closing line for the message.
+    std::vector<std::string> closing;
+    for (const std::string& l : h.pane)
+        if (l.rfind("出力完了(Write) -- ", 0) == 0) closing.push_back(l);
+    ASSERT_EQ(closing.size(), 1u);
+    EXPECT_EQ(closing[0].rfind("出力完了(Write) -- 2360-456-K:", 0), 0u) << closing[0];
 }
 
 TEST(BiOLiS30iEdit, ALaterPatientWithoutComponentsIsNotFiledUnderTheFirst)

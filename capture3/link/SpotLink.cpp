@@ -1,5 +1,6 @@
-// The vital-signs monitor's SpotMessage dialogue (3140): each message buffered to its "</Spot>",
-// answered by its kinds; the patient's name looked up for a UserInfoReq; a SendVitals parsed.
+// The vital-signs monitor's SpotMessage dialogue (3140): each message buffered to the closing tag of
+// its root element ("</Spot>"), answered by its kinds; the patient's name looked up for a
+// UserInfoReq; a SendVitals parsed.
 #include "capture3/link/Links.h"
 
 #include "capture/common/CaptureDb.h"
@@ -11,7 +12,23 @@ namespace qz::capture3 {
 
 namespace {
 
-constexpr std::string_view kSpotEnd = "</Spot>";
+// The closing tag of the root element the text begins ("</Spot>", "</SpotMessage>"): the message
+// ends there, whatever its envelope is called. Empty while the root's start tag has not come whole.
+std::string RootEnd(std::string_view text)
+{
+    for (std::size_t at = text.find('<'); at != std::string_view::npos; at = text.find('<', at)) {
+        if (at + 1 >= text.size()) return {};
+        if (text[at + 1] == '?' || text[at + 1] == '!') {  // declaration or comment before the root
+            at = text.find('>', at);
+            if (at == std::string_view::npos) return {};
+            continue;
+        }
+        const std::size_t end = text.find_first_of(" \t\r\n/>", at + 1);
+        if (end == std::string_view::npos || end == at + 1) return {};
+        return "</" + std::string(text.substr(at + 1, end - at - 1)) + ">";
+    }
+    return {};
+}
 
 std::string Lines(std::initializer_list<std::string> lines)
 {
@@ -27,11 +44,15 @@ public:
     void Feed(std::string_view bytes, std::int64_t, LinkOutput& out) override
     {
         buffer_.append(bytes);
-        // Bytes searched before are not searched again (but for an end tag begun at their end).
-        std::size_t from = scanned_ > kSpotEnd.size() ? scanned_ - kSpotEnd.size() : 0;
-        for (std::size_t end = buffer_.find(kSpotEnd, from); end != std::string::npos; end = buffer_.find(kSpotEnd)) {
-            const std::string message = buffer_.substr(0, end + kSpotEnd.size());
-            buffer_.erase(0, end + kSpotEnd.size());
+        for (;;) {
+            const std::string endTag = RootEnd(buffer_);
+            if (endTag.empty()) break;
+            // Bytes searched before are not searched again (but for an end tag begun at their end).
+            const std::size_t from = scanned_ > endTag.size() ? scanned_ - endTag.size() : 0;
+            const std::size_t end = buffer_.find(endTag, from);
+            if (end == std::string::npos) break;
+            const std::string message = buffer_.substr(0, end + endTag.size());
+            buffer_.erase(0, end + endTag.size());
             scanned_ = 0;
             OnMessage(message, out);
             if (out.endProgram) return;

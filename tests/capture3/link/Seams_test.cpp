@@ -1,0 +1,147 @@
+// Every code's link and the parser the program runs for it, together: a message as the instrument
+// sends it goes through the link, and the parser must find its results in what the link left
+// (records, block files and their numbering, line ends, framing characters).
+#include <gtest/gtest.h>
+
+#include "capture3/afinion/AfinionEdit.h"
+#include "capture3/parsers/Capture3Parsers.h"
+#include "tests/capture3/link/LinkRig.h"
+
+using namespace qz::capture3;
+using namespace qz::capture3::test;
+
+namespace {
+
+const std::string ENQ = "\x05", EOT = "\x04";
+
+std::string Frame(int n, const std::string& record)
+{
+    return "\x02" + std::to_string(n % 8) + record + "\r\x03" + "7F\r\n";
+}
+
+// The program's parser of a code (as the shell looks it up).
+qz::parsers::ParserRoutine ProgramParser(const std::string& code4)
+{
+    if (code4 == "2100") return &AfinionEdit;
+    const NetParser* p = FindNetParser(code4);
+    return p ? p->routine : nullptr;
+}
+
+struct Seam {
+    std::string code;
+    std::vector<std::string> arrivals;
+    std::vector<std::string> wanted;  // texts each expected among the handed-over lines
+    std::int64_t quietMs = 0;         // time to let pass after the last arrival
+};
+
+std::string Framed(const std::vector<std::string>& segments)
+{
+    std::string t = "\x0b";
+    for (const std::string& s : segments) t += s + "\r";
+    return t + "\x1c\r";
+}
+
+std::string Svc()
+{
+    auto obs = [](const std::string& name, const std::string& value) {
+        return "<OBS>\r\n<OBS.observation_id V=\"x\"><TRANSLTN V=\"" + name +
+               "\" SN=\"HemoCue\"/></OBS.observation_id>\r\n<OBS.value V=\"" + value + "\" U=\"10*9/L\"/>\r\n</OBS>\r\n";
+    };
+    return "<SVC>\r\n<SVC.role_cd V=\"OBS\"/>\r\n<SVC.observation_dttm V=\"2026-12-16T10:20:30+09:00\"/>\r\n"
+           "<SVC.sequence_nbr V=\"42\"/>\r\n<PT>\r\n<PT.patient_id V=\"000123\"/>\r\n" +
+           obs("Leukocytes", "6.4") + obs("Neutrophils", "3.21") + "</PT>\r\n</SVC>\r\n";
+}
+
+const std::vector<Seam>& Seams()
+{
+    static const std::vector<Seam> seams{
+        {"2100",
+         {ENQ, Frame(1, "H|\\^&|||Afinion"), Frame(2, "P|1||00123"), Frame(3, "R|1|^^^HbA1c|5.6|%||HH||||||20240501101500"),
+          Frame(4, "L|1|N"), EOT},
+         {",123,2100,NET-1,000000,2100070,HbA1c,H,,,,5.6,%,"}},
+        {"2450",
+         {ENQ, Frame(1, "H|\\^&|||H630|||||||P|LIS2-A2|20261216"), Frame(2, "P|1||00-12-3"),
+          Frame(3, "R|1|^^^WBC|6.4|10&S&3/uL|3.5-9.0|H||||||20261216101010"), Frame(4, "L|1|N"), EOT},
+         {"20261216,101010,,123,2450,NET-1,000000,2450010,WBC,H,3.5,9.0,,6.4,10^3/uL,"}},
+        {"2321",
+         {Frame(1, "H|\\^&|||AQT90"), Frame(2, "P|1||00123"), Frame(3, "O|1||^S-0042||||20261216093000"),
+          Frame(4, "R|1|^^^crp|12.5?|mg/L||H"), Frame(5, "L|1|N"), EOT},
+         {"20261216,093000,,123,2321,NET-1,S-0042,2320030,crp,H,,,,12.5,mg/L,"}},
+        {"2600",
+         {ENQ, Frame(1, "H|\\^&|||MEK-9100|||||||P|1"), Frame(2, "P|1|||00456"),
+          Frame(3, "O|1||12|^^^WBC" + std::string(18, '|') + "20261216131500"),
+          Frame(4, "R|1|^^^WBC|6.4|10*3/uL^x|3.5-9.0|H^*"), Frame(5, "L|1|N"), EOT},
+         {"20261216,131500,,456,2600,NET-1,000012,2600010,WBC,H,3.5,9.0,,6.4,10*3/uL,"}},
+        {"1091",
+         {ENQ, Frame(1, "H|\\^&|||AE-4020"), Frame(2, "O|1|00-123"),
+          Frame(3, "R|1|^^^PRO|2+^100|^mg/dL||*|||||20261216141523"), Frame(4, "R|2|^^^PH|6.5|pH||"),
+          Frame(5, "L|1|N"), EOT},
+         {"20261216,141500,,123,1091,NET-1,000000,1090020,PRO,,,,,100,mg/dL,", ",1090050,PH,,,,,6.5,"}},
+        {"1762",
+         {ENQ, Frame(1, "H|\\^&|||LC-767|||||||P|E1394-97|20261216101500"), Frame(2, "O|1|000123^S77"),
+          Frame(3, "R|1|^^^wbc|6.4|10^3/uL||H||N"), Frame(4, "L|1|N"), EOT},
+         {"20261216,101500,,123,1762,NET-1,000000,1760010,wbc,H,,,,6.4,10^3/uL,"}},
+        {"0521",
+         {ENQ, Frame(1, "H|\\^&|||LC-660|||||||P|E1394-97|20261216101500"), Frame(2, "O|1|000123^S77"),
+          Frame(3, "R|1|^^^wbc|6.4|10^3/uL||H||N"), Frame(4, "L|1|N"), EOT},
+         {"20261216,101500,,123,0521,NET-1,000000,0520010,wbc,H,,,,6.4,10^3/uL,"}},
+        {"2490",
+         {"\x02" "1H|\\^&|||UF-5000^00-11^^^^||||||||E1394-97|20261216120000\r\n",
+          "\x02" "2P|1||| 12-34 \r\n\x02" "3O|1||^^0012^B||||||||N\r\n",
+          "\x02" "4R|1|^^^^RBC^1|10|/uL||N\r\n\x02" "5L|1|N\r\n"},
+         {",2490010,RBC,,,,,10,/uL,", ",2490015,RBC(HPF),,,,,1.8,/HPF,"}},
+        {"1101",
+         {"p RESULT\rq 26/12/16 09h30m05n\r", "u 00123\rs 12\rK  1.25 H\r"},
+         {"20261216,093005,,123,1101,NET-1,000012,1100010,CRP,H,,,,1.25,mg/dL,"},
+         3000},
+        {"2360",
+         {Framed({"MSH|^~\\&|BiOLiS|||||OUL^R22|1|P|2.5", "PID|1||00123^^^^MR", "SAC" + std::string(10, '|') + "|27^4",
+                  "OBX|1|NM|3^ALT(GPT)|1|25^|U/L^||H" + std::string(6, '|') + "20261216081500"})},
+         {"20261216,081500,,123,2360,NET-1,000000,2360030,ALT(GPT),H,,,,25,U/L,"}},
+        {"2590",
+         {Framed({"MSH|^~\\&|MEK-9100|NK|||20261216110000||OUL^R22^OUL_R22|1|P|2.5", "PID|1||\"000456\"",
+                  "SPM|1" + std::string(10, '|') + "P",
+                  "OBX|1|NM|WBC^WBC||6.4|10*3/uL^^|3.5-9.0|H^||||F|||||||20261216105959"})},
+         {"20261216,105959,,456,2590,NET-1,000000,2590010,WBC,H,3.5,9.0,,6.4,10*3/uL,"}},
+        {"2970",
+         {"\x0bMSH|^~\\&|AG2||||20261216103000||ORU^R01\r\n", "OBR|1|000_123\r\nOBX|1|ST|1^Flu A||+\r\n\x1c\r\n"},
+         {"20261216,103000,,123,2970,NET-1,000000,2970010,FLUA,,,,,陽性(増感前),"},
+         3000},
+        {"3110",
+         {"MSH|^~\\&|AG2||||20261216103000||ORU^R01\r", "OBR|1|000_123\r", "OBX|1|ST|1^Flu A||+\r"},
+         {"20261216,103000,,123,3110,NET-1,000000,3110010,FLUA,,,,,陽性(増感前),"},
+         3000},
+        {"2550",
+         {"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<HEL.R01>\r\n<HDR/>\r\n</HEL.R01>\r\n",
+          "<DST.R01>\r\n<DST/>\r\n</DST.R01>\r\n", "<OBS.R01>\r\n" + Svc() + "</OBS.R01>\r\n",
+          "<EOT.R01>\r\n</EOT.R01>\r\n"},
+         {"20261216,102030,,123,2550,NET-1,000042,2550010,WBC,,,,,6.4,10*9/L,"}},
+        {"3140",
+         {"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<SpotMessage>\r\n<Data Type=\"SendVitals\">\r\n"
+          "<Patient ID=\"00123\">Yamada</Patient>\r\n<NIBP>\n<Value Type=\"0\">\n<SYS Unit=\"mmHg\">128</SYS>\n"
+          "<MeasureTime>2026/12/16 10:20:30</MeasureTime>\n</Value>\n</NIBP>\n</Data>\r\n</SpotMessage>\r\n"},
+         {"20261216,102030,,123,3140,NET-1,000000,3140010,最高血圧,,,,,128,mmHg,"}},
+    };
+    return seams;
+}
+
+} // namespace
+
+TEST(LinkAndParser, EveryCodesParserFindsItsResultsInWhatItsLinkLeft)
+{
+    for (const Seam& s : Seams()) {
+        LinkRig rig(s.code, nullptr);
+        rig.link = MakeLink(LinkEnv{rig.ctx, &ProgramParser});
+        ASSERT_TRUE(rig.link) << s.code;
+        if (s.code == "2360") {
+            ASSERT_TRUE(qz::WriteFileAtomic(rig.base() / "QZ_KENSAKOMOKU.DAT",
+                                            qz::ToCp932("2360,3,ALT(GPT),2360030\r\n")));
+        }
+        for (const std::string& a : s.arrivals) rig.Feed(a);
+        if (s.quietMs) rig.Advance(s.quietMs);
+        std::string handedOver;
+        for (const auto& f : Files(rig.ctx.jyusinDataPath)) handedOver += ReadText(f);
+        for (const std::string& w : s.wanted) EXPECT_NE(handedOver.find(w), std::string::npos) << s.code << ": " << w
+                                                                                                << "\n" << handedOver;
+    }
+}

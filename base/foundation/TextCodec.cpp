@@ -66,12 +66,14 @@ std::optional<std::string> Run(std::string_view in, const char* from, const char
         if (!replacement) return std::nullopt;
         // EILSEQ or EINVAL (truncated sequence at the end): replace one input unit and go on.
         out += replacement;
-        // Skip one UTF-8 sequence when the input is UTF-8, else one byte.
+        // Skip one UTF-8 sequence when the input is UTF-8, else one byte. Only the continuation
+        // bytes that are there belong to it: a stray lead byte (text that was never UTF-8) must not
+        // take the commas or line ends after it along.
         size_t skip = 1;
         if (std::string_view(from) == "UTF-8") {
             unsigned char c = static_cast<unsigned char>(*src);
-            skip = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
-            if (skip > srcLeft) skip = srcLeft;
+            const size_t length = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+            while (skip < length && skip < srcLeft && (static_cast<unsigned char>(src[skip]) & 0xC0) == 0x80) ++skip;
         }
         src += skip;
         srcLeft -= skip;

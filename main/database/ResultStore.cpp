@@ -44,10 +44,14 @@ void KensaResultSave(Database& db, const std::function<void(std::string& keyNo, 
     std::string keyNo, letter;
     decide(keyNo, letter);
     KensaHeadSave(db, keyNo, data, letter, local);
-    switch (writer) {
-    case ItemWriter::MergeByCode: KensaBodySaveCD(db, keyNo, data, lastLine); break;
-    case ItemWriter::Renumber: KensaBodySaveRenban(db, keyNo, data, lastLine); break;
-    case ItemWriter::Replace: KensaBodySave(db, keyNo, data, lastLine, kikiCd); break;
+    // A file whose first line carries no item code (the carrier line of a side file) stores its
+    // header alone, also where the merging writer would take an empty line as an item.
+    if (!data.at(0, 7).empty()) {
+        switch (writer) {
+        case ItemWriter::MergeByCode: KensaBodySaveCD(db, keyNo, data, lastLine); break;
+        case ItemWriter::Renumber: KensaBodySaveRenban(db, keyNo, data, lastLine); break;
+        case ItemWriter::Replace: KensaBodySave(db, keyNo, data, lastLine, kikiCd); break;
+        }
     }
     tx.commit();
     if (ctx.rack) {

@@ -5,6 +5,7 @@
 #include "base/database/ImportedFiles.h"
 #include "main/database/KensaEdit.h"
 #include "base/database/KensaHead.h"
+#include "base/database/PatientId.h"
 #include "main/database/ResultStore.h"
 #include "base/foundation/LogWriter.h"
 #include "base/foundation/Settings.h"
@@ -189,6 +190,15 @@ std::string StampText(int daysBack = 0)
     for (char c : t)
         if (c >= '0' && c <= '9') out += c;
     return out;
+}
+
+} // namespace
+
+namespace {
+
+std::string HeaderIdForm(const std::string& kanjyaId)
+{
+    return kanjyaId.empty() ? kanjyaId : qz::db::PatientIdNumberForm(kanjyaId);
 }
 
 } // namespace
@@ -479,15 +489,18 @@ ResultImporter::Outcome ResultImporter::ImportFile(const ImportConfig& config, c
             const bool byEntry = linked && s.idEntry == "3";
             // The key and the same-day letter are chosen inside the record's transaction.
             auto decide = [&](std::string& key, std::string& letter) {
+                // Headers keep a numeric patient ID in its number form ("00123" as "123"): the
+                // record's ID finds them, and the order's waiting header, in that form.
+                const std::string id = HeaderIdForm(kanjyaId);
                 if (!linked) {
-                    if (s.mcd == "9050" || s.mcd == "9060") key = qz::db::KeyNoGet(db_, kanjyaId, ymd, s.mcd);
-                    else if (s.mcd == "2360") key = qz::db::KeyNoGetKomoku10(db_, kanjyaId, ymd, s.mcd, p.extra27, p.extra28);
+                    if (s.mcd == "9050" || s.mcd == "9060") key = qz::db::KeyNoGet(db_, id, ymd, s.mcd);
+                    else if (s.mcd == "2360") key = qz::db::KeyNoGetKomoku10(db_, id, ymd, s.mcd, p.extra27, p.extra28);
                     else key = qz::db::KeyNoNew(db_);
                 } else if (!byEntry) {
                     if (kikiCd != s.mcd) key = qz::db::KeyNoNew(db_);
-                    else if (s.orderPt == "5") key = qz::db::KeyNoGetKomoku04(db_, kanjyaId, ymd, s.mcd, entryKey, "2");
-                    else if (s.orderPt == "11") key = qz::db::KeyNoGetKomoku04B(db_, kanjyaId, ymd, s.mcd, entryKey);
-                    else key = qz::db::KeyNoGet(db_, kanjyaId, ymd, s.mcd);
+                    else if (s.orderPt == "5") key = qz::db::KeyNoGetKomoku04(db_, id, ymd, s.mcd, entryKey, "2");
+                    else if (s.orderPt == "11") key = qz::db::KeyNoGetKomoku04B(db_, id, ymd, s.mcd, entryKey);
+                    else key = qz::db::KeyNoGet(db_, id, ymd, s.mcd);
                 } else if (qz::db::HeadKeyInfo info; !entryKey.empty() && HeaderOfEntryKey(db_, entryKey, key, info)) {
                     kanjyaId = info.kanjyaId;
                     data.set(0, 3, kanjyaId);
@@ -496,8 +509,8 @@ ResultImporter::Outcome ResultImporter::ImportFile(const ImportConfig& config, c
                     // removed record's key or put an unordered key among the allocated ones.
                     key = qz::db::KeyNoNew(db_);
                 }
-                letter = byEntry ? qz::db::DoujituCheck3(db_, kanjyaId, ymd, kikiCd, hms, key, config.ymdAdd)
-                                 : qz::db::DoujituCheck2(db_, kanjyaId, ymd, kikiCd, hms, config.ymdAdd);
+                letter = byEntry ? qz::db::DoujituCheck3(db_, HeaderIdForm(kanjyaId), ymd, kikiCd, hms, key, config.ymdAdd)
+                                 : qz::db::DoujituCheck2(db_, HeaderIdForm(kanjyaId), ymd, kikiCd, hms, config.ymdAdd);
                 keyNo = key;
             };
             // Every line is stored: the items grow with the file.

@@ -121,8 +121,34 @@ const std::vector<Seam>& Seams()
           "<Patient ID=\"00123\">Yamada</Patient>\r\n<NIBP>\n<Value Type=\"0\">\n<SYS Unit=\"mmHg\">128</SYS>\n"
           "<MeasureTime>2026/12/16 10:20:30</MeasureTime>\n</Value>\n</NIBP>\n</Data>\r\n</SpotMessage>\r\n"},
          {"20261216,102030,,123,3140,NET-1,000000,3140010,最高血圧,,,,,128,mmHg,"}},
+        // Header (SOH, block list from character 28), text blocks (STX, "TX390", record code), EOT.
+        {"3130",
+         {ENQ, "\x01HD3900000" + std::string(13, '-') + "PREV" + "01010201" + "    \x03" "c",
+          "\x02TX3900101MACHINE\t\tSP-390\r\nIDNO.\t\t00123\r\nDATE\t\t2026-12-16\r\nTIME\t\t10:20:30\r\n"
+          "GENDER\t\t1\r\nHEIGHT\tcm\t170\r\n\x03" "k",
+          "\x02TX3900201VC\tL\t4.00\t3.80\t95\t\t\t0\r\nFEV1\tL\t3.50\t3.0\t85\t3.1\t88\t0\r\n\x03" "k", EOT},
+         {"20261216,102030,,123,3130,NET-1,000000,1150010,VC,,,,,3.80,L,", ",1150090,FEV1.0,,,,,3.0,L,"},
+         200},
     };
     return seams;
+}
+
+// Feeds the arrivals to the code's link with the program's parser and looks for the wanted lines
+// in what was handed over.
+void ExpectHandedOver(const Seam& s, const std::vector<std::string>& arrivals, const char* how)
+{
+    LinkRig rig(s.code, nullptr);
+    rig.link = MakeLink(LinkEnv{rig.ctx, &ProgramParser});
+    ASSERT_TRUE(rig.link) << s.code;
+    if (s.code == "2360") {
+        ASSERT_TRUE(qz::WriteFileAtomic(rig.base() / "QZ_KENSAKOMOKU.DAT", qz::ToCp932("2360,3,ALT(GPT),2360030\r\n")));
+    }
+    for (const std::string& a : arrivals) rig.Feed(a);
+    if (s.quietMs) rig.Advance(s.quietMs);
+    std::string handedOver;
+    for (const auto& f : Files(rig.ctx.jyusinDataPath)) handedOver += ReadText(f);
+    for (const std::string& w : s.wanted)
+        EXPECT_NE(handedOver.find(w), std::string::npos) << s.code << " " << how << ": " << w << "\n" << handedOver;
 }
 
 } // namespace
@@ -130,18 +156,12 @@ const std::vector<Seam>& Seams()
 TEST(LinkAndParser, EveryCodesParserFindsItsResultsInWhatItsLinkLeft)
 {
     for (const Seam& s : Seams()) {
-        LinkRig rig(s.code, nullptr);
-        rig.link = MakeLink(LinkEnv{rig.ctx, &ProgramParser});
-        ASSERT_TRUE(rig.link) << s.code;
-        if (s.code == "2360") {
-            ASSERT_TRUE(qz::WriteFileAtomic(rig.base() / "QZ_KENSAKOMOKU.DAT",
-                                            qz::ToCp932("2360,3,ALT(GPT),2360030\r\n")));
-        }
-        for (const std::string& a : s.arrivals) rig.Feed(a);
-        if (s.quietMs) rig.Advance(s.quietMs);
-        std::string handedOver;
-        for (const auto& f : Files(rig.ctx.jyusinDataPath)) handedOver += ReadText(f);
-        for (const std::string& w : s.wanted) EXPECT_NE(handedOver.find(w), std::string::npos) << s.code << ": " << w
-                                                                                                << "\n" << handedOver;
+        std::string all;
+        for (const std::string& a : s.arrivals) all += a;
+        std::vector<std::string> bytes;
+        for (char c : all) bytes.emplace_back(1, c);
+        ExpectHandedOver(s, s.arrivals, "as sent");
+        ExpectHandedOver(s, {all}, "in one arrival");
+        ExpectHandedOver(s, bytes, "byte by byte");
     }
 }

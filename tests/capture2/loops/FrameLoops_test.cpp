@@ -296,6 +296,21 @@ namespace qz::capture2::test {
 namespace {
 
 // A received message reaches the parser of its code and ends as a handed-over result file.
+// An RS-M1 tympanogram record closed by its ETX: kind at 3, patient at 5, date at 18, ear at 34.
+std::string Tympanogram(char ear)
+{
+    std::string head(71, ' ');
+    auto at = [&](std::size_t pos, const std::string& text) { head.replace(pos - 1, text.size(), text); };
+    at(3, "J");
+    at(5, "0000000123");
+    at(18, "261215");
+    at(27, "270");
+    at(30, "0150");
+    at(34, std::string(1, ear));
+    at(68, "1200");
+    return head + ",550,-10,35,1700,1750\x03";
+}
+
 TEST_F(FrameLoop, ResultsReachTheHandOverFolder)
 {
     const auto base = std::filesystem::path(ctx.baseFolder);
@@ -303,6 +318,7 @@ TEST_F(FrameLoop, ResultsReachTheHandOverFolder)
     ctx.jyusinDataPath = (base / "out").string();
     std::filesystem::create_directories(ctx.jyusinWKPath);
     std::filesystem::create_directories(ctx.jyusinDataPath);
+    ctx.jyusinDataPath2 = (base / "side").string();  // the tympanometer's report files
     auto handedOver = [&] {
         std::string all;
         for (const auto& e : std::filesystem::directory_iterator(ctx.jyusinDataPath)) {
@@ -334,15 +350,54 @@ TEST_F(FrameLoop, ResultsReachTheHandOverFolder)
          {kEnq, Frame(1, "H|\\^&|||XS-800i\r"), Frame(2, "P|1\r"), Frame(3, "O|1||^^123456^B|^^^^WBC\r"),
           Frame(4, "R|1|^^^^WBC^1|6.5|10*3/uL||N||||||20240501101509\r"), Frame(5, "L|1|N\r"), kEot},
          "1190010"},
+        {"0980",
+         {kEnq, Frame(1, "H|\\^&|||HA-8180^1|||||||P|1|20240501101000\r", false), Frame(2, "P|1\r", false),
+          Frame(3, "O|1|00123^01-05|7\r", false), Frame(4, "R|1|^^^HbA1c^Value|6.2|%||||F|||20240501101509\r", false),
+          Frame(5, "L|1|N\r"), kEot},
+         ",123,0980,"},
+        {"1160",
+         {kEnq, Frame(1, "H|\\^&|||AIA-900\r"), Frame(2, "P|1\r"), Frame(3, "O|1|12-345\r"),
+          Frame(4, "R|1|^^^021|3.25|ng/mL|0.00to4.00|N||||||20240501101509\r"), Frame(5, "L|1|N\r"), kEot},
+         "0210,021,,0.00,4.00,,3.25,ng/mL,"},
+        {"1660",
+         {kEnq, Frame(1, "H|\\^&|||cobas6000\r"), Frame(2, "P|1\r"),
+          Frame(3, "O|1|  0012345  |7^1^1" + std::string(19, '|') + "20240501101509\r"),
+          Frame(4, "R|1|^^^989/|141|mmol/L||N||F\r"), Frame(5, "L|1|N\r"), kEot},
+         ",12345,1660,"},
+        {"1730",
+         {kEnq, Frame(1, "H|\\^&|||cobas e411\r"), Frame(2, "P|1\r"),
+          Frame(3, "O|1|  0012345  |7^1^1" + std::string(19, '|') + "20240501101509\r"),
+          Frame(4, "R|1|^^^989/|141|mmol/L||N||F\r"), Frame(5, "L|1|N\r"), kEot},
+         ",1730,"},
+        // The report's header block (STX at position 1: model at 2, patient at 20, date at 34, time at
+        // 45, sample at 54), then an item block (key, mark 6 after it, grade, quantity, unit).
+        {"0855",
+         {kStx + "VPU-4010" + std::string(10, ' ') + "       000123 2026/12/15 10:15    0012\x17" + kStx +
+          "PRO   *2+*   100   mg/dL " + kEtx},
+         "0850020,PRO,,,,,100,mg/dL,"},
+        // A right and left pair, read with the line ends between the records.
+        {"1671", {Tympanogram('R') + "\r\n" + Tympanogram('L') + "\r\n"}, ",123,1671,"},
+        // A closing frame: patient at 15, month, day, year at 33, time at 39, one test block at 52.
+        {"2140",
+         {kStx + ":" + std::string(12, ' ') + "         1234" + std::string(5, ' ') + "121626" + "0930" +
+          std::string(6, ' ') + "  1" + "  1  6.50 " + kEtx},
+         "2140010,TP,"},
+        {"2990",
+         {kStx + ":" + std::string(12, ' ') + "         1234" + std::string(5, ' ') + "121626" + "0930" +
+          std::string(6, ' ') + "  1" + "  1  6.50 " + kEtx},
+         "2990010,TP,"},
     };
+    ASSERT_TRUE(qz::WriteFileAtomic(base / "QZ_KENSAKOMOKU2990.DAT", "2990,1,TP,2990010\r\n"));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code);
         std::vector<std::string> s = c.script;
         s.push_back("");
         Play(s);
         waiter.ClearStop();
+        ctx.mcd = c.code;
+        *ctx.Process().tables = capture::LoadStartTables(ctx);  // as the program does when it connects
         EXPECT_EQ(Run(c.code), LoopEnd::Stopped);
-        EXPECT_NE(handedOver().find(c.item), std::string::npos);
+        EXPECT_NE(handedOver().find(c.item), std::string::npos) << handedOver();
     }
 
     // The same messages when nothing can be handed over (the folder's place taken by a file, as on a

@@ -125,7 +125,8 @@ const std::vector<FrameDef>& Frames()
         {"ファイル形式", FrameKind::Options, InPtn, {{"横形式", "0"}, {"縦形式", "1"}}, {"1910"}},
         {"LOT", FrameKind::Options, LotPtn, {{"LOT4", "0"}, {"LOT5", "1"}}, {"1030"}},
         {"転送項目数", FrameKind::Options, DataCnt, {{"18項目", "18"}, {"19項目", "19"}}, {"1460"}},
-        {"COMポートがなくなった時の処理", FrameKind::Options, ComWait, {{"Waitして待機", "0"}, {"Waitしない", "1"}},
+        // The capture program waits for a lost or busy port only when ComWait is "1".
+        {"COMポートがなくなった時の処理", FrameKind::Options, ComWait, {{"Waitして待機", "1"}, {"Waitしない", "0"}},
          {"1110", "1330", "1780"}},
         {"オーダ連携", FrameKind::Options, OrderXS, {{"しない", "0"}, {"する", "1"}},
          {"0980", "1160", "1190", "1730", "2190"}},

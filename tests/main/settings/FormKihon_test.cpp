@@ -2,6 +2,8 @@
 // adding, freeing and saving through the controls, the manual, and the closing question.
 #include "main/settings/FormKihon.h"
 
+#include "capture/shell/SlotSettingsReader.h"
+
 #include "main/controls/QmButtonXPSilver.h"
 #include "main/controls/combo/SComboBox.h"
 #include "main/controls/container/ContainerPaint.h"
@@ -261,6 +263,50 @@ TEST_F(FormKihonTest, AnInstrumentAddedFromTheListAndSetThroughTheControlsIsSave
     }
     EXPECT_EQ(Stored("MC2", "Mcd"), "0002");
     EXPECT_EQ(Stored("User", "MCCnt"), "1");
+}
+
+// An instrument's own option, chosen by its caption and saved, reaches the capture program with the
+// value that program acts on.
+TEST_F(FormKihonTest, AChosenInstrumentOptionMeansTheSameToTheCaptureProgram)
+{
+    struct Case {
+        const char* code;
+        int col;
+        const char* caption;
+        std::string capture::SlotSettings::*field;
+        const char* value;   // what the capture program acts on
+    } cases[] = {
+        // The serial port module waits for a lost or busy port only on "1".
+        {"1110", ComWait, "Waitして待機", &capture::SlotSettings::comWait, "1"},
+        {"1330", ComWait, "Waitしない", &capture::SlotSettings::comWait, "0"},
+        // The 1210 receiver answers in both directions on "2"; the 0550 parser reports NGSP on "1".
+        {"1210", Tusin, "双方向", &capture::SlotSettings::tusin, "2"},
+        {"0550", HbA1c, "NGSP", &capture::SlotSettings::hbA1c, "1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        Open(std::string("[MC1]\nMcd=") + c.code + "\nName=X\nFullName=X\nPort=1\nIDEntry=0\nOrderPT=0\nOrderPT2=0\n");
+        auto f = Form();
+        f->show();
+        f->showSlot(1);
+        bool clicked = false;
+        for (auto* b : GroupOf(*f, c.col)->findChildren<QRadioButton*>())
+            if (b->text() == QString::fromUtf8(c.caption)) {
+                b->click();
+                clicked = true;
+            }
+        ASSERT_TRUE(clicked) << c.caption;
+        prompt.answers = {true};
+        f->findChild<QPushButton*>("BtnUpd")->click();
+        ASSERT_EQ(prompt.last(), "更新完了しました。");
+
+        capture::CaptureContext ctx;
+        ctx.baseFolder = data.string();
+        ctx.slot = "1";
+        ctx.mcd = c.code;
+        shell::ReadSlotSettings(NtIni(data), ctx);
+        EXPECT_EQ(ctx.settings.*c.field, c.value) << c.caption;
+    }
 }
 
 TEST_F(FormKihonTest, ClosingAsksOnlyAfterChangesAndTheManualNeedsItsFile)

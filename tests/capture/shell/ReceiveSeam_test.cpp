@@ -1,0 +1,188 @@
+// Receive routine and parser together: for each instrument code, the bytes its instrument sends
+// go through the real receive loop, the code's own receive routine and its registered parser, and
+// the result file must hold what the parser makes of that message. A receiver that leaves its
+// blocks or records otherwise than the parser reads them loses the message here.
+#include "capture/common/StartTables.h"
+#include "capture/serial/Ec.h"
+#include "capture/shell/ReceiveLoop.h"
+#include "tests/capture/common/CaptureFixture.h"
+#include "tests/capture/serialkit/FakePort.h"
+
+#include <gtest/gtest.h>
+
+namespace qz::shell {
+namespace {
+
+using namespace qz::serial;
+using namespace qz::serial::test;
+
+struct Chunk {
+    std::int64_t atMs;
+    std::string bytes;
+};
+
+struct SeamCase {
+    const char* code;
+    const char* delimiter;  // the slot's Delimiter: "0" ETX, "1" ETB, "2" CRLF, "3" EOT
+    std::vector<Chunk> wire;
+    std::vector<std::string> expect;  // texts the handed-over result files hold
+};
+
+// Runs the loop on `c` until the instrument has nothing more to send; the handed-over files'
+// texts, joined.
+std::string RunSeam(const SeamCase& c, std::string& pane)
+{
+    capture::test::CaptureFixture f;
+    FakeClock clock;
+    FakePort port{clock};
+    FakeWaiter waiter{clock};
+    FakeOpener opener;
+    RecordingEcHost ecHost;
+    Ec ec{ecHost, opener, waiter};
+    ShellState state;
+    struct Host final : LoopHost {
+        void EndProgram() override {}
+    } host;
+    opener.Add("/dev/ttyS0", port);
+    auto& s = f.ctx.settings;
+    s.port = "1";
+    s.baudRate = 9600;
+    s.parity = "N";
+    s.dataBits = 8;
+    s.stopBits = 1;
+    s.delimiter = c.delimiter;
+    s.timeOut = 1000;
+    s.name = "Analyser";
+    f.ctx.mcd = c.code;
+    f.ctx.Tables() = capture::LoadStartTables(f.ctx);
+    for (const Chunk& k : c.wire)
+        port.At(k.atMs, k.bytes);
+    ReceiveLoop loop(f.ctx, ec, state, host);
+    loop.SetParserLookup(RegisteredParser);
+    loop.Run();
+    std::string text;
+    for (const auto& file : capture::test::CaptureFixture::Files(f.ctx.jyusinDataPath))
+        text += capture::test::CaptureFixture::ReadText(file);
+    for (const auto& l : f.pane)
+        pane += l + "\n";
+    return text;
+}
+
+// Frames of an ASTM E1381 exchange: ENQ, frame n = STX, n, record, CR, ETX, checksum, CR LF, EOT;
+// each piece a second after the one before.
+std::vector<Chunk> AstmExchange(const std::vector<std::string>& records, std::int64_t gap = 1000)
+{
+    std::vector<Chunk> out{{100, "\x05"}};
+    std::int64_t t = 100;
+    int n = 1;
+    for (const std::string& r : records) {
+        std::string frame = "\x02" + std::to_string(n) + r + "\r\x03";
+        unsigned sum = 0;
+        for (std::size_t i = 1; i < frame.size(); ++i)
+            sum += static_cast<unsigned char>(frame[i]);
+        char cs[3];
+        std::snprintf(cs, sizeof cs, "%02X", sum & 0xFF);
+        out.push_back({t += gap, frame + cs + "\r\n"});
+        n = (n + 1) % 8;
+    }
+    out.push_back({t + gap, "\x04"});
+    return out;
+}
+
+class ReceiveSeam : public ::testing::TestWithParam<SeamCase> {};
+
+TEST_P(ReceiveSeam, TheParserReadsWhatTheReceiverLeft)
+{
+    const SeamCase& c = GetParam();
+    std::string pane;
+    const std::string text = RunSeam(c, pane);
+    for (const std::string& e : c.expect)
+        EXPECT_NE(text.find(e), std::string::npos) << c.code << " lacks " << e << "\nresult:\n" << text << "\npane:\n" << pane;
+}
+
+const SeamCase kCases[] = {
+    {"1730", "0",
+     AstmExchange({"H|\\^&|||cobas-e411", "O|1|00123^|12^1^2|||20261215101010",
+                   "R|1|^^^1^1|1.50|uIU/mL|0.27^4.20|N|||||20261215102030", "L|1"}),
+     {"20261215,102030,", ",123,1730,", ",1730010,TSH,", ",1.50,"}},
+    {"2030", "0",
+     AstmExchange({"H|\\^&", "P|1|00-123", "O|1|x" + std::string(20, '|') + "20240531091500",
+                   "R|1|CKMB|5.0|ng/mL", "L|1"}),
+     {"20240531,091500,", ",123,2030,", ",2030010,CKMB,", ",5.0,ng/mL,"}},
+    {"2000", "0",
+     AstmExchange({"H|\\^&", "P|1|00123^x", "O|1|a^b^12", "R|1|^^^t017|<0.35|UA/mL|0|L||||||20240531091500", "L|1"}),
+     {"20240531,091500,", ",00123,2000,", ",2000050,", ",＜0.35,"}},
+    {"2320", "0",
+     AstmExchange({"H|\\^&", "P|1||00-12", "O|1||x^0042||||20240531091500", "R|4|^^^crp|<5|mg/L||<", "L|1"}),
+     {",00-12,2320,", ",2320030,", "測定範囲以下"}},
+    {"0320", "0",
+     AstmExchange({"H|\\^&||PSWD|SIEMENS CLINITEK", "P|1|12|20261215101500|000045", "P|2||x|Multistix 10 SG",
+                   "R|1|x|GLU|x|<100", "L|1"}),
+     {"20261215,101500,", ",45,0320,", ",0320010,試験紙,", ",0320020,GLU,", ",＜100,"}},
+    {"0410", "0",
+     AstmExchange({"H|\\^&|||DCA Vantage^1|||||||P|1|20240531090500", "P|1|00123",
+                   "R|1|^^^hba1c|6.5|%||>|||F||20240531091000", "L|1"}),
+     {",123,0410,", ",6.5,%,"}},
+    {"0550", "0",
+     AstmExchange({"H|\\^&|||DCA Vantage^1|||||||P|1|20240531090500", "P|1|00123",
+                   "R|1|^^^hba1c|6.5|%||>|||F||20240531091000", "L|1"}),
+     {",123,0550,", ",6.5,%,"}},
+    {"1090", "0",
+     AstmExchange({"H|\\^&", "P|1", "O|1|0012-345^x", "R|4|^^^PH|6.5|||||||||202612151015", "L|1"}),
+     {",12345,1090,", ",1090050,PH,", ",6.5,"}},
+    {"1220", "0",
+     AstmExchange({"H|\\^&", "P|1", "O|1|0012^34|15", "R|1|^^^CRP|5.60|mg/dL|^^^0.0^0.3|>|||||202612151020", "L|1"}),
+     {",1234,1220,", ",1220010,", ",5.60,"}},
+    {"3040", "0",
+     AstmExchange({"H|\\^&", "P|1", "O|1|0012^34|15", "R|1|^^^CRP|5.60|mg/dL|^^^0.0^0.3|>|||||202612151020", "L|1"}),
+     {",1234,3040,", ",3040010,", ",5.60,"}},
+    {"1960", "0",
+     AstmExchange({"H|\\^&", "P|1|000123", "O|1|456^^", "R|1|^^^1+029+1|12.5|ng/mL||^4^|||||20240531103000|20240531104500",
+                   "L|1"}),
+     {",456,1960,", ",1960290,CKMB,", "20240531,103000,"}},
+    {"2460", "0",
+     AstmExchange({"H|\\^&", "O|1|000123|42", "R|1|^^^UA^CH10|5.5|mg/dL|^^3.5^7.0|N|||||202405310905", "L|1"}),
+     {"20240531,090500,", ",123,2460,", ",2460250,UA,", ",5.5,"}},
+    {"1160", "0",
+     AstmExchange({"H|\\^&|||AIA-900", "O|1|00-12^|x", "R|1|12|1.5|ng/mL|0.00 to 4.00|<||||||20261215102030", "L|1"}),
+     {"20261215,102030,", ",12,1160,", ",120,12,L,0.00,4.00,", "測定レンジ外"}},
+    {"1480", "0",
+     AstmExchange({"H|\\^&|||AIA-900", "O|1|00-12^|x", "R|1|12|1.5|ng/mL|0.00 to 4.00|<||||||20261215102030", "L|1"}),
+     {"20261215,102030,", ",12,1480,", ",120,12,L,0.00,4.00,"}},
+    {"1240", "0",
+     AstmExchange({"H|\\^&|||ABL800", "P|1||000123", "O|1|123|||||20240105134512", "R|1|^^^K+|4.1|mmol/L", "L|1|N"}),
+     {",000123,1240,", ",K+,", ",4.1,mmol/L,"}},
+    {"0860", "0",
+     AstmExchange({"H|\\^&|||OPTI^CCA-1", "P|1||000456", "R|1|^^^pH^^^|7.401||7.350 to 7.450|H||||||20261215093000", "L|1"}),
+     {"20261215,093000,,456,0860,Analyser,000000,0860010,pH,H,7.350,7.450,,7.401,,HVM,,CCA-1,,"}},
+    {"2350", "0",
+     AstmExchange({"H|\\^&", "P|1|00123", "O|1||||||20261215093000", "R|1|^^^pH|<0.02|||", "L|1"}),
+     {",00123,2350,", ",2350010,pH,", ",＜0.02,", "20261215,093000,"}},
+    {"2510", "0",
+     AstmExchange({"H|\\^&", "P|1||000123", "O|1|12|", "R|1|^^^pH|7.2||||||||20240105140000", "L|1"}),
+     {",123,2510,", ",2510200,pH,", ",7.2,", "20240105,140000,"}},
+    {"2500", "0",
+     AstmExchange({"H|\\^&", "P|1||00077^X", "R|1|^^^TEMP|37.0|C||N||||||20261215093000", "L|1"}),
+     {",77,2500,", ",2500170,", ",37.0,"}},
+    {"1370", "2",
+     AstmExchange({"H|\\^&|||CHM-4100^01^A^123", "P|1|||00123^", "O|1|12^1" + std::string(20, '|') + "20261215102030",
+                   "R|1|^^^CRP|<0.1|mg/dL^x|0.00-0.30|<", "L|1"}),
+     {"20261215,102030,", ",00123,1370,", ",000012,1370010,", ",＜0.1,"}},
+    {"1620", "2",
+     AstmExchange({"H|\\^&||||||||||20261215102030", "P|1|11", "R|1|^^^^U-CRE^1|50|mg/dL|0TO100|H", "L|1"}, 3000),
+     {",11,1620,Analyser,000000,1620880,U-CRE,H,0,100,,50,mg/dL,"}},
+    {"1440", "2",
+     AstmExchange({"H|\\^&|||PENTRA|||||||P||20261215101112", "P|1", "O|1|0000123^^|", "R|1|^^^WBC|6.5|g/dL||HH||e|||",
+                   "L|1"}, 3000),
+     {"20261215,101112,,0000123,1440,Analyser,000000,1440010,WBC,H,,,,6.5,g/dL,HVM,,,CRP試薬切れ"}},
+    {"1530", "2",
+     AstmExchange({"H|\\^&|||PENTRA|||||||P||20261215101112", "P|1", "O|1|0000123^^|",
+                   "R|1|!!!Hgb|3.2L|g/dL|12.0 to 16.0|HH||e||||20261215120000", "L|1"}, 3000),
+     {",1530030,", ",3.2,", ",12.0,16.0,"}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Codes, ReceiveSeam, ::testing::ValuesIn(kCases),
+                         [](const auto& info) { return std::string("c") + info.param.code; });
+
+} // namespace
+} // namespace qz::shell

@@ -70,8 +70,8 @@ const std::vector<Seam>& Seams()
         {"2600",
          {ENQ, Frame(1, "H|\\^&|||MEK-9100|||||||P|1"), Frame(2, "P|1|||00456"),
           Frame(3, "O|1||12|^^^WBC" + std::string(18, '|') + "20261216131500"),
-          Frame(4, "R|1|^^^WBC|6.4|10*3/uL^x|3.5-9.0|H^*"), Frame(5, "L|1|N"), EOT},
-         {"20261216,131500,,456,2600,NET-1,000012,2600010,WBC,H,3.5,9.0,,6.4,10*3/uL,"}},
+          Frame(4, "R|1|^^^WBC|6.4|10*3/uL^x|3.5-9.0|H^*"), Frame(5, "C|1|I|^^要再検|G"), Frame(6, "L|1|N"), EOT},
+         {"20261216,131500,,456,2600,NET-1,000012,2600010,WBC,H,3.5,9.0,,6.4,10*3/uL,", ",2600340,コメント1,,,,,要再検,"}},
         {"1091",
          {ENQ, Frame(1, "H|\\^&|||AE-4020"), Frame(2, "O|1|00-123"),
           Frame(3, "R|1|^^^PRO|2+^100|^mg/dL||*|||||20261216141523"), Frame(4, "R|2|^^^PH|6.5|pH||"),
@@ -96,8 +96,8 @@ const std::vector<Seam>& Seams()
          3000},
         {"2360",
          {Framed({"MSH|^~\\&|BiOLiS|||||OUL^R22|1|P|2.5", "PID|1||00123^^^^MR", "SAC" + std::string(10, '|') + "|27^4",
-                  "OBX|1|NM|3^ALT(GPT)|1|25^|U/L^||H" + std::string(6, '|') + "20261216081500"})},
-         {"20261216,081500,,123,2360,NET-1,000000,2360030,ALT(GPT),H,,,,25,U/L,"}},
+                  "OBX|1|NM|3^ALT(GPT)|1|25^|単位^||H" + std::string(6, '|') + "20261216081500"})},
+         {"20261216,081500,,123,2360,NET-1,000000,2360030,ALT(GPT),H,,,,25,単位,"}},
         {"2590",
          {Framed({"MSH|^~\\&|MEK-9100|NK|||20261216110000||OUL^R22^OUL_R22|1|P|2.5", "PID|1||\"000456\"",
                   "SPM|1" + std::string(10, '|') + "P",
@@ -156,11 +156,14 @@ void ExpectHandedOver(const Seam& s, const std::vector<std::string>& arrivals, c
 TEST(LinkAndParser, EveryCodesParserFindsItsResultsInWhatItsLinkLeft)
 {
     for (const Seam& s : Seams()) {
+        // The instrument's bytes (CP932); cut byte by byte, a two-byte character is split too.
+        std::vector<std::string> sent;
+        for (const std::string& a : s.arrivals) sent.push_back(qz::ToCp932(a));
         std::string all;
-        for (const std::string& a : s.arrivals) all += a;
+        for (const std::string& a : sent) all += a;
         std::vector<std::string> bytes;
         for (char c : all) bytes.emplace_back(1, c);
-        ExpectHandedOver(s, s.arrivals, "as sent");
+        ExpectHandedOver(s, sent, "as sent");
         ExpectHandedOver(s, {all}, "in one arrival");
         ExpectHandedOver(s, bytes, "byte by byte");
     }

@@ -160,7 +160,11 @@ OutputFormRow Yuyama()
         OutputCheck{CheckKind::FillEmpty, "TxtKeta", "", {"6"}},
         OneOf("TxtKeta", widths, "患者ID桁数は０～１０、９９のみです。"),
     });
-    ZeroOne(s, "TxtFormat", "出力フォーマット");
+    // The send also serves "2", the quoted comma-separated layout: the window takes what the send serves.
+    s.checks.insert(s.checks.end(), {
+        Need("TxtFormat", "出力フォーマットを入力して下さい。"),
+        OneOf("TxtFormat", {"0", "1", "2"}, "出力フォーマットは０～２のみです。"),
+    });
     s.checks.insert(s.checks.end(), {
         When(Need("TxtCD", "検査機関コードを入力して下さい。"), "TxtFormat", "1"),
         When(MaxLen("TxtCD", 6, "検査機関コードは６桁までです。"), "TxtFormat", "1"),

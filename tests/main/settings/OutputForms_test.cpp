@@ -227,7 +227,7 @@ TEST_F(OutputFormsTest, ABadEntryShowsItsMessageFocusesItsBoxAndWritesNothing)
         {"FormOutFujitsu", {{"TxtPtn", "2"}}, "TxtPtn", "出力パターンは０、１のみです。"},
         {"FormOutFujitsu", {{"TxtFormat", ""}}, "TxtFormat", "出力フォーマットを入力して下さい。"},
         {"FormOutYuyama", {{"TxtKeta", "11"}}, "TxtKeta", "患者ID桁数は０～１０、９９のみです。"},
-        {"FormOutYuyama", {{"TxtFormat", "2"}}, "TxtFormat", "出力フォーマットは０、１のみです。"},
+        {"FormOutYuyama", {{"TxtFormat", "3"}}, "TxtFormat", "出力フォーマットは０～２のみです。"},
         {"FormOutYuyama", {{"TxtCD", ""}}, "TxtCD", "検査機関コードを入力して下さい。"},
         {"FormOutYuyama", {{"TxtCD", "<ini>"}}, "TxtCD", "検査機関コードは６桁までです。"},
         {"FormOutToshiba", {{"TxtRecord", ""}}, "TxtRecord", "レコード区分を入力して下さい。"},

@@ -12,6 +12,7 @@
 #include "tests/main/send/SendFixture.h"
 
 #include <QCheckBox>
+#include <memory>
 #include <QLineEdit>
 #include <gtest/gtest.h>
 
@@ -20,22 +21,38 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// A settings file with `ini` in the fixture's data folder, its held settings and a send environment
+// that reads them, and one CRP record to send.
+struct RoadSetup {
+    qz::send::test::SendFixture fx;
+    std::unique_ptr<qz::Settings> settings;
+    std::unique_ptr<qz::send::HeldSettings> held;
+    std::unique_ptr<qz::send::SendEnvironment> env;
+    qz::detail::test::FakePrompter prompter;
+
+    void Start(const std::string& ini)
+    {
+        const fs::path data = fx.Folder("data");
+        ASSERT_TRUE(qz::WriteFileAtomic(data / NtIni::kFileName, qz::ToCp932(ini)));
+        settings = std::make_unique<qz::Settings>(NtIni(data));
+        settings->LoadAll();
+        held = std::make_unique<qz::send::HeldSettings>(*settings);
+        env = std::make_unique<qz::send::SendEnvironment>(qz::send::SendEnvironment{fx.db, *held, fx.tables, fx.counters});
+        env->clock = fx.env.clock;
+        fx.AddHeader("00000001", "0120", "123", "20240105");
+        fx.AddItems("00000001", {{"C1", "CRP", "6.25"}});
+    }
+};
+
 TEST(OutputSettingsRoad, FujitsuFolderSavedInTheWindowTakesTheNextSend)
 {
-    qz::send::test::SendFixture fx;
-    const fs::path data = fx.Folder("data");
+    RoadSetup road;
+    qz::send::test::SendFixture& fx = road.fx;
     // The electronic-record writers stage their files in the work folder first.
-    const std::string ini = "[User]\r\nKarteWKPath=" + fx.Folder("work").string() + "\r\n[FUJITSU]\r\nOutput=0\r\n";
-    ASSERT_TRUE(qz::WriteFileAtomic(data / NtIni::kFileName, qz::ToCp932(ini)));
-    qz::Settings settings{NtIni(data)};
-    settings.LoadAll();
-    qz::send::HeldSettings held(settings);
-    qz::send::SendEnvironment env{fx.db, held, fx.tables, fx.counters};
-    env.clock = fx.env.clock;
-    fx.AddHeader("00000001", "0120", "123", "20240105");
-    fx.AddItems("00000001", {{"C1", "CRP", "6.25"}});
-
-    qz::detail::test::FakePrompter prompter;
+    road.Start("[User]\r\nKarteWKPath=" + fx.Folder("work").string() + "\r\n[FUJITSU]\r\nOutput=0\r\n");
+    qz::Settings& settings = *road.settings;
+    qz::send::SendEnvironment& env = *road.env;
+    qz::detail::test::FakePrompter& prompter = road.prompter;
     auto save = [&](const fs::path& folder, bool on = true) {
         OutputForm form(*FindOutputForm("FormOutFujitsu"), settings, FormEnv{&prompter, {}});
         form.tick("ChkOutput")->setChecked(on);
@@ -60,6 +77,30 @@ TEST(OutputSettingsRoad, FujitsuFolderSavedInTheWindowTakesTheNextSend)
     save(third, false);
     EXPECT_EQ(qz::send::DataSend(env, "00000001", "1"), qz::send::code::NothingSent);
     EXPECT_TRUE(fx.FilesIn(third).empty());
+}
+
+// Every Yuyama layout the send serves can be chosen in the window: format "2" saved there gives the
+// quoted comma-separated file led by the first three characters of the laboratory code.
+TEST(OutputSettingsRoad, YuyamaCommaLayoutChosenInTheWindowIsSent)
+{
+    RoadSetup road;
+    road.Start("[YUYAMA]\r\nOutput=0\r\n");
+    qz::send::test::SendFixture& fx = road.fx;
+    qz::Settings& settings = *road.settings;
+    qz::detail::test::FakePrompter& prompter = road.prompter;
+    const fs::path out = fx.Folder("yuyama");
+    OutputForm form(*FindOutputForm("FormOutYuyama"), settings, FormEnv{&prompter, {}});
+    form.tick("ChkOutput")->setChecked(true);
+    form.box("TxtPath")->setText(QString::fromStdString(out.string()));
+    form.box("TxtFormat")->setText("2");
+    form.box("TxtCD")->setText("LAB123");
+    ASSERT_TRUE(form.update()) << prompter.last();
+    EXPECT_EQ(settings.Get("YUYAMA", "Format"), "2");
+
+    EXPECT_EQ(qz::send::DataSend(*road.env, "00000001", "1"), 0);
+    const std::vector<fs::path> files = fx.FilesIn(out);
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(fx.ReadText(files.front()).substr(0, 6), "\"LAB\",");
 }
 
 } // namespace

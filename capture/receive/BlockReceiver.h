@@ -58,6 +58,7 @@ struct BlockRow {
     bool etxWaits = false;             // a record starting with ETX ends the message when EOT follows it,
                                        // else it is kept unanswered and the message goes on
     int replyMode = 2;                 // what an acknowledgement puts on the line (ReplyMode)
+    bool innerLineEnds = false;        // a block keeps the line ends between its lines (WithInnerLineEnds)
 };
 
 // Every routine of these families.

@@ -103,7 +103,8 @@ const BlockRow kRows[] = {
     QuickFrame("Jyusin1440", "1440", "ETB", true),
     QuickFrame("Jyusin1530", "1530", "ETB", true),
     With(QuickFrame("Jyusin1540", "1540 1541", "ETB", true), [](BlockRow& r) { r.folder = "c{c}_{s}"; }),
-    QuickFrame("Jyusin1580", "1580 1690", "ETX", false),
+    // A frame may hold several result lines, each read on its own.
+    With(QuickFrame("Jyusin1580", "1580 1690", "ETX", false), [](BlockRow& r) { r.innerLineEnds = true; }),
     With(QuickFrame("Jyusin1730", "1730", "ETX", false), [](BlockRow& r) { r.checkFrames = true; }),
     QuickFrame("Jyusin1840", "1840 2040 2060", "ETX", false),
 

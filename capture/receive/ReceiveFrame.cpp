@@ -240,6 +240,24 @@ WaitResult FirstRecord(serial::Ec& ec, std::string& bytes, std::string_view ever
     }
 }
 
+std::string WithInnerLineEnds(const serial::Ec& ec, std::string_view kept)
+{
+    const std::string& raw = ec.LastLineBytes();
+    std::string out;
+    std::size_t k = 0;
+    for (char b : raw) {
+        if (k < kept.size() && b == kept[k]) {
+            out.push_back(b);
+            ++k;
+        } else if ((b == '\r' || b == '\n') && k > 0 && k < kept.size()) {
+            out.push_back(b);
+        }
+    }
+    // Bytes the read added of its own (a pad byte) follow as they are.
+    out.append(kept.substr(k));
+    return out;
+}
+
 void KeepRecord(Reception& out, int n, std::string_view bytes)
 {
     if (n < 0)

@@ -124,6 +124,11 @@ serial::WaitResult SettledRecord(serial::Ec& ec, std::int64_t waitMs, std::strin
 // set before each pass.
 serial::WaitResult FirstRecord(serial::Ec& ec, std::string& bytes, std::string_view everyPass = {},
                                serial::Ec::Controls controls = serial::Ec::Controls::AsData);
+// The record the last read returned (`kept`) with the line ends that stood between its bytes: under
+// an end byte such as ETX the port module drops every CR and LF, which would join the lines of a
+// record that spans several into one. Line ends before its first byte and after its last, and the
+// end byte, stay out.
+std::string WithInnerLineEnds(const serial::Ec& ec, std::string_view kept);
 // Entry n of the records, grown as needed.
 void KeepRecord(Reception& out, int n, std::string_view bytes);
 // One received record of a record-array routine: its block file, its place in the reception and

@@ -91,6 +91,8 @@ Outcome Jyusin0740(ReceiveCall& call)
             call.out = Reception{};
             call.out.folder = store.Folder();
         }
+        // One transmission may hold several result lines up to its ETX: the block keeps them apart.
+        bytes = WithInnerLineEnds(ec, bytes);
         // The folder is made anew before every record: it holds the latest block only. Under the
         // ETX delimiter the first record already ends the reception.
         store.Recreate();

@@ -74,7 +74,8 @@ TEST_F(BlockReceiver, ChecksumCharactersDriftIntoTheNextBlockUnlessTheFrameIsChe
             sends.push_back(ENQ);
         const std::string f1 = serial::test::AstmFrame(1, "H|"), f2 = serial::test::AstmFrame(2, "R|7.2"),
                           f3 = serial::test::AstmFrame(3, "L|");
-        auto sum = [&](const std::string& f) { return c.checked ? std::string() : f.substr(f.size() - 4, 2); };
+        // 1580 keeps the line ends inside a block: the drifted characters stand on a line of their own.
+        auto sum = [&](const std::string& f) { return c.checked ? std::string() : f.substr(f.size() - 4, 2) + "\r\n"; };
         sends.push_back(f1);
         sends.push_back(f2);
         sends.push_back(f3);

@@ -89,6 +89,20 @@ std::vector<Chunk> AstmExchange(const std::vector<std::string>& records, std::in
     return out;
 }
 
+// A fixed-column line: `length` blanks with texts placed at 1-based columns.
+std::string Columns(std::size_t length, std::vector<std::pair<std::size_t, std::string>> at)
+{
+    std::string s(length, ' ');
+    for (const auto& [col, text] : at)
+        s.replace(col - 1, text.size(), text);
+    return s;
+}
+
+const std::string kHa8160a = "1Q1,x,IHA-8170,x,D2015-07-01,T09:30,N0012345,x,x,x,B12-345^X,--.-,7.1,0.5,99,5.25";
+const std::string kHa8160b = "2Q1,x,IHA-8160,x,D2015-07-02,T10:00,N12,x,x,x,ab-c,<4.0,1,2,3,4";
+const std::string kHlc1 = Columns(181, {{2, "HLC-723"}, {18, "1231"}, {22, "0012"}, {122, "  6.5 "}, {161, "0000123456"}});
+const std::string kHlc2 = Columns(181, {{2, "HLC-723"}, {18, "1216"}, {22, "0013"}, {122, "  7.1 "}, {161, "88"}});
+
 class ReceiveSeam : public ::testing::TestWithParam<SeamCase> {};
 
 TEST_P(ReceiveSeam, TheParserReadsWhatTheReceiverLeft)
@@ -179,6 +193,20 @@ const SeamCase kCases[] = {
      AstmExchange({"H|\\^&|||PENTRA|||||||P||20261215101112", "P|1", "O|1|0000123^^|",
                    "R|1|!!!Hgb|3.2L|g/dL|12.0 to 16.0|HH||e||||20261215120000", "L|1"}, 3000),
      {",1530030,", ",3.2,", ",12.0,16.0,"}},
+    // One transmission of several lines up to its ETX: every line is a sample of its own.
+    {"0740", "0", {{100, kHa8160a + "\r\n" + kHa8160b + "\r\n\x03"}},
+     {",0740040,HbA1c(NGSP),,,,,5.25,%,", ",abc,0740,", ",＜4.0,%,"}},
+    {"1580", "0", {{100, kHlc1 + "\r\n" + kHlc2 + "\r\n\x03"}, {1100, "\x04"}},
+     {",123456,1580,", ",6.5,%,", ",88,1580,", ",7.1,%,"}},
+    {"1690", "0",
+     {{100, Columns(231, {{2, "HLC-723"}, {18, "20240531"}, {26, "0905"}, {34, " 3"}, {40, "  12"}, {134, "  5.6 "},
+                          {212, "0000012345"}}) +
+                "\r\n" +
+                Columns(231, {{2, "HLC-723"}, {18, "20240531"}, {26, "0910"}, {34, " 4"}, {40, "  13"}, {134, "  6.1 "},
+                              {212, "77"}}) +
+                "\r\n\x03"},
+      {1100, "\x04"}},
+     {"20240531,090500,", ",5.6,%,", "20240531,091000,", ",6.1,%,"}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Codes, ReceiveSeam, ::testing::ValuesIn(kCases),

@@ -1,6 +1,8 @@
 #include "capture/common/OptionFiles.h"
 #include "capture/common/SettingsTable.h"
 #include "capture2/orders/OrderLookups.h"
+#include "base/foundation/SettingsTables.h"
+#include "base/orders/OrderReaders.h"
 #include "base/foundation/AtomicFile.h"
 #include "base/foundation/Text.h"
 #include "base/foundation/TextCodec.h"
@@ -219,6 +221,73 @@ TEST_F(OrderLookupTest, TheOptionFileReplacesTheBuiltInRowsWhole)
     EXPECT_EQ(OptionNoGet2140(t, "2140010"), "'5");
     EXPECT_EQ(OptionNoGet2140(t, "2140020"), "7");
     EXPECT_EQ(OptionNoGet2140(t, "2140300"), "");
+}
+
+// Orders that the main program's order links stored (the order files and maps written as the
+// ordering systems and the site write them, read by the main program's readers) answer the
+// analysers' queries.
+TEST_F(OrderLookupTest, OrdersOfTheMainProgramsLinksAnswerTheAnalysers)
+{
+    namespace fs = std::filesystem;
+    auto fixed = [](std::initializer_list<std::pair<std::size_t, std::string>> at) {
+        std::string line;
+        for (const auto& [pos, text] : at) {
+            if (line.size() < pos - 1 + text.size()) line.resize(pos - 1 + text.size(), ' ');
+            line.replace(pos - 1, text.size(), text);
+        }
+        return line;
+    };
+    const fs::path data = dir.dataFolder();
+    qz::WriteFileAtomic(data / "QZ_ORDER_DYNA.DAT", qz::ToCp932("1660,D1,10\r\n1660,D2,891\r\n"));
+    qz::WriteFileAtomic(data / "QZ_ORDER_RACCO.DAT",
+                        qz::ToCp932("1730,R1,I1,装置,項目,S1\r\n1730,R2,I2,装置,項目2,\r\n"));
+    qz::SettingsTables maps(data);
+    maps.OrderDynaRead();
+    maps.OrderRaccoRead();
+    struct Case {
+        const char* link;
+        const char* file;
+        std::string content;
+        const char* code;
+        const char* key;
+        const char* list;
+        const char* kana;
+    };
+    const Case cases[] = {
+        {"8", "o.labo",
+         "Date:2026/12/17,barcode:00042,orderNo:ORD8,ID:P8,よみ:ｶﾅ,名前:名,sex:M,Age:3\r\nA1,,,,,,,1730\r\n"
+         "A2,,,,,,,1730\r\n",
+         "1730", "00042", "^^^A1\\^^^A2", "ｶﾅ"},
+        {"10", "dynaOrder1.TXT", "KJJ,D10,P10,,2026/12/17,10:30,N,ｶﾅ,1,40,,DR\r\nKSJ,D1\r\nKSJ,D2\r\n", "1660", "D10",
+         "^^^0010^\\^^^0891^", "ｶﾅ"},
+        {"11", "r.TXT",
+         fixed({{1, "O1"}, {9, "R11"}, {85, "42"}, {100, "KANA"}, {132, "261217"}, {138, "1030"}}) + "\r\n" +
+             fixed({{1, "O2"}, {29, "R1"}, {54, "R2"}}) + "\r\n",
+         "1730", "000001", "^^^I1^S1\\^^^I2", "KANA"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.link);
+        const fs::path in = dir.root() / (std::string("orders") + c.link);
+        fs::create_directories(in);
+        qz::orders::OrderSetup setup;
+        setup.dataFolder = data;
+        setup.dyna = &maps.OrderDynaTable;
+        setup.racco = &maps.OrderRaccoTable;
+        setup.slotTable[1] = {c.code, "装置", c.link, "", "", ""};
+        qz::orders::OrderEnv env;
+        env.results = [this]() -> qz::sql::Database& { return db; };
+        env.openOrderDb = [this]() -> qz::sql::Database& { return orders; };
+        qz::orders::OrderReaders readers(env);
+        qz::WriteFileAtomic(in / c.file, qz::ToCp932(c.content));
+        readers.Read(c.link, 1, in, "1", setup);  // seen, then taken once stable
+        readers.Read(c.link, 1, in, "1", setup);
+        ASSERT_FALSE(fs::exists(in / c.file));
+
+        const OrderAnswer a = OrderDataGet(c.code, orders, c.key, kToday);
+        EXPECT_EQ(a.status, OrderStatus::Found);
+        EXPECT_EQ(a.kana, c.kana);
+        EXPECT_EQ(a.list, c.list);
+    }
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "capture/common/CaptureDb.h"
 
+#include "base/database/PatientId.h"
+
 #include <system_error>
 
 #include "capture/common/CaptureLog.h"
@@ -68,12 +70,19 @@ PatientInfo CaptureDb::KanjyaInfoGet(std::string_view kanjyaId) {
 std::optional<std::string> CaptureDb::OrderCdGet(std::string_view kensaYmd, std::string_view kensaKikiCd,
                                                  std::string_view kanjyaId) {
     try {
+        // The health-check orders keep the patient ID as the order file gave it ("00123"), while
+        // a result carries a numeric ID in its number form ("123"): both meet in the number form.
         qz::sql::Statement st(db_,
-                              "SELECT ORDERCD FROM T_ORDER WHERE KENSAYMD = ?1 AND RENBAN = '0000' "
-                              "AND KENSAKIKICD = ?2 AND KANJYAID = ?3 ORDER BY rowid");
-        st.bindAll(kensaYmd, kensaKikiCd, kanjyaId);
-        if (!st.step()) return std::nullopt;
-        return Trim(st.text(0));
+                              "SELECT ORDERCD, KANJYAID FROM T_ORDER WHERE KENSAYMD = ?1 AND RENBAN = '0000' "
+                              "AND KENSAKIKICD = ?2 ORDER BY rowid");
+        st.bindAll(kensaYmd, kensaKikiCd);
+        const std::string id = qz::db::PatientIdNumberForm(kanjyaId);
+        while (st.step()) {
+            const std::string stored = st.text(1);
+            if (stored == kanjyaId || (!stored.empty() && qz::db::PatientIdNumberForm(stored) == id))
+                return Trim(st.text(0));
+        }
+        return std::nullopt;
     } catch (const std::exception& e) {
         throw CaptureDbError(std::string("オーダ取得エラー：") + e.what());
     }

@@ -55,7 +55,10 @@ struct DbFixture : CaptureFixture {
                 "INSERT INTO T_KANJYA VALUES ('007', 'C', NULL, '1', '19800101');"
                 "INSERT INTO T_ORDER VALUES ('20261215', '0000', '1721', ' O-1 ', '123');"
                 "INSERT INTO T_ORDER VALUES ('20261215', '0000', '1721', 'O-2', '123');"
-                "INSERT INTO T_ORDER VALUES ('20261215', '0001', '1721', 'O-3', '124');");
+                "INSERT INTO T_ORDER VALUES ('20261215', '0001', '1721', 'O-3', '124');"
+                // A health-check order keeps the patient ID as its file gave it.
+                "INSERT INTO T_ORDER VALUES ('20261215', '0000', '1721', 'O-5', '00125');"
+                "INSERT INTO T_ORDER VALUES ('20261215', '0000', '1721', 'O-6', 'A0126');");
     }
 };
 
@@ -79,6 +82,12 @@ TEST(CaptureDb, PatientAndOrderLookups) {
     EXPECT_EQ(db->KanjyaInfoGet("' OR '1'='1").shimei, "");  // a bound value, never SQL
     EXPECT_EQ(db->OrderCdGet("20261215", "1721", "123"), std::optional<std::string>("O-1"));
     EXPECT_EQ(db->OrderCdGet("20261215", "1721", "124"), std::nullopt);  // no head row
+    // A result's numeric patient ID comes in its number form: it meets the order of "00125".
+    EXPECT_EQ(db->OrderCdGet("20261215", "1721", "125"), std::optional<std::string>("O-5"));
+    EXPECT_EQ(db->OrderCdGet("20261215", "1721", "00125"), std::optional<std::string>("O-5"));
+    EXPECT_EQ(db->OrderCdGet("20261215", "1721", "A0126"), std::optional<std::string>("O-6"));
+    EXPECT_EQ(db->OrderCdGet("20261215", "1721", "A126"), std::nullopt);  // no number: as text
+    EXPECT_EQ(db->OrderCdGet("20261215", "2390", "125"), std::nullopt);
     EXPECT_TRUE(f.pane.empty());
 }
 

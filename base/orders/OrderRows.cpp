@@ -211,9 +211,16 @@ std::optional<OrderFound> OrderSearch(Database& orderDb, SearchBy by, std::strin
 {
     auto lower = YmdMinusDays(recordYmd, 20);
     if (!lower) return std::nullopt;
-    const char* column = by == SearchBy::OrderNumber ? "ORDERCD" : "KANJYAINFO";
+    std::string column = by == SearchBy::OrderNumber ? "ORDERCD" : "KANJYAINFO";
+    std::string k = by == SearchBy::LabelPadded ? PadLabel(key) : std::string(key);
+    if (by == SearchBy::Label && IsDigits(key)) {
+        // Label numbers are kept with their zeros ("000123") while a capture program hands a
+        // numeric ID over in its number form ("123"): a key of digits finds the label of that number.
+        column = "CASE WHEN KANJYAINFO <> '' AND KANJYAINFO NOT GLOB '*[^0-9]*' THEN ltrim(KANJYAINFO, '0') END";
+        k = std::string(key.substr(std::min(key.find_first_not_of('0'), key.size())));
+    }
     Statement st(orderDb, WindowSql("ORDERCD, KANJYAID", column));
-    st.bindAll(by == SearchBy::LabelPadded ? PadLabel(key) : std::string(key), kikiCd, *lower, recordYmd);
+    st.bindAll(k, kikiCd, *lower, recordYmd);
     if (!st.step()) return std::nullopt;
     return OrderFound{st.text(0), st.text(1)};
 }

@@ -104,6 +104,10 @@ TEST_F(OrderTest, SearchesTakeTheNewestOrderWithinTwentyDaysUpToTheRecordDate)
         {SearchBy::LabelPadded, "777", "20240305", ""},
         {SearchBy::LabelPadded, "888", "20240305", ""},
         {SearchBy::Label, "00555", "20240305", "ten"},
+        // A label key in number form finds the label kept with its zeros.
+        {SearchBy::Label, "555", "20240305", "ten"},
+        {SearchBy::Label, "123", "20240229", "edge"},
+        {SearchBy::Label, "0555", "20240305", "ten"},
         {SearchBy::OrderNumber, "older", "20240305", "older"},
         {SearchBy::OrderNumber, "00555", "20240305", ""},
         {SearchBy::LabelPadded, "123", "20240231", ""},  // no calendar date: no match

@@ -64,6 +64,12 @@ TEST(OrderMeetsResult, ThePatientIdOfTheOrderFindsItsWaitingHeaderWithLeadingZer
         // Dynamics: the instrument sends the order number; the order's patient comes from the order.
         {"10", "dynaOrder1.TXT", "KJJ,D10,00123,,2026/12/16,10:30,N,K,1,40,,DR\r\nKSJ,D1\r\n", "D10",
          "D10|123|20"},
+        // Racco: the tube carries the label number "000001", which a capture program hands over
+        // in its number form.
+        {"11", "r.TXT",
+         Fixed({{1, "O1"}, {9, "R11"}, {85, "00123"}, {132, "261216"}, {138, "1030"}}) + "\r\n" +
+             Fixed({{1, "O2"}, {29, "R1"}}) + "\r\n",
+         "1", "R11|123|20"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.link);
@@ -80,11 +86,14 @@ TEST(OrderMeetsResult, ThePatientIdOfTheOrderFindsItsWaitingHeaderWithLeadingZer
 
         // The order side: the map file and the order file as a site writes them.
         qz::WriteFileAtomic(data / "QZ_ORDER_DYNA.DAT", qz::ToCp932("0040,D1,I1\r\n"));
+        qz::WriteFileAtomic(data / "QZ_ORDER_RACCO.DAT", qz::ToCp932("0040,R1,I1,装置,項目,\r\n"));
         qz::SettingsTables maps(data);
         maps.OrderDynaRead();
+        maps.OrderRaccoRead();
         qz::orders::OrderSetup setup;
         setup.dataFolder = data;
         setup.dyna = &maps.OrderDynaTable;
+        setup.racco = &maps.OrderRaccoTable;
         setup.slotTable[1] = {"0040", "装置", c.link, "", "", ""};
         qz::orders::OrderEnv env;
         env.results = [&]() -> qz::sql::Database& { return results; };

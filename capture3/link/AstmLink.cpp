@@ -54,10 +54,15 @@ public:
         buffer_.append(bytes);
         std::size_t used = 0;
         for (;;) {
-            receive::ByteReader reader(std::string_view(buffer_).substr(used));
+            const std::string_view rest = std::string_view(buffer_).substr(used);
             receive::AstmUnit unit;
-            if (receive::ReadAstmUnit(reader, unit, -1) != serial::WaitResult::Ok) break;
-            used += reader.Consumed();
+            std::size_t length = RecordLine(rest, unit);
+            if (!length) {
+                receive::ByteReader reader(rest);
+                if (receive::ReadAstmUnit(reader, unit, -1) != serial::WaitResult::Ok) break;
+                length = reader.Consumed();
+            }
+            used += length;
             OnUnit(unit, nowMs, out);
             if (out.close) return;
         }
@@ -82,6 +87,22 @@ public:
     }
 
 private:
+    // A record sent as a line, STX and frame number in front and CR LF behind, without ETX and
+    // checksum: taken as a frame of its own (without the CR LF), where the E1381 reading would
+    // give it up at the next STX. A frame's text never holds CR LF before its ETX or ETB, so real
+    // frames are not touched. The line's length with its CR LF; 0 when `rest` holds none.
+    static std::size_t RecordLine(std::string_view rest, receive::AstmUnit& unit)
+    {
+        if (rest.empty() || rest[0] != '\x02') return 0;
+        const std::size_t crlf = rest.find("\r\n");
+        if (crlf == std::string_view::npos) return 0;
+        const std::size_t end = rest.find_first_of(std::string_view("\x02\x03\x17", 3), 1);
+        if (end != std::string_view::npos && end < crlf) return 0;
+        unit.kind = receive::AstmUnit::Kind::Frame;
+        unit.bytes.assign(rest.substr(0, crlf));
+        return crlf + 2;
+    }
+
     void OnUnit(const receive::AstmUnit& unit, std::int64_t nowMs, LinkOutput& out)
     {
         using Kind = receive::AstmUnit::Kind;

@@ -81,6 +81,11 @@ const std::vector<Seam>& Seams()
          {ENQ, Frame(1, "H|\\^&|||LC-767|||||||P|E1394-97|20261216101500"), Frame(2, "O|1|000123^S77"),
           Frame(3, "R|1|^^^wbc|6.4|10^3/uL||H||N"), Frame(4, "L|1|N"), EOT},
          {"20261216,101500,,123,1762,NET-1,000000,1760010,wbc,H,,,,6.4,10^3/uL,"}},
+        // Records as lines: STX and frame number in front, CR LF behind, no ETX and no checksum.
+        {"1762",
+         {ENQ, "\x02" "1H|\\^&|||LC-767|||||||P|E1394-97|20261216101500\r\n\x02" "2O|1|000123^S77\r\n",
+          "\x02" "3R|1|^^^wbc|6.4|10^3/uL||H||N\r\n\x02" "4L|1|N\r\n"},
+         {"20261216,101500,,123,1762,NET-1,000000,1760010,wbc,H,,,,6.4,10^3/uL,"}},
         {"0521",
          {ENQ, Frame(1, "H|\\^&|||LC-660|||||||P|E1394-97|20261216101500"), Frame(2, "O|1|000123^S77"),
           Frame(3, "R|1|^^^wbc|6.4|10^3/uL||H||N"), Frame(4, "L|1|N"), EOT},

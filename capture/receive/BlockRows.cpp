@@ -106,7 +106,8 @@ const BlockRow kRows[] = {
     // A frame may hold several result lines, each read on its own.
     With(QuickFrame("Jyusin1580", "1580 1690", "ETX", false), [](BlockRow& r) { r.innerLineEnds = true; }),
     With(QuickFrame("Jyusin1730", "1730", "ETX", false), [](BlockRow& r) { r.checkFrames = true; }),
-    QuickFrame("Jyusin1840", "1840 2040 2060", "ETX", false),
+    // 2060 sends one sample per line, several lines to a frame.
+    With(QuickFrame("Jyusin1840", "1840 2040 2060", "ETX", false), [](BlockRow& r) { r.innerLineEnds = true; }),
 
     // ENQ-started receivers.
     With(Enq("Jyusin0860", "0860", "ETX", "ETX", 500, kEndFirstEot | kEndLastEot),

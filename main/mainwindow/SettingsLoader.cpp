@@ -122,6 +122,8 @@ const KeyRule kUserRead1[] = {
     {"PathPatientOut", Empty::Kept, ""}, {"FilePatientOut", Empty::Kept, ""},
     {"PatientOutSex", Empty::Kept, ""}, {"PatientOutBirth", Empty::Kept, ""},
     {"PrintMode", Empty::Kept, ""},
+    // The patient hand-over file that the reader of order link 5 appends to (empty: none).
+    {"KanjaOutFile", Empty::Kept, ""},
     {"TaniPrint", Empty::WriteBack, "0"}, {"FlgPrint", Empty::WriteBack, "0"},
     {"Open", Empty::WriteBack, "0"}, {"Open2", Empty::WriteBack, "0"},
     {"NaviDisp", Empty::WriteBack, "0"}, {"Close", Empty::WriteBack, "0"},

@@ -133,7 +133,7 @@ TEST_F(LoaderFixture, SlotOnePortComesFromTheFirstSerialPort)
 // Empty-value rules: key read empty from an existing file -> value taken, value in the file after.
 TEST_F(LoaderFixture, EmptyValueRulesPerSection)
 {
-    WriteIni(ini, "[User]\nMCCnt=2\nID_Folder=/keep\nID0=\n[MC1]\nMcd=0011\nName=\n");
+    WriteIni(ini, "[User]\nMCCnt=2\nID_Folder=/keep\nID0=\nKanjaOutFile=/drs/kanja.txt\n[MC1]\nMcd=0011\nName=\n");
     MapSink sink;
     LoaderResult r = Load(sink);
     ASSERT_FALSE(r.firstStart);
@@ -151,6 +151,8 @@ TEST_F(LoaderFixture, EmptyValueRulesPerSection)
         {"User", "ViewDispInit", "1", "1"},
         {"User", "QZBaseNew", "0", "0"},
         {"User", "HospCD", "", "<absent>"},
+        // Read by the order link 5 reader's set-up from the held settings.
+        {"User", "KanjaOutFile", "/drs/kanja.txt", "/drs/kanja.txt"},
         {"User", "DispX", "", "<absent>"},
         {"User", "ID0", "0", "0"},
         {"User", "ID_Folder", "", "/keep"},  // emptied in memory only

@@ -176,8 +176,10 @@ const BlockRow kRows[] = {
          }),
 
     // Quiet-line receivers.
+    // A frame may hold several records, a line each.
     With(Quiet("Jyusin1070", "1070", "ETX", false, 5000, 5000, 1),
          [](BlockRow& r) {
+             r.innerLineEnds = true;
              r.ackFirst = true;
              r.gate = AckGate::Always;
              r.ackEmpty = true;

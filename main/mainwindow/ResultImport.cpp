@@ -139,6 +139,29 @@ bool RealDate(std::string_view ymd)
     return d <= days[m - 1] + (m == 2 && leap ? 1 : 0);
 }
 
+// The examination date in the form every reader of the database takes ("YYYYMMDD"), from the
+// forms the capture programs write: eight digits, six digits with a two-digit year ("20" is put in
+// front, as the capture programs do), or a year, month and day joined by "/", "-" or "." (a few
+// instruments' dates go over unchanged). Any other text is returned as it came.
+std::string DateForm(std::string_view field)
+{
+    const std::string_view d = qz::TrimView(field);
+    if (Digits(d, 8)) return std::string(d);
+    if (Digits(d, 6)) return "20" + std::string(d);
+    const size_t first = d.find_first_of("/-.");
+    if (first != 4 || !Digits(d.substr(0, 4), 4)) return std::string(field);
+    const char sep = d[first];
+    const size_t second = d.find(sep, first + 1);
+    if (second == std::string_view::npos) return std::string(field);
+    const std::string_view m = d.substr(first + 1, second - first - 1), day = d.substr(second + 1);
+    auto part = [](std::string_view v) {
+        return (Digits(v, 1) || Digits(v, 2)) ? std::string(2 - v.size(), '0') + std::string(v) : std::string();
+    };
+    const std::string mm = part(m), dd = part(day);
+    if (mm.empty() || dd.empty()) return std::string(field);
+    return std::string(d.substr(0, 4)) + mm + dd;
+}
+
 // Why a result line is no result ("" when it is one): a real date, a four-digit instrument code
 // and no control characters. The time is the instrument's and is stored as it came.
 std::string LineFault(std::string_view line, const std::vector<std::string>& f)
@@ -218,6 +241,7 @@ ParsedResultFile ParseResultFile(const std::string& utf8Text, std::string_view s
         }
         if (!qz::TrimView(line).empty()) {
             auto f = qz::Split(line, ',');
+            f[0] = DateForm(f[0]);
             if (std::string fault = LineFault(line, f); !fault.empty()) {
                 p.fault = std::to_string(p.lineCount + 1) + "行目 " + fault;
                 break;

@@ -375,7 +375,7 @@ TEST_F(ImportFixture, FilesThatAreNoResultsGoAsideWithTheirReason)
         {"not CP932", qz::ToCp932(good) + "20261216,101500,,1,1900,\x85\xff,1,A,A,1\r\n", "文字コード不正", true},
         {"bare CR", good + "20261216,101500,,1,1900,CBC\r000001,WBC,WBC,5.2\r\n", "2行目 制御文字"},
         {"no real date", good + "20260230,101500,,1,1900,CBC,1,A,A,1\r\n", "2行目 日付不正"},
-        {"date of other shape", "2026-12-16,101500,,1,1900,CBC,1,A,A,1\r\n", "1行目 日付不正"},
+        {"date of other shape", "12/16/2026,101500,,1,1900,CBC,1,A,A,1\r\n", "1行目 日付不正"},
         {"code out of shape", good + "20261216,101500,,1,19,CBC,1,A,A,1\r\n", "2行目 機器コード不正"},
         {"too few fields", "20261216,101500\r\n", "1行目 機器コード不正"},
     };

@@ -11,6 +11,7 @@
 #include "capture/common/ResultFile.h"
 #include "capture/common/ResultRecord.h"
 #include "main/database/KensaRows.h"
+#include "main/mainwindow/lists/ResultRows.h"
 #include "tests/support/TempDataDir.h"
 
 #include <gtest/gtest.h>
@@ -220,6 +221,41 @@ TEST_F(SeamFixture, UndecodedBytesInAFieldDoNotShiftTheFields)
     EXPECT_EQ(Body(keys[0], 1, "KENSADT"), "5.2");
     EXPECT_EQ(Body(keys[0], 1, "KAISYA"), "HVM");
     EXPECT_EQ(Body(keys[0], 1, "KOMOKU07"), "");
+}
+
+// Dates that some instruments' parsers pass on as the instrument wrote them arrive in the form the
+// lists and look-ups select on, so the record shows in that day's list.
+TEST_F(SeamFixture, DatesInTheWritersFormsAreStoredAsYmd)
+{
+    struct Case { std::string written, stored; } cases[] = {
+        {"20261215", "20261215"}, {"261216", "20261216"}, {"2026/12/17", "20261217"}, {"2026-12-18", "20261218"},
+        {" 2026/12/19", "20261219"}, {"2026/1/5", "20260105"}, {"2026.12.20", "20261220"},
+    };
+    int patient = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.written);
+        ResultRecord r = Record();
+        r.kensaYmd = c.written;
+        r.kanjyaId = std::to_string(++patient);
+        HandOver({r});
+        Import();
+        ASSERT_EQ(Keys().size(), static_cast<size_t>(patient)) << (logs.empty() ? "" : logs.back());
+        const std::string k = Keys().back();
+        EXPECT_EQ(Head(k, "KENSAYMD"), c.stored);
+        const auto list = qz::lists::FillResultList(db, qz::lists::ListKind::Today, {}, c.stored);
+        ASSERT_EQ(list.rows.size(), 1u);
+        EXPECT_EQ(list.rows[0].keyNo, k);
+        EXPECT_EQ(list.rows[0].kanjyaId, std::to_string(patient));
+    }
+    // Not a date in any form: kept aside, nothing stored.
+    for (const std::string bad : {"2026/13/01", "00000000", "12.34", "2026/12"}) {
+        SCOPED_TRACE(bad);
+        ResultRecord r = Record();
+        r.kensaYmd = bad;
+        HandOver({r});
+        Import();
+        EXPECT_EQ(Keys().size(), static_cast<size_t>(patient));
+    }
 }
 
 } // namespace

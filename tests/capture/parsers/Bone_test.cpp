@@ -505,10 +505,11 @@ TEST_F(BoneLinkFolder, AlphysaLanOrderCodeFromTheResultsDatabase)
     {
         qz::sql::Database db(fs::path(h.ctx.baseFolder) / "QZ_Varnet.hvm");
         qz::db::CreateResultsSchema(db);
+        // The health-check order keeps the patient ID as its order file gave it.
         db.exec("INSERT INTO T_ORDER (KENSAYMD, RENBAN, KENSAKIKICD, ORDERCD, KANJYAID) "
-                "VALUES ('20150401', '0000', '2390', ' K-77 ', '123')");
+                "VALUES ('20150401', '0000', '2390', ' K-77 ', '00123')");
     }
-    Put("a.csv", "123,x,男性,65,x,2015/04/01,R3,2.5,3.1,0.6\r\n124,x,男性,65,x,2015/04/01,R3,2.5,3.1,0.6\r\n");
+    Put("a.csv", "00123,x,男性,65,x,2015/04/01,R3,2.5,3.1,0.6\r\n124,x,男性,65,x,2015/04/01,R3,2.5,3.1,0.6\r\n");
     h.Tick();
     h.Tick();
     const auto files = h.Files();

@@ -258,4 +258,52 @@ TEST_F(SeamFixture, DatesInTheWritersFormsAreStoredAsYmd)
     }
 }
 
+// Instrument 2360 names its sample's rack and position in fields 27 and 28: the files of one sample
+// gather in one record, another rack's sample gets its own.
+TEST_F(SeamFixture, RackFieldsOf2360GatherOneSample)
+{
+    ctx.mcd = "2360";
+    config.slotTable[1] = {"2360", "0", "0", "", ""};
+    auto sample = [&](const std::string& item, const std::string& rack, const std::string& pos) {
+        ResultRecord r = Record();
+        r.kensaCd = "2360" + item;
+        r.kensaName = item;
+        r.more = {"", "", "", "", "", "", "", rack, pos};
+        return r;
+    };
+    HandOver({sample("010", "R01", "3")});
+    Import();
+    HandOver({sample("020", "R01", "3")});
+    Import();
+    HandOver({sample("010", "R02", "3")});
+    Import();
+    const auto keys = Keys();
+    ASSERT_EQ(keys.size(), 2u);
+    EXPECT_EQ(Head(keys[0], "KOMOKU10"), "R01");
+    EXPECT_EQ(Head(keys[0], "KOMOKU11"), "3");
+    const auto items = qz::db::KensaBodyRead(db, keys[0]);
+    ASSERT_EQ(items.size(), 2u);
+    EXPECT_EQ(items[0].code, "2360010");
+    EXPECT_EQ(items[1].code, "2360020");
+    EXPECT_EQ(Head(keys[1], "KOMOKU10"), "R02");
+}
+
+// A hand-over across file systems leaves a hidden temporary file in the hand-over folder until it
+// commits: the import never takes it for a result file.
+TEST_F(SeamFixture, AHandOverInProgressIsNotImported)
+{
+    qz::capture::ResultFile file(ctx);
+    file.Add(Record());
+    const auto work = qz::capture::WriteWorkFile(ctx, file.Lines());
+    ASSERT_TRUE(work.ok);
+    qz::capture::CopyToHandOver(ctx, work.workPath, [](qz::capture::CopyStep s) {
+        return s == qz::capture::CopyStep::TempWritten;
+    });
+    ASSERT_FALSE(fs::is_empty(ctx.jyusinDataPath));
+    Import();
+    EXPECT_TRUE(Keys().empty());
+    EXPECT_FALSE(fs::is_empty(ctx.jyusinDataPath));
+    EXPECT_FALSE(fs::exists(config.asideFolder));
+}
+
 } // namespace

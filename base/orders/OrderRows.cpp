@@ -213,10 +213,11 @@ std::optional<OrderFound> OrderSearch(Database& orderDb, SearchBy by, std::strin
     if (!lower) return std::nullopt;
     std::string column = by == SearchBy::OrderNumber ? "ORDERCD" : "KANJYAINFO";
     std::string k = by == SearchBy::LabelPadded ? PadLabel(key) : std::string(key);
-    if (by == SearchBy::Label && IsDigits(key)) {
-        // Label numbers are kept with their zeros ("000123") while a capture program hands a
-        // numeric ID over in its number form ("123"): a key of digits finds the label of that number.
-        column = "CASE WHEN KANJYAINFO <> '' AND KANJYAINFO NOT GLOB '*[^0-9]*' THEN ltrim(KANJYAINFO, '0') END";
+    if (by != SearchBy::LabelPadded && IsDigits(key)) {
+        // Label and order numbers are kept with their zeros ("000123") while a capture program
+        // hands a numeric ID over in its number form ("123"): a key of digits finds the number.
+        column = "CASE WHEN " + column + " <> '' AND " + column + " NOT GLOB '*[^0-9]*' THEN ltrim(" + column +
+                 ", '0') END";
         k = std::string(key.substr(std::min(key.find_first_not_of('0'), key.size())));
     }
     Statement st(orderDb, WindowSql("ORDERCD, KANJYAID", column));

@@ -95,6 +95,7 @@ TEST_F(OrderTest, SearchesTakeTheNewestOrderWithinTwentyDaysUpToTheRecordDate)
     put("20240301", "10", "00555", "ten");
     put("20240228", "99", "00555", "older");
     put("20240301", "1", "123", "plain");
+    put("20240302", "1", "", "000999");
 
     struct Case { SearchBy by; const char* key; const char* ymd; const char* found; };
     const Case cases[] = {
@@ -110,6 +111,7 @@ TEST_F(OrderTest, SearchesTakeTheNewestOrderWithinTwentyDaysUpToTheRecordDate)
         {SearchBy::Label, "0555", "20240305", "ten"},
         {SearchBy::OrderNumber, "older", "20240305", "older"},
         {SearchBy::OrderNumber, "00555", "20240305", ""},
+        {SearchBy::OrderNumber, "999", "20240305", "000999"},  // an order number in its number form
         {SearchBy::LabelPadded, "123", "20240231", ""},  // no calendar date: no match
     };
     for (const Case& c : cases) {

@@ -64,6 +64,9 @@ TEST(OrderMeetsResult, ThePatientIdOfTheOrderFindsItsWaitingHeaderWithLeadingZer
         // Dynamics: the instrument sends the order number; the order's patient comes from the order.
         {"10", "dynaOrder1.TXT", "KJJ,D10,00123,,2026/12/16,10:30,N,K,1,40,,DR\r\nKSJ,D1\r\n", "D10",
          "D10|123|20"},
+        // ... and an order number of digits comes in its number form.
+        {"10", "dynaOrder2.TXT", "KJJ,000777,00123,,2026/12/16,10:30,N,K,1,40,,DR\r\nKSJ,D1\r\n", "777",
+         "000777|123|20"},
         // Racco: the tube carries the label number "000001", which a capture program hands over
         // in its number form.
         {"11", "r.TXT",

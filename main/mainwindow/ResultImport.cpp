@@ -201,6 +201,13 @@ bool HeaderOfEntryKey(qz::sql::Database& db, const std::string& entryKey, std::s
     return true;
 }
 
+std::string StoredPatient(qz::sql::Database& db, const std::string& keyNo)
+{
+    auto st = db.cached("SELECT IFNULL(KANJYAID, '') FROM T_KENSAHEAD WHERE KEYNO = ?1");
+    st->bind(1, keyNo);
+    return st->step() ? st->text(0) : std::string();
+}
+
 bool BelowOne(std::string_view v) { return v < std::string_view("1"); }
 
 std::string NowText() { return qz::LogTimeText(std::chrono::system_clock::now()); }
@@ -417,7 +424,10 @@ void ResultImporter::AfterStore(const ImportConfig& config, const std::string& k
                                 int slot)
 {
     const ImportSlot& s = config.slotTable[slot];
-    if (s.outSend == "0" && (kanjyaId != "0" || config.id0 == "1") && hooks_.send) {
+    // A record without a patient ("0", or none where a rack position or an order gave none) is sent
+    // only when the site asks for it.
+    const bool patient = !kanjyaId.empty() && kanjyaId != "0";
+    if (s.outSend == "0" && (patient || config.id0 == "1") && hooks_.send) {
         const int code = hooks_.send(keyNo);
         // A negative code: no send was made, and the record stays unsent.
         if (code >= 0) {
@@ -541,6 +551,9 @@ ResultImporter::Outcome ResultImporter::ImportFile(const ImportConfig& config, c
             joinGroup();
             qz::db::KensaResultSave(db_, decide, data, lineCount - 1, ctx, qz::db::ChooseItemWriter(s.orderPt, s.mcd),
                                     s.mcd, markImported);
+            // The automatic send asks whether the record has a patient: the one stored, which the
+            // rack position, the order look-up or the entry key may have put in place of the file's.
+            kanjyaId = StoredPatient(db_, keyNo);
         }
     } catch (const StoredBefore&) {
         fs::remove(file, ec);

@@ -4,6 +4,7 @@
 // line must arrive in the column the readers take it from.
 #include "main/mainwindow/ResultImport.h"
 
+#include "base/database/KensaHead.h"
 #include "base/database/Schema.h"
 #include "base/foundation/Sqlite.h"
 #include "base/foundation/TextCodec.h"
@@ -69,10 +70,18 @@ struct SeamFixture : ::testing::Test {
         file.AddLine(line);
         ASSERT_TRUE(file.HandOver(qz::capture::EmptyRule::Skip).ok);
     }
+    std::vector<std::string> sent;
+    qz::db::RackTable* rack = nullptr;
+
     ImportSummary Import()
     {
         ImportHooks hooks;
         hooks.log = [this](const std::string& m) { logs.push_back(m); };
+        hooks.send = [this](const std::string& key) {
+            sent.push_back(key);
+            return 0;
+        };
+        hooks.rack = rack;
         ResultImporter importer(db, hooks);
         return importer.Run(config);
     }
@@ -304,6 +313,33 @@ TEST_F(SeamFixture, AHandOverInProgressIsNotImported)
     EXPECT_TRUE(Keys().empty());
     EXPECT_FALSE(fs::is_empty(ctx.jyusinDataPath));
     EXPECT_FALSE(fs::exists(config.asideFolder));
+}
+
+// The automatic send goes by the patient the record was stored with: in rack mode that is the
+// patient entered for the rack position, not the ID the instrument sent.
+TEST_F(SeamFixture, AutomaticSendGoesByTheStoredPatient)
+{
+    config.slotTable[1] = {"0490", "0", "4", "0", ""};
+    qz::db::RackTable table;
+    table.ids[3] = "4711";
+    rack = &table;
+    auto atPosition = [&](const std::string& instrumentId) {
+        ResultRecord r = Record();
+        r.kanjyaId = instrumentId;
+        r.more = {"", "", "", "", "", "", "3"};  // field 26: rack position 3
+        return r;
+    };
+    HandOver({atPosition("0")});
+    Import();
+    HandOver({atPosition("999")});  // the position's entry is used up: no patient
+    Import();
+    const auto keys = Keys();
+    ASSERT_EQ(keys.size(), 2u);
+    EXPECT_EQ(Head(keys[0], "KANJYAID"), "4711");
+    EXPECT_EQ(Head(keys[1], "KANJYAID"), "");
+    EXPECT_EQ(sent, std::vector<std::string>{keys[0]});
+    EXPECT_EQ(Head(keys[0], "STATUS"), "30");
+    EXPECT_EQ(Head(keys[1], "STATUS"), "20");
 }
 
 } // namespace

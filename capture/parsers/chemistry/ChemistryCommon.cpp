@@ -26,7 +26,9 @@ std::vector<AstmRecord> FrameRecords(ParseRun& run)
     const auto& frames = run.Input().records;
     for (std::size_t k = 0; k < frames.size(); ++k) {
         run.RawSaveWithRunStamp(frames[k], static_cast<int>(k));
-        joined += frames[k];
+        // A frame ends a line: the record read drops the CR LF that closes a frame, and the
+        // checksum of one frame would otherwise open the line of the next frame's record.
+        joined += frames[k] + '\r';
     }
     std::vector<AstmRecord> records;
     AstmAssembler assembler;

@@ -41,7 +41,7 @@ struct Block {
 std::vector<Block> ReadBlocks(ParseRun& run, int from, int to, std::string_view extension, std::size_t digits = 0);
 
 // The ASTM records of a reception's frames: each frame raw-saved with its index, the frames joined
-// and cut at CR, frame tails passed over, a record continued over an ETB frame joined without the
+// and cut at CR and at the end of each frame, frame tails passed over, a record continued over an ETB frame joined without the
 // characters of the seam.
 std::vector<AstmRecord> FrameRecords(ParseRun& run);
 

@@ -476,7 +476,9 @@ std::vector<std::string> AstmAnswerRecords(std::string_view code, const AnswerIn
         const std::size_t blank = kana.find(' ');
         const std::string first = kana.substr(0, blank);
         const std::string second = blank == std::string::npos ? std::string() : kana.substr(blank + 1);
-        const std::string sex = in.order.sex == "1" ? "M" : in.order.sex == "2" ? "F" : "U";
+        // Orders keep the sex as a code ("1", "2") or, from the record systems' links, as a word.
+        const std::string& s = in.order.sex;
+        const std::string sex = s == "1" || s == "男性" ? "M" : s == "2" || s == "女性" ? "F" : "U";
         return {"H|\\^&|||||||||||E1394-97\r",
                 "P|1|||" + in.order.kanjyaId + "|^" + first + "^" + second + "|||" + sex + "|||||^||||||||||||\r",
                 "O|1|" + id(1) + "^" + id(2) + "^" + id(3) + "^B||" + list + "||" + in.stamp + "|||||N||||||||||||||Q\r",

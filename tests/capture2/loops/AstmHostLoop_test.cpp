@@ -1,5 +1,7 @@
 #include "capture2/loops/AstmHostLoop.h"
 #include "capture2/loops/ByteConversions.h"
+#include "capture2/orders/OrderLookups.h"
+#include "base/foundation/Text.h"
 #include "base/foundation/TextCodec.h"
 #include "tests/capture2/loops/LoopFixture.h"
 
@@ -123,6 +125,21 @@ TEST_F(LoopAstm, AnswersOfEachCode)
         expected.insert(expected.end(), c.answer.begin(), c.answer.end());
         expected.push_back(kEot);
         EXPECT_EQ(Writes(from), expected);
+    }
+}
+
+// The 1190 patient record carries the order's sex in both forms the order links store.
+TEST(AstmAnswer, SexOfThe1190PatientRecordFromEitherStoredForm)
+{
+    const AstmQuery q{{"1", "2", "S8"}, {}, {}};
+    for (const auto& [stored, letter] : std::vector<std::pair<std::string, std::string>>{
+             {"1", "M"}, {"男性", "M"}, {"2", "F"}, {"女性", "F"}, {"", "U"}, {"男", "U"}, {"3", "U"}}) {
+        OrderAnswer order;
+        order.status = OrderStatus::Found;
+        order.sex = stored;
+        const std::vector<std::string> records = AstmAnswerRecords("1190", AnswerInput{q, order, "S8", "20261217093005"});
+        ASSERT_GE(records.size(), 2u);
+        EXPECT_EQ(qz::Split(records[1], '|').at(8), letter) << stored;
     }
 }
 

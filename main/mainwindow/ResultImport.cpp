@@ -543,8 +543,10 @@ ResultImporter::Outcome ResultImporter::ImportFile(const ImportConfig& config, c
                     // removed record's key or put an unordered key among the allocated ones.
                     key = qz::db::KeyNoNew(db_);
                 }
-                letter = byEntry ? qz::db::DoujituCheck3(db_, HeaderIdForm(kanjyaId), ymd, kikiCd, hms, key, config.ymdAdd)
-                                 : qz::db::DoujituCheck2(db_, HeaderIdForm(kanjyaId), ymd, kikiCd, hms, config.ymdAdd);
+                // The check sees the time the header is stored with: none is "000000" there.
+                const std::string time = hms.empty() ? "000000" : hms;
+                letter = byEntry ? qz::db::DoujituCheck3(db_, HeaderIdForm(kanjyaId), ymd, kikiCd, time, key, config.ymdAdd)
+                                 : qz::db::DoujituCheck2(db_, HeaderIdForm(kanjyaId), ymd, kikiCd, time, config.ymdAdd);
                 keyNo = key;
             };
             // Every line is stored: the items grow with the file.

@@ -342,4 +342,23 @@ TEST_F(SeamFixture, AutomaticSendGoesByTheStoredPatient)
     EXPECT_EQ(Head(keys[1], "STATUS"), "20");
 }
 
+// A second examination of the day gets the same-day letter also from an instrument that gives no
+// time: the header is stored with "000000" and the check sees that time.
+TEST_F(SeamFixture, SameDayLetterWithoutATime)
+{
+    config.ymdAdd = "2";  // letters from "a" on, the first record included
+    for (int i = 0; i < 2; ++i) {
+        // A parser's own line leaves the time empty.
+        std::string line = qz::capture::FormatResultRecord(ctx, Record());
+        ASSERT_EQ(line.substr(8, 8), ",140533,");
+        HandOverLine(line.erase(9, 6));
+        Import();
+    }
+    const auto keys = Keys();
+    ASSERT_EQ(keys.size(), 2u);
+    EXPECT_EQ(Head(keys[0], "KENSAHM"), "000000");
+    EXPECT_EQ(Head(keys[0], "KOMOKU03"), "a");
+    EXPECT_EQ(Head(keys[1], "KOMOKU03"), "b");
+}
+
 } // namespace

@@ -45,9 +45,10 @@ int SlotOfFile(std::string_view fileName, const std::array<ImportSlot, 11>& slot
 
 // One result file read as the import reads it: fields 1..26 of every line (1..28 for instrument
 // code 2360, whose fields 27 and 28 are also kept as extra keys, empty -> "0"); the working values
-// are those of the last line read; an error line ends the reading. A line that is no result (no
-// real date, a time or instrument code out of shape, control characters such as a lone CR) ends
-// the reading too, with `fault` saying which line and why: such a file is never stored.
+// are those of the last line read; an error line ends the reading. A date the instruments' parsers
+// write as "YYYY/MM/DD", "YYYY-MM-DD", "YYYY.MM.DD" or "YYMMDD" is kept as "YYYYMMDD". A line that
+// is no result (no real date, an instrument code out of shape, control characters such as a lone
+// CR) ends the reading too, with `fault` saying which line and why: such a file is never stored.
 struct ParsedResultFile {
     qz::db::JyusinData data;
     int lineCount = 0;

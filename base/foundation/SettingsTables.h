@@ -179,6 +179,8 @@ struct ItemCode { int testCode; std::string_view name; };
 const std::vector<ItemCode>& KensaKomoku2990Items();          // 37 rows, also for 3000
 const std::vector<std::string_view>& Jdome2380Names();       // 14 names
 const std::vector<std::string_view>& HealthCheck9080Names(); // 42 names
+// The item-code file of 1610 as written when it is missing: a comment line and 131 rows.
+const std::vector<std::string_view>& Komoku1610File();
 } // namespace builtin
 
 } // namespace qz

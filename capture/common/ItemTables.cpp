@@ -4,6 +4,7 @@
 #include <system_error>
 #include <vector>
 
+#include "base/foundation/SettingsTables.h"
 #include "capture/common/ItemTablesBuiltin.h"
 
 namespace fs = std::filesystem;
@@ -58,7 +59,7 @@ SettingsTable DataLoad2770(const fs::path& base) {
 
 SettingsTable KomokuLoad1610(const fs::path& base) {
     const SettingsTable file = LoadWithBuiltinFile(base / "QZ_KENSAKOMOKU1610.DAT",
-                                                   Lines(builtin::kKomoku1610File),
+                                                   std::vector<std::string>(qz::builtin::Komoku1610File().begin(), qz::builtin::Komoku1610File().end()),
                                                    TableSpec{kItemTableRows, 4, true});
     // The shared item list keeps name, test code and item code in that order.
     SettingsTable t;

@@ -7,6 +7,5 @@ namespace qz::capture::builtin {
 
 extern const std::array<std::pair<const char*, const char*>, 78> kData1730;
 extern const std::array<const char*, 74> kData2770File;
-extern const std::array<const char*, 132> kKomoku1610File;
 
 } // namespace qz::capture::builtin

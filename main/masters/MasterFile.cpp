@@ -393,7 +393,11 @@ const MasterFile* KomokuFile(std::string_view kikiCd)
         MakeKomoku("2990", "QZ_KENSAKOMOKU2990.DAT", "日立3100"),
         MakeKomoku("3000", "QZ_KENSAKOMOKU3000.DAT", "日立LABOSPECT 003"),
         MakeKomoku("3150", "QZ_KENSAKOMOKU3150.DAT", "日本ケミファ 免疫発光測定装置 DropScreen A-1"),
-        MakeKomoku("1610", "QZ_KENSAKOMOKU1610.DAT", "オーソ 免疫生化学検査 BITROS3600/5600/XT7600"),
+        [] {
+            MasterFile m = MakeKomoku("1610", "QZ_KENSAKOMOKU1610.DAT", "オーソ 免疫生化学検査 BITROS3600/5600/XT7600");
+            m.missingFile = &builtin::Komoku1610File();
+            return m;
+        }(),
     };
     static constexpr std::array<std::string_view, 5> codes{"2360", "2990", "3000", "3150", "1610"};
     for (size_t i = 0; i < codes.size(); ++i)

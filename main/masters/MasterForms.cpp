@@ -24,8 +24,14 @@ std::unique_ptr<MasterFileForm> MakeMasterForm(const MasterFile& file, const Mas
                   (file.loadedByKey.empty() ||
                    (ctx.settings && ctx.settings->Get(file.loadedBySection, file.loadedByKey) == "1"));
     SettingsTable start;
-    if (loaded) start = ctx.tables.current().*file.programTable;
-    else LoadTable(start, file.rule, folder);
+    if (loaded) {
+        start = ctx.tables.current().*file.programTable;
+    } else {
+        std::error_code ec;
+        const std::filesystem::path path = folder / file.rule.fileName;
+        if (file.missingFile && !std::filesystem::exists(path, ec) && !ec) WriteTableFile(path, *file.missingFile);
+        LoadTable(start, file.rule, folder);
+    }
     MasterContext c = ctx;
     c.dataFolder = folder;
     return std::make_unique<MasterFileForm>(file, std::move(start), std::move(c), ctx.parent);

@@ -1,5 +1,7 @@
 #include "main/masters/MasterFileForm.h"
 
+#include "capture/common/ItemTables.h"
+
 #include "main/controls/QmButtonXPSilver.h"
 #include "main/controls/combo/SComboBox.h"
 #include "main/controls/container/XPContainer.h"
@@ -324,6 +326,28 @@ TEST_F(MasterFormTest, TheEditorsShowTheirHintsAndNotes)
     EXPECT_GT(note->geometry().top(), Child<QWidget>(*entry, "TxtSentaku")->geometry().bottom());
     auto items = MakeMasterForm(*KomokuFile("1610"), ctx);
     EXPECT_TRUE(has(texts(*items), "検査コード\n(QZ_Varnet側)"));
+}
+
+// The 1610 analyser's item table before its capture program ever ran: the editor starts from the
+// built-in rows that program would write, so a first save keeps them and the program reads them all.
+TEST_F(MasterFormTest, TheFirst1610ItemTableSavedInTheEditorKeepsTheBuiltInRows)
+{
+    auto form = MakeMasterForm(*KomokuFile("1610"), ctx);
+    ASSERT_EQ(form->list()->topLevelItemCount(), 131);
+    Type(*form, "TxtKensacd", "999");
+    Type(*form, "TxtKensaName", "NEW");
+    Type(*form, "TxtKensacdComm", "1610999");
+    form->updateRow();
+    prompter.answers = {true};
+    ASSERT_TRUE(form->close());
+
+    const qz::capture::SettingsTable items = qz::capture::KomokuLoad1610(folder);
+    ASSERT_EQ(items.Count(), 132);
+    EXPECT_EQ(items.Cell(1, 1), "TSH");
+    EXPECT_EQ(items.Cell(1, 2), "001");
+    EXPECT_EQ(items.Cell(1, 3), "1610010");
+    EXPECT_EQ(items.Cell(132, 1), "NEW");
+    EXPECT_EQ(items.Cell(132, 3), "1610999");
 }
 
 TEST_F(MasterFormTest, TheRangeConversionAndEntryEditorsKeepTheProgramsNameAsTitle)

@@ -351,6 +351,13 @@ MasterFile MakeOrderToshiba()
     return m;
 }
 
+// The item table that the start-up writes for a slot of this code when the file is missing.
+MasterFile WithStartDefaults(MasterFile m, std::string code)
+{
+    m.writeMissing = [code](const std::filesystem::path& folder) { SettingsTables(folder).KensaKomokuCheck(code); };
+    return m;
+}
+
 MasterFile MakeKomoku2380()
 {
     MasterFile m = Base("検査項目設定(J-DOME)", "検査項目情報入力", 12705, 7740, table_rules::Komoku2380(),
@@ -389,13 +396,18 @@ const MasterFile& Komoku2380File() { static const MasterFile m = MakeKomoku2380(
 const MasterFile* KomokuFile(std::string_view kikiCd)
 {
     static const std::array<MasterFile, 5> files{
-        MakeKomoku("2360", "QZ_KENSAKOMOKU.DAT", "Biolis30i"),
-        MakeKomoku("2990", "QZ_KENSAKOMOKU2990.DAT", "日立3100"),
-        MakeKomoku("3000", "QZ_KENSAKOMOKU3000.DAT", "日立LABOSPECT 003"),
+        WithStartDefaults(MakeKomoku("2360", "QZ_KENSAKOMOKU.DAT", "Biolis30i"), "2360"),
+        WithStartDefaults(MakeKomoku("2990", "QZ_KENSAKOMOKU2990.DAT", "日立3100"), "2990"),
+        WithStartDefaults(MakeKomoku("3000", "QZ_KENSAKOMOKU3000.DAT", "日立LABOSPECT 003"), "3000"),
         MakeKomoku("3150", "QZ_KENSAKOMOKU3150.DAT", "日本ケミファ 免疫発光測定装置 DropScreen A-1"),
         [] {
             MasterFile m = MakeKomoku("1610", "QZ_KENSAKOMOKU1610.DAT", "オーソ 免疫生化学検査 BITROS3600/5600/XT7600");
-            m.missingFile = &builtin::Komoku1610File();
+            // The capture program's own file when it finds none.
+            m.writeMissing = [](const std::filesystem::path& folder) {
+                const std::filesystem::path path = folder / "QZ_KENSAKOMOKU1610.DAT";
+                std::error_code ec;
+                if (!std::filesystem::exists(path, ec) && !ec) WriteTableFile(path, builtin::Komoku1610File());
+            };
             return m;
         }(),
     };

@@ -76,9 +76,10 @@ struct MasterFile {
     int widthTwips = 0, heightTwips = 0;
     TableRule rule;              // the loader's rule: file name, stored columns, row limit
     std::string_view header;     // the comment line written first
-    // The file the instrument's capture program writes when it finds none: written here too when
-    // the editor opens on a missing file, so that a first save keeps the built-in rows.
-    const std::vector<std::string_view>* missingFile = nullptr;
+    // Writes the file with its built-in rows into the data folder when it is missing, as the start-up
+    // or the instrument's capture program would: the editor runs it before it reads the file, so
+    // that a first save keeps the built-in rows.
+    std::function<void(const std::filesystem::path& folder)> writeMissing;
     bool trailingComma = false;  // each data line ends with "," after its last field
     int rowLimit = 1000;         // live rows the editor keeps
     bool fourDigitNumbers = true;  // "No." as "0001" (else plain decimal)

@@ -27,9 +27,7 @@ std::unique_ptr<MasterFileForm> MakeMasterForm(const MasterFile& file, const Mas
     if (loaded) {
         start = ctx.tables.current().*file.programTable;
     } else {
-        std::error_code ec;
-        const std::filesystem::path path = folder / file.rule.fileName;
-        if (file.missingFile && !std::filesystem::exists(path, ec) && !ec) WriteTableFile(path, *file.missingFile);
+        if (file.writeMissing) file.writeMissing(folder);
         LoadTable(start, file.rule, folder);
     }
     MasterContext c = ctx;

@@ -328,26 +328,38 @@ TEST_F(MasterFormTest, TheEditorsShowTheirHintsAndNotes)
     EXPECT_TRUE(has(texts(*items), "検査コード\n(QZ_Varnet側)"));
 }
 
-// The 1610 analyser's item table before its capture program ever ran: the editor starts from the
-// built-in rows that program would write, so a first save keeps them and the program reads them all.
-TEST_F(MasterFormTest, TheFirst1610ItemTableSavedInTheEditorKeepsTheBuiltInRows)
+// An item table before the start-up or the capture program wrote it (an instrument just put into
+// a slot): the editor starts from the built-in rows they would write, so a first save keeps them
+// and the capture program reads them all with the typed row.
+TEST_F(MasterFormTest, TheFirstItemTableSavedInTheEditorKeepsTheBuiltInRows)
 {
-    auto form = MakeMasterForm(*KomokuFile("1610"), ctx);
-    ASSERT_EQ(form->list()->topLevelItemCount(), 131);
-    Type(*form, "TxtKensacd", "999");
-    Type(*form, "TxtKensaName", "NEW");
-    Type(*form, "TxtKensacdComm", "1610999");
-    form->updateRow();
-    prompter.answers = {true};
-    ASSERT_TRUE(form->close());
+    struct Case {
+        const char* code;
+        int builtIn;
+        qz::capture::SettingsTable (*load)(const fs::path&);
+        const char* firstName;     // row 1 as the capture program reads it: name or test code column
+        int nameColumn;
+    } cases[] = {
+        {"1610", 131, qz::capture::KomokuLoad1610, "TSH", 1},
+        {"2990", 37, [](const fs::path& base) { return qz::capture::KomokuLoad2990(base); }, "TP", 3},
+        {"3000", 37, qz::capture::KomokuLoad3000, "TP", 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        auto form = MakeMasterForm(*KomokuFile(c.code), ctx);
+        ASSERT_EQ(form->list()->topLevelItemCount(), c.builtIn);
+        Type(*form, "TxtKensacd", "999");
+        Type(*form, "TxtKensaName", "NEW");
+        Type(*form, "TxtKensacdComm", "9999999");
+        form->updateRow();
+        prompter.answers = {true};
+        ASSERT_TRUE(form->close());
 
-    const qz::capture::SettingsTable items = qz::capture::KomokuLoad1610(folder);
-    ASSERT_EQ(items.Count(), 132);
-    EXPECT_EQ(items.Cell(1, 1), "TSH");
-    EXPECT_EQ(items.Cell(1, 2), "001");
-    EXPECT_EQ(items.Cell(1, 3), "1610010");
-    EXPECT_EQ(items.Cell(132, 1), "NEW");
-    EXPECT_EQ(items.Cell(132, 3), "1610999");
+        const qz::capture::SettingsTable items = c.load(folder);
+        ASSERT_EQ(items.Count(), c.builtIn + 1);
+        EXPECT_EQ(items.Cell(1, c.nameColumn), c.firstName);
+        EXPECT_EQ(items.Cell(c.builtIn + 1, c.nameColumn), "NEW");
+    }
 }
 
 TEST_F(MasterFormTest, TheRangeConversionAndEntryEditorsKeepTheProgramsNameAsTitle)

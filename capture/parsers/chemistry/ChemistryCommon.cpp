@@ -135,6 +135,60 @@ std::vector<Block> ReadBlocks(ParseRun& run, int from, int to, std::string_view 
     return blocks;
 }
 
+namespace {
+
+// Takes out the seams of frames joined in one line (ETB up to the next STX and its frame number).
+// True when the text ends inside a record that goes on in the next line.
+bool CloseSeams(std::string& text)
+{
+    for (std::size_t etb; (etb = text.find('\x17')) != std::string::npos;) {
+        const std::size_t stx = text.find('\x02', etb);
+        if (stx == std::string::npos) {
+            text.erase(etb);
+            return true;
+        }
+        std::size_t end = stx + 1;
+        if (end < text.size() && text[end] >= '0' && text[end] <= '7')
+            ++end;
+        text.erase(etb, end - etb);
+    }
+    return false;
+}
+
+} // namespace
+
+std::vector<Block> JoinContinuedRecords(const std::vector<Block>& blocks)
+{
+    std::vector<Block> out;
+    bool open = false;  // the record of out[openBlock].lines[openLine] goes on
+    std::size_t openBlock = 0, openLine = 0;
+    for (const Block& block : blocks) {
+        out.push_back({block.n, {}});
+        for (std::string text : block.lines) {
+            if (open) {
+                open = false;
+                // The next frame: STX (the checksum of the frame before may stand in front) and number.
+                if (const std::size_t stx = text.find('\x02'); stx != std::string::npos && stx <= 2) {
+                    std::size_t from = stx + 1;
+                    if (from < text.size() && text[from] >= '0' && text[from] <= '7')
+                        ++from;
+                    std::string& head = out[openBlock].lines[openLine];
+                    head += text.substr(from);
+                    open = CloseSeams(head);
+                    continue;
+                }
+            }
+            open = CloseSeams(text);
+            out.back().lines.push_back(std::move(text));
+            if (open) {
+                openBlock = out.size() - 1;
+                openLine = out.back().lines.size() - 1;
+            }
+        }
+    }
+    return out;
+}
+
 void WriteComputed(ParseRun& run, const std::string& code, const std::string& name, const std::string& value,
                    const std::string& unit)
 {

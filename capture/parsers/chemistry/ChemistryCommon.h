@@ -39,6 +39,11 @@ struct Block {
     std::vector<std::string> lines;
 };
 std::vector<Block> ReadBlocks(ParseRun& run, int from, int to, std::string_view extension, std::size_t digits = 0);
+// The lines of ASTM frames with every record that the instrument continued into a next frame (its
+// first part ended by ETB) joined again: under ETX the two frames stand in one line, ETB, checksum,
+// STX and frame number between them; under CR LF the rest is the next line, after its STX and frame
+// number. A joined record stays in the block where it began.
+std::vector<Block> JoinContinuedRecords(const std::vector<Block>& blocks);
 
 // The ASTM records of a reception's frames: each frame raw-saved with its index, the frames joined
 // and cut at CR and at the end of each frame, frame tails passed over, a record continued over an ETB frame joined without the

@@ -103,6 +103,36 @@ const std::string kHa8160b = "2Q1,x,IHA-8160,x,D2015-07-02,T10:00,N12,x,x,x,ab-c
 const std::string kHlc1 = Columns(181, {{2, "HLC-723"}, {18, "1231"}, {22, "0012"}, {122, "  6.5 "}, {161, "0000123456"}});
 const std::string kHlc2 = Columns(181, {{2, "HLC-723"}, {18, "1216"}, {22, "0013"}, {122, "  7.1 "}, {161, "88"}});
 
+// The same exchange with the record at `split` sent over two frames: the first ends in ETB.
+std::vector<Chunk> AstmExchangeSplit(const std::vector<std::string>& records, std::size_t split, std::size_t at)
+{
+    std::vector<std::string> pieces;
+    std::vector<bool> intermediate;
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        if (i == split) {
+            pieces.push_back(records[i].substr(0, at));
+            intermediate.push_back(true);
+            pieces.push_back(records[i].substr(at));
+        } else {
+            pieces.push_back(records[i]);
+        }
+        intermediate.resize(pieces.size(), false);
+    }
+    std::vector<Chunk> out{{100, "\x05"}};
+    std::int64_t t = 100;
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+        std::string frame = "\x02" + std::to_string((i + 1) % 8) + pieces[i] + (intermediate[i] ? "\x17" : "\r\x03");
+        unsigned sum = 0;
+        for (std::size_t k = 1; k < frame.size(); ++k)
+            sum += static_cast<unsigned char>(frame[k]);
+        char cs[3];
+        std::snprintf(cs, sizeof cs, "%02X", sum & 0xFF);
+        out.push_back({t += 1000, frame + cs + "\r\n"});
+    }
+    out.push_back({t + 1000, "\x04"});
+    return out;
+}
+
 class ReceiveSeam : public ::testing::TestWithParam<SeamCase> {};
 
 TEST_P(ReceiveSeam, TheParserReadsWhatTheReceiverLeft)
@@ -267,10 +297,44 @@ const SeamCase kCases[] = {
             "Y|4|\r\nZ|3|N^FluA\r\nZ|5|R^-\r\n"},
       {1600, "\x04"}},
      {"20261215,090500,,1234,2410,Analyser,000000,2410010,FluA,,,,,-,,HVM,,,"}},
+    // A record sent over two frames, the first ended by ETB.
+    {"1240", "0",
+     AstmExchangeSplit({"H|\\^&|||ABL800", "P|1||000123", "R|1|^^^Na+|140|mmol/L", "L|1"}, 2, 12),
+     {",000123,1240,", ",Na+,", ",140,mmol/L,"}},
+    {"2320", "0",
+     AstmExchangeSplit({"H|\\^&", "P|1||00-12", "O|1||x^0042||||20240531091500", "R|4|^^^crp|<5|mg/L||<", "L|1"}, 3, 9),
+     {",00-12,2320,", ",2320030,", "測定範囲以下"}},
+    {"1730", "0",
+     AstmExchangeSplit({"H|\\^&|||cobas-e411", "O|1|00123^|12^1^2|||20261215101010",
+                        "R|1|^^^1^1|1.50|uIU/mL|0.27^4.20|N|||||20261215102030", "L|1"}, 2, 10),
+     {",1730010,TSH,", ",1.50,"}},
+    {"2030", "0",
+     AstmExchangeSplit({"H|\\^&", "P|1|00-123", "O|1|x" + std::string(20, '|') + "20240531091500",
+                        "R|1|CKMB|5.0|ng/mL", "L|1"}, 3, 7),
+     {",2030010,CKMB,", ",5.0,ng/mL,"}},
+    {"3000", "2",
+     AstmExchangeSplit({"H|\\^&|||LABOSPECT", "P|1|000123", "O|1|12^1^3||||||||||||||||||||20240531091530",
+                        "R|1|^^^101/2|7.2|g/dL||H", "L|1"}, 3, 9),
+     {",000012,101,101,", ",7.2,g/dL,"}},
+    {"0860", "0",
+     AstmExchangeSplit({"H|\\^&|||OPTI^CCA-1", "P|1||000456", "R|1|^^^pH^^^|7.401||7.350 to 7.450|H||||||20261215093000",
+                        "L|1"}, 2, 12),
+     {"20261215,093000,,456,0860,Analyser,000000,0860010,pH,H,7.350,7.450,,7.401,,HVM,,CCA-1,,"}},
+    {"2000", "0",
+     AstmExchangeSplit({"H|\\^&", "P|1|00123^x", "O|1|a^b^12", "R|1|^^^t017|<0.35|UA/mL|0|L||||||20240531091500", "L|1"},
+                       3, 9),
+     {",00123,2000,", ",2000050,", ",＜0.35,"}},
+    {"2460", "0",
+     AstmExchangeSplit({"H|\\^&", "O|1|000123|42", "R|1|^^^UA^CH10|5.5|mg/dL|^^3.5^7.0|N|||||202405310905", "L|1"}, 2, 8),
+     {",2460250,UA,", ",5.5,"}},
+    {"1960", "0",
+     AstmExchangeSplit({"H|\\^&", "P|1|000123", "O|1|456^^",
+                        "R|1|^^^1+029+1|12.5|ng/mL||^4^|||||20240531103000|20240531104500", "L|1"}, 3, 10),
+     {",1960290,CKMB,", ",12.5,"}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Codes, ReceiveSeam, ::testing::ValuesIn(kCases),
-                         [](const auto& info) { return std::string("c") + info.param.code; });
+                         [](const auto& info) { return std::string("c") + info.param.code + "_" + std::to_string(info.index); });
 
 } // namespace
 } // namespace qz::shell

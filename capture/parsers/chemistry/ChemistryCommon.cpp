@@ -157,6 +157,39 @@ bool CloseSeams(std::string& text)
 
 } // namespace
 
+namespace {
+
+// Where the rest of a continued record begins in the next frame's line: after its STX (the
+// checksum of the frame before may stand in front) and frame number; npos when it is no such line.
+std::size_t ContinuationStart(const std::string& text)
+{
+    const std::size_t stx = text.find('\x02');
+    if (stx == std::string::npos || stx > 2)
+        return std::string::npos;
+    std::size_t from = stx + 1;
+    if (from < text.size() && text[from] >= '0' && text[from] <= '7')
+        ++from;
+    return from;
+}
+
+} // namespace
+
+bool ContinuedRecords::Take(std::string& line)
+{
+    if (open_) {
+        open_ = false;
+        if (const std::size_t from = ContinuationStart(line); from != std::string::npos)
+            line = head_ + line.substr(from);
+        head_.clear();
+    }
+    if (CloseSeams(line)) {
+        open_ = true;
+        head_ = line;
+        return false;
+    }
+    return true;
+}
+
 std::vector<Block> JoinContinuedRecords(const std::vector<Block>& blocks)
 {
     std::vector<Block> out;
@@ -167,11 +200,7 @@ std::vector<Block> JoinContinuedRecords(const std::vector<Block>& blocks)
         for (std::string text : block.lines) {
             if (open) {
                 open = false;
-                // The next frame: STX (the checksum of the frame before may stand in front) and number.
-                if (const std::size_t stx = text.find('\x02'); stx != std::string::npos && stx <= 2) {
-                    std::size_t from = stx + 1;
-                    if (from < text.size() && text[from] >= '0' && text[from] <= '7')
-                        ++from;
+                if (const std::size_t from = ContinuationStart(text); from != std::string::npos) {
                     std::string& head = out[openBlock].lines[openLine];
                     head += text.substr(from);
                     open = CloseSeams(head);

@@ -44,6 +44,17 @@ std::vector<Block> ReadBlocks(ParseRun& run, int from, int to, std::string_view 
 // STX and frame number between them; under CR LF the rest is the next line, after its STX and frame
 // number. A joined record stays in the block where it began.
 std::vector<Block> JoinContinuedRecords(const std::vector<Block>& blocks);
+// The same for a reader that takes the lines one by one: Take makes `line` the whole record and
+// returns true when it is one to read now, false while the record goes on in the next line. A
+// record whose rest never came is passed over.
+class ContinuedRecords {
+public:
+    bool Take(std::string& line);
+
+private:
+    std::string head_;
+    bool open_ = false;
+};
 
 // The ASTM records of a reception's frames: each frame raw-saved with its index, the frames joined
 // and cut at CR and at the end of each frame, frame tails passed over, a record continued over an ETB frame joined without the

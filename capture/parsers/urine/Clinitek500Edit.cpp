@@ -2,6 +2,7 @@
 // "P" records name the sample, "R" records carry the strip results. One result file per sample.
 #include "capture/parsers/AstmBlocks.h"
 #include "capture/parsers/ValueRules.h"
+#include "capture/parsers/chemistry/ChemistryCommon.h"
 #include "capture/parsers/urine/UrineParsers.h"
 #include "capture/parsers/urine/UrineStrip.h"
 
@@ -48,6 +49,7 @@ void Clinitek500Edit(ParseRun& run)
     // Items before the first sample record carry no patient, date, time or sample number.
     Sample current;
     std::vector<Collected> items;
+    chemistry::ContinuedRecords continued;
     for (int n = 1; n <= run.Input().blockCount - 1; ++n) {
         const std::filesystem::path file = run.BlockFile(n);
         std::error_code ec;
@@ -58,8 +60,8 @@ void Clinitek500Edit(ParseRun& run)
             continue;
         }
         run.RawSaveFile(file, n, "csv");
-        for (const std::string& line : ReadBlockLines(file)) {
-            if (line.empty())
+        for (std::string line : ReadBlockLines(file)) {
+            if (line.empty() || !continued.Take(line))
                 continue;
             const CsvFields f(RecordText(line), '|');
             const char type = f[0].empty() ? '\0' : f[0].back();

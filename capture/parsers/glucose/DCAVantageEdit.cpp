@@ -76,6 +76,7 @@ void DcaEdit(ParseRun& run, const DcaModel& model)
     run.SetPatientId(""); // the command line's patient also without a P record
     run.OpenResultFile();
     std::vector<Item> items;
+    chemistry::ContinuedRecords continued;
     bool firstResult = true;
     // Date and time from field 12; a record that ends before it leaves them as they were.
     auto takeTime = [&](const AstmRecord& r) {
@@ -94,8 +95,8 @@ void DcaEdit(ParseRun& run, const DcaModel& model)
             continue;
         }
         run.RawSaveFile(file, n, "csv");
-        for (const std::string& text : ReadBlockLines(file)) {
-            if (text.empty())
+        for (std::string text : ReadBlockLines(file)) {
+            if (text.empty() || !continued.Take(text))
                 continue;
             const AstmRecord r = chemistry::LineRecord(text);
             auto field = [&](std::size_t i) { return r.Field(i); };

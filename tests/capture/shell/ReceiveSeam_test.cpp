@@ -200,7 +200,7 @@ struct AstmCase {
     std::vector<std::string> expect;
     std::int64_t gap = 1000;    // between frames
     // The parser reads a continued record whole. Not so where the port's record read drops the ETB
-    // (the rows read at ETB) or the parser reads each line of its own (0410, 0550).
+    // (the rows read at ETB).
     bool joinsContinued = true;
 };
 
@@ -220,10 +220,10 @@ const AstmCase kAstmCases[] = {
      {"20261215,101500,", ",45,0320,", ",0320010,試験紙,", ",0320020,GLU,", ",＜100,"}},
     {"0410", "0", {"H|\\^&|||DCA Vantage^1|||||||P|1|20240531090500", "P|1|00123",
                    "R|1|^^^hba1c|6.5|%||>|||F||20240531091000", "L|1"},
-     {",123,0410,", ",6.5,%,"}, 1000, false},
+     {"20240531,091000,,123,0410,", ",6.5,%,"}},
     {"0550", "0", {"H|\\^&|||DCA Vantage^1|||||||P|1|20240531090500", "P|1|00123",
                    "R|1|^^^hba1c|6.5|%||>|||F||20240531091000", "L|1"},
-     {",123,0550,", ",6.5,%,"}, 1000, false},
+     {"20240531,091000,,123,0550,", ",6.5,%,"}},
     {"1090", "0", {"H|\\^&", "P|1", "O|1|0012-345^x", "R|4|^^^PH|6.5|||||||||202612151015", "L|1"},
      {",12345,1090,", ",1090050,PH,", ",6.5,"}},
     {"1220", "0", {"H|\\^&", "P|1", "O|1|0012^34|15", "R|1|^^^CRP|5.60|mg/dL|^^^0.0^0.3|>|||||202612151020", "L|1"},
@@ -286,7 +286,7 @@ const AstmCase kAstmCases[] = {
 };
 
 // Every case: the plain ones, then each ASTM message as it is and, where the parser joins a record
-// continued over two frames, with its longest record so continued.
+// continued over two frames, with its longest result record so continued.
 std::vector<SeamCase> AllCases()
 {
     std::vector<SeamCase> all(std::begin(kCases), std::end(kCases));
@@ -294,9 +294,11 @@ std::vector<SeamCase> AllCases()
         all.push_back({a.code, a.delimiter, AstmExchange(a.records, a.gap), a.expect});
         if (!a.joinsContinued)
             continue;
+        // The longest result record, else the longest record.
         std::size_t longest = 0;
+        auto weight = [](const std::string& r) { return r.size() + (r.rfind("R|", 0) == 0 ? 1000 : 0); };
         for (std::size_t i = 1; i < a.records.size(); ++i)
-            if (a.records[i].size() > a.records[longest].size())
+            if (weight(a.records[i]) > weight(a.records[longest]))
                 longest = i;
         all.push_back({a.code, a.delimiter,
                        AstmExchangeSplit(a.records, longest, a.records[longest].size() / 2, a.gap), a.expect});

@@ -2,6 +2,7 @@
 // go through the real receive loop, the code's own receive routine and its registered parser, and
 // the result file must hold what the parser makes of that message. A receiver that leaves its
 // blocks or records otherwise than the parser reads them loses the message here.
+#include "base/foundation/TextCodec.h"
 #include "capture/common/StartTables.h"
 #include "capture/serial/Ec.h"
 #include "capture/shell/ReceiveLoop.h"
@@ -134,6 +135,19 @@ std::vector<Chunk> AstmExchangeSplit(const std::vector<std::string>& records, st
     return out;
 }
 
+// The bone densitometer's lines 1 to 18, each ended by CR LF, in the instrument's code page; a
+// line the case does not name holds a dash.
+std::string Aos100Lines(const std::vector<std::pair<int, std::string>>& lines)
+{
+    std::vector<std::string> all(19, "-");
+    for (const auto& [n, text] : lines)
+        all[static_cast<std::size_t>(n)] = text;
+    std::string out;
+    for (std::size_t n = 1; n < all.size(); ++n)
+        out += qz::ToCp932(all[n]) + "\r\n";
+    return out;
+}
+
 class ReceiveSeam : public ::testing::TestWithParam<SeamCase> {};
 
 TEST_P(ReceiveSeam, TheParserReadsWhatTheReceiverLeft)
@@ -189,6 +203,10 @@ const SeamCase kCases[] = {
             "Y|4|\r\nZ|3|N^FluA\r\nZ|5|R^-\r\n"},
       {1600, "\x04"}},
      {"20261215,090500,,1234,2410,Analyser,000000,2410010,FluA,,,,,-,,HVM,,,"}},
+    // One value per line, numbered from 1, Japanese text in the instrument's code page.
+    {"1920", "0", {{100, Aos100Lines({{1, "X00123"}, {8, "右踵"}, {10, "2013/01/02"}, {11, "09:30"}, {14, "1512"}})}},
+     {"20130102,093000,,123,1920,Analyser,000000,1910010,部位,,,,,右踵,,HVM,,,",
+      "20130102,093000,,123,1920,Analyser,000000,1910020,SOS,,,,,1512,m/s,HVM,,,"}},
 };
 
 // ASTM instruments: each message is played as it is and again with its first result record

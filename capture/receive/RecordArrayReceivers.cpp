@@ -166,6 +166,10 @@ Outcome Jyusin0601(ReceiveCall& call)
         if (r != WaitResult::Ok)
             return Ended(ec, r);
         quiet.Off();
+        // An analyser that ends its lines with CR LF leaves the LF at the head of the next line,
+        // where the parser looks for the line's key.
+        if (!bytes.empty() && bytes.front() == '\n')
+            bytes.erase(0, 1);
         if (bytes.empty())
             continue;
         ++n;

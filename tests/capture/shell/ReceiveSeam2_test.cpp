@@ -1,0 +1,114 @@
+// Receive routine and parser together, for the routines that leave their lines in memory (record
+// arrays): the bytes an instrument sends go through the real receive loop, the code's own receive
+// routine and its registered parser, and the result file must hold what the parser makes of them.
+#include "capture/common/StartTables.h"
+#include "capture/serial/Ec.h"
+#include "capture/shell/ReceiveLoop.h"
+#include "tests/capture/common/CaptureFixture.h"
+#include "tests/capture/serialkit/FakePort.h"
+
+#include <gtest/gtest.h>
+
+namespace qz::shell {
+namespace {
+
+using namespace qz::serial;
+using namespace qz::serial::test;
+
+struct Chunk {
+    std::int64_t atMs;
+    std::string bytes;
+};
+
+struct SeamCase {
+    const char* name;
+    const char* code;
+    const char* delimiter;  // the slot's Delimiter: "0" ETX, "1" ETB, "2" CRLF, "3" EOT
+    std::vector<Chunk> wire;
+    std::vector<std::string> expect;  // texts the handed-over result files hold
+};
+
+// Runs the loop on `c` until the instrument has nothing more to send; the handed-over files'
+// texts, joined.
+std::string RunSeam(const SeamCase& c, std::string& pane)
+{
+    capture::test::CaptureFixture f;
+    FakeClock clock;
+    FakePort port{clock};
+    FakeWaiter waiter{clock};
+    FakeOpener opener;
+    RecordingEcHost ecHost;
+    Ec ec{ecHost, opener, waiter};
+    ShellState state;
+    struct Host final : LoopHost {
+        void EndProgram() override {}
+    } host;
+    opener.Add("/dev/ttyS0", port);
+    auto& s = f.ctx.settings;
+    s.port = "1";
+    s.baudRate = 9600;
+    s.parity = "N";
+    s.dataBits = 8;
+    s.stopBits = 1;
+    s.delimiter = c.delimiter;
+    s.timeOut = 1000;
+    s.name = "Analyser";
+    f.ctx.mcd = c.code;
+    f.ctx.Tables() = capture::LoadStartTables(f.ctx);
+    for (const Chunk& k : c.wire)
+        port.At(k.atMs, k.bytes);
+    ReceiveLoop loop(f.ctx, ec, state, host);
+    loop.SetParserLookup(RegisteredParser);
+    loop.Run();
+    std::string text;
+    for (const auto& file : capture::test::CaptureFixture::Files(f.ctx.jyusinDataPath))
+        text += capture::test::CaptureFixture::ReadText(file);
+    for (const auto& l : f.pane)
+        pane += l + "\n";
+    return text;
+}
+
+class ReceiveSeam2 : public ::testing::TestWithParam<SeamCase> {};
+
+TEST_P(ReceiveSeam2, TheParserReadsWhatTheReceiverLeft)
+{
+    const SeamCase& c = GetParam();
+    std::string pane;
+    const std::string text = RunSeam(c, pane);
+    for (const std::string& e : c.expect)
+        EXPECT_NE(text.find(e), std::string::npos) << c.code << " lacks " << e << "\nresult:\n" << text << "\npane:\n" << pane;
+}
+
+const std::string kDc320 = "{0,16,~0,1,~1,1,~2,1,MO,\"DC-320\",ID,\"0000000000000123\",DA,\"18/05/31\",TI,\"09:05\","
+                           "Bt,0,GE,1,AG,45,Hm,170.0,Pt,1.0,Wk,65.4,FW,20.1";
+const std::string kDc430 = "{0,16,~0,1,~1,1,~2,1,MO,\"DC-430\",ID,\"0000000000000123\",DA,\"18/05/31\",TI,\"09:05\","
+                           "Bt,0,GE,1,AG,45,Hm,170.0,Pt,1.0,Wk,65.4,FW,20.1";
+
+const SeamCase kCases[] = {
+    // ABX lines, each ended by CR LF (the routine reads up to CR).
+    {"abx_crlf", "0601", "2",
+     {{100, "\x02p 1\r\n"},
+      {1100, "q 19/05/31 09h05mn42s\r\ns 000123\r\n!  6.5 H\r\n\x03"}},
+     {"20190531,090542,", ",000123,0600010,WBC,H,"}},
+    {"abx_cr", "0601", "2",
+     {{100, "\x02p 1\r"}, {1100, "q 19/05/31 09h05mn42s\rs 000123\r!  6.5 H\r\x03"}},
+     {"20190531,090542,", ",000123,0600010,WBC,H,"}},
+    // One measurement a line; a second line within the quiet time is part of the same text.
+    {"dc320_one_line", "1430", "0", {{100, kDc320 + ",fW,13.1\r\n"}},
+     {"20180531,090500,,123,1430,", ",1430040,体重,,,,,65.4,kg,", ",1430060,体脂肪量,,,,,13.1,kg,"}},
+    {"dc320_two_lines", "1430", "0", {{100, kDc320 + "\r\n"}, {1100, "fW,13.1\r\n"}},
+     {",1430050,体脂肪率,,,,,20.1,%,", ",1430060,体脂肪量,,,,,13.1,kg,"}},
+    {"dc430_one_line", "2090", "0", {{100, kDc430 + ",ww,55.0\r\n"}},
+     {"20180531,090500,,123,2090,", ",2090040,体重,,,,,65.4,kg,", ",2090120,体水分率,,,,,55.0,%,"}},
+    // One message up to ETX, answered by ACK.
+    {"dimension", "1270", "0",
+     {{100, "\x02R\x1c" "0\x1c" "00123\x1c" "45\x1c\x1c\x1c\x1c" "123456789012\x1c" "1\x1c" "A\x1c" "1\x1c"
+            "GLU\x1c" "98\x1c" "mg/dL\x1c" "0\x1c" "AB\x03"}},
+     {",123,1270,", ",GLU,", ",98,mg/dL,"}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Codes, ReceiveSeam2, ::testing::ValuesIn(kCases),
+                         [](const auto& info) { return std::string("c") + info.param.code + "_" + info.param.name; });
+
+} // namespace
+} // namespace qz::shell

@@ -79,6 +79,36 @@ TEST_P(ReceiveSeam2, TheParserReadsWhatTheReceiverLeft)
         EXPECT_NE(text.find(e), std::string::npos) << c.code << " lacks " << e << "\nresult:\n" << text << "\npane:\n" << pane;
 }
 
+// Frames of an ASTM E1381 exchange: ENQ, frame n = STX, n, record, CR, ETX, checksum, CR LF, EOT;
+// each piece a second after the one before.
+std::vector<Chunk> AstmExchange(const std::vector<std::string>& records)
+{
+    std::vector<Chunk> out{{100, "\x05"}};
+    std::int64_t t = 100;
+    int n = 1;
+    for (const std::string& r : records) {
+        std::string frame = "\x02" + std::to_string(n) + r + "\r\x03";
+        unsigned sum = 0;
+        for (std::size_t i = 1; i < frame.size(); ++i)
+            sum += static_cast<unsigned char>(frame[i]);
+        char cs[3];
+        std::snprintf(cs, sizeof cs, "%02X", sum & 0xFF);
+        out.push_back({t += 1000, frame + cs + "\r\n"});
+        n = (n + 1) % 8;
+    }
+    out.push_back({t + 1000, "\x04"});
+    return out;
+}
+
+// A fixed-column line: `length` blanks with texts placed at 1-based columns.
+std::string Columns(std::size_t length, std::vector<std::pair<std::size_t, std::string>> at)
+{
+    std::string s(length, ' ');
+    for (const auto& [col, text] : at)
+        s.replace(col - 1, text.size(), text);
+    return s;
+}
+
 const std::string kDc320 = "{0,16,~0,1,~1,1,~2,1,MO,\"DC-320\",ID,\"0000000000000123\",DA,\"18/05/31\",TI,\"09:05\","
                            "Bt,0,GE,1,AG,45,Hm,170.0,Pt,1.0,Wk,65.4,FW,20.1";
 const std::string kDc430 = "{0,16,~0,1,~1,1,~2,1,MO,\"DC-430\",ID,\"0000000000000123\",DA,\"18/05/31\",TI,\"09:05\","
@@ -105,6 +135,30 @@ const SeamCase kCases[] = {
      {{100, "\x02R\x1c" "0\x1c" "00123\x1c" "45\x1c\x1c\x1c\x1c" "123456789012\x1c" "1\x1c" "A\x1c" "1\x1c"
             "GLU\x1c" "98\x1c" "mg/dL\x1c" "0\x1c" "AB\x03"}},
      {",123,1270,", ",GLU,", ",98,mg/dL,"}},
+    // Window receivers: ASTM frames kept as block files.
+    {"irma", "1200", "2",
+     AstmExchange({"H|\\^&|||IRMA^SN123", "P|1||00123", "O|1||S42||||20261215103000", "R|1|^^^pH|7.40|||N", "L|1"}),
+     {"20261215,103000,,00123,1200,Analyser,S42,1200030,pH,,,,,7.40,"}},
+    // Printer lines, the last one ended by ETX.
+    {"sp4430", "0670", "2",
+     {{100, Columns(20, {{1, "\x02"}, {2, "19/05/31"}, {15, "09:05"}}) + "\r\n"},
+      {1100, Columns(20, {{1, "ID: 0000012345"}}) + "\r\n" + Columns(20, {{1, "GLU"}, {8, "   98"}, {14, "mg/dL"}}) +
+                 "\r\n" + Columns(20, {{1, "BUN"}, {8, " 15.2"}, {14, "mg/dL"}}) + "\r\n\x03\r\n"}},
+     {"20190531,090500,", ",12345,0670,", ",GLU,", ",98,mg/dL,", ",BUN,", ",15.2,mg/dL,"}},
+    {"sl4720", "1180", "2",
+     AstmExchange({"H|\\^&|||SL-4720", "X|1|INTERNAL_INFO", "Y|1|MEAS_INFO", "Z|1|S_DATE^2026-12-15",
+                   "Z|2|S_TIME^10:30", "Z|3|ID^P77", "Y|2|ITEM_INFO", "Z|4|ITEM_NAME^ITEM01-A", "Z|5|RSLT^1.5",
+                   "L|1"}),
+     {"20261215,103000,,P77,1180,", ",1180010,CRP,", ",1.5,"}},
+    // Tympanometer: one record per ear, the kind in the first record's third character.
+    {"rs33_two_ears", "0070", "2",
+     {{100, Columns(41, {{1, "01J0001261215"}, {17, "2700150R"}, {38, "1200"}}) + ",0.5,-10,1200,1300,1400\r\n"},
+      {1100, Columns(41, {{1, "01J0001261215"}, {17, "2700150L"}, {38, "1100"}}) + ",0.4,-15,1100,1200,1300\r\n"}},
+     {"20261215,", ",0070,"}},
+    // Audiometer: the pure-tone record (third character "@") is the whole reception.
+    {"aam1_pure_tone", "1680", "2",
+     {{100, Columns(470, {{1, "17@"}, {5, "0000012345"}, {18, "261215"}, {29, " 10 15"}}) + "\r\n"}},
+     {"20261215,", ",12345,1680,"}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Codes, ReceiveSeam2, ::testing::ValuesIn(kCases),

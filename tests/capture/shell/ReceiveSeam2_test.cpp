@@ -61,8 +61,10 @@ std::string RunSeam(const SeamCase& c, std::string& pane)
     loop.SetParserLookup(RegisteredParser);
     loop.Run();
     std::string text;
-    for (const auto& file : capture::test::CaptureFixture::Files(f.ctx.jyusinDataPath))
-        text += capture::test::CaptureFixture::ReadText(file);
+    // Result files, then the side files they point at.
+    for (const std::string& folder : {f.ctx.jyusinDataPath, f.ctx.jyusinDataPath2})
+        for (const auto& file : capture::test::CaptureFixture::Files(folder))
+            text += capture::test::CaptureFixture::ReadText(file);
     for (const auto& l : f.pane)
         pane += l + "\n";
     return text;
@@ -154,11 +156,30 @@ const SeamCase kCases[] = {
     {"rs33_two_ears", "0070", "2",
      {{100, Columns(41, {{1, "01J0001261215"}, {17, "2700150R"}, {38, "1200"}}) + ",0.5,-10,1200,1300,1400\r\n"},
       {1100, Columns(41, {{1, "01J0001261215"}, {17, "2700150L"}, {38, "1100"}}) + ",0.4,-15,1100,1200,1300\r\n"}},
-     {"20261215,", ",0070,"}},
+     {"20261215,", ",0070,", "PEAK.,-10,-15,"}},
     // Audiometer: the pure-tone record (third character "@") is the whole reception.
     {"aam1_pure_tone", "1680", "2",
      {{100, Columns(470, {{1, "17@"}, {5, "0000012345"}, {18, "261215"}, {29, " 10 15"}}) + "\r\n"}},
      {"20261215,", ",12345,1680,"}},
+    // Immunoassay reader: one result line a message, each ended by ETX and answered.
+    {"frend", "2220", "0",
+     {{100, "\x02 xFREND|P77||0042|||10|5.2|mg/L|0.5||20261215|103000\x03"},
+      {2100, "\x02 xFREND|P77||0043|||28|0|uIU/mL|0.01||20261215|103500\x03"}},
+     {"20261215,103000,,P77,2220,", ",000042,2220060,hsCRP,", ",5.2,mg/L,", ",000043,2220150,TSH,", "0.01,uIU/mL,"}},
+    // Acoustic reflex ("M"): six records with the slot's defaults, the left ear's block from the fourth.
+    {"rs33_reflex", "0070", "2",
+     {{100, Columns(44, {{1, "01M0001261215"}, {20, "0010R-010"}, {41, "1200"}}) + ",0,0,3511234,3521300,9\r\n"},
+      {1100, Columns(44, {{1, "01M0001261215"}, {20, "0010R-010"}, {41, "1200"}}) + ",0,0,4511234,9\r\n"},
+      {2100, Columns(44, {{1, "01M0001261215"}, {20, "0010R-010"}, {41, "1200"}}) + ",0,0,5511234,9\r\n"},
+      {3100, Columns(44, {{1, "01M0001261215"}, {20, "0010L-020"}, {41, "1100"}}) + ",0,0,3511234,9\r\n"},
+      {4100, Columns(44, {{1, "01M0001261215"}, {20, "0010L-020"}, {41, "1100"}}) + ",0,0,4511234,9\r\n"},
+      {5100, Columns(44, {{1, "01M0001261215"}, {20, "0010L-020"}, {41, "1100"}}) + ",0,0,5511234,9\r\n"}},
+     {"20261215,", ",0070,", "Reflex,R,【右耳】", "Reflex,L,【左耳】"}},
+    // Speech audiometry ("D"), both ears: a record per ear.
+    {"aam1_speech", "1680", "2",
+     {{100, Columns(45, {{1, "17D"}, {5, "0000012345"}, {18, "261215"}, {27, "D"}, {29, "R"}, {42, "030"}}) + "50/\r\n"},
+      {1100, Columns(45, {{1, "17D"}, {5, "0000012345"}, {18, "261215"}, {27, "D"}, {29, "L"}, {42, "040"}}) + "60/\r\n"}},
+     {"20261215,", ",12345,1680,", "検査種類(右)：,語音聴取閾値", "検査種類(左)：,語音聴取閾値"}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Codes, ReceiveSeam2, ::testing::ValuesIn(kCases),

@@ -111,6 +111,20 @@ std::string Columns(std::size_t length, std::vector<std::pair<std::size_t, std::
     return s;
 }
 
+// An SP-370/SP-390 examination: ENQ, the header listing the subject and measurement blocks, the
+// two text blocks, then EOT (or nothing more: the quiet line ends the reception of 1150).
+std::vector<Chunk> Sp370Exchange(bool closes)
+{
+    std::vector<Chunk> out{
+        {100, "\x05"},
+        {1100, Columns(35, {{1, "\x01" "ABCDE0000"}, {28, "01010201"}}) + "\x17"},
+        {3100, "\x02" "ABCDE0101,MACHINE,,SP-370,IDNO.,,00123,DATE,,2026-12-15,TIME,,10:30:00\x17"},
+        {5100, "\x02" "ABCDE0201VC,L,4.00,3.50,87.5,a,b,c,d\x17"}};
+    if (closes)
+        out.push_back({7100, "\x04"});
+    return out;
+}
+
 const std::string kDc320 = "{0,16,~0,1,~1,1,~2,1,MO,\"DC-320\",ID,\"0000000000000123\",DA,\"18/05/31\",TI,\"09:05\","
                            "Bt,0,GE,1,AG,45,Hm,170.0,Pt,1.0,Wk,65.4,FW,20.1";
 const std::string kDc430 = "{0,16,~0,1,~1,1,~2,1,MO,\"DC-430\",ID,\"0000000000000123\",DA,\"18/05/31\",TI,\"09:05\","
@@ -200,6 +214,16 @@ const SeamCase kCases[] = {
       {5100, "\x02" "ABCDE0201VC,L,4.00,3.50,87.5,x,y\x17"},
       {7100, "\x04"}},
      {"20261215,103000,,123,0150,", ",0150010,VC,,,,,3.50,L,", ",0150020,Pred.VC,,,,,4.00,L,", ",0150030,%VC,,,,,87.5,%,"}},
+    {"sp370_quiet_end", "1150", "0", Sp370Exchange(false), {"20261215,103000,,123,1150,", "VC,3.50,4.00,87.5,L"}},
+    {"sp370_eot", "1150", "0", Sp370Exchange(true), {"20261215,103000,,123,1150,", "VC,3.50,4.00,87.5,L"}},
+    {"sp390_eot", "3120", "0", Sp370Exchange(true), {"20261215,103000,,123,3120,", "VC,3.50,4.00,87.5,L"}},
+    // Fixed series: three text blocks ended by ETX, then the waveform bytes.
+    {"hi105", "0720", "0",
+     {{100, "\x02" "A,06\x03"},
+      {1100, "\x02" "B,2026,12,15,10,30,00123\x03"},
+      {2100, "\x02" "C,1,1,0,0,3.50,4.00,87.5\x03"},
+      {3100, std::string(64, '\x01')}},
+     {"20261215,103000,,123,0720,", ",0720010,VC,", ",3.50,L,", ",0720020,Pred.VC,", ",4.00,L,"}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Codes, ReceiveSeam2, ::testing::ValuesIn(kCases),

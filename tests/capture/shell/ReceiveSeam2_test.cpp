@@ -224,6 +224,19 @@ const SeamCase kCases[] = {
       {2100, "\x02" "C,1,1,0,0,3.50,4.00,87.5\x03"},
       {3100, std::string(64, '\x01')}},
      {"20261215,103000,,123,0720,", ",0720010,VC,", ",3.50,L,", ",0720020,Pred.VC,", ",4.00,L,"}},
+    // Three text blocks, then one byte block for a spirometry examination (indicators not all 0).
+    {"hi801", "0260", "0",
+     {{100, "\x02" "A,05\x03"},
+      {1100, "\x02" "B,2026,12,15,10,30,00123\x03"},
+      {2100, "\x02" "C,1,0,0,0,3.50,4.00,87.5\x03"},
+      {3100, std::string(64, '\x01')}},
+     {"20261215,103000,,123,0260,", ",0260010,VC,", ",3.50,L,", ",0260020,Pred.VC,", ",4.00,L,"}},
+    // Two text blocks, then the waveform bytes; numbered blocks from 0001.
+    {"hi101", "0230", "0",
+     {{100, "\x02" "A,x,2026,12,15,10,30,001-23,0,0,0,0,0,0,0,0,0,0,0,0,3.20\x03"},
+      {1100, "\x02" "B,x,3.50,87.5\x03"},
+      {2100, std::string(64, '\x01')}},
+     {"20261215,103000,,123,0230,", ",3.20,L,"}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Codes, ReceiveSeam2, ::testing::ValuesIn(kCases),

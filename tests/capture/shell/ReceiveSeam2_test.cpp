@@ -25,7 +25,8 @@ struct SeamCase {
     const char* code;
     const char* delimiter;  // the slot's Delimiter: "0" ETX, "1" ETB, "2" CRLF, "3" EOT
     std::vector<Chunk> wire;
-    std::vector<std::string> expect;  // texts the handed-over result files hold
+    std::vector<std::string> expect;  // texts the handed-over result and side files hold
+    const char* oneEar = "0";         // the command line's one-ear flag
 };
 
 // Runs the loop on `c` until the instrument has nothing more to send; the handed-over files'
@@ -54,6 +55,7 @@ std::string RunSeam(const SeamCase& c, std::string& pane)
     s.timeOut = 1000;
     s.name = "Analyser";
     f.ctx.mcd = c.code;
+    f.ctx.oneEar = c.oneEar;
     f.ctx.Tables() = capture::LoadStartTables(f.ctx);
     for (const Chunk& k : c.wire)
         port.At(k.atMs, k.bytes);
@@ -237,6 +239,20 @@ const SeamCase kCases[] = {
       {1100, "\x02" "B,x,3.50,87.5\x03"},
       {2100, std::string(64, '\x01')}},
      {"20261215,103000,,123,0230,", ",3.20,L,"}},
+    // One ear: the first record is the whole reception.
+    {"rs33_one_ear", "0070", "2",
+     {{100, Columns(41, {{1, "01J0001261215"}, {17, "2700150L"}, {38, "1100"}}) + ",0.4,-15,1100,1200,1300\r\n"}},
+     {"20261215,", ",0070,", "PEAK.,,-15,"}, "1"},
+    {"aam1_speech_one_ear", "1680", "2",
+     {{100, Columns(45, {{1, "17D"}, {5, "0000012345"}, {18, "261215"}, {27, "R"}, {29, "L"}, {42, "040"}}) + "60/\r\n"}},
+     {"20261215,", ",12345,1680,", "検査種類(右)：,\r\n", "検査種類(左)：,語音弁別"}, "1"},
+    // RS-M1: the same exchange with the model's wider head (patient ID from position 5).
+    {"rsm1_two_ears", "1670", "2",
+     {{100, Columns(71, {{1, "01J0000012345"}, {18, "261215"}, {27, "2700150"}, {34, "R"}, {68, "1200"}}) +
+                ",0.5,-10,2,1200,1300,1400\r\n"},
+      {1100, Columns(71, {{1, "01J0000012345"}, {18, "261215"}, {27, "2700150"}, {34, "L"}, {68, "1100"}}) +
+                 ",0.4,-15,3,1100,1200,1300\r\n"}},
+     {"20261215,", ",12345,1670,"}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Codes, ReceiveSeam2, ::testing::ValuesIn(kCases),

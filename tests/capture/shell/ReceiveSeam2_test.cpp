@@ -83,15 +83,25 @@ TEST_P(ReceiveSeam2, TheParserReadsWhatTheReceiverLeft)
         EXPECT_NE(text.find(e), std::string::npos) << c.code << " lacks " << e << "\nresult:\n" << text << "\npane:\n" << pane;
 }
 
-// Frames of an ASTM E1381 exchange: ENQ, frame n = STX, n, record, CR, ETX, checksum, CR LF, EOT;
-// each piece a second after the one before.
-std::vector<Chunk> AstmExchange(const std::vector<std::string>& records)
+// Frames of an ASTM E1381 exchange: ENQ, frame n = STX, n, text, CR ETX (or ETB where a record goes
+// on in the next frame), checksum, CR LF, then EOT; each piece a second after the one before. The
+// record at `split` (when given) is sent over two frames, cut at its middle.
+std::vector<Chunk> AstmExchange(const std::vector<std::string>& records, std::size_t split = std::string::npos)
 {
+    std::vector<std::pair<std::string, bool>> pieces;  // text, continued
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        if (i == split) {
+            pieces.push_back({records[i].substr(0, records[i].size() / 2), true});
+            pieces.push_back({records[i].substr(records[i].size() / 2), false});
+        } else {
+            pieces.push_back({records[i], false});
+        }
+    }
     std::vector<Chunk> out{{100, "\x05"}};
     std::int64_t t = 100;
     int n = 1;
-    for (const std::string& r : records) {
-        std::string frame = "\x02" + std::to_string(n) + r + "\r\x03";
+    for (const auto& [text, continued] : pieces) {
+        std::string frame = "\x02" + std::to_string(n) + text + (continued ? "\x17" : "\r\x03");
         unsigned sum = 0;
         for (std::size_t i = 1; i < frame.size(); ++i)
             sum += static_cast<unsigned char>(frame[i]);
@@ -253,6 +263,15 @@ const SeamCase kCases[] = {
       {1100, Columns(71, {{1, "01J0000012345"}, {18, "261215"}, {27, "2700150"}, {34, "L"}, {68, "1100"}}) +
                  ",0.4,-15,3,1100,1200,1300\r\n"}},
      {"20261215,", ",12345,1670,"}},
+    // The same with the result record continued over an ETB frame.
+    {"irma_continued", "1200", "2",
+     AstmExchange({"H|\\^&|||IRMA^SN123", "P|1||00123", "O|1||S42||||20261215103000", "R|1|^^^pH|7.40|||N", "L|1"}, 3),
+     {"20261215,103000,,00123,1200,Analyser,S42,1200030,pH,,,,,7.40,"}},
+    {"sl4720_continued", "1180", "2",
+     AstmExchange({"H|\\^&|||SL-4720", "X|1|INTERNAL_INFO", "Y|1|MEAS_INFO", "Z|1|S_DATE^2026-12-15",
+                   "Z|2|S_TIME^10:30", "Z|3|ID^P77", "Y|2|ITEM_INFO", "Z|4|ITEM_NAME^ITEM01-A", "Z|5|RSLT^1.5",
+                   "L|1"}, 7),
+     {"20261215,103000,,P77,1180,", ",1180010,CRP,", ",1.5,"}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Codes, ReceiveSeam2, ::testing::ValuesIn(kCases),

@@ -167,9 +167,13 @@ Outcome Jyusin0601(ReceiveCall& call)
             return Ended(ec, r);
         quiet.Off();
         // An analyser that ends its lines with CR LF leaves the LF at the head of the next line,
-        // where the parser looks for the line's key.
-        if (!bytes.empty() && bytes.front() == '\n')
+        // where the parser looks for the line's key. The LF of the last line comes alone: it keeps
+        // the quiet time running, as a line would.
+        if (!bytes.empty() && bytes.front() == '\n') {
             bytes.erase(0, 1);
+            if (bytes.empty())
+                quiet.Arm(ec, 3000);
+        }
         if (bytes.empty())
             continue;
         ++n;

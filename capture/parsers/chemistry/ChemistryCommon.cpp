@@ -190,6 +190,37 @@ bool ContinuedRecords::Take(std::string& line)
     return true;
 }
 
+bool EtbReadRecords::Take(std::string& line)
+{
+    if (open_) {
+        // The checksum of the frame that ended at ETB, read on its own.
+        if (line.size() <= 2 && line.find('\x02') == std::string::npos)
+            return false;
+        open_ = false;
+        const std::size_t from = ContinuationStart(line);
+        if (from == std::string::npos) {
+            head_.clear();
+        } else {
+            const bool goesOn = line.find('\x03', from) == std::string::npos;
+            line = head_ + line.substr(from);
+            head_.clear();
+            if (goesOn) {
+                head_ = line;
+                open_ = true;
+                return false;
+            }
+            return true;
+        }
+    }
+    const std::size_t from = ContinuationStart(line);
+    if (from != std::string::npos && line.find('\x03', from) == std::string::npos) {
+        head_ = line;
+        open_ = true;
+        return false;
+    }
+    return true;
+}
+
 std::vector<Block> JoinContinuedRecords(const std::vector<Block>& blocks)
 {
     std::vector<Block> out;

@@ -23,9 +23,10 @@ void A1ciGearEdit(ParseRun& run)
     run.SetPatientId("");
     run.OpenResultFile();
     std::vector<Item> items;
+    chemistry::EtbReadRecords continued;
     for (const chemistry::Block& block : chemistry::ReadBlocks(run, 0, run.Input().blockCount, "txt")) {
-        for (const std::string& text : block.lines) {
-            if (text.empty())
+        for (std::string text : block.lines) {
+            if (text.empty() || !continued.Take(text))
                 continue;
             const AstmRecord r = chemistry::LineRecord(text);
             auto field = [&](std::size_t i) { return r.Field(i); };

@@ -2,6 +2,7 @@
 
 #include "capture/parsers/AstmBlocks.h"
 #include "capture/parsers/ValueRules.h"
+#include "capture/parsers/chemistry/ChemistryCommon.h"
 #include "capture/common/CaptureLog.h"
 
 #include <cstdio>
@@ -80,6 +81,7 @@ void AstmResultTableEdit(ParseRun& run, std::span<const TestCode> codes, bool ac
     std::string raw; // the reception's lines, kept whole when one of them cannot be read
     bool firstResult = true;
     AstmAssembler assembler;
+    chemistry::EtbReadRecords continued;
     AstmRecord rec;
     for (int n = 0; n <= run.Input().blockCount; ++n) {
         std::filesystem::path file = run.BlockFile(n);
@@ -89,9 +91,9 @@ void AstmResultTableEdit(ParseRun& run, std::span<const TestCode> codes, bool ac
         char number[16];
         std::snprintf(number, sizeof number, "%04d", n);
         capture::DataSaveFile(run.Ctx(), file, std::atoi(run.Code().c_str()), stamp, number, "txt");
-        for (const std::string& text : ReadBlockLines(file)) {
+        for (std::string text : ReadBlockLines(file)) {
             raw += text + "\r\n";
-            if (!assembler.Feed(text, rec))
+            if (!continued.Take(text) || !assembler.Feed(text, rec))
                 continue;
             if (rec.type == 'H') {
                 Columns dt(rec.Field(14));

@@ -105,8 +105,10 @@ const std::string kHlc1 = Columns(181, {{2, "HLC-723"}, {18, "1231"}, {22, "0012
 const std::string kHlc2 = Columns(181, {{2, "HLC-723"}, {18, "1216"}, {22, "0013"}, {122, "  7.1 "}, {161, "88"}});
 
 // The same exchange with the record at `split` sent over two frames: the first ends in ETB.
+// `restGap`, when above 0, brings the frame that continues the record that long after the ETB frame
+// (before the ETB frame is answered, as an instrument sends it at once after the answer).
 std::vector<Chunk> AstmExchangeSplit(const std::vector<std::string>& records, std::size_t split, std::size_t at,
-                                     std::int64_t gap = 1000)
+                                     std::int64_t gap = 1000, std::int64_t restGap = 0)
 {
     std::vector<std::string> pieces;
     std::vector<bool> intermediate;
@@ -129,7 +131,8 @@ std::vector<Chunk> AstmExchangeSplit(const std::vector<std::string>& records, st
             sum += static_cast<unsigned char>(frame[k]);
         char cs[3];
         std::snprintf(cs, sizeof cs, "%02X", sum & 0xFF);
-        out.push_back({t += gap, frame + cs + "\r\n"});
+        const bool rest = i > 0 && intermediate[i - 1];
+        out.push_back({t += rest && restGap > 0 ? restGap : gap, frame + cs + "\r\n"});
     }
     out.push_back({t + gap, "\x04"});
     return out;
@@ -217,9 +220,11 @@ struct AstmCase {
     std::vector<std::string> records;
     std::vector<std::string> expect;
     std::int64_t gap = 1000;    // between frames
-    // The parser reads a continued record whole. Not so where the port's record read drops the ETB
-    // (the rows read at ETB).
+    // The parser reads a continued record whole.
     bool joinsContinued = true;
+    // The port's record read ends at ETB: the continued record is also played with its rest in the
+    // same read as the checksum of the ETB frame.
+    bool readsAtEtb = false;
 };
 
 const AstmCase kAstmCases[] = {
@@ -271,13 +276,16 @@ const AstmCase kAstmCases[] = {
                    "R|1|^^^CRP|<0.1|mg/dL^x|0.00-0.30|<", "L|1"},
      {"20261215,102030,", ",00123,1370,", ",000012,1370010,", ",＜0.1,"}},
     {"1620", "2", {"H|\\^&||||||||||20261215102030", "P|1|11", "R|1|^^^^U-CRE^1|50|mg/dL|0TO100|H", "L|1"},
-     {",11,1620,Analyser,000000,1620880,U-CRE,H,0,100,,50,mg/dL,"}, 3000, false},
+     {",11,1620,Analyser,000000,1620880,U-CRE,H,0,100,,50,mg/dL,"}, 3000, true, true},
     {"1440", "2", {"H|\\^&|||PENTRA|||||||P||20261215101112", "P|1", "O|1|0000123^^|", "R|1|^^^WBC|6.5|g/dL||HH||e|||",
                    "L|1"},
-     {"20261215,101112,,0000123,1440,Analyser,000000,1440010,WBC,H,,,,6.5,g/dL,HVM,,,CRP試薬切れ"}, 3000, false},
+     {"20261215,101112,,0000123,1440,Analyser,000000,1440010,WBC,H,,,,6.5,g/dL,HVM,,,CRP試薬切れ"}, 3000, true, true},
     {"1530", "2", {"H|\\^&|||PENTRA|||||||P||20261215101112", "P|1", "O|1|0000123^^|",
                    "R|1|!!!Hgb|3.2L|g/dL|12.0 to 16.0|HH||e||||20261215120000", "L|1"},
-     {",1530030,", ",3.2,", ",12.0,16.0,"}, 3000, false},
+     {",1530030,", ",3.2,", ",12.0,16.0,"}, 3000, true, true},
+    {"1540", "2", {"H|\\^&|||A1c iGear|||||||P|1|20261215101112", "P|1|0012^34|", "R|1|^^^^HbA1c|6.8|%||H||F||||20261215103000",
+                   "L|1"},
+     {"20261215,103000,,001234,1540,Analyser,000000,1540010,HbA1c,H,,,,6.8,%,"}, 3000, true, true},
     {"2730", "2", {"H|\\^&", "P|1", "O|1|00123^A|45", "R|1|^^^Osm|285|mOsm/kg||N|||||20240305101530", "L|1"},
      {"20240305,101500,,123,2730,", ",000045,2730010,Osm,", ",285,mOsm/kg,"}},
     {"3150", "2", {"H|\\^&", "P|1|00077", "O|1|99", "R|1|FT4|1.2|ng/dL||L", "L|1"},
@@ -320,6 +328,9 @@ std::vector<SeamCase> AllCases()
                 longest = i;
         all.push_back({a.code, a.delimiter,
                        AstmExchangeSplit(a.records, longest, a.records[longest].size() / 2, a.gap), a.expect});
+        if (a.readsAtEtb)
+            all.push_back({a.code, a.delimiter,
+                           AstmExchangeSplit(a.records, longest, a.records[longest].size() / 2, a.gap, 50), a.expect});
     }
     return all;
 }

@@ -194,9 +194,15 @@ bool EtbReadRecords::Take(std::string& line)
 {
     if (open_) {
         // The checksum of the frame that ended at ETB, read on its own.
-        if (line.size() <= 2 && line.find('\x02') == std::string::npos)
+        if (!line.empty() && line.size() <= 2 && line.find_first_not_of("0123456789ABCDEFabcdef") == std::string::npos)
             return false;
         open_ = false;
+        // The frame kept its CR: its tail (ETX and checksum) follows on a line of its own.
+        if (!line.empty() && line[0] == '\x03') {
+            line = head_ + line;
+            head_.clear();
+            return true;
+        }
         const std::size_t from = ContinuationStart(line);
         if (from == std::string::npos) {
             head_.clear();
@@ -213,7 +219,7 @@ bool EtbReadRecords::Take(std::string& line)
         }
     }
     const std::size_t from = ContinuationStart(line);
-    if (from != std::string::npos && line.find('\x03', from) == std::string::npos) {
+    if (from != std::string::npos && line.find_first_of("\x03\x17", from) == std::string::npos) {
         head_ = line;
         open_ = true;
         return false;

@@ -60,7 +60,8 @@ private:
 // a line that opens a frame (STX and frame number, the checksum of the frame before may stand in
 // front) and holds no ETX was ended by the frame's ETB, and its record goes on in the next frame.
 // The next line then starts with that frame's checksum, alone on its line when the next frame came
-// in a read of its own. Take makes `line` the whole record and returns true when it is one to read
+// in a read of its own. A frame whose tail (ETX and checksum) stands on the next line is whole, and
+// a line that keeps its ETB is left as it is. Take makes `line` the whole record and returns true when it is one to read
 // now; a record whose rest never came is passed over.
 class EtbReadRecords {
 public:

@@ -28,7 +28,9 @@ void A1ciGearEdit(ParseRun& run)
         for (std::string text : block.lines) {
             if (text.empty() || !continued.Take(text))
                 continue;
-            const AstmRecord r = chemistry::LineRecord(text);
+            // The frame's tail (ETX and checksum) stays in the line the port read up to ETB: it is
+            // no part of the record's last field.
+            const AstmRecord r = chemistry::LineRecord(text.substr(0, text.find('\x03')));
             auto field = [&](std::size_t i) { return r.Field(i); };
             const char type = r.type;
             const std::vector<std::string>& f = r.fields;

@@ -1,6 +1,8 @@
 // Receive routine and parser together, for the routines that leave their lines in memory (record
-// arrays): the bytes an instrument sends go through the real receive loop, the code's own receive
-// routine and its registered parser, and the result file must hold what the parser makes of them.
+// arrays), the spirometer block exchanges and fixed series, the FREND exchange and the window
+// receivers of the IRMA, SL-4720, SP-4430 and HI-801: the bytes an instrument sends go through the
+// real receive loop, the code's own receive routine and its registered parser, and the result file
+// (and the side file it points at) must hold what the parser makes of them.
 #include "capture/common/StartTables.h"
 #include "capture/serial/Ec.h"
 #include "capture/shell/ReceiveLoop.h"

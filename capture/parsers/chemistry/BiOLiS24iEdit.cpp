@@ -34,11 +34,10 @@ void BiOLiS24iEdit(ParseRun& run)
     std::string patient, ymd, hm;
     std::vector<Result> results;
     AstmAssembler assembler;
-    EtbReadRecords continued;
-    for (const Block& block : ReadBlocks(run, 0, run.Input().blockCount, "txt")) {
-        for (std::string line : block.lines) {
+    for (const Block& block : JoinEtbReads(ReadBlocks(run, 0, run.Input().blockCount, "txt"))) {
+        for (const std::string& line : block.lines) {
             AstmRecord rec;
-            if (line.empty() || !continued.Take(line) || !assembler.Feed(line, rec))
+            if (line.empty() || !assembler.Feed(line, rec))
                 continue;
             if (rec.type == 'H') {
                 ymd = Left(rec.Field(14), 8);

@@ -190,41 +190,67 @@ bool ContinuedRecords::Take(std::string& line)
     return true;
 }
 
-bool EtbReadRecords::Take(std::string& line)
+namespace {
+
+// A frame that opens a record of its own: its text (from `from`) begins as a header ("H|" and the
+// delimiters) or as another record, its type, "|" and its sequence number. A one-letter field (a
+// flag "H" or "L") at the start of a continued record's rest is followed by neither.
+bool OpensRecord(const std::string& text, std::size_t from)
 {
-    if (open_) {
-        // The checksum of the frame that ended at ETB, read on its own.
-        if (!line.empty() && line.size() <= 2 && line.find_first_not_of("0123456789ABCDEFabcdef") == std::string::npos)
-            return false;
-        open_ = false;
-        // The frame kept its CR: its tail (ETX and checksum) follows on a line of its own.
-        if (!line.empty() && line[0] == '\x03') {
-            line = head_ + line;
-            head_.clear();
-            return true;
-        }
-        const std::size_t from = ContinuationStart(line);
-        if (from == std::string::npos) {
-            head_.clear();
-        } else {
-            const bool goesOn = line.find('\x03', from) == std::string::npos;
-            line = head_ + line.substr(from);
-            head_.clear();
-            if (goesOn) {
-                head_ = line;
-                open_ = true;
-                return false;
-            }
-            return true;
-        }
-    }
-    const std::size_t from = ContinuationStart(line);
-    if (from != std::string::npos && line.find_first_of("\x03\x17", from) == std::string::npos) {
-        head_ = line;
-        open_ = true;
+    if (from + 2 >= text.size() || text[from + 1] != '|')
         return false;
+    const char type = text[from], next = text[from + 2];
+    if (type == 'H')
+        return next == '\\';
+    return std::string_view("POQRCMLS").find(type) != std::string_view::npos && next >= '0' && next <= '9';
+}
+
+bool ChecksumOnly(const std::string& text)
+{
+    return !text.empty() && text.size() <= 2 && text.find_first_not_of("0123456789ABCDEFabcdef") == std::string::npos;
+}
+
+// A frame whose line shows no end: neither ETX nor ETB after its STX and frame number.
+bool EndsAtEtb(const std::string& text, std::size_t from)
+{
+    return from != std::string::npos && text.find_first_of("\x03\x17", from) == std::string::npos;
+}
+
+} // namespace
+
+std::vector<Block> JoinEtbReads(const std::vector<Block>& blocks)
+{
+    std::vector<Block> out;
+    bool open = false;  // the record of out[openBlock].lines[openLine] goes on
+    std::size_t openBlock = 0, openLine = 0;
+    for (const Block& block : blocks) {
+        out.push_back({block.n, {}});
+        for (const std::string& text : block.lines) {
+            if (open) {
+                std::string& head = out[openBlock].lines[openLine];
+                if (ChecksumOnly(text))
+                    continue;
+                open = false;
+                if (!text.empty() && text[0] == '\x03') {  // the frame kept its CR: its tail
+                    head += text;
+                    continue;
+                }
+                const std::size_t from = ContinuationStart(text);
+                if (from != std::string::npos && !OpensRecord(text, from)) {
+                    head += text.substr(from);
+                    open = EndsAtEtb(text, from);
+                    continue;
+                }
+            }
+            out.back().lines.push_back(text);
+            if (EndsAtEtb(text, ContinuationStart(text))) {
+                open = true;
+                openBlock = out.size() - 1;
+                openLine = out.back().lines.size() - 1;
+            }
+        }
     }
-    return true;
+    return out;
 }
 
 std::vector<Block> JoinContinuedRecords(const std::vector<Block>& blocks)

@@ -58,19 +58,12 @@ private:
 
 // The same for block files read up to ETB, where the read dropped the ETB and every CR and LF:
 // a line that opens a frame (STX and frame number, the checksum of the frame before may stand in
-// front) and holds no ETX was ended by the frame's ETB, and its record goes on in the next frame.
-// The next line then starts with that frame's checksum, alone on its line when the next frame came
-// in a read of its own. A frame whose tail (ETX and checksum) stands on the next line is whole, and
-// a line that keeps its ETB is left as it is. Take makes `line` the whole record and returns true when it is one to read
-// now; a record whose rest never came is passed over.
-class EtbReadRecords {
-public:
-    bool Take(std::string& line);
-
-private:
-    std::string head_;
-    bool open_ = false;
-};
+// front) and shows no ETX was ended by the frame's ETB. Its record goes on in the next frame unless
+// that frame opens a record of its own (a header, or a record type, "|" and a sequence number: an
+// instrument that ends every frame with ETB). The next line starts with the ETB frame's checksum, alone on its line when the next
+// frame came in a read of its own. A frame whose tail (ETX and checksum) stands on the next line is
+// whole, and a line that keeps its ETB is left as it is.
+std::vector<Block> JoinEtbReads(const std::vector<Block>& blocks);
 
 // The ASTM records of a reception's frames: each frame raw-saved with its index, the frames joined
 // and cut at CR and at the end of each frame, frame tails passed over, a record continued over an ETB frame joined without the

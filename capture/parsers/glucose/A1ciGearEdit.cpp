@@ -23,10 +23,10 @@ void A1ciGearEdit(ParseRun& run)
     run.SetPatientId("");
     run.OpenResultFile();
     std::vector<Item> items;
-    chemistry::EtbReadRecords continued;
-    for (const chemistry::Block& block : chemistry::ReadBlocks(run, 0, run.Input().blockCount, "txt")) {
-        for (std::string text : block.lines) {
-            if (text.empty() || !continued.Take(text))
+    for (const chemistry::Block& block :
+         chemistry::JoinEtbReads(chemistry::ReadBlocks(run, 0, run.Input().blockCount, "txt"))) {
+        for (const std::string& text : block.lines) {
+            if (text.empty())
                 continue;
             // The frame's tail (ETX and checksum) stays in the line the port read up to ETB: it is
             // no part of the record's last field.

@@ -81,8 +81,8 @@ void AstmResultTableEdit(ParseRun& run, std::span<const TestCode> codes, bool ac
     std::string raw; // the reception's lines, kept whole when one of them cannot be read
     bool firstResult = true;
     AstmAssembler assembler;
-    chemistry::EtbReadRecords continued;
     AstmRecord rec;
+    std::vector<chemistry::Block> blocks;
     for (int n = 0; n <= run.Input().blockCount; ++n) {
         std::filesystem::path file = run.BlockFile(n);
         std::error_code ec;
@@ -91,9 +91,13 @@ void AstmResultTableEdit(ParseRun& run, std::span<const TestCode> codes, bool ac
         char number[16];
         std::snprintf(number, sizeof number, "%04d", n);
         capture::DataSaveFile(run.Ctx(), file, std::atoi(run.Code().c_str()), stamp, number, "txt");
-        for (std::string text : ReadBlockLines(file)) {
+        blocks.push_back({n, ReadBlockLines(file)});
+        for (const std::string& text : blocks.back().lines)
             raw += text + "\r\n";
-            if (!continued.Take(text) || !assembler.Feed(text, rec))
+    }
+    for (const chemistry::Block& block : chemistry::JoinEtbReads(blocks)) {
+        for (const std::string& text : block.lines) {
+            if (!assembler.Feed(text, rec))
                 continue;
             if (rec.type == 'H') {
                 Columns dt(rec.Field(14));

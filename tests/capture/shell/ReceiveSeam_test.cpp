@@ -71,13 +71,15 @@ std::string RunSeam(const SeamCase& c, std::string& pane)
 
 // Frames of an ASTM E1381 exchange: ENQ, frame n = STX, n, record, CR, ETX, checksum, CR LF, EOT;
 // each piece a second after the one before.
-std::vector<Chunk> AstmExchange(const std::vector<std::string>& records, std::int64_t gap = 1000)
+// `frameEnd` "\r\x17": an instrument that ends every frame with ETB.
+std::vector<Chunk> AstmExchange(const std::vector<std::string>& records, std::int64_t gap = 1000,
+                                const std::string& frameEnd = "\r\x03")
 {
     std::vector<Chunk> out{{100, "\x05"}};
     std::int64_t t = 100;
     int n = 1;
     for (const std::string& r : records) {
-        std::string frame = "\x02" + std::to_string(n) + r + "\r\x03";
+        std::string frame = "\x02" + std::to_string(n) + r + frameEnd;
         unsigned sum = 0;
         for (std::size_t i = 1; i < frame.size(); ++i)
             sum += static_cast<unsigned char>(frame[i]);
@@ -223,7 +225,7 @@ struct AstmCase {
     // The parser reads a continued record whole.
     bool joinsContinued = true;
     // The port's record read ends at ETB: the continued record is also played with its rest in the
-    // same read as the checksum of the ETB frame.
+    // same read as the checksum of the ETB frame, and the message with every frame ended by ETB.
     bool readsAtEtb = false;
 };
 
@@ -328,9 +330,12 @@ std::vector<SeamCase> AllCases()
                 longest = i;
         all.push_back({a.code, a.delimiter,
                        AstmExchangeSplit(a.records, longest, a.records[longest].size() / 2, a.gap), a.expect});
-        if (a.readsAtEtb)
+        if (a.readsAtEtb) {
             all.push_back({a.code, a.delimiter,
                            AstmExchangeSplit(a.records, longest, a.records[longest].size() / 2, a.gap, 50), a.expect});
+            all.push_back({a.code, a.delimiter, AstmExchange(a.records, a.gap, "\r\x17"), a.expect});
+            all.push_back({a.code, a.delimiter, AstmExchange(a.records, 50, "\r\x17"), a.expect});
+        }
     }
     return all;
 }

@@ -3,24 +3,16 @@
 // receivers of the IRMA, SL-4720, SP-4430 and HI-801: the bytes an instrument sends go through the
 // real receive loop, the code's own receive routine and its registered parser, and the result file
 // (and the side file it points at) must hold what the parser makes of them.
-#include "capture/common/StartTables.h"
-#include "capture/serial/Ec.h"
-#include "capture/shell/ReceiveLoop.h"
-#include "tests/capture/common/CaptureFixture.h"
-#include "tests/capture/serialkit/FakePort.h"
+#include "tests/capture/shell/ReceiveSeam.h"
 
 #include <gtest/gtest.h>
 
 namespace qz::shell {
 namespace {
 
-using namespace qz::serial;
-using namespace qz::serial::test;
-
-struct Chunk {
-    std::int64_t atMs;
-    std::string bytes;
-};
+using seam::Chunk;
+using seam::Columns;
+using seam::WithChecksum;
 
 struct SeamCase {
     const char* name;
@@ -31,47 +23,9 @@ struct SeamCase {
     const char* oneEar = "0";         // the command line's one-ear flag
 };
 
-// Runs the loop on `c` until the instrument has nothing more to send; the handed-over files'
-// texts, joined.
 std::string RunSeam(const SeamCase& c, std::string& pane)
 {
-    capture::test::CaptureFixture f;
-    FakeClock clock;
-    FakePort port{clock};
-    FakeWaiter waiter{clock};
-    FakeOpener opener;
-    RecordingEcHost ecHost;
-    Ec ec{ecHost, opener, waiter};
-    ShellState state;
-    struct Host final : LoopHost {
-        void EndProgram() override {}
-    } host;
-    opener.Add("/dev/ttyS0", port);
-    auto& s = f.ctx.settings;
-    s.port = "1";
-    s.baudRate = 9600;
-    s.parity = "N";
-    s.dataBits = 8;
-    s.stopBits = 1;
-    s.delimiter = c.delimiter;
-    s.timeOut = 1000;
-    s.name = "Analyser";
-    f.ctx.mcd = c.code;
-    f.ctx.oneEar = c.oneEar;
-    f.ctx.Tables() = capture::LoadStartTables(f.ctx);
-    for (const Chunk& k : c.wire)
-        port.At(k.atMs, k.bytes);
-    ReceiveLoop loop(f.ctx, ec, state, host);
-    loop.SetParserLookup(RegisteredParser);
-    loop.Run();
-    std::string text;
-    // Result files, then the side files they point at.
-    for (const std::string& folder : {f.ctx.jyusinDataPath, f.ctx.jyusinDataPath2})
-        for (const auto& file : capture::test::CaptureFixture::Files(folder))
-            text += capture::test::CaptureFixture::ReadText(file);
-    for (const auto& l : f.pane)
-        pane += l + "\n";
-    return text;
+    return seam::RunReceiveAndParse(c.code, c.delimiter, c.wire, pane, c.oneEar);
 }
 
 class ReceiveSeam2 : public ::testing::TestWithParam<SeamCase> {};
@@ -103,26 +57,11 @@ std::vector<Chunk> AstmExchange(const std::vector<std::string>& records, std::si
     std::int64_t t = 100;
     int n = 1;
     for (const auto& [text, continued] : pieces) {
-        std::string frame = "\x02" + std::to_string(n) + text + (continued ? "\x17" : "\r\x03");
-        unsigned sum = 0;
-        for (std::size_t i = 1; i < frame.size(); ++i)
-            sum += static_cast<unsigned char>(frame[i]);
-        char cs[3];
-        std::snprintf(cs, sizeof cs, "%02X", sum & 0xFF);
-        out.push_back({t += 1000, frame + cs + "\r\n"});
+        out.push_back({t += 1000, WithChecksum("\x02" + std::to_string(n) + text + (continued ? "\x17" : "\r\x03"))});
         n = (n + 1) % 8;
     }
     out.push_back({t + 1000, "\x04"});
     return out;
-}
-
-// A fixed-column line: `length` blanks with texts placed at 1-based columns.
-std::string Columns(std::size_t length, std::vector<std::pair<std::size_t, std::string>> at)
-{
-    std::string s(length, ' ');
-    for (const auto& [col, text] : at)
-        s.replace(col - 1, text.size(), text);
-    return s;
 }
 
 // An SP-370/SP-390 examination: ENQ, the header listing the subject and measurement blocks, the

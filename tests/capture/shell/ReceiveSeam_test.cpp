@@ -3,24 +3,16 @@
 // the result file must hold what the parser makes of that message. A receiver that leaves its
 // blocks or records otherwise than the parser reads them loses the message here.
 #include "base/foundation/TextCodec.h"
-#include "capture/common/StartTables.h"
-#include "capture/serial/Ec.h"
-#include "capture/shell/ReceiveLoop.h"
-#include "tests/capture/common/CaptureFixture.h"
-#include "tests/capture/serialkit/FakePort.h"
+#include "tests/capture/shell/ReceiveSeam.h"
 
 #include <gtest/gtest.h>
 
 namespace qz::shell {
 namespace {
 
-using namespace qz::serial;
-using namespace qz::serial::test;
-
-struct Chunk {
-    std::int64_t atMs;
-    std::string bytes;
-};
+using seam::Chunk;
+using seam::Columns;
+using seam::WithChecksum;
 
 struct SeamCase {
     const char* code;
@@ -29,44 +21,9 @@ struct SeamCase {
     std::vector<std::string> expect;  // texts the handed-over result files hold
 };
 
-// Runs the loop on `c` until the instrument has nothing more to send; the handed-over files'
-// texts, joined.
 std::string RunSeam(const SeamCase& c, std::string& pane)
 {
-    capture::test::CaptureFixture f;
-    FakeClock clock;
-    FakePort port{clock};
-    FakeWaiter waiter{clock};
-    FakeOpener opener;
-    RecordingEcHost ecHost;
-    Ec ec{ecHost, opener, waiter};
-    ShellState state;
-    struct Host final : LoopHost {
-        void EndProgram() override {}
-    } host;
-    opener.Add("/dev/ttyS0", port);
-    auto& s = f.ctx.settings;
-    s.port = "1";
-    s.baudRate = 9600;
-    s.parity = "N";
-    s.dataBits = 8;
-    s.stopBits = 1;
-    s.delimiter = c.delimiter;
-    s.timeOut = 1000;
-    s.name = "Analyser";
-    f.ctx.mcd = c.code;
-    f.ctx.Tables() = capture::LoadStartTables(f.ctx);
-    for (const Chunk& k : c.wire)
-        port.At(k.atMs, k.bytes);
-    ReceiveLoop loop(f.ctx, ec, state, host);
-    loop.SetParserLookup(RegisteredParser);
-    loop.Run();
-    std::string text;
-    for (const auto& file : capture::test::CaptureFixture::Files(f.ctx.jyusinDataPath))
-        text += capture::test::CaptureFixture::ReadText(file);
-    for (const auto& l : f.pane)
-        pane += l + "\n";
-    return text;
+    return seam::RunReceiveAndParse(c.code, c.delimiter, c.wire, pane);
 }
 
 // Frames of an ASTM E1381 exchange: ENQ, frame n = STX, n, record, CR, ETX, checksum, CR LF, EOT;
@@ -79,26 +36,11 @@ std::vector<Chunk> AstmExchange(const std::vector<std::string>& records, std::in
     std::int64_t t = 100;
     int n = 1;
     for (const std::string& r : records) {
-        std::string frame = "\x02" + std::to_string(n) + r + frameEnd;
-        unsigned sum = 0;
-        for (std::size_t i = 1; i < frame.size(); ++i)
-            sum += static_cast<unsigned char>(frame[i]);
-        char cs[3];
-        std::snprintf(cs, sizeof cs, "%02X", sum & 0xFF);
-        out.push_back({t += gap, frame + cs + "\r\n"});
+        out.push_back({t += gap, WithChecksum("\x02" + std::to_string(n) + r + frameEnd)});
         n = (n + 1) % 8;
     }
     out.push_back({t + gap, "\x04"});
     return out;
-}
-
-// A fixed-column line: `length` blanks with texts placed at 1-based columns.
-std::string Columns(std::size_t length, std::vector<std::pair<std::size_t, std::string>> at)
-{
-    std::string s(length, ' ');
-    for (const auto& [col, text] : at)
-        s.replace(col - 1, text.size(), text);
-    return s;
 }
 
 const std::string kHa8160a = "1Q1,x,IHA-8170,x,D2015-07-01,T09:30,N0012345,x,x,x,B12-345^X,--.-,7.1,0.5,99,5.25";
@@ -127,14 +69,9 @@ std::vector<Chunk> AstmExchangeSplit(const std::vector<std::string>& records, st
     std::vector<Chunk> out{{100, "\x05"}};
     std::int64_t t = 100;
     for (std::size_t i = 0; i < pieces.size(); ++i) {
-        std::string frame = "\x02" + std::to_string((i + 1) % 8) + pieces[i] + (intermediate[i] ? "\x17" : "\r\x03");
-        unsigned sum = 0;
-        for (std::size_t k = 1; k < frame.size(); ++k)
-            sum += static_cast<unsigned char>(frame[k]);
-        char cs[3];
-        std::snprintf(cs, sizeof cs, "%02X", sum & 0xFF);
+        const std::string frame = "\x02" + std::to_string((i + 1) % 8) + pieces[i] + (intermediate[i] ? "\x17" : "\r\x03");
         const bool rest = i > 0 && intermediate[i - 1];
-        out.push_back({t += rest && restGap > 0 ? restGap : gap, frame + cs + "\r\n"});
+        out.push_back({t += rest && restGap > 0 ? restGap : gap, WithChecksum(frame)});
     }
     out.push_back({t + gap, "\x04"});
     return out;

@@ -1,0 +1,91 @@
+#pragma once
+// What the receive-and-parse seam tests share: an instrument's bytes played on a fake port through
+// the real receive loop, the code's own receive routine and its registered parser, and the texts of
+// the files handed over.
+#include "capture/common/StartTables.h"
+#include "capture/serial/Ec.h"
+#include "capture/shell/ReceiveLoop.h"
+#include "tests/capture/common/CaptureFixture.h"
+#include "tests/capture/serialkit/FakePort.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace qz::shell::seam {
+
+// Bytes the instrument sends at a time on the fake clock.
+struct Chunk {
+    std::int64_t atMs;
+    std::string bytes;
+};
+
+// Runs the loop for `code` with the slot's Delimiter ("0" ETX, "1" ETB, "2" CRLF, "3" EOT) until
+// the instrument has nothing more to send. Returns the result files' texts, then those of the side
+// files they point at; the log pane's lines go to `pane`.
+inline std::string RunReceiveAndParse(const char* code, const char* delimiter, const std::vector<Chunk>& wire,
+                                      std::string& pane, const char* oneEar = "0")
+{
+    using namespace qz::serial;
+    using namespace qz::serial::test;
+    capture::test::CaptureFixture f;
+    FakeClock clock;
+    FakePort port{clock};
+    FakeWaiter waiter{clock};
+    FakeOpener opener;
+    RecordingEcHost ecHost;
+    Ec ec{ecHost, opener, waiter};
+    ShellState state;
+    struct Host final : LoopHost {
+        void EndProgram() override {}
+    } host;
+    opener.Add("/dev/ttyS0", port);
+    auto& s = f.ctx.settings;
+    s.port = "1";
+    s.baudRate = 9600;
+    s.parity = "N";
+    s.dataBits = 8;
+    s.stopBits = 1;
+    s.delimiter = delimiter;
+    s.timeOut = 1000;
+    s.name = "Analyser";
+    f.ctx.mcd = code;
+    f.ctx.oneEar = oneEar;
+    f.ctx.Tables() = capture::LoadStartTables(f.ctx);
+    for (const Chunk& k : wire)
+        port.At(k.atMs, k.bytes);
+    ReceiveLoop loop(f.ctx, ec, state, host);
+    loop.SetParserLookup(RegisteredParser);
+    loop.Run();
+    std::string text;
+    for (const std::string& folder : {f.ctx.jyusinDataPath, f.ctx.jyusinDataPath2})
+        for (const auto& file : capture::test::CaptureFixture::Files(folder))
+            text += capture::test::CaptureFixture::ReadText(file);
+    for (const auto& l : f.pane)
+        pane += l + "\n";
+    return text;
+}
+
+// An E1381 frame ("STX n text CR ETX", or ending in ETB) with its checksum and CR LF behind it.
+inline std::string WithChecksum(const std::string& frame)
+{
+    unsigned sum = 0;
+    for (std::size_t i = 1; i < frame.size(); ++i)
+        sum += static_cast<unsigned char>(frame[i]);
+    char cs[3];
+    std::snprintf(cs, sizeof cs, "%02X", sum & 0xFF);
+    return frame + cs + "\r\n";
+}
+
+// A fixed-column line: `length` blanks with texts placed at 1-based columns.
+inline std::string Columns(std::size_t length, const std::vector<std::pair<std::size_t, std::string>>& at)
+{
+    std::string s(length, ' ');
+    for (const auto& [col, text] : at)
+        s.replace(col - 1, text.size(), text);
+    return s;
+}
+
+} // namespace qz::shell::seam

@@ -205,6 +205,9 @@ void ImportCycle::Scan(const fs::path& folder, std::vector<fs::path>& found, int
     std::vector<fs::path> files, folders;
     for (auto it = fs::directory_iterator(folder, fs::directory_options::skip_permission_denied, ec);
          !ec && it != fs::directory_iterator(); it.increment(ec)) {
+        // A stop ends the listing; what was listed before it is still taken whole.
+        if (run_.Ctx().Process().stopFlag.load())
+            break;
         fs::path path = it->path();
         std::error_code e;
         if (it->is_symlink(e)) {

@@ -61,6 +61,20 @@ TEST_F(LinkFolder, FileIsTakenOnceSteadyAndRemovedAfterItsHandOver)
     EXPECT_TRUE(Tick().handedOver.empty());
 }
 
+TEST_F(LinkFolder, AStopEndsTheListingAndTheFileWaitsForTheNextRun)
+{
+    Append(in / "RT001.csv", "a");
+    EXPECT_TRUE(Tick().handedOver.empty());
+    h.ctx.Process().stopFlag = true;
+    EXPECT_TRUE(Tick().handedOver.empty());
+    EXPECT_TRUE(fs::exists(in / "RT001.csv"));
+    h.ctx.Process().stopFlag = false;
+    std::size_t taken = Tick().handedOver.size();
+    taken += Tick().handedOver.size();
+    EXPECT_EQ(taken, 1u);
+    EXPECT_FALSE(fs::exists(in / "RT001.csv"));
+}
+
 TEST_F(LinkFolder, HeldFileWaitsAndSubfoldersFollowTheFolderInNameOrder)
 {
     fs::create_directories(in / "sub");

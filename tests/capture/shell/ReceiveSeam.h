@@ -8,6 +8,8 @@
 #include "tests/capture/common/CaptureFixture.h"
 #include "tests/capture/serialkit/FakePort.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -66,6 +68,14 @@ inline std::string RunReceiveAndParse(const char* code, const char* delimiter, c
     for (const auto& l : f.pane)
         pane += l + "\n";
     return text;
+}
+
+// Every text of `expect` is somewhere in what was handed over.
+inline void ExpectHandedOver(const char* code, const std::vector<std::string>& expect, const std::string& text,
+                             const std::string& pane)
+{
+    for (const std::string& e : expect)
+        EXPECT_NE(text.find(e), std::string::npos) << code << " lacks " << e << "\nresult:\n" << text << "\npane:\n" << pane;
 }
 
 // An E1381 frame ("STX n text CR ETX", or ending in ETB) with its checksum and CR LF behind it.

@@ -35,8 +35,7 @@ TEST_P(ReceiveSeam2, TheParserReadsWhatTheReceiverLeft)
     const SeamCase& c = GetParam();
     std::string pane;
     const std::string text = RunSeam(c, pane);
-    for (const std::string& e : c.expect)
-        EXPECT_NE(text.find(e), std::string::npos) << c.code << " lacks " << e << "\nresult:\n" << text << "\npane:\n" << pane;
+    seam::ExpectHandedOver(c.code, c.expect, text, pane);
 }
 
 // Frames of an ASTM E1381 exchange: ENQ, frame n = STX, n, text, CR ETX (or ETB where a record goes

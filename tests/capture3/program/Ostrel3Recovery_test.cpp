@@ -8,6 +8,7 @@
 #include "base/foundation/AtomicFile.h"
 #include "base/foundation/TextCodec.h"
 #include "tests/capture/common/CaptureFixture.h"
+#include "tests/capture3/program/AfinionPeer.h"
 #include "tests/capturesocket/PeerProcess.h"
 
 namespace fs = std::filesystem;
@@ -43,19 +44,7 @@ TEST(Ostrel3Program, StartTakesUpWhatAKillLeftAndServesTheNextTransmission)
     EXPECT_EQ(ReadText(Files(data / "Quarantine" / "2100")[0]), "20240501,1015");
     EXPECT_TRUE(fs::exists(work / "2100-3-2026121500000000003~QZB.csv")) << "another slot's file is not touched";
 
-    const fs::path script = WriteScript(data, "peer.txt",
-        "connect 127.0.0.1 " + std::to_string(port) + " 60000\n"
-        "send \\x05\n"
-        "expect 30000 \\x06\n"
-        "send \\x021H|\\\\^&|||Afinion\\r\\x03A1\\r\\n\n"
-        "expect 30000 \\x06\n"
-        "send \\x022P|1||12-345\\r\\x03B2\\r\\n\n"
-        "expect 30000 \\x06\n"
-        "send \\x023R|1|^^^HbA1c|5.6|%||N||||||20240501101500\\r\\x03C3\\r\\n\\x024L|1|N\\r\\x03D4\\r\\n\n"
-        "expect 30000 \\x06\\x06\n"
-        "send \\x04\n"
-        "silent 500\n"
-        "close\n");
+    const fs::path script = WriteScript(data, "peer.txt", qz::capture3::test::AfinionPeerScript(port));
     Child peer({PeerPath(), script.string()});
     EXPECT_EQ(peer.ReadLine(), "ok");
     EXPECT_EQ(peer.Wait(), 0);

@@ -14,6 +14,7 @@
 #include "base/foundation/TextCodec.h"
 #include "tests/capture/common/CaptureFixture.h"
 #include "tests/capture/parsers/ResultsRoad.h"
+#include "tests/capture3/program/AfinionPeer.h"
 #include "tests/capturesocket/PeerProcess.h"
 #include "tests/support/QueryText.h"
 
@@ -114,20 +115,7 @@ TEST(Ostrel3Program, MainProgramStartsItAndTheAfinionResultReachesTheDatabase)
     Child main({(qz::test::BinDir() / "QZ_Varnet").string()});
     ASSERT_TRUE(main.Started());
 
-    const std::string p = std::to_string(d.port);
-    const fs::path script = WriteScript(d.data, "peer.txt",
-        "connect 127.0.0.1 " + p + " 60000\n"
-        "send \\x05\n"
-        "expect 30000 \\x06\n"
-        "send \\x021H|\\\\^&|||Afinion\\r\\x03A1\\r\\n\n"
-        "expect 30000 \\x06\n"
-        "send \\x022P|1||12-345\\r\\x03B2\\r\\n\n"
-        "expect 30000 \\x06\n"
-        "send \\x023R|1|^^^HbA1c|5.6|%||N||||||20240501101500\\r\\x03C3\\r\\n\\x024L|1|N\\r\\x03D4\\r\\n\n"
-        "expect 30000 \\x06\\x06\n"
-        "send \\x04\n"
-        "silent 500\n"
-        "close\n");
+    const fs::path script = WriteScript(d.data, "peer.txt", qz::capture3::test::AfinionPeerScript(d.port));
     Child peer({PeerPath(), script.string()});
     EXPECT_EQ(peer.ReadLine(), "ok");
     EXPECT_EQ(peer.Wait(), 0);

@@ -222,10 +222,7 @@ std::string StampText(int daysBack = 0)
     return out;
 }
 
-} // namespace
-
-namespace {
-
+// Headers keep a numeric patient ID in its number form ("00123" as "123").
 std::string HeaderIdForm(const std::string& kanjyaId)
 {
     return kanjyaId.empty() ? kanjyaId : qz::db::PatientIdNumberForm(kanjyaId);

@@ -69,7 +69,7 @@ void MainWindow::tick()
                 for (int n = 1; n <= 10; ++n) {
                     const std::string folder = slotValue(n, path[link]);
                     if (slotValue(n, pt[link]) != kind || folder.empty() || !holds(folder, pattern)) continue;
-                    TickStep(failed, "order", [&] {
+                    TickStep(failed, "order", [&, kind = kind] {
                         auto read = opt_.services.orderRead(kind, n, folder, link == 0 ? "1" : "2");
                         if (!read.statusText.empty()) panel1_->setText(Q(read.statusText));
                         if (read.stored) dataUpdateFlg_ = "2";
@@ -95,7 +95,7 @@ void MainWindow::tick()
                                                 std::tuple{"Patient2", "FilePatient2", "2"}}) {
             auto kind = NumberOf(user(kindKey));
             if (kind && *kind >= 2 && *kind <= 15 && user(kindKey) == std::to_string(*kind))
-                TickStep(failed, "patient", [&] { opt_.services.patientRead(user(kindKey), source, !user(fileKey).empty()); });
+                TickStep(failed, "patient", [&, kindKey = kindKey, fileKey = fileKey, source = source] { opt_.services.patientRead(user(kindKey), source, !user(fileKey).empty()); });
         }
     }
     if (dataUpdateFlg_ != "0") {

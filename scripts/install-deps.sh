@@ -17,6 +17,7 @@ PACKAGES=(
   python3 python3-hl7 python3-lxml
   poppler-utils python3-openpyxl libreoffice-calc-nogui cups-client
   alsa-utils
+  locales
 )
 # Packages a script needs beyond the build (scripts/fuzz.sh asks for clang).
 PACKAGES+=("$@")
@@ -28,13 +29,23 @@ for p in "${PACKAGES[@]}"; do
   fi
 done
 
-if [ ${#missing[@]} -eq 0 ]; then
-  exit 0
-fi
-
-echo "Installing: ${missing[*]}"
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
-export DEBIAN_FRONTEND=noninteractive
-$SUDO apt-get update -qq
-$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "Installing: ${missing[*]}"
+  export DEBIAN_FRONTEND=noninteractive
+  $SUDO apt-get update -qq
+  $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+# The sites run under LANG=ja_JP.UTF-8, and so does the test suite: generate that locale once.
+if ! locale -a 2>/dev/null | grep -qix 'ja_JP\.utf-\?8'; then
+  echo "Generating the ja_JP.UTF-8 locale"
+  if grep -qE '^[# ]*ja_JP\.UTF-8 UTF-8' /etc/locale.gen; then
+    $SUDO sed -i -E 's/^[# ]*(ja_JP\.UTF-8 UTF-8)/\1/' /etc/locale.gen
+  else
+    echo 'ja_JP.UTF-8 UTF-8' | $SUDO tee -a /etc/locale.gen >/dev/null
+  fi
+  $SUDO locale-gen
+fi

@@ -1,5 +1,7 @@
 #include "base/database/DbClock.h"
 
+#include "base/foundation/Dates.h"
+
 #include <mutex>
 
 namespace qz::db {
@@ -15,11 +17,7 @@ std::string Format(const char* fmt)
         std::lock_guard lock(g_clockMutex);
         t = g_now ? g_now() : std::time(nullptr);
     }
-    std::tm tm{};
-    localtime_r(&t, &tm);
-    char buf[32];
-    std::strftime(buf, sizeof buf, fmt, &tm);
-    return buf;
+    return LocalTimeText(t, fmt);
 }
 
 } // namespace

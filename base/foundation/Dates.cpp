@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <ctime>
+#include <locale.h>
 
 namespace qz {
 namespace {
@@ -173,6 +174,23 @@ std::string TimeStamp(std::chrono::system_clock::time_point t)
     std::snprintf(buf, sizeof buf, "%04d%02d%02d%02d%02d%02d", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday,
                   tm.tm_hour, tm.tm_min, tm.tm_sec);
     return buf;
+}
+
+std::string LocalTimeText(std::time_t t, const char* format)
+{
+    // One C locale for the whole run; strftime_l leaves the process locale (which Qt sets from LANG)
+    // alone and never reads it.
+    static const locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
+    std::tm tm{};
+    localtime_r(&t, &tm);
+    char buf[128];
+    const size_t n = c ? strftime_l(buf, sizeof buf, format, &tm, c) : 0;
+    return std::string(buf, n);
+}
+
+std::string LocalTimeText(std::chrono::system_clock::time_point t, const char* format)
+{
+    return LocalTimeText(system_clock::to_time_t(t), format);
 }
 
 std::string NowStamp()

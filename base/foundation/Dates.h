@@ -4,6 +4,7 @@
 // output argument keep that form; -1 (or nullopt) marks input the routine cannot use, and the
 // window that called it shows the error titled with kDateEditTitle and so on.
 #include <chrono>
+#include <ctime>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -41,6 +42,11 @@ std::optional<std::string> DateAddDays(std::string_view date, int days);
 
 // "YYYYMMDDHHMMSS" of the local clock (the stamps of TOROKUYMD, HENKOYMD and KOSINYMD).
 std::string TimeStamp(std::chrono::system_clock::time_point t);
+// `t` on the local clock through a strftime format, always in the C locale: the stored and exported
+// texts spell "AM"/"PM" and English names whatever LANG the program runs under (the sites run
+// Japanese, where the process locale would give "午後").
+std::string LocalTimeText(std::chrono::system_clock::time_point t, const char* format);
+std::string LocalTimeText(std::time_t t, const char* format);
 std::string NowStamp();
 
 } // namespace qz

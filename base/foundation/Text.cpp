@@ -1,11 +1,14 @@
 #include "base/foundation/Text.h"
 
+#include "base/foundation/NumberText.h"
 #include "base/foundation/TextCodec.h"
 
 #include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <locale.h>
+#include <stdlib.h>
 
 namespace qz {
 namespace {
@@ -60,6 +63,12 @@ void Encode(char32_t cp, std::string& out)
 }
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+locale_t CLocale()
+{
+    static const locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
+    return c;
+}
 
 // A plain decimal number split into its parts; false when the text is not one.
 struct Decimal {
@@ -282,6 +291,25 @@ bool IsNumeric(std::string_view s)
     return false;
 }
 
+std::string CNumber(double value, CFormat format, int precision)
+{
+    char buf[400];
+    const auto r = std::to_chars(buf, buf + sizeof buf, value,
+                                 format == CFormat::Fixed ? std::chars_format::fixed : std::chars_format::general,
+                                 precision);
+    return r.ec == std::errc() ? std::string(buf, r.ptr) : std::string();
+}
+
+double CStrtod(const char* text, char** end)
+{
+    return strtod_l(text, end, CLocale());
+}
+
+float CStrtof(const char* text, char** end)
+{
+    return strtof_l(text, end, CLocale());
+}
+
 double Val(std::string_view s)
 {
     // Blanks, tabs and line feeds are dropped wherever they stand, as VB's Val does.
@@ -313,7 +341,7 @@ double Val(std::string_view s)
         while (j < t.size() && IsDigit(t[j])) exp += t[j++];
         if (exp.size() > start) num += exp;
     }
-    return std::strtod(num.c_str(), nullptr);
+    return CStrtod(num.c_str());
 }
 
 std::string FormatNumber(std::string_view value, std::string_view mask)

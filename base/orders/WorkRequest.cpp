@@ -38,16 +38,6 @@ std::string AnimalSex(std::string_view s)
     return "";
 }
 
-std::string LocalFormat(std::chrono::system_clock::time_point t, const char* format)
-{
-    std::time_t tt = std::chrono::system_clock::to_time_t(t);
-    std::tm tm{};
-    localtime_r(&tt, &tm);
-    char buf[64];
-    std::strftime(buf, sizeof buf, format, &tm);
-    return buf;
-}
-
 // The ID part of the file name: a numeric ID with ten digits; any other ID with every character
 // outside letters, digits, "-" and "_" replaced, so the name stays inside the folder.
 std::string FileId(std::string_view id)
@@ -82,7 +72,7 @@ std::string WorkRequestXml(std::string_view kanjyaId, std::string_view kana, std
     std::string x;
     x += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
     x += "<!DOCTYPE message SYSTEM \"work_request_20.dtd\">";
-    x += "<message message_id=\"0001\" message_dt=\"" + LocalFormat(now, "%m/%d/%Y %I:%M:%S %p") +
+    x += "<message message_id=\"0001\" message_dt=\"" + qz::LocalTimeText(now, "%m/%d/%Y %I:%M:%S %p") +
          "\" message_type=\"Work_Request\" message_sub_type=\"New\" message_dtd_version_number=\"2.0\">";
     x += "<header><from_application_id></from_application_id><to_application_id></to_application_id></header>";
     x += "<body>";

@@ -1,4 +1,5 @@
 #include "capture/common/ValueFlags.h"
+#include "base/foundation/NumberText.h"
 
 #include <array>
 #include <cstdlib>
@@ -18,7 +19,7 @@ bool ReadsAsNumber(std::string_view text, double* value) {
         while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i, digits = true;
     }
     if (!digits || i != text.size()) return false;
-    if (value) *value = std::strtod(std::string(text).c_str(), nullptr);
+    if (value) *value = qz::CStrtod(std::string(text).c_str(), nullptr);
     return true;
 }
 

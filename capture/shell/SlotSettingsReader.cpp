@@ -1,6 +1,7 @@
 #include "capture/shell/SlotSettingsReader.h"
 
 #include "base/foundation/NtIni.h"
+#include "base/foundation/NumberText.h"
 
 #include <charconv>
 #include <cstdlib>
@@ -23,7 +24,7 @@ void ReadFloat(const std::string& text, float& target)
 {
     if (text.empty()) return;
     char* end = nullptr;
-    const float v = std::strtof(text.c_str(), &end);
+    const float v = qz::CStrtof(text.c_str(), &end);
     if (end && *end == '\0') target = v;
 }
 

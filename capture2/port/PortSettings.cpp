@@ -2,6 +2,7 @@
 
 #include "base/foundation/NtComm.h"
 #include "base/foundation/NtIni.h"
+#include "base/foundation/NumberText.h"
 
 #include <charconv>
 #include <cstdlib>
@@ -41,7 +42,7 @@ int StopIndex(std::string_view key)
     if (key.empty()) return -1;
     const std::string text(key);
     char* end = nullptr;
-    const float v = std::strtof(text.c_str(), &end);
+    const float v = qz::CStrtof(text.c_str(), &end);
     if (end == nullptr || *end != '\0') return -1;
     static constexpr float kStops[] = {1.0f, 1.5f, 2.0f};
     for (int i = 0; i < 3; ++i)

@@ -2,6 +2,7 @@
 
 #include "main/foundation/CodeNames.h"
 #include "base/foundation/Dates.h"
+#include "base/foundation/NumberText.h"
 #include "base/foundation/Text.h"
 
 #include <algorithm>
@@ -162,9 +163,7 @@ std::optional<std::string> EgfrText(std::string_view creatinine, std::string_vie
     if (sex == "2") gfr *= 0.739;
     // Half away from zero to one decimal, then the shortest text of the rounded number.
     double rounded = qz::RoundOff(gfr, 1);
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.1f", rounded);
-    std::string text = buf;
+    std::string text = qz::CNumber(rounded, qz::CFormat::Fixed, 1);
     if (text.size() > 2 && text.compare(text.size() - 2, 2, ".0") == 0) text.resize(text.size() - 2);
     return text;
 }

@@ -4,6 +4,7 @@
 
 #include "base/foundation/NtIni.h"
 #include "base/foundation/Settings.h"
+#include "base/foundation/NumberText.h"
 #include "base/foundation/Text.h"
 
 #include <cmath>
@@ -281,9 +282,7 @@ const std::vector<TargetSection>& Targets()
 
 std::string FloatText(float v)
 {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%.7g", static_cast<double>(v));
-    return buf;
+    return qz::CNumber(static_cast<double>(v), qz::CFormat::Shortest, 7);
 }
 
 class Loader {

@@ -1,6 +1,7 @@
 #include "main/masters/MasterFile.h"
 
 #include "main/foundation/CodeNames.h"
+#include "base/foundation/NumberText.h"
 #include "base/foundation/Text.h"
 
 #include <array>
@@ -85,7 +86,7 @@ std::string HalfWidthNumber(std::string_view text)
     return out;
 }
 
-double NumberValue(std::string_view text) { return std::strtod(Trim(HalfWidthNumber(text)).c_str(), nullptr); }
+double NumberValue(std::string_view text) { return qz::CStrtod(Trim(HalfWidthNumber(text)).c_str()); }
 
 // One sex's range (steps a to j); `sex` is "男性" or "女性".
 std::optional<CheckFailure> RangeCheck(const Values& v, int from, int to, std::string_view sex)

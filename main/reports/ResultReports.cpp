@@ -8,6 +8,7 @@
 
 #include "base/database/Kanjya.h"
 #include "base/foundation/Sqlite.h"
+#include "base/foundation/NumberText.h"
 #include "base/foundation/Text.h"
 #include "main/reports/BiochemistryReport.h"
 #include "main/reports/TestReport.h"
@@ -118,9 +119,9 @@ void PutDate(ReportFields& f, const std::string& ymd)
 std::string WbcInHundreds(const std::string& value)
 {
     if (!qz::IsNumeric(value)) return "0";
-    const float v = std::strtof(qz::Trim(value).c_str(), nullptr);
+    const float v = qz::CStrtof(qz::Trim(value).c_str(), nullptr);
     const std::string times100 = qz::send::BairituHenkan(2, v);
-    return qz::send::SingleText(std::strtof(times100.c_str(), nullptr));
+    return qz::send::SingleText(qz::CStrtof(times100.c_str(), nullptr));
 }
 
 bool AllDigits(const std::string& s)

@@ -5,6 +5,7 @@
 #include "capture/parsers/bodycomp/TanitaRecord.h"
 #include "capture/parsers/ValueRules.h"
 #include "capture/parsers/spirometer/SpiroReport.h"
+#include "base/foundation/NumberText.h"
 
 #include <cstdlib>
 
@@ -53,7 +54,7 @@ void DateAndTime(ParseRun& run, const std::string& date, const std::string& time
     run.line.KensaHm = RemoveAll(time + "00", ":");
 }
 
-double Number(const std::string& text) { return std::strtod(Trim(text).c_str(), nullptr); }
+double Number(const std::string& text) { return qz::CStrtod(Trim(text).c_str(), nullptr); }
 
 } // namespace
 

@@ -2,6 +2,7 @@
 
 #include "capture/parsers/ItemCells.h"
 #include "capture/parsers/ValueRules.h"
+#include "base/foundation/NumberText.h"
 
 #include <cmath>
 #include <cstdio>
@@ -20,7 +21,7 @@ std::optional<long> WholeValue(const std::string& value)
     const std::string t = Trim(value);
     if (!IsNumber(t))
         return std::nullopt;
-    const double v = std::nearbyint(std::strtod(t.c_str(), nullptr));
+    const double v = std::nearbyint(qz::CStrtod(t.c_str(), nullptr));
     if (!std::isfinite(v) || std::fabs(v) > 1e9)
         return std::nullopt;
     return static_cast<long>(v);
@@ -204,7 +205,7 @@ std::optional<std::string> BodyTypeText(const std::string& value, bool extended)
     const std::string t = Trim(value);
     if (!IsNumber(t))
         return std::nullopt;
-    const double v = std::strtod(t.c_str(), nullptr);
+    const double v = qz::CStrtod(t.c_str(), nullptr);
     if (v == 0)
         return "スタンダード";
     if (v == 2)

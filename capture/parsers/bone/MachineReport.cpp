@@ -1,6 +1,7 @@
 #include "capture/parsers/bone/MachineReport.h"
 
 #include "capture/parsers/ValueRules.h"
+#include "base/foundation/NumberText.h"
 #include "base/foundation/Text.h"
 
 #include <cmath>
@@ -72,9 +73,7 @@ std::string ShortNumber(std::string_view s)
     float f = static_cast<float>(Val(s));
     if (f == 0.0f)
         f = 0.0f; // no "-0"
-    char buf[48];
-    std::snprintf(buf, sizeof buf, "%.7g", static_cast<double>(f));
-    return buf;
+    return CNumber(static_cast<double>(f), CFormat::Shortest, 7);
 }
 
 std::string WholeNumber(std::string_view s)

@@ -5,6 +5,7 @@
 #include "capture/parsers/chemistry/ChemistryCommon.h"
 #include "capture/parsers/chemistry/ChemistryParsers.h"
 #include "base/foundation/TextCodec.h"
+#include "base/foundation/NumberText.h"
 
 #include <cstdlib>
 
@@ -82,7 +83,7 @@ void ReadFile(ParseRun& run, const std::string& bytes)
     if (run.line.KensaCd == "1030020" && Upper(run.line.Tani) == "MMOL/MOL" && mmol && (lot == "0" || lot == "1")) {
         const std::string ngsp = Percent(lot == "0" ? 0.0981 * *mmol + 1.95 : 0.0915 * *mmol + 2.15);
         const std::string second = Percent(lot == "0" ? 0.0963 * *mmol + 1.62
-                                                      : 0.98 * std::strtod(ngsp.c_str(), nullptr) - 0.245);
+                                                      : 0.98 * qz::CStrtod(ngsp.c_str(), nullptr) - 0.245);
         run.line.Tani = "%";
         run.line.KensaCd = "1030060";
         run.line.KensaName = "HbA1c(NGSP)";

@@ -4,6 +4,7 @@
 #include "capture/common/SafeName.h"
 #include "capture/parsers/AstmBlocks.h"
 #include "capture/parsers/ValueRules.h"
+#include "base/foundation/NumberText.h"
 
 #include <cmath>
 #include <cstdio>
@@ -47,9 +48,7 @@ std::string ComputedText(double value, int decimals)
     double rounded = decimals >= 0 ? qz::RoundOff(value, decimals) : value;
     if (rounded == 0)
         rounded = 0; // no "-0"
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.15g", rounded);
-    return buf;
+    return CNumber(rounded, CFormat::Shortest, 15);
 }
 
 std::optional<double> Measured(std::string_view value)
@@ -57,7 +56,7 @@ std::optional<double> Measured(std::string_view value)
     std::string t = Trim(value);
     if (!IsNumber(t))
         return std::nullopt;
-    return std::strtod(t.c_str(), nullptr);
+    return qz::CStrtod(t.c_str(), nullptr);
 }
 
 namespace {

@@ -3,6 +3,7 @@
 #include "capture/parsers/ValueRules.h"
 #include "capture/parsers/chemistry/ChemistryCommon.h"
 #include "capture/parsers/chemistry/ChemistryParsers.h"
+#include "base/foundation/NumberText.h"
 
 #include <cmath>
 #include <cstdio>
@@ -73,7 +74,7 @@ struct Test {
 int Count(const std::string& field)
 {
     std::string t = Trim(field);
-    return IsNumber(t) ? static_cast<int>(std::lround(std::strtod(t.c_str(), nullptr))) : 1;
+    return IsNumber(t) ? static_cast<int>(std::lround(qz::CStrtod(t.c_str(), nullptr))) : 1;
 }
 
 } // namespace
@@ -115,7 +116,7 @@ void DimensionEdit(ParseRun& run)
             run.HandOver();
             return;
         }
-        const long groups = std::lround(std::strtod(groupsText.c_str(), nullptr));
+        const long groups = std::lround(qz::CStrtod(groupsText.c_str(), nullptr));
         std::size_t at = 9;
         for (long g = 0; g < groups; ++g) {
             if (at + 1 >= f.size()) {

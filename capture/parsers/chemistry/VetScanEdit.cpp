@@ -4,6 +4,7 @@
 #include "capture/parsers/ValueRules.h"
 #include "capture/parsers/chemistry/ChemistryCommon.h"
 #include "capture/parsers/chemistry/ChemistryParsers.h"
+#include "base/foundation/NumberText.h"
 
 #include <charconv>
 #include <cstdlib>
@@ -28,7 +29,7 @@ std::optional<float> Single(const std::string& text)
     const std::string t = Trim(text);
     if (!IsNumber(t))
         return std::nullopt;
-    return std::strtof(t.c_str(), nullptr);
+    return qz::CStrtof(t.c_str(), nullptr);
 }
 
 std::string Shortest(float v)

@@ -7,6 +7,7 @@
 #include "capture/parsers/ValueRules.h"
 #include "capture/parsers/folderimport/FolderPass.h"
 #include "capture/parsers/folderimport/GroupSplitter.h"
+#include "base/foundation/NumberText.h"
 #include "base/foundation/Text.h"
 
 #include <algorithm>
@@ -26,7 +27,7 @@ const std::string& Cell(const Table& table, std::size_t row, std::size_t col)
 
 bool SectionRow(std::string_view name) { return name == "血液一般" || name == "WBC分類" || name == "尿一般"; }
 
-float AsFloat(const std::string& text) { return std::strtof(Trim(text).c_str(), nullptr); }
+float AsFloat(const std::string& text) { return qz::CStrtof(Trim(text).c_str(), nullptr); }
 
 } // namespace
 

@@ -2,6 +2,7 @@
 
 #include "capture/parsers/hearing/HearingParsers.h"
 #include "capture/parsers/spirometer/SpiroReport.h"
+#include "base/foundation/NumberText.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -23,7 +24,7 @@ constexpr std::size_t kHalf = 99;
 std::string WholeNumber(const std::string& text)
 {
     const std::string t = Trim(text);
-    const double v = std::nearbyint(std::strtod(t.c_str(), nullptr));
+    const double v = std::nearbyint(qz::CStrtod(t.c_str(), nullptr));
     char buf[32];
     std::snprintf(buf, sizeof buf, "%.0f", v == 0 ? 0.0 : v);
     return buf;

@@ -4,6 +4,7 @@
 #include "capture/parsers/hearing/Audiogram.h"
 #include "capture/parsers/hearing/HearingParsers.h"
 #include "capture/parsers/spirometer/SpiroReport.h"
+#include "base/foundation/NumberText.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -14,7 +15,7 @@ namespace {
 
 std::string Negated(const std::string& value)
 {
-    const long n = std::lround(std::nearbyint(std::strtod(Trim(value).c_str(), nullptr)));
+    const long n = std::lround(std::nearbyint(qz::CStrtod(Trim(value).c_str(), nullptr)));
     return std::to_string(n == 0 ? 0 : -n);
 }
 

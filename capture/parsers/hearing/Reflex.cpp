@@ -3,6 +3,7 @@
 #include "capture/parsers/hearing/HearingParsers.h"
 #include "capture/parsers/ValueRules.h"
 #include "capture/parsers/spirometer/SpiroReport.h"
+#include "base/foundation/NumberText.h"
 
 #include <cstdlib>
 
@@ -32,7 +33,7 @@ constexpr ReflexModel kRSM1RunReflex{"RS-M1,RION", 18, 30, 34, 35, 71, 4, 0, '6'
 
 constexpr const char* kSections[] = {"0500", "1000", "2000", "4000"};
 
-double Num(const std::string& s) { return std::strtod(Trim(s).c_str(), nullptr); }
+double Num(const std::string& s) { return qz::CStrtod(Trim(s).c_str(), nullptr); }
 
 void ReflexEdit(ParseRun& run, const ReflexModel& m)
 {

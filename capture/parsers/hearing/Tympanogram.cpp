@@ -3,6 +3,7 @@
 #include "capture/common/CaptureLog.h"
 #include "capture/parsers/hearing/HearingParsers.h"
 #include "capture/parsers/spirometer/SpiroReport.h"
+#include "base/foundation/NumberText.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -21,7 +22,7 @@ namespace {
 // RS-M1 with one ear holds the shorter point list.
 constexpr std::size_t kOneEarPoints = 501;
 
-double Num(const std::string& s) { return std::strtod(Trim(s).c_str(), nullptr); }
+double Num(const std::string& s) { return qz::CStrtod(Trim(s).c_str(), nullptr); }
 std::string Single(double v) { return NumberText(static_cast<float>(v), 7); }
 const std::string& At(const std::vector<std::string>& f, std::size_t i)
 {

@@ -6,6 +6,7 @@
 #include "capture/parsers/urine/UrineStrip.h"
 #include "base/foundation/AtomicFile.h"
 #include "base/foundation/TextCodec.h"
+#include "base/foundation/NumberText.h"
 
 #include <cstdlib>
 
@@ -27,7 +28,7 @@ std::string Mark(const std::string& mark, const Source& source)
     if (mark == "1")
         return "L";
     if (source.markByNumber)
-        return IsNumber(mark) && std::strtod(mark.c_str(), nullptr) == 2 ? "H" : "";
+        return IsNumber(mark) && qz::CStrtod(mark.c_str(), nullptr) == 2 ? "H" : "";
     return mark == "2" ? "H" : "";
 }
 

@@ -7,6 +7,7 @@
 #include "capture/parsers/chemistry/ChemistryCommon.h"
 #include "capture/parsers/urine/UrineParsers.h"
 #include "capture/parsers/urine/UrineStrip.h"
+#include "base/foundation/NumberText.h"
 
 #include <cmath>
 #include <cstdio>
@@ -152,7 +153,7 @@ std::string Converted(const std::string& count, double x, double factor)
 
 void Conversions(Sample& s, const Item& hpf, const Item& lpf, const std::string& v)
 {
-    const double x = std::strtod(Trim(v).c_str(), nullptr);
+    const double x = qz::CStrtod(Trim(v).c_str(), nullptr);
     Add(s, hpf, Converted(v, x, 0.18));
     Add(s, lpf, Converted(v, x, 2.9));
 }
@@ -183,7 +184,7 @@ void Entry(const std::string& kind, const std::string& code, const std::string& 
                 continue;
             Add(s, k.count, v);
             if (IsNumber(v)) {
-                const double x = std::strtod(Trim(v).c_str(), nullptr);
+                const double x = qz::CStrtod(Trim(v).c_str(), nullptr);
                 Add(s, k.grade, Grade(*k.grading, v, x), true);
                 Conversions(s, k.hpf, k.lpf, v);
             } else if (v == "*****.**") {
@@ -232,7 +233,7 @@ void Line(ParseRun& run, const std::string& text, std::vector<Sample>& samples)
     if (!IsNumber(countField))
         return;
     // Entries follow each other in twelve columns: more than the line holds reads nothing.
-    const long count = std::lround(std::strtod(countField.c_str(), nullptr));
+    const long count = std::lround(qz::CStrtod(countField.c_str(), nullptr));
     if (samples.empty())
         samples.emplace_back(); // entries before any header: the reception's own defaults
     for (long j = 0; j <= count && 51 + 12 * static_cast<std::size_t>(j) <= c.Len(); ++j) {

@@ -6,6 +6,7 @@
 #include "capture/parsers/chemistry/ChemistryCommon.h"
 #include "capture3/parsers/Capture3Parsers.h"
 #include "capture3/parsers/NetRecords.h"
+#include "base/foundation/NumberText.h"
 
 #include <cstdlib>
 
@@ -76,7 +77,7 @@ struct Row {
     std::string name, value, unit, comment, patient, ymd, hm, sample, action;
 };
 
-double Number(const std::string& s) { return std::strtod(Trim(s).c_str(), nullptr); }
+double Number(const std::string& s) { return qz::CStrtod(Trim(s).c_str(), nullptr); }
 
 std::string OneDecimal(double v) { return FormatNumber(v, "0.0"); }
 

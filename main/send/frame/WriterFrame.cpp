@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "base/foundation/AtomicFile.h"
+#include "base/foundation/Dates.h"
 #include "base/foundation/Files.h"
 #include "base/foundation/TextCodec.h"
 #include "main/send/values/VbText.h"
@@ -21,12 +22,7 @@ namespace qz::send {
 
 std::string LocalTime(const SendEnvironment& env, const char* format)
 {
-    std::time_t t = std::chrono::system_clock::to_time_t(env.Now());
-    std::tm tm{};
-    localtime_r(&t, &tm);
-    char buf[64];
-    std::strftime(buf, sizeof buf, format, &tm);
-    return buf;
+    return qz::LocalTimeText(env.Now(), format);
 }
 
 void LogLine(const SendEnvironment& env, std::string_view message)

@@ -4,6 +4,7 @@
 
 #include "base/foundation/TextCodec.h"
 #include "main/send/values/VbText.h"
+#include "base/foundation/NumberText.h"
 #include "base/foundation/Text.h"
 
 namespace qz::send {
@@ -27,7 +28,7 @@ std::string BairituHenkan(int code, float v)
         // the digits the user sent, with as many decimals as the original value had room for.
         size_t point = t.find('.');
         if (point != std::string::npos && t.size() >= point + 4 && t.compare(t.size() - 3, 3, "999") == 0) {
-            float single = static_cast<float>(std::strtod(t.c_str(), nullptr));
+            float single = static_cast<float>(qz::CStrtod(t.c_str(), nullptr));
             double lifted = static_cast<double>(single) + 0.0001;
             return qz::FormatNumber(DoubleText(lifted), qz::DecimalMask(4, p));
         }

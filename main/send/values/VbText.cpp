@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "base/foundation/Dates.h"
+#include "base/foundation/NumberText.h"
 #include "base/foundation/Text.h"
 #include "base/foundation/TextCodec.h"
 
@@ -23,7 +24,7 @@ std::optional<double> ToNumber(std::string_view s)
 {
     if (!qz::IsNumeric(s)) return std::nullopt;
     std::string t = qz::Trim(s);
-    return std::strtod(t.c_str(), nullptr);
+    return qz::CStrtod(t.c_str());
 }
 
 long CellInt(std::string_view s)
@@ -57,9 +58,7 @@ namespace {
 std::string GText(double v, int precision)
 {
     if (v == 0) return "0";
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.*g", precision, v);
-    std::string s = buf;
+    std::string s = qz::CNumber(v, qz::CFormat::Shortest, precision);
     size_t e = s.find('e');
     if (e == std::string::npos) return s;
     std::string mant = s.substr(0, e);

@@ -1,5 +1,7 @@
 #include "base/foundation/Dates.h"
+#include "tests/support/ScopedLocale.h"
 
+#include <ctime>
 #include <gtest/gtest.h>
 
 namespace qz {
@@ -87,6 +89,31 @@ TEST(Dates, CalendarArithmeticAndAges)
         EXPECT_EQ(m, a.months) << a.birth << " " << a.ref;
     }
     EXPECT_EQ(NowStamp().size(), 14u);
+}
+
+TEST(Dates, TimeTextsAreTheSameUnderTheSitesLocale)
+{
+    test::ScopedLocale japanese;
+    ASSERT_TRUE(japanese.active()) << test::kSiteLocale << " is missing: run scripts/install-deps.sh";
+    auto at = [](int hour) {
+        std::tm tm{};
+        tm.tm_year = 2024 - 1900;
+        tm.tm_mon = 4;
+        tm.tm_mday = 6;
+        tm.tm_hour = hour;
+        tm.tm_min = 8;
+        tm.tm_sec = 9;
+        tm.tm_isdst = -1;
+        return std::mktime(&tm);
+    };
+    struct Case { int hour; const char* format; const char* text; };
+    const Case cases[] = {
+        {19, "%m/%d/%Y %I:%M:%S %p", "05/06/2024 07:08:09 PM"}, {0, "%m/%d/%Y %I:%M:%S %p", "05/06/2024 12:08:09 AM"},
+        {12, "%I %p", "12 PM"},                                 {19, "%Y%m%d%H%M%S", "20240506190809"},
+        {19, "%Y-%m-%d %H:%M:%S", "2024-05-06 19:08:09"},       {7, "%H%M%S", "070809"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(LocalTimeText(at(c.hour), c.format), c.text) << c.format;
+    EXPECT_EQ(TimeStamp(std::chrono::system_clock::from_time_t(at(19))), "20240506190809");
 }
 
 } // namespace qz

@@ -1,5 +1,9 @@
+#include "base/foundation/NumberText.h"
 #include "base/foundation/Text.h"
+#include "tests/support/ScopedLocale.h"
 
+#include <clocale>
+#include <cmath>
 #include <gtest/gtest.h>
 
 namespace qz {
@@ -93,6 +97,28 @@ TEST(Text, NumericTextsAndVal)
     }
     EXPECT_EQ(Split("a,,b", ','), (std::vector<std::string>{"a", "", "b"}));
     EXPECT_EQ(ReplaceAll("1+1+", "+", "++"), "1++1++");
+}
+
+TEST(Text, NumbersReadAndWrittenTheSameUnderTheSitesLocale)
+{
+    test::ScopedLocale japanese;
+    ASSERT_TRUE(japanese.active()) << test::kSiteLocale << " is missing: run scripts/install-deps.sh";
+    struct W { double value; CFormat format; int precision; const char* out; };
+    const W written[] = {
+        {58.26, CFormat::Fixed, 1, "58.3"},      {1234567.5, CFormat::Fixed, 1, "1234567.5"},
+        {0.1f, CFormat::Shortest, 7, "0.1"},     {12345678.0, CFormat::Shortest, 7, "1.234568e+07"},
+        {1.0 / 3, CFormat::Shortest, 15, "0.333333333333333"}, {-0.00001, CFormat::Shortest, 15, "-1e-05"},
+    };
+    for (const auto& w : written) EXPECT_EQ(CNumber(w.value, w.format, w.precision), w.out) << w.out;
+    struct R { const char* text; double value; };
+    const R read[] = {{"12.5", 12.5}, {" -0.25mg", -0.25}, {"1E2", 100}, {"x", 0}};
+    for (const auto& r : read) {
+        EXPECT_DOUBLE_EQ(CStrtod(r.text), r.value) << r.text;
+        EXPECT_FLOAT_EQ(CStrtof(r.text), static_cast<float>(r.value)) << r.text;
+    }
+    EXPECT_DOUBLE_EQ(Val(" 1 234.5kg"), 1234.5);
+    EXPECT_EQ(FormatNumber(1234.5, "#,##0.00"), "1,234.50");
+    EXPECT_EQ(FormatNumber("1.005", "0.00"), "1.01");
 }
 
 } // namespace qz

@@ -2,6 +2,7 @@
 #include "base/foundation/AtomicFile.h"
 #include "base/orders/OrderReaders.h"
 #include "tests/base/orders/OrderFixture.h"
+#include "tests/support/ScopedLocale.h"
 
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
@@ -64,6 +65,19 @@ TEST_F(OrderTest, WorkRequestCodesNamesAndRefusals)
     EXPECT_EQ(written, folder / "___A_b_20240506010809.xml");
     EXPECT_EQ(OrderXmlWorkRequest(db, "1", "", At(1)), qz::orders::kXmlFolderMissing);
     EXPECT_NE(OrderXmlWorkRequest(db, "1", dir.root() / "no" / "parent", At(1)), "");
+}
+
+TEST(WorkRequest, MessageTimeSaysAmOrPmUnderTheSitesLocale)
+{
+    qz::test::ScopedLocale japanese;
+    ASSERT_TRUE(japanese.active()) << qz::test::kSiteLocale << " is missing: run scripts/install-deps.sh";
+    struct Case { int hour; const char* time; };
+    for (const Case& c : {Case{0, "05/06/2024 12:08:09 AM"}, Case{11, "05/06/2024 11:08:09 AM"},
+                          Case{12, "05/06/2024 12:08:09 PM"}, Case{19, "05/06/2024 07:08:09 PM"}}) {
+        const std::string x = qz::orders::WorkRequestXml("1", "ネコ", "", "", At(c.hour));
+        EXPECT_NE(x.find(std::string("message_dt=\"") + c.time + "\""), std::string::npos) << c.time;
+        EXPECT_EQ(x.find("午"), std::string::npos) << c.time;
+    }
 }
 
 } // namespace

@@ -5,7 +5,9 @@
 #include "base/database/Kanjya.h"
 #include "base/database/PatientId.h"
 #include "base/foundation/Sqlite.h"
+#include "base/foundation/Text.h"
 
+#include <cmath>
 #include <optional>
 
 namespace qz::db {
@@ -237,10 +239,13 @@ void KensaHeadSave(Database& db, std::string_view keyNo, JyusinData& data, std::
     int consumed = -1;
     if (ctx.idEntry == "4") {
         const std::string& pos = data.at(0, 25);
-        if (IsPlainNumber(pos)) {
-            std::int64_t p = detail::DigitsValue(pos.substr(0, pos.find('.')));
-            if (p >= 0 && p <= 20) {
-                id = ctx.rack ? ctx.rack->ids[static_cast<std::size_t>(p)] : std::string();
+        if (qz::IsNumeric(pos)) {
+            // The position's whole part (" 3", "+3" and "3.0" are position 3); one outside the
+            // table, "-1" included, leaves the file's own ID.
+            const double whole = std::trunc(qz::Val(pos));
+            if (whole >= 0 && whole <= 20) {
+                const auto p = static_cast<std::size_t>(whole);
+                id = ctx.rack ? ctx.rack->ids[p] : std::string();
                 stored = id;
                 consumed = static_cast<int>(p);
             }

@@ -43,17 +43,6 @@ bool SplitDecimal(std::string_view id, DecimalParts& p)
 
 } // namespace
 
-bool IsPlainNumber(std::string_view id)
-{
-    bool digit = false, dot = false;
-    for (char c : id) {
-        if (c >= '0' && c <= '9') digit = true;
-        else if (c == '.' && !dot) dot = true;
-        else return false;
-    }
-    return digit;
-}
-
 bool IsDecimalNumber(std::string_view id)
 {
     DecimalParts p;

@@ -8,8 +8,6 @@
 
 namespace qz::db {
 
-// Digits with an optional "." and digits: no blanks, sign or exponent (rack positions and the like).
-bool IsPlainNumber(std::string_view id);
 // A decimal number as a patient ID may be written: optional blanks around it, an optional sign,
 // digits with at most one ".".
 bool IsDecimalNumber(std::string_view id);

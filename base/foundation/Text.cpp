@@ -77,12 +77,44 @@ struct Decimal {
     std::string fracDigits;
 };
 
-bool ParseDecimal(std::string_view s, Decimal& d)
+// Moves the decimal point of the digits by `exp` places, as text.
+void ShiftPoint(Decimal& d, long exp)
+{
+    std::string digits = d.intDigits + d.fracDigits;
+    long point = static_cast<long>(d.intDigits.size()) + exp;
+    if (point <= 0) {
+        d.intDigits.clear();
+        d.fracDigits = std::string(static_cast<size_t>(-point), '0') + digits;
+    } else if (static_cast<size_t>(point) >= digits.size()) {
+        d.intDigits = digits + std::string(static_cast<size_t>(point) - digits.size(), '0');
+        d.fracDigits.clear();
+    } else {
+        d.intDigits = digits.substr(0, static_cast<size_t>(point));
+        d.fracDigits = digits.substr(static_cast<size_t>(point));
+    }
+    size_t nz = d.intDigits.find_first_not_of('0');
+    d.intDigits = nz == std::string::npos ? std::string() : d.intDigits.substr(nz);
+}
+
+bool ParseDecimal(std::string_view s, Decimal& d, NumberForm form = NumberForm::Plain)
 {
     s = TrimView(s);
     if (!s.empty() && (s[0] == '+' || s[0] == '-')) {
         d.negative = s[0] == '-';
         s.remove_prefix(1);
+    }
+    std::string_view exp;
+    if (form == NumberForm::WithExponent) {
+        size_t e = s.find_first_of("Ee");
+        if (e != std::string_view::npos) {
+            exp = s.substr(e + 1);
+            s = s.substr(0, e);
+            if (!exp.empty() && (exp[0] == '+' || exp[0] == '-')) {
+                if (exp.size() == 1) return false;
+            } else if (exp.empty()) {
+                return false;
+            }
+        }
     }
     size_t dot = s.find('.');
     std::string_view ip = s.substr(0, dot);
@@ -93,6 +125,37 @@ bool ParseDecimal(std::string_view s, Decimal& d)
     while (!ip.empty() && ip.front() == '0') ip.remove_prefix(1);
     d.intDigits = std::string(ip);
     d.fracDigits = std::string(fp);
+    if (exp.empty()) return true;
+
+    const bool negExp = exp[0] == '-';
+    if (exp[0] == '+' || exp[0] == '-') exp.remove_prefix(1);
+    long e = 0;
+    for (char c : exp) {
+        if (!IsDigit(c)) return false;
+        if (e < 100000) e = e * 10 + (c - '0');
+    }
+    if (negExp) e = -e;
+    // The significant digits: a value beyond the range of a double is no number (it cannot be
+    // converted); one too small for it is zero.
+    std::string all = d.intDigits + d.fracDigits;
+    size_t first = all.find_first_not_of('0');
+    if (first == std::string::npos) {
+        d.intDigits.clear();
+        d.fracDigits.clear();
+        return true;
+    }
+    long magnitude = static_cast<long>(d.intDigits.size()) - static_cast<long>(first) + e;
+    if (magnitude > 309) return false;
+    if (magnitude > 308) {
+        const std::string text = std::string(s) + "e" + std::to_string(e);
+        if (!std::isfinite(CStrtod(text.c_str()))) return false;
+    }
+    if (magnitude < -400) {
+        d.intDigits.clear();
+        d.fracDigits.assign(1, '0');
+        return true;
+    }
+    ShiftPoint(d, e);
     return true;
 }
 
@@ -283,12 +346,30 @@ std::string PadRightB(std::string_view s, std::size_t width, std::string_view pa
 
 bool IsNumeric(std::string_view s)
 {
+    return IsNumeric(s, NumberForm::Plain);
+}
+
+bool IsNumeric(std::string_view s, NumberForm form)
+{
     Decimal d;
-    if (!ParseDecimal(s, d)) return false;
-    std::string_view t = TrimView(s);
-    // "+", "-", "." alone hold no digit.
-    for (char c : t) if (IsDigit(c)) return true;
-    return false;
+    if (form == NumberForm::AnyWidth) return ParseDecimal(HalfWidthNumber(s), d);
+    return ParseDecimal(s, d, form);
+}
+
+std::string HalfWidthNumber(std::string_view s)
+{
+    std::string out;
+    for (std::string_view c : Chars(s)) {
+        const std::u32string u = ToU32(c);
+        const char32_t ch = u.empty() ? 0 : u[0];
+        if (ch >= U'０' && ch <= U'９') out += static_cast<char>('0' + (ch - U'０'));
+        else if (ch == U'．') out += '.';
+        else if (ch == U'＋') out += '+';
+        else if (ch == U'－' || ch == U'−') out += '-';
+        else if (ch == U'　') out += ' ';
+        else out += c;
+    }
+    return out;
 }
 
 std::string CNumber(double value, CFormat format, int precision)
@@ -346,8 +427,13 @@ double Val(std::string_view s)
 
 std::string FormatNumber(std::string_view value, std::string_view mask)
 {
+    return FormatNumber(value, mask, NumberForm::Plain);
+}
+
+std::string FormatNumber(std::string_view value, std::string_view mask, NumberForm form)
+{
     Decimal d;
-    if (!IsNumeric(value) || !ParseDecimal(value, d)) return std::string(value);
+    if (!ParseDecimal(value, d, form)) return std::string(value);
 
     // The mask: literal text before the first and after the last digit place is kept around the
     // number; the places themselves decide digits, point and grouping.

@@ -1,7 +1,6 @@
 #include "main/healthcheck/FormBinding.h"
 
 #include "main/controls/combo/SComboBox.h"
-#include "base/foundation/Text.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
@@ -72,8 +71,11 @@ bool FormBinding::set(std::string_view code, std::string_view value)
         auto* group = form_.findChild<QButtonGroup*>(Q(b->control));
         if (!group)
             return false;
-        const bool number = IsNumeric(value);
-        QAbstractButton* chosen = number ? group->button(static_cast<int>(Val(value))) : nullptr;
+        // Only the button numbers as the store writes them ("1" up to the group's size) select a
+        // button: "01", "+1" or "2.0" are no stored value and unselect the group like "0" does.
+        QAbstractButton* chosen = nullptr;
+        for (QAbstractButton* button : group->buttons())
+            if (group->id(button) > 0 && std::to_string(group->id(button)) == value) chosen = button;
         if (chosen) {
             chosen->setChecked(true);
         } else {

@@ -70,22 +70,6 @@ ListColumn NamedCol(std::string_view header, int width, int column, std::string_
             }};
 }
 
-std::string HalfWidthNumber(std::string_view text)
-{
-    std::string out;
-    for (std::string_view c : Chars(text)) {
-        std::u32string u = ToU32(c);
-        char32_t ch = u.empty() ? 0 : u[0];
-        if (ch >= U'０' && ch <= U'９') out += static_cast<char>('0' + (ch - U'０'));
-        else if (ch == U'．') out += '.';
-        else if (ch == U'＋') out += '+';
-        else if (ch == U'－' || ch == U'−') out += '-';
-        else if (ch == U'　') out += ' ';
-        else out += c;
-    }
-    return out;
-}
-
 double NumberValue(std::string_view text) { return qz::CStrtod(Trim(HalfWidthNumber(text)).c_str()); }
 
 // One sex's range (steps a to j); `sex` is "男性" or "女性".
@@ -381,7 +365,7 @@ MasterFile MakeKomoku2380()
 
 } // namespace
 
-bool NumberLike(std::string_view text) { return IsNumeric(HalfWidthNumber(text)); }
+bool NumberLike(std::string_view text) { return IsNumeric(text, NumberForm::AnyWidth); }
 
 std::string FieldLabel(const Field& f) { return std::string(f.label) + std::string(f.subLabel); }
 

@@ -707,9 +707,8 @@ void FormKihon::save()
         for (auto& e : table_.SaveEntries()) entries.push_back({e[0], e[1], e[2]});
         return entries;
     });
-    // The check tidies folder paths and intervals as it goes: show what the slot now holds.
-    const int n = table_.currentSlot();
-    if (!saved_ && n > 0 && table_.inUse(n)) showSlot(n);
+    // The check may have tidied folder paths and intervals in the table; the controls keep what the
+    // operator typed, so the value the message names is still there to correct.
 }
 
 void FormKihon::openManual()

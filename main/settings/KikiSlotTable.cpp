@@ -1,6 +1,7 @@
 #include "main/settings/KikiSlotTable.h"
 
 #include "base/foundation/Settings.h"
+#include "base/foundation/NumberText.h"
 #include "base/foundation/Text.h"
 #include "main/settings/SlotRules.h"
 
@@ -161,9 +162,11 @@ const std::string_view kFolderCodes[] = {
 // Thrown when a value the check reads as a number is none.
 struct NotANumber {};
 
+// A number typed in full-width characters reads as one; the half-width tests refuse it afterwards
+// with their own message.
 long Number(std::string_view s)
 {
-    auto n = NumberOf(s);
+    auto n = NumberOf(HalfWidthNumber(s));
     if (!n) throw NotANumber{};
     return *n;
 }
@@ -295,7 +298,7 @@ CheckResult KikiSlotTable::InputItemCheck()
         };
         auto interval = [&] {
             if (r[Interval].empty() || r[Interval] == "0") r[Interval] = "10";
-            if (!IsNumeric(r[Interval])) return fail("】チェック間隔を数字で指定して下さい。");
+            if (!IsNumeric(r[Interval], NumberForm::AnyWidth)) return fail("】チェック間隔を数字で指定して下さい。");
             if (ZenkakuCheck(r[Interval])) return fail("】チェック間隔は半角で指定してください。");
             return true;
         };
@@ -306,7 +309,7 @@ CheckResult KikiSlotTable::InputItemCheck()
         bool withoutName = false;
         auto port = [&](int col, std::string_view which) {
             if (r[col].empty()) return true;
-            if (!IsNumeric(r[col])) return fail("】" + std::string(which) + "を数字で指定して下さい。");
+            if (!IsNumeric(r[col], NumberForm::AnyWidth)) return fail("】" + std::string(which) + "を数字で指定して下さい。");
             long p = Number(r[col]);
             if (p < 0 || p > 65535) return fail("】" + std::string(which) + "は0～65535で指定して下さい。");
             if (ZenkakuCheck(r[col])) {

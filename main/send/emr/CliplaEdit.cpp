@@ -1,8 +1,10 @@
 // Clipla: one 12-field comma-separated line per item; the patient ID must be a number.
+#include "base/foundation/NumberText.h"
 #include "base/foundation/Text.h"
 #include "main/send/emr/EmrWriters.h"
 #include "main/send/frame/ItemPipeline.h"
 #include "main/send/frame/WriterFrame.h"
+#include "main/send/values/VbText.h"
 
 namespace qz::send {
 
@@ -12,7 +14,7 @@ SendResultCode CliplaEdit(SendContext& ctx)
     if (auto c = f.LoadHeader()) return c;
     const ResultHeader& h = f.header();
     // The target files results by a numeric patient number; other IDs are not sent (not logged).
-    if (!qz::IsNumeric(h.kanjyaId)) return code::PatientIdNotNumeric;
+    if (!qz::IsNumeric(h.kanjyaId, kWriterNumbers)) return code::PatientIdNotNumeric;
     if (auto c = f.LoadItems()) return c;
     if (auto c = f.CheckFolder()) return c;
     auto path = f.FileInFolder(LocalTime(ctx.env, "%Y%m%d%H%M%S") + SafeNamePart(ctx.keyNo) + ".txt");

@@ -3,6 +3,7 @@
 #include "main/send/values/Conversion.h"
 #include "main/send/values/SendTables.h"
 #include "main/send/values/VbText.h"
+#include "base/foundation/NumberText.h"
 #include "base/foundation/Text.h"
 
 namespace qz::send {
@@ -70,13 +71,13 @@ PipelineItem RunItem(const SendContext& ctx, const PipelineOptions& opt, const R
         if (opt.judge != JudgeKind::None && judgedNothing && storedFlag) p.j.flag = item.ijyoFlg;
         if (opt.unitFromMaster && !qz::Trim(Cell(row, kijyun::Unit)).empty()) p.unit = Cell(row, kijyun::Unit);
         if (opt.formatMask && opt.formatMaskBeforeDecimals && !qz::Trim(Cell(row, kijyun::Format)).empty())
-            p.value = qz::FormatNumber(p.value, Cell(row, kijyun::Format));
+            p.value = qz::FormatNumber(p.value, Cell(row, kijyun::Format), kWriterNumbers);
     }
     if (opt.keepDecimals) p.value = KeepDecimals(p.value);
     if (opt.taniSend) p.unit.clear();
     if (opt.formatMask && !opt.formatMaskBeforeDecimals && p.row >= 0) {
         const std::string& fmt = Cell(t.kijyun[static_cast<size_t>(p.row)], kijyun::Format);
-        if (!qz::Trim(fmt).empty()) p.value = qz::FormatNumber(p.value, fmt);
+        if (!qz::Trim(fmt).empty()) p.value = qz::FormatNumber(p.value, fmt, kWriterNumbers);
     }
     if (!ownCode.empty()) p.code = ownCode;
     return p;

@@ -22,7 +22,7 @@ std::string StripCrLf(std::string_view s)
 
 std::optional<double> ToNumber(std::string_view s)
 {
-    if (!qz::IsNumeric(s)) return std::nullopt;
+    if (!qz::IsNumeric(s, kWriterNumbers)) return std::nullopt;
     std::string t = qz::Trim(s);
     return qz::CStrtod(t.c_str());
 }
@@ -77,7 +77,7 @@ std::string KeepDecimals(std::string_view value)
 {
     int p = qz::DecimalPos(value);
     if (p == 0) return std::string(value);
-    return qz::FormatNumber(value, qz::DecimalMask(static_cast<int>(qz::Len(value)), p));
+    return qz::FormatNumber(value, qz::DecimalMask(static_cast<int>(qz::Len(value)), p), kWriterNumbers);
 }
 
 std::string DateSlashed(std::string_view yyyymmdd)

@@ -5,12 +5,17 @@
 #include <string>
 #include <string_view>
 
+#include "base/foundation/NumberText.h"
+
 namespace qz::send {
 
 // Removes every CR and LF.
 std::string StripCrLf(std::string_view s);
 
-// The number of a numeric text (qz::IsNumeric); nullopt when not numeric.
+// What the writers take as a number: a value, a bound or a code may come with an exponent ("1E2").
+inline constexpr qz::NumberForm kWriterNumbers = qz::NumberForm::WithExponent;
+
+// The number of a numeric text (qz::IsNumeric in the writers' form); nullopt when not numeric.
 std::optional<double> ToNumber(std::string_view s);
 // A settings-table cell read as a whole number; empty or non-numeric cells count as 0.
 long CellInt(std::string_view s);

@@ -214,6 +214,28 @@ TEST_F(HeadTest, RackModeConsumesTheEntryOfThePosition)
     EXPECT_EQ(col("00000003", "KANJYAID"), "ignored") << "a position outside 0..20 changes nothing";
 }
 
+TEST_F(HeadTest, RackPositionIsAnyNumericText)
+{
+    // A numeric position (blanks around, a sign) names its entry; one outside 0 to 20 ("-1")
+    // leaves the file's own ID; an empty or non-numeric one gives "0".
+    struct Case { const char* position; const char* kanjyaId; };
+    const Case cases[] = {{"3", "4711"}, {" 3", "4711"}, {"3 ", "4711"}, {"+3", "4711"}, {"3.0", "4711"},
+                          {"-1", "P-7"}, {"21", "P-7"},  {"", "0"},      {"3a", "0"},   {"1E0", "0"}};
+    int key = 0;
+    for (const Case& c : cases) {
+        RackTable rack;
+        rack.ids[3] = "4711";
+        HeadSaveContext ctx;
+        ctx.idEntry = "4";
+        ctx.rack = &rack;
+        auto d = File("P-7");
+        d.set(0, 25, c.position);
+        KensaHeadSave(db, Key(++key), d, "", ctx);
+        EXPECT_EQ(col(Key(key), "KANJYAID"), c.kanjyaId) << "position '" << c.position << "'";
+        EXPECT_EQ(rack.ids[3], std::string(c.kanjyaId) == "4711" ? "" : "4711") << "position '" << c.position << "'";
+    }
+}
+
 TEST_F(HeadTest, ErrorFileHeader)
 {
     KensaHeadEmpty(db, "00000001", "0020", "血算", "ERROR:受信データなし。");

@@ -99,6 +99,41 @@ TEST(Text, NumericTextsAndVal)
     EXPECT_EQ(ReplaceAll("1+1+", "+", "++"), "1++1++");
 }
 
+TEST(Text, NumberFormsOfTheStoredFormats)
+{
+    // Plain: capture programs, positions and IDs; WithExponent: the result writers; AnyWidth: what
+    // the settings forms take as a number before their half-width test.
+    struct N { const char* text; bool plain, exponent, anyWidth; };
+    const N cases[] = {
+        {"3", true, true, true},         {" 3", true, true, true},         {"3 ", true, true, true},
+        {"+3", true, true, true},        {"-1", true, true, true},         {" -1.5 ", true, true, true},
+        {".5", true, true, true},        {"12.50", true, true, true},      {"1E5", false, true, false},
+        {"1E2", false, true, false},     {"-2.5e-3", false, true, false},  {"1.5E+2", false, true, false},
+        {"1E", false, false, false},     {"E5", false, false, false},      {"1E+", false, false, false},
+        {"1E2.5", false, false, false},  {"1E400", false, false, false},   {"1E-400", false, true, false},
+        {"&H1F", false, false, false},   {"1,000", false, false, false},   {"1+", false, false, false},
+        {"+-", false, false, false},     {"1.2.3", false, false, false},   {"", false, false, false},
+        {".", false, false, false},      {"-", false, false, false},       {"５", false, false, true},
+        {"８０", false, false, true},    {"１．５", false, false, true},  {"－３", false, false, true},
+        {"　７　", false, false, true},  {"５a", false, false, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(IsNumeric(c.text), c.plain) << c.text;
+        EXPECT_EQ(IsNumeric(c.text, NumberForm::WithExponent), c.exponent) << c.text;
+        EXPECT_EQ(IsNumeric(c.text, NumberForm::AnyWidth), c.anyWidth) << c.text;
+    }
+    EXPECT_EQ(HalfWidthNumber("－１２．５０　"), "-12.50 ");
+
+    // An exponent moves the point of the digits; the mask then works as on a plain number.
+    struct F { const char* value; const char* mask; const char* out; };
+    const F masks[] = {
+        {"1.5E2", "0.000", "150.000"}, {"1E2", "####", "100"},    {"2.5E-1", "0.00", "0.25"},
+        {"-1.25e1", "#0.0", "-12.5"},  {"0E5", "#", ""},         {"123456789012345678E2", "0", "12345678901234567800"},
+    };
+    for (const auto& f : masks) EXPECT_EQ(FormatNumber(f.value, f.mask, NumberForm::WithExponent), f.out) << f.value;
+    EXPECT_EQ(FormatNumber("1E5", "0"), "1E5") << "no number where exponents are not numbers";
+}
+
 TEST(Text, NumbersReadAndWrittenTheSameUnderTheSitesLocale)
 {
     test::ScopedLocale japanese;

@@ -168,6 +168,22 @@ TEST(FormBinding, ValuesGoIntoTheControlsAndBack)
     EXPECT_EQ(shot.at("9080060"), " 170");
 }
 
+TEST(FormBinding, OnlyAButtonNumberSelectsAnOption)
+{
+    // "1" up to the group's size (two buttons here) selects that button; any other text unselects
+    // the group, numbers in another spelling included.
+    Form f;
+    FormBinding b(f.window, kBind);
+    struct Case { const char* value; const char* shown; };
+    for (const Case& c : {Case{"1", "1"}, Case{"2", "2"}, Case{"1.5", ""}, Case{" 1", ""}, Case{"01", ""},
+                          Case{"+1", ""}, Case{"2.0", ""}, Case{"1 ", ""}, Case{"3", ""}, Case{"0", ""},
+                          Case{"-1", ""}, Case{"", ""}}) {
+        b.set("9080660", "2");
+        b.set("9080660", c.value);
+        EXPECT_EQ(b.get("9080660"), c.shown) << "'" << c.value << "'";
+    }
+}
+
 class LaboWaitTest : public ::testing::Test {
 protected:
     void SetUp() override

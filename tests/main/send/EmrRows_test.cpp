@@ -124,7 +124,7 @@ TEST_F(EmrRowsTest, CliplaLinesBoundsAndSkippedItems)
 
 TEST_F(EmrRowsTest, CliplaRefusesPatientIdsThatAreNoNumbers)
 {
-    for (const char* id : {"A12", "12-3", "1E5", ""}) {
+    for (const char* id : {"A12", "12-3", "1E", ""}) {
         SendFixture f;
         auto out = f.EnableTarget("Clipla");
         f.settings.Set("User", "ID0", "1");   // lets a record without an ID reach the writers
@@ -134,6 +134,18 @@ TEST_F(EmrRowsTest, CliplaRefusesPatientIdsThatAreNoNumbers)
         EXPECT_TRUE(f.FilesIn(out).empty()) << id;
         EXPECT_TRUE(f.log.empty() || f.log.back().find("CliplaEdit") == std::string::npos) << id;
     }
+}
+
+TEST_F(EmrRowsTest, CliplaTakesNumbersWithAnExponent)
+{
+    // The writers' number test allows an exponent: such a patient ID is sent as stored, and such a
+    // value is multiplied (CRE: times 10) and keeps its decimals like any other number.
+    auto out = fx.EnableTarget("Clipla");
+    fx.AddHeader("00000001", "0120", "1E5", "20240105");
+    fx.AddItems("00000001", {{"C5", "CRE", "1E-1"}, {"C9", "HB", "1.5E1"}});
+    EXPECT_EQ(Send(), 0);
+    EXPECT_EQ(fx.ReadText(fx.OnlyFile(out)), "20240105,1E5,,,K3,CRE,,0.5,1.2,,1.0,\r\n"
+                                             "20240105,1E5,,,K10,HB,,,,,15.000,\r\n");
 }
 
 TEST(JDomeCodeMapTest, ColumnsAndAnswers)

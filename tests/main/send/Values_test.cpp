@@ -190,6 +190,13 @@ TEST(SendValues, NumberTextsAndMasks)
     EXPECT_TRUE(qz::IsNumeric(" -1.5 "));
     EXPECT_FALSE(qz::IsNumeric("1E5"));          // an identifier, never read as 100000
     EXPECT_EQ(PlainNumber("1E5"), "");
+    // The writers' numbers may carry an exponent: a value is multiplied, judged and keeps its decimals.
+    EXPECT_EQ(ToNumber("1E2"), 100.0);
+    EXPECT_EQ(ToNumber(" -1.5e1 "), -15.0);
+    EXPECT_EQ(ToNumber("1E"), std::nullopt);
+    EXPECT_EQ(CellInt("1E1"), 10);
+    EXPECT_EQ(KeepDecimals("1.5E2"), "150.000");
+    EXPECT_EQ(KeepDecimals("2.50E1"), "25.0000");
     EXPECT_FALSE(qz::IsNumeric("1.2.3"));
     EXPECT_FALSE(qz::IsNumeric(""));
     EXPECT_EQ(SendResultText(90), "年齢対象外(40以上～70未満)(S90)");

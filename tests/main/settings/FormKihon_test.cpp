@@ -265,6 +265,32 @@ TEST_F(FormKihonTest, AnInstrumentAddedFromTheListAndSetThroughTheControlsIsSave
     EXPECT_EQ(Stored("User", "MCCnt"), "1");
 }
 
+TEST_F(FormKihonTest, AFailedCheckLeavesTheControlsAsTyped)
+{
+    // Slot 1's folder and interval are tidied in the table before slot 2 fails; the shown controls
+    // keep what the operator typed.
+    const fs::path in = data / "in";
+    fs::create_directories(in);
+    Open("[User]\nMCCnt=2\n[MC1]\nMcd=1450\nName=U\nFullName=Unex\nInData=" + in.string() +
+         "/\nInterval=0\nIDEntry=0\nOrderPT=0\nOrderPT2=0\n[MC2]\nMcd=0530\nName=\nFullName=KX-21\nIDEntry=0\n"
+         "OrderPT=0\nOrderPT2=0\n");
+    auto f = Form();
+    f->show();
+    f->showSlot(1);
+    auto* folder = f->findChild<QLineEdit*>(QString("col%1").arg(InData));
+    auto* interval = f->findChild<QLineEdit*>(QString("col%1").arg(Interval));
+    ASSERT_TRUE(folder && interval);
+    EXPECT_EQ(folder->text().toStdString(), in.string() + "/");
+    prompt.answers = {true};
+    f->findChild<QPushButton*>("BtnUpd")->click();
+    EXPECT_EQ(prompt.last(), "【KX-21】表示名称を入力してください。");
+    EXPECT_FALSE(f->saved());
+    EXPECT_EQ(f->table().cell(1, InData), in.string());
+    EXPECT_EQ(f->table().cell(1, Interval), "10");
+    EXPECT_EQ(folder->text().toStdString(), in.string() + "/");
+    EXPECT_EQ(interval->text().toStdString(), "0");
+}
+
 // An instrument's own option, chosen by its caption and saved, reaches the capture program with the
 // value that program acts on.
 TEST_F(FormKihonTest, AChosenInstrumentOptionMeansTheSameToTheCaptureProgram)

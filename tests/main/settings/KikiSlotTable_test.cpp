@@ -177,6 +177,10 @@ TEST_F(KikiSlotTableTest, TheFirstBadEntryIsReportedAndNothingIsWritten)
         {"1020", {}, "】機器からの出力フォルダを選択してください。"},
         {"1020", {{InData, "/nope"}}, "】機器からの出力フォルダが存在しておりません。"},
         {"1020", {{InData, "/ok"}, {Interval, "abc"}}, "】チェック間隔を数字で指定して下さい。"},
+        // A number typed in full-width digits is a number, but not a half-width one.
+        {"1020", {{InData, "/ok"}, {Interval, "５"}}, "】チェック間隔は半角で指定してください。"},
+        {"0260", {{TCPIP_Use, "1"}, {RemotePort, "８０"}}, "】リモートポートは半角で指定してください。"},
+        {"0260", {{TCPIP_Use, "1"}, {LocalPort, "７００００"}}, "】ローカルポートは0～65535で指定して下さい。"},
         {"1410", {{InData, "/ok"}}, "】XMLファイル出力フォルダ(IDEXX用)を選択してください。"},
         {"9015", {{InData, "/ok"}}, "】会社名を入力してください。"},
         {"9017", {{InData, "/ok"}}, "】QZ_Baseへの出力フォルダを選択してください。"},
@@ -200,6 +204,17 @@ TEST_F(KikiSlotTableTest, TheFirstBadEntryIsReportedAndNothingIsWritten)
     }
     EXPECT_EQ(FileBytes(), before);
     EXPECT_EQ(settings.Get("User", "MCCnt"), "0");
+
+    // The local port's half-width message is shown without the slot's name.
+    {
+        KikiSlotTable t(exists);
+        t.addInstrument("0260", Master("Inst", "0260"));
+        t.edit(TCPIP_Use, "1");
+        t.edit(LocalPort, "８０");
+        std::string message;
+        EXPECT_EQ(t.Save(settings, message), SaveResult::CheckFailed);
+        EXPECT_EQ(message, "ローカルポートは半角で指定してください。");
+    }
 
     // A value that is no number at all ends the check with its own result.
     KikiSlotTable t(exists);

@@ -103,7 +103,9 @@ bool Search(const fs::path& folder, const std::string& pattern, std::vector<fs::
         if (IsVisibleFile(e) && Like(AsciiLower(e.path().filename().string()), pattern)) out.push_back(e.path());
     for (const auto& e : entries) {
         std::error_code dec;
-        if (e.is_directory(dec) && !e.is_symlink(dec)) Search(e.path(), pattern, out);
+        // A subfolder that cannot be read fails the whole search, as the top folder does: a
+        // listing that leaves files out must not pass for complete.
+        if (e.is_directory(dec) && !e.is_symlink(dec) && !Search(e.path(), pattern, out)) return false;
     }
     return true;
 }
@@ -205,12 +207,14 @@ int FileDeleteExt(const fs::path& folder, std::string_view ext)
     std::error_code ec;
     if (!fs::is_directory(folder, ec)) return 1;
     auto entries = SortedEntries(folder, ec);
+    if (ec) return 2;
+    int result = 0;
     for (const auto& e : entries) {
         if (!IsVisibleFile(e)) continue;
         std::string x = e.path().extension().string();
-        if (!x.empty() && AsciiLower(x.substr(1)) == ext) fs::remove(e.path(), ec);
+        if (!x.empty() && AsciiLower(x.substr(1)) == ext && (fs::remove(e.path(), ec), ec)) result = 2;
     }
-    return 0;
+    return result;
 }
 
 ArchiveCopier::ArchiveCopier(fs::path dataFolder, Clock clock) : folder_(std::move(dataFolder)), clock_(std::move(clock))

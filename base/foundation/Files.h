@@ -26,7 +26,7 @@ int FileCheck(int kind, const std::filesystem::path& folder);
 
 // Full paths of the files below `folder` (at any depth) whose lower-cased names are `Like` the
 // lower-cased pattern: the folder's own files first, then each subfolder's, in name order.
-// nullopt when the folder does not exist or cannot be read.
+// nullopt when the folder, or any folder below it, does not exist or cannot be read.
 std::optional<std::vector<std::filesystem::path>> FileSearch(const std::filesystem::path& folder,
                                                              std::string_view pattern);
 
@@ -40,7 +40,8 @@ bool FileExistence(const std::filesystem::path& pattern);
 int FileLockCheck(const std::filesystem::path& path);
 
 // Deletes the files of `folder` whose lower-cased extension equals `ext`. 1 when the folder does
-// not exist, else 0.
+// not exist, 2 when it cannot be listed or a file could not be deleted (the others are still
+// deleted), else 0.
 int FileDeleteExt(const std::filesystem::path& folder, std::string_view ext);
 
 // Files another program drops into an exchange folder are read only once they stopped changing:

@@ -76,6 +76,40 @@ TEST(Files, ChecksSearchesAndDeletes)
     EXPECT_EQ(FileDeleteExt(f / "missing", "xml"), 1);
 }
 
+// Errors go to the caller: a folder below that cannot be read fails the whole search, and a
+// matching file that cannot be deleted fails FileDeleteExt. Checked in a child process without
+// root's rights (root reads and deletes everything).
+TEST(Files, SearchAndDeleteExtPassTheirErrorsOn)
+{
+    test::TempDataDir dir;
+    const fs::path f = dir.root() / "errors";
+    Touch(f / "tree" / "a.csv");
+    Touch(f / "tree" / "shut" / "b.csv");
+    Touch(f / "xml" / "a.xml");
+    const auto open = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                      fs::perms::others_read | fs::perms::others_exec;
+    for (const fs::path& p : {dir.root(), f, f / "tree"}) fs::permissions(p, open);
+    fs::permissions(f / "tree" / "shut", fs::perms::none);
+    fs::permissions(f / "xml", open & ~fs::perms::owner_write);
+    const pid_t child = fork();
+    ASSERT_NE(child, -1);
+    if (child == 0) {
+        if (geteuid() == 0 && setuid(65534) != 0) _exit(4);
+        const bool searchFailed = !FileSearch(f / "tree", "*.csv");
+        const bool deleteFailed = FileDeleteExt(f / "xml", "xml") == 2;
+        _exit((searchFailed ? 0 : 1) | (deleteFailed ? 0 : 2));
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    fs::permissions(f / "tree" / "shut", fs::perms::owner_all);
+    fs::permissions(f / "xml", fs::perms::owner_all);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status) & 1, 0) << "a search that could not read a folder passed for complete";
+    EXPECT_EQ(WEXITSTATUS(status) & 2, 0) << "a failed deletion was not reported";
+    EXPECT_NE(WEXITSTATUS(status), 4);
+    EXPECT_TRUE(fs::exists(f / "xml" / "a.xml"));
+}
+
 TEST(Files, LockCheckSeesAnotherProcessHoldingTheFile)
 {
     test::TempDataDir dir;

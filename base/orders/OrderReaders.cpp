@@ -106,16 +106,6 @@ void Header(Context& c, const std::string& orderNo, std::string kanjyaId, const 
                   "", c.setup->barOrderOut ? &c.labels : nullptr);
 }
 
-// Appends CP932 lines (CR LF) to a file, rewriting it whole.
-bool AppendLines(const fs::path& path, const std::vector<std::string>& cp932Lines)
-{
-    std::string bytes;
-    std::error_code ec;
-    if (fs::exists(path, ec) && !qz::ReadFileBytes(path, bytes)) return false;
-    for (const std::string& l : cp932Lines) bytes += l + "\r\n";
-    return qz::WriteFileAtomic(path, bytes);
-}
-
 // ---- order link 1 --------------------------------------------------------------------------
 
 Outcome ReadQualis(Context& c)
@@ -244,10 +234,14 @@ Outcome ReadKenshin(Context& c)
     const fs::path& kanja = c.setup->kanjaFile;
     std::error_code ec;
     if (!kanja.empty() && !handOver.empty()) {
-        if (!fs::is_directory(kanja.parent_path(), ec))
+        if (!fs::is_directory(kanja.parent_path(), ec)) {
             c.log("患者引渡しファイルのフォルダがないため出力なし :" + kanja.string());
-        else if (!AppendLines(kanja, handOver))
-            return {0, true, "患者引渡しファイルに書込めないため残す", ""};
+        } else {
+            // Appended once the file's rows are committed: a file read again adds no line twice.
+            std::string bytes;
+            for (const std::string& l : handOver) bytes += l + "\r\n";
+            c.writes.push_back({kanja, bytes, true, false});
+        }
     }
     return out;
 }
@@ -340,9 +334,9 @@ Outcome ReadYuyama(Context& c)
         std::error_code ec;
         if (s.orderPathRosyu.empty() || !fs::is_directory(s.orderPathRosyu, ec))
             return {0, true, "連携フォルダが存在しないため残す", "連携フォルダが存在してません。"};
-        std::vector<std::string> lines = Lines(c.bytes);
-        if (!AppendLines(fs::path(s.orderPathRosyu) / ("RECEIPT" + c.stamp + ".DAT"), lines))
-            return {0, true, "受付ファイルに書込めないため残す", ""};
+        std::string bytes;
+        for (const std::string& l : Lines(c.bytes)) bytes += l + "\r\n";
+        c.writes.push_back({fs::path(s.orderPathRosyu) / ("RECEIPT" + c.stamp + ".DAT"), bytes, true, false});
         break;
     }
     return out;
@@ -454,8 +448,7 @@ Outcome ReadDynamics(Context& c)
     if (!outPath.empty() && fs::is_directory(outPath, ec)) {
         std::string bytes;
         for (const std::string& l : passOn) bytes += l + "\r\n";
-        if (!qz::WriteFileAtomic(outPath / c.file.filename(), bytes))
-            return {0, true, "引渡しファイルに書込めないため残す", ""};
+        c.writes.push_back({outPath / c.file.filename(), bytes, false, false});
     }
     return out;
 }
@@ -622,8 +615,16 @@ OrderReadResult OrderReaders::ReadFiles(const FileRule& rule, int slot, const fs
         LogOnce(folder.string(), "オーダフォルダの指定が不正なため読込まない :" + folder.string());
         return result;
     }
+    FlushIfPending(rule);
     auto files = qz::FileSearch(folder, rule.pattern);
-    if (!files || files->empty()) return result;
+    if (!files) {
+        // A folder below that cannot be read fails the listing: nothing is read until it can be.
+        std::error_code ec;
+        if (fs::exists(folder, ec))
+            LogOnce(folder.string() + "|search", "オーダフォルダが読めないため取込待ち :" + folder.string());
+        return result;
+    }
+    if (files->empty()) return result;
     WriteWorkList(setup.dataFolder, rule.workList, rule.workListBlankEnd, *files);
 
     // A file is taken once it shows the same size and time as at the previous call.
@@ -678,6 +679,8 @@ bool OrderReaders::StoreBatch(const FileRule& rule, Context& c, const std::vecto
     try {
         qz::sql::Database& idDb = rule.identityInOrders ? *c.orders : *c.results;
         qz::db::CreateImportedFilesTable(idDb);
+        qz::db::CreatePendingWritesTable(idDb);
+        c.writes.clear();
         std::optional<qz::sql::Transaction> tr, to;
         if (c.results) tr.emplace(*c.results);
         if (c.orders) to.emplace(*c.orders);
@@ -702,19 +705,20 @@ bool OrderReaders::StoreBatch(const FileRule& rule, Context& c, const std::vecto
             }
             Outcome out = rule.read(c);
             if (out.keep) {
+                c.writes.clear();
                 LogOnce(key, out.why + " :" + p.string());
                 if (!out.status.empty()) result.statusText = out.status;
                 continue;  // alone in its batch: what it wrote is rolled back
 
             }
             qz::db::MarkImported(idDb, id, c.stamp);
-            if (rule.archive) {
-                const fs::path copy = archive_->CopyPath("OLog", 0, qz::TimeStamp(Now()), archive_->NextNumber(), "dat");
-                fs::create_directories(copy.parent_path(), ec);
-                // Without its copy nothing of the batch is stored: the files wait for a later tick.
-                if (!qz::WriteFileAtomic(copy, c.bytes))
-                    throw std::runtime_error("オーダファイルの控えが作れないため残す");
-            }
+            // The archive copy is written with the file's other writes once its rows are
+            // committed; a copy that cannot be made yet does not keep the orders waiting.
+            if (rule.archive)
+                c.writes.push_back({archive_->CopyPath("OLog", 0, qz::TimeStamp(Now()), archive_->NextNumber(), "dat"),
+                                    c.bytes, false, true});
+            for (const qz::db::PendingWrite& w : c.writes) qz::db::AddPendingWrite(idDb, w);
+            c.writes.clear();
             taken.push_back({p, key});
             total.stored += out.stored;
             if (!out.status.empty()) total.status = out.status;
@@ -725,6 +729,7 @@ bool OrderReaders::StoreBatch(const FileRule& rule, Context& c, const std::vecto
             total.stored += f.stored;
             if (!f.status.empty()) total.status = f.status;
         }
+        for (const qz::db::PendingWrite& w : c.writes) qz::db::AddPendingWrite(idDb, w);
         if (tr) tr->commit();
         if (to) to->commit();
     } catch (const qz::sql::SqliteError& e) {
@@ -738,6 +743,7 @@ bool OrderReaders::StoreBatch(const FileRule& rule, Context& c, const std::vecto
         LogOnce(key, std::string(e.what()) + " :" + c.file.string());
         return true;
     }
+    (rule.identityInOrders ? ordersPending_ : resultsPending_) = !FlushWrites(rule.identityInOrders ? *c.orders : *c.results);
     for (const Taken& t : taken)
         if (!fs::remove(t.path, ec) || ec) LogOnce(t.key, "オーダファイルが削除できません :" + t.path.string());
     for (auto& f : c.afterDelete) f();
@@ -747,6 +753,38 @@ bool OrderReaders::StoreBatch(const FileRule& rule, Context& c, const std::vecto
     result.stored += total.stored;
     if (!total.status.empty()) result.statusText = total.status;
     return true;
+}
+
+bool OrderReaders::FlushWrites(qz::sql::Database& db)
+{
+    try {
+        qz::db::CreatePendingWritesTable(db);
+        const std::vector<qz::db::FailedWrite> failed = qz::db::FlushPendingWrites(db);
+        for (const qz::db::FailedWrite& f : failed)
+            LogOnce("write" + f.write.path.string(), "ファイルが書込めないため次回に書込み :" + f.write.path.string() + ":" + f.why);
+        return failed.empty();
+    } catch (const qz::sql::SqliteError& e) {
+        // Busy or failing: the writes stay recorded for the next call.
+        LogOnce("flush", std::string("ファイルの書込みを次回に延期 :") + e.what());
+        return false;
+    }
+}
+
+void OrderReaders::FlushIfPending(const FileRule& rule)
+{
+    bool& pending = rule.identityInOrders ? ordersPending_ : resultsPending_;
+    if (!pending) return;
+    try {
+        if (rule.identityInOrders) {
+            qz::sql::Database& db = env_.openOrderDb();
+            pending = !FlushWrites(db);
+            if (env_.closeOrderDb) env_.closeOrderDb();
+        } else if (env_.results) {
+            pending = !FlushWrites(env_.results());
+        }
+    } catch (const std::exception&) {
+        // No database now: the writes wait for a later call.
+    }
 }
 
 } // namespace qz::orders

@@ -2,12 +2,14 @@
 // The readers of the order folders (order links 1, 2, 3, 5, 6, 7, 8, 9, 10 and 11), run by the
 // main timer for a slot's order link. Every link goes through one order-file pass: a file is
 // taken only once it is stable (same size and time at two ticks in a row), its rows are stored
-// in one transaction together with the file's identity, an archive copy is made in OLog (where the
-// link keeps copies), and only then is the file deleted. A file that cannot be stored stays
+// in one transaction together with the file's identity and the files it gives besides its rows
+// (the archive copy in OLog where the link keeps copies, hand-over and pass-on files), which are
+// written once that commits; only then is the file deleted. A file that cannot be stored stays
 // (logged once); the very file stored before (found again because it could not be deleted after
 // its commit) is removed without storing it again, while an order file delivered again (a new
 // copy on disk, even with the same name and bytes) is registered again; a busy or missing database
 // leaves the files for a later tick. What differs between the links is a row of the link table.
+#include "base/database/PendingWrites.h"
 #include "base/foundation/Files.h"
 #include "base/orders/OrderRows.h"
 
@@ -84,6 +86,9 @@ public:
         std::string stamp;   // YYYYMMDDHHMMSS of this call
         Labels labels;
         std::vector<std::function<void()>> afterDelete;
+        // Files the file gives besides its rows: recorded with them and written once they are
+        // committed (base/database/PendingWrites.h), so a file read again never writes them twice.
+        std::vector<qz::db::PendingWrite> writes;
         std::function<void(const std::string&)> log;
         int raccoRenban = 0;  // order lines of order link 11 in this call
         std::vector<RaccoOrder> raccoOrders;  // the call's order lines of order link 11
@@ -122,6 +127,11 @@ private:
     // Stores a batch of files in one transaction. False when the database is busy (the call ends).
     bool StoreBatch(const FileRule& rule, Context& c, const std::vector<std::filesystem::path>& batch,
                     qz::SteadyFiles& steady, OrderReadResult& result);
+    // Writes what committed files left to write; one that fails is logged once and tried again.
+    // True when none is left.
+    bool FlushWrites(qz::sql::Database& db);
+    // At every call while writes are left (and at the first one after a start): tries them again.
+    void FlushIfPending(const FileRule& rule);
     void LogOnce(const std::string& key, const std::string& message);
 
     OrderEnv env_;
@@ -129,6 +139,7 @@ private:
     // Size and modification time of each listed file at the previous call, per folder.
     std::map<std::string, qz::SteadyFiles> seen_;
     std::set<std::string> logged_;
+    bool resultsPending_ = true, ordersPending_ = true;  // writes may be left in that database
 };
 
 // The veterinary work request of instrument code 1410: one XML document for the patient in

@@ -1,3 +1,4 @@
+#include "base/database/ImportedFiles.h"
 #include "base/foundation/AtomicFile.h"
 #include "base/foundation/Text.h"
 #include "base/foundation/TextCodec.h"
@@ -54,8 +55,8 @@ public:
     void reset()
     {
         db.exec("DELETE FROM T_KENSAHEAD; DELETE FROM T_KENSABODY; DELETE FROM T_ORDER; DELETE FROM T_KANJYA;"
-                "DROP TABLE IF EXISTS T_IMPORTEDFILE");
-        orders.exec("DELETE FROM T_ORDER; DROP TABLE IF EXISTS T_IMPORTEDFILE");
+                "DROP TABLE IF EXISTS T_IMPORTEDFILE; DROP TABLE IF EXISTS T_PENDINGWRITE");
+        orders.exec("DELETE FROM T_ORDER; DROP TABLE IF EXISTS T_IMPORTEDFILE; DROP TABLE IF EXISTS T_PENDINGWRITE");
         fs::remove_all(in);
         fs::create_directories(in);
         fs::remove_all(dir.dataFolder() / "OLog");
@@ -279,18 +280,22 @@ TEST_F(ReaderTest, FilesThatCannotBeStoredStayAndNothingIsStoredTwice)
               1);
     fs::remove(in / "u.txt");
 
-    // No archive copy: nothing stored, the file stays; stored once the copy can be made.
+    // An archive copy that cannot be made keeps no order waiting: the file is stored and removed,
+    // and its copy is made, once, at a later call.
     slot(1, "0040", "1");
     fs::remove_all(dir.dataFolder() / "OLog");
     qz::WriteFileAtomic(dir.dataFolder() / "OLog", "blocks the folder");
     put("c.txt", qualis);
-    twice("1");
-    EXPECT_TRUE(fs::exists(in / "c.txt"));
-    EXPECT_EQ(rows("SELECT COUNT(*) FROM T_KENSAHEAD"), (std::vector<std::string>{"1"}));
-    fs::remove(dir.dataFolder() / "OLog");
+    readers->Read("1", 1, in, "1", setup);
     fs::create_hard_link(in / "c.txt", dir.root() / "c.keep");  // the same file, as if never deleted
     readers->Read("1", 1, in, "1", setup);
+    EXPECT_FALSE(fs::exists(in / "c.txt"));
     EXPECT_EQ(rows("SELECT COUNT(*) FROM T_KENSAHEAD"), (std::vector<std::string>{"2"}));
+    EXPECT_TRUE(logged("ファイルが書込めないため次回に書込み"));
+    fs::remove(dir.dataFolder() / "OLog");
+    twice("1");
+    twice("1");
+    EXPECT_EQ(archived(), 1);
 
     // The very file stored before, found again (its delete failed, or the program stopped after
     // the commit), is removed, not registered again.
@@ -328,6 +333,81 @@ TEST_F(ReaderTest, FilesThatCannotBeStoredStayAndNothingIsStoredTwice)
     for (const fs::path& bad : {fs::path(), fs::path("/"), dir.dataFolder(), dir.dataFolder().parent_path()})
         EXPECT_EQ(readers->Read("1", 1, bad, "1", setup).stored, 0) << bad;
     EXPECT_TRUE(logged("オーダフォルダの指定が不正なため読込まない"));
+}
+
+// What a file gives besides its rows (hand-over lines, a receipt, a pass-on file, the archive copy)
+// is written once its rows are committed: a file whose store fails, read again at every tick, writes
+// none of it until it is stored, and then each once.
+TEST_F(ReaderTest, FilesWrittenBesideTheRowsAreWrittenOnceTheRowsAreCommitted)
+{
+    const fs::path side = dir.root() / "side";
+    struct Case {
+        const char* kind;
+        std::function<void(ReaderTest&)> prepare;
+        const char* file;
+        std::string content;
+        char failIn;            // the database whose insert fails while the file is read: 'r' or 'o'
+        const char* failTable;
+        const char* written;    // below `side`
+        std::string bytes;      // what it must hold (CP932)
+        int copies;             // archive copies in OLog
+    };
+    const std::string yuyama = O1("Y9", 85, "P", "240506") + "\r\n" + Fixed({{1, "O2"}, {29, "Y01"}}) + "\r\n";
+    const Case cases[] = {
+        {"5", [&](ReaderTest& t) { t.slot(1, "1721", "5"), t.setup.kanjaFile = side / "kanja.txt"; }, "k.csv",
+         "20240506,K1,P1,カナ,山田,1,19800102\r\n", 'r', "T_IMPORTEDFILE", "kanja.txt",
+         qz::ToCp932("P1,カナ,山田,1980/01/02,,男性\r\n"), 1},
+        {"9",
+         [&](ReaderTest& t) {
+             t.slot(1, "0120", "9"), t.slot(2, "2190", "0");
+             t.setup.slotTable[2].orderXs = "1";
+             t.setup.slotTable[2].orderPathRosyu = side.string();
+             t.yuyama = t.map(qz::table_rules::OrderYuyama(), {"0120,Y01"});
+         },
+         "y.TXT", yuyama, 'r', "T_IMPORTEDFILE", "RECEIPT20240506070809.DAT", qz::ToCp932(yuyama), 1},
+        {"10",
+         [&](ReaderTest& t) {
+             t.slot(1, "0300", "10"), t.setup.dynaOutPath = side;
+             t.dyna = t.map(qz::table_rules::OrderDyna(), {"0300,D1,I1"});
+         },
+         "dynaOrderA.txt", "SRJ,x\r\nKJJ,A1,77,,2024/05/06,10:30\r\nKSJ,D1\r\nKSJ,ZZ\r\n", 'o', "T_IMPORTEDFILE",
+         "dynaOrderA.txt", "SRJ,x\r\nKJJ,A1,77,,2024/05/06,10:30\r\nKSJ,ZZ\r\n", 0},
+        {"11",
+         [&](ReaderTest& t) {
+             t.slot(1, "0500", "11");
+             t.racco = t.map(qz::table_rules::OrderRacco(), {"0500,R1,I1,装置,項目,S1"});
+         },
+         "r.txt", O1("R1", 85, "7", "240506") + "\r\n" + Fixed({{1, "O2"}, {29, "R1"}}) + "\r\n", 'o', "T_ORDER",
+         nullptr, "", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        reset();
+        fs::remove_all(side);
+        fs::create_directories(side);
+        c.prepare(*this);
+        qz::sql::Database& failing = c.failIn == 'r' ? db : orders;
+        qz::db::CreateImportedFilesTable(failing);
+        failing.exec(std::string("CREATE TRIGGER fail BEFORE INSERT ON ") + c.failTable +
+                     " BEGIN SELECT RAISE(ABORT, 'disk full'); END");
+        put(c.file, c.content);
+        for (int tick = 0; tick < 5; ++tick) readers->Read(c.kind, 1, in, "1", setup);
+        EXPECT_TRUE(fs::exists(in / c.file));
+        failing.exec("DROP TRIGGER fail");
+        readers->Read(c.kind, 1, in, "1", setup);
+        EXPECT_FALSE(fs::exists(in / c.file));
+        std::vector<fs::path> written;
+        for (const auto& e : fs::directory_iterator(side)) written.push_back(e.path());
+        if (c.written) {
+            ASSERT_EQ(written, std::vector<fs::path>{side / c.written});
+            std::string bytes;
+            qz::ReadFileBytes(written[0], bytes);
+            EXPECT_EQ(bytes, c.bytes);
+        } else {
+            EXPECT_TRUE(written.empty());
+        }
+        EXPECT_EQ(archived(), c.copies);
+    }
 }
 
 TEST_F(ReaderTest, FixedColumnOrdersOpenHeadersPerInstrumentAndListTheirFiles)

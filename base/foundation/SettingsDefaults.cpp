@@ -329,6 +329,7 @@ const std::vector<std::string_view>& Komoku1610File()
         "1610,917,C/H,1610650",
         "1610,919,%SAT,1610655",
         "1610,927,%A1c,1610660",
+        "1610,928,HbA1c,1610665",
     };
     return lines;
 }

@@ -117,12 +117,14 @@ TEST(ItemTables, Builtin2770FileWrittenOnce) {
 TEST(ItemTables, Komoku1610AndEmptyTables) {
     CaptureFixture f;
     const SettingsTable t = KomokuLoad1610(f.base());
-    ASSERT_EQ(t.Count(), 131);
+    ASSERT_EQ(t.Count(), 132);
     EXPECT_EQ(t.Cell(1, 1), "TSH");
     EXPECT_EQ(t.Cell(1, 2), "001");
     EXPECT_EQ(t.Cell(1, 3), "1610010");
     EXPECT_EQ(t.Cell(t.FindRow(2, "504"), 3), "1610460");
     EXPECT_EQ(t.Cell(131, 3), "1610660");
+    EXPECT_EQ(t.Cell(132, 1), "HbA1c");
+    EXPECT_EQ(t.Cell(t.FindRow(2, "928"), 3), "1610665");  // the analyser's HbA1c test has its own item
     const std::string file = CaptureFixture::ReadText(f.base() / "QZ_KENSAKOMOKU1610.DAT");
     EXPECT_EQ(file.rfind("'検査機器コード,検査コード,検査名,検査コード(QZ_Varnet)\r\n1610,001,TSH,1610010\r\n", 0), 0u);
 

@@ -340,7 +340,7 @@ TEST_F(MasterFormTest, TheFirstItemTableSavedInTheEditorKeepsTheBuiltInRows)
         const char* firstName;     // row 1 as the capture program reads it: name or test code column
         int nameColumn;
     } cases[] = {
-        {"1610", 131, qz::capture::KomokuLoad1610, "TSH", 1},
+        {"1610", 132, qz::capture::KomokuLoad1610, "TSH", 1},
         {"2990", 37, [](const fs::path& base) { return qz::capture::KomokuLoad2990(base); }, "TP", 3},
         {"3000", 37, qz::capture::KomokuLoad3000, "TP", 3},
     };

@@ -50,13 +50,18 @@ void AQT90Records(ParseRun& run, const std::vector<std::string>& lines, const st
         const AstmRecord r = LineRecord(text);
         auto field = [&](std::size_t n) { return r.Field(n); };
         const char type = r.type;
+        // A record too short for its field keeps what the record before it set: within one
+        // message the previous patient, date and time stand.
         if (type == 'P') {
-            patient = Trim(field(4));
+            if (r.Count() >= 4)
+                patient = Trim(field(4));
             patientRecord = true;
         } else if (type == 'O') {
-            const std::string when = Trim(field(8));
-            ymd = Left(when, 8);
-            hm = Right(when, 6);
+            if (r.Count() >= 8) {
+                const std::string when = Trim(field(8));
+                ymd = Left(when, 8);
+                hm = Right(when, 6);
+            }
             const std::vector<std::string> c = Components(Trim(field(4)), '^');
             if (c.size() >= 2)
                 sample = c[1];

@@ -307,6 +307,21 @@ TEST(AQT90, ItemsFlagsAndRecordsWithoutTestName)
     EXPECT_TRUE(h.Lines().empty());
 }
 
+// Within one message a P record without its field 4 keeps the patient before, an O record without
+// its field 8 the date and time before.
+TEST(AQT90, ShortRecordsKeepWhatTheRecordsBeforeSet)
+{
+    Harness h("2320");
+    h.RunBlocks({"\x05", "H|\\^&", "P|1||00-12", "O|1||x^0042||||20240531091500", "R|1|^^^TnI|0.012|ug/L", "P|2",
+                 "O|2", "R|1|^^^CRP|5|mg/L", "\x04"},
+                8);
+    ASSERT_EQ(h.Lines().size(), 2u);
+    for (std::size_t n = 0; n < 2; ++n)
+        EXPECT_EQ(Cells(Split(h.Lines()[n], ','), {1, 2, 4, 7}),
+                  (std::vector<std::string>{"20240531", "091500", "00-12", "000042"}))
+            << n;
+}
+
 TEST(OCSensorNeo, OneFilePerSampleAndErrorCodes)
 {
     Harness h("2060");

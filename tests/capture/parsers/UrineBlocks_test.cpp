@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 
 namespace qz::parsers::test {
@@ -348,6 +349,66 @@ TEST(US2200, FramesMarksAndInstrumentErrors)
     // A record of a control sample ends its frame; its empty file is not handed over.
     ParseReport r = h.RunBlocks({UsRecord("1", "C00000001", "0", {UsTest(" ", "1+", "")}), "\x04"}, 1);
     EXPECT_TRUE(h.Files().empty());
+    EXPECT_TRUE(r.deletedEmpty);
+}
+
+// US-1200 records: comma-separated fields, items 9 to 22 of status, flag, mark (6) and value (6).
+std::string Us1200(const std::string& id, const std::string& sample, const std::string& error,
+                   const std::vector<std::pair<std::size_t, std::string>>& items)
+{
+    std::vector<std::string> f(22);
+    f[0] = "\x02" + id;
+    f[3] = sample;
+    f[4] = error;
+    f[6] = "2024/05/14";
+    f[7] = "10:25";
+    for (std::size_t i = 8; i < 22; ++i)
+        f[i] = "1" + std::string(13, ' ');
+    for (const auto& [row, field] : items)
+        f[7 + row] = field;
+    std::string record;
+    for (const std::string& field : f)
+        record += (record.empty() ? "" : ",") + field;
+    return record + ",x";
+}
+
+// One item field: status "0", the flag, the mark in characters 3 to 8 and the value in 9 to 14.
+std::string Us1200Item(const std::string& flag, const std::string& mark, const std::string& value)
+{
+    return "0" + flag + Record(6).At(1, mark).str() + Record(6).At(7 - value.size(), value).str();
+}
+
+TEST(US1200, QualitativeAndQuantitativeLinesControlsAndErrors)
+{
+    Harness h("2290");
+    // Block file 0 as the analyser's PC leaves it: records ended by CR LF.
+    h.RunBlocks({Us1200("000456", "N00001234", "0000",
+                        {{2, Us1200Item(" ", "2+", "0.06")}, {5, Us1200Item("?", "-", "<0.1")}, {6, Us1200Item("*", "", "12")}, {7, "1 7.0      7.0"}}) +
+                     "\r\n" + Us1200("AB12", "X1234567890", "9999", {{1, Us1200Item(" ", "+-", "2.0")}}) + "\r\n" +
+                     Us1200("7", "C00000001", "5010", {{1, Us1200Item(" ", "+", "1.0")}}) + "\r\n" +
+                     Us1200("8", "N00000008", "0000", {{1, Us1200Item(" ", "+", "1.0")}}) + "\r\n"},
+                1);
+    EXPECT_EQ(Items(h), (std::vector<Row>{{"2290020", "BLD(定性)", "", "2+", ""},
+                                          {"2290170", "BLD", "", "0.06", "mg/dL"},
+                                          {"2290050", "GLU(定性)", "H", "-", ""},
+                                          {"2290200", "GLU", "H", "＜0.1", "mg/dL"},
+                                          {"2290210", "PRO", "H", "12", "mg/dL"},
+                                          {"2290010", "URO(定性)", "", "+-", ""},
+                                          {"2290160", "URO", "", "2.0", "mg/dL"}}));
+    EXPECT_EQ(Cells(FieldsOf(h, 0, 0), {1, 2, 4, 7}), (Lines{"20240514", "1025", "456", "00001234"}));
+    EXPECT_EQ(FieldsOf(h, 0, 2)[18], "異常発色(疑)");
+    EXPECT_EQ(FieldsOf(h, 0, 4)[18], "");
+    // Letters give patient 0; the sample number is characters 2 to 9 as they stand.
+    EXPECT_EQ(Cells(FieldsOf(h, 0, 5), {4, 7}), (Lines{"0", "12345678"}));
+    // The control record stops the block file: the record after it is not read.
+    EXPECT_TRUE(std::any_of(h.pane.begin(), h.pane.end(),
+                            [](const std::string& l) { return l.rfind("コントロールのため出力なし -- 2290", 0) == 0; }));
+
+    h.RunBlocks({Us1200("1", "N00000001", "5010", {{1, Us1200Item(" ", "+", "1.0")}}) + "\r\n"}, 1);
+    EXPECT_EQ(h.Lines(), Lines{"ERROR:試験紙が認識できません,2290,Analyser"});
+
+    ParseReport r = h.RunBlocks({Us1200("1", "N00000001", "0000", {}) + "\r\n"}, 1);
+    EXPECT_TRUE(h.Files().empty()); // no item of status 0: nothing to hand over
     EXPECT_TRUE(r.deletedEmpty);
 }
 

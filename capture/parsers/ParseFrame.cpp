@@ -277,12 +277,13 @@ bool ParseRun::EndIfNoData(const std::string& record)
     return true;
 }
 
-void ParseRun::Malformed(const std::string& raw, const std::string& reason)
+void ParseRun::Malformed(const std::string& raw, const std::string& reason, bool errorLine)
 {
     KeepRaw(raw);
     SyncLogFields();
     capture::ReportFailure(ctx_, reason);
-    WriteErrorLine("受信データ異常。");
+    if (errorLine)
+        WriteErrorLine("受信データ異常。");
 }
 
 void ParseRun::SyncLogFields()

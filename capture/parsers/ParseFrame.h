@@ -154,8 +154,9 @@ public:
     // An empty record: the no-data line is written and handed over; true when that ended the run.
     bool EndIfNoData(const std::string& record);
     // A reception that is not in the instrument's format: its raw text kept, the failure logged
-    // and an ErrorLine written. The program goes on with the next reception.
-    void Malformed(const std::string& raw, const std::string& reason);
+    // and an ErrorLine written (not for a parser whose instrument has no error line). The program
+    // goes on with the next reception.
+    void Malformed(const std::string& raw, const std::string& reason, bool errorLine = true);
     std::size_t LinesInFile() const { return lines_.size(); }
     // A result file started and not yet handed over: its name in the work folder and its lines.
     struct PendingFile {

@@ -15,15 +15,21 @@ struct Header {
     bool century; // "20" put before the date
 };
 
+bool IsModel(const std::string& field, std::initializer_list<const char*> models)
+{
+    const std::string model = Trim(field);
+    for (const char* m : models)
+        if (model == m)
+            return true;
+    return false;
+}
+
 // The header of a record whose model field is one of `models`; false (and the refusal written)
 // for another model.
 bool ReadHeader(ParseRun& run, const TanitaRecord& rec, const Header& h, std::initializer_list<const char*> models)
 {
     const std::string model = Trim(rec.Field(h.model));
-    bool known = false;
-    for (const char* m : models)
-        known = known || model == m;
-    if (!known) {
+    if (!IsModel(model, models)) {
         run.WriteErrorLine("検査機器不明　-" + model);
         return false;
     }
@@ -31,6 +37,17 @@ bool ReadHeader(ParseRun& run, const TanitaRecord& rec, const Header& h, std::in
     run.line.KensaYmd = (h.century ? "20" : "") + RemoveAll(rec.Field(h.date), "/");
     run.line.KensaHm = RemoveAll(rec.Field(h.time) + "00", ":");
     return true;
+}
+
+// A body type the record sends as text that is no number; empty when every "Bt" value is a
+// number or left empty (an empty one gives no line).
+std::string BodyTypeNotNumber(const TanitaRecord& rec)
+{
+    for (std::size_t i = 0; i < rec.Size(); ++i)
+        if (rec.Field(i) == "Bt")
+            if (const std::optional<std::string> value = rec.ValueAfter(i); value && !value->empty() && !IsNumber(*value))
+                return *value;
+    return {};
 }
 
 void Begin(ParseRun& run, const std::string& record)
@@ -64,9 +81,18 @@ void MC980AEdit(ParseRun& run)
     if (record.empty()) {
         run.NoData();
     } else if (CharLen(record) >= 150) {
-        // A full record: empty values give no line; measured zeros and negative values do.
-        if (ReadHeader(run, rec, {9, 11, 15, 17, false}, models))
+        // A full record: empty values give no line; measured zeros and negative values do. One
+        // too short for its header, or whose body type is no number, is not the analyser's record.
+        // Another model's record keeps its own error line.
+        const bool otherModel = rec.Size() >= 10 && !IsModel(rec.Field(9), models);
+        if (!otherModel && rec.Size() < 18)
+            run.Malformed(record, "全項目レコードの項目数不足: " + std::to_string(rec.Size()));
+        else if (const std::string bt = BodyTypeNotNumber(rec); !otherModel && !bt.empty())
+            run.Malformed(record, "体型が数値ではありません: " + bt);
+        else if (ReadHeader(run, rec, {9, 11, 15, 17, false}, models))
             ScanTanitaKeys(run, rec, Mc980Items(), true);
+    } else if (rec.Size() >= 6 && rec.Size() < 12 && IsModel(rec.Field(5), models)) {
+        run.Malformed(record, "計量レコードの項目数不足: " + std::to_string(rec.Size()));
     } else if (ReadHeader(run, rec, {5, 7, 9, 11, false}, models)) {
         // A weighing: tare and weight only.
         static const std::vector<TanitaItem> weighing = [] {

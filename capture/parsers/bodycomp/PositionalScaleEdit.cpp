@@ -66,6 +66,13 @@ void BC108Edit(ParseRun& run)
         run.line.KanjyaId = "0";
     const TanitaRecord rec(run.Record(0), kQuotesOff);
     DateAndTime(run, rec.Field(0), rec.Field(1));
+    // A body type sent as text that is no number: the record is not the scale's. An empty one
+    // only gives no body-type line.
+    if (const std::string type = Trim(rec.Field(2)); !type.empty() && !IsNumber(type)) {
+        run.Malformed(run.Record(0), "体型が数値ではありません: " + type);
+        run.HandOver(EmptyFile::Delete);
+        return;
+    }
     if (rec.Size() > 2)
         if (const auto type = BodyTypeText(rec.Field(2), false))
             WriteTanitaItem(run, Item("1710", 10, {"体型", ""}), *type);

@@ -33,7 +33,8 @@ void SV5020Edit(ParseRun& run)
         run.line.KensaYmd.clear();
         run.line.KensaHm.clear();
         run.SetPatientId(""); // the command line's patient also for a result without "pi"
-        std::string qualitative, quantitative;
+        std::string qualitative, quantitative, sentDate;
+        bool badDate = false;
         for (const std::string& field : Split(entries[k], '|')) {
             const std::string key = Mid(field, 2, 2), value = Mid(field, 4);
             if (key == "pi") {
@@ -48,6 +49,8 @@ void SV5020Edit(ParseRun& run)
                 run.line.KensaHm = RemoveAll(value + "00", ":");
             } else if (key == "td") {
                 run.line.KensaYmd = DayMonthYear(value);
+                badDate = run.line.KensaYmd.empty();
+                sentDate = value;
             } else if (key == "ql") {
                 qualitative = value;
             } else if (key == "qn") {
@@ -57,6 +60,12 @@ void SV5020Edit(ParseRun& run)
         if (qualitative.empty() && quantitative.empty())
             continue;
         run.OpenResultFile();
+        // A result whose date cannot be read is no result: its entry goes to an error line of its
+        // own, the other entries of the reception are kept.
+        if (badDate) {
+            run.Malformed(entries[k], "日付を読めません(td): " + sentDate);
+            continue;
+        }
         const std::pair<const std::string*, const char*> results[] = {{&qualitative, "(定性)"},
                                                                        {&quantitative, "(定量)"}};
         for (const auto& [result, suffix] : results) {

@@ -32,21 +32,26 @@ std::optional<float> Single(const std::string& text)
     return qz::CStrtof(t.c_str(), nullptr);
 }
 
+// The shortest text of a single-precision number, written out in digits: a limit of a million is
+// "1000000", never "1e+06".
 std::string Shortest(float v)
 {
-    char buf[32];
-    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
+    char buf[64];
+    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed);
     return ec == std::errc() ? std::string(buf, end) : std::string();
 }
 
-// "2.5-4.0" -> 2.5 and 4.0; a lower limit may itself be negative ("-1.0-2.0").
+// "2.5-4.0" -> 2.5 and 4.0: the first two parts between dashes, anything after a second dash
+// ("70-110-x") not read. A lower limit may itself be negative ("-1.0-2.0"). False when the range
+// has no dash or a limit is no number.
 bool SplitRange(const std::string& range, float& low, float& high)
 {
     const std::size_t dash = range.find('-', 1);
     if (dash == std::string::npos)
         return false;
+    const std::size_t end = range.find('-', dash + 1);
     const auto lo = Single(range.substr(0, dash));
-    const auto hi = Single(range.substr(dash + 1));
+    const auto hi = Single(range.substr(dash + 1, end == std::string::npos ? std::string::npos : end - dash - 1));
     if (!lo || !hi)
         return false;
     low = *lo;
@@ -75,6 +80,12 @@ void VetScanEdit(ParseRun& run)
     if (layout == &kLayout1) {
         run.SetPatientId(c.Mid(97, 6));
         run.line.KensaYmd = "20" + c.Mid(37, 2) + RemoveAll(c.Mid(31, 5), "/");
+        const std::string hour = Trim(c.Mid(49, 2));
+        if (!IsNumber(hour)) {
+            run.Malformed(record, "時刻が数値ではありません: " + hour);
+            run.HandOver();
+            return;
+        }
         run.line.KensaHm = Hour24(c.Mid(49, 2), c.Mid(55, 2)) + c.Mid(52, 2) + "00";
     } else {
         run.SetPatientId(c.Mid(133, 19));
@@ -85,6 +96,9 @@ void VetScanEdit(ParseRun& run)
                                                          AsciiLower(c.Mid(66, 2)));
         run.line.KensaYmd = c.Mid(69, 4) + (Trim(month).empty() ? std::string() : month + day);
     }
+    // The lines are written once the whole record was read: a range that cannot be read refuses
+    // the record, none of its lines written.
+    std::vector<CurrentLine> lines;
     for (std::size_t b = layout->first; c.Len() >= b + layout->width; b += layout->width) {
         const std::string block = Trim(c.Mid(b, layout->width));
         // The rows are tried in order; after a row that does not match, a blank block or one that
@@ -120,7 +134,12 @@ void VetScanEdit(ParseRun& run)
         run.line.Comment.clear();
         const std::string range = Trim(c.Mid(b + layout->range, 10));
         float low = 0, high = 0;
-        if (!range.empty() && SplitRange(range, low, high)) {
+        if (!range.empty() && !SplitRange(range, low, high)) {
+            run.Malformed(record, "基準値範囲を読めません: " + range);
+            run.HandOver();
+            return;
+        }
+        if (!range.empty()) {
             run.line.KijyunFrom = Shortest(low);
             run.line.KijyunTo = Shortest(high);
             if (const auto v = Single(value)) {
@@ -131,6 +150,10 @@ void VetScanEdit(ParseRun& run)
             }
         }
         run.line.KensaDt = FullWidthSigns(value);
+        lines.push_back(run.line);
+    }
+    for (const CurrentLine& line : lines) {
+        run.line = line;
         run.WriteItem();
     }
     run.HandOver();

@@ -22,7 +22,8 @@ void EurolyserCubeEdit(ParseRun& run)
     run.Defaults();
     run.line.KensaHm.clear();
     run.line.Tani.clear();
-    std::string value, date, time;
+    std::string value, date, time, sentDate;
+    bool badDate = false;
     const std::vector<std::string>& lines = run.Input().records;
     for (std::size_t k = 0; k < lines.size(); ++k) {
         const std::string& line = lines[k];
@@ -43,10 +44,19 @@ void EurolyserCubeEdit(ParseRun& run)
         } else if (key == "Time") {
             time = Trim(RemoveAll(Trim(Trim(RemoveAll(Trim(line), "Time:")) + "00"), ":"));
         } else if (key == "Date") {
-            // A date line that is no month-day-year is passed over: the day of the reception stands.
-            if (std::string d = Date(part); !d.empty())
-                date = d;
+            date = Date(part);
+            badDate = date.empty();
+            sentDate = part;
         }
+    }
+    // A date line that is no month-day-year is no result of a day: the reception is kept raw and
+    // logged, never filed under the day it arrived.
+    if (badDate) {
+        std::string raw;
+        for (const std::string& l : lines)
+            raw += l + "\r\n";
+        run.Malformed(raw, "日付を読めません(Date): " + sentDate, false);
+        return;
     }
     run.line.KentaiNo = "000000";
     if (date.empty()) {

@@ -164,8 +164,9 @@ TEST(TanitaPositional, Bc108FieldsScoresAndEmptyFiles)
     h.Run({"15/01/20,18:41,1,,"});
     EXPECT_TRUE(h.Files().empty());
     EXPECT_NE(h.pane.back().find("Size=0のため出力なし -- "), std::string::npos);
+    // A body type that is no number is not the scale's record: refused, not passed over.
     h.Run({"15/01/20,18:41,X"});
-    EXPECT_TRUE(h.Files().empty());
+    EXPECT_EQ(h.Lines(), std::vector<std::string>{"ERROR:受信データ異常。,1710,Analyser"});
 }
 
 TEST(TanitaPositional, Tbf210ComputesWhatTheRecordLacks)

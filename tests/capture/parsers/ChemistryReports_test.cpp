@@ -109,6 +109,12 @@ TEST(VetScan, BothLayoutsRangesAndNoonHours)
     h.Run({"", layout1("12", "AM", {})});
     EXPECT_TRUE(h.Lines().empty());
 
+    // The first two parts of a range are its limits; a million is written in digits.
+    h.Run({"", layout1("09", "AM", {block1("GLU", "120", "70-110-x"), block1("BUN", "99", "0-1000000")})});
+    ASSERT_EQ(h.Lines().size(), 2u);
+    EXPECT_EQ(Cells(h.Fields(0), {10, 11, 12}), (std::vector<std::string>{"H", "70", "110"}));
+    EXPECT_EQ(Cells(h.Fields(1), {10, 11, 12}), (std::vector<std::string>{"", "0", "1000000"}));
+
     // A mark ends the record unless the block names ALB, the first row tried: a GLU block that also
     // holds LIP ends it, an ALB block with the same mark is read.
     h.Run({"", layout1("09", "AM", {block1("ALB", "3.0", "2.5-4.0").substr(0, 22) + "LIP   ",

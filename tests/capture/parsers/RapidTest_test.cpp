@@ -27,9 +27,10 @@ TEST(EurolyserCube, KeyLinesGiveOneCrpLine)
     EXPECT_EQ(f[13], "0.50"); // the blank behind the value counts as a decimal place
     EXPECT_EQ(f[14], "mg/dL");
 
-    // Without a date: the day of the reception, no time; a date that is no date is passed over.
+    // Without a date: the day of the reception, no time. (A date that is no date refuses the
+    // reception: MalformedInput_test.)
     h.ctx.settings.idEntry = "2";
-    h.Run({"Date: 12-15", "Time: 10:15", "CRP:<0.3mg/dl", "Range:none"});
+    h.Run({"Time: 10:15", "CRP:<0.3mg/dl", "Range:none"});
     f = h.Fields(0);
     EXPECT_EQ(f[0], "20261216");
     EXPECT_EQ(f[1], "000000");

@@ -21,9 +21,13 @@ struct Tonometry {
     std::array<std::map<int, std::string>, 2> cells; // per eye: 0 the average, n reading n
 };
 
+// The file's values; a list number that is no number, or a pressure of an eye before any list or
+// average names its reading, makes it no CT-1 file: it is refused whole.
 Tonometry Read(const EyeXml& xml)
 {
     Tonometry t;
+    t.head.sampleNoAnywhere = true;
+    std::string fault;
     int eye = -1, eyeDepth = 0, index = -1;
     xml.Walk([&](const EyeXml::Element& e) {
         if (eye >= 0 && e.depth <= eyeDepth)
@@ -36,12 +40,19 @@ Tonometry Read(const EyeXml& xml)
             eyeDepth = e.depth;
         } else if (name == "nsTM:List") {
             index = JoiaListNumber(e.Attr("No"));
+            if (index < 0 && fault.empty())
+                fault = "リスト番号が数値ではありません: " + e.Attr("No");
         } else if (name == "nsTM:Average") {
             index = 0;
-        } else if (name == "nsTM:IOP_mmHg" && eye >= 0 && index >= 0) {
-            t.cells[static_cast<std::size_t>(eye)][index] = e.text;
+        } else if (name == "nsTM:IOP_mmHg" && eye >= 0) {
+            if (index >= 0)
+                t.cells[static_cast<std::size_t>(eye)][index] = e.text;
+            else if (fault.empty())
+                fault = "リスト番号のない眼圧値: " + e.text;
         }
     });
+    if (!fault.empty())
+        throw NotTheFormat(fault);
     return t;
 }
 
@@ -86,7 +97,12 @@ void WriteTonometry(ParseRun& run, const Tonometry& t)
 
 void CT1_LANEdit(ParseRun& run)
 {
-    EachEyeXml(run, [&](const EyeXml& xml) { WriteTonometry(run, Read(xml)); }, kNoDetail);
+    ImportEyeXml(run, [&](const EyeXml& xml) {
+        const Tonometry t = Read(xml); // a refused file starts no result file
+        StartEyeFile(run);
+        WriteTonometry(run, t);
+        return true;
+    });
 }
 
 } // namespace qz::parsers::eye

@@ -36,5 +36,7 @@ struct EyeDetail;
 // and handed to `write` with fresh result fields and an open result file, then handed over and
 // removed; a file that is no readable XML is set aside with its reason.
 void EachEyeXml(ParseRun& run, const std::function<void(const EyeXml&)>& write, const EyeDetail& detail);
+// The fresh result fields and the open result file of one XML file, as EachEyeXml gives them.
+void StartEyeFile(ParseRun& run);
 
 } // namespace qz::parsers::eye

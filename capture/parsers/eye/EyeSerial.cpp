@@ -27,15 +27,20 @@ void EyeIopFlag(ParseRun& run, std::string_view value)
     run.line.IjyoFlg = r.ijyoFlg;
 }
 
+void StartEyeFile(ParseRun& run)
+{
+    // Nothing of the file before: each file names its own patient, time and eyes.
+    run.Defaults();
+    run.line.KensaYmd.clear();
+    run.OpenResultFile();
+}
+
 void EachEyeXml(ParseRun& run, const std::function<void(const EyeXml&)>& write, const EyeDetail& detail)
 {
     ImportEyeXml(
         run,
         [&](const EyeXml& xml) {
-            // Nothing of the file before: each file names its own patient, time and eyes.
-            run.Defaults();
-            run.line.KensaYmd.clear();
-            run.OpenResultFile();
+            StartEyeFile(run);
             write(xml);
             return true;
         },

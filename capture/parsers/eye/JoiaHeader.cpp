@@ -13,7 +13,7 @@ bool JoiaHeader::Take(const EyeXml::Element& e)
     const std::string_view name = e.name;
     if (name == "nsCommon:Patient")
         patientDepth_ = e.depth;
-    else if (name == "nsCommon:No." && patientDepth_ > 0)
+    else if (name == "nsCommon:No." && (patientDepth_ > 0 || sampleNoAnywhere))
         sampleNo = e.text;
     else if (name == "nsCommon:ID" && patientDepth_ > 0) {
         patientId = e.text;

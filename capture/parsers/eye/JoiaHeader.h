@@ -10,9 +10,11 @@ namespace qz::parsers::eye {
 struct JoiaHeader {
     std::string sampleNo, patientId, model, date, time, type;
     bool hasPatientId = false;
+    // The sample number is read wherever the file puts it (CT-1), not only in the patient block.
+    bool sampleNoAnywhere = false;
 
-    // Takes the element when it is one of the header's; true then. The sample number and the ID
-    // count only inside the patient block.
+    // Takes the element when it is one of the header's; true then. The ID, and unless
+    // sampleNoAnywhere the sample number, count only inside the patient block.
     bool Take(const EyeXml::Element& e);
 
 private:

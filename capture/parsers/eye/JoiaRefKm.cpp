@@ -62,7 +62,8 @@ int TonometerLineNumber(const std::string& line)
     return item == "010" ? 1 : item == "020" ? 2 : item == "040" ? 3 : 0;
 }
 
-void ImportEyeXml(ParseRun& run, const std::function<bool(const EyeXml&)>& write, const EyeDetail& detail)
+void ImportEyeXml(ParseRun& run, const std::function<bool(const EyeXml&)>& write, const EyeDetail& detail,
+                  bool keepReferences)
 {
     DetailLine(run, detail.start, {});
     ImportCycle cycle(run, "*.xml", ImportCycle::Walk::FolderOnly, ImportCycle::kCreate);
@@ -82,13 +83,19 @@ void ImportEyeXml(ParseRun& run, const std::function<bool(const EyeXml&)>& write
             continue; // it stays, to be read at a later tick
         DetailLine(run, detail.closeIn, path);
         EyeXml xml;
+        xml.KeepReferences(keepReferences);
         if (!xml.LoadBytes(std::move(*bytes))) {
             cycle.Quarantine(file, xml.Error());
             continue;
         }
         const std::size_t before = run.Report().handedOver.size();
-        if (!write(xml))
+        try {
+            if (!write(xml))
+                continue;
+        } catch (const NotTheFormat& e) {
+            cycle.Quarantine(file, e.what());
             continue;
+        }
         const std::vector<ParseRun::PendingFile> outputs = run.PendingFiles();
         OutputDetail(run, detail, outputs);
         if (!cycle.HandOverAndRemove(file, EmptyFile::Delete))

@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <stdexcept>
 #include <string>
 
 namespace qz::parsers::eye {
@@ -55,7 +56,14 @@ void DetailLine(ParseRun& run, std::string_view text, const std::string& subject
 // `write` returns false to keep the input for the next tick. A file that does not parse is set
 // aside, logged; one that cannot be read stays, logged, and ends the tick; one gone since the listing
 // is logged "読込ファイルが存在していません。(Read) -- ".
-void ImportEyeXml(ParseRun& run, const std::function<bool(const EyeXml&)>& write, const EyeDetail& detail = kNoDetail);
+// `write` throws NotTheFormat, before it starts a result file, for a file that parses as XML but
+// cannot be read as the instrument's: the file is set aside with that reason.
+// `keepReferences`: entity and character references stay as the file writes them (EyeXml).
+void ImportEyeXml(ParseRun& run, const std::function<bool(const EyeXml&)>& write, const EyeDetail& detail = kNoDetail,
+                  bool keepReferences = false);
+struct NotTheFormat : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
 
 // One examination per start: with IDEntry "2", a tick that read a file asks for the program's
 // ordinary end once its files are handed over.

@@ -75,6 +75,7 @@ struct Exam {
     std::string vd, pd, pplR, pplL, crnR, crnL, model, chartDate;
     bool keratoRef = false, dia = false, fileLine = false;
     std::vector<Attachment> files;
+    std::string fault; // why the CSV is not the device's: it is set aside unread
 };
 
 void ReadSectionLine(ParseRun& run, Exam& x, const BracketLine& l, std::string_view key)
@@ -139,6 +140,16 @@ Exam ReadExam(ParseRun& run, const std::vector<BracketLine>& lines)
     for (const BracketLine& l : lines) {
         if (const std::optional<std::size_t> h = l.KeyIn(kHeader)) {
             const std::string_view key = kHeader[*h];
+            // A header without its value, or a date that is no month/day/year, is no reading of
+            // the device: nothing of the CSV is taken.
+            if (!l.Has(1)) {
+                x.fault = std::string(key) + " 値なし";
+                return x;
+            }
+            if (key == "[ST_DT]" && (qz::Trim(l.Element(1)).empty() || qz::Split(l.Element(1), '/').size() < 3)) {
+                x.fault = "[ST_DT] 日付不正 " + l.Element(1);
+                return x;
+            }
             if (key == "[ST_DT]") {
                 TomeyHeader(run, key, l, false);
                 const std::string& d = run.line.KensaYmd;
@@ -152,6 +163,11 @@ Exam ReadExam(ParseRun& run, const std::vector<BracketLine>& lines)
             continue;
         }
         const Section section = SectionOf(kind);
+        if (const std::optional<std::size_t> k = l.KeyIn(section.keys);
+            k && section.keys[*k] == "[FILES_N]" && !IsNumber(qz::Trim(l.Element(1)))) {
+            x.fault = "[FILES_N] 数値以外 " + l.Element(1);
+            return x;
+        }
         x.keratoRef = x.keratoRef || section.flag == Flag::KeratoRef;
         x.dia = x.dia || section.flag == Flag::Dia;
         if (const std::optional<std::size_t> k = l.KeyIn(section.keys))
@@ -225,6 +241,8 @@ void RT7000Edit(ParseRun& run)
 {
     ImportTomeyCsv(run, {}, [&](const std::vector<BracketLine>& lines, const std::filesystem::path& csv) {
         const Exam x = ReadExam(run, lines);
+        if (!x.fault.empty())
+            return CsvDone{x.fault};
         std::string chart;
         if (x.keratoRef) {
             if (x.model.rfind("RT-", 0) != 0) {

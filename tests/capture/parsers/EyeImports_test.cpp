@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <fstream>
 #include <tuple>
 
@@ -702,6 +704,65 @@ TEST_F(EyeImport, RT7000OtherModelSetAsideOnceAndSectionsWithoutReadings)
     EXPECT_FALSE(fs::exists(in / "c.csv"));
 }
 
+// A CSV whose header has no value, whose date is no month/day/year or whose file count is no
+// number is not the device's: it is set aside whole, with its reason, and nothing of it is filed.
+TEST_F(EyeImport, RT7000CsvThatIsNotTheDevicesIsSetAsideUnread)
+{
+    Use("2720");
+    const struct {
+        const char* name;
+        std::vector<std::string> lines;
+        const char* reason;
+    } cases[] = {
+        {"date.csv", {"[MC_NM],RT-7000", "[ST_DT],3/2024", "[FM_IF],REF", "[POWER_R],*,1,2,3"}, "[ST_DT]"},
+        {"blank.csv", {"[MC_NM],RT-7000", "[ST_DT], ", "[FM_IF],REF", "[POWER_R],*,1,2,3"}, "[ST_DT]"},
+        {"files.csv", {"[MC_NM],RT-7000", "[FM_IF],TOPO", "[FILES_N],two", "[FILE],a.jpg,R"}, "[FILES_N]"},
+        {"header.csv", {"[MC_NM],RT-7000", "[PT_ID]", "[FM_IF],REF", "[POWER_R],*,1,2,3"}, "[PT_ID]"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        h.pane.clear();
+        Drop(c.name, Csv(c.lines));
+        Import();
+        EXPECT_TRUE(h.Files().empty());
+        EXPECT_TRUE(h.SideFileTexts().empty());
+        EXPECT_FALSE(fs::exists(in / c.name));
+        EXPECT_TRUE(fs::exists(fs::path(h.ctx.baseFolder) / "Quarantine" / "2720" / c.name));
+        EXPECT_TRUE(std::any_of(h.pane.begin(), h.pane.end(),
+                                [&](const std::string& l) { return l.find(c.reason) != std::string::npos; }));
+    }
+    Drop("good.csv", Csv({"[MC_NM],RT-7000", "[ST_DT],3/5/2024", "[FM_IF],REF", "[FILES_N],0", "[POWER_R],*,1,2,3"}));
+    Import();
+    ASSERT_EQ(h.Files().size(), 1u);
+    EXPECT_EQ(Field(h.Files()[0][0], 1), "20240305");
+}
+
+// CT-1 files: the sample number stands where the device writes it, also outside the patient block;
+// a list number that is no number or a pressure before any list sets the file aside.
+TEST_F(EyeImport, CT1SampleNumberAnywhereAndFilesThatAreNotTheDevices)
+{
+    Use("1645");
+    const std::string right = "<nsTM:R>" + List("nsTM", "01", Iop("14")) + "<nsTM:Average>" + Iop("15") +
+                              "</nsTM:Average></nsTM:R>";
+    Drop("a.xml", Joia("CT-1", "TM", "<nsCommon:No.>42</nsCommon:No.>\r\n" + right, ""));
+    Import();
+    ASSERT_EQ(h.Files().size(), 1u);
+    EXPECT_EQ(Field(h.Files()[0][0], 7), "42");
+    EXPECT_EQ(Field(h.Files()[0][0], 14), "15/14//");
+
+    const std::pair<const char*, std::string> bad[] = {
+        {"list.xml", "<nsTM:R>" + List("nsTM", "x", Iop("14")) + "</nsTM:R>"},
+        {"early.xml", "<nsTM:R>" + Iop("14") + List("nsTM", "01", Iop("15")) + "</nsTM:R>"},
+    };
+    for (const auto& [name, body] : bad) {
+        SCOPED_TRACE(name);
+        Drop(name, Joia("CT-1", "TM", body));
+        Import();
+        EXPECT_TRUE(h.Files().empty());
+        EXPECT_TRUE(fs::exists(fs::path(h.ctx.baseFolder) / "Quarantine" / "1645" / name));
+    }
+}
+
 TEST_F(EyeImport, ORAG3PressuresPerEyeEachFileOnItsOwn)
 {
     Use("2890");
@@ -773,8 +834,11 @@ TEST_F(EyeImport, LensmeterItemsSideFileAndModelGates)
             values.push_back(Field(line, 8) + " " + Field(line, 9) + " " + Field(line, 14) + " " + Field(line, 15));
         }
         const std::string& i = c.itemCode;
+        // The LM-1800 importers take values as the file spells them: a reference is not decoded.
+        const bool lm1800 = c.code != "3060";
+        const std::string add = lm1800 ? "&lt;2.00" : "＜2.00";
         EXPECT_EQ(values, (std::vector<std::string>{i + "010 SPH_R -1.25 D", i + "020 CYL_R -0.50 D",
-                                                    i + "030 AXS_R 180 deg", i + "040 ADD_R ＜2.00 D",
+                                                    i + "030 AXS_R 180 deg", i + "040 ADD_R " + add + " D",
                                                     i + "050 SPH_L  D", i + "060 CYL_L  D", i + "070 AXS_L 5 deg",
                                                     i + "080 ADD_L  D"}));
         EXPECT_EQ(Cells(qz::Split(lines[0], ','), {1, 2, 4, 7, 16}),
@@ -784,7 +848,7 @@ TEST_F(EyeImport, LensmeterItemsSideFileAndModelGates)
         EXPECT_EQ(Cells(side, {1, 2, 3, 4, 5, 6, 7, 13, 14, 15, 18, 19, 25, 28, 29, 32, 44, 45, 50, 56}),
                   (std::vector<std::string>{"2019/05/10H", "09:30:15", "12", c.code == "3060" ? "00123" : "999",
                                             "Measurement conditions", "Auto", "0.25", "Near", "RLM", "-1.25", "",
-                                            "<2.00", "IN1.25", "9", "LLM", "5", "R_anydata",
+                                            lm1800 ? "&lt;2.00" : "<2.00", "IN1.25", "9", "LLM", "5", "R_anydata",
                                             c.further ? "50" : "", "L_anydata", ""}));
         EXPECT_TRUE(fs::is_empty(in));
     }

@@ -366,8 +366,9 @@ Outcome ReadQZOrder(Context& c)
         return {};
     }
     std::vector<std::string> h = qz::Split(lines[0], ',');
+    // Only the key text goes: the order product's values are stored as it wrote them.
     auto field = [&](std::size_t i, const char* key) {
-        return i < h.size() ? qz::Trim(qz::ReplaceAll(h[i], key, "")) : std::string();
+        return i < h.size() ? qz::ReplaceAll(h[i], key, "") : std::string();
     };
     OrderRow row;
     row.ymd = qz::ReplaceAll(field(0, "Date:"), "/", "");
@@ -383,8 +384,9 @@ Outcome ReadQZOrder(Context& c)
     for (std::size_t i = 1; i < lines.size(); ++i) {
         if (lines[i].empty()) continue;
         std::vector<std::string> f = qz::Split(lines[i], ',');
-        row.items.push_back(qz::Trim(f[0]));
-        if (f.size() > 7 && !qz::Trim(f[7]).empty()) row.kikiCd = qz::Trim(f[7]);
+        row.items.push_back(f[0]);
+        // The last line that has an eighth field names the instrument, an empty one too.
+        if (f.size() > 7) row.kikiCd = f[7];
     }
     if (row.kikiCd.empty()) return {0, true, "装置コードがないオーダのため残す", ""};
     row.count = static_cast<std::int64_t>(row.items.size());

@@ -485,4 +485,22 @@ TEST_F(ReaderTest, HealthCheckLinesNeverBorrowValuesAndHandOverSafely)
     EXPECT_TRUE(logged("項目数が不足"));
 }
 
+// Order link 8 takes each header value as written once its key text is gone, each item code as
+// written, and the instrument from the last item line with an eighth field, an empty one included.
+TEST_F(ReaderTest, QZOrderFieldsAsWrittenAndTheLastInstrumentField)
+{
+    slot(1, "0200", "8");
+    put("o.labo", "Date:2024/05/06,barcode: 777 ,orderNo:O8,ID: 00123,よみ:カナ,名前:山田 花子 ,sex:メス,Age:5\r\n"
+                  " I1 ,,,,,,,0100\r\nI2,,,,,,,0200\r\nI3\r\n");
+    twice("8");
+    EXPECT_EQ(orderRows("SELECT KENSAYMD, KANJYAINFO, ORDERCD, KANJYAID, KANJYANM, SEX, KENSACNT, KENSA1, KENSA2, "
+                        "KENSAKIKICD FROM T_ORDER"),
+              (std::vector<std::string>{"20240506| 777 |O8| 00123|山田 花子 |2|3| I1 |I2|0200"}));
+
+    put("p.labo", "Date:2024/05/06,,orderNo:O9\r\nI1,,,,,,,0200\r\nI2,,,,,,,\r\n");
+    twice("8");
+    EXPECT_TRUE(fs::exists(in / "p.labo")); // its instrument field is empty: kept, not filed under 0200
+    EXPECT_EQ(orderRows("SELECT COUNT(*) FROM T_ORDER WHERE ORDERCD = 'O9'"), (std::vector<std::string>{"0"}));
+}
+
 } // namespace

@@ -32,14 +32,6 @@ const OrderImportMember* OrderImportOf(std::string_view routine)
     return nullptr;
 }
 
-bool OrderPollCounter::Pass(bool folderUsable)
-{
-    if (!folderUsable) return false;
-    if (++count_ < every_) return false;
-    count_ = 0;
-    return true;
-}
-
 int OrderFileFind(int kind, const fs::path& folder)
 {
     const char* pattern = kind == 1 ? "*.csv" : kind == 2 ? "*.txt" : kind == 3 ? "*uke.txt" : nullptr;

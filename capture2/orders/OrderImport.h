@@ -4,8 +4,7 @@
 //
 // Usage (on the receive worker, between two messages, never inside an exchange):
 //   OrderImport import(ctx, [&]() -> qz::sql::Database& { return orderDb; });
-//   OrderPollCounter every(kOrderPollPasses);            // one per order folder
-//   if (every.Pass(folderUsable) && OrderFileFind(1, folder) == 1)
+//   if (OrderFileFind(1, folder) == 1)                   // when the loop's OrderPolling looks
 //       import.Run(*OrderImportOf("OrderGet1650"), folder);
 //
 // One file is one transaction: it is read once it is stable, its lines are stored together and
@@ -46,23 +45,6 @@ inline constexpr OrderImportMember kOrderImports[] = {
     {"OrderGet1730", "1730", "OrderPath", "1730*.csv", "WkOrder1730.txt"},
 };
 const OrderImportMember* OrderImportOf(std::string_view routine);
-
-// Idle passes between two looks at an order folder.
-inline constexpr int kOrderPollPasses = 1000;
-inline constexpr int kOrderPollPasses1190 = 100;
-
-// Counts a loop's idle passes for one order folder: true on every `every`-th counted pass (and
-// the count starts again). A pass on which the folder is not usable (no folder set, or a folder
-// that must exist and does not) is not counted.
-class OrderPollCounter {
-public:
-    explicit OrderPollCounter(int every) : every_(every) {}
-    bool Pass(bool folderUsable);
-
-private:
-    int every_;
-    int count_ = 0;
-};
 
 // 1 when `folder` itself holds an ordinary, not hidden file named "*.csv" (kind 1), "*.txt"
 // (kind 2) or "*uke.txt" (kind 3), extensions without regard to case; 0 otherwise, also for a

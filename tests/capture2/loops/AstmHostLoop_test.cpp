@@ -320,6 +320,32 @@ TEST_F(LoopAstm, OrderFilesAreImportedBetweenMessages)
     EXPECT_EQ(orderRows("SELECT ORDERCD, KENSAKIKICD FROM T_ORDER"), (std::vector<std::string>{"S001|1190"}));
 }
 
+// 1660 takes orders from both of its order folders, each with its own work list.
+TEST_F(LoopAstm, OrderFilesOf1660AreImportedFromBothFolders)
+{
+    const auto first = std::filesystem::path(ctx.baseFolder) / "orderin";
+    const auto second = std::filesystem::path(ctx.baseFolder) / "orderin2";
+    for (const auto& [folder, order] : {std::pair{first, "S001"}, std::pair{second, "S002"}}) {
+        std::filesystem::create_directories(folder);
+        std::string line = std::string("20261217,1,0930,") + order + ",1660,山田 花子,ﾔﾏﾀﾞ ﾊﾅｺ,P01,2,45,DR,0900,0,INFO,F14,Z1,Z2,N,K1,K2,U";
+        for (int f = 21; f < 40; ++f)
+            line += ",x";
+        line += ",FERR";
+        ASSERT_TRUE(qz::WriteFileAtomic(folder / "1660a.csv", qz::ToCp932(line) + "\r\n"));
+    }
+    ctx.settings.orderPT = "4";
+    lc.orderPath = first.string();
+    lc.orderPath2 = second.string();
+    waiter.StopAt(clock.NowMs() + 10500); // one look at the folders, every 10 seconds for 1660
+    EXPECT_EQ(Run("1660"), LoopEnd::Stopped);
+    EXPECT_FALSE(std::filesystem::exists(first / "1660a.csv"));
+    EXPECT_FALSE(std::filesystem::exists(second / "1660a.csv"));
+    EXPECT_EQ(orderRows("SELECT ORDERCD, KENSAKIKICD FROM T_ORDER ORDER BY 1"),
+              (std::vector<std::string>{"S001|1660", "S002|1660"}));
+    EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(ctx.baseFolder) / "WkOrder1660.txt"));
+    EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(ctx.baseFolder) / "WkOrder1660_2.txt"));
+}
+
 } // namespace
 } // namespace qz::capture2::test
 

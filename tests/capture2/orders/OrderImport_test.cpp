@@ -94,18 +94,6 @@ TEST(OrderLineRow, FieldsByPositionAndWhatIsNotAnOrder)
         EXPECT_NE(OrderLineRow(bad, table).problem, "") << bad;
 }
 
-TEST(OrderPollCounter, EveryThousandthUsablePass)
-{
-    OrderPollCounter c(kOrderPollPasses);
-    int due = 0;
-    for (int i = 0; i < 2500; ++i) due += c.Pass(i % 2 == 0);  // half the passes have no folder
-    EXPECT_EQ(due, 1);
-    OrderPollCounter fast(kOrderPollPasses1190);
-    due = 0;
-    for (int i = 0; i < 250; ++i) due += fast.Pass(true);
-    EXPECT_EQ(due, 2);
-}
-
 class OrderImportTest : public qz::test::Capture2OrderTest {
 protected:
     void SetUp() override

@@ -41,10 +41,12 @@ std::vector<std::string> BlockLines(std::string_view bytes)
     std::string text = FromCp932(bytes);
     std::string current;
     for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\r') {
+        // CR LF, a lone CR (a record's end on the line) and a lone LF (a file saved on another
+        // system) each end a line.
+        if (text[i] == '\r' || text[i] == '\n') {
             lines.push_back(current);
             current.clear();
-            if (i + 1 < text.size() && text[i + 1] == '\n')
+            if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
                 ++i;
         } else {
             current += text[i];

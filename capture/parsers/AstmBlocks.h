@@ -23,7 +23,8 @@ struct AstmRecord {
 
 // Path of block file n of the context's instrument code.
 std::filesystem::path AstmBlockPath(const CaptureContext& ctx, int n);
-// The lines of one block file as text (CP932 decoded), split at CR or CR LF; empty when it is missing.
+// The lines of one block file as text (CP932 decoded), split at CR LF, CR or LF; empty when it is
+// missing.
 std::vector<std::string> ReadBlockLines(const std::filesystem::path& file);
 // The same split for bytes already read.
 std::vector<std::string> BlockLines(std::string_view bytes);

@@ -82,19 +82,22 @@ LaboContent ParseLabo(std::string_view bytes)
 {
     const std::string text = FromCp932(bytes);
     LaboContent out;
+    const bool lfEnds = text.find('\r') == std::string::npos;
     std::size_t pos = 0;
     while (pos < text.size() && out.count < kLaboMaxLines) {
-        // A line ends at CR (CR LF counts as one end); a lone LF stays part of the line.
-        const auto cr = text.find('\r', pos);
+        // A line ends at CR (CR LF counts as one end); a lone LF stays part of the line, unless
+        // the file has no CR at all: one saved with LF line ends would otherwise be one line and
+        // lose every value but the first.
+        const auto end = lfEnds ? text.find('\n', pos) : text.find('\r', pos);
         const std::string_view line =
-            std::string_view(text).substr(pos, cr == std::string::npos ? std::string::npos : cr - pos);
+            std::string_view(text).substr(pos, end == std::string::npos ? std::string::npos : end - pos);
         ++out.count;
         if (out.count >= 3)
             out.lines.push_back(SplitLaboLine(line));
-        if (cr == std::string::npos)
+        if (end == std::string::npos)
             break;
-        pos = cr + 1;
-        if (pos < text.size() && text[pos] == '\n')
+        pos = end + 1;
+        if (text[end] == '\r' && pos < text.size() && text[pos] == '\n')
             ++pos;
     }
     return out;

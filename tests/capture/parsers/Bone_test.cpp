@@ -372,6 +372,24 @@ TEST_F(BoneLinkFolder, BenusEvoFilesByCsvAndTxt)
     EXPECT_EQ(reports[1][4], "判定,5(少なめ・注意),");
 }
 
+// The same file saved with LF line ends, or with a lone CR, gives the same records.
+TEST_F(BoneLinkFolder, BenusEvoFileOfAnyLineEnd)
+{
+    for (const std::string eol : {"\n", "\r"}) {
+        Harness h("2120");
+        Use(h);
+        Put("a.csv", std::string(kEvo) + eol + eol + "2,0,1,2024/05/02 10:00:00,70,50" + eol);
+        h.Tick();
+        h.Tick();
+        const auto files = h.Files();
+        ASSERT_EQ(files.size(), 1u);
+        ASSERT_EQ(files[0].size(), 9u);
+        EXPECT_EQ(Split(files[0][0], ',')[3], "123");
+        EXPECT_EQ(Split(files[0][8], ',')[3], "2");
+        EXPECT_EQ(Reports(h).size(), 1u);
+    }
+}
+
 // ---- Benusα -----------------------------------------------------------------------------------
 
 const char* const kAlpha = "00123,2, 3,2024/05/01 09:15:30,65,45.5,1540,4.5,95,100,-1.2,0.5";

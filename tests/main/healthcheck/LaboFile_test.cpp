@@ -54,6 +54,7 @@ TEST(LaboFile, LinesEndAtCrAndStopAt500)
     EXPECT_EQ(ParseLabo("a\r\nb\r\n").count, 2);
     EXPECT_EQ(ParseLabo("a\rb\rc").count, 3);
     EXPECT_EQ(ParseLabo("a\r\nb\r\n\r\n").lines.size(), 1u);   // an empty third line counts
+    EXPECT_EQ(ParseLabo("a\r\nb\nc\r\n").count, 2);          // a lone LF inside a Windows file
 
     std::string many;
     for (int i = 1; i <= 600; ++i)
@@ -62,6 +63,18 @@ TEST(LaboFile, LinesEndAtCrAndStopAt500)
     EXPECT_EQ(c.count, 500);
     ASSERT_EQ(c.lines.size(), 498u);
     EXPECT_EQ(c.lines.back().name, "項目500");
+}
+
+// A hand-over file saved with LF line ends: each LF ends a line, as CR LF does.
+TEST(LaboFile, AFileWithLfLineEndsHasItsLines)
+{
+    const LaboContent c = ParseLabo(qz::ToCp932("ヘッダ1\nヘッダ2\nHbA1c：5.8\n白血球数：6500\n"));
+    EXPECT_EQ(c.count, 4);
+    ASSERT_EQ(c.lines.size(), 2u);
+    EXPECT_EQ(c.lines[0].name, "HbA1c");
+    EXPECT_EQ(c.lines[0].value, "5.8");
+    EXPECT_EQ(c.lines[1].name, "白血球数");
+    EXPECT_EQ(c.lines[1].value, "6500");
 }
 
 TEST(LaboFile, FlagsAreRemovedOnlyFromNumbers)

@@ -336,7 +336,7 @@ TEST_F(LoopAstm, OrderFilesOf1660AreImportedFromBothFolders)
     ctx.settings.orderPT = "4";
     lc.orderPath = first.string();
     lc.orderPath2 = second.string();
-    waiter.StopAt(clock.NowMs() + 10500); // one look at the folders, every 10 seconds for 1660
+    waiter.StopAt(clock.NowMs() + 25000); // 1660 looks every 10 seconds: one look sees a file, the next takes it
     EXPECT_EQ(Run("1660"), LoopEnd::Stopped);
     EXPECT_FALSE(std::filesystem::exists(first / "1660a.csv"));
     EXPECT_FALSE(std::filesystem::exists(second / "1660a.csv"));

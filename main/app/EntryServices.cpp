@@ -32,7 +32,6 @@ struct EntryState {
     QPointer<qz::entry::FormPosition> rack;
     QPointer<qz::entry::FormBarcode> barcode;
     QPointer<qz::entry::FormLabel> label;
-    std::shared_ptr<std::string> currentPrinter = std::make_shared<std::string>();
     bool splashShown = false;
 
     qz::mainwindow::MainWindow& w() { return **window; }
@@ -123,7 +122,7 @@ struct EntryState {
                 return false;
             }
         };
-        ctx.currentPrinter = currentPrinter;
+        ctx.currentPrinter = w().currentPrinter();
         ctx.place = qz::detail::ReadWindowPlace(w().settings());
         ctx.msgTitle = qz::settings::ProgramTitle(w().settings());
         return ctx;

@@ -74,8 +74,11 @@ struct OrderState {
             }
             return p.name;
         };
-        qz::BarcodePrintResult r = qz::BarcodePrint(w().settings(), l.kanjyaId, l.orderNo, l.barcode, nameOf);
-        if (!r.message.empty()) writeLog("オーダのバーコードが出力できません :" + r.message);
+        qz::BarcodePrintResult r = qz::BarcodePrint(w().settings(), l.kanjyaId, l.orderNo, l.barcode, nameOf, nullptr,
+                                                    w().currentPrinter().get());
+        // The settings keep the label from printing: the staff are told, or labels would silently
+        // be missing.
+        if (!r.message.empty()) w().prompter().error(QString::fromStdString(r.message));
     }
 };
 

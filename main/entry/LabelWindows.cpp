@@ -25,7 +25,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
-#include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QRadioButton>
@@ -102,12 +101,7 @@ void ShowOut(const OutputBoxes& b, const std::string& out)
 bool ChooseWith(const LabelWindowContext& ctx, QWidget* parent, std::string& device)
 {
     if (ctx.choosePrinter) return ctx.choosePrinter(device);
-    QPrinter printer;
-    QPrintDialog dialog(&printer, parent);
-    dialog.setWindowTitle(QStringLiteral("プリンタを選択して下さい。"));
-    if (dialog.exec() != QDialog::Accepted) return false;
-    device = S(printer.printerName());
-    return true;
+    return ChoosePrinter(parent, QStringLiteral("プリンタを選択して下さい。"), device);
 }
 
 // Runs `paint` on the label printer: the named one when installed (it then stays current), else
@@ -116,8 +110,7 @@ bool PrintOn(const LabelWindowContext& ctx, const std::string& name, const std::
 {
     if (ctx.printer) return paint(*ctx.printer);
     QPrinter printer(QPrinter::HighResolution);
-    if (PrinterCheck(Q(name), printer)) *ctx.currentPrinter = name;
-    else if (!ctx.currentPrinter->empty()) PrinterCheck(Q(*ctx.currentPrinter), printer);
+    SelectPrinter(name, *ctx.currentPrinter, printer);
     return paint(printer);
 }
 

@@ -77,7 +77,8 @@ QImage RenderBarcodeLabel(const BarcodeLabel& label, int dpi)
 }
 
 BarcodePrintResult BarcodePrint(const Settings& settings, const std::string& patientId, const std::string& orderNo,
-                                const std::string& sampleBarcode, const PatientNameLookup& nameOf, QPrinter* printer)
+                                const std::string& sampleBarcode, const PatientNameLookup& nameOf, QPrinter* printer,
+                                std::string* currentPrinter)
 {
     BarcodePrintResult result;
     BarcodeLabel label = PlanBarcodeLabel(BarcodeSettingsFrom(settings), patientId, orderNo, sampleBarcode, nameOf);
@@ -87,7 +88,8 @@ BarcodePrintResult BarcodePrint(const Settings& settings, const std::string& pat
     QPrinter own(QPrinter::HighResolution);
     if (!printer) {
         printer = &own;
-        PrinterCheck(QString::fromStdString(label.printer), *printer);
+        std::string none;
+        SelectPrinter(label.printer, currentPrinter ? *currentPrinter : none, *printer);
     }
     result.printed = PrintBarcodeLabel(*printer, label);
     return result;

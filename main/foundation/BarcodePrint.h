@@ -35,10 +35,11 @@ struct BarcodePrintResult {
 };
 
 // Prints one sample label as the BarCode settings say. `printer` is the printer to use when given
-// (tests print to PDF); otherwise the label goes to the printer named by BarPrinter, or, when no
-// installed printer has that name, to the default printer.
+// (tests print to PDF); otherwise the label goes to the printer named by BarPrinter, which then
+// becomes the program's current printer (`currentPrinter`, when given), or, when no installed
+// printer has that name, to the current printer.
 BarcodePrintResult BarcodePrint(const Settings& settings, const std::string& patientId, const std::string& orderNo,
                                 const std::string& sampleBarcode, const PatientNameLookup& nameOf,
-                                QPrinter* printer = nullptr);
+                                QPrinter* printer = nullptr, std::string* currentPrinter = nullptr);
 
 } // namespace qz

@@ -1,14 +1,19 @@
 #include "main/foundation/PrintHelpers.h"
 
+#include "main/foundation/PrintTarget.h"
+
 #include <QFont>
 #include <QFontMetricsF>
 #include <QHeaderView>
 #include <QPainter>
 #include <QPaintDevice>
 #include <QPrinter>
+#include <QPrintDialog>
 #include <QPrinterInfo>
 #include <QTableView>
 #include <QTreeView>
+
+#include <filesystem>
 
 namespace qz {
 namespace {
@@ -38,6 +43,12 @@ void ListViewSort(QTableView* view, int column)
 
 int PrinterCheck(const QString& deviceName, QPrinter& printer)
 {
+    const std::string device = deviceName.toStdString();
+    if (IsPdfFileDevice(device)) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(QString::fromStdString(NextPdfFile(device).string()));
+        return 1;
+    }
     for (const QPrinterInfo& info : QPrinterInfo::availablePrinters()) {
         if (info.printerName() == deviceName) {
             printer.setPrinterName(info.printerName());
@@ -45,6 +56,38 @@ int PrinterCheck(const QString& deviceName, QPrinter& printer)
         }
     }
     return 0;
+}
+
+void SelectPrinter(const std::string& name, std::string& current, QPrinter& printer)
+{
+    if (PrinterCheck(QString::fromStdString(name), printer)) current = name;
+    else if (!current.empty()) PrinterCheck(QString::fromStdString(current), printer);
+}
+
+std::string ChosenDevice(const QPrinter& printer)
+{
+    if (printer.outputFormat() == QPrinter::PdfFormat) {
+        const std::string file = printer.outputFileName().toStdString();
+        if (file.empty()) return {};
+        std::error_code ec;
+        std::filesystem::path p = std::filesystem::absolute(file, ec);
+        if (ec) p = file;
+        // Only a name ending in ".pdf" is taken for a file later: a name without it gets it.
+        std::string device = p.string();
+        if (!IsPdfFileDevice(device)) device += ".pdf";
+        return device;
+    }
+    return printer.printerName().toStdString();
+}
+
+bool ChoosePrinter(QWidget* parent, const QString& title, std::string& device)
+{
+    QPrinter printer;
+    QPrintDialog dialog(&printer, parent);
+    if (!title.isEmpty()) dialog.setWindowTitle(title);
+    if (dialog.exec() != QDialog::Accepted) return false;
+    device = ChosenDevice(printer);
+    return true;
 }
 
 QFont MinchoFont(double pointSize)

@@ -165,7 +165,7 @@ void MainWindow::printBarcode()
     if (!label.print) return;
     // The label is laid out in twips; the shared print step scales it to the printer's dots.
     QPrinter printer(QPrinter::HighResolution);
-    qz::PrinterCheck(Q(label.printer), printer);
+    qz::SelectPrinter(label.printer, *currentPrinter_, printer);
     if (!qz::PrintBarcodeLabel(printer, label))
         log("バーコード印刷エラー :" + key + ":" + label.printer + ":" + Now());
 }

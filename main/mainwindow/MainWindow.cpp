@@ -4,6 +4,7 @@
 // (the list pages' buttons: send, update, delete, print), MainMenus.cpp (menu bar and pop-up menu:
 // a new subsystem adds its commands there) and MainPatientPanel.cpp (patient panel, barcode label).
 #include "main/mainwindow/MainWindow.h"
+#include "main/foundation/PrintHelpers.h"
 #include "main/controls/QmButtonXPBlue.h"
 #include "main/controls/QmButtonXPSilver.h"
 #include "main/mainwindow/MainWindowParts.h"
@@ -36,8 +37,6 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QThread>
-#include <QPrintDialog>
-#include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStatusBar>
@@ -65,12 +64,7 @@ public:
     void titledError(const QString& t, const QString& title) override { QMessageBox::critical(w_, title, t); }
     bool choosePrinter(std::string& device) override
     {
-        QPrinter printer;
-        QPrintDialog dialog(&printer, w_);
-        if (dialog.exec() != QDialog::Accepted) return false;
-        const bool toFile = printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty();
-        device = (toFile ? printer.outputFileName() : printer.printerName()).toStdString();
-        return true;
+        return qz::ChoosePrinter(w_, QString(), device);
     }
     bool titledOkCancel(const QString& t, const QString& title) override
     {

@@ -102,6 +102,9 @@ public:
     qz::sql::Database& database() { return db_; }
     // The window's message boxes and print dialog (answered by tests).
     Prompter& prompter() { return *prompt_; }
+    // The program's current printer (device name; empty: the system's default): a job whose own
+    // printer is installed makes it current, one whose printer is missing prints here.
+    const std::shared_ptr<std::string>& currentPrinter() const { return currentPrinter_; }
     // The hooks the window was given (read at call time by services that use other services).
     const MainServices& services() const { return opt_.services; }
     bool slotConnected(int slot) const;
@@ -205,6 +208,7 @@ private:
 
     MainWindowOptions opt_;
     std::unique_ptr<Prompter> ownPrompter_;
+    std::shared_ptr<std::string> currentPrinter_ = std::make_shared<std::string>();
     Prompter* prompt_ = nullptr;
     qz::Settings settings_;
     std::unique_ptr<qz::LogWriter> log_;

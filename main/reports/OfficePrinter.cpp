@@ -10,7 +10,7 @@
 
 #include "base/foundation/AtomicFile.h"
 #include "base/foundation/Text.h"
-#include "main/reports/PrintTarget.h"
+#include "main/foundation/PrintTarget.h"
 
 namespace fs = std::filesystem;
 

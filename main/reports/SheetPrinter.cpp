@@ -2,7 +2,7 @@
 
 #include "main/foundation/PrintHelpers.h"
 #include "base/foundation/Settings.h"
-#include "main/reports/PrintTarget.h"
+#include "main/foundation/PrintTarget.h"
 
 #include <QFile>
 #include <QPageLayout>

@@ -1,5 +1,6 @@
 // The record windows' model header names a member "slots": it comes before any Qt header.
 #include "main/detail/RecordLayout.h"
+#include "main/foundation/PrintHelpers.h"
 #include "main/settings/FormOption.h"
 
 #include "main/controls/QmButtonXPSilver.h"
@@ -18,8 +19,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPrintDialog>
-#include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QUrl>
@@ -44,12 +43,7 @@ bool OpenWithDesktop(const std::string& path)
 
 bool PrintDialog(QWidget* parent, std::string& printer)
 {
-    QPrinter p;
-    QPrintDialog dialog(&p, parent);
-    dialog.setWindowTitle(QStringLiteral("プリンタを選択して下さい。"));
-    if (dialog.exec() != QDialog::Accepted) return false;
-    printer = p.printerName().toStdString();
-    return true;
+    return qz::ChoosePrinter(parent, QStringLiteral("プリンタを選択して下さい。"), printer);
 }
 
 } // namespace

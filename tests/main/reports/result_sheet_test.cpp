@@ -1,7 +1,7 @@
 #include "main/reports/ResultSheet.h"
 
 #include "base/foundation/Settings.h"
-#include "main/reports/PrintTarget.h"
+#include "main/foundation/PrintTarget.h"
 #include "tests/support/TempDataDir.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +9,8 @@
 #include <fstream>
 
 using namespace qz::reports;
+using qz::IsPdfFileDevice;
+using qz::NextPdfFile;
 
 namespace {
 

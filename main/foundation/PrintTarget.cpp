@@ -1,4 +1,4 @@
-#include "main/reports/PrintTarget.h"
+#include "main/foundation/PrintTarget.h"
 
 #include "base/foundation/Text.h"
 
@@ -6,7 +6,7 @@
 
 namespace fs = std::filesystem;
 
-namespace qz::reports {
+namespace qz {
 
 bool IsPdfFileDevice(std::string_view device)
 {
@@ -24,4 +24,4 @@ fs::path NextPdfFile(std::string_view device)
     return p;
 }
 
-} // namespace qz::reports
+} // namespace qz

@@ -5,9 +5,9 @@
 #include <filesystem>
 #include <string_view>
 
-namespace qz::reports {
+namespace qz {
 
 bool IsPdfFileDevice(std::string_view device);
 std::filesystem::path NextPdfFile(std::string_view device);
 
-} // namespace qz::reports
+} // namespace qz

@@ -1,5 +1,6 @@
 // The record windows' headers come first: their settings have a member named like a Qt keyword.
 #include "main/detail/FormDataEdit.h"
+#include "main/foundation/PrintHelpers.h"
 #include "main/detail/RecordLayout.h"
 #include "main/settings/FormKihon.h"
 
@@ -28,8 +29,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPrintDialog>
-#include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTreeWidget>
@@ -378,10 +377,7 @@ void FormKihon::build()
             if (ctx_.pickPrinter) {
                 device = ctx_.pickPrinter();
             } else {
-                QPrinter printer;
-                QPrintDialog dialog(&printer, this);
-                dialog.setWindowTitle(QStringLiteral("プリンタを選択して下さい。"));
-                if (dialog.exec() == QDialog::Accepted) device = S(printer.printerName());
+                qz::ChoosePrinter(this, QStringLiteral("プリンタを選択して下さい。"), device);
             }
             if (device.empty()) return;
             edit(PDevice, device);
@@ -697,10 +693,11 @@ void FormKihon::save()
         if (!markDuplicates()) return std::nullopt;
         return CheckFailure{"検査選択でダブリがあります。", ""};
     });
-    checks.push_back([this]() -> std::optional<CheckFailure> {
-        CheckResult r = table_.InputItemCheck();
-        if (r.result == 0) return std::nullopt;
-        return CheckFailure{r.message, ""};
+    CheckResult failed;
+    checks.push_back([this, &failed]() -> std::optional<CheckFailure> {
+        failed = table_.InputItemCheck();
+        if (failed.result == 0) return std::nullopt;
+        return CheckFailure{failed.message, ""};
     });
     saved_ = SettingsForm::save(checks, [this] {
         std::vector<NtIni::Entry> entries;
@@ -708,7 +705,26 @@ void FormKihon::save()
         return entries;
     });
     // The check may have tidied folder paths and intervals in the table; the controls keep what the
-    // operator typed, so the value the message names is still there to correct.
+    // operator typed, so the value the message names is still there to correct. The field it names
+    // is brought into view (another slot than the one shown is shown first).
+    if (!saved_ && failed.result == -1 && failed.slot > 0) showField(failed.slot, failed.column);
+}
+
+void FormKihon::showField(int n, int col)
+{
+    if (n != table_.currentSlot()) showSlot(n);
+    // A chosen printer or sound file is shown on a label: its "参照" button is where it is changed.
+    QWidget* control = col == Port      ? static_cast<QWidget*>(ui_->port)
+                       : col == PDevice ? findChild<QWidget*>(QStringLiteral("BtnPrint"))
+                       : col == WavFile ? findChild<QWidget*>(QStringLiteral("BtnSound"))
+                                        : nullptr;
+    if (!control && col >= 0) control = findChild<QWidget*>(Q("col" + std::to_string(col)));
+    if (!control && col >= 0) control = findChild<QWidget*>(Q("group" + std::to_string(col)));
+    if (!control) return;
+    ShowPageOf(control);
+    if (auto* list = qobject_cast<SComboBox*>(control)) control = list->EditBox();
+    control->setFocus();
+    if (auto* edit = qobject_cast<QLineEdit*>(control)) edit->selectAll();
 }
 
 void FormKihon::openManual()

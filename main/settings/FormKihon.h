@@ -43,6 +43,9 @@ public:
 
     // The actions behind the window's buttons and list (also driven by tests).
     void showSlot(int n);
+    // Slot `n` shown, the tab holding the control of column `col` made active and that control
+    // focused (its text selected): where a failed check sends the operator.
+    void showField(int n, int col);
     void addInstrument(const std::string& code);
     void resetSlot(int n);
     void clearAll();

@@ -280,12 +280,17 @@ CheckResult KikiSlotTable::InputItemCheck()
         if (r[InUse] != "1") continue;
         const std::string& code = r[Mcd];
         std::string fault;
+        int at = -1;   // the column the failure is about
         auto fail = [&](std::string_view text) {
             fault = std::string(text);
             return false;
         };
-        auto required = [&](int col, std::string_view text) { return !Blank(r[col]) || fail(text); };
-        auto exists = [&](int col, std::string_view text) { return folderExists_(r[col]) || fail(text); };
+        auto failAt = [&](int col, std::string_view text) {
+            at = col;
+            return fail(text);
+        };
+        auto required = [&](int col, std::string_view text) { return !Blank(r[col]) || failAt(col, text); };
+        auto exists = [&](int col, std::string_view text) { return folderExists_(r[col]) || failAt(col, text); };
         // Required, an existing folder, then one trailing separator dropped (a root keeps its own).
         auto folder = [&](int col, std::string_view empty, std::string_view missing) {
             if (!required(col, empty) || !exists(col, missing)) return false;
@@ -297,6 +302,7 @@ CheckResult KikiSlotTable::InputItemCheck()
             return true;
         };
         auto interval = [&] {
+            at = Interval;
             if (r[Interval].empty() || r[Interval] == "0") r[Interval] = "10";
             if (!IsNumeric(r[Interval], NumberForm::AnyWidth)) return fail("】チェック間隔を数字で指定して下さい。");
             if (ZenkakuCheck(r[Interval])) return fail("】チェック間隔は半角で指定してください。");
@@ -308,6 +314,7 @@ CheckResult KikiSlotTable::InputItemCheck()
         };
         bool withoutName = false;
         auto port = [&](int col, std::string_view which) {
+            at = col;
             if (r[col].empty()) return true;
             if (!IsNumeric(r[col], NumberForm::AnyWidth)) return fail("】" + std::string(which) + "を数字で指定して下さい。");
             long p = Number(r[col]);
@@ -326,13 +333,13 @@ CheckResult KikiSlotTable::InputItemCheck()
         try {
             bool ok = required(Name, "】表示名称を入力してください。")
                 && (Number(r[IDEntry]) != 4 || CodeIn(code, {"1690", "2010", "0420", "1580", "1120"})
-                    || fail("】このID入力方法は選択できません。"))
+                    || failAt(IDEntry, "】このID入力方法は選択できません。"))
                 && (code != "1030" || instrumentFolder())
                 && (r[Print] != "1" || required(PDevice, "】プリントデバイスを選択してください。"))
                 && (r[AddEntry] != "1" || required(AddName, "】追加項目名称を入力してください。"))
                 && (r[Wav] != "1" || required(WavFile, "】サウンドファイルを選択してください。"))
                 && (r[IDEntry] != "3" || Number(r[OrderPT]) >= 1 || Number(r[OrderPT2]) >= 1
-                    || fail("】ID入力方法をオーダに設定した場合オーダ入力・選択してください。"))
+                    || failAt(IDEntry, "】ID入力方法をオーダに設定した場合オーダ入力・選択してください。"))
                 && orderLink(OrderPT, OrderPath, "】オーダフォルダを入力・選択してください。",
                              "】オーダフォルダが存在しておりません。")
                 && orderLink(OrderPT2, OrderPath2, "】オーダフォルダ2を入力・選択してください。",
@@ -353,11 +360,11 @@ CheckResult KikiSlotTable::InputItemCheck()
                         && exists(OutIngaiPath, "】QZ_Baseへの出力フォルダが存在しておりません。")))
                 && (r[TCPIP_Use].empty() || r[TCPIP_Use] == "0"
                     || (port(LocalPort, "ローカルポート") && port(RemotePort, "リモートポート")
-                        && (!r[LocalIP].empty() || fail("】ローカルIPアドレスを入力して下さい。"))
-                        && (!r[LocalPort].empty() || fail("】ローカルポートを入力して下さい。"))
-                        && (!r[RemoteIP].empty() || fail("】リモートIPアドレスを入力して下さい。"))
-                        && (!r[RemotePort].empty() || fail("】リモートポートを入力して下さい。"))
-                        && (!r[TCPIP].empty() || fail("】サーバ・クライアントを選択して下さい。"))))
+                        && (!r[LocalIP].empty() || failAt(LocalIP, "】ローカルIPアドレスを入力して下さい。"))
+                        && (!r[LocalPort].empty() || failAt(LocalPort, "】ローカルポートを入力して下さい。"))
+                        && (!r[RemoteIP].empty() || failAt(RemoteIP, "】リモートIPアドレスを入力して下さい。"))
+                        && (!r[RemotePort].empty() || failAt(RemotePort, "】リモートポートを入力して下さい。"))
+                        && (!r[TCPIP].empty() || failAt(TCPIP, "】サーバ・クライアントを選択して下さい。"))))
                 && (code != "2190" || r[OrderXS] != "1"
                     || folder(OrderPathRosyu, "】オーダ連携フォルダを選択してください。",
                               "】オーダ連携フォルダが存在しておりません。"))
@@ -365,8 +372,8 @@ CheckResult KikiSlotTable::InputItemCheck()
                     || folder(OrderPathRosyu, "】患者情報連携フォルダを選択してください。",
                               "】患者情報連携フォルダが存在しておりません。"))
                 && (code != "2675" || r[OutPtnPdfJpg] == "1" || r[OutPtnPdfJpg] == "0"
-                    || fail("】出力形式を選択して下さい。"));
-            if (!ok) return {-1, withoutName ? fault : "【" + r[FullName] + fault};
+                    || failAt(OutPtnPdfJpg, "】出力形式を選択して下さい。"));
+            if (!ok) return {-1, withoutName ? fault : "【" + r[FullName] + fault, n, at};
         } catch (const NotANumber&) {
             // The failure's own description, as any unexpected failure of the check shows it.
             return {2, "型が一致しません。"};

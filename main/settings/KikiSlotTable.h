@@ -38,6 +38,8 @@ inline constexpr int kSlotCount = 10;
 struct CheckResult {
     int result = 0;
     std::string message;
+    int slot = 0;      // the slot the failure is about (1..10), 0 none
+    int column = -1;   // the column the failure is about, -1 none
 };
 
 

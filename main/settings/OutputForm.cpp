@@ -88,7 +88,7 @@ bool OutputForm::update()
             for (const OutputField& f : row.fields) showField(f);
             return failure;
         });
-    bool saved = save(checks, [this] { return model_.Entries(); });
+    bool saved = save(checks, [this] { return model_.Entries(); }, [this] { model_.HoldAsTyped(settings()); });
     return saved;
 }
 

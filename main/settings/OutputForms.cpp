@@ -197,6 +197,9 @@ OutputFormRow QzBase()
         Switch("ChkJDome", "J-Dome", 1, 400),
         Folder("TxtPathJDome", "J-Dome", "Path", "出力フォルダ", 855, "J-Dome用　出力フォルダを選択してください。", 1),
     };
+    // The folders were tested as typed; that text is what the sends use until the next start.
+    for (OutputField& f : s.fields)
+        if (f.kind == FieldKind::Folder) f.heldAsTyped = true;
     s.checks = {
         Exists("TxtPathLabo", "血液出力フォルダが存在しておりません。"),
         Exists("TxtPathGazou", "画像出力フォルダが存在しておりません。"),
@@ -307,25 +310,15 @@ std::optional<CheckFailure> OutputFormModel::Run(const OutputCheck& c)
     std::string& v = values_.at(c.field);
     bool failed = false;
     switch (c.kind) {
-    case CheckKind::Required: {
-        const OutputField* f = nullptr;
-        for (const OutputField& x : row_.fields)
-            if (x.name == c.field) f = &x;
-        // A folder of blanks only would be stored empty, and every send would then fail.
-        failed = f && f->kind == FieldKind::Folder ? Trim(v).empty() : v.empty();
-        break;
-    }
+    case CheckKind::Required: failed = v.empty(); break;
     case CheckKind::MaxLength: failed = qz::Len(v) > c.length; break;
     case CheckKind::Length: failed = qz::Len(v) != c.length; break;
     case CheckKind::OneOf: failed = std::find(c.values.begin(), c.values.end(), v) == c.values.end(); break;
     case CheckKind::FillEmpty:
         if (v.empty()) v = c.values.at(0);
         break;
-    case CheckKind::FolderExists: {
-        std::string folder = Trim(v);
-        failed = !folder.empty() && !folderExists_(folder);
-        break;
-    }
+    // The folder as typed is the one tested: a text of blanks names no folder.
+    case CheckKind::FolderExists: failed = !v.empty() && !folderExists_(v); break;
     }
     if (!failed) return std::nullopt;
     return CheckFailure{c.message, c.field};
@@ -346,9 +339,17 @@ std::vector<NtIni::Entry> OutputFormModel::Entries() const
     return out;
 }
 
+void OutputFormModel::HoldAsTyped(qz::Settings& settings) const
+{
+    for (const OutputField& f : row_.fields)
+        if (f.written && f.heldAsTyped) settings.Set(f.section, f.key, value(f.name));
+}
+
 SaveOutcome OutputFormModel::Save(qz::Settings& settings, const std::function<bool()>& confirm)
 {
-    return SaveSequence(settings, Checks(), confirm, [this] { return Entries(); });
+    SaveOutcome out = SaveSequence(settings, Checks(), confirm, [this] { return Entries(); });
+    if (out.result == SaveResult::Saved) HoldAsTyped(settings);
+    return out;
 }
 
 } // namespace qz::settings

@@ -40,15 +40,16 @@ struct OutputField {
     std::string folderTitle;     // the folder picker's title (Folder)
     bool enabled = true;
     bool written = true;         // false: shown only
+    bool heldAsTyped = false;    // the held setting takes the text as typed (the file holds it trimmed)
 };
 
 enum class CheckKind {
-    Required,       // empty → message; a folder of blanks only counts as empty
+    Required,       // empty (as typed: blanks only pass and are written empty) → message
     MaxLength,      // more than `length` characters → message
     Length,         // other than `length` characters → message
     OneOf,          // not one of `values` → message
     FillEmpty,      // empty → set to values[0], no message
-    FolderExists,   // filled and no existing folder → message
+    FolderExists,   // not empty as typed, and no existing folder of that text → message
 };
 
 struct OutputCheck {
@@ -107,7 +108,9 @@ public:
     std::vector<FormCheck> Checks();
     // Every key the save writes, in order.
     std::vector<NtIni::Entry> Entries() const;
-    // Checks, `confirm`, then the write (SaveSequence).
+    // After a write: the held settings of the boxes held as typed take the boxes' texts.
+    void HoldAsTyped(qz::Settings& settings) const;
+    // Checks, `confirm`, then the write (SaveSequence) and HoldAsTyped.
     SaveOutcome Save(qz::Settings& settings, const std::function<bool()>& confirm);
 
 private:

@@ -6,6 +6,7 @@
 
 #include "main/foundation/FormFont.h"
 #include "main/foundation/PrintHelpers.h"
+#include "main/controls/tab/ucXTab.h"
 #include "base/foundation/Settings.h"
 
 #include <QDir>
@@ -92,6 +93,17 @@ QmButtonXPSilver* SettingsForm::addFolderButton(QWidget* parent, QRect r, QLineE
     return button;
 }
 
+void ShowPageOf(QWidget* control)
+{
+    for (QWidget* page = control; page; page = page->parentWidget())
+        for (QWidget* holder = page->parentWidget(); holder; holder = holder->parentWidget())
+            if (auto* tabs = qobject_cast<ucXTab*>(holder)) {
+                const int index = tabs->pageIndex(page);
+                if (index >= 0 && index != tabs->ActiveTab()) tabs->setActiveTab(index);
+                break;
+            }
+}
+
 QWidget* SettingsForm::field(const std::string& name) const
 {
     if (name.empty()) return nullptr;
@@ -99,7 +111,7 @@ QWidget* SettingsForm::field(const std::string& name) const
 }
 
 bool SettingsForm::save(const std::vector<FormCheck>& checks,
-                        const std::function<std::vector<NtIni::Entry>()>& entries)
+                        const std::function<std::vector<NtIni::Entry>()>& entries, const std::function<void()>& written)
 {
     using qz::detail::MsgIcon;
     qz::detail::Prompter& p = *env_.prompter;
@@ -108,6 +120,7 @@ bool SettingsForm::save(const std::vector<FormCheck>& checks,
     case SaveResult::CheckFailed:
         p.Message(out.message, msgTitle_, MsgIcon::Error);
         if (QWidget* w = field(out.field)) {
+            ShowPageOf(w);
             if (auto* edit = qobject_cast<QLineEdit*>(w)) edit->selectAll();
             w->setFocus();
         }
@@ -120,6 +133,7 @@ bool SettingsForm::save(const std::vector<FormCheck>& checks,
     case SaveResult::Saved:
         break;
     }
+    if (written) written();
     p.Message("更新完了しました。", msgTitle_, MsgIcon::Information);
     accept();
     return true;

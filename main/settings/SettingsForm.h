@@ -48,6 +48,10 @@ using FolderPicker = std::function<std::string(QWidget* parent, const std::strin
 // `start` (the home folder when empty).
 std::string PickFolder(QWidget* parent, const std::string& title, const std::string& start);
 
+// Makes the tab page holding `control` the active page of its tab control (of each one it lies in),
+// so a field a message names can be seen and corrected.
+void ShowPageOf(QWidget* control);
+
 // What a settings form shows through: message boxes and the folder picker.
 struct FormEnv {
     qz::detail::Prompter* prompter = nullptr;   // null: message boxes on the screen
@@ -76,8 +80,10 @@ public:
     static controls::WpXPLab* labelFrame(QWidget* parent, const std::string& caption, QRect r);
     // A "参照" button at `r` (twips) in `parent` that fills `box` with a chosen folder.
     QmButtonXPSilver* addFolderButton(QWidget* parent, QRect r, QLineEdit* box, std::string title);
-    // Runs the save; true when written (the window is then closed).
-    bool save(const std::vector<FormCheck>& checks, const std::function<std::vector<NtIni::Entry>()>& entries);
+    // Runs the save; true when written (the window is then closed). `written` runs after a
+    // successful write, before the completion message (a form that holds some values otherwise).
+    bool save(const std::vector<FormCheck>& checks, const std::function<std::vector<NtIni::Entry>()>& entries,
+              const std::function<void()>& written = {});
 
     static void fillChoices(SComboBox* list, const ChoiceList& choices, std::string_view stored);
     static std::string choiceValue(const SComboBox* list, const ChoiceList& choices, std::string_view stored);

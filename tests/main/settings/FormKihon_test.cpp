@@ -21,9 +21,11 @@
 #include "tests/main/detail/DetailFixture.h"
 #include "tests/support/ComboPick.h"
 #include "tests/support/LayoutCheck.h"
+#include "tests/support/PrintDialogAnswer.h"
 #include "tests/support/TempDataDir.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QButtonGroup>
 #include <QFontInfo>
 #include <QHeaderView>
@@ -397,6 +399,63 @@ TEST_F(FormKihonTest, ClosingAsksOnlyAfterChangesAndTheManualNeedsItsFile)
     g->close();
     EXPECT_FALSE(g->isVisible());
     EXPECT_EQ(prompt.questions.size(), 2u);   // unchanged: no question
+}
+
+TEST_F(FormKihonTest, AFailedCheckShowsTheSlotTheTabAndTheFieldItNames)
+{
+    // Slot 1 is shown when the save is pressed; the failure is in the slot the message names, on the
+    // tab that holds the field ("基本設定" 0, "通信設定" 1).
+    const std::string base = "IDEntry=0\nOrderPT=0\nOrderPT2=0\n";
+    const auto col = [](int c) { return "col" + std::to_string(c); };
+    struct Case {
+        std::string slot2;
+        const char* message;
+        int tab;
+        std::string focus;
+    } cases[] = {
+        {"Mcd=1450\nName=U\nFullName=Unex\nInData=/no/such/folder\nInterval=10\n" + base,
+         "【Unex】機器からの出力フォルダが存在しておりません。", 1, col(InData)},
+        {"Mcd=0260\nName=S\nFullName=Serial\nPrint=1\n" + base, "【Serial】プリントデバイスを選択してください。", 0, "BtnPrint"},
+        {"Mcd=0260\nName=\nFullName=Serial\n" + base, "【Serial】表示名称を入力してください。", 0, col(Name)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        Open("[User]\nMCCnt=2\n[MC1]\nMcd=0530\nName=KX\nFullName=KX-21\nPort=1\n" + base + "[MC2]\n" + c.slot2);
+        auto f = Form();
+        f->show();
+        f->showSlot(1);
+        auto* tabs = f->findChild<qz::ucXTab*>("ucXTab5");
+        tabs->setActiveTab(2);
+        f->findChild<QPushButton*>("BtnUpd")->click();
+        EXPECT_EQ(prompt.last(), c.message);
+        EXPECT_EQ(f->table().currentSlot(), 2);
+        EXPECT_EQ(tabs->ActiveTab(), c.tab);
+        QWidget* focus = f->focusWidget();
+        ASSERT_NE(focus, nullptr);
+        EXPECT_EQ(focus->objectName().toStdString(), c.focus);
+        EXPECT_TRUE(focus->isVisible());
+    }
+}
+
+TEST_F(FormKihonTest, APrintToFileChosenInThePrintDialogIsTheSlotsPrinter)
+{
+    // Without an installed printer the dialog offers only a print to a PDF file: that file names
+    // the slot's printer, a name without ".pdf" gets it.
+    Open("[User]\nMCCnt=1\n[MC1]\nMcd=0530\nName=KX\nFullName=KX-21\nPort=1\nIDEntry=0\nOrderPT=0\nOrderPT2=0\nPrint=1\n");
+    auto f = Form();
+    f->show();
+    f->showSlot(1);
+    auto* device = f->findChild<controls::WpXPLab*>("WpXPDevice");
+    const fs::path sheet = dir.root() / "sheets" / "result";
+    bool answered = false;
+    qz::test::AnswerPrintDialogWithFile(QString::fromStdString(sheet.string()), &answered);
+    QTest::mouseClick(f->findChild<QmButtonXPSilver*>("BtnPrint"), Qt::LeftButton);
+    ASSERT_TRUE(answered);
+    EXPECT_EQ(device->Caption().toStdString(), sheet.string() + ".pdf");
+    prompt.answers = {true};
+    f->findChild<QPushButton*>("BtnUpd")->click();
+    EXPECT_EQ(prompt.last(), "更新完了しました。");
+    EXPECT_EQ(Stored("MC1", "PDevice"), sheet.string() + ".pdf");
 }
 
 } // namespace

@@ -159,6 +159,32 @@ TEST_F(FormOptionTest, AFailedCheckFocusesItsBoxAndWritesNothing)
     EXPECT_EQ(settings.Get("User", "HospName"), "旧病院");
 }
 
+TEST_F(FormOptionTest, AFailedCheckShowsTheTabOfItsBox)
+{
+    // The box a message names is brought into view whichever tab was showing.
+    struct Case { Opt opt; const char* typed; const char* message; } cases[] = {
+        {Opt::DispX, "1a", "画面位置(X)は数字で入力して下さい。"},
+        {Opt::ID_Folder, "", "出力するフォルダを入力して下さい。"},
+        {Opt::BarStartX, "x", "バーコード印字位置(X)は数字で入力して下さい。"},
+        {Opt::LabelStartY, "", "ラベル印字位置(Y)を入力して下さい。"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        FormOption form(settings, Env());
+        form.show();
+        Box<QCheckBox>(form, Opt::ID0)->setChecked(true);
+        Box<QLineEdit>(form, Opt::ID_Folder)->setText(QString::fromStdString(dir.root().string()));
+        Box<QLineEdit>(form, c.opt)->setText(QString::fromUtf8(c.typed));
+        form.tabs()->setActiveTab(form.tabs()->TabCount() - 1);
+        QWidget* box = form.box(c.opt);
+        ASSERT_FALSE(box->isVisible());
+        EXPECT_FALSE(form.update());
+        EXPECT_EQ(prompter.last(), c.message);
+        EXPECT_TRUE(box->isVisible());
+        EXPECT_EQ(form.focusWidget(), box);
+    }
+}
+
 TEST_F(FormOptionTest, AFileThatCannotBeWrittenKeepsFileMemoryAndWindow)
 {
     const fs::path iniPath = dir.dataFolder() / NtIni::kFileName;

@@ -83,7 +83,7 @@ const std::vector<Member> kMembers = {
      {{"TOSHIBA", "Output", "1"}, {"TOSHIBA", "Path", "/new/toshiba"}, {"TOSHIBA", "File", "k.dat"},
       {"TOSHIBA", "Kensa", "T2"}, {"TOSHIBA", "Record", "A1"}, {"TOSHIBA", "Order", "1"}, {"TOSHIBA", "Format", "1"}}},
     {"FormOutQZ_Base",
-     {{"ChkQZB", "0"}, {"TxtPathLabo", " <dir> "}, {"TxtPathGazou", "   "}, {"ChkJDome", "1"}, {"TxtPathJDome", "<dir>"}},
+     {{"ChkQZB", "0"}, {"TxtPathLabo", "<dir>"}, {"TxtPathGazou", ""}, {"ChkJDome", "1"}, {"TxtPathJDome", "<dir>"}},
      {{"QZ_Base", "Output", "0"}, {"QZ_Base", "PathLabo", "<dir>"}, {"QZ_Base", "PathGazou", ""},
       {"J-Dome", "Output", "1"}, {"J-Dome", "Path", "<dir>"}}},
     {"FormOut", {{"ChkOutput", "1"}, {"TxtPath", "/new/karte"}, {"TxtFile", ""}, {"TxtCD", " 12345 "}},
@@ -220,7 +220,6 @@ TEST_F(OutputFormsTest, ABadEntryShowsItsMessageFocusesItsBoxAndWritesNothing)
     };
     const std::vector<Bad> cases = {
         {"FormOutShimadzu", {{"TxtPath", ""}}, "TxtPath", "出力フォルダを入力して下さい。"},
-        {"FormOutOther", {{"TxtPath", "   "}}, "TxtPath", "出力フォルダを入力して下さい。"},
         {"FormOutFujitsu", {{"TxtCD", ""}}, "TxtCD", "外注先コードを入力して下さい。"},
         {"FormOutFujitsu", {{"TxtCD", "<ini>"}}, "TxtCD", "外注先コードは６桁までです。"},
         {"FormOutFujitsu", {{"TxtRecord", "A"}}, "TxtRecord", "レコード区分は２桁です。"},
@@ -233,6 +232,9 @@ TEST_F(OutputFormsTest, ABadEntryShowsItsMessageFocusesItsBoxAndWritesNothing)
         {"FormOutToshiba", {{"TxtRecord", ""}}, "TxtRecord", "レコード区分を入力して下さい。"},
         {"FormOutToshiba", {{"TxtOrder", "2"}}, "TxtOrder", "オーダ連携は０、１のみです。"},
         {"FormOutQZ_Base", {{"TxtPathGazou", "/no/such/folder"}}, "TxtPathGazou", "画像出力フォルダが存在しておりません。"},
+        // Tested as typed: blanks name no folder, nor does an existing folder with blanks around it.
+        {"FormOutQZ_Base", {{"TxtPathGazou", "   "}}, "TxtPathGazou", "画像出力フォルダが存在しておりません。"},
+        {"FormOutQZ_Base", {{"TxtPathLabo", " <dir> "}}, "TxtPathLabo", "血液出力フォルダが存在しておりません。"},
         {"FormOutQZ_Base", {{"TxtPathJDome", "/no/such"}}, "TxtPathJDome", "J-Dome用　出力フォルダが存在しておりません。"},
         {"FormOutJDome", {{"TxtPath", ""}}, "TxtPath", "出力フォルダを入力して下さい。"},
         // The folder is asked for before the code.
@@ -334,6 +336,36 @@ TEST_F(OutputFormsTest, EmptyHeldValuesShowTheirDefaults)
     // A new section needs only a folder and a laboratory code.
     Type(*form, "TxtCD", "L1");
     EXPECT_TRUE(form->update()) << prompter.last();
+}
+
+TEST_F(OutputFormsTest, AFolderOfBlanksOnlyIsStoredEmpty)
+{
+    // The folder box is asked for only when it is empty as typed; the file takes the trimmed text.
+    WriteIni(kIni);
+    auto form = Open("FormOutFujitsu");
+    Type(*form, "TxtPath", "   ");
+    ASSERT_TRUE(form->update()) << prompter.last();
+    EXPECT_EQ(prompter.last(), "更新完了しました。");
+    EXPECT_EQ(NtIni(dir.dataFolder()).GetValue("FUJITSU", "Path", "?"), "");
+    EXPECT_EQ(settings.Get("FUJITSU", "Path"), "");
+}
+
+TEST_F(OutputFormsTest, QzBaseHoldsItsFoldersAsTypedAndWritesThemTrimmed)
+{
+    // A folder whose name ends in a blank exists as typed: the file holds it trimmed, the sends of
+    // this run use the folder that was tested.
+    const std::string blank = (dir.root() / "labo ").string();
+    fs::create_directories(blank);
+    WriteIni(kIni);
+    auto form = Open("FormOutQZ_Base");
+    Type(*form, "TxtPathLabo", blank);
+    Type(*form, "TxtPathGazou", "");
+    Type(*form, "TxtPathJDome", "<dir>");
+    ASSERT_TRUE(form->update()) << prompter.last();
+    EXPECT_EQ(NtIni(dir.dataFolder()).GetValue("QZ_Base", "PathLabo", "?"), qz::Trim(blank));
+    EXPECT_EQ(settings.Get("QZ_Base", "PathLabo"), blank);
+    EXPECT_EQ(settings.Get("QZ_Base", "PathGazou"), "");
+    EXPECT_EQ(Open("FormOutQZ_Base")->box("TxtPathLabo")->text().toStdString(), blank);
 }
 
 TEST_F(OutputFormsTest, QzBaseSwitchesBothTargetsOffAndOn)

@@ -27,6 +27,7 @@
 #include <QDate>
 #include <QDateEdit>
 #include <QDesktopServices>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -421,7 +422,12 @@ void MainWindow::healthCheck()
             line.set(0, 4, kenshinCd_);
             line.set(0, 5, kenshinName_);
             line.set(0, 6, "000000");
+            qz::sql::Transaction tx(db_);
             qz::db::KensaHeadSave(db_, key, line, "", qz::db::HeadSaveContext{});
+            // The windows of these codes decide the status when they store the record; until then
+            // the record holds nothing, and is not shown as examined (nor sent as such).
+            if (kenshinCd_ == "9060" || kenshinCd_ == "9080") qz::db::KensaStatusSet(db_, key, "10", 0);
+            tx.commit();
             created = true;
         }
     } catch (const std::exception&) {
@@ -434,8 +440,12 @@ void MainWindow::healthCheck()
 
 void MainWindow::compactDatabase()
 {
+    // The compaction holds the window for a while: the hourglass and the status text are painted
+    // before it starts, since no event is handled until it ends.
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     timer_->stop();
     panel1_->setText(QStringLiteral("最適化中"));
+    panel1_->repaint();
     try {
         qz::db::CompactDatabase(db_);
     } catch (const std::exception& e) {
@@ -443,6 +453,7 @@ void MainWindow::compactDatabase()
     }
     panel1_->clear();
     if (started_ && !shutDown_) timer_->start();
+    QGuiApplication::restoreOverrideCursor();
 }
 
 } // namespace qz::mainwindow

@@ -27,6 +27,7 @@
 #include <QMenuBar>
 #include <QTimer>
 #include <QApplication>
+#include <QCursor>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QLineEdit>
@@ -715,6 +716,44 @@ TEST_F(WindowFixture, ShutdownPurgesWhenAskedAndCompactsWhenDue)
         EXPECT_EQ(row ? date.text(0) : std::string(), c.compacted ? today : c.stored) << c.stored;
         EXPECT_NE(ReadText(d / "QZ_Varnet.log").find("プログラム終了 -- :"), std::string::npos);
     }
+}
+
+// Records the status text and the pointer each time the first status panel is painted.
+struct PaintSpy : QObject {
+    std::vector<std::pair<QString, bool>> paints;   // text, hourglass
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            const QCursor* c = QGuiApplication::overrideCursor();
+            paints.emplace_back(static_cast<QLabel*>(watched)->text(), c && c->shape() == Qt::WaitCursor);
+        }
+        return false;
+    }
+};
+
+TEST_F(WindowFixture, CompactionShowsItsStatusAndTheHourglassWhileItRuns)
+{
+    Configure();
+    MainWindow w(Options(dir.root() / "nobin"));
+    ASSERT_TRUE(w.startUp());
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    QLabel* panel1 = w.statusBar()->findChildren<QLabel*>().value(0);
+    ASSERT_NE(panel1, nullptr);
+    ASSERT_TRUE(panel1->isVisible());
+    PaintSpy spy;
+    panel1->installEventFilter(&spy);
+    QAction* compact = MenuItem(w, QStringLiteral("データベース最適化(&L)"));
+    ASSERT_NE(compact, nullptr);
+    compact->trigger();
+    // Painted before the compaction ran, under the hourglass; afterwards both are gone.
+    bool shown = false;
+    for (const auto& [text, hourglass] : spy.paints) shown = shown || (text == QStringLiteral("最適化中") && hourglass);
+    EXPECT_TRUE(shown);
+    EXPECT_TRUE(panel1->text().isEmpty());
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    panel1->removeEventFilter(&spy);
+    w.close();
 }
 
 TEST_F(WindowFixture, ShutdownEndsEverySlotsProgramAndStraysAndClosesTheEntryWindowsBeforeTheDatabase)
@@ -1714,6 +1753,40 @@ TEST_F(WindowFixture, HealthCheckButtonOpensTodaysRecordOrMakesOne)
     EXPECT_EQ(opened.size(), 1u);  // Cancel opens nothing
     EXPECT_TRUE(id->text().isEmpty());
     w.close();
+}
+
+TEST_F(WindowFixture, HealthCheckRecordMadeForTheSpecificCheckIsNotExaminedUntilStored)
+{
+    // The 9060 and 9080 windows set the status when they store; the record made for them on opening
+    // is under examination until then, also when the window is left without storing.
+    for (const char* code : {"9060", "9080"}) {
+        SCOPED_TRACE(code);
+        qz::test::TempDataDir own;
+        data = own.dataFolder();
+        fs::create_directories(data);
+        WriteIni(data / "QZ_Varnet.ini", "[User]\nMCCnt=1\nAppPath=" + data.string() + "\n[MC1]\nMcd=" + code +
+                                             "\nName=特定健診\nConnect=1\n");
+        MainWindowOptions o = Options(own.root() / "nobin");
+        int opened = 0;
+        o.services.healthCheckForm = [&](const std::string&, const std::string&) {
+            ++opened;
+            return false;   // left without storing
+        };
+        o.services.hasHealthCheckForm = [&](const std::string& c) { return c == code; };
+        MainWindow w(o);
+        ASSERT_TRUE(w.startUp());
+        w.findChild<QLineEdit*>("txtKId")->setText("321");
+        w.findChild<QPushButton*>("btnKenshin")->click();
+        ASSERT_EQ(opened, 1);
+        qz::sql::Statement st(w.database(), "SELECT STATUS FROM T_KENSAHEAD");
+        ASSERT_TRUE(st.step());
+        EXPECT_EQ(st.text(0), "10");   // 検査中
+        // Opened again the same day, the same record is offered.
+        w.findChild<QLineEdit*>("txtKId")->setText("321");
+        w.findChild<QPushButton*>("btnKenshin")->click();
+        EXPECT_EQ(prompt.questions.back(), QStringLiteral("ID=321 は本日既に存在しています。そのデータを表示しますか"));
+        w.close();
+    }
 }
 
 TEST_F(WindowFixture, HealthCheckButtonOnlyForACodeWhoseWindowIsBuilt)

@@ -35,6 +35,17 @@ private:
     std::function<void()> onEnter_;
 };
 
+// Escape is no way out of a record window: the window closes by its menu or its close box only, so
+// a stray key press does not drop what was typed into it.
+class EscapeKeeper : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        return e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape;
+    }
+};
+
 } // namespace
 
 namespace twips {
@@ -111,6 +122,7 @@ QMenu* Frame(QDialog* window, const char* title, int& menuHeight)
     window->setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowCloseButtonHint |
                            Qt::WindowTitleHint);
     window->setStyleSheet("QDialog { background: white; }");
+    window->installEventFilter(new EscapeKeeper(window));
     auto* menuBar = new QMenuBar(window);
     QMenu* file = menuBar->addMenu(QString::fromUtf8("ファイル(&F)"));
     menuHeight = menuBar->sizeHint().height();

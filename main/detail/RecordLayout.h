@@ -59,7 +59,7 @@ void SetSex(QRadioButton* male, QRadioButton* female, int sex);
 // Runs `onEnter` when Enter is pressed in `box`; the key still reaches the box.
 void OnEnter(QWidget* box, std::function<void()> onEnter);
 // The frame of a record window: caption, fixed border, white face and its "ファイル(&F)" menu,
-// whose height is returned in `menuHeight`.
+// whose height is returned in `menuHeight`. Escape does not close the window.
 QMenu* Frame(QDialog* window, const char* title, int& menuHeight);
 // The "ファイル(&F)" menu of the windows that edit records: update, delete, a separator and exit.
 void EditFileMenu(QMenu* file, QDialog* window, std::function<void()> update, std::function<void()> remove);

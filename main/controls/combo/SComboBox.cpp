@@ -7,6 +7,7 @@
 #include "base/paint/ColorMath.h"
 #include "main/controls/scroll/XPVScroll.h"
 
+#include <QApplication>
 #include <QDate>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -14,6 +15,9 @@
 #include <QPainter>
 #include <QSignalBlocker>
 #include <QTimer>
+#include <QWheelEvent>
+
+#include <algorithm>
 
 namespace qz {
 
@@ -79,11 +83,25 @@ protected:
         if (rect().contains(e->position().toPoint()) && e->button() == Qt::LeftButton) owner_->Pick();
     }
     void keyPressEvent(QKeyEvent* e) override { owner_->ListKey(e->key()); }
+    // The wheel scrolls the list as it scrolls any list of the desktop: the desktop's lines per notch,
+    // through the scroll bar, so the rows and the highlight follow as after a scroll-bar step.
+    void wheelEvent(QWheelEvent* e) override
+    {
+        wheel_ += e->angleDelta().y();
+        const int notches = wheel_ / QWheelEvent::DefaultDeltasPerStep;
+        wheel_ -= notches * QWheelEvent::DefaultDeltasPerStep;
+        e->accept();
+        if (notches == 0 || !scroll_->isVisible()) return;
+        const int lines = std::max(1, QApplication::wheelScrollLines());
+        const int value = std::clamp(scroll_->Value() - notches * lines, 0, scroll_->Max());
+        if (value != scroll_->Value()) scroll_->setValue(value);
+    }
     void hideEvent(QHideEvent*) override { owner_->RestFace(); }
 
 private:
     SComboBox* owner_;
     XPVScroll* scroll_;
+    int wheel_ = 0;   // a turn smaller than a notch (fine-grained wheels), kept for the next one
 };
 
 namespace {

@@ -239,13 +239,65 @@ void ucXTab::setPage(int index, QWidget* page)
     stack_->setCurrentIndex(model_.ActiveTab());
 }
 
+namespace {
+
+// The appearance properties a holder is told about, by the look's field.
+template <typename T>
+struct LookProperty {
+    T tab::TabLook::*field;
+    const char* name;
+};
+
+constexpr LookProperty<std::uint32_t> kLookColors[] = {
+    {&tab::TabLook::activeEnd, "ActiveTabBackEndColor"},
+    {&tab::TabLook::activeStart, "ActiveTabBackStartColor"},
+    {&tab::TabLook::activeFore, "ActiveTabForeColor"},
+    {&tab::TabLook::bottomRightInner, "BottomRightInnerBorderColor"},
+    {&tab::TabLook::disabledBack, "DisabledTabBackColor"},
+    {&tab::TabLook::disabledFore, "DisabledTabForeColor"},
+    {&tab::TabLook::focused, "FocusedColor"},
+    {&tab::TabLook::hover, "HoverColor"},
+    {&tab::TabLook::inactiveEnd, "InActiveTabBackEndColor"},
+    {&tab::TabLook::inactiveStart, "InActiveTabBackStartColor"},
+    {&tab::TabLook::inactiveFore, "InActiveTabForeColor"},
+    {&tab::TabLook::outerBorder, "OuterBorderColor"},
+    {&tab::TabLook::stripBack, "TabStripBackColor"},
+    {&tab::TabLook::topLeftInner, "TopLeftInnerBorderColor"},
+};
+constexpr LookProperty<int> kLookHeights[] = {
+    {&tab::TabLook::activeHeight, "ActiveTabHeight"},
+    {&tab::TabLook::inactiveHeight, "InActiveTabHeight"},
+};
+
+} // namespace
+
 void ucXTab::setLook(const tab::TabLook& look)
 {
+    const tab::TabLook before = look_;
     look_ = look;
     tab::DetectTheme(look_);
+    if (look_.stripBack != before.stripBack) stripBackSet_ = true;
     if (!look_.HasThemeMarks()) setHovered(-1);
     placePages();
     update();
+    for (const auto& p : kLookColors)
+        if (look_.*p.field != before.*p.field) emit PropertyChanged(QString::fromLatin1(p.name));
+    for (const auto& p : kLookHeights)
+        if (look_.*p.field != before.*p.field) emit PropertyChanged(QString::fromLatin1(p.name));
+    if (look_.useFocusedColor != before.useFocusedColor) emit PropertyChanged(QStringLiteral("UseFocusedColor"));
+}
+
+std::uint32_t ucXTab::TabStripBackColor() const
+{
+    return stripBackSet_ ? look_.stripBack : controls::OleValue(palette().color(QPalette::Window));
+}
+
+void ucXTab::setTabStripBackColor(std::uint32_t color)
+{
+    look_.stripBack = color;
+    stripBackSet_ = true;
+    update();
+    emit PropertyChanged(QStringLiteral("TabStripBackColor"));
 }
 
 void ucXTab::setTabTheme(int theme)
@@ -279,7 +331,7 @@ void ucXTab::fillInput(tab::StripInput& in) const
     in.width = width();
     in.height = height();
     in.look = look_;
-    in.look.stripBack = controls::OleValue(palette().color(QPalette::Window));  // the container's background
+    in.look.stripBack = TabStripBackColor();
     in.tabs.clear();
     for (int i = 0; i < model_.TabCount(); ++i) {
         const Picture& pic = pictures_[static_cast<std::size_t>(i)];
@@ -312,12 +364,14 @@ void ucXTab::setActiveTabFont(const QFont& font)
 {
     activeFont_ = font;
     update();
+    emit PropertyChanged(QStringLiteral("ActiveTabFont"));
 }
 
 void ucXTab::setInActiveTabFont(const QFont& font)
 {
     inactiveFont_ = font;
     update();
+    emit PropertyChanged(QStringLiteral("InActiveTabFont"));
 }
 
 void ucXTab::relayout()

@@ -23,6 +23,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -60,7 +61,13 @@ public:
     int pageIndex(const QWidget* page) const;
 
     const tab::TabLook& look() const { return look_; }
+    // Sets the whole look; each appearance property that changed raises PropertyChanged with its name
+    // ("ActiveTabBackEndColor", ..., "TabStripBackColor", "UseFocusedColor").
     void setLook(const tab::TabLook& look);
+    // The strip's background (OLE colour): the container's background until one is set, then the
+    // set colour, whatever the container shows.
+    std::uint32_t TabStripBackColor() const;
+    void setTabStripBackColor(std::uint32_t color);
     void setTabTheme(int theme);
     // On: theme 1 with its colours now, and theme 1 again at every later change of the look (the
     // colours then stay). Off changes nothing else.
@@ -127,6 +134,9 @@ public:
     tab::TabRect tabRect(int index);
 
 signals:
+    // An appearance property was set (the holder's notice of a changed property), after the repaint
+    // was asked for.
+    void PropertyChanged(const QString& name);
     // Before the switch to `newIndex`; setting *cancel keeps the current tab.
     void BeforeTabSwitch(int newIndex, bool* cancel);
     // After a switch, with the tab that was active before.
@@ -212,6 +222,7 @@ private:
 
     tab::TabModel model_;
     tab::TabLook look_;
+    bool stripBackSet_ = false;   // false: the strip takes the container's background
     std::optional<QFont> activeFont_, inactiveFont_;
     QStackedWidget* stack_ = nullptr;
     std::vector<QShortcut*> shortcuts_;

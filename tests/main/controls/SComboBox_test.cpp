@@ -12,6 +12,7 @@
 #include <QMouseEvent>
 #include <QSignalSpy>
 #include <QTest>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
@@ -321,6 +322,33 @@ TEST(SComboBox, ListPaintsTheHighlightAndTheScrollBar)
     EXPECT_EQ(bar->Value(), b.box->Drop().ScrollValue());
     bar->setValue(0);   // scrolling moves the rows and the highlight follows the key cursor
     EXPECT_EQ(b.box->Drop().ScrollValue(), 0);
+}
+
+TEST(SComboBox, WheelScrollsTheOpenList)
+{
+    Box b({});
+    for (int i = 1; i <= 20; ++i) b.box->AddItem(QString::number(i));
+    b.box->setListIndex(10);
+    b.Open();
+    QWidget* list = b.box->ListWindow();
+    ASSERT_EQ(b.box->Drop().ScrollValue(), 6);   // seven rows of twenty, opened on item 10
+    auto turn = [list](int delta) {
+        const QPointF at(20, 30);
+        QWheelEvent e(at, list->mapToGlobal(at), {}, {0, delta}, Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(list, &e);
+    };
+    const int lines = QApplication::wheelScrollLines();
+    turn(-120);   // towards the user: later items
+    EXPECT_EQ(b.box->Drop().ScrollValue(), std::min(6 + lines, 13));
+    EXPECT_EQ(list->findChild<XPVScroll*>()->Value(), b.box->Drop().ScrollValue());
+    for (int i = 0; i < 10; ++i) turn(-120);
+    EXPECT_EQ(b.box->Drop().ScrollValue(), 13) << "stops at the last row";
+    for (int i = 0; i < 10; ++i) turn(120);
+    EXPECT_EQ(b.box->Drop().ScrollValue(), 0) << "stops at the first";
+    turn(60);   // half a notch up at the top, then half a notch down: no move either way
+    turn(-60);
+    EXPECT_EQ(b.box->Drop().ScrollValue(), 0);
+    EXPECT_TRUE(b.box->IsDropped());
 }
 
 // A separator lies 32 twips below the text of the item that carries it (the text starts 20 twips

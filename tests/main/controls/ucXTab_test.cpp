@@ -644,6 +644,40 @@ TEST(ucXTab, CaptionFontsFollowTheContainerUntilSet)
     EXPECT_EQ(tabs.ActiveTabFont(), active) << "kept as given, not made bold";
 }
 
+TEST(ucXTab, StripColourFollowsTheContainerUntilSetAndSettersGiveNotice)
+{
+    QWidget host;
+    QPalette green = host.palette();
+    green.setColor(QPalette::Window, QColor(0, 128, 0));
+    host.setPalette(green);
+    ucXTab tabs(&host);
+    tabs.resize(300, 100);
+    QSignalSpy notices(&tabs, &ucXTab::PropertyChanged);
+    // The strip's top-left corner lies outside the first tab's rounded corner.
+    auto strip = [&tabs] { return tabs.grab().toImage().pixelColor(0, 0); };
+    EXPECT_EQ(strip(), QColor(0, 128, 0));
+    EXPECT_EQ(tabs.TabStripBackColor(), 0x008000u);
+    EXPECT_TRUE(notices.isEmpty());
+
+    tabs.setTabStripBackColor(0x0000FF);   // OLE: red
+    EXPECT_EQ(tabs.TabStripBackColor(), 0x0000FFu);
+    EXPECT_EQ(strip(), QColor(255, 0, 0));
+    green.setColor(QPalette::Window, QColor(0, 0, 255));
+    host.setPalette(green);
+    EXPECT_EQ(strip(), QColor(255, 0, 0)) << "a set colour stays whatever the container shows";
+
+    // Every appearance setter names its property, after storing the value.
+    tab::TabLook look = tabs.look();
+    look.hover = 0x123456;
+    look.inactiveHeight = 30;
+    tabs.setLook(look);
+    EXPECT_EQ(tabs.look().hover, 0x123456u);
+    tabs.setActiveTabFont(QFont(QStringLiteral("Serif"), 12));
+    QStringList names;
+    for (const QList<QVariant>& n : notices) names << n.at(0).toString();
+    EXPECT_EQ(names, (QStringList{"TabStripBackColor", "HoverColor", "InActiveTabHeight", "ActiveTabFont"}));
+}
+
 TEST(ucXTab, OpenDialogFiltersComeFromTheBarList)
 {
     EXPECT_EQ(tab::OpenDialogFilters(""), QStringList{"All Files (*.*)"});

@@ -3,7 +3,9 @@
 
 #include <QImage>
 #include <QLabel>
+#include <QAction>
 #include <QLineEdit>
+#include <QTest>
 #include <QTreeWidget>
 #include <cstdlib>
 #include <gtest/gtest.h>
@@ -46,6 +48,35 @@ TEST(FormDataEdit, ShowsTheRecordAndSendsTickedItemsInDisplayOrder)
     form.render(&image);
     EXPECT_FALSE(image.isNull());
     if (const char* dir = std::getenv("QZ_SNAPSHOT_DIR")) image.save(QString(dir) + "/FormDataEdit.png");
+}
+
+TEST(FormDataEdit, EscapeKeepsTheWindowAndWhatWasTyped)
+{
+    test::DetailDb data;
+    data.AddHead({"00000001", "P1", "20261215", "093000", "0490", "XT-1800", "20", {}});
+    test::FakePrompter prompter;
+    FormDataEdit form(data.db(), DetailSettings{}, "00000001", &prompter);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    QLineEdit* id = nullptr;
+    for (QLineEdit* e : form.findChildren<QLineEdit*>())
+        if (e->text() == QStringLiteral("P1")) id = e;
+    ASSERT_NE(id, nullptr);
+    id->setFocus();
+    id->end(false);
+    QTest::keyClicks(id, QStringLiteral("23"));
+    QTest::keyClick(id, Qt::Key_Escape);
+    QTest::keyClick(&form, Qt::Key_Escape);
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_EQ(id->text(), QStringLiteral("P123"));
+    EXPECT_EQ(form.result(), QDialog::Rejected);
+    // The window's own ways out still close it.
+    QAction* exit = nullptr;
+    for (QAction* a : form.findChildren<QAction*>())
+        if (a->text() == QStringLiteral("終了(&X)")) exit = a;
+    ASSERT_NE(exit, nullptr);
+    exit->trigger();
+    EXPECT_FALSE(form.isVisible());
 }
 
 } // namespace

@@ -15,6 +15,7 @@
 
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QRegularExpression>
 
 #include <csignal>
 
@@ -223,9 +224,16 @@ void MainWindow::onCaptureEnded(int slot, qint64 pid, bool abnormal, const QStri
         // window is the one who has to act on it.
         // It stays in the status bar (the tick puts it back) until the slot starts again.
         if (!reason.isEmpty()) {
+            // The reason is the capture log's line; its tail (code, patient, key, time) means
+            // nothing to the person who has to fix the port or setting, so the window shows the
+            // reason alone, and says so once in a box.
+            static const QRegularExpression logTail(QStringLiteral(":\\d{4}-[^:]*:[0-9 :/-]*$"));
+            const QString why = QString(reason).remove(logTail).trimmed();
+            const QString name = Q(slotValue(slot, "Name"));
             endNoticeSlot_ = slot;
-            endNotice_ = QStringLiteral("【%1】%2").arg(Q(slotValue(slot, "Name")), reason);
+            endNotice_ = QStringLiteral("【%1】%2").arg(name, why);
             panel1_->setText(endNotice_);
+            prompt_->error(QStringLiteral("【%1】の取込プログラムが異常終了しました。\n%2").arg(name, why));
         }
         log("取込プログラム異常終了 :" + std::to_string(pid) + ": INDEX : " + std::to_string(slot) + ":" + Now() +
             " 【 " + S(reason) + " 】");

@@ -584,12 +584,15 @@ TEST_F(WindowFixture, ACaptureProgramThatCannotOpenItsPortShowsWhyOnItsSlot)
     for (auto* b : w.findChildren<qz::controls::TobrenXPButton*>())
         if (b->Caption().startsWith(QStringLiteral("CRP\r\n"))) tip = b->toolTip();
     EXPECT_TRUE(tip.startsWith(QString::fromStdString(reason))) << tip.toStdString();
-    // The capture window is hidden: the main window names the slot and says why, also after the
-    // next ticks (which empty the status otherwise), until the slot starts again.
-    EXPECT_TRUE(w.statusText().startsWith(QStringLiteral("【CRP】") + QString::fromStdString(reason)))
-        << w.statusText().toStdString();
+    // The capture window is hidden: the main window names the slot and says why in a box and in the
+    // status bar (without the log line's code and time), also after the next ticks (which empty the
+    // status otherwise), until the slot starts again.
+    const std::string why = "既に使用されているか存在しないポートです。別ポートを使用して下さい(Let COMn)。COM = 1 (" + missing + ")";
+    EXPECT_EQ(w.statusText(), QStringLiteral("【CRP】") + QString::fromStdString(why));
+    ASSERT_FALSE(prompt.errors.empty());
+    EXPECT_EQ(prompt.errors.back(), QStringLiteral("【CRP】の取込プログラムが異常終了しました。\n") + QString::fromStdString(why));
     w.tick();
-    EXPECT_TRUE(w.statusText().startsWith(QStringLiteral("【CRP】"))) << w.statusText().toStdString();
+    EXPECT_EQ(w.statusText(), QStringLiteral("【CRP】") + QString::fromStdString(why));
     EXPECT_NE(Log().find("取込プログラム異常終了 :"), std::string::npos);
     EXPECT_NE(Log().find(reason), std::string::npos) << Log();
     w.close();

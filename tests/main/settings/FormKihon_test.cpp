@@ -269,13 +269,13 @@ TEST_F(FormKihonTest, AnInstrumentAddedFromTheListAndSetThroughTheControlsIsSave
 
 TEST_F(FormKihonTest, AFailedCheckLeavesTheControlsAsTyped)
 {
-    // Slot 1's folder and interval are tidied in the table before slot 2 fails; the shown controls
-    // keep what the operator typed.
+    // Slot 1's folder and interval are tidied in the table before its socket settings fail; the shown
+    // controls keep what the operator typed.
     const fs::path in = data / "in";
     fs::create_directories(in);
     Open("[User]\nMCCnt=2\n[MC1]\nMcd=1450\nName=U\nFullName=Unex\nInData=" + in.string() +
-         "/\nInterval=0\nIDEntry=0\nOrderPT=0\nOrderPT2=0\n[MC2]\nMcd=0530\nName=\nFullName=KX-21\nIDEntry=0\n"
-         "OrderPT=0\nOrderPT2=0\n");
+         "/\nInterval=0\nIDEntry=0\nOrderPT=0\nOrderPT2=0\nTCPIP_Use=1\n[MC2]\nMcd=0530\nName=KX\nFullName=KX-21\n"
+         "IDEntry=0\nOrderPT=0\nOrderPT2=0\n");
     auto f = Form();
     f->show();
     f->showSlot(1);
@@ -285,7 +285,7 @@ TEST_F(FormKihonTest, AFailedCheckLeavesTheControlsAsTyped)
     EXPECT_EQ(folder->text().toStdString(), in.string() + "/");
     prompt.answers = {true};
     f->findChild<QPushButton*>("BtnUpd")->click();
-    EXPECT_EQ(prompt.last(), "【KX-21】表示名称を入力してください。");
+    EXPECT_EQ(prompt.last(), "【Unex】ローカルIPアドレスを入力して下さい。");
     EXPECT_FALSE(f->saved());
     EXPECT_EQ(f->table().cell(1, InData), in.string());
     EXPECT_EQ(f->table().cell(1, Interval), "10");

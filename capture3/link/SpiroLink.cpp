@@ -42,10 +42,21 @@ public:
     {
         if (bytes.empty()) return;
         lastAt_ = nowMs;
-        if (checkMayFollow_ && block_.empty() && byteUnit_.empty() && !StartsSomething(bytes[0]))
-            bytes.remove_prefix(1);  // the check character of the block just ended: never read
+        // A check character that the network cut off from its block arrives alone or just before the
+        // next block's own start; anything else is already the next block and keeps its first byte.
+        if (checkMayFollow_ && block_.empty() && byteUnit_.empty() && IsCheckCharacter(bytes))
+            bytes.remove_prefix(1);  // never read
         checkMayFollow_ = false;
         if (!bytePhase_) bytes = FeedText(bytes, out);
+        if (bytePhase_ && !byteUnit_.empty() && bytes.size() == 1 && (bytes[0] == kEot || bytes[0] == kEnq)) {
+            // The spirometer ended (or began anew) before the last byte block was answered: that block
+            // is whole, and the control character is not part of it.
+            std::string unit = std::move(byteUnit_);
+            byteUnit_.clear();
+            ByteBlock(unit, out);
+            bytes[0] == kEot ? End(out) : Start(out);
+            bytes = {};
+        }
         if (bytePhase_ && !bytes.empty()) {
             byteUnit_.append(bytes);
             byteDue_ = nowMs + kByteBlockQuietMs;
@@ -79,17 +90,32 @@ public:
 
 private:
     static bool StartsSomething(char c) { return c == kEnq || c == kEot || c == kSoh || c == kStx; }
+    // After ETX or ETB: the next byte is the block's check character unless it starts something, or
+    // it is followed by a byte that does not (then the block came without one).
+    static bool IsCheckCharacter(std::string_view rest)
+    {
+        return !StartsSomething(rest[0]) && (rest.size() == 1 || StartsSomething(rest[1]));
+    }
 
     // Text phase: blocks up to their ETX or ETB; returns what follows once the byte phase begins.
     std::string_view FeedText(std::string_view bytes, LinkOutput& out)
     {
         while (!bytes.empty() && !bytePhase_) {
-            if (block_.empty() && (bytes[0] == kEnq || bytes[0] == kEot)) {
-                bytes[0] == kEnq ? Start(out) : End(out);
-                bytes.remove_prefix(1);
+            // ENQ and EOT never occur inside a header or text block: one that does cuts the block
+            // short and still begins or ends the transmission.
+            const std::size_t end = bytes.find_first_of(std::string_view("\x03\x17\x05\x04", 4));
+            if (end != std::string_view::npos && (bytes[end] == kEnq || bytes[end] == kEot)) {
+                block_.append(bytes.substr(0, end));
+                if (bytes[end] == kEot) {
+                    if (!block_.empty()) Abandon("ブロックが途中で終わった", block_);
+                    block_.clear();
+                    End(out);
+                } else {
+                    Start(out);  // keeps the cut block raw with the rest
+                }
+                bytes.remove_prefix(end + 1);
                 continue;
             }
-            const std::size_t end = bytes.find_first_of(std::string_view("\x03\x17", 2));
             if (end == std::string_view::npos) {
                 block_.append(bytes);
                 if (block_[0] != kSoh) LogBlock(Cut(block_, 6, 4), "受信データ途中受診(Write) -- ", " -ASC-");
@@ -97,7 +123,7 @@ private:
             }
             block_.append(bytes.substr(0, end + 1));
             bytes.remove_prefix(end + 1);
-            if (!bytes.empty() && !StartsSomething(bytes[0]))
+            if (!bytes.empty() && IsCheckCharacter(bytes))
                 bytes.remove_prefix(1);  // its check character
             else
                 checkMayFollow_ = bytes.empty();

@@ -161,3 +161,65 @@ TEST(SpiroLink, ATransmissionThatStopsOrStartsAgainIsKeptRaw)
         EXPECT_TRUE(keptRaw(rig, "first try"));
     }
 }
+
+TEST(SpiroLink, BlocksEndedWithoutCheckCharacterKeepTheNextArrivalWhole)
+{
+    // Every block ends its arrival with ETX alone; the byte block starts with a byte that begins
+    // nothing. It keeps that byte, and its number comes from its own bytes 7-10.
+    const std::string noCheck = "\x01HD3900000" + std::string(13, '-') + "PREV" + "01000400" + "    \x03";
+    const std::string block = std::string("\x1b\x00\xff\x10\x01\x7f", 6) + "0400" + std::string("\x00\x01", 2);
+    Spiro rig;
+    rig.Feed(ENQ);
+    rig.Feed(noCheck);
+    rig.Feed("\x02TX3900100FVC,3.2\x03");
+    rig.ByteBlock(block);
+    rig.Feed(EOT);
+    rig.Advance(200);
+    EXPECT_EQ(rig.replies, std::string(5, '\x06'));
+    ASSERT_EQ(Parsed().size(), 1u);
+    ASSERT_EQ(Parsed()[0].rows.size(), 3u);
+    EXPECT_EQ(Parsed()[0].rows[1].text, "\x02TX3900100FVC,3.2\x03");
+    EXPECT_EQ(Parsed()[0].rows[2].file, "c3130_0400_0001.dat");
+    EXPECT_EQ(rig.File("c3130_0400_0001.dat"), block);
+}
+
+TEST(SpiroLink, EotEndsTheTransmissionInEitherPhase)
+{
+    {
+        // Text phase: an EOT inside an unfinished block ends the transmission; the cut block is kept
+        // raw and the complete blocks are parsed.
+        Spiro rig;
+        rig.Feed(ENQ + Header("0100") + Text("0100", "whole"));
+        rig.Feed("\x02TX3900200cut short");
+        rig.Feed(EOT);
+        ASSERT_EQ(Parsed().size(), 1u);
+        EXPECT_EQ(Parsed()[0].rows.size(), 2u);
+        EXPECT_EQ(rig.replies, std::string(4, '\x06'));
+        EXPECT_EQ(rig.wakeAt, -1);
+        // The next transmission starts clean.
+        rig.Feed(ENQ + Header("0100") + Text("0100", "next") + EOT);
+        ASSERT_EQ(Parsed().size(), 2u);
+        EXPECT_EQ(Parsed()[1].rows[1].text, "\x02TX3900100next\x03");
+    }
+    {
+        // Byte phase: an EOT that comes before the last byte block was answered ends it and the
+        // transmission at once.
+        Spiro rig;
+        rig.Feed(ENQ + Header("01000400") + Text("0100", "x"));
+        const std::string block = Bytes("0400", "yz");
+        rig.Feed(block);
+        rig.Feed(EOT);
+        ASSERT_EQ(Parsed().size(), 1u);
+        ASSERT_EQ(Parsed()[0].rows.size(), 3u);
+        EXPECT_EQ(rig.File("c3130_0400_0001.dat"), block);
+        EXPECT_EQ(rig.replies, std::string(5, '\x06'));
+    }
+    {
+        // An ENQ inside an unfinished block starts the transmission over.
+        Spiro rig;
+        rig.Feed(ENQ + Header("0100") + "\x02TX3900100cut" + ENQ + Header("0100") + Text("0100", "again") + EOT);
+        ASSERT_EQ(Parsed().size(), 1u);
+        ASSERT_EQ(Parsed()[0].rows.size(), 2u);
+        EXPECT_EQ(Parsed()[0].rows[1].text, "\x02TX3900100again\x03");
+    }
+}

@@ -40,10 +40,18 @@ using ParserLookup = std::function<parsers::ParserRoutine(const std::string& cod
 // among them) name the patient ID and entry key of the last parse.
 using ParsedHook = std::function<void(const parsers::ParseReport&)>;
 
+// What the program keeps for its links from one connection to the next: counters that a
+// reconnection of the instrument does not start again.
+struct LinkCarry {
+    long spotMessages = 0;  // vital-signs monitor: messages since the program started
+    int spotCount = 0;      // and since its last readings
+};
+
 struct LinkEnv {
     capture::CaptureContext ctx;
     ParserLookup parsers;
-    ParsedHook parsed{};  // may be empty
+    ParsedHook parsed{};                 // may be empty
+    std::shared_ptr<LinkCarry> carry{};  // the program's; empty: the link keeps its own
 };
 
 // Bytes a message may gather before the stream counts as unframeable.

@@ -39,7 +39,10 @@ std::string Lines(std::initializer_list<std::string> lines)
 
 class SpotLink final : public LinkBase {
 public:
-    explicit SpotLink(const LinkEnv& env) : LinkBase(env) {}
+    explicit SpotLink(const LinkEnv& env)
+        : LinkBase(env), carry_(env.carry ? env.carry : std::make_shared<LinkCarry>())
+    {
+    }
 
     void Feed(std::string_view bytes, std::int64_t, LinkOutput& out) override
     {
@@ -72,28 +75,29 @@ private:
     {
         const std::string message = qz::FromCp932(raw);
         const std::string matching = qz::ReplaceAll(message, "\"", "");
-        ++count_;
-        ++spotMessages_;
+        int& count = carry_->spotCount;
+        ++count;
+        ++carry_->spotMessages;
         const std::string stamp = ctx_.Now().Stamp();
         if (matching.find("<Data Type=ConfirmConnection>") != std::string::npos) {
             out.reply += StatusAnswer();
-            LogReception(count_, "受信データ出力(接続要求) -- ");
-            if (spotMessages_ == 1) capture::DataSaveFileTxt(ctx_, message, 3140, stamp, count_);
+            LogReception(count, "受信データ出力(接続要求) -- ");
+            if (carry_->spotMessages == 1) capture::DataSaveFileTxt(ctx_, message, 3140, stamp, count);
         }
         if (matching.find("<Data Type=UserInfoReq>") != std::string::npos) {
             std::string id, name;
             if (PatientId(matching, id))
                 if (auto p = capture::CaptureDb::PatientIfReadable(ctx_, id)) name = p->shimei;
             out.reply += PatientAnswer(id, name);
-            LogReception(count_, "受信データ出力(ID要求) -- ");
-            capture::DataSaveFileTxt(ctx_, message, 3140, stamp, count_);
+            LogReception(count, "受信データ出力(ID要求) -- ");
+            capture::DataSaveFileTxt(ctx_, message, 3140, stamp, count);
         }
         if (matching.find("<Data Type=SendVitals>") != std::string::npos) {
-            capture::DataSaveFileTxt(ctx_, message, 3140, stamp, count_);
+            capture::DataSaveFileTxt(ctx_, message, 3140, stamp, count);
             parsers::ParseInput input;
             input.records.push_back(message);
             const Kept kept = Parse(input, raw);
-            count_ = 0;
+            count = 0;
             // Readings that could not be stored get no answer: the monitor sends them again.
             if (kept == Kept::NotKept) return;
             out.reply += StatusAnswer();
@@ -137,8 +141,9 @@ private:
 
     std::string buffer_;
     std::size_t scanned_ = 0;  // how much of buffer_ holds no end tag
-    int count_ = 0;         // messages since the last SendVitals
-    long spotMessages_ = 0; // messages of this connection
+    // The message counters are the program's: a monitor that reconnects goes on counting, and only
+    // the first ConfirmConnection since the start is saved raw.
+    std::shared_ptr<LinkCarry> carry_;
 };
 
 } // namespace

@@ -105,11 +105,15 @@ void LinkServer::Accept()
             }
         }
         if (conns_.size() >= kMaxConnections) {
-            // Each connection may hold a message up to its link's limit: their number bounds the memory.
-            capture::LogMessage(ctx_, "接続数が上限を超えたため新しい接続を閉じました(" + PeerText(socket) + ") -- ");
-            socket->abort();
-            socket->deleteLater();
-            continue;
+            // Each connection may hold a message up to its link's limit: their number bounds the
+            // memory. The newest connection wins, as with one instrument: the one silent the longest
+            // makes room, so clients that connect and wait (or flood) never lock the instrument out.
+            auto quietest = conns_.begin();
+            for (auto it = conns_.begin(); it != conns_.end(); ++it)
+                if (it->second.lastHeard < quietest->second.lastHeard) quietest = it;
+            capture::LogMessage(ctx_, "接続数が上限のため最も長く無通信の接続を閉じました(" +
+                                          PeerText(quietest->first) + ") -- ");
+            Drop(quietest->first);
         }
         if (accepted_++ > 0 && requestAgain) {
             requestAgain();
@@ -129,12 +133,14 @@ void LinkServer::Accept()
         conn.socket = socket;
         conn.timer = new QTimer(this);
         conn.timer->setSingleShot(true);
-        conn.link = MakeLink(LinkEnv{ctx_, parsers_, parsed});
+        conn.link = MakeLink(LinkEnv{ctx_, parsers_, parsed, carry_});
+        conn.lastHeard = ++heard_;
         conns_.emplace(socket, std::move(conn));
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] {
             auto it = conns_.find(socket);
             if (it == conns_.end()) return;
             const QByteArray data = socket->readAll();
+            it->second.lastHeard = ++heard_;
             if (!it->second.link) return;  // a served code without a link: the data is dropped
             LinkOutput out;
             it->second.link->Feed(std::string_view(data.constData(), static_cast<std::size_t>(data.size())), NowMs(), out);

@@ -1,8 +1,9 @@
 #pragma once
 // Listens for the instrument and gives every accepted connection its own link engine. With an
 // allowed peer set, any other peer is logged and closed at once; a newer connection from a peer
-// replaces its older one; beyond kMaxConnections the newest is closed. A link's replies, timer wishes, closes and program ends are carried out
-// here, on the event loop.
+// replaces its older one; beyond kMaxConnections the connection silent the longest is closed for
+// the newest. A link's replies, timer wishes, closes and program ends are carried out here, on the
+// event loop.
 #include <QElapsedTimer>
 #include <QObject>
 
@@ -21,8 +22,8 @@ namespace qz::capture3 {
 
 class LinkServer : public QObject {
 public:
-    // Connections served at once; a newer one beyond them is logged and closed (the instrument is
-    // one peer, whose reconnection replaces its old connection and so is never refused).
+    // Connections served at once; a newer one beyond them closes the one silent the longest (logged),
+    // so the instrument is never refused.
     static constexpr std::size_t kMaxConnections = 8;
     static constexpr qint64 kReadChunk = 64 * 1024;
 
@@ -55,6 +56,7 @@ private:
         QTcpSocket* socket = nullptr;
         QTimer* timer = nullptr;
         std::unique_ptr<Link> link;
+        std::uint64_t lastHeard = 0;  // when it was accepted or last sent, in the order of events
     };
     void Accept();
     void Drop(QTcpSocket* socket);
@@ -76,6 +78,8 @@ private:
     std::map<QTimer*, std::unique_ptr<Link>> finishing_;
     QElapsedTimer clock_;
     std::size_t accepted_ = 0;  // connection requests accepted since start
+    std::uint64_t heard_ = 0;   // events counted for lastHeard
+    std::shared_ptr<LinkCarry> carry_ = std::make_shared<LinkCarry>();  // handed to every link
 };
 
 } // namespace qz::capture3

@@ -52,6 +52,18 @@ struct Served : qz::capture::test::CaptureFixture {
 
 bool Closed(const QTcpSocket& s) { return s.state() == QAbstractSocket::UnconnectedState; }
 
+// The instrument sends ENQ, a header and the terminator and EOT: parsed once, ENQ and both frames
+// answered ACK (the answers reach the client through its own events, possibly after the parse).
+bool SendsAMessage(QTcpSocket& instrument)
+{
+    instrument.write("\x05");
+    if (!PumpUntil([&] { return instrument.bytesAvailable() >= 1; })) return false;
+    instrument.write("\x02" "1H|\\^&\r\x03" "E5\r\n\x02" "2L|1|N\r\x03" "05\r\n\x04");
+    if (!PumpUntil([&] { return parses == 1; })) return false;
+    if (!PumpUntil([&] { return instrument.bytesAvailable() >= 3; })) return false;
+    return instrument.readAll() == QByteArray("\x06\x06\x06");
+}
+
 } // namespace
 
 TEST(LinkServer, SilentAndGarbageClientsStallNoInstrument)
@@ -61,13 +73,7 @@ TEST(LinkServer, SilentAndGarbageClientsStallNoInstrument)
     auto garbage = f.Client("127.0.0.3");
     garbage->write(QByteArray(static_cast<int>(kMessageLimit) + 16, 'x'));
     auto instrument = f.Client("127.0.0.1");
-    instrument->write("\x05");
-    ASSERT_TRUE(PumpUntil([&] { return instrument->bytesAvailable() >= 1; }));
-    instrument->write("\x02" "1H|\\^&\r\x03" "00\r\n\x02" "2L|1|N\r\x03" "00\r\n\x04");
-    ASSERT_TRUE(PumpUntil([&] { return parses == 1; }));
-    // The answers reach the client through its own events, possibly after the parse ran.
-    ASSERT_TRUE(PumpUntil([&] { return instrument->bytesAvailable() >= 3; }));
-    EXPECT_EQ(instrument->readAll(), QByteArray("\x06\x06\x06"));
+    ASSERT_TRUE(SendsAMessage(*instrument));
     EXPECT_TRUE(PumpUntil([&] { return Closed(*garbage); }));  // unframeable: cut off
     EXPECT_FALSE(Closed(*silent));
     EXPECT_EQ(f.server->Connections(), 2u);
@@ -86,7 +92,7 @@ TEST(LinkServer, RefusedPeerAndNewestConnectionOfAPeer)
     ASSERT_TRUE(PumpUntil([&] { return first->bytesAvailable() >= 1; }));
     auto second = f.Client("127.0.0.1");
     EXPECT_TRUE(PumpUntil([&] { return Closed(*first); }));
-    second->write("\x02" "1L|1|N\r\x03" "00\r\n\x04");
+    second->write("\x02" "1L|1|N\r\x03" "04\r\n\x04");
     ASSERT_TRUE(PumpUntil([&] { return parses == 1; }));
     EXPECT_EQ(f.server->Connections(), 1u);
     const std::string log = f.ReadText(f.base() / "OstrelAPP2600.log");
@@ -118,28 +124,56 @@ TEST(LinkServer, IdModeEndAndAPortInUse)
     QTcpSocket s;
     s.connectToHost(QHostAddress::LocalHost, ending.Port());
     ASSERT_TRUE(PumpUntil([&] { return s.state() == QAbstractSocket::ConnectedState; }));
-    s.write("\x05\x02" "1L|1|N\r\x03" "00\r\n\x04");
+    s.write("\x05\x02" "1L|1|N\r\x03" "04\r\n\x04");
     ASSERT_TRUE(PumpUntil([&] { return ends == 1; }));
     ASSERT_TRUE(PumpUntil([&] { return s.bytesAvailable() >= 2; }));
     EXPECT_EQ(s.readAll(), QByteArray("\x06\x06"));
 }
 
-TEST(LinkServer, ConnectionsBeyondTheBoundAreRefusedWithALogLine)
+TEST(LinkServer, AtTheBoundTheNewestConnectionWinsOverTheLongestSilent)
 {
+    // Four clients that connect and say nothing, four that flood ENQs: the instrument connecting
+    // after them is served all the same, and the one silent the longest made room for it.
     Served f("2600");
     std::vector<std::unique_ptr<QTcpSocket>> held;
     for (std::size_t i = 0; i < LinkServer::kMaxConnections; ++i)
         held.push_back(f.Client(("127.0.1." + std::to_string(i + 1)).c_str()));
     ASSERT_TRUE(PumpUntil([&] { return f.server->Connections() == LinkServer::kMaxConnections; }));
-    auto extra = f.Client("127.0.2.1", false);
-    EXPECT_TRUE(PumpUntil([&] { return Closed(*extra); }));
+    const QByteArray storm(256 * 1024, '\x05');
+    for (std::size_t i = 4; i < held.size(); ++i) held[i]->write(storm);
+    ASSERT_TRUE(PumpUntil([&] {
+        for (std::size_t i = 4; i < held.size(); ++i)
+            if (held[i]->bytesAvailable() == 0) return false;
+        return true;
+    }));
+    auto instrument = f.Client("127.0.0.1");
+    ASSERT_TRUE(SendsAMessage(*instrument));
+    EXPECT_TRUE(PumpUntil([&] { return Closed(*held[0]); }));
+    for (std::size_t i = 1; i < held.size(); ++i) EXPECT_FALSE(Closed(*held[i])) << i;
     EXPECT_EQ(f.server->Connections(), LinkServer::kMaxConnections);
-    // The instrument reconnecting replaces its own connection and is never refused.
-    auto again = f.Client("127.0.1.1");
-    again->write("\x05");
-    ASSERT_TRUE(PumpUntil([&] { return again->bytesAvailable() >= 1; }));
     const std::string log = f.ReadText(f.base() / "OstrelAPP2600.log");
-    EXPECT_NE(log.find("接続数が上限を超えたため新しい接続を閉じました(127.0.2.1:"), std::string::npos);
+    EXPECT_NE(log.find("接続数が上限のため最も長く無通信の接続を閉じました(127.0.1.1:"), std::string::npos);
+}
+
+TEST(LinkServer, TheMonitorsMessageCountGoesOnOverReconnections)
+{
+    // The vital-signs monitor reconnects before each exchange: only the first ConfirmConnection
+    // since the start is saved raw, and the count runs on.
+    Served f("3140");
+    f.ctx.settings.log = "1";
+    const QByteArray confirm("<Spot><Data Type=\"ConfirmConnection\"></Data></Spot>");
+    for (int i = 0; i < 2; ++i) {
+        auto monitor = f.Client("127.0.0.1");
+        monitor->write(confirm);
+        ASSERT_TRUE(PumpUntil([&] { return monitor->bytesAvailable() > 0; }));
+        monitor->disconnectFromHost();
+        ASSERT_TRUE(PumpUntil([&] { return f.server->Connections() == 0; }));
+    }
+    std::size_t raw = 0;
+    for (const auto& month : f.Files(f.base() / "Slog")) raw += f.Files(month).size();
+    EXPECT_EQ(raw, 1u);
+    const std::string log = f.ReadText(f.base() / "OstrelAPP3140.log");
+    EXPECT_NE(log.find("受信データ出力(接続要求) -- 3140 -ASC-0002 : "), std::string::npos) << log;
 }
 
 TEST(LinkServer, QuietTimeMessageIsParsedAfterTheReaderClosesOrReconnects)

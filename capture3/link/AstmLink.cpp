@@ -5,7 +5,9 @@
 
 #include <array>
 
+#include "capture/common/CaptureLog.h"
 #include "capture/receive/AstmReceiver.h"
+#include "capture/receive/FrameCheck.h"
 #include "base/foundation/TextCodec.h"
 
 namespace qz::capture3 {
@@ -57,13 +59,14 @@ public:
             const std::string_view rest = std::string_view(buffer_).substr(used);
             receive::AstmUnit unit;
             std::size_t length = RecordLine(rest, unit);
-            if (!length) {
+            const bool line = length != 0;
+            if (!line) {
                 receive::ByteReader reader(rest);
                 if (receive::ReadAstmUnit(reader, unit, -1) != serial::WaitResult::Ok) break;
                 length = reader.Consumed();
             }
             used += length;
-            OnUnit(unit, nowMs, out);
+            OnUnit(unit, !line, nowMs, out);
             if (out.close) return;
         }
         buffer_.erase(0, used);
@@ -103,15 +106,24 @@ private:
         return crlf + 2;
     }
 
-    void OnUnit(const receive::AstmUnit& unit, std::int64_t nowMs, LinkOutput& out)
+    // `framed`: a frame read to its checksum (a record sent as a line has none to check).
+    void OnUnit(const receive::AstmUnit& unit, bool framed, std::int64_t nowMs, LinkOutput& out)
     {
         using Kind = receive::AstmUnit::Kind;
-        if (awaitEot_ && !OnUnitAfterLastFrame(unit)) return;
+        if (skipTail_) {
+            // What follows a refused frame up to the next unit of the exchange is the rest of that
+            // frame (one cut at the frame limit): none of it is a record.
+            if (unit.kind == Kind::Other) return;
+            skipTail_ = false;
+        }
+        if (awaitEot_ && !OnUnitAfterLastFrame(unit, out)) return;
         if (!open_) {
             // A lone EOT while idle is the tail of a message already ended: nothing starts.
             if (unit.kind == Kind::Eot) return;
             if (m_.start == Start::Enq && unit.kind != Kind::Enq) return;
             open_ = true;
+            damaged_.clear();
+            frames_.Start(-1);  // a member that opens without ENQ: its first frame sets the count
         }
         lastAt_ = nowMs;
         if (unit.kind == Kind::Enq && units_.size() == 1 && units_[0] == unit.bytes) {
@@ -120,13 +132,17 @@ private:
             if (m_.answer == Answer::AllButLast) out.reply += kAck;
             return;
         }
+        if (unit.kind == Kind::Enq) frames_.Start(1);
+        const receive::FrameSequence framesBefore = frames_;
+        if (unit.kind == Kind::Frame && !framed) frames_.Start(-1);  // a line has no count to go by
+        if (unit.kind == Kind::Frame && framed && !CheckFrame(unit, out)) return;
         Take(unit.bytes);
         const bool terminator = unit.bytes.find(kTerminator) != std::string::npos;
         const bool ends = (m_.end != End::Terminator && unit.kind == Kind::Eot) ||
                           (m_.end != End::Eot && terminator);
         if (!ends) {
             if (m_.answer == Answer::AllButLast && DecidesAtLastFrame() && EndsMessage(unit)) {
-                CompleteAtLastFrame(unit.bytes, out);
+                CompleteAtLastFrame(unit.bytes, framesBefore, out);
                 return;
             }
             if (m_.answer == Answer::AllButLast) out.reply += kAck;
@@ -137,6 +153,33 @@ private:
             return;
         }
         out.reply += m_.afterEnd;
+    }
+
+    // The frame's checksum and number. False when the frame is used up here: a repeat of the last
+    // frame (its ACK went missing) is acknowledged again and not kept twice; a damaged frame gets
+    // NAK, for the instrument to send it again, and nothing of it is kept. A member that never
+    // answers cannot ask for it again: the frame is kept with the message, which is then kept raw
+    // instead of parsed.
+    bool CheckFrame(const receive::AstmUnit& unit, LinkOutput& out)
+    {
+        const receive::FrameVerdict v =
+            unit.valid ? frames_.Take(unit.frameNumber) : receive::FrameVerdict::BadChecksum;
+        if (v == receive::FrameVerdict::Repeat) {
+            if (m_.answer == Answer::AllButLast) out.reply += kAck;
+            return false;
+        }
+        if (!receive::FrameDamaged(v)) return true;
+        skipTail_ = true;
+        if (m_.answer == Answer::AllButLast) {
+            receive::FrameRefused(ctx_, v);
+            out.reply += kNak;
+            return false;
+        }
+        if (damaged_.empty()) {
+            damaged_ = receive::FrameFaultText(v);
+            capture::LogMessage(ctx_, "受信エラー：" + damaged_ + " -- ");
+        }
+        return true;
     }
 
     // A member that acknowledges every frame and ends at EOT has acknowledged the whole message
@@ -151,7 +194,7 @@ private:
                receive::EndsAstmMessage(unit.bytes);
     }
 
-    void CompleteAtLastFrame(const std::string& frame, LinkOutput& out)
+    void CompleteAtLastFrame(const std::string& frame, const receive::FrameSequence& framesBefore, LinkOutput& out)
     {
         // The EOT that will follow is taken as come: the blocks are those of the whole transmission.
         std::vector<std::string> before(units_.begin(), units_.end() - 1);
@@ -161,6 +204,7 @@ private:
             // The instrument sends the frame again: the message is tried once more with it.
             retryUnits_ = std::move(before);
             retryFrame_ = frame;
+            retryFrames_ = framesBefore;
             out.reply += kNak;
             return;
         }
@@ -168,7 +212,7 @@ private:
     }
 
     // A unit after a message completed at its last frame: false when it is used up here.
-    bool OnUnitAfterLastFrame(const receive::AstmUnit& unit)
+    bool OnUnitAfterLastFrame(const receive::AstmUnit& unit, LinkOutput& out)
     {
         using Kind = receive::AstmUnit::Kind;
         if (unit.kind == Kind::Eot) {
@@ -183,6 +227,7 @@ private:
             // The refused frame again: the whole message is tried again.
             for (std::string& u : retryUnits_) held_ += u.size();
             units_ = std::move(retryUnits_);
+            frames_ = retryFrames_;
             retryUnits_.clear();
             retryFrame_.clear();
             open_ = true;
@@ -190,6 +235,11 @@ private:
         }
         retryUnits_.clear();
         retryFrame_.clear();
+        receive::FrameSequence probe = frames_;
+        if (unit.kind == Kind::Frame && unit.valid && probe.Take(unit.frameNumber) == receive::FrameVerdict::Repeat) {
+            out.reply += kAck;  // the last frame again, its ACK lost: the message is stored already
+            return false;
+        }
         if (unit.kind == Kind::Frame && m_.start == Start::Enq) {
             // A further message in the same transmission: it gets the blocks of a transmission of
             // its own, from an ENQ on.
@@ -208,6 +258,12 @@ private:
 
     Kept Complete(LinkOutput& out)
     {
+        if (!damaged_.empty()) {
+            // A damaged frame that could not be asked for again: nothing of the message is parsed.
+            Abandon(damaged_ + "のフレームを含む", Joined());
+            Reset();
+            return Kept::NotKept;
+        }
         receive::BlockStore store = Store();
         parsers::ParseInput input;
         if (store.Recreate())
@@ -232,6 +288,7 @@ private:
         units_.clear();
         held_ = 0;
         open_ = false;
+        damaged_.clear();
     }
 
     const Member& m_;
@@ -243,6 +300,10 @@ private:
     bool awaitEot_ = false;                // the message was completed at its last frame
     std::vector<std::string> retryUnits_;  // a refused message's units before its last frame
     std::string retryFrame_;               // and that frame, awaited again
+    receive::FrameSequence retryFrames_;   // the frame count before it
+    receive::FrameSequence frames_;        // frame numbers of the message
+    bool skipTail_ = false;                // a frame was refused: the rest of it is no record
+    std::string damaged_;                  // a member that never answers: the first damaged frame
 };
 
 // Where the terminator record ends in `text` when CR and LF are left out of the search; npos when

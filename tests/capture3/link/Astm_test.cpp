@@ -2,10 +2,12 @@
 // the Afinion parser on what the link leaves.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 
 #include "capture3/afinion/AfinionEdit.h"
 #include "tests/capture3/link/LinkRig.h"
+#include "tests/capture/serialkit/AstmFrames.h"
 
 using namespace qz::capture3;
 using namespace qz::capture3::test;
@@ -14,10 +16,7 @@ namespace {
 
 const std::string ENQ = "\x05", EOT = "\x04", ACK = "\x06";
 
-std::string Frame(int n, const std::string& record)
-{
-    return "\x02" + std::to_string(n) + record + "\r\x03" + "7F\r\n";
-}
+std::string Frame(int n, const std::string& record) { return qz::serial::test::AstmFrame(n, record); }
 
 struct Case {
     std::string code;
@@ -77,7 +76,7 @@ TEST(AstmLink, BlockFilesHoldEachUnitAndTheParserTheirCount)
     ASSERT_EQ(Parsed().size(), 1u);
     EXPECT_EQ(Parsed()[0].blockCount, 5);
     EXPECT_EQ(rig.BlockText(0), "\x05\r\n");
-    EXPECT_EQ(rig.BlockText(2), "\x02" "2P|1||12-345\r\x03" "7F\r\n");
+    EXPECT_EQ(rig.BlockText(2), Frame(2, "P|1||12-345"));
     EXPECT_EQ(rig.BlockText(4), "\x04\r\n");
     // One reception line per unit, numbered from 0.
     EXPECT_NE(rig.pane.back().find("受信データ出力(Write) -- 2100 -ASC-0004 : 2026-12-15 14:05:33"), std::string::npos);
@@ -109,6 +108,60 @@ TEST(AstmLink, AMessageThatNeverEndsIsGivenUpAfterTheReceiveTimeOut)
     rig.Feed(ENQ + Frame(1, "L|1|N") + EOT);
     ASSERT_EQ(Parsed().size(), 1u);
     EXPECT_EQ(Parsed()[0].blockCount, 3);
+}
+
+TEST(AstmLink, DamagedFramesAreRefusedAndNothingOfThemIsStored)
+{
+    const std::string good = Frame(2, "P|1||12-345");
+    std::string badSum = good;
+    badSum[badSum.size() - 3] = badSum[badSum.size() - 3] == '0' ? '1' : '0';
+    // 100 kB of a frame whose ETX never comes: cut at the frame limit, the rest of it no record.
+    const std::string endless = "\x02" "2P|1||" + std::string(100 * 1024, '9') + "\r";
+    struct Damage {
+        const char* what;
+        std::string frame;
+    };
+    for (const Damage& d : {Damage{"checksum", badSum}, Damage{"frame number", Frame(3, "P|1||12-345")},
+                            Damage{"no ETX", endless}}) {
+        const std::string head = ENQ + Frame(1, "H|\\^&");
+        // As sent, all in one, and the damaged frame cut at its middle.
+        const std::vector<std::vector<std::string>> cuttings{
+            {head, d.frame},
+            {head + d.frame},
+            {head, d.frame.substr(0, d.frame.size() / 2), d.frame.substr(d.frame.size() / 2)}};
+        for (const auto& cut : cuttings) {
+            LinkRig rig("2100");
+            for (const auto& a : cut) rig.Feed(a);
+            EXPECT_EQ(rig.replies, ACK + ACK + "\x15") << d.what;
+            // Sent again whole, the message goes on and is parsed without any of the damaged bytes.
+            for (const auto& a : {good, Frame(3, "L|1|N"), EOT}) rig.Feed(a);
+            EXPECT_EQ(rig.replies, ACK + ACK + "\x15" + ACK + ACK) << d.what;
+            ASSERT_EQ(Parsed().size(), 1u) << d.what;
+            EXPECT_EQ(Parsed()[0].blockCount, 5) << d.what;
+            EXPECT_EQ(rig.BlockText(2), good) << d.what;
+            EXPECT_TRUE(std::any_of(rig.pane.begin(), rig.pane.end(),
+                                    [](const std::string& l) { return l.find("のためNAKを送信しました") != std::string::npos; }))
+                << d.what;
+        }
+    }
+    {
+        // The last frame again (its ACK was lost): acknowledged, kept once.
+        LinkRig rig("2600");
+        for (const auto& a : {ENQ, Frame(1, "H|\\^&"), Frame(1, "H|\\^&"), Frame(2, "L|1|N"), EOT}) rig.Feed(a);
+        EXPECT_EQ(rig.replies, ACK + ACK + ACK + ACK);
+        ASSERT_EQ(Parsed().size(), 1u);
+        EXPECT_EQ(Parsed()[0].records.size(), 4u);
+    }
+    {
+        // A member that never answers cannot ask for the frame again: the message is kept raw, not
+        // parsed.
+        LinkRig rig("2321");
+        for (const auto& a : {Frame(1, "H|\\^&"), badSum, Frame(3, "L|1|N")}) rig.Feed(a);
+        EXPECT_TRUE(Parsed().empty());
+        EXPECT_FALSE(Files(rig.base() / "Slog").empty());
+        for (const auto& a : {Frame(1, "H|\\^&"), Frame(2, "L|1|N")}) rig.Feed(a);
+        EXPECT_EQ(Parsed().size(), 1u);
+    }
 }
 
 TEST(AstmLink, QuietTimeEndsTheMessageOfTheCodeWithoutAnEndMark)

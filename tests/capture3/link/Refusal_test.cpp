@@ -5,6 +5,7 @@
 
 #include "base/foundation/AtomicFile.h"
 #include "tests/capture3/link/LinkRig.h"
+#include "tests/capture/serialkit/AstmFrames.h"
 
 using namespace qz::capture3;
 using namespace qz::capture3::test;
@@ -13,7 +14,7 @@ namespace {
 
 const std::string ENQ = "\x05", EOT = "\x04", ACK = "\x06", NAK = "\x15";
 
-std::string Frame(int n, const std::string& record) { return "\x02" + std::to_string(n) + record + "\r\x03" + "7F\r\n"; }
+std::string Frame(int n, const std::string& record) { return qz::serial::test::AstmFrame(n, record); }
 std::string Mllp(const std::string& body) { return "\x0b" + body + "\x1c\r"; }
 
 // A parser that hands one result line over, as every real one does.
@@ -130,7 +131,8 @@ TEST(Refusal, AstmResentFrameAfterNakIsTriedAgainOnTheSameLink)
     EXPECT_EQ(rig.replies, ACK + ACK + ACK + NAK + ACK);
     ASSERT_EQ(Parsed().size(), 2u);
     EXPECT_EQ(Parsed()[1].blockCount, 5);
-    EXPECT_EQ(Parsed()[1].records[2], "\x02" "2P|1||7\r\x03" "7F");
+    const std::string frame = Frame(2, "P|1||7");
+    EXPECT_EQ(Parsed()[1].records[2], frame.substr(0, frame.size() - 2));
     EXPECT_EQ(Files(rig.base() / "full" / "QZ_CommOut").size(), 1u);
 }
 

@@ -6,6 +6,7 @@
 #include "capture3/afinion/AfinionEdit.h"
 #include "capture3/parsers/Capture3Parsers.h"
 #include "tests/capture3/link/LinkRig.h"
+#include "tests/capture/serialkit/AstmFrames.h"
 
 using namespace qz::capture3;
 using namespace qz::capture3::test;
@@ -14,9 +15,10 @@ namespace {
 
 const std::string ENQ = "\x05", EOT = "\x04";
 
+// The arrivals are turned into the instrument's CP932 bytes when sent: the checksum is theirs.
 std::string Frame(int n, const std::string& record)
 {
-    return "\x02" + std::to_string(n % 8) + record + "\r\x03" + "7F\r\n";
+    return qz::FromCp932(qz::serial::test::AstmFrame(n, qz::ToCp932(record)));
 }
 
 // The program's parser of a code (as the shell looks it up).

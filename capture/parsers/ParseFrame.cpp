@@ -9,6 +9,7 @@
 #include "capture/parsers/ValueRules.h"
 #include "capture/common/BlockFile.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -104,17 +105,23 @@ const std::string& ParseRun::CrpName() const
 
 void ParseRun::RawSave(const std::string& text, int number)
 {
-    capture::DataSaveFileTxt(ctx_, text, CodeNumber(code_), ctx_.Now().Stamp(), number);
+    if (!capture::DataSaveFileTxt(ctx_, text, CodeNumber(code_), ctx_.Now().Stamp(), number).empty())
+        rawSaved_.push_back(text);
 }
 
 void ParseRun::RawSaveWithRunStamp(const std::string& text, int number)
 {
-    capture::DataSaveFileTxt(ctx_, text, CodeNumber(code_), Stamp(), number);
+    if (!capture::DataSaveFileTxt(ctx_, text, CodeNumber(code_), Stamp(), number).empty())
+        rawSaved_.push_back(text);
 }
 
 void ParseRun::KeepRaw(const std::string& text, int number)
 {
-    capture::KeepRawText(ctx_, text, CodeNumber(code_), ctx_.Now().Stamp(), number);
+    // A reception the slot's Log setting saved raw already is kept by that file: one raw file each.
+    if (std::find(rawSaved_.begin(), rawSaved_.end(), text) != rawSaved_.end())
+        return;
+    if (!capture::KeepRawText(ctx_, text, CodeNumber(code_), ctx_.Now().Stamp(), number).empty())
+        rawSaved_.push_back(text);
 }
 
 void ParseRun::Defaults()

@@ -216,6 +216,7 @@ private:
     EmptyFile emptyRule_ = EmptyFile::HandOver;
     bool quietFiles_ = false;
     ParseReport report_;
+    std::vector<std::string> rawSaved_; // texts this run saved raw already: kept once, not again
 };
 
 // Block file n in `folder`: "<prefix>_<n>.txt", the prefix being the folder's name up to its first

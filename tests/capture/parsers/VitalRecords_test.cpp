@@ -73,6 +73,23 @@ TEST(Hbp9020, SampleRecordPatientAndShortRecords)
     EXPECT_EQ(h.Lines(), std::vector<std::string>{"ERROR:受信データなし。,2020,Analyser"});
 }
 
+TEST(Hbp9020, AMalformedRecordIsSavedRawOnceWhenTheSlotLogsRawData)
+{
+    // The slot saves every reception raw; the record the parser refuses is the same reception, so
+    // it stays one raw file, not a second copy of the same bytes.
+    Harness h("2020");
+    h.ctx.settings.log = "1";
+    h.Run({"bp,1,2016/02/13,10:22,130,110,90"});
+    EXPECT_EQ(h.Lines(), std::vector<std::string>{"ERROR:受信データ異常。,2020,Analyser"});
+    std::vector<std::string> raw;
+    std::error_code ec;
+    for (auto it = std::filesystem::recursive_directory_iterator(std::filesystem::path(h.ctx.baseFolder) / "Slog", ec);
+         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec))
+        if (it->is_regular_file()) raw.push_back(it->path().filename().string());
+    ASSERT_EQ(raw.size(), 1u);
+    EXPECT_NE(raw[0].find("_0001.txt"), std::string::npos) << raw[0];
+}
+
 std::string MpvRecord(const std::string& kind, const std::string& error)
 {
     Record r(151);

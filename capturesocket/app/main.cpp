@@ -1,6 +1,7 @@
 // OstrelS: the socket capture program of the glucose analyser. Takes the capture-program command
 // line, listens as TCP server from the start, shows its window only when the display flag is "1",
-// and ends cleanly on SIGTERM.
+// and ends cleanly on SIGTERM. A start it refuses ends it with a non-zero status and the reason on
+// standard error.
 #include <QApplication>
 #include <QTimer>
 
@@ -8,6 +9,7 @@
 #include "capture/shell/CommandTail.h"
 #include "capturesocket/shell/SocketCapture.h"
 #include "capturesocket/shell/SocketWindow.h"
+#include "base/foundation/EndReason.h"
 #include "base/ui/JapaneseUi.h"
 
 int main(int argc, char* argv[])
@@ -24,7 +26,10 @@ int main(int argc, char* argv[])
         window.AddPaneLine(QString::fromStdString(line));
     };
     capture.Process().endProgram = [&capture] { capture.End(); };
-    capture.ended = [] { QTimer::singleShot(0, [] { QCoreApplication::exit(0); }); };
+    capture.ended = [&capture](int code) {
+        if (code != 0) qz::WriteEndReason(stderr, capture.Process().EndReason());
+        QTimer::singleShot(0, [code] { QCoreApplication::exit(code); });
+    };
     qz::capture::InstallEndSignal(app, [&capture] { capture.End(); });
 
     QTimer::singleShot(0, &app, [&] {

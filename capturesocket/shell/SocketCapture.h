@@ -4,7 +4,8 @@
 //
 // Usage:
 //   SocketCapture app(qz::shell::ParseCommandTail(args));
-//   app.Load();                        // start lines, settings, TCP server listening
+//   app.Load();                        // start lines, settings, TCP server listening; an unserved
+//                                      // code or no port to listen on ends it (status 1)
 //   app.ChooseKind(EndpointKind::Udp, localIp, localPortText);
 //   app.StartLink(remoteIp, remotePortText);
 //   app.End();                         // end lines once, link closed, `ended` called
@@ -41,16 +42,18 @@ public:
     bool StartLink(const std::string& remoteIp, const std::string& remotePortText);
     void StopLink();
     // The normal end (or the abnormal one when the flag is set): end lines once, link closed, then
-    // `ended`. Later calls do nothing.
+    // `ended` with the exit status (1 after an abnormal end). Later calls do nothing.
     void End();
 
     CSocket* Endpoint() const { return endpoint_.get(); }
     capture::CaptureContext& Context() { return ctx_; }
     capture::CaptureProcess& Process() { return process_; }
-    std::function<void()> ended;
+    std::function<void(int)> ended;
 
 private:
     void Fail(const std::string& handler, const std::exception& e);
+    // The start refused: the reason kept for the caller, then the abnormal end.
+    void Refuse(const std::string& why);
     // Runs a button's step; a failure is logged as the handler's, the steps after it are not run.
     template <typename F>
     bool Guard(const std::string& handler, F step);

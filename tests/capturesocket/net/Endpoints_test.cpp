@@ -149,6 +149,33 @@ TEST(Endpoints, BadPortsAreLoggedAndTheProgramGoesOn) {
     EXPECT_EQ(capLog.find("プログラム終了"), capLog.rfind("プログラム終了"));
 }
 
+TEST(Endpoints, AStartWithoutAServedCodeOrAPortIsRefusedWithItsReason) {
+    // An instrument code the program has no exchange for (one too long for a log name among them),
+    // and a settings file that is no text, so that no port can be read from it: the start ends at
+    // once, abnormally, with the reason, and nothing listens.
+    struct Start {
+        std::string code, ini, reason;
+    };
+    const std::string ini = "[MC2]\r\nLocalIP=127.0.0.1\r\nLocalPort=0\r\n";
+    const std::string binary("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\xff\xfe\0\x01", 20);
+    for (const Start& s : {Start{std::string(300, '7'), ini, "is not served"}, Start{"0740", ini, "is not served"},
+                           Start{"1740", binary, "LocalPort \"\" of MC2 is no port"}}) {
+        qz::capture::test::CaptureFixture f;
+        std::ofstream(f.base() / "QZ_Varnet.ini", std::ios::binary) << s.ini;
+        qz::shell::CommandTail tail;
+        tail.mcd = s.code;
+        tail.slot = "2";
+        tail.baseFolder = f.base().string();
+        SocketCapture app(tail);
+        int status = -1;
+        app.ended = [&](int code) { status = code; };
+        app.Load();
+        EXPECT_EQ(status, 1) << s.reason;
+        EXPECT_NE(app.Process().EndReason().find(s.reason), std::string::npos) << app.Process().EndReason();
+        EXPECT_FALSE(fs::exists(f.base() / "TCPServer.LOG")) << s.reason;  // no end point was made
+    }
+}
+
 TEST(Endpoints, AClientThatHalfClosesAfterSendingStillGetsItsAnswers) {
     Capture c;
     const std::string port = std::to_string(c.app->Endpoint()->LocalPort());

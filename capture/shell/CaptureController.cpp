@@ -311,15 +311,9 @@ void CaptureController::RunTestParse()
         emit message(QString::fromStdString(ReportUnsupported(sample)), true);
         return;
     }
-    capture::CaptureContext test = ctx_;
-    test.settings.name = std::string(kTestMark) + " " + test.settings.name;
-    test.entryKey = kTestMark;
     // The sample's result files go to a test folder of their own, never where the main program
     // takes results in: a made-up HbA1c must not reach a patient's record.
-    const std::filesystem::path testFolder = std::filesystem::path(ctx_.baseFolder) / kTestFolder;
-    std::error_code ec;
-    std::filesystem::create_directories(testFolder, ec);
-    test.jyusinWKPath = test.jyusinDataPath = test.jyusinDataPath2 = testFolder.string();
+    const capture::CaptureContext test = TestRunContext(ctx_);
     parsers::ParseInput input;
     input.records = TestSampleFrames();
     parsers::ParseReport report;

@@ -1,5 +1,7 @@
 #include "capture/shell/TestSample.h"
 
+#include <filesystem>
+
 namespace qz::shell {
 namespace {
 
@@ -30,6 +32,18 @@ std::vector<std::string> TestSampleFrames()
     for (int i = 7; i <= 110; ++i)
         f.push_back("\x02" + std::to_string(i % 8) + "R|21|^^^EFerogram9|" + HexWords(21) + "||||F");
     return f;
+}
+
+capture::CaptureContext TestRunContext(const capture::CaptureContext& ctx)
+{
+    capture::CaptureContext test = ctx;
+    test.settings.name = std::string(kTestMark) + " " + test.settings.name;
+    test.entryKey = kTestMark;
+    const std::filesystem::path testFolder = std::filesystem::path(ctx.baseFolder) / kTestFolder;
+    std::error_code ec;
+    std::filesystem::create_directories(testFolder, ec);
+    test.jyusinWKPath = test.jyusinDataPath = test.jyusinDataPath2 = testFolder.string();
+    return test;
 }
 
 } // namespace qz::shell

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "capture/common/CaptureContext.h"
+
 namespace qz::shell {
 
 std::vector<std::string> TestSampleFrames();
@@ -18,5 +20,9 @@ inline constexpr const char* kTestMark = "TEST";
 
 // The folder under the data folder that receives a test run's result files (work and hand-over).
 inline constexpr const char* kTestFolder = "QZ_Test";
+
+// The context of a test button's parse: the marks above, and the test folder (made here) as work
+// and hand-over folder, so that what a test parses never reaches a patient's record.
+capture::CaptureContext TestRunContext(const capture::CaptureContext& ctx);
 
 } // namespace qz::shell

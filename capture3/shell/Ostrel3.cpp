@@ -1,12 +1,15 @@
 #include "capture3/shell/Ostrel3.h"
 
 #include <charconv>
+#include <filesystem>
 
 #include "capture/common/CaptureLog.h"
 #include "capture/common/StartTables.h"
 #include "capture/recovery/WorkFolderRecovery.h"
+#include "capture/shell/TestSample.h"
 #include "capture3/afinion/AfinionEdit.h"
 #include "capture3/parsers/Capture3Parsers.h"
+#include "base/foundation/AtomicFile.h"
 #include "base/foundation/NtIni.h"
 #include "base/foundation/Text.h"
 
@@ -37,6 +40,33 @@ Ostrel3::Ostrel3(const shell::CommandTail& tail)
 }
 
 Ostrel3::~Ostrel3() { server_.reset(); }
+
+std::vector<std::string> Ostrel3::RoundUpTest()
+{
+    // Shares of 4.7 in percent, rounded up as the WBC differential rounds them.
+    const std::pair<double, int> shares[] = {{2.5, 0}, {1.6, 1}, {0.2, 0}, {0.4, 0}};
+    std::vector<std::string> out;
+    for (const auto& [part, decimals] : shares) {
+        char text[32];
+        const auto [end, ec] = std::to_chars(text, text + sizeof text, qz::RoundUp(part / 4.7 * 100, decimals));
+        out.emplace_back(text, ec == std::errc() ? end : text);
+    }
+    return out;
+}
+
+std::string Ostrel3::ParseRecordedMessage()
+{
+    // The developer's "D:\gazou\1.txt", found in the data folder as every other Windows path is.
+    const std::filesystem::path file = std::filesystem::path(ctx_.baseFolder) / "gazou" / "1.txt";
+    parsers::ParseInput input;
+    input.records.emplace_back();
+    if (!qz::ReadFileBytes(file, input.records[0])) return file.string() + " を読めませんでした";
+    const parsers::ParserRoutine routine = FindParser("3140");
+    capture::CaptureContext test = shell::TestRunContext(ctx_);
+    test.mcd = "3140";
+    const parsers::ParseReport report = parsers::RunParser(routine, test, input);
+    return report.failed ? report.failure : std::string();
+}
 
 void Ostrel3::ReadSettings()
 {

@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "capture/common/CaptureContext.h"
 #include "capture/shell/CommandTail.h"
@@ -35,6 +36,12 @@ public:
     ~Ostrel3();
 
     void Start();
+    // The window's test buttons. "TEST": the four RoundUp results its message boxes show.
+    static std::vector<std::string> RoundUpTest();
+    // "rec": the vital-signs monitor's message kept as gazou/1.txt in the data folder, read as
+    // UTF-8 and parsed by the monitor's parser. Its results go to the test folder, never to the
+    // hand-over folder. Empty when it was parsed, else why not (for a message box).
+    std::string ParseRecordedMessage();
     // Reads the settings again, listens when not listening yet and says it waits; a failure to
     // listen or an unserved code ends the program abnormally.
     void Listen();

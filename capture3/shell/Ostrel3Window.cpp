@@ -4,6 +4,7 @@
 #include <QDate>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -19,11 +20,13 @@ Ostrel3Window::Ostrel3Window(Ostrel3& app, QWidget* parent) : QWidget(parent), a
     release_ = new QPushButton(QStringLiteral("解除"), this);
     auto* end = new QPushButton(QStringLiteral("終了"), this);
     auto* clear = new QPushButton(QStringLiteral("LOGクリア"), this);
+    auto* test = new QPushButton(QStringLiteral("TEST"), this);
+    auto* rec = new QPushButton(QStringLiteral("rec"), this);
     auto* date = new QLabel(QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" Ver 20200416"), this);
     pane_ = new shell::LogPane(this);
     auto* buttons = new QHBoxLayout;
     for (QWidget* w : {static_cast<QWidget*>(open_), static_cast<QWidget*>(release_), static_cast<QWidget*>(end),
-                       static_cast<QWidget*>(clear)})
+                       static_cast<QWidget*>(clear), static_cast<QWidget*>(test), static_cast<QWidget*>(rec)})
         buttons->addWidget(w);
     buttons->addStretch();
     buttons->addWidget(date);
@@ -43,6 +46,14 @@ Ostrel3Window::Ostrel3Window(Ostrel3& app, QWidget* parent) : QWidget(parent), a
     connect(release_, &QPushButton::clicked, this, [this] { app_.Release(); });
     connect(end, &QPushButton::clicked, this, [this] { app_.End(); });
     connect(clear, &QPushButton::clicked, this, [this] { pane_->ClearLines(); });
+    connect(test, &QPushButton::clicked, this, [this] {
+        for (const std::string& value : Ostrel3::RoundUpTest())
+            QMessageBox::information(this, windowTitle(), QString::fromStdString(value));
+    });
+    connect(rec, &QPushButton::clicked, this, [this] {
+        const std::string failure = app_.ParseRecordedMessage();
+        if (!failure.empty()) QMessageBox::warning(this, windowTitle(), QString::fromStdString(failure));
+    });
 }
 
 Ostrel3Window::~Ostrel3Window()

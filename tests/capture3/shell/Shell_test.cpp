@@ -170,3 +170,30 @@ TEST(Ostrel3Shell, EndFinishesAQuietTimeMessageBeforeItsLine)
     EXPECT_EQ(p.lines.back().rfind("プログラム終了 --   2970-", 0), 0u) << p.lines.back();
     EXPECT_EQ(Files(p.ctx.jyusinDataPath).size(), 1u);
 }
+
+TEST(Ostrel3Shell, TestButtonsRoundUpAndParseTheRecordedMessageIntoTheTestFolder)
+{
+    Program p("3140");
+    p.app->Start();
+    const QList<QPushButton*> buttons = p.window->findChildren<QPushButton*>();
+    for (const char* text : {"TEST", "rec"})
+        EXPECT_TRUE(std::any_of(buttons.begin(), buttons.end(), [&](QPushButton* b) { return b->text() == text; }))
+            << text;
+    // 2.5, 1.6, 0.2 and 0.4 of 4.7 in percent, rounded up to 0, 1, 0 and 0 decimals.
+    EXPECT_EQ(Ostrel3::RoundUpTest(), (std::vector<std::string>{"54", "34.1", "5", "9"}));
+
+    // No recorded message yet: said so, nothing parsed.
+    EXPECT_NE(p.app->ParseRecordedMessage().find("1.txt"), std::string::npos);
+    fs::create_directories(p.base() / "gazou");
+    std::ofstream(p.base() / "gazou" / "1.txt", std::ios::binary)
+        << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<SpotMessage>\r\n<Data Type=\"SendVitals\">\r\n"
+           "<Patient ID=\"00123\">山田</Patient>\r\n<NIBP>\r\n<Value Type=\"0\">\r\n<SYS Unit=\"mmHg\">128</SYS>\r\n"
+           "<MeasureTime>2026/12/16 10:20:30</MeasureTime>\r\n</Value>\r\n</NIBP>\r\n</Data>\r\n</SpotMessage>\r\n";
+    EXPECT_EQ(p.app->ParseRecordedMessage(), "");
+    // The reading is parsed as the monitor's (the command line naming the patient), into the test
+    // folder only.
+    EXPECT_TRUE(Files(p.ctx.jyusinDataPath).empty());
+    std::string results;
+    for (const auto& f : Files(p.base() / "QZ_Test")) results += p.ReadText(f);
+    EXPECT_NE(results.find(",TEST,P7,3140,TEST NET,000000,3140010,最高血圧,,,,,128,mmHg,"), std::string::npos) << results;
+}

@@ -221,7 +221,7 @@ private:
         if (!row_.checkFrames)
             return false;
         const FrameVerdict v = frames_.Check(ec_);
-        if (row_.gate == AckGate::Never) {
+        if (!Answers()) {  // never, or not on this slot (1210 without Tusin "2")
             if ((FrameDamaged(v) || v == FrameVerdict::Repeat) && fault_.empty()) {
                 fault_ = v == FrameVerdict::Repeat ? "フレーム番号重複" : FrameFaultText(v);
                 LogLine(ctx_, "受信エラー：" + fault_ + " -- ");

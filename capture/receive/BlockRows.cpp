@@ -82,7 +82,7 @@ constexpr BlockRow With(BlockRow r, F f)
 const BlockRow kRows[] = {
     // ETX/ETB frame receivers.
     With(Frame("Jyusin1240", "1240", "ETX"), [](BlockRow& r) { r.checkFrames = true; }),
-    Frame("Jyusin2320", "2320", "ETX"),
+    With(Frame("Jyusin2320", "2320", "ETX"), [](BlockRow& r) { r.checkFrames = true; }),
     With(Frame("Jyusin2350", "2350", "CRLF"), [](BlockRow& r) { r.checkFrames = true; }),
     With(Frame("Jyusin1160", "1160 1480", "CRLF"),
          [](BlockRow& r) {
@@ -97,17 +97,30 @@ const BlockRow kRows[] = {
              r.gate = AckGate::Tusin2;
              r.ends |= kEndComDot;
              r.marker0 = r.markerLater = " ";
+             r.checkFrames = true;
          }),
     With(QuickFrame("Jyusin1370", "1370", "", false), [](BlockRow& r) { r.checkFrames = true; }),
-    QuickFrame("Jyusin1380", "1380", "ETB", true),
-    QuickFrame("Jyusin1440", "1440", "ETB", true),
-    QuickFrame("Jyusin1530", "1530", "ETB", true),
-    With(QuickFrame("Jyusin1540", "1540 1541", "ETB", true), [](BlockRow& r) { r.folder = "c{c}_{s}"; }),
+    With(QuickFrame("Jyusin1380", "1380", "ETB", true), [](BlockRow& r) { r.checkFrames = true; }),
+    With(QuickFrame("Jyusin1440", "1440", "ETB", true), [](BlockRow& r) { r.checkFrames = true; }),
+    With(QuickFrame("Jyusin1530", "1530", "ETB", true), [](BlockRow& r) { r.checkFrames = true; }),
+    With(QuickFrame("Jyusin1540", "1540 1541", "ETB", true),
+         [](BlockRow& r) {
+             r.folder = "c{c}_{s}";
+             r.checkFrames = true;
+         }),
     // A frame may hold several result lines, each read on its own.
-    With(QuickFrame("Jyusin1580", "1580 1690", "ETX", false), [](BlockRow& r) { r.innerLineEnds = true; }),
+    With(QuickFrame("Jyusin1580", "1580 1690", "ETX", false),
+         [](BlockRow& r) {
+             r.innerLineEnds = true;
+             r.checkFrames = true;
+         }),
     With(QuickFrame("Jyusin1730", "1730", "ETX", false), [](BlockRow& r) { r.checkFrames = true; }),
     // 2060 sends one sample per line, several lines to a frame.
-    With(QuickFrame("Jyusin1840", "1840 2040 2060", "ETX", false), [](BlockRow& r) { r.innerLineEnds = true; }),
+    With(QuickFrame("Jyusin1840", "1840 2040 2060", "ETX", false),
+         [](BlockRow& r) {
+             r.innerLineEnds = true;
+             r.checkFrames = true;
+         }),
 
     // ENQ-started receivers.
     With(Enq("Jyusin0860", "0860", "ETX", "ETX", 500, kEndFirstEot | kEndLastEot),

@@ -46,18 +46,18 @@ TEST_F(BlockReceiver, LoneEnqIsBlockZeroAndItsAckLeaves600msAfterTheRead)
     EXPECT_EQ(Writes(), (std::vector<std::string>{ACK, ACK})) << "nothing after the EOT record";
 }
 
-TEST_F(BlockReceiver, ChecksumCharactersDriftIntoTheNextBlockUnlessTheFrameIsChecked)
+TEST_F(BlockReceiver, ChecksumCharactersGoWithTheirCheckedFrame)
 {
     // Frames ended by ETX, each followed by two checksum characters and CR LF; the next frame only
-    // after an ACK. Under "ETX" an unchecked row (1580) finds the checksum characters opening the
-    // next record; a checked one (1220) takes them off the line with its frame.
+    // after an ACK. Under "ETX" a row that checks its frames (1220, 1580) takes the checksum
+    // characters off the line with the frame, so they never open the next record.
     struct Case {
         const char* code;
         const char* folder;
         const char* prefix;
         bool enq;
         bool checked;
-    } cases[] = {{"1220", "c1220", "c1220", true, true}, {"1580", "c1580", "c1580", false, false}};
+    } cases[] = {{"1220", "c1220", "c1220", true, true}, {"1580", "c1580", "c1580", false, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.code);
         port.Writes();  // fresh port per case below
@@ -309,6 +309,54 @@ TEST_F(BlockReceiver, FramesCutAtEtxAreCheckedWithTheChecksumThatFollows)
         EXPECT_EQ(got.records.back(), EOT);
     }
     EXPECT_TRUE(PaneHas("チェックサム不一致のためNAKを送信しました"));
+}
+
+TEST_F(BlockReceiver, EveryEtxAndEtbFrameRowChecksItsFrames)
+{
+    // The ASTM members of the ETX/ETB frame family: a damaged frame is answered NAK and not stored,
+    // the frame sent again is. Rows read up to ETB get frames continued with ETB and acknowledge
+    // the EOT as well.
+    using serial::test::AstmFrame;
+    const std::string f1 = AstmFrame(1, "H|\\^&"), bad = AstmFrame(2, "P|1||777", true, 1),
+                      f2 = AstmFrame(2, "P|1||777"), f3 = AstmFrame(3, "L|1");
+    const std::string e1 = AstmFrame(1, "H|\\^&", false), eBad = AstmFrame(2, "P|1||777", false, 1),
+                      e2 = AstmFrame(2, "P|1||777", false);
+    const std::vector<Step> etx{{10, f1}, {20, bad}, {20, f2}, {20, f3}, {20, EOT}};
+    const std::vector<Step> etb{{10, e1}, {20, eBad}, {20, e2}, {20, f3}, {20, EOT}};
+    const std::vector<std::string> answers{ACK, "\x15", ACK, ACK}, withLast{ACK, "\x15", ACK, ACK, ACK};
+    struct Case {
+        const char *code, *delimiter, *folder, *tusin;
+        const std::vector<Step>& play;
+        const std::vector<std::string>& answers;
+    } cases[] = {
+        {"2320", "ETX", "c2320", "", etx, answers},   {"1580", "ETX", "c1580", "", etx, answers},
+        {"1840", "ETX", "c1840", "", etx, answers},   {"1210", "ETX", "c1210", "2", etx, answers},
+        {"1380", "CRLF", "c1380", "", etb, withLast}, {"1440", "CRLF", "c1440", "", etb, withLast},
+        {"1530", "CRLF", "c1530", "", etb, withLast}, {"1540", "CRLF", "c1540_1", "", etb, withLast},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        Code(c.code, c.delimiter);
+        ctx.settings.tusin = c.tusin;
+        const std::size_t before = port.Writes().size();
+        Play(c.play);
+        ASSERT_EQ(Run(), Outcome::Complete);
+        const std::vector<std::string> all = Writes();
+        EXPECT_EQ(std::vector<std::string>(all.begin() + static_cast<std::ptrdiff_t>(before), all.end()), c.answers);
+        int stored = 0;
+        for (const std::string& name : Files(c.folder))
+            stored += File(c.folder, name).find("P|1||777") != std::string::npos;
+        EXPECT_EQ(stored, 1);
+    }
+    // 1210 on a slot that does not answer: nothing is sent, the reception is marked for the parser.
+    Code("1210", "ETX");
+    ctx.settings.tusin = "1";
+    const std::size_t before = port.Writes().size();
+    const std::int64_t t = clock.NowMs();
+    port.At(t + 10, f1).At(t + 1500, bad).At(t + 3000, "R COM.\x03");
+    ASSERT_EQ(Run(), Outcome::Complete);
+    EXPECT_EQ(port.Writes().size(), before);
+    EXPECT_EQ(got.frameFault, "チェックサム不一致");
 }
 
 TEST_F(BlockReceiver, ConverterThatIsNeverAnsweredHasItsDamagedFrameKeptAndTheReceptionMarked)

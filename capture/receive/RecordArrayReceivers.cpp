@@ -232,9 +232,10 @@ Outcome Jyusin1430(ReceiveCall& call)
         KeepRecord(call.out, 10, bytes);
         if (bytes.empty())
             continue;
-        // Two measurements sent within the quiet time are two lines: a "," keeps the last field of
-        // one from running into the first field of the next.
-        joined += "," + bytes;
+        // Joined as sent, without a separator: a record that the scale cut over two lines reads
+        // whole again. Two measurements within the quiet time meet at the first record's checksum
+        // field and the second's opening field, neither of which the parsers read.
+        joined += bytes;
         ++n;
         log.Log(n, " ");
         quiet.Arm(ec, 3000);

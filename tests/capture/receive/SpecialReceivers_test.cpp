@@ -58,12 +58,12 @@ TEST_F(RecordArray, Code0601CountsEveryLineItKeepsAndEndsWhenQuiet)
     EXPECT_LT(clock.NowMs(), 5200);
 }
 
-TEST_F(RecordArray, Code1430JoinsTheLinesKeepingTheirBoundaries)
+TEST_F(RecordArray, Code1430JoinsTheLinesWithoutASeparator)
 {
     Code("1430", "CRLF");
-    port.At(10, "MO,1,Wk,60.5\r\n").At(200, "MO,2\r\n").At(400, "\r\n").At(600, "C\r\n");
+    port.At(10, "MO,1,Wk,\r\n").At(200, "60.5,CS,4B\r\n").At(400, "\r\n").At(600, "C\r\n");
     ASSERT_EQ(Run(), Outcome::Complete);
-    EXPECT_EQ(got.records[0], "MO,1,Wk,60.5,MO,2,C");
+    EXPECT_EQ(got.records[0], "MO,1,Wk,60.5,CS,4BC");
     EXPECT_EQ(got.records[10], "C");
 }
 
@@ -103,7 +103,7 @@ TEST_F(RecordArray, NoQuietEndBeforeTheLineThatArmsIt)
         EXPECT_EQ(got.blockCount, c.blockCount);
         EXPECT_GE(clock.NowMs(), start + c.lines.back().first + 3000) << "ended by the quiet time after the last line";
     }
-    EXPECT_EQ(got.records[0], "A,B");
+    EXPECT_EQ(got.records[0], "AB");  // joined without a separator
 }
 
 TEST_F(Special, Code0160NumbersBlocksWithFourDigitsAndEndsOnFormFeed)

@@ -79,6 +79,9 @@ std::vector<Chunk> Sp370Exchange(bool closes)
 
 const std::string kDc320 = "{0,16,~0,1,~1,1,~2,1,MO,\"DC-320\",ID,\"0000000000000123\",DA,\"18/05/31\",TI,\"09:05\","
                            "Bt,0,GE,1,AG,45,Hm,170.0,Pt,1.0,Wk,65.4,FW,20.1";
+// The next measurement, of another patient, two minutes later.
+const std::string kDc320Next =
+    "{0,16,~0,1,~1,1,~2,1,MO,\"DC-320\",ID,\"0000000000000456\",DA,\"18/05/31\",TI,\"09:07\",Wk,70.2,CS,5C";
 const std::string kDc430 = "{0,16,~0,1,~1,1,~2,1,MO,\"DC-430\",ID,\"0000000000000123\",DA,\"18/05/31\",TI,\"09:05\","
                            "Bt,0,GE,1,AG,45,Hm,170.0,Pt,1.0,Wk,65.4,FW,20.1";
 
@@ -97,8 +100,12 @@ const SeamCase kCases[] = {
     // One measurement a line; a second line within the quiet time is part of the same text.
     {"dc320_one_line", "1430", "0", {{100, kDc320 + ",fW,13.1\r\n"}},
      {"20180531,090500,,123,1430,", ",1430040,体重,,,,,65.4,kg,", ",1430060,体脂肪量,,,,,13.1,kg,"}},
-    {"dc320_two_lines", "1430", "0", {{100, kDc320 + "\r\n"}, {1100, "fW,13.1\r\n"}},
-     {",1430050,体脂肪率,,,,,20.1,%,", ",1430060,体脂肪量,,,,,13.1,kg,"}},
+    // Two measurements within the quiet time: one text, the first one's checksum field running into
+    // the second's opening field; both measurements' items, each under its own patient.
+    {"dc320_two_measurements", "1430", "0",
+     {{100, kDc320 + ",CS,4B\r\n"},
+      {1100, kDc320Next + "\r\n"}},
+     {",123,1430,", ",1430050,体脂肪率,,,,,20.1,%,", "20180531,090700,,456,1430,", ",1430040,体重,,,,,70.2,kg,"}},
     {"dc430_one_line", "2090", "0", {{100, kDc430 + ",ww,55.0\r\n"}},
      {"20180531,090500,,123,2090,", ",2090040,体重,,,,,65.4,kg,", ",2090120,体水分率,,,,,55.0,%,"}},
     // One message up to ETX, answered by ACK.
@@ -239,8 +246,8 @@ const SeamCase kCases[] = {
      {{100, Columns(45, {{1, "17D"}, {5, "0000012345"}, {18, "261215"}, {27, "D"}, {29, "R"}, {42, "030"}}) + "50/\r\n" +
                 Columns(45, {{1, "17D"}, {5, "0000012345"}, {18, "261215"}, {27, "D"}, {29, "L"}, {42, "040"}}) + "60/\r\n"}},
      {"20261215,", ",12345,1680,", "検査種類(右)：,語音聴取閾値", "検査種類(左)：,語音聴取閾値"}},
-    {"dc320_two_lines_burst", "1430", "0", {{100, kDc320 + "\r\nfW,13.1\r\n"}},
-     {",1430050,体脂肪率,,,,,20.1,%,", ",1430060,体脂肪量,,,,,13.1,kg,"}},
+    {"dc320_two_measurements_burst", "1430", "0", {{100, kDc320 + ",CS,4B\r\n" + kDc320Next + "\r\n"}},
+     {",123,1430,", ",1430050,体脂肪率,,,,,20.1,%,", "20180531,090700,,456,1430,", ",1430040,体重,,,,,70.2,kg,"}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Codes, ReceiveSeam2, ::testing::ValuesIn(kCases),

@@ -31,8 +31,15 @@ int CompactDateGet(Database& db, std::string& due, std::string* error)
     try {
         std::string taken;
         qz::sql::Statement st(db, "SELECT KENSACD FROM T_HOSPITAL WHERE HCD = 10");
-        if (st.step())
-            taken = st.isNull(0) ? TodayYmd() : st.text(0);
+        if (st.step() && !st.isNull(0))
+            taken = st.text(0);
+        // A database that never stored a compaction date (no site row, or a row without the date)
+        // is due now; counting it as today would push the date 20 days on at every exit, and the
+        // compaction would never run.
+        if (taken.empty()) {
+            due = TodayYmd();
+            return 0;
+        }
         if (taken.size() != 8)
             taken = TodayYmd();
         std::string next = AddDaysYmd(taken, 20);

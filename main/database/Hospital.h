@@ -9,9 +9,9 @@ namespace qz::db {
 
 using qz::sql::Database;
 
-// Due date of the next compaction (stored date + 20 days, "YYYYMMDD") into `due`; a missing row,
-// an empty date or one of another length than 8 counts as today; an 8-character text that is no
-// date leaves `due` unchanged. Returns 0, or -1 after a database failure (`error` gets its text).
+// Due date of the next compaction (stored date + 20 days, "YYYYMMDD") into `due`; without a stored
+// date (no site row, or an empty date) the compaction is due today; a date of another length than 8
+// counts as today; an 8-character text that is no date leaves `due` unchanged. Returns 0, or -1 after a database failure (`error` gets its text).
 int CompactDateGet(Database& db, std::string& due, std::string* error = nullptr);
 // Stores the compaction date, creating the site row when missing.
 void CompactDateSet(Database& db, std::string_view ymd);

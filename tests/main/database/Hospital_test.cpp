@@ -21,10 +21,13 @@ TEST_F(DbTest, CompactionDueDateFromTheSiteRow)
 {
     std::string due = "keep";
     EXPECT_EQ(CompactDateGet(db, due), 0);
-    EXPECT_EQ(due, "20240526") << "no site row counts as today";
-    struct Case { const char* stored; const char* want; };
-    const Case cases[] = {{"20240101", "20240121"}, {"2024", "20240526"}, {"", "20240526"}, {"20241399", "keep"}};
+    EXPECT_EQ(due, "20240506") << "no site row: due today";
     db.exec("INSERT INTO T_HOSPITAL (HCD, HOSPITAL) VALUES (10, 'clinic')");
+    due = "keep";
+    EXPECT_EQ(CompactDateGet(db, due), 0);
+    EXPECT_EQ(due, "20240506") << "site row without a date: due today";
+    struct Case { const char* stored; const char* want; };
+    const Case cases[] = {{"20240101", "20240121"}, {"2024", "20240526"}, {"", "20240506"}, {"20241399", "keep"}};
     for (const auto& c : cases) {
         qz::sql::Statement st(db, "UPDATE T_HOSPITAL SET KENSACD = ?1 WHERE HCD = 10");
         st.bind(1, c.stored).run();

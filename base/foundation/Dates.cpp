@@ -123,6 +123,11 @@ int DateCheck(std::string_view year, std::string_view month, std::string_view da
     return ymd && static_cast<int>(ymd->year()) > 1900 ? 0 : -1;
 }
 
+bool IsYmdDate(std::string_view ymd)
+{
+    return ymd.size() == 8 && MakeDate(ymd.substr(0, 4), ymd.substr(4, 2), ymd.substr(6, 2)).has_value();
+}
+
 std::optional<std::string> DateCalc(std::string_view date, int count, int kind)
 {
     if (kind == 1) {

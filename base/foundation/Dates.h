@@ -31,6 +31,8 @@ void WarekiToSeireki(std::string_view letter, std::string_view eraYear, std::str
 void SeirekiToWareki(std::string_view date, std::string& eraName, std::string& eraYear);
 // 0 when year (four characters), month and day form a calendar date after the year 1900, else -1.
 int DateCheck(std::string_view year, std::string_view month, std::string_view day);
+// True when `ymd` is eight digits that form a calendar date ("19800231" and "00000000" are not).
+bool IsYmdDate(std::string_view ymd);
 // Kind 1: "YYYYMMDD" plus `count` days as "YYYY/MM/DD"; kind 2: days of the month of "YYYY/MM";
 // other kinds "". nullopt when the date is not a calendar date.
 std::optional<std::string> DateCalc(std::string_view date, int count, int kind);

@@ -30,21 +30,6 @@ std::optional<T> Parse(std::string_view text)
     return v;
 }
 
-bool IsCalendarDate(std::string_view ymd)
-{
-    if (ymd.size() != 8) return false;
-    int y = 0;
-    unsigned m = 0, d = 0;
-    auto digits = [&](std::size_t from, std::size_t n, auto& out) {
-        auto [end, ec] = std::from_chars(ymd.data() + from, ymd.data() + from + n, out);
-        return ec == std::errc() && end == ymd.data() + from + n;
-    };
-    for (char c : ymd)
-        if (c < '0' || c > '9') return false;
-    if (!digits(0, 4, y) || !digits(4, 2, m) || !digits(6, 2, d)) return false;
-    return std::chrono::year_month_day{std::chrono::year{y}, std::chrono::month{m}, std::chrono::day{d}}.ok();
-}
-
 } // namespace
 
 Sex SexFromCode(std::string_view code)
@@ -59,7 +44,7 @@ std::optional<float> SingleOf(std::string_view text) { return Parse<float>(text)
 
 std::optional<int> AgeInYears(std::string_view birth, std::string_view reference)
 {
-    if (!IsCalendarDate(birth) || !IsCalendarDate(reference)) return std::nullopt;
+    if (!IsYmdDate(birth) || !IsYmdDate(reference)) return std::nullopt;
     // AgeCalc counts completed years by the month and day, which is the same floor for real dates.
     int years = 0, months = 0;
     if (AgeCalc(birth, reference, years, months) != 0) return std::nullopt;
@@ -81,11 +66,13 @@ std::optional<BodyFigures> BodyFiguresOf(std::string_view heightCm, std::string_
     auto weight = NumberOf(weightKg);
     if (!height || !weight) return std::nullopt;
     if (*height == 0) return BodyFigures{};
-    // Square the centimetres and scale last: 170 cm squared is exactly 28900, so 2.89 m² x 25 is
-    // exactly 72.25 and rounds to 72.3 (via metres the product falls just below the half).
-    const double cm2 = *height * *height;
-    return BodyFigures{PlainDecimal(RoundOff(*weight * 10000 / cm2, 1)), PlainDecimal(RoundOff(cm2 * 22 / 10000, 1)),
-                       PlainDecimal(RoundOff(cm2 * 25 / 10000, 1))};
+    // The figures are taken from the height in metres, squared in double precision, as the forms
+    // have always computed them: 1.7 m squared falls just below 2.89, so its upper weight rounds to
+    // 72.2 and the stored figures stay the ones earlier records were given.
+    const double m = *height / 100;
+    const double m2 = m * m;
+    return BodyFigures{PlainDecimal(RoundOff(*weight / m2, 1)), PlainDecimal(RoundOff(m2 * 22, 1)),
+                       PlainDecimal(RoundOff(m2 * 25, 1))};
 }
 
 } // namespace qz::healthcheck

@@ -7,6 +7,7 @@
 #include <set>
 
 #include "base/database/Kanjya.h"
+#include "base/foundation/Dates.h"
 #include "base/foundation/Sqlite.h"
 #include "base/foundation/NumberText.h"
 #include "base/foundation/Text.h"
@@ -202,9 +203,10 @@ ReportTable GatherTestReport(const ResultSources& src, std::string from, std::st
                 f[6] = patient.kana;
                 f[7] = patient.sex;
                 // Age in whole years on the examination day, the fraction dropped (a birth date
-                // within a year after the examination gives 0).
+                // within a year after the examination gives 0). Eight digits that are no calendar
+                // date ("19800231", an examination dated "00000000") give no age.
                 const bool born = patient.birthYmd.size() == 8 && AllDigits(patient.birthYmd);
-                const bool dated = born && examYmd.size() == 8 && AllDigits(examYmd);
+                const bool dated = born && qz::IsYmdDate(patient.birthYmd) && qz::IsYmdDate(examYmd);
                 f[8] = born ? qz::Left(patient.birthYmd, 4) + "/" + qz::Mid(patient.birthYmd, 5, 2) + "/" +
                                   qz::Right(patient.birthYmd, 2)
                             : std::string();

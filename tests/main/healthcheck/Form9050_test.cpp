@@ -107,7 +107,7 @@ TEST_F(Form9050, EnterInTheWeightBoxGivesBmiAndWeights)
     Open();
     struct Case {
         const char *height, *weight, *bmi, *standard, *upper;
-    } cases[] = {{"150", "45", "20", "49.5", "56.3"}, {"170", "65", "22.5", "63.6", "72.3"}, {"0", "45", "", "", ""}};
+    } cases[] = {{"150", "45", "20", "49.5", "56.3"}, {"170", "65", "22.5", "63.6", "72.2"}, {"0", "45", "", "", ""}};
     for (const Case& c : cases) {
         Box(0)->setText(c.height);
         Box(1)->setText(c.weight);

@@ -154,13 +154,21 @@ TEST_F(ResultReportsTest, TestReportAgeDropsTheFractionAndTheBirthDateStandsAlon
     head("00000012", "P5", "20240414");
     // An examination date that is no eight-digit date leaves the age 0, not the birth date.
     head("00000013", "P6", "2024041");
-    for (const char* key : {"00000011", "00000012", "00000013"}) item(key, "0001", "100001", "WBC", "5.0");
-    const ReportTable t = GatherTestReport(src, "2024041", "20240414",
-                                           {{"P4", "20240414"}, {"P5", "20240414"}, {"P6", "2024041"}});
-    ASSERT_EQ(t.size(), 3u);
+    // Eight digits that are no date, as birth date or as examination date, give the age 0 too.
+    patient("P7", "伊藤", "2", "19800231");
+    head("00000014", "P7", "20240414");
+    head("00000015", "P6", "00000000");
+    for (const char* key : {"00000011", "00000012", "00000013", "00000014", "00000015"})
+        item(key, "0001", "100001", "WBC", "5.0");
+    const ReportTable t = GatherTestReport(
+        src, "00000000", "20240414",
+        {{"P4", "20240414"}, {"P5", "20240414"}, {"P6", "2024041"}, {"P7", "20240414"}, {"P6", "00000000"}});
+    ASSERT_EQ(t.size(), 5u);
     EXPECT_EQ(t[0][4] + "|" + t[0][9], "P4|0");
     EXPECT_EQ(t[1][4] + "|" + t[1][9], "P5|-1");
     EXPECT_EQ(t[2][4] + "|" + t[2][8] + "|" + t[2][9], "P6|1980/04/15|0");
+    EXPECT_EQ(t[3][4] + "|" + t[3][8] + "|" + t[3][9], "P7|1980/02/31|0");
+    EXPECT_EQ(t[4][4] + "|" + t[4][8] + "|" + t[4][9], "P6|1980/04/15|0");
 }
 
 TEST_F(ResultReportsTest, PrintModeChoosesTheReport)

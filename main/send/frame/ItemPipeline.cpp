@@ -36,7 +36,7 @@ PipelineItem RunItem(const SendContext& ctx, const PipelineOptions& opt, const R
         p.leftOut = true;
         return p;
     }
-    if (opt.urineMarks) TeiseiHantei(ctx.kikiCd, p.name, p.value, opt.hospCd, p.j);
+    if (opt.urineMarks) TeiseiHantei(t.nyouKomoku, ctx.kikiCd, p.name, p.value, opt.hospCd, p.j);
 
     const bool storedFlag = opt.storedFlag && (item.ijyoFlg == "H" || item.ijyoFlg == "L");
     p.row = KijyunFind(t.kijyun, item.name, ctx.kikiCd);

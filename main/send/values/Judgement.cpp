@@ -92,20 +92,20 @@ int KijyunHantei2(const TableRow& row, std::string& sex, std::string_view value,
     return JudgeNumeric(value, j);
 }
 
-int NyouKomokuKind(std::string_view instrument, std::string_view name)
+int NyouKomokuKind(const Table& nyouKomoku, std::string_view instrument, std::string_view name)
 {
-    for (const auto& item : UrineItems())
-        if (instrument == item.instrument && name == item.name) return item.urobilinogen ? 2 : 1;
+    for (const TableRow& row : nyouKomoku)
+        if (Cell(row, 0) == instrument && Cell(row, 1) == name) return Cell(row, 2) == "1" ? 2 : 1;
     return 0;
 }
 
-void TeiseiHantei(std::string_view instrument, std::string_view name, std::string_view mark,
-                  std::string_view hospCd, Judgement& j)
+void TeiseiHantei(const Table& nyouKomoku, std::string_view instrument, std::string_view name,
+                  std::string_view mark, std::string_view hospCd, Judgement& j)
 {
     static const std::initializer_list<std::string_view> positive = {
         "+", "++", "+++", "++++", "+++++", "1+", "2+", "3+", "4+", "5+", "+1", "+2", "+3", "+4", "+5"};
     static const std::initializer_list<std::string_view> doubtful = {"+-", "+/-", "-+", "-/+"};
-    switch (NyouKomokuKind(instrument, name)) {
+    switch (NyouKomokuKind(nyouKomoku, instrument, name)) {
     case 1:
         if (OneOf(mark, positive)) j.flag = "H";
         if (hospCd == "3730" && OneOf(mark, doubtful)) j.flag = "H";

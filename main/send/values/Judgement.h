@@ -28,11 +28,12 @@ int KijyunHantei(const TableRow& row, std::string_view sex, std::string_view val
 int KijyunHantei2(const TableRow& row, std::string& sex, std::string_view value, std::string_view kind,
                   Judgement& j);
 
-// 0 not a qualitative urine item of the instrument, 1 ordinary, 2 urobilinogen.
-int NyouKomokuKind(std::string_view instrument, std::string_view name);
+// 0 not a qualitative urine item of the instrument, 1 ordinary, 2 urobilinogen, by the urine item
+// table the send took at start (SendTables::nyouKomoku): an empty table answers 0 for every item.
+int NyouKomokuKind(const Table& nyouKomoku, std::string_view instrument, std::string_view name);
 
 // Qualitative urine mark judgement; may set j.flag. `hospCd`: key HospCD of section User.
-void TeiseiHantei(std::string_view instrument, std::string_view name, std::string_view mark,
-                  std::string_view hospCd, Judgement& j);
+void TeiseiHantei(const Table& nyouKomoku, std::string_view instrument, std::string_view name,
+                  std::string_view mark, std::string_view hospCd, Judgement& j);
 
 } // namespace qz::send

@@ -35,39 +35,6 @@ bool OutDataCheck(const SendTables& t, std::string_view kind, std::string_view c
     return false;
 }
 
-const std::vector<UrineItem>& UrineItems()
-{
-    static const std::vector<UrineItem> items = [] {
-        struct Group { const char* instrument; std::vector<const char*> names; };
-        const std::vector<Group> groups = {
-            {"0850", {"GLU(定性)", "PRO(定性)", "BIL(定性)", "URO(定性)", "PH(定性)", "S.G.(定性)", "BLD(定性)",
-                      "KET(定性)", "NIT(定性)", "LEU(定性)", "CRE(定性)", "ALB(定性)", "A/C(定性)", "P/C(定性)"}},
-            {"0120", {"ALB", "GLU", "CRE", "BIL", "A:C", "KET", "SG", "OB", "pH", "URO", "NIT", "LEU", "PRO", "P:C"}},
-            {"0250", {"URO(定性)", "GLU(定性)", "KET(定性)", "BIL(定性)", "PRO(定性)", "NIT(定性)", "LEU(定性)",
-                      "BLD(定性)", "pH(定性)", "SG(定性)"}},
-            {"0320", {"GLU", "BIL", "KET", "SG", "OB", "pH", "PRO", "URO", "NIT", "LEU", "COL", "CLA", "CRE", "P:C",
-                      "ALB", "A:C"}},
-            {"0910", {"URO", "BLD", "BIL", "KET", "ASC", "GLU", "PRO", "pH", "NIT", "SG", "LEU"}},
-            {"1090", {"GLU(定性)", "PRO(定性)", "BIL(定性)", "URO(定性)", "PH(定性)", "S.G.(定性)", "BLD(定性)",
-                      "KET(定性)", "NIT(定性)", "LEU(定性)", "CRE(定性)", "ALB(定性)", "P/C(定性)", "A/C(定性)"}},
-            {"1210", {"GLU(定性)", "PRO(定性)", "URO(定性)", "BIL(定性)", "CRE(定性)", "PH(定性)", "BLD(定性)",
-                      "KET(定性)", "NIT(定性)", "LEU(定性)", "P/C(定性)", "TURB(定性)", "S.G.(定性)"}},
-            {"1840", {"URO(定性)", "BLD(定性)", "BIL(定性)", "KET(定性)", "GLU(定性)", "PRO(定性)", "pH(定性)",
-                      "NIT(定性)", "LEU(定性)", "S.G(定性)", "CRE", "ALB", "P/C(定性)", "A/C(定性)"}},
-            {"1880", {"URO(定性)", "GLU(定性)", "KET(定性)", "BIL(定性)", "PRO(定性)", "NIT(定性)", "LEU(定性)",
-                      "BLD(定性)", "pH(定性)", "SG(定性)"}},
-            {"2290", {"URO(定性)", "BLD(定性)", "BIL(定性)", "KET(定性)", "GLU(定性)", "PRO(定性)", "pH(定性)",
-                      "NIT(定性)", "LEU(定性)", "S.G(定性)", "CRE", "ALB", "P/C(定性)", "A/C(定性)"}},
-        };
-        std::vector<UrineItem> out;
-        for (const auto& g : groups)
-            for (const char* n : g.names)
-                out.push_back({g.instrument, n, std::string_view(n).substr(0, 3) == "URO"});
-        return out;
-    }();
-    return items;
-}
-
 } // namespace qz::send
 
 #include "base/foundation/SettingsTables.h"
@@ -99,6 +66,7 @@ SendTables SendTablesFrom(const qz::SettingsTables& t)
     s.sendOther = Rows(t.SendOtherData, 4);
     s.option0670 = Rows(t.Option0670Table, 2, qz::table_rules::Option0670().firstColumn);
     s.simaChart = Rows(t.SimaChartData, 22);
+    s.nyouKomoku = Rows(t.NyouKomokuData, 3);
     for (size_t i = 0; i < 15; ++i) s.seq.positions[i] = t.SeqPosition[i];
     s.seq.lineCount = t.SeqCount;
     return s;

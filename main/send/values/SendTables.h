@@ -31,12 +31,6 @@ struct SeqLayout {
     int lineCount = 16;
 };
 
-struct UrineItem {
-    const char* instrument;
-    const char* name;
-    bool urobilinogen;
-};
-
 struct SendTables {
     Table kijyun;        // reference master
     Table henkan;        // value conversions: code, name, from, to, method
@@ -45,15 +39,14 @@ struct SendTables {
     Table sendOther;     // second same-day measurement codes
     Table option0670;    // extra value, item name
     Table simaChart;     // SimaChart item table: item code, then the 21 attributes of its lines
+    Table nyouKomoku;    // qualitative urine items: instrument code, item name, "1" for urobilinogen
+                         // (filled at start when the urine judgement is on; empty: no marks)
     SeqLayout seq;
 };
 
 // Parses the lines of a settings table file (UTF-8 text): lines beginning with "'" and blank lines
 // are skipped, fields are split at "," and trimmed; at most `maxRows` rows.
 Table ParseTableText(std::string_view text, size_t maxRows = 1000);
-
-// The built-in qualitative urine items (130 rows).
-const std::vector<UrineItem>& UrineItems();
 
 // 1 when the no-output list has the pair (kind, code).
 bool OutDataCheck(const SendTables& t, std::string_view kind, std::string_view code);

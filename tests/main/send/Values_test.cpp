@@ -4,6 +4,7 @@
 #include "main/send/values/Conversion.h"
 #include "main/send/values/Judgement.h"
 #include "main/send/values/VbText.h"
+#include "base/foundation/SettingsTables.h"
 #include "base/foundation/Text.h"
 
 using namespace qz::send;
@@ -104,12 +105,24 @@ TEST(SendValues, UrineMarks)
         {"0850", "URO(定性)", "+-", "3730", ""},
         {"0850", "GLU", "3+", "", ""},
     };
+    // The send reads the program's one urine item table, as the start-up fills it.
+    qz::SettingsTables tables;
+    tables.NyouKomokuSet();
+    const SendTables filled = SendTablesFrom(tables);
+    ASSERT_EQ(filled.nyouKomoku.size(), 130u);
+    const SendTables empty = SendTablesFrom(qz::SettingsTables{});
     for (const auto& c : cases) {
         Judgement j;
-        TeiseiHantei(c.inst, c.name, c.mark, c.hosp, j);
+        TeiseiHantei(filled.nyouKomoku, c.inst, c.name, c.mark, c.hosp, j);
         EXPECT_EQ(j.flag, c.flag) << c.name << " " << c.mark;
+        // A table the start-up left empty (the judgement off) knows no item: no mark at all.
+        Judgement none;
+        TeiseiHantei(empty.nyouKomoku, c.inst, c.name, c.mark, c.hosp, none);
+        EXPECT_EQ(none.flag, "") << c.name << " " << c.mark;
     }
-    EXPECT_EQ(UrineItems().size(), 130u);
+    EXPECT_EQ(NyouKomokuKind(filled.nyouKomoku, "1840", "URO(定性)"), 2);
+    EXPECT_EQ(NyouKomokuKind(filled.nyouKomoku, "1840", "GLU(定性)"), 1);
+    EXPECT_EQ(NyouKomokuKind(filled.nyouKomoku, "0250", "PH(定性)"), 0);
 }
 
 TEST(SendValues, MultiplierGolden)

@@ -15,8 +15,11 @@ SendResultCode BMLEdit(SendContext& ctx)
     WriterFrame f(ctx, {"BMLEdit", "BML", 'A'});
     if (auto c = f.StandardChecks()) return c;
     const ResultHeader& h = f.header();
-    auto path = PathInside(f.folder(), LocalTime(ctx.env, "%Y%m%d_%H%M%S_") + SafeNamePart(ctx.keyNo) + ".xml");
-    if (!path) return f.Fail(code::NoFolder);
+    // The date and time are read once: the temporary and the final name share them.
+    const std::string stem = LocalTime(ctx.env, "%Y%m%d_%H%M%S_") + SafeNamePart(ctx.keyNo);
+    auto tmp = PathInside(f.folder(), stem + ".tmp");
+    auto path = PathInside(f.folder(), stem + ".xml");
+    if (!tmp || !path) return f.Fail(code::NoFolder);
     const Patient& patient = f.patient();
     const std::string complete = h.kensaYmd.size() == 8 ? h.kensaYmd.substr(4) : "";
     const std::string sexCode = patient.sex == "1" ? "0" : patient.sex == "2" ? "1" : "2";
@@ -58,10 +61,12 @@ SendResultCode BMLEdit(SendContext& ctx)
         x += "<completedate>" + XmlEscape(complete) + "</completedate>\r\n</assayinfo>\r\n";
     }
     x += "</reportinfo>\r\n</assaydata>\r\n";
-    // Written through a temporary file and renamed, so the receiver never reads half a file.
-    if (auto c = f.Write(*path, x, WriteMode::Replace)) return c;
-    f.Archive(*path, "txt");
-    return code::Ok;
+    // Written under the temporary name (a leftover of that name is replaced whole) and renamed, so
+    // the receiver never reads half a file; a document already waiting under the final name is
+    // the receiver's and is kept.
+    if (auto c = f.Write(*tmp, x, WriteMode::Replace)) return c;
+    f.Archive(*tmp, "txt");
+    return f.MoveToFinal(*tmp, *path);
 }
 
 } // namespace qz::send

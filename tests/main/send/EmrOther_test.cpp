@@ -2,6 +2,7 @@
 
 #include <pugixml.hpp>
 
+#include "base/foundation/AtomicFile.h"
 #include "base/foundation/TextCodec.h"
 #include "main/send/DataSend.h"
 #include "tests/main/send/SendFixture.h"
@@ -49,6 +50,28 @@ TEST_F(EmrOtherTest, BmlFileParsesAndKeepsSpecialCharacters)
         got.push_back(std::string(a.child_value("assaycode")) + "|" + a.child_value("assayname") + "|" +
                       a.child_value("assayvalue") + "|" + a.child_value("abnomalmark") + "|" + a.child_value("completedate"));
     EXPECT_EQ(got, (std::vector<std::string>{"K1|血糖|120|*|1215", "K3|CRP|0.5|*|1215", "C4|A&B|<5 & \"x\"| |1215"}));
+}
+
+TEST_F(EmrOtherTest, BmlKeepsADocumentWaitingUnderItsNameAndReplacesALeftoverTemporaryFile)
+{
+    auto out = Target("BML");
+    fx.AddHeader("00000001", "0120", "123", "20261215");
+    fx.AddItems("00000001", {{"C1", "GLU", "120"}});
+    // A ".tmp" of the same name left from an earlier run is replaced by the new document.
+    ASSERT_TRUE(qz::WriteFileAtomic(out / "20260304_090807_00000001.tmp", "leftover"));
+    EXPECT_EQ(Send(), 0);
+    EXPECT_FALSE(std::filesystem::exists(out / "20260304_090807_00000001.tmp"));
+    const std::string first = fx.ReadText(out / "20260304_090807_00000001.xml");
+    EXPECT_NE(first.find("<assayvalue>120</assayvalue>"), std::string::npos);
+    // The same key in the same second: the document already there stays, the send is a failure and
+    // the new one waits under ".tmp".
+    fx.SetItem("00000001", 1, "KENSADT", "130");
+    EXPECT_EQ(Send(), code::NoFolder);
+    EXPECT_EQ(fx.log.back(),
+              "0|" + SendResultText(code::NoFolder) + " 20260304_090807_00000001.xml -- BMLEdit :2026-03-04 09:08:07");
+    EXPECT_EQ(fx.ReadText(out / "20260304_090807_00000001.xml"), first);
+    EXPECT_NE(fx.ReadText(out / "20260304_090807_00000001.tmp").find("<assayvalue>130</assayvalue>"),
+              std::string::npos);
 }
 
 TEST_F(EmrOtherTest, HalopeThreeLinesAndNothingToWrite)

@@ -21,8 +21,8 @@ SendResultCode DSKarteEdit(SendContext& ctx)
     auto path = f.FileInFolder(LocalTime(ctx.env, "%Y_%m_%d_%H%M%S") + ".txt");
     if (!path) return f.Fail(code::NoFolder);
 
-    const std::string lead = qz::PadRight(f.Setting("GaichuCD"), 6, " ") + qz::PadRight(h.kensaYmd, 8, " ") + started + "      " +
-                             id10 + qz::PadRight(h.kensaYmd, 8, " ") + qz::PadRight(qz::Left(h.kensaHm, 4), 4, " ");
+    const std::string lead = PadField(f.Setting("GaichuCD"), 6, " ") + PadField(h.kensaYmd, 8, " ") + started + "      " +
+                             id10 + PadField(h.kensaYmd, 8, " ") + PadField(qz::Left(h.kensaHm, 4), 4, " ");
     PipelineOptions opt = DefaultOptions(ctx, f.patient().sex);
     opt.storedBounds = false;
     std::string text;
@@ -38,7 +38,7 @@ SendResultCode DSKarteEdit(SendContext& ctx)
             LogLine(ctx.env, "項目名を32バイトで切りました 項目 " + p.code + " " + p.name + " -- DSKarteEdit ");
         const std::string flag = MarkOrStored(p, item);
         const std::string mark = flag == "H" ? "01" : flag == "L" ? "02" : "00";
-        text += lead + code17 + qz::PadRightB(p.name, 32, " ") + value + "    " + high + low + mark + "\r\n";
+        text += lead + code17 + PadFieldB(p.name, 32, " ") + value + "    " + high + low + mark + "\r\n";
     }
     if (auto c = f.Write(*path, text, WriteMode::Append)) return c;
     f.Archive(*path, "txt");

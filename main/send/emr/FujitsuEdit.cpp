@@ -47,8 +47,8 @@ SendResultCode FujitsuEdit(SendContext& ctx)
 {
     const std::string time20 = LocalTime(ctx.env, "%Y%m%d%H%M%S") + std::string(6, ' ');
     WriterFrame f(ctx, {"FujitsuEdit", "FUJITSU", 'F'});
-    const std::string record = qz::PadRight(f.Setting("Record").empty() ? "A1" : f.Setting("Record"), 2, " ");
-    const std::string kensa = qz::PadRight(f.Setting("Kensa"), 6, " ");
+    const std::string record = PadField(f.Setting("Record").empty() ? "A1" : f.Setting("Record"), 2, " ");
+    const std::string kensa = PadField(f.Setting("Kensa"), 6, " ");
     std::string format = f.Setting("Format");
     if (format.empty()) format = "0";
     const std::string filePt = f.Setting("FilePT");
@@ -81,14 +81,14 @@ SendResultCode FujitsuEdit(SendContext& ctx)
         return f.Fail(code::NoFolder);
 
     const std::string& id10 = idKey;
-    const std::string ymd8 = qz::PadRight(h.kensaYmd, 8, " ");
+    const std::string ymd8 = PadField(h.kensaYmd, 8, " ");
     std::string mid;
     if (outPtn) mid = idKey + time20 + " ";
     else if (filePt == "1" || filePt == "5") mid = id10 + ymd8 + "  " + ymd8 + id10 + "  " + " ";
     else if (filePt == "2") mid = id10 + ymd8 + "BM" + "  " + ymd8 + id10 + "E";
     else if (filePt == "3") mid = ymd8 + id10 + "  " + ymd8 + id10 + "  " + " ";
     else mid = id10 + ymd8 + "  " + time20 + " ";
-    const std::string head = record + kensa + mid.substr(0, 40) + qz::PadRightB(f.patient().kana, 20, " ") + mid.substr(40) +
+    const std::string head = record + kensa + mid.substr(0, 40) + PadFieldB(f.patient().kana, 20, " ") + mid.substr(40) +
                              std::string(9, ' ');
 
     const bool aligned = format == "0" || format == "1";

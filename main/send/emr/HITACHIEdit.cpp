@@ -10,6 +10,7 @@
 #include "main/send/frame/FixedRecordValues.h"
 #include "main/send/frame/ItemPipeline.h"
 #include "main/send/frame/WriterFrame.h"
+#include "main/send/values/Widths.h"
 
 namespace fs = std::filesystem;
 
@@ -46,11 +47,11 @@ SendResultCode HITACHIEdit(SendContext& ctx)
     if (!path) return f.Fail(code::NoFolder);
 
     const std::string record = f.Setting("Record");
-    const std::string lead = qz::PadRightB(f.Setting("Kensa"), 6, " ") + order20 + std::string(20, ' ') +
-                             qz::PadRightB(f.patient().kana, 20, " ");
-    const std::string date = qz::PadRightB(h.kensaYmd, 8, " ") + "  ";
+    const std::string lead = PadFieldB(f.Setting("Kensa"), 6, " ") + order20 + std::string(20, ' ') +
+                             PadFieldB(f.patient().kana, 20, " ");
+    const std::string date = PadFieldB(h.kensaYmd, 8, " ") + "  ";
     FiveItemRecords records(
-        32, [&] { return qz::PadRightB(record.empty() ? "A1" : record, 2, " ") + lead + "E" + std::string(9, ' '); },
+        32, [&] { return PadFieldB(record.empty() ? "A1" : record, 2, " ") + lead + "E" + std::string(9, ' '); },
         [&](const std::vector<std::string>& marks) { return date + AbnormalAndSlotMarks(marks); });
     records.WithPair(37, [&] { return "S1" + lead; }, [](const std::vector<std::string>&) { return std::string(" "); })
         .NumberedWithoutLineEnds();
@@ -59,7 +60,7 @@ SendResultCode HITACHIEdit(SendContext& ctx)
         std::string high, low;
         if (auto c = f.Fit(high, "項目 " + p.code + " 上限", p.j.high, 8, Align::Left)) return c;
         if (auto c = f.Fit(low, "項目 " + p.code + " 下限", p.j.low, 8, Align::Left)) return c;
-        slot = std::string(p.j.low.empty() && p.j.high.empty() ? " " : "-") + high + low + qz::PadRightB(p.unit, 12, " ") +
+        slot = std::string(p.j.low.empty() && p.j.high.empty() ? " " : "-") + high + low + PadFieldB(p.unit, 12, " ") +
                std::string(8, ' ');
         return code::Ok;
     };

@@ -6,13 +6,14 @@
 #include "main/send/frame/FixedRecordValues.h"
 #include "main/send/frame/ItemPipeline.h"
 #include "main/send/frame/WriterFrame.h"
+#include "main/send/values/Widths.h"
 
 namespace qz::send {
 
 SendResultCode LabotecEdit(SendContext& ctx)
 {
     WriterFrame f(ctx, {"LabotecEdit", "Labotec", 'M'});
-    const std::string code6 = qz::PadRightB(f.Setting("Kensa"), 6, " ");
+    const std::string code6 = PadFieldB(f.Setting("Kensa"), 6, " ");
     if (auto c = f.LoadHeader()) return c;
     const ResultHeader& h = f.header();
     const Patient& patient = f.patient();
@@ -25,7 +26,7 @@ SendResultCode LabotecEdit(SendContext& ctx)
     // A longer ID would be another patient at the receiver: refused, never cut.
     std::string id12;
     if (auto c = f.Fit(id12, "患者ID", keta->Apply(h.kanjyaId), 12, Align::Left)) return c;
-    const std::string ymd8 = qz::PadRightB(h.kensaYmd, 8, " ");
+    const std::string ymd8 = PadFieldB(h.kensaYmd, 8, " ");
     const std::string sex = NormalisedSex(h.sexNull ? patient.sex : h.sex);
     if (auto c = f.LoadItems()) return c;
     if (auto c = f.CheckFolder()) return c;
@@ -36,7 +37,7 @@ SendResultCode LabotecEdit(SendContext& ctx)
     auto path = f.OutputFile(name);
     if (!path) return f.Fail(code::NoFolder);
 
-    const std::string head = "A1" + code6 + ymd8 + id12 + std::string(20, ' ') + qz::PadRightB(patient.kana, 20, " ") +
+    const std::string head = "A1" + code6 + ymd8 + id12 + std::string(20, ' ') + PadFieldB(patient.kana, 20, " ") +
                              "E" + std::string(9, ' ');
     FiveItemRecords records(32, [&] { return head; }, MarkedTail(ymd8.substr(2) + std::string(4, ' ')));
     PipelineOptions opt = DefaultOptions(ctx, sex);

@@ -35,8 +35,8 @@ SendResultCode MindTalkRecords(SendContext& ctx, MindTalkVariant variant)
     if (!path) return f.Fail(code::NoFolder);
     if (auto c = WaitUntilFree(f, *path)) return c;
 
-    const std::string ymd8 = qz::PadRight(h.kensaYmd, 8, " ");
-    const std::string lab = "A1" + qz::PadRight(f.Setting("Kensa"), 6, " ");
+    const std::string ymd8 = PadField(h.kensaYmd, 8, " ");
+    const std::string lab = "A1" + PadField(f.Setting("Kensa"), 6, " ");
     // The request number is made when a record starts; one wider than its field refuses the send.
     SendResultCode refused = code::Ok;
     auto head = [&]() -> std::string {

@@ -24,10 +24,10 @@ SendResultCode OMLEdit(SendContext& ctx)
 
     const Patient& patient = f.patient();
     const std::string sex = h.sex == "1" ? "M" : h.sex == "2" ? "F" : " ";
-    const std::string ymd = qz::PadRight(h.kensaYmd, 8, " ");
+    const std::string ymd = PadField(h.kensaYmd, 8, " ");
     std::string count = std::to_string(f.items().size());
     while (count.size() < 3) count.insert(count.begin(), '0');
-    const std::string head = "1AJ" + qz::PadRight(h.kanjyaId, 10, " ") + qz::PadRightB(patient.kana, 20, " ") + qz::PadRightB(patient.name, 24, " ") +
+    const std::string head = "1AJ" + PadField(h.kanjyaId, 10, " ") + PadFieldB(patient.kana, 20, " ") + PadFieldB(patient.name, 24, " ") +
                              sex + std::string(10, ' ') + "\r\n" + "1FJ" + ymd + "0" + qz::PadLeft(ctx.keyNo, 6, "0") + "99" +
                              ymd + "1" + std::string(36, ' ') + count + count + std::string(50, ' ') + "\r\n";
 
@@ -47,13 +47,13 @@ SendResultCode OMLEdit(SendContext& ctx)
         std::string ref(16, ' '), kind = " ", female(16, ' ');
         if (p.row >= 0) {
             const TableRow& row = ctx.env.tables.kijyun[static_cast<size_t>(p.row)];
-            ref = qz::PadRight(Cell(row, kijyun::MaleFrom), 8, " ") + qz::PadRight(Cell(row, kijyun::MaleTo), 8, " ");
-            kind = qz::PadRight(Cell(row, kijyun::MaleKind), 1, " ");
-            female = qz::PadRight(Cell(row, kijyun::FemaleFrom), 8, " ") + qz::PadRight(Cell(row, kijyun::FemaleTo), 8, " ");
+            ref = PadField(Cell(row, kijyun::MaleFrom), 8, " ") + PadField(Cell(row, kijyun::MaleTo), 8, " ");
+            kind = PadField(Cell(row, kijyun::MaleKind), 1, " ");
+            female = PadField(Cell(row, kijyun::FemaleFrom), 8, " ") + PadField(Cell(row, kijyun::FemaleTo), 8, " ");
         }
         text += "1TJ" + code8 + "N" + (p.j.flag.empty() ? " " : p.j.flag) + value40 +
-                std::string(13, ' ') + qz::PadRightB(p.name, 24, " ") + std::string(20, ' ') + ref + kind +
-                qz::PadRightB(qz::Trim(p.unit), 10, " ") + "  " + female + "\r\n";
+                std::string(13, ' ') + PadFieldB(p.name, 24, " ") + std::string(20, ' ') + ref + kind +
+                PadFieldB(qz::Trim(p.unit), 10, " ") + "  " + female + "\r\n";
     }
     // The receiver must not see the control file while the data file changes; a refused record
     // leaves both as they were.

@@ -7,6 +7,7 @@
 #include "main/send/frame/FixedRecordValues.h"
 #include "main/send/frame/ItemPipeline.h"
 #include "main/send/frame/WriterFrame.h"
+#include "main/send/values/Widths.h"
 
 namespace qz::send {
 
@@ -14,7 +15,7 @@ SendResultCode PlanetNextRecords(SendContext& ctx, PlanetNextVariant variant)
 {
     const bool tak = variant == PlanetNextVariant::Tak;
     WriterFrame f(ctx, {tak ? "TAKEdit" : "PLANETNEXTEdit", tak ? "TAK" : "PlanetNext", 'M'});
-    const std::string code6 = qz::PadRightB(f.Setting("Kensa"), 6, " ");
+    const std::string code6 = PadFieldB(f.Setting("Kensa"), 6, " ");
     if (auto c = f.LoadHeader()) return c;
     const ResultHeader& h = f.header();
     const Patient& patient = f.patient();
@@ -23,8 +24,8 @@ SendResultCode PlanetNextRecords(SendContext& ctx, PlanetNextVariant variant)
     // A longer ID would be another patient at the receiver: refused, never cut.
     std::string id10;
     if (auto c = f.Fit(id10, "患者ID", h.kanjyaId, 10, Align::Left)) return c;
-    const std::string kana20 = qz::PadRightB(patient.kana, 20, " ");
-    const std::string ymd8 = qz::PadRightB(h.kensaYmd, 8, " ");
+    const std::string kana20 = PadFieldB(patient.kana, 20, " ");
+    const std::string ymd8 = PadFieldB(h.kensaYmd, 8, " ");
     const std::string sex = NormalisedSex(h.sexNull ? patient.sex : h.sex);
     if (auto c = f.LoadItems()) return c;
     if (auto c = f.CheckFolder()) return c;
@@ -37,7 +38,7 @@ SendResultCode PlanetNextRecords(SendContext& ctx, PlanetNextVariant variant)
     if (!path) return f.Fail(code::NoFolder);
 
     const std::string head = tak ? "A1" + code6 + ymd8 + id10 + std::string(22, ' ') + kana20 + std::string(10, ' ')
-                                 : "A1" + code6 + id10 + ymd8 + "  " + qz::PadRightB(ymd8 + ctx.keyNo, 20, " ") +
+                                 : "A1" + code6 + id10 + ymd8 + "  " + PadFieldB(ymd8 + ctx.keyNo, 20, " ") +
                                        kana20 + std::string(10, ' ');
     FiveItemRecords records(32, [&] { return head; }, BlankTail);
     PipelineOptions opt = DefaultOptions(ctx, sex);

@@ -8,6 +8,7 @@
 #include "main/send/frame/ItemPipeline.h"
 #include "main/send/frame/WriterFrame.h"
 #include "main/send/values/SendTables.h"
+#include "main/send/values/Widths.h"
 
 namespace qz::send {
 
@@ -39,7 +40,7 @@ SendResultCode Attributes(WriterFrame& f, const Table& table, const std::string&
     for (const Attribute& a : kAttributes) {
         const std::string text = row ? Cell(*row, a.column) : std::string();
         std::string field;
-        if (!a.exact) field = qz::PadRightB(text, a.width, " ");
+        if (!a.exact) field = PadFieldB(text, a.width, " ");
         else if (auto c = f.Fit(field, "SimaChart項目 " + code + " 列" + std::to_string(a.column), text, a.width, Align::Left))
             return c;
         out += field;
@@ -61,9 +62,9 @@ SendResultCode SimaChartEdit(SendContext& ctx)
     if (!path) return f.Fail(code::NoFolder);
     if (auto c = WaitUntilFree(f, *path)) return c;
 
-    const std::string head = "SP" + qz::PadRightB(f.Setting("Kensa"), 6, " ") + id10 + qz::PadRightB(h.kensaYmd, 8, " ") +
-                             "  " + qz::PadRightB(LocalTime(ctx.env, "%Y%m%d") + ctx.keyNo, 20, " ") +
-                             qz::PadRightB(f.patient().kana, 20, " ") + "E" + std::string(9, ' ');
+    const std::string head = "SP" + PadFieldB(f.Setting("Kensa"), 6, " ") + id10 + PadFieldB(h.kensaYmd, 8, " ") +
+                             "  " + PadFieldB(LocalTime(ctx.env, "%Y%m%d") + ctx.keyNo, 20, " ") +
+                             PadFieldB(f.patient().kana, 20, " ") + "E" + std::string(9, ' ');
     PipelineOptions opt = DefaultOptions(ctx, NormalisedSex(h.sex));
     std::string text;
     for (ResultItem item : f.items()) {

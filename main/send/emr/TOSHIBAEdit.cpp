@@ -65,11 +65,11 @@ SendResultCode TOSHIBAEdit2(SendContext& ctx)
     if (!path) return f.Fail(code::NoFolder);
 
     std::string record = f.Setting("Record");
-    const std::string head = qz::PadRight(record.empty() ? "A1" : record, 2, " ") + qz::PadRight(f.Setting("Kensa"), 6, " ") +
-                             order20 + std::string(20, ' ') + qz::PadRightB(f.patient().kana, 20, " ") +
+    const std::string head = PadField(record.empty() ? "A1" : record, 2, " ") + PadField(f.Setting("Kensa"), 6, " ") +
+                             order20 + std::string(20, ' ') + PadFieldB(f.patient().kana, 20, " ") +
                              std::string(10, ' ');
     FiveItemRecords records(32, [&] { return head; },
-                            MarkedTail(qz::PadRight(h.kensaYmd, 8, " ") + qz::PadRight(qz::Left(h.kensaHm, 2), 2, " ")));
+                            MarkedTail(PadField(h.kensaYmd, 8, " ") + PadField(qz::Left(h.kensaHm, 2), 2, " ")));
     PipelineOptions opt = DefaultOptions(ctx, NormalisedSex(h.sex));
     opt.storedFlag = false;
     opt.storedBounds = false;

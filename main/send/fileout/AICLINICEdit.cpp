@@ -6,6 +6,7 @@
 #include "main/send/frame/FixedRecordValues.h"
 #include "main/send/frame/ItemPipeline.h"
 #include "main/send/frame/WriterFrame.h"
+#include "main/send/values/Widths.h"
 
 namespace qz::send {
 
@@ -29,7 +30,7 @@ SendResultCode AICLINICEdit(SendContext& ctx)
     if (!path) return f.Fail(code::NoFolder);
 
     const std::string head =
-        "A1" + kensa6 + ymd8 + id10 + "  " + key20 + qz::PadRightB(patient.kana, 20, " ") + "E" + std::string(9, ' ');
+        "A1" + kensa6 + ymd8 + id10 + "  " + key20 + PadFieldB(patient.kana, 20, " ") + "E" + std::string(9, ' ');
     FiveItemRecords records(32, [&] { return head; }, BlankTail);
     PipelineOptions opt = DefaultOptions(ctx, "");
     opt.judge = JudgeKind::None;

@@ -43,7 +43,7 @@ SendResultCode FALCOEdit(SendContext& ctx)
 
     const std::string head = "A1" + code6 + sample20 + dateId20 + KanaField20(f.patient().kana) + "E" +
                              std::string(9, ' ');
-    const std::string when = qz::PadRight(h.kensaYmd, 8, " ") + qz::PadRight(qz::Left(h.kensaHm, 2), 2, " ");
+    const std::string when = PadField(h.kensaYmd, 8, " ") + PadField(qz::Left(h.kensaHm, 2), 2, " ");
     bool abnormal = false;
     auto tail = [&](const std::vector<std::string>& marks) {
         std::string slots;

@@ -9,6 +9,7 @@
 #include "main/send/frame/FixedRecordValues.h"
 #include "main/send/frame/WriterFrame.h"
 #include "main/send/values/VbText.h"
+#include "main/send/values/Widths.h"
 
 namespace fs = std::filesystem;
 
@@ -22,7 +23,7 @@ SendResultCode MedicomEdit(SendContext& ctx)
     const ResultHeader& h = f.header();
     std::string id10;
     if (auto c = f.Fit(id10, "患者ID", h.kanjyaId, 10, Align::Left)) return c;
-    std::string hour = qz::PadRight(qz::Left(h.kensaHm, 2), 2, " ");
+    std::string hour = PadField(qz::Left(h.kensaHm, 2), 2, " ");
     const std::string outMode = slot.empty() ? std::string() : ctx.Setting(slot, "OutMode");
     if (outMode.empty() || outMode == "0") hour = f.Setting("TimeOutPut") == "1" ? "  " : "00";
     const std::string sex = h.sex == "1" || h.sex == "2" ? h.sex : "1";
@@ -55,8 +56,8 @@ SendResultCode MedicomEdit(SendContext& ctx)
     auto path = PathInside(folder, name.Text());
     if (!path) return f.Fail(code::NoFolder);
 
-    const std::string ymd8 = qz::PadRight(h.kensaYmd, 8, " ");
-    const std::string head = "A1" + code6 + id10 + "2" + std::string(29, ' ') + qz::PadRightB(f.patient().kana, 20, " ") +
+    const std::string ymd8 = PadField(h.kensaYmd, 8, " ");
+    const std::string head = "A1" + code6 + id10 + "2" + std::string(29, ' ') + PadFieldB(f.patient().kana, 20, " ") +
                              "E" + std::string(9, ' ');
     FiveItemRecords records(32, [&] { return head; }, MarkedTail(ymd8 + hour));
     PipelineOptions opt = DefaultOptions(ctx, sex);

@@ -6,6 +6,7 @@
 #include "main/send/frame/FixedRecordValues.h"
 #include "main/send/frame/WriterFrame.h"
 #include "main/send/values/Conversion.h"
+#include "main/send/values/Widths.h"
 
 namespace qz::send {
 
@@ -27,8 +28,8 @@ SendResultCode NDSoftEdit(SendContext& ctx)
     if (!path) return f.Fail(code::NoFolder);
 
     // The kana name keeps the longest beginning of whole characters that fits its 20 bytes.
-    const std::string ymd8 = qz::PadRight(h.kensaYmd, 8, " ");
-    const std::string head = "A1" + code6 + ymd8 + id10 + std::string(22, ' ') + qz::PadRightB(f.patient().kana, 20, " ") +
+    const std::string ymd8 = PadField(h.kensaYmd, 8, " ");
+    const std::string head = "A1" + code6 + ymd8 + id10 + std::string(22, ' ') + PadFieldB(f.patient().kana, 20, " ") +
                              "E" + std::string(9, ' ');
     FiveItemRecords records(32, [&] { return head; }, MarkedTail(ymd8 + "  "));
     PipelineOptions opt = DefaultOptions(ctx, NormalisedSex(h.sex));

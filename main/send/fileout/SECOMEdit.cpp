@@ -5,6 +5,7 @@
 #include "main/send/frame/FixedRecordValues.h"
 #include "main/send/frame/ItemPipeline.h"
 #include "main/send/frame/WriterFrame.h"
+#include "main/send/values/Widths.h"
 
 namespace qz::send {
 
@@ -71,7 +72,7 @@ SendResultCode SECOMEdit(SendContext& ctx)
         return f.FailWith(code::DigitCountError, "行長超過(" + std::to_string(length) + "バイト)");
     std::string head = "2301" + qz::PadLeft(std::to_string(length), 4, "0") + hosp + id + Blanks(4) + date + time +
                        doctor + date + Blanks(8) + "1" + "20" + "1" + "000" + Blanks(3) + doctor + date + time + "1" +
-                       Blanks(98) + time + Blanks(50) + qz::PadRightB(std::to_string(count), 4, " ");
+                       Blanks(98) + time + Blanks(50) + PadFieldB(std::to_string(count), 4, " ");
 
     auto path = f.OutputFile(GeneratedName(ctx.env).Outside(ZeroFilledId(h.keyNo, 8)).Fixed("-").Clock().Fixed(".txt"));
     if (!path) return f.Fail(code::NoFolder);

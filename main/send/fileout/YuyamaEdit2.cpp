@@ -5,6 +5,7 @@
 #include "main/send/frame/FiveItemRecord.h"
 #include "main/send/frame/FixedRecordValues.h"
 #include "main/send/frame/WriterFrame.h"
+#include "main/send/values/Widths.h"
 
 namespace qz::send {
 
@@ -24,11 +25,11 @@ SendResultCode YuyamaEdit2(SendContext& ctx, const ItemFilter& filter, const cha
     auto path = f.OutputFile(GeneratedName(ctx.env).Clock().Fixed(".txt"));
     if (!path) return f.Fail(code::NoFolder);
 
-    const std::string ymd8 = qz::PadRight(h.kensaYmd, 8, " ");
-    const std::string head = "A1" + qz::PadRightB(f.Setting("Kensa"), 6, " ") + ymd8 + id12 + ymd8 + id12 +
-                             qz::PadRightB(f.patient().kana, 20, " ") + "E" + std::string(9, ' ');
+    const std::string ymd8 = PadField(h.kensaYmd, 8, " ");
+    const std::string head = "A1" + PadFieldB(f.Setting("Kensa"), 6, " ") + ymd8 + id12 + ymd8 + id12 +
+                             PadFieldB(f.patient().kana, 20, " ") + "E" + std::string(9, ' ');
     FiveItemRecords records(32, [&] { return head; },
-                            MarkedTail(ymd8 + qz::PadRight(qz::Left(h.kensaHm, 2), 2, " ")));
+                            MarkedTail(ymd8 + PadField(qz::Left(h.kensaHm, 2), 2, " ")));
     PipelineOptions opt = DefaultOptions(ctx, sex);
     opt.skipNoOutputItems = true;
     opt.storedFlag = false;

@@ -184,14 +184,25 @@ SendResultCode WriterFrame::Write(const fs::path& path, std::string_view text, W
     }
     bytes += cp932 ? qz::ToCp932(text) : std::string(text);
     std::string error;
-    if (!qz::WriteFileAtomic(path, bytes, &error))
-        return FailWith(code::NoFolder, SendResultText(code::NoFolder) + " " + path.filename().string());
+    if (!qz::WriteFileAtomic(path, bytes, &error)) return FileFailure(path, errno);
     return code::Ok;
+}
+
+SendResultCode WriterFrame::FileFailure(const fs::path& path, int error)
+{
+    const std::string name = path.filename().string();
+    if (error != ENAMETOOLONG)
+        return FailWith(code::NoFolder, SendResultText(code::NoFolder) + " " + name);
+    // The folder is there: the name made from the record (a patient ID of thousands of characters)
+    // is what the file system refuses. The log names its length and its start, not all of it.
+    return FailWith(code::DigitCountError, SendResultText(code::DigitCountError) + " ファイル名が長すぎます(" +
+                                               std::to_string(name.size()) + "バイト) " + qz::Left(name, 40));
 }
 
 SendResultCode WriterFrame::RefuseWide(std::string_view what, std::string_view text, size_t width)
 {
-    if (qz::Cp932Width(text) <= width) return code::Ok;
+    // Measured as the field will hold it (without control characters).
+    if (qz::Cp932Width(FieldText(text)) <= width) return code::Ok;
     return FailWith(code::DigitCountError,
                     SendResultText(code::DigitCountError) + " " + std::string(what) + " " + std::string(text));
 }
@@ -200,8 +211,9 @@ SendResultCode WriterFrame::Fit(std::string& out, std::string_view what, std::st
                                 Align align, char fill)
 {
     if (auto c = RefuseWide(what, text, width)) return c;
-    const std::string pad(width - qz::Cp932Width(text), fill);
-    out = align == Align::Left ? std::string(text) + pad : pad + std::string(text);
+    const std::string field = FieldText(text);
+    const std::string pad(width - qz::Cp932Width(field), fill);
+    out = align == Align::Left ? field + pad : pad + field;
     return code::Ok;
 }
 
@@ -215,17 +227,17 @@ SendResultCode WriterFrame::Deliver(const fs::path& path, std::string_view text)
 SendResultCode WriterFrame::MoveToFinal(const fs::path& from, const fs::path& to)
 {
     int rc = ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE);
-    if (rc != 0 && (errno == EINVAL || errno == ENOSYS)) {
+    int error = rc == 0 ? 0 : errno;
+    if (rc != 0 && (error == EINVAL || error == ENOSYS)) {
         // A file system without the no-replace rename (a network share): check, then rename.
         std::error_code ec;
-        rc = fs::exists(to, ec) || ec ? -1 : 0;
-        if (rc == 0) {
-            fs::rename(from, to, ec);
-            rc = ec ? -1 : 0;
-        }
+        const bool taken = fs::exists(to, ec);
+        if (!taken && !ec) fs::rename(from, to, ec);
+        rc = taken || ec ? -1 : 0;
+        error = ec ? ec.value() : EEXIST;
     }
     if (rc == 0) return code::Ok;
-    return FailWith(code::NoFolder, SendResultText(code::NoFolder) + " " + to.filename().string());
+    return FileFailure(to, error);
 }
 
 SendResultCode WriterFrame::DeliverRecords(const fs::path& path, std::string_view text)

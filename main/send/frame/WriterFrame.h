@@ -132,7 +132,8 @@ public:
     SendResultCode ReadKeta(KetaValues values, std::optional<Keta>& keta);
 
     // Writes UTF-8 text as CP932 (or as is when `cp932` is false) into `path`, atomically: an
-    // appended file is rewritten whole through a temporary file. Logs and returns 17 on failure.
+    // appended file is rewritten whole through a temporary file. Logs and returns 17 on failure,
+    // or 16 when the file name is longer than the file system takes (an over-long patient ID).
     SendResultCode Write(const std::filesystem::path& path, std::string_view text, WriteMode mode,
                          bool cp932 = true);
 
@@ -161,6 +162,9 @@ public:
     SendResultCode DeliverRecords(const std::filesystem::path& path, std::string_view text);
 
 private:
+    // The code and log line of a file operation on `path` that failed with `error` (an errno).
+    SendResultCode FileFailure(const std::filesystem::path& path, int error);
+
     SendContext& ctx_;
     WriterSpec layout_;
     std::optional<ResultHeader> header_;

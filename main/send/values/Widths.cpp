@@ -5,23 +5,41 @@
 
 namespace qz::send {
 
-std::string AlignRightBytes(std::string_view s, size_t n)
+std::string FieldText(std::string_view s)
 {
-    size_t w = qz::Cp932Width(s);
-    if (w >= n) return std::string(s);
-    return std::string(n - w, ' ') + std::string(s);
+    std::string out;
+    out.reserve(s.size());
+    for (char c : s) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b >= 0x20 && b != 0x7F) out += c;
+    }
+    return out;
 }
 
-std::string AlignLeftBytes(std::string_view s, size_t n)
+std::string PadFieldB(std::string_view s, size_t n, std::string_view pad) { return qz::PadRightB(FieldText(s), n, pad); }
+
+std::string PadField(std::string_view s, size_t n, std::string_view pad) { return qz::PadRight(FieldText(s), n, pad); }
+
+std::string AlignRightBytes(std::string_view text, size_t n)
 {
+    const std::string s = FieldText(text);
     size_t w = qz::Cp932Width(s);
-    if (w >= n) return std::string(s);
-    return std::string(s) + std::string(n - w, ' ');
+    if (w >= n) return s;
+    return std::string(n - w, ' ') + s;
 }
 
-std::string KanaField20(std::string_view s)
+std::string AlignLeftBytes(std::string_view text, size_t n)
 {
-    return AlignLeftBytes(qz::Cp932Width(s) >= 20 ? qz::Left(s, 10) : std::string(s), 20);
+    const std::string s = FieldText(text);
+    size_t w = qz::Cp932Width(s);
+    if (w >= n) return s;
+    return s + std::string(n - w, ' ');
+}
+
+std::string KanaField20(std::string_view text)
+{
+    const std::string s = FieldText(text);
+    return AlignLeftBytes(qz::Cp932Width(s) >= 20 ? qz::Left(s, 10) : s, 20);
 }
 
 } // namespace qz::send

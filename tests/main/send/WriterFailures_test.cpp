@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "main/send/DataSend.h"
 #include "main/send/core/WriterRegistry.h"
 #include "tests/main/send/SendFixture.h"
@@ -128,5 +130,67 @@ TEST(WriterFailures, UnwritableFileOfEveryWriter)
         EXPECT_EQ(DataSend(fx.env, "00000001", "1"), 17) << wc.writer;
         EXPECT_NE(fx.log.back().find("blocked"), std::string::npos) << wc.writer << " " << fx.log.back();
         EXPECT_TRUE(fx.FilesIn(out).empty()) << wc.writer;
+    }
+}
+
+// A file name longer than the file system takes is reported as what it is (16, a length), not as a
+// missing folder, and nothing is written.
+TEST(WriterFailures, OverLongFileNameOfEveryWriter)
+{
+    for (const auto& wc : Cases()) {
+        if (!wc.honoursFile) continue;
+        SendFixture fx;
+        auto out = fx.EnableTarget(wc.section);
+        for (const auto& [k, v] : wc.extra) fx.settings.Set(wc.section, k, v);
+        fx.settings.Set(wc.section, "File", std::string(300, 'f'));
+        fx.AddPatient("123", "名", "ｶﾅ", "1");
+        fx.AddHeader("00000001", "0120", "123", "20260304");
+        fx.SetHeader("00000001", "KOMOKU04", "ORD1");
+        fx.AddItems("00000001", {{"C1", "A", "1"}});
+        EXPECT_EQ(DataSend(fx.env, "00000001", "1"), code::DigitCountError) << wc.writer;
+        EXPECT_EQ(fx.log.back().rfind("0|" + SendResultText(code::DigitCountError) + " ファイル名が長すぎます(300バイト) ", 0),
+                  0u) << wc.writer << " " << fx.log.back();
+        EXPECT_TRUE(fx.FilesIn(out).empty()) << wc.writer;
+    }
+}
+
+TEST(WriterFailures, ToshibaFileNamedByATenThousandCharacterPatientId)
+{
+    SendFixture fx;
+    auto out = fx.EnableTarget("TOSHIBA");
+    const std::string id(10000, '7');
+    fx.AddPatient(id, "名", "ｶﾅ", "1");
+    fx.AddHeader("00000001", "0120", id, "20260304");
+    fx.AddItems("00000001", {{"C1", "A", "1"}});
+    EXPECT_EQ(DataSend(fx.env, "00000001", "1"), code::DigitCountError);
+    EXPECT_NE(fx.log.back().find("ファイル名が長すぎます(10011バイト) 7777"), std::string::npos) << fx.log.back();
+    EXPECT_LT(fx.log.back().size(), 200u);
+    EXPECT_TRUE(fx.FilesIn(out).empty());
+}
+
+// A line end or a tab in a stored patient ID or kana name (a patient import file, a typed entry)
+// never reaches a file: every writer writes what it writes for the same texts without them, so no
+// record splits in two and no fixed-width field moves.
+TEST(WriterFailures, ControlCharactersOfIdAndNamesNeverReachTheFile)
+{
+    auto written = [](const WriterCase& wc, const std::string& id, const std::string& name, const std::string& kana) {
+        SendFixture fx;
+        auto out = fx.EnableTarget(wc.section);
+        for (const auto& [k, v] : wc.extra) fx.settings.Set(wc.section, k, v);
+        fx.AddPatient(id, name, kana, "1");
+        fx.AddHeader("00000001", "0120", id, "20260304");
+        fx.SetHeader("00000001", "KOMOKU04", "ORD1");
+        fx.AddItems("00000001", {{"C1", "A", "1"}});
+        const SendResultCode c = DataSend(fx.env, "00000001", "1");
+        std::vector<std::string> files;
+        for (const auto& file : fx.FilesIn(out)) files.push_back(SendFixture::Bytes(file));
+        std::sort(files.begin(), files.end());
+        return std::make_pair(c, files);
+    };
+    for (const auto& wc : Cases()) {
+        const auto clean = written(wc, "123", "山田", "ﾔﾏﾀﾞ ﾀﾛｳ");
+        const auto dirty = written(wc, "123\r\n", "山\r\n田", "ﾔﾏ\r\nﾀﾞ\t ﾀﾛｳ\n");
+        EXPECT_EQ(dirty.first, clean.first) << wc.writer;
+        EXPECT_EQ(dirty.second, clean.second) << wc.writer;
     }
 }

@@ -4,6 +4,7 @@
 #include "base/foundation/Sqlite.h"
 
 #include <cstdio>
+#include <cstdlib>
 
 namespace qz::db {
 
@@ -22,6 +23,21 @@ void KensaKikiSave(qz::sql::Database& db, const std::vector<KensaKikiRow>& rows)
         st.run();
     }
     scope.commit();
+}
+
+KensaKikiGrid KensaKikiRead(qz::sql::Database& db)
+{
+    KensaKikiGrid g;
+    qz::sql::Statement dates(db, "SELECT DISTINCT ETC2 FROM T_KENSAKIKI ORDER BY ETC2 DESC");
+    while (dates.step()) g.dates.push_back(dates.text(0));
+    qz::sql::Statement items(db, "SELECT DISTINCT ETC6, ETC7 FROM T_KENSAKIKI ORDER BY ETC6, ETC7");
+    while (items.step()) g.items.emplace_back(items.text(0), items.text(1));
+    qz::sql::Statement values(db, "SELECT KENSAKIKICD, ETC2, ETC6, ETC7, ETC8 FROM T_KENSAKIKI "
+                                  "ORDER BY ETC2, ETC6, KENSAKIKICD DESC");
+    while (values.step())
+        g.values.push_back({std::atoi(values.text(0).c_str()), values.text(1), values.text(2), values.text(3),
+                            values.text(4)});
+    return g;
 }
 
 } // namespace qz::db

@@ -52,44 +52,44 @@ void TimeSeriesModel::Build(const SeriesChoice& choice)
         return;
     }
     held_ = std::move(held);
+    // The grid is what the work table holds after this refill, read back by date, by item and by
+    // value; each row's running number is its place in held_ (the rows are stored in that order).
+    qz::db::KensaKikiGrid grid;
     try {
         std::vector<qz::db::KensaKikiRow> work;
         work.reserve(held_.size());
         for (const SeriesCell& c : held_)
             work.push_back({c.keyNo, c.ymd, c.hm, c.kikiCd, c.kanjyaId, c.code, c.name, c.value});
         qz::db::KensaKikiSave(db_, work);
+        grid = qz::db::KensaKikiRead(db_);
     } catch (const qz::sql::SqliteError& e) {
+        // The table may still hold another refill's rows: nothing is shown rather than those.
         actions_.DbFailed("表示", e);
+        return;
     }
-
-    std::set<std::string, std::greater<>> dates;
-    std::set<std::pair<std::string, std::string>> items;   // by code, then name
-    for (const SeriesCell& c : held_) {
-        dates.insert(c.ymd);
-        items.insert({c.code, c.name});
-    }
-    for (const auto& d : dates) {
+    for (const auto& d : grid.dates) {
         if (dates_.size() == kDateColumns) break;
         dates_.push_back(d);
     }
-    for (const auto& [code, name] : items) {
+    for (const auto& [code, name] : grid.items) {
         if (rows_.size() == kMaxRows) break;
-        GridRow row{code, name, {}};
+        GridRow row{code, name, {}, {}};
         row.cells.fill(-1);
         rows_.push_back(std::move(row));
     }
-
-    // Records come newest first (date, time, key), so the first item found for a day and an item
-    // is the one of that day's newest record: the value a click on the cell sends.
-    for (std::size_t i = 0; i < held_.size(); ++i) {
-        const SeriesCell& c = held_[i];
-        auto col = std::find(dates_.begin(), dates_.end(), c.ymd);
+    // Within one date and item the rows come oldest record first, so the cell ends with the value
+    // of that day's newest record: the value a click on the cell sends.
+    for (const auto& v : grid.values) {
+        const auto index = static_cast<std::size_t>(v.number - 1);
+        if (v.number < 1 || index >= held_.size()) continue;
+        auto col = std::find(dates_.begin(), dates_.end(), v.ymd);
         if (col == dates_.end()) continue;
         auto row = std::find_if(rows_.begin(), rows_.end(),
-                                [&](const GridRow& r) { return r.code == c.code && r.name == c.name; });
+                                [&](const GridRow& r) { return r.code == v.itemCd && r.name == v.itemName; });
         if (row == rows_.end()) continue;
-        int& cell = row->cells[static_cast<std::size_t>(col - dates_.begin())];
-        if (cell < 0) cell = static_cast<int>(i);
+        const auto at = static_cast<std::size_t>(col - dates_.begin());
+        row->cells[at] = static_cast<int>(index);
+        row->values[at] = v.value;
     }
 }
 
@@ -108,8 +108,8 @@ std::string TimeSeriesModel::text(int row, int column) const
     }
     if (row < 1 || row > static_cast<int>(rows_.size())) return {};
     if (column == 0) return rows_[static_cast<std::size_t>(row - 1)].name;
-    const SeriesCell* c = source(row, column);
-    return c ? c->value : std::string();
+    if (!source(row, column)) return {};
+    return rows_[static_cast<std::size_t>(row - 1)].values[static_cast<std::size_t>(column - 1)];
 }
 
 bool TimeSeriesModel::Click(int row, int column)

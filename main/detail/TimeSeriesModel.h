@@ -67,6 +67,7 @@ private:
     struct GridRow {
         std::string code, name;
         std::array<int, kDateColumns> cells;   // index into held_, -1 for an empty cell
+        std::array<std::string, kDateColumns> values;  // the value the work table holds there
     };
     void Build(const SeriesChoice& choice);
 

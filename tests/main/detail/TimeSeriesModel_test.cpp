@@ -131,6 +131,33 @@ TEST_F(TimeSeriesTest, ACellShowsAndAddsTheValueOfTheDaysNewestRecord)
     EXPECT_EQ(line.value, m.text(1, 1));
 }
 
+TEST_F(TimeSeriesTest, TheGridIsWhatTheWorkTableHoldsAfterTheRefill)
+{
+    Record("00000001", "20261201", "090000", {{{"0490001", "WBC", "5.0"}}});
+    Record("00000002", "20261202", "090000", {{{"0490001", "WBC", "6.0"}, {"0490002", "RBC", "4"}}});
+    // The table marks what it stores: the grid shows the table's values, not a copy kept aside.
+    data.db().exec("CREATE TRIGGER mark AFTER INSERT ON T_KENSAKIKI BEGIN "
+                   "UPDATE T_KENSAKIKI SET ETC8 = ETC8 || '*' WHERE KENSAKIKICD = NEW.KENSAKIKICD; END");
+    auto m = Model();
+    m.Open({"P1", "20261202", "090000", "0490"});
+    EXPECT_EQ(RowTexts(m, 0), (std::vector<std::string>{"", "2026/12/02", "2026/12/01", "", "", "", ""}));
+    EXPECT_EQ(RowTexts(m, 1), (std::vector<std::string>{"WBC", "6.0*", "5.0*", "", "", "", ""}));
+    EXPECT_EQ(RowTexts(m, 2), (std::vector<std::string>{"RBC", "4*", "", "", "", "", ""}));
+    // A click still takes the stored item itself.
+    ASSERT_TRUE(m.Click(1, 2));
+    EXPECT_EQ(m.lines()[0].text, "00000001-0490001");
+    EXPECT_EQ(m.lines()[0].value, "5.0");
+
+    // A refill that cannot be stored shows nothing rather than the table's older rows.
+    data.db().exec("DROP TRIGGER mark");
+    data.db().exec("CREATE TRIGGER refuse BEFORE INSERT ON T_KENSAKIKI BEGIN SELECT RAISE(ABORT, 'full'); END");
+    auto failed = Model();
+    failed.Open({"P1", "20261202", "090000", "0490"});
+    EXPECT_EQ(failed.rowCount(), 1);
+    EXPECT_EQ(failed.text(0, 1), "");
+    EXPECT_FALSE(prompter.last().empty());
+}
+
 TEST_F(TimeSeriesTest, SendMakesOneCallPerLineAndReportsAnyFailure)
 {
     Record("00000001", "20261201", "090000", {{{"0490001", "WBC", "6"}, {"0490002", "RBC", "4"}}});

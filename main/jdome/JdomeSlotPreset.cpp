@@ -81,4 +81,12 @@ SlotPresetResult JdomeSlotPreset(const qz::NtIni& ini)
     return written ? SlotPresetResult::Written : SlotPresetResult::WriteFailed;
 }
 
+std::optional<SlotPresetResult> JdomeSlotPresetAtStart(const qz::NtIni& ini)
+{
+    if (qz::Trim(ini.GetValue("J-Dome", "Output", "")) != "1") return std::nullopt;
+    for (int n = 1; n <= 10; ++n)
+        if (qz::Trim(ini.GetValue("MC" + std::to_string(n), "Mcd", "")) == "2380") return std::nullopt;
+    return JdomeSlotPreset(ini);
+}
+
 } // namespace qz::jdome

@@ -4,10 +4,11 @@
 // replacement of QZ_Varnet.ini. Keys of MC1 the preset does not name keep their values.
 //
 // Only an unconfigured slot 1 is preset (IsConfiguredSlot, main/settings/SlotRules.h): a site's
-// slot-1 instrument is never replaced. Nothing at start-up calls it; a settings action that offers
-// the preset calls it and shows the outcome.
+// slot-1 instrument is never replaced. The main window's start-up calls it through
+// JdomeSlotPresetAtStart, before it reads the settings.
 #include "base/foundation/NtIni.h"
 
+#include <optional>
 #include <vector>
 
 namespace qz::jdome {
@@ -18,5 +19,10 @@ enum class SlotPresetResult { Written, SlotInUse, WriteFailed };
 const std::vector<qz::NtIni::Entry>& JdomeSlotPresetEntries();
 
 SlotPresetResult JdomeSlotPreset(const qz::NtIni& ini);
+
+// The start-up's call: a site that switched the J-DOME export on ([J-Dome] Output "1") while no
+// slot holds the registry's pseudo-instrument "2380" gets its entry slot. nullopt when nothing was
+// due (the export off, or a registry slot already there).
+std::optional<SlotPresetResult> JdomeSlotPresetAtStart(const qz::NtIni& ini);
 
 } // namespace qz::jdome

@@ -14,6 +14,7 @@
 #include "main/mainwindow/CaptureManager.h"
 #include "main/mainwindow/ResultImport.h"
 #include "main/mainwindow/SettingsLoader.h"
+#include "main/jdome/JdomeSlotPreset.h"
 #include "main/mainwindow/lists/ResultPages.h"
 #include "main/send/values/SendTables.h"
 
@@ -97,6 +98,16 @@ bool MainWindow::runStartSequence(bool rerun)
         QRect g = screen->geometry();
         in.windowLeft = static_cast<float>(g.width() * kTwips - 15100) / 2.0f / kTwips;
         in.windowTop = static_cast<float>(g.height() * kTwips - 10770) / 2.0f / kTwips;
+    }
+    // A site that exports to the J-DOME registry enters its records through slot 1: the preset is
+    // written before the settings are read, so this start already offers the entry button.
+    if (auto preset = qz::jdome::JdomeSlotPresetAtStart(qz::NtIni(dataFolder_))) {
+        if (*preset == qz::jdome::SlotPresetResult::Written)
+            log("J-DOME機器設定を機器1に書き込み -- :" + Now());
+        else if (*preset == qz::jdome::SlotPresetResult::SlotInUse)
+            log("J-DOME機器設定なし(機器1使用中) -- :" + Now());
+        else
+            log("J-DOME機器設定書き込み失敗 -- :" + Now());
     }
     LoaderResult loaded = LoadSettings(in, settings_);
     dataFolder_ = loaded.appPath;

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <fstream>
 #include <future>
+#include <optional>
 #include <sstream>
 #include <thread>
 
@@ -65,6 +66,25 @@ TEST_F(SlotPresetTest, LeavesAConfiguredSlotOneAndAFailedWriteReported)
         EXPECT_EQ(JdomeSlotPreset(ini_), SlotPresetResult::WriteFailed);
     }
     EXPECT_EQ(qz::test::ReadCp932Text(ini_.path()), "");
+}
+
+TEST_F(SlotPresetTest, StartUpPresetsOnlyASiteThatExportsToTheRegistryWithoutItsSlot)
+{
+    struct Case { const char* ini; std::optional<SlotPresetResult> result; const char* slotOne; };
+    const Case cases[] = {
+        {"[MC1]\r\nMcd=\r\n", std::nullopt, ""},                                       // export not set
+        {"[J-Dome]\r\nOutput=0\r\n[MC1]\r\nMcd=\r\n", std::nullopt, ""},             // export off
+        {"[J-Dome]\r\nOutput=1\r\n[MC1]\r\nMcd=\r\n", SlotPresetResult::Written, "2380"},
+        {"[J-Dome]\r\nOutput= 1 \r\n", SlotPresetResult::Written, "2380"},             // no slot sections yet
+        {"[J-Dome]\r\nOutput=1\r\n[MC1]\r\nMcd=0120\r\nName=XS\r\n", SlotPresetResult::SlotInUse, "0120"},
+        // A registry slot elsewhere: nothing to do, slot 1 stays free.
+        {"[J-Dome]\r\nOutput=1\r\n[MC1]\r\nMcd=\r\n[MC3]\r\nMcd=2380\r\n", std::nullopt, ""},
+    };
+    for (const Case& c : cases) {
+        write(c.ini);
+        EXPECT_EQ(JdomeSlotPresetAtStart(ini_), c.result) << c.ini;
+        EXPECT_EQ(ini_.GetValue("MC1", "Mcd", ""), c.slotOne) << c.ini;
+    }
 }
 
 // True once a request for the lock on `file` waits behind a held one (the kernel's lock table).

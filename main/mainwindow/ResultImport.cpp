@@ -124,6 +124,9 @@ bool Digits(std::string_view s, size_t n)
     return s.size() == n && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
+// The date a capture program writes when the instrument sent none.
+constexpr std::string_view kNoDate = "00000000";
+
 bool RealDate(std::string_view ymd)
 {
     if (!Digits(ymd, 8)) return false;
@@ -163,12 +166,14 @@ std::string DateForm(std::string_view field)
 }
 
 // Why a result line is no result ("" when it is one): a real date, a four-digit instrument code
-// and no control characters. The time is the instrument's and is stored as it came.
+// and no control characters. "00000000" counts as a date: several capture programs write it for
+// an instrument that sent none, and such a result is kept like any other. The time is the
+// instrument's and is stored as it came.
 std::string LineFault(std::string_view line, const std::vector<std::string>& f)
 {
     if (std::any_of(line.begin(), line.end(), [](char c) { return (c >= 0 && c < 0x20 && c != '\t') || c == 0x7f; }))
         return "制御文字";
-    if (!RealDate(f[0])) return "日付不正";
+    if (f[0] != kNoDate && !RealDate(f[0])) return "日付不正";
     if (f.size() < 5 || !Digits(f[4], 4)) return "機器コード不正";
     return {};
 }

@@ -9,6 +9,10 @@
 #include "main/mainwindow/lists/SummaryGrid.h"
 #include "main/settings/SlotRules.h"
 
+#include <algorithm>
+#include <optional>
+#include <vector>
+
 #include <QComboBox>
 #include <QDateEdit>
 #include <QHBoxLayout>
@@ -37,26 +41,39 @@ QLabel* Hint(const QString& text)
     return l;
 }
 
-// Enter in a key field passes the focus on / presses the button, as the panels expect.
-class EnterFilter : public QObject {
+// A key that a field handles itself: Enter in a key field passes the focus on / presses the
+// button, as the panels expect; Delete empties a search date.
+class KeyFilter : public QObject {
 public:
-    EnterFilter(QObject* parent, std::function<void()> onEnter) : QObject(parent), onEnter_(std::move(onEnter)) {}
+    KeyFilter(QObject* parent, std::vector<int> keys, std::function<void()> onKey)
+        : QObject(parent), keys_(std::move(keys)), onKey_(std::move(onKey))
+    {
+    }
     bool eventFilter(QObject* o, QEvent* e) override
     {
         if (e->type() == QEvent::KeyPress) {
             int k = static_cast<QKeyEvent*>(e)->key();
-            if (k == Qt::Key_Return || k == Qt::Key_Enter) {
-                onEnter_();
+            if (std::find(keys_.begin(), keys_.end(), k) != keys_.end()) {
+                onKey_();
                 return true;
             }
         }
         return QObject::eventFilter(o, e);
     }
 private:
-    std::function<void()> onEnter_;
+    std::vector<int> keys_;
+    std::function<void()> onKey_;
 };
 
-void OnEnter(QWidget* w, std::function<void()> f) { w->installEventFilter(new EnterFilter(w, std::move(f))); }
+void OnEnter(QWidget* w, std::function<void()> f)
+{
+    w->installEventFilter(new KeyFilter(w, {Qt::Key_Return, Qt::Key_Enter}, std::move(f)));
+}
+
+// A search date without a value: the picker at its lowest date, shown blank. Such a picker drops
+// the date condition, so results of every date are found, those dated "00000000" (the date the
+// capture programs write for an instrument that sent none) included.
+bool NoDate(const QDateEdit* d) { return d->date() == d->minimumDate(); }
 
 bool IsNumber(const QString& s)
 {
@@ -133,6 +150,9 @@ QWidget* ResultPages::searchPage()
     for (auto* d : {from_, to_}) {
         d->setCalendarPopup(true);
         d->setDisplayFormat("yyyy/MM/dd");
+        d->setSpecialValueText(QStringLiteral(" "));
+        // Delete takes the date away; picking or typing a date gives one again.
+        d->installEventFilter(new KeyFilter(d, {Qt::Key_Delete}, [d] { d->setDate(d->minimumDate()); }));
     }
     sid_ = new QLineEdit;
     sid_->setMaxLength(13);
@@ -234,8 +254,10 @@ void ResultPages::fillSearch()
 {
     emit statusPanel(1, QStringLiteral("検索表示中です。しばらくお待ち下さい。"));
     SearchCriteria s;
-    s.fromYmd = from_->date().toString("yyyyMMdd").toStdString();
-    s.toYmd = to_->date().toString("yyyyMMdd").toStdString();
+    if (!NoDate(from_) && !NoDate(to_)) {
+        s.fromYmd = from_->date().toString("yyyyMMdd").toStdString();
+        s.toYmd = to_->date().toString("yyyyMMdd").toStdString();
+    }
     s.statusIndex = status_->currentIndex();
     if (!sid_->text().isEmpty()) {
         std::string id = TrimHalf(sid_->text());
@@ -259,7 +281,7 @@ void ResultPages::fillSearch()
 
 bool ResultPages::searchButton()
 {
-    if (from_->date() > to_->date()) {
+    if (!NoDate(from_) && !NoDate(to_) && from_->date() > to_->date()) {
         if (hooks_.error) hooks_.error("日付指定を見直して下さい。");
         return false;
     }
@@ -269,16 +291,20 @@ bool ResultPages::searchButton()
 
 void ResultPages::fillSummary()
 {
-    // The columns are the slots that hold an instrument, wherever they lie: the settings count
-    // them in MCCnt (slots 2 and 5 give "2"), so the count is no last slot number.
+    // The columns are slots 1 to MCCnt. The slot settings store the number of slots in use there
+    // (slots 2 and 5 give "2"), so a slot that holds an instrument above that count gets its
+    // column as well, as its button works in the main window: its results are not left out.
     std::array<SlotInfo, 11> slotInfo{};
-    int slotCount = 0;
+    const std::optional<long> counted = qz::settings::NumberOf(user("MCCnt"));
+    int slotCount = counted ? static_cast<int>(std::clamp(*counted, 0L, 10L)) : 0;
     for (int c = 1; c <= 10; ++c) {
         const std::string section = "MC" + std::to_string(c);
         SlotInfo info{settings_.Get(section, "Mcd"), settings_.Get(section, "Name")};
-        if (!qz::settings::IsConfiguredSlot(info.mcd, info.name)) continue;
+        if (c > slotCount) {
+            if (!qz::settings::IsConfiguredSlot(info.mcd, info.name)) continue;
+            slotCount = c;
+        }
         slotInfo[static_cast<std::size_t>(c)] = std::move(info);
-        slotCount = c;
     }
     std::optional<std::string> id;
     if (!sid2_->text().isEmpty()) {

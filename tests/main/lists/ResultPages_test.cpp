@@ -330,6 +330,29 @@ TEST_F(PagesTest, ListsSitInGreyContainersAndTheSilverSearchButtonsSearch)
     EXPECT_EQ(pages->grid()->cellText(1, 0).toStdString(), "(P1) 山田 太郎");
 }
 
+TEST_F(PagesTest, ASearchDateWithoutAValueFindsResultsOfEveryDateUndatedOnesIncluded)
+{
+    // The date the capture programs write when the instrument sent none.
+    add("00000008", "00000000", "P1", "0020", "20");
+    pages->searchFrom()->setDate(QDate(2024, 5, 13));
+    pages->searchTo()->setDate(QDate(2024, 5, 14));
+    pages->searchId()->setText("P1");
+    EXPECT_TRUE(pages->searchButton());
+    EXPECT_EQ(keys(pages->list(ResultPages::Search)), (Rows{"00000002", "00000001"}));
+    // Delete takes the first date away: the picker shows no date and the range bounds nothing.
+    QTest::keyClick(pages->searchFrom(), Qt::Key_Delete);
+    EXPECT_EQ(pages->searchFrom()->text().trimmed(), "");
+    EXPECT_TRUE(pages->searchButton());
+    EXPECT_EQ(calls, Rows{});
+    Rows found = keys(pages->list(ResultPages::Search));
+    std::sort(found.begin(), found.end());
+    EXPECT_EQ(found, (Rows{"00000001", "00000002", "00000008"}));
+    // A date picked again bounds the search again.
+    pages->searchFrom()->setDate(QDate(2024, 5, 13));
+    EXPECT_TRUE(pages->searchButton());
+    EXPECT_EQ(keys(pages->list(ResultPages::Search)), (Rows{"00000002", "00000001"}));
+}
+
 TEST_F(PagesTest, SummaryGridCellsAndTheTenthSlotOpens)
 {
     add("00000006", "20240514", "P2", "0020", "35");
@@ -352,16 +375,30 @@ TEST_F(PagesTest, SummaryGridCellsAndTheTenthSlotOpens)
     EXPECT_EQ(calls, (Rows{"form 9050 00000002", "detail 00000006"}));
 }
 
-TEST_F(PagesTest, SummaryColumnsAreTheSlotsThatHoldAnInstrument)
+TEST_F(PagesTest, SummaryColumnsAreTheSlotsUpToTheSlotCount)
 {
-    // Slots 1 and 10 hold instruments; the settings count them, so MCCnt is "2", not the last slot.
-    settings.Set("User", "MCCnt", "2");
-    pages->fillSummary();
-    auto* grid = pages->grid();
-    EXPECT_EQ(grid->cellText(0, 1).toStdString(), "血算");
-    EXPECT_EQ(grid->cellText(0, 2).toStdString(), "");
-    EXPECT_EQ(grid->cellText(0, 10).toStdString(), "健診");
-    EXPECT_EQ(grid->cellText(1, 10).toStdString(), "検査済");
+    // Slot 3 holds the free-slot placeholders; a record of its code is placed like any other.
+    settings.Set("MC3", "Mcd", "0003");
+    settings.Set("MC3", "Name", "機器3");
+    add("00000007", "20240514", "P1", "0003", "30");
+    struct Case { const char* count; const char* head3; const char* cell3; const char* head10; const char* cell10; };
+    const Case cases[] = {
+        {"10", "機器3", "送信済", "健診", "検査済"},
+        {"3", "機器3", "送信済", "健診", "検査済"},  // slot 10 holds an instrument above the count
+        {"2", "", "", "健診", "検査済"},             // slots 1 and 10 in use: the stored count is "2"
+        {"abc", "", "", "健診", "検査済"},
+    };
+    for (const Case& c : cases) {
+        settings.Set("User", "MCCnt", c.count);
+        pages->fillSummary();
+        auto* grid = pages->grid();
+        EXPECT_EQ(grid->cellText(0, 1).toStdString(), "血算") << c.count;
+        EXPECT_EQ(grid->cellText(0, 2).toStdString(), "") << c.count;
+        EXPECT_EQ(grid->cellText(0, 3).toStdString(), c.head3) << c.count;
+        EXPECT_EQ(grid->cellText(1, 3).toStdString(), c.cell3) << c.count;
+        EXPECT_EQ(grid->cellText(0, 10).toStdString(), c.head10) << c.count;
+        EXPECT_EQ(grid->cellText(1, 10).toStdString(), c.cell10) << c.count;
+    }
 }
 
 TEST_F(PagesTest, SummaryGridClickChoosesTheRecordsTheButtonsActOn)

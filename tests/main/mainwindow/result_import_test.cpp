@@ -394,13 +394,18 @@ TEST_F(ImportFixture, FilesThatAreNoResultsGoAsideWithTheirReason)
     EXPECT_TRUE(Keys().empty());
 
     // An empty time is allowed (the instrument gave none), as are blank lines inside the file; a
-    // time of another shape is the instrument's and is stored as it came.
+    // time of another shape is the instrument's and is stored as it came. "00000000" is the date
+    // the capture programs write when the instrument sent none: such a result is stored too.
     Drop(in / "1900-1-00000000000000000010~QZB.csv", "20261216,,,1,1900,CBC,1,A,A,1\r\n\r\n" + Line("1"));
     Drop(in / "1900-1-00000000000000000011~QZB.csv", "20261216,10:15,,2,1900,CBC,1,A,A,1\r\n");
+    Drop(in / "1900-1-00000000000000000012~QZB.csv", "00000000,101500,,3,1900,CBC,1,A,A,1\r\n");
     ResultImporter importer(db, Hooks());
-    EXPECT_EQ(importer.Run(config).stored, 2);
-    ASSERT_EQ(Keys().size(), 2u);
+    EXPECT_EQ(importer.Run(config).stored, 3);
+    ASSERT_EQ(Keys().size(), 3u);
     EXPECT_EQ(Column(Keys()[1], "KENSAHM"), "10:15");
+    EXPECT_EQ(Column(Keys()[2], "KENSAYMD"), "00000000");
+    EXPECT_EQ(Column(Keys()[2], "KANJYAID"), "3");
+    EXPECT_FALSE(fs::exists(data / "QZ_CommOutNG" / "1900-1-00000000000000000012~QZB.csv"));
 }
 
 TEST_F(ImportFixture, TheWaitForTheDatabaseNamesItsCause)

@@ -12,6 +12,7 @@
 #include "main/mainwindow/CaptureManager.h"
 #include "main/mainwindow/SettingsLoader.h"
 #include "main/mainwindow/StrayPrograms.h"
+#include "main/foundation/SystemQueries.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -243,10 +244,10 @@ void MainWindow::onCaptureEnded(int slot, qint64 pid, bool abnormal, const QStri
 
 void MainWindow::killStrays(const char* logText, const char* indexText)
 {
-    std::vector<pid_t> strays = StrayCapturePrograms(dataFolder_, capture_->heldPids());
-    for (size_t i = 0; i < strays.size(); ++i) {
-        ::kill(strays[i], SIGTERM);
-        log(std::string(logText) + std::to_string(strays[i]) + indexText + std::to_string(i) + ":" + Now());
+    // The log gives each stray's place in the list of all capture programs, held ones included.
+    for (const StrayProgram& s : StrayEntries(qz::OstrelPidList(dataFolder_), capture_->heldPids())) {
+        ::kill(s.pid, SIGTERM);
+        log(std::string(logText) + std::to_string(s.pid) + indexText + std::to_string(s.index) + ":" + Now());
     }
 }
 

@@ -1,6 +1,7 @@
 // The list pages' buttons on the selected records: send, individual send, update, delete,
 // print, the linked product's record, the health-check entry and the database compaction.
 #include "main/mainwindow/MainWindow.h"
+#include "main/mainwindow/OffGuiThread.h"
 #include "main/mainwindow/MainWindowParts.h"
 
 #include "main/database/Hospital.h"
@@ -85,7 +86,10 @@ qz::send::SendEnvironment MainWindow::sendEnvironment(const qz::send::SendTables
     env.prompt = resendPrompt_.get();
     env.computerName = computerName_;
     if (opt_.services.linkedFolders) opt_.services.linkedFolders(env.linked);
-    env.pages = linkedPages_.get();
+    // The page requests and the pauses before them wait off the GUI thread: the window keeps
+    // painting during a send.
+    env.pages = offGuiPages_.get();
+    env.sleep = PauseOffGuiThread;
     env.playSound = [sound = sound_.get()](const std::string& file) { sound->Play(file); };
     env.showError = [this](const std::string& message, const std::string& title) {
         prompt_->titledError(QString::fromStdString(message), QString::fromStdString(title));
@@ -98,6 +102,10 @@ int MainWindow::guardedSend(const std::function<int(qz::send::SendEnvironment&)>
     // Sends never overlap; a send asked for meanwhile is not made and not reported as made.
     if (sending_) return -1;
     sending_ = true;
+    // The window serves its events while a send waits for a page; the main timer (import and
+    // automatic sends) does not tick in the middle of it.
+    const bool ticking = timer_->isActive();
+    timer_->stop();
     // A table editor saving meanwhile does not change what this send reads.
     const std::shared_ptr<const qz::send::SendTables> tables = sendTables_;
     qz::send::SendEnvironment env = sendEnvironment(*tables);
@@ -108,6 +116,7 @@ int MainWindow::guardedSend(const std::function<int(qz::send::SendEnvironment&)>
         code = 2;
     }
     sending_ = false;
+    if (ticking && !shutDown_) timer_->start();
     return code;
 }
 
@@ -290,8 +299,12 @@ void MainWindow::printSelected()
             from = pages_->searchFrom()->date();
             to = pages_->searchTo()->date();
         }
-        const std::string f = S(from.toString(QStringLiteral("yyyyMMdd")));
-        const std::string t = S(to.toString(QStringLiteral("yyyyMMdd")));
+        std::string f = S(from.toString(QStringLiteral("yyyyMMdd")));
+        std::string t = S(to.toString(QStringLiteral("yyyyMMdd")));
+        // A search date without a value (the picker emptied) bounds nothing: records dated
+        // "00000000" are within the period too.
+        if (page >= 3 && from == pages_->searchFrom()->minimumDate()) f = "00000000";
+        if (page >= 3 && to == pages_->searchTo()->minimumDate()) t = "99999999";
         std::vector<std::pair<std::string, std::string>> rows;
         for (const std::string& key : keys) {
             qz::db::HeadBrief head;

@@ -12,6 +12,7 @@
 #include "main/controls/container/XPContainer.h"
 #include "main/controls/schemebutton/TobrenXPButton.h"
 #include "main/database/Hospital.h"
+#include "main/mainwindow/OffGuiThread.h"
 #include "base/database/KensaBody.h"
 #include "base/database/KensaHead.h"
 #include "base/foundation/Settings.h"
@@ -123,6 +124,7 @@ MainWindow::MainWindow(MainWindowOptions options, QWidget* parent)
     // The linked product's pages on this PC, the host the windows open them on; a page answers when
     // the product has read the files handed over.
     linkedPages_ = std::make_unique<qz::send::HttpLocalPages>("http://localhost", std::chrono::seconds(30));
+    offGuiPages_ = std::make_unique<OffGuiThreadPages>(*linkedPages_);
     sound_ = std::make_unique<qz::send::SoundPlayer>("aplay", [this](std::string_view code, std::string_view m) {
         if (log_) log_->LogWrite(code, m);
     });

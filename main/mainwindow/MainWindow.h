@@ -45,6 +45,7 @@ namespace qz::mainwindow {
 
 class CaptureManager;
 class ResultImporter;
+class OffGuiThreadPages;
 
 // Message boxes of the main window; tests answer them.
 class Prompter {
@@ -224,6 +225,7 @@ private:
     std::unique_ptr<qz::send::SendCounters> sendCounters_;
     std::unique_ptr<qz::send::ResendPrompt> resendPrompt_;
     std::unique_ptr<qz::send::HttpLocalPages> linkedPages_;
+    std::unique_ptr<OffGuiThreadPages> offGuiPages_;  // linkedPages_, waited off the GUI thread
     std::unique_ptr<qz::send::SoundPlayer> sound_;
     std::unique_ptr<qz::db::RackTable> rack_;
     QTimer* timer_ = nullptr;

@@ -10,6 +10,7 @@
 #include "main/foundation/TablesAccess.h"
 #include "base/foundation/Sqlite.h"
 #include "base/foundation/TextCodec.h"
+#include "main/mainwindow/OffGuiThread.h"
 #include "main/mainwindow/StrayPrograms.h"
 #include "main/mainwindow/lists/ResultListModel.h"
 #include "main/mainwindow/lists/ResultPages.h"
@@ -26,6 +27,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QTimer>
+#include <QKeyEvent>
+#include <QThread>
 #include <QApplication>
 #include <QCursor>
 #include <QGuiApplication>
@@ -42,6 +45,10 @@
 #include <QUrl>
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 #include <csignal>
 #include <filesystem>
@@ -695,7 +702,7 @@ TEST_F(WindowFixture, ShutdownPurgesWhenAskedAndCompactsWhenDue)
         {"1", daysAgo(20), true, true},
         {"0", daysAgo(19), false, false},
         {"0", "20241301", false, true},  // no valid date: compacts and stores today
-        {"0", "", false, false},         // no date: never compacts, stores nothing
+        {"0", "", false, true},          // no date stored yet: compacts and stores today
     };
     for (const Case& c : cases) {
         qz::test::TempDataDir own;
@@ -918,6 +925,56 @@ TEST_F(WindowFixture, TickEndsACaptureProgramNoSlotHolds)
     EXPECT_NE(Log().find("管理外のプロセスがあるため終了 :" + std::to_string(pid) + ": INDEX : 0:"),
               std::string::npos);
     w.close();
+}
+
+namespace {
+// A page of the linked product that answers only once the window has served an event posted
+// before the request: a request waited on the GUI thread never sees that event.
+struct PageThatNeedsTheWindow : qz::send::LocalPages {
+    std::atomic<bool> windowServed{false};
+    bool offGuiThread = false, sawTheWindow = false;
+    qz::send::PageOutcome Call(const std::string&) override
+    {
+        offGuiThread = QThread::currentThread() != QCoreApplication::instance()->thread();
+        const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!windowServed && std::chrono::steady_clock::now() < bound)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        sawTheWindow = windowServed;
+        return qz::send::PageOutcome::Done;
+    }
+    bool ServerRunning() override { return Call("/") == qz::send::PageOutcome::Done; }
+};
+} // namespace
+
+TEST(OffGuiThread, TheWindowServesItsEventsWhileASendWaitsButTakesNoInput)
+{
+    PageThatNeedsTheWindow page;
+    qz::mainwindow::OffGuiThreadPages pages(page);
+    QTimer::singleShot(0, [&page] { page.windowServed = true; });
+    EXPECT_EQ(pages.Call("/~qzn/labo_new1.cgi?QZ_Comm"), qz::send::PageOutcome::Done);
+    EXPECT_TRUE(page.offGuiThread);
+    EXPECT_TRUE(page.sawTheWindow);
+
+    // A pause (the eye instruments' five seconds) lets a posted event run, but not a key typed
+    // meanwhile: that one is handled after the wait.
+    bool served = false;
+    QLineEdit box;
+    QTimer::singleShot(0, [&served] { served = true; });
+    QCoreApplication::postEvent(&box, new QKeyEvent(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, "a"));
+    qz::mainwindow::PauseOffGuiThread(std::chrono::milliseconds(50));
+    EXPECT_TRUE(served);
+    EXPECT_EQ(box.text(), "");
+    QCoreApplication::sendPostedEvents(&box);
+    EXPECT_EQ(box.text(), "a");
+}
+
+TEST(StrayPrograms, EachStrayKeepsItsPlaceInTheListOfAllCapturePrograms)
+{
+    // The list holds the slots' own programs too; the log's INDEX counts them.
+    EXPECT_EQ(StrayEntries({100, 200, 300, 400}, {100, 300}),
+              (std::vector<StrayProgram>{{200, 1}, {400, 3}}));
+    EXPECT_EQ(StrayEntries({100, 200}, {}), (std::vector<StrayProgram>{{100, 0}, {200, 1}}));
+    EXPECT_TRUE(StrayEntries({100}, {100}).empty());
 }
 
 TEST_F(WindowFixture, StrayCaptureProgramsAreOnlyThoseOfThisDataFolder)

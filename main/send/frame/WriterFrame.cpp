@@ -53,8 +53,10 @@ std::string SlotSection(const SendContext& ctx, std::string_view code)
 
 std::string ZeroFilledId(std::string_view id, size_t digits)
 {
-    std::string plain = PlainNumber(id);
-    if (plain.empty() || plain.find_first_not_of("0123456789") != std::string::npos) return std::string(id);
+    // A line end stored with the ID is no part of it (it never reaches a file).
+    const std::string text = FieldText(id);
+    std::string plain = PlainNumber(text);
+    if (plain.empty() || plain.find_first_not_of("0123456789") != std::string::npos) return text;
     return qz::PadLeft(plain, std::max(digits, plain.size()), "0");
 }
 

@@ -1,5 +1,6 @@
 #include "main/reports/ResultReports.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include "base/database/Schema.h"
@@ -167,8 +168,9 @@ TEST_F(ResultReportsTest, TestReportAgeDropsTheFractionAndTheBirthDateStandsAlon
     EXPECT_EQ(t[0][4] + "|" + t[0][9], "P4|0");
     EXPECT_EQ(t[1][4] + "|" + t[1][9], "P5|-1");
     EXPECT_EQ(t[2][4] + "|" + t[2][8] + "|" + t[2][9], "P6|1980/04/15|0");
-    EXPECT_EQ(t[3][4] + "|" + t[3][8] + "|" + t[3][9], "P7|1980/02/31|0");
-    EXPECT_EQ(t[4][4] + "|" + t[4][8] + "|" + t[4][9], "P6|1980/04/15|0");
+    std::vector<std::string> undated = {t[3][4] + "|" + t[3][8] + "|" + t[3][9], t[4][4] + "|" + t[4][8] + "|" + t[4][9]};
+    std::sort(undated.begin(), undated.end());
+    EXPECT_EQ(undated, (std::vector<std::string>{"P6|1980/04/15|0", "P7|1980/02/31|0"}));
 }
 
 TEST_F(ResultReportsTest, PrintModeChoosesTheReport)

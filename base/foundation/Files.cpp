@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <ctime>
 #include <fcntl.h>
+#include <mutex>
+#include <set>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -80,37 +82,85 @@ bool LikeAt(const std::u32string& t, size_t ti, const std::u32string& p, size_t 
 
 bool IsVisibleFile(const fs::directory_entry& e)
 {
-    std::error_code ec;
-    return e.is_regular_file(ec) && !e.path().filename().string().starts_with(".");
+    return WalkEntryOf(e) == WalkEntry::File && !e.path().filename().string().starts_with(".");
 }
 
-std::vector<fs::directory_entry> SortedEntries(const fs::path& folder, std::error_code& ec)
+struct LeftEntryLog {
+    std::mutex mutex;
+    std::function<void(const std::string&)> log;
+    std::set<std::string> reported;
+};
+
+LeftEntryLog& LeftEntries()
 {
-    std::vector<fs::directory_entry> entries;
-    fs::directory_iterator it(folder, ec), end;
-    for (; !ec && it != end; it.increment(ec)) entries.push_back(*it);
-    std::sort(entries.begin(), entries.end(),
-              [](const auto& a, const auto& b) { return a.path().filename() < b.path().filename(); });
-    return entries;
+    static LeftEntryLog instance;
+    return instance;
 }
 
 bool Search(const fs::path& folder, const std::string& pattern, std::vector<fs::path>& out)
 {
     std::error_code ec;
-    auto entries = SortedEntries(folder, ec);
+    auto entries = WalkFolder(folder, ec);
     if (ec) return false;
     for (const auto& e : entries)
         if (IsVisibleFile(e) && Like(AsciiLower(e.path().filename().string()), pattern)) out.push_back(e.path());
-    for (const auto& e : entries) {
-        std::error_code dec;
-        // A subfolder that cannot be read fails the whole search, as the top folder does: a
-        // listing that leaves files out must not pass for complete.
-        if (e.is_directory(dec) && !e.is_symlink(dec) && !Search(e.path(), pattern, out)) return false;
-    }
+    // A subfolder that cannot be read fails the whole search, as the top folder does: a listing
+    // that leaves files out must not pass for complete.
+    for (const auto& e : entries)
+        if (WalkEntryOf(e) == WalkEntry::Folder && !Search(e.path(), pattern, out)) return false;
     return true;
 }
 
 } // namespace
+
+WalkEntry WalkEntryOf(const fs::directory_entry& entry)
+{
+    std::error_code ec;
+    const fs::file_status st = entry.symlink_status(ec);
+    if (ec) return WalkEntry::Leave;
+    if (st.type() == fs::file_type::regular) return WalkEntry::File;
+    if (st.type() == fs::file_type::directory) return WalkEntry::Folder;
+    return WalkEntry::Leave;
+}
+
+bool IsPlainFile(const fs::path& path)
+{
+    std::error_code ec;
+    return fs::symlink_status(path, ec).type() == fs::file_type::regular && !ec;
+}
+
+std::vector<fs::directory_entry> WalkFolder(const fs::path& folder, std::error_code& ec)
+{
+    std::vector<fs::directory_entry> entries;
+    fs::directory_iterator it(folder, ec), end;
+    for (; !ec && it != end; it.increment(ec)) {
+        if (WalkEntryOf(*it) == WalkEntry::Leave) ReportLeftEntry(it->path());
+        else entries.push_back(*it);
+    }
+    if (ec) entries.clear();
+    std::sort(entries.begin(), entries.end(),
+              [](const auto& a, const auto& b) { return a.path().filename() < b.path().filename(); });
+    return entries;
+}
+
+void ReportLeftEntry(const fs::path& path)
+{
+    LeftEntryLog& l = LeftEntries();
+    std::function<void(const std::string&)> log;
+    {
+        std::lock_guard lock(l.mutex);
+        if (!l.reported.insert(path.string()).second) return;
+        log = l.log;
+    }
+    if (log) log("リンクまたは通常のファイルでないため読まずに残す :" + path.string());
+}
+
+void SetLeftEntryLog(std::function<void(const std::string&)> log)
+{
+    LeftEntryLog& l = LeftEntries();
+    std::lock_guard lock(l.mutex);
+    l.log = std::move(log);
+}
 
 bool Like(std::string_view text, std::string_view pattern)
 {
@@ -131,7 +181,7 @@ int FileCheck(int kind, const fs::path& folder)
     default: return 0;
     }
     std::error_code ec;
-    auto entries = SortedEntries(folder, ec);
+    auto entries = WalkFolder(folder, ec);
     if (ec) return 0;
     for (std::string_view pattern : patterns)
         for (const auto& e : entries) {
@@ -160,7 +210,7 @@ bool FileExistence(const fs::path& pattern)
         fs::directory_entry e(pattern, ec);
         return !ec && IsVisibleFile(e);
     }
-    auto entries = SortedEntries(folder, ec);
+    auto entries = WalkFolder(folder, ec);
     if (ec) return false;
     for (const auto& e : entries) {
         std::string n = AsciiLower(e.path().filename().string());
@@ -206,7 +256,7 @@ int FileDeleteExt(const fs::path& folder, std::string_view ext)
 {
     std::error_code ec;
     if (!fs::is_directory(folder, ec)) return 1;
-    auto entries = SortedEntries(folder, ec);
+    auto entries = WalkFolder(folder, ec);
     if (ec) return 2;
     int result = 0;
     for (const auto& e : entries) {
@@ -270,13 +320,9 @@ std::vector<fs::path> SteadyFiles::Steady(const std::vector<fs::path>& files, bo
     std::map<std::string, Mark> now;
     std::vector<fs::path> steady;
     for (const fs::path& file : files) {
-        std::error_code ec;
-        Mark mark;
-        mark.size = fs::file_size(file, ec);
-        if (ec) continue;
-        const auto time = fs::last_write_time(file, ec);
-        if (ec) continue;
-        mark.time = static_cast<std::int64_t>(time.time_since_epoch().count());
+        const std::optional<Mark> seen = MarkOf(file);
+        if (!seen) continue;
+        const Mark mark = *seen;
         const std::string key = file.string();
         now[key] = mark;
         auto before = seen_.find(key);
@@ -289,6 +335,18 @@ std::vector<fs::path> SteadyFiles::Steady(const std::vector<fs::path>& files, bo
         it = now.count(it->first) ? std::next(it) : taken_.erase(it);
     seen_ = std::move(now);
     return steady;
+}
+
+std::optional<SteadyFiles::Mark> SteadyFiles::MarkOf(const fs::path& file)
+{
+    std::error_code ec;
+    Mark mark;
+    mark.size = fs::file_size(file, ec);
+    if (ec) return std::nullopt;
+    const auto time = fs::last_write_time(file, ec);
+    if (ec) return std::nullopt;
+    mark.time = static_cast<std::int64_t>(time.time_since_epoch().count());
+    return mark;
 }
 
 std::optional<SteadyFiles::Mark> SteadyFiles::Seen(const fs::path& file) const

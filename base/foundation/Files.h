@@ -19,6 +19,22 @@ namespace qz {
 // Case-sensitive; callers lower-case both sides where case must not matter.
 bool Like(std::string_view text, std::string_view pattern);
 
+// What a folder walk does with one entry, decided without following a link: it takes a regular
+// file and may descend into a folder; a symbolic link (wherever it points), a FIFO, a device or a
+// socket it leaves where it is, never reading, moving or deleting through it.
+enum class WalkEntry { File, Folder, Leave };
+WalkEntry WalkEntryOf(const std::filesystem::directory_entry& entry);
+// True when `path` itself is a regular file (a link to one is not).
+bool IsPlainFile(const std::filesystem::path& path);
+// The entries a walk of `folder` may take, in name order, hidden ones (".name") included; the
+// entries it leaves are reported by ReportLeftEntry. Empty when the folder cannot be listed (`ec`
+// says why).
+std::vector<std::filesystem::directory_entry> WalkFolder(const std::filesystem::path& folder, std::error_code& ec);
+// Logs that a walk left `path` where it is, once per path while the program runs.
+void ReportLeftEntry(const std::filesystem::path& path);
+// Where ReportLeftEntry writes (each program sets its log at start; none: nothing is written).
+void SetLeftEntryLog(std::function<void(const std::string&)> log);
+
 // 1 when `folder` holds an ordinary, visible file of that kind (1 "*.csv", 2 "*.txt", 3 "*uke.txt",
 // 5 "*.csv", 6 "IRAI*.dat", 7 "*.ctl", 8 "*.labo", 9/11 "*.txt", 10 "dynaOrder*.txt"; names
 // compared without regard to case); kind 4 and unknown kinds, or a missing folder, give 0.
@@ -61,6 +77,8 @@ public:
     std::vector<std::filesystem::path> Steady(const std::vector<std::filesystem::path>& files, bool atOnce = false);
     // Size and time of `file` at the last call; nullopt when it was not listed then.
     std::optional<Mark> Seen(const std::filesystem::path& file) const;
+    // Size and time of `file` now; nullopt when it cannot be looked at.
+    static std::optional<Mark> MarkOf(const std::filesystem::path& file);
     // The file was dealt with but could not be removed: not handed out again while unchanged.
     void Taken(const std::filesystem::path& file);
     // The file is gone (removed or moved away): a new file of that name starts afresh.

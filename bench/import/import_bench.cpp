@@ -46,15 +46,20 @@ struct Bench {
         qz::db::CreateResultsSchema(db);
     }
     ~Bench() { fs::remove_all(root); }
+    ImportConfig Config() const
+    {
+        ImportConfig config;
+        config.handOver = root / "QZ_CommOut";
+        config.asideFolder = root / "NG";
+        config.slotTable[1] = {"1900", "0", "0", "1", "0"};
+        return config;
+    }
 };
 
 void BM_ImportFiles(benchmark::State& state)
 {
     Bench b;
-    ImportConfig config;
-    config.handOver = b.root / "QZ_CommOut";
-    config.asideFolder = b.root / "NG";
-    config.slotTable[1] = {"1900", "0", "0", "1", "0"};
+    const ImportConfig config = b.Config();
     ResultImporter importer(b.db, {});
     int round = 0;
     for (auto _ : state) {
@@ -65,6 +70,7 @@ void BM_ImportFiles(benchmark::State& state)
             std::snprintf(name, sizeof name, "1900-1-20261216101500%05d~QZB.csv", n);
             std::ofstream(config.handOver / name, std::ios::binary) << FileText(n);
         }
+        importer.Run(config);  // the first scan only sees the files; the next takes them once still
         state.ResumeTiming();
         ImportSummary s = importer.Run(config);
         if (s.stored != kFiles) state.SkipWithError("not every file was stored");
@@ -90,7 +96,46 @@ void BM_RawStore(benchmark::State& state)
     state.counters["items/s"] = benchmark::Counter(kFiles * kItems, benchmark::Counter::kIsIterationInvariantRate);
 }
 
+// Resident memory in kB: "VmRSS" now, "VmHWM" the peak since the last reset.
+long StatusKb(const char* field)
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    const std::string want = std::string(field) + ":";
+    while (std::getline(status, line))
+        if (line.rfind(want, 0) == 0) return std::atol(line.c_str() + want.size());
+    return -1;
+}
+
+// One hand-over file of state.range(0) MB (one record of many items) through the importer: the
+// peak resident memory above the idle program, as a multiple of the file's size.
+void BM_ImportPeakMemory(benchmark::State& state)
+{
+    Bench b;
+    const ImportConfig config = b.Config();
+    const std::size_t size = static_cast<std::size_t>(state.range(0)) * 1024 * 1024;
+    const fs::path file = config.handOver / "1900-1-2026121610150000001~QZB.csv";
+    {
+        std::ofstream out(file, std::ios::binary);
+        const std::string line = qz::ToCp932("20261216,101500,,100001,1900,血球,000001,IT1,項目1,5.2,10^3/uL,,H\r\n");
+        for (std::size_t written = 0; written < size; written += line.size()) out << line;
+    }
+    ResultImporter importer(b.db, {});
+    importer.Run(config);
+    double ratio = 0;
+    for (auto _ : state) {
+        std::ofstream("/proc/self/clear_refs") << "5";  // the peak starts again from here
+        const long idle = StatusKb("VmRSS");
+        const ImportSummary s = importer.Run(config);
+        const long peak = StatusKb("VmHWM");
+        if (s.stored != 1) state.SkipWithError("the file was not stored");
+        ratio = static_cast<double>(peak - idle) * 1024 / static_cast<double>(size);
+    }
+    state.counters["peak/size"] = ratio;
+}
+
 } // namespace
 
+BENCHMARK(BM_ImportPeakMemory)->Arg(200)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 BENCHMARK(BM_ImportFiles)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_RawStore)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();

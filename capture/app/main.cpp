@@ -4,6 +4,8 @@
 #include "capture/shell/CaptureWindow.h"
 #include "capture/shell/CommandTail.h"
 #include "base/foundation/EndReason.h"
+#include "base/foundation/Files.h"
+#include "capture/common/CaptureLog.h"
 
 #include "capture/endsignal/EndSignal.h"
 #include "base/ui/JapaneseUi.h"
@@ -20,6 +22,8 @@ int main(int argc, char* argv[])
     QApplication::setQuitOnLastWindowClosed(false);
 
     qz::shell::CaptureController controller(qz::shell::ParseCommandTail(args));
+    // Links and special files that the folder walks leave are noted in the capture log.
+    qz::SetLeftEntryLog([&controller](const std::string& m) { qz::capture::CaptureLogWrite(controller.Context(), "0", m); });
     qz::shell::CaptureWindow window(controller);
     QObject::connect(&controller, &qz::shell::CaptureController::finished, &app, [&controller](int code) {
         // The program that started this one reads why it ended from its error output.

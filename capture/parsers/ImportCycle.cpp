@@ -3,6 +3,7 @@
 #include "capture/common/BlockFile.h"
 #include "capture/common/CaptureLog.h"
 #include "base/foundation/AtomicFile.h"
+#include "base/foundation/Files.h"
 #include "base/foundation/TextCodec.h"
 
 #include <algorithm>
@@ -149,11 +150,15 @@ void ImportCycle::Start(const fs::path& folder, Missing create)
     }
     memory.folderReported = false;
     usable_ = true;
-    std::vector<fs::path> found;
-    Scan(root_, found, 0);
+    std::vector<fs::path> found, all;
+    Scan(root_, found, all, 0);
 
-    for (const fs::path& file : memory.files.Steady(found, memory.takeAtOnce))
-        if (!capture::FileInUse(file))
+    // Every plain file of the folder is watched, so that a file that comes with an input (its
+    // image, say) is known to be still as well.
+    for (const fs::path& file : memory.files.Steady(all, memory.takeAtOnce))
+        steady_.insert(file.string());
+    for (const fs::path& file : found)
+        if (steady_.count(file.string()) && !capture::FileInUse(file))
             ready_.push_back(file);
     for (std::set<std::string>* said : {&memory.heldBack, &memory.unreadable})
         for (auto it = said->begin(); it != said->end();)
@@ -199,38 +204,47 @@ void ImportCycle::HoldBack(const fs::path& input, const std::string& reason)
     run_.LogTexts(text, text);
 }
 
-void ImportCycle::Scan(const fs::path& folder, std::vector<fs::path>& found, int depth)
+bool ImportCycle::CompanionReady(const fs::path& file) const
+{
+    return steady_.count(file.string()) && !capture::FileInUse(file);
+}
+
+void ImportCycle::Scan(const fs::path& folder, std::vector<fs::path>& found, std::vector<fs::path>& all, int depth)
 {
     std::error_code ec;
-    std::vector<fs::path> files, folders;
+    std::vector<fs::path> files, folders, others;
     for (auto it = fs::directory_iterator(folder, fs::directory_options::skip_permission_denied, ec);
          !ec && it != fs::directory_iterator(); it.increment(ec)) {
         // A stop ends the listing; what was listed before it is still taken whole.
         if (run_.Ctx().Process().stopFlag.load())
             break;
         fs::path path = it->path();
-        std::error_code e;
-        if (it->is_symlink(e)) {
-            // A link is followed only while it stays inside the link folder.
-            fs::path target = fs::canonical(path, e);
-            if (e || !Within(target, root_))
-                continue;
-        }
-        if (it->is_regular_file(e)) {
+        switch (WalkEntryOf(*it)) {
+        case WalkEntry::File:
             if (NameLike(path.filename().string(), pattern_))
                 files.push_back(path);
-        } else if (it->is_directory(e) && walk_ == Walk::Recursive) {
-            folders.push_back(path);
+            else
+                others.push_back(path);
+            break;
+        case WalkEntry::Folder:
+            if (walk_ == Walk::Recursive)
+                folders.push_back(path);
+            break;
+        case WalkEntry::Leave:
+            ReportLeftEntry(path);
+            break;
         }
     }
     std::sort(files.begin(), files.end());
     std::sort(folders.begin(), folders.end());
     found.insert(found.end(), files.begin(), files.end());
-    // Links inside the folder may form a loop: the walk goes no deeper than any real export.
+    all.insert(all.end(), files.begin(), files.end());
+    all.insert(all.end(), others.begin(), others.end());
+    // No real export nests deeper.
     if (depth >= 16)
         return;
     for (const fs::path& sub : folders)
-        Scan(sub, found, depth + 1);
+        Scan(sub, found, all, depth + 1);
 }
 
 bool ImportCycle::HandOverFiles(EmptyFile empty)

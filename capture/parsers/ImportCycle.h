@@ -4,8 +4,8 @@
 // its results lie in the hand-over folder.
 //
 // A file is ready when no writer holds it (capture::FileInUse) and its size and time are the same
-// as at the last tick: a file still growing waits for the next one. Links that lead out of the link
-// folder are not followed. Usage in an importer routine:
+// as at the last tick: a file still growing waits for the next one. Links, FIFOs and devices are
+// left where they are, wherever they point. Usage in an importer routine:
 //   ImportCycle cycle(run, "*.xml", ImportCycle::Walk::Recursive, ImportCycle::kCreate);
 //   for (const auto& file : cycle.Ready()) {
 //       const std::optional<std::string> bytes = cycle.Read(file);
@@ -83,6 +83,9 @@ public:
     bool FolderUsable() const { return usable_; }
     // The files to read at this tick, in name order (subfolders after the folder's own files).
     const std::vector<std::filesystem::path>& Ready() const { return ready_; }
+    // A file of the link folder that goes with an input (its image, its report) is ready on the
+    // same terms: no writer holds it and it has not changed since the last tick.
+    bool CompanionReady(const std::filesystem::path& file) const;
 
     // Hands the run's open result file(s) over; the input is deleted only when that worked, and
     // is otherwise kept for the next tick. Returns true when the input was removed.
@@ -123,7 +126,9 @@ private:
     // The input left the link folder (ec empty) or could not (reported, not read again).
     bool Settle(const std::filesystem::path& input, const std::error_code& ec, const char* what);
     void RememberTaken(const std::filesystem::path& input);
-    void Scan(const std::filesystem::path& folder, std::vector<std::filesystem::path>& found, int depth);
+    // `found`: the files of the pattern, in name order; `all`: every plain file.
+    void Scan(const std::filesystem::path& folder, std::vector<std::filesystem::path>& found,
+              std::vector<std::filesystem::path>& all, int depth);
 
     ParseRun& run_;
     std::string pattern_;
@@ -132,6 +137,7 @@ private:
     ImportMemory* memory_ = nullptr;
     bool usable_ = false;
     std::vector<std::filesystem::path> ready_;
+    std::set<std::string> steady_;   // every file of the folder as still as a ready input
 };
 
 } // namespace qz::parsers

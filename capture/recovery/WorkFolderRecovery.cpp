@@ -106,13 +106,12 @@ RecoveryReport RecoverWorkFolder(const CaptureContext& ctx)
     FinishCopies(ctx, prefix);
     std::vector<fs::path> files;
     std::error_code ec;
-    for (const auto& e : fs::directory_iterator(ctx.jyusinWKPath, ec)) {
+    for (const fs::directory_entry& e : WalkFolder(ctx.jyusinWKPath, ec)) {
         const std::string name = e.path().filename().string();
         // A marked file left (it could not be settled above) is never handed over a second time.
-        if (name.rfind(prefix, 0) == 0 && e.is_regular_file(ec) && !IsMarkedWorkFile(e.path()))
-            files.push_back(e.path());
+        if (name.rfind(prefix, 0) == 0 && WalkEntryOf(e) == WalkEntry::File && !IsMarkedWorkFile(e.path()))
+            files.push_back(e.path());  // in the order they were named
     }
-    std::sort(files.begin(), files.end());  // in the order they were named
     for (const fs::path& file : files) {
         if (Links(file) > 1) {
             // Killed between the hand-over and the removal of the work name: it is over already.

@@ -5,6 +5,8 @@
 #include "capture2/shell/Ostrel2Controller.h"
 #include "capture2/shell/Ostrel2Window.h"
 #include "base/foundation/EndReason.h"
+#include "base/foundation/Files.h"
+#include "capture/common/CaptureLog.h"
 #include "base/ui/JapaneseUi.h"
 
 #include <QApplication>
@@ -19,6 +21,8 @@ int main(int argc, char* argv[])
     QApplication::setQuitOnLastWindowClosed(false);
 
     qz::capture2::Ostrel2Controller controller(qz::shell::ParseCommandTail(args));
+    // Links and special files that the folder walks leave are noted in the capture log.
+    qz::SetLeftEntryLog([&controller](const std::string& m) { qz::capture::CaptureLogWrite(controller.Context(), "0", m); });
     qz::capture2::Ostrel2Window window(controller);
     QObject::connect(&controller, &qz::capture2::Ostrel2Controller::finished, &app, [&controller](int code) {
         // The program that started this one reads why it ended from its error output.

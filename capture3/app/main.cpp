@@ -10,7 +10,9 @@
 #include "capture3/shell/Ostrel3.h"
 #include "capture3/shell/Ostrel3Window.h"
 #include "base/foundation/EndReason.h"
+#include "base/foundation/Files.h"
 #include "base/ui/JapaneseUi.h"
+#include "capture/common/CaptureLog.h"
 
 int main(int argc, char* argv[])
 {
@@ -21,6 +23,8 @@ int main(int argc, char* argv[])
     QApplication::setQuitOnLastWindowClosed(false);
 
     qz::capture3::Ostrel3 capture(qz::shell::ParseCommandTail(args));
+    // Links and special files that the folder walks leave are noted in the capture log.
+    qz::SetLeftEntryLog([&capture](const std::string& m) { qz::capture::CaptureLogWrite(capture.Context(), "0", m); });
     qz::capture3::Ostrel3Window window(capture);
     capture.Process().pane = [&window](const std::string& line) {
         const QString text = QString::fromStdString(line);

@@ -10,7 +10,9 @@
 #include "capturesocket/shell/SocketCapture.h"
 #include "capturesocket/shell/SocketWindow.h"
 #include "base/foundation/EndReason.h"
+#include "base/foundation/Files.h"
 #include "base/ui/JapaneseUi.h"
+#include "capture/common/CaptureLog.h"
 
 int main(int argc, char* argv[])
 {
@@ -21,6 +23,8 @@ int main(int argc, char* argv[])
     QApplication::setQuitOnLastWindowClosed(false);
 
     qz::socketcap::SocketCapture capture(qz::shell::ParseCommandTail(args));
+    // Links and special files that the folder walks leave are noted in the capture log.
+    qz::SetLeftEntryLog([&capture](const std::string& m) { qz::capture::CaptureLogWrite(capture.Context(), "0", m); });
     qz::socketcap::SocketWindow window(capture);
     capture.Process().pane = [&window](const std::string& line) {
         window.AddPaneLine(QString::fromStdString(line));

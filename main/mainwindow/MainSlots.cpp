@@ -1,6 +1,7 @@
 // The ten instrument-slot buttons: their captions, the capture program each starts and stops,
 // the automatic connection at start and the end of a program seen by the window.
 #include "main/mainwindow/MainWindow.h"
+#include "base/foundation/Files.h"
 #include "base/orders/OrderReaders.h"
 #include "main/mainwindow/MainWindowParts.h"
 
@@ -186,11 +187,9 @@ void MainWindow::slotAction(int n)
     if ((code == "1040" || code == "1045" || code == "2650") && mode == "2" && slotValue(n, "FileDelete") == "0") {
         // Old XML files of the link folder, not following links.
         std::error_code ec;
-        for (fs::directory_iterator it(slotValue(n, "InData"), ec), end; !ec && it != end; it.increment(ec)) {
-            auto st = it->symlink_status(ec);
-            if (!ec && st.type() == fs::file_type::regular && qz::AsciiLower(it->path().extension().string()) == ".xml")
-                fs::remove(it->path(), ec);
-        }
+        for (const fs::directory_entry& e : qz::WalkFolder(slotValue(n, "InData"), ec))
+            if (qz::WalkEntryOf(e) == qz::WalkEntry::File && qz::AsciiLower(e.path().extension().string()) == ".xml")
+                fs::remove(e.path(), ec);
     }
     setSlotCaption(n, name + QStringLiteral("\r\n接続開始中..."));
     slotButtons_[n]->SetColorScheme(1);

@@ -1,6 +1,7 @@
 // Start-up of the main window: data folder, single instance, settings, the settings tables,
 // databases, slot buttons and the automatic connection; the slot-settings form runs it again.
 #include "main/mainwindow/MainWindow.h"
+#include "base/foundation/Files.h"
 #include "main/mainwindow/MainWindowParts.h"
 
 #include "main/controls/schemebutton/TobrenXPButton.h"
@@ -201,6 +202,7 @@ bool MainWindow::runStartSequence(bool rerun)
     hooks.orderSearch = opt_.services.orderSearch;
     hooks.log = [this](const std::string& m) { log(m); };
     hooks.rack = rack_.get();
+    qz::SetLeftEntryLog([this](const std::string& m) { log(m); });
     importer_ = std::make_unique<ResultImporter>(db_, std::move(hooks));
 
     if (settings_.Get("QZ_Base", "Output") != "1") {

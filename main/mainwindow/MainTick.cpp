@@ -2,6 +2,7 @@
 // import, the linked product's poll, patient files and the list refresh. A subsystem that polls
 // adds its step here.
 #include "main/mainwindow/MainWindow.h"
+#include "base/foundation/Files.h"
 #include "main/mainwindow/MainWindowParts.h"
 
 #include "base/foundation/Settings.h"
@@ -58,9 +59,9 @@ void MainWindow::tick()
         // A folder counts when it holds (not in a subfolder) a file of the kind's pattern.
         auto holds = [](const std::string& folder, const char* pattern) {
             std::error_code ec;
-            for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
-                if (it->is_regular_file(ec) &&
-                    ::fnmatch(pattern, it->path().filename().c_str(), FNM_CASEFOLD) == 0)
+            for (const fs::directory_entry& e : qz::WalkFolder(folder, ec))
+                if (qz::WalkEntryOf(e) == qz::WalkEntry::File &&
+                    ::fnmatch(pattern, e.path().filename().c_str(), FNM_CASEFOLD) == 0)
                     return true;
             return false;
         };

@@ -4,6 +4,7 @@
 // (the list pages' buttons: send, update, delete, print), MainMenus.cpp (menu bar and pop-up menu:
 // a new subsystem adds its commands there) and MainPatientPanel.cpp (patient panel, barcode label).
 #include "main/mainwindow/MainWindow.h"
+#include "base/foundation/Files.h"
 #include "main/foundation/PrintHelpers.h"
 #include "main/controls/QmButtonXPBlue.h"
 #include "main/controls/QmButtonXPSilver.h"
@@ -136,6 +137,7 @@ MainWindow::MainWindow(MainWindowOptions options, QWidget* parent)
 
 MainWindow::~MainWindow()
 {
+    qz::SetLeftEntryLog({});
     // The windows opened over this one (entry, rack, labels) use its members, such as the rack
     // table: they close before those members go, not afterwards with the other children.
     std::vector<QPointer<QWidget>> windows;

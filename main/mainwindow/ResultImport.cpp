@@ -7,6 +7,7 @@
 #include "base/database/KensaHead.h"
 #include "base/database/PatientId.h"
 #include "main/database/ResultStore.h"
+#include "base/foundation/Files.h"
 #include "base/foundation/LogWriter.h"
 #include "base/foundation/Settings.h"
 #include "base/foundation/Sqlite.h"
@@ -38,7 +39,7 @@ unsigned char EntryType(int dirFd, const dirent& e)
     if (e.d_type != DT_UNKNOWN) return e.d_type;
     struct stat st {};
     if (::fstatat(dirFd, e.d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) return DT_UNKNOWN;
-    return S_ISREG(st.st_mode) ? DT_REG : S_ISDIR(st.st_mode) ? DT_DIR : DT_UNKNOWN;
+    return S_ISREG(st.st_mode) ? DT_REG : S_ISDIR(st.st_mode) ? DT_DIR : S_ISLNK(st.st_mode) ? DT_LNK : DT_UNKNOWN;
 }
 
 // Result files of one folder, sorted by name, then those of its subfolders (links not followed).
@@ -57,6 +58,7 @@ void Scan(const fs::path& folder, std::vector<fs::path>& out, int depth = 0)
         const unsigned char type = EntryType(::dirfd(dir), *e);
         if (type == DT_REG && resultName) files.emplace_back(name);
         else if (type == DT_DIR) dirs.emplace_back(name);
+        else if (type != DT_REG) qz::ReportLeftEntry(folder / e->d_name);
     }
     ::closedir(dir);
     if (depth == 0 && files.empty()) return;
@@ -70,7 +72,7 @@ enum class ReadResult { Read, Gone, Failed };
 
 // The bytes of a listed result file, in one open: a file that is gone, or that became a link or
 // something other than a plain file since the listing, is Gone; one that cannot be read (still
-// being moved in, or locked) Failed.
+// being moved in, or locked) or that changed while it was read Failed.
 ReadResult ReadResultFile(const fs::path& path, std::string& bytes)
 {
     bytes.clear();
@@ -80,8 +82,8 @@ ReadResult ReadResultFile(const fs::path& path, std::string& bytes)
     struct stat st {};
     if (::fstat(fd, &st) != 0) return ReadResult::Failed;
     if (!S_ISREG(st.st_mode)) return ReadResult::Gone;
-    // Read straight into the text, one byte more than the size so that the end shows at once;
-    // a file that grew meanwhile is read on to its end.
+    const struct stat before = st;
+    // Read straight into the text, one byte more than the size so that the end shows at once.
     bytes.resize(static_cast<size_t>(st.st_size) + 1);
     size_t have = 0;
     while (true) {
@@ -96,6 +98,12 @@ ReadResult ReadResultFile(const fs::path& path, std::string& bytes)
         have += static_cast<size_t>(n);
     }
     bytes.resize(have);
+    // Written to while it was read: read again once it is still.
+    if (::fstat(fd, &st) != 0 || st.st_size != before.st_size || st.st_mtim.tv_sec != before.st_mtim.tv_sec ||
+        st.st_mtim.tv_nsec != before.st_mtim.tv_nsec || have != static_cast<size_t>(st.st_size)) {
+        bytes.clear();
+        return ReadResult::Failed;
+    }
     return ReadResult::Read;
 }
 
@@ -319,6 +327,7 @@ struct ResultImporter::Group {
         std::string keyNo, kanjyaId;
         int slot = 0;
         bool error = false;
+        qz::SteadyFiles::Mark mark;  // the file's size and time as it was read
     };
     std::unique_ptr<qz::sql::Transaction> tx;
     std::vector<Stored> stored;
@@ -341,10 +350,15 @@ ImportSummary ResultImporter::Run(const ImportConfig& config)
     running_ = true;
     struct Reset { bool& b; ~Reset() { b = false; } } reset{running_};
 
-    std::vector<fs::path> files;
-    Scan(config.handOver, files);
-    if (files.empty()) return summary;
+    std::vector<fs::path> listed;
+    Scan(config.handOver, listed);
+    if (listed.empty()) return summary;
     summary.found = true;
+    // Another tool (or a network copy) may still be writing a file: it is read only once its size
+    // and time stayed the same from one scan to the next.
+    const std::vector<fs::path> files = steady_.Steady(listed);
+    summary.waiting = static_cast<int>(listed.size() - files.size());
+    if (files.empty()) return summary;
 
     // The identities of stored files: made once, and thinned once a day (a file stored 90 days ago
     // is long gone from the folder).
@@ -358,7 +372,7 @@ ImportSummary ResultImporter::Run(const ImportConfig& config)
             identitiesPrunedOn_ = today;
         } catch (const qz::sql::SqliteError& e) {
             Log(std::string("データベースが使用できないため取込待ち -- ") + e.what());
-            summary.waiting = static_cast<int>(files.size());
+            summary.waiting = static_cast<int>(listed.size());
             return summary;
         }
     }
@@ -414,10 +428,17 @@ void ResultImporter::FinishGroup(const ImportConfig& config, Group& group, Impor
             if (hooks_.rack->cleared) hooks_.rack->cleared(static_cast<int>(p));
         }
     }
-    // Committed: only now may the files go.
+    // Committed: only now may the files go, each only as it was read. One that changed since holds
+    // more than was stored: it stays, and is read again once it is still.
     std::error_code ec;
-    for (const Group::Stored& s : stored)
+    for (const Group::Stored& s : stored) {
+        if (qz::SteadyFiles::MarkOf(s.file) != s.mark) {
+            Log("取込後に変更されたため削除しない :" + s.file.filename().string());
+            continue;
+        }
         if (!fs::remove(s.file, ec) && ec) storedUndeleted_.insert(s.file);
+        else steady_.Forget(s.file);
+    }
     for (const Group::Stored& s : stored)
         if (!s.error) AfterStore(config, s.keyNo, s.kanjyaId, s.slot);
 }
@@ -454,6 +475,9 @@ ResultImporter::Outcome ResultImporter::ImportFile(const ImportConfig& config, c
     case ReadResult::Gone: return Outcome::Gone;  // gone, or replaced by a link since the scan
     case ReadResult::Failed: return Outcome::Wait;  // still being moved in, or locked
     }
+    // Changed since the scan found it still: it waits for the next one.
+    const std::optional<qz::SteadyFiles::Mark> mark = qz::SteadyFiles::MarkOf(file);
+    if (!mark || mark != steady_.Seen(file) || mark->size != bytes.size()) return Outcome::Wait;
     if (bytes.empty()) {
         fs::remove(file, ec);
         return Outcome::Dropped;
@@ -575,7 +599,7 @@ ResultImporter::Outcome ResultImporter::ImportFile(const ImportConfig& config, c
         return Outcome::Aside;
     }
 
-    group.stored.push_back({file, keyNo, kanjyaId, slot, error});
+    group.stored.push_back({file, keyNo, kanjyaId, slot, error, *mark});
     return Outcome::Stored;
 }
 

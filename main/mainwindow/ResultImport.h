@@ -1,5 +1,6 @@
 #pragma once
-// Turns the result files the capture programs hand over into result records: one file, one header
+// Turns the result files the capture programs hand over into result records, each file once it
+// stayed the same from one scan to the next (another tool may still be writing it): one file, one header
 // with its items and the file's identity stored together or not at all (a savepoint of its own);
 // the files of a scan are committed in groups, each file deleted only after its group's commit and
 // only then sent and printed automatically, and a file whose identity is already stored (a crash
@@ -17,6 +18,7 @@
 namespace qz { class Settings; }
 namespace qz::sql { class Database; }
 #include "base/database/JyusinData.h"
+#include "base/foundation/Files.h"
 
 namespace qz::db { struct RackTable; }
 
@@ -110,6 +112,7 @@ private:
     std::set<std::filesystem::path> storedUndeleted_;
     std::string identitiesPrunedOn_;  // "YYYYMMDD" of the last thinning of the stored identities
     std::string runStamp_;            // "YYYYMMDDHHMMSS" of the running scan
+    qz::SteadyFiles steady_;          // each listed file's size and time at the previous scan
 };
 
 } // namespace qz::mainwindow

@@ -130,7 +130,7 @@ void Import(ParseRun& run, bool cm300)
             image = outPtn == "0" ? image + ".pdf" : outPtn == "1" ? image + ".jpg" : std::string();
         const fs::path report = image.empty() ? fs::path() : ReportIn(file.parent_path(), image);
         std::error_code ec;
-        if (!report.empty() && fs::is_regular_file(report, ec)) {
+        if (!report.empty() && IsPlainFile(report)) {
             if (!cm300 && (outPtn == "0" || outPtn == "1"))
                 run.RawSaveFile(report, number, outPtn == "0" ? "PDF" : "JPG");
             const capture::NameResult attach = capture::ResultAttachName(run.Ctx(), run.Ctx().jyusinDataPath2, outPtn);

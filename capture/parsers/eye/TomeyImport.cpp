@@ -5,6 +5,7 @@
 #include "capture/parsers/ImportCycle.h"
 #include "capture/parsers/eye/EyeText.h"
 #include "base/foundation/AtomicFile.h"
+#include "base/foundation/Files.h"
 #include "base/foundation/Text.h"
 #include "base/foundation/TextCodec.h"
 
@@ -120,11 +121,13 @@ void WriteAttachments(ParseRun& run, const fs::path& folder, const std::vector<A
         if (!own.empty() && Lower(own) != Lower(name.path.extension().string()))
             name.path.replace_extension(own);
         std::error_code ec;
-        if (fs::is_regular_file(fs::symlink_status(listed, ec))) {
+        if (IsPlainFile(listed)) {
             if ((ec = MoveFileTo(listed, name.path))) {
                 ImportError(run, "添付ファイルを移動できません: " + listed.string() + " " + ec.message());
                 continue;
             }
+        } else if (fs::exists(fs::symlink_status(listed, ec))) {
+            ReportLeftEntry(listed);
         }
         ++position;
         char item[16];

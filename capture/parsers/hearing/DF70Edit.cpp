@@ -21,7 +21,7 @@ void DF70Edit(ParseRun& run)
     int number = 0;
     for (const fs::path& text : cycle.Ready()) {
         const auto image = FileNamed(text.parent_path(), text.stem().string(), "jpg");
-        if (image && capture::FileInUse(*image))
+        if (image && !cycle.CompanionReady(*image))
             continue; // the image is still being written: the pair waits for the next tick
         ++number;
         run.RawSaveFile(text, number, "TXT");

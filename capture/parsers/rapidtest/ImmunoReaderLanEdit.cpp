@@ -2,6 +2,7 @@
 // of the same name per measurement; the data file is read once its control file is there. Every
 // non-empty line is one measurement with up to two tests and one result file.
 #include "capture/common/CaptureLog.h"
+#include "base/foundation/Files.h"
 #include "capture/parsers/ImportCycle.h"
 #include "capture/parsers/ValueRules.h"
 #include "capture/parsers/rapidtest/RapidTestParsers.h"
@@ -19,10 +20,9 @@ std::filesystem::path DataFileOf(const std::filesystem::path& control)
 {
     const std::string wanted = AsciiLower(control.stem().string() + ".csv");
     std::error_code ec;
-    for (auto it = std::filesystem::directory_iterator(control.parent_path(), ec);
-         !ec && it != std::filesystem::directory_iterator(); it.increment(ec))
-        if (AsciiLower(it->path().filename().string()) == wanted && it->is_regular_file(ec))
-            return it->path();
+    for (const std::filesystem::directory_entry& e : WalkFolder(control.parent_path(), ec))
+        if (AsciiLower(e.path().filename().string()) == wanted && WalkEntryOf(e) == WalkEntry::File)
+            return e.path();
     return {};
 }
 

@@ -3,6 +3,7 @@
 // carrier result line.
 #include "capture/parsers/spirometer/SpirometerParsers.h"
 
+#include "base/foundation/Files.h"
 #include "capture/common/ResultFile.h"
 #include "capture/common/SettingsTable.h"
 #include "capture/parsers/ImportCycle.h"
@@ -49,10 +50,9 @@ Technician TechnicianOf(ParseRun& run, const fs::path& folder, const std::string
 {
     std::vector<fs::path> csvs;
     std::error_code ec;
-    for (const auto& e : fs::directory_iterator(folder, ec))
-        if (e.is_regular_file(ec) && NameLike(e.path().filename().string(), "*.csv"))
+    for (const fs::directory_entry& e : WalkFolder(folder, ec))
+        if (WalkEntryOf(e) == WalkEntry::File && NameLike(e.path().filename().string(), "*.csv"))
             csvs.push_back(e.path());
-    std::sort(csvs.begin(), csvs.end());
     for (const fs::path& csv : csvs) {
         const std::string stem = csv.stem().string();
         if (stem.substr(0, stem.find('_')) != key)

@@ -147,7 +147,7 @@ void UroflowEdit(ParseRun& run)
         Reset(run);
         const fs::path picture = PictureOf(file);
         std::error_code ec;
-        const bool hasPicture = !picture.empty() && fs::is_regular_file(picture, ec);
+        const bool hasPicture = !picture.empty() && IsPlainFile(picture);
         if (hasPicture) {
             capture::NameResult name = capture::ResultAttachName(run.Ctx(), run.Ctx().jyusinDataPath2, "1");
             if (name.ok)

@@ -2,6 +2,7 @@
 // AD-6904A data collection adapter (2270, "Kekka*.ctl" announcing a CSV of the same name) and the
 // sleep apnoea test (2770, labelled summary lines with the recording's images beside them).
 #include "capture/common/ItemTables.h"
+#include "base/foundation/Files.h"
 #include "capture/common/BlockFile.h"
 #include "capture/common/CaptureLog.h"
 #include "capture/common/ResultFile.h"
@@ -209,15 +210,13 @@ std::vector<fs::path> RecordingImages(const fs::path& folder, const std::string&
     std::vector<fs::path> images;
     const std::string lower = LowerAscii(base);
     std::error_code ec;
-    for (auto it = fs::directory_iterator(folder, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
-        std::error_code e;
-        if (!it->is_regular_file(e) || LowerAscii(it->path().extension().string()) != ".jpg")
+    for (const fs::directory_entry& e : WalkFolder(folder, ec)) {
+        if (WalkEntryOf(e) != WalkEntry::File || LowerAscii(e.path().extension().string()) != ".jpg")
             continue;
-        const std::string stem = LowerAscii(it->path().stem().string());
+        const std::string stem = LowerAscii(e.path().stem().string());
         if (stem == lower || stem.rfind(lower + "_", 0) == 0)
-            images.push_back(it->path());
+            images.push_back(e.path());
     }
-    std::sort(images.begin(), images.end());
     return images;
 }
 
@@ -231,7 +230,7 @@ void SleepApneaEdit(ParseRun& run)
     int number = 0;
     for (const fs::path& file : cycle.Ready()) {
         const std::vector<fs::path> images = RecordingImages(file.parent_path(), file.stem().string());
-        if (std::any_of(images.begin(), images.end(), [](const fs::path& p) { return capture::FileInUse(p); }))
+        if (!std::all_of(images.begin(), images.end(), [&](const fs::path& p) { return cycle.CompanionReady(p); }))
             continue; // an image still being written: the recording waits for the next tick
         run.RawSaveFile(file, ++number, "csv");
         const auto lines = FileLines(file, TextCode::Cp932);

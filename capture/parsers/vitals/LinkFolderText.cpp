@@ -1,4 +1,5 @@
 #include "capture/parsers/ImportCycle.h"
+#include "base/foundation/Files.h"
 #include "capture/parsers/vitals/LinkFolderText.h"
 
 #include "capture/common/CaptureContext.h"
@@ -83,18 +84,13 @@ std::optional<fs::path> FileNamed(const fs::path& folder, const std::string& ste
 {
     const std::string wanted = stem + "." + std::string(extension);
     std::error_code ec;
-    if (fs::is_regular_file(folder / wanted, ec))
+    if (IsPlainFile(folder / wanted))
         return folder / wanted;
-    std::optional<fs::path> found;
     const std::string lower = LowerAscii(wanted);
-    for (auto it = fs::directory_iterator(folder, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
-        std::error_code e;
-        if (!it->is_regular_file(e) || LowerAscii(it->path().filename().string()) != lower)
-            continue;
-        if (!found || it->path() < *found)
-            found = it->path();
-    }
-    return found;
+    for (const fs::directory_entry& e : WalkFolder(folder, ec))
+        if (WalkEntryOf(e) == WalkEntry::File && LowerAscii(e.path().filename().string()) == lower)
+            return e.path();  // the first in name order
+    return std::nullopt;
 }
 
 std::string Between(std::string_view text, std::string_view open, std::string_view close)

@@ -1,5 +1,6 @@
 #include "main/patients/kinds/PatientImport.h"
 
+#include "base/foundation/Files.h"
 #include "base/foundation/AtomicFile.h"
 #include "base/foundation/Sqlite.h"
 #include "base/foundation/SqliteBusy.h"
@@ -35,14 +36,11 @@ std::vector<fs::path> FolderFiles(const fs::path& folder, const KindRow& row)
 {
     std::vector<fs::path> all;
     std::error_code ec;
-    for (auto it = fs::directory_iterator(folder, fs::directory_options::skip_permission_denied, ec);
-         !ec && it != fs::directory_iterator(); it.increment(ec)) {
-        std::error_code e;
-        const std::string name = it->path().filename().string();
-        if (it->is_regular_file(e) && !name.empty() && name[0] != '.')
-            all.push_back(it->path());
+    for (const fs::directory_entry& e : qz::WalkFolder(folder, ec)) {
+        const std::string name = e.path().filename().string();
+        if (qz::WalkEntryOf(e) == qz::WalkEntry::File && !name.empty() && name[0] != '.')
+            all.push_back(e.path());
     }
-    std::sort(all.begin(), all.end());
     std::vector<fs::path> files;
     for (std::string_view pass : row.passes) {
         if (pass.empty())
@@ -116,8 +114,10 @@ PatientReadResult PatientImport::Read(const PatientSet& set)
     if (singleFile) {
         const fs::path file = set.folder / set.file;
         scope = std::to_string(set.set) + "|" + file.string();
-        if (fs::is_regular_file(file, ec))
+        if (qz::IsPlainFile(file))
             listed.push_back(file);
+        else if (fs::is_symlink(file, ec))
+            qz::ReportLeftEntry(file);
     } else {
         scope = std::to_string(set.set) + "|" + set.folder.string() + "|" + set.kind;
         fs::create_directory(set.folder, ec); // a missing folder is made; failing, nothing is listed

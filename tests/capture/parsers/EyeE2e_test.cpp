@@ -65,6 +65,7 @@ TEST(EyeEndToEnd, HandyRefKExaminationAndImagesReachTheResultsDatabase)
     config.asideFolder = data / "aside";
     config.slotTable[1] = {"2920", "0", "0", "0", "0"};
     qz::mainwindow::ResultImporter importer(db, {});
+    importer.Run(config);  // the first scan sees the files, the next takes them
     EXPECT_EQ(importer.Run(config).stored, 3) << log;
     qz::sql::Statement items(db, "SELECT KENSACD, KENSADT FROM T_KENSABODY WHERE KENSACD IN "
                                  "('2920170', '2920260', '2925010', '2925020') ORDER BY KENSACD");

@@ -48,6 +48,7 @@ struct Folders {
         config.asideFolder = data / "aside";
         config.slotTable[1] = {code, "0", "0", "0", "0"};
         qz::mainwindow::ResultImporter importer(db, {});
+        importer.Run(config);  // the first scan sees the files, the next takes them
         EXPECT_EQ(importer.Run(config).stored, files);
         std::map<std::string, std::string> items;
         qz::sql::Statement s(db, "SELECT h.KENSAKIKICD, b.KENSACD, b.KENSANAME, b.KENSADT FROM T_KENSABODY b "

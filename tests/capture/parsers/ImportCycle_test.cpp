@@ -16,20 +16,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// One result line per ready file, naming it; the input goes once its file is handed over.
-void EchoImporter(ParseRun& run)
-{
-    ImportCycle cycle(run, "rt*.csv", ImportCycle::Walk::Recursive);
-    for (const fs::path& file : cycle.Ready()) {
-        run.Defaults();
-        run.OpenResultFile();
-        run.line.KensaYmd = "20261216";
-        run.line.KensaName = file.filename().string();
-        run.WriteItem();
-        cycle.HandOverAndRemove(file);
-    }
-}
-
 struct LinkFolder : ::testing::Test {
     Harness h{"1030"};
     fs::path in;
@@ -113,7 +99,7 @@ TEST_F(LinkFolder, FailedHandOverKeepsTheInputForTheNextTick)
     EXPECT_FALSE(fs::exists(in / "RT1.csv"));
 }
 
-TEST_F(LinkFolder, LinksLeadingOutOfTheFolderAreNotFollowed)
+TEST_F(LinkFolder, LinksAreLeftWhereverTheyPoint)
 {
     const fs::path outside = fs::path(h.ctx.baseFolder) / "outside";
     fs::create_directories(outside);
@@ -125,9 +111,13 @@ TEST_F(LinkFolder, LinksLeadingOutOfTheFolderAreNotFollowed)
     fs::create_symlink(in / "real" / "RT6.csv", in / "RT6.csv");
     Tick();
     ParseReport r = Tick();
-    // The link inside the folder is read (and removed), its target once more on its own.
-    EXPECT_EQ(r.handedOver.size(), 2u);
+    // Only the real file is read; no link is read or removed, even one that stays in the folder.
+    ASSERT_EQ(r.handedOver.size(), 1u);
+    EXPECT_NE(h.Files()[0][0].find(",RT6.csv,"), std::string::npos);
     EXPECT_TRUE(fs::exists(outside / "RT5.csv"));
+    EXPECT_TRUE(fs::is_symlink(in / "RT5.csv"));
+    EXPECT_TRUE(fs::is_symlink(in / "RT6.csv"));
+    EXPECT_TRUE(fs::is_symlink(in / "RTdir"));
     EXPECT_FALSE(fs::exists(in / "real" / "RT6.csv"));
 }
 

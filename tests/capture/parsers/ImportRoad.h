@@ -21,6 +21,7 @@ inline int ImportHandOver(qz::sql::Database& db, const std::filesystem::path& da
     config.asideFolder = data / "aside";
     config.slotTable[1] = {code, "0", "3", "0", "0"};
     qz::mainwindow::ResultImporter importer(db, {});
+    importer.Run(config);  // the first scan sees the files, the next takes them
     return importer.Run(config).stored;
 }
 

@@ -2,6 +2,7 @@
 // its images, DF-70 audiograms, the OMRON spot-check exchange tree and DPNCheck with its reports.
 #include "tests/capture/parsers/LinkFolderFixture.h"
 
+#include <fstream>
 #include <random>
 
 namespace qz::parsers::test {
@@ -235,6 +236,27 @@ TEST_F(Import, Df70CarrierWithItsImage)
     EXPECT_FALSE(Exists("exam1.TXT"));
     EXPECT_FALSE(Exists("exam1.jpg"));
     EXPECT_TRUE(Exists("only.jpg"));
+}
+
+TEST_F(Import, Df70ImageStillGrowingHoldsItsCarrierBack)
+{
+    Use("3020");
+    Drop("exam1.txt", "00123\r\n20240501\r\n");
+    DropBytes("exam1.jpg", "half");
+    EXPECT_TRUE(h.Tick().handedOver.empty());  // first sight of both
+    {
+        std::ofstream more(in / "exam1.jpg", std::ios::app | std::ios::binary);
+        more << " and the rest";
+    }
+    EXPECT_TRUE(h.Tick().handedOver.empty());  // the carrier is still, its image is not
+    EXPECT_TRUE(Exists("exam1.txt"));
+    EXPECT_TRUE(Exists("exam1.jpg"));
+    const ParseReport r = h.Tick();
+    ASSERT_EQ(r.handedOver.size(), 1u);
+    std::string copied;
+    ASSERT_TRUE(ReadFileBytes(F(h.Files()[0][0])[16], copied));
+    EXPECT_EQ(copied, "half and the rest");
+    EXPECT_FALSE(Exists("exam1.jpg"));
 }
 
 std::string SpotXml(const std::string& body) { return "<?xml version=\"1.0\"?>\n<Data Type=\"Vitals\">\n" + body + "</Data>\n"; }

@@ -230,4 +230,17 @@ std::vector<std::string> Cells(const std::vector<std::string>& fields, std::vect
     return out;
 }
 
+void EchoImporter(ParseRun& run)
+{
+    ImportCycle cycle(run, "rt*.csv", ImportCycle::Walk::Recursive);
+    for (const std::filesystem::path& file : cycle.Ready()) {
+        run.Defaults();
+        run.OpenResultFile();
+        run.line.KensaYmd = "20261216";
+        run.line.KensaName = file.filename().string();
+        run.WriteItem();
+        cycle.HandOverAndRemove(file);
+    }
+}
+
 } // namespace qz::parsers::test

@@ -79,4 +79,8 @@ private:
     std::string text_;
 };
 
+// A folder importer of "rt*.csv" files at any depth of the link folder: one result line per ready
+// file, naming it; the input goes once its file is handed over.
+void EchoImporter(ParseRun& run);
+
 } // namespace qz::parsers::test

@@ -97,6 +97,7 @@ struct Road {
         config.asideFolder = data / "aside";
         config.slotTable[1] = {code, "0", "3", "0", "0"};
         qz::mainwindow::ResultImporter importer(db, {});
+        importer.Run(config);  // the first scan sees the file, the next takes it
         EXPECT_EQ(importer.Run(config).stored, 1);
         qz::sql::Statement head(db, "SELECT KANJYAID, GAZOUFILE, KEYNO FROM T_KENSAHEAD");
         if (!head.step())

@@ -57,6 +57,7 @@ TEST(UrineEndToEnd, TwoSamplesWithADamagedFrameReachTheResultsDatabase)
     config.asideFolder = data / "aside";
     config.slotTable[1] = {"0320", "0", "3", "0", "0"};
     qz::mainwindow::ResultImporter importer(db, {});
+    importer.Run(config);  // the first scan sees the files, the next takes them
     EXPECT_EQ(importer.Run(config).stored, 2);
     qz::sql::Statement head(db, "SELECT KANJYAID, KENSAHM FROM T_KENSAHEAD ORDER BY KANJYAID");
     ASSERT_TRUE(head.step());

@@ -80,6 +80,7 @@ TEST(OstrelSProgram, ServerServesATransmissionAgainAfterReconnectAndEndsOnSigter
     config.asideFolder = data / "aside";
     config.slotTable[3] = {"1740", "0", "0", "0", "0"};
     qz::mainwindow::ResultImporter importer(db, {});
+    importer.Run(config);  // the first scan sees the files, the next takes them
     EXPECT_EQ(importer.Run(config).stored, 2);
     qz::sql::Statement st(db,
                           "SELECT H.KANJYAID, H.KENSAYMD, B.KENSACD, B.KENSANAME, B.KENSADT, B.TANI FROM T_KENSAHEAD H "

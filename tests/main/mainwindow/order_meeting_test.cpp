@@ -125,6 +125,7 @@ TEST(OrderMeetsResult, ThePatientIdOfTheOrderFindsItsWaitingHeaderWithLeadingZer
                             qz::ToCp932(std::string("20261216,101500,,") + c.resultId +
                                         ",0040,装置,000001,I1,項目,5.2\r\n"));
         qz::mainwindow::ResultImporter importer(results, hooks);
+        importer.Run(config);  // the file is seen, then taken once it stayed the same
         importer.Run(config);
 
         EXPECT_EQ(Rows(results, "SELECT KOMOKU04, KANJYAID, STATUS FROM T_KENSAHEAD WHERE KENSAKIKICD = '0040'"),

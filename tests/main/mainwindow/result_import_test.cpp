@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <vector>
 
@@ -55,6 +56,20 @@ struct ImportFixture : ::testing::Test {
         h.log = [this](const std::string& m) { logs.push_back(m); };
         return h;
     }
+
+    // Two scans, as two timer ticks: the first sees the files, the second takes those that stayed
+    // the same. What both stored, moved aside or dropped, and what is left waiting.
+    static ImportSummary Poll(ResultImporter& importer, const ImportConfig& config)
+    {
+        const ImportSummary a = importer.Run(config);
+        ImportSummary b = importer.Run(config);
+        b.found = a.found || b.found;
+        b.stored += a.stored;
+        b.movedAside += a.movedAside;
+        b.dropped += a.dropped;
+        return b;
+    }
+    ImportSummary Poll(ResultImporter& importer) { return Poll(importer, config); }
 
     void Drop(const fs::path& file, const std::string& utf8Lines)
     {
@@ -138,7 +153,7 @@ TEST_F(ImportFixture, GateScanOrderEmptyFilesAndLinks)
 {
     ResultImporter importer(db, Hooks());
     Drop(in / "sub" / "1900-1-00000000000000000002~QZB.csv", Line("2"));
-    EXPECT_FALSE(importer.Run(config).found);  // only in a subfolder: waits
+    EXPECT_FALSE(Poll(importer).found);  // only in a subfolder: waits
     EXPECT_TRUE(Keys().empty());
 
     Drop(in / "1900-1-00000000000000000001~QZB.csv", Line("1"));
@@ -148,7 +163,7 @@ TEST_F(ImportFixture, GateScanOrderEmptyFilesAndLinks)
     Drop(data / "outside" / "1900-1-00000000000000000004~QZB.csv", Line("4"));
     fs::create_symlink(data / "outside" / "1900-1-00000000000000000004~QZB.csv", in / "1900-1-00000000000000000004~QZB.csv");
 
-    ImportSummary r = importer.Run(config);
+    ImportSummary r = Poll(importer);
     EXPECT_TRUE(r.found);
     EXPECT_EQ(r.stored, 3);
     EXPECT_EQ(r.dropped, 1);
@@ -169,7 +184,7 @@ TEST_F(ImportFixture, ErrorLineGivesOneStatus99Header)
     Drop(in / "1900-1-00000000000000000001~QZB.csv",
          Line("1") + "\r\n" + Line("1") + "\r\n" + Line("1") + "\r\nERROR:受信データなし。,1900,CBC\r\n");
     ResultImporter importer(db, Hooks());
-    importer.Run(config);
+    Poll(importer);
     auto keys = Keys();
     ASSERT_EQ(keys.size(), 1u);
     EXPECT_EQ(Column(keys[0], "STATUS"), "99");
@@ -194,7 +209,7 @@ TEST_F(ImportFixture, AutomaticSendSetsStatusByCode)
         config.id0 = c.id0;
         Drop(in / ("1900-1-0000000000000000000" + std::to_string(++n) + "~QZB.csv"), Line(c.pid));
         ResultImporter importer(db, Hooks());
-        importer.Run(config);
+        Poll(importer);
         std::string key = Keys().back();
         EXPECT_EQ(Column(key, "STATUS"), c.status) << c.pid << "/" << c.id0;
         EXPECT_EQ(sent.size(), c.sent ? 1u : 0u) << c.pid;
@@ -208,7 +223,7 @@ TEST_F(ImportFixture, TwoSlotsOfOneCodeKeepTheirOwnSettings)
     Drop(in / "1900-2-00000000000000000001~QZB.csv", Line("21"));
     Drop(in / "1900-1-00000000000000000002~QZB.csv", Line("11"));
     ResultImporter importer(db, Hooks());
-    importer.Run(config);
+    Poll(importer);
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(Column(sent[0], "KANJYAID"), "21");
 }
@@ -220,7 +235,7 @@ TEST_F(ImportFixture, HeaderKeyRules)
     Drop(in / "9050-1-00000000000000000001~QZB.csv", Line("5", "9050", "A"));
     Drop(in / "9050-1-00000000000000000002~QZB.csv", Line("5", "9050", "B"));
     ResultImporter importer(db, Hooks());
-    importer.Run(config);
+    Poll(importer);
     auto keys = Keys();
     ASSERT_EQ(keys.size(), 1u);
     EXPECT_EQ(Items(keys[0]), 2);
@@ -228,25 +243,25 @@ TEST_F(ImportFixture, HeaderKeyRules)
     // Entry mode 3 with an order link: the entry key names the header, whose patient wins.
     config.slotTable[1] = {"1900", "1", "3", "1", "0"};
     Drop(in / "1900-1-00000000000000000003~QZB.csv", Line("77", "1900", "WBC", keys[0]));
-    importer.Run(config);
+    Poll(importer);
     EXPECT_EQ(Keys().size(), 1u);
     EXPECT_EQ(Column(keys[0], "KANJYAID"), "5");
     // Entry mode 3 without an order link: a new header.
     config.slotTable[1] = {"1900", "0", "3", "1", "0"};
     Drop(in / "1900-1-00000000000000000004~QZB.csv", Line("77", "1900", "WBC", keys[0]));
-    importer.Run(config);
+    Poll(importer);
     EXPECT_EQ(Keys().size(), 2u);
 
     // An entry key without its leading zeros still names the header; one that names no header
     // gets a key of the allocator and keeps the file's patient.
     config.slotTable[1] = {"1900", "1", "3", "1", "0"};
     Drop(in / "1900-1-00000000000000000005~QZB.csv", Line("78", "1900", "RBC", "1"));
-    importer.Run(config);
+    Poll(importer);
     ASSERT_EQ(Keys().size(), 2u);
     EXPECT_EQ(Column(keys[0], "KANJYAID"), "5");
     Drop(in / "1900-1-00000000000000000006~QZB.csv", Line("79", "1900", "RBC", "999"));
     Drop(in / "1900-1-00000000000000000007~QZB.csv", Line("80", "1900", "RBC", "X1"));
-    importer.Run(config);
+    Poll(importer);
     EXPECT_EQ(Keys(), (std::vector<std::string>{"00000001", "00000002", "00000003", "00000004"}));
     EXPECT_EQ(Column("00000003", "KANJYAID"), "79");
     EXPECT_EQ(Column("00000004", "KANJYAID"), "80");
@@ -260,13 +275,13 @@ TEST_F(ImportFixture, PassingDatabaseFailureKeepsTheFileForTheNextTick)
     {
         qz::sql::Database other(data / "QZ_Varnet.hvm");
         other.exec("BEGIN IMMEDIATE");
-        ImportSummary r = importer.Run(config);
+        ImportSummary r = Poll(importer);
         EXPECT_EQ(r.waiting, 1);
         EXPECT_TRUE(fs::exists(file));
         EXPECT_TRUE(Keys().empty());
         other.exec("ROLLBACK");
     }
-    importer.Run(config);
+    Poll(importer);
     EXPECT_FALSE(fs::exists(file));
     ASSERT_EQ(Keys().size(), 1u);
     EXPECT_EQ(Items(Keys()[0]), 2);
@@ -280,7 +295,7 @@ TEST_F(ImportFixture, RefusedFileIsMovedAsideWithNothingHalfStored)
     Drop(file, Line("1") + "\r\n" + Line("1", "1900", "RBC"));
     Drop(in / "1900-1-00000000000000000002~QZB.csv", ",101500,,3,1900,CBC,1,WBC,WBC,1");  // no date
     ResultImporter importer(db, Hooks());
-    ImportSummary r = importer.Run(config);
+    ImportSummary r = Poll(importer);
     EXPECT_EQ(r.movedAside, 2);
     EXPECT_TRUE(Keys().empty());
     EXPECT_FALSE(fs::exists(file));
@@ -304,7 +319,7 @@ TEST_F(ImportFixture, ACallDuringAnImportStoresNothingTwice)
     };
     ResultImporter importer(db, h);
     self = &importer;
-    importer.Run(config);
+    Poll(importer);
     EXPECT_EQ(inner, 0);
     EXPECT_EQ(Keys().size(), 2u);
 }
@@ -315,14 +330,14 @@ TEST_F(ImportFixture, AFileFoundAgainAfterItsCommitIsRemovedNotStoredTwice)
     const std::string lines = Line("1") + "\r\n" + Line("1", "1900", "RBC") + "\r\n";
     Drop(file, lines);
     ResultImporter importer(db, Hooks());
-    EXPECT_EQ(importer.Run(config).stored, 1);
+    EXPECT_EQ(Poll(importer).stored, 1);
     ASSERT_FALSE(fs::exists(file));
 
     // The program was killed between the commit and the deletion: the same file is back, and a
     // fresh importer (the next start) finds its identity stored.
     Drop(file, lines);
     ResultImporter restarted(db, Hooks());
-    ImportSummary r = restarted.Run(config);
+    ImportSummary r = Poll(restarted);
     EXPECT_EQ(r.stored, 0);
     EXPECT_EQ(r.dropped, 1);
     EXPECT_FALSE(fs::exists(file));
@@ -334,9 +349,9 @@ TEST_F(ImportFixture, AFileFoundAgainAfterItsCommitIsRemovedNotStoredTwice)
     // The same name with other contents is another file; so is an error file stored once.
     Drop(file, Line("2"));
     Drop(in / "1900-1-00000000000000000002~QZB.csv", "ERROR:受信データなし。,1900,CBC\r\n");
-    EXPECT_EQ(restarted.Run(config).stored, 2);
+    EXPECT_EQ(Poll(restarted).stored, 2);
     Drop(in / "1900-1-00000000000000000002~QZB.csv", "ERROR:受信データなし。,1900,CBC\r\n");
-    EXPECT_EQ(restarted.Run(config).stored, 0);
+    EXPECT_EQ(Poll(restarted).stored, 0);
     EXPECT_EQ(Keys().size(), 3u);
 }
 
@@ -347,11 +362,11 @@ TEST_F(ImportFixture, AFailedStoreRecordsNoIdentity)
     const fs::path file = in / "1900-1-00000000000000000001~QZB.csv";
     Drop(file, Line("1"));
     ResultImporter importer(db, Hooks());
-    EXPECT_EQ(importer.Run(config).movedAside, 1);
+    EXPECT_EQ(Poll(importer).movedAside, 1);
     db.exec("DROP TRIGGER refuse");
     ASSERT_TRUE(fs::exists(data / "QZ_CommOutNG" / file.filename()));
     fs::rename(data / "QZ_CommOutNG" / file.filename(), file);
-    EXPECT_EQ(importer.Run(config).stored, 1);
+    EXPECT_EQ(Poll(importer).stored, 1);
     EXPECT_EQ(Keys().size(), 1u);
 }
 
@@ -361,7 +376,7 @@ TEST_F(ImportFixture, EveryLineOfALongFileIsStored)
     for (int i = 0; i < 5000; ++i) lines += Line("1", "1900", "I" + std::to_string(i)) + "\r\n";
     Drop(in / "1900-1-00000000000000000001~QZB.csv", lines);
     ResultImporter importer(db, Hooks());
-    EXPECT_EQ(importer.Run(config).stored, 1);
+    EXPECT_EQ(Poll(importer).stored, 1);
     ASSERT_EQ(Keys().size(), 1u);
     EXPECT_EQ(Items(Keys()[0]), 5000);
 }
@@ -385,7 +400,7 @@ TEST_F(ImportFixture, FilesThatAreNoResultsGoAsideWithTheirReason)
         const std::string name = "1900-1-0000000000000000000" + std::to_string(++n) + "~QZB.csv";
         ASSERT_TRUE(qz::WriteFileAtomic(in / name, c.raw ? c.bytes : qz::ToCp932(c.bytes)));
         ResultImporter importer(db, Hooks());
-        ImportSummary r = importer.Run(config);
+        ImportSummary r = Poll(importer);
         EXPECT_EQ(r.movedAside, 1) << c.what;
         EXPECT_TRUE(fs::exists(data / "QZ_CommOutNG" / name)) << c.what;
         ASSERT_EQ(logs.size(), 1u) << c.what;
@@ -400,7 +415,7 @@ TEST_F(ImportFixture, FilesThatAreNoResultsGoAsideWithTheirReason)
     Drop(in / "1900-1-00000000000000000011~QZB.csv", "20261216,10:15,,2,1900,CBC,1,A,A,1\r\n");
     Drop(in / "1900-1-00000000000000000012~QZB.csv", "00000000,101500,,3,1900,CBC,1,A,A,1\r\n");
     ResultImporter importer(db, Hooks());
-    EXPECT_EQ(importer.Run(config).stored, 3);
+    EXPECT_EQ(Poll(importer).stored, 3);
     ASSERT_EQ(Keys().size(), 3u);
     EXPECT_EQ(Column(Keys()[1], "KENSAHM"), "10:15");
     EXPECT_EQ(Column(Keys()[2], "KENSAYMD"), "00000000");
@@ -415,7 +430,7 @@ TEST_F(ImportFixture, TheWaitForTheDatabaseNamesItsCause)
     ResultImporter importer(db, Hooks());
     qz::sql::Database other(data / "QZ_Varnet.hvm");
     other.exec("BEGIN IMMEDIATE");
-    EXPECT_EQ(importer.Run(config).waiting, 1);
+    EXPECT_EQ(Poll(importer).waiting, 1);
     other.exec("ROLLBACK");
     ASSERT_FALSE(logs.empty());
     EXPECT_EQ(logs.back().rfind("データベースが使用できないため取込待ち ", 0), 0u) << logs.back();
@@ -439,7 +454,7 @@ TEST_F(ImportFixture, AutomaticSendComesAfterTheRecordIsCommittedAndItsFileGone)
         return 0;
     };
     ResultImporter importer(db, h);
-    EXPECT_EQ(importer.Run(config).stored, 3);
+    EXPECT_EQ(Poll(importer).stored, 3);
     EXPECT_EQ(seen, (std::vector<std::string>{"11", "12", "13"}));
     for (const std::string& key : Keys()) EXPECT_EQ(Column(key, "STATUS"), "30");
 }
@@ -461,14 +476,14 @@ TEST_F(ImportFixture, AFullDatabaseLosesAndDoublesNothingOfAScan)
     const std::int64_t used = pages.int64(0);
     db.exec("PRAGMA max_page_count = " + std::to_string(used + 60));
     ResultImporter importer(db, Hooks());
-    ImportSummary first = importer.Run(config);
+    ImportSummary first = Poll(importer);
     EXPECT_GT(first.waiting, 0);
     const int left = static_cast<int>(std::distance(fs::directory_iterator(in), fs::directory_iterator()));
     EXPECT_EQ(left, first.waiting);
     EXPECT_EQ(static_cast<int>(Keys().size()), first.stored);
 
     db.exec("PRAGMA max_page_count = 1073741823");
-    ImportSummary second = importer.Run(config);
+    ImportSummary second = Poll(importer);
     EXPECT_EQ(first.stored + second.stored, kFiles);
     EXPECT_TRUE(fs::is_empty(in));
     ASSERT_EQ(Keys().size(), static_cast<size_t>(kFiles));
@@ -494,7 +509,7 @@ TEST_F(ImportFixture, RackEntriesAreTakenOncePerScanAndClearedAfterTheCommit)
     Drop(in / "1900-1-00000000000000000001~QZB.csv", rackLine("3"));
     Drop(in / "1900-1-00000000000000000002~QZB.csv", rackLine("3"));
     ResultImporter importer(db, h);
-    EXPECT_EQ(importer.Run(config).stored, 2);
+    EXPECT_EQ(Poll(importer).stored, 2);
     auto keys = Keys();
     ASSERT_EQ(keys.size(), 2u);
     EXPECT_EQ(Column(keys[0], "KANJYAID"), "4711");
@@ -503,3 +518,68 @@ TEST_F(ImportFixture, RackEntriesAreTakenOncePerScanAndClearedAfterTheCommit)
     EXPECT_EQ(rack.ids[3], "");
     EXPECT_EQ(rack.ids[5], "4712");
 }
+
+namespace {
+
+TEST_F(ImportFixture, AFileStillBeingWrittenIsReadWholeOnceItStaysTheSame)
+{
+    // Another tool writes the file line by line into the hand-over folder; each scan is one tick.
+    const fs::path file = in / "1900-1-00000000000000000001~QZB.csv";
+    auto lines = [](int from, int to) {
+        std::string text;
+        for (int i = from; i < to; ++i) text += Line("1", "1900", "I" + std::to_string(i)) + "\r\n";
+        return text;
+    };
+    Drop(file, lines(0, 28));
+    ResultImporter importer(db, Hooks());
+    ImportSummary r = importer.Run(config);
+    EXPECT_EQ(r.stored, 0);
+    EXPECT_EQ(r.waiting, 1);
+    {
+        std::ofstream more(file, std::ios::app | std::ios::binary);
+        more << qz::ToCp932(lines(28, 50));
+    }
+    EXPECT_EQ(importer.Run(config).stored, 0);  // grew since the last scan
+    EXPECT_TRUE(Keys().empty());
+    EXPECT_EQ(importer.Run(config).stored, 1);
+    ASSERT_EQ(Keys().size(), 1u);
+    EXPECT_EQ(Items(Keys()[0]), 50);
+    EXPECT_FALSE(fs::exists(file));
+}
+
+TEST_F(ImportFixture, AFileThatChangedAfterItWasReadIsNotRemoved)
+{
+    // The order look-up runs between the read and the removal: the writer adds a line meanwhile.
+    const fs::path file = in / "1900-1-00000000000000000001~QZB.csv";
+    config.slotTable[1] = {"1900", "8", "0", "0", "0"};
+    bool append = true;
+    ImportHooks h = Hooks();
+    h.orderSearch = [&](std::string_view, std::string_view id, std::string_view, std::string_view, std::string& no,
+                        std::string& pid) {
+        if (append) {
+            std::ofstream more(file, std::ios::app | std::ios::binary);
+            more << qz::ToCp932(Line("1", "1900", "RBC") + "\r\n");
+            append = false;
+        }
+        no.clear();
+        pid = std::string(id);
+        return true;
+    };
+    Drop(file, Line("1") + "\r\n");
+    ResultImporter importer(db, h);
+    EXPECT_EQ(Poll(importer).stored, 1);
+    ASSERT_EQ(Keys().size(), 1u);
+    EXPECT_EQ(Items(Keys()[0]), 1);  // what was read
+    EXPECT_TRUE(fs::exists(file));
+    ASSERT_FALSE(logs.empty());
+    EXPECT_EQ(logs.back().rfind("取込後に変更されたため削除しない :1900-1-00000000000000000001~QZB.csv", 0), 0u)
+        << logs.back();
+    // Nothing is lost: the whole file is read once it stays the same (into the same header: the
+    // order link finds it by patient, date and instrument), and then removed.
+    EXPECT_EQ(Poll(importer).stored, 1);
+    EXPECT_FALSE(fs::exists(file));
+    ASSERT_EQ(Keys().size(), 1u);
+    EXPECT_EQ(Items(Keys()[0]), 2);
+}
+
+} // namespace

@@ -50,6 +50,7 @@ TEST(ResultRoad, ParsedImportedListedAndSent)
     qz::mainwindow::ImportHooks hooks;
     hooks.log = [&](const std::string& m) { logs.push_back(m); };
     qz::mainwindow::ResultImporter importer(fx.db, hooks);
+    importer.Run(config);  // the first scan sees the file, the next takes it
     const auto summary = importer.Run(config);
     ASSERT_EQ(summary.stored, 1) << (logs.empty() ? "" : logs.back());
 

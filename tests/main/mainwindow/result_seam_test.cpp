@@ -83,6 +83,7 @@ struct SeamFixture : ::testing::Test {
         };
         hooks.rack = rack;
         ResultImporter importer(db, hooks);
+        importer.Run(config);  // the first scan sees the files, the next takes them
         return importer.Run(config);
     }
     std::vector<std::string> Keys()

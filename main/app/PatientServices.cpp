@@ -19,6 +19,9 @@ struct PatientState {
     std::unique_ptr<qz::LogWriter> log;
     // Numbers the instruments' XML files for the program's life.
     qz::patients::InstrumentPatientFiles files{{}, [this](const std::string& m) { writeLog(m); }};
+    // What the product's lists looked like at the previous run.
+    std::shared_ptr<qz::patients::ListMemory> lists = std::make_shared<qz::patients::ListMemory>();
+    bool registerWaiting = false;
     // The patient files of other systems; keeps, per set, what each file looked like last tick.
     std::unique_ptr<qz::patients::PatientImport> import;
 
@@ -44,7 +47,14 @@ struct PatientState {
             out.instruments.push_back({s.Get(sec, "Mcd"), s.Get(sec, "InData"), s.Get(sec, "OrderPathRosyu")});
         }
         out.log = [this](const std::string& m) { writeLog(m); };
+        out.memory = lists;
         return out;
+    }
+
+    // The register; one seen still changing is read again at the next poll of the short lists.
+    void readRegister()
+    {
+        registerWaiting = qz::patients::NameCsvRead(w().database(), listSetup()).waiting;
     }
 
     void readPatients(const std::string& kind, const std::string& set)
@@ -80,10 +90,11 @@ void InstallPatientServices(qz::mainwindow::MainServices& services, qz::mainwind
         return state->product.found;
     };
     services.linkedPatientListRead = [state] {
-        if (*state->window) qz::patients::NameCsvRead(state->w().database(), state->listSetup());
+        if (*state->window) state->readRegister();
     };
     services.linkedProductPoll = [state] {
         if (!*state->window) return;
+        if (state->registerWaiting) state->readRegister();
         const qz::patients::ListSetup setup = state->listSetup();
         qz::patients::UkeCsvRead(state->w().database(), setup, state->files);
         qz::patients::RecentNameCsvRead(state->w().database(), setup, state->files);

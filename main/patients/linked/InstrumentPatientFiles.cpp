@@ -35,9 +35,9 @@ void InstrumentPatientFiles::Write(const std::vector<InstrumentSlot>& instrument
 {
     for (const InstrumentSlot& s : instruments) {
         if (s.mcd == "2160") WriteXml(s.inData, p);
-        // The 2200 folder is the one the site prepares for the laboratory link; without it the
-        // patient is not handed to any later instrument either, as that link expects.
-        else if (s.mcd == "2200" && !WriteCsv(s.orderPathRosyu, p, recordNo)) return;
+        // A 2200 slot whose folder is missing is passed over (and logged): the other instruments
+        // still get the patient.
+        else if (s.mcd == "2200") WriteCsv(s.orderPathRosyu, p, recordNo);
     }
 }
 
@@ -72,12 +72,12 @@ void InstrumentPatientFiles::WriteXml(const fs::path& inData, const ListPatient&
         if (log_) log_("患者ファイルを出力できません(2160) " + stem + " " + problem);
 }
 
-bool InstrumentPatientFiles::WriteCsv(const fs::path& folder, const ListPatient& p, int recordNo)
+void InstrumentPatientFiles::WriteCsv(const fs::path& folder, const ListPatient& p, int recordNo)
 {
     std::error_code ec;
     if (folder.empty() || !fs::is_directory(folder, ec)) {
         if (log_) log_("患者ファイルの出力フォルダなし(2200) " + folder.string());
-        return false;
+        return;
     }
     const std::string sex = p.sex == "1" || p.sex == "2" ? p.sex : "3";
     std::string line = Quoted(p.id) + "," + Quoted(p.kana) + "," + Quoted(p.name) + "," +
@@ -94,7 +94,6 @@ bool InstrumentPatientFiles::WriteCsv(const fs::path& folder, const ListPatient&
     std::string problem;
     if (!qz::WriteFileAtomic(target, qz::ToCp932(line), &problem))
         if (log_) log_("患者ファイルを出力できません(2200) " + target.string() + " " + problem);
-    return true;
 }
 
 } // namespace qz::patients

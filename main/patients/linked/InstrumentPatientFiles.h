@@ -27,9 +27,8 @@ public:
     explicit InstrumentPatientFiles(Clock clock = {}, Log log = {});
 
     // Writes the patient's file for every slot of code 2160 or 2200, in slot order. `recordNo` is
-    // the patient's place in the list being read (from 1). A 2160 slot whose folder is missing or a
-    // file that cannot be written is logged and passed over; a 2200 slot whose folder is missing is
-    // logged and ends the round for this patient, the later slots included.
+    // the patient's place in the list being read (from 1). A slot whose folder is missing or a file
+    // that cannot be written is logged and passed over; the later slots still get their files.
     void Write(const std::vector<InstrumentSlot>& instruments, const ListPatient& p, int recordNo);
 
     // The XML numbers given so far in this program run.
@@ -37,8 +36,7 @@ public:
 
 private:
     void WriteXml(const std::filesystem::path& inData, const ListPatient& p);
-    // False when the folder is missing.
-    bool WriteCsv(const std::filesystem::path& folder, const ListPatient& p, int recordNo);
+    void WriteCsv(const std::filesystem::path& folder, const ListPatient& p, int recordNo);
 
     Clock clock_;
     Log log_;

@@ -95,6 +95,14 @@ bool Store(qz::sql::Database& db, const ListSetup& setup, const std::vector<List
     }
 }
 
+// True when the product's list (a plain file, never a link) is as it was at the previous run.
+bool SteadyList(const ListSetup& setup, const fs::path& product)
+{
+    if (!qz::IsPlainFile(product)) return false;
+    qz::SteadyFiles& seen = setup.memory->lists[product.filename().string()];
+    return !seen.Steady({product}).empty();
+}
+
 // Stores a short list taken into the data folder, hands its patients on, and removes it. A list
 // that cannot be read or stored stays for the next run.
 bool TakeLocal(qz::sql::Database& db, const ListSetup& setup, InstrumentPatientFiles& files, const ListLayout& l,
@@ -130,7 +138,7 @@ ListRun ShortListRead(qz::sql::Database& db, const ListSetup& setup, InstrumentP
     if (fs::exists(setup.localFolder / l.file, ec) && !TakeLocal(db, setup, files, l, run)) return run;
     if (setup.productData.empty()) return run;
     const fs::path product = setup.productData / l.file;
-    if (!fs::is_regular_file(product, ec)) return run;
+    if (!SteadyList(setup, product)) return run;
     if (const std::error_code moved = qz::MoveFileTo(product, setup.localFolder / l.file)) {
         // The product still holds it: taken at a later run.
         if (setup.log) setup.log("QZ_Baseの患者情報を移動できません " + product.string() + " " + moved.message());
@@ -165,12 +173,24 @@ ListRun NameCsvRead(qz::sql::Database& db, const ListSetup& setup)
     const fs::path product = setup.productData / kNameCsv.file;
     const fs::path local = setup.localFolder / kNameCsv.file;
     std::error_code ec;
-    if (!fs::is_regular_file(product, ec) || SameSizeAndTime(product, local)) return run;
+    if (!qz::IsPlainFile(product)) return run;
+    const bool steady = SteadyList(setup, product);
+    if (SameSizeAndTime(product, local)) return run;
+    if (!steady) {
+        run.waiting = true;
+        return run;
+    }
     const auto stamp = fs::last_write_time(product, ec);
     std::string bytes;
     if (ec || !qz::ReadFileBytes(product, bytes)) {
         if (setup.log) setup.log("QZ_Baseの患者情報を読めません " + product.string());
         run.failed = true;
+        return run;
+    }
+    // Written to while it was read: taken once it is still again.
+    const auto seen = setup.memory->lists[kNameCsv.file].Seen(product);
+    if (!seen || seen->size != bytes.size()) {
+        run.waiting = true;
         return run;
     }
     const std::vector<ListRow> rows = ReadRows(bytes, kNameCsv);

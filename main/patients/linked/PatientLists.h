@@ -6,8 +6,11 @@
 // whose rows could not be stored is kept for the next run.
 #include "main/patients/linked/InstrumentPatientFiles.h"
 #include "main/patients/linked/LinkedProduct.h"
+#include "base/foundation/Files.h"
 
 #include <filesystem>
+#include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,25 +19,37 @@ namespace qz::sql { class Database; }
 
 namespace qz::patients {
 
+// What each of the product's lists looked like at the previous run: the product may still be
+// writing a list, so one is taken only once its size and time stayed the same from one run to the
+// next. Kept from run to run (the setup's copies share it).
+struct ListMemory {
+    std::map<std::string, qz::SteadyFiles> lists;
+};
+
 struct ListSetup {
     std::filesystem::path productData;   // the product's data folder; empty: not located
     std::filesystem::path localFolder;   // the program's data folder
     bool animal = false;                 // User/Animal "1"
     std::vector<InstrumentSlot> instruments;   // the ten instrument slots
     LinkedLog log;
+    std::shared_ptr<ListMemory> memory = std::make_shared<ListMemory>();
 };
 
 // What a run did: patients stored, and whether a file is left for a later run.
 struct ListRun {
     int stored = 0;
     bool failed = false;
+    bool waiting = false;   // a list was still changing: taken once it stays the same
 };
 
 // The register: imported only when the product's file differs from the local copy in size or
-// time (deleting the copy forces a full import); the copy is renewed after the rows are stored.
+// time (deleting the copy forces a full import) and has stayed the same since the previous run;
+// the copy is renewed after the rows are stored. A register seen changing is `waiting`: the caller
+// runs this again later (the next poll of the short lists) rather than waiting for the next start.
 ListRun NameCsvRead(qz::sql::Database& db, const ListSetup& setup);
-// The reception list and the recently registered patients: moved to the data folder, stored, the
-// patients handed on to the instruments, then the local file removed.
+// The reception list and the recently registered patients: once unchanged since the previous run,
+// moved to the data folder, stored, the patients handed on to the instruments, then the local file
+// removed.
 ListRun UkeCsvRead(qz::sql::Database& db, const ListSetup& setup, InstrumentPatientFiles& files);
 ListRun RecentNameCsvRead(qz::sql::Database& db, const ListSetup& setup, InstrumentPatientFiles& files);
 

@@ -91,18 +91,19 @@ struct LinkedRoad : ::testing::Test {
 
 } // namespace
 
-TEST_F(LinkedRoad, StartUpTakesTheRegisterAndTheFortiethTickTheReception)
+TEST_F(LinkedRoad, StartUpSeesTheRegisterAndThePollsTakeItAndTheReceptionOnceSteady)
 {
     MainWindowOptions o = Options();
     auto folders = o.services.linkedFolders;
     MainWindow w(std::move(o));
     windowPtr = &w;
     ASSERT_TRUE(w.startUp()) << (prompt.errors.empty() ? "" : prompt.errors[0].toStdString());
-    EXPECT_EQ(Column(w.database(), "SELECT KANJYAID || '|' || SHIMEI || '|' || SEX || '|' || IFNULL(BIRTHYMD, '')"
-                                   " FROM T_KANJYA ORDER BY KANJYAID"),
-              (std::vector<std::string>{"00123|山田 太郎|1|19800105", "P2|鈴木|2|"}));
+    const std::string patients = "SELECT KANJYAID || '|' || SHIMEI || '|' || SEX || '|' || IFNULL(BIRTHYMD, '')"
+                                 " FROM T_KANJYA ORDER BY KANJYAID";
+    // First seen at start: the product may still be writing the register.
+    EXPECT_TRUE(Column(w.database(), patients).empty());
     EXPECT_TRUE(fs::exists(data / "init.dat"));
-    EXPECT_TRUE(fs::exists(data / "name.csv"));
+    EXPECT_FALSE(fs::exists(data / "name.csv"));
 
     // Every send of the window gets the product's folders as init.dat named them, mapped.
     qz::send::LinkedProductFolders linked;
@@ -119,7 +120,14 @@ TEST_F(LinkedRoad, StartUpTakesTheRegisterAndTheFortiethTickTheReception)
     for (int t = 2; t < 40; ++t) w.tick();
     EXPECT_FALSE(fs::exists(drop / "kanja.txt"));
     EXPECT_TRUE(fs::exists(productData / "uke.csv"));
+    // The fortieth tick takes the register, unchanged since the start, and sees the reception.
     w.tick();
+    EXPECT_EQ(Column(w.database(), "SELECT KANJYAID || '|' || SHIMEI || '|' || SEX || '|' || IFNULL(BIRTHYMD, '')"
+                                   " FROM T_KANJYA WHERE KANJYAID IN ('00123', 'P2') ORDER BY KANJYAID"),
+              (std::vector<std::string>{"00123|山田 太郎|1|19800105", "P2|鈴木|2|"}));
+    EXPECT_TRUE(fs::exists(data / "name.csv"));
+    EXPECT_TRUE(fs::exists(productData / "uke.csv"));
+    for (int t = 41; t <= 80; ++t) w.tick();
     EXPECT_FALSE(fs::exists(productData / "uke.csv"));
     EXPECT_FALSE(fs::exists(data / "uke.csv"));
     EXPECT_EQ(Column(w.database(), "SELECT SHIMEI FROM T_KANJYA WHERE KANJYAID = 'U9'"),

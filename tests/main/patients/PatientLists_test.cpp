@@ -110,9 +110,13 @@ TEST_F(ListTest, NameCsvIsReadOnlyWhenItChanged)
     const std::vector<std::string> want = {"00123|山田 太郎|ヤマダ タロウ|1|19800105|||東京",
                                            "P2|鈴木 花子|スズキ|2|19900203|||", "P3|エム|エム|M||||"};
 
-    // A database that cannot take the rows leaves the register to be read again.
+    // The first run only sees it (the product may still be writing it); a database that cannot
+    // take the rows leaves the register to be read again.
     {
         qz::sql::Database bare(dir.root() / "bare.hvm");
+        const ListRun first = NameCsvRead(bare, setup);
+        EXPECT_TRUE(first.waiting);
+        EXPECT_FALSE(first.failed);
         EXPECT_TRUE(NameCsvRead(bare, setup).failed);
         EXPECT_FALSE(fs::exists(local / "name.csv"));
     }
@@ -120,8 +124,9 @@ TEST_F(ListTest, NameCsvIsReadOnlyWhenItChanged)
     EXPECT_EQ(Patients(), want);
     EXPECT_EQ(NameCsvRead(db, setup).stored, 0);
 
-    // A newer time stamp, or the local copy removed (the menu item), reads it again.
+    // A newer time stamp (once it stays), or the local copy removed (the menu item), reads it again.
     fs::last_write_time(product / "name.csv", fs::last_write_time(product / "name.csv") + std::chrono::seconds(2));
+    EXPECT_TRUE(NameCsvRead(db, setup).waiting);
     EXPECT_EQ(NameCsvRead(db, setup).stored, 3);
     EXPECT_EQ(NameCsvRead(db, setup).stored, 0);
     fs::remove(local / "name.csv");
@@ -137,13 +142,17 @@ TEST_F(ListTest, ReceptionAndRecentPatientsGoToEverySlotThatReadsPatientFiles)
 {
     fs::create_directories(in);
     fs::create_directories(rosyu);
-    // A 2200 slot whose folder is missing ends the round: the 2160 slot after it gets nothing.
+    // A 2200 slot whose folder is missing is passed over: the 2160 slot after it still gets every patient.
+    const fs::path in2 = dir.root() / "in2";
+    fs::create_directories(in2);
     setup.instruments = {{"1900", in, rosyu}, {"2200", {}, rosyu}, {"2160", in, {}}, {"2200", {}, dir.root() / "missing"},
-                         {"2160", in, {}}};
+                         {"2160", in2, {}}};
     qz::db::KanjyaSave(db, "002", "鈴木", "スズキ", "2", "", "");
     Put("uke.csv", "001,ヤマダ,男,山田 & <太郎>\r\n002,スズキ,性,鈴木\r\n");
     Put("recent_namel.csv", "003,サトウ,佐藤,1975/3/9,x,女\r\n");
 
+    EXPECT_EQ(UkeCsvRead(db, setup, files).stored, 0);  // first seen: may still be written
+    EXPECT_EQ(RecentNameCsvRead(db, setup, files).stored, 0);
     EXPECT_EQ(UkeCsvRead(db, setup, files).stored, 2);
     EXPECT_EQ(RecentNameCsvRead(db, setup, files).stored, 1);
     for (const char* f : {"uke.csv", "recent_namel.csv"}) {
@@ -155,20 +164,26 @@ TEST_F(ListTest, ReceptionAndRecentPatientsGoToEverySlotThatReadsPatientFiles)
                                                     "003|佐藤|サトウ|2|19750309|||"}));
     EXPECT_EQ(ReadBack(),
               "xml PDATA_20261217_102030_0001 001 山田 & <太郎> ヤマダ MALE -\n"
-              "xml PDATA_20261217_102030_0002 002 鈴木 スズキ - -\n"
-              "xml PDATA_20261217_102030_0003 003 佐藤 サトウ FEMALE 1975/03/09\n"
+              "xml PDATA_20261217_102030_0003 002 鈴木 スズキ - -\n"
+              "xml PDATA_20261217_102030_0005 003 佐藤 サトウ FEMALE 1975/03/09\n"
               "csv PDATA_2026121710203000001.csv 001|ヤマダ|山田 & <太郎>||1||||||\n"
               "csv PDATA_2026121710203000001_1.csv 003|サトウ|佐藤|1975/03/09|2||||||\n"
               "csv PDATA_2026121710203000002.csv 002|スズキ|鈴木||3||||||\n");
-    EXPECT_EQ(files.xmlSequence(), 3);
+    EXPECT_EQ(files.xmlSequence(), 6);
+    std::size_t xmlIn2 = 0;
+    for (const auto& e : fs::directory_iterator(in2 / "PDATA" / "DATA")) xmlIn2 += e.path().extension() == ".xml";
+    EXPECT_EQ(xmlIn2, 3u);
     EXPECT_EQ(logged.size(), 3u);   // the missing folder, once per patient
 
-    // Placed first, the missing folder leaves every slot without the patient's file.
+    // Placed first, the missing folder still leaves the later slots their files.
     setup.instruments = {{"2200", {}, dir.root() / "missing"}, {"2160", in, {}}, {"2200", {}, rosyu}};
     Put("uke.csv", "004,タナカ,男,田中\r\n");
+    EXPECT_EQ(UkeCsvRead(db, setup, files).stored, 0);
     EXPECT_EQ(UkeCsvRead(db, setup, files).stored, 1);
-    EXPECT_EQ(files.xmlSequence(), 3);
-    EXPECT_EQ(ReadBack().find("004"), std::string::npos);
+    EXPECT_EQ(files.xmlSequence(), 7);
+    const std::string back = ReadBack();
+    EXPECT_NE(back.find("xml PDATA_20261217_102030_0007 004 田中 タナカ MALE -\n"), std::string::npos) << back;
+    EXPECT_NE(back.find(".csv 004|タナカ|田中||1||||||\n"), std::string::npos) << back;
 }
 
 TEST_F(ListTest, AListTheDatabaseCouldNotTakeIsKeptAndStoredNextRun)
@@ -177,15 +192,33 @@ TEST_F(ListTest, AListTheDatabaseCouldNotTakeIsKeptAndStoredNextRun)
     Put("uke.csv", "A1,ポチ,オス,ポチ\r\n");
     {
         qz::sql::Database bare(dir.root() / "bare.hvm");
+        EXPECT_FALSE(UkeCsvRead(bare, setup, files).failed);  // first seen
         EXPECT_TRUE(UkeCsvRead(bare, setup, files).failed);
     }
     EXPECT_FALSE(fs::exists(product / "uke.csv"));
     EXPECT_TRUE(fs::exists(local / "uke.csv"));
 
-    // The next run stores the kept list first, then takes the product's new one.
+    // The next run stores the kept list first; the product's new one once it stayed the same.
     Put("uke.csv", "A2,タマ,メス,タマ\r\n");
-    EXPECT_EQ(UkeCsvRead(db, setup, files).stored, 2);
+    EXPECT_EQ(UkeCsvRead(db, setup, files).stored, 1);
+    EXPECT_EQ(UkeCsvRead(db, setup, files).stored, 1);
     EXPECT_FALSE(fs::exists(local / "uke.csv"));
     // Animal mode: KOMOKU01 the sex field as written, KOMOKU02 the name.
     EXPECT_EQ(Patients(), (std::vector<std::string>{"A1|ポチ|ポチ|1||オス|ポチ|", "A2|タマ|タマ|2||メス|タマ|"}));
+}
+
+TEST_F(ListTest, AListStillBeingWrittenWaitsUntilItStaysTheSame)
+{
+    for (const char* name : {"uke.csv", "name.csv"}) {
+        SCOPED_TRACE(name);
+        auto read = [&] { return std::string(name) == "uke.csv" ? UkeCsvRead(db, setup, files) : NameCsvRead(db, setup); };
+        Put(name, "W1,ダブ,ダブ,,,男\r\n");
+        EXPECT_EQ(read().stored, 0);
+        {
+            std::ofstream more(product / name, std::ios::app | std::ios::binary);
+            more << "W2,ダブ,ダブ,,,男\r\n";
+        }
+        EXPECT_EQ(read().stored, 0);  // grew since the previous run
+        EXPECT_EQ(read().stored, 2);  // the whole list, once it stayed the same
+    }
 }

@@ -10,7 +10,9 @@
 #include <cctype>
 #include <cerrno>
 #include <unordered_set>
+#include <ctime>
 #include <fcntl.h>
+#include <mutex>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -277,6 +279,69 @@ std::vector<NtIni::Entry> Entries(std::string_view bytes)
 
 } // namespace ini
 
+// The keys of the file as last loaded, and what the file looked like then.
+struct NtIni::Cache {
+    struct Stamp {
+        bool exists = false;
+        dev_t dev = 0;
+        ino_t ino = 0;
+        off_t size = 0;
+        timespec mtime {}, ctime {};
+        bool operator==(const Stamp& o) const
+        {
+            return exists == o.exists && dev == o.dev && ino == o.ino && size == o.size &&
+                   mtime.tv_sec == o.mtime.tv_sec && mtime.tv_nsec == o.mtime.tv_nsec &&
+                   ctime.tv_sec == o.ctime.tv_sec && ctime.tv_nsec == o.ctime.tv_nsec;
+        }
+    };
+    static Stamp StampOf(const std::filesystem::path& file)
+    {
+        Stamp s;
+        struct stat st {};
+        if (::stat(file.c_str(), &st) != 0) return s;
+        s.exists = true;
+        s.dev = st.st_dev, s.ino = st.st_ino, s.size = st.st_size, s.mtime = st.st_mtim, s.ctime = st.st_ctim;
+        return s;
+    }
+    static std::string Fold(std::string_view section, std::string_view key)
+    {
+        return AsciiLower(section) + "\n" + AsciiLower(key);
+    }
+
+    // The values of `file` as it is now, loaded again when it changed since the last call.
+    const std::unordered_map<std::string, std::string>& ValuesOf(const std::filesystem::path& file)
+    {
+        const Stamp now = StampOf(file);
+        if (loaded && file == this->file && now == stamp) return values;
+        // File times come from the kernel's coarse clock: a write within the same tick as this
+        // load could leave size and times as they are, so a file changed in the tick of its load is
+        // loaded again at the next call (as git treats "racily clean" files).
+        timespec start {};
+        ::clock_gettime(CLOCK_REALTIME_COARSE, &start);
+        values.clear();
+        std::string bytes;
+        bool read = !now.exists;
+        if (now.exists && ReadFileBytes(file, bytes)) {
+            read = true;
+            for (NtIni::Entry& e : ini::Entries(bytes)) values.emplace(Fold(e.section, e.key), std::move(e.value));
+        }
+        this->file = file;
+        stamp = now;
+        auto before = [&](const timespec& t) {
+            return t.tv_sec < start.tv_sec || (t.tv_sec == start.tv_sec && t.tv_nsec < start.tv_nsec);
+        };
+        // Replaced while it was read: what was read may be either file, so the next call loads again.
+        loaded = read && StampOf(file) == now && (!now.exists || (before(now.mtime) && before(now.ctime)));
+        return values;
+    }
+
+    std::mutex mutex;
+    std::filesystem::path file;
+    Stamp stamp;
+    bool loaded = false;
+    std::unordered_map<std::string, std::string> values;  // folded "section\nkey" -> value, quotes removed
+};
+
 IniFileLock::IniFileLock(const std::filesystem::path& path)
 {
     for (int attempt = 0; attempt < 1000; ++attempt) {
@@ -299,9 +364,14 @@ IniFileLock::~IniFileLock()
     if (fd_ >= 0) ::close(fd_);
 }
 
-NtIni::NtIni(std::filesystem::path dataFolder) : file_(std::move(dataFolder) / kFileName) {}
+NtIni::NtIni() : cache_(std::make_shared<Cache>()) {}
 
-NtIni::NtIni(std::function<std::filesystem::path()> dataFolder) : folder_(std::move(dataFolder)) {}
+NtIni::NtIni(std::filesystem::path dataFolder) : file_(std::move(dataFolder) / kFileName), cache_(std::make_shared<Cache>()) {}
+
+NtIni::NtIni(std::function<std::filesystem::path()> dataFolder)
+    : folder_(std::move(dataFolder)), cache_(std::make_shared<Cache>())
+{
+}
 
 NtIni NtIni::ForFile(std::filesystem::path file)
 {
@@ -318,11 +388,12 @@ std::filesystem::path NtIni::path() const
 
 std::string NtIni::GetValue(std::string_view section, std::string_view key, std::string_view def) const
 {
-    std::string bytes;
-    bool found = false;
-    std::string value;
-    if (ReadFileBytes(path(), bytes)) value = ini::Lookup(bytes, section, key, found);
-    if (found) return ini::ValueRead(value);
+    const std::filesystem::path file = path();
+    {
+        std::lock_guard lock(cache_->mutex);
+        const auto& values = cache_->ValuesOf(file);
+        if (auto it = values.find(Cache::Fold(section, key)); it != values.end()) return ini::ValueRead(it->second);
+    }
     return std::string(TrimView(def));
 }
 

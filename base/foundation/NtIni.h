@@ -10,8 +10,13 @@
 // The main program and the capture programs read and write one file at the same time: a write
 // holds an advisory lock for its read-modify-write and replaces the file atomically, so a reader
 // never sees half a file and two writers never lose each other's keys.
+//
+// Reads go through the file's keys as last loaded: the file is read and its keys gathered once, and
+// again only when the file changed (another process's write included, which replaces the file or
+// changes its size or time), so a look-up costs one stat however large the file is.
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,7 +33,7 @@ public:
         std::string value;
     };
 
-    NtIni() = default;
+    NtIni();
     // The file is `dataFolder`/QZ_Varnet.ini.
     explicit NtIni(std::filesystem::path dataFolder);
     // The data folder is asked for at every call, so a change of the data-folder setting takes
@@ -60,8 +65,11 @@ public:
     std::vector<Entry> ReadAll() const;
 
 private:
+    struct Cache;
     std::function<std::filesystem::path()> folder_;
     std::filesystem::path file_;
+    // Shared by the copies of this object, which read the same file.
+    std::shared_ptr<Cache> cache_;
 };
 
 // Exclusive advisory lock (flock) on an INI file for a read-modify-write. Files are replaced by

@@ -56,3 +56,28 @@ void BM_FormatNumber(benchmark::State& state)
 BENCHMARK(BM_FormatNumber);
 
 } // namespace
+
+// A settings file of 50 MB (a site's file grown by a pasted log, say) and the few hundred look-ups
+// of a program's start, each program with its own reader: the file is read and its keys gathered
+// once, not once per look-up. Reported: the time of one start's look-ups.
+void BM_IniStartOnHugeFile(benchmark::State& state)
+{
+    const std::filesystem::path folder = Folder() / "huge";
+    std::filesystem::create_directories(folder);
+    std::string ini = "[User]\r\nAppPath=/data\r\n[Log]\r\n";
+    const std::string filler(1000, 'x');
+    while (ini.size() < 50u * 1024 * 1024) ini += "Line" + std::to_string(ini.size()) + "=" + filler + "\r\n";
+    for (int s = 1; s <= 10; ++s) {
+        ini += "[MC" + std::to_string(s) + "]\r\n";
+        for (int k = 0; k < 30; ++k) ini += "Key" + std::to_string(k) + "=値" + std::to_string(k) + "\r\n";
+    }
+    qz::WriteFileAtomic(folder / qz::NtIni::kFileName, qz::ToCp932(ini));
+    for (auto _ : state) {
+        qz::NtIni reader(folder);
+        for (int s = 1; s <= 10; ++s)
+            for (int k = 0; k < 30; ++k)
+                benchmark::DoNotOptimize(reader.GetValue("MC" + std::to_string(s), "Key" + std::to_string(k), ""));
+    }
+    state.counters["lookups"] = 300;
+}
+BENCHMARK(BM_IniStartOnHugeFile)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();

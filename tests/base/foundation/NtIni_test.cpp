@@ -5,6 +5,9 @@
 #include "tests/support/TempDataDir.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdio>
+#include <functional>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -321,6 +324,48 @@ TEST(NtIni, ConcurrentWritersLoseNoKey)
             EXPECT_EQ(ini.GetValue(c == 0 ? "Shared" : "Other" + std::to_string(i % 3),
                                    "P" + std::to_string(c) + "K" + std::to_string(i), "lost"),
                       std::to_string(i));
+}
+
+// The keys are kept between look-ups; every change another process makes is still seen at the
+// next look-up: a replacement, a rewrite in place of the same size, a removal and a new file.
+TEST(NtIni, AWriteByAnotherProcessIsSeenAtTheNextLookUp)
+{
+    test::TempDataDir dir;
+    const std::filesystem::path file = dir.root() / NtIni::kFileName;
+    NtIni ini(dir.root());
+    NtIni copy = ini;  // copies share what was read
+    auto inChild = [](const std::function<void()>& change) {
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            change();
+            _exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    };
+    auto inPlace = [&](const std::string& text) {
+        FILE* f = std::fopen(file.c_str(), "r+");
+        if (!f) _exit(1);
+        std::fwrite(text.data(), 1, text.size(), f);
+        std::fclose(f);
+    };
+
+    EXPECT_EQ(ini.GetValue("User", "Key", "none"), "none");
+    inChild([&] { NtIni(dir.root()).WriteValue("User", "Key", "one"); });
+    EXPECT_EQ(ini.GetValue("User", "Key", "none"), "one");
+    EXPECT_EQ(copy.GetValue("user", "KEY", "none"), "one");
+    for (const char* value : {"two", "six", "ten"}) {
+        inChild([&] { inPlace("[User]\r\nKey=" + std::string(value) + "\r\n"); });
+        EXPECT_EQ(ini.GetValue("User", "Key", "none"), value);
+        EXPECT_EQ(ini.GetValue("User", "Key", "none"), value);
+    }
+    inChild([&] { std::filesystem::remove(file); });
+    EXPECT_EQ(ini.GetValue("User", "Key", "none"), "none");
+    inChild([&] { WriteFileAtomic(file, "[User]\r\nKey=back\r\n"); });
+    EXPECT_EQ(copy.GetValue("User", "Key", "none"), "back");
+    EXPECT_EQ(ini.GetValue("User", "Key", "none"), "back");
 }
 
 } // namespace qz

@@ -39,7 +39,9 @@ unsigned char EntryType(int dirFd, const dirent& e)
     if (e.d_type != DT_UNKNOWN) return e.d_type;
     struct stat st {};
     if (::fstatat(dirFd, e.d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) return DT_UNKNOWN;
-    return S_ISREG(st.st_mode) ? DT_REG : S_ISDIR(st.st_mode) ? DT_DIR : S_ISLNK(st.st_mode) ? DT_LNK : DT_UNKNOWN;
+    if (S_ISREG(st.st_mode)) return DT_REG;
+    if (S_ISDIR(st.st_mode)) return DT_DIR;
+    return S_ISLNK(st.st_mode) ? DT_LNK : S_ISFIFO(st.st_mode) ? DT_FIFO : DT_SOCK;  // left either way
 }
 
 // Result files of one folder, sorted by name, then those of its subfolders (links not followed).
@@ -58,7 +60,7 @@ void Scan(const fs::path& folder, std::vector<fs::path>& out, int depth = 0)
         const unsigned char type = EntryType(::dirfd(dir), *e);
         if (type == DT_REG && resultName) files.emplace_back(name);
         else if (type == DT_DIR) dirs.emplace_back(name);
-        else if (type != DT_REG) qz::ReportLeftEntry(folder / e->d_name);
+        else if (type != DT_REG && type != DT_UNKNOWN) qz::ReportLeftEntry(folder / e->d_name);
     }
     ::closedir(dir);
     if (depth == 0 && files.empty()) return;
@@ -353,12 +355,12 @@ ImportSummary ResultImporter::Run(const ImportConfig& config)
     std::vector<fs::path> listed;
     Scan(config.handOver, listed);
     if (listed.empty()) return summary;
-    summary.found = true;
     // Another tool (or a network copy) may still be writing a file: it is read only once its size
     // and time stayed the same from one scan to the next.
     const std::vector<fs::path> files = steady_.Steady(listed);
     summary.waiting = static_cast<int>(listed.size() - files.size());
     if (files.empty()) return summary;
+    summary.found = true;
 
     // The identities of stored files: made once, and thinned once a day (a file stored 90 days ago
     // is long gone from the folder).

@@ -79,7 +79,7 @@ struct ImportHooks {
 };
 
 struct ImportSummary {
-    bool found = false;   // files were listed (the lists need a refresh)
+    bool found = false;   // files were taken up (the lists need a refresh)
     int stored = 0;       // records written (error headers included)
     int movedAside = 0;
     int waiting = 0;      // left for a later tick

@@ -85,6 +85,7 @@ TEST(HealthCheckRoad, TheButtonOpensTheFormWhoseStoreKeepsALabValueImportedMeanw
         // The laboratory's triglycerides for this patient and day arrive while the window is open.
         WriteCp932(data / "QZ_CommOut" / "9060-1-20261216101500000001~QZB.csv",
                    Today() + ",101500,,777,9060,特定健診,000001,9060350,中性脂肪,,,,,180,mg/dL\n");
+        w.tick();  // the first tick sees the file, the next takes it
         w.tick();
         filled = true;
         form->findChild<QPushButton*>("BtnUpdate")->click();

@@ -655,6 +655,7 @@ TEST_F(WindowFixture, RedisplayImportsAndRefillsWithoutTheTicksOtherWork)
     ASSERT_TRUE(qz::WriteFileAtomic(data / "QZ_CommOut" / "1900-1-2026121610150000001~QZB.csv", qz::ToCp932(line)));
     const std::string logBefore = Log();
 
+    w.redisplay();  // the first look only sees the file; the next takes it, as it stayed the same
     w.redisplay();
     EXPECT_EQ(w.statusText(), QStringLiteral("データを更新しました。"));
     EXPECT_EQ(orderPolls, 0) << "order folders are the tick's";
@@ -682,6 +683,8 @@ TEST_F(WindowFixture, TickImportsAHandedOverFile)
                        ",101500,,123,1900,血球,000001,WBC,白血球,5.2\r\n";
     fs::path file = data / "QZ_CommOut" / "1900-1-2026121610150000001~QZB.csv";
     ASSERT_TRUE(qz::WriteFileAtomic(file, qz::ToCp932(line)));
+    w.tick();
+    EXPECT_TRUE(fs::exists(file));  // first seen: another tool may still be writing it
     w.tick();
     EXPECT_FALSE(fs::exists(file));
     qz::sql::Statement st(w.database(), "SELECT KANJYAID, STATUS FROM T_KENSAHEAD");

@@ -74,6 +74,7 @@ struct PrintRoad : ::testing::Test {
                                  ",10^3/uL\r\n";
         ASSERT_TRUE(qz::WriteFileAtomic(data / "QZ_CommOut" / ("1900-1-20261216101500" + number + "~QZB.csv"),
                                         qz::ToCp932(line)));
+        w->tick();  // the first tick sees the file, the next takes it
         w->tick();
     }
     void SelectAll()

@@ -2,11 +2,15 @@
 
 #include "capture/common/BlockFile.h"
 #include "capture/common/CaptureLog.h"
+#include "capture/common/HandOverNote.h"
 #include "base/foundation/AtomicFile.h"
 #include "base/foundation/Files.h"
 #include "base/foundation/TextCodec.h"
 
 #include <algorithm>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
 #include <system_error>
 
 namespace qz::parsers {
@@ -105,6 +109,25 @@ bool HoldsOwnFolders(const capture::CaptureContext& ctx, const fs::path& root)
     return !ec && Within(root, quarantine);
 }
 
+// Tests of the restart stop a real program at one step of the hand-over, as a kill would:
+// QZ_TEST_KILL_AT=handed-over ends it by SIGKILL once an input's files are over and before the
+// input is removed.
+void KillPointForTests(const char* step)
+{
+    const char* at = std::getenv("QZ_TEST_KILL_AT");
+    if (at && std::strcmp(at, step) == 0)
+        std::raise(SIGKILL);
+}
+
+// Without its note no file goes over: the input stays, as for a result file not written.
+void NoteFailed(ParseRun& run, const fs::path& notePath, const std::string& error)
+{
+    const std::string text = "cannot write the hand-over note " + notePath.string() + ": " + error;
+    ImportError(run, text);
+    run.Report().failed = true;
+    run.Report().failure = text;
+}
+
 } // namespace
 
 bool NameLike(std::string_view name, std::string_view pattern) { return Like(name, 0, pattern, 0); }
@@ -119,6 +142,20 @@ ImportCycle::ImportCycle(ParseRun& run, const fs::path& folder, std::string patt
     : run_(run), pattern_(std::move(pattern)), walk_(walk)
 {
     Start(folder, missing);
+}
+
+ImportCycle::~ImportCycle()
+{
+    ParseReport& report = run_.Report();
+    report.failed = report.failed || earlierFailed_;
+}
+
+void ImportCycle::NextInput()
+{
+    ParseReport& report = run_.Report();
+    earlierFailed_ = earlierFailed_ || report.failed;
+    report.failed = false;
+    with_.clear();
 }
 
 void ImportError(ParseRun& run, const std::string& text) { run.LogLine("取込エラー【 " + text + " 】 -- "); }
@@ -152,6 +189,8 @@ void ImportCycle::Start(const fs::path& folder, Missing create)
     usable_ = true;
     std::vector<fs::path> found, all;
     Scan(root_, found, all, 0);
+    memory_ = &memory == &local ? nullptr : &memory;
+    FinishNotes(found);
 
     // Every plain file of the folder is watched, so that a file that comes with an input (its
     // image, say) is known to be still as well.
@@ -163,7 +202,32 @@ void ImportCycle::Start(const fs::path& folder, Missing create)
     for (std::set<std::string>* said : {&memory.heldBack, &memory.unreadable})
         for (auto it = said->begin(); it != said->end();)
             it = memory.files.Seen(*it) ? std::next(it) : said->erase(it);
-    memory_ = &memory == &local ? nullptr : &memory;
+    if (&memory == &local)
+        memory_ = nullptr;
+    // Failures before the first input belong to none of them.
+    NextInput();
+}
+
+void ImportCycle::FinishNotes(std::vector<fs::path>& found)
+{
+    std::set<std::string> stays;
+    for (const fs::path& notePath : capture::HandOverNotes(run_.Ctx())) {
+        std::string error;
+        if (capture::FinishHandOver(run_.Ctx(), notePath, error, &run_.Report().handedOver))
+            continue;
+        const std::optional<capture::HandOverNote> note = capture::ReadHandOverNote(notePath);
+        const std::string input = note ? note->input.string() : std::string();
+        stays.insert(input);
+        if (!memory_ || memory_->unsettled.insert(notePath.string()).second)
+            Error("hand-over of " + (input.empty() ? notePath.string() : input) + " not finished: " + error);
+    }
+    if (memory_)
+        for (auto it = memory_->unsettled.begin(); it != memory_->unsettled.end();) {
+            std::error_code ec;
+            it = fs::exists(*it, ec) ? std::next(it) : memory_->unsettled.erase(it);
+        }
+    // An input whose hand-over is not finished is not read again meanwhile.
+    std::erase_if(found, [&](const fs::path& file) { return stays.count(file.string()) > 0; });
 }
 
 std::optional<std::string> ImportCycle::Read(const fs::path& input)
@@ -177,6 +241,7 @@ std::optional<std::string> ImportCycle::Read(const fs::path& input)
 
 void ImportCycle::Unreadable(const fs::path& input)
 {
+    NextInput();
     if (memory_ && !memory_->unreadable.insert(input.string()).second)
         return;
     run_.LogLine("ファイル読込不可(" + input.filename().string() + ") -- ");
@@ -198,6 +263,7 @@ void ImportCycle::KeepList(const std::string& name) const
 
 void ImportCycle::HoldBack(const fs::path& input, const std::string& reason)
 {
+    NextInput();
     if (memory_ && !memory_->heldBack.insert(input.string()).second)
         return;
     const std::string text = reason + input.filename().string();
@@ -247,17 +313,6 @@ void ImportCycle::Scan(const fs::path& folder, std::vector<fs::path>& found, std
         Scan(sub, found, all, depth + 1);
 }
 
-bool ImportCycle::HandOverFiles(EmptyFile empty)
-{
-    ParseReport& report = run_.Report();
-    const bool failedBefore = report.failed;
-    report.failed = false;
-    run_.HandOver(empty);
-    const bool failed = report.failed;
-    report.failed = failedBefore || failed;
-    return !failed;
-}
-
 bool ImportCycle::Settle(const fs::path& input, const std::error_code& ec, const char* what)
 {
     if (ec) {
@@ -270,33 +325,76 @@ bool ImportCycle::Settle(const fs::path& input, const std::error_code& ec, const
     return true;
 }
 
-bool ImportCycle::HandOverAndRemove(const fs::path& input, EmptyFile empty)
-{
-    if (!HandOverFiles(empty))
-        return false; // kept: the next tick reads it again
-    std::error_code ec;
-    fs::remove(input, ec);
-    return Settle(input, ec, "remove");
-}
+bool ImportCycle::HandOverAndRemove(const fs::path& input, EmptyFile empty) { return Take(input, {}, false, empty); }
 
 bool ImportCycle::HandOverAndMove(const fs::path& input, const fs::path& done, bool keepOld, EmptyFile empty)
 {
-    if (!HandOverFiles(empty))
-        return false;
-    std::error_code ec;
-    fs::create_directories(done, ec);
-    const fs::path target = done / input.filename();
-    if (!ec && fs::exists(target, ec)) {
-        if (keepOld)
-            fs::remove(input, ec);
-        else
-            fs::remove(target, ec);
-        if (keepOld || ec)
-            return Settle(input, ec, keepOld ? "remove" : "replace the older copy of");
+    return Take(input, done, keepOld, empty);
+}
+
+bool ImportCycle::Take(const fs::path& input, const fs::path& done, bool keepOld, EmptyFile empty)
+{
+    bool taken = false;
+    if (run_.Report().failed) {
+        // Something the input gave could not be kept: none of its results go over, and it stays to
+        // be read whole again at a later tick.
+        run_.DiscardFiles();
+    } else {
+        taken = HandOverAndLetGo(input, done, keepOld, empty);
     }
-    if (!ec)
-        ec = MoveFileTo(input, target);
-    return Settle(input, ec, "move");
+    NextInput();
+    return taken;
+}
+
+bool ImportCycle::HandOverAndLetGo(const fs::path& input, const fs::path& done, bool keepOld, EmptyFile empty)
+{
+    std::optional<capture::HandOverNote> note = capture::HandOverNote::For(input);
+    if (!note) {
+        // Gone meanwhile (a note naming no file on disk is settled without touching the input).
+        note.emplace();
+        note->input = input;
+    }
+    const fs::path notePath = capture::HandOverNotePath(run_.Ctx(), input);
+    std::string error, what;
+    std::error_code ec;
+    note->done = done;
+    note->keepOld = keepOld;
+    note->with = with_;
+    const std::vector<ParseRun::PendingFile> pending = run_.PendingFiles();
+    if (!pending.empty()) {
+        for (const ParseRun::PendingFile& file : pending)
+            if (!file.workName.empty())
+                note->work.push_back(file.workName);
+        if (!capture::WriteHandOverNote(notePath, *note, &error)) {
+            NoteFailed(run_, notePath, error);
+            run_.DiscardFiles();
+            return false;
+        }
+        bool written = false;
+        run_.HandOver(empty, [&](const std::vector<fs::path>& work) {
+            note->work = work;
+            note->written = true;
+            written = capture::WriteHandOverNote(notePath, *note, &error);
+            if (!written)
+                NoteFailed(run_, notePath, error);
+            return written;
+        });
+        if (!written) {
+            // Nothing went over: the input gives its files again at a later tick.
+            fs::remove(notePath, ec);
+            return false;
+        }
+        if (run_.Report().failed)
+            return false; // a file could not go over: the note finishes the hand-over at a later tick
+        KillPointForTests("handed-over");
+    }
+    ec = capture::LetInputGo(*note, what);
+    if (!Settle(input, ec, what.c_str()))
+        return false; // the note stays: the input is not read again
+    for (const std::string& failure : capture::RemoveWithFiles(*note))
+        Error(failure);
+    fs::remove(notePath, ec);
+    return true;
 }
 
 void ImportCycle::RememberTaken(const fs::path& input)
@@ -308,6 +406,7 @@ void ImportCycle::RememberTaken(const fs::path& input)
 
 bool ImportCycle::Quarantine(const fs::path& input, const std::string& reason)
 {
+    NextInput();
     const capture::CaptureContext& ctx = run_.Ctx();
     std::error_code ec;
     const fs::path folder = fs::path(ctx.baseFolder) / "Quarantine" / ctx.Code4();

@@ -42,6 +42,8 @@ struct ImportMemory {
     std::set<std::string> unreadable;
     // A run-once import has no next tick: a file no writer holds is taken at its first sight.
     bool takeAtOnce = false;
+    // Hand-overs that could not be finished (capture/common/HandOverNote.h): said once while they stay.
+    std::set<std::string> unsettled;
 };
 
 // The file-name patterns of the importers, compared in lower case: "*" any run, "?" any one
@@ -78,6 +80,10 @@ public:
     // The link folder is `folder` (an exchange folder below InData, say).
     ImportCycle(ParseRun& run, const std::filesystem::path& folder, std::string pattern, Walk walk,
                 Missing missing = kReport);
+    // The run's report shows again every failure of the cycle's inputs.
+    ~ImportCycle();
+    ImportCycle(const ImportCycle&) = delete;
+    ImportCycle& operator=(const ImportCycle&) = delete;
 
     // False (and logged) when the link folder is not set or cannot be listed.
     bool FolderUsable() const { return usable_; }
@@ -88,12 +94,20 @@ public:
     bool CompanionReady(const std::filesystem::path& file) const;
 
     // Hands the run's open result file(s) over; the input is deleted only when that worked, and
-    // is otherwise kept for the next tick. Returns true when the input was removed.
+    // is otherwise kept for the next tick. Returns true when the input was removed. When something
+    // the input gave could not be kept before (the run reported a failure since the input began:
+    // a side file, an attachment), nothing of it goes over and the input stays. A note in the work
+    // folder covers the steps from the first file going over to the input's removal, so that a
+    // program killed in between never hands the same input over twice.
     bool HandOverAndRemove(const std::filesystem::path& input, EmptyFile empty = EmptyFile::HandOver);
     // The same, but the input is kept in `done` under its own name once its results went over. A
     // file of that name in `done` is replaced, or with `keepOld` kept (the input is removed then).
     bool HandOverAndMove(const std::filesystem::path& input, const std::filesystem::path& done, bool keepOld,
                          EmptyFile empty = EmptyFile::HandOver);
+
+    // A file that leaves the link folder with the next input handed over (its picture, its data
+    // file): removed after it, by the same step a restart finishes.
+    void RemoveWith(const std::filesystem::path& file) { with_.push_back(file); }
 
     // An input that cannot be read as the instrument's format: moved out of the link folder into
     // <BaseFolder>/Quarantine/<code>/ under its own name (a number added when taken), the move
@@ -121,8 +135,17 @@ private:
     void Start(const std::filesystem::path& folder, Missing missing);
     // A condition the import survives: a plain error line with the run's tail, never the abnormal end.
     void Error(const std::string& text) const;
-    // Hands the run's files over; false when one of them failed.
-    bool HandOverFiles(EmptyFile empty);
+    // Hands the run's files over and lets the input go (removed, or moved into `done`); false when
+    // the input stays.
+    bool Take(const std::filesystem::path& input, const std::filesystem::path& done, bool keepOld, EmptyFile empty);
+    bool HandOverAndLetGo(const std::filesystem::path& input, const std::filesystem::path& done, bool keepOld,
+                          EmptyFile empty);
+    // The input at hand is dealt with: a failure the run reported so far belongs to it (or to one
+    // before it), not to the next one.
+    void NextInput();
+    // Notes of hand-overs that did not finish: settled where they can be; the inputs of the others
+    // are left out of this tick.
+    void FinishNotes(std::vector<std::filesystem::path>& found);
     // The input left the link folder (ec empty) or could not (reported, not read again).
     bool Settle(const std::filesystem::path& input, const std::error_code& ec, const char* what);
     void RememberTaken(const std::filesystem::path& input);
@@ -138,6 +161,8 @@ private:
     bool usable_ = false;
     std::vector<std::filesystem::path> ready_;
     std::set<std::string> steady_;   // every file of the folder as still as a ready input
+    bool earlierFailed_ = false; // failures of inputs dealt with before the one at hand
+    std::vector<std::filesystem::path> with_; // files that go with the input at hand
 };
 
 } // namespace qz::parsers

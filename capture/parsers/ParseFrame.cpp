@@ -299,31 +299,42 @@ void ParseRun::SyncLogFields()
     ctx_.curEntryKey = LogId(line.EntryKey);
 }
 
-void ParseRun::HandOverOne(const Finished& file, EmptyFile empty)
+bool ParseRun::WriteOne(const Finished& file, EmptyFile empty, std::filesystem::path& work)
 {
     ctx_.curKanjyaId = LogId(file.kanjyaId);
     ctx_.curEntryKey = LogId(file.entryKey);
-    if (file.lines.empty() && empty == EmptyFile::DeleteLoggedAsWritten) {
-        // Nothing to write: no file is made, and the closing line reads as for a written one.
-        report_.deletedEmpty = true;
-        if (!quietFiles_)
-            capture::LogMessage(ctx_, "出力完了(Write) -- ");
-        return;
-    }
+    work.clear();
+    if (file.lines.empty() && empty == EmptyFile::DeleteLoggedAsWritten)
+        return true; // nothing to write: no file is made
     capture::HandOverResult written = capture::WriteWorkFile(ctx_, file.lines, file.workName);
     if (!written.ok) {
         // WriteWorkFile logged the reason.
         report_.failed = report_.notKept = true;
         report_.failure = std::string(kNotKeptText) + written.error;
+        return false;
+    }
+    work = written.workPath;
+    return true;
+}
+
+void ParseRun::MoveOne(const Finished& file, const std::filesystem::path& work, EmptyFile empty)
+{
+    ctx_.curKanjyaId = LogId(file.kanjyaId);
+    ctx_.curEntryKey = LogId(file.entryKey);
+    if (work.empty()) {
+        // The closing line reads as for a written file.
+        report_.deletedEmpty = true;
+        if (!quietFiles_)
+            capture::LogMessage(ctx_, "出力完了(Write) -- ");
         return;
     }
     const capture::EmptyRule rule = empty == EmptyFile::HandOver     ? capture::EmptyRule::HandOver
                                     : empty == EmptyFile::KeepInWork ? capture::EmptyRule::Keep
                                                                      : capture::EmptyRule::Skip;
-    capture::HandOverResult moved = capture::MoveToHandOver(ctx_, written.workPath, rule, !quietFiles_);
+    capture::HandOverResult moved = capture::MoveToHandOver(ctx_, work, rule, !quietFiles_);
     if (!moved.ok) {
         report_.failed = report_.notKept = true;
-        report_.leftInWork.push_back(written.workPath);
+        report_.leftInWork.push_back(work);
         report_.failure = std::string(kNotKeptText) + moved.error;
     } else if (moved.empty) {
         report_.deletedEmpty = true;
@@ -332,19 +343,74 @@ void ParseRun::HandOverOne(const Finished& file, EmptyFile empty)
     }
 }
 
-void ParseRun::HandOver(EmptyFile empty)
+void ParseRun::HandOverOne(const Finished& file, EmptyFile empty)
 {
-    if (!open_)
-        return;
+    std::filesystem::path work;
+    if (WriteOne(file, empty, work))
+        MoveOne(file, work, empty);
+}
+
+std::vector<ParseRun::Finished> ParseRun::TakeFiles()
+{
+    if (open_)
+        finished_.push_back({std::move(lines_), line.KanjyaId, line.EntryKey, std::move(workName_)});
     open_ = false;
-    finished_.push_back({std::move(lines_), line.KanjyaId, line.EntryKey, std::move(workName_)});
     lines_.clear();
     workName_.clear();
     std::vector<Finished> files = std::move(finished_);
     finished_.clear();
-    for (const Finished& file : files)
+    return files;
+}
+
+void ParseRun::HandOver(EmptyFile empty)
+{
+    if (!open_)
+        return;
+    undo_.clear();
+    for (const Finished& file : TakeFiles())
         HandOverOne(file, empty);
     SyncLogFields();
+}
+
+void ParseRun::Undo()
+{
+    std::vector<std::function<void()>> undo = std::move(undo_);
+    undo_.clear();
+    for (auto it = undo.rbegin(); it != undo.rend(); ++it)
+        (*it)();
+}
+
+void ParseRun::HandOver(EmptyFile empty, const BeforeMove& beforeMove)
+{
+    if (!open_)
+        return;
+    const std::vector<Finished> files = TakeFiles();
+    std::vector<std::filesystem::path> work(files.size()), written;
+    bool ok = true;
+    for (std::size_t n = 0; ok && n < files.size(); ++n) {
+        ok = WriteOne(files[n], empty, work[n]);
+        if (ok && !work[n].empty())
+            written.push_back(work[n]);
+    }
+    if (!ok || !beforeMove(written)) {
+        std::error_code ec;
+        for (const std::filesystem::path& w : written)
+            std::filesystem::remove(w, ec);
+        report_.failed = true;
+        Undo();
+        SyncLogFields();
+        return;
+    }
+    undo_.clear();
+    for (std::size_t n = 0; n < files.size(); ++n)
+        MoveOne(files[n], work[n], empty);
+    SyncLogFields();
+}
+
+void ParseRun::DiscardFiles()
+{
+    TakeFiles();
+    Undo();
 }
 
 void ParseRun::KeepUnfinished()

@@ -10,6 +10,7 @@
 #include "capture/common/CaptureContext.h"
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -173,6 +174,19 @@ public:
     void HandOver(EmptyFile empty);
     // The same with the rule of the routine's row in the parser table (HandOver when it has none).
     void HandOver() { HandOver(emptyRule_); }
+    // The same in two steps: every file is written into the work folder first, and `beforeMove`
+    // is given their work paths before any of them goes over. When a file cannot be written or
+    // `beforeMove` says no, the files written are removed again and none goes over (the caller
+    // keeps the input they came from). `beforeMove` is not asked when the run has no file.
+    using BeforeMove = std::function<bool(const std::vector<std::filesystem::path>& written)>;
+    void HandOver(EmptyFile empty, const BeforeMove& beforeMove);
+    // The files of the run not handed over yet are dropped unwritten (their input stays and gives
+    // them again), and what the run did for them outside its result files is taken back.
+    void DiscardFiles();
+    // How to take back a step made for the run's files outside them (an attachment moved out of the
+    // link folder), should the files not go over and their input be read again: then the same step
+    // is made again. Forgotten once the files went over.
+    void UndoIfDropped(std::function<void()> undo) { undo_.push_back(std::move(undo)); }
     void SetEmptyRule(EmptyFile rule) { emptyRule_ = rule; }
     // Importers whose whole pass ends with one closing line of their own: the files of the run are
     // handed over without a "出力完了(Write) -- " line each (an empty one deleted is still said).
@@ -202,6 +216,12 @@ private:
         std::filesystem::path workName; // named when the file was started; empty: name it now
     };
     void SyncLogFields();
+    // Takes the open file to the finished ones and returns them all (none open afterwards).
+    std::vector<Finished> TakeFiles();
+    // Writes one finished file into the work folder: its work path, empty for a file that is not
+    // written at all (empty, and deleted as written); false when it could not be written (reported).
+    bool WriteOne(const Finished& file, EmptyFile empty, std::filesystem::path& work);
+    void MoveOne(const Finished& file, const std::filesystem::path& work, EmptyFile empty);
     void HandOverOne(const Finished& file, EmptyFile empty);
 
     CaptureContext ctx_;
@@ -215,6 +235,8 @@ private:
     std::string stamp_;
     EmptyFile emptyRule_ = EmptyFile::HandOver;
     bool quietFiles_ = false;
+    std::vector<std::function<void()>> undo_; // newest last
+    void Undo();
     ParseReport report_;
     std::vector<std::string> rawSaved_; // texts this run saved raw already: kept once, not again
 };

@@ -9,6 +9,7 @@
 #include "base/foundation/Files.h"
 #include "base/foundation/TextCodec.h"
 #include "capture/common/CaptureLog.h"
+#include "capture/common/HandOverNote.h"
 #include "capture/common/ResultFile.h"
 #include "capture/common/SafeName.h"
 
@@ -104,6 +105,17 @@ RecoveryReport RecoverWorkFolder(const CaptureContext& ctx)
     if (ctx.jyusinWKPath.empty()) return report;
     const std::string prefix = SafeNamePart(ctx.mcd) + "-" + SafeNamePart(ctx.slot) + "-";
     FinishCopies(ctx, prefix);
+    // A folder import killed while handing an input over: its files go over once, or are dropped
+    // when none went yet (the input, still in its folder, gives them again).
+    for (const fs::path& note : HandOverNotes(ctx)) {
+        std::string error;
+        std::vector<fs::path> handed;
+        if (!FinishHandOver(ctx, note, error, &handed)) {
+            ++report.failed;
+            ReportFailure(ctx, "前回の引渡しを完了できません: " + error);
+        }
+        report.handedOver += static_cast<int>(handed.size());
+    }
     std::vector<fs::path> files;
     std::error_code ec;
     for (const fs::directory_entry& e : WalkFolder(ctx.jyusinWKPath, ec)) {

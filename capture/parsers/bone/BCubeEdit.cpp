@@ -93,6 +93,11 @@ void BCubeEdit(ParseRun& run)
             ImportError(run, "image not moved: " + image.string() + ": " + ec.message());
             continue;
         }
+        // A result file that cannot be written brings the image back, to be taken again.
+        run.UndoIfDropped([&run, image, to = attach.path] {
+            if (const std::error_code back = MoveFileTo(to, image))
+                ImportError(run, "image not moved back: " + to.string() + ": " + back.message());
+        });
         run.OpenResultFile();
         const std::vector<std::string> parts = Split(image.stem().string(), '_');
         run.SetPatientId(Trim(parts[0]));
@@ -103,7 +108,7 @@ void BCubeEdit(ParseRun& run)
         run.line.KensaName = "画像ファイル用";
         run.line.KensaDt = "JPG";
         run.WriteItem();
-        run.HandOver(EmptyFile::HandOver);
+        run.HandOver(EmptyFile::HandOver, [](const std::vector<fs::path>&) { return true; });
     }
 }
 

@@ -28,9 +28,10 @@ void HandyRefKImageEdit(ParseRun& run)
     int position = 0;
     int number = 0;
     int waiting = 0; // images past the tenth of their group, left for the next tick
+    // A group whose result file cannot be written brings its images back, to be taken again.
     const auto close = [&] {
         if (open)
-            run.HandOver(EmptyFile::Delete);
+            run.HandOver(EmptyFile::Delete, [](const std::vector<std::filesystem::path>&) { return true; });
         open = false;
     };
     for (const std::filesystem::path& file : cycle.Ready()) {
@@ -69,6 +70,10 @@ void HandyRefKImageEdit(ParseRun& run)
             ImportError(run, "画像を移動できません: " + file.string() + " " + ec.message());
             continue;
         }
+        run.UndoIfDropped([&run, file, to = name.path] {
+            if (const std::error_code back = MoveFileTo(to, file))
+                ImportError(run, "画像を戻せません: " + to.string() + " " + back.message());
+        });
         ++position;
         char code[8];
         std::snprintf(code, sizeof code, "%03d", position * 10);

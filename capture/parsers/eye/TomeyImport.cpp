@@ -98,6 +98,19 @@ std::string Lower(std::string s)
 
 } // namespace
 
+namespace {
+
+// An attachment that could not be kept fails the CSV: it stays, none of its lines go over, and the
+// files moved for it go back (ParseRun::DiscardFiles) to be found again at a later tick.
+void AttachmentFailed(ParseRun& run, const std::string& text)
+{
+    ImportError(run, text);
+    run.Report().failed = true;
+    run.Report().failure = text;
+}
+
+} // namespace
+
 void WriteAttachments(ParseRun& run, const fs::path& folder, const std::vector<Attachment>& entries,
                       const AttachmentLines& how)
 {
@@ -110,9 +123,7 @@ void WriteAttachments(ParseRun& run, const fs::path& folder, const std::vector<A
         std::string label = entry.label;
         capture::NameResult name = capture::ResultAttachName3(run.Ctx(), run.Ctx().jyusinDataPath2, how.kind, label);
         if (!name.ok) {
-            ImportError(run, "添付ファイルの保存先を作れません: " + name.error);
-            run.Report().failed = true;
-            run.Report().failure = name.error;
+            AttachmentFailed(run, "添付ファイルの保存先を作れません: " + name.error);
             return;
         }
         // The file keeps what it is: a JPEG listed by a PDF setting is still named ".jpg".
@@ -120,15 +131,6 @@ void WriteAttachments(ParseRun& run, const fs::path& folder, const std::vector<A
         const std::string own = listed.extension().string();
         if (!own.empty() && Lower(own) != Lower(name.path.extension().string()))
             name.path.replace_extension(own);
-        std::error_code ec;
-        if (IsPlainFile(listed)) {
-            if ((ec = MoveFileTo(listed, name.path))) {
-                ImportError(run, "添付ファイルを移動できません: " + listed.string() + " " + ec.message());
-                continue;
-            }
-        } else if (fs::exists(fs::symlink_status(listed, ec))) {
-            ReportLeftEntry(listed);
-        }
         ++position;
         char item[16];
         std::snprintf(item, sizeof item, "%03d", position * 10);
@@ -149,6 +151,21 @@ void WriteAttachments(ParseRun& run, const fs::path& folder, const std::vector<A
         run.line.Extra.clear();
         run.line.Comment.clear();
         run.WriteItem(how.kikiName);
+        // The line first, then its file; a listed file that is not there keeps its line.
+        std::error_code ec;
+        if (IsPlainFile(listed)) {
+            if ((ec = MoveFileTo(listed, name.path))) {
+                AttachmentFailed(run, "添付ファイルを移動できません: " + listed.string() + " " + ec.message());
+                run.line.KensaKikiCd = run.Code();
+                return;
+            }
+            run.UndoIfDropped([&run, listed, to = name.path] {
+                if (const std::error_code back = MoveFileTo(to, listed))
+                    ImportError(run, "添付ファイルを戻せません: " + to.string() + " " + back.message());
+            });
+        } else if (fs::exists(fs::symlink_status(listed, ec))) {
+            ReportLeftEntry(listed);
+        }
     }
     run.line.KensaKikiCd = run.Code();
     if (position > 10)

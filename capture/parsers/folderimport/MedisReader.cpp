@@ -88,9 +88,17 @@ struct Pass {
         // The copy of that name is replaced: with OutFile set, the last input's copy is the one kept.
         const fs::path target = fs::path(s.outPath) / name;
         std::string error;
-        if (ec || !WriteFileAtomic(target, bytes, &error))
+        if (ec || !WriteFileAtomic(target, bytes, &error)) {
             run.LogLine("バックアップ不可(" + input.filename().string() + " -> " + target.string() + ": " +
                         (ec ? ec.message() : error) + ") -- ");
+        } else if (s.outFile.empty()) {
+            // The input read again (its results did not go over) makes its copy again, under a new
+            // name: this one goes.
+            run.UndoIfDropped([target] {
+                std::error_code ignored;
+                fs::remove(target, ignored);
+            });
+        }
     }
 
     void Record(const MedisRecord& rec, const std::string& patient)

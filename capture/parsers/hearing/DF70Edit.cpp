@@ -47,8 +47,9 @@ void DF70Edit(ParseRun& run)
         }
         run.OpenResultFile();
         run.WriteItem();
-        if (cycle.HandOverAndRemove(text, EmptyFile::Delete) && image)
-            RemoveInput(run, *image);
+        if (image)
+            cycle.RemoveWith(*image);
+        cycle.HandOverAndRemove(text, EmptyFile::Delete);
     }
 }
 

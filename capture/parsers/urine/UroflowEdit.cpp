@@ -161,11 +161,9 @@ void UroflowEdit(ParseRun& run)
         }
         run.OpenResultFile();
         Read(run, file);
-        if (cycle.HandOverAndRemove(file) && hasPicture) {
-            fs::remove(picture, ec);
-            if (ec)
-                capture::ReportFailure(run.Ctx(), "cannot remove " + picture.string() + ": " + ec.message());
-        }
+        if (hasPicture)
+            cycle.RemoveWith(picture);
+        cycle.HandOverAndRemove(file);
     }
     run.ClosingLine(); // once for the run, with what the last data file left in the line
 }

@@ -150,8 +150,8 @@ void AD6904AEdit(ParseRun& run)
             }
         }
         run.RawSaveFile(*data, number, "csv");
-        if (cycle.HandOverAndRemove(control, EmptyFile::HandOver))
-            RemoveInput(run, *data);
+        cycle.RemoveWith(*data);
+        cycle.HandOverAndRemove(control, EmptyFile::HandOver);
     }
 }
 
@@ -297,9 +297,9 @@ void SleepApneaEdit(ParseRun& run)
             }
             run.line.KensaKikiCd = run.Code();
         }
-        if (cycle.HandOverAndRemove(file, EmptyFile::Delete))
-            for (const fs::path& image : copied)
-                RemoveInput(run, image);
+        for (const fs::path& image : copied)
+            cycle.RemoveWith(image);
+        cycle.HandOverAndRemove(file, EmptyFile::Delete);
     }
 }
 

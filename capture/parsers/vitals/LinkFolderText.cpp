@@ -108,8 +108,14 @@ bool CopyAttachment(ParseRun& run, const fs::path& from, const fs::path& to, con
     std::error_code ec;
     if (nameError.empty() && !to.empty())
         fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec);
-    if (nameError.empty() && !to.empty() && !ec)
+    if (nameError.empty() && !to.empty() && !ec) {
+        // The input read again makes its copy again: this one goes should its results not go over.
+        run.UndoIfDropped([to] {
+            std::error_code ignored;
+            fs::remove(to, ignored);
+        });
         return true;
+    }
     ImportError(run, "cannot copy " + from.string() + ": " +
                                           (!nameError.empty() ? nameError : ec ? ec.message() : "no name"));
     return false;

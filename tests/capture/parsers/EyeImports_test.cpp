@@ -609,6 +609,37 @@ TEST_F(EyeImport, MR6000ImageCsvListsItsFilesUnderTheirOwnKind)
     }
 }
 
+// An attachment stays with its CSV until the CSV's results go over: a side folder that cannot be
+// made keeps the CSV (its lines are not lost), and a result file that cannot be written brings the
+// moved attachment back, so that the CSV read again finds it and its line names a file that exists.
+TEST_F(EyeImport, TomeyAttachmentsStayWithTheirCsvUntilItsResultsGoOver)
+{
+    Use("2675");
+    h.ctx.settings.outPtn = "1";
+    const fs::path blocker = fs::path(h.ctx.baseFolder) / "blocker";
+    std::ofstream(blocker) << "x";
+    for (std::string CaptureContext::*folder : {&CaptureContext::jyusinDataPath2, &CaptureContext::jyusinWKPath}) {
+        const std::string kept = h.ctx.*folder;
+        h.ctx.*folder = (blocker / "sub").string();
+        Drop("a.csv", Csv({"[PT_ID],7", "[FILE],i.jpg,1,Image"}));
+        Drop("i.jpg", "I");
+        const ParseReport blocked = Import();
+        EXPECT_TRUE(blocked.failed);
+        EXPECT_TRUE(blocked.handedOver.empty());
+        EXPECT_TRUE(fs::exists(in / "a.csv"));
+        EXPECT_TRUE(fs::exists(in / "i.jpg"));
+        h.ctx.*folder = kept;
+        h.Tick();
+        ASSERT_EQ(h.Lines().size(), 1u);
+        std::string bytes;
+        EXPECT_TRUE(ReadFileBytes(fs::path(h.ctx.jyusinDataPath2) / Field(h.Lines()[0], 14), bytes));
+        EXPECT_EQ(bytes, "I");
+        EXPECT_TRUE(fs::is_empty(in));
+        EXPECT_EQ(h.FilesIn(h.ctx.jyusinDataPath2), 1u);
+        fs::remove_all(h.ctx.jyusinDataPath2);
+    }
+}
+
 TEST_F(EyeImport, FT1000PressuresFlagsAndTheTimeComment)
 {
     Use("2710");

@@ -2,11 +2,14 @@
 #include "tests/capture/parsers/ParserHarness.h"
 
 #include "base/foundation/AtomicFile.h"
+#include "capture/recovery/WorkFolderRecovery.h"
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -92,11 +95,15 @@ TEST_F(LinkFolder, FailedHandOverKeepsTheInputForTheNextTick)
     ParseReport failed = Tick();
     EXPECT_TRUE(failed.failed);
     EXPECT_TRUE(fs::exists(in / "RT1.csv"));
+    // The file written stays for the hand-over to be finished: the input is not read again.
+    EXPECT_TRUE(Tick().handedOver.empty());
     h.ctx.jyusinDataPath = handOver;
     ParseReport r = Tick();
     EXPECT_FALSE(r.failed);
     EXPECT_EQ(r.handedOver.size(), 1u);
     EXPECT_FALSE(fs::exists(in / "RT1.csv"));
+    EXPECT_TRUE(Tick().handedOver.empty());
+    EXPECT_EQ(h.FilesIn(h.WorkFolder()), 0u);
 }
 
 TEST_F(LinkFolder, LinksAreLeftWhereverTheyPoint)
@@ -200,6 +207,54 @@ TEST(ParserFrameFiles, EmptyFileRules)
         ASSERT_EQ(h.pane.size(), 1u);
         EXPECT_EQ(h.pane[0].rfind(c.log, 0), 0u) << h.pane[0];
     }
+}
+
+} // namespace
+} // namespace qz::parsers::test
+
+namespace qz::parsers::test {
+namespace {
+
+TEST_F(LinkFolder, AnInputWhoseResultsCannotAllBeKeptStaysAndTheNextGoesOver)
+{
+    Append(in / "RT1bad.csv", "1");
+    Append(in / "RT2.csv", "2");
+    Tick();
+    const ParseReport r = Tick();
+    EXPECT_TRUE(r.failed); // the report still tells of the kept input
+    ASSERT_EQ(r.handedOver.size(), 1u);
+    EXPECT_EQ(h.Fields(0)[8], "RT2.csv");
+    EXPECT_TRUE(fs::exists(in / "RT1bad.csv"));
+    EXPECT_FALSE(fs::exists(in / "RT2.csv"));
+    EXPECT_EQ(h.FilesIn(h.WorkFolder()), 0u); // nothing of the kept input waits to go over later
+}
+
+// A process killed once an input's file is over and before the input is removed: the restarted
+// program (start-up recovery, fresh memory) removes the input and hands nothing over again.
+TEST_F(LinkFolder, KilledBetweenHandOverAndRemovalTheInputGoesOverOnce)
+{
+    Append(in / "RT1.csv", "1");
+    Tick();
+    const pid_t child = fork();
+    ASSERT_NE(child, -1);
+    if (child == 0) {
+        setenv("QZ_TEST_KILL_AT", "handed-over", 1);
+        Tick();
+        _exit(0); // not reached when the kill point works
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+    ASSERT_EQ(h.FilesIn(h.HandOverFolder()), 1u);
+    ASSERT_TRUE(fs::exists(in / "RT1.csv"));
+
+    h.memory = ImportMemory{};
+    std::size_t again = static_cast<std::size_t>(capture::RecoverWorkFolder(h.ctx).handedOver);
+    again += Tick().handedOver.size();
+    again += Tick().handedOver.size();
+    EXPECT_EQ(again, 0u);
+    EXPECT_FALSE(fs::exists(in / "RT1.csv"));
+    EXPECT_EQ(h.FilesIn(h.WorkFolder()), 0u); // the note went with the input
 }
 
 } // namespace

@@ -239,6 +239,8 @@ void EchoImporter(ParseRun& run)
         run.line.KensaYmd = "20261216";
         run.line.KensaName = file.filename().string();
         run.WriteItem();
+        if (file.filename().string().find("bad") != std::string::npos)
+            run.Report().failed = true;
         cycle.HandOverAndRemove(file);
     }
 }

@@ -80,7 +80,8 @@ private:
 };
 
 // A folder importer of "rt*.csv" files at any depth of the link folder: one result line per ready
-// file, naming it; the input goes once its file is handed over.
+// file, naming it; the input goes once its file is handed over. An input named "*bad*" reports a
+// failure before its hand-over, as an importer does whose side file or attachment could not be kept.
 void EchoImporter(ParseRun& run);
 
 } // namespace qz::parsers::test

@@ -4,10 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <unistd.h>
 
 #include "base/foundation/AtomicFile.h"
 #include "base/foundation/TextCodec.h"
+#include "capture/common/HandOverNote.h"
 #include "capture/common/ResultFile.h"
 #include "tests/capture/common/CaptureFixture.h"
 
@@ -161,4 +163,29 @@ TEST(WorkFolderRecovery, AnUninterruptedCopyHandsOverOnceAndLeavesNothingBehind)
     EXPECT_TRUE(CaptureFixture::Files(w.ctx.jyusinWKPath).empty());
     const RecoveryReport r = RecoverWorkFolder(w.ctx);
     EXPECT_EQ(r.handedOver + r.setAside + r.failed, 0);
+}
+
+// A folder import killed while handing an input over: before its note said "written" nothing went
+// over (the work file is dropped, the input read again later); after it, the work files still
+// waiting go over and the input is removed.
+TEST(WorkFolderRecovery, FolderImportKilledDuringItsHandOver)
+{
+    for (const bool written : {false, true}) {
+        SCOPED_TRACE(written);
+        Work w;
+        const fs::path input = w.base() / "in" / "RT1.csv";
+        fs::create_directories(input.parent_path());
+        std::ofstream(input, std::ios::binary) << "1";
+        const fs::path work = w.Put("0490-1-2026121514053300001~QZB.csv", qz::ToCp932(kLine) + "\r\n");
+        HandOverNote note = *HandOverNote::For(input);
+        note.written = written;
+        note.work = {work};
+        ASSERT_TRUE(WriteHandOverNote(HandOverNotePath(w.ctx, input), note));
+        const RecoveryReport r = RecoverWorkFolder(w.ctx);
+        EXPECT_EQ(r.handedOver, written ? 1 : 0);
+        EXPECT_EQ(r.setAside + r.failed, 0);
+        EXPECT_EQ(CaptureFixture::Files(w.ctx.jyusinDataPath).size(), written ? 1u : 0u);
+        EXPECT_EQ(fs::exists(input), !written);
+        EXPECT_TRUE(CaptureFixture::Files(w.ctx.jyusinWKPath).empty()); // work file and note gone
+    }
 }

@@ -1,0 +1,222 @@
+#include "capture/common/HandOverNote.h"
+
+#include "base/foundation/AtomicFile.h"
+#include "base/foundation/Files.h"
+#include "capture/common/ResultFile.h"
+#include "capture/common/SafeName.h"
+
+#include <cstdio>
+#include <sys/stat.h>
+
+namespace qz::capture {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::string_view kExtension = ".handover";
+
+std::string NotePrefix(const CaptureContext& ctx) { return "~" + SafeNamePart(ctx.mcd) + "-" + SafeNamePart(ctx.slot) + "-"; }
+
+// Paths are kept one a line: a line break or a backslash inside one is escaped.
+std::string Escape(const std::string& s)
+{
+    std::string out;
+    for (char c : s) {
+        if (c == '\\') out += "\\\\";
+        else if (c == '\n') out += "\\n";
+        else if (c == '\r') out += "\\r";
+        else out += c;
+    }
+    return out;
+}
+
+std::string Unescape(std::string_view s)
+{
+    std::string out;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        if (s[i] != '\\' || i + 1 == s.size()) {
+            out += s[i];
+            continue;
+        }
+        const char c = s[++i];
+        out += c == 'n' ? '\n' : c == 'r' ? '\r' : c;
+    }
+    return out;
+}
+
+bool Stat(const fs::path& file, std::uintmax_t& size, std::int64_t& time)
+{
+    struct stat st {};
+    if (::stat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    size = static_cast<std::uintmax_t>(st.st_size);
+    time = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    return true;
+}
+
+} // namespace
+
+std::optional<HandOverNote> HandOverNote::For(const fs::path& input)
+{
+    HandOverNote note;
+    note.input = input;
+    if (!Stat(input, note.size, note.time)) return std::nullopt;
+    return note;
+}
+
+bool HandOverNote::SameInput() const
+{
+    std::uintmax_t s = 0;
+    std::int64_t t = 0;
+    return Stat(input, s, t) && s == size && t == time;
+}
+
+fs::path HandOverNotePath(const CaptureContext& ctx, const fs::path& input)
+{
+    if (ctx.jyusinWKPath.empty()) return {};
+    // FNV-1a of the input's path: one note per input, whatever characters its name holds.
+    std::uint64_t h = 14695981039346656037ull;
+    for (unsigned char c : input.string()) h = (h ^ c) * 1099511628211ull;
+    char number[24];
+    std::snprintf(number, sizeof number, "%016llx", static_cast<unsigned long long>(h));
+    return fs::path(ctx.jyusinWKPath) / (NotePrefix(ctx) + number + std::string(kExtension));
+}
+
+std::vector<fs::path> HandOverNotes(const CaptureContext& ctx)
+{
+    std::vector<fs::path> notes;
+    if (ctx.jyusinWKPath.empty()) return notes;
+    const std::string prefix = NotePrefix(ctx);
+    std::error_code ec;
+    for (auto it = fs::directory_iterator(ctx.jyusinWKPath, ec); !ec && it != fs::directory_iterator();
+         it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.rfind(prefix, 0) == 0 && it->path().extension() == kExtension) notes.push_back(it->path());
+    }
+    return notes;
+}
+
+bool WriteHandOverNote(const fs::path& path, const HandOverNote& note, std::string* error)
+{
+    if (path.empty()) {
+        if (error) *error = "no work folder";
+        return false;
+    }
+    std::string text = "input\t" + Escape(note.input.string()) + "\n";
+    text += "size\t" + std::to_string(note.size) + "\n";
+    text += "time\t" + std::to_string(note.time) + "\n";
+    text += "done\t" + Escape(note.done.string()) + "\n";
+    text += std::string("keepOld\t") + (note.keepOld ? "1" : "0") + "\n";
+    text += std::string("state\t") + (note.written ? "written" : "writing") + "\n";
+    for (const fs::path& w : note.work) text += "work\t" + Escape(w.string()) + "\n";
+    for (const fs::path& w : note.with) text += "with\t" + Escape(w.string()) + "\n";
+    return qz::WriteFileAtomic(path, text, error);
+}
+
+std::optional<HandOverNote> ReadHandOverNote(const fs::path& path)
+{
+    std::string text;
+    if (!qz::ReadFileBytes(path, text)) return std::nullopt;
+    HandOverNote note;
+    bool input = false, state = false;
+    for (std::size_t from = 0; from < text.size();) {
+        std::size_t end = text.find('\n', from);
+        if (end == std::string::npos) return std::nullopt;  // written whole or not at all
+        const std::string_view line(text.data() + from, end - from);
+        from = end + 1;
+        const std::size_t tab = line.find('\t');
+        if (tab == std::string_view::npos) return std::nullopt;
+        const std::string_view key = line.substr(0, tab);
+        const std::string value = Unescape(line.substr(tab + 1));
+        try {
+            if (key == "input") note.input = value, input = true;
+            else if (key == "size") note.size = std::stoull(value);
+            else if (key == "time") note.time = std::stoll(value);
+            else if (key == "done") note.done = value;
+            else if (key == "keepOld") note.keepOld = value == "1";
+            else if (key == "state") note.written = value == "written", state = true;
+            else if (key == "work") note.work.emplace_back(value);
+            else if (key == "with") note.with.emplace_back(value);
+        } catch (const std::exception&) {
+            return std::nullopt;
+        }
+    }
+    if (!input || !state || note.input.empty()) return std::nullopt;
+    return note;
+}
+
+std::error_code LetInputGo(const HandOverNote& note, std::string& what)
+{
+    std::error_code ec;
+    if (note.done.empty()) {
+        what = "remove";
+        fs::remove(note.input, ec);
+        return ec;
+    }
+    what = "move";
+    fs::create_directories(note.done, ec);
+    const fs::path target = note.done / note.input.filename();
+    if (!ec && fs::exists(target, ec)) {
+        if (note.keepOld) {
+            what = "remove";
+            fs::remove(note.input, ec);
+            return ec;
+        }
+        what = "replace the older copy of";
+        fs::remove(target, ec);
+    }
+    if (!ec) {
+        what = "move";
+        ec = qz::MoveFileTo(note.input, target);
+    }
+    return ec;
+}
+
+std::vector<std::string> RemoveWithFiles(const HandOverNote& note)
+{
+    std::vector<std::string> failed;
+    for (const fs::path& w : note.with) {
+        std::error_code ec;
+        fs::remove(w, ec);
+        if (ec) failed.push_back("cannot remove " + w.string() + ": " + ec.message());
+    }
+    return failed;
+}
+
+bool FinishHandOver(const CaptureContext& ctx, const fs::path& notePath, std::string& error,
+                    std::vector<fs::path>* handedOver)
+{
+    std::error_code ec;
+    const std::optional<HandOverNote> note = ReadHandOverNote(notePath);
+    if (!note) {
+        error = "cannot read the hand-over note " + notePath.string();
+        return false;
+    }
+    if (!note->written) {
+        // Nothing went over: the input gives its files again.
+        for (const fs::path& w : note->work) fs::remove(w, ec);
+        fs::remove(notePath, ec);
+        return true;
+    }
+    for (const fs::path& w : note->work) {
+        if (!fs::exists(w, ec)) continue;  // over already
+        const HandOverResult moved = MoveToHandOver(ctx, w, EmptyRule::Skip);
+        if (!moved.ok) {
+            error = moved.error;
+            return false;
+        }
+        if (handedOver && !moved.empty) handedOver->push_back(moved.target);
+    }
+    if (note->SameInput()) {
+        std::string what;
+        if ((ec = LetInputGo(*note, what))) {
+            error = "cannot " + what + " " + note->input.string() + ": " + ec.message();
+            return false;
+        }
+        RemoveWithFiles(*note);  // what stays of them is no input: it is never read alone
+    }
+    fs::remove(notePath, ec);
+    return true;
+}
+
+} // namespace qz::capture

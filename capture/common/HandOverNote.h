@@ -1,0 +1,65 @@
+#pragma once
+// The note a folder import keeps in the work folder while an input's result files go over: written
+// before the first of them goes, removed once the input has left the link folder. A program killed
+// in between finds the note at its next start (or its next tick) and finishes that hand-over instead
+// of reading the input again: the files made a second time would reach the main program under new
+// names, and it would take them for new results.
+//
+// While the note says "writing" nothing has gone over: its work files are dropped and the input is
+// read again. Once it says "written" its work files are all complete: each one still in the work
+// folder goes over, and then the input is removed (or moved into its done folder) when it is still
+// the file the note names.
+//
+// Usage (ImportCycle):
+//   HandOverNote note = ...; WriteHandOverNote(path, note)        // "writing", the planned work names
+//   run.HandOver(empty, [&](written) { note.work = written; note.written = true; return Write...; });
+//   LetInputGo(note); remove(path)
+#include "capture/common/CaptureContext.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <system_error>
+#include <vector>
+
+namespace qz::capture {
+
+struct HandOverNote {
+    std::filesystem::path input;
+    std::uintmax_t size = 0;    // the input as it was read
+    std::int64_t time = 0;      // its modification time, in the file system's ticks
+    std::filesystem::path done; // where the input goes once its results are over; empty: removed
+    bool keepOld = false;       // a file of its name in `done` is kept (the input is removed then)
+    bool written = false;
+    std::vector<std::filesystem::path> work;
+    std::vector<std::filesystem::path> with; // files removed after the input (its picture, its data file)
+
+    // A note for `input` as it lies on disk now; nullopt when it cannot be looked at.
+    static std::optional<HandOverNote> For(const std::filesystem::path& input);
+    // The file at `input` is still the one the note names.
+    bool SameInput() const;
+};
+
+// "~<Mcd>-<Slot>-<number of the input's path>.handover" in the work folder: apart from the result
+// files, which the start-up recovery takes by their "<Mcd>-<Slot>-" names.
+std::filesystem::path HandOverNotePath(const CaptureContext& ctx, const std::filesystem::path& input);
+// The notes of this slot's program in its work folder.
+std::vector<std::filesystem::path> HandOverNotes(const CaptureContext& ctx);
+bool WriteHandOverNote(const std::filesystem::path& path, const HandOverNote& note, std::string* error = nullptr);
+std::optional<HandOverNote> ReadHandOverNote(const std::filesystem::path& path);
+
+// Removes the input, or moves it into `done` under its own name (a file of that name there is
+// replaced, or with keepOld kept and the input removed). The error, empty when the input went;
+// `what` says which step failed.
+std::error_code LetInputGo(const HandOverNote& note, std::string& what);
+// Then the files that go with it; those that could not be removed, each with its reason.
+std::vector<std::string> RemoveWithFiles(const HandOverNote& note);
+
+// Settles a note that a hand-over left behind (see above). True when it is settled and removed;
+// false (with `error`) when it stays, its input not to be read meanwhile. The files it handed over
+// are added to `handedOver` when given.
+bool FinishHandOver(const CaptureContext& ctx, const std::filesystem::path& notePath, std::string& error,
+                    std::vector<std::filesystem::path>* handedOver = nullptr);
+
+} // namespace qz::capture

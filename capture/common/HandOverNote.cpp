@@ -108,6 +108,8 @@ bool WriteHandOverNote(const fs::path& path, const HandOverNote& note, std::stri
     text += "done\t" + Escape(note.done.string()) + "\n";
     text += std::string("keepOld\t") + (note.keepOld ? "1" : "0") + "\n";
     text += std::string("state\t") + (note.written ? "written" : "writing") + "\n";
+    text += std::string("empty\t") +
+            (note.empty == EmptyRule::HandOver ? "handover" : note.empty == EmptyRule::Keep ? "keep" : "skip") + "\n";
     for (const fs::path& w : note.work) text += "work\t" + Escape(w.string()) + "\n";
     for (const fs::path& w : note.with) text += "with\t" + Escape(w.string()) + "\n";
     return qz::WriteFileAtomic(path, text, error);
@@ -135,6 +137,8 @@ std::optional<HandOverNote> ReadHandOverNote(const fs::path& path)
             else if (key == "done") note.done = value;
             else if (key == "keepOld") note.keepOld = value == "1";
             else if (key == "state") note.written = value == "written", state = true;
+            else if (key == "empty")
+                note.empty = value == "handover" ? EmptyRule::HandOver : value == "keep" ? EmptyRule::Keep : EmptyRule::Skip;
             else if (key == "work") note.work.emplace_back(value);
             else if (key == "with") note.with.emplace_back(value);
         } catch (const std::exception&) {
@@ -200,7 +204,7 @@ bool FinishHandOver(const CaptureContext& ctx, const fs::path& notePath, std::st
     }
     for (const fs::path& w : note->work) {
         if (!fs::exists(w, ec)) continue;  // over already
-        const HandOverResult moved = MoveToHandOver(ctx, w, EmptyRule::Skip);
+        const HandOverResult moved = MoveToHandOver(ctx, w, note->empty);
         if (!moved.ok) {
             error = moved.error;
             return false;

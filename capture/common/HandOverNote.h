@@ -15,6 +15,7 @@
 //   run.HandOver(empty, [&](written) { note.work = written; note.written = true; return Write...; });
 //   LetInputGo(note); remove(path)
 #include "capture/common/CaptureContext.h"
+#include "capture/common/ResultFile.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -32,6 +33,7 @@ struct HandOverNote {
     std::filesystem::path done; // where the input goes once its results are over; empty: removed
     bool keepOld = false;       // a file of its name in `done` is kept (the input is removed then)
     bool written = false;
+    EmptyRule empty = EmptyRule::Skip; // what an empty work file does when it goes over
     std::vector<std::filesystem::path> work;
     std::vector<std::filesystem::path> with; // files removed after the input (its picture, its data file)
 

@@ -360,6 +360,9 @@ bool ImportCycle::HandOverAndLetGo(const fs::path& input, const fs::path& done, 
     note->done = done;
     note->keepOld = keepOld;
     note->with = with_;
+    note->empty = empty == EmptyFile::HandOver     ? capture::EmptyRule::HandOver
+                  : empty == EmptyFile::KeepInWork ? capture::EmptyRule::Keep
+                                                   : capture::EmptyRule::Skip;
     const std::vector<ParseRun::PendingFile> pending = run_.PendingFiles();
     if (!pending.empty()) {
         for (const ParseRun::PendingFile& file : pending)

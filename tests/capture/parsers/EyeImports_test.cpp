@@ -609,33 +609,52 @@ TEST_F(EyeImport, MR6000ImageCsvListsItsFilesUnderTheirOwnKind)
     }
 }
 
-// An attachment stays with its CSV until the CSV's results go over: a side folder that cannot be
-// made keeps the CSV (its lines are not lost), and a result file that cannot be written brings the
-// moved attachment back, so that the CSV read again finds it and its line names a file that exists.
-TEST_F(EyeImport, TomeyAttachmentsStayWithTheirCsvUntilItsResultsGoOver)
+// A file moved out of the link folder for an input (an attachment, an image) stays with the input
+// until the input's results go over: a side folder that cannot be made keeps the input with its
+// files (its lines are not lost), and a result file that cannot be written brings the moved file
+// back, so that the input read again finds it and its line names a file that exists.
+TEST_F(EyeImport, MovedAttachmentsStayWithTheirInputUntilItsResultsGoOver)
 {
-    Use("2675");
-    h.ctx.settings.outPtn = "1";
     const fs::path blocker = fs::path(h.ctx.baseFolder) / "blocker";
     std::ofstream(blocker) << "x";
-    for (std::string CaptureContext::*folder : {&CaptureContext::jyusinDataPath2, &CaptureContext::jyusinWKPath}) {
-        const std::string kept = h.ctx.*folder;
-        h.ctx.*folder = (blocker / "sub").string();
-        Drop("a.csv", Csv({"[PT_ID],7", "[FILE],i.jpg,1,Image"}));
-        Drop("i.jpg", "I");
-        const ParseReport blocked = Import();
+    struct Case {
+        const char* code;
+        ParserRoutine routine; // null: the code's importer
+        std::vector<std::pair<std::string, std::string>> files;
+        std::size_t field;     // of the attachment: 14 its name in the side folder, 17 its path
+        std::string CaptureContext::*blocked;
+    };
+    const Case cases[] = {
+        {"2675", nullptr, {{"a.csv", Csv({"[PT_ID],7", "[FILE],i.jpg,1,Image"})}, {"i.jpg", "I"}}, 14,
+         &CaptureContext::jyusinDataPath2},
+        {"2675", nullptr, {{"a.csv", Csv({"[PT_ID],7", "[FILE],i.jpg,1,Image"})}, {"i.jpg", "I"}}, 14,
+         &CaptureContext::jyusinWKPath},
+        {"2920", eye::HandyRefKImageEdit, {{"123_20240115_103015_a_b_M1.jpg", "J"}}, 14, &CaptureContext::jyusinWKPath},
+        {"1490", nullptr, {{"00123_20120508103015.JPG", "JPEG"}}, 17, &CaptureContext::jyusinWKPath},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        Use(c.code);
+        h.ctx.settings.outPtn = c.code == std::string("1490") ? "0" : "1";
+        const std::string kept = h.ctx.*c.blocked;
+        h.ctx.*c.blocked = (blocker / "sub").string();
+        for (const auto& [name, bytes] : c.files)
+            Drop(name, bytes);
+        h.Tick(c.routine);
+        const ParseReport blocked = h.Tick(c.routine);
         EXPECT_TRUE(blocked.failed);
         EXPECT_TRUE(blocked.handedOver.empty());
-        EXPECT_TRUE(fs::exists(in / "a.csv"));
-        EXPECT_TRUE(fs::exists(in / "i.jpg"));
-        h.ctx.*folder = kept;
-        h.Tick();
+        for (const auto& [name, bytes] : c.files)
+            EXPECT_TRUE(fs::exists(in / name)) << name;
+        h.ctx.*c.blocked = kept;
+        h.Tick(c.routine);
         ASSERT_EQ(h.Lines().size(), 1u);
+        const fs::path attachment = Field(h.Lines()[0], c.field);
         std::string bytes;
-        EXPECT_TRUE(ReadFileBytes(fs::path(h.ctx.jyusinDataPath2) / Field(h.Lines()[0], 14), bytes));
-        EXPECT_EQ(bytes, "I");
+        EXPECT_TRUE(ReadFileBytes(c.field == 14 ? fs::path(h.ctx.jyusinDataPath2) / attachment : attachment, bytes));
+        EXPECT_EQ(bytes, c.files.back().second);
         EXPECT_TRUE(fs::is_empty(in));
-        EXPECT_EQ(h.FilesIn(h.ctx.jyusinDataPath2), 1u);
+        EXPECT_EQ(h.FilesIn(h.ctx.jyusinDataPath2), 1u); // nothing left over from the kept tick
         fs::remove_all(h.ctx.jyusinDataPath2);
     }
 }

@@ -350,10 +350,13 @@ TEST_F(FormKihonTest, ClosingAsksOnlyAfterChangesAndTheManualNeedsItsFile)
         QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
                           QPoint(header->sectionViewportPosition(column) + header->sectionSize(column) / 2, 5));
     };
+    // Ordered by the column's text as the program's Japanese locale orders texts (as the list view of
+    // a Japanese system did).
     auto sorted = [&](int column, bool up) {
         for (int i = 1; i < list->topLevelItemCount(); ++i) {
             const QString a = list->topLevelItem(i - 1)->text(column), b = list->topLevelItem(i)->text(column);
-            if (up ? b < a : a < b) return false;
+            const int order = QString::localeAwareCompare(a, b);
+            if (up ? order > 0 : order < 0) return false;
         }
         return true;
     };

@@ -278,7 +278,8 @@ HandOverResult WriteWorkFile(const CaptureContext& ctx, const std::vector<std::s
     return Failed(ctx, r, "no free work-file name");
 }
 
-HandOverResult MoveToHandOver(const CaptureContext& ctx, const fs::path& workPath, EmptyRule rule, bool logWritten) {
+HandOverResult MoveToHandOver(const CaptureContext& ctx, const fs::path& workPath, EmptyRule rule, bool logWritten,
+                              bool logEmpty) {
     HandOverResult r;
     r.workPath = workPath;
     std::error_code ec;
@@ -288,7 +289,7 @@ HandOverResult MoveToHandOver(const CaptureContext& ctx, const fs::path& workPat
         if (rule == EmptyRule::Skip) fs::remove(workPath, ec);
         r.ok = true;
         r.empty = true;
-        LogMessage(ctx, "Size=0のため出力なし -- ");
+        if (logEmpty) LogMessage(ctx, "Size=0のため出力なし -- ");
         return r;
     }
     for (int attempt = 0; attempt < 100; ++attempt) {

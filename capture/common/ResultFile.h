@@ -87,9 +87,10 @@ void WithdrawWorkFile(const std::filesystem::path& workPath);
 // that never replaces a file, when the folders share a file system; else CopyToHandOver) and logs "出力完了(Write) -- "; with EmptyRule::Skip an
 // empty file is deleted and "Size=0のため出力なし -- " logged instead. On failure the file stays in
 // the work folder and the error is returned (and logged). With `logWritten` false the
-// "出力完了(Write) -- " line is left to the caller (importers that close a whole pass with one line).
+// "出力完了(Write) -- " line is left to the caller (importers that close a whole pass with one line),
+// with `logEmpty` false the "Size=0のため出力なし -- " line as well.
 HandOverResult MoveToHandOver(const CaptureContext& ctx, const std::filesystem::path& workPath,
-                              EmptyRule rule, bool logWritten = true);
+                              EmptyRule rule, bool logWritten = true, bool logEmpty = true);
 
 // Across file systems no single step moves a file. The copy is then committed by a rename inside
 // the hand-over folder while the work file carries a mark, so that a kill at any point leaves a state

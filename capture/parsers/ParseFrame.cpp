@@ -324,23 +324,39 @@ void ParseRun::MoveOne(const Finished& file, const std::filesystem::path& work, 
     if (work.empty()) {
         // The closing line reads as for a written file.
         report_.deletedEmpty = true;
-        if (!quietFiles_)
+        if (namesAtEnd_)
+            heldClosing_.push_back("出力完了(Write) -- ");
+        else if (!quietFiles_)
             capture::LogMessage(ctx_, "出力完了(Write) -- ");
         return;
     }
     const capture::EmptyRule rule = empty == EmptyFile::HandOver     ? capture::EmptyRule::HandOver
                                     : empty == EmptyFile::KeepInWork ? capture::EmptyRule::Keep
                                                                      : capture::EmptyRule::Skip;
-    capture::HandOverResult moved = capture::MoveToHandOver(ctx_, work, rule, !quietFiles_);
+    capture::HandOverResult moved =
+        capture::MoveToHandOver(ctx_, work, rule, !quietFiles_ && !namesAtEnd_, !namesAtEnd_);
     if (!moved.ok) {
         report_.failed = report_.notKept = true;
         report_.leftInWork.push_back(work);
         report_.failure = std::string(kNotKeptText) + moved.error;
-    } else if (moved.empty) {
-        report_.deletedEmpty = true;
-    } else {
-        report_.handedOver.push_back(moved.target);
+        return;
     }
+    if (moved.empty)
+        report_.deletedEmpty = true;
+    else
+        report_.handedOver.push_back(moved.target);
+    if (namesAtEnd_ && (moved.empty || !quietFiles_))
+        heldClosing_.push_back(moved.empty ? "Size=0のため出力なし -- " : "出力完了(Write) -- ");
+}
+
+void ParseRun::SayClosingLines()
+{
+    if (heldClosing_.empty())
+        return;
+    SyncLogFields();
+    for (const std::string& text : heldClosing_)
+        capture::LogMessage(ctx_, text);
+    heldClosing_.clear();
 }
 
 void ParseRun::HandOverOne(const Finished& file, EmptyFile empty)
@@ -453,6 +469,16 @@ ParseReport RunParser(ParserRoutine routine, const CaptureContext& ctx, const Pa
         run.SetEmptyRule(row->empty);
     try {
         routine(run);
+    } catch (const capture::ProgramEnd& e) {
+        // The routine ended the program (ErrEnd logged why and asked for the end): nothing more
+        // is logged; what it wrote so far is kept.
+        ParseReport& r = run.Report();
+        r.failed = true;
+        r.failure = e.what();
+        try {
+            run.KeepUnfinished();
+        } catch (...) {
+        }
     } catch (const std::exception& e) {
         ParseReport& r = run.Report();
         r.failed = true;
@@ -470,6 +496,11 @@ ParseReport RunParser(ParserRoutine routine, const CaptureContext& ctx, const Pa
         } catch (...) {
             // Keeping what there is must not turn a logged failure into a crash.
         }
+    }
+    try {
+        run.SayClosingLines();
+    } catch (...) {
+        // A log that cannot be written must not undo what was handed over.
     }
     ParseReport& r = run.Report();
     r.kanjyaId = run.Ctx().curKanjyaId;

@@ -194,6 +194,13 @@ public:
     // That closing line, "出力完了(Write) -- " with the patient ID and entry key the line fields
     // hold; not written after a failed hand-over, whose own line told what was not kept.
     void ClosingLine();
+    // Parsers that close every file with its own line, each naming what the line fields hold when
+    // the whole reading has ended (the last row's patient), not the file's own last line: the files
+    // go over as usual and their closing lines are said together when the run ends.
+    void NameClosingLinesAtEnd() { namesAtEnd_ = true; }
+    // Says the closing lines held back so far, with the patient ID and entry key the line fields
+    // hold now (RunParser calls it when the routine has returned).
+    void SayClosingLines();
     // Block file n of the reception: "<prefix>_<n>.txt" in its folder, the prefix being the
     // folder's name up to its first "_" ("c1620_2" -> "c1620").
     std::filesystem::path BlockFile(int n) const;
@@ -237,6 +244,8 @@ private:
     bool quietFiles_ = false;
     std::vector<std::function<void()>> undo_; // newest last
     void Undo();
+    bool namesAtEnd_ = false;
+    std::vector<std::string> heldClosing_; // closing texts of files handed over, said at the run's end
     ParseReport report_;
     std::vector<std::string> rawSaved_; // texts this run saved raw already: kept once, not again
 };

@@ -70,6 +70,8 @@ void GlutestMintEdit(ParseRun& run)
             }
         }
     }
+    // One closing line for the transmission, naming the patient of the last reading written.
+    run.CloseFilesQuietly();
     for (const Reading& r : readings) {
         run.OpenResultFile();
         // A reading without a PID field keeps an empty patient; an empty PID is patient "0".
@@ -93,8 +95,8 @@ void GlutestMintEdit(ParseRun& run)
             run.WriteItem();
         }
     }
-    if (readings.empty()) run.LogLine("出力完了(Write) -- ");
     run.HandOver(qz::parsers::EmptyFile::Delete);
+    run.ClosingLine();
 }
 
 } // namespace qz::capture2

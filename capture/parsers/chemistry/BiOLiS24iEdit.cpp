@@ -85,6 +85,8 @@ void BiOLiS24iEdit(ParseRun& run)
             WriteComputed(run, "1620451", "m-ALB(補正)", FullWidthSigns(ComputedText(*alb / *cre * 100, 2)),
                           "mg/g･Cr");
     };
+    // Every file's closing line names the patient and entry key of the last line written.
+    run.NameClosingLinesAtEnd();
     run.OpenResultFile();
     for (std::size_t i = 0; i < results.size(); ++i) {
         const Result& r = results[i];

@@ -46,6 +46,8 @@ void SpotReaderEdit(ParseRun& run)
         run.LogTexts("受信データなし。-- " + tail, "受信データなし。 -- " + tail);
         return;
     }
+    // Every piece's file closes with its own line, each naming what the last piece left.
+    run.NameClosingLinesAtEnd();
     std::size_t at = text.find("ID:");
     while (at != std::string::npos) {
         const std::size_t next = text.find("ID:", at + 3);

@@ -19,6 +19,8 @@ void FukudaECGEdit(ParseRun& run)
     if (!AnyInput(run, cycle))
         return;
     CurrentLine& l = run.line;
+    // Every file's closing line names the ECG file read last.
+    run.NameClosingLinesAtEnd();
     int number = 0;
     for (const std::filesystem::path& file : cycle.Ready()) {
         ++number;

@@ -16,6 +16,7 @@ void Measurement(ParseRun& run, const std::vector<std::string>& f)
     }
     run.Defaults();
     run.line.Kaisya = "HVE";
+    run.line.EntryKey = run.Ctx().entryKey;
     run.OpenResultFile();
     const std::string& when = f[7];
     run.line.KensaYmd = RemoveAll(Left(when, 10), "/");
@@ -34,8 +35,9 @@ void AGEsSensorEdit(ParseRun& run)
         if (IsNumber(f[0])) // header lines start with a title
             Measurement(run, f);
     };
-    // A line without a value leaves an empty file.
-    ImportCsvLines(run, reading, {EmptyFile::Delete, true});
+    // A line without a value leaves an empty file. Every file's closing line names the measurement
+    // read last.
+    ImportCsvLines(run, reading, {EmptyFile::Delete, true, true});
 }
 
 } // namespace qz::parsers::rapidtest

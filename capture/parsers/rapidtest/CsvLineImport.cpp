@@ -27,6 +27,8 @@ void ImportCsvLines(ParseRun& run, const std::function<void(const std::string&)>
 {
     ImportCycle cycle(run, "*.csv", ImportCycle::Walk::FolderOnly,
                       how.createFolder ? ImportCycle::kCreate : ImportCycle::kReport);
+    if (how.namesAtEnd)
+        run.NameClosingLinesAtEnd();
     int number = 0;
     for (const std::filesystem::path& file : cycle.Ready()) {
         std::vector<std::string> lines;

@@ -39,6 +39,7 @@ void SMASEdit(ParseRun& run);          // 3080, link folder
 struct CsvImport {
     EmptyFile empty = EmptyFile::HandOver; // a reading that wrote no line
     bool createFolder = false;             // a missing link folder is made
+    bool namesAtEnd = false;               // every file's closing line names the reading read last
 };
 
 // One tick of a per-line CSV import: every "*.csv" (any case) directly in the link folder, raw-saved,

@@ -130,6 +130,8 @@ void DataLine(ParseRun& run, const std::string& text)
 void SMASEdit(ParseRun& run)
 {
     ImportCycle cycle(run, "*.csv", ImportCycle::Walk::FolderOnly);
+    // Every file's closing line names the sample read last.
+    run.NameClosingLinesAtEnd();
     int number = 0;
     for (const std::filesystem::path& file : cycle.Ready()) {
         std::vector<std::string> lines;
@@ -145,6 +147,7 @@ void SMASEdit(ParseRun& run)
         run.line.KensaYmd.clear();
         run.line.KensaHm.clear();
         run.line.Kaisya = "HVE";
+        run.line.EntryKey = run.Ctx().entryKey;
         for (std::size_t k = 2; k < lines.size(); ++k)
             if (!lines[k].empty())
                 DataLine(run, lines[k]);

@@ -46,6 +46,19 @@ void FlagRule(const std::string& field7, Row& row)
     if (c.size() > 1 && (c[1] == "*" || c[1] == "?" || c[1] == "!" || c[1] == "C")) row.comment = c[1];
 }
 
+// Field 6 cut at "-": the first piece is the range's lower end, the second its upper end, and a
+// range of one number keeps it as the lower end. A "-" that opens the field is the lower end's sign,
+// not a cut: "-2-5" runs from -2 to 5.
+Range RangeOf(const std::string& field6)
+{
+    const std::string t = Trim(field6);
+    const std::size_t at = t.find('-', 1);
+    if (at == std::string::npos)
+        return {t, ""};
+    const std::size_t next = t.find('-', at + 1);
+    return {Trim(t.substr(0, at)), Trim(t.substr(at + 1, next == std::string::npos ? std::string::npos : next - at - 1))};
+}
+
 } // namespace
 
 void MEK9100_ASTMEdit(ParseRun& run)
@@ -94,7 +107,7 @@ void MEK9100_ASTMEdit(ParseRun& run)
                     continue;
                 row.value = field(4);
                 row.unit = Trim(Components(r.Field(5), '^')[0]);
-                row.range = SplitRange(r.Field(6));
+                row.range = RangeOf(r.Field(6));
                 FlagRule(field(7), row);
                 store(std::move(row));
                 results = true;
@@ -113,6 +126,8 @@ void MEK9100_ASTMEdit(ParseRun& run)
         run.LogLine("出力データなし -- ");
         return;
     }
+    // Every file's closing line names the last row's patient and the entry key of the last line.
+    run.NameClosingLinesAtEnd();
     run.OpenResultFile();
     for (const Row& row : rows) {
         if (row.newPatient)

@@ -282,6 +282,7 @@ TEST(BiOLiS24i, FilePerPatientAndRatiosOfThatPatient)
     h.ctx.slot = "2";
     ParseReport r = h.RunBlocks({}, 0, "c1620_2"); // an empty reception hands nothing over
     EXPECT_TRUE(r.handedOver.empty());
+    h.ctx.entryKey = "E";
     h.RunBlocks({"\x05",
                  "H|\\^&||||||||||20261215102030",
                  "P|1|11",
@@ -302,6 +303,9 @@ TEST(BiOLiS24i, FilePerPatientAndRatiosOfThatPatient)
     EXPECT_NE(files[0][4].find(",1620451,m-ALB(補正),,,,,30,mg/g･Cr,"), std::string::npos);
     ASSERT_EQ(files[1].size(), 2u); // no urine creatinine of its own: no ratio
     EXPECT_NE(files[1][0].find(",22,1620,Analyser,000000,1620830,1.5AG,,10,30,,20,"), std::string::npos);
+    // A closing line per file, each naming the patient of the last line written.
+    EXPECT_EQ(h.pane, (std::vector<std::string>{"出力完了(Write) -- 1620-22-E:2026-12-16 10:20:30",
+                                                "出力完了(Write) -- 1620-22-E:2026-12-16 10:20:30"}));
 }
 
 } // namespace

@@ -60,6 +60,40 @@ std::string Idexx(const std::string& patient)
            " </result>\n</message>\n";
 }
 
+std::string SpotReader(const std::string& id, const std::string& result)
+{
+    return Record().At(1, "ID: " + id).At(25, "DATE: 05 Mar 2010").At(43, "TIME: 09:05").At(55, "RESULT: " + result).At(82, " ").str();
+}
+
+// Parsers that close each result file with a line of its own, every one naming what the last piece
+// of the reception left in the line fields.
+TEST(ClosingLine, OneLinePerFileNamingTheLastPiece)
+{
+    struct Case {
+        const char* what;
+        const char* code;
+        std::function<void(Harness&)> run;
+        std::vector<std::string> pane;
+    } cases[] = {
+        {"Spot reader, three pieces, the last without a value", "0290",
+         [](Harness& h) {
+             h.RunBlocks({"", SpotReader("000123", "BNP 18.40 pg/mL"), SpotReader("7", "BNP 5.0 pg/mL"), SpotReader("8", "")},
+                         3);
+         },
+         {"出力完了(Write) -- 0290-8-5" + kTail, "出力完了(Write) -- 0290-8-5" + kTail,
+          "Size=0のため出力なし -- 0290-8-5" + kTail}},
+        {"Spot reader, no piece with a value", "0290", [](Harness& h) { h.RunBlocks({"", SpotReader("9", "")}, 1); },
+         {"Size=0のため出力なし -- 0290-9-0" + kTail}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Harness h(c.code);
+        h.ctx.entryKey = "5";
+        c.run(h);
+        EXPECT_EQ(h.pane, c.pane);
+    }
+}
+
 TEST(ClosingLine, OneLinePerCallNamingTheLastResultsPatient)
 {
     struct Case {

@@ -45,6 +45,13 @@ TEST_F(FukudaECG, NamesGiveTheCarrierLinesAndFilesBecomeAttachments)
     EXPECT_FALSE(Exists("FX_20261216_0930_ID1.ECG"));
     EXPECT_TRUE(fs::exists(fs::path(h.ctx.baseFolder) / "Quarantine" / "9070" / "FX_20261216_0930_ID1.ECG"));
     EXPECT_TRUE(Exists("FX_01_20261216_093000_ID5.txt"));
+    // Two closing lines, both naming the patient of the file read last.
+    std::vector<std::string> closing;
+    for (const std::string& l : h.pane)
+        if (l.rfind("出力完了(Write) -- ", 0) == 0)
+            closing.push_back(l);
+    EXPECT_EQ(closing, (std::vector<std::string>{"出力完了(Write) -- 9070-id00123.ecg-E1:2026-12-16 10:20:30",
+                                                 "出力完了(Write) -- 9070-id00123.ecg-E1:2026-12-16 10:20:30"}));
 }
 
 TEST_F(FukudaECG, CommandLinePatientEmptyAndMissingFolders)

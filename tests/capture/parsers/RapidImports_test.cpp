@@ -157,6 +157,7 @@ TEST_F(Viewer, StatStripXP3ReadsItsOwnColumns)
 TEST_F(Viewer, AGEsSensorLinesAreResultsOfTheirOwn)
 {
     Harness h("2790");
+    h.ctx.entryKey = "K";
     Folder(h);
     ASSERT_TRUE(WriteFileAtomic(in / "DATA.CSV", "No,ID,a,b,c,AGEs,d,Date\r\n\r\n"
                                                  "1,\"00123\",x,x,x,0.45,x,2026/12/15 10:15:30\r\n"
@@ -175,6 +176,15 @@ TEST_F(Viewer, AGEsSensorLinesAreResultsOfTheirOwn)
     EXPECT_EQ(f[13], "＜1.0");
     EXPECT_FALSE(fs::exists(in / "DATA.CSV"));
     EXPECT_TRUE(fs::exists(in / "data.txt"));
+    // A closing line per result file, each naming what the fields held when the reading ended: the
+    // third measurement's patient "0" and the command line's entry key.
+    std::vector<std::string> closing;
+    for (const std::string& l : h.pane)
+        if (l.find("出力") != std::string::npos)
+            closing.push_back(l);
+    EXPECT_EQ(closing, (std::vector<std::string>{"出力完了(Write) -- 2790-0-K:2026-12-16 10:20:30",
+                                                 "出力完了(Write) -- 2790-0-K:2026-12-16 10:20:30",
+                                                 "Size=0のため出力なし -- 2790-0-K:2026-12-16 10:20:30"}));
 }
 
 TEST_F(Viewer, GlutestMint2ReadingsCarryRangeFlagAndComment)

@@ -155,6 +155,16 @@ TEST_F(Smas, EveryDataLineIsAFileOfOneRecordPerValue)
     EXPECT_EQ(Cells(F(files[2][0]), {1, 2, 7}), (Lines{"20261216", "102030", "000001"}));
     for (const char* name : {"s1.csv", "s2.csv", "s3.csv"})
         EXPECT_FALSE(fs::exists(in / name)) << name;
+    // Each result file has its closing line, all said when the pass has read its files and naming
+    // what the fields hold then: s3.csv, read last, set them back to patient "0".
+    std::size_t closing = 0;
+    for (const std::string& l : h.pane) {
+        if (l.rfind("出力完了(Write) -- ", 0) != 0 && l.rfind("Size=0のため出力なし -- ", 0) != 0)
+            continue;
+        ++closing;
+        EXPECT_NE(l.find(" -- 3080-0-:"), std::string::npos) << l;
+    }
+    EXPECT_EQ(closing, 4u);
 
     // A date without its day: the file is set aside whole, none of its lines handed over.
     Drop("s5.csv", "h\r\nh\r\n" + Line("1,2026/12/15,10:00,P,x,x,x,x", 1) + "\r\n" +

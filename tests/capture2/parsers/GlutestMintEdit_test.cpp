@@ -52,6 +52,11 @@ TEST(GlutestMintEdit, AResultFilePerReading)
                             "20240502,080000,0,A-1,0990,Analyser,000000,0990020,コメント,,,,,after meal,,HVM,,,"}));
     // No PID field: no patient; a word for a value is written as it came.
     EXPECT_EQ(files[2], std::vector<std::string>{"20240503,090000,0,,0990,Analyser,000000,0990010,血糖,L,,,,HI,mg/dL,HVM,,,"});
+    // One closing line for the transmission.
+    std::size_t closing = 0;
+    for (const std::string& l : h.pane)
+        closing += l.rfind("出力完了(Write) -- 0990-", 0) == 0;
+    EXPECT_EQ(closing, 1u);
 }
 
 TEST(GlutestMintEdit, TheCommandLinePatientAndAnEmptyTransmission)
@@ -62,6 +67,8 @@ TEST(GlutestMintEdit, TheCommandLinePatientAndAnEmptyTransmission)
     Transmit(h, {Frame("BD", {"DAT 240501", "TIM 101509", "PID 1", "BGD 0000"})});
     EXPECT_EQ(h.Fields(0)[3], "P9");
     EXPECT_EQ(h.Fields(0)[13], "0");  // a measured zero stays
+    EXPECT_EQ(h.pane, std::vector<std::string>{"出力完了(Write) -- 0990-P9-0:2026-12-16 10:20:30"});
+    h.pane.clear();
     auto report = Transmit(h, {Frame("BH", {"SNB 1"}), "\x02" "D1"});
     EXPECT_TRUE(report.handedOver.empty());
     EXPECT_EQ(h.pane.back(), "出力完了(Write) -- 0990-0-0:2026-12-16 10:20:30");

@@ -117,7 +117,8 @@ TEST(MEK9100_ASTMEdit, OneFilePerPatientFlagsRangesComments)
                                                   "\x02" "7R|3|^^^HIST_RBC|1|x||\r",
                                                   "\x02" "0C|1|I|^^Check me|G\r",
                                                   "\x02" "1R|4|^^^P,LCR| |%||\r"}),
-                      MekPatient("789", "A1", {"\x02" "2R|1|^^^wbc|5.0|x||LL\r"})}));
+                      MekPatient("789", "A1", {"\x02" "2R|1|^^^wbc|5.0|x| 4.0 |LL\r",   // one number: range from
+                                               "\x02" "3R|2|^^^HGB|14|x|12-16-9|\r"})})); // the first two pieces
     const auto files = h.Files();
     ASSERT_EQ(files.size(), 2u);
     EXPECT_EQ(files[0], (std::vector<std::string>{
@@ -125,7 +126,11 @@ TEST(MEK9100_ASTMEdit, OneFilePerPatientFlagsRangesComments)
                             "20261216,131500,K,456,2600,Analyser,000012,2600020,RBC,L,-2,5,,4.5,10*6/uL,HVM,,,",
                             "20261216,131500,K,456,2600,Analyser,000012,2600340,コメント1,,,,,Check me,,HVM,,,"}));
     EXPECT_EQ(files[1], (std::vector<std::string>{
-                            "20261216,131500,K,789,2600,Analyser,A1,wbc,wbc,L,,,,5.0,x,HVM,,,"}));
+                            "20261216,131500,K,789,2600,Analyser,A1,wbc,wbc,L,4.0,,,5.0,x,HVM,,,",
+                            "20261216,131500,K,789,2600,Analyser,A1,2600030,HGB,,12,16,,14,x,HVM,,,"}));
+    // A closing line per file, each naming the last row's patient.
+    EXPECT_EQ(h.pane, (std::vector<std::string>{"出力完了(Write) -- 2600-789-K:2026-12-16 10:20:30",
+                                                "出力完了(Write) -- 2600-789-K:2026-12-16 10:20:30"}));
 }
 
 TEST(MEK9100_ASTMEdit, RowsBeforeAnyPatientRecordCarryNoPatient)

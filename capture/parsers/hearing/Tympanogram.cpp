@@ -224,8 +224,9 @@ void TympanoPatient(ParseRun& run, const std::string& cut)
     run.line.KanjyaId = NormalPatientId(run.line.KanjyaId);
 }
 
-// Reads one ear; a curve the model cannot hold rejects the reception, samples that are no number
-// are passed over and kept with the raw data.
+// Reads one ear; a curve the model cannot hold rejects the reception, and so does a sample that is
+// no number: it has no compliance, and passing it over would move every later point of the ear
+// one pressure step.
 bool ReadEar(ParseRun& run, const std::string& record, const TympanoModel& model, std::size_t maxPoints,
              TympanoEar& ear)
 {
@@ -237,8 +238,8 @@ bool ReadEar(ParseRun& run, const std::string& record, const TympanoModel& model
         return false;
     }
     if (ear.skipped > 0) {
-        run.KeepRaw(record);
-        capture::ReportFailure(run.Ctx(), "数値でないサンプルを読み飛ばしました: " + std::to_string(ear.skipped));
+        run.Malformed(record, "数値でないサンプルがあります: " + std::to_string(ear.skipped));
+        return false;
     }
     return true;
 }

@@ -97,7 +97,7 @@ TEST(Tympanogram, Rs33RefusalsEndPointsAndOneEar)
         return l.rfind("異常値データ検出(skip) 200:6.5 -- 0070-123-", 0) == 0;
     }));
 
-    h.Run(hearing::RS33_2Edit, {Rs33("L", "7700,50,/,x", "261215", "402")});
+    h.Run(hearing::RS33_2Edit, {Rs33("L", "7700,50,/", "261215", "402")});
     side = SideLines(h);
     const std::vector<std::string> oneEar = {"RS-33,0.00,", "TYMPANOMETRY,,", ",,LEFT", "PVT.,,1200,[mL]",
                                              "S.C.,,0.55,[mL]", "PEAK.,,-10,[daPa]", ",,", "PRES ,COMPLIANCE[ml],,",
@@ -147,6 +147,41 @@ TEST(Tympanogram, Rs41AndRsM1)
     EXPECT_EQ(side[2], ",,LEFT");
     EXPECT_EQ(side[7], "PRES ,,");
     EXPECT_EQ(side[8], "[daPa], LEFT  ,");
+}
+
+// A sample that is no number has no compliance and no place on the pressure scale: the reception is
+// refused with its raw data kept, never handed over as a curve whose later points moved one step.
+TEST(Tympanogram, SampleThatIsNoNumberRefusesTheReception)
+{
+    const struct {
+        const char* code;
+        ParserRoutine routine;
+        std::vector<std::string> records;
+    } cases[] = {
+        {"1310", hearing::RS41Edit, {Rs33("R", "1700,***,1750,1800"), Rs33("L", "1700,1750,1800")}},
+        {"1310", hearing::RS41Edit, {Rs33("R", "1700,1750,1800"), Rs33("L", "1700,1750,x")}},
+        {"1310", hearing::RS41_2Edit, {Rs33("L", "1700,***,1750,1800")}},
+        {"0070", hearing::RS33Edit, {Rs33("R", "1700,1750"), Rs33("L", "1700,--,1750")}},
+        {"1670", hearing::RSM1_2Edit, {RsM1("R", "0000000123", "1700,***,1750")}},
+    };
+    for (const auto& c : cases) {
+        Harness h(c.code);
+        const ParseReport report = h.Run(c.routine, c.records);
+        EXPECT_EQ(h.Lines(), std::vector<std::string>{"ERROR:受信データ異常。," + std::string(c.code) + ",Analyser"})
+            << c.records[0];
+        EXPECT_EQ(h.FilesIn(h.ctx.jyusinDataPath2), 0u);
+        EXPECT_TRUE(report.errorLine);
+        EXPECT_TRUE(std::any_of(h.pane.begin(), h.pane.end(),
+                                [](const std::string& l) { return l.find("数値でないサンプル") != l.npos; }));
+    }
+    // Without such a sample the same curve is read on the 1.5 daPa steps.
+    Harness h("1310");
+    h.Run(hearing::RS41_2Edit, {Rs33("R", "1700,1750,1800")});
+    const auto side = SideLines(h);
+    ASSERT_EQ(side.size(), 13u);
+    EXPECT_EQ(side[9], "-200,0.6,,"); // the end point of the 270 sweep
+    EXPECT_EQ(side[10], "197,0.6,,");
+    EXPECT_EQ(side[11], "198.5,0.55,,");
 }
 
 TEST(Reflex, Rs33AndRsM1ReflexFiles)

@@ -68,6 +68,7 @@ SpotFile ReadSpotFile(ParseRun& run, const std::string& text)
     CurrentLine line = run.line;
     // A file without its send time is dated by the day of its import, never by another file.
     line.KensaYmd = run.Ctx().Now().Ymd();
+    line.KensaHm = "000000";
     line.More = {""};
     bool vitals = false, inBlock = false;
     std::string unit;
@@ -205,6 +206,8 @@ void OmronSpotCheckEdit(ParseRun& run)
     }
     ImportCycle cycle(run, indexFolder, "*.idx", ImportCycle::Walk::FolderOnly);
     run.Defaults();
+    // The pass ends with one closing line naming the patient and entry key set last.
+    run.CloseFilesQuietly();
     int number = 0;
     for (const fs::path& index : cycle.Ready()) {
         const auto data = FileNamed(dataFolder, index.stem().string(), "xml");
@@ -242,6 +245,8 @@ void OmronSpotCheckEdit(ParseRun& run)
         if (cycle.HandOverAndMove(*data, dataFolder / "OK_DATA", false, EmptyFile::HandOver))
             MoveInto(run, index, indexFolder / "OK_INDEX");
     }
+    if (number > 0)
+        run.ClosingLine();
 }
 
 void DPNCheckEdit(ParseRun& run)
@@ -264,6 +269,9 @@ void DPNCheckEdit(ParseRun& run)
     ImportCycle cycle(run, xmlFolder, "*.xml", ImportCycle::Walk::FolderOnly);
     run.Defaults();
     run.line.More = {""};
+    // The pass ends with one closing line naming the patient and entry key set last; an empty
+    // result file deleted still says so itself.
+    run.CloseFilesQuietly();
     int number = 0;
     for (const fs::path& xml : cycle.Ready()) {
         const auto pdf = FileNamed(pdfFolder, xml.stem().string(), "pdf");
@@ -337,6 +345,8 @@ void DPNCheckEdit(ParseRun& run)
             RemoveInput(run, run.line.GazouFile);
         cycle.HandOverAndMove(xml, done, true, EmptyFile::Delete);
     }
+    if (number > 0)
+        run.ClosingLine();
 }
 
 } // namespace qz::parsers::vitals

@@ -42,6 +42,13 @@ void UniteaEdit(ParseRun& run)
     } kItems[] = {{6, "%", {"2260010", "心胸郭比", "%"}},
                   {7, "mm", {"2260020", "心臓幅", "mm"}},
                   {8, "mm", {"2260030", "肺郭幅", "mm"}}};
+    const std::string& inData = run.Ctx().settings.inData;
+    std::error_code ec;
+    if (inData.empty() || !fs::is_directory(inData, ec)) {
+        // Said at every tick while the folder is missing; the polling goes on.
+        ShortLogLine(run, "対象フォルダが存在していません Folder=" + inData + " -- ");
+        return;
+    }
     ImportCycle cycle(run, "*.csv", ImportCycle::Walk::FolderOnly);
     int number = 0;
     for (const fs::path& file : cycle.Ready()) {
@@ -51,9 +58,9 @@ void UniteaEdit(ParseRun& run)
             cycle.Quarantine(file, "読込不可");
             continue;
         }
+        // Every line after the header is an examination, an empty one too: it gives an empty result
+        // file ("Size=0のため出力なし -- ") and its registration pair.
         for (std::size_t n = 1; n < lines->size(); ++n) {
-            if ((*lines)[n].empty())
-                continue;
             const std::vector<std::string> f = Split((*lines)[n], ',');
             auto column = [&](std::size_t c) { return RemoveAll(Trim(Field(f, c)), "\""); };
             run.OpenResultFile();

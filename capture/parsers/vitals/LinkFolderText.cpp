@@ -74,7 +74,9 @@ std::optional<std::vector<std::string>> FileLines(const fs::path& file, TextCode
 
 std::vector<std::string> TagPieces(std::string_view text)
 {
-    std::vector<std::string> pieces = Split(ReplaceAll(ReplaceAll(text, "\n", ","), "\"", ""), ',');
+    // The exchange PCs write CR LF: a CR left on a piece would cling to the value it ends.
+    std::vector<std::string> pieces =
+        Split(ReplaceAll(ReplaceAll(ReplaceAll(text, "\r\n", ","), "\n", ","), "\"", ""), ',');
     if (!pieces.empty())
         pieces.pop_back();
     return pieces;
@@ -129,9 +131,21 @@ void RemoveInput(ParseRun& run, const fs::path& input)
         ImportError(run, "cannot remove " + input.string() + ": " + ec.message());
 }
 
+namespace {
+
+std::string ShortTail(ParseRun& run) { return run.Code() + ":" + run.Ctx().Now().LogText(); }
+
+} // namespace
+
+void ShortLogLine(ParseRun& run, const std::string& text)
+{
+    const std::string line = text + ShortTail(run);
+    run.LogTexts(line, line);
+}
+
 void RegisteredLog(ParseRun& run)
 {
-    const std::string tail = run.Code() + ":" + run.Ctx().Now().LogText();
+    const std::string tail = ShortTail(run);
     run.LogTexts("登録完了(QZ_Base) -- " + tail, "QZ_Comm 登録完了(QZ_Base) -- " + tail);
 }
 

@@ -26,8 +26,8 @@ std::vector<std::string> TextLines(std::string_view text);
 // The lines of a file (ReadText + TextLines); nothing when it cannot be read.
 std::optional<std::vector<std::string>> FileLines(const std::filesystem::path& file, TextCode code);
 
-// The pieces a tag search examines: every LF turned into ",", every double quote removed, the text
-// cut at ","; the piece behind the last "," is not one of them.
+// The pieces a tag search examines: every line end (LF or CR LF) turned into ",", every double quote
+// removed, the text cut at ","; the piece behind the last "," is not one of them.
 std::vector<std::string> TagPieces(std::string_view text);
 
 // The file `stem` + "." + `extension` directly in `folder`, letter case of the name not counted
@@ -46,6 +46,9 @@ bool CopyAttachment(ParseRun& run, const std::filesystem::path& from, const std:
 
 // Removes an input whose results went over; a failure is reported.
 void RemoveInput(ParseRun& run, const std::filesystem::path& input);
+
+// A log line in the short layout: `text`, the code, ":" and the time, to the pane and the capture log.
+void ShortLogLine(ParseRun& run, const std::string& text);
 
 // The registration pair of the folder importers: "登録完了(QZ_Base) -- " to the log pane and
 // "QZ_Comm 登録完了(QZ_Base) -- " to the capture log, each with the code and the time.

@@ -2,6 +2,7 @@
 // its images, DF-70 audiograms, the OMRON spot-check exchange tree and DPNCheck with its reports.
 #include "tests/capture/parsers/LinkFolderFixture.h"
 
+#include <algorithm>
 #include <fstream>
 #include <random>
 
@@ -78,7 +79,8 @@ TEST_F(Import, UniteaRatioWidthsAndRegistration)
     Drop("r.CSV", "ID,a,b,c,date,ratio,heart,thorax\r\n"
                        "\"00042\",x,y,z,2024/05/01 09:30:15,52.3%,\"140mm\",280mm\r\n"
                        "43,x,y,z,2024年05月02日 10:11:12,0,,\r\n"
-                       "44,x\r\n");
+                       "44,x\r\n"
+                       "\r\n");
     const ParseReport r = TwoTicks();
     ASSERT_EQ(r.handedOver.size(), 2u);
     const auto files = h.Files();
@@ -97,6 +99,20 @@ TEST_F(Import, UniteaRatioWidthsAndRegistration)
     EXPECT_TRUE(r.deletedEmpty);  // the third line has no values
     EXPECT_NE(PaneText().find("登録完了(QZ_Base) -- 2260:"), std::string::npos);
     EXPECT_FALSE(Exists("r.CSV"));
+    // Every data line, the empty one too, has its registration pair and its closing line.
+    auto count = [&](const std::string& text) {
+        return std::count_if(h.pane.begin(), h.pane.end(), [&](const std::string& l) { return l.rfind(text, 0) == 0; });
+    };
+    EXPECT_EQ(count("登録完了(QZ_Base) -- 2260:"), 4);
+    EXPECT_EQ(count("Size=0のため出力なし -- 2260-"), 2);
+    EXPECT_EQ(count("出力完了(Write) -- 2260-"), 2);
+
+    // A missing link folder is said in the short layout at every tick.
+    h.pane.clear();
+    h.ctx.settings.inData = (in / "gone").string();
+    TwoTicks();
+    const std::string missing = "対象フォルダが存在していません Folder=" + (in / "gone").string() + " -- 2260:2026-12-16 10:20:30";
+    EXPECT_EQ(h.pane, (std::vector<std::string>{missing, missing}));
 }
 
 TEST_F(Import, Ad6904aPairsAndControlFiles)
@@ -259,7 +275,11 @@ TEST_F(Import, Df70ImageStillGrowingHoldsItsCarrierBack)
     EXPECT_FALSE(Exists("exam1.jpg"));
 }
 
-std::string SpotXml(const std::string& body) { return "<?xml version=\"1.0\"?>\n<Data Type=\"Vitals\">\n" + body + "</Data>\n"; }
+// The exchange PCs write their files with CR LF.
+std::string SpotXml(const std::string& body)
+{
+    return ReplaceAll("<?xml version=\"1.0\"?>\n<Data Type=\"Vitals\">\n" + body + "</Data>\n", "\n", "\r\n");
+}
 
 TEST_F(Import, SpotCheckBlocksStatusAndFolders)
 {
@@ -313,6 +333,13 @@ TEST_F(Import, SpotCheckBlocksStatusAndFolders)
     EXPECT_TRUE(fs::exists(pvitl / "INDEX" / "NG_INDEX" / "s2.idx"));
     EXPECT_NE(PaneText().find("取込不可(患者ブロックが閉じていません) s2.idx"), std::string::npos);
     EXPECT_TRUE(fs::is_directory(pvitl / "LOG" / "NG_LOG"));
+    // One closing line for the pass, naming the patient set last.
+    std::vector<std::string> closing;
+    for (const std::string& l : h.pane)
+        if (l.rfind("出力完了(Write) -- ", 0) == 0)
+            closing.push_back(l);
+    ASSERT_EQ(closing.size(), 1u);
+    EXPECT_EQ(closing[0].rfind("出力完了(Write) -- 2160-9-", 0), 0u) << closing[0];
 
     // An index whose data file is not there yet stays, said once, and is taken when the file comes.
     DropBytes("PVITL/INDEX/s5.idx", "");
@@ -330,13 +357,22 @@ TEST_F(Import, SpotCheckBlocksStatusAndFolders)
     EXPECT_EQ(At(0, 0, 13), "97");
     EXPECT_TRUE(fs::exists(pvitl / "INDEX" / "OK_INDEX" / "s5.idx"));
 
-    // Without a send time the file is dated by the day of its import, not by the file before.
+    // Without a send time the file is dated by the day of its import and timed "000000", not by the
+    // file before it in the same pass.
+    Drop("PVITL/DATA/r3.xml", SpotXml("<SendDateTime>2024/05/01 09:30:00</SendDateTime>\n<Patient ID=\"3\">\n"
+                                      "<SpO2>\n<Value>96</Value>\n</SpO2>\n</Patient>\n"));
+    DropBytes("PVITL/INDEX/r3.idx", "");
     Drop("PVITL/DATA/s3.xml", SpotXml("<Patient ID=\"2\">\n<Height>\n<Value Unit=\"cm\">170.0</Value>\n</Height>\n"
                                            "</Patient>\n"));
     DropBytes("PVITL/INDEX/s3.idx", "");
     TwoTicks();
-    EXPECT_EQ(At(0, 0, 0), "20261216");
-    EXPECT_EQ(At(0, 0, 7), "2160060");
+    ASSERT_EQ(h.Files().size(), 2u);
+    EXPECT_EQ(At(0, 0, 0), "20240501");
+    EXPECT_EQ(At(0, 0, 1), "093000");
+    EXPECT_EQ(At(1, 0, 0), "20261216");
+    EXPECT_EQ(At(1, 0, 1), "000000");
+    EXPECT_EQ(At(1, 0, 3), "2");
+    EXPECT_EQ(At(1, 0, 7), "2160060");
 }
 
 std::string Utf16(const std::string& utf8) { return "\xFF\xFE" + *ConvertText(utf8, "UTF-8", "UTF-16LE"); }
@@ -346,6 +382,23 @@ std::string DpnXml(const std::string& body)
     return "<?xml version=\"1.0\" encoding=\"UTF-16\"?>\n<DPNCheckRecord>\n<MSH Date=\"2024-05-01T09:30:00\" />\n"
            "<PID Date-of-birth=\"1950-01-01\" ID=\"000777\">\n" +
            body + "</DPNCheckRecord>\n";
+}
+
+// A pass over two result files closes with one line, naming the patient and entry key set last.
+TEST_F(Import, DpnCheckOneClosingLinePerPass)
+{
+    Use("2170");
+    h.ctx.entryKey = "K";
+    fs::create_directories(in / "datastore" / "reports");
+    const std::string right = "<OBX Status=\"F\" Site=\"Right leg\" />\n<Amplitude Units=\"uV\" Value=\"5.2\" />\n";
+    DropBytes("external/p1.xml", Utf16(DpnXml(right)));
+    DropBytes("external/p2.xml", Utf16(ReplaceAll(DpnXml(right), "000777", "000778")));
+    ASSERT_EQ(TwoTicks().handedOver.size(), 2u);
+    std::vector<std::string> closing;
+    for (const std::string& l : h.pane)
+        if (l.find("出力") != std::string::npos)
+            closing.push_back(l);
+    EXPECT_EQ(closing, std::vector<std::string>{"出力完了(Write) -- 2170-778-K:2026-12-16 10:20:30"});
 }
 
 TEST_F(Import, DpnCheckLegsReportsAndDoneFolder)

@@ -45,6 +45,20 @@ const Item* FindItem(std::string_view header)
     return nullptr;
 }
 
+// Year, month and day between "/", each filled with zeros to "0000", "00" and "00" ("24/3/5" ->
+// "00240305"); a part that is no number stays as it is.
+std::string ExamDate(const std::string& column)
+{
+    const std::vector<std::string> parts = Split(column, '/');
+    std::string ymd;
+    const std::size_t widths[] = {4, 2, 2};
+    for (std::size_t i = 0; i < 3; ++i) {
+        const std::string part = i < parts.size() ? Trim(parts[i]) : std::string();
+        ymd += IsDigits(part) && part.size() < widths[i] ? std::string(widths[i] - part.size(), '0') + part : part;
+    }
+    return ymd;
+}
+
 void Examinee(ParseRun& run, const std::vector<std::string>& header, const std::vector<std::string>& cols)
 {
     CurrentLine& l = run.line;
@@ -53,10 +67,11 @@ void Examinee(ParseRun& run, const std::vector<std::string>& header, const std::
     l.KensaYmd.clear();
     l.KensaHm.clear();
     l.Kaisya = "HVE";
+    l.EntryKey = run.Ctx().entryKey;
     run.OpenResultFile();
     if (cols.size() > 3) {
-        // Year, month and day between "/"; without them the day of the import.
-        l.KensaYmd = cols[3].find('/') != std::string::npos ? DateDigits(cols[3]) : run.Ctx().Now().Ymd();
+        // Without "/" the day of the import.
+        l.KensaYmd = cols[3].find('/') != std::string::npos ? ExamDate(cols[3]) : run.Ctx().Now().Ymd();
     }
     if (cols.size() > 5)
         l.KentaiNo = SampleNo6(Trim(cols[5]));
@@ -88,15 +103,14 @@ void TokuteiCsvEdit(ParseRun& run)
     run.Defaults();
     const std::string& inData = run.Ctx().settings.inData;
     std::error_code ec;
-    if (ImportMemory* memory = run.Input().importMemory; !inData.empty() && !std::filesystem::is_directory(inData, ec)) {
-        // Said once while the folder is missing; the polling goes on.
-        if (!memory || !memory->folderReported)
-            run.LogLine("連携フォルダなし -- " + inData + " ");
-        if (memory)
-            memory->folderReported = true;
+    if (!inData.empty() && !std::filesystem::is_directory(inData, ec)) {
+        // Said at every tick while the folder is missing; the polling goes on.
+        run.LogLine("連携フォルダなし -- " + inData + " ");
         return;
     }
     ImportCycle cycle(run, "*.csv", ImportCycle::Walk::FolderOnly);
+    // Every file's closing line names the examinee read last.
+    run.NameClosingLinesAtEnd();
     EachInput(run, cycle, [&](const std::filesystem::path& file, const std::vector<std::string>& lines) {
         std::vector<std::string> header;
         for (std::size_t i = 0; i < lines.size(); ++i) {

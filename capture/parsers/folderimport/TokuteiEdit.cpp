@@ -3,6 +3,7 @@
 // QZ_OPTION9060.DAT. Items without a row there are left out.
 #include "capture/parsers/folderimport/FolderImportParsers.h"
 
+#include "capture/common/CaptureLog.h"
 #include "capture/common/OptionFiles.h"
 #include "capture/parsers/ImportCycle.h"
 #include "capture/parsers/ValueRules.h"
@@ -10,6 +11,8 @@
 #include "capture/parsers/folderimport/GroupSplitter.h"
 #include "capture/parsers/folderimport/MedisReader.h"
 #include "base/foundation/Text.h"
+
+#include <cstdio>
 
 namespace qz::parsers::folderimport {
 
@@ -24,10 +27,30 @@ std::string Sex(const std::string& cut)
     return t == "M" || t == "1" ? "1" : t == "F" || t == "2" ? "2" : "";
 }
 
+// A link folder that is missing ends the program abnormally, after the importer's own line: the
+// import runs once per start, and ending normally would pass for "nothing to import".
+void FolderMissing(ParseRun& run)
+{
+    capture::ErrEnd(run.Ctx(), "対象となるフォルダが指定されていません(TokuteiEdit)");
+}
+
+// The examination date as the clinic's file gives it, without its separators: blanks around it
+// are the file's and stay.
+std::string ClinicDate(const std::string& column)
+{
+    const std::size_t from = column.find_first_not_of(' ');
+    if (from == std::string::npos)
+        return column;
+    const std::size_t to = column.find_last_not_of(' ') + 1;
+    return column.substr(0, from) + DateDigits(column.substr(from, to - from)) + column.substr(to);
+}
+
 // The clinic's files. Returns the inputs read.
 int ClinicFiles(ParseRun& run, const capture::SettingsTable& options)
 {
     ImportCycle cycle(run, "*.csv", ImportCycle::Walk::Recursive, ImportCycle::Named("TokuteiEdit"));
+    if (!cycle.FolderUsable())
+        FolderMissing(run);
     cycle.KeepList("WkData9060.txt");
     run.CloseFilesQuietly();
     GroupSplitter split(run);
@@ -41,7 +64,10 @@ int ClinicFiles(ParseRun& run, const capture::SettingsTable& options)
         const auto lines = InputLines(cycle, file);
         if (!lines)
             continue;
-        run.RawSaveFile(file, number, "csv");
+        // The copy's stamp carries the file's number as well: "<time><nnnn>_<nnnn>.csv".
+        char n[8];
+        std::snprintf(n, sizeof n, "%04d", number);
+        capture::DataSaveFile(run.Ctx(), file, 9060, run.Stamp() + n, n, "csv");
         ++inputs;
         run.Defaults();
         split.NewInput();
@@ -56,7 +82,7 @@ int ClinicFiles(ParseRun& run, const capture::SettingsTable& options)
             if (!row)
                 continue;
             CurrentLine& l = run.line;
-            l.KensaYmd = DateDigits(c.At(0));
+            l.KensaYmd = ClinicDate(c.At(0));
             l.KensaHm = "000000";
             l.KanjyaId = NormalPatientId(c.At(2));
             l.IjyoFlg = Trim(c.At(7));
@@ -86,19 +112,19 @@ void TokuteiEdit(ParseRun& run)
     rules.listFile = "WkData9060.txt";
     rules.recordsFile = "WkData9060-2.txt";
     const MedisOutcome lab = ImportMedis(run, options, rules);
+    if (!lab.folderUsable)
+        FolderMissing(run);
     if (lab.inputs == 0) {
-        if (lab.folderUsable)
-            run.LogLine("出力データなし -- ");
+        run.LogLine("出力データなし -- ");
         tell("検査センターのデータがありません。");
     } else {
         run.LogLine("院外データ出力完了(Write) -- ");
     }
 
     run.Defaults();
-    const int clinic = lab.folderUsable ? ClinicFiles(run, options) : 0;
+    const int clinic = ClinicFiles(run, options);
     if (clinic == 0) {
-        if (lab.folderUsable)
-            run.LogLine("出力データなし -- ");
+        run.LogLine("出力データなし -- ");
         tell("院内の出力データがありません。");
     } else {
         run.LogLine("出力完了(Write) -- ");

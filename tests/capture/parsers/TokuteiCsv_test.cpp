@@ -49,7 +49,11 @@ TEST_F(TokuteiCsv, ExamineesBecomeFilesByHeaderNames)
     EXPECT_EQ(Cells(F(files[0][2]), {8, 14}), (std::vector<std::string>{"9090010", "＜5"}));
     // No "/" in the date: the day of the import; a value 0 stays 0; the text sample number as sent.
     EXPECT_EQ(Cells(F(files[1][0]), {1, 4, 7, 14}), (std::vector<std::string>{"20261216", "0", "A12", "0"}));
-    EXPECT_TRUE(PaneHas("Size=0のため出力なし -- "));
+    // One closing line per result file, each naming the patient and entry key the reading ended with.
+    const std::vector<std::string> closing = {"出力完了(Write) -- 9090-2-E1:2026-12-16 10:20:30",
+                                              "出力完了(Write) -- 9090-2-E1:2026-12-16 10:20:30",
+                                              "Size=0のため出力なし -- 9090-2-E1:2026-12-16 10:20:30"};
+    EXPECT_EQ(h.pane, closing);
     EXPECT_FALSE(Exists("DATA.CSV"));
     EXPECT_FALSE(Exists("head.csv"));
     EXPECT_TRUE(Exists("data.txt"));
@@ -59,14 +63,18 @@ TEST_F(TokuteiCsv, CommandLinePatientAndMissingFolder)
 {
     h.ctx.settings.idEntry = "2";
     h.ctx.patientId = "";
-    Drop("a.csv", Header() + Row("2024/3/5", "1", "00123", {"5"}));
+    Drop("a.csv", Header() + Row("24/3/5", "1", "00123", {"5"}));
     TwoTicks();
     EXPECT_EQ(h.Fields(0).at(3), "");
+    // Each part of the date filled to its width: the year too.
+    EXPECT_EQ(h.Fields(0).at(0), "00240305");
     h.pane.clear();
     h.ctx.settings.inData = (in / "gone").string();
     TwoTicks();
-    ASSERT_EQ(h.pane.size(), 1u);
-    EXPECT_EQ(h.pane[0].rfind("連携フォルダなし -- " + (in / "gone").string() + " 9090-", 0), 0u);
+    // Said at every tick while the folder is missing.
+    ASSERT_EQ(h.pane.size(), 2u);
+    for (const std::string& line : h.pane)
+        EXPECT_EQ(line.rfind("連携フォルダなし -- " + (in / "gone").string() + " 9090-", 0), 0u);
 }
 
 } // namespace

@@ -67,6 +67,36 @@ TEST_F(Tokutei, LaboratoryThenClinicFiles)
     EXPECT_EQ(r.notice, "処理完了しました。");
 }
 
+TEST_F(Tokutei, ClinicDateKeepsItsBlankAndRawCopyCarriesTheFileNumber)
+{
+    h.ctx.settings.log = "1";
+    Drop("c.csv", " 2024/03/15,x,1,x,M,K1,n,,l,u,x,1\r\n");
+    h.Tick();
+    ASSERT_EQ(h.Files().size(), 1u);
+    EXPECT_EQ(F(h.Files()[0][0])[0], " 20240315");
+    std::vector<std::string> copies;
+    for (const auto& e : fs::recursive_directory_iterator(fs::path(h.ctx.baseFolder) / "Slog"))
+        if (e.path().extension() == ".csv")
+            copies.push_back(e.path().filename().string());
+    ASSERT_EQ(copies.size(), 1u);
+    // The time stamp followed by the file's number, then the number again.
+    EXPECT_NE(copies[0].find("-202612161020300001_0001.csv"), std::string::npos) << copies[0];
+}
+
+// Without its link folder the import ends the program abnormally instead of saying "no data".
+TEST_F(Tokutei, MissingLinkFolderEndsAbnormally)
+{
+    h.ctx.settings.inData = (in / "gone").string();
+    const ParseReport r = h.Tick();
+    EXPECT_TRUE(r.failed);
+    EXPECT_TRUE(h.ctx.Process().abnormalEnd);
+    EXPECT_TRUE(PaneHas("対象となるフォルダが指定されていません(TokuteiEdit) -- Error=0:"));
+    EXPECT_TRUE(PaneHas("プログラム異常終了 -- 【 "));
+    EXPECT_FALSE(PaneHas("出力データなし"));
+    EXPECT_FALSE(PaneHas("処理エラー"));
+    EXPECT_TRUE(r.notice.empty());
+}
+
 TEST_F(Tokutei, EachHalfSaysWhenItFoundNothing)
 {
     EXPECT_EQ(h.Tick().notice, "検査センターのデータがありません。\n院内の出力データがありません。");

@@ -83,8 +83,9 @@ std::vector<TanitaItem> Table(const std::string& code, std::span<const DcItem> r
 void DcScaleEdit(ParseRun& run, const TanitaRules& rules, const std::vector<TanitaItem>& items,
                  std::span<const std::string_view> dateKeys = std::array<std::string_view, 1>{"DA"})
 {
-    // The command-line patient holds from the start, also for a record without an "ID" key.
-    if (!BeginScaleRecord(run, "00000000"))
+    // The command-line patient comes in through the "ID" key only: a record without one, and the
+    // lines before it, stay patient "0".
+    if (!BeginScaleRecord(run, "00000000", false))
         return;
     const TanitaRecord rec(run.Record(0), rules);
     for (std::size_t i = 0; i < rec.Size(); ++i) {

@@ -249,13 +249,14 @@ void ScanTanitaKeys(ParseRun& run, const TanitaRecord& rec, std::span<const Tani
                 WriteTanitaItem(run, *item, *value, skipEmpty);
 }
 
-bool BeginScaleRecord(ParseRun& run, const std::string& ymd)
+bool BeginScaleRecord(ParseRun& run, const std::string& ymd, bool commandLinePatient)
 {
     const std::string& record = run.Record(0);
     run.RawSave(record);
     run.Defaults();
     run.line.KensaYmd = ymd;
-    run.ApplyCommandLinePatient();
+    if (commandLinePatient)
+        run.ApplyCommandLinePatient();
     run.OpenResultFile();
     if (!record.empty())
         return true;

@@ -72,9 +72,9 @@ bool WriteTanitaItem(ParseRun& run, const TanitaItem& item, const std::string& v
 void ScanTanitaKeys(ParseRun& run, const TanitaRecord& rec, std::span<const TanitaItem> items, bool skipEmpty = false);
 
 // The start the scales without a patient field share: raw save, defaults with `ymd` as the date,
-// the command-line patient, the result file. An empty record is answered with the no-data line
-// and handed over: false, the parser is done.
-bool BeginScaleRecord(ParseRun& run, const std::string& ymd);
+// the command-line patient (unless the record's "ID" key alone brings it), the result file. An
+// empty record is answered with the no-data line and handed over: false, the parser is done.
+bool BeginScaleRecord(ParseRun& run, const std::string& ymd, bool commandLinePatient = true);
 
 // The item tables of the multi-frequency analysers: MC-180/MC-190 (104 items, codes from
 // `<code>010` by 10) and MC-980A (136 items, codes 1510000 by 5).

@@ -48,6 +48,9 @@ void WriteBlock(ParseRun& run, const std::vector<std::string>& f, std::size_t da
     }
 }
 
+// Fields of a whole record: block B's third item ends at field 53.
+constexpr std::size_t kFields = 53;
+
 } // namespace
 
 void SI3511Edit(ParseRun& run)
@@ -58,15 +61,22 @@ void SI3511Edit(ParseRun& run)
     run.OpenResultFile();
     if (run.EndIfNoData(record))
         return;
-    // Fields numbered from 1; a short record reads its missing fields as empty.
+    // Fields numbered from 1.
     std::vector<std::string> f{""};
     for (const std::string& field : Split(record, ','))
         f.push_back(f.size() == 1 ? field : Trim(field));
+    const std::size_t sent = f.size() - 1;
     f.resize(std::max<std::size_t>(f.size(), 54));
     const std::string model = Right(f[1], 7);
     if (model != "SI-3511" && model != "SI-3510") {
         // This instrument's refusal carries a blank before the slot's name.
         run.WriteErrorLine("検査機器が違います。" + model, {}, ", ");
+        run.HandOver();
+        return;
+    }
+    if (sent < kFields) {
+        // A cut record would hand over a block without its items or patient as if it were whole.
+        run.Malformed(record, "フィールド数が不足しています: " + std::to_string(sent));
         run.HandOver();
         return;
     }

@@ -277,6 +277,10 @@ void SP310Edit(ParseRun& run)
             DataBlock(r, number);
     side.Write();
     run.HandOver(EmptyFile::HandOver);
+    // A listed 999 runs the finishing step once more: there is nothing left to move, and only the
+    // completion line is said again.
+    if (listed[999])
+        run.ClosingLine();
 }
 
 } // namespace qz::parsers::spirometer

@@ -81,7 +81,10 @@ void BlockScaleEdit(ParseRun& run, bool byKind, std::span<const BlockKey> keys, 
         const std::string head = c.Mid(1, 2);
         if (head == "ID") {
             idSeen = true;
-            run.SetPatientIdAsCut(Trim(c.Mid(4, 16)));
+            // The ID as the scale holds it: its leading zeros belong to it.
+            const std::string id = Trim(c.Mid(4, 16));
+            run.line.KanjyaId = id.empty() ? "0" : id;
+            run.ApplyCommandLinePatient();
         } else if (head == "TM") {
             run.line.KensaYmd = RemoveAll(c.Mid(4, 10), "/");
             run.line.KensaHm = RemoveAll(c.Mid(15, 8), ":");

@@ -113,11 +113,20 @@ TEST(TanitaKeyed, DcScalesReadKeysWhereTheyStand)
     EXPECT_EQ(h.Fields(5)[13], "0");
     EXPECT_EQ(h.Fields(6)[13], "\"170\"");
 
-    // The command-line patient holds without an "ID" key.
-    h.ctx.settings.idEntry = "2";
-    h.ctx.patientId = "55";
-    h.Run({"Wk,60.5"});
-    EXPECT_EQ(h.Fields(0)[3], "55");
+    // The command-line patient comes in through the "ID" key only: without one the patient stays "0",
+    // with one it replaces the record's ID from there on.
+    for (const char* code : {"1430", "2090", "2520", "2840"}) {
+        Harness s(code);
+        s.ctx.settings.idEntry = "2";
+        s.ctx.patientId = "55";
+        s.Run({"Wk,60.5"});
+        ASSERT_EQ(s.Lines().size(), 1u) << code;
+        EXPECT_EQ(s.Fields(0)[3], "0") << code;
+        s.Run({"Wk,60.5,ID,\"7\",Wk,61.0"});
+        ASSERT_EQ(s.Lines().size(), 2u) << code;
+        EXPECT_EQ(s.Fields(0)[3], "0") << code;
+        EXPECT_EQ(s.Fields(1)[3], "55") << code;
+    }
 
     Harness dc430("2090");
     dc430.Run({"\"ID\", \"0042\" ,\"Wk\",\" 60.5\",ww,55.1,gf,3.2,rA,40,Bt,0"});

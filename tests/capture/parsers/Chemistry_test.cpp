@@ -260,6 +260,7 @@ TEST(SI3511, TwoBlocksPlaceholdersAndAnotherPatientsBlock)
         return s;
     };
     Harness h("0710");
+    h.ctx.entryKey = "K1";
     h.Run({record("SI-3511", "7", "7")});
     auto lines = h.Lines();
     ASSERT_EQ(lines.size(), 3u);
@@ -270,6 +271,9 @@ TEST(SI3511, TwoBlocksPlaceholdersAndAnotherPatientsBlock)
     EXPECT_EQ(h.Fields(2)[8], "ASO");
     EXPECT_EQ(h.Fields(2)[13], "");
     EXPECT_EQ(h.Fields(2)[0], "20261216");
+    // The closing line names the record's patient.
+    ASSERT_FALSE(h.pane.empty());
+    EXPECT_EQ(h.pane.back().rfind("出力完了(Write) -- 0710-7-K1:", 0), 0u) << h.pane.back();
 
     ParseReport r = h.Run({record("SI-3510", "7", "8")});
     ASSERT_EQ(r.handedOver.size(), 2u);
@@ -279,6 +283,13 @@ TEST(SI3511, TwoBlocksPlaceholdersAndAnotherPatientsBlock)
 
     h.Run({record("SI-3500", "7", "7")});
     EXPECT_EQ(h.Lines(), std::vector<std::string>{"ERROR:検査機器が違います。SI-3500,0710, Analyser"});
+
+    // A record of fewer than 53 fields is refused, never handed over with the items it has.
+    std::string cut = record("SI-3511", "7", "7");
+    cut.erase(cut.rfind(','));
+    const ParseReport c = h.Run({cut});
+    EXPECT_EQ(h.Lines(), std::vector<std::string>{"ERROR:受信データ異常。,0710,Analyser"});
+    EXPECT_TRUE(c.errorLine);
 }
 
 TEST(Dimension, ResultMessageTestsErrorsAndComputedLines)

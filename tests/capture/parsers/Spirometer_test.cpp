@@ -1423,6 +1423,23 @@ TEST(SP310, ListsCurvesAndNothingFromEarlierReceptions)
                                                       "QZB-MVV-START", "QZB-MVV-END"}));
         EXPECT_FALSE(fs::exists(s.folder / "c310_0630.dat"));
         EXPECT_TRUE(s.h.Lines().empty());
+        // The listed 999 runs the finishing step a second time: it moves nothing and says the
+        // completion line again.
+        std::vector<std::string> closing;
+        for (const std::string& l : s.h.pane)
+            if (l.rfind("出力完了(Write) -- 0310-", 0) == 0)
+                closing.push_back(l);
+        EXPECT_EQ(closing.size(), 2u);
+    }
+    {
+        // Without 999 in the list the completion line is said once.
+        Spiro s("0310", "c310");
+        s.Text("c310_0000.txt", Control310({"600"}));
+        s.Bytes("c310_0600.dat", Curve310(1, std::string("\x00", 1)));
+        s.Run();
+        EXPECT_EQ(std::count_if(s.h.pane.begin(), s.h.pane.end(),
+                                [](const std::string& l) { return l.rfind("出力完了(Write) -- 0310-", 0) == 0; }),
+                  1);
     }
     {
         // The FVC table of a reception without a VC table has no FEV1%T, whatever came before; a

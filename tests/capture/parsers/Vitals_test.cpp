@@ -184,6 +184,12 @@ TEST(HeightWeight, AdScaleSigns)
     EXPECT_EQ(b.Fields(0)[1], "093000");
     EXPECT_EQ(b.Fields(1)[14], "");
 
+    // The ID line's columns 4-19 are written trimmed as they are, leading zeros and all.
+    Harness d("1800");
+    d.RunBlocks({"ID, 000123  ", "WT  0060.5 kg"}, 1);
+    ASSERT_EQ(d.Lines().size(), 1u);
+    EXPECT_EQ(d.Fields(0)[3], "000123");
+
     Harness c("1930");
     std::vector<std::string> blocks;
     for (int i = 0; i < 120; ++i)

@@ -41,6 +41,7 @@ struct HostRow {
     std::size_t firstPart;             // text bytes of the first frame of a longer one
     std::string_view doneLine;         // logged when the answer went out
     bool traceRun;                     // one trace file per run of the loop, lines marked received/sent
+    bool lastDecides = false;          // answered only when the last R or Q record is a Q
 };
 
 constexpr std::size_t kFrameText = 240;
@@ -49,7 +50,7 @@ const HostRow kHostRows[] = {
     {"0980", HA8180HostEdit, {"OrderGet0980", ""}, 10000, false, true, false, false, 235, 234, "問合情報送信完了(Edit/ETB) -- ", false},
     {"1160", AIA900HostEdit, {"", ""}, 0, false, false, false, false, 235, 234, "問合情報送信完了(Edit/ETB) -- ", false},
     {"1190", XS800iHostEdit, {"OrderGet1190", ""}, 1000, true, false, false, false, 235, 234, "問合情報送信完了(Edit/ETB) -- ",
-     false},
+     false, true},
     {"1660", Cobas6000Edit, {"OrderGet1660", "OrderGet1660_2"}, 10000, false, false, true, true, 239, 236,
      "問合情報送信完了(Edit/ETX) -- ", false},
     {"1730", CobasE411HostEdit, {"OrderGet1730", ""}, 10000, false, false, false, false, 239, 236, "問合情報送信完了(Edit/ETX) -- ",
@@ -346,7 +347,7 @@ HostLoop::Step HostLoop::AnswerQueries()
     // Answers this message pre-empted (contention) go out after its own, while the line is free.
     std::deque<AstmQuery> answers;
     answers.swap(answers_);
-    if (const std::optional<AstmQuery> q = FindQuery(records_, &echo_))
+    if (const std::optional<AstmQuery> q = FindQuery(records_, &echo_, row_.lastDecides))
         answers.push_front(*q);
     while (!answers.empty()) {
         const Step s = Answer(answers.front());
@@ -418,7 +419,7 @@ HostLoop::Step HostLoop::Answer(const AstmQuery& q)
 
 } // namespace
 
-std::optional<AstmQuery> FindQuery(const std::vector<std::string>& records, AstmHeaderEcho* echo)
+std::optional<AstmQuery> FindQuery(const std::vector<std::string>& records, AstmHeaderEcho* echo, bool lastDecides)
 {
     std::optional<AstmQuery> q;
     AstmHeaderEcho none;
@@ -434,6 +435,9 @@ std::optional<AstmQuery> FindQuery(const std::vector<std::string>& records, Astm
                 time = f[13];
         } else if (type == "Q") {
             q = AstmQuery{Split(Field(f, 3), '^'), {}, {}};
+        } else if (type == "R" && lastDecides) {
+            // Results after the query: the message is one of results, and its parser wrote them.
+            q.reset();
         }
     }
     if (q) {

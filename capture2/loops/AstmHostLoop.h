@@ -35,8 +35,10 @@ struct AstmHeaderEcho {
 };
 
 // The query of a message's records (record texts without frame characters, UTF-8), if it has one.
-// With `echo` the sender ID and message time come from (and update) it.
-std::optional<AstmQuery> FindQuery(const std::vector<std::string>& records, AstmHeaderEcho* echo = nullptr);
+// With `echo` the sender ID and message time come from (and update) it. With `lastDecides` a query
+// counts only when no R record follows it (the code's parser then wrote the message's results).
+std::optional<AstmQuery> FindQuery(const std::vector<std::string>& records, AstmHeaderEcho* echo = nullptr,
+                                   bool lastDecides = false);
 
 // What an answer is made of.
 struct AnswerInput {

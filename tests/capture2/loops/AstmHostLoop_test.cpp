@@ -128,6 +128,39 @@ TEST_F(LoopAstm, AnswersOfEachCode)
     }
 }
 
+// Code 1190 answers a message only when its last R or Q record is a Q: results sent after the
+// query make it a message of results, which its parser wrote.
+TEST(AstmQuery, LastResultOrQueryRecordDecidesFor1190)
+{
+    const struct {
+        std::vector<std::string> records;
+        bool lastDecides;
+        bool asked;
+    } cases[] = {
+        {{"H|\\^&", "Q|1|1^2^S9^B||", "L|1|N"}, true, true},
+        {{"H|\\^&", "Q|1|1^2^S9^B||", "R|1|^^^^WBC|5.0", "L|1|N"}, true, false},
+        {{"H|\\^&", "R|1|^^^^WBC|5.0", "Q|1|1^2^S9^B||", "L|1|N"}, true, true},
+        {{"H|\\^&", "Q|1|1^2^S9^B||", "R|1|^^^^WBC|5.0", "L|1|N"}, false, true}, // the other codes
+    };
+    for (const auto& c : cases) {
+        const std::optional<AstmQuery> q = FindQuery(c.records, nullptr, c.lastDecides);
+        EXPECT_EQ(q.has_value(), c.asked) << c.records[1] << " / " << c.records[2];
+        if (q)
+            EXPECT_EQ(q->Id(3), "S9");
+    }
+}
+
+TEST_F(LoopAstm, ResultsAfterTheQueryOf1190AreNotAnswered)
+{
+    order(kToday, "1", "1190", "S8", "", "2", {"1190010"});
+    std::vector<std::string> s = Message({"H|\\^&\r", "Q|1|1^2^  S8^B||\r", "R|1|^^^^WBC^1|5.0|10*3/uL\r", "L|1|N\r"});
+    Play(s);
+    EXPECT_EQ(Run("1190"), LoopEnd::Stopped);
+    for (const std::string& w : Writes())
+        EXPECT_NE(w, kEnq);
+    EXPECT_FALSE(PaneHas("問合情報送信完了"));
+}
+
 // The 1190 patient record carries the order's sex in both forms the order links store.
 TEST(AstmAnswer, SexOfThe1190PatientRecordFromEitherStoredForm)
 {

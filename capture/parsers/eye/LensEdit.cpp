@@ -74,8 +74,15 @@ LensExam ReadLens(const EyeXml& xml, const Vocabulary& v)
     LensExam x;
     const std::string c(v.common), lm(v.lm);
     const std::string sides[] = {lm + "R", lm + "L", lm + "S", "R", "L", "S"};
+    // The lens a value belongs to is the one the last side element named, in file order: the
+    // instrument writes some values after the side element has closed.
+    std::array<std::string, kLensValues>* marked = nullptr;
     xml.Walk([&](const EyeXml::Element& e) {
         const std::string_view n = e.name;
+        if (n == sides[0] || n == sides[3])
+            marked = &x.right;
+        else if (n == sides[1] || n == sides[4])
+            marked = &x.left;
         const bool header = n.starts_with(c);
         const std::string_view local = header ? n.substr(c.size()) : std::string_view();
         if (header && local == "ModelName")
@@ -101,14 +108,13 @@ LensExam ReadLens(const EyeXml& xml, const Vocabulary& v)
         const int value = LensValue(v, n);
         if (value < 0)
             return;
-        // The lens the value belongs to: the nearest side element around it; none, or "S", drops it.
-        const int side = e.Enclosing({sides[0], sides[1], sides[2], sides[3], sides[4], sides[5]});
-        if (side < 0 || side % 3 == 2)
+        // Before any side element the value has no lens; inside an "S" element it belongs to neither.
+        if (!marked || e.Enclosing({sides[2], sides[5]}) >= 0)
             return;
         std::string text = e.text;
         if (value == PrismX || value == PrismY)
             text = e.Attr("base") + text;
-        (side % 3 == 0 ? x.right : x.left)[static_cast<std::size_t>(value)] = text;
+        (*marked)[static_cast<std::size_t>(value)] = text;
     });
     return x;
 }
@@ -141,10 +147,22 @@ std::string LensSideLine(const LensExam& x)
     return line;
 }
 
+// The detail lines (LogMeisai "1") of the output of one file, which the two file forms word apart.
+struct LensDetail {
+    bool sideOpenNamesResult;    // "出力データopenG:" names the result file, then "出力データopen(ato):" follows
+    std::string_view closeSide;  // after the side file is closed
+    std::string_view carrier;    // after the line that carries only the side file
+};
+constexpr LensDetail kJoiaDetail{false, "出力データclose(G):", "出力データWrite2:"};
+constexpr LensDetail kPlainDetail{true, "出力データclose:", "出力データWrite:"};
+// The input's own detail lines are the importer frame's; those of the output are said as it is written.
+constexpr EyeDetail kLensInputDetail{"Start:", "受信データ保存(xml):", "受信データopen:", "受信データclose:"};
+
 struct LensModel {
     const Vocabulary& vocabulary;
     bool (*accepted)(const std::string& model);
     std::string_view itemCode; // empty: the slot's code
+    const LensDetail& detail;
 };
 
 // One tick: each file read, its side file and its lines written, handed over before it is removed.
@@ -155,23 +173,34 @@ void ImportLens(ParseRun& run, const LensModel& m)
         run.Defaults();
         run.line.KensaYmd.clear();
         run.OpenResultFile();
+        const std::string work = run.PendingFiles().back().workName.string();
+        DetailLine(run, "出力データopen:", work);
         if (!m.accepted(x.model)) {
             run.WriteErrorLine("検査機器不明。kiki=" + x.model);
+            DetailLine(run, "出力データclose:", work);
             return true;
         }
         spirometer::SideFile side(run);
         if (side.Path().empty())
             return false;
+        const std::string sidePath = side.PathText();
+        DetailLine(run, "出力データopenG:", m.detail.sideOpenNamesResult ? work : sidePath);
+        if (m.detail.sideOpenNamesResult)
+            DetailLine(run, "出力データopen(ato):", work + "-1");
         side.Line(LensSideLine(x));
         if (!side.Write())
             return false; // kept for the next tick
-        run.line.GazouFile = side.PathText();
+        DetailLine(run, "出力データWrite(G):", sidePath);
+        DetailLine(run, m.detail.closeSide, sidePath);
+        run.line.GazouFile = sidePath;
         run.line.KensaYmd = RemoveAll(x.date, "-");
         run.line.KensaHm = RemoveAll(x.time, ":");
         run.line.KentaiNo = Mask0(x.number, 6);
         EyePatient(run, x.patient ? &*x.patient : nullptr);
         if (run.Ctx().settings.laboOut != "0") {
             run.WriteItem(); // the line that carries the side file
+            DetailLine(run, m.detail.carrier, work);
+            DetailLine(run, "出力データclose:", work);
             return true;
         }
         static constexpr struct {
@@ -189,9 +218,11 @@ void ImportLens(ParseRun& run, const LensModel& m)
             run.line.Tani = item.unit;
             run.line.KensaDt = FullWidthSigns((item.right ? x.right : x.left)[item.value]);
             run.WriteItem();
+            DetailLine(run, "出力データWrite:", work);
         }
+        DetailLine(run, "出力データclose:", work);
         return true;
-    }, kXmlDetail, m.vocabulary.asWritten);
+    }, kLensInputDetail, m.vocabulary.asWritten);
 }
 
 bool Lm1800OrLm7P(const std::string& model) { return model.starts_with("LM-1800") || model.starts_with("LM-7P"); }
@@ -202,17 +233,17 @@ bool Lm7P(const std::string& model) { return model.starts_with("LM-7P"); }
 
 void LM1800Edit(ParseRun& run)
 {
-    ImportLens(run, {kJoia1800, Lm1800OrLm7P, ""});
+    ImportLens(run, {kJoia1800, Lm1800OrLm7P, "", kJoiaDetail});
 }
 
 void LM1800_2Edit(ParseRun& run)
 {
-    ImportLens(run, {kPlain1800, Lm1800, "2340"});
+    ImportLens(run, {kPlain1800, Lm1800, "2340", kPlainDetail});
 }
 
 void LM7PEdit(ParseRun& run)
 {
-    ImportLens(run, {run.Ctx().settings.eyeFormat == "1" ? kJoia7P : kNidek7P, Lm7P, ""});
+    ImportLens(run, {run.Ctx().settings.eyeFormat == "1" ? kJoia7P : kNidek7P, Lm7P, "", kJoiaDetail});
 }
 
 } // namespace qz::parsers::eye

@@ -904,6 +904,91 @@ TEST_F(EyeImport, LensmeterItemsSideFileAndModelGates)
     }
 }
 
+// A lens value belongs to the lens the last side element named, also once that element has closed;
+// before the first one it belongs to none.
+TEST_F(EyeImport, LensmeterEyeMarkerHoldsUntilTheNextOne)
+{
+    Use("2340");
+    h.ctx.settings.laboOut = "0";
+    Drop("a.xml", "<?xml version=\"1.0\"?>\r\n<Data><nsCommon:ModelName>LM-1800P</nsCommon:ModelName>\r\n"
+                  "<nsLM:Sphere unit=\"D\">-3.00</nsLM:Sphere>\r\n"
+                  "<nsLM:R><nsLM:Sphere unit=\"D\">-1.25</nsLM:Sphere></nsLM:R>\r\n"
+                  "<nsLM:Cylinder unit=\"D\">-0.75</nsLM:Cylinder>\r\n"
+                  "<nsLM:L><nsLM:Axis unit=\"deg\">5</nsLM:Axis></nsLM:L>\r\n"
+                  "<nsLM:ADD unit=\"D\">2.00</nsLM:ADD>\r\n</Data>\r\n");
+    Import();
+    std::vector<std::string> values;
+    for (const std::string& line : h.Lines())
+        values.push_back(Field(line, 9) + " " + Field(line, 14));
+    EXPECT_EQ(values, (std::vector<std::string>{"SPH_R -1.25", "CYL_R -0.75", "AXS_R ", "ADD_R ", "SPH_L ", "CYL_L ",
+                                                "AXS_L 5", "ADD_L 2.00"}));
+}
+
+// The detail lines (LogMeisai "1") of both file forms, in the order they are said.
+TEST_F(EyeImport, LensmeterDetailLines)
+{
+    const auto labels = [&] {
+        std::string bytes;
+        ReadFileBytes(capture::CaptureLogPath(h.ctx), bytes);
+        std::vector<std::string> out;
+        for (const std::string& line : qz::Split(qz::FromCp932(bytes), '\n')) {
+            const std::size_t text = line.find("】");
+            if (text == std::string::npos)
+                continue;
+            const std::string t = line.substr(text + std::string("】").size());
+            if (t.rfind("Start:", 0) == 0 || t.rfind("受信データ", 0) == 0 || t.rfind("出力データ", 0) == 0) {
+                // The label, and whether it names the side file (G), the result file (W) or the input (I).
+                const std::string subject = t.substr(t.find(':') + 1);
+                const char* what = subject.rfind(h.ctx.jyusinDataPath2, 0) == 0 ? "G"
+                                   : subject.rfind(h.ctx.jyusinWKPath, 0) == 0  ? "W"
+                                   : subject.rfind(in.string(), 0) == 0         ? "I"
+                                                                                : "";
+                out.push_back(t.substr(0, t.find(':') + 1) + what);
+            }
+        }
+        return out;
+    };
+    const std::vector<std::string> input = {"Start:", "受信データ保存(xml):I", "受信データopen:I", "受信データclose:I"};
+    const struct {
+        std::string code, laboOut, file;
+        std::vector<std::string> output;
+    } cases[] = {
+        {"2340", "0", Lens("LM-1800PD", "nsCommon:", "nsLM:", "Sphere"),
+         {"出力データopen:W", "出力データopenG:G", "出力データWrite(G):G", "出力データclose(G):G", "出力データWrite:W",
+          "出力データWrite:W", "出力データWrite:W", "出力データWrite:W", "出力データWrite:W", "出力データWrite:W",
+          "出力データWrite:W", "出力データWrite:W", "出力データclose:W"}},
+        {"2340", "1", Lens("LM-1800PD", "nsCommon:", "nsLM:", "Sphere"),
+         {"出力データopen:W", "出力データopenG:G", "出力データWrite(G):G", "出力データclose(G):G", "出力データWrite2:W",
+          "出力データclose:W"}},
+        {"2341", "1", Lens("LM-1800P", "", "", "Sphare"),
+         {"出力データopen:W", "出力データopenG:W", "出力データopen(ato):W", "出力データWrite(G):G", "出力データclose:G",
+          "出力データWrite:W", "出力データclose:W"}},
+        {"3060", "1", Lens("LM-7P", "", "", "Sphere"),
+         {"出力データopen:W", "出力データopenG:G", "出力データWrite(G):G", "出力データclose(G):G", "出力データWrite2:W",
+          "出力データclose:W"}},
+        // An error line is closed like any other output.
+        {"2340", "1", Lens("LM-1800", "", "", "Sphere"), {"出力データopen:W", "出力データclose:W"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code + " " + c.laboOut);
+        Use(c.code);
+        h.ctx.settings.logMeisai = "1";
+        h.ctx.settings.laboOut = c.laboOut;
+        h.ctx.settings.eyeFormat = "0";
+        std::filesystem::remove(capture::CaptureLogPath(h.ctx));
+        Drop("a.xml", c.file);
+        Import();
+        std::vector<std::string> expected = input;
+        expected.insert(expected.end(), c.output.begin(), c.output.end());
+        // The first tick only looked: it said "Start:" too.
+        std::vector<std::string> said = labels();
+        ASSERT_FALSE(said.empty());
+        EXPECT_EQ(said.front(), "Start:");
+        said.erase(said.begin());
+        EXPECT_EQ(said, expected);
+    }
+}
+
 TEST_F(EyeImport, LensmeterCarrierLineAndOtherForms)
 {
     Use("3060");

@@ -114,7 +114,7 @@ bool EyeXml::LoadBytes(std::string bytes)
     // UTF-8 (the default), UTF-16 with its mark: the parser tells them apart itself.
     const pugi::xml_parse_result parsed = doc_->doc.load_buffer(
         text->data(), text->size(),
-        (pugi::parse_default | pugi::parse_declaration) & ~(keepReferences_ ? pugi::parse_escapes : 0u),
+        pugi::parse_default | pugi::parse_declaration,
         decoded ? pugi::encoding_utf8 : pugi::encoding_auto);
     if (!parsed) {
         error_ = std::string(parsed.description()) + " at byte " + std::to_string(parsed.offset);

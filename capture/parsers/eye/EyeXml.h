@@ -27,9 +27,6 @@ public:
     EyeXml(const EyeXml&) = delete;
     EyeXml& operator=(const EyeXml&) = delete;
 
-    // Entity and character references in texts and attributes stay as written ("&lt;2.00"), for
-    // devices whose values are taken as the file spells them. Set before loading.
-    void KeepReferences(bool keep) { keepReferences_ = keep; }
     // Reads and parses the file; false with Error() for an unreadable, undecodable or malformed one.
     bool Load(const std::filesystem::path& file);
     // The same for bytes already read.
@@ -59,7 +56,6 @@ private:
     std::unique_ptr<Doc> doc_;
     std::string bytes_;
     std::string error_;
-    bool keepReferences_ = false;
 };
 
 } // namespace qz::parsers::eye

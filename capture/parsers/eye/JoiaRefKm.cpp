@@ -62,8 +62,7 @@ int TonometerLineNumber(const std::string& line)
     return item == "010" ? 1 : item == "020" ? 2 : item == "040" ? 3 : 0;
 }
 
-void ImportEyeXml(ParseRun& run, const std::function<bool(const EyeXml&)>& write, const EyeDetail& detail,
-                  bool keepReferences)
+void ImportEyeXml(ParseRun& run, const std::function<bool(const EyeXml&)>& write, const EyeDetail& detail)
 {
     DetailLine(run, detail.start, {});
     ImportCycle cycle(run, "*.xml", ImportCycle::Walk::FolderOnly, ImportCycle::kCreate);
@@ -83,7 +82,6 @@ void ImportEyeXml(ParseRun& run, const std::function<bool(const EyeXml&)>& write
             continue; // it stays, to be read at a later tick
         DetailLine(run, detail.closeIn, path);
         EyeXml xml;
-        xml.KeepReferences(keepReferences);
         if (!xml.LoadBytes(std::move(*bytes))) {
             cycle.Quarantine(file, xml.Error());
             continue;

@@ -58,9 +58,7 @@ void DetailLine(ParseRun& run, std::string_view text, const std::string& subject
 // is logged "読込ファイルが存在していません。(Read) -- ".
 // `write` throws NotTheFormat, before it starts a result file, for a file that parses as XML but
 // cannot be read as the instrument's: the file is set aside with that reason.
-// `keepReferences`: entity and character references stay as the file writes them (EyeXml).
-void ImportEyeXml(ParseRun& run, const std::function<bool(const EyeXml&)>& write, const EyeDetail& detail = kNoDetail,
-                  bool keepReferences = false);
+void ImportEyeXml(ParseRun& run, const std::function<bool(const EyeXml&)>& write, const EyeDetail& detail = kNoDetail);
 struct NotTheFormat : std::runtime_error {
     using std::runtime_error::runtime_error;
 };

@@ -27,13 +27,12 @@ struct Vocabulary {
     std::string_view sphere, near;   // "Sphere" / "Sphare" as the form spells it
     bool patientBlock;               // number and ID only inside the patient element
     bool further;                    // length, channel, index and green transmittance are read
-    bool asWritten;                  // values as the file spells them: "&lt;" stays "&lt;"
 };
 
-constexpr Vocabulary kJoia1800{"nsCommon:", "nsLM:", "Sphere", "NearSphere", false, true, true};
-constexpr Vocabulary kPlain1800{"", "", "Sphare", "NearSphare", false, true, true};
-constexpr Vocabulary kJoia7P{"nsCommon:", "nsLM:", "Sphere", "NearSphere", true, false, false};
-constexpr Vocabulary kNidek7P{"", "", "Sphere", "NearSphere", true, false, false};
+constexpr Vocabulary kJoia1800{"nsCommon:", "nsLM:", "Sphere", "NearSphere", false, true};
+constexpr Vocabulary kPlain1800{"", "", "Sphare", "NearSphare", false, true};
+constexpr Vocabulary kJoia7P{"nsCommon:", "nsLM:", "Sphere", "NearSphere", true, false};
+constexpr Vocabulary kNidek7P{"", "", "Sphere", "NearSphere", true, false};
 
 constexpr std::string_view kConditionNames[kConditions] = {"MeasureMode",      "DiopterStep",   "AxisStep",
                                                             "CylinderMode",     "PrismDiopterStep", "PrismBaseStep",
@@ -222,7 +221,7 @@ void ImportLens(ParseRun& run, const LensModel& m)
         }
         DetailLine(run, "出力データclose:", work);
         return true;
-    }, kLensInputDetail, m.vocabulary.asWritten);
+    }, kLensInputDetail);
 }
 
 bool Lm1800OrLm7P(const std::string& model) { return model.starts_with("LM-1800") || model.starts_with("LM-7P"); }

@@ -884,9 +884,9 @@ TEST_F(EyeImport, LensmeterItemsSideFileAndModelGates)
             values.push_back(Field(line, 8) + " " + Field(line, 9) + " " + Field(line, 14) + " " + Field(line, 15));
         }
         const std::string& i = c.itemCode;
-        // The LM-1800 importers take values as the file spells them: a reference is not decoded.
-        const bool lm1800 = c.code != "3060";
-        const std::string add = lm1800 ? "&lt;2.00" : "＜2.00";
+        // An XML reference is the character it stands for: "&lt;2.00" reads "<2.00", which the
+        // result file writes full-width.
+        const std::string add = "＜2.00";
         EXPECT_EQ(values, (std::vector<std::string>{i + "010 SPH_R -1.25 D", i + "020 CYL_R -0.50 D",
                                                     i + "030 AXS_R 180 deg", i + "040 ADD_R " + add + " D",
                                                     i + "050 SPH_L  D", i + "060 CYL_L  D", i + "070 AXS_L 5 deg",
@@ -898,7 +898,7 @@ TEST_F(EyeImport, LensmeterItemsSideFileAndModelGates)
         EXPECT_EQ(Cells(side, {1, 2, 3, 4, 5, 6, 7, 13, 14, 15, 18, 19, 25, 28, 29, 32, 44, 45, 50, 56}),
                   (std::vector<std::string>{"2019/05/10H", "09:30:15", "12", c.code == "3060" ? "00123" : "999",
                                             "Measurement conditions", "Auto", "0.25", "Near", "RLM", "-1.25", "",
-                                            lm1800 ? "&lt;2.00" : "<2.00", "IN1.25", "9", "LLM", "5", "R_anydata",
+                                            "<2.00", "IN1.25", "9", "LLM", "5", "R_anydata",
                                             c.further ? "50" : "", "L_anydata", ""}));
         EXPECT_TRUE(fs::is_empty(in));
     }

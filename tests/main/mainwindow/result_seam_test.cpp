@@ -258,7 +258,7 @@ TEST_F(SeamFixture, DatesInTheWritersFormsAreStoredAsYmd)
         EXPECT_EQ(list.rows[0].kanjyaId, std::to_string(patient));
     }
     // Not a date in any form: kept aside, nothing stored.
-    for (const std::string bad : {"2026/13/01", "00000000", "12.34", "2026/12"}) {
+    for (const std::string bad : {"2026/13/01", "12.34", "2026/12"}) {
         SCOPED_TRACE(bad);
         ResultRecord r = Record();
         r.kensaYmd = bad;
@@ -266,6 +266,14 @@ TEST_F(SeamFixture, DatesInTheWritersFormsAreStoredAsYmd)
         Import();
         EXPECT_EQ(Keys().size(), static_cast<size_t>(patient));
     }
+    // "00000000" is what a parser writes when the instrument sent no date: such a result is stored.
+    ResultRecord undated = Record();
+    undated.kensaYmd = "00000000";
+    undated.kanjyaId = std::to_string(++patient);
+    HandOver({undated});
+    Import();
+    ASSERT_EQ(Keys().size(), static_cast<size_t>(patient));
+    EXPECT_EQ(Head(Keys().back(), "KENSAYMD"), "00000000");
 }
 
 // Instrument 2360 names its sample's rack and position in fields 27 and 28: the files of one sample

@@ -25,6 +25,28 @@ bool HeadComplete(const std::vector<std::string>& lines)
     return lines.empty() || Split(lines[0], ',').size() >= 3;
 }
 
+bool KnownItem(const std::string& code)
+{
+    for (const Item& item : kItems)
+        if (code == item.code)
+            return true;
+    return false;
+}
+
+// Every line names an item in its fourth column and a known item has its value in the fifth; a line
+// cut short of them (a blank line too) leaves the examination incomplete. Empty when all are there.
+std::string CutLine(const std::vector<std::string>& lines)
+{
+    for (const std::string& text : lines) {
+        const std::vector<std::string> cols = Split(text, ',');
+        if (cols.size() < 4)
+            return "項目コードなし";
+        if (cols.size() < 5 && KnownItem(Trim(cols[3])))
+            return "測定値なし";
+    }
+    return {};
+}
+
 // The lines of one examination, the first also giving date, time and patient.
 void Examination(ParseRun& run, const std::vector<std::string>& lines)
 {
@@ -36,8 +58,6 @@ void Examination(ParseRun& run, const std::vector<std::string>& lines)
             l.KensaHm = cols[1];
             run.SetPatientId(cols[2]);
         }
-        if (cols.size() < 4)
-            continue; // no item on this line
         const std::string code = Trim(cols[3]);
         for (const Item& item : kItems) {
             if (code != item.code)
@@ -48,7 +68,7 @@ void Examination(ParseRun& run, const std::vector<std::string>& lines)
             l.IjyoFlg.clear();
             l.KijyunFrom.clear();
             l.KijyunTo.clear();
-            l.KensaDt = ItemValue(cols.size() > 4 ? cols[4] : std::string());
+            l.KensaDt = ItemValue(cols[4]);
             run.WriteItem();
             break;
         }
@@ -83,6 +103,11 @@ void ADKenshinEdit(ParseRun& run)
             // Without date, time and patient the examination cannot be placed: the pair is set aside.
             cycle.Quarantine(*csv, "日付・カルテIDなし");
             cycle.Quarantine(control, "日付・カルテIDなし");
+            continue;
+        }
+        if (const std::string reason = CutLine(*lines); !reason.empty()) {
+            cycle.Quarantine(*csv, reason);
+            cycle.Quarantine(control, reason);
             continue;
         }
         run.OpenResultFile();

@@ -45,7 +45,8 @@ void EachInput(ParseRun& run, ImportCycle& cycle,
     }
 }
 
-void SampleLinePass(ParseRun& run, std::size_t firstLine, const std::function<void(const std::string&)>& sample)
+void SampleLinePass(ParseRun& run, std::size_t firstLine, const std::function<void(const std::string&)>& sample,
+                    const std::function<std::string(const std::string&)>& refuse)
 {
     run.Defaults();
     ImportCycle cycle(run, "*.csv", ImportCycle::Walk::Recursive, ImportCycle::kCreate);
@@ -58,9 +59,21 @@ void SampleLinePass(ParseRun& run, std::size_t firstLine, const std::function<vo
     bool handedOver = false;
     EachInput(run, cycle, [&](const std::filesystem::path& file, const std::vector<std::string>& lines) {
         // A blank line holds no sample: it makes no result file.
+        std::vector<std::string> samples;
         for (std::size_t i = firstLine; i < lines.size(); ++i)
             if (!Trim(RemoveAll(lines[i], "\"")).empty())
-                sample(lines[i]);
+                samples.push_back(lines[i]);
+        if (refuse) {
+            for (const std::string& text : samples) {
+                if (std::string reason = refuse(text); !reason.empty()) {
+                    // Read in part, the file would lose what its cut line held: it goes aside whole.
+                    cycle.Quarantine(file, reason);
+                    return;
+                }
+            }
+        }
+        for (const std::string& text : samples)
+            sample(text);
         handedOver = cycle.HandOverAndRemove(file, EmptyFile::HandOver) || handedOver;
     });
     if (handedOver)

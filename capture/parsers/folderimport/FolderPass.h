@@ -37,7 +37,10 @@ void EachInput(ParseRun& run, ImportCycle& cycle,
 // any, each line from
 // `firstLine` (0-based) that is not blank given to `sample`, each input removed only once its
 // result files lie in the hand-over folder, and one "出力完了(Write) -- " for the whole pass.
-void SampleLinePass(ParseRun& run, std::size_t firstLine, const std::function<void(const std::string&)>& sample);
+// `refuse`, when given, names what makes a sample line unreadable (empty when it is fine); an input
+// holding such a line is set aside whole with that reason before anything of it is written.
+void SampleLinePass(ParseRun& run, std::size_t firstLine, const std::function<void(const std::string&)>& sample,
+                    const std::function<std::string(const std::string&)>& refuse = {});
 
 // A line without its double quotes, cut at every "," (no quoting); columns counted from 0.
 struct CsvColumns {

@@ -139,7 +139,6 @@ private:
         l_.KensaName = n ? std::string(kItems[n - 1].name) : name;
         l_.KensaCd = n ? ItemCode(n) : "0";
         l_.Tani = n ? std::string(kItems[n - 1].unit) : std::string();
-        // A name at the end of the line without its value column is an item without a value.
         l_.KensaDt = Trim(valueColumn);
         if (l_.KensaDt.empty())
             return;
@@ -182,7 +181,14 @@ void InnaiCsvEdit(ParseRun& run)
 {
     SampleLine sample(run);
     // The first line of a file names the columns.
-    SampleLinePass(run, 1, [&](const std::string& text) { sample.Read(text); });
+    // A name at the end of a line without its value column cannot say what was measured (a blank
+    // column after the last pair names nothing and is let be).
+    const auto cutPair = [](const std::string& text) {
+        const CsvColumns cols(text);
+        const std::size_t n = cols.c.size();
+        return n > 12 && n % 2 == 1 && !Trim(cols.At(n - 1)).empty() ? std::string("項目名の値なし") : std::string();
+    };
+    SampleLinePass(run, 1, [&](const std::string& text) { sample.Read(text); }, cutPair);
 }
 
 } // namespace qz::parsers::folderimport

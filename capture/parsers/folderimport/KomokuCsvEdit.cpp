@@ -33,7 +33,6 @@ void Triplet(ParseRun& run, const CsvColumns& cols, std::size_t m)
         l.KijyunFrom.clear();
         l.KijyunTo.clear();
     }
-    // A number at the end of the line without its flag or value columns is an item without a value.
     l.IjyoFlg = Trim(cols.At(m + 1));
     l.KensaDt = Trim(cols.At(m + 2));
     if (l.KensaDt.empty())
@@ -60,12 +59,23 @@ void SampleLine(ParseRun& run, const std::string& text)
         Triplet(run, cols, m);
 }
 
+// An item number needs its flag and value columns after it; a line cut short after a number cannot
+// say what was measured.
+std::string CutTriplet(const std::string& text)
+{
+    const CsvColumns cols(text);
+    for (std::size_t m = 11; m < cols.c.size(); m += 3)
+        if (!cols.At(m).empty() && !cols.Has(m + 2))
+            return "項目番号の値なし";
+    return {};
+}
+
 } // namespace
 
 void KomokuCsvEdit(ParseRun& run)
 {
     // Every line is a sample, the first one too.
-    SampleLinePass(run, 0, [&](const std::string& text) { SampleLine(run, text); });
+    SampleLinePass(run, 0, [&](const std::string& text) { SampleLine(run, text); }, CutTriplet);
 }
 
 } // namespace qz::parsers::folderimport

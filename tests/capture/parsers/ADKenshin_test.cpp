@@ -9,8 +9,8 @@ namespace fs = std::filesystem;
 
 struct ADKenshin : LinkFolderImport {
     void SetUp() override { Use("9020"); }
-    static constexpr const char* kExam = "20261216,093000,000123,11,170.50\r\n,,,14,9\r\n,,,12,065.0,x\r\n,,,22\r\n"
-                                         ",,,23,<60\r\n\r\n";
+    static constexpr const char* kExam = "20261216,093000,000123,11,170.50\r\n,,,14,9\r\n,,,12,065.0,x\r\n,,,22,80\r\n"
+                                         ",,,23,<60\r\n";
 };
 
 TEST_F(ADKenshin, PairsAreTakenOnceTheControlFileIsThere)
@@ -30,7 +30,7 @@ TEST_F(ADKenshin, PairsAreTakenOnceTheControlFileIsThere)
     EXPECT_EQ(first, (std::vector<std::string>{"20261216", "093000", "E1", "123", "9020", "Analyser", "000000", "11",
                                                "身長", "", "", "", "", "170.50", "cm", "HVM", "", "", ""}));
     EXPECT_EQ(Cells(F(lines[1]), {8, 9, 14, 15}), (std::vector<std::string>{"12", "体重", "65.0", "kg"}));
-    EXPECT_EQ(Cells(F(lines[2]), {8, 14}), (std::vector<std::string>{"22", ""})); // no value column: empty
+    EXPECT_EQ(Cells(F(lines[2]), {8, 9, 14}), (std::vector<std::string>{"22", "最低血圧", "80"}));
     EXPECT_EQ(Cells(F(lines[3]), {8, 9, 14, 15}), (std::vector<std::string>{"23", "脈拍数", "＜60", "bpm"}));
     EXPECT_FALSE(Exists("Kekka01.csv"));
     EXPECT_FALSE(Exists("Kekka01.CTL"));
@@ -65,6 +65,25 @@ TEST_F(ADKenshin, CommandLinePatientAndIncompleteHeads)
     EXPECT_TRUE(TwoTicks().handedOver.empty());
     EXPECT_FALSE(Exists("Kekka2.csv"));
     EXPECT_TRUE(fs::exists(fs::path(h.ctx.baseFolder) / "Quarantine" / "9020" / "Kekka2.csv"));
+    // A line cut short of its item code (a blank line too), or a known item without its value
+    // column: the examination is incomplete, the pair is set aside and nothing of it written.
+    const char* cut[] = {"20261216,093000,5,11,170\r\n,,,22\r\n", "20261216,093000,5,11,170\r\n\r\n,,,12,60\r\n",
+                         "20261216,093000,5,11,170\r\n,,12\r\n", "20261216,093000,5,21\r\n"};
+    int n = 0;
+    for (const char* text : cut) {
+        const std::string name = "Kekka9" + std::to_string(++n);
+        Drop(name + ".csv", text);
+        Drop(name + ".ctl", "");
+        EXPECT_TRUE(TwoTicks().handedOver.empty()) << text;
+        EXPECT_FALSE(Exists(name + ".csv")) << text;
+        EXPECT_TRUE(fs::exists(fs::path(h.ctx.baseFolder) / "Quarantine" / "9020" / (name + ".csv"))) << text;
+        EXPECT_TRUE(fs::exists(fs::path(h.ctx.baseFolder) / "Quarantine" / "9020" / (name + ".ctl"))) << text;
+    }
+    // An unknown item needs no value column.
+    Drop("Kekka4.csv", "20261216,093000,1,11,170\r\n,,,14\r\n");
+    Drop("Kekka4.ctl", "");
+    ASSERT_EQ(TwoTicks().handedOver.size(), 1u);
+    EXPECT_EQ(h.Lines().size(), 1u);
     // Only unknown items: an empty result file, handed over.
     Drop("Kekka3.csv", "20261216,093000,1,14,5\r\n");
     Drop("Kekka3.ctl", "");

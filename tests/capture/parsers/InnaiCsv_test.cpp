@@ -32,7 +32,7 @@ TEST_F(InnaiCsv, SampleLinesWithCommentsItemsAndRounds)
     h.ctx.entryKey = "E1";
     Drop("lab.csv", std::string(kHeader) +
                         Sample("20261216,12,x,000123, a　b c ", "C3", "Z", "0.23",
-                               "ph,1+,ALB,04.50,XYZ,5,CRP,999999.0,D-D,4.10,GOT,,TP,0,GLU,\"<50\",K") +
+                               "ph,1+,ALB,04.50,XYZ,5,CRP,999999.0,D-D,4.10,GOT,,TP,0,GLU,\"<50\",") +
                         Sample("20261217,13,x,77,", "", "ERCP 2h後", "", "TP,7.0") + "20261218,7\r\n\r\n");
     const ParseReport r = TwoTicks();
     ASSERT_EQ(r.handedOver.size(), 3u);
@@ -90,6 +90,15 @@ TEST_F(InnaiCsv, WhichFilesAndLinesMakeResultFiles)
     ASSERT_EQ(files.size(), 3u);
     EXPECT_EQ(Cells(F(files[0][1]), {2, 4}), (std::vector<std::string>{"000000", "5"}));
     EXPECT_EQ(Cells(F(files[2][1]), {4, 7, 20}), (std::vector<std::string>{"0", "000003", ""}));
+}
+
+TEST_F(InnaiCsv, ANameWithoutItsValueColumnSetsTheFileAside)
+{
+    Drop("cut.csv", std::string(kHeader) + Sample("20261216,1,x,5,", "", "", "", "TP,7.0") +
+                        Sample("20261216,2,x,6,", "", "", "", "TP,7.0,K"));
+    EXPECT_TRUE(TwoTicks().handedOver.empty());
+    EXPECT_FALSE(Exists("cut.csv"));
+    EXPECT_TRUE(fs::exists(fs::path(h.ctx.baseFolder) / "Quarantine" / "9000" / "cut.csv"));
 }
 
 TEST_F(InnaiCsv, MissingLinkFolderIsMade)

@@ -27,7 +27,7 @@ TEST_F(KomokuCsv, LinesWithTripletsBecomeFiles)
 {
     h.ctx.entryKey = "E1";
     Drop("a.csv", Sample("2024/3/5, 12 ,000123,x, r　e m ", "101,H,55,101,,,999,L,007,,,5,102,,1.50,102,,<0.1") +
-                      "20240306\r\n\r\n" + Sample("2024-03-07,A1,9,,", "101"));
+                      "20240306\r\n\r\n" + Sample("2024-03-07,A1,9,,", "101,,"));
     const ParseReport r = TwoTicks();
     ASSERT_EQ(r.handedOver.size(), 3u);
     const auto files = h.Files();
@@ -48,6 +48,22 @@ TEST_F(KomokuCsv, LinesWithTripletsBecomeFiles)
     EXPECT_TRUE(files[2].empty());
     EXPECT_FALSE(Exists("a.csv"));
     EXPECT_TRUE(PaneHas("出力開始(Write) -- 9030-0-0:"));
+}
+
+TEST_F(KomokuCsv, ANumberWithoutItsFlagOrValueColumnSetsTheFileAside)
+{
+    for (const char* cut : {"101", "101,H", "102,,1.5,101"}) {
+        SCOPED_TRACE(cut);
+        Drop("cut.csv", Sample("20240305,1,5,,", "102,,2.0") + Sample("20240305,2,6,,", cut));
+        EXPECT_TRUE(TwoTicks().handedOver.empty());
+        EXPECT_FALSE(Exists("cut.csv"));
+        EXPECT_TRUE(fs::exists(fs::path(h.ctx.baseFolder) / "Quarantine" / "9030" / "cut.csv"));
+        fs::remove_all(fs::path(h.ctx.baseFolder) / "Quarantine");
+    }
+    // An empty number column at the end needs nothing after it.
+    Drop("ok.csv", Sample("20240305,1,5,,", "102,,2.0,"));
+    ASSERT_EQ(TwoTicks().handedOver.size(), 1u);
+    EXPECT_EQ(h.Lines().size(), 1u);
 }
 
 } // namespace

@@ -34,6 +34,11 @@ EnterWalkDriver::EnterWalkDriver(QWidget& form, WalkTable steps, qz::ucXTab* tab
                 edit->setMaxLength(s.maxLength);
             if (s.mode == InputMode::HalfAlnum)
                 edit->setInputMethodHints(Qt::ImhPreferLatin | Qt::ImhNoPredictiveText);
+            // textEdited comes only from the operator, never from setText.
+            connect(edit, &QLineEdit::textEdited, this, [this] {
+                if (onEdit)
+                    onEdit();
+            });
         }
         box->installEventFilter(this);
         bound_.push_back({box, &s});

@@ -7,7 +7,9 @@
 // Enter in a box of the table makes the step's tab page current (or the page holding the target),
 // selects the target's whole text when it is a text box and gives it the focus. A disabled or
 // missing target leaves the focus where it is. Enter is taken by the walk, so it never presses a
-// dialog's default button. Any other key pressed in a walked box is reported through onOtherKey.
+// dialog's default button. Any other key pressed in a walked box is reported through onOtherKey;
+// a text box the operator changed without a key (a paste or a drop with the mouse, an undo from
+// its menu) is reported through onEdit.
 #include "main/healthcheck/EnterWalk.h"
 
 #include <QObject>
@@ -26,6 +28,7 @@ public:
     EnterWalkDriver(QWidget& form, WalkTable steps, qz::ucXTab* tabs = nullptr);
 
     std::function<void()> onOtherKey;
+    std::function<void()> onEdit;
 
     // What Enter in `box` does (also for tests and for forms that move on from code).
     void enter(QWidget* box);

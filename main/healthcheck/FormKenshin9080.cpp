@@ -297,6 +297,9 @@ void FormKenshin9080::build()
     binding_ = std::make_unique<FormBinding>(*this, k9080Bindings);
     walk_ = new EnterWalkDriver(*this, k9080Walk, tabs_);
     walk_->onOtherKey = [this] { markChanged(); };
+    // A value pasted or dropped with the mouse is as much a change as a typed one: without it the
+    // closing question would let that value be lost.
+    walk_->onEdit = [this] { markChanged(); };
     // Only the urine, ECG, chest and physician lists count a pick as a change: the judgement lists
     // beside the values do not. A pick is compared with the text the list showed when it opened.
     for (const std::string_view name : k9080WatchedLists) {

@@ -21,6 +21,7 @@
 #include <QImage>
 #include <QKeyEvent>
 #include <QApplication>
+#include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -231,14 +232,12 @@ TEST_F(Form9080Test, EditsAskBeforeClosing)
 {
     auto f = Open();
     f->show();
-    // A text changed without a key press (a paste with the mouse) is not a change.
+    // A text the program sets is no change; Enter walks on and is no change either.
     At<QLineEdit>(*f, "TxtOther")->setText("x");
-    emit At<QLineEdit>(*f, "TxtOther")->textEdited("x");
-    EXPECT_FALSE(f->changed());
-    // Enter walks on and is no change either; any other key is.
     QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
     QApplication::sendEvent(At<QLineEdit>(*f, "TxtCm"), &enter);
     EXPECT_FALSE(f->changed());
+    // Any other key is.
     QKeyEvent key(QEvent::KeyPress, Qt::Key_Backspace, Qt::NoModifier, QStringLiteral("\b"));
     QApplication::sendEvent(At<QLineEdit>(*f, "TxtOther"), &key);
     EXPECT_TRUE(f->changed());
@@ -246,6 +245,21 @@ TEST_F(Form9080Test, EditsAskBeforeClosing)
     f->reject();
     EXPECT_EQ(prompter_.questions.back(), "変更がありますが画面を閉じてもよろしいですか。");
     EXPECT_TRUE(f->isVisible());
+
+    // A value put in without a key, as a paste with the mouse does, is a change too: closing
+    // asks before it is lost.
+    auto pasted = Open();
+    pasted->show();
+    QApplication::clipboard()->setText(QStringLiteral("170.5"));
+    At<QLineEdit>(*pasted, "TxtCm")->selectAll();
+    At<QLineEdit>(*pasted, "TxtCm")->paste();
+    ASSERT_EQ(At<QLineEdit>(*pasted, "TxtCm")->text(), QStringLiteral("170.5"));
+    EXPECT_TRUE(pasted->changed());
+    const size_t asked = prompter_.questions.size();
+    prompter_.answers = {false};
+    pasted->reject();
+    EXPECT_EQ(prompter_.questions.size(), asked + 1);
+    EXPECT_TRUE(pasted->isVisible());
 }
 
 TEST_F(Form9080Test, AGradeBesideAValueIsNoChange)

@@ -5,6 +5,8 @@
 #include "base/foundation/TextCodec.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <optional>
 #include <deque>
 #include <unordered_map>
 #include <cctype>
@@ -55,9 +57,87 @@ struct Line {
     std::string_view valueRaw;  // key value (CP932 bytes, trimmed, quotes kept)
 };
 
+// Characters that CP932 cannot hold (an emoji, a kanji outside JIS X 0208 in a folder name) are
+// kept in the file as "&#x" hex ";": a CP932 file cannot carry them, and writing "?" instead would
+// lose the folder for good. Only such characters are written this way, so what a site wrote into
+// its file reads as before; "&" itself is written as "&#x26;" where the text after it would read as
+// one of these forms, so whatever is written reads back as it was.
+std::optional<char32_t> EscapedAt(std::string_view s, size_t& length)
+{
+    if (s.substr(0, 3) != "&#x") return std::nullopt;
+    char32_t cp = 0;
+    size_t i = 3;
+    for (; i < s.size() && i < 3 + 6; ++i) {
+        const char c = s[i];
+        const int d = c >= '0' && c <= '9' ? c - '0'
+                      : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                      : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                             : -1;
+        if (d < 0) break;
+        cp = cp * 16 + static_cast<char32_t>(d);
+    }
+    if (i == 3 || i >= s.size() || s[i] != ';') return std::nullopt;
+    length = i + 1;
+    return cp;
+}
+
+// The CP932 bytes of `utf8` when they read back as the same text; a character that CP932 maps
+// one way only (to a look-alike) counts as one it cannot hold.
+std::optional<std::string> Cp932Exactly(std::string_view utf8)
+{
+    auto bytes = ToCp932Strict(utf8);
+    if (!bytes || FromCp932Strict(*bytes) != std::optional<std::string>(std::string(utf8))) return std::nullopt;
+    return bytes;
+}
+
+bool InCp932(char32_t cp)
+{
+    return Cp932Exactly(FromU32(std::u32string_view(&cp, 1))).has_value();
+}
+
+std::string Unescaped(std::string text)
+{
+    if (text.find("&#x") == std::string::npos) return text;
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size();) {
+        size_t length = 0;
+        const auto cp = EscapedAt(std::string_view(text).substr(i), length);
+        if (cp && (*cp == U'&' || (*cp <= 0x10FFFF && (*cp < 0xD800 || *cp > 0xDFFF) && !InCp932(*cp)))) {
+            out += FromU32(std::u32string_view(&*cp, 1));
+            i += length;
+        } else {
+            out += text[i++];
+        }
+    }
+    return out;
+}
+
+std::string ToFile(std::string_view utf8)
+{
+    if (utf8.find("&#x") == std::string_view::npos)
+        if (auto bytes = Cp932Exactly(utf8)) return *bytes;
+    std::string out;
+    for (std::string_view ch : Chars(utf8)) {
+        size_t length = 0;
+        const size_t at = static_cast<size_t>(ch.data() - utf8.data());
+        if (ch == "&" && EscapedAt(utf8.substr(at), length)) {
+            out += "&#x26;";
+        } else if (auto bytes = Cp932Exactly(ch)) {
+            out += *bytes;
+        } else {
+            const std::u32string cp = ToU32(ch);
+            char hex[16];
+            std::snprintf(hex, sizeof hex, "&#x%X;", cp.empty() ? 0u : static_cast<unsigned>(cp[0]));
+            out += hex;
+        }
+    }
+    return out;
+}
+
 // A value is decoded only when it is asked for, so a huge line costs one decoding, not one per
 // key read or written.
-std::string ValueOf(const Line& l) { return FromCp932(l.valueRaw); }
+std::string ValueOf(const Line& l) { return Unescaped(FromCp932(l.valueRaw)); }
 
 std::vector<Line> Split(std::string_view bytes)
 {
@@ -243,20 +323,20 @@ std::string UpdateMany(std::string_view bytes, const std::vector<NtIni::Entry>& 
     for (size_t i = 0; i < lines.size(); ++i) {
         const Line& l = lines[i];
         if (auto r = replaced.find(i); r != replaced.end()) {
-            out += ToCp932(l.name) + "=" + ToCp932(r->second);
+            out += ToCp932(l.name) + "=" + ToFile(r->second);
         } else {
             out.append(l.raw);
         }
         out.append(l.eol);
         if (auto ins = insertedAfter.find(i); ins != insertedAfter.end()) {
             if (l.eol.empty()) out += eol;
-            for (const Added& a : ins->second) out += ToCp932(a.key) + "=" + ToCp932(a.value) + eol;
+            for (const Added& a : ins->second) out += ToCp932(a.key) + "=" + ToFile(a.value) + eol;
         }
     }
     for (const NewSection& n : appended) {
         if (!out.empty() && out.back() != '\n' && out.back() != '\r') out += eol;
         out += "[" + ToCp932(n.name) + "]" + eol;
-        for (const Added& a : n.keys) out += ToCp932(a.key) + "=" + ToCp932(a.value) + eol;
+        for (const Added& a : n.keys) out += ToCp932(a.key) + "=" + ToFile(a.value) + eol;
     }
     return out;
 }

@@ -234,6 +234,40 @@ TEST(NtIni, AValueEndsAtItsFirstLineEnd)
     EXPECT_EQ(ini.ReadAll().size(), 9u);  // the seven keys of the file and the two new ones
 }
 
+// A folder or name holding a character that CP932 cannot hold is read back as written, also by a
+// program started later, while the file stays CP932 and a site's own file reads as before.
+TEST(NtIni, CharactersCp932LacksReadBackAsWritten)
+{
+    test::TempDataDir dir;
+    const auto path = dir.root() / "QZ_Varnet.ini";
+    const std::string site = "[User]\r\nName=&#x41;&amp;\xE2\x91\xA0\r\n";   // a literal "&#x41;", "①"
+    ASSERT_TRUE(WriteFileAtomic(path, ToCp932(site)));
+    const std::string values[] = {
+        "/home/kensa/データ😀",   // outside the BMP
+        "/srv/𠮷田医院",           // a kanji outside JIS X 0208
+        "〜～①髙",                 // wave dash, full-width tilde, NEC and IBM rows
+        "&#x1F600;",              // typed literally
+        "a&#x26;b&#xZZ;&",        // the form of "&" typed literally, and what is no such form
+    };
+    {
+        NtIni ini(dir.root());
+        for (size_t i = 0; i < std::size(values); ++i)
+            ASSERT_TRUE(ini.WriteValue("User", "V" + std::to_string(i), values[i]));
+    }
+    NtIni later = NtIni::ForFile(path);
+    for (size_t i = 0; i < std::size(values); ++i)
+        EXPECT_EQ(later.GetValue("User", "V" + std::to_string(i), ""), values[i]) << i;
+    EXPECT_EQ(later.GetValue("User", "Name", ""), "&#x41;&amp;①");
+
+    const std::string bytes = Read(path);
+    EXPECT_TRUE(FromCp932Strict(bytes).has_value());
+    EXPECT_EQ(bytes.find('?'), std::string::npos);
+    EXPECT_NE(bytes.find("V0=/home/kensa/" + ToCp932("データ") + "&#x1F600;\r\n"), std::string::npos);
+    // Writing the same value again leaves the file as it is.
+    ASSERT_TRUE(later.WriteValue("User", "V0", values[0]));
+    EXPECT_EQ(Read(path), bytes);
+}
+
 // A write that cannot be made (full disk, read-only folder) says so and leaves the file byte for
 // byte, with no half-written copy beside it.
 TEST(NtIni, AFailedWriteLeavesTheFileAsItWas)

@@ -268,6 +268,22 @@ TEST_F(LoaderFixture, AppPathRedirectsLaterKeysAndEmptyFallsBackToTheDataFolder)
     EXPECT_EQ(Value("User", "DbPath"), data.string());
 }
 
+// A data folder named with a character CP932 cannot hold, saved in the settings, is found again at
+// the next start.
+TEST_F(LoaderFixture, ADataFolderCp932CannotNameIsFoundAgain)
+{
+    const fs::path other = dir.root() / "データ😀";
+    fs::create_directories(other);
+    WriteIni(ini, "[User]\nMCCnt=x\n");
+    ASSERT_TRUE(qz::NtIni(data).WriteValue("User", "AppPath", other.string()));
+    WriteIni(other / "QZ_Varnet.ini", "[User]\nDbPath=/db\n");
+    MapSink sink;
+    const LoaderResult r = Load(sink);
+    EXPECT_EQ(r.appPath, other);
+    EXPECT_EQ(sink("User.DbPath"), "/db");
+    EXPECT_EQ(qz::NtIni(other).GetValue("User", "ViewDisp", "<absent>"), "1");
+}
+
 TEST_F(LoaderFixture, LongFolderValuesAreNotCut)
 {
     std::string longPath = "/" + std::string(300, 'p');

@@ -15,6 +15,8 @@
 #include "main/mainwindow/lists/ResultPages.h"
 #include "tests/support/QueryText.h"
 #include "tests/support/TempDataDir.h"
+#include "tests/main/mainwindow/WindowWithServices.h"
+#include "tests/support/WriteText.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -52,16 +54,9 @@ struct EntryRoad : ::testing::Test {
     {
         fs::create_directories(data);
         const std::string ini = "[User]\nAppPath=" + data.string() + "\n" + rest;
-        std::string crlf;
-        for (char c : ini) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
-        ASSERT_TRUE(qz::WriteFileAtomic(data / "QZ_Varnet.ini", qz::ToCp932(crlf)));
+        ASSERT_TRUE(qz::test::WriteWindowsText(data / "QZ_Varnet.ini", ini));
         ASSERT_TRUE(qz::WriteTableFile(data / "QZ_ENTRY.DAT", entryRows));
-        MainWindowOptions o;
-        o.binFolder = dir.root();
-        o.prompter = &prompt;
-        qz::app::InstallEntryServices(o.services, window);
-        w = std::make_unique<MainWindow>(std::move(o));
-        window = w.get();
+        w = qz::test::WindowWithServices(dir.root(), prompt, window, qz::app::InstallEntryServices);
         ASSERT_TRUE(w->startUp());
     }
     void TearDown() override

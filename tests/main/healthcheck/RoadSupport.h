@@ -7,6 +7,8 @@
 #include "base/foundation/AtomicFile.h"
 #include "base/foundation/TextCodec.h"
 #include "main/mainwindow/MainWindow.h"
+#include "tests/main/mainwindow/WindowWithServices.h"
+#include "tests/support/WriteText.h"
 
 #include <QDate>
 #include <QString>
@@ -40,12 +42,7 @@ struct RoadWindow {
 
     explicit RoadWindow(const std::filesystem::path& root)
     {
-        qz::mainwindow::MainWindowOptions o;
-        o.binFolder = root;
-        o.prompter = &prompt;
-        qz::app::InstallHealthCheckServices(o.services, window);
-        main = std::make_unique<qz::mainwindow::MainWindow>(std::move(o));
-        window = main.get();
+        main = qz::test::WindowWithServices(root, prompt, window, qz::app::InstallHealthCheckServices);
     }
     bool start()
     {
@@ -59,10 +56,7 @@ inline std::string Today() { return QDate::currentDate().toString("yyyyMMdd").to
 
 inline void WriteCp932(const std::filesystem::path& file, const std::string& text)
 {
-    std::string crlf;
-    for (char c : text) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
-    std::filesystem::create_directories(file.parent_path());
-    ASSERT_TRUE(qz::WriteFileAtomic(file, qz::ToCp932(crlf)));
+    ASSERT_TRUE(qz::test::WriteWindowsText(file, text));
 }
 
 } // namespace qz::healthcheck::test

@@ -17,6 +17,7 @@
 #include "tests/main/send/HealthCheckReader.h"
 #include "tests/support/EventWait.h"
 #include "tests/support/TempDataDir.h"
+#include "tests/support/WriteText.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -106,10 +107,7 @@ QAction* MenuItem(MainWindow& w, const QString& text)
 
 void WriteIni(const fs::path& file, const std::string& utf8)
 {
-    std::string crlf;
-    for (char c : utf8) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
-    fs::create_directories(file.parent_path());
-    ASSERT_TRUE(qz::WriteFileAtomic(file, qz::ToCp932(crlf)));
+    ASSERT_TRUE(qz::test::WriteWindowsText(file, utf8));
 }
 
 struct WindowFixture : ::testing::Test {

@@ -7,6 +7,8 @@
 #include "base/foundation/TextCodec.h"
 #include "main/mainwindow/MainWindow.h"
 #include "tests/support/TempDataDir.h"
+#include "tests/main/mainwindow/WindowWithServices.h"
+#include "tests/support/WriteText.h"
 
 #include <gtest/gtest.h>
 
@@ -38,15 +40,8 @@ struct OrderLabelRoad : ::testing::Test {
         // Order link 5 (patient lines); BarOut and BarPrinter as a new installation has them.
         const std::string ini = "[User]\nMCCnt=1\nAppPath=" + data.string() + "\n[MC1]\nMcd=1721\nName=尿\nConnect=1\n"
                                 "OrderPT=5\nOrderPath=" + in.string() + "\n[BarCode]\nBarOrderOut=1\n";
-        std::string crlf;
-        for (char c : ini) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
-        ASSERT_TRUE(qz::WriteFileAtomic(data / "QZ_Varnet.ini", qz::ToCp932(crlf)));
-        MainWindowOptions o;
-        o.binFolder = dir.root();
-        o.prompter = &prompt;
-        qz::app::InstallOrderServices(o.services, window);
-        w = std::make_unique<MainWindow>(std::move(o));
-        window = w.get();
+        ASSERT_TRUE(qz::test::WriteWindowsText(data / "QZ_Varnet.ini", ini));
+        w = qz::test::WindowWithServices(dir.root(), prompt, window, qz::app::InstallOrderServices);
         ASSERT_TRUE(w->startUp());
     }
     void TearDown() override

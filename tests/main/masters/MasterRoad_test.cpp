@@ -12,6 +12,7 @@
 #include "tests/main/detail/DetailFixture.h"
 #include "tests/support/ReadText.h"
 #include "tests/support/TempDataDir.h"
+#include "tests/support/WriteText.h"
 
 #include <QDate>
 #include <QItemSelectionModel>
@@ -33,9 +34,7 @@ struct QuietPrompter : qz::mainwindow::Prompter {
 
 void WriteCp932(const fs::path& file, const std::string& utf8)
 {
-    std::string crlf;
-    for (char c : utf8) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
-    ASSERT_TRUE(qz::WriteFileAtomic(file, qz::ToCp932(crlf)));
+    ASSERT_TRUE(qz::test::WriteWindowsText(file, utf8));
 }
 
 // Sends the record through the send button; returns the fields of the one line of the file the

@@ -10,6 +10,8 @@
 #include "tests/main/reports/XlsxTool.h"
 #include "tests/support/EventWait.h"
 #include "tests/support/TempDataDir.h"
+#include "tests/main/mainwindow/WindowWithServices.h"
+#include "tests/support/WriteText.h"
 
 #include <QDate>
 #include <QItemSelectionModel>
@@ -55,15 +57,8 @@ struct PrintRoad : ::testing::Test {
         const std::string ini = "[User]\nMCCnt=1\nAppPath=" + data.string() + "\n" + user +
                                 "[MC1]\nMcd=1900\nName=血球\nConnect=1\nIDEntry=0\nPrint=1\nPDevice=" + device +
                                 "\n";
-        std::string crlf;
-        for (char c : ini) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
-        ASSERT_TRUE(qz::WriteFileAtomic(data / "QZ_Varnet.ini", qz::ToCp932(crlf)));
-        MainWindowOptions o;
-        o.binFolder = dir.root();
-        o.prompter = &prompt;
-        qz::app::InstallPrintServices(o.services, window);
-        w = std::make_unique<MainWindow>(std::move(o));
-        window = w.get();
+        ASSERT_TRUE(qz::test::WriteWindowsText(data / "QZ_Varnet.ini", ini));
+        w = qz::test::WindowWithServices(dir.root(), prompt, window, qz::app::InstallPrintServices);
         ASSERT_TRUE(w->startUp());
     }
     void Import(const std::string& patient, const std::string& number, const std::string& value,

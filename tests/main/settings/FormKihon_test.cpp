@@ -23,6 +23,7 @@
 #include "tests/support/LayoutCheck.h"
 #include "tests/support/PrintDialogAnswer.h"
 #include "tests/support/TempDataDir.h"
+#include "tests/support/WriteText.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -54,9 +55,7 @@ struct FormKihonTest : ::testing::Test {
     void Open(const std::string& ini)
     {
         fs::create_directories(data / "PDF");
-        std::string crlf;
-        for (char c : ini) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
-        ASSERT_TRUE(qz::WriteFileAtomic(data / NtIni::kFileName, qz::ToCp932(crlf)));
+        ASSERT_TRUE(qz::test::WriteWindowsText(data / NtIni::kFileName, ini));
         settings = qz::Settings(NtIni(data));
         settings.LoadAll();
         db = qz::sql::Database(data / "QZ_Varnet.hvm", qz::sql::OpenMode::ReadWriteCreate);

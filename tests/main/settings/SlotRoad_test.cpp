@@ -12,6 +12,7 @@
 #include "main/settings/FormKihon.h"
 #include "tests/capture/serialkit/SerialSim.h"
 #include "tests/main/detail/DetailFixture.h"
+#include "tests/main/mainwindow/WindowWithServices.h"
 #include "tests/support/EventWait.h"
 #include "tests/support/ReadText.h"
 #include "tests/support/TempDataDir.h"
@@ -72,13 +73,10 @@ TEST(SlotRoad, FirstStartToAFirstResultThroughTheWindows)
 
     MainPrompter prompt;
     qz::detail::test::FakePrompter formPrompt;
-    MainWindowOptions o;
-    o.binFolder = qz::test::BinDir();
-    o.prompter = &prompt;
     MainWindow* window = nullptr;
-    qz::app::InstallSettingsServices(o.services, window, &formPrompt);
-    auto w = std::make_unique<MainWindow>(std::move(o));
-    window = w.get();
+    auto w = qz::test::WindowWithServices(qz::test::BinDir(), prompt, window, [&](auto& services, auto& at) {
+        qz::app::InstallSettingsServices(services, at, &formPrompt);
+    });
 
     // The window opens modally inside the start-up: the operator acts once it is up.
     bool operated = false;

@@ -1,6 +1,7 @@
 // Sysmex XS-800i, XS-500i, XS-1000 (1190): ASTM E1394 records from the reception's block files;
 // 24 numeric items and, when the slot's OutIP asks for them, the IP messages as text items.
-// Each sample of a reception keeps its own patient ID and its own date and time.
+// Each sample of a reception keeps its own patient ID and its own date and time, in a result file of
+// its own: the main program files a result file under the patient and date of its first line.
 #include "capture/parsers/hematology/BloodCountParsers.h"
 #include "capture/parsers/AstmBlocks.h"
 #include "capture/parsers/ItemCells.h"
@@ -71,6 +72,7 @@ void XS800iEdit(ParseRun& run)
     std::string finalId = run.line.KanjyaId;
     run.OpenResultFile();
     std::size_t datedSample = static_cast<std::size_t>(-1);
+    std::size_t fileSample = static_cast<std::size_t>(-1);
     for (const Row& row : rows) {
         if (row.sample != datedSample) {
             // The first result of each sample dates all of that sample's lines.
@@ -84,6 +86,11 @@ void XS800iEdit(ParseRun& run)
             continue;
         const std::string unit = xs.message ? std::string() : row.unit;
         const ItemDef item{xs.code.c_str(), xs.name.c_str(), unit.c_str()};
+        if (fileSample != row.sample) {
+            if (fileSample != static_cast<std::size_t>(-1))
+                run.OpenResultFile(); // the next sample: a file of its own
+            fileSample = row.sample;
+        }
         run.line.KanjyaId = row.kanjyaId;
         const std::string value = BeginItem(run, item, xs.message ? row.testId : row.value);
         if (!xs.message)

@@ -1,6 +1,8 @@
 // ASTM E1394 receptions read from block files: Sysmex XS series, Pentra MS CRP, AC.T.
 #include "tests/capture/parsers/ParserHarness.h"
 
+#include "base/foundation/Text.h"
+
 #include <gtest/gtest.h>
 
 namespace qz::parsers::test {
@@ -38,26 +40,32 @@ TEST(AstmXS800i, ItemsIpMessagesAndEachSamplesPatient)
     h.ctx.settings.outIP = "1";
     auto blocks = XsReception();
     ParseReport r = h.RunBlocks(blocks, static_cast<int>(blocks.size()) - 1);
-    ASSERT_EQ(r.handedOver.size(), 1u);
-    ASSERT_EQ(h.Lines().size(), 4u);
-    EXPECT_EQ(h.Lines()[0], "20261215,103000,,1234,1190,Analyser,000000,1190010,WBC,H,,,,6.50,10*3/uL,HVM,,,");
-    auto ip = h.Fields(1);
+    // The main program files a result file under its first line's patient: each sample goes over
+    // in a file of its own, so the second sample's results are not filed under the first patient.
+    ASSERT_EQ(r.handedOver.size(), 2u);
+    const auto files = h.Files();
+    ASSERT_EQ(files[0].size(), 2u);
+    ASSERT_EQ(files[1].size(), 2u);
+    EXPECT_EQ(files[0][0], "20261215,103000,,1234,1190,Analyser,000000,1190010,WBC,H,,,,6.50,10*3/uL,HVM,,,");
+    auto ip = Split(files[0][1], ',');
     EXPECT_EQ(ip[8], "WBC Suspect_1");
     EXPECT_EQ(ip[7], "1190350");
     EXPECT_EQ(ip[13], "Blasts?");
     EXPECT_EQ(ip[18], "");
-    auto rbc = h.Fields(2);
+    auto rbc = Split(files[1][0], ',');
     EXPECT_EQ(rbc[3], "42"); // the second sample's own patient, from its sample number
     EXPECT_EQ(rbc[1], "110000");
     EXPECT_EQ(rbc[13], "＜4.50");
     EXPECT_EQ(rbc[18], "低信頼性");
-    auto hgb = h.Fields(3);
+    auto hgb = Split(files[1][1], ',');
+    EXPECT_EQ(hgb[3], "42");
     EXPECT_EQ(hgb[13], "14.5"); // joined across the ETB frame
     EXPECT_EQ(hgb[9], "");      // "N" removed
 
     h.ctx.settings.outIP = "0";
     h.RunBlocks(blocks, static_cast<int>(blocks.size()) - 1);
-    EXPECT_EQ(h.Lines().size(), 3u);
+    EXPECT_EQ(h.Files().size(), 2u);
+    EXPECT_EQ(h.Files()[0].size(), 1u);
 }
 
 TEST(AstmXS800i, KeepsEveryResultOfALongReception)
@@ -77,7 +85,8 @@ TEST(AstmXS800i, CommandLinePatientAndEmptyReceptions)
     h.ctx.settings.idEntry = "2";
     auto blocks = XsReception();
     h.RunBlocks(blocks, static_cast<int>(blocks.size()) - 1);
-    EXPECT_EQ(h.Fields(0)[3], "");
+    for (const auto& file : h.Files())
+        EXPECT_EQ(Split(file.at(0), ',').at(3), "");
     ParseReport r = h.RunBlocks({}, 1);
     ASSERT_EQ(r.handedOver.size(), 1u); // an empty file is handed over
     EXPECT_TRUE(h.Lines().empty());

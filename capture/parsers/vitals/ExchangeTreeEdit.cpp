@@ -254,18 +254,14 @@ void DPNCheckEdit(ParseRun& run)
     const fs::path inData = run.Ctx().settings.inData;
     const fs::path xmlFolder = inData / "external", pdfFolder = inData / "datastore" / "reports";
     const fs::path done = inData / "QZ_Varnet";
-    ImportMemory none;
-    ImportMemory& memory = run.Input().importMemory ? *run.Input().importMemory : none;
     std::error_code ec;
     for (auto [folder, what] : {std::pair{xmlFolder, "XMLフォルダなし -- ("}, {pdfFolder, "PDFフォルダなし -- ("}})
         if (inData.empty() || !fs::is_directory(folder, ec)) {
-            // Said once while the folder is missing, not at every tick.
-            if (!memory.folderReported)
-                run.LogLine(what + folder.string() + ") ");
-            memory.folderReported = true;
+            // Said at every pass while the folder is missing: the system's folders come back on
+            // their own (a share that reconnects), and the log shows until when they were away.
+            run.LogLine(what + folder.string() + ") ");
             return;
         }
-    memory.folderReported = false;
     ImportCycle cycle(run, xmlFolder, "*.xml", ImportCycle::Walk::FolderOnly);
     run.Defaults();
     run.line.More = {""};

@@ -468,12 +468,17 @@ TEST_F(Import, DpnCheckLegsReportsAndDoneFolder)
     EXPECT_EQ(At(0, 0, 3), "5");
     EXPECT_EQ(At(0, 0, 16), "");
 
-    // A missing report folder is said once, not at every tick.
+    // A missing report folder, or result folder, is said at every pass, and nothing else happens.
     fs::remove_all(in / "datastore");
-    const std::size_t before = h.pane.size();
+    std::size_t before = h.pane.size();
     TwoTicks();
-    EXPECT_EQ(h.pane.size(), before + 1);
+    EXPECT_EQ(h.pane.size(), before + 2);
     EXPECT_NE(h.pane.back().find("PDFフォルダなし -- ("), std::string::npos);
+    fs::remove_all(in / "external");
+    before = h.pane.size();
+    TwoTicks();
+    EXPECT_EQ(h.pane.size(), before + 2);
+    EXPECT_NE(h.pane.back().find("XMLフォルダなし -- ("), std::string::npos);
 }
 
 // Broken and cut-short tag texts, pairs and audiogram files: every import ends its tick, hands over

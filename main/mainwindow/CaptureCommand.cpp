@@ -1,5 +1,7 @@
 #include "main/mainwindow/CaptureCommand.h"
 
+#include "main/settings/SlotRules.h"
+
 #include <algorithm>
 #include <array>
 
@@ -11,10 +13,6 @@ namespace {
 constexpr std::array<std::string_view, 16> kNetworkCodes = {"0521", "1091", "1101", "1762", "2100", "2321",
                                                             "2360", "2450", "2490", "2550", "2590", "2600",
                                                             "2970", "3110", "3130", "3140"};
-constexpr std::array<std::string_view, 8> kBidirectionalCodes = {
-    "0855", "0990", "1650", "1660", "1671", "2140", "2620", "2990"};
-// Bidirectional only while their order link is on.
-constexpr std::array<std::string_view, 4> kOrderLinkCodes = {"0980", "1160", "1190", "1730"};
 
 template <typename List>
 bool In(const List& list, std::string_view code)
@@ -28,8 +26,7 @@ CaptureProgram ChooseCaptureProgram(std::string_view mcd, std::string_view order
 {
     if (mcd == "9998") return CaptureProgram::None;
     if (In(kNetworkCodes, mcd)) return CaptureProgram::Ostrel3;
-    if (In(kBidirectionalCodes, mcd)) return CaptureProgram::Ostrel2;
-    if (In(kOrderLinkCodes, mcd) && orderXs == "1") return CaptureProgram::Ostrel2;
+    if (qz::settings::BidirectionalSlot(mcd, orderXs)) return CaptureProgram::Ostrel2;
     if (mcd == "0260" && hospCd == "2898") return CaptureProgram::Ostrel2898;
     return CaptureProgram::Ostrel;
 }

@@ -153,6 +153,13 @@ bool Has(const std::vector<std::string_view>& codes, const std::string& code)
     return std::find(codes.begin(), codes.end(), code) != codes.end();
 }
 
+// The lists of the serial line's settings.
+bool SerialLineColumn(int col)
+{
+    return col == BaudRate || col == DataBits || col == Parity || col == StopBits || col == Handshake ||
+           col == TimeOut;
+}
+
 // A manual is looked up only for a four-digit code: the code comes from the settings file.
 bool FourDigits(const std::string& code)
 {
@@ -197,6 +204,7 @@ struct FormKihon::Ui {
         int col;
         const ChoiceList* choices;
         int noMatch;   // 1-based entry shown when no entry matches; 0 none
+        ChoiceList shown;   // the entries as the list shows them for the current slot
     };
     struct Frame {
         QWidget* widget;
@@ -333,10 +341,11 @@ void FormKihon::build()
     auto choices = [this](QWidget* parent, int col, const ChoiceList& list, int noMatch) {
         SComboBox* box = NewList(parent);
         box->setObjectName(Q("col" + std::to_string(col)));
-        connect(box, &SComboBox::SelectionMade, this, [this, col, box, &list](int, const QString&) {
-            edit(col, choiceValue(box, list, table_.cell(table_.currentSlot(), col)));
+        const size_t at = ui_->boxes.size();
+        connect(box, &SComboBox::SelectionMade, this, [this, col, box, at](int, const QString&) {
+            edit(col, choiceValue(box, ui_->boxes[at].shown, table_.cell(table_.currentSlot(), col)));
         });
-        ui_->boxes.push_back({box, col, &list, noMatch});
+        ui_->boxes.push_back({box, col, &list, noMatch, list});
         return box;
     };
     auto folder = [this, text](QWidget* parent, int col, const char* title) {
@@ -561,6 +570,38 @@ void FormKihon::build()
 void FormKihon::edit(int col, const std::string& value)
 {
     table_.edit(col, value);
+    // The order link decides which capture program serves some codes, and so what the line takes.
+    const int n = table_.currentSlot();
+    if (col == OrderXS && n > 0 && table_.inUse(n)) showLists(n);
+}
+
+void FormKihon::showLists(int n)
+{
+    const KikiSlotTable::Row& row = table_.row(n);
+    const bool bidirectional = BidirectionalSlot(row[Mcd], row[OrderXS]);
+    for (Ui::Box& b : ui_->boxes) {
+        const std::string& stored = row[b.col];
+        if (!SerialLineColumn(b.col)) {
+            b.shown = *b.choices;
+            fillChoices(b.box, b.shown, stored);
+            if (b.box->ListIndex() < 1) b.box->setListIndex(b.noMatch);
+            continue;
+        }
+        // The bidirectional capture program opens the line with these values and refuses "0" and
+        // an empty parity, so such a slot is not offered them. A stored value that no entry shows
+        // is shown as it is, on an entry of its own: the first entry in its place would claim a
+        // setting the slot does not have.
+        std::vector<ChoiceList::Choice> entries;
+        for (const ChoiceList::Choice& c : b.choices->choices())
+            if (!bidirectional || (c.value != "0" && !c.value.empty())) entries.push_back(c);
+        b.shown = ChoiceList(std::move(entries));
+        if (b.shown.IndexOf(stored) < 0) {
+            entries = b.shown.choices();
+            entries.push_back({stored, stored});
+            b.shown = ChoiceList(std::move(entries));
+        }
+        fillChoices(b.box, b.shown, stored);
+    }
 }
 
 void FormKihon::refreshButton(int n, int scheme)
@@ -598,10 +639,7 @@ void FormKihon::showSlot(int n)
     ui_->name2->setVisible(code == "0260");
 
     for (auto& [field, col] : ui_->texts) field->setText(Q(row[col]));
-    for (const Ui::Box& b : ui_->boxes) {
-        fillChoices(b.box, *b.choices, row[b.col]);
-        if (b.box->ListIndex() < 1) b.box->setListIndex(b.noMatch);
-    }
+    showLists(n);
     ui_->port->setListIndex(-1);
     ui_->port->setText(Q(SlotPortDevice(row[Port])));
     for (const Ui::Group& g : ui_->groups) {

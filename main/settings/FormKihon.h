@@ -68,6 +68,8 @@ private:
     void tellDuplicates();
     bool mayClose();
     void edit(int col, const std::string& value);
+    // Fills the choice lists for slot `n` and chooses its entries.
+    void showLists(int n);
 
     KihonContext ctx_;
     std::unique_ptr<Ui> ui_;

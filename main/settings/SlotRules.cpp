@@ -3,6 +3,8 @@
 #include "base/foundation/Settings.h"
 #include "base/foundation/Text.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace qz::settings {
@@ -17,6 +19,15 @@ bool IsConfiguredSlot(std::string_view mcd, std::string_view name)
 {
     if (mcd < std::string_view("0010")) return false;
     return !(mcd == "0010" && name == "機器10");
+}
+
+bool BidirectionalSlot(std::string_view mcd, std::string_view orderXs)
+{
+    static constexpr std::array<std::string_view, 8> kBidirectional = {"0855", "0990", "1650", "1660",
+                                                                       "1671", "2140", "2620", "2990"};
+    static constexpr std::array<std::string_view, 4> kWithOrderLink = {"0980", "1160", "1190", "1730"};
+    auto in = [mcd](const auto& codes) { return std::find(codes.begin(), codes.end(), mcd) != codes.end(); };
+    return in(kBidirectional) || (in(kWithOrderLink) && orderXs == "1");
 }
 
 bool JdomeMode(const qz::Settings& settings)

@@ -13,6 +13,11 @@ namespace qz::settings {
 // tenth slot ("0010" named "機器10").
 bool IsConfiguredSlot(std::string_view mcd, std::string_view name);
 
+// The slot's instrument is served by the bidirectional capture program, which opens the serial line
+// with the slot's line settings as they stand (and refuses values it cannot open the line with).
+// `orderXs` is the slot's OrderXS: four codes talk both ways only while their order link is on.
+bool BidirectionalSlot(std::string_view mcd, std::string_view orderXs);
+
 // A setting "taken as a number" (VB CInt): rounded half to even; nullopt when it is no number.
 std::optional<long> NumberOf(std::string_view text);
 

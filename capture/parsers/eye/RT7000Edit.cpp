@@ -43,8 +43,12 @@ Section SectionOf(const std::string& kind)
     return {kRef, Flag::None};
 }
 
+// The device keeps readings 0 to 100; a data number beyond them is no reading of the device.
+constexpr int kLastSlot = 100;
+
 // The reading a data number selects: "*" the representative reading 0, a number that reading;
-// nullopt for "A" (no reading) and for anything else, which `rejected` reports.
+// nullopt for "A" (no reading) and for anything else, which `rejected` reports. A number outside
+// 0 to 100 selects kLastSlot + 1, which the caller refuses.
 std::optional<int> DataSlot(const std::string& number, bool& rejected)
 {
     rejected = false;
@@ -52,10 +56,24 @@ std::optional<int> DataSlot(const std::string& number, bool& rejected)
         return 0;
     if (number == "A")
         return std::nullopt;
-    if (!number.empty() && number.size() <= 6 && IsDigits(number))
-        return std::stoi(number);
+    if (IsNumber(number)) {
+        // Readings are numbered whole: "1.5" names none of them either.
+        const double n = qz::Val(number);
+        return n >= 0 && n <= kLastSlot && n == static_cast<int>(n) ? static_cast<int>(n) : kLastSlot + 1;
+    }
     rejected = true;
     return std::nullopt;
+}
+
+bool OutsideTables(const std::optional<int>& slot) { return slot && *slot > kLastSlot; }
+
+// A 12-hour time of this device always has hours, minutes and seconds.
+bool AmPmWithoutSeconds(const std::string& text)
+{
+    const bool am = text.find("AM") != std::string::npos, pm = text.find("PM") != std::string::npos;
+    if (!am && !pm)
+        return false;
+    return qz::Split(qz::Trim(qz::ReplaceAll(qz::ReplaceAll(text, "AM", ""), "PM", "")), ':').size() < 3;
 }
 
 struct EyeReadings {
@@ -103,7 +121,9 @@ void ReadSectionLine(ParseRun& run, Exam& x, const BracketLine& l, std::string_v
         const std::optional<int> slot = DataSlot(qz::Trim(l.Element(1)), rejected);
         if (rejected)
             run.LogLine("REF:" + std::string(key) + " データ番号数字以外 -- ");
-        if (!slot)
+        if (OutsideTables(slot))
+            x.fault = std::string(key) + " データ番号範囲外 " + l.Element(1);
+        if (!slot || x.fault.size())
             return;
         Refraction& r = eye.ref[*slot];
         Store(r.sphere, l, 2);
@@ -116,6 +136,8 @@ void ReadSectionLine(ParseRun& run, Exam& x, const BracketLine& l, std::string_v
         eye.keratoSlot = DataSlot(qz::Trim(l.Element(1)), rejected);
         if (rejected)
             run.LogLine("KERATO:" + std::string(key) + " データ番号数字以外 -- ");
+    } else if (OutsideTables(eye.keratoSlot)) {
+        x.fault = std::string(key) + " データ番号範囲外";
     } else if (eye.keratoSlot) {
         Kerato& k = eye.kerato[*eye.keratoSlot];
         if (key.starts_with("[K1_")) {
@@ -150,6 +172,10 @@ Exam ReadExam(ParseRun& run, const std::vector<BracketLine>& lines)
                 x.fault = "[ST_DT] 日付不正 " + l.Element(1);
                 return x;
             }
+            if (key == "[ST_TM]" && AmPmWithoutSeconds(l.Element(1))) {
+                x.fault = "[ST_TM] 時刻不正 " + l.Element(1);
+                return x;
+            }
             if (key == "[ST_DT]") {
                 TomeyHeader(run, key, l, false);
                 const std::string& d = run.line.KensaYmd;
@@ -172,6 +198,8 @@ Exam ReadExam(ParseRun& run, const std::vector<BracketLine>& lines)
         x.dia = x.dia || section.flag == Flag::Dia;
         if (const std::optional<std::size_t> k = l.KeyIn(section.keys))
             ReadSectionLine(run, x, l, section.keys[*k]);
+        if (!x.fault.empty())
+            return x;
     }
     return x;
 }

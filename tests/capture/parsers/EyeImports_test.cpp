@@ -768,6 +768,12 @@ TEST_F(EyeImport, RT7000CsvThatIsNotTheDevicesIsSetAsideUnread)
         {"blank.csv", {"[MC_NM],RT-7000", "[ST_DT], ", "[FM_IF],REF", "[POWER_R],*,1,2,3"}, "[ST_DT]"},
         {"files.csv", {"[MC_NM],RT-7000", "[FM_IF],TOPO", "[FILES_N],two", "[FILE],a.jpg,R"}, "[FILES_N]"},
         {"header.csv", {"[MC_NM],RT-7000", "[PT_ID]", "[FM_IF],REF", "[POWER_R],*,1,2,3"}, "[PT_ID]"},
+        // A 12-hour time has three parts; data numbers lie within 0 to 100.
+        {"am.csv", {"[MC_NM],RT-7000", "[ST_TM],10:20 AM", "[FM_IF],REF", "[POWER_R],*,1,2,3"}, "[ST_TM]"},
+        {"pm.csv", {"[MC_NM],RT-7000", "[ST_TM],PM 3", "[FM_IF],REF", "[POWER_R],*,1,2,3"}, "[ST_TM]"},
+        {"power.csv", {"[MC_NM],RT-7000", "[FM_IF],REF", "[POWER_R],*,1,2,3", "[POWER_L],101,1,2,3"}, "[POWER_L]"},
+        {"minus.csv", {"[MC_NM],RT-7000", "[FM_IF],REF", "[POWER_R],-1,1,2,3"}, "[POWER_R]"},
+        {"kerato.csv", {"[MC_NM],RT-7000", "[FM_IF],KERATO", "[INF_R],200", "[K1_R],7.80,43.25,180"}, "[K1_R]"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -781,10 +787,12 @@ TEST_F(EyeImport, RT7000CsvThatIsNotTheDevicesIsSetAsideUnread)
         EXPECT_TRUE(std::any_of(h.pane.begin(), h.pane.end(),
                                 [&](const std::string& l) { return l.find(c.reason) != std::string::npos; }));
     }
-    Drop("good.csv", Csv({"[MC_NM],RT-7000", "[ST_DT],3/5/2024", "[FM_IF],REF", "[FILES_N],0", "[POWER_R],*,1,2,3"}));
+    Drop("good.csv", Csv({"[MC_NM],RT-7000", "[ST_DT],3/5/2024", "[ST_TM],3:05:30 PM", "[FM_IF],REF", "[FILES_N],0",
+                          "[POWER_R],*,1,2,3", "[POWER_R],100,4,5,6", "[POWER_L],0100,7,8,9"}));
     Import();
     ASSERT_EQ(h.Files().size(), 1u);
     EXPECT_EQ(Field(h.Files()[0][0], 1), "20240305");
+    EXPECT_EQ(Field(h.Files()[0][0], 2), "150530");
 }
 
 // CT-1 files: the sample number stands where the device writes it, also outside the patient block;

@@ -1,12 +1,17 @@
 #include "capture/common/HandOverNote.h"
 
+#include "base/foundation/AppendOnce.h"
 #include "base/foundation/AtomicFile.h"
 #include "base/foundation/Files.h"
 #include "capture/common/ResultFile.h"
 #include "capture/common/SafeName.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace qz::capture {
 
@@ -111,7 +116,16 @@ bool WriteHandOverNote(const fs::path& path, const HandOverNote& note, std::stri
     text += std::string("empty\t") +
             (note.empty == EmptyRule::HandOver ? "handover" : note.empty == EmptyRule::Keep ? "keep" : "skip") + "\n";
     for (const fs::path& w : note.work) text += "work\t" + Escape(w.string()) + "\n";
-    for (const fs::path& w : note.with) text += "with\t" + Escape(w.string()) + "\n";
+    if (note.keepInput) text += "keepInput\t1\n";
+    for (const HandOverNote::Companion& w : note.with) {
+        text += "with\t" + Escape(w.file.string()) + "\n";
+        if (!w.done.empty()) text += "withDone\t" + Escape(w.done.string()) + "\n";
+    }
+    if (note.append) {
+        text += "append\t" + Escape(note.append->file.string()) + "\n";
+        text += "appendAt\t" + std::to_string(note.append->at) + "\n";
+        text += "appendBytes\t" + Escape(note.append->bytes) + "\n";
+    }
     return qz::WriteFileAtomic(path, text, error);
 }
 
@@ -140,7 +154,12 @@ std::optional<HandOverNote> ReadHandOverNote(const fs::path& path)
             else if (key == "empty")
                 note.empty = value == "handover" ? EmptyRule::HandOver : value == "keep" ? EmptyRule::Keep : EmptyRule::Skip;
             else if (key == "work") note.work.emplace_back(value);
-            else if (key == "with") note.with.emplace_back(value);
+            else if (key == "keepInput") note.keepInput = value == "1";
+            else if (key == "with") note.with.push_back({value, {}});
+            else if (key == "withDone" && !note.with.empty()) note.with.back().done = value;
+            else if (key == "append") note.append.emplace().file = value;
+            else if (key == "appendAt" && note.append) note.append->at = std::stoull(value);
+            else if (key == "appendBytes" && note.append) note.append->bytes = value;
         } catch (const std::exception&) {
             return std::nullopt;
         }
@@ -152,6 +171,7 @@ std::optional<HandOverNote> ReadHandOverNote(const fs::path& path)
 std::error_code LetInputGo(const HandOverNote& note, std::string& what)
 {
     std::error_code ec;
+    if (note.keepInput) return ec;
     if (note.done.empty()) {
         what = "remove";
         fs::remove(note.input, ec);
@@ -176,15 +196,40 @@ std::error_code LetInputGo(const HandOverNote& note, std::string& what)
     return ec;
 }
 
-std::vector<std::string> RemoveWithFiles(const HandOverNote& note)
+std::vector<std::string> LetCompanionsGo(const HandOverNote& note)
 {
     std::vector<std::string> failed;
-    for (const fs::path& w : note.with) {
+    for (const HandOverNote::Companion& w : note.with) {
         std::error_code ec;
-        fs::remove(w, ec);
-        if (ec) failed.push_back("cannot remove " + w.string() + ": " + ec.message());
+        if (w.done.empty()) {
+            fs::remove(w.file, ec);
+            if (ec) failed.push_back("cannot remove " + w.file.string() + ": " + ec.message());
+            continue;
+        }
+        if (!fs::exists(w.file, ec)) continue;  // moved already
+        const fs::path target = w.done / w.file.filename();
+        fs::create_directories(w.done, ec);
+        if (!ec) fs::remove(target, ec);
+        if (!ec) ec = qz::MoveFileTo(w.file, target);
+        if (ec) failed.push_back("cannot move " + w.file.string() + " to " + w.done.string() + ": " + ec.message());
     }
     return failed;
+}
+
+std::optional<std::string> MakeAppend(const HandOverNote& note)
+{
+    if (!note.append) return std::nullopt;
+    const HandOverNote::Append& a = *note.append;
+    const std::string rest = qz::StillToAppend(a.file, a.bytes, a.at);
+    if (rest.empty()) return std::nullopt;
+    const int fd = ::open(a.file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0) return "cannot open " + a.file.string() + ": " + std::strerror(errno);
+    // One write, so that a reader never sees the bytes half added.
+    const bool ok = ::write(fd, rest.data(), rest.size()) == static_cast<ssize_t>(rest.size()) && ::fsync(fd) == 0;
+    const int err = errno;
+    ::close(fd);
+    if (!ok) return "cannot add to " + a.file.string() + ": " + std::strerror(err);
+    return std::nullopt;
 }
 
 bool FinishHandOver(const CaptureContext& ctx, const fs::path& notePath, std::string& error,
@@ -217,7 +262,18 @@ bool FinishHandOver(const CaptureContext& ctx, const fs::path& notePath, std::st
             error = "cannot " + what + " " + note->input.string() + ": " + ec.message();
             return false;
         }
-        RemoveWithFiles(*note);  // what stays of them is no input: it is never read alone
+    }
+    // Its companions go once the input went (also when a kill came between the two); an input that
+    // stays by design keeps them too.
+    if (!note->keepInput && !fs::exists(note->input, ec)) {
+        for (const std::string& failure : LetCompanionsGo(*note)) {
+            error = failure;
+            return false;
+        }
+    }
+    if (const std::optional<std::string> failure = MakeAppend(*note)) {
+        error = *failure;
+        return false;
     }
     fs::remove(notePath, ec);
     return true;

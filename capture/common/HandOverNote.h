@@ -27,6 +27,20 @@
 namespace qz::capture {
 
 struct HandOverNote {
+    // A file that leaves the link folder after the input: removed, or moved into `done` under its
+    // own name (a file of that name there is replaced).
+    struct Companion {
+        std::filesystem::path file;
+        std::filesystem::path done;
+    };
+    // Bytes added to a file once the results are over (an importer's record of what it took);
+    // `at` is where the file ended when the note was written, so that a restart adds them once.
+    struct Append {
+        std::filesystem::path file;
+        std::string bytes;
+        std::uintmax_t at = 0;
+    };
+
     std::filesystem::path input;
     std::uintmax_t size = 0;    // the input as it was read
     std::int64_t time = 0;      // its modification time, in the file system's ticks
@@ -35,7 +49,9 @@ struct HandOverNote {
     bool written = false;
     EmptyRule empty = EmptyRule::Skip; // what an empty work file does when it goes over
     std::vector<std::filesystem::path> work;
-    std::vector<std::filesystem::path> with; // files removed after the input (its picture, its data file)
+    bool keepInput = false;     // the input stays where it is (the importer remembers what it took)
+    std::vector<Companion> with; // files that go after the input (its picture, its index file)
+    std::optional<Append> append;
 
     // A note for `input` as it lies on disk now; nullopt when it cannot be looked at.
     static std::optional<HandOverNote> For(const std::filesystem::path& input);
@@ -52,11 +68,14 @@ bool WriteHandOverNote(const std::filesystem::path& path, const HandOverNote& no
 std::optional<HandOverNote> ReadHandOverNote(const std::filesystem::path& path);
 
 // Removes the input, or moves it into `done` under its own name (a file of that name there is
-// replaced, or with keepOld kept and the input removed). The error, empty when the input went;
-// `what` says which step failed.
+// replaced, or with keepOld kept and the input removed); with keepInput it stays. The error, empty
+// when the input went; `what` says which step failed.
 std::error_code LetInputGo(const HandOverNote& note, std::string& what);
-// Then the files that go with it; those that could not be removed, each with its reason.
-std::vector<std::string> RemoveWithFiles(const HandOverNote& note);
+// Then the files that go with it (one already gone counts as gone); those that could not go, each
+// with its reason.
+std::vector<std::string> LetCompanionsGo(const HandOverNote& note);
+// Then the note's bytes, added where they are not yet; the reason when they could not be.
+std::optional<std::string> MakeAppend(const HandOverNote& note);
 
 // Settles a note that a hand-over left behind (see above). True when it is settled and removed;
 // false (with `error`) when it stays, its input not to be read meanwhile. The files it handed over

@@ -3,14 +3,12 @@
 #include "capture/common/BlockFile.h"
 #include "capture/common/CaptureLog.h"
 #include "capture/common/HandOverNote.h"
+#include "base/foundation/AppendOnce.h"
 #include "base/foundation/AtomicFile.h"
 #include "base/foundation/Files.h"
 #include "base/foundation/TextCodec.h"
 
 #include <algorithm>
-#include <csignal>
-#include <cstdlib>
-#include <cstring>
 #include <system_error>
 
 namespace qz::parsers {
@@ -109,16 +107,6 @@ bool HoldsOwnFolders(const capture::CaptureContext& ctx, const fs::path& root)
     return !ec && Within(root, quarantine);
 }
 
-// Tests of the restart stop a real program at one step of the hand-over, as a kill would:
-// QZ_TEST_KILL_AT=handed-over ends it by SIGKILL once an input's files are over and before the
-// input is removed.
-void KillPointForTests(const char* step)
-{
-    const char* at = std::getenv("QZ_TEST_KILL_AT");
-    if (at && std::strcmp(at, step) == 0)
-        std::raise(SIGKILL);
-}
-
 // Without its note no file goes over: the input stays, as for a result file not written.
 void NoteFailed(ParseRun& run, const fs::path& notePath, const std::string& error)
 {
@@ -138,8 +126,9 @@ ImportCycle::ImportCycle(ParseRun& run, std::string pattern, Walk walk, Missing 
     Start(run.Ctx().settings.inData, missing);
 }
 
-ImportCycle::ImportCycle(ParseRun& run, const fs::path& folder, std::string pattern, Walk walk, Missing missing)
-    : run_(run), pattern_(std::move(pattern)), walk_(walk)
+ImportCycle::ImportCycle(ParseRun& run, const fs::path& folder, std::string pattern, Walk walk, Missing missing,
+                         std::vector<fs::path> companionFolders)
+    : run_(run), pattern_(std::move(pattern)), walk_(walk), companionFolders_(std::move(companionFolders))
 {
     Start(folder, missing);
 }
@@ -189,6 +178,13 @@ void ImportCycle::Start(const fs::path& folder, Missing create)
     usable_ = true;
     std::vector<fs::path> found, all;
     Scan(root_, found, all, 0);
+    // The plain files of the folders that hold an input's companions are watched as well.
+    for (const fs::path& folder : companionFolders_)
+        for (auto it = fs::directory_iterator(folder, fs::directory_options::skip_permission_denied, ec);
+             !ec && it != fs::directory_iterator(); it.increment(ec))
+            if (WalkEntryOf(*it) == WalkEntry::File)
+                all.push_back(it->path());
+    ec.clear();
     memory_ = &memory == &local ? nullptr : &memory;
     FinishNotes(found);
 
@@ -218,6 +214,9 @@ void ImportCycle::FinishNotes(std::vector<fs::path>& found)
         const std::optional<capture::HandOverNote> note = capture::ReadHandOverNote(notePath);
         const std::string input = note ? note->input.string() : std::string();
         stays.insert(input);
+        if (note)
+            for (const capture::HandOverNote::Companion& w : note->with)
+                stays.insert(w.file.string());
         if (!memory_ || memory_->unsettled.insert(notePath.string()).second)
             Error("hand-over of " + (input.empty() ? notePath.string() : input) + " not finished: " + error);
     }
@@ -325,14 +324,19 @@ bool ImportCycle::Settle(const fs::path& input, const std::error_code& ec, const
     return true;
 }
 
-bool ImportCycle::HandOverAndRemove(const fs::path& input, EmptyFile empty) { return Take(input, {}, false, empty); }
+bool ImportCycle::HandOverAndRemove(const fs::path& input, EmptyFile empty) { return Take(input, {}, empty); }
 
 bool ImportCycle::HandOverAndMove(const fs::path& input, const fs::path& done, bool keepOld, EmptyFile empty)
 {
-    return Take(input, done, keepOld, empty);
+    return Take(input, {done, keepOld}, empty);
 }
 
-bool ImportCycle::Take(const fs::path& input, const fs::path& done, bool keepOld, EmptyFile empty)
+bool ImportCycle::HandOverAndRecord(const fs::path& input, const capture::HandOverNote::Append& record, EmptyFile empty)
+{
+    return Take(input, {{}, false, true, record}, empty);
+}
+
+bool ImportCycle::Take(const fs::path& input, const LetGo& letGo, EmptyFile empty)
 {
     bool taken = false;
     if (run_.Report().failed) {
@@ -340,13 +344,13 @@ bool ImportCycle::Take(const fs::path& input, const fs::path& done, bool keepOld
         // be read whole again at a later tick.
         run_.DiscardFiles();
     } else {
-        taken = HandOverAndLetGo(input, done, keepOld, empty);
+        taken = HandOverAndLetGo(input, letGo, empty);
     }
     NextInput();
     return taken;
 }
 
-bool ImportCycle::HandOverAndLetGo(const fs::path& input, const fs::path& done, bool keepOld, EmptyFile empty)
+bool ImportCycle::HandOverAndLetGo(const fs::path& input, const LetGo& letGo, EmptyFile empty)
 {
     std::optional<capture::HandOverNote> note = capture::HandOverNote::For(input);
     if (!note) {
@@ -357,8 +361,10 @@ bool ImportCycle::HandOverAndLetGo(const fs::path& input, const fs::path& done, 
     const fs::path notePath = capture::HandOverNotePath(run_.Ctx(), input);
     std::string error, what;
     std::error_code ec;
-    note->done = done;
-    note->keepOld = keepOld;
+    note->done = letGo.done;
+    note->keepOld = letGo.keepOld;
+    note->keepInput = letGo.keep;
+    note->append = letGo.record;
     note->with = with_;
     note->empty = empty == EmptyFile::HandOver     ? capture::EmptyRule::HandOver
                   : empty == EmptyFile::KeepInWork ? capture::EmptyRule::Keep
@@ -392,11 +398,22 @@ bool ImportCycle::HandOverAndLetGo(const fs::path& input, const fs::path& done, 
         KillPointForTests("handed-over");
     }
     ec = capture::LetInputGo(*note, what);
-    if (!Settle(input, ec, what.c_str()))
+    if (!letGo.keep && !Settle(input, ec, what.c_str()))
         return false; // the note stays: the input is not read again
-    for (const std::string& failure : capture::RemoveWithFiles(*note))
+    KillPointForTests("input-gone");
+    bool settled = true;
+    for (const std::string& failure : capture::LetCompanionsGo(*note)) {
         Error(failure);
-    fs::remove(notePath, ec);
+        settled = false;
+    }
+    if (const std::optional<std::string> failure = capture::MakeAppend(*note)) {
+        Error(*failure);
+        settled = false;
+    }
+    // What did not go stays noted: the next tick finishes it, and meanwhile the input is not read
+    // again.
+    if (settled)
+        fs::remove(notePath, ec);
     return true;
 }
 

@@ -15,6 +15,7 @@
 //       ... lines for the file ...
 //       cycle.HandOverAndRemove(file);   // input deleted only when its result file went over
 //   }
+#include "capture/common/HandOverNote.h"
 #include "capture/parsers/ParseFrame.h"
 #include "base/foundation/Files.h"
 
@@ -77,9 +78,10 @@ public:
 
     // The link folder is the slot's InData.
     ImportCycle(ParseRun& run, std::string pattern, Walk walk, Missing missing = kReport);
-    // The link folder is `folder` (an exchange folder below InData, say).
+    // The link folder is `folder` (an exchange folder below InData, say). The files of
+    // `companionFolders` are watched too, for CompanionReady.
     ImportCycle(ParseRun& run, const std::filesystem::path& folder, std::string pattern, Walk walk,
-                Missing missing = kReport);
+                Missing missing = kReport, std::vector<std::filesystem::path> companionFolders = {});
     // The run's report shows again every failure of the cycle's inputs.
     ~ImportCycle();
     ImportCycle(const ImportCycle&) = delete;
@@ -89,8 +91,9 @@ public:
     bool FolderUsable() const { return usable_; }
     // The files to read at this tick, in name order (subfolders after the folder's own files).
     const std::vector<std::filesystem::path>& Ready() const { return ready_; }
-    // A file of the link folder that goes with an input (its image, its report) is ready on the
-    // same terms: no writer holds it and it has not changed since the last tick.
+    // A file of the link folder (or of a companion folder) that goes with an input (its image, its
+    // report) is ready on the same terms: no writer holds it and it has not changed since the last
+    // tick.
     bool CompanionReady(const std::filesystem::path& file) const;
 
     // Hands the run's open result file(s) over; the input is deleted only when that worked, and
@@ -105,9 +108,16 @@ public:
     bool HandOverAndMove(const std::filesystem::path& input, const std::filesystem::path& done, bool keepOld,
                          EmptyFile empty = EmptyFile::HandOver);
 
+    // The same for an input that stays where it is: what the importer records of it (a history
+    // line) is added to its file once the results are over, once also across a kill.
+    bool HandOverAndRecord(const std::filesystem::path& input, const capture::HandOverNote::Append& record,
+                           EmptyFile empty = EmptyFile::HandOver);
+
     // A file that leaves the link folder with the next input handed over (its picture, its data
     // file): removed after it, by the same step a restart finishes.
-    void RemoveWith(const std::filesystem::path& file) { with_.push_back(file); }
+    void RemoveWith(const std::filesystem::path& file) { with_.push_back({file, {}}); }
+    // The same for a file kept in `done` under its own name (an older one there is replaced).
+    void MoveWith(const std::filesystem::path& file, const std::filesystem::path& done) { with_.push_back({file, done}); }
 
     // An input that cannot be read as the instrument's format: moved out of the link folder into
     // <BaseFolder>/Quarantine/<code>/ under its own name (a number added when taken), the move
@@ -137,9 +147,15 @@ private:
     void Error(const std::string& text) const;
     // Hands the run's files over and lets the input go (removed, or moved into `done`); false when
     // the input stays.
-    bool Take(const std::filesystem::path& input, const std::filesystem::path& done, bool keepOld, EmptyFile empty);
-    bool HandOverAndLetGo(const std::filesystem::path& input, const std::filesystem::path& done, bool keepOld,
-                          EmptyFile empty);
+    // What becomes of an input once its results are over.
+    struct LetGo {
+        std::filesystem::path done; // empty: removed
+        bool keepOld = false;
+        bool keep = false; // it stays where it is
+        std::optional<capture::HandOverNote::Append> record;
+    };
+    bool Take(const std::filesystem::path& input, const LetGo& letGo, EmptyFile empty);
+    bool HandOverAndLetGo(const std::filesystem::path& input, const LetGo& letGo, EmptyFile empty);
     // The input at hand is dealt with: a failure the run reported so far belongs to it (or to one
     // before it), not to the next one.
     void NextInput();
@@ -156,13 +172,14 @@ private:
     ParseRun& run_;
     std::string pattern_;
     Walk walk_;
+    std::vector<std::filesystem::path> companionFolders_;
     std::filesystem::path root_;
     ImportMemory* memory_ = nullptr;
     bool usable_ = false;
     std::vector<std::filesystem::path> ready_;
     std::set<std::string> steady_;   // every file of the folder as still as a ready input
     bool earlierFailed_ = false; // failures of inputs dealt with before the one at hand
-    std::vector<std::filesystem::path> with_; // files that go with the input at hand
+    std::vector<capture::HandOverNote::Companion> with_; // files that go with the input at hand
 };
 
 } // namespace qz::parsers

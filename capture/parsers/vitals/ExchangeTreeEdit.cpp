@@ -204,7 +204,7 @@ void OmronSpotCheckEdit(ParseRun& run)
         std::error_code ec;
         fs::create_directories(folder, ec);
     }
-    ImportCycle cycle(run, indexFolder, "*.idx", ImportCycle::Walk::FolderOnly);
+    ImportCycle cycle(run, indexFolder, "*.idx", ImportCycle::Walk::FolderOnly, ImportCycle::kReport, {dataFolder});
     run.Defaults();
     // The pass ends with one closing line naming the patient and entry key set last.
     run.CloseFilesQuietly();
@@ -216,8 +216,8 @@ void OmronSpotCheckEdit(ParseRun& run)
             cycle.HoldBack(index, "データファイルなし: ");
             continue;
         }
-        if (capture::FileInUse(*data))
-            continue;
+        if (!cycle.CompanionReady(*data))
+            continue; // still being written: the pair waits for the next tick
         run.RawSaveFile(*data, ++number, "xml");
         const std::optional<std::string> text = ReadText(*data, TextCode::Utf8);
         if (!text) {
@@ -241,9 +241,10 @@ void OmronSpotCheckEdit(ParseRun& run)
                 run.WriteItem();
             }
         }
-        // The data file goes to OK_DATA once its results are over, then its index to OK_INDEX.
-        if (cycle.HandOverAndMove(*data, dataFolder / "OK_DATA", false, EmptyFile::HandOver))
-            MoveInto(run, index, indexFolder / "OK_INDEX");
+        // The data file goes to OK_DATA once its results are over, then its index to OK_INDEX: both
+        // in the one hand-over, which a restart finishes, so that the pair is never taken twice.
+        cycle.MoveWith(index, indexFolder / "OK_INDEX");
+        cycle.HandOverAndMove(*data, dataFolder / "OK_DATA", false, EmptyFile::HandOver);
     }
     if (number > 0)
         run.ClosingLine();
@@ -262,7 +263,7 @@ void DPNCheckEdit(ParseRun& run)
             run.LogLine(what + folder.string() + ") ");
             return;
         }
-    ImportCycle cycle(run, xmlFolder, "*.xml", ImportCycle::Walk::FolderOnly);
+    ImportCycle cycle(run, xmlFolder, "*.xml", ImportCycle::Walk::FolderOnly, ImportCycle::kReport, {pdfFolder});
     run.Defaults();
     run.line.More = {""};
     // The pass ends with one closing line naming the patient and entry key set last; an empty
@@ -271,7 +272,7 @@ void DPNCheckEdit(ParseRun& run)
     int number = 0;
     for (const fs::path& xml : cycle.Ready()) {
         const auto pdf = FileNamed(pdfFolder, xml.stem().string(), "pdf");
-        if (pdf && capture::FileInUse(*pdf))
+        if (pdf && !cycle.CompanionReady(*pdf))
             continue; // the report is still being written: the pair waits for the next tick
         run.RawSaveFile(xml, ++number, "xml");
         const auto text = ReadText(xml, TextCode::Utf16);

@@ -352,7 +352,9 @@ TEST_F(Import, SpotCheckBlocksStatusAndFolders)
         said += l.find("データファイルなし: s5.idx") != std::string::npos;
     EXPECT_EQ(said, 1u);
     Drop("PVITL/DATA/s5.xml", SpotXml("<Patient ID=\"5\">\n<SpO2>\n<Value>97</Value>\n</SpO2>\n</Patient>\n"));
-    ASSERT_EQ(h.Tick().handedOver.size(), 1u); // the index is long in place: the next tick takes the pair
+    // The data file is read only once it is as still as its index: not at its first sight.
+    EXPECT_TRUE(h.Tick().handedOver.empty());
+    ASSERT_EQ(h.Tick().handedOver.size(), 1u);
     ASSERT_EQ(h.Files().size(), 1u);
     EXPECT_EQ(At(0, 0, 13), "97");
     EXPECT_TRUE(fs::exists(pvitl / "INDEX" / "OK_INDEX" / "s5.idx"));
@@ -467,6 +469,18 @@ TEST_F(Import, DpnCheckLegsReportsAndDoneFolder)
     EXPECT_EQ(At(0, 0, 7), "2170010");
     EXPECT_EQ(At(0, 0, 3), "5");
     EXPECT_EQ(At(0, 0, 16), "");
+
+    // A report still being written holds its XML file back until it is as still as the file.
+    DropBytes("external/p5.xml", Utf16(DpnXml("<OBX Status=\"F\" Site=\"Right leg\" />\n"
+                                         "<Amplitude Units=\"uV\" Value=\"3.3\" />\n")));
+    EXPECT_TRUE(h.Tick().handedOver.empty());
+    DropBytes("datastore/reports/p5.pdf", "%PDF in writing");
+    EXPECT_TRUE(h.Tick().handedOver.empty());
+    EXPECT_TRUE(Exists("external/p5.xml"));
+    ASSERT_EQ(h.Tick().handedOver.size(), 1u);
+    std::string copied;
+    ASSERT_TRUE(ReadFileBytes(At(0, 0, 16), copied));
+    EXPECT_EQ(copied, "%PDF in writing");
 
     // A missing report folder, or result folder, is said at every pass, and nothing else happens.
     fs::remove_all(in / "datastore");

@@ -1,7 +1,9 @@
 // Horiba Pentra 60 in its ABX format (0601): one line per parameter, keyed by its first character;
 // "q", "s" and "u" lines give the date and time, sample number and patient ID. Items are numbered
 // under 0600. A reception may hold several samples: each result line carries the header of its own
-// sample, and nothing of an earlier reception is carried into this one.
+// sample, each sample goes over in a result file of its own (the main program files a result file
+// under the patient and date of its first line), and nothing of an earlier reception is carried
+// into this one.
 #include "capture/parsers/hematology/BloodCountParsers.h"
 #include "capture/parsers/hematology/Pentra60Items.h"
 #include "capture/parsers/ValueRules.h"
@@ -100,10 +102,15 @@ void Pentra60ABXEdit(ParseRun& run)
     if (!any)
         return;
     run.OpenResultFile();
+    bool fileHasLines = false;
     for (const Sample& s : samples) {
+        bool sampleWritten = false;
         for (const Row& row : s.rows) {
             if (row.value.empty())
                 continue;
+            if (!sampleWritten && fileHasLines)
+                run.OpenResultFile(); // the next sample: a file of its own
+            sampleWritten = fileHasLines = true;
             run.line.KensaYmd = s.header.ymd;
             run.line.KensaHm = s.header.hm;
             run.line.KentaiNo = s.header.kentaiNo;

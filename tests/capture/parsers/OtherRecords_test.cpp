@@ -2,6 +2,7 @@
 #include "tests/capture/parsers/ParserHarness.h"
 
 #include "base/foundation/AtomicFile.h"
+#include "base/foundation/Text.h"
 
 #include <gtest/gtest.h>
 
@@ -93,17 +94,22 @@ TEST(Pentra60, AbxLinesKeepEachSamplesOwnHeader)
                                       "& 99.9", "9 12.0", "p ignored",
                                       "q 15/08/01 10h00mn00s", "u 77", "3  14.1SO", "$   0.4 l", "q", "u"};
     ParseReport r = h.Run(lines);
-    ASSERT_EQ(r.handedOver.size(), 1u);
-    ASSERT_EQ(h.Lines().size(), 4u);
-    EXPECT_EQ(h.Lines()[0], "20150731,090542,,45,0601,Analyser,000123,0600010,WBC,H,,,,6.5,,HVM,,,");
-    EXPECT_EQ(h.Fields(1)[18], "再現性フラグ");
-    EXPECT_EQ(h.Fields(1)[7], "0600030");
-    auto second = h.Fields(2);
+    // The main program files a result file under its first line's patient: each sample goes over
+    // in a file of its own.
+    ASSERT_EQ(r.handedOver.size(), 2u);
+    const auto files = h.Files();
+    ASSERT_EQ(files[0].size(), 2u);
+    ASSERT_EQ(files[1].size(), 2u);
+    EXPECT_EQ(files[0][0], "20150731,090542,,45,0601,Analyser,000123,0600010,WBC,H,,,,6.5,,HVM,,,");
+    EXPECT_EQ(Split(files[0][1], ',')[18], "再現性フラグ");
+    EXPECT_EQ(Split(files[0][1], ',')[7], "0600030");
+    auto second = Split(files[1][0], ',');
     EXPECT_EQ(second[3], "77");
     EXPECT_EQ(second[0], "20150801");
     EXPECT_EQ(second[6], "000000"); // the second sample sent no sample number
     EXPECT_EQ(second[18], "測定可能範囲を超えている");
-    EXPECT_EQ(h.Fields(3)[9], "L");
+    EXPECT_EQ(Split(files[1][1], ',')[9], "L");
+    EXPECT_EQ(Split(files[1][1], ',')[3], "77");
     EXPECT_EQ(h.pane.front(), "登録完了(QZ_Base) -- 0601:2026-12-16 10:20:30");
     std::string raw;
     ASSERT_TRUE(ReadFileBytes(std::filesystem::path(h.ctx.baseFolder) / "Slog/202612/0601-01-20261216102030_0014.txt", raw));

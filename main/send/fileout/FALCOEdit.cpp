@@ -41,7 +41,9 @@ SendResultCode FALCOEdit(SendContext& ctx)
     if (!path) return f.Fail(code::NoFolder);
     if (auto c = WaitUntilFree(f, *path)) return c;
 
-    const std::string head = "A1" + code6 + sample20 + dateId20 + KanaField20(f.patient().kana) + "E" +
+    // A kana name wider than its 20 bytes keeps the most of it that fits whole characters; cutting
+    // it to ten characters, as the writer once did, lost half of a half-width name.
+    const std::string head = "A1" + code6 + sample20 + dateId20 + PadFieldB(f.patient().kana, 20, " ") + "E" +
                              std::string(9, ' ');
     const std::string when = PadField(h.kensaYmd, 8, " ") + PadField(qz::Left(h.kensaHm, 2), 2, " ");
     bool abnormal = false;

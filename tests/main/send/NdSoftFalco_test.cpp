@@ -125,8 +125,7 @@ TEST_F(NdSoftTest, WideFieldsAreRefused)
     }
 }
 
-// The kana field of 20 bytes: NDSoft keeps the longest beginning of whole characters that fits;
-// FALCO shortens a name of 20 bytes or more to its first ten characters.
+// The kana field of 20 bytes: both keep the longest beginning of whole characters that fits.
 TEST(NdSoftFalcoKana, KanaField)
 {
     struct Case { const char* section; const char* kana; const char* field; } cases[] = {
@@ -140,8 +139,9 @@ TEST(NdSoftFalcoKana, KanaField)
         {"FALCO", "ｱｲｳｴｵｶｷｸｹｺｻｼｽｾｿﾀﾁﾂﾃ", "ｱｲｳｴｵｶｷｸｹｺｻｼｽｾｿﾀﾁﾂﾃ "},
         {"FALCO", "アイウエオ", "アイウエオ          "},
         {"FALCO", "アイウエオカキクケコサシ", "アイウエオカキクケコ"},
-        {"FALCO", "ｱｲｳｴｵｶｷｸｹｺｻｼｽｾｿﾀﾁﾂﾃﾄﾅﾆﾇﾈﾉ", "ｱｲｳｴｵｶｷｸｹｺ          "},
-        {"FALCO", "ｱｲｳｴｵｶｷｸｹｺｻｼｽｾｿﾀﾁﾂﾃﾄ", "ｱｲｳｴｵｶｷｸｹｺ          "},
+        {"FALCO", "ｱｲｳｴｵｶｷｸｹｺｻｼｽｾｿﾀﾁﾂﾃﾄﾅﾆﾇﾈﾉ", "ｱｲｳｴｵｶｷｸｹｺｻｼｽｾｿﾀﾁﾂﾃﾄ"},
+        {"FALCO", "ｱｲｳｴｵｶｷｸｹｺｻｼｽｾｿﾀﾁﾂﾃﾄ", "ｱｲｳｴｵｶｷｸｹｺｻｼｽｾｿﾀﾁﾂﾃﾄ"},
+        {"FALCO", "ｱアイウエオカキクケコ", "ｱアイウエオカキクケ "},
     };
     {
         for (const auto& c : cases) {

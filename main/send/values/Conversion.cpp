@@ -67,14 +67,11 @@ void HenkanApply(const TableRow& row, std::string& value)
 
 void ApplyConversions(const Table& t, std::string_view code, std::string& value)
 {
-    // One pass per start row: a row is applied once for every start row that leads to it, so the
-    // row at position p (counted from 1) acts p times when no earlier row has the same code. Sites
-    // have tuned their tables to that count.
-    for (size_t start = 0; start < t.size(); ++start) {
-        const int r = HenkanFind(t, code, static_cast<int>(start));
-        if (r < 0) break;
+    // Each row of the code once, in table order. Going through the table once per start row, as
+    // the writers once did, applied a row as often as the rows before it: a part-of-value row whose
+    // new text holds its old text ("+" -> "++") then multiplied the value by where the row sat.
+    for (int r = HenkanFind(t, code, 0); r >= 0; r = HenkanFind(t, code, r + 1))
         HenkanApply(t[static_cast<size_t>(r)], value);
-    }
 }
 
 int NDHenkanFind(const Table& t, std::string_view code, int start) { return HenkanFind(t, code, start); }

@@ -15,9 +15,7 @@ std::string BairituHenkan(int code, float v);
 int HenkanFind(const Table& t, std::string_view code, int start);
 // Applies one row to the value (method "0" whole value, "1" every occurrence, then trimmed).
 void HenkanApply(const TableRow& row, std::string& value);
-// Applies the rows of the item code once per start row of the table (the row at position p,
-// counted from 1, p times when it is the code's first row; a later row as often as the start rows
-// after the previous one up to itself).
+// Applies each row of the item code once, in table order.
 void ApplyConversions(const Table& t, std::string_view code, std::string& value);
 
 // The second conversion table: returns true when the row applied.

@@ -136,7 +136,7 @@ TEST(SendValues, MultiplierGolden)
     for (const auto& c : cases) EXPECT_EQ(BairituHenkan(c.code, c.v), c.out) << c.code << " " << c.v;
 }
 
-TEST(SendValues, ConversionRowsApplyOncePerStartRow)
+TEST(SendValues, ConversionRowsApplyOnceInTableOrder)
 {
     // Matching rows 2 and 6 (counted from 1): start rows 1 and 2 find row 2, start rows 3 to 6 find
     // row 6, start row 7 finds nothing.
@@ -148,15 +148,22 @@ TEST(SendValues, ConversionRowsApplyOncePerStartRow)
     EXPECT_EQ(HenkanFind(t, "1010001", 2), 5);
     EXPECT_EQ(HenkanFind(t, "1010001", 6), -1);
     std::string v = " 1+- ";
-    ApplyConversions(t, "1010001", v);   // row 2 twice ("1" -> "11" -> "1111"), row 6 four times
-    EXPECT_EQ(v, "1111±");
+    ApplyConversions(t, "1010001", v);   // row 2 ("1" -> "11"), then row 6
+    EXPECT_EQ(v, "11±");
 
-    // A part-of-value row "+" -> "++" at row 3 of the table: three applications, eight "+".
+    // A part-of-value row "+" -> "++" acts once wherever it sits: the value does not grow with the
+    // number of rows before it.
     Table grow(4, TableRow{"OTHER", "", "", "", "0"});
     grow[2] = {"1010001", "", "+", "++", "1"};
     std::string plus = "+";
     ApplyConversions(grow, "1010001", plus);
-    EXPECT_EQ(plus, "++++++++");
+    EXPECT_EQ(plus, "++");
+    // Two rows of the code act one after the other, the second on the first's result.
+    grow[3] = {"1010001", "", "++", "陽性", "1"};
+    plus = "+";
+    ApplyConversions(grow, "1010001", plus);
+    EXPECT_EQ(plus, "陽性");
+    grow[3] = {"OTHER", "", "", "", "0"};
     // A whole-value row acts once however often it is applied.
     grow[2] = {"1010001", "", "+", "++", "0"};
     plus = "+";

@@ -1,5 +1,7 @@
 // ARKRAY ADAMS A1c HA-8160/8170 (0740): comma-separated "Q1" result records in the block files of
-// one reception, every sample into the one result file.
+// one reception. Each "Q1" record is a sample with its own patient, date and time, and goes over in
+// a result file of its own: the main program files a result file under the patient and date of its
+// first line.
 #include "capture/parsers/AstmBlocks.h"
 #include "capture/parsers/ItemCells.h"
 #include "capture/parsers/ValueRules.h"
@@ -25,6 +27,7 @@ void HA8160Edit(ParseRun& run)
     run.Defaults();
     run.line.KensaYmd.clear();
     run.OpenResultFile();
+    bool fileHasLines = false;
     for (int n = 0; n <= run.Input().blockCount; ++n) {
         const std::filesystem::path file = run.BlockFile(n);
         std::vector<std::string> lines = ReadBlockLines(file);
@@ -42,6 +45,9 @@ void HA8160Edit(ParseRun& run)
                 continue;
             }
             if (Left(f[2], 6) != "IHA-81") {
+                // The error line goes alone: the import stores nothing of a file before its error line.
+                if (fileHasLines)
+                    run.OpenResultFile();
                 run.WriteErrorLine("検査機器エラー。str=" + Trim(Left(f[2], 6)));
                 run.HandOver();
                 return;
@@ -51,10 +57,14 @@ void HA8160Edit(ParseRun& run)
             const std::string sample = Right(RemoveAll(Trim(f[6]), "N"), 6);
             const std::string id = RemoveAll(RemoveAll(f[10], "-"), "B");
             run.SetPatientIdAsCut(id.empty() ? std::string() : Components(id, '^').front());
+            bool sampleWritten = false;
             for (const auto& row : kItems) {
                 const std::string value = Trim(f[row.field - 1]);
                 if (value == "--.-")
                     continue;
+                if (!sampleWritten && fileHasLines)
+                    run.OpenResultFile(); // the next sample: a file of its own
+                sampleWritten = fileHasLines = true;
                 run.line.KensaDt = FullWidthSigns(BeginItem(run, row.item, value));
                 run.line.KentaiNo = sample; // as sent: this analyser's numbers are not padded
                 run.WriteItem();

@@ -2,6 +2,7 @@
 #include "tests/capture/parsers/ParserHarness.h"
 
 #include "base/foundation/AtomicFile.h"
+#include "base/foundation/Text.h"
 
 #include <gtest/gtest.h>
 
@@ -403,19 +404,23 @@ TEST(HLC723G11RP, EverySampleWithItsOperator)
     EXPECT_TRUE(r.deletedEmpty);
 }
 
-TEST(HA8160, Q1RecordsOfEverySampleIntoOneFile)
+// Each sample's lines carry its own patient, date and time; the main program files a result file
+// under its first line's patient, so each sample goes over in a file of its own.
+TEST(HA8160, Q1RecordsOfEverySampleEachInItsOwnFile)
 {
     Harness h("0740");
     const std::string q1a = "1Q1,x,IHA-8170,x,D2015-07-01,T09:30,N0012345,x,x,x,B12-345^X,--.-,7.1,0.5,99,5.25";
     const std::string q1b = "2Q1,x,IHA-8160,x,D2015-07-02,T10:00,N12,x,x,x,ab-c,<4.0,1,2,3,4";
     h.RunBlocks({"R1,x\r\n" + q1b, q1a + "\r\n" + q1b, "", "\x04"}, 3);
-    auto lines = h.Lines();
-    ASSERT_EQ(lines.size(), 7u);
+    auto files = h.Files();
+    ASSERT_EQ(files.size(), 2u);
+    ASSERT_EQ(files[0].size(), 3u);
+    ASSERT_EQ(files[1].size(), 4u);
     const char* codes[] = {"0740020", "0740030", "0740040"};
     const char* units[] = {"", "%", "%"};
     const char* values[] = {"7.1", "0.5", "5.25"};
     for (std::size_t i = 0; i < 3; ++i) {
-        auto f = h.Fields(i);
+        auto f = Split(files[0][i], ',');
         EXPECT_EQ(f[7], codes[i]);
         EXPECT_EQ(f[14], units[i]);
         EXPECT_EQ(f[13], values[i]);
@@ -424,18 +429,23 @@ TEST(HA8160, Q1RecordsOfEverySampleIntoOneFile)
         EXPECT_EQ(f[6], "012345");
         EXPECT_EQ(f[3], "12345");
     }
-    auto f = h.Fields(3);
+    for (const std::string& line : files[1]) {
+        auto f = Split(line, ',');
+        EXPECT_EQ(f[6], "12");
+        EXPECT_EQ(f[3], "abc");
+        EXPECT_EQ(f[0], "20150702");
+    }
+    auto f = Split(files[1][0], ',');
     EXPECT_EQ(f[7], "0740010");
     EXPECT_EQ(f[13], "＜4.0");
-    EXPECT_EQ(f[6], "12");
-    EXPECT_EQ(f[3], "abc");
-    EXPECT_EQ(f[0], "20150702");
 
-    // Another model: the lines so far stay, the error line follows them.
+    // Another model: the lines so far stay and go over; the error line follows in a file of its
+    // own, since the import stores nothing of a file before its error line.
     h.RunBlocks({q1a + "\r\n" + "3Q1,x,iha-8160,x,D,T,N,x,x,x,1,1,1,1,1,1"}, 0);
-    lines = h.Lines();
-    ASSERT_EQ(lines.size(), 4u);
-    EXPECT_EQ(lines[3], "ERROR:検査機器エラー。str=iha-81,0740,Analyser");
+    files = h.Files();
+    ASSERT_EQ(files.size(), 2u);
+    EXPECT_EQ(files[0].size(), 3u);
+    EXPECT_EQ(files[1], std::vector<std::string>{"ERROR:検査機器エラー。str=iha-81,0740,Analyser"});
 
     h.ctx.settings.idEntry = "2";
     h.ctx.patientId = "P1";

@@ -90,11 +90,11 @@ void DeleteRows(Database& db, std::string_view keyNo)
     st.bind(1, keyNo).run();
 }
 
-// Replace all rows (or, appending, keep them) and write lines 0..lastLine in order.
-void WriteLines(Database& db, std::string_view keyNo, const JyusinData& data, int lastLine, bool append,
-                bool withExtraValue)
+// Replace all rows (or, appending, keep them) and write the fed lines in order.
+void WriteLines(Database& db, std::string_view keyNo, const LineFeed& lines, bool append, bool withExtraValue)
 {
-    if (data.at(0, 7).empty())
+    LineWindow w = lines();
+    if (!w.data || w.data->at(0, 7).empty())
         return;
     detail::WriteScope scope(db);
     std::int64_t pos = 0;
@@ -103,30 +103,53 @@ void WriteLines(Database& db, std::string_view keyNo, const JyusinData& data, in
     else
         DeleteRows(db, keyNo);
     RowInserter ins(db, withExtraValue);
-    for (int i = 0; i <= lastLine; ++i) {
-        pos = NextPosition(pos);
-        ins.insert(keyNo, pos, data, i);
+    for (; w.count > 0; w = lines()) {
+        for (int i = 0; i < w.count; ++i) {
+            pos = NextPosition(pos);
+            ins.insert(keyNo, pos, *w.data, i);
+        }
     }
     scope.commit();
 }
 
 } // namespace
 
+LineFeed WholeLines(const JyusinData& data, int lastLine)
+{
+    return [&data, lastLine, given = false]() mutable {
+        if (given)
+            return LineWindow{};
+        given = true;
+        return LineWindow{&data, lastLine + 1};
+    };
+}
+
 void KensaBodySave(Database& db, std::string_view keyNo, const JyusinData& data, int lastLine,
                    std::string_view kikiCd)
 {
+    KensaBodySave(db, keyNo, WholeLines(data, lastLine), kikiCd);
+}
+
+void KensaBodySave(Database& db, std::string_view keyNo, const LineFeed& lines, std::string_view kikiCd)
+{
     // Instrument 2360 gathers the items of all result files of one sample in one record.
-    WriteLines(db, keyNo, data, lastLine, kikiCd == "2360", true);
+    WriteLines(db, keyNo, lines, kikiCd == "2360", true);
 }
 
 void KensaBodySaveEntry(Database& db, std::string_view keyNo, const JyusinData& data, int lastLine)
 {
-    WriteLines(db, keyNo, data, lastLine, false, false);
+    WriteLines(db, keyNo, WholeLines(data, lastLine), false, false);
 }
 
 void KensaBodySaveCD(Database& db, std::string_view keyNo, const JyusinData& data, int lastLine)
 {
-    if (lastLine < 0)
+    KensaBodySaveCD(db, keyNo, WholeLines(data, lastLine));
+}
+
+void KensaBodySaveCD(Database& db, std::string_view keyNo, const LineFeed& lines)
+{
+    LineWindow w = lines();
+    if (w.count <= 0)
         return;
     detail::WriteScope scope(db);
     std::int64_t pos = HighestPosition(db, keyNo);
@@ -139,21 +162,24 @@ void KensaBodySaveCD(Database& db, std::string_view keyNo, const JyusinData& dat
     updateSql += "TOROKUYMD=? WHERE rowid=?";
     auto updateLease = db.cached(updateSql);
     qz::sql::Statement& update = *updateLease;
-    for (int i = 0; i <= lastLine; ++i) {
-        find.reset();
-        find.bindAll(keyNo, data.at(i, 7));
-        if (find.step()) {
-            std::int64_t rowid = find.int64(0);
-            update.reset();
-            int b = 1;
-            for (const auto& c : kLineColumns)
-                update.bind(b++, data.at(i, c.field));
-            update.bind(b++, NowStamp());
-            update.bind(b, rowid);
-            update.run();
-        } else {
-            pos = NextPosition(pos);
-            ins.insert(keyNo, pos, data, i);
+    for (; w.count > 0; w = lines()) {
+        const JyusinData& data = *w.data;
+        for (int i = 0; i < w.count; ++i) {
+            find.reset();
+            find.bindAll(keyNo, data.at(i, 7));
+            if (find.step()) {
+                std::int64_t rowid = find.int64(0);
+                update.reset();
+                int b = 1;
+                for (const auto& c : kLineColumns)
+                    update.bind(b++, data.at(i, c.field));
+                update.bind(b++, NowStamp());
+                update.bind(b, rowid);
+                update.run();
+            } else {
+                pos = NextPosition(pos);
+                ins.insert(keyNo, pos, data, i);
+            }
         }
     }
     scope.commit();
@@ -161,19 +187,27 @@ void KensaBodySaveCD(Database& db, std::string_view keyNo, const JyusinData& dat
 
 void KensaBodySaveRenban(Database& db, std::string_view keyNo, const JyusinData& data, int lastLine)
 {
-    if (data.at(0, 7).empty())
+    KensaBodySaveRenban(db, keyNo, WholeLines(data, lastLine));
+}
+
+void KensaBodySaveRenban(Database& db, std::string_view keyNo, const LineFeed& lines)
+{
+    LineWindow w = lines();
+    if (!w.data || w.data->at(0, 7).empty())
         return;
     detail::WriteScope scope(db);
     std::int64_t pos = HighestPosition(db, keyNo);
     {
         auto delLease = db.cached("DELETE FROM T_KENSABODY WHERE KEYNO = ?1 AND KENSACD = ?2");
         qz::sql::Statement& del = *delLease;
-        del.bindAll(keyNo, data.at(0, 7)).run();
+        del.bindAll(keyNo, w.data->at(0, 7)).run();
     }
     RowInserter ins(db, true);
-    for (int i = 0; i <= lastLine; ++i) {
-        pos = NextPosition(pos);
-        ins.insert(keyNo, pos, data, i);
+    for (; w.count > 0; w = lines()) {
+        for (int i = 0; i < w.count; ++i) {
+            pos = NextPosition(pos);
+            ins.insert(keyNo, pos, *w.data, i);
+        }
     }
     scope.commit();
 }

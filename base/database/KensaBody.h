@@ -9,6 +9,7 @@
 // detail window's free-entry items and are never given to received or entered items.
 #include "base/database/JyusinData.h"
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -17,6 +18,18 @@ namespace qz::sql { class Database; }
 namespace qz::db {
 
 using qz::sql::Database;
+
+// Lines handed to a writer a window at a time, so that the items of a big file are never all held
+// at once. Each call gives the next window (its lines indexed from 0) and how many of its lines
+// are written; a count of 0 ends the lines. The first window starts with line 0. The feed may
+// throw to stop the writer; the writer's transaction then leaves nothing behind.
+struct LineWindow {
+    const JyusinData* data = nullptr;
+    int count = 0;
+};
+using LineFeed = std::function<LineWindow()>;
+// Lines 0..lastLine of `data` as one window.
+LineFeed WholeLines(const JyusinData& data, int lastLine);
 
 // Replaces the rows of `keyNo` by lines 0..lastLine (positions "0001" upward). Nothing happens
 // when line 0 has no item code. Instrument "2360" keeps the stored rows and appends after the
@@ -29,6 +42,10 @@ void KensaBodySaveCD(Database& db, std::string_view keyNo, const JyusinData& dat
 // Deletes the rows carrying line 0's item code and appends all lines after the highest
 // position below "9998". Nothing happens when line 0 has no item code.
 void KensaBodySaveRenban(Database& db, std::string_view keyNo, const JyusinData& data, int lastLine);
+// The same three writers over lines fed a window at a time.
+void KensaBodySave(Database& db, std::string_view keyNo, const LineFeed& lines, std::string_view kikiCd);
+void KensaBodySaveCD(Database& db, std::string_view keyNo, const LineFeed& lines);
+void KensaBodySaveRenban(Database& db, std::string_view keyNo, const LineFeed& lines);
 // Manual entry: replaces all rows by the lines (KOMOKU07 not written). Nothing happens when line
 // 0 has no item code.
 void KensaBodySaveEntry(Database& db, std::string_view keyNo, const JyusinData& data, int lastLine);

@@ -6,6 +6,7 @@
 #include "main/app/PatientServices.h"
 #include "main/app/PrintServices.h"
 #include "main/app/SettingsServices.h"
+#include "main/mainwindow/EndRequest.h"
 #include "main/mainwindow/MainWindow.h"
 
 #include "base/ui/JapaneseUi.h"
@@ -13,24 +14,13 @@
 #include <QApplication>
 #include <QSocketNotifier>
 
-#include <csignal>
-#include <sys/socket.h>
 #include <unistd.h>
-
-namespace {
-
-int signalPipe[2] = {-1, -1};
-
-void OnSignal(int)
-{
-    char c = 1;
-    [[maybe_unused]] ssize_t n = ::write(signalPipe[1], &c, 1);
-}
-
-} // namespace
 
 int main(int argc, char* argv[])
 {
+    // First of all: a stop request from the session (logout, service stop) during the start is
+    // kept and honoured as soon as the start is through.
+    const int endSignal = qz::mainwindow::InstallEndSignal();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("QZ_Varnet"));
     qz::UseJapanese(app);
@@ -48,15 +38,25 @@ int main(int argc, char* argv[])
     qz::mainwindow::MainWindow window(std::move(options));
     windowPtr = &window;
     if (!window.startUp()) return 1;
-
-    // A stop request from the session (logout, service stop) ends the program through the same
-    // shutdown as the close box: capture programs stopped, database closed, end line logged.
-    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, signalPipe) == 0) {
-        auto* notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, &app);
-        QObject::connect(notifier, &QSocketNotifier::activated, &app, [&window] { window.close(); });
-        std::signal(SIGTERM, OnSignal);
-        std::signal(SIGINT, OnSignal);
+    if (qz::mainwindow::EndRequested()) {
+        window.shutDown();
+        return 0;
     }
-    QObject::connect(&app, &QCoreApplication::aboutToQuit, &window, [&window] { window.shutDown(); });
-    return app.exec();
+
+    // The stop request ends the program through the same shutdown as the close box: capture
+    // programs stopped, database closed, end line logged. The event loop is left first (nested
+    // ones included), so the shutdown never runs in the middle of an import or a send; those
+    // stop by themselves on the same request.
+    if (endSignal >= 0) {
+        auto* notifier = new QSocketNotifier(endSignal, QSocketNotifier::Read, &app);
+        QObject::connect(notifier, &QSocketNotifier::activated, &app, [endSignal] {
+            char buf[16];
+            while (::read(endSignal, buf, sizeof buf) > 0) {
+            }
+            QCoreApplication::exit(0);
+        });
+    }
+    const int code = app.exec();
+    window.shutDown();
+    return code;
 }

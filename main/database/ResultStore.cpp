@@ -29,6 +29,13 @@ void KensaResultSave(Database& db, const std::function<void(std::string& keyNo, 
                      JyusinData& data, int lastLine, const HeadSaveContext& ctx, ItemWriter writer,
                      std::string_view kikiCd, const std::function<void(Database&)>& alsoStore)
 {
+    KensaResultSave(db, decide, data, WholeLines(data, lastLine), ctx, writer, kikiCd, alsoStore);
+}
+
+void KensaResultSave(Database& db, const std::function<void(std::string& keyNo, std::string& letter)>& decide,
+                     JyusinData& head, const LineFeed& items, const HeadSaveContext& ctx, ItemWriter writer,
+                     std::string_view kikiCd, const std::function<void(Database&)>& alsoStore)
+{
     // The rack entry is consumed only once the whole record is stored: a failed store leaves it
     // for the retry at the next tick.
     HeadSaveContext local = ctx;
@@ -43,14 +50,14 @@ void KensaResultSave(Database& db, const std::function<void(std::string& keyNo, 
     if (alsoStore) alsoStore(db);
     std::string keyNo, letter;
     decide(keyNo, letter);
-    KensaHeadSave(db, keyNo, data, letter, local);
+    KensaHeadSave(db, keyNo, head, letter, local);
     // A file whose first line carries no item code (the carrier line of a side file) stores its
     // header alone, also where the merging writer would take an empty line as an item.
-    if (!data.at(0, 7).empty()) {
+    if (!head.at(0, 7).empty()) {
         switch (writer) {
-        case ItemWriter::MergeByCode: KensaBodySaveCD(db, keyNo, data, lastLine); break;
-        case ItemWriter::Renumber: KensaBodySaveRenban(db, keyNo, data, lastLine); break;
-        case ItemWriter::Replace: KensaBodySave(db, keyNo, data, lastLine, kikiCd); break;
+        case ItemWriter::MergeByCode: KensaBodySaveCD(db, keyNo, items); break;
+        case ItemWriter::Renumber: KensaBodySaveRenban(db, keyNo, items); break;
+        case ItemWriter::Replace: KensaBodySave(db, keyNo, items, kikiCd); break;
         }
     }
     tx.commit();

@@ -1,6 +1,7 @@
 #pragma once
 // One imported result file into the database: header and items in one transaction, so a failure
 // leaves nothing half-written and the caller keeps the file.
+#include "base/database/KensaBody.h"
 #include "base/database/KensaHead.h"
 
 #include <functional>
@@ -27,6 +28,11 @@ void KensaResultSave(Database& db, std::string_view keyNo, JyusinData& data, int
 // choice and the store, and the reads cost no transaction of their own.
 void KensaResultSave(Database& db, const std::function<void(std::string& keyNo, std::string& letter)>& decide,
                      JyusinData& data, int lastLine, const HeadSaveContext& ctx, ItemWriter writer,
+                     std::string_view kikiCd, const std::function<void(Database&)>& alsoStore);
+// The same with the header taken from line 0 of `head` and the items fed a window at a time (the
+// feed's first window starts with line 0 again): a big file's items are never all held at once.
+void KensaResultSave(Database& db, const std::function<void(std::string& keyNo, std::string& letter)>& decide,
+                     JyusinData& head, const LineFeed& items, const HeadSaveContext& ctx, ItemWriter writer,
                      std::string_view kikiCd, const std::function<void(Database&)>& alsoStore);
 
 } // namespace qz::db

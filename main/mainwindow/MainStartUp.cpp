@@ -13,6 +13,7 @@
 #include "main/foundation/SystemQueries.h"
 #include "base/foundation/Text.h"
 #include "main/mainwindow/CaptureManager.h"
+#include "main/mainwindow/EndRequest.h"
 #include "main/mainwindow/ResultImport.h"
 #include "main/mainwindow/SettingsLoader.h"
 #include "main/jdome/JdomeSlotPreset.h"
@@ -202,6 +203,7 @@ bool MainWindow::runStartSequence(bool rerun)
     hooks.orderSearch = opt_.services.orderSearch;
     hooks.log = [this](const std::string& m) { log(m); };
     hooks.rack = rack_.get();
+    hooks.stop = &EndRequested;
     qz::SetLeftEntryLog([this](const std::string& m) { log(m); });
     importer_ = std::make_unique<ResultImporter>(db_, std::move(hooks));
 

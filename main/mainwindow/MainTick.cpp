@@ -7,6 +7,7 @@
 
 #include "base/foundation/Settings.h"
 #include "main/mainwindow/CaptureManager.h"
+#include "main/mainwindow/EndRequest.h"
 #include "main/mainwindow/ResultImport.h"
 #include "main/mainwindow/SettingsLoader.h"
 
@@ -41,7 +42,7 @@ void TickStep(const std::function<void(const std::string&)>& log, const char* na
 
 void MainWindow::tick()
 {
-    if (inTick_ || shutDown_ || !started_) return;
+    if (inTick_ || shutDown_ || !started_ || EndRequested()) return;
     inTick_ = true;
     const bool wasActive = timer_->isActive();
     timer_->stop();
@@ -81,6 +82,11 @@ void MainWindow::tick()
 
     if (dataUpdateFlg_ != "2") dataUpdateFlg_ = "0";
     TickStep(failed, "import", [&] { importResults(); });
+    // Asked to end: the rest waits for the next start; the event loop ends the program.
+    if (EndRequested()) {
+        inTick_ = false;
+        return;
+    }
 
     if (settings_.Get("QZ_Base", "Output") != "1") {
         menuNameCsv_->setEnabled(false);

@@ -19,6 +19,7 @@
 #include "base/foundation/Settings.h"
 #include "base/foundation/SettingsTables.h"
 #include "main/mainwindow/CaptureManager.h"
+#include "main/mainwindow/EndRequest.h"
 #include "main/mainwindow/ResultImport.h"
 #include "main/mainwindow/ResultWindows.h"
 #include "main/mainwindow/SettingsLoader.h"
@@ -357,7 +358,9 @@ void MainWindow::shutDown()
     capture_->stopAll();
     killStrays("プログラム終了時、管理外のプロセスがあるため終了 :", ": INDEX :");
     if (opt_.services.closeEntryWindows) opt_.services.closeEntryWindows();
-    if (db_.isOpen()) {
+    // Asked to end from outside: the purge and the compaction may take long and wait for the
+    // next end from the window.
+    if (db_.isOpen() && !EndRequested()) {
         if (user("Close") == "1") {
             try {
                 qz::db::KensaPurge(db_);
@@ -378,8 +381,8 @@ void MainWindow::shutDown()
             }
             compactDatabase();
         }
-        db_.close();
     }
+    if (db_.isOpen()) db_.close();
     log("プログラム終了 -- :" + Now());
     if (opt_.services.closeLabelWindows) opt_.services.closeLabelWindows();
 }

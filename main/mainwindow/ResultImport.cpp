@@ -109,25 +109,57 @@ ReadResult ReadResultFile(const fs::path& path, std::string& bytes)
     return ReadResult::Read;
 }
 
-// Lines end at LF (a CR before it belongs to the ending); a CR anywhere else stays in its line,
-// where the line check refuses it.
-std::vector<std::string_view> SplitLines(std::string_view text)
+// The next line of `text` from `pos`: lines end at LF (a CR before it belongs to the ending); a
+// CR anywhere else stays in its line, where the line check refuses it. False at the end.
+bool NextLine(std::string_view text, size_t& pos, std::string_view& line)
 {
-    std::vector<std::string_view> lines;
-    size_t pos = 0;
-    while (pos < text.size()) {
-        size_t end = text.find('\n', pos);
-        size_t stop = end == std::string::npos ? text.size() : end;
-        size_t len = stop - pos;
-        if (end != std::string::npos && len > 0 && text[stop - 1] == '\r') --len;
-        lines.push_back(text.substr(pos, len));
-        if (end == std::string::npos) break;
-        pos = end + 1;
-    }
-    // Blank lines at the end carry nothing; counting them would give the file an empty date.
-    while (!lines.empty() && qz::TrimView(lines.back()).empty()) lines.pop_back();
-    return lines;
+    if (pos >= text.size()) return false;
+    const size_t end = text.find('\n', pos);
+    const size_t stop = end == std::string_view::npos ? text.size() : end;
+    size_t len = stop - pos;
+    if (end != std::string_view::npos && len > 0 && text[stop - 1] == '\r') --len;
+    line = text.substr(pos, len);
+    pos = end == std::string_view::npos ? text.size() : end + 1;
+    return true;
 }
+
+// The lines of a CP932 file, decoded a block of whole lines at a time: a big file is never held
+// a second time as text. A LF byte is never part of a CP932 character, so a block that ends after
+// a LF decodes exactly as the same bytes within the whole file would.
+class DecodedLines {
+public:
+    explicit DecodedLines(std::string_view bytes) : rest_(bytes) {}
+    // The next line; false at the end, and at bytes that do not decode (bad() then says so).
+    bool next(std::string_view& line)
+    {
+        while (!NextLine(block_, pos_, line)) {
+            if (rest_.empty() || bad_) return false;
+            constexpr size_t kBlock = 256 << 10;
+            size_t cut = rest_.size();
+            if (cut > kBlock) {
+                const size_t lf = rest_.find('\n', kBlock - 1);
+                cut = lf == std::string_view::npos ? rest_.size() : lf + 1;
+            }
+            std::optional<std::string> text = qz::FromCp932Strict(rest_.substr(0, cut));
+            rest_.remove_prefix(cut);
+            block_.clear();
+            pos_ = 0;
+            if (!text) {
+                bad_ = true;
+                return false;
+            }
+            block_ = std::move(*text);
+        }
+        return true;
+    }
+    bool bad() const { return bad_; }
+
+private:
+    std::string_view rest_;
+    std::string block_;
+    size_t pos_ = 0;
+    bool bad_ = false;
+};
 
 bool Digits(std::string_view s, size_t n)
 {
@@ -245,35 +277,65 @@ std::string HeaderIdForm(const std::string& kanjyaId)
 
 } // namespace
 
-ParsedResultFile ParseResultFile(const std::string& utf8Text, std::string_view slotCode)
-{
-    ParsedResultFile p;
-    for (std::string_view line : SplitLines(utf8Text)) {
+namespace {
+
+// Reads a result file line by line as ParseResultFile says. Blank lines count once a line follows
+// them: those at the end carry nothing, and counting them would give the file an empty date.
+class ResultLineReader {
+public:
+    explicit ResultLineReader(std::string_view slotCode) : slotCode_(slotCode) {}
+    // Takes the next line into `p`; returns the line's index when it is a result line, its fields
+    // then in `fields`, else -1. After an error line or a fault the reading has ended (done()).
+    int take(std::string_view line, ParsedResultFile& p, std::vector<std::string>& fields)
+    {
+        if (done_) return -1;
+        if (!line.starts_with("ERROR") && qz::TrimView(line).empty()) {
+            ++blanks_;
+            return -1;
+        }
+        p.lineCount += std::exchange(blanks_, 0);
         p.ymd.clear(); p.hms.clear(); p.kanjyaId.clear(); p.kikiCd.clear();
         if (line.starts_with("ERROR")) {
             auto f = qz::Split(line, ',');
             p.errText = f.size() > 0 ? f[0] : "";
             p.errCode = f.size() > 1 ? f[1] : "";
             p.errName = f.size() > 2 ? f[2] : "";
-            p.error = true;
-            break;
+            p.error = done_ = true;
+            return -1;
         }
-        if (!qz::TrimView(line).empty()) {
-            auto f = qz::Split(line, ',');
-            f[0] = DateForm(f[0]);
-            if (std::string fault = LineFault(line, f); !fault.empty()) {
-                p.fault = std::to_string(p.lineCount + 1) + "行目 " + fault;
-                break;
-            }
-            // A sound line has five fields at least (the instrument code is the fifth).
-            f.resize(std::min(f.size(), slotCode == "2360" ? size_t{28} : size_t{26}));
-            p.ymd = f[0], p.hms = f[1], p.entryKey = f[2], p.kanjyaId = f[3], p.kikiCd = f[4];
-            if (f.size() > 26) p.extra27 = f[26].empty() ? "0" : f[26];
-            if (f.size() > 27) p.extra28 = f[27].empty() ? "0" : f[27];
-            p.data.setFields(p.lineCount, std::move(f));
+        auto f = qz::Split(line, ',');
+        f[0] = DateForm(f[0]);
+        if (std::string fault = LineFault(line, f); !fault.empty()) {
+            p.fault = std::to_string(p.lineCount + 1) + "行目 " + fault;
+            done_ = true;
+            return -1;
         }
-        ++p.lineCount;
+        // A sound line has five fields at least (the instrument code is the fifth).
+        f.resize(std::min(f.size(), slotCode_ == "2360" ? size_t{28} : size_t{26}));
+        p.ymd = f[0], p.hms = f[1], p.entryKey = f[2], p.kanjyaId = f[3], p.kikiCd = f[4];
+        if (f.size() > 26) p.extra27 = f[26].empty() ? "0" : f[26];
+        if (f.size() > 27) p.extra28 = f[27].empty() ? "0" : f[27];
+        fields = std::move(f);
+        return p.lineCount++;
     }
+    bool done() const { return done_; }
+
+private:
+    std::string_view slotCode_;
+    int blanks_ = 0;
+    bool done_ = false;
+};
+
+} // namespace
+
+ParsedResultFile ParseResultFile(const std::string& utf8Text, std::string_view slotCode)
+{
+    ParsedResultFile p;
+    ResultLineReader reader(slotCode);
+    std::vector<std::string> fields;
+    size_t pos = 0;
+    for (std::string_view line; !reader.done() && NextLine(utf8Text, pos, line);)
+        if (const int i = reader.take(line, p, fields); i >= 0) p.data.setFields(i, std::move(fields));
     return p;
 }
 
@@ -338,6 +400,13 @@ struct ResultImporter::Group {
     qz::db::RackTable rack;
 };
 
+namespace {
+// Items held at once while a file's lines are stored.
+constexpr int kWindowLines = 1024;
+// Thrown between two windows of items when the program is asked to end.
+struct Stopped {};
+} // namespace
+
 ResultImporter::ResultImporter(qz::sql::Database& db, ImportHooks hooks) : db_(db), hooks_(std::move(hooks)) {}
 
 void ResultImporter::Log(const std::string& message)
@@ -383,7 +452,17 @@ ImportSummary ResultImporter::Run(const ImportConfig& config)
     for (const fs::path& file : files) {
         if (storedUndeleted_.count(file)) continue;
         std::string reason;
-        switch (ImportFile(config, file, group, reason)) {
+        const Outcome outcome = StopRequested() ? Outcome::Stopped : ImportFile(config, file, group, reason);
+        if (outcome == Outcome::Stopped) {
+            // Nothing of the unfinished group is kept: its files are read again at the next start.
+            summary.stopped = true;
+            summary.stored -= static_cast<int>(group.stored.size());
+            summary.waiting += static_cast<int>(group.stored.size());
+            group.tx.reset();
+            return summary;
+        }
+        switch (outcome) {
+        case Outcome::Stopped:
         case Outcome::Gone: break;
         case Outcome::Stored: ++summary.stored; break;
         case Outcome::Dropped: ++summary.dropped; break;
@@ -407,9 +486,13 @@ void ResultImporter::FinishGroup(const ImportConfig& config, Group& group, Impor
     std::vector<Group::Stored> stored = std::move(group.stored);
     group.stored.clear();
     std::unique_ptr<qz::sql::Transaction> tx = std::move(group.tx);
-    // A failure that ended the transaction on its own took the group's records with it.
+    // A failure that ended the transaction on its own took the group's records with it. A program
+    // asked to end keeps none either: its files are stored, sent and printed at the next start.
     bool committed = sqlite3_get_autocommit(db_.handle()) == 0;
-    if (committed) {
+    if (committed && StopRequested()) {
+        committed = false;
+        summary.stopped = true;
+    } else if (committed) {
         try {
             tx->commit();
         } catch (const qz::sql::SqliteError& e) {
@@ -441,8 +524,15 @@ void ResultImporter::FinishGroup(const ImportConfig& config, Group& group, Impor
         if (!fs::remove(s.file, ec) && ec) storedUndeleted_.insert(s.file);
         else steady_.Forget(s.file);
     }
-    for (const Group::Stored& s : stored)
-        if (!s.error) AfterStore(config, s.keyNo, s.kanjyaId, s.slot);
+    for (const Group::Stored& s : stored) {
+        if (s.error) continue;
+        // The program is ending: a send may wait for seconds. The record is stored; it stays unsent.
+        if (StopRequested()) {
+            Log("終了要求のため自動送信せず :" + s.keyNo);
+            continue;
+        }
+        AfterStore(config, s.keyNo, s.kanjyaId, s.slot);
+    }
 }
 
 void ResultImporter::AfterStore(const ImportConfig& config, const std::string& keyNo, const std::string& kanjyaId,
@@ -490,12 +580,21 @@ ResultImporter::Outcome ResultImporter::ImportFile(const ImportConfig& config, c
     const int slot = SlotOfFile(name, config.slotTable);
     const ImportSlot& s = config.slotTable[slot];
 
-    std::optional<std::string> text = qz::FromCp932Strict(bytes);
-    if (!text) {
-        reason = "文字コード不正";
-        return Outcome::Aside;
+    // A first reading checks every byte and line and keeps line 0 (the header's) and the working
+    // values; the items are read again a window at a time while they are stored, so that a big
+    // file is held once as bytes and never whole as text or as lines.
+    ParsedResultFile p;
+    {
+        DecodedLines lines(bytes);
+        ResultLineReader reader(s.mcd);
+        std::vector<std::string> fields;
+        for (std::string_view line; lines.next(line);)
+            if (reader.take(line, p, fields) == 0) p.data.setFields(0, std::move(fields));
+        if (lines.bad()) {
+            reason = "文字コード不正";
+            return Outcome::Aside;
+        }
     }
-    ParsedResultFile p = ParseResultFile(*text, s.mcd);
     if (!p.error && !p.fault.empty()) {
         reason = p.fault;
         return Outcome::Aside;
@@ -577,14 +676,36 @@ ResultImporter::Outcome ResultImporter::ImportFile(const ImportConfig& config, c
                                  : qz::db::DoujituCheck2(db_, HeaderIdForm(kanjyaId), ymd, kikiCd, time, config.ymdAdd);
                 keyNo = key;
             };
-            // Every line is stored: the items grow with the file.
+            // Every line is stored: the items grow with the file, read again a window at a time.
+            DecodedLines lines(bytes);
+            ResultLineReader reader(s.mcd);
+            ParsedResultFile again;
+            qz::db::JyusinData window;
+            std::vector<std::string> fields;
+            int first = 0;  // index of the window's line 0
+            const qz::db::LineFeed items = [&]() -> qz::db::LineWindow {
+                if (StopRequested()) throw Stopped{};
+                window.clear();
+                int count = 0;
+                for (std::string_view line; count < kWindowLines && first + count < lineCount && lines.next(line);) {
+                    if (const int i = reader.take(line, again, fields); i >= 0) {
+                        window.setFields(i - first, std::move(fields));
+                        count = i - first + 1;
+                    }
+                }
+                const qz::db::LineWindow w{&window, count};
+                first += count;
+                return w;
+            };
             joinGroup();
-            qz::db::KensaResultSave(db_, decide, data, lineCount - 1, ctx, qz::db::ChooseItemWriter(s.orderPt, s.mcd),
-                                    s.mcd, markImported);
+            qz::db::KensaResultSave(db_, decide, data, items, ctx, qz::db::ChooseItemWriter(s.orderPt, s.mcd), s.mcd,
+                                    markImported);
             // The automatic send asks whether the record has a patient: the one stored, which the
             // rack position, the order look-up or the entry key may have put in place of the file's.
             kanjyaId = StoredPatient(db_, keyNo);
         }
+    } catch (const Stopped&) {
+        return Outcome::Stopped;
     } catch (const StoredBefore&) {
         fs::remove(file, ec);
         Log("取込済みのため削除 :" + name);

@@ -75,6 +75,9 @@ struct ImportHooks {
         orderSearch;
     // LogWrite with code "0".
     std::function<void(const std::string& message)> log;
+    // True once the program is asked to end: the scan stops between files and between windows of
+    // a file's items; the files of its unfinished group are rolled back and stay for the next start.
+    std::function<bool()> stop;
     qz::db::RackTable* rack = nullptr;
 };
 
@@ -84,6 +87,7 @@ struct ImportSummary {
     int movedAside = 0;
     int waiting = 0;      // left for a later tick
     int dropped = 0;      // empty files removed
+    bool stopped = false; // the scan ended early on a stop request
 };
 
 class ResultImporter {
@@ -94,7 +98,7 @@ public:
     ImportSummary Run(const ImportConfig& config);
 
 private:
-    enum class Outcome { Stored, Aside, Wait, Dropped, Gone };
+    enum class Outcome { Stored, Aside, Wait, Dropped, Gone, Stopped };
     struct Group;
     Outcome ImportFile(const ImportConfig& config, const std::filesystem::path& file, Group& group,
                        std::string& reason);
@@ -103,6 +107,7 @@ private:
     void AfterStore(const ImportConfig& config, const std::string& keyNo, const std::string& kanjyaId, int slot);
     void MoveAside(const ImportConfig& config, const std::filesystem::path& file, const std::string& reason);
     void Log(const std::string& message);
+    bool StopRequested() const { return hooks_.stop && hooks_.stop(); }
 
     qz::sql::Database& db_;
     ImportHooks hooks_;

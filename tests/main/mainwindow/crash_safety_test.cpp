@@ -54,6 +54,8 @@ struct MainProgram {
         pid = -1;
         return status;
     }
+    // SIGTERM, as the session sends at logout or a service stop.
+    void Terminate() { ::kill(pid, SIGTERM); }
     void Kill()
     {
         if (pid <= 0) return;
@@ -124,6 +126,52 @@ TEST(CrashSafety, KilledWhileImportingStoresEveryFileExactlyOnce)
     qz::sql::Statement check(conn, "PRAGMA integrity_check");
     ASSERT_TRUE(check.step());
     EXPECT_EQ(check.text(0), "ok");
+    EXPECT_FALSE(fs::exists(data / "QZ_CommOutNG"));
+}
+
+// SIGTERM while a big file is being stored: the program ends cleanly, the half-written record is
+// rolled back and the file stays; the next start stores it whole, once.
+TEST(CrashSafety, EndedBySigtermWhileImportingABigFileStoresItWholeAtTheNextStart)
+{
+    qz::test::TempDataDir dir;
+    const fs::path data = dir.dataFolder();
+    WriteIni(data);
+    const fs::path in = data / "QZ_CommOut";
+    fs::create_directories(in);
+    constexpr int kLines = 40000;  // about 3 MB
+    std::string text;
+    for (int i = 0; i < kLines; ++i)
+        text += "20261216,101500,,100001,1900,CBC,000001,I" + std::to_string(i) + ",項目,5.2\r\n";
+    const fs::path file = in / "1900-1-2026121610150000000001~QZB.csv";
+    ASSERT_TRUE(qz::WriteFileAtomic(file, qz::ToCp932(text)));
+    const fs::path db = data / "QZ_Varnet.hvm";
+    auto walSize = [&] {
+        std::error_code ec;
+        const auto n = fs::file_size(data / "QZ_Varnet.hvm-wal", ec);
+        return ec ? 0 : n;
+    };
+
+    {
+        MainProgram program(qz::test::BinDir());
+        ASSERT_GT(program.pid, 0);
+        // The import is under way once its rows spill into the log file (or it is already done).
+        ASSERT_TRUE(WaitFor([&] { return walSize() > (2u << 20) || !fs::exists(file); }));
+        program.Terminate();
+        const std::optional<int> status = program.Ended();
+        ASSERT_TRUE(status.has_value()) << "the program did not end after SIGTERM";
+        EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status;
+        EXPECT_NE(ReadText(data / "QZ_Varnet.log").find("プログラム終了"), std::string::npos);
+    }
+    {
+        MainProgram again(qz::test::BinDir());
+        ASSERT_GT(again.pid, 0);
+        ASSERT_TRUE(WaitFor([&] { return !fs::exists(file); }, std::chrono::seconds(120)));
+        again.Terminate();
+        ASSERT_TRUE(again.Ended().has_value());
+    }
+    EXPECT_EQ(Scalar(db, "SELECT COUNT(*) FROM T_KENSAHEAD"), 1);
+    EXPECT_EQ(Scalar(db, "SELECT COUNT(*) FROM T_KENSABODY"), kLines);
+    EXPECT_EQ(Scalar(db, "SELECT COUNT(DISTINCT KENSACD) FROM T_KENSABODY"), kLines);
     EXPECT_FALSE(fs::exists(data / "QZ_CommOutNG"));
 }
 

@@ -583,3 +583,120 @@ TEST_F(ImportFixture, AFileThatChangedAfterItWasReadIsNotRemoved)
 }
 
 } // namespace
+
+namespace {
+
+// A result file of `lines` lines whose item codes and names carry their line numbers (the names in
+// kanji, so that the CP932 text decodes to more bytes than it has); an empty line stands at index
+// `blankAt`, and blank lines follow the last one.
+std::string ManyLines(int lines, int blankAt)
+{
+    std::string text;
+    for (int i = 0; i < lines; ++i)
+        text += i == blankAt ? "\r\n" : Line("100001", "1900", "I" + std::to_string(i)) + ",項目" + std::to_string(i) + "\r\n";
+    return text + "\r\n \r\n";
+}
+
+long StatusKb(const char* field)
+{
+    std::ifstream status("/proc/self/status");
+    const std::string want = std::string(field) + ":";
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind(want, 0) == 0) return std::atol(line.c_str() + want.size());
+    return -1;
+}
+
+} // namespace
+
+// The items of a big file are read and stored a part at a time: every line lands in its order, the
+// empty line at a part's first place included, across the parts and the blocks the text is
+// decoded in; the blank lines at the end add nothing. The import holds little more than the
+// file's bytes meanwhile.
+TEST_F(ImportFixture, ABigFileIsStoredLineForLineWithoutHoldingItsLinesAtOnce)
+{
+    constexpr int kLines = 50000;  // about 4 MB: many parts of items, many decoded blocks
+    constexpr int kBlank = 4096;
+    const fs::path file = in / "1900-1-00000000000000000001~QZB.csv";
+    Drop(file, ManyLines(kLines, kBlank));
+    const auto size = static_cast<long>(fs::file_size(file));
+    ResultImporter importer(db, Hooks());
+    importer.Run(config);
+
+    std::ofstream("/proc/self/clear_refs") << "5";  // the peak starts again from here
+    const long idle = StatusKb("VmRSS");
+    EXPECT_EQ(importer.Run(config).stored, 1);
+    const long peak = StatusKb("VmHWM");
+
+    auto keys = Keys();
+    ASSERT_EQ(keys.size(), 1u);
+    EXPECT_FALSE(fs::exists(file));
+    qz::sql::Statement st(db, "SELECT KENSACD, IJYOFLG, KIJYUNFROM FROM T_KENSABODY WHERE KEYNO = ? ORDER BY rowid");
+    st.bind(1, keys[0]);
+    int i = 0, wrong = 0;
+    for (; st.step(); ++i) {
+        const bool blank = i == kBlank;
+        if (st.text(0) != (blank ? "" : "I" + std::to_string(i)) || st.text(1) != (blank ? "" : "5.2") ||
+            st.text(2) != (blank ? "" : "項目" + std::to_string(i)))
+            ++wrong;
+    }
+    EXPECT_EQ(i, kLines);
+    EXPECT_EQ(wrong, 0);
+    qz::sql::Statement name(db, "SELECT KENSANAME FROM T_KENSABODY WHERE KEYNO = ? AND KENSACD = 'I49999'");
+    name.bind(1, keys[0]);
+    ASSERT_TRUE(name.step());
+    EXPECT_EQ(name.text(0), "I49999");
+
+#if !defined(__SANITIZE_ADDRESS__)
+    // At most four times the file above the idle program (a whole copy as lines took ten).
+    if (idle > 0 && peak > 0) EXPECT_LT((peak - idle) * 1024, 4 * size) << "peak " << peak << " kB, idle " << idle << " kB";
+#endif
+}
+
+// A bad byte far into a big file still sends the file aside as text that does not decode.
+TEST_F(ImportFixture, ABadByteInALaterBlockSendsTheFileAside)
+{
+    const fs::path file = in / "1900-1-00000000000000000001~QZB.csv";
+    Drop(file, ManyLines(20000, -1));
+    std::ofstream(file, std::ios::binary | std::ios::app) << "20261216,101500,,1,1900,CBC,000001,X,\x82\r\n";
+    ResultImporter importer(db, Hooks());
+    const ImportSummary r = Poll(importer);
+    EXPECT_EQ(r.movedAside, 1);
+    EXPECT_TRUE(Keys().empty());
+    ASSERT_FALSE(logs.empty());
+    EXPECT_NE(logs.back().find("文字コード不正"), std::string::npos) << logs.back();
+}
+
+// Asked to end while a big file's items are being written: nothing of the scan's group is kept, the
+// files stay where they are, and the next start stores each of them whole, once.
+TEST_F(ImportFixture, AnEndRequestInTheMiddleOfAFileKeepsNothingAndTheNextStartStoresItWhole)
+{
+    constexpr int kLines = 10000;
+    Drop(in / "1900-1-00000000000000000001~QZB.csv", ManyLines(kLines, -1));
+    Drop(in / "1900-1-00000000000000000002~QZB.csv", Line("2") + "\r\n");
+    Drop(in / "1900-1-00000000000000000003~QZB.csv", Line("3") + "\r\n");
+    auto rows = [this] {
+        qz::sql::Statement st(db, "SELECT COUNT(*) FROM T_KENSABODY");  // the import's own rows too
+        st.step();
+        return st.int64(0);
+    };
+    {
+        ImportHooks hooks = Hooks();
+        hooks.stop = [&] { return rows() > 0; };  // as soon as the first items are written
+        ResultImporter importer(db, std::move(hooks));
+        const ImportSummary r = Poll(importer);
+        EXPECT_TRUE(r.stopped);
+        EXPECT_EQ(r.stored, 0);
+    }
+    EXPECT_TRUE(Keys().empty());
+    EXPECT_EQ(rows(), 0);
+    EXPECT_EQ(std::distance(fs::directory_iterator(in), fs::directory_iterator()), 3);
+
+    ResultImporter next(db, Hooks());
+    EXPECT_EQ(Poll(next).stored, 3);
+    auto keys = Keys();
+    ASSERT_EQ(keys.size(), 3u);
+    EXPECT_EQ(Items(keys[0]), kLines);
+    EXPECT_EQ(Items(keys[1]), 1);
+    EXPECT_EQ(Items(keys[2]), 1);
+    EXPECT_TRUE(fs::is_empty(in));
+}

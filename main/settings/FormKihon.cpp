@@ -236,6 +236,23 @@ FormKihon::FormKihon(qz::Settings& settings, KihonContext ctx, FormEnv env, QWid
     // The save's boxes carry the program's name; the instrument list's the program's title.
     setMessageTitle("QZ_Varnet");
     setQuestion("ご利用検査機器の更新を行います。");
+    // A port that is not there may be a device plugged in later: the operator is asked, not refused.
+    setWarnings([this] {
+        for (int n = 1; n <= kSlotCount; ++n) {
+            if (!table_.OpensSerialPort(n)) continue;
+            const std::string device = SlotPortDevice(Trim(table_.cell(n, Port)));
+            std::error_code ec;
+            const bool there = ctx_.portExists ? ctx_.portExists(device) : fs::exists(device, ec);
+            if (there) continue;
+            if (prompter().Confirm("【" + table_.cell(n, FullName) + "】ポート(" + device +
+                                       ")が存在しておりません。\nこのまま更新しますか？",
+                                   "QZ_Varnet"))
+                continue;
+            showField(n, Port);
+            return false;
+        }
+        return true;
+    });
     build();
 
     // The instrument list: every offered instrument of the master, in code order.

@@ -24,6 +24,8 @@ struct KihonContext {
     std::filesystem::path manualFolder;  // holds the instruments' manuals "<code>.pdf"
     std::filesystem::path soundFolder;   // where the sound chooser starts
     std::vector<std::string> serialPorts;   // devices the port box offers
+    // Whether a serial device is there; unset: the file system is asked.
+    std::function<bool(const std::string& device)> portExists;
     std::function<std::string(const std::string& title, const std::string& start)> pickSound;
     std::function<std::string()> pickPrinter;
     std::function<void(const std::filesystem::path&)> openFile;

@@ -53,6 +53,14 @@ FormOption::FormOption(qz::Settings& settings, FormOptionEnv env, QWidget* paren
 {
     if (!env_.openFile) env_.openFile = OpenWithDesktop;
     if (!env_.choosePrinter) env_.choosePrinter = PrintDialog;
+    setWarnings([this] {
+        for (const CheckFailure& m : model_.MissingFolders()) {
+            if (prompter().Confirm(m.message, messageTitle())) continue;
+            showBox(m.field);
+            return false;
+        }
+        return true;
+    });
     build();
     model_.Load(settings);
     display(model_);

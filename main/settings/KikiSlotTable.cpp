@@ -159,6 +159,20 @@ const std::string_view kFolderCodes[] = {
     "9990",
 };
 
+} // namespace
+
+bool KikiSlotTable::OpensSerialPort(int n) const
+{
+    if (!inUse(n)) return false;
+    const Row& r = row(n);
+    const std::string& code = r[Mcd];
+    const std::string port = Trim(r[Port]);
+    return !port.empty() && port != "0" && (r[TCPIP_Use].empty() || r[TCPIP_Use] == "0") &&
+           !CodeIn(code, kFolderCodes) && !CodeIn(code, {"1030", "1410", "9998", "2380"}) && !NetworkSlot(code);
+}
+
+namespace {
+
 // Thrown when a value the check reads as a number is none.
 struct NotANumber {};
 

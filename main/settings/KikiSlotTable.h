@@ -85,6 +85,10 @@ public:
     // Checks every slot in use in order, stops at the first fault; tidies folder paths, empty
     // intervals and the folders of order links switched off, as it goes.
     CheckResult InputItemCheck();
+    // Slot n is in use and its capture program opens the serial port its Port names: not an
+    // instrument that writes files, talks over the network or uses its TCP/IP socket, and a Port
+    // other than "0" (no line).
+    bool OpensSerialPort(int n) const;
 
     // Every key the save writes, in order: MC1..MC10 (a free slot as its placeholder), then
     // User/MCCnt = the number of slots in use.

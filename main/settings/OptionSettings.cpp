@@ -3,6 +3,7 @@
 #include "base/foundation/Settings.h"
 #include "base/foundation/Text.h"
 
+#include <filesystem>
 #include <map>
 #include <stdexcept>
 
@@ -171,6 +172,31 @@ void OptionSettings::Load(const qz::Settings& settings)
 std::string OptionSettings::chosenValue(Opt opt) const
 {
     return OptionChoices(opt).ValueAt(choice(opt), stored_[Index(opt)]);
+}
+
+std::vector<CheckFailure> OptionSettings::MissingFolders() const
+{
+    struct Use {
+        bool inUse;
+        Opt folder;
+        const char* name;
+    };
+    const Use uses[] = {
+        {checked(Opt::ID0), Opt::ID_Folder, "出力するフォルダ"},
+        {choice(Opt::Patient) > 0, Opt::PathPatient, "患者情報取得のフォルダ"},
+        {choice(Opt::Patient2) > 0, Opt::PathPatient2, "患者情報取得2のフォルダ"},
+        {choice(Opt::PatientOut) > 0, Opt::PathPatientOut, "患者情報の出力フォルダ"},
+    };
+    std::vector<CheckFailure> missing;
+    for (const Use& u : uses) {
+        // The settings file keeps the folder trimmed, and so do the programs that use it.
+        const std::string folder = TrimWhite(text(u.folder));
+        std::error_code ec;
+        if (!u.inUse || folder.empty() || std::filesystem::is_directory(folder, ec)) continue;
+        missing.push_back({std::string(u.name) + "(" + folder + ")が存在しておりません。\nこのまま更新しますか？",
+                           FieldOf(u.folder).key});
+    }
+    return missing;
 }
 
 std::vector<FormCheck> OptionSettings::Checks() const

@@ -75,6 +75,9 @@ public:
     // The checks of the update button, in order. Each names its message and the box to focus
     // (the key's name; "" for the printer captions).
     std::vector<FormCheck> Checks() const;
+    // The folders in use that are not there (a folder a program makes or a drive mounted later may
+    // be meant), in the window's order: the box and the question to ask about it.
+    std::vector<CheckFailure> MissingFolders() const;
     // Every key the save writes, in the window's order. A CODE-128 or JAN kind unticks the check
     // digit box first; the start and stop characters are written only for NW-7.
     std::vector<NtIni::Entry> Entries();

@@ -115,15 +115,12 @@ bool SettingsForm::save(const std::vector<FormCheck>& checks,
 {
     using qz::detail::MsgIcon;
     qz::detail::Prompter& p = *env_.prompter;
-    SaveOutcome out = SaveSequence(settings_, checks, [&] { return p.Confirm(question_, msgTitle_); }, entries);
+    SaveOutcome out = SaveSequence(
+        settings_, checks, [&] { return (!warnings_ || warnings_()) && p.Confirm(question_, msgTitle_); }, entries);
     switch (out.result) {
     case SaveResult::CheckFailed:
         p.Message(out.message, msgTitle_, MsgIcon::Error);
-        if (QWidget* w = field(out.field)) {
-            ShowPageOf(w);
-            if (auto* edit = qobject_cast<QLineEdit*>(w)) edit->selectAll();
-            w->setFocus();
-        }
+        showBox(out.field);
         return false;
     case SaveResult::Cancelled:
         return false;
@@ -137,6 +134,15 @@ bool SettingsForm::save(const std::vector<FormCheck>& checks,
     p.Message("更新完了しました。", msgTitle_, MsgIcon::Information);
     accept();
     return true;
+}
+
+void SettingsForm::showBox(const std::string& name)
+{
+    QWidget* w = field(name);
+    if (!w) return;
+    ShowPageOf(w);
+    if (auto* edit = qobject_cast<QLineEdit*>(w)) edit->selectAll();
+    w->setFocus();
 }
 
 void SettingsForm::fillChoices(SComboBox* list, const ChoiceList& choices, std::string_view stored)

@@ -69,6 +69,10 @@ public:
     void setMessageTitle(std::string title) { msgTitle_ = std::move(title); }
     // The question before the write.
     void setQuestion(std::string question) { question_ = std::move(question); }
+    // Asked once the checks passed, before the question: settings that may be meant (a device
+    // plugged in later, a folder made later) but that the operator should know of. False ends the
+    // save with nothing written; it has then shown the field concerned.
+    void setWarnings(std::function<bool()> warnings) { warnings_ = std::move(warnings); }
 
     // Back colours (OLE) of the settings windows' silver buttons.
     static constexpr std::uint32_t kFolderButtonColor = 0x00C0DFFF;   // light peach, "参照"
@@ -90,6 +94,8 @@ public:
 
     // The box named `field` (null when none): a failed check's box.
     QWidget* field(const std::string& name) const;
+    // Brings the box named `name` into view (its tab page), selects its text and focuses it.
+    void showBox(const std::string& name);
 
 protected:
     SettingsForm(qz::Settings& settings, const char* caption, int widthTwips, int heightTwips, FormEnv env,
@@ -108,6 +114,7 @@ private:
     QWidget* body_ = nullptr;
     std::string msgTitle_;
     std::string question_ = "設定データを更新します";
+    std::function<bool()> warnings_;
 };
 
 } // namespace qz::settings

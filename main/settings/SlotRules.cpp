@@ -30,6 +30,15 @@ bool BidirectionalSlot(std::string_view mcd, std::string_view orderXs)
     return in(kBidirectional) || (in(kWithOrderLink) && orderXs == "1");
 }
 
+bool NetworkSlot(std::string_view mcd)
+{
+    // Only the network capture program serves 3110 and 3140 as well.
+    static constexpr std::array<std::string_view, 16> kNetwork = {"0521", "1091", "1101", "1762", "2100", "2321",
+                                                                  "2360", "2450", "2490", "2550", "2590", "2600",
+                                                                  "2970", "3110", "3130", "3140"};
+    return std::find(kNetwork.begin(), kNetwork.end(), mcd) != kNetwork.end();
+}
+
 bool JdomeMode(const qz::Settings& settings)
 {
     for (int n = 1; n <= 10; ++n)

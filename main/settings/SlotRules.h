@@ -17,6 +17,8 @@ bool IsConfiguredSlot(std::string_view mcd, std::string_view name);
 // with the slot's line settings as they stand (and refuses values it cannot open the line with).
 // `orderXs` is the slot's OrderXS: four codes talk both ways only while their order link is on.
 bool BidirectionalSlot(std::string_view mcd, std::string_view orderXs);
+// The slot's instrument is served by the network capture program (no serial line).
+bool NetworkSlot(std::string_view mcd);
 
 // A setting "taken as a number" (VB CInt): rounded half to even; nullopt when it is no number.
 std::optional<long> NumberOf(std::string_view text);

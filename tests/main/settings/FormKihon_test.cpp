@@ -52,6 +52,7 @@ struct FormKihonTest : ::testing::Test {
     qz::sql::Database db;
     FakePrompter prompt;
     std::vector<fs::path> opened;
+    std::vector<std::string> missingPorts;   // serial devices that are not there
 
     void Open(const std::string& ini)
     {
@@ -70,6 +71,9 @@ struct FormKihonTest : ::testing::Test {
         ctx.manualFolder = data / "PDF";
         ctx.serialPorts = {"/dev/ttyS0", "/dev/ttyUSB0"};
         ctx.openFile = [this](const fs::path& p) { opened.push_back(p); };
+        ctx.portExists = [this](const std::string& device) {
+            return std::find(missingPorts.begin(), missingPorts.end(), device) == missingPorts.end();
+        };
         return std::make_unique<FormKihon>(settings, std::move(ctx), FormEnv{&prompt, {}});
     }
     std::string Stored(const char* section, const char* key) { return NtIni(data).GetValue(section, key, "<none>"); }
@@ -288,6 +292,46 @@ TEST_F(FormKihonTest, TheLineListsOfABidirectionalSlotOfferWhatItsProgramTakes)
     EXPECT_EQ(Stored("MC2", "DataBits"), "0");
     EXPECT_EQ(Stored("MC1", "BaudRate"), "0");
     EXPECT_EQ(Stored("MC1", "Parity"), "");
+}
+
+// A serial port that is not there may be a device plugged in later: the save asks before its
+// question. "いいえ" shows the slot's port box and writes nothing; slots that open no serial line
+// (files, network, TCP/IP socket, port "0") ask nothing.
+TEST_F(FormKihonTest, ASerialPortThatIsNotThereIsAskedAbout)
+{
+    const std::string base = "IDEntry=0\nOrderPT=0\nOrderPT2=0\n";
+    fs::create_directories(data / "in");
+    Open("[User]\nMCCnt=5\n"
+         "[MC1]\nMcd=0530\nName=KX\nFullName=KX-21\nPort=/dev/ttyUSB0\n" + base +
+         "[MC2]\nMcd=0990\nName=Glu\nFullName=Glu\nPort=4\n" + base +
+         "[MC3]\nMcd=1450\nName=F\nFullName=Files\nPort=/dev/gone\nInData=" + (data / "in").string() + "\n" + base +
+         "[MC4]\nMcd=0150\nName=T\nFullName=Socket\nPort=/dev/gone\nTCPIP_Use=1\nLocalIP=1\nLocalPort=1\n"
+         "RemoteIP=1\nRemotePort=1\nTCPIP=0\n" + base +
+         "[MC5]\nMcd=2100\nName=N\nFullName=Net\nPort=/dev/gone\n" + base);
+    missingPorts = {"/dev/gone", "/dev/ttyS3"};
+    auto ask = [](const char* name, const char* device) {
+        return std::string("【") + name + "】ポート(" + device + ")が存在しておりません。\nこのまま更新しますか？";
+    };
+    {
+        auto f = Form();
+        f->show();
+        f->showSlot(1);
+        prompt.answers = {false};
+        f->findChild<QPushButton*>("BtnUpd")->click();
+        EXPECT_FALSE(f->saved());
+        EXPECT_EQ(prompt.questions, std::vector<std::string>{ask("Glu", "/dev/ttyS3")});
+        EXPECT_EQ(f->table().currentSlot(), 2);
+        EXPECT_EQ(f->focusWidget(), f->findChild<SComboBox*>("comboPort")->EditBox());
+        EXPECT_EQ(Stored("MC2", "Port"), "4");
+        EXPECT_EQ(f->table().changed(), "");
+    }
+    prompt.questions.clear();
+    auto f = Form();
+    prompt.answers = {true, true};
+    f->findChild<QPushButton*>("BtnUpd")->click();
+    ASSERT_TRUE(f->saved()) << prompt.last();
+    EXPECT_EQ(prompt.questions, (std::vector<std::string>{ask("Glu", "/dev/ttyS3"), "ご利用検査機器の更新を行います。"}));
+    EXPECT_EQ(Stored("MC2", "Port"), "4");
 }
 
 TEST_F(FormKihonTest, AnInstrumentAddedFromTheListAndSetThroughTheControlsIsSaved)

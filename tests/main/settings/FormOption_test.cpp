@@ -185,6 +185,44 @@ TEST_F(FormOptionTest, AFailedCheckShowsTheTabOfItsBox)
     }
 }
 
+// A folder in use that is not there is asked about before the update question: "いいえ" keeps the
+// window open on the box with nothing written, "はい" saves it as typed. Folders not in use, and
+// folders that are there, ask nothing.
+TEST_F(FormOptionTest, AFolderInUseThatIsNotThereIsAskedAbout)
+{
+    const std::string missing = (dir.root() / "まだない").string();
+    const std::string there = dir.root().string();
+    auto open = [&](FormOption& form) {
+        form.show();
+        Box<QCheckBox>(form, Opt::ID0)->setChecked(true);
+        Box<QLineEdit>(form, Opt::ID_Folder)->setText(QString::fromStdString(missing));
+        Box<QLineEdit>(form, Opt::PathPatientOut)->setText(QString::fromStdString(missing));   // export off
+        Box<SComboBox>(form, Opt::Patient)->setListIndex(2);
+        Box<QLineEdit>(form, Opt::PathPatient)->setText(QString::fromStdString(there));
+        form.tabs()->setActiveTab(form.tabs()->TabCount() - 1);
+    };
+    const std::string question = "出力するフォルダ(" + missing + ")が存在しておりません。\nこのまま更新しますか？";
+    {
+        FormOption form(settings, Env());
+        open(form);
+        prompter.answers = {false};
+        EXPECT_FALSE(form.update());
+        EXPECT_EQ(prompter.questions, std::vector<std::string>{question});
+        EXPECT_TRUE(prompter.messages.empty());
+        EXPECT_TRUE(form.box(Opt::ID_Folder)->isVisible());
+        EXPECT_EQ(form.focusWidget(), form.box(Opt::ID_Folder));
+        EXPECT_EQ(Stored("User", "ID_Folder"), "<missing>");
+    }
+    prompter.questions.clear();
+    FormOption form(settings, Env());
+    open(form);
+    prompter.answers = {true, true};
+    ASSERT_TRUE(form.update()) << prompter.last();
+    EXPECT_EQ(prompter.questions, (std::vector<std::string>{question, "設定データを更新します"}));
+    EXPECT_EQ(Stored("User", "ID_Folder"), missing);
+    EXPECT_EQ(Stored("User", "PathPatient"), there);
+}
+
 TEST_F(FormOptionTest, AFileThatCannotBeWrittenKeepsFileMemoryAndWindow)
 {
     const fs::path iniPath = dir.dataFolder() / NtIni::kFileName;

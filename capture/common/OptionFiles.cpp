@@ -3,6 +3,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <fstream>
+
+#include "base/foundation/AppendOnce.h"
 #include "base/foundation/TextCodec.h"
 
 namespace fs = std::filesystem;
@@ -53,6 +56,7 @@ SettingsTable Option2140BuiltIn() {
 
 OptionHistory1570 OptionLoad1570(const fs::path& base) {
     OptionHistory1570 h(base / "QZ_OPTION1570.DAT");
+    h.knownSize_ = qz::AppendPlace(h.file_);
     h.table_ = LoadSettingsTable(h.file_, TableSpec{0, 4, false});
     return h;
 }
@@ -65,22 +69,48 @@ bool OptionHistory1570::Contains(const Key& key) const {
     return false;
 }
 
-bool OptionHistory1570::Append(const Key& key) {
+std::optional<OptionHistory1570::Planned> OptionHistory1570::PlanAppend(const Key& key) const {
+    const std::optional<std::uintmax_t> at = qz::AppendPlace(file_);
+    if (!at) return std::nullopt;
     std::string line;
     for (const std::string& k : key) line += SplitTableFields(k).front() + ",";
+    Planned planned{qz::ToCp932(line) + "\r\n", *at};
+    // A hand-edited file may lack its last line end; the new line must not join that line.
+    char last = '\n';
+    if (*at > 0) {
+        std::ifstream in(file_, std::ios::binary);
+        if (!in.seekg(static_cast<std::streamoff>(*at - 1)) || !in.get(last)) return std::nullopt;
+    }
+    if (last != '\n' && last != '\r') planned.bytes = "\r\n" + planned.bytes;
+    return planned;
+}
+
+void OptionHistory1570::Took(const Key& key) {
+    std::string line;
+    for (const std::string& k : key) line += SplitTableFields(k).front() + ",";
+    table_.AddRow(SplitTableFields(line.substr(0, line.size() - 1)));
+    knownSize_ = qz::AppendPlace(file_);
+}
+
+void OptionHistory1570::Refresh() {
+    const std::optional<std::uintmax_t> size = qz::AppendPlace(file_);
+    if (size == knownSize_) return;
+    knownSize_ = size;
+    table_ = LoadSettingsTable(file_, TableSpec{0, 4, false});
+}
+
+bool OptionHistory1570::Append(const Key& key) {
+    const std::optional<Planned> planned = PlanAppend(key);
+    if (!planned) return false;
     // The history only grows: one appended line per capture, written in a single call so that
     // a reader never sees half of it.
-    std::string bytes = qz::ToCp932(line) + "\r\n";
     const int fd = ::open(file_.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
     if (fd < 0) return false;
-    // A hand-edited file may lack its last line end; the new line must not join that line.
-    const off_t size = ::lseek(fd, 0, SEEK_END);
-    char last = '\n';
-    if (size > 0 && ::pread(fd, &last, 1, size - 1) == 1 && last != '\n' && last != '\r') bytes = "\r\n" + bytes;
+    const std::string& bytes = planned->bytes;
     const bool ok = ::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size()) && ::fsync(fd) == 0;
     ::close(fd);
     if (!ok) return false;
-    table_.AddRow(SplitTableFields(line.substr(0, line.size() - 1)));
+    Took(key);
     return true;
 }
 

@@ -8,7 +8,9 @@
 //   if (!seen.Contains(f)) { ...capture...; seen.Append(f); }
 // A missing or unreadable file gives an empty table; each load starts from an empty table.
 #include <array>
+#include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "capture/common/SettingsTable.h"
@@ -43,10 +45,26 @@ public:
     // false when the line could not be written (the row is then not added).
     bool Append(const Key& key);
 
+    // The line Append writes for `key` and the place where the file ends now, for a caller that
+    // adds it in a step which a restart must not repeat (a hand-over note). nullopt when the file
+    // cannot be looked at.
+    struct Planned {
+        std::string bytes;
+        std::uintmax_t at = 0;
+    };
+    std::optional<Planned> PlanAppend(const Key& key) const;
+    // The row of a line such a step added.
+    void Took(const Key& key);
+    // Loads the file again when it changed since it was loaded or added to here: a hand-over
+    // finished at a start or a later tick added its line.
+    void Refresh();
+    const std::filesystem::path& File() const { return file_; }
+
 private:
     friend OptionHistory1570 OptionLoad1570(const std::filesystem::path& base);
     std::filesystem::path file_;
     SettingsTable table_;
+    std::optional<std::uintmax_t> knownSize_; // the file's length as this table knows it
 };
 
 OptionHistory1570 OptionLoad1570(const std::filesystem::path& base);

@@ -414,7 +414,7 @@ bool ImportCycle::HandOverAndLetGo(const fs::path& input, const LetGo& letGo, Em
     // again.
     if (settled)
         fs::remove(notePath, ec);
-    return true;
+    return settled || !letGo.keep;
 }
 
 void ImportCycle::RememberTaken(const fs::path& input)

@@ -109,7 +109,9 @@ public:
                          EmptyFile empty = EmptyFile::HandOver);
 
     // The same for an input that stays where it is: what the importer records of it (a history
-    // line) is added to its file once the results are over, once also across a kill.
+    // line) is added to its file once the results are over, once also across a kill. True when
+    // both are done; otherwise what is left is finished at a later tick, before the input is read
+    // again, and the importer reads no more of it now.
     bool HandOverAndRecord(const std::filesystem::path& input, const capture::HandOverNote::Append& record,
                            EmptyFile empty = EmptyFile::HandOver);
 

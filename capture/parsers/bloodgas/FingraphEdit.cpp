@@ -34,18 +34,6 @@ std::string Time(const std::string& hm)
     return t + "00";
 }
 
-// Hands the open result file over; true when it went (or, empty, was deleted as it should be).
-bool HandOverLine(ParseRun& run)
-{
-    ParseReport& report = run.Report();
-    const bool failedBefore = report.failed;
-    report.failed = false;
-    run.HandOver();
-    const bool ok = !report.failed;
-    report.failed = failedBefore || !ok;
-    return ok;
-}
-
 void TakeLine(ParseRun& run, const std::vector<std::string>& f)
 {
     run.OpenResultFile();
@@ -81,6 +69,8 @@ void FingraphEdit(ParseRun& run)
     run.line.KensaYmd.clear();
     run.line.KensaHm.clear();
     capture::OptionHistory1570& history = run.Ctx().Tables().history1570;
+    // A hand-over that a kill or a failure left over was finished above: its line is in the file.
+    history.Refresh();
     int n = 0;
     for (const std::filesystem::path& file : cycle.Ready()) {
         ++n;
@@ -102,13 +92,21 @@ void FingraphEdit(ParseRun& run)
             capture::DataSaveFile(run.Ctx(), file, 1570, stamp, number, "csv");
             if (Value(f[0]).find('/') == std::string::npos)
                 continue; // no measurement (yet): looked at again at the next poll
+            const std::optional<capture::OptionHistory1570::Planned> record = history.PlanAppend(key);
+            if (!record) {
+                capture::ReportFailure(run.Ctx(), "cannot look at " + history.File().string() + ": the line waits");
+                break;
+            }
             TakeLine(run, f);
             const std::string tail = run.Code() + ":" + run.Ctx().Now().LogText();
             run.LogTexts("登録完了(QZ_Base) -- " + tail, "QZ_Comm 登録完了(QZ_Base) -- " + tail);
-            // Taken only once its results lie in the hand-over folder: a failed hand-over is tried
-            // again at the next poll.
-            if (HandOverLine(run) && !history.Append(key))
-                capture::ReportFailure(run.Ctx(), "cannot record the taken line in QZ_OPTION1570.DAT: it may be taken again");
+            // The line is recorded as taken once its results lie in the hand-over folder, in the
+            // one hand-over note, so that a kill at any point neither loses the line nor hands it
+            // over twice. A hand-over not finished is finished at a later tick, before the file is
+            // read again.
+            if (!cycle.HandOverAndRecord(file, {history.File(), record->bytes, record->at}, EmptyFile::Delete))
+                break;
+            history.Took(key);
         }
     }
 }

@@ -1,5 +1,6 @@
-// A folder import killed between handing an input's results over and removing the input: the
-// restarted Ostrel removes the input and never hands its results over a second time.
+// Folder imports killed between handing an input's results over and letting the input go (removed,
+// moved with its index, or recorded as taken): the restarted Ostrel finishes that step and never
+// hands the results over a second time.
 #include "tests/capture/parsers/OstrelRun.h"
 
 #include <gtest/gtest.h>
@@ -19,6 +20,22 @@ bool Exists(const fs::path& p)
     return fs::exists(p, ec);
 }
 
+// A data folder whose slot 1 polls `in` every second and hands its results over into `out`.
+struct LinkFolder {
+    qz::test::TempDataDir dir;
+    fs::path data = dir.dataFolder(), in = data / "InData", out = data / "handover", work = data / "work";
+
+    explicit LinkFolder(const std::string& name)
+    {
+        fs::create_directories(in);
+        qz::WriteFileAtomic(data / "QZ_Varnet.ini",
+                            qz::ToCp932("[User]\r\nJyusinDataPath=" + out.string() + "\r\nJyusinWKPath=" +
+                                        work.string() + "\r\n[MC1]\r\nName=" + name + "\r\nInData=" + in.string() +
+                                        "\r\nInterval=1\r\n"));
+    }
+    std::vector<std::string> Args(const std::string& code) const { return {code, "0", "1", data.string(), "", "0", ""}; }
+};
+
 // Runs Ostrel with `args` until it stops itself by SIGKILL at `step`; false when it never got there.
 bool RunUntilKilledAt(const std::vector<std::string>& args, const char* step)
 {
@@ -36,7 +53,8 @@ bool RunUntilKilledAt(const std::vector<std::string>& args, const char* step)
     return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
 }
 
-// Runs Ostrel with `args` until `done` holds (false when it never does), then ends it.
+// Runs Ostrel with `args` until `done` holds (false when it never does), then ends it. `done` says
+// that the work folder is empty too: the program is then between two steps, not in one.
 bool RunUntil(const std::vector<std::string>& args, const std::function<bool()>& done)
 {
     const pid_t pid = qz::test::StartOstrel(args);
@@ -49,6 +67,20 @@ bool RunUntil(const std::vector<std::string>& args, const std::function<bool()>&
     return ok;
 }
 
+// The program stops itself by SIGKILL once the file is over, before the input is removed; restarted,
+// it removes the input, and nothing more reaches the hand-over folder.
+TEST(ImportRestart, KilledBetweenHandOverAndRemovalTheInputGoesOverOnce)
+{
+    LinkFolder f("Analyser");
+    qz::WriteFileAtomic(f.in / "RT1.csv", "ACE,2026/1/5,x,09:05,a,b,c,42\r\nl2\r\nl3\r\nl4\r\nCRP,1.5,mg/dL\r\n");
+    ASSERT_TRUE(RunUntilKilledAt(f.Args("1030"), "handed-over")) << "Ostrel did not reach the kill point";
+    ASSERT_EQ(FilesIn(f.out).size(), 1u);
+    ASSERT_TRUE(Exists(f.in / "RT1.csv"));
+
+    EXPECT_TRUE(RunUntil(f.Args("1030"), [&] { return !Exists(f.in / "RT1.csv") && FilesIn(f.work).empty(); }));
+    EXPECT_EQ(FilesIn(f.out).size(), 1u);
+}
+
 // The spot-check exchange tree hands a data file over with its index: a kill after the results
 // went over, or after the data file went to OK_DATA, neither hands the pair over twice nor leaves
 // the index behind to be read alone.
@@ -56,73 +88,53 @@ TEST(ImportRestart, SpotCheckPairKilledAfterItsHandOverGoesOverOnceWithItsIndex)
 {
     for (const char* step : {"handed-over", "input-gone"}) {
         SCOPED_TRACE(step);
-        qz::test::TempDataDir dir;
-        const fs::path data = dir.dataFolder(), in = data / "InData", out = data / "handover", work = data / "work";
-        const fs::path pvitl = in / "PVITL";
+        LinkFolder f("Monitor");
+        const fs::path pvitl = f.in / "PVITL";
         fs::create_directories(pvitl / "DATA");
         fs::create_directories(pvitl / "INDEX");
-        qz::WriteFileAtomic(data / "QZ_Varnet.ini",
-                            qz::ToCp932("[User]\r\nJyusinDataPath=" + out.string() + "\r\nJyusinWKPath=" +
-                                        work.string() + "\r\n[MC1]\r\nName=Monitor\r\nInData=" + in.string() +
-                                        "\r\nInterval=1\r\n"));
         qz::WriteFileAtomic(pvitl / "DATA" / "s1.xml",
                             "<Data Type=\"Vitals\">\r\n<Patient ID=\"5\">\r\n<SpO2>\r\n<Value>97</Value>\r\n"
                             "</SpO2>\r\n</Patient>\r\n</Data>\r\n");
         qz::WriteFileAtomic(pvitl / "INDEX" / "s1.idx", "");
-        const std::vector<std::string> args = {"2160", "0", "1", data.string(), "", "0", ""};
 
-        ASSERT_TRUE(RunUntilKilledAt(args, step)) << "Ostrel did not reach the kill point";
-        ASSERT_EQ(FilesIn(out).size(), 1u);
+        ASSERT_TRUE(RunUntilKilledAt(f.Args("2160"), step)) << "Ostrel did not reach the kill point";
+        ASSERT_EQ(FilesIn(f.out).size(), 1u);
         ASSERT_TRUE(Exists(pvitl / "INDEX" / "s1.idx"));
 
         // Restarted: the pair is settled, and nothing more reaches the hand-over folder.
-        EXPECT_TRUE(RunUntil(args, [&] { return Exists(pvitl / "INDEX" / "OK_INDEX" / "s1.idx"); }));
+        EXPECT_TRUE(RunUntil(f.Args("2160"), [&] {
+            return Exists(pvitl / "INDEX" / "OK_INDEX" / "s1.idx") && FilesIn(f.work).empty();
+        }));
         EXPECT_TRUE(Exists(pvitl / "DATA" / "OK_DATA" / "s1.xml"));
         EXPECT_FALSE(Exists(pvitl / "DATA" / "s1.xml"));
         EXPECT_FALSE(Exists(pvitl / "INDEX" / "s1.idx"));
-        EXPECT_EQ(FilesIn(out).size(), 1u);
-        EXPECT_TRUE(FilesIn(work).empty());
+        EXPECT_EQ(FilesIn(f.out).size(), 1u);
     }
 }
 
-TEST(ImportRestart, KilledBetweenHandOverAndRemovalTheInputGoesOverOnce)
+// The electrolyte meter's CSV stays and grows; each line taken is recorded in QZ_OPTION1570.DAT.
+// A kill after a line's results went over, before its record was added, neither hands it over
+// again nor loses its record.
+TEST(ImportRestart, GrowingCsvLineKilledBeforeItsRecordIsTakenOnce)
 {
-    qz::test::TempDataDir dir;
-    const fs::path data = dir.dataFolder(), in = data / "InData", out = data / "handover", work = data / "work";
-    fs::create_directories(in);
-    qz::WriteFileAtomic(data / "QZ_Varnet.ini",
-                        qz::ToCp932("[User]\r\nJyusinDataPath=" + out.string() + "\r\nJyusinWKPath=" + work.string() +
-                                    "\r\n[MC1]\r\nName=Analyser\r\nInData=" + in.string() + "\r\nInterval=1\r\n"));
-    qz::WriteFileAtomic(in / "RT1.csv", "ACE,2026/1/5,x,09:05,a,b,c,42\r\nl2\r\nl3\r\nl4\r\nCRP,1.5,mg/dL\r\n");
-    const std::vector<std::string> args = {"1030", "0", "1", data.string(), "", "0", ""};
-    const auto exists = [](const fs::path& p) {
-        std::error_code ec;
-        return fs::exists(p, ec);
-    };
+    LinkFolder f("Analyser");
+    const std::string first = "2026/12/15,09:05,12,123,x,140,mmol/L,,4.0,mmol/L,\r\n";
+    qz::WriteFileAtomic(f.in / "m.csv", first);
+    const fs::path history = f.data / "QZ_OPTION1570.DAT";
 
-    // The program stops itself by SIGKILL once the file is over, before the input is removed.
-    setenv("QZ_TEST_KILL_AT", "handed-over", 1);
-    pid_t pid = qz::test::StartOstrel(args);
-    unsetenv("QZ_TEST_KILL_AT");
-    ASSERT_NE(pid, -1);
-    int status = 0;
-    if (!WaitFor([&] { return waitpid(pid, &status, WNOHANG) == pid; })) {
-        kill(pid, SIGKILL);
-        waitpid(pid, &status, 0);
-        FAIL() << "Ostrel did not reach the kill point";
-    }
-    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
-    ASSERT_EQ(FilesIn(out).size(), 1u);
-    ASSERT_TRUE(exists(in / "RT1.csv"));
+    ASSERT_TRUE(RunUntilKilledAt(f.Args("1570"), "handed-over")) << "Ostrel did not reach the kill point";
+    ASSERT_EQ(FilesIn(f.out).size(), 1u);
+    ASSERT_EQ(qz::test::ReadBytes(history), "");
 
-    // Restarted: the input goes, and nothing more reaches the hand-over folder.
-    pid = qz::test::StartOstrel(args);
-    ASSERT_NE(pid, -1);
-    EXPECT_TRUE(WaitFor([&] { return !exists(in / "RT1.csv"); }));
-    EXPECT_EQ(FilesIn(out).size(), 1u);
-    kill(pid, SIGKILL);
-    waitpid(pid, &status, 0);
-    EXPECT_TRUE(FilesIn(work).empty());
+    // Restarted: the record is added, and the line is not taken again when the next one comes.
+    qz::WriteFileAtomic(f.in / "m.csv", first + "2026/12/15,10:30,13,7,x,141,mmol/L,,3.9,mmol/L,\r\n");
+    EXPECT_TRUE(RunUntil(f.Args("1570"),
+                         [&] {
+                             return FilesIn(f.out).size() >= 2 && qz::test::ReadBytes(history).size() > 40 &&
+                                    FilesIn(f.work).empty();
+                         }));
+    EXPECT_EQ(FilesIn(f.out).size(), 2u);
+    EXPECT_EQ(qz::test::ReadBytes(history), "2026/12/15,09:05,12,123,\r\n2026/12/15,10:30,13,7,\r\n");
 }
 
 } // namespace

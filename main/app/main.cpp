@@ -25,6 +25,20 @@ int main(int argc, char* argv[])
     QApplication::setApplicationName(QStringLiteral("QZ_Varnet"));
     qz::UseJapanese(app);
 
+    // The stop request ends the program through the same shutdown as the close box: capture
+    // programs stopped, database closed, end line logged. The event loop is left first (nested
+    // ones included: a message box of the start, a wait of a send), so the shutdown never runs in
+    // the middle of an import or a send; those stop by themselves on the same request.
+    if (endSignal >= 0) {
+        auto* notifier = new QSocketNotifier(endSignal, QSocketNotifier::Read, &app);
+        QObject::connect(notifier, &QSocketNotifier::activated, &app, [endSignal] {
+            char buf[16];
+            while (::read(endSignal, buf, sizeof buf) > 0) {
+            }
+            QCoreApplication::exit(0);
+        });
+    }
+
     qz::mainwindow::MainWindowOptions options;
     options.binFolder = QCoreApplication::applicationDirPath().toStdString();
     qz::mainwindow::MainWindow* windowPtr = nullptr;
@@ -37,25 +51,13 @@ int main(int argc, char* argv[])
     qz::app::InstallMasterServices(options.services, windowPtr);
     qz::mainwindow::MainWindow window(std::move(options));
     windowPtr = &window;
-    if (!window.startUp()) return 1;
+    const bool started = window.startUp();
     if (qz::mainwindow::EndRequested()) {
         window.shutDown();
         return 0;
     }
+    if (!started) return 1;
 
-    // The stop request ends the program through the same shutdown as the close box: capture
-    // programs stopped, database closed, end line logged. The event loop is left first (nested
-    // ones included), so the shutdown never runs in the middle of an import or a send; those
-    // stop by themselves on the same request.
-    if (endSignal >= 0) {
-        auto* notifier = new QSocketNotifier(endSignal, QSocketNotifier::Read, &app);
-        QObject::connect(notifier, &QSocketNotifier::activated, &app, [endSignal] {
-            char buf[16];
-            while (::read(endSignal, buf, sizeof buf) > 0) {
-            }
-            QCoreApplication::exit(0);
-        });
-    }
     const int code = app.exec();
     window.shutDown();
     return code;

@@ -111,7 +111,11 @@ bool MainWindow::runStartSequence(bool rerun)
         else
             log("J-DOME機器設定書き込み失敗 -- :" + Now());
     }
+    // A stop request during the start ends it between its long steps (a huge settings file takes
+    // seconds to read); nothing of the session has begun yet.
+    if (EndRequested()) return false;
     LoaderResult loaded = LoadSettings(in, settings_);
+    if (EndRequested()) return false;
     dataFolder_ = loaded.appPath;
     log_->setFolder(dataFolder_);
     for (const auto& [file, copy] : loaded.unreadableFiles)
@@ -166,6 +170,7 @@ bool MainWindow::runStartSequence(bool rerun)
     for (int n = 1; n <= 10; ++n) jdome = jdome || slotValue(n, "Mcd") == "2380";
     if (menuBarcode_) menuBarcode_->setEnabled(!jdome);
     loadSettingsTables();
+    if (EndRequested()) return false;
 
     // Results database: the folder of DbPath; a missing or unreadable file ends the program.
     fs::path dbFolder = user("DbPath");
@@ -266,7 +271,7 @@ bool MainWindow::runStartSequence(bool rerun)
         menuSlotSettings();
         // The start run again after a save may have ended the program.
         if (ended_) return false;
-    } else {
+    } else if (!EndRequested()) {
         autoConnect();
     }
     started_ = true;

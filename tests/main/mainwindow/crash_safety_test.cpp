@@ -175,6 +175,21 @@ TEST(CrashSafety, EndedBySigtermWhileImportingABigFileStoresItWholeAtTheNextStar
     EXPECT_FALSE(fs::exists(data / "QZ_CommOutNG"));
 }
 
+// SIGTERM at the first start, where the start waits on its message box before the settings
+// window: the program ends by itself, cleanly, instead of waiting for a click.
+TEST(CrashSafety, EndedBySigtermWhileTheFirstStartWaitsOnItsMessage)
+{
+    qz::test::TempDataDir dir;
+    const fs::path data = dir.dataFolder();
+    MainProgram program(qz::test::BinDir());
+    ASSERT_GT(program.pid, 0);
+    ASSERT_TRUE(WaitFor([&] { return fs::exists(data / "QZ_Varnet.ini"); }));
+    program.Terminate();
+    const std::optional<int> status = program.Ended();
+    ASSERT_TRUE(status.has_value()) << "the program did not end after SIGTERM";
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status;
+}
+
 TEST(CrashSafety, AStartWithoutAScreenLogsAnUnopenableDatabaseAndEndsWithFailure)
 {
     qz::test::TempDataDir dir;

@@ -4,6 +4,7 @@
 // first line.
 #include "capture/parsers/AstmBlocks.h"
 #include "capture/parsers/ItemCells.h"
+#include "capture/parsers/SampleFiles.h"
 #include "capture/parsers/ValueRules.h"
 #include "capture/parsers/chemistry/ChemistryCommon.h"
 #include "capture/parsers/glucose/GlucoseParsers.h"
@@ -27,7 +28,8 @@ void HA8160Edit(ParseRun& run)
     run.Defaults();
     run.line.KensaYmd.clear();
     run.OpenResultFile();
-    bool fileHasLines = false;
+    SampleFiles files(run);
+    int record = 0;
     for (int n = 0; n <= run.Input().blockCount; ++n) {
         const std::filesystem::path file = run.BlockFile(n);
         std::vector<std::string> lines = ReadBlockLines(file);
@@ -45,9 +47,7 @@ void HA8160Edit(ParseRun& run)
                 continue;
             }
             if (Left(f[2], 6) != "IHA-81") {
-                // The error line goes alone: the import stores nothing of a file before its error line.
-                if (fileHasLines)
-                    run.OpenResultFile();
+                files.ErrorLine();
                 run.WriteErrorLine("検査機器エラー。str=" + Trim(Left(f[2], 6)));
                 run.HandOver();
                 return;
@@ -57,14 +57,12 @@ void HA8160Edit(ParseRun& run)
             const std::string sample = Right(RemoveAll(Trim(f[6]), "N"), 6);
             const std::string id = RemoveAll(RemoveAll(f[10], "-"), "B");
             run.SetPatientIdAsCut(id.empty() ? std::string() : Components(id, '^').front());
-            bool sampleWritten = false;
+            ++record;
             for (const auto& row : kItems) {
                 const std::string value = Trim(f[row.field - 1]);
                 if (value == "--.-")
                     continue;
-                if (!sampleWritten && fileHasLines)
-                    run.OpenResultFile(); // the next sample: a file of its own
-                sampleWritten = fileHasLines = true;
+                files.Line(std::to_string(record));
                 run.line.KensaDt = FullWidthSigns(BeginItem(run, row.item, value));
                 run.line.KentaiNo = sample; // as sent: this analyser's numbers are not padded
                 run.WriteItem();

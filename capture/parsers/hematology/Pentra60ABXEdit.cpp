@@ -6,6 +6,7 @@
 // into this one.
 #include "capture/parsers/hematology/BloodCountParsers.h"
 #include "capture/parsers/hematology/Pentra60Items.h"
+#include "capture/parsers/SampleFiles.h"
 #include "capture/parsers/ValueRules.h"
 
 #include <vector>
@@ -102,15 +103,13 @@ void Pentra60ABXEdit(ParseRun& run)
     if (!any)
         return;
     run.OpenResultFile();
-    bool fileHasLines = false;
-    for (const Sample& s : samples) {
-        bool sampleWritten = false;
+    SampleFiles files(run);
+    for (std::size_t n = 0; n < samples.size(); ++n) {
+        const Sample& s = samples[n];
         for (const Row& row : s.rows) {
             if (row.value.empty())
                 continue;
-            if (!sampleWritten && fileHasLines)
-                run.OpenResultFile(); // the next sample: a file of its own
-            sampleWritten = fileHasLines = true;
+            files.Line(std::to_string(n));
             run.line.KensaYmd = s.header.ymd;
             run.line.KensaHm = s.header.hm;
             run.line.KentaiNo = s.header.kentaiNo;

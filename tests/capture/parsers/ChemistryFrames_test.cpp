@@ -148,8 +148,13 @@ TEST(OM6060, OsmolalityOfEverySample)
     h.Run({"\x05", Frame(1, "H|\\^&"), Frame(2, "P|1"), Frame(3, "O|1|00123^A|45"),
            Frame(4, "R|1|^^^Osm|285|mOsm/kg||N|||||20240305101530"), Frame(5, "R|2|^^^osm|0|mOsm/kg||N"),
            Frame(6, "O|2|B-7|"), Frame(7, "R|1|^^^Xyz|285.0|u"), Frame(0, "R|2|^^^Ratio|<100|"), "\x04"});
-    auto lines = h.Lines();
-    ASSERT_EQ(lines.size(), 4u);
+    // The main program files a result file under its first line's patient: each sample goes over
+    // in a file of its own.
+    const auto files = h.Files();
+    ASSERT_EQ(files.size(), 2u);
+    ASSERT_EQ(files[0].size(), 2u);
+    ASSERT_EQ(files[1].size(), 2u);
+    const std::vector<std::string> lines = {files[0][0], files[0][1], files[1][0], files[1][1]};
     auto f = Split(lines[0], ',');
     EXPECT_EQ(f[7], "2730010");
     EXPECT_EQ(f[8], "Osm");
@@ -173,6 +178,7 @@ TEST(OM6060, OsmolalityOfEverySample)
     f = Split(lines[3], ',');
     EXPECT_EQ(f[7], "2730030");
     EXPECT_EQ(f[13], "＜100");
+    EXPECT_EQ(f[3], "B-7");
 
     ParseReport r = h.Run({"\x05", "\x04"});
     EXPECT_TRUE(r.deletedEmpty);
@@ -320,6 +326,23 @@ TEST(AQT90, ShortRecordsKeepWhatTheRecordsBeforeSet)
         EXPECT_EQ(Cells(Split(h.Lines()[n], ','), {1, 2, 4, 7}),
                   (std::vector<std::string>{"20240531", "091500", "00-12", "000042"}))
             << n;
+}
+
+// The main program files a result file under its first line's patient: a second sample of the
+// reception goes over in a file of its own, its lines under its own patient.
+TEST(AQT90, EachSampleOfAReceptionInItsOwnFile)
+{
+    Harness h("2320");
+    h.RunBlocks({"\x05", "H|\\^&", "P|1||123", "O|1||x^0042||||20240531091500", "R|1|^^^TnI|0.012|ug/L",
+                 "R|2|^^^CRP|5|mg/L", "P|2||456", "O|2||x^0043||||20240531093000", "R|1|^^^CRP|7|mg/L", "\x04"},
+                9);
+    const auto files = h.Files();
+    ASSERT_EQ(files.size(), 2u);
+    ASSERT_EQ(files[0].size(), 2u);
+    ASSERT_EQ(files[1].size(), 1u);
+    for (const std::string& line : files[0])
+        EXPECT_EQ(Cells(Split(line, ','), {4, 7}), (std::vector<std::string>{"123", "000042"}));
+    EXPECT_EQ(Cells(Split(files[1][0], ','), {4, 7, 14}), (std::vector<std::string>{"456", "000043", "7"}));
 }
 
 TEST(OCSensorNeo, OneFilePerSampleAndErrorCodes)

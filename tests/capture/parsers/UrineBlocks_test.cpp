@@ -388,24 +388,35 @@ TEST(US1200, QualitativeAndQuantitativeLinesControlsAndErrors)
                      Us1200("7", "C00000001", "5010", {{1, Us1200Item(" ", "+", "1.0")}}) + "\r\n" +
                      Us1200("8", "N00000008", "0000", {{1, Us1200Item(" ", "+", "1.0")}}) + "\r\n"},
                 1);
+    // Each sample record in a result file of its own: the main program files a result file under
+    // its first line's patient.
+    ASSERT_EQ(h.Files().size(), 2u);
     EXPECT_EQ(Items(h), (std::vector<Row>{{"2290020", "BLD(定性)", "", "2+", ""},
                                           {"2290170", "BLD", "", "0.06", "mg/dL"},
                                           {"2290050", "GLU(定性)", "H", "-", ""},
                                           {"2290200", "GLU", "H", "＜0.1", "mg/dL"},
-                                          {"2290210", "PRO", "H", "12", "mg/dL"},
-                                          {"2290010", "URO(定性)", "", "+-", ""},
-                                          {"2290160", "URO", "", "2.0", "mg/dL"}}));
+                                          {"2290210", "PRO", "H", "12", "mg/dL"}}));
+    EXPECT_EQ(Items(h, 1), (std::vector<Row>{{"2290010", "URO(定性)", "", "+-", ""},
+                                             {"2290160", "URO", "", "2.0", "mg/dL"}}));
     EXPECT_EQ(Cells(FieldsOf(h, 0, 0), {1, 2, 4, 7}), (Lines{"20240514", "1025", "456", "00001234"}));
     EXPECT_EQ(FieldsOf(h, 0, 2)[18], "異常発色(疑)");
     EXPECT_EQ(FieldsOf(h, 0, 4)[18], "");
     // Letters give patient 0; the sample number is characters 2 to 9 as they stand.
-    EXPECT_EQ(Cells(FieldsOf(h, 0, 5), {4, 7}), (Lines{"0", "12345678"}));
+    EXPECT_EQ(Cells(FieldsOf(h, 1, 0), {4, 7}), (Lines{"0", "12345678"}));
     // The control record stops the block file: the record after it is not read.
     EXPECT_TRUE(std::any_of(h.pane.begin(), h.pane.end(),
                             [](const std::string& l) { return l.rfind("コントロールのため出力なし -- 2290", 0) == 0; }));
 
     h.RunBlocks({Us1200("1", "N00000001", "5010", {{1, Us1200Item(" ", "+", "1.0")}}) + "\r\n"}, 1);
     EXPECT_EQ(h.Lines(), Lines{"ERROR:試験紙が認識できません,2290,Analyser"});
+    // After a sample's lines the error line goes in a file of its own: the main program stores
+    // nothing of a file before its error line.
+    h.RunBlocks({Us1200("8", "N00000008", "0000", {{1, Us1200Item(" ", "+", "1.0")}}) + "\r\n" +
+                 Us1200("1", "N00000001", "5010", {{1, Us1200Item(" ", "+", "1.0")}}) + "\r\n"},
+                1);
+    ASSERT_EQ(h.Files().size(), 2u);
+    EXPECT_EQ(h.Files()[0].size(), 2u);
+    EXPECT_EQ(h.Files()[1], Lines{"ERROR:試験紙が認識できません,2290,Analyser"});
 
     ParseReport r = h.RunBlocks({Us1200("1", "N00000001", "0000", {}) + "\r\n"}, 1);
     EXPECT_TRUE(h.Files().empty()); // no item of status 0: nothing to hand over

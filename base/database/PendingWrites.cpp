@@ -1,9 +1,12 @@
 #include "base/database/PendingWrites.h"
 
+#include "base/foundation/AppendOnce.h"
 #include "base/foundation/AtomicFile.h"
 #include "base/foundation/Sqlite.h"
 
 #include <cstdint>
+#include <map>
+#include <optional>
 
 namespace fs = std::filesystem;
 
@@ -11,19 +14,67 @@ namespace qz::db {
 
 namespace {
 
-// One write; the reason when it failed.
-std::string Make(const PendingWrite& w)
+struct Row {
+    std::int64_t id;
+    PendingWrite write;
+    std::optional<std::uintmax_t> at;  // an append: where the file ended when it was planned
+};
+
+std::vector<Row> Rows(qz::sql::Database& db)
 {
+    std::vector<Row> rows;
+    qz::sql::Statement st(db, "SELECT ID, PATH, BYTES, APPEND, MKDIR, APPENDAT FROM T_PENDINGWRITE ORDER BY ID");
+    while (st.step()) {
+        Row r{st.int64(0), {st.text(1), st.text(2), st.int64(3) != 0, st.int64(4) != 0}, std::nullopt};
+        if (!st.isNull(5)) r.at = static_cast<std::uintmax_t>(st.int64(5));
+        rows.push_back(std::move(r));
+    }
+    return rows;
+}
+
+// An append that a crash cut off from the removal of its row: its bytes stand where it was planned.
+bool Made(const Row& r) { return r.write.append && r.at && qz::StillToAppend(r.write.path, r.write.bytes, *r.at).empty(); }
+
+// One write; the reason when it failed.
+std::string Make(const Row& r)
+{
+    const PendingWrite& w = r.write;
     std::error_code ec;
     if (w.makeFolder) fs::create_directories(w.path.parent_path(), ec);
     if (!fs::is_directory(w.path.parent_path(), ec)) return "no folder " + w.path.parent_path().string();
     std::string bytes;
     // Appending rewrites the whole file, so that a reader never sees a line half written.
     if (w.append && fs::exists(w.path, ec) && !qz::ReadFileBytes(w.path, bytes)) return "cannot read " + w.path.string();
+    // Only where it was planned: there a retry finds it. A file that changed meanwhile is planned
+    // again at the next flush.
+    if (w.append && (!r.at || bytes.size() != *r.at)) return w.path.string() + " changed while the write waited";
     bytes += w.bytes;
     std::string error;
     if (!qz::WriteFileAtomic(w.path, bytes, &error)) return error.empty() ? "cannot write " + w.path.string() : error;
     return {};
+}
+
+// Where each append that is not made yet will begin: the file's length, after the appends to it
+// before this one. Committed before any of them is made, so that a crash between an append and
+// the removal of its row leaves the row saying where to look.
+void PlanAppends(qz::sql::Database& db)
+{
+    qz::sql::Transaction tx(db);
+    std::map<std::string, std::uintmax_t> ends;
+    for (const Row& r : Rows(db)) {
+        if (!r.write.append || Made(r)) continue;
+        const std::string key = r.write.path.string();
+        auto end = ends.find(key);
+        if (end == ends.end()) end = ends.emplace(key, qz::AppendPlace(r.write.path).value_or(0)).first;
+        if (r.at != end->second) {
+            qz::sql::Statement up(db, "UPDATE T_PENDINGWRITE SET APPENDAT = ?1 WHERE ID = ?2");
+            up.bind(1, static_cast<std::int64_t>(end->second));
+            up.bind(2, r.id);
+            up.run();
+        }
+        end->second += r.write.bytes.size();
+    }
+    tx.commit();
 }
 
 } // namespace
@@ -31,7 +82,10 @@ std::string Make(const PendingWrite& w)
 void CreatePendingWritesTable(qz::sql::Database& db)
 {
     db.exec("CREATE TABLE IF NOT EXISTS T_PENDINGWRITE (ID INTEGER PRIMARY KEY AUTOINCREMENT, PATH TEXT NOT NULL, "
-            "BYTES TEXT NOT NULL, APPEND INTEGER NOT NULL, MKDIR INTEGER NOT NULL)");
+            "BYTES TEXT NOT NULL, APPEND INTEGER NOT NULL, MKDIR INTEGER NOT NULL, APPENDAT INTEGER)");
+    // A table of an earlier version lacks the column.
+    qz::sql::Statement has(db, "SELECT 1 FROM pragma_table_info('T_PENDINGWRITE') WHERE name = 'APPENDAT'");
+    if (!has.step()) db.exec("ALTER TABLE T_PENDINGWRITE ADD COLUMN APPENDAT INTEGER");
 }
 
 void AddPendingWrite(qz::sql::Database& db, const PendingWrite& write)
@@ -44,29 +98,23 @@ void AddPendingWrite(qz::sql::Database& db, const PendingWrite& write)
 std::vector<FailedWrite> FlushPendingWrites(qz::sql::Database& db)
 {
     std::vector<FailedWrite> failed;
-    struct Row {
-        std::int64_t id;
-        PendingWrite write;
-    };
-    std::vector<Row> rows;
     {
         qz::sql::Statement st(db, "SELECT 1 FROM T_PENDINGWRITE LIMIT 1");
         if (!st.step()) return failed;  // the usual case: no write lock taken
     }
+    PlanAppends(db);
     qz::sql::Transaction tx(db);
-    {
-        qz::sql::Statement st(db, "SELECT ID, PATH, BYTES, APPEND, MKDIR FROM T_PENDINGWRITE ORDER BY ID");
-        while (st.step())
-            rows.push_back({st.int64(0), {st.text(1), st.text(2), st.int64(3) != 0, st.int64(4) != 0}});
-    }
-    for (const Row& r : rows) {
+    for (const Row& r : Rows(db)) {
         // The writes to one file keep their order: after one that failed, the later ones wait.
         bool after = false;
         for (const FailedWrite& f : failed) after = after || f.write.path == r.write.path;
         if (after) continue;
-        if (std::string why = Make(r.write); !why.empty()) {
-            failed.push_back({r.write, why});
-            continue;
+        if (!Made(r)) {
+            if (std::string why = Make(r); !why.empty()) {
+                failed.push_back({r.write, why});
+                continue;
+            }
+            qz::KillPointForTests("pending-written");
         }
         qz::sql::Statement del(db, "DELETE FROM T_PENDINGWRITE WHERE ID = ?1");
         del.bind(1, r.id);

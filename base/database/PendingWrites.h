@@ -3,7 +3,9 @@
 // system, an archive copy). They are recorded in the same transaction as the rows and made once it
 // has committed: a file whose transaction rolls back, read again at a later tick, records them again
 // and they are made once, never twice. A write that fails stays recorded and is tried again at the
-// next flush, also after a restart. Works on any database of the system (results, orders).
+// next flush, also after a restart. An append is first given the place where the file ends (kept in
+// its row) and made only there, so that a crash between the append and the removal of its row
+// finds it made and does not append it again. Works on any database of the system (results, orders).
 #include <filesystem>
 #include <string>
 #include <vector>

@@ -113,7 +113,7 @@ void LinkServer::Accept()
                 if (it->second.lastHeard < quietest->second.lastHeard) quietest = it;
             capture::LogMessage(ctx_, "接続数が上限のため最も長く無通信の接続を閉じました(" +
                                           PeerText(quietest->first) + ") -- ");
-            Drop(quietest->first);
+            Drop(quietest->first, true);
         }
         if (accepted_++ > 0 && requestAgain) {
             requestAgain();
@@ -178,7 +178,7 @@ void LinkServer::Apply(QTcpSocket* socket, const LinkOutput& out)
     }
 }
 
-void LinkServer::Drop(QTcpSocket* socket)
+void LinkServer::Drop(QTcpSocket* socket, bool now)
 {
     auto it = conns_.find(socket);
     if (it == conns_.end()) return;
@@ -188,9 +188,12 @@ void LinkServer::Drop(QTcpSocket* socket)
     socket->abort();
     socket->deleteLater();
     conn.timer->disconnect(this);
-    if (conn.link && conn.timer->isActive()) {
+    if (conn.link && conn.timer->isActive() && !now) {
         KeepFinishing(std::move(conn.link), conn.timer);
     } else {
+        // No more bytes can come: what the link holds is finished (parsed, or kept raw) now as it
+        // would be at the end of its quiet time.
+        if (conn.link && conn.timer->isActive() && FinishNow(*conn.link) && endProgram) AskEnd();
         conn.timer->stop();
         conn.timer->deleteLater();
         conn.link.reset();
@@ -208,6 +211,15 @@ void LinkServer::AskEnd()
 
 void LinkServer::KeepFinishing(std::unique_ptr<Link> link, QTimer* timer)
 {
+    if (finishing_.size() >= kMaxConnections) {
+        auto soonest = finishing_.begin();
+        for (auto it = finishing_.begin(); it != finishing_.end(); ++it)
+            if (it->first->remainingTime() < soonest->first->remainingTime()) soonest = it;
+        if (FinishNow(*soonest->second) && endProgram) AskEnd();
+        soonest->first->stop();
+        soonest->first->deleteLater();
+        finishing_.erase(soonest);
+    }
     finishing_.emplace(timer, std::move(link));
     connect(timer, &QTimer::timeout, this, [this, timer] {
         auto it = finishing_.find(timer);

@@ -42,6 +42,8 @@ public:
     // Only this address is served ("" serves any).
     void SetAllowedPeer(std::string remoteIp) { allowedPeer_ = std::move(remoteIp); }
     std::size_t Connections() const { return conns_.size(); }
+    // Links whose connection is gone that still finish a message on their own timers.
+    std::size_t Finishing() const { return finishing_.size(); }
 
     // Asked once a link has parsed a message in ID entry mode "2" or "3".
     std::function<void()> endProgram;
@@ -59,10 +61,13 @@ private:
         std::uint64_t lastHeard = 0;  // when it was accepted or last sent, in the order of events
     };
     void Accept();
-    void Drop(QTcpSocket* socket);
+    // A link whose connection is dropped finishes what it holds on its own timers, or with `now`
+    // at once (a connection closed to make room: a flood of them must not pile up).
+    void Drop(QTcpSocket* socket, bool now = false);
     void Apply(QTcpSocket* socket, const LinkOutput& out);
     // A link whose connection is gone while its message still waits for a quiet time or a
-    // time-out finishes it on its own timer.
+    // time-out finishes it on its own timer. At most kMaxConnections do: beyond them the one due
+    // soonest finishes at once.
     void KeepFinishing(std::unique_ptr<Link> link, QTimer* timer);
     // Close: what the links still hold is finished at once (parsed, or kept raw). True when the
     // link asks the program to end.

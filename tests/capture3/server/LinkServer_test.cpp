@@ -222,3 +222,46 @@ TEST(LinkServer, ClosingTheServerFinishesWhatTheLinksHold)
     EXPECT_EQ(parses, 1);
     EXPECT_TRUE(PumpUntil([&] { return g.ends == 1; }));
 }
+
+TEST(LinkServer, ConnectionsClosedAtTheBoundOrGoneInAFloodDoNotPileUp)
+{
+    // Every client holds a message waiting for its quiet time. One closed to make room finishes
+    // its message at once, instead of on a timer of its own.
+    Served f("2970");
+    const auto blocksSaved = [&] {
+        const std::string log = f.ReadText(f.base() / "OstrelAPP2970.log");
+        std::size_t n = 0;
+        for (std::size_t at = log.find("QZ_Comm 受信データ出力(Write)"); at != std::string::npos;
+             at = log.find("QZ_Comm 受信データ出力(Write)", at + 1))
+            ++n;
+        return n;
+    };
+    std::vector<std::unique_ptr<QTcpSocket>> held;
+    for (std::size_t i = 0; i < LinkServer::kMaxConnections; ++i) {
+        held.push_back(f.Client(("127.0.1." + std::to_string(i + 1)).c_str()));
+        held.back()->write("OBX|1|ST|1^FLUA||+\r\n");
+    }
+    ASSERT_TRUE(PumpUntil([&] { return blocksSaved() >= LinkServer::kMaxConnections; }));
+    auto newest = f.Client("127.0.0.1");
+    ASSERT_TRUE(PumpUntil([&] {
+        return f.ReadText(f.base() / "OstrelAPP2970.log").find("接続数が上限のため") != std::string::npos;
+    }));
+    EXPECT_EQ(parses, 1);
+    EXPECT_EQ(f.server->Finishing(), 0u);
+
+    // Clients that send and go, more of them than the bound: at most that many links finish on
+    // their timers, and every message is still parsed.
+    held.clear();
+    newest.reset();
+    ASSERT_TRUE(PumpUntil([&] { return f.server->Connections() == 0; }));
+    for (std::size_t i = 0; i < 2 * LinkServer::kMaxConnections; ++i) {
+        const std::size_t before = blocksSaved();
+        auto c = f.Client(("127.0.2." + std::to_string(i + 1)).c_str());
+        c->write("OBX|1|ST|2^FLUB||-\r\n");
+        ASSERT_TRUE(PumpUntil([&] { return blocksSaved() > before; }));
+        c->abort();
+        ASSERT_TRUE(PumpUntil([&] { return f.server->Connections() == 0; }));
+        EXPECT_LE(f.server->Finishing(), LinkServer::kMaxConnections);
+    }
+    EXPECT_TRUE(PumpUntil([&] { return parses == static_cast<int>(3 * LinkServer::kMaxConnections); }));
+}

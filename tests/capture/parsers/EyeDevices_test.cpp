@@ -330,6 +330,20 @@ TEST_F(EyeLinkFolder, Nt530ItemsPerValueAndPerEye)
     }
 }
 
+// A reference in a value is the character it stands for, as in every XML import: "&lt;5" is "<5",
+// written with the full-width sign.
+TEST_F(EyeLinkFolder, Nt530ReferenceInAValueIsItsCharacter)
+{
+    Harness h("1045");
+    Use(h);
+    Put("a.xml", "<?xml version=\"1.0\"?>\n<NT_530><Date>2024/05/14</Date><Time>14:35:20</Time>"
+                 "<R><NTList><mmHg>&lt;5</mmHg></NTList><NTAverage><mmHg>&lt;5</mmHg></NTAverage></R></NT_530>\n");
+    h.Tick();
+    h.Tick();
+    ASSERT_EQ(h.Files().size(), 1u);
+    EXPECT_EQ(Split(h.Files()[0][0], ',')[13], "＜5/＜5//");
+}
+
 TEST_F(EyeLinkFolder, Nt530InIdModeTwoEndsAfterATickThatReadAFile)
 {
     Harness h("1040");

@@ -28,7 +28,9 @@ SendResultCode MindTalkRecords(SendContext& ctx, MindTalkVariant variant)
     if (!slot.empty() && ctx.Setting(slot, "OutMode") == "1" && !h.komoku03.empty()) suffix = h.komoku03;
     if (!h.komoku05.empty()) suffix = h.komoku05;
     if (!h.komoku08.empty()) suffix = h.komoku08;
-    const std::string kana = KanaField20(f.patient().kana);
+    // The kana name field is 20 bytes like every other record's: a longer name keeps the most of
+    // its beginning that fits whole characters, so a half-width name is not cut to ten.
+    const std::string kana = PadFieldB(f.patient().kana, 20, " ");
     if (auto c = f.LoadItems()) return c;
     if (auto c = f.CheckFolder()) return c;
     auto path = f.FileInFolder(LocalTime(ctx.env, "%H%M%S") + ".txt");

@@ -36,10 +36,4 @@ std::string AlignLeftBytes(std::string_view text, size_t n)
     return s + std::string(n - w, ' ');
 }
 
-std::string KanaField20(std::string_view text)
-{
-    const std::string s = FieldText(text);
-    return AlignLeftBytes(qz::Cp932Width(s) >= 20 ? qz::Left(s, 10) : s, 20);
-}
-
 } // namespace qz::send

@@ -20,9 +20,5 @@ std::string PadField(std::string_view utf8, size_t n, std::string_view pad);
 std::string AlignRightBytes(std::string_view utf8, size_t n);
 // Left-aligned in `n` bytes: filled with blanks after it, a text of `n` bytes or more is kept.
 std::string AlignLeftBytes(std::string_view utf8, size_t n);
-// The kana name field of 20 bytes of the five-slot record targets that shorten a name by
-// characters: a name of 20 bytes or more keeps its first ten characters (never more than 20
-// bytes); the field is filled with blanks after the name.
-std::string KanaField20(std::string_view utf8);
 
 } // namespace qz::send

@@ -354,3 +354,30 @@ TEST_F(EmrFixedTest, RaccoHeadKanaAndMarks)
     EXPECT_EQ(Send(), 0);
     EXPECT_EQ(Lines(fx.OnlyFile(out))[0].substr(78 + 25, 1), "H");
 }
+
+// The kana name field (record bytes 49-68): blanks after a short name; a name wider than 20 bytes
+// keeps the most of its beginning that fits whole characters, so a long half-width name keeps 20
+// characters rather than ten.
+TEST_F(EmrFixedTest, RaccoKanaNameField)
+{
+    auto out = Target("RACCO");
+    fx.AddHeader("00000001", "0120", "123", "20240105");
+    fx.AddItems("00000001", {{"C1", "A", "1"}});
+    struct Case { const char* kana; const char* field; } cases[] = {
+        {"ﾔﾏﾀﾞ ﾀﾛｳ", "ﾔﾏﾀﾞ ﾀﾛｳ            "},
+        {"ヤマダタロ", "ヤマダタロ          "},
+        {"ｱｲｳｴｵｶｷｸｹｺｻｼｽｾｿﾀﾁﾂﾃﾄﾅﾆﾇﾈﾉ", "ｱｲｳｴｵｶｷｸｹｺｻｼｽｾｿﾀﾁﾂﾃﾄ"},
+        {"ヤマダタロウヤマダタロウ", "ヤマダタロウヤマダタ"},
+        {"ｱアイウエオカキクケコ", "ｱアイウエオカキクケ "},
+        {"", "                    "},
+    };
+    for (const auto& c : cases) {
+        qz::sql::Statement st(fx.db, "UPDATE T_KANJYA SET SHIMEIKANA = ? WHERE KANJYAID = '123'");
+        st.bindAll(std::string(c.kana));
+        st.run();
+        ASSERT_EQ(Send(), 0) << c.kana;
+        auto file = fx.OnlyFile(out);
+        EXPECT_EQ(Lines(file)[0].substr(48, 20), qz::ToCp932(c.field)) << c.kana;
+        std::filesystem::remove(file);
+    }
+}

@@ -1,10 +1,11 @@
 // The spirometer's block protocol (3130): ENQ, a header block, text blocks, byte blocks, EOT, each
 // step acknowledged. Header and text blocks are framed by their ETX or ETB (the check character
-// after it is not kept, as nothing reads it); the byte blocks, which
-// carry no end mark, by the pause while the spirometer waits for their acknowledgement, and are
-// told apart by the block numbers they carry. The header names the last text block. At EOT the
-// blocks, the control file listing them and the parse follow. A transmission that stops coming (or is
-// begun anew by an ENQ) is kept raw, never dropped unseen.
+// after it is not kept, as nothing reads it). Byte blocks carry no end mark: each arrival is one
+// piece of a block, answered at once and saved as a file of its own; what comes in the 500 ms after
+// that answer is the next arrival, as the spirometer's own link has it. The pieces are told apart
+// by the block numbers they carry and joined again by the parser. The header names the last text
+// block. At EOT the blocks, the control file listing them and the parse follow. A transmission that
+// stops coming (or is begun anew by an ENQ) is kept raw, never dropped unseen.
 #include "capture3/link/Links.h"
 
 #include <vector>
@@ -18,8 +19,8 @@ namespace qz::capture3 {
 namespace {
 
 constexpr char kEnq = 0x05, kSoh = 0x01, kStx = 0x02, kEot = 0x04, kAck = 0x06, kNak = 0x15;
-// A byte block is whole once the spirometer has sent nothing for this long: it waits for our ACK.
-constexpr std::int64_t kByteBlockQuietMs = 200;
+// After a byte arrival is answered, what comes within this time makes the next arrival.
+constexpr std::int64_t kByteArrivalHoldMs = 500;
 
 struct SavedFile {
     std::string number;  // the name part after "c3130_"
@@ -48,18 +49,20 @@ public:
             bytes.remove_prefix(1);  // never read
         checkMayFollow_ = false;
         if (!bytePhase_) bytes = FeedText(bytes, out);
-        if (bytePhase_ && !byteUnit_.empty() && bytes.size() == 1 && (bytes[0] == kEot || bytes[0] == kEnq)) {
-            // The spirometer ended (or began anew) before the last byte block was answered: that block
-            // is whole, and the control character is not part of it.
-            std::string unit = std::move(byteUnit_);
-            byteUnit_.clear();
-            ByteBlock(unit, out);
+        if (bytePhase_ && bytes.size() == 1 && (bytes[0] == kEot || bytes[0] == kEnq)) {
+            // The spirometer ends (or begins anew): what came before it is an arrival of its own, and
+            // the control character is no part of it. A control byte among data is data.
+            if (!byteUnit_.empty()) TakeHeld(out);
             bytes[0] == kEot ? End(out) : Start(out);
             bytes = {};
         }
         if (bytePhase_ && !bytes.empty()) {
-            byteUnit_.append(bytes);
-            byteDue_ = nowMs + kByteBlockQuietMs;
+            if (holdUntil_ >= 0) {
+                byteUnit_.append(bytes);  // read as one arrival when the hold ends
+            } else {
+                ByteBlock(std::string(bytes), out);
+                holdUntil_ = nowMs + kByteArrivalHoldMs;
+            }
         }
         if (held_ + block_.size() + byteUnit_.size() > limit_) {
             GiveUp("受信データが上限を超えた", HeldRaw(), out);
@@ -71,15 +74,12 @@ public:
 
     void Tick(std::int64_t nowMs, LinkOutput& out) override
     {
-        if (!byteUnit_.empty() && nowMs >= byteDue_) {
-            std::string unit = std::move(byteUnit_);
-            byteUnit_.clear();
-            if (unit.size() == 1 && unit[0] == kEot)
-                End(out);
-            else if (unit.size() == 1 && unit[0] == kEnq)
-                Start(out);
-            else
-                ByteBlock(unit, out);
+        if (holdUntil_ >= 0 && nowMs >= holdUntil_) {
+            holdUntil_ = -1;
+            if (!byteUnit_.empty()) {
+                TakeHeld(out);
+                holdUntil_ = nowMs + kByteArrivalHoldMs;
+            }
         }
         if (open_ && nowMs >= lastAt_ + receive::kReceiveTimeoutMs) {
             KeepHeld("EOTが来ない");
@@ -178,6 +178,14 @@ private:
         if (!lastTextBlock_.empty() && n == lastTextBlock_) bytePhase_ = true;
     }
 
+    // What came during the hold after the last answer: one arrival.
+    void TakeHeld(LinkOutput& out)
+    {
+        std::string unit = std::move(byteUnit_);
+        byteUnit_.clear();
+        ByteBlock(unit, out);
+    }
+
     void ByteBlock(const std::string& unit, LinkOutput& out)
     {
         static constexpr char kHex[] = "0123456789ABCDEF";
@@ -226,11 +234,11 @@ private:
         Store().LogRaw(std::string(tag) + n + " : ", lead);
     }
 
-    // The next time the link wants a tick: the end of a byte block, or the receive time-out.
+    // The next time the link wants a tick: the end of a byte arrival's hold, or the receive time-out.
     std::int64_t NextWake() const
     {
         std::int64_t wake = open_ ? lastAt_ + receive::kReceiveTimeoutMs : -1;
-        if (!byteUnit_.empty() && (wake < 0 || byteDue_ < wake)) wake = byteDue_;
+        if (holdUntil_ >= 0 && (wake < 0 || holdUntil_ < wake)) wake = holdUntil_;
         return wake;
     }
 
@@ -257,6 +265,7 @@ private:
         held_ = 0;
         block_.clear();
         byteUnit_.clear();
+        holdUntil_ = -1;
         lastTextBlock_.clear();
         lastByteBlock_.clear();
         chunks_ = 0;
@@ -268,8 +277,8 @@ private:
     std::vector<SavedFile> files_;                // written at the end, into a fresh folder
     std::size_t held_ = 0;
     std::string block_;          // header or text block in progress
-    std::string byteUnit_;       // byte block in progress
-    std::int64_t byteDue_ = 0;
+    std::string byteUnit_;       // what came since the last byte arrival was answered
+    std::int64_t holdUntil_ = -1; // the end of the hold after that answer; -1: none
     std::string lastTextBlock_;  // from the header: the last block sent as text
     std::string lastByteBlock_;  // number of the byte block in progress
     int chunks_ = 0;             // byte blocks so far

@@ -26,15 +26,11 @@ std::string Bytes(const std::string& seventhOn, const std::string& data)
 
 struct Spiro : LinkRig {
     Spiro() : LinkRig("3130") {}
-    void ByteBlock(const std::string& block, std::size_t cut = 0)
+    // One byte arrival, answered at once, then the hold after it with nothing more coming.
+    void ByteBlock(const std::string& block)
     {
-        if (cut) {
-            Feed(block.substr(0, cut));
-            Feed(block.substr(cut));
-        } else {
-            Feed(block);
-        }
-        Advance(200);
+        Feed(block);
+        Advance(500);
     }
     std::string File(const std::string& name) const
     {
@@ -57,11 +53,10 @@ TEST(SpiroLink, ATransmissionInBlockFilesControlFileAndTable)
         Spiro rig;
         for (const auto& a : cut) rig.Feed(a);
         EXPECT_EQ(rig.replies, ACK + ACK + ACK + ACK + ACK);
-        rig.ByteBlock(b1, 3);
+        rig.ByteBlock(b1);
         rig.ByteBlock(b2);
-        rig.ByteBlock(b3, 8);
+        rig.ByteBlock(b3);
         rig.Feed(EOT);
-        rig.Advance(200);
         EXPECT_EQ(rig.replies, std::string(9, '\x06'));
         ASSERT_EQ(Parsed().size(), 1u);
         const auto& rows = Parsed()[0].rows;
@@ -82,6 +77,46 @@ TEST(SpiroLink, ATransmissionInBlockFilesControlFileAndTable)
     }
 }
 
+// A byte arrival is answered as it comes; what comes in the 500 ms after the answer is the next
+// arrival, answered when they are over, and a piece without its own block number goes on with the
+// block before it.
+TEST(SpiroLink, ByteArrivalsAnsweredAtOnceAndThoseDuringTheHoldJoined)
+{
+    Spiro rig;
+    rig.Feed(ENQ + Header("01000400") + Text("0100", "x"));
+    ASSERT_EQ(rig.replies, ACK + ACK + ACK);
+    const std::string first = Bytes("0400", "ab");
+    rig.Feed(first);
+    EXPECT_EQ(rig.replies, std::string(4, '\x06'));
+    EXPECT_EQ(rig.wakeAt, 500);
+    rig.Advance(100);
+    rig.Feed("\x10\x11");
+    rig.Advance(200);
+    rig.Feed("\x12");
+    EXPECT_EQ(rig.replies, std::string(4, '\x06'));
+    rig.Advance(199);
+    EXPECT_EQ(rig.replies, std::string(4, '\x06'));
+    rig.Advance(1);
+    EXPECT_EQ(rig.replies, std::string(5, '\x06'));
+    // A second hold follows the second answer; nothing came in it.
+    rig.Advance(500);
+    EXPECT_EQ(rig.replies, std::string(5, '\x06'));
+    const std::string third = Bytes("1400", "c");
+    rig.Feed(third);
+    EXPECT_EQ(rig.replies, std::string(6, '\x06'));
+    rig.Feed(EOT);  // in the hold: the transmission ends at once
+    EXPECT_EQ(rig.replies, std::string(7, '\x06'));
+    ASSERT_EQ(Parsed().size(), 1u);
+    const auto& rows = Parsed()[0].rows;
+    ASSERT_EQ(rows.size(), 5u);
+    EXPECT_EQ(rows[2].code + " " + rows[2].file, "0400 c3130_0400_0001.dat");
+    EXPECT_EQ(rows[3].code + " " + rows[3].file, "0400 c3130_0400_0002.dat");
+    EXPECT_EQ(rows[4].code + " " + rows[4].file, "0400 c3130_0400_0003.dat");
+    EXPECT_EQ(rig.File("c3130_0400_0001.dat"), first);
+    EXPECT_EQ(rig.File("c3130_0400_0002.dat"), "\x10\x11\x12");
+    EXPECT_EQ(rig.File("c3130_0400_0003.dat"), third);
+}
+
 TEST(SpiroLink, HeaderRulesAndRestarts)
 {
     {
@@ -98,7 +133,6 @@ TEST(SpiroLink, HeaderRulesAndRestarts)
         rig.Feed(ENQ + Header("0400") + Text("PREV", "x"));
         rig.ByteBlock(Bytes("0400", "y"));
         rig.Feed(EOT);
-        rig.Advance(200);
         ASSERT_EQ(Parsed().size(), 1u);
         EXPECT_EQ(Parsed()[0].rows.back().file, "c3130_0400_0001.dat");
     }
@@ -174,7 +208,6 @@ TEST(SpiroLink, BlocksEndedWithoutCheckCharacterKeepTheNextArrivalWhole)
     rig.Feed("\x02TX3900100FVC,3.2\x03");
     rig.ByteBlock(block);
     rig.Feed(EOT);
-    rig.Advance(200);
     EXPECT_EQ(rig.replies, std::string(5, '\x06'));
     ASSERT_EQ(Parsed().size(), 1u);
     ASSERT_EQ(Parsed()[0].rows.size(), 3u);

@@ -1,6 +1,8 @@
 // Tosoh AIA-900 and AIA-360 immunoassay analysers (1160, 1480): ASTM-style records in block files,
-// fields counted from 0; a second result of a test is coded after the test before it.
+// fields counted from 0; a second result of a test is coded after the test before it. Each
+// sample's results go over in a result file of their own.
 #include "capture/parsers/AstmBlocks.h"
+#include "capture/parsers/SampleFiles.h"
 #include "capture/parsers/ValueRules.h"
 #include "capture/parsers/chemistry/ChemistryCommon.h"
 #include "capture/parsers/chemistry/ChemistryParsers.h"
@@ -52,6 +54,7 @@ AiaRow ReadAiaResult(const AstmRecord& rec, bool markA)
 
 void WriteAiaRows(ParseRun& run, const std::vector<AiaRow>& rows)
 {
+    SampleFiles files(run);
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const AiaRow& r = rows[i];
         if (r.sequence != "2") {
@@ -64,6 +67,7 @@ void WriteAiaRows(ParseRun& run, const std::vector<AiaRow>& rows)
             run.line.KensaCd = rows[i - 1].test + "1";
             run.line.KensaName = r.test + rows[i - 1].test;
         }
+        files.Line(r.patient + '\n' + std::to_string(r.order));
         run.line.KanjyaId = r.patient;
         run.line.KensaYmd = r.ymd;
         run.line.KensaHm = r.hm;
@@ -99,6 +103,7 @@ void AIA900Edit(ParseRun& run)
     std::vector<AiaRow> rows;
     AstmAssembler assembler;
     std::string ymd, hm;
+    int order = 0;
     for (int n = 1; n <= run.Input().blockCount - 1; ++n) {
         const std::filesystem::path file = BlockFileIn(folder, n);
         std::error_code ec;
@@ -116,6 +121,7 @@ void AIA900Edit(ParseRun& run)
                 return;
             }
             if (rec.type == 'O') {
+                ++order;
                 run.SetPatientId(RemoveAll(Trim(RemoveAll(rec.Field(3), "-")), "^"));
             } else if (rec.type == 'R') {
                 AiaRow row = ReadAiaResult(rec, true);
@@ -124,6 +130,7 @@ void AIA900Edit(ParseRun& run)
                     hm = Trim(Right(rec.Field(13), 6));
                 }
                 row.patient = run.line.KanjyaId;
+                row.order = order;
                 row.ymd = ymd;
                 row.hm = hm;
                 rows.push_back(std::move(row));

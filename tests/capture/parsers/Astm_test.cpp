@@ -14,6 +14,15 @@ std::string Frame(int number, const std::string& record)
     return "\x02" + std::to_string(number % 8) + record + "\r\x03" + "7F";
 }
 
+// How many lines each result file of the last run holds, in hand-over order.
+std::vector<std::size_t> LineCounts(const Harness& h)
+{
+    std::vector<std::size_t> counts;
+    for (const auto& file : h.Files())
+        counts.push_back(file.size());
+    return counts;
+}
+
 std::vector<std::string> XsReception()
 {
     return {
@@ -43,9 +52,8 @@ TEST(AstmXS800i, ItemsIpMessagesAndEachSamplesPatient)
     // The main program files a result file under its first line's patient: each sample goes over
     // in a file of its own, so the second sample's results are not filed under the first patient.
     ASSERT_EQ(r.handedOver.size(), 2u);
+    ASSERT_EQ(LineCounts(h), (std::vector<std::size_t>{2, 2}));
     const auto files = h.Files();
-    ASSERT_EQ(files[0].size(), 2u);
-    ASSERT_EQ(files[1].size(), 2u);
     EXPECT_EQ(files[0][0], "20261215,103000,,1234,1190,Analyser,000000,1190010,WBC,H,,,,6.50,10*3/uL,HVM,,,");
     auto ip = Split(files[0][1], ',');
     EXPECT_EQ(ip[8], "WBC Suspect_1");
@@ -117,14 +125,19 @@ TEST(AstmPentraMS, CodesFlagsStatusAndPatients)
     auto blocks = PentraReception(false);
     blocks[6].clear(); // a block missing in the middle is skipped
     ParseReport r = h.RunBlocks(blocks, 9);
-    ASSERT_EQ(r.handedOver.size(), 1u);
-    ASSERT_EQ(h.Lines().size(), 3u);
-    EXPECT_EQ(h.Lines()[0], "20261215,101112,,0000123,1440,Analyser,000000,1440010,WBC,H,,,,6.5,g/dL,HVM,,,CRP試薬切れ");
-    EXPECT_EQ(h.Fields(1)[13], "＜0.3");
-    EXPECT_EQ(h.Fields(1)[9], "L");
-    EXPECT_EQ(h.Fields(1)[18], ""); // status "E" is not "e"
-    EXPECT_EQ(h.Fields(2)[3], "777");
-    EXPECT_EQ(h.Fields(2)[7], "1440160");
+    // The second order's result goes over in a file of its own: the main program files a result
+    // file under its first line's patient.
+    ASSERT_EQ(r.handedOver.size(), 2u);
+    ASSERT_EQ(LineCounts(h), (std::vector<std::size_t>{2, 1}));
+    const auto files = h.Files();
+    EXPECT_EQ(files[0][0], "20261215,101112,,0000123,1440,Analyser,000000,1440010,WBC,H,,,,6.5,g/dL,HVM,,,CRP試薬切れ");
+    auto crp = Split(files[0][1], ',');
+    EXPECT_EQ(crp[13], "＜0.3");
+    EXPECT_EQ(crp[9], "L");
+    EXPECT_EQ(crp[18], ""); // status "E" is not "e"
+    auto rbc = Split(files[1][0], ',');
+    EXPECT_EQ(rbc[3], "777");
+    EXPECT_EQ(rbc[7], "1440160");
 }
 
 TEST(AstmPentraMS, UnknownTestIdIsItsOwnCodeAndEmptyReceptionIsDeleted)
@@ -153,8 +166,9 @@ TEST(AstmACT, FlagsInsideValuesRangesAndCompletionTime)
 {
     Harness h("1530");
     h.RunBlocks(PentraReception(true), 9);
-    ASSERT_EQ(h.Lines().size(), 4u);
-    auto hgb = h.Fields(0);
+    ASSERT_EQ(LineCounts(h), (std::vector<std::size_t>{3, 1}));
+    const auto files = h.Files();
+    auto hgb = Split(files[0][0], ',');
     EXPECT_EQ(hgb[7], "1530030");
     EXPECT_EQ(hgb[13], "3.2");
     EXPECT_EQ(hgb[9], "L");
@@ -162,7 +176,8 @@ TEST(AstmACT, FlagsInsideValuesRangesAndCompletionTime)
     EXPECT_EQ(hgb[11], "16.0");
     EXPECT_EQ(hgb[1], "120000"); // the first result's completion time
     EXPECT_EQ(hgb[18], "");
-    auto rbc = h.Fields(3);
+    auto rbc = Split(files[1][0], ',');
+    EXPECT_EQ(rbc[3], "777");
     EXPECT_EQ(rbc[13], "4.50");
     EXPECT_EQ(rbc[10], "1");
     EXPECT_EQ(rbc[11], "");

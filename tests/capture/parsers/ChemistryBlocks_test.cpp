@@ -4,6 +4,7 @@
 #include "capture/common/ItemTables.h"
 #include "capture/common/StartTables.h"
 #include "base/foundation/AtomicFile.h"
+#include "base/foundation/Text.h"
 
 #include <gtest/gtest.h>
 
@@ -160,9 +161,14 @@ TEST(AIA900, SequenceCodesFlagsAndPerResultPatients)
                      "L|1",
                      "\x04"},
                     9, "c1160");
-        auto lines = h.Lines();
-        ASSERT_EQ(lines.size(), 4u) << code;
-        auto f = h.Fields(0);
+        // Each order record's results in a result file of their own: the main program files a
+        // result file under its first line's patient.
+        const auto files = h.Files();
+        ASSERT_EQ(files.size(), 2u) << code;
+        ASSERT_EQ(files[0].size(), 3u) << code;
+        ASSERT_EQ(files[1].size(), 1u) << code;
+        auto field = [&](std::size_t n) { return Split(n < 3 ? files[0][n] : files[1][0], ','); };
+        auto f = field(0);
         EXPECT_EQ(f[7], "120");
         EXPECT_EQ(f[8], "12");
         EXPECT_EQ(f[3], "12");
@@ -171,17 +177,18 @@ TEST(AIA900, SequenceCodesFlagsAndPerResultPatients)
         EXPECT_EQ(f[9], "L");
         EXPECT_EQ(f[18], "測定レンジ外");
         EXPECT_EQ(f[6], "");
-        f = h.Fields(1);
+        f = field(1);
         EXPECT_EQ(f[7], "121");
         EXPECT_EQ(f[8], "3412");
         EXPECT_EQ(f[9], "");
         EXPECT_EQ(f[13], "＜0.10(測定異常)");
         EXPECT_EQ(f[18], "測定異常");
-        f = h.Fields(2);
+        f = field(2);
         EXPECT_EQ(f[13], "0012.5");
         EXPECT_EQ(f[1], "112233");
         EXPECT_EQ(f[9], "");
-        EXPECT_EQ(h.Fields(3)[3], "77");
+        EXPECT_EQ(f[3], "12");
+        EXPECT_EQ(field(3)[3], "77");
     }
     Harness h("1160");
     h.RunBlocks({"\x05", "H|\\^&|||BIO-100", "R|1|12|1|u", "\x04"}, 3, "c1160");

@@ -148,9 +148,13 @@ TEST(CHM4100, EachResultKeepsItsOwnSample)
                  "L|1",
                  "\x04"},
                 9);
-    auto lines = h.Lines();
-    ASSERT_EQ(lines.size(), 2u);
-    auto f = h.Fields(0);
+    // Each sample in a result file of its own: the main program files a result file under its
+    // first line's patient.
+    const auto files = h.Files();
+    ASSERT_EQ(files.size(), 2u);
+    ASSERT_EQ(files[0].size(), 1u);
+    ASSERT_EQ(files[1].size(), 1u);
+    auto f = Split(files[0][0], ',');
     EXPECT_EQ(f[3], "00123");
     EXPECT_EQ(f[6], "000012");
     EXPECT_EQ(f[1], "102030");
@@ -160,7 +164,7 @@ TEST(CHM4100, EachResultKeepsItsOwnSample)
     EXPECT_EQ(f[11], "0.30");
     EXPECT_EQ(f[13], "＜0.1");
     EXPECT_EQ(f[17], "123");
-    f = h.Fields(1);
+    f = Split(files[1][0], ',');
     EXPECT_EQ(f[3], "0");
     EXPECT_EQ(f[6], "000013");
     EXPECT_EQ(f[7], "crp");

@@ -328,7 +328,7 @@ bool ImportCycle::HandOverAndRemove(const fs::path& input, EmptyFile empty) { re
 
 bool ImportCycle::HandOverAndMove(const fs::path& input, const fs::path& done, bool keepOld, EmptyFile empty)
 {
-    return Take(input, {done, keepOld}, empty);
+    return Take(input, {done, keepOld, false, std::nullopt}, empty);
 }
 
 bool ImportCycle::HandOverAndRecord(const fs::path& input, const capture::HandOverNote::Append& record, EmptyFile empty)

@@ -45,6 +45,44 @@ std::vector<std::string> Lines(std::string_view text)
     return out;
 }
 
+// The same lines one at a time, for a reader that goes through a file once: a big file is not held
+// a second time as a list of its lines.
+class EachLine {
+public:
+    explicit EachLine(std::string_view text) : text_(text) {}
+    struct End {};
+    class Iterator {
+    public:
+        explicit Iterator(std::string_view text) : text_(text) {}
+        std::string operator*() const
+        {
+            std::string_view line = text_.substr(start_, Stop() - start_);
+            if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+            return std::string(line);
+        }
+        Iterator& operator++()
+        {
+            start_ = Stop() + 1;
+            return *this;
+        }
+        bool operator!=(End) const { return start_ < text_.size(); }
+
+    private:
+        std::size_t Stop() const
+        {
+            const std::size_t end = text_.find('\n', start_);
+            return end == std::string_view::npos ? text_.size() : end;
+        }
+        std::string_view text_;
+        std::size_t start_ = 0;
+    };
+    Iterator begin() const { return Iterator(text_); }
+    End end() const { return {}; }
+
+private:
+    std::string_view text_;
+};
+
 std::string SlotName(const OrderSetup& s, std::string_view mcd)
 {
     for (int n = 1; n <= 10; ++n)
@@ -112,7 +150,7 @@ Outcome ReadQualis(Context& c)
 {
     struct Order { std::string no, id, ymd, kiki; };
     std::vector<Order> orders;
-    for (const std::string& line : Lines(c.text)) {
+    for (const std::string& line : EachLine(c.text)) {
         FixedLine f(line);
         if (f.Kind() == "O1") orders.push_back({f.Field(9, 28), f.Field(85, 99), "20" + f.Field(132, 137), ""});
         else if (f.Kind() == "O2" && !orders.empty() && f.Field(29, 43) == "0000301") orders.back().kiki = "0040";
@@ -141,7 +179,7 @@ Outcome ReadIppo(Context& c)
     }
     struct Order { std::string no, id, ymd; std::vector<bool> marks; };
     std::vector<Order> orders;
-    for (const std::string& line : Lines(c.text)) {
+    for (const std::string& line : EachLine(c.text)) {
         FixedLine f(line);
         if (f.Kind() == "O1") {
             orders.push_back({f.Field(9, 28), f.Field(70, 84), "20" + f.Field(132, 137),
@@ -177,7 +215,7 @@ Outcome ReadQZBase(Context& c)
     const std::vector<int> slotTable = LinkSlots(*c.setup, "3");
     const std::string today = c.stamp.substr(0, 8);
     Outcome out;
-    for (const std::string& line : Lines(c.text)) {
+    for (const std::string& line : EachLine(c.text)) {
         std::vector<std::string> f = qz::Split(line, ',');
         if (f.size() < 6) continue;
         for (int n : slotTable)
@@ -205,7 +243,7 @@ Outcome ReadKenshin(Context& c)
     OrderWriter writer(*c.results);
     Outcome out;
     int lineNo = 0;
-    for (const std::string& line : Lines(c.text)) {
+    for (const std::string& line : EachLine(c.text)) {
         ++lineNo;
         std::vector<std::string> f = qz::Split(line, ',');
         if (f.size() < 7) {
@@ -463,7 +501,7 @@ Outcome ReadDynamics(Context& c)
 Outcome ReadRacco(Context& c)
 {
     const CodeMap map(c.setup->racco, qz::table_rules::OrderRacco());
-    for (const std::string& line : Lines(c.text)) {
+    for (const std::string& line : EachLine(c.text)) {
         FixedLine f(line);
         if (f.Kind() == "O1") {
             RaccoOrder o;
@@ -706,6 +744,8 @@ bool OrderReaders::StoreBatch(const FileRule& rule, Context& c, const std::vecto
                 continue;
             }
             Outcome out = rule.read(c);
+            // Read: the file's text is no longer needed, and its bytes go on as the archive copy.
+            std::string().swap(c.text);
             if (out.keep) {
                 c.writes.clear();
                 LogOnce(key, out.why + " :" + p.string());
@@ -718,7 +758,7 @@ bool OrderReaders::StoreBatch(const FileRule& rule, Context& c, const std::vecto
             // committed; a copy that cannot be made yet does not keep the orders waiting.
             if (rule.archive)
                 c.writes.push_back({archive_->CopyPath("OLog", 0, qz::TimeStamp(Now()), archive_->NextNumber(), "dat"),
-                                    c.bytes, false, true});
+                                    std::move(c.bytes), false, true});
             for (const qz::db::PendingWrite& w : c.writes) qz::db::AddPendingWrite(idDb, w);
             c.writes.clear();
             taken.push_back({p, key});

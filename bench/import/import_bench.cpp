@@ -10,6 +10,8 @@
 #include "base/foundation/TextCodec.h"
 #include "main/mainwindow/ResultImport.h"
 
+#include "bench/PeakMemory.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -96,17 +98,6 @@ void BM_RawStore(benchmark::State& state)
     state.counters["items/s"] = benchmark::Counter(kFiles * kItems, benchmark::Counter::kIsIterationInvariantRate);
 }
 
-// Resident memory in kB: "VmRSS" now, "VmHWM" the peak since the last reset.
-long StatusKb(const char* field)
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    const std::string want = std::string(field) + ":";
-    while (std::getline(status, line))
-        if (line.rfind(want, 0) == 0) return std::atol(line.c_str() + want.size());
-    return -1;
-}
-
 // One hand-over file of state.range(0) MB (one record of many items) through the importer: the
 // peak resident memory above the idle program, as a multiple of the file's size.
 void BM_ImportPeakMemory(benchmark::State& state)
@@ -124,10 +115,10 @@ void BM_ImportPeakMemory(benchmark::State& state)
     importer.Run(config);
     double ratio = 0;
     for (auto _ : state) {
-        std::ofstream("/proc/self/clear_refs") << "5";  // the peak starts again from here
-        const long idle = StatusKb("VmRSS");
+        qz::bench::ResetPeak();
+        const long idle = qz::bench::StatusKb("VmRSS");
         const ImportSummary s = importer.Run(config);
-        const long peak = StatusKb("VmHWM");
+        const long peak = qz::bench::StatusKb("VmHWM");
         if (s.stored != 1) state.SkipWithError("the file was not stored");
         ratio = static_cast<double>(peak - idle) * 1024 / static_cast<double>(size);
     }

@@ -5,6 +5,8 @@
 #include "base/foundation/AtomicFile.h"
 #include "base/foundation/TextCodec.h"
 
+#include "bench/PeakMemory.h"
+
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -34,15 +36,6 @@ bool WaitUntil(const std::function<bool()>& done, std::chrono::seconds bound)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     return true;
-}
-
-long StatusKb(pid_t pid, const char* field)
-{
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    const std::string want = std::string(field) + ":";
-    for (std::string line; std::getline(status, line);)
-        if (line.rfind(want, 0) == 0) return std::atol(line.c_str() + want.size());
-    return -1;
 }
 
 std::string LogText(const fs::path& data)
@@ -131,7 +124,7 @@ void BM_ProgramImportPeakMemory(benchmark::State& state)
             // Two ticks of the timer after the start: the program as it waits for input.
             WaitUntil([&] { return LogText(site.data).find("プログラム開始") != std::string::npos; }, std::chrono::seconds(60));
             std::this_thread::sleep_for(std::chrono::seconds(7));
-            idle = StatusKb(program.pid, "VmHWM");
+            idle = qz::bench::StatusKb("VmHWM", program.pid);
         }
         Site site;
         const fs::path file = site.ResultFile(mb);
@@ -142,7 +135,7 @@ void BM_ProgramImportPeakMemory(benchmark::State& state)
             return;
         }
         state.counters["import_s"] = std::chrono::duration<double>(Clock::now() - start).count();
-        const long peak = StatusKb(program.pid, "VmHWM");
+        const long peak = qz::bench::StatusKb("VmHWM", program.pid);
         state.counters["idle_MB"] = idle / 1024.0;
         state.counters["peak_MB"] = peak / 1024.0;
         state.counters["above_idle/size"] = (peak - idle) / 1024.0 / static_cast<double>(mb);

@@ -14,9 +14,14 @@
 #include "base/foundation/TextCodec.h"
 #include "base/orders/OrderReaders.h"
 
+#include "bench/PeakMemory.h"
+
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
+#include <fstream>
 #include <functional>
+#include <optional>
 
 namespace {
 
@@ -29,6 +34,30 @@ std::string Labo(int i)
            std::to_string(i) + ",よみ:カナ,名前:名前,sex:M,Age:40\r\nWBC,,,,,,,1900\r\nRBC,,,,,,,1900\r\n";
 }
 
+// A fresh folder with both databases and the order-file pass of one order link for slot 1.
+struct ReaderSite {
+    qz::bench::BenchDb results;
+    fs::path folder = results.db.path().parent_path();
+    qz::sql::Database orders{folder / "QZ_Varnet2.hvm"};
+    fs::path in = folder / "in";
+    qz::orders::OrderEnv env;
+    std::optional<qz::orders::OrderReaders> readers;
+    qz::orders::OrderSetup setup;
+    std::string kind;
+    ReaderSite(const char* linkKind, const std::string& mcd) : kind(linkKind)
+    {
+        qz::db::CreateOrderSchema(orders);
+        fs::create_directories(in);
+        env.results = [this]() -> qz::sql::Database& { return results.db; };
+        env.openOrderDb = [this]() -> qz::sql::Database& { return orders; };
+        readers.emplace(env);
+        setup.dataFolder = folder / "data";
+        setup.slotTable[1].mcd = mcd;
+        setup.slotTable[1].orderPt = kind;
+    }
+    qz::orders::OrderReadResult Read() { return readers->Read(kind, 1, in, "1", setup); }
+};
+
 // One run of a reader over the files `write` puts into a fresh folder: the first call sees the
 // files, the timed second call stores them.
 void RunReader(benchmark::State& state, const char* kind, const std::string& mcd,
@@ -36,24 +65,11 @@ void RunReader(benchmark::State& state, const char* kind, const std::string& mcd
 {
     for (auto _ : state) {
         state.PauseTiming();
-        qz::bench::BenchDb results;
-        const fs::path folder = results.db.path().parent_path();
-        qz::sql::Database orders(folder / "QZ_Varnet2.hvm");
-        qz::db::CreateOrderSchema(orders);
-        const fs::path in = folder / "in";
-        fs::create_directories(in);
-        write(in);
-        qz::orders::OrderEnv env;
-        env.results = [&]() -> qz::sql::Database& { return results.db; };
-        env.openOrderDb = [&]() -> qz::sql::Database& { return orders; };
-        qz::orders::OrderReaders readers(env);
-        qz::orders::OrderSetup setup;
-        setup.dataFolder = folder / "data";
-        setup.slotTable[1].mcd = mcd;
-        setup.slotTable[1].orderPt = kind;
-        readers.Read(kind, 1, in, "1", setup);
+        ReaderSite site(kind, mcd);
+        write(site.in);
+        site.Read();
         state.ResumeTiming();
-        if (readers.Read(kind, 1, in, "1", setup).stored != kLines) state.SkipWithError("not every order stored");
+        if (site.Read().stored != kLines) state.SkipWithError("not every order stored");
     }
     state.counters["lines/s"] = benchmark::Counter(kLines, benchmark::Counter::kIsIterationInvariantRate);
 }
@@ -77,6 +93,34 @@ void BM_ReadAndStoreHealthCheckFile(benchmark::State& state)
     });
 }
 BENCHMARK(BM_ReadAndStoreHealthCheckFile)->Unit(benchmark::kMillisecond);
+
+// A health-check order file of state.range(0) MB through the order-file pass: the peak resident
+// memory above the idle program, as a multiple of the file's size.
+void BM_HealthCheckOrderPeakMemory(benchmark::State& state)
+{
+    ReaderSite site("5", "1721");
+    const std::size_t size = static_cast<std::size_t>(state.range(0)) << 20;
+    {
+        std::ofstream out(site.in / "k.csv", std::ios::binary);
+        std::size_t written = 0;
+        for (int i = 0; written < size; ++i) {
+            const std::string line =
+                qz::ToCp932("20240506,O" + std::to_string(i) + ",P" + std::to_string(i) + ",カナ,名前,1,19800102\r\n");
+            out << line;
+            written += line.size();
+        }
+    }
+    site.Read();  // first sight
+    double ratio = 0;
+    for (auto _ : state) {
+        qz::bench::ResetPeak();
+        const long idle = qz::bench::StatusKb("VmRSS");
+        if (site.Read().stored == 0) state.SkipWithError("nothing stored");
+        ratio = static_cast<double>(qz::bench::StatusKb("VmHWM") - idle) * 1024 / static_cast<double>(size);
+    }
+    state.counters["peak/size"] = ratio;
+}
+BENCHMARK(BM_HealthCheckOrderPeakMemory)->Arg(20)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 
 void BM_Ostrel2OrderCsv(benchmark::State& state)
 {

@@ -11,8 +11,12 @@
 #include "main/patients/kinds/PatientImport.h"
 #include "main/patients/linked/PatientLists.h"
 
+#include "bench/PeakMemory.h"
+
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -98,5 +102,38 @@ void BM_KanjaTxtImport(benchmark::State& state)
     });
 }
 BENCHMARK(BM_KanjaTxtImport)->Unit(benchmark::kMillisecond);
+
+// A kanja.txt of state.range(0) MB through the patient-file engine: the peak resident memory
+// above the idle program, as a multiple of the file's size.
+void BM_KanjaTxtPeakMemory(benchmark::State& state)
+{
+    qz::bench::BenchDb results;
+    const fs::path folder = results.db.path().parent_path() / "in";
+    fs::create_directories(folder);
+    const std::size_t size = static_cast<std::size_t>(state.range(0)) << 20;
+    {
+        std::ofstream out(folder / "kanja.txt", std::ios::binary);
+        std::size_t written = 0;
+        for (int i = 0; written < size; ++i) {
+            const std::string line = qz::ToCp932(Line(i));
+            out << line;
+            written += line.size();
+        }
+    }
+    qz::patients::PatientImportEnv env;
+    env.results = [&results]() -> qz::sql::Database& { return results.db; };
+    env.quarantine = folder.parent_path() / "aside";
+    qz::patients::PatientImport import(env);
+    import.Read({"2", folder, "kanja.txt", false});  // first sight
+    double ratio = 0;
+    for (auto _ : state) {
+        qz::bench::ResetPeak();
+        const long idle = qz::bench::StatusKb("VmRSS");
+        if (import.Read({"2", folder, "kanja.txt", false}).imported != 1) state.SkipWithError("the file was not taken in");
+        ratio = static_cast<double>(qz::bench::StatusKb("VmHWM") - idle) * 1024 / static_cast<double>(size);
+    }
+    state.counters["peak/size"] = ratio;
+}
+BENCHMARK(BM_KanjaTxtPeakMemory)->Arg(50)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 
 } // namespace

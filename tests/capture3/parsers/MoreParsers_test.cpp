@@ -261,22 +261,24 @@ TEST(ImmunoReader2_TCPEdit, JudgementsItemsAndMessages)
                              "\x0bMSH|^~\\&|AG2||||20261217080000||ORU^R01\r"
                              "OBX|1|ST|1^ADENO||-\r";
     h.Run(ImmunoReader2_TCPEdit, {text});
-    EXPECT_EQ(h.Lines(), (std::vector<std::string>{
-                             "20261216,103000,K,123,3110,Analyser,000000,3110010,FLUA,,,,,陽性(増感前),,HVM,,,",
-                             "20261216,103000,K,123,3110,Analyser,000000,3110020,FLUB,,,,,陰性(増感後),,HVM,,,",
-                             "20261216,103000,K,123,3110,Analyser,000000,3110060,STREPA,,,,,未判定(ユーザ停止),,HVM,,,",
-                             "20261216,103000,K,123,3110,Analyser,000000,COVID,COVID,,,,,増感前エラー E12,,HVM,,,",
-                             "20261216,103000,K,123,3110,Analyser,000000,3110050,RSV,,,,,増感後エラー (E3),,HVM,,,",
-                             "20261217,080000,K,123,3110,Analyser,000000,3110030,ADENO,,,,,陰性(増感前),,HVM,,,"}));
+    // Each message time (and patient) in a result file of its own: the main program files a result
+    // file under the patient and date of its first line.
+    EXPECT_EQ(h.Files(), (std::vector<std::vector<std::string>>{
+                             {"20261216,103000,K,123,3110,Analyser,000000,3110010,FLUA,,,,,陽性(増感前),,HVM,,,",
+                              "20261216,103000,K,123,3110,Analyser,000000,3110020,FLUB,,,,,陰性(増感後),,HVM,,,",
+                              "20261216,103000,K,123,3110,Analyser,000000,3110060,STREPA,,,,,未判定(ユーザ停止),,HVM,,,",
+                              "20261216,103000,K,123,3110,Analyser,000000,COVID,COVID,,,,,増感前エラー E12,,HVM,,,",
+                              "20261216,103000,K,123,3110,Analyser,000000,3110050,RSV,,,,,増感後エラー (E3),,HVM,,,"},
+                             {"20261217,080000,K,123,3110,Analyser,000000,3110030,ADENO,,,,,陰性(増感前),,HVM,,,"}}));
     // MSH-7: the first eight and the last six characters; results before any OBR carry "0", also
     // when the command line's patient would replace an OBR's ID.
     h.ctx.settings.idEntry = "2";
     h.ctx.patientId = "P1";
     h.Run(ImmunoReader2_TCPEdit, {"MSH|^~\\&|AG2||||2026121610300045||ORU^R01\rOBX|1|ST|1^FLUA||+\r"
                                   "OBR|1|7\rOBX|2|ST|2^FLUB||-\r"});
-    EXPECT_EQ(h.Lines(), (std::vector<std::string>{
-                             "20261216,300045,K,0,3110,Analyser,000000,3110010,FLUA,,,,,陽性(増感前),,HVM,,,",
-                             "20261216,300045,K,P1,3110,Analyser,000000,3110020,FLUB,,,,,陰性(増感前),,HVM,,,"}));
+    EXPECT_EQ(h.Files(), (std::vector<std::vector<std::string>>{
+                             {"20261216,300045,K,0,3110,Analyser,000000,3110010,FLUA,,,,,陽性(増感前),,HVM,,,"},
+                             {"20261216,300045,K,P1,3110,Analyser,000000,3110020,FLUB,,,,,陰性(増感前),,HVM,,,"}}));
     h.ctx.settings.idEntry.clear();
     h.ctx.patientId.clear();
     auto r = h.Run(ImmunoReader2_TCPEdit, {""});

@@ -1,6 +1,7 @@
 // Fukuda Denshi blood-count analysers over TCP with ASTM records: LC-767CRP/LC-787CRP/LC-710 (1762,
 // item codes 1760xxx, instrument flags in field 9) and LC-660/LC-661 (0521, item codes 0520xxx).
-// One file per message; rows with an empty value are passed over.
+// One file per patient of a message; rows with an empty value are passed over.
+#include "capture/parsers/SampleFiles.h"
 #include "capture/parsers/AstmBlocks.h"
 #include "capture/parsers/ValueRules.h"
 #include "capture3/parsers/Capture3Parsers.h"
@@ -83,6 +84,7 @@ void FukudaAstmEdit(ParseRun& run, std::span<const Named> items, std::span<const
         }
     }
     run.OpenResultFile();
+    SampleFiles files(run);
     for (const Row& row : rows) {
         if (row.value.empty())
             continue;
@@ -102,6 +104,7 @@ void FukudaAstmEdit(ParseRun& run, std::span<const Named> items, std::span<const
         run.line.KijyunTo.clear();
         run.line.KentaiNo = "000000";
         run.SetPatientId(row.patient);
+        files.Line(run.line.KanjyaId);
         run.line.KensaDt = FullWidthSigns(FormatKeepDecimals(row.value));
         run.WriteItem();
     }

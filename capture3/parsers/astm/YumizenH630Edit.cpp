@@ -1,6 +1,8 @@
 // HORIBA Yumizen H630 CRP over TCP (2450): the block files of one message, one row per R record,
-// only patient samples (processing ID "P") written; each row carries the time of its own result.
+// only patient samples (processing ID "P") written; each row carries the time of its own result,
+// and each patient's rows go over in a result file of their own.
 #include "capture/parsers/AstmBlocks.h"
+#include "capture/parsers/SampleFiles.h"
 #include "capture/parsers/ValueRules.h"
 #include "capture/parsers/chemistry/ChemistryCommon.h"
 #include "capture3/parsers/Capture3Parsers.h"
@@ -85,6 +87,7 @@ void YumizenH630Edit(ParseRun& run)
         }
     }
     run.OpenResultFile();
+    SampleFiles files(run);
     for (Row& row : rows) {
         if (row.processing != "P")
             continue;
@@ -98,6 +101,7 @@ void YumizenH630Edit(ParseRun& run)
             (row.name == "RBC" && row.value == "0.00") || (row.name == "HGB" && row.value == "0.0"))
             continue;
         run.SetPatientId(row.patient);
+        files.Line(run.line.KanjyaId);
         run.line.KensaYmd = row.ymd;
         run.line.KensaHm = row.hm;
         run.line.KensaName = row.name;

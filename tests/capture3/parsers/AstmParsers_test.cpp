@@ -1,5 +1,6 @@
 #include "capture3/parsers/Capture3Parsers.h"
 #include "capture3/parsers/NetRecords.h"
+#include "base/foundation/Text.h"
 #include "tests/capture/parsers/ParserHarness.h"
 
 #include <gtest/gtest.h>
@@ -95,6 +96,14 @@ TEST(LC767CRP_TCPEdit, RowsThroughItemAndFlagTables)
     EXPECT_EQ(h0.Fields(0)[18], "");
     EXPECT_EQ(h0.Fields(1)[7], "CRP");
     EXPECT_EQ(h0.Fields(0)[4], "0521");
+    // A second order of the message: its patient's rows in a file of their own, since the main
+    // program files a result file under its first line's patient.
+    h0.Run(LC660_TCPEdit, {head + "\x02" "2O|1|11\r\n" "\x02" "3R|1|^^^wbc|6.4|x\r\n" "\x02" "4O|2|22\r\n"
+                                  "\x02" "5R|1|^^^wbc|7.0|x\r\n" "\x02" "6L|1|N\r\n"});
+    const auto files = h0.Files();
+    ASSERT_EQ(files.size(), 2u);
+    EXPECT_EQ(qz::Split(files[0].at(0), ',')[3], "11");
+    EXPECT_EQ(qz::Split(files[1].at(0), ',')[3], "22");
     // Nothing to write: the empty work file is deleted.
     auto r = h0.Run(LC660_TCPEdit, {head + "\x02" "8L|1|N\r\n"});
     EXPECT_TRUE(r.handedOver.empty());

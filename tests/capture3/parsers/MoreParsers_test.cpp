@@ -1,5 +1,6 @@
 #include "capture3/parsers/Capture3Parsers.h"
 #include "base/foundation/AtomicFile.h"
+#include "base/foundation/Text.h"
 #include "base/foundation/TextCodec.h"
 #include "tests/capture/parsers/ParserHarness.h"
 
@@ -144,6 +145,31 @@ TEST(YumizenH630Edit, ZeroFormsFlagsAndRangesByTheWholeText)
                              "20261216,101010,,7,2450,Analyser,000000,2450010,WBC,,,,,0.00,x,HVM,,,",
                              "20261216,101010,,7,2450,Analyser,000000,2450020,RBC,,,,,0.0,x,HVM,,,",
                              "20261216,101010,,7,2450,Analyser,000000,2450100,PLT,H,,,,450,x,HVM,,,絶対上限超過"}));
+}
+
+// The main program files a result file under its first line's patient: a second patient of the
+// message goes over in a file of its own.
+TEST(YumizenH630Edit, EachPatientOfAMessageInItsOwnFile)
+{
+    Harness h("2450");
+    const std::vector<std::string> blocks = {
+        "\x05",
+        "\x02" "1H|\\^&|||H630|||||||P|LIS2-A2|20261216",
+        "\x02" "2P|1||12",
+        "\x02" "3R|1|^^^WBC|6.4|10&S&3/uL||||||||20261216101010",
+        "\x02" "4R|2|^^^RBC|4.5|10&S&6/uL||||||||20261216101111",
+        "\x02" "5P|2||34",
+        "\x02" "6R|1|^^^WBC|7.1|10&S&3/uL||||||||20261216102020",
+        "\x02" "7L|1|N",
+        "\x04",
+    };
+    RunBlocks(h, YumizenH630Edit, "c2450", blocks, static_cast<int>(blocks.size()));
+    const auto files = h.Files();
+    ASSERT_EQ(files.size(), 2u);
+    ASSERT_EQ(files[0].size(), 2u); // one patient's results of two times stay together
+    ASSERT_EQ(files[1].size(), 1u);
+    EXPECT_EQ(qz::Split(files[0][1], ',')[3], "12");
+    EXPECT_EQ(qz::Split(files[1][0], ',')[3], "34");
 }
 
 // ---- 2550: POCT1-A conversation ----------------------------------------------------------------

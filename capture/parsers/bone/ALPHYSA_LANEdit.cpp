@@ -82,6 +82,8 @@ std::string SexOf(const std::string& text)
 void ALPHYSA_LANEdit(ParseRun& run)
 {
     ImportCycle cycle(run, "*.csv", ImportCycle::Walk::FolderOnly, ImportCycle::kCreate);
+    // Every file's closing line names the patient and entry key of the last line written.
+    run.NameClosingLinesAtEnd();
     // Field 3 carries the order code found for the line, never the command line's entry key.
     std::optional<capture::CaptureDb> db;
     bool dbTried = false;

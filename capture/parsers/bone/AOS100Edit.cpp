@@ -114,6 +114,8 @@ void AosFolder(ParseRun& run, std::span<const AosItem> items, bool table)
     ImportCycle cycle(run, "*.csv", ImportCycle::Walk::Recursive,
                       ImportCycle::Named(sa ? "AOS100SA_LANEdit" : "AOS100E_LANEdit"));
     cycle.KeepList(sa ? "WkData1850.txt" : "WkData1910.txt");
+    // Every file's closing line names the patient of the last file read.
+    run.NameClosingLinesAtEnd();
     if (cycle.FolderUsable() && cycle.Ready().empty()) {
         run.Defaults();
         run.LogLine("出力データなし -- ");

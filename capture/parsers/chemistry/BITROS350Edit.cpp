@@ -60,6 +60,9 @@ std::string PieceValue(std::string v, bool leadingZero)
 
 void BITROS350Edit(ParseRun& run)
 {
+    // The files go over once the whole reception is read: every closing line names the patient
+    // and entry key the last line left.
+    run.NameClosingLinesAtEnd();
     const std::string& rec = run.Record(0);
     run.RawSave(rec, 1);
     run.Defaults();

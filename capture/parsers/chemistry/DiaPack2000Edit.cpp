@@ -46,6 +46,9 @@ struct Item {
 
 void DiaPack2000Edit(ParseRun& run)
 {
+    // The files go over once the whole reception is read: every closing line names the patient
+    // and entry key the last line left.
+    run.NameClosingLinesAtEnd();
     run.Defaults();
     run.SetPatientId(""); // results before any patient record: "0" or the command line's patient
     std::string patient = run.line.KanjyaId, sample = "000000", ymd, hm;

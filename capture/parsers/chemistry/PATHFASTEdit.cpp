@@ -43,6 +43,9 @@ const FlagRow kRemarks[] = {
 
 void PATHFASTEdit(ParseRun& run)
 {
+    // The files go over once the whole reception is read: every closing line names the patient
+    // and entry key the last line left.
+    run.NameClosingLinesAtEnd();
     run.Defaults();
     std::vector<Columns> results;
     const auto& entries = run.Input().records;

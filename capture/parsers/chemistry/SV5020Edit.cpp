@@ -25,6 +25,9 @@ std::string DayMonthYear(const std::string& value)
 
 void SV5020Edit(ParseRun& run)
 {
+    // The files go over once the whole reception is read: every closing line names the patient
+    // and entry key the last line left.
+    run.NameClosingLinesAtEnd();
     std::string testCode, testName;
     const auto& entries = run.Input().records;
     for (std::size_t k = 0; k < entries.size(); ++k) {

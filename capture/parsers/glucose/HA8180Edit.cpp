@@ -27,6 +27,9 @@ struct Item {
 
 void HA8180Edit(ParseRun& run)
 {
+    // The files go over once the whole reception is read: every closing line names the patient
+    // and entry key the last line left.
+    run.NameClosingLinesAtEnd();
     run.Defaults();
     run.line.KensaYmd.clear();
     std::vector<Item> items;

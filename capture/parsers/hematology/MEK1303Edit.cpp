@@ -38,6 +38,9 @@ bool IsCommentMark(const std::string& m)
 
 void MEK1303Edit(ParseRun& run)
 {
+    // The files go over once the whole reception is read: every closing line names the patient
+    // and entry key the last line left.
+    run.NameClosingLinesAtEnd();
     run.Defaults();
     run.line.KensaYmd.clear();
     run.line.KensaHm.clear();

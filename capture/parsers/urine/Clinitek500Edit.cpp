@@ -45,6 +45,9 @@ bool FromMaker(const std::string& sender) { return sender.rfind("BAYER", 0) == 0
 
 void Clinitek500Edit(ParseRun& run)
 {
+    // The files go over once the whole reception is read: every closing line names the patient
+    // and entry key the last line left.
+    run.NameClosingLinesAtEnd();
     run.Defaults();
     // Items before the first sample record carry no patient, date, time or sample number.
     Sample current;

@@ -255,11 +255,12 @@ void UF1000iEdit(ParseRun& run)
             Line(run, text, samples);
 
     run.Defaults();
-    bool any = false;
+    // Each sample goes over in a file of its own, yet the reception ends with one closing line,
+    // written also when nothing was collected, naming the patient of the last sample.
+    run.CloseFilesQuietly();
     for (const Sample& s : samples) {
         if (s.items.empty())
             continue;
-        any = true;
         run.OpenResultFile();
         run.line.KensaYmd = s.ymd;
         run.line.KensaHm = s.ymd.empty() && s.hm.empty() ? "000000" : s.hm;
@@ -271,9 +272,8 @@ void UF1000iEdit(ParseRun& run)
                        item.grade ? FullWidthSigns(item.value) : QuantText(item.value));
         }
     }
-    if (!any)
-        run.OpenResultFile(); // nothing collected: no file, the closing line all the same
     run.HandOver();
+    run.ClosingLine();
 }
 
 } // namespace qz::parsers::urine

@@ -43,6 +43,9 @@ const chemistry::FlagRow kErrors[] = {{"1100", "", "撮像タイムアウト"},
 
 void US1200Edit(ParseRun& run)
 {
+    // The files go over once the whole reception is read: every closing line names the patient
+    // and entry key the last line left.
+    run.NameClosingLinesAtEnd();
     run.Defaults();
     run.line.KensaYmd.clear();
     run.line.KensaHm.clear();

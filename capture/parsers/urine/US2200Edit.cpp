@@ -115,6 +115,9 @@ Next Record(ParseRun& run, const std::string& line, const Model& model)
 
 void US2200Edit(ParseRun& run)
 {
+    // The files go over once the whole reception is read: every closing line names the patient
+    // and entry key the last line left.
+    run.NameClosingLinesAtEnd();
     const Model model = run.Code() == "2040" ? Model{3, kErrors2040} : Model{4, kErrors1840};
     run.Defaults();
     run.line.KensaHm.clear();

@@ -134,6 +134,9 @@ void Block(ParseRun& run, const pugi::xml_node& svc)
 
 void HemoCueWBCDiffEdit(ParseRun& run)
 {
+    // The files go over once the whole reception is read: every closing line names the patient
+    // and entry key the last line left.
+    run.NameClosingLinesAtEnd();
     run.Defaults();
     run.line.KensaYmd.clear();
     run.line.KensaHm.clear();

@@ -1,6 +1,7 @@
 // Bone densitometers: the forearm records of DCS-600, DCS-600EXV and ALPHYSA, DCS-900FX, Benus evo
 // and Benusα, each with the labelled report it leaves beside its result lines.
 #include "tests/capture/parsers/ParserHarness.h"
+#include "tests/capture/parsers/PaneClosing.h"
 #include "tests/capture/parsers/UnreadableFile.h"
 
 #include "capture/parsers/bone/MachineReport.h"
@@ -511,6 +512,9 @@ TEST_F(BoneLinkFolder, AlphysaLanOneReportAndResultFilePerDataLine)
     EXPECT_EQ(reports[1][2], "性別,,");
     EXPECT_EQ(reports[1][3], "検査日,20150401,");
     EXPECT_EQ(reports[2][3], "検査日,2019/05/01,");
+    // Every file's closing line names the last line's patient and its (empty) order code.
+    const std::vector<std::string> closing = ClosingLinesOf(h.pane);
+    EXPECT_EQ(closing, std::vector<std::string>(3, "出力完了(Write) -- 2390-125-"));
     EXPECT_EQ(std::vector<std::string>(reports[2].begin() + 7, reports[2].begin() + 11),
               (std::vector<std::string>{"Z-R3,,SD", "%Z%-R3,85,%", "T-R3,,SD", "%T%-R3,1.5,%"}));
 }
@@ -709,6 +713,9 @@ TEST_F(BoneLinkFolder, Aos100saTableFilesWithTheUnitChoosingTheScoreRow)
     EXPECT_FALSE(fs::exists(in / "a.csv"));
     EXPECT_FALSE(fs::exists(in / "sub" / "d.CSV"));
     EXPECT_TRUE(fs::exists(in / "x.txt"));
+    // Every file's closing line names the patient of the last file read, with entry key 0.
+    const std::vector<std::string> closing = ClosingLinesOf(h.pane);
+    EXPECT_EQ(closing, std::vector<std::string>(3, "出力完了(Write) -- 1850-0-0"));
     h.Tick();
     EXPECT_EQ(h.pane.back(), "出力データなし -- 1850-0-0:2026-12-16 10:20:30");
 }

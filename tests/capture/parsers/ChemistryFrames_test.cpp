@@ -1,5 +1,6 @@
 // Chemistry, immunoassay, osmometer, ammonia and occult-blood parsers of the second group.
 #include "tests/capture/parsers/ParserHarness.h"
+#include "tests/capture/parsers/PaneClosing.h"
 
 #include "capture/common/StartTables.h"
 #include "base/foundation/Text.h"
@@ -472,6 +473,11 @@ TEST(PATHFAST, ResultsGroupedByPatientWithRemarks)
     f = Split(files[1][0], ',');
     EXPECT_EQ(f[3], "");
     EXPECT_EQ(f[13], "12.50");
+    // Both files' closing lines name the last line's patient (none) and entry key.
+    const std::vector<std::string> closing = ClosingLinesOf(h.pane);
+    ASSERT_EQ(closing.size(), 2u);
+    EXPECT_EQ(closing[0], closing[1]);
+    EXPECT_EQ(closing[0].rfind("出力完了(Write) -- 2570--", 0), 0u);
 
     ParseReport r = h.Run({"\x05", "\x04"});
     EXPECT_TRUE(r.handedOver.empty());

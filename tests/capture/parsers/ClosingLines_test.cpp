@@ -84,6 +84,40 @@ TEST(ClosingLine, OneLinePerFileNamingTheLastPiece)
           "Size=0のため出力なし -- 0290-8-5" + kTail}},
         {"Spot reader, no piece with a value", "0290", [](Harness& h) { h.RunBlocks({"", SpotReader("9", "")}, 1); },
          {"Size=0のため出力なし -- 0290-9-0" + kTail}},
+        {"HA-8180, two samples", "0980",
+         [](Harness& h) {
+             h.Run({"\x05", "\x02" "1H|\\^&|||HA-8182xyz\r\x03" "4A\r\n", "\x02" "2O|1|00-0123^2-5",
+                    "\x02" "3R|1|^^^HbA1cValue|5.5|%||||F|||202405310905", "\x02" "4O|2|AB12^3",
+                    "\x02" "5R|1|^^^GLU|98|mg/dL||||F|||20240531", "\x04"});
+         },
+         {"出力完了(Write) -- 0980-AB12-5" + kTail, "出力完了(Write) -- 0980-AB12-5" + kTail}},
+        {"BITROS 350, two patient runs", "1950",
+         [](Harness& h) {
+             auto a = [](const char* id) { return Record(43).At(4, "a").At(17, "091500").At(23, "240531").At(29, id).str(); };
+             auto result = [](const char* name) {
+                 return Record(25).At(4, "f").At(5, name).At(9, "     98").At(17, "mg/dL").At(25, "0").str();
+             };
+             h.Run({a("000123") + "!" + result("GLU") + "!" + a("12-34") + "!" + result("AST2")});
+         },
+         {"出力完了(Write) -- 1950-12-34-5" + kTail, "出力完了(Write) -- 1950-12-34-5" + kTail}},
+        {"DiaPack 2000, two patients", "2000",
+         [](Harness& h) {
+             h.RunBlocks({"\x05", "H|\\^&", "P|1|00123^x", "R|1|^^^t017|0.5|UA/mL|0|L", "P|2|456^y",
+                          "R|1|^^^Z001|1|UA/mL|1", "\x04"},
+                         6);
+         },
+         {"出力完了(Write) -- 2000-456-5" + kTail, "出力完了(Write) -- 2000-456-5" + kTail}},
+        {"SV-5020, two entries", "3070",
+         [](Harness& h) { h.Run({"\x05", "1pi12345|1rtCRP|1qn2.50 ng/mL", "1pi678|1rtCRP|1ql+", "\x04"}); },
+         // Every entry sets the line fields back, the closing EOT too.
+         {"出力完了(Write) -- 3070-0-0" + kTail, "出力完了(Write) -- 3070-0-0" + kTail}},
+        {"Clinitek 500, two samples", "0320",
+         [](Harness& h) {
+             h.RunBlocks({"\x05", "H|\\^&||PSWD|SIEMENS CLINITEK", "P|1|12|20261215101500|000045", "R|1|x|GLU|x|<100",
+                          "L|1", "P|1|13|20261215103000|46", "R|1|x|pH|x|6.5", "\x04"},
+                         7);
+         },
+         {"出力完了(Write) -- 0320-46-5" + kTail, "出力完了(Write) -- 0320-46-5" + kTail}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

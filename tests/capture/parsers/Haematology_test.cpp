@@ -1,6 +1,7 @@
 // Further haematology analysers: DxH 500 flags and suppressed values, XN-350 scaling, SB-1430
 // record kinds, ADVIA560 labelled lines and MEK-1303 files per patient with re-read comments.
 #include "tests/capture/parsers/ParserHarness.h"
+#include "tests/capture/parsers/PaneClosing.h"
 #include "tests/capture/parsers/ResultColumns.h"
 
 #include "capture/common/BlockFile.h"
@@ -167,6 +168,11 @@ TEST(MEK1303, FilePerPatientCommentsAndProcessingId)
     EXPECT_EQ(Column(files[0], 1)[0], "093000");
     EXPECT_EQ(files[1], std::vector<std::string>{
                             "20261215,093000,,222,2580,Analyser,000007,2580245,HbA1c,,,,,5.6,%,HVM,,,"});
+    // Both files' closing lines name the last row's patient.
+    const std::vector<std::string> closing = ClosingLinesOf(h.pane);
+    ASSERT_EQ(closing.size(), 2u);
+    EXPECT_EQ(closing[0], closing[1]);
+    EXPECT_EQ(closing[0].rfind("出力完了(Write) -- 2580-222-", 0), 0u);
 
     h.pane.clear();
     h.Run({Whole(1, "H|\\^&||||||||||Q"), Whole(2, "P|1|||1"), Whole(3, "R|1|^^^WBC|6.3")});

@@ -1,6 +1,7 @@
 // Urine analysers whose receptions arrive as block files: UF-1000i, Clinitek 500, AE-4020, AX-4280
 // and US-2200 / US-1000.
 #include "tests/capture/parsers/ParserHarness.h"
+#include "tests/capture/parsers/PaneClosing.h"
 
 #include "base/foundation/Text.h"
 
@@ -134,6 +135,7 @@ TEST(UF1000i, GradeBandsAndSamples)
     }
 
     // Two samples: two files, each with its own header; a header without "U" is no sample.
+    h.pane.clear();
     h.RunBlocks({Ds44("20261215", "101500", "1", "000", ""), Entries("DP44", {{"0201", "1"}}),
                  Ds44("20261215", "102000", "AB-2", "000", ""), Record(Ds44("20261216", "1", "9", "", "")).At(49, "X"),
                  Entries("DP44", {{"0201", "2"}, {"9999", "5"}}), Entries("DP44", {{"0201", "x"}}).substr(0, 49) + "zz"},
@@ -144,6 +146,10 @@ TEST(UF1000i, GradeBandsAndSamples)
     EXPECT_EQ(FieldsOf(h, 0, 0)[3], "1");
     EXPECT_EQ(FieldsOf(h, 1, 0)[1], "102000");
     EXPECT_EQ(FieldsOf(h, 1, 18)[3], "AB-2");
+    // One closing line for the reception, naming the last sample's patient.
+    const std::vector<std::string> closing = ClosingLinesOf(h.pane);
+    ASSERT_EQ(closing.size(), 1u);
+    EXPECT_EQ(closing[0].rfind("出力完了(Write) -- 1070-AB-2-", 0), 0u);
 
     // No header in this reception: none of the last one's either.
     h.RunBlocks({Entries("DQ44", {{"0502", "3.1"}})}, 0);
@@ -323,6 +329,11 @@ TEST(US2200, FramesMarksAndInstrumentErrors)
     EXPECT_EQ(f[6], "00000012");
     EXPECT_EQ(FieldsOf(h, 1, 0)[3], "0");
     EXPECT_EQ(Items(h, 1), (std::vector<Row>{{"1840010", "URO(定性)", "H", "＜1", ""}}));
+    // Both files' closing lines name the last record's patient.
+    const std::vector<std::string> closing = ClosingLinesOf(h.pane);
+    ASSERT_EQ(closing.size(), 2u);
+    EXPECT_EQ(closing[0], closing[1]);
+    EXPECT_EQ(closing[0].rfind("出力完了(Write) -- 1840-0-", 0), 0u);
 
     struct Case {
         const char *code, *error;
@@ -417,6 +428,16 @@ TEST(US1200, QualitativeAndQuantitativeLinesControlsAndErrors)
     ASSERT_EQ(h.Files().size(), 2u);
     EXPECT_EQ(h.Files()[0].size(), 2u);
     EXPECT_EQ(h.Files()[1], Lines{"ERROR:試験紙が認識できません,2290,Analyser"});
+
+    // Two block files, two result files: both closing lines name the patient read last.
+    h.pane.clear();
+    h.ctx.entryKey = "E";
+    h.RunBlocks({Us1200("000456", "N00001234", "0000", {{1, Us1200Item(" ", "+", "1.0")}}) + "\r\n",
+                 Us1200("457", "N00001235", "0000", {{1, Us1200Item(" ", "+", "1.0")}}) + "\r\n"},
+                2);
+    ASSERT_EQ(h.Files().size(), 2u);
+    const std::vector<std::string> closing = ClosingLinesOf(h.pane);
+    EXPECT_EQ(closing, Lines(2, "出力完了(Write) -- 2290-457-E"));
 
     ParseReport r = h.RunBlocks({Us1200("1", "N00000001", "0000", {}) + "\r\n"}, 1);
     EXPECT_TRUE(h.Files().empty()); // no item of status 0: nothing to hand over

@@ -3,6 +3,7 @@
 #include "base/foundation/Text.h"
 #include "base/foundation/TextCodec.h"
 #include "tests/capture/parsers/ParserHarness.h"
+#include "tests/capture/parsers/PaneClosing.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@ namespace {
 using namespace qz::capture3;
 using qz::parsers::ParseInput;
 using qz::parsers::test::Harness;
+using qz::parsers::test::ClosingLinesOf;
 namespace fs = std::filesystem;
 
 // Block files "<folder>_<n>.txt" of a reception (empty texts skipped) and one run of `routine` on them.
@@ -214,6 +216,9 @@ TEST(HemoCueWBCDiffEdit, BlocksObservationsAndPercentages)
     // A WBC that is no number: the observations, no percentages; no patient: "0".
     ASSERT_EQ(files[1].size(), 4u);
     EXPECT_EQ(files[1][0], "20261216,102030,K,0,2550,Analyser,000042,2550010,WBC,,,,,----,10*9/L,HVM,,,,,,,,,,");
+    // The files go over after the walk: both closing lines name the patient the walk ended with.
+    const std::vector<std::string> closing = ClosingLinesOf(h.pane);
+    EXPECT_EQ(closing, (std::vector<std::string>(2, "出力完了(Write) -- 2550-0-K")));
     // WBC 0: no division, the observations still go over.
     h.Run(HemoCueWBCDiffEdit, Conversation({Svc("1", "0", "2.0")}));
     EXPECT_EQ(h.Lines().size(), 4u);

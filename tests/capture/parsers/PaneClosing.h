@@ -1,0 +1,17 @@
+#pragma once
+// The closing lines a run left on the log pane, without their time.
+#include <string>
+#include <vector>
+
+namespace qz::parsers::test {
+
+inline std::vector<std::string> ClosingLinesOf(const std::vector<std::string>& pane)
+{
+    std::vector<std::string> closing;
+    for (const std::string& line : pane)
+        if (line.rfind("出力完了(Write) -- ", 0) == 0)
+            closing.push_back(line.substr(0, line.find(':')));
+    return closing;
+}
+
+} // namespace qz::parsers::test

@@ -97,6 +97,9 @@ void WriteTonometry(ParseRun& run, const Tonometry& t)
 
 void CT1_LANEdit(ParseRun& run)
 {
+    // The run's files go over after its last input file: every closing line names the patient and
+    // entry key the last file left.
+    run.NameClosingLinesAtEnd();
     ImportEyeXml(run, [&](const EyeXml& xml) {
         const Tonometry t = Read(xml); // a refused file starts no result file
         StartEyeFile(run);

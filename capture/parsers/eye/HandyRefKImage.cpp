@@ -21,6 +21,9 @@ constexpr int kItems = 10; // File01 to File10
 void HandyRefKImageEdit(ParseRun& run)
 {
     ImportCycle cycle(run, "*.jpg", ImportCycle::Walk::FolderOnly, ImportCycle::kCreate);
+    // The run's files go over after its last input file: every closing line names the patient and
+    // entry key the last file left.
+    run.NameClosingLinesAtEnd();
     if (cycle.Ready().empty())
         return;
     std::string patient, date;

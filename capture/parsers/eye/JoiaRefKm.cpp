@@ -452,6 +452,9 @@ bool FamilyMR(const std::string& model) { return model.rfind("MR-", 0) == 0; }
 
 void ImportJoia(ParseRun& run, const JoiaRules& rules)
 {
+    // The run's files go over after its last input file: every closing line names the patient and
+    // entry key the last file left.
+    run.NameClosingLinesAtEnd();
     ImportEyeXml(run, [&](const EyeXml& xml) { return WriteJoia(run, ReadJoia(xml), rules); }, *rules.detail);
 }
 

@@ -184,6 +184,9 @@ void WriteExamination(ParseRun& run, const Examination& x)
 
 void KR1_LANEdit(ParseRun& run)
 {
+    // The run's files go over after its last input file: every closing line names the patient and
+    // entry key the last file left.
+    run.NameClosingLinesAtEnd();
     EachEyeXml(run, [&](const EyeXml& xml) { WriteExamination(run, Read(xml)); }, kXmlDetail);
 }
 

@@ -167,6 +167,9 @@ struct LensModel {
 // One tick: each file read, its side file and its lines written, handed over before it is removed.
 void ImportLens(ParseRun& run, const LensModel& m)
 {
+    // The run's files go over after its last input file: every closing line names the patient and
+    // entry key the last file left.
+    run.NameClosingLinesAtEnd();
     ImportEyeXml(run, [&](const EyeXml& xml) {
         const LensExam x = ReadLens(xml, m.vocabulary);
         run.Defaults();

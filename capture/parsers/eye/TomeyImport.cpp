@@ -19,6 +19,9 @@ void ImportTomeyCsv(ParseRun& run, std::span<const std::string_view> keys,
                     const std::function<CsvDone(const std::vector<BracketLine>&, const fs::path&)>& read)
 {
     ImportCycle cycle(run, "*.csv", ImportCycle::Walk::FolderOnly, ImportCycle::kCreate);
+    // The run's files go over after its last input file: every closing line names the patient and
+    // entry key the last file left.
+    run.NameClosingLinesAtEnd();
     int number = 0;
     for (const fs::path& file : cycle.Ready()) {
         run.RawSaveFile(file, ++number, "csv");

@@ -88,6 +88,9 @@ namespace {
 template <typename Write>
 void ImportXml(ParseRun& run, Write write, const EyeDetail& detail = kNoDetail)
 {
+    // The run's files go over after its last input file: every closing line names the patient and
+    // entry key the last file left.
+    run.NameClosingLinesAtEnd();
     ImportEyeXml(
         run,
         [&](const EyeXml& xml) {

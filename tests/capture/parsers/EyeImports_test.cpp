@@ -1,5 +1,6 @@
 // The JOIA eye XML imports (KensaDataEdit2210 family and MR-6000) on a real link folder.
 #include "tests/capture/parsers/ParserHarness.h"
+#include "tests/capture/parsers/PaneClosing.h"
 
 #include "capture/common/CaptureLog.h"
 #include "capture/parsers/eye/EyeParsers.h"
@@ -306,6 +307,11 @@ TEST_F(EyeImport, HandyRefKImagesGroupedByPatientAndDay)
     EXPECT_EQ(bytes, "jpeg:123_20240115_103015_a_b_M1.jpg");
     EXPECT_EQ(files[1].size(), 1u);
     EXPECT_EQ(Field(files[2][0], 4), "456");
+    // The files go over after the last image: every closing line names the last group's patient.
+    const std::vector<std::string> closing = ClosingLinesOf(h.pane);
+    ASSERT_EQ(closing.size(), 3u);
+    for (const std::string& line : closing)
+        EXPECT_EQ(line.rfind("出力完了(Write) -- 2920-456-", 0), 0u) << line;
     EXPECT_TRUE(fs::is_empty(in));
     EXPECT_TRUE(fs::exists(fs::path(h.ctx.baseFolder) / "Quarantine" / "2920" / "bad_name.jpg"));
 }
@@ -681,6 +687,8 @@ TEST_F(EyeImport, FT1000PressuresFlagsAndTheTimeComment)
     for (const std::string& line : h.pane)
         logged = logged || line.rfind("測定番号20を超える測定値1件は出力しません -- 2710-123-", 0) == 0;
     EXPECT_TRUE(logged);
+    // The files go over after the last CSV: every closing line names the patient it left.
+    EXPECT_EQ(ClosingLinesOf(h.pane), std::vector<std::string>(3, "出力完了(Write) -- 2710-0-"));
 }
 
 TEST_F(EyeImport, RT7000SectionsDataNumbersChartAndImages)
@@ -836,6 +844,11 @@ TEST_F(EyeImport, ORAG3PressuresPerEyeEachFileOnItsOwn)
                             "20240305,090507,,7,2890,Analyser,000000,2890010,RT,,,,,15.2///15.2,mmHg,HVE,,,",
                             "20240305,090507,,7,2890,Analyser,000000,2890020,LT,,,,,14.1///14.1,mmHg,HVE,,,"}));
     EXPECT_EQ(files[1], std::vector<std::string>{",,,0,2890,Analyser,000000,2890010,RT,,,,,＜5///＜5,mmHg,HVE,,,"});
+    // Each file goes over before the next is read, its closing line naming its own patient.
+    const std::vector<std::string> closing = ClosingLinesOf(h.pane);
+    ASSERT_EQ(closing.size(), 2u);
+    EXPECT_EQ(closing[0].rfind("出力完了(Write) -- 2890-7-", 0), 0u);
+    EXPECT_EQ(closing[1].rfind("出力完了(Write) -- 2890-0-", 0), 0u);
     EXPECT_TRUE(fs::is_empty(in));
 
     h.ctx.settings.idEntry = "2";

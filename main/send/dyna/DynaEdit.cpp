@@ -3,6 +3,7 @@
 #include "main/send/frame/ItemPipeline.h"
 #include "main/send/frame/WriterFrame.h"
 #include "main/send/values/VbText.h"
+#include "base/foundation/NumberText.h"
 #include "base/foundation/Text.h"
 
 namespace qz::send {
@@ -13,7 +14,9 @@ SendResultCode DynaEdit(SendContext& ctx)
     if (auto c = f.LoadHeader()) return c;
     const Patient& patient = f.patient();
     if (qz::Trim(patient.kana).empty()) return f.Fail(code::NoKana);
-    if (!qz::IsNumeric(f.header().kanjyaId)) return code::PatientIdNotNumeric;
+    // The ID goes into the file as stored, so the writers' number test decides: "1E5" is a number
+    // here and is written as "1E5", never through its value.
+    if (!qz::IsNumeric(f.header().kanjyaId, kWriterNumbers)) return code::PatientIdNotNumeric;
     if (auto c = f.LoadItems()) return c;
     if (auto c = f.CheckFolder()) return c;
     auto path = f.FileInFolder(LocalTime(ctx.env, "%Y%m%d%H%M%S") + ".txt");

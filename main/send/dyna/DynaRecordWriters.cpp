@@ -31,6 +31,8 @@ SendResultCode DynaRecordWrite(SendContext& ctx, DynaKind kind, const char* name
     WriterFrame f(ctx, {name, "DYNA", 'D'});
     if (auto c = f.LoadHeader()) return c;
     const ResultHeader& h = f.header();
+    // The visit is found by chart numbers built from the ID's number: an exponent would make another
+    // number of it ("1E5" is not patient 1), so only a plain number counts here.
     if (!qz::IsNumeric(h.kanjyaId)) return code::PatientIdNotNumeric;
     if (auto c = f.LoadItems()) return c;
     std::error_code ec;

@@ -79,6 +79,17 @@ TEST_F(DynaEditTest, FailuresInOrder)
     }
 }
 
+TEST_F(DynaEditTest, AnIdWrittenWithAnExponentIsANumberAndGoesOverAsStored)
+{
+    fx.AddPatient("1E5", "名", "ｶﾅ", "1");
+    fx.AddHeader("00000002", "0120", "1E5", "20260304");
+    fx.AddItems("00000002", {{"C1", "GLU", "1"}});
+    EXPECT_EQ(DataSend(fx.env, "00000002", "1"), 0);
+    auto files = fx.FilesIn(out);
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(fx.ReadText(files[0]).substr(0, 13), "20260304,1E5,");
+}
+
 TEST_F(DynaEditTest, FixedFileAppendsAndArchives)
 {
     fx.settings.Set("DYNA", "File", "dyna.csv");

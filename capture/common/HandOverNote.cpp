@@ -157,7 +157,7 @@ std::optional<HandOverNote> ReadHandOverNote(const fs::path& path)
             else if (key == "keepInput") note.keepInput = value == "1";
             else if (key == "with") note.with.push_back({value, {}});
             else if (key == "withDone" && !note.with.empty()) note.with.back().done = value;
-            else if (key == "append") note.append.emplace().file = value;
+            else if (key == "append") note.append = HandOverNote::Append{value, {}, 0};
             else if (key == "appendAt" && note.append) note.append->at = std::stoull(value);
             else if (key == "appendBytes" && note.append) note.append->bytes = value;
         } catch (const std::exception&) {

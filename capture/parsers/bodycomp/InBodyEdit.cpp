@@ -139,6 +139,9 @@ void InBodyEdit(ParseRun& run)
         return m;
     }();
     ImportCycle cycle(run, "*.csv", ImportCycle::Walk::FolderOnly);
+    // The run's files go over after its last input file: every closing line names the patient and
+    // entry key the last file left.
+    run.NameClosingLinesAtEnd();
     int number = 0;
     for (const std::filesystem::path& file : cycle.Ready()) {
         run.RawSaveFile(file, ++number, "csv");

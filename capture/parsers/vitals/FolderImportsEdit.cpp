@@ -120,6 +120,9 @@ void AD6904AEdit(ParseRun& run)
         {"1601", "腹囲", "cm"},
     };
     ImportCycle cycle(run, "kekka*.ctl", ImportCycle::Walk::FolderOnly, ImportCycle::kCreate);
+    // One closing line for the call, and only when it wrote a line: it names the patient of the
+    // last data line read.
+    run.CloseFilesQuietly();
     run.Defaults();
     int number = 0;
     for (const fs::path& control : cycle.Ready()) {
@@ -160,6 +163,8 @@ void AD6904AEdit(ParseRun& run)
         cycle.RemoveWith(*data);
         cycle.HandOverAndRemove(control, EmptyFile::HandOver);
     }
+    if (run.Report().resultLines > 0)
+        run.ClosingLine();
 }
 
 namespace {

@@ -1,6 +1,7 @@
 // Link-folder imports: InBody CSV, Uniteaα ratio, AD-6904A adapter pairs, the sleep apnoea test with
 // its images, DF-70 audiograms, the OMRON spot-check exchange tree and DPNCheck with its reports.
 #include "tests/capture/parsers/LinkFolderFixture.h"
+#include "tests/capture/parsers/PaneClosing.h"
 
 #include <algorithm>
 #include <fstream>
@@ -58,6 +59,11 @@ TEST_F(Import, InBodyHeaderKeysOneFilePerLine)
     EXPECT_EQ(At(2, 0, 13), "70.0");
     EXPECT_FALSE(Exists("A.CSV"));
     EXPECT_FALSE(Exists("b.csv"));
+    // The files go over after the last line: every closing line names the patient read last.
+    const std::vector<std::string> closing = ClosingLinesOf(h.pane);
+    ASSERT_EQ(closing.size(), 3u);
+    for (const std::string& line : closing)
+        EXPECT_EQ(line.rfind("出力完了(Write) -- 3160-7-", 0), 0u) << line;
 
     // The command-line patient wins; a line of nothing usable leaves no file; a file without its
     // header is set aside, not read with another file's columns.
@@ -147,6 +153,15 @@ TEST_F(Import, Ad6904aPairsAndControlFiles)
     EXPECT_TRUE(Exists("KEKKA02.ctl"));
     EXPECT_TRUE(Exists("result01.ctl"));
     EXPECT_TRUE(Exists("result01.csv"));
+    // One closing line for the call, naming the last data line's patient; a call that wrote no
+    // line says nothing.
+    ASSERT_EQ(ClosingLinesOf(h.pane).size(), 1u);
+    EXPECT_EQ(ClosingLinesOf(h.pane)[0].rfind("出力完了(Write) -- 2270-43-", 0), 0u);
+    Drop("kekka03.csv", "short,line\r\n");
+    DropBytes("kekka03.ctl", "");
+    TwoTicks();
+    EXPECT_FALSE(Exists("kekka03.ctl"));
+    EXPECT_EQ(ClosingLinesOf(h.pane).size(), 1u);
 }
 
 TEST_F(Import, SleepApneaItemsImagesAndMarks)

@@ -18,6 +18,9 @@ void DF70Edit(ParseRun& run)
     if (const std::string& inData = run.Ctx().settings.inData; inData.empty() || !fs::is_directory(inData))
         return; // no link folder: nothing to do, nothing said
     ImportCycle cycle(run, "*.txt", ImportCycle::Walk::FolderOnly);
+    // The run's files go over after its last input file: every closing line names the patient and
+    // entry key the last file left.
+    run.NameClosingLinesAtEnd();
     int number = 0;
     for (const fs::path& text : cycle.Ready()) {
         const auto image = FileNamed(text.parent_path(), text.stem().string(), "jpg");

@@ -239,6 +239,9 @@ void SleepApneaEdit(ParseRun& run)
     static const std::string kEnd = "無呼吸低呼吸ｲﾍﾞﾝﾄ";
     const capture::SettingsTable table = capture::DataLoad2770(run.Ctx().baseFolder);
     ImportCycle cycle(run, "*.csv", ImportCycle::Walk::FolderOnly, ImportCycle::kCreate);
+    // The run's files go over after its last input file: every closing line names the patient and
+    // entry key the last file left.
+    run.NameClosingLinesAtEnd();
     int number = 0;
     for (const fs::path& file : cycle.Ready()) {
         const std::vector<fs::path> images = RecordingImages(file.parent_path(), file.stem().string());

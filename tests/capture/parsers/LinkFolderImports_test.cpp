@@ -183,6 +183,11 @@ TEST_F(Import, SleepApneaItemsImagesAndMarks)
     const ParseReport r = TwoTicks();
     ASSERT_EQ(r.handedOver.size(), 2u);
     EXPECT_TRUE(r.deletedEmpty); // B002 gave no line
+    // The files go over after the last CSV: their closing lines name the patient it left.
+    const std::vector<std::string> closing = ClosingLinesOf(h.pane);
+    ASSERT_EQ(closing.size(), 2u);
+    for (const std::string& line : closing)
+        EXPECT_EQ(line.rfind("出力完了(Write) -- 2770-7-", 0), 0u) << line;
     const auto files = h.Files();
     ASSERT_EQ(files[0].size(), 1u);
     EXPECT_EQ(At(0, 0, 0), "20240501");
@@ -267,6 +272,11 @@ TEST_F(Import, Df70CarrierWithItsImage)
     EXPECT_FALSE(Exists("exam1.TXT"));
     EXPECT_FALSE(Exists("exam1.jpg"));
     EXPECT_TRUE(Exists("only.jpg"));
+    // Both closing lines name the patient of the last record written.
+    const std::vector<std::string> closing = ClosingLinesOf(h.pane);
+    ASSERT_EQ(closing.size(), 2u);
+    EXPECT_EQ(closing[0], closing[1]);
+    EXPECT_EQ(closing[1].rfind("出力完了(Write) -- 3020-42-", 0), 0u);
 }
 
 TEST_F(Import, Df70ImageStillGrowingHoldsItsCarrierBack)

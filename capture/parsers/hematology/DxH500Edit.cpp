@@ -1,6 +1,9 @@
 // Beckman Coulter DxH 500 (2880): ASTM records in the received frames, "!" between components;
-// the analyser's flags, suppressed values and reference ranges go over with each result.
+// the analyser's flags, suppressed values and reference ranges go over with each result. A result
+// keeps the patient and sample of the records before it; each sample goes over in a result file of
+// its own, as the main program files a result file under its first line's patient and sample.
 #include "capture/common/CaptureLog.h"
+#include "capture/parsers/SampleFiles.h"
 #include "capture/parsers/ValueRules.h"
 #include "capture/parsers/bloodgas/ReceptionInput.h"
 #include "capture/parsers/hematology/BloodCountParsers.h"
@@ -48,6 +51,7 @@ constexpr Flag kFlags[] = {{'E', "測定結果は編集(Edited)されていま�
 
 struct Row {
     std::string test, value, flag, unit, low, high;
+    std::string patient, sample; // in force when the result record was read
 };
 
 // The flag code's last character (of a code of one to three) names the comment and the flag.
@@ -92,6 +96,8 @@ void DxH500Edit(ParseRun& run)
             }
         } else if (r.type == 'R') {
             Row row;
+            row.patient = run.line.KanjyaId;
+            row.sample = run.line.KentaiNo;
             const std::string& test = r.Field(3);
             if (test.find('!') != std::string::npos) {
                 const std::vector<std::string> parts = Components(test, '!');
@@ -133,7 +139,11 @@ void DxH500Edit(ParseRun& run)
         }
     }
     run.OpenResultFile();
+    SampleFiles files(run);
     for (const Row& row : rows) {
+        run.line.KanjyaId = row.patient;
+        run.line.KentaiNo = row.sample;
+        files.Line(row.patient + '\n' + row.sample);
         run.line.IjyoFlg.clear();
         std::string value = row.value;
         for (const Text& t : kSuppressed)

@@ -5,6 +5,7 @@
 #include "capture/common/ResultFile.h"
 #include "capture/parsers/ImportCycle.h"
 #include "capture/parsers/ItemCells.h"
+#include "capture/parsers/SampleFiles.h"
 #include "capture/parsers/ValueRules.h"
 #include "capture/parsers/vitals/LinkFolderText.h"
 #include "capture/parsers/vitals/VitalsParsers.h"
@@ -32,6 +33,17 @@ void DateTimeOf(ParseRun& run, const std::string& text, bool trim)
     run.line.KensaHm = RemoveAll(cut(c.Len() >= 8 ? c.Mid(c.Len() - 7, 8) : c.Text()), ":");
 }
 
+// A reading of the line's patient and date: a file that holds several patients or days hands each
+// over in a result file of its own, as the main program files a result file under its first
+// line's patient and date.
+bool PatientReading(ParseRun& run, SampleFiles& files, const ItemDef& item, const std::string& value)
+{
+    if (Trim(value).empty())
+        return false;
+    files.Line(run.line.KanjyaId + '\n' + run.line.KensaYmd);
+    return EmitReading(run, item, value);
+}
+
 void UnexCsv(ParseRun& run, const std::vector<std::string>& lines)
 {
     static constexpr struct {
@@ -42,6 +54,7 @@ void UnexCsv(ParseRun& run, const std::vector<std::string>& lines)
                   {9, {"1450010", "血管拡張率", "%"}},
                   {12, {"1450040", "血流増大率", "倍"}},
                   {92, {"1450050", "血管壁厚", "mm"}}};
+    SampleFiles files(run);
     for (std::size_t i = 1; i < lines.size(); ++i) {
         const std::vector<std::string> f = Split(lines[i], ',');
         if (f.empty() || (f.size() == 1 && Trim(f[0]).empty()))
@@ -49,7 +62,7 @@ void UnexCsv(ParseRun& run, const std::vector<std::string>& lines)
         run.SetPatientId(RemoveAll(RemoveAll(Trim(FieldAt(f, 1)), "\""), "="));
         DateTimeOf(run, RemoveAll(Trim(FieldAt(f, 5)), "\""), true);
         for (const auto& k : kItems)
-            EmitReading(run, k.item, RemoveAll(Trim(FieldAt(f, k.field)), "\""));
+            PatientReading(run, files, k.item, RemoveAll(Trim(FieldAt(f, k.field)), "\""));
     }
 }
 
@@ -149,6 +162,7 @@ void MediSafeEdit(ParseRun& run)
             continue;
         }
         run.OpenResultFile();
+        SampleFiles files(run);
         std::size_t needed = kind->dateField;
         for (const auto& [field, item] : kind->items)
             needed = std::max(needed, field);
@@ -172,7 +186,7 @@ void MediSafeEdit(ParseRun& run)
                         if (code == g.timing)
                             chosen = g.item;
                 }
-                EmitReading(run, chosen, FieldAt(f, field));
+                PatientReading(run, files, chosen, FieldAt(f, field));
             }
         }
         if (shortLines > 0)

@@ -1,5 +1,8 @@
 // Nihon Kohden MEK-9100 over TCP with HL7 2.5 (2590): one row per numeric OBX, the patient from
-// PID-3, a control specimen (SPM-11 "Q") ends the walk; lines of 20 fields (field 20 empty).
+// PID-3, a control specimen (SPM-11 "Q") ends the walk; lines of 20 fields (field 20 empty). A
+// message may carry several patients: each row keeps the patient of the PID before it, and each
+// patient's rows go over in a result file of their own.
+#include "capture/parsers/SampleFiles.h"
 #include "capture/parsers/chemistry/ChemistryCommon.h"
 #include "capture/parsers/hl7/Hl7Message.h"
 #include "capture/parsers/ValueRules.h"
@@ -23,6 +26,7 @@ struct Row {
     std::string name, value, unit;
     Range range;
     std::string flag, comment;
+    std::size_t patient = 0; // index into the message's PID patients
 };
 
 // OBX-8: only a field with a component separator is read; its first component decides.
@@ -48,15 +52,14 @@ void MEK9100_HL7Edit(ParseRun& run)
     run.line.KensaHm.clear();
     run.RawSave(text, 1);
 
-    bool patientSeen = false, control = false;
-    std::string patient;
+    bool control = false;
+    std::vector<std::string> patients; // PID-3 of each PID segment, in message order
     std::vector<Row> rows;
     const hl7::Hl7Message message(text);
     for (const hl7::Hl7Segment& s : message.Segments()) {
         const std::string name = Trim(s.Field(0));
         if (name == "PID") {
-            patient = Unquoted(s.Field(3));
-            patientSeen = true;
+            patients.push_back(Unquoted(s.Field(3)));
         } else if (name == "SPM") {
             if (Left(Trim(s.Field(11)), 1) == "Q") {
                 control = true;
@@ -64,6 +67,8 @@ void MEK9100_HL7Edit(ParseRun& run)
             }
         } else if (name == "OBX" && Trim(s.Field(2)) == "NM") {
             Row row;
+            // Rows before the first PID belong to it, as the message's only patient would have it.
+            row.patient = patients.empty() ? 0 : patients.size() - 1;
             row.name = Unquoted(s.Component(3, 1));
             row.value = Unquoted(s.Field(5));
             row.unit = Unquoted(s.Component(6, 1));
@@ -78,10 +83,13 @@ void MEK9100_HL7Edit(ParseRun& run)
         }
     }
     // The patient-ID rule runs only for a PID segment: a message without one names no patient.
-    if (patientSeen)
-        run.SetPatientId(patient);
-    else
-        run.line.KanjyaId.clear();
+    const auto setPatient = [&](std::size_t index) {
+        if (patients.empty())
+            run.line.KanjyaId.clear();
+        else
+            run.SetPatientId(patients[index]);
+    };
+    setPatient(patients.empty() ? 0 : patients.size() - 1);
     if (rows.empty()) {
         run.LogLine(control ? "コントロールのため出力なし -- " : "出力データなし -- ");
         return;
@@ -90,9 +98,12 @@ void MEK9100_HL7Edit(ParseRun& run)
         run.line.KensaYmd = run.Ctx().Now().Ymd();
     run.line.More = {std::string()};
     run.OpenResultFile();
+    SampleFiles files(run);
     for (const Row& row : rows) {
         if (row.value.empty())
             continue;
+        setPatient(row.patient);
+        files.Line(run.line.KanjyaId);
         run.line.KensaName = row.name;
         run.line.KensaCd = chemistry::CodeFromList(row.name, kItems, "2590", 10, true);
         run.line.Tani = row.unit;

@@ -2,6 +2,7 @@
 #include "tests/capture/parsers/ParserHarness.h"
 
 #include "capture/parsers/bodycomp/TanitaRecord.h"
+#include "base/foundation/Text.h"
 
 #include <gtest/gtest.h>
 
@@ -98,20 +99,24 @@ TEST(TanitaKeyed, DcScalesReadKeysWhereTheyStand)
 {
     Harness h("1430");
     h.Run({"Wk,60.5,ID,\"000321\",DA,\"15/01/20\",TI,\"18:41\",Bt,1,sW,17,sW,9,rJ,12,rJ,0,Hm,\"170\", FW,20,MO"});
-    auto lines = h.Lines();
-    ASSERT_EQ(lines.size(), 7u);
-    EXPECT_EQ(h.Fields(0)[3], "0");
-    EXPECT_EQ(h.Fields(0)[0], "00000000");
-    EXPECT_EQ(h.Fields(0)[1], "000000");
-    EXPECT_EQ(h.Fields(1)[3], "321");
-    EXPECT_EQ(h.Fields(1)[0], "20150120");
-    EXPECT_EQ(h.Fields(1)[1], "184100");
-    EXPECT_EQ(h.Fields(1)[13], "1");
-    EXPECT_EQ(h.Fields(2)[13], "17");
-    EXPECT_EQ(h.Fields(3)[13], "平均:0");
-    EXPECT_EQ(h.Fields(4)[13], "燃えやすい(筋肉量多い)");
-    EXPECT_EQ(h.Fields(5)[13], "0");
-    EXPECT_EQ(h.Fields(6)[13], "\"170\"");
+    // The line before the keys keeps the defaults, and goes over in a file of its own: the main
+    // program files a result file under its first line's patient and date.
+    auto files = h.Files();
+    ASSERT_EQ(files.size(), 2u);
+    ASSERT_EQ(files[0].size(), 1u);
+    auto f = Split(files[0][0], ',');
+    EXPECT_EQ((std::vector<std::string>{f[0], f[1], f[3]}), (std::vector<std::string>{"00000000", "000000", "0"}));
+    const auto lines = files[1];
+    ASSERT_EQ(lines.size(), 6u);
+    const auto Value = [&](std::size_t n) { return Split(lines[n], ',')[13]; };
+    f = Split(lines[0], ',');
+    EXPECT_EQ((std::vector<std::string>{f[0], f[1], f[3]}), (std::vector<std::string>{"20150120", "184100", "321"}));
+    EXPECT_EQ(Value(0), "1");
+    EXPECT_EQ(Value(1), "17");
+    EXPECT_EQ(Value(2), "平均:0");
+    EXPECT_EQ(Value(3), "燃えやすい(筋肉量多い)");
+    EXPECT_EQ(Value(4), "0");
+    EXPECT_EQ(Value(5), "\"170\"");
 
     // The command-line patient comes in through the "ID" key only: without one the patient stays "0",
     // with one it replaces the record's ID from there on.
@@ -123,21 +128,42 @@ TEST(TanitaKeyed, DcScalesReadKeysWhereTheyStand)
         ASSERT_EQ(s.Lines().size(), 1u) << code;
         EXPECT_EQ(s.Fields(0)[3], "0") << code;
         s.Run({"Wk,60.5,ID,\"7\",Wk,61.0"});
-        ASSERT_EQ(s.Lines().size(), 2u) << code;
-        EXPECT_EQ(s.Fields(0)[3], "0") << code;
-        EXPECT_EQ(s.Fields(1)[3], "55") << code;
+        files = s.Files();
+        ASSERT_EQ(files.size(), 2u) << code;
+        EXPECT_EQ(Split(files[0].at(0), ',')[3], "0") << code;
+        EXPECT_EQ(Split(files[1].at(0), ',')[3], "55") << code;
     }
 
     Harness dc430("2090");
     dc430.Run({"\"ID\", \"0042\" ,\"Wk\",\" 60.5\",ww,55.1,gf,3.2,rA,40,Bt,0"});
-    lines = dc430.Lines();
-    ASSERT_EQ(lines.size(), 4u);
+    ASSERT_EQ(dc430.Lines().size(), 4u);
     EXPECT_EQ(dc430.Fields(0)[3], "42");
     EXPECT_EQ(dc430.Fields(0)[7], "2090040");
     EXPECT_EQ(dc430.Fields(0)[13], "60.5");
     EXPECT_EQ(dc430.Fields(1)[7], "2090120");
     EXPECT_EQ(dc430.Fields(2)[8], "GS予測脂肪量");
     EXPECT_EQ(dc430.Fields(3)[13], "スタンダード");
+}
+
+// Two measurements within the quiet time arrive as one text, the first's checksum field glued to
+// the second's opening field: each patient's items go over in a result file of their own, since
+// the main program files a result file under its first line's patient and date.
+TEST(TanitaKeyed, TwoMeasurementsInOneTextGoOverInTwoFiles)
+{
+    Harness h("1430");
+    h.Run({"{0,16,~0,1,MO,\"DC-320\",ID,\"0001\",DA,\"15/01/20\",TI,\"18:41\",Wk,60.5,FW,20.1,CS,4A"
+           "{0,16,~0,1,MO,\"DC-320\",ID,\"0002\",DA,\"15/01/20\",TI,\"18:42\",Wk,71.0,CS,5B"});
+    const auto files = h.Files();
+    ASSERT_EQ(files.size(), 2u);
+    ASSERT_EQ(files[0].size(), 2u);
+    ASSERT_EQ(files[1].size(), 1u);
+    for (const std::string& line : files[0]) {
+        const auto f = Split(line, ',');
+        EXPECT_EQ((std::vector<std::string>{f[0], f[1], f[3]}), (std::vector<std::string>{"20150120", "184100", "1"}));
+    }
+    const auto f = Split(files[1][0], ',');
+    EXPECT_EQ((std::vector<std::string>{f[0], f[1], f[3], f[7], f[13]}),
+              (std::vector<std::string>{"20150120", "184200", "2", "1430040", "71.0"}));
 }
 
 TEST(TanitaPositional, Bc108FieldsScoresAndEmptyFiles)

@@ -22,7 +22,8 @@ TEST(DxH500, FlagsRangesAndSuppressedValues)
            Whole(6, "R|3|NRBC|+++++"), Whole(7, "R|4|!!!wbc||||abc"), Whole(0, "R|5|!!WBC|1"), Whole(1, "P|2||B-2"),
            "\x04"});
     EXPECT_EQ(h.Lines().size(), 4u); // the test field with too few components: logged, not written
-    EXPECT_EQ(h.Lines()[0], "20261215,093045,,B-2,2880,Analyser,000042,2880010,WBC,H,4.0,10.0,,6.3,10^3/uL,HVM,,,"
+    // The results keep the patient of the P record before them, not that of a later one.
+    EXPECT_EQ(h.Lines()[0], "20261215,093045,,123,2880,Analyser,000042,2880010,WBC,H,4.0,10.0,,6.3,10^3/uL,HVM,,,"
                             "リファレンスレンジの上限を超えています");
     EXPECT_EQ(Column(h, 7), (std::vector<std::string>{"2880010", "2880020", "NRBC", "wbc"}));
     EXPECT_EQ(Column(h, 13), (std::vector<std::string>{"6.3", "＜0.1", "オーバーレンジ", ""}));
@@ -41,6 +42,23 @@ TEST(DxH500, FlagsRangesAndSuppressedValues)
     EXPECT_EQ(f[6], "000000");
     auto r = h.Run({Whole(1, "H|x")});
     EXPECT_TRUE(r.deletedEmpty);
+}
+
+// Two samples in one reception: each keeps its own patient and sample and goes over in a result
+// file of its own, since the main program files a result file under its first line's patient.
+TEST(DxH500, EachSampleOfAReceptionInItsOwnFile)
+{
+    Harness h("2880");
+    h.Run({"\x05", Whole(1, "H|\\^&"), Whole(2, "P|1||111"), Whole(3, "O|1|41"),
+           Whole(4, "R|1|!!!WBC|6.3" + std::string(10, '|') + "20261215093045"), Whole(5, "R|2|!!!RBC|4.5"), Whole(6, "P|2||222"),
+           Whole(7, "O|1|42"), Whole(0, "R|1|!!!WBC|7.1"), "\x04"});
+    const auto files = h.Files();
+    ASSERT_EQ(files.size(), 2u);
+    ASSERT_EQ(files[0].size(), 2u);
+    for (const std::string& line : files[0])
+        EXPECT_EQ(Cells(Split(line, ','), {4, 7}), (std::vector<std::string>{"111", "000041"}));
+    EXPECT_EQ(files[1], std::vector<std::string>{
+                            "20261215,093045,,222,2880,Analyser,000042,2880010,WBC,,,,,7.1,,HVM,,,"});
 }
 
 std::string D1u(const std::string& sample, const std::string& id1, const std::string& id2)
@@ -86,6 +104,19 @@ TEST(XN350, SampleAndResultTextsAcrossBlocks)
     EXPECT_EQ(f[0], "");
     EXPECT_EQ(f[1], "");
     EXPECT_EQ(f[6], "");
+}
+
+// Two samples in one reception go over in a result file each, under their own patient and sample.
+TEST(XN350, EachSampleOfAReceptionInItsOwnFile)
+{
+    Harness h("1900");
+    h.RunBlocks({"\x05", D1u("0000000123", "", "000456"), D2u(250), D1u("0000000124", "", "000789"), D2u(250)}, 4);
+    const auto files = h.Files();
+    ASSERT_EQ(files.size(), 2u);
+    EXPECT_EQ(Column(files[0], 3), std::vector<std::string>(files[0].size(), "456"));
+    EXPECT_EQ(Column(files[0], 6), std::vector<std::string>(files[0].size(), "000123"));
+    EXPECT_EQ(Column(files[1], 3), std::vector<std::string>(files[1].size(), "789"));
+    EXPECT_EQ(Column(files[1], 6), std::vector<std::string>(files[1].size(), "000124"));
 }
 
 TEST(SB1430, BloodCountOrCrpByLength)
@@ -135,6 +166,17 @@ TEST(ADVIA560, LabelledLinesAndTwentySixFields)
     EXPECT_EQ(Split(h.Lines()[0], ',')[3], "9");
     h.Run({"WBC\t\t6.5\t"});
     EXPECT_EQ(Split(h.Lines()[0], ',')[3], "0");
+}
+
+TEST(ADVIA560, EachSampleOfATransmissionInItsOwnFile)
+{
+    Harness h("2430");
+    h.Run({"RecNo\t12", "Patient ID:\tP-77", "WBC\t\t6.50\tx10^3/uL", "RecNo\t13", "Patient ID:\tP-78",
+           "WBC\t\t7.00\tx10^3/uL"});
+    const auto files = h.Files();
+    ASSERT_EQ(files.size(), 2u);
+    EXPECT_EQ(Cells(Split(files[0].at(0), ','), {4, 7, 14}), (std::vector<std::string>{"P-77", "000012", "6.50"}));
+    EXPECT_EQ(Cells(Split(files[1].at(0), ','), {4, 7, 14}), (std::vector<std::string>{"P-78", "000013", "7.00"}));
 }
 
 TEST(MEK1303, FilePerPatientCommentsAndProcessingId)

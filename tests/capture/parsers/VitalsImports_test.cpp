@@ -33,9 +33,14 @@ TEST_F(VitalsImport, UnexResultFilesOneResultFileEach)
     Drop("sub/other.csv", "header\r\n" + UnexLine("9", 92) + "\r\n");
     Drop("empty.csv", "header only\r\n");
     ParseReport r = TwoTicks();
-    ASSERT_EQ(r.handedOver.size(), 1u);
-    const auto lines = h.Lines();
-    ASSERT_EQ(lines.size(), 9u);
+    // The two patients of DATA.CSV go over in a result file each: the main program files a result
+    // file under its first line's patient.
+    ASSERT_EQ(r.handedOver.size(), 2u);
+    const auto files = h.Files();
+    ASSERT_EQ(files[0].size(), 5u);
+    ASSERT_EQ(files[1].size(), 4u);
+    std::vector<std::string> lines = files[0];
+    lines.insert(lines.end(), files[1].begin(), files[1].end());
     const auto first = F(lines[0]);
     EXPECT_EQ(first[3], "7");
     EXPECT_EQ(first[0], "20261215");
@@ -97,22 +102,28 @@ TEST_F(VitalsImport, MediSafeKindsTimingAndHandOverBeforeDelete)
             s += (i ? "," : "") + ("\"" + f[i] + "\"");
         return s;
     };
-    Drop("fr_2_a.csv", join(bp) + "\r\nshort,line\r\n");
+    std::vector<std::string> other = bp;
+    other[1] = "0043";
+    Drop("fr_2_a.csv", join(bp) + "\r\nshort,line\r\n" + join(other) + "\r\n");
     Drop("sub/fr_4_b.CSV", join(glucose) + "\r\n");
     Drop("fr_4.csv", join(glucose) + "\r\n");
     h.Tick();
     ParseReport r = h.Tick();
-    ASSERT_EQ(r.handedOver.size(), 2u);
+    // The second patient of fr_2_a.csv goes over in a result file of its own.
+    ASSERT_EQ(r.handedOver.size(), 3u);
     const auto files = h.Files();
     ASSERT_EQ(files[0].size(), 2u);
     EXPECT_EQ(F(files[0][0])[7], "1790020");
     EXPECT_EQ(F(files[0][0])[3], "42");
     EXPECT_EQ(F(files[0][0])[1], "070500");
     EXPECT_EQ(F(files[0][1])[7], "1790040");
-    ASSERT_EQ(files[1].size(), 1u);
-    EXPECT_EQ(F(files[1][0])[7], "1790080");
-    EXPECT_EQ(F(files[1][0])[13], "＞600");
-    EXPECT_EQ(F(files[1][0])[0], "20261215");
+    ASSERT_EQ(files[1].size(), 2u);
+    for (const std::string& line : files[1])
+        EXPECT_EQ(F(line)[3], "43");
+    ASSERT_EQ(files[2].size(), 1u);
+    EXPECT_EQ(F(files[2][0])[7], "1790080");
+    EXPECT_EQ(F(files[2][0])[13], "＞600");
+    EXPECT_EQ(F(files[2][0])[0], "20261215");
     EXPECT_FALSE(fs::exists(in / "fr_2_a.csv"));
     EXPECT_FALSE(fs::exists(in / "sub" / "fr_4_b.CSV"));
     // No kind before a further "_": not read, set aside out of the link folder.

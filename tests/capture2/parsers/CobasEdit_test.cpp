@@ -54,9 +54,11 @@ TEST(CobasEdit, EachOrderKeepsItsPatientSampleAndDate)
     TransmitRecords(h, Cobas6000Edit,
                     {"H|\\^&", "P|1", Order1660("A-1", "11^1", "20240501090000"), "R|1|^^^989/|140|mmol/L",
                      "P|2", Order1660("", "12", "20240502090000"), "R|1|^^^990/|4.1|mmol/L", "L|1|N"});
-    EXPECT_EQ(h.Lines(), (std::vector<std::string>{
-                             "20240501,090000,0,A-1,1660,Analyser,000011,989,Na,,,,,140,mmol/L,HVM,,,",
-                             "20240502,090000,0,0,1660,Analyser,000012,990,K,,,,,4.1,mmol/L,HVM,,,"}));
+    // Each order in a result file of its own: the main program files a result file under its first
+    // line's patient and sample.
+    EXPECT_EQ(h.Files(), (std::vector<std::vector<std::string>>{
+                             {"20240501,090000,0,A-1,1660,Analyser,000011,989,Na,,,,,140,mmol/L,HVM,,,"},
+                             {"20240502,090000,0,0,1660,Analyser,000012,990,K,,,,,4.1,mmol/L,HVM,,,"}}));
     h.ctx.settings.idEntry = "2";
     h.ctx.patientId = "P9";
     TransmitRecords(h, Cobas6000Edit, {"H|\\^&", "P|1", kOrder1660, "R|1|^^^989/|140", "L|1|N"});
@@ -92,11 +94,13 @@ TEST(CobasEdit, TheE411ReadsRangesCompletionTimesAndItsItemTable)
         "R|1|^^^1^1|2.5|uIU/mL|0.5^4.5|H||F|||20240501101509", "R|2|^^^99^1|3|U|4.5|N", "O|2||8|^^^1|R|20240502090000",
         "R|1|^^^1^1|0.40|uIU/mL||L", "L|1|N"};
     TransmitRecords(h, CobasE411HostEdit, records);
-    const std::vector<std::string> expected = {
+    const std::vector<std::string> lines = {
         "20240501,101509,0,0012345,1730,Analyser,000007,1,TSH,H,0.5,4.5,,2.5,uIU/mL,HVM,,,",
         "20240501,101509,0,0012345,1730,Analyser,000007,99,99,,,,,3,U,HVM,,,",
         "20240502,090000,0,0,1730,Analyser,000008,1,TSH,L,,,,0.40,uIU/mL,HVM,,,"};
-    EXPECT_EQ(h.Lines(), expected);
+    // Each order in a result file of its own.
+    const std::vector<std::vector<std::string>> expected = {{lines[0], lines[1]}, {lines[2]}};
+    EXPECT_EQ(h.Files(), expected);
 
     // The e411's reads of the port cut frames anywhere: the pieces join again.
     std::string stream = "\x05";
@@ -104,7 +108,7 @@ TEST(CobasEdit, TheE411ReadsRangesCompletionTimesAndItsItemTable)
     std::vector<std::string> reads;
     for (std::size_t at = 0; at < stream.size(); at += 7) reads.push_back(stream.substr(at, 7));
     Transmit(h, CobasE411HostEdit, reads);
-    EXPECT_EQ(h.Lines(), expected);
+    EXPECT_EQ(h.Files(), expected);
 }
 
 TEST(CobasEdit, HeaderAndTerminatorOnlyDeleteTheEmptyFile)

@@ -1,5 +1,7 @@
 #include "tests/capture2/parsers/Ostrel2Blocks.h"
 
+#include "base/foundation/Text.h"
+
 namespace {
 
 using qz::capture2::XS800iHostEdit;
@@ -66,19 +68,24 @@ TEST(XS800iHostEdit, EachSampleKeepsItsPatientAndTheCommandLineRules)
         "R|2|^^^^RBC|4.0|u||||||||20240501090500", "P|2", "O|1||14^^0042M^|x",
         "R|1|^^^^WBC|7.0|u||||||||20240502080000", "P|3", "O|1||^^55", "R|1|^^^^WBC|8.0|u||||||||20240503080000", "L|1|N"};
     TransmitRecords(h, XS800iHostEdit, records);
-    const auto lines = h.Lines();
-    ASSERT_EQ(lines.size(), 4u);
-    EXPECT_EQ(lines[0], "20240501,090000,,BM12,1190,Analyser,000012,1190010,WBC,,,,,5.0,u,HVM,,,");
-    EXPECT_EQ(lines[1], "20240501,090000,,BM12,1190,Analyser,000013,1190020,RBC,,,,,4.0,u,HVM,,,");
-    EXPECT_EQ(lines[2], "20240502,080000,,0042,1190,Analyser,000014,1190010,WBC,,,,,7.0,u,HVM,,,");
-    EXPECT_EQ(h.Fields(3)[3], "0");  // an order of four fields: patient "0"
+    // Each sample (patient record) in a result file of its own: the main program files a result
+    // file under its first line's patient and sample.
+    auto files = h.Files();
+    ASSERT_EQ(files.size(), 3u);
+    ASSERT_EQ(files[0].size(), 2u);
+    EXPECT_EQ(files[0][0], "20240501,090000,,BM12,1190,Analyser,000012,1190010,WBC,,,,,5.0,u,HVM,,,");
+    EXPECT_EQ(files[0][1], "20240501,090000,,BM12,1190,Analyser,000013,1190020,RBC,,,,,4.0,u,HVM,,,");
+    EXPECT_EQ(files[1], std::vector<std::string>{"20240502,080000,,0042,1190,Analyser,000014,1190010,WBC,,,,,7.0,u,HVM,,,"});
+    ASSERT_EQ(files[2].size(), 1u);
+    EXPECT_EQ(qz::Split(files[2][0], ',')[3], "0");  // an order of four fields: patient "0"
 
     h.ctx.settings.idEntry = "2";
     h.ctx.patientId = "P9";
     TransmitRecords(h, XS800iHostEdit, records);
-    const auto again = h.Lines();
-    EXPECT_EQ(h.Fields(0)[3], "P9");
-    EXPECT_EQ(h.Fields(3)[3], "0");  // the command line does not replace it either
+    files = h.Files();
+    ASSERT_EQ(files.size(), 3u);
+    EXPECT_EQ(qz::Split(files[0].at(0), ',')[3], "P9");
+    EXPECT_EQ(qz::Split(files[2].at(0), ',')[3], "0");  // the command line does not replace it either
 }
 
 TEST(XS800iHostEdit, AQueryGivesItsKeysAndNoFile)

@@ -63,4 +63,19 @@ TEST(MEK9100_HL7Edit, ControlSpecimenNoResultsAndNoPatient)
     EXPECT_EQ(h.Lines(), std::vector<std::string>{"20261216,,,P1,2590,Analyser,000000,2590010,WBC,,,,,6.4,,HVM,,,,"});
 }
 
+// A message of two patients: each row keeps the PID before it, and each patient's rows go over in
+// a result file of their own, since the main program files a result file under its first line's
+// patient.
+TEST(MEK9100_HL7Edit, EachPatientOfAMessageInAFileOfItsOwn)
+{
+    Harness h("2590");
+    h.Run(MEK9100_HL7Edit, {Framed({"MSH|^~\\&", "PID|1||111", "OBX|1|NM|WBC||6.4", "OBX|2|NM|RBC||4.5",
+                                    "PID|2||222", "OBX|1|NM|WBC||7.1" + std::string(14, '|') + "20261216105959"})});
+    const auto files = h.Files();
+    ASSERT_EQ(files.size(), 2u);
+    EXPECT_EQ(files[0], (std::vector<std::string>{"20261216,105959,,111,2590,Analyser,000000,2590010,WBC,,,,,6.4,,HVM,,,,",
+                                                  "20261216,105959,,111,2590,Analyser,000000,2590020,RBC,,,,,4.5,,HVM,,,,"}));
+    EXPECT_EQ(files[1], std::vector<std::string>{"20261216,105959,,222,2590,Analyser,000000,2590010,WBC,,,,,7.1,,HVM,,,,"});
+}
+
 } // namespace

@@ -1,6 +1,7 @@
 // IDEXX pet laboratory station (1410): result XML files left in the link folder, one result file
 // each; the instrument named in a result chooses the item table of its tests.
 #include "capture/parsers/ImportCycle.h"
+#include "capture/parsers/SampleFiles.h"
 #include "capture/parsers/ValueRules.h"
 #include "capture/parsers/chemistry/ChemistryCommon.h"
 #include "capture/parsers/chemistry/ChemistryParsers.h"
@@ -109,6 +110,9 @@ std::string Text(const pugi::xml_node& node) { return Trim(RemoveAll(node.child_
 
 struct Reader {
     ParseRun& run;
+    // A file of several results hands each patient over in a result file of its own, as the main
+    // program files a result file under its first line's patient and date.
+    SampleFiles files{run};
     bool gate = false;
     std::string instrument;
     int notes = 0;
@@ -132,7 +136,7 @@ struct Reader {
         if (value && high && *high < *value)
             run.line.IjyoFlg = "H";
         run.line.KensaDt = FullWidthSigns(run.line.KensaDt);
-        run.WriteItem();
+        Write();
     }
 
     void Note(const pugi::xml_node& note)
@@ -144,8 +148,14 @@ struct Reader {
         run.line.KensaCd = notes < 5 ? "141060" + std::to_string(notes + 1) : std::string();
         run.line.KensaName = notes < 5 ? "コメント" + std::to_string(notes + 1) : std::string();
         run.line.KensaDt = Text(note);
-        run.WriteItem();
+        Write();
         ++notes;
+    }
+
+    void Write()
+    {
+        files.Line(run.line.KanjyaId + '\n' + run.line.KensaYmd);
+        run.WriteItem();
     }
 
     void Walk(const pugi::xml_node& parent)

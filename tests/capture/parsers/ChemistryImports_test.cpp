@@ -109,6 +109,33 @@ TEST_F(Import, IdexxMorningHoursAndABrokenFile)
     EXPECT_TRUE(fs::exists(fs::path(h.ctx.baseFolder) / "Slog"));
 }
 
+// A file of two patients' results: each goes over in a result file of its own, since the main
+// program files a result file under its first line's patient.
+TEST_F(Import, IdexxFileOfTwoPatientsGivesAFileForEach)
+{
+    const std::string result = R"(
+ <result requisition_number="R" instrument="ProCyte_Dx">
+  <run_dt>12/15/2026 09:45:10 AM</run_dt>
+  <patient patient_id="ID" patient_species="CANINE"/>
+  <assay_result assay_name="RBC"><result_value>V</result_value></assay_result>
+ </result>)";
+    auto one = [&](const std::string& id, const std::string& value) {
+        std::string r = result;
+        r.replace(r.find("ID"), 2, id);
+        r.replace(r.find(">V<") + 1, 1, value);
+        return r;
+    };
+    ASSERT_TRUE(WriteFileAtomic(in / "two.xml", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<message message_id=\"1\">" +
+                                                    one("111", "5.2") + one("222", "6.1") + "\n</message>\n"));
+    ParseReport r = TwoTicks();
+    ASSERT_EQ(r.handedOver.size(), 2u);
+    const auto files = h.Files();
+    ASSERT_EQ(files[0].size(), 1u);
+    ASSERT_EQ(files[1].size(), 1u);
+    EXPECT_EQ(Fields(files[0][0])[3] + " " + Fields(files[0][0])[13], "111 5.2");
+    EXPECT_EQ(Fields(files[1][0])[3] + " " + Fields(files[1][0])[13], "222 6.1");
+}
+
 struct Ace : Import {
     Ace() : Import("1030") {}
     void Put(const std::string& name, const std::string& item, const std::string& value, const std::string& unit)

@@ -49,6 +49,9 @@ void ABL800Edit(ParseRun& run)
         }
     }
 
+    // Each sample goes over in a file of its own, yet the reception ends with one closing line,
+    // naming the patient of the last result.
+    run.CloseFilesQuietly();
     run.OpenResultFile();
     const ResultRow* previous = nullptr;
     for (const ResultRow& row : rows) {
@@ -63,6 +66,7 @@ void ABL800Edit(ParseRun& run)
         run.WriteItem();
     }
     run.HandOver();
+    run.ClosingLine();
 }
 
 } // namespace qz::parsers::bloodgas

@@ -1,6 +1,7 @@
 // Blood gas, electrolyte and breath CO2 analysers: record layouts, item and flag tables, several
 // samples per reception and the link-folder imports.
 #include "tests/capture/parsers/ParserHarness.h"
+#include "tests/capture/parsers/PaneClosing.h"
 #include "tests/capture/parsers/ResultColumns.h"
 
 #include "capture/common/OptionFiles.h"
@@ -49,6 +50,10 @@ TEST(ABL800, ResultRecordsSamplesAndFlags)
     EXPECT_EQ(Column(files[0], 6), (std::vector<std::string>{"000123", "000123", "000123"}));
     EXPECT_EQ(files[1], std::vector<std::string>{
                             "20240105,140000,,A-9,1240,Analyser,A-12,1240530,K+,,,,,4.1,mmol/L,HVM,,,"});
+    // One closing line for the reception, naming the last result's patient.
+    const std::vector<std::string> closing = ClosingLinesOf(h.pane);
+    ASSERT_EQ(closing.size(), 1u);
+    EXPECT_EQ(closing[0].rfind("出力完了(Write) -- 1240-A-9-", 0), 0u);
 }
 
 TEST(ABL800, RecordOverTwoFramesCommandLinePatientAndEmptyReception)

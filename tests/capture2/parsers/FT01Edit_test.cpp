@@ -54,6 +54,14 @@ TEST(FT01Edit, TheLineFormat)
                              "20140523,101500,,123,2620,Analyser,000000,2620010,IOP-R,,,,,15,,HVM,,,",
                              "20140523,101500,,123,2620,Analyser,000000,2620020,IOP-L,,,,,16,,HVM,,,",
                              "20140523,101500,,123,2620,Analyser,000000,2620010,IOP-R,,,,,1,,HVM,,,"}));
+
+    // A second patient in the same transmission goes over in a result file of its own: the main
+    // program files a result file under its first line's patient.
+    const std::string other = Record(40).At(1, "TOMEY").At(13, "000124").At(19, "14.05.23").At(28, "10:20");
+    h.Run(FT01Edit, Report({head, "TR15", other, "TL17"}));
+    EXPECT_EQ(h.Files(), (std::vector<std::vector<std::string>>{
+                             {"20140523,101500,,123,2620,Analyser,000000,2620010,IOP-R,,,,,15,,HVM,,,"},
+                             {"20140523,102000,,124,2620,Analyser,000000,2620020,IOP-L,,,,,17,,HVM,,,"}}));
 }
 
 TEST(FT01Edit, TransmissionsWithoutValues)

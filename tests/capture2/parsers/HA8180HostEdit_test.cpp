@@ -31,7 +31,13 @@ TEST(HA8180HostEdit, EachOrderKeepsItsOwnPatientAndTheCommandLineReplacesIt)
     const std::vector<std::string> records = {
         "H|\\^&", "P|1", "O|1|00123^01-05|7", "R|1|^^^HbA1c^Value|6.2|%||||F|||20240501101509",
         "P|2", "O|1|A-9^02|8", "R|1|^^^HbA1c^Value|5.5|%||||F|||20240502080000", "L|1|N"};
-    auto fields = [&](std::size_t n) { return qz::Split(h.Lines().at(n), ','); };
+    // Each order in a result file of its own: the main program files a result file under its first
+    // line's patient and sample.
+    auto fields = [&](std::size_t n) {
+        const auto files = h.Files();
+        EXPECT_EQ(files.size(), 2u);
+        return qz::Split(files.at(n).at(0), ',');
+    };
     TransmitRecords(h, HA8180HostEdit, records);
     EXPECT_EQ(fields(0)[3] + fields(0)[6] + fields(0)[25] + fields(0)[0], "1230000070105" "20240501");
     EXPECT_EQ(fields(1)[3] + fields(1)[6] + fields(1)[25] + fields(1)[0], "A9" "000008" "02" "20240502");

@@ -234,7 +234,7 @@ std::optional<Sheet9080Fill> Layout9080(const KenshinSheetTable& t, int layout, 
             if (EightDigitNumber(value)) put(l.xrayDate, EraDateText(value));
             continue;
         }
-        auto it = std::find_if(l.items->begin(), l.items->end(), [&](const auto& e) { return e.first == code; });
+        auto it = std::find_if(l.items->begin(), l.items->end(), [&code = code](const auto& e) { return e.first == code; });
         if (it != l.items->end()) put(it->second.data(), value);
     }
     return fill;

@@ -302,12 +302,14 @@ TEST(Dc217a, KeysOfBothModelsAndLastField)
         EXPECT_EQ(h.Fields(0)[1], "093000");
         EXPECT_EQ(h.Fields(0)[3], "42");
     }
-    // "Da" dates too; an item before the date keys carries the defaults.
+    // "Da" dates too; an item before the date keys carries the defaults, and as a measurement of
+    // another date and time it goes over in a file of its own.
     Harness h("2520");
     h.Run({"Wk,60.0,Da,24/01/02,TI,10:11,Wk,61.0"});
-    EXPECT_EQ(h.Fields(0)[0], "00000000");
-    EXPECT_EQ(h.Fields(1)[0], "20240102");
-    EXPECT_EQ(h.Fields(1)[1], "101100");
+    const auto files = h.Files();
+    ASSERT_EQ(files.size(), 2u);
+    EXPECT_EQ(files[0].at(0).substr(0, 9), "00000000,");
+    EXPECT_EQ(files[1].at(0).substr(0, 16), "20240102,101100,");
 }
 
 TEST(Bd715a, WeightsDatedByTheClock)

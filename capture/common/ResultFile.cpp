@@ -254,8 +254,11 @@ std::string ResultFileBytes(const std::vector<std::string>& lines) {
 
 HandOverResult WriteWorkFile(const CaptureContext& ctx, const std::vector<std::string>& lines,
                              const fs::path& named) {
+    return WriteWorkFileBytes(ctx, ResultFileBytes(lines), named);
+}
+
+HandOverResult WriteWorkFileBytes(const CaptureContext& ctx, const std::string& bytes, const fs::path& named) {
     HandOverResult r;
-    const std::string bytes = ResultFileBytes(lines);
     if (!named.empty()) {
         const int err = WriteNewFile(named, bytes);
         if (!err) {

@@ -72,6 +72,9 @@ struct HandOverResult {
 // new name is made only when that one has been taken meanwhile.
 HandOverResult WriteWorkFile(const CaptureContext& ctx, const std::vector<std::string>& lines,
                              const std::filesystem::path& named = {});
+// The same for the file's bytes as ResultFileBytes gives them.
+HandOverResult WriteWorkFileBytes(const CaptureContext& ctx, const std::string& bytes,
+                                  const std::filesystem::path& named = {});
 
 // The lines of a result file whose parse failed part-way, kept in the work folder under its work
 // name (made anew when `named` is empty) + ".unfinished": never handed over, and moved aside by the

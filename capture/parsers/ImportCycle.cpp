@@ -369,11 +369,11 @@ bool ImportCycle::HandOverAndLetGo(const fs::path& input, const LetGo& letGo, Em
     note->empty = empty == EmptyFile::HandOver     ? capture::EmptyRule::HandOver
                   : empty == EmptyFile::KeepInWork ? capture::EmptyRule::Keep
                                                    : capture::EmptyRule::Skip;
-    const std::vector<ParseRun::PendingFile> pending = run_.PendingFiles();
+    const std::vector<fs::path> pending = run_.PendingWorkNames();
     if (!pending.empty()) {
-        for (const ParseRun::PendingFile& file : pending)
-            if (!file.workName.empty())
-                note->work.push_back(file.workName);
+        for (const fs::path& workName : pending)
+            if (!workName.empty())
+                note->work.push_back(workName);
         if (!capture::WriteHandOverNote(notePath, *note, &error)) {
             NoteFailed(run_, notePath, error);
             run_.DiscardFiles();

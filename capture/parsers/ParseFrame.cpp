@@ -8,6 +8,8 @@
 #include "capture/parsers/ParserTable.h"
 #include "capture/parsers/ValueRules.h"
 #include "capture/common/BlockFile.h"
+#include "base/foundation/Text.h"
+#include "base/foundation/TextCodec.h"
 
 #include <algorithm>
 #include <array>
@@ -84,6 +86,27 @@ std::string JoinResultLine(const CurrentLine& l)
         out += capture::CleanField(f);
     }
     return out;
+}
+
+namespace {
+
+// The lines of a finished file's bytes again (the lines themselves hold no line end).
+std::vector<std::string> FileLines(const std::string& bytes)
+{
+    std::vector<std::string> lines = Split(FromCp932(bytes), '\n');
+    lines.pop_back(); // behind the last line end
+    for (std::string& l : lines)
+        l.pop_back(); // its CR
+    return lines;
+}
+
+} // namespace
+
+ParseRun::Finished ParseRun::Finish(const std::vector<std::string>& lines, std::string kanjyaId, std::string entryKey,
+                                    std::filesystem::path workName)
+{
+    return {capture::ResultFileBytes(lines), lines.empty(), std::move(kanjyaId), std::move(entryKey),
+            std::move(workName)};
 }
 
 ParseRun::ParseRun(const CaptureContext& ctx, const ParseInput& input)
@@ -164,7 +187,7 @@ void ParseRun::OpenResultFile()
         // The file's closing line names the patient of its last result line.
         if (fileIds_.first.empty())
             fileIds_ = {line.KanjyaId, line.EntryKey};
-        finished_.push_back({std::move(lines_), fileIds_.first, fileIds_.second, std::move(workName_)});
+        finished_.push_back(Finish(lines_, fileIds_.first, fileIds_.second, std::move(workName_)));
     }
     fileIds_ = {};
     lines_.clear();
@@ -179,10 +202,21 @@ std::vector<ParseRun::PendingFile> ParseRun::PendingFiles() const
 {
     std::vector<PendingFile> files;
     for (const Finished& file : finished_)
-        files.push_back({file.workName, file.lines});
+        files.push_back({file.workName, file.empty ? std::vector<std::string>() : FileLines(file.bytes)});
     if (open_)
         files.push_back({workName_, lines_});
     return files;
+}
+
+std::vector<std::filesystem::path> ParseRun::PendingWorkNames() const
+{
+    std::vector<std::filesystem::path> names;
+    names.reserve(finished_.size() + 1);
+    for (const Finished& file : finished_)
+        names.push_back(file.workName);
+    if (open_)
+        names.push_back(workName_);
+    return names;
 }
 
 std::filesystem::path ParseRun::BlockFolder() const
@@ -250,8 +284,25 @@ void ParseRun::SetPatientIdAsCut(const std::string& cut)
     ApplyCommandLinePatient();
 }
 
+namespace {
+
+// The program is ending (SIGTERM, the end button) while a link-folder import runs: the import stops
+// where it is rather than finish an input of any size first. Nothing of the input at hand goes
+// over and the input stays where it is, to be read whole at the next start. A reception (a bounded
+// record from a port) is always parsed to its end.
+struct ImportStopped {};
+
+bool ImportStopping(const CaptureContext& ctx, const ParseInput& input)
+{
+    return input.importMemory && ctx.process && ctx.process->stopFlag.load(std::memory_order_relaxed);
+}
+
+} // namespace
+
 void ParseRun::WriteItem(const std::string& kikiName)
 {
+    if (ImportStopping(ctx_, input_))
+        throw ImportStopped{};
     line.EntryKey = ctx_.entryKey;
     line.KensaKikiName = kikiName;
     if (const int field = TooWideField(line)) {
@@ -304,9 +355,9 @@ bool ParseRun::WriteOne(const Finished& file, EmptyFile empty, std::filesystem::
     ctx_.curKanjyaId = LogId(file.kanjyaId);
     ctx_.curEntryKey = LogId(file.entryKey);
     work.clear();
-    if (file.lines.empty() && empty == EmptyFile::DeleteLoggedAsWritten)
+    if (file.empty && empty == EmptyFile::DeleteLoggedAsWritten)
         return true; // nothing to write: no file is made
-    capture::HandOverResult written = capture::WriteWorkFile(ctx_, file.lines, file.workName);
+    capture::HandOverResult written = capture::WriteWorkFileBytes(ctx_, file.bytes, file.workName);
     if (!written.ok) {
         // WriteWorkFile logged the reason.
         report_.failed = report_.notKept = true;
@@ -369,7 +420,7 @@ void ParseRun::HandOverOne(const Finished& file, EmptyFile empty)
 std::vector<ParseRun::Finished> ParseRun::TakeFiles()
 {
     if (open_)
-        finished_.push_back({std::move(lines_), line.KanjyaId, line.EntryKey, std::move(workName_)});
+        finished_.push_back(Finish(lines_, line.KanjyaId, line.EntryKey, std::move(workName_)));
     open_ = false;
     lines_.clear();
     workName_.clear();
@@ -404,7 +455,7 @@ void ParseRun::HandOver(EmptyFile empty, const BeforeMove& beforeMove)
     std::vector<std::filesystem::path> work(files.size()), written;
     bool ok = true;
     for (std::size_t n = 0; ok && n < files.size(); ++n) {
-        ok = WriteOne(files[n], empty, work[n]);
+        ok = !ImportStopping(ctx_, input_) && WriteOne(files[n], empty, work[n]);
         if (ok && !work[n].empty())
             written.push_back(work[n]);
     }
@@ -469,6 +520,14 @@ ParseReport RunParser(ParserRoutine routine, const CaptureContext& ctx, const Pa
         run.SetEmptyRule(row->empty);
     try {
         routine(run);
+    } catch (const ImportStopped&) {
+        ParseReport& r = run.Report();
+        r.failed = true;
+        r.failure = "import stopped: the program ends";
+        try {
+            run.DiscardFiles();
+        } catch (...) {
+        }
     } catch (const capture::ProgramEnd& e) {
         // The routine ended the program (ErrEnd logged why and asked for the end): nothing more
         // is logged; what it wrote so far is kept.

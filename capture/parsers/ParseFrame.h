@@ -166,6 +166,9 @@ public:
     };
     // The files the next HandOver takes, in the order they were started.
     std::vector<PendingFile> PendingFiles() const;
+    // Their names in the work folder only (empty for a file not yet named), without a copy of
+    // their lines, which may be many.
+    std::vector<std::filesystem::path> PendingWorkNames() const;
     // After a failure inside the parser: the lines so far stay in the work folder, marked unfinished
     // so that they are never handed over (the start-up recovery moves them aside).
     void KeepUnfinished();
@@ -217,11 +220,17 @@ public:
 
 private:
     // A finished file waiting for the hand-over, with the patient ID and entry key of its log line.
+    // Its lines are kept as the file's bytes (CP932, each line ended by CR LF): an import of a large
+    // input holds every result file until the hand-over, and one string a file costs a fraction of
+    // one string a line.
     struct Finished {
-        std::vector<std::string> lines;
+        std::string bytes;
+        bool empty = true; // no line at all
         std::string kanjyaId, entryKey;
         std::filesystem::path workName; // named when the file was started; empty: name it now
     };
+    static Finished Finish(const std::vector<std::string>& lines, std::string kanjyaId, std::string entryKey,
+                           std::filesystem::path workName);
     void SyncLogFields();
     // Takes the open file to the finished ones and returns them all (none open afterwards).
     std::vector<Finished> TakeFiles();

@@ -94,16 +94,15 @@ void ReadQzBase(ParseRun& run, const Layout& layout)
         ++number;
         if (!ReadEnding(file))
             continue;
-        const auto lines = InputLines(cycle, file);
-        if (!lines)
-            continue;
-        std::vector<Columns15> rows(lines->size());
+        // The input is read twice, line by line, and never held whole: once to see that every line
+        // can be placed, once to write its results.
         bool shortLine = false;
-        for (std::size_t i = 0; i < lines->size(); ++i) {
-            const std::string text = RemoveAll((*lines)[i], "\"");
-            if (!text.empty())
-                rows[i].c = Split(text, ',');
-            shortLine = shortLine || (!text.empty() && rows[i].c.size() < least);
+        if (!EachFileLine(file, TextCode::Cp932, [&](std::string&& line) {
+                const std::size_t columns = static_cast<std::size_t>(std::count(line.begin(), line.end(), ',')) + 1;
+                shortLine = shortLine || (columns < least && line.find_first_not_of('"') != std::string::npos);
+            })) {
+            cycle.Quarantine(file, "読込不可");
+            continue;
         }
         if (shortLine) {
             // A line without date and patient cannot be placed: the whole file is set aside.
@@ -120,10 +119,13 @@ void ReadQzBase(ParseRun& run, const Layout& layout)
         run.line.Kaisya = "HVM";
         run.line.More = {"", ""}; // field 20 empty, and the line ends in a comma
         split.NewInput();
-        for (const Columns15& row : rows) {
+        const bool read = EachFileLine(file, TextCode::Cp932, [&](std::string&& text) {
+            Columns15 row;
+            if (const std::string cut = RemoveAll(text, "\""); !cut.empty())
+                row.c = Split(cut, ',');
             split.CountLine();
             if (row.c.empty())
-                continue;
+                return;
             CurrentLine& l = run.line;
             l.KensaHm = "000000";
             l.KensaYmd = DateDigits(row.At(pos[KensaYmd]));
@@ -156,7 +158,10 @@ void ReadQzBase(ParseRun& run, const Layout& layout)
                 key = Trim(row.At(pos[OrderNo]));
             run.Ctx().entryKey = key;
             run.WriteItem();
-        }
+        });
+        // A file that could not be read again gives nothing: it stays for a later tick.
+        if (!read)
+            run.Report().failed = true;
         run.Ctx().entryKey = commandKey;
         // The input goes only once its result files lie in the hand-over folder.
         cycle.HandOverAndRemove(file, EmptyFile::HandOver);

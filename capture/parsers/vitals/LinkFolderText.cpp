@@ -8,6 +8,12 @@
 #include "base/foundation/Text.h"
 #include "base/foundation/TextCodec.h"
 
+#include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace qz::parsers {
 
 namespace fs = std::filesystem;
@@ -64,12 +70,93 @@ std::vector<std::string> TextLines(std::string_view text)
     return lines;
 }
 
+namespace {
+
+// The end of the last whole line of `bytes` (behind its CR LF, CR or LF), looked for from `from` on
+// (what lies before holds no line end but a CR at its very end); 0 when there is none. A CR at the
+// very end is not taken: its LF may be the next block's first byte.
+std::size_t WholeLinesEnd(std::string_view bytes, std::size_t from)
+{
+    std::string_view seen = bytes.substr(from);
+    if (!seen.empty() && seen.back() == '\r')
+        seen.remove_suffix(1);
+    const std::size_t last = seen.find_last_of("\r\n");
+    return last == std::string_view::npos ? 0 : from + last + 1;
+}
+
+} // namespace
+
 std::optional<std::vector<std::string>> FileLines(const fs::path& file, TextCode code)
 {
-    const std::optional<std::string> text = ReadText(file, code);
-    if (!text)
+    std::vector<std::string> lines;
+    if (!EachFileLine(file, code, [&lines](std::string&& l) { lines.push_back(std::move(l)); }))
         return std::nullopt;
-    return TextLines(*text);
+    return lines;
+}
+
+bool EachFileLine(const fs::path& file, TextCode code, const std::function<void(std::string&&)>& line)
+{
+    if (code == TextCode::Utf16) {
+        const std::optional<std::string> text = ReadText(file, code);
+        if (!text)
+            return false;
+        for (std::string& l : TextLines(*text))
+            line(std::move(l));
+        return true;
+    }
+    // Read block by block and cut into lines as it comes, so that a large input is held once, as
+    // its lines, never also as its bytes and its whole decoded text. Line ends are single bytes that
+    // no CP932 character contains, so decoding line-wise gives what decoding the whole text gives.
+    // Closed also when a line's taker throws (an import stopped by the program's end).
+    struct Fd {
+        int fd;
+        ~Fd()
+        {
+            if (fd >= 0)
+                ::close(fd);
+        }
+    } const opened{::open(file.c_str(), O_RDONLY | O_CLOEXEC)};
+    const int fd = opened.fd;
+    if (fd < 0)
+        return false;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
+        return false;
+    std::string pending;
+    bool first = true;
+    constexpr std::size_t kBlock = 1 << 20;
+    while (true) {
+        const std::size_t had = pending.size();
+        pending.resize(had + kBlock);
+        const ssize_t n = ::read(fd, pending.data() + had, kBlock);
+        if (n < 0 && errno == EINTR) {
+            pending.resize(had);
+            continue;
+        }
+        if (n < 0)
+            return false;
+        pending.resize(had + static_cast<std::size_t>(n));
+        const bool atEnd = n == 0;
+        std::size_t from = had > 0 ? had - 1 : 0;
+        if (first && (pending.size() >= 3 || atEnd)) {
+            if (code == TextCode::Utf8 && pending.compare(0, 3, "\xEF\xBB\xBF") == 0)
+                pending.erase(0, 3);
+            first = false;
+            from = 0;
+        }
+        if (first)
+            continue; // fewer than three bytes so far: whether they open with a byte-order mark is not known yet
+        const std::size_t whole = atEnd ? pending.size() : WholeLinesEnd(pending, std::min(from, pending.size()));
+        if (whole > 0) {
+            const std::string_view part(pending.data(), whole);
+            for (std::string& l : TextLines(code == TextCode::Cp932 ? std::string_view(FromCp932(part)) : part))
+                line(std::move(l));
+            pending.erase(0, whole);
+        }
+        if (atEnd)
+            break;
+    }
+    return true;
 }
 
 std::vector<std::string> TagPieces(std::string_view text)

@@ -6,6 +6,7 @@
 #include "capture/parsers/ParseFrame.h"
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -25,6 +26,9 @@ std::vector<std::string> TextLines(std::string_view text);
 
 // The lines of a file (ReadText + TextLines); nothing when it cannot be read.
 std::optional<std::vector<std::string>> FileLines(const std::filesystem::path& file, TextCode code);
+// The same lines one by one, as the file is read (a large input is never held whole); false when
+// the file cannot be read (lines before the failure may have been given).
+bool EachFileLine(const std::filesystem::path& file, TextCode code, const std::function<void(std::string&&)>& line);
 
 // The pieces a tag search examines: every line end (LF or CR LF) turned into ",", every double quote
 // removed, the text cut at ","; the piece behind the last "," is not one of them.

@@ -58,4 +58,48 @@ TEST(FolderImportRoad, OutsideLabFilesReachTheResultsDatabase)
     EXPECT_EQ(road.Stored("L03"), (std::vector<std::string>{"L03=12"}));
 }
 
+// SIGTERM ends the program whatever it is doing: here on a settings file of some MB, in the middle
+// of an import of a few MB. The input is never left half taken: either it is still in the link
+// folder and nothing of it was handed over, or it is gone and its results are all over.
+TEST(FolderImportRoad, SigtermDuringAnImportEndsTheProgramWithTheInputWhole)
+{
+    qz::test::ResultsRoad road;
+    const fs::path in = road.data / "link";
+    fs::create_directories(in);
+    std::string padding;
+    for (int n = 0; padding.size() < 4u * 1024 * 1024; ++n)
+        padding += "Line" + std::to_string(n) + "=" + std::string(500, 'x') + "\r\n";
+    road.WriteIni("Name=外注検査\r\nInData=" + in.string() + "\r\nInterval=1\r\n[Log]\r\n" + padding);
+    std::string input;
+    int patients = 0;
+    while (input.size() < 3u * 1024 * 1024) {
+        const std::string patient = std::to_string(100000 + patients++);
+        for (int item = 10; item < 30; ++item)
+            input += Line(patient, "L" + std::to_string(item), "5.5");
+    }
+    ASSERT_TRUE(qz::WriteFileAtomic(road.data / "input.csv", qz::ToCp932(input)));
+    const pid_t pid = qz::test::StartOstrel({"9012", "0", "1", road.data.string(), "", "0", "K01"});
+    ASSERT_NE(pid, -1);
+    const fs::path log = road.data / "OstrelAPP9012.log";
+    const bool polling = qz::test::WaitFor([&] { return qz::FromCp932(ReadBytes(log)).find("出力データなし") != std::string::npos; });
+    fs::rename(road.data / "input.csv", in / "input.csv");
+    // The tick that takes the input lists it first.
+    const bool importing = polling && qz::test::WaitFor([&] { return fs::exists(road.data / "WkData9012.txt"); });
+    kill(pid, SIGTERM);
+    int status = -1;
+    const bool ended = qz::test::WaitFor([&] { return waitpid(pid, &status, WNOHANG) == pid; });
+    if (!ended) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+    }
+    ASSERT_TRUE(polling && importing) << qz::FromCp932(ReadBytes(log));
+    ASSERT_TRUE(ended) << "Ostrel did not end on SIGTERM";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    const std::size_t handedOver = FilesIn(road.out).size();
+    if (fs::exists(in / "input.csv"))
+        EXPECT_EQ(handedOver, 0u);
+    else
+        EXPECT_EQ(handedOver, static_cast<std::size_t>(patients));
+}
+
 } // namespace

@@ -3,6 +3,9 @@
 
 #include "base/foundation/AtomicFile.h"
 #include "capture/recovery/WorkFolderRecovery.h"
+#include "capture/parsers/vitals/LinkFolderText.h"
+#include "base/foundation/TextCodec.h"
+#include "tests/support/TempDataDir.h"
 
 #include <gtest/gtest.h>
 
@@ -62,6 +65,69 @@ TEST_F(LinkFolder, AStopEndsTheListingAndTheFileWaitsForTheNextRun)
     taken += Tick().handedOver.size();
     EXPECT_EQ(taken, 1u);
     EXPECT_FALSE(fs::exists(in / "RT001.csv"));
+}
+
+// The program ends (SIGTERM, the end button) while an input is being imported: the import stops
+// there, nothing of that input goes over, and the input stays whole for the next start, which then
+// hands over all of it. The end may come while the lines are written or when the files go over.
+void TwoFilesAnInput(ParseRun& run, bool endWhileWriting)
+{
+    ImportCycle cycle(run, "rt*.csv", ImportCycle::Walk::Recursive);
+    for (const std::filesystem::path& file : cycle.Ready()) {
+        for (const char* name : {"first", "second"}) {
+            run.Defaults();
+            run.OpenResultFile();
+            run.line.KensaYmd = "20261216";
+            run.line.KensaName = name;
+            run.WriteItem();
+            if (endWhileWriting)
+                run.Ctx().Process().stopFlag = true;
+        }
+        run.Ctx().Process().stopFlag = true;
+        cycle.HandOverAndRemove(file);
+    }
+}
+
+TEST_F(LinkFolder, AnEndDuringAnImportLeavesTheInputWholeForTheNextStart)
+{
+    for (const bool whileWriting : {true, false}) {
+        SCOPED_TRACE(whileWriting ? "while writing" : "at the hand-over");
+        Append(in / "RT001.csv", "a");
+        Tick(); // first sight
+        const ParseReport r = h.Tick(whileWriting ? +[](ParseRun& run) { TwoFilesAnInput(run, true); }
+                                                  : +[](ParseRun& run) { TwoFilesAnInput(run, false); });
+        EXPECT_TRUE(r.handedOver.empty());
+        EXPECT_TRUE(h.Files().empty());
+        EXPECT_TRUE(fs::exists(in / "RT001.csv"));
+        EXPECT_TRUE(fs::is_empty(h.ctx.jyusinWKPath)) << "no work file is left to be taken for a result";
+        h.ctx.Process().stopFlag = false;
+        ASSERT_EQ(Tick().handedOver.size(), 1u);
+        EXPECT_EQ(h.Files().size(), 1u);
+        EXPECT_FALSE(fs::exists(in / "RT001.csv"));
+    }
+}
+
+// Inputs are read block by block: a CR LF cut by a block's end is one line end, a line longer than
+// a block stays one line, and a CP932 character is decoded wherever it stands.
+TEST(LinkFolderText, LinesOfALargeFileAcrossReadBlocks)
+{
+    qz::test::TempDataDir dir;
+    const fs::path file = dir.dataFolder() / "large.csv";
+    fs::create_directories(file.parent_path());
+    const std::string first(1024 * 1024 - 1, 'a'); // its CR ends the first block, its LF starts the next
+    const std::string longLine(2 * 1024 * 1024 + 5, 'x');
+    const std::vector<std::string> expected{first, "受付番号,ｶﾅ", "", longLine, "cr only", "lf only", "last"};
+    qz::WriteFileAtomic(file, first + "\r\n" + qz::ToCp932("受付番号,ｶﾅ") + "\r\n\r\n" + longLine +
+                                  "\r\ncr only\rlf only\nlast");
+    const auto lines = FileLines(file, TextCode::Cp932);
+    ASSERT_TRUE(lines.has_value());
+    ASSERT_EQ(lines->size(), expected.size());
+    for (std::size_t n = 0; n < expected.size(); ++n)
+        EXPECT_EQ((*lines)[n], expected[n]) << "line " << n;
+
+    qz::WriteFileAtomic(file, "\xEF\xBB\xBF" "a\r\n\xEF\xBB\xBF" "b\r\n");
+    EXPECT_EQ(FileLines(file, TextCode::Utf8), (std::vector<std::string>{"a", "\xEF\xBB\xBF" "b"}));
+    EXPECT_FALSE(FileLines(dir.dataFolder() / "missing.csv", TextCode::Cp932).has_value());
 }
 
 TEST_F(LinkFolder, HeldFileWaitsAndSubfoldersFollowTheFolderInNameOrder)

@@ -1,0 +1,190 @@
+// The capture program on big inputs, run as the main program runs it (a child process, no window):
+// - the peak resident memory one link-folder input of state.range(0) MB costs above the idle
+//   program, as a multiple of the input's size (outside-lab files, code 9012, twenty items a
+//   patient);
+// - the start on a settings file of 50 MB (until the first polling tick is logged) and the time
+//   from SIGTERM to the program's end then;
+// - the time from SIGTERM to the end while a 200 MB input is being imported.
+// Run by hand: build/bench/bench_capture_big (the 200 MB cases take minutes and need ~1 GB of disk).
+#include "base/foundation/AtomicFile.h"
+#include "base/foundation/TextCodec.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+long StatusKb(pid_t pid, const char* field)
+{
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    const std::string want = std::string(field) + ":";
+    while (std::getline(status, line))
+        if (line.rfind(want, 0) == 0) return std::atol(line.c_str() + want.size());
+    return -1;
+}
+
+double Seconds(Clock::time_point from) { return std::chrono::duration<double>(Clock::now() - from).count(); }
+
+// A data folder with slot 1 polling its link folder every second; `iniPadMb` MB of other keys
+// before the slot's section.
+struct Site {
+    fs::path root, data, link;
+    explicit Site(int iniPadMb)
+    {
+        std::string tmpl = (fs::temp_directory_path() / "qz-bigcap-XXXXXX").string();
+        root = ::mkdtemp(tmpl.data());
+        data = root / "data";
+        link = data / "link";
+        for (const char* f : {"link", "handover", "work", "side"}) fs::create_directories(data / f);
+        std::string ini = "[User]\r\nJyusinDataPath=" + (data / "handover").string() + "\r\nJyusinWKPath=" +
+                          (data / "work").string() + "\r\nJyusinDataPath2=" + (data / "side").string() + "\r\n[Log]\r\n";
+        const std::string filler(1000, 'x');
+        while (ini.size() < static_cast<std::size_t>(iniPadMb) * 1024 * 1024)
+            ini += "Line" + std::to_string(ini.size()) + "=" + filler + "\r\n";
+        ini += "[MC1]\r\nName=外注検査\r\nInData=" + link.string() + "\r\nInterval=1\r\n";
+        qz::WriteFileAtomic(data / "QZ_Varnet.ini", qz::ToCp932(ini));
+    }
+    ~Site() { fs::remove_all(root); }
+
+    // An input of `mb` MB, made beside the link folder and then moved in whole.
+    std::size_t DropInput(int mb) const
+    {
+        const fs::path made = data / "input.csv";
+        std::size_t written = 0;
+        {
+            std::ofstream out(made, std::ios::binary);
+            for (int n = 0; written < static_cast<std::size_t>(mb) * 1024 * 1024; ++n) {
+                char item[8];
+                std::snprintf(item, sizeof item, "L%02d", n % 20);
+                const std::string line = qz::ToCp932("2026/12/16," + std::to_string(100000 + n / 20) + ",ｶﾅ,1," +
+                                                     item + ",N" + item + ",,1,9,0,5.5,mg/dL,LAB\r\n");
+                out << line;
+                written += line.size();
+            }
+        }
+        fs::rename(made, link / "input.csv");
+        return written;
+    }
+
+    pid_t Start() const
+    {
+        std::vector<std::string> args{std::string(QZ_BIN_DIR) + "/Ostrel", "9012", "0", "1", data.string(), "", "0", "K01"};
+        std::vector<char*> argv;
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        pid_t pid = -1;
+        return posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) == 0 ? pid : -1;
+    }
+
+    bool Polling() const
+    {
+        std::string log;
+        qz::ReadFileBytes(data / "OstrelAPP9012.log", log);
+        return qz::FromCp932(log).find("出力データなし") != std::string::npos;
+    }
+};
+
+template <typename Cond>
+bool WaitUntil(Cond cond, double limitSeconds)
+{
+    const auto from = Clock::now();
+    while (!cond()) {
+        if (Seconds(from) > limitSeconds) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
+// Seconds from SIGTERM to the program's end; -1 when it had not ended after 120 s (then killed).
+double EndOnSigterm(pid_t pid)
+{
+    const auto from = Clock::now();
+    kill(pid, SIGTERM);
+    int status = 0;
+    if (WaitUntil([&] { return waitpid(pid, &status, WNOHANG) == pid; }, 120)) return Seconds(from);
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+    return -1;
+}
+
+// The program started on `site` and polling; -1 (the benchmark marked failed) when it is not.
+pid_t StartPolling(const Site& site, benchmark::State& state)
+{
+    const pid_t pid = site.Start();
+    if (pid >= 0 && WaitUntil([&] { return site.Polling(); }, 60)) return pid;
+    if (pid >= 0) EndOnSigterm(pid);
+    state.SkipWithError("Ostrel did not start polling");
+    return -1;
+}
+
+void BM_CaptureImportPeakMemory(benchmark::State& state)
+{
+    for (auto _ : state) {
+        Site site(0);
+        const pid_t pid = StartPolling(site, state);
+        if (pid < 0) return;
+        const long idle = StatusKb(pid, "VmRSS");
+        const std::size_t size = site.DropInput(static_cast<int>(state.range(0)));
+        const bool taken = WaitUntil([&] { return fs::is_empty(site.link); }, 3600);
+        const long peak = StatusKb(pid, "VmHWM");
+        EndOnSigterm(pid);
+        if (!taken) state.SkipWithError("the input was not taken within an hour");
+        state.counters["idle_MB"] = idle / 1024.0;
+        state.counters["peak_MB"] = peak / 1024.0;
+        state.counters["above_idle/size"] = static_cast<double>(peak - idle) * 1024 / static_cast<double>(size);
+    }
+}
+
+void BM_CaptureStartOnHugeIni(benchmark::State& state)
+{
+    Site site(50);
+    for (auto _ : state) {
+        fs::remove(site.data / "OstrelAPP9012.log");
+        const auto from = Clock::now();
+        const pid_t pid = site.Start();
+        // The first tick comes one interval (1 s) after the start.
+        const bool polling = WaitUntil([&] { return site.Polling(); }, 120);
+        state.counters["start_to_first_tick_s"] = Seconds(from);
+        state.counters["sigterm_to_end_s"] = EndOnSigterm(pid);
+        if (!polling) state.SkipWithError("Ostrel did not start polling");
+    }
+}
+
+void BM_CaptureEndDuringImport(benchmark::State& state)
+{
+    for (auto _ : state) {
+        Site site(0);
+        const pid_t pid = StartPolling(site, state);
+        if (pid < 0) return;
+        site.DropInput(static_cast<int>(state.range(0)));
+        // The import has begun once the tick lists the input.
+        WaitUntil([&] { return fs::exists(site.data / "WkData9012.txt"); }, 60);
+        std::this_thread::sleep_for(std::chrono::seconds(2));
+        state.counters["sigterm_to_end_s"] = EndOnSigterm(pid);
+        state.counters["input_kept"] = fs::exists(site.link / "input.csv") ? 1 : 0;
+    }
+}
+
+} // namespace
+
+BENCHMARK(BM_CaptureStartOnHugeIni)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_CaptureEndDuringImport)->Arg(200)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_CaptureImportPeakMemory)->Arg(20)->Arg(200)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();

@@ -275,11 +275,21 @@ void CaptureController::LogEndLine()
                         capture::PaneSpacing::Wide);
 }
 
+void CaptureController::AskImportToStop()
+{
+    // An import in progress holds the parse lock until it returns: it is told to stop first, so
+    // that the end line (which takes that lock) does not wait for a whole input to be imported.
+    process_.stopFlag = true;
+}
+
 void CaptureController::EndButton()
 {
     // The button's own end line comes first; closing the window ends the program again, which
     // writes the line a second time.
-    if (!ended_) LogEndLine();
+    if (!ended_) {
+        AskImportToStop();
+        LogEndLine();
+    }
     End();
 }
 
@@ -287,6 +297,7 @@ void CaptureController::End()
 {
     if (ended_) return;
     ended_ = true;
+    AskImportToStop();
     LogEndLine();
     // A parse in progress finishes and hands its file over before the program goes.
     Stop();

@@ -71,6 +71,7 @@ private:
     void EndProgram() override;  // from the receive worker (ID entry modes 2 and 3)
     void LoadStartTables();
     void LogEndLine();
+    void AskImportToStop();
     void StartSerial(const StartRow& row);
     void StartPolling(const StartRow& row);
     void RunOneShot(const StartRow& row);

@@ -200,6 +200,27 @@ TEST_F(ControllerTest, PollingTimerRunsTheImporterUntilTheEnd)
     EXPECT_EQ(finished, std::vector<int>{0});
 }
 
+// An import that runs until it is told to stop: whether it was told while it ran.
+std::atomic<bool> g_importRunning{false}, g_importToldToStop{false};
+void ImportUntilStopped(parsers::ParseRun& run)
+{
+    g_importRunning = true;
+    g_importToldToStop = qz::test::WaitFor([&] { return run.Ctx().Process().stopFlag.load(); });
+}
+
+TEST_F(ControllerTest, TheEndTellsAnImportInProgressToStopBeforeWaitingForIt)
+{
+    auto c = Make("9012", "[MC1]\r\nInterval=1\r\n");
+    c->SetParserLookup([](std::string_view n) -> parsers::ParserRoutine {
+        return n == "IngaiBaseEdit" ? &ImportUntilStopped : nullptr;
+    });
+    c->Start();
+    ASSERT_TRUE(qz::test::WaitFor([] { return g_importRunning.load(); }));
+    c->End(); // SIGTERM's end: the end line waits for the parse lock the import holds
+    EXPECT_TRUE(g_importToldToStop);
+    EXPECT_EQ(finished, std::vector<int>{0});
+}
+
 TEST_F(ControllerTest, ModesThatOpenNoPort)
 {
     auto nothing = Make("0570");

@@ -76,6 +76,8 @@ void OCSensorNeoEdit(ParseRun& run)
             }
         }
     }
+    // The files go over after the last block: every closing line names the last line read.
+    run.NameClosingLinesAtEnd();
     run.HandOver();
 }
 

@@ -132,6 +132,8 @@ void Discom21_2Edit(ParseRun& run)
     run.Defaults();
     ImportCycle cycle(run, "*.*", ImportCycle::Walk::Recursive, ImportCycle::Named("Discom21_2Edit"));
     cycle.KeepList("WkData1720.txt");
+    // The call's files go over after its last input: every closing line names the last record read.
+    run.NameClosingLinesAtEnd();
     int n = 0;
     for (const fs::path& file : cycle.Ready()) {
         run.RawSaveFile(file, ++n, "csv");
@@ -163,6 +165,8 @@ void Discom21_3Edit(ParseRun& run)
     if (!cycle.FolderUsable())
         return;
     cycle.KeepList("WkData1722.txt");
+    // The call's files go over after its last PDF: every closing line names the patient it left.
+    run.NameClosingLinesAtEnd();
     if (cycle.Ready().empty()) {
         run.LogLine("出力データなし -- ");
         return;

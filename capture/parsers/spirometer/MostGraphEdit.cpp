@@ -61,6 +61,8 @@ void Measurement(ParseRun& run, const std::vector<std::string>& fields)
 void MostGraphEdit(ParseRun& run)
 {
     ImportCycle cycle(run, "*.csv", ImportCycle::Walk::FolderOnly, ImportCycle::kCreate);
+    // The run's files go over after its last file: every closing line names the last measurement.
+    run.NameClosingLinesAtEnd();
     int n = 0;
     for (const fs::path& file : cycle.Ready()) {
         run.RawSaveFile(file, ++n, "csv");

@@ -89,6 +89,8 @@ void MostGraph_PDFEdit(ParseRun& run)
     const fs::path folder = run.Ctx().settings.inData;
     std::error_code ec;
     ImportCycle cycle(run, "*.pdf", ImportCycle::Walk::FolderOnly, ImportCycle::kCreate);
+    // The run's files go over after its last PDF: every closing line names the patient it left.
+    run.NameClosingLinesAtEnd();
     std::size_t column = 0;
     int n = 0;
     for (const fs::path& pdf : cycle.Ready()) {

@@ -76,6 +76,9 @@ void UNEXEFEdit(ParseRun& run)
         return;
     ImportCycle cycle(run, std::string("*.") + ext, ImportCycle::Walk::FolderOnly, ImportCycle::kCreate);
     run.Defaults();
+    // A CSV of several patients goes over in several files once it is read whole: each of them
+    // names what the CSV's last line left, said before the next input is read.
+    run.NameClosingLinesAtEnd();
     int number = 0;
     for (const fs::path& file : cycle.Ready()) {
         run.RawSaveFile(file, ++number, ext);
@@ -91,6 +94,7 @@ void UNEXEFEdit(ParseRun& run)
             UnexCsv(run, *lines);
             RegisteredLog(run);
             cycle.HandOverAndRemove(file, EmptyFile::Delete);
+            run.SayClosingLines();
             continue;
         }
         // A report: the name gives patient, date and time; the report goes beside the results
@@ -111,6 +115,7 @@ void UNEXEFEdit(ParseRun& run)
         run.WriteItem();
         run.line.GazouFile.clear();
         cycle.HandOverAndRemove(file);
+        run.SayClosingLines();
     }
 }
 
@@ -143,6 +148,8 @@ void MediSafeEdit(ParseRun& run)
     if (!cycle.FolderUsable())
         return;
     cycle.KeepList("WkData1790.txt");
+    // The poll's files go over after its last file: every closing line names the last line read.
+    run.NameClosingLinesAtEnd();
     if (cycle.Ready().empty()) {
         run.LogLine("出力データなし -- ");
         return;

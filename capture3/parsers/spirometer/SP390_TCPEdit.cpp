@@ -207,9 +207,13 @@ void SP390_TCPEdit(ParseRun& run)
         run.HandOver(EmptyFile::HandOver);
         return;
     }
+    // The transmission closes with one line, naming the patient its end left; an examination
+    // that a second subject record ended goes over before it without a line of its own.
+    run.CloseFilesQuietly();
     for (const Record& r : records)
         t.Handle(r);
     t.Finish();
+    run.ClosingLine();
 }
 
 } // namespace qz::capture3

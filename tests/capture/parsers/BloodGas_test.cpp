@@ -183,6 +183,7 @@ TEST(GASTAT1800And700, ItemTablesStatusesAndFilesPerRecord)
         return Record(740).At(2, "2026/12/15").At(12, "14:03:27").At(20, sample).At(52, id).At(72, "血").At(277, "7.40")
             .At(292, "140.0").At(357, "13.5").At(367, "37.0").At(371, "21.0").At(720, "4");
     };
+    g.ctx.entryKey = "3";
     g.Run({"short", rec("12", "1"), "x", rec("A-12", "2")});
     const auto files = g.Files();
     ASSERT_EQ(files.size(), 2u);
@@ -194,6 +195,8 @@ TEST(GASTAT1800And700, ItemTablesStatusesAndFilesPerRecord)
     EXPECT_EQ(Column(files[0], 6)[0], "000012");
     EXPECT_EQ(Column(files[1], 6)[0], "A-12");
     EXPECT_EQ(Column(files[1], 3)[0], "2");
+    // Each record's file goes over before the next is read: its closing line names its own patient.
+    EXPECT_EQ(ClosingLinesOf(g.pane), (std::vector<std::string>{"出力完了(Write) -- 2870-1-3", "出力完了(Write) -- 2870-2-3"}));
     // A numeric sample number of more than six characters stays as sent on every line.
     g.Run({rec("0012345", "3")});
     EXPECT_EQ(Column(g, 6), (std::vector<std::string>(5, "0012345")));

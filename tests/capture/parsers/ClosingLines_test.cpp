@@ -65,6 +65,12 @@ std::string SpotReader(const std::string& id, const std::string& result)
     return Record().At(1, "ID: " + id).At(25, "DATE: 05 Mar 2010").At(43, "TIME: 09:05").At(55, "RESULT: " + result).At(82, " ").str();
 }
 
+// An OC-Sensor line: patient ID at column 32, value at 57, judgement at 66.
+std::string OcSensor(const std::string& id, const std::string& value, const std::string& judgement)
+{
+    return Record(70).At(6, "2019/12/31").At(16, "08:05").At(27, "0012").At(32, id).At(57, value).At(66, judgement).str();
+}
+
 // Parsers that close each result file with a line of its own, every one naming what the last piece
 // of the reception left in the line fields.
 TEST(ClosingLine, OneLinePerFileNamingTheLastPiece)
@@ -118,6 +124,13 @@ TEST(ClosingLine, OneLinePerFileNamingTheLastPiece)
                          7);
          },
          {"出力完了(Write) -- 0320-46-5" + kTail, "出力完了(Write) -- 0320-46-5" + kTail}},
+        {"OC-Sensor, two samples and a line passed over", "2060",
+         [](Harness& h) {
+             h.RunBlocks({"\x05", OcSensor("000789", "12", "++") + "\r\n" + OcSensor("0042", "", "+") + "\r\nshort",
+                          "\x04"},
+                         3);
+         },
+         {"出力完了(Write) -- 2060-42-5" + kTail, "出力完了(Write) -- 2060-42-5" + kTail}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

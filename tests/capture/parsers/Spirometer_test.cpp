@@ -1,4 +1,5 @@
 // Spirometers: block walks, result lines, the report beside them and its curve sections.
+#include "tests/capture/parsers/PaneClosing.h"
 #include "tests/capture/parsers/ParserHarness.h"
 #include "tests/capture/parsers/UnreadableFile.h"
 
@@ -1557,6 +1558,10 @@ TEST(Discom21, FolderImportWithOrders)
     EXPECT_FALSE(fs::exists(in / "a.csv"));
     EXPECT_FALSE(fs::exists(in / "sub" / "b.txt"));  // no item: its result deleted, the input too
     EXPECT_TRUE(fs::exists(in / "noext"));
+    // The files go over after the last input: each line names the last record read (9) and the
+    // entry key of the last line written (no order: empty).
+    EXPECT_EQ(HandOverLinesOf(h.pane),
+              (std::vector<std::string>{"出力完了(Write) -- 1721-9-", "Size=0のため出力なし -- 1721-9-"}));
     EXPECT_TRUE(std::any_of(h.pane.begin(), h.pane.end(), [](const std::string& l) {
         return l.rfind("オーダデータなし -- 1721-20240502-1721-7:", 0) == 0;
     }));
@@ -1644,6 +1649,9 @@ TEST(Discom21, PdfImportAttachesTheReport)
                                              "20240502,000000,E2,A000000001,1722,%PDF-2"}));
     EXPECT_TRUE(fs::is_empty(in / "sub"));
     EXPECT_FALSE(fs::exists(in / "   0012345202405011030.pdf"));
+    // Both closing lines name the last PDF's patient (the subfolder is walked after the folder).
+    EXPECT_EQ(ClosingLinesOf(h.pane),
+              std::vector<std::string>(2, "出力完了(Write) -- 1722-A000000001-E2"));
 }
 
 // ---- MostGraph-02 --------------------------------------------------------------------------------
@@ -1694,6 +1702,7 @@ TEST(MostGraph, PdfReportsWithTheirTechnician)
     }
     EXPECT_EQ(got, (std::vector<std::string>{"20240105,090304,E5,12345,2800,HVE,2800-山田太郎-,%PDF-A",
                                              "20240106,140304,E5,7770000000,2800,HVE,2800-Z-,%PDF-B"}));
+    EXPECT_EQ(ClosingLinesOf(h.pane), std::vector<std::string>(2, "出力完了(Write) -- 2800-7770000000-E5"));
     // The PDFs and the CSVs that named (or failed to name) a technician are gone; the other stays.
     std::vector<std::string> left;
     for (const auto& e : fs::directory_iterator(in))
@@ -1737,6 +1746,10 @@ TEST(MostGraph, CsvMeasurementsOneResultFileEach)
                        "20240105,090300,E6,123,2820030,R5,1.50,cmH20/L/s,HVE",
                        "20240105,090300,E6,123,2820270,TV,＜0.5,L,HVE", "20240106,141000,E6,7,2820020,体重,60,kg,HVE"}));
     EXPECT_FALSE(fs::exists(in / "m1.CSV"));
+    // The files go over after the run's last line: each says the patient that line left.
+    EXPECT_EQ(HandOverLinesOf(h.pane),
+              (std::vector<std::string>{"出力完了(Write) -- 2820-8-E6", "出力完了(Write) -- 2820-8-E6",
+                                        "Size=0のため出力なし -- 2820-8-E6"}));
 }
 
 } // namespace

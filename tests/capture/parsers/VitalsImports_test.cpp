@@ -1,5 +1,6 @@
 // Link-folder imports of vital readings: UNEX EF results and reports, MediSafe FitReader files.
 #include "tests/capture/parsers/LinkFolderFixture.h"
+#include "tests/capture/parsers/PaneClosing.h"
 
 namespace qz::parsers::test {
 namespace {
@@ -29,6 +30,7 @@ std::string UnexLine(const std::string& id, std::size_t count)
 
 TEST_F(VitalsImport, UnexResultFilesOneResultFileEach)
 {
+    h.ctx.entryKey = "E1";
     Drop("DATA.CSV", "header\r\n" + UnexLine("=\"007\"", 92) + "\r\n" + UnexLine("AB-1", 12) + "\r\n");
     Drop("sub/other.csv", "header\r\n" + UnexLine("9", 92) + "\r\n");
     Drop("empty.csv", "header only\r\n");
@@ -55,6 +57,12 @@ TEST_F(VitalsImport, UnexResultFilesOneResultFileEach)
     EXPECT_FALSE(fs::exists(in / "DATA.CSV"));
     EXPECT_FALSE(fs::exists(in / "empty.csv"));
     EXPECT_TRUE(fs::exists(in / "sub" / "other.csv"));
+    // Each CSV is handed over when it is read whole: both files of DATA.CSV name its last line's
+    // patient; the header-only CSV after it names what was last set.
+    EXPECT_EQ(HandOverLinesOf(h.pane),
+              (std::vector<std::string>{"出力完了(Write) -- 1450-AB-1-E1",
+                                        "出力完了(Write) -- 1450-AB-1-E1",
+                                        "Size=0のため出力なし -- 1450-AB-1-E1"}));
 }
 
 TEST_F(VitalsImport, UnexReportsBecomeAttachments)
@@ -130,6 +138,12 @@ TEST_F(VitalsImport, MediSafeKindsTimingAndHandOverBeforeDelete)
     EXPECT_FALSE(fs::exists(in / "fr_4.csv"));
     // The short line is no reading; it is said, not dropped without a word.
     EXPECT_TRUE(PaneHas("fr_2_a.csv: 1 line(s) with fewer than 11 fields passed over"));
+    // The poll's files go over after its last file: every closing line names the last line read
+    // (the glucose reading of 42), the file of 43 too.
+    const std::vector<std::string> closing = ClosingLinesOf(h.pane);
+    ASSERT_EQ(closing.size(), 3u);
+    for (const std::string& line : closing)
+        EXPECT_EQ(line.rfind("出力完了(Write) -- 1790-42-", 0), 0u) << line;
 
     h.Tick();
     EXPECT_NE(h.pane.back().find("出力データなし -- 1790-"), std::string::npos);

@@ -1,5 +1,6 @@
 #include "capture3/parsers/Capture3Parsers.h"
 #include "base/foundation/AtomicFile.h"
+#include "tests/capture/parsers/PaneClosing.h"
 #include "tests/capture/parsers/ParserHarness.h"
 
 #include <gtest/gtest.h>
@@ -174,6 +175,8 @@ TEST(SP390_TCPEdit, SecondSubjectMissingSubjectAndMissingControlFile)
     const auto files = two.h.Files();
     ASSERT_EQ(files.size(), 2u);  // the first examination is handed over, not lost
     EXPECT_EQ(two.h.SideFileTexts().size(), 2u);
+    // One closing line for the transmission, naming the patient its end left.
+    EXPECT_EQ(qz::parsers::test::ClosingLinesOf(two.h.pane), std::vector<std::string>{"出力完了(Write) -- 3130-77-K"});
 
     Spiro none;
     none.Text("0201", kResults);

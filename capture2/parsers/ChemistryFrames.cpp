@@ -43,6 +43,9 @@ void ChemistryFrameEdit(ParseRun& run, const ChemistryAnalyser& a)
 {
     run.Ctx().entryKey = "0";
     run.Defaults();
+    // The patients' files go over after the whole call is read: every closing line names the
+    // patient of the last frame read.
+    run.NameClosingLinesAtEnd();
     std::vector<Result> results;
     std::string kanjyaId = "0", ymd, hm;
     for (const std::string& frame : run.Input().records) {
@@ -85,6 +88,7 @@ void ChemistryFrameEdit(ParseRun& run, const ChemistryAnalyser& a)
         run.WriteItem();
     }
     if (!run.IsOpen()) run.OpenResultFile();
+    if (!results.empty()) run.line.KanjyaId = kanjyaId;
     run.HandOver(qz::parsers::EmptyFile::Delete);
 }
 

@@ -5,6 +5,7 @@
 #include "base/foundation/Sqlite.h"
 #include "base/foundation/Text.h"
 #include "base/foundation/TextCodec.h"
+#include "tests/capture/parsers/PaneClosing.h"
 #include "tests/capture/parsers/ParserHarness.h"
 
 #include <gtest/gtest.h>
@@ -64,11 +65,14 @@ TEST(ChemistryFrames, EachFrameKeepsItsOwnPatientAndTime)
     Harness h("2140");
     LoadTables(h);
     h.Run(Hitachi7180Edit, {Frame("A1", "121626", "0930", {"  1   6.8 "}), "",
-                            Frame("B2", "121726", "1015", {"  2   4.1 "})});
+                            Frame("B2", "121726", "1015", {"  2   4.1 "}), Frame("C3", "121726", "1020", {})});
     const auto files = h.Files();
     ASSERT_EQ(files.size(), 2u);
     EXPECT_EQ(files[0][0].substr(0, 22), "20261216,093000,0,A1,2");
     EXPECT_EQ(files[1][0].substr(0, 22), "20261217,101500,0,B2,2");
+    // The files go over once the call is read whole: each closing line names the last frame's patient.
+    EXPECT_EQ(qz::parsers::test::ClosingLinesOf(h.pane),
+              std::vector<std::string>(2, "出力完了(Write) -- 2140-C3-0"));
 }
 
 TEST(ChemistryFrames, PatientIdRulesAndTheCommandLine)

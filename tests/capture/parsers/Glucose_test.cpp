@@ -1,4 +1,5 @@
 // HbA1c and glucose analyser parsers: fixed-column records, joined records, frames and block files.
+#include "tests/capture/parsers/PaneClosing.h"
 #include "tests/capture/parsers/ParserHarness.h"
 
 #include "base/foundation/AtomicFile.h"
@@ -338,7 +339,7 @@ TEST(HLC723GX, OneFilePerLineDatedAcrossTheNewYear)
 TEST(HLC723G11, BlockLinesEachInItsFile)
 {
     Harness h("1690");
-    auto line = [](const char* sample, const char* value) {
+    auto line = [](const char* sample, const char* value, const char* id = "0000012345") {
         return Record(231)
             .At(2, "HLC-723")
             .At(18, "20240531")
@@ -346,7 +347,7 @@ TEST(HLC723G11, BlockLinesEachInItsFile)
             .At(34, " 3")
             .At(40, sample)
             .At(134, value)
-            .At(212, "0000012345")
+            .At(212, id)
             .str();
     };
     h.RunBlocks({line("  12", " <4.0 ") + "\r\n" + line("A1  ", "  5.6 ") + "\r\n123456789", "\x04"}, 1);
@@ -362,6 +363,12 @@ TEST(HLC723G11, BlockLinesEachInItsFile)
     EXPECT_EQ(f[13], "＜4.0");
     EXPECT_EQ(f[25], " 3");
     EXPECT_EQ(FieldsOf(files[1][0])[6], "A1");
+
+    // Each sample's file goes over as soon as its line is written: its closing line names its own patient.
+    h.ctx.entryKey = "5";
+    h.pane.clear();
+    h.RunBlocks({line("1", "5.6", "7") + "\r\n" + line("2", "5.7", "8"), "\x04"}, 1);
+    EXPECT_EQ(ClosingLinesOf(h.pane), (std::vector<std::string>{"出力完了(Write) -- 1690-7-5", "出力完了(Write) -- 1690-8-5"}));
 }
 
 TEST(HLC723G11RP, EverySampleWithItsOperator)

@@ -173,6 +173,45 @@ TEST_F(Ace, HbA1cInMmolPerMolIsWrittenInBothScales)
     }
 }
 
+// Date forms, the names and units written, and one closing log line for all files of a call.
+TEST_F(Ace, DatesNamesUnitsAndOneClosingLinePerCall)
+{
+    h.ctx.settings.lotPtn = "0";
+    const auto put = [&](const std::string& name, const std::string& date, const std::string& item,
+                         const std::string& value, const std::string& unit) {
+        const std::string text = "ACE," + date + ",x,09:05,a,b,c,7\r\nl2\r\nl3\r\nl4\r\n" + item + "," + value + "," + unit + "\r\n";
+        ASSERT_TRUE(WriteFileAtomic(in / name, ToCp932(text)));
+    };
+    put("RT1.csv", "26/12/5", "crp", "0.35", "mg/dL");
+    put("RT2.csv", "2026-1-5", "HbA1c", "6.2", "%");
+    put("RT3.csv", "2026/12/15", "HBA1C", "48", "MMOL/MOL");
+    ParseReport r = TwoTicks();
+    ASSERT_EQ(r.handedOver.size(), 3u);
+    const auto files = h.Files();
+    // code, name, value, unit, date of each line
+    const std::vector<std::vector<std::string>> want[] = {
+        {{"1030010", "CRP", "0.35", "mg/dL", "20261205"}},
+        {{"1030020", "HbA1c", "6.2", "%", "20260105"}},
+        {{"1030060", "HbA1c(NGSP)", "6.7", "%", "20261215"}, {"1030020", "HbA1c", "6.2", "%", "20261215"}},
+    };
+    for (std::size_t i = 0; i < 3; ++i) {
+        ASSERT_EQ(files[i].size(), want[i].size()) << i;
+        for (std::size_t k = 0; k < files[i].size(); ++k) {
+            const auto f = Fields(files[i][k]);
+            EXPECT_EQ((std::vector<std::string>{f[7], f[8], f[13], f[14], f[0]}), want[i][k]) << i;
+        }
+    }
+    ASSERT_EQ(h.pane.size(), 1u);
+    EXPECT_EQ(h.pane.front().rfind("出力完了(Write) -- 1030-7-", 0), 0u) << h.pane.front();
+
+    // A folder of other programs' files: nothing, not even a log line.
+    ASSERT_TRUE(WriteFileAtomic(in / "XX1.csv", "x"));
+    h.pane.clear();
+    r = TwoTicks();
+    EXPECT_TRUE(r.handedOver.empty());
+    EXPECT_TRUE(h.pane.empty());
+}
+
 TEST_F(Ace, OutOfRangeMarksAreNotConvertedAndOtherFilesStay)
 {
     h.ctx.settings.lotPtn = "0";

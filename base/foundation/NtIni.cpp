@@ -142,6 +142,8 @@ std::string ValueOf(const Line& l) { return Unescaped(FromCp932(l.valueRaw)); }
 std::vector<Line> Split(std::string_view bytes)
 {
     std::vector<Line> lines;
+    // One allocation for a file of many lines, not a copy of every line at each growth.
+    lines.reserve(static_cast<size_t>(std::count(bytes.begin(), bytes.end(), '\n')) + 1);
     size_t pos = 0;
     while (pos < bytes.size()) {
         size_t end = FindLineEnd(bytes, pos);
@@ -345,9 +347,11 @@ std::vector<NtIni::Entry> Entries(std::string_view bytes)
 {
     std::vector<NtIni::Entry> out;
     auto lines = Split(bytes);
+    out.reserve(lines.size());
     std::string section;
     bool inSection = false;
     std::unordered_set<std::string> seen;  // folded "section\nkey": the first occurrence wins
+    seen.reserve(lines.size());
     for (const Line& l : lines) {
         if (l.kind == Kind::Section) { section = l.name; inSection = true; continue; }
         if (!inSection || l.kind != Kind::Key) continue;

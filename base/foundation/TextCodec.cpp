@@ -80,6 +80,16 @@ std::optional<std::string> Run(std::string_view in, const char* from, const char
     }
 }
 
+// ASCII reads the same in CP932 and in UTF-8 (0x00-0x7F stand for themselves both ways), so plain
+// ASCII text, most of what settings and result files hold, needs no conversion. A settings file of
+// a million short keys is decoded key by key; this keeps its load within a start's time.
+bool IsAscii(std::string_view bytes)
+{
+    for (unsigned char c : bytes)
+        if (c >= 0x80) return false;
+    return true;
+}
+
 } // namespace
 
 std::optional<std::string> ConvertText(std::string_view bytes, const char* fromCode, const char* toCode)
@@ -89,21 +99,25 @@ std::optional<std::string> ConvertText(std::string_view bytes, const char* fromC
 
 std::string FromCp932(std::string_view bytes)
 {
+    if (IsAscii(bytes)) return std::string(bytes);
     return Run(bytes, "CP932", "UTF-8", "\xEF\xBF\xBD").value_or(std::string());
 }
 
 std::string ToCp932(std::string_view utf8)
 {
+    if (IsAscii(utf8)) return std::string(utf8);
     return Run(utf8, "UTF-8", "CP932", "?").value_or(std::string());
 }
 
 std::optional<std::string> FromCp932Strict(std::string_view bytes)
 {
+    if (IsAscii(bytes)) return std::string(bytes);
     return Run(bytes, "CP932", "UTF-8", nullptr);
 }
 
 std::optional<std::string> ToCp932Strict(std::string_view utf8)
 {
+    if (IsAscii(utf8)) return std::string(utf8);
     return Run(utf8, "UTF-8", "CP932", nullptr);
 }
 

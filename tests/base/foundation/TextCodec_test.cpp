@@ -21,6 +21,20 @@ TEST(TextCodec, ReplacesWhatCannotBeConverted)
     EXPECT_FALSE(FromCp932Strict(std::string("a\x81", 2)).has_value());
 }
 
+TEST(TextCodec, AsciiTextIsTheSameAsTheConversionGivesIt)
+{
+    // Every ASCII byte, backslash and tilde included, as the code page conversion itself reads it,
+    // alone and next to a two-byte character.
+    std::string ascii;
+    for (int c = 0; c < 0x80; ++c) ascii += static_cast<char>(c);
+    EXPECT_EQ(FromCp932(ascii), ConvertText(ascii, "CP932", "UTF-8"));
+    EXPECT_EQ(ToCp932(ascii), ConvertText(ascii, "UTF-8", "CP932"));
+    EXPECT_EQ(FromCp932Strict(ascii), ConvertText(ascii, "CP932", "UTF-8"));
+    EXPECT_EQ(ToCp932Strict(ascii), ConvertText(ascii, "UTF-8", "CP932"));
+    EXPECT_EQ(FromCp932(ascii + "\\x\x8C\x9F"), ascii + "\\x検");
+    EXPECT_EQ(ToCp932(ascii + "~検"), ascii + "~\x8C\x9F");
+}
+
 TEST(TextCodec, WidthCountsCp932Bytes)
 {
     EXPECT_EQ(Cp932Width("AB"), 2u);

@@ -54,22 +54,18 @@ TEST_F(FukudaECG, NamesGiveTheCarrierLinesAndFilesBecomeAttachments)
                                                  "出力完了(Write) -- 9070-id00123.ecg-E1:2026-12-16 10:20:30"}));
 }
 
-TEST_F(FukudaECG, CommandLinePatientEmptyAndMissingFolders)
+TEST_F(FukudaECG, CommandLinePatientEmptyFolderAndBlockedSideFolder)
 {
     h.ctx.settings.idEntry = "2";
     h.ctx.patientId = "";
     DropBytes("FX_01_20261216_093000_ID00123.ECG", "x");
     TwoTicks();
     EXPECT_EQ(h.Fields(0).at(3), "");
-    // An empty folder says so at every tick; a missing one once, and the polling goes on.
+    // An empty folder says so at every tick.
     h.pane.clear();
     TwoTicks();
     EXPECT_EQ(h.pane.size(), 2u);
     EXPECT_TRUE(PaneHas("出力データなし -- 9070-"));
-    h.pane.clear();
-    h.ctx.settings.inData = (in / "gone").string();
-    TwoTicks();
-    EXPECT_EQ(h.pane.size(), 1u);
     // The side folder cannot be made: nothing goes over and the file stays.
     h.ctx.settings.inData = in.string();
     ASSERT_TRUE(WriteFileAtomic(fs::path(h.ctx.jyusinDataPath2).parent_path() / "blocked", "x"));
@@ -77,6 +73,18 @@ TEST_F(FukudaECG, CommandLinePatientEmptyAndMissingFolders)
     DropBytes("FX_01_20261216_093000_ID7.ECG", "y");
     EXPECT_TRUE(TwoTicks().handedOver.empty());
     EXPECT_TRUE(Exists("FX_01_20261216_093000_ID7.ECG"));
+}
+
+// Without its link folder the import ends the program abnormally, after the routine's own line.
+TEST_F(FukudaECG, MissingLinkFolderEndsAbnormally)
+{
+    h.ctx.settings.inData = (in / "gone").string();
+    const ParseReport r = h.Tick();
+    EXPECT_TRUE(r.failed);
+    EXPECT_TRUE(h.ctx.Process().abnormalEnd);
+    EXPECT_TRUE(PaneHas("対象となるフォルダが指定されていません(FukudaECGEdit) -- Error=0:9070-"));
+    EXPECT_TRUE(PaneHas("プログラム異常終了 -- 【 "));
+    EXPECT_FALSE(PaneHas("出力データなし"));
 }
 
 } // namespace

@@ -25,8 +25,13 @@ constexpr std::string_view kDone = "処理完了しました。";
 
 bool ReadEnding(const fs::path& file)
 {
-    const std::string ext = AsciiLower(file.extension().string());
-    return ext == ".csv" || ext == ".txt";
+    // The laboratories' systems write these four forms; any other (".Csv", ".dat") is another
+    // system's file and stays untouched in the link folder.
+    const std::string name = file.filename().string();
+    for (const char* ending : {"csv", "CSV", "txt", "TXT"})
+        if (name.ends_with(ending))
+            return true;
+    return false;
 }
 
 // A line's columns, counted from 1; column 0 (a name the layout lacks) and columns past the end

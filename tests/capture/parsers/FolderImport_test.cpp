@@ -99,10 +99,12 @@ TEST_F(QzBase, WhichFilesAreReadAndWhatStays)
     Drop("empty.csv", "");
     const ParseReport r = TwoTicks();
     // Two inputs with the same date and patient still give a file each; an empty input an empty file.
-    EXPECT_EQ(r.handedOver.size(), 4u);
+    EXPECT_EQ(r.handedOver.size(), 3u);
+    // Only the endings "csv", "CSV", "txt" and "TXT" are read: "report.Csv" stays untouched.
     EXPECT_TRUE(Exists("result.dat"));
+    EXPECT_TRUE(Exists("report.Csv"));
     EXPECT_TRUE(fs::is_directory(in / "sub"));
-    for (const char* gone : {"report.Csv", "sub/deep.TXT", "second.csv", "empty.csv"})
+    for (const char* gone : {"sub/deep.TXT", "second.csv", "empty.csv"})
         EXPECT_FALSE(Exists(gone)) << gone;
 }
 

@@ -86,12 +86,15 @@ void GA09Edit(ParseRun& run)
     run.line.KensaYmd = r.ymd;
     run.line.KensaHm = r.hm;
     run.line.KentaiNo = SampleNo6(r.sample);
-    run.line.KanjyaId = CleanId(RemoveAll(r.id, "-"));
-    if (run.CommandLinePatientApplies())
-        run.line.KanjyaId = CleanId(run.Ctx().patientId);
     // Control and calibration samples (a number not beginning with "0", or marked "I") are no
-    // patients' results: nothing is written, and the empty file says so at hand-over.
+    // patients' results: nothing is written, and the empty file says so at hand-over, naming no
+    // patient (the record is not read further).
     const bool patientSample = run.line.KentaiNo.rfind('0', 0) == 0 && !r.dropped;
+    if (patientSample) {
+        run.line.KanjyaId = CleanId(RemoveAll(r.id, "-"));
+        if (run.CommandLinePatientApplies())
+            run.line.KanjyaId = CleanId(run.Ctx().patientId);
+    }
     if (patientSample && !r.value.empty()) {
         chemistry::FlagFromTable(run, r.flag, r.flags.data(), r.flags.size());
         urine::WriteStrip(run, "2050010", "血糖", "mg/dL", urine::QuantText(r.value));

@@ -82,9 +82,9 @@ TEST(GA09, LayoutsFlagsAndTheSampleFilter)
     r = h.Run({"x,x,x,x,D26-12-15,T10:15,N123456,x,x,x,B0099,x,0123      1"}); // six digits already
     EXPECT_TRUE(r.deletedEmpty);
     EXPECT_TRUE(r.handedOver.empty());
-    // Said only as the empty file it leaves.
+    // Said only as the empty file it leaves; the record is not read on to its patient.
     ASSERT_FALSE(h.pane.empty());
-    EXPECT_EQ(h.pane.back().rfind("Size=0のため出力なし -- 2050-99-0:", 0), 0u) << h.pane.back();
+    EXPECT_EQ(h.pane.back().rfind("Size=0のため出力なし -- 2050-0-0:", 0), 0u) << h.pane.back();
     h.ctx.settings.protocol = "2";
     for (const std::string& line : h.pane)
         EXPECT_EQ(line.find("対象外"), std::string::npos) << line;

@@ -15,7 +15,9 @@ SendResultCode QZ_BASEEDIT2675(SendContext& ctx)
     const std::string slot = SlotSection(ctx, ctx.kikiCd);
     const std::string outPtn = slot.empty() ? std::string() : ctx.Setting(slot, "OutPtn");
     const char* type = ctx.kikiCd == "2675" && outPtn.empty() ? "pdf" : "jpg";
-    if (!qz::IsNumeric(ctx.patientIdText)) return f.FailWith(code::PatientIdNotNumeric, "IDが数字でない(S5)");
+    // The same number test as every writer's check on an ID; the ID itself names the copies as it
+    // stands.
+    if (!qz::IsNumeric(ctx.patientIdText, kWriterNumbers)) return f.FailWith(code::PatientIdNotNumeric, "IDが数字でない(S5)");
     if (auto c = f.LoadItems()) return c;
     if (!LinkedServerUp(ctx)) return f.Fail(code::WebServerDown);
 

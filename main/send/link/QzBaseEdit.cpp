@@ -114,7 +114,9 @@ SendResultCode LinkWrite(SendContext& ctx, LinkKind kind, const ItemFilter& filt
         if (!h.komoku05.empty()) dial = h.komoku05;
         if (!h.komoku08.empty()) dial = "(" + h.komoku08 + ")";
     }
-    if ((withId || detail) && !qz::IsNumeric(id)) return code::PatientIdNotNumeric;
+    // The ID goes into the file and its name as stored, so the writers' number test decides: "1E5"
+    // is a number here and is written as "1E5", never through its value.
+    if ((withId || detail) && !qz::IsNumeric(id, kWriterNumbers)) return code::PatientIdNotNumeric;
 
     bool sound = false, attachOnly = false;
     if (!detail) {

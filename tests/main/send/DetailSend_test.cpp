@@ -185,6 +185,25 @@ TEST_F(DetailSendTest, LinkFileHoldsTheTickedItemsUnderTheRecordsInstrument)
     EXPECT_EQ(fx.Bytes(files[1]), "");
 }
 
+// The detail send passes an ID that is no plain number with an empty number; the link file takes
+// the writers' number test, so an ID written with an exponent goes over as stored and a word does not.
+TEST_F(DetailSendTest, AnIdWrittenWithAnExponentGoesOverAsStored)
+{
+    fx.settings.Set("YUYAMA", "Output", "0");
+    fx.AddHeader("00000001", "0120", "1E5", "20260304");
+    fx.AddItems("00000001", {{"C1", "GLU", "1"}});
+    EXPECT_EQ(Send({"C1"}).result, code::Ok) << (fx.log.empty() ? "" : fx.log.back());
+    auto files = fx.FilesIn(labo);
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(files[0].filename(), "1E5~090807000001~QZB.csv");
+    EXPECT_EQ(fx.ReadText(files[0]).substr(0, 15), "2026/03/04,1E5,");
+
+    fx.AddHeader("00000002", "0120", "1E", "20260304");
+    fx.AddItems("00000002", {{"C1", "GLU", "1"}});
+    EXPECT_EQ(Send({"C1"}, "00000002").result, code::PatientIdNotNumeric);
+    EXPECT_EQ(fx.FilesIn(labo).size(), 1u);
+}
+
 TEST_F(DetailSendTest, LinkFilePageFollowsTheDetailInstrument)
 {
     fx.settings.Set("YUYAMA", "Output", "0");

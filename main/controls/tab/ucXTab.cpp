@@ -269,22 +269,70 @@ constexpr LookProperty<int> kLookHeights[] = {
     {&tab::TabLook::inactiveHeight, "InActiveTabHeight"},
 };
 
+// The property name of a field of the look, null for a field that is no such property.
+template <typename T, std::size_t N>
+const char* NameOf(const LookProperty<T> (&table)[N], T tab::TabLook::*field)
+{
+    for (const auto& p : table)
+        if (p.field == field) return p.name;
+    return nullptr;
+}
+
 } // namespace
+
+void ucXTab::refreshLook()
+{
+    tab::DetectTheme(look_);
+    if (!look_.HasThemeMarks()) setHovered(-1);
+    placePages();
+    update();
+}
 
 void ucXTab::setLook(const tab::TabLook& look)
 {
     const tab::TabLook before = look_;
     look_ = look;
-    tab::DetectTheme(look_);
     if (look_.stripBack != before.stripBack) stripBackSet_ = true;
-    if (!look_.HasThemeMarks()) setHovered(-1);
-    placePages();
-    update();
+    refreshLook();
     for (const auto& p : kLookColors)
         if (look_.*p.field != before.*p.field) emit PropertyChanged(QString::fromLatin1(p.name));
     for (const auto& p : kLookHeights)
         if (look_.*p.field != before.*p.field) emit PropertyChanged(QString::fromLatin1(p.name));
     if (look_.useFocusedColor != before.useFocusedColor) emit PropertyChanged(QStringLiteral("UseFocusedColor"));
+}
+
+void ucXTab::propertySet(const char* name)
+{
+    refreshLook();
+    emit PropertyChanged(QString::fromLatin1(name));
+}
+
+bool ucXTab::setLookColor(std::uint32_t tab::TabLook::*field, std::uint32_t color)
+{
+    if (field == &tab::TabLook::stripBack) {
+        setTabStripBackColor(color);
+        return true;
+    }
+    const char* name = NameOf(kLookColors, field);
+    if (!name) return false;
+    look_.*field = color;
+    propertySet(name);
+    return true;
+}
+
+bool ucXTab::setLookHeight(int tab::TabLook::*field, int pixels)
+{
+    const char* name = NameOf(kLookHeights, field);
+    if (!name) return false;
+    look_.*field = pixels;
+    propertySet(name);
+    return true;
+}
+
+void ucXTab::setUseFocusedColor(bool on)
+{
+    look_.useFocusedColor = on;
+    propertySet("UseFocusedColor");
 }
 
 std::uint32_t ucXTab::TabStripBackColor() const
@@ -300,28 +348,26 @@ void ucXTab::setTabStripBackColor(std::uint32_t color)
     emit PropertyChanged(QStringLiteral("TabStripBackColor"));
 }
 
+// A theme writes its colours straight into the look: the holder hears of the theme, not of them.
 void ucXTab::setTabTheme(int theme)
 {
-    tab::TabLook look = look_;
-    tab::ApplyTheme(look, theme);
-    setLook(look);
+    tab::ApplyTheme(look_, theme);
+    propertySet("TabTheme");
 }
 
 void ucXTab::setUseThemeDetection(bool on)
 {
-    tab::TabLook look = look_;
-    look.useThemeDetection = on;
-    if (on) tab::ApplyTheme(look, 1);
-    setLook(look);
+    look_.useThemeDetection = on;
+    if (on) setTabTheme(1);
+    propertySet("UseThemeDetection");
 }
 
 void ucXTab::ResetColorsToDefault() { tab::ApplyTheme(look_, look_.tabTheme); }
 
 void ucXTab::ResetAllColors()
 {
-    tab::TabLook look = look_;
-    tab::ApplyTheme(look, look.tabTheme);
-    setLook(look);
+    ResetColorsToDefault();
+    refreshLook();
 }
 
 QString ucXTab::GetThemeInfo() { return IsWinXP() ? QStringLiteral("UxTheme_Error") : QStringLiteral("None"); }

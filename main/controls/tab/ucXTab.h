@@ -61,13 +61,21 @@ public:
     int pageIndex(const QWidget* page) const;
 
     const tab::TabLook& look() const { return look_; }
-    // Sets the whole look; each appearance property that changed raises PropertyChanged with its name
-    // ("ActiveTabBackEndColor", ..., "TabStripBackColor", "UseFocusedColor").
+    // Sets the whole look at once; each appearance property whose value it changes raises
+    // PropertyChanged with its name ("ActiveTabBackEndColor", ..., "TabStripBackColor", "UseFocusedColor").
     void setLook(const tab::TabLook& look);
+    // One appearance property (a colour or a tab height of the look, or the focus-mark switch):
+    // stored, repainted, and the holder told with the property's name even when the value was
+    // already that. False (nothing set) for a field that is no such property.
+    bool setLookColor(std::uint32_t tab::TabLook::*field, std::uint32_t color);
+    bool setLookHeight(int tab::TabLook::*field, int pixels);
+    void setUseFocusedColor(bool on);
     // The strip's background (OLE colour): the container's background until one is set, then the
     // set colour, whatever the container shows.
     std::uint32_t TabStripBackColor() const;
     void setTabStripBackColor(std::uint32_t color);
+    // Writes the theme's scheme into the look (no notice for the colours it writes), repaints and
+    // raises PropertyChanged("TabTheme").
     void setTabTheme(int theme);
     // On: theme 1 with its colours now, and theme 1 again at every later change of the look (the
     // colours then stay). Off changes nothing else.
@@ -208,6 +216,10 @@ private:
     void mouseNotice(void (ucXTab::*notice)(int, int, float, float), QMouseEvent* event, Qt::MouseButtons buttons);
     void relayout();
     void placePages();
+    // The repaint every setter asks for: theme detection first, then the pages and the strip.
+    void refreshLook();
+    // After a property setter stored its value: the repaint, then the holder's notice.
+    void propertySet(const char* name);
     void rebuildAccessKeys();
     void setHovered(int index);
     void setBox(int tab, int state);

@@ -673,9 +673,27 @@ TEST(ucXTab, StripColourFollowsTheContainerUntilSetAndSettersGiveNotice)
     tabs.setLook(look);
     EXPECT_EQ(tabs.look().hover, 0x123456u);
     tabs.setActiveTabFont(QFont(QStringLiteral("Serif"), 12));
+    // A setter gives its notice also when the value is the one held.
+    EXPECT_TRUE(tabs.setLookColor(&tab::TabLook::hover, 0x123456));
+    EXPECT_TRUE(tabs.setLookHeight(&tab::TabLook::inactiveHeight, 30));
+    tabs.setUseFocusedColor(true);
+    tabs.setLookColor(&tab::TabLook::topLeftInner, 0x80000014);
+    EXPECT_FALSE(tabs.setLookColor(&tab::TabLook::pictureMask, 0));
     QStringList names;
     for (const QList<QVariant>& n : notices) names << n.at(0).toString();
-    EXPECT_EQ(names, (QStringList{"TabStripBackColor", "HoverColor", "InActiveTabHeight", "ActiveTabFont"}));
+    EXPECT_EQ(names, (QStringList{"TabStripBackColor", "HoverColor", "InActiveTabHeight", "ActiveTabFont", "HoverColor",
+                                  "InActiveTabHeight", "UseFocusedColor", "TopLeftInnerBorderColor"}));
+
+    // A theme writes its colours without a notice for each: the holder hears of the theme, and of
+    // theme detection.
+    notices.clear();
+    tabs.setTabTheme(4);
+    EXPECT_EQ(tabs.look().outerBorder, 0xA8B9BCu);
+    tabs.ResetAllColors();
+    tabs.setUseThemeDetection(true);
+    names.clear();
+    for (const QList<QVariant>& n : notices) names << n.at(0).toString();
+    EXPECT_EQ(names, (QStringList{"TabTheme", "TabTheme", "UseThemeDetection"}));
 }
 
 TEST(ucXTab, OpenDialogFiltersComeFromTheBarList)

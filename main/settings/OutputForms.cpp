@@ -4,6 +4,8 @@
 #include "base/foundation/Text.h"
 
 #include <algorithm>
+#include <initializer_list>
+#include <string_view>
 #include <system_error>
 
 namespace qz::settings {
@@ -86,6 +88,22 @@ OutputFormRow Family(std::string name, std::string menuText, const std::string& 
     s.fields = {Switch("ChkOutput", section, 1, 360), Folder("TxtPath", section, "Path", "出力フォルダ", 380, kFolderTitle),
                 file};
     s.checks = {Need("TxtPath", kFolderMissing)};
+    return s;
+}
+
+// The boxes named hold their text as typed in the held settings; the file still gets it trimmed.
+void HeldAsTyped(OutputFormRow& s, std::initializer_list<std::string_view> names)
+{
+    for (OutputField& f : s.fields)
+        if (std::find(names.begin(), names.end(), f.name) != names.end()) f.heldAsTyped = true;
+}
+
+// A member that is the frame alone: its folder and file name are held as typed until the next
+// start (the fixed-record targets hold what they wrote instead).
+OutputFormRow FrameOnly(std::string name, std::string menuText, const std::string& section, const char* hint)
+{
+    OutputFormRow s = Family(std::move(name), std::move(menuText), section, hint);
+    HeldAsTyped(s, {"TxtPath", "TxtFile"});
     return s;
 }
 
@@ -198,8 +216,7 @@ OutputFormRow QzBase()
         Folder("TxtPathJDome", "J-Dome", "Path", "出力フォルダ", 855, "J-Dome用　出力フォルダを選択してください。", 1),
     };
     // The folders were tested as typed; that text is what the sends use until the next start.
-    for (OutputField& f : s.fields)
-        if (f.kind == FieldKind::Folder) f.heldAsTyped = true;
+    HeldAsTyped(s, {"TxtPathLabo", "TxtPathGazou", "TxtPathJDome"});
     s.checks = {
         Exists("TxtPathLabo", "血液出力フォルダが存在しておりません。"),
         Exists("TxtPathGazou", "画像出力フォルダが存在しておりません。"),
@@ -220,6 +237,8 @@ OutputFormRow JDome()
     OutputField name = Text("TxtName", "User", "HospName", "医療機関名", 1440, 50);
     OutputField code = Text("TxtCD", "User", "HospCD", "整 理 番 号", 960, 50);
     name.width = code.width = 4215;
+    // The facility texts are held as typed; the folder is held as written (trimmed).
+    name.heldAsTyped = code.heldAsTyped = true;
     s.fields = {Switch("ChkOutput", "J-Dome", 1, 840),
                 Folder("TxtPath", "J-Dome", "Path", "出力フォルダ", 380, "出力フォルダを選択してください。", 1), name, code};
     s.checks = {Need("TxtPath", kFolderMissing)};
@@ -229,10 +248,11 @@ OutputFormRow JDome()
 // The electronic-record target: the frame with a taller container and the outside-laboratory code.
 OutputFormRow Dskarte()
 {
-    OutputFormRow s = Family("FormOut", "DSKARTE", "DSKARTE", kDateHint);
+    OutputFormRow s = FrameOnly("FormOut", "DSKARTE", "DSKARTE", kDateHint);
     Size(s, 8265, 8430, 7452, 6480, 6960);
     s.groups[0].height = 2175;
     s.fields.push_back(Text("TxtCD", "DSKARTE", "GaichuCD", "外注先コード", 1560, 6));
+    s.fields.back().heldAsTyped = true;
     s.checks.push_back(Need("TxtCD", "外注先コードを入力して下さい。"));
     return s;
 }
@@ -240,7 +260,7 @@ OutputFormRow Dskarte()
 // The other target: the frame alone, its boxes always titled with the program's name.
 OutputFormRow Other()
 {
-    OutputFormRow s = Family("FormOutOther", "OTHER", "OTHER", kDateHint);
+    OutputFormRow s = FrameOnly("FormOutOther", "OTHER", "OTHER", kDateHint);
     s.msgTitle = "QZ_Varnet";
     return s;
 }
@@ -251,12 +271,12 @@ std::vector<OutputFormRow> MakeForms()
     return {
         Dskarte(),
         Fujitsu(),
-        Family("FormOutShimadzu", "SIMAZU", "SIMAZU", kDateHint),
+        FrameOnly("FormOutShimadzu", "SIMAZU", "SIMAZU", kDateHint),
         Yuyama(),
         JDome(),
-        Family("FormOutDRS", "DRS", "DRS", nullptr),
-        Family("FormOutMStation", "BML", "BML", nullptr),
-        Family("FormOutDopanet", "Dopanet", "Dopanet", nullptr),
+        FrameOnly("FormOutDRS", "DRS", "DRS", nullptr),
+        FrameOnly("FormOutMStation", "BML", "BML", nullptr),
+        FrameOnly("FormOutDopanet", "Dopanet", "Dopanet", nullptr),
         Toshiba(),
         Other(),
         QzBase(),

@@ -56,11 +56,13 @@ struct Member {
     const char* form;
     std::vector<std::pair<std::string, std::string>> edits;   // box → typed text ("1"/"0" for a tick box)
     std::vector<NtIni::Entry> written;                       // in write order, as the file holds them
+    std::vector<NtIni::Entry> heldAsTyped = {};              // the held settings that keep the typed text
 };
 
 const std::vector<Member> kMembers = {
     {"FormOutShimadzu", {{"ChkOutput", "1"}, {"TxtPath", " /new/simazu "}, {"TxtFile", " s.txt"}},
-     {{"SIMAZU", "Output", "1"}, {"SIMAZU", "Path", "/new/simazu"}, {"SIMAZU", "File", "s.txt"}}},
+     {{"SIMAZU", "Output", "1"}, {"SIMAZU", "Path", "/new/simazu"}, {"SIMAZU", "File", "s.txt"}},
+     {{"SIMAZU", "Path", " /new/simazu "}, {"SIMAZU", "File", " s.txt"}}},
     {"FormOutDRS", {{"ChkOutput", "1"}, {"TxtPath", "/new/drs"}, {"TxtFile", "d.txt"}},
      {{"DRS", "Output", "1"}, {"DRS", "Path", "/new/drs"}, {"DRS", "File", "d.txt"}}},
     {"FormOutMStation", {{"ChkOutput", "0"}, {"TxtPath", "/new/bml"}, {"TxtFile", ""}},
@@ -68,7 +70,8 @@ const std::vector<Member> kMembers = {
     {"FormOutDopanet", {{"ChkOutput", "1"}, {"TxtPath", "/new/dopa"}, {"TxtFile", "結果.txt"}},
      {{"Dopanet", "Output", "1"}, {"Dopanet", "Path", "/new/dopa"}, {"Dopanet", "File", "結果.txt"}}},
     {"FormOutOther", {{"ChkOutput", "1"}, {"TxtPath", "/new/other"}, {"TxtFile", "o.txt "}},
-     {{"OTHER", "Output", "1"}, {"OTHER", "Path", "/new/other"}, {"OTHER", "File", "o.txt"}}},
+     {{"OTHER", "Output", "1"}, {"OTHER", "Path", "/new/other"}, {"OTHER", "File", "o.txt"}},
+     {{"OTHER", "File", "o.txt "}}},
     {"FormOutFujitsu",
      {{"ChkOutput", "1"}, {"TxtPath", "/new/fujitsu"}, {"TxtFile", "f.dat"}, {"TxtCD", " LAB1 "}, {"TxtRecord", "B2"}, {"TxtPtn", "1"},
       {"TxtFormat", "1"}},
@@ -86,11 +89,13 @@ const std::vector<Member> kMembers = {
      {{"ChkQZB", "0"}, {"TxtPathLabo", "<dir>"}, {"TxtPathGazou", ""}, {"ChkJDome", "1"}, {"TxtPathJDome", "<dir>"}},
      {{"QZ_Base", "Output", "0"}, {"QZ_Base", "PathLabo", "<dir>"}, {"QZ_Base", "PathGazou", ""},
       {"J-Dome", "Output", "1"}, {"J-Dome", "Path", "<dir>"}}},
-    {"FormOut", {{"ChkOutput", "1"}, {"TxtPath", "/new/karte"}, {"TxtFile", ""}, {"TxtCD", " 12345 "}},
+    {"FormOut", {{"ChkOutput", "1"}, {"TxtPath", "/new/karte"}, {"TxtFile", ""}, {"TxtCD", " 1234 "}},
      {{"DSKARTE", "Output", "1"}, {"DSKARTE", "Path", "/new/karte"}, {"DSKARTE", "File", ""},
-      {"DSKARTE", "GaichuCD", "12345"}}},
+      {"DSKARTE", "GaichuCD", "1234"}},
+     {{"DSKARTE", "GaichuCD", " 1234 "}}},
     {"FormOutJDome", {{"ChkOutput", "1"}, {"TxtPath", " /new/jdome "}, {"TxtName", " 新医院 "}, {"TxtCD", ""}},
-     {{"J-Dome", "Output", "1"}, {"J-Dome", "Path", "/new/jdome"}, {"User", "HospName", "新医院"}, {"User", "HospCD", ""}}},
+     {{"J-Dome", "Output", "1"}, {"J-Dome", "Path", "/new/jdome"}, {"User", "HospName", "新医院"}, {"User", "HospCD", ""}},
+     {{"User", "HospName", " 新医院 "}}},
 };
 
 // The file text with the values of `entries` put into their keys' lines.
@@ -156,9 +161,14 @@ TEST_F(OutputFormsTest, EachWindowWritesItsKeysAndLeavesTheRestOfTheFile)
         EXPECT_EQ(prompter.last(), "更新完了しました。");
         EXPECT_EQ(prompter.titles.back(), std::string(m.form) == "FormOutJDome" ? "J-DOME" : "QZ_Varnet");
         EXPECT_EQ(FileBytes(), qz::ToCp932(WithValues(kIni, Expected(m))));
-        // Memory follows the file, switch included.
-        for (const NtIni::Entry& e : Expected(m))
-            EXPECT_EQ(settings.Get(e.section, e.key), e.value) << e.section << "/" << e.key;
+        // Memory follows the file, switch included, except for the texts held as typed (until the
+        // next start). The fixed-record targets and the J-DOME folder hold what was written.
+        for (const NtIni::Entry& e : Expected(m)) {
+            std::string held = e.value;
+            for (const NtIni::Entry& t : m.heldAsTyped)
+                if (t.section == e.section && t.key == e.key) held = t.value;
+            EXPECT_EQ(settings.Get(e.section, e.key), held) << e.section << "/" << e.key;
+        }
     }
 }
 
@@ -320,10 +330,11 @@ TEST_F(OutputFormsTest, ElectronicRecordWindowShowsItsUpdateButtonAndTakesSixCod
     EXPECT_TRUE(form->rect().contains(inWindow)) << inWindow.bottom() << " " << form->height();
     EXPECT_EQ(form->box("TxtCD")->text(), "G1");
     EXPECT_EQ(form->box("TxtCD")->maxLength(), 6);
-    // A code of blanks passes the check and is stored empty.
+    // A code of blanks passes the check, is written empty and stays blanks in memory.
     Type(*form, "TxtCD", "   ");
     ASSERT_TRUE(form->update()) << prompter.last();
-    EXPECT_EQ(settings.Get("DSKARTE", "GaichuCD"), "");
+    EXPECT_EQ(NtIni(dir.dataFolder()).GetValue("DSKARTE", "GaichuCD", "?"), "");
+    EXPECT_EQ(settings.Get("DSKARTE", "GaichuCD"), "   ");
 }
 
 TEST_F(OutputFormsTest, EmptyHeldValuesShowTheirDefaults)

@@ -71,14 +71,14 @@ Values ReadCm200(const std::string& bytes)
 }
 
 // CM-300: the UTF-8 text cut at its line ends; a value is its part without the unit text and the
-// tags. The part behind the last line end is not read.
+// tags. The last line is read as well when no line end follows it: a value the device wrote there
+// is a measurement like any other, and leaving it out would drop it without a word.
 Values ReadCm300(std::string bytes)
 {
     if (bytes.rfind("\xEF\xBB\xBF", 0) == 0)
         bytes.erase(0, 3);
     std::string text = RemoveAll(RemoveAll(bytes, "\r"), "\"");
-    std::vector<std::string> parts = Split(ReplaceAll(text, "\n", ","), ',');
-    parts.pop_back();
+    const std::vector<std::string> parts = Split(ReplaceAll(text, "\n", ","), ',');
     std::vector<std::pair<std::string, std::string>> tags = {{"ID", ""}, {"Sex", ""}, {"Date", "/"}, {"ImageFileName", ""}};
     for (const CmItem& item : kItems)
         if (item.tag300)

@@ -611,9 +611,9 @@ TEST_F(BoneLinkFolder, Cm300ValuesWithTheirUnitsInside)
         const auto f = Split(l, ',');
         got.push_back(f[0] + " " + f[3] + " " + f[7] + " " + f[13] + " " + f[14]);
     }
-    // the last line has no line end behind it and is not read
+    // The last line has no line end behind it: its value is read all the same.
     EXPECT_EQ(got, (std::vector<std::string>{"20240501 42 2740020 52.0 Kg", "20240501 42 2740070 R ",
-                                             "20240501 42 2740090 85 %"}));
+                                             "20240501 42 2740080 1500 ", "20240501 42 2740090 85 %"}));
 }
 
 // ---- B-Cube -------------------------------------------------------------------------------------

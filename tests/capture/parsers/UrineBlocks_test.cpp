@@ -26,6 +26,7 @@ std::vector<Row> Items(const Harness& h, std::size_t n = 0)
         return out;
     for (const std::string& line : files[n]) {
         std::vector<std::string> f = qz::Split(line, ',');
+        EXPECT_EQ(f.size(), 19u) << line;
         f.resize(19);
         out.push_back({f[7], f[8], f[9], f[13], f[14]});
     }
@@ -34,7 +35,9 @@ std::vector<Row> Items(const Harness& h, std::size_t n = 0)
 
 std::vector<std::string> FieldsOf(const Harness& h, std::size_t file, std::size_t line)
 {
-    std::vector<std::string> f = qz::Split(h.Files().at(file).at(line), ',');
+    const std::string text = h.Files().at(file).at(line);
+    std::vector<std::string> f = qz::Split(text, ',');
+    EXPECT_EQ(f.size(), 19u) << text;
     f.resize(19);
     return f;
 }

@@ -23,6 +23,7 @@ std::vector<Row> Items(const Harness& h)
     std::vector<Row> out;
     for (const std::string& line : h.Lines()) {
         std::vector<std::string> f = qz::Split(line, ',');
+        EXPECT_EQ(f.size(), 19u) << line;
         f.resize(19);
         out.push_back({f[7], f[8], f[9], f[13], f[14]});
     }

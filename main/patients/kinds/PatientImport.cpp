@@ -153,6 +153,10 @@ PatientImport::Taken PatientImport::ImportFile(const KindRow& row, const fs::pat
         SetAside(file, "読めない", steady, moved);
         return moved ? Taken::SetAside : Taken::Left;
     }
+    // Changed since the look that found it still: its writer is at it again; the next ticks take it.
+    const std::optional<qz::SteadyFiles::Mark> read = qz::SteadyFiles::MarkOf(file);
+    if (!read || read != steady.Seen(file) || read->size != bytes.size())
+        return Taken::Left;
     const std::optional<std::string> text = Decode(bytes, row.form);
     if (!text) {
         SetAside(file, "文字コードが不正", steady, moved);
@@ -183,6 +187,14 @@ PatientImport::Taken PatientImport::ImportFile(const KindRow& row, const fs::pat
         return moved ? Taken::SetAside : Taken::Left;
     }
 
+    // A file its writer added to while its patients were stored holds more than was read: it stays,
+    // and is read again whole once it is still (the upserts make the second reading harmless).
+    const std::optional<qz::SteadyFiles::Mark> now = qz::SteadyFiles::MarkOf(file);
+    if (now && now != read) {
+        if (env_.log)
+            env_.log("取込後に変更されたため患者ファイルを削除しない :" + file.string());
+        return Taken::Imported;
+    }
     std::error_code ec;
     if (!fs::remove(file, ec) && ec) {
         const auto mark = steady.Seen(file);

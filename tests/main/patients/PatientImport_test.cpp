@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <utility>
 
 namespace {
 
@@ -34,6 +35,32 @@ TEST_F(PatientImportTest, AGrowingFileWaitsForTheNextTick)
     }
     EXPECT_EQ(once("2").imported, 0); // changed since the last look
     EXPECT_TRUE(names().empty());
+    EXPECT_EQ(once("2").imported, 1);
+    EXPECT_EQ(names(), (Rows{"1:山田", "2:Tanaka"}));
+    EXPECT_FALSE(present("kanja.txt"));
+}
+
+TEST_F(PatientImportTest, AFileItsWriterAddsToWhileItIsStoredStaysUntilItIsReadWhole)
+{
+    // The reception system appends the next patient while the file's first one is being stored.
+    put("kanja.txt", {"1,k,山田,19500102,,男"});
+    bool append = true;
+    env.results = [&]() -> qz::sql::Database& {
+        if (std::exchange(append, false)) {
+            std::ofstream more(in / "kanja.txt", std::ios::app | std::ios::binary);
+            more << "2,k,Tanaka,19600102,,F\r\n";
+        }
+        return db;
+    };
+    import = std::make_unique<qz::patients::PatientImport>(env);
+    EXPECT_EQ(tick("2").imported, 1);
+    EXPECT_EQ(names(), Rows{"1:山田"});
+    ASSERT_TRUE(present("kanja.txt"));
+    ASSERT_EQ(logs.size(), 1u);
+    EXPECT_NE(logs[0].find("kanja.txt"), std::string::npos) << logs[0];
+
+    // Once it stays the same it is read again whole, and then removed.
+    EXPECT_EQ(once("2").imported, 0);
     EXPECT_EQ(once("2").imported, 1);
     EXPECT_EQ(names(), (Rows{"1:山田", "2:Tanaka"}));
     EXPECT_FALSE(present("kanja.txt"));

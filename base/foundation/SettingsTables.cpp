@@ -131,7 +131,8 @@ void LoadTable(SettingsTable& table, const TableRule& rule, const std::filesyste
     std::vector<std::string> lines;
     ReadOutcome outcome = ReadLines(path, lines);
     if (outcome == ReadOutcome::Missing) {
-        if (rule.missing != MissingFile::WriteDefault) Log(events, "設定ファイルがありません " + path.string());
+        // Most of these files are optional (a site without a target keeps no table for it), so a
+        // missing one is normal and leaves no line in the log at every start.
         switch (rule.missing) {
         case MissingFile::KeepCount:
             table.ClearCells();

@@ -73,8 +73,7 @@ TEST_F(TablesTest, ReferenceTableFollowsTheReadingScheme)
     std::filesystem::remove(folder / "QZ_NDHENKAN.DAT");
     tables.NdHenkanRead();
     EXPECT_EQ(tables.NdHenkanData.Count(), 0);
-    ASSERT_EQ(logs.size(), 2u);  // each missing file is logged
-    EXPECT_NE(logs[1].find("QZ_NDHENKAN.DAT"), std::string::npos);
+    EXPECT_TRUE(logs.empty());  // a missing table is normal: nothing is logged
 }
 
 TEST_F(TablesTest, CountsStopAtTheStoredRowsAndUnreadableFilesLeaveAnEmptyTable)

@@ -468,8 +468,8 @@ ImportSummary ResultImporter::Run(const ImportConfig& config)
         case Outcome::Dropped: ++summary.dropped; break;
         case Outcome::Wait: ++summary.waiting; break;
         case Outcome::Aside:
-            MoveAside(config, file, reason);
-            ++summary.movedAside;
+            if (MoveAside(config, file, reason)) ++summary.movedAside;
+            else ++summary.waiting;
             break;
         }
         // A failure that ended the group's transaction on its own ends the group too.
@@ -726,21 +726,21 @@ ResultImporter::Outcome ResultImporter::ImportFile(const ImportConfig& config, c
     return Outcome::Stored;
 }
 
-void ResultImporter::MoveAside(const ImportConfig& config, const fs::path& file, const std::string& reason)
+bool ResultImporter::MoveAside(const ImportConfig& config, const fs::path& file, const std::string& reason)
 {
     std::error_code ec;
     fs::create_directories(config.asideFolder, ec);
     fs::path target = config.asideFolder / file.filename();
     for (int i = 1; fs::exists(target, ec) && i < 1000; ++i)
         target = config.asideFolder / (file.filename().string() + "." + std::to_string(i));
-    fs::rename(file, target, ec);
-    if (ec) {
-        // Another file system: copy, and remove the original only when the copy is complete.
-        std::error_code cec;
-        if (fs::copy_file(file, target, cec)) fs::remove(file, cec);
-        else storedUndeleted_.insert(file);  // cannot move: at least never retried in this run
+    // One rename, or on another file system a durable copy before the original goes.
+    if (const std::error_code moved = qz::MoveFileTo(file, target)) {
+        storedUndeleted_.insert(file);  // cannot move: at least never retried in this run
+        Log("取込できず退避もできない :" + file.filename().string() + ":" + reason + " -- " + moved.message());
+        return false;
     }
     Log("取込できないため退避 :" + file.filename().string() + ":" + reason);
+    return true;
 }
 
 } // namespace qz::mainwindow

@@ -105,7 +105,8 @@ private:
     // Commits the group, then deletes its files and makes their automatic sends and prints.
     void FinishGroup(const ImportConfig& config, Group& group, ImportSummary& summary);
     void AfterStore(const ImportConfig& config, const std::string& keyNo, const std::string& kanjyaId, int slot);
-    void MoveAside(const ImportConfig& config, const std::filesystem::path& file, const std::string& reason);
+    // False when the file could not be moved: it stays where it is, not read again in this run.
+    bool MoveAside(const ImportConfig& config, const std::filesystem::path& file, const std::string& reason);
     void Log(const std::string& message);
     bool StopRequested() const { return hooks_.stop && hooks_.stop(); }
 

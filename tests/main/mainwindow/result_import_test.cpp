@@ -305,6 +305,24 @@ TEST_F(ImportFixture, RefusedFileIsMovedAsideWithNothingHalfStored)
     EXPECT_EQ(logs[0].rfind("取込できないため退避 :1900-1-00000000000000000001~QZB.csv:", 0), 0u);
 }
 
+TEST_F(ImportFixture, AFileThatCannotBeMovedAsideStaysAndSaysSo)
+{
+    // A plain file where the aside folder belongs: nothing can be moved there.
+    Drop(config.asideFolder, "x");
+    const fs::path file = in / "1900-1-00000000000000000001~QZB.csv";
+    Drop(file, ",101500,,3,1900,CBC,1,WBC,WBC,1");  // no date: not a result
+    ResultImporter importer(db, Hooks());
+    const ImportSummary r = Poll(importer);
+    EXPECT_EQ(r.movedAside, 0);
+    EXPECT_TRUE(fs::exists(file));
+    ASSERT_EQ(logs.size(), 1u);
+    EXPECT_EQ(logs[0].rfind("取込できず退避もできない :1900-1-00000000000000000001~QZB.csv:", 0), 0u) << logs[0];
+    // Not tried again while the program runs.
+    EXPECT_EQ(importer.Run(config).movedAside + importer.Run(config).waiting, 0);
+    EXPECT_EQ(logs.size(), 1u);
+    EXPECT_TRUE(Keys().empty());
+}
+
 TEST_F(ImportFixture, ACallDuringAnImportStoresNothingTwice)
 {
     Drop(in / "1900-1-00000000000000000001~QZB.csv", Line("1"));

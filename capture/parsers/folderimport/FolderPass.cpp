@@ -1,5 +1,6 @@
 #include "capture/parsers/folderimport/FolderPass.h"
 
+#include "capture/common/CaptureLog.h"
 #include "capture/parsers/ImportCycle.h"
 #include "capture/parsers/ValueRules.h"
 #include "capture/parsers/vitals/LinkFolderText.h"
@@ -15,6 +16,11 @@ std::optional<std::vector<std::string>> InputLines(ImportCycle& cycle, const std
     if (!lines)
         cycle.Quarantine(file, "読込不可");
     return lines;
+}
+
+void EndWithoutLinkFolder(ParseRun& run)
+{
+    capture::ErrEnd(run.Ctx(), "");
 }
 
 bool AnyInput(ParseRun& run, const ImportCycle& cycle)

@@ -24,6 +24,11 @@ std::optional<std::vector<std::string>> InputLines(ImportCycle& cycle, const std
 // the data folder's work list (WorkListName).
 bool AnyInput(ParseRun& run, const ImportCycle& cycle);
 
+// An import whose link folder is missing, where that must end the program: the cycle has said so
+// in the importer's own line; the abnormal end follows, with no error text of its own. Used where
+// polling on (or a run-once "no data") would let the site take a missing folder for an empty one.
+[[noreturn]] void EndWithoutLinkFolder(ParseRun& run);
+
 // The list of the inputs a pass found, in the data folder: "WkData<code>.txt".
 std::string WorkListName(const ParseRun& run);
 

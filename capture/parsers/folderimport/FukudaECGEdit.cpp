@@ -3,7 +3,6 @@
 // folder and one result file points to the copy, so the examination is registered with its ECG.
 #include "capture/parsers/folderimport/FolderImportParsers.h"
 
-#include "capture/common/CaptureLog.h"
 #include "capture/common/ResultFile.h"
 #include "capture/parsers/ImportCycle.h"
 #include "capture/parsers/ValueRules.h"
@@ -20,7 +19,7 @@ void FukudaECGEdit(ParseRun& run)
     // Without its link folder the electrocardiograph's files cannot arrive: the program ends
     // abnormally after the routine's own line, so the site sees it rather than a quiet poll.
     if (!cycle.FolderUsable())
-        capture::ErrEnd(run.Ctx(), "対象となるフォルダが指定されていません(FukudaECGEdit)");
+        EndWithoutLinkFolder(run);
     if (!AnyInput(run, cycle))
         return;
     CurrentLine& l = run.line;

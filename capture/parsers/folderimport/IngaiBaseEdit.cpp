@@ -48,6 +48,7 @@ struct Layout {
     std::array<int, capture::SeqField::Count> pos{};
     bool oml = false;            // the patient column holds a 13-character key, then the ID
     bool kaisyaFromSlot = false; // field 16 is the slot's Kaisya, never the file's company
+    bool once = false;           // a run-once code (9011, 9013, 9015, 9017)
 };
 
 std::string CleanPatient(std::string_view cut)
@@ -78,7 +79,11 @@ void ReadQzBase(ParseRun& run, const Layout& layout)
 
     ImportCycle cycle(run, "*", ImportCycle::Walk::Recursive, ImportCycle::Named("IngaiEdit"));
     if (!cycle.FolderUsable()) {
-        // Reported once by the cycle; the polling goes on, a run-once import ends as usual.
+        // A run-once import would otherwise say "no data" for a folder that is not there: it ends
+        // abnormally after the routine's own line. A polled one, reported once by the cycle, goes
+        // on polling.
+        if (layout.once)
+            EndWithoutLinkFolder(run);
         run.Report().notice = std::string(kNoData);
         return;
     }
@@ -200,6 +205,7 @@ void IngaiBaseEdit(ParseRun& run)
     layout.pos = {1, 2, 3, 4, 5, 6, 7, 8, 9, 0, 11, 12, 13, 14, 0}; // 透析前後 is not read
     layout.oml = code == "9013" || code == "9014";
     layout.kaisyaFromSlot = code == "9015" || code == "9016";
+    layout.once = code == "9011" || code == "9013" || code == "9015";
     ReadQzBase(run, layout);
 }
 
@@ -214,6 +220,7 @@ void IngaiBaseSortEdit(ParseRun& run)
         if (std::find(seq.begin(), seq.begin() + name, seq[name]) == seq.begin() + name)
             layout.pos[name] = seq[name];
     layout.kaisyaFromSlot = true;
+    layout.once = run.Code() == "9017";
     ReadQzBase(run, layout);
 }
 

@@ -2,6 +2,7 @@
 #include "capture/parsers/folderimport/FolderImportParsers.h"
 
 #include "capture/common/OptionFiles.h"
+#include "capture/parsers/folderimport/FolderPass.h"
 #include "capture/parsers/folderimport/MedisReader.h"
 
 namespace qz::parsers::folderimport {
@@ -18,6 +19,10 @@ void IngaiEdit(ParseRun& run)
     rules.listFile = "WkData9010.txt";
     rules.recordsFile = "WkData9010-2.txt";
     const MedisOutcome out = ImportMedis(run, capture::OptionLoad9010(run.Ctx().baseFolder), rules);
+    // The import runs once per start: without its link folder, "no data" would pass for an empty
+    // folder, so the program ends abnormally after the routine's own line.
+    if (!out.folderUsable)
+        EndWithoutLinkFolder(run);
     if (out.inputs == 0) {
         if (out.folderUsable)
             run.LogLine("出力データなし -- ");

@@ -3,6 +3,8 @@
 
 #include "capture/parsers/folderimport/GroupSplitter.h"
 
+#include <algorithm>
+
 namespace qz::parsers::test {
 namespace {
 
@@ -150,6 +152,28 @@ TEST_F(QzBase, OutcomeWithoutData)
     EXPECT_EQ(r.notice, "出力データがありません。");
     ASSERT_EQ(h.pane.size(), 1u);
     EXPECT_EQ(h.pane[0].rfind("対象となるフォルダが指定されていません(IngaiEdit) -- Error=0:9012-", 0), 0u) << h.pane[0];
+}
+
+// A run-once code without its link folder ends the program abnormally after the import's own
+// line, instead of telling the operator there was no data.
+TEST_F(QzBase, RunOnceCodesEndAbnormallyWithoutTheirLinkFolder)
+{
+    for (const char* code : {"9011", "9013", "9015", "9017"}) {
+        SCOPED_TRACE(code);
+        Harness once(code);
+        once.memory.takeAtOnce = true;
+        once.ctx.settings.inData = (fs::path(once.ctx.baseFolder) / "missing").string();
+        const ParseReport r = once.Tick();
+        EXPECT_TRUE(r.failed);
+        EXPECT_TRUE(once.ctx.Process().abnormalEnd);
+        EXPECT_NE(r.notice, "出力データがありません。");
+        const auto said = [&](const std::string& text) {
+            return std::any_of(once.pane.begin(), once.pane.end(),
+                               [&](const std::string& l) { return l.rfind(text, 0) == 0; });
+        };
+        EXPECT_TRUE(said("対象となるフォルダが指定されていません(IngaiEdit) -- Error=0:" + std::string(code) + "-"));
+        EXPECT_TRUE(said("プログラム異常終了 -- 【  】" + std::string(code) + "-"));
+    }
 }
 
 TEST_F(QzBase, PolledFilesWaitOneTickRunOnceTakesThemAtOnce)

@@ -83,7 +83,8 @@ TEST_F(FukudaECG, MissingLinkFolderEndsAbnormally)
     EXPECT_TRUE(r.failed);
     EXPECT_TRUE(h.ctx.Process().abnormalEnd);
     EXPECT_TRUE(PaneHas("対象となるフォルダが指定されていません(FukudaECGEdit) -- Error=0:9070-"));
-    EXPECT_TRUE(PaneHas("プログラム異常終了 -- 【 "));
+    // The abnormal end has no error text of its own.
+    EXPECT_TRUE(PaneHas("プログラム異常終了 -- 【  】9070-"));
     EXPECT_FALSE(PaneHas("出力データなし"));
 }
 

@@ -195,11 +195,17 @@ TEST_F(Ingai, NothingToReadIsNoData)
     EXPECT_TRUE(PaneHas("出力データなし -- "));
     EXPECT_TRUE(Exists("other.csv"));
 
-    // A missing link folder ends nothing: it is reported and the import says there was no data.
+    // A missing link folder is not "no data": the run-once import ends the program abnormally
+    // after its own line.
+    h.pane.clear();
     h.ctx.settings.inData = (in / "missing").string();
     r = h.Tick();
-    EXPECT_EQ(r.notice, "出力データがありません。");
-    EXPECT_FALSE(r.failed);
+    EXPECT_TRUE(r.failed);
+    EXPECT_TRUE(h.ctx.Process().abnormalEnd);
+    EXPECT_NE(r.notice, "出力データがありません。");
+    EXPECT_TRUE(PaneHas("対象となるフォルダが指定されていません(IngaiEdit) -- Error=0:9010-"));
+    EXPECT_TRUE(PaneHas("プログラム異常終了 -- 【  】9010-"));
+    EXPECT_FALSE(PaneHas("出力データなし"));
 }
 
 } // namespace

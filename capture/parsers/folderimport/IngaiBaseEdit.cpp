@@ -76,6 +76,8 @@ void ReadQzBase(ParseRun& run, const Layout& layout)
     using namespace capture::SeqField;
     const auto& pos = layout.pos;
     const std::string commandKey = run.Ctx().entryKey;
+    // The lines said before any line is taken (a missing folder, no data) name patient and key "0".
+    run.Defaults();
 
     ImportCycle cycle(run, "*", ImportCycle::Walk::Recursive, ImportCycle::Named("IngaiEdit"));
     if (!cycle.FolderUsable()) {

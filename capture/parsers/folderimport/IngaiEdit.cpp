@@ -9,6 +9,9 @@ namespace qz::parsers::folderimport {
 
 void IngaiEdit(ParseRun& run)
 {
+    // The record fields start from their start values: the lines said before any record is read
+    // (a missing folder, no data) name patient "0" and entry key "0".
+    run.Defaults();
     MedisRules rules;
     rules.patient = MedisRules::Patient::At9;
     rules.columns = kOption9010Columns;

@@ -8,6 +8,8 @@ namespace qz::parsers::folderimport {
 
 void KeaLaboEdit(ParseRun& run)
 {
+    // As the one-shot import: the lines said before any record is read name patient and key "0".
+    run.Defaults();
     MedisRules rules;
     rules.patient = MedisRules::Patient::At23;
     // QZ_OPTION9050.DAT: the record's own code stays; no field 21.

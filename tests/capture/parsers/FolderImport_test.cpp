@@ -138,7 +138,7 @@ TEST_F(QzBase, OutcomeWithoutData)
     // Nothing, or nothing with a read ending, is "no data", not "done"; polling goes on.
     ParseReport r = TwoTicks();
     EXPECT_EQ(r.notice, "出力データがありません。");
-    EXPECT_TRUE(PaneHas("出力データなし -- "));
+    EXPECT_TRUE(PaneHas("出力データなし -- 9012-0-0:"));
     Drop("only.dat", "x\r\n");
     r = TwoTicks();
     EXPECT_EQ(r.notice, "出力データがありません。");
@@ -171,7 +171,8 @@ TEST_F(QzBase, RunOnceCodesEndAbnormallyWithoutTheirLinkFolder)
             return std::any_of(once.pane.begin(), once.pane.end(),
                                [&](const std::string& l) { return l.rfind(text, 0) == 0; });
         };
-        EXPECT_TRUE(said("対象となるフォルダが指定されていません(IngaiEdit) -- Error=0:" + std::string(code) + "-"));
+        EXPECT_TRUE(said("対象となるフォルダが指定されていません(IngaiEdit) -- Error=0:" + std::string(code) +
+                         "-0-0:2026-12-16 10:20:30"));
         EXPECT_TRUE(said("プログラム異常終了 -- 【  】" + std::string(code) + "-"));
     }
 }

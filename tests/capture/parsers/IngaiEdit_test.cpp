@@ -203,7 +203,7 @@ TEST_F(Ingai, NothingToReadIsNoData)
     EXPECT_TRUE(r.failed);
     EXPECT_TRUE(h.ctx.Process().abnormalEnd);
     EXPECT_NE(r.notice, "出力データがありません。");
-    EXPECT_TRUE(PaneHas("対象となるフォルダが指定されていません(IngaiEdit) -- Error=0:9010-"));
+    EXPECT_TRUE(PaneHas("対象となるフォルダが指定されていません(IngaiEdit) -- Error=0:9010-0-0:"));
     EXPECT_TRUE(PaneHas("プログラム異常終了 -- 【  】9010-"));
     EXPECT_FALSE(PaneHas("出力データなし"));
 }

@@ -66,7 +66,7 @@ TEST_F(KeaLabo, EmptyOrMissingFolderKeepsPolling)
     h.Tick();
     int noData = 0;
     for (const std::string& l : h.pane)
-        noData += l.find("出力データなし -- 9040") != std::string::npos;
+        noData += l == "出力データなし -- 9040-0-0:2026-12-16 10:20:30";
     EXPECT_EQ(noData, 2);
 
     h.ctx.settings.inData = (in / "missing").string();

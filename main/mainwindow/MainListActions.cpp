@@ -222,23 +222,25 @@ void MainWindow::updateSelected()
     kanjaSex_ = sexMale_->isChecked() ? "1" : "2";
     const std::string sex = kanjaSex_;
     if (!prompt_->okCancel(QStringLiteral("%1件のデータを更新します。").arg(keys.size()))) return;
-    int written = 0;
-    for (const std::string& key : keys) {
-        qz::db::HeadPatientEdit e;
-        e.kanjyaId = id;
-        e.name = qz::Trim(S(txtName_->text()));
-        e.kana = S(txtNameKana_->text());
-        e.sex = sex;
-        try {
+    // All the selected records take the patient, or none does: a refused write is said, never
+    // "done", and the panel keeps what was typed for another try.
+    try {
+        qz::sql::Transaction tx(db_);
+        int written = 0;
+        for (const std::string& key : keys) {
+            qz::db::HeadPatientEdit e;
+            e.kanjyaId = id;
+            e.name = qz::Trim(S(txtName_->text()));
+            e.kana = S(txtNameKana_->text());
+            e.sex = sex;
             if (qz::detail::PatientCorrect(db_, key, e)) ++written;
-        } catch (const std::exception&) {
         }
-    }
-    if (written > 0 && chkToroku_->isChecked()) {
-        try {
+        if (written > 0 && chkToroku_->isChecked())
             qz::db::KanjyaSave(db_, id, qz::Trim(S(txtName_->text())), S(txtNameKana_->text()), sex, "", "");
-        } catch (const std::exception&) {
-        }
+        tx.commit();
+    } catch (const std::exception& e) {
+        prompt_->error(QStringLiteral("データベースの更新に失敗しました。\n") + QString::fromUtf8(e.what()));
+        return;
     }
     // The panel is emptied for the next patient; the animal kind stays shown.
     const QString animal = lblAnimal_->text();
@@ -256,18 +258,17 @@ void MainWindow::deleteSelected()
         return;
     }
     if (!prompt_->okCancel(QStringLiteral("%1件のデータを削除します。").arg(keys.size()))) return;
-    int deleted = 0;
-    for (const std::string& key : keys) {
-        try {
-            qz::db::KensaDelete(db_, key);
-            ++deleted;
-        } catch (const std::exception&) {
-        }
+    // All the selected records are deleted, or none is: a refused delete is said, never "done".
+    try {
+        qz::sql::Transaction tx(db_);
+        for (const std::string& key : keys) qz::db::KensaDelete(db_, key);
+        tx.commit();
+    } catch (const std::exception& e) {
+        prompt_->error(QStringLiteral("データベースの更新に失敗しました。\n") + QString::fromUtf8(e.what()));
+        return;
     }
-    if (deleted > 0) {
-        refreshLists();
-        panel1_->setText(QStringLiteral("削除終了"));
-    }
+    refreshLists();
+    panel1_->setText(QStringLiteral("削除終了"));
 }
 
 void MainWindow::printSelected()

@@ -1114,6 +1114,39 @@ TEST_F(ActionFixture, SendUpdateAndDeleteWorkOnTheSelectedRows)
     w->close();
 }
 
+TEST_F(ActionFixture, AnUpdateOrDeleteTheDatabaseRefusesChangesNoRecordAndIsNotReportedDone)
+{
+    Start();
+    AddRecord("00000001", "11", "30");
+    AddRecord("00000002", "12", "30");
+    // The second record cannot be written.
+    w->database().exec("CREATE TRIGGER refuse BEFORE UPDATE ON T_KENSAHEAD WHEN OLD.KEYNO = '00000002' "
+                       "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    Select({"00000001", "00000002"});
+    Child<QLineEdit>("txtKId")->setText("99");
+    Child<QRadioButton>("sexFemale")->setChecked(true);
+    Click("btnUpdate");
+    ASSERT_FALSE(prompt.errors.empty());
+    EXPECT_TRUE(prompt.errors.back().startsWith(QStringLiteral("データベースの更新に失敗しました。"))) << prompt.errors.back().toStdString();
+    EXPECT_NE(prompt.errors.back().indexOf("refused"), -1);
+    for (const char* key : {"00000001", "00000002"}) {
+        EXPECT_EQ(Column(key, "STATUS"), "30") << key;
+        EXPECT_NE(Column(key, "KANJYAID"), "99") << key;
+    }
+    EXPECT_NE(w->statusText(), QStringLiteral("更新終了"));
+    EXPECT_EQ(Child<QLineEdit>("txtKId")->text(), QStringLiteral("99"));  // kept for another try
+
+    prompt.errors.clear();
+    Select({"00000001", "00000002"});
+    Click("btnDelete0");
+    ASSERT_EQ(prompt.errors.size(), 1u);
+    EXPECT_TRUE(prompt.errors.back().startsWith(QStringLiteral("データベースの更新に失敗しました。")));
+    EXPECT_EQ(Column("00000001", "STATUS"), "30");
+    EXPECT_NE(Column("00000001", "IFNULL(DELETEFLG, '')"), "1");
+    EXPECT_NE(w->statusText(), QStringLiteral("削除終了"));
+    w->close();
+}
+
 TEST_F(ActionFixture, OrderSlotStartsOnlyForASelectedOrderOfItsInstrument)
 {
     Start("", "[MC1]\nMcd=1900\nName=血球\nConnect=1\nIDEntry=3\n");

@@ -249,6 +249,9 @@ std::string ResultFileBytes(const std::vector<std::string>& lines) {
         out += qz::ToCp932(l);
         out += "\r\n";
     }
+    // An import holds every result file of a large input until the hand-over: the room the
+    // appends left over would cost up to as much again as the bytes themselves.
+    out.shrink_to_fit();
     return out;
 }
 

@@ -369,11 +369,14 @@ bool ImportCycle::HandOverAndLetGo(const fs::path& input, const LetGo& letGo, Em
     note->empty = empty == EmptyFile::HandOver     ? capture::EmptyRule::HandOver
                   : empty == EmptyFile::KeepInWork ? capture::EmptyRule::Keep
                                                    : capture::EmptyRule::Skip;
-    const std::vector<fs::path> pending = run_.PendingWorkNames();
-    if (!pending.empty()) {
-        for (const fs::path& workName : pending)
-            if (!workName.empty())
-                note->work.push_back(workName);
+    // The names go into the note itself: a large input has many, and no second list of them is kept.
+    std::vector<fs::path> pending = run_.PendingWorkNames();
+    const bool anyPending = !pending.empty();
+    for (fs::path& workName : pending)
+        if (!workName.empty())
+            note->work.push_back(std::move(workName));
+    std::vector<fs::path>().swap(pending);
+    if (anyPending) {
         if (!capture::WriteHandOverNote(notePath, *note, &error)) {
             NoteFailed(run_, notePath, error);
             run_.DiscardFiles();

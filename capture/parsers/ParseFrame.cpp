@@ -451,13 +451,17 @@ void ParseRun::HandOver(EmptyFile empty, const BeforeMove& beforeMove)
 {
     if (!open_)
         return;
-    const std::vector<Finished> files = TakeFiles();
+    std::vector<Finished> files = TakeFiles();
     std::vector<std::filesystem::path> work(files.size()), written;
     bool ok = true;
     for (std::size_t n = 0; ok && n < files.size(); ++n) {
         ok = !ImportStopping(ctx_, input_) && WriteOne(files[n], empty, work[n]);
         if (ok && !work[n].empty())
             written.push_back(work[n]);
+        // Once on disk a file's bytes and first name are not needed again: a large input's
+        // files are let go as they are written, not all at the end.
+        std::string().swap(files[n].bytes);
+        std::filesystem::path().swap(files[n].workName);
     }
     if (!ok || !beforeMove(written)) {
         std::error_code ec;

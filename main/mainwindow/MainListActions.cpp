@@ -167,6 +167,11 @@ void MainWindow::logUnsavedStatus(const std::string& keyNo, const std::exception
     log("送信結果を保存できません :" + keyNo + ":" + e.what() + ":" + Now());
 }
 
+void MainWindow::updateFailed(const std::exception& e)
+{
+    prompt_->error(QStringLiteral("データベースの更新に失敗しました。\n") + QString::fromUtf8(e.what()));
+}
+
 void MainWindow::sendIndividually()
 {
     std::vector<std::string> keys = activePage() < 4 ? selectedKeys(activePage()) : std::vector<std::string>{};
@@ -239,7 +244,7 @@ void MainWindow::updateSelected()
             qz::db::KanjyaSave(db_, id, qz::Trim(S(txtName_->text())), S(txtNameKana_->text()), sex, "", "");
         tx.commit();
     } catch (const std::exception& e) {
-        prompt_->error(QStringLiteral("データベースの更新に失敗しました。\n") + QString::fromUtf8(e.what()));
+        updateFailed(e);
         return;
     }
     // The panel is emptied for the next patient; the animal kind stays shown.
@@ -264,7 +269,7 @@ void MainWindow::deleteSelected()
         for (const std::string& key : keys) qz::db::KensaDelete(db_, key);
         tx.commit();
     } catch (const std::exception& e) {
-        prompt_->error(QStringLiteral("データベースの更新に失敗しました。\n") + QString::fromUtf8(e.what()));
+        updateFailed(e);
         return;
     }
     refreshLists();

@@ -237,7 +237,9 @@ void MainWindow::setExaminer(int index)
     if (!popupTarget(key) || index < 1 || index > static_cast<int>(examiners_.size())) return;
     try {
         qz::db::Komoku06Set(db_, key, examiners_[index - 1].first);
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        updateFailed(e);
+        return;
     }
     panel1_->setText(QStringLiteral("検査者を更新しました。"));
 }
@@ -248,7 +250,9 @@ void MainWindow::setSameDayCount(int index)
     if (!popupTarget(key)) return;
     try {
         qz::db::Komoku08Set(db_, key, index == 1 ? std::string() : std::to_string(index));
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        updateFailed(e);
+        return;
     }
     panel1_->setText(QStringLiteral("当日検査回数を更新しました。"));
 }

@@ -136,6 +136,8 @@ private:
     void buildUi();
     void log(const std::string& message);
     void logUnsavedStatus(const std::string& keyNo, const std::exception& e);
+    // A change of records the database refused: nothing was changed, and the operator is told why.
+    void updateFailed(const std::exception& e);
     void fatal(const QString& message, const std::string& logMessage);
     // Shows a start failure (fatal) and ends the program at once; returns false.
     bool fail(const QString& message, const std::string& logMessage);

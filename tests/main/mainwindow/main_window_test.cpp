@@ -1469,6 +1469,21 @@ TEST_F(ActionFixture, ExaminerAndCountCommandsChangeOnlyTheRowUnderThePointer)
     EXPECT_EQ(Column("00000002", "KOMOKU08"), "");
     EXPECT_TRUE(prompt.errors.empty());
 
+    // A change the database refuses is said, not reported as made.
+    w->database().exec("CREATE TRIGGER refuse BEFORE UPDATE ON T_KENSAHEAD BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    w->tick();  // empties the status
+    for (QAction* command : {examiners[0], counts->actions()[4]}) {
+        prompt.errors.clear();
+        command->trigger();
+        ASSERT_EQ(prompt.errors.size(), 1u);
+        EXPECT_TRUE(prompt.errors[0].startsWith(QStringLiteral("データベースの更新に失敗しました。")));
+        EXPECT_TRUE(w->statusText().isEmpty()) << w->statusText().toStdString();
+    }
+    EXPECT_EQ(Column("00000002", "KOMOKU06"), "04");
+    EXPECT_EQ(Column("00000002", "KOMOKU08"), "");
+    w->database().exec("DROP TRIGGER refuse");
+    prompt.errors.clear();
+
     // The summary page has no target row: nothing happens, nothing is said.
     pages->setActiveTab(4);
     examiners[0]->trigger();

@@ -27,12 +27,13 @@ struct Vocabulary {
     std::string_view sphere, near;   // "Sphere" / "Sphare" as the form spells it
     bool patientBlock;               // number and ID only inside the patient element
     bool further;                    // length, channel, index and green transmittance are read
+    bool singleLens;                 // an "S" element names a lens of neither side (LM-7P)
 };
 
-constexpr Vocabulary kJoia1800{"nsCommon:", "nsLM:", "Sphere", "NearSphere", false, true};
-constexpr Vocabulary kPlain1800{"", "", "Sphare", "NearSphare", false, true};
-constexpr Vocabulary kJoia7P{"nsCommon:", "nsLM:", "Sphere", "NearSphere", true, false};
-constexpr Vocabulary kNidek7P{"", "", "Sphere", "NearSphere", true, false};
+constexpr Vocabulary kJoia1800{"nsCommon:", "nsLM:", "Sphere", "NearSphere", false, true, false};
+constexpr Vocabulary kPlain1800{"", "", "Sphare", "NearSphare", false, true, false};
+constexpr Vocabulary kJoia7P{"nsCommon:", "nsLM:", "Sphere", "NearSphere", true, false, true};
+constexpr Vocabulary kNidek7P{"", "", "Sphere", "NearSphere", true, false, true};
 
 constexpr std::string_view kConditionNames[kConditions] = {"MeasureMode",      "DiopterStep",   "AxisStep",
                                                             "CylinderMode",     "PrismDiopterStep", "PrismBaseStep",
@@ -72,16 +73,21 @@ LensExam ReadLens(const EyeXml& xml, const Vocabulary& v)
 {
     LensExam x;
     const std::string c(v.common), lm(v.lm);
-    const std::string sides[] = {lm + "R", lm + "L", lm + "S", "R", "L", "S"};
+    const std::string sides[] = {lm + "R", lm + "L", "R", "L"};
+    const std::string single = lm + "S";
     // The lens a value belongs to is the one the last side element named, in file order: the
-    // instrument writes some values after the side element has closed.
+    // instrument writes some values after the side element has closed. The LM-7P's "S" element
+    // names no lens of the patient, so its values and those after it go nowhere until the next
+    // side element; the LM-1800 knows no such element and keeps the lens named before it.
     std::array<std::string, kLensValues>* marked = nullptr;
     xml.Walk([&](const EyeXml::Element& e) {
         const std::string_view n = e.name;
-        if (n == sides[0] || n == sides[3])
+        if (n == sides[0] || n == sides[2])
             marked = &x.right;
-        else if (n == sides[1] || n == sides[4])
+        else if (n == sides[1] || n == sides[3])
             marked = &x.left;
+        else if (v.singleLens && n == single)
+            marked = nullptr;
         const bool header = n.starts_with(c);
         const std::string_view local = header ? n.substr(c.size()) : std::string_view();
         if (header && local == "ModelName")
@@ -107,8 +113,8 @@ LensExam ReadLens(const EyeXml& xml, const Vocabulary& v)
         const int value = LensValue(v, n);
         if (value < 0)
             return;
-        // Before any side element the value has no lens; inside an "S" element it belongs to neither.
-        if (!marked || e.Enclosing({sides[2], sides[5]}) >= 0)
+        // Before any side element, or after an LM-7P "S" element, the value has no lens.
+        if (!marked)
             return;
         std::string text = e.text;
         if (value == PrismX || value == PrismY)

@@ -880,15 +880,18 @@ std::string Lens(const std::string& model, const std::string& p, const std::stri
 
 TEST_F(EyeImport, LensmeterItemsSideFileAndModelGates)
 {
+    // The file's "S" lens follows its right lens: the LM-7P reader drops its sphere, the LM-1800
+    // readers know no such lens and take it as the right lens's later value.
     const struct {
         std::string code, eyeFormat, file, itemCode;
         bool further; // length and the like reach the side file
+        std::string sphereR;
     } cases[] = {
-        {"3060", "0", Lens("LM-7P", "", "", "Sphere"), "3060", false},
-        {"3060", "1", Lens("LM-7Plus", "nsCommon:", "nsLM:", "Sphere"), "3060", false},
-        {"2340", "0", Lens("LM-1800PD", "nsCommon:", "nsLM:", "Sphere"), "2340", true},
-        {"2340", "0", Lens("LM-7P", "nsCommon:", "nsLM:", "Sphere"), "2340", true},
-        {"2341", "0", Lens("LM-1800P", "", "", "Sphare"), "2340", true},
+        {"3060", "0", Lens("LM-7P", "", "", "Sphere"), "3060", false, "-1.25"},
+        {"3060", "1", Lens("LM-7Plus", "nsCommon:", "nsLM:", "Sphere"), "3060", false, "-1.25"},
+        {"2340", "0", Lens("LM-1800PD", "nsCommon:", "nsLM:", "Sphere"), "2340", true, "-9.00"},
+        {"2340", "0", Lens("LM-7P", "nsCommon:", "nsLM:", "Sphere"), "2340", true, "-9.00"},
+        {"2341", "0", Lens("LM-1800P", "", "", "Sphare"), "2340", true, "-9.00"},
     };
     for (const auto& c : cases) {
         Use(c.code);
@@ -908,7 +911,7 @@ TEST_F(EyeImport, LensmeterItemsSideFileAndModelGates)
         // An XML reference is the character it stands for: "&lt;2.00" reads "<2.00", which the
         // result file writes full-width.
         const std::string add = "＜2.00";
-        EXPECT_EQ(values, (std::vector<std::string>{i + "010 SPH_R -1.25 D", i + "020 CYL_R -0.50 D",
+        EXPECT_EQ(values, (std::vector<std::string>{i + "010 SPH_R " + c.sphereR + " D", i + "020 CYL_R -0.50 D",
                                                     i + "030 AXS_R 180 deg", i + "040 ADD_R " + add + " D",
                                                     i + "050 SPH_L  D", i + "060 CYL_L  D", i + "070 AXS_L 5 deg",
                                                     i + "080 ADD_L  D"}));
@@ -918,7 +921,7 @@ TEST_F(EyeImport, LensmeterItemsSideFileAndModelGates)
         ASSERT_EQ(side.size(), 56u);
         EXPECT_EQ(Cells(side, {1, 2, 3, 4, 5, 6, 7, 13, 14, 15, 18, 19, 25, 28, 29, 32, 44, 45, 50, 56}),
                   (std::vector<std::string>{"2019/05/10H", "09:30:15", "12", c.code == "3060" ? "00123" : "999",
-                                            "Measurement conditions", "Auto", "0.25", "Near", "RLM", "-1.25", "",
+                                            "Measurement conditions", "Auto", "0.25", "Near", "RLM", c.sphereR, "",
                                             "<2.00", "IN1.25", "9", "LLM", "5", "R_anydata",
                                             c.further ? "50" : "", "L_anydata", ""}));
         EXPECT_TRUE(fs::is_empty(in));
@@ -926,23 +929,38 @@ TEST_F(EyeImport, LensmeterItemsSideFileAndModelGates)
 }
 
 // A lens value belongs to the lens the last side element named, also once that element has closed;
-// before the first one it belongs to none.
+// before the first one it belongs to none. The LM-7P's "S" element is a side of its own, whose
+// values and those after it belong to no lens until the next side element; the LM-1800 has no such
+// side, so the lens named before it holds.
 TEST_F(EyeImport, LensmeterEyeMarkerHoldsUntilTheNextOne)
 {
-    Use("2340");
-    h.ctx.settings.laboOut = "0";
-    Drop("a.xml", "<?xml version=\"1.0\"?>\r\n<Data><nsCommon:ModelName>LM-1800P</nsCommon:ModelName>\r\n"
-                  "<nsLM:Sphere unit=\"D\">-3.00</nsLM:Sphere>\r\n"
-                  "<nsLM:R><nsLM:Sphere unit=\"D\">-1.25</nsLM:Sphere></nsLM:R>\r\n"
-                  "<nsLM:Cylinder unit=\"D\">-0.75</nsLM:Cylinder>\r\n"
-                  "<nsLM:L><nsLM:Axis unit=\"deg\">5</nsLM:Axis></nsLM:L>\r\n"
-                  "<nsLM:ADD unit=\"D\">2.00</nsLM:ADD>\r\n</Data>\r\n");
-    Import();
-    std::vector<std::string> values;
-    for (const std::string& line : h.Lines())
-        values.push_back(Field(line, 9) + " " + Field(line, 14));
-    EXPECT_EQ(values, (std::vector<std::string>{"SPH_R -1.25", "CYL_R -0.75", "AXS_R ", "ADD_R ", "SPH_L ", "CYL_L ",
-                                                "AXS_L 5", "ADD_L 2.00"}));
+    const struct {
+        std::string code, model, axisR, addR;
+    } cases[] = {
+        {"2340", "LM-1800P", "7", "1.00"},
+        {"3060", "LM-7P", "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        Use(c.code);
+        h.ctx.settings.laboOut = "0";
+        h.ctx.settings.eyeFormat = "1";
+        Drop("a.xml", "<?xml version=\"1.0\"?>\r\n<Data><nsCommon:ModelName>" + c.model +
+                          "</nsCommon:ModelName>\r\n"
+                          "<nsLM:Sphere unit=\"D\">-3.00</nsLM:Sphere>\r\n"
+                          "<nsLM:R><nsLM:Sphere unit=\"D\">-1.25</nsLM:Sphere></nsLM:R>\r\n"
+                          "<nsLM:Cylinder unit=\"D\">-0.75</nsLM:Cylinder>\r\n"
+                          "<nsLM:S><nsLM:Axis unit=\"deg\">7</nsLM:Axis></nsLM:S>\r\n"
+                          "<nsLM:ADD unit=\"D\">1.00</nsLM:ADD>\r\n"
+                          "<nsLM:L><nsLM:Axis unit=\"deg\">5</nsLM:Axis></nsLM:L>\r\n"
+                          "<nsLM:ADD unit=\"D\">2.00</nsLM:ADD>\r\n</Data>\r\n");
+        Import();
+        std::vector<std::string> values;
+        for (const std::string& line : h.Lines())
+            values.push_back(Field(line, 9) + " " + Field(line, 14));
+        EXPECT_EQ(values, (std::vector<std::string>{"SPH_R -1.25", "CYL_R -0.75", "AXS_R " + c.axisR, "ADD_R " + c.addR,
+                                                    "SPH_L ", "CYL_L ", "AXS_L 5", "ADD_L 2.00"}));
+    }
 }
 
 // The detail lines (LogMeisai "1") of both file forms, in the order they are said.

@@ -449,7 +449,8 @@ void MainWindow::healthCheck()
             tx.commit();
             created = true;
         }
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        updateFailed(e);  // no record to open: said, rather than nothing happening
         return;
     }
     // A record made here is new to the lists even when the window changes nothing.

@@ -1855,6 +1855,15 @@ TEST_F(WindowFixture, HealthCheckButtonOpensTodaysRecordOrMakesOne)
     EXPECT_EQ(prompt.questions.back(), QStringLiteral("ID=321 は本日既に存在しています。そのデータを表示しますか"));
     EXPECT_EQ(opened.size(), 1u);  // Cancel opens nothing
     EXPECT_TRUE(id->text().isEmpty());
+
+    // A record the database refuses to make: said, and no window opens on a record that is not there.
+    w.database().exec("CREATE TRIGGER refuse BEFORE INSERT ON T_KENSAHEAD BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    prompt.errors.clear();
+    id->setText("654");
+    button->click();
+    ASSERT_EQ(prompt.errors.size(), 1u);
+    EXPECT_TRUE(prompt.errors[0].startsWith(QStringLiteral("データベースの更新に失敗しました。")));
+    EXPECT_EQ(opened.size(), 1u);
     w.close();
 }
 

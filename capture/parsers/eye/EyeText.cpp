@@ -30,6 +30,14 @@ std::string Hour24(std::string_view hour, bool pm)
     return std::string{static_cast<char>('0' + h24 / 10), static_cast<char>('0' + h24 % 10)};
 }
 
+bool Time12WithoutSeconds(std::string_view text)
+{
+    const bool am = text.find("AM") != std::string_view::npos, pm = text.find("PM") != std::string_view::npos;
+    if (!am && !pm)
+        return false;
+    return qz::Split(qz::Trim(qz::ReplaceAll(qz::ReplaceAll(text, "AM", ""), "PM", "")), ':').size() < 3;
+}
+
 std::string Time12(std::string_view text)
 {
     const bool am = text.find("AM") != std::string_view::npos;
@@ -38,12 +46,12 @@ std::string Time12(std::string_view text)
         return {};
     const std::string rest = qz::Trim(qz::ReplaceAll(text, pm ? "PM" : "AM", ""));
     const std::vector<std::string> parts = qz::Split(rest, ':');
-    if (parts.size() < 2 || parts.size() > 3)
+    if (parts.size() != 3)
         return {};
     const std::string hour = Hour24(parts[0], pm);
     if (hour.empty())
         return {};
-    return hour + Mask0(qz::Trim(parts[1]), 2) + (parts.size() == 3 ? Mask0(qz::Trim(parts[2]), 2) : "00");
+    return hour + Mask0(qz::Trim(parts[1]), 2) + Mask0(qz::Trim(parts[2]), 2);
 }
 
 std::string DateMdy(std::string_view text)

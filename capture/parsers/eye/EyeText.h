@@ -15,9 +15,13 @@ std::string Mask0(std::string_view text, std::size_t width);
 // "13". An hour that is not a number from 0 to 12 gives an empty text.
 std::string Hour24(std::string_view hour, bool pm);
 
-// "h:mm:ss AM" / "h:mm:ss PM" (the marker anywhere, letter case as written) as "HHMMSS". A missing
-// second is "00". Empty when the text has neither marker, both, no ":" or an hour that is not one.
+// "h:mm:ss AM" / "h:mm:ss PM" (the marker anywhere, letter case as written) as "HHMMSS". Empty when
+// the text has neither marker, both, not three ":" parts or an hour that is not one.
 std::string Time12(std::string_view text);
+
+// A text with "AM" or "PM" but fewer than three ":" parts: the devices always write the seconds, so
+// such a time is no reading of theirs, and its seconds are never made up.
+bool Time12WithoutSeconds(std::string_view text);
 
 // "M/D/Y" as "YYYYMMDD" (year masked "0000", month and day "00"); empty without three parts.
 std::string DateMdy(std::string_view text);

@@ -67,15 +67,6 @@ std::optional<int> DataSlot(const std::string& number, bool& rejected)
 
 bool OutsideTables(const std::optional<int>& slot) { return slot && *slot > kLastSlot; }
 
-// A 12-hour time of this device always has hours, minutes and seconds.
-bool AmPmWithoutSeconds(const std::string& text)
-{
-    const bool am = text.find("AM") != std::string::npos, pm = text.find("PM") != std::string::npos;
-    if (!am && !pm)
-        return false;
-    return qz::Split(qz::Trim(qz::ReplaceAll(qz::ReplaceAll(text, "AM", ""), "PM", "")), ':').size() < 3;
-}
-
 struct EyeReadings {
     std::map<int, Kerato> kerato;
     std::map<int, Refraction> ref;
@@ -172,8 +163,8 @@ Exam ReadExam(ParseRun& run, const std::vector<BracketLine>& lines)
                 x.fault = "[ST_DT] 日付不正 " + l.Element(1);
                 return x;
             }
-            if (key == "[ST_TM]" && AmPmWithoutSeconds(l.Element(1))) {
-                x.fault = "[ST_TM] 時刻不正 " + l.Element(1);
+            if (const std::optional<std::string> fault = TomeyHeaderFault(key, l)) {
+                x.fault = *fault;
                 return x;
             }
             if (key == "[ST_DT]") {

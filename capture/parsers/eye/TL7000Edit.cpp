@@ -82,6 +82,8 @@ void TL7000Edit(ParseRun& run)
         std::optional<std::vector<Attachment>> files;
         for (const BracketLine& l : lines) {
             const std::string_view key = kTlKeys[l.key];
+            if (const std::optional<std::string> fault = TomeyHeaderFault(key, l))
+                return CsvDone{fault};
             if (TomeyHeader(run, key, l, true))
                 continue;
             if (key == "[FILE]")
@@ -114,6 +116,8 @@ void MR6000_CSVEdit(ParseRun& run)
         std::vector<Attachment> files;
         for (const BracketLine& l : lines) {
             const std::string_view key = kImageKeys[l.key];
+            if (const std::optional<std::string> fault = TomeyHeaderFault(key, l))
+                return CsvDone{fault};
             if (!TomeyHeader(run, key, l, false) && key == "[FILE]")
                 files = FileEntries(l);
         }

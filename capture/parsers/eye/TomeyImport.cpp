@@ -70,6 +70,13 @@ bool TomeyHeader(ParseRun& run, std::string_view key, const BracketLine& line, b
     return true;
 }
 
+std::optional<std::string> TomeyHeaderFault(std::string_view key, const BracketLine& line)
+{
+    if (key == "[ST_TM]" && Time12WithoutSeconds(line.Element(1)))
+        return "[ST_TM] 時刻不正 " + line.Element(1);
+    return std::nullopt;
+}
+
 std::vector<Attachment> FileEntries(const BracketLine& line)
 {
     std::vector<Attachment> entries;

@@ -40,6 +40,10 @@ void ImportTomeyCsv(ParseRun& run, std::span<const std::string_view> keys,
 // or now. False for any other key.
 bool TomeyHeader(ParseRun& run, std::string_view key, const BracketLine& line, bool nowWhenBlank);
 
+// Why a header line shows that its CSV is no reading of the device (a 12-hour "[ST_TM]" without its
+// seconds), or nullopt. Tested before TomeyHeader; the CSV is then set aside with this reason.
+std::optional<std::string> TomeyHeaderFault(std::string_view key, const BracketLine& line);
+
 // The code of an examination's image lines: the slot's code plus five ("2690" -> "2695").
 std::string ImageCode(const std::string& code);
 

@@ -691,6 +691,35 @@ TEST_F(EyeImport, FT1000PressuresFlagsAndTheTimeComment)
     EXPECT_EQ(ClosingLinesOf(h.pane), std::vector<std::string>(3, "出力完了(Write) -- 2710-0-"));
 }
 
+// The Tomey devices write their 12-hour times with seconds: a CSV whose time lacks them is set
+// aside with its reason instead of being filed under a time with made-up seconds.
+TEST_F(EyeImport, TomeyCsvWithATwelveHourTimeWithoutSecondsIsSetAside)
+{
+    const struct {
+        const char* code;
+        const char* time;
+        const char* line;
+    } cases[] = {
+        {"2690", "10:20 AM", "[POWER_R],-1.25"}, {"2690", "PM 7:30", "[POWER_R],-1.25"},
+        {"2675", "10:20 AM", "[FILE],i.jpg,1,Image"}, {"2710", "3:05 PM", "[AVG_R],15"},
+        {"2710", "9 AM", "[AVG_R],15"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.code) + " " + c.time);
+        Use(c.code);
+        h.pane.clear();
+        Drop("a.csv", Csv({"[PT_ID],7", "[ST_DT],3/5/2024", std::string("[ST_TM],") + c.time, c.line}));
+        Import();
+        EXPECT_TRUE(h.Files().empty());
+        EXPECT_FALSE(fs::exists(in / "a.csv"));
+        EXPECT_TRUE(fs::exists(fs::path(h.ctx.baseFolder) / "Quarantine" / c.code / "a.csv"));
+        EXPECT_TRUE(std::any_of(h.pane.begin(), h.pane.end(), [&](const std::string& l) {
+            return l.find(std::string("[ST_TM] 時刻不正 ") + c.time) != std::string::npos;
+        }));
+        fs::remove_all(fs::path(h.ctx.baseFolder) / "Quarantine");
+    }
+}
+
 TEST_F(EyeImport, RT7000SectionsDataNumbersChartAndImages)
 {
     Use("2720");

@@ -164,7 +164,9 @@ std::vector<std::string> TagPieces(std::string_view text)
     // The exchange PCs write CR LF: a CR left on a piece would cling to the value it ends.
     std::vector<std::string> pieces =
         Split(ReplaceAll(ReplaceAll(ReplaceAll(text, "\r\n", ","), "\n", ","), "\"", ""), ',');
-    if (!pieces.empty())
+    // What follows the last line end is nothing to read; but a last line that ends without a line
+    // end is a line like the others (a "/Patient" or a value there would otherwise be lost).
+    if (!pieces.empty() && Trim(pieces.back()).empty())
         pieces.pop_back();
     return pieces;
 }

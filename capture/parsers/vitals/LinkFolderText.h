@@ -31,7 +31,7 @@ std::optional<std::vector<std::string>> FileLines(const std::filesystem::path& f
 bool EachFileLine(const std::filesystem::path& file, TextCode code, const std::function<void(std::string&&)>& line);
 
 // The pieces a tag search examines: every line end (LF or CR LF) turned into ",", every double quote
-// removed, the text cut at ","; the piece behind the last "," is not one of them.
+// removed, the text cut at ","; a blank piece behind the last "," is not one of them.
 std::vector<std::string> TagPieces(std::string_view text);
 
 // The file `stem` + "." + `extension` directly in `folder`, letter case of the name not counted

@@ -520,6 +520,30 @@ TEST_F(Import, DpnCheckLegsReportsAndDoneFolder)
     EXPECT_NE(h.pane.back().find("XMLフォルダなし -- ("), std::string::npos);
 }
 
+// A file whose last line ends without a line end: that line is read like the others.
+TEST_F(Import, TagTextsReadTheirLastLineWithoutALineEnd)
+{
+    Use("2160");
+    Drop("PVITL/DATA/s1.xml", "<?xml version=\"1.0\"?>\r\n<Data Type=\"Vitals\">\r\n<Patient ID=\"4\">\r\n<SpO2>\r\n"
+                              "<Value>97</Value>\r\n</SpO2>\r\n</Patient></Data>");
+    DropBytes("PVITL/INDEX/s1.idx", "");
+    ASSERT_EQ(TwoTicks().handedOver.size(), 1u); // its block is closed on that line
+    ASSERT_EQ(h.Lines().size(), 1u);
+    EXPECT_EQ(At(0, 0, 3), "4");
+    EXPECT_EQ(At(0, 0, 13), "97");
+    EXPECT_TRUE(fs::exists(in / "PVITL" / "DATA" / "OK_DATA" / "s1.xml"));
+
+    Use("2170");
+    fs::create_directories(in / "datastore" / "reports");
+    DropBytes("external/p1.xml",
+              Utf16("<DPNCheckRecord>\r\n<MSH Date=\"2024-05-01T09:30:00\" />\r\n<PID Date-of-birth=\"1950-01-01\" "
+                    "ID=\"000777\">\r\n<OBX Status=\"F\" Site=\"Right leg\" />\r\n<Amplitude Units=\"uV\" Value=\"5.2\" />"));
+    ASSERT_EQ(TwoTicks().handedOver.size(), 1u);
+    ASSERT_EQ(h.Lines().size(), 1u);
+    EXPECT_EQ(At(0, 0, 7), "2170020");
+    EXPECT_EQ(At(0, 0, 13), "5.2");
+}
+
 // Broken and cut-short tag texts, pairs and audiogram files: every import ends its tick, hands over
 // only whole lines of its field count and leaves nothing of the input in its link folder that it
 // took.

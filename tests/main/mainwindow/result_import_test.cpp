@@ -666,7 +666,9 @@ TEST_F(ImportFixture, ABigFileIsStoredLineForLineWithoutHoldingItsLinesAtOnce)
 
 #if !defined(__SANITIZE_ADDRESS__)
     // At most four times the file above the idle program (a whole copy as lines took ten).
-    if (idle > 0 && peak > 0) EXPECT_LT((peak - idle) * 1024, 4 * size) << "peak " << peak << " kB, idle " << idle << " kB";
+    if (idle > 0 && peak > 0) {
+        EXPECT_LT((peak - idle) * 1024, 4 * size) << "peak " << peak << " kB, idle " << idle << " kB";
+    }
 #endif
 }
 

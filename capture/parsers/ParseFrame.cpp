@@ -244,11 +244,13 @@ const std::string& ParseRun::Stamp()
     return stamp_;
 }
 
-void ParseRun::RawSaveFile(const std::filesystem::path& file, int number, std::string_view extension)
+void ParseRun::RawSaveFile(const std::filesystem::path& file, int number, std::string_view extension,
+                           RawNumber where)
 {
     char n[16];
     std::snprintf(n, sizeof n, "%04d", number);
-    capture::DataSaveFile(ctx_, file, CodeNumber(code_), Stamp(), n, extension);
+    const std::string stamp = where == RawNumber::InStampToo ? Stamp() + n : Stamp();
+    capture::DataSaveFile(ctx_, file, CodeNumber(code_), stamp, n, extension);
 }
 
 bool ParseRun::CommandLinePatientApplies() const

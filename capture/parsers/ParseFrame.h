@@ -122,9 +122,14 @@ public:
     void RawSave(const std::string& text, int number = 1);
     // The same under the run's one stamp (Stamp()), for receptions whose texts are saved together.
     void RawSaveWithRunStamp(const std::string& text, int number);
+    // Where an input's number stands in the name of its raw copy: after "_" alone
+    // ("<stamp>_0003"), or at the end of the stamp as well ("<stamp>0003_0003"), as the
+    // laboratory and outside-lab folder imports name their copies.
+    enum class RawNumber { AfterStamp, InStampToo };
     // Raw copy of an input file (a block file, a link-folder file) under its number ("0000") and
     // `extension`, with the one time stamp of the run (the slot's Log decides).
-    void RawSaveFile(const std::filesystem::path& file, int number, std::string_view extension);
+    void RawSaveFile(const std::filesystem::path& file, int number, std::string_view extension,
+                     RawNumber where = RawNumber::AfterStamp);
     // Raw save kept whatever Log says: the input could not be read as the instrument's format.
     void KeepRaw(const std::string& text, int number = 1);
     // Defaults of every field but KensaYmd (and the fields a parser sets again afterwards).

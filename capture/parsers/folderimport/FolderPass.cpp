@@ -38,7 +38,8 @@ bool AnyInput(ParseRun& run, const ImportCycle& cycle)
 std::string WorkListName(const ParseRun& run) { return "WkData" + run.Code() + ".txt"; }
 
 void EachInput(ParseRun& run, ImportCycle& cycle,
-               const std::function<void(const std::filesystem::path&, const std::vector<std::string>&)>& read)
+               const std::function<void(const std::filesystem::path&, const std::vector<std::string>&)>& read,
+               ParseRun::RawNumber copyName)
 {
     int number = 0;
     for (const std::filesystem::path& file : cycle.Ready()) {
@@ -46,7 +47,7 @@ void EachInput(ParseRun& run, ImportCycle& cycle,
         const auto lines = InputLines(cycle, file);
         if (!lines)
             continue;
-        run.RawSaveFile(file, number, "csv");
+        run.RawSaveFile(file, number, "csv", copyName);
         read(file, *lines);
     }
 }
@@ -81,7 +82,7 @@ void SampleLinePass(ParseRun& run, std::size_t firstLine, const std::function<vo
         for (const std::string& text : samples)
             sample(text);
         handedOver = cycle.HandOverAndRemove(file, EmptyFile::HandOver) || handedOver;
-    });
+    }, ParseRun::RawNumber::InStampToo);
     if (handedOver)
         run.LogLine("出力完了(Write) -- ");
 }

@@ -35,7 +35,8 @@ std::string WorkListName(const ParseRun& run);
 // Each ready input of the cycle, numbered from 1, with its raw copy kept as a ".csv" and its lines
 // given to `read`; an unreadable input is set aside.
 void EachInput(ParseRun& run, ImportCycle& cycle,
-               const std::function<void(const std::filesystem::path&, const std::vector<std::string>&)>& read);
+               const std::function<void(const std::filesystem::path&, const std::vector<std::string>&)>& read,
+               ParseRun::RawNumber copyName = ParseRun::RawNumber::AfterStamp);
 
 // One pass of the laboratory CSV imports that make a result file per sample line: every "*.csv"
 // below the link folder (made when missing), "出力開始(Write) -- " and the work list when there is

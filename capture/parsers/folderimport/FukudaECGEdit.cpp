@@ -34,7 +34,7 @@ void FukudaECGEdit(ParseRun& run)
             cycle.Quarantine(file, "ファイル名不正");
             continue;
         }
-        run.RawSaveFile(file, number, "ecg");
+        run.RawSaveFile(file, number, "ecg", ParseRun::RawNumber::InStampToo);
         run.Defaults();
         l.KensaYmd = Trim(parts[2]);
         l.KensaHm = Trim(parts[3]);

@@ -131,7 +131,7 @@ void ReadQzBase(ParseRun& run, const Layout& layout)
             cycle.Quarantine(file, "カルテIDなし");
             continue;
         }
-        run.RawSaveFile(file, number, "csv");
+        run.RawSaveFile(file, number, "csv", ParseRun::RawNumber::InStampToo);
         any = true;
         // Every input starts from the start values: nothing of another file reaches its lines.
         run.Defaults();

@@ -152,7 +152,7 @@ struct Pass {
         if (!bytes)
             return false;
         Backup(file, *bytes, number);
-        run.RawSaveFile(file, number, "csv");
+        run.RawSaveFile(file, number, "csv", ParseRun::RawNumber::InStampToo);
         ++out.inputs;
         run.Defaults();
         split.NewInput();

@@ -62,7 +62,7 @@ void NdenshiEdit(ParseRun& run)
         }
         // The input goes only once its result files lie in the hand-over folder.
         handedOver = cycle.HandOverAndRemove(file, EmptyFile::HandOver) || handedOver;
-    });
+    }, ParseRun::RawNumber::InStampToo);
     if (handedOver)
         run.LogLine("出力完了(Write) -- ");
 }

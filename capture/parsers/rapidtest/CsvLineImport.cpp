@@ -10,9 +10,10 @@
 namespace qz::parsers::rapidtest {
 
 bool TakeInput(ParseRun& run, ImportCycle& cycle, const std::filesystem::path& file, int number,
-               std::string_view extension, std::vector<std::string>& lines, bool keepEmpty)
+               std::string_view extension, std::vector<std::string>& lines, bool keepEmpty,
+               ParseRun::RawNumber copyName)
 {
-    run.RawSaveFile(file, number, extension);
+    run.RawSaveFile(file, number, extension, copyName);
     lines.clear();
     const std::optional<std::string> bytes = cycle.Read(file);
     if (!bytes)

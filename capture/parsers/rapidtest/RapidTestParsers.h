@@ -47,11 +47,12 @@ struct CsvImport {
 // is removed. A file that cannot be read is reported and tried again at the next tick.
 void ImportCsvLines(ParseRun& run, const std::function<void(const std::string&)>& reading, const CsvImport& how);
 
-// The raw copy of a link-folder input under `number` and `extension`, then its lines as text (empty
-// ones dropped unless `keepEmpty`). False when the file cannot be read: reported by the cycle, and
-// the file stays for a later tick.
+// The raw copy of a link-folder input under `number` and `extension` (named as `copyName` says),
+// then its lines as text (empty ones dropped unless `keepEmpty`). False when the file cannot be
+// read: reported by the cycle, and the file stays for a later tick.
 bool TakeInput(ParseRun& run, ImportCycle& cycle, const std::filesystem::path& file, int number,
-               std::string_view extension, std::vector<std::string>& lines, bool keepEmpty = false);
+               std::string_view extension, std::vector<std::string>& lines, bool keepEmpty = false,
+               ParseRun::RawNumber copyName = ParseRun::RawNumber::AfterStamp);
 
 // A patient ID as these readers clean it: trimmed, empty "0", a number without its leading zeros.
 std::string CleanId(const std::string& id);

@@ -108,7 +108,8 @@ void Import(ParseRun& run, const Model& m)
     int number = 0;
     for (const std::filesystem::path& file : ready) {
         std::vector<std::string> lines;
-        if (!TakeInput(run, cycle, file, ++number, "csv", lines))
+        // The copy's stamp carries the file's number as well: "<time><nnnn>_<nnnn>.csv".
+        if (!TakeInput(run, cycle, file, ++number, "csv", lines, false, ParseRun::RawNumber::InStampToo))
             continue;
         for (const std::string& line : lines)
             Reading(run, line, m);

@@ -2,6 +2,8 @@
 #include "tests/capture/parsers/LinkFolderFixture.h"
 
 #include "capture/parsers/folderimport/GroupSplitter.h"
+#include "base/database/Schema.h"
+#include "base/foundation/Sqlite.h"
 
 #include <algorithm>
 
@@ -187,6 +189,48 @@ TEST_F(QzBase, PolledFilesWaitOneTickRunOnceTakesThemAtOnce)
     h.memory.takeAtOnce = true;
     Drop("b.csv", Line("20240305", "1", "K1", "AST", "", "30"));
     EXPECT_EQ(h.Tick().handedOver.size(), 1u);
+}
+
+// The laboratory and outside-lab imports keep each input's raw copy under the run's time stamp
+// followed by the input's number, then the number again: "<code>-<slot>-<time><nnnn>_<nnnn>".
+TEST_F(QzBase, RawCopiesCarryTheFileNumberInTheirStamp)
+{
+    struct Case {
+        const char* code;
+        const char* file;
+        const char* text;
+        const char* extension;
+    } cases[] = {
+        {"9012", "a.csv", "20240305,1,ｶﾅ,1,K1,AST,,1,9,0,30,mg/dL,\r\n", "csv"},
+        {"9040", "a.dat", "x", "csv"},
+        {"9000", "a.csv", "h\r\n20240305,1,x,11,,,,,,,,,TP,7.0\r\n", "csv"},
+        {"9030", "a.csv", "20240305,1,21,,,,,,,,,101,,5\r\n", "csv"},
+        {"9070", "A_B_20261216_0930_ID1.ECG", "ecg", "ecg"},
+        {"1630", "a.csv", "20240305,31,x,y,K1,N,,,,z,5\r\n", "csv"},
+    };
+    {
+        // The MEDIS import reads the patients' sex from the results database.
+        sql::Database db(fs::path(h.ctx.baseFolder) / "QZ_Varnet.hvm");
+        db::CreateResultsSchema(db);
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        Use(c.code);
+        // A link folder of its own: nothing one import leaves is read by the next.
+        in /= c.code;
+        fs::create_directories(in);
+        h.ctx.settings.inData = in.string();
+        h.memory = {};
+        h.memory.takeAtOnce = true;
+        h.ctx.settings.log = "1";
+        Drop(c.file, c.text);
+        h.Tick();
+        std::vector<std::string> copies;
+        for (const auto& e : fs::recursive_directory_iterator(fs::path(h.ctx.baseFolder) / "Slog"))
+            if (e.path().filename().string().rfind(std::string(c.code) + "-", 0) == 0)
+                copies.push_back(e.path().filename().string());
+        EXPECT_EQ(copies, std::vector<std::string>{std::string(c.code) + "-01-202612161020300001_0001." + c.extension});
+    }
 }
 
 TEST(DateDigits, Shapes)

@@ -137,6 +137,30 @@ TEST_F(Viewer, StatStripCT3WaitsForItsTestFileAndWritesComments)
     EXPECT_NE(closing[0].find("出力完了(Write) -- 2300-7-"), std::string::npos) << closing[0];
 }
 
+// The StatStrip's raw copies carry the file's number in their stamp; the viewer's do not.
+TEST_F(Viewer, RawCopyNames)
+{
+    const struct {
+        const char* code;
+        const char* file;
+        const char* copy;
+    } cases[] = {{"2300", "TEST01.csv", "2300-01-202612161020300001_0001.csv"},
+                 {"2200", "r1.csv", "2200-01-20261216102030_0001.csv"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        Harness h(c.code);
+        h.ctx.settings.log = "1";
+        Folder(h);
+        ASSERT_TRUE(WriteFileAtomic(in / c.file, "7,20261215101530,x,x,001,99,,00,0,\r\n"));
+        Take(h);
+        std::vector<std::string> copies;
+        for (const auto& e : fs::recursive_directory_iterator(fs::path(h.ctx.baseFolder) / "Slog"))
+            if (e.is_regular_file())
+                copies.push_back(e.path().filename().string());
+        EXPECT_EQ(copies, std::vector<std::string>{c.copy});
+    }
+}
+
 TEST_F(Viewer, StatStripXP3ReadsItsOwnColumns)
 {
     Harness h("2310");

@@ -139,6 +139,28 @@ TEST(SP390_TCPEdit, GenderThatIsNoNumberKeepsTheSexAndCurveCopiesKeepTheirRecord
     EXPECT_TRUE(dat);
 }
 
+// The raw copies of one transmission share the stamp taken when it is handed on: the clock's
+// fourteen digits and "0000". Each text record is kept under its record code; a code that is
+// handled by nothing ("0104", "0303") is not kept either.
+TEST(SP390_TCPEdit, RawCopiesShareOneStampAndNameTheirRecordCode)
+{
+    Spiro s;
+    s.h.ctx.settings.log = "1";
+    s.Text("0000", "CONTROL");
+    s.Text("0101", kSubject);
+    s.Text("0104", "NOTHING");
+    s.Text("0201", kResults);
+    s.Dat("0303", 1, VcCurve(10, {1}));
+    s.Run();
+    std::vector<std::string> names;
+    for (const auto& e : fs::recursive_directory_iterator(fs::path(s.h.ctx.baseFolder) / "Slog"))
+        if (e.is_regular_file())
+            names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"3130-01-202612161020300000_0000.txt", "3130-01-202612161020300000_0101.txt",
+                                               "3130-01-202612161020300000_0201.txt"}));
+}
+
 TEST(SP390_TCPEdit, FemaleLungAgeJudgementMarksAndARecordWithoutFields)
 {
     Spiro s;

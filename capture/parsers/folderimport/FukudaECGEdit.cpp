@@ -16,10 +16,8 @@ void FukudaECGEdit(ParseRun& run)
 {
     run.Defaults();
     ImportCycle cycle(run, "*.ECG", ImportCycle::Walk::Recursive, ImportCycle::Named("FukudaECGEdit"));
-    // Without its link folder the electrocardiograph's files cannot arrive: the program ends
-    // abnormally after the routine's own line, so the site sees it rather than a quiet poll.
-    if (!cycle.FolderUsable())
-        EndWithoutLinkFolder(run);
+    // A missing link folder is said once by the cycle and the polling goes on: the folder may be
+    // a share that comes back, and ending the program would stop the other inputs of the site.
     if (!AnyInput(run, cycle))
         return;
     CurrentLine& l = run.line;

@@ -75,17 +75,16 @@ TEST_F(FukudaECG, CommandLinePatientEmptyFolderAndBlockedSideFolder)
     EXPECT_TRUE(Exists("FX_01_20261216_093000_ID7.ECG"));
 }
 
-// Without its link folder the import ends the program abnormally, after the routine's own line.
-TEST_F(FukudaECG, MissingLinkFolderEndsAbnormally)
+// Without its link folder the import says so once and polls on, so the folder can come back.
+TEST_F(FukudaECG, MissingLinkFolderIsSaidOnceAndThePollingGoesOn)
 {
     h.ctx.settings.inData = (in / "gone").string();
-    const ParseReport r = h.Tick();
-    EXPECT_TRUE(r.failed);
-    EXPECT_TRUE(h.ctx.Process().abnormalEnd);
-    EXPECT_TRUE(PaneHas("対象となるフォルダが指定されていません(FukudaECGEdit) -- Error=0:9070-"));
-    // The abnormal end has no error text of its own.
-    EXPECT_TRUE(PaneHas("プログラム異常終了 -- 【  】9070-"));
-    EXPECT_FALSE(PaneHas("出力データなし"));
+    h.Tick();
+    h.Tick();
+    EXPECT_FALSE(h.ctx.Process().abnormalEnd);
+    EXPECT_FALSE(PaneHas("プログラム異常終了"));
+    EXPECT_EQ(h.pane.size(), 1u);
+    EXPECT_TRUE(PaneHas("対象となるフォルダが指定されていません(FukudaECGEdit)"));
 }
 
 } // namespace

@@ -114,7 +114,7 @@ void ADKenshinEdit(ParseRun& run)
         const int before = run.Report().resultLines;
         Examination(run, *lines);
         const bool items = run.Report().resultLines > before;
-        run.RawSaveFile(*csv, number, "csv");
+        run.RawSaveFile(*csv, number, "csv", ParseRun::RawNumber::InStampToo);
         // The pair goes only once the result file lies in the hand-over folder.
         if (cycle.HandOverAndRemove(*csv, EmptyFile::HandOver)) {
             written = written || items;

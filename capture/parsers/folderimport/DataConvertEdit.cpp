@@ -117,7 +117,7 @@ void DataConvertEdit(ParseRun& run)
             }
         }
         cycle.HandOverAndRemove(file, EmptyFile::HandOver);
-    });
+    }, ParseRun::RawNumber::InStampToo);
     if (read)
         run.LogLine("出力完了(Write) -- ");
 }

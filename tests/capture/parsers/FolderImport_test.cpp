@@ -200,6 +200,7 @@ TEST_F(QzBase, RawCopiesCarryTheFileNumberInTheirStamp)
         const char* file;
         const char* text;
         const char* extension;
+        const char* companion = nullptr; // a control file that lets the input be taken
     } cases[] = {
         {"9012", "a.csv", "20240305,1,ｶﾅ,1,K1,AST,,1,9,0,30,mg/dL,\r\n", "csv"},
         {"9040", "a.dat", "x", "csv"},
@@ -207,6 +208,8 @@ TEST_F(QzBase, RawCopiesCarryTheFileNumberInTheirStamp)
         {"9030", "a.csv", "20240305,1,21,,,,,,,,,101,,5\r\n", "csv"},
         {"9070", "A_B_20261216_0930_ID1.ECG", "ecg", "ecg"},
         {"1630", "a.csv", "20240305,31,x,y,K1,N,,,,z,5\r\n", "csv"},
+        {"9990", "000123.csv", ",,2024/3/5\r\n,,S1\r\nALB,3.5-5.0 g/dL,6.1\r\n", "csv"},
+        {"9020", "Kekka01.csv", "20261216,093000,000123,11,170.50\r\n", "csv", "Kekka01.CTL"},
     };
     {
         // The MEDIS import reads the patients' sex from the results database.
@@ -224,6 +227,8 @@ TEST_F(QzBase, RawCopiesCarryTheFileNumberInTheirStamp)
         h.memory.takeAtOnce = true;
         h.ctx.settings.log = "1";
         Drop(c.file, c.text);
+        if (c.companion)
+            Drop(c.companion, "");
         h.Tick();
         std::vector<std::string> copies;
         for (const auto& e : fs::recursive_directory_iterator(fs::path(h.ctx.baseFolder) / "Slog"))

@@ -30,7 +30,7 @@ void FT1000Edit(ParseRun& run)
             const std::string_view key = kKeys[l.key];
             const bool r = key.ends_with("_R]");
             std::map<int, std::string>& table = r ? right : left;
-            if (const std::optional<std::string> fault = TomeyHeaderFault(key, l))
+            if (const std::optional<std::string> fault = TomeyHeaderFault(key, l, false))
                 return CsvDone{fault};
             if (TomeyHeader(run, key, l, false))
                 continue;

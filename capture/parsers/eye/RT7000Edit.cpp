@@ -159,11 +159,7 @@ Exam ReadExam(ParseRun& run, const std::vector<BracketLine>& lines)
                 x.fault = std::string(key) + " 値なし";
                 return x;
             }
-            if (key == "[ST_DT]" && (qz::Trim(l.Element(1)).empty() || qz::Split(l.Element(1), '/').size() < 3)) {
-                x.fault = "[ST_DT] 日付不正 " + l.Element(1);
-                return x;
-            }
-            if (const std::optional<std::string> fault = TomeyHeaderFault(key, l)) {
+            if (const std::optional<std::string> fault = TomeyHeaderFault(key, l, false)) {
                 x.fault = *fault;
                 return x;
             }

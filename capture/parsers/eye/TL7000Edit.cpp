@@ -82,7 +82,7 @@ void TL7000Edit(ParseRun& run)
         std::optional<std::vector<Attachment>> files;
         for (const BracketLine& l : lines) {
             const std::string_view key = kTlKeys[l.key];
-            if (const std::optional<std::string> fault = TomeyHeaderFault(key, l))
+            if (const std::optional<std::string> fault = TomeyHeaderFault(key, l, true))
                 return CsvDone{fault};
             if (TomeyHeader(run, key, l, true))
                 continue;
@@ -116,7 +116,7 @@ void MR6000_CSVEdit(ParseRun& run)
         std::vector<Attachment> files;
         for (const BracketLine& l : lines) {
             const std::string_view key = kImageKeys[l.key];
-            if (const std::optional<std::string> fault = TomeyHeaderFault(key, l))
+            if (const std::optional<std::string> fault = TomeyHeaderFault(key, l, false))
                 return CsvDone{fault};
             if (!TomeyHeader(run, key, l, false) && key == "[FILE]")
                 files = FileEntries(l);

@@ -70,10 +70,17 @@ bool TomeyHeader(ParseRun& run, std::string_view key, const BracketLine& line, b
     return true;
 }
 
-std::optional<std::string> TomeyHeaderFault(std::string_view key, const BracketLine& line)
+std::optional<std::string> TomeyHeaderFault(std::string_view key, const BracketLine& line, bool nowWhenBlank)
 {
-    if (key == "[ST_TM]" && Time12WithoutSeconds(line.Element(1)))
-        return "[ST_TM] 時刻不正 " + line.Element(1);
+    if (key != "[PT_ID]" && key != "[ST_DT]" && key != "[ST_TM]")
+        return std::nullopt;
+    if (!line.Has(1))
+        return std::string(key) + " 値なし";
+    const std::string& value = line.Element(1);
+    if (key == "[ST_DT]" && !(nowWhenBlank && qz::Trim(value).empty()) && qz::Split(value, '/').size() < 3)
+        return "[ST_DT] 日付不正 " + value;
+    if (key == "[ST_TM]" && Time12WithoutSeconds(value))
+        return "[ST_TM] 時刻不正 " + value;
     return std::nullopt;
 }
 

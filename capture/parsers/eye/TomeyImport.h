@@ -40,9 +40,11 @@ void ImportTomeyCsv(ParseRun& run, std::span<const std::string_view> keys,
 // or now. False for any other key.
 bool TomeyHeader(ParseRun& run, std::string_view key, const BracketLine& line, bool nowWhenBlank);
 
-// Why a header line shows that its CSV is no reading of the device (a 12-hour "[ST_TM]" without its
-// seconds), or nullopt. Tested before TomeyHeader; the CSV is then set aside with this reason.
-std::optional<std::string> TomeyHeaderFault(std::string_view key, const BracketLine& line);
+// Why a header line shows that its CSV is no reading of the device, or nullopt: a "[PT_ID]",
+// "[ST_DT]" or "[ST_TM]" line without its value, a date without month, day and year (a blank one
+// is today's with `nowWhenBlank`), a 12-hour time without its seconds. Tested before TomeyHeader;
+// the CSV is then set aside with this reason, never filed under a patient, date or time made up.
+std::optional<std::string> TomeyHeaderFault(std::string_view key, const BracketLine& line, bool nowWhenBlank);
 
 // The code of an examination's image lines: the slot's code plus five ("2690" -> "2695").
 std::string ImageCode(const std::string& code);

@@ -691,31 +691,39 @@ TEST_F(EyeImport, FT1000PressuresFlagsAndTheTimeComment)
     EXPECT_EQ(ClosingLinesOf(h.pane), std::vector<std::string>(3, "出力完了(Write) -- 2710-0-"));
 }
 
-// The Tomey devices write their 12-hour times with seconds: a CSV whose time lacks them is set
-// aside with its reason instead of being filed under a time with made-up seconds.
-TEST_F(EyeImport, TomeyCsvWithATwelveHourTimeWithoutSecondsIsSetAside)
+// A CSV whose patient, date or time line has no value, whose date is no month/day/year or whose
+// 12-hour time lacks its seconds is no reading of the Tomey devices: it is set aside with its
+// reason instead of being filed under a patient, date or time made up for it.
+TEST_F(EyeImport, TomeyCsvWhoseHeaderIsNoReadingIsSetAside)
 {
     const struct {
         const char* code;
-        const char* time;
+        const char* header;
         const char* line;
+        const char* reason;
     } cases[] = {
-        {"2690", "10:20 AM", "[POWER_R],-1.25"}, {"2690", "PM 7:30", "[POWER_R],-1.25"},
-        {"2675", "10:20 AM", "[FILE],i.jpg,1,Image"}, {"2710", "3:05 PM", "[AVG_R],15"},
-        {"2710", "9 AM", "[AVG_R],15"},
+        {"2690", "[ST_TM],10:20 AM", "[POWER_R],-1.25", "[ST_TM] 時刻不正 10:20 AM"},
+        {"2690", "[ST_TM],PM 7:30", "[POWER_R],-1.25", "[ST_TM] 時刻不正 PM 7:30"},
+        {"2675", "[ST_TM],10:20 AM", "[FILE],i.jpg,1,Image", "[ST_TM] 時刻不正 10:20 AM"},
+        {"2710", "[ST_TM],3:05 PM", "[AVG_R],15", "[ST_TM] 時刻不正 3:05 PM"},
+        {"2710", "[ST_TM],9 AM", "[AVG_R],15", "[ST_TM] 時刻不正 9 AM"},
+        {"2690", "[ST_DT],3/2024", "[POWER_R],-1.25", "[ST_DT] 日付不正 3/2024"},
+        {"2675", "[ST_DT], ", "[FILE],i.jpg,1,Image", "[ST_DT] 日付不正"}, // only TL-7000 takes today
+        {"2710", "[ST_DT],20240305", "[AVG_R],15", "[ST_DT] 日付不正 20240305"},
+        {"2690", "[PT_ID]", "[POWER_R],-1.25", "[PT_ID] 値なし"},
+        {"2710", "[ST_TM]", "[AVG_R],15", "[ST_TM] 値なし"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.code) + " " + c.time);
+        SCOPED_TRACE(std::string(c.code) + " " + c.header);
         Use(c.code);
         h.pane.clear();
-        Drop("a.csv", Csv({"[PT_ID],7", "[ST_DT],3/5/2024", std::string("[ST_TM],") + c.time, c.line}));
+        Drop("a.csv", Csv({"[PT_ID],7", "[ST_DT],3/5/2024", "[ST_TM],1:05:07 PM", c.header, c.line}));
         Import();
         EXPECT_TRUE(h.Files().empty());
         EXPECT_FALSE(fs::exists(in / "a.csv"));
         EXPECT_TRUE(fs::exists(fs::path(h.ctx.baseFolder) / "Quarantine" / c.code / "a.csv"));
-        EXPECT_TRUE(std::any_of(h.pane.begin(), h.pane.end(), [&](const std::string& l) {
-            return l.find(std::string("[ST_TM] 時刻不正 ") + c.time) != std::string::npos;
-        }));
+        EXPECT_TRUE(std::any_of(h.pane.begin(), h.pane.end(),
+                                [&](const std::string& l) { return l.find(c.reason) != std::string::npos; }));
         fs::remove_all(fs::path(h.ctx.baseFolder) / "Quarantine");
     }
 }

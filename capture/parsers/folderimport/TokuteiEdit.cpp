@@ -27,13 +27,6 @@ std::string Sex(const std::string& cut)
     return t == "M" || t == "1" ? "1" : t == "F" || t == "2" ? "2" : "";
 }
 
-// A link folder that is missing ends the program abnormally, after the importer's own line: the
-// import runs once per start, and ending normally would pass for "nothing to import".
-void FolderMissing(ParseRun& run)
-{
-    capture::ErrEnd(run.Ctx(), "対象となるフォルダが指定されていません(TokuteiEdit)");
-}
-
 // The examination date as the clinic's file gives it, without its separators: blanks around it
 // are the file's and stay.
 std::string ClinicDate(const std::string& column)
@@ -49,8 +42,9 @@ std::string ClinicDate(const std::string& column)
 int ClinicFiles(ParseRun& run, const capture::SettingsTable& options)
 {
     ImportCycle cycle(run, "*.csv", ImportCycle::Walk::Recursive, ImportCycle::Named("TokuteiEdit"));
+    // The import runs once per start: ending normally would pass for "nothing to import".
     if (!cycle.FolderUsable())
-        FolderMissing(run);
+        EndWithoutLinkFolder(run);
     cycle.KeepList("WkData9060.txt");
     run.CloseFilesQuietly();
     GroupSplitter split(run);
@@ -113,7 +107,7 @@ void TokuteiEdit(ParseRun& run)
     rules.recordsFile = "WkData9060-2.txt";
     const MedisOutcome lab = ImportMedis(run, options, rules);
     if (!lab.folderUsable)
-        FolderMissing(run);
+        EndWithoutLinkFolder(run);
     if (lab.inputs == 0) {
         run.LogLine("出力データなし -- ");
         tell("検査センターのデータがありません。");

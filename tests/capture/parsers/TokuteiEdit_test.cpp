@@ -91,7 +91,8 @@ TEST_F(Tokutei, MissingLinkFolderEndsAbnormally)
     EXPECT_TRUE(r.failed);
     EXPECT_TRUE(h.ctx.Process().abnormalEnd);
     EXPECT_TRUE(PaneHas("対象となるフォルダが指定されていません(TokuteiEdit) -- Error=0:"));
-    EXPECT_TRUE(PaneHas("プログラム異常終了 -- 【 "));
+    // The abnormal end of a missing folder carries no description of its own.
+    EXPECT_TRUE(PaneHas("プログラム異常終了 -- 【  】9060-"));
     EXPECT_FALSE(PaneHas("出力データなし"));
     EXPECT_FALSE(PaneHas("処理エラー"));
     EXPECT_TRUE(r.notice.empty());

@@ -404,11 +404,13 @@ TEST_F(Import, SpotCheckBlocksStatusAndFolders)
 
 std::string Utf16(const std::string& utf8) { return "\xFF\xFE" + *ConvertText(utf8, "UTF-8", "UTF-16LE"); }
 
+// The device's PC writes its files with CR LF line ends.
 std::string DpnXml(const std::string& body)
 {
-    return "<?xml version=\"1.0\" encoding=\"UTF-16\"?>\n<DPNCheckRecord>\n<MSH Date=\"2024-05-01T09:30:00\" />\n"
-           "<PID Date-of-birth=\"1950-01-01\" ID=\"000777\">\n" +
-           body + "</DPNCheckRecord>\n";
+    return ReplaceAll("<?xml version=\"1.0\" encoding=\"UTF-16\"?>\n<DPNCheckRecord>\n<MSH Date=\"2024-05-01T09:30:00\" />\n"
+                      "<PID Date-of-birth=\"1950-01-01\" ID=\"000777\">\n" +
+                          body + "</DPNCheckRecord>\n",
+                      "\n", "\r\n");
 }
 
 // A pass over two result files closes with one line, naming the patient and entry key set last.

@@ -712,6 +712,9 @@ TEST_F(EyeImport, TomeyCsvWhoseHeaderIsNoReadingIsSetAside)
         {"2710", "[ST_DT],20240305", "[AVG_R],15", "[ST_DT] 日付不正 20240305"},
         {"2690", "[PT_ID]", "[POWER_R],-1.25", "[PT_ID] 値なし"},
         {"2710", "[ST_TM]", "[AVG_R],15", "[ST_TM] 値なし"},
+        {"2710", "[MC_NM]", "[AVG_R],15", "[MC_NM] 値なし"},
+        {"2710", "[FM_IF]", "[AVG_R],15", "[FM_IF] 値なし"},
+        {"2710", "[EXAM_NO]", "[AVG_R],15", "[EXAM_NO] 値なし"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.code) + " " + c.header);

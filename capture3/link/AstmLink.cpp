@@ -28,16 +28,17 @@ struct Member {
     Answer answer;
     End end;
     std::string_view afterEnd;  // sent once the message is parsed
+    bool readsBlocks;           // the parser reads the block files rather than the pieces
 };
 
 constexpr std::array<Member, 7> kMembers{{
-    {"2100", Start::Enq, Answer::AllButLast, End::Eot, ""},
-    {"2450", Start::Enq, Answer::AllButLast, End::Eot, ""},
-    {"2321", Start::AnyUnit, Answer::None, End::EotOrTerminator, ""},
-    {"2600", Start::AnyUnit, Answer::AllButLast, End::Eot, ""},
-    {"1091", Start::AnyUnit, Answer::None, End::Eot, "\x06\x04"},
-    {"1762", Start::AnyUnit, Answer::AllButLast, End::Terminator, ""},
-    {"0521", Start::AnyUnit, Answer::AllButLast, End::Terminator, ""},
+    {"2100", Start::Enq, Answer::AllButLast, End::Eot, "", true},
+    {"2450", Start::Enq, Answer::AllButLast, End::Eot, "", true},
+    {"2321", Start::AnyUnit, Answer::None, End::EotOrTerminator, "", false},
+    {"2600", Start::AnyUnit, Answer::AllButLast, End::Eot, "", false},
+    {"1091", Start::AnyUnit, Answer::None, End::Eot, "\x06\x04", false},
+    {"1762", Start::AnyUnit, Answer::AllButLast, End::Terminator, "", false},
+    {"0521", Start::AnyUnit, Answer::AllButLast, End::Terminator, "", false},
 }};
 
 const Member* FindMember(std::string_view code)
@@ -273,6 +274,7 @@ private:
         for (const std::string& u : units_) input.records.push_back(qz::FromCp932(u));
         const std::string raw = Joined();
         Reset();
+        if (m_.readsBlocks && BlocksLost(store, raw)) return Kept::NotKept;
         return ParseAndMaybeEnd(input, raw, out);
     }
 

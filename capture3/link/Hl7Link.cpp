@@ -131,7 +131,7 @@ public:
         input.blockCount = 1;
         input.records.push_back(qz::FromCp932(message));
         // The answer follows the parse: a message whose results could not be kept is rejected.
-        const std::string code = AckCode(Parse(input, message) != Kept::NotKept);
+        const std::string code = AckCode(!BlocksLost(store, message) && Parse(input, message) != Kept::NotKept);
         const auto pieces = SplitBar(message);
         out.reply += "MSH|^~\\&|^BiOLiS30i^||^Laboratory Information System^||" + Piece(pieces, 6) +
                      "||ACK^R23^ACK|OUL||2.5||||||ASCII|||\rMSA|" + code + "|OUL\r\x1c\r";

@@ -77,6 +77,13 @@ void LinkBase::Refused(std::string_view raw) const
     capture::LogMessage(ctx_, "受信エラー：結果を保存できないため受信を拒否しました -- ");
 }
 
+bool LinkBase::BlocksLost(const receive::BlockStore& store, std::string_view raw) const
+{
+    if (!store.Failed()) return false;
+    Refused(raw);
+    return true;
+}
+
 void LinkBase::GiveUp(std::string_view why, std::string_view rawBytes, LinkOutput& out) const
 {
     capture::LogMessage(ctx_, "受信エラー：" + std::string(why) + "ため切断しました -- ");

@@ -38,6 +38,10 @@ protected:
     Kept ParseAndMaybeEnd(const parsers::ParseInput& input, std::string_view raw, LinkOutput& out);
     // Keeps the raw bytes of a message that was not kept and logs that it was refused.
     void Refused(std::string_view raw) const;
+    // For a parser that reads its message from the block files: true when a block could not be
+    // stored, and the message is then refused. The parser would find nothing to hand over, and
+    // the instrument would be told that its results were kept.
+    bool BlocksLost(const receive::BlockStore& store, std::string_view raw) const;
     // A stream that does not frame (over the limit, or bytes no message can hold): logged, its bytes
     // kept raw, the connection to be closed.
     void GiveUp(std::string_view why, std::string_view rawBytes, LinkOutput& out) const;

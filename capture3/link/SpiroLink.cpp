@@ -220,7 +220,8 @@ private:
         for (const SavedFile& f : files_) raw += f.bytes;
         Reset();
         // The EOT is answered once the results are stored; NAK when they could not be.
-        out.reply += Parse(input, raw) == Kept::NotKept ? kNak : kAck;  // the link never ends the program
+        const bool kept = !BlocksLost(store, raw) && Parse(input, raw) != Kept::NotKept;
+        out.reply += kept ? kAck : kNak;  // the link never ends the program
     }
 
     void Save(const std::string& number, const std::string& bytes, bool binary)

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "base/foundation/AtomicFile.h"
+#include "capture3/afinion/AfinionEdit.h"
+#include "capture3/parsers/Capture3Parsers.h"
 #include "tests/capture3/link/LinkRig.h"
 #include "tests/capture/serialkit/AstmFrames.h"
 
@@ -203,6 +205,55 @@ TEST(Refusal, TheXmlLinkRefusesAMessageItCannotKeepAtAll)
     rig.Feed("<OBS.HOR01><HDR/></OBS.HOR01>");
     EXPECT_NE(rig.replies.find("<ANSTP V=\"N12\"/>"), std::string::npos);
     EXPECT_EQ(rig.replies.find("\r\n"), std::string::npos);
+}
+
+TEST(Refusal, AMessageWhoseBlocksCannotBeStoredIsRefusedWhereItsParserReadsThem)
+{
+    // These parsers read the message back from its block files. With the data folder below a plain
+    // file no block can be written, while the hand-over folder can: the parser would find nothing,
+    // so the message must be refused rather than acknowledged.
+    struct Case {
+        std::string code;
+        std::vector<std::string> arrivals;
+        std::string kept, refused;  // the answers to the whole exchange
+    } cases[] = {
+        {"2100",
+         {ENQ, Frame(1, "H|\\^&"), Frame(2, "P|1||12"), Frame(3, "R|1|^^^HbA1c|5.6|%||||||||20240501101500"),
+          Frame(4, "L|1|N")},
+         ACK + ACK + ACK + ACK + ACK, ACK + ACK + ACK + ACK + NAK},
+        {"2450",
+         {ENQ, Frame(1, "H|\\^&|||H630|||||||P"), Frame(2, "P|1||12"),
+          Frame(3, "R|1|^^^WBC|6.4|10^3/uL|||||||20261216101010"), Frame(4, "L|1|N")},
+         ACK + ACK + ACK + ACK + ACK, ACK + ACK + ACK + ACK + NAK},
+        {"2360",
+         {"MSH|^~\\&|BiOLiS|||20261216081500||OUL^R22|1|P|2.5\rPID|1||12^^^^MR\r"
+          "OBX|1|NM|3^ALT||25^|U/L^||||||||20261216081500\r\x1c\r"},
+         "MSA|AA|OUL\r\x1c\r", "MSA|AR|OUL\r\x1c\r"},
+        {"3130",
+         {ENQ, "\x01HD3900000" + std::string(13, '-') + "PREV01010201    \x03" "c",
+          "\x02TX3900101MACHINE\t\tSP-390\r\nIDNO.\t\t12\r\nDATE\t\t2026-12-16\r\nTIME\t\t10:20:30\r\n\x03" "k",
+          "\x02TX3900201VC\tL\t4.00\t3.80\t95\t\t\t0\r\n\x03" "k", EOT},
+         ACK + ACK + ACK + ACK + ACK, ACK + ACK + ACK + ACK + NAK},
+    };
+    for (const Case& c : cases)
+        for (bool writable : {true, false}) {
+            SCOPED_TRACE(c.code + (writable ? " writable" : " blocks lost"));
+            LinkRig rig(c.code, nullptr);
+            if (!writable) {
+                qz::WriteFileAtomic(rig.base() / "full", "x");
+                rig.ctx.baseFolder = (rig.base() / "full" / "data").string();
+            }
+            rig.link = MakeLink(LinkEnv{rig.ctx, [](const std::string& code) -> qz::parsers::ParserRoutine {
+                                            if (code == "2100") return &AfinionEdit;
+                                            const NetParser* p = FindNetParser(code);
+                                            return p ? p->routine : nullptr;
+                                        }});
+            for (const auto& a : c.arrivals) rig.Feed(a);
+            const std::string& want = writable ? c.kept : c.refused;
+            ASSERT_GE(rig.replies.size(), want.size());
+            EXPECT_EQ(rig.replies.substr(rig.replies.size() - want.size()), want);
+            EXPECT_EQ(Files(rig.base() / "QZ_CommOut").size(), writable ? 1u : 0u);
+        }
 }
 
 namespace {

@@ -412,6 +412,79 @@ TEST_F(BlockReceiver, TheAnswerAfterTheEndSaysWhetherTheMessageWasKept)
 }
 
 
+TEST_F(BlockReceiver, EachRowLogsItsBlocksWithItsOwnTexts)
+{
+    // Every block is logged once, with the row's lead, marker and number: " -ASC-" or a blank, no
+    // marker at all (1980), numbers from 1 (2460), "出力1"/"出力2" (2410, 2680); 2030 also logs a
+    // record that came before its ENQ, and 1890 an empty line it keeps as a block.
+    const std::string at = " : 2026-12-01 09:30:00", lead = "受信データ出力(Write) -- ";
+    const LoggedRun cases[] = {
+        {"2030", "ETX", {{10, "junk\x03\x05"}, {1000, "A\x03"}, {2000, EOT}},
+         {"受信データ[ENQ]以外 -- 2030 0000" + at, lead + "2030 0000" + at, lead + "2030 0001" + at,
+          lead + "2030 0002" + at}},
+        {"2410", "CRLF", {{10, ENQ + "\r\n"}, {1000, "A\r\n"}},
+         {"受信データ出力1(Write) -- 2410 -ASC-0000" + at, "受信データ出力2(Write) -- 2410 -ASC-0001" + at}},
+        {"2680", "LF", {{10, "A\n"}, {1000, "B\n"}},
+         {"受信データ出力1(Write) -- 2680 -ASC-0000" + at, "受信データ出力2(Write) -- 2680 -ASC-0001" + at}},
+        {"1980", "CRLF", {{10, "A\r\n"}, {1000, "B\r\n"}}, {lead + "19800000" + at, lead + "1980 0001" + at}},
+        {"1220", "ETX", {{10, ENQ}, {1000, "A\x03"}, {2000, EOT}},
+         {lead + "1220 0000" + at, lead + "1220 0001" + at, lead + "1220 0002" + at}},
+        {"2460", "CRLF", {{10, ENQ + "\r\n"}, {1000, "A\r\n"}, {2000, EOT + "\r\n"}},
+         {lead + "2460 0001" + at, lead + "2460 0002" + at, lead + "2460 0003" + at}},
+        {"1380", "ETB", {{10, "A\x17"}, {1000, "B\x17"}, {2000, EOT}},
+         {lead + "1380 -ASC-0000" + at, lead + "1380 0001" + at, lead + "1380 0002" + at}},
+        {"1890", "LF", {{10, "A\n"}, {1500, "\n"}, {2000, "B\n"}},
+         {lead + "1890 -ASC-0000" + at, lead + "1890 -ASC-0001" + at, lead + "1890 -ASC-0002" + at}},
+    };
+    for (const LoggedRun& c : cases)
+        ExpectLogged(c);
+}
+
+TEST_F(BlockReceiver, FoldersTakeTheCodeAndTheSlotAsEachRowNamesThem)
+{
+    struct Case {
+        const char *code, *delimiter, *slot, *folder, *prefix;
+        std::vector<Step> script;
+    } cases[] = {
+        {"0550", "CRLF", "2", "c410_2", "c410", {{10, ENQ + "\r\n"}, {20, "A\r\n"}, {20, EOT + "\r\n"}}},
+        {"2850", "CRLF", "4", "c2850_4", "c2850", {{10, ENQ + "\r\n"}, {20, "A\r\n"}, {20, EOT + "\r\n"}}},
+        {"1541", "ETB", "3", "c1541_3", "c1541", {{10, "A\x17"}, {20, "B\x17"}, {20, EOT}}},
+        {"1480", "CRLF", "1", "c1160", "c1160", {{10, "A\r\n"}, {20, "B\r\n"}, {20, EOT + "\r\n"}}},
+        {"1280", "ETX", "1", "c1280", "c1280", {{10, ENQ}, {20, "A\x03"}, {20, EOT}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        Code(c.code, c.delimiter);
+        ctx.slot = c.slot;
+        Play(c.script);
+        ASSERT_EQ(Run(), Outcome::Complete);
+        const std::string p = c.prefix;
+        EXPECT_EQ(Files(c.folder), (std::vector<std::string>{p + "_0.txt", p + "_1.txt", p + "_2.txt"}));
+    }
+    // 2680's folder joins code and slot with "-"; its blocks keep the bare prefix.
+    Code("2680", "LF");
+    ctx.slot = "3";
+    const std::int64_t t0 = clock.NowMs();
+    port.At(t0 + 10, "A\n").At(t0 + 1000, "B\n");
+    ASSERT_EQ(Run(), Outcome::Complete);
+    EXPECT_EQ(Files("c2680-3"), (std::vector<std::string>{"c2680_0.txt", "c2680_1.txt"}));
+    EXPECT_TRUE(Files("c2680").empty());
+}
+
+TEST_F(BlockReceiver, Code1980TakesItsQuietTimeFromTheSlotsInterval)
+{
+    for (const auto& [interval, quietMs] : std::vector<std::pair<std::string, int>>{{"30", 30000}, {"", 15000}}) {
+        SCOPED_TRACE(interval);
+        Code("1980", "CRLF");
+        ctx.settings.interval = interval;
+        const std::int64_t t0 = clock.NowMs();
+        port.At(t0 + 10, "A\r\n").At(t0 + 1000, "B\r\n");
+        ASSERT_EQ(Run(), Outcome::Complete);
+        EXPECT_EQ(got.blockCount, 1);
+        EXPECT_EQ(clock.NowMs(), t0 + 1000 + quietMs);
+    }
+}
+
 TEST_F(BlockReceiver, AnEndAnswerRefusesAMessageWhoseBlocksCouldNotBeWritten)
 {
     // The answer after the end acknowledges the whole message: with its blocks unwritten it is NAK,

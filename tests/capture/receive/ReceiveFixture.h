@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace qz::receive::test {
@@ -27,6 +28,13 @@ using serial::test::RecordingEcHost;
 struct Step {
     std::int64_t delayMs;
     std::string bytes;
+};
+
+// A run whose lines come by the clock (ms after its start), and the log pane lines it is to write.
+struct LoggedRun {
+    const char *code, *delimiter;
+    std::vector<std::pair<int, std::string>> lines;
+    std::vector<std::string> pane;
 };
 
 struct ReceiveFixture : ::testing::Test {
@@ -157,6 +165,17 @@ struct ReceiveFixture : ::testing::Test {
         for (const auto& r : port.Writes())
             w.push_back(r.bytes);
         return w;
+    }
+    void ExpectLogged(const LoggedRun& c)
+    {
+        SCOPED_TRACE(c.code);
+        Code(c.code, c.delimiter);
+        pane.clear();
+        const std::int64_t t0 = clock.NowMs();
+        for (const auto& [ms, bytes] : c.lines)
+            port.At(t0 + ms, bytes);
+        ASSERT_EQ(Run(), Outcome::Complete);
+        EXPECT_EQ(pane, c.pane);
     }
     bool PaneHas(const std::string& part) const
     {

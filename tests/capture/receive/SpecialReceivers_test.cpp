@@ -156,6 +156,29 @@ TEST_F(Special, Code1620GoesOnAfterEotEnq)
     EXPECT_EQ(Writes().size(), 4u) << "blocks 0 to 2 and one at the end";
 }
 
+TEST_F(Special, EachRoutineLogsItsBlocksWithItsOwnTexts)
+{
+    // 0740 numbers its line after raising the count, 2290 logs a blank, 0720's binary block shows no
+    // number, 0230 writes fixed "0000" markers, 1680 logs data lines and an unknown item, 1430 a
+    // blank after its first line.
+    const std::string at = " : 2026-12-01 09:30:00", lead = "受信データ出力(Write) -- ";
+    const LoggedRun cases[] = {
+        {"0740", "ETX", {{10, "A\x03"}}, {lead + "0740 -ASC-0001" + at}},
+        {"2290", "ETX", {{10, "A\x03"}}, {lead + "2290 0000" + at}},
+        {"0720", "ETX", {{10, "A\x03"}, {500, "B\x03"}, {1000, "C\x03"}, {1500, "\x01\x02"}},
+         {lead + "0720 -ASC-0001" + at, lead + "0720 -ASC-0002" + at, lead + "0720 -ASC-0003" + at,
+          lead + "0720 -BIN-2026-12-01 09:30:00"}},
+        {"0230", "ETX", {{10, "first text\x03"}, {500, "second text\x03"}, {1000, "0123456789"}},
+         {lead + "0230 -ASC-0000" + at, lead + "0230 -ASC-0000" + at, lead + "0230 -BIN-0000" + at}},
+        {"1680", "CR", {{10, "01X\r"}, {1500, "B\r"}},
+         {"データ受信(Write) -- 1680" + at, "未対応の検査項目 -- 1680" + at, "データ受信(Write) -- 1680" + at}},
+        {"0601", "CR", {{10, "A\r"}, {1500, "B\r"}}, {lead + "0601 -ASC-0000" + at, lead + "0601 -ASC-0001" + at}},
+        {"1430", "CRLF", {{10, "A\r\n"}, {1500, "B\r\n"}}, {lead + "1430 -ASC-0000" + at, lead + "1430 0001" + at}},
+    };
+    for (const LoggedRun& c : cases)
+        ExpectLogged(c);
+}
+
 std::string Header(const std::string& list, const std::string& check = "0000")
 {
     return "\x01" "HDR01" + check + std::string(17, ' ') + list + "\x17";

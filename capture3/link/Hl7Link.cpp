@@ -30,13 +30,15 @@ std::vector<std::string_view> SplitBar(std::string_view text)
     return pieces;
 }
 
-// The message header segment of a framed message: its first segment when that is MSH (a VT in
-// front is no part of it); empty otherwise.
+// The message header segment of a framed message: from the "MSH" that ends the message's first
+// "|"-piece to the segment's end; whatever an instrument sends before that "MSH" (the VT, stray
+// bytes, a line end) is no part of it. Empty when the first piece does not end with "MSH": the
+// message then has no header of its own.
 std::string_view MshSegment(std::string_view message)
 {
-    while (!message.empty() && (message.front() == kVt || message.front() == '\r' || message.front() == '\n'))
-        message.remove_prefix(1);
-    if (message.substr(0, 3) != "MSH") return {};
+    const std::size_t bar = message.find('|');
+    if (bar == std::string_view::npos || bar < 3 || message.substr(bar - 3, 3) != "MSH") return {};
+    message.remove_prefix(bar - 3);
     return message.substr(0, message.find_first_of("\r\n"));
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/capture3/link/LinkRig.h"
+#include "base/foundation/Text.h"
 
 using namespace qz::capture3;
 using namespace qz::capture3::test;
@@ -115,6 +116,12 @@ TEST(Hl7Link, MekAcknowledgementEchoesTheHeaderTrimmed)
     rig.replies.clear();
     rig.Feed(Mllp("PID|1||9\r"));
     EXPECT_NE(rig.replies.find("|MEK-9100|NK|"), std::string::npos);
+    // Bytes before the header's "MSH" leave the header its own: the answer names this message.
+    rig.replies.clear();
+    rig.Feed(Mllp(std::string("\0\r", 2) + qz::ReplaceAll(qz::ReplaceAll(kMek, " NK ", "NK2"), " C42 ", "C43")));
+    EXPECT_NE(rig.replies.find("|MEK-9100|NK2|"), std::string::npos) << rig.replies;
+    EXPECT_NE(rig.replies.find("|C43|P|2.5|"), std::string::npos) << rig.replies;
+    EXPECT_NE(rig.replies.find("MSA|AA|C43\x1c\r"), std::string::npos) << rig.replies;
 }
 
 TEST(Hl7Link, ReaderMessageEndsAfterThreeQuietSeconds)

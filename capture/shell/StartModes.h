@@ -35,9 +35,10 @@ std::vector<std::string_view> StartModeCodes(StartMode mode);
 inline constexpr const char* kVersionMessage =
     "QZ_Comm Ver4.30より前をご利用下さい。ご迷惑をおかけします。";
 
-// The polling interval after a start: the slot's `Interval` in seconds, or the row's default when
-// it is empty. A value that is not a whole number, or whose milliseconds fall outside 0..65535,
-// leaves `previousMs` (the timer's current interval). 0 means the timer never ticks.
+// The polling interval after a start: the slot's `Interval` in whole seconds (a fraction rounds,
+// halves to the even one), or the row's default when it is empty. A value that is not a number, or
+// whose milliseconds fall outside 0..65535, leaves `previousMs` (the timer's current interval). 0
+// means the timer never ticks.
 int PollingIntervalMs(std::string_view intervalSetting, int defaultMs, int previousMs);
 // The timer's interval before any start.
 inline constexpr int kTimerDesignIntervalMs = 8000;

@@ -247,17 +247,25 @@ SendResultCode WriterFrame::DeliverRecords(const fs::path& path, std::string_vie
     std::error_code ec;
     if (text.empty() && !fs::exists(path, ec)) {
         if (ctx_.env.log) ctx_.env.log("0", "Size=0のため出力なし -- " + LocalTime(ctx_.env, "%Y-%m-%d %H:%M:%S"));
+        // The archive step still takes its number, though there is no file to copy: the one
+        // running number goes on in later file names and copies as after a send that made a file.
+        CountArchiveCopy();
         return code::Ok;
     }
     return Deliver(path, text);
 }
 
+bool WriterFrame::CountArchiveCopy()
+{
+    if (User("LogSave") != "1" || User("AppPath").empty()) return false;
+    ++ctx_.env.counters.sendFileSeq;
+    return true;
+}
+
 void WriterFrame::Archive(const fs::path& file, std::string_view extension)
 {
-    if (User("LogSave") != "1") return;
-    std::string app = User("AppPath");
-    if (app.empty()) return;
-    ++ctx_.env.counters.sendFileSeq;
+    if (!CountArchiveCopy()) return;
+    const std::string app = User("AppPath");
     std::string seq = std::to_string(ctx_.env.counters.sendFileSeq);
     while (seq.size() < 8) seq.insert(seq.begin(), '0');
     std::string inst = PlainNumber(ctx_.kikiCd);

@@ -162,6 +162,8 @@ public:
     SendResultCode DeliverRecords(const std::filesystem::path& path, std::string_view text);
 
 private:
+    // Raises the archive counter when key LogSave of section User is "1"; false when no copy is made.
+    bool CountArchiveCopy();
     // The code and log line of a file operation on `path` that failed with `error` (an errno).
     SendResultCode FileFailure(const std::filesystem::path& path, int error);
 

@@ -141,6 +141,28 @@ TEST_F(FileOutRecords, MedicomHourCompanyAndEmptySends)
     EXPECT_TRUE(f.FilesIn(out).empty());
 }
 
+// A send whose every item is left out makes no file, yet its generated name and its archive step
+// each take a number of the running count, as a send that made a file does; nothing is copied.
+TEST_F(FileOutRecords, MedicomSendWithoutRecordStillCountsItsNumbers)
+{
+    auto out = fx.EnableTarget("MEDICOM");
+    fx.settings.Set("User", "LogSave", "1");
+    fx.settings.Set("User", "AppPath", fx.temp.dataFolder().string());
+    fx.tables.outData = {{"2", "C1"}};
+    fx.AddHeader("00000001", "0010", "123", "20240105");
+    fx.AddItems("00000001", {{"C1", "A", "1"}});
+    fx.counters.sendFileSeq = 41;
+    ASSERT_EQ(Send(), 0);
+    EXPECT_TRUE(fx.FilesIn(out).empty());
+    EXPECT_FALSE(std::filesystem::exists(fx.temp.dataFolder() / "Sout"));
+    EXPECT_EQ(fx.counters.sendFileSeq, 43);
+    // The next send's file and copy go on from there.
+    fx.AddItems("00000001", {{"C2", "B", "2"}});
+    ASSERT_EQ(Send(), 0);
+    EXPECT_EQ(fx.OnlyFile(out).filename(), "-20260304090807-00000044-PC1.txt");
+    EXPECT_TRUE(std::filesystem::exists(fx.temp.dataFolder() / "Sout" / "202603" / "0010-20260304090807M_00000045.txt"));
+}
+
 TEST_F(FileOutRecords, YuyamaFixedWidthRecords)
 {
     auto out = fx.EnableTarget("YUYAMA");

@@ -123,7 +123,9 @@ TEST_F(FileOutRecords, MedicomHourCompanyAndEmptySends)
         EXPECT_EQ(DataSend(f.env, "00000001", "1"), c.code) << c.name;
         if (!c.hourAndMark) {
             EXPECT_TRUE(f.FilesIn(out).empty()) << c.name;
-            if (c.allSkipped) EXPECT_EQ(f.log.back(), "0|Size=0のため出力なし -- 2026-03-04 09:08:07");
+            if (c.allSkipped) {
+                EXPECT_EQ(f.log.back(), "0|Size=0のため出力なし -- 2026-03-04 09:08:07");
+            }
             continue;
         }
         auto file = f.OnlyFile(c.mapped ? other : out);

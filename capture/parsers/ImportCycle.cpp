@@ -370,12 +370,12 @@ bool ImportCycle::HandOverAndLetGo(const fs::path& input, const LetGo& letGo, Em
                   : empty == EmptyFile::KeepInWork ? capture::EmptyRule::Keep
                                                    : capture::EmptyRule::Skip;
     // The names go into the note itself: a large input has many, and no second list of them is kept.
-    std::vector<fs::path> pending = run_.PendingWorkNames();
-    const bool anyPending = !pending.empty();
-    for (fs::path& workName : pending)
+    bool anyPending = false;
+    for (fs::path& workName : run_.PendingWorkNames()) {
+        anyPending = true;
         if (!workName.empty())
             note->work.push_back(std::move(workName));
-    std::vector<fs::path>().swap(pending);
+    }
     if (anyPending) {
         if (!capture::WriteHandOverNote(notePath, *note, &error)) {
             NoteFailed(run_, notePath, error);

@@ -30,12 +30,20 @@ std::string Hour24(std::string_view hour, bool pm)
     return std::string{static_cast<char>('0' + h24 / 10), static_cast<char>('0' + h24 % 10)};
 }
 
+namespace {
+
+// The ":" parts of a 12-hour time with its markers taken out.
+std::vector<std::string> Time12Parts(std::string_view text)
+{
+    return qz::Split(qz::Trim(qz::ReplaceAll(qz::ReplaceAll(text, "AM", ""), "PM", "")), ':');
+}
+
+} // namespace
+
 bool Time12WithoutSeconds(std::string_view text)
 {
     const bool am = text.find("AM") != std::string_view::npos, pm = text.find("PM") != std::string_view::npos;
-    if (!am && !pm)
-        return false;
-    return qz::Split(qz::Trim(qz::ReplaceAll(qz::ReplaceAll(text, "AM", ""), "PM", "")), ':').size() < 3;
+    return (am || pm) && Time12Parts(text).size() < 3;
 }
 
 std::string Time12(std::string_view text)
@@ -44,8 +52,7 @@ std::string Time12(std::string_view text)
     const bool pm = text.find("PM") != std::string_view::npos;
     if (am == pm)
         return {};
-    const std::string rest = qz::Trim(qz::ReplaceAll(text, pm ? "PM" : "AM", ""));
-    const std::vector<std::string> parts = qz::Split(rest, ':');
+    const std::vector<std::string> parts = Time12Parts(text);
     if (parts.size() != 3)
         return {};
     const std::string hour = Hour24(parts[0], pm);

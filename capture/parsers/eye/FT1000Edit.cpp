@@ -30,11 +30,9 @@ void FT1000Edit(ParseRun& run)
             const std::string_view key = kKeys[l.key];
             const bool r = key.ends_with("_R]");
             std::map<int, std::string>& table = r ? right : left;
-            if (const std::optional<std::string> fault = TomeyHeaderFault(key, l, false))
+            // The tonometer writes a value after each of these keys too: one without is no file of it.
+            if (const std::optional<std::string> fault = TomeyHeaderFault(key, l, false, {"[MC_NM]", "[FM_IF]", "[EXAM_NO]"}))
                 return CsvDone{fault};
-            // The tonometer writes a value after each of these keys: one without is no file of it.
-            if ((key == "[MC_NM]" || key == "[FM_IF]" || key == "[EXAM_NO]") && !l.Has(1))
-                return CsvDone{std::string(key) + " 値なし"};
             if (TomeyHeader(run, key, l, false))
                 continue;
             if (key == "[EXAM_NO]")

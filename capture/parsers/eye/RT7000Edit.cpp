@@ -155,11 +155,7 @@ Exam ReadExam(ParseRun& run, const std::vector<BracketLine>& lines)
             const std::string_view key = kHeader[*h];
             // A header without its value, or a date that is no month/day/year, is no reading of
             // the device: nothing of the CSV is taken.
-            if (!l.Has(1)) {
-                x.fault = std::string(key) + " 値なし";
-                return x;
-            }
-            if (const std::optional<std::string> fault = TomeyHeaderFault(key, l, false)) {
+            if (const std::optional<std::string> fault = TomeyHeaderFault(key, l, false, {"[MC_NM]", "[FM_IF]"})) {
                 x.fault = *fault;
                 return x;
             }

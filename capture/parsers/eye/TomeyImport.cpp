@@ -9,6 +9,7 @@
 #include "base/foundation/Text.h"
 #include "base/foundation/TextCodec.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace qz::parsers::eye {
@@ -70,8 +71,11 @@ bool TomeyHeader(ParseRun& run, std::string_view key, const BracketLine& line, b
     return true;
 }
 
-std::optional<std::string> TomeyHeaderFault(std::string_view key, const BracketLine& line, bool nowWhenBlank)
+std::optional<std::string> TomeyHeaderFault(std::string_view key, const BracketLine& line, bool nowWhenBlank,
+                                            std::initializer_list<std::string_view> valueKeys)
 {
+    if (std::find(valueKeys.begin(), valueKeys.end(), key) != valueKeys.end() && !line.Has(1))
+        return std::string(key) + " 値なし";
     if (key != "[PT_ID]" && key != "[ST_DT]" && key != "[ST_TM]")
         return std::nullopt;
     if (!line.Has(1))

@@ -13,6 +13,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <initializer_list>
 #include <optional>
 #include <span>
 #include <string>
@@ -42,9 +43,11 @@ bool TomeyHeader(ParseRun& run, std::string_view key, const BracketLine& line, b
 
 // Why a header line shows that its CSV is no reading of the device, or nullopt: a "[PT_ID]",
 // "[ST_DT]" or "[ST_TM]" line without its value, a date without month, day and year (a blank one
-// is today's with `nowWhenBlank`), a 12-hour time without its seconds. Tested before TomeyHeader;
+// is today's with `nowWhenBlank`), a 12-hour time without its seconds, or a line of one of
+// `valueKeys` (keys a model always writes with a value) without one. Tested before TomeyHeader;
 // the CSV is then set aside with this reason, never filed under a patient, date or time made up.
-std::optional<std::string> TomeyHeaderFault(std::string_view key, const BracketLine& line, bool nowWhenBlank);
+std::optional<std::string> TomeyHeaderFault(std::string_view key, const BracketLine& line, bool nowWhenBlank,
+                                            std::initializer_list<std::string_view> valueKeys = {});
 
 // The code of an examination's image lines: the slot's code plus five ("2690" -> "2695").
 std::string ImageCode(const std::string& code);

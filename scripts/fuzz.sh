@@ -12,7 +12,7 @@ here="$(pwd)"
 bash scripts/install-deps.sh clang
 BUILD_DIR="${QZ_FUZZ_BUILD_DIR:-build-fuzz}"
 JOBS="${JOBS:-3}"
-TARGETS=(fuzz_parsers fuzz_receive fuzz_import fuzz_charcode fuzz_ini fuzz_patients)
+TARGETS=(fuzz_parsers fuzz_receive fuzz_links fuzz_import fuzz_charcode fuzz_ini fuzz_patients)
 
 if [ ! -f "$BUILD_DIR/build.ninja" ]; then
   CC=clang CXX=clang++ cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQZ_FUZZ=ON \
@@ -40,6 +40,14 @@ results=(tests/fixtures/parsers/*.csv)
 seed fuzz_import "${results[@]}"
 seed fuzz_parsers "${results[@]}"
 seed fuzz_receive "${results[@]}"
+mkdir -p "$BUILD_DIR/seeds"
+# Network streams: an ASTM exchange, an HL7 message in its MLLP frame and a line message.
+printf '\005\3771H|\\^&|||AQT90\r\3772P|1||000123\r\3773R|1|^^^CRP|5.2|mg/L\r\3774L|1\r\377\004' \
+  > "$BUILD_DIR/seeds/astm.bin"
+printf '\013MSH|^~\\&|MEK-9100|NK|||20240105093000||OUL^R22|C42|P|2.5\rPID|1||000123\rOBX|1|NM|WBC||6.1|10^3/uL\r\034\r' \
+  > "$BUILD_DIR/seeds/hl7.bin"
+printf '000123,CRP,0.52\r\n' > "$BUILD_DIR/seeds/line.bin"
+seed fuzz_links "$BUILD_DIR/seeds/astm.bin" "$BUILD_DIR/seeds/hl7.bin" "$BUILD_DIR/seeds/line.bin"
 seed fuzz_charcode "${results[@]}" tests/fixtures/send/*
 # Patient files: a comma line and a small XML document behind each kind's selector byte.
 mkdir -p "$BUILD_DIR/seeds"

@@ -36,7 +36,7 @@ IconvHandle* CachedHandle(const char* to, const char* from)
 }
 
 std::optional<std::string> Run(std::string_view in, const char* from, const char* to,
-                               const char* replacement)
+                               const char* replacement, std::size_t* failedAt = nullptr)
 {
     IconvHandle* handle = CachedHandle(to, from);
     if (!handle) return std::nullopt;
@@ -63,7 +63,10 @@ std::optional<std::string> Run(std::string_view in, const char* from, const char
             continue;
         }
         if (errno == E2BIG) continue;
-        if (!replacement) return std::nullopt;
+        if (!replacement) {
+            if (failedAt) *failedAt = static_cast<std::size_t>(src - in.data());
+            return std::nullopt;
+        }
         // EILSEQ or EINVAL (truncated sequence at the end): replace one input unit and go on.
         out += replacement;
         // Skip one UTF-8 sequence when the input is UTF-8, else one byte. Only the continuation
@@ -128,10 +131,11 @@ std::size_t Cp932Width(std::string_view utf8)
 
 namespace {
 
-// The encoding named by the XML declaration, upper-cased; "" when none is named.
+// The encoding named by the XML declaration (bytes after any mark), upper-cased; "" when none is
+// named.
 std::string DeclaredEncoding(std::string_view bytes)
 {
-    if (bytes.substr(0, 5) != "<?xml" && bytes.substr(0, 8) != "\xEF\xBB\xBF<?xml")
+    if (bytes.substr(0, 5) != "<?xml")
         return {};
     const std::string_view decl = bytes.substr(0, bytes.find("?>"));
     const std::size_t at = decl.find("encoding");
@@ -156,26 +160,59 @@ bool IsShiftJis(const std::string& name)
            name == "WINDOWS-31J" || name == "MS932" || name == "X-SJIS";
 }
 
-bool Ascii(std::string_view bytes)
+// `bytes` of `code` (iconv name) to UTF-8, or the offset of the first byte that does not decode.
+// `asciiSame`: the code reads ASCII bytes as themselves (not so for UTF-16).
+CheckedText Decode(std::string_view bytes, const char* code, bool asciiSame = true)
 {
-    for (char c : bytes)
-        if (static_cast<unsigned char>(c) >= 0x80)
-            return false;
-    return true;
+    if (asciiSame && IsAscii(bytes)) return {std::string(bytes), {}};
+    std::size_t at = 0;
+    if (std::optional<std::string> text = Run(bytes, code, "UTF-8", nullptr, &at))
+        return {std::move(*text), {}};
+    return {{}, std::string(code == std::string_view("CP932") ? "Shift_JIS" : code) +
+                    " として読めないバイトがあります (" + std::to_string(at + 1) + " バイト目)"};
 }
 
 } // namespace
+
+CheckedText DecodeCp932(std::string_view bytes)
+{
+    return Decode(bytes, "CP932");
+}
+
+CheckedText DecodeUtf8(std::string_view bytes)
+{
+    if (bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
+    return Decode(bytes, "UTF-8");
+}
+
+CheckedText DecodeXml(std::string_view bytes, XmlUndeclared undeclared)
+{
+    using namespace std::string_view_literals;
+    if (bytes.substr(0, 3) == "\xEF\xBB\xBF") return DecodeUtf8(bytes);
+    if (bytes.substr(0, 2) == "\xFF\xFE"sv) return Decode(bytes.substr(2), "UTF-16LE", false);
+    if (bytes.substr(0, 2) == "\xFE\xFF"sv) return Decode(bytes.substr(2), "UTF-16BE", false);
+    if (bytes.substr(0, 4) == "<\0?\0"sv) return Decode(bytes, "UTF-16LE", false);
+    if (bytes.substr(0, 4) == "\0<\0?"sv) return Decode(bytes, "UTF-16BE", false);
+    const std::string name = DeclaredEncoding(bytes);
+    if (IsShiftJis(name)) return DecodeCp932(bytes);
+    if (name == "UTF-8" || name == "UTF8") return DecodeUtf8(bytes);
+    if (name.empty()) return undeclared == XmlUndeclared::Cp932 ? DecodeCp932(bytes) : DecodeUtf8(bytes);
+    // A single-byte document declared as some other code (US-ASCII, ISO-8859-1, EUC-JP, ...):
+    // iconv knows the names; an unknown one refuses the document.
+    if (!CachedHandle("UTF-8", name.c_str())) return {{}, "符号化方式 " + name + " は読めません"};
+    return Decode(bytes, name.c_str());
+}
 
 std::optional<std::string> XmlBytesForParser(std::string_view bytes, bool* decoded)
 {
     if (decoded)
         *decoded = false;
-    if (!IsShiftJis(DeclaredEncoding(bytes)) || Ascii(bytes))
-        return std::string(bytes);
-    std::optional<std::string> text = FromCp932Strict(bytes);
-    if (text && decoded)
+    CheckedText text = DecodeXml(bytes, XmlUndeclared::Utf8);
+    if (!text.ok())
+        return std::nullopt;
+    if (decoded)
         *decoded = true;
-    return text;
+    return std::move(text.text);
 }
 
 } // namespace qz

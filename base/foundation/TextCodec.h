@@ -23,10 +23,34 @@ std::optional<std::string> ToCp932Strict(std::string_view utf8);
 // Width of a UTF-8 text in CP932 bytes (half-width 1, full-width 2).
 std::size_t Cp932Width(std::string_view utf8);
 
-// The bytes of an XML document as an XML parser that tells UTF-8 and UTF-16 apart by itself can take
-// them: a document whose declaration names Shift_JIS (or CP932, Windows-31J, ...) and that holds
-// non-ASCII bytes is decoded to UTF-8 with `*decoded` set; any other comes back as it is. nullopt
-// when such a document holds bytes that are not Shift_JIS.
+// Text read from a file whose every byte was checked: `text` is UTF-8 (no byte-order mark) and
+// `error` is empty, or `error` says why the bytes are not text of their encoding (with the offset
+// of the first byte that does not decode) and `text` is empty. A reader sets such a file aside
+// with `error` as its reason; it never hands over a guess.
+struct CheckedText {
+    std::string text;
+    std::string error;
+    bool ok() const { return error.empty(); }
+};
+
+// Shift_JIS (CP932) bytes, every byte checked.
+CheckedText DecodeCp932(std::string_view bytes);
+// UTF-8 bytes, every sequence checked; a leading byte-order mark is dropped.
+CheckedText DecodeUtf8(std::string_view bytes);
+
+// What an XML document is read as when neither a byte-order mark nor its declaration names an
+// encoding: the reader's own format says (the XML rule is UTF-8; the instruments' files that never
+// declare one are Shift_JIS).
+enum class XmlUndeclared { Utf8, Cp932 };
+
+// The bytes of an XML document decoded to UTF-8, every byte checked: a byte-order mark (UTF-8,
+// UTF-16LE/BE) decides first, then a UTF-16 document's first "<?" without one, then the encoding
+// the declaration names (Shift_JIS and its aliases as CP932), and `undeclared` when none is named.
+// The declaration stays in `text`: hand it to the parser as UTF-8, not for it to guess.
+CheckedText DecodeXml(std::string_view bytes, XmlUndeclared undeclared);
+
+// Older form kept for the callers that still take it: DecodeXml with the UTF-8 rule, nullopt on
+// `error`; `*decoded` is always true for a document that decoded.
 std::optional<std::string> XmlBytesForParser(std::string_view bytes, bool* decoded);
 
 } // namespace qz

@@ -105,17 +105,16 @@ bool EyeXml::LoadBytes(std::string bytes)
     bytes_ = std::move(bytes);
     error_.clear();
     doc_->doc.reset();
-    bool decoded = false;
-    const std::optional<std::string> text = XmlBytesForParser(bytes_, &decoded);
-    if (!text) {
-        error_ = "bytes that are not Shift_JIS";
+    // The instruments write Shift_JIS and seldom say so: a document that names no encoding (by a
+    // mark or its declaration) is read as Shift_JIS, and one whose bytes are not text of their
+    // encoding is refused, never passed on as it stands.
+    const CheckedText text = DecodeXml(bytes_, XmlUndeclared::Cp932);
+    if (!text.ok()) {
+        error_ = text.error;
         return false;
     }
-    // UTF-8 (the default), UTF-16 with its mark: the parser tells them apart itself.
     const pugi::xml_parse_result parsed = doc_->doc.load_buffer(
-        text->data(), text->size(),
-        pugi::parse_default | pugi::parse_declaration,
-        decoded ? pugi::encoding_utf8 : pugi::encoding_auto);
+        text.text.data(), text.text.size(), pugi::parse_default | pugi::parse_declaration, pugi::encoding_utf8);
     if (!parsed) {
         error_ = std::string(parsed.description()) + " at byte " + std::to_string(parsed.offset);
         return false;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
+
 namespace qz {
 
 TEST(TextCodec, Cp932KeepsNecRowsAndWaveDash)
@@ -40,6 +42,60 @@ TEST(TextCodec, WidthCountsCp932Bytes)
     EXPECT_EQ(Cp932Width("AB"), 2u);
     EXPECT_EQ(Cp932Width("検査"), 4u);
     EXPECT_EQ(Cp932Width("ｱｲ"), 2u);
+}
+
+TEST(TextCodec, CheckedDecodingNamesTheFirstByteThatIsNotText)
+{
+    EXPECT_EQ(DecodeCp932("ID,\x83\x65\x83\x58\x83\x67").text, "ID,テスト");
+    const CheckedText cut = DecodeCp932(std::string("ab\x82", 3)); // lead byte without its second
+    EXPECT_FALSE(cut.ok());
+    EXPECT_TRUE(cut.text.empty());
+    EXPECT_NE(cut.error.find("Shift_JIS"), std::string::npos);
+    EXPECT_NE(cut.error.find("3 バイト目"), std::string::npos) << cut.error;
+    EXPECT_EQ(DecodeUtf8("\xEF\xBB\xBF" "あ").text, "あ");
+    const CheckedText sjis = DecodeUtf8("x\x83\x65");
+    EXPECT_FALSE(sjis.ok());
+    EXPECT_NE(sjis.error.find("2 バイト目"), std::string::npos) << sjis.error;
+}
+
+TEST(TextCodec, XmlIsReadByItsMarkThenItsDeclarationThenTheReadersRule)
+{
+    const std::string sjisId = "\x83\x65\x83\x58\x83\x67\x82\x50"; // テスト１ in Shift_JIS
+    const std::string utf8Id = "テスト１";
+    struct Case { const char* what; std::string bytes; XmlUndeclared rule; std::string text; };
+    static const char u16le[] = "<\0?\0x\0m\0l\0?\0>\0<\0a\0>\0\x42\x30<\0/\0a\0>\0"; // <?xml?><a>あ</a>
+    const std::string u16(u16le, sizeof u16le - 1);
+    const Case cases[] = {
+        {"no declaration, Shift_JIS rule", "<a>" + sjisId + "</a>", XmlUndeclared::Cp932, "<a>" + utf8Id + "</a>"},
+        {"declaration without encoding", "<?xml version=\"1.0\"?><a>" + sjisId + "</a>", XmlUndeclared::Cp932,
+         "<?xml version=\"1.0\"?><a>" + utf8Id + "</a>"},
+        {"declared Shift_JIS, UTF-8 rule", "<?xml version='1.0' encoding='shift_jis'?><a>" + sjisId + "</a>",
+         XmlUndeclared::Utf8, "<?xml version='1.0' encoding='shift_jis'?><a>" + utf8Id + "</a>"},
+        {"declared UTF-8, Shift_JIS rule", "<?xml version=\"1.0\" encoding=\"UTF-8\"?><a>" + utf8Id + "</a>",
+         XmlUndeclared::Cp932, "<?xml version=\"1.0\" encoding=\"UTF-8\"?><a>" + utf8Id + "</a>"},
+        {"UTF-8 mark", "\xEF\xBB\xBF<a>" + utf8Id + "</a>", XmlUndeclared::Cp932, "<a>" + utf8Id + "</a>"},
+        {"UTF-16LE mark", "\xFF\xFE" + u16, XmlUndeclared::Cp932, "<?xml?><a>あ</a>"},
+        {"UTF-16LE without a mark", u16, XmlUndeclared::Utf8, "<?xml?><a>あ</a>"},
+        {"plain ASCII", "<a>123</a>", XmlUndeclared::Utf8, "<a>123</a>"},
+    };
+    for (const Case& c : cases) {
+        const CheckedText got = DecodeXml(c.bytes, c.rule);
+        EXPECT_TRUE(got.ok()) << c.what << ": " << got.error;
+        EXPECT_EQ(got.text, c.text) << c.what;
+    }
+    // Bytes that are not text of the encoding that applies are refused, never passed on as they are.
+    for (const Case& c : std::initializer_list<Case>{
+             {"Shift_JIS without a declaration, UTF-8 rule", "<a>" + sjisId + "</a>", XmlUndeclared::Utf8, ""},
+             {"Shift_JIS declared UTF-8", "<?xml version=\"1.0\" encoding=\"UTF-8\"?><a>" + sjisId + "</a>",
+              XmlUndeclared::Cp932, ""},
+             {"declared Shift_JIS, a cut character", "<?xml encoding=\"Shift_JIS\"?><a>\x82</a>", XmlUndeclared::Utf8, ""},
+             {"an encoding nobody knows", "<?xml encoding=\"X-NONE-SUCH\"?><a>\xE0</a>", XmlUndeclared::Utf8, ""},
+         }) {
+        const CheckedText got = DecodeXml(c.bytes, c.rule);
+        EXPECT_FALSE(got.ok()) << c.what;
+        EXPECT_TRUE(got.text.empty()) << c.what;
+        EXPECT_FALSE(got.error.empty()) << c.what;
+    }
 }
 
 } // namespace qz

@@ -381,6 +381,29 @@ TEST_F(EyeImport, CT800APressuresWithFlagsAndTheCommentLine)
     }
 }
 
+TEST_F(EyeImport, CT800AShiftJisFileIsReadAsShiftJisAndBytesThatAreNotTextSetItAside)
+{
+    Use("2530");
+    std::string file = Ct800("CT-800A", Tono("15", {"14"}), "");
+    file.replace(file.find("00123"), 5, "テスト１２３");
+    // No encoding named (the device's usual file): its Shift_JIS ID arrives whole.
+    Drop("c.xml", qz::ToCp932(file));
+    Import();
+    ASSERT_FALSE(h.Lines().empty());
+    EXPECT_EQ(Field(h.Lines().at(0), 4), "テスト１２３");
+    EXPECT_TRUE(fs::is_empty(in));
+
+    // Declared UTF-8 but written in Shift_JIS: nothing goes over, the file waits in Quarantine.
+    std::string declared = qz::ToCp932(file);
+    declared.replace(0, std::string("<?xml version=\"1.0\"").size(), "<?xml version=\"1.0\" encoding=\"UTF-8\"");
+    Drop("d.xml", declared);
+    Import();
+    EXPECT_TRUE(h.Files().empty());
+    EXPECT_TRUE(fs::exists(fs::path(h.ctx.baseFolder) / "Quarantine" / "2530" / "d.xml"));
+    EXPECT_TRUE(std::any_of(h.pane.begin(), h.pane.end(),
+                            [](const std::string& l) { return l.find("UTF-8 として読めない") != std::string::npos; }));
+}
+
 TEST_F(EyeImport, LinkFolderMadeAndTheDetailLogOfLogMeisai)
 {
     const auto log = [&] {

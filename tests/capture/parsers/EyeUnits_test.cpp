@@ -243,15 +243,27 @@ TEST(EyeXml, DecodedAsDeclaredWithEntitiesAndAnyLineBreaks)
     EXPECT_EQ(seen[4].no, "01");
     EXPECT_EQ(seen[5].text, "15");
 
-    EyeXml utf8; // no declaration: UTF-8
-    ASSERT_TRUE(utf8.LoadBytes("<a><b>&#x3042;&amp;</b></a>"));
-    EXPECT_EQ(WalkAll(utf8)[1].text, "あ&");
+    EyeXml refs; // no declaration, ASCII with references
+    ASSERT_TRUE(refs.LoadBytes("<a><b>&#x3042;&amp;</b></a>"));
+    EXPECT_EQ(WalkAll(refs)[1].text, "あ&");
+
+    // What the instruments write most: Shift_JIS without a word of it, with or without a
+    // declaration. A declared UTF-8 document is read as UTF-8.
+    for (const std::string head : {std::string(), std::string("<?xml version=\"1.0\"?>\r\n")}) {
+        EyeXml plain;
+        ASSERT_TRUE(plain.LoadBytes(head + qz::ToCp932("<a><ID>テスト１２３</ID></a>"))) << plain.Error();
+        EXPECT_EQ(WalkAll(plain)[1].text, "テスト１２３");
+    }
+    EyeXml declared;
+    ASSERT_TRUE(declared.LoadBytes("<?xml version=\"1.0\" encoding=\"UTF-8\"?><a><ID>テスト</ID></a>"));
+    EXPECT_EQ(WalkAll(declared)[1].text, "テスト");
 }
 
 TEST(EyeXml, MalformedOrUndecodableFilesAreRefused)
 {
     for (const std::string bytes : {std::string("<a><b>1</a>"), std::string(""), std::string("no xml"),
-                                    std::string("<?xml version=\"1.0\" encoding=\"Shift_JIS\"?><a>\x82</a>")}) {
+                                    std::string("<?xml version=\"1.0\" encoding=\"Shift_JIS\"?><a>\x82</a>"),
+                                    std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?><a>\x83\x65</a>")}) {
         EyeXml xml;
         EXPECT_FALSE(xml.LoadBytes(bytes)) << bytes;
         EXPECT_FALSE(xml.Error().empty());

@@ -135,6 +135,7 @@ const BlockRow kRows[] = {
              r.folder = "c410_{s}";
              r.prefix = "c410";
              r.dropEarlyEot = true;
+             r.checkFrames = true;
          }),
     With(Enq("Jyusin1090", "1090", "", "ETX", 100, kEndNone),
          [](BlockRow& r) {
@@ -148,14 +149,21 @@ const BlockRow kRows[] = {
              r.rawSave = true;
              r.checkFrames = true;
          }),
-    With(Enq("Jyusin1960", "1960", "", "ETX", 100, kFTL), [](BlockRow& r) { r.lastAck = true; }),
-    Enq("Jyusin2000", "2000", "CRLF", "CRLF", 100, kFTL),
+    With(Enq("Jyusin1960", "1960", "", "ETX", 100, kFTL),
+         [](BlockRow& r) {
+             r.lastAck = true;
+             r.checkFrames = true;
+         }),
+    With(Enq("Jyusin2000", "2000", "CRLF", "CRLF", 100, kFTL), [](BlockRow& r) { r.checkFrames = true; }),
     With(Enq("Jyusin2030", "2030", "", "ETX", 100, kFTL),
          [](BlockRow& r) {
              r.marker0 = r.markerLater = " ";
              r.lastAck = true;
              r.logNonEnq = true;
+             r.checkFrames = true;
          }),
+    // The one ENQ-started row without the frame check: its reader takes SF-5510 records as lines,
+    // with or without a frame prefix, and nothing gives them a checksum to check.
     With(Enq("Jyusin2410", "2410", "CRLF", "CRLF", 100, kEndNone),
          [](BlockRow& r) {
              r.delimiterEveryPass = true;
@@ -169,9 +177,14 @@ const BlockRow kRows[] = {
          [](BlockRow& r) {
              r.firstBlock = 1;
              r.marker0 = r.markerLater = " ";
+             r.checkFrames = true;
          }),
     With(Enq("Jyusin2510", "2510", "CRLF", "CRLF", 500, kFTL), [](BlockRow& r) { r.checkFrames = true; }),
-    With(Enq("Jyusin2570", "2570", "ETX", "ETX", 500, kFTL), [](BlockRow& r) { r.lastAck = true; }),
+    With(Enq("Jyusin2570", "2570", "ETX", "ETX", 500, kFTL),
+         [](BlockRow& r) {
+             r.lastAck = true;
+             r.checkFrames = true;
+         }),
     With(Enq("Jyusin2580", "2580 2590 2850", "CRLF", "CRLF", 500, kFTL),
          [](BlockRow& r) {
              r.ackPause = 100;

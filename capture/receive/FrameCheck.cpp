@@ -83,18 +83,29 @@ FrameVerdict RecordFrameCheck::Check(serial::Ec& ec)
         seq_.Start(1);
     if (stx == std::string::npos)
         return FrameVerdict::NotFrame;
-    std::string frame = raw.substr(stx);
-    // The frame ends two characters after its first ETX or ETB; a read cut there has not taken them.
-    const auto end = frame.find_first_of(std::string_view("\x03\x17", 2), 1);
-    if (end != std::string::npos) {
-        if (frame.size() < end + 3)
-            TakeChecksum(ec, frame, end + 3 - frame.size());
-        frame.resize(std::min(frame.size(), end + 3));
+    // A record may hold more than one frame (a frame ended by ETB and the next one, where the read
+    // runs up to ETX): each is checked and counted, and the numbers move on only when all held.
+    FrameSequence seq = seq_;
+    FrameVerdict verdict = FrameVerdict::NotFrame;
+    for (auto at = stx; at != std::string::npos;) {
+        std::string frame = raw.substr(at);
+        // The frame ends two characters after its first ETX or ETB; a read cut there has not taken them.
+        const auto end = frame.find_first_of(std::string_view("\x03\x17", 2), 1);
+        if (end != std::string::npos) {
+            if (frame.size() < end + 3)
+                TakeChecksum(ec, frame, end + 3 - frame.size());
+            frame.resize(std::min(frame.size(), end + 3));
+        }
+        const FrameFields fields = CheckFrame(frame);
+        if (!fields.valid)
+            return FrameVerdict::BadChecksum;
+        verdict = seq.Take(fields.number);
+        if (verdict != FrameVerdict::New)
+            return verdict;
+        at = raw.find(kStx, at + end + 3);
     }
-    const FrameFields fields = CheckFrame(frame);
-    if (!fields.valid)
-        return FrameVerdict::BadChecksum;
-    return seq_.Take(fields.number);
+    seq_ = seq;
+    return verdict;
 }
 
 bool FrameDamaged(FrameVerdict v)

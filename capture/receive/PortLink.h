@@ -18,6 +18,9 @@ public:
     // Stopped (a stop was asked for, also with bytes waiting), PortLost (the device failed or went
     // away).
     serial::WaitResult Next(unsigned char& b, std::int64_t deadlineMs);
+    // The bytes taken off the line with the last one and not read yet: what one read of the
+    // device brought, beyond the byte Next returned.
+    std::size_t Buffered() const { return ahead_.size() - pos_; }
     // Puts the byte just taken back.
     void Unget()
     {

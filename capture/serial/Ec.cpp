@@ -319,13 +319,18 @@ Ec::Line Ec::ReadLine(bool fromLastByte, Controls controls)
                     framer = RecordFramer(rec.delimiter);  // line ends before an ENQ are no record
                 lastLine_.push_back(b);
                 framer.Feed(static_cast<unsigned char>(b));
+                const std::size_t beforeDelimiter = lastLine_.size();
                 TakeTrailingDelimiter(framer);
                 unsigned char next = 0;
-                if (b == kEotByte && controls == Controls::EndRecordJoinEnq && PeekNow(next) && next == kEnqByte) {
-                    ++table_[current_].aheadPos;
-                    lastLine_.push_back(static_cast<char>(next));
-                    framer.Feed(next);
-                    TakeTrailingDelimiter(framer);
+                if (b == kEotByte && controls == Controls::EndRecordJoinEnq && PeekNow(next)) {
+                    if (next == kEnqByte) {
+                        ++table_[current_].aheadPos;
+                        lastLine_.push_back(static_cast<char>(next));
+                        framer.Feed(next);
+                        TakeTrailingDelimiter(framer);
+                    } else if (lastLine_.size() == beforeDelimiter) {
+                        continue;  // other characters behind the EOT: they and the EOT are one record
+                    }
                 }
                 return finish(WaitResult::Ok);
             }

@@ -115,7 +115,9 @@ public:
         // them is taken with them. Nothing after them is read: the next message's ENQ stays queued.
         EndRecord,
         // The same, but an ENQ already waiting right behind an EOT goes into the EOT's record (the
-        // instrument closed one transmission and opened the next within one reception).
+        // instrument closed one transmission and opened the next within one reception), and other
+        // characters already waiting right behind it make it a character of a longer record, read
+        // up to the delimiter (only a lone EOT, or one followed by ENQ, ends the record at once).
         EndRecordJoinEnq,
     };
     // With `fromLastByte` the time-out counts from the last byte that came instead of the start of

@@ -33,9 +33,11 @@ struct Wire {
 
     // Reads a unit up to a byte of `ends`. nullopt: go on with the next (a broken unit, logged).
     // `end` is set when the loop must return.
-    bool Read(std::string& unit, std::string_view ends, std::optional<LoopEnd>& end, std::int64_t gapMs = kFrameGapMs)
+    // `firstDeadlineMs`: the first byte until then (< 0: without limit).
+    bool Read(std::string& unit, std::string_view ends, std::optional<LoopEnd>& end, std::int64_t gapMs = kFrameGapMs,
+              std::int64_t firstDeadlineMs = -1)
     {
-        const WaitResult r = ReadUntil(link, in, unit, ends, gapMs);
+        const WaitResult r = ReadUntil(link, in, unit, ends, gapMs, firstDeadlineMs);
         if (r == WaitResult::Ok)
             return true;
         if (r == WaitResult::Idle) {
@@ -427,33 +429,53 @@ LoopEnd Tonometer2620Loop(LoopContext& lc)
 {
     Wire w(lc);
     receive::BlockStore store(lc.ctx, "c2620", "c2620");
-    std::vector<std::string> records;
+    std::vector<std::string> records;  // the message so far: empty between messages
     std::string stamp;
-    std::string record;  // a report between STX and ETX runs over several lines
+    std::string record;  // a text of no known form yet: the next lines are added to it
     // Every line counts for the block file numbers, taken or not, across the messages of a run;
     // the block folder is made anew once, at the run's first line.
     int lineCount = 0;
     std::optional<LoopEnd> end;
+    // A message that never got its closing record is kept raw and logged, and nothing of it goes
+    // on into the next one.
+    auto giveUp = [&] {
+        if (records.empty())
+            return;
+        KeepUnparsed(lc.ctx, records, stamp);
+        records.clear();
+    };
     for (;;) {
         std::string line;
-        if (!w.Read(line, "\r", end)) {
+        // Within a message the next record must come within the receive time-out; between
+        // messages the line may stay quiet as long as it likes.
+        const bool open = !records.empty() || !record.empty();
+        if (!w.Read(line, "\r", end, kFrameGapMs, open ? w.link.NowMs() + kFrameGapMs : -1)) {
             if (end)
                 return *end;
             record.clear();
+            giveUp();
             continue;
         }
         if (++lineCount == 1)
             store.Recreate();
+        const char lineBeforeCr = line.size() >= 2 ? line[line.size() - 2] : '\0';
+        if (line[0] == kEnq || lineBeforeCr == kEot) {
+            // An opening or closing record is never part of the text before it.
+            if (!record.empty()) {
+                receive::LogLine(lc.ctx, "受信データ破棄：形式不明のデータ -- ");
+                KeepUnparsed(lc.ctx, {record}, lc.ctx.Now().Stamp());
+                record.clear();
+            }
+            if (line[0] == kEnq && !records.empty()) {
+                receive::LogLine(lc.ctx, "受信途中にENQを受信：前の受信を破棄しました -- ");
+                giveUp();
+            }
+        }
         record += line;
         const char beforeCr = record.size() >= 2 ? record[record.size() - 2] : '\0';
         const bool opens = record[0] == kEnq, data = beforeCr == kEtx, closes = beforeCr == kEot;
-        if (!opens && !data && !closes) {
-            if (record[0] != kStx) {
-                receive::LogLine(lc.ctx, "受信データ破棄：形式不明のデータ -- ");
-                record.clear();
-            }
-            continue;
-        }
+        if (!opens && !data && !closes)
+            continue;  // the next lines are added to it
         if (records.empty())
             stamp = lc.ctx.Now().Stamp();
         records.push_back(record);
@@ -480,35 +502,53 @@ LoopEnd Tympanometer1671Loop(LoopContext& lc)
 {
     Wire w(lc);
     receive::BlockStore store(lc.ctx, "c1671", "c1671");
+    receive::BlockStore records(lc.ctx, "c1671_Rep", "c1671");
     constexpr std::int64_t kQuietMs = 5000;
     for (;;) {
-        // A message is everything until the line has been quiet for five seconds.
-        std::string message;
-        WaitResult r = ReadUntil(w.link, w.in, message, {}, kQuietMs);
-        if (r == WaitResult::Stopped)
-            return LoopEnd::Stopped;
-        if (r == WaitResult::PortLost)
-            return LoopEnd::PortLost;
-        if (message.empty())
-            continue;
+        // A message is every read until the line has been quiet for five seconds; each read is a
+        // block of its own, written and logged as it comes.
+        std::vector<std::string> reads;
+        for (;;) {
+            unsigned char b = 0;
+            const WaitResult r = w.link.Next(b, reads.empty() ? -1 : w.link.NowMs() + kQuietMs);
+            if (r == WaitResult::Stopped)
+                return LoopEnd::Stopped;
+            if (r == WaitResult::PortLost)
+                return LoopEnd::PortLost;
+            if (r == WaitResult::Idle)
+                break;
+            std::string read(1, static_cast<char>(b));
+            while (w.link.Buffered() > 0 && w.link.Next(b, 0) == WaitResult::Ok)
+                read.push_back(static_cast<char>(b));
+            if (reads.empty())
+                store.Recreate();
+            reads.push_back(read);
+            receive::LogLine(lc.ctx, "受信データ出力(Write) -- " + lc.ctx.Code4() + " -ASC-0000 : ");
+            store.WriteNamed(Block4(static_cast<int>(reads.size())), read);
+        }
         // Records end at ETX; line ends between them carry nothing.
-        std::vector<std::string> records(1);
-        for (char c : message) {
-            if (c == '\r' || c == '\n')
-                continue;
-            records.back().push_back(c);
-            if (c == kEtx)
-                records.emplace_back();
+        std::vector<std::string> done(1);
+        for (const std::string& read : reads)
+            for (char c : read) {
+                if (c == '\r' || c == '\n')
+                    continue;
+                done.back().push_back(c);
+                if (c == kEtx)
+                    done.emplace_back();
+            }
+        // A last record that never got its ETX is not taken: it is kept raw, and the records
+        // before it are read without it.
+        if (!done.back().empty()) {
+            receive::LogLine(lc.ctx, "受信データ破棄：ETXのない最後のデータ -- ");
+            KeepUnparsed(lc.ctx, {done.back()}, lc.ctx.Now().Stamp());
         }
-        if (records.back().empty())
-            records.pop_back();
-        store.Recreate();
-        for (std::size_t i = 0; i < records.size(); ++i) {
-            store.WriteNamed(Block4(static_cast<int>(i + 1)), records[i]);
-            receive::LogLine(lc.ctx, "受信データ出力(Write) -- " + lc.ctx.Code4() + " -ASC-" +
-                                         Block4(static_cast<int>(i + 1)) + " : ");
-        }
-        RunLoopParser(lc.ctx, RSM1HostEdit, store.Folder(), static_cast<int>(records.size()), Decoded(records), records,
+        done.pop_back();
+        if (done.empty())
+            continue;
+        records.Recreate();
+        for (std::size_t i = 0; i < done.size(); ++i)
+            records.WriteNamed(Block4(static_cast<int>(i + 1)), done[i]);
+        RunLoopParser(lc.ctx, RSM1HostEdit, records.Folder(), static_cast<int>(done.size()), Decoded(done), done,
                       lc.ctx.Now().Stamp(), false);
     }
 }

@@ -569,4 +569,54 @@ TEST_F(BlockReceiver, AstmFramesAreStoredAtTheTerminatorFrameBeforeItIsAnswered)
     }
 }
 
+TEST_F(BlockReceiver, EveryEnqStartedRowRefusesADamagedFrameAndStoresNothingOfIt)
+{
+    // Every ENQ-started routine of the table (2410 excepted: its records carry no checksum): a
+    // frame whose value changed on the line (1.50 -> 1.90, the old checksum kept) is answered NAK
+    // and nothing of it is stored; the frame sent again is acknowledged and stored once.
+    using serial::test::AstmFrame;
+    const std::string good = AstmFrame(2, "R|1|^^^HbA1c|1.50");
+    std::string bad = good;
+    bad.replace(bad.find("1.50"), 4, "1.90");
+    int rows = 0;
+    for (const BlockRow& row : BlockRows()) {
+        if (row.start != StartOn::Enq || row.routine == "Jyusin2410")
+            continue;
+        ++rows;
+        const std::string code(row.codes.substr(0, 4));
+        SCOPED_TRACE(code);
+        const bool crlf = row.frameDelimiter == "CRLF";
+        const std::string end = crlf ? "\r\n" : "";
+        Code(code.c_str(), crlf ? "CRLF" : "ETX");
+        pane.clear();
+        std::filesystem::remove_all(std::filesystem::path(ctx.baseFolder));
+        std::filesystem::create_directories(ctx.baseFolder);
+        const std::size_t from = Writes().size();
+        Play({{10, ENQ + end}, {20, AstmFrame(1, "H|\\^&")}, {20, bad}, {20, good}, {20, AstmFrame(3, "L|1")},
+              {20, EOT + end}});
+        ASSERT_EQ(Run(), Outcome::Complete);
+        const std::vector<std::string> all = Writes();
+        const std::vector<std::string> answers(all.begin() + static_cast<std::ptrdiff_t>(from), all.end());
+        ASSERT_GE(answers.size(), 4u);
+        EXPECT_EQ((std::vector<std::string>(answers.begin(), answers.begin() + 4)),
+                  (std::vector<std::string>{ACK, ACK, "\x15", ACK}));
+        EXPECT_TRUE(PaneHas("チェックサム不一致のためNAKを送信しました"));
+        int kept = 0;
+        for (const std::string& r : got.records) {
+            EXPECT_EQ(r.find("1.90"), std::string::npos) << r;
+            kept += r.find("1.50") != std::string::npos;
+        }
+        EXPECT_EQ(kept, 1);
+        for (auto it = std::filesystem::recursive_directory_iterator(ctx.baseFolder);
+             it != std::filesystem::recursive_directory_iterator(); ++it) {
+            if (!it->is_regular_file())
+                continue;
+            std::string bytes;
+            ASSERT_TRUE(qz::ReadFileBytes(it->path(), bytes));
+            EXPECT_EQ(bytes.find("1.90"), std::string::npos) << it->path();
+        }
+    }
+    EXPECT_EQ(rows, 12);
+}
+
 } // namespace qz::receive::test

@@ -263,5 +263,37 @@ TEST_F(WindowReceivers, AMessageGivenUpLeavesTheReceiverWaitingForTheNext)
     }
 }
 
+TEST_F(WindowReceivers, AnEotWithOtherCharactersBehindItIsOneRecord)
+{
+    // 1180: such a record is stored and acknowledged and the message goes on; only a lone EOT ends it.
+    Code("1180", "CRLF");
+    std::size_t from = port.Writes().size();
+    Play({{10, ENQ + "\r\n"},
+          {20, AstmFrame(1, "R|1|^^^A|1.0")},
+          {20, EOT + "X\r\n"},
+          {20, AstmFrame(2, "R|2|^^^B|2.0")},
+          {20, EOT}});
+    ASSERT_EQ(RunAny(), Outcome::Complete);
+    EXPECT_EQ(Writes().size() - from, 4u) << "ENQ, both frames and the longer EOT record; not the lone EOT";
+    EXPECT_EQ(got.blockCount, 5);
+    ASSERT_EQ(got.records.size(), 6u);
+    EXPECT_EQ(got.records[3], EOT + "X");
+    EXPECT_EQ(got.records[4], AstmRecord(AstmFrame(2, "R|2|^^^B|2.0")));
+    EXPECT_EQ(got.records[5], EOT);
+    EXPECT_EQ(File("c1180", "c1180_5.txt"), EOT + "\r\n");
+
+    // 0980: the whole record is the end record, acknowledged; nothing of it opens the next message.
+    Code("0980", "ETX");
+    Play({{10, ENQ}, {20, AstmFrame(1, "H|")}, {20, EOT + "X"}});
+    ASSERT_EQ(RunAny(), Outcome::Complete);
+    EXPECT_EQ(got.records.back(), EOT + "X");
+    from = port.Writes().size();
+    Play({{10, ENQ}, {20, AstmFrame(1, "H|")}, {20, EOT}});
+    ASSERT_EQ(RunAny(), Outcome::Complete);
+    EXPECT_EQ(got.records.front(), ENQ);
+    EXPECT_EQ(got.blockCount, 2);
+    EXPECT_EQ(Writes().size() - from, 3u);
+}
+
 } // namespace
 } // namespace qz::receive::test

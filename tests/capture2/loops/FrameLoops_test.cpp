@@ -297,12 +297,12 @@ namespace {
 
 // A received message reaches the parser of its code and ends as a handed-over result file.
 // An RS-M1 tympanogram record closed by its ETX: kind at 3, patient at 5, date at 18, ear at 34.
-std::string Tympanogram(char ear)
+std::string Tympanogram(char ear, const std::string& patient = "0000000123")
 {
     std::string head(71, ' ');
     auto at = [&](std::size_t pos, const std::string& text) { head.replace(pos - 1, text.size(), text); };
     at(3, "J");
-    at(5, "0000000123");
+    at(5, patient);
     at(18, "261215");
     at(27, "270");
     at(30, "0150");
@@ -432,6 +432,98 @@ TEST_F(FrameLoop, ResultsReachTheHandOverFolder)
         for (std::size_t i = 0; i + 1 < w.size(); ++i)
             EXPECT_NE(w[i], r.refused) << "only the acknowledging answer changes";
     }
+}
+
+TEST_F(FrameLoop, ACutMessageIsKeptRawAndNothingOfItReachesTheNextOne)
+{
+    const auto base = std::filesystem::path(ctx.baseFolder);
+    ctx.jyusinWKPath = (base / "wk").string();
+    ctx.jyusinDataPath = (base / "out").string();
+    ctx.jyusinDataPath2 = (base / "side").string();
+    std::vector<std::string> handedOver;  // every line handed over so far
+    auto collect = [&] {
+        handedOver.clear();
+        std::error_code ec;
+        for (const auto& e : std::filesystem::directory_iterator(ctx.jyusinDataPath, ec)) {
+            std::string bytes;
+            qz::ReadFileBytes(e.path(), bytes);
+            for (std::size_t at = 0; at < bytes.size();) {
+                const auto eol = bytes.find("\r\n", at);
+                handedOver.push_back(bytes.substr(at, eol - at));
+                at = eol == std::string::npos ? bytes.size() : eol + 2;
+            }
+        }
+    };
+    auto rawKept = [&] {
+        std::string all;
+        std::error_code ec;
+        for (auto it = std::filesystem::recursive_directory_iterator(base / "Slog", ec);
+             it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+            std::string bytes;
+            if (it->is_regular_file() && qz::ReadFileBytes(it->path(), bytes))
+                all += bytes;
+        }
+        return all;
+    };
+    auto reset = [&] {
+        std::filesystem::remove_all(base / "out");
+        std::filesystem::remove_all(base / "Slog");
+        std::filesystem::create_directories(base / "wk");
+        std::filesystem::create_directories(base / "out");
+        waiter.ClearStop();
+    };
+
+    // Tonometer: the first message (patient 777) never gets its closing record; the second one,
+    // without a patient line, is cut off from it by its own opening record or by a quiet line.
+    const std::string cut = "\x02\rFT-1000\r2014/05/23 10:15\rID:000777\r[IOP]          mmHg\r   RIGHT    LEFT\r"
+                            "   15.5     16.0 [AVG]\r\x03\r";
+    const std::string whole = "\x02\rFT-1000\r2014/05/24 11:00\r[IOP]          mmHg\r   RIGHT    LEFT\r"
+                              "   20.5     21.0 [AVG]\r\x03\r";
+    struct Case {
+        const char* name;
+        std::int64_t gapMs;  // before the second message
+    } cases[] = {{"next ENQ", 5}, {"quiet line", 60000}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        reset();
+        port.At(clock.NowMs(), "\x05\r").At(clock.NowMs() + 10, cut);
+        port.At(clock.NowMs() + 10 + c.gapMs, "\x05\r").At(clock.NowMs() + 20 + c.gapMs, whole);
+        port.At(clock.NowMs() + 30 + c.gapMs, "\x04\r");
+        EXPECT_EQ(Run("2620"), LoopEnd::Stopped);
+        collect();
+        ASSERT_FALSE(handedOver.empty());
+        for (const std::string& line : handedOver) {
+            EXPECT_EQ(line.find("777"), std::string::npos) << line;
+            EXPECT_EQ(line.find("15.5"), std::string::npos) << line;
+            EXPECT_EQ(line.rfind("20140524,", 0), 0u) << line;
+        }
+        EXPECT_NE(rawKept().find("ID:000777"), std::string::npos);
+    }
+
+    // Tympanometer: a record cut before its ETX is no result; the next message is read whole.
+    reset();
+    const std::string cutRecord = Tympanogram('R', "0000000777").substr(0, 40);
+    port.At(clock.NowMs(), cutRecord).At(clock.NowMs() + 20000, Tympanogram('R') + "\r\n" + Tympanogram('L') + "\r\n");
+    EXPECT_EQ(Run("1671"), LoopEnd::Stopped);
+    collect();
+    ASSERT_FALSE(handedOver.empty());
+    for (const std::string& line : handedOver)
+        EXPECT_EQ(line.find("777"), std::string::npos) << line;
+    EXPECT_NE(rawKept().find(cutRecord), std::string::npos);
+    EXPECT_TRUE(PaneHas("ETXのない最後のデータ"));
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(ctx.jyusinDataPath2, ec)) {
+        std::string bytes;
+        qz::ReadFileBytes(e.path(), bytes);
+        EXPECT_EQ(bytes.find("777"), std::string::npos) << e.path();
+    }
+    // Each read is a block of the message, the records go to c1671_Rep, and the block log lines
+    // carry "0000".
+    EXPECT_EQ(Block("c1671", 1), Tympanogram('R') + "\r\n" + Tympanogram('L') + "\r\n\r\n");
+    std::string second;
+    EXPECT_TRUE(qz::ReadFileBytes(base / "c1671_Rep" / "c1671_0002.txt", second));
+    EXPECT_EQ(second, Tympanogram('L') + "\r\n");
+    EXPECT_TRUE(PaneHas("受信データ出力(Write) -- 1671 -ASC-0000 : "));
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // end mark, whose message a quiet time ends (1101, QuietLink.cpp).
 #include "capture3/link/Links.h"
 
+#include <algorithm>
 #include <array>
 
 #include "capture/common/CaptureLog.h"
@@ -118,6 +119,16 @@ private:
             skipTail_ = false;
         }
         if (awaitEot_ && !OnUnitAfterLastFrame(unit, out)) return;
+        if (open_ && !pending_.empty() && unit.kind != Kind::Frame) {
+            // A record continued over ETB whose continuation never came: the message is unfinished.
+            // Nothing of it is parsed; a member that answers the end refuses it instead.
+            Cut("ETBの続きが来ない");
+            if (unit.kind == Kind::Eot) {
+                if (!m_.afterEnd.empty()) out.reply += kNak;
+                return;
+            }
+        }
+        if (open_ && unit.kind == Kind::Enq && HoldsRecords()) Cut("受信途中にENQを受信した");
         if (!open_) {
             // A lone EOT while idle is the tail of a message already ended: nothing starts.
             if (unit.kind == Kind::Eot) return;
@@ -134,16 +145,37 @@ private:
             return;
         }
         if (unit.kind == Kind::Enq) frames_.Start(1);
+        if (StartsAnotherMessage(unit, framed)) {
+            // A new message's header while the one in progress has not reached its terminator:
+            // that one was cut off. The new one counts its frames afresh.
+            Cut("終了レコードが来ないまま次のメッセージが始まった");
+            open_ = true;
+            frames_.Start(-1);
+            if (m_.start == Start::Enq) Take(std::string(1, kEnq));
+        }
         const receive::FrameSequence framesBefore = frames_;
+        const std::string pendingBefore = pending_;
         if (unit.kind == Kind::Frame && !framed) frames_.Start(-1);  // a line has no count to go by
         if (unit.kind == Kind::Frame && framed && !CheckFrame(unit, out)) return;
-        Take(unit.bytes);
-        const bool terminator = unit.bytes.find(kTerminator) != std::string::npos;
+        if (unit.kind == Kind::Frame && framed && unit.continued) {
+            // The first part of a record that goes on in the next frame: kept until it is whole.
+            Continue(unit.bytes);
+            if (m_.answer == Answer::AllButLast) out.reply += kAck;
+            return;
+        }
+        if (!pending_.empty() && !framed) {
+            Cut("ETBの続きが来ない");
+            open_ = true;  // the line opens the next message
+        }
+        const receive::AstmUnit whole = Joined(unit);
+        Take(whole.bytes);
+        if (whole.kind == Kind::Frame) lastEnds_ = receive::EndsAstmMessage(whole.bytes);
+        const bool terminator = whole.bytes.find(kTerminator) != std::string::npos;
         const bool ends = (m_.end != End::Terminator && unit.kind == Kind::Eot) ||
                           (m_.end != End::Eot && terminator);
         if (!ends) {
-            if (m_.answer == Answer::AllButLast && DecidesAtLastFrame() && EndsMessage(unit)) {
-                CompleteAtLastFrame(unit.bytes, framesBefore, out);
+            if (m_.answer == Answer::AllButLast && DecidesAtLastFrame() && EndsMessage(whole)) {
+                CompleteAtLastFrame(unit.bytes, framesBefore, pendingBefore, out);
                 return;
             }
             if (m_.answer == Answer::AllButLast) out.reply += kAck;
@@ -195,7 +227,8 @@ private:
                receive::EndsAstmMessage(unit.bytes);
     }
 
-    void CompleteAtLastFrame(const std::string& frame, const receive::FrameSequence& framesBefore, LinkOutput& out)
+    void CompleteAtLastFrame(const std::string& frame, const receive::FrameSequence& framesBefore,
+                             const std::string& pendingBefore, LinkOutput& out)
     {
         // The EOT that will follow is taken as come: the blocks are those of the whole transmission.
         std::vector<std::string> before(units_.begin(), units_.end() - 1);
@@ -206,6 +239,7 @@ private:
             retryUnits_ = std::move(before);
             retryFrame_ = frame;
             retryFrames_ = framesBefore;
+            retryPending_ = pendingBefore;
             out.reply += kNak;
             return;
         }
@@ -222,6 +256,7 @@ private:
             awaitEot_ = false;
             retryUnits_.clear();
             retryFrame_.clear();
+            retryPending_.clear();
             return false;
         }
         if (!retryFrame_.empty() && unit.bytes == retryFrame_) {
@@ -229,6 +264,9 @@ private:
             for (std::string& u : retryUnits_) held_ += u.size();
             units_ = std::move(retryUnits_);
             frames_ = retryFrames_;
+            pending_ = std::move(retryPending_);
+            held_ += pending_.size();
+            retryPending_.clear();
             retryUnits_.clear();
             retryFrame_.clear();
             open_ = true;
@@ -236,6 +274,7 @@ private:
         }
         retryUnits_.clear();
         retryFrame_.clear();
+        retryPending_.clear();
         receive::FrameSequence probe = frames_;
         if (unit.kind == Kind::Frame && unit.valid && probe.Take(unit.frameNumber) == receive::FrameVerdict::Repeat) {
             out.reply += kAck;  // the last frame again, its ACK lost: the message is stored already
@@ -282,26 +321,82 @@ private:
     {
         std::string all;
         for (const std::string& u : units_) all += u;
-        return all;
+        return all + pending_;
+    }
+
+    // The text of a frame: what lies between its frame number and its ETX or ETB.
+    static std::string FrameText(const std::string& frame) { return frame.substr(2, frame.size() - 5); }
+
+    void Continue(const std::string& frame)
+    {
+        const std::string part = pending_.empty() ? frame.substr(0, frame.size() - 3) : FrameText(frame);
+        pending_ += part;
+        held_ += part.size();
+    }
+
+    // The frame that ends a record continued over ETB carries the whole record: the first frame's
+    // STX and number, every part's text, and the last frame's ETX and checksum.
+    receive::AstmUnit Joined(const receive::AstmUnit& unit)
+    {
+        if (pending_.empty() || unit.kind != receive::AstmUnit::Kind::Frame) return unit;
+        receive::AstmUnit whole = unit;
+        whole.bytes = pending_ + FrameText(unit.bytes) + unit.bytes.substr(unit.bytes.size() - 3);
+        held_ -= pending_.size();
+        pending_.clear();
+        return whole;
+    }
+
+    // A frame whose record is a message header ("H|" after STX and frame number), and not the last
+    // frame again, while the message in progress holds records and no terminator yet. The frame
+    // after an ETB is the rest of its record, whatever its text begins with.
+    bool StartsAnotherMessage(const receive::AstmUnit& unit, bool framed) const
+    {
+        if (unit.kind != receive::AstmUnit::Kind::Frame || (framed && !unit.valid) || !pending_.empty()) return false;
+        if (unit.bytes.size() < 4 || unit.bytes.compare(2, 2, "H|") != 0) return false;
+        if (!HoldsRecords() || lastEnds_) return false;
+        receive::FrameSequence probe = frames_;
+        return !framed || probe.Take(unit.frameNumber) != receive::FrameVerdict::Repeat;
+    }
+
+    // The message in progress holds more than the ENQ that opened it.
+    bool HoldsRecords() const
+    {
+        if (!pending_.empty()) return true;
+        for (const std::string& u : units_)
+            if (u.size() != 1 || u[0] != kEnq) return true;
+        return false;
+    }
+
+    // The message in progress never got its end: kept raw, nothing of it parsed or carried on.
+    void Cut(std::string_view why)
+    {
+        Abandon(why, Joined());
+        Reset();
     }
 
     void Reset()
     {
         units_.clear();
+        pending_.clear();
         held_ = 0;
         open_ = false;
+        lastEnds_ = false;
         damaged_.clear();
     }
 
     const Member& m_;
     std::string buffer_;              // bytes of a unit not yet whole
     std::vector<std::string> units_;  // the message so far, unit by unit
+    std::string pending_;             // a record continued over ETB: its first frame's STX and
+                                      // number and its texts so far
+    bool lastEnds_ = false;           // the last record taken is the message's terminator
     std::size_t held_ = 0;
     bool open_ = false;
     std::int64_t lastAt_ = 0;
     bool awaitEot_ = false;                // the message was completed at its last frame
     std::vector<std::string> retryUnits_;  // a refused message's units before its last frame
     std::string retryFrame_;               // and that frame, awaited again
+    std::string retryPending_;             // and the parts of its record before it
     receive::FrameSequence retryFrames_;   // the frame count before it
     receive::FrameSequence frames_;        // frame numbers of the message
     bool skipTail_ = false;                // a frame was refused: the rest of it is no record
@@ -325,6 +420,24 @@ std::size_t TerminatorEnd(std::string_view text)
     return std::string_view::npos;
 }
 
+// Where a header record ("H|", perhaps after STX and a frame number) begins a line of `text` after
+// its first record and before `limit` (npos: anywhere); npos when none does. An STX begins a line
+// too: a record cut short runs into the next one's STX.
+std::size_t NextHeader(std::string_view text, std::size_t limit)
+{
+    const std::size_t until = std::min(limit, text.size());
+    for (std::size_t at = 1; at < until; ++at) {
+        const bool lineStart = text[at] == '\x02' || ((text[at - 1] == '\r' || text[at - 1] == '\n') &&
+                                                        text[at] != '\r' && text[at] != '\n');
+        if (!lineStart) continue;
+        std::size_t h = at;
+        if (text[h] == '\x02') ++h;
+        if (h < text.size() && text[h] >= '0' && text[h] <= '7') ++h;
+        if (h + 2 <= until && text.substr(h, 2) == "H|") return at;
+    }
+    return std::string_view::npos;
+}
+
 // Code 2490: records without frames; the message is everything up to its terminator record.
 class TerminatedAstmLink final : public LinkBase {
 public:
@@ -338,7 +451,16 @@ public:
         if (buffer_.empty()) return;  // the line end of the last terminator
         lastAt_ = nowMs;
         bool ended = false;
-        for (std::size_t end = TerminatorEnd(buffer_); end != std::string::npos; end = TerminatorEnd(buffer_)) {
+        for (std::size_t end = TerminatorEnd(buffer_);; end = TerminatorEnd(buffer_)) {
+            const std::size_t next = NextHeader(buffer_, end);
+            if (next != std::string::npos) {
+                // A new message's header before the terminator of the one in progress: that one
+                // was cut off, and nothing of it is read.
+                Abandon("終了レコードが来ないまま次のメッセージが始まった", buffer_.substr(0, next));
+                buffer_.erase(0, next);
+                continue;
+            }
+            if (end == std::string::npos) break;
             const std::string message = buffer_.substr(0, end);
             buffer_.erase(0, end);
             if (!ended) LogReception(0);
@@ -385,7 +507,7 @@ std::unique_ptr<Link> MakeAstmLink(const LinkEnv& env)
     const std::string code = env.ctx.Code4();
     if (const Member* m = FindMember(code)) return std::make_unique<FramedAstmLink>(env, *m);
     if (code == "2490") return std::make_unique<TerminatedAstmLink>(env);
-    if (code == "1101") return MakeQuietLink(env, QuietRule{false, false});
+    if (code == "1101") return MakeQuietLink(env, QuietRule{false, false, QuietRule::Start::Lt130Head});
     return nullptr;
 }
 

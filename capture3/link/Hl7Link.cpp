@@ -86,6 +86,25 @@ private:
     std::size_t scanned_ = 0;
 };
 
+// Where the last message of a framed text begins when the framing holds more than one start: a VT
+// after the first byte, or (`byHeader`) a header "MSH|" after the first one. What comes before it is a
+// message that never got its FS. 0 when the text holds one message only.
+std::size_t LastMessageStart(std::string_view text, bool byHeader)
+{
+    std::size_t last = 0;
+    bool header = false;  // the first message's own "MSH|" has been passed
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        if (text[at] == kVt && at > 0) {
+            last = at;
+            header = false;
+        } else if (byHeader && text.compare(at, 4, "MSH|") == 0) {
+            if (header && (at == 0 || text[at - 1] != kVt)) last = at;
+            header = true;
+        }
+    }
+    return last;
+}
+
 // "AA" for a message that was kept; "AR" (rejected, to be sent again) for one whose results could
 // not be stored.
 std::string AckCode(bool kept) { return kept ? "AA" : "AR"; }
@@ -123,8 +142,12 @@ public:
             return;
         }
         if (fs == 7) LogReception(0, "受信データ中途出力(Write) -- ");
-        const std::string message = std::move(buffer_);
+        std::string message = std::move(buffer_);
         buffer_.clear();
+        if (const std::size_t start = LastMessageStart(message, false)) {
+            Abandon("FSが来ないまま次のメッセージが始まった", message.substr(0, start));
+            message.erase(0, start);
+        }
         receive::BlockStore store = Store();
         if (store.Recreate()) store.Write(1, message);
         LogReception(1);
@@ -155,6 +178,10 @@ public:
         LogReception(++arrivals_);
         std::string message;
         while (framer_.Next(message)) {
+            if (const std::size_t start = LastMessageStart(message, true)) {
+                Abandon("FSが来ないまま次のメッセージが始まった", message.substr(0, start));
+                message.erase(0, start);
+            }
             OnMessage(message, out);
             arrivals_ = 0;
         }
@@ -200,7 +227,7 @@ std::unique_ptr<Link> MakeHl7Link(const LinkEnv& env)
     const std::string code = env.ctx.Code4();
     if (code == "2360") return std::make_unique<BiolisLink>(env);
     if (code == "2590") return std::make_unique<MekLink>(env);
-    if (code == "2970" || code == "3110") return MakeQuietLink(env, QuietRule{true, true});
+    if (code == "2970" || code == "3110") return MakeQuietLink(env, QuietRule{true, true, QuietRule::Start::Hl7Header});
     return nullptr;
 }
 

@@ -27,6 +27,8 @@ inline constexpr std::int64_t kQuietEndMs = 3000;
 struct QuietRule {
     bool blocksPerArrival;
     bool stripCrLf;  // from the block files
+    // What begins a message, so that two messages inside one quiet time are read apart.
+    enum class Start { Lt130Head, Hl7Header } start;
 };
 std::unique_ptr<Link> MakeQuietLink(const LinkEnv& env, QuietRule rule);
 

@@ -42,6 +42,14 @@ private:
             hor01::SplitDocuments(message, message.substr(close + 2, message.size() - close - 3));
         if (!docs.empty()) message = docs.back();
         const bool hello = message.find("<HEL.R01>") != std::string::npos;
+        if (hello && !pieces_.empty()) {
+            // The device began a conversation anew: the one in progress never got its end of topic,
+            // and nothing of it is read.
+            std::string all;
+            for (const std::string& piece : pieces_) all += piece;
+            Abandon("会話の終わりが来ないまま次の会話が始まった", all);
+            pieces_.clear();
+        }
         if (pieces_.empty()) {
             if (!hello) return;
             controlId_ = 4001;

@@ -58,13 +58,61 @@ public:
         const std::string all = Joined();
         arrivals_.clear();
         held_ = 0;
-        // The parser gets the message as it came: its segments keep their own line ends.
-        input.records.push_back(qz::FromCp932(all));
-        ParseAndMaybeEnd(input, all, out);
+        // Two messages sent inside one quiet time are read each on its own; one that the next
+        // message's start cut short is kept raw and read not at all.
+        const std::vector<std::string_view> messages = Split(all);
+        for (std::size_t i = 0; i < messages.size(); ++i) {
+            const std::string_view message = messages[i];
+            if (i + 1 < messages.size()) {
+                if (message.find_first_not_of(std::string_view("\r\n\x0b\x1c ", 5)) == std::string_view::npos)
+                    continue;
+                if (!Whole(message)) {
+                    Abandon("次のメッセージが始まりメッセージが途中で終わった", message);
+                    continue;
+                }
+            }
+            // The parser gets the message as it came: its segments keep their own line ends.
+            parsers::ParseInput one = input;
+            one.records.push_back(qz::FromCp932(message));
+            ParseAndMaybeEnd(one, std::string(message), out);
+        }
         out.wakeAtMs = -1;
     }
 
 private:
+    // Where a message of the code begins after the start of `text`: an LT-130 message at a line
+    // that begins with "p" (or wherever its "p RESULT" stands, should the one before have been cut
+    // inside a line), an HL7 message at its "MSH|" (with the VT in front of it).
+    bool StartsAt(std::string_view text, std::size_t at) const
+    {
+        if (rule_.start == QuietRule::Start::Lt130Head)
+            return (text[at] == 'p' && (text[at - 1] == '\r' || text[at - 1] == '\n')) ||
+                   text.substr(at, 8) == "p RESULT";
+        return text.substr(at, 4) == "MSH|" || (text[at] == '\x0b' && text.substr(at + 1, 4) == "MSH|");
+    }
+    std::vector<std::string_view> Split(std::string_view text) const
+    {
+        std::vector<std::string_view> parts;
+        std::size_t from = 0;
+        for (std::size_t at = 1; at < text.size(); ++at) {
+            if (!StartsAt(text, at)) continue;
+            if (text[at] == 'M' && text[at - 1] == '\x0b') continue;  // the VT before it started it
+            parts.push_back(text.substr(from, at - from));
+            from = at;
+        }
+        parts.push_back(text.substr(from));
+        return parts;
+    }
+    // A message followed by another: whole when its last line has its end (and, framed from a VT,
+    // when it has its FS).
+    bool Whole(std::string_view message) const
+    {
+        const std::size_t first = message.find_first_not_of("\r\n");
+        if (rule_.start == QuietRule::Start::Hl7Header && first != std::string_view::npos && message[first] == '\x0b')
+            return message.find('\x1c') != std::string_view::npos;
+        return message.back() == '\r' || message.back() == '\n' || message.back() == '\x1c';
+    }
+
     std::string Kept(std::string_view bytes) const { return rule_.stripCrLf ? hor01::StripCrLf(bytes) : std::string(bytes); }
     std::string Joined() const
     {

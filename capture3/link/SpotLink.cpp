@@ -30,6 +30,27 @@ std::string RootEnd(std::string_view text)
     return {};
 }
 
+// Where a second document begins in `text` before `end` (its declaration, or the start tag of a
+// root named as `endTag` closes it, after the first one's); npos when none does.
+std::size_t NextDocument(std::string_view text, std::string_view endTag, std::size_t end)
+{
+    const std::string start = "<" + std::string(endTag.substr(2, endTag.size() - 3));
+    auto isStart = [&](std::size_t at) {
+        if (text.compare(at, 5, "<?xml") == 0) return true;
+        if (text.compare(at, start.size(), start) != 0 || at + start.size() >= text.size()) return false;
+        const char after = text[at + start.size()];
+        return after == '>' || after == ' ' || after == '\t' || after == '\r' || after == '\n' || after == '/';
+    };
+    bool rootSeen = false;
+    for (std::size_t at = text.find('<'); at != std::string_view::npos && at < end; at = text.find('<', at + 1)) {
+        if (!isStart(at)) continue;
+        const bool declaration = text[at + 1] == '?';
+        if (rootSeen) return at;
+        if (!declaration) rootSeen = true;
+    }
+    return std::string_view::npos;
+}
+
 std::string Lines(std::initializer_list<std::string> lines)
 {
     std::string out;
@@ -54,6 +75,13 @@ public:
             const std::size_t from = scanned_ > endTag.size() ? scanned_ - endTag.size() : 0;
             const std::size_t end = buffer_.find(endTag, from);
             if (end == std::string::npos) break;
+            if (const std::size_t next = NextDocument(buffer_, endTag, end); next != std::string::npos) {
+                // The next message began before this one's end tag: this one was cut off.
+                Abandon("終了タグが来ないまま次のメッセージが始まった", buffer_.substr(0, next));
+                buffer_.erase(0, next);
+                scanned_ = 0;
+                continue;
+            }
             const std::string message = buffer_.substr(0, end + endTag.size());
             buffer_.erase(0, end + endTag.size());
             scanned_ = 0;

@@ -20,7 +20,7 @@ void LT130_TCPEdit(ParseRun& run)
     run.RawSave(text, 1);
 
     std::string value, mark, patient;
-    bool patientSeen = false;
+    bool patientSeen = false, valueSeen = false;
     for (const std::string& l : SplitRecords(text)) {
         Columns c(l);
         const std::string kind = c.At(1);
@@ -36,6 +36,7 @@ void LT130_TCPEdit(ParseRun& run)
             run.line.KentaiNo = Trim(c.Mid(3, 4));
         } else if (kind == "K") {
             value = Trim(c.Mid(3, 5));
+            valueSeen = true;
             mark = Upper(Trim(c.At(9)));
         }
     }
@@ -43,10 +44,16 @@ void LT130_TCPEdit(ParseRun& run)
     if (patientSeen)
         run.SetPatientId(patient);
 
+    const bool result = text.find("RESULT") != std::string::npos;
+    if (result && !valueSeen) {
+        // A result message that ends before its value line was cut short: nothing of it is a result.
+        run.Malformed(text, "受信データが途中で終わっています", false);
+        return;
+    }
     run.OpenResultFile();
     if (text.empty()) {
         run.NoData();
-    } else if (text.find("RESULT") == std::string::npos) {
+    } else if (!result) {
         run.WriteErrorLine("検査機器が違います");
     } else {
         static const ItemDef kCrp{"1100010", "CRP", "mg/dL"};

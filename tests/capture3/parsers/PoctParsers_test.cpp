@@ -32,9 +32,8 @@ TEST(LT130_TCPEdit, ResultLineFromTheLineKinds)
         // The second K line counts; a mark other than H/L is a comment; "h" is upper-cased.
         {Lt130("\r", "K  0.50 l\rK <0.05 *"), "20261216,093005,E1,123,1101,Analyser,000012,1100010,CRP,,,,,＜0.05,mg/dL,HVM,,,*"},
         {Lt130("\r", "K  2.00 h", "s A12"), "20261216,093005,E1,123,1101,Analyser,A12,1100010,CRP,H,,,,2.00,mg/dL,HVM,,,"},
-        // A measured zero stays; no K line gives an empty value.
+        // A measured zero stays.
         {Lt130("\r", "K 0"), "20261216,093005,E1,123,1101,Analyser,000012,1100010,CRP,,,,,0,mg/dL,HVM,,,"},
-        {Lt130("\r", ""), "20261216,093005,E1,123,1101,Analyser,000012,1100010,CRP,,,,,,mg/dL,HVM,,,"},
         {"", "ERROR:受信データなし。,1101,Analyser"},
         {"p result\rK 1.0", "ERROR:検査機器が違います,1101,Analyser"},
     };
@@ -45,6 +44,17 @@ TEST(LT130_TCPEdit, ResultLineFromTheLineKinds)
         ASSERT_EQ(r.handedOver.size(), 1u) << c.text;
         EXPECT_EQ(h.Lines(), std::vector<std::string>{c.line}) << c.text;
     }
+}
+
+TEST(LT130_TCPEdit, AResultMessageThatNeverBroughtItsValueLineHandsOverNothing)
+{
+    // The message was cut before its K line: no CRP line with an empty value under the patient, the
+    // message kept raw and the gap logged.
+    Harness h("1101");
+    const qz::parsers::ParseReport r = h.Run(LT130_TCPEdit, {Lt130("\r", "")});
+    EXPECT_TRUE(r.handedOver.empty());
+    EXPECT_EQ(r.resultLines, 0);
+    EXPECT_GT(h.FilesIn(std::filesystem::path(h.ctx.baseFolder) / "Slog"), 0u);
 }
 
 TEST(LT130_TCPEdit, NothingCarriedOverAndCommandLinePatient)

@@ -1,0 +1,208 @@
+// Messages that never got their end, for every link family with the program's parsers: a message cut
+// short and followed at once by a whole message of another patient hands over only the whole one,
+// and whole; a record continued over ETB frames reads as the record it is, and one whose
+// continuation never came hands over nothing of its message.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+
+#include "base/foundation/Text.h"
+#include "tests/capture3/link/LinkSeams.h"
+
+using namespace qz::capture3;
+using namespace qz::capture3::test;
+
+namespace {
+
+// The same message for another patient: every patient ID of the table changed, the E1381 checksums
+// made to fit again.
+std::string OtherPatient(std::string text)
+{
+    static const std::pair<std::string, std::string> kIds[] = {
+        {"12-34", "98-76"}, {"12-3", "98-7"}, {"123", "987"}, {"456", "654"}};
+    for (const auto& [from, to] : kIds)
+        for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+            text.replace(at, from.size(), to);
+    for (std::size_t stx = text.find('\x02'); stx != std::string::npos; stx = text.find('\x02', stx + 1)) {
+        const std::size_t end = text.find_first_of("\x02\x03\x17", stx + 1);
+        if (end == std::string::npos || text[end] == '\x02' || end + 2 >= text.size()) continue;
+        if (!std::isxdigit(static_cast<unsigned char>(text[end + 1])) ||
+            !std::isxdigit(static_cast<unsigned char>(text[end + 2])))
+            continue;
+        unsigned sum = 0;
+        for (std::size_t i = stx + 1; i <= end; ++i) sum += static_cast<unsigned char>(text[i]);
+        char cs[3];
+        std::snprintf(cs, sizeof cs, "%02X", sum & 0xFFu);
+        text.replace(end + 1, 2, cs);
+    }
+    return text;
+}
+
+std::vector<std::string> Bytes(const Seam& s, bool other)
+{
+    std::vector<std::string> sent;
+    for (const std::string& a : s.arrivals) sent.push_back(qz::ToCp932(other ? OtherPatient(a) : a));
+    return sent;
+}
+
+std::string All(const std::vector<std::string>& arrivals)
+{
+    std::string all;
+    for (const std::string& a : arrivals) all += a;
+    return all;
+}
+
+// The result lines handed over (error lines left out), sorted, after the arrivals and the seam's quiet
+// time; `replies` gets what the link answered.
+std::vector<std::string> HandedOver(const Seam& s, const std::vector<std::string>& arrivals,
+                                    std::string* replies = nullptr)
+{
+    LinkRig rig(s.code, nullptr);
+    rig.link = MakeLink(LinkEnv{rig.ctx, &ProgramParser});
+    if (s.code == "2360") {
+        EXPECT_TRUE(qz::WriteFileAtomic(rig.base() / "QZ_KENSAKOMOKU.DAT", qz::ToCp932("2360,3,ALT(GPT),2360030\r\n")));
+    }
+    for (const std::string& a : arrivals) rig.Feed(a);
+    rig.Advance(std::max<std::int64_t>(s.quietMs, 1));
+    std::vector<std::string> lines;
+    for (const auto& f : Files(rig.ctx.jyusinDataPath)) {
+        const std::string text = ReadText(f);
+        for (std::size_t from = 0; from < text.size();) {
+            std::size_t end = text.find("\r\n", from);
+            if (end == std::string::npos) end = text.size();
+            // Side-file paths name the run's own temporary folder.
+            const std::string line = qz::ReplaceAll(text.substr(from, end - from), rig.base().string(), "");
+            if (!line.empty() && line.rfind("ERROR:", 0) != 0) lines.push_back(line);
+            from = end + 2;
+        }
+    }
+    std::sort(lines.begin(), lines.end());
+    if (replies) *replies = rig.replies;
+    return lines;
+}
+
+// An E1381 frame as the table builds it: STX, number, one record, CR, ETX, checksum, CR LF.
+bool IsWholeFrame(const std::string& a)
+{
+    return a.size() > 8 && a[0] == '\x02' && a.compare(a.size() - 6, 2, "\r\x03") == 0 &&
+           a.compare(a.size() - 2, 2, "\r\n") == 0;
+}
+
+// The arrivals with every result record sent over two frames, the first ended by ETB, the frame
+// numbers going on; `etbAt` gets the index of each first part.
+std::vector<std::string> SplitResults(const std::vector<std::string>& arrivals, std::vector<std::size_t>& etbAt)
+{
+    std::vector<std::string> out;
+    int shift = 0;
+    for (const std::string& a : arrivals) {
+        if (!IsWholeFrame(a)) {
+            out.push_back(a);
+            continue;
+        }
+        const int n = a[1] - '0';
+        const std::string record = a.substr(2, a.size() - 8);
+        if (record.rfind("R|", 0) != 0) {
+            out.push_back(qz::serial::test::AstmFrame(n + shift, record));
+            continue;
+        }
+        const std::string withCr = record + "\r";
+        const std::size_t half = withCr.size() / 2;
+        etbAt.push_back(out.size());
+        out.push_back(qz::serial::test::AstmFrame(n + shift, withCr.substr(0, half), false));
+        ++shift;
+        // The rest carries the record's own CR: AstmFrame adds it to a last frame.
+        out.push_back(qz::serial::test::AstmFrame(n + shift, withCr.substr(half, withCr.size() - half - 1)));
+    }
+    return out;
+}
+
+bool IsFramedAstm(const std::string& code)
+{
+    for (const char* c : {"2100", "2450", "2321", "2600", "1091", "1762", "0521"})
+        if (code == c) return true;
+    return false;
+}
+
+} // namespace
+
+TEST(UnfinishedMessage, ACutMessageHandsOverNothingAndTheWholeOneAfterItIsHandedOverWhole)
+{
+    for (const Seam& s : Seams()) {
+        const std::string cut = All(Bytes(s, false));
+        const std::vector<std::string> other = Bytes(s, true);
+        const std::vector<std::string> wanted = HandedOver(s, other);
+        ASSERT_FALSE(wanted.empty()) << s.code;
+        for (const double at : {0.25, 0.5, 0.75}) {
+            const std::size_t n = static_cast<std::size_t>(static_cast<double>(cut.size()) * at);
+            const std::string head = cut.substr(0, n);
+            EXPECT_EQ(HandedOver(s, {head + All(other)}), wanted) << s.code << " cut at " << n << ", one arrival";
+            std::vector<std::string> arrivals{head};
+            arrivals.insert(arrivals.end(), other.begin(), other.end());
+            EXPECT_EQ(HandedOver(s, arrivals), wanted) << s.code << " cut at " << n << ", as sent";
+        }
+        // Cut between two arrivals, before the one that brings its end.
+        const std::vector<std::string> sent = Bytes(s, false);
+        for (std::size_t k = 1; k + 2 < sent.size(); ++k) {
+            std::vector<std::string> arrivals(sent.begin(), sent.begin() + static_cast<long>(k));
+            arrivals.insert(arrivals.end(), other.begin(), other.end());
+            EXPECT_EQ(HandedOver(s, arrivals), wanted) << s.code << " cut after arrival " << k;
+        }
+    }
+}
+
+TEST(UnfinishedMessage, RecordsContinuedOverEtbFramesReadAsTheRecordsSent)
+{
+    for (const Seam& s : Seams()) {
+        if (!IsFramedAstm(s.code)) continue;
+        const std::vector<std::string> sent = Bytes(s, false);
+        std::vector<std::size_t> etbAt;
+        const std::vector<std::string> split = SplitResults(sent, etbAt);
+        if (etbAt.empty()) continue;  // records sent as lines
+        const std::vector<std::string> whole = HandedOver(s, sent);
+        ASSERT_FALSE(whole.empty()) << s.code;
+        EXPECT_EQ(HandedOver(s, split), whole) << s.code;
+        EXPECT_EQ(HandedOver(s, {All(split)}), whole) << s.code << " in one arrival";
+
+        // The continuation never comes: the EOT follows the first part. Nothing of that message goes
+        // over, and the next message, another patient's, goes over whole.
+        std::vector<std::string> broken(split.begin(), split.begin() + static_cast<long>(etbAt[0]) + 1);
+        broken.push_back(EOT);
+        std::string replies;
+        EXPECT_TRUE(HandedOver(s, broken, &replies).empty()) << s.code;
+        if (s.code == "1091") {
+            EXPECT_EQ(replies.back(), '\x15') << "refused, not acknowledged";
+        }
+        const std::vector<std::string> other = Bytes(s, true);
+        std::vector<std::string> then = broken;
+        then.insert(then.end(), other.begin(), other.end());
+        EXPECT_EQ(HandedOver(s, then), HandedOver(s, other)) << s.code;
+    }
+}
+
+TEST(UnfinishedMessage, TwoLt130ResultsInsideOneQuietTimeAreReadEachOnItsOwn)
+{
+    const Seam& s = *std::find_if(Seams().begin(), Seams().end(), [](const Seam& x) { return x.code == "1101"; });
+    const std::vector<std::string> first = Bytes(s, false), second = Bytes(s, true);
+    std::vector<std::string> both = first;
+    both.insert(both.end(), second.begin(), second.end());
+    std::vector<std::string> wanted = HandedOver(s, first);
+    const std::vector<std::string> other = HandedOver(s, second);
+    wanted.insert(wanted.end(), other.begin(), other.end());
+    std::sort(wanted.begin(), wanted.end());
+    ASSERT_EQ(wanted.size(), 2u);
+    EXPECT_EQ(HandedOver(s, both), wanted);
+    EXPECT_EQ(HandedOver(s, {All(both)}), wanted) << "in one arrival";
+}
+
+TEST(UnfinishedMessage, APoctConversationWithoutItsEndOfTopicHandsOverNothingOfIt)
+{
+    const Seam& s = *std::find_if(Seams().begin(), Seams().end(), [](const Seam& x) { return x.code == "2550"; });
+    const std::vector<std::string> first = Bytes(s, false), second = Bytes(s, true);
+    // Hello, status and a whole observation message, then the device begins again.
+    std::vector<std::string> arrivals(first.begin(), first.end() - 1);
+    arrivals.insert(arrivals.end(), second.begin(), second.end());
+    const std::vector<std::string> wanted = HandedOver(s, second);
+    ASSERT_FALSE(wanted.empty());
+    EXPECT_EQ(HandedOver(s, arrivals), wanted);
+}

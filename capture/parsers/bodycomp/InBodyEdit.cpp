@@ -145,9 +145,10 @@ void InBodyEdit(ParseRun& run)
     int number = 0;
     for (const std::filesystem::path& file : cycle.Ready()) {
         run.RawSaveFile(file, ++number, "csv");
-        const auto lines = FileLines(file, TextCode::Utf8);
+        std::string why;
+        const auto lines = FileLines(file, TextCode::Utf8, &why);
         if (!lines) {
-            cycle.Quarantine(file, "読込不可");
+            cycle.Quarantine(file, why);
             continue;
         }
         // Each file is read by its own header: no column name of another file applies to it.

@@ -9,7 +9,9 @@
 #include "capture/parsers/bone/BoneParsers.h"
 #include "capture/parsers/bone/MachineReport.h"
 #include "capture/parsers/chemistry/ChemistryCommon.h"
+#include "capture/parsers/vitals/LinkFolderText.h"
 #include "base/foundation/AtomicFile.h"
+#include "base/foundation/TextCodec.h"
 
 #include <map>
 #include <vector>
@@ -47,15 +49,16 @@ constexpr CmItem kItems[] = {
 // Values by tag name ("ID", "Date", "Height", ...), the last occurrence winning.
 using Values = std::map<std::string, std::string>;
 
-// CM-200: each line of the CP932 file; a value runs from its opening tag to its closing tag on the
-// same line (a value without its closing tag is not taken).
-Values ReadCm200(const std::string& bytes)
+// CM-200: each line of the Shift_JIS text; a value runs from its opening tag to its closing tag on
+// the same line. A tag whose closing tag is not on its line is no value the device writes: `why`
+// names it, and the file is set aside rather than read without that value.
+Values ReadCm200(const std::string& text, std::string& why)
 {
     std::vector<std::string> tags = {"ID", "Sex", "Date", "ImageFileName"};
     for (const CmItem& item : kItems)
         tags.push_back(item.tag200);
     Values v;
-    for (const std::string& raw : BlockLines(bytes)) {
+    for (const std::string& raw : TextLines(text)) {
         for (const std::string& tag : tags) {
             const std::string line = tag == "ID" ? Trim(raw) : raw;
             const std::string open = "<" + tag + ">", close = "</" + tag + ">";
@@ -63,8 +66,11 @@ Values ReadCm200(const std::string& bytes)
             if (at == std::string::npos)
                 continue;
             const std::size_t end = line.find(close, at + open.size());
-            if (end != std::string::npos)
-                v[tag] = line.substr(at + open.size(), end - at - open.size());
+            if (end == std::string::npos) {
+                why = open + " の閉じタグが同じ行にありません";
+                return {};
+            }
+            v[tag] = line.substr(at + open.size(), end - at - open.size());
         }
     }
     return v;
@@ -73,11 +79,9 @@ Values ReadCm200(const std::string& bytes)
 // CM-300: the UTF-8 text cut at its line ends; a value is its part without the unit text and the
 // tags. The last line is read as well when no line end follows it: a value the device wrote there
 // is a measurement like any other, and leaving it out would drop it without a word.
-Values ReadCm300(std::string bytes)
+Values ReadCm300(const std::string& utf8)
 {
-    if (bytes.rfind("\xEF\xBB\xBF", 0) == 0)
-        bytes.erase(0, 3);
-    std::string text = RemoveAll(RemoveAll(bytes, "\r"), "\"");
+    std::string text = RemoveAll(RemoveAll(utf8, "\r"), "\"");
     const std::vector<std::string> parts = Split(ReplaceAll(text, "\n", ","), ',');
     std::vector<std::pair<std::string, std::string>> tags = {{"ID", ""}, {"Sex", ""}, {"Date", "/"}, {"ImageFileName", ""}};
     for (const CmItem& item : kItems)
@@ -114,7 +118,13 @@ void Import(ParseRun& run, bool cm300)
         const std::optional<std::string> bytes = cycle.Read(file);
         if (!bytes)
             continue; // it stays, to be read at a later tick
-        const Values v = cm300 ? ReadCm300(*bytes) : ReadCm200(*bytes);
+        const CheckedText text = cm300 ? DecodeUtf8(*bytes) : DecodeCp932(*bytes);
+        std::string why = text.error;
+        const Values v = !text.ok() ? Values() : cm300 ? ReadCm300(text.text) : ReadCm200(text.text, why);
+        if (!why.empty()) {
+            cycle.Quarantine(file, why);
+            continue;
+        }
         const auto value = [&](const std::string& tag) {
             const auto it = v.find(tag);
             return it == v.end() ? std::string() : it->second;
@@ -131,7 +141,7 @@ void Import(ParseRun& run, bool cm300)
         const fs::path report = image.empty() ? fs::path() : ReportIn(file.parent_path(), image);
         std::error_code ec;
         if (!report.empty() && IsPlainFile(report)) {
-            if (!cm300 && (outPtn == "0" || outPtn == "1"))
+            if (outPtn == "0" || outPtn == "1")
                 run.RawSaveFile(report, number, outPtn == "0" ? "PDF" : "JPG");
             const capture::NameResult attach = capture::ResultAttachName(run.Ctx(), run.Ctx().jyusinDataPath2, outPtn);
             if (attach.ok && !attach.path.empty()) {

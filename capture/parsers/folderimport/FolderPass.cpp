@@ -12,9 +12,10 @@ namespace qz::parsers::folderimport {
 
 std::optional<std::vector<std::string>> InputLines(ImportCycle& cycle, const std::filesystem::path& file)
 {
-    auto lines = FileLines(file, TextCode::Cp932);
+    std::string why;
+    auto lines = FileLines(file, TextCode::Cp932, &why);
     if (!lines)
-        cycle.Quarantine(file, "読込不可");
+        cycle.Quarantine(file, why);
     return lines;
 }
 

@@ -112,18 +112,19 @@ void ReadQzBase(ParseRun& run, const Layout& layout)
         // The program's end stops the first reading too: the input stays untouched for the next start.
         struct Ended {};
         bool readable = false;
+        std::string why;
         try {
             readable = EachFileLine(file, TextCode::Cp932, [&](std::string&& line) {
                 if (run.Ctx().Process().stopFlag.load())
                     throw Ended{};
                 const std::size_t columns = static_cast<std::size_t>(std::count(line.begin(), line.end(), ',')) + 1;
                 shortLine = shortLine || (columns < least && line.find_first_not_of('"') != std::string::npos);
-            });
+            }, &why);
         } catch (const Ended&) {
             return;
         }
         if (!readable) {
-            cycle.Quarantine(file, "読込不可");
+            cycle.Quarantine(file, why);
             continue;
         }
         if (shortLine) {

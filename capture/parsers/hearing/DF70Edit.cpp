@@ -30,9 +30,10 @@ void DF70Edit(ParseRun& run)
         run.RawSaveFile(text, number, "TXT");
         if (image)
             run.RawSaveFile(*image, number, "jpg");
-        const auto lines = FileLines(text, TextCode::Cp932);
+        std::string why;
+        const auto lines = FileLines(text, TextCode::Cp932, &why);
         if (!lines) {
-            cycle.Quarantine(text, "読込不可");
+            cycle.Quarantine(text, why);
             continue;
         }
         auto line = [&](std::size_t n) { return n <= lines->size() ? Trim((*lines)[n - 1]) : std::string(); };

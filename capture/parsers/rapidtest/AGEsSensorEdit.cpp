@@ -10,10 +10,6 @@ namespace {
 
 void Measurement(ParseRun& run, const std::vector<std::string>& f)
 {
-    if (f.size() < 8) {
-        run.LogLine("項目不足のため読み飛ばし -- ");
-        return;
-    }
     run.Defaults();
     run.line.Kaisya = "HVE";
     run.line.EntryKey = run.Ctx().entryKey;
@@ -35,9 +31,14 @@ void AGEsSensorEdit(ParseRun& run)
         if (IsNumber(f[0])) // header lines start with a title
             Measurement(run, f);
     };
+    // A data line ends before its date: the file is kept, set aside, not read without it.
+    auto refuse = [](const std::string& line) {
+        const std::vector<std::string> f = Split(line, ',');
+        return IsNumber(f[0]) && f.size() < 8 ? std::string("項目不足") : std::string();
+    };
     // A line without a value leaves an empty file. Every file's closing line names the measurement
     // read last.
-    ImportCsvLines(run, reading, {EmptyFile::Delete, true, true});
+    ImportCsvLines(run, reading, {EmptyFile::Delete, true, true, refuse});
 }
 
 } // namespace qz::parsers::rapidtest

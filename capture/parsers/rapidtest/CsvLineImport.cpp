@@ -18,7 +18,12 @@ bool TakeInput(ParseRun& run, ImportCycle& cycle, const std::filesystem::path& f
     const std::optional<std::string> bytes = cycle.Read(file);
     if (!bytes)
         return false;
-    for (std::string& line : capture::SplitTableLines(FromCp932(*bytes)))
+    const CheckedText text = DecodeCp932(*bytes);
+    if (!text.ok()) {
+        cycle.Quarantine(file, text.error);
+        return false;
+    }
+    for (std::string& line : capture::SplitTableLines(text.text))
         if (keepEmpty || !line.empty())
             lines.push_back(std::move(line));
     return true;
@@ -35,6 +40,16 @@ void ImportCsvLines(ParseRun& run, const std::function<void(const std::string&)>
         std::vector<std::string> lines;
         if (!TakeInput(run, cycle, file, ++number, "csv", lines))
             continue;
+        if (how.refuse) {
+            std::string why;
+            for (std::size_t n = 0; n < lines.size() && why.empty(); ++n)
+                if (const std::string reason = how.refuse(lines[n]); !reason.empty())
+                    why = std::to_string(n + 1) + "行目: " + reason;
+            if (!why.empty()) {
+                cycle.Quarantine(file, why);
+                continue;
+            }
+        }
         for (const std::string& line : lines)
             reading(line);
         cycle.HandOverAndRemove(file, how.empty);

@@ -12,10 +12,6 @@ namespace {
 void Reading(ParseRun& run, const std::string& line)
 {
     const std::vector<std::string> raw = Split(line, ',');
-    if (raw.size() < 16) {
-        run.LogLine("項目不足のため読み飛ばし -- ");
-        return;
-    }
     auto col = [&](std::size_t n) { return n <= raw.size() ? Trim(RemoveAll(raw[n - 1], "\"")) : std::string(); };
     run.Defaults();
     run.line.Kaisya = "HVE";
@@ -47,7 +43,11 @@ void Reading(ParseRun& run, const std::string& line)
 void GlutestMint2Edit(ParseRun& run)
 {
     // A reading without value and comment leaves an empty file: deleted and said so.
-    ImportCsvLines(run, [&](const std::string& line) { Reading(run, line); }, {EmptyFile::Delete, true});
+    // A reading line holds at least 16 columns: a shorter one sets its file aside.
+    auto refuse = [](const std::string& line) {
+        return Split(line, ',').size() < 16 ? std::string("項目不足") : std::string();
+    };
+    ImportCsvLines(run, [&](const std::string& line) { Reading(run, line); }, {EmptyFile::Delete, true, false, refuse});
 }
 
 } // namespace qz::parsers::rapidtest

@@ -72,17 +72,35 @@ void MostGraphEdit(ParseRun& run)
         const std::optional<std::string> bytes = cycle.Read(file);
         if (!bytes)
             continue; // it stays, to be read at a later tick
-        for (const std::string& line : capture::SplitTableLines(FromCp932(*bytes))) {
-            const std::vector<std::string> fields = Split(line, ',');
+        const CheckedText text = DecodeCp932(*bytes);
+        if (!text.ok()) {
+            cycle.Quarantine(file, text.error);
+            continue;
+        }
+        // Every line is looked at before any goes over: a measurement whose date is not the
+        // device's "YYYY/MM/DD" cannot be placed, and the whole file is set aside with its reason.
+        std::vector<std::vector<std::string>> measurements;
+        std::string why;
+        for (const std::string& line : capture::SplitTableLines(text.text)) {
+            std::vector<std::string> fields = Split(line, ',');
             if (line.empty() || fields.size() < 8)
                 continue;
-            // A heading line (or any line without a date) is no measurement.
-            if (!IsDigits(RemoveAll(Left(fields[0], 10), "/")) || RemoveAll(Left(fields[0], 10), "/").size() != 8) {
+            const std::string date = RemoveAll(Left(fields[0], 10), "/");
+            if (IsDigits(date) && date.size() == 8) {
+                measurements.push_back(std::move(fields));
+            } else if (fields[0].find_first_of("0123456789") == std::string::npos) {
+                // A heading line: no digit where the date stands.
                 run.LogLine("日付なしの行を読み飛ばし(" + file.filename().string() + ") -- ");
-                continue;
+            } else if (why.empty()) {
+                why = "日付を読めない行があります(" + fields[0] + ")";
             }
-            Measurement(run, fields);
         }
+        if (!why.empty()) {
+            cycle.Quarantine(file, why);
+            continue;
+        }
+        for (const std::vector<std::string>& fields : measurements)
+            Measurement(run, fields);
         cycle.HandOverAndRemove(file, EmptyFile::Delete);
     }
 }

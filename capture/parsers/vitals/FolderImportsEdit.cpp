@@ -53,9 +53,10 @@ void UniteaEdit(ParseRun& run)
     int number = 0;
     for (const fs::path& file : cycle.Ready()) {
         run.RawSaveFile(file, ++number, "csv");
-        const auto lines = FileLines(file, TextCode::Cp932);
+        std::string why;
+        const auto lines = FileLines(file, TextCode::Cp932, &why);
         if (!lines) {
-            cycle.Quarantine(file, "読込不可");
+            cycle.Quarantine(file, why);
             continue;
         }
         // Every line after the header is an examination, an empty one too: it gives an empty result
@@ -131,9 +132,10 @@ void AD6904AEdit(ParseRun& run)
         const auto data = FileNamed(control.parent_path(), control.stem().string(), "csv");
         if (!data || capture::FileInUse(*data))
             continue;
-        const auto lines = FileLines(*data, TextCode::Cp932);
+        std::string why;
+        const auto lines = FileLines(*data, TextCode::Cp932, &why);
         if (!lines) {
-            if (cycle.Quarantine(*data, "読込不可"))
+            if (cycle.Quarantine(*data, why))
                 cycle.Quarantine(control, "データファイル読込不可");
             continue;
         }
@@ -248,9 +250,10 @@ void SleepApneaEdit(ParseRun& run)
         if (!std::all_of(images.begin(), images.end(), [&](const fs::path& p) { return cycle.CompanionReady(p); }))
             continue; // an image still being written: the recording waits for the next tick
         run.RawSaveFile(file, ++number, "csv");
-        const auto lines = FileLines(file, TextCode::Cp932);
+        std::string why;
+        const auto lines = FileLines(file, TextCode::Cp932, &why);
         if (!lines) {
-            cycle.Quarantine(file, "読込不可");
+            cycle.Quarantine(file, why);
             continue;
         }
         run.OpenResultFile();

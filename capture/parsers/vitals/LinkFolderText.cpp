@@ -30,30 +30,44 @@ std::string LowerAscii(std::string s)
 
 } // namespace
 
-std::optional<std::string> ReadText(const fs::path& file, TextCode code)
+namespace {
+
+constexpr const char* kUnreadable = "読込不可";
+
+// Checked text of one code; nothing, with the reason in `*why`, when a byte does not decode.
+std::optional<std::string> Checked(CheckedText text, std::string* why)
 {
+    if (text.ok())
+        return std::move(text.text);
+    if (why)
+        *why = std::move(text.error);
+    return std::nullopt;
+}
+
+std::optional<std::string> Decoded(std::string_view bytes, TextCode code, std::string* why)
+{
+    return Checked(code == TextCode::Cp932 ? DecodeCp932(bytes) : DecodeUtf8(bytes), why);
+}
+
+} // namespace
+
+std::optional<std::string> ReadText(const fs::path& file, TextCode code, std::string* why)
+{
+    if (why)
+        *why = kUnreadable;
     std::string bytes;
     if (!ReadFileBytes(file, bytes))
         return std::nullopt;
-    switch (code) {
-    case TextCode::Cp932:
-        return FromCp932(bytes);
-    case TextCode::Utf8:
-        if (bytes.compare(0, 3, "\xEF\xBB\xBF") == 0)
-            bytes.erase(0, 3);
-        return bytes;
-    case TextCode::Utf16: {
-        const char* order = "UTF-16LE";
-        if (bytes.compare(0, 2, "\xFE\xFF") == 0) {
-            order = "UTF-16BE";
-            bytes.erase(0, 2);
-        } else if (bytes.compare(0, 2, "\xFF\xFE") == 0) {
-            bytes.erase(0, 2);
-        }
-        return ConvertText(bytes, order, "UTF-8");
+    if (code != TextCode::Utf16)
+        return Decoded(bytes, code, why);
+    const char* order = "UTF-16LE";
+    if (bytes.compare(0, 2, "\xFE\xFF") == 0) {
+        order = "UTF-16BE";
+        bytes.erase(0, 2);
+    } else if (bytes.compare(0, 2, "\xFF\xFE") == 0) {
+        bytes.erase(0, 2);
     }
-    }
-    return std::nullopt;
+    return ConvertText(bytes, order, "UTF-8");
 }
 
 std::vector<std::string> TextLines(std::string_view text)
@@ -86,18 +100,21 @@ std::size_t WholeLinesEnd(std::string_view bytes, std::size_t from)
 
 } // namespace
 
-std::optional<std::vector<std::string>> FileLines(const fs::path& file, TextCode code)
+std::optional<std::vector<std::string>> FileLines(const fs::path& file, TextCode code, std::string* why)
 {
     std::vector<std::string> lines;
-    if (!EachFileLine(file, code, [&lines](std::string&& l) { lines.push_back(std::move(l)); }))
+    if (!EachFileLine(file, code, [&lines](std::string&& l) { lines.push_back(std::move(l)); }, why))
         return std::nullopt;
     return lines;
 }
 
-bool EachFileLine(const fs::path& file, TextCode code, const std::function<void(std::string&&)>& line)
+bool EachFileLine(const fs::path& file, TextCode code, const std::function<void(std::string&&)>& line,
+                  std::string* why)
 {
+    if (why)
+        *why = kUnreadable;
     if (code == TextCode::Utf16) {
-        const std::optional<std::string> text = ReadText(file, code);
+        const std::optional<std::string> text = ReadText(file, code, why);
         if (!text)
             return false;
         for (std::string& l : TextLines(*text))
@@ -148,8 +165,10 @@ bool EachFileLine(const fs::path& file, TextCode code, const std::function<void(
             continue; // fewer than three bytes so far: whether they open with a byte-order mark is not known yet
         const std::size_t whole = atEnd ? pending.size() : WholeLinesEnd(pending, std::min(from, pending.size()));
         if (whole > 0) {
-            const std::string_view part(pending.data(), whole);
-            for (std::string& l : TextLines(code == TextCode::Cp932 ? std::string_view(FromCp932(part)) : part))
+            const std::optional<std::string> text = Decoded(std::string_view(pending.data(), whole), code, why);
+            if (!text)
+                return false;
+            for (std::string& l : TextLines(*text))
                 line(std::move(l));
             pending.erase(0, whole);
         }

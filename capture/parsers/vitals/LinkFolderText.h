@@ -17,18 +17,23 @@ namespace qz::parsers {
 enum class TextCode { Cp932, Utf8, Utf16 };
 
 // The text of a file as UTF-8: CP932 decoded; UTF-8 without its byte-order mark; UTF-16 in the byte
-// order of its mark (little-endian without one). Nothing when the file cannot be read or decoded.
-std::optional<std::string> ReadText(const std::filesystem::path& file, TextCode code);
+// order of its mark (little-endian without one), every byte checked. Nothing when the file cannot
+// be read or holds a byte that is not text of its code; then `*why` (when given) says which, for
+// the reason the file is set aside with.
+std::optional<std::string> ReadText(const std::filesystem::path& file, TextCode code, std::string* why = nullptr);
 
 // The lines of a text, each ending at CR LF, CR or LF; empty lines are kept, a final line end adds
 // no empty line.
 std::vector<std::string> TextLines(std::string_view text);
 
-// The lines of a file (ReadText + TextLines); nothing when it cannot be read.
-std::optional<std::vector<std::string>> FileLines(const std::filesystem::path& file, TextCode code);
+// The lines of a file (ReadText + TextLines); nothing when it cannot be read or decoded (`*why` as
+// for ReadText).
+std::optional<std::vector<std::string>> FileLines(const std::filesystem::path& file, TextCode code,
+                                                  std::string* why = nullptr);
 // The same lines one by one, as the file is read (a large input is never held whole); false when
-// the file cannot be read (lines before the failure may have been given).
-bool EachFileLine(const std::filesystem::path& file, TextCode code, const std::function<void(std::string&&)>& line);
+// the file cannot be read or decoded (lines before the failure may have been given).
+bool EachFileLine(const std::filesystem::path& file, TextCode code, const std::function<void(std::string&&)>& line,
+                  std::string* why = nullptr);
 
 // The pieces a tag search examines: every line end (LF or CR LF) turned into ",", every double quote
 // removed, the text cut at ","; a blank piece behind the last "," is not one of them.

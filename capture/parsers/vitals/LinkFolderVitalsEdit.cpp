@@ -19,7 +19,10 @@ namespace fs = std::filesystem;
 namespace {
 
 // The lines of a CP932 text file; nothing when it cannot be read.
-std::optional<std::vector<std::string>> TextLines(const fs::path& file) { return FileLines(file, TextCode::Cp932); }
+std::optional<std::vector<std::string>> TextLines(const fs::path& file, std::string& why)
+{
+    return FileLines(file, TextCode::Cp932, &why);
+}
 
 // Field n (1-based) of a line, empty beyond its end.
 std::string FieldAt(const std::vector<std::string>& f, std::size_t n) { return n >= 1 && n <= f.size() ? f[n - 1] : ""; }
@@ -85,9 +88,10 @@ void UNEXEFEdit(ParseRun& run)
         // The result file is opened only for an input that gives its line(s): one set aside or left
         // for the next tick must not leave an empty file to go over with the next input.
         if (kind == "0") {
-            const auto lines = TextLines(file);
+            std::string why;
+            const auto lines = TextLines(file, why);
             if (!lines) {
-                cycle.Quarantine(file, "読込不可");
+                cycle.Quarantine(file, why);
                 continue;
             }
             run.OpenResultFile();
@@ -162,26 +166,33 @@ void MediSafeEdit(ParseRun& run)
         for (const Kind& k : kKinds)
             if (nameParts.size() > 2 && nameParts[1] == k.mark)
                 kind = &k;
-        const auto lines = kind ? TextLines(file) : std::nullopt;
+        std::string why = "ファイル名に種別がありません";
+        const auto lines = kind ? TextLines(file, why) : std::nullopt;
         if (!lines) {
             // A file of no known kind is kept out of the link folder, not deleted unread.
-            cycle.Quarantine(file, kind ? "読込不可" : "ファイル名に種別がありません");
+            cycle.Quarantine(file, why);
+            continue;
+        }
+        std::size_t needed = kind->dateField;
+        for (const auto& [field, item] : kind->items)
+            needed = std::max(needed, field);
+        const auto fieldsOf = [](const std::string& line) { return Split(RemoveAll(line, "\""), ','); };
+        // A line that is not blank and ends before the fields of its kind is no reading this
+        // import can place: the whole file is set aside with its reason, before any of it goes over.
+        const auto cut = std::find_if(lines->begin(), lines->end(), [&](const std::string& line) {
+            return !Trim(line).empty() && fieldsOf(line).size() < needed;
+        });
+        if (cut != lines->end()) {
+            cycle.Quarantine(file, std::to_string(cut - lines->begin() + 1) + "行目の項目が" + std::to_string(needed) +
+                                       "に足りません");
             continue;
         }
         run.OpenResultFile();
         SampleFiles files(run);
-        std::size_t needed = kind->dateField;
-        for (const auto& [field, item] : kind->items)
-            needed = std::max(needed, field);
-        int shortLines = 0;
         for (const std::string& line : *lines) {
-            const std::vector<std::string> f = Split(RemoveAll(line, "\""), ',');
-            // A line that ends before the fields of its kind carries no reading of its own; one
-            // that is not blank is counted, so that no reading goes without a word.
-            if (f.size() < needed) {
-                shortLines += !Trim(line).empty();
-                continue;
-            }
+            const std::vector<std::string> f = fieldsOf(line);
+            if (f.size() < needed)
+                continue; // a blank line
             run.SetPatientId(FieldAt(f, 2));
             DateTimeOf(run, FieldAt(f, kind->dateField), false);
             for (const auto& [field, item] : kind->items) {
@@ -196,9 +207,6 @@ void MediSafeEdit(ParseRun& run)
                 PatientReading(run, files, chosen, FieldAt(f, field));
             }
         }
-        if (shortLines > 0)
-            ImportError(run, file.filename().string() + ": " + std::to_string(shortLines) + " line(s) with fewer than " +
-                                 std::to_string(needed) + " fields passed over");
         cycle.HandOverAndRemove(file, EmptyFile::Delete);
     }
 }

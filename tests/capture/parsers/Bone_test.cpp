@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace qz::parsers::test {
 namespace {
 
@@ -570,9 +572,11 @@ TEST_F(BoneLinkFolder, Cm200ValuesAndItsReportAttached)
     h.ctx.settings.outPtn = "1";
     Put("a.XML", "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\r\n<Data>\r\n  <ID> 00123 </ID>\r\n"
                  "<Date>2024/05/01</Date>\r\n<Height>158.5</Height><Weight>52.0</Weight>\r\n<Foot>L</Foot>\r\n"
-                 "<SOS>1540</SOS>\r\n<T-SCORE>-1.2\r\n<ImageFileName>r1.jpg</ImageFileName>\r\n</Data>\r\n");
+                 "<SOS>1540</SOS>\r\n<T-SCORE>-1.2</T-SCORE>\r\n<ImageFileName>r1.jpg</ImageFileName>\r\n</Data>\r\n");
     Put("r1.jpg", "JPEG");
     Put("b.xml", "<ImageFileName>../a.XML</ImageFileName>\r\n<Height>150</Height>\r\n");
+    // A value whose closing tag is on the next line: the file is set aside whole, with its reason.
+    Put("c.xml", "<Data>\r\n<ID>7</ID>\r\n<Height>158.5\r\n</Height>\r\n<Weight>52.0</Weight>\r\n</Data>\r\n");
     h.Tick();
     h.Tick();
     const auto files = h.Files();
@@ -584,7 +588,7 @@ TEST_F(BoneLinkFolder, Cm200ValuesAndItsReportAttached)
         EXPECT_EQ(f[0] + "/" + f[3], "20240501/123");
     }
     EXPECT_EQ(got, (std::vector<std::string>{"1020010 身長 158.5 cm", "1020020 体重 52.0 Kg", "1020070 測定足 左足 ",
-                                             "1020080 SOS 1540 "}));
+                                             "1020080 SOS 1540 ", "1020100 T-SCORE -1.2 "}));
     const fs::path attach = Split(files[0][0], ',')[16];
     EXPECT_EQ(attach.parent_path(), fs::path(h.ctx.jyusinDataPath2));
     EXPECT_EQ(attach.string().substr(attach.string().size() - 8), "~QZB.jpg");
@@ -594,6 +598,10 @@ TEST_F(BoneLinkFolder, Cm200ValuesAndItsReportAttached)
     // A name with a path in it moves nothing; the line then names no attachment.
     EXPECT_EQ(Split(files[1][0], ',')[16], "");
     EXPECT_TRUE(fs::is_empty(in));
+    EXPECT_TRUE(fs::exists(fs::path(h.ctx.baseFolder) / "Quarantine" / "1020" / "c.xml"));
+    EXPECT_TRUE(std::any_of(h.pane.begin(), h.pane.end(), [](const std::string& l) {
+        return l.find("<Height> の閉じタグが同じ行にありません") != std::string::npos;
+    }));
 }
 
 TEST_F(BoneLinkFolder, Cm300ValuesWithTheirUnitsInside)

@@ -186,8 +186,9 @@ TEST_F(Viewer, AGEsSensorLinesAreResultsOfTheirOwn)
     ASSERT_TRUE(WriteFileAtomic(in / "DATA.CSV", "No,ID,a,b,c,AGEs,d,Date\r\n\r\n"
                                                  "1,\"00123\",x,x,x,0.45,x,2026/12/15 10:15:30\r\n"
                                                  "2,A-12,x,x,x,<1.0,x,2026/12/15 10:20:00\r\n"
-                                                 "3,,x,x,x,,x,2026/12/15 10:25:00\r\n"
-                                                 "4,7,x\r\n"));
+                                                 "3,,x,x,x,,x,2026/12/15 10:25:00\r\n"));
+    // A data line that ends before its date is no reading: the file is set aside, kept whole.
+    ASSERT_TRUE(WriteFileAtomic(in / "cut.csv", "1,8,x,x,x,0.5,x,2026/12/15 11:00:00\r\n4,7,x\r\n"));
     ASSERT_TRUE(WriteFileAtomic(in / "data.txt", "x"));
     ParseReport r = Take(h);
     ASSERT_EQ(r.handedOver.size(), 2u);
@@ -200,6 +201,7 @@ TEST_F(Viewer, AGEsSensorLinesAreResultsOfTheirOwn)
     EXPECT_EQ(f[13], "＜1.0");
     EXPECT_FALSE(fs::exists(in / "DATA.CSV"));
     EXPECT_TRUE(fs::exists(in / "data.txt"));
+    EXPECT_TRUE(fs::exists(fs::path(h.ctx.baseFolder) / "Quarantine" / "2790" / "cut.csv"));
     // A closing line per result file, each naming what the fields held when the reading ended: the
     // third measurement's patient "0" and the command line's entry key.
     std::vector<std::string> closing;
@@ -229,8 +231,10 @@ TEST_F(Viewer, GlutestMint2ReadingsCarryRangeFlagAndComment)
     };
     ASSERT_TRUE(WriteFileAtomic(in / "a.csv", ToCp932(row("7", "\"00456\"", "112", "1", "", 23) +
                                                       row("", "", "0095", "2", "食後 <2h", 22) +
-                                                      row("8", "9", "", "0", "", 23) + "1,2,3\r\n")));
+                                                      row("8", "9", "", "0", "", 23))));
     ASSERT_TRUE(WriteFileAtomic(in / "b.CSV", row("9", "5", "<20", "0", "", 16)));
+    // A line short of its 16 columns is no reading to pass over: its file is set aside whole.
+    ASSERT_TRUE(WriteFileAtomic(in / "c.csv", row("10", "6", "99", "0", "", 16) + "1,2,3\r\n"));
     ParseReport r = Take(h);
     EXPECT_TRUE(r.deletedEmpty); // no value, no comment
     ASSERT_EQ(h.Files().size(), 3u);
@@ -249,9 +253,9 @@ TEST_F(Viewer, GlutestMint2ReadingsCarryRangeFlagAndComment)
     EXPECT_EQ(fields(2, 0)[9], "＜20");
     EXPECT_FALSE(fs::exists(in / "a.csv"));
     EXPECT_FALSE(fs::exists(in / "b.CSV"));
-    EXPECT_EQ(std::count_if(h.pane.begin(), h.pane.end(),
-                            [](const std::string& l) { return l.rfind("項目不足のため読み飛ばし -- ", 0) == 0; }),
-              1);
+    EXPECT_TRUE(fs::exists(fs::path(h.ctx.baseFolder) / "Quarantine" / "2860" / "c.csv"));
+    EXPECT_TRUE(std::any_of(h.pane.begin(), h.pane.end(),
+                            [](const std::string& l) { return l.find("2行目: 項目不足") != std::string::npos; }));
 }
 
 TEST_F(Viewer, ImmunoAG1SegmentsGiveAFilePerInput)

@@ -1750,6 +1750,18 @@ TEST(MostGraph, CsvMeasurementsOneResultFileEach)
     EXPECT_EQ(HandOverLinesOf(h.pane),
               (std::vector<std::string>{"出力完了(Write) -- 2820-8-E6", "出力完了(Write) -- 2820-8-E6",
                                         "Size=0のため出力なし -- 2820-8-E6"}));
+
+    // Measurements dated in another form cannot be placed: the file is set aside whole, none of its
+    // lines goes over, and it is not deleted.
+    for (const char* date : {"2024/1/5 9:03", "2024-01-05 09:03"}) {
+        second[0] = date;
+        ASSERT_TRUE(WriteFileAtomic(in / "m2.CSV", ToCp932(Fields(full) + "\r\n" + Fields(second) + "\r\n")));
+        h.Tick();
+        EXPECT_TRUE(h.Tick().handedOver.empty()) << date;
+        EXPECT_FALSE(fs::exists(in / "m2.CSV")) << date;
+        EXPECT_TRUE(fs::exists(fs::path(h.ctx.baseFolder) / "Quarantine" / "2820" / "m2.CSV")) << date;
+        fs::remove_all(fs::path(h.ctx.baseFolder) / "Quarantine");
+    }
 }
 
 } // namespace

@@ -112,7 +112,10 @@ TEST_F(VitalsImport, MediSafeKindsTimingAndHandOverBeforeDelete)
     };
     std::vector<std::string> other = bp;
     other[1] = "0043";
-    Drop("fr_2_a.csv", join(bp) + "\r\nshort,line\r\n" + join(other) + "\r\n");
+    Drop("fr_2_a.csv", join(bp) + "\r\n\r\n" + join(other) + "\r\n");
+    // A reading cut short (the date field missing) is none this import can place.
+    std::vector<std::string> cut(bp.begin(), bp.begin() + 10);
+    Drop("fr_2_c.csv", join(bp) + "\r\n" + join(cut) + "\r\n");
     Drop("sub/fr_4_b.CSV", join(glucose) + "\r\n");
     Drop("fr_4.csv", join(glucose) + "\r\n");
     h.Tick();
@@ -136,8 +139,10 @@ TEST_F(VitalsImport, MediSafeKindsTimingAndHandOverBeforeDelete)
     EXPECT_FALSE(fs::exists(in / "sub" / "fr_4_b.CSV"));
     // No kind before a further "_": not read, set aside out of the link folder.
     EXPECT_FALSE(fs::exists(in / "fr_4.csv"));
-    // The short line is no reading; it is said, not dropped without a word.
-    EXPECT_TRUE(PaneHas("fr_2_a.csv: 1 line(s) with fewer than 11 fields passed over"));
+    // The file with the short line is set aside whole with its reason: nothing of it went over
+    // (three files above), and it is nowhere deleted.
+    EXPECT_TRUE(fs::exists(fs::path(h.ctx.baseFolder) / "Quarantine" / "1790" / "fr_2_c.csv"));
+    EXPECT_TRUE(PaneHas("2行目の項目が11に足りません"));
     // The poll's files go over after its last file: every closing line names the last line read
     // (the glucose reading of 42), the file of 43 too.
     const std::vector<std::string> closing = ClosingLinesOf(h.pane);

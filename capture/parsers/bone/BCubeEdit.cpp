@@ -1,14 +1,16 @@
 // Bone densitometer B-Cube (1490): measurement files of comma records and the examination images
-// in the link folder. Each measurement file gives one result file; each image is moved to its
-// attachment name and then gets a result file of one carrier line.
+// in the link folder. Each measurement of a measurement file gives a result file; each image is
+// moved to its attachment name and then gets a result file of one carrier line.
 #include "capture/common/CaptureLog.h"
 #include "capture/common/ResultFile.h"
-#include "capture/parsers/AstmBlocks.h"
 #include "capture/parsers/ImportCycle.h"
+#include "capture/parsers/SampleFiles.h"
 #include "capture/parsers/ValueRules.h"
 #include "capture/parsers/bone/BoneParsers.h"
 #include "capture/parsers/bone/MachineReport.h"
 #include "capture/parsers/chemistry/ChemistryCommon.h"
+#include "capture/parsers/vitals/LinkFolderText.h"
+#include "base/foundation/TextCodec.h"
 
 namespace qz::parsers::bone {
 
@@ -24,7 +26,7 @@ struct BItem {
 constexpr BItem kItems[] = {{"骨密度", ""},    {"面積", "mm"}, {"骨量", ""},     {"T-Score", "%"}, {"T-Score評価", ""},
                             {"Z-Score", "%"}, {"Z-Score評価", ""}, {"判定値", ""}, {"判定", ""}};
 
-void Record(ParseRun& run, const std::string& record)
+void Record(ParseRun& run, SampleFiles& files, const std::string& record)
 {
     // Each record names its own patient, sample, date and time: nothing is taken from the one before.
     run.Defaults();
@@ -33,6 +35,10 @@ void Record(ParseRun& run, const std::string& record)
     const std::vector<std::string> fields = Split(record, ',');
     for (std::size_t n = 1; n <= fields.size(); ++n) {
         const std::string value = RemoveAll(Trim(fields[n - 1]), "\"");
+        // Each measurement of another patient, sample or time goes over in a file of its own: the
+        // main program files a result file under its first line's patient and date.
+        if (n == 11)
+            files.Line(run.line.KanjyaId + '\n' + run.line.KentaiNo + '\n' + run.line.KensaYmd + run.line.KensaHm);
         if (n == 2)
             run.SetPatientId(value);
         else if (n == 4)
@@ -70,9 +76,16 @@ void BCubeEdit(ParseRun& run)
         const std::optional<std::string> bytes = cycle.Read(file);
         if (!bytes)
             continue; // it stays, to be read at a later tick
+        const CheckedText text = DecodeCp932(*bytes);
+        if (!text.ok()) {
+            cycle.Quarantine(file, text.error);
+            continue;
+        }
         run.OpenResultFile();
-        for (const std::string& line : BlockLines(*bytes))
-            Record(run, line);
+        SampleFiles files(run);
+        for (const std::string& line : TextLines(text.text))
+            if (!line.empty())
+                Record(run, files, line);
         RegisterLog(run);
         cycle.HandOverAndRemove(file, EmptyFile::Delete);
     }

@@ -29,18 +29,13 @@ void ORAG3Edit(ParseRun& run)
     ImportEyeXml(run, [&](const EyeXml& xml) {
         any = true;
         // Each file names its own patient, date, time and eyes.
-        run.Defaults();
-        run.line.KensaYmd.clear();
-        run.line.KensaHm.clear();
-        run.line.Kaisya = "HVE";
-        run.OpenResultFile();
-        std::optional<std::string> patient;
+        std::optional<std::string> patient, date, time;
         std::string od, os;
         xml.Walk([&](const EyeXml::Element& e) {
             if (e.name == "ExamDate")
-                run.line.KensaYmd = DateMdy(e.text);
+                date = e.text;
             else if (e.name == "ExamTime")
-                run.line.KensaHm = ClockHms(e.text);
+                time = e.text;
             else if (e.name == "PatientID")
                 patient = e.text;
             else if (e.name == "IOPg") {
@@ -49,6 +44,19 @@ void ORAG3Edit(ParseRun& run)
                     (side == 0 ? od : os) = qz::Trim(e.text);
             }
         });
+        // A date or time the device gave in another form is none to hand over empty: the file is
+        // set aside with it.
+        const std::string ymd = date ? DateMdy(*date) : std::string();
+        const std::string hms = time ? ClockHms(*time) : std::string();
+        if (date && ymd.empty())
+            throw NotTheFormat("ExamDate が月/日/年ではありません(" + *date + ")");
+        if (time && hms.empty())
+            throw NotTheFormat("ExamTime が時:分:秒ではありません(" + *time + ")");
+        run.Defaults();
+        run.line.KensaYmd = ymd;
+        run.line.KensaHm = hms;
+        run.line.Kaisya = "HVE";
+        run.OpenResultFile();
         EyePatient(run, patient ? &*patient : nullptr);
         const struct {
             const char* item;

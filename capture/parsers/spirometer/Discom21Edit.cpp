@@ -8,6 +8,7 @@
 #include "capture/common/StartTables.h"
 #include "capture/common/ValueFlags.h"
 #include "capture/parsers/ImportCycle.h"
+#include "capture/parsers/SampleFiles.h"
 #include "capture/parsers/ValueRules.h"
 #include "capture/parsers/spirometer/SpiroReport.h"
 #include "base/foundation/AtomicFile.h"
@@ -140,8 +141,16 @@ void Discom21_2Edit(ParseRun& run)
         const std::optional<std::string> bytes = cycle.Read(file);
         if (!bytes)
             continue; // it stays, to be read at a later tick
+        const CheckedText text = DecodeCp932(*bytes);
+        if (!text.ok()) {
+            cycle.Quarantine(file, text.error);
+            continue;
+        }
         run.OpenResultFile();
-        for (const std::string& raw : capture::SplitTableLines(FromCp932(*bytes))) {
+        // The main program files a result file under its first line's patient: each record of
+        // another patient or day starts a file of its own.
+        SampleFiles samples(run);
+        for (const std::string& raw : capture::SplitTableLines(text.text)) {
             const std::string line = RemoveAll(raw, "\"");
             if (line.empty())
                 continue; // no fields, nothing to write
@@ -152,6 +161,7 @@ void Discom21_2Edit(ParseRun& run)
                 run.SetPatientId(fields[1]);
                 key = OrderKey(run);
             }
+            samples.Line(run.line.KanjyaId + '\n' + run.line.KensaYmd);
             ItemLines(run, fields, 6, key);
         }
         cycle.HandOverAndRemove(file, EmptyFile::Delete);

@@ -638,17 +638,22 @@ TEST_F(BoneLinkFolder, BCubeRecordsAndImages)
     h.Tick();
     h.Tick();
     const auto files = h.Files();
-    ASSERT_EQ(files.size(), 2u);
-    std::vector<std::string> got;
-    for (const std::string& l : files[0]) {
-        const auto f = Split(l, ',');
-        got.push_back(f[0] + " " + f[1] + " " + f[3] + " " + f[6] + " " + f[7] + " " + f[13] + " " + f[14]);
+    // Each measurement of a.csv goes over in a file of its own, so that each is filed under its
+    // own patient.
+    ASSERT_EQ(files.size(), 3u);
+    std::vector<std::vector<std::string>> got;
+    for (std::size_t n = 0; n < 2; ++n) {
+        got.emplace_back();
+        for (const std::string& l : files[n]) {
+            const auto f = Split(l, ',');
+            got.back().push_back(f[0] + " " + f[1] + " " + f[3] + " " + f[6] + " " + f[7] + " " + f[13] + " " + f[14]);
+        }
     }
-    EXPECT_EQ(got, (std::vector<std::string>{"20120508 103015 123 000045 1490010 0.876 ",
-                                             "20120508 103015 123 000045 1490020 1234.5 mm",
-                                             "20120508 103015 123 000045 1490040 -1.2 %",
-                                             " 1030 0 000013 1490080 0 "}));
-    const auto f = Split(files[1][0], ',');
+    EXPECT_EQ(got, (std::vector<std::vector<std::string>>{{"20120508 103015 123 000045 1490010 0.876 ",
+                                                           "20120508 103015 123 000045 1490020 1234.5 mm",
+                                                           "20120508 103015 123 000045 1490040 -1.2 %"},
+                                                          {" 1030 0 000013 1490080 0 "}}));
+    const auto f = Split(files[2][0], ',');
     EXPECT_EQ((std::vector<std::string>{f[0], f[1], f[3], f[7], f[8], f[13]}),
               (std::vector<std::string>{"20120508", "", "123", "1490999", "画像ファイル用", "JPG"}));
     std::string bytes;

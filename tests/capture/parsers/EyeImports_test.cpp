@@ -899,6 +899,9 @@ TEST_F(EyeImport, ORAG3PressuresPerEyeEachFileOnItsOwn)
                   "<PatientID>007</PatientID><OS><IOPg> 14.1 </IOPg></OS><OD><Other/><IOPg>15.2</IOPg></OD></Exam>");
     Drop("b.xml", "<Exam><IOPg>9</IOPg><OD></OD></Exam>");
     Drop("c.xml", "<Exam>\n<OD>\n<IOPg>&lt;5</IOPg>\n</OD>\n</Exam>");
+    // A date or time in another form: set aside, not handed over without it.
+    Drop("e.xml", "<Exam><ExamDate>2024-03-05</ExamDate><OD><IOPg>11</IOPg></OD></Exam>");
+    Drop("f.xml", "<Exam><ExamDate>3/5/2024</ExamDate><ExamTime>9:05</ExamTime><OD><IOPg>11</IOPg></OD></Exam>");
     const ParseReport r = Import();
     EXPECT_FALSE(r.endProgram);
     const auto files = h.Files();
@@ -913,6 +916,8 @@ TEST_F(EyeImport, ORAG3PressuresPerEyeEachFileOnItsOwn)
     EXPECT_EQ(closing[0].rfind("出力完了(Write) -- 2890-7-", 0), 0u);
     EXPECT_EQ(closing[1].rfind("出力完了(Write) -- 2890-0-", 0), 0u);
     EXPECT_TRUE(fs::is_empty(in));
+    for (const char* name : {"e.xml", "f.xml"})
+        EXPECT_TRUE(fs::exists(fs::path(h.ctx.baseFolder) / "Quarantine" / "2890" / name)) << name;
 
     h.ctx.settings.idEntry = "2";
     h.ctx.patientId = "P1";

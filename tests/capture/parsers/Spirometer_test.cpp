@@ -1547,21 +1547,28 @@ TEST(Discom21, FolderImportWithOrders)
     // A file is taken only once it stands still over a tick.
     EXPECT_TRUE(h.Tick().handedOver.empty());
     ParseReport r = h.Tick();
-    ASSERT_EQ(r.handedOver.size(), 1u) << r.failure;
-    std::vector<std::string> items;
-    for (std::size_t i = 0; i < h.Lines().size(); ++i) {
-        const auto f = h.Fields(i);
-        items.push_back(f[0] + "," + f[2] + "," + f[3] + "," + f[4] + "," + f[7] + "," + f[13]);
+    // Two patients in one file: each in a result file of its own, as the main program files a
+    // result file under its first line's patient.
+    ASSERT_EQ(r.handedOver.size(), 2u) << r.failure;
+    std::vector<std::vector<std::string>> items;
+    for (const auto& file : h.Files()) {
+        items.emplace_back();
+        for (const std::string& line : file) {
+            const auto f = Split(line, ',');
+            items.back().push_back(f[0] + "," + f[2] + "," + f[3] + "," + f[4] + "," + f[7] + "," + f[13]);
+        }
     }
-    EXPECT_EQ(items, (std::vector<std::string>{"20240501,O-1,123,1721,1720110,3.5", "20240501,O-1,123,1721,1720820,Ⅰ期",
-                                               "20240502,,7,1721,1720110,2.0", "20240502,,7,1721,1720820,"}));
+    EXPECT_EQ(items, (std::vector<std::vector<std::string>>{
+                         {"20240501,O-1,123,1721,1720110,3.5", "20240501,O-1,123,1721,1720820,Ⅰ期"},
+                         {"20240502,,7,1721,1720110,2.0", "20240502,,7,1721,1720820,"}}));
     EXPECT_FALSE(fs::exists(in / "a.csv"));
     EXPECT_FALSE(fs::exists(in / "sub" / "b.txt"));  // no item: its result deleted, the input too
     EXPECT_TRUE(fs::exists(in / "noext"));
     // The files go over after the last input: each line names the last record read (9) and the
     // entry key of the last line written (no order: empty).
     EXPECT_EQ(HandOverLinesOf(h.pane),
-              (std::vector<std::string>{"出力完了(Write) -- 1721-9-", "Size=0のため出力なし -- 1721-9-"}));
+              (std::vector<std::string>{"出力完了(Write) -- 1721-9-", "出力完了(Write) -- 1721-9-",
+                                        "Size=0のため出力なし -- 1721-9-"}));
     EXPECT_TRUE(std::any_of(h.pane.begin(), h.pane.end(), [](const std::string& l) {
         return l.rfind("オーダデータなし -- 1721-20240502-1721-7:", 0) == 0;
     }));

@@ -46,11 +46,12 @@ void DetailWindowModel::Open(const std::string& keyNo)
     Load(' ');
 }
 
-void DetailWindowModel::Back() { Load('B'); }
-void DetailWindowModel::Next() { Load('N'); }
+bool DetailWindowModel::Back() { return Load('B'); }
+bool DetailWindowModel::Next() { return Load('N'); }
 
-void DetailWindowModel::Load(char mode)
+bool DetailWindowModel::Load(char mode)
 {
+    bool found = false;
     entryVisible_ = entry2Visible_ = false;
     entryCaption_.clear();
     entry2Caption_.clear();
@@ -65,6 +66,7 @@ void DetailWindowModel::Load(char mode)
             header_.dispKikiCd.clear();
             if (auto head = ReadHeader(db_, keyNo_, settings_.showDeleted)) {
                 ShowHeader(*head);
+                found = true;
             } else {
                 prompter_.Message("データ表示エラーが発生しました。一旦終了します。    ", kConfirmTitle, MsgIcon::Critical);
             }
@@ -74,6 +76,7 @@ void DetailWindowModel::Load(char mode)
                                         settings_.showDeleted);
             if (head) {
                 ShowHeader(*head);
+                found = true;
             } else {
                 prompter_.Message(dir == Direction::Previous ? "前のデータがありません。    " : "次のデータがありません。   ",
                                   kConfirmTitle, MsgIcon::Critical);
@@ -99,6 +102,7 @@ void DetailWindowModel::Load(char mode)
         }
     }
     ShowItems();
+    return found;
 }
 
 void DetailWindowModel::ShowHeader(const Row& head)
@@ -125,24 +129,30 @@ void DetailWindowModel::ShowItems()
     }
 }
 
-bool DetailWindowModel::Update(const HeaderInput& in)
+bool DetailWindowModel::Update(const HeaderInput& in, Box* refusedBox)
 {
     const std::string& title = settings_.msgTitle;
+    if (refusedBox) *refusedBox = Box::None;
     if (TrimText(in.kanjyaId).empty()) {
         prompter_.Message("患者IDを入力して下さい。", title, MsgIcon::Error);
+        if (refusedBox) *refusedBox = Box::PatientId;
         return false;
     }
     if (in.sex != 1 && in.sex != 2) {
         prompter_.Message("性別を選択して下さい。", title, MsgIcon::Error);
         return false;
     }
-    if (TrimText(in.ymdBox).empty()) {
+    // The date is checked and written as the same text: blanks typed around it are no part of it
+    // (a leading blank would otherwise move the split into date and note by one character).
+    const std::string ymd = TrimText(in.ymdBox);
+    if (ymd.empty()) {
         prompter_.Message("検査日を入力して下さい。", title, MsgIcon::Error);
+        if (refusedBox) *refusedBox = Box::Date;
         return false;
     }
     // The box holds the date as YYYYMMDD, then any note of the record: "2024" or "20241350" is
     // no date, and the record would be listed under it.
-    if (!BoxHoldsDate(in.ymdBox)) {
+    if (!BoxHoldsDate(ymd)) {
         prompter_.Message("検査日はYYYYMMDDの形で入力して下さい。", title, MsgIcon::Error);
         return false;
     }
@@ -165,7 +175,7 @@ bool DetailWindowModel::Update(const HeaderInput& in)
         e.name = TrimText(in.name);
         e.kana = TrimText(in.kana);
         e.sex = in.sex == 1 ? "1" : "2";
-        e.ymdText = in.ymdBox;
+        e.ymdText = ymd;
         e.examiner = examiner;
         qz::db::KensaHeadKanjyaSet(db_, keyNo_, e);
         if (!TrimText(in.entry).empty())

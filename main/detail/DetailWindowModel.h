@@ -55,12 +55,14 @@ public:
     // Shows the record `keyNo` (the window's first display).
     void Open(const std::string& keyNo);
     // Moves to the patient's previous or next record; at the first or last record a message is
-    // shown and the window stays on its record.
-    void Back();
-    void Next();
+    // shown and the window stays on its record. True when another record is now shown.
+    bool Back();
+    bool Next();
 
     // Actions. Update and Delete return true when they finished and the window closes.
-    bool Update(const HeaderInput& input);
+    // An update refused for a blank box names that box in `refusedBox` (the box to select).
+    enum class Box { None, PatientId, Date };
+    bool Update(const HeaderInput& input, Box* refusedBox = nullptr);
     bool Delete();
     // Sends the ticked item codes, in display order. Returns true when something was sent.
     bool Send(const std::vector<std::string>& tickedCodes);
@@ -90,7 +92,7 @@ public:
     bool dataEdited() const { return dataEdited_; }
 
 private:
-    void Load(char mode);
+    bool Load(char mode);
     void ShowHeader(const Row& head);
     void ShowItems();
 

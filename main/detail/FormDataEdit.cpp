@@ -1,4 +1,5 @@
 #include "main/detail/FormDataEdit.h"
+#include "main/foundation/TypingLimit.h"
 
 #include "main/controls/combo/SComboBox.h"
 #include "main/controls/container/XPContainer.h"
@@ -84,13 +85,13 @@ FormDataEdit::FormDataEdit(qz::sql::Database& db, DetailSettings settings, const
     barcode_ = Caption(patientBox, "バーコード", twips::Rect(4080, 1850, 1815, 330));
     Caption(patientBox, "検査日", twips::Rect(240, 2360, 855, 255));
     ymd_ = Place<QLineEdit>(patientBox, twips::Rect(1200, 2280, 2472, 330));
-    ymd_->setMaxLength(13);
+    LimitTyping(ymd_, 13);
     count_ = PlaceList(patientBox, twips::Rect(3720, 2280, 924, 336));
     for (const char* c : {"", "2回目", "3回目", "4回目", "5回目", "6回目", "7回目", "8回目", "9回目"})
         count_->AddItem(QString::fromUtf8(c));
     orderLabel_ = Caption(patientBox, "オーダNo", twips::Rect(240, 2720, 855, 255));
     order_ = Place<QLineEdit>(patientBox, twips::Rect(1200, 2640, 2472, 330));
-    order_->setMaxLength(50);
+    LimitTyping(order_, 50);
     connect(Button(patientBox, "更　新", twips::Rect(4680, 2595, 1215, 375)), &QPushButton::clicked, this, &FormDataEdit::update);
     Caption(patientBox, "検査者", twips::Rect(240, 3080, 855, 255));
     examiner_ = PlaceList(patientBox, twips::Rect(1200, 3000, 2484, 336));
@@ -108,10 +109,10 @@ FormDataEdit::FormDataEdit(qz::sql::Database& db, DetailSettings settings, const
     msg_->setStyleSheet("color: red;");
     entryName_ = Place<QLabel>(body, twips::Rect(6840, 2520, 1500, 255).translated(dx, 0));
     entry_ = Place<QLineEdit>(body, twips::Rect(8400, 2470, 1995, 330).translated(dx, 0));
-    entry_->setMaxLength(13);
+    LimitTyping(entry_, 13);
     entryName2_ = Place<QLabel>(body, twips::Rect(6840, 2880, 1500, 255).translated(dx, 0));
     entry2_ = Place<QLineEdit>(body, twips::Rect(8400, 2820, 1995, 330).translated(dx, 0));
-    entry2_->setMaxLength(13);
+    LimitTyping(entry2_, 13);
     gazou_ = Place<QLabel>(body, twips::Rect(6840, 3220, 5055, 255).translated(dx, 0));
     other_ = Place<QLabel>(body, twips::Rect(6840, 3520, 5055, 255).translated(dx, 0));
 
@@ -170,7 +171,12 @@ void FormDataEdit::Refresh()
     entry2_->setVisible(m.entry2Visible());
     entryName2_->setText(Q(m.entry2Caption()));
     entry2_->setText(Q(m.entry2Value()));
+    ShowItems();
+}
 
+void FormDataEdit::ShowItems()
+{
+    const DetailWindowModel& m = *model_;
     items_->setUpdatesEnabled(false);
     items_->clear();
     for (const ItemRow& r : m.items()) {
@@ -201,7 +207,18 @@ HeaderInput FormDataEdit::Input() const
 
 void FormDataEdit::update()
 {
-    if (model_->Update(Input())) accept();
+    DetailWindowModel::Box refused = DetailWindowModel::Box::None;
+    if (model_->Update(Input(), &refused)) {
+        accept();
+        return;
+    }
+    QLineEdit* box = refused == DetailWindowModel::Box::PatientId ? patient_.id
+                   : refused == DetailWindowModel::Box::Date      ? ymd_
+                                                                  : nullptr;
+    if (box) {
+        box->selectAll();
+        box->setFocus();
+    }
 }
 
 void FormDataEdit::remove()
@@ -233,16 +250,18 @@ void FormDataEdit::lookup()
     }
 }
 
+// At the patient's first or last record the window stays as it was, with what was typed into it;
+// only the item list is read again.
 void FormDataEdit::back()
 {
-    model_->Back();
-    Refresh();
+    if (model_->Back()) Refresh();
+    else ShowItems();
 }
 
 void FormDataEdit::next()
 {
-    model_->Next();
-    Refresh();
+    if (model_->Next()) Refresh();
+    else ShowItems();
 }
 
 void FormDataEdit::openLinkedPage() { model_->OpenLinkedPage(S(patient_.id->text())); }

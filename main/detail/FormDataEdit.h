@@ -59,6 +59,7 @@ public:
 
 private:
     void Refresh();
+    void ShowItems();
     HeaderInput Input() const;
     void ShowGlucoseMenu(const QPoint& pos);
 

@@ -1,4 +1,5 @@
 #include "main/detail/RecordLayout.h"
+#include "main/foundation/TypingLimit.h"
 
 #include "main/controls/bevel/BevelExt.h"
 #include "main/controls/container/XPContainer.h"
@@ -143,7 +144,7 @@ PatientFields AddPatientFields(QWidget* box, const PatientPlaces& places)
     PatientFields f;
     Caption(box, "患者ID", Rect(240, 680, 855, 255));
     f.id = Place<QLineEdit>(box, Rect(1200, 600, 1995, 330));
-    f.id->setMaxLength(13);
+    qz::LimitTyping(f.id, 13);
     Caption(box, "氏　名", Rect(240, 1050, 855, 255));
     f.name = Place<QLineEdit>(box, Rect(1200, 960, 3675, 330));
     Caption(box, "氏名カナ", Rect(240, 1400, 855, 255));

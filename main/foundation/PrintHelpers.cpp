@@ -18,14 +18,26 @@
 namespace qz {
 namespace {
 
+// The sort key and order are the list's own (kept on the view), not the header's: with sorting on,
+// Qt flips the header's indicator on a click before the click reaches the list, which would turn
+// every second click into no change. The indicator is therefore hidden, which keeps Qt from
+// flipping it, and the order is decided here alone.
+constexpr const char* kSortColumn = "qzSortColumn";
+constexpr const char* kSortOrder = "qzSortOrder";
+
 template <typename View>
 void SortBy(View* view, QHeaderView* header, int column)
 {
     if (!view || !header || column < 0) return;
+    bool known = false;
+    const int last = view->property(kSortColumn).toInt(&known);
     Qt::SortOrder order = Qt::AscendingOrder;
-    if (view->isSortingEnabled() && header->sortIndicatorSection() == column)
-        order = header->sortIndicatorOrder() == Qt::AscendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder;
+    if (known && last == column && view->property(kSortOrder).toInt() == Qt::AscendingOrder)
+        order = Qt::DescendingOrder;
+    view->setProperty(kSortColumn, column);
+    view->setProperty(kSortOrder, static_cast<int>(order));
     view->setSortingEnabled(true);
+    header->setSortIndicatorShown(false);
     view->sortByColumn(column, order);
 }
 
@@ -39,6 +51,20 @@ void ListViewSort(QTreeView* view, int column)
 void ListViewSort(QTableView* view, int column)
 {
     SortBy(view, view ? view->horizontalHeader() : nullptr, column);
+}
+
+void SortOnHeaderClicks(QTreeView* view)
+{
+    QHeaderView* header = view->header();
+    header->setSectionsClickable(true);
+    QObject::connect(header, &QHeaderView::sectionClicked, view, [view](int column) { ListViewSort(view, column); });
+}
+
+void ListViewUnsorted(QTreeView* view)
+{
+    view->setSortingEnabled(false);
+    // Switching sorting off also makes Qt's header unclickable; the list sorts on clicks all the same.
+    view->header()->setSectionsClickable(true);
 }
 
 int PrinterCheck(const QString& deviceName, QPrinter& printer)

@@ -4,6 +4,7 @@
 // (the list pages' buttons: send, update, delete, print), MainMenus.cpp (menu bar and pop-up menu:
 // a new subsystem adds its commands there) and MainPatientPanel.cpp (patient panel, barcode label).
 #include "main/mainwindow/MainWindow.h"
+#include "main/foundation/TypingLimit.h"
 #include "base/foundation/Files.h"
 #include "main/foundation/PrintHelpers.h"
 #include "main/controls/QmButtonXPBlue.h"
@@ -188,7 +189,7 @@ void MainWindow::buildUi()
     auto* pl = new QHBoxLayout(panel);
     lblId_ = new QLabel(QStringLiteral("患者ID"), panel);
     txtKId_ = new QLineEdit(panel);
-    txtKId_->setMaxLength(13);
+    LimitTyping(txtKId_, 13);
     txtKId_->setObjectName(QStringLiteral("txtKId"));
     txtName_ = new QLineEdit(panel);
     txtNameKana_ = new QLineEdit(panel);

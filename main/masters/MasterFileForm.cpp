@@ -1,5 +1,6 @@
 // The detail headers name a member "slots": they come before any Qt header.
 #include "main/detail/FormDataEdit.h"
+#include "main/foundation/TypingLimit.h"
 #include "main/detail/RecordLayout.h"
 #include "main/masters/MasterFileForm.h"
 
@@ -188,7 +189,7 @@ void MasterFileForm::build()
             w = combo;
         } else {
             auto* edit = new QLineEdit(area);
-            if (f.maxLength > 0) edit->setMaxLength(f.maxLength);
+            qz::LimitTyping(edit, f.maxLength);
             if (f.kind == FieldKind::ReadOnly) edit->setEnabled(false);
             if (static_cast<int>(i) < file.clearMessageFields)
                 connect(edit, &QLineEdit::textEdited, this, [this] { message_->clear(); });
@@ -255,13 +256,7 @@ void MasterFileForm::build()
 
     list_ = List(box, "LViewList", file.numberWidthTwips, file.columns);
     connect(list_, &QTreeWidget::itemDoubleClicked, this, [this] { loadSelected(); });
-    QHeaderView* header = list_->header();
-    header->setSectionsClickable(true);
-    connect(header, &QHeaderView::sectionClicked, this, [this, header](int column) {
-        qz::ListViewSort(list_, column);
-        // The header must not flip the order a second time on its own.
-        header->setSortIndicatorShown(false);
-    });
+    qz::SortOnHeaderClicks(list_);
     if (file.extra == MasterFile::Extra::CategoryList) {
         auto* lists = new QHBoxLayout;
         layout->addLayout(lists, 1);

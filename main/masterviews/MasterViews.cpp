@@ -1,5 +1,6 @@
 // The detail headers come first: a member of theirs is named like a Qt keyword.
 #include "main/detail/RecordLayout.h"
+#include "main/foundation/TypingLimit.h"
 #include "main/detail/FormDataEdit.h"
 #include "main/masterviews/MasterViews.h"
 
@@ -61,9 +62,7 @@ QTreeWidget* ReportList(QWidget* parent, QRect r, const std::vector<std::pair<co
         list->setColumnWidth(static_cast<int>(c), columns[c].second / 15);
     }
     list->setHeaderLabels(headings);
-    list->header()->setSectionsClickable(true);
-    QObject::connect(list->header(), &QHeaderView::sectionClicked, list,
-                     [list](int column) { qz::ListViewSort(list, column); });
+    qz::SortOnHeaderClicks(list);
     return list;
 }
 
@@ -71,7 +70,7 @@ QLineEdit* Box(QWidget* parent, const char* name, QRect r, int maxLength)
 {
     auto* box = tw::Place<QLineEdit>(parent, r);
     box->setObjectName(QString::fromUtf8(name));
-    if (maxLength > 0) box->setMaxLength(maxLength);
+    qz::LimitTyping(box, maxLength);
     return box;
 }
 
@@ -201,7 +200,7 @@ void PagedBrowser::showPage(PageRange range)
 {
     list_->setUpdatesEnabled(false);
     list_->clear();
-    list_->setSortingEnabled(false);
+    qz::ListViewUnsorted(list_);
     QList<QTreeWidgetItem*> items;
     for (int r = range.first; r <= range.last && r <= static_cast<int>(held_.size()); ++r) {
         QStringList cells;
@@ -348,7 +347,7 @@ void FormKikiData::search()
     }
     list_->setUpdatesEnabled(false);
     list_->clear();
-    list_->setSortingEnabled(false);
+    qz::ListViewUnsorted(list_);
     QList<QTreeWidgetItem*> items;
     for (const InstrumentRow& r : rows) items << new QTreeWidgetItem(QStringList{Q(r.code), Q(r.name), Q(r.line)});
     list_->addTopLevelItems(items);
@@ -450,7 +449,7 @@ void FormMeisyo::showCategory(const std::string& category)
 void FormMeisyo::fillList()
 {
     list_->clear();
-    list_->setSortingEnabled(false);
+    qz::ListViewUnsorted(list_);
     char number[16];
     int n = 0;
     for (const qz::db::MeisyoEntry& m : editor_.rows()) {

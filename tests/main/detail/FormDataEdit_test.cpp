@@ -1,13 +1,17 @@
 #include "main/detail/FormDataEdit.h"
 #include "tests/main/detail/DetailFixture.h"
 
+#include <QApplication>
 #include <QImage>
+#include <QPushButton>
 #include <QLabel>
 #include <QAction>
 #include <QLineEdit>
 #include <QTest>
 #include <QTreeWidget>
 #include <cstdlib>
+#include <map>
+#include <memory>
 #include <gtest/gtest.h>
 
 namespace qz::detail {
@@ -77,6 +81,154 @@ TEST(FormDataEdit, EscapeKeepsTheWindowAndWhatWasTyped)
     ASSERT_NE(exit, nullptr);
     exit->trigger();
     EXPECT_FALSE(form.isVisible());
+}
+
+
+// The window's boxes and buttons as the operator finds them.
+struct DetailBoxes {
+    explicit DetailBoxes(FormDataEdit& form)
+    {
+        for (QLineEdit* e : form.findChildren<QLineEdit*>()) boxes.push_back(e);
+        for (QPushButton* b : form.findChildren<QPushButton*>()) buttons.push_back(b);
+    }
+    QLineEdit* holding(const QString& text) const
+    {
+        for (QLineEdit* e : boxes)
+            if (e->text() == text) return e;
+        return nullptr;
+    }
+    QPushButton* button(const char* text) const
+    {
+        for (QPushButton* b : buttons)
+            if (b->text() == QString::fromUtf8(text)) return b;
+        return nullptr;
+    }
+    std::vector<QLineEdit*> boxes;
+    std::vector<QPushButton*> buttons;
+};
+
+void Retype(QLineEdit* box, const QString& text)
+{
+    box->setFocus();
+    box->selectAll();
+    QTest::keyClick(box, Qt::Key_Delete);
+    QTest::keyClicks(box, text);
+}
+
+// Patient P1's one record, header extras as given, in a window shown on screen.
+std::unique_ptr<FormDataEdit> ShowP1(test::DetailDb& data, test::FakePrompter& prompter,
+                                     std::map<std::string, std::string> extra = {})
+{
+    data.AddHead({"00000001", "P1", "20261215", "093000", "0490", "XT-1800", "20", std::move(extra)});
+    data.AddPatient("P1", "山田太郎", "1", "19700101");
+    auto form = std::make_unique<FormDataEdit>(data.db(), DetailSettings{}, "00000001", &prompter);
+    form->show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    return form;
+}
+
+TEST(FormDataEdit, StoredValuesLongerThanTheirBoxesAreShownAndWrittenBackWhole)
+{
+    test::DetailDb data;
+    data.AddHead({"00000001", "123456789012345", "20261215", "093000", "0490", "XT-1800", "20", {{"KOMOKU05", "ABCDEFG"}}});
+    data.AddPatient("123456789012345", "山田太郎", "1", "19700101");
+    data.AddItem("00000001", "9998", "0490000", "メモ", "ABCDEFGHIJKLMNO");
+    DetailSettings settings;
+    settings.instrumentSlots.push_back({"0490", "1", "メモ", "0", ""});
+    test::FakePrompter prompter;
+    FormDataEdit form(data.db(), settings, "00000001", &prompter);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    DetailBoxes ui(form);
+    QLineEdit* id = ui.holding(QStringLiteral("123456789012345"));
+    QLineEdit* ymd = ui.holding(QStringLiteral("20261215ABCDEFG"));
+    QLineEdit* entry = ui.holding(QStringLiteral("ABCDEFGHIJKLMNO"));
+    ASSERT_NE(id, nullptr);
+    ASSERT_NE(ymd, nullptr);
+    ASSERT_NE(entry, nullptr);
+    // Typing cannot make a box longer than its 13 characters, nor a longer loaded text longer still;
+    // shortening is typing too.
+    id->setFocus();
+    id->end(false);
+    QTest::keyClicks(id, QStringLiteral("6"));
+    EXPECT_EQ(id->text(), QStringLiteral("123456789012345"));
+    entry->setFocus();
+    entry->end(false);
+    QTest::keyClick(entry, Qt::Key_Backspace);
+    QTest::keyClicks(entry, QStringLiteral("X"));
+    EXPECT_EQ(entry->text(), QStringLiteral("ABCDEFGHIJKLMN"));
+    Retype(entry, QStringLiteral("12345678901234567"));
+    EXPECT_EQ(entry->text(), QStringLiteral("1234567890123"));
+    Retype(entry, QStringLiteral("ABCDEFGHIJKLM"));
+
+    QTest::mouseClick(ui.button("更　新"), Qt::LeftButton);
+    EXPECT_EQ(prompter.last(), "更新完了しました。");
+    EXPECT_EQ(data.HeadValue("00000001", "KANJYAID"), "123456789012345");
+    EXPECT_EQ(data.HeadValue("00000001", "KENSAYMD"), "20261215");
+    EXPECT_EQ(data.HeadValue("00000001", "KOMOKU05"), "ABCDEFG");
+    EXPECT_EQ(data.ItemValue("00000001", "9998", "KENSADT"), "ABCDEFGHIJKLM");
+}
+
+TEST(FormDataEdit, UpdateChecksAndWritesTheDateWithoutTheBlanksTypedAroundIt)
+{
+    struct Case {
+        const char* typed;
+        const char* ymd;
+        const char* note;
+    } cases[] = {
+        {" 20261214", "20261214", ""},
+        {"  20261214 X ", "20261214", "X"},
+        {"20261214", "20261214", ""},
+    };
+    for (const Case& c : cases) {
+        test::DetailDb data;
+        test::FakePrompter prompter;
+        auto form = ShowP1(data, prompter, {{"KOMOKU05", "old"}});
+        DetailBoxes ui(*form);
+        Retype(ui.holding(QStringLiteral("20261215old")), QString::fromUtf8(c.typed));
+        QTest::mouseClick(ui.button("更　新"), Qt::LeftButton);
+        EXPECT_EQ(prompter.last(), "更新完了しました。") << c.typed;
+        EXPECT_EQ(data.HeadValue("00000001", "KENSAYMD"), c.ymd) << c.typed;
+        EXPECT_EQ(data.HeadValue("00000001", "KOMOKU05"), c.note) << c.typed;
+    }
+}
+
+TEST(FormDataEdit, ABlankIdOrDateIsSelectedForRetyping)
+{
+    for (bool blankId : {true, false}) {
+        test::DetailDb data;
+        test::FakePrompter prompter;
+        auto form = ShowP1(data, prompter);
+        DetailBoxes ui(*form);
+        QLineEdit* box = ui.holding(QString::fromUtf8(blankId ? "P1" : "20261215"));
+        ASSERT_NE(box, nullptr);
+        Retype(box, QStringLiteral("  "));
+        ui.holding(QStringLiteral("山田太郎"))->setFocus();
+        QTest::mouseClick(ui.button("更　新"), Qt::LeftButton);
+        EXPECT_EQ(prompter.last(), blankId ? "患者IDを入力して下さい。" : "検査日を入力して下さい。");
+        EXPECT_EQ(QApplication::focusWidget(), box) << blankId;
+        EXPECT_EQ(box->selectedText(), QStringLiteral("  ")) << blankId;
+        EXPECT_EQ(data.HeadValue("00000001", "KANJYAID"), "P1");
+    }
+}
+
+TEST(FormDataEdit, AStepPastThePatientsFirstOrLastRecordKeepsWhatWasTyped)
+{
+    test::DetailDb data;
+    test::FakePrompter prompter;
+    auto form = ShowP1(data, prompter);
+    DetailBoxes ui(*form);
+    QLineEdit* name = ui.holding(QStringLiteral("山田太郎"));
+    QLineEdit* ymd = ui.holding(QStringLiteral("20261215"));
+    ASSERT_NE(name, nullptr);
+    Retype(name, QStringLiteral("Yamada"));
+    Retype(ymd, QStringLiteral("20261216"));
+    for (const char* step : {"< 前", "次 >"}) {
+        QTest::mouseClick(ui.button(step), Qt::LeftButton);
+        EXPECT_EQ(name->text(), QStringLiteral("Yamada")) << step;
+        EXPECT_EQ(ymd->text(), QStringLiteral("20261216")) << step;
+    }
+    EXPECT_EQ(prompter.messages, (std::vector<std::string>{"前のデータがありません。    ", "次のデータがありません。   "}));
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "main/foundation/FormFont.h"
 #include "main/foundation/PrintHelpers.h"
 #include "base/foundation/Settings.h"
+#include "tests/support/HeaderClick.h"
 #include "tests/support/TempDataDir.h"
 
 #include <QApplication>
@@ -32,23 +33,39 @@ TEST(FormFont, ResolvesToAnIpaGothicFace)
 
 TEST(PrintHelpers, HeaderClicksSortAndReverse)
 {
+    // Real clicks: Qt's header acts on a click before the list does, so the order must come out
+    // right after whatever Qt did with it.
     QTreeWidget tree;
     tree.setColumnCount(3);
     for (auto row : {QStringList{"b", "2", "10"}, QStringList{"a", "3", "9"}, QStringList{"c", "1", "100"}})
         tree.addTopLevelItem(new QTreeWidgetItem(row));
-    auto column = [&](int c) {
-        QString s;
-        for (int i = 0; i < tree.topLevelItemCount(); ++i) s += tree.topLevelItem(i)->text(c) + " ";
-        return s.trimmed();
-    };
-    ListViewSort(&tree, 2);
-    EXPECT_EQ(column(2), "10 100 9");  // text order
-    ListViewSort(&tree, 2);
-    EXPECT_EQ(column(2), "9 100 10");
-    ListViewSort(&tree, 1);
-    EXPECT_EQ(column(1), "1 2 3");
-    ListViewSort(&tree, 0);
-    EXPECT_EQ(column(0), "a b c");
+    SortOnHeaderClicks(&tree);
+    tree.resize(400, 200);
+    tree.show();
+    using test::ClickHeader;
+    using test::ColumnTexts;
+    ClickHeader(&tree, 2);
+    EXPECT_EQ(ColumnTexts(tree, 2), "10 100 9");  // text order
+    ClickHeader(&tree, 2);
+    EXPECT_EQ(ColumnTexts(tree, 2), "9 100 10");
+    ClickHeader(&tree, 2);
+    EXPECT_EQ(ColumnTexts(tree, 2), "10 100 9");
+    ClickHeader(&tree, 1);  // a new column starts ascending
+    EXPECT_EQ(ColumnTexts(tree, 1), "1 2 3");
+    ClickHeader(&tree, 0);
+    EXPECT_EQ(ColumnTexts(tree, 0), "a b c");
+    ClickHeader(&tree, 0);
+    EXPECT_EQ(ColumnTexts(tree, 0), "c b a");
+
+    // A refill with sorting off keeps the header clickable and the last sort for the next click.
+    ListViewUnsorted(&tree);
+    EXPECT_TRUE(tree.header()->sectionsClickable());
+    tree.clear();
+    for (auto row : {QStringList{"b", "2", "10"}, QStringList{"a", "3", "9"}})
+        tree.addTopLevelItem(new QTreeWidgetItem(row));
+    EXPECT_EQ(ColumnTexts(tree, 0), "b a");
+    ClickHeader(&tree, 1);
+    EXPECT_EQ(ColumnTexts(tree, 1), "2 3");
 }
 
 TEST(PrintHelpers, PrinterLookupAndCharacterCells)

@@ -9,6 +9,7 @@
 #include "main/database/KikiMaster.h"
 #include "base/foundation/Settings.h"
 #include "tests/main/detail/DetailFixture.h"
+#include "tests/support/HeaderClick.h"
 #include "tests/support/ComboPick.h"
 #include "tests/support/EventWait.h"
 #include "tests/support/ReadText.h"
@@ -251,12 +252,16 @@ TEST_F(MasterFormTest, EnterWalksTheFieldsAndASortedListStaysSortedWithItsRowNum
     EXPECT_TRUE(qz::test::EventsUntil([&] { return QApplication::focusWidget() == name; }));
     EXPECT_EQ(name->selectedText(), QStringLiteral("abc"));
 
-    // Sorted by the code column; an unknown method code shows an empty cell.
-    form->list()->header()->sectionClicked(1);
+    // Sorted by the code column with real header clicks: ascending, reversed, ascending again; an
+    // unknown method code shows an empty cell.
+    qz::test::ClickHeader(form->list(), 1);
     EXPECT_EQ(Numbers(*form), (std::vector<std::string>{"0002", "0001", "0003"}));
     EXPECT_EQ(form->list()->topLevelItem(2)->text(5).toStdString(), "");
-    form->list()->header()->sectionClicked(1);
+    qz::test::ClickHeader(form->list(), 1);
     EXPECT_EQ(Numbers(*form), (std::vector<std::string>{"0003", "0001", "0002"}));
+    qz::test::ClickHeader(form->list(), 1);
+    EXPECT_EQ(Numbers(*form), (std::vector<std::string>{"0002", "0001", "0003"}));
+    qz::test::ClickHeader(form->list(), 1);
     // A refill after an update keeps the order; a double-click on "0001" loads row 1. The method
     // picked in the list and the update button's click store the row.
     form->selectRows({1});

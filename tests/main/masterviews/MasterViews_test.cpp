@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTreeWidget>
+#include "tests/support/HeaderClick.h"
 #include "tests/support/LayoutCheck.h"
 
 #include <gtest/gtest.h>
@@ -98,9 +99,11 @@ TEST_F(ViewTest, PatientListPagesOneHundredTwentyRowsFiftyAtATime)
         if (s.button) Click(form, s.button);
         EXPECT_EQ(Shown(form.list()), s.shown) << (s.button ? s.button : "open");
     }
-    // A heading click sorts the page shown only.
-    qz::ListViewSort(form.list(), 0);
-    qz::ListViewSort(form.list(), 0);
+    // A heading click sorts the page shown only: real clicks, ascending then reversed.
+    form.show();
+    qz::test::ClickHeader(form.list(), 0);
+    EXPECT_EQ(Shown(form.list()), "0001..0050 (50)");
+    qz::test::ClickHeader(form.list(), 0);
     EXPECT_EQ(Shown(form.list()), "0050..0001 (50)");
     Click(form, "BtnNext");
     EXPECT_EQ(Shown(form.list()), "0051..0100 (50)");
@@ -277,7 +280,8 @@ TEST_F(ViewTest, NameEditorWritesAtOnceAndShowsFailuresNotCompletion)
     EXPECT_TRUE(Child<QLineEdit>(form, "TxtKey")->text().isEmpty());
 
     // After a sort the "No." still names the row: the double-click and the delete act on it.
-    qz::ListViewSort(form.list(), 2);
+    form.show();
+    qz::test::ClickHeader(form.list(), 2);
     form.loadLine(0);
     EXPECT_EQ(Child<QLineEdit>(form, "TxtKey")->text().toStdString(), form.list()->topLevelItem(0)->text(1).toStdString());
     for (int i = 0; i < form.list()->topLevelItemCount(); ++i)

@@ -1,0 +1,13 @@
+#pragma once
+// A text box limit that holds for typing only.
+class QLineEdit;
+
+namespace qz {
+
+// The operator can type or paste at most `maxLength` characters into `box`; text the program sets
+// is shown and kept whole, however long (QLineEdit::setMaxLength would cut it, and an unchanged
+// save would then write the cut text back). Shortening a longer loaded text is always allowed,
+// lengthening it is not.
+void LimitTyping(QLineEdit* box, int maxLength);
+
+} // namespace qz

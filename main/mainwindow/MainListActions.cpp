@@ -9,6 +9,7 @@
 #include "main/database/KensaEdit.h"
 #include "base/database/KensaHead.h"
 #include "base/database/Kanjya.h"
+#include "base/database/PatientId.h"
 #include "base/database/Schema.h"
 #include "main/detail/RecordActions.h"
 #include "base/foundation/Settings.h"
@@ -424,7 +425,9 @@ void MainWindow::healthCheck()
     std::string key;
     bool created = false;
     try {
-        key = qz::db::KeyNoGetToday(db_, kenshinCd_, typed);
+        // The header stores a patient ID that reads as a number in its number form, so today's
+        // record of "00123" is looked up as "123"; the question still shows what was typed.
+        key = qz::db::KeyNoGetToday(db_, kenshinCd_, qz::db::PatientIdNumberForm(typed));
         if (!key.empty()) {
             bool show = prompt_->okCancel(QStringLiteral("ID=%1 は本日既に存在しています。そのデータを表示しますか").arg(Q(typed)));
             clearPatientPanel();
@@ -443,9 +446,6 @@ void MainWindow::healthCheck()
             line.set(0, 6, "000000");
             qz::sql::Transaction tx(db_);
             qz::db::KensaHeadSave(db_, key, line, "", qz::db::HeadSaveContext{});
-            // The windows of these codes decide the status when they store the record; until then
-            // the record holds nothing, and is not shown as examined (nor sent as such).
-            if (kenshinCd_ == "9060" || kenshinCd_ == "9080") qz::db::KensaStatusSet(db_, key, "10", 0);
             tx.commit();
             created = true;
         }

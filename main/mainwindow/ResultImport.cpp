@@ -4,6 +4,7 @@
 #include "base/database/DbDetail.h"
 #include "base/database/ImportedFiles.h"
 #include "main/database/KensaEdit.h"
+#include "main/database/PendingSends.h"
 #include "base/database/KensaHead.h"
 #include "base/database/PatientId.h"
 #include "main/database/ResultStore.h"
@@ -44,10 +45,16 @@ unsigned char EntryType(int dirFd, const dirent& e)
     return S_ISLNK(st.st_mode) ? DT_LNK : S_ISFIFO(st.st_mode) ? DT_FIFO : DT_SOCK;  // left either way
 }
 
+bool IsCsvName(std::string_view name)
+{
+    return name.size() >= 4 && qz::AsciiLower(name.substr(name.size() - 4)) == ".csv";
+}
+
 // Result files of one folder, sorted by name, then those of its subfolders (links not followed).
 // One pass over each folder; files that lie only in subfolders wait until one lies in the folder
-// itself, so the subfolders are not read while the folder holds none.
-void Scan(const fs::path& folder, std::vector<fs::path>& out, int depth = 0)
+// itself, so the subfolders are not read while the folder holds none. Other "*.csv" files are
+// no result files of ours and stay where they are; they are named in `foreign`.
+void Scan(const fs::path& folder, std::vector<fs::path>& out, std::vector<fs::path>& foreign, int depth = 0)
 {
     if (depth > 16) return;
     DIR* dir = ::opendir(folder.c_str());
@@ -59,6 +66,7 @@ void Scan(const fs::path& folder, std::vector<fs::path>& out, int depth = 0)
         const bool resultName = IsResultFileName(name);
         const unsigned char type = EntryType(::dirfd(dir), *e);
         if (type == DT_REG && resultName) files.emplace_back(name);
+        else if (type == DT_REG && IsCsvName(name)) foreign.push_back(folder / e->d_name);
         else if (type == DT_DIR) dirs.emplace_back(name);
         else if (type != DT_REG && type != DT_UNKNOWN) qz::ReportLeftEntry(folder / e->d_name);
     }
@@ -67,7 +75,7 @@ void Scan(const fs::path& folder, std::vector<fs::path>& out, int depth = 0)
     std::sort(files.begin(), files.end());
     std::sort(dirs.begin(), dirs.end());
     for (const std::string& f : files) out.push_back(folder / f);
-    for (const std::string& d : dirs) Scan(folder / d, out, depth + 1);
+    for (const std::string& d : dirs) Scan(folder / d, out, foreign, depth + 1);
 }
 
 enum class ReadResult { Read, Gone, Failed };
@@ -388,9 +396,10 @@ struct ResultImporter::Group {
     static constexpr std::size_t kMaxFiles = 64;
     struct Stored {
         fs::path file;
-        std::string keyNo, kanjyaId;
+        std::string keyNo;
         int slot = 0;
         bool error = false;
+        bool send = false;  // stored for its automatic send (marked pending with the record)
         qz::SteadyFiles::Mark mark;  // the file's size and time as it was read
     };
     std::unique_ptr<qz::sql::Transaction> tx;
@@ -421,8 +430,12 @@ ImportSummary ResultImporter::Run(const ImportConfig& config)
     running_ = true;
     struct Reset { bool& b; ~Reset() { b = false; } } reset{running_};
 
-    std::vector<fs::path> listed;
-    Scan(config.handOver, listed);
+    if (!pendingResumed_) ResumePendingSends(summary);
+
+    std::vector<fs::path> listed, foreign;
+    Scan(config.handOver, listed, foreign);
+    for (const fs::path& f : foreign)
+        if (foreignLogged_.insert(f).second) Log("結果ファイルの名前でないため取込まずに残す :" + f.string());
     if (listed.empty()) return summary;
     // Another tool (or a network copy) may still be writing a file: it is read only once its size
     // and time stayed the same from one scan to the next.
@@ -439,6 +452,7 @@ ImportSummary ResultImporter::Run(const ImportConfig& config)
     if (identitiesPrunedOn_ != today) {
         try {
             qz::db::CreateImportedFilesTable(db_);
+            qz::db::CreatePendingSendsTable(db_);
             qz::db::ForgetImportedBefore(db_, StampText(90));
             identitiesPrunedOn_ = today;
         } catch (const qz::sql::SqliteError& e) {
@@ -526,35 +540,64 @@ void ResultImporter::FinishGroup(const ImportConfig& config, Group& group, Impor
     }
     for (const Group::Stored& s : stored) {
         if (s.error) continue;
-        // The program is ending: a send may wait for seconds. The record is stored; it stays unsent.
+        // The program is ending: a send may wait for seconds. The record is stored and marked for
+        // its send, which the next start makes.
         if (StopRequested()) {
-            Log("終了要求のため自動送信せず :" + s.keyNo);
+            if (s.send) Log("終了要求のため自動送信は次回起動時 :" + s.keyNo);
             continue;
         }
-        AfterStore(config, s.keyNo, s.kanjyaId, s.slot);
+        if (s.send) SendStored(s.keyNo);
+        const ImportSlot& slot = config.slotTable[s.slot];
+        if (!slot.print.empty() && slot.print != "0" && hooks_.print) hooks_.print(s.keyNo, slot.print);
     }
 }
 
-void ResultImporter::AfterStore(const ImportConfig& config, const std::string& keyNo, const std::string& kanjyaId,
-                                int slot)
+bool ResultImporter::SendsAutomatically(const ImportConfig& config, const ImportSlot& slot,
+                                        const std::string& kanjyaId) const
 {
-    const ImportSlot& s = config.slotTable[slot];
-    // A record without a patient ("0", or none where a rack position or an order gave none) is sent
-    // only when the site asks for it.
-    const bool patient = !kanjyaId.empty() && kanjyaId != "0";
-    if (s.outSend == "0" && (patient || config.id0 == "1") && hooks_.send) {
-        const int code = hooks_.send(keyNo);
+    // The patient test is on the record's working ID as text: "00" is no "0" and is sent (the
+    // dispatcher then reports the stored ID 0 in its code), and so is a record an order link
+    // found no order for, which has no ID at all.
+    return slot.outSend == "0" && (kanjyaId != "0" || config.id0 == "1") && hooks_.send;
+}
+
+void ResultImporter::SendStored(const std::string& keyNo)
+{
+    const int code = hooks_.send(keyNo);
+    try {
+        // The send's status and the end of the pending mark in one transaction: a record is sent
+        // again after a restart only when its status was never stored.
+        qz::sql::Transaction tx(db_);
         // A negative code: no send was made, and the record stays unsent.
         if (code >= 0) {
             const char* status = code == 0 ? "30" : code >= 90 ? "90" : "35";
-            try {
-                qz::db::KensaStatusSet(db_, keyNo, status, code, hooks_.sendText);
-            } catch (const std::exception&) {
-                Log("送信結果を保存できません :" + keyNo);
-            }
+            qz::db::KensaStatusSet(db_, keyNo, status, code, hooks_.sendText);
         }
+        qz::db::ClearSendPending(db_, keyNo);
+        tx.commit();
+    } catch (const std::exception&) {
+        Log("送信結果を保存できません :" + keyNo);
     }
-    if (!s.print.empty() && s.print != "0" && hooks_.print) hooks_.print(keyNo, s.print);
+}
+
+void ResultImporter::ResumePendingSends(ImportSummary& summary)
+{
+    std::vector<std::string> keys;
+    try {
+        qz::db::CreatePendingSendsTable(db_);
+        keys = qz::db::PendingSends(db_);
+    } catch (const qz::sql::SqliteError& e) {
+        Log(std::string("データベースが使用できないため自動送信待ち -- ") + e.what());
+        return;
+    }
+    for (const std::string& key : keys) {
+        // Asked to end again: the rest waits for the next start.
+        if (StopRequested()) return;
+        Log("未送信のため自動送信 :" + key);
+        if (hooks_.send) SendStored(key);
+        summary.found = true;
+    }
+    pendingResumed_ = true;
 }
 
 ResultImporter::Outcome ResultImporter::ImportFile(const ImportConfig& config, const fs::path& file, Group& group,
@@ -605,6 +648,7 @@ ResultImporter::Outcome ResultImporter::ImportFile(const ImportConfig& config, c
     const int lineCount = p.lineCount;
 
     std::string keyNo;
+    bool send = false;
     // The group's transaction begins with its first record, after any order look-up.
     auto joinGroup = [&] {
         if (group.tx) return;
@@ -700,9 +744,12 @@ ResultImporter::Outcome ResultImporter::ImportFile(const ImportConfig& config, c
             joinGroup();
             qz::db::KensaResultSave(db_, decide, data, items, ctx, qz::db::ChooseItemWriter(s.orderPt, s.mcd), s.mcd,
                                     markImported);
-            // The automatic send asks whether the record has a patient: the one stored, which the
-            // rack position, the order look-up or the entry key may have put in place of the file's.
-            kanjyaId = StoredPatient(db_, keyNo);
+            // A rack position puts its own patient in place of the file's: the one stored.
+            if (s.idEntry == "4") kanjyaId = StoredPatient(db_, keyNo);
+            if (SendsAutomatically(config, s, kanjyaId)) {
+                qz::db::MarkSendPending(db_, keyNo);
+                send = true;
+            }
         }
     } catch (const Stopped&) {
         return Outcome::Stopped;
@@ -722,7 +769,7 @@ ResultImporter::Outcome ResultImporter::ImportFile(const ImportConfig& config, c
         return Outcome::Aside;
     }
 
-    group.stored.push_back({file, keyNo, kanjyaId, slot, error, *mark});
+    group.stored.push_back({file, keyNo, slot, error, send, *mark});
     return Outcome::Stored;
 }
 

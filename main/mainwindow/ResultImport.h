@@ -104,7 +104,12 @@ private:
                        std::string& reason);
     // Commits the group, then deletes its files and makes their automatic sends and prints.
     void FinishGroup(const ImportConfig& config, Group& group, ImportSummary& summary);
-    void AfterStore(const ImportConfig& config, const std::string& keyNo, const std::string& kanjyaId, int slot);
+    // True when a record of `slot` with the working patient ID `kanjyaId` is sent once stored.
+    bool SendsAutomatically(const ImportConfig& config, const ImportSlot& slot, const std::string& kanjyaId) const;
+    // Sends a stored record, stores the send's status and ends its pending mark.
+    void SendStored(const std::string& keyNo);
+    // Sends the records an earlier run stored for sending but ended before it sent them.
+    void ResumePendingSends(ImportSummary& summary);
     // False when the file could not be moved: it stays where it is, not read again in this run.
     bool MoveAside(const ImportConfig& config, const std::filesystem::path& file, const std::string& reason);
     void Log(const std::string& message);
@@ -114,8 +119,11 @@ private:
     ImportHooks hooks_;
     bool running_ = false;
     bool orderServiceMissingLogged_ = false;
+    bool pendingResumed_ = false;     // the sends an earlier run left are made
     // Files stored whose deletion failed: never stored a second time in this run of the program.
     std::set<std::filesystem::path> storedUndeleted_;
+    // "*.csv" files left in the folder as no result files, each logged once in this run.
+    std::set<std::filesystem::path> foreignLogged_;
     std::string identitiesPrunedOn_;  // "YYYYMMDD" of the last thinning of the stored identities
     std::string runStamp_;            // "YYYYMMDDHHMMSS" of the running scan
     qz::SteadyFiles steady_;          // each listed file's size and time at the previous scan

@@ -46,7 +46,7 @@ HttpLocalPages::HttpLocalPages(std::string baseUrl, std::chrono::milliseconds ti
     GlobalInit();
 }
 
-PageOutcome HttpLocalPages::Get(const std::string& url, std::chrono::milliseconds timeout)
+PageOutcome HttpLocalPages::Get(const std::string& url, std::chrono::milliseconds timeout, bool anyAnswer)
 {
     lastUrl_ = url;
     CURL* h = curl_easy_init();
@@ -59,20 +59,24 @@ PageOutcome HttpLocalPages::Get(const std::string& url, std::chrono::millisecond
     curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
     CURLcode rc = curl_easy_perform(h);
+    long status = 0;
+    if (rc == CURLE_OK) curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
     curl_easy_cleanup(h);
-    if (rc == CURLE_OK) return PageOutcome::Done;
+    // A page that answers with an error status (404, 500) did not do its work; the server that
+    // gave the answer is running all the same.
+    if (rc == CURLE_OK) return status >= 400 && !anyAnswer ? PageOutcome::Unreachable : PageOutcome::Done;
     if (rc == CURLE_OPERATION_TIMEDOUT) return PageOutcome::TimedOut;
     return PageOutcome::Unreachable;
 }
 
 PageOutcome HttpLocalPages::Call(const std::string& pathAndQuery)
 {
-    return Get(base_ + EncodeUrlPart(pathAndQuery), timeout_);
+    return Get(base_ + EncodeUrlPart(pathAndQuery), timeout_, false);
 }
 
 bool HttpLocalPages::ServerRunning()
 {
-    return Get(base_ + "/", timeout_) == PageOutcome::Done;
+    return Get(base_ + "/", timeout_, true) == PageOutcome::Done;
 }
 
 } // namespace qz::send

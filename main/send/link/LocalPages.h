@@ -24,7 +24,9 @@ public:
     const std::string& lastUrl() const { return lastUrl_; }
 
 private:
-    PageOutcome Get(const std::string& url, std::chrono::milliseconds timeout);
+    // Done for an answer; one with an error status counts only when `anyAnswer` (the server's
+    // check), not for a page call.
+    PageOutcome Get(const std::string& url, std::chrono::milliseconds timeout, bool anyAnswer);
     std::string base_;
     std::chrono::milliseconds timeout_;
     std::string lastUrl_;

@@ -111,9 +111,9 @@ AttachmentName AttachmentNameFor(std::string_view k, std::string_view file, std:
         set(piece[1] == "Z" ? "~モストグラフ~QZB.pdf" : "~モストグラフ--" + piece[1] + "~QZB.pdf");
     }
     if (k == "2925") {
-        // A name without a second piece names no eye: the plain separator.
-        const std::string eye = piece.size() < 2 ? std::string() : piece[1];
-        n.separator = eye == "R" ? "R~" : eye == "L" ? "L~" : "~";
+        // The eye is the name's second piece; a name without one gets no destination.
+        if (piece.size() < 2) return {};
+        n.separator = piece[1] == "R" ? "R~" : piece[1] == "L" ? "L~" : "~";
         set("~レンズ~QZB." + std::string(ext));
     }
     if (k == "3020") {

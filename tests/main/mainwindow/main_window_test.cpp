@@ -1867,10 +1867,11 @@ TEST_F(WindowFixture, HealthCheckButtonOpensTodaysRecordOrMakesOne)
     w.close();
 }
 
-TEST_F(WindowFixture, HealthCheckRecordMadeForTheSpecificCheckIsNotExaminedUntilStored)
+TEST_F(WindowFixture, HealthCheckRecordIsMadeExaminedOnceADayForTheIdAsStored)
 {
-    // The 9060 and 9080 windows set the status when they store; the record made for them on opening
-    // is under examination until then, also when the window is left without storing.
+    // The record made on opening is stored as any header is, with status 20; a patient ID typed
+    // with leading zeros is stored in its number form, and the next press of the day, typed the
+    // same way, offers that record instead of making another.
     for (const char* code : {"9060", "9080"}) {
         SCOPED_TRACE(code);
         qz::test::TempDataDir own;
@@ -1887,16 +1888,21 @@ TEST_F(WindowFixture, HealthCheckRecordMadeForTheSpecificCheckIsNotExaminedUntil
         o.services.hasHealthCheckForm = [&](const std::string& c) { return c == code; };
         MainWindow w(o);
         ASSERT_TRUE(w.startUp());
-        w.findChild<QLineEdit*>("txtKId")->setText("321");
+        w.findChild<QLineEdit*>("txtKId")->setText("00321");
         w.findChild<QPushButton*>("btnKenshin")->click();
         ASSERT_EQ(opened, 1);
-        qz::sql::Statement st(w.database(), "SELECT STATUS FROM T_KENSAHEAD");
-        ASSERT_TRUE(st.step());
-        EXPECT_EQ(st.text(0), "10");   // 検査中
-        // Opened again the same day, the same record is offered.
-        w.findChild<QLineEdit*>("txtKId")->setText("321");
+        {
+            qz::sql::Statement st(w.database(), "SELECT STATUS, KANJYAID FROM T_KENSAHEAD");
+            ASSERT_TRUE(st.step());
+            EXPECT_EQ(st.text(0), "20");   // 検査済
+            EXPECT_EQ(st.text(1), "321");
+        }
+        w.findChild<QLineEdit*>("txtKId")->setText("00321");
         w.findChild<QPushButton*>("btnKenshin")->click();
-        EXPECT_EQ(prompt.questions.back(), QStringLiteral("ID=321 は本日既に存在しています。そのデータを表示しますか"));
+        EXPECT_EQ(prompt.questions.back(), QStringLiteral("ID=00321 は本日既に存在しています。そのデータを表示しますか"));
+        qz::sql::Statement count(w.database(), "SELECT COUNT(*) FROM T_KENSAHEAD");
+        ASSERT_TRUE(count.step());
+        EXPECT_EQ(count.text(0), "1");
         w.close();
     }
 }

@@ -9,10 +9,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <vector>
+
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 using namespace qz::mainwindow;
@@ -173,7 +176,10 @@ TEST_F(ImportFixture, GateScanOrderEmptyFilesAndLinks)
     EXPECT_EQ(Column(keys[1], "KANJYAID"), "2");
     EXPECT_EQ(Column(keys[2], "KANJYAID"), "3");
     EXPECT_EQ(Items(keys[0]), 1);
-    EXPECT_TRUE(fs::exists(in / "other.csv"));  // not a result file name: not ours to take
+    EXPECT_TRUE(fs::exists(in / "other.csv"));  // not a result file name: not ours to take, and said once
+    EXPECT_EQ(std::count_if(logs.begin(), logs.end(),
+                            [&](const std::string& l) { return l.find((in / "other.csv").string()) != std::string::npos; }),
+              1);
     EXPECT_TRUE(fs::exists(data / "outside" / "1900-1-00000000000000000004~QZB.csv"));
     EXPECT_FALSE(fs::exists(in / "1900-1-00000000000000000001~QZB.csv"));
     EXPECT_FALSE(fs::exists(in / "1900-1-00000000000000000009~QZB.csv"));
@@ -195,25 +201,74 @@ TEST_F(ImportFixture, ErrorLineGivesOneStatus99Header)
 
 TEST_F(ImportFixture, AutomaticSendSetsStatusByCode)
 {
-    struct Case { std::string pid; std::string id0; int code; std::string status; bool sent; } cases[] = {
-        {"11", "0", 0, "30", true},
-        {"12", "0", 5, "35", true},
-        {"13", "0", 92, "90", true},
-        {"0", "0", 0, "20", false},
-        {"0", "1", 4, "35", true},
+    // The patient test is on the file's ID as text: "00" is sent, and the dispatcher's code for the
+    // stored ID 0 gives status 35; with order link 8 and no order found the record has no ID and
+    // is sent all the same.
+    struct Case { std::string pid; std::string stored; std::string id0; std::string orderPt; int code; std::string status; bool sent; } cases[] = {
+        {"11", "11", "0", "0", 0, "30", true},
+        {"12", "12", "0", "0", 5, "35", true},
+        {"13", "13", "0", "0", 92, "90", true},
+        {"0", "0", "0", "0", 0, "20", false},
+        {"0", "0", "1", "0", 4, "35", true},
+        {"00", "0", "0", "0", 4, "35", true},
+        {"14", "", "0", "8", 4, "35", true},
     };
     int n = 0;
     for (const Case& c : cases) {
         sent.clear();
-        sendCodes[c.pid == "0" ? "0" : c.pid] = c.code;
+        sendCodes[c.stored] = c.code;
         config.id0 = c.id0;
+        config.slotTable[1].orderPt = c.orderPt;
         Drop(in / ("1900-1-0000000000000000000" + std::to_string(++n) + "~QZB.csv"), Line(c.pid));
-        ResultImporter importer(db, Hooks());
+        ImportHooks h = Hooks();
+        h.orderSearch = [](std::string_view, std::string_view, std::string_view, std::string_view, std::string& no,
+                           std::string& pid) {
+            no.clear();
+            pid.clear();
+            return true;   // looked up, no order found
+        };
+        ResultImporter importer(db, h);
         Poll(importer);
         std::string key = Keys().back();
-        EXPECT_EQ(Column(key, "STATUS"), c.status) << c.pid << "/" << c.id0;
+        EXPECT_EQ(Column(key, "KANJYAID"), c.stored) << c.pid << "/" << c.orderPt;
+        EXPECT_EQ(Column(key, "STATUS"), c.status) << c.pid << "/" << c.id0 << "/" << c.orderPt;
         EXPECT_EQ(sent.size(), c.sent ? 1u : 0u) << c.pid;
     }
+}
+
+TEST_F(ImportFixture, ARecordStoredForSendingIsSentAfterTheProgramDiedBeforeTheSend)
+{
+    Drop(in / "1900-1-00000000000000000001~QZB.csv", Line("11"));
+    Drop(in / "1900-1-00000000000000000002~QZB.csv", Line("0"));   // not sent: ID 0
+    // The program dies after the records' commit, before its first send.
+    EXPECT_EXIT(
+        {
+            qz::sql::Database own(data / "QZ_Varnet.hvm");
+            ImportHooks h;
+            h.send = [](const std::string&) -> int { ::_exit(9); };
+            ResultImporter importer(own, h);
+            Poll(importer, config);
+            ::_exit(0);
+        },
+        ::testing::ExitedWithCode(9), "");
+    const std::vector<std::string> keys = Keys();
+    ASSERT_EQ(keys.size(), 2u);
+    EXPECT_TRUE(fs::is_empty(in));
+    EXPECT_EQ(Column(keys[0], "STATUS"), "20");
+
+    // The next start sends it, once, with nothing left in the folder to remind it.
+    sendCodes["11"] = 0;
+    ResultImporter importer(db, Hooks());
+    Poll(importer);
+    EXPECT_EQ(sent, (std::vector<std::string>{keys[0]}));
+    EXPECT_EQ(Column(keys[0], "STATUS"), "30");
+    EXPECT_EQ(Column(keys[1], "STATUS"), "20");
+    EXPECT_EQ(std::count_if(logs.begin(), logs.end(),
+                            [&](const std::string& l) { return l.rfind("未送信のため自動送信 :" + keys[0] + ":", 0) == 0; }),
+              1);
+    ResultImporter again(db, Hooks());
+    Poll(again);
+    EXPECT_EQ(sent.size(), 1u);
 }
 
 TEST_F(ImportFixture, TwoSlotsOfOneCodeKeepTheirOwnSettings)

@@ -33,7 +33,7 @@ int UnusedPort()
     return port;
 }
 
-LocalHttpServer::LocalHttpServer(Mode mode) : mode_(mode)
+LocalHttpServer::LocalHttpServer(Mode mode, int status) : mode_(mode), status_(status)
 {
     listen_ = Listen(port_);
     thread_ = std::thread([this] { Run(); });
@@ -79,8 +79,9 @@ void LocalHttpServer::Run()
             held_.push_back(c);
             continue;
         }
-        const char* answer = "HTTP/1.0 200 OK\r\nContent-Length: 2\r\nConnection: close\r\n\r\nok";
-        ::send(c, answer, std::char_traits<char>::length(answer), MSG_NOSIGNAL);
+        const std::string answer = "HTTP/1.0 " + std::to_string(status_) +
+                                   " Answer\r\nContent-Length: 2\r\nConnection: close\r\n\r\nok";
+        ::send(c, answer.data(), answer.size(), MSG_NOSIGNAL);
         ::close(c);
     }
 }

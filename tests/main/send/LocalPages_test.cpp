@@ -34,6 +34,14 @@ TEST(LocalPages, AnswersSlowAndAbsentServers)
         HttpLocalPages pages(server.base(), 300ms);
         EXPECT_EQ(pages.Call("/~qzn/labo_new1.cgi?QZ_Comm"), PageOutcome::TimedOut);
     }
+    for (int status : {404, 500}) {
+        // A server that answers is running, but a page that answers with an error did not do its
+        // work: the call failed.
+        LocalHttpServer server(LocalHttpServer::Mode::Answer, status);
+        HttpLocalPages pages(server.base(), 5000ms);
+        EXPECT_TRUE(pages.ServerRunning()) << status;
+        EXPECT_EQ(pages.Call("/~qzn/labo_new1.cgi?QZ_Comm"), PageOutcome::Unreachable) << status;
+    }
     HttpLocalPages none("http://127.0.0.1:" + std::to_string(UnusedPort()), 2000ms);
     EXPECT_FALSE(none.ServerRunning());
     EXPECT_EQ(none.Call("/~qzn/labo_new1.cgi?QZ_Comm"), PageOutcome::Unreachable);

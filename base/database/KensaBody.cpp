@@ -24,11 +24,12 @@ std::int64_t NextPosition(std::int64_t pos)
     return pos;
 }
 
-// Highest position of the key's rows below the free-entry positions (0 when none).
+// Highest position of the key's rows other than the free-entry positions (0 when none): rows past
+// them count, so that positions above 9999 keep growing.
 std::int64_t HighestPosition(Database& db, std::string_view keyNo)
 {
     auto stLease = db.cached("SELECT MAX(CAST(RENBAN AS INTEGER)) FROM T_KENSABODY WHERE KEYNO = ?1"
-                     " AND CAST(RENBAN AS INTEGER) < 9998");
+                     " AND CAST(RENBAN AS INTEGER) NOT IN (9998, 9999)");
     qz::sql::Statement& st = *stLease;
     st.bind(1, keyNo);
     return st.step() && !st.isNull(0) ? st.int64(0) : 0;

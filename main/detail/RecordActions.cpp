@@ -16,12 +16,13 @@ constexpr std::size_t kMaxGlucoseCategories = 9;
 
 std::string ItemRowText(const std::string& keyNo, const std::string& code) { return keyNo + "-" + code; }
 
-bool PatientCorrect(qz::sql::Database& db, const std::string& keyNo, const qz::db::HeadPatientEdit& edit)
+bool PatientCorrect(qz::sql::Database& db, const std::string& keyNo, const qz::db::HeadPatientEdit& edit,
+                    KeptExaminer examiner)
 {
     auto head = ReadHeader(db, keyNo, true);
     if (!head) return false;
     qz::db::HeadPatientEdit e = edit;
-    e.examiner = head->get("KOMOKU06");
+    e.examiner = examiner == KeptExaminer::Keep ? head->get("KOMOKU06") : std::string();
     qz::db::KensaHeadKanjyaSet(db, keyNo, e);
     return true;
 }

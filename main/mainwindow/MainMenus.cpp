@@ -84,15 +84,15 @@ void MainWindow::buildMenus()
     };
     set->addAction(QStringLiteral("基準値設定(&U)"), this, openIf(opt_.services.kijyunForm));
     set->addAction(QStringLiteral("検査値変換(&C)"), this, openIf(opt_.services.henkanForm));
-    set->addAction(QStringLiteral("名称設定(&M)"), this, [this] {
-        if (opt_.services.meisyoForm && opt_.services.meisyoForm()) redisplay();
-    });
     if (opt_.services.outputSettingsForm) {
         QMenu* out = set->addMenu(QStringLiteral("出力設定(&O)"));
         for (const auto& [name, text] : opt_.services.outputSettingsItems)
             out->addAction(QString::fromStdString(text), this,
                            [this, name = name] { opt_.services.outputSettingsForm(name); });
     }
+    set->addAction(QStringLiteral("名称設定(&M)"), this, [this] {
+        if (opt_.services.meisyoForm && opt_.services.meisyoForm()) redisplay();
+    });
     QMenu* view = menuBar()->addMenu(QStringLiteral("表示(&H)"));
     view->addAction(QStringLiteral("対応機器一覧(&T)"), this, openIf(opt_.services.instrumentList));
     view->addAction(QStringLiteral("患者一覧(&K)"), this, openIf(opt_.services.patientList));
@@ -108,9 +108,16 @@ void MainWindow::buildMenus()
     help->addAction(QStringLiteral("Web(&S)"), this, [this] {
         bool jdome = false;
         for (int n = 1; n <= 10; ++n) jdome = jdome || slotValue(n, "Mcd") == "2380";
-        // The addresses are settings of this installation; nothing opens while none is set.
+        // The addresses are settings of this installation; the maker's page is the one of the
+        // version box unless the site set another. The registry's page has no default address.
         std::string url = settings_.ini().GetValue("User", jdome ? "JDomeWebPage" : "WebPage", "");
-        if (!url.empty()) QDesktopServices::openUrl(QUrl(Q(url), QUrl::StrictMode));
+        if (url.empty() && !jdome) url = qz::kAboutWebPage;
+        if (url.empty()) {
+            prompt_->info(QStringLiteral("Webページのアドレスが設定されていません。"));
+            return;
+        }
+        WaitPointer wait;
+        QDesktopServices::openUrl(QUrl(Q(url), QUrl::StrictMode));
     });
     help->addAction(QStringLiteral("バージョン情報(&A)"), this, [this] {
         qz::FormDlgAbout about(settings_, this);

@@ -178,6 +178,7 @@ void MainWindow::openManual(const QString& file)
         prompt_->info(QStringLiteral("取扱説明書が見つかりません。    "));
         return;
     }
+    WaitPointer wait;
     QDesktopServices::openUrl(QUrl::fromLocalFile(Q(pdf.string())));
 }
 

@@ -123,9 +123,11 @@ void MainWindow::tick()
     if (wasActive || sender() == timer_) timer_->start();
 }
 
-void MainWindow::importResults()
+void MainWindow::importResults(bool atOnce)
 {
-    ImportSummary imported = importer_ ? importer_->Run(ImportConfig::FromSettings(settings_)) : ImportSummary{};
+    ImportConfig config = ImportConfig::FromSettings(settings_);
+    config.atOnce = atOnce;
+    ImportSummary imported = importer_ ? importer_->Run(config) : ImportSummary{};
     if (imported.found) {
         dataUpdateFlg_ = "1";
         panel1_->setText(QStringLiteral("データ更新中。"));
@@ -142,8 +144,13 @@ void MainWindow::redisplay()
     for (int n = 1; n <= 10; ++n)
         if (connected_[n] && !capture_->running(n)) setSlotIdle(n, 0);
     applyIdMode();
-    // A tick that waits inside its import (a writer's wait) is not entered again.
-    if (!inTick_) importResults();
+    // A tick that waits inside its import (a writer's wait) is not entered again. The operator's
+    // command takes every file waiting now: the capture programs hand their files over by
+    // renaming them in whole, so none needs the tick's second look.
+    if (!inTick_) {
+        WaitPointer wait;
+        importResults(true);
+    }
     refreshLists();
     popupMenuSet();
     if (dataUpdateFlg_ == "1") panel1_->setText(QStringLiteral("データを更新しました。"));

@@ -20,7 +20,6 @@
 #include "base/foundation/Settings.h"
 #include "base/foundation/SettingsTables.h"
 #include "main/mainwindow/CaptureManager.h"
-#include "main/mainwindow/EndRequest.h"
 #include "main/mainwindow/ResultImport.h"
 #include "main/mainwindow/ResultWindows.h"
 #include "main/mainwindow/SettingsLoader.h"
@@ -359,9 +358,9 @@ void MainWindow::shutDown()
     capture_->stopAll();
     killStrays("プログラム終了時、管理外のプロセスがあるため終了 :", ": INDEX :");
     if (opt_.services.closeEntryWindows) opt_.services.closeEntryWindows();
-    // Asked to end from outside: the purge and the compaction may take long and wait for the
-    // next end from the window.
-    if (db_.isOpen() && !EndRequested()) {
+    // Also at an end asked from outside (the session's logout or shutdown): the purge and the
+    // compaction are each one transaction, so an end forced during them loses nothing.
+    if (db_.isOpen()) {
         if (user("Close") == "1") {
             try {
                 qz::db::KensaPurge(db_);

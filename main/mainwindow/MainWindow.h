@@ -167,7 +167,7 @@ private:
     void onCaptureEnded(int slot, qint64 pid, bool abnormal, const QString& reason);
     void killStrays(const char* logText, const char* indexText);
     // MainTick.cpp: the import step shared by the tick and the re-display.
-    void importResults();
+    void importResults(bool atOnce = false);
     void setRackWindow(int slot, bool show);
     // MainListActions.cpp: the list pages' buttons on the selected records.
     std::vector<std::string> selectedKeys(int page) const;

@@ -5,6 +5,7 @@
 #include "main/send/core/SendResult.h"
 
 #include <QDate>
+#include <QGuiApplication>
 #include <QString>
 
 #include <chrono>
@@ -23,6 +24,14 @@ inline std::string S(const QString& s) { return s.toStdString(); }
 
 inline std::string Now() { return qz::LogTimeText(std::chrono::system_clock::now()); }
 inline std::string Today() { return S(QDate::currentDate().toString(QStringLiteral("yyyyMMdd"))); }
+
+// The hourglass pointer while a command works, the default pointer again after it.
+struct WaitPointer {
+    WaitPointer() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitPointer() { QGuiApplication::restoreOverrideCursor(); }
+    WaitPointer(const WaitPointer&) = delete;
+    WaitPointer& operator=(const WaitPointer&) = delete;
+};
 
 // The stored text of a send's result code.
 inline std::string SendText(int code)

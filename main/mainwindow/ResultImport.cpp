@@ -439,7 +439,7 @@ ImportSummary ResultImporter::Run(const ImportConfig& config)
     if (listed.empty()) return summary;
     // Another tool (or a network copy) may still be writing a file: it is read only once its size
     // and time stayed the same from one scan to the next.
-    const std::vector<fs::path> files = steady_.Steady(listed);
+    const std::vector<fs::path> files = steady_.Steady(listed, config.atOnce);
     summary.waiting = static_cast<int>(listed.size() - files.size());
     if (files.empty()) return summary;
     summary.found = true;
@@ -744,8 +744,12 @@ ResultImporter::Outcome ResultImporter::ImportFile(const ImportConfig& config, c
             joinGroup();
             qz::db::KensaResultSave(db_, decide, data, items, ctx, qz::db::ChooseItemWriter(s.orderPt, s.mcd), s.mcd,
                                     markImported);
-            // A rack position puts its own patient in place of the file's: the one stored.
-            if (s.idEntry == "4") kanjyaId = StoredPatient(db_, keyNo);
+            // A rack position puts its own patient in place of the file's (whose ID is "0" then):
+            // the one stored decides, and a position whose entry was used up gives no patient.
+            if (s.idEntry == "4") {
+                kanjyaId = StoredPatient(db_, keyNo);
+                if (kanjyaId.empty()) kanjyaId = "0";
+            }
             if (SendsAutomatically(config, s, kanjyaId)) {
                 qz::db::MarkSendPending(db_, keyNo);
                 send = true;

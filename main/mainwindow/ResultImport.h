@@ -33,6 +33,7 @@ struct ImportConfig {
     std::filesystem::path asideFolder;  // where files that cannot be stored are kept
     std::array<ImportSlot, 11> slotTable;   // index 0: a file no slot claims (every setting empty)
     std::string id0;                    // User/ID0
+    bool atOnce = false;                // every listed file is taken at its first sight
     std::string ymdAdd;                 // User/YMDAdd
 
     // Slot settings are taken only when MCCnt is a number, as the loader read them.

@@ -58,7 +58,8 @@ int KijyunFind(const Table& master, std::string_view name, std::string_view inst
 {
     for (size_t i = 0; i < master.size(); ++i) {
         const auto& row = master[i];
-        if (Cell(row, kijyun::Name) != name) continue;
+        // A row without a name (an empty line of the file) is no reference range of any item.
+        if (Cell(row, kijyun::Name).empty() || Cell(row, kijyun::Name) != name) continue;
         const std::string& inst = Cell(row, kijyun::Instrument);
         if (qz::Trim(inst).empty() || inst == instrument) return static_cast<int>(i);
     }

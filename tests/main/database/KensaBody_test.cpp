@@ -89,6 +89,19 @@ TEST_F(BodyTest, RenumberWriterReplacesLineZeroCodeAndStaysOffFreeEntryPositions
     EXPECT_EQ(items("00000002"), (Rows{"0001:X=1", "9998:F1=free"}));
 }
 
+TEST_F(BodyTest, PositionsPastTheFreeEntriesKeepGrowing)
+{
+    // Past the two free-entry positions every append takes a position of its own.
+    item("9997", "A");
+    item("9998", "F1", "free");
+    KensaBodySaveRenban(db, "00000001", Lines({{"P", "", "1"}}), 0);
+    KensaBodySaveRenban(db, "00000001", Lines({{"Q", "", "2"}}), 0);
+    KensaBodySaveCD(db, "00000001", Lines({{"R", "", "3"}}), 0);
+    EXPECT_EQ(rows("SELECT RENBAN || ':' || KENSACD FROM T_KENSABODY WHERE KEYNO = '00000001'"
+                   " ORDER BY CAST(RENBAN AS INTEGER)"),
+              (Rows{"9997:A", "9998:F1", "10000:P", "10001:Q", "10002:R"}));
+}
+
 TEST_F(BodyTest, EntryWriterAndSingleOrderRow)
 {
     auto d = Lines({{"9998001", "身長", "170"}, {"9998002", "体重", "60"}});

@@ -190,6 +190,37 @@ TEST(CrashSafety, EndedBySigtermWhileTheFirstStartWaitsOnItsMessage)
     EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status;
 }
 
+// SIGTERM, as at a logout or a shutdown, ends the program as its window's close does: records
+// marked deleted are purged when the site asks for it, and a due compaction runs.
+TEST(CrashSafety, EndedBySigtermPurgesAndCompactsAsTheWindowsCloseDoes)
+{
+    qz::test::TempDataDir dir;
+    const fs::path data = dir.dataFolder();
+    WriteIni(data, "Close=1\r\n");
+    // A result file taken by the timer shows that the start is over.
+    const fs::path in = data / "QZ_CommOut";
+    fs::create_directories(in);
+    ASSERT_TRUE(qz::WriteFileAtomic(in / "1900-1-2026121610150000000001~QZB.csv",
+                                    "20261216,101500,,7,1900,CBC,000001,WBC,WBC,5.2\r\n"));
+    MainProgram program(qz::test::BinDir());
+    ASSERT_GT(program.pid, 0);
+    const fs::path db = data / "QZ_Varnet.hvm";
+    ASSERT_TRUE(WaitFor([&] { return Scalar(db, "SELECT COUNT(*) FROM T_KENSAHEAD WHERE KANJYAID = '7'") == 1; }));
+    {
+        qz::sql::Database conn(db);
+        conn.exec("INSERT INTO T_KENSAHEAD (KEYNO, STATUS, DELETEFLG) VALUES ('00000100', '98', '1');"
+                  "DELETE FROM T_HOSPITAL WHERE HCD = 10;"
+                  "INSERT INTO T_HOSPITAL (HCD, KENSACD) VALUES (10, '20200101')");
+    }
+    program.Terminate();
+    const std::optional<int> status = program.Ended();
+    ASSERT_TRUE(status.has_value()) << "the program did not end after SIGTERM";
+    EXPECT_EQ(Scalar(db, "SELECT COUNT(*) FROM T_KENSAHEAD WHERE DELETEFLG = '1'"), 0) << ReadText(data / "QZ_Varnet.log");
+    EXPECT_EQ(Scalar(db, "SELECT COUNT(*) FROM T_KENSAHEAD"), 1);
+    EXPECT_EQ(Scalar(db, "SELECT COUNT(*) FROM T_HOSPITAL WHERE HCD = 10 AND KENSACD = '20200101'"), 0);
+    EXPECT_NE(ReadText(data / "QZ_Varnet.log").find("プログラム終了 -- :"), std::string::npos);
+}
+
 TEST(CrashSafety, AStartWithoutAScreenLogsAnUnopenableDatabaseAndEndsWithFailure)
 {
     qz::test::TempDataDir dir;

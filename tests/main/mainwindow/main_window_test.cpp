@@ -25,6 +25,8 @@
 #include <QDesktopServices>
 #include <QLabel>
 #include <QTest>
+#include "main/foundation/FormDlgAbout.h"
+
 #include <QMenu>
 #include <QMenuBar>
 #include <QTimer>
@@ -653,8 +655,7 @@ TEST_F(WindowFixture, RedisplayImportsAndRefillsWithoutTheTicksOtherWork)
     ASSERT_TRUE(qz::WriteFileAtomic(data / "QZ_CommOut" / "1900-1-2026121610150000001~QZB.csv", qz::ToCp932(line)));
     const std::string logBefore = Log();
 
-    w.redisplay();  // the first look only sees the file; the next takes it, as it stayed the same
-    w.redisplay();
+    w.redisplay();  // one press takes a file that has just arrived
     EXPECT_EQ(w.statusText(), QStringLiteral("データを更新しました。"));
     EXPECT_EQ(orderPolls, 0) << "order folders are the tick's";
     EXPECT_TRUE(prompt.infos.empty()) << "no message box";
@@ -1092,7 +1093,7 @@ TEST_F(ActionFixture, SendUpdateAndDeleteWorkOnTheSelectedRows)
     EXPECT_EQ(Column("00000001", "KANJYAID"), "99");
     EXPECT_EQ(Column("00000001", "STATUS"), "20");  // sent goes back to examined
     EXPECT_EQ(Column("00000002", "STATUS"), "35");
-    EXPECT_EQ(Column("00000001", "KOMOKU06"), "03");  // the examiner stays
+    EXPECT_EQ(Column("00000001", "KOMOKU06"), "");  // the examiner chosen for the record is emptied
     EXPECT_TRUE(Child<QLineEdit>("txtKId")->text().isEmpty());
     EXPECT_EQ(Child<QLabel>("lblAnimal")->text(), QStringLiteral("犬"));
     EXPECT_EQ(w->statusText(), QStringLiteral("更新終了"));
@@ -1935,6 +1936,32 @@ TEST_F(ActionFixture, LinkedRecordAddressCarriesTheEncodedPatientId)
     ASSERT_EQ(catcher.urls.size(), 1);
     EXPECT_EQ(catcher.urls[0].toString(QUrl::FullyEncoded),
               QStringLiteral("http://localhost/~qzn/2000.cgi?show=A%26B%20%231"));
+    w->close();
+}
+
+TEST_F(ActionFixture, SettingsMenuOrderAndTheWebCommandWithoutASiteAddress)
+{
+    services.outputSettingsForm = [](const std::string&) {};
+    services.outputSettingsItems = {{"TOSHIBA", "TOSHIBA"}};
+    Start();
+    QMenu* set = nullptr;
+    for (QAction* a : w->menuBar()->actions())
+        if (a->text() == QStringLiteral("設定(&I)")) set = a->menu();
+    ASSERT_NE(set, nullptr);
+    QStringList order;
+    for (QAction* a : set->actions())
+        if (!a->isSeparator()) order << a->text();
+    EXPECT_EQ(order.indexOf(QStringLiteral("出力設定(&O)")) + 1, order.indexOf(QStringLiteral("名称設定(&M)"))) << order.join(",").toStdString();
+
+    // With no address set, the maker's page is opened: the one of the version box.
+    UrlCatcher catcher;
+    QDesktopServices::setUrlHandler("https", &catcher, "open");
+    for (QAction* a : w->findChildren<QAction*>())
+        if (a->text() == QStringLiteral("Web(&S)")) a->trigger();
+    QDesktopServices::unsetUrlHandler("https");
+    ASSERT_EQ(catcher.urls.size(), 1);
+    EXPECT_EQ(catcher.urls[0], QUrl(QString::fromUtf8(qz::kAboutWebPage)));
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
     w->close();
 }
 

@@ -39,6 +39,9 @@ TEST(SendValues, ReferenceRowSearchTakesFirstApplyingRow)
     EXPECT_EQ(KijyunFind(t, "GLU", "0850"), 6);
     EXPECT_EQ(KijyunFind(t, "NONE", "0850"), -1);
     EXPECT_EQ(KijyunFind(t, "glu", "0850"), -1);
+    // An empty line of the file is an empty row: no item, not even one without a name, finds it.
+    t[4] = Row("", "");
+    EXPECT_EQ(KijyunFind(t, "", "0850"), -1);
 }
 
 TEST(SendValues, NumericJudgementTable)

@@ -2,7 +2,7 @@
 
 #include "base/database/DbClock.h"
 #include "base/database/DbDetail.h"
-#include "base/foundation/AtomicFile.h"
+#include "base/foundation/AppendOnce.h"
 #include "base/foundation/Sqlite.h"
 #include "base/foundation/TextCodec.h"
 
@@ -264,11 +264,7 @@ CsvOutResult KanjyaCsvOut(Database& db, std::string_view layout, const std::file
     std::error_code ec;
     if (!std::filesystem::is_directory(folder, ec))
         return CsvOutResult::WriteFailed;
-    std::string bytes;
-    if (std::filesystem::exists(path, ec) && !qz::ReadFileBytes(path, bytes))
-        return CsvOutResult::WriteFailed;
-    bytes += qz::ToCp932(text);
-    return qz::WriteFileAtomic(path, bytes) ? CsvOutResult::Written : CsvOutResult::WriteFailed;
+    return qz::AppendToFile(path, qz::ToCp932(text)) ? CsvOutResult::Written : CsvOutResult::WriteFailed;
 }
 
 void KanjyaDelete(Database& db, std::string_view id)

@@ -4,6 +4,7 @@
 #include "base/foundation/AtomicFile.h"
 #include "base/foundation/Sqlite.h"
 
+#include <cerrno>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -42,15 +43,18 @@ std::string Make(const Row& r)
     std::error_code ec;
     if (w.makeFolder) fs::create_directories(w.path.parent_path(), ec);
     if (!fs::is_directory(w.path.parent_path(), ec)) return "no folder " + w.path.parent_path().string();
-    std::string bytes;
-    // Appending rewrites the whole file, so that a reader never sees a line half written.
-    if (w.append && fs::exists(w.path, ec) && !qz::ReadFileBytes(w.path, bytes)) return "cannot read " + w.path.string();
-    // Only where it was planned: there a retry finds it. A file that changed meanwhile is planned
-    // again at the next flush.
-    if (w.append && (!r.at || bytes.size() != *r.at)) return w.path.string() + " changed while the write waited";
-    bytes += w.bytes;
     std::string error;
-    if (!qz::WriteFileAtomic(w.path, bytes, &error)) return error.empty() ? "cannot write " + w.path.string() : error;
+    if (w.append) {
+        // In place, and only where it was planned: there a retry finds it. A file that changed
+        // meanwhile is planned again at the next flush.
+        if (!r.at) return w.path.string() + " changed while the write waited";
+        qz::AppendOptions at;
+        at.at = r.at;
+        if (!qz::AppendToFile(w.path, w.bytes, &error, at))
+            return errno == ESTALE ? w.path.string() + " changed while the write waited" : error;
+        return {};
+    }
+    if (!qz::WriteFileAtomic(w.path, w.bytes, &error)) return error.empty() ? "cannot write " + w.path.string() : error;
     return {};
 }
 

@@ -1,14 +1,92 @@
 #include "base/foundation/AppendOnce.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <system_error>
 
+#include "base/foundation/AtomicFile.h"
+
 namespace qz {
 
 namespace fs = std::filesystem;
+
+namespace {
+
+bool Failed(std::string* error, const fs::path& file, const char* what, int err)
+{
+    if (error) *error = std::string(what) + " " + file.string() + ": " + std::strerror(err);
+    errno = err;
+    return false;
+}
+
+void At(const AppendOptions& options, AppendStep step)
+{
+    if (options.seam && *options.seam) (*options.seam)(step);
+}
+
+} // namespace
+
+bool WriteWhole(int fd, std::string_view bytes)
+{
+    while (!bytes.empty()) {
+        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
+bool AppendToFile(const fs::path& file, std::string_view bytes, std::string* error, const AppendOptions& options)
+{
+    // A file that is taken away between the look and the open, or appears between the look and
+    // the making, sends the append round again; it settles at once unless something races it
+    // without end.
+    for (int round = 0; round < 16; ++round) {
+        struct stat st {};
+        if (::stat(file.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+            return Failed(error, file, "not a regular file:", EISDIR);
+        // Non-blocking, so that a FIFO put in the file's place cannot hold the writer.
+        const int fd = ::open(file.c_str(), O_WRONLY | O_APPEND | O_NONBLOCK | O_CLOEXEC);
+        if (fd >= 0) {
+            if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+                ::close(fd);
+                return Failed(error, file, "not a regular file:", EISDIR);
+            }
+            if (options.at && static_cast<std::uintmax_t>(st.st_size) != *options.at) {
+                ::close(fd);
+                return Failed(error, file, "changed while the write waited:", ESTALE);
+            }
+            At(options, AppendStep::Opened);
+            const bool ok = WriteWhole(fd, bytes) && ::fsync(fd) == 0;
+            const int err = errno;
+            ::close(fd);
+            return ok || Failed(error, file, "cannot add to", err);
+        }
+        if (errno != ENOENT) return Failed(error, file, "cannot open", errno);
+        if (options.at && *options.at != 0) return Failed(error, file, "changed while the write waited:", ESTALE);
+        At(options, AppendStep::Missing);
+        std::string why;
+        if (WriteFileAtomic(file, bytes, &why, FileSync::Durable, OnExisting::Keep)) return true;
+        if (errno != EEXIST) {
+            const int err = errno;
+            if (error) *error = why;
+            errno = err;
+            return false;
+        }
+        // Another file took the name meanwhile: the bytes go on its end.
+    }
+    return Failed(error, file, "kept changing while appended to:", EAGAIN);
+}
 
 std::optional<std::uintmax_t> AppendPlace(const fs::path& file)
 {

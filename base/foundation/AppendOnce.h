@@ -1,14 +1,43 @@
 #pragma once
-// Appends that a retry makes once. The file's length is taken when the append is planned and kept
+// Appends. A file that an outside system takes (moves away, reads and deletes) while lines are
+// added to it must never give it a line twice or lose one: an existing file is appended to in
+// place, and only a missing file is made new, whole, under a temporary name that then takes the
+// file's name, never over a file that appeared meanwhile.
+//
+// Appends that a retry makes once: the file's length is taken when the append is planned and kept
 // with the plan (in a database row, in a hand-over note); after a crash the retry finds the bytes
 // standing at that place and adds nothing, or only what a write cut short left out.
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 
 namespace qz {
+
+// The points inside one append where a test takes the file away or puts one in its place.
+enum class AppendStep {
+    Opened,  // an existing file is open for the append, nothing of the bytes written yet
+    Missing  // no file was there: the new one is about to be made
+};
+using AppendSeam = std::function<void(AppendStep)>;
+
+struct AppendOptions {
+    // Only where the file ends at this length (a missing file has length 0): the place a planned
+    // append was given. Another length fails with errno ESTALE and nothing written.
+    std::optional<std::uintmax_t> at;
+    const AppendSeam* seam = nullptr;
+};
+
+// Writes all of `bytes` to the open file `fd` (a write cut short goes on); false with errno set.
+bool WriteWhole(int fd, std::string_view bytes);
+
+// Adds `bytes` to the end of `file`: an existing regular file gets them in place, in one append
+// write, flushed to disk; a missing file is made with them (in its folder, which must exist).
+// false on failure, with errno set and `error` (when given) saying why.
+bool AppendToFile(const std::filesystem::path& file, std::string_view bytes, std::string* error = nullptr,
+                  const AppendOptions& options = {});
 
 // The length of `file` now, the place where an append planned now begins (0 when it is missing).
 // nullopt when the file cannot be looked at.

@@ -3,12 +3,30 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace qz {
 
-bool WriteFileAtomic(const std::filesystem::path& path, std::string_view bytes, std::string* error, FileSync sync)
+int RenameNoReplace(const std::filesystem::path& from, const std::filesystem::path& to)
+{
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+    if (errno != EINVAL && errno != ENOSYS) return errno;
+    // A file system without the no-replace rename: a hard link fails on a name that is taken.
+    if (::link(from.c_str(), to.c_str()) == 0) {
+        ::unlink(from.c_str());
+        return 0;
+    }
+    if (errno != EPERM && errno != EOPNOTSUPP) return errno;
+    // Nor hard links (a network share): look, then rename.
+    struct stat st {};
+    if (::lstat(to.c_str(), &st) == 0) return EEXIST;
+    return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+}
+
+bool WriteFileAtomic(const std::filesystem::path& path, std::string_view bytes, std::string* error, FileSync sync,
+                     OnExisting existing)
 {
     auto fail = [&](const char* what) {
         if (error) *error = std::string(what) + ": " + std::strerror(errno);
@@ -49,8 +67,10 @@ bool WriteFileAtomic(const std::filesystem::path& path, std::string_view bytes, 
         return fail("fsync");
     }
     ::close(fd);
-    if (::rename(tmpl.c_str(), path.c_str()) != 0) {
-        int saved = errno;
+    const int renamed = existing == OnExisting::Keep ? RenameNoReplace(tmpl, path)
+                                                     : (::rename(tmpl.c_str(), path.c_str()) == 0 ? 0 : errno);
+    if (renamed != 0) {
+        int saved = renamed;
         ::unlink(tmpl.c_str());
         errno = saved;
         return fail("rename");

@@ -12,10 +12,19 @@ namespace qz {
 // block files) skip the flush; a reader still never sees them half written.
 enum class FileSync { Durable, ReaderSafeOnly };
 
+// Whether a file of that name that is there (or appears while the bytes are written) is replaced,
+// or kept: then nothing is written and errno is EEXIST.
+enum class OnExisting { Replace, Keep };
+
 // Writes `bytes` to `path` atomically. Returns false (and leaves any old file untouched) on failure;
 // `error`, when given, receives the reason.
 bool WriteFileAtomic(const std::filesystem::path& path, std::string_view bytes,
-                     std::string* error = nullptr, FileSync sync = FileSync::Durable);
+                     std::string* error = nullptr, FileSync sync = FileSync::Durable,
+                     OnExisting existing = OnExisting::Replace);
+
+// Renames `from` to `to` unless `to` exists: 0, or the errno of the failure (EEXIST when a file of
+// that name is there; it is never replaced).
+int RenameNoReplace(const std::filesystem::path& from, const std::filesystem::path& to);
 
 // Reads a whole file as bytes. Returns false when it cannot be opened or read.
 bool ReadFileBytes(const std::filesystem::path& path, std::string& bytes);

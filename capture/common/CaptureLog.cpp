@@ -5,10 +5,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <system_error>
 
 #include "capture/common/SafeName.h"
+#include "base/foundation/AppendOnce.h"
 #include "base/foundation/AtomicFile.h"
 #include "base/foundation/TextCodec.h"
 
@@ -17,18 +19,6 @@ namespace fs = std::filesystem;
 namespace qz::capture {
 
 namespace {
-
-bool WriteAll(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return true;
-}
 
 // Moves the contents of the open log (locked by the caller) to the dated copy and empties it. The
 // copy is appended to, so a second rotation on one day keeps the first one's lines; the log is
@@ -44,7 +34,7 @@ void Rotate(const fs::path& copy, int fd, off_t size) {
     content.resize(got);
     const int out = ::open(copy.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
     if (out < 0) return;  // keep the log as it is rather than lose it
-    const bool ok = WriteAll(out, content) && ::fsync(out) == 0;
+    const bool ok = qz::WriteWhole(out, content) && ::fsync(out) == 0;
     ::close(out);
     if (ok && ::ftruncate(fd, 0) != 0) {
         // the lines stay in the log; the next write tries again
@@ -71,7 +61,7 @@ void AppendLogFile(const fs::path& path, const fs::path& rotated, std::string_vi
     }
     struct stat st{};
     if (::fstat(fd, &st) == 0 && static_cast<std::uintmax_t>(st.st_size) > limit) Rotate(rotated, fd, st.st_size);
-    WriteAll(fd, bytes);
+    qz::WriteWhole(fd, bytes);
     ::close(fd);  // releases the lock
 }
 
@@ -149,18 +139,22 @@ fs::path SaveCopy(const CaptureContext& ctx, const fs::path& source, int code, s
 
 namespace {
 
-// `keepEarlier`: a file of the same name (another reception kept in the same second) is never
-// replaced; the number moves on to the first free name.
+enum class SameName { Append, NextNumber };
+
+// The text save: `bytes` and CR LF as one line of the file of the number `n`. The raw-data save
+// appends to a file of the same second; a kept reception never joins another one's file: the
+// number moves on to the first free name.
 fs::path SaveTxt(const CaptureContext& ctx, const fs::path& folder, std::string_view bytes, int code,
-                 std::string_view stamp, int n, bool keepEarlier = false) {
+                 std::string_view stamp, int n, SameName same) {
     if (folder.empty()) return {};
+    const std::string line = std::string(bytes) + "\r\n";
     for (int tries = 0; tries < 10000; ++tries, ++n) {
         char n4[16];
         std::snprintf(n4, sizeof n4, "%04d", n);
-        const std::string name = SlogName(ctx, code, stamp, n4, "txt");
-        std::error_code ec;
-        if (keepEarlier && fs::exists(fs::symlink_status(folder / name, ec))) continue;
-        return SaveBytes(folder, name, std::string(bytes) + "\r\n");
+        const fs::path target = folder / SlogName(ctx, code, stamp, n4, "txt");
+        if (same == SameName::Append) return qz::AppendToFile(target, line) ? target : fs::path();
+        if (qz::WriteFileAtomic(target, line, nullptr, qz::FileSync::Durable, qz::OnExisting::Keep)) return target;
+        if (errno != EEXIST) return {};
     }
     return {};
 }
@@ -169,15 +163,15 @@ fs::path SaveTxt(const CaptureContext& ctx, const fs::path& folder, std::string_
 
 fs::path DataSaveFileTxt(const CaptureContext& ctx, std::string_view text, int code, std::string_view stamp,
                          int n) {
-    return SaveTxt(ctx, SlogFolder(ctx), qz::ToCp932(text), code, stamp, n);
+    return SaveTxt(ctx, SlogFolder(ctx), qz::ToCp932(text), code, stamp, n, SameName::Append);
 }
 
 fs::path KeepRawText(const CaptureContext& ctx, std::string_view text, int code, std::string_view stamp, int n) {
-    return SaveTxt(ctx, SlogFolder(ctx, true), qz::ToCp932(text), code, stamp, n, true);
+    return SaveTxt(ctx, SlogFolder(ctx, true), qz::ToCp932(text), code, stamp, n, SameName::NextNumber);
 }
 
 fs::path KeepRawBytes(const CaptureContext& ctx, std::string_view bytes, int code, std::string_view stamp, int n) {
-    return SaveTxt(ctx, SlogFolder(ctx, true), bytes, code, stamp, n, true);
+    return SaveTxt(ctx, SlogFolder(ctx, true), bytes, code, stamp, n, SameName::NextNumber);
 }
 
 fs::path DataSaveFileDat(const CaptureContext& ctx, const fs::path& source, int code, std::string_view stamp,

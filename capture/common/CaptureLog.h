@@ -55,8 +55,10 @@ void LogPaneAndFile(const CaptureContext& ctx, std::string_view paneText, std::s
 // Raw-data saves under <BaseFolder>/Slog/<YYYYMM>/ when the slot's Log setting is "1".
 // Names: <code 0000>-<slot 00>-<stamp>_<n 0000>.txt, <code 0000>-<slot 00>-<stamp>_<part>.dat and
 // <code 0000>-<slot 00>-<stamp>_<part>.<ext> (without the slot part where the process says so).
-// Return the path written, or empty when nothing was saved (Log off, or a step failed; failures
-// are silent as for the log).
+// The text save appends the text as one line (CR LF) to the file of that name, made when missing:
+// every text one code saves within one second goes into one file. The file saves replace a file of
+// their name. Return the path written, or empty when nothing was saved (Log off, or a step failed;
+// failures are silent as for the log).
 std::filesystem::path DataSaveFileTxt(const CaptureContext& ctx, std::string_view text, int code,
                                       std::string_view stamp, int n);
 std::filesystem::path DataSaveFileDat(const CaptureContext& ctx, const std::filesystem::path& source,

@@ -222,13 +222,8 @@ std::optional<std::string> MakeAppend(const HandOverNote& note)
     const HandOverNote::Append& a = *note.append;
     const std::string rest = qz::StillToAppend(a.file, a.bytes, a.at);
     if (rest.empty()) return std::nullopt;
-    const int fd = ::open(a.file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
-    if (fd < 0) return "cannot open " + a.file.string() + ": " + std::strerror(errno);
-    // One write, so that a reader never sees the bytes half added.
-    const bool ok = ::write(fd, rest.data(), rest.size()) == static_cast<ssize_t>(rest.size()) && ::fsync(fd) == 0;
-    const int err = errno;
-    ::close(fd);
-    if (!ok) return "cannot add to " + a.file.string() + ": " + std::strerror(err);
+    std::string error;
+    if (!qz::AppendToFile(a.file, rest, &error)) return error;
     return std::nullopt;
 }
 

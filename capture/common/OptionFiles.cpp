@@ -1,8 +1,5 @@
 #include "capture/common/OptionFiles.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <fstream>
 
 #include "base/foundation/AppendOnce.h"
@@ -102,14 +99,8 @@ void OptionHistory1570::Refresh() {
 bool OptionHistory1570::Append(const Key& key) {
     const std::optional<Planned> planned = PlanAppend(key);
     if (!planned) return false;
-    // The history only grows: one appended line per capture, written in a single call so that
-    // a reader never sees half of it.
-    const int fd = ::open(file_.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
-    if (fd < 0) return false;
-    const std::string& bytes = planned->bytes;
-    const bool ok = ::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size()) && ::fsync(fd) == 0;
-    ::close(fd);
-    if (!ok) return false;
+    // The history only grows: one appended line per capture.
+    if (!qz::AppendToFile(file_, planned->bytes)) return false;
     Took(key);
     return true;
 }

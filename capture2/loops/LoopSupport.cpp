@@ -8,7 +8,7 @@
 #include "capture/receive/ReceiveFrame.h"
 #include "capture2/orders/OrderImport.h"
 #include "capture2/orders/OrderLookups.h"
-#include "base/foundation/AtomicFile.h"
+#include "base/foundation/AppendOnce.h"
 #include "base/foundation/DbConnections.h"
 #include "base/foundation/Text.h"
 
@@ -51,12 +51,7 @@ void TraceWrite(const capture::CaptureContext& ctx, std::string_view stamp, std:
     std::error_code ec;
     fs::create_directories(folder, ec);
     const fs::path path = folder / (ctx.Code4() + "-" + std::string(stamp) + ".txt");
-    std::string bytes;
-    if (fs::exists(path, ec))
-        qz::ReadFileBytes(path, bytes);
-    bytes.append(text);
-    bytes += "\r\n";
-    if (!qz::WriteFileAtomic(path, bytes, nullptr, qz::FileSync::ReaderSafeOnly))
+    if (!qz::AppendToFile(path, std::string(text) + "\r\n"))
         receive::LogLine(ctx, "トレースを書けませんでした(" + path.filename().string() + ") -- ");
 }
 

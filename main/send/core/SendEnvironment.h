@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/foundation/AppendOnce.h"
+
 namespace qz {
 class Settings;
 }
@@ -119,6 +121,9 @@ struct SendEnvironment {
     // An error box that a routine shows in the middle of a send and the send goes on (message,
     // title); empty: nothing is shown.
     std::function<void(const std::string&, const std::string&)> showError;
+    // Called inside each append to an output file (tests take the file away or put one in its
+    // place there); null: nothing is called.
+    const qz::AppendSeam* appendSeam = nullptr;
 
     void Sleep(std::chrono::milliseconds d) const;
 

@@ -1,6 +1,8 @@
 // Fujitsu: five-item records of 256 (or 286) characters, placed in the folder in one of four ways.
+#include <cerrno>
 #include <filesystem>
 
+#include "base/foundation/AppendOnce.h"
 #include "base/foundation/AtomicFile.h"
 #include "main/send/emr/EmrWriters.h"
 #include "main/send/frame/FixedRecordValues.h"
@@ -29,14 +31,12 @@ std::string Counter(SendContext& ctx)
 // appended to it, so a result the record system has not collected yet is never lost.
 bool MoveKeeping(const fs::path& from, const fs::path& to)
 {
+    const int moved = qz::RenameNoReplace(from, to);
+    if (moved == 0) return true;
+    if (moved != EEXIST) return false;
+    std::string fresh;
+    if (!qz::ReadFileBytes(from, fresh) || !qz::AppendToFile(to, fresh)) return false;
     std::error_code ec;
-    if (!fs::exists(to, ec)) {
-        fs::rename(from, to, ec);
-        if (!ec) return true;
-    }
-    std::string old, fresh;
-    if (fs::exists(to, ec) && !qz::ReadFileBytes(to, old)) return false;
-    if (!qz::ReadFileBytes(from, fresh) || !qz::WriteFileAtomic(to, old + fresh)) return false;
     fs::remove(from, ec);
     return true;
 }

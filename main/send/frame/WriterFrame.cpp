@@ -1,13 +1,12 @@
 #include "main/send/frame/WriterFrame.h"
 
-#include <fcntl.h>
-#include <stdio.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <ctime>
 #include <system_error>
 
+#include "base/foundation/AppendOnce.h"
 #include "base/foundation/AtomicFile.h"
 #include "base/foundation/Dates.h"
 #include "base/foundation/Files.h"
@@ -178,14 +177,16 @@ SendResultCode WriterFrame::ReadKeta(KetaValues values, std::optional<Keta>& ket
 
 SendResultCode WriterFrame::Write(const fs::path& path, std::string_view text, WriteMode mode, bool cp932)
 {
-    std::string bytes;
-    if (mode == WriteMode::Append) {
-        std::error_code ec;
-        if (fs::exists(path, ec) && (!fs::is_regular_file(path, ec) || !qz::ReadFileBytes(path, bytes)))
-            return FailWith(code::NoFolder, SendResultText(code::NoFolder) + " " + path.filename().string());
-    }
-    bytes += cp932 ? qz::ToCp932(text) : std::string(text);
+    const std::string bytes = cp932 ? qz::ToCp932(text) : std::string(text);
     std::string error;
+    if (mode == WriteMode::Append) {
+        // In place: the receiver may take the file at any moment, and what it took must never
+        // come back to it, nor a line it has not taken go with a file made over it.
+        qz::AppendOptions options;
+        options.seam = ctx_.env.appendSeam;
+        if (!qz::AppendToFile(path, bytes, &error, options)) return FileFailure(path, errno);
+        return code::Ok;
+    }
     if (!qz::WriteFileAtomic(path, bytes, &error)) return FileFailure(path, errno);
     return code::Ok;
 }
@@ -228,18 +229,8 @@ SendResultCode WriterFrame::Deliver(const fs::path& path, std::string_view text)
 
 SendResultCode WriterFrame::MoveToFinal(const fs::path& from, const fs::path& to)
 {
-    int rc = ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE);
-    int error = rc == 0 ? 0 : errno;
-    if (rc != 0 && (error == EINVAL || error == ENOSYS)) {
-        // A file system without the no-replace rename (a network share): check, then rename.
-        std::error_code ec;
-        const bool taken = fs::exists(to, ec);
-        if (!taken && !ec) fs::rename(from, to, ec);
-        rc = taken || ec ? -1 : 0;
-        error = ec ? ec.value() : EEXIST;
-    }
-    if (rc == 0) return code::Ok;
-    return FileFailure(to, error);
+    const int error = qz::RenameNoReplace(from, to);
+    return error == 0 ? code::Ok : FileFailure(to, error);
 }
 
 SendResultCode WriterFrame::DeliverRecords(const fs::path& path, std::string_view text)

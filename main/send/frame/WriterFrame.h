@@ -131,8 +131,9 @@ public:
     // The picture of the key Keta in the writer's section; 16 (logged) when `values` refuses it.
     SendResultCode ReadKeta(KetaValues values, std::optional<Keta>& keta);
 
-    // Writes UTF-8 text as CP932 (or as is when `cp932` is false) into `path`, atomically: an
-    // appended file is rewritten whole through a temporary file. Logs and returns 17 on failure,
+    // Writes UTF-8 text as CP932 (or as is when `cp932` is false) into `path`: a replaced file
+    // atomically, through a temporary file; an appended one in place, or made whole when it is
+    // missing (qz::AppendToFile). Logs and returns 17 on failure,
     // or 16 when the file name is longer than the file system takes (an over-long patient ID).
     SendResultCode Write(const std::filesystem::path& path, std::string_view text, WriteMode mode,
                          bool cp932 = true);

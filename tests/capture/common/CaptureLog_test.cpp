@@ -72,6 +72,13 @@ TEST(RawDataSave, OnlyWithLogSwitchAndIntoMonthFolders) {
     const fs::path a = DataSaveFileTxt(f.ctx, "受信", 490, "20261130235959", 1);
     EXPECT_EQ(a, f.base() / "Slog" / "202611" / "0490-01-20261130235959_0001.txt");
     EXPECT_EQ(CaptureFixture::ReadText(a), "受信\r\n");
+    // Every text of one code and one second goes into that file, one line each (a request and
+    // its answer); a file taken away meanwhile is made anew, never with the lines taken.
+    EXPECT_EQ(DataSaveFileTxt(f.ctx, "応答", 490, "20261130235959", 1), a);
+    EXPECT_EQ(CaptureFixture::ReadText(a), "受信\r\n応答\r\n");
+    fs::rename(a, f.base() / "taken.txt");
+    EXPECT_EQ(DataSaveFileTxt(f.ctx, "三", 490, "20261130235959", 1), a);
+    EXPECT_EQ(CaptureFixture::ReadText(a), "三\r\n");
 
     f.clock = {2026, 12, 1, 0, 0, 0};
     f.ctx.slot = "10";

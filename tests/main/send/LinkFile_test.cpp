@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "base/foundation/AppendOnce.h"
 #include "base/foundation/AtomicFile.h"
 #include "main/send/DataSend.h"
 #include "main/send/link/QZBFileCopy.h"
@@ -225,6 +226,37 @@ TEST_F(LinkFileTest, WithoutPatientIdDifferences)
     EXPECT_EQ(fx.ReadText(files[0]), "2026/03/04,0,,,V1,VA,,,,,1.2,,HVM,,101500\r\n");
     EXPECT_EQ(fx.ReadText(files[1]), "2026/03/04,,,,C1,URO,,,,,,,HVM,,101500\r\n"
                                      "2026/03/04,,,,K1,TP,,,,,7.3,,HVM,,101500\r\n");
+}
+
+// Two sends of one second without a patient ID share one link file, the second appended; the
+// product may take the file at any moment, and then gets each line once.
+TEST_F(LinkFileTest, SameSecondLinkFileIsAppendedInPlace)
+{
+    fx.settings.Set("User", "ID0", "1");
+    const fs::path idFolder = fx.Folder("noid");
+    const fs::path taken = fx.Folder("taken");
+    fx.settings.Set("User", "ID_Folder", idFolder.string());
+    fx.AddHeader("00000001", "0120", "", "20260304");
+    fx.AddItems("00000001", {{"C1", "TP", "7.2"}});
+    const std::string line = "2026/03/04,,,,C1,TP,,,,,7.2,,HVM,,101500\r\n";
+    const fs::path link = idFolder / "~20260304090807~QZB.csv";
+
+    ASSERT_EQ(Send(), 0);
+    ASSERT_EQ(Send(), 0);
+    EXPECT_EQ(fx.ReadText(link), line + line);
+
+    // Taken while the third send is about to add its line: the line goes with the file taken.
+    fs::rename(link, taken / "1.csv");
+    ASSERT_EQ(Send(), 0);
+    qz::AppendSeam take = [&](qz::AppendStep step) {
+        if (step == qz::AppendStep::Opened) fs::rename(link, taken / "2.csv");
+    };
+    fx.env.appendSeam = &take;
+    ASSERT_EQ(Send(), 0);
+    fx.env.appendSeam = nullptr;
+    EXPECT_EQ(fx.ReadText(taken / "1.csv"), line + line);
+    EXPECT_EQ(fx.ReadText(taken / "2.csv"), line + line);
+    EXPECT_TRUE(fx.FilesIn(idFolder).empty());
 }
 
 namespace {

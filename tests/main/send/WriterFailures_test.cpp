@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+
+#include "base/foundation/AppendOnce.h"
+#include "base/foundation/AtomicFile.h"
 
 #include "main/send/DataSend.h"
 #include "main/send/core/WriterRegistry.h"
@@ -8,6 +12,8 @@
 
 using namespace qz::send;
 using namespace qz::send::test;
+using qz::AppendSeam;
+using qz::AppendStep;
 
 namespace {
 
@@ -197,5 +203,64 @@ TEST(WriterFailures, ControlCharactersOfIdAndNamesNeverReachTheFile)
         }
         EXPECT_EQ(dirty.first, clean.first) << wc.writer;
         EXPECT_EQ(dirty.second, clean.second) << wc.writer;
+    }
+}
+
+// The record system takes a fixed output file whenever it likes: it moves the file away (and
+// reads it there) or another program puts a file of that name in place. Whatever moment it
+// chooses, between two sends or inside one, it gets every line once: none comes back in a file
+// made over what it took, and none goes with a file made over one that appeared.
+TEST(WriterAppends, EveryWriterOfAFixedFileSurvivesTheFileBeingTaken)
+{
+    namespace fs = std::filesystem;
+    for (const auto& wc : Cases()) {
+        if (!wc.honoursFile) continue;
+        SendFixture fx;
+        const fs::path out = fx.EnableTarget(wc.section);
+        for (const auto& [k, v] : wc.extra) fx.settings.Set(wc.section, k, v);
+        fx.settings.Set(wc.section, "File", "fixed.txt");
+        fx.AddPatient("123", "名", "ｶﾅ", "1");
+        fx.AddHeader("00000001", "0120", "123", "20260304");
+        fx.SetHeader("00000001", "KOMOKU04", "ORD1");
+        // The second code is one that the writers of listed codes take.
+        fx.AddItems("00000001", {{"C1", "A", "1"}, {"100156", "B", "2"}});
+        const fs::path fixed = out / "fixed.txt";
+        const fs::path taken = fx.Folder("taken");
+        auto send = [&] { return DataSend(fx.env, "00000001", "1"); };
+
+        // What a send makes of a missing file, and what it adds to one that is there.
+        ASSERT_EQ(send(), 0) << wc.writer << " " << fx.log.back();
+        const std::string made = SendFixture::Bytes(fixed);
+        ASSERT_FALSE(made.empty()) << wc.writer;
+        ASSERT_EQ(send(), 0) << wc.writer;
+        const std::string both = SendFixture::Bytes(fixed);
+        ASSERT_EQ(both.rfind(made, 0), 0u) << wc.writer << ": the first send's bytes stay as they were";
+        const std::string added = both.substr(made.size());
+        ASSERT_FALSE(added.empty()) << wc.writer;
+
+        // Taken away between two sends: the next send makes the file anew with its own lines.
+        fs::rename(fixed, taken / "1.txt");
+        ASSERT_EQ(send(), 0) << wc.writer;
+        EXPECT_EQ(SendFixture::Bytes(fixed), made) << wc.writer;
+        EXPECT_EQ(SendFixture::Bytes(taken / "1.txt"), both) << wc.writer;
+
+        // Taken away while the send is about to add its lines: they go with the file taken (to
+        // be read there), and no file comes back with the lines taken.
+        AppendSeam take = [&](AppendStep step) {
+            if (step == AppendStep::Opened) fs::rename(fixed, taken / "2.txt");
+        };
+        fx.env.appendSeam = &take;
+        ASSERT_EQ(send(), 0) << wc.writer;
+        EXPECT_FALSE(fs::exists(fixed)) << wc.writer << ": the lines taken came back";
+        EXPECT_EQ(SendFixture::Bytes(taken / "2.txt"), made + added) << wc.writer;
+
+        // A file of the name appears while the send makes its file: it is added to, not replaced.
+        AppendSeam appear = [&](AppendStep step) {
+            if (step == AppendStep::Missing) qz::WriteFileAtomic(fixed, "OTHER\r\n");
+        };
+        fx.env.appendSeam = &appear;
+        ASSERT_EQ(send(), 0) << wc.writer;
+        EXPECT_EQ(SendFixture::Bytes(fixed), "OTHER\r\n" + made) << wc.writer;
+        fx.env.appendSeam = nullptr;
     }
 }

@@ -265,7 +265,7 @@ FormKihon::FormKihon(qz::Settings& settings, KihonContext ctx, FormEnv env, QWid
     ui_->list->setSortingEnabled(true);
     ui_->list->sortByColumn(0, Qt::AscendingOrder);
 
-    table_.Load(this->settings());
+    table_.Load(fileSettings());
     for (int n = 1; n <= kSlotCount; ++n) refreshButton(n, table_.inUse(n) ? 1 : 0);
     const int current = table_.currentSlot();
     if (current > 0) showSlot(current);

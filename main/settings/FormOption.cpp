@@ -62,7 +62,7 @@ FormOption::FormOption(qz::Settings& settings, FormOptionEnv env, QWidget* paren
         return true;
     });
     build();
-    model_.Load(settings);
+    model_.Load(fileSettings());
     display(model_);
     tabs_->setActiveTab(0);
     box(Opt::HospName)->setFocus();

@@ -36,13 +36,14 @@ bool CodeIn(std::string_view code, const std::string_view (&codes)[N])
     return std::find(std::begin(codes), std::end(codes), code) != std::end(codes);
 }
 
-// The columns that only some instruments have, with their codes.
+// The columns that only some instruments have, with their codes. OutIP is not among them: only
+// code 1190 shows it, but the save writes its cell for every slot in use, so every slot reads it and
+// writes back what its section holds.
 struct CodeColumn {
     int col;
     Codes codes;
 };
 const CodeColumn kCodeColumns[] = {
-    {OutIP, {"1190"}},
     {Kaisya, {"9015", "9016"}},
     {InPtn, {"1910"}},
     {LotPtn, {"1030"}},
@@ -422,7 +423,7 @@ std::vector<std::array<std::string, 3>> KikiSlotTable::SaveEntries() const
                 if (int own = OutPtnColumn(code)) out.push_back({section, key, r[own]});
             } else if (k.col == Interval) {
                 out.push_back({section, key, Trim(r[k.col])});
-            } else if (const Codes* codes = CodesOf(k.col); codes && k.col != OutIP && !CodeIn(code, *codes)) {
+            } else if (const Codes* codes = CodesOf(k.col); codes && !CodeIn(code, *codes)) {
                 if (k.col == MeisaiOut || k.col == MostCSV || k.col == EyeFormat) out.push_back({section, key, "0"});
                 else if (k.col == OutIngaiPath) out.push_back({section, key, ""});
             } else {

@@ -2,6 +2,8 @@
 #include "main/detail/RecordLayout.h"
 #include "main/settings/OutputForm.h"
 
+#include "base/foundation/Settings.h"
+
 #include "main/controls/container/XPContainer.h"
 
 #include <QCheckBox>
@@ -50,9 +52,10 @@ OutputForm::OutputForm(const OutputFormRow& row, qz::Settings& settings, FormEnv
         connect(button, &QPushButton::clicked, this, [this, open = it->second] { open(this); });
     }
     update_ = silverButton(container, "更　新", Rect(row.updateLeft, row.updateTop, 1215, 375), kUpdateButtonColor);
+    update_->setObjectName(QStringLiteral("BtnUpdate"));
     connect(update_, &QPushButton::clicked, this, [this] { update(); });
 
-    model_.Load(settings);
+    model_.Load(fileSettings());
     for (const OutputField& f : row.fields) showField(f);
 }
 

@@ -57,6 +57,13 @@ SettingsForm::SettingsForm(qz::Settings& settings, const char* caption, int widt
 
 SettingsForm::~SettingsForm() = default;
 
+qz::Settings SettingsForm::fileSettings() const
+{
+    qz::Settings file(settings_.ini());
+    file.LoadAll();
+    return file;
+}
+
 void SettingsForm::place()
 {
     qz::detail::PlaceWindow(this, qz::detail::ReadWindowPlace(settings_));

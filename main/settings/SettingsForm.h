@@ -64,6 +64,9 @@ public:
     // The area inside the menu bar where the form's controls go.
     QWidget* body() const { return body_; }
     qz::Settings& settings() const { return settings_; }
+    // The values of the settings file as it is now, for the boxes to show: the held settings may
+    // lack keys start-up never reads, or hold a value that start-up put in their place.
+    qz::Settings fileSettings() const;
 
     // The messages' title: the program's unless the form sets its own.
     void setMessageTitle(std::string title) { msgTitle_ = std::move(title); }

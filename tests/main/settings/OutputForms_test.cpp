@@ -376,7 +376,8 @@ TEST_F(OutputFormsTest, QzBaseHoldsItsFoldersAsTypedAndWritesThemTrimmed)
     EXPECT_EQ(NtIni(dir.dataFolder()).GetValue("QZ_Base", "PathLabo", "?"), qz::Trim(blank));
     EXPECT_EQ(settings.Get("QZ_Base", "PathLabo"), blank);
     EXPECT_EQ(settings.Get("QZ_Base", "PathGazou"), "");
-    EXPECT_EQ(Open("FormOutQZ_Base")->box("TxtPathLabo")->text().toStdString(), blank);
+    // Opened again, the window shows what the file holds.
+    EXPECT_EQ(Open("FormOutQZ_Base")->box("TxtPathLabo")->text().toStdString(), qz::Trim(blank));
 }
 
 TEST_F(OutputFormsTest, QzBaseSwitchesBothTargetsOffAndOn)

@@ -1,6 +1,7 @@
 #include "main/healthcheck/FormBinding.h"
 
 #include "main/controls/combo/SComboBox.h"
+#include "main/healthcheck/FormParts.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
@@ -10,15 +11,6 @@
 #include <QWidget>
 
 namespace qz::healthcheck {
-namespace {
-
-QString Q(std::string_view s)
-{
-    return QString::fromUtf8(s.data(), static_cast<int>(s.size()));
-}
-
-} // namespace
-
 void SelectByText(SComboBox& list, std::string_view value)
 {
     list.setListIndex(-1);
@@ -67,6 +59,17 @@ bool FormBinding::set(std::string_view code, std::string_view value)
     const ItemBinding* b = find(code);
     if (!b)
         return false;
+    unshown_.erase(std::string(code));
+    if (!show(*b, value))
+        return false;
+    if (this->value(*b) != value)
+        unshown_[std::string(code)] = {std::string(value), state(*b)};
+    return true;
+}
+
+bool FormBinding::show(const ItemBinding& binding, std::string_view value)
+{
+    const ItemBinding* b = &binding;
     if (b->kind == BindKind::Option) {
         auto* group = form_.findChild<QButtonGroup*>(Q(b->control));
         if (!group)
@@ -89,7 +92,7 @@ bool FormBinding::set(std::string_view code, std::string_view value)
     switch (b->kind) {
     case BindKind::Text:
         if (auto* edit = qobject_cast<QLineEdit*>(w))
-            edit->setText(Q(value));
+            ShowWhole(*edit, Q(value));
         else if (auto* text = qobject_cast<QPlainTextEdit*>(w))
             text->setPlainText(Q(value));
         break;
@@ -111,6 +114,23 @@ std::string FormBinding::get(std::string_view code) const
     const ItemBinding* b = find(code);
     if (!b)
         return {};
+    if (auto it = unshown_.find(code); it != unshown_.end() && state(*b) == it->second.state)
+        return it->second.value;
+    return value(*b);
+}
+
+std::string FormBinding::state(const ItemBinding& b) const
+{
+    if (b.kind == BindKind::List) {
+        auto* list = form_.findChild<SComboBox*>(Q(b.control));
+        return list ? std::to_string(list->ListIndex()) : std::string();
+    }
+    return value(b);
+}
+
+std::string FormBinding::value(const ItemBinding& binding) const
+{
+    const ItemBinding* b = &binding;
     if (b->kind == BindKind::Option) {
         auto* group = form_.findChild<QButtonGroup*>(Q(b->control));
         const int id = group ? group->checkedId() : -1;

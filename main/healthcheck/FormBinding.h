@@ -8,7 +8,9 @@
 //   ... binding.get(code) at store time.
 //
 // Setting a value from code changes the control the same way for every kind; the form's own
-// change tracking decides what counts as the user's change.
+// change tracking decides what counts as the user's change. A value the control cannot show (a
+// list without its entry, an option group without its number) is kept: while the control stays
+// as that value left it, get() gives the value set, so a store writes back what was loaded.
 #include "main/healthcheck/ItemBinding.h"
 
 #include <map>
@@ -37,8 +39,19 @@ public:
     QWidget* control(std::string_view code) const;
 
 private:
+    // The control's state as a text (a list's entry number, not its text: the blank entry chosen
+    // is a change from no entry at all).
+    std::string state(const ItemBinding& b) const;
+    bool show(const ItemBinding& b, std::string_view value);
+    std::string value(const ItemBinding& b) const;
+
     QWidget& form_;
     BindingTable bindings_;
+    struct Unshown {
+        std::string value;   // the value set
+        std::string state;   // the control's state it left
+    };
+    std::map<std::string, Unshown, std::less<>> unshown_;
 };
 
 // Selection by text: no selection, then the first entry from the second on (the first is the

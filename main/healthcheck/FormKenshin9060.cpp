@@ -171,7 +171,6 @@ void FormKenshin9060::build()
     auto* idl = new QHBoxLayout(idRow);
     idl->setContentsMargins(0, 0, 0, 0);
     auto* id = Box(idRow, "TxtKanjyaid", 120);
-    id->setMaxLength(13);
     QPushButton* srch = new QmButtonXPBlue(idRow);
     srch->setText(QString::fromUtf8("患者検索"));
     srch->setObjectName(QStringLiteral("BtnSrch"));
@@ -576,7 +575,6 @@ void FormKenshin9060::store()
 {
     Ui& u = *ui_;
     auto* office = u.get<SComboBox>("comboJigyosyo");
-    auto* doctor = u.get<SComboBox>("comboIshi");
     const auto failed = RunHeaderChecks(k9060HeaderChecks, [&](std::string_view field) -> std::string {
         if (field == "OpSex" || field == "OpHoken") {
             const int n = u.chosen(field);
@@ -615,7 +613,8 @@ void FormKenshin9060::store()
     e.komoku14 = u.chosen("OpHoken") == 1 ? "1" : "2";
     std::array<bool, 4> answered{};
     for (int q = 0; q < 4; ++q) answered[q] = u.chosen("OpMOnshin" + std::to_string(q + 1)) != 0;
-    req.status = std::string(Status9060(ListValue(*doctor), answered));
+    // The doctor as the store writes item 9060540: one the list no longer offers stays.
+    req.status = std::string(Status9060(u.itemValue("9060540"), answered));
     req.line = {e.ymdText, u.text("TxtKanjyaid"), "9060", env_.kikiName};
     for (const ItemDef& def : k9060Items) {
         auto at = [&](const auto& m) {

@@ -387,13 +387,13 @@ bool FormKenshin9080::showHead()
         message(kNoHeaderText, 0, kNoHeaderTitle);
         return false;
     }
-    at<QLineEdit>("TxtKensaYmd")->setText(Q(head->kensaYmd));
+    ShowWhole(*at<QLineEdit>("TxtKensaYmd"), Q(head->kensaYmd));
     at<QLabel>("LblSend")->setText(Q(head->sendMsg));
     for (const char* name : {"TxtKanjyaid", "TxtShimei", "TxtShimeikana", "TxtBirth", "TxtAdd"})
         at<QLineEdit>(name)->clear();
     ClearOptions(*sexGroup_);
     if (!head->kanjyaId.empty()) {
-        at<QLineEdit>("TxtKanjyaid")->setText(Q(head->kanjyaId));
+        ShowWhole(*at<QLineEdit>("TxtKanjyaid"), Q(head->kanjyaId));
         showPatient(head->kanjyaId);
     }
     return true;
@@ -409,9 +409,9 @@ void FormKenshin9080::showPatient(const std::string& id)
         message(std::string("データベースの読み込みに失敗しました。\n") + e.what(), 0);
     }
     // SHIMEI, SHIMEIKANA, SEX, BIRTHYMD, KOMOKU03..08 (address at 9), KOMOKU10..14 (history at 12).
-    at<QLineEdit>("TxtShimei")->setText(Q(p[0]));
-    at<QLineEdit>("TxtShimeikana")->setText(Q(p[1]));
-    at<QLineEdit>("TxtBirth")->setText(Q(p[3]));
+    ShowWhole(*at<QLineEdit>("TxtShimei"), Q(p[0]));
+    ShowWhole(*at<QLineEdit>("TxtShimeikana"), Q(p[1]));
+    ShowWhole(*at<QLineEdit>("TxtBirth"), Q(p[3]));
     kanjyaKiou_ = p[12];
     if (!p[2].empty()) {
         const int sex = IsNumeric(p[2]) ? static_cast<int>(Val(p[2])) : 0;
@@ -424,7 +424,7 @@ void FormKenshin9080::showPatient(const std::string& id)
             sexCd_ = "0";
         }
     }
-    at<QLineEdit>("TxtAdd")->setText(Q(p[9]));
+    ShowWhole(*at<QLineEdit>("TxtAdd"), Q(p[9]));
 }
 
 void FormKenshin9080::showBody()
@@ -446,9 +446,9 @@ void FormKenshin9080::showBody()
             showItem(code, value);
         }
         if (code == "9080610" && at<QLineEdit>("TxtChestYMD")->text().isEmpty())
-            at<QLineEdit>("TxtChestYMD")->setText(at<QLineEdit>("TxtKensaYmd")->text());
+            ShowWhole(*at<QLineEdit>("TxtChestYMD"), at<QLineEdit>("TxtKensaYmd")->text());
         if (code == "9080010" && at<QLineEdit>("TxtKiou")->text().isEmpty())
-            at<QLineEdit>("TxtKiou")->setText(Q(kanjyaKiou_));
+            ShowWhole(*at<QLineEdit>("TxtKiou"), Q(kanjyaKiou_));
         if (code == "9080650" && at<SComboBox>("comboSangyo")->Text().isEmpty() && !sangyoDefault_.empty())
             SelectByText(*at<SComboBox>("comboSangyo"), sangyoDefault_);
     }
@@ -459,9 +459,9 @@ void FormKenshin9080::showItem(const std::string& code, const std::string& value
     if (!binding_->set(code, value))
         return;
     if (code == "9080010" && at<QLineEdit>("TxtKiou")->text().isEmpty())
-        at<QLineEdit>("TxtKiou")->setText(Q(kanjyaKiou_));
+        ShowWhole(*at<QLineEdit>("TxtKiou"), Q(kanjyaKiou_));
     else if (code == "9080610" && at<QLineEdit>("TxtChestYMD")->text().isEmpty())
-        at<QLineEdit>("TxtChestYMD")->setText(at<QLineEdit>("TxtKensaYmd")->text());
+        ShowWhole(*at<QLineEdit>("TxtChestYMD"), at<QLineEdit>("TxtKensaYmd")->text());
     else if (code == "9080650" && value.empty() && !sangyoDefault_.empty())
         SelectByText(*at<SComboBox>("comboSangyo"), sangyoDefault_);
     else if (code == "9080660") {
@@ -671,6 +671,15 @@ void FormKenshin9080::update()
         message(std::string(kStoreFailed) + "\n" + e.what(), 0);
         return;
     }
+    // The boxes show the set as stored: a value the set took meanwhile (kept by the store for a
+    // box left as loaded) is shown now, so that the next store starts from what the set holds.
+    loadDone_ = false;
+    for (const ItemDef& d : k9080Items) {
+        auto it = loaded_.find(d.code);
+        const std::string stored = it == loaded_.end() ? std::string() : it->second;
+        if (binding_->get(d.code) != stored) binding_->set(d.code, stored);
+    }
+    loadDone_ = true;
     shown_ = binding_->snapshot();
     message(kStoredText, 2);
     dataEdited_ = true;
@@ -728,7 +737,7 @@ void FormKenshin9080::laboDone(const LaboOutcome& o)
             if (t.kind == LaboKind::Box) {
                 auto* box = at<QLineEdit>(t.control);
                 if (box->text().isEmpty()) {
-                    box->setText(Q(f.value));
+                    ShowWhole(*box, Q(f.value));
                     updated = true;
                 }
             } else {

@@ -16,6 +16,7 @@
 #include <QDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -41,7 +42,30 @@ QVBoxLayout* FormFrame(QDialog& form, const char* title, int widthTwips, int hei
     exit->setObjectName(QStringLiteral("menuFileExit"));
     QObject::connect(exit, &QAction::triggered, &form, &QDialog::reject);
     outer->setMenuBar(menuBar);
+    KeepOpenOnEscape(form);
     return outer;
+}
+
+namespace {
+
+// Swallows Esc on its way to the dialog (after every control had its turn at it).
+class EscapeFilter : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape &&
+            static_cast<QKeyEvent*>(e)->modifiers() == Qt::NoModifier)
+            return true;
+        return QObject::eventFilter(watched, e);
+    }
+};
+
+} // namespace
+
+void KeepOpenOnEscape(QDialog& form)
+{
+    form.installEventFilter(new EscapeFilter(&form));
 }
 
 controls::XPContainer* FormPanel(QWidget* parent, const char* caption, const char* name)
@@ -131,7 +155,13 @@ std::string TextOf(const QWidget& form, std::string_view name)
 
 void SetText(const QWidget& form, std::string_view name, std::string_view value)
 {
-    if (QLineEdit* b = BoxNamed(form, name)) b->setText(Q(value));
+    if (QLineEdit* b = BoxNamed(form, name)) ShowWhole(*b, Q(value));
+}
+
+void ShowWhole(QLineEdit& box, const QString& text)
+{
+    if (text.size() > box.maxLength()) box.setMaxLength(static_cast<int>(text.size()));
+    box.setText(text);
 }
 
 void FocusSelect(const QWidget& form, std::string_view name)

@@ -32,8 +32,12 @@ inline QString Q(std::string_view s) { return QString::fromUtf8(s.data(), static
 inline std::string S(const QString& s) { return s.toStdString(); }
 
 // Caption, fixed size in twips, form font; returns the window's layout with the menu bar set and
-// the exit action (which closes without storing) in `exit`.
+// the exit action (which closes without storing) in `exit`. Esc does not close the window: its
+// ways out are the store, "終了" and the close box (an Esc left over from the input method would
+// otherwise drop everything typed).
 QVBoxLayout* FormFrame(QDialog& form, const char* title, int widthTwips, int heightTwips, QAction*& exit);
+// Keeps Esc from closing `form` (a dialog closes on Esc by default).
+void KeepOpenOnEscape(QDialog& form);
 
 // A captioned panel ("入力情報") named `name`, placed by the layout it is added to.
 controls::XPContainer* FormPanel(QWidget* parent, const char* caption, const char* name);
@@ -63,6 +67,9 @@ private:
 QLineEdit* BoxNamed(const QWidget& form, std::string_view name);
 std::string TextOf(const QWidget& form, std::string_view name);
 void SetText(const QWidget& form, std::string_view name, std::string_view value);
+// Shows `text` whole: a box's length limit is for typing, so a longer stored value raises the
+// limit to its own length instead of being cut (and stored back cut).
+void ShowWhole(QLineEdit& box, const QString& text);
 // Shows the tab page holding the widget, selects a box's whole text and gives it the focus.
 void FocusSelect(const QWidget& form, std::string_view name);
 

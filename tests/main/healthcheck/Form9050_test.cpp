@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 #include <QTreeWidget>
 
 #include "tests/support/LayoutCheck.h"
@@ -193,6 +194,33 @@ TEST_F(Form9050, TheStoreWritesTheTypedItemsFormattedAndTheGradesOfTheValuesStor
     EXPECT_EQ(HeadValue("00000005", "STATUS"), "20");
     EXPECT_EQ(HeadValue("00000005", "SENDMSG"), "送信済");
     EXPECT_EQ(HeadValue("00000005", "SHIMEI"), "佐藤花子");
+}
+
+TEST_F(Form9050, StoredValuesLongerThanTheirBoxesAreShownAndStoredWhole)
+{
+    // Another window or an import can store more than these boxes take by typing.
+    std::array<std::string, 13> k{"ABCDEFGHIJ12", "1234567890", "", "", "", "", "", "", "", "", "", "", ""};
+    qz::db::KanjyaSaveFull(db, "555", "佐藤花子", "ｻﾄｳ ﾊﾅｺ", "2", "19700515", k);
+    Item("00000005", "0004", "9Z5300000990920", "158.25");
+    Open();
+    EXPECT_EQ(At<QLineEdit>("TxtKigou")->text(), "ABCDEFGHIJ12");
+    EXPECT_EQ(At<QLineEdit>("TxtBango")->text(), "1234567890");
+    EXPECT_EQ(Text(0), "158.25");
+    QTest::mouseClick(At<qz::QmButtonXPSilver>("BtnUpdate"), Qt::LeftButton);
+    ASSERT_EQ(prompter.last(), "更新完了しました。");
+    EXPECT_EQ(PatientValue("555", "KOMOKU03"), "ABCDEFGHIJ12");
+    EXPECT_EQ(PatientValue("555", "KOMOKU04"), "1234567890");
+    // The store writes the height in its mask, from the whole value.
+    EXPECT_EQ(Items("00000005").at("9Z5300000990920").second, "158.3");
+}
+
+TEST_F(Form9050, EscapeLeavesTheWindowOpenWithWhatWasTyped)
+{
+    Open();
+    QTest::keyClicks(Box(5), "80");
+    QTest::keyClick(Box(5), Qt::Key_Escape);
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(Text(5), "80");
 }
 
 TEST_F(Form9050, ARecordWithoutHeaderShowsTheMessageAndDoesNotOpen)

@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QRadioButton>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -275,7 +276,7 @@ TEST_F(Form9060, TheStoreWritesEveryItemByCodeAndKeepsALabValueImportedMeanwhile
     EXPECT_EQ(items.at("9060350").second, "180");
     EXPECT_EQ(items.at("9060020").second, "65");
     EXPECT_EQ(items.at("9060040").second, "");
-    EXPECT_EQ(items.at("9060090").second, "0");
+    EXPECT_EQ(items.at("9060090").second, "3");      // no button shows it, nobody chose one: kept
     EXPECT_EQ(items.at("9060000").second, "0");
     EXPECT_EQ(items.at("9060160").second, "++");
     EXPECT_EQ(items.at("9060510").second, "異常なし-要精密検査-");
@@ -291,6 +292,31 @@ TEST_F(Form9060, TheStoreWritesEveryItemByCodeAndKeepsALabValueImportedMeanwhile
     EXPECT_EQ(PatientValue("00123", "KOMOKU13"), "20240401");   // the card was seen today
     EXPECT_EQ(PatientValue("00123", "KOMOKU11"), "1");
     EXPECT_EQ(PatientValue("00123", "KOMOKU10"), "支店");
+}
+
+TEST_F(Form9060, ListsNobodyTouchedStoreTheValuesTheyCouldNotShow)
+{
+    // An analyser's urine mark the list does not offer, and a doctor since taken off the list.
+    Item("00000001", "0011", "9060150", "2+");
+    Open();
+    EXPECT_EQ(At<SComboBox>("comboNTanpaku")->ListIndex(), -1);
+    for (const char* b : {"OpMOnshin11", "OpMOnshin22", "OpMOnshin32", "OpMOnshin42"}) Choose(b);
+    QTest::mouseClick(At<qz::QmButtonXPSilver>("BtnUpdate"), Qt::LeftButton);
+    ASSERT_EQ(prompter.last(), "更新完了しました。");
+    const auto items = Items("00000001");
+    EXPECT_EQ(items.at("9060150").second, "2+");
+    EXPECT_EQ(items.at("9060540").second, "前任医師");
+    EXPECT_EQ(HeadValue("00000001", "STATUS"), "20");   // the record keeps its doctor
+}
+
+TEST_F(Form9060, EscapeLeavesTheWindowOpenWithWhatWasTyped)
+{
+    Open();
+    At<QLineEdit>("TxtKg")->setFocus();
+    QTest::keyClicks(At<QLineEdit>("TxtKg"), "65");
+    QTest::keyClick(At<QLineEdit>("TxtKg"), Qt::Key_Escape);
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(Text("TxtKg"), "65");
 }
 
 TEST_F(Form9060, AnUnansweredQuestionLeavesTheRecordInProgress)

@@ -25,6 +25,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QRadioButton>
 
 #include "tests/support/LayoutCheck.h"
@@ -175,6 +176,26 @@ TEST_F(Form9080Test, StoresTheWholeSetReadBackFromTheFile)
     EXPECT_EQ(At<QLineEdit>(*again, "TxtKiou")->text(), "虫垂炎");   // stored empty: the patient's history
     again->update();
     EXPECT_EQ(Query("SELECT COUNT(*) FROM T_KENSABODY WHERE KEYNO='00000001'"), "106");
+}
+
+TEST_F(Form9080Test, AValueImportedMeanwhileSurvivesEveryLaterUpdate)
+{
+    auto f = Open();
+    At<SComboBox>(*f, "comboIshi")->setListIndex(2);
+    db_.exec("INSERT INTO T_KENSABODY (KEYNO, RENBAN, KENSACD, KENSANAME, KENSADT) "
+             "VALUES ('00000001', '0001', '9080370', 'HbA1c', '5.8')");
+    auto* update = At<QPushButton>(*f, "BtnUpdate");
+    for (int press = 1; press <= 2; ++press) {
+        QTest::mouseClick(update, Qt::LeftButton);
+        ASSERT_EQ(prompter_.last(), kStoredText) << press;
+        EXPECT_EQ(Query("SELECT KENSADT FROM T_KENSABODY WHERE KENSACD='9080370'"), "5.8") << press;
+        // After the first update the window shows what the set holds.
+        EXPECT_EQ(At<QLineEdit>(*f, "TxtA1c")->text(), "5.8") << press;
+    }
+    // A box the user empties after that is stored empty.
+    At<QLineEdit>(*f, "TxtA1c")->clear();
+    QTest::mouseClick(update, Qt::LeftButton);
+    EXPECT_EQ(Query("SELECT KENSADT FROM T_KENSABODY WHERE KENSACD='9080370'"), "");
 }
 
 TEST_F(Form9080Test, PicksInTheListsAndTheButtonsReachTheRecord)

@@ -151,37 +151,57 @@ TEST(FormBinding, ValuesGoIntoTheControlsAndBack)
     EXPECT_EQ(b.get("9080060"), " 170");
     EXPECT_TRUE(b.set("9080240", "+/-"));
     EXPECT_EQ(b.get("9080240"), "+/-");
-    b.set("9080240", "+/- ");                  // no exact entry: no selection
-    EXPECT_EQ(f.at<SComboBox>("comboNTou")->ListIndex(), -1);
+    // No exact entry: no selection, and while nobody picks one the list gives back what was set,
+    // so that a store writes the stored value back.
+    b.set("9080240", "+/- ");
+    auto* list = f.at<SComboBox>("comboNTou");
+    EXPECT_EQ(list->ListIndex(), -1);
+    EXPECT_EQ(b.get("9080240"), "+/- ");
+    list->setListIndex(1);                       // the blank entry picked: the value is cleared
     EXPECT_EQ(b.get("9080240"), "");
+    b.set("9080240", "2+");
+    list->setListIndex(2);                       // another entry picked: that entry
+    EXPECT_EQ(b.get("9080240"), list->ItemText(2).toStdString());
     b.set("9080240", "");
     EXPECT_EQ(b.get("9080240"), "");
     b.set("9080660", "2");
     EXPECT_EQ(b.get("9080660"), "2");
     b.set("9080660", "x");
-    EXPECT_EQ(b.get("9080660"), "");
+    EXPECT_EQ(b.get("9080660"), "x");
     EXPECT_FALSE(b.set("9080100", "1"));
     EXPECT_EQ(b.get("9080100"), "");
     b.set("9080660", "1");
     const auto shot = b.snapshot();
     EXPECT_EQ(shot.at("9080660"), "1");
     EXPECT_EQ(shot.at("9080060"), " 170");
+    // A text longer than the box's limit is shown and given back whole: the limit is for typing.
+    f.at<QLineEdit>("TxtCm")->setMaxLength(4);
+    b.set("9080060", "158.25");
+    EXPECT_EQ(f.at<QLineEdit>("TxtCm")->text(), "158.25");
+    EXPECT_EQ(b.get("9080060"), "158.25");
 }
 
 TEST(FormBinding, OnlyAButtonNumberSelectsAnOption)
 {
     // "1" up to the group's size (two buttons here) selects that button; any other text unselects
-    // the group, numbers in another spelling included.
+    // the group, numbers in another spelling included, and is given back as it was set until a
+    // button is chosen.
     Form f;
     FormBinding b(f.window, kBind);
-    struct Case { const char* value; const char* shown; };
-    for (const Case& c : {Case{"1", "1"}, Case{"2", "2"}, Case{"1.5", ""}, Case{" 1", ""}, Case{"01", ""},
-                          Case{"+1", ""}, Case{"2.0", ""}, Case{"1 ", ""}, Case{"3", ""}, Case{"0", ""},
-                          Case{"-1", ""}, Case{"", ""}}) {
+    auto* group = f.window.findChild<QButtonGroup*>("OpKensa");
+    ASSERT_TRUE(group);
+    struct Case { const char* value; int chosen; };
+    for (const Case& c : {Case{"1", 1}, Case{"2", 2}, Case{"1.5", -1}, Case{" 1", -1}, Case{"01", -1},
+                          Case{"+1", -1}, Case{"2.0", -1}, Case{"1 ", -1}, Case{"3", -1}, Case{"0", -1},
+                          Case{"-1", -1}, Case{"", -1}}) {
         b.set("9080660", "2");
         b.set("9080660", c.value);
-        EXPECT_EQ(b.get("9080660"), c.shown) << "'" << c.value << "'";
+        EXPECT_EQ(group->checkedId(), c.chosen) << "'" << c.value << "'";
+        EXPECT_EQ(b.get("9080660"), c.value) << "'" << c.value << "'";
     }
+    b.set("9080660", "01");
+    group->button(1)->click();
+    EXPECT_EQ(b.get("9080660"), "1");
 }
 
 class LaboWaitTest : public ::testing::Test {

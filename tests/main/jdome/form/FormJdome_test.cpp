@@ -197,6 +197,17 @@ TEST_F(FormJdomeTest, LoadShowsTheHeaderTheAnswersAndThePatientsOtherRecords)
     EXPECT_EQ(prompter.titles.back(), "確認");
 }
 
+TEST_F(FormJdomeTest, EscapeLeavesTheWindowOpen)
+{
+    Open();
+    form->show();
+    auto* id = At<QLineEdit>("TxtKanjyaid");
+    id->setFocus();
+    QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(id, &esc);
+    EXPECT_TRUE(form->isVisible());
+}
+
 TEST_F(FormJdomeTest, AFailedCheckShowsItsMessageTabAndFocus)
 {
     struct Case {

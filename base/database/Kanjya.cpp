@@ -1,4 +1,5 @@
 #include "base/database/Kanjya.h"
+#include "base/database/PatientId.h"
 
 #include "base/database/DbClock.h"
 #include "base/database/DbDetail.h"
@@ -173,6 +174,13 @@ int KanjyaGet(Database& db, std::string_view id, Patient& out)
     bool found = ReadPatient(db, id, "SHIMEI, SHIMEIKANA, SEX, BIRTHYMD", v);
     out = Patient{v[0], v[1], v[2], v[3]};
     return found ? 0 : 1;
+}
+
+int KanjyaGetEitherForm(Database& db, std::string_view id, Patient& out)
+{
+    if (KanjyaGet(db, id, out) == 0) return 0;
+    const std::string number = PatientIdNumberForm(id);
+    return number != id ? KanjyaGet(db, number, out) : 1;
 }
 
 std::unordered_map<std::string, Patient> KanjyaGetMany(Database& db, const std::vector<std::string>& ids)

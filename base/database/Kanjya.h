@@ -33,6 +33,9 @@ struct Patient {
 };
 // 0 and the trimmed fields when the patient exists, 1 and empty fields when not.
 int KanjyaGet(Database& db, std::string_view id, Patient& out);
+// KanjyaGet for an ID as typed, then, when no patient has it, for its number form: a result
+// header holds "123" for "000123", while patient rows keep the ID as it was registered.
+int KanjyaGetEitherForm(Database& db, std::string_view id, Patient& out);
 // The patients of `ids` (repeats and empty IDs allowed), read a hundred at a time instead of one
 // query per ID, with the same fields as KanjyaGet. An ID without a patient has no entry.
 std::unordered_map<std::string, Patient> KanjyaGetMany(Database& db, const std::vector<std::string>& ids);

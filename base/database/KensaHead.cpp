@@ -43,7 +43,7 @@ void PatientColumns(Database& db, const std::string& lookupId, ColumnValues& col
 {
     Patient p;
     if (!lookupId.empty())
-        KanjyaGet(db, lookupId, p);
+        KanjyaGetEitherForm(db, lookupId, p);
     cols.emplace_back("SHIMEI", p.name);
     cols.emplace_back("SHIMEIKANA", p.kana);
     cols.emplace_back("SEX", p.sex);

@@ -18,9 +18,11 @@
 namespace qz::entry {
 namespace {
 
+// A value typed or pasted over several lines is stored as one: every line break goes, CR LF as
+// well as the LF alone that a paste on this platform brings.
 std::string WithoutCrLf(std::string s)
 {
-    for (std::size_t p; (p = s.find("\r\n")) != std::string::npos;) s.erase(p, 2);
+    std::erase_if(s, [](char c) { return c == '\r' || c == '\n'; });
     return s;
 }
 
@@ -123,7 +125,7 @@ EntryMessage EntryModel::patientCheck()
     qz::db::Patient p;
     name.clear();
     try {
-        if (qz::db::KanjyaGet(*ctx_.db, qz::Trim(id), p) == 0) name = p.name;
+        if (qz::db::KanjyaGetEitherForm(*ctx_.db, qz::Trim(id), p) == 0) name = p.name;
     } catch (const std::exception&) {
         // A failed read leaves the name empty; the ID is stored all the same.
     }

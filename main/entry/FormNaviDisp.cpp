@@ -6,6 +6,7 @@
 #include "main/entry/EntryControls.h"
 #include "main/foundation/FormFont.h"
 
+#include <QFrame>
 #include <QLabel>
 #include <QPainter>
 
@@ -87,6 +88,11 @@ FormNaviDisp::FormNaviDisp(QWidget* parent, qz::detail::WindowPlace place) : QDi
     LblMsg->setAlignment(Qt::AlignCenter);
     NAV_Bar_Lrg1 = new NavBar(this);
     NAV_Bar_Lrg1->move(262 / 15, 840 / 15);
+    Line2 = new QFrame(this);
+    Line2->setObjectName(QStringLiteral("Line2"));
+    Line2->setFrameShape(QFrame::HLine);
+    Line2->setFrameShadow(QFrame::Sunken);
+    Line2->setGeometry(qz::detail::twips::Rect(120, 1320, 6360, 30));
     buttonOk = new qz::QmButtonXPBlue(this);
     buttonOk->setText(QStringLiteral("キャンセル"));
     buttonOk->setGeometry(qz::detail::twips::Rect(4920, 1560, 1380, 420));

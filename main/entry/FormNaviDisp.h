@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <QTimer>
 
+class QFrame;
 class QLabel;
 class QPushButton;
 
@@ -46,10 +47,13 @@ public:
 
     // The blink timer's step: the message fades to its background, then back to black.
     void blink();
+    // Esc does nothing: the window closes by its timer or "キャンセル" only.
+    void reject() override {}
 
     NavBar* NAV_Bar_Lrg1 = nullptr;
     QLabel* LblMsg = nullptr;
     QPushButton* buttonOk = nullptr;
+    QFrame* Line2 = nullptr;   // between the bar and the button
     QTimer Timer1, Timer2;
 
 private:

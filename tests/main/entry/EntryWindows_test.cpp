@@ -14,6 +14,8 @@
 #include "tests/support/ComboPick.h"
 #include "tests/support/EventWait.h"
 
+#include <QFrame>
+#include <QTest>
 #include <QDateEdit>
 #include <QFontInfo>
 #include <QLabel>
@@ -167,6 +169,21 @@ TEST_F(EntryWindowTest, TypedValuesAreStoredAndSentFromTheWindow)
     again->openPatientPage();
     EXPECT_EQ(pages, (std::vector<std::string>{"/~qzn/2000.cgi?show=a%26b"}));
 
+    // A value pasted over two lines (LF alone, as a paste here brings) is stored as one line, and
+    // an ID typed with leading zeros names the patient registered under its number form.
+    qz::db::KanjyaSave(db, "123", "番号　一郎", "", "1", "", "");
+    auto pasted = Form(EntryKind::Second, true);
+    pasted->TxtID->setText(QStringLiteral("000123"));
+    pasted->checkPatient();
+    EXPECT_EQ(pasted->LblName->text(), QStringLiteral("番号　一郎"));
+    pasted->TxtData[0]->setText(QStringLiteral("line1\nline2\r\n"));
+    pasted->update();
+    ASSERT_EQ(sent.size(), 3u);
+    EXPECT_EQ(rows("SELECT KENSADT FROM T_KENSABODY WHERE KEYNO = ? ORDER BY RENBAN", {sent[2]}),
+              (std::vector<std::string>{"line1line2"}));
+    EXPECT_EQ(value("SELECT KANJYAID || '|' || SHIMEI FROM T_KENSAHEAD WHERE KEYNO = ?", {sent[2]}),
+              "123|番号　一郎");
+
     // An empty ID is refused before the question.
     prompter.shown.clear();
     auto empty = Form(EntryKind::Second);
@@ -302,6 +319,10 @@ TEST(NaviDisp, BarSweepsBothWaysAndTheWindowBlinksAndCloses)
         const std::vector<std::string> faults = qz::test::LayoutFaults(form);
         EXPECT_TRUE(faults.empty()) << ::testing::PrintToString(faults);
     }
+    EXPECT_TRUE(form.Line2->isVisible());
+    // Esc is no way out: only the timer and the button close the window.
+    QTest::keyClick(&form, Qt::Key_Escape);
+    EXPECT_TRUE(form.isVisible());
     form.Timer2.start(1);
     EXPECT_TRUE(qz::test::EventsUntil([&] { return !form.isVisible(); }));
     EXPECT_EQ(form.buttonOk->text(), QStringLiteral("キャンセル"));

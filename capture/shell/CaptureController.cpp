@@ -253,6 +253,9 @@ void CaptureController::Stop()
     process_.stopFlag = true;
     stop_.Set();
     JoinSerial();
+    // The stop button ends the port's work only: the polling timer goes on importing, so the flag
+    // that tells an import to stop stays set only when the program ends.
+    if (!ended_) process_.stopFlag = false;
     emit communicating(false);
 }
 
@@ -303,11 +306,8 @@ void CaptureController::End()
     Stop();
     pollEnd_.Set();
     JoinPolling();
-    if (process_.abnormalEnd) {
-        // Shown to the user (a visible window) before the program goes.
-        const std::string reason = process_.EndReason();
-        if (!reason.empty()) emit failed(QString::fromStdString(reason));
-    }
+    // A fatal end shows no box, also with the window shown: the reason is in the pane and the
+    // capture log, and the program ends at once (nothing waits for a user).
     emit finished(process_.abnormalEnd ? 1 : 0);
 }
 

@@ -61,8 +61,6 @@ signals:
     void communicating(bool on);
     // A message box for the user; `error` ones carry the error icon.
     void message(const QString& text, bool error = false);
-    // The program ends abnormally for `reason`: a visible window shows it before the end.
-    void failed(const QString& reason);
     // A run-once import's outcome: a visible window shows it and waits for OK; the program then ends.
     void outcome(const QString& text);
     void finished(int exitCode);

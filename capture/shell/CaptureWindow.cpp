@@ -65,12 +65,6 @@ CaptureWindow::CaptureWindow(CaptureController& controller, QWidget* parent)
         QMessageBox box(QMessageBox::Information, QStringLiteral("QZ_Varnet"), text, QMessageBox::Ok, this);
         box.exec();
     });
-    connect(&controller_, &CaptureController::failed, this, [this](const QString& reason) {
-        // The program ends right after this: a visible window says why first, and waits for OK.
-        if (!isVisible()) return;
-        QMessageBox box(QMessageBox::Critical, QStringLiteral("Ostrel"), reason, QMessageBox::Ok, this);
-        box.exec();
-    });
 }
 
 QString CaptureWindow::PaneText() const { return pane_->TextCrLf(); }

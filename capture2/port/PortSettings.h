@@ -54,9 +54,10 @@ struct PortChoice {
 
 // Selects the entries the keys name: numbers compare by value with the first equal entry, Parity
 // takes the small letters n/o/e/m/s, Handshake the capitals N/X/R/D, Port also takes a device path.
-// A line key that is empty or names no entry leaves its selection and comes back as a line for the
-// log ("Parity=E ..."): the port must not open on settings nobody chose. A Delimiter out of range
-// only leaves its selection (it serves the terminal panel, not the line).
+// A line key that is empty or names no entry leaves its selection (at first the first entry of its
+// list: port 1, 300 baud, ...) and comes back as a line for the log ("Parity=E ..."), so that the
+// connection's settings say where they came from. A Delimiter out of range only leaves its
+// selection (it serves the terminal panel, not the line).
 std::vector<std::string> SelectPortSettings(const PortKeys& keys, PortChoice& choice);
 
 // Puts the choice into the port object (port number or device, line, flow control, time-out).

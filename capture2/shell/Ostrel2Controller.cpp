@@ -110,16 +110,11 @@ void Ostrel2Controller::Start()
         return;  // logged; the end is on its way
     }
 
-    if (!bad.empty()) {
-        // The port never opens on a setting that names nothing: the wrong port or speed would
-        // look like a silent analyser.
-        for (const std::string& key : bad)
-            capture::LogPaneAndFile(ctx_, "通信設定エラー --   " + key + ":" + ShortTail(),
-                                    "通信設定エラー -- " + key + ":" + ShortTail());
-        capture::LogPaneAndFile(ctx_, "接続失敗 --   " + ShortTail(), "接続失敗 -- " + ShortTail());
-        FailAndClose("通信設定エラー " + bad.front());
-        return;
-    }
+    // A setting that names nothing keeps its selection and the port opens with it; the log says
+    // which keys were not taken, before the condition line shows what the port got.
+    for (const std::string& key : bad)
+        capture::LogPaneAndFile(ctx_, "通信設定エラー --   " + key + ":" + ShortTail(),
+                                "通信設定エラー -- " + key + ":" + ShortTail());
     if (connected_) Disconnect();  // the panel's connection gives way to the slot's settings
     if (!Connect()) return;
     // The code's loop, compared as written: "855" is not "0855". An unserved code is found only
@@ -245,10 +240,8 @@ void Ostrel2Controller::Close()
     capture::CaptureLogWrite(ctx_, "0", "プログラム終了(Query) -- " + ShortTail());
     if (connected_ || holding_) StopSequence();
     port_.ClosePort();
-    if (process_.abnormalEnd) {
-        const std::string reason = process_.EndReason();
-        if (!reason.empty()) emit failed(QString::fromStdString(reason));
-    }
+    // A fatal end shows no box, also with the window shown: the reason is in the pane and the
+    // capture log, and the program ends at once (nothing waits for a user).
     emit finished(process_.abnormalEnd ? 1 : 0);
 }
 

@@ -82,8 +82,6 @@ signals:
     void communicating(bool on);
     void portChanged(bool connected);
     void choiceChanged();
-    // The program ends abnormally for `reason`: a visible window shows it first.
-    void failed(const QString& reason);
     void finished(int exitCode);
 
 private:

@@ -6,7 +6,6 @@
 
 #include <QCloseEvent>
 #include <QLabel>
-#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 
@@ -44,12 +43,6 @@ Ostrel2Window::Ostrel2Window(Ostrel2Controller& controller, QWidget* parent)
     connect(&controller_, &Ostrel2Controller::communicating, this, [this](bool on) {
         stop_->setEnabled(on);
         open_->setEnabled(!on);
-    });
-    connect(&controller_, &Ostrel2Controller::failed, this, [this](const QString& reason) {
-        // The program ends right after this: a visible window says why first, and waits for OK.
-        if (!isVisible()) return;
-        QMessageBox box(QMessageBox::Critical, QStringLiteral("Ostrel2"), reason, QMessageBox::Ok, this);
-        box.exec();
     });
 }
 

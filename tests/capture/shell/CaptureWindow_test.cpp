@@ -101,6 +101,16 @@ void FakeTheLab(parsers::ParseRun& run)
                  ctx.jyusinDataPath2};
 }
 void FakeImporter(parsers::ParseRun&) { ++g_imports; }
+// An import that writes a result line, as a real one does (an import told to stop ends there).
+std::atomic<int> g_written{0};
+void WritingImporter(parsers::ParseRun& run)
+{
+    run.OpenResultFile();
+    run.line.KensaCd = "9012010";
+    run.WriteItem();
+    ++g_written;
+    run.HandOver();
+}
 void PatientImporter(parsers::ParseRun& run)
 {
     run.Ctx().curKanjyaId = "12345";
@@ -191,11 +201,13 @@ TEST_F(ControllerTest, PollingTimerRunsTheImporterUntilTheEnd)
 {
     auto c = Make("9012", "[MC1]\r\nInterval=1\r\n");
     c->SetParserLookup([](std::string_view n) -> parsers::ParserRoutine {
-        return n == "IngaiBaseEdit" ? &FakeImporter : nullptr;
+        return n == "IngaiBaseEdit" ? &WritingImporter : nullptr;
     });
     c->Start();
-    c->Stop();  // the stop button does not stop the timer
-    EXPECT_TRUE(qz::test::WaitFor([] { return g_imports >= 1; }));
+    ASSERT_TRUE(qz::test::WaitFor([] { return g_written >= 1; }));
+    c->Stop();  // the stop button does not stop the timer: its imports go on writing their results
+    const int before = g_written;
+    EXPECT_TRUE(qz::test::WaitFor([&] { return g_written >= before + 2; }));
     c->End();  // ends the timer and waits for an import in progress
     EXPECT_EQ(finished, std::vector<int>{0});
 }
@@ -308,24 +320,23 @@ TEST(CaptureWindow, PaneNewestFirstUntilCleared)
     EXPECT_EQ(w.windowTitle(), QStringLiteral("Ostrel - データ受信"));
 }
 
-TEST_F(ControllerTest, AMissingPortIsShownByTheVisibleWindowBeforeTheEnd)
+TEST_F(ControllerTest, AMissingPortEndsTheProgramAlsoWithTheWindowShown)
 {
+    // A fatal end shows no box that would wait for a user: the reason is in the pane and the log,
+    // the main program is told it, and the program ends.
     const std::string missing = (dir.root() / "no-such-port").string();
     auto c = Make("0490", "[MC1]\r\nPort=" + missing + "\r\n");
     CaptureWindow w(*c);
     w.show();
-    // Answers the box the window shows, as a user would.
-    QString shown;
-    QMessageBox::Icon icon = QMessageBox::NoIcon;
-    QTimer answer;
-    QObject::connect(&answer, &QTimer::timeout, [&] {
+    bool boxShown = false;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
         if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-            shown = box->text();
-            icon = box->icon();
+            boxShown = true;
             box->accept();
         }
     });
-    answer.start(20);
+    watch.start(20);
     c->Load();
     c->Start();
     ASSERT_TRUE(qz::test::WaitFor([&] {
@@ -334,10 +345,9 @@ TEST_F(ControllerTest, AMissingPortIsShownByTheVisibleWindowBeforeTheEnd)
     }));
     const QString reason = QStringLiteral("既に使用されているか存在しないポートです。別ポートを使用して下さい(Let COMn)。COM = 1 (") +
                            QString::fromStdString(missing) + QStringLiteral("):0490--:");
-    EXPECT_TRUE(shown.startsWith(reason)) << shown.toStdString();
-    EXPECT_EQ(icon, QMessageBox::Critical);
+    EXPECT_FALSE(boxShown);
     EXPECT_EQ(finished, std::vector<int>{1});
-    EXPECT_EQ(QString::fromStdString(c->EndReason()), shown) << "what the main program is told";
+    EXPECT_TRUE(QString::fromStdString(c->EndReason()).startsWith(reason)) << c->EndReason() << " is what the main program is told";
     EXPECT_TRUE(PaneHas(reason));
 }
 

@@ -196,17 +196,21 @@ TEST(OstrelProgram, StartFailuresEndAbnormally)
 {
     struct Case {
         const char* code;
+        const char* display;  // "1": the window is shown, and the fatal end still ends the program
         const char* expected;
     };
     // An unsupported code; a slot whose port does not exist (ComWait off).
-    const Case cases[] = {{"0855", "システムエラー：未対応機器 -- 0855--:"},
-                          {"0490", "既に使用されているか存在しないポートです。別ポートを使用して下さい"}};
+    const Case cases[] = {{"0855", "0", "システムエラー：未対応機器 -- 0855--:"},
+                          {"0490", "0", "既に使用されているか存在しないポートです。別ポートを使用して下さい"},
+                          {"0855", "1", "システムエラー：未対応機器 -- 0855--:"},
+                          {"0260", "1", "既に使用されているか存在しないポートです。別ポートを使用して下さい"}};
     for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.code) + " display " + c.display);
         qz::test::TempDataDir dir;
         const fs::path data = dir.dataFolder();
         fs::create_directories(data);
         qz::WriteFileAtomic(data / "QZ_Varnet.ini", "[MC1]\r\nPort=/dev/qz-no-such-port\r\nBaudRate=9600\r\n");
-        const pid_t pid = Spawn({(qz::test::BinDir() / "Ostrel").string(), c.code, "0", "1", data.string(), "", "0", ""});
+        const pid_t pid = Spawn({(qz::test::BinDir() / "Ostrel").string(), c.code, c.display, "1", data.string(), "", "0", ""});
         ASSERT_GT(pid, 0);
         EXPECT_EQ(WaitExit(pid), 1) << c.code;
         const std::string text = ReadText(data / (std::string("OstrelAPP") + c.code + ".log"));

@@ -82,4 +82,22 @@ TEST(Ostrel2Program, StartTakesUpWhatAKillLeftAndSigtermEndsItWhileAFloodComesIn
     EXPECT_NE(ReadText(log).find("プログラム終了"), std::string::npos);
 }
 
+TEST(Ostrel2Program, AFatalEndWithTheWindowShownEndsTheProgram)
+{
+    // Display "1" and a port that is not there: the end is logged and the program goes, without
+    // waiting on anyone.
+    qz::test::TempDataDir dir;
+    const fs::path data = dir.dataFolder();
+    fs::create_directories(data);
+    qz::WriteFileAtomic(data / "QZ_Varnet.ini",
+                        "[MC1]\r\nPort=/dev/qz-no-such-port\r\nBaudRate=9600\r\nDataBits=8\r\nParity=n\r\n"
+                        "StopBits=1\r\nHandshake=N\r\nTimeOut=1000\r\n");
+    qz::socketcap::test::Child program(
+        {(qz::test::BinDir() / "Ostrel2").string(), "0980", "1", "1", data.string(), "", "0", ""});
+    ASSERT_TRUE(program.Started());
+    EXPECT_EQ(program.Wait(), 1);
+    const std::string log = ReadText(data / "Ostrel0980.log");
+    EXPECT_NE(log.find("プログラム異常終了 -- 【 "), std::string::npos) << log;
+}
+
 } // namespace

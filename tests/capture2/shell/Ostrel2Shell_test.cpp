@@ -156,12 +156,6 @@ TEST(Ostrel2Controller, StartsThatEndTheProgram)
         {"code without its leading zero", "980", "",
          {"プログラム開始 -- ", "通信条件(Condition)", "", "受信開始(Wait) -- ", "システムエラー：未対応機器 -- ",
           "プログラム異常終了 -- ", "プログラム終了(kaijyo) -- ", "接続終了 -- ", "プログラム終了(Query) -- "}},
-        {"parity in capitals", "0980",
-         "Port=3\r\nBaudRate=9600\r\nDataBits=8\r\nParity=E\r\nStopBits=1\r\nHandshake=N\r\nTimeOut=1000\r\n",
-         {"プログラム開始 -- ", "通信設定エラー -- ", "接続失敗 -- ", "プログラム異常終了 -- ", "プログラム終了(Query) -- "}},
-        {"port out of the list", "0980",
-         "Port=300\r\nBaudRate=9600\r\nDataBits=8\r\nParity=n\r\nStopBits=1\r\nHandshake=N\r\nTimeOut=1000\r\n",
-         {"プログラム開始 -- ", "通信設定エラー -- ", "接続失敗 -- ", "プログラム異常終了 -- ", "プログラム終了(Query) -- "}},
         {"a device that is not there", "0980",
          "Port=/dev/nonexistent-tty\r\nBaudRate=9600\r\nDataBits=8\r\nParity=n\r\nStopBits=1\r\nHandshake=N\r\n"
          "TimeOut=1000\r\n",
@@ -180,6 +174,28 @@ TEST(Ostrel2Controller, StartsThatEndTheProgram)
             if (h.rfind("通信条件(Condition)", 0) == 0) h = "通信条件(Condition)";  // the device differs per run
         EXPECT_EQ(heads, tc.heads) << tc.what;
     }
+}
+
+TEST(Ostrel2Controller, ASettingThatNamesNothingKeepsItsSelectionAndThePortOpens)
+{
+    // Parity "E" (the list has the small letters) and a time-out of no entry: both are logged and
+    // keep their first entries; the port opens with them and the loop runs.
+    Program p("0980");
+    p.WriteIni("Port=" + p.pty.SlavePath() + "\r\nBaudRate=9600\r\nDataBits=8\r\nParity=E\r\nStopBits=1\r\n"
+               "Handshake=N\r\nTimeOut=300\r\n");
+    p.c->Load();
+    p.c->Start();
+    ASSERT_TRUE(p.c->PortConnected());
+    p.pty.Write("\x05");
+    EXPECT_EQ(p.pty.ReadExactly(1), "\x06");
+    p.c->End();
+    ASSERT_TRUE(p.Finished());
+    EXPECT_EQ(p.exitCode, 0);
+    const std::vector<std::string> log = p.Log("0980");
+    ASSERT_GE(log.size(), 4u);
+    EXPECT_TRUE(StartsWith(log[1], "通信設定エラー -- Parity=E:")) << log[1];
+    EXPECT_TRUE(StartsWith(log[2], "通信設定エラー -- TimeOut=300:")) << log[2];
+    EXPECT_EQ(log[3], "通信条件(Condition) " + p.pty.SlavePath() + ":baud=9600 parity=なし data=8 stop=1:なし:100");
 }
 
 TEST(Ostrel2Controller, TheCaptureLogRotatesUnderOstrel2sName)

@@ -72,17 +72,21 @@ std::optional<std::string> CaptureDb::OrderCdGet(std::string_view kensaYmd, std:
     try {
         // The health-check orders keep the patient ID as the order file gave it ("00123"), while
         // a result carries a numeric ID in its number form ("123"): both meet in the number form.
+        // A row of the very ID wins over the first that matches only in number form.
         qz::sql::Statement st(db_,
                               "SELECT ORDERCD, KANJYAID FROM T_ORDER WHERE KENSAYMD = ?1 AND RENBAN = '0000' "
                               "AND KENSAKIKICD = ?2 ORDER BY rowid");
         st.bindAll(kensaYmd, kensaKikiCd);
         const std::string id = qz::db::PatientIdNumberForm(kanjyaId);
+        std::optional<std::string> numberForm;
         while (st.step()) {
             const std::string stored = st.text(1);
-            if (stored == kanjyaId || (!stored.empty() && qz::db::PatientIdNumberForm(stored) == id))
+            if (stored == kanjyaId)
                 return Trim(st.text(0));
+            if (!numberForm && !stored.empty() && qz::db::PatientIdNumberForm(stored) == id)
+                numberForm = Trim(st.text(0));
         }
-        return std::nullopt;
+        return numberForm;
     } catch (const std::exception& e) {
         throw CaptureDbError(std::string("オーダ取得エラー：") + e.what());
     }

@@ -99,9 +99,11 @@ std::string RecordText(std::string_view frame)
 std::vector<OutFrame> AnswerFrames(const HostRow& row, const std::vector<std::string>& records)
 {
     auto cut = [&](std::string_view text, bool endsEtx, std::vector<OutFrame>& out) {
+        // Where records run on with ETB, a record cut into parts ends its last part with ETX.
         std::vector<OutFrame> parts = text.size() + 1 <= row.splitAbove
                                           ? std::vector<OutFrame>{{std::string(text), endsEtx}}
-                                          : receive::SplitRecord(text, row.firstPart, kFrameText, endsEtx);
+                                          : receive::SplitRecord(text, row.firstPart, kFrameText,
+                                                                 endsEtx || row.recordsRunOn);
         out.insert(out.end(), parts.begin(), parts.end());
     };
     std::vector<OutFrame> frames;
@@ -388,9 +390,17 @@ HostLoop::Step HostLoop::Answer(const AstmQuery& q)
         Trace("[Receive] ", reply);
         Detail("003", reply);
     };
+    // A one-text answer cut into frames says so after each frame that ends with ETB (a frame sent
+    // again is not said twice).
+    std::size_t etbSaid = 0;
     observer.sent = [&](int number, const OutFrame& f) {
         Trace("[Send]    ", std::to_string(number) + f.text);
         Detail("005", HexText(receive::AstmFrame(number, f.text, f.last)));
+        const auto index = static_cast<std::size_t>(&f - frames.data());
+        if (row_.oneText && !f.last && index >= etbSaid) {
+            receive::LogLine(ctx_, "問合情報送信完了(Edit/ETB) -- ");
+            etbSaid = index + 1;
+        }
     };
     std::string whole;
     for (const auto& r : records)

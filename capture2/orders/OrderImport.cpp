@@ -116,7 +116,9 @@ int OrderImport::Run(const OrderImportMember& member, const fs::path& folder)
     int slot = std::atoi(ctx_.slot.c_str());
     const qz::orders::OrderReadResult result = readers_->ReadFiles(rule, slot < 1 || slot > 10 ? 1 : slot, folder,
                                                                    ctx_.slot, setup);
-    if (result.files > 0) qz::capture::LogMessage(ctx_, "オーダデータ取得完了(Edit) -- ");
+    // Said only of files whose orders went in: a file kept (the order database cannot be used, a
+    // store refused) is not done.
+    if (result.taken > 0) qz::capture::LogMessage(ctx_, "オーダデータ取得完了(Edit) -- ");
     return result.stored;
 }
 

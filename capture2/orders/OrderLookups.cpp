@@ -8,7 +8,6 @@
 #include "base/foundation/Text.h"
 #include "base/orders/OrderRows.h"
 
-#include <charconv>
 #include <optional>
 
 namespace qz::capture2 {
@@ -84,17 +83,14 @@ bool IsDigits(std::string_view s)
     return true;
 }
 
-// KENSACNT as a whole number; nullopt when NULL, empty or not a whole number.
+// KENSACNT read as a whole number ("4.0" is 4, halves to the even one); nullopt when NULL, empty
+// or not a number.
 std::optional<long> CountOf(const std::optional<std::string>& stored)
 {
-    if (!stored) return std::nullopt;
-    std::string t = qz::Trim(*stored);
-    long n = 0;
-    const char* b = t.data();
-    if (!t.empty() && (t[0] == '+')) ++b;
-    auto [p, ec] = std::from_chars(b, t.data() + t.size(), n);
-    if (t.empty() || ec != std::errc() || p != t.data() + t.size()) return std::nullopt;
-    return n;
+    if (!stored || !qz::IsNumeric(*stored)) return std::nullopt;
+    const std::optional<int> n = qz::RoundToEven(qz::Val(*stored));
+    if (!n) return std::nullopt;
+    return *n;
 }
 
 std::string Element(const LookupMember& m, const OrderNewestRow& row, int p, bool& stripped)

@@ -58,7 +58,9 @@ struct DbFixture : CaptureFixture {
                 "INSERT INTO T_ORDER VALUES ('20261215', '0001', '1721', 'O-3', '124');"
                 // A health-check order keeps the patient ID as its file gave it.
                 "INSERT INTO T_ORDER VALUES ('20261215', '0000', '1721', 'O-5', '00125');"
-                "INSERT INTO T_ORDER VALUES ('20261215', '0000', '1721', 'O-6', 'A0126');");
+                "INSERT INTO T_ORDER VALUES ('20261215', '0000', '1721', 'O-6', 'A0126');"
+                // Another patient whose ID differs from "123" only by a leading zero.
+                "INSERT INTO T_ORDER VALUES ('20261215', '0000', '1721', 'O-7', '0123');");
     }
 };
 
@@ -87,6 +89,9 @@ TEST(CaptureDb, PatientAndOrderLookups) {
     EXPECT_EQ(db->OrderCdGet("20261215", "1721", "00125"), std::optional<std::string>("O-5"));
     EXPECT_EQ(db->OrderCdGet("20261215", "1721", "A0126"), std::optional<std::string>("O-6"));
     EXPECT_EQ(db->OrderCdGet("20261215", "1721", "A126"), std::nullopt);  // no number: as text
+    // The very ID wins over an earlier row that matches only in number form.
+    EXPECT_EQ(db->OrderCdGet("20261215", "1721", "0123"), std::optional<std::string>("O-7"));
+    EXPECT_EQ(db->OrderCdGet("20261215", "1721", "00123"), std::optional<std::string>("O-1"));
     EXPECT_EQ(db->OrderCdGet("20261215", "2390", "125"), std::nullopt);
     EXPECT_TRUE(f.pane.empty());
 }

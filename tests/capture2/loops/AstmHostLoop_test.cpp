@@ -176,6 +176,31 @@ TEST(AstmAnswer, SexOfThe1190PatientRecordFromEitherStoredForm)
     }
 }
 
+TEST_F(LoopAstm, ALongOrderRecordOf0980EndsItsSecondPartWithEtx)
+{
+    // H, P and O go with ETB; an O record too long for one frame is cut, and its second part ends
+    // with ETX like the L frame after it.
+    const std::string id = "S" + std::string(250, '1');
+    std::vector<std::string> s = Message({"H|\\^&|||HA-8180\r", "Q|1|" + id + "^22^33||||||||||O\r", "L|1|N\r"});
+    for (int i = 0; i < 6; ++i)
+        s.push_back(kAck);  // to the ENQ, H, P, both O parts and L
+    Play(s);
+    EXPECT_EQ(Run("0980"), LoopEnd::Stopped);
+    const std::vector<std::string> w = Writes();
+    auto end = [](const std::string& frame) { return frame.size() >= 5 ? frame[frame.size() - 5] : '\0'; };
+    // ACK to ENQ, the three frames and the EOT; then ENQ, H, P, O, O, L, EOT.
+    ASSERT_EQ(w.size(), 11u);
+    EXPECT_EQ(w[4], kEnq);
+    EXPECT_EQ(end(w[5]), '\x17');
+    EXPECT_EQ(end(w[6]), '\x17');
+    EXPECT_EQ(end(w[7]), '\x17') << "the first part";
+    EXPECT_EQ(w[7].find('\r'), w[7].size() - 2) << "the first part carries no CR of the record";
+    EXPECT_EQ(end(w[8]), '\x03') << "the second part";
+    EXPECT_EQ(w[8].substr(w[8].size() - 6, 1), "\r");
+    EXPECT_EQ(w[9], Frame(5, "L|1|N\r", true));
+    EXPECT_EQ(w[10], kEot);
+}
+
 TEST_F(LoopAstm, LongAnswerGoesOnInFurtherFrames)
 {
     std::vector<const char*> items(40, "989");
@@ -200,6 +225,13 @@ TEST_F(LoopAstm, LongAnswerGoesOnInFurtherFrames)
     EXPECT_EQ(sizes[1], 240u);
     EXPECT_EQ(text.substr(text.size() - 6), "L|1|N\r");
     EXPECT_EQ(w.back(), kEot);
+    // Each frame that ends with ETB is said in the log, the last one with ETX.
+    std::vector<std::string> said;
+    for (const std::string& l : paneLines())
+        if (const auto at = l.find("問合情報送信完了"); at != std::string::npos)
+            said.push_back(l.substr(at, l.find(" -- ") - at));
+    EXPECT_EQ(said, (std::vector<std::string>{"問合情報送信完了(Edit/ETB)", "問合情報送信完了(Edit/ETB)",
+                                              "問合情報送信完了(Edit/ETX)"}));
 }
 
 TEST_F(LoopAstm, BadFramesAreRefusedAndRepeatsKeptOnce)

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <stdexcept>
 #include <thread>
 
 namespace {
@@ -185,9 +186,20 @@ TEST_F(OrderImportTest, ARewrittenOrderLosesItsOldTestsAndSecondValues)
 TEST_F(OrderImportTest, AFileThatCannotBeStoredStays)
 {
     put("1650a.csv", Line(kHead, {"PT"}) + "\r\n");
+    auto saidDone = [&] {
+        for (const std::string& l : paneLines())
+            if (l.find("オーダデータ取得完了") != std::string::npos) return true;
+        return false;
+    };
     orders.exec("DROP TABLE T_ORDER");
     EXPECT_EQ(twice("OrderGet1650"), 0);
     EXPECT_TRUE(fs::exists(in / "1650a.csv"));
+    EXPECT_FALSE(saidDone()) << "nothing went in";
+    // An order database that cannot be opened at all: the file stays, and nothing says it is done.
+    OrderImport closed(ctx, []() -> qz::sql::Database& { throw std::runtime_error("no database"); });
+    for (int pass = 0; pass < 2; ++pass) closed.Run(*OrderImportOf("OrderGet1650"), in);
+    EXPECT_TRUE(fs::exists(in / "1650a.csv"));
+    EXPECT_FALSE(saidDone());
     qz::db::CreateOrderSchema(orders);
     EXPECT_EQ(twice("OrderGet1650"), 1);
     EXPECT_FALSE(fs::exists(in / "1650a.csv"));

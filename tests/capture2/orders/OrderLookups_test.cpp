@@ -195,6 +195,9 @@ TEST_F(OrderLookupTest, The7180AnswerSelectsTestPositions)
         {{"A"}, "abc", 6, "  0", {}},
         {{"A"}, nullptr, 6, "  0", {}},
         {{"A", "C"}, "1", 0, "  1", {87}},
+        {{"A", "C"}, "2.0", 0, "  2", {87, 88}},  // any number, read as a whole number
+        {{"A", "C"}, " 1.4 ", 0, "  1", {87}},
+        {{"A", "C"}, "0.4", 6, "  0", {}},         // reads as 0
     };
     for (const Case& c : cases) {
         orders.exec("DELETE FROM T_ORDER");

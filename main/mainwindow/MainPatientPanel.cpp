@@ -15,6 +15,8 @@
 #include "main/mainwindow/lists/ResultPages.h"
 
 #include <QDesktopServices>
+#include <algorithm>
+
 #include <QLabel>
 #include <QLineEdit>
 #include <QPrinter>
@@ -23,7 +25,10 @@
 
 namespace {
 // Blanks (U+0020) only, as the panel's checks strip them.
-bool Blank(const QString& s) { return s.trimmed().isEmpty() && !s.contains(QChar('\t')); }
+bool Blank(const QString& s)
+{
+    return std::all_of(s.begin(), s.end(), [](QChar c) { return c == QChar(' '); });
+}
 } // namespace
 
 namespace fs = std::filesystem;

@@ -64,9 +64,9 @@ SendResultCode DynaRecordWrite(SendContext& ctx, DynaKind kind, const char* name
             auto m = map.find(it.code);
             if (m == map.end()) continue;
             if (*m->second.second) {
-                std::string out;
-                TeiseiMarkDyna(m->second.second, it.value, out);
-                *m->second.first = out;
+                // The value so far is the result the mark is written into: a later row of the
+                // code that is no mark of kind "2" leaves it as it was.
+                TeiseiMarkDyna(m->second.second, it.value, *m->second.first);
             } else {
                 *m->second.first = it.value;
             }

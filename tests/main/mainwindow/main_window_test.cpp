@@ -26,6 +26,7 @@
 #include <QLabel>
 #include <QTest>
 #include "main/foundation/FormDlgAbout.h"
+#include "tests/support/HeaderClick.h"
 
 #include <QMenu>
 #include <QMenuBar>
@@ -1939,6 +1940,30 @@ TEST_F(ActionFixture, LinkedRecordAddressCarriesTheEncodedPatientId)
     w->close();
 }
 
+TEST_F(ActionFixture, AResultListHeaderClickedTwiceReversesItsOrder)
+{
+    Start();
+    AddRecord("00000001", "B");
+    AddRecord("00000002", "A");
+    AddRecord("00000003", "C");
+    w->show();
+    Select({});
+    qz::lists::ResultListView* list = w->findChild<qz::lists::ResultPages*>()->list(qz::lists::ResultPages::Today);
+    auto order = [&] {
+        std::string keys;
+        for (int row = 0; row < list->rowCount(); ++row) keys += list->keyAt(row) + " ";
+        return keys;
+    };
+    constexpr int kPatientColumn = 5;
+    qz::test::ClickHeader(list->view(), kPatientColumn);
+    EXPECT_EQ(order(), "00000002 00000001 00000003 ");
+    qz::test::ClickHeader(list->view(), kPatientColumn);
+    EXPECT_EQ(order(), "00000003 00000001 00000002 ");
+    qz::test::ClickHeader(list->view(), 0);   // another column starts ascending
+    EXPECT_EQ(order(), "00000001 00000002 00000003 ");
+    w->close();
+}
+
 TEST_F(ActionFixture, SettingsMenuOrderAndTheWebCommandWithoutASiteAddress)
 {
     services.outputSettingsForm = [](const std::string&) {};
@@ -1983,6 +2008,11 @@ TEST_F(ActionFixture, PatientSearchFillsThePanel)
     Child<QLineEdit>("txtKId")->setText("  ");
     emit Child<QLineEdit>("txtKId")->returnPressed();
     EXPECT_EQ(prompt.errors.back(), QStringLiteral("患者IDを入力して下さい。"));
+    // Only half-width blanks make the box blank: a full-width one is an ID that finds nobody.
+    const auto errors = prompt.errors.size();
+    Child<QLineEdit>("txtKId")->setText(QStringLiteral("　"));
+    emit Child<QLineEdit>("txtKId")->returnPressed();
+    EXPECT_EQ(prompt.errors.size(), errors);
     w->close();
 }
 

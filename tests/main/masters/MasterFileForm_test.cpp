@@ -286,6 +286,30 @@ TEST_F(MasterFormTest, EnterWalksTheFieldsAndASortedListStaysSortedWithItsRowNum
     form->close();
 }
 
+TEST_F(MasterFormTest, AStoredValueLongerThanItsBoxIsShownAndKeptWhole)
+{
+    Put(folder / "QZ_HENKAN.DAT", {"'h", "A,a,ABCDEFGHIJKLMNOP,x,0,"});
+    tables.HenkanRead();
+    auto form = MakeMasterForm(HenkanFile(), ctx);
+    ASSERT_TRUE(ShowFocused(*form));
+    form->selectRows({1});
+    form->loadSelected();
+    auto* before = Child<QLineEdit>(*form, "TxtHenkanMae");
+    auto* after = Child<QLineEdit>(*form, "TxtHenkanAto");
+    EXPECT_EQ(before->text(), QStringLiteral("ABCDEFGHIJKLMNOP"));
+    // The box's ten characters limit what is typed only.
+    after->setFocus();
+    after->selectAll();
+    QTest::keyClicks(after, QStringLiteral("123456789012"));
+    EXPECT_EQ(after->text(), QStringLiteral("1234567890"));
+    QTest::mouseClick(Child<QmButtonXPSilver>(*form, "BtnUpdate"), Qt::LeftButton);
+    EXPECT_EQ(form->message()->text().toStdString(), "変換データ更新しました。");
+    EXPECT_EQ(form->editor().table().Cell(1, 2), "ABCDEFGHIJKLMNOP");
+    EXPECT_EQ(form->editor().table().Cell(1, 3), "1234567890");
+    prompter.answers = {true};
+    form->close();
+}
+
 TEST_F(MasterFormTest, EnterFromTheWomensUpperBoundKeepsTheInstrumentCodeUnselected)
 {
     auto form = MakeMasterForm(KijyunFile(), ctx);

@@ -88,7 +88,8 @@ TEST_F(DynaDatabaseTest, UrineMarksInDynaNotation)
 {
     fx.AddHeader("00000001", "0120", "123", "20260304");
     fx.AddItems("00000001", {{"0120150", "PRO", "+/-"}, {"0120120", "URO", "+/-"}, {"0120040", "GLU", "1000"},
-                             {"0120110", "PH", "6.5"}, {"0120100", "OB", "2+"}});
+                             {"0120110", "PH", "6.5"}, {"0120100", "OB", "2+"},
+                             {"0120120", "URO", "abc"}});   // a later row that is no mark leaves the first
     EXPECT_EQ(DataSend(fx.env, "00000001", "1"), 0);
     EXPECT_EQ(Rows("SELECT 受診コード, 受診日, 蛋白, 糖, 潜血, ウロ, ＰＨ, 白血球 FROM 受診症状検尿"),
               (std::vector<std::string>{"502.0|2026/03/04|(+-)|1000|(2+)|正|6.5|"}));

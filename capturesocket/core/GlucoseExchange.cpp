@@ -1,6 +1,7 @@
 #include "capturesocket/core/GlucoseExchange.h"
 
 #include <array>
+#include <filesystem>
 #include <cstdlib>
 #include <utility>
 
@@ -74,45 +75,73 @@ hor01::Kind GlucoseExchange::Take(std::string_view message) {
 bool GlucoseExchange::RunParse() {
     std::vector<std::string> messages;
     messages.swap(obs_);
-    bool allKept = true;
-    for (const std::string& raw : messages) {
+    // Every result file of the transmission is written first and only then handed over, so that a
+    // transmission refused because one file could not be written has handed over none of them:
+    // the analyser sends it again whole, and nothing is stored twice.
+    struct Written {
+        std::vector<std::string> lines;
+        std::filesystem::path work;
+        std::size_t message;  // index into `messages`, for its raw copy on failure
+    };
+    std::vector<Written> files;
+    std::vector<std::string> texts(messages.size()), stamps(messages.size());
+    std::vector<int> numbers(messages.size());
+    std::vector<bool> kept(messages.size(), false);  // a message's raw copy, made once
+    auto keepRaw = [&](std::size_t m) {
+        if (!kept[m]) kept[m] = !capture::KeepRawText(ctx_, texts[m], Code(), stamps[m], numbers[m]).empty();
+    };
+    for (std::size_t m = 0; m < messages.size(); ++m) {
+        const std::string& raw = messages[m];
         if (raw.empty()) continue;
-        const std::string text = qz::FromCp932(raw);
-        const int n = NextRawNumber();
-        const std::string stamp = ctx_.Now().Stamp();
+        const std::string& text = texts[m] = qz::FromCp932(raw);
+        const int n = numbers[m] = NextRawNumber();
+        const std::string& stamp = stamps[m] = ctx_.Now().Stamp();
         capture::DataSaveFileTxt(ctx_, text, Code(), stamp, n);
         if (hor01::NestingDepth(text, kMaxNesting + 1) > kMaxNesting) {
             // No result message nests that deep: not read, it goes to the error line, kept raw.
-            capture::KeepRawText(ctx_, text, Code(), stamp, n);
+            keepRaw(m);
             capture::ReportFailure(ctx_, "測定結果メッセージの入れ子が深すぎます");
-            capture::ResultFile file(ctx_);
-            file.AddLine(capture::ErrorLine(ctx_, "受信データ異常。"));
-            allKept = file.HandOver(capture::EmptyRule::Skip).ok && allKept;
+            files.push_back({{capture::ErrorLine(ctx_, "受信データ異常。")}, {}, m});
             continue;
         }
         const auto records = ParseObsMessage(ctx_, text);
         if (records.empty()) {
             capture::ReportFailure(ctx_, "結果のない測定結果メッセージ");
-            capture::KeepRawText(ctx_, text, Code(), stamp, n);
+            keepRaw(m);
             continue;
         }
-        bool kept = false;  // the message's raw copy, made once
         for (const capture::ResultRecord& record : records) {
             capture::ResultFile file(ctx_);
             if (TooWide(record)) {
                 // No such record could be stored: the error line goes over instead, the raw data kept.
-                kept = kept || !capture::KeepRawText(ctx_, text, Code(), stamp, n).empty();
+                keepRaw(m);
                 capture::ReportFailure(ctx_, "測定結果の項目が長すぎます");
                 file.AddLine(capture::ErrorLine(ctx_, "受信データ異常。"));
             } else {
                 file.Add(record);
             }
-            // HandOver logs its failure; the message is kept once so that no result is lost.
-            if (!file.HandOver(capture::EmptyRule::Skip).ok) {
-                allKept = false;
-                kept = kept || !capture::KeepRawText(ctx_, text, Code(), stamp, n).empty();
-            }
+            files.push_back({file.Lines(), {}, m});
         }
+    }
+    for (Written& f : files) {
+        const capture::HandOverResult w = capture::WriteWorkFile(ctx_, f.lines);
+        if (w.ok) {
+            f.work = w.workPath;
+            continue;
+        }
+        // Not one of them goes over; the messages are kept raw, and the refusal has them sent again.
+        for (const Written& g : files)
+            if (!g.work.empty()) capture::WithdrawWorkFile(g.work);
+        for (std::size_t m = 0; m < messages.size(); ++m)
+            if (!messages[m].empty()) keepRaw(m);
+        return false;
+    }
+    // The closing lines name the last record written, as the files go over after it.
+    bool allKept = true;
+    for (const Written& f : files) {
+        if (capture::MoveToHandOver(ctx_, f.work, capture::EmptyRule::Skip).ok) continue;
+        allKept = false;  // logged by the move; the file waits in the work folder
+        keepRaw(f.message);
     }
     return allKept;
 }

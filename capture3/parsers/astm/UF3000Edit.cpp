@@ -2,6 +2,7 @@
 // one row per R record; seven particle counts get a second line per high- or low-power field, three
 // information items their texts; scattergram entries are never written.
 #include "capture/parsers/AstmBlocks.h"
+#include "capture/parsers/SampleFiles.h"
 #include "capture/parsers/ValueRules.h"
 #include "capture/parsers/chemistry/ChemistryCommon.h"
 #include "capture3/parsers/Capture3Parsers.h"
@@ -142,6 +143,7 @@ void UF3000Edit(ParseRun& run)
     }
 
     run.OpenResultFile();
+    SampleFiles files(run);
     for (const Row& row : rows) {
         if (row.action == "Q" || (row.value.empty() && row.comment.empty()))
             continue;
@@ -151,6 +153,7 @@ void UF3000Edit(ParseRun& run)
         if (hidden)
             continue;
         run.SetPatientId(row.patient);
+        files.Line(row.patient + '\x1f' + row.sample + '\x1f' + row.ymd + row.hm);
         run.line.KensaYmd = row.ymd;
         run.line.KensaHm = row.hm;
         run.line.KensaName = row.name;

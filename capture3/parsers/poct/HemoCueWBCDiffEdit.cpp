@@ -141,20 +141,9 @@ void HemoCueWBCDiffEdit(ParseRun& run)
     run.line.KensaYmd.clear();
     run.line.KensaHm.clear();
     run.line.More = std::vector<std::string>(7);
+    // Each message of the conversation is a document of its own: one that is not well-formed is
+    // kept raw and logged, and costs only itself.
     const std::vector<std::string>& pieces = run.Input().records;
-    std::string text;
-    for (std::size_t i = 0; i < pieces.size(); ++i) {
-        run.RawSave(pieces[i], static_cast<int>(i));
-        text += pieces[i];
-    }
-    pugi::xml_document doc;
-    const pugi::xml_parse_result parsed =
-        doc.load_buffer(text.data(), text.size(), pugi::parse_default | pugi::parse_fragment, pugi::encoding_utf8);
-    if (!parsed) {
-        // What came before the fault is still read; the conversation is kept as it came.
-        run.KeepRaw(text);
-        run.LogLine(std::string("受信データ異常(") + parsed.description() + ") -- ");
-    }
     int blocks = 0;
     const std::function<void(const pugi::xml_node&)> walk = [&](const pugi::xml_node& node) {
         for (pugi::xml_node n = node.first_child(); n; n = n.next_sibling()) {
@@ -171,7 +160,18 @@ void HemoCueWBCDiffEdit(ParseRun& run)
             }
         }
     };
-    walk(doc);
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+        run.RawSave(pieces[i], static_cast<int>(i));
+        pugi::xml_document doc;
+        const pugi::xml_parse_result parsed = doc.load_buffer(
+            pieces[i].data(), pieces[i].size(), pugi::parse_default | pugi::parse_fragment, pugi::encoding_utf8);
+        if (!parsed) {
+            run.KeepRaw(pieces[i], static_cast<int>(i));
+            run.LogLine(std::string("受信データ異常(") + parsed.description() + ") -- ");
+            continue;
+        }
+        walk(doc);
+    }
     if (blocks == 0) {
         run.LogLine("データなしのため出力なし -- ");
         return;

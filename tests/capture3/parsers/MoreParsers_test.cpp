@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <filesystem>
 
 namespace {
@@ -226,6 +228,27 @@ TEST(HemoCueWBCDiffEdit, BlocksObservationsAndPercentages)
     auto r = h.Run(HemoCueWBCDiffEdit, Conversation({}));
     EXPECT_TRUE(r.handedOver.empty());
     EXPECT_EQ(h.pane.back().rfind("データなしのため出力なし -- ", 0), 0u);
+}
+
+TEST(HemoCueWBCDiffEdit, AMessageThatIsNotWellFormedCostsOnlyItself)
+{
+    // A status message with an element never closed, then a patient's observations; and a broken
+    // observation message beside a good one.
+    std::vector<std::string> pieces = Conversation({Svc("000123", "6.4", "3.21")});
+    pieces[1] = "<DST.R01>\r\n<DST><br></DST>\r\n</DST.R01>\r\n";
+    Harness h("2550");
+    h.Run(HemoCueWBCDiffEdit, pieces);
+    ASSERT_EQ(h.Files().size(), 1u);
+    EXPECT_EQ(h.Files()[0][0].rfind("20261216,102030,,123,2550,", 0), 0u) << h.Files()[0][0];
+    EXPECT_NE(std::find_if(h.pane.begin(), h.pane.end(),
+                           [](const std::string& l) { return l.rfind("受信データ異常(", 0) == 0; }),
+              h.pane.end());
+
+    pieces = Conversation({Svc("000456", "5.0", "2.5"), Svc("000789", "7.0", "3.5")});
+    pieces[pieces.size() - 3].erase(pieces[pieces.size() - 3].find("</PT>"), 5);  // the first observation message
+    h.Run(HemoCueWBCDiffEdit, pieces);
+    ASSERT_EQ(h.Files().size(), 1u);
+    EXPECT_EQ(h.Files()[0][0].rfind("20261216,102030,,789,2550,", 0), 0u) << h.Files()[0][0];
 }
 
 // ---- 3140: SendVitals --------------------------------------------------------------------------

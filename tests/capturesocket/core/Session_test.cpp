@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <csignal>
+
 #include "capture/common/CaptureLog.h"
 #include "capture/common/ResultFile.h"
 #include "capturesocket/core/SocketError.h"
@@ -256,6 +260,45 @@ TEST(HorSession, EndIsRefusedWhenItsResultsCannotBeKept) {
         EXPECT_EQ(panes.find("プログラム異常終了"), std::string::npos);
         EXPECT_EQ(panes.find("データ送信(NAK) --   ") != std::string::npos, !writable) << panes;
     }
+}
+
+TEST(HorSession, ARefusedEndHandsOverNoneOfItsResultsSoTheResentTransmissionIsStoredOnce) {
+    // The second result file of the transmission cannot be written (the file-size limit stands in for
+    // a full disk): the first must not have gone over, since the analyser sends both again.
+    Link l;
+    const std::string shortOne = Obs(Pid("1"));
+    const std::string longId = "P" + std::string(150, 'x');
+    const std::string longOne = Obs(Pid(longId));
+    l.session->OnStream(shortOne + longOne + kEnd);
+    struct rlimit before {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
+    struct rlimit small = before;
+    small.rlim_cur = 200;
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    l.RunTimers();
+    ::setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, oldHandler);
+    ASSERT_EQ(l.sent.size(), 3u);
+    EXPECT_NE(l.sent[2].find("N12"), std::string::npos);
+    EXPECT_TRUE(l.Results().empty());
+
+    l.session->OnStream(shortOne + longOne + kEnd);
+    l.RunTimers();
+    ASSERT_EQ(l.sent.size(), 6u);
+    EXPECT_EQ(l.sent[5], hor01::AckFrame("2026/12/15 14:05:33"));
+    const auto results = l.Results();
+    ASSERT_EQ(results.size(), 2u);
+    EXPECT_NE(results[0].find(",1,1740,"), std::string::npos) << results[0];
+    EXPECT_NE(results[1].find("," + longId + ",1740,"), std::string::npos) << results[1];
+    // The files go over once all are written: each closing line names the last record's patient.
+    int closing = 0;
+    for (const auto& p : l.pane)
+        if (p.rfind("出力完了(Write) -- ", 0) == 0) {
+            ++closing;
+            EXPECT_NE(p.find("1740-" + longId + "-K1"), std::string::npos) << p;
+        }
+    EXPECT_EQ(closing, 2);
 }
 
 TEST(HorSession, TenThousandNestedTagsAreOneAnswerAndAnErrorLine) {

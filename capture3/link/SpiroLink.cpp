@@ -45,7 +45,10 @@ public:
         lastAt_ = nowMs;
         // A check character that the network cut off from its block arrives alone or just before the
         // next block's own start; anything else is already the next block and keeps its first byte.
-        if (checkMayFollow_ && block_.empty() && byteUnit_.empty() && IsCheckCharacter(bytes))
+        // Once the byte blocks have begun, a byte block's second byte may be anything: only a check
+        // character that comes alone is one.
+        const bool check = bytePhase_ ? bytes.size() == 1 && !StartsSomething(bytes[0]) : IsCheckCharacter(bytes);
+        if (checkMayFollow_ && block_.empty() && byteUnit_.empty() && check)
             bytes.remove_prefix(1);  // never read
         checkMayFollow_ = false;
         if (!bytePhase_) bytes = FeedText(bytes, out);

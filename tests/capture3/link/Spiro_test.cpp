@@ -201,19 +201,24 @@ TEST(SpiroLink, BlocksEndedWithoutCheckCharacterKeepTheNextArrivalWhole)
     // Every block ends its arrival with ETX alone; the byte block starts with a byte that begins
     // nothing. It keeps that byte, and its number comes from its own bytes 7-10.
     const std::string noCheck = "\x01HD3900000" + std::string(13, '-') + "PREV" + "01000400" + "    \x03";
-    const std::string block = std::string("\x1b\x00\xff\x10\x01\x7f", 6) + "0400" + std::string("\x00\x01", 2);
-    Spiro rig;
-    rig.Feed(ENQ);
-    rig.Feed(noCheck);
-    rig.Feed("\x02TX3900100FVC,3.2\x03");
-    rig.ByteBlock(block);
-    rig.Feed(EOT);
-    EXPECT_EQ(rig.replies, std::string(5, '\x06'));
-    ASSERT_EQ(Parsed().size(), 1u);
-    ASSERT_EQ(Parsed()[0].rows.size(), 3u);
-    EXPECT_EQ(Parsed()[0].rows[1].text, "\x02TX3900100FVC,3.2\x03");
-    EXPECT_EQ(Parsed()[0].rows[2].file, "c3130_0400_0001.dat");
-    EXPECT_EQ(rig.File("c3130_0400_0001.dat"), block);
+    // Its second byte may be any byte of binary data, those that start a block or a transmission
+    // elsewhere among them.
+    for (const char second : {'\x00', '\x01', '\x02', '\x04', '\x05'}) {
+        const std::string block = std::string("\x1b") + second + std::string("\xff\x10\x01\x7f", 4) + "0400" +
+                                  std::string("\x00\x01", 2);
+        Spiro rig;
+        rig.Feed(ENQ);
+        rig.Feed(noCheck);
+        rig.Feed("\x02TX3900100FVC,3.2\x03");
+        rig.ByteBlock(block);
+        rig.Feed(EOT);
+        EXPECT_EQ(rig.replies, std::string(5, '\x06')) << int(second);
+        ASSERT_EQ(Parsed().size(), 1u) << int(second);
+        ASSERT_EQ(Parsed()[0].rows.size(), 3u) << int(second);
+        EXPECT_EQ(Parsed()[0].rows[1].text, "\x02TX3900100FVC,3.2\x03");
+        EXPECT_EQ(Parsed()[0].rows[2].file, "c3130_0400_0001.dat") << int(second);
+        EXPECT_EQ(rig.File("c3130_0400_0001.dat"), block) << int(second);
+    }
 }
 
 TEST(SpiroLink, EotEndsTheTransmissionInEitherPhase)

@@ -92,7 +92,9 @@ int DoujituCheck(Database& db, std::string_view kanjyaId, std::string_view ymd, 
         Statement st(db, "SELECT DELETEFLG FROM T_KENSAHEAD WHERE KANJYAID = ?1 AND KENSAYMD = ?2 AND KEYNO <> ?3"
                          " AND KENSAHM < ?4 AND KENSAKIKICD = ?5 AND STATUS = '30'");
         st.bindAll(kanjyaId, ymd, keyNo, hms, kikiCd);
-        return CountLive(st, false, true);
+        // Every header the system stores has the flag "0": a count that passed those over would
+        // never count a repeated send. A header counts unless it is deleted ("1").
+        return CountLive(st, true, true);
     });
 }
 

@@ -49,8 +49,9 @@ bool RunSendWriter(SendContext& ctx, const std::string& name, const std::functio
     try {
         c = fn(local);
     } catch (const std::exception& e) {
-        // A writer must never take the caller down with it; its target counts as not delivered.
-        LogLine(ctx.env, SendResultText(c) + " " + e.what() + " -- " + name + " ");
+        // A writer must never take the caller down with it; its target counts as not delivered,
+        // and the log says why in the failure's own words.
+        LogLine(ctx.env, std::string(e.what()) + " -- " + name + " ");
     }
     if (c == code::NotServed) return false;
     report.runs.push_back({name, c});

@@ -73,8 +73,8 @@ SendReport DataSendMeisaiReport(SendEnvironment& env, std::string_view keyNo, co
         else if (format == "1") run("YuyamaEditMeisai2", YuyamaEditMeisai2);
         else if (format == "2") run("YuyamaEditMeisai3", YuyamaEditMeisai3);
     }
-    // Nothing delivered is not a completed send.
-    if (report.runs.empty() && report.result == code::Ok) report.result = code::NothingSent;
+    // With no target that takes single items the send is 0 and no file: the detail send stores
+    // no status, so nothing is marked as sent.
     return report;
 }
 

@@ -18,8 +18,8 @@ namespace qz::send {
 ItemFilter TickedItems(std::vector<std::string> codes);
 
 // The detail send of `itemCodes` of the record `keyNo`. The result is 0 only when every writer that
-// ran succeeded, otherwise the first failure; code::NothingSent when no target ran. A declined
-// re-send question gives 0 and writes nothing.
+// ran succeeded, otherwise the first failure; 0 too when no target that takes single items is on
+// (nothing is written). A declined re-send question gives 0 and writes nothing.
 SendResultCode DataSendMeisai(SendEnvironment& env, std::string_view keyNo, const std::vector<std::string>& itemCodes);
 // The same, with the writers that ran.
 SendReport DataSendMeisaiReport(SendEnvironment& env, std::string_view keyNo,

@@ -194,6 +194,8 @@ SendResultCode WriterFrame::Write(const fs::path& path, std::string_view text, W
 SendResultCode WriterFrame::FileFailure(const fs::path& path, int error)
 {
     const std::string name = path.filename().string();
+    // A document of that name still waits for the receiver: the folder is there.
+    if (error == EEXIST) return FailWith(code::NoFolder, std::string(kFileWaiting) + " " + name);
     if (error != ENAMETOOLONG)
         return FailWith(code::NoFolder, SendResultText(code::NoFolder) + " " + name);
     // The folder is there: the name made from the record (a patient ID of thousands of characters)

@@ -14,6 +14,10 @@
 
 namespace qz::send {
 
+// The log text of code 17 when the file could not take its name because a file of that name is
+// there (a document the receiver has not taken yet).
+inline constexpr const char* kFileWaiting = "出力ファイルあり(S17)";
+
 // Logs `message` + ":" + the current time as "YYYY-MM-DD HH:MM:SS" with caller code "0".
 void LogLine(const SendEnvironment& env, std::string_view message);
 
@@ -150,7 +154,8 @@ public:
                        char fill = ' ');
 
     // Gives a finished document (written under a temporary name) its final name. A file of that
-    // name is never replaced: 17, logged with the name, and the document stays where it is.
+    // name is never replaced: 17, logged as kFileWaiting with the name, and the document stays
+    // where it is.
     SendResultCode MoveToFinal(const std::filesystem::path& from, const std::filesystem::path& to);
 
     // Archive copy when key LogSave of section User is "1"; failures are logged, never fatal.

@@ -40,12 +40,12 @@ TEST_F(DbTest, SameDayChecksCountByTheirOwnDeleteRules)
     EXPECT_EQ(DoujituCheck3(db, "P", "20240506", "0020", "090000", "00000001", "2"), "c");
     EXPECT_EQ(DoujituCheck3(db, "P", "20240506", "0020", "", "00000001", "2"), "");
     EXPECT_EQ(DoujituCheck2(db, "", "20240506", "0020", "100000", "2"), "");
-    EXPECT_EQ(DoujituCheck(db, "P", "20240506", "00000009", "0020", "100000"), 2) << "empty and NULL only";
+    EXPECT_EQ(DoujituCheck(db, "P", "20240506", "00000009", "0020", "100000"), 3) << "all but the deleted one";
     EXPECT_EQ(DoujituCheck(db, "P", "20240506", "00000009", "0020", "000000"), 0);
     EXPECT_EQ(DoujituCheckOther(db, "P", "20240506", "00000009", "0020", "100000", "X"), 2)
         << "only the '0' header counts, once per item row";
     db.exec("UPDATE T_KENSAHEAD SET STATUS = '35' WHERE KEYNO = '00000002'");
-    EXPECT_EQ(DoujituCheck(db, "P", "20240506", "00000009", "0020", "100000"), 1);
+    EXPECT_EQ(DoujituCheck(db, "P", "20240506", "00000009", "0020", "100000"), 2);
 }
 
 TEST_F(DbTest, SameDayCheckReportsADatabaseErrorToItsCaller)

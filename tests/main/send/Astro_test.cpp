@@ -6,6 +6,7 @@
 
 #include "base/foundation/Text.h"
 #include "main/send/DataSend.h"
+#include "main/send/frame/WriterFrame.h"
 #include "tests/main/send/SendFixture.h"
 #include "tests/support/TempDataDir.h"
 
@@ -213,7 +214,7 @@ TEST(Astro, FinalNameAndLeftovers)
     // The same second again: the delivered document stays, the new one waits under ".tmp".
     fx.SetHeader("00000001", "KENSAHM", "111111");
     EXPECT_EQ(DataSend(fx.env, "00000001", "1"), code::NoFolder);
-    EXPECT_EQ(fx.log.back(), "0|" + SendResultText(code::NoFolder) + " " + xml.filename().string() +
+    EXPECT_EQ(fx.log.back(), "0|" + std::string(kFileWaiting) + " " + xml.filename().string() +
                                  " -- AstroEdit :2026-03-04 09:08:07");
     EXPECT_EQ(SendFixture::Bytes(xml), first);
     EXPECT_NE(fx.ReadText(tmp).find("<recept_time>111111</recept_time>"), std::string::npos);

@@ -139,8 +139,9 @@ TEST_F(DetailSendTest, TargetsRunInOrderAndTheFirstFailureIsTheResult)
         {"1", "1", "3", "labo", {"QZ_BASEEDITMeisai"}, code::Ok},
         // The YUYAMA file is written but the failed link file is what the window reports.
         {"1", "1", "", "", {"QZ_BASEEDITMeisai", "YuyamaEditMeisai"}, code::NoFolderSetting},
-        {"0", "0", "", "labo", {}, code::NothingSent},
-        {"0", "1", "3", "labo", {}, code::NothingSent},
+        // No target that takes single items: every check runs, 0, and no file.
+        {"0", "0", "", "labo", {}, code::Ok},
+        {"0", "1", "3", "labo", {}, code::Ok},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.link) + c.yuyama + c.format + c.pathLabo);

@@ -29,6 +29,22 @@ TEST_F(EmrCsvTest, IDheartLines)
               "2024/01/05,123,山田，太郎,ﾔﾏﾀﾞ,,1,C1,5.0\r\n2024/01/05,123,山田，太郎,ﾔﾏﾀﾞ,,1,C2,120\r\n");
 }
 
+// A send of which every item is empty or left out hands nothing over: no file, code 8 logged, and
+// the record is not stored as sent.
+TEST_F(EmrCsvTest, IDheartSendWithoutALineIsNoSend)
+{
+    auto out = Target("IDheart");
+    fx.AddHeader("00000001", "0120", "123", "20240105");
+    fx.tables.kijyun = {MasterRow("K3", "HID", "", "", "1")};
+    fx.AddItems("00000001", {{"C3", "EMPTY", ""}, {"C4", "HID", "1"}});
+    EXPECT_EQ(Send(), 8);
+    EXPECT_TRUE(fx.FilesIn(out).empty());
+    EXPECT_EQ(fx.log.back(), "0|検査データなし(S8) -- iDheartEdit :2026-03-04 09:08:07");
+    qz::sql::Statement st(fx.db, "SELECT STATUS FROM T_KENSAHEAD WHERE KEYNO = '00000001'");
+    ASSERT_TRUE(st.step());
+    EXPECT_NE(st.text(0), "30");
+}
+
 TEST_F(EmrCsvTest, IppoLinesAndSafeFileName)
 {
     auto out = Target("IPPO");

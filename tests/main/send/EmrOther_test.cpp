@@ -5,6 +5,7 @@
 #include "base/foundation/AtomicFile.h"
 #include "base/foundation/TextCodec.h"
 #include "main/send/DataSend.h"
+#include "main/send/frame/WriterFrame.h"
 #include "tests/main/send/SendFixture.h"
 
 using namespace qz::send;
@@ -68,7 +69,7 @@ TEST_F(EmrOtherTest, BmlKeepsADocumentWaitingUnderItsNameAndReplacesALeftoverTem
     fx.SetItem("00000001", 1, "KENSADT", "130");
     EXPECT_EQ(Send(), code::NoFolder);
     EXPECT_EQ(fx.log.back(),
-              "0|" + SendResultText(code::NoFolder) + " 20260304_090807_00000001.xml -- BMLEdit :2026-03-04 09:08:07");
+              "0|" + std::string(kFileWaiting) + " 20260304_090807_00000001.xml -- BMLEdit :2026-03-04 09:08:07");
     EXPECT_EQ(fx.ReadText(out / "20260304_090807_00000001.xml"), first);
     EXPECT_NE(fx.ReadText(out / "20260304_090807_00000001.tmp").find("<assayvalue>130</assayvalue>"),
               std::string::npos);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "main/database/Doujitu.h"
 #include "main/send/DataSend.h"
 #include "tests/main/send/SendFixture.h"
 #include "tests/support/TempDataDir.h"
@@ -192,9 +193,10 @@ TEST_F(FileOutTest, SimazuLinesAndSameDaySequence)
     // Sent records of the same patient, day and instrument before this one's time count; later,
     // unsent, deleted and other instruments' records do not.
     struct Earlier { const char* key; const char* kiki; const char* hm; const char* status; const char* deleted; };
-    const Earlier earlier[] = {{"00000011", "0120", "080000", "30", ""},  {"00000012", "0120", "090000", "30", ""},
-                               {"00000013", "0120", "110000", "30", ""},  {"00000014", "0120", "080000", "20", ""},
-                               {"00000015", "0120", "080000", "30", "1"}, {"00000016", "0990", "080000", "30", ""}};
+    // The flags are the ones the system stores: "0" on every header, "1" on a deleted one.
+    const Earlier earlier[] = {{"00000011", "0120", "080000", "30", "0"}, {"00000012", "0120", "090000", "30", "0"},
+                               {"00000013", "0120", "110000", "30", "0"}, {"00000014", "0120", "080000", "20", "0"},
+                               {"00000015", "0120", "080000", "30", "1"}, {"00000016", "0990", "080000", "30", "0"}};
     for (const auto& e : earlier) {
         fx.AddHeader(e.key, e.kiki, "123", "20240105", e.status, "", e.hm);
         fx.SetHeader(e.key, "DELETEFLG", e.deleted);
@@ -202,6 +204,16 @@ TEST_F(FileOutTest, SimazuLinesAndSameDaySequence)
     std::filesystem::remove(file);
     EXPECT_EQ(Send(), 0);
     EXPECT_NE(fx.ReadText(fx.OnlyFile(out)).find(",\"0003\","), std::string::npos);
+
+    // A count that cannot be made fails the writer, logged as what it is (not as a missing folder).
+    SendContext ctx{fx.env, "00000001", "0120", "123", "20240105", "1"};
+    SendReport report;
+    RunSendWriter(ctx, "SimazuEdit", [](SendContext&) -> SendResultCode {
+        throw qz::db::SameDayCheckError("システムエラー DoujituCheck no such table");
+    }, report);
+    ASSERT_EQ(report.runs.size(), 1u);
+    EXPECT_NE(report.result, 0);
+    EXPECT_EQ(fx.log.back(), "0|システムエラー DoujituCheck no such table -- SimazuEdit :2026-03-04 09:08:07");
 }
 
 TEST_F(FileOutTest, YuyamaLinesIdDigitsAndCompany)

@@ -57,9 +57,32 @@ std::vector<std::string> BlockLines(std::string_view bytes)
     return lines;
 }
 
+AstmAssembler::~AstmAssembler()
+{
+    try {
+        DropPending();
+    } catch (...) {
+        // Telling of a cut record must not end the program.
+    }
+}
+
+void AstmAssembler::DropPending()
+{
+    if (!waiting_)
+        return;
+    waiting_ = false;
+    if (run_)
+        run_->Unfinished(pending_);
+    pending_.clear();
+}
+
 bool AstmAssembler::Feed(const std::string& line, AstmRecord& record)
 {
     std::string text = line;
+    // Only the next frame continues a record cut at ETB; anything else (an EOT, a record without
+    // frame) means its continuation never came.
+    if (waiting_ && !text.empty() && text.find(kStx) == std::string::npos && text[0] != kEtx)
+        DropPending();
     if (!text.empty() && text[0] == kStx) {
         text.erase(0, 1);
         if (!text.empty() && text[0] >= '0' && text[0] <= '7')
@@ -70,6 +93,7 @@ bool AstmAssembler::Feed(const std::string& line, AstmRecord& record)
     std::size_t etb = text.find(kEtb);
     if (etb != std::string::npos) {
         pending_ += text.substr(0, etb);
+        waiting_ = true;
         return false;
     }
     std::size_t etx = text.find(kEtx);
@@ -80,6 +104,7 @@ bool AstmAssembler::Feed(const std::string& line, AstmRecord& record)
     }
     text = pending_ + text;
     pending_.clear();
+    waiting_ = false;
     record.fields = Split(text, '|');
     const std::string& first = record.fields.front();
     record.type = first.empty() ? '\0' : first.back();

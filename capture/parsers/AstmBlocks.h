@@ -30,14 +30,25 @@ std::vector<std::string> ReadBlockLines(const std::filesystem::path& file);
 std::vector<std::string> BlockLines(std::string_view bytes);
 
 // Turns the physical lines of a reception into records: STX and frame number dropped, frame tails
-// skipped, ETB continuations joined.
+// skipped, ETB continuations joined. A continuation is the next frame (a line with STX): a record
+// whose continuation never came (another line follows, an EOT, or the reception ends) is never
+// joined to what follows nor read; with a run, it is kept raw with a log line.
 class AstmAssembler {
 public:
+    AstmAssembler() = default;
+    explicit AstmAssembler(ParseRun& run) : run_(&run) {}
+    AstmAssembler(const AstmAssembler&) = delete;
+    AstmAssembler& operator=(const AstmAssembler&) = delete;
+    // A record still waiting for its continuation at the end is told then.
+    ~AstmAssembler();
     // Returns true and fills `record` when `line` completes a record.
     bool Feed(const std::string& line, AstmRecord& record);
 
 private:
+    void DropPending();
     std::string pending_;
+    bool waiting_ = false; // pending_ ended at ETB: the next frame continues it
+    ParseRun* run_ = nullptr;
 };
 
 // Components of a field.

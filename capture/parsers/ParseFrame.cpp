@@ -8,6 +8,7 @@
 #include "capture/parsers/ParserTable.h"
 #include "capture/parsers/ValueRules.h"
 #include "capture/common/BlockFile.h"
+#include "base/foundation/AtomicFile.h"
 #include "base/foundation/Text.h"
 #include "base/foundation/TextCodec.h"
 
@@ -189,8 +190,10 @@ void ParseRun::OpenResultFile()
             fileIds_ = {line.KanjyaId, line.EntryKey};
         finished_.push_back(Finish(lines_, fileIds_.first, fileIds_.second, std::move(workName_)));
     }
+    TakeHeldErrors();
     fileIds_ = {};
     lines_.clear();
+    openResults_ = openErrors_ = 0;
     open_ = true;
     // A folder that cannot be made leaves the name empty: the hand-over names it again and
     // reports the failure then.
@@ -205,6 +208,8 @@ std::vector<ParseRun::PendingFile> ParseRun::PendingFiles() const
         files.push_back({file.workName, file.empty ? std::vector<std::string>() : FileLines(file.bytes)});
     if (open_)
         files.push_back({workName_, lines_});
+    for (const Finished& file : heldErrors_)
+        files.push_back({file.workName, FileLines(file.bytes)});
     return files;
 }
 
@@ -216,6 +221,8 @@ std::vector<std::filesystem::path> ParseRun::PendingWorkNames() const
         names.push_back(file.workName);
     if (open_)
         names.push_back(workName_);
+    for (const Finished& file : heldErrors_)
+        names.push_back(file.workName);
     return names;
 }
 
@@ -308,24 +315,73 @@ void ParseRun::WriteItem(const std::string& kikiName)
     line.EntryKey = ctx_.entryKey;
     line.KensaKikiName = kikiName;
     if (const int field = TooWideField(line)) {
-        // No such line could be stored: the reception goes to the error line once, its raw data kept.
-        if (!report_.errorLine) {
-            KeepRaw(Record(0));
-            SyncLogFields();
-            capture::ReportFailure(ctx_, "field " + std::to_string(field) + " wider than the database holds");
-            WriteErrorLine("受信データ異常。");
+        // No such line could be stored: it alone is refused, the lines around it go over. The
+        // reception is kept raw whole and said once, with one error line.
+        if (!tooWide_) {
+            tooWide_ = true;
+            Refused("field " + std::to_string(field) + " wider than the database holds");
         }
         return;
     }
+    // The main program stores nothing of a file but its error line: a result after one starts a
+    // file of its own.
+    if (openErrors_ > 0)
+        OpenResultFile();
     lines_.push_back(JoinResultLine(line));
+    ++openResults_;
     fileIds_ = {line.KanjyaId, line.EntryKey};
     ++report_.resultLines;
 }
 
 void ParseRun::WriteErrorLine(const std::string& message, const std::string& tail, std::string_view beforeName)
 {
-    lines_.push_back(capture::ErrorLine(ctx_, message, beforeName) + tail);
+    std::string text = capture::ErrorLine(ctx_, message, beforeName) + tail;
     report_.errorLine = true;
+    if (openResults_ > 0) {
+        // Not into a file that holds results (the main program would store none of them): the
+        // error line goes over in a file of its own, and the open file stays open for the lines
+        // that follow.
+        capture::NameResult name = capture::ResultFileName(ctx_, ctx_.jyusinWKPath);
+        heldErrors_.push_back(
+            Finish({std::move(text)}, line.KanjyaId, line.EntryKey, name.ok ? name.path : std::filesystem::path()));
+        return;
+    }
+    lines_.push_back(std::move(text));
+    ++openErrors_;
+}
+
+void ParseRun::Refused(const std::string& reason)
+{
+    KeepReception();
+    SyncLogFields();
+    capture::ReportFailure(ctx_, reason);
+    WriteErrorLine("受信データ異常。");
+}
+
+void ParseRun::Unfinished(const std::string& text)
+{
+    KeepRaw(text);
+    SyncLogFields();
+    capture::ReportFailure(ctx_, "record whose continuation never came, kept raw: " + text);
+}
+
+void ParseRun::KeepReception()
+{
+    if (std::exchange(receptionKept_, true))
+        return;
+    int n = 0;
+    for (const std::string& record : input_.records)
+        KeepRaw(record, ++n);
+    for (const ParseInput::Row& row : input_.rows)
+        KeepRaw(row.text, ++n);
+    if (!input_.records.empty() || !input_.rows.empty() || input_.importMemory)
+        return;
+    // A reception of block files: each as it was received.
+    for (int block = 0; block <= input_.blockCount; ++block) {
+        std::string bytes;
+        if (ReadFileBytes(BlockFile(block), bytes))
+            capture::KeepRawBytes(ctx_, bytes, CodeNumber(code_), Stamp(), ++n);
+    }
 }
 
 bool ParseRun::EndIfNoData(const std::string& record)
@@ -423,8 +479,10 @@ std::vector<ParseRun::Finished> ParseRun::TakeFiles()
 {
     if (open_)
         finished_.push_back(Finish(lines_, line.KanjyaId, line.EntryKey, std::move(workName_)));
+    TakeHeldErrors();
     open_ = false;
     lines_.clear();
+    openResults_ = openErrors_ = 0;
     workName_.clear();
     std::vector<Finished> files = std::move(finished_);
     finished_.clear();
@@ -486,9 +544,18 @@ void ParseRun::DiscardFiles()
     Undo();
 }
 
+void ParseRun::TakeHeldErrors()
+{
+    for (Finished& file : heldErrors_)
+        finished_.push_back(std::move(file));
+    heldErrors_.clear();
+}
+
 void ParseRun::KeepUnfinished()
 {
-    // Files finished before the failure are whole: they go over as usual.
+    // Files finished before the failure are whole, and so are error lines held back: they go over
+    // as usual.
+    TakeHeldErrors();
     std::vector<Finished> files = std::move(finished_);
     finished_.clear();
     for (const Finished& file : files)
@@ -496,6 +563,7 @@ void ParseRun::KeepUnfinished()
     if (!open_)
         return;
     open_ = false;
+    openResults_ = openErrors_ = 0;
     capture::WriteUnfinishedWorkFile(ctx_, lines_, workName_);
     workName_.clear();
 }
@@ -556,8 +624,7 @@ ParseReport RunParser(ParserRoutine routine, const CaptureContext& ctx, const Pa
         capture::ReportFailure(run.Ctx(), r.failure);
         try {
             run.KeepUnfinished();
-            if (!input.records.empty())
-                run.KeepRaw(input.records.front());
+            run.KeepReception();
         } catch (...) {
             // Keeping what there is must not turn a logged failure into a crash.
         }

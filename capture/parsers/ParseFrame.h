@@ -163,6 +163,16 @@ public:
     // and an ErrorLine written (not for a parser whose instrument has no error line). The program
     // goes on with the next reception.
     void Malformed(const std::string& raw, const std::string& reason, bool errorLine = true);
+    // The whole reception kept raw whatever Log says (once a run): each received record or row, or
+    // each block file as it was received.
+    void KeepReception();
+    // One record of the reception that cannot be read: it alone is refused. The reception is kept
+    // raw, the failure logged and an error line written (in a file of its own when the open one
+    // holds results); the records around it go over as usual.
+    void Refused(const std::string& reason);
+    // A record that never got its end (a continuation that never came): kept raw with a log line,
+    // and nothing of it is read as a result.
+    void Unfinished(const std::string& text);
     std::size_t LinesInFile() const { return lines_.size(); }
     // A result file started and not yet handed over: its name in the work folder and its lines.
     struct PendingFile {
@@ -249,7 +259,15 @@ private:
     const ParseInput& input_;
     std::string code_;
     std::vector<std::string> lines_;
+    // Result lines and error lines in the open file: never both, since the main program stores
+    // nothing of a file but its error line.
+    std::size_t openResults_ = 0, openErrors_ = 0;
+    bool tooWide_ = false; // a line too wide for the database was refused (said once a run)
+    bool receptionKept_ = false;
     std::vector<Finished> finished_;
+    // Error files of lines met while the open file held results: they follow it.
+    std::vector<Finished> heldErrors_;
+    void TakeHeldErrors();
     std::pair<std::string, std::string> fileIds_; // patient ID and entry key of the last line written
     bool open_ = false;
     std::filesystem::path workName_; // the open file's name in the work folder

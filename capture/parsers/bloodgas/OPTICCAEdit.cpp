@@ -1,5 +1,6 @@
 // AVL OPTICCA (0860): ASTM-style records in the reception's block files; the instrument's
 // reference range and flags go over with each result, and every line has a 20th field.
+#include "capture/parsers/SampleFiles.h"
 #include "capture/parsers/ValueRules.h"
 #include "capture/parsers/bloodgas/ReceptionInput.h"
 #include "capture/parsers/bloodgas/BloodGasParsers.h"
@@ -29,6 +30,8 @@ constexpr FlagRow kFlags[] = {{"<", "L", "測定範囲下限"},
 
 struct Row {
     std::string name, value, unit, low, high, flag;
+    std::string patient;
+    int sample = 0; // the patient record it follows (0: none)
 };
 
 std::string TestName(const std::string& field)
@@ -49,6 +52,7 @@ void OPTICCAEdit(ParseRun& run)
     run.ApplyCommandLinePatient();
     std::string extra;
     std::vector<Row> rows;
+    int sample = 0;
     run.OpenResultFile();
     for (const AstmRecord& r : BlockRecords(run, 1, run.Input().blockCount - 1, "csv")) {
         if (r.type == 'H') {
@@ -57,8 +61,10 @@ void OPTICCAEdit(ParseRun& run)
                 extra = sender[1];
         } else if (r.type == 'P') {
             run.SetPatientId(r.Field(4));
+            ++sample;
         } else if (r.type == 'R') {
-            Row row{TestName(r.Field(3)), Trim(r.Field(4)), Trim(r.Field(5)), {}, {}, Trim(r.Field(7))};
+            Row row{TestName(r.Field(3)), Trim(r.Field(4)), Trim(r.Field(5)), {}, {}, Trim(r.Field(7)),
+                    run.line.KanjyaId, sample};
             if (const std::string range = Trim(r.Field(6)); !range.empty()) {
                 const std::size_t to = range.find("to");
                 // A range the analyser wrote without "to" goes over as it came.
@@ -78,9 +84,13 @@ void OPTICCAEdit(ParseRun& run)
         run.line.KensaYmd = run.Ctx().Now().Ymd();
     run.line.Extra = extra;
     run.line.More = {""};
+    // Each patient's results go over in a file of their own, under that patient.
+    SampleFiles files(run);
     for (const Row& row : rows) {
         if (row.value.empty())
             continue;
+        files.Line(std::to_string(row.sample));
+        run.line.KanjyaId = row.patient;
         run.line.KensaName = row.name;
         run.line.Tani = row.unit;
         const std::string code = chemistry::CodeFromList(row.name, kNames, "0860", 10, true);

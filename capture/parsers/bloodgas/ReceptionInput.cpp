@@ -22,7 +22,7 @@ bool FeedFrameLine(AstmAssembler& assembler, const std::string& line, AstmRecord
 std::vector<AstmRecord> BlockRecords(ParseRun& run, int from, int to, std::string_view extension)
 {
     std::vector<AstmRecord> records;
-    AstmAssembler assembler;
+    AstmAssembler assembler(run);
     AstmRecord record;
     for (int n = from; n <= to; ++n) {
         const std::filesystem::path file = run.BlockFile(n);
@@ -46,7 +46,7 @@ void SaveFrame(ParseRun& run, const std::string& frame, int number)
 std::vector<AstmRecord> FrameRecords(ParseRun& run)
 {
     std::vector<AstmRecord> records;
-    AstmAssembler assembler;
+    AstmAssembler assembler(run);
     AstmRecord record;
     const auto& frames = run.Input().records;
     for (std::size_t k = 0; k < frames.size(); ++k) {

@@ -101,7 +101,7 @@ void AIA900Edit(ParseRun& run)
                                              : run.Input().folder;
 
     std::vector<AiaRow> rows;
-    AstmAssembler assembler;
+    AstmAssembler assembler(run);
     std::string ymd, hm;
     int order = 0;
     for (int n = 1; n <= run.Input().blockCount - 1; ++n) {

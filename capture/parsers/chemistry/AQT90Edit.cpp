@@ -31,7 +31,7 @@ void AQT90Edit(ParseRun& run)
 {
     std::vector<std::string> lines;
     std::vector<int> numbers;
-    for (const Block& block : JoinContinuedRecords(ReadBlocks(run, 1, run.Input().blockCount - 1, "txt"))) {
+    for (const Block& block : JoinContinuedRecords(run, ReadBlocks(run, 1, run.Input().blockCount - 1, "txt"))) {
         for (const std::string& text : block.lines) {
             lines.push_back(text);
             numbers.push_back(block.n);

@@ -3,6 +3,7 @@
 #include "capture/common/CaptureLog.h"
 #include "capture/common/StartTables.h"
 #include "capture/parsers/AstmBlocks.h"
+#include "capture/parsers/SampleFiles.h"
 #include "capture/parsers/ValueRules.h"
 #include "capture/parsers/chemistry/ChemistryParsers.h"
 
@@ -12,6 +13,7 @@ namespace {
 
 struct Result {
     std::string test, dilution, value, unit, flag;
+    std::size_t sample = 0; // the patient it belongs to (index into the reception's patients)
 };
 
 struct FlagCode {
@@ -32,8 +34,16 @@ void BITROS3600Edit(ParseRun& run)
     run.line.KensaYmd.clear();
     run.line.KensaHm.clear();
     std::vector<Result> results;
-    bool patientSet = false;
-    AstmAssembler assembler;
+    // The patients of the reception, each taken as sent: a patient record starts one, and so does
+    // an order record that follows results without a patient record between.
+    std::vector<std::string> patients(1);
+    bool patientSet = false, resultsSince = false;
+    auto nextSample = [&] {
+        if (resultsSince || patientSet)
+            patients.emplace_back();
+        patientSet = resultsSince = false;
+    };
+    AstmAssembler assembler(run);
     const auto& frames = run.Input().records;
     for (std::size_t e = 0; e < frames.size(); ++e) {
         run.RawSaveWithRunStamp(frames[e], static_cast<int>(e));
@@ -41,11 +51,14 @@ void BITROS3600Edit(ParseRun& run)
         if (frames[e].empty() || !assembler.Feed(frames[e], rec))
             continue;
         if (rec.type == 'P' && rec.Count() >= 3) {
-            run.line.KanjyaId = Trim(rec.Field(3));
+            nextSample();
+            patients.back() = Trim(rec.Field(3));
             patientSet = true;
-        } else if (rec.type == 'O' && rec.Count() >= 3 && !patientSet) {
+        } else if (rec.type == 'O' && rec.Count() >= 3 && (!patientSet || resultsSince)) {
+            if (resultsSince)
+                nextSample();
             const std::string& f = rec.Field(3);
-            run.line.KanjyaId = f.find('^') != std::string::npos ? Components(f, '^').front() : Trim(f);
+            patients.back() = f.find('^') != std::string::npos ? Components(f, '^').front() : Trim(f);
             patientSet = true;
         } else if (rec.type == 'R' && rec.Count() >= 3) {
             std::vector<std::string> test = Components(rec.Field(3), '^');
@@ -58,7 +71,9 @@ void BITROS3600Edit(ParseRun& run)
                 r.unit = Trim(rec.Field(5));
                 const std::vector<std::string> flag = Components(Split(rec.Field(7), '\\').front(), '^');
                 r.flag = flag.size() >= 2 ? Trim(flag[1]) : std::string();
+                r.sample = patients.size() - 1;
                 results.push_back(std::move(r));
+                resultsSince = true;
             }
             if (run.line.KensaYmd.empty() && rec.Count() >= 12) {
                 const std::string start = Trim(rec.Field(12));
@@ -67,15 +82,22 @@ void BITROS3600Edit(ParseRun& run)
             }
         }
     }
-    if (run.line.KanjyaId.empty())
-        run.line.KanjyaId = "0";
-    else if (IsNumber(run.line.KanjyaId))
-        run.line.KanjyaId = ShortestNumber(run.line.KanjyaId);
-    run.ApplyCommandLinePatient();
+    for (std::string& patient : patients) {
+        if (patient.empty())
+            patient = "0";
+        else if (IsNumber(patient))
+            patient = ShortestNumber(patient);
+        if (run.CommandLinePatientApplies())
+            patient = run.Ctx().patientId;
+    }
 
     run.OpenResultFile();
     const capture::SettingsTable& table = run.Ctx().Tables().komoku1610;
+    // Each patient's results go over in a file of their own, under that patient.
+    SampleFiles files(run);
     for (const Result& r : results) {
+        files.Line(std::to_string(r.sample));
+        run.line.KanjyaId = patients[r.sample];
         run.line.KijyunFrom.clear();
         run.line.KijyunTo.clear();
         run.line.IjyoFlg.clear();

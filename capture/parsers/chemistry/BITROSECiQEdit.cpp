@@ -70,7 +70,7 @@ void BITROSECiQEdit(ParseRun& run)
         run.SetPatientId(id);
         samples.back().patient = run.line.KanjyaId;
     };
-    for (const Block& block : JoinContinuedRecords(ReadBlocks(run, 1, run.Input().blockCount - 1, "csv"))) {
+    for (const Block& block : JoinContinuedRecords(run, ReadBlocks(run, 1, run.Input().blockCount - 1, "csv"))) {
         for (const std::string& text : block.lines) {
             if (text.empty())
                 continue;

@@ -36,7 +36,7 @@ void BanalystEdit(ParseRun& run)
         return; // not a whole transmission: nothing written, nothing logged
     run.OpenResultFile();
     std::vector<Item> items;
-    AstmAssembler assembler;
+    AstmAssembler assembler(run);
     const std::vector<Block> blocks = ReadBlocks(run, 0, count, "txt");
     for (const Block& block : blocks) {
         for (const std::string& line : block.lines) {

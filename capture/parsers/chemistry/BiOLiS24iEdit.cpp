@@ -33,8 +33,8 @@ void BiOLiS24iEdit(ParseRun& run)
     // the one a patient record names.
     std::string patient, ymd, hm;
     std::vector<Result> results;
-    AstmAssembler assembler;
-    for (const Block& block : JoinEtbReads(ReadBlocks(run, 0, run.Input().blockCount, "txt"))) {
+    AstmAssembler assembler(run);
+    for (const Block& block : JoinEtbReads(run, ReadBlocks(run, 0, run.Input().blockCount, "txt"))) {
         for (const std::string& line : block.lines) {
             AstmRecord rec;
             if (line.empty() || !assembler.Feed(line, rec))

@@ -33,7 +33,7 @@ void CHM4100Edit(ParseRun& run)
     run.SetPatientId("");
     run.OpenResultFile();
     std::vector<Result> results;
-    AstmAssembler assembler;
+    AstmAssembler assembler(run);
     for (const Block& block : ReadBlocks(run, 0, run.Input().blockCount, "txt")) {
         for (const std::string& text : block.lines) {
             AstmRecord rec;

@@ -32,7 +32,7 @@ std::vector<AstmRecord> FrameRecords(ParseRun& run)
         joined += frames[k] + '\r';
     }
     std::vector<AstmRecord> records;
-    AstmAssembler assembler;
+    AstmAssembler assembler(run);
     for (std::string piece : Split(joined, '\r')) {
         if (!piece.empty() && piece[0] == '\n')
             piece.erase(0, 1);
@@ -173,13 +173,34 @@ std::size_t ContinuationStart(const std::string& text)
 
 } // namespace
 
+ContinuedRecords::~ContinuedRecords()
+{
+    try {
+        DropOpen();
+    } catch (...) {
+        // Telling of a cut record must not end the program.
+    }
+}
+
+void ContinuedRecords::DropOpen()
+{
+    if (!open_)
+        return;
+    open_ = false;
+    run_.Unfinished(head_);
+    head_.clear();
+}
+
 bool ContinuedRecords::Take(std::string& line)
 {
     if (open_) {
-        open_ = false;
-        if (const std::size_t from = ContinuationStart(line); from != std::string::npos)
+        if (const std::size_t from = ContinuationStart(line); from != std::string::npos) {
+            open_ = false;
             line = head_ + line.substr(from);
-        head_.clear();
+            head_.clear();
+        } else {
+            DropOpen(); // the rest never came
+        }
     }
     if (CloseSeams(line)) {
         open_ = true;
@@ -217,16 +238,39 @@ bool EndsAtEtb(const std::string& text, std::size_t from)
 
 } // namespace
 
-std::vector<Block> JoinEtbReads(const std::vector<Block>& blocks)
+namespace {
+
+// The record of a frame's line is a terminator ("L|"): it carries nothing, so one left open by an
+// instrument that ends every frame with ETB is read as it is.
+bool Terminator(const std::string& text)
+{
+    const std::size_t from = ContinuationStart(text);
+    const std::size_t at = from == std::string::npos ? 0 : from;
+    return text.compare(at, 2, "L|") == 0;
+}
+
+// An open record whose rest never came: out of the blocks, kept raw with a log line.
+void DropOpen(ParseRun& run, std::vector<Block>& out, std::size_t openBlock)
+{
+    std::vector<std::string>& lines = out[openBlock].lines;
+    if (Terminator(lines.back()))
+        return;
+    run.Unfinished(lines.back());
+    lines.pop_back();
+}
+
+} // namespace
+
+std::vector<Block> JoinEtbReads(ParseRun& run, const std::vector<Block>& blocks)
 {
     std::vector<Block> out;
-    bool open = false;  // the record of out[openBlock].lines[openLine] goes on
-    std::size_t openBlock = 0, openLine = 0;
+    bool open = false;  // the record of the last line of out[openBlock] goes on
+    std::size_t openBlock = 0;
     for (const Block& block : blocks) {
         out.push_back({block.n, {}});
         for (const std::string& text : block.lines) {
             if (open) {
-                std::string& head = out[openBlock].lines[openLine];
+                std::string& head = out[openBlock].lines.back();
                 if (ChecksumOnly(text))
                     continue;
                 open = false;
@@ -240,43 +284,49 @@ std::vector<Block> JoinEtbReads(const std::vector<Block>& blocks)
                     open = EndsAtEtb(text, from);
                     continue;
                 }
+                // No frame follows (an EOT, a line of another kind): the rest never came. A next
+                // frame that opens a record of its own leaves this one whole.
+                if (from == std::string::npos)
+                    DropOpen(run, out, openBlock);
             }
             out.back().lines.push_back(text);
             if (EndsAtEtb(text, ContinuationStart(text))) {
                 open = true;
                 openBlock = out.size() - 1;
-                openLine = out.back().lines.size() - 1;
             }
         }
     }
+    if (open)
+        DropOpen(run, out, openBlock);
     return out;
 }
 
-std::vector<Block> JoinContinuedRecords(const std::vector<Block>& blocks)
+std::vector<Block> JoinContinuedRecords(ParseRun& run, const std::vector<Block>& blocks)
 {
     std::vector<Block> out;
-    bool open = false;  // the record of out[openBlock].lines[openLine] goes on
-    std::size_t openBlock = 0, openLine = 0;
+    bool open = false;  // the record of the last line of out[openBlock] goes on
+    std::size_t openBlock = 0;
     for (const Block& block : blocks) {
         out.push_back({block.n, {}});
         for (std::string text : block.lines) {
             if (open) {
                 open = false;
                 if (const std::size_t from = ContinuationStart(text); from != std::string::npos) {
-                    std::string& head = out[openBlock].lines[openLine];
+                    std::string& head = out[openBlock].lines.back();
                     head += text.substr(from);
                     open = CloseSeams(head);
                     continue;
                 }
+                DropOpen(run, out, openBlock); // the rest never came
             }
             open = CloseSeams(text);
             out.back().lines.push_back(std::move(text));
-            if (open) {
+            if (open)
                 openBlock = out.size() - 1;
-                openLine = out.back().lines.size() - 1;
-            }
         }
     }
+    if (open)
+        DropOpen(run, out, openBlock);
     return out;
 }
 

@@ -42,16 +42,25 @@ std::vector<Block> ReadBlocks(ParseRun& run, int from, int to, std::string_view 
 // The lines of ASTM frames with every record that the instrument continued into a next frame (its
 // first part ended by ETB) joined again: under ETX the two frames stand in one line, ETB, checksum,
 // STX and frame number between them; under CR LF the rest is the next line, after its STX and frame
-// number. A joined record stays in the block where it began.
-std::vector<Block> JoinContinuedRecords(const std::vector<Block>& blocks);
+// number. A joined record stays in the block where it began. A record whose rest never came (no
+// next frame follows it, or the reception ends) is taken out and told to `run`: kept raw with a
+// log line, never read.
+std::vector<Block> JoinContinuedRecords(ParseRun& run, const std::vector<Block>& blocks);
 // The same for a reader that takes the lines one by one: Take makes `line` the whole record and
 // returns true when it is one to read now, false while the record goes on in the next line. A
-// record whose rest never came is passed over.
+// record whose rest never came is told to `run` (at the latest when the reader goes) and never
+// returned.
 class ContinuedRecords {
 public:
+    explicit ContinuedRecords(ParseRun& run) : run_(run) {}
+    ContinuedRecords(const ContinuedRecords&) = delete;
+    ContinuedRecords& operator=(const ContinuedRecords&) = delete;
+    ~ContinuedRecords();
     bool Take(std::string& line);
 
 private:
+    void DropOpen();
+    ParseRun& run_;
     std::string head_;
     bool open_ = false;
 };
@@ -62,8 +71,10 @@ private:
 // that frame opens a record of its own (a header, or a record type, "|" and a sequence number: an
 // instrument that ends every frame with ETB). The next line starts with the ETB frame's checksum, alone on its line when the next
 // frame came in a read of its own. A frame whose tail (ETX and checksum) stands on the next line is
-// whole, and a line that keeps its ETB is left as it is.
-std::vector<Block> JoinEtbReads(const std::vector<Block>& blocks);
+// whole, and a line that keeps its ETB is left as it is. A record whose next frame never came (an
+// EOT or the reception's end follows it) is taken out and told to `run`; a terminator record left
+// so stays.
+std::vector<Block> JoinEtbReads(ParseRun& run, const std::vector<Block>& blocks);
 
 // The ASTM records of a reception's frames: each frame raw-saved with its index, the frames joined
 // and cut at CR and at the end of each frame, frame tails passed over, a record continued over an ETB frame joined without the

@@ -1,6 +1,7 @@
 // Roche cobas e411 immunoassay analyser (1730): the frames of a reception in block files, joined
 // into one message of ASTM records; test numbers named through the site's table.
 #include "capture/parsers/AstmBlocks.h"
+#include "capture/parsers/SampleFiles.h"
 #include "capture/parsers/ValueRules.h"
 #include "capture/parsers/chemistry/ChemistryCommon.h"
 #include "capture/parsers/chemistry/ChemistryParsers.h"
@@ -53,6 +54,7 @@ std::string FrameText(std::string text, bool& continues)
 struct Result {
     std::string test, value, unit, low, high, flag;
     std::string patient, ymd, hm, sample;
+    int order = 0; // the order record it follows (0: none)
 };
 
 const FlagRow kFlags[] = {{"L", "L", ""}, {"H", "H", ""}, {"<", "L", "測定範囲以下"}, {">", "H", "測定範囲異常"},
@@ -81,6 +83,7 @@ void CobasE411Edit(ParseRun& run)
     // Results before any order record carry no patient: the command line's patient is applied by
     // an order record only.
     std::string patient, ymd, hm, sample = "000000";
+    int order = 0;
     for (const std::string& piece : Split(message, '\r')) {
         for (const std::string& rec : Split(piece, '\x02')) {
             if (rec.empty())
@@ -91,6 +94,7 @@ void CobasE411Edit(ParseRun& run)
             if (type == 'O') {
                 run.SetPatientId(RemoveAll(RemoveAll(Trim(f[2]), "^"), "・"));
                 patient = run.line.KanjyaId;
+                ++order;
                 sample = SampleNo6(Components(f[3], '^').front());
                 const std::string when = f[6];
                 ymd = Left(when, 8);
@@ -115,6 +119,7 @@ void CobasE411Edit(ParseRun& run)
                 r.ymd = ymd;
                 r.hm = hm;
                 r.sample = sample;
+                r.order = order;
                 results.push_back(std::move(r));
             }
         }
@@ -122,7 +127,10 @@ void CobasE411Edit(ParseRun& run)
 
     run.OpenResultFile();
     const capture::SettingsTable& table = run.Ctx().Tables().data1730;
+    // Each order's results go over in a file of their own, under its patient.
+    SampleFiles files(run);
     for (const Result& r : results) {
+        files.Line(std::to_string(r.order));
         run.line.KensaYmd = r.ymd;
         run.line.KensaHm = r.hm;
         run.line.KanjyaId = r.patient;

@@ -53,7 +53,7 @@ void DiaPack2000Edit(ParseRun& run)
     run.SetPatientId(""); // results before any patient record: "0" or the command line's patient
     std::string patient = run.line.KanjyaId, sample = "000000", ymd, hm;
     std::vector<Item> items;
-    for (const Block& block : JoinContinuedRecords(ReadBlocks(run, 0, run.Input().blockCount, "txt"))) {
+    for (const Block& block : JoinContinuedRecords(run, ReadBlocks(run, 0, run.Input().blockCount, "txt"))) {
         for (const std::string& text : block.lines) {
             const AstmRecord r = LineRecord(text);
             if (r.type == 'P') {

@@ -25,12 +25,14 @@ void OM6060Edit(ParseRun& run)
     run.SetPatientId(""); // a result before any order: "0" or the command line's patient
     std::string patient = run.line.KanjyaId, sample, test, when;
     std::vector<Item> items;
-    AstmAssembler frames;
+    AstmAssembler frames(run);
     const auto& entries = run.Input().records;
     for (std::size_t k = 0; k < entries.size(); ++k) {
         run.RawSaveWithRunStamp(entries[k], static_cast<int>(k));
         AstmRecord r;
-        if (entries[k].find('|') == std::string::npos || !frames.Feed(entries[k], r))
+        // Every entry goes to the joiner, those without a field too: the rest of a record cut at
+        // ETB may hold none, and an EOT ends a record whose rest never came.
+        if (entries[k].empty() || !frames.Feed(entries[k], r))
             continue;
         if (r.type == 'O') {
             const std::string id = Trim(r.Field(3));

@@ -48,7 +48,7 @@ void SD4810Edit(ParseRun& run)
     std::string patient = run.line.KanjyaId, sample = "000000";
     int order = 0;
     std::vector<Item> items;
-    for (const Block& block : JoinContinuedRecords(ReadBlocks(run, 1, run.Input().blockCount - 1, "txt"))) {
+    for (const Block& block : JoinContinuedRecords(run, ReadBlocks(run, 1, run.Input().blockCount - 1, "txt"))) {
         for (const std::string& text : block.lines) {
             if (text.empty())
                 continue;

@@ -1,6 +1,7 @@
 // Arkray SPOTCHEM D-00 (SD-9810) dry-chemistry analyser (0700): ASTM records in block files, one
 // item per result record, and an LDL line computed from the lipids.
 #include "capture/parsers/AstmBlocks.h"
+#include "capture/parsers/SampleFiles.h"
 #include "capture/parsers/ValueRules.h"
 #include "capture/parsers/chemistry/ChemistryCommon.h"
 #include "capture/parsers/chemistry/ChemistryParsers.h"
@@ -31,53 +32,15 @@ std::string ItemName(const std::string& testId)
 const FlagRow kFlags[] = {{"<", "L", "測定範囲下限"}, {">", "H", "測定範囲上限"}, {"A", "", "異常"},
                           {"L", "L", ""},             {"H", "H", ""}};
 
-} // namespace
-
-void SD9810Edit(ParseRun& run)
-{
-    run.Defaults();
-    run.line.KensaYmd.clear();
-    run.line.KensaHm.clear();
-    run.OpenResultFile();
+// One message of the reception: the order of sequence 1 and the results after it.
+struct Sample {
+    std::string patient = "0", kentai = "000000", ymd, hm;
     std::vector<ResultItem> items;
-    AstmAssembler assembler;
-    const std::vector<Block> blocks = ReadBlocks(run, 1, run.Input().blockCount - 1, "csv");
-    // A record without the parts every record of its kind carries makes the reception unreadable:
-    // it is kept raw and handed over as an error line instead of results.
-    auto unreadable = [&](const std::string& why) {
-        run.Malformed(JoinedText(blocks), why);
-        run.HandOver();
-    };
-    for (const Block& block : blocks) {
-        for (const std::string& line : block.lines) {
-            AstmRecord rec;
-            if (line.empty() || !assembler.Feed(line, rec))
-                continue;
-            if (rec.type == 'O') {
-                if (rec.fields.size() < 2)
-                    return unreadable("order record without its sequence number");
-                if (rec.Field(2) != "1")
-                    continue;
-                if (rec.fields.size() < 4)
-                    return unreadable("order record without its specimen fields");
-                run.SetPatientId(Left(rec.Field(3), 18));
-                run.line.KentaiNo = SampleNo6(Trim(rec.Field(4)));
-            } else if (rec.type == 'R') {
-                if (rec.fields.size() < 12)
-                    return unreadable("result record of " + std::to_string(rec.fields.size()) + " fields");
-                if (rec.Field(3).find("^^^") == std::string::npos)
-                    return unreadable("test ID without ^^^: " + rec.Field(3));
-                std::vector<std::string> range = Components(rec.Field(6), '^');
-                if (range.size() < 4)
-                    return unreadable("reference range of " + std::to_string(range.size()) + " parts");
-                items.push_back({ItemName(rec.Field(3)), "", Trim(rec.Field(4)), Trim(rec.Field(5)), Trim(range[2]),
-                                 Trim(range[3]), Trim(rec.Field(7))});
-                const std::string start = Trim(rec.Field(12));
-                run.line.KensaYmd = Left(start, 8);
-                run.line.KensaHm = Mid(start, 9, 4) + "00";
-            }
-        }
-    }
+};
+
+// The items of one sample and its LDL line, computed from that sample's lipids alone.
+void WriteSample(ParseRun& run, std::vector<ResultItem>& items)
+{
     std::optional<double> tc, hdl, tg;
     for (ResultItem& item : items) {
         item.code = CodeFromList(item.name, kNames, "0700", 10);
@@ -94,6 +57,80 @@ void SD9810Edit(ParseRun& run)
     }
     if (tc && hdl && tg) {
         WriteComputed(run, "0700350", "LDL", FullWidthSigns(ComputedText(*tc - *hdl - *tg / 5, 0)), "mg/dL");
+    }
+}
+
+} // namespace
+
+void SD9810Edit(ParseRun& run)
+{
+    run.Defaults();
+    run.line.KensaYmd.clear();
+    run.line.KensaHm.clear();
+    run.OpenResultFile();
+    AstmAssembler assembler(run);
+    const std::vector<Block> blocks = ReadBlocks(run, 1, run.Input().blockCount - 1, "csv");
+    // Each message (an order of sequence 1) is a sample of its own, with its own patient, sample
+    // number and time. A record without the parts every record of its kind carries is refused
+    // alone: the reception is kept raw and an error line goes over beside the samples' results.
+    // Results after a refused order belong to a sample without patient, never to the one before.
+    std::vector<Sample> samples(1);
+    auto unreadable = [&](const std::string& why) { run.Malformed(JoinedText(blocks), why); };
+    for (const Block& block : blocks) {
+        for (const std::string& line : block.lines) {
+            AstmRecord rec;
+            if (line.empty() || !assembler.Feed(line, rec))
+                continue;
+            if (rec.type == 'O') {
+                if (rec.fields.size() < 2) {
+                    unreadable("order record without its sequence number");
+                    samples.emplace_back();
+                    continue;
+                }
+                if (rec.Field(2) != "1")
+                    continue;
+                samples.emplace_back();
+                if (rec.fields.size() < 4) {
+                    unreadable("order record without its specimen fields");
+                    continue;
+                }
+                run.SetPatientId(Left(rec.Field(3), 18));
+                samples.back().patient = run.line.KanjyaId;
+                samples.back().kentai = SampleNo6(Trim(rec.Field(4)));
+            } else if (rec.type == 'R') {
+                if (rec.fields.size() < 12) {
+                    unreadable("result record of " + std::to_string(rec.fields.size()) + " fields");
+                    continue;
+                }
+                if (rec.Field(3).find("^^^") == std::string::npos) {
+                    unreadable("test ID without ^^^: " + rec.Field(3));
+                    continue;
+                }
+                std::vector<std::string> range = Components(rec.Field(6), '^');
+                if (range.size() < 4) {
+                    unreadable("reference range of " + std::to_string(range.size()) + " parts");
+                    continue;
+                }
+                Sample& sample = samples.back();
+                sample.items.push_back({ItemName(rec.Field(3)), "", Trim(rec.Field(4)), Trim(rec.Field(5)),
+                                        Trim(range[2]), Trim(range[3]), Trim(rec.Field(7))});
+                const std::string start = Trim(rec.Field(12));
+                sample.ymd = Left(start, 8);
+                sample.hm = Mid(start, 9, 4) + "00";
+            }
+        }
+    }
+    SampleFiles files(run);
+    for (std::size_t n = 0; n < samples.size(); ++n) {
+        Sample& sample = samples[n];
+        if (sample.items.empty())
+            continue;
+        files.Line(std::to_string(n));
+        run.line.KanjyaId = sample.patient;
+        run.line.KentaiNo = sample.kentai;
+        run.line.KensaYmd = sample.ymd;
+        run.line.KensaHm = sample.hm;
+        WriteSample(run, sample.items);
     }
     run.HandOver();
 }

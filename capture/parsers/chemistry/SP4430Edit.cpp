@@ -43,6 +43,7 @@ void SP4430Edit(ParseRun& run)
     std::vector<Item> items;
     std::string mode;
     bool pending = false;
+    std::vector<std::string> refused; // why each refused item line could not be read
     const std::vector<Block> blocks = ReadBlocks(run, 0, run.Input().blockCount, "csv");
     for (const Block& block : blocks) {
         if (block.lines.empty())
@@ -68,10 +69,12 @@ void SP4430Edit(ParseRun& run)
             // empty and the item writes no line.
             const std::size_t blank = line.find(' ');
             if (blank == std::string::npos) {
-                run.OpenResultFile();
-                run.Malformed(JoinedText(blocks), "value line without a blank: " + line);
-                run.HandOver();
-                return;
+                // This item alone is refused: the reception is kept raw and an error line goes
+                // over beside the other items.
+                refused.push_back("value line without a blank: " + line);
+                items.pop_back();
+                pending = false;
+                continue;
             }
             items.back().value = Trim(line.substr(0, blank));
             items.back().unit = Trim(line.substr(blank + 1));
@@ -84,6 +87,8 @@ void SP4430Edit(ParseRun& run)
         }
     }
     run.OpenResultFile();
+    for (const std::string& why : refused)
+        run.Malformed(JoinedText(blocks), why);
     for (const Item& item : items) {
         if (item.name.empty())
             continue;

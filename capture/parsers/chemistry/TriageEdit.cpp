@@ -25,7 +25,7 @@ void TriageEdit(ParseRun& run)
     std::string patient, ymd, hm;
     int order = 0;
     std::vector<Item> items;
-    for (const Block& block : JoinContinuedRecords(ReadBlocks(run, 1, run.Input().blockCount - 1, "txt"))) {
+    for (const Block& block : JoinContinuedRecords(run, ReadBlocks(run, 1, run.Input().blockCount - 1, "txt"))) {
         for (const std::string& text : block.lines) {
             const AstmRecord r = LineRecord(text);
             auto field = [&](std::size_t i) { return r.Field(i); };

@@ -24,7 +24,7 @@ void A1ciGearEdit(ParseRun& run)
     run.OpenResultFile();
     std::vector<Item> items;
     for (const chemistry::Block& block :
-         chemistry::JoinEtbReads(chemistry::ReadBlocks(run, 0, run.Input().blockCount, "txt"))) {
+         chemistry::JoinEtbReads(run, chemistry::ReadBlocks(run, 0, run.Input().blockCount, "txt"))) {
         for (const std::string& text : block.lines) {
             if (text.empty())
                 continue;

@@ -76,7 +76,7 @@ void DcaEdit(ParseRun& run, const DcaModel& model)
     run.SetPatientId(""); // the command line's patient also without a P record
     run.OpenResultFile();
     std::vector<Item> items;
-    chemistry::ContinuedRecords continued;
+    chemistry::ContinuedRecords continued(run);
     bool firstResult = true;
     // Date and time from field 12; a record that ends before it leaves them as they were.
     auto takeTime = [&](const AstmRecord& r) {

@@ -35,7 +35,7 @@ void HA8180Edit(ParseRun& run)
     std::vector<Item> items;
     std::string sample = "0", position, ymd, hm;
     bool sampleSeen = false;
-    AstmAssembler frames;
+    AstmAssembler frames(run);
     const auto& entries = run.Input().records;
     for (std::size_t k = 0; k < entries.size(); ++k) {
         run.RawSaveWithRunStamp(entries[k], static_cast<int>(k));

@@ -26,7 +26,7 @@ void TheLab001Edit(ParseRun& run)
     int order = 0;
     bool timed = false;
     std::vector<Item> items;
-    AstmAssembler frames;
+    AstmAssembler frames(run);
     const auto& entries = run.Input().records;
     for (std::size_t k = 0; k < entries.size(); ++k) {
         if (entries[k].find("EFerogram") != std::string::npos)

@@ -81,7 +81,7 @@ void AstmResultTableEdit(ParseRun& run, std::span<const TestCode> codes, bool ac
     std::vector<Row> rows;
     std::string raw; // the reception's lines, kept whole when one of them cannot be read
     bool firstResult = true;
-    AstmAssembler assembler;
+    AstmAssembler assembler(run);
     AstmRecord rec;
     std::vector<chemistry::Block> blocks;
     for (int n = 0; n <= run.Input().blockCount; ++n) {
@@ -96,7 +96,7 @@ void AstmResultTableEdit(ParseRun& run, std::span<const TestCode> codes, bool ac
         for (const std::string& text : blocks.back().lines)
             raw += text + "\r\n";
     }
-    for (const chemistry::Block& block : chemistry::JoinEtbReads(blocks)) {
+    for (const chemistry::Block& block : chemistry::JoinEtbReads(run, blocks)) {
         for (const std::string& text : block.lines) {
             if (!assembler.Feed(text, rec))
                 continue;
@@ -120,11 +120,10 @@ void AstmResultTableEdit(ParseRun& run, std::span<const TestCode> codes, bool ac
                 firstResult = false;
                 Row row;
                 if (!ReadResult(rec, act, row)) {
-                    // A result without its test cannot be filed: the reception is kept raw and
-                    // handed over as an error line, not as results under an empty item code.
+                    // A result without its test cannot be filed: it alone is refused, the
+                    // reception kept raw and an error line handed over beside the other results.
                     run.Malformed(raw, "result record without its test ID: " + rec.Field(3));
-                    run.HandOver(EmptyFile::Delete);
-                    return;
+                    continue;
                 }
                 row.ymd = run.line.KensaYmd;
                 row.hm = run.line.KensaHm;

@@ -79,6 +79,7 @@ void DxH500Edit(ParseRun& run)
     // Results without a patient record still carry the command line's patient when it applies.
     run.ApplyCommandLinePatient();
     std::vector<Row> rows;
+    std::vector<std::string> refused; // why each result record that could not be read was refused
     for (const AstmRecord& r : FrameRecords(run)) {
         if (r.type == 'P') {
             std::string id = run.line.KanjyaId;
@@ -102,7 +103,7 @@ void DxH500Edit(ParseRun& run)
             if (test.find('!') != std::string::npos) {
                 const std::vector<std::string> parts = Components(test, '!');
                 if (parts.size() < 4) {
-                    capture::ReportFailure(run.Ctx(), "result record without a test name: " + test);
+                    refused.push_back("result record without a test name: " + test);
                     continue;
                 }
                 row.test = Trim(parts[3]);
@@ -139,6 +140,8 @@ void DxH500Edit(ParseRun& run)
         }
     }
     run.OpenResultFile();
+    for (const std::string& why : refused)
+        run.Refused(why);
     SampleFiles files(run);
     for (const Row& row : rows) {
         run.line.KanjyaId = row.patient;

@@ -56,7 +56,7 @@ void MEK1303Edit(ParseRun& run)
         row.newFile = !rows.empty() && rows.back().r.patient != patient;
         rows.push_back(std::move(row));
     };
-    AstmAssembler assembler;
+    AstmAssembler assembler(run);
     AstmRecord r;
     const auto& frames = run.Input().records;
     for (std::size_t n = 0; n < frames.size(); ++n) {

@@ -39,7 +39,7 @@ void XS800iEdit(ParseRun& run)
     std::vector<Row> rows;
     std::size_t sample = 0;
     int lineNo = 0;
-    AstmAssembler assembler;
+    AstmAssembler assembler(run);
     AstmRecord rec;
     for (int n = 1; n < run.Input().blockCount; ++n) {
         for (const std::string& text : ReadBlockLines(run.BlockFile(n))) {

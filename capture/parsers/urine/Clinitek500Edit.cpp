@@ -52,7 +52,7 @@ void Clinitek500Edit(ParseRun& run)
     // Items before the first sample record carry no patient, date, time or sample number.
     Sample current;
     std::vector<Collected> items;
-    chemistry::ContinuedRecords continued;
+    chemistry::ContinuedRecords continued(run);
     for (int n = 1; n <= run.Input().blockCount - 1; ++n) {
         const std::filesystem::path file = run.BlockFile(n);
         std::error_code ec;

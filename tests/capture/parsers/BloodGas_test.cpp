@@ -271,15 +271,17 @@ TEST(ABL5, QualityControlSkippedFlagAsCommentAndDates)
            Whole(6, "R|1|^^^pO2(A),T|7.400|kPa|||"), Whole(7, "R|2|^^^xy,z|<7.0|||H"), Whole(0, "R|3|^^^K+|.....|"),
            Whole(1, "R|4|^^^Na+||"), Whole(2, "O|1|13|Cal2"), Whole(3, "R|1|^^^pH|7.1"), Whole(4, "P|2"),
            Whole(5, "O|1|14|"), Whole(6, "R|1|^^^pH|7.2||||||||20240105140000"), "\x04"});
-    EXPECT_EQ(Column(h, 8), (std::vector<std::string>{"pO2(A).T", "xy.z", "pH"}));
-    EXPECT_EQ(Column(h, 7), (std::vector<std::string>{"2510250", "XY.Z", "2510200"}));
-    EXPECT_EQ(Column(h, 13), (std::vector<std::string>{"7.400", "＜7.0", "7.2"}));
-    EXPECT_EQ(Column(h, 18), (std::vector<std::string>{"", "H", ""}));
-    EXPECT_EQ(Column(h, 9), (std::vector<std::string>{"", "", ""}));
-    EXPECT_EQ(Column(h, 0), (std::vector<std::string>{"20240105", "20240105", "20240105"}));
-    EXPECT_EQ(Column(h, 1), (std::vector<std::string>{"134512", "134512", "140000"}));
-    EXPECT_EQ(Column(h, 3), (std::vector<std::string>{"123", "123", "0"}));
-    EXPECT_EQ(Column(h, 6), (std::vector<std::string>{"000012", "000012", "000014"}));
+    // Each patient's results in a file of their own.
+    EXPECT_EQ(h.Files().size(), 2u);
+    EXPECT_EQ(Column(h.AllLines(), 8), (std::vector<std::string>{"pO2(A).T", "xy.z", "pH"}));
+    EXPECT_EQ(Column(h.AllLines(), 7), (std::vector<std::string>{"2510250", "XY.Z", "2510200"}));
+    EXPECT_EQ(Column(h.AllLines(), 13), (std::vector<std::string>{"7.400", "＜7.0", "7.2"}));
+    EXPECT_EQ(Column(h.AllLines(), 18), (std::vector<std::string>{"", "H", ""}));
+    EXPECT_EQ(Column(h.AllLines(), 9), (std::vector<std::string>{"", "", ""}));
+    EXPECT_EQ(Column(h.AllLines(), 0), (std::vector<std::string>{"20240105", "20240105", "20240105"}));
+    EXPECT_EQ(Column(h.AllLines(), 1), (std::vector<std::string>{"134512", "134512", "140000"}));
+    EXPECT_EQ(Column(h.AllLines(), 3), (std::vector<std::string>{"123", "123", "0"}));
+    EXPECT_EQ(Column(h.AllLines(), 6), (std::vector<std::string>{"000012", "000012", "000014"}));
 
     // Only calibration runs: nothing to hand over.
     auto r = h.Run({Whole(1, "O|1|1|Cal"), Whole(2, "R|1|^^^pH|7.1")});
@@ -297,7 +299,8 @@ TEST(ABL5, ResultsBeforeThePatientRecordHaveNoPatient)
         h.ctx.patientId = "55";
         h.Run({"\x05", Whole(1, "H|\\^&"), Whole(2, "O|1|12|"), Whole(3, "R|1|^^^pH|7.400"),
                Whole(4, "P|1||000123"), Whole(5, "R|2|^^^pO2|9.1"), "\x04"});
-        EXPECT_EQ(Column(h, 3), (std::vector<std::string>{"", "55"})) << idEntry;
+        EXPECT_EQ(h.Files().size(), 2u) << idEntry; // each patient's results in a file of their own
+        EXPECT_EQ(Column(h.AllLines(), 3), (std::vector<std::string>{"", "55"})) << idEntry;
     }
 }
 

@@ -48,8 +48,9 @@ TEST(SD9810, ItemsFlagsAndTheLdlLine)
     EXPECT_EQ(f[14], "mg/dL");
 }
 
-// The records the analyser cannot send without these parts: the reception is kept raw and handed
-// over as an error line, and the program waits for the next one.
+// The records the analyser cannot send without these parts: the record is refused, the reception
+// kept raw and an error line handed over in a file of its own, and the program waits for the next
+// one. Results after a refused order belong to no patient.
 TEST(SD9810, UnreadableRecordsGiveAnErrorLineAndKeepTheRawData)
 {
     const std::string order = "O|1|000123|42";
@@ -62,6 +63,7 @@ TEST(SD9810, UnreadableRecordsGiveAnErrorLineAndKeepTheRawData)
         {"O|1|000123", result},                                   // order "1" without field 4
     };
     for (const auto& records : receptions) {
+        const bool orderRefused = records.back() == result;
         Harness h("0700");
         std::vector<std::string> blocks = {"\x05", "H|\\^&|||SD-9810"};
         blocks.insert(blocks.end(), records.begin(), records.end());
@@ -69,7 +71,11 @@ TEST(SD9810, UnreadableRecordsGiveAnErrorLineAndKeepTheRawData)
         const ParseReport r = h.RunBlocks(blocks, static_cast<int>(blocks.size()) - 1);
         SCOPED_TRACE(records.back());
         EXPECT_FALSE(r.failed);
-        EXPECT_EQ(h.Lines(), std::vector<std::string>{"ERROR:受信データ異常。,0700,Analyser"});
+        const auto files = h.Files();
+        ASSERT_EQ(files.size(), orderRefused ? 2u : 1u);
+        EXPECT_EQ(files[0], std::vector<std::string>{"ERROR:受信データ異常。,0700,Analyser"});
+        if (orderRefused)
+            EXPECT_EQ(Split(files[1].at(0), ',')[3], "0");
         std::string raw, one;
         for (const auto& e : std::filesystem::recursive_directory_iterator(std::filesystem::path(h.ctx.baseFolder) / "Slog"))
             if (e.is_regular_file() && ReadFileBytes(e.path(), one))
@@ -94,9 +100,11 @@ TEST(CobasE411, ResultsKeepTheirOwnSampleAndTheEntryKey)
                      "00\x02" "7L|1\r\x03" "00\r\n",
                      "\x04"},
                     8);
-    auto lines = h.Lines();
+    // Each order's results in a file of their own, under its patient.
+    EXPECT_EQ(h.Files().size(), 2u);
+    auto lines = h.AllLines();
     ASSERT_EQ(lines.size(), 3u);
-    auto f = h.Fields(0);
+    auto f = h.AllFields(0);
     EXPECT_EQ(f[0], "20261215");
     EXPECT_EQ(f[1], "102030");
     EXPECT_EQ(f[2], "77");
@@ -107,7 +115,7 @@ TEST(CobasE411, ResultsKeepTheirOwnSampleAndTheEntryKey)
     EXPECT_EQ(f[10], "0.27");
     EXPECT_EQ(f[11], "4.20");
     EXPECT_EQ(f[13], "1.50");
-    f = h.Fields(1);
+    f = h.AllFields(1);
     EXPECT_EQ(f[3], "ABC");
     EXPECT_EQ(f[6], "000013");
     EXPECT_EQ(f[1], "111111");
@@ -115,7 +123,7 @@ TEST(CobasE411, ResultsKeepTheirOwnSampleAndTheEntryKey)
     EXPECT_EQ(f[9], "L");
     EXPECT_EQ(f[13], "＜0.005");
     EXPECT_EQ(f[18], "測定範囲以下");
-    f = h.Fields(2);
+    f = h.AllFields(2);
     EXPECT_EQ(f[7], "4711");
     EXPECT_EQ(f[18], "異常");
 
@@ -140,10 +148,11 @@ TEST(CobasE411, ResultsBeforeAnOrderHaveNoPatientAndNamelessRowsTakeTheCode)
                      "00\x02" "4R|1|^^^1|1.5|uIU/mL||N\r\x03" "00\r\n",
                      "\x04"},
                     5);
-    ASSERT_EQ(h.Lines().size(), 2u);
-    EXPECT_EQ(Cells(h.Fields(0), {1, 2, 4, 8, 9}),
+    EXPECT_EQ(h.Files().size(), 2u);
+    ASSERT_EQ(h.AllLines().size(), 2u);
+    EXPECT_EQ(Cells(h.AllFields(0), {1, 2, 4, 8, 9}),
               (std::vector<std::string>{"20261215", "102030", "", "1730030", "1730030"}));
-    EXPECT_EQ(Cells(h.Fields(1), {4, 8, 9}), (std::vector<std::string>{"55", "1730010", "TSH"}));
+    EXPECT_EQ(Cells(h.AllFields(1), {4, 8, 9}), (std::vector<std::string>{"55", "1730010", "TSH"}));
 }
 
 TEST(AIA900, SequenceCodesFlagsAndPerResultPatients)
@@ -213,7 +222,7 @@ TEST(Banalyst, CodesPerInstrumentAndOwnDates)
                     7);
         auto lines = h.Lines();
         ASSERT_EQ(lines.size(), 2u);
-        auto f = h.Fields(0);
+        auto f = h.AllFields(0);
         EXPECT_EQ(f[7], std::string(code) + "010");
         EXPECT_EQ(f[3], "1234");
         EXPECT_EQ(f[6], "000015");
@@ -222,7 +231,7 @@ TEST(Banalyst, CodesPerInstrumentAndOwnDates)
         EXPECT_EQ(f[9], "H");
         EXPECT_EQ(f[13], "5.60");
         EXPECT_EQ(f[1], "102000");
-        f = h.Fields(1);
+        f = h.AllFields(1);
         EXPECT_EQ(f[7], std::string(code) + "030");
         EXPECT_EQ(f[9], "");
         EXPECT_EQ(f[13], "＞10");

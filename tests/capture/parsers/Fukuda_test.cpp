@@ -142,9 +142,11 @@ TEST(FukudaRecords, LC550EndsAfterWbcWithoutRbc)
         Item(r, 106, 9, 1, " 56.0", "H ");
         Item(r, 106, 9, 2, rbc);
         h.Run({r});
-        EXPECT_EQ(h.Lines(), (std::vector<std::string>{
-                                 "20261215,123456,,P1,0200,Analyser,000000,0200010,WBC,,,,,56.0,,HVM,,,",
-                                 "ERROR:検査データなし。,0200,Analyser"}))
+        // The error line goes over in a file of its own: the main program stores nothing of a file
+        // with one, and WBC is a result.
+        EXPECT_EQ(h.Files(), (std::vector<std::vector<std::string>>{
+                                 {"20261215,123456,,P1,0200,Analyser,000000,0200010,WBC,,,,,56.0,,HVM,,,"},
+                                 {"ERROR:検査データなし。,0200,Analyser"}}))
             << rbc;
     }
     Harness h("0200");

@@ -21,15 +21,21 @@ TEST(DxH500, FlagsRangesAndSuppressedValues)
            Whole(4, "R|1|!!!WBC|6.3!h|10^3/uL||4.0 to 10.0|||||||20261215093045"), Whole(5, "R|2|!!!RBC|<0.1!Hl|"),
            Whole(6, "R|3|NRBC|+++++"), Whole(7, "R|4|!!!wbc||||abc"), Whole(0, "R|5|!!WBC|1"), Whole(1, "P|2||B-2"),
            "\x04"});
-    EXPECT_EQ(h.Lines().size(), 4u); // the test field with too few components: logged, not written
+    // The test field with too few components: that record alone is refused, with an error line
+    // in a file of its own beside the results.
+    const auto files = h.Files();
+    ASSERT_EQ(files.size(), 2u);
+    EXPECT_EQ(files[0], std::vector<std::string>{"ERROR:受信データ異常。,2880,Analyser"});
+    const std::vector<std::string>& lines = files[1];
+    ASSERT_EQ(lines.size(), 4u);
     // The results keep the patient of the P record before them, not that of a later one.
-    EXPECT_EQ(h.Lines()[0], "20261215,093045,,123,2880,Analyser,000042,2880010,WBC,H,4.0,10.0,,6.3,10^3/uL,HVM,,,"
-                            "リファレンスレンジの上限を超えています");
-    EXPECT_EQ(Column(h, 7), (std::vector<std::string>{"2880010", "2880020", "NRBC", "wbc"}));
-    EXPECT_EQ(Column(h, 13), (std::vector<std::string>{"6.3", "＜0.1", "オーバーレンジ", ""}));
-    EXPECT_EQ(Column(h, 18)[1], ":リファレンスレンジの下限を下回っています");
-    EXPECT_EQ(Column(h, 9)[1], "L");
-    EXPECT_EQ(Column(h, 1)[3], "093045"); // the first result decides the time
+    EXPECT_EQ(lines[0], "20261215,093045,,123,2880,Analyser,000042,2880010,WBC,H,4.0,10.0,,6.3,10^3/uL,HVM,,,"
+                        "リファレンスレンジの上限を超えています");
+    EXPECT_EQ(Column(lines, 7), (std::vector<std::string>{"2880010", "2880020", "NRBC", "wbc"}));
+    EXPECT_EQ(Column(lines, 13), (std::vector<std::string>{"6.3", "＜0.1", "オーバーレンジ", ""}));
+    EXPECT_EQ(Column(lines, 18)[1], ":リファレンスレンジの下限を下回っています");
+    EXPECT_EQ(Column(lines, 9)[1], "L");
+    EXPECT_EQ(Column(lines, 1)[3], "093045"); // the first result decides the time
 
     // No patient record: the command line's patient; no date: the reception's time.
     h.ctx.settings.idEntry = "2";

@@ -2,6 +2,7 @@
 
 #include "capture/common/BlockFile.h"
 #include "base/foundation/AtomicFile.h"
+#include "base/foundation/Text.h"
 #include "base/foundation/TextCodec.h"
 
 #include <gtest/gtest.h>
@@ -77,13 +78,18 @@ ParseReport Harness::RunBlocks(const std::vector<std::string>& blocks, int block
     return WriteBlocksAndRun(blocks, blockCount, folderName, false);
 }
 
+ParseReport Harness::RunBlocks(ParserRoutine routine, const std::vector<std::string>& blocks, int blockCount)
+{
+    return WriteBlocksAndRun(blocks, blockCount, {}, false, routine);
+}
+
 ParseReport Harness::RunBlockBytes(const std::vector<std::string>& blocks, int blockCount)
 {
     return WriteBlocksAndRun(blocks, blockCount, {}, true);
 }
 
 ParseReport Harness::WriteBlocksAndRun(const std::vector<std::string>& blocks, int blockCount,
-                                       const std::string& folderName, bool bytes)
+                                       const std::string& folderName, bool bytes, ParserRoutine routine)
 {
     std::string code = ctx.Code4();
     if (code.size() == 4 && code[0] == '0')
@@ -103,12 +109,15 @@ ParseReport Harness::WriteBlocksAndRun(const std::vector<std::string>& blocks, i
         else
             EXPECT_TRUE(capture::RecordFileWrite(folder, prefix, std::to_string(n), blocks[n]));
     }
-    const ParserEntry* entry = FindParser(ctx.Code4());
-    EXPECT_NE(entry, nullptr);
+    if (!routine) {
+        const ParserEntry* entry = FindParser(ctx.Code4());
+        EXPECT_NE(entry, nullptr);
+        routine = entry ? entry->run : nullptr;
+    }
     ParseInput input;
     input.blockCount = blockCount;
     input.folder = folder;
-    last_ = RunParser(entry->run, ctx, input);
+    last_ = routine ? RunParser(routine, ctx, input) : ParseReport{};
     return last_;
 }
 
@@ -149,6 +158,21 @@ std::vector<std::vector<std::string>> Harness::Files() const
         files.push_back(lines);
     }
     return files;
+}
+
+std::vector<std::string> Harness::AllLines() const
+{
+    std::vector<std::string> all;
+    for (const std::vector<std::string>& file : Files())
+        all.insert(all.end(), file.begin(), file.end());
+    return all;
+}
+
+std::vector<std::string> Harness::AllFields(std::size_t n) const
+{
+    const std::vector<std::string> lines = AllLines();
+    EXPECT_LT(n, lines.size());
+    return n < lines.size() ? Split(lines[n], ',') : std::vector<std::string>(19);
 }
 
 std::vector<std::string> Harness::Lines() const

@@ -29,6 +29,8 @@ public:
     // in the folder the code's receive routine uses, "c<code without leading zero>", unless
     // `folder` names another one in the data folder.
     ParseReport RunBlocks(const std::vector<std::string>& blocks, int blockCount, const std::string& folder = {});
+    // The same through a routine that is not in Ostrel's parser table.
+    ParseReport RunBlocks(ParserRoutine routine, const std::vector<std::string>& blocks, int blockCount);
     // The same with each block file holding exactly the given bytes (no code page, no line end).
     ParseReport RunBlockBytes(const std::vector<std::string>& blocks, int blockCount);
     // One polling tick of the code's folder importer (or of `routine`), the ticks sharing `memory`.
@@ -37,6 +39,10 @@ public:
 
     // The handed-over files of the last run, each as its lines (decoded, without CR LF).
     std::vector<std::vector<std::string>> Files() const;
+    // The lines of every handed-over file of the last run, file after file.
+    std::vector<std::string> AllLines() const;
+    // The fields of line n of AllLines().
+    std::vector<std::string> AllFields(std::size_t n) const;
     // The lines of the only handed-over file of the last run (fails the test when not exactly one).
     std::vector<std::string> Lines() const;
     // The fields of result line n of that file.
@@ -51,7 +57,7 @@ public:
 
 private:
     ParseReport WriteBlocksAndRun(const std::vector<std::string>& blocks, int blockCount, const std::string& folder,
-                                  bool bytes);
+                                  bool bytes, ParserRoutine routine = nullptr);
     // Its own temporary root, on a memory file system where there is one: the result files are
     // flushed to disk on every write, which would make hundreds of runs slow.
     struct TempRoot {

@@ -488,7 +488,7 @@ TEST(HI101, ValueAndPatientRules)
         v[26] = c.sent;
         s.Text("c230_0001.txt", Fields(v));
         s.Run();
-        const auto lines = s.h.Lines();
+        const auto lines = s.h.AllLines();
         // The report shows what was sent whatever the result line makes of it.
         EXPECT_NE(std::find(s.Side().begin(), s.Side().end(), "FEV0.5,2.1,2.2,,L"), s.Side().end());
         const std::size_t results = std::count_if(lines.begin(), lines.end(), [](const std::string& l) {
@@ -510,7 +510,7 @@ TEST(HI101, ValueAndPatientRules)
         v[7] = c.field7;
         s.Text("c230_0001.txt", Fields(v));
         s.Run();
-        EXPECT_EQ(s.h.Fields(0)[3], c.id) << c.field7;
+        EXPECT_EQ(Cut(s.h.AllLines().at(0))[3], c.id) << c.field7;
     }
 }
 
@@ -536,7 +536,9 @@ TEST(HI101, ReportCodesAndShortRecords)
     });
     EXPECT_EQ(bd, 110u);
     // No waveform block: its error line names the file; the report keeps the rows.
-    EXPECT_EQ(s.h.Lines().back(), "ERROR:受信データ(波形)なし。,0230,Analyser," + (s.folder / "c230_0003.dat").string());
+    // It goes over in a file of its own, after the results'.
+    EXPECT_EQ(s.h.Files().back(), std::vector<std::string>{"ERROR:受信データ(波形)なし。,0230,Analyser," +
+                                                           (s.folder / "c230_0003.dat").string()});
 
     // An empty first block: only the error line, an empty report, the log line with "0".
     Spiro e("0230", "c230");
@@ -649,10 +651,12 @@ TEST(HI801, ErrorLinesPatientsAndCodes)
         m[142] = "2";
         s.Text("c801_3.txt", Fields(m));
         s.Run();
-        const auto lines = s.h.Lines();
+        const auto lines = s.h.AllLines();
         EXPECT_EQ(Cut(lines.at(0))[3], "P5");
         EXPECT_EQ(Cut(lines.at(0))[13], "0");  // a measured 0 stays 0
-        EXPECT_EQ(lines.back(), "ERROR:受信データ(波形)なし。,0260,Analyser," + (s.folder / "c801_4.dat").string());
+        // The error line goes over in a file of its own, after the results'.
+        EXPECT_EQ(s.h.Files().back(), std::vector<std::string>{"ERROR:受信データ(波形)なし。,0260,Analyser," +
+                                                               (s.folder / "c801_4.dat").string()});
         const auto side = s.Side();
         for (const char* line : {"KANKI,未測定,,,", "KAIZEN,,,,", "QC-,,,,", "COPD,ステージ０,,,", "COPDコメント,ステージ０,,,",
                                  "判読コメント,スパイロメトリは正常　慢性症状(咳嗽、\\喀\\痰\\),,,", "FEV1.0,,,,%", "V25/H,,,,L/s/m"})
@@ -706,11 +710,13 @@ TEST(HI801, PressureAndRhinometryReception)
                                         "QZB-ANT-LEFT-START", "-10,0", "-10,0", "0,0", "QZB-ANT-LEFT-END"}));
     EXPECT_TRUE(fs::exists(s.folder / "102030_HAKEI.csv"));
 
-    // Without the rhinometry block the result line stays and the error line follows it.
+    // Without the rhinometry block the result line stays and the error line follows it, in a file
+    // of its own.
     fs::remove(s.folder / "c801_5.dat");
     s.h.ctx.settings.tani = "0";
     s.Run();
-    const auto lines = s.h.Lines();
+    EXPECT_EQ(s.h.Files().size(), 2u);
+    const auto lines = s.h.AllLines();
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[1], "ERROR:受信データ(波形)なし。,0260,Analyser," + (s.folder / "c801_5.dat").string());
     EXPECT_NE(std::find(s.Side().begin(), s.Side().end(), "PExmax,30,60,50,cmH2O"), s.Side().end());

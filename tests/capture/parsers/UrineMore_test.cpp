@@ -133,34 +133,35 @@ TEST_F(Uroflow, DataFileAndPictureGoOverTogether)
     Write(in / "m2.CSV", "UVOL,1|TYPE,XX01|UFPEAK,2\r\n");
     EXPECT_TRUE(h.Tick().handedOver.empty()); // first sight: may still be written
     ParseReport r = h.Tick();
-    ASSERT_EQ(r.handedOver.size(), 2u);
+    ASSERT_EQ(r.handedOver.size(), 3u);
 
-    // The folder's own file first, then the subfolder's.
-    ASSERT_EQ(h.Files()[0].size(), 2u);
+    // The folder's own file first, then the subfolder's; the error line goes over in a file of its
+    // own after the result line it follows, since the main program stores nothing of a file with one.
+    ASSERT_EQ(h.Files()[0].size(), 1u);
     auto first = Fields(0, 0);
     ASSERT_EQ(first.size(), 20u);
     EXPECT_EQ((std::vector<std::string>{first[0], first[1], first[3], first[6], first[7], first[13], first[14], first[19]}),
               (std::vector<std::string>{"", "000000", "0", "000000", "1340010", "1", "ml", ""}));
-    EXPECT_EQ(h.Files()[0][1], "ERROR:種別エラー。:XX01,1340,Analyser");
-    ASSERT_EQ(h.Files()[1].size(), 3u);
-    auto f = Fields(1, 0);
+    EXPECT_EQ(h.Files()[1], std::vector<std::string>{"ERROR:種別エラー。:XX01,1340,Analyser"});
+    ASSERT_EQ(h.Files()[2].size(), 3u);
+    auto f = Fields(2, 0);
     ASSERT_EQ(f.size(), 20u);
     EXPECT_EQ(f[0], "240501");
     EXPECT_EQ(f[1], "101530");
     EXPECT_EQ(f[3], "123");
     EXPECT_EQ(f[6], "000007");
     EXPECT_EQ(f[13], "250");
-    EXPECT_EQ(Fields(1, 1)[13], "18.5");
-    EXPECT_EQ(Fields(1, 1)[14], "ml/s");
-    EXPECT_EQ(Fields(1, 2)[8], "エラー");
-    EXPECT_EQ(Fields(1, 2)[13], "配水圧変動ｴﾗｰ。");
+    EXPECT_EQ(Fields(2, 1)[13], "18.5");
+    EXPECT_EQ(Fields(2, 1)[14], "ml/s");
+    EXPECT_EQ(Fields(2, 2)[8], "エラー");
+    EXPECT_EQ(Fields(2, 2)[13], "配水圧変動ｴﾗｰ。");
     const fs::path picture = f[16];
     EXPECT_EQ(picture.parent_path(), fs::path(h.ctx.jyusinDataPath2));
     EXPECT_EQ(picture.filename().string().substr(picture.filename().string().size() - 8), "~QZB.jpg");
     std::string bytes;
     EXPECT_TRUE(ReadFileBytes(picture, bytes));
     EXPECT_EQ(bytes, "JPEGDATA");
-    EXPECT_EQ(Fields(1, 2)[16], f[16]);
+    EXPECT_EQ(Fields(2, 2)[16], f[16]);
     EXPECT_FALSE(fs::exists(in / "sub" / "m1.csv"));
     EXPECT_FALSE(fs::exists(in / "sub" / "m1.JPG"));
     EXPECT_FALSE(fs::exists(in / "m2.CSV"));

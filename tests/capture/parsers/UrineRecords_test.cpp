@@ -1,5 +1,6 @@
 // Urine strip readers that send one comma-separated record: Clinitek Status and both VisualReaders.
 #include "tests/capture/parsers/ParserHarness.h"
+#include "base/foundation/Text.h"
 
 #include <gtest/gtest.h>
 
@@ -84,9 +85,10 @@ TEST(ClinitekStatus, HcgErrorsAndEmptyRecords)
     // Colour and clarity written together, then the strip's own error.
     // The reader's run-together "NOT ENTERNOT ENTERED" is colour and clarity.
     h.Run({"12,2026-12-15,10:00,x,1,x,x,x,x,Multistix,NOT ENTERNOT ENTERED,E12,x,x"});
-    ASSERT_EQ(h.Lines().size(), 2u);
-    EXPECT_EQ(h.Fields(0)[13], "NOT ENTER");
-    EXPECT_EQ(h.Lines()[1], "ERROR:データエラー E12,0120,Analyser");
+    // The error line in a file of its own: the main program stores nothing of a file with one.
+    ASSERT_EQ(h.Files().size(), 2u);
+    EXPECT_EQ(qz::Split(h.Files()[0].at(0), ',')[13], "NOT ENTER");
+    EXPECT_EQ(h.Files()[1], Lines{"ERROR:データエラー E12,0120,Analyser"});
 
     // Nothing to write: the empty file is not handed over.
     ParseReport r = h.Run({Clinitek("10:00", "1", "Visibly bloody,1,,E58,2,", "NOT ENTERED", "NOT ENTERED")});

@@ -273,16 +273,22 @@ void WideId(qz::parsers::ParseRun& run)
 
 } // namespace
 
+// The line alone is refused: the error line goes over in a file of its own, the message's other
+// line in its own file.
 TEST(Refusal, AFieldWiderThanTheDatabaseHoldsSendsTheMessageToTheErrorLine)
 {
     LinkRig rig("2590", &WideId);
     rig.link = MakeLink(LinkEnv{rig.ctx, [](const std::string&) { return &WideId; }});
     rig.Feed(Mllp(kMek));
     const auto out = Files(rig.base() / "QZ_CommOut");
-    ASSERT_EQ(out.size(), 1u);
-    const std::string text = ReadText(out[0]);
+    ASSERT_EQ(out.size(), 2u);
+    std::string text = ReadText(out[0]), other = ReadText(out[1]);
+    if (text.rfind("ERROR", 0) != 0)
+        std::swap(text, other);
     EXPECT_EQ(text.rfind("ERROR:受信データ異常。", 0), 0u) << text.substr(0, 200);
     EXPECT_LT(text.size(), 1000u);
+    EXPECT_EQ(other.find("ERROR"), std::string::npos);
+    EXPECT_NE(other.find(",8,2590,"), std::string::npos) << other;
     EXPECT_FALSE(Files(rig.base() / "Slog").empty());  // the message, raw
     EXPECT_LT(ReadText(rig.base() / "OstrelAPP2590.log").size(), 10000u);  // the ID stays out of the log
     EXPECT_NE(rig.replies.find("MSA|AA|C42"), std::string::npos);  // kept, as an error line

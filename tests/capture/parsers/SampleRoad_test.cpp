@@ -1,0 +1,117 @@
+// Every sample of a reception reaches the results database under its own patient, through the
+// main program's real import of what the parser handed over: two samples of one reception give
+// two records, and a malformed record beside a good sample costs only itself.
+//
+// A row is one line: the instrument code, what the reception holds, the reception, and each value
+// stored as "patient:value", in any order. A parser that is not in Ostrel's table names its routine.
+#include "tests/capture/parsers/ImportRoad.h"
+#include "tests/capture/parsers/ParserHarness.h"
+#include "tests/capture/parsers/ResultColumns.h"
+
+#include "base/database/Schema.h"
+#include "base/foundation/Sqlite.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace qz::parsers::test {
+namespace {
+
+struct Reception {
+    std::vector<std::string> records; // received records, or
+    std::vector<std::string> blocks;  // block files 0..blockCount (empty texts are not written)
+    int blockCount = -1;
+    ParserRoutine routine = nullptr;   // null: the code's parser in Ostrel's table
+};
+
+Reception Records(std::vector<std::string> records, ParserRoutine routine = nullptr)
+{
+    return {std::move(records), {}, -1, routine};
+}
+
+Reception Blocks(std::vector<std::string> blocks, ParserRoutine routine = nullptr)
+{
+    const int count = static_cast<int>(blocks.size()) - 1;
+    return {{}, std::move(blocks), count, routine};
+}
+
+struct Row {
+    const char* code;
+    const char* what;
+    Reception reception;
+    std::vector<std::string> stored; // "patient:value"
+};
+
+// "patient:value" of every stored item, sorted.
+std::vector<std::string> StoredItems(qz::sql::Database& db)
+{
+    qz::sql::Statement items(db, "SELECT T_KENSAHEAD.KANJYAID, T_KENSABODY.KENSADT FROM T_KENSAHEAD JOIN T_KENSABODY "
+                                 "ON T_KENSABODY.KEYNO = T_KENSAHEAD.KEYNO");
+    std::vector<std::string> rows;
+    while (items.step())
+        rows.push_back(items.text(0) + ":" + items.text(1));
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+// ASTM frame n of a record as a block file holds it.
+std::string F(int n, const std::string& record) { return Whole(n, record); }
+
+const std::string kWide(300, '9'); // wider than any key field the database holds
+
+const std::string kHa8170 = "1Q1,x,IHA-8170,x,D2015-07-01,T09:30,N0012345,x,x,x,B12-345^X,--.-,7.1,0.5,99,5.25";
+const std::string kHa8160 = "2Q1,x,IHA-8160,x,D2015-07-02,T10:00,N12,x,x,x,ab-c,6.2,1,2,3,4";
+
+// A record in a frame as the block files of ENQ-started receivers hold it (check characters not
+// read by the parsers).
+std::string X(int n, const std::string& record) { return "\x02" + std::to_string(n % 8) + record + "\r\x03" "00"; }
+// An OPTICCA block: the receiver's prefix, STX, frame number and the record.
+std::string Opt(int n, const std::string& record) { return "A7\x02" + std::to_string(n % 8) + record; }
+
+const std::string kSp4430Date = Record().At(2, "26/12/15").At(15, "10:30").str();
+const std::string kSp4430Patient = Record().At(5, "0000012345").str();
+const std::string kGlu = "R|1|^^^GLU^Stat2|98|mg/dL|^^70^110|N|||||202612151020";
+
+const Row kRows[] = {
+    {"0740", "two samples", Blocks({kHa8170 + "\r\n" + kHa8160}), {"12345:7.1", "12345:0.5", "12345:5.25", "abc:6.2", "abc:1", "abc:2", "abc:4"}},
+    {"0740", "a good sample and a short record", Blocks({kHa8170 + "\r\n2Q1,x,IHA-8160,x,D2015-07-02"}), {"12345:7.1", "12345:0.5", "12345:5.25"}},
+    {"0740", "a good sample and one whose patient is too wide", Blocks({kHa8170 + "\r\n2Q1,x,IHA-8160,x,D2015-07-02,T10:00,N12,x,x,x," + kWide + ",6.2,1,2,3,4"}), {"12345:7.1", "12345:0.5", "12345:5.25"}},
+    {"0700", "two messages", Blocks({"\x05", "H|\\^&|||SD-9810", "O|1|000111|1", kGlu, "L|1", "H|\\^&|||SD-9810", "O|1|000222|2", "R|1|^^^TP^Stat2|7.0|g/dL|^^6^8|N|||||202612151030", "L|1", "\x04"}), {"111:98", "222:7.0"}},
+    {"0700", "a good result, a result ending before field 12 and a good one", Blocks({"\x05", "H|\\^&|||SD-9810", "O|1|000111|1", kGlu, "R|2|^^^TP^Stat2|7.0|g/dL|^^6^8|N|||", "R|3|^^^ALB^Stat2|4.5|g/dL|^^^|N|||||202612151021", "L|1", "\x04"}), {"111:98", "111:4.5"}},
+    {"0670", "an item whose value line has no blank beside a good one", Blocks({kSp4430Date, kSp4430Patient, Record(12).At(1, "GLU").str(), "55.0mg/dL_x", Record(12).At(1, "TG").str(), "120.5 mg/dL"}), {"12345:120.5"}},
+    {"1730", "two orders", Blocks({"\x05", X(1, "H|\\^&"), X(2, "O|1|111|12|||20261215101010"), X(3, "R|1|^^^1^1|1.50|uIU/mL||N"), X(4, "O|2|222|13|||20261215111111"), X(5, "R|1|^^^125|0.5|ng/dL||N"), "\x04"}), {"111:1.50", "222:0.5"}},
+    {"1610", "two patients", Records({"\x05", X(1, "H|\\^&"), X(2, "P|1|111"), X(3, "R|1|^^^1+300|98|mg/dL||^0|||||20261215102030"), X(4, "P|2|222"), X(5, "R|1|^^^1+504|7.0|g/dL||^0"), "\x04"}), {"111:98", "222:7.0"}},
+    {"1440", "a result without its test ID between two samples", Blocks({"\x05", X(1, "H|\\^&|||PENTRA|||||||P||20261215101112"), X(2, "P|1"), X(3, "O|1|111"), X(4, "R|1|^^^WBC|6.5"), X(5, "O|2|222"), X(6, "R|1|^^WBC|7.0"), X(7, "O|3|333"), X(0, "R|1|^^^RBC|4.50"), "\x04"}), {"111:6.5", "333:4.50"}},
+    {"2880", "two patients", Records({"\x05", Whole(1, "H|\\^&"), Whole(2, "P|1||111"), Whole(3, "O|1|41"), Whole(4, "R|1|!!!WBC|6.3" + std::string(10, '|') + "20261215093045"), Whole(5, "R|2|!!!RBC|4.5"), Whole(6, "P|2||222"), Whole(7, "O|1|42"), Whole(0, "R|1|!!!WBC|7.1"), "\x04"}), {"111:6.3", "111:4.5", "222:7.1"}},
+    {"2880", "a result whose test has too few components beside good ones", Records({"\x05", Whole(1, "H|\\^&"), Whole(2, "P|1||111"), Whole(3, "O|1|41"), Whole(4, "R|1|!!!WBC|6.3" + std::string(10, '|') + "20261215093045"), Whole(5, "R|2|!!RBC|4.5"), Whole(6, "R|3|!!!HGB|14.0"), "\x04"}), {"111:6.3", "111:14.0"}},
+    {"2510", "two patients", Records({"\x05", Whole(1, "H|\\^&"), Whole(2, "P|1||111"), Whole(3, "O|1|12|"), Whole(4, "R|1|^^^pH|7.400" + std::string(8, '|') + "20240105134512"), Whole(5, "P|2||222"), Whole(6, "O|1|13|"), Whole(7, "R|1|^^^pO2|9.1"), "\x04"}), {"111:7.400", "222:9.1"}},
+    {"0860", "two patients", Blocks({"", Opt(1, "H|\\^&|||OPTI^CCA-1"), Opt(2, "P|1||000111"), Opt(3, "R|1|^^^pH^^^|7.401" + std::string(9, '|') + "20261215093000"), Opt(4, "P|2||000222"), Opt(5, "R|1|^^^Na|140|mmol/L"), "\x04"}), {"111:7.401", "222:140"}},
+    {"0740", "a sample with a value too wide", Blocks({"1Q1,x,IHA-8170,x,D2015-07-01,T09:30,N1,x,x,x,12345,--.-,7.1,0.5,99," + kWide}), {"12345:7.1", "12345:0.5"}},
+};
+
+TEST(SampleRoad, EachSampleStoredUnderItsOwnPatientAndABadRecordCostsOnlyItself)
+{
+    for (const Row& row : kRows) {
+        SCOPED_TRACE(std::string(row.code) + ": " + row.what);
+        Harness h(row.code);
+        const Reception& in = row.reception;
+        if (in.blockCount >= 0)
+            h.RunBlocks(in.routine, in.blocks, in.blockCount);
+        else if (in.routine)
+            h.Run(in.routine, in.records);
+        else
+            h.Run(in.records);
+        const std::filesystem::path data = std::filesystem::path(h.ctx.baseFolder);
+        qz::sql::Database db(data / "QZ_Varnet.hvm", qz::sql::OpenMode::ReadWriteCreate, 50);
+        qz::test::ImportHandOver(db, data, h.HandOverFolder(), row.code);
+        std::vector<std::string> expected = row.stored;
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(StoredItems(db), expected);
+    }
+}
+
+} // namespace
+} // namespace qz::parsers::test

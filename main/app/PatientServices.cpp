@@ -70,7 +70,10 @@ struct PatientState {
             import = std::make_unique<qz::patients::PatientImport>(std::move(env));
         }
         const qz::Settings& s = w().settings();
-        import->Read({kind, s.Get("User", keys->folder), s.Get("User", keys->file), s.Get("User", "Animal") == "1"});
+        // The set's number keeps its own memory of the files it saw: two sets on one folder each
+        // wait a tick of their own before taking a file.
+        import->Read({kind, s.Get("User", keys->folder), s.Get("User", keys->file), s.Get("User", "Animal") == "1",
+                      keys == qz::patients::SetKeys("2") ? 2 : 1});
     }
 };
 

@@ -1,6 +1,8 @@
 #pragma once
 // The steps the patient-file readers share: lines, fields, the patient ID, the sex words and the
 // birth date.
+#include "base/foundation/TextLines.h"
+
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -12,22 +14,9 @@ namespace qz::patients {
 struct KindFile;
 struct KindContext;
 
-// Calls `fn` with each line of `text` (without its CR LF or LF); the last line needs no line end.
-template <typename Fn>
-void ForEachLine(std::string_view text, Fn&& fn)
-{
-    std::size_t from = 0;
-    while (from < text.size()) {
-        std::size_t end = text.find('\n', from);
-        std::string_view line = text.substr(from, end == std::string_view::npos ? std::string_view::npos : end - from);
-        if (!line.empty() && line.back() == '\r')
-            line.remove_suffix(1);
-        fn(line);
-        if (end == std::string_view::npos)
-            break;
-        from = end + 1;
-    }
-}
+// Every kind reads its file line by line as the writing system ends its lines: CR LF, LF or a
+// lone CR (base/foundation/TextLines.h).
+using qz::ForEachLine;
 
 // The fields of a line split at `separators`: every double quote is dropped first, so a separator
 // inside quotes splits too. A blank line gives one empty field.

@@ -3,6 +3,7 @@
 #include "base/foundation/AtomicFile.h"
 #include "base/foundation/Text.h"
 #include "base/foundation/TextCodec.h"
+#include "base/foundation/TextLines.h"
 #include "main/patients/linked/ProductFiles.h"
 
 #include <algorithm>
@@ -112,10 +113,8 @@ LinkedProduct LinkedProductFind(const LocatorSetup& setup)
         return out;
     }
 
-    const std::vector<std::string> lines = qz::Split(qz::FromCp932(bytes), '\n');
-    std::string line3 = lines.size() >= 3 ? lines[2] : std::string();
-    if (!line3.empty() && line3.back() == '\r') line3.pop_back();
-    out.values = InitDatParse(line3);
+    const std::vector<std::string> lines = qz::TextLines(qz::FromCp932(bytes));
+    out.values = InitDatParse(lines.size() >= 3 ? lines[2] : std::string());
 
     PathMap map(setup.pathMap);
     out.baseFolder = map.Map(out.values.filePath, setup.log);

@@ -6,9 +6,11 @@
 #include "base/foundation/Sqlite.h"
 #include "base/foundation/Text.h"
 #include "base/foundation/TextCodec.h"
+#include "base/foundation/TextLines.h"
 #include "main/patients/linked/ProductFiles.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace fs = std::filesystem;
 
@@ -54,14 +56,17 @@ struct ListRow {
     std::string address, species, animalSex;
 };
 
-std::vector<ListRow> ReadRows(const std::string& bytes, const ListLayout& l)
+// The patients of a list; nullopt when it holds bytes that are not Shift_JIS (a name read through
+// them would be stored garbled over a good one).
+std::optional<std::vector<ListRow>> ReadRows(const std::string& bytes, const ListLayout& l)
 {
+    const std::optional<std::string> text = qz::FromCp932Strict(bytes);
+    if (!text) return std::nullopt;
     std::vector<ListRow> rows;
     const int trigger = std::max(l.name, l.sex);
-    for (std::string line : qz::Split(qz::FromCp932(bytes), '\n')) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
+    qz::ForEachLine(*text, [&](std::string_view line) {
         const std::vector<std::string> f = qz::Split(line, ',');
-        if (static_cast<int>(f.size()) <= trigger) continue;
+        if (static_cast<int>(f.size()) <= trigger) return;
         ListRow r;
         r.p.id = f[0];
         r.p.kana = f[1];
@@ -72,9 +77,13 @@ std::vector<ListRow> ReadRows(const std::string& bytes, const ListLayout& l)
         r.species = At(f, l.sex);
         r.animalSex = At(f, l.animalSecond);
         rows.push_back(std::move(r));
-    }
+    });
     return rows;
 }
+
+constexpr const char* kUndecodable = "QZ_Baseの患者情報が取り込めないため退避 (文字コードが不正) :";
+
+fs::path QuarantineOf(const ListSetup& setup) { return setup.localFolder / "Quarantine" / "Patient"; }
 
 // Stores the rows in one transaction; false (logged) when the database would not take them.
 bool Store(qz::sql::Database& db, const ListSetup& setup, const std::vector<ListRow>& rows, const char* file)
@@ -115,14 +124,28 @@ bool TakeLocal(qz::sql::Database& db, const ListSetup& setup, InstrumentPatientF
         run.failed = true;
         return false;
     }
-    const std::vector<ListRow> rows = ReadRows(bytes, l);
-    if (!Store(db, setup, rows, l.file)) {
+    const std::optional<std::vector<ListRow>> rows = ReadRows(bytes, l);
+    if (!rows) {
+        // Set aside whole, as the other patient imports do: nothing of it is stored or handed on.
+        std::error_code ec;
+        fs::create_directories(QuarantineOf(setup), ec);
+        const fs::path target = qz::FreeNameIn(QuarantineOf(setup), l.file);
+        if (ec || (ec = qz::MoveFileTo(local, target))) {
+            if (setup.log) setup.log("QZ_Baseの患者情報が取り込めず退避もできません " + local.string() + " " + ec.message());
+            run.failed = true;
+            return false;
+        }
+        if (setup.log) setup.log(kUndecodable + local.string() + " -> " + target.string());
+        run.setAside = true;
+        return true;
+    }
+    if (!Store(db, setup, *rows, l.file)) {
         run.failed = true;
         return false;
     }
-    run.stored += static_cast<int>(rows.size());
+    run.stored += static_cast<int>(rows->size());
     int recordNo = 0;
-    for (const ListRow& r : rows) files.Write(setup.instruments, r.p, ++recordNo);
+    for (const ListRow& r : *rows) files.Write(setup.instruments, r.p, ++recordNo);
     std::error_code ec;
     fs::remove(local, ec);
     if (ec && setup.log) setup.log("QZ_Baseの患者情報を削除できません " + local.string() + " " + ec.message());
@@ -193,12 +216,25 @@ ListRun NameCsvRead(qz::sql::Database& db, const ListSetup& setup)
         run.waiting = true;
         return run;
     }
-    const std::vector<ListRow> rows = ReadRows(bytes, kNameCsv);
-    if (!Store(db, setup, rows, kNameCsv.file)) {
+    const std::optional<std::vector<ListRow>> rows = ReadRows(bytes, kNameCsv);
+    if (!rows) {
+        // The product's own register stays where it is; a copy of it is kept aside with the reason,
+        // and nothing of it is stored until the product writes it anew.
+        std::error_code dirError;
+        fs::create_directories(QuarantineOf(setup), dirError);
+        const fs::path target = qz::FreeNameIn(QuarantineOf(setup), kNameCsv.file);
+        if (setup.log)
+            setup.log(!dirError && qz::WriteFileAtomic(target, bytes)
+                          ? kUndecodable + product.string() + " -> " + target.string()
+                          : "QZ_Baseの患者情報が取り込めません (文字コードが不正) " + product.string());
+        run.setAside = true;
+        return run;
+    }
+    if (!Store(db, setup, *rows, kNameCsv.file)) {
         run.failed = true;
         return run;
     }
-    run.stored = static_cast<int>(rows.size());
+    run.stored = static_cast<int>(rows->size());
     // The copy marks the register as taken; it is renewed only once the rows are stored.
     std::string problem;
     if (!WriteCopyStamped(local, bytes, stamp, problem) && setup.log)

@@ -40,6 +40,9 @@ struct ListRun {
     int stored = 0;
     bool failed = false;
     bool waiting = false;   // a list was still changing: taken once it stays the same
+    bool setAside = false;  // a list held bytes that are not Shift_JIS: nothing of it was stored,
+                            // it went (a short list) or a copy of it went (the register) into
+                            // Quarantine/Patient of the data folder, with a log line
 };
 
 // The register: imported only when the product's file differs from the local copy in size or

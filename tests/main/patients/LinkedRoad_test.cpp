@@ -144,3 +144,26 @@ TEST_F(LinkedRoad, StartUpSeesTheRegisterAndThePollsTakeItAndTheReceptionOnceSte
               std::vector<std::string>{"456|患者 一郎|1|19700401"});
     w.shutDown();
 }
+
+// Both patient sets name one folder and kind: each keeps its own memory of the files it saw, so
+// the second set's look in the same tick is no second tick, and a file still being written is
+// left until it held still over a whole tick.
+TEST_F(LinkedRoad, TwoSetsOnOneFolderTakeAFileOnlyOnceItHeldStillForATick)
+{
+    Write(data / "QZ_Varnet.ini", "[User]\r\nMCCnt=1\r\nAppPath=" + data.string() + "\r\nPatient=2\r\nPathPatient=" +
+                                      drop.string() + "\r\nFilePatient=\r\nPatient2=2\r\nPathPatient2=" +
+                                      drop.string() + "\r\nFilePatient2=\r\n[QZ_Base]\r\nOutput=0\r\n");
+    MainWindowOptions o = Options();
+    MainWindow w(std::move(o));
+    windowPtr = &w;
+    ASSERT_TRUE(w.startUp()) << (prompt.errors.empty() ? "" : prompt.errors[0].toStdString());
+    Write(drop / "kanja.txt", "000456,カンジャ,患者 一郎,1970-04-01,,M\r\n");
+    w.tick();
+    EXPECT_TRUE(fs::exists(drop / "kanja.txt"));
+    EXPECT_TRUE(Column(w.database(), "SELECT KANJYAID FROM T_KANJYA WHERE KANJYAID = '456'").empty());
+    w.tick();
+    EXPECT_FALSE(fs::exists(drop / "kanja.txt"));
+    EXPECT_EQ(Column(w.database(), "SELECT SHIMEI FROM T_KANJYA WHERE KANJYAID = '456'"),
+              std::vector<std::string>{"患者 一郎"});
+    w.shutDown();
+}

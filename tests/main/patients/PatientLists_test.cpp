@@ -216,9 +216,66 @@ TEST_F(ListTest, AListStillBeingWrittenWaitsUntilItStaysTheSame)
         EXPECT_EQ(read().stored, 0);
         {
             std::ofstream more(product / name, std::ios::app | std::ios::binary);
-            more << "W2,ダブ,ダブ,,,男\r\n";
+            more << qz::ToCp932("W2,ダブ,ダブ,,,男\r\n");
         }
         EXPECT_EQ(read().stored, 0);  // grew since the previous run
         EXPECT_EQ(read().stored, 2);  // the whole list, once it stayed the same
+    }
+}
+
+// Each list as the product may really leave it: lines ended by a lone CR are read as lines, and a
+// byte that is not Shift_JIS keeps the whole list out (a stored name never turns into garbage),
+// the list set aside (the register: a copy of it) with its reason.
+TEST_F(ListTest, EveryListReadsLoneCrLinesAndSetsAsideBytesThatAreNotShiftJis)
+{
+    struct List {
+        const char* name;
+        std::string (*line)(const std::string& id, const std::string& name);
+        ListRun (*read)(qz::sql::Database&, const ListSetup&, InstrumentPatientFiles&);
+    };
+    const List lists[] = {
+        {"name.csv", [](const std::string& id, const std::string& n) { return id + ",カナ," + n + ",1980/1/5,,男"; },
+         [](qz::sql::Database& d, const ListSetup& s, InstrumentPatientFiles&) { return NameCsvRead(d, s); }},
+        {"uke.csv", [](const std::string& id, const std::string& n) { return id + ",カナ,男," + n; }, UkeCsvRead},
+        {"recent_namel.csv", [](const std::string& id, const std::string& n) { return id + ",カナ," + n + ",1980/1/5,,男"; },
+         RecentNameCsvRead},
+    };
+    for (const List& l : lists) {
+        SCOPED_TRACE(l.name);
+        db.exec("DELETE FROM T_KANJYA");
+        fs::remove_all(local);
+        fs::create_directories(local);
+        setup.memory = std::make_shared<ListMemory>();
+        logged.clear();
+        qz::db::KanjyaSave(db, "100", "山田太郎", "ヤマダ", "1", "", "");
+        auto twice = [&] {
+            l.read(db, setup, files);
+            return l.read(db, setup, files);
+        };
+
+        ASSERT_TRUE(qz::WriteFileAtomic(product / l.name, qz::ToCp932(l.line("100", "山田一郎") + "\r" +
+                                                                      l.line("101", "二郎") + "\r" + l.line("102", "三郎") + "\r")));
+        EXPECT_EQ(twice().stored, 3);
+        EXPECT_EQ(rows("SELECT KANJYAID || '|' || SHIMEI FROM T_KANJYA ORDER BY 1"),
+                  (std::vector<std::string>{"100|山田一郎", "101|二郎", "102|三郎"}));
+
+        db.exec("DELETE FROM T_KANJYA");
+        fs::remove_all(local);
+        fs::create_directories(local);
+        qz::db::KanjyaSave(db, "100", "山田太郎", "ヤマダ", "1", "", "");
+        std::string bytes = qz::ToCp932(l.line("100", "山田太郎") + "\r\n" + l.line("103", "四郎") + "\r\n");
+        bytes.insert(bytes.find(qz::ToCp932("田太郎")), "\x81\x20");
+        ASSERT_TRUE(qz::WriteFileAtomic(product / l.name, bytes));
+        const ListRun run = twice();
+        EXPECT_TRUE(run.setAside);
+        EXPECT_EQ(run.stored, 0);
+        EXPECT_EQ(rows("SELECT KANJYAID || '|' || SHIMEI FROM T_KANJYA ORDER BY 1"),
+                  (std::vector<std::string>{"100|山田太郎"}));
+        std::string aside;
+        EXPECT_TRUE(qz::ReadFileBytes(local / "Quarantine" / "Patient" / l.name, aside));
+        EXPECT_EQ(aside, bytes);
+        ASSERT_FALSE(logged.empty());
+        EXPECT_NE(logged.back().find("文字コードが不正"), std::string::npos) << logged.back();
+        fs::remove(product / l.name);
     }
 }

@@ -63,17 +63,19 @@ const Era kEras[] = {
 
 } // namespace
 
+// The lengths and positions count characters, not bytes: a field of multi-byte characters is
+// never cut inside one.
 int DateEdit(std::string_view source, std::string& result, std::string_view mode)
 {
     result.clear();
     if (!IsNumeric(mode)) return -1;
     std::string s = Trim(source);
     size_t expected = Val(mode) == 3 ? 10 : 8;
-    if (s.size() != expected) return 0;
-    if (mode == "1") result = s.substr(0, 4) + "/" + s.substr(4, 2) + "/" + s.substr(6, 2);
-    else if (mode == "2") result = s.substr(2, 2) + "/" + s.substr(4, 2) + "/" + s.substr(6, 2);
-    else if (mode == "3") result = s.substr(0, 4) + s.substr(5, 2) + s.substr(8, 2);
-    else if (mode == "4") result = s.substr(0, 4) + "-" + s.substr(4, 2) + "-" + s.substr(6, 2);
+    if (Len(s) != expected) return 0;
+    if (mode == "1") result = Mid(s, 1, 4) + "/" + Mid(s, 5, 2) + "/" + Mid(s, 7, 2);
+    else if (mode == "2") result = Mid(s, 3, 2) + "/" + Mid(s, 5, 2) + "/" + Mid(s, 7, 2);
+    else if (mode == "3") result = Mid(s, 1, 4) + Mid(s, 6, 2) + Mid(s, 9, 2);
+    else if (mode == "4") result = Mid(s, 1, 4) + "-" + Mid(s, 5, 2) + "-" + Mid(s, 7, 2);
     return 0;
 }
 
@@ -83,9 +85,9 @@ int TimeEdit(std::string_view source, std::string& result, std::string_view mode
     if (!IsNumeric(mode)) return -1;
     std::string s = Trim(source);
     size_t expected = Val(mode) == 2 ? 8 : 6;
-    if (s.size() != expected) return 0;
-    if (mode == "1") result = s.substr(0, 2) + ":" + s.substr(2, 2) + ":" + s.substr(4, 2);
-    else if (mode == "2") result = s.substr(0, 2) + s.substr(3, 2) + s.substr(6, 2);
+    if (Len(s) != expected) return 0;
+    if (mode == "1") result = Mid(s, 1, 2) + ":" + Mid(s, 3, 2) + ":" + Mid(s, 5, 2);
+    else if (mode == "2") result = Mid(s, 1, 2) + Mid(s, 4, 2) + Mid(s, 7, 2);
     return 0;
 }
 

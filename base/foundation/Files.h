@@ -62,8 +62,9 @@ int FileDeleteExt(const std::filesystem::path& folder, std::string_view ext);
 
 // Files another program drops into an exchange folder are read only once they stopped changing:
 // a file is steady when its size and modification time are the same as at the previous look. One
-// object per listing (a folder, or one file's path), kept from tick to tick; a file no longer
-// listed is forgotten.
+// object per reader and its listing (a folder, or one file's path), kept from tick to tick; a file
+// no longer listed is forgotten. Two readers of one folder keep one object each: a look by one is
+// no look by the other, and each listing replaces only its own marks.
 class SteadyFiles {
 public:
     struct Mark {

@@ -13,6 +13,7 @@
 #include "base/foundation/SqliteBusy.h"
 #include "base/foundation/Text.h"
 #include "base/foundation/TextCodec.h"
+#include "base/foundation/TextLines.h"
 #include "base/orders/FixedLine.h"
 
 #include <cstdlib>
@@ -30,20 +31,8 @@ using Outcome = OrderReaders::Outcome;
 using Context = OrderReaders::Context;
 constexpr const char* kUpdating = "オーダデータ更新中。";
 
-std::vector<std::string> Lines(std::string_view text)
-{
-    std::vector<std::string> out;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        std::size_t end = text.find('\n', start);
-        if (end == std::string_view::npos) end = text.size();
-        std::string_view line = text.substr(start, end - start);
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        out.emplace_back(line);
-        start = end + 1;
-    }
-    return out;
-}
+// The order files' lines, ended as the ordering systems' own readers end them (CR LF, LF or a lone CR).
+std::vector<std::string> Lines(std::string_view text) { return qz::TextLines(text); }
 
 // The same lines one at a time, for a reader that goes through a file once: a big file is not held
 // a second time as a list of its lines.
@@ -54,25 +43,15 @@ public:
     class Iterator {
     public:
         explicit Iterator(std::string_view text) : text_(text) {}
-        std::string operator*() const
-        {
-            std::string_view line = text_.substr(start_, Stop() - start_);
-            if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-            return std::string(line);
-        }
+        std::string operator*() const { return std::string(qz::LineAt(text_, start_).line); }
         Iterator& operator++()
         {
-            start_ = Stop() + 1;
+            start_ = qz::LineAt(text_, start_).next;
             return *this;
         }
         bool operator!=(End) const { return start_ < text_.size(); }
 
     private:
-        std::size_t Stop() const
-        {
-            const std::size_t end = text_.find('\n', start_);
-            return end == std::string_view::npos ? text_.size() : end;
-        }
         std::string_view text_;
         std::size_t start_ = 0;
     };
@@ -265,7 +244,8 @@ Outcome ReadKenshin(Context& c)
         }
         qz::db::KanjyaSave(*c.results, f[2], f[4], f[3], f[5], f[6], "");
         if (c.setup->kanjaFile.empty()) continue;
-        std::string birth = f[6].size() == 8 ? f[6].substr(0, 4) + "/" + f[6].substr(4, 2) + "/" + f[6].substr(6, 2) : "";
+        std::string birth;
+        qz::DateEdit(f[6], birth, "1");
         handOver.push_back(qz::ToCp932(HandOverField(f[2]) + "," + HandOverField(f[3]) + "," + HandOverField(f[4]) +
                                        "," + birth + ",," + SexWord(f[5])));
     }
@@ -426,7 +406,9 @@ Outcome ReadQZOrder(Context& c)
         // The last line that has an eighth field names the instrument, an empty one too.
         if (f.size() > 7) row.kikiCd = f[7];
     }
-    if (row.kikiCd.empty()) return {0, true, "装置コードがないオーダのため残す", ""};
+    // No instrument to file it under (none named, or the last one named empty): it can never be
+    // stored, and left in the folder it would keep the next order-product slot from being read.
+    if (row.kikiCd.empty()) return {0, true, "装置コードがないオーダのため取込まない", "", true};
     row.count = static_cast<std::int64_t>(row.items.size());
     OrderSave(*c.orders, row);
     if (c.setup->barOrderOut) c.labels.push_back({row.kanjyaId, "", ""});
@@ -667,8 +649,11 @@ OrderReadResult OrderReaders::ReadFiles(const FileRule& rule, int slot, const fs
     if (files->empty()) return result;
     WriteWorkList(setup.dataFolder, rule.workList, rule.workListBlankEnd, *files);
 
-    // A file is taken once it shows the same size and time as at the previous call.
-    qz::SteadyFiles& steady = seen_[folder.string()];
+    // A file is taken once it shows the same size and time as at this reader's previous call: the
+    // marks are the slot's and link's own, so another slot or link reading the same folder in the
+    // same tick does not count as a second look, nor does its listing of another kind replace them.
+    qz::SteadyFiles& steady =
+        seen_[std::to_string(slot) + "|" + std::string(link) + "|" + rule.pattern + "|" + folder.string()];
     const std::vector<fs::path> ready = steady.Steady(*files);
     if (ready.empty()) return result;
     result.files = static_cast<int>(ready.size());
@@ -732,6 +717,8 @@ bool OrderReaders::StoreBatch(const FileRule& rule, Context& c, const std::vecto
                 continue;
             }
             c.file = p;
+            // The time of this file's reading: a receipt names the second its file was taken in.
+            c.stamp = qz::TimeStamp(Now());
             if (!qz::ReadFileBytes(p, c.bytes)) {
                 LogOnce(key, "オーダファイルが読めないため残す :" + p.string());
                 continue;
@@ -748,6 +735,7 @@ bool OrderReaders::StoreBatch(const FileRule& rule, Context& c, const std::vecto
             std::string().swap(c.text);
             if (out.keep) {
                 c.writes.clear();
+                if (out.setAside && SetAside(c.setup->dataFolder, p, out.why, steady)) continue;
                 LogOnce(key, out.why + " :" + p.string());
                 if (!out.status.empty()) result.statusText = out.status;
                 continue;  // alone in its batch: what it wrote is rolled back
@@ -756,9 +744,11 @@ bool OrderReaders::StoreBatch(const FileRule& rule, Context& c, const std::vecto
             qz::db::MarkImported(idDb, id, c.stamp);
             // The archive copy is written with the file's other writes once its rows are
             // committed; a copy that cannot be made yet does not keep the orders waiting.
+            // The archive copy first, then what the file gives besides (a receipt after the copy).
             if (rule.archive)
-                c.writes.push_back({archive_->CopyPath("OLog", 0, qz::TimeStamp(Now()), archive_->NextNumber(), "dat"),
-                                    std::move(c.bytes), false, true});
+                c.writes.insert(c.writes.begin(),
+                                {archive_->CopyPath("OLog", 0, qz::TimeStamp(Now()), archive_->NextNumber(), "dat"),
+                                 std::move(c.bytes), false, true});
             for (const qz::db::PendingWrite& w : c.writes) qz::db::AddPendingWrite(idDb, w);
             c.writes.clear();
             taken.push_back({p, key});
@@ -794,6 +784,19 @@ bool OrderReaders::StoreBatch(const FileRule& rule, Context& c, const std::vecto
     result.taken += static_cast<int>(taken.size());
     result.stored += total.stored;
     if (!total.status.empty()) result.statusText = total.status;
+    return true;
+}
+
+bool OrderReaders::SetAside(const fs::path& dataFolder, const fs::path& file, const std::string& why,
+                            qz::SteadyFiles& steady)
+{
+    const fs::path quarantine = dataFolder / "Quarantine" / "Order";
+    std::error_code ec;
+    fs::create_directories(quarantine, ec);
+    const fs::path target = qz::FreeNameIn(quarantine, file.filename());
+    if (ec || (ec = qz::MoveFileTo(file, target))) return false;  // kept where it is (logged by the caller)
+    steady.Forget(file);
+    if (env_.log) env_.log(why + "、退避 :" + file.string() + " -> " + target.string());
     return true;
 }
 

@@ -99,6 +99,9 @@ public:
         bool keep = false;    // leave the file (why: the log text)
         std::string why;
         std::string status;   // status-bar text
+        bool setAside = false;  // with keep: the file can never be stored as it is; it goes to the
+                                // quarantine folder (Quarantine/Order in the data folder) so that it
+                                // holds the order folder no longer
     };
     // One kind of order file: where it is looked for, which databases its rows go to and the
     // reader of one file (run inside the file's transactions).
@@ -127,6 +130,10 @@ private:
     // Stores a batch of files in one transaction. False when the database is busy (the call ends).
     bool StoreBatch(const FileRule& rule, Context& c, const std::vector<std::filesystem::path>& batch,
                     qz::SteadyFiles& steady, OrderReadResult& result);
+    // Moves a file that can never be stored into the quarantine folder, with a log line. False
+    // when it could not be moved (it stays).
+    bool SetAside(const std::filesystem::path& dataFolder, const std::filesystem::path& file, const std::string& why,
+                  qz::SteadyFiles& steady);
     // Writes what committed files left to write; one that fails is logged once and tried again.
     // True when none is left.
     bool FlushWrites(qz::sql::Database& db);
@@ -136,7 +143,8 @@ private:
 
     OrderEnv env_;
     std::unique_ptr<qz::ArchiveCopier> archive_;
-    // Size and modification time of each listed file at the previous call, per folder.
+    // Size and modification time of each listed file at the previous call, per reader (slot, link,
+    // pattern and folder).
     std::map<std::string, qz::SteadyFiles> seen_;
     std::set<std::string> logged_;
     bool resultsPending_ = true, ordersPending_ = true;  // writes may be left in that database

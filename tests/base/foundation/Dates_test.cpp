@@ -20,6 +20,11 @@ TEST(Dates, EditsBetweenStoredAndShownForms)
         {DateEdit, "202405011", "1", 0, ""},
         {DateEdit, "20240501", "9", 0, ""},
         {DateEdit, "20240501", "x", -1, ""},
+        // Lengths and positions are characters: four characters of eight bytes are no date, and
+        // eight characters are cut between characters (they are not checked to be digits).
+        {DateEdit, "ab平成", "1", 0, ""},
+        {DateEdit, "令和元年0501", "1", 0, "令和元年/05/01"},
+        {TimeEdit, "十時0500", "1", 0, "十時:05:00"},
         {TimeEdit, "090500", "1", 0, "09:05:00"},
         {TimeEdit, "09:05:00", "2", 0, "090500"},
         {TimeEdit, "0905", "1", 0, ""},

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 
@@ -256,6 +257,34 @@ TEST_F(ReaderTest, LinksWithHeadersAlsoOpenThemAndTheSideFilesFollow)
     EXPECT_FALSE(fs::exists(in / "y.TXT"));
 }
 
+// A receipt is named by the second its order file was taken in, and its lines follow the archive
+// copy: two order files of one call read a second apart give a receipt each.
+TEST_F(ReaderTest, EachReceiptTakesTheSecondItsOrderFileWasTakenIn)
+{
+    std::time_t now = qz::test::LocalTime(2024, 5, 6, 7, 8, 9);
+    env.clock = [&now] { return std::chrono::system_clock::from_time_t(now++); };  // a second a look
+    readers = std::make_unique<OrderReaders>(env);
+    slot(3, "0120", "9");
+    slot(4, "2190", "0");
+    setup.slotTable[4].orderXs = "1";
+    setup.slotTable[4].orderPathRosyu = (dir.root() / "rosyu").string();
+    fs::create_directories(dir.root() / "rosyu");
+    yuyama = map(qz::table_rules::OrderYuyama(), {"0120,Y01"});
+    const std::string a = O1("Y1", 85, "P1", "240506") + "\r\n" + Fixed({{1, "O2"}, {29, "Y01"}}) + "\r\n";
+    const std::string b = O1("Y2", 85, "P2", "240506") + "\r\n" + Fixed({{1, "O2"}, {29, "Y01"}}) + "\r\n";
+    put("a.TXT", a);
+    put("b.TXT", b);
+    twice("9", 3);
+    std::vector<std::string> receipts;
+    for (const fs::path& f : qz::FileSearch(dir.root() / "rosyu", "*.dat").value_or(std::vector<fs::path>{})) {
+        std::string bytes;
+        qz::ReadFileBytes(f, bytes);
+        receipts.push_back(bytes);
+    }
+    std::sort(receipts.begin(), receipts.end());
+    EXPECT_EQ(receipts, (std::vector<std::string>{qz::ToCp932(a), qz::ToCp932(b)}));
+}
+
 TEST_F(ReaderTest, FilesThatCannotBeStoredStayAndNothingIsStoredTwice)
 {
     slot(1, "0040", "1", "poch");
@@ -320,11 +349,11 @@ TEST_F(ReaderTest, FilesThatCannotBeStoredStayAndNothingIsStoredTwice)
     readers->Read("8", 2, in, "1", setup);
     EXPECT_FALSE(fs::exists(in / "o.labo"));
 
-    // A link-8 file without instrument code is kept; a cancel line removes the order.
+    // A link-8 file without instrument code is set aside; a cancel line removes the order.
     put("n.labo", "Date:2024/05/06,,orderNo:O9\r\nI1\r\n");
     twice("8", 2);
-    EXPECT_TRUE(fs::exists(in / "n.labo"));
-    fs::remove(in / "n.labo");
+    EXPECT_FALSE(fs::exists(in / "n.labo"));
+    EXPECT_TRUE(fs::exists(dir.dataFolder() / "Quarantine" / "Order" / "n.labo"));
     put("s.labo", "O8.stop\r\n");
     twice("8", 2);
     EXPECT_TRUE(orderRows("SELECT * FROM T_ORDER").empty());
@@ -472,21 +501,24 @@ TEST_F(ReaderTest, HealthCheckLinesNeverBorrowValuesAndHandOverSafely)
     setup.slotTable[2].orderPt2 = "5";  // a second link only: no rows of its own
     setup.kanjaFile = dir.root() / "kanja.txt";
     setup.barOrderOut = true;
-    put("k.csv", "20240506,K1,P1,カナ,山田,2,19800102\r\n20240506,K2\r\n20240506,K3,P3,ｶﾅ,名前,M,1980/01/02\r\n");
+    // A birth field of four characters in eight bytes is no date of eight characters.
+    put("k.csv", "20240506,K1,P1,カナ,山田,2,19800102\r\n20240506,K2\r\n20240506,K3,P3,ｶﾅ,名前,M,1980/01/02\r\n"
+                 "20240506,K4,P4,カナ,名,1,ab平成\r\n");
     twice("5");
     EXPECT_EQ(rows("SELECT ORDERCD, KANJYAID, SEX FROM T_ORDER ORDER BY 1"),
-              (std::vector<std::string>{"K1|P1|2", "K3|P3|M"}));
+              (std::vector<std::string>{"K1|P1|2", "K3|P3|M", "K4|P4|1"}));
     EXPECT_EQ(rows("SELECT KANJYAID, BIRTHYMD FROM T_KANJYA ORDER BY 1"),
-              (std::vector<std::string>{"P1|19800102", "P3|19800102"}));
+              (std::vector<std::string>{"P1|19800102", "P3|19800102", "P4|<null>"}));
     std::string handOver;
     qz::ReadFileBytes(setup.kanjaFile, handOver);
-    EXPECT_EQ(qz::FromCp932(handOver), "P1,カナ,山田,1980/01/02,,女性\r\nP3,ｶﾅ,名前,,,\r\n");
-    EXPECT_EQ(labels, (std::vector<std::string>{"P1", "P3"}));
+    EXPECT_EQ(qz::FromCp932(handOver), "P1,カナ,山田,1980/01/02,,女性\r\nP3,ｶﾅ,名前,,,\r\nP4,カナ,名,,,男性\r\n");
+    EXPECT_EQ(labels, (std::vector<std::string>{"P1", "P3", "P4"}));
     EXPECT_TRUE(logged("項目数が不足"));
 }
 
 // Order link 8 takes each header value as written once its key text is gone, each item code as
-// written, and the instrument from the last item line with an eighth field, an empty one included.
+// written, and the instrument from the last item line with an eighth field, an empty one included
+// (a file left without one is set aside).
 TEST_F(ReaderTest, QZOrderFieldsAsWrittenAndTheLastInstrumentField)
 {
     slot(1, "0200", "8");
@@ -499,7 +531,11 @@ TEST_F(ReaderTest, QZOrderFieldsAsWrittenAndTheLastInstrumentField)
 
     put("p.labo", "Date:2024/05/06,,orderNo:O9\r\nI1,,,,,,,0200\r\nI2,,,,,,,\r\n");
     twice("8");
-    EXPECT_TRUE(fs::exists(in / "p.labo")); // its instrument field is empty: kept, not filed under 0200
+    // Its instrument field is empty: not filed under 0200, and set aside with its reason rather than
+    // left to hold the folder.
+    EXPECT_FALSE(fs::exists(in / "p.labo"));
+    EXPECT_TRUE(fs::exists(dir.dataFolder() / "Quarantine" / "Order" / "p.labo"));
+    EXPECT_TRUE(logged("装置コードがない"));
     EXPECT_EQ(orderRows("SELECT COUNT(*) FROM T_ORDER WHERE ORDERCD = 'O9'"), (std::vector<std::string>{"0"}));
 }
 

@@ -45,6 +45,19 @@ std::string Fixed(std::initializer_list<std::pair<std::size_t, std::string>> at,
     return line;
 }
 
+// The data folder of a site whose settings file holds `count` slots, their sections `slots`
+// (UTF-8, CR LF), with `folders` made.
+fs::path Site(const qz::test::TempDataDir& dir, int count, const std::string& slots,
+              std::initializer_list<fs::path> folders)
+{
+    const fs::path data = dir.dataFolder();
+    fs::create_directories(data);
+    for (const fs::path& f : folders) fs::create_directories(f);
+    qz::WriteFileAtomic(data / "QZ_Varnet.ini", qz::ToCp932("[User]\r\nMCCnt=" + std::to_string(count) +
+                                                            "\r\nAppPath=" + data.string() + "\r\n" + slots));
+    return data;
+}
+
 // Runs QZ_Varnet on a data folder until `done` holds (or the wait gives up), then ends it.
 bool RunUntil(const fs::path& data, const std::function<bool()>& done)
 {
@@ -122,14 +135,12 @@ TEST(OrderRoad, MapLinksRegisterTheirOrdersFromTheMapFiles)
 TEST(OrderRoad, AnOrderFileMeetsTheResultThatCarriesItsLabelNumber)
 {
     qz::test::TempDataDir dir;
-    const fs::path data = dir.dataFolder();
     const fs::path in = dir.root() / "orders";
-    fs::create_directories(data);
-    fs::create_directories(in);
-    qz::WriteFileAtomic(data / "QZ_Varnet.ini",
-                        qz::ToCp932("[User]\r\nMCCnt=1\r\nAppPath=" + data.string() +
-                                    "\r\n[MC1]\r\nMcd=1900\r\nName=血球\r\nConnect=0\r\nIDEntry=0\r\nOrderPT=8"
-                                    "\r\nOrderPath=" + in.string() + "\r\n"));
+    const fs::path data = Site(dir, 1, "[MC1]\r\nMcd=1900\r\nName=血球\r\nConnect=0\r\nIDEntry=0\r\nOrderPT=8\r\nOrderPath=" +
+                                           in.string() + "\r\n", {in});
+    // Orders for no instrument of this site: the file stays, read again at every tick.
+    qz::WriteFileAtomic(in / "other.txt", Fixed({{1, "O1"}, {9, "Q2"}, {85, "00124"}, {132, "261216"}}) + "\r\n" +
+                                              Fixed({{1, "O2"}, {29, "0000999"}}) + "\r\n");
     qz::WriteFileAtomic(in / "o.labo",
                         qz::ToCp932("Date:2026/12/16,barcode:00042,orderNo:ORD1,ID:P777,よみ:カナ,名前:名前,sex:M,"
                                     "Age:3\r\nWBC,,,,,,,1900\r\n"));
@@ -160,4 +171,53 @@ TEST(OrderRoad, AnOrderFileMeetsTheResultThatCarriesItsLabelNumber)
         kill(pid, SIGKILL);
         waitpid(pid, &status, 0);
     }
+}
+
+// Readers that share an order folder keep their own marks of the files they saw: two QUALIS
+// slots on one folder, and one slot whose two links read two kinds of file from one folder that
+// also holds a file staying there for other instruments.
+TEST(OrderRoad, ReadersSharingAFolderEachWaitTheirOwnTickAndTakeTheirOwnKind)
+{
+    qz::test::TempDataDir dir;
+    const fs::path in = dir.root() / "orders";
+    const fs::path data = Site(dir, 2,
+                               "[MC1]\r\nMcd=0040\r\nName=第一\r\nConnect=0\r\nIDEntry=0\r\nOrderPT=1\r\nOrderPath=" +
+                                   in.string() + "\r\nOrderPT2=8\r\nOrderPath2=" + in.string() +
+                                   "\r\n[MC2]\r\nMcd=0040\r\nName=第二\r\nConnect=0\r\nIDEntry=0\r\nOrderPT=1\r\nOrderPath=" +
+                                   in.string() + "\r\n",
+                               {in});
+    qz::WriteFileAtomic(in / "q.txt", Fixed({{1, "O1"}, {9, "Q1"}, {85, "00123"}, {132, "261216"}}) + "\r\n" +
+                                          Fixed({{1, "O2"}, {29, "0000301"}}) + "\r\n");
+    // Orders for no instrument of this site: the file stays, read again at every tick.
+    qz::WriteFileAtomic(in / "other.txt", Fixed({{1, "O1"}, {9, "Q2"}, {85, "00124"}, {132, "261216"}}) + "\r\n" +
+                                              Fixed({{1, "O2"}, {29, "0000999"}}) + "\r\n");
+    qz::WriteFileAtomic(in / "o.labo", qz::ToCp932("Date:2026/12/16,barcode:1,orderNo:ORD8,ID:P8,よみ:カナ,名前:名前,"
+                                                   "sex:M,Age:3\r\nWBC,,,,,,,0040\r\n"));
+    const fs::path results = data / "QZ_Varnet.hvm", orders = data / "QZ_Varnet2.hvm";
+    EXPECT_TRUE(RunUntil(data, [&] { return !fs::exists(in / "q.txt") && !fs::exists(in / "o.labo"); })) << Log(data);
+    // The lower slot registers the order with its own name; the other finds nothing.
+    EXPECT_EQ(Query(results, "SELECT GROUP_CONCAT(KOMOKU04 || '|' || KENSAKIKINAME || '|' || KOMOKU07) FROM T_KENSAHEAD"),
+              "Q1|第一|1");
+    EXPECT_TRUE(fs::exists(in / "other.txt"));
+    EXPECT_EQ(Query(orders, "SELECT ORDERCD || '|' || KENSAKIKICD || '|' || KENTAI_NYOU FROM T_ORDER"), "ORD8|0040|2");
+}
+
+// Two order-product slots: the first one's folder holds a file that names no instrument. It goes
+// aside, so the folder holds no ".labo" file any more and the second slot is read at a later tick.
+TEST(OrderRoad, AnOrderProductFileWithoutInstrumentNoLongerHoldsBackTheNextSlot)
+{
+    qz::test::TempDataDir dir;
+    const fs::path first = dir.root() / "first", second = dir.root() / "second";
+    const fs::path data = Site(dir, 2,
+                               "[MC1]\r\nMcd=0100\r\nName=一\r\nConnect=0\r\nIDEntry=0\r\nOrderPT=8\r\nOrderPath=" +
+                                   first.string() + "\r\n[MC2]\r\nMcd=0200\r\nName=二\r\nConnect=0\r\nIDEntry=0\r\n"
+                                   "OrderPT=8\r\nOrderPath=" + second.string() + "\r\n",
+                               {first, second});
+    qz::WriteFileAtomic(first / "p.labo", "Date:2026/12/16,,orderNo:O9\r\nI1,,,,,,,0100\r\nI2,,,,,,,\r\n");
+    qz::WriteFileAtomic(second / "o.labo", "Date:2026/12/16,,orderNo:O2,ID:P2\r\nI1,,,,,,,0200\r\n");
+    const fs::path orders = data / "QZ_Varnet2.hvm";
+    EXPECT_TRUE(RunUntil(data, [&] { return !fs::exists(second / "o.labo"); })) << Log(data);
+    EXPECT_EQ(Query(orders, "SELECT GROUP_CONCAT(ORDERCD || '|' || KENSAKIKICD) FROM T_ORDER"), "O2|0200");
+    EXPECT_TRUE(fs::exists(data / "Quarantine" / "Order" / "p.labo"));
+    EXPECT_NE(Log(data).find("装置コードがない"), std::string::npos);
 }

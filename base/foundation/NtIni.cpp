@@ -54,8 +54,15 @@ struct Line {
     std::string_view eol;       // "\r\n", "\n", "\r" or "" for a last line without one
     Kind kind = Kind::Blank;
     std::string name;           // section name or key name (UTF-8, trimmed)
-    std::string_view valueRaw;  // key value (CP932 bytes, trimmed, quotes kept)
+    std::string_view valueRaw;  // key value (the file's bytes, trimmed, quotes kept)
+    bool utf8 = false;          // the file is UTF-8 text (it starts with the UTF-8 mark)
 };
+
+// A settings file saved by an editor as UTF-8 starts with the mark EF BB BF: it is read as UTF-8
+// text, and what is written into it is UTF-8 too (with the mark kept), so a site's file reads as
+// it was saved and is never taken for one without its sections.
+constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
+bool HasUtf8Mark(std::string_view bytes) { return bytes.substr(0, kUtf8Mark.size()) == kUtf8Mark; }
 
 // Characters that CP932 cannot hold (an emoji, a kanji outside JIS X 0208 in a folder name) are
 // kept in the file as "&#x" hex ";": a CP932 file cannot carry them, and writing "?" instead would
@@ -137,17 +144,27 @@ std::string ToFile(std::string_view utf8)
 
 // A value is decoded only when it is asked for, so a huge line costs one decoding, not one per
 // key read or written.
-std::string ValueOf(const Line& l) { return Unescaped(FromCp932(l.valueRaw)); }
+std::string ValueOf(const Line& l)
+{
+    return Unescaped(l.utf8 ? std::string(l.valueRaw) : FromCp932(l.valueRaw));
+}
+
+// A name or a value as the file's text form writes it.
+std::string NameToFile(std::string_view utf8, bool utf8File) { return utf8File ? std::string(utf8) : ToCp932(utf8); }
+std::string ValueToFile(std::string_view utf8, bool utf8File) { return utf8File ? std::string(utf8) : ToFile(utf8); }
 
 std::vector<Line> Split(std::string_view bytes)
 {
     std::vector<Line> lines;
     // One allocation for a file of many lines, not a copy of every line at each growth.
     lines.reserve(static_cast<size_t>(std::count(bytes.begin(), bytes.end(), '\n')) + 1);
-    size_t pos = 0;
+    const bool utf8 = HasUtf8Mark(bytes);
+    size_t pos = utf8 ? kUtf8Mark.size() : 0;
+    auto decode = [utf8](std::string_view b) { return utf8 ? std::string(b) : FromCp932(b); };
     while (pos < bytes.size()) {
         size_t end = FindLineEnd(bytes, pos);
         Line line;
+        line.utf8 = utf8;
         if (end == std::string_view::npos) {
             line.raw = bytes.substr(pos);
             pos = bytes.size();
@@ -166,13 +183,13 @@ std::vector<Line> Split(std::string_view bytes)
             line.kind = Kind::Comment;
         } else if (t.front() == '[') {
             line.kind = Kind::Section;
-            std::string text = FromCp932(t.substr(1));
+            std::string text = decode(t.substr(1));
             std::string_view n = text;
             if (size_t close = n.find(']'); close != std::string_view::npos) n = n.substr(0, close);
             line.name = Trim(n);
         } else if (size_t eq = t.find('='); eq != std::string_view::npos) {
             line.kind = Kind::Key;
-            line.name = FromCp932(Trim(t.substr(0, eq)));
+            line.name = decode(Trim(t.substr(0, eq)));
             line.valueRaw = Trim(t.substr(eq + 1));
         } else {
             line.kind = Kind::Other;
@@ -216,6 +233,7 @@ bool Unreadable(std::string_view bytes)
 {
     if (bytes.empty()) return false;
     if (bytes.find('\0') != std::string_view::npos) return true;
+    if (HasUtf8Mark(bytes)) return !ConvertText(bytes.substr(kUtf8Mark.size()), "UTF-8", "UTF-8").has_value();
     return !FromCp932Strict(bytes).has_value();
 }
 
@@ -320,25 +338,26 @@ std::string UpdateMany(std::string_view bytes, const std::vector<NtIni::Entry>& 
     }
     if (!changed) return std::string(bytes);
 
-    std::string out;
+    const bool utf8 = HasUtf8Mark(bytes);
+    std::string out(utf8 ? kUtf8Mark : std::string_view());
     out.reserve(bytes.size() + 64 * changes.size());
     for (size_t i = 0; i < lines.size(); ++i) {
         const Line& l = lines[i];
         if (auto r = replaced.find(i); r != replaced.end()) {
-            out += ToCp932(l.name) + "=" + ToFile(r->second);
+            out += NameToFile(l.name, utf8) + "=" + ValueToFile(r->second, utf8);
         } else {
             out.append(l.raw);
         }
         out.append(l.eol);
         if (auto ins = insertedAfter.find(i); ins != insertedAfter.end()) {
             if (l.eol.empty()) out += eol;
-            for (const Added& a : ins->second) out += ToCp932(a.key) + "=" + ToFile(a.value) + eol;
+            for (const Added& a : ins->second) out += NameToFile(a.key, utf8) + "=" + ValueToFile(a.value, utf8) + eol;
         }
     }
     for (const NewSection& n : appended) {
         if (!out.empty() && out.back() != '\n' && out.back() != '\r') out += eol;
-        out += "[" + ToCp932(n.name) + "]" + eol;
-        for (const Added& a : n.keys) out += ToCp932(a.key) + "=" + ToFile(a.value) + eol;
+        out += "[" + NameToFile(n.name, utf8) + "]" + eol;
+        for (const Added& a : n.keys) out += NameToFile(a.key, utf8) + "=" + ValueToFile(a.value, utf8) + eol;
     }
     return out;
 }

@@ -1,6 +1,8 @@
 #pragma once
 // Access to the settings INI file with the semantics of the Windows profile functions the file was
-// written for: CP932 bytes on disk, section and key names matched without regard to case, values
+// written for: CP932 bytes on disk (or UTF-8 text when the file starts with the UTF-8 mark, as an
+// editor may save it: read and written as UTF-8, the mark kept), section and key names matched
+// without regard to case, values
 // trimmed and stripped of enclosing quotes, keys never deleted. A value is read whole: the profile
 // functions handed back only its first 255 bytes, which cut long folder paths without a word (and
 // a capture program would read another folder than the main program's loader). A write
@@ -99,7 +101,8 @@ std::string Update(std::string_view bytes, std::string_view section, std::string
 std::string UpdateMany(std::string_view bytes, const std::vector<NtIni::Entry>& changes);
 // Every key in file order (first occurrence of a section/key pair only), values unquoted.
 std::vector<NtIni::Entry> Entries(std::string_view bytes);
-// True when the bytes are no settings text at all (NUL bytes, or not CP932): such a file is read
+// True when the bytes are no settings text at all (NUL bytes, or not CP932, or after the UTF-8
+// mark not UTF-8): such a file is read
 // for what can be read, but its owner is told and a copy of it is kept before it is written.
 bool Unreadable(std::string_view bytes);
 // What WriteValue stores for `value`: its first line, without blanks at either end.

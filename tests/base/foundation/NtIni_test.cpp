@@ -403,3 +403,29 @@ TEST(NtIni, AWriteByAnotherProcessIsSeenAtTheNextLookUp)
 }
 
 } // namespace qz
+
+namespace qz {
+
+// A file saved as UTF-8 with its mark: keys read as the text they are, and a write keeps the mark,
+// every other byte and the form (a new key in UTF-8, in its own section).
+TEST(NtIni, AFileWithTheUtf8MarkIsReadAndWrittenAsUtf8)
+{
+    test::TempDataDir dir;
+    std::filesystem::create_directories(dir.dataFolder());
+    const auto path = dir.dataFolder() / NtIni::kFileName;
+    const std::string marked = "\xEF\xBB\xBF[User]\r\nName=山田　花子\r\n; メモ\r\n[MC1]\r\nMcd=2160\r\n";
+    ASSERT_TRUE(WriteFileAtomic(path, marked));
+    NtIni ini(dir.dataFolder());
+    EXPECT_FALSE(ini::Unreadable(marked));
+    EXPECT_TRUE(ini::Unreadable("\xEF\xBB\xBF[User]\r\nName=\x82\xA0\r\n"));  // CP932 after the mark
+    EXPECT_EQ(ini.GetValue("user", "name", "-"), "山田　花子");
+    EXPECT_EQ(ini.GetValue("MC1", "Mcd", "-"), "2160");
+    ASSERT_TRUE(ini.WriteValues({{"User", "HospName", "検査センター"}, {"MC1", "Name", "血球"}, {"MC2", "Mcd", "0040"}}));
+    EXPECT_EQ(Read(path), "\xEF\xBB\xBF[User]\r\nName=山田　花子\r\nHospName=検査センター\r\n; メモ\r\n[MC1]\r\nMcd=2160\r\n"
+                          "Name=血球\r\n[MC2]\r\nMcd=0040\r\n");
+    EXPECT_EQ(ini.GetValue("User", "HospName", "-"), "検査センター");
+    ASSERT_TRUE(ini.WriteValue("User", "Name", "鈴木"));
+    EXPECT_EQ(ini.ReadAll().front().value, "鈴木");
+}
+
+} // namespace qz

@@ -420,3 +420,26 @@ TEST_F(LoaderFixture, AFileOfGarbageIsCopiedBeforeItIsWrittenAndReported)
     MapSink fine;
     EXPECT_TRUE(Load(fine).unreadableFiles.empty());
 }
+
+// A settings file an editor saved as UTF-8 with its mark: read as the text it is, the user's
+// values take effect, no copy is made aside, and what start-up adds goes into the user's own
+// sections in the same form (never a second [User] of defaults behind them).
+TEST_F(LoaderFixture, AFileSavedAsUtf8WithItsMarkIsReadAsWritten)
+{
+    const std::string original = "\xEF\xBB\xBF[User]\r\nMCCnt=1\r\nHospName=検査室１\r\n[MC1]\r\nMcd=2160\r\nName=血球計数\r\n";
+    ASSERT_TRUE(qz::WriteFileAtomic(ini, original));
+    MapSink sink;
+    LoaderResult r = Load(sink);
+    EXPECT_TRUE(r.unreadableFiles.empty());
+    EXPECT_FALSE(r.firstStart);
+    EXPECT_EQ(sink("User.MCCnt"), "1");
+    EXPECT_EQ(sink("User.HospName"), "検査室１");
+    EXPECT_EQ(sink("MC1.Name"), "血球計数");
+    const std::string after = ReadAll(ini);
+    EXPECT_EQ(after.rfind("\xEF\xBB\xBF[User]\r\nMCCnt=1\r\nHospName=検査室１\r\n", 0), 0u);
+    std::size_t users = 0;
+    for (std::size_t at = after.find("[User]"); at != std::string::npos; at = after.find("[User]", at + 1)) ++users;
+    EXPECT_EQ(users, 1u);
+    EXPECT_NE(after.find("Name=血球計数\r\n"), std::string::npos);
+    EXPECT_TRUE(qz::ConvertText(after.substr(3), "UTF-8", "UTF-8").has_value());
+}

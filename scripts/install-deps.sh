@@ -6,7 +6,7 @@ set -euo pipefail
 PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config lld
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite qt6-translations-l10n
-  libsqlite3-dev sqlite3
+  libsqlite3-dev sqlite3 libssl-dev
   libpugixml-dev libzint-dev libzip-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libcurl4-openssl-dev
@@ -32,11 +32,38 @@ done
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 
+# Another apt-get may hold apt's locks (a boot-time update, a second set-up): wait for them up to
+# this many seconds in all, then say so and stop.
+LOCK_WAIT="${QZ_APT_LOCK_WAIT:-600}"
+lock_deadline=$(( $(date +%s) + LOCK_WAIT ))
+
+apt_run() {
+  local out rc left
+  while true; do
+    left=$(( lock_deadline - $(date +%s) ))
+    [ "$left" -lt 1 ] && left=1
+    rc=0
+    out=$($SUDO apt-get -o DPkg::Lock::Timeout="$left" "$@" 2>&1) || rc=$?
+    [ -n "$out" ] && printf '%s\n' "$out"
+    [ "$rc" -eq 0 ] && return 0
+    # apt-get update gives up on the package lists' lock at once: wait here for that one.
+    if ! grep -q "Could not get lock" <<<"$out"; then return "$rc"; fi
+    if [ "$(date +%s)" -ge "$lock_deadline" ]; then
+      echo "install-deps.sh: apt's lock was still held by another process after ${LOCK_WAIT} s" \
+           "(QZ_APT_LOCK_WAIT); run this script again once that apt-get has finished." >&2
+      return "$rc"
+    fi
+    echo "Waiting for another apt-get to release its lock..."
+    left=$(( lock_deadline - $(date +%s) ))
+    sleep $(( left < 5 ? left : 5 ))
+  done
+}
+
 if [ ${#missing[@]} -gt 0 ]; then
   echo "Installing: ${missing[*]}"
   export DEBIAN_FRONTEND=noninteractive
-  $SUDO apt-get update -qq
-  $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  apt_run update -qq
+  apt_run install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
 # The sites run under LANG=ja_JP.UTF-8, and so does the test suite: generate that locale once.

@@ -9,6 +9,22 @@
 
 namespace qz {
 
+namespace {
+// mkstemp's six characters after the target's name.
+constexpr std::size_t kTemporaryTail = 7; // "." and "XXXXXX"
+} // namespace
+
+bool IsWriteTemporary(std::string_view name, std::string* target)
+{
+    if (name.size() < 2 + kTemporaryTail || name.front() != '.') return false;
+    const std::string_view tail = name.substr(name.size() - kTemporaryTail);
+    if (tail.front() != '.') return false;
+    for (char c : tail.substr(1))
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) return false;
+    if (target) *target = std::string(name.substr(1, name.size() - 1 - kTemporaryTail));
+    return true;
+}
+
 int RenameNoReplace(const std::filesystem::path& from, const std::filesystem::path& to)
 {
     if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;

@@ -26,6 +26,11 @@ bool WriteFileAtomic(const std::filesystem::path& path, std::string_view bytes,
 // that name is there; it is never replaced).
 int RenameNoReplace(const std::filesystem::path& from, const std::filesystem::path& to);
 
+// True when `name` (a bare file name) is one of the temporary files WriteFileAtomic writes before
+// its rename, ".<target>.XXXXXX"; `target` then receives the name it was written for. A process
+// killed between the two leaves one behind: the owner of a folder's names sweeps them.
+bool IsWriteTemporary(std::string_view name, std::string* target = nullptr);
+
 // Reads a whole file as bytes. Returns false when it cannot be opened or read.
 bool ReadFileBytes(const std::filesystem::path& path, std::string& bytes);
 

@@ -92,12 +92,22 @@ std::vector<fs::path> HandOverNotes(const CaptureContext& ctx)
     std::vector<fs::path> notes;
     if (ctx.jyusinWKPath.empty()) return notes;
     const std::string prefix = NotePrefix(ctx);
+    auto isNote = [&](const std::string& name) {
+        return name.rfind(prefix, 0) == 0 && fs::path(name).extension() == kExtension;
+    };
     std::error_code ec;
+    std::vector<fs::path> leftTemporaries;
     for (auto it = fs::directory_iterator(ctx.jyusinWKPath, ec); !ec && it != fs::directory_iterator();
          it.increment(ec)) {
         const std::string name = it->path().filename().string();
-        if (name.rfind(prefix, 0) == 0 && it->path().extension() == kExtension) notes.push_back(it->path());
+        std::string target;
+        if (isNote(name)) notes.push_back(it->path());
+        // A note whose write a kill cut before its rename: only this slot's program writes these
+        // names, and not while it looks for its notes, so the temporary is nobody's any more.
+        else if (IsWriteTemporary(name, &target) && isNote(target) && WalkEntryOf(*it) == WalkEntry::File)
+            leftTemporaries.push_back(it->path());
     }
+    for (const fs::path& t : leftTemporaries) fs::remove(t, ec);
     return notes;
 }
 

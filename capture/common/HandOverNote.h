@@ -62,7 +62,8 @@ struct HandOverNote {
 // "~<Mcd>-<Slot>-<number of the input's path>.handover" in the work folder: apart from the result
 // files, which the start-up recovery takes by their "<Mcd>-<Slot>-" names.
 std::filesystem::path HandOverNotePath(const CaptureContext& ctx, const std::filesystem::path& input);
-// The notes of this slot's program in its work folder.
+// The notes of this slot's program in its work folder. The temporaries of notes whose write was
+// cut by a kill are removed on the way.
 std::vector<std::filesystem::path> HandOverNotes(const CaptureContext& ctx);
 bool WriteHandOverNote(const std::filesystem::path& path, const HandOverNote& note, std::string* error = nullptr);
 std::optional<HandOverNote> ReadHandOverNote(const std::filesystem::path& path);

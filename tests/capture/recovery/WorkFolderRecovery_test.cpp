@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "base/foundation/AtomicFile.h"
+#include "base/foundation/Text.h"
 #include "base/foundation/TextCodec.h"
 #include "capture/common/HandOverNote.h"
 #include "capture/common/ResultFile.h"
@@ -188,4 +189,21 @@ TEST(WorkFolderRecovery, FolderImportKilledDuringItsHandOver)
         EXPECT_EQ(fs::exists(input), !written);
         EXPECT_TRUE(CaptureFixture::Files(w.ctx.jyusinWKPath).empty()); // work file and note gone
     }
+}
+
+// A kill between a note's write and its rename leaves the write's temporary file: the next start
+// removes this slot's, and leaves every other file of the work folder alone.
+TEST(WorkFolderRecovery, ATemporaryNoteLeftByAKillIsSweptAtTheNextStart)
+{
+    Work w;
+    const fs::path input = w.base() / "in" / "RT1.csv";
+    const std::string note = HandOverNotePath(w.ctx, input).filename().string();
+    const fs::path cut = w.Put("." + note + ".a1B2c3", "input\t");
+    const fs::path otherSlot = w.Put("." + qz::ReplaceAll(note, "-1-", "-9-") + ".a1B2c3", "input\t");
+    const fs::path otherFile = w.Put(".0490-1-2026121514053300001~QZB.csv.a1B2c3", qz::ToCp932(kLine));
+    const RecoveryReport r = RecoverWorkFolder(w.ctx);
+    EXPECT_EQ(r.handedOver + r.setAside + r.failed, 0);
+    EXPECT_FALSE(fs::exists(cut));
+    EXPECT_TRUE(fs::exists(otherSlot));
+    EXPECT_TRUE(fs::exists(otherFile));
 }

@@ -1,11 +1,15 @@
 // HandyRef-K images: "<patient>_<date>_<time>_x_x_<marker>.jpg" in the link folder. Consecutive
-// images of one patient and day form a group: each is moved into the side-file folder under an
-// attachment name and listed by that name in the group's result file (pseudo-code 2925).
+// images of one patient and day form a group: each is copied into the side-file folder under an
+// attachment name and listed by that name in the group's result file (pseudo-code 2925); the images
+// leave the link folder only once that file lies in the hand-over folder, so that a program killed
+// in between finds them again at its next start.
 #include "capture/common/CaptureLog.h"
 #include "capture/common/ResultFile.h"
 #include "capture/common/SafeName.h"
 #include "capture/parsers/ImportCycle.h"
 #include "capture/parsers/eye/EyeParsers.h"
+#include "capture/parsers/vitals/LinkFolderText.h"
+#include "base/foundation/AppendOnce.h"
 #include "base/foundation/Text.h"
 
 #include <cstdio>
@@ -31,11 +35,19 @@ void HandyRefKImageEdit(ParseRun& run)
     int position = 0;
     int number = 0;
     int waiting = 0; // images past the tenth of their group, left for the next tick
-    // A group whose result file cannot be written brings its images back, to be taken again.
+    std::vector<std::filesystem::path> placed; // the group's images whose copies its lines name
+    // The group's result file goes over with its first placed image as the input and the others
+    // removed with it; a group whose result file cannot go over keeps its images, to be taken again.
     const auto close = [&] {
-        if (open)
-            run.HandOver(EmptyFile::Delete, [](const std::vector<std::filesystem::path>&) { return true; });
+        if (open && placed.empty())
+            run.DiscardFiles();
+        else if (open) {
+            for (std::size_t k = 1; k < placed.size(); ++k)
+                cycle.RemoveWith(placed[k]);
+            cycle.HandOverAndRemove(placed[0], EmptyFile::Delete);
+        }
         open = false;
+        placed.clear();
     };
     for (const std::filesystem::path& file : cycle.Ready()) {
         run.RawSaveFile(file, ++number, "jpg");
@@ -69,14 +81,10 @@ void HandyRefKImageEdit(ParseRun& run)
             ImportError(run, "画像の保存先を作れません: " + name.error);
             continue;
         }
-        if (const std::error_code ec = MoveFileTo(file, name.path)) {
-            ImportError(run, "画像を移動できません: " + file.string() + " " + ec.message());
-            continue;
-        }
-        run.UndoIfDropped([&run, file, to = name.path] {
-            if (const std::error_code back = MoveFileTo(to, file))
-                ImportError(run, "画像を戻せません: " + to.string() + " " + back.message());
-        });
+        if (!CopyAttachment(run, file, name.path))
+            continue; // the image stays, to be taken at a later tick
+        placed.push_back(file);
+        KillPointForTests("image-placed");
         ++position;
         char code[8];
         std::snprintf(code, sizeof code, "%03d", position * 10);

@@ -64,8 +64,10 @@ void CholestechLDXEdit(ParseRun& run)
     bool named = false;
     const std::vector<std::string>& lines = run.Input().records;
     for (std::size_t k = 0; k < lines.size(); ++k) {
-        const std::string& line = lines[k];
-        run.RawSave(line, static_cast<int>(k));
+        run.RawSave(lines[k], static_cast<int>(k));
+        // The receiver cuts the printout at LF: an analyser that ends its lines with CR LF leaves
+        // the CR on each, where it would make the patient number no number.
+        const std::string line = lines[k].empty() || lines[k].back() != '\r' ? lines[k] : lines[k].substr(0, lines[k].size() - 1);
         if (k == 1)
             DateAndTime(run, line);
         if (line.find("Name/ID") != std::string::npos) {

@@ -1,8 +1,9 @@
 // IMMUNO AG1 (2370) and Veritor Plus (2470): result files of HL7-style segments in the link folder,
-// one result file per input with a line per OBX. The models differ in the file extension and in
+// a line per OBX, the lines of each patient and day in a result file of their own. The models differ in the file extension and in
 // the Veritor waiting for its "RECORD.CSV" before it reads the folder.
 #include "capture/common/CaptureLog.h"
 #include "capture/parsers/ImportCycle.h"
+#include "capture/parsers/SampleFiles.h"
 #include "capture/parsers/ValueRules.h"
 #include "capture/parsers/rapidtest/RapidTestParsers.h"
 #include "capture/parsers/urine/UrineStrip.h"
@@ -23,9 +24,21 @@ struct Model {
 
 std::string Segment(const std::string& field0) { return field0.size() > 3 ? Right(field0, 3) : field0; }
 
-// One input file: a line per OBX, the patient of the file's PID (none read yet: "0").
+// OBX-14 is the examination date. An analyser that writes it as an HL7 time stamp
+// ("YYYYMMDDHHMM[SS]") gives its date as the first eight digits: the results are filed by day, and
+// a whole time stamp in the date field would have the main program refuse the file.
+std::string ExaminationDate(const std::string& field)
+{
+    const std::string date = Trim(field);
+    return date.size() > 8 && date.size() <= 14 && IsDigits(date) ? date.substr(0, 8) : date;
+}
+
+// One input file: a line per OBX, the patient of the file's PID (none read yet: "0"). The lines of
+// each patient and day go over in a result file of their own, as the main program files a result
+// file under its first line's patient and date.
 void ReadFile(ParseRun& run, const std::vector<std::string>& lines)
 {
+    SampleFiles files(run);
     std::string patient;
     for (const std::string& line : lines) {
         const urine::CsvFields f(RemoveAll(line, "\""), '|');
@@ -39,11 +52,12 @@ void ReadFile(ParseRun& run, const std::vector<std::string>& lines)
             if (f[3].find('^') != std::string::npos)
                 test = Trim(f[3].substr(0, f[3].find('^')));
             run.Defaults();
-            run.line.KensaYmd = Trim(f[14]);
+            run.line.KensaYmd = ExaminationDate(f[14]);
             run.line.KensaHm = "000000";
             run.line.KentaiNo = "000000";
             run.line.Kaisya = "HVM";
             run.SetPatientId(patient);
+            files.Line(run.line.KanjyaId + '\n' + run.line.KensaYmd);
             const std::string flag = Trim(f[8]);
             run.line.IjyoFlg = flag == "H" || flag == "L" ? flag : "";
             // A test the table does not know is its own item code.

@@ -2,6 +2,7 @@
 // moved with its index, or recorded as taken): the restarted Ostrel finishes that step and never
 // hands the results over a second time.
 #include "tests/capture/parsers/OstrelRun.h"
+#include "base/foundation/Text.h"
 
 #include <gtest/gtest.h>
 
@@ -79,6 +80,30 @@ TEST(ImportRestart, KilledBetweenHandOverAndRemovalTheInputGoesOverOnce)
 
     EXPECT_TRUE(RunUntil(f.Args("1030"), [&] { return !Exists(f.in / "RT1.csv") && FilesIn(f.work).empty(); }));
     EXPECT_EQ(FilesIn(f.out).size(), 1u);
+}
+
+// HandyRef-K images are placed beside the results before their group goes over: a kill in between
+// leaves them in the link folder, and the next start hands the group over once, its image with it.
+TEST(ImportRestart, HandyRefKImageKilledBeforeItsGroupWentOverIsTakenAtTheNextStart)
+{
+    LinkFolder f("HandyRef");
+    const fs::path side = f.data / "side";
+    qz::WriteFileAtomic(f.data / "QZ_Varnet.ini",
+                        qz::ToCp932("[User]\r\nJyusinDataPath=" + f.out.string() + "\r\nJyusinWKPath=" +
+                                    f.work.string() + "\r\nJyusinDataPath2=" + side.string() +
+                                    "\r\n[MC1]\r\nName=HandyRef\r\nInData=" + f.in.string() + "\r\nInterval=1\r\n"));
+    const fs::path image = f.in / "123_20240115_103015.jpg";
+    qz::WriteFileAtomic(image, "jpeg");
+    ASSERT_TRUE(RunUntilKilledAt(f.Args("2920"), "image-placed")) << "Ostrel did not reach the kill point";
+    EXPECT_TRUE(FilesIn(f.out).empty());
+    ASSERT_TRUE(Exists(image));
+
+    EXPECT_TRUE(RunUntil(f.Args("2920"), [&] { return !Exists(image) && FilesIn(f.work).empty() && !FilesIn(f.out).empty(); }));
+    const auto results = FilesIn(f.out);
+    ASSERT_EQ(results.size(), 1u);
+    const std::string lines = qz::FromCp932(qz::test::ReadBytes(results.front()));
+    const std::string named = qz::Split(lines, ',').at(13);
+    EXPECT_EQ(qz::test::ReadBytes(side / named), "jpeg") << lines;
 }
 
 // The spot-check exchange tree hands a data file over with its index: a kill after the results

@@ -116,4 +116,22 @@ TEST(ParserEndToEnd, XsSeriesAstmAnalyser)
     EXPECT_EQ(got, Expected("xs800i_reception.csv"));
 }
 
+TEST(ParserEndToEnd, CholestechLdxPrintoutWithCrLfLineEnds)
+{
+    // The analyser prints its lines with CR LF; the receiver cuts them at LF. The patient number
+    // and every value must come over clean, under the printed patient, not "0".
+    std::string script = "open\ngo\n";
+    for (const char* line : {"Cholestech LDX", " 5 Jan 2026    03:07 P.M.", "Name/ID 000456", "TC=185 mg/dL",
+                             "HDL=42 mg/dL"}) {
+        std::string sent;
+        for (const char* c = line; *c; ++c)
+            sent += *c == ' ' ? std::string("\\x20") : std::string(1, *c);
+        script += "send " + sent + "<CR><LF>\npause 100\n";
+    }
+    script += "closed 60000\n";
+    const std::string got = qz::FromCp932(CaptureOnce("2680", "0", script));
+    EXPECT_EQ(got, "20260105,150700,K01,456,2680,Analyser,000000,2680010,TC,,,,,185,mg/dL,HVM,,,\r\n"
+                   "20260105,150700,K01,456,2680,Analyser,000000,2680020,HDL,,,,,42,mg/dL,HVM,,,\r\n");
+}
+
 } // namespace

@@ -268,27 +268,30 @@ TEST_F(Viewer, ImmunoAG1SegmentsGiveAFilePerInput)
                                               "OBX|1|ST|FLUB^Flu B||2|||||||||20261215\r\n"
                                               "OBX|2|ST|flua^x||<5|mg||H\r\n"
                                               "OBX|3|ST|ADENO\r\n"));
-    ASSERT_TRUE(WriteFileAtomic(in / "b.dat", "OBX|1|ST|FLUA||0|||||||||20261216\r\n"));
+    // OBX-14 written as an HL7 time stamp: its date is the examination date.
+    ASSERT_TRUE(WriteFileAtomic(in / "b.dat", "OBX|1|ST|FLUA||0|||||||||20261216093000\r\n"));
     ASSERT_TRUE(WriteFileAtomic(in / "c.txt", "x"));
     ParseReport r = Take(h);
-    ASSERT_EQ(h.Files().size(), 2u);
+    // The results without a date go in a file of their own: the one dated goes over filed by its day.
+    ASSERT_EQ(h.Files().size(), 3u);
     using V = std::vector<std::string>;
     auto fields = [&](std::size_t file, std::size_t n) {
         std::vector<std::string> f = qz::Split(h.Files().at(file).at(n), ',');
         f.resize(19);
         return V{f[0], f[1], f[3], f[4], f[6], f[7], f[8], f[9], f[13], f[14], f[15]};
     };
-    ASSERT_EQ(h.Files()[0].size(), 3u);
+    ASSERT_EQ(h.Files()[0].size(), 1u);
     EXPECT_EQ(fields(0, 0), (V{"20261215", "000000", "1234", "2370", "000000", "2370020", "FLUB", "", "陽性", "", "HVM"}));
-    EXPECT_EQ(fields(0, 1), (V{"", "000000", "1234", "2370", "000000", "flua", "flua", "H", "＜5", "mg", "HVM"}));
-    EXPECT_EQ(fields(0, 2)[5], ""); // no "^": no test name, not the one before
-    EXPECT_EQ(fields(0, 2)[6], "");
-    ASSERT_EQ(h.Files()[1].size(), 1u);
-    EXPECT_EQ(fields(1, 0), (V{"20261216", "000000", "0", "2370", "000000", "", "", "", "未判定", "", "HVM"}));
+    ASSERT_EQ(h.Files()[1].size(), 2u);
+    EXPECT_EQ(fields(1, 0), (V{"", "000000", "1234", "2370", "000000", "flua", "flua", "H", "＜5", "mg", "HVM"}));
+    EXPECT_EQ(fields(1, 1)[5], ""); // no "^": no test name, not the one before
+    EXPECT_EQ(fields(1, 1)[6], "");
+    ASSERT_EQ(h.Files()[2].size(), 1u);
+    EXPECT_EQ(fields(2, 0), (V{"20261216", "000000", "0", "2370", "000000", "", "", "", "未判定", "", "HVM"}));
     EXPECT_FALSE(fs::exists(in / "a.DAT"));
     EXPECT_TRUE(fs::exists(in / "c.txt"));
-    // Two files, one closing line naming the last record's patient.
-    EXPECT_EQ(r.handedOver.size(), 2u);
+    // Two inputs, one closing line naming the last record's patient.
+    EXPECT_EQ(r.handedOver.size(), 3u);
     const std::vector<std::string> closing = Closing(h);
     ASSERT_EQ(closing.size(), 1u);
     EXPECT_NE(closing[0].find("出力完了(Write) -- 2370-0-"), std::string::npos) << closing[0];

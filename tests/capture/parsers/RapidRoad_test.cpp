@@ -70,4 +70,24 @@ TEST(RapidRoad, Sl4720MessageAndStatStripExportReachOneResultsDatabase)
     EXPECT_EQ(road.Stored("1180").size(), 2u) << "the SL-4720's results stay";
 }
 
+TEST(RapidRoad, ImmunoAg1ResultsDatedByAnHl7TimeStampAreStored)
+{
+    qz::test::ResultsRoad road;
+    const fs::path in = road.data / "link";
+    fs::create_directories(in);
+    road.WriteIni("Name=AG1\r\nInData=" + in.string() + "\r\nInterval=1\r\n");
+    qz::WriteFileAtomic(in / "r1.dat", "MSH|^~\\&|AG1\r\nPID|1||000123|\r\n"
+                                       "OBX|1|ST|FLUA^Flu A||1|||||||||20261215093000\r\n"
+                                       "OBX|2|ST|FLUB^Flu B||2|||||||||20261215093000\r\n");
+    const pid_t pid = qz::test::StartOstrel({"2370", "0", "1", road.data.string(), "", "0", "K03"});
+    ASSERT_NE(pid, -1);
+    const bool taken = qz::test::WaitFor([&] { return FilesIn(in).empty() && FilesIn(road.out).size() == 1; });
+    kill(pid, SIGTERM);
+    if (!qz::test::WaitForEnd(pid))
+        ADD_FAILURE() << "Ostrel did not end on SIGTERM";
+    ASSERT_TRUE(taken) << qz::FromCp932(ReadBytes(road.data / "OstrelAPP2370.log"));
+    EXPECT_EQ(road.Import("2370"), 1);
+    EXPECT_EQ(road.Stored("2370"), (std::vector<std::string>{"2370010=陰性", "2370020=陽性"}));
+}
+
 } // namespace

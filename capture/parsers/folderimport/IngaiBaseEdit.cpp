@@ -9,6 +9,7 @@
 #include "capture/parsers/folderimport/FolderPass.h"
 #include "capture/parsers/folderimport/GroupSplitter.h"
 #include "capture/parsers/vitals/LinkFolderText.h"
+#include "base/foundation/Dates.h"
 #include "base/foundation/Text.h"
 
 #include <algorithm>
@@ -109,6 +110,8 @@ void ReadQzBase(ParseRun& run, const Layout& layout)
         // The input is read twice, line by line, and never held whole: once to see that every line
         // can be placed, once to write its results.
         bool shortLine = false;
+        std::string unplaced; // why a line is no result: the whole file is set aside with it
+        std::size_t lineNo = 0;
         // The program's end stops the first reading too: the input stays untouched for the next start.
         struct Ended {};
         bool readable = false;
@@ -118,7 +121,20 @@ void ReadQzBase(ParseRun& run, const Layout& layout)
                 if (run.Ctx().Process().stopFlag.load())
                     throw Ended{};
                 const std::size_t columns = static_cast<std::size_t>(std::count(line.begin(), line.end(), ',')) + 1;
-                shortLine = shortLine || (columns < least && line.find_first_not_of('"') != std::string::npos);
+                ++lineNo;
+                const std::string cut = RemoveAll(line, "\"");
+                if (cut.empty())
+                    return;
+                shortLine = shortLine || columns < least;
+                if (!unplaced.empty())
+                    return;
+                Columns15 row;
+                row.c = Split(cut, ',');
+                const std::string date = DateDigits(row.At(pos[KensaYmd]));
+                if (Trim(row.At(pos[KensaCd])).empty() && Trim(row.At(pos[KensaName])).empty())
+                    unplaced = std::to_string(lineNo) + "行目に項目コード・項目名がありません";
+                else if (date != "00000000" && !IsYmdDate(date))
+                    unplaced = std::to_string(lineNo) + "行目の検査日(" + Trim(row.At(pos[KensaYmd])) + ")は日付ではありません";
             }, &why);
         } catch (const Ended&) {
             return;
@@ -130,6 +146,10 @@ void ReadQzBase(ParseRun& run, const Layout& layout)
         if (shortLine) {
             // A line without date and patient cannot be placed: the whole file is set aside.
             cycle.Quarantine(file, "カルテIDなし");
+            continue;
+        }
+        if (!unplaced.empty()) {
+            cycle.Quarantine(file, unplaced);
             continue;
         }
         run.RawSaveFile(file, number, "csv", ParseRun::RawNumber::InStampToo);

@@ -121,6 +121,22 @@ TEST_F(QzBase, BadInputsAndFailuresKeepTheData)
     EXPECT_FALSE(Exists("bad.csv"));
     EXPECT_TRUE(fs::exists(fs::path(h.ctx.baseFolder) / "Quarantine" / "9012" / "bad.csv"));
 
+    // Lines that are no result: no item at all, or a date no calendar has. The file is set aside
+    // whole with the reason, none of its lines handed over.
+    struct Case {
+        const char *name, *line, *reason;
+    } cases[] = {
+        {"noitem.csv", "20240305,000123\r\n", "2行目に項目コード・項目名がありません"},
+        {"baddate.csv", "2026/13/45,000123,ｶﾅ,1,K1,AST,,1,9,0,30,mg/dL\r\n", "2行目の検査日(2026/13/45)は日付ではありません"},
+    };
+    for (const Case& c : cases) {
+        Drop(c.name, Line("20240305", "1", "K1", "AST", "", "30") + c.line);
+        r = TwoTicks();
+        EXPECT_TRUE(r.handedOver.empty()) << c.name;
+        EXPECT_TRUE(fs::exists(fs::path(h.ctx.baseFolder) / "Quarantine" / "9012" / c.name)) << c.name;
+        EXPECT_TRUE(PaneHas(c.reason)) << c.name;
+    }
+
     // The hand-over folder cannot take the results: the input stays for the next tick.
     Drop("keep.csv", Line("20240305", "1", "K1", "AST", "", "30"));
     ASSERT_TRUE(WriteFileAtomic(fs::path(h.ctx.jyusinDataPath).parent_path() / "blocked", "x"));

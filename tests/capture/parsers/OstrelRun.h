@@ -75,6 +75,26 @@ inline bool WaitForEnd(pid_t pid)
     return false;
 }
 
+// A link-folder import on the road: Ostrel started for slot 1 of `code` (entry key `entryKey`), left
+// polling until `done` holds (bounded), then ended by SIGTERM. False when `done` never held; the
+// capture log's text is then in `*log`.
+template <typename Done>
+bool PollUntil(const std::filesystem::path& data, const std::string& code, const std::string& entryKey, Done done,
+               std::string* log)
+{
+    const pid_t pid = StartOstrel({code, "0", "1", data.string(), "", "0", entryKey});
+    EXPECT_NE(pid, -1);
+    if (pid == -1)
+        return false;
+    const bool taken = WaitFor(done);
+    kill(pid, SIGTERM);
+    if (!WaitForEnd(pid))
+        ADD_FAILURE() << "Ostrel did not end on SIGTERM";
+    if (!taken && log)
+        *log = qz::FromCp932(ReadBytes(data / ("OstrelAPP" + code + ".log")));
+    return taken;
+}
+
 // One reception on the road: Ostrel started for slot 1 of `code` (entry key `entryKey`), `sim`
 // let go once the capture waits, then Ostrel's own end awaited (bounded) and the simulator's
 // verdict checked. Returns the capture log's text for the callers' failure messages.

@@ -58,13 +58,10 @@ TEST(RapidRoad, Sl4720MessageAndStatStripExportReachOneResultsDatabase)
     road.WriteIni("Name=StatStrip\r\nInData=" + in.string() + "\r\nInterval=1\r\n");
     qz::WriteFileAtomic(in / "TEST01.csv", "000045,20261215101530,x,x,001,123,,01,1,HI\r\n"
                                            "000046,20261215103000,x,x,008,0.4,,x,1,N\r\n");
-    const pid_t pid = qz::test::StartOstrel({"2300", "0", "1", road.data.string(), "", "0", "K02"});
-    ASSERT_NE(pid, -1);
-    const bool taken = qz::test::WaitFor([&] { return FilesIn(in).empty() && FilesIn(road.out).size() == 2; });
-    kill(pid, SIGTERM);
-    if (!qz::test::WaitForEnd(pid))
-        ADD_FAILURE() << "Ostrel did not end on SIGTERM";
-    ASSERT_TRUE(taken) << qz::FromCp932(ReadBytes(road.data / "OstrelAPP2300.log"));
+    std::string log;
+    ASSERT_TRUE(qz::test::PollUntil(
+        road.data, "2300", "K02", [&] { return FilesIn(in).empty() && FilesIn(road.out).size() == 2; }, &log))
+        << log;
     EXPECT_EQ(road.Import("2300"), 2);
     EXPECT_EQ(road.Stored("2300"), (std::vector<std::string>{"2300020=123", "2300110=0.4"}));
     EXPECT_EQ(road.Stored("1180").size(), 2u) << "the SL-4720's results stay";
@@ -79,13 +76,10 @@ TEST(RapidRoad, ImmunoAg1ResultsDatedByAnHl7TimeStampAreStored)
     qz::WriteFileAtomic(in / "r1.dat", "MSH|^~\\&|AG1\r\nPID|1||000123|\r\n"
                                        "OBX|1|ST|FLUA^Flu A||1|||||||||20261215093000\r\n"
                                        "OBX|2|ST|FLUB^Flu B||2|||||||||20261215093000\r\n");
-    const pid_t pid = qz::test::StartOstrel({"2370", "0", "1", road.data.string(), "", "0", "K03"});
-    ASSERT_NE(pid, -1);
-    const bool taken = qz::test::WaitFor([&] { return FilesIn(in).empty() && FilesIn(road.out).size() == 1; });
-    kill(pid, SIGTERM);
-    if (!qz::test::WaitForEnd(pid))
-        ADD_FAILURE() << "Ostrel did not end on SIGTERM";
-    ASSERT_TRUE(taken) << qz::FromCp932(ReadBytes(road.data / "OstrelAPP2370.log"));
+    std::string log;
+    ASSERT_TRUE(qz::test::PollUntil(
+        road.data, "2370", "K03", [&] { return FilesIn(in).empty() && FilesIn(road.out).size() == 1; }, &log))
+        << log;
     EXPECT_EQ(road.Import("2370"), 1);
     EXPECT_EQ(road.Stored("2370"), (std::vector<std::string>{"2370010=陰性", "2370020=陽性"}));
 }

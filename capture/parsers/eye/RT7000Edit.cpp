@@ -281,7 +281,7 @@ void RT7000Edit(ParseRun& run)
                        chart);
         if (x.fileLine) {
             run.OpenResultFile();
-            WriteAttachments(run, csv.parent_path(), x.files, {ImageCode(run.Code()), run.Name() + "(画像)", "1"});
+            WriteAttachments(run, csv, x.files, {ImageCode(run.Code()), run.Name() + "(画像)", "1"});
         }
         return CsvDone{};
     });

@@ -104,7 +104,7 @@ void TL7000Edit(ParseRun& run)
         }
         if (files) {
             run.OpenResultFile();
-            WriteAttachments(run, csv.parent_path(), *files, {ImageCode(run.Code()), run.Name() + "(画像)", "1"});
+            WriteAttachments(run, csv, *files, {ImageCode(run.Code()), run.Name() + "(画像)", "1"});
         }
         return CsvDone{};
     });
@@ -123,7 +123,7 @@ void MR6000_CSVEdit(ParseRun& run)
         }
         run.OpenResultFile();
         const std::string& kind = run.Ctx().settings.outPtn;
-        WriteAttachments(run, csv.parent_path(), files, {run.Code(), run.Name(), kind.empty() ? "0" : kind});
+        WriteAttachments(run, csv, files, {run.Code(), run.Name(), kind.empty() ? "0" : kind});
         return CsvDone{};
     });
 }

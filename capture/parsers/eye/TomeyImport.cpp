@@ -122,19 +122,23 @@ std::string Lower(std::string s)
 namespace {
 
 // An attachment that could not be kept fails the CSV: it stays, none of its lines go over, and the
-// files moved for it go back (ParseRun::DiscardFiles) to be found again at a later tick.
-void AttachmentFailed(ParseRun& run, const std::string& text)
+// files moved for it go back (ParseRun::DiscardFiles) to be found again at a later tick. The
+// failure is said once while the CSV stays (a side folder that cannot be made fails every tick).
+void AttachmentFailed(ParseRun& run, const fs::path& csv, const std::string& text)
 {
-    ImportError(run, text);
+    ImportMemory* memory = run.Input().importMemory;
+    if (!memory || memory->heldBack.insert(csv.string()).second)
+        ImportError(run, text);
     run.Report().failed = true;
     run.Report().failure = text;
 }
 
 } // namespace
 
-void WriteAttachments(ParseRun& run, const fs::path& folder, const std::vector<Attachment>& entries,
+void WriteAttachments(ParseRun& run, const fs::path& csv, const std::vector<Attachment>& entries,
                       const AttachmentLines& how)
 {
+    const fs::path folder = csv.parent_path();
     int position = 0;
     for (const Attachment& entry : entries) {
         if (!BareFileName(entry.file)) {
@@ -144,7 +148,7 @@ void WriteAttachments(ParseRun& run, const fs::path& folder, const std::vector<A
         std::string label = entry.label;
         capture::NameResult name = capture::ResultAttachName3(run.Ctx(), run.Ctx().jyusinDataPath2, how.kind, label);
         if (!name.ok) {
-            AttachmentFailed(run, "添付ファイルの保存先を作れません: " + name.error);
+            AttachmentFailed(run, csv, "添付ファイルの保存先を作れません: " + name.error);
             return;
         }
         // The file keeps what it is: a JPEG listed by a PDF setting is still named ".jpg".
@@ -176,7 +180,7 @@ void WriteAttachments(ParseRun& run, const fs::path& folder, const std::vector<A
         std::error_code ec;
         if (IsPlainFile(listed)) {
             if ((ec = MoveFileTo(listed, name.path))) {
-                AttachmentFailed(run, "添付ファイルを移動できません: " + listed.string() + " " + ec.message());
+                AttachmentFailed(run, csv, "添付ファイルを移動できません: " + listed.string() + " " + ec.message());
                 run.line.KensaKikiCd = run.Code();
                 return;
             }

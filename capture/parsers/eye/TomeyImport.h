@@ -5,7 +5,7 @@
 // Usage:
 //   ImportTomeyCsv(run, [&](const std::vector<BracketLine>& lines, const std::filesystem::path& csv) {
 //       ... read the lines, run.OpenResultFile(), write the items ...
-//       WriteAttachments(run, csv.parent_path(), entries, {"2695", run.Name() + "(画像)", "1"});
+//       WriteAttachments(run, csv, entries, {"2695", run.Name() + "(画像)", "1"});
 //       return CsvDone{};                  // or CsvDone{"reason"} to set the CSV aside after its files
 //   }, kKeys);
 #include "capture/parsers/ParseFrame.h"
@@ -69,10 +69,11 @@ struct AttachmentLines {
 
 // One line per entry into the run's open result file, "File01" ... in list order (item numbers
 // going on past the tenth), the value being the attachment's generated name in JyusinDataPath2;
-// each listed file in `folder` is moved there under that name first, keeping its own extension. A
+// each listed file beside `csv` is moved there under that name first, keeping its own extension. A
 // listed name that is not a bare file name (a separator, "..") is refused with a log line; a
 // listed file that is not there still gets its line. Date, time and patient are the run's line's.
-void WriteAttachments(ParseRun& run, const std::filesystem::path& folder, const std::vector<Attachment>& entries,
+// An attachment that cannot be kept fails the CSV, said once while the CSV stays.
+void WriteAttachments(ParseRun& run, const std::filesystem::path& csv, const std::vector<Attachment>& entries,
                       const AttachmentLines& how);
 
 } // namespace qz::parsers::eye

@@ -23,6 +23,8 @@ namespace {
 constexpr std::size_t kOneEarPoints = 501;
 
 double Num(const std::string& s) { return qz::CStrtod(Trim(s).c_str(), nullptr); }
+// The tympanometers' numbers read as decimal numbers with an exponent allowed ("1.5e3").
+bool Numeric(std::string_view s) { return qz::IsNumeric(s, qz::NumberForm::WithExponent); }
 std::string Single(double v) { return NumberText(static_cast<float>(v), 7); }
 const std::string& At(const std::vector<std::string>& f, std::size_t i)
 {
@@ -34,7 +36,7 @@ const std::string& At(const std::vector<std::string>& f, std::size_t i)
 std::string HeaderNumber(const std::string& field)
 {
     const std::string t = Trim(field);
-    return IsNumber(t) ? Single(Num(t)) : t;
+    return Numeric(t) ? Single(Num(t)) : t;
 }
 
 } // namespace
@@ -45,24 +47,24 @@ TympanoEar ReadTympanoEar(const std::string& record, const TympanoModel& model)
     const Columns c(record);
     const std::vector<std::string> fields = Split(record, ',');
     const std::string sweep = c.Mid(model.sweepCol, 3);
-    if (IsNumber(sweep)) {
+    if (Numeric(sweep)) {
         ear.sweepKnown = true;
         ear.sweepFigure = static_cast<int>(std::lround(Num(sweep))) - model.sweepOffset;
     }
     const std::string stepText = c.Mid(model.stepCol, 4);
-    const float step = IsNumber(stepText) ? static_cast<float>(std::lround(Num(stepText))) / 100.0f : 1.5f;
+    const float step = Numeric(stepText) ? static_cast<float>(std::lround(Num(stepText))) / 100.0f : 1.5f;
     ear.earChar = c.At(model.earCol);
     ear.right = ear.earChar == "R";
     const std::string pvt = c.Mid(model.pvtCol, 4);
     float offset = 0;
-    if (IsNumber(pvt))
+    if (Numeric(pvt))
         offset = static_cast<float>(Num(pvt) / 1000);
     if (model.pvtAsSent)
         ear.pvt = pvt;
     else
-        ear.pvt = IsNumber(pvt) ? Single(RoundOff(Num(pvt) / 1000, 2)) : "0";
+        ear.pvt = Numeric(pvt) ? Single(RoundOff(Num(pvt) / 1000, 2)) : "0";
     const std::string sc = Trim(At(fields, 1));
-    if (IsNumber(sc))
+    if (Numeric(sc))
         ear.sc = model.scInThousandths ? Single(RoundOff(static_cast<float>(Num(sc)) / 1000.0, 2)) : Single(Num(sc));
     ear.peak = HeaderNumber(At(fields, 2));
     if (model.hasGrad)
@@ -72,9 +74,12 @@ TympanoEar ReadTympanoEar(const std::string& record, const TympanoModel& model)
     float lastP = 0, lastC = 0;
     for (std::size_t i = model.firstSample; i < fields.size(); ++i) {
         const std::string& f = fields[i];
-        if (Trim(f).empty() || f[0] == '/')
+        // "/" marks a place without a sample, which takes no pressure step. An empty field between
+        // samples is a sample that did not come, and the curve after it would shift a step: the
+        // record is refused with it. Only a comma that ends the record leaves no sample behind it.
+        if ((!f.empty() && f[0] == '/') || (Trim(f).empty() && i + 1 == fields.size()))
             continue;
-        if (!IsNumber(f)) {
+        if (!Numeric(f)) {
             ++ear.skipped;
             continue;
         }
@@ -140,7 +145,7 @@ std::vector<std::string> MergeEars(const std::vector<std::string>& right, const 
                 return false;
             }
             f = Split(lines[next++], ',');
-            if (IsNumber(At(f, 0))) {
+            if (Numeric(At(f, 0))) {
                 pressure = std::lround(std::nearbyint(Num(f[0])));
                 compliance = Num(At(f, 1));
                 if (compliance < -0.1) {
@@ -183,7 +188,7 @@ std::vector<std::string> MergeEars(const std::vector<std::string>& right, const 
             lastWritten = r.Field(0);
         }
     }
-    const bool deep = deepClose && IsNumber(lastWritten) && Num(lastWritten) > 200;
+    const bool deep = deepClose && Numeric(lastWritten) && Num(lastWritten) > 200;
     out.push_back(std::string(deep ? "400," : "200,") + NumberText(r.compliance) + "," + NumberText(l.compliance) + ",");
     return out;
 }
@@ -283,7 +288,7 @@ void DropAbove6(ParseRun& run, TympanoEar& ear)
 {
     std::vector<TympanoPoint> kept;
     for (auto p = ear.points.rbegin(); p != ear.points.rend(); ++p) {
-        if (IsNumber(p->compliance) && static_cast<float>(Num(p->compliance)) > 6.0f) {
+        if (Numeric(p->compliance) && static_cast<float>(Num(p->compliance)) > 6.0f) {
             run.LogLine("異常値データ検出(skip) " + p->pressure + ":" + p->compliance + " -- ");
             continue;
         }

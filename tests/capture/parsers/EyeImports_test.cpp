@@ -673,6 +673,14 @@ TEST_F(EyeImport, MovedAttachmentsStayWithTheirInputUntilItsResultsGoOver)
         const ParseReport blocked = h.Tick(c.routine);
         EXPECT_TRUE(blocked.failed);
         EXPECT_TRUE(blocked.handedOver.empty());
+        if (c.blocked == &CaptureContext::jyusinDataPath2) {
+            // Polled again and again while the side folder stays unusable: said once, not per tick.
+            h.Tick(c.routine);
+            h.Tick(c.routine);
+            EXPECT_EQ(std::count_if(h.pane.begin(), h.pane.end(),
+                                    [](const std::string& l) { return l.find("添付ファイルの保存先を作れません") != std::string::npos; }),
+                      1);
+        }
         for (const auto& [name, bytes] : c.files)
             EXPECT_TRUE(fs::exists(in / name)) << name;
         h.ctx.*c.blocked = kept;

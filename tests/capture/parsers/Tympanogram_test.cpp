@@ -131,7 +131,7 @@ TEST(Tympanogram, Rs41AndRsM1)
     EXPECT_EQ(side[9], "-200,0.55,0,");
 
     Harness m1("1670");
-    m1.Run({RsM1("R", "   0000123", "1700,,1750"), RsM1("L", "   0000123", "1700,/,1800")});
+    m1.Run({RsM1("R", "   0000123", "1700,1750"), RsM1("L", "   0000123", "1700,/,1800")});
     EXPECT_EQ(m1.Fields(0)[3], "123");
     EXPECT_EQ(m1.Fields(0)[0], "20261215");
     EXPECT_NE(m1.Fields(0)[16].find("1670-T-"), std::string::npos);
@@ -159,6 +159,8 @@ TEST(Tympanogram, SampleThatIsNoNumberRefusesTheReception)
         std::vector<std::string> records;
     } cases[] = {
         {"1310", hearing::RS41Edit, {Rs33("R", "1700,***,1750,1800"), Rs33("L", "1700,1750,1800")}},
+        {"1310", hearing::RS41Edit, {Rs33("R", "1700,,1750,1800"), Rs33("L", "1700,1750,1800")}},
+        {"1670", hearing::RSM1_2Edit, {RsM1("R", "0000000123", "1700, ,1750")}},
         {"1310", hearing::RS41Edit, {Rs33("R", "1700,1750,1800"), Rs33("L", "1700,1750,x")}},
         {"1310", hearing::RS41_2Edit, {Rs33("L", "1700,***,1750,1800")}},
         {"0070", hearing::RS33Edit, {Rs33("R", "1700,1750"), Rs33("L", "1700,--,1750")}},
@@ -174,14 +176,17 @@ TEST(Tympanogram, SampleThatIsNoNumberRefusesTheReception)
         EXPECT_TRUE(std::any_of(h.pane.begin(), h.pane.end(),
                                 [](const std::string& l) { return l.find("数値でないサンプル") != l.npos; }));
     }
-    // Without such a sample the same curve is read on the 1.5 daPa steps.
-    Harness h("1310");
-    h.Run(hearing::RS41_2Edit, {Rs33("R", "1700,1750,1800")});
-    const auto side = SideLines(h);
-    ASSERT_EQ(side.size(), 13u);
-    EXPECT_EQ(side[9], "-200,0.6,,"); // the end point of the 270 sweep
-    EXPECT_EQ(side[10], "197,0.6,,");
-    EXPECT_EQ(side[11], "198.5,0.55,,");
+    // Without such a sample the same curve is read on the 1.5 daPa steps, its numbers in any
+    // decimal form, an exponent too.
+    for (const char* samples : {"1700,1750,1800", "1.7e3,1.75E3,1800,"}) {
+        Harness h("1310");
+        h.Run(hearing::RS41_2Edit, {Rs33("R", samples)});
+        const auto side = SideLines(h);
+        ASSERT_EQ(side.size(), 13u) << samples;
+        EXPECT_EQ(side[9], "-200,0.6,,") << samples; // the end point of the 270 sweep
+        EXPECT_EQ(side[10], "197,0.6,,") << samples;
+        EXPECT_EQ(side[11], "198.5,0.55,,") << samples;
+    }
 }
 
 TEST(Reflex, Rs33AndRsM1ReflexFiles)

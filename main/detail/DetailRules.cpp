@@ -125,6 +125,8 @@ HeaderView BuildHeaderView(const Row& head, const std::vector<Examiner>& examine
         v.gazou = "画像ﾌｧｲﾙ名： " + (cut == std::string::npos ? path : path.substr(cut + 1));
     }
     std::string examiner = head.get("KOMOKU06");
+    v.examinerKey = examiner;
+    v.countText = head.get("KOMOKU08");
     v.examinerPosition = 1;
     for (size_t i = 0; i < examiners.size(); ++i)
         if (examiners[i].key == examiner) v.examinerPosition = static_cast<int>(i) + 2;

@@ -61,6 +61,8 @@ struct HeaderView {
     std::optional<std::string> barcode;   // caption of the barcode line when the record has one
     int examinerPosition = 1;   // 1-based position in the examiner combo
     int countPosition = -1;     // 1-based position in the count combo, -1 for none
+    std::string examinerKey;    // KOMOKU06 as stored (it may name no examiner of the list)
+    std::string countText;      // KOMOKU08 as stored (it may name no entry of the list)
     std::string kanjyaId;       // patient ID as stored
 };
 

@@ -158,9 +158,17 @@ bool DetailWindowModel::Update(const HeaderInput& in, Box* refusedBox)
     }
     if (!prompter_.Confirm("検査データを更新します", title)) return false;
 
-    std::string examiner;
-    if (in.examinerPosition >= 2 && in.examinerPosition - 2 < static_cast<int>(examiners_.size()))
-        examiner = examiners_[static_cast<size_t>(in.examinerPosition - 2)].key;
+    // A list the operator left as it was shown writes back what the record holds, also a value
+    // that names none of its entries (an examiner since removed, a count outside 1 to 9).
+    std::string examiner = header_.examinerKey;
+    if (in.examinerPosition != header_.examinerPosition) {
+        examiner.clear();
+        if (in.examinerPosition >= 2 && in.examinerPosition - 2 < static_cast<int>(examiners_.size()))
+            examiner = examiners_[static_cast<size_t>(in.examinerPosition - 2)].key;
+    }
+    const std::string count = in.countPosition == header_.countPosition ? header_.countText
+                              : in.countPosition < 1                   ? std::string()
+                                                                       : std::to_string(in.countPosition);
     const std::string id = TrimText(in.kanjyaId);
     try {
         qz::sql::Transaction tx(db_);
@@ -184,7 +192,7 @@ bool DetailWindowModel::Update(const HeaderInput& in, Box* refusedBox)
             qz::db::KensaBodyEdit(db_, keyNo_, "9999", entry2Caption_, TrimText(in.entry2), header_.dispKikiCd, "2");
         // The order number is saved whenever its row is shown, so what the operator typed is kept.
         if (settings_.orderRow) qz::db::Komoku04Set(db_, keyNo_, TrimText(in.order));
-        qz::db::Komoku08Set(db_, keyNo_, in.countPosition < 1 ? std::string() : std::to_string(in.countPosition));
+        qz::db::Komoku08Set(db_, keyNo_, count);
         if (header_.dispKikiCd == "1590") {
             if (!qz::db::KensaRenbanGet(db_, keyNo_, "1590055").empty()) {
                 std::string creatinine = qz::db::KensaDtGet(db_, keyNo_, "1590050");

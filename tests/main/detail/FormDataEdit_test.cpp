@@ -1,5 +1,6 @@
 #include "main/detail/FormDataEdit.h"
 #include "tests/main/detail/DetailFixture.h"
+#include "tests/support/ComboPick.h"
 
 #include <QApplication>
 #include <QImage>
@@ -191,6 +192,35 @@ TEST(FormDataEdit, UpdateChecksAndWritesTheDateWithoutTheBlanksTypedAroundIt)
         EXPECT_EQ(data.HeadValue("00000001", "KENSAYMD"), c.ymd) << c.typed;
         EXPECT_EQ(data.HeadValue("00000001", "KOMOKU05"), c.note) << c.typed;
     }
+}
+
+TEST(FormDataEdit, ListsLeftAsShownKeepWhatTheRecordHolds)
+{
+    // An examiner no longer in the list and a count outside the list's entries show as no choice;
+    // an update that leaves both lists alone keeps them, one that picks an entry writes it.
+    test::DetailDb data;
+    data.AddMeisyo("2", "01", "佐藤");
+    test::FakePrompter prompter;
+    auto form = ShowP1(data, prompter, {{"KOMOKU06", "07"}, {"KOMOKU08", "12"}});
+    DetailBoxes ui(*form);
+    QTest::mouseClick(ui.button("更　新"), Qt::LeftButton);
+    EXPECT_EQ(prompter.last(), "更新完了しました。");
+    EXPECT_EQ(data.HeadValue("00000001", "KOMOKU06"), "07");
+    EXPECT_EQ(data.HeadValue("00000001", "KOMOKU08"), "12");
+
+    test::FakePrompter again;
+    auto second = std::make_unique<FormDataEdit>(data.db(), DetailSettings{}, "00000001", &again);
+    second->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(second.get()));
+    const QList<SComboBox*> lists = second->findChildren<SComboBox*>();
+    ASSERT_EQ(lists.size(), 2);
+    for (SComboBox* list : lists) {
+        // The count list holds its nine entries, the examiner list the blank one and 佐藤.
+        ASSERT_TRUE(qz::test::PickEntry(*list, list->ListCount() == 9 ? 3 : 2));
+    }
+    QTest::mouseClick(DetailBoxes(*second).button("更　新"), Qt::LeftButton);
+    EXPECT_EQ(data.HeadValue("00000001", "KOMOKU08"), "3");
+    EXPECT_EQ(data.HeadValue("00000001", "KOMOKU06"), "01");
 }
 
 TEST(FormDataEdit, ABlankIdOrDateIsSelectedForRetyping)

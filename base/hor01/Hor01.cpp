@@ -164,9 +164,11 @@ std::vector<std::string> SplitDocuments(std::string_view message, std::string_vi
     std::vector<std::string> out;
     std::size_t from = 0;
     for (std::size_t at = message.find(close); at != std::string_view::npos; at = message.find(close, from)) {
-        // A piece without its start tag is broken (a cut or stray text), not a document.
+        // A piece without its start tag is broken (a cut or stray text), not a document; documents
+        // never nest, so the document is what follows the last start tag, and a start tag before it
+        // belongs to a document that was cut off.
         const std::string_view piece = message.substr(from, at + close.size() - from);
-        const std::size_t start = piece.find(open);
+        const std::size_t start = piece.rfind(open);
         if (start != std::string_view::npos) out.emplace_back(piece.substr(start));
         from = at + close.size();
     }

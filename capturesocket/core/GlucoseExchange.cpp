@@ -37,6 +37,12 @@ std::string ValueForm(const std::string& val) {
     return formatted;
 }
 
+std::size_t Occurrences(std::string_view text, std::string_view what) {
+    std::size_t n = 0;
+    for (std::size_t at = text.find(what); at != std::string_view::npos; at = text.find(what, at + what.size())) ++n;
+    return n;
+}
+
 } // namespace
 
 std::vector<capture::ResultRecord> ParseObsMessage(const capture::CaptureContext& ctx, std::string_view message) {
@@ -105,6 +111,11 @@ bool GlucoseExchange::RunParse() {
             continue;
         }
         const auto records = ParseObsMessage(ctx_, text);
+        if (records.size() < Occurrences(text, "<OBS.HOR01>")) {
+            // A result document cut off before its end tag: nothing of it is read, it is kept raw.
+            capture::ReportFailure(ctx_, "終了タグのない測定結果を読み飛ばしました");
+            keepRaw(m);
+        }
         if (records.empty()) {
             capture::ReportFailure(ctx_, "結果のない測定結果メッセージ");
             keepRaw(m);

@@ -301,6 +301,20 @@ TEST(HorSession, ARefusedEndHandsOverNoneOfItsResultsSoTheResentTransmissionIsSt
     EXPECT_EQ(closing, 2);
 }
 
+TEST(HorSession, AResultCutShortAndFollowedByAnotherPatientsHandsOverOnlyTheWholeOne) {
+    const std::string cut = Obs(Pid("1"));
+    for (const std::size_t at : {std::size_t{12}, cut.find("<OBSTM"), cut.find("<VAL"), cut.find("</OBS>")}) {
+        Link l;
+        l.session->OnStream(cut.substr(0, at) + Obs(Pid("2") + "<ERR V=\"A56\"/>\r\n") + kEnd);
+        l.RunTimers();
+        const auto results = l.Results();
+        ASSERT_EQ(results.size(), 1u) << at;
+        EXPECT_EQ(results[0], "20150509,102030,K1,2,1740,GA-1,000000,1740010,血糖,,,,,98.0,mg/dL,HVM,,,"
+                              "(A56)測定値が1000mg/dL以上\r\n") << at;
+        EXPECT_FALSE(Files(l.base() / "Slog").empty()) << at;
+    }
+}
+
 TEST(HorSession, TenThousandNestedTagsAreOneAnswerAndAnErrorLine) {
     Link l;
     std::string nested = "<OBS.HOR01><HDR><MSGVR V=\"100\"/></HDR><OBS>";

@@ -1,4 +1,5 @@
 #include "capture3/parsers/Capture3Parsers.h"
+#include "tests/capture/parsers/PaneClosing.h"
 #include "tests/capture/parsers/ParserHarness.h"
 #include "base/foundation/Text.h"
 
@@ -67,7 +68,8 @@ TEST(UF3000Edit, ItemsConversionsAndInformationTexts)
     }
     // Patient from P field 5 without "-", sample as sent, the header's date.
     EXPECT_EQ(lines[0], "20261216,120000,K,1234,2490,Analyser,0012,2490010,RBC,,,,,10,/uL,HVM,,,");
-    EXPECT_EQ(h.pane.back().rfind("出力完了(Write) -- ", 0), 0u);
+    // The file's own closing line, then the run's closing entry.
+    EXPECT_EQ(qz::parsers::test::ClosingLinesOf(h.pane), std::vector<std::string>(2, "出力完了(Write) -- 2490-1234-K"));
 }
 
 TEST(UF3000Edit, QualityControlAndDateFromTheFirstResult)

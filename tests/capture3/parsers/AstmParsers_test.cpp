@@ -64,6 +64,13 @@ TEST(AQT90_TCPEdit, ItemsFlagsAndPatient)
     EXPECT_EQ(h.Fields(2)[3], "77");
     h.Run(AQT90_TCPEdit, Aqt90("C|1|x"));
     EXPECT_EQ(h.Fields(0)[3], "");
+    // Blanks inside the patient ID, the value, the unit, the flag and the dates are removed too.
+    h.ctx.settings.idEntry.clear();
+    h.ctx.patientId.clear();
+    h.Run(AQT90_TCPEdit, {"\x02" "1H|\\^&|||AQT90\r\x02" "2P|1||12 34\r\x02" "3O|1||^S-0042||||2026 1216 093000\r"
+                          "\x02" "4R|1|^^^crp|< 0.5|mg /L||<\r\x02" "5L|1|N\r"});
+    EXPECT_EQ(h.Lines(), std::vector<std::string>{
+                             "20261216,093000,K,1234,2321,Analyser,S-0042,2320030,crp,L,,,,＜0.5,mg/L,HVM,,,測定範囲以下"});
     // A lone EOT (the link calls on it after the terminator's piece) writes no file.
     auto r = h.Run(AQT90_TCPEdit, {"\x04"});
     EXPECT_TRUE(r.handedOver.empty());

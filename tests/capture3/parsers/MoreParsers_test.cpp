@@ -120,6 +120,8 @@ TEST(YumizenH630Edit, RowsOfPatientSamples)
                              "20261216,101010,K,123,2450,Analyser,000000,2450010,WBC,H,3.5,9.0,,6.4,10^3/uL,HVM,,,",
                              "20261216,101111,K,123,2450,Analyser,000000,2450020,RBC,H,,,,OVER,10^6/uL,HVM,,,無効な結果",
                              "20261216,101111,K,123,2450,Analyser,000000,IG%,IG%,H,,,,0.3,%,HVM,,,不審フラグ"}));
+    // The file's own closing line, then the run's closing entry.
+    EXPECT_EQ(ClosingLinesOf(h.pane), std::vector<std::string>(2, "出力完了(Write) -- 2450-123-K"));
     // A quality-control header: nothing written.
     std::vector<std::string> qc = blocks;
     qc[1] = "\x02" "1H|\\^&|||H630|||||||Q|LIS2-A2|20261216";

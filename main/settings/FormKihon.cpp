@@ -408,6 +408,7 @@ void FormKihon::build()
             if (device.empty()) return;
             edit(PDevice, device);
             ui_->printer->SetCaption(Q(table_.cell(table_.currentSlot(), PDevice)));
+            ui_->printer->setToolTip(Q(table_.cell(table_.currentSlot(), PDevice)));
         });
         grid->addWidget(print, 3, 1);
         controls::WpXPLab* add = group(pages[0], "追加入力項目", AddEntry, kOnOff);
@@ -663,14 +664,20 @@ void FormKihon::showSlot(int n)
         g.buttons->setExclusive(false);
         for (QAbstractButton* b : g.buttons->buttons()) b->setChecked(false);
         g.buttons->setExclusive(true);
+        // The column selects the button whose number it holds: "04" is "4".
         int set = -1;
-        for (size_t i = 0; i < g.options.size(); ++i)
-            if (row[g.col] == g.options[i].value) set = static_cast<int>(i);
+        const std::string& stored = row[g.col];
+        for (size_t i = 0; i < g.options.size(); ++i) {
+            const std::string& v = g.options[i].value;
+            if (stored == v || (qz::IsNumeric(stored) && qz::IsNumeric(v) && qz::Val(stored) == qz::Val(v)))
+                set = static_cast<int>(i);
+        }
         if (set < 0 && g.nonNumber >= 0 && !qz::IsNumeric(row[g.col])) set = g.nonNumber;
         if (set >= 0) g.buttons->button(set)->setChecked(true);
     }
     ui_->tcp->setChecked(row[TCPIP_Use] == "1");
     ui_->printer->SetCaption(Q(row[PDevice]));
+    ui_->printer->setToolTip(Q(row[PDevice]));   // a long path is cut on the label
     ui_->sound->setText(Q(row[WavFile]));
     if (code == "2190") ui_->rosyu->SetCaption(QStringLiteral("オーダ連携フォルダ"));
     if (code == "2200") ui_->rosyu->SetCaption(QStringLiteral("患者情報連携フォルダ"));

@@ -4,6 +4,7 @@
 #include "base/foundation/Text.h"
 
 #include <filesystem>
+#include <cmath>
 #include <map>
 #include <stdexcept>
 
@@ -71,6 +72,7 @@ ChoiceList Numbered(int first, std::vector<std::string> texts)
 struct ListRule {
     ChoiceList choices;
     int fallback;   // the entry shown for a stored value no entry stores (-1: none)
+    bool byNumber = false;   // the stored text is read as a whole number ("01" is entry "1")
 };
 
 const std::map<Opt, ListRule>& Lists()
@@ -81,11 +83,11 @@ const std::map<Opt, ListRule>& Lists()
                                                  "Wiseman", "CLIUS", "日立"});
         const ChoiceList startStop({{"", ""}, {"A", "A"}, {"B", "B"}, {"C", "C"}, {"D", "D"}});
         std::map<Opt, ListRule> m;
-        m[Opt::ViewOrder] = {Numbered(1, {"検査番号", "検査名+検体No(降順)", "検査日+検査時間", "患者番号", "状況"}), -1};
+        m[Opt::ViewOrder] = {Numbered(1, {"検査番号", "検査名+検体No(降順)", "検査日+検査時間", "患者番号", "状況"}), -1, true};
         m[Opt::ViewFont] = {ChoiceList::Of({"9", "10", "11", "12"}), -1};
-        m[Opt::ViewDisp] = {Numbered(1, {"詳細表示", "同一日の検査表示", "時系列表示"}), -1};
-        m[Opt::ViewDispInit] = {Numbered(1, {"本日検査", "前日検査", "1週間分", "測定情報検索", "検査集計"}), -1};
-        m[Opt::PrintMode] = {Numbered(0, {"しない", "する", "専用帳票", "期間集計", "検査推移"}), -1};
+        m[Opt::ViewDisp] = {Numbered(1, {"詳細表示", "同一日の検査表示", "時系列表示"}), -1, true};
+        m[Opt::ViewDispInit] = {Numbered(1, {"本日検査", "前日検査", "1週間分", "測定情報検索", "検査集計"}), -1, true};
+        m[Opt::PrintMode] = {Numbered(0, {"しない", "する", "専用帳票", "期間集計", "検査推移"}), -1, true};
         m[Opt::Patient] = {patients, -1};
         m[Opt::Patient2] = {patients, -1};
         m[Opt::PatientOut] = {Numbered(1, {"", "kanja.txt(QZ_Base)", "アークレイ  MEQNET"}), 0};
@@ -154,7 +156,9 @@ void OptionSettings::Load(const qz::Settings& settings)
         case OptKind::List:
         case OptKind::Options: {
             const ListRule& list = Lists().at(f.opt);
-            const int at = list.choices.IndexOf(stored_[i]);
+            int at = list.choices.IndexOf(stored_[i]);
+            if (at < 0 && list.byNumber && IsNumeric(stored_[i]) && Val(stored_[i]) == std::trunc(Val(stored_[i])))
+                at = list.choices.IndexOf(std::to_string(static_cast<long long>(Val(stored_[i]))));
             choice_[i] = at >= 0 ? at : list.fallback;
             break;
         }

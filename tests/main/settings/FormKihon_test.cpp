@@ -97,7 +97,7 @@ TEST_F(FormKihonTest, ASlotShowsItsCellsChoicesAndTheFramesOfItsCode)
 {
     Open("[User]\nDispPos=1\nDispX=100\nDispY=50\n"
          "[MC1]\nMcd=0001\nName=機器1\n"
-         "[MC2]\nMcd=1190\nName=IP\nFullName=Eye One\nPort=3\nBaudRate=9601\nParity=\nIDEntry=4\nConnect=1\n"
+         "[MC2]\nMcd=1190\nName=IP\nFullName=Eye One\nPort=3\nBaudRate=9601\nParity=\nIDEntry=04\nConnect=1\n"
          "OrderPT=11\nOrderPT2=12\nOutIP=1\nOrderXS=x\n"
          "[MC5]\nMcd=0260\nName=鼻\nFullName=Nose\nPort=/dev/pts/4\nBaudRate=9600\nParity=e\nIDEntry=5\n"
          "Tani=1\nLaboOut=0\nName2=鼻腔\n");
@@ -135,7 +135,7 @@ TEST_F(FormKihonTest, ASlotShowsItsCellsChoicesAndTheFramesOfItsCode)
     EXPECT_EQ(BoxOf(*f, OrderPT)->Text(), QStringLiteral("Racco"));
     EXPECT_EQ(BoxOf(*f, OrderPT2)->ListIndex(), -1);      // "12": none
     EXPECT_EQ(f->findChild<SComboBox*>("comboPort")->Text(), QStringLiteral("/dev/ttyS2"));
-    EXPECT_EQ(Checked(*f, IDEntry), QStringLiteral("ラック"));
+    EXPECT_EQ(Checked(*f, IDEntry), QStringLiteral("ラック"));   // "04" holds the number 4
     EXPECT_EQ(Checked(*f, Connect), QStringLiteral("しない"));
     EXPECT_EQ(frameAt(OutIP), QPoint(40, 64));
     EXPECT_EQ(frameAt(OrderXS), QPoint(40, 96));

@@ -93,6 +93,11 @@ TEST_F(OptionSettingsTest, StoredValuesShowByTheirKeysRules)
         {"[User]\nPatient=16\n", Opt::Patient, "<none>"},
         {"[User]\nPrintMode=0\n", Opt::PrintMode, "しない"},
         {"[User]\nViewOrder=2\n", Opt::ViewOrder, "検査名+検体No(降順)"},
+        // A list whose position is the stored number reads it as a number.
+        {"[User]\nViewOrder=02\n", Opt::ViewOrder, "検査名+検体No(降順)"},
+        {"[User]\nViewDispInit=3.0\n", Opt::ViewDispInit, "1週間分"},
+        {"[User]\nPrintMode=01\n", Opt::PrintMode, "する"},
+        {"[User]\nViewDisp=1.5\n", Opt::ViewDisp, "<none>"},
         {"[User]\nViewFont=13\n", Opt::ViewFont, "<none>"},
         {"[User]\nOpen=1\n", Opt::Open, "1"},
         {"[User]\nOpen=x\n", Opt::Open, "0"},

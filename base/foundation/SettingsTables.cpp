@@ -295,8 +295,17 @@ void SettingsTables::KijyunSplit(const std::filesystem::path& file)
     ReadOutcome outcome = ReadLines(file, lines);
     if (outcome == ReadOutcome::Unreadable) Log(events_, "初期データを読めません " + file.string());
     if (outcome != ReadOutcome::Read) return;
-    // Real CSV: a quoted field keeps its commas (and colons) instead of shifting later columns.
-    StoreLines(KijyunData, table_rules::Kijyun(), lines, [](const std::string& l) { return SplitCsvLine(l); });
+    // A comma inside double quotes is text; every colon separates, and every double quote goes.
+    StoreLines(KijyunData, table_rules::Kijyun(), lines, [](const std::string& l) {
+        std::vector<std::string> fields(1);
+        bool quoted = false;
+        for (char c : l) {
+            if (c == '"') quoted = !quoted;
+            else if (c == ':' || (c == ',' && !quoted)) fields.emplace_back();
+            else fields.back() += c;
+        }
+        return fields;
+    });
 }
 
 void SettingsTables::HenkanRead() { Load(HenkanData, table_rules::Henkan()); }

@@ -152,6 +152,7 @@ TEST_F(TablesTest, InitialDataFilesAreSplitAsCsvAndAppended)
     Put("QZ_KIJYUN.DAT", "x,existing\r\n");
     tables.KijyunRead();
     Put("2360.dat", "'header\r\n001,\"Na,K\",1,2\r\n002,比:率,3,4\r\n\r\n");
+    // (a colon separates fields as a comma does; a doubled quote is no quote at all)
     tables.KijyunSplit(folder / "2360.dat");
     tables.KijyunSplit(folder / "2360.dat");
     tables.KijyunSplit(folder / "missing.dat");
@@ -159,10 +160,15 @@ TEST_F(TablesTest, InitialDataFilesAreSplitAsCsvAndAppended)
     ASSERT_EQ(t.Count(), 7);
     EXPECT_EQ(t.Cell(2, 1), "Na,K");
     EXPECT_EQ(t.Cell(2, 3), "2");
-    EXPECT_EQ(t.Cell(3, 1), "比:率");  // a colon is text, not a separator
-    EXPECT_EQ(t.Cell(3, 2), "3");
+    EXPECT_EQ(t.Cell(3, 1), "比");
+    EXPECT_EQ(t.Cell(3, 2), "率");
+    EXPECT_EQ(t.Cell(3, 3), "3");
     EXPECT_EQ(t.Cell(4, 0), "");
     EXPECT_EQ(t.Cell(5, 1), "Na,K");
+    Put("2361.dat", "003,\"a\"\"b\",5\r\n");
+    tables.KijyunSplit(folder / "2361.dat");
+    EXPECT_EQ(t.Cell(8, 1), "ab");
+    EXPECT_EQ(t.Cell(8, 2), "5");
 }
 
 TEST_F(TablesTest, DefaultItemTablesAreCreatedOnce)

@@ -332,7 +332,8 @@ TEST_F(MasterEditorTest, InitialDataIsAppendedOnlyWhenTheFileCanHoldIt)
     ASSERT_EQ(ed.table().Count(), 4);
     EXPECT_EQ(ed.listCells(2)[0], "101");
     EXPECT_EQ(ed.listCells(2)[2], "6.5～8.0");
-    EXPECT_EQ(ed.table().Cell(3, 0), "102:ALB");  // a colon is text
+    EXPECT_EQ(ed.table().Cell(3, 0), "102");      // a colon separates fields as a comma does
+    EXPECT_EQ(ed.table().Cell(3, 1), "ALB");
     EXPECT_EQ(ed.listCells(4)[0], "");            // an empty line is an empty row
 
     SettingsTable full;

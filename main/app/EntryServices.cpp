@@ -71,8 +71,8 @@ struct EntryState {
 
     std::optional<bool> manualEntry(int slot, const std::string& keyNo)
     {
-        // One modal window when Entry2 is 0 as a number (text that is no number counts the same).
-        if (qz::settings::NumberOf(user("Entry2")).value_or(0) == 0) {
+        // One modal window when Entry2 is "0"; any other value lets both windows be open at once.
+        if (user("Entry2") == "0") {
             std::unique_ptr<FormEntry> form(makeEntry(EntryKind::First, slot, false));
             if (!keyNo.empty()) form->showStored(keyNo);
             form->exec();

@@ -48,7 +48,9 @@ BarcodeChoices BarcodeChoicesFrom(const qz::BarcodeSettings& held)
     c.checkDigit = CheckValue(held.check, false);
     c.hideData = CheckValue(held.showData, false);
     c.withName = CheckValue(held.name, false);
-    c.out = held.out == "0" ? 0 : held.out == "1" ? 1 : -1;
+    // Read as a number: "01" is the screen as much as "1" is; any other number chooses neither.
+    c.out = qz::IsNumeric(held.out) && (qz::Val(held.out) == 0 || qz::Val(held.out) == 1)
+                ? static_cast<int>(qz::Val(held.out)) : -1;
     c.printer = held.printer;
     c.startX = held.startX;
     c.startY = held.startY;
@@ -144,7 +146,11 @@ qz::BarcodeLabel BarcodeFormLabel(const BarcodeChoices& c)
     else if (c.style == 0 && AllDigits(data)) data = qz::FormatNumber(data, "0000000");
     else if (c.style == 1 && AllDigits(data)) data = qz::FormatNumber(data, "000000000000");
     l.data = data;
-    const qz::EncodedBars bars = qz::EncodeBarcode(l.style, l.data, l.checkDigit);
+    // What the symbology cannot hold is refused here, where the encoder would change it: a JAN-8
+    // of more than seven digits would come out as a JAN-13, an ITF of an odd number of characters
+    // (its check character counted) would get a 0 put before it.
+    const bool unfit = (c.style == 0 && data.size() > 7) || (c.style == 2 && (data.size() + l.checkDigit) % 2 != 0);
+    const qz::EncodedBars bars = unfit ? qz::EncodedBars{} : qz::EncodeBarcode(l.style, l.data, l.checkDigit);
     if (!bars.ok) {
         l.message = "このバーコード種別では作成できないデータです。(" + data + ")";
         if (!bars.error.empty()) l.message += "\n" + bars.error;

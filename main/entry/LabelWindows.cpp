@@ -186,7 +186,7 @@ FormBarcode::FormBarcode(const qz::BarcodeSettings& held, LabelWindowContext ctx
     ChkDigit->setChecked(c.checkDigit);
     ChkShowData->setChecked(c.hideData);
     ChkName->setChecked(c.withName);
-    ShowOut(boxes, held.out);
+    ShowOut(boxes, c.out < 0 ? std::string() : std::to_string(c.out));
     boxes.WpXPPrint->SetCaption(Q(c.printer));
     boxes.TxtStartX->setText(Q(c.startX));
     boxes.TxtStartY->setText(Q(c.startY));

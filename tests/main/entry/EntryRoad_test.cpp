@@ -131,8 +131,9 @@ TEST_F(EntryRoad, SlotButtonEntryIsStoredSentAndListed)
 
 TEST_F(EntryRoad, AThirdEntryWindowIsRefusedUnderTheProgramsTitle)
 {
-    // With a J-DOME slot the program's messages carry that title.
-    Start("MCCnt=2\nEntry=1\nEntry2=1\n[MC1]\nMcd=9998\nName=手入力\nConnect=1\n"
+    // With a J-DOME slot the program's messages carry that title. Entry2 other than "0", even
+    // no number, lets two windows be open.
+    Start("MCCnt=2\nEntry=1\nEntry2=abc\n[MC1]\nMcd=9998\nName=手入力\nConnect=1\n"
           "[MC2]\nMcd=2380\nName=健診\nConnect=0\n",
           {"E01,身長,1,"});
     w->slotAction(1);

@@ -55,6 +55,27 @@ TEST(BarcodeForm, DataFollowsTheTypeAndTheNameLineSitsBelowTheBars)
     // No type chosen (a BarStyle outside 0-5) and an letters for ITF are refused, nothing is built.
     EXPECT_EQ(BarcodeFormLabel(Valid(-1, "123")).message, "バーコード種別を選択して下さい。");
     EXPECT_FALSE(BarcodeFormLabel(Valid(2, "12A")).message.empty());
+
+    // Data the symbology cannot hold as it stands is refused, never changed into another code: a
+    // JAN-8 holds seven digits, an ITF an even number of characters with its check character.
+    struct Fit {
+        int style;
+        const char* id;
+        bool checkDigit;
+        bool made;
+    } fits[] = {{0, "1234567", false, true}, {0, "12345678", false, false}, {0, "123456789012", false, false},
+                {2, "1234", false, true},    {2, "12345", false, false},   {2, "12345", true, true},
+                {2, "1234", true, false}};
+    for (const Fit& f : fits) {
+        BarcodeChoices c = Valid(f.style, f.id);
+        c.checkDigit = f.checkDigit;
+        const qz::BarcodeLabel l = BarcodeFormLabel(c);
+        if (f.made) {
+            EXPECT_EQ(l.message, "") << f.style << " " << f.id;
+        } else {
+            EXPECT_EQ(l.message.rfind("このバーコード種別では作成できないデータです。", 0), 0u) << f.style << " " << f.id;
+        }
+    }
 }
 
 TEST(BarcodeForm, HeldSettingsAndChecksInTheirOrder)
@@ -73,6 +94,11 @@ TEST(BarcodeForm, HeldSettingsAndChecksInTheirOrder)
     EXPECT_EQ(c.dpi, 6);
     EXPECT_EQ(c.lineWeight, 0);
     EXPECT_EQ(c.align, 0);
+    // The output is read as a number.
+    for (auto [out, chosen] : {std::pair{"01", 1}, {"0", 0}, {"0.0", 0}, {"1", 1}, {"", -1}, {"a", -1}, {"-1", -1}}) {
+        held.out = out;
+        EXPECT_EQ(BarcodeChoicesFrom(held).out, chosen) << out;
+    }
 
     struct Case {
         const char* what;

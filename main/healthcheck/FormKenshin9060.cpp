@@ -43,9 +43,6 @@ namespace qz::healthcheck {
 
 namespace {
 
-// This window's boxes carry the program's name, also where the program's title is another.
-constexpr const char* kProgramName = "QZ_Varnet";
-
 constexpr const char* kTitle = "特定健診データ入力";
 
 // The control name of item `index`.

@@ -28,6 +28,9 @@ namespace qz::sql { class Database; }
 
 namespace qz::healthcheck {
 
+// The program's name: some boxes carry it where the program's title is another ("J-DOME").
+inline constexpr const char* kProgramName = "QZ_Varnet";
+
 inline QString Q(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 inline std::string S(const QString& s) { return s.toStdString(); }
 

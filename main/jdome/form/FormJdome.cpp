@@ -468,7 +468,7 @@ void FormJdome::copyPast()
     }
     if (!ui_->prompter->Confirm(filled ? "既に入力データがありますが、過去データからデータをコピーしますか。"
                                        : "過去データからデータをコピーしますか。",
-                                env_.msgTitle))
+                                kProgramName))
         return;
     kensaYmdKeep_ = kensaYmdDisp_;
     komokuSet();
@@ -483,7 +483,7 @@ void FormJdome::openPast()
     if (selected.isEmpty()) return;
     const std::string key = S(selected.front()->text(0));
     if (key.empty()) return;
-    if (!ui_->prompter->Confirm("過去データを表示しますか。", env_.msgTitle)) return;
+    if (!ui_->prompter->Confirm("過去データを表示しますか。", kProgramName)) return;
     const std::string before = keyNo_;
     keyNo_ = key;
     // A record gone meanwhile: its message was shown; the window goes back to the record it showed.

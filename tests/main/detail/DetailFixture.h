@@ -44,16 +44,17 @@ public:
         titles.push_back(title);
         icons.push_back(icon);
     }
-    bool Confirm(const std::string& text, const std::string&) override
+    bool Confirm(const std::string& text, const std::string& title) override
     {
         questions.push_back(text);
+        questionTitles.push_back(title);
         if (answers.empty()) return true;
         bool a = answers.front();
         answers.pop_front();
         return a;
     }
     std::string last() const { return messages.empty() ? std::string() : messages.back(); }
-    std::vector<std::string> messages, titles, questions;
+    std::vector<std::string> messages, titles, questions, questionTitles;
     std::vector<MsgIcon> icons;
     std::deque<bool> answers;
 };

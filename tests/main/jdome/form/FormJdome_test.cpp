@@ -319,6 +319,7 @@ TEST_F(FormJdomeTest, CopyTakesThePastAnswersAndKeepsTheShownPatientAndDate)
     EXPECT_EQ(Text("TxtA1c"), "6.1");
     EXPECT_EQ(Text("TxtCm"), "");
     EXPECT_EQ(Items("00000001").size(), 0u);   // the copy stores nothing
+    EXPECT_EQ(prompter.questionTitles.back(), "QZ_Varnet");
 }
 
 TEST_F(FormJdomeTest, APastRecordOpensOnlyAfterTheQuestion)
@@ -331,6 +332,7 @@ TEST_F(FormJdomeTest, APastRecordOpensOnlyAfterTheQuestion)
     prompter.answers = {false, true};
     form->openPast();
     EXPECT_EQ(prompter.questions.back(), "過去データを表示しますか。");
+    EXPECT_EQ(prompter.questionTitles.back(), "QZ_Varnet");   // the program's name, not the title
     EXPECT_EQ(form->keyNo(), "00000001");
     form->openPast();
     EXPECT_EQ(form->keyNo(), "00000002");

@@ -110,8 +110,12 @@ void XPButton::SetCheckBoxMode(bool on)
 
 void XPButton::SetValue(bool value)
 {
+    // On a push button True clicks it: Value reads True inside the Click handler, False after.
     if (value && !in_.checkBoxMode) {
+        in_.value = true;
+        lastButton_ = 1;
         click();
+        in_.value = false;
         return;
     }
     in_.value = value;
@@ -364,8 +368,19 @@ void XPButton::mouseMoveEvent(QMouseEvent* e)
     } else if (in_.mouseOver) {
         in_.mouseOver = false;
         if (!spaceHeld_ && !in_.mouseHeld) Redraw(Normal, false);
+        // Held by the mouse, the button gets no leave notification until the release: the first
+        // move outside is the leave.
+        if (in_.mouseHeld && !spaceHeld_) {
+            Redraw(Hot, false);
+            emit MouseLeave();
+        }
     } else if (in_.mouseHeld) {
         Redraw(Hot, false);
+    }
+    // The move that brought the pointer in is the enter, not a move.
+    if (over && justEntered_) {
+        justEntered_ = false;
+        return;
     }
     if (over) {
         const QPointF at = e->position();
@@ -377,6 +392,7 @@ void XPButton::mouseMoveEvent(QMouseEvent* e)
 void XPButton::enterEvent(QEnterEvent*)
 {
     in_.mouseOver = true;
+    justEntered_ = true;
     if (!spaceHeld_) Redraw(buttonHeld_ ? Pressed : Hot, false);
     emit MouseEnter();
 }
@@ -384,6 +400,7 @@ void XPButton::enterEvent(QEnterEvent*)
 void XPButton::leaveEvent(QEvent*)
 {
     in_.mouseOver = false;
+    justEntered_ = false;
     if (!spaceHeld_ && isEnabled()) Redraw(Normal, lastButton_ == 1);
     if (!spaceHeld_) emit MouseLeave();
 }

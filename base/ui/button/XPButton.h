@@ -119,6 +119,7 @@ private:
     int state_ = Normal;
     bool paintedFocus_ = false;
     bool buttonHeld_ = false, spaceHeld_ = false;
+    bool justEntered_ = false;   // the pointer came in; its first move raises no MouseMove
     int lastButton_ = 0;
     QString shownCaption_;
     QImage face_;

@@ -106,6 +106,13 @@ void XPVScroll::Tick()
 
 void XPVScroll::resizeEvent(QResizeEvent*)
 {
+    // Never lower than both arrows and the smallest thumb: the bar grows to that, so that what is
+    // drawn and hit is the model's geometry.
+    const int least = (2 * controls::XPVScrollModel::kArrow + controls::XPVScrollModel::kMinThumb + kTw - 1) / kTw;
+    if (height() < least) {
+        resize(width(), least);
+        return;
+    }
     model_.Resize(height() * kTw);
 }
 

@@ -482,7 +482,8 @@ QImage PaintTabStrip(const StripInput& in)
     else if (in.look.tabStyle == kPropertyPages) PaintPropertyPages(img, in);
     if (in.look.useControlBox && in.look.HasThemeMarks()) {
         paint::Raster c = controls::RasterOver(img);
-        const std::vector<TabBoxes> boxes = LayoutStrip(in);
+        std::vector<TabBoxes> boxes = LayoutStrip(in);
+        if (boxes.empty()) boxes = in.lastLayout;
         for (std::size_t i = 0; i < boxes.size(); ++i)
             DrawControlBox(c, in.look, boxes[i].controlBox, static_cast<int>(i) == in.boxTab ? in.boxState : kBoxNormal);
     }

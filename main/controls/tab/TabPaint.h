@@ -41,6 +41,9 @@ struct StripInput {
     int boxTab = -1;         // the one close box drawn hovered or pressed, -1 for none
     int boxState = kBoxNormal;
     QFont activeFont, inactiveFont;
+    // The rectangles of the last layout made: a style that lays out no tabs still draws the close
+    // boxes there.
+    std::vector<TabBoxes> lastLayout;
 };
 
 // The tab and close-box rectangles of the current style (the active index clamped).

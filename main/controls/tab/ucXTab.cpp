@@ -46,7 +46,8 @@ int ShiftCode(Qt::KeyboardModifiers m)
 
 ucXTab::ucXTab(QWidget* parent) : QWidget(parent), look_(WindowLook())
 {
-    setFocusPolicy(Qt::ClickFocus);
+    // Reached by the Tab key like any control, so that the arrow and page keys work without a click.
+    setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(true);
     stack_ = new QStackedWidget(this);
     stack_->installEventFilter(this);
@@ -299,6 +300,14 @@ void ucXTab::setLook(const tab::TabLook& look)
     for (const auto& p : kLookHeights)
         if (look_.*p.field != before.*p.field) emit PropertyChanged(QString::fromLatin1(p.name));
     if (look_.useFocusedColor != before.useFocusedColor) emit PropertyChanged(QStringLiteral("UseFocusedColor"));
+    if (look_.tabStyle != before.tabStyle) emit PropertyChanged(QStringLiteral("TabStyle"));
+}
+
+void ucXTab::setTabStyle(int style)
+{
+    look_.tabStyle = style;
+    refreshLook();
+    emit PropertyChanged(QStringLiteral("TabStyle"));
 }
 
 void ucXTab::propertySet(const char* name)
@@ -391,6 +400,8 @@ void ucXTab::fillInput(tab::StripInput& in) const
     in.hovered = hovered_;
     in.inactiveFont = InActiveTabFont();
     in.activeFont = ActiveTabFont();
+    for (int i = 0; i < model_.TabCount(); ++i)
+        in.lastLayout.push_back({model_.Tab(i).tabRect, model_.Tab(i).controlBoxRect});
 }
 
 QFont ucXTab::InActiveTabFont() const

@@ -61,6 +61,10 @@ public:
     int pageIndex(const QWidget* page) const;
 
     const tab::TabLook& look() const { return look_; }
+    // The drawing style (tab::TabStyleKind; any other value draws no tabs): stored unchecked,
+    // repainted, and the holder told "TabStyle".
+    int TabStyle() const { return look_.tabStyle; }
+    void setTabStyle(int style);
     // Sets the whole look at once; each appearance property whose value it changes raises
     // PropertyChanged with its name ("ActiveTabBackEndColor", ..., "TabStripBackColor", "UseFocusedColor").
     void setLook(const tab::TabLook& look);

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDialog>
+#include <QEnterEvent>
+#include <QMouseEvent>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -228,12 +231,42 @@ TEST(QmButtonXPBlue, ClickPaths)
     button.click();
     EXPECT_EQ(clicks.count(), 3);
 
+    // Value True on a push button clicks it: True inside the handler, False after.
+    bool valueInHandler = false;
+    auto conn = QObject::connect(&button, &QmButtonXPBlue::Click, [&] { valueInHandler = button.Value(); });
+    button.SetValue(true);
+    EXPECT_EQ(clicks.count(), 4);
+    EXPECT_TRUE(valueInHandler);
+    EXPECT_FALSE(button.Value());
+    QObject::disconnect(conn);
+
+    // The pointer's notices: the first move in is the enter alone; held by the left button, the
+    // first move out is the leave.
+    QSignalSpy enters(&button, &QmButtonXPBlue::MouseEnter), moves(&button, &QmButtonXPBlue::MouseMove),
+        leaves(&button, &QmButtonXPBlue::MouseLeave);
+    auto move = [&](QPoint at, Qt::MouseButtons held) {
+        QMouseEvent e(QEvent::MouseMove, at, button.mapToGlobal(at), Qt::NoButton, held, Qt::NoModifier);
+        QApplication::sendEvent(&button, &e);
+    };
+    QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), button.mapToGlobal(QPointF(5, 5)));
+    QApplication::sendEvent(&button, &enter);
+    move({5, 5}, Qt::NoButton);
+    EXPECT_EQ(enters.count(), 1);
+    EXPECT_EQ(moves.count(), 0);
+    move({6, 5}, Qt::NoButton);
+    EXPECT_EQ(moves.count(), 1);
+    QTest::mousePress(&button, Qt::LeftButton, {}, QPoint(6, 5));
+    move({200, 5}, Qt::LeftButton);
+    EXPECT_EQ(leaves.count(), 1);
+    QTest::mouseRelease(&button, Qt::LeftButton, {}, QPoint(200, 5));
+    EXPECT_EQ(clicks.count(), 4);
+
     button.resize(10, 40);
     EXPECT_EQ(button.size(), QSize(15, 40));
     button.setEnabled(false);
     EXPECT_EQ(button.State(), button::Disabled);
     QTest::mouseClick(&button, Qt::LeftButton, {}, QPoint(7, 12));
-    EXPECT_EQ(clicks.count(), 3);
+    EXPECT_EQ(clicks.count(), 4);
 }
 
 TEST(QmButtonXPBlue, DefaultButtonOfADialog)

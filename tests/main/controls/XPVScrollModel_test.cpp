@@ -144,5 +144,17 @@ TEST(XPVScroll, PictureProbes)
     EXPECT_EQ(img.pixel(7, 6), qRgb(82, 101, 140)) << "chevron tip";
 }
 
+TEST(XPVScroll, ABarLowerThanItsArrowsAndThumbGrowsToThem)
+{
+    // Two arrows of 255 twips and the smallest thumb of 135: 645 twips, 43 pixels.
+    qz::XPVScroll bar;
+    bar.resize(15, 30);
+    bar.show();
+    EXPECT_EQ(bar.height(), 43);
+    EXPECT_EQ(bar.Model().Height(), 645);
+    bar.resize(15, 100);
+    EXPECT_EQ(bar.Model().Height(), 1500);
+}
+
 } // namespace
 } // namespace qz::controls

@@ -154,6 +154,24 @@ TEST(ucXTab, KeysMoveOnlyWhileTheStripHasFocus)
     EXPECT_EQ(t.tabs->ActiveTab(), 0);
 }
 
+TEST(ucXTab, TheTabKeyReachesTheStrip)
+{
+    // The Tab key brings the focus to the strip from the field before it, as to any control.
+    QWidget window;
+    auto* before = new QLineEdit(&window);
+    auto* strip = new ucXTab(&window);
+    (new QVBoxLayout(&window))->addWidget(before);
+    window.layout()->addWidget(strip);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    before->setFocus();
+    QTest::keyClick(before, Qt::Key_Tab);
+    EXPECT_TRUE(strip->hasFocus());
+    QTest::keyClick(strip, Qt::Key_Right);
+    EXPECT_EQ(strip->ActiveTab(), 1);
+
+}
+
 TEST(ucXTab, MouseAndKeyNoticesComeAroundTheirTabSteps)
 {
     Tabs t;
@@ -683,6 +701,32 @@ TEST(ucXTab, StripColourFollowsTheContainerUntilSetAndSettersGiveNotice)
     for (const QList<QVariant>& n : notices) names << n.at(0).toString();
     EXPECT_EQ(names, (QStringList{"TabStripBackColor", "HoverColor", "InActiveTabHeight", "ActiveTabFont", "HoverColor",
                                   "InActiveTabHeight", "UseFocusedColor", "TopLeftInnerBorderColor"}));
+
+    // The style, stored as given, repainted and named; another style than the two draws no tab
+    // but keeps the close boxes where the last layout put them.
+    tab::TabLook boxed = tabs.look();
+    boxed.useControlBox = true;
+    tabs.setLook(boxed);
+    ASSERT_TRUE(tabs.look().HasThemeMarks());
+    const tab::TabRect first = tabs.tabRect(0);
+    ASSERT_GT(first.right, first.left);
+    notices.clear();
+    tabs.setTabStyle(2);
+    EXPECT_EQ(tabs.TabStyle(), 2);
+    ASSERT_EQ(notices.size(), 1);
+    EXPECT_EQ(notices.front().at(0).toString(), "TabStyle");
+    auto drawnInFirstTab = [&] {
+        const QImage img = tabs.grab().toImage();
+        int drawn = 0;
+        for (int y = first.top; y < first.bottom; ++y)
+            for (int x = first.left; x < first.right; ++x) drawn += img.pixelColor(x, y) != img.pixelColor(0, 0);
+        return drawn;
+    };
+    EXPECT_GT(drawnInFirstTab(), 0) << "the close box";
+    boxed = tabs.look();
+    boxed.useControlBox = false;
+    tabs.setLook(boxed);
+    EXPECT_EQ(drawnInFirstTab(), 0) << "no tab";
 
     // A theme writes its colours without a notice for each: the holder hears of the theme, and of
     // theme detection.

@@ -20,16 +20,15 @@ std::string Value(const pugi::xml_document& doc, const char* path)
 
 } // namespace
 
+// The text comes decoded to UTF-8 from the encoding the document names (the import checked every
+// byte), its declaration kept: the parser reads it as UTF-8 whatever the declaration says.
 void ReadClius(const KindFile& file, KindContext& ctx)
 {
-    bool decoded = false;
-    const std::optional<std::string> text = qz::XmlBytesForParser(file.text, &decoded);
-    if (!text) throw KindFileError("bytes that are not Shift_JIS");
     // Only the predefined entities and character references are replaced: the entities of a
     // document type, internal or external, are never expanded.
     pugi::xml_document doc;
-    const pugi::xml_parse_result parsed = doc.load_buffer(text->data(), text->size(), pugi::parse_default,
-                                                          decoded ? pugi::encoding_utf8 : pugi::encoding_auto);
+    const pugi::xml_parse_result parsed =
+        doc.load_buffer(file.text.data(), file.text.size(), pugi::parse_default, pugi::encoding_utf8);
     if (!parsed) throw KindFileError(std::string("not well-formed XML: ") + parsed.description() + " at byte " +
                                      std::to_string(parsed.offset));
     if (!doc.document_element()) throw KindFileError("not well-formed XML: no element");

@@ -16,7 +16,7 @@ constexpr KindRow kKinds[] = {
     {"11", {"*"}, false, TextForm::Cp932, ReadSecom},
     {"12", {"txt"}, false, TextForm::Cp932, ReadAiClinic},
     {"13", {"txt"}, false, TextForm::Cp932, ReadAiClinic},
-    {"14", {"xml"}, false, TextForm::Bytes, ReadClius},
+    {"14", {"xml"}, false, TextForm::Xml, ReadClius},
     {"15", {"csv"}, false, TextForm::Cp932, ReadHitachi},
 };
 

@@ -18,7 +18,7 @@ namespace qz::patients {
 
 // One file, as its kind's reader sees it.
 struct KindFile {
-    std::string_view text;   // the decoded text (UTF-8); the bytes as read for TextForm::Bytes
+    std::string_view text;   // the decoded text (UTF-8), every byte checked
     bool singleFile = false; // read by the single-file road (the set names the file)
 };
 
@@ -42,7 +42,8 @@ using KindReader = void (*)(const KindFile& file, KindContext& ctx);
 enum class TextForm {
     Cp932, // Shift_JIS (CP932) text; a byte sequence it does not define refuses the file
     Utf16, // UTF-16 little-endian, with or without a byte-order mark
-    Bytes, // handed over as read (the reader decodes)
+    Xml,   // an XML document in the encoding its byte-order mark or declaration names, UTF-8 when
+           // neither names one; handed over as UTF-8 with the declaration kept
 };
 
 struct KindRow {

@@ -52,23 +52,25 @@ std::vector<fs::path> FolderFiles(const fs::path& folder, const KindRow& row)
     return files;
 }
 
-// The text of a file in its kind's form; nullopt when it does not decode.
-std::optional<std::string> Decode(const std::string& bytes, TextForm form)
+// The text of a file in its kind's form, every byte checked; its error says why it does not decode.
+qz::CheckedText Decode(const std::string& bytes, TextForm form)
 {
     switch (form) {
     case TextForm::Cp932:
-        return qz::FromCp932Strict(bytes);
+        return qz::DecodeCp932(bytes);
     case TextForm::Utf16: {
         std::string_view body = bytes;
         if (body.size() >= 2 && static_cast<unsigned char>(body[0]) == 0xFF &&
             static_cast<unsigned char>(body[1]) == 0xFE)
             body.remove_prefix(2);
-        return qz::ConvertText(body, "UTF-16LE", "UTF-8");
+        std::optional<std::string> text = qz::ConvertText(body, "UTF-16LE", "UTF-8");
+        if (!text) return {{}, "UTF-16 でない"};
+        return {std::move(*text), {}};
     }
-    case TextForm::Bytes:
+    case TextForm::Xml:
         break;
     }
-    return bytes;
+    return qz::DecodeXml(bytes, qz::XmlUndeclared::Utf8);
 }
 
 } // namespace
@@ -157,9 +159,9 @@ PatientImport::Taken PatientImport::ImportFile(const KindRow& row, const fs::pat
     const std::optional<qz::SteadyFiles::Mark> read = qz::SteadyFiles::MarkOf(file);
     if (!read || read != steady.Seen(file) || read->size != bytes.size())
         return Taken::Left;
-    const std::optional<std::string> text = Decode(bytes, row.form);
-    if (!text) {
-        SetAside(file, "文字コードが不正", steady, moved);
+    const qz::CheckedText text = Decode(bytes, row.form);
+    if (!text.ok()) {
+        SetAside(file, "文字コードが不正: " + text.error, steady, moved);
         return moved ? Taken::SetAside : Taken::Left;
     }
 
@@ -173,7 +175,7 @@ PatientImport::Taken PatientImport::ImportFile(const KindRow& row, const fs::pat
     try {
         qz::sql::Transaction transaction(*db);
         KindContext ctx{*db, animal, Now()};
-        row.read(KindFile{*text, singleFile}, ctx);
+        row.read(KindFile{text.text, singleFile}, ctx);
         transaction.commit();
     } catch (const qz::sql::SqliteError& e) {
         if (qz::sql::IsBusy(e)) {

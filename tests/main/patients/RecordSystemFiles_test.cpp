@@ -156,10 +156,11 @@ std::string Clius(const std::string& patient, const std::string& root = "Data")
 
 TEST_F(RecordSystemFiles, Clius)
 {
-    const std::string sjis = *qz::ToCp932Strict(
+    // The reader gets the text decoded (its declaration kept), whatever the declaration names.
+    const std::string sjis =
         "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\r\n<Data><Patient><Patient.ID>00123</Patient.ID>"
         "<Patient.NameKana>ヤマダ</Patient.NameKana><Patient.NameKanji>山田　表</Patient.NameKanji>"
-        "<Patient.Sex>F</Patient.Sex><Patient.BirthDate>1950/01/02</Patient.BirthDate></Patient></Data>");
+        "<Patient.Sex>F</Patient.Sex><Patient.BirthDate>1950/01/02</Patient.BirthDate></Patient></Data>";
     check({
         {"14", sjis, {"123|山田　表|ヤマダ|2|19500102|<null>|<null>|<null>"}},
         {"14", Clius("<Patient.ID>P1</Patient.ID><Patient.Sex>1</Patient.Sex>"), {"P1|||1|<null>|<null>|<null>|<null>"}},
@@ -182,10 +183,53 @@ TEST_F(RecordSystemFiles, Clius)
 TEST_F(RecordSystemFiles, CliusRefusesWhatIsNotWellFormed)
 {
     const std::string cut = Clius("<Patient.ID>P1</Patient.ID>").substr(0, 60);
-    const std::string notSjis = "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?><Data>\x82</Data>";
-    for (const std::string& text : {cut, notSjis, std::string()}) {
+    for (const std::string& text : {cut, std::string()}) {
         EXPECT_THROW(read("14", text), KindFileError) << text;
         EXPECT_EQ(patients(), Rows{});
+    }
+}
+
+// A CLIUS file on disk is read in the encoding its byte-order mark or declaration names (UTF-8 when
+// neither does); one whose bytes are not text of that encoding goes to the quarantine with its
+// reason, and a stored patient keeps the name it has.
+TEST_F(RecordSystemFiles, CliusFilesAreReadInTheEncodingTheyNameAndSetAsideWhenTheyDoNotDecode)
+{
+    const std::string body = "<Data><Patient><Patient.ID>7</Patient.ID><Patient.NameKanji>山田</Patient.NameKanji>"
+                             "</Patient></Data>";
+    auto declared = [&](const std::string& name) { return "<?xml version=\"1.0\" encoding=\"" + name + "\"?>" + body; };
+    struct Case {
+        const char* what;
+        std::string bytes;
+        bool stored;
+    };
+    const Case cases[] = {
+        {"Shift_JIS declared", *qz::ToCp932Strict(declared("Shift_JIS")), true},
+        {"none, UTF-8", "<?xml version=\"1.0\"?>" + body, true},
+        {"UTF-8 mark", "\xEF\xBB\xBF" + declared("UTF-8"), true},
+        {"UTF-16 mark", "\xFF\xFE" + *qz::ConvertText(declared("UTF-16"), "UTF-8", "UTF-16LE"), true},
+        {"EUC-JP declared", *qz::ConvertText(declared("EUC-JP"), "UTF-8", "EUC-JP"), true},
+        {"none, Shift_JIS bytes", *qz::ToCp932Strict("<?xml version=\"1.0\"?>" + body), false},
+        {"Shift_JIS declared, a byte that is not", qz::ReplaceAll(*qz::ToCp932Strict(declared("Shift_JIS")),
+                                                                  *qz::ToCp932Strict("田"), "\x81\x20"), false},
+        {"an encoding no one knows", declared("X-NOSUCH"), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        db.exec("DELETE FROM T_KANJYA");
+        qz::db::KanjyaSave(db, "7", "旧名", "", "", "", "");
+        logs.clear();
+        putBytes("p.xml", c.bytes);
+        const qz::patients::PatientReadResult r = tick("14");
+        EXPECT_EQ(r.imported, c.stored ? 1 : 0);
+        EXPECT_EQ(r.setAside, c.stored ? 0 : 1);
+        EXPECT_EQ(patients("KANJYAID, SHIMEI"), Rows{c.stored ? "7|山田" : "7|旧名"});
+        EXPECT_FALSE(present("p.xml"));
+        if (!c.stored) {
+            EXPECT_TRUE(fs::exists(env.quarantine / "p.xml"));
+            ASSERT_EQ(logs.size(), 1u);
+            EXPECT_NE(logs[0].find("文字コードが不正"), std::string::npos) << logs[0];
+            fs::remove(env.quarantine / "p.xml");
+        }
     }
 }
 

@@ -153,11 +153,10 @@ std::string ValueOf(const Line& l)
 std::string NameToFile(std::string_view utf8, bool utf8File) { return utf8File ? std::string(utf8) : ToCp932(utf8); }
 std::string ValueToFile(std::string_view utf8, bool utf8File) { return utf8File ? std::string(utf8) : ToFile(utf8); }
 
-std::vector<Line> Split(std::string_view bytes)
+// Calls `fn` with each line of the file, in order.
+template <typename Fn>
+void ForEachIniLine(std::string_view bytes, Fn&& fn)
 {
-    std::vector<Line> lines;
-    // One allocation for a file of many lines, not a copy of every line at each growth.
-    lines.reserve(static_cast<size_t>(std::count(bytes.begin(), bytes.end(), '\n')) + 1);
     const bool utf8 = HasUtf8Mark(bytes);
     size_t pos = utf8 ? kUtf8Mark.size() : 0;
     auto decode = [utf8](std::string_view b) { return utf8 ? std::string(b) : FromCp932(b); };
@@ -194,8 +193,16 @@ std::vector<Line> Split(std::string_view bytes)
         } else {
             line.kind = Kind::Other;
         }
-        lines.push_back(std::move(line));
+        fn(std::move(line));
     }
+}
+
+std::vector<Line> Split(std::string_view bytes)
+{
+    std::vector<Line> lines;
+    // One allocation for a file of many lines, not a copy of every line at each growth.
+    lines.reserve(static_cast<size_t>(std::count(bytes.begin(), bytes.end(), '\n')) + 1);
+    ForEachIniLine(bytes, [&](Line&& line) { lines.push_back(std::move(line)); });
     return lines;
 }
 
@@ -411,22 +418,23 @@ struct NtIni::Cache {
         return AsciiLower(section) + "\n" + AsciiLower(key);
     }
 
-    // The values of `file` as it is now, loaded again when it changed since the last call.
-    const std::unordered_map<std::string, std::string>& ValuesOf(const std::filesystem::path& file)
+    // Loads `file` again when it changed since the last call.
+    void Refresh(const std::filesystem::path& file)
     {
         const Stamp now = StampOf(file);
-        if (loaded && file == this->file && now == stamp) return values;
+        if (loaded && file == this->file && now == stamp) return;
         // File times come from the kernel's coarse clock: a write within the same tick as this
         // load could leave size and times as they are, so a file changed in the tick of its load is
         // loaded again at the next call (as git treats "racily clean" files).
         timespec start {};
         ::clock_gettime(CLOCK_REALTIME_COARSE, &start);
-        values.clear();
-        std::string bytes;
+        bytes.clear();
+        folded.clear();
+        index.clear();
         bool read = !now.exists;
         if (now.exists && ReadFileBytes(file, bytes)) {
             read = true;
-            for (NtIni::Entry& e : ini::Entries(bytes)) values.emplace(Fold(e.section, e.key), std::move(e.value));
+            Index();
         }
         this->file = file;
         stamp = now;
@@ -435,14 +443,64 @@ struct NtIni::Cache {
         };
         // Replaced while it was read: what was read may be either file, so the next call loads again.
         loaded = read && StampOf(file) == now && (!now.exists || (before(now.mtime) && before(now.ctime)));
-        return values;
+    }
+
+    // The value of section/key as GetValue hands it back; nullopt when the file has no such key.
+    std::optional<std::string> Find(std::string_view section, std::string_view key) const
+    {
+        const std::string want = Fold(section, key);
+        auto it = std::lower_bound(index.begin(), index.end(), std::string_view(want),
+                                   [this](const Key& k, std::string_view w) { return Text(k) < w; });
+        if (it == index.end() || Text(*it) != want) return std::nullopt;
+        ini::Line l;
+        l.utf8 = utf8;
+        l.valueRaw = std::string_view(bytes).substr(it->valueAt, it->valueLength);
+        return ini::ValueRead(ini::StripQuotes(ini::ValueOf(l)));
     }
 
     std::mutex mutex;
     std::filesystem::path file;
     Stamp stamp;
     bool loaded = false;
-    std::unordered_map<std::string, std::string> values;  // folded "section\nkey" -> value, quotes removed
+
+private:
+    // Every key of the file, found by its folded "section\nkey" (the first occurrence wins): one
+    // sorted list over the file's own bytes, so a file of a million short keys costs a few
+    // allocations, not several a key, to load and to let go. A value is decoded when it is asked for.
+    struct Key {
+        std::uint32_t at, length;            // of its folded name in `folded`
+        std::size_t valueAt, valueLength;    // of its raw value in `bytes`
+    };
+    std::string_view Text(const Key& k) const { return std::string_view(folded).substr(k.at, k.length); }
+
+    void Index()
+    {
+        utf8 = ini::HasUtf8Mark(bytes);
+        index.reserve(static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n')) + 1);
+        std::string section;
+        bool inSection = false;
+        ini::ForEachIniLine(bytes, [&](ini::Line&& l) {
+            if (l.kind == ini::Kind::Section) {
+                section = AsciiLower(l.name);
+                inSection = true;
+                return;
+            }
+            if (!inSection || l.kind != ini::Kind::Key) return;
+            const std::size_t at = folded.size();
+            folded += section;
+            folded += '\n';
+            for (char c : l.name) folded += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+            index.push_back({static_cast<std::uint32_t>(at), static_cast<std::uint32_t>(folded.size() - at),
+                             static_cast<std::size_t>(l.valueRaw.data() - bytes.data()), l.valueRaw.size()});
+        });
+        // Equal names keep their file order, so the first of them is found.
+        std::stable_sort(index.begin(), index.end(), [this](const Key& a, const Key& b) { return Text(a) < Text(b); });
+    }
+
+    std::string bytes;   // the file as last loaded
+    bool utf8 = false;   // ... saved as UTF-8 with its mark
+    std::string folded;  // the folded names of its keys, one after another
+    std::vector<Key> index;
 };
 
 IniFileLock::IniFileLock(const std::filesystem::path& path)
@@ -494,8 +552,8 @@ std::string NtIni::GetValue(std::string_view section, std::string_view key, std:
     const std::filesystem::path file = path();
     {
         std::lock_guard lock(cache_->mutex);
-        const auto& values = cache_->ValuesOf(file);
-        if (auto it = values.find(Cache::Fold(section, key)); it != values.end()) return ini::ValueRead(it->second);
+        cache_->Refresh(file);
+        if (std::optional<std::string> value = cache_->Find(section, key)) return *value;
     }
     return std::string(TrimView(def));
 }

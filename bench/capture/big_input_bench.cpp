@@ -3,7 +3,9 @@
 //   program, as a multiple of the input's size (outside-lab files, code 9012, twenty items a
 //   patient);
 // - the start on a settings file of 50 MB (until the first polling tick is logged) and the time
-//   from SIGTERM to the program's end then;
+//   from SIGTERM to the program's end then, for a file of long lines (values of 1000 characters)
+//   and one of about a million short keys (values of 40); the same for the network capture
+//   program (until it logs that it waits for its peer);
 // - the time from SIGTERM to the end while a 200 MB input is being imported.
 // Run by hand: build/bench/bench_capture_big (the 200 MB cases take minutes and need ~1 GB of disk).
 #include "base/foundation/AtomicFile.h"
@@ -20,6 +22,8 @@
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
 
@@ -42,11 +46,26 @@ long StatusKb(pid_t pid, const char* field)
 
 double Seconds(Clock::time_point from) { return std::chrono::duration<double>(Clock::now() - from).count(); }
 
-// A data folder with slot 1 polling its link folder every second; `iniPadMb` MB of other keys
-// before the slot's section.
+// A port no one listens on now.
+int FreePort()
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+    ::close(fd);
+    return ntohs(a.sin_port);
+}
+
+// A data folder with slot 1 polling its link folder every second and slot 2 serving an HL7 peer on
+// the loopback; `iniPadMb` MB of other keys, each with a value of `valueLength` characters, before
+// the slots' sections.
 struct Site {
     fs::path root, data, link;
-    explicit Site(int iniPadMb)
+    explicit Site(int iniPadMb, std::size_t valueLength = 1000)
     {
         std::string tmpl = (fs::temp_directory_path() / "qz-bigcap-XXXXXX").string();
         root = ::mkdtemp(tmpl.data());
@@ -55,10 +74,11 @@ struct Site {
         for (const char* f : {"link", "handover", "work", "side"}) fs::create_directories(data / f);
         std::string ini = "[User]\r\nJyusinDataPath=" + (data / "handover").string() + "\r\nJyusinWKPath=" +
                           (data / "work").string() + "\r\nJyusinDataPath2=" + (data / "side").string() + "\r\n[Log]\r\n";
-        const std::string filler(1000, 'x');
+        const std::string filler(valueLength, 'x');
         while (ini.size() < static_cast<std::size_t>(iniPadMb) * 1024 * 1024)
             ini += "Line" + std::to_string(ini.size()) + "=" + filler + "\r\n";
         ini += "[MC1]\r\nName=外注検査\r\nInData=" + link.string() + "\r\nInterval=1\r\n";
+        ini += "[MC2]\r\nName=NET\r\nRemotePort=" + std::to_string(FreePort()) + "\r\nLocalIP=127.0.0.1\r\n";
         qz::WriteFileAtomic(data / "QZ_Varnet.ini", qz::ToCp932(ini));
     }
     ~Site() { fs::remove_all(root); }
@@ -83,9 +103,12 @@ struct Site {
         return written;
     }
 
-    pid_t Start() const
+    // The serial capture program on slot 1 (code 9012, a link folder), or the network one on slot 2
+    // (code 2590, an HL7 server).
+    pid_t Start(bool network = false) const
     {
         std::vector<std::string> args{std::string(QZ_BIN_DIR) + "/Ostrel", "9012", "0", "1", data.string(), "", "0", "K01"};
+        if (network) args = {std::string(QZ_BIN_DIR) + "/Ostrel3", "2590", "0", "2", data.string(), "", "0", "K01"};
         std::vector<char*> argv;
         for (auto& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
@@ -94,11 +117,11 @@ struct Site {
         return posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) == 0 ? pid : -1;
     }
 
-    bool Polling() const
+    bool Polling(bool network = false) const
     {
         std::string log;
-        qz::ReadFileBytes(data / "OstrelAPP9012.log", log);
-        return qz::FromCp932(log).find("出力データなし") != std::string::npos;
+        qz::ReadFileBytes(data / (network ? "OstrelAPP2590.log" : "OstrelAPP9012.log"), log);
+        return qz::FromCp932(log).find(network ? "接続要求待ち" : "出力データなし") != std::string::npos;
     }
 };
 
@@ -153,15 +176,17 @@ void BM_CaptureImportPeakMemory(benchmark::State& state)
     }
 }
 
+// Arguments: the length of the settings file's values; 1 for the network capture program.
 void BM_CaptureStartOnHugeIni(benchmark::State& state)
 {
-    Site site(50);
+    Site site(50, static_cast<std::size_t>(state.range(0)));
+    const bool network = state.range(1) == 1;
     for (auto _ : state) {
-        fs::remove(site.data / "OstrelAPP9012.log");
+        fs::remove(site.data / (network ? "OstrelAPP2590.log" : "OstrelAPP9012.log"));
         const auto from = Clock::now();
-        const pid_t pid = site.Start();
+        const pid_t pid = site.Start(network);
         // The first tick comes one interval (1 s) after the start.
-        const bool polling = WaitUntil([&] { return site.Polling(); }, 120);
+        const bool polling = WaitUntil([&] { return site.Polling(network); }, 120);
         state.counters["start_to_first_tick_s"] = Seconds(from);
         state.counters["sigterm_to_end_s"] = EndOnSigterm(pid);
         if (!polling) state.SkipWithError("Ostrel did not start polling");
@@ -185,6 +210,8 @@ void BM_CaptureEndDuringImport(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_CaptureStartOnHugeIni)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_CaptureStartOnHugeIni)
+    ->Args({1000, 0})->Args({40, 0})->Args({1000, 1})->Args({40, 1})
+    ->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 BENCHMARK(BM_CaptureEndDuringImport)->Arg(200)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 BENCHMARK(BM_CaptureImportPeakMemory)->Arg(20)->Arg(200)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();

@@ -14,7 +14,7 @@ namespace qz::reports {
 inline constexpr const char* kKenshin9060Title = "健康診断個人票出力";
 
 // Fills the workbook `workbookPath` (an .xlsx with the sheet "MASTER") from `table` and prints it.
-// The age counts to the examination day (to ctx.today when the record has no date).
+// The age counts to the day of printing (ctx.today), whatever the examination day.
 ReportResult KenshinSheetPrint9060(const ReportContext& ctx, const std::filesystem::path& workbookPath,
                                    const KenshinSheetTable& table);
 

@@ -27,7 +27,9 @@ SendResultCode LabotecEdit(SendContext& ctx)
     std::string id12;
     if (auto c = f.Fit(id12, "患者ID", keta->Apply(h.kanjyaId), 12, Align::Left)) return c;
     const std::string ymd8 = PadFieldB(h.kensaYmd, 8, " ");
-    const std::string sex = NormalisedSex(h.sexNull ? patient.sex : h.sex);
+    // The header's sex, a number other than 1 and 2 read as 1; without one the patient's sex
+    // stays as stored.
+    const std::string sex = h.sexNull ? patient.sex : NormalisedSex(h.sex);
     if (auto c = f.LoadItems()) return c;
     if (auto c = f.CheckFolder()) return c;
     GeneratedName name(ctx.env);

@@ -21,8 +21,6 @@ SendResultCode MindTalkRecords(SendContext& ctx, MindTalkVariant variant)
     const std::string slot = SlotSection(ctx, ctx.kikiCd);
     if (auto c = f.LoadHeader()) return c;
     const ResultHeader& h = f.header();
-    std::string id10;
-    if (auto c = f.Fit(id10, "患者ID", h.kanjyaId, 10, Align::Left)) return c;
     const std::string sex = NormalisedSex(h.sexNull ? f.patient().sex : h.sex);
     std::string suffix;
     if (!slot.empty() && ctx.Setting(slot, "OutMode") == "1" && !h.komoku03.empty()) suffix = h.komoku03;
@@ -33,6 +31,9 @@ SendResultCode MindTalkRecords(SendContext& ctx, MindTalkVariant variant)
     const std::string kana = PadFieldB(f.patient().kana, 20, " ");
     if (auto c = f.LoadItems()) return c;
     if (auto c = f.CheckFolder()) return c;
+    // Refused after the frame's own checks, which keep their codes and order.
+    std::string id10;
+    if (auto c = f.Fit(id10, "患者ID", h.kanjyaId, 10, Align::Left)) return c;
     auto path = f.FileInFolder(LocalTime(ctx.env, "%H%M%S") + ".txt");
     if (!path) return f.Fail(code::NoFolder);
     if (auto c = WaitUntilFree(f, *path)) return c;

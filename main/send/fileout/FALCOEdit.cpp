@@ -45,7 +45,8 @@ SendResultCode FALCOEdit(SendContext& ctx)
     // it to ten characters, as the writer once did, lost half of a half-width name.
     const std::string head = "A1" + code6 + sample20 + dateId20 + PadFieldB(f.patient().kana, 20, " ") + "E" +
                              std::string(9, ' ');
-    const std::string when = PadField(h.kensaYmd, 8, " ") + PadField(qz::Left(h.kensaHm, 2), 2, " ");
+    // The hour is the time's first two characters; a time of one character gives no hour.
+    const std::string when = PadField(h.kensaYmd, 8, " ") + (h.kensaHm.size() < 2 ? "  " : qz::Left(h.kensaHm, 2));
     bool abnormal = false;
     auto tail = [&](const std::vector<std::string>& marks) {
         std::string slots;

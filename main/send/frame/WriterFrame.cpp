@@ -33,10 +33,20 @@ void LogLine(const SendEnvironment& env, std::string_view message)
 std::string SafeNamePart(std::string_view text)
 {
     std::string out;
-    for (unsigned char c : text) {
-        bool keep = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '-' ||
-                    c == '_';
-        out += keep ? static_cast<char>(c) : '_';
+    for (std::string_view ch : qz::Chars(text)) {
+        if (ch.size() == 1) {
+            const unsigned char c = static_cast<unsigned char>(ch[0]);
+            const bool keep = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
+                              c == '-' || c == '_';
+            out += keep ? static_cast<char>(c) : '_';
+            continue;
+        }
+        // A letter beyond ASCII (a Japanese code or name) is no separator and stays; a broken
+        // sequence or a control character of that range does not.
+        bool whole = static_cast<unsigned char>(ch[0]) >= 0xC2;
+        for (size_t k = 1; k < ch.size(); ++k) whole = whole && (static_cast<unsigned char>(ch[k]) & 0xC0) == 0x80;
+        const std::u32string cp = whole ? qz::ToU32(ch) : std::u32string();
+        out += whole && cp.size() == 1 && cp[0] >= 0xA0 ? std::string(ch) : std::string("_");
     }
     return out;
 }

@@ -24,9 +24,9 @@ void LogLine(const SendEnvironment& env, std::string_view message);
 // Local time of the send clock in a strftime format.
 std::string LocalTime(const SendEnvironment& env, const char* format);
 
-// A name part made from stored or outside text (patient IDs, order numbers): letters, digits,
-// "-" and "_" are kept, every other character becomes "_", so the part can neither leave its
-// folder nor name a hidden or special file.
+// A name part made from stored or outside text (patient IDs, order numbers): ASCII letters and
+// digits, "-", "_" and the letters beyond ASCII are kept, every other character becomes one "_",
+// so the part can neither leave its folder nor name a hidden or special file.
 std::string SafeNamePart(std::string_view text);
 
 // The settings section ("MC1" to "MC10") of the first instrument slot whose Mcd is `code`;

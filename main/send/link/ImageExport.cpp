@@ -1,6 +1,8 @@
 // The image instruments' results are pictures (the refractometer's also a PDF): each item names a
 // file that the capture side left in the second hand-over folder, and each such file is copied into
 // the linked product's attachment folder under the product's naming rule.
+#include <filesystem>
+
 #include "base/foundation/Text.h"
 #include "main/send/frame/WriterFrame.h"
 #include "main/send/link/LinkWriters.h"
@@ -14,7 +16,14 @@ SendResultCode QZ_BASEEDIT2675(SendContext& ctx)
     WriterFrame f(ctx, {"QZ_BASE(2675)EDIT", "QZ_Base", 'R'});
     const std::string slot = SlotSection(ctx, ctx.kikiCd);
     const std::string outPtn = slot.empty() ? std::string() : ctx.Setting(slot, "OutPtn");
-    const char* type = ctx.kikiCd == "2675" && outPtn.empty() ? "pdf" : "jpg";
+    const char* byOutPtn = ctx.kikiCd == "2675" && outPtn.empty() ? "pdf" : "jpg";
+    // The capture side keeps a listed file's own extension (a JPEG stays .jpg whatever the slot
+    // says), and the copy must name what it is, or the product opens a picture as a document.
+    auto typeOf = [&](const std::string& name) -> const char* {
+        if (ctx.kikiCd != "2675") return byOutPtn;
+        const std::string ext = qz::AsciiLower(std::filesystem::path(name).extension().string());
+        return ext == ".pdf" ? "pdf" : ext == ".jpg" ? "jpg" : byOutPtn;
+    };
     // The same number test as every writer's check on an ID; the ID itself names the copies as it
     // stands.
     if (!qz::IsNumeric(ctx.patientIdText, kWriterNumbers)) return f.FailWith(code::PatientIdNotNumeric, "IDが数字でない(S5)");
@@ -36,7 +45,7 @@ SendResultCode QZ_BASEEDIT2675(SendContext& ctx)
         if (!source) {
             failed(code::NoFolder, "受信フォルダのファイル名ではありません " + name);
         } else {
-            FileCopyOutcome out = QZBFileCopy(ctx, ctx.dateText, ctx.patientIdText, source->string(), "", type);
+            FileCopyOutcome out = QZBFileCopy(ctx, ctx.dateText, ctx.patientIdText, source->string(), "", typeOf(name));
             if (out.code) failed(out.code, out.problem);
             else if (!out.problem.empty()) LogLine(ctx.env, out.problem + " -- QZ_BASE(2675)EDIT ");
         }

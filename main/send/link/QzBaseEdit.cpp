@@ -125,7 +125,9 @@ SendResultCode LinkWrite(SendContext& ctx, LinkKind kind, const ItemFilter& filt
         else if (Has(kAttachLaboOut, k) && slotGet("LaboOut") == "1") attachOnly = true;
     }
 
-    const std::string pathLabo = ctx.Setting("QZ_Base", "PathLabo");
+    // A folder of blanks is no folder: the file goes to the product's own folder, and then the
+    // product's import page is called, or the file would wait there unimported.
+    const std::string pathLabo = qz::Trim(ctx.Setting("QZ_Base", "PathLabo"));
     auto serverUp = [&] { return LinkedServerUp(ctx); };
     auto play = [&] { PlaySlotSound(ctx, slot); };
 
@@ -135,7 +137,7 @@ SendResultCode LinkWrite(SendContext& ctx, LinkKind kind, const ItemFilter& filt
         fs::path folder;
         if (kind == LinkKind::NoId) folder = qz::Trim(f.User("ID_Folder"));
         else if (outside) folder = slotGet("OutIngaiPath");
-        else folder = qz::Trim(pathLabo).empty() ? ProductFolder(ctx, "QZ_Comm") : fs::path(pathLabo);
+        else folder = pathLabo.empty() ? ProductFolder(ctx, "QZ_Comm") : fs::path(pathLabo);
         if (folder.empty()) return f.Fail(code::NoFolderSetting);
         std::error_code ec;
         fs::create_directories(folder, ec);

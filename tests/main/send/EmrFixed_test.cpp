@@ -97,6 +97,17 @@ TEST_F(EmrFixedTest, LongPatientIdIsRefusedNotCut)
     }
 }
 
+// The refusal of a long ID comes after the frame's checks: a header without items is still 8.
+TEST_F(EmrFixedTest, MindTalkHeaderWithoutItemsIsEightWhateverItsId)
+{
+    for (const char* section : {"MindTalk", "RACCO"}) {
+        SendFixture f;
+        f.EnableTarget(section);
+        f.AddHeader("00000001", "0120", "12345678901", "20240105");
+        EXPECT_EQ(DataSend(f.env, "00000001", "1"), 8) << section;
+    }
+}
+
 TEST_F(EmrFixedTest, DsKarteLine)
 {
     auto out = Target("DSKARTE");

@@ -119,6 +119,32 @@ TEST_F(EmrRecordsTest, LabotecRecordsMarksAndName)
     EXPECT_TRUE(std::filesystem::exists(out / "lab.dat"));
 }
 
+// Without a sex in the header the patient's sex judges as stored: an unknown "9" takes the female
+// bounds where User/KijyunInit says so, as a female patient's value does, while the header's own
+// "9" counts as male. The Labotec record shows it in its mark.
+TEST_F(EmrRecordsTest, PatientSexStandsWhenTheHeaderHasNone)
+{
+    auto written = [](const char* patientSex, const char* headerSex) {
+        SendFixture fx;
+        auto out = fx.EnableTarget("Labotec");
+        fx.settings.Set("User", "KijyunInit", "1");
+        TableRow row = MasterRow("K1", "GLU", "0", "10");
+        row[kijyun::FemaleFrom] = "20";
+        row[kijyun::FemaleTo] = "30";
+        fx.tables.kijyun = {row};
+        fx.AddPatient("123", "名", "ｶﾅ", patientSex);
+        fx.AddHeader("00000001", "0120", "123", "20240105");
+        if (headerSex) fx.SetHeader("00000001", "SEX", headerSex);
+        else fx.SetHeaderNull("00000001", "SEX");
+        fx.AddItems("00000001", {{"C1", "GLU", "15"}});
+        EXPECT_EQ(DataSend(fx.env, "00000001", "1"), 0);
+        return SendFixture::Bytes(fx.OnlyFile(out));
+    };
+    EXPECT_EQ(written("9", nullptr), written("2", nullptr));
+    EXPECT_EQ(written("2", "9"), written("1", nullptr));
+    EXPECT_NE(written("1", nullptr), written("2", nullptr));
+}
+
 TEST_F(EmrRecordsTest, RecordWritersRefuseWhatTheirFieldsCannotHold)
 {
     struct Case {

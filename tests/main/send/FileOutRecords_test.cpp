@@ -214,4 +214,17 @@ TEST_F(FileOutRecords, YuyamaQuotedLines)
     EXPECT_EQ(fx.ReadText(file),
               lead + R"("K1","血糖","1","","","","","","H","","120.50","mg/dL","","-","70","110","","","","","","")" + "\r\n" +
                   lead + R"("K2","NA","1","","","","","","","","1""4,0","","","-","135","","","","","","","")" + "\r\n");
+
+    // The file name begins with the same three characters as the lines, Japanese ones too; what
+    // could leave the folder becomes "_".
+    const std::pair<const char*, const char*> keys[] = {{"湯山A.1", "湯山A"}, {"./a", "__a"}};
+    for (const auto& [key, start] : keys) {
+        std::filesystem::remove(file);
+        fx.settings.Set("YUYAMA", "Kensa", key);
+        ASSERT_EQ(Send(), 0) << key;
+        file = fx.OnlyFile(out);
+        EXPECT_EQ(file.filename().string(), std::string(start) + "20260304090807.txt");
+        if (std::string(key) == "湯山A.1")
+            EXPECT_EQ(fx.ReadText(file).rfind("\"湯山A\",", 0), 0u);
+    }
 }

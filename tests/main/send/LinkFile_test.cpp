@@ -135,6 +135,15 @@ TEST_F(LinkFileTest, PageCallsAndServerChecks)
     pages.outcome = PageOutcome::TimedOut;
     EXPECT_EQ(Send(), 9);
     EXPECT_EQ(fx.log.back(), "0|Apache起動なし(S9) 応答待ち時間切れ /~qzn/labo_new1.cgi?data_eye=QZ_Comm=ext_eye -- QZ_BASEEDIT :2026-03-04 09:08:07");
+
+    // A result folder of blanks is none: the file goes to the product's folder and its page is
+    // called, or it would wait there unimported.
+    fx.settings.Set("QZ_Base", "PathLabo", "   ");
+    pages.outcome = PageOutcome::Done;
+    pages.calls.clear();
+    EXPECT_EQ(Send(), 0);
+    EXPECT_EQ(pages.calls, (std::vector<std::string>{"/~qzn/labo_new1.cgi?data_eye=QZ_Comm=ext_eye"}));
+    EXPECT_EQ(fx.FilesIn(fx.temp.root() / "qzn" / "public_html" / "QZ_Comm").size(), 4u);
 }
 
 TEST_F(LinkFileTest, AttachmentOnlyInstrumentCopiesTheSideFile)
@@ -293,12 +302,16 @@ protected:
 // the slot's sound after each copy; no link file, no other target.
 TEST_F(ImageExportTest, ImageInstrumentsHandTheirFilesOver)
 {
-    for (const char* name : {"a.jpg", "b-R-1.jpg"}) ASSERT_TRUE(qz::WriteFileAtomic(in / name, name));
+    for (const char* name : {"a.jpg", "b-R-1.jpg", "c.pdf", "d.dat"}) ASSERT_TRUE(qz::WriteFileAtomic(in / name, name));
+    // The refractometer's copy names what the file is; a name that says neither takes the slot's
+    // choice (a PDF without OutPtn).
     struct Case { const char* kiki; const char* outPtn; const char* source; const char* copy; } cases[] = {
-        {"2675", "", "a.jpg", "123~090807000001~2026_03_04~レフケラ~QZB.pdf"},
+        {"2675", "", "a.jpg", "123~090807000001~2026_03_04~レフケラ~QZB.jpg"},
         {"2675", "1", "a.jpg", "123~090807000002~2026_03_04~レフケラ~QZB.jpg"},
         {"2775", "", "a.jpg\r\n", "123~090807000003~2026_03_04~CPAP~QZB.jpg"},
         {"2925", "", "b-R-1.jpg", "123~090807000004R~2026_03_04~レンズ~QZB.jpg"},
+        {"2675", "1", "c.pdf", "123~090807000005~2026_03_04~レフケラ~QZB.pdf"},
+        {"2675", "", "d.dat", "123~090807000006~2026_03_04~レフケラ~QZB.pdf"},
     };
     for (const auto& c : cases) {
         fx.settings.Set("MC1", "Mcd", c.kiki);

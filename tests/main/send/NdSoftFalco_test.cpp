@@ -193,6 +193,18 @@ TEST_F(FalcoTest, ValuesMarksAndTheKeptAbnormalMark)
     EXPECT_EQ(records[2].substr(78 + 32, 128), B(128));
 }
 
+TEST_F(FalcoTest, HourFieldIsTheTimesFirstTwoCharactersOrBlanks)
+{
+    fx.AddItems("00000001", {{"C1", "A", "1"}});
+    const std::pair<const char*, const char*> cases[] = {{"093015", "09"}, {"93", "93"}, {"9", "  "}, {"", "  "}};
+    for (const auto& [hm, hour] : cases) {
+        ClearOut();
+        fx.SetHeader("00000001", "KENSAHM", hm);
+        ASSERT_EQ(Send(), 0) << hm;
+        EXPECT_EQ(Records(fx, out)[0].substr(238, 10), std::string("20240105") + hour) << hm;
+    }
+}
+
 TEST_F(FalcoTest, SampleField)
 {
     fx.settings.Set("MC1", "Mcd", "0120");

@@ -184,7 +184,8 @@ void ParseRun::DefaultsKeepHeader()
 
 void ParseRun::OpenResultFile()
 {
-    if (open_) {
+    // Lines written before any file was started (an error line met while reading) are a file too.
+    if (open_ || !lines_.empty()) {
         // The file's closing line names the patient of its last result line.
         if (fileIds_.first.empty())
             fileIds_ = {line.KanjyaId, line.EntryKey};

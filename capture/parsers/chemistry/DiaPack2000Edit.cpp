@@ -52,6 +52,7 @@ void DiaPack2000Edit(ParseRun& run)
     run.Defaults();
     run.SetPatientId(""); // results before any patient record: "0" or the command line's patient
     std::string patient = run.line.KanjyaId, sample = "000000", ymd, hm;
+    bool newPatient = false; // a patient record came and none of its results brought a date yet
     std::vector<Item> items;
     for (const Block& block : JoinContinuedRecords(run, ReadBlocks(run, 0, run.Input().blockCount, "txt"))) {
         for (const std::string& text : block.lines) {
@@ -61,17 +62,19 @@ void DiaPack2000Edit(ParseRun& run)
                 run.line.KanjyaId = c.size() >= 2 && !Trim(c[0]).empty() ? Trim(c[0]) : "0";
                 run.ApplyCommandLinePatient();
                 patient = run.line.KanjyaId;
-                ymd.clear(); // a patient's results never take the time of the one before
-                hm.clear();
+                // The reception's date holds for this patient's results too, unless one of them
+                // brings its own.
+                newPatient = true;
             } else if (r.type == 'O') {
                 const std::vector<std::string> c = Components(r.Field(3), '^');
                 sample = c.size() >= 3 ? SampleNo6(c[2]) : "000000";
             } else if (r.type == 'R') {
                 const std::vector<std::string> test = Components(r.Field(3), '^');
                 const std::string code = test.size() >= 4 ? Trim(test[3]) : std::string();
-                if (r.Count() >= 13 && ymd.empty()) {
+                if (r.Count() >= 13 && (ymd.empty() || newPatient)) {
                     ymd = Left(r.Field(13), 8);
                     hm = Mid(r.Field(13), 9, 6);
+                    newPatient = false;
                 }
                 std::string comment;
                 for (const FlagRow& f : kFlags)

@@ -105,8 +105,9 @@ void DryChemistry(ParseRun& run, const Family& f)
             }
             value = FormatKeepDecimals(value);
         }
-        // A value outside the measuring range carries its sign and enters no computation.
-        const std::optional<double> measured = sign.empty() || sign == "=" ? Measured(value) : std::nullopt;
+        // A value outside the measuring range carries its sign and enters no computation; "=" and
+        // any other sign leave the value as it came.
+        const std::optional<double> measured = sign == ">" || sign == "<" ? std::nullopt : Measured(value);
         if (name == "TCHO-P")
             tcho = measured;
         else if (name == "HDLC-P")

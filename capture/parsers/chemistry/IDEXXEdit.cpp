@@ -106,7 +106,8 @@ void RunTime(ParseRun& run, const std::string& text)
     }
 }
 
-std::string Text(const pugi::xml_node& node) { return Trim(RemoveAll(node.child_value(), "\t")); }
+// A tag's text cleaned up as the station's texts are: tabs and double quotes removed, trimmed.
+std::string Text(const pugi::xml_node& node) { return Trim(RemoveAll(RemoveAll(node.child_value(), "\t"), "\"")); }
 
 struct Reader {
     ParseRun& run;
@@ -215,15 +216,16 @@ void IDEXXEdit(ParseRun& run)
         run.Defaults();
         run.line.KensaYmd.clear();
         run.line.More = {""}; // field 20, always empty
-        run.OpenResultFile();
         pugi::xml_document doc;
         const pugi::xml_parse_result parsed = doc.load_buffer(bytes->data(), bytes->size());
         if (!parsed) {
-            run.Malformed(*bytes, file.filename().string() + ": " + parsed.description());
-        } else {
-            Reader reader{run};
-            reader.Walk(doc);
+            // The station writes no error line: a file that is not its XML is set aside whole.
+            cycle.Quarantine(file, std::string("XML不正: ") + parsed.description());
+            continue;
         }
+        run.OpenResultFile();
+        Reader reader{run};
+        reader.Walk(doc);
         cycle.HandOverAndRemove(file);
     }
     run.ClosingLine();

@@ -72,6 +72,11 @@ void TableEdit(ParseRun& run, const TableModel& model)
             if (hm.empty())
                 hm = r.Count() >= 23 ? Mid(r.Field(23), 9, 6) : now.substr(8, 6);
         } else if (r.type == 'R') {
+            if (r.Field(3).find('^') != std::string::npos && Components(r.Field(3), '^').size() < 4) {
+                // A test field cut short names no test: this record alone is refused.
+                run.Refused("result record whose test field has too few components: " + r.Field(3));
+                continue;
+            }
             Item it;
             it.test = r.Count() >= 3 ? TestCode(r.Field(3), model.sampleFromOrder) : std::string();
             it.value = Trim(r.Field(4));

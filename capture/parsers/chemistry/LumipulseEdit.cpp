@@ -78,7 +78,7 @@ void LumipulseEdit(ParseRun& run)
     for (std::size_t k = 0; k < entries.size(); ++k) {
         run.RawSaveWithRunStamp(entries[k], static_cast<int>(k));
         const AstmRecord r = LineRecord(entries[k]);
-        if (r.Count() < 3 || r.type != 'D' || r.Field(3) != "N")
+        if (r.Count() < 3 || r.type != 'D' || Trim(r.Field(3)) != "N") // every field but 20 and 21 is read trimmed
             continue;
         if (r.Count() < 26) {
             // A sample record cut short has no date and time for its results: kept, not filed.

@@ -6,6 +6,8 @@
 #include "capture/parsers/chemistry/ChemistryCommon.h"
 #include "capture/parsers/chemistry/ChemistryParsers.h"
 
+#include <map>
+
 namespace qz::parsers::chemistry {
 
 namespace {
@@ -70,13 +72,19 @@ void SD4810Edit(ParseRun& run)
             }
         }
     }
-    // A file per sample; the reception closes with one line, whatever number of files it gave.
+    // A file per sample, every line of it with the date and time of the sample's last result that
+    // carries one (a result sent without them takes the sample's); the reception closes with one
+    // line, whatever number of files it gave.
+    std::map<int, std::pair<std::string, std::string>> lastTime;
+    for (const Item& it : items)
+        if (!it.ymd.empty() || lastTime.find(it.order) == lastTime.end())
+            lastTime[it.order] = {it.ymd, it.hm};
     run.CloseFilesQuietly();
     FilePerKey files(run);
     for (const Item& it : items) {
         files.Item(std::to_string(it.order));
-        run.line.KensaYmd = it.ymd;
-        run.line.KensaHm = it.hm;
+        run.line.KensaYmd = lastTime[it.order].first;
+        run.line.KensaHm = lastTime[it.order].second;
         run.line.KanjyaId = it.patient;
         run.line.KentaiNo = it.sample;
         WriteResultItem(run, {it.test, CodeFromList(it.test, kTests, run.Code(), 10, true), it.value, it.unit,

@@ -48,7 +48,9 @@ void TBA400FREdit(ParseRun& run)
     for (std::size_t at = 49; at <= head.Len(); at += 18) {
         const std::string code = Trim(head.Mid(at, 4)), value = Trim(head.Mid(at + 4, 8));
         const std::string flag = Trim(head.Mid(at + 17, 1));
-        const int row = table.FindRow(1, code);
+        int row = table.FindRow(1, code);
+        if (row && table.Cell(row, 3).empty())
+            row = 0; // a row without an item code counts as none
         run.line.KensaCd = row ? table.Cell(row, 3) : code;
         run.line.KensaName = row ? table.Cell(row, 2) : code;
         run.line.Tani = row ? table.Cell(row, 4) : std::string();

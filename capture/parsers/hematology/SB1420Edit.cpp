@@ -45,7 +45,11 @@ void SB1420Edit(ParseRun& run)
         return;
     run.SetPatientId(CutPatient(text.Mid(9, 13)));
     if (length >= 50) {
+        // DataCnt is read as a number: "018" and "18.0" are 18.
         std::string count = Trim(run.Ctx().settings.dataCnt);
+        const bool number = IsNumber(count);
+        if (number)
+            count = ShortestNumber(count);
         if (count.empty() || count == "0")
             count = "18"; // the capture program's default for an unset DataCnt
         std::vector<ItemDef> items;
@@ -53,7 +57,7 @@ void SB1420Edit(ParseRun& run)
             items.assign(std::begin(kBlood18), std::end(kBlood18));
             if (count == "19")
                 items.insert(items.begin() + 7, kEo);
-        } else if (!IsDigits(count)) {
+        } else if (!number) {
             run.Malformed(record, "DataCnt=" + count);
         }
         NkBloodCells(run, text, items, CellOpts{});

@@ -117,6 +117,16 @@ TEST(DropScreen, TableFlagAndTheTimeOfTheFirstItem)
     EXPECT_EQ(f[0], "20240531");
     EXPECT_EQ(f[1], "101112");
     EXPECT_EQ(Split(lines[2], ',')[0], "20240531");
+
+    // A test field cut short is refused alone: an error line of its own, the other result kept.
+    h.Run({"\x05", Frame(1, "H|\\^&"), Frame(2, "P|1|00077"), Frame(3, "R|1|^^^TSH|3|uIU/mL||||||||20250101000000"),
+           Frame(4, "R|2|^^TSH|1.2"), "\x04"});
+    const auto files = h.Files();
+    ASSERT_EQ(files.size(), 2u);
+    EXPECT_EQ(files[0], std::vector<std::string>{"ERROR:受信データ異常。,3150,Analyser"});
+    ASSERT_EQ(files[1].size(), 1u);
+    EXPECT_EQ(Cells(Split(files[1][0], ','), {4, 8, 14}), (std::vector<std::string>{"77", "3150010", "3"}));
+    EXPECT_TRUE(PaneHas(h, "処理エラー -- 【 result record whose test field"));
 }
 
 // The item tables as the main program's item editor leaves them in the data folder: CP932, a
@@ -410,8 +420,9 @@ TEST(SD4810, TestNamesRangesFlagsAndOneFilePerSample)
     EXPECT_EQ(f[9], "");
     EXPECT_EQ(f[3], "123");
     EXPECT_EQ(f[6], "000042");
-    EXPECT_EQ(f[0], "20240531");
-    EXPECT_EQ(f[1], "090500");
+    // Every line of a sample: the date and time of its last result that carries them.
+    for (const std::string& line : files[0])
+        EXPECT_EQ(Cells(Split(line, ','), {1, 2}), (std::vector<std::string>{"20240531", "090600"}));
     f = Split(files[0][1], ',');
     EXPECT_EQ(f[7], "2460010");
     EXPECT_EQ(f[8], "alb");
@@ -520,6 +531,7 @@ TEST(TBA400FR, ItemBlocksTableAndTheBytePatientId)
 {
     Harness h("2760");
     h.ctx.Tables().data2760.AddRow({"ALB", "アルブミン", "2760010", "g/dL"});
+    h.ctx.Tables().data2760.AddRow({"CRP", "C反応性蛋白", "", "mg/dL"}); // no item code: as no row
     auto block = [](const char* code, const char* value, const char* flag) {
         return Record(18).At(1, code).At(5, value).At(18, flag).str();
     };
@@ -548,7 +560,9 @@ TEST(TBA400FR, ItemBlocksTableAndTheBytePatientId)
     EXPECT_EQ(f[9], "L");
     EXPECT_EQ(h.Fields(2)[13], "＜5");
     EXPECT_EQ(h.Fields(2)[9], "");
+    EXPECT_EQ(Cells(h.Fields(2), {8, 9, 15}), (std::vector<std::string>{"CRP", "CRP", ""}));
     EXPECT_TRUE(PaneHas(h, "検査コード設定なし :XYZ -- 2760"));
+    EXPECT_TRUE(PaneHas(h, "検査コード設定なし :CRP -- 2760"));
 
     // A double-byte name counts two bytes: the ID field ends inside the text after it.
     h.Run({message("", "山田太郎12345678901234")});
@@ -571,10 +585,10 @@ TEST(TBA400FR, ItemBlocksTableAndTheBytePatientId)
 TEST(Lumipulse, FourValuesAndErrorTextsPerSample)
 {
     auto record = [](const char* sample, const char* id, const std::vector<const char*>& values, const char* e1,
-                     const char* e2) {
+                     const char* e2, const char* kind = "N") {
         std::vector<std::string> f(26);
         f[0] = "\x02" "3D";
-        f[2] = "N";
+        f[2] = kind;
         f[3] = sample;
         f[6] = id;
         f[13] = "0012";
@@ -623,6 +637,10 @@ TEST(Lumipulse, FourValuesAndErrorTextsPerSample)
     EXPECT_EQ(f[6], "000000");
     EXPECT_EQ(f[18], "温度異常／プレヒータ|温度異常／プレヒータ");
     EXPECT_EQ(Split(files[1][1], ',')[13], "0");
+
+    // The kind field is read trimmed: "N " is a sample record.
+    h.Run({"\x05", record("7", "000789", {"1", "", "", ""}, "", "", "N "), "\x04"});
+    EXPECT_EQ(Cells(h.Fields(0), {4, 8, 14}), (std::vector<std::string>{"789", "0012010", "1"}));
 
     ParseReport r = h.Run({"\x05", "\x04"});
     EXPECT_TRUE(r.handedOver.empty());
@@ -782,7 +800,15 @@ TEST(DiaPack2000, ValueAndClassLinesSplitByPatient)
     f = Split(files[1][0], ',');
     EXPECT_EQ(f[3], "0");
     EXPECT_EQ(f[7], "2000015");
-    EXPECT_EQ(f[0], "");
+    // The date and time of the reception's first result hold for a later patient whose results
+    // bring none; one that brings its own takes it.
+    EXPECT_EQ(Cells(f, {1, 2}), (std::vector<std::string>{"20240531", "091500"}));
+    h.RunBlocks({"\x05", "H|\\^&", "P|1|1^x", "R|1|^^^t017|1|UA/mL|0|L||||||20240531091500", "P|2|2^x",
+                 "R|1|^^^t017|2|UA/mL|0|L||||||20240601100000", "\x04"},
+                6);
+    files = h.Files();
+    ASSERT_EQ(files.size(), 2u);
+    EXPECT_EQ(Cells(Split(files[1][0], ','), {1, 2, 4}), (std::vector<std::string>{"20240601", "100000", "2"}));
 
     ParseReport r = h.RunBlocks({"\x05", "H|\\^&", "\x04"}, 2);
     EXPECT_TRUE(r.handedOver.empty());

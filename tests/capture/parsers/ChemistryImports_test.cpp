@@ -96,17 +96,20 @@ TEST_F(Import, IdexxMorningHoursAndABrokenFile)
 {
     std::string morning = kStation;
     morning.replace(morning.find("12:45:10 PM"), 11, "12:05:00 AM");
+    morning.replace(morning.find("M/uL"), 4, "\"M/uL\""); // double quotes are cleaned off texts
+    morning.replace(morning.find("lipemic"), 7, "&quot;lipemic&quot;");
     ASSERT_TRUE(WriteFileAtomic(in / "m.xml", morning));
     ASSERT_TRUE(WriteFileAtomic(in / "x.xml", "<message message_id=\"1\"><result"));
     h.ctx.settings.log = "1";
     ParseReport r = TwoTicks();
-    ASSERT_EQ(r.handedOver.size(), 2u);
+    ASSERT_EQ(r.handedOver.size(), 1u);
     auto files = h.Files();
     EXPECT_EQ(Fields(files[0][0])[1], "000500");
-    ASSERT_EQ(files[1].size(), 1u);
-    EXPECT_EQ(files[1][0], "ERROR:受信データ異常。,1410,Analyser");
-    EXPECT_FALSE(fs::exists(in / "x.xml")); // its bytes are kept in the raw-data folder
-    EXPECT_TRUE(fs::exists(fs::path(h.ctx.baseFolder) / "Slog"));
+    EXPECT_EQ(Fields(files[0][0])[14], "M/uL");
+    EXPECT_EQ(Fields(files[0][3])[13], "lipemic， please recheck");
+    // The station writes no error line: a file that is not its XML is set aside whole.
+    EXPECT_FALSE(fs::exists(in / "x.xml"));
+    EXPECT_TRUE(fs::exists(fs::path(h.ctx.baseFolder) / "Quarantine" / "1410" / "x.xml"));
 }
 
 // A file of two patients' results: each goes over in a result file of its own, since the main

@@ -157,6 +157,11 @@ TEST(FDC3500, ItemsSignsAndComputedLinesWithoutForeignFlags)
     EXPECT_EQ(h.Lines().size(), 2u);
     h.Run({Dry("NORMAL", {DryItem("TCHO-P", "=", "200", "mg/dL"), DryItem("HDLC-P", "=", "0", "mg/dL")})});
     EXPECT_EQ(h.Lines().size(), 2u);
+    // Another sign leaves the value as it came: it enters the computation.
+    h.Run({Dry("NORMAL", {DryItem("TCHO-P", "?", "200", "mg/dL"), DryItem("HDLC-P", "=", "50", "mg/dL")})});
+    ASSERT_EQ(h.Lines().size(), 3u);
+    EXPECT_EQ(Cells(h.Fields(0), {10, 14}), (std::vector<std::string>{"", "200"}));
+    EXPECT_EQ(Cells(h.Fields(2), {8, 14}), (std::vector<std::string>{"0180340", "3"}));
 }
 
 TEST(FDC3500, KindsAndEmptyRecords)

@@ -257,7 +257,9 @@ void ParseRun::RawSaveFile(const std::filesystem::path& file, int number, std::s
 {
     char n[16];
     std::snprintf(n, sizeof n, "%04d", number);
-    const std::string stamp = where == RawNumber::InStampToo ? Stamp() + n : Stamp();
+    const std::string stamp = where == RawNumber::InStampToo       ? Stamp() + n
+                              : where == RawNumber::AfterZeroStamp ? Stamp() + "0000"
+                                                                   : Stamp();
     capture::DataSaveFile(ctx_, file, CodeNumber(code_), stamp, n, extension);
 }
 
@@ -338,6 +340,8 @@ void ParseRun::WriteErrorLine(const std::string& message, const std::string& tai
 {
     std::string text = capture::ErrorLine(ctx_, message, beforeName) + tail;
     report_.errorLine = true;
+    if (!open_)
+        OpenResultFile(); // an error line met before any result file was started
     if (openResults_ > 0) {
         // Not into a file that holds results (the main program would store none of them): the
         // error line goes over in a file of its own, and the open file stays open for the lines

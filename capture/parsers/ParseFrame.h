@@ -124,8 +124,9 @@ public:
     void RawSaveWithRunStamp(const std::string& text, int number);
     // Where an input's number stands in the name of its raw copy: after "_" alone
     // ("<stamp>_0003"), or at the end of the stamp as well ("<stamp>0003_0003"), as the
-    // laboratory and outside-lab folder imports name their copies.
-    enum class RawNumber { AfterStamp, InStampToo };
+    // laboratory and outside-lab folder imports name their copies; or after a stamp that ends in
+    // "0000" ("<stamp>0000_0003").
+    enum class RawNumber { AfterStamp, InStampToo, AfterZeroStamp };
     // Raw copy of an input file (a block file, a link-folder file) under its number ("0000") and
     // `extension`, with the one time stamp of the run (the slot's Log decides).
     void RawSaveFile(const std::filesystem::path& file, int number, std::string_view extension,

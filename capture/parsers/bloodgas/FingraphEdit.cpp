@@ -75,7 +75,7 @@ void FingraphEdit(ParseRun& run)
     for (const std::filesystem::path& file : cycle.Ready()) {
         ++n;
         std::string text;
-        if (!ReadLinkFile(run, file, text))
+        if (!ReadLinkFile(cycle, file, text))
             continue;
         const std::string stamp = run.Ctx().Now().Stamp();
         char number[16];

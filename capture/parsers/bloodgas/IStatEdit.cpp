@@ -118,7 +118,7 @@ void ISTAT_LANEdit(ParseRun& run)
     int number = 0;
     for (const std::filesystem::path& file : cycle.Ready()) {
         std::string text;
-        if (!ReadLinkFile(run, file, text))
+        if (!ReadLinkFile(cycle, file, text))
             continue;
         run.RawSaveFile(file, ++number, "txt");
         run.OpenResultFile();

@@ -113,14 +113,17 @@ void RowIntoLine(ParseRun& run, const ResultRow& row)
     run.line.KijyunTo.clear();
 }
 
-bool ReadLinkFile(ParseRun& run, const std::filesystem::path& file, std::string& text)
+bool ReadLinkFile(ImportCycle& cycle, const std::filesystem::path& file, std::string& text)
 {
-    std::string bytes;
-    if (!ReadFileBytes(file, bytes)) {
-        capture::ReportFailure(run.Ctx(), "cannot read " + file.string());
+    const std::optional<std::string> bytes = cycle.Read(file);
+    if (!bytes)
+        return false;
+    CheckedText decoded = DecodeCp932(*bytes);
+    if (!decoded.ok()) {
+        cycle.Quarantine(file, "文字コード不正: " + decoded.error);
         return false;
     }
-    text = FromCp932(bytes);
+    text = std::move(decoded.text);
     return true;
 }
 

@@ -4,6 +4,7 @@
 // frame before when the receive stage cut the read at ETX, is dropped, and a record sent over
 // several frames is joined again), the result rows gathered from them, and link-folder files.
 #include "capture/parsers/AstmBlocks.h"
+#include "capture/parsers/ImportCycle.h"
 #include "capture/parsers/chemistry/ChemistryCommon.h"
 
 #include <optional>
@@ -55,7 +56,9 @@ std::span<const chemistry::FlagRow> RangeAndCriticalFlags();
 // of the row into the line.
 void RowIntoLine(ParseRun& run, const ResultRow& row);
 
-// A link-folder file as text (CP932 decoded); false, and logged, when it cannot be read.
-bool ReadLinkFile(ParseRun& run, const std::filesystem::path& file, std::string& text);
+// A ready link-folder file as text, every byte checked as CP932. False when it cannot be read
+// (logged; it stays for a later tick) or holds bytes that are not CP932 text (set aside to
+// Quarantine with the reason, never read as a guess).
+bool ReadLinkFile(ImportCycle& cycle, const std::filesystem::path& file, std::string& text);
 
 } // namespace qz::parsers

@@ -25,11 +25,10 @@ std::string Digits(const std::string& part, int width)
 
 std::string Percent(double v) { return qz::FormatNumber(qz::RoundOff(v, 1), "##0.0"); }
 
-void ReadFile(ParseRun& run, const std::string& bytes)
+void ReadFile(ParseRun& run, const std::string& text)
 {
     std::vector<std::string> lines;
     {
-        const std::string text = FromCp932(bytes);
         std::size_t pos = 0;
         while (pos < text.size()) {
             std::size_t end = text.find_first_of("\r\n", pos);
@@ -101,21 +100,28 @@ void ReadFile(ParseRun& run, const std::string& bytes)
 
 void BanalystACE_CSVEdit(ParseRun& run)
 {
-    ImportCycle cycle(run, "*.csv", ImportCycle::Walk::FolderOnly);
+    ImportCycle cycle(run, "*.csv", ImportCycle::Walk::FolderOnly, ImportCycle::kCreate);
     run.Defaults();
     run.CloseFilesQuietly();
-    int number = 0;
+    int number = 0; // the file's place among the folder's CSV files, for its raw copy
     bool imported = false;
     for (const std::filesystem::path& file : cycle.Ready()) {
+        ++number;
         if (file.filename().string().rfind("RT", 0) != 0)
             continue; // another program's file: left where it is
         // An unreadable file is never taken for an empty one: it stays for a later tick.
         const std::optional<std::string> bytes = cycle.Read(file);
         if (!bytes)
             continue;
+        // Bytes that are not Shift_JIS text are no result: the file is set aside whole.
+        const CheckedText text = DecodeCp932(*bytes);
+        if (!text.ok()) {
+            cycle.Quarantine(file, "文字コード不正: " + text.error);
+            continue;
+        }
         run.OpenResultFile();
-        ReadFile(run, *bytes);
-        run.RawSaveFile(file, ++number, "csv");
+        ReadFile(run, text.text);
+        run.RawSaveFile(file, number, "csv", ParseRun::RawNumber::InStampToo);
         cycle.HandOverAndRemove(file);
         imported = true;
     }

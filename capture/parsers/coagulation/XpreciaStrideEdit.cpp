@@ -49,13 +49,15 @@ void XpreciaStrideEdit(ParseRun& run)
     run.Defaults();
     run.line.KensaYmd.clear();
     run.CloseFilesQuietly();
-    int number = 0;
+    int number = 0; // the file's place in the poll's list, for its raw copy
+    bool read = false;
     for (const std::filesystem::path& file : cycle.Ready()) {
+        ++number;
         std::string text;
-        if (!ReadLinkFile(run, file, text))
+        if (!ReadLinkFile(cycle, file, text))
             continue;
         ReadMeasurements(run, text);
-        ++number;
+        read = true;
         char stamp[32];
         std::snprintf(stamp, sizeof stamp, "%s%04d", run.Ctx().Now().Stamp().c_str(), number);
         char n[8];
@@ -64,7 +66,7 @@ void XpreciaStrideEdit(ParseRun& run)
         cycle.HandOverAndRemove(file);
     }
     // One line for the poll, also when its files held no measurement.
-    if (number > 0)
+    if (read)
         run.ClosingLine();
 }
 

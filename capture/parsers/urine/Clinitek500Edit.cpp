@@ -84,14 +84,21 @@ void Clinitek500Edit(ParseRun& run)
             } else if (type == 'P' && f[1] == "2") {
                 items.push_back({"試験紙", f[4], current});
             } else if (type == 'R') {
+                if (!f.Has(5)) {
+                    // No test name or result: this record alone is refused.
+                    run.Refused("result record of " + std::to_string(f.Count()) + " fields");
+                    continue;
+                }
                 std::string name = Trim(f[3]) == "WBC" ? "LEU" : f[3];
                 std::string result = name == "URO" ? UroGrade(f[5], kUro) : f[5];
                 items.push_back({std::move(name), std::move(result), current});
             }
         }
     }
-    if (items.empty())
-        return; // nothing collected: nothing is handed over
+    if (items.empty()) {
+        run.HandOver(); // nothing collected: only a refused record's error line goes over
+        return;
+    }
     const Sample* last = nullptr;
     for (const Collected& item : items) {
         if (!last || !item.sample.Same(*last))

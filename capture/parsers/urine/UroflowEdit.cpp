@@ -143,7 +143,7 @@ void UroflowEdit(ParseRun& run)
     run.CloseFilesQuietly();
     int number = 0;
     for (const fs::path& file : cycle.Ready()) {
-        run.RawSaveFile(file, ++number, "csv");
+        run.RawSaveFile(file, ++number, "csv", ParseRun::RawNumber::AfterZeroStamp);
         Reset(run);
         const fs::path picture = PictureOf(file);
         std::error_code ec;

@@ -429,6 +429,26 @@ TEST(DCV2006, ReceptionWithADamagedFrameIsKeptRawWithAnErrorLine)
                             [](const std::string& l) { return l.find("チェックサム不一致") != std::string::npos; }));
 }
 
+// Bytes that are not CP932 text: nothing of the file is taken or recorded, and it is set aside.
+TEST(Fingraph, UndecodableBytesSetTheFileAside)
+{
+    Harness h("1570");
+    const std::filesystem::path in = std::filesystem::path(h.ctx.baseFolder) / "InData";
+    std::filesystem::create_directories(in);
+    h.ctx.settings.inData = in.string();
+    h.ctx.Tables().history1570 = capture::OptionLoad1570(h.ctx.baseFolder);
+    WriteFileAtomic(in / "m.csv", "Date,Time,No,ID,x,Na,unit,flag,K,unit,flag\r\n"
+                                  "2026/12/15,9:05,12,00123,x,14\x82\xFF,mmol/L,,4.1,mmol/L,\r\n");
+    h.Tick();
+    h.Tick();
+    EXPECT_TRUE(h.Files().empty());
+    EXPECT_FALSE(std::filesystem::exists(in / "m.csv"));
+    EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(h.ctx.baseFolder) / "Quarantine" / "1570" / "m.csv"));
+    std::string history;
+    ReadFileBytes(std::filesystem::path(h.ctx.baseFolder) / "QZ_OPTION1570.DAT", history);
+    EXPECT_EQ(history, "");
+}
+
 TEST(Fingraph, EachLineTakenOnceAcrossPollsRestartsAndFailedHandOvers)
 {
     Harness h("1570");

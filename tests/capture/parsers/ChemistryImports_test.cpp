@@ -236,5 +236,32 @@ TEST_F(Ace, OutOfRangeMarksAreNotConvertedAndOtherFilesStay)
     EXPECT_FALSE(fs::exists(in / "RT1.csv"));
 }
 
+// Bytes that are not Shift_JIS text set the file aside whole; the raw copy of a file read names
+// its place among the folder's CSV files in the stamp and after it; a missing folder is made.
+TEST_F(Ace, UndecodableBytesSetTheFileAsideRawCopiesNameTheirPlace)
+{
+    h.ctx.settings.lotPtn = "0";
+    h.ctx.settings.log = "1";
+    Put("A.csv", "CRP", "1", "mg/dL");
+    Put("RT4.csv", "CRP", "1.2", "mg/dL");
+    ASSERT_TRUE(WriteFileAtomic(in / "RT5.csv", ToCp932("ACE,2026/1/5,x,09:05,a,b,c,000042\r\nl2\r\nl3\r\nl4\r\n") +
+                                                   "CRP,\x82\xFF,mg/dL\r\n"));
+    ParseReport r = TwoTicks();
+    ASSERT_EQ(r.handedOver.size(), 1u);
+    EXPECT_EQ(Fields(h.Lines().at(0))[13], "1.2");
+    EXPECT_FALSE(fs::exists(in / "RT5.csv"));
+    EXPECT_TRUE(fs::exists(fs::path(h.ctx.baseFolder) / "Quarantine" / "1030" / "RT5.csv"));
+    std::vector<std::string> raw;
+    for (const auto& e : fs::recursive_directory_iterator(fs::path(h.ctx.baseFolder) / "Slog"))
+        if (e.is_regular_file() && e.path().extension() == ".csv")
+            raw.push_back(e.path().filename().string());
+    ASSERT_EQ(raw.size(), 1u);
+    EXPECT_EQ(raw[0].substr(raw[0].size() - 13), "0002_0002.csv") << raw[0];
+
+    fs::remove_all(in);
+    h.Tick();
+    EXPECT_TRUE(fs::is_directory(in));
+}
+
 } // namespace
 } // namespace qz::parsers::test

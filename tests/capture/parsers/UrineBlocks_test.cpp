@@ -207,6 +207,14 @@ TEST(Clinitek500, OneFilePerSampleGradesAndTheMakerCheck)
 
     ParseReport r = h.RunBlocks({"\x05", "H|\\^&||PSWD|BAYER", "L|1", "\x04"}, 3);
     EXPECT_TRUE(r.handedOver.empty());
+
+    // A result record cut short is refused alone: an error line of its own, the other result kept.
+    h.RunBlocks({"\x05", "H|\\^&||PSWD|BAYER", p1, "R|1", "R|2|x|GLU|x|50", "\x04"}, 5);
+    const auto files = h.Files();
+    ASSERT_EQ(files.size(), 2u);
+    EXPECT_EQ(files[0], Lines{"ERROR:受信データ異常。,0320,Analyser"});
+    ASSERT_EQ(files[1].size(), 1u);
+    EXPECT_EQ(Split(files[1][0], ',')[13], "50");
 }
 
 std::string AeResult(const std::string& seq, const std::string& test, const std::string& value, const std::string& units,

@@ -131,9 +131,17 @@ TEST_F(Uroflow, DataFileAndPictureGoOverTogether)
                                  "UFPEAK,18.5\r\nUNOTE,\r\nnonsense\r\nUERR,*\r\nUFUNIT,x\r\nUVOLLFT,99\r\n");
     ASSERT_TRUE(WriteFileAtomic(in / "sub" / "m1.JPG", "JPEGDATA"));
     Write(in / "m2.CSV", "UVOL,1|TYPE,XX01|UFPEAK,2\r\n");
+    h.ctx.settings.log = "1";
     EXPECT_TRUE(h.Tick().handedOver.empty()); // first sight: may still be written
     ParseReport r = h.Tick();
     ASSERT_EQ(r.handedOver.size(), 3u);
+    // Raw copies: the run's stamp followed by "0000", then the file's number.
+    std::vector<std::string> raw;
+    for (const auto& e : fs::recursive_directory_iterator(fs::path(h.ctx.baseFolder) / "Slog"))
+        if (e.is_regular_file())
+            raw.push_back(e.path().filename().string().substr(e.path().filename().string().size() - 13));
+    std::sort(raw.begin(), raw.end());
+    EXPECT_EQ(raw, (std::vector<std::string>{"0000_0001.csv", "0000_0002.csv"}));
 
     // The folder's own file first, then the subfolder's; the error line goes over in a file of its
     // own after the result line it follows, since the main program stores nothing of a file with one.

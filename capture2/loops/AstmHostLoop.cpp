@@ -135,6 +135,8 @@ private:
     Step Unit(const AstmUnit& unit);
     Step Send(std::string_view bytes);
     void OpenMessage(const AstmUnit& enq);
+    // Gives up the message in hand (kept raw) with the line `why`.
+    void GiveUp(std::string_view why);
     Step EndMessage(const AstmUnit& eot);
     bool StoreMessage(bool refused);  // `refused`: a message not kept gets NAK
     Step StoreAtLastFrame(const receive::FrameSequence& before, const std::string& pendingBefore);
@@ -192,7 +194,7 @@ LoopEnd HostLoop::Run()
         if (r == WaitResult::Idle) {
             if (inMessage_) {
                 if (early_ != Early::Kept)  // a message stored with its last frame lost only its EOT
-                    receive::LogLine(ctx_, "受信タイムアウト：EOTが来ないため受信を破棄しました -- ");
+                    GiveUp("受信タイムアウト：EOTが来ないため受信を破棄しました -- ");
                 inMessage_ = false;
             } else {
                 orders_.Poll(row_.imports, row_.orderPollMs);
@@ -226,6 +228,13 @@ void HostLoop::Keep(std::string_view bytes)
     records_.push_back(receive::DecodeRecord(RecordText(bytes)));
 }
 
+void HostLoop::GiveUp(std::string_view why)
+{
+    // The message never got its EOT: its blocks are kept raw, and nothing of it is parsed.
+    receive::LogLine(ctx_, std::string(why));
+    KeepUnparsed(ctx_, blocks_, stamp_);
+}
+
 void HostLoop::OpenMessage(const AstmUnit& enq)
 {
     inMessage_ = true;
@@ -247,7 +256,7 @@ HostLoop::Step HostLoop::Unit(const AstmUnit& unit)
     switch (unit.kind) {
     case AstmUnit::Kind::Enq:
         if (inMessage_ && early_ != Early::Kept)
-            receive::LogLine(ctx_, "受信途中にENQを受信：前の受信を破棄しました -- ");
+            GiveUp("受信途中にENQを受信：前の受信を破棄しました -- ");
         OpenMessage(unit);
         return Send(std::string(1, kAck));
     case AstmUnit::Kind::Eot:

@@ -81,6 +81,35 @@ std::vector<std::string> Decoded(const std::vector<std::string>& raw)
     return out;
 }
 
+// A frame that begins with STX and holds another one was cut: its bytes before the last STX never
+// got their end. They are taken off the frame (which then begins at that STX) and returned.
+std::string CutFramePart(std::string& frame)
+{
+    if (frame.empty() || frame[0] != kStx)
+        return {};
+    const std::size_t last = frame.rfind(kStx);
+    if (last == 0)
+        return {};
+    std::string cut = frame.substr(0, last);
+    frame.erase(0, last);
+    return cut;
+}
+
+// Gives up the unfinished message `raw` (and a cut frame, when there is one): kept raw with a log
+// line, so that nothing of it is read with the next message.
+void GiveUpMessage(const capture::CaptureContext& ctx, std::vector<std::string> raw, const std::string& cut = {})
+{
+    if (!cut.empty()) {
+        receive::LogLine(ctx, "受信データ破棄：終了データのないデータ -- ");
+        raw.push_back(cut);
+    }
+    bool any = false;
+    for (const std::string& r : raw)
+        any = any || !r.empty();
+    if (any)
+        KeepUnparsed(ctx, raw, ctx.Now().Stamp());
+}
+
 const std::string kAckFrame = "\x02\x06" "0CA\x03";
 const std::string kNakFrame = "\x02\x15" "0BB\x03";
 
@@ -176,10 +205,22 @@ LoopEnd Glucose0990Loop(LoopContext& lc)
     std::optional<LoopEnd> end;
     for (;;) {
         std::string frame;
-        if (!w.Read(frame, std::string_view(&kEtx, 1), end)) {
+        // Within an exchange the next frame must come within the receive time-out.
+        const std::int64_t first = blocks > 0 ? w.link.NowMs() + kFrameGapMs : -1;
+        if (!w.Read(frame, std::string_view(&kEtx, 1), end, kFrameGapMs, first)) {
             if (end)
                 return *end;
+            if (blocks > 0) {
+                GiveUpMessage(lc.ctx, raw, frame);
+                blocks = 0;
+                refused = false;
+            }
             continue;
+        }
+        if (const std::string cut = CutFramePart(frame); !cut.empty()) {
+            GiveUpMessage(lc.ctx, blocks > 0 ? raw : std::vector<std::string>{}, cut);
+            blocks = 0;
+            refused = false;
         }
         int code = RecvCheck0990(frame, blocks, endFlag);
         if (refused && !(code == 0 && endFlag == 1)) {
@@ -259,6 +300,9 @@ LoopEnd Coagulation1650Loop(LoopContext& lc)
                 receive::LogLine(lc.ctx, "受信タイムアウト：終了データが来ないため受信を破棄しました -- ");
             continue;
         }
+        // A frame cut short by the next one: the cut part is kept raw, the next one read.
+        if (const std::string cut = CutFramePart(frame); !cut.empty())
+            GiveUpMessage(lc.ctx, {}, cut);
         // Bytes in front of the STX move the kind character: the frame is refused.
         const char kind = frame.size() >= 2 && frame[0] == kStx ? frame[1] : '\0';
         if (kind == 'D') {
@@ -303,20 +347,38 @@ LoopEnd Chemistry2140Loop(LoopContext& lc)
     long anyCount = 0;
     std::optional<LoopEnd> end;
     auto detail = [&](const std::string& text) { LogDetail(ctx, text); };
+    // A batch whose closing frame does not come within the receive time-out of its last data frame
+    // is given up (kept raw), so that it never joins the next batch; the analyser's polling frames
+    // in between do not hold it open.
+    std::int64_t batchDeadline = -1;
+    auto giveUpBatch = [&](const std::string& cut) {
+        receive::LogLine(ctx, "受信タイムアウト：終了データが来ないため受信を破棄しました -- ");
+        GiveUpMessage(ctx, batch, cut);
+        batch.clear();
+        batchDeadline = -1;
+    };
     for (;;) {
         std::string frame;
         // A frame ends at its ETX; text without STX ends where the line goes quiet.
-        const WaitResult r = ReadUntil(w.link, w.in, frame, std::string_view(&kEtx, 1), 1000);
+        const WaitResult r =
+            ReadUntil(w.link, w.in, frame, std::string_view(&kEtx, 1), 1000, batch.empty() ? -1 : batchDeadline);
         if (r == WaitResult::Stopped)
             return LoopEnd::Stopped;
         if (r == WaitResult::PortLost)
             return LoopEnd::PortLost;
+        if (!batch.empty() && w.link.NowMs() >= batchDeadline) {
+            giveUpBatch({});
+            if (frame.empty())
+                continue;
+        }
         if (frame.empty())
             continue;
         if (r == WaitResult::Idle && frame[0] == kStx) {
             receive::LogLine(ctx, "受信タイムアウト：終了データが来ないため受信を破棄しました -- ");
             continue;
         }
+        if (const std::string cut = CutFramePart(frame); !cut.empty())
+            GiveUpMessage(ctx, {}, cut);
         const std::string text = receive::DecodeRecord(frame);
         const char fn = frame.size() >= 2 ? frame[1] : '\0';
         const int check = frame[0] != kStx ? 10 : (fn == '>' || frame.size() == 1) ? 1 : fn == ';' ? 2 : 0;
@@ -363,6 +425,7 @@ LoopEnd Chemistry2140Loop(LoopContext& lc)
             // The order exchange closes no batch: the next data frame starts or continues one.
         } else {
             batch.push_back(text);
+            batchDeadline = w.link.NowMs() + kFrameGapMs;
             const std::string n = std::to_string(batch.size());
             if (!is2140)
                 capture::DataSaveFileTxt(ctx, text, code, ctx.Now().Stamp(), 1);
@@ -386,6 +449,7 @@ LoopEnd Chemistry2140Loop(LoopContext& lc)
                     continue;
                 }
                 batch.clear();
+                batchDeadline = -1;
             }
             if (!w.Send(anyReply, end))
                 return *end;
@@ -401,11 +465,18 @@ LoopEnd Urine0855Loop(LoopContext& lc)
     const std::string ends = {kEtb, kEtx};
     for (;;) {
         std::string block;
-        if (!w.Read(block, ends, end)) {
+        // Within a message the next block must come within the receive time-out.
+        const std::int64_t first = blocks.empty() ? -1 : w.link.NowMs() + kFrameGapMs;
+        if (!w.Read(block, ends, end, kFrameGapMs, first)) {
             if (end)
                 return *end;
+            GiveUpMessage(lc.ctx, blocks, block);
             blocks.clear();
             continue;
+        }
+        if (const std::string cut = CutFramePart(block); !cut.empty()) {
+            GiveUpMessage(lc.ctx, blocks, cut);
+            blocks.clear();
         }
         const std::size_t stx = block.find(kStx);
         if (stx == std::string::npos) {

@@ -619,4 +619,42 @@ TEST_F(BlockReceiver, EveryEnqStartedRowRefusesADamagedFrameAndStoresNothingOfIt
     EXPECT_EQ(rows, 12);
 }
 
+TEST_F(BlockReceiver, EveryEnqStartedRowGivesUpACutMessageAndTakesTheNextWhole)
+{
+    // A message of patient 777 that never gets its EOT, ended by a quiet line past the receive
+    // time-out or by the next message's ENQ right behind it; then a whole message of patient 123.
+    // The routine returns the whole one alone, and the cut one is kept raw. (1090 and 2410 take
+    // every ENQ into one reception until the line goes quiet.)
+    using serial::test::AstmFrame;
+    const std::string cut = AstmFrame(1, "P|1||777"), whole = AstmFrame(1, "P|1||123");
+    int rows = 0;
+    for (const BlockRow& row : BlockRows()) {
+        if (row.start != StartOn::Enq || row.eotContinues || row.idleLater > 0)
+            continue;
+        for (const std::int64_t gap : {std::int64_t{60000}, std::int64_t{20}}) {
+            const std::string code(row.codes.substr(0, 4));
+            SCOPED_TRACE(code + " gap " + std::to_string(gap));
+            ++rows;
+            const bool crlf = row.frameDelimiter == "CRLF";
+            const std::string end = crlf ? "\r\n" : "";
+            Code(code.c_str(), crlf ? "CRLF" : "ETX");
+            pane.clear();
+            std::filesystem::remove_all(std::filesystem::path(ctx.baseFolder));
+            std::filesystem::create_directories(ctx.baseFolder);
+            Play({{10, ENQ + end}, {20, cut}, {gap, ENQ + end}, {20, whole}, {20, AstmFrame(2, "L|1")}, {20, EOT + end}});
+            ASSERT_EQ(Run(), Outcome::Complete);
+            bool wholeThere = false;
+            for (const std::string& r : got.records) {
+                EXPECT_EQ(r.find("777"), std::string::npos) << r;
+                wholeThere = wholeThere || r.find("P|1||123") != std::string::npos;
+            }
+            EXPECT_TRUE(wholeThere);
+            const std::vector<std::string> raw = RawKept();
+            EXPECT_TRUE(std::any_of(raw.begin(), raw.end(),
+                                    [](const std::string& r) { return r.find("P|1||777") != std::string::npos; }));
+        }
+    }
+    EXPECT_EQ(rows, 2 * 11);
+}
+
 } // namespace qz::receive::test

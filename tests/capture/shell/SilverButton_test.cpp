@@ -337,6 +337,18 @@ TEST(SilverButton, EventArgumentsAndTheDefaultCheckButton)
     QMouseEvent move(QEvent::MouseMove, p, p, Qt::NoButton, Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(b, &move);
     EXPECT_EQ(moves, 1);
+    // The pointer entering: MouseEnter instead of MouseMove for that move, MouseMove for the next.
+    int enters = 0;
+    QObject::connect(b, &shell::SilverButton::MouseEnter, [&] { ++enters; });
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(b, &leave);
+    QEnterEvent entering(p, p, p);
+    QApplication::sendEvent(b, &entering);
+    QApplication::sendEvent(b, &move);
+    EXPECT_EQ(enters, 1);
+    EXPECT_EQ(moves, 1);
+    QApplication::sendEvent(b, &move);
+    EXPECT_EQ(moves, 2);
     QKeyEvent a(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, "a");
     QKeyEvent aUp(QEvent::KeyRelease, Qt::Key_A, Qt::NoModifier, "a");
     QApplication::sendEvent(b, &a);

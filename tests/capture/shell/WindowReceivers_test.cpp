@@ -295,5 +295,19 @@ TEST_F(WindowReceivers, AnEotWithOtherCharactersBehindItIsOneRecord)
     EXPECT_EQ(Writes().size() - from, 3u);
 }
 
+TEST_F(WindowReceivers, Code0980RefusesADamagedFrameAndStoresTheOneSentAgain)
+{
+    // 0980 reads its frames up to ETX: the checksum behind the ETX decides, as for the CR LF codes.
+    Code("0980", "ETX");
+    const std::string f1 = AstmFrame(1, "R|1|^^^HbA1c|6.2");
+    const std::size_t from = port.Writes().size();
+    Play({{10, ENQ}, {20, AstmFrame(1, "R|1|^^^HbA1c|6.9", true, 1)}, {20, f1}, {20, EOT}});
+    ASSERT_EQ(RunAny(), Outcome::Complete);
+    const std::vector<std::string> all = Writes();
+    EXPECT_EQ(std::vector<std::string>(all.begin() + static_cast<std::ptrdiff_t>(from), all.end()),
+              (std::vector<std::string>{ACK, NAK, ACK, ACK}));
+    EXPECT_EQ(got.records, (std::vector<std::string>{ENQ, "\x02" "1R|1|^^^HbA1c|6.2", EOT}));
+}
+
 } // namespace
 } // namespace qz::receive::test

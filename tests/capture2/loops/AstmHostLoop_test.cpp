@@ -236,15 +236,26 @@ TEST_F(LoopAstm, LongAnswerGoesOnInFurtherFrames)
 
 TEST_F(LoopAstm, BadFramesAreRefusedAndRepeatsKeptOnce)
 {
+    // Every code of the host loop: a frame with a wrong check character is answered NAK and not
+    // stored, the frame sent again is; a repeat of it is acknowledged and not stored twice.
     std::string bad = Frame(1, "H|\\^&\r");
     bad[bad.size() - 3] = bad[bad.size() - 3] == '0' ? '1' : '0';
     const std::string good = Frame(1, "H|\\^&\r");
-    Play({kEnq, bad, good, good, Frame(2, "L|1|N\r"), kEot});
-    EXPECT_EQ(Run("1160"), LoopEnd::Stopped);
-    EXPECT_EQ(Writes(), (std::vector<std::string>{kAck, kNak, kAck, kAck, kAck}));
-    EXPECT_EQ(Block("c1160", 2), good.substr(0, good.size() - 2) + "\r\n");
-    EXPECT_EQ(Block("c1160", 3), Frame(2, "L|1|N\r").substr(0, Frame(2, "L|1|N\r").size() - 2) + "\r\n");
-    EXPECT_EQ(Block("c1160", 4), kEot + "\r\n");
+    for (const char* code : {"0980", "1160", "1190", "1660", "1730"}) {
+        SCOPED_TRACE(code);
+        const std::size_t from = port.Writes().size();
+        waiter.ClearStop();
+        Play({kEnq, bad, good, good, Frame(2, "L|1|N\r"), kEot, ""});
+        EXPECT_EQ(Run(code), LoopEnd::Stopped);
+        const std::vector<std::string> w = Writes(from);
+        ASSERT_GE(w.size(), 5u);
+        EXPECT_EQ((std::vector<std::string>(w.begin(), w.begin() + 5)),
+                  (std::vector<std::string>{kAck, kNak, kAck, kAck, kAck}));
+        const std::string folder = std::string("c") + (code[0] == '0' ? code + 1 : code);
+        EXPECT_EQ(Block(folder, 2), good.substr(0, good.size() - 2) + "\r\n");
+        EXPECT_EQ(Block(folder, 3), Frame(2, "L|1|N\r").substr(0, Frame(2, "L|1|N\r").size() - 2) + "\r\n");
+        EXPECT_EQ(Block(folder, 4), kEot + "\r\n");
+    }
 }
 
 TEST_F(LoopAstm, FrameSplitOverReadsIsOneBlockAndOneAck)

@@ -526,5 +526,109 @@ TEST_F(FrameLoop, ACutMessageIsKeptRawAndNothingOfItReachesTheNextOne)
     EXPECT_TRUE(PaneHas("受信データ出力(Write) -- 1671 -ASC-0000 : "));
 }
 
+TEST_F(FrameLoop, EveryLoopGivesUpACutMessageAndHandsTheNextOverWhole)
+{
+    // Each loop's message of one patient cut at two points (after a whole part, the line then
+    // quiet past the receive time-out; inside a frame, the next message right behind it), then a
+    // whole message of another patient: only the whole one is handed over, under its own patient,
+    // and the cut one is kept raw.
+    const auto base = std::filesystem::path(ctx.baseFolder);
+    ctx.jyusinWKPath = (base / "wk").string();
+    ctx.jyusinDataPath = (base / "out").string();
+    auto fields = [](const std::string& line) {
+        std::vector<std::string> f;
+        for (std::size_t at = 0;;) {
+            const auto comma = line.find(',', at);
+            f.push_back(line.substr(at, comma - at));
+            if (comma == std::string::npos) return f;
+            at = comma + 1;
+        }
+    };
+    const std::string enqF = "\x02\x05" "0CB\x03", eotF = "\x02\x04" "0CC\x03";
+    auto glucose = [&](const std::string& pid) {
+        return std::vector<std::string>{enqF, Glucose("D1WBDDAT 240501|TIM 101509|PID " + pid + "|BGD  98 |JDG 0"), eotF};
+    };
+    auto urine = [](const std::string& pid) {
+        return std::vector<std::string>{kStx + "VPU-4010" + std::string(10, ' ') + "       " + pid +
+                                            " 2026/12/15 10:15    0012\x17",
+                                        kStx + "PRO   *2+*   100   mg/dL " + kEtx};
+    };
+    auto chemistry = [](char kind, const std::string& pid) {
+        return kStx + std::string(1, kind) + std::string(12, ' ') + "         " + pid + std::string(5, ' ') + "121626" +
+               "0930" + std::string(6, ' ') + "  1" + "  1  6.50 " + kEtx;
+    };
+    auto blood = [](const std::string& pid) {
+        return std::vector<std::string>{kEnq,
+                                        Frame(1, "H|\\^&|||XS-800i\r"),
+                                        Frame(2, "P|1\r"),
+                                        Frame(3, "O|1||^^" + pid + "^B|^^^^WBC\r"),
+                                        Frame(4, "R|1|^^^^WBC^1|6.5|10*3/uL||N||||||20240501101509\r"),
+                                        Frame(5, "L|1|N\r"),
+                                        kEot};
+    };
+    struct Case {
+        const char* code;
+        std::vector<std::string> cut;  // what came of the first message
+        std::int64_t gapMs;            // before the whole one
+        std::vector<std::string> whole;
+        std::string cutId, wholeId;    // patient field of the hand-over lines
+    };
+    const std::vector<std::string> g7 = glucose("77777"), u7 = urine("000777"), b7 = blood("777777");
+    const Case cases[] = {
+        {"0990", {g7[0], g7[1]}, 60000, glucose("12345"), "77777", "12345"},
+        {"0990", {g7[0], g7[1].substr(0, 12)}, 10, glucose("12345"), "77777", "12345"},
+        {"0855", {u7[0]}, 60000, urine("000123"), "777", "123"},
+        {"0855", {u7[0], u7[1].substr(0, 8)}, 10, urine("000123"), "777", "123"},
+        {"2140", {chemistry('1', "7777")}, 60000, {chemistry(':', "1234")}, "7777", "1234"},
+        {"2140", {chemistry(':', "7777").substr(0, 30)}, 10, {chemistry(':', "1234")}, "7777", "1234"},
+        {"2990", {chemistry('1', "7777")}, 60000, {chemistry(':', "1234")}, "7777", "1234"},
+        {"1190", {b7[0], b7[1], b7[2], b7[3]}, 60000, blood("123456"), "777777", "123456"},
+        {"1190", {b7[0], b7[1], b7[2], b7[3], b7[4].substr(0, 12)}, 10, blood("123456"), "777777", "123456"},
+    };
+    ASSERT_TRUE(qz::WriteFileAtomic(base / "QZ_KENSAKOMOKU2990.DAT", "2990,1,TP,2990010\r\n"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.code) + " gap " + std::to_string(c.gapMs));
+        std::filesystem::remove_all(base / "out");
+        std::filesystem::remove_all(base / "Slog");
+        std::filesystem::create_directories(base / "wk");
+        std::filesystem::create_directories(base / "out");
+        waiter.ClearStop();
+        ctx.mcd = c.code;
+        *ctx.Process().tables = capture::LoadStartTables(ctx);
+        std::int64_t at = clock.NowMs();
+        for (const std::string& piece : c.cut)
+            port.At(at += 10, piece);
+        at += c.gapMs;
+        for (const std::string& piece : c.whole)
+            port.At(at += 10, piece);
+        EXPECT_EQ(Run(c.code), LoopEnd::Stopped);
+        int lines = 0;
+        std::error_code ec;
+        for (const auto& e : std::filesystem::directory_iterator(ctx.jyusinDataPath, ec)) {
+            std::string bytes;
+            qz::ReadFileBytes(e.path(), bytes);
+            for (std::size_t from = 0; from < bytes.size();) {
+                const auto eol = bytes.find("\r\n", from);
+                const std::string line = bytes.substr(from, eol - from);
+                from = eol == std::string::npos ? bytes.size() : eol + 2;
+                const auto f = fields(line);
+                ASSERT_GT(f.size(), 3u) << line;
+                EXPECT_EQ(f[3], c.wholeId) << line;
+                ++lines;
+            }
+        }
+        EXPECT_GT(lines, 0);
+        std::string raw;
+        for (auto it = std::filesystem::recursive_directory_iterator(base / "Slog", ec);
+             it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+            std::string bytes;
+            if (it->is_regular_file() && qz::ReadFileBytes(it->path(), bytes))
+                raw += bytes;
+        }
+        EXPECT_TRUE(raw.find(c.cutId) != std::string::npos || raw.find(c.cut.back().substr(1)) != std::string::npos)
+            << "the cut message is kept raw: " << raw;
+    }
+}
+
 } // namespace
 } // namespace qz::capture2::test

@@ -2,6 +2,7 @@
 // one row per R record; seven particle counts get a second line per high- or low-power field, three
 // information items their texts; scattergram entries are never written.
 #include "capture/parsers/AstmBlocks.h"
+#include "capture/parsers/ResultBounds.h"
 #include "capture/parsers/SampleFiles.h"
 #include "capture/parsers/ValueRules.h"
 #include "capture/parsers/chemistry/ChemistryCommon.h"
@@ -174,6 +175,9 @@ void UF3000Edit(ParseRun& run)
         run.line.Comment = Trim(row.comment);
         run.line.KensaDt = FullWidthSigns(FormatKeepDecimals(value));
         run.WriteItem();
+        // A count wider than the database holds refuses its record: its line per field goes too.
+        if (run.line.KensaDt.size() > kMaxKeyFieldChars)
+            continue;
         for (const Conversion& c : kConversions) {
             if (run.line.KensaCd != c.source)
                 continue;

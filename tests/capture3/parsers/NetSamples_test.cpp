@@ -8,44 +8,67 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 using namespace qz::capture3;
 using qz::parsers::test::Harness;
 
-struct TwoSamples {
+struct Row {
     const char* code;
+    const char* what;
     qz::parsers::ParserRoutine routine;
     std::vector<std::string> records;
-    std::vector<std::string> patients;  // stored, in ID order
+    std::vector<std::string> stored;  // "patient:value" of every stored item, sorted
 };
 
-const std::vector<TwoSamples>& Rows()
+const std::string kWide(300, '9');  // wider than any field the database holds
+
+std::string Uf3000(const std::string& secondValue)
 {
-    static const std::vector<TwoSamples> rows{
-        {"2490", &UF3000Edit,
-         {"\x02" "1H|\\^&|||UF-5000^00-11^^^^||||||||E1394-97|20261216120000\r\n"
-          "\x02" "2P|1||| 12-34 \r\n\x02" "3O|1||^^0012^B||||||||N\r\n"
-          "\x02" "4R|1|^^^^RBC^1|10|/uL||N\r\n"
-          "\x02" "5P|2||| 56-78 \r\n\x02" "6O|1||^^0013^B||||||||N\r\n"
-          "\x02" "7R|1|^^^^RBC^1|20|/uL||N\r\n\x02" "0L|1|N\r\n"},
-         {"1234", "5678"}},
-        {"1762", &LC767CRP_TCPEdit,
+    return "\x02" "1H|\\^&|||UF-5000^00-11^^^^||||||||E1394-97|20261216120000\r\n"
+           "\x02" "2P|1||| 12-34 \r\n\x02" "3O|1||^^0012^B||||||||N\r\n"
+           "\x02" "4R|1|^^^^EC^1|10|/uL||N\r\n"
+           "\x02" "5P|2||| 56-78 \r\n\x02" "6O|1||^^0013^B||||||||N\r\n"
+           "\x02" "7R|1|^^^^EC^1|" + secondValue + "|/uL||N\r\n\x02" "0L|1|N\r\n";
+}
+
+const std::vector<Row>& Rows()
+{
+    static const std::vector<Row> rows{
+                // EC goes over with its count per high-power field too.
+        {"2490", "two samples", &UF3000Edit, {Uf3000("20")}, {"1234:1.8", "1234:10", "5678:20", "5678:3.6"}},
+        {"2490", "a good sample and one with a value too wide", &UF3000Edit, {Uf3000(kWide)}, {"1234:1.8", "1234:10"}},
+        {"1762", "two samples", &LC767CRP_TCPEdit,
          {"H|\\^&|||LC-767|||||||P|E1394-97|20261216101500\r", "O|1|000123^S77\r", "R|1|^^^wbc|6.4|10^3/uL||H||N\r",
           "O|2|000456^S78\r", "R|1|^^^wbc|7.1|10^3/uL||||N\r", "L|1|N\r"},
-         {"123", "456"}},
-        {"2600", &MEK9100_ASTMEdit,
+         {"123:6.4", "456:7.1"}},
+        {"1762", "a good sample and one whose patient is too wide", &LC767CRP_TCPEdit,
+         {"H|\\^&|||LC-767|||||||P|E1394-97|20261216101500\r", "O|1|000123^S77\r", "R|1|^^^wbc|6.4|10^3/uL||H||N\r",
+          "O|2|" + kWide + "^S78\r", "R|1|^^^wbc|7.1|10^3/uL||||N\r", "L|1|N\r"},
+         {"123:6.4"}},
+        {"2600", "two patients", &MEK9100_ASTMEdit,
          {"H|\\^&|||MEK-9100|||||||P|1\r", "P|1|||00456\r",
           "O|1||12|^^^WBC" + std::string(18, '|') + "20261216131500\r", "R|1|^^^WBC|6.4|10*3/uL^x|3.5-9.0|H^*\r",
           "P|2|||00789\r", "O|2||13|^^^WBC" + std::string(18, '|') + "20261216131600\r",
           "R|1|^^^WBC|5.0|10*3/uL^x|3.5-9.0|\r", "L|1|N\r"},
-         {"456", "789"}},
+         {"456:6.4", "789:5.0"}},
+        {"1091", "two specimens in one message", &AE4020_TCPEdit,
+         {"\x05", "H|\\^&|||AE-4020\r", "O|1|00-123\r", "R|1|^^^PH|6.5|pH|||||||20261216141523\r",
+          "O|2|00-456\r", "R|1|^^^PH|7.0|pH|||||||20261216141623\r", "L|1|N\r", "\x04"},
+         {"123:6.5", "456:7.0"}},
+        {"2321", "a result without its test name beside good ones", &AQT90_TCPEdit,
+         {"H|\\^&|||AQT90\r", "P|1||00123\r", "O|1||^S-0042||||20261216093000\r", "R|1|^^^crp|12.5|mg/L||H\r",
+          "R|2|^^TnI|0.5|ng/L||\r", "R|3|^^^PCT|0.2|ng/mL||\r", "L|1|N\r"},
+         {"123:0.2", "123:12.5"}},
     };
     return rows;
 }
 
-// Imports what the parser handed over into a fresh results database; the stored patients.
-std::vector<std::string> StoredPatients(Harness& h, const std::string& code)
+// Imports what the parser handed over into a fresh results database; "patient:value" of every
+// stored item, sorted.
+std::vector<std::string> StoredItems(Harness& h, const std::string& code)
 {
     const std::filesystem::path data = h.ctx.baseFolder;
     qz::sql::Database db(data / "QZ_Varnet.hvm", qz::sql::OpenMode::ReadWriteCreate, 50);
@@ -57,20 +80,22 @@ std::vector<std::string> StoredPatients(Harness& h, const std::string& code)
     qz::mainwindow::ResultImporter importer(db, {});
     importer.Run(config);  // the first scan sees the files, the next takes them
     importer.Run(config);
-    std::vector<std::string> patients;
-    qz::sql::Statement head(db, "SELECT KANJYAID FROM T_KENSAHEAD ORDER BY KANJYAID");
-    while (head.step()) patients.push_back(head.text(0));
-    return patients;
+    std::vector<std::string> items;
+    qz::sql::Statement rows(db, "SELECT T_KENSAHEAD.KANJYAID, T_KENSABODY.KENSADT FROM T_KENSAHEAD JOIN T_KENSABODY "
+                                "ON T_KENSABODY.KEYNO = T_KENSAHEAD.KEYNO");
+    while (rows.step()) items.push_back(rows.text(0) + ":" + rows.text(1));
+    std::sort(items.begin(), items.end());
+    return items;
 }
 
 } // namespace
 
-TEST(NetSamples, EverySampleOfAMessageIsStoredUnderItsOwnPatient)
+TEST(NetSamples, EachSampleStoredUnderItsOwnPatientAndABadRecordCostsOnlyItself)
 {
-    for (const TwoSamples& row : Rows()) {
+    for (const Row& row : Rows()) {
+        SCOPED_TRACE(std::string(row.code) + ": " + row.what);
         Harness h(row.code);
-        const qz::parsers::ParseReport r = h.Run(row.routine, row.records);
-        EXPECT_EQ(r.handedOver.size(), row.patients.size()) << row.code;
-        EXPECT_EQ(StoredPatients(h, row.code), row.patients) << row.code;
+        h.Run(row.routine, row.records);
+        EXPECT_EQ(StoredItems(h, row.code), row.stored);
     }
 }

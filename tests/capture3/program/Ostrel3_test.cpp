@@ -1,8 +1,8 @@
 // Ostrel3 as a program: a port in use and an unserved code end it with a non-zero status; an HL7
 // client library gets one acknowledgement per message; on the road the main program starts it for
 // an Afinion slot, the scripted analyser is acknowledged and its result reaches the database; an
-// HL7 client library's message, an unframed ASTM stream and a vital-signs monitor's message each end
-// as stored results.
+// HL7 client library's message, an unframed ASTM stream, a vital-signs monitor's message and a
+// result record continued over ETB frames each end as stored results.
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -15,6 +15,7 @@
 #include "tests/capture/common/CaptureFixture.h"
 #include "tests/capture/parsers/ResultsRoad.h"
 #include "tests/capture3/program/AfinionPeer.h"
+#include "tests/capture/serialkit/AstmFrames.h"
 #include "tests/capturesocket/PeerProcess.h"
 #include "tests/support/QueryText.h"
 
@@ -146,15 +147,22 @@ TEST(Ostrel3Program, Hl7AstmAndVitalSignsMessagesEndAsStoredResults)
                                "<Patient ID=\"00123\">Yamada</Patient>\n<NIBP>\n<Value Type=\"0\">\n"
                                "<SYS Unit=\"mmHg\">128</SYS>\n<DIA Unit=\"mmHg\">76</DIA>\n"
                                "<MeasureTime>2026/12/16 10:20:30</MeasureTime>\n</Value>\n</NIBP>\n</Data>\n</Spot>\n";
+    // A result record continued over ETB frames.
+    using qz::serial::test::AstmFrame;
+    const std::string etb = "\x05" + AstmFrame(1, "H|\\^&|||LC-767|||||||P|E1394-97|20261216101500") +
+                            AstmFrame(2, "O|1|000123^S77") + AstmFrame(3, "R|1|^^^wbc|6.", false) +
+                            AstmFrame(4, "5|10^3/uL||H||N") + AstmFrame(5, "L|1|N") + "\x04";
     struct Case {
         std::string code, bytes;
         bool mllp;           // sent by the HL7 client library, else by the scripted peer
         std::string answer;  // how the peer's answer ends ("" none)
         std::vector<std::string> stored;
+        std::string items = {};  // the stored items' code prefix; empty: the instrument code
     } cases[] = {
         {"2590", hl7, true, "", {"2590010=6.4", "2590030=13.2"}},
         {"2490", astm, false, "", {"2490010=10", "2490015=1.8"}},
         {"3140", vitals, false, "</Spot>", {"3140010=128", "3140020=76"}},
+        {"1762", etb, false, "\x06\x06\x06\x06\x06", {"1760010=6.5"}, "1760"},
     };
     const auto escaped = [](const std::string& bytes) {
         std::string out;
@@ -193,7 +201,7 @@ TEST(Ostrel3Program, Hl7AstmAndVitalSignsMessagesEndAsStoredResults)
         program.Signal(SIGTERM);
         EXPECT_EQ(program.Wait(), 0);
         EXPECT_EQ(road.Import(c.code), 1);
-        EXPECT_EQ(road.Stored(c.code), c.stored);
+        EXPECT_EQ(road.Stored(c.items.empty() ? c.code : c.items), c.stored);
     }
 }
 

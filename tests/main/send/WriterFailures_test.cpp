@@ -206,15 +206,16 @@ TEST(WriterFailures, ControlCharactersOfIdAndNamesNeverReachTheFile)
     }
 }
 
-// The record system takes a fixed output file whenever it likes: it moves the file away (and
+// The record system takes an output file of fixed name (key File, or a name that two sends of one
+// second share) whenever it likes: it moves the file away (and
 // reads it there) or another program puts a file of that name in place. Whatever moment it
 // chooses, between two sends or inside one, it gets every line once: none comes back in a file
 // made over what it took, and none goes with a file made over one that appeared.
 TEST(WriterAppends, EveryWriterOfAFixedFileSurvivesTheFileBeingTaken)
 {
     namespace fs = std::filesystem;
+    int appending = 0;
     for (const auto& wc : Cases()) {
-        if (!wc.honoursFile) continue;
         SendFixture fx;
         const fs::path out = fx.EnableTarget(wc.section);
         for (const auto& [k, v] : wc.extra) fx.settings.Set(wc.section, k, v);
@@ -224,12 +225,23 @@ TEST(WriterAppends, EveryWriterOfAFixedFileSurvivesTheFileBeingTaken)
         fx.SetHeader("00000001", "KOMOKU04", "ORD1");
         // The second code is one that the writers of listed codes take.
         fx.AddItems("00000001", {{"C1", "A", "1"}, {"100156", "B", "2"}});
-        const fs::path fixed = out / "fixed.txt";
         const fs::path taken = fx.Folder("taken");
         auto send = [&] { return DataSend(fx.env, "00000001", "1"); };
 
-        // What a send makes of a missing file, and what it adds to one that is there.
+        // What a send makes of a missing file, and what it adds to one that is there. A writer
+        // whose name is generated appends when a send of the same second takes the same name.
         ASSERT_EQ(send(), 0) << wc.writer << " " << fx.log.back();
+        fs::path fixed = out / "fixed.txt";
+        if (!wc.honoursFile) {
+            if (fx.FilesIn(out).size() != 1) continue;
+            fixed = fx.FilesIn(out)[0];
+            const auto size = fs::file_size(fixed);
+            // A new file each send, or one made anew: no append.
+            if (send() != 0 || fx.FilesIn(out).size() != 1 || fs::file_size(fixed) <= size) continue;
+            fs::remove(fixed);
+            ASSERT_EQ(send(), 0) << wc.writer;
+        }
+        ++appending;
         const std::string made = SendFixture::Bytes(fixed);
         ASSERT_FALSE(made.empty()) << wc.writer;
         ASSERT_EQ(send(), 0) << wc.writer;
@@ -263,4 +275,5 @@ TEST(WriterAppends, EveryWriterOfAFixedFileSurvivesTheFileBeingTaken)
         EXPECT_EQ(SendFixture::Bytes(fixed), "OTHER\r\n" + made) << wc.writer;
         fx.env.appendSeam = nullptr;
     }
+    EXPECT_GE(appending, 41);   // none of the appending writers left out unseen
 }

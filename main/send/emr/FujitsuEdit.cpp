@@ -33,7 +33,9 @@ bool MoveKeeping(const fs::path& from, const fs::path& to)
 {
     const int moved = qz::RenameNoReplace(from, to);
     if (moved == 0) return true;
-    if (moved != EEXIST) return false;
+    // A file waiting there, or a work folder on another file system: the records are added to
+    // (or make) the file there, and only then leave the work folder.
+    if (moved != EEXIST && moved != EXDEV) return false;
     std::string fresh;
     if (!qz::ReadFileBytes(from, fresh) || !qz::AppendToFile(to, fresh)) return false;
     std::error_code ec;

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+#include <sys/stat.h>
+
 #include <functional>
 
 #include "base/foundation/AtomicFile.h"
@@ -291,6 +294,30 @@ TEST_F(EmrFixedTest, FujitsuPlacements)
     fx.settings.Set("FUJITSU", "FileAddYmd", "1");
     fx.settings.Set("FUJITSU", "File", "");
     EXPECT_EQ(Send(), 10);
+}
+
+// A work folder on another file system than the output folder: the records are copied over (no
+// rename can take them there), the fixed file still gets them appended, and the work folder ends
+// empty.
+TEST_F(EmrFixedTest, FujitsuWorkFolderOnAnotherFileSystem)
+{
+    namespace fs = std::filesystem;
+    std::string tmpl = "/dev/shm/qz_fujitsu_XXXXXX";
+    if (!fs::is_directory("/dev/shm") || !::mkdtemp(tmpl.data())) GTEST_SKIP() << "no second file system";
+    const fs::path work = tmpl;
+    struct Cleanup { fs::path p; ~Cleanup() { std::error_code ec; fs::remove_all(p, ec); } } cleanup{work};
+    auto out = Target("FUJITSU");
+    struct stat a {}, b {};
+    if (::stat(work.c_str(), &a) != 0 || ::stat(out.c_str(), &b) != 0 || a.st_dev == b.st_dev)
+        GTEST_SKIP() << "the work folder is on the output's file system";
+    fx.settings.Set("User", "KarteWKPath", work.string());
+    fx.settings.Set("FUJITSU", "File", "kekka.txt");
+    fx.AddHeader("00000001", "0120", "123", "20240105");
+    fx.AddItems("00000001", Numbered(7));
+    EXPECT_EQ(Send(), 0);
+    EXPECT_EQ(Send(), 0);
+    EXPECT_EQ(Lines(out / "kekka.txt").size(), 4u);
+    EXPECT_TRUE(fx.FilesIn(work).empty());
 }
 
 TEST_F(EmrFixedTest, Toshiba2RecordsWithOrderNumber)

@@ -33,7 +33,8 @@ std::vector<std::string> SplitAt(const std::string& s, char sep)
 CommandTail ParseCommandTail(const std::vector<std::string>& args)
 {
     std::vector<std::string> fields = args;
-    if (args.size() == 1 && args[0].find('=') != std::string::npos) {
+    // One argument is the old "/" tail, also when it holds a single element ("/0260").
+    if (args.size() == 1 && (args[0].find('=') != std::string::npos || Trim(args[0]).rfind('/', 0) == 0)) {
         std::string tail = Trim(args[0]);
         if (!tail.empty() && tail.front() == '/') tail.erase(0, 1);
         fields = SplitAt(tail, '=');

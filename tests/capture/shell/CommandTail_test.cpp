@@ -20,6 +20,7 @@ TEST(CommandTail, BothFormsGiveTheSevenFields)
          {"0490", "0", "2", "/var/lib/qz/data", "77", "0", "E1"}},
         {"empty flags", {"/0260==3=x==="}, {"0260", "0", "3", "x", "", "0", ""}},
         {"short tail", {"/0260=1"}, {"0260", "1", "", "", "", "0", ""}},
+        {"old tail of one element", {"/0260"}, {"0260", "0", "", "", "", "0", ""}},
         {"blanks trimmed, 01 stays", {"/ 0260 = 1 = 3"}, {"0260", "1", "3", "", "", "0", ""}},
         {"extra elements ignored", {"a", "01", "b", "c", "d", "e", "f", "g", "h"}, {"a", "01", "b", "c", "d", "e", "f"}},
         {"no arguments", {}, {"", "0", "", "", "", "0", ""}},

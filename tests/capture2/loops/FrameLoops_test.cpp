@@ -630,5 +630,57 @@ TEST_F(FrameLoop, EveryLoopGivesUpACutMessageAndHandsTheNextOverWhole)
     }
 }
 
+TEST_F(FrameLoop, AResultRecordSplitOverEtbFramesIsHandedOverWhole)
+{
+    // Every code of the host loop that sends one frame per record: the result record cut inside
+    // its value into an ETB frame and the next frame; the value, unit and range go over whole.
+    const auto base = std::filesystem::path(ctx.baseFolder);
+    ctx.jyusinWKPath = (base / "wk").string();
+    ctx.jyusinDataPath = (base / "out").string();
+    struct Case {
+        const char* code;
+        std::vector<std::string> head;  // the frames before the result record
+        std::string first, rest;        // the result record in two parts
+        std::string item;               // what the hand-over holds
+    } cases[] = {
+        {"1160", {Frame(1, "H|\\^&|||AIA-900\r"), Frame(2, "P|1\r"), Frame(3, "O|1|12-345\r")}, "R|1|^^^021|3.",
+         "25|ng/mL|0.00to4.00|N||||||20240501101509\r", "0210,021,,0.00,4.00,,3.25,ng/mL,"},
+        {"1190", {Frame(1, "H|\\^&|||XS-800i\r"), Frame(2, "P|1\r"), Frame(3, "O|1||^^123456^B|^^^^WBC\r")},
+         "R|1|^^^^WBC^1|6.", "5|10*3/uL||N||||||20240501101509\r", ",6.5,10*3/uL,"},
+        {"1660", {Frame(1, "H|\\^&|||cobas6000\r"), Frame(2, "P|1\r"),
+                  Frame(3, "O|1|  0012345  |7^1^1" + std::string(19, '|') + "20240501101509\r")},
+         "R|1|^^^989/|14", "1|mmol/L||N||F\r", ",141,mmol/L,"},
+        {"1730", {Frame(1, "H|\\^&|||cobas e411\r"), Frame(2, "P|1\r"),
+                  Frame(3, "O|1|  0012345  |7^1^1" + std::string(19, '|') + "20240501101509\r")},
+         "R|1|^^^989/|14", "1|mmol/L||N||F\r", ",141,mmol/L,"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        std::filesystem::remove_all(base / "out");
+        std::filesystem::create_directories(base / "wk");
+        std::filesystem::create_directories(base / "out");
+        std::vector<std::string> s{kEnq};
+        s.insert(s.end(), c.head.begin(), c.head.end());
+        s.push_back(Frame(4, c.first, false));
+        s.push_back(Frame(5, c.rest));
+        s.push_back(Frame(6, "L|1|N\r"));
+        s.push_back(kEot);
+        s.push_back("");
+        Play(s);
+        waiter.ClearStop();
+        ctx.mcd = c.code;
+        *ctx.Process().tables = capture::LoadStartTables(ctx);
+        EXPECT_EQ(Run(c.code), LoopEnd::Stopped);
+        std::string all;
+        std::error_code ec;
+        for (const auto& e : std::filesystem::directory_iterator(ctx.jyusinDataPath, ec)) {
+            std::string bytes;
+            qz::ReadFileBytes(e.path(), bytes);
+            all += bytes;
+        }
+        EXPECT_NE(all.find(c.item), std::string::npos) << all;
+    }
+}
+
 } // namespace
 } // namespace qz::capture2::test

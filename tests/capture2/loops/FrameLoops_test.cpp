@@ -256,6 +256,17 @@ TEST_F(FrameLoop, RecordLoopsKeepWhatComes)
     EXPECT_EQ(Block("c2620", 7), "\x04\r\r\n");
     EXPECT_TRUE(PaneHas("受信データ破棄：形式不明のデータ"));
     EXPECT_TRUE(PaneHas("受信完了(Edit) -- 2620-"));
+
+    // A report need not open with STX: its lines are taken together up to the one that ends with
+    // ETX CR, and answered once.
+    const std::size_t from = port.Writes().size();
+    waiter.ClearStop();
+    port.At(clock.NowMs() + 10, "\x05\r").At(clock.NowMs() + 20, "FT-1000\r");
+    port.At(clock.NowMs() + 30, "2014/05/24\x03\r").At(clock.NowMs() + 40, "\x04\r");
+    EXPECT_EQ(Run("2620"), LoopEnd::Stopped);
+    EXPECT_EQ(Writes(from), (std::vector<std::string>(3, "\x06\r")));
+    EXPECT_EQ(Block("c2620", 2), "<missing>");
+    EXPECT_EQ(Block("c2620", 3), "FT-1000\r2014/05/24\x03\r\r\n");
 }
 
 TEST_F(FrameLoop, TympanometerMessageEndsAfterFiveQuietSeconds)

@@ -169,6 +169,14 @@ TEST_F(EntryWindowTest, TypedValuesAreStoredAndSentFromTheWindow)
     again->openPatientPage();
     EXPECT_EQ(pages, (std::vector<std::string>{"/~qzn/2000.cgi?show=a%26b"}));
 
+    // An ID typed with blanks around it, then Enter: the patient of the ID without the blanks.
+    auto typed = Form(EntryKind::First);
+    typed->show();
+    typed->TxtID->setFocus();
+    QTest::keyClicks(typed->TxtID, QStringLiteral(" 77 "));
+    QTest::keyClick(typed->TxtID, Qt::Key_Return);
+    EXPECT_EQ(typed->LblName->text(), QStringLiteral("検査　花子"));
+
     // A value pasted over two lines (LF alone, as a paste here brings) is stored as one line, and
     // an ID typed with leading zeros names the patient registered under its number form.
     qz::db::KanjyaSave(db, "123", "番号　一郎", "", "1", "", "");

@@ -198,6 +198,24 @@ TEST_F(Form9080Test, AValueImportedMeanwhileSurvivesEveryLaterUpdate)
     EXPECT_EQ(Query("SELECT KENSADT FROM T_KENSABODY WHERE KENSACD='9080370'"), "");
 }
 
+TEST_F(Form9080Test, StoredValuesLongerThanTheirBoxesAreShownAndStoredWhole)
+{
+    // Another window can store an ID and a value longer than these boxes take by typing.
+    db_.exec("UPDATE T_KENSAHEAD SET KANJYAID = '123456789012345' WHERE KEYNO = '00000001'");
+    db_.exec("INSERT INTO T_KANJYA (KANJYAID, SHIMEI, SHIMEIKANA, SEX, BIRTHYMD) "
+             "VALUES ('123456789012345', '長番 太郎', 'ﾅｶﾞﾊﾞﾝ ﾀﾛｳ', '1', '19600402')");
+    db_.exec("INSERT INTO T_KENSABODY (KEYNO, RENBAN, KENSACD, KENSANAME, KENSADT) "
+             "VALUES ('00000001', '0001', '9080370', 'HbA1c', '5.8012345678')");
+    auto f = Open();
+    EXPECT_EQ(At<QLineEdit>(*f, "TxtKanjyaid")->text(), "123456789012345");
+    EXPECT_EQ(At<QLineEdit>(*f, "TxtA1c")->text(), "5.8012345678");
+    At<SComboBox>(*f, "comboIshi")->setListIndex(2);
+    QTest::mouseClick(At<QPushButton>(*f, "BtnUpdate"), Qt::LeftButton);
+    ASSERT_EQ(prompter_.last(), kStoredText);
+    EXPECT_EQ(Query("SELECT KANJYAID FROM T_KENSAHEAD WHERE KEYNO='00000001'"), "123456789012345");
+    EXPECT_EQ(Query("SELECT KENSADT FROM T_KENSABODY WHERE KENSACD='9080370'"), "5.8012345678");
+}
+
 TEST_F(Form9080Test, PicksInTheListsAndTheButtonsReachTheRecord)
 {
     auto f = Open();

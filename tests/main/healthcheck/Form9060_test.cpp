@@ -91,6 +91,7 @@ TEST_F(Form9060, TheLoadShowsHeaderPatientAndItemsAndJudgesThem)
     EXPECT_EQ(At<QLabel>("LblSend")->text(), "送信済");
     EXPECT_EQ(Text("TxtKensaYmd"), "20240401");
     EXPECT_EQ(Text("TxtShimei"), "山田太郎");
+    EXPECT_EQ(At<QLineEdit>("TxtKanjyaid")->maxLength(), 32767);   // no limit of its own: any stored ID fits
     EXPECT_EQ(Text("TxtYubin"), "123-4567");
     EXPECT_EQ(Text("TxtHoken"), "06130012");
     EXPECT_TRUE(At<QRadioButton>("OpSex1")->isChecked());

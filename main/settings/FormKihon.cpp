@@ -656,7 +656,10 @@ void FormKihon::showSlot(int n)
     ui_->name2Label->setVisible(code == "0260");
     ui_->name2->setVisible(code == "0260");
 
-    for (auto& [field, col] : ui_->texts) field->setText(Q(row[col]));
+    for (auto& [field, col] : ui_->texts) {
+        if (int n = TypedLength(col)) field->setMaxLength(n);   // the box served another slot before
+        showWhole(field, Q(row[col]));
+    }
     showLists(n);
     ui_->port->setListIndex(-1);
     ui_->port->setText(Q(SlotPortDevice(row[Port])));

@@ -365,7 +365,7 @@ void FormOption::display(const OptionSettings& m)
         QWidget* w = box(f.opt);
         switch (f.kind) {
         case OptKind::Text:
-            if (auto* e = qobject_cast<QLineEdit*>(w)) e->setText(Q(m.text(f.opt)));
+            if (auto* e = qobject_cast<QLineEdit*>(w)) showWhole(e, Q(m.text(f.opt)));
             else if (auto* l = qobject_cast<controls::WpXPLab*>(w)) l->SetCaption(Q(m.text(f.opt)));
             break;
         case OptKind::Check:

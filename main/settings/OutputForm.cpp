@@ -69,9 +69,7 @@ void OutputForm::showField(const OutputField& f)
     if (QCheckBox* c = tick(f.name)) c->setChecked(v == "1");
     else if (QLineEdit* e = box(f.name)) {
         // A longer value can only come from the file: it is shown in full (and refused by the save).
-        QString text = QString::fromStdString(v);
-        if (f.maxLength > 0) e->setMaxLength(std::max<int>(f.maxLength, static_cast<int>(text.size())));
-        e->setText(text);
+        showWhole(e, QString::fromStdString(v));
     }
 }
 

@@ -71,7 +71,8 @@ std::string SiteIni(const fs::path& root, bool withSlotCount)
     std::string ini =
         "; さくら診療所 検査機器連携の設定\n"
         "[User]\n"
-        "HospName=さくら診療所\n"
+        // Longer than the box takes by typing (50 characters).
+        "HospName=医療法人社団さくら会　さくら診療所　内科・小児科・皮膚科・整形外科・リハビリテーション科　附属臨床検査室第二分室\n"
         "HospCD=1234567890\n" +
         std::string(withSlotCount ? "MCCnt=2\n" : "") +
         "DispX=0\nDispY=0\nID_Folder=\nPrintMode=1\nPatient=0\nPathPatient=\nFilePatient=\nPatient2=0\n"

@@ -7,6 +7,9 @@
 #include "tests/capture/parsers/ImportRoad.h"
 #include "tests/capture/parsers/ParserHarness.h"
 #include "tests/capture/parsers/ResultColumns.h"
+#include "tests/support/WriteText.h"
+
+#include "capture/common/StartTables.h"
 
 #include "base/database/Schema.h"
 #include "base/foundation/Sqlite.h"
@@ -22,20 +25,35 @@ namespace {
 
 struct Reception {
     std::vector<std::string> records; // received records, or
-    std::vector<std::string> blocks;  // block files 0..blockCount (empty texts are not written)
+    std::vector<std::string> blocks;  // block files 0..blockCount (empty texts are not written), or
     int blockCount = -1;
     ParserRoutine routine = nullptr;   // null: the code's parser in Ostrel's table
+    // files the folder importer of the code finds in its link folder (CR LF, CP932), taken at the
+    // second tick; `prepare` sets what the slot needs besides (its settings, its tables)
+    std::vector<std::pair<std::string, std::string>> linkFiles;
+    void (*prepare)(Harness&) = nullptr;
 };
 
 Reception Records(std::vector<std::string> records, ParserRoutine routine = nullptr)
 {
-    return {std::move(records), {}, -1, routine};
+    return {std::move(records), {}, -1, routine, {}, nullptr};
 }
 
 Reception Blocks(std::vector<std::string> blocks, ParserRoutine routine = nullptr)
 {
     const int count = static_cast<int>(blocks.size()) - 1;
-    return {{}, std::move(blocks), count, routine};
+    return {{}, std::move(blocks), count, routine, {}, nullptr};
+}
+
+Reception LinkFiles(std::vector<std::pair<std::string, std::string>> files, void (*prepare)(Harness&) = nullptr)
+{
+    return {{}, {}, -1, nullptr, std::move(files), prepare};
+}
+
+// A Discom-21 export line: date, patient, four fields, then the items from VC on.
+std::string Discom(const std::string& date, const std::string& patient, const std::string& vc)
+{
+    return date + "," + patient + ",,,,," + std::string(10, ',') + vc + std::string(90, ',');
 }
 
 struct Row {
@@ -89,6 +107,9 @@ const Row kRows[] = {
     {"2880", "a result whose test has too few components beside good ones", Records({"\x05", Whole(1, "H|\\^&"), Whole(2, "P|1||111"), Whole(3, "O|1|41"), Whole(4, "R|1|!!!WBC|6.3" + std::string(10, '|') + "20261215093045"), Whole(5, "R|2|!!RBC|4.5"), Whole(6, "R|3|!!!HGB|14.0"), "\x04"}), {"111:6.3", "111:14.0"}},
     {"2510", "two patients", Records({"\x05", Whole(1, "H|\\^&"), Whole(2, "P|1||111"), Whole(3, "O|1|12|"), Whole(4, "R|1|^^^pH|7.400" + std::string(8, '|') + "20240105134512"), Whole(5, "P|2||222"), Whole(6, "O|1|13|"), Whole(7, "R|1|^^^pO2|9.1"), "\x04"}), {"111:7.400", "222:9.1"}},
     {"0860", "two patients", Blocks({"", Opt(1, "H|\\^&|||OPTI^CCA-1"), Opt(2, "P|1||000111"), Opt(3, "R|1|^^^pH^^^|7.401" + std::string(9, '|') + "20261215093000"), Opt(4, "P|2||000222"), Opt(5, "R|1|^^^Na|140|mmol/L"), "\x04"}), {"111:7.401", "222:140"}},
+    {"1721", "two patients in one export file", LinkFiles({{"a.csv", Discom("20240501", "00123", "3.5") + "\n" + Discom("20240502", "7", "2.0") + "\n"}}, [](Harness& h) { h.ctx.Tables().option1720.AddRow({"VC", "1"}); }), {"123:3.5", "7:2.0"}},
+    {"1490", "two patients in one measurement file", LinkFiles({{"a.csv", "x,00123,x,45,2012/05/08,10:30:15,x,x,x,x,0.876\nx,00456,x,46,2012/05/09,11:00:00,x,x,x,x,1.1\n"}}, [](Harness& h) { h.ctx.settings.outPtn = "0"; }), {"123:0.876", "456:1.1"}},
+    {"2370", "two patients in one segment file", LinkFiles({{"a.dat", "MSH|^~\\&\nPID|1||111|\nOBX|1|ST|FLUA^A||2|||||||||20261215\nPID|2||222|\nOBX|1|ST|FLUB^B||1|||||||||20261215093000\n"}}), {"111:陽性", "222:陰性"}},
     {"0740", "a sample with a value too wide", Blocks({"1Q1,x,IHA-8170,x,D2015-07-01,T09:30,N1,x,x,x,12345,--.-,7.1,0.5,99," + kWide}), {"12345:7.1", "12345:0.5"}},
 };
 
@@ -98,7 +119,16 @@ TEST(SampleRoad, EachSampleStoredUnderItsOwnPatientAndABadRecordCostsOnlyItself)
         SCOPED_TRACE(std::string(row.code) + ": " + row.what);
         Harness h(row.code);
         const Reception& in = row.reception;
-        if (in.blockCount >= 0)
+        if (in.prepare)
+            in.prepare(h);
+        if (!in.linkFiles.empty()) {
+            const std::filesystem::path link = std::filesystem::path(h.ctx.baseFolder) / "in";
+            h.ctx.settings.inData = link.string();
+            for (const auto& [name, text] : in.linkFiles)
+                ASSERT_TRUE(qz::test::WriteWindowsText(link / name, text));
+            h.Tick();
+            h.Tick();
+        } else if (in.blockCount >= 0)
             h.RunBlocks(in.routine, in.blocks, in.blockCount);
         else if (in.routine)
             h.Run(in.routine, in.records);

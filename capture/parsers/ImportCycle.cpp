@@ -238,6 +238,18 @@ std::optional<std::string> ImportCycle::Read(const fs::path& input)
     return std::nullopt;
 }
 
+std::optional<std::string> ImportCycle::ReadCp932(const fs::path& input)
+{
+    const std::optional<std::string> bytes = Read(input);
+    if (!bytes)
+        return std::nullopt;
+    CheckedText text = DecodeCp932(*bytes);
+    if (text.ok())
+        return std::move(text.text);
+    Quarantine(input, text.error);
+    return std::nullopt;
+}
+
 void ImportCycle::Unreadable(const fs::path& input)
 {
     NextInput();

@@ -131,6 +131,9 @@ public:
     // line "ファイル読込不可(<name>) -- " logged (once while the file stays), and the file stays in
     // the link folder untouched, to be read at a later tick. The importer goes on with the next one.
     std::optional<std::string> Read(const std::filesystem::path& input);
+    // The same decoded from Shift_JIS, every byte checked: an input holding a byte that is not
+    // Shift_JIS is set aside to Quarantine with that reason (never read with the byte guessed).
+    std::optional<std::string> ReadCp932(const std::filesystem::path& input);
     // The same report for an input an importer could not read by its own means.
     void Unreadable(const std::filesystem::path& input);
 

@@ -6,6 +6,7 @@
 #include "capture/parsers/ImportCycle.h"
 #include "capture/parsers/ValueRules.h"
 #include "capture/parsers/bone/BoneParsers.h"
+#include "capture/parsers/vitals/LinkFolderText.h"
 #include "capture/parsers/bone/MachineReport.h"
 #include "capture/parsers/chemistry/ChemistryCommon.h"
 #include "base/foundation/Dates.h"
@@ -45,10 +46,10 @@ std::optional<std::string> DateText(const std::string& d)
 }
 
 // The data lines of a file; nullopt with `why` when one of them is not a measurement.
-std::optional<std::vector<DataLine>> ReadFile(const std::string& bytes, std::string& why)
+std::optional<std::vector<DataLine>> ReadFile(const std::string& text, std::string& why)
 {
     std::vector<DataLine> lines;
-    for (const std::string& raw : BlockLines(bytes)) {
+    for (const std::string& raw : TextLines(text)) {
         const std::string text = RemoveAll(raw, "\"");
         if (text.empty() || text[0] < '0' || text[0] > '9')
             continue; // column titles, blank lines
@@ -90,9 +91,9 @@ void ALPHYSA_LANEdit(ParseRun& run)
     int number = 0;
     for (const std::filesystem::path& file : cycle.Ready()) {
         run.RawSaveFile(file, ++number, "csv");
-        const std::optional<std::string> bytes = cycle.Read(file);
+        const std::optional<std::string> bytes = cycle.ReadCp932(file);
         if (!bytes)
-            continue; // it stays, to be read at a later tick
+            continue; // it stays, to be read at a later tick, or it was set aside
         std::string why;
         const std::optional<std::vector<DataLine>> lines = ReadFile(*bytes, why);
         if (!lines) {

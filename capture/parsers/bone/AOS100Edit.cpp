@@ -6,6 +6,7 @@
 #include "capture/parsers/ItemCells.h"
 #include "capture/parsers/ValueRules.h"
 #include "capture/parsers/bone/BoneParsers.h"
+#include "capture/parsers/vitals/LinkFolderText.h"
 #include "base/foundation/Text.h"
 
 #include <span>
@@ -124,16 +125,16 @@ void AosFolder(ParseRun& run, std::span<const AosItem> items, bool table)
     int number = 0;
     for (const std::filesystem::path& file : cycle.Ready()) {
         run.RawSaveFile(file, ++number, "csv");
-        const std::optional<std::string> bytes = cycle.Read(file);
+        const std::optional<std::string> bytes = cycle.ReadCp932(file);
         if (!bytes)
-            continue; // it stays, to be read at a later tick
+            continue; // it stays, to be read at a later tick, or it was set aside
         // Each file names its own patient, date and time.
         run.Defaults();
         run.line.KensaYmd.clear();
         run.ApplyCommandLinePatient();
         run.OpenResultFile();
         std::vector<std::string> lines;
-        for (const std::string& line : BlockLines(*bytes))
+        for (const std::string& line : TextLines(*bytes))
             lines.push_back(RemoveAll(line, "\""));
         if (table) {
             TableFile(run, lines, items);

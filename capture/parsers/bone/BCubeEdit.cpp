@@ -73,17 +73,12 @@ void BCubeEdit(ParseRun& run)
         if (ExtensionOf(file) != ext || (ext.empty() && file.has_extension()))
             continue;
         run.RawSaveFile(file, ++number, ext);
-        const std::optional<std::string> bytes = cycle.Read(file);
-        if (!bytes)
-            continue; // it stays, to be read at a later tick
-        const CheckedText text = DecodeCp932(*bytes);
-        if (!text.ok()) {
-            cycle.Quarantine(file, text.error);
-            continue;
-        }
+        const std::optional<std::string> text = cycle.ReadCp932(file);
+        if (!text)
+            continue; // it stays, to be read at a later tick, or it was set aside
         run.OpenResultFile();
         SampleFiles files(run);
-        for (const std::string& line : TextLines(text.text))
+        for (const std::string& line : TextLines(*text))
             if (!line.empty())
                 Record(run, files, line);
         RegisterLog(run);

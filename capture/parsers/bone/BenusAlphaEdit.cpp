@@ -6,6 +6,7 @@
 #include "capture/parsers/ValueRules.h"
 #include "capture/parsers/chemistry/ChemistryCommon.h"
 #include "capture/parsers/bone/BoneParsers.h"
+#include "capture/parsers/vitals/LinkFolderText.h"
 #include "capture/parsers/bone/MachineReport.h"
 
 namespace qz::parsers::bone {
@@ -94,11 +95,11 @@ void BenusAlpha_CSVEdit(ParseRun& run)
     int number = 0;
     for (const std::filesystem::path& file : cycle.Ready()) {
         run.RawSaveFile(file, ++number, "csv");
-        const std::optional<std::string> bytes = cycle.Read(file);
+        const std::optional<std::string> bytes = cycle.ReadCp932(file);
         if (!bytes)
-            continue; // it stays, to be read at a later tick
+            continue; // it stays, to be read at a later tick, or it was set aside
         run.OpenResultFile();
-        for (const std::string& line : BlockLines(*bytes)) {
+        for (const std::string& line : TextLines(*bytes)) {
             // Each line names its own patient and date.
             run.Defaults();
             run.line.KensaYmd.clear();

@@ -6,6 +6,7 @@
 #include "capture/parsers/ValueRules.h"
 #include "capture/parsers/chemistry/ChemistryCommon.h"
 #include "capture/parsers/bone/BoneParsers.h"
+#include "capture/parsers/vitals/LinkFolderText.h"
 #include "capture/parsers/bone/MachineReport.h"
 
 namespace qz::parsers::bone {
@@ -116,15 +117,15 @@ void BenusEvo_CSVEdit(ParseRun& run)
         if (ext != "csv" && ext != "txt")
             continue;
         run.RawSaveFile(file, ++number, ext);
-        const std::optional<std::string> bytes = cycle.Read(file);
+        const std::optional<std::string> bytes = cycle.ReadCp932(file);
         if (!bytes)
-            continue; // it stays, to be read at a later tick
+            continue; // it stays, to be read at a later tick, or it was set aside
         run.Defaults();
         run.OpenResultFile();
         MachineReport report(run, "Benus evo");
         run.line.GazouFile = report.PathText();
         int written = 0;
-        for (const std::string& line : BlockLines(*bytes))
+        for (const std::string& line : TextLines(*bytes))
             written += EvoRecord(run, report, line);
         if (written > 0)
             report.Write();

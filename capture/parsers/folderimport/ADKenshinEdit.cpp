@@ -97,8 +97,11 @@ void ADKenshinEdit(ParseRun& run)
         if (!csv)
             continue;
         const auto lines = InputLines(cycle, *csv);
-        if (!lines)
+        if (!lines) {
+            // The result file was set aside: its control file goes with it, not left to wait alone.
+            cycle.Quarantine(control, "データファイル読込不可");
             continue;
+        }
         if (!HeadComplete(*lines)) {
             // Without date, time and patient the examination cannot be placed: the pair is set aside.
             cycle.Quarantine(*csv, "日付・カルテIDなし");

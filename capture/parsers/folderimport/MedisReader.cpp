@@ -151,6 +151,12 @@ struct Pass {
         const std::optional<std::string> bytes = cycle.Read(file);
         if (!bytes)
             return false;
+        // The records are cut at byte columns and decoded field by field: a byte that is not
+        // Shift_JIS anywhere sets the file aside first, so that no field goes over with it guessed.
+        if (const CheckedText text = DecodeCp932(*bytes); !text.ok()) {
+            cycle.Quarantine(file, text.error);
+            return false;
+        }
         Backup(file, *bytes, number);
         run.RawSaveFile(file, number, "csv", ParseRun::RawNumber::InStampToo);
         ++out.inputs;

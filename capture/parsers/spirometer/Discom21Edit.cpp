@@ -138,19 +138,14 @@ void Discom21_2Edit(ParseRun& run)
     int n = 0;
     for (const fs::path& file : cycle.Ready()) {
         run.RawSaveFile(file, ++n, "csv");
-        const std::optional<std::string> bytes = cycle.Read(file);
-        if (!bytes)
-            continue; // it stays, to be read at a later tick
-        const CheckedText text = DecodeCp932(*bytes);
-        if (!text.ok()) {
-            cycle.Quarantine(file, text.error);
-            continue;
-        }
+        const std::optional<std::string> text = cycle.ReadCp932(file);
+        if (!text)
+            continue; // it stays, to be read at a later tick, or it was set aside
         run.OpenResultFile();
         // The main program files a result file under its first line's patient: each record of
         // another patient or day starts a file of its own.
         SampleFiles samples(run);
-        for (const std::string& raw : capture::SplitTableLines(text.text)) {
+        for (const std::string& raw : capture::SplitTableLines(*text)) {
             const std::string line = RemoveAll(raw, "\"");
             if (line.empty())
                 continue; // no fields, nothing to write

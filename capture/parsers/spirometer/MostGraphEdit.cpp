@@ -69,19 +69,14 @@ void MostGraphEdit(ParseRun& run)
         run.Defaults();
         run.line.Kaisya = "HVE";
         run.line.KensaHm.clear();
-        const std::optional<std::string> bytes = cycle.Read(file);
-        if (!bytes)
-            continue; // it stays, to be read at a later tick
-        const CheckedText text = DecodeCp932(*bytes);
-        if (!text.ok()) {
-            cycle.Quarantine(file, text.error);
-            continue;
-        }
+        const std::optional<std::string> text = cycle.ReadCp932(file);
+        if (!text)
+            continue; // it stays, to be read at a later tick, or it was set aside
         // Every line is looked at before any goes over: a measurement whose date is not the
         // device's "YYYY/MM/DD" cannot be placed, and the whole file is set aside with its reason.
         std::vector<std::vector<std::string>> measurements;
         std::string why;
-        for (const std::string& line : capture::SplitTableLines(text.text)) {
+        for (const std::string& line : capture::SplitTableLines(*text)) {
             std::vector<std::string> fields = Split(line, ',');
             if (line.empty() || fields.size() < 8)
                 continue;

@@ -1,0 +1,109 @@
+// Every folder importer, given a file of its kind that it cannot take (a byte that is no text of
+// the file's code, a line it cannot place), on disk with CR LF line ends: the file is never deleted
+// with its data nowhere. It stays in the link folder (said so), or it lies in Quarantine with its
+// reason, or its raw copy and an "ERROR:" line exist.
+#include "tests/capture/parsers/LinkFolderFixture.h"
+
+#include "capture/common/StartTables.h"
+#include "capture/parsers/eye/EyeParsers.h"
+
+#include <algorithm>
+
+namespace qz::parsers::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A byte that begins a Shift_JIS character and a comma that cannot end it.
+const std::string kNotSjis = "\x82,";
+// A byte that begins no UTF-8 sequence.
+const std::string kNotUtf8 = "\xFF";
+
+struct Row {
+    const char* code;
+    const char* what;
+    std::vector<std::pair<std::string, std::string>> files; // name, bytes (lines end CR LF)
+    void (*prepare)(Harness&) = nullptr;
+    ParserRoutine routine = nullptr; // null: the code's importer
+};
+
+std::string CrLf(const std::vector<std::string>& lines)
+{
+    std::string s;
+    for (const std::string& l : lines)
+        s += l + "\r\n";
+    return s;
+}
+
+const std::string kBp = "x,0042,c,d,e,f,g,128,80,64,2026/12/15 07:05:00";
+
+const Row kRows[] = {
+    {"1790", "a byte that is not Shift_JIS", {{"fr_2_a.csv", CrLf({kBp, "x,0043" + kNotSjis + "c,d,e,f,g,1,2,3,2026/12/15 07:05:00"})}}},
+    {"1790", "a reading short of its kind's fields", {{"fr_2_a.csv", CrLf({kBp, "x,0043,c,d,e,f,g,128,80,64"})}}},
+    {"1020", "a byte that is not Shift_JIS", {{"a.xml", CrLf({"<ID>1</ID>", "<Height>15" + kNotSjis + "</Height>"})}}},
+    {"1020", "a closing tag on the next line", {{"a.xml", CrLf({"<ID>1</ID>", "<Height>158.5", "</Height>"})}}},
+    {"2740", "a byte that is not UTF-8", {{"a.xml", CrLf({"<ID>1</ID>", "<Weight>5" + kNotUtf8 + "kg</Weight>"})}}},
+    {"1490", "a byte that is not Shift_JIS", {{"a.csv", CrLf({"x,00123,x,45,2012/05/08,10:30:15,x,x,x,x,0.8" + kNotSjis})}},
+     [](Harness& h) { h.ctx.settings.outPtn = "0"; }},
+    {"0690", "a byte that is not Shift_JIS", {{"a.csv", CrLf({"x,00123" + kNotSjis + "x,2012/05/08"})}}},
+    {"2110", "a byte that is not Shift_JIS", {{"a.csv", CrLf({"x,00123" + kNotSjis + "x,2012/05/08"})}}},
+    {"2390", "a byte that is not Shift_JIS", {{"a.csv", CrLf({"1,00123" + kNotSjis + "x,2012/05/08"})}}},
+    {"1850", "a byte that is not Shift_JIS", {{"a.csv", CrLf({"1,00123" + kNotSjis + "x,2012/05/08"})}}},
+    {"1721", "a byte that is not Shift_JIS", {{"a.csv", CrLf({"20240501,00123" + kNotSjis + ",,,,3.5"})}}},
+    {"2820", "a byte that is not Shift_JIS", {{"a.csv", CrLf({"2024/01/05 09:03,x,00123" + kNotSjis + ",,,,170.5"})}}},
+    {"2820", "a measurement dated in another form", {{"a.csv", CrLf({"2024-01-05 09:03,x,00123,,,,,170.5"})}}},
+    {"3020", "a byte that is not Shift_JIS", {{"a.txt", CrLf({"DF-70", "00123" + kNotSjis, "2024/01/05"})}}},
+    {"3160", "a byte that is not UTF-8", {{"a.csv", CrLf({"1. ID,2. Height", "00123,17" + kNotUtf8})}}},
+    {"2270", "a data file byte that is not Shift_JIS", {{"Kekka01.ctl", CrLf({"x"})}, {"Kekka01.csv", CrLf({"20240105,0930,00123" + kNotSjis + "1,2"})}}},
+    {"2790", "a byte that is not Shift_JIS", {{"a.csv", CrLf({"1,00123" + kNotSjis + "x,x,x,0.45,x,2026/12/15 10:15:30"})}}},
+    {"2790", "a data line short of its date", {{"a.csv", CrLf({"1,00123,x,x,x,0.45,x,2026/12/15 10:15:30", "2,7,x"})}}},
+    {"2860", "a reading short of its columns", {{"a.csv", CrLf({"1,2,3"})}}},
+    {"2370", "a byte that is not Shift_JIS", {{"a.dat", CrLf({"PID|1||00123" + kNotSjis, "OBX|1|ST|FLUA^A||1|||||||||20261215"})}}},
+    {"2190", "a byte that is not Shift_JIS", {{"a.dat", CrLf({"00123" + kNotSjis + "20261215"})}}},
+    {"9012", "a byte that is not Shift_JIS", {{"a.csv", CrLf({"2024/03/05,000123,ｶﾅ,1,K1,AST" + kNotSjis + ",1,9,0,30,mg/dL"})}}},
+    {"9012", "a line without an item", {{"a.csv", CrLf({"2024/03/05,000123,ｶﾅ,1,K1,AST,,1,9,0,30,mg/dL", "2024/03/05,000123"})}}},
+    {"9012", "a date no calendar has", {{"a.csv", CrLf({"2026/13/45,000123,ｶﾅ,1,K1,AST,,1,9,0,30,mg/dL"})}}},
+    {"9000", "a byte that is not Shift_JIS", {{"a.csv", CrLf({"head", "2024/03/05,00123" + kNotSjis + "x,x,AST,30"})}}},
+    {"1630", "a byte that is not Shift_JIS", {{"a.csv", CrLf({"00123,2024/03/05" + kNotSjis + "x,x,AST,30"})}}},
+    {"9020", "a byte that is not Shift_JIS", {{"Kekka1.ctl", CrLf({"x"})}, {"Kekka1.csv", CrLf({"2024/03/05,0930,00123" + kNotSjis})}}},
+    {"2530", "a byte that is not Shift_JIS", {{"a.xml", CrLf({"<Data><ID>00123" + kNotSjis + "</ID></Data>"})}}},
+    {"2530", "declared UTF-8, written in Shift_JIS", {{"a.xml", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n" + ToCp932("<Data><ID>テスト</ID></Data>") + "\r\n"}}},
+    {"2890", "a byte that is not Shift_JIS", {{"a.xml", CrLf({"<Exam><PatientID>7" + kNotSjis + "</PatientID></Exam>"})}}},
+    {"2890", "a date in another form", {{"a.xml", CrLf({"<Exam><ExamDate>2024-03-05</ExamDate><OD><IOPg>11</IOPg></OD></Exam>"})}}},
+    {"2210", "a byte that is not Shift_JIS", {{"a.xml", CrLf({"<Data><ID>00123" + kNotSjis + "</ID></Data>"})}}},
+    {"2710", "a byte that is not Shift_JIS", {{"a.csv", CrLf({"[PT_ID],00123" + kNotSjis})}}},
+    {"2720", "a byte that is not Shift_JIS", {{"a.csv", CrLf({"[PT_ID],00123" + kNotSjis})}}},
+};
+
+TEST(UnreadableInputs, NoFolderImportDeletesAFileItCouldNotTake)
+{
+    for (const Row& row : kRows) {
+        SCOPED_TRACE(std::string(row.code) + ": " + row.what);
+        Harness h(row.code);
+        h.ctx.settings.log = "1";
+        const fs::path in = fs::path(h.ctx.baseFolder) / "InData";
+        fs::create_directories(in);
+        h.ctx.settings.inData = in.string();
+        if (row.prepare)
+            row.prepare(h);
+        for (const auto& [name, bytes] : row.files)
+            ASSERT_TRUE(WriteFileAtomic(in / name, bytes));
+        h.Tick(row.routine);
+        h.Tick(row.routine);
+        bool errorLine = false;
+        for (const auto& file : h.Files())
+            errorLine = errorLine || std::any_of(file.begin(), file.end(),
+                                                 [](const std::string& l) { return l.rfind("ERROR:", 0) == 0; });
+        const bool rawCopy = fs::exists(fs::path(h.ctx.baseFolder) / "Slog");
+        for (const auto& [name, bytes] : row.files) {
+            const bool said = std::any_of(h.pane.begin(), h.pane.end(),
+                                          [&](const std::string& l) { return l.find(name) != std::string::npos; });
+            const bool kept = fs::exists(in / name) && said;
+            const bool setAside = fs::exists(fs::path(h.ctx.baseFolder) / "Quarantine" / row.code / name) && said;
+            EXPECT_TRUE(kept || setAside || (errorLine && rawCopy)) << name;
+        }
+    }
+}
+
+} // namespace
+} // namespace qz::parsers::test

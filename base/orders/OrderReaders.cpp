@@ -723,7 +723,15 @@ bool OrderReaders::StoreBatch(const FileRule& rule, Context& c, const std::vecto
                 LogOnce(key, "オーダファイルが読めないため残す :" + p.string());
                 continue;
             }
-            c.text = qz::FromCp932(c.bytes);
+            // A byte that is not Shift_JIS would reach the orders and the patients as a
+            // replacement character: the file goes aside with the byte named.
+            qz::CheckedText decoded = qz::DecodeCp932(c.bytes);
+            if (!decoded.ok()) {
+                const std::string why = "文字コードが不正なオーダファイルのため取込まない (" + decoded.error + ")";
+                if (!SetAside(c.setup->dataFolder, p, why, steady)) LogOnce(key, why + " :" + p.string());
+                continue;
+            }
+            c.text = std::move(decoded.text);
             const qz::db::FileIdentity id = qz::db::FileIdentity::Of(DiskIdentityName(p), c.bytes);
             if (qz::db::IsImported(idDb, id)) {
                 fs::remove(p, ec);
@@ -790,6 +798,7 @@ bool OrderReaders::StoreBatch(const FileRule& rule, Context& c, const std::vecto
 bool OrderReaders::SetAside(const fs::path& dataFolder, const fs::path& file, const std::string& why,
                             qz::SteadyFiles& steady)
 {
+    if (dataFolder.empty()) return false;
     const fs::path quarantine = dataFolder / "Quarantine" / "Order";
     std::error_code ec;
     fs::create_directories(quarantine, ec);

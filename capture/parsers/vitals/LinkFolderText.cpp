@@ -70,20 +70,6 @@ std::optional<std::string> ReadText(const fs::path& file, TextCode code, std::st
     return ConvertText(bytes, order, "UTF-8");
 }
 
-std::vector<std::string> TextLines(std::string_view text)
-{
-    std::vector<std::string> lines;
-    std::size_t pos = 0;
-    while (pos < text.size()) {
-        const std::size_t end = text.find_first_of("\r\n", pos);
-        lines.emplace_back(text.substr(pos, end == std::string_view::npos ? std::string_view::npos : end - pos));
-        if (end == std::string_view::npos)
-            break;
-        pos = end + (text.compare(end, 2, "\r\n") == 0 ? 2 : 1);
-    }
-    return lines;
-}
-
 namespace {
 
 // The end of the last whole line of `bytes` (behind its CR LF, CR or LF), looked for from `from` on

@@ -3,6 +3,7 @@
 // their code page, cut into lines at CR LF, CR or LF; the tag-searched XML texts cut into pieces at
 // line ends and commas; and the companion files of an input (same base name, another extension),
 // found whatever the letter case of their names.
+#include "base/foundation/TextLines.h"
 #include "capture/parsers/ParseFrame.h"
 
 #include <filesystem>
@@ -23,8 +24,8 @@ enum class TextCode { Cp932, Utf8, Utf16 };
 std::optional<std::string> ReadText(const std::filesystem::path& file, TextCode code, std::string* why = nullptr);
 
 // The lines of a text, each ending at CR LF, CR or LF; empty lines are kept, a final line end adds
-// no empty line.
-std::vector<std::string> TextLines(std::string_view text);
+// no empty line (the shared line reader of base/foundation/TextLines.h).
+using qz::TextLines;
 
 // The lines of a file (ReadText + TextLines); nothing when it cannot be read or decoded (`*why` as
 // for ReadText).

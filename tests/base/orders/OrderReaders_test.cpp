@@ -204,6 +204,21 @@ TEST_F(ReaderTest, EveryLinkRegistersItsOrderFileThenArchivesAndRemovesIt)
         EXPECT_EQ(c.where == 'r' ? rows(c.query) : orderRows(c.query), c.expected);
         EXPECT_FALSE(fs::exists(in / c.file));
         EXPECT_EQ(archived(), c.copies);
+
+        // The same file with a byte that is not Shift_JIS: set aside whole with its reason, nothing
+        // of it stored.
+        reset();
+        c.prepare(*this);
+        logs.clear();
+        std::string bytes = qz::ToCp932(c.content);
+        bytes.insert(2, "\x81\x20");
+        qz::WriteFileAtomic(in / c.file, bytes);
+        twice(c.kind);
+        EXPECT_EQ(c.where == 'r' ? rows(c.query) : orderRows(c.query), std::vector<std::string>{});
+        EXPECT_FALSE(fs::exists(in / c.file));
+        EXPECT_TRUE(fs::exists(dir.dataFolder() / "Quarantine" / "Order" / c.file));
+        EXPECT_TRUE(logged("文字コードが不正"));
+        fs::remove_all(dir.dataFolder() / "Quarantine");
     }
 }
 

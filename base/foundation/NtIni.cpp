@@ -468,7 +468,7 @@ private:
     // sorted list over the file's own bytes, so a file of a million short keys costs a few
     // allocations, not several a key, to load and to let go. A value is decoded when it is asked for.
     struct Key {
-        std::uint32_t at, length;            // of its folded name in `folded`
+        std::size_t at, length;              // of its folded name in `folded`
         std::size_t valueAt, valueLength;    // of its raw value in `bytes`
     };
     std::string_view Text(const Key& k) const { return std::string_view(folded).substr(k.at, k.length); }
@@ -490,8 +490,8 @@ private:
             folded += section;
             folded += '\n';
             for (char c : l.name) folded += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-            index.push_back({static_cast<std::uint32_t>(at), static_cast<std::uint32_t>(folded.size() - at),
-                             static_cast<std::size_t>(l.valueRaw.data() - bytes.data()), l.valueRaw.size()});
+            index.push_back({at, folded.size() - at, static_cast<std::size_t>(l.valueRaw.data() - bytes.data()),
+                             l.valueRaw.size()});
         });
         // Equal names keep their file order, so the first of them is found.
         std::stable_sort(index.begin(), index.end(), [this](const Key& a, const Key& b) { return Text(a) < Text(b); });

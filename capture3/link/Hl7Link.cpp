@@ -128,9 +128,10 @@ class BiolisLink final : public LinkBase {
 public:
     explicit BiolisLink(const LinkEnv& env) : LinkBase(env) {}
 
-    void Feed(std::string_view bytes, std::int64_t, LinkOutput& out) override
+    void Feed(std::string_view bytes, std::int64_t nowMs, LinkOutput& out) override
     {
         if (bytes.empty()) return;
+        Heard(nowMs);
         const int fs = FsFromEnd(bytes);
         buffer_.append(bytes);
         if (fs == 0) {
@@ -139,6 +140,7 @@ public:
                 GiveUp("受信データが上限を超えた", buffer_, out);
                 buffer_.clear();
             }
+            out.wakeAtMs = WakeAt(!buffer_.empty());
             return;
         }
         if (fs == 7) LogReception(0, "受信データ中途出力(Write) -- ");
@@ -160,6 +162,16 @@ public:
         const auto pieces = SplitBar(message);
         out.reply += "MSH|^~\\&|^BiOLiS30i^||^Laboratory Information System^||" + Piece(pieces, 6) +
                      "||ACK^R23^ACK|OUL||2.5||||||ASCII|||\rMSA|" + code + "|OUL\r\x1c\r";
+        out.wakeAtMs = -1;
+    }
+
+    void Tick(std::int64_t nowMs, LinkOutput& out) override
+    {
+        if (Due(!buffer_.empty(), nowMs)) {
+            Abandon("FSが来ない", buffer_);
+            buffer_.clear();
+        }
+        out.wakeAtMs = WakeAt(!buffer_.empty());
     }
 
 private:
@@ -171,9 +183,10 @@ class MekLink final : public LinkBase {
 public:
     explicit MekLink(const LinkEnv& env) : LinkBase(env) {}
 
-    void Feed(std::string_view bytes, std::int64_t, LinkOutput& out) override
+    void Feed(std::string_view bytes, std::int64_t nowMs, LinkOutput& out) override
     {
         if (bytes.empty()) return;
+        Heard(nowMs);
         framer_.Append(bytes);
         LogReception(++arrivals_);
         std::string message;
@@ -189,6 +202,16 @@ public:
             GiveUp("受信データが上限を超えた", framer_.Pending(), out);
             framer_.Clear();
         }
+        out.wakeAtMs = WakeAt(Holding());
+    }
+
+    void Tick(std::int64_t nowMs, LinkOutput& out) override
+    {
+        if (Due(Holding(), nowMs)) {
+            Abandon("FSが来ない", framer_.Pending());
+            framer_.Clear();
+        }
+        out.wakeAtMs = WakeAt(Holding());
     }
 
 private:
@@ -213,6 +236,9 @@ private:
                      now.Stamp() + "||ACK^R22^ACK_R22|" + control_ + "|P|2.5|||NE|AL||" + charset_ +
                      "|||LAB-29^IHE\rMSA|" + code + "|" + control_ + "\x1c\r";
     }
+
+    // Bytes of a message begun: anything but the line ends between messages.
+    bool Holding() const { return framer_.Pending().find_first_not_of("\r\n") != std::string::npos; }
 
     MllpFramer framer_;
     int arrivals_ = 0;  // arrivals of the message in progress (the log numbers)

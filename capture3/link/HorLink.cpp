@@ -13,8 +13,9 @@ class HorLink final : public LinkBase {
 public:
     explicit HorLink(const LinkEnv& env) : LinkBase(env) {}
 
-    void Feed(std::string_view bytes, std::int64_t, LinkOutput& out) override
+    void Feed(std::string_view bytes, std::int64_t nowMs, LinkOutput& out) override
     {
+        if (!bytes.empty()) Heard(nowMs);
         std::string stray;  // closing tags without their document: no messages, kept once
         for (const std::string& message : framer_.Feed(bytes)) {
             if (!hor01::HasRootStart(message)) {
@@ -38,9 +39,21 @@ public:
             GiveUp("受信データが上限を超えた", framer_.Pending(), out);
             framer_.Reset();
         }
+        out.wakeAtMs = WakeAt(Holding());
+    }
+
+    void Tick(std::int64_t nowMs, LinkOutput& out) override
+    {
+        if (Due(Holding(), nowMs)) {
+            Abandon("終了タグが来ない", framer_.Pending());
+            framer_.Reset();
+        }
+        out.wakeAtMs = WakeAt(Holding());
     }
 
 private:
+    bool Holding() const { return framer_.Pending().find_first_not_of(" \t\r\n") != std::string::npos; }
+
     hor01::Framer framer_;
     int messages_ = 0;
 };

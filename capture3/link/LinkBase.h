@@ -48,10 +48,24 @@ protected:
     // A message that was begun and never ended: logged and its bytes kept raw.
     void Abandon(std::string_view why, std::string_view rawBytes) const;
 
+    // The receive time-out of a link whose protocol has none of its own: a message begun and not
+    // ended within it (the instrument went quiet, or the connection closed under it) is kept raw with
+    // a log line instead of being dropped unseen with the link. Feed calls Heard and returns
+    // WakeAt; Tick gives up what is held once Due.
+    void Heard(std::int64_t nowMs) { lastHeardMs_ = nowMs; }
+    std::int64_t WakeAt(bool holding) const { return holding ? lastHeardMs_ + receive::kReceiveTimeoutMs : -1; }
+    bool Due(bool holding, std::int64_t nowMs) const
+    {
+        return holding && nowMs >= lastHeardMs_ + receive::kReceiveTimeoutMs;
+    }
+
     capture::CaptureContext ctx_;
     ParserLookup parsers_;
     ParsedHook parsed_;
     std::size_t limit_;
+
+private:
+    std::int64_t lastHeardMs_ = 0;
 };
 
 // A number with leading zeros: Digits(3, 4) -> "0003".

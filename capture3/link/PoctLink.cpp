@@ -23,14 +23,27 @@ class PoctLink final : public LinkBase {
 public:
     explicit PoctLink(const LinkEnv& env) : LinkBase(env), framer_(kMessageLimit, ".R01>") {}
 
-    void Feed(std::string_view bytes, std::int64_t, LinkOutput& out) override
+    void Feed(std::string_view bytes, std::int64_t nowMs, LinkOutput& out) override
     {
+        if (!bytes.empty()) Heard(nowMs);
         for (std::string& message : framer_.Feed(bytes)) OnMessage(std::move(message), out);
         if (framer_.Overflowed()) {
             GiveUp("受信データが上限を超えた", framer_.Pending(), out);
             framer_.Reset();
             pieces_.clear();
         }
+        out.wakeAtMs = WakeAt(Holding());
+    }
+
+    void Tick(std::int64_t nowMs, LinkOutput& out) override
+    {
+        if (Due(Holding(), nowMs)) {
+            // The end of topic never came: nothing of the conversation is read.
+            Abandon("会話の終わりが来ない", Held());
+            pieces_.clear();
+            framer_.Reset();
+        }
+        out.wakeAtMs = WakeAt(Holding());
     }
 
 private:
@@ -85,6 +98,18 @@ private:
             ++controlId_;
             out.reply += Wrap("REQ", Leaf("REQ.request_cd", "ROBS"));
         }
+    }
+
+    // A conversation begun, or a message of one begun (blanks between messages aside).
+    bool Holding() const
+    {
+        return !pieces_.empty() || framer_.Pending().find_first_not_of(" \t\r\n") != std::string::npos;
+    }
+    std::string Held() const
+    {
+        std::string all;
+        for (const std::string& piece : pieces_) all += piece;
+        return all + framer_.Pending();
     }
 
     // Each message of the conversation is its block file as soon as it has come.

@@ -65,8 +65,9 @@ public:
     {
     }
 
-    void Feed(std::string_view bytes, std::int64_t, LinkOutput& out) override
+    void Feed(std::string_view bytes, std::int64_t nowMs, LinkOutput& out) override
     {
+        if (!bytes.empty()) Heard(nowMs);
         buffer_.append(bytes);
         for (;;) {
             const std::string endTag = RootEnd(buffer_);
@@ -96,6 +97,17 @@ public:
             buffer_.clear();
             scanned_ = 0;
         }
+        out.wakeAtMs = WakeAt(!buffer_.empty());
+    }
+
+    void Tick(std::int64_t nowMs, LinkOutput& out) override
+    {
+        if (Due(!buffer_.empty(), nowMs)) {
+            Abandon("終了タグが来ない", buffer_);
+            buffer_.clear();
+            scanned_ = 0;
+        }
+        out.wakeAtMs = WakeAt(!buffer_.empty());
     }
 
 private:

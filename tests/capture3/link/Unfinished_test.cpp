@@ -206,3 +206,23 @@ TEST(UnfinishedMessage, APoctConversationWithoutItsEndOfTopicHandsOverNothingOfI
     ASSERT_FALSE(wanted.empty());
     EXPECT_EQ(HandedOver(s, arrivals), wanted);
 }
+
+TEST(UnfinishedMessage, AMessageLeftUnendedIsKeptRawAfterTheReceiveTimeOut)
+{
+    for (const Seam& s : Seams()) {
+        if (s.quietMs) continue;  // a quiet time ends those messages: they are read, not given up
+        SCOPED_TRACE(s.code);
+        const std::string all = All(Bytes(s, false));
+        LinkRig rig(s.code, nullptr);
+        rig.link = MakeLink(LinkEnv{rig.ctx, &ProgramParser});
+        rig.Feed(all.substr(0, all.size() / 2));
+        rig.Advance(29999);
+        rig.Advance(1);
+        EXPECT_TRUE(Files(rig.ctx.jyusinDataPath).empty());
+        std::string pane;
+        for (const auto& l : rig.pane) pane += l + "\n";
+        EXPECT_NE(pane.find("ため受信を破棄しました"), std::string::npos) << pane;
+        EXPECT_FALSE(Files(rig.base() / "Slog").empty());
+        EXPECT_EQ(rig.wakeAt, -1);
+    }
+}

@@ -77,7 +77,8 @@ bool Ends(EndRule rule, const std::string& rec, bool& ack)
 }
 
 // One message. `again`: it was given up (its raw data kept), and the call waits for the next one.
-Outcome RunOnce(const Exchange& x, receive::ReceiveCall& call, bool& again)
+// `restart`: the record that opens the next message, when the one before gave way to it.
+Outcome RunOnce(const Exchange& x, receive::ReceiveCall& call, bool& again, std::string& restart)
 {
     serial::Ec& ec = call.ec;
     const auto& ctx = call.ctx;
@@ -119,8 +120,13 @@ Outcome RunOnce(const Exchange& x, receive::ReceiveCall& call, bool& again)
     std::string bytes;
     for (;;) {
         if (ec.waiter().StopRequested()) return Outcome::Stopped;
-        const WaitResult r = receive::SettledRecord(ec, -1, bytes, x.controls);
-        if (r != WaitResult::Ok) return receive::Ended(ec, r);
+        if (!restart.empty()) {
+            bytes = std::move(restart);
+            restart.clear();
+        } else {
+            const WaitResult r = receive::SettledRecord(ec, -1, bytes, x.controls);
+            if (r != WaitResult::Ok) return receive::Ended(ec, r);
+        }
         frames.Start(!bytes.empty() && bytes[0] == kEnq ? 1 : -1);
         bool refused = false;
         if (x.start != StartRule::EnqLogged && x.start != StartRule::EnqSilent && !bytes.empty()) {
@@ -176,6 +182,16 @@ Outcome RunOnce(const Exchange& x, receive::ReceiveCall& call, bool& again)
             return Outcome::Stopped;
         }
         if (r != WaitResult::Ok) return receive::Ended(ec, r);
+        // A lone ENQ in the middle of a message that opens with ENQ: the sender began anew, so the
+        // message in hand never gets its end. It is kept raw, and the ENQ opens the next.
+        const bool opensWithEnq = x.start == StartRule::EnqLogged || x.start == StartRule::EnqSilent;
+        if (opensWithEnq && !settled && bytes == std::string(1, kEnq)) {
+            receive::LogLine(ctx, "受信途中にENQを受信：前の受信を破棄しました -- ");
+            receive::KeepReceived(ctx, call.out.records);
+            restart = bytes;
+            again = true;
+            return Outcome::Stopped;
+        }
         bool refused = false;
         const receive::RecordFrameCheck framesBefore = frames;
         if (!bytes.empty() && !checked(x.laterAckPauseMs, refused)) return Outcome::Stopped;
@@ -255,7 +271,8 @@ Outcome UntilComplete(receive::ReceiveCall& call, Once once)
 
 Outcome Run(const Exchange& x, receive::ReceiveCall& call)
 {
-    return UntilComplete(call, [&](bool& again) { return RunOnce(x, call, again); });
+    std::string restart;
+    return UntilComplete(call, [&](bool& again) { return RunOnce(x, call, again, restart); });
 }
 
 // Code 0260: three text blocks, then one binary block ("H") or two ("B").

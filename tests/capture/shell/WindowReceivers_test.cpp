@@ -309,5 +309,38 @@ TEST_F(WindowReceivers, Code0980RefusesADamagedFrameAndStoresTheOneSentAgain)
     EXPECT_EQ(got.records, (std::vector<std::string>{ENQ, "\x02" "1R|1|^^^HbA1c|6.2", EOT}));
 }
 
+TEST_F(WindowReceivers, AnEnqInTheMiddleOfAMessageOpensTheNextAndTheCutOneIsKeptRaw)
+{
+    // The receivers whose messages open with ENQ: patient 777's message never gets its EOT, the
+    // next message's ENQ comes instead; only the next one is returned.
+    for (const char* code : {"1200", "0700", "1180"}) {
+        SCOPED_TRACE(code);
+        Code(code, "CRLF");
+        std::filesystem::remove_all(std::filesystem::path(ctx.baseFolder) / "Slog");
+        Play({{10, ENQ + "\r\n"},
+              {20, AstmFrame(1, "P|1||777")},
+              {20, ENQ + "\r\n"},
+              {20, AstmFrame(1, "P|1||123")},
+              {20, AstmFrame(2, "L|1")},
+              {20, EOT}});
+        ASSERT_EQ(RunAny(), Outcome::Complete);
+        bool whole = false;
+        for (const std::string& r : got.records) {
+            EXPECT_EQ(r.find("777"), std::string::npos) << r;
+            whole = whole || r.find("P|1||123") != std::string::npos;
+        }
+        EXPECT_TRUE(whole);
+        EXPECT_TRUE(PaneHas("受信途中にENQを受信"));
+        std::string raw;
+        std::error_code ec;
+        for (auto it = std::filesystem::recursive_directory_iterator(std::filesystem::path(ctx.baseFolder) / "Slog", ec);
+             it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+            std::string bytes;
+            if (it->is_regular_file() && qz::ReadFileBytes(it->path(), bytes)) raw += bytes;
+        }
+        EXPECT_NE(raw.find("P|1||777"), std::string::npos);
+    }
+}
+
 } // namespace
 } // namespace qz::receive::test

@@ -38,6 +38,8 @@
 
 #include <map>
 #include <memory>
+#include <optional>
+#include <utility>
 
 namespace qz::healthcheck {
 
@@ -88,10 +90,10 @@ struct FormKenshin9060::Ui {
     std::string itemValue(std::string_view code) const
     {
         if (code == kDiagnosisCode) {
-            std::vector<std::string> ticked;
-            for (int n = 1; n <= kDiagnosisBoxes; ++n)
-                if (QCheckBox* c = diagnosisBox(n); c && c->isChecked()) ticked.push_back(S(c->text()));
-            return JoinChecked(ticked);
+            const std::string ticked = tickedDiagnoses();
+            // Boxes left as the load ticked them give back the stored value, also a diagnosis the
+            // list no longer offers.
+            return diagnosisLoaded && ticked == diagnosisLoaded->second ? diagnosisLoaded->first : ticked;
         }
         std::string v = binding->get(code);
         const ItemBinding* b = binding->find(code);
@@ -111,7 +113,18 @@ struct FormKenshin9060::Ui {
                     c->setChecked(true);
                     break;
                 }
+        diagnosisLoaded = std::pair{std::string(value), tickedDiagnoses()};
     }
+    // The captions of the ticked diagnosis boxes as an item value.
+    std::string tickedDiagnoses() const
+    {
+        std::vector<std::string> ticked;
+        for (int n = 1; n <= kDiagnosisBoxes; ++n)
+            if (QCheckBox* c = diagnosisBox(n); c && c->isChecked()) ticked.push_back(S(c->text()));
+        return JoinChecked(ticked);
+    }
+    // The stored diagnosis and the boxes' value the load left.
+    mutable std::optional<std::pair<std::string, std::string>> diagnosisLoaded;
 };
 
 // ---- building the window -------------------------------------------------------------------

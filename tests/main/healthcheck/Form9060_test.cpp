@@ -297,8 +297,10 @@ TEST_F(Form9060, TheStoreWritesEveryItemByCodeAndKeepsALabValueImportedMeanwhile
 
 TEST_F(Form9060, ListsNobodyTouchedStoreTheValuesTheyCouldNotShow)
 {
-    // An analyser's urine mark the list does not offer, and a doctor since taken off the list.
+    // An analyser's urine mark the list does not offer, a doctor and a diagnosis since taken off
+    // the lists.
     Item("00000001", "0011", "9060150", "2+");
+    qz::sql::Statement(db, "UPDATE T_KENSABODY SET KENSADT = '異常なし-要治療-' WHERE KENSACD = '9060510'").run();
     Open();
     EXPECT_EQ(At<SComboBox>("comboNTanpaku")->ListIndex(), -1);
     for (const char* b : {"OpMOnshin11", "OpMOnshin22", "OpMOnshin32", "OpMOnshin42"}) Choose(b);
@@ -307,6 +309,7 @@ TEST_F(Form9060, ListsNobodyTouchedStoreTheValuesTheyCouldNotShow)
     const auto items = Items("00000001");
     EXPECT_EQ(items.at("9060150").second, "2+");
     EXPECT_EQ(items.at("9060540").second, "前任医師");
+    EXPECT_EQ(items.at("9060510").second, "異常なし-要治療-");
     EXPECT_EQ(HeadValue("00000001", "STATUS"), "20");   // the record keeps its doctor
 }
 

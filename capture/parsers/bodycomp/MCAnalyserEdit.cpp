@@ -60,14 +60,33 @@ void Begin(ParseRun& run, const std::string& record)
 
 } // namespace
 
+// A record of the accepted model that cannot be read whole: too short for its header, a body type
+// that is no number, or a key in its last field with no value behind it (the record was cut).
+// Empty when it can be read.
+std::string Mc190Fault(const TanitaRecord& rec, std::initializer_list<const char*> models)
+{
+    if (rec.Size() < 10 || !IsModel(rec.Field(9), models))
+        return {}; // another model (or none): its own error line
+    if (rec.Size() < 18)
+        return "項目数不足: " + std::to_string(rec.Size());
+    if (const std::string bt = BodyTypeNotNumber(rec); !bt.empty())
+        return "体型が数値ではありません: " + bt;
+    if (const std::string& last = rec.Field(rec.Size() - 1); last.size() == 2 && FindKey(Mc190Items(), last))
+        return "最後の項目 " + last + " に値がありません";
+    return {};
+}
+
 void MC190Edit(ParseRun& run)
 {
     const std::string& record = run.Record(0);
     Begin(run, record);
     const TanitaRecord rec(record, kQuotesOff);
+    const std::initializer_list<const char*> models{"MC-180", "MC-190"};
     if (record.empty())
         run.NoData();
-    else if (ReadHeader(run, rec, {9, 11, 15, 17, true}, {"MC-180", "MC-190"}))
+    else if (const std::string fault = Mc190Fault(rec, models); !fault.empty())
+        run.Malformed(record, fault);
+    else if (ReadHeader(run, rec, {9, 11, 15, 17, true}, models))
         ScanTanitaKeys(run, rec, Mc190Items());
     run.HandOver(EmptyFile::HandOver);
 }

@@ -29,7 +29,7 @@ std::string Mc190(const std::string& model, const std::string& keys)
 TEST(TanitaKeyed, Mc190HeaderKeysAndValues)
 {
     Harness h("0970");
-    h.Run({Mc190(" \"MC-190\" ", ",Bt,0,FW,23.5,Hm,0170.0,sW,0,sW,-2,fw,9,Fw,9,IF,<5,GH,512,QF,33,Bt,1,nG")});
+    h.Run({Mc190(" \"MC-190\" ", ",Bt,0,FW,23.5,Hm,0170.0,sW,0,sW,-2,fw,9,Fw,9,IF,<5,GH,512,QF,33,Bt,1")});
     const auto lines = h.Lines();
     ASSERT_EQ(lines.size(), 9u);
     const struct {
@@ -61,6 +61,15 @@ TEST(TanitaKeyed, Mc190HeaderKeysAndValues)
     EXPECT_EQ(h.Lines(), std::vector<std::string>{"ERROR:検査機器不明　-,0970,Analyser"});
     h.Run({""});
     EXPECT_EQ(h.Lines(), std::vector<std::string>{"ERROR:受信データなし。,0970,Analyser"});
+    // A record of the model that cannot be read whole is refused with its raw data and an error
+    // line, never handed over with a value, or its date, missing.
+    for (const std::string& record :
+         {Mc190("MC-190", ",Bt,x,FW,23.5"), Mc190("MC-190", ",FW,23.5,nG"),
+          Fields({{9, "MC-190"}, {11, "123"}}, 12, ",FW,23.5")}) {
+        const ParseReport r = h.Run({record});
+        EXPECT_TRUE(r.errorLine) << record;
+        EXPECT_EQ(h.Lines(), std::vector<std::string>{"ERROR:受信データ異常。,0970,Analyser"}) << record;
+    }
     h.ctx.settings.idEntry = "2";
     h.ctx.patientId = "777";
     h.Run({Mc190("MC-180", ",Wk,60")});

@@ -5,8 +5,10 @@
 #include "capture/parsers/eye/EyeText.h"
 #include "capture/parsers/eye/JoiaRefKm.h"
 #include "capture/parsers/eye/TomeyImport.h"
+#include "base/foundation/NumberText.h"
 #include "base/foundation/Text.h"
 
+#include <cmath>
 #include <map>
 
 namespace qz::parsers::eye {
@@ -38,10 +40,14 @@ void FT1000Edit(ParseRun& run)
             if (key == "[EXAM_NO]")
                 run.line.KentaiNo = Mask0(qz::Trim(l.Element(1)), 6);
             else if ((key == "[IOP_R]" || key == "[IOP_L]") && l.Has(2)) {
+                // The reading's number is any numeric text, taken as a whole number ("1.0", "+1").
                 const std::string no = qz::Trim(l.Element(1));
-                if (no.empty() || no.size() > 6 || !IsDigits(no))
+                if (!IsNumber(no))
                     continue;
-                const int n = std::stoi(no);
+                const double number = qz::CStrtod(no.c_str());
+                if (number < 0 || number > 1e6)
+                    continue;
+                const int n = static_cast<int>(std::lround(number));
                 if (n > kReadings)
                     ++past;
                 else

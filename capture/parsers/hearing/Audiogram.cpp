@@ -19,6 +19,9 @@ constexpr int kAirFrom = 28;
 constexpr int kBoneFrom = 149;
 constexpr int kMaskingFrom = 270;
 constexpr std::size_t kMaskingMinLength = 273;
+// From this length on every masking pair of both halves begins inside the record; a long-form
+// record between kMaskingMinLength and this was cut inside its masking section.
+constexpr std::size_t kMaskingWholeLength = 366;
 constexpr std::size_t kHalf = 99;
 
 std::string WholeNumber(const std::string& text)
@@ -171,6 +174,12 @@ void AudiogramEdit(ParseRun& run)
     if (!BeginAudiometer(run, "@EG"))
         return;
     const Columns c(run.Record(0));
+    if (c.Len() >= kMaskingMinLength && c.Len() < kMaskingWholeLength) {
+        // Its bone masking cells would repeat the air ones: refused, its raw text kept.
+        run.Malformed(run.Record(0), "マスキングデータが途中で切れています: " + std::to_string(c.Len()));
+        run.HandOver(EmptyFile::HandOver);
+        return;
+    }
     run.Defaults();
     run.line.KensaYmd = "20" + c.Mid(18, 6);
     run.SetPatientId(c.Mid(5, 10));

@@ -47,7 +47,8 @@ void GlutestMint2Edit(ParseRun& run)
     auto refuse = [](const std::string& line) {
         return Split(line, ',').size() < 16 ? std::string("項目不足") : std::string();
     };
-    ImportCsvLines(run, [&](const std::string& line) { Reading(run, line); }, {EmptyFile::Delete, true, false, refuse});
+    // Every closing line names the last reading of the call.
+    ImportCsvLines(run, [&](const std::string& line) { Reading(run, line); }, {EmptyFile::Delete, true, true, refuse});
 }
 
 } // namespace qz::parsers::rapidtest

@@ -319,27 +319,29 @@ public:
 
     // Scans from `start`; `collect` receives every word passed before the stop. With `toLast` the
     // scan ends at the last word instead of the past-the-end position. `next` moves the position
-    // one past the word that stopped the scan.
+    // one past the word that stopped the scan. False when the scan ran past the block's end before
+    // its condition or its cap.
     template <typename Collect>
-    void Run(std::size_t start, Stop stop, std::size_t cap, Collect&& collect, bool toLast = false,
+    bool Run(std::size_t start, Stop stop, std::size_t cap, Collect&& collect, bool toLast = false,
              bool next = false)
     {
         const std::size_t last = toLast ? (k_ == 0 ? 0 : k_ - 1) : k_;
         if (toLast && k_ == 0)
-            return;
+            return false;
         for (std::size_t i = start; i <= last; ++i) {
             if (i < k_ && Hit(i, stop)) {
                 p = next ? i + 1 : i;
-                return;
+                return true;
             }
             if (i == cap) {
                 p = cap;
-                return;
+                return true;
             }
             if (i < k_)
                 collect(i);
         }
         // Past the end: a collecting scan stops there, the position unchanged.
+        return false;
     }
     void Skip(std::size_t start, std::size_t cap, bool toLast = false, bool next = false)
     {
@@ -381,13 +383,18 @@ void WaveBlock(Exam& e)
     Scans s(block);
     std::vector<unsigned> samples;
     unsigned minimum = 0, maximum = 0;
+    // A VC curve that runs off the block's end before its marker or cap was cut: it is said and
+    // not drawn, never drawn as if whole.
     const auto vcScan = [&](std::size_t start, std::size_t cap) {
         samples.clear();
         minimum = s.Word(start);
-        s.Run(start, S::Marker, cap, [&](std::size_t i) {
+        const bool whole = s.Run(start, S::Marker, cap, [&](std::size_t i) {
             samples.push_back(s.Word(i));
             minimum = std::min(minimum, s.Word(i));
         });
+        if (!whole)
+            run.LogLine("受信データ異常(c105_4 VC終端なし)のため読み飛ばし -- ");
+        return whole;
     };
     const auto volumeScan = [&](std::size_t start, std::size_t cap) {
         samples.clear();
@@ -428,8 +435,7 @@ void WaveBlock(Exam& e)
         }
     };
 
-    vcScan(0, 1200);
-    if (vc)
+    if (vcScan(0, 1200) && vc)
         e.side.Curve("QZB-VC-START", TimeCurve(samples, minimum, 0.1, 3), "QZB-VC-END");
     s.Skip(s.p + 1, 1200, false, true);
     s.Run(s.p + 1, S::Marker, 3248, [](std::size_t) {});
@@ -439,8 +445,7 @@ void WaveBlock(Exam& e)
     mvvScan(s.p, 8694);
     e.side.Curve("QZB-MVV-START", TimeCurve(samples, minimum, 0.02, 2), "QZB-MVV-END");
     s.Skip(s.p + 1, 8694, true);
-    vcScan(s.p + 1, 9894);
-    if (vc)
+    if (vcScan(s.p + 1, 9894) && vc)
         e.side.Curve("QZB-VC-START(BD)", TimeCurve(samples, minimum, 0.1, 3), "QZB-VC-END(BD)");
     s.Skip(s.p + 1, 9894, false, true);
     s.Run(s.p + 1, S::TwoMarkers, 11942, [](std::size_t) {}, true);

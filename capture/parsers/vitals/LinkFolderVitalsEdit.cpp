@@ -147,8 +147,9 @@ void MediSafeEdit(ParseRun& run)
         {"0400", {"1790160", "血糖(240分)", "mg/dL"}}, {"0430", {"1790170", "血糖(270分)", "mg/dL"}},
         {"0500", {"1790180", "血糖(300分)", "mg/dL"}}, {"0530", {"1790190", "血糖(330分)", "mg/dL"}},
     };
-    ImportCycle cycle(run, "*.csv", ImportCycle::Walk::Recursive, ImportCycle::Named("MediSafeEdit"));
+    // The missing-folder line names the start values ("0", "0"), so they are set first.
     run.Defaults();
+    ImportCycle cycle(run, "*.csv", ImportCycle::Walk::Recursive, ImportCycle::Named("MediSafeEdit"));
     if (!cycle.FolderUsable())
         return;
     cycle.KeepList("WkData1790.txt");

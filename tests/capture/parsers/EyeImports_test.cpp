@@ -702,7 +702,8 @@ TEST_F(EyeImport, FT1000PressuresFlagsAndTheTimeComment)
     Drop("a.csv", Csv({"[PT_ID],000123", "[ST_DT],4/1/2015", "[ST_TM],3:05:30 PM", "[EXAM_NO],12", "[N_R],3",
                        "[IOP_R],1,14", "[IOP_R],2,16", "[IOP_R],3,15", "[IOP_R],4,40", "[IOP_R],21,50",
                        "[AVG_R], 15 ", "[IOP_L],1,22", "[AVG_L],23", "[IOP_L],0,<24"}));
-    Drop("b.csv", Csv({"[AVG_R],8", "[IOP_R],2,9"}));
+    // A reading's number in any numeric form is that number.
+    Drop("b.csv", Csv({"[AVG_R],8", "[IOP_R],2.0,9"}));
     Drop("c.csv", Csv({"[IOP_L],1,22", "[ST_TM],12:00:00 PM"}));
     Import();
     const auto files = h.Files();

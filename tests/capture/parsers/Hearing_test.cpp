@@ -85,13 +85,21 @@ TEST(Audiogram, ShortAndCutMaskingSections)
     EXPECT_EQ(side[12], "");
     EXPECT_EQ(side[13], "");
 
-    // Records of 273 to 466 characters: halves overlap, codes past the end read as empty.
-    for (std::size_t len : {273u, 300u, 366u, 466u}) {
+    // Records of 366 to 466 characters: halves overlap, every pair begins inside its half.
+    for (std::size_t len : {366u, 466u}) {
         SCOPED_TRACE(len);
         h.Run({Audiogram(len)});
         side = SideLines(h);
         ASSERT_EQ(side.size(), 26u);
         EXPECT_EQ(side[14].substr(0, 8), "125,-20,");
+    }
+    // One of 273 to 365 was cut inside its masking section: refused, no side file made of it.
+    for (std::size_t len : {273u, 300u, 365u}) {
+        SCOPED_TRACE(len);
+        const std::size_t sides = h.FilesIn(h.ctx.jyusinDataPath2);
+        EXPECT_TRUE(h.Run({Audiogram(len)}).errorLine);
+        EXPECT_EQ(h.Lines(), std::vector<std::string>{"ERROR:受信データ異常。,0010,Analyser"});
+        EXPECT_EQ(h.FilesIn(h.ctx.jyusinDataPath2), sides);
     }
 
     // No code of speech or band noise: the label says BAND.
@@ -109,8 +117,8 @@ TEST(Audiogram, RefusedRecordsLeaveNoSideFile)
         const char* line;
     } cases[] = {
         {"", "ERROR:受信データなし。,0010,Analyser"},
-        {Record(Audiogram(300)).At(2, "9"), "ERROR:検査機器が違います。 9,0010,Analyser"},
-        {Record(Audiogram(300)).At(3, "X"), "ERROR:検査名が違います。 X,0010,Analyser"},
+        {Record(Audiogram(400)).At(2, "9"), "ERROR:検査機器が違います。 9,0010,Analyser"},
+        {Record(Audiogram(400)).At(3, "X"), "ERROR:検査名が違います。 X,0010,Analyser"},
     };
     for (const auto& c : cases) {
         h.Run({c.record});

@@ -254,6 +254,14 @@ TEST_F(Viewer, GlutestMint2ReadingsCarryRangeFlagAndComment)
     EXPECT_FALSE(fs::exists(in / "a.csv"));
     EXPECT_FALSE(fs::exists(in / "b.CSV"));
     EXPECT_TRUE(fs::exists(fs::path(h.ctx.baseFolder) / "Quarantine" / "2860" / "c.csv"));
+    // Every closing line of the call names its last reading (b.CSV's patient 5).
+    int closing = 0;
+    for (const std::string& l : h.pane)
+        if (l.rfind("出力完了(Write) -- ", 0) == 0 || l.rfind("Size=0のため出力なし -- ", 0) == 0) {
+            ++closing;
+            EXPECT_NE(l.find(" -- 2860-5-"), std::string::npos) << l;
+        }
+    EXPECT_EQ(closing, 4);
     EXPECT_TRUE(std::any_of(h.pane.begin(), h.pane.end(),
                             [](const std::string& l) { return l.find("2行目: 項目不足") != std::string::npos; }));
 }

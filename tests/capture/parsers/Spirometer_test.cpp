@@ -1145,9 +1145,11 @@ TEST(HI105, KindHeaderAndShortRecords)
         std::string dump;
         ReadFileBytes(s.folder / dumps[0], dump);
         EXPECT_EQ(dump, "513\r\n1027\r\n1541\r\n7\r\n");
-        // VC recorded, FVC not: the VC sections and both MVV sections, no FVC section.
+        // VC recorded, FVC not: both MVV sections, no FVC section; the VC curve runs off the
+        // block's end before its marker, so it is said and not drawn as if whole.
         const auto side = s.Side();
-        EXPECT_NE(std::find(side.begin(), side.end(), "QZB-VC-START"), side.end());
+        EXPECT_EQ(std::find(side.begin(), side.end(), "QZB-VC-START"), side.end());
+        EXPECT_TRUE(s.Logged("VC終端なし"));
         EXPECT_EQ(std::find(side.begin(), side.end(), "QZB-FVC-START"), side.end());
         EXPECT_NE(std::find(side.begin(), side.end(), "QZB-MVV-START(BD)"), side.end());
     }
@@ -1170,6 +1172,15 @@ TEST(HI105, WaveformScanCaps)
     EXPECT_EQ(Section(side, "QZB-VC-START", "QZB-VC-END").size(), 1200u);
     EXPECT_EQ(Section(side, "QZB-FVC-START", "QZB-FVC-END"), std::vector<std::string>{"0,-1"});
     EXPECT_EQ(Section(side, "QZB-MVV-START", "QZB-MVV-END"), std::vector<std::string>{});
+
+    // A block that ends inside the VC curve, before any marker: the cut curve is said, not drawn.
+    Spiro cut("0720", "c105");
+    cut.Text("c105_3.txt", "x,1,1");
+    cut.Bytes("c105_4.dat", Words({100, 90, 95}) + "\x07");
+    cut.Run();
+    const auto cutSide = cut.Side();
+    EXPECT_EQ(std::count(cutSide.begin(), cutSide.end(), "QZB-VC-START"), 0);
+    EXPECT_TRUE(cut.Logged("VC終端なし"));
 }
 
 // ---- HI-302 --------------------------------------------------------------------------------------

@@ -152,6 +152,11 @@ TEST_F(VitalsImport, MediSafeKindsTimingAndHandOverBeforeDelete)
 
     h.Tick();
     EXPECT_NE(h.pane.back().find("出力データなし -- 1790-"), std::string::npos);
+
+    // A link folder that is not there: the routine's own line with the start values of the keys.
+    h.ctx.settings.inData = (in / "gone").string();
+    h.Tick();
+    EXPECT_TRUE(PaneHas("対象となるフォルダが指定されていません(MediSafeEdit) -- Error=0:1790-0-0:"));
 }
 
 } // namespace

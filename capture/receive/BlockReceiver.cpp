@@ -261,9 +261,10 @@ Outcome BlockSession::Run()
     ec_.ReplyMode = row_.replyMode;
     SetDelimiter(row_.startDelimiter);
     const bool idleRow = row_.idleFirst > 0 || row_.idleLater > 0 || row_.idleFromInterval;
-    // An ENQ in the middle of a message of a row whose messages end at their EOT: the sender began
-    // anew, so the message in hand never gets its end. It is kept raw, and the ENQ opens the next.
-    const bool enqRestarts = row_.start == StartOn::Enq && !row_.eotContinues && !idleRow;
+    // An ENQ in the middle of a message that opened with ENQ, on a row whose messages end at their
+    // EOT: the sender began anew, so the message in hand never gets its end. It is kept raw, and
+    // the ENQ opens the next.
+    const bool enqRestarts = !row_.eotContinues && !idleRow;
     std::string restart;
     for (;;) {
         // The record that opens a message.
@@ -357,7 +358,7 @@ Outcome BlockSession::Run()
             const auto line = ec_.ReadLine(true, controls_);
             if (line.end == WaitResult::Stopped || line.end == WaitResult::PortLost)
                 return End(Check(line.end));
-            if (enqRestarts && !settled && line.bytes.size() == 1 && line.bytes[0] == '\x05') {
+            if (enqRestarts && !settled && first[0] == '\x05' && line.bytes.size() == 1 && line.bytes[0] == '\x05') {
                 LogLine(ctx_, "受信途中にENQを受信：前の受信を破棄しました -- ");
                 KeepReceived(ctx_, call_.out.records);
                 restart = line.bytes;

@@ -655,6 +655,25 @@ TEST_F(BlockReceiver, EveryEnqStartedRowGivesUpACutMessageAndTakesTheNextWhole)
         }
     }
     EXPECT_EQ(rows, 2 * 11);
+
+    // Rows whose message opens with its first record, when the instrument opens it with ENQ: the
+    // same for an ENQ in its middle.
+    for (const char* code : {"1240", "2350"}) {
+        SCOPED_TRACE(code);
+        const bool crlf = std::string_view(code) == "2350";
+        const std::string end = crlf ? "\r\n" : "";
+        Code(code, crlf ? "CRLF" : "ETX");
+        std::filesystem::remove_all(std::filesystem::path(ctx.baseFolder));
+        std::filesystem::create_directories(ctx.baseFolder);
+        Play({{10, ENQ + end}, {20, cut}, {20, ENQ + end}, {20, whole}, {20, AstmFrame(2, "L|1")}, {20, EOT + end}});
+        ASSERT_EQ(Run(), Outcome::Complete);
+        for (const std::string& r : got.records)
+            EXPECT_EQ(r.find("777"), std::string::npos) << r;
+        EXPECT_NE(got.records.size(), 0u);
+        const std::vector<std::string> raw = RawKept();
+        EXPECT_TRUE(std::any_of(raw.begin(), raw.end(),
+                                [](const std::string& r) { return r.find("P|1||777") != std::string::npos; }));
+    }
 }
 
 } // namespace qz::receive::test

@@ -145,6 +145,9 @@ Outcome RunOnce(const Exchange& x, receive::ReceiveCall& call, bool& again, std:
             receive::LogPair(ctx, text, "QZ_Comm " + text);
         }
     }
+    // A message that opened with ENQ gives way to an ENQ in its middle (below).
+    const bool openedWithEnq =
+        x.start == StartRule::EnqLogged || x.start == StartRule::EnqSilent || (!bytes.empty() && bytes[0] == kEnq);
     store.Recreate();  // a folder that cannot be made fails the blocks, and so the message at its end
     int block = 0;
     if (!bytes.empty()) {
@@ -182,10 +185,9 @@ Outcome RunOnce(const Exchange& x, receive::ReceiveCall& call, bool& again, std:
             return Outcome::Stopped;
         }
         if (r != WaitResult::Ok) return receive::Ended(ec, r);
-        // A lone ENQ in the middle of a message that opens with ENQ: the sender began anew, so the
+        // A lone ENQ in the middle of a message that opened with ENQ: the sender began anew, so the
         // message in hand never gets its end. It is kept raw, and the ENQ opens the next.
-        const bool opensWithEnq = x.start == StartRule::EnqLogged || x.start == StartRule::EnqSilent;
-        if (opensWithEnq && !settled && bytes == std::string(1, kEnq)) {
+        if (openedWithEnq && !settled && bytes == std::string(1, kEnq)) {
             receive::LogLine(ctx, "受信途中にENQを受信：前の受信を破棄しました -- ");
             receive::KeepReceived(ctx, call.out.records);
             restart = bytes;

@@ -311,11 +311,12 @@ TEST_F(WindowReceivers, Code0980RefusesADamagedFrameAndStoresTheOneSentAgain)
 
 TEST_F(WindowReceivers, AnEnqInTheMiddleOfAMessageOpensTheNextAndTheCutOneIsKeptRaw)
 {
-    // The receivers whose messages open with ENQ: patient 777's message never gets its EOT, the
-    // next message's ENQ comes instead; only the next one is returned.
-    for (const char* code : {"1200", "0700", "1180"}) {
+    // The receivers whose messages open with ENQ (0980 and 1190 when the instrument opens them
+    // so): patient 777's message never gets its EOT, the next message's ENQ comes instead; only
+    // the next one is returned.
+    for (const char* code : {"1200", "0700", "1180", "1190", "0980"}) {
         SCOPED_TRACE(code);
-        Code(code, "CRLF");
+        Code(code, std::string_view(code) == "0980" ? "ETX" : "CRLF");
         std::filesystem::remove_all(std::filesystem::path(ctx.baseFolder) / "Slog");
         Play({{10, ENQ + "\r\n"},
               {20, AstmFrame(1, "P|1||777")},

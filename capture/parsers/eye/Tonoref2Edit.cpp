@@ -147,8 +147,15 @@ void Tonoref2Edit(ParseRun& run)
     chart.vd = t.vd;
     chart.firstNumber = 1;
     chart.moreGroups = true;
-    if (const auto side = WriteEyeSideFile(run, chart, "T"))
-        run.line.GazouFile = side->string();
+    // The refraction and keratometry live only in the chart: without it the pressures do not go
+    // over alone; the record is kept raw, as the other side-file parsers keep theirs.
+    const auto side = WriteEyeSideFile(run, chart, "T");
+    if (!side) {
+        run.KeepRaw(rec);
+        run.KeepUnfinished();
+        return;
+    }
+    run.line.GazouFile = side->string();
     const char* codes[] = {"0890010", "0890020"};
     const char* names[] = {"RT", "LT"};
     for (std::size_t e = 0; e < 2; ++e) {

@@ -92,9 +92,10 @@ void ADKenshinEdit(ParseRun& run)
             cycle.HoldBack(control, "制御ファイル名不一致(Kekka) -- ");
             continue;
         }
-        // Without its result file the control file waits for the next tick.
+        // Without its result file, or while that file is still being written, the control file
+        // waits for the next tick.
         const auto csv = FileNamed(control.parent_path(), name, "csv");
-        if (!csv)
+        if (!csv || !cycle.CompanionReady(*csv))
             continue;
         const auto lines = InputLines(cycle, *csv);
         if (!lines) {
@@ -118,11 +119,11 @@ void ADKenshinEdit(ParseRun& run)
         Examination(run, *lines);
         const bool items = run.Report().resultLines > before;
         run.RawSaveFile(*csv, number, "csv", ParseRun::RawNumber::InStampToo);
-        // The pair goes only once the result file lies in the hand-over folder.
-        if (cycle.HandOverAndRemove(*csv, EmptyFile::HandOver)) {
+        // The pair goes only once the result file lies in the hand-over folder, in one step that a
+        // restart finishes: never the control file left alone for a later result file of its name.
+        cycle.RemoveWith(control);
+        if (cycle.HandOverAndRemove(*csv, EmptyFile::HandOver))
             written = written || items;
-            cycle.HandOverAndRemove(control, EmptyFile::HandOver);
-        }
     }
     if (written)
         run.LogLine("出力完了(Write) -- ");

@@ -42,6 +42,17 @@ TEST_F(ADKenshin, PairsAreTakenOnceTheControlFileIsThere)
     for (const std::string& l : h.pane)
         said += l.find("KEKKA02.ctl") != std::string::npos;
     EXPECT_EQ(said, 1);
+
+    // A control file already there: a result file written after it waits a tick, as every input
+    // does, before it is read; then both go in one step.
+    Drop("Kekka03.ctl", "");
+    TwoTicks();
+    Drop("Kekka03.csv", kExam);
+    EXPECT_TRUE(h.Tick().handedOver.empty());
+    EXPECT_TRUE(Exists("Kekka03.csv"));
+    EXPECT_EQ(h.Tick().handedOver.size(), 1u);
+    EXPECT_FALSE(Exists("Kekka03.csv"));
+    EXPECT_FALSE(Exists("Kekka03.ctl"));
 }
 
 TEST_F(ADKenshin, CommandLinePatientAndIncompleteHeads)

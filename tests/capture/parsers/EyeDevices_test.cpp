@@ -488,6 +488,16 @@ TEST(Tonoref2, PressuresChartAndPatient)
     EXPECT_EQ(After(c, "PD"), "62");
     EXPECT_EQ(c.back(), "12.00");
     EXPECT_NE(fs::path(h.Fields(0)[16]).filename().string().find("-T-"), std::string::npos);
+
+    // The chart cannot be written: the pressures do not go over without it; the record is kept raw.
+    const fs::path blocker = fs::path(h.ctx.baseFolder) / "blocker";
+    ASSERT_TRUE(WriteFileAtomic(blocker, "x"));
+    h.ctx.jyusinDataPath2 = (blocker / "side").string();
+    h.ctx.settings.log = "0";
+    fs::remove_all(fs::path(h.ctx.baseFolder) / "Slog");
+    const ParseReport r = h.Run({Tonoref("NO0001234", ",ER,OR -1.25 -0.50180,OR  005 -0.25  5")});
+    EXPECT_TRUE(r.handedOver.empty());
+    EXPECT_TRUE(fs::exists(fs::path(h.ctx.baseFolder) / "Slog"));
 }
 
 TEST(Tonoref2, MissingSectionsTextIdsAndErrors)

@@ -192,6 +192,7 @@ void ImportCycle::Start(const fs::path& folder, Missing create)
     // image, say) is known to be still as well.
     for (const fs::path& file : memory.files.Steady(all, memory.takeAtOnce))
         steady_.insert(file.string());
+    anyFound_ = !found.empty();
     for (const fs::path& file : found)
         if (steady_.count(file.string()) && !capture::FileInUse(file))
             ready_.push_back(file);

@@ -91,6 +91,8 @@ public:
     bool FolderUsable() const { return usable_; }
     // The files to read at this tick, in name order (subfolders after the folder's own files).
     const std::vector<std::filesystem::path>& Ready() const { return ready_; }
+    // Whether the link folder holds any file of the pattern, ready or still being written.
+    bool AnyFound() const { return anyFound_; }
     // A file of the link folder (or of a companion folder) that goes with an input (its image, its
     // report) is ready on the same terms: no writer holds it and it has not changed since the last
     // tick.
@@ -182,6 +184,7 @@ private:
     ImportMemory* memory_ = nullptr;
     bool usable_ = false;
     std::vector<std::filesystem::path> ready_;
+    bool anyFound_ = false;
     std::set<std::string> steady_;   // every file of the folder as still as a ready input
     bool earlierFailed_ = false; // failures of inputs dealt with before the one at hand
     std::vector<capture::HandOverNote::Companion> with_; // files that go with the input at hand

@@ -117,13 +117,19 @@ void AosFolder(ParseRun& run, std::span<const AosItem> items, bool table)
     cycle.KeepList(sa ? "WkData1850.txt" : "WkData1910.txt");
     // Every file's closing line names the patient of the last file read.
     run.NameClosingLinesAtEnd();
-    if (cycle.FolderUsable() && cycle.Ready().empty()) {
+    // "No data" only for a folder without a file: one still being written is data yet to come.
+    if (cycle.FolderUsable() && !cycle.AnyFound()) {
         run.Defaults();
         run.LogLine("出力データなし -- ");
         return;
     }
     int number = 0;
     for (const std::filesystem::path& file : cycle.Ready()) {
+        // The link writes "csv" or "CSV": a name ending in another spelling is another program's
+        // file, left where it is.
+        const std::string name = file.filename().string();
+        if (!name.ends_with("csv") && !name.ends_with("CSV"))
+            continue;
         run.RawSaveFile(file, ++number, "csv");
         const std::optional<std::string> bytes = cycle.ReadCp932(file);
         if (!bytes)

@@ -707,7 +707,12 @@ TEST_F(BoneLinkFolder, Aos100saTableFilesWithTheUnitChoosingTheScoreRow)
     Put("x.txt", "部位\r\n\r\n右\r\n");
     // A value line that ends early: the names past its end are not read.
     Put("b.csv", "部位,SOS,BUA\r\n,m/s,-dB/MHz\r\n左踵,1512\r\n");
+    // Only "csv" and "CSV" are the link's: "c.Csv" stays where it is.
+    Put("c.Csv", "部位\r\n\r\n右\r\n");
+    // Files seen for the first time wait a tick: that is no "no data".
     h.Tick();
+    EXPECT_TRUE(std::none_of(h.pane.begin(), h.pane.end(),
+                             [](const std::string& l) { return l.rfind("出力データなし", 0) == 0; }));
     h.Tick();
     const auto files = h.Files();
     ASSERT_EQ(files.size(), 3u);
@@ -726,9 +731,11 @@ TEST_F(BoneLinkFolder, Aos100saTableFilesWithTheUnitChoosingTheScoreRow)
     EXPECT_FALSE(fs::exists(in / "a.csv"));
     EXPECT_FALSE(fs::exists(in / "sub" / "d.CSV"));
     EXPECT_TRUE(fs::exists(in / "x.txt"));
+    EXPECT_TRUE(fs::exists(in / "c.Csv"));
     // Every file's closing line names the patient of the last file read, with entry key 0.
     const std::vector<std::string> closing = ClosingLinesOf(h.pane);
     EXPECT_EQ(closing, std::vector<std::string>(3, "出力完了(Write) -- 1850-0-0"));
+    fs::remove(in / "c.Csv");
     h.Tick();
     EXPECT_EQ(h.pane.back(), "出力データなし -- 1850-0-0:2026-12-16 10:20:30");
 }

@@ -326,10 +326,15 @@ void ParseRun::WriteItem(const std::string& kikiName)
         }
         return;
     }
-    // The main program stores nothing of a file but its error line: a result after one starts a
-    // file of its own.
-    if (openErrors_ > 0)
+    // The main program stores nothing of a file but its error line, and files a whole file under
+    // one patient and date: a result after an error line, or of another patient or date than the
+    // file's, starts a file of its own.
+    if (openErrors_ > 0 || (openResults_ > 0 && (line.KanjyaId != openPatient_ || line.KensaYmd != openDate_)))
         OpenResultFile();
+    if (openResults_ == 0) {
+        openPatient_ = line.KanjyaId;
+        openDate_ = line.KensaYmd;
+    }
     lines_.push_back(JoinResultLine(line));
     ++openResults_;
     fileIds_ = {line.KanjyaId, line.EntryKey};

@@ -151,7 +151,11 @@ public:
     // The command-line replacement alone (IDEntry "2" or a command-line patient ID).
     void ApplyCommandLinePatient();
     bool CommandLinePatientApplies() const;
-    // Sets EntryKey and writes the current line with `kikiName` as field 6.
+    // Sets EntryKey and writes the current line with `kikiName` as field 6. The main program files
+    // a result file under one patient and date and stores nothing but the error line of a file
+    // that has one: a line of another patient or date than the open file's, or after an error
+    // line, starts a file of its own. A line with a field wider than the database holds is refused
+    // alone (the reception kept raw, one error line).
     void WriteItem(const std::string& kikiName);
     void WriteItem() { WriteItem(Name()); }
     // "ERROR:" + message + "," + code + `beforeName` + Name, then `tail` (e.g. "," + the missing
@@ -263,6 +267,7 @@ private:
     // Result lines and error lines in the open file: never both, since the main program stores
     // nothing of a file but its error line.
     std::size_t openResults_ = 0, openErrors_ = 0;
+    std::string openPatient_, openDate_; // of the open file's result lines
     bool tooWide_ = false; // a line too wide for the database was refused (said once a run)
     bool receptionKept_ = false;
     std::vector<Finished> finished_;

@@ -1,7 +1,8 @@
 #pragma once
 // A reception that holds several samples hands each over in a result file of its own: the main
-// program files a result file under the patient, date and sample of its first line, so a later
-// sample's lines in the same file would be stored under the first sample's patient.
+// program files a result file under one patient, date and sample, so a later sample's lines in the
+// same file would be stored under another sample's. The frame itself starts a file at every change
+// of patient or date (ParseRun::WriteItem); SampleFiles parts the samples of one patient too.
 //
 //   SampleFiles files(run);          // after run.OpenResultFile()
 //   files.Line(sampleKey);           // before each line written

@@ -11,6 +11,7 @@ namespace {
 
 struct Item {
     std::string name, value, unit, flag, ymd, hm, low, high;
+    std::string patient, sample; // of the order record before it
 };
 
 const FlagRow kFlags[] = {{"<", "L", ""}, {">", "H", ""}, {"A", "", "異常"}};
@@ -52,11 +53,10 @@ void BanalystEdit(ParseRun& run)
                 Item item;
                 std::vector<std::string> test = Components(rec.Field(3), '^');
                 if (test.size() < 4) {
-                    // A test ID without its name component cannot be filed: the reception is kept
-                    // raw and handed over as an error line instead of a line without item code.
+                    // A test ID without its name component cannot be filed: it alone is refused, the
+                    // reception kept raw and an error line handed over beside the other results.
                     run.Malformed(JoinedText(blocks), "test ID without its fourth component: " + rec.Field(3));
-                    run.HandOver();
-                    return;
+                    continue;
                 }
                 item.name = Trim(test[3]);
                 item.value = Trim(rec.Field(4));
@@ -69,6 +69,8 @@ void BanalystEdit(ParseRun& run)
                 const std::string start = Trim(rec.Field(12));
                 item.ymd = Left(start, 8);
                 item.hm = start.empty() ? std::string() : Mid(start, 9, 4) + "00";
+                item.patient = run.line.KanjyaId; // each result keeps the order it follows
+                item.sample = run.line.KentaiNo;
                 items.push_back(std::move(item));
             }
         }
@@ -76,6 +78,8 @@ void BanalystEdit(ParseRun& run)
     for (const Item& item : items) {
         run.line.KensaYmd = item.ymd;
         run.line.KensaHm = item.hm;
+        run.line.KanjyaId = item.patient;
+        run.line.KentaiNo = item.sample;
         WriteResultItem(run, {item.name, ItemCode(run.Code(), item.name), item.value, item.unit, item.low, item.high, item.flag},
                         kFlags, std::size(kFlags), false);
     }

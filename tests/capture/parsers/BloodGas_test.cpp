@@ -312,17 +312,20 @@ TEST(IRMA, FilePerSampleQualityControlAndStableCodes)
                  Frame(7, "R|1|^^^pH|7.0"), Frame(0, "P|3||888"), Frame(1, "O|1||101"), Frame(2, "R|1|^^^Glu|6.0"),
                  Frame(3, "O|1||012"), Frame(4, "R|1|^^^Lac|1.0"), Frame(5, "O|1||12"), Frame(6, "R|1|^^^|1.0"), "\x04"},
                 16);
+    // A file per sample, and per patient within it: the main program files a file under one patient.
     const auto files = h.Files();
-    ASSERT_EQ(files.size(), 3u);
-    EXPECT_EQ(Column(files[0], 7), (std::vector<std::string>{"1200060", "GLU", "GLU"}));
-    EXPECT_EQ(Column(files[0], 3), (std::vector<std::string>{"000777", "000777", "888"}));
-    EXPECT_EQ(Column(files[0], 9), (std::vector<std::string>{"L", "", ""}));
-    EXPECT_EQ(Column(files[0], 18), (std::vector<std::string>{"測定範囲下限", "", ""}));
-    EXPECT_EQ(Column(files[0], 13), (std::vector<std::string>{"24.1", "5.5?", "6.0"}));
-    EXPECT_EQ(Column(files[0], 17), (std::vector<std::string>{"A1234", "A1234", "A1234"}));
-    EXPECT_EQ(Column(files[1], 7), (std::vector<std::string>{"LAC"}));
-    EXPECT_EQ(Column(files[2], 7), (std::vector<std::string>{""}));
-    EXPECT_EQ(Column(files[2], 6), (std::vector<std::string>{"000012"}));
+    ASSERT_EQ(files.size(), 4u);
+    EXPECT_EQ(Column(files[0], 7), (std::vector<std::string>{"1200060", "GLU"}));
+    EXPECT_EQ(Column(files[0], 3), (std::vector<std::string>{"000777", "000777"}));
+    EXPECT_EQ(Column(files[0], 9), (std::vector<std::string>{"L", ""}));
+    EXPECT_EQ(Column(files[0], 18), (std::vector<std::string>{"測定範囲下限", ""}));
+    EXPECT_EQ(Column(files[0], 13), (std::vector<std::string>{"24.1", "5.5?"}));
+    EXPECT_EQ(Column(files[0], 17), (std::vector<std::string>{"A1234", "A1234"}));
+    EXPECT_EQ(Column(files[1], 3), (std::vector<std::string>{"888"}));
+    EXPECT_EQ(Column(files[1], 13), (std::vector<std::string>{"6.0"}));
+    EXPECT_EQ(Column(files[2], 7), (std::vector<std::string>{"LAC"}));
+    EXPECT_EQ(Column(files[3], 7), (std::vector<std::string>{""}));
+    EXPECT_EQ(Column(files[3], 6), (std::vector<std::string>{"000012"}));
 }
 
 TEST(ISTAT, SerialResults)
@@ -332,12 +335,14 @@ TEST(ISTAT, SerialResults)
                  Frame(4, "R|1|^^^Glu2|7.40?|mmol/L||<"), Frame(5, "R|2|^^^pH|<0.02|||"), Frame(6, "R|3|pH|1"),
                  "", Frame(0, "P|2|ABC"), Frame(1, "R|1|^^^BUNCREA|15|||HH"), "\x04"},
                 10);
-    EXPECT_EQ(Column(h, 7), (std::vector<std::string>{"GLU2", "2350010", "2350260"}));
-    EXPECT_EQ(Column(h, 8), (std::vector<std::string>{"Glu2", "pH", "BUNCREA"}));
-    EXPECT_EQ(Column(h, 13), (std::vector<std::string>{"7.40", "＜0.02", "15"}));
-    EXPECT_EQ(Column(h, 9), (std::vector<std::string>{"L", "", "H"}));
-    EXPECT_EQ(Column(h, 3), (std::vector<std::string>{"00123", "00123", "ABC"}));
-    EXPECT_EQ(Column(h, 1), (std::vector<std::string>{"093000", "093000", "093000"}));
+    EXPECT_EQ(h.Files().size(), 2u); // each patient's results in a file of their own
+    const auto lines = h.AllLines();
+    EXPECT_EQ(Column(lines, 7), (std::vector<std::string>{"GLU2", "2350010", "2350260"}));
+    EXPECT_EQ(Column(lines, 8), (std::vector<std::string>{"Glu2", "pH", "BUNCREA"}));
+    EXPECT_EQ(Column(lines, 13), (std::vector<std::string>{"7.40", "＜0.02", "15"}));
+    EXPECT_EQ(Column(lines, 9), (std::vector<std::string>{"L", "", "H"}));
+    EXPECT_EQ(Column(lines, 3), (std::vector<std::string>{"00123", "00123", "ABC"}));
+    EXPECT_EQ(Column(lines, 1), (std::vector<std::string>{"093000", "093000", "093000"}));
 }
 
 TEST(ISTAT, CdsFilesOneResultFileEachNothingCarriedOver)

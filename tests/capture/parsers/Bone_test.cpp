@@ -360,12 +360,14 @@ TEST_F(BoneLinkFolder, BenusEvoFilesByCsvAndTxt)
     Put("c.dat", "x");
     h.Tick();
     ParseReport r = h.Tick();
+    // Each record's patient in a file of its own: the main program files a file under one patient.
     const auto files = h.Files();
-    ASSERT_EQ(files.size(), 2u);
-    EXPECT_EQ(files[0].size(), 9u);
-    EXPECT_EQ(Split(files[0][8], ',')[3], "2");
-    EXPECT_EQ(Split(files[0][8], ',')[7], "2120010");
-    EXPECT_EQ(files[1].size(), 1u);
+    ASSERT_EQ(files.size(), 3u);
+    EXPECT_EQ(files[0].size(), 8u);
+    ASSERT_EQ(files[1].size(), 1u);
+    EXPECT_EQ(Split(files[1][0], ',')[3], "2");
+    EXPECT_EQ(Split(files[1][0], ',')[7], "2120010");
+    EXPECT_EQ(files[2].size(), 1u);
     EXPECT_FALSE(fs::exists(in / "a.csv"));
     EXPECT_FALSE(fs::exists(in / "b.TXT"));
     EXPECT_TRUE(fs::exists(in / "c.dat"));
@@ -385,10 +387,10 @@ TEST_F(BoneLinkFolder, BenusEvoFileOfAnyLineEnd)
         h.Tick();
         h.Tick();
         const auto files = h.Files();
-        ASSERT_EQ(files.size(), 1u);
-        ASSERT_EQ(files[0].size(), 9u);
+        ASSERT_EQ(files.size(), 2u);
+        ASSERT_EQ(files[0].size(), 8u);
         EXPECT_EQ(Split(files[0][0], ',')[3], "123");
-        EXPECT_EQ(Split(files[0][8], ',')[3], "2");
+        EXPECT_EQ(Split(files[1].at(0), ',')[3], "2");
         EXPECT_EQ(Reports(h).size(), 1u);
     }
 }

@@ -242,10 +242,14 @@ TEST(Banalyst, CodesPerInstrumentAndOwnDates)
     EXPECT_TRUE(r.handedOver.empty());
     EXPECT_TRUE(h.pane.empty());
 
-    // A test ID of fewer than four components names no item: kept raw, handed over as an error line.
+    // A test ID of fewer than four components names no item: that record alone is refused, kept
+    // raw with an error line in a file of its own; the other result goes over.
     r = h.RunBlocks({"\x05", "H|", "O|1|1|1", "R|1|^CRP|1", "R|2|^^^CRP|2", "L|1", "\x04"}, 6);
-    ASSERT_EQ(r.handedOver.size(), 1u);
-    EXPECT_EQ(h.Lines(), std::vector<std::string>{"ERROR:受信データ異常。,1280,Analyser"});
+    ASSERT_EQ(r.handedOver.size(), 2u);
+    const auto files = h.Files();
+    EXPECT_EQ(files[0], std::vector<std::string>{"ERROR:受信データ異常。,1280,Analyser"});
+    ASSERT_EQ(files[1].size(), 1u);
+    EXPECT_EQ(Split(files[1][0], ',')[13], "2");
 }
 
 TEST(BITROS3600, TestCodesFlagCodesAndDilutions)

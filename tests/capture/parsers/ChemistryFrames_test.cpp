@@ -101,7 +101,9 @@ TEST(DropScreen, TableFlagAndTheTimeOfTheFirstItem)
     h.Run({"\x05", Frame(1, "H|\\^&"), Frame(2, "P|1|00077"), Frame(3, "O|1|99"),
            Frame(4, "R|1|FT4|1.2|ng/dL||L"), Frame(5, "R|2|^^^TSH|<5.0|uIU/mL||P||||||20240531101112"),
            Frame(6, "R|3|^^^TSH|3|uIU/mL||||||||20250101000000"), "\x04"});
-    auto lines = h.Lines();
+    // The first item has no date yet: it goes over in a file of its own, apart from the dated ones.
+    EXPECT_EQ(h.Files().size(), 2u);
+    auto lines = h.AllLines();
     ASSERT_EQ(lines.size(), 3u);
     auto f = Split(lines[0], ',');
     EXPECT_EQ(f[7], "FT4");

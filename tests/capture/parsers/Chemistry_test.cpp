@@ -267,15 +267,18 @@ TEST(SI3511, TwoBlocksPlaceholdersAndAnotherPatientsBlock)
     Harness h("0710");
     h.ctx.entryKey = "K1";
     h.Run({record("SI-3511", "7", "7")});
-    auto lines = h.Lines();
+    // The block of another date goes over in a file of its own: the main program files a file
+    // under one patient and date.
+    EXPECT_EQ(h.Files().size(), 2u);
+    auto lines = h.AllLines();
     ASSERT_EQ(lines.size(), 3u);
-    EXPECT_EQ(h.Fields(0)[7], "0710010");
-    EXPECT_EQ(h.Fields(0)[8], "CRP");
-    EXPECT_EQ(h.Fields(0)[13], "0.5");
-    EXPECT_EQ(h.Fields(1)[13], "10000");
-    EXPECT_EQ(h.Fields(2)[8], "ASO");
-    EXPECT_EQ(h.Fields(2)[13], "");
-    EXPECT_EQ(h.Fields(2)[0], "20261216");
+    EXPECT_EQ(h.AllFields(0)[7], "0710010");
+    EXPECT_EQ(h.AllFields(0)[8], "CRP");
+    EXPECT_EQ(h.AllFields(0)[13], "0.5");
+    EXPECT_EQ(h.AllFields(1)[13], "10000");
+    EXPECT_EQ(h.AllFields(2)[8], "ASO");
+    EXPECT_EQ(h.AllFields(2)[13], "");
+    EXPECT_EQ(h.AllFields(2)[0], "20261216");
     // The closing line names the record's patient.
     ASSERT_FALSE(h.pane.empty());
     EXPECT_EQ(h.pane.back().rfind("出力完了(Write) -- 0710-7-K1:", 0), 0u) << h.pane.back();

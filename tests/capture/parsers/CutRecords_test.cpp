@@ -35,6 +35,7 @@ const Row kRows[] = {
     {"1370", "an EOT came instead of the rest", {"\x05", "H|\\^&|||CHM-4100", "P|1|||123^", kChmOrder, "R|1|^^^CRP|0.5|mg/dL||N", "\x02" "6R|2|^^^CRP|1.\x17" "AB", "\x04"}, true, {"123:0.5"}, true},
     {"2320", "the reception ended before the rest", {"\x05", "H|\\^&", "P|1||12", "O|1||x^0042||||20240531091500", "R|1|^^^TnT|5|ng/L||L", "C3\x02" "4R|2|^^^TnI|12\x17", "\x04"}, true, {"12:5"}, true},
     {"1540", "an EOT came instead of the next frame", {"H|\\^&||||||||||||20240531090500", "P|1|00123^", "R|1|^^^^HbA1c%|5.5|%||N||||||20240601101010", "\x02" "4R|2|^^^^HbA1c|6", "\x04"}, true, {"00123:5.5"}, true, "c1540_1"},
+    {"0320", "an EOT came instead of the rest", {"\x05", "H|\\^&||PSWD|BAYER", "P|1|12|20261215101500|000045", "\x02" "4R|2|x|PRO|x|3\x17" "A1", "\x04"}, true, {}, true},
     {"2730", "the rest holds no field", {"\x05", Whole(1, "H|\\^&"), Whole(2, "O|1|111|1"), Cut(3, "R|1|^^^Osm|285|mOsm/kg||N|||||2024030"), Whole(4, "5101530"), Whole(5, "O|2|222|2"), Whole(6, "R|1|^^^Osm|290|mOsm/kg||N|||||20240305102000"), "\x04"}, false, {"111:285", "222:290"}, false},
     {"2730", "the message ended before the rest and another followed", {"\x05", Whole(1, "H|\\^&"), Whole(2, "O|1|111|1"), Cut(3, "R|1|^^^Osm|285|mOsm/kg||N|||||2024030"), "\x04", "\x05", Whole(1, "H|\\^&"), Whole(2, "O|1|222|2"), Whole(3, "R|1|^^^Osm|290|mOsm/kg||N|||||20240305102000"), "\x04"}, false, {"222:290"}, true},
 };

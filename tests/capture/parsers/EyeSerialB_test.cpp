@@ -56,11 +56,13 @@ TEST(Nv350, DateTimeAndPatientActOnTheFieldsAfterThem)
 {
     Harness h("2540");
     h.Run({Etb({"AD12", "AB000123", "AC2016/04/05", "AE10", "AC2017/01/02 08:05", "AB", "AF09"})});
-    ASSERT_EQ(h.Lines().size(), 3u);
-    EXPECT_EQ(Cells(h.Fields(0), {1, 2, 4}), (Row{"00000000", "000000", "0"}));
+    // Each patient and date in a file of its own: the main program files a file under one of each.
+    EXPECT_EQ(h.Files().size(), 3u);
+    ASSERT_EQ(h.AllLines().size(), 3u);
+    EXPECT_EQ(Cells(h.AllFields(0), {1, 2, 4}), (Row{"00000000", "000000", "0"}));
     // A field without a clock time keeps the time as it was.
-    EXPECT_EQ(Cells(h.Fields(1), {1, 2, 4}), (Row{"20160405", "000000", "123"}));
-    EXPECT_EQ(Cells(h.Fields(2), {1, 2, 4}), (Row{"20170102", "080500", "0"}));
+    EXPECT_EQ(Cells(h.AllFields(1), {1, 2, 4}), (Row{"20160405", "000000", "123"}));
+    EXPECT_EQ(Cells(h.AllFields(2), {1, 2, 4}), (Row{"20170102", "080500", "0"}));
 }
 
 TEST(Nv350, CommandLinePatientAppliesWithOrWithoutTheDataNumber)
@@ -101,16 +103,17 @@ TEST(Nv300, SingleLetterKeysSampleNumberAndNoValueMark)
     h.ctx.patientId = "P1";
     h.Run({Etb({"ANV-300", "D12", "B12", "C2016/04/05 10:30", "F12", "H1", "HFF", "IFF", "JFF", "FFF", "DFF", "G1.25",
                 "M5", "d12", "B", "K08"})});
-    const auto lines = h.Lines();
+    EXPECT_EQ(h.Files().size(), 2u); // the line before the date in a file of its own
+    const auto lines = h.AllLines();
     ASSERT_EQ(lines.size(), 5u);
     // The NV-300 sends no patient: in mode "2" every line carries the operator's.
-    EXPECT_EQ(Cells(h.Fields(0), {1, 2, 4, 7, 8, 9, 14}),
+    EXPECT_EQ(Cells(h.AllFields(0), {1, 2, 4, 7, 8, 9, 14}),
               (Row{"00000000", "000000", "P1", "000000", "3050010", "遠用(右眼)", "1.2"}));
-    EXPECT_EQ(Cells(h.Fields(1), {1, 2, 4, 7, 8, 9, 14}),
+    EXPECT_EQ(Cells(h.AllFields(1), {1, 2, 4, 7, 8, 9, 14}),
               (Row{"20160405", "103000", "P1", "000012", "3050030", "遠用(両眼)", "1.2"}));
-    EXPECT_EQ(Cells(h.Fields(2), {8, 9, 14}), (Row{"3050050", "評価区分", "1"}));
-    EXPECT_EQ(Cells(h.Fields(3), {8, 9, 14}), (Row{"3050040", "近用(右眼)", "1.25"}));
-    EXPECT_EQ(Cells(h.Fields(4), {7, 8, 9, 14, 16}), (Row{"", "3050080", "近用(右眼)", "0.8", "HVM"}));
+    EXPECT_EQ(Cells(h.AllFields(2), {8, 9, 14}), (Row{"3050050", "評価区分", "1"}));
+    EXPECT_EQ(Cells(h.AllFields(3), {8, 9, 14}), (Row{"3050040", "近用(右眼)", "1.25"}));
+    EXPECT_EQ(Cells(h.AllFields(4), {7, 8, 9, 14, 16}), (Row{"", "3050080", "近用(右眼)", "0.8", "HVM"}));
 }
 
 // ---- FM-600 ---------------------------------------------------------------------------------------

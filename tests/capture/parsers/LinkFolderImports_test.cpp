@@ -132,9 +132,10 @@ TEST_F(Import, Ad6904aPairsAndControlFiles)
     DropBytes("result01.ctl", "");
     Drop("result01.csv", "2024/05/01,09:30,1,1101,1\r\n");
     const ParseReport r = TwoTicks();
-    ASSERT_EQ(r.handedOver.size(), 1u);
-    const auto lines = h.Lines();
-    ASSERT_EQ(lines.size(), 4u);
+    // Each line's patient in a file of its own: the main program files a file under one patient.
+    ASSERT_EQ(r.handedOver.size(), 2u);
+    ASSERT_EQ(h.Files().at(0).size(), 3u);
+    ASSERT_EQ(h.Files().at(1).size(), 1u);
     EXPECT_EQ(At(0, 0, 0), " 2024/05/01");
     EXPECT_EQ(At(0, 0, 1), "09:30");
     EXPECT_EQ(At(0, 0, 3), "42");
@@ -146,8 +147,9 @@ TEST_F(Import, Ad6904aPairsAndControlFiles)
     EXPECT_EQ(At(0, 1, 13), "65.0");
     EXPECT_EQ(At(0, 2, 7), "1201");
     EXPECT_EQ(At(0, 2, 13), "");
-    EXPECT_EQ(At(0, 3, 8), "脈拍数(1)");
-    EXPECT_EQ(At(0, 3, 13), "0");
+    EXPECT_EQ(At(1, 0, 3), "43");
+    EXPECT_EQ(At(1, 0, 8), "脈拍数(1)");
+    EXPECT_EQ(At(1, 0, 13), "0");
     EXPECT_FALSE(Exists("kekka01.csv"));
     EXPECT_FALSE(Exists("kekka01.CTL"));
     EXPECT_TRUE(Exists("KEKKA02.ctl"));

@@ -110,6 +110,8 @@ const Row kRows[] = {
     {"1721", "two patients in one export file", LinkFiles({{"a.csv", Discom("20240501", "00123", "3.5") + "\n" + Discom("20240502", "7", "2.0") + "\n"}}, [](Harness& h) { h.ctx.Tables().option1720.AddRow({"VC", "1"}); }), {"123:3.5", "7:2.0"}},
     {"1490", "two patients in one measurement file", LinkFiles({{"a.csv", "x,00123,x,45,2012/05/08,10:30:15,x,x,x,x,0.876\nx,00456,x,46,2012/05/09,11:00:00,x,x,x,x,1.1\n"}}, [](Harness& h) { h.ctx.settings.outPtn = "0"; }), {"123:0.876", "456:1.1"}},
     {"2370", "two patients in one segment file", LinkFiles({{"a.dat", "MSH|^~\\&\nPID|1||111|\nOBX|1|ST|FLUA^A||2|||||||||20261215\nPID|2||222|\nOBX|1|ST|FLUB^B||1|||||||||20261215093000\n"}}), {"111:陽性", "222:陰性"}},
+    {"1220", "two orders", Blocks({"\x05", "H|\\^&", "P|1", "O|1|111|15", "R|1|^^^CRP|5.60|mg/dL|^^^0.0^0.3|N|||||202612151020", "O|2|222|16", "R|1|^^^CRP|0.10|mg/dL|^^^0.0^0.3|N|||||202612151030", "L|1", "\x04"}), {"111:5.60", "222:0.10"}},
+    {"2500", "two patients", Records({"\x05", Whole(1, "H|\\^&"), Whole(2, "P|1||111"), Whole(3, "R|1|^^^pH|7.1|||N||||||20261215093000"), Whole(4, "P|2||222"), Whole(5, "R|1|^^^pH|7.2|||N||||||20261215094000"), "\x04"}), {"111:7.1", "222:7.2"}},
     {"0740", "a sample with a value too wide", Blocks({"1Q1,x,IHA-8170,x,D2015-07-01,T09:30,N1,x,x,x,12345,--.-,7.1,0.5,99," + kWide}), {"12345:7.1", "12345:0.5"}},
 };
 

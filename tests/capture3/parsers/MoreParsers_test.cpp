@@ -275,7 +275,10 @@ TEST(HBP1600Edit, BlocksWithTheirOwnTimeStatusAndDivision)
                              "<BloodGlucose><Value>90</Value><Division>11</Division></BloodGlucose>\n"
                              "<Ketone><Value>0.4</Value><Status>2</Status></Ketone>\n";
     h.Run(HBP1600Edit, {Vitals(bp + rest)});
-    EXPECT_EQ(h.Lines(), (std::vector<std::string>{
+    // The readings without a time go over in a file of their own: the main program files a file
+    // under one date.
+    EXPECT_EQ(h.Files().size(), 2u);
+    EXPECT_EQ(h.AllLines(), (std::vector<std::string>{
                              "20261216,102030,K,123,3140,Analyser,000000,3140010,最高血圧,,,,,128,mmHg,HVM,,,不規則脈波",
                              "20261216,102030,K,123,3140,Analyser,000000,3140020,最低血圧,,,,,76,mmHg,HVM,,,不規則脈波",
                              "20261216,102030,K,123,3140,Analyser,000000,3140030,脈拍,,,,,64,拍/分,HVM,,,不規則脈波",

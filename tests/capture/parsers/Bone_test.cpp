@@ -624,6 +624,19 @@ TEST_F(BoneLinkFolder, Cm300ValuesWithTheirUnitsInside)
     // The last line has no line end behind it: its value is read all the same.
     EXPECT_EQ(got, (std::vector<std::string>{"20240501 42 2740020 52.0 Kg", "20240501 42 2740070 R ",
                                              "20240501 42 2740080 1500 ", "20240501 42 2740090 85 %"}));
+
+    // Its report gets a raw copy, as the CM-200's does.
+    h.ctx.settings.outPtn = "0";
+    h.ctx.settings.log = "1";
+    ASSERT_TRUE(WriteFileAtomic(in / "b.xml", "<ID>7</ID>\r\n<ImageFileName>r2</ImageFileName>\r\n<SOS>1500</SOS>\r\n"));
+    ASSERT_TRUE(WriteFileAtomic(in / "r2.pdf", "%PDF"));
+    h.Tick();
+    h.Tick();
+    std::vector<std::string> copies;
+    for (const auto& e : fs::recursive_directory_iterator(fs::path(h.ctx.baseFolder) / "Slog"))
+        if (e.path().extension() == ".PDF")
+            copies.push_back(e.path().filename().string());
+    EXPECT_EQ(copies.size(), 1u);
 }
 
 // ---- B-Cube -------------------------------------------------------------------------------------

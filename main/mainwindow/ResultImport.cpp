@@ -742,6 +742,9 @@ ResultImporter::Outcome ResultImporter::ImportFile(const ImportConfig& config, c
                 return w;
             };
             joinGroup();
+            // The record and its pending mark are one: a mark that cannot be written takes the
+            // record back with it, so no record is kept whose send nobody would make.
+            qz::db::detail::WriteScope record(db_);
             qz::db::KensaResultSave(db_, decide, data, items, ctx, qz::db::ChooseItemWriter(s.orderPt, s.mcd), s.mcd,
                                     markImported);
             // A rack position puts its own patient in place of the file's (whose ID is "0" then):
@@ -754,6 +757,7 @@ ResultImporter::Outcome ResultImporter::ImportFile(const ImportConfig& config, c
                 qz::db::MarkSendPending(db_, keyNo);
                 send = true;
             }
+            record.commit();
         }
     } catch (const Stopped&) {
         return Outcome::Stopped;

@@ -1,6 +1,7 @@
 #include "main/mainwindow/ResultImport.h"
 
 #include "base/database/KensaHead.h"
+#include "main/database/PendingSends.h"
 #include "base/database/Schema.h"
 #include "base/foundation/AtomicFile.h"
 #include "base/foundation/Sqlite.h"
@@ -269,6 +270,32 @@ TEST_F(ImportFixture, ARecordStoredForSendingIsSentAfterTheProgramDiedBeforeTheS
     ResultImporter again(db, Hooks());
     Poll(again);
     EXPECT_EQ(sent.size(), 1u);
+}
+
+TEST_F(ImportFixture, ARecordWhosePendingSendCannotBeMarkedIsNotKeptUnsent)
+{
+    // The database refuses the pending mark: the record must not stay stored without it (it would
+    // never be sent, and its file is gone); it goes with its mark, and the file is set aside.
+    qz::db::CreatePendingSendsTable(db);
+    db.exec("CREATE TRIGGER refuse_mark BEFORE INSERT ON T_SENDPENDING BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    const fs::path file = in / "1900-1-00000000000000000001~QZB.csv";
+    Drop(file, Line("11"));
+    ResultImporter importer(db, Hooks());
+    const ImportSummary r = Poll(importer);
+    EXPECT_EQ(r.stored, 0);
+    EXPECT_EQ(r.movedAside, 1);
+    EXPECT_TRUE(Keys().empty());
+    EXPECT_TRUE(sent.empty());
+    EXPECT_FALSE(fs::exists(file));
+    EXPECT_TRUE(fs::exists(config.asideFolder / file.filename()));
+
+    // Once the mark can be written, the file set aside is a new one to the import, and is sent.
+    db.exec("DROP TRIGGER refuse_mark");
+    fs::rename(config.asideFolder / file.filename(), file);
+    ResultImporter next(db, Hooks());
+    Poll(next);
+    ASSERT_EQ(Keys().size(), 1u);
+    EXPECT_EQ(sent, Keys());
 }
 
 TEST_F(ImportFixture, TwoSlotsOfOneCodeKeepTheirOwnSettings)

@@ -29,6 +29,12 @@ private:
 
 } // namespace
 
+void ShowWhole(QLineEdit& box, const QString& text)
+{
+    if (text.size() > box.maxLength()) box.setMaxLength(static_cast<int>(text.size()));
+    box.setText(text);
+}
+
 void LimitTyping(QLineEdit* box, int maxLength)
 {
     if (!box || maxLength <= 0) return;

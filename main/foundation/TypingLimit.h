@@ -1,6 +1,7 @@
 #pragma once
 // A text box limit that holds for typing only.
 class QLineEdit;
+class QString;
 
 namespace qz {
 
@@ -9,5 +10,9 @@ namespace qz {
 // save would then write the cut text back). Shortening a longer loaded text is always allowed,
 // lengthening it is not.
 void LimitTyping(QLineEdit* box, int maxLength);
+
+// Shows `text` in `box` whole, for a box limited by its own maximum length: a longer text raises
+// the maximum to its own length instead of being cut (and written back cut).
+void ShowWhole(QLineEdit& box, const QString& text);
 
 } // namespace qz

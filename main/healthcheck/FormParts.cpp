@@ -158,12 +158,6 @@ void SetText(const QWidget& form, std::string_view name, std::string_view value)
     if (QLineEdit* b = BoxNamed(form, name)) ShowWhole(*b, Q(value));
 }
 
-void ShowWhole(QLineEdit& box, const QString& text)
-{
-    if (text.size() > box.maxLength()) box.setMaxLength(static_cast<int>(text.size()));
-    box.setText(text);
-}
-
 void FocusSelect(const QWidget& form, std::string_view name)
 {
     if (name.empty()) return;

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include "main/detail/DetailUi.h"
+#include "main/foundation/TypingLimit.h"
 
 #include <array>
 #include <initializer_list>
@@ -70,9 +71,6 @@ private:
 QLineEdit* BoxNamed(const QWidget& form, std::string_view name);
 std::string TextOf(const QWidget& form, std::string_view name);
 void SetText(const QWidget& form, std::string_view name, std::string_view value);
-// Shows `text` whole: a box's length limit is for typing, so a longer stored value raises the
-// limit to its own length instead of being cut (and stored back cut).
-void ShowWhole(QLineEdit& box, const QString& text);
 // Shows the tab page holding the widget, selects a box's whole text and gives it the focus.
 void FocusSelect(const QWidget& form, std::string_view name);
 

@@ -3,6 +3,7 @@
 #include "main/foundation/PrintHelpers.h"
 #include "main/detail/RecordLayout.h"
 #include "main/settings/FormKihon.h"
+#include "main/foundation/TypingLimit.h"
 
 #include "main/controls/QmButtonXPSilver.h"
 #include "main/controls/combo/SComboBox.h"
@@ -658,7 +659,7 @@ void FormKihon::showSlot(int n)
 
     for (auto& [field, col] : ui_->texts) {
         if (int n = TypedLength(col)) field->setMaxLength(n);   // the box served another slot before
-        showWhole(field, Q(row[col]));
+        qz::ShowWhole(*field, Q(row[col]));
     }
     showLists(n);
     ui_->port->setListIndex(-1);

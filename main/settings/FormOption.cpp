@@ -2,6 +2,7 @@
 #include "main/detail/RecordLayout.h"
 #include "main/foundation/PrintHelpers.h"
 #include "main/settings/FormOption.h"
+#include "main/foundation/TypingLimit.h"
 
 #include "main/controls/QmButtonXPSilver.h"
 #include "main/controls/combo/SComboBox.h"
@@ -365,7 +366,7 @@ void FormOption::display(const OptionSettings& m)
         QWidget* w = box(f.opt);
         switch (f.kind) {
         case OptKind::Text:
-            if (auto* e = qobject_cast<QLineEdit*>(w)) showWhole(e, Q(m.text(f.opt)));
+            if (auto* e = qobject_cast<QLineEdit*>(w)) qz::ShowWhole(*e, Q(m.text(f.opt)));
             else if (auto* l = qobject_cast<controls::WpXPLab*>(w)) l->SetCaption(Q(m.text(f.opt)));
             break;
         case OptKind::Check:

@@ -1,6 +1,7 @@
 // The record windows' model header names a member "slots": it comes before any Qt header.
 #include "main/detail/RecordLayout.h"
 #include "main/settings/OutputForm.h"
+#include "main/foundation/TypingLimit.h"
 
 #include "base/foundation/Settings.h"
 
@@ -69,7 +70,7 @@ void OutputForm::showField(const OutputField& f)
     if (QCheckBox* c = tick(f.name)) c->setChecked(v == "1");
     else if (QLineEdit* e = box(f.name)) {
         // A longer value can only come from the file: it is shown in full (and refused by the save).
-        showWhole(e, QString::fromStdString(v));
+        qz::ShowWhole(*e, QString::fromStdString(v));
     }
 }
 

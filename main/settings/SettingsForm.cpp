@@ -57,12 +57,6 @@ SettingsForm::SettingsForm(qz::Settings& settings, const char* caption, int widt
 
 SettingsForm::~SettingsForm() = default;
 
-void SettingsForm::showWhole(QLineEdit* box, const QString& text)
-{
-    if (text.size() > box->maxLength()) box->setMaxLength(static_cast<int>(text.size()));
-    box->setText(text);
-}
-
 qz::Settings SettingsForm::fileSettings() const
 {
     qz::Settings file(settings_.ini());

@@ -92,10 +92,6 @@ public:
     bool save(const std::vector<FormCheck>& checks, const std::function<std::vector<NtIni::Entry>()>& entries,
               const std::function<void()>& written = {});
 
-    // Shows a stored text whole: a box's length limit is for typing, a longer value from the file
-    // raises it to its own length instead of being cut (and written back cut).
-    static void showWhole(QLineEdit* box, const QString& text);
-
     static void fillChoices(SComboBox* list, const ChoiceList& choices, std::string_view stored);
     static std::string choiceValue(const SComboBox* list, const ChoiceList& choices, std::string_view stored);
 

@@ -36,8 +36,7 @@ private:
     std::function<void()> onEnter_;
 };
 
-// Escape is no way out of a record window: the window closes by its menu or its close box only, so
-// a stray key press does not drop what was typed into it.
+// Swallows Esc on its way to the window (after every control had its turn at it).
 class EscapeKeeper : public QObject {
 public:
     using QObject::QObject;
@@ -117,13 +116,15 @@ void SetSex(QRadioButton* male, QRadioButton* female, int sex)
 
 void OnEnter(QWidget* box, std::function<void()> onEnter) { box->installEventFilter(new EnterFilter(box, std::move(onEnter))); }
 
+void KeepOpenOnEscape(QDialog* window) { window->installEventFilter(new EscapeKeeper(window)); }
+
 QMenu* Frame(QDialog* window, const char* title, int& menuHeight)
 {
     window->setWindowTitle(QString::fromUtf8(title));
     window->setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowCloseButtonHint |
                            Qt::WindowTitleHint);
     window->setStyleSheet("QDialog { background: white; }");
-    window->installEventFilter(new EscapeKeeper(window));
+    KeepOpenOnEscape(window);
     auto* menuBar = new QMenuBar(window);
     QMenu* file = menuBar->addMenu(QString::fromUtf8("ファイル(&F)"));
     menuHeight = menuBar->sizeHint().height();

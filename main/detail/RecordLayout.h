@@ -58,6 +58,9 @@ QPushButton* PagingButton(QWidget* parent, const char* text, QRect r);
 void SetSex(QRadioButton* male, QRadioButton* female, int sex);
 // Runs `onEnter` when Enter is pressed in `box`; the key still reaches the box.
 void OnEnter(QWidget* box, std::function<void()> onEnter);
+// Escape is no way out of `window` (a dialog closes on Esc by default): it closes by its menu or
+// its close box only, so a stray key press does not drop what was typed into it.
+void KeepOpenOnEscape(QDialog* window);
 // The frame of a record window: caption, fixed border, white face and its "ファイル(&F)" menu,
 // whose height is returned in `menuHeight`. Escape does not close the window.
 QMenu* Frame(QDialog* window, const char* title, int& menuHeight);

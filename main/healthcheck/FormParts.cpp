@@ -42,30 +42,8 @@ QVBoxLayout* FormFrame(QDialog& form, const char* title, int widthTwips, int hei
     exit->setObjectName(QStringLiteral("menuFileExit"));
     QObject::connect(exit, &QAction::triggered, &form, &QDialog::reject);
     outer->setMenuBar(menuBar);
-    KeepOpenOnEscape(form);
+    qz::detail::twips::KeepOpenOnEscape(&form);
     return outer;
-}
-
-namespace {
-
-// Swallows Esc on its way to the dialog (after every control had its turn at it).
-class EscapeFilter : public QObject {
-public:
-    using QObject::QObject;
-    bool eventFilter(QObject* watched, QEvent* e) override
-    {
-        if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape &&
-            static_cast<QKeyEvent*>(e)->modifiers() == Qt::NoModifier)
-            return true;
-        return QObject::eventFilter(watched, e);
-    }
-};
-
-} // namespace
-
-void KeepOpenOnEscape(QDialog& form)
-{
-    form.installEventFilter(new EscapeFilter(&form));
 }
 
 controls::XPContainer* FormPanel(QWidget* parent, const char* caption, const char* name)

@@ -40,8 +40,6 @@ inline std::string S(const QString& s) { return s.toStdString(); }
 // ways out are the store, "終了" and the close box (an Esc left over from the input method would
 // otherwise drop everything typed).
 QVBoxLayout* FormFrame(QDialog& form, const char* title, int widthTwips, int heightTwips, QAction*& exit);
-// Keeps Esc from closing `form` (a dialog closes on Esc by default).
-void KeepOpenOnEscape(QDialog& form);
 
 // A captioned panel ("入力情報") named `name`, placed by the layout it is added to.
 controls::XPContainer* FormPanel(QWidget* parent, const char* caption, const char* name);

@@ -72,7 +72,7 @@ void LinkServer::Close()
     for (auto& [timer, link] : finishing_) end = FinishNow(*link) || end;
     for (auto& [timer, link] : finishing_) timer->deleteLater();
     finishing_.clear();
-    while (!conns_.empty()) Drop(conns_.begin()->first);
+    while (!conns_.empty()) Drop(conns_.begin()->first, false, false);
     if (server_) {
         server_->close();
         delete server_;
@@ -136,16 +136,7 @@ void LinkServer::Accept()
         conn.link = MakeLink(LinkEnv{ctx_, parsers_, parsed, carry_});
         conn.lastHeard = ++heard_;
         conns_.emplace(socket, std::move(conn));
-        connect(socket, &QTcpSocket::readyRead, this, [this, socket] {
-            auto it = conns_.find(socket);
-            if (it == conns_.end()) return;
-            const QByteArray data = socket->readAll();
-            it->second.lastHeard = ++heard_;
-            if (!it->second.link) return;  // a served code without a link: the data is dropped
-            LinkOutput out;
-            it->second.link->Feed(std::string_view(data.constData(), static_cast<std::size_t>(data.size())), NowMs(), out);
-            Apply(socket, out);
-        });
+        connect(socket, &QTcpSocket::readyRead, this, [this, socket] { Take(socket); });
         connect(conn.timer, &QTimer::timeout, this, [this, socket] {
             auto it = conns_.find(socket);
             if (it == conns_.end() || !it->second.link) return;
@@ -155,6 +146,19 @@ void LinkServer::Accept()
         });
         connect(socket, &QTcpSocket::disconnected, this, [this, socket] { Drop(socket); });
     }
+}
+
+void LinkServer::Take(QTcpSocket* socket)
+{
+    auto it = conns_.find(socket);
+    if (it == conns_.end()) return;
+    const QByteArray data = socket->readAll();
+    if (data.isEmpty()) return;
+    it->second.lastHeard = ++heard_;
+    if (!it->second.link) return;  // a served code without a link: the data is dropped
+    LinkOutput out;
+    it->second.link->Feed(std::string_view(data.constData(), static_cast<std::size_t>(data.size())), NowMs(), out);
+    Apply(socket, out);
 }
 
 void LinkServer::Apply(QTcpSocket* socket, const LinkOutput& out)
@@ -178,13 +182,26 @@ void LinkServer::Apply(QTcpSocket* socket, const LinkOutput& out)
     }
 }
 
-void LinkServer::Drop(QTcpSocket* socket, bool now)
+void LinkServer::Drop(QTcpSocket* socket, bool now, bool take)
 {
     auto it = conns_.find(socket);
     if (it == conns_.end()) return;
+    socket->disconnect(this);  // nothing of this socket runs again inside its own drop
+    if (take) {
+        // What already came on the connection is the instrument's: an instrument that sends and
+        // closes, and reconnects at once, has its bytes still unread here when the new connection
+        // is taken first. They go to the link before the socket closes. A peer still sending on
+        // it cannot hold the loop: at most kTakeRounds chunks are read.
+        for (int round = 0;; ++round) {
+            Take(socket);
+            if (round == kTakeRounds || !socket->waitForReadyRead(0)) break;
+        }
+        Take(socket);  // what the last read brought along with the peer's close
+        it = conns_.find(socket);
+        if (it == conns_.end()) return;
+    }
     Conn conn = std::move(it->second);
     conns_.erase(it);
-    socket->disconnect(this);
     socket->abort();
     socket->deleteLater();
     conn.timer->disconnect(this);

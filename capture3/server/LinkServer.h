@@ -26,6 +26,8 @@ public:
     // so the instrument is never refused.
     static constexpr std::size_t kMaxConnections = 8;
     static constexpr qint64 kReadChunk = 64 * 1024;
+    // Chunks at most read from a connection that is being dropped.
+    static constexpr int kTakeRounds = 16;
 
     // `ctx` must outlive the server; each connection's engine takes a copy when it is accepted.
     LinkServer(const capture::CaptureContext& ctx, ParserLookup parsers);
@@ -63,7 +65,11 @@ private:
     void Accept();
     // A link whose connection is dropped finishes what it holds on its own timers, or with `now`
     // at once (a connection closed to make room: a flood of them must not pile up).
-    void Drop(QTcpSocket* socket, bool now = false);
+    // Unless `take` is false (the server closing), what the socket still holds is read and fed
+    // first.
+    void Drop(QTcpSocket* socket, bool now = false, bool take = true);
+    // Reads what the socket holds and feeds it to its link.
+    void Take(QTcpSocket* socket);
     void Apply(QTcpSocket* socket, const LinkOutput& out);
     // A link whose connection is gone while its message still waits for a quiet time or a
     // time-out finishes it on its own timer. At most kMaxConnections do: beyond them the one due

@@ -265,3 +265,35 @@ TEST(LinkServer, ConnectionsClosedAtTheBoundOrGoneInAFloodDoNotPileUp)
     }
     EXPECT_TRUE(PumpUntil([&] { return parses == static_cast<int>(3 * LinkServer::kMaxConnections); }));
 }
+
+TEST(LinkServer, WhatAReplacedConnectionAlreadyBroughtIsKept)
+{
+    // The reader sends each message on a connection of its own, closes it and connects again at
+    // once: the next connection is taken before the bytes of the one it replaces were read. Every
+    // message is still parsed.
+    Served f("2970");
+    const auto sendAndClose = [&](const char* message) {
+        auto c = std::make_unique<QTcpSocket>();
+        c->connectToHost(QHostAddress::LocalHost, f.server->Port());
+        EXPECT_TRUE(c->waitForConnected(5000));  // on the server's backlog, not yet taken
+        c->write(message);
+        EXPECT_TRUE(c->waitForBytesWritten(5000));
+        c->disconnectFromHost();
+        return c;
+    };
+    std::vector<std::unique_ptr<QTcpSocket>> sent;
+    sent.push_back(sendAndClose("OBX|1|ST|1^FLUA||+\r\n"));
+    sent.push_back(sendAndClose("OBX|1|ST|2^FLUB||-\r\n"));
+    sent.push_back(sendAndClose("OBX|1|ST|3^RSV||+\r\n"));
+    QTcpSocket waiting;  // the reader's next connection, open and silent
+    waiting.connectToHost(QHostAddress::LocalHost, f.server->Port());
+    ASSERT_TRUE(waiting.waitForConnected(5000));
+    ASSERT_TRUE(PumpUntil([&] { return parses == 3; }));
+    EXPECT_EQ(f.server->Connections(), 1u);
+    const std::string log = f.ReadText(f.base() / "OstrelAPP2970.log");
+    std::size_t replaced = 0;
+    for (std::size_t at = log.find("同じ相手の新しい接続のため前の接続を閉じました"); at != std::string::npos;
+         at = log.find("同じ相手の新しい接続のため前の接続を閉じました", at + 1))
+        ++replaced;
+    EXPECT_EQ(replaced, 3u);
+}

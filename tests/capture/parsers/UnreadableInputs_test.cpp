@@ -73,6 +73,19 @@ const Row kRows[] = {
     {"2210", "a byte that is not Shift_JIS", {{"a.xml", CrLf({"<Data><ID>00123" + kNotSjis + "</ID></Data>"})}}},
     {"2710", "a byte that is not Shift_JIS", {{"a.csv", CrLf({"[PT_ID],00123" + kNotSjis})}}},
     {"2720", "a byte that is not Shift_JIS", {{"a.csv", CrLf({"[PT_ID],00123" + kNotSjis})}}},
+    {"2690", "a byte that is not Shift_JIS", {{"a.csv", CrLf({"[PT_ID],00123" + kNotSjis})}}},
+    {"1645", "a byte that is not Shift_JIS", {{"a.xml", CrLf({"<Data><ID>00123" + kNotSjis + "</ID></Data>"})}}},
+    {"1820", "a byte that is not Shift_JIS", {{"a.xml", CrLf({"<Data><ID>00123" + kNotSjis + "</ID></Data>"})}}},
+    {"1520", "a byte that is not Shift_JIS", {{"a.csv", CrLf({"x,00123" + kNotSjis + "x,2012/05/08"})}}},
+    {"2120", "a byte that is not Shift_JIS", {{"a.csv", CrLf({"x,00123" + kNotSjis + "x,2012/05/08"})}}},
+    {"2330", "a byte that is not Shift_JIS", {{"a.csv", CrLf({"1,00123" + kNotSjis + "x,2012/05/08"})}}},
+    {"1910", "a byte that is not Shift_JIS", {{"a.csv", CrLf({"1,00123" + kNotSjis + "x,2012/05/08"})}}},
+    {"2200", "a byte that is not Shift_JIS", {{"a.csv", CrLf({"1,00123" + kNotSjis + "x,2012/05/08"})}}},
+    {"2610", "a byte that is not Shift_JIS", {{"a.csv", CrLf({"1,00123" + kNotSjis + "x,2012/05/08"})}}},
+    {"3080", "a byte that is not Shift_JIS", {{"a.csv", CrLf({"1,00123" + kNotSjis + "x,2012/05/08"})}}},
+    {"9060", "a byte that is not Shift_JIS", {{"a.csv", CrLf({"1,00123" + kNotSjis + "x,2012/05/08"})}}},
+    {"9090", "a byte that is not Shift_JIS", {{"a.csv", CrLf({"1,00123" + kNotSjis + "x,2012/05/08"})}}},
+    {"9990", "a byte that is not Shift_JIS", {{"a.csv", CrLf({"1,00123" + kNotSjis + "x,2012/05/08"})}}},
 };
 
 TEST(UnreadableInputs, NoFolderImportDeletesAFileItCouldNotTake)

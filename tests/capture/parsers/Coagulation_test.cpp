@@ -196,6 +196,22 @@ TEST(XpreciaStride, OneResultFilePerMeasurementAndTheFileRemoved)
     EXPECT_EQ(Split(files[2][0], ',')[13], "0");
     EXPECT_FALSE(std::filesystem::exists(in / "export.CSV"));
     EXPECT_EQ(r.handedOver.size(), 3u);
+
+    // A file that is not CP932 text is set aside; the raw copy of the next one names its place in
+    // the poll's list.
+    h.ctx.settings.log = "1";
+    WriteFileAtomic(in / "a.csv", "x\r\n2026-12-15 9:05,,\x82\xFF,,,,1.1\r\n");
+    WriteFileAtomic(in / "b.csv", "x\r\n2026-12-15 9:05,,8,,,,1.3\r\n");
+    h.Tick();
+    h.Tick();
+    EXPECT_EQ(h.AllLines().size(), 1u);
+    EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(h.ctx.baseFolder) / "Quarantine" / "2280" / "a.csv"));
+    std::vector<std::string> raw;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(std::filesystem::path(h.ctx.baseFolder) / "Slog"))
+        if (e.is_regular_file())
+            raw.push_back(e.path().filename().string());
+    ASSERT_EQ(raw.size(), 1u);
+    EXPECT_EQ(raw[0].substr(raw[0].size() - 13), "0002_0002.csv") << raw[0];
 }
 
 } // namespace

@@ -54,18 +54,6 @@ bool BeginRecord(ParseRun& run)
     return !run.EndIfNoData(run.Record(0));
 }
 
-bool ReadTextLines(const std::filesystem::path& file, std::vector<std::string>& lines)
-{
-    std::string bytes;
-    if (!ReadFileBytes(file, bytes))
-        return false;
-    const std::string text = ReplaceAll(ReplaceAll(FromCp932(bytes), "\r\n", "\n"), "\r", "\n");
-    for (std::string& line : Split(text, '\n'))
-        if (!line.empty())
-            lines.push_back(std::move(line));
-    return true;
-}
-
 CsvFields::CsvFields(const std::string& record, char sep) : fields_(Split(record, sep)) {}
 
 const std::string& CsvFields::operator[](std::size_t n) const { return n < fields_.size() ? fields_[n] : kNone; }

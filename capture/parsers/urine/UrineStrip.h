@@ -55,9 +55,6 @@ void WriteStrip(ParseRun& run, std::string_view code, std::string_view name, std
 // file. An empty record ends the run with the no-data ErrorLine (false).
 bool BeginRecord(ParseRun& run);
 
-// The non-empty lines of a CP932 text file, a line ending at CR, LF or CR LF; false when the file
-// cannot be read.
-bool ReadTextLines(const std::filesystem::path& file, std::vector<std::string>& lines);
 
 // Fields of a comma-separated record; a field beyond the end reads empty.
 class CsvFields {

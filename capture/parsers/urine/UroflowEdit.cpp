@@ -4,6 +4,7 @@
 // the picture lie in their hand-over folders.
 #include "capture/common/CaptureLog.h"
 #include "capture/common/ResultFile.h"
+#include "capture/common/SettingsTable.h"
 #include "capture/parsers/ImportCycle.h"
 #include "capture/parsers/ValueRules.h"
 #include "capture/parsers/urine/UrineParsers.h"
@@ -70,20 +71,19 @@ fs::path PictureOf(const fs::path& data)
 }
 
 // The records of a data file: lines, each cut again at "|".
-std::vector<std::string> Records(const fs::path& file)
+std::vector<std::string> Records(const std::string& text)
 {
-    std::vector<std::string> lines, out;
-    ReadTextLines(file, lines);
-    for (const std::string& line : lines)
+    std::vector<std::string> out;
+    for (const std::string& line : capture::SplitTableLines(text))
         for (std::string& record : Split(line, '|'))
             if (!record.empty())
                 out.push_back(std::move(record));
     return out;
 }
 
-void Read(ParseRun& run, const fs::path& file)
+void Read(ParseRun& run, const std::string& text)
 {
-    for (const std::string& record : Records(file)) {
+    for (const std::string& record : Records(text)) {
         const CsvFields f(record);
         const std::string& key = f[0];
         if (key == "UFUNIT" || key == "UFLINES")
@@ -143,7 +143,18 @@ void UroflowEdit(ParseRun& run)
     run.CloseFilesQuietly();
     int number = 0;
     for (const fs::path& file : cycle.Ready()) {
-        run.RawSaveFile(file, ++number, "csv", ParseRun::RawNumber::AfterZeroStamp);
+        ++number;
+        // A file that cannot be read stays for a later tick; one that is not CP932 text is set
+        // aside whole, never read as a guess.
+        const std::optional<std::string> bytes = cycle.Read(file);
+        if (!bytes)
+            continue;
+        CheckedText text = DecodeCp932(*bytes);
+        if (!text.ok()) {
+            cycle.Quarantine(file, "文字コード不正: " + text.error);
+            continue;
+        }
+        run.RawSaveFile(file, number, "csv", ParseRun::RawNumber::AfterZeroStamp);
         Reset(run);
         const fs::path picture = PictureOf(file);
         std::error_code ec;
@@ -160,7 +171,7 @@ void UroflowEdit(ParseRun& run)
             run.line.GazouFile = name.path.string();
         }
         run.OpenResultFile();
-        Read(run, file);
+        Read(run, text.text);
         if (hasPicture)
             cycle.RemoveWith(picture);
         cycle.HandOverAndRemove(file);

@@ -175,6 +175,16 @@ TEST_F(Uroflow, DataFileAndPictureGoOverTogether)
     EXPECT_FALSE(fs::exists(in / "m2.CSV"));
 }
 
+// A data file that is not CP932 text is set aside whole with its picture left; nothing goes over.
+TEST_F(Uroflow, UndecodableFileIsSetAside)
+{
+    ASSERT_TRUE(WriteFileAtomic(in / "m4.csv", "TYPE,FT01\r\nPID,\x82\xFF\r\nUVOL,250\r\n"));
+    h.Tick();
+    EXPECT_TRUE(h.Tick().handedOver.empty());
+    EXPECT_FALSE(fs::exists(in / "m4.csv"));
+    EXPECT_TRUE(fs::exists(fs::path(h.ctx.baseFolder) / "Quarantine" / "1340" / "m4.csv"));
+}
+
 TEST_F(Uroflow, GrowingFilesWaitAndFailedHandOversKeepBoth)
 {
     std::ofstream(in / "m3.csv", std::ios::binary) << "UVOL,1\r\n";

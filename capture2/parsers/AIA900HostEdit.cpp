@@ -16,8 +16,9 @@ using qz::parsers::AstmRecord;
 using qz::parsers::ParseRun;
 
 // An R record of five fields or fewer was cut by the framing: the next record continues it. A cut
-// record at the end of the transmission is taken as it is.
-std::vector<AstmRecord> JoinCutResults(const std::vector<AstmRecord>& received)
+// record at the end of the transmission never got its continuation: it is kept raw with a log
+// line and nothing of it is read.
+std::vector<AstmRecord> JoinCutResults(ParseRun& run, const std::vector<AstmRecord>& received)
 {
     std::vector<AstmRecord> out;
     std::string held;
@@ -33,7 +34,7 @@ std::vector<AstmRecord> JoinCutResults(const std::vector<AstmRecord>& received)
             out.push_back(joined.front());
     }
     if (!held.empty())
-        out.push_back(AstmRecordsOf(held).front());
+        run.Unfinished(held);
     return out;
 }
 
@@ -48,7 +49,8 @@ void AIA900HostEdit(ParseRun& run)
     // A transmission without a result of sequence "1" is dated by the clock.
     const qz::capture::LocalTime now = run.Ctx().Now();
     std::string ymd = now.Ymd(), hm = now.Stamp().substr(8);
-    for (const AstmRecord& rec : JoinCutResults(ReadTransmission(run))) {
+    int order = 0; // each order record's results go over in a result file of their own
+    for (const AstmRecord& rec : JoinCutResults(run, ReadTransmission(run))) {
         if (rec.type == 'H') {
             const std::string& sender = rec.Field(5);
             if (sender.rfind("AIA-", 0) != 0) {
@@ -58,6 +60,7 @@ void AIA900HostEdit(ParseRun& run)
                 return;
             }
         } else if (rec.type == 'O') {
+            ++order;
             run.SetPatientId(qz::ReplaceAll(qz::Trim(qz::ReplaceAll(rec.Field(3), "-", "")), "^", ""));
         } else if (rec.type == 'Q') {
             query = true;
@@ -70,6 +73,7 @@ void AIA900HostEdit(ParseRun& run)
                 hm = qz::Trim(dt.Mid(9, 6));
             }
             row.patient = run.line.KanjyaId;
+            row.order = order;
             row.ymd = ymd;
             row.hm = hm;
             rows.push_back(std::move(row));

@@ -68,8 +68,10 @@ void ChemistryFrameEdit(ParseRun& run, const ChemistryAnalyser& a)
     const qz::capture::SettingsTable& items = run.Ctx().Tables().*a.items;
     for (std::size_t i = 0; i < results.size(); ++i) {
         const Result& r = results[i];
-        // A result file per patient: every line carries the patient, date and time of its own frame.
-        if (!run.IsOpen() || r.kanjyaId != run.line.KanjyaId) run.OpenResultFile();
+        // A result file per sample (patient, date and time of its own frame), as the main program
+        // files a result file under its first line's patient and date.
+        if (!run.IsOpen() || r.kanjyaId != run.line.KanjyaId || r.ymd != run.line.KensaYmd || r.hm != run.line.KensaHm)
+            run.OpenResultFile();
         run.line.KanjyaId = r.kanjyaId;
         run.line.KensaYmd = r.ymd;
         run.line.KensaHm = r.hm;

@@ -11,27 +11,42 @@ using qz::parsers::AstmAssembler;
 using qz::parsers::AstmRecord;
 using qz::parsers::ParseRun;
 
+namespace {
+
+// Calls `take` with each physical line of a transmission: a line ends at CR or LF, and STX starts
+// a frame wherever it stands (neither is ever the second byte of a Shift_JIS character).
+template <class Take>
+void ForEachLine(const std::string& text, Take take)
+{
+    std::string line;
+    auto end = [&] {
+        if (!line.empty())
+            take(line);
+        line.clear();
+    };
+    for (char c : text) {
+        if (c == '\r' || c == '\n') {
+            end();
+        } else {
+            if (c == '\x02')
+                end();
+            line += c;
+        }
+    }
+    end();
+}
+
+} // namespace
+
 std::vector<AstmRecord> AstmRecordsOf(const std::string& text)
 {
     std::vector<AstmRecord> records;
     AstmAssembler assembler;
     AstmRecord rec;
-    std::string line;
-    auto feed = [&] {
-        if (!line.empty() && assembler.Feed(line, rec))
+    ForEachLine(text, [&](const std::string& line) {
+        if (assembler.Feed(line, rec))
             records.push_back(rec);
-        line.clear();
-    };
-    for (char c : text) {
-        if (c == '\r' || c == '\n') {
-            feed();
-        } else {
-            if (c == '\x02')
-                feed();
-            line += c;
-        }
-    }
-    feed();
+    });
     return records;
 }
 
@@ -49,7 +64,22 @@ std::vector<AstmRecord> ReadTransmission(ParseRun& run)
             bytes.resize(bytes.size() - 2);
         joined += bytes;
     }
-    return AstmRecordsOf(qz::FromCp932(joined));
+    std::vector<AstmRecord> records;
+    // A record whose continuation never came is kept raw with a log line by the run.
+    AstmAssembler assembler(run);
+    AstmRecord rec;
+    ForEachLine(joined, [&](const std::string& line) {
+        // Each line is decoded on its own, every byte checked: a frame holding a byte that is not
+        // Shift_JIS is refused alone, never read with the byte guessed.
+        const qz::CheckedText text = qz::DecodeCp932(line);
+        if (!text.ok()) {
+            run.Refused("文字コード不正: " + text.error);
+            return;
+        }
+        if (assembler.Feed(text.text, rec))
+            records.push_back(rec);
+    });
+    return records;
 }
 
 std::string Component(const std::string& field, std::size_t n)

@@ -1,0 +1,112 @@
+// Every sample of a transmission to the bidirectional program reaches the results database under
+// its own patient and date, through the main program's real import of what the parser handed over;
+// a frame that cannot be read, or a record whose end never came, costs only itself.
+#include "tests/capture2/parsers/Ostrel2Blocks.h"
+#include "tests/capture/parsers/ImportRoad.h"
+
+#include "capture/common/StartTables.h"
+#include "capture2/parsers/ChemistryFrames.h"
+#include "base/foundation/Text.h"
+
+#include <algorithm>
+#include <functional>
+
+namespace {
+
+using namespace qz::capture2;
+using qz::capture2::test::AstmFrame;
+using qz::capture2::test::Transmit;
+using qz::parsers::test::Harness;
+using qz::parsers::test::Record;
+
+// A 7180 result frame: patient at 15, MMDDYY at 33, HHMM at 39, the block count at 49, one block.
+std::string Frame7180(const std::string& patient, const std::string& mmddyy, const std::string& block)
+{
+    Record r(51);
+    r.At(1, "\x02").At(2, ":").At(15, patient).At(33, mmddyy).At(39, "0930").At(49, "001");
+    return r.str() + block;
+}
+
+// The ENQ block, one frame per record, and `last` (already framed) when given.
+std::vector<std::string> Frames(const std::vector<std::string>& records, const std::string& last = {})
+{
+    std::vector<std::string> pieces{"\x05"};
+    for (std::size_t i = 0; i < records.size(); ++i)
+        pieces.push_back(AstmFrame(static_cast<int>(i + 1), records[i]));
+    if (!last.empty())
+        pieces.push_back(last);
+    return pieces;
+}
+
+// A frame whose "~" stands for a byte that is not Shift_JIS.
+std::string WithBadByte(int number, const std::string& record)
+{
+    std::string frame = AstmFrame(number, record);
+    std::replace(frame.begin(), frame.end(), '~', '\x80');
+    return frame;
+}
+
+// An ASTM frame ended by ETB: the record goes on in a frame that never comes.
+std::string EtbFrame(int number, const std::string& text) { return "\x02" + std::to_string(number) + text + "\x17" "00\r\n"; }
+
+struct Row {
+    const char* code;
+    const char* what;
+    qz::parsers::ParserRoutine routine;
+    std::vector<std::string> pieces;  // block files of the transmission; empty: `records`
+    std::vector<std::string> records; // received frames (the chemistry analysers)
+    std::vector<std::string> stored;  // "patient:date:value"
+    const char* logged = nullptr;     // a log-pane line that must be there
+};
+
+const std::string kAia = "H|\\^&|||AIA-900";
+
+const Row kRows[] = {
+    {"1160", "two orders of one patient on two days", AIA900HostEdit,
+     Frames({kAia, "P|1", "O|1|7", "R|1|^^^021|3.25|ng/mL||N||||||20240501101509", "O|2|7",
+             "R|1|^^^033|1.5|U/mL||N||||||20240502111111", "L|1|N"}), {},
+     {"7:20240501:3.25", "7:20240502:1.5"}},
+    {"1160", "a result cut by the framing whose rest never came", AIA900HostEdit,
+     Frames({kAia, "P|1", "O|1|7", "R|1|^^^021|3.25|ng/mL||N||||||20240501101509", "R|2|^^^033|1."}), {},
+     {"7:20240501:3.25"}, "R|2|^^^033|1."},
+    {"1730", "a frame holding a byte that is not Shift_JIS beside a good order", CobasE411HostEdit,
+     Frames({"H|\\^&", "O|1|111|12|||20261215101010", "R|1|^^^1^1|1.50|uIU/mL||N", "O|2|222|13|||20261215111111"},
+            WithBadByte(5, "R|1|^^^125|0.5~|ng/dL||N")), {},
+     {"111:20261215:1.50"}, "文字コード不正"},
+    {"1660", "a result continued over ETB whose continuation never came", Cobas6000Edit,
+     Frames({"H|\\^&", "O|1|111|5" + std::string(19, '|') + "20261215101010", "R|1|^^^4211/|4.1|g/dL||N"},
+            EtbFrame(4, "R|2|^^^4221/|7.")), {},
+     {"111:20261215:4.1"}, "R|2|^^^4221/|7."},
+    {"0980", "a frame holding a byte that is not Shift_JIS beside a good sample", HA8180HostEdit,
+     Frames({"H|\\^&", "O|1|111|5", "R|1|^^^HbA1c^Value|5.6|%||||F|||20261215101010", "O|2|222|6"},
+            WithBadByte(5, "R|1|^^^HbA1c^Value|6.1~|%||||F|||20261215111111")), {},
+     {"111:20261215:5.6"}, "文字コード不正"},
+    {"2140", "two frames of one patient on two days", Hitachi7180Edit, {},
+     {Frame7180("000123       ", "121626", "  1   6.8 "), Frame7180("000123       ", "121726", "  1   7.2 ")},
+     {"123:20261216:6.8", "123:20261217:7.2"}},
+};
+
+TEST(Ostrel2Samples, EachSampleStoredUnderItsOwnPatientAndDateAndABadFrameCostsOnlyItself)
+{
+    for (const Row& row : kRows) {
+        SCOPED_TRACE(std::string(row.code) + ": " + row.what);
+        Harness h(row.code);
+        *h.ctx.Process().tables = qz::capture::LoadStartTables(h.ctx);
+        if (!row.pieces.empty())
+            Transmit(h, row.routine, row.pieces);
+        else
+            h.Run(row.routine, row.records);
+        if (row.logged) {
+            const bool found = std::any_of(h.pane.begin(), h.pane.end(),
+                                           [&](const std::string& l) { return l.find(row.logged) != std::string::npos; });
+            EXPECT_TRUE(found) << "no log line with " << row.logged;
+        }
+        std::vector<std::string> expected = row.stored;
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(qz::test::ImportedItems(h.ctx.baseFolder, h.HandOverFolder(), row.code,
+                                          {"T_KENSAHEAD.KANJYAID", "T_KENSAHEAD.KENSAYMD", "T_KENSABODY.KENSADT"}),
+                  expected);
+    }
+}
+
+} // namespace

@@ -22,6 +22,7 @@ using qz::orders::OrderReaders;
 
 constexpr int kTestField = 40;   // test names from this field on
 constexpr int kTestSlots = 79;   // codes a line keeps
+constexpr const char* kBlankLine = "空行";  // no order, no data: passed over
 
 } // namespace
 
@@ -49,7 +50,7 @@ OrderLine OrderLineRow(std::string_view line, const std::vector<OrderTest>& tabl
         return i < f.size() ? f[i] : kNone;
     };
     if (f.size() < 5 || at(0).empty() || at(1).empty() || at(3).empty() || at(4).empty()) {
-        out.problem = line.find_first_not_of(' ') == std::string_view::npos ? "空行" : "キー項目なし";
+        out.problem = line.find_first_not_of(' ') == std::string_view::npos ? kBlankLine : "キー項目なし";
         return out;
     }
     qz::orders::OrderRow& r = out.row;
@@ -97,10 +98,20 @@ int OrderImport::Run(const OrderImportMember& member, const fs::path& folder)
         const std::vector<std::string> lines = qz::capture::SplitTableLines(c.text);
         for (std::size_t n = 0; n < lines.size(); ++n) {
             OrderLine line = OrderLineRow(lines[n], table);
-            if (!line.problem.empty()) {
-                c.log("オーダ行が不正なため取込まない(" + line.problem + ") :" + c.file.string() + ":" +
-                      std::to_string(n + 1) + "行目");
+            const std::string why = "オーダ行が不正なため取込まない(" + line.problem + ") :" + c.file.string() + ":" +
+                                    std::to_string(n + 1) + "行目";
+            if (line.problem == kBlankLine) {
+                c.log(why);
                 continue;
+            }
+            if (!line.problem.empty()) {
+                // A line the import cannot take is never lost with its file: the file goes to the
+                // quarantine with the line named, and none of its orders is stored (one
+                // transaction per file), so it can be put back whole once mended.
+                out.keep = out.setAside = true;
+                out.why = why;
+                out.stored = 0;
+                return out;
             }
             if (line.found > qz::orders::kItemColumns)
                 c.log("検査項目が40を超えたため項目列なし :" + line.row.orderCd + ":" + std::to_string(line.found));

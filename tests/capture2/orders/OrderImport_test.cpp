@@ -159,17 +159,21 @@ TEST_F(OrderImportTest, NothingHappensWithoutACsvDirectlyInTheFolder)
     EXPECT_FALSE(fs::exists(dir.dataFolder() / "WkOrder1190.txt"));
 }
 
-TEST_F(OrderImportTest, BadLinesAreSkippedAndLoggedTheRestIsStored)
+TEST_F(OrderImportTest, BlankLinesArePassedOverAndAFileWithALineWithoutKeysGoesAsideWhole)
 {
-    put("1650a.csv", Line(kHead, {"PT"}) + "\r\n\r\n20261217,9\r\n" +
+    put("1650a.csv", Line(kHead, {"PT"}) + "\r\n\r\n" +
                          Line("20261217,2,0931,S002,1650,B,ﾋﾞｰ,P02,1,50,,,,,,,,,,,", {"APTT"}) + "\r\n");
+    put("1650b.csv", Line("20261217,3,0932,S003,1650,C,ｼｰ,P03,1,60,,,,,,,,,,,", {"Fbg"}) + "\r\n20261217,9\r\n");
     put("1650z.csv", "");
     EXPECT_EQ(twice("OrderGet1650"), 2);
     EXPECT_EQ(orderRows("SELECT ORDERCD FROM T_ORDER ORDER BY ORDERCD"), (std::vector<std::string>{"S001", "S002"}));
-    int skipped = 0;
-    for (const std::string& l : paneLines()) skipped += l.find("オーダ行が不正なため取込まない") == 0;
-    EXPECT_EQ(skipped, 2);
+    int said = 0;
+    for (const std::string& l : paneLines())
+        said += l.find("オーダ行が不正なため取込まない(キー項目なし) :" + (in / "1650b.csv").string() + ":2行目、退避") == 0;
+    EXPECT_EQ(said, 1);
     EXPECT_FALSE(fs::exists(in / "1650a.csv"));
+    EXPECT_FALSE(fs::exists(in / "1650b.csv"));
+    EXPECT_TRUE(fs::exists(dir.dataFolder() / "Quarantine" / "Order" / "1650b.csv"));
     EXPECT_FALSE(fs::exists(in / "1650z.csv"));
 }
 

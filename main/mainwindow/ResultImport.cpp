@@ -745,6 +745,13 @@ ResultImporter::Outcome ResultImporter::ImportFile(const ImportConfig& config, c
             // The record and its pending mark are one: a mark that cannot be written takes the
             // record back with it, so no record is kept whose send nobody would make.
             qz::db::detail::WriteScope record(db_);
+            // A rack entry the record takes goes back with it.
+            struct RackBack {
+                qz::db::RackTable& rack;
+                decltype(qz::db::RackTable::ids) ids;
+                bool kept = false;
+                ~RackBack() { if (!kept) rack.ids = std::move(ids); }
+            } rackBack{group.rack, group.rack.ids};
             qz::db::KensaResultSave(db_, decide, data, items, ctx, qz::db::ChooseItemWriter(s.orderPt, s.mcd), s.mcd,
                                     markImported);
             // A rack position puts its own patient in place of the file's (whose ID is "0" then):
@@ -758,6 +765,7 @@ ResultImporter::Outcome ResultImporter::ImportFile(const ImportConfig& config, c
                 send = true;
             }
             record.commit();
+            rackBack.kept = true;
         }
     } catch (const Stopped&) {
         return Outcome::Stopped;

@@ -275,27 +275,46 @@ TEST_F(ImportFixture, ARecordStoredForSendingIsSentAfterTheProgramDiedBeforeTheS
 TEST_F(ImportFixture, ARecordWhosePendingSendCannotBeMarkedIsNotKeptUnsent)
 {
     // The database refuses the pending mark: the record must not stay stored without it (it would
-    // never be sent, and its file is gone); it goes with its mark, and the file is set aside.
+    // never be sent, and its file is gone); it goes with its mark, the file is set aside, and a
+    // rack entry the record would have taken stays for it.
     qz::db::CreatePendingSendsTable(db);
-    db.exec("CREATE TRIGGER refuse_mark BEFORE INSERT ON T_SENDPENDING BEGIN SELECT RAISE(ABORT, 'refused'); END");
     const fs::path file = in / "1900-1-00000000000000000001~QZB.csv";
-    Drop(file, Line("11"));
-    ResultImporter importer(db, Hooks());
-    const ImportSummary r = Poll(importer);
-    EXPECT_EQ(r.stored, 0);
-    EXPECT_EQ(r.movedAside, 1);
-    EXPECT_TRUE(Keys().empty());
-    EXPECT_TRUE(sent.empty());
-    EXPECT_FALSE(fs::exists(file));
-    EXPECT_TRUE(fs::exists(config.asideFolder / file.filename()));
+    std::string rackLine = Line("999");
+    for (int field = 11; field <= 26; ++field) rackLine += ",";
+    rackLine += "3";
+    struct Case { const char* idEntry; std::string line; std::string stored; } cases[] = {
+        {"0", Line("11"), "11"},
+        {"4", rackLine, "4711"},   // rack mode: position 3 holds the patient
+    };
+    for (const Case& c : cases) {
+        db.exec("DELETE FROM T_KENSAHEAD; DELETE FROM T_KENSABODY; DELETE FROM T_SENDPENDING");
+        db.exec("CREATE TRIGGER refuse_mark BEFORE INSERT ON T_SENDPENDING BEGIN SELECT RAISE(ABORT, 'refused'); END");
+        sent.clear();
+        config.slotTable[1] = {"1900", "0", c.idEntry, "0", "0"};
+        qz::db::RackTable rack;
+        rack.ids[3] = "4711";
+        ImportHooks h = Hooks();
+        h.rack = &rack;
+        Drop(file, c.line);
+        ResultImporter importer(db, h);
+        const ImportSummary r = Poll(importer);
+        EXPECT_EQ(r.stored, 0) << c.idEntry;
+        EXPECT_EQ(r.movedAside, 1) << c.idEntry;
+        EXPECT_TRUE(Keys().empty()) << c.idEntry;
+        EXPECT_TRUE(sent.empty()) << c.idEntry;
+        EXPECT_EQ(rack.ids[3], "4711") << c.idEntry;
+        EXPECT_FALSE(fs::exists(file));
+        ASSERT_TRUE(fs::exists(config.asideFolder / file.filename()));
 
-    // Once the mark can be written, the file set aside is a new one to the import, and is sent.
-    db.exec("DROP TRIGGER refuse_mark");
-    fs::rename(config.asideFolder / file.filename(), file);
-    ResultImporter next(db, Hooks());
-    Poll(next);
-    ASSERT_EQ(Keys().size(), 1u);
-    EXPECT_EQ(sent, Keys());
+        // Once the mark can be written, the file set aside is a new one to the import, and is sent.
+        db.exec("DROP TRIGGER refuse_mark");
+        fs::rename(config.asideFolder / file.filename(), file);
+        ResultImporter next(db, h);
+        Poll(next);
+        ASSERT_EQ(Keys().size(), 1u) << c.idEntry;
+        EXPECT_EQ(Column(Keys()[0], "KANJYAID"), c.stored);
+        EXPECT_EQ(sent, Keys()) << c.idEntry;
+    }
 }
 
 TEST_F(ImportFixture, TwoSlotsOfOneCodeKeepTheirOwnSettings)

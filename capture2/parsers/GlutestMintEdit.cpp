@@ -4,7 +4,9 @@
 
 #include "capture/parsers/AstmBlocks.h"
 #include "capture/parsers/ValueRules.h"
+#include "base/foundation/AtomicFile.h"
 #include "base/foundation/Text.h"
+#include "base/foundation/TextCodec.h"
 
 #include <cstdio>
 #include <optional>
@@ -38,11 +40,17 @@ void GlutestMintEdit(ParseRun& run)
     std::vector<Reading> readings;
     for (int n = 1; n < run.Input().blockCount; ++n) {
         const std::filesystem::path file = Ostrel2BlockFile(run, n);
-        std::error_code ec;
-        if (!std::filesystem::exists(file, ec)) continue;
+        std::string bytes;
+        if (!qz::ReadFileBytes(file, bytes)) continue;
         run.RawSaveFile(file, n, "txt");
+        // Every byte checked: a frame holding a byte that is not Shift_JIS is refused alone, never
+        // read with the byte guessed.
+        if (const qz::CheckedText text = qz::DecodeCp932(bytes); !text.ok()) {
+            run.Refused("文字コード不正: " + text.error);
+            continue;
+        }
         std::string type;
-        for (const std::string& frame : qz::parsers::ReadBlockLines(file)) {
+        for (const std::string& frame : qz::parsers::BlockLines(bytes)) {
             const qz::parsers::Columns c(frame);
             if (c.At(2) != "D" || c.Len() < 9) continue;
             // The record: after the type, without the checksum and the end character.

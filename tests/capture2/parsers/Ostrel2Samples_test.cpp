@@ -49,6 +49,9 @@ std::string WithBadByte(int number, const std::string& record)
 // An ASTM frame ended by ETB: the record goes on in a frame that never comes.
 std::string EtbFrame(int number, const std::string& text) { return "\x02" + std::to_string(number) + text + "\x17" "00\r\n"; }
 
+// A glucose meter's data frame of a reading (STX, "D", digit, letter, "BD", fields, checksum, ETX).
+std::string Reading(const std::string& fields) { return "\x02" "D1ABD" + fields + "5C\x03"; }
+
 struct Row {
     const char* code;
     const char* what;
@@ -81,6 +84,10 @@ const Row kRows[] = {
      Frames({"H|\\^&", "O|1|111|5", "R|1|^^^HbA1c^Value|5.6|%||||F|||20261215101010", "O|2|222|6"},
             WithBadByte(5, "R|1|^^^HbA1c^Value|6.1~|%||||F|||20261215111111")), {},
      {"111:20261215:5.6"}, "文字コード不正"},
+    {"0990", "a reading holding a byte that is not Shift_JIS beside a good one", GlutestMintEdit,
+     {Reading("DAT 240501|TIM 101509|PID 12|BGD  98 |JDG 0"),
+      Reading("DAT 240502|TIM 080000|PID 13|BGD 0600|JDG 2|CMT ab\x80")}, {},
+     {"12:20240501:98"}, "文字コード不正"},
     {"2140", "two frames of one patient on two days", Hitachi7180Edit, {},
      {Frame7180("000123       ", "121626", "  1   6.8 "), Frame7180("000123       ", "121726", "  1   7.2 ")},
      {"123:20261216:6.8", "123:20261217:7.2"}},

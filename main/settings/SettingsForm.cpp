@@ -7,6 +7,8 @@
 #include "main/foundation/FormFont.h"
 #include "main/foundation/PrintHelpers.h"
 #include "main/controls/tab/ucXTab.h"
+#include "base/foundation/AtomicFile.h"
+#include "base/foundation/NtIni.h"
 #include "base/foundation/Settings.h"
 
 #include <QDir>
@@ -20,6 +22,17 @@ namespace qz::settings {
 
 namespace {
 QString Q(const std::string& s) { return QString::fromStdString(s); }
+
+// Why the settings file at `path` gives no values to show; "" when it can be read.
+std::string SettingsFileProblem(const std::filesystem::path& path)
+{
+    std::error_code ec;
+    if (path.empty() || !std::filesystem::exists(path, ec)) return "ファイルがありません";
+    std::string bytes;
+    if (!std::filesystem::is_regular_file(path, ec) || !qz::ReadFileBytes(path, bytes)) return "ファイルを読み込めません";
+    if (qz::ini::Unreadable(bytes)) return "設定の文字として読めないバイトがあります";
+    return {};
+}
 } // namespace
 
 std::string PickFolder(QWidget* parent, const std::string& title, const std::string& start)
@@ -57,11 +70,26 @@ SettingsForm::SettingsForm(qz::Settings& settings, const char* caption, int widt
 
 SettingsForm::~SettingsForm() = default;
 
-qz::Settings SettingsForm::fileSettings() const
+qz::Settings SettingsForm::fileSettings()
 {
     qz::Settings file(settings_.ini());
-    file.LoadAll();
+    fileProblem_ = SettingsFileProblem(settings_.ini().path());
+    if (fileProblem_.empty()) file.LoadAll();
     return file;
+}
+
+int SettingsForm::exec()
+{
+    if (fileProblem_.empty()) return QDialog::exec();
+    ShowFileProblem();
+    return QDialog::Rejected;
+}
+
+void SettingsForm::ShowFileProblem() const
+{
+    env_.prompter->Message("設定ファイルを読み込めないため、設定の表示と更新はできません。\n" +
+                               settings_.ini().path().string() + "\n(" + fileProblem_ + ")",
+                           msgTitle_, qz::detail::MsgIcon::Error);
 }
 
 void SettingsForm::place()
@@ -122,6 +150,10 @@ bool SettingsForm::save(const std::vector<FormCheck>& checks,
 {
     using qz::detail::MsgIcon;
     qz::detail::Prompter& p = *env_.prompter;
+    if (!fileProblem_.empty()) {
+        ShowFileProblem();
+        return false;
+    }
     SaveOutcome out = SaveSequence(
         settings_, checks, [&] { return (!warnings_ || warnings_()) && p.Confirm(question_, msgTitle_); }, entries);
     switch (out.result) {

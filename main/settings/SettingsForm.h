@@ -65,8 +65,14 @@ public:
     QWidget* body() const { return body_; }
     qz::Settings& settings() const { return settings_; }
     // The values of the settings file as it is now, for the boxes to show: the held settings may
-    // lack keys start-up never reads, or hold a value that start-up put in their place.
-    qz::Settings fileSettings() const;
+    // lack keys start-up never reads, or hold a value that start-up put in their place. A file
+    // that is missing, cannot be read or is no settings text gives no values: the window then does
+    // not open (exec) and saves nothing, so empty boxes never go over the site's settings.
+    qz::Settings fileSettings();
+    // Why the settings file could not be read when the boxes were filled; "" when it was read.
+    const std::string& fileProblem() const { return fileProblem_; }
+    // Shows why the settings file cannot be shown instead of the window when it could not be read.
+    int exec() override;
 
     // The messages' title: the program's unless the form sets its own.
     void setMessageTitle(std::string title) { msgTitle_ = std::move(title); }
@@ -111,6 +117,8 @@ protected:
     const std::string& messageTitle() const { return msgTitle_; }
 
 private:
+    void ShowFileProblem() const;
+
     qz::Settings& settings_;
     FormEnv env_;
     std::unique_ptr<qz::detail::Prompter> ownPrompter_;
@@ -118,6 +126,7 @@ private:
     std::string msgTitle_;
     std::string question_ = "設定データを更新します";
     std::function<bool()> warnings_;
+    std::string fileProblem_;
 };
 
 } // namespace qz::settings

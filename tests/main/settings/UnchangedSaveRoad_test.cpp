@@ -17,7 +17,9 @@
 #include "tests/support/TempDataDir.h"
 #include "tests/support/WriteText.h"
 
+#include <QApplication>
 #include <QPushButton>
+#include <QTimer>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -237,3 +239,55 @@ INSTANTIATE_TEST_SUITE_P(SiteFiles, UnchangedSaveRoad, ::testing::Values(true, f
                          [](const auto& info) { return info.param ? "WithSlotCount" : "WithoutSlotCount"; });
 
 } // namespace
+
+// A settings file that went missing, cannot be read or is no settings text after start-up: no
+// window opens on it and none writes its empty boxes over it.
+TEST(UnreadSettingsFileRoad, NoWindowOpensOrSavesOverIt)
+{
+    struct Damage {
+        const char* name;
+        std::function<void(const fs::path&)> apply;
+        const char* reason;
+    };
+    const std::vector<Damage> damages = {
+        {"missing", [](const fs::path& ini) { fs::remove(ini); }, "ファイルがありません"},
+        {"not a file", [](const fs::path& ini) { fs::remove(ini); fs::create_directory(ini); }, "ファイルを読み込めません"},
+        {"no settings text",
+         [](const fs::path& ini) {
+             std::ofstream(ini, std::ios::binary | std::ios::app) << std::string("Bad=\0\r\n", 7);
+         },
+         "設定の文字として読めないバイトがあります"},
+    };
+    for (const Damage& d : damages) {
+        for (const WindowRow& row : Windows()) {
+            SCOPED_TRACE(std::string(d.name) + " " + row.name);
+            Road road;
+            road.Start(true);
+            if (HasFatalFailure()) return;
+            d.apply(road.ini);
+            const bool wasFile = fs::is_regular_file(road.ini);
+            const std::string before = wasFile ? Bytes(road.ini) : "";
+            {
+                std::unique_ptr<QDialog> form = row.open(*road.window, road.formPrompt);
+                bool opened = false;  // the window came up on the screen
+                QTimer::singleShot(0, form.get(), [&] {
+                    if (QApplication::activeModalWidget() != form.get()) return;
+                    opened = true;
+                    form->reject();
+                });
+                EXPECT_EQ(form->exec(), QDialog::Rejected);
+                EXPECT_FALSE(opened);
+                ASSERT_EQ(road.formPrompt.messages.size(), 1u);
+                EXPECT_NE(road.formPrompt.last().find(d.reason), std::string::npos) << road.formPrompt.last();
+                form->show();  // shown all the same: its update writes nothing
+                auto* update = form->findChild<QPushButton*>(row.updateButton);
+                ASSERT_TRUE(update);
+                QTest::mouseClick(update, Qt::LeftButton);
+                EXPECT_NE(road.formPrompt.last().find(d.reason), std::string::npos) << road.formPrompt.last();
+            }
+            EXPECT_EQ(fs::is_regular_file(road.ini), wasFile);
+            if (wasFile) EXPECT_TRUE(Bytes(road.ini) == before);
+            road.main->close();
+        }
+    }
+}

@@ -9,6 +9,8 @@
 #include "base/foundation/TextCodec.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <string>
 #include <system_error>
 
 namespace qz::parsers {
@@ -16,6 +18,9 @@ namespace qz::parsers {
 namespace fs = std::filesystem;
 
 namespace {
+
+// The reason an input that gave no result line goes aside.
+constexpr const char* kNothingTaken = "取り込める結果がありません";
 
 char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
@@ -356,11 +361,26 @@ bool ImportCycle::Take(const fs::path& input, const LetGo& letGo, EmptyFile empt
         // Something the input gave could not be kept: none of its results go over, and it stays to
         // be read whole again at a later tick.
         run_.DiscardFiles();
+    } else if (GaveNothing(input, letGo, empty)) {
+        // Its empty result files go as ever, but its bytes are all there is of it: they are set
+        // aside, not deleted with them.
+        run_.HandOver(empty);
+        Quarantine(input, kNothingTaken);
+        return false;
     } else {
         taken = HandOverAndLetGo(input, letGo, empty);
     }
     NextInput();
     return taken;
+}
+
+bool ImportCycle::GaveNothing(const fs::path& input, const LetGo& letGo, EmptyFile empty) const
+{
+    if (empty != EmptyFile::Delete || letGo.keep || !letGo.done.empty() || run_.AnyLinePending())
+        return false;
+    std::error_code ec;
+    const std::uintmax_t size = fs::file_size(input, ec);
+    return !ec && size > 0;
 }
 
 bool ImportCycle::HandOverAndLetGo(const fs::path& input, const LetGo& letGo, EmptyFile empty)

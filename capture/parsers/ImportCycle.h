@@ -99,7 +99,9 @@ public:
     bool CompanionReady(const std::filesystem::path& file) const;
 
     // Hands the run's open result file(s) over; the input is deleted only when that worked, and
-    // is otherwise kept for the next tick. Returns true when the input was removed. When something
+    // is otherwise kept for the next tick. Returns true when the input was removed. With
+    // EmptyFile::Delete an input that is not empty but gave no line at all is not removed with its
+    // empty files: it goes to Quarantine, said with its name (an input of no bytes is removed). When something
     // the input gave could not be kept before (the run reported a failure since the input began:
     // a side file, an attachment), nothing of it goes over and the input stays. A note in the work
     // folder covers the steps from the first file going over to the input's removal, so that a
@@ -162,6 +164,9 @@ private:
         std::optional<capture::HandOverNote::Append> record;
     };
     bool Take(const std::filesystem::path& input, const LetGo& letGo, EmptyFile empty);
+    // An input of some bytes from which no line came, where the empty result files are deleted and
+    // the input would go with them.
+    bool GaveNothing(const std::filesystem::path& input, const LetGo& letGo, EmptyFile empty) const;
     bool HandOverAndLetGo(const std::filesystem::path& input, const LetGo& letGo, EmptyFile empty);
     // The input at hand is dealt with: a failure the run reported so far belongs to it (or to one
     // before it), not to the next one.

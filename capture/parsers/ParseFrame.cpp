@@ -227,6 +227,13 @@ std::vector<std::filesystem::path> ParseRun::PendingWorkNames() const
     return names;
 }
 
+bool ParseRun::AnyLinePending() const
+{
+    // Error files held back always hold their line.
+    return !lines_.empty() || !heldErrors_.empty() ||
+           std::any_of(finished_.begin(), finished_.end(), [](const Finished& file) { return !file.empty; });
+}
+
 std::filesystem::path ParseRun::BlockFolder() const
 {
     if (!input_.folder.empty())

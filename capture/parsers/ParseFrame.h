@@ -189,6 +189,8 @@ public:
     // Their names in the work folder only (empty for a file not yet named), without a copy of
     // their lines, which may be many.
     std::vector<std::filesystem::path> PendingWorkNames() const;
+    // Whether any of them holds a line (a result or an error line).
+    bool AnyLinePending() const;
     // After a failure inside the parser: the lines so far stay in the work folder, marked unfinished
     // so that they are never handed over (the start-up recovery moves them aside).
     void KeepUnfinished();

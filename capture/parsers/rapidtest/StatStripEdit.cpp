@@ -113,7 +113,8 @@ void Import(ParseRun& run, const Model& m)
             continue;
         for (const std::string& line : lines)
             Reading(run, line, m);
-        cycle.HandOverAndRemove(file);
+        // A file without a reading is set aside, not deleted.
+        cycle.HandOverAndRemove(file, EmptyFile::Delete);
     }
     if (!ready.empty())
         run.LogLine("出力完了(Write) -- ");

@@ -591,7 +591,7 @@ TEST_F(EyeImport, TL7000ClockDateAndPatientPerCsv)
     Drop("c.csv", Csv({"[ST_TM],1:05:07 PM", "[FILE],", "[POWER_R],"}));
     Import();
     const auto files = h.Files();
-    ASSERT_EQ(files.size(), 2u); // c gives two empty files, deleted
+    ASSERT_EQ(files.size(), 2u); // c gives two empty files, deleted, and goes aside itself
     EXPECT_EQ(files[0], std::vector<std::string>{"20261216,000500,,P9,2690,Analyser,000000,2690010,R_球面屈折力,,,,,1,,HVE,,,"});
     EXPECT_EQ(files[1], std::vector<std::string>{",,,P9,2690,Analyser,000000,2690010,R_球面屈折力,,,,,2,,HVE,,,"});
     int empty = 0;
@@ -599,6 +599,7 @@ TEST_F(EyeImport, TL7000ClockDateAndPatientPerCsv)
         empty += line.rfind("Size=0のため出力なし -- 2690-P9-", 0) == 0;
     EXPECT_EQ(empty, 2);
     EXPECT_TRUE(fs::is_empty(in));
+    EXPECT_TRUE(fs::exists(fs::path(h.ctx.baseFolder) / "Quarantine" / "2690" / "c.csv"));
 }
 
 TEST_F(EyeImport, MR6000ImageCsvListsItsFilesUnderTheirOwnKind)

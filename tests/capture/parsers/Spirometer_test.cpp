@@ -1579,7 +1579,9 @@ TEST(Discom21, FolderImportWithOrders)
                          {"20240501,O-1,123,1721,1720110,3.5", "20240501,O-1,123,1721,1720820,Ⅰ期"},
                          {"20240502,,7,1721,1720110,2.0", "20240502,,7,1721,1720820,"}}));
     EXPECT_FALSE(fs::exists(in / "a.csv"));
-    EXPECT_FALSE(fs::exists(in / "sub" / "b.txt"));  // no item: its result deleted, the input too
+    // No item: its empty result deleted, the input set aside.
+    EXPECT_FALSE(fs::exists(in / "sub" / "b.txt"));
+    EXPECT_TRUE(fs::exists(fs::path(h.ctx.baseFolder) / "Quarantine" / "1721" / "b.txt"));
     EXPECT_TRUE(fs::exists(in / "noext"));
     // The files go over after the last input: each line names the last record read (9) and the
     // entry key of the last line written (no order: empty).

@@ -53,7 +53,11 @@ TEST_F(TokuteiCsv, ExamineesBecomeFilesByHeaderNames)
     const std::vector<std::string> closing = {"出力完了(Write) -- 9090-2-E1:2026-12-16 10:20:30",
                                               "出力完了(Write) -- 9090-2-E1:2026-12-16 10:20:30",
                                               "Size=0のため出力なし -- 9090-2-E1:2026-12-16 10:20:30"};
-    EXPECT_EQ(h.pane, closing);
+    // The header-only file gave no line: it is set aside, said by name, not deleted.
+    ASSERT_EQ(h.pane.size(), 4u);
+    EXPECT_EQ(std::vector<std::string>(h.pane.begin() + 1, h.pane.end()), closing);
+    EXPECT_NE(h.pane[0].find("head.csv (取り込める結果がありません)"), std::string::npos) << h.pane[0];
+    EXPECT_TRUE(fs::exists(fs::path(h.ctx.baseFolder) / "Quarantine" / "9090" / "head.csv"));
     EXPECT_FALSE(Exists("DATA.CSV"));
     EXPECT_FALSE(Exists("head.csv"));
     EXPECT_TRUE(Exists("data.txt"));

@@ -118,5 +118,44 @@ TEST(UnreadableInputs, NoFolderImportDeletesAFileItCouldNotTake)
     }
 }
 
+// Files of a folder importer's pattern but not of the instrument's layout, from which no result
+// line comes: with the slot's Log off there is no raw copy, so they go aside to Quarantine, said by
+// name, instead of leaving with their empty result files. A file of no bytes is simply removed.
+TEST(UnreadableInputs, AFileThatGaveNoResultIsSetAsideNotDeleted)
+{
+    const std::string shortCsv = ToCp932("2026/12/16,402,ｶﾅ\r\nx\r\n,,,\r\n");
+    std::string fields;
+    for (int n = 0; n < 3; ++n)
+        fields += "1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20\r\n";
+    const std::string cutXml = "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\r\n<Data><Patient><ID>12345</ID><Result><Item>";
+    const std::vector<std::pair<std::string, std::string>> csvs = {{"short.csv", shortCsv}, {"fields.csv", fields}};
+    const std::pair<const char*, std::vector<std::pair<std::string, std::string>>> rows[] = {
+        {"1721", {{"short.csv", shortCsv}, {"fields.csv", fields}, {"short.txt", shortCsv}, {"cut.xml", cutXml}}},
+        {"1850", csvs}, {"1910", csvs}, {"2310", csvs}, {"2675", csvs}, {"2690", csvs},
+        {"2720", csvs}, {"2770", csvs}, {"2820", csvs}, {"3160", csvs},
+    };
+    for (const auto& [code, files] : rows) {
+        SCOPED_TRACE(code);
+        Harness h(code);
+        h.ctx.settings.log = "0";
+        const fs::path in = fs::path(h.ctx.baseFolder) / "InData";
+        fs::create_directories(in);
+        h.ctx.settings.inData = in.string();
+        for (const auto& [name, bytes] : files)
+            ASSERT_TRUE(WriteFileAtomic(in / name, bytes));
+        ASSERT_TRUE(WriteFileAtomic(in / "empty.csv", ""));
+        h.Tick();
+        h.Tick();
+        EXPECT_TRUE(h.Files().empty());
+        for (const auto& [name, bytes] : files) {
+            const bool said = std::any_of(h.pane.begin(), h.pane.end(),
+                                          [&](const std::string& l) { return l.find(name) != std::string::npos; });
+            EXPECT_TRUE(fs::exists(fs::path(h.ctx.baseFolder) / "Quarantine" / code / name) && said) << name;
+        }
+        EXPECT_FALSE(fs::exists(in / "empty.csv"));
+        EXPECT_FALSE(fs::exists(fs::path(h.ctx.baseFolder) / "Quarantine" / code / "empty.csv"));
+    }
+}
+
 } // namespace
 } // namespace qz::parsers::test

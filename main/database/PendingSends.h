@@ -17,6 +17,13 @@ void CreatePendingSendsTable(qz::sql::Database& db);
 void MarkSendPending(qz::sql::Database& db, std::string_view keyNo);
 // The keys waiting for their send, in key order.
 std::vector<std::string> PendingSends(qz::sql::Database& db);
+// Also forgets the targets it recorded for the key.
 void ClearSendPending(qz::sql::Database& db, std::string_view keyNo);
+
+// The targets of a pending send are recorded one by one as each takes the record, so a send cut
+// short between two targets and made again at the next start gives no target the record twice.
+// Recorded only while the key is pending (a send of a record not pending leaves nothing).
+void MarkTargetDelivered(qz::sql::Database& db, std::string_view keyNo, std::string_view writer);
+bool TargetDelivered(qz::sql::Database& db, std::string_view keyNo, std::string_view writer);
 
 } // namespace qz::db

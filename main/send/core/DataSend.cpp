@@ -1,5 +1,6 @@
 #include "main/send/DataSend.h"
 
+#include "main/database/PendingSends.h"
 #include "main/send/core/WriterRegistry.h"
 #include "main/send/frame/ResultRows.h"
 #include "main/send/frame/WriterFrame.h"
@@ -27,7 +28,25 @@ bool RunWriter(SendContext& ctx, const std::string& name, SendReport& report)
         LogLine(ctx.env, "送信先が組み込まれていません -- " + name + " ");
         return false;
     }
-    return RunSendWriter(ctx, name, *fn, report);
+    // A record whose automatic send the program's end cut short between two targets is sent again
+    // at the next start: a target that took it already is not given it twice. The marks only
+    // narrow that repeat; a database that cannot keep them leaves the send as it was.
+    try {
+        if (qz::db::TargetDelivered(ctx.env.db, ctx.keyNo, name)) {
+            report.runs.push_back({name, code::Ok});
+            return true;
+        }
+    } catch (const qz::sql::SqliteError&) {
+    }
+    const std::size_t before = report.runs.size();
+    const bool ran = RunSendWriter(ctx, name, *fn, report);
+    if (ran && report.runs.size() > before && report.runs.back().code == code::Ok) {
+        try {
+            qz::db::MarkTargetDelivered(ctx.env.db, ctx.keyNo, name);
+        } catch (const qz::sql::SqliteError&) {
+        }
+    }
+    return ran;
 }
 
 // A send in which no writer ran delivered nothing and must not be stored as sent.

@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "main/database/PendingSends.h"
 #include "main/send/DataSend.h"
 #include "main/send/core/WriterRegistry.h"
 #include "tests/main/send/SendFixture.h"
@@ -237,4 +238,32 @@ TEST_F(DataSendTest, SendWithoutAnyWriterIsNotASuccess)
         EXPECT_EQ(got, c.expected) << c.name;
         EXPECT_EQ(StatusForCode(got), c.expected < 0 ? "" : c.expected == 0 ? "30" : "35") << c.name;
     }
+}
+
+TEST_F(DataSendTest, AResumedSendGivesNoTargetThePendingRecordTwice)
+{
+    // The program ended after WOLF took the pending record and before IPPO did (IPPO's failure
+    // stands for it): the send made again at the next start goes to IPPO only.
+    qz::db::CreatePendingSendsTable(fx.db);
+    On("WOLF");
+    On("IPPO");
+    fx.AddHeader("00000001", "0120", "123", "20260304");
+    fx.AddHeader("00000002", "0120", "456", "20260304");
+    qz::db::MarkSendPending(fx.db, "00000001");
+    fake.codes = {{"IPPOEdit", 17}};
+    EXPECT_EQ(Send("00000001"), 17);
+    fake.codes.clear();
+    fake.calls.clear();
+    SendReport resumed = DataSendReport(fx.env, "00000001", "1");
+    EXPECT_EQ(resumed.result, 0);
+    EXPECT_EQ(fake.calls, (std::vector<std::string>{"IPPOEdit:123"}));
+    EXPECT_EQ(resumed.runs.size(), 2u);  // WOLF counts as delivered
+    // Once the send's status is stored its marks go with the pending one: a send by hand later, and
+    // every send of a record that was never pending, reaches every target.
+    qz::db::ClearSendPending(fx.db, "00000001");
+    fake.calls.clear();
+    EXPECT_EQ(Send("00000001"), 0);
+    EXPECT_EQ(Send("00000002"), 0);
+    EXPECT_EQ(Send("00000002"), 0);
+    EXPECT_EQ(fake.calls.size(), 6u);
 }

@@ -214,11 +214,25 @@ ReceiveLoop::Got ReceiveLoop::JyusinRecord(int index)
             count = again;
         }
         const serial::Ec::Line line = ec_.ReadLine();
+        const auto keepRaw = [&] {
+            capture::KeepRawBytes(ctx_, line.bytes, std::atoi(ctx_.mcd.c_str()), ctx_.Now().Stamp(), 1);
+        };
         if (line.end == WaitResult::Stopped || line.end == WaitResult::PortLost) {
             // A stop or a lost port in the middle of a record: what came of it is kept, not thrown away.
             if (!line.bytes.empty())
-                capture::KeepRawBytes(ctx_, line.bytes, std::atoi(ctx_.mcd.c_str()), ctx_.Now().Stamp(), 1);
+                keepRaw();
             return line.end == WaitResult::Stopped ? Got::Stopped : Got::PortLost;
+        }
+        if (line.end == WaitResult::Idle && !line.bytes.empty()) {
+            // The read time-out ran out before the delimiter: the record is unfinished. It is kept
+            // raw and said, never parsed, and nothing of it joins the next one.
+            if (joining)
+                capture::KeepRawText(ctx_, accumulator, std::atoi(ctx_.mcd.c_str()), ctx_.Now().Stamp(), 1);
+            keepRaw();
+            Log("受信Err(TimeOut)：区切りのない受信を破棄しました -- ");
+            accumulator.clear();
+            joining = false;
+            continue;
         }
         // A record read whole is stored even when a stop came meanwhile: the loop parses what it
         // has in hand and ends before the next record.

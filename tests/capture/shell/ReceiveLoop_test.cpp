@@ -155,6 +155,23 @@ TEST_F(LoopTest, ARecordCutByAStopIsKeptRaw)
     EXPECT_EQ(kept[0].substr(0, 12), "0123456789AB");
 }
 
+TEST_F(LoopTest, ARecordTheReadTimeOutCutIsKeptRawAndNotParsed)
+{
+    // The read time-out runs out before the first record's ETX; the next record comes whole.
+    f.ctx.settings.timeOut = 100;
+    port.At(10, "0123456789").At(2000, "ZYXWVUTSRQ\x03");
+    waiter.StopAt(6000);
+    EXPECT_EQ(Run("0490"), ReceiveLoop::End::Stopped);
+    ASSERT_EQ(g_parsed.size(), 1u);
+    EXPECT_EQ(g_parsed[0].second, std::vector<std::string>{"ZYXWVUTSRQ"});
+    EXPECT_TRUE(PaneHas("受信Err(TimeOut)"));
+    std::vector<std::string> kept;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(f.base() / "Slog"))
+        if (e.is_regular_file()) kept.push_back(capture::test::CaptureFixture::ReadText(e.path()));
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(kept[0].substr(0, 10), "0123456789");
+}
+
 TEST_F(LoopTest, AReceptionInHandIsParsedEvenWhenAStopCame)
 {
     // The routine has acknowledged a whole message when the stop button is pressed.

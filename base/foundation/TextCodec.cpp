@@ -203,16 +203,4 @@ CheckedText DecodeXml(std::string_view bytes, XmlUndeclared undeclared)
     return Decode(bytes, name.c_str());
 }
 
-std::optional<std::string> XmlBytesForParser(std::string_view bytes, bool* decoded)
-{
-    if (decoded)
-        *decoded = false;
-    CheckedText text = DecodeXml(bytes, XmlUndeclared::Utf8);
-    if (!text.ok())
-        return std::nullopt;
-    if (decoded)
-        *decoded = true;
-    return std::move(text.text);
-}
-
 } // namespace qz

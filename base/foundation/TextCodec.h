@@ -49,8 +49,4 @@ enum class XmlUndeclared { Utf8, Cp932 };
 // The declaration stays in `text`: hand it to the parser as UTF-8, not for it to guess.
 CheckedText DecodeXml(std::string_view bytes, XmlUndeclared undeclared);
 
-// Older form kept for the callers that still take it: DecodeXml with the UTF-8 rule, nullopt on
-// `error`; `*decoded` is always true for a document that decoded.
-std::optional<std::string> XmlBytesForParser(std::string_view bytes, bool* decoded);
-
 } // namespace qz

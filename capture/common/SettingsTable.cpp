@@ -4,6 +4,7 @@
 
 #include "base/foundation/AtomicFile.h"
 #include "base/foundation/TextCodec.h"
+#include "base/foundation/TextLines.h"
 
 namespace fs = std::filesystem;
 
@@ -23,17 +24,7 @@ int SettingsTable::FindRow(int col, std::string_view key) const {
 }
 
 std::vector<std::string> SplitTableLines(std::string_view text) {
-    std::vector<std::string> lines;
-    std::size_t i = 0;
-    while (i < text.size()) {
-        std::size_t end = i;
-        while (end < text.size() && text[end] != '\r' && text[end] != '\n') ++end;
-        lines.emplace_back(text.substr(i, end - i));
-        if (end < text.size() && text[end] == '\r') ++end;
-        if (end < text.size() && text[end] == '\n') ++end;
-        i = end;
-    }
-    return lines;
+    return qz::TextLines(text);
 }
 
 std::vector<std::string> SplitTableFields(std::string_view line) {

@@ -81,8 +81,7 @@ Values ReadCm200(const std::string& text, std::string& why)
 // is a measurement like any other, and leaving it out would drop it without a word.
 Values ReadCm300(const std::string& utf8)
 {
-    std::string text = RemoveAll(RemoveAll(utf8, "\r"), "\"");
-    const std::vector<std::string> parts = Split(ReplaceAll(text, "\n", ","), ',');
+    const std::vector<std::string> parts = TagPieces(utf8);
     std::vector<std::pair<std::string, std::string>> tags = {{"ID", ""}, {"Sex", ""}, {"Date", "/"}, {"ImageFileName", ""}};
     for (const CmItem& item : kItems)
         if (item.tag300)

@@ -2,6 +2,7 @@
 
 #include "capture/parsers/eye/EyeText.h"
 #include "base/foundation/Text.h"
+#include "base/foundation/TextLines.h"
 
 namespace qz::parsers::eye {
 
@@ -21,32 +22,10 @@ std::optional<std::size_t> BracketLine::KeyIn(std::span<const std::string_view> 
     return std::nullopt;
 }
 
-namespace {
-
-template <typename Take>
-void EachLine(std::string_view text, Take take)
-{
-    std::size_t at = 0;
-    while (at < text.size()) {
-        std::size_t end = text.find_first_of("\r\n", at);
-        if (end == std::string_view::npos)
-            end = text.size();
-        const std::string_view line = text.substr(at, end - at);
-        at = end;
-        if (at < text.size() && text[at] == '\r')
-            ++at;
-        if (at < text.size() && text[at] == '\n')
-            ++at;
-        take(line);
-    }
-}
-
-} // namespace
-
 std::vector<BracketLine> ReadBracketCsv(std::string_view text, std::span<const std::string_view> keys)
 {
     std::vector<BracketLine> lines;
-    EachLine(text, [&](std::string_view line) {
+    qz::ForEachLine(text, [&](std::string_view line) {
         for (std::size_t k = 0; k < keys.size(); ++k) {
             if (line.find(keys[k]) == std::string_view::npos)
                 continue;
@@ -60,7 +39,7 @@ std::vector<BracketLine> ReadBracketCsv(std::string_view text, std::span<const s
 std::vector<BracketLine> ReadBracketLines(std::string_view text)
 {
     std::vector<BracketLine> lines;
-    EachLine(text, [&](std::string_view line) {
+    qz::ForEachLine(text, [&](std::string_view line) {
         if (!line.empty())
             lines.push_back({0, qz::Split(line, ',')});
     });

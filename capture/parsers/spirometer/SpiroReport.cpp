@@ -10,6 +10,7 @@
 #include "capture/receive/SpirometerReceivers.h"
 #include "base/foundation/AtomicFile.h"
 #include "base/foundation/TextCodec.h"
+#include "base/foundation/TextLines.h"
 
 #include <algorithm>
 #include <charconv>
@@ -508,18 +509,7 @@ std::optional<std::string> LastLine(const fs::path& path)
 
 std::string LastLineOf(const std::string& text)
 {
-    // Line ends: CR LF, CR or LF; the text after the last line end is a last line of its own.
-    std::vector<std::string> lines;
-    std::size_t pos = 0;
-    while (pos < text.size()) {
-        std::size_t end = FindLineEnd(text, pos);
-        if (end == std::string::npos) {
-            lines.push_back(text.substr(pos));
-            break;
-        }
-        lines.push_back(text.substr(pos, end - pos));
-        pos = end + ((text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n') ? 2 : 1);
-    }
+    const std::vector<std::string> lines = qz::TextLines(text);
     return lines.empty() ? std::string() : lines.back();
 }
 

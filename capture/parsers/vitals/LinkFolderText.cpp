@@ -166,9 +166,12 @@ bool EachFileLine(const fs::path& file, TextCode code, const std::function<void(
 
 std::vector<std::string> TagPieces(std::string_view text)
 {
-    // The exchange PCs write CR LF: a CR left on a piece would cling to the value it ends.
-    std::vector<std::string> pieces =
-        Split(ReplaceAll(ReplaceAll(ReplaceAll(text, "\r\n", ","), "\n", ","), "\"", ""), ',');
+    // Cut at the line ends first (CR LF, LF or a lone CR): a CR left on a piece would cling to the
+    // value it ends, and a line that ends at a lone CR is a line of its own.
+    std::vector<std::string> pieces;
+    for (const std::string& line : TextLines(text))
+        for (std::string& piece : Split(ReplaceAll(line, "\"", ""), ','))
+            pieces.push_back(std::move(piece));
     // What follows the last line end is nothing to read; but a last line that ends without a line
     // end is a line like the others (a "/Patient" or a value there would otherwise be lost).
     if (!pieces.empty() && Trim(pieces.back()).empty())

@@ -36,8 +36,8 @@ std::optional<std::vector<std::string>> FileLines(const std::filesystem::path& f
 bool EachFileLine(const std::filesystem::path& file, TextCode code, const std::function<void(std::string&&)>& line,
                   std::string* why = nullptr);
 
-// The pieces a tag search examines: every line end (LF or CR LF) turned into ",", every double quote
-// removed, the text cut at ","; a blank piece behind the last "," is not one of them.
+// The pieces a tag search examines: the text cut at its line ends (CR LF, LF or a lone CR), every
+// double quote removed, each line cut at ","; a blank piece at the very end is not one of them.
 std::vector<std::string> TagPieces(std::string_view text);
 
 // The file `stem` + "." + `extension` directly in `folder`, letter case of the name not counted

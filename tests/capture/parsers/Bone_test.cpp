@@ -606,6 +606,19 @@ TEST_F(BoneLinkFolder, Cm200ValuesAndItsReportAttached)
     }));
 }
 
+// Date, patient, item, value and unit of each line the CM-300 import hands over in two ticks.
+std::vector<std::string> Cm300Items(Harness& h)
+{
+    h.Tick();
+    h.Tick();
+    std::vector<std::string> got;
+    for (const std::string& l : h.Lines()) {
+        const auto f = Split(l, ',');
+        got.push_back(f[0] + " " + f[3] + " " + f[7] + " " + f[13] + " " + f[14]);
+    }
+    return got;
+}
+
 TEST_F(BoneLinkFolder, Cm300ValuesWithTheirUnitsInside)
 {
     Harness h("2740");
@@ -614,13 +627,7 @@ TEST_F(BoneLinkFolder, Cm300ValuesWithTheirUnitsInside)
     ASSERT_TRUE(WriteFileAtomic(in / "a.xml", "\xEF\xBB\xBF<Data>\r\n<ID> 00042 </ID>\r\n<Date>2024-05-01</Date>\r\n<Weight>52.0kg</Weight>\r\n"
                  "<PersentYAM>85%</PersentYAM>\r\n<PercentAGE>90</PercentAGE>\r\n<HeelTemp>30</HeelTemp>\r\n"
                  "<Foot>R</Foot>\r\n<SOS>1500</SOS>"));
-    h.Tick();
-    h.Tick();
-    std::vector<std::string> got;
-    for (const std::string& l : h.Lines()) {
-        const auto f = Split(l, ',');
-        got.push_back(f[0] + " " + f[3] + " " + f[7] + " " + f[13] + " " + f[14]);
-    }
+    const std::vector<std::string> got = Cm300Items(h);
     // The last line has no line end behind it: its value is read all the same.
     EXPECT_EQ(got, (std::vector<std::string>{"20240501 42 2740020 52.0 Kg", "20240501 42 2740070 R ",
                                              "20240501 42 2740080 1500 ", "20240501 42 2740090 85 %"}));
@@ -637,6 +644,19 @@ TEST_F(BoneLinkFolder, Cm300ValuesWithTheirUnitsInside)
         if (e.path().extension() == ".PDF")
             copies.push_back(e.path().filename().string());
     EXPECT_EQ(copies.size(), 1u);
+}
+
+TEST_F(BoneLinkFolder, Cm300LinesThatEndInALoneCr)
+{
+    // Each CR ends a line of its own: were the CRs only dropped, the lines would run together and
+    // the ID would swallow the tags behind it.
+    Harness h("2740");
+    Use(h);
+    h.ctx.settings.outPtn = "9";
+    ASSERT_TRUE(WriteFileAtomic(in / "a.xml", "<Data>\r<ID>42</ID>\r<Date>2024-05-01</Date>\r<Weight>52.0kg</Weight>\r"
+                                              "<SOS>1500</SOS>\r</Data>\r"));
+    const std::vector<std::string> got = Cm300Items(h);
+    EXPECT_EQ(got, (std::vector<std::string>{"20240501 42 2740020 52.0 Kg", "20240501 42 2740080 1500 "}));
 }
 
 // ---- B-Cube -------------------------------------------------------------------------------------

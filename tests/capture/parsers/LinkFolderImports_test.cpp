@@ -548,6 +548,20 @@ TEST_F(Import, TagTextsReadTheirLastLineWithoutALineEnd)
     EXPECT_EQ(At(0, 0, 13), "5.2");
 }
 
+// A lone CR ends a line as CR LF does: the value is not read together with the tags behind it.
+TEST_F(Import, TagTextsEndALineAtALoneCr)
+{
+    Use("2160");
+    Drop("PVITL/DATA/s1.xml", ReplaceAll(SpotXml("<Patient ID=\"4\">\n<SpO2>\n<Value>97</Value>\n<PR>61</PR>\n</SpO2>\n"
+                                                 "</Patient>\n"), "\r\n", "\r"));
+    DropBytes("PVITL/INDEX/s1.idx", "");
+    ASSERT_EQ(TwoTicks().handedOver.size(), 1u);
+    ASSERT_EQ(h.Lines().size(), 2u);
+    EXPECT_EQ(At(0, 0, 3), "4");
+    EXPECT_EQ(At(0, 0, 13), "97");
+    EXPECT_EQ(At(0, 1, 13), "61");
+}
+
 // Broken and cut-short tag texts, pairs and audiogram files: every import ends its tick, hands over
 // only whole lines of its field count and leaves nothing of the input in its link folder that it
 // took.

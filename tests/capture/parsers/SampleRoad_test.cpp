@@ -56,6 +56,12 @@ std::string Discom(const std::string& date, const std::string& patient, const st
     return date + "," + patient + ",,,,," + std::string(10, ',') + vc + std::string(90, ',');
 }
 
+// A Benus alpha export line: patient in field 2, date and time in field 17, the first value in 19.
+std::string BenusAlpha(const std::string& patient, const std::string& when, const std::string& value)
+{
+    return "x," + patient + std::string(15, ',') + when + ",," + value + std::string(7, ',');
+}
+
 struct Row {
     const char* code;
     const char* what;
@@ -109,6 +115,8 @@ const Row kRows[] = {
     {"0860", "two patients", Blocks({"", Opt(1, "H|\\^&|||OPTI^CCA-1"), Opt(2, "P|1||000111"), Opt(3, "R|1|^^^pH^^^|7.401" + std::string(9, '|') + "20261215093000"), Opt(4, "P|2||000222"), Opt(5, "R|1|^^^Na|140|mmol/L"), "\x04"}), {"111:7.401", "222:140"}},
     {"1721", "two patients in one export file", LinkFiles({{"a.csv", Discom("20240501", "00123", "3.5") + "\n" + Discom("20240502", "7", "2.0") + "\n"}}, [](Harness& h) { h.ctx.Tables().option1720.AddRow({"VC", "1"}); }), {"123:3.5", "7:2.0"}},
     {"1490", "two patients in one measurement file", LinkFiles({{"a.csv", "x,00123,x,45,2012/05/08,10:30:15,x,x,x,x,0.876\nx,00456,x,46,2012/05/09,11:00:00,x,x,x,x,1.1\n"}}, [](Harness& h) { h.ctx.settings.outPtn = "0"; }), {"123:0.876", "456:1.1"}},
+    {"1520", "two patients in one export file", LinkFiles({{"a.csv", BenusAlpha("00123", "2024/05/01 09:30:00", "45.6") + "\n" + BenusAlpha("7", "2024-05-02 10:00:00", "50.1") + "\n"}}), {"123:45.6", "7:50.1"}},
+    {"1520", "a line whose patient is too wide before a good one", LinkFiles({{"a.csv", BenusAlpha(kWide, "2024/05/01 09:30:00", "1.1") + "\n" + BenusAlpha("00123", "2024/05/01 09:40:00", "45.6") + "\n"}}), {"123:45.6"}},
     {"2370", "two patients in one segment file", LinkFiles({{"a.dat", "MSH|^~\\&\nPID|1||111|\nOBX|1|ST|FLUA^A||2|||||||||20261215\nPID|2||222|\nOBX|1|ST|FLUB^B||1|||||||||20261215093000\n"}}), {"111:陽性", "222:陰性"}},
     {"1220", "two orders", Blocks({"\x05", "H|\\^&", "P|1", "O|1|111|15", "R|1|^^^CRP|5.60|mg/dL|^^^0.0^0.3|N|||||202612151020", "O|2|222|16", "R|1|^^^CRP|0.10|mg/dL|^^^0.0^0.3|N|||||202612151030", "L|1", "\x04"}), {"111:5.60", "222:0.10"}},
     {"2500", "two patients", Records({"\x05", Whole(1, "H|\\^&"), Whole(2, "P|1||111"), Whole(3, "R|1|^^^pH|7.1|||N||||||20261215093000"), Whole(4, "P|2||222"), Whole(5, "R|1|^^^pH|7.2|||N||||||20261215094000"), "\x04"}), {"111:7.1", "222:7.2"}},

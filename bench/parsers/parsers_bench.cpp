@@ -179,12 +179,14 @@ void BM_Xs800iReadBlocksOnly(benchmark::State& state)
 {
     Setup s("1190");
     int blocks = WriteXsBlocks(s.ctx);
+    const parsers::ParseInput input;
+    parsers::ParseRun run(s.ctx, input);
     for (auto _ : state) {
         parsers::AstmAssembler assembler;
         parsers::AstmRecord rec;
         std::size_t records = 0;
         for (int n = 1; n < blocks; ++n) {
-            for (const std::string& line : parsers::ReadBlockLines(parsers::AstmBlockPath(s.ctx, n)))
+            for (const std::string& line : parsers::ReadBlockLines(parsers::AstmBlockPath(s.ctx, n), run))
                 records += assembler.Feed(line, rec) ? 1 : 0;
         }
         benchmark::DoNotOptimize(records);
@@ -405,14 +407,16 @@ void BM_Cobas40Reception(benchmark::State& state)
 }
 
 // Reading a reception's block files 1..blocks-1 and assembling their records, nothing more.
-void ReadBlocksOnly(benchmark::State& state, const fs::path& folder, int blocks)
+void ReadBlocksOnly(benchmark::State& state, const capture::CaptureContext& ctx, const fs::path& folder, int blocks)
 {
+    const parsers::ParseInput input;
+    parsers::ParseRun run(ctx, input);
     for (auto _ : state) {
         parsers::AstmAssembler assembler;
         parsers::AstmRecord rec;
         std::size_t records = 0;
         for (int n = 1; n < blocks; ++n)
-            for (const std::string& line : parsers::ReadBlockLines(parsers::BlockFileIn(folder, n)))
+            for (const std::string& line : parsers::ReadBlockLines(parsers::BlockFileIn(folder, n), run))
                 records += assembler.Feed(line, rec) ? 1 : 0;
         benchmark::DoNotOptimize(records);
     }
@@ -424,7 +428,7 @@ void BM_Cobas40ReadBlocksOnly(benchmark::State& state)
 {
     Setup s("1730");
     const int blocks = WriteCobasBlocks(s.ctx);
-    ReadBlocksOnly(state, fs::path(s.ctx.baseFolder) / "c1730", blocks);
+    ReadBlocksOnly(state, s.ctx, fs::path(s.ctx.baseFolder) / "c1730", blocks);
 }
 
 // An ABL800 reception of 60 results in two samples: each block one frame up to its ETX, the
@@ -463,7 +467,7 @@ void BM_Abl800ReadBlocksOnly(benchmark::State& state)
 {
     Setup s("1240");
     const int blocks = WriteAbl800Blocks(s.ctx);
-    ReadBlocksOnly(state, fs::path(s.ctx.baseFolder) / "c1240", blocks);
+    ReadBlocksOnly(state, s.ctx, fs::path(s.ctx.baseFolder) / "c1240", blocks);
 }
 
 // A UF-1000i reception of one sample with all 58 items: the header and three entry records, one
@@ -520,10 +524,12 @@ void BM_Uf1000iReadBlocksOnly(benchmark::State& state)
     Setup s("1070");
     const int blocks = WriteUf1000iBlocks(s.ctx);
     const fs::path folder = fs::path(s.ctx.baseFolder) / "c1070";
+    const parsers::ParseInput input;
+    parsers::ParseRun run(s.ctx, input);
     for (auto _ : state) {
         std::size_t lines = 0;
         for (int n = 0; n <= blocks; ++n)
-            lines += parsers::ReadBlockLines(parsers::BlockFileIn(folder, n)).size();
+            lines += parsers::ReadBlockLines(parsers::BlockFileIn(folder, n), run).size();
         benchmark::DoNotOptimize(lines);
     }
     state.SetItemsProcessed(state.iterations());

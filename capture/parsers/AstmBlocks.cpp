@@ -4,6 +4,7 @@
 #include "capture/parsers/ValueRules.h"
 #include "base/foundation/AtomicFile.h"
 #include "base/foundation/TextCodec.h"
+#include "base/foundation/TextLines.h"
 
 namespace qz::parsers {
 
@@ -27,34 +28,38 @@ std::filesystem::path AstmBlockPath(const CaptureContext& ctx, int n)
     return capture::BlockFilePath(std::filesystem::path(ctx.baseFolder) / name, name, std::to_string(n), "txt");
 }
 
-std::vector<std::string> ReadBlockLines(const std::filesystem::path& file)
+std::vector<std::string> ReadBlockLines(const std::filesystem::path& file, ParseRun& run)
 {
     std::string bytes;
     if (!ReadFileBytes(file, bytes))
         return {};
-    return BlockLines(bytes);
+    return BlockLines(bytes, run);
 }
 
-std::vector<std::string> BlockLines(std::string_view bytes)
+std::vector<std::string> BlockLines(std::string_view bytes, ParseRun& run)
 {
+    // CR LF, a lone CR (a record's end on the line) and a lone LF (a file saved on another system)
+    // each end a line. Neither byte is ever the second byte of a Shift_JIS character, so the bytes
+    // are split first and each line decoded on its own, every byte checked: a line holding a byte
+    // that is not Shift_JIS is refused alone, never read with the byte guessed.
     std::vector<std::string> lines;
-    std::string text = FromCp932(bytes);
-    std::string current;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        // CR LF, a lone CR (a record's end on the line) and a lone LF (a file saved on another
-        // system) each end a line.
-        if (text[i] == '\r' || text[i] == '\n') {
-            lines.push_back(current);
-            current.clear();
-            if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
-                ++i;
-        } else {
-            current += text[i];
+    ForEachLine(bytes, [&](std::string_view line) {
+        CheckedText text = DecodeCp932(line);
+        if (!text.ok()) {
+            run.Refused("文字コード不正: " + text.error);
+            return;
         }
-    }
-    if (!current.empty())
-        lines.push_back(current);
+        lines.push_back(std::move(text.text));
+    });
     return lines;
+}
+
+std::vector<std::string> BlockLinesUnchecked(const std::filesystem::path& file)
+{
+    std::string bytes;
+    if (!ReadFileBytes(file, bytes))
+        return {};
+    return TextLines(FromCp932(bytes));
 }
 
 AstmAssembler::~AstmAssembler()

@@ -23,11 +23,15 @@ struct AstmRecord {
 
 // Path of block file n of the context's instrument code.
 std::filesystem::path AstmBlockPath(const CaptureContext& ctx, int n);
-// The lines of one block file as text (CP932 decoded), split at CR LF, CR or LF; empty when it is
-// missing.
-std::vector<std::string> ReadBlockLines(const std::filesystem::path& file);
-// The same split for bytes already read.
-std::vector<std::string> BlockLines(std::string_view bytes);
+// The lines of one block file as text, split at CR LF, CR or LF; empty when it is missing. Each
+// line is decoded from CP932 with every byte checked: one that does not decode is refused alone
+// (run.Refused: the reception kept raw, a log line, an error line) and left out of the list.
+std::vector<std::string> ReadBlockLines(const std::filesystem::path& file, ParseRun& run);
+// The same for bytes already read.
+std::vector<std::string> BlockLines(std::string_view bytes, ParseRun& run);
+// The same lines with a byte that does not decode guessed (U+FFFD), for what is never stored: a
+// raw copy, a look for a mark before the reading proper.
+std::vector<std::string> BlockLinesUnchecked(const std::filesystem::path& file);
 
 // Turns the physical lines of a reception into records: STX and frame number dropped, frame tails
 // skipped, ETB continuations joined. A continuation is the next frame (a line with STX): a record

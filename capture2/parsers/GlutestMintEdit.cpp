@@ -43,14 +43,10 @@ void GlutestMintEdit(ParseRun& run)
         std::string bytes;
         if (!qz::ReadFileBytes(file, bytes)) continue;
         run.RawSaveFile(file, n, "txt");
+        std::string type;
         // Every byte checked: a frame holding a byte that is not Shift_JIS is refused alone, never
         // read with the byte guessed.
-        if (const qz::CheckedText text = qz::DecodeCp932(bytes); !text.ok()) {
-            run.Refused("文字コード不正: " + text.error);
-            continue;
-        }
-        std::string type;
-        for (const std::string& frame : qz::parsers::BlockLines(bytes)) {
+        for (const std::string& frame : qz::parsers::BlockLines(bytes, run)) {
             const qz::parsers::Columns c(frame);
             if (c.At(2) != "D" || c.Len() < 9) continue;
             // The record: after the type, without the checksum and the end character.

@@ -65,7 +65,7 @@ void AfinionEdit(parsers::ParseRun& run)
         run.RawSaveFile(file, i, "txt");
         parsers::AstmAssembler assembler;
         AstmRecord record;
-        for (const std::string& line : parsers::ReadBlockLines(file)) {
+        for (const std::string& line : parsers::ReadBlockLines(file, run)) {
             if (line.find('|') == std::string::npos || !assembler.Feed(line, record)) continue;
             if (record.type == 'P') {
                 patientId = qz::Trim(parsers::RemoveAll(record.Field(4), "-"));

@@ -31,7 +31,7 @@ std::vector<AstmRecord> BlockRecords(ParseRun& run, int from, int to, std::strin
             continue;
         if (!extension.empty())
             run.RawSaveFile(file, n, extension);
-        for (const std::string& line : ReadBlockLines(file))
+        for (const std::string& line : ReadBlockLines(file, run))
             if (FeedFrameLine(assembler, line, record))
                 records.push_back(record);
     }

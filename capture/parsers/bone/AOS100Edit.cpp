@@ -182,7 +182,7 @@ void AOS100EEdit(ParseRun& run)
         if (!std::filesystem::exists(file, ec))
             continue;
         run.RawSaveFile(file, b, "csv");
-        for (const std::string& line : ReadBlockLines(file))
+        for (const std::string& line : ReadBlockLines(file, run))
             if (!line.empty())
                 blocks.emplace_back(b, line);
     }

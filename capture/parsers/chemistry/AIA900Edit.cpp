@@ -110,7 +110,7 @@ void AIA900Edit(ParseRun& run)
         if (!std::filesystem::is_regular_file(file, ec))
             continue; // a gap in the series: the other blocks are still read
         run.RawSaveFile(file, n, "txt");
-        for (const std::string& line : ReadBlockLines(file)) {
+        for (const std::string& line : ReadBlockLines(file, run)) {
             AstmRecord rec;
             if (!assembler.Feed(line, rec))
                 continue;

@@ -129,7 +129,7 @@ std::vector<Block> ReadBlocks(ParseRun& run, int from, int to, std::string_view 
         if (!std::filesystem::is_regular_file(file, ec))
             continue;
         run.RawSaveFile(file, n, extension);
-        blocks.push_back({n, ReadBlockLines(file)});
+        blocks.push_back({n, ReadBlockLines(file, run)});
     }
     return blocks;
 }

@@ -49,7 +49,7 @@ void Hitachi7020Edit(ParseRun& run)
 {
     std::vector<Item> items;
     for (int n = 0; n <= run.Input().blockCount; ++n) {
-        for (const std::string& record : ReadBlockLines(run.BlockFile(n))) {
+        for (const std::string& record : ReadBlockLines(run.BlockFile(n), run)) {
             Columns c(record);
             run.SetPatientId(c.Mid(14, 13));
             const std::string ymd = run.Ctx().Now().Ymd(); // the record carries no date

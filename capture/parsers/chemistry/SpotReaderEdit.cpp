@@ -35,7 +35,7 @@ void SpotReaderEdit(ParseRun& run)
 {
     std::string text;
     for (int n = 1; n <= run.Input().blockCount; ++n) {
-        const std::vector<std::string> lines = ReadBlockLines(run.BlockFile(n));
+        const std::vector<std::string> lines = ReadBlockLines(run.BlockFile(n), run);
         if (!lines.empty())
             text += lines.back(); // a gap in the numbers is an empty record: nothing to add
     }

@@ -95,7 +95,7 @@ void DcaEdit(ParseRun& run, const DcaModel& model)
             continue;
         }
         run.RawSaveFile(file, n, "csv");
-        for (std::string text : ReadBlockLines(file)) {
+        for (std::string text : ReadBlockLines(file, run)) {
             if (text.empty() || !continued.Take(text))
                 continue;
             const AstmRecord r = chemistry::LineRecord(text);

@@ -51,9 +51,11 @@ void Refuse(ParseRun& run, const std::string& text, const std::string& reason)
 
 void RefuseBlocks(ParseRun& run, int from, int to, const std::string& reason)
 {
+    // The raw copy of what was received: the lines were read (and any that does not decode
+    // refused) before.
     std::string text;
     for (int n = from; n <= to; ++n)
-        for (const std::string& line : ReadBlockLines(run.BlockFile(n)))
+        for (const std::string& line : BlockLinesUnchecked(run.BlockFile(n)))
             text += line + "\r\n";
     Refuse(run, text, reason);
 }

@@ -32,7 +32,7 @@ void HA8160Edit(ParseRun& run)
     int record = 0;
     for (int n = 0; n <= run.Input().blockCount; ++n) {
         const std::filesystem::path file = run.BlockFile(n);
-        std::vector<std::string> lines = ReadBlockLines(file);
+        std::vector<std::string> lines = ReadBlockLines(file, run);
         if (lines.empty() && !std::filesystem::exists(file))
             continue;
         run.RawSaveFile(file, n, "txt");

@@ -92,7 +92,7 @@ void AstmResultTableEdit(ParseRun& run, std::span<const TestCode> codes, bool ac
         char number[16];
         std::snprintf(number, sizeof number, "%04d", n);
         capture::DataSaveFile(run.Ctx(), file, std::atoi(run.Code().c_str()), stamp, number, "txt");
-        blocks.push_back({n, ReadBlockLines(file)});
+        blocks.push_back({n, ReadBlockLines(file, run)});
         for (const std::string& text : blocks.back().lines)
             raw += text + "\r\n";
     }

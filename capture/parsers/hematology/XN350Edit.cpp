@@ -101,7 +101,7 @@ void XN350Edit(ParseRun& run)
         if (!std::filesystem::exists(file, ec))
             continue;
         run.RawSaveFile(file, n, "csv");
-        for (const std::string& line : ReadBlockLines(file))
+        for (const std::string& line : ReadBlockLines(file, run))
             if (!XnLine(run, files, line))
                 break;
     }

@@ -42,7 +42,7 @@ void XS800iEdit(ParseRun& run)
     AstmAssembler assembler(run);
     AstmRecord rec;
     for (int n = 1; n < run.Input().blockCount; ++n) {
-        for (const std::string& text : ReadBlockLines(run.BlockFile(n))) {
+        for (const std::string& text : ReadBlockLines(run.BlockFile(n), run)) {
             run.RawSave(text, ++lineNo);
             if (!assembler.Feed(text, rec))
                 continue;

@@ -63,7 +63,7 @@ void SF5510Edit(ParseRun& run)
             continue;
         }
         run.RawSaveFile(file, n, "txt");
-        for (const std::string& line : ReadBlockLines(file)) {
+        for (const std::string& line : ReadBlockLines(file, run)) {
             if (!line.empty() && line[0] == kEot) {
                 WriteMessage(run, tests);
                 tests.clear();

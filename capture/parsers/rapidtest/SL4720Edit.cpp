@@ -55,12 +55,15 @@ std::string Datum(const std::string& field, std::string_view key, std::string_vi
 int MessageStart(ParseRun& run)
 {
     const int last = run.Input().blockCount - 1;
-    for (int n = 1; n <= last; ++n)
-        for (const std::string& line : ReadBlockLines(run.BlockFile(n))) {
+    for (int n = 1; n <= last; ++n) {
+        // Only looked at for the message's start mark, nothing of it stored: the reading below
+        // checks every byte of the message's lines (and refuses a line that does not decode) once.
+        for (const std::string& line : BlockLinesUnchecked(run.BlockFile(n))) {
             const std::vector<std::string> f = Split(line, '|');
             if (f.size() >= 3 && !f[0].empty() && f[0].back() == 'X' && Has(f[2], "INTERNAL_INFO"))
                 return n;
         }
+    }
     return 0;
 }
 
@@ -78,7 +81,7 @@ void SL4720Edit(ParseRun& run)
         if (!std::filesystem::exists(file, ec))
             continue;
         run.RawSaveFile(file, n, "txt");
-        for (std::string& line : ReadBlockLines(file))
+        for (std::string& line : ReadBlockLines(file, run))
             lines.push_back(std::move(line));
     }
 

@@ -63,7 +63,7 @@ void Clinitek500Edit(ParseRun& run)
             continue;
         }
         run.RawSaveFile(file, n, "csv");
-        for (std::string line : ReadBlockLines(file)) {
+        for (std::string line : ReadBlockLines(file, run)) {
             if (line.empty() || !continued.Take(line))
                 continue;
             const CsvFields f(RecordText(line), '|');

@@ -45,7 +45,7 @@ void ForEachBlockLine(ParseRun& run, Each each)
         if (!std::filesystem::exists(file, ec))
             continue;
         run.RawSaveFile(file, n, "txt");
-        for (const std::string& text : ReadBlockLines(file))
+        for (const std::string& text : ReadBlockLines(file, run))
             each(text);
     }
 }

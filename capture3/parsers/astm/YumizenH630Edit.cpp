@@ -57,7 +57,7 @@ void YumizenH630Edit(ParseRun& run)
         if (!std::filesystem::exists(file, ec))
             continue;
         run.RawSaveFile(file, n, "txt");
-        for (const std::string& line : ReadBlockLines(file)) {
+        for (const std::string& line : ReadBlockLines(file, run)) {
             if (!IsRecordLine(line))
                 continue;
             const NetRecord r = AstmFields(line);

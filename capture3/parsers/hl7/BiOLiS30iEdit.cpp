@@ -40,7 +40,7 @@ void BiOLiS30iEdit(ParseRun& run)
             continue;
         run.RawSaveFile(file, n, "txt");
         std::string text;
-        for (const std::string& l : ReadBlockLines(file)) text += l + "\r";
+        for (const std::string& l : ReadBlockLines(file, run)) text += l + "\r";
         const hl7::Hl7Message message(text);
     for (const hl7::Hl7Segment& s : message.Segments()) {
             if (s.Type() == "PID") {

@@ -66,7 +66,12 @@ void CobasE411Edit(ParseRun& run)
 {
     run.Defaults();
     run.line.KensaYmd.clear();
-    std::string message;
+    // The frame marks (STX, ETB, ETX, CR, LF) are never the second byte of a Shift_JIS character:
+    // a frame is cut out of its bytes first, then decoded with every byte checked. A frame holding
+    // a byte that is not Shift_JIS refuses its whole record (the frames joined to it included); the
+    // records around it go over.
+    std::string message, record;
+    bool refused = false;
     for (int n = 1; n <= run.Input().blockCount - 1; ++n) {
         const std::filesystem::path file = run.BlockFile(n);
         std::string bytes;
@@ -74,10 +79,22 @@ void CobasE411Edit(ParseRun& run)
             continue;
         run.RawSaveFile(file, n, "txt");
         bool continues = false;
-        message += FrameText(FromCp932(BytesWithoutA0(bytes)), continues);
-        if (!continues)
-            message += '\r'; // a final frame ends its record
+        CheckedText text = DecodeCp932(FrameText(BytesWithoutA0(bytes), continues));
+        if (!text.ok() && !refused) {
+            run.Refused("文字コード不正: " + text.error);
+            refused = true;
+        }
+        record += text.text;
+        if (!continues) {
+            // a final frame ends its record
+            if (!refused)
+                message += record + '\r';
+            record.clear();
+            refused = false;
+        }
     }
+    if (!refused)
+        message += record;
 
     std::vector<Result> results;
     // Results before any order record carry no patient: the command line's patient is applied by

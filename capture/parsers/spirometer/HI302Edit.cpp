@@ -283,8 +283,9 @@ using Exam = HiExam;
 fs::path BlockPath(const Exam& e, int n) { return e.folder / ("c2250_" + std::to_string(n) + ".txt"); }
 
 // The last line of a text block after the byte 0xFF (which CP932 does not map) was dropped or
-// blanked; block 3 also loses its STX bytes.
-std::optional<std::string> CleanLastLine(const fs::path& file, bool blankFF)
+// blanked; block 3 also loses its STX bytes. Every other byte is checked: one that is not
+// Shift_JIS leaves the text empty and names itself in `error`.
+std::optional<CheckedText> CleanLastLine(const fs::path& file, bool blankFF)
 {
     std::error_code ec;
     std::string bytes;
@@ -300,7 +301,10 @@ std::optional<std::string> CleanLastLine(const fs::path& file, bool blankFF)
             clean += c;
         }
     }
-    return LastLineOf(FromCp932(clean));
+    CheckedText text = DecodeCp932(clean);
+    if (text.ok())
+        text.text = LastLineOf(text.text);
+    return text;
 }
 
 const std::string& At(const std::vector<std::string>& v, std::size_t i)
@@ -479,14 +483,25 @@ void HI302Edit(ParseRun& run)
     run.line.GazouFile = side.PathText();
     Exam e{run, BlockFolder(run, "c2250"), run.Ctx().Now().Stamp() + "0000", side, std::atoi(run.Code().c_str()), {}, {}};
     if (KindBlock(e)) {
-        if (const std::optional<std::string> line = CleanLastLine(BlockPath(e, 2), false)) {
+        const std::optional<CheckedText> header = CleanLastLine(BlockPath(e, 2), false);
+        const std::optional<CheckedText> measured = CleanLastLine(BlockPath(e, 3), true);
+        if (header)
             capture::DataSaveFile(run.Ctx(), BlockPath(e, 2), e.code, e.stamp, "002", "txt");
-            HeaderBlock(e, TrimmedFields(*line));
-        }
-        if (const std::optional<std::string> line = CleanLastLine(BlockPath(e, 3), true)) {
+        if (measured)
             capture::DataSaveFile(run.Ctx(), BlockPath(e, 3), e.code, e.stamp, "003", "txt");
-            MeasurementBlock(e, *line);
+        // The header names the patient of the measurement: a block that does not decode refuses
+        // the examination whole, never its results under no patient or the header with a guess.
+        const CheckedText* bad = header && !header->ok() ? &*header : measured && !measured->ok() ? &*measured : nullptr;
+        if (bad) {
+            run.Refused("文字コード不正: " + bad->error);
+            side.Write();
+            run.HandOver(EmptyFile::HandOver);
+            return;
         }
+        if (header)
+            HeaderBlock(e, TrimmedFields(header->text));
+        if (measured)
+            MeasurementBlock(e, measured->text);
         std::error_code ec;
         if (fs::exists(e.folder / "c2250_4.dat", ec))
             WaveBlock(e);

@@ -45,8 +45,10 @@ struct Technician {
 };
 
 // The technician of the PDF with match key `key`: from the first CSV of the link folder whose name
-// up to its first "_" is the key. `column` is the run's technician column.
-Technician TechnicianOf(ParseRun& run, const fs::path& folder, const std::string& key, int n, std::size_t& column)
+// up to its first "_" is the key. `column` is the run's technician column. A CSV holding a byte
+// that is not Shift_JIS names no one: it is set aside to Quarantine with that reason.
+Technician TechnicianOf(ParseRun& run, ImportCycle& cycle, const fs::path& folder, const std::string& key, int n,
+                        std::size_t& column)
 {
     std::vector<fs::path> csvs;
     std::error_code ec;
@@ -60,7 +62,12 @@ Technician TechnicianOf(ParseRun& run, const fs::path& folder, const std::string
         std::string bytes;
         if (!ReadFileBytes(csv, bytes))
             continue;
-        const std::vector<std::string> lines = capture::SplitTableLines(FromCp932(bytes));
+        const CheckedText text = DecodeCp932(bytes);
+        if (!text.ok()) {
+            cycle.Quarantine(csv, "文字コード不正: " + text.error);
+            continue;
+        }
+        const std::vector<std::string> lines = capture::SplitTableLines(text.text);
         if (lines.empty())
             continue;  // no header yet: left in place
         run.RawSaveFile(csv, n, "csv");
@@ -105,7 +112,7 @@ void MostGraph_PDFEdit(ParseRun& run)
         run.SetPatientId(key);
         Technician tech;
         if (run.Ctx().settings.mostCSV == "1")
-            tech = TechnicianOf(run, folder, key, n, column);
+            tech = TechnicianOf(run, cycle, folder, key, n, column);
         // The name stands in the attachment's file name: no separator and no "..".
         std::string middle = tech.name;
         const capture::NameResult attach =

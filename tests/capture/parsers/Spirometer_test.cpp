@@ -1348,6 +1348,23 @@ TEST(HI302, KindBlockHeaderAndShortRecords)
     }
 }
 
+TEST(HI302, ABlockThatIsNotShiftJisRefusesTheExamination)
+{
+    // The byte 0xFF is the instrument's filler and is dropped; 0x80 is no Shift_JIS at all.
+    for (const int bad : {2, 3}) {
+        Spiro s("2250", "c2250");
+        s.Text("c2250_1.txt", "1,HI-302,10");
+        std::string header = "0,0,2024,12,1,10,20,30,x,123";
+        std::string record = Hi105Record(174, {{15, "3.20"}});
+        (bad == 2 ? header : record).insert(5, "\x80");
+        s.Bytes("c2250_2.txt", header + "\r\n");
+        s.Bytes("c2250_3.txt", record + "\r\n");
+        ParseReport r = s.Run();
+        ASSERT_EQ(r.handedOver.size(), 1u) << bad;
+        EXPECT_EQ(s.h.Lines(), std::vector<std::string>{"ERROR:受信データ異常。,2250,Analyser"}) << bad;
+    }
+}
+
 // ---- SP-310 --------------------------------------------------------------------------------------
 
 // The control block: the count at characters 68 to 71, then places of eight characters.
@@ -1734,6 +1751,26 @@ TEST(MostGraph, PdfReportsWithTheirTechnician)
     for (const auto& e : fs::directory_iterator(in))
         left.push_back(e.path().filename().string());
     EXPECT_EQ(left, std::vector<std::string>{"777_2.csv"});
+}
+
+TEST(MostGraph, ATechnicianCsvThatIsNotShiftJisIsSetAsideAndNamesNoOne)
+{
+    Harness h("2800");
+    h.ctx.settings.mostCSV = "1";
+    const fs::path in = fs::path(h.ctx.baseFolder) / "in";
+    h.ctx.settings.inData = in.string();
+    fs::create_directories(in);
+    ASSERT_TRUE(WriteFileAtomic(in / "0000012345.pdf", "%PDF-A"));
+    ASSERT_TRUE(WriteFileAtomic(in / "0000012345_1.csv", ToCp932("ID,検査技師\r\n1,山") + "\x80" + "\r\n"));
+    h.Tick();
+    ParseReport r = h.Tick();
+    ASSERT_EQ(r.handedOver.size(), 1u) << r.failure;
+    ASSERT_EQ(h.Files().size(), 1u);
+    const auto f = Cut(h.Files()[0][0]);
+    ASSERT_EQ(f.size(), 19u);
+    EXPECT_EQ(fs::path(f[16]).filename().string().substr(0, 7), "2800-Z-");
+    EXPECT_TRUE(fs::exists(fs::path(h.ctx.baseFolder) / "Quarantine" / "2800" / "0000012345_1.csv"));
+    EXPECT_FALSE(fs::exists(in / "0000012345_1.csv"));
 }
 
 TEST(MostGraph, CsvMeasurementsOneResultFileEach)

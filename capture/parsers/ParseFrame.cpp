@@ -610,6 +610,12 @@ ParseReport RunParser(ParserRoutine routine, const CaptureContext& ctx, const Pa
     if (const ParserEntry* row = FindParserByRoutine(routine))
         run.SetEmptyRule(row->empty);
     try {
+        // Numbered after the reception's records, which the refusal keeps raw as text.
+        int n = static_cast<int>(input.records.size() + input.rows.size());
+        for (const ParseInput::Undecoded& bad : input.undecoded) {
+            capture::KeepRawBytes(run.Ctx(), bad.bytes, CodeNumber(run.Code()), run.Ctx().Now().Stamp(), ++n);
+            run.Refused(bad.reason);
+        }
         routine(run);
     } catch (const ImportStopped&) {
         ParseReport& r = run.Report();

@@ -44,6 +44,12 @@ struct ParseInput {
     // A receiver that never answers keeps a reception with a damaged frame whole: why it is
     // damaged, for the parser to keep it raw with an ErrorLine; empty when every frame held.
     std::string frameFault;
+    // Records of the reception holding a byte that is not Shift_JIS: their bytes as received and
+    // why. The frame refuses each alone before the parser reads the records that did decode.
+    struct Undecoded {
+        std::string bytes, reason;
+    };
+    std::vector<Undecoded> undecoded;
 };
 
 // The 19 fields of a result line, in file order.

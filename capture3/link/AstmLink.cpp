@@ -310,7 +310,14 @@ private:
             for (std::size_t i = 0; i < units_.size(); ++i) store.Write(static_cast<int>(i), units_[i]);
         input.folder = store.Folder();
         input.blockCount = static_cast<int>(units_.size());
-        for (const std::string& u : units_) input.records.push_back(qz::FromCp932(u));
+        // A parser that reads the block files checks their bytes itself; the pieces are then only
+        // what a refusal keeps raw.
+        for (const std::string& u : units_) {
+            if (m_.readsBlocks)
+                input.records.push_back(qz::FromCp932(u));
+            else
+                AddRecord(input, u);
+        }
         const std::string raw = Joined();
         Reset();
         if (m_.readsBlocks && BlocksLost(store, raw)) return Kept::NotKept;
@@ -466,7 +473,7 @@ public:
             if (!ended) LogReception(0);
             ended = true;
             parsers::ParseInput input;
-            input.records.push_back(qz::FromCp932(message));
+            AddRecord(input, message);
             ParseAndMaybeEnd(input, message, out);
             DropLineEnds();
         }

@@ -230,7 +230,7 @@ private:
         }
         parsers::ParseInput input;
         input.folder = store.Folder();
-        input.records.push_back(qz::FromCp932(message));
+        AddRecord(input, message);
         const std::string code = AckCode(ParseAndMaybeEnd(input, message, out) != Kept::NotKept);
         out.reply += std::string(1, kVt) + "MSH|^~\\&|QZ_Varnet|Halvemoor|" + app_ + "|" + facility_ + "|" +
                      now.Stamp() + "||ACK^R22^ACK_R22|" + control_ + "|P|2.5|||NE|AL||" + charset_ +

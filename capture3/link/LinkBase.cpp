@@ -9,6 +9,15 @@
 
 namespace qz::capture3 {
 
+void LinkBase::AddRecord(parsers::ParseInput& input, std::string_view bytes)
+{
+    qz::CheckedText text = qz::DecodeCp932(bytes);
+    if (text.ok())
+        input.records.push_back(std::move(text.text));
+    else
+        input.undecoded.push_back({std::string(bytes), "文字コード不正: " + text.error});
+}
+
 std::string Digits(int value, int width)
 {
     char text[24];

@@ -124,7 +124,7 @@ private:
         parsers::ParseInput input;
         std::string all;
         for (const std::string& piece : pieces_) {
-            input.records.push_back(qz::FromCp932(piece));
+            AddRecord(input, piece);
             all += piece;
         }
         input.folder = Store().Folder();

@@ -73,7 +73,7 @@ public:
             }
             // The parser gets the message as it came: its segments keep their own line ends.
             parsers::ParseInput one = input;
-            one.records.push_back(qz::FromCp932(message));
+            AddRecord(one, message);
             ParseAndMaybeEnd(one, std::string(message), out);
         }
         out.wakeAtMs = -1;

@@ -135,7 +135,7 @@ private:
         if (matching.find("<Data Type=SendVitals>") != std::string::npos) {
             capture::DataSaveFileTxt(ctx_, message, 3140, stamp, count);
             parsers::ParseInput input;
-            input.records.push_back(message);
+            AddRecord(input, raw);
             const Kept kept = Parse(input, raw);
             count = 0;
             // Readings that could not be stored get no answer: the monitor sends them again.

@@ -112,7 +112,8 @@ void AosFolder(ParseRun& run, std::span<const AosItem> items, bool table)
     // The file link never writes the operator's entry key.
     run.Ctx().entryKey = "0";
     const bool sa = run.Code() == "1850";
-    ImportCycle cycle(run, "*.csv", ImportCycle::Walk::Recursive,
+    // Every file of the folder is listed; only the link's csv files are read.
+    ImportCycle cycle(run, "*.*", ImportCycle::Walk::Recursive,
                       ImportCycle::Named(sa ? "AOS100SA_LANEdit" : "AOS100E_LANEdit"));
     cycle.KeepList(sa ? "WkData1850.txt" : "WkData1910.txt");
     // Every file's closing line names the patient of the last file read.
@@ -127,10 +128,12 @@ void AosFolder(ParseRun& run, std::span<const AosItem> items, bool table)
     for (const std::filesystem::path& file : cycle.Ready()) {
         // The link writes "csv" or "CSV": a name ending in another spelling is another program's
         // file, left where it is.
+        // Every listed path takes its number, a file passed over too.
+        ++number;
         const std::string name = file.filename().string();
         if (!name.ends_with("csv") && !name.ends_with("CSV"))
             continue;
-        run.RawSaveFile(file, ++number, "csv");
+        run.RawSaveFile(file, number, "csv", ParseRun::RawNumber::InStampToo);
         const std::optional<std::string> bytes = cycle.ReadCp932(file);
         if (!bytes)
             continue; // it stays, to be read at a later tick, or it was set aside

@@ -137,7 +137,7 @@ void Discom21_2Edit(ParseRun& run)
     run.NameClosingLinesAtEnd();
     int n = 0;
     for (const fs::path& file : cycle.Ready()) {
-        run.RawSaveFile(file, ++n, "csv");
+        run.RawSaveFile(file, ++n, "csv", ParseRun::RawNumber::InStampToo);
         const std::optional<std::string> text = cycle.ReadCp932(file);
         if (!text)
             continue; // it stays, to be read at a later tick, or it was set aside
@@ -178,7 +178,7 @@ void Discom21_3Edit(ParseRun& run)
     }
     int n = 0;
     for (const fs::path& pdf : cycle.Ready()) {
-        run.RawSaveFile(pdf, ++n, "pdf");
+        run.RawSaveFile(pdf, ++n, "pdf", ParseRun::RawNumber::InStampToo);
         const capture::NameResult attach = capture::ResultAttachName(run.Ctx(), run.Ctx().jyusinDataPath2, "0");
         std::error_code ec;
         if (!attach.ok || !fs::copy_file(pdf, attach.path, fs::copy_options::skip_existing, ec) || ec) {

@@ -770,7 +770,11 @@ TEST_F(BoneLinkFolder, Aos100saTableFilesWithTheUnitChoosingTheScoreRow)
     // Every file's closing line names the patient of the last file read, with entry key 0.
     const std::vector<std::string> closing = ClosingLinesOf(h.pane);
     EXPECT_EQ(closing, std::vector<std::string>(3, "出力完了(Write) -- 1850-0-0"));
+    // Any file at all is something listed: "no data" only once the folder holds none.
     fs::remove(in / "c.Csv");
+    h.Tick();
+    EXPECT_NE(h.pane.back().rfind("出力データなし", 0), 0u);
+    fs::remove(in / "x.txt");
     h.Tick();
     EXPECT_EQ(h.pane.back(), "出力データなし -- 1850-0-0:2026-12-16 10:20:30");
 }
@@ -836,6 +840,37 @@ TEST(Aos100e, SerialBlocksUnderTheItemCodesOfTheFileLink)
               std::vector<std::string>{",,E1,0,1920,Analyser,000000,1910030,Zスコア(SOS),,,,,-1.25,SD,HVM,,,"});
     h.RunBlocks(std::vector<std::string>(19), 18);
     EXPECT_TRUE(h.Files().empty());
+}
+
+} // namespace
+} // namespace qz::parsers::test
+
+namespace qz::parsers::test {
+namespace {
+
+// The raw copy carries its file's place in the listing twice, and a listed file that is passed
+// over still takes its place.
+TEST_F(BoneLinkFolder, Aos100RawCopiesCarryTheListedNumberTwice)
+{
+    for (const char* code : {"1850", "1910"}) {
+        SCOPED_TRACE(code);
+        Harness h(code);
+        Use(h);
+        h.ctx.settings.log = "1";
+        h.ctx.settings.inPtn = "0";
+        Put("a.csv", "部位\r\n\r\n右踵\r\n");
+        Put("b.txt", "部位\r\n\r\n右\r\n");
+        Put("c.csv", "部位\r\n\r\n左踵\r\n");
+        h.Tick();
+        h.Tick();
+        std::vector<std::string> copies;
+        for (const auto& e : fs::recursive_directory_iterator(fs::path(h.ctx.baseFolder) / "Slog"))
+            if (e.is_regular_file())
+                copies.push_back(e.path().filename().string());
+        std::sort(copies.begin(), copies.end());
+        const std::string stem = std::string(code) + "-01-20261216102030";
+        EXPECT_EQ(copies, (std::vector<std::string>{stem + "0001_0001.csv", stem + "0003_0003.csv"}));
+    }
 }
 
 } // namespace

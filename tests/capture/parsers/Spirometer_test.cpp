@@ -1829,3 +1829,40 @@ TEST(MostGraph, CsvMeasurementsOneResultFileEach)
 
 } // namespace
 } // namespace qz::parsers::test
+
+namespace qz::parsers::test {
+namespace {
+
+// The raw copy of every input carries its number at the end of the stamp and again after it.
+TEST(Discom21, RawCopiesCarryTheInputsNumberTwice)
+{
+    const struct Case {
+        const char* code;
+        const char* first;
+        const char* second;
+        const char* extension;
+    } cases[] = {{"1721", "a.csv", "b.csv", "csv"}, {"1722", "0000000001202405011030.pdf", "0000000002202405011030.pdf", "pdf"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        Harness h(c.code);
+        const fs::path in = fs::path(h.ctx.baseFolder) / "in";
+        fs::create_directories(in);
+        h.ctx.settings.inData = in.string();
+        h.ctx.settings.log = "1";
+        const std::string text = ToCp932(Discom(102, {{0, "20240501"}, {1, "7"}, {16, "2.0"}}) + "\r\n");
+        ASSERT_TRUE(WriteFileAtomic(in / c.first, text));
+        ASSERT_TRUE(WriteFileAtomic(in / c.second, text));
+        h.Tick();
+        h.Tick();
+        std::vector<std::string> copies;
+        for (const auto& e : fs::recursive_directory_iterator(fs::path(h.ctx.baseFolder) / "Slog"))
+            if (e.is_regular_file())
+                copies.push_back(e.path().filename().string());
+        std::sort(copies.begin(), copies.end());
+        const std::string stem = std::string(c.code) + "-01-20261216102030";
+        EXPECT_EQ(copies, (std::vector<std::string>{stem + "0001_0001." + c.extension, stem + "0002_0002." + c.extension}));
+    }
+}
+
+} // namespace
+} // namespace qz::parsers::test

@@ -62,7 +62,7 @@ int TonometerLineNumber(const std::string& line)
     return item == "010" ? 1 : item == "020" ? 2 : item == "040" ? 3 : 0;
 }
 
-void ImportEyeXml(ParseRun& run, const std::function<bool(const EyeXml&)>& write, const EyeDetail& detail)
+void ImportEyeFiles(ParseRun& run, const std::function<bool(std::string&& bytes)>& write, const EyeDetail& detail)
 {
     DetailLine(run, detail.start, {});
     ImportCycle cycle(run, "*.xml", ImportCycle::Walk::FolderOnly, ImportCycle::kCreate);
@@ -81,14 +81,9 @@ void ImportEyeXml(ParseRun& run, const std::function<bool(const EyeXml&)>& write
         if (!bytes)
             continue; // it stays, to be read at a later tick
         DetailLine(run, detail.closeIn, path);
-        EyeXml xml;
-        if (!xml.LoadBytes(std::move(*bytes))) {
-            cycle.Quarantine(file, xml.Error());
-            continue;
-        }
         const std::size_t before = run.Report().handedOver.size();
         try {
-            if (!write(xml))
+            if (!write(std::move(*bytes)))
                 continue;
         } catch (const NotTheFormat& e) {
             cycle.Quarantine(file, e.what());
@@ -110,6 +105,19 @@ void ImportEyeXml(ParseRun& run, const std::function<bool(const EyeXml&)>& write
         }
         DetailLine(run, detail.deleteIn, path);
     }
+}
+
+void ImportEyeXml(ParseRun& run, const std::function<bool(const EyeXml&)>& write, const EyeDetail& detail)
+{
+    ImportEyeFiles(
+        run,
+        [&](std::string&& bytes) {
+            EyeXml xml;
+            if (!xml.LoadBytes(std::move(bytes)))
+                throw NotTheFormat(xml.Error());
+            return write(xml);
+        },
+        detail);
 }
 
 void EndInIdModeTwo(ParseRun& run, bool readAFile)

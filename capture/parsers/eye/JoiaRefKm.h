@@ -62,6 +62,9 @@ void ImportEyeXml(ParseRun& run, const std::function<bool(const EyeXml&)>& write
 struct NotTheFormat : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
+// The same tick for files read as text: `write` is given each ready file's bytes as read.
+void ImportEyeFiles(ParseRun& run, const std::function<bool(std::string&& bytes)>& write,
+                    const EyeDetail& detail = kNoDetail);
 
 // One examination per start: with IDEntry "2", a tick that read a file asks for the program's
 // ordinary end once its files are handed over.

@@ -105,7 +105,10 @@ void ReadSectionLine(ParseRun& run, Exam& x, const BracketLine& l, std::string_v
         Store(x.crnL, l, 1);
     else if (key == "[FILE]") {
         x.fileLine = true;
-        if (l.Has(1))
+        // A file line names its file and its label; one without them is no line of the device.
+        if (!l.Has(1) || !l.Has(2))
+            x.fault = "[FILE] 要素不足";
+        else
             x.files.push_back({l.Element(1), l.Element(2)});
     } else if (key == "[POWER_R]" || key == "[POWER_L]") {
         bool rejected = false;
@@ -281,7 +284,9 @@ void RT7000Edit(ParseRun& run)
                        chart);
         if (x.fileLine) {
             run.OpenResultFile();
-            WriteAttachments(run, csv, x.files, {ImageCode(run.Code()), run.Name() + "(画像)", "1"});
+            // The unit the item lines left: "mm" once the item or DIA file was written.
+            const std::string tani = x.keratoRef || x.dia ? "mm" : "";
+            WriteAttachments(run, csv, x.files, {ImageCode(run.Code()), run.Name() + "(画像)", "1", tani});
         }
         return CsvDone{};
     });

@@ -170,7 +170,7 @@ void WriteAttachments(ParseRun& run, const fs::path& csv, const std::vector<Atta
         run.line.KijyunTo.clear();
         run.line.Option.clear();
         run.line.KensaDt = name.path.filename().string();
-        run.line.Tani.clear();
+        run.line.Tani = how.tani;
         run.line.Kaisya = "HVE";
         run.line.GazouFile.clear();
         run.line.Extra.clear();

@@ -65,6 +65,7 @@ struct AttachmentLines {
     std::string kikiCd;   // field 5
     std::string kikiName; // field 6
     std::string kind;     // attachment kind for ResultAttachName3 ("1" jpg, "2" PNG, else pdf)
+    std::string tani;     // field 15: the unit the file's item lines left, where the device keeps it
 };
 
 // One line per entry into the run's open result file, "File01" ... in list order (item numbers

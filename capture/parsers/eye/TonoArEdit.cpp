@@ -1,6 +1,7 @@
-// Two small XML imports: the CT-800A tonometer (pressures per eye, average and three readings) and
-// the AR-330 autorefractometer (median refraction, VD and PD). Elements are read by name in
-// document order; each file starts with nothing of the one before.
+// Two small XML imports: the CT-800A tonometer (pressures per eye, average and three readings),
+// whose files are searched line by line for their tags, and the AR-330 autorefractometer (median
+// refraction, VD and PD), whose elements are read by name in document order. Each file starts
+// with nothing of the one before.
 #include "capture/common/ResultRecord.h"
 #include "capture/common/SafeName.h"
 #include "capture/common/ValueFlags.h"
@@ -10,6 +11,8 @@
 #include "capture/parsers/eye/EyeText.h"
 #include "capture/parsers/eye/JoiaRefKm.h"
 #include "base/foundation/Text.h"
+#include "base/foundation/TextCodec.h"
+#include "base/foundation/TextLines.h"
 
 #include <array>
 #include <map>
@@ -108,32 +111,80 @@ struct Tono {
     std::map<int, std::string> right, left;
 };
 
-Tono ReadTono(const EyeXml& xml)
+// The text between `open` and the next `close` on the line; a closing tag missing from the line of
+// its opening one makes the file another format.
+std::string Between(std::string_view line, std::size_t from, std::string_view close)
 {
+    const std::size_t end = line.find(close, from);
+    if (end == std::string_view::npos)
+        throw NotTheFormat("閉じタグがありません: " + std::string(close));
+    return std::string(line.substr(from, end - from));
+}
+
+// The tonometer's file is read as lines of text and searched for its tags, each line in the
+// device's order; a later line overwrites what an earlier one set.
+Tono ReadTono(const std::string& bytes)
+{
+    const CheckedText decoded = DecodeXml(bytes, XmlUndeclared::Cp932);
+    if (!decoded.ok())
+        throw NotTheFormat(decoded.error);
     Tono t;
     bool patient = false;
-    xml.Walk([&](const Element& e) {
-        const std::string_view n = e.name;
-        if (n == "nsCommon:No.")
-            t.sample = e.text;
-        else if (n == "nsCommon:Patient")
+    enum class Eye { None, Right, Left } eye = Eye::None;
+    int entry = -1;
+    const auto after = [](std::string_view line, std::string_view tag) -> std::optional<std::size_t> {
+        const std::size_t at = line.find(tag);
+        if (at == std::string_view::npos)
+            return std::nullopt;
+        return at + tag.size();
+    };
+    const auto element = [&](std::string_view line, std::string_view name) -> std::optional<std::string> {
+        const std::string open = "<" + std::string(name) + ">";
+        const std::optional<std::size_t> from = after(line, open);
+        if (!from)
+            return std::nullopt;
+        return Between(line, *from, "</" + std::string(name) + ">");
+    };
+    const auto threeAfter = [](std::string_view line, std::size_t from) {
+        return RemoveAll(std::string(line.substr(from, 3)), "\"");
+    };
+    ForEachLine(decoded.text, [&](std::string_view line) {
+        if (auto v = element(line, "nsCommon:No."))
+            t.sample = *v;
+        if (line.find("<nsCommon:Patient>") != std::string_view::npos)
             patient = true;
-        else if (n == "nsCommon:ID" && patient) {
-            t.patient = e.text;
-            patient = false;
-        } else if (e.local == "Measure" && e.HasAttr("type"))
-            t.type = e.Attr("type");
-        else if (n == "nsCommon:ModelName")
-            t.model = e.text;
-        else if (n == "nsCommon:Date")
-            t.date = RemoveAll(RemoveAll(e.text, "-"), "/");
-        else if (n == "nsCommon:Time")
-            t.time = RemoveAll(e.text, ":");
-        else if (n == "nsTM:IOP_mmHg") {
-            const int side = e.Enclosing({"nsTM:R", "nsTM:L"});
-            const int entry = EntryOf(e, {"nsTM:List", "nsTM:Average"});
-            if (side >= 0 && entry >= 0)
-                (side == 0 ? t.right : t.left)[entry] = e.text;
+        if (patient) {
+            if (auto v = element(line, "nsCommon:ID")) {
+                t.patient = *v;
+                patient = false;
+            }
+        }
+        if (auto from = after(line, "<nsTM:Measure type="))
+            t.type = threeAfter(line, *from);
+        if (auto v = element(line, "nsCommon:ModelName"))
+            t.model = *v;
+        if (auto v = element(line, "nsCommon:Date"))
+            t.date = RemoveAll(RemoveAll(*v, "-"), "/");
+        if (auto v = element(line, "nsCommon:Time"))
+            t.time = RemoveAll(*v, ":");
+        if (line.find("<nsTM:R>") != std::string_view::npos)
+            eye = Eye::Right;
+        else if (line.find("</nsTM:R>") != std::string_view::npos)
+            eye = Eye::None;
+        else if (line.find("<nsTM:L>") != std::string_view::npos)
+            eye = Eye::Left;
+        else if (line.find("</nsTM:L>") != std::string_view::npos)
+            eye = Eye::None;
+        if (auto from = after(line, "<nsTM:List No="))
+            entry = ListNumber(threeAfter(line, *from));
+        if (line.find("<nsTM:Average>") != std::string_view::npos)
+            entry = 0;
+        if (auto from = after(line, "<nsTM:IOP_mmHg unit=")) {
+            // The value stands past the quoted unit and its ">".
+            const std::string value = Between(line, std::min(line.size(), *from + 7), "</nsTM:IOP_mmHg>");
+            // Readings past the tenth, and one before any list or average, have no place.
+            if (eye != Eye::None && entry >= 0 && entry <= 10)
+                (eye == Eye::Right ? t.right : t.left)[entry] = value;
         }
     });
     return t;
@@ -238,7 +289,19 @@ void WriteAr(ParseRun& run, const Ar& a)
 
 void CT800AEdit(ParseRun& run)
 {
-    ImportXml(run, [&](const EyeXml& xml) { WriteTono(run, ReadTono(xml)); }, kFileDetail);
+    // The run's files go over after its last input file: every closing line names the patient and
+    // entry key the last file left.
+    run.NameClosingLinesAtEnd();
+    ImportEyeFiles(
+        run,
+        [&](std::string&& bytes) {
+            const Tono t = ReadTono(bytes);
+            run.Defaults();
+            run.OpenResultFile();
+            WriteTono(run, t);
+            return true;
+        },
+        kFileDetail);
 }
 
 void AR330Edit(ParseRun& run)

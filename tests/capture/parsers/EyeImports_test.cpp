@@ -337,21 +337,23 @@ TEST_F(EyeImport, HandyRefKImagesPastTenWaitForTheNextTick)
 namespace qz::parsers::test {
 namespace {
 
-std::string Ct800(const std::string& model, const std::string& right, const std::string& left)
+// The tonometer's file as it writes it: one element a line, CR LF.
+std::string Ct800(const std::string& model, const std::string& right, const std::string& left,
+                  const std::string& measure = "<nsTM:Measure type=\"TM\">")
 {
-    return "<?xml version=\"1.0\"?>\r\n<Data><nsCommon:Common xmlns:nsCommon=\"c\"><nsCommon:No.>42</nsCommon:No.>"
-           "<nsCommon:ModelName>" + model + "</nsCommon:ModelName>\r\n  <nsCommon:Date>2015/04/01</nsCommon:Date>"
-           "<nsCommon:Time>09:05:30</nsCommon:Time><nsCommon:Patient><nsCommon:ID>00123</nsCommon:ID>"
-           "</nsCommon:Patient></nsCommon:Common><nsTM:Measure xmlns:nsTM=\"t\" type=\"TM\"><nsTM:TM>" +
-           (right.empty() ? "" : "<nsTM:R>" + right + "</nsTM:R>") + (left.empty() ? "" : "<nsTM:L>" + left + "</nsTM:L>") +
-           "</nsTM:TM></nsTM:Measure></Data>";
+    return "<?xml version=\"1.0\"?>\r\n<Data>\r\n <nsCommon:Common>\r\n  <nsCommon:No.>42</nsCommon:No.>\r\n"
+           "  <nsCommon:ModelName>" + model + "</nsCommon:ModelName>\r\n  <nsCommon:Date>2015/04/01</nsCommon:Date>\r\n"
+           "  <nsCommon:Time>09:05:30</nsCommon:Time>\r\n  <nsCommon:Patient>\r\n   <nsCommon:ID>00123</nsCommon:ID>\r\n"
+           "  </nsCommon:Patient>\r\n </nsCommon:Common>\r\n " + measure + "\r\n  <nsTM:TM>\r\n" +
+           (right.empty() ? "" : "   <nsTM:R>\r\n" + right + "   </nsTM:R>\r\n") +
+           (left.empty() ? "" : "   <nsTM:L>\r\n" + left + "   </nsTM:L>\r\n") + "  </nsTM:TM>\r\n </nsTM:Measure>\r\n</Data>\r\n";
 }
 
 std::string Tono(const std::string& avg, const std::vector<std::string>& readings)
 {
-    std::string s = "<nsTM:Average>" + Iop(avg) + "</nsTM:Average>";
+    std::string s = "    <nsTM:Average>\r\n     " + Iop(avg) + "\r\n    </nsTM:Average>\r\n";
     for (std::size_t n = 0; n < readings.size(); ++n)
-        s += List("nsTM", std::to_string(n + 1), Iop(readings[n]));
+        s += "    <nsTM:List No=\"" + std::to_string(n + 1) + "\">\r\n     " + Iop(readings[n]) + "\r\n    </nsTM:List>\r\n";
     return s;
 }
 
@@ -367,8 +369,12 @@ TEST_F(EyeImport, CT800APressuresWithFlagsAndTheCommentLine)
          {"20150401,090530,,123,2530,Analyser,42,2530010,RT,,9,21,,15/14/16/15,mmHg,HVM,,,",
           "20150401,090530,,123,2530,Analyser,42,2530020,LT,H,9,21,,23/22//,mmHg,HVM,,,",
           "20150401,090530,,123,2530,Analyser,42,2530040,コメント,,,,,09:05,,HVM,,,"}},
-        {"CT-800", "", Tono("8", {}) + List("nsTM", "11", Iop("30")),
+        {"CT-800", "", Tono("8", {}) + "    <nsTM:List No=\"11\">\r\n     " + Iop("30") + "\r\n    </nsTM:List>\r\n",
          {"20150401,090530,,123,2530,Analyser,42,2530020,LT,L,9,21,,8///,mmHg,HVM,,,",
+          "20150401,090530,,123,2530,Analyser,42,2530040,コメント,,,,,09:05,,HVM,,,"}},
+        // The file is text searched for its tags: a reading written "<5" is a value like any other.
+        {"CT-800A", Tono("<5", {"<5"}), "",
+         {"20150401,090530,,123,2530,Analyser,42,2530010,RT,,9,21,,＜5/＜5//,mmHg,HVM,,,",
           "20150401,090530,,123,2530,Analyser,42,2530040,コメント,,,,,09:05,,HVM,,,"}},
         {"", "", "", {"ERROR:検査機器不明。kiki=,2530,Analyser"}},
     };
@@ -379,6 +385,32 @@ TEST_F(EyeImport, CT800APressuresWithFlagsAndTheCommentLine)
         EXPECT_EQ(h.Lines(), c.lines) << c.model;
         EXPECT_TRUE(fs::is_empty(in));
     }
+}
+
+// The measure type is the three characters after the tonometry element's "type=", quotes removed;
+// no other element's type counts.
+TEST_F(EyeImport, CT800AMeasureTypeAndAClosingTagMissingFromItsLine)
+{
+    Use("2530");
+    const struct {
+        const char* measure;
+        const char* line;
+    } cases[] = {{"<nsTM:Measure type=\"REF\">", "ERROR:検査種別タグエラー。Type=RE,2530,Analyser"},
+                 {"<nsTM:Measure type=TMX>", "ERROR:検査種別タグエラー。Type=TMX,2530,Analyser"},
+                 {"<nsREF:Measure type=\"TM\">", "ERROR:検査種別タグエラー。Type=,2530,Analyser"}};
+    for (const auto& c : cases) {
+        Drop("c.xml", Ct800("CT-800A", Tono("15", {}), "", c.measure));
+        Import();
+        EXPECT_EQ(h.Lines(), std::vector<std::string>{c.line}) << c.measure;
+        EXPECT_TRUE(fs::is_empty(in));
+    }
+    // A value whose closing tag is not on its line cannot be read: the file is set aside whole.
+    std::string cut = Ct800("CT-800A", Tono("15", {"14"}), "");
+    cut.replace(cut.find("</nsCommon:ID>"), 14, "\r\n</nsCommon:ID>");
+    Drop("d.xml", cut);
+    Import();
+    EXPECT_TRUE(h.Files().empty());
+    EXPECT_TRUE(fs::exists(fs::path(h.ctx.baseFolder) / "Quarantine" / "2530" / "d.xml"));
 }
 
 TEST_F(EyeImport, CT800AShiftJisFileIsReadAsShiftJisAndBytesThatAreNotTextSetItAside)
@@ -799,7 +831,7 @@ TEST_F(EyeImport, RT7000SectionsDataNumbersChartAndImages)
         const std::vector<std::string> f = qz::Split(files[2][n], ',');
         EXPECT_EQ(Cells(f, {5, 6, 8, 9, 15, 17}),
                   (std::vector<std::string>{"2725", "Analyser(画像)", n ? "2720020" : "2720010",
-                                            n ? "File02" : "File01", "", ""}));
+                                            n ? "File02" : "File01", "mm", ""}));
         EXPECT_TRUE(Attachment(f[13], n ? "2720-Z" : "2720-R", "~QZB.jpg"));
     }
     const std::vector<std::string> side = SideFields(files[0][0]);
@@ -813,6 +845,28 @@ TEST_F(EyeImport, RT7000SectionsDataNumbersChartAndImages)
                     line.rfind("REF:[POWER_L] データ番号数字以外 -- 2720-42-", 0) == 0;
     EXPECT_EQ(rejected, 2);
     EXPECT_TRUE(fs::is_empty(in));
+}
+
+// Images alone leave no unit on their lines; a file line that names no label is no line of the
+// device, and its CSV waits aside with the files it lists left where they are.
+TEST_F(EyeImport, RT7000ImagesAloneAndAFileLineWithoutItsLabel)
+{
+    Use("2720");
+    Drop("a.csv", Csv({"[MC_NM],RT-7000", "[PT_ID],7", "[ST_DT],3/5/2024", "[ST_TM],10:20:30", "[FM_IF],TOPO",
+                       "[FILE],a.jpg,R"}));
+    Drop("a.jpg", "A");
+    Import();
+    const auto files = h.Files();
+    ASSERT_EQ(files.size(), 1u);
+    ASSERT_EQ(files[0].size(), 1u);
+    EXPECT_EQ(Cells(qz::Split(files[0][0], ','), {5, 8, 15}), (std::vector<std::string>{"2725", "2720010", ""}));
+
+    Drop("b.csv", Csv({"[MC_NM],RT-7000", "[PT_ID],8", "[FM_IF],TOPO", "[FILE],b.jpg,L", "[FILE],c.jpg"}));
+    Drop("b.jpg", "B");
+    Import();
+    EXPECT_TRUE(h.Files().empty());
+    EXPECT_TRUE(fs::exists(fs::path(h.ctx.baseFolder) / "Quarantine" / "2720" / "b.csv"));
+    EXPECT_TRUE(fs::exists(in / "b.jpg"));
 }
 
 TEST_F(EyeImport, RT7000OtherModelSetAsideOnceAndSectionsWithoutReadings)

@@ -39,7 +39,8 @@ Code CodeOfPage(int codePage)
 }
 
 // The iconv name behind each code. Shift_JIS is the Windows form (CP932), which keeps the NEC
-// and IBM rows and the wave dash; EUC-JP likewise in its Microsoft form.
+// and IBM rows and the wave dash, with the single bytes Windows reads besides (IconvCodec.h);
+// EUC-JP likewise in its Microsoft form.
 const char* IconvName(Code c)
 {
     switch (c) {
@@ -55,6 +56,7 @@ Bytes Encode(Code c, const Text& text)
 {
     if (text.empty() || c == Code::None) return {};
     if (c == Code::Jis) return detail::EncodeIso2022Jp(text);
+    if (c == Code::Sjis) return detail::EncodeCp932Lenient(text);
     // iconv writes no byte-order mark for UTF-8, so there is none to skip here.
     return detail::EncodeLenient(IconvName(c), text).value_or(Bytes{});
 }
@@ -63,6 +65,7 @@ Text Decode(Code c, const Bytes& bytes)
 {
     if (bytes.empty() || c == Code::None) return {};
     if (c == Code::Jis) return detail::DecodeIso2022Jp(bytes);
+    if (c == Code::Sjis) return detail::DecodeCp932Lenient(bytes);
     return detail::DecodeLenient(IconvName(c), bytes).value_or(Text{});
 }
 

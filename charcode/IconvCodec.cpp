@@ -3,6 +3,8 @@
 // wave dash differently).
 #include "charcode/IconvCodec.h"
 
+#include "base/foundation/Cp932Singles.h"
+
 #include <array>
 #include <cerrno>
 #include <iconv.h>
@@ -104,6 +106,41 @@ std::optional<Bytes> EncodeLenient(const char* charset, const Text& text)
         iconv(handle, &src, &left, &dst, &room);
         o.insert(o.end(), buf.data(), dst);
     });
+    return out;
+}
+
+Text DecodeCp932Lenient(const Bytes& bytes)
+{
+    const std::string_view view(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    Text out;
+    qz::cp932::SplitBytes(
+        view,
+        [&](std::size_t from, std::size_t to) {
+            out += DecodeLenient("CP932", Bytes(bytes.begin() + static_cast<std::ptrdiff_t>(from),
+                                                bytes.begin() + static_cast<std::ptrdiff_t>(to)))
+                       .value_or(Text{});
+        },
+        [&](std::size_t, const qz::cp932::WindowsSingle& s) { out.push_back(static_cast<char16_t>(s.code)); });
+    return out;
+}
+
+Bytes EncodeCp932Lenient(const Text& text)
+{
+    Bytes out;
+    std::size_t from = 0;
+    auto run = [&](std::size_t to) {
+        if (from >= to) return;
+        const Bytes part = EncodeLenient("CP932", text.substr(from, to - from)).value_or(Bytes{});
+        out.insert(out.end(), part.begin(), part.end());
+    };
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (const qz::cp932::WindowsSingle* s = qz::cp932::SingleOfCode(text[i])) {
+            run(i);
+            out.push_back(s->byte);
+            from = i + 1;
+        }
+    }
+    run(text.size());
     return out;
 }
 

@@ -17,6 +17,12 @@ std::optional<Text> DecodeLenient(const char* charset, const Bytes& bytes);
 // itself, so stateful codes stay consistent). nullopt when iconv does not know the charset.
 std::optional<Bytes> EncodeLenient(const char* charset, const Text& text);
 
+// Shift_JIS as Windows' code page 932 has it: iconv's CP932 and, between its runs, the single
+// bytes 0x80, 0xA0 and 0xFD-0xFF that Windows reads as U+0080 and U+F8F0-U+F8F3 (both ways).
+// Substitutes as DecodeLenient and EncodeLenient.
+Text DecodeCp932Lenient(const Bytes& bytes);
+Bytes EncodeCp932Lenient(const Text& text);
+
 // ISO-2022-JP in the Windows form: two-byte rows as CP932 has them (NEC row 13, wave dash as
 // U+FF5E), half-width katakana through ESC ( I.
 Bytes EncodeIso2022Jp(const Text& text);

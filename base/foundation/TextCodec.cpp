@@ -1,5 +1,7 @@
 #include "base/foundation/TextCodec.h"
 
+#include "base/foundation/Cp932Singles.h"
+
 #include <cerrno>
 #include <iconv.h>
 #include <map>
@@ -100,28 +102,82 @@ std::optional<std::string> ConvertText(std::string_view bytes, const char* fromC
     return Run(bytes, fromCode, toCode, nullptr);
 }
 
+namespace {
+
+// CP932 bytes to UTF-8 as Windows reads them: iconv's table, and the Windows singles
+// (Cp932Singles.h) between its runs. `failedAt`: the offset of the first byte that does not decode.
+std::optional<std::string> FromWindows932(std::string_view bytes, const char* replacement,
+                                          std::size_t* failedAt = nullptr)
+{
+    std::string out;
+    bool ok = true;
+    cp932::SplitBytes(
+        bytes,
+        [&](std::size_t from, std::size_t to) {
+            if (!ok) return;
+            std::size_t at = 0;
+            std::optional<std::string> part = Run(bytes.substr(from, to - from), "CP932", "UTF-8", replacement, &at);
+            if (!part) {
+                ok = false;
+                if (failedAt) *failedAt = from + at;
+                return;
+            }
+            out += *part;
+        },
+        [&](std::size_t, const cp932::WindowsSingle& s) {
+            if (ok) out += s.utf8;
+        });
+    if (!ok) return std::nullopt;
+    return out;
+}
+
+// UTF-8 to CP932 bytes as Windows writes them.
+std::optional<std::string> ToWindows932(std::string_view utf8, const char* replacement)
+{
+    std::string out;
+    bool ok = true;
+    cp932::SplitUtf8(
+        utf8,
+        [&](std::size_t from, std::size_t to) {
+            if (!ok) return;
+            std::optional<std::string> part = Run(utf8.substr(from, to - from), "UTF-8", "CP932", replacement);
+            if (!part) {
+                ok = false;
+                return;
+            }
+            out += *part;
+        },
+        [&](std::size_t, const cp932::WindowsSingle& s) {
+            if (ok) out += static_cast<char>(s.byte);
+        });
+    if (!ok) return std::nullopt;
+    return out;
+}
+
+} // namespace
+
 std::string FromCp932(std::string_view bytes)
 {
     if (IsAscii(bytes)) return std::string(bytes);
-    return Run(bytes, "CP932", "UTF-8", "\xEF\xBF\xBD").value_or(std::string());
+    return FromWindows932(bytes, "\xEF\xBF\xBD").value_or(std::string());
 }
 
 std::string ToCp932(std::string_view utf8)
 {
     if (IsAscii(utf8)) return std::string(utf8);
-    return Run(utf8, "UTF-8", "CP932", "?").value_or(std::string());
+    return ToWindows932(utf8, "?").value_or(std::string());
 }
 
 std::optional<std::string> FromCp932Strict(std::string_view bytes)
 {
     if (IsAscii(bytes)) return std::string(bytes);
-    return Run(bytes, "CP932", "UTF-8", nullptr);
+    return FromWindows932(bytes, nullptr);
 }
 
 std::optional<std::string> ToCp932Strict(std::string_view utf8)
 {
     if (IsAscii(utf8)) return std::string(utf8);
-    return Run(utf8, "UTF-8", "CP932", nullptr);
+    return ToWindows932(utf8, nullptr);
 }
 
 std::size_t Cp932Width(std::string_view utf8)
@@ -168,15 +224,18 @@ CheckedText Decode(std::string_view bytes, const char* code, bool asciiSame = tr
     std::size_t at = 0;
     if (std::optional<std::string> text = Run(bytes, code, "UTF-8", nullptr, &at))
         return {std::move(*text), {}};
-    return {{}, std::string(code == std::string_view("CP932") ? "Shift_JIS" : code) +
-                    " として読めないバイトがあります (" + std::to_string(at + 1) + " バイト目)"};
+    return {{}, std::string(code) + " として読めないバイトがあります (" + std::to_string(at + 1) + " バイト目)"};
 }
 
 } // namespace
 
 CheckedText DecodeCp932(std::string_view bytes)
 {
-    return Decode(bytes, "CP932");
+    if (IsAscii(bytes)) return {std::string(bytes), {}};
+    std::size_t at = 0;
+    if (std::optional<std::string> text = FromWindows932(bytes, nullptr, &at))
+        return {std::move(*text), {}};
+    return {{}, "Shift_JIS として読めないバイトがあります (" + std::to_string(at + 1) + " バイト目)"};
 }
 
 CheckedText DecodeUtf8(std::string_view bytes)

@@ -106,6 +106,20 @@ TEST(MorvikClass, JisBytesAreTheWindowsForm)
     EXPECT_EQ(m.VbUnicode_To_SJIS(u"\uFF5E"), B("\x81\x60"));
 }
 
+TEST(MorvikClass, ShiftJisHasTheSingleBytesOfWindowsCodePage932)
+{
+    // 0x80, 0xA0 and 0xFD-0xFF alone are U+0080 and U+F8F0-U+F8F3 on both routes, both ways; as
+    // second bytes they stay inside their characters.
+    const Bytes bytes = B("A\x80\xA0\xFD\xFE\xFF\x81\x80\x81\xA0");
+    const Text text = u"A\u0080\uF8F0\uF8F1\uF8F2\uF8F3\u00F7\u25A1";
+    for (int route : {0, 1}) {
+        MorvikClass m;
+        m.FuncRogic(route);
+        EXPECT_EQ(m.SJIS_To_VbUnicode(bytes), text) << route;
+        EXPECT_EQ(m.VbUnicode_To_SJIS(text), bytes) << route;
+    }
+}
+
 TEST(MorvikClass, InvalidBytesBecomeReplacementCharacters)
 {
     MorvikClass m;

@@ -37,6 +37,40 @@ TEST(TextCodec, AsciiTextIsTheSameAsTheConversionGivesIt)
     EXPECT_EQ(ToCp932(ascii + "~検"), ascii + "~\x8C\x9F");
 }
 
+TEST(TextCodec, Cp932ReadsAndWritesTheSingleBytesWindowsReads)
+{
+    // Windows' code page 932 reads 0x80, 0xA0 and 0xFD-0xFF standing alone as U+0080 and
+    // U+F8F0-U+F8F3, and writes them back so.
+    struct Golden {
+        std::string bytes, utf8;
+    };
+    const Golden golden[] = {
+        {"\x80", "\xC2\x80"},
+        {"\xA0", "\xEF\xA3\xB0"},
+        {"\xFD", "\xEF\xA3\xB1"},
+        {"\xFE", "\xEF\xA3\xB2"},
+        {"\xFF", "\xEF\xA3\xB3"},
+    };
+    for (const Golden& g : golden) {
+        SCOPED_TRACE(static_cast<int>(static_cast<unsigned char>(g.bytes[0])));
+        const std::string bytes = "A" + g.bytes + "\x8C\x9F" + g.bytes;  // beside a two-byte character
+        const std::string utf8 = "A" + g.utf8 + "検" + g.utf8;
+        EXPECT_EQ(DecodeCp932(bytes).text, utf8);
+        EXPECT_EQ(FromCp932(bytes), utf8);
+        EXPECT_EQ(FromCp932Strict(bytes), utf8);
+        EXPECT_EQ(ToCp932(utf8), bytes);
+        EXPECT_EQ(ToCp932Strict(utf8), bytes);
+        EXPECT_EQ(Cp932Width(utf8), bytes.size());
+    }
+    // As second bytes 0x80 and 0xA0 stay inside their characters (0x8180 is ÷, 0x81A0 is □).
+    EXPECT_EQ(DecodeCp932("\x81\x80\x81\xA0").text, "÷□");
+    EXPECT_EQ(ToCp932("÷□"), "\x81\x80\x81\xA0");
+    // What Windows does not read is still refused, at its own place.
+    const CheckedText bad = DecodeCp932("\xA0" "45\x81\x20" "6");
+    EXPECT_FALSE(bad.ok());
+    EXPECT_NE(bad.error.find("4 バイト目"), std::string::npos) << bad.error;
+}
+
 TEST(TextCodec, WidthCountsCp932Bytes)
 {
     EXPECT_EQ(Cp932Width("AB"), 2u);

@@ -132,9 +132,9 @@ const Row kRows[] = {
     {"2370", "two patients in one segment file", LinkFiles({{"a.dat", "MSH|^~\\&\nPID|1||111|\nOBX|1|ST|FLUA^A||2|||||||||20261215\nPID|2||222|\nOBX|1|ST|FLUB^B||1|||||||||20261215093000\n"}}), {"111:陽性", "222:陰性"}},
     {"1220", "two orders", Blocks({"\x05", "H|\\^&", "P|1", "O|1|111|15", "R|1|^^^CRP|5.60|mg/dL|^^^0.0^0.3|N|||||202612151020", "O|2|222|16", "R|1|^^^CRP|0.10|mg/dL|^^^0.0^0.3|N|||||202612151030", "L|1", "\x04"}), {"111:5.60", "222:0.10"}},
     {"2500", "two patients", Records({"\x05", Whole(1, "H|\\^&"), Whole(2, "P|1||111"), Whole(3, "R|1|^^^pH|7.1|||N||||||20261215093000"), Whole(4, "P|2||222"), Whole(5, "R|1|^^^pH|7.2|||N||||||20261215094000"), "\x04"}), {"111:7.1", "222:7.2"}},
-    {"0740", "a good sample and one holding a byte that is not Shift_JIS", BlockBytes({kHa8170 + "\r\n2Q1,x,IHA-8160,x,D2015-07-02,T10:00,N12,x,x,x,a\x80" "c,6.2,1,2,3,4"}), {"12345:7.1", "12345:0.5", "12345:5.25"}},
-    {"0700", "a good result and one holding a byte that is not Shift_JIS", BlockBytes({"\x05", "H|\\^&|||SD-9810", "O|1|000111|1", kGlu, "L|1", "H|\\^&|||SD-9810", "O|1|000222|2", "R|1|^^^TP^Stat2|7.0|g/d\x80L|^^6^8|N|||||202612151030", "L|1", "\x04"}), {"111:98"}},
-    {"1730", "a good order and one whose result holds a byte that is not Shift_JIS", BlockBytes({"\x05", X(1, "H|\\^&"), X(2, "O|1|111|12|||20261215101010"), X(3, "R|1|^^^1^1|1.50|uIU/mL||N"), X(4, "O|2|222|13|||20261215111111"), X(5, "R|1|^^^125|0.5|ng/d\x80L||N"), "\x04"}), {"111:1.50"}},
+    {"0740", "a good sample and one holding a byte that is not Shift_JIS", BlockBytes({kHa8170 + "\r\n2Q1,x,IHA-8160,x,D2015-07-02,T10:00,N12,x,x,x,a\x81\x20" "c,6.2,1,2,3,4"}), {"12345:7.1", "12345:0.5", "12345:5.25"}},
+    {"0700", "a good result and one holding a byte that is not Shift_JIS", BlockBytes({"\x05", "H|\\^&|||SD-9810", "O|1|000111|1", kGlu, "L|1", "H|\\^&|||SD-9810", "O|1|000222|2", "R|1|^^^TP^Stat2|7.0|g/d\x81\x20L|^^6^8|N|||||202612151030", "L|1", "\x04"}), {"111:98"}},
+    {"1730", "a good order and one whose result holds a byte that is not Shift_JIS", BlockBytes({"\x05", X(1, "H|\\^&"), X(2, "O|1|111|12|||20261215101010"), X(3, "R|1|^^^1^1|1.50|uIU/mL||N"), X(4, "O|2|222|13|||20261215111111"), X(5, "R|1|^^^125|0.5|ng/d\x81\x20L||N"), "\x04"}), {"111:1.50"}},
     {"0740", "a sample with a value too wide", Blocks({"1Q1,x,IHA-8170,x,D2015-07-01,T09:30,N1,x,x,x,12345,--.-,7.1,0.5,99," + kWide}), {"12345:7.1", "12345:0.5"}},
 };
 

@@ -1350,13 +1350,13 @@ TEST(HI302, KindBlockHeaderAndShortRecords)
 
 TEST(HI302, ABlockThatIsNotShiftJisRefusesTheExamination)
 {
-    // The byte 0xFF is the instrument's filler and is dropped; 0x80 is no Shift_JIS at all.
+    // The byte 0xFF is the instrument's filler and is dropped; 81 20 is no Shift_JIS at all.
     for (const int bad : {2, 3}) {
         Spiro s("2250", "c2250");
         s.Text("c2250_1.txt", "1,HI-302,10");
         std::string header = "0,0,2024,12,1,10,20,30,x,123";
         std::string record = Hi105Record(174, {{15, "3.20"}});
-        (bad == 2 ? header : record).insert(5, "\x80");
+        (bad == 2 ? header : record).insert(5, "\x81\x20");
         s.Bytes("c2250_2.txt", header + "\r\n");
         s.Bytes("c2250_3.txt", record + "\r\n");
         ParseReport r = s.Run();
@@ -1761,7 +1761,7 @@ TEST(MostGraph, ATechnicianCsvThatIsNotShiftJisIsSetAsideAndNamesNoOne)
     h.ctx.settings.inData = in.string();
     fs::create_directories(in);
     ASSERT_TRUE(WriteFileAtomic(in / "0000012345.pdf", "%PDF-A"));
-    ASSERT_TRUE(WriteFileAtomic(in / "0000012345_1.csv", ToCp932("ID,検査技師\r\n1,山") + "\x80" + "\r\n"));
+    ASSERT_TRUE(WriteFileAtomic(in / "0000012345_1.csv", ToCp932("ID,検査技師\r\n1,山") + "\x81\x20" + "\r\n"));
     h.Tick();
     ParseReport r = h.Tick();
     ASSERT_EQ(r.handedOver.size(), 1u) << r.failure;

@@ -38,13 +38,14 @@ std::vector<std::string> Frames(const std::vector<std::string>& records, const s
     return pieces;
 }
 
-// A frame whose "~" stands for a byte that is not Shift_JIS.
-std::string WithBadByte(int number, const std::string& record)
+// A frame whose every "~" stands for `bytes` as the instrument sends them.
+std::string WithBytes(int number, const std::string& record, const std::string& bytes)
 {
-    std::string frame = AstmFrame(number, record);
-    std::replace(frame.begin(), frame.end(), '~', '\x80');
-    return frame;
+    return qz::ReplaceAll(AstmFrame(number, record), "~", bytes);
 }
+
+// A frame whose "~" stands for bytes that are not Shift_JIS (81 20: a lead byte without its second).
+std::string WithBadByte(int number, const std::string& record) { return WithBytes(number, record, "\x81\x20"); }
 
 // An ASTM frame ended by ETB: the record goes on in a frame that never comes.
 std::string EtbFrame(int number, const std::string& text) { return "\x02" + std::to_string(number) + text + "\x17" "00\r\n"; }
@@ -86,8 +87,18 @@ const Row kRows[] = {
      {"111:20261215:5.6"}, "文字コード不正"},
     {"0990", "a reading holding a byte that is not Shift_JIS beside a good one", GlutestMintEdit,
      {Reading("DAT 240501|TIM 101509|PID 12|BGD  98 |JDG 0"),
-      Reading("DAT 240502|TIM 080000|PID 13|BGD 0600|JDG 2|CMT ab\x80")}, {},
+      Reading("DAT 240502|TIM 080000|PID 13|BGD 0600|JDG 2|CMT ab\x81\x20")}, {},
      {"12:20240501:98"}, "文字コード不正"},
+    // The analysers put the single byte A0 into the patient fields; it reads as U+F8F0, which the
+    // parsers strip.
+    {"1190", "the specimen field holding the byte A0 the analyser puts there", XS800iHostEdit,
+     {"\x05", AstmFrame(1, "H|\\^&|||XS-800i"), AstmFrame(2, "P|1"), WithBytes(3, "O|1||^^123456~^B|^^^^WBC||||||N", "\xA0"),
+      AstmFrame(4, "R|1|^^^^WBC^1|6.5|10*3/uL||N||||||20240501101509"), AstmFrame(5, "L|1|N")}, {},
+     {"123456:20240501:6.5"}},
+    {"1660", "the patient field holding the byte A0", Cobas6000Edit,
+     {"\x05", AstmFrame(1, "H|\\^&"), WithBytes(2, "O|1|~~111|5" + std::string(19, '|') + "20261215101010", "\xA0"),
+      AstmFrame(3, "R|1|^^^4211/|4.1|g/dL||N"), AstmFrame(4, "L|1|N")}, {},
+     {"111:20261215:4.1"}},
     {"2140", "two frames of one patient on two days", Hitachi7180Edit, {},
      {Frame7180("000123       ", "121626", "  1   6.8 "), Frame7180("000123       ", "121726", "  1   7.2 ")},
      {"123:20261216:6.8", "123:20261217:7.2"}},

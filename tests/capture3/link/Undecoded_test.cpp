@@ -13,8 +13,8 @@ using namespace qz::capture3::test;
 
 namespace {
 
-// 0x80 is no character of Shift_JIS.
-const std::string kBad = "\x80";
+// 81 20 is no character of Shift_JIS (a lead byte without its second).
+const std::string kBad = "\x81\x20";
 
 // An ASTM frame of the instrument's own bytes, its checksum over them.
 std::string Bytes(int n, const std::string& record) { return qz::serial::test::AstmFrame(n, record); }

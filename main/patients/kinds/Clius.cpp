@@ -24,13 +24,16 @@ std::string Value(const pugi::xml_document& doc, const char* path)
 // byte), its declaration kept: the parser reads it as UTF-8 whatever the declaration says.
 void ReadClius(const KindFile& file, KindContext& ctx)
 {
-    // Only the predefined entities and character references are replaced: the entities of a
-    // document type, internal or external, are never expanded.
+    // Only the predefined entities and character references are replaced. A document that declares
+    // a document type is refused whole: its entities, internal or external, are never expanded, and
+    // a reference to one must not go in as the patient's text.
     pugi::xml_document doc;
-    const pugi::xml_parse_result parsed =
-        doc.load_buffer(file.text.data(), file.text.size(), pugi::parse_default, pugi::encoding_utf8);
+    const pugi::xml_parse_result parsed = doc.load_buffer(file.text.data(), file.text.size(),
+                                                          pugi::parse_default | pugi::parse_doctype, pugi::encoding_utf8);
     if (!parsed) throw KindFileError(std::string("not well-formed XML: ") + parsed.description() + " at byte " +
                                      std::to_string(parsed.offset));
+    if (doc.find_node([](const pugi::xml_node& n) { return n.type() == pugi::node_doctype; }))
+        throw KindFileError("a document type (DOCTYPE) is declared: its entities are not read");
     if (!doc.document_element()) throw KindFileError("not well-formed XML: no element");
     std::string sex = Value(doc, "string(//Data/Patient/Patient.Sex)");
     if (sex == "M") sex = "1";

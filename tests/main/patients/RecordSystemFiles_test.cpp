@@ -173,10 +173,6 @@ TEST_F(RecordSystemFiles, Clius)
                "</Data></Outer>",
          {"P1|二人目||1|<null>|<null>|<null>|<null>"}},
         {"14", Clius("<Patient.NameKanji>名</Patient.NameKanji>"), {}},
-        // A document type's entities are never expanded, nor is an external one fetched.
-        {"14", "<!DOCTYPE Data [<!ENTITY e \"boom\"><!ENTITY x SYSTEM \"file:///etc/hostname\">]>"
-               "<Data><Patient><Patient.ID>P1</Patient.ID><Patient.NameKanji>&e;&x;</Patient.NameKanji></Patient></Data>",
-         {"P1|&e;&x;|||<null>|<null>|<null>|<null>"}},
     });
 }
 
@@ -296,6 +292,36 @@ TEST_F(RecordSystemFiles, AMalformedXmlFileIsSetAsideAndThePassGoesOn)
     EXPECT_TRUE(fs::exists(env.quarantine / "b.xml"));
     ASSERT_EQ(logs.size(), 1u);
     EXPECT_NE(logs[0].find("b.xml"), std::string::npos);
+}
+
+// A document that declares a document type is never read: an entity it declares would otherwise go
+// in as the text of its reference ("&e;1" as a patient ID), an external one would be a path of the
+// sender's choice. It is set aside with its reason like any file that cannot be read.
+TEST_F(RecordSystemFiles, AnXmlFileDeclaringADocumentTypeIsSetAsideWithItsReason)
+{
+    const std::string doctypes[] = {
+        "<!DOCTYPE Data [<!ENTITY e \"boom\">]>\r\n<Data><Patient><Patient.ID>&e;1</Patient.ID></Patient></Data>\r\n",
+        "<?xml version=\"1.0\"?>\r\n<!DOCTYPE Data SYSTEM \"file:///etc/hostname\">\r\n"
+        "<Data><Patient><Patient.ID>P1</Patient.ID></Patient></Data>\r\n",
+        "<!DOCTYPE Data>\r\n<Data><Patient><Patient.ID>P2</Patient.ID></Patient></Data>\r\n",
+    };
+    for (const std::string& text : doctypes) {
+        SCOPED_TRACE(text);
+        logs.clear();
+        putBytes("d.xml", text);
+        putBytes("e.xml", OnePatient("14", "E"));
+        const qz::patients::PatientReadResult r = tick("14");
+        EXPECT_EQ(r.imported, 1);
+        EXPECT_EQ(r.setAside, 1);
+        EXPECT_EQ(patients("KANJYAID"), Rows{"E"});
+        EXPECT_FALSE(present("d.xml"));
+        EXPECT_TRUE(fs::exists(env.quarantine / "d.xml"));
+        ASSERT_EQ(logs.size(), 1u);
+        EXPECT_NE(logs[0].find("DOCTYPE"), std::string::npos) << logs[0];
+        EXPECT_NE(logs[0].find("d.xml"), std::string::npos) << logs[0];
+        fs::remove(env.quarantine / "d.xml");
+        db.exec("DELETE FROM T_KANJYA");
+    }
 }
 
 } // namespace

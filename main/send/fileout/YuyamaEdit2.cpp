@@ -19,7 +19,9 @@ SendResultCode YuyamaEdit2(SendContext& ctx, const ItemFilter& filter, const cha
     if (auto c = f.RefuseLongId(h.kanjyaId, 10)) return c;
     std::string id12;
     if (auto c = f.Fit(id12, "患者ID", Keta::Digits(12).Apply(h.kanjyaId), 12, Align::Left)) return c;
-    const std::string sex = NormalisedSex(h.sexNull ? f.patient().sex : h.sex);
+    // The header's sex, a number other than 1 and 2 read as 1; without one the patient's sex
+    // stays as stored.
+    const std::string sex = h.sexNull ? f.patient().sex : NormalisedSex(h.sex);
     if (auto c = f.LoadItems()) return c;
     if (auto c = f.CheckFolder()) return c;
     auto path = f.OutputFile(GeneratedName(ctx.env).Clock().Fixed(".txt"));

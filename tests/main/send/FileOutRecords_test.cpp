@@ -198,6 +198,41 @@ TEST_F(FileOutRecords, YuyamaFixedWidthRecords)
     EXPECT_TRUE(f.FilesIn(dir).empty());
 }
 
+// The header's sex judges the values, a number other than 1 and 2 as 1; a header without one
+// leaves the patient's sex as stored, so with User/KijyunInit "1" a stored "0" takes the female
+// bounds.
+TEST_F(FileOutRecords, YuyamaFixedWidthJudgesByTheHeaderSexElseThePatients)
+{
+    struct Case {
+        const char* patientSex;
+        const char* headerSex;    // nullptr: NULL
+        const char* markAndFlag;  // positions 249 and 250
+    } cases[] = {
+        {"0", nullptr, "13"},     // female 10-20: 50 is high
+        {"1", nullptr, "12"},     // male 70-110: 50 is low
+        {"2", "3", "12"},         // the header's 3 reads as 1
+        {"1", "2", "13"},
+    };
+    for (const Case& c : cases) {
+        SendFixture f;
+        auto out = f.EnableTarget("YUYAMA");
+        f.settings.Set("YUYAMA", "Format", "1");
+        f.settings.Set("User", "KijyunInit", "1");
+        TableRow row = MasterRow("K1", "GLU", "70", "110");
+        row[kijyun::FemaleFrom] = "10";
+        row[kijyun::FemaleTo] = "20";
+        f.tables.kijyun = {row};
+        f.AddPatient("123", "名", "ｶﾅ", c.patientSex);
+        f.AddHeader("00000001", "0010", "123", "20240105");
+        if (c.headerSex) f.SetHeader("00000001", "SEX", c.headerSex);
+        else f.SetHeaderNull("00000001", "SEX");
+        f.AddItems("00000001", {{"C1", "GLU", "50"}});
+        ASSERT_EQ(DataSend(f.env, "00000001", "1"), 0);
+        EXPECT_EQ(SendFixture::Bytes(f.OnlyFile(out)).substr(248, 2), c.markAndFlag)
+            << c.patientSex << " " << (c.headerSex ? c.headerSex : "NULL");
+    }
+}
+
 TEST_F(FileOutRecords, YuyamaQuotedLines)
 {
     auto out = fx.EnableTarget("YUYAMA");

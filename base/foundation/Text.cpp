@@ -573,7 +573,7 @@ std::optional<int> RoundToEven(double value)
     return static_cast<int>(r);
 }
 
-std::string XmlEscape(std::string_view text, XmlLineBreaks lineBreaks)
+std::string XmlEscape(std::string_view text, XmlLineBreaks lineBreaks, XmlApostrophe apostrophe)
 {
     std::string out;
     for (char c : text) {
@@ -582,7 +582,7 @@ std::string XmlEscape(std::string_view text, XmlLineBreaks lineBreaks)
         case '<': out += "&lt;"; break;
         case '>': out += "&gt;"; break;
         case '"': out += "&quot;"; break;
-        case '\'': out += "&apos;"; break;
+        case '\'': out += apostrophe == XmlApostrophe::Entity ? "&apos;" : "'"; break;
         case '\r':
         case '\n':
             if (lineBreaks == XmlLineBreaks::Keep) out += c;

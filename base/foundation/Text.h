@@ -40,9 +40,12 @@ std::string ReplaceAll(std::string_view s, std::string_view from, std::string_vi
 std::string AsciiLower(std::string_view s);
 
 // XML character data and attribute text: & < > " ' as entities; control characters other than
-// tab, CR and LF (which no XML document may hold) become a blank; CR and LF kept or dropped.
+// tab, CR and LF (which no XML document may hold) become a blank; CR and LF kept or dropped. A
+// format whose attributes are all in double quotes may name only & < > " and keep ' as it is.
 enum class XmlLineBreaks { Keep, Drop };
-std::string XmlEscape(std::string_view text, XmlLineBreaks lineBreaks);
+enum class XmlApostrophe { Entity, AsIs };
+std::string XmlEscape(std::string_view text, XmlLineBreaks lineBreaks,
+                      XmlApostrophe apostrophe = XmlApostrophe::Entity);
 
 // ---- CP932 widths ----------------------------------------------------------------------------
 // Length of the text in CP932 bytes (a double-byte character counts 2).

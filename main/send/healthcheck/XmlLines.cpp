@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "main/send/frame/Escape.h"
+#include "base/foundation/Text.h"
 
 namespace qz::send {
 
@@ -20,7 +20,7 @@ void XmlLines::Add(int indent, std::string_view text, const XmlValues& values)
         text_ += text.substr(i, open - i);
         auto it = values.find(text.substr(open + 1, close - open - 1));
         if (it == values.end()) throw std::logic_error("document line names an unknown value");
-        text_ += XmlEscape(it->second);
+        text_ += qz::XmlEscape(it->second, qz::XmlLineBreaks::Drop, qz::XmlApostrophe::AsIs);
         i = close + 1;
     }
     text_ += "\r\n";

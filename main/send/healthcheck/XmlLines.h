@@ -2,7 +2,8 @@
 // A document written line by line as the submission format lays it out, so its bytes come out the
 // same every time: UTF-8 behind a byte-order mark, indentation in blanks, CR LF after every line
 // (the last one included). The lines are data: "{name}" in a line's text stands for a value, which
-// goes in with the XML special characters as entities.
+// goes in with & < > " as entities (an apostrophe stays as it is: every attribute is in double
+// quotes).
 #include <map>
 #include <span>
 #include <string>

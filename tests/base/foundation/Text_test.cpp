@@ -162,6 +162,7 @@ TEST(Text, XmlTextKeepsOrDropsLineBreaksAndNeverHoldsControlCharacters)
 {
     using qz::XmlLineBreaks;
     EXPECT_EQ(qz::XmlEscape("a<&>\"'b", XmlLineBreaks::Drop), "a&lt;&amp;&gt;&quot;&apos;b");
+    EXPECT_EQ(qz::XmlEscape("a<&>\"'b", XmlLineBreaks::Drop, qz::XmlApostrophe::AsIs), "a&lt;&amp;&gt;&quot;'b");
     EXPECT_EQ(qz::XmlEscape("1\r\n2\t3", XmlLineBreaks::Drop), "12\t3");
     EXPECT_EQ(qz::XmlEscape("1\r\n2\t3", XmlLineBreaks::Keep), "1\r\n2\t3");
     EXPECT_EQ(qz::XmlEscape(std::string("x\0y\x1Bz", 5), XmlLineBreaks::Keep), "x y z");

@@ -131,6 +131,8 @@ TEST_F(HealthCheckCdaTest, PreparedValues)
         // The doctor is named even when no judgement was stored.
         {{{"9060540", "", "A&B"}}, "<value xsi:type=\"ST\"></value>\r\n              <author>"},
         {{{"9060540", "", "A&B"}}, "<name>A&amp;B</name>"},
+        // Only & < > " become entities; an apostrophe stays as it is.
+        {{{"9060540", "", "O'Hara \"<&>\""}}, "<name>O'Hara &quot;&lt;&amp;&gt;&quot;</name>"},
         {{{"9060580", "", "2"}}, "<value xsi:type=\"CD\" code = \"2\" codeSystem=\"1.2.392.200119.6.2003\"/>"},
         {{{"9060190", "", "120"}, {"9060210", "", "131"}}, "value = \"126\" unit=\"mm[Hg]\" />\r\n              <methodCode code=\"9A75500009\" />"},
         {{{"9060060", "", " "}}, "<value xsi:type=\"CD\" code=\"1\" codeSystem=\"1.2.392.200119.6.2001\" />"},

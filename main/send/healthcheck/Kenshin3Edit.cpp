@@ -140,13 +140,13 @@ std::string MakeRunFolder(WriterFrame& f, const std::string& stem, SendCounters&
     for (const char* s : kCoreSchemas) copies.emplace_back(source / s, fs::path("XSD") / "coreschemas" / s);
     std::error_code ec;
     for (const auto& [from, to] : copies)
-        if (!fs::is_regular_file(from, ec)) return from.string();
+        if (!fs::is_regular_file(from, ec)) return "スキーマの元ファイルなし " + from.string();
 
     fs::path folder;
     for (int n = 1;; ++n) {
         folder = f.folder() / (stem + "_" + std::to_string(n));
         if (fs::create_directory(folder, ec)) break;
-        if (ec) return folder.string();
+        if (ec) return "提出フォルダを作成できません " + folder.string();
     }
     for (const char* sub : {"DATA", "XSD", "XSD/coreschemas"}) {
         if (!fs::create_directories(folder / sub, ec) && ec) break;
@@ -155,11 +155,13 @@ std::string MakeRunFolder(WriterFrame& f, const std::string& stem, SendCounters&
         if (ec) break;
         fs::copy_file(from, folder / to, fs::copy_options::overwrite_existing, ec);
     }
-    if (!ec && IndexNamespace(folder).empty()) ec = std::make_error_code(std::errc::invalid_argument);
+    const bool copied = !ec;
+    if (copied && IndexNamespace(folder).empty()) ec = std::make_error_code(std::errc::invalid_argument);
     if (ec) {
         std::error_code ignored;
         fs::remove_all(folder, ignored);
-        return folder.string();
+        return copied ? "ix08_V08.xsdに名前空間なし " + (source / "ix08_V08.xsd").string()
+                      : "提出フォルダを作成できません " + folder.string();
     }
     run.RunFolder = folder.string();
     run.DataFolder = (folder / "DATA").string();
@@ -184,9 +186,10 @@ SendResultCode Kenshin3Edit(SendContext& ctx)
     }
     const std::string& birth = p[3];
     auto fail = [&](SendResultCode c, const char* text) { return f.FailWith(c, text); };
-    // What could not be made or written is named behind the folder code's text.
+    // What could not be made or written has a line of its own, then the code's line.
     auto notWritten = [&](const std::string& what) {
-        return f.FailWith(code::NoFolder, SendResultText(code::NoFolder) + " " + what);
+        LogLine(ctx.env, what + " -- Kenshin3Edit ");
+        return f.Fail(code::NoFolder);
     };
     if (birth.size() != 8 || !AllDigits(birth) || examDate.size() != 8 || !AllDigits(examDate))
         return fail(code::NoBirthDate, "生年月日データなし(S22)");
@@ -207,11 +210,11 @@ SendResultCode Kenshin3Edit(SendContext& ctx)
         if (auto c = f.CheckFolder()) return c;
         // Both numbers name the submission folder and its documents: nothing else may reach the path.
         if (!AllDigits(kikanCd) || !AllDigits(hokenNo))
-            return notWritten("KikanCD=" + kikanCd + " HokenNo=" + hokenNo);
+            return notWritten("機関コード・保険者番号が数字以外 KikanCD=" + kikanCd + " HokenNo=" + hokenNo);
         std::string failed = MakeRunFolder(f, kikanCd + "_" + hokenNo + "_" + today, run);
         if (!failed.empty()) return notWritten(failed);
     } else if (!AllDigits(kikanCd)) {
-        return notWritten("KikanCD=" + kikanCd);
+        return notWritten("機関コードが数字以外 KikanCD=" + kikanCd);
     }
 
     XmlValues v = {{"DocumentDate", today},      {"ExamDate", examDate},   {"InsurerNumber", p[6]},
@@ -227,7 +230,7 @@ SendResultCode Kenshin3Edit(SendContext& ctx)
     const fs::path document = fs::path(run.DataFolder) / ("h" + kikanCd + today + "01" + serial + ".xml");
     std::string error;
     if (!qz::WriteFileAtomic(document, CdaDocument(v), &error))
-        return notWritten(document.filename().string());
+        return notWritten("ファイルを書込めません " + document.filename().string());
 
     // The index counts the documents in DATA: a document it cannot count is taken back.
     const fs::path index = fs::path(run.RunFolder) / kIndex;
@@ -239,7 +242,7 @@ SendResultCode Kenshin3Edit(SendContext& ctx)
     if (iv["Namespace"].empty() || !qz::WriteFileAtomic(index, IndexDocument(iv), &error)) {
         std::error_code ec;
         fs::remove(document, ec);
-        return notWritten(kIndex);
+        return notWritten(std::string("ファイルを書込めません ") + kIndex);
     }
     ++run.RunDocumentCount;
     ++run.RunTotalCount;

@@ -200,16 +200,21 @@ TEST_F(HealthCheckCdaTest, ChecksInTheirOrder)
 
 TEST_F(HealthCheckCdaTest, FolderFailuresAreReported)
 {
+    // The checks log their code's text alone; what could not be made has a line of its own before
+    // the folder code's line.
     struct Case {
         std::string name, key, value;
         SendResultCode code;
-        std::string log;
+        std::vector<std::string> log;
     };
+    const std::string s17 = "出力フォルダなし(S17) -- Kenshin3Edit ";
     const std::vector<Case> cases = {
-        {"no path", "Path", "", 10, "出力フォルダ指定なし(S10) -- Kenshin3Edit "},
-        {"missing path", "Path", "/nonexistent/out", 17, "出力フォルダなし(S17) -- Kenshin3Edit "},
-        {"institution not digits", "KikanCD", "../13", 17, "出力フォルダなし(S17) KikanCD=../13 HokenNo=06139999 -- Kenshin3Edit "},
-        {"no schemas", "AppPath", "/nonexistent/data", 17, "出力フォルダなし(S17) /nonexistent/data/XSD/su08_V08.xml -- Kenshin3Edit "},
+        {"no path", "Path", "", 10, {"出力フォルダ指定なし(S10) -- Kenshin3Edit "}},
+        {"missing path", "Path", "/nonexistent/out", 17, {s17}},
+        {"institution not digits", "KikanCD", "../13", 17,
+         {"機関コード・保険者番号が数字以外 KikanCD=../13 HokenNo=06139999 -- Kenshin3Edit ", s17}},
+        {"no schemas", "AppPath", "/nonexistent/data", 17,
+         {"スキーマの元ファイルなし /nonexistent/data/XSD/su08_V08.xml -- Kenshin3Edit ", s17}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -219,8 +224,9 @@ TEST_F(HealthCheckCdaTest, FolderFailuresAreReported)
         b.Record("00000001", "1001", "20240501");
         b.fx.AddItems("00000001", {{"9060010", "身長", "160"}});
         EXPECT_EQ(b.Send("00000001"), c.code);
-        ASSERT_EQ(b.fx.log.size(), 1u);
-        EXPECT_EQ(b.fx.log[0], "0|" + c.log + ":2026-03-04 09:08:07");
+        std::vector<std::string> expected;
+        for (const std::string& l : c.log) expected.push_back("0|" + l + ":2026-03-04 09:08:07");
+        EXPECT_EQ(b.fx.log, expected);
         EXPECT_TRUE(b.RunFolders().empty());
     }
     // An index schema without a namespace leaves no run folder behind either.
@@ -245,7 +251,9 @@ TEST_F(HealthCheckCdaTest, DocumentTheIndexCannotCountIsTakenBack)
     fs::remove(run / "ix08_V08.xml");
     fs::create_directory(run / "ix08_V08.xml");   // the index can no longer be written
     EXPECT_EQ(Send("00000002"), 17);
-    EXPECT_EQ(fx.log.back(), "0|出力フォルダなし(S17) ix08_V08.xml -- Kenshin3Edit :2026-03-04 09:08:07");
+    ASSERT_GE(fx.log.size(), 2u);
+    EXPECT_EQ(fx.log[fx.log.size() - 2], "0|ファイルを書込めません ix08_V08.xml -- Kenshin3Edit :2026-03-04 09:08:07");
+    EXPECT_EQ(fx.log.back(), "0|出力フォルダなし(S17) -- Kenshin3Edit :2026-03-04 09:08:07");
     EXPECT_EQ(fx.FilesIn(run / "DATA").size(), 1u);
     EXPECT_EQ(fx.counters.RunTotalCount, 1);
 }

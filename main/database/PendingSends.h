@@ -3,6 +3,8 @@
 // written in the record's own transaction and removed with the send's status, so a program that
 // ended (or was killed) between the two finds the record at its next start and sends it then:
 // the record's state is kept in the database, not in the result file that is gone by then.
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,6 +17,8 @@ namespace qz::db {
 void CreatePendingSendsTable(qz::sql::Database& db);
 // Joins the caller's transaction. Throws qz::sql::SqliteError.
 void MarkSendPending(qz::sql::Database& db, std::string_view keyNo);
+// Whether the key waits for its send.
+bool SendPending(qz::sql::Database& db, std::string_view keyNo);
 // The keys waiting for their send, in key order.
 std::vector<std::string> PendingSends(qz::sql::Database& db);
 // Also forgets the targets it recorded for the key.
@@ -23,7 +27,23 @@ void ClearSendPending(qz::sql::Database& db, std::string_view keyNo);
 // The targets of a pending send are recorded one by one as each takes the record, so a send cut
 // short between two targets and made again at the next start gives no target the record twice.
 // Recorded only while the key is pending (a send of a record not pending leaves nothing).
+// Also forgets the file steps planned for the target.
 void MarkTargetDelivered(qz::sql::Database& db, std::string_view keyNo, std::string_view writer);
 bool TargetDelivered(qz::sql::Database& db, std::string_view keyNo, std::string_view writer);
+
+// One file step of a target in a pending send, kept before it is made, so that a send cut short
+// inside a target and made again at the next start finishes that step instead of making it anew.
+struct PlannedStep {
+    int step = 0;            // 0 for the target's first file step, then one up
+    int kind = 0;            // what the step does (the send's own numbering)
+    std::string path;        // the file written, or the file moved
+    std::string other;       // the file's final name (a temporary file renamed, a file moved)
+    std::string bytes;       // the bytes appended
+    std::optional<std::uintmax_t> at;   // an append: where the file ended when it was planned
+};
+// Records or replaces the step. Recorded only while the key is pending.
+void PlanStep(qz::sql::Database& db, std::string_view keyNo, std::string_view writer, const PlannedStep& step);
+// The steps planned for the target, in order.
+std::vector<PlannedStep> PlannedSteps(qz::sql::Database& db, std::string_view keyNo, std::string_view writer);
 
 } // namespace qz::db

@@ -1,6 +1,9 @@
 #include "main/send/DataSend.h"
 
+#include <optional>
+
 #include "main/database/PendingSends.h"
+#include "main/send/core/TargetPlan.h"
 #include "main/send/core/WriterRegistry.h"
 #include "main/send/frame/ResultRows.h"
 #include "main/send/frame/WriterFrame.h"
@@ -28,23 +31,29 @@ bool RunWriter(SendContext& ctx, const std::string& name, SendReport& report)
         LogLine(ctx.env, "送信先が組み込まれていません -- " + name + " ");
         return false;
     }
-    // A record whose automatic send the program's end cut short between two targets is sent again
-    // at the next start: a target that took it already is not given it twice. The marks only
-    // narrow that repeat; a database that cannot keep them leaves the send as it was.
+    // A record whose automatic send the program's end cut short is sent again at the next start:
+    // a target that took it already is not given it twice, and a target the end cut short
+    // inside finishes the file steps it had planned instead of making them anew. The marks and
+    // plans only narrow that repeat; a database that cannot keep them leaves the send as it was.
+    std::optional<TargetPlan> plan;
     try {
         if (qz::db::TargetDelivered(ctx.env.db, ctx.keyNo, name)) {
             report.runs.push_back({name, code::Ok});
             return true;
         }
+        if (qz::db::SendPending(ctx.env.db, ctx.keyNo)) plan.emplace(ctx.env.db, ctx.keyNo, name, ctx.env.stepSeam);
     } catch (const qz::sql::SqliteError&) {
     }
     const std::size_t before = report.runs.size();
+    ctx.plan = plan ? &*plan : nullptr;
     const bool ran = RunSendWriter(ctx, name, *fn, report);
+    ctx.plan = nullptr;
     if (ran && report.runs.size() > before && report.runs.back().code == code::Ok) {
         try {
             qz::db::MarkTargetDelivered(ctx.env.db, ctx.keyNo, name);
         } catch (const qz::sql::SqliteError&) {
         }
+        if (plan && ctx.env.stepSeam && *ctx.env.stepSeam) (*ctx.env.stepSeam)(SendStep::Delivered);
     }
     return ran;
 }

@@ -23,6 +23,15 @@ namespace qz::send {
 
 struct SendTables;
 class WriterRegistry;
+class TargetPlan;
+
+// The points of an automatic send where a test stops the program as a kill would.
+enum class SendStep {
+    Planned,    // a file step of a target is kept, not made yet
+    Made,       // the step is made, the next one not planned yet
+    Delivered   // the target is marked as delivered, the next target not begun
+};
+using SendStepSeam = std::function<void(SendStep)>;
 
 // Settings as loaded at start: text values by (section, key), a missing key reading as empty.
 class SettingsView {
@@ -124,6 +133,8 @@ struct SendEnvironment {
     // Called inside each append to an output file (tests take the file away or put one in its
     // place there); null: nothing is called.
     const qz::AppendSeam* appendSeam = nullptr;
+    // Called at each step of an automatic send (tests stop the program there); null: nothing.
+    const SendStepSeam* stepSeam = nullptr;
 
     void Sleep(std::chrono::milliseconds d) const;
 
@@ -138,6 +149,9 @@ struct SendContext {
     std::string patientIdText;   // numeric patient ID as a plain number, else empty
     std::string dateText;        // trimmed exam date
     std::string sendMode;
+    // The file steps of the target being sent, kept with a pending automatic send (null for a
+    // send that is not pending: nothing is kept).
+    TargetPlan* plan = nullptr;
 
     std::string Setting(std::string_view section, std::string_view key) const
     {

@@ -1,5 +1,7 @@
 #include "main/send/dyna/DynaDatabase.h"
 
+#include "main/send/core/TargetPlan.h"
+
 #include <algorithm>
 #include <initializer_list>
 #include <utility>
@@ -173,7 +175,8 @@ std::optional<StandardWeight> StandardWeightOf(double h, double w)
 
 std::string DynaSyojyoSet(OdbcConnection& db, const DynaVisit& v, std::string_view ymd, std::string_view hms,
                           const DynaVitals& x, bool withTime, bool bloodPressure, bool chartText,
-                          const std::function<void(const std::string&, const std::string&)>& showError)
+                          const std::function<void(const std::string&, const std::string&)>& showError,
+                          TargetPlan* plan)
 {
     std::string date = DateSlashed(ymd);
     std::string t(hms);
@@ -237,7 +240,19 @@ std::string DynaSyojyoSet(OdbcConnection& db, const DynaVisit& v, std::string_vi
         if (auto s = StandardWeightOf(*h, *w))
             lines.push_back(" ＳＷ " + DoubleText(s->sw) + "　" + DoubleText(s->ob) + "% 　ＢＭＩ " + x.bmi);
     }
+    // The position of the first line, kept with a pending send before the lines are added: a send
+    // made again after a kill adds at that position what is not there yet.
+    bool again = false;
+    if (plan) next = plan->RowsPlace("受診症状", next, again);
     for (size_t i = 0; i < lines.size(); ++i) {
+        if (again) {
+            OdbcStatement there(db, "SELECT COUNT(*) FROM 受診症状 WHERE 受診コード = ? AND カルテ番号 = ? AND 順番 = ?");
+            Bind(there, 1, visit);
+            Bind(there, 2, chart);
+            there.BindInt(3, next + static_cast<long>(i) * 10);
+            if (!there.Execute() || !there.Fetch()) return "受診症状 " + there.error();
+            if (CellInt(there.Text(1).value_or("0")) > 0) continue;
+        }
         OdbcStatement ins(db, "INSERT INTO 受診症状 (受診コード, カルテ番号, 順番, 症状) VALUES (?, ?, ?, ?)");
         Bind(ins, 1, visit);
         Bind(ins, 2, chart);
@@ -245,6 +260,7 @@ std::string DynaSyojyoSet(OdbcConnection& db, const DynaVisit& v, std::string_vi
         ins.BindText(4, lines[i]);
         if (!ins.Execute()) return "受診症状 " + ins.error();
     }
+    if (plan) plan->RowsAdded();
     return {};
 }
 

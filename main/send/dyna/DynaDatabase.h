@@ -10,6 +10,8 @@
 
 namespace qz::send {
 
+class TargetPlan;
+
 struct DynaVisit {
     std::string chartNo;
     std::string visitCode;
@@ -51,10 +53,13 @@ struct DynaUrine {
 // Row routines. Each returns an empty text when every row it had to write was written, else what
 // failed (the rows saved before stay). `withTime`: key OutMode "1" of section DYNA. An age that
 // cannot be counted from the patient's birth data is shown through `showError` (message, title)
-// and the growth row keeps its stored age.
+// and the growth row keeps its stored age. The rows it updates are the same rows when it runs again;
+// the chart lines it adds take their positions from a pending send's `plan`, so that a send made
+// again after a kill adds only the lines that are not there.
 std::string DynaSyojyoSet(OdbcConnection& db, const DynaVisit& v, std::string_view ymd, std::string_view hms,
                           const DynaVitals& x, bool withTime, bool bloodPressure, bool chartText,
-                          const std::function<void(const std::string&, const std::string&)>& showError = {});
+                          const std::function<void(const std::string&, const std::string&)>& showError = {},
+                          TargetPlan* plan = nullptr);
 std::string DynaKenyouSet(OdbcConnection& db, const DynaVisit& v, std::string_view ymd, const DynaUrine& u);
 
 } // namespace qz::send

@@ -75,7 +75,7 @@ SendResultCode DynaRecordWrite(SendContext& ctx, DynaKind kind, const char* name
     const bool withTime = ctx.Setting("DYNA", "OutMode") == "1";
     if (kind == DynaKind::Urine) error = DynaKenyouSet(db, *visit, h.kensaYmd, uri);
     else error = DynaSyojyoSet(db, *visit, h.kensaYmd, h.kensaHm, vit, withTime, kind == DynaKind::Vitals,
-                               kind == DynaKind::Vitals, ctx.env.showError);
+                               kind == DynaKind::Vitals, ctx.env.showError, ctx.plan);
     // A row that could not be written is a failed send, not a silent success.
     if (!error.empty()) return f.FailWith(code::DynaOpenError, SendResultText(code::DynaOpenError) + " " + error);
     return code::Ok;

@@ -27,22 +27,6 @@ std::string Counter(SendContext& ctx)
     return buf;
 }
 
-// Moves a written file to its place. A file already waiting there is kept: the new records are
-// appended to it, so a result the record system has not collected yet is never lost.
-bool MoveKeeping(const fs::path& from, const fs::path& to)
-{
-    const int moved = qz::RenameNoReplace(from, to);
-    if (moved == 0) return true;
-    // A file waiting there, or a work folder on another file system: the records are added to
-    // (or make) the file there, and only then leave the work folder.
-    if (moved != EEXIST && moved != EXDEV) return false;
-    std::string fresh;
-    if (!qz::ReadFileBytes(from, fresh) || !qz::AppendToFile(to, fresh)) return false;
-    std::error_code ec;
-    fs::remove(from, ec);
-    return true;
-}
-
 } // namespace
 
 SendResultCode FujitsuEdit(SendContext& ctx)
@@ -124,10 +108,10 @@ SendResultCode FujitsuEdit(SendContext& ctx)
         const std::string stem = f.Setting("FilePTFix") + Counter(ctx) + "_" + LocalTime(ctx.env, "%Y%m%d%H%M%S") + ".txt";
         auto temp = PathInside(f.folder(), "_" + stem);
         finalName = PathInside(f.folder(), stem);
-        if (!temp || !finalName || !MoveKeeping(*target, *temp)) return f.Fail(code::NoFolder);
+        if (!temp || !finalName || !f.MoveKeeping(*target, *temp)) return f.Fail(code::NoFolder);
         ctx.env.Sleep(std::chrono::milliseconds(100));
-        if (!MoveKeeping(*temp, *finalName)) return f.Fail(code::NoFolder);
-    } else if (finalName && !MoveKeeping(*target, *finalName)) {
+        if (!f.MoveKeeping(*temp, *finalName)) return f.Fail(code::NoFolder);
+    } else if (finalName && !f.MoveKeeping(*target, *finalName)) {
         return f.Fail(code::NoFolder);
     }
     return code::Ok;

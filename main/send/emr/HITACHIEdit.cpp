@@ -74,9 +74,8 @@ SendResultCode HITACHIEdit(SendContext& ctx)
     const auto ctl = ControlFile(*path);
     if (!ctl) return code::Ok;
     std::error_code ec;
-    if (!fs::exists(*ctl, ec) && !qz::WriteFileAtomic(*ctl, ""))
-        return f.FailWith(code::NoFolder, SendResultText(code::NoFolder) + " " + ctl->filename().string());
-    return code::Ok;
+    if (fs::exists(*ctl, ec)) return code::Ok;
+    return f.Write(*ctl, "", WriteMode::Replace);
 }
 
 } // namespace qz::send

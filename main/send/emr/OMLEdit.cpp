@@ -58,8 +58,7 @@ SendResultCode OMLEdit(SendContext& ctx)
     // The receiver must not see the control file while the data file changes; a refused record
     // leaves both as they were.
     const std::filesystem::path control = f.folder() / "RCVKNR.DAT";
-    std::error_code ec;
-    std::filesystem::remove(control, ec);
+    f.Remove(control);
     if (auto c = f.Write(*path, text, WriteMode::Append)) return c;
     f.Archive(*path, "txt");
     return f.Write(control, "R0001.DAT 00D0000000000.d1" + std::string(25, ' ') + "\r\n", WriteMode::Replace);

@@ -11,6 +11,7 @@
 #include "base/foundation/Dates.h"
 #include "base/foundation/Files.h"
 #include "base/foundation/TextCodec.h"
+#include "main/send/core/TargetPlan.h"
 #include "main/send/values/VbText.h"
 #include "main/send/values/Widths.h"
 #include "base/foundation/Text.h"
@@ -188,17 +189,28 @@ SendResultCode WriterFrame::ReadKeta(KetaValues values, std::optional<Keta>& ket
 SendResultCode WriterFrame::Write(const fs::path& path, std::string_view text, WriteMode mode, bool cp932)
 {
     const std::string bytes = cp932 ? qz::ToCp932(text) : std::string(text);
-    std::string error;
     if (mode == WriteMode::Append) {
         // In place: the receiver may take the file at any moment, and what it took must never
-        // come back to it, nor a line it has not taken go with a file made over it.
+        // come back to it, nor a line it has not taken go with a file made over it. In a pending
+        // send the append is planned with its place first, so that the send made again after a
+        // kill adds only what is not there.
+        if (ctx_.plan) {
+            const int rc = ctx_.plan->Append(path, bytes, ctx_.env.appendSeam);
+            return rc == 0 ? code::Ok : FileFailure(path, rc);
+        }
         qz::AppendOptions options;
         options.seam = ctx_.env.appendSeam;
-        if (!qz::AppendToFile(path, bytes, &error, options)) return FileFailure(path, errno);
+        if (!qz::AppendToFile(path, bytes, nullptr, options)) return FileFailure(path, errno);
         return code::Ok;
     }
-    if (!qz::WriteFileAtomic(path, bytes, &error)) return FileFailure(path, errno);
-    return code::Ok;
+    const int rc = WriteWholeFile(ctx_, path, bytes);
+    return rc == 0 ? code::Ok : FileFailure(path, rc);
+}
+
+int WriteWholeFile(SendContext& ctx, const fs::path& path, std::string_view bytes)
+{
+    if (ctx.plan) return ctx.plan->Replace(path, bytes);
+    return qz::WriteFileAtomic(path, bytes) ? 0 : errno;
 }
 
 SendResultCode WriterFrame::FileFailure(const fs::path& path, int error)
@@ -241,8 +253,23 @@ SendResultCode WriterFrame::Deliver(const fs::path& path, std::string_view text)
 
 SendResultCode WriterFrame::MoveToFinal(const fs::path& from, const fs::path& to)
 {
-    const int error = qz::RenameNoReplace(from, to);
+    const int error = ctx_.plan ? ctx_.plan->Rename(from, to) : qz::RenameNoReplace(from, to);
     return error == 0 ? code::Ok : FileFailure(to, error);
+}
+
+bool WriterFrame::MoveKeeping(const fs::path& from, const fs::path& to)
+{
+    return (ctx_.plan ? ctx_.plan->MoveKeeping(from, to) : MoveKeepingNow(from, to)) == 0;
+}
+
+void WriterFrame::Remove(const fs::path& file)
+{
+    if (ctx_.plan) {
+        ctx_.plan->Remove(file);
+        return;
+    }
+    std::error_code ec;
+    fs::remove(file, ec);
 }
 
 SendResultCode WriterFrame::DeliverRecords(const fs::path& path, std::string_view text)
@@ -265,8 +292,13 @@ bool WriterFrame::CountArchiveCopy()
     return true;
 }
 
-void WriterFrame::Archive(const fs::path& file, std::string_view extension)
+void WriterFrame::Archive(const fs::path& written, std::string_view extension)
 {
+    // A send finished after a kill copies the file as it was planned; one that took its final
+    // name before the kill was copied then.
+    const fs::path file = ctx_.plan ? ctx_.plan->Planned(written) : written;
+    std::error_code ec;
+    if (ctx_.plan && ctx_.plan->Resumed() && !fs::exists(file, ec)) return;
     if (!CountArchiveCopy()) return;
     const std::string app = User("AppPath");
     std::string seq = std::to_string(ctx_.env.counters.sendFileSeq);

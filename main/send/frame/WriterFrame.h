@@ -86,6 +86,10 @@ private:
     std::string text_;
 };
 
+// Writes `bytes` whole into `path` (replacing a file there) as a step of the send: kept with a
+// pending send's plan, else atomically at once. 0 or the errno of the failure.
+int WriteWholeFile(SendContext& ctx, const std::filesystem::path& path, std::string_view bytes);
+
 // Whether a writer's key File names its file or the generated name always does.
 enum class FileKey { Honoured, Ignored };
 
@@ -157,6 +161,11 @@ public:
     // name is never replaced: 17, logged as kFileWaiting with the name, and the document stays
     // where it is.
     SendResultCode MoveToFinal(const std::filesystem::path& from, const std::filesystem::path& to);
+    // Moves a written file to its place; a file already waiting there is kept and the new bytes are
+    // added to it. false when it could not.
+    bool MoveKeeping(const std::filesystem::path& from, const std::filesystem::path& to);
+    // Removes a file of the folder (a missing one is no failure).
+    void Remove(const std::filesystem::path& file);
 
     // Archive copy when key LogSave of section User is "1"; failures are logged, never fatal.
     void Archive(const std::filesystem::path& file, std::string_view extension);

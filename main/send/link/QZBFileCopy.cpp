@@ -189,7 +189,7 @@ FileCopyOutcome QZBFileCopy(SendContext& ctx, std::string_view examDate, std::st
     if (!target) return fail("添付ファイル名が不正です " + name);
     std::string bytes;
     if (!qz::ReadFileBytes(src, bytes)) return fail("添付ファイルなし " + fileName);
-    if (!qz::WriteFileAtomic(*target, bytes)) return fail("添付ファイルを複写できません " + name);
+    if (WriteWholeFile(ctx, *target, bytes) != 0) return fail("添付ファイルを複写できません " + name);
     out.destination = target->string();
 
     if (!page.empty()) {

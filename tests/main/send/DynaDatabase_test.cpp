@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "base/foundation/Sqlite.h"
+#include "main/database/PendingSends.h"
 #include "main/send/DataSend.h"
 #include "main/send/dyna/DynaDatabase.h"
 #include "tests/main/send/SendFixture.h"
@@ -66,6 +67,41 @@ TEST_F(DynaDatabaseTest, VitalsFillThreeTablesOfTheDaysVisit)
     EXPECT_EQ(DataSend(fx.env, "00000001", "1"), 0);
     EXPECT_EQ(Rows("SELECT COUNT(*) FROM 受診症状血圧"), (std::vector<std::string>{"1"}));
     EXPECT_EQ(Rows("SELECT MAX(順番) FROM 受診症状"), (std::vector<std::string>{"100"}));
+}
+
+// An automatic send stopped once its chart lines are added, before the target is marked as
+// delivered (and one stopped after its first line, which the removal of the others stands for):
+// the send made again at the next start adds only the lines that are not there, and the rows it
+// updates stay one each.
+TEST_F(DynaDatabaseTest, ASendMadeAgainAfterAKillAddsEachChartLineOnce)
+{
+    struct Killed {};
+    fx.AddHeader("00000001", "9020", "123", "20260304");
+    fx.AddItems("00000001", {{"11", "身長", "170.0"}, {"12", "体重", "65"}, {"21", "SBP", "128"}});
+    const std::vector<std::string> lines = {"50|　　－計測－", "60| 身長 170 Cm 　 体重 65 Kg",
+                                            "70| ＳＷ 63.6　2% 　ＢＭＩ "};
+    qz::db::CreatePendingSendsTable(fx.db);
+    for (bool cut : {false, true}) {
+        qz::db::MarkSendPending(fx.db, "00000001");
+        const SendStepSeam stop = [](SendStep step) {
+            if (step == SendStep::Made) throw Killed{};
+        };
+        fx.env.stepSeam = &stop;
+        EXPECT_THROW(DataSend(fx.env, "00000001", "1"), Killed);
+        fx.env.stepSeam = nullptr;
+        if (cut) {
+            qz::sql::Database d(mdb);
+            d.exec("DELETE FROM 受診症状 WHERE 順番 > 80");
+        }
+        EXPECT_EQ(DataSend(fx.env, "00000001", "1"), 0) << (fx.log.empty() ? "" : fx.log.back());
+        qz::db::ClearSendPending(fx.db, "00000001");
+    }
+    // The second round began at 80, after the first round's lines.
+    std::vector<std::string> expected = lines;
+    for (const char* again : {"80|　　－計測－", "90| 身長 170 Cm 　 体重 65 Kg", "100| ＳＷ 63.6　2% 　ＢＭＩ "})
+        expected.push_back(again);
+    EXPECT_EQ(Rows("SELECT 順番, 症状 FROM 受診症状 WHERE 順番 > 40 ORDER BY 順番"), expected);
+    EXPECT_EQ(Rows("SELECT COUNT(*) FROM 受診症状血圧"), (std::vector<std::string>{"1"}));
 }
 
 TEST_F(DynaDatabaseTest, BirthDataThatGivesNoAgeIsShownAndTheRowIsStillSaved)

@@ -1,0 +1,174 @@
+// An automatic send killed at any of its steps and made again by the next start: every output
+// target holds the record once, and none lost it.
+#include "main/mainwindow/ResultImport.h"
+
+#include "base/foundation/Sqlite.h"
+#include "main/database/PendingSends.h"
+#include "main/send/DataSend.h"
+#include "tests/main/send/SendFixture.h"
+#include "tests/main/send/WriterCases.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <chrono>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+using namespace qz::send;
+using namespace qz::send::test;
+
+namespace {
+
+// What each target folder holds: the length of each file in it, and the name of any temporary
+// file left behind. The names of the files and the times in them are those of the send that made
+// them, and a send finished after a restart is made at a later time than one made whole.
+using Outputs = std::vector<std::multiset<std::string>>;
+
+struct Restartable {
+    SendFixture fx;
+    std::vector<fs::path> folders;
+    fs::path handOver = fx.Folder("QZ_CommOut");
+    fs::path dbPath = fx.db.path();
+
+    Restartable(const WriterCase& wc, const std::vector<std::pair<const char*, const char*>>& user)
+    {
+        // A folder of section User (a work folder) below the data folder, compared with the rest.
+        for (const auto& [k, v] : user) {
+            folders.push_back(fx.Folder(v));
+            fx.settings.Set("User", k, folders.back().string());
+        }
+        // The writer between two others of the send's targets, which come before and after it.
+        for (const char* section : {"WOLF", "DSKARTE", "TOSHIBA"})
+            if (folders.size() < 2 + user.size() && std::string(section) != wc.section) folders.push_back(fx.EnableTarget(section));
+        folders.push_back(fx.EnableTarget(wc.section));
+        for (const auto& [k, v] : wc.extra) fx.settings.Set(wc.section, k, v);
+        fx.env.sleep = [](std::chrono::milliseconds) {};
+        fx.AddPatient("123", "名", "ｶﾅ", "1");
+        fx.AddHeader("00000001", "0120", "123", "20260304", "20");
+        fx.SetHeader("00000001", "KOMOKU04", "ORD1");
+        fx.AddItems("00000001", {{"C1", "A", "1"}, {"100156", "B", "2"}});
+        // Stored by the import for its automatic send, which the program did not make yet.
+        qz::db::CreatePendingSendsTable(fx.db);
+        qz::db::MarkSendPending(fx.db, "00000001");
+    }
+
+    // A start of the program: it sends what waits for its send. A restart comes later than the
+    // first start.
+    void Start(std::chrono::minutes later = std::chrono::minutes(0))
+    {
+        fx.env.clock = [later] { return FixedTime() + later; };
+        qz::mainwindow::ImportHooks hooks;
+        hooks.send = [this](const std::string& key) { return DataSend(fx.env, key, "1"); };
+        qz::mainwindow::ResultImporter importer(fx.db, hooks);
+        qz::mainwindow::ImportConfig config;
+        config.handOver = handOver;
+        config.asideFolder = fx.Folder("QZ_CommOutNG");
+        importer.Run(config);
+    }
+
+    // The database as a start opens it (a test database need not survive a power cut).
+    void Open()
+    {
+        fx.db = qz::sql::Database(dbPath);
+        fx.db.exec("PRAGMA synchronous=OFF");
+    }
+
+    // A start killed at the `stop`th step of the send; false when the send has fewer steps (it
+    // then ran whole, and the start ended).
+    bool StartKilledAt(int stop)
+    {
+        fx.db.close();
+        const pid_t pid = fork();
+        if (pid == 0) {
+            Open();
+            int steps = 0;
+            const SendStepSeam seam = [&](SendStep) {
+                if (++steps == stop) std::raise(SIGKILL);
+            };
+            fx.env.stepSeam = &seam;
+            Start();
+            ::_exit(0);
+        }
+        int status = 0;
+        waitpid(pid, &status, 0);
+        Open();
+        return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+    }
+
+    Outputs Files() const
+    {
+        Outputs out;
+        for (const fs::path& folder : folders) {
+            out.emplace_back();
+            for (const auto& e : fs::recursive_directory_iterator(folder)) {
+                const std::string name = e.path().filename().string();
+                out.back().insert(name.front() == '.' ? name : std::to_string(fs::file_size(e.path())));
+            }
+        }
+        return out;
+    }
+
+    std::string Status()
+    {
+        qz::sql::Statement st(fx.db, "SELECT STATUS FROM T_KENSAHEAD WHERE KEYNO = '00000001'");
+        return st.step() ? st.text(0) : "";
+    }
+};
+
+struct RestartCase {
+    WriterCase wc;
+    std::vector<std::pair<const char*, const char*>> user;   // settings of section User it needs
+};
+
+std::vector<RestartCase> RestartCases()
+{
+    std::vector<RestartCase> cases;
+    for (const WriterCase& wc : WriterCases()) cases.push_back({wc, {}});
+    // All of a patient's records of the day in one message.
+    cases.push_back({{"QUALISEdit2", "QUALIS", {{"OutMode", "1"}}}, {}});
+    // The records go through a work folder, then (through a temporary name) to the output folder.
+    for (const char* filePt : {"0", "1", "2", "3", "4"})
+        cases.push_back({{"FujitsuEdit", "FUJITSU", {{"FilePT", filePt}}}, {{"KarteWKPath", "work"}}});
+    return cases;
+}
+
+} // namespace
+
+// The send is stopped at each of its steps in turn: after a target's file step is planned, after
+// it is made, and after the target is marked as delivered. The next start finishes it, and every
+// target holds what a send made without a kill gives it, once; no temporary file stays behind.
+TEST(SendRestart, EveryWriterGivesEachTargetTheRecordOnceAcrossAKillAtEveryStep)
+{
+    int writers = 0;
+    for (const RestartCase& rc : RestartCases()) {
+        Restartable whole(rc.wc, rc.user);
+        whole.Start();
+        ASSERT_EQ(whole.Status(), "30") << rc.wc.writer << " " << (whole.fx.log.empty() ? "" : whole.fx.log.back());
+        const Outputs expected = whole.Files();
+        ASSERT_EQ(expected.size() >= 3, true) << rc.wc.writer;
+
+        int stop = 1;
+        for (;; ++stop) {
+            Restartable r(rc.wc, rc.user);
+            if (!r.StartKilledAt(stop)) break;
+            r.Start(std::chrono::minutes(10));
+            EXPECT_EQ(r.Files(), expected) << rc.wc.writer << " killed at step " << stop;
+            EXPECT_EQ(r.Status(), "30") << rc.wc.writer << " killed at step " << stop;
+            EXPECT_TRUE(qz::db::PendingSends(r.fx.db).empty()) << rc.wc.writer;
+            qz::sql::Statement planned(r.fx.db, "SELECT COUNT(*) FROM T_SENDPLANNED");
+            ASSERT_TRUE(planned.step());
+            EXPECT_EQ(planned.int64(0), 0) << rc.wc.writer;
+        }
+        // Each of the three targets planned at least one step, made it and was marked.
+        EXPECT_GT(stop, 9) << rc.wc.writer;
+        ++writers;
+    }
+    EXPECT_GE(writers, 52);
+}

@@ -1,7 +1,7 @@
 // Medicom patient files: UTF-16 text, tab- (or comma-) separated; only a line whose first field
 // is empty is a patient. Field 3 ID (numbers only), 4 name, 5 sex (男/女), 6 birth date in era
-// notation ("S55.3.15"), 12..15 free attributes. The file is collected first; of neighbouring
-// lines with the same ID only the last is stored.
+// notation ("S55.3.15"), 12..15 free attributes; no kana name. The file is collected first; of
+// neighbouring lines with the same ID only the last is stored.
 #include "base/database/Kanjya.h"
 #include "base/foundation/Dates.h"
 #include "base/foundation/Text.h"
@@ -72,9 +72,12 @@ void ReadMedicom(const KindFile& file, KindContext& ctx)
         r.komoku[6] = qz::Trim(at(15)); // KOMOKU09
         records.push_back(std::move(r));
     });
-    // No kana name in the file: an empty one leaves a stored kana name as it is.
+    // No kana name in the file: a new patient gets the record system's one blank, a stored kana
+    // name stays as it is (the blank would write over it).
     StoreLastOfRuns(records, [](const Record& r) { return r.id; }, [&](const Record& r) {
-        qz::db::KanjyaSaveFull(ctx.db, r.id, r.name, "", r.sex, r.birth, r.komoku);
+        qz::db::Patient stored;
+        const bool known = !r.id.empty() && qz::db::KanjyaGet(ctx.db, r.id, stored) == 0;
+        qz::db::KanjyaSaveFull(ctx.db, r.id, r.name, known ? "" : " ", r.sex, r.birth, r.komoku);
     });
 }
 

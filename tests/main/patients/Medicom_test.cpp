@@ -42,27 +42,29 @@ protected:
 TEST_F(Medicom, Records)
 {
     const Rows full = {"00123", "山田　太郎", "男", "S55.3.15", "", "", "", "", "", "A12", "A13", "A14", "A15", "x", "y", "z", "ignored"};
-    const std::string row = "123|山田太郎||1|19800315|A13|A14|A12|A15";
+    const std::string row = "123|山田太郎| |1|19800315|A13|A14|A12|A15";
     EXPECT_EQ(import({Record(full)}), Rows{row});
     EXPECT_EQ(import({Record(full, ",")}), Rows{row});
 
     struct Case { Rows lines; Rows expected; };
     const Case cases[] = {
         {{Record({"1", "a", "女", "H1.1.8"}), Record({"2", "b", "男性", "R2.5.1"}), Record({"3", "c", "M", "H01.01.08"})},
-         {"1|a||2|19890108" + N, "2|b|||20200501" + N, "3|c|||19890108" + N}},
+         {"1|a| |2|19890108" + N, "2|b| ||20200501" + N, "3|c| ||19890108" + N}},
         // No usable era: no birth date.
         {{Record({"1", "a", "男", "1980.03.15"}), Record({"2", "b", "男", "s55.3.15"}), Record({"3", "c", "男", "H元.1.8"}),
           Record({"4", "d", "男", "S55"})},
-         {"1|a||1|<null>" + N, "2|b||1|<null>" + N, "3|c||1|<null>" + N, "4|d||1|<null>" + N}},
+         {"1|a| |1|<null>" + N, "2|b| |1|<null>" + N, "3|c| |1|<null>" + N, "4|d| |1|<null>" + N}},
         // Lines with text in field 0, blank lines and IDs that are no number make no patient.
-        {{"header\tx\ty\t9\tn", "", Record({"A123", "n"}), Record({"5", " 名 "})}, {"5|名|||<null>" + N}},
+        {{"header\tx\ty\t9\tn", "", Record({"A123", "n"}), Record({"5", " 名 "})}, {"5|名| ||<null>" + N}},
         // Of neighbouring lines with the same ID only the last; apart, each in turn.
-        {{Record({"500", "一"}), Record({"500", "二"}), Record({"500", "三"})}, {"500|三|||<null>" + N}},
-        {{Record({"500", "一"}), Record({"600", "六"}), Record({"0500", "五"})}, {"500|五|||<null>" + N, "600|六|||<null>" + N}},
+        {{Record({"500", "一"}), Record({"500", "二"}), Record({"500", "三"})}, {"500|三| ||<null>" + N}},
+        {{Record({"500", "一"}), Record({"600", "六"}), Record({"0500", "五"})}, {"500|五| ||<null>" + N, "600|六| ||<null>" + N}},
     };
     for (const Case& c : cases) EXPECT_EQ(import(c.lines), c.expected) << c.lines.front();
 }
 
+// The file has no kana name: a new patient gets one blank there, as the record system's own
+// import writes it; a kana name already stored is kept.
 TEST_F(Medicom, AnExistingPatientKeepsKanaSexAndBirthDate)
 {
     qz::db::KanjyaSave(db, "7", "旧", "キュウ", "2", "19700101", "");

@@ -34,17 +34,30 @@ QTableWidgetItem* Cell(const QString& text, Qt::Alignment align, bool fixed)
 SummaryGridView::SummaryGridView(QWidget* parent) : QWidget(parent)
 {
     grid_ = new QTableWidget(this);
-    grid_->horizontalHeader()->hide();
-    grid_->verticalHeader()->hide();
+    // Row 0 (slot names) and column 0 (patients) are the fixed ones: they are drawn by the
+    // header views, which stay in place while the cells scroll. Model row 0 and column 0 are
+    // hidden, so grid row r / column c still match the summary table.
+    QHeaderView* top = grid_->horizontalHeader();
+    QHeaderView* left = grid_->verticalHeader();
+    for (QHeaderView* h : {top, left}) {
+        h->setSectionResizeMode(QHeaderView::Fixed);
+        h->setHighlightSections(false);
+        // A press on a fixed cell does not take the table's whole-row or whole-column selection.
+        QObject::disconnect(h, SIGNAL(sectionPressed(int)), grid_, nullptr);
+        QObject::disconnect(h, SIGNAL(sectionEntered(int)), grid_, nullptr);
+    }
+    top->setDefaultSectionSize(kColumnWidth);
+    top->setFixedHeight(kRowHeight);
+    left->setDefaultSectionSize(kRowHeight);
+    left->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    grid_->setCornerButtonEnabled(false);
     grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid_->setFocusPolicy(Qt::StrongFocus);
     // One cell, or a whole row through its patient cell: what is highlighted is what the record
     // buttons act on.
     grid_->setSelectionMode(QAbstractItemView::SingleSelection);
     connect(grid_, &QTableWidget::cellDoubleClicked, this, &SummaryGridView::openCell);
-    connect(grid_, &QTableWidget::cellClicked, this, [this](int row, int column) {
-        if (column == 0) selectPatientRow(row);
-    });
+    connect(left, &QHeaderView::sectionPressed, this, &SummaryGridView::selectPatientRow);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(grid_);
@@ -59,16 +72,21 @@ void SummaryGridView::setTable(SummaryTable table, const std::array<SlotInfo, 11
     grid_->clear();
     grid_->setRowCount(static_cast<int>(table_.rows.size()) + 1);
     grid_->setColumnCount(11);
+    grid_->setRowHidden(0, true);
+    grid_->setColumnHidden(0, true);
     for (int r = 0; r < grid_->rowCount(); ++r) grid_->setRowHeight(r, kRowHeight);
     for (int c = 0; c < 11; ++c) grid_->setColumnWidth(c, kColumnWidth);
-    grid_->setItem(0, 0, Cell({}, Qt::AlignCenter, true));
+    grid_->verticalHeader()->setFixedWidth(kColumnWidth);
+    grid_->setHorizontalHeaderItem(0, Cell({}, Qt::AlignCenter, true));
     for (int c = 1; c <= 10; ++c)
-        grid_->setItem(0, c, Cell(c <= slotCount ? Q(slotInfo[static_cast<std::size_t>(c)].name) : QString(),
-                                  Qt::AlignCenter, true));
+        grid_->setHorizontalHeaderItem(
+            c, Cell(c <= slotCount ? Q(slotInfo[static_cast<std::size_t>(c)].name) : QString(), Qt::AlignCenter, true));
+    grid_->setVerticalHeaderItem(0, Cell({}, Qt::AlignCenter, true));
     for (int q = 1; q <= static_cast<int>(table_.rows.size()); ++q) {
         const SummaryRow& row = table_.rows[static_cast<std::size_t>(q - 1)];
-        grid_->setColumnWidth(0, kNameWidth);
-        grid_->setItem(q, 0, Cell("(" + Q(row.kanjyaId) + ") " + Q(row.name), Qt::AlignLeft | Qt::AlignVCenter, true));
+        grid_->verticalHeader()->setFixedWidth(kNameWidth);
+        grid_->setVerticalHeaderItem(
+            q, Cell("(" + Q(row.kanjyaId) + ") " + Q(row.name), Qt::AlignLeft | Qt::AlignVCenter, true));
         for (int c = 1; c <= 10; ++c) {
             const SummaryCell& cell = row.cells[static_cast<std::size_t>(c)];
             auto* item = Cell(cell.placed() ? Q(StatusName(cell.status)) : QString(), Qt::AlignCenter, false);
@@ -83,7 +101,8 @@ void SummaryGridView::setTable(SummaryTable table, const std::array<SlotInfo, 11
 
 QString SummaryGridView::cellText(int row, int column) const
 {
-    auto* item = grid_->item(row, column);
+    auto* item = row == 0 ? grid_->horizontalHeaderItem(column)
+                 : column == 0 ? grid_->verticalHeaderItem(row) : grid_->item(row, column);
     return item ? item->text() : QString();
 }
 

@@ -11,6 +11,8 @@
 #include <QApplication>
 #include <QItemSelectionModel>
 #include <QComboBox>
+#include <QHeaderView>
+#include <QScrollBar>
 #include <QDateEdit>
 #include <QImage>
 #include <QLineEdit>
@@ -409,8 +411,11 @@ TEST_F(PagesTest, SummaryGridClickChoosesTheRecordsTheButtonsActOn)
     pages->fillSummary();
     QTableWidget* table = pages->grid()->grid();
     auto click = [&](int row, int column) {
-        QWidget* vp = table->viewport();
-        QPoint at = table->visualItemRect(table->item(row, column)).center();
+        // Column 0 is the fixed patient column, drawn by the row headings.
+        QHeaderView* left = table->verticalHeader();
+        QWidget* vp = column == 0 ? left->viewport() : table->viewport();
+        QPoint at = column == 0 ? QPoint(left->width() / 2, left->sectionViewportPosition(row) + left->sectionSize(row) / 2)
+                                : table->visualItemRect(table->item(row, column)).center();
         for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
             QMouseEvent e(type, QPointF(at), QPointF(vp->mapToGlobal(at)), Qt::LeftButton,
                           type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
@@ -431,6 +436,43 @@ TEST_F(PagesTest, SummaryGridClickChoosesTheRecordsTheButtonsActOn)
     EXPECT_EQ(pages->grid()->selectedRowPatient(), "P1");
     EXPECT_EQ(click(2, 0), Rows{"00000006 P2"});
     EXPECT_EQ(pages->grid()->selectedRowPatient(), "P2");
+}
+
+TEST_F(PagesTest, SummaryHeadingRowAndPatientColumnStayInViewWhileScrolling)
+{
+    for (int i = 0; i < 40; ++i) {
+        char key[9], pid[4];
+        std::snprintf(key, sizeof key, "%08d", 100 + i);
+        std::snprintf(pid, sizeof pid, "Q%02d", i);
+        add(key, "20240514", pid, "0020", "20");
+    }
+    pages->setActiveTab(ResultPages::Summary);
+    pages->show();
+    pages->fillSummary();
+    QTableWidget* table = pages->grid()->grid();
+    table->resize(913, 337);   // 13,700 x 5,055 twips
+    QApplication::processEvents();
+    table->scrollToBottom();
+    table->horizontalScrollBar()->setValue(table->horizontalScrollBar()->maximum());
+    QApplication::processEvents();
+    // The slot names are still drawn above the cells, the patients still left of them.
+    QHeaderView* top = table->horizontalHeader();
+    QHeaderView* left = table->verticalHeader();
+    ASSERT_TRUE(top->isVisible());
+    ASSERT_TRUE(left->isVisible());
+    EXPECT_EQ(top->height(), 23);
+    EXPECT_EQ(left->width(), 167);
+    EXPECT_EQ(top->model()->headerData(1, Qt::Horizontal).toString().toStdString(), "血算");
+    const int last = table->rowCount() - 1;
+    EXPECT_EQ(pages->grid()->cellText(last, 0).toStdString(), "(Q39) ");
+    const int y = left->sectionViewportPosition(last);
+    EXPECT_GE(y, 0);
+    EXPECT_LE(y + left->sectionSize(last), left->viewport()->height());
+    EXPECT_GE(top->sectionViewportPosition(10), 0);
+    EXPECT_LE(top->sectionViewportPosition(10) + top->sectionSize(10), top->viewport()->width());
+    // The heading row and the patient column are no cells of the scrolled area.
+    EXPECT_TRUE(table->isRowHidden(0));
+    EXPECT_TRUE(table->isColumnHidden(0));
 }
 
 TEST_F(PagesTest, RendersFilledListsOffscreen)

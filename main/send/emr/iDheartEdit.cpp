@@ -26,8 +26,7 @@ SendResultCode iDheartEdit(SendContext& ctx)
         if (p.leftOut) continue;
         text += CsvLine({date, id, patient.name, patient.kana, "", patient.sex, p.code, p.value});
     }
-    // Nothing to hand over is no send: no empty file, and the record is not marked as sent.
-    if (text.empty()) return f.Fail(code::NoItems);
+    // Items that are all empty or left out by the master still give the file (empty) and a send.
     if (auto c = f.Write(*path, text, WriteMode::Append)) return c;
     f.Archive(*path, "txt");
     return code::Ok;

@@ -133,8 +133,9 @@ HeaderView BuildHeaderView(const Row& head, const std::vector<Examiner>& examine
     auto count = Number(head.get("KOMOKU08"));
     v.countPosition = -1;
     if (count) {
-        int pos = static_cast<int>(*count);
-        if (pos >= 1 && pos <= 9) v.countPosition = pos;
+        // Taken as a whole number the way the list position takes it: nearest, halves to even.
+        const std::optional<int> pos = qz::RoundToEven(*count);
+        if (pos && *pos >= 1 && *pos <= 9) v.countPosition = *pos;
     }
     if (v.dispKikiCd == "2360")
         v.other = "ラックポジション： " + head.get("KOMOKU10") + "-" + head.get("KOMOKU11");

@@ -52,6 +52,19 @@ TEST(DetailRules, HeaderViewTexts)
     EXPECT_EQ(v.barcode.value_or(""), "ﾊﾞｰｺｰﾄﾞ:123");
 }
 
+TEST(DetailRules, CountIsTakenAsAWholeNumberTheListWay)
+{
+    // The count text selects the list position of the nearest whole number, halves to even.
+    const std::pair<const char*, int> cases[] = {
+        {"2", 2}, {"2.6", 3}, {"2.5", 2}, {"3.5", 4}, {"1", 1}, {"9.4", 9}, {"9.5", -1}, {"0.4", -1}, {"x", -1}, {"", -1},
+    };
+    for (const auto& [text, position] : cases) {
+        Row head;
+        head.set("KOMOKU08", text);
+        EXPECT_EQ(BuildHeaderView(head, {}).countPosition, position) << text;
+    }
+}
+
 TEST(DetailRules, PositionKeyAndSex)
 {
     EXPECT_EQ(PositionKey("20261215", "93000"), "20261215093000");

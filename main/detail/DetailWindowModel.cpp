@@ -248,9 +248,13 @@ std::optional<PatientBox> DetailWindowModel::Lookup(const std::string& typedId)
 
 void DetailWindowModel::OpenLinkedPage(const std::string& typedId) { actions_.OpenLinkedPage(typedId); }
 
-void DetailWindowModel::GlucoseEntry(int entry, const std::string& code, const std::string& renban)
+void DetailWindowModel::GlucoseEntry(int entry, const std::string& code, const std::string& renban,
+                                     const std::function<void()>& listed)
 {
-    actions_.Glucose(keyNo_, entry, code, renban, glucose_, [this] { ShowItems(); });
+    actions_.Glucose(keyNo_, entry, code, renban, glucose_, [this, &listed] {
+        ShowItems();
+        if (listed) listed();
+    });
 }
 
 } // namespace qz::detail

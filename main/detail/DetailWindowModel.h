@@ -9,6 +9,7 @@
 #include "main/detail/RecordActions.h"
 #include "main/detail/WindowPlace.h"
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -70,8 +71,9 @@ public:
     std::optional<PatientBox> Lookup(const std::string& typedId);
     void OpenLinkedPage(const std::string& typedId);
     // Glucose popup: entry 1..9 relabels the item at `renban` (code `code`) to that category,
-    // entry 12 undoes it.
-    void GlucoseEntry(int entry, const std::string& code, const std::string& renban);
+    // entry 12 undoes it. `listed` runs once the items are read again, before the message.
+    void GlucoseEntry(int entry, const std::string& code, const std::string& renban,
+                      const std::function<void()>& listed = {});
 
     // State shown by the window.
     const std::string& selectedKeyNo() const { return keyNo_; }

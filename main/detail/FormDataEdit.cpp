@@ -1,9 +1,11 @@
 #include "main/detail/FormDataEdit.h"
+#include "main/foundation/FormFont.h"
 #include "main/foundation/TypingLimit.h"
 
 #include "main/controls/combo/SComboBox.h"
 #include "main/controls/container/XPContainer.h"
 
+#include <QFrame>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -115,6 +117,24 @@ FormDataEdit::FormDataEdit(qz::sql::Database& db, DetailSettings settings, const
     LimitTyping(entry2_, 13);
     gazou_ = Place<QLabel>(body, twips::Rect(6840, 3220, 5055, 255).translated(dx, 0));
     other_ = Place<QLabel>(body, twips::Rect(6840, 3520, 5055, 255).translated(dx, 0));
+
+    // Grey separators of the right upper area.
+    for (int y : {240, 720, 1200, 2040}) {
+        auto* line = new QFrame(body);
+        line->setObjectName(QStringLiteral("Line1"));
+        line->setAutoFillBackground(true);
+        QPalette grey = line->palette();
+        grey.setColor(QPalette::Window, QColor(0x80, 0x80, 0x80));
+        line->setPalette(grey);
+        line->setGeometry(QRect(6840 / 15, y / 15, (11880 - 6840) / 15, 1).translated(dx, 0));
+    }
+    // Boxes and value labels at 11.25 points, the left panel's captions and the error text at
+    // 9.75; the right area's other captions keep the window's font.
+    for (QLabel* caption : patientBox->findChildren<QLabel*>()) caption->setFont(PGothicFont(9.75));
+    msg_->setFont(PGothicFont(9.75));
+    for (QLabel* value : {patient_.animal, kensakiki_, kensaymd_, status_, sendMsg_}) value->setFont(PGothicFont(11.25));
+    for (QLineEdit* box : {patient_.id, patient_.name, patient_.kana, ymd_, order_, entry_, entry2_})
+        box->setFont(PGothicFont(11.25));
 
     auto* itemBox = twips::Panel(body, "詳細データ", twips::Rect(360, 3840, 11535, 5535).translated(dx, 0));
     connect(twips::PagingButton(itemBox, "< 前", twips::Rect(120, 480, 1095, 300)), &QPushButton::clicked, this, &FormDataEdit::back);
@@ -279,8 +299,18 @@ void FormDataEdit::ShowGlucoseMenu(const QPoint& pos)
     if (entry == 0) return;
     std::string code = row ? S(row->text(0)) : std::string();
     std::string renban = row ? S(row->data(0, Qt::UserRole).toString()) : std::string();
-    model_->GlucoseEntry(entry, code, renban);
-    Refresh();
+    // Only the item list is read again, with the extra entry boxes whose items it holds: what was
+    // typed into the rest of the upper panel stays.
+    model_->GlucoseEntry(entry, code, renban, [this] {
+        ShowItems();
+        const std::string& kiki = model_->header().dispKikiCd;
+        if (kiki.empty()) return;
+        for (const ItemRow& r : model_->items()) {
+            if (r.code.empty()) continue;
+            if (!entryName_->text().isEmpty() && r.code == kiki + "000") entry_->setText(Q(r.value));
+            if (!entryName2_->text().isEmpty() && r.code == kiki + "005") entry2_->setText(Q(r.value));
+        }
+    });
 }
 
 } // namespace qz::detail

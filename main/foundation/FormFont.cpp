@@ -15,6 +15,15 @@ QFont FormFont(double pointSize)
     return font;
 }
 
+QFont PGothicFont(double pointSize)
+{
+    QFont font;
+    font.setFamilies({QStringLiteral("ＭＳ Ｐゴシック"), QStringLiteral("MS PGothic"), QStringLiteral("IPAPGothic"),
+                      QStringLiteral("IPAGothic"), QStringLiteral("IPAexGothic"), QStringLiteral("Noto Sans CJK JP")});
+    font.setPointSizeF(pointSize);
+    return font;
+}
+
 void UseFormFont(QWidget& form, double pointSize)
 {
     form.setFont(FormFont(pointSize));

@@ -1,6 +1,7 @@
 #include "main/detail/FormDataEdit.h"
 #include "tests/main/detail/DetailFixture.h"
 #include "tests/support/ComboPick.h"
+#include "main/controls/combo/SComboBox.h"
 
 #include <QApplication>
 #include <QImage>
@@ -10,6 +11,10 @@
 #include <QLineEdit>
 #include <QTest>
 #include <QTreeWidget>
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QTimer>
+#include <algorithm>
 #include <cstdlib>
 #include <map>
 #include <memory>
@@ -259,6 +264,83 @@ TEST(FormDataEdit, AStepPastThePatientsFirstOrLastRecordKeepsWhatWasTyped)
         EXPECT_EQ(ymd->text(), QStringLiteral("20261216")) << step;
     }
     EXPECT_EQ(prompter.messages, (std::vector<std::string>{"前のデータがありません。    ", "次のデータがありません。   "}));
+}
+
+TEST(FormDataEdit, AGlucoseEntryRelistsTheItemsAndKeepsWhatWasTyped)
+{
+    test::DetailDb data;
+    data.AddHead({"00000001", "P1", "20261215", "093000", "2380", "GLU", "20", {}});
+    data.AddPatient("P1", "山田太郎", "1", "19700101");
+    data.AddItem("00000001", "0001", "2380001", "血糖", "110");
+    data.AddMeisyo("3", "9000001", "空腹時血糖");
+    DetailSettings settings;
+    settings.kensaGlu = true;
+    settings.gluItems = {"2380001"};
+    test::FakePrompter prompter;
+    FormDataEdit form(data.db(), settings, "00000001", &prompter);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    DetailBoxes ui(form);
+    QLineEdit* name = ui.holding(QStringLiteral("山田太郎"));
+    ASSERT_NE(name, nullptr);
+    Retype(name, QStringLiteral("Yamada"));
+
+    auto* tree = form.findChild<QTreeWidget*>();
+    ASSERT_NE(tree, nullptr);
+    const QPoint at = tree->visualItemRect(tree->topLevelItem(0)).center();
+    // The popup takes its first entry, the category, by the keyboard.
+    bool picked = false;
+    QTimer::singleShot(0, [&] {
+        if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+            QTest::keyClick(menu, Qt::Key_Down);
+            QTest::keyClick(menu, Qt::Key_Return);
+            picked = true;
+        }
+    });
+    QContextMenuEvent click(QContextMenuEvent::Mouse, at, tree->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(tree->viewport(), &click);
+    ASSERT_TRUE(picked);
+    EXPECT_EQ(prompter.last(), "血糖変換を行いました。");
+    EXPECT_EQ(tree->topLevelItem(0)->text(0).toStdString(), "9000001");
+    EXPECT_EQ(name->text(), QStringLiteral("Yamada"));
+    EXPECT_EQ(data.HeadValue("00000001", "KANJYAID"), "P1");
+}
+
+TEST(FormDataEdit, SeparatorLinesAndFontsOfTheUpperArea)
+{
+    test::DetailDb data;
+    test::FakePrompter prompter;
+    auto form = ShowP1(data, prompter);
+    // Four grey lines across the right upper area.
+    std::vector<int> tops;
+    for (QFrame* line : form->findChildren<QFrame*>(QStringLiteral("Line1"))) {
+        EXPECT_EQ(line->width(), (11880 - 6840) / 15);
+        EXPECT_EQ(line->palette().color(QPalette::Window), QColor(0x80, 0x80, 0x80));
+        tops.push_back(line->y());
+    }
+    std::sort(tops.begin(), tops.end());
+    EXPECT_EQ(tops, (std::vector<int>{240 / 15, 720 / 15, 1200 / 15, 2040 / 15}));
+    // Boxes and the value labels at 11.25 points, the left panel's captions and the error text at 9.75.
+    DetailBoxes ui(*form);
+    int boxes = 0;
+    for (QLineEdit* box : ui.boxes) {
+        if (qobject_cast<qz::SComboBox*>(box->parentWidget())) continue;   // the lists' own edit lines
+        EXPECT_DOUBLE_EQ(box->font().pointSizeF(), 11.25);
+        ++boxes;
+    }
+    EXPECT_EQ(boxes, 7);
+    auto label = [&](const char* text) -> QLabel* {
+        for (QLabel* l : form->findChildren<QLabel*>())
+            if (l->text() == QString::fromUtf8(text)) return l;
+        return nullptr;
+    };
+    ASSERT_NE(label("(0490) XT-1800"), nullptr);
+    EXPECT_DOUBLE_EQ(label("(0490) XT-1800")->font().pointSizeF(), 11.25);
+    EXPECT_DOUBLE_EQ(label("20 ( 検査済 )")->font().pointSizeF(), 11.25);
+    EXPECT_DOUBLE_EQ(label("患者ID")->font().pointSizeF(), 9.75);
+    EXPECT_DOUBLE_EQ(label("検査者")->font().pointSizeF(), 9.75);
+    EXPECT_TRUE(label("検 査 名")->font().pointSizeF() != 11.25 && label("検 査 名")->font().pointSizeF() != 9.75)
+        << "the right area's captions keep the window's font";
 }
 
 } // namespace

@@ -3,6 +3,8 @@
 #include "main/send/core/TargetPlan.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cstdint>
 #include <initializer_list>
 #include <utility>
 #include <vector>
@@ -23,23 +25,42 @@ std::string DigitsOf(std::string_view s)
     return d;
 }
 
-// A column value to write: a number, an integer or a text.
+// A whole number written in digits (an optional minus before them) that fits 64 bits.
+std::optional<std::int64_t> WholeNumber(std::string_view text)
+{
+    std::int64_t n = 0;
+    const char* end = text.data() + text.size();
+    auto [ptr, ec] = std::from_chars(text.data(), end, n);
+    if (text.empty() || ec != std::errc() || ptr != end) return std::nullopt;
+    return n;
+}
+
+// A column value to write: a number, an integer, a key or a text.
 struct Value {
-    enum Kind { Number, Integer, Text } kind;
+    enum Kind { Number, Integer, Key, Text } kind;
     std::string text;
     double number = 0;
     long integer = 0;
+    std::int64_t key = 0;
 };
 
-Value Num(double d) { return {Value::Number, {}, d, 0}; }
-Value Int(long i) { return {Value::Integer, {}, 0, i}; }
-Value Txt(std::string t) { return {Value::Text, std::move(t), 0, 0}; }
+Value Num(double d) { return {Value::Number, {}, d, 0, 0}; }
+Value Int(long i) { return {Value::Integer, {}, 0, i, 0}; }
+Value Txt(std::string t) { return {Value::Text, std::move(t), 0, 0, 0}; }
+// A chart number or visit code as DYNA returned it: bound as the whole number it is, so no digit
+// of it is lost on the way; a key that is no whole number goes as the number it reads as.
+Value KeyOf(const std::string& text)
+{
+    if (auto n = WholeNumber(text)) return {Value::Key, {}, 0, 0, *n};
+    return Num(ToNumber(text).value_or(0));
+}
 
 void Bind(OdbcStatement& st, int i, const Value& v)
 {
     switch (v.kind) {
     case Value::Number: st.BindDouble(i, v.number); break;
     case Value::Integer: st.BindInt(i, v.integer); break;
+    case Value::Key: st.BindInt64(i, v.key); break;
     case Value::Text: st.BindText(i, v.text); break;
     }
 }
@@ -97,7 +118,7 @@ bool BirthData(OdbcConnection& db, const std::string& chartNo, std::string& era,
 {
     era = year = month = day = "";
     OdbcStatement st(db, "SELECT 年号, 生年, 月, 日 FROM 患者マスター WHERE カルテ番号 = ?");
-    st.BindDouble(1, ToNumber(chartNo).value_or(0));
+    Bind(st, 1, KeyOf(chartNo));
     if (!st.Execute() || !st.Fetch()) return false;
     era = st.Text(1).value_or("");
     year = st.Text(2).value_or("");
@@ -120,12 +141,15 @@ std::optional<DynaVisit> DynaJyusinGet(OdbcConnection& db, std::string_view pati
 {
     std::string id = PlainNumber(patientId);
     if (id.empty() || id[0] == '-') return std::nullopt;
-    auto low = ToNumber(id + "0");
-    auto high = ToNumber(id + "9");
+    // The chart numbers of the ID are the ID with one more digit; they are whole numbers, so an
+    // ID with decimals or too long for one has none.
+    auto low = WholeNumber(id + "0");
+    auto high = WholeNumber(id + "9");
+    if (!low || !high) return std::nullopt;
     OdbcStatement st(db, "SELECT カルテ番号, 受診日, 受診コード FROM 受診 WHERE カルテ番号 BETWEEN ? AND ? "
                          "ORDER BY カルテ番号 DESC, 受診日 DESC");
-    st.BindDouble(1, *low);
-    st.BindDouble(2, *high);
+    st.BindInt64(1, *low);
+    st.BindInt64(2, *high);
     if (!st.Execute()) return std::nullopt;
     // The visit date is compared as its year, month and day, whatever the driver's date form.
     while (st.Fetch()) {
@@ -181,8 +205,8 @@ std::string DynaSyojyoSet(OdbcConnection& db, const DynaVisit& v, std::string_vi
     std::string date = DateSlashed(ymd);
     std::string t(hms);
     if (withTime && t.size() >= 6) date += " " + t.substr(0, 2) + ":" + t.substr(2, 2) + ":" + t.substr(4, 2);
-    const Value visit = Num(ToNumber(v.visitCode).value_or(0));
-    const Value chart = Num(ToNumber(v.chartNo).value_or(0));
+    const Value visit = KeyOf(v.visitCode);
+    const Value chart = KeyOf(v.chartNo);
     std::string error;
 
     bool bpRow = !x.weight.empty() || !x.bmi.empty() ||
@@ -269,7 +293,7 @@ std::string DynaKenyouSet(OdbcConnection& db, const DynaVisit& v, std::string_vi
     const std::pair<const char*, const std::string*> marks[] = {{"蛋白", &u.protein}, {"糖", &u.glucose},
                                                                 {"潜血", &u.blood},   {"ウロ", &u.urobilinogen},
                                                                 {"白血球", &u.leukocytes}, {"ケトン体", &u.ketones}};
-    Columns cols = {{"カルテ番号", Num(ToNumber(v.chartNo).value_or(0))}};
+    Columns cols = {{"カルテ番号", KeyOf(v.chartNo)}};
     bool any = false;
     for (const auto& [name, value] : marks) {
         if (value->empty()) continue;
@@ -278,7 +302,7 @@ std::string DynaKenyouSet(OdbcConnection& db, const DynaVisit& v, std::string_vi
     }
     if (!any) return {};
     if (auto ph = ToNumber(u.ph)) cols.emplace_back("ＰＨ", Num(*ph));
-    return Upsert(db, "受診症状検尿", {{"受診コード", Num(ToNumber(v.visitCode).value_or(0))}, {"受診日", Txt(DateSlashed(ymd))}},
+    return Upsert(db, "受診症状検尿", {{"受診コード", KeyOf(v.visitCode)}, {"受診日", Txt(DateSlashed(ymd))}},
                   cols);
 }
 

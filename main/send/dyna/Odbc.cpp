@@ -133,6 +133,15 @@ void OdbcStatement::BindInt(int i, long v)
         Fail("bind");
 }
 
+void OdbcStatement::BindInt64(int i, std::int64_t v)
+{
+    if (!ok_) return;
+    bigs_.push_back(std::make_unique<std::int64_t>(v));
+    if (!SQL_SUCCEEDED(SQLBindParameter(static_cast<SQLHSTMT>(stmt_), static_cast<SQLUSMALLINT>(i), SQL_PARAM_INPUT,
+                                        SQL_C_SBIGINT, SQL_BIGINT, 0, 0, bigs_.back().get(), 0, nullptr)))
+        Fail("bind");
+}
+
 bool OdbcStatement::Execute()
 {
     if (!ok_) return false;

@@ -1,6 +1,7 @@
 #pragma once
 // A small ODBC client for DYNA's own database (reached through a data source the site sets up).
 // Statements are prepared and every value is bound; texts travel as UTF-8.
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -42,6 +43,8 @@ public:
     void BindText(int i, std::string_view v);
     void BindDouble(int i, double v);
     void BindInt(int i, long v);
+    // A whole number of 64 bits (keys such as chart numbers), never through floating point.
+    void BindInt64(int i, std::int64_t v);
     bool Execute();
     bool Fetch();
     std::optional<std::string> Text(int col);   // 1-based; NULL -> nullopt
@@ -55,6 +58,7 @@ private:
     std::vector<std::unique_ptr<std::string>> texts_;
     std::vector<std::unique_ptr<double>> doubles_;
     std::vector<std::unique_ptr<long>> ints_;
+    std::vector<std::unique_ptr<std::int64_t>> bigs_;
     std::vector<std::unique_ptr<long>> lengths_;
 };
 

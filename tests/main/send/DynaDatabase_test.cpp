@@ -120,6 +120,33 @@ TEST_F(DynaDatabaseTest, BirthDataThatGivesNoAgeIsShownAndTheRowIsStillSaved)
               (std::vector<std::string>{"170.0|65.0|1|1"}));
 }
 
+TEST_F(DynaDatabaseTest, LongPatientIdsFindTheirOwnChartNumbersOnly)
+{
+    // Chart and visit numbers of 18 digits: a double holds only about 16 of them.
+    {
+        qz::sql::Database d(mdb);
+        d.exec("DROP TABLE 受診; CREATE TABLE 受診 (カルテ番号 INTEGER, 受診日 TEXT, 受診コード INTEGER);"
+               "DROP TABLE 受診症状検尿;"
+               "CREATE TABLE 受診症状検尿 (受診コード INTEGER, カルテ番号 INTEGER, 受診日 TEXT, 蛋白 TEXT, 糖 TEXT,"
+               " 潜血 TEXT, ウロ TEXT, ＰＨ REAL, 白血球 TEXT, ケトン体 TEXT);"
+               "INSERT INTO 受診 VALUES (123456789012345664, '2026/03/04', 900000000000000001),"
+               " (123456789012345675, '2026/03/04', 900000000000000003);");
+    }
+    fx.AddHeader("00000001", "0120", "12345678901234567", "20260304");
+    fx.AddItems("00000001", {{"0120150", "PRO", "+"}});
+    EXPECT_EQ(DataSend(fx.env, "00000001", "1"), 0) << (fx.log.empty() ? "" : fx.log.back());
+    EXPECT_EQ(Rows("SELECT 受診コード, カルテ番号, 蛋白 FROM 受診症状検尿"),
+              (std::vector<std::string>{"900000000000000003|123456789012345675|(+)"}));
+    // A chart number of the ID before (12345678901234566 and 4) is not this patient's.
+    {
+        qz::sql::Database d(mdb);
+        d.exec("DELETE FROM 受診 WHERE 受診コード = 900000000000000003; DELETE FROM 受診症状検尿;");
+    }
+    fx.log.clear();
+    EXPECT_EQ(DataSend(fx.env, "00000001", "1"), 14);
+    EXPECT_TRUE(Rows("SELECT * FROM 受診症状検尿").empty());
+}
+
 TEST_F(DynaDatabaseTest, UrineMarksInDynaNotation)
 {
     fx.AddHeader("00000001", "0120", "123", "20260304");

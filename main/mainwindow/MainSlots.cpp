@@ -176,8 +176,9 @@ void MainWindow::slotAction(int n)
         }
     }
     if (code == "1410" && mode == "2") {
-        // The veterinary analyser takes its work request before the capture program starts.
-        std::string failed = qz::orders::OrderXmlWorkRequest(db_, qz::Trim(patientId), slotValue(n, "Path2"),
+        // The veterinary analyser takes its work request, for the ID typed in the box (also with
+        // reception numbers), before the capture program starts.
+        std::string failed = qz::orders::OrderXmlWorkRequest(db_, qz::Trim(S(txtKId_->text())), slotValue(n, "Path2"),
                                                              std::chrono::system_clock::now());
         if (!failed.empty()) {
             prompt_->error(Q(failed));

@@ -168,10 +168,9 @@ void MainWindow::buildUi()
         r->setFixedSize(25, 21);
         r->hide();
         connect(r, &controls::TobrenXPButton::Click, this, [this, n] {
-            // Slots 1 to MCCnt (and an instrument's slot above it, which also starts); rack mode only.
+            // Slots 1 to MCCnt in rack mode only.
             const std::optional<long> count = NumberOf(user("MCCnt"));
-            const bool counted = count && n <= *count;
-            if ((!counted && !configuredSlot(n)) || slotValue(n, "IDEntry") != "4") return;
+            if (!count || n > *count || slotValue(n, "IDEntry") != "4") return;
             // The window may have been closed from its own menu: then the click opens it again.
             const bool open = opt_.services.rackWindowOpen ? opt_.services.rackWindowOpen() : rackShown_;
             if (!open) rackShown_ = false;

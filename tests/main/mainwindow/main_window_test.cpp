@@ -478,11 +478,12 @@ TEST_F(WindowFixture, ShiftF1TogglesEverySlotWithoutAQuestion)
 TEST_F(WindowFixture, RackButtonOpensAndClosesTheRackWindowForSlotsOneToMcCntInRackMode)
 {
     fs::create_directories(data);
-    // Slot 2 holds no instrument but counts (MCCnt 2); slot 3 is beyond MCCnt without one; slot 1
-    // is not in rack mode.
+    // Slot 2 holds no instrument but counts (MCCnt 2); slots 3 and 4 are beyond MCCnt, 4 with an
+    // instrument; slot 1 is not in rack mode.
     WriteIni(data / "QZ_Varnet.ini", "[User]\nMCCnt=2\nAppPath=" + data.string() +
                                          "\n[MC1]\nMcd=1900\nName=血球\nConnect=1\nIDEntry=0\n"
-                                         "[MC2]\nMcd=0002\nIDEntry=4\n[MC3]\nMcd=0003\nIDEntry=4\n");
+                                         "[MC2]\nMcd=0002\nIDEntry=4\n[MC3]\nMcd=0003\nIDEntry=4\n"
+                                         "[MC4]\nMcd=0520\nName=尿\nConnect=1\nIDEntry=4\n");
     MainWindowOptions o = Options();
     std::vector<bool> shown;
     o.services.rackWindow = [&](bool show) { shown.push_back(show); };
@@ -491,6 +492,7 @@ TEST_F(WindowFixture, RackButtonOpensAndClosesTheRackWindowForSlotsOneToMcCntInR
     auto click = [&](int n) { emit w.findChild<qz::controls::TobrenXPButton*>(QString("rack%1").arg(n))->Click(); };
     click(1);
     click(3);
+    click(4);   // an instrument's slot above MCCnt: its rack button does nothing
     EXPECT_TRUE(shown.empty());
     click(2);
     click(2);
@@ -1262,6 +1264,26 @@ TEST_F(ActionFixture, PatientSlotPreparesItsInstrumentsLinkFolderBeforeItStarts)
         } else {
             EXPECT_EQ(prompt.errors, std::vector<QString>{QStringLiteral("XMLファイルを出力するフォルダが指定されていません。")});
         }
+        w->close();
+        w.reset();
+    }
+    // With reception numbers the request is made for the text of the ID box, not the order's patient.
+    {
+        qz::test::TempDataDir own;
+        data = own.dataFolder();
+        prompt.errors.clear();
+        const fs::path out = own.root() / "request";
+        Start("IDEntry=1\n", "[MC1]\nMcd=1410\nName=動物\nConnect=1\nIDEntry=2\nPath2=" + out.string() + "\n");
+        w->findChild<QLineEdit*>("txtKId")->setText(QStringLiteral(" R7 "));
+        w->findChild<QLineEdit*>("txtName")->setText(QStringLiteral("ポチ"));
+        w->slotAction(1);
+        EXPECT_TRUE(prompt.errors.empty());
+        std::vector<std::string> names;
+        std::error_code ec;
+        for (fs::directory_iterator it(out, ec), end; !ec && it != end; it.increment(ec))
+            names.push_back(it->path().filename().string());
+        ASSERT_EQ(names.size(), 1u);
+        EXPECT_EQ(names[0].rfind("R7_", 0), 0u) << names[0];
         w->close();
         w.reset();
     }

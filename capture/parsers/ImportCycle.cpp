@@ -171,6 +171,8 @@ void ImportCycle::Start(const fs::path& folder, Missing create)
     const bool missing = inData.empty() || ec || !fs::is_directory(root_, ec);
     if (missing || HoldsOwnFolders(run.Ctx(), root_)) {
         // Said once while the folder stays unusable, not at every tick. The import goes on polling.
+        if (missing && create.silent)
+            return;
         if (!memory.folderReported && missing && !create.routine.empty())
             run.LogLine("対象となるフォルダが指定されていません(" + std::string(create.routine) + ") -- Error=0:");
         else if (!memory.folderReported)
@@ -197,10 +199,10 @@ void ImportCycle::Start(const fs::path& folder, Missing create)
     // image, say) is known to be still as well.
     for (const fs::path& file : memory.files.Steady(all, memory.takeAtOnce))
         steady_.insert(file.string());
-    anyFound_ = !found.empty();
     for (const fs::path& file : found)
         if (steady_.count(file.string()) && !capture::FileInUse(file))
             ready_.push_back(file);
+    found_ = std::move(found);
     for (std::set<std::string>* said : {&memory.heldBack, &memory.unreadable})
         for (auto it = said->begin(); it != said->end();)
             it = memory.files.Seen(*it) ? std::next(it) : said->erase(it);
@@ -267,10 +269,10 @@ void ImportCycle::Unreadable(const fs::path& input)
 void ImportCycle::KeepList(const std::string& name) const
 {
     const std::string& data = run_.Ctx().baseFolder;
-    if (data.empty() || ready_.empty())
+    if (data.empty() || found_.empty())
         return;
     std::string text;
-    for (const fs::path& file : ready_)
+    for (const fs::path& file : found_)
         text += file.string() + "\r\n";
     text += "\r\n";
     std::string error;
@@ -361,11 +363,16 @@ bool ImportCycle::Take(const fs::path& input, const LetGo& letGo, EmptyFile empt
         // Something the input gave could not be kept: none of its results go over, and it stays to
         // be read whole again at a later tick.
         run_.DiscardFiles();
-    } else if (GaveNothing(input, letGo, empty)) {
-        // Its empty result files go as ever, but its bytes are all there is of it: they are set
-        // aside, not deleted with them.
-        run_.HandOver(empty);
+    } else if (GaveNothing(input, letGo)) {
+        // Its bytes are all there is of it: they are set aside, not deleted with its result files,
+        // and nothing of it goes over as an empty result (an empty file is deleted, said
+        // "Size=0のため出力なし").
+        run_.HandOver(empty == EmptyFile::HandOver ? EmptyFile::Delete : empty);
+        // What would have left with it (its control file, its picture) goes aside with it.
+        const std::vector<capture::HandOverNote::Companion> with = with_;
         Quarantine(input, kNothingTaken);
+        for (const capture::HandOverNote::Companion& w : with)
+            Quarantine(w.file, kNothingTaken);
         return false;
     } else {
         taken = HandOverAndLetGo(input, letGo, empty);
@@ -374,9 +381,9 @@ bool ImportCycle::Take(const fs::path& input, const LetGo& letGo, EmptyFile empt
     return taken;
 }
 
-bool ImportCycle::GaveNothing(const fs::path& input, const LetGo& letGo, EmptyFile empty) const
+bool ImportCycle::GaveNothing(const fs::path& input, const LetGo& letGo) const
 {
-    if (empty != EmptyFile::Delete || letGo.keep || !letGo.done.empty() || run_.AnyLinePending())
+    if (letGo.keep || !letGo.done.empty() || run_.AnyLinePending())
         return false;
     std::error_code ec;
     const std::uintmax_t size = fs::file_size(input, ec);

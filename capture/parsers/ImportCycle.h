@@ -62,10 +62,12 @@ using qz::MoveFileTo;
 
 // What a missing link folder does: it is reported once while it stays missing, by the importer's own
 // line "対象となるフォルダが指定されていません(<routine>) -- Error=0:" where it has one; or it is made
-// and then listed. Either way the import goes on polling.
+// and then listed; or, for an importer that says nothing of it, the tick just ends. Either way the
+// import goes on polling.
 struct MissingLinkFolder {
     bool create = false;
     std::string_view routine;
+    bool silent = false;
 };
 
 class ImportCycle {
@@ -74,6 +76,7 @@ public:
     using Missing = MissingLinkFolder;
     static constexpr Missing kReport{};
     static constexpr Missing kCreate{true, {}};
+    static constexpr Missing kSilent{false, {}, true};
     static constexpr Missing Named(std::string_view routine) { return {false, routine}; }
 
     // The link folder is the slot's InData.
@@ -92,16 +95,16 @@ public:
     // The files to read at this tick, in name order (subfolders after the folder's own files).
     const std::vector<std::filesystem::path>& Ready() const { return ready_; }
     // Whether the link folder holds any file of the pattern, ready or still being written.
-    bool AnyFound() const { return anyFound_; }
+    bool AnyFound() const { return !found_.empty(); }
     // A file of the link folder (or of a companion folder) that goes with an input (its image, its
     // report) is ready on the same terms: no writer holds it and it has not changed since the last
     // tick.
     bool CompanionReady(const std::filesystem::path& file) const;
 
     // Hands the run's open result file(s) over; the input is deleted only when that worked, and
-    // is otherwise kept for the next tick. Returns true when the input was removed. With
-    // EmptyFile::Delete an input that is not empty but gave no line at all is not removed with its
-    // empty files: it goes to Quarantine, said with its name (an input of no bytes is removed). When something
+    // is otherwise kept for the next tick. Returns true when the input was removed. An input that
+    // is not empty but gave no line at all is not removed: it goes to Quarantine, said with its name,
+    // and its empty result files are not handed over (an input of no bytes is removed). When something
     // the input gave could not be kept before (the run reported a failure since the input began:
     // a side file, an attachment), nothing of it goes over and the input stays. A note in the work
     // folder covers the steps from the first file going over to the input's removal, so that a
@@ -141,9 +144,10 @@ public:
     // The same report for an input an importer could not read by its own means.
     void Unreadable(const std::filesystem::path& input);
 
-    // The list of the files found at this tick, kept in the data folder as `name` ("WkData1720.txt"):
-    // one path a line, each ended by CR LF, and one more CR LF at the end. Replaced at every tick
-    // that finds files; a tick without files leaves the last list as it is.
+    // The list of the files found at this tick (ready or still being written), kept in the data
+    // folder as `name` ("WkData1720.txt"): one path a line, each ended by CR LF, and one more CR LF
+    // at the end. Replaced at every tick that finds files; a tick without files leaves the last list
+    // as it is.
     void KeepList(const std::string& name) const;
 
     // A ready input the importer leaves for a later tick (its gate is shut): `reason` and the file
@@ -164,9 +168,9 @@ private:
         std::optional<capture::HandOverNote::Append> record;
     };
     bool Take(const std::filesystem::path& input, const LetGo& letGo, EmptyFile empty);
-    // An input of some bytes from which no line came, where the empty result files are deleted and
-    // the input would go with them.
-    bool GaveNothing(const std::filesystem::path& input, const LetGo& letGo, EmptyFile empty) const;
+    // An input of some bytes from which no line came (neither a result nor an error line), which
+    // would leave the link folder with nothing kept of it.
+    bool GaveNothing(const std::filesystem::path& input, const LetGo& letGo) const;
     bool HandOverAndLetGo(const std::filesystem::path& input, const LetGo& letGo, EmptyFile empty);
     // The input at hand is dealt with: a failure the run reported so far belongs to it (or to one
     // before it), not to the next one.
@@ -189,7 +193,7 @@ private:
     ImportMemory* memory_ = nullptr;
     bool usable_ = false;
     std::vector<std::filesystem::path> ready_;
-    bool anyFound_ = false;
+    std::vector<std::filesystem::path> found_; // every file of the pattern, ready or not
     std::set<std::string> steady_;   // every file of the folder as still as a ready input
     bool earlierFailed_ = false; // failures of inputs dealt with before the one at hand
     std::vector<capture::HandOverNote::Companion> with_; // files that go with the input at hand

@@ -209,6 +209,9 @@ void ReadQzBase(ParseRun& run, const Layout& layout)
         // The input goes only once its result files lie in the hand-over folder.
         cycle.HandOverAndRemove(file, EmptyFile::HandOver);
     }
+    // Files still being written are read at a later tick: the pass says nothing of them.
+    if (!any && cycle.AnyFound() && cycle.Ready().empty())
+        return;
     if (!any) {
         run.LogLine("出力データなし -- ");
         run.Report().notice = std::string(kNoData);

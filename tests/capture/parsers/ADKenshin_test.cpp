@@ -95,11 +95,12 @@ TEST_F(ADKenshin, CommandLinePatientAndIncompleteHeads)
     Drop("Kekka4.ctl", "");
     ASSERT_EQ(TwoTicks().handedOver.size(), 1u);
     EXPECT_EQ(h.Lines().size(), 1u);
-    // Only unknown items: an empty result file, handed over.
+    // Only unknown items: no result came, so the pair is set aside, and no empty file goes over.
     Drop("Kekka3.csv", "20261216,093000,1,14,5\r\n");
     Drop("Kekka3.ctl", "");
-    ASSERT_EQ(TwoTicks().handedOver.size(), 1u);
-    EXPECT_TRUE(h.Lines().empty());
+    EXPECT_TRUE(TwoTicks().handedOver.empty());
+    EXPECT_TRUE(fs::exists(fs::path(h.ctx.baseFolder) / "Quarantine" / "9020" / "Kekka3.csv"));
+    EXPECT_TRUE(fs::exists(fs::path(h.ctx.baseFolder) / "Quarantine" / "9020" / "Kekka3.ctl"));
 }
 
 } // namespace

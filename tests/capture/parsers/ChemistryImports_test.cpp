@@ -223,7 +223,8 @@ TEST_F(Ace, OutOfRangeMarksAreNotConvertedAndOtherFilesStay)
     Put("RT3.csv", "XYZ", "1", "u");
     Put("other.csv", "CRP", "1", "mg/dL");
     ParseReport r = TwoTicks();
-    ASSERT_EQ(r.handedOver.size(), 3u);
+    // RT3.csv gives no line: it is set aside, and no empty file goes over for it.
+    ASSERT_EQ(r.handedOver.size(), 2u);
     EXPECT_FALSE(r.failed);
     auto files = h.Files();
     ASSERT_EQ(files[0].size(), 1u);
@@ -231,7 +232,7 @@ TEST_F(Ace, OutOfRangeMarksAreNotConvertedAndOtherFilesStay)
     EXPECT_EQ(Fields(files[0][0])[9], "L");
     EXPECT_EQ(Fields(files[1][0])[7], "1030010");
     EXPECT_EQ(Fields(files[1][0])[13], "＞20");
-    EXPECT_TRUE(files[2].empty());
+    EXPECT_TRUE(fs::exists(fs::path(h.ctx.baseFolder) / "Quarantine" / "1030" / "RT3.csv"));
     EXPECT_TRUE(fs::exists(in / "other.csv"));
     EXPECT_FALSE(fs::exists(in / "RT1.csv"));
 }

@@ -238,7 +238,7 @@ TEST(ClosingLine, OneLinePerCallNamingTheLastResultsPatient)
              h.Tick();
          },
          2, {"出力完了(Write) -- 2280-789-5" + kTail}},
-        {"Xprecia Stride, header only", "2280",
+        {"Xprecia Stride, header only (the file set aside)", "2280",
          [](Harness& h) {
              Put(LinkFolder(h) / "export.csv", "Date,x,ID,a,b,c,INR\r\n");
              h.Tick();
@@ -291,7 +291,12 @@ TEST(ClosingLine, OneLinePerCallNamingTheLastResultsPatient)
         h.ctx.entryKey = "5";
         c.run(h);
         EXPECT_EQ(h.Files().size(), c.files);
-        EXPECT_EQ(h.pane, c.pane);
+        // The closing lines, without the line that sets aside an input that gave nothing.
+        std::vector<std::string> pane;
+        for (const std::string& l : h.pane)
+            if (l.rfind("取込エラー【 unreadable input", 0) != 0)
+                pane.push_back(l);
+        EXPECT_EQ(pane, c.pane);
     }
 }
 

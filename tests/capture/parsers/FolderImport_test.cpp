@@ -161,6 +161,12 @@ TEST_F(QzBase, OutcomeWithoutData)
     r = TwoTicks();
     EXPECT_EQ(r.notice, "出力データがありません。");
     EXPECT_TRUE(r.handedOver.empty());
+    // The first tick that sees a file still being written says nothing of it.
+    std::filesystem::remove(in / "only.dat");
+    h.pane.clear();
+    Drop("new.csv", "2024/03/05,000123,ｶﾅ,1,K1,AST,,1,9,0,30,mg/dL\r\n");
+    h.Tick();
+    EXPECT_FALSE(PaneHas("出力データなし"));
 
     // A missing link folder is reported once, in the import's own line, not at every tick.
     h.pane.clear();
@@ -316,8 +322,6 @@ TEST_F(ClosingLine, OneLinePerPass)
           {"Kekka2.ctl", ""}},
          1,
          "9020-42-E1:"},
-        // health check: a pair whose lines carry no known item gives an empty file and no closing line
-        {"9020", {{"Kekka3.csv", "20240305,0900,43,14,9\r\n"}, {"Kekka3.ctl", ""}}, 0, ""},
     };
     for (const Case& c : cases) {
         h.pane.clear();

@@ -165,7 +165,9 @@ TEST_F(Ingai, OneBackupUnderOutFileAndTheWorkFiles)
 
     // Without OutPath there is no copy anywhere, and the log says so.
     h.ctx.settings.outPath.clear();
-    Drop("5.dat", Join({Rec("5")}));
+    Record five = Rec("5");
+    Slot(five, 1, "K1", "30");
+    Drop("5.dat", Join({five}));
     EXPECT_EQ(h.Tick().handedOver.size(), 1u);
     EXPECT_TRUE(PaneHas("OutPath未設定のためバックアップなし -- "));
 }

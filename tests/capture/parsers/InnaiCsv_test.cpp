@@ -76,11 +76,13 @@ TEST_F(InnaiCsv, WhichFilesAndLinesMakeResultFiles)
     Drop("sub/one.csv", std::string(kHeader) + Sample("20261216,1,x,5,", "", "", "", "TP,"));
     Drop("other.txt", "x\r\n");
     const ParseReport r = TwoTicks();
-    // A header alone gives nothing; a sample without any value an empty file, handed over.
-    ASSERT_EQ(r.handedOver.size(), 1u);
-    EXPECT_TRUE(h.Files()[0].empty());
+    // Neither a header alone nor a sample without any value gives a result: both files are set
+    // aside, and no empty file goes over for them.
+    EXPECT_TRUE(r.handedOver.empty());
     EXPECT_FALSE(Exists("header.CSV"));
     EXPECT_FALSE(Exists("sub/one.csv"));
+    EXPECT_TRUE(fs::exists(fs::path(h.ctx.baseFolder) / "Quarantine" / "9000" / "header.CSV"));
+    EXPECT_TRUE(fs::exists(fs::path(h.ctx.baseFolder) / "Quarantine" / "9000" / "one.csv"));
     EXPECT_TRUE(Exists("other.txt"));
     // ERCP without its blank is no round; a short line keeps none of the earlier patient.
     Drop("b.csv", std::string(kHeader) + Sample("20261216,1,x,5,", "", "ERCP2h後", "", "TP,6") + "20261217,2\r\n" +

@@ -91,9 +91,22 @@ void OptionHistory1570::Took(const Key& key) {
 
 void OptionHistory1570::Refresh() {
     const std::optional<std::uintmax_t> size = qz::AppendPlace(file_);
-    if (size == knownSize_) return;
+    if (!size) return;
+    const std::uintmax_t known = knownSize_.value_or(0);
+    // A file removed or cut short while the program runs changes nothing of the table until the
+    // next start; its growth from there on is read as lines added.
+    if (*size <= known) {
+        knownSize_ = size;
+        return;
+    }
+    std::ifstream in(file_, std::ios::binary);
+    std::string added(static_cast<std::size_t>(*size - known), '\0');
+    if (!in.seekg(static_cast<std::streamoff>(known)) || !in.read(added.data(), static_cast<std::streamsize>(added.size())))
+        return; // looked at again at the next poll
+    const SettingsTable rows = TableFromLines(SplitTableLines(qz::FromCp932(added)), TableSpec{0, 4, false});
+    for (const auto& row : rows.Rows())
+        table_.AddRow(row);
     knownSize_ = size;
-    table_ = LoadSettingsTable(file_, TableSpec{0, 4, false});
 }
 
 bool OptionHistory1570::Append(const Key& key) {

@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <set>
 #include <optional>
 #include <string>
 
@@ -55,12 +56,17 @@ public:
     std::optional<Planned> PlanAppend(const Key& key) const;
     // The row of a line such a step added.
     void Took(const Key& key);
-    // Loads the file again when it changed since it was loaded or added to here: a hand-over
-    // finished at a start or a later tick added its line.
+    // Adds the lines the file gained at its end since it was loaded or added to here: a hand-over
+    // finished at a start or a later tick added its line. A file removed or cut short takes no row
+    // away until the next start.
     void Refresh();
     const std::filesystem::path& File() const { return file_; }
+    // A line whose first four fields are no Shift_JIS text has no row to record it by: true the first
+    // time it is met while the program runs.
+    bool FirstRefusal(const std::string& line) { return refused_.insert(line).second; }
 
 private:
+    std::set<std::string> refused_;
     friend OptionHistory1570 OptionLoad1570(const std::filesystem::path& base);
     std::filesystem::path file_;
     SettingsTable table_;

@@ -419,6 +419,14 @@ void ParseRun::Malformed(const std::string& raw, const std::string& reason, bool
         WriteErrorLine("受信データ異常。");
 }
 
+void ParseRun::MalformedBytes(std::string_view bytes, const std::string& reason)
+{
+    capture::KeepRawBytes(ctx_, bytes, CodeNumber(code_), ctx_.Now().Stamp(), 1);
+    SyncLogFields();
+    capture::ReportFailure(ctx_, reason);
+    WriteErrorLine("受信データ異常。");
+}
+
 void ParseRun::SyncLogFields()
 {
     ctx_.curKanjyaId = LogId(line.KanjyaId);

@@ -8,6 +8,7 @@
 #include "capture/parsers/ValueRules.h"
 #include "capture/parsers/bloodgas/BloodGasParsers.h"
 #include "capture/parsers/bloodgas/ReceptionInput.h"
+#include "base/foundation/TextCodec.h"
 
 #include <cctype>
 #include <cstdio>
@@ -60,11 +61,29 @@ void TakeLine(ParseRun& run, const std::vector<std::string>& f)
     }
 }
 
+// The first four fields of a line, each trimmed, quotes kept, as the history keeps them: read from
+// the line's bytes, so that a line holding a byte that is not Shift_JIS beyond them is known too
+// ("," is never part of a two-byte character). nullopt when one of them is no Shift_JIS text.
+std::optional<capture::OptionHistory1570::Key> KeyOf(const std::string& raw)
+{
+    std::vector<std::string> f = Split(raw, ',');
+    f.resize(std::max<std::size_t>(f.size(), 4));
+    capture::OptionHistory1570::Key key;
+    for (std::size_t k = 0; k < key.size(); ++k) {
+        CheckedText text = DecodeCp932(f[k]);
+        if (!text.ok())
+            return std::nullopt;
+        key[k] = Trim(text.text);
+    }
+    return key;
+}
+
 } // namespace
 
 void FingraphEdit(ParseRun& run)
 {
-    ImportCycle cycle(run, "*.csv", ImportCycle::Walk::FolderOnly);
+    // A link folder that is not there ends the poll without a word.
+    ImportCycle cycle(run, "*.csv", ImportCycle::Walk::FolderOnly, ImportCycle::kSilent);
     run.Defaults();
     run.line.KensaYmd.clear();
     run.line.KensaHm.clear();
@@ -74,39 +93,52 @@ void FingraphEdit(ParseRun& run)
     int n = 0;
     for (const std::filesystem::path& file : cycle.Ready()) {
         ++n;
-        std::string text;
-        if (!ReadLinkFile(cycle, file, text))
+        // The meter's file stays where it is and grows: it is read line by line, each line checked
+        // on its own, never set aside whole.
+        const std::optional<std::string> bytes = cycle.Read(file);
+        if (!bytes)
             continue;
         const std::string stamp = run.Ctx().Now().Stamp();
         char number[16];
         std::snprintf(number, sizeof number, "%04d", n);
-        const std::vector<std::string> lines = capture::SplitTableLines(text);
+        const std::vector<std::string> lines = capture::SplitTableLines(*bytes);
         for (std::size_t i = 0; i < lines.size(); ++i) {
-            if (i == 0 && (lines[0].empty() || !std::isdigit(static_cast<unsigned char>(lines[0][0]))))
+            const std::string& raw = lines[i];
+            if (i == 0 && (raw.empty() || !std::isdigit(static_cast<unsigned char>(raw[0]))))
                 continue; // the header
-            std::vector<std::string> f = Split(lines[i], ',');
-            f.resize(std::max<std::size_t>(f.size(), 4));
-            const capture::OptionHistory1570::Key key = {Trim(f[0]), Trim(f[1]), Trim(f[2]), Trim(f[3])};
-            if (history.Contains(key))
+            const std::optional<capture::OptionHistory1570::Key> key = KeyOf(raw);
+            if (key ? history.Contains(*key) : !history.FirstRefusal(raw))
                 continue;
             capture::DataSaveFile(run.Ctx(), file, 1570, stamp, number, "csv");
-            if (Value(f[0]).find('/') == std::string::npos)
+            if (Split(raw, ',').front().find('/') == std::string::npos)
                 continue; // no measurement (yet): looked at again at the next poll
-            const std::optional<capture::OptionHistory1570::Planned> record = history.PlanAppend(key);
+            // A line without a key of text cannot be recorded: it is refused once while the program runs.
+            const std::optional<capture::OptionHistory1570::Planned> record =
+                key ? history.PlanAppend(*key) : std::optional(capture::OptionHistory1570::Planned{});
             if (!record) {
                 capture::ReportFailure(run.Ctx(), "cannot look at " + history.File().string() + ": the line waits");
                 break;
             }
-            TakeLine(run, f);
-            const std::string tail = run.Code() + ":" + run.Ctx().Now().LogText();
-            run.LogTexts("登録完了(QZ_Base) -- " + tail, "QZ_Comm 登録完了(QZ_Base) -- " + tail);
+            CheckedText text = DecodeCp932(raw);
+            if (text.ok()) {
+                std::vector<std::string> f = Split(text.text, ',');
+                f.resize(std::max<std::size_t>(f.size(), 4));
+                TakeLine(run, f);
+                const std::string tail = run.Code() + ":" + run.Ctx().Now().LogText();
+                run.LogTexts("登録完了(QZ_Base) -- " + tail, "QZ_Comm 登録完了(QZ_Base) -- " + tail);
+            } else {
+                // Refused alone: kept raw with an error line; the lines beside it go over.
+                run.OpenResultFile();
+                run.MalformedBytes(raw, std::to_string(i + 1) + "行目 文字コード不正: " + text.error);
+            }
             // The line is recorded as taken once its results lie in the hand-over folder, in the
             // one hand-over note, so that a kill at any point neither loses the line nor hands it
             // over twice. A hand-over not finished is finished at a later tick, before the file is
             // read again.
             if (!cycle.HandOverAndRecord(file, {history.File(), record->bytes, record->at}, EmptyFile::Delete))
                 break;
-            history.Took(key);
+            if (key)
+                history.Took(*key);
         }
     }
 }

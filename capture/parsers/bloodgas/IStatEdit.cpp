@@ -113,7 +113,7 @@ void ISTATEdit(ParseRun& run)
 
 void ISTAT_LANEdit(ParseRun& run)
 {
-    ImportCycle cycle(run, "*.cds", ImportCycle::Walk::FolderOnly);
+    ImportCycle cycle(run, "*.cds", ImportCycle::Walk::FolderOnly, ImportCycle::kSilent);
     run.Defaults();
     int number = 0;
     for (const std::filesystem::path& file : cycle.Ready()) {

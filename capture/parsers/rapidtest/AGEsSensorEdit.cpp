@@ -31,7 +31,7 @@ void AGEsSensorEdit(ParseRun& run)
         if (IsNumber(f[0])) // header lines start with a title
             Measurement(run, f);
     };
-    // A data line ends before its date: the file is kept, set aside, not read without it.
+    // A data line that ends before its date is not read without it: it is refused alone.
     auto refuse = [](const std::string& line) {
         const std::vector<std::string> f = Split(line, ',');
         return IsNumber(f[0]) && f.size() < 8 ? std::string("項目不足") : std::string();

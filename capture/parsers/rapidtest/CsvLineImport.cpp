@@ -40,18 +40,14 @@ void ImportCsvLines(ParseRun& run, const std::function<void(const std::string&)>
         std::vector<std::string> lines;
         if (!TakeInput(run, cycle, file, ++number, "csv", lines))
             continue;
-        if (how.refuse) {
-            std::string why;
-            for (std::size_t n = 0; n < lines.size() && why.empty(); ++n)
-                if (const std::string reason = how.refuse(lines[n]); !reason.empty())
-                    why = std::to_string(n + 1) + "行目: " + reason;
-            if (!why.empty()) {
-                cycle.Quarantine(file, why);
-                continue;
-            }
+        for (std::size_t n = 0; n < lines.size(); ++n) {
+            // Every line is a reading of its own: one the import cannot take is refused alone (kept
+            // raw, said, an error line of its own) and the others go over.
+            if (const std::string reason = how.refuse ? how.refuse(lines[n]) : std::string(); !reason.empty())
+                run.Malformed(lines[n], std::to_string(n + 1) + "行目: " + reason);
+            else
+                reading(lines[n]);
         }
-        for (const std::string& line : lines)
-            reading(line);
         cycle.HandOverAndRemove(file, how.empty);
     }
 }

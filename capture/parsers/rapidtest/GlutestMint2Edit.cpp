@@ -43,7 +43,7 @@ void Reading(ParseRun& run, const std::string& line)
 void GlutestMint2Edit(ParseRun& run)
 {
     // A reading without value and comment leaves an empty file: deleted and said so.
-    // A reading line holds at least 16 columns: a shorter one sets its file aside.
+    // A reading line holds at least 16 columns: a shorter one is refused alone.
     auto refuse = [](const std::string& line) {
         return Split(line, ',').size() < 16 ? std::string("項目不足") : std::string();
     };

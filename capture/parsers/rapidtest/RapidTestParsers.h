@@ -41,14 +41,14 @@ struct CsvImport {
     bool createFolder = false;             // a missing link folder is made
     bool namesAtEnd = false;               // every file's closing line names the reading read last
     // Why a line is no reading the import can take ("" when it is one, or a line it passes over):
-    // asked of every line before any goes over; a file with such a line is set aside whole.
+    // such a line is refused alone, kept raw with an error line, and the other lines go over.
     std::function<std::string(const std::string&)> refuse;
 };
 
 // One tick of a per-line CSV import: every "*.csv" (any case) directly in the link folder, raw-saved,
 // each non-empty line handed to `reading`; the results of a file go over together, then the file
 // is removed. A file that cannot be read is reported and tried again at the next tick; one that is
-// not Shift_JIS text, or holds a line `refuse` names, is set aside with the reason.
+// not Shift_JIS text is set aside with the reason.
 void ImportCsvLines(ParseRun& run, const std::function<void(const std::string&)>& reading, const CsvImport& how);
 
 // The raw copy of a link-folder input under `number` and `extension` (named as `copyName` says),

@@ -155,7 +155,8 @@ void MediSafeEdit(ParseRun& run)
     cycle.KeepList("WkData1790.txt");
     // The poll's files go over after its last file: every closing line names the last line read.
     run.NameClosingLinesAtEnd();
-    if (cycle.Ready().empty()) {
+    // Said for a folder without any file; files still being written are read at a later poll.
+    if (!cycle.AnyFound()) {
         run.LogLine("出力データなし -- ");
         return;
     }
@@ -177,23 +178,20 @@ void MediSafeEdit(ParseRun& run)
         std::size_t needed = kind->dateField;
         for (const auto& [field, item] : kind->items)
             needed = std::max(needed, field);
-        const auto fieldsOf = [](const std::string& line) { return Split(RemoveAll(line, "\""), ','); };
-        // A line that is not blank and ends before the fields of its kind is no reading this
-        // import can place: the whole file is set aside with its reason, before any of it goes over.
-        const auto cut = std::find_if(lines->begin(), lines->end(), [&](const std::string& line) {
-            return !Trim(line).empty() && fieldsOf(line).size() < needed;
-        });
-        if (cut != lines->end()) {
-            cycle.Quarantine(file, std::to_string(cut - lines->begin() + 1) + "行目の項目が" + std::to_string(needed) +
-                                       "に足りません");
-            continue;
-        }
         run.OpenResultFile();
         SampleFiles files(run);
-        for (const std::string& line : *lines) {
-            const std::vector<std::string> f = fieldsOf(line);
-            if (f.size() < needed)
-                continue; // a blank line
+        for (std::size_t n = 0; n < lines->size(); ++n) {
+            const std::string& line = (*lines)[n];
+            const std::vector<std::string> f = Split(RemoveAll(line, "\""), ',');
+            if (f.size() < needed) {
+                // Each line is a reading of its own: one that ends before the fields of its kind is
+                // refused alone (kept raw, said, an error line of its own) and the others go over.
+                if (!Trim(line).empty()) {
+                    files.ErrorLine();
+                    run.Malformed(line, std::to_string(n + 1) + "行目の項目が" + std::to_string(needed) + "に足りません");
+                }
+                continue;
+            }
             run.SetPatientId(FieldAt(f, 2));
             DateTimeOf(run, FieldAt(f, kind->dateField), false);
             for (const auto& [field, item] : kind->items) {

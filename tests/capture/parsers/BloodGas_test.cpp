@@ -434,8 +434,11 @@ TEST(DCV2006, ReceptionWithADamagedFrameIsKeptRawWithAnErrorLine)
                             [](const std::string& l) { return l.find("チェックサム不一致") != std::string::npos; }));
 }
 
-// Bytes that are not CP932 text: nothing of the file is taken or recorded, and it is set aside.
-TEST(Fingraph, UndecodableBytesSetTheFileAside)
+// A line holding bytes that are not CP932 text is refused alone: kept raw with an error line of its
+// own, while the measurements beside it go over; the meter's file stays where it is. A refused line
+// whose first four fields are text is recorded as taken like any other; one whose key is no text is
+// refused once while the program runs.
+TEST(Fingraph, AnUndecodableLineIsRefusedAloneAndTheFileStays)
 {
     Harness h("1570");
     const std::filesystem::path in = std::filesystem::path(h.ctx.baseFolder) / "InData";
@@ -443,15 +446,56 @@ TEST(Fingraph, UndecodableBytesSetTheFileAside)
     h.ctx.settings.inData = in.string();
     h.ctx.Tables().history1570 = capture::OptionLoad1570(h.ctx.baseFolder);
     WriteFileAtomic(in / "m.csv", "Date,Time,No,ID,x,Na,unit,flag,K,unit,flag\r\n"
-                                  "2026/12/15,9:05,12,00123,x,14\x82\xFF,mmol/L,,4.1,mmol/L,\r\n");
+                                  "2026/12/15,9:05,12,00123,x,14\x82\xFF,mmol/L,,4.1,mmol/L,\r\n"
+                                  "2026/12/15,9:10,13,00124,x,139,mmol/L,,4.0,mmol/L,\r\n"
+                                  "2026/12/15,9:20,14,001\x82\xFF,x,138,mmol/L,,4.2,mmol/L,\r\n");
     h.Tick();
     h.Tick();
-    EXPECT_TRUE(h.Files().empty());
-    EXPECT_FALSE(std::filesystem::exists(in / "m.csv"));
-    EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(h.ctx.baseFolder) / "Quarantine" / "1570" / "m.csv"));
+    const auto files = h.Files();
+    ASSERT_EQ(files.size(), 3u);
+    EXPECT_EQ(files[0], std::vector<std::string>{"ERROR:受信データ異常。,1570,Analyser"});
+    EXPECT_EQ(Column(files[1], 3), (std::vector<std::string>{"124", "124"}));
+    EXPECT_EQ(files[2], std::vector<std::string>{"ERROR:受信データ異常。,1570,Analyser"});
+    EXPECT_TRUE(std::filesystem::exists(in / "m.csv"));
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(h.ctx.baseFolder) / "Quarantine"));
+    std::string raw;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(std::filesystem::path(h.ctx.baseFolder) / "Slog"))
+        if (e.is_regular_file() && ReadFileBytes(e.path(), raw) && raw.find("14\x82\xFF") != std::string::npos)
+            break;
+    EXPECT_NE(raw.find("14\x82\xFF"), std::string::npos);
     std::string history;
     ReadFileBytes(std::filesystem::path(h.ctx.baseFolder) / "QZ_OPTION1570.DAT", history);
-    EXPECT_EQ(history, "");
+    EXPECT_EQ(history, "2026/12/15,9:05,12,00123,\r\n2026/12/15,9:10,13,00124,\r\n");
+    h.Tick();
+    EXPECT_TRUE(h.Files().empty());
+}
+
+// The history file removed or cut short while the program runs changes nothing until the next
+// start: no measurement goes over again.
+TEST(Fingraph, AHistoryRemovedWhileRunningTakesNothingAgain)
+{
+    Harness h("1570");
+    const std::filesystem::path in = std::filesystem::path(h.ctx.baseFolder) / "InData";
+    std::filesystem::create_directories(in);
+    h.ctx.settings.inData = in.string();
+    h.ctx.Tables().history1570 = capture::OptionLoad1570(h.ctx.baseFolder);
+    const std::filesystem::path dat = std::filesystem::path(h.ctx.baseFolder) / "QZ_OPTION1570.DAT";
+    WriteFileAtomic(in / "m.csv", "2026/12/15,9:05,12,1,x,140,mmol/L,,4.1,mmol/L,\r\n"
+                                  "2026/12/15,9:10,13,2,x,139,mmol/L,,4.0,mmol/L,\r\n");
+    h.Tick();
+    h.Tick();
+    ASSERT_EQ(h.Files().size(), 2u);
+    WriteFileAtomic(dat, "2026/12/15,9:05,12,1,\r\n");
+    h.Tick();
+    EXPECT_TRUE(h.Files().empty());
+    std::filesystem::remove(dat);
+    h.Tick();
+    EXPECT_TRUE(h.Files().empty());
+    // A link folder that is not there: the poll ends without a word.
+    const std::size_t said = h.pane.size();
+    h.ctx.settings.inData = (in / "gone").string();
+    h.Tick();
+    EXPECT_EQ(h.pane.size(), said);
 }
 
 TEST(Fingraph, EachLineTakenOnceAcrossPollsRestartsAndFailedHandOvers)

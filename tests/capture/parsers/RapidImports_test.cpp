@@ -187,11 +187,12 @@ TEST_F(Viewer, AGEsSensorLinesAreResultsOfTheirOwn)
                                                  "1,\"00123\",x,x,x,0.45,x,2026/12/15 10:15:30\r\n"
                                                  "2,A-12,x,x,x,<1.0,x,2026/12/15 10:20:00\r\n"
                                                  "3,,x,x,x,,x,2026/12/15 10:25:00\r\n"));
-    // A data line that ends before its date is no reading: the file is set aside, kept whole.
+    // A data line that ends before its date is no reading: it is refused alone, kept raw with an
+    // error line of its own, and the good line before it goes over.
     ASSERT_TRUE(WriteFileAtomic(in / "cut.csv", "1,8,x,x,x,0.5,x,2026/12/15 11:00:00\r\n4,7,x\r\n"));
     ASSERT_TRUE(WriteFileAtomic(in / "data.txt", "x"));
     ParseReport r = Take(h);
-    ASSERT_EQ(r.handedOver.size(), 2u);
+    ASSERT_EQ(r.handedOver.size(), 4u);
     EXPECT_TRUE(r.deletedEmpty); // the line without a value
     auto f = qz::Split(h.Files()[0][0], ',');
     EXPECT_EQ((std::vector<std::string>{f[0], f[1], f[3], f[7], f[8], f[13], f[15]}),
@@ -201,16 +202,26 @@ TEST_F(Viewer, AGEsSensorLinesAreResultsOfTheirOwn)
     EXPECT_EQ(f[13], "＜1.0");
     EXPECT_FALSE(fs::exists(in / "DATA.CSV"));
     EXPECT_TRUE(fs::exists(in / "data.txt"));
-    EXPECT_TRUE(fs::exists(fs::path(h.ctx.baseFolder) / "Quarantine" / "2790" / "cut.csv"));
+    f = qz::Split(h.Files()[2][0], ',');
+    EXPECT_EQ(f[3], "8");
+    EXPECT_EQ(f[13], "0.5");
+    EXPECT_EQ(h.Files()[3].size(), 1u);
+    EXPECT_EQ(h.Files()[3][0].rfind("ERROR:受信データ異常。,2790", 0), 0u);
+    EXPECT_FALSE(fs::exists(in / "cut.csv"));
+    EXPECT_TRUE(fs::exists(fs::path(h.ctx.baseFolder) / "Slog"));
+    EXPECT_TRUE(std::any_of(h.pane.begin(), h.pane.end(),
+                            [](const std::string& l) { return l.find("2行目: 項目不足") != std::string::npos; }));
     // A closing line per result file, each naming what the fields held when the reading ended: the
-    // third measurement's patient "0" and the command line's entry key.
+    // last measurement's patient and the command line's entry key.
     std::vector<std::string> closing;
     for (const std::string& l : h.pane)
         if (l.find("出力") != std::string::npos)
             closing.push_back(l);
-    EXPECT_EQ(closing, (std::vector<std::string>{"出力完了(Write) -- 2790-0-K:2026-12-16 10:20:30",
-                                                 "出力完了(Write) -- 2790-0-K:2026-12-16 10:20:30",
-                                                 "Size=0のため出力なし -- 2790-0-K:2026-12-16 10:20:30"}));
+    EXPECT_EQ(closing, (std::vector<std::string>{"出力完了(Write) -- 2790-8-K:2026-12-16 10:20:30",
+                                                 "出力完了(Write) -- 2790-8-K:2026-12-16 10:20:30",
+                                                 "Size=0のため出力なし -- 2790-8-K:2026-12-16 10:20:30",
+                                                 "出力完了(Write) -- 2790-8-K:2026-12-16 10:20:30",
+                                                 "出力完了(Write) -- 2790-8-K:2026-12-16 10:20:30"}));
 }
 
 TEST_F(Viewer, GlutestMint2ReadingsCarryRangeFlagAndComment)
@@ -233,11 +244,12 @@ TEST_F(Viewer, GlutestMint2ReadingsCarryRangeFlagAndComment)
                                                       row("", "", "0095", "2", "食後 <2h", 22) +
                                                       row("8", "9", "", "0", "", 23))));
     ASSERT_TRUE(WriteFileAtomic(in / "b.CSV", row("9", "5", "<20", "0", "", 16)));
-    // A line short of its 16 columns is no reading to pass over: its file is set aside whole.
+    // A line short of its 16 columns is no reading to pass over: it is refused alone, and the good
+    // reading before it goes over.
     ASSERT_TRUE(WriteFileAtomic(in / "c.csv", row("10", "6", "99", "0", "", 16) + "1,2,3\r\n"));
     ParseReport r = Take(h);
     EXPECT_TRUE(r.deletedEmpty); // no value, no comment
-    ASSERT_EQ(h.Files().size(), 3u);
+    ASSERT_EQ(h.Files().size(), 5u);
     auto fields = [&](std::size_t file, std::size_t n) {
         std::vector<std::string> f = qz::Split(h.Files().at(file).at(n), ',');
         f.resize(19);
@@ -253,15 +265,17 @@ TEST_F(Viewer, GlutestMint2ReadingsCarryRangeFlagAndComment)
     EXPECT_EQ(fields(2, 0)[9], "＜20");
     EXPECT_FALSE(fs::exists(in / "a.csv"));
     EXPECT_FALSE(fs::exists(in / "b.CSV"));
-    EXPECT_TRUE(fs::exists(fs::path(h.ctx.baseFolder) / "Quarantine" / "2860" / "c.csv"));
-    // Every closing line of the call names its last reading (b.CSV's patient 5).
+    EXPECT_EQ(fields(3, 0)[9], "99");
+    EXPECT_EQ(h.Files()[4].at(0).rfind("ERROR:受信データ異常。,2860", 0), 0u);
+    EXPECT_FALSE(fs::exists(in / "c.csv"));
+    // Every closing line of the call names its last reading (c.csv's patient 6).
     int closing = 0;
     for (const std::string& l : h.pane)
         if (l.rfind("出力完了(Write) -- ", 0) == 0 || l.rfind("Size=0のため出力なし -- ", 0) == 0) {
             ++closing;
-            EXPECT_NE(l.find(" -- 2860-5-"), std::string::npos) << l;
+            EXPECT_NE(l.find(" -- 2860-6-"), std::string::npos) << l;
         }
-    EXPECT_EQ(closing, 4);
+    EXPECT_EQ(closing, 6);
     EXPECT_TRUE(std::any_of(h.pane.begin(), h.pane.end(),
                             [](const std::string& l) { return l.find("2行目: 項目不足") != std::string::npos; }));
 }

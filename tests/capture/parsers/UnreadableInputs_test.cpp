@@ -4,6 +4,7 @@
 // reason, or its raw copy and an "ERROR:" line exist.
 #include "tests/capture/parsers/LinkFolderFixture.h"
 
+#include "capture/common/OptionFiles.h"
 #include "capture/common/StartTables.h"
 #include "capture/parsers/eye/EyeParsers.h"
 
@@ -129,10 +130,22 @@ TEST(UnreadableInputs, AFileThatGaveNoResultIsSetAsideNotDeleted)
         fields += "1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20\r\n";
     const std::string cutXml = "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\r\n<Data><Patient><ID>12345</ID><Result><Item>";
     const std::vector<std::pair<std::string, std::string>> csvs = {{"short.csv", shortCsv}, {"fields.csv", fields}};
+    // Lines in another separator than the export's.
+    const std::string semicolons = "head\r\n2024/03/05;00123;x;x;AST;30\r\n";
     const std::pair<const char*, std::vector<std::pair<std::string, std::string>>> rows[] = {
         {"1721", {{"short.csv", shortCsv}, {"fields.csv", fields}, {"short.txt", shortCsv}, {"cut.xml", cutXml}}},
         {"1850", csvs}, {"1910", csvs}, {"2310", csvs}, {"2675", csvs}, {"2690", csvs},
         {"2720", csvs}, {"2770", csvs}, {"2820", csvs}, {"3160", csvs},
+        // Importers whose empty result files go over as any other: the input still goes aside, and
+        // no empty file goes over for it.
+        {"9000", {{"semi.csv", semicolons}}},
+        {"9030", {{"semi.csv", semicolons}}},
+        {"1630", {{"head.csv", "ID,NAME\r\n"}}},
+        {"2370", {{"a.dat", "MSH|^~\\&|AG1\r\n"}}},
+        {"2190", {{"a.dat", "\r\n\r\n"}}},
+        {"2200", {{"semi.csv", semicolons}}},
+        {"9012", {{"head.csv", "Date,ID,ｶﾅ,No,Code,Name\r\n"}}},
+        {"2790", {{"head.csv", "No,ID,a,b,c,AGEs,d,Date\r\n"}}},
     };
     for (const auto& [code, files] : rows) {
         SCOPED_TRACE(code);
@@ -143,17 +156,74 @@ TEST(UnreadableInputs, AFileThatGaveNoResultIsSetAsideNotDeleted)
         h.ctx.settings.inData = in.string();
         for (const auto& [name, bytes] : files)
             ASSERT_TRUE(WriteFileAtomic(in / name, bytes));
-        ASSERT_TRUE(WriteFileAtomic(in / "empty.csv", ""));
+        const std::string empty = "empty" + fs::path(files.front().first).extension().string();
+        ASSERT_TRUE(WriteFileAtomic(in / empty, ""));
         h.Tick();
         h.Tick();
-        EXPECT_TRUE(h.Files().empty());
+        // Nothing goes over but, where the importer hands over empty files, the one of the file of
+        // no bytes.
+        const auto handedOver = h.Files();
+        EXPECT_LE(handedOver.size(), 1u);
+        for (const auto& file : handedOver)
+            EXPECT_TRUE(file.empty());
         for (const auto& [name, bytes] : files) {
             const bool said = std::any_of(h.pane.begin(), h.pane.end(),
                                           [&](const std::string& l) { return l.find(name) != std::string::npos; });
             EXPECT_TRUE(fs::exists(fs::path(h.ctx.baseFolder) / "Quarantine" / code / name) && said) << name;
         }
-        EXPECT_FALSE(fs::exists(in / "empty.csv"));
-        EXPECT_FALSE(fs::exists(fs::path(h.ctx.baseFolder) / "Quarantine" / code / "empty.csv"));
+        EXPECT_FALSE(fs::exists(in / empty));
+        EXPECT_FALSE(fs::exists(fs::path(h.ctx.baseFolder) / "Quarantine" / code / empty));
+    }
+}
+
+// A folder importer's file of independent samples with one it cannot take: that sample is refused
+// alone (a raw copy and an error line, though Log is off) and the good one goes over; the file is
+// gone from the link folder, not set aside whole.
+TEST(UnreadableInputs, OneBadSampleCostsOnlyItself)
+{
+    struct Sample {
+        const char* code;
+        const char* what;
+        std::string name, bytes;
+        const char* goodPatient;
+        bool fileStays = false; // the instrument's own growing file
+    };
+    const std::string glutestShort = "1,2,3";
+    const Sample rows[] = {
+        {"1790", "a reading short of its kind's fields", "fr_2_a.csv",
+         CrLf({kBp, "x,0043,c,d,e,f,g,128,80,64"}), "42"},
+        {"2790", "a data line short of its date", "a.csv",
+         CrLf({"1,00123,x,x,x,0.45,x,2026/12/15 10:15:30", "2,7,x"}), "123"},
+        {"2860", "a reading short of its columns", "a.csv",
+         CrLf({"7,456,x,x,x,x,x,x,x,x,112,1,x,2026/12/15,08:30:15,x", glutestShort}), "456"},
+        {"1570", "a line holding a byte that is not Shift_JIS", "m.csv",
+         CrLf({"2026/12/15,9:05,12,00123,x,140,mmol/L,,4.1,mmol/L,",
+               "2026/12/15,9:10,13,00124,x,13" + kNotSjis + "mmol/L,,4.0,mmol/L,"}),
+         "123", true},
+    };
+    for (const Sample& row : rows) {
+        SCOPED_TRACE(std::string(row.code) + ": " + row.what);
+        Harness h(row.code);
+        h.ctx.settings.log = "0";
+        const fs::path in = fs::path(h.ctx.baseFolder) / "InData";
+        fs::create_directories(in);
+        h.ctx.settings.inData = in.string();
+        if (std::string(row.code) == "1570")
+            h.ctx.Tables().history1570 = capture::OptionLoad1570(h.ctx.baseFolder);
+        ASSERT_TRUE(WriteFileAtomic(in / row.name, row.bytes));
+        h.Tick();
+        h.Tick();
+        bool good = false, errorLine = false;
+        for (const auto& file : h.Files())
+            for (const std::string& line : file) {
+                errorLine = errorLine || line.rfind("ERROR:", 0) == 0;
+                good = good || (line.rfind("ERROR:", 0) != 0 && Split(line, ',').at(3) == row.goodPatient);
+            }
+        EXPECT_TRUE(good);
+        EXPECT_TRUE(errorLine);
+        EXPECT_TRUE(fs::exists(fs::path(h.ctx.baseFolder) / "Slog"));
+        EXPECT_FALSE(fs::exists(fs::path(h.ctx.baseFolder) / "Quarantine"));
+        EXPECT_EQ(fs::exists(in / row.name), row.fileStays);
     }
 }
 

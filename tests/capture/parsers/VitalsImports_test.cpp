@@ -118,10 +118,18 @@ TEST_F(VitalsImport, MediSafeKindsTimingAndHandOverBeforeDelete)
     Drop("fr_2_c.csv", join(bp) + "\r\n" + join(cut) + "\r\n");
     Drop("sub/fr_4_b.CSV", join(glucose) + "\r\n");
     Drop("fr_4.csv", join(glucose) + "\r\n");
+    // The first poll sees the files still being written: it lists every one, and it does not say
+    // that the folder has none.
     h.Tick();
+    EXPECT_FALSE(PaneHas("出力データなし"));
+    std::string list;
+    ASSERT_TRUE(ReadFileBytes(fs::path(h.ctx.baseFolder) / "WkData1790.txt", list));
+    EXPECT_EQ(list, (in / "fr_2_a.csv").string() + "\r\n" + (in / "fr_2_c.csv").string() + "\r\n" +
+                        (in / "fr_4.csv").string() + "\r\n" + (in / "sub" / "fr_4_b.CSV").string() + "\r\n\r\n");
     ParseReport r = h.Tick();
-    // The second patient of fr_2_a.csv goes over in a result file of its own.
-    ASSERT_EQ(r.handedOver.size(), 3u);
+    // The second patient of fr_2_a.csv goes over in a result file of its own; the short line of
+    // fr_2_c.csv is refused alone, in an error file of its own, and the good line before it goes over.
+    ASSERT_EQ(r.handedOver.size(), 5u);
     const auto files = h.Files();
     ASSERT_EQ(files[0].size(), 2u);
     EXPECT_EQ(F(files[0][0])[7], "1790020");
@@ -131,22 +139,27 @@ TEST_F(VitalsImport, MediSafeKindsTimingAndHandOverBeforeDelete)
     ASSERT_EQ(files[1].size(), 2u);
     for (const std::string& line : files[1])
         EXPECT_EQ(F(line)[3], "43");
-    ASSERT_EQ(files[2].size(), 1u);
-    EXPECT_EQ(F(files[2][0])[7], "1790080");
-    EXPECT_EQ(F(files[2][0])[13], "＞600");
-    EXPECT_EQ(F(files[2][0])[0], "20261215");
+    ASSERT_EQ(files[2].size(), 2u);
+    EXPECT_EQ(F(files[2][0])[3], "42");
+    EXPECT_EQ(F(files[2][1])[7], "1790040");
+    ASSERT_EQ(files[3].size(), 1u);
+    EXPECT_EQ(files[3][0].rfind("ERROR:", 0), 0u);
+    ASSERT_EQ(files[4].size(), 1u);
+    EXPECT_EQ(F(files[4][0])[7], "1790080");
+    EXPECT_EQ(F(files[4][0])[13], "＞600");
+    EXPECT_EQ(F(files[4][0])[0], "20261215");
     EXPECT_FALSE(fs::exists(in / "fr_2_a.csv"));
+    EXPECT_FALSE(fs::exists(in / "fr_2_c.csv"));
     EXPECT_FALSE(fs::exists(in / "sub" / "fr_4_b.CSV"));
     // No kind before a further "_": not read, set aside out of the link folder.
     EXPECT_FALSE(fs::exists(in / "fr_4.csv"));
-    // The file with the short line is set aside whole with its reason: nothing of it went over
-    // (three files above), and it is nowhere deleted.
-    EXPECT_TRUE(fs::exists(fs::path(h.ctx.baseFolder) / "Quarantine" / "1790" / "fr_2_c.csv"));
+    // The short line is said with its reason and kept raw, though Log is off.
     EXPECT_TRUE(PaneHas("2行目の項目が11に足りません"));
+    EXPECT_TRUE(fs::exists(fs::path(h.ctx.baseFolder) / "Slog"));
     // The poll's files go over after its last file: every closing line names the last line read
     // (the glucose reading of 42), the file of 43 too.
     const std::vector<std::string> closing = ClosingLinesOf(h.pane);
-    ASSERT_EQ(closing.size(), 3u);
+    ASSERT_EQ(closing.size(), 5u);
     for (const std::string& line : closing)
         EXPECT_EQ(line.rfind("出力完了(Write) -- 1790-42-", 0), 0u) << line;
 

@@ -8,6 +8,7 @@
 #include "capture/parsers/ValueRules.h"
 #include "capture/parsers/folderimport/FolderPass.h"
 #include "capture/parsers/vitals/LinkFolderText.h"
+#include "base/foundation/Dates.h"
 #include "base/foundation/Text.h"
 
 namespace qz::parsers::folderimport {
@@ -32,17 +33,27 @@ void FukudaECGEdit(ParseRun& run)
             cycle.Quarantine(file, "ファイル名不正");
             continue;
         }
+        // A name whose date is no date gives no result the examination could be filed under: the
+        // file is set aside before its copy is made.
+        const std::string ymd = Trim(parts[2]);
+        if (ymd != "00000000" && !IsYmdDate(ymd)) {
+            cycle.Quarantine(file, "ファイル名の日付(" + ymd + ")は日付ではありません");
+            continue;
+        }
         run.RawSaveFile(file, number, "ecg", ParseRun::RawNumber::InStampToo);
         run.Defaults();
-        l.KensaYmd = Trim(parts[2]);
+        l.KensaYmd = ymd;
         l.KensaHm = Trim(parts[3]);
         run.SetPatientId(RemoveAll(RemoveAll(Trim(parts[4]), "ID"), ".ECG"));
+        // The result file is named first, then its attachment.
+        run.OpenResultFile();
         const capture::NameResult attach = capture::ResultAttachName(run.Ctx(), run.Ctx().jyusinDataPath2, "2");
         // The result goes over only with its attachment in place; otherwise the file stays.
-        if (!CopyAttachment(run, file, attach.path, attach.ok ? std::string() : attach.error))
+        if (!CopyAttachment(run, file, attach.path, attach.ok ? std::string() : attach.error)) {
+            run.DiscardFiles();
             continue;
+        }
         l.GazouFile = attach.path.string();
-        run.OpenResultFile();
         run.WriteItem();
         cycle.HandOverAndRemove(file, EmptyFile::Delete);
     }

@@ -82,6 +82,15 @@ void GA09Edit(ParseRun& run)
         return;
     const std::string& record = run.Record(0);
     const std::string protocol = run.Ctx().settings.protocol.empty() ? "2" : run.Ctx().settings.protocol;
+    // A comma-separated record that ends before the fields it is read by is refused: kept raw, said
+    // and answered by an error line, never read as a record without a value.
+    if (protocol == "1") {
+        if (const std::size_t fields = urine::CsvFields(record).Count(); fields < 13) {
+            run.Malformed(record, "フィールド数が不足しています: " + std::to_string(fields));
+            run.HandOver();
+            return;
+        }
+    }
     const Reading r = Read(run, record, protocol);
     run.line.KensaYmd = r.ymd;
     run.line.KensaHm = r.hm;

@@ -1,5 +1,6 @@
 // SF-5510/SF-5520 immunofluorescence reader (2410): a reception may hold several ENQ..EOT
 // messages; each EOT closes one result file of the tests collected since the message before.
+#include "capture/common/CaptureLog.h"
 #include "capture/parsers/AstmBlocks.h"
 #include "capture/parsers/ValueRules.h"
 #include "capture/parsers/rapidtest/RapidTestParsers.h"
@@ -11,6 +12,7 @@ namespace qz::parsers::rapidtest {
 namespace {
 
 constexpr char kEot = '\x04';
+constexpr char kEnq = '\x05';
 
 struct Test {
     std::string name, ymd, hm, result;
@@ -53,6 +55,7 @@ void SF5510Edit(ParseRun& run)
     std::string ymd, hm, section;
     std::vector<Test> tests;
     bool stop = false;
+    bool unfinished = false; // lines of a message whose EOT has not come yet
     for (int n = 0; n <= run.Input().blockCount && !stop; ++n) {
         const std::filesystem::path file = run.BlockFile(n);
         std::error_code ec;
@@ -67,10 +70,12 @@ void SF5510Edit(ParseRun& run)
             if (!line.empty() && line[0] == kEot) {
                 WriteMessage(run, tests);
                 tests.clear();
+                unfinished = false;
                 // The next message names its own patient; one without an ID datum carries "0".
                 run.line.KanjyaId = "0";
                 break;
             }
+            unfinished = unfinished || line.find_first_not_of(kEnq) != std::string::npos;
             const std::vector<std::string> f = Split(line, '|');
             const char type = f[0].empty() ? '\0' : f[0].back();
             auto field = [&](std::size_t k) { return k <= f.size() ? f[k - 1] : std::string(); };
@@ -101,6 +106,11 @@ void SF5510Edit(ParseRun& run)
                 }
             }
         }
+    }
+    // A message that never got its EOT is not taken: the reception is kept raw and said so.
+    if (unfinished && !stop) {
+        run.KeepReception();
+        capture::ReportFailure(run.Ctx(), "message that never got its EOT, kept raw");
     }
     run.HandOver();
 }

@@ -102,6 +102,9 @@ void MostGraph_PDFEdit(ParseRun& run)
     int n = 0;
     for (const fs::path& pdf : cycle.Ready()) {
         ++n;
+        // A PDF gone since the listing is passed over without a word.
+        if (!fs::exists(pdf, ec))
+            continue;
         const auto [ymd, hms] = ChangedAt(pdf);
         run.RawSaveFile(pdf, n, "pdf");
         const std::string key = Trim(Left(pdf.filename().string(), 10));
@@ -117,7 +120,10 @@ void MostGraph_PDFEdit(ParseRun& run)
         std::string middle = tech.name;
         const capture::NameResult attach =
             capture::ResultAttachName3(run.Ctx(), run.Ctx().jyusinDataPath2, "0", middle, true);
-        if (!attach.ok || !fs::copy_file(pdf, attach.path, fs::copy_options::skip_existing, ec) || ec) {
+        // The copy is on disk, synced with its folder, before the PDF leaves the link folder.
+        std::string bytes;
+        if (!attach.ok || !ReadFileBytes(pdf, bytes) ||
+            !WriteFileAtomic(attach.path, bytes, nullptr, FileSync::Durable, OnExisting::Keep)) {
             // Kept in the link folder: the next tick tries again.
             run.LogLine("添付ファイル作成不可(" + pdf.filename().string() + ") -- ");
             continue;

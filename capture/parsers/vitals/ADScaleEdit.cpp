@@ -191,8 +191,13 @@ void AD6350Edit(ParseRun& run)
         for (const auto& k : kKeys) {
             if (key != k.key)
                 continue;
+            // A keyed frame without its reading is refused alone: kept raw, said, an error line.
+            if (fields.size() < 2) {
+                run.Malformed(frame, "読み取り値のないフレーム: " + key);
+                return;
+            }
             // The reading without its signs and its unit: the scale sends no negative reading.
-            std::string reading = fields.size() > 1 ? Trim(fields[1]) : std::string();
+            std::string reading = Trim(fields[1]);
             for (const char* drop : {"+", "-", "cm", "kg"})
                 reading = RemoveAll(reading, drop);
             const std::string value = Trim(FullWidthSigns(BeginItem(run, k.item, Trim(reading))));

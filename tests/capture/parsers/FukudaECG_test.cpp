@@ -20,6 +20,7 @@ TEST_F(FukudaECG, NamesGiveTheCarrierLinesAndFilesBecomeAttachments)
     DropBytes("sub/FX_01_20261215_1100_id00123.ecg", "ECG two");
     DropBytes("FX_20261216_0930_ID1.ECG", "four parts");
     DropBytes("FX_01_20261216_093000_ID5.txt", "other");
+    DropBytes("a_b_notadate_1015_ID9.ECG", "no date");
     const ParseReport r = TwoTicks();
     ASSERT_EQ(r.handedOver.size(), 2u);
     const auto files = h.Files();
@@ -45,6 +46,13 @@ TEST_F(FukudaECG, NamesGiveTheCarrierLinesAndFilesBecomeAttachments)
     EXPECT_FALSE(Exists("FX_20261216_0930_ID1.ECG"));
     EXPECT_TRUE(fs::exists(fs::path(h.ctx.baseFolder) / "Quarantine" / "9070" / "FX_20261216_0930_ID1.ECG"));
     EXPECT_TRUE(Exists("FX_01_20261216_093000_ID5.txt"));
+    // A name whose date is no date is set aside with its reason, before any copy of it is made.
+    EXPECT_TRUE(fs::exists(fs::path(h.ctx.baseFolder) / "Quarantine" / "9070" / "a_b_notadate_1015_ID9.ECG"));
+    EXPECT_TRUE(PaneHas("ファイル名の日付(notadate)は日付ではありません"));
+    std::size_t copies = 0;
+    for (const auto& e : fs::directory_iterator(h.ctx.jyusinDataPath2))
+        copies += e.is_regular_file();
+    EXPECT_EQ(copies, 2u);
     // Two closing lines, both naming the patient of the file read last.
     std::vector<std::string> closing;
     for (const std::string& l : h.pane)

@@ -2,6 +2,7 @@
 // Y and Z records), the SF-5510 (several messages per reception) and the Cholestech LDX printout.
 #include "tests/capture/parsers/ParserHarness.h"
 
+#include "base/foundation/AtomicFile.h"
 #include "base/foundation/Text.h"
 
 #include <gtest/gtest.h>
@@ -147,6 +148,14 @@ TEST(SF5510, EveryMessageIsAFileOfItsOwn)
     EXPECT_EQ(Split(files[1][0], ',').size(), 26u);
     ASSERT_FALSE(h.pane.empty());
     EXPECT_EQ(h.pane.front().rfind("受信データなし -- 2410-0-0-", 0), 0u);
+    // The message without its EOT is said and kept raw, though Log is off.
+    EXPECT_TRUE(std::any_of(h.pane.begin(), h.pane.end(),
+                            [](const std::string& l) { return l.find("never got its EOT") != std::string::npos; }));
+    std::string raw;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(std::filesystem::path(h.ctx.baseFolder) / "Slog"))
+        if (std::string bytes; e.is_regular_file() && qz::ReadFileBytes(e.path(), bytes))
+            raw += bytes;
+    EXPECT_NE(raw.find("PID^77^x"), std::string::npos);
 
     // A model other than the two stops the reading: the messages before it still go over.
     h.ctx.settings.idEntry = "2";

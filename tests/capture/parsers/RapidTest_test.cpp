@@ -97,6 +97,15 @@ TEST(GA09, LayoutsFlagsAndTheSampleFilter)
     EXPECT_EQ(h.Fields(0)[3], "0");
     h.Run({""});
     EXPECT_EQ(h.Lines(), Lines{"ERROR:受信データなし。,2050,Analyser"});
+    // A comma-separated record that ends before the fields it is read by is refused: its raw copy,
+    // a log line and an error line, though Log is off.
+    h.ctx.settings.protocol = "1";
+    h.pane.clear();
+    h.Run({"x,x,x,x,D26-12-15,T10:15,N0005"});
+    EXPECT_EQ(h.Lines(), Lines{"ERROR:受信データ異常。,2050,Analyser"});
+    EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(h.ctx.baseFolder) / "Slog"));
+    EXPECT_TRUE(std::any_of(h.pane.begin(), h.pane.end(),
+                            [](const std::string& l) { return l.find("フィールド数が不足しています: 7") != std::string::npos; }));
 }
 
 TEST(SmartGene, JudgementCodes)

@@ -242,9 +242,9 @@ TEST(Seca, BlockLinesDateAndSigns)
 TEST(Ad6350, FramesKeysAndComments)
 {
     Harness h("2400");
-    h.RunBlocks({"\x02SY,+170.5cm", "\x02TZ,+ 65.40kg", "\x02XX,+1.0kg", "\x02OV,+200.0kg", "\x02SE,", "\x02ZE",
+    h.RunBlocks({"\x02SY,+170.5cm", "\x02TZ,+ 65.40kg", "\x02XX,+1.0kg", "\x02OV,+200.0kg", "\x02SE,",
                  "\x02ZK,-5cm"},
-                6);
+                5);
     ExpectItems(h, {{"2400010", "身長", "170.5", "cm"},
                     {"2400020", "体重", "65.40", "kg"},
                     {"2400020", "体重", "200.0", "kg"},
@@ -261,6 +261,16 @@ TEST(Ad6350, FramesKeysAndComments)
     EXPECT_EQ(h.Fields(0)[13], "0");
     EXPECT_EQ(h.Fields(0)[3], "");
     EXPECT_TRUE(h.RunBlocks({"\x02XX,1"}, 0).deletedEmpty);
+
+    // A keyed frame without its reading is refused alone (raw copy, log line, an error file of its
+    // own); the frames beside it go over.
+    h.pane.clear();
+    h.RunBlocks({"\x02TZ,+60.0kg", "\x02ZE", "\x02SY,150.0cm"}, 2);
+    const auto files = h.Files();
+    ASSERT_EQ(files.size(), 2u);
+    EXPECT_EQ(files[0].size(), 2u);
+    EXPECT_EQ(files[1], (std::vector<std::string>{"ERROR:受信データ異常。,2400,Analyser"}));
+    EXPECT_TRUE(HasRawCopy(h));
 }
 
 TEST(Bf220, PositionsBodyTypeAndQuotes)

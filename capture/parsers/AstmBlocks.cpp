@@ -42,14 +42,12 @@ std::vector<std::string> BlockLines(std::string_view bytes, ParseRun& run)
     // each end a line. Neither byte is ever the second byte of a Shift_JIS character, so the bytes
     // are split first and each line decoded on its own, every byte checked: a line holding a byte
     // that is not Shift_JIS is refused alone, never read with the byte guessed.
+    // A record that hangs on a refused one (the results of a refused patient or order) is taken
+    // with it, in this file or the next.
     std::vector<std::string> lines;
     ForEachLine(bytes, [&](std::string_view line) {
-        CheckedText text = DecodeCp932(line);
-        if (!text.ok()) {
-            run.Refused("文字コード不正: " + text.error);
-            return;
-        }
-        lines.push_back(std::move(text.text));
+        if (std::optional<std::string> text = run.CheckedLine(line))
+            lines.push_back(std::move(*text));
     });
     return lines;
 }

@@ -24,8 +24,9 @@ struct AstmRecord {
 // Path of block file n of the context's instrument code.
 std::filesystem::path AstmBlockPath(const CaptureContext& ctx, int n);
 // The lines of one block file as text, split at CR LF, CR or LF; empty when it is missing. Each
-// line is decoded from CP932 with every byte checked: one that does not decode is refused alone
-// (run.Refused: the reception kept raw, a log line, an error line) and left out of the list.
+// line is decoded from CP932 with every byte checked (run.CheckedLine): one that does not decode is
+// refused (the reception kept raw, a log line, an error file) and left out of the list, and so are
+// the records that hang on it.
 std::vector<std::string> ReadBlockLines(const std::filesystem::path& file, ParseRun& run);
 // The same for bytes already read.
 std::vector<std::string> BlockLines(std::string_view bytes, ParseRun& run);

@@ -350,11 +350,15 @@ void ParseRun::WriteItem(const std::string& kikiName)
 
 void ParseRun::WriteErrorLine(const std::string& message, const std::string& tail, std::string_view beforeName)
 {
-    std::string text = capture::ErrorLine(ctx_, message, beforeName) + tail;
+    PutErrorLine(capture::ErrorLine(ctx_, message, beforeName) + tail, false);
+}
+
+void ParseRun::PutErrorLine(std::string text, bool own)
+{
     report_.errorLine = true;
     if (!open_)
         OpenResultFile(); // an error line met before any result file was started
-    if (openResults_ > 0) {
+    if (openResults_ > 0 || (own && openErrors_ > 0)) {
         // Not into a file that holds results (the main program would store none of them): the
         // error line goes over in a file of its own, and the open file stays open for the lines
         // that follow.
@@ -372,7 +376,75 @@ void ParseRun::Refused(const std::string& reason)
     KeepReception();
     SyncLogFields();
     capture::ReportFailure(ctx_, reason);
-    WriteErrorLine("受信データ異常。");
+    // Each refusal goes over in an error file of its own.
+    ++refusals_;
+    PutErrorLine(capture::ErrorLine(ctx_, "受信データ異常。", ","), true);
+}
+
+std::optional<std::string> ParseRun::CheckedLine(std::string_view bytes)
+{
+    CheckedText text = DecodeCp932(bytes);
+    switch (gate_.Next(bytes, text.ok())) {
+    case RecordGate::Fate::Read:
+        return std::move(text.text);
+    case RecordGate::Fate::Refused:
+        Refused("文字コード不正: " + text.error);
+        return std::nullopt;
+    case RecordGate::Fate::Taken:
+        break;
+    }
+    return std::nullopt;
+}
+
+void AddCheckedRecord(ParseInput& input, std::string_view bytes)
+{
+    // CR and LF are never the second byte of a Shift_JIS character: the piece is cut into its
+    // lines first, each decoded on its own with its line end.
+    std::string kept, keptBytes;
+    bool removed = false, keptRecord = false;
+    for (std::size_t at = 0; at < bytes.size();) {
+        std::size_t end = bytes.find_first_of("\r\n", at);
+        end = end == std::string_view::npos ? bytes.size() : end;
+        const std::string_view body = bytes.substr(at, end - at);
+        while (end < bytes.size() && (bytes[end] == '\r' || bytes[end] == '\n'))
+            ++end;
+        const std::string_view line = bytes.substr(at, end - at);
+        at = end;
+        CheckedText text = DecodeCp932(line);
+        switch (input.gate.Next(body, text.ok())) {
+        case RecordGate::Fate::Read:
+            kept += text.text;
+            keptBytes += line;
+            keptRecord = keptRecord || input.gate.LastWasRecord();
+            break;
+        case RecordGate::Fate::Refused:
+            if (!input.gate.LastWasRecord()) {
+                // A line with no place in a record structure: the piece is refused whole.
+                input.undecoded.push_back({std::string(bytes), "文字コード不正: " + text.error});
+                return;
+            }
+            input.undecoded.push_back({std::string(line), "文字コード不正: " + text.error});
+            removed = true;
+            break;
+        case RecordGate::Fate::Taken:
+            // Only a refusal of this reception holds records: its entry is there.
+            if (input.undecoded.empty())
+                input.undecoded.push_back({std::string(), "文字コード不正"});
+            input.undecoded.back().bytes += line;
+            removed = true;
+            break;
+        }
+    }
+    if (!removed || keptRecord)
+        input.records.push_back(std::move(kept));
+    else
+        input.undecoded.back().bytes += keptBytes; // frame marks of a record that went
+}
+
+void ParseRun::HandOverRefusals()
+{
+    if (refusals_ > 0 && AnyLinePending())
+        HandOver();
 }
 
 void ParseRun::Unfinished(const std::string& text)
@@ -625,6 +697,7 @@ ParseReport RunParser(ParserRoutine routine, const CaptureContext& ctx, const Pa
             run.Refused(bad.reason);
         }
         routine(run);
+        run.HandOverRefusals();
     } catch (const ImportStopped&) {
         ParseReport& r = run.Report();
         r.failed = true;

@@ -8,9 +8,11 @@
 // Result files, their names, the logs and the raw saves are the shared capture routines'
 // (capture/common); the frame only decides when each is used.
 #include "capture/common/CaptureContext.h"
+#include "capture/parsers/RecordGate.h"
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -50,7 +52,16 @@ struct ParseInput {
         std::string bytes, reason;
     };
     std::vector<Undecoded> undecoded;
+    // Where AddCheckedRecord stands in the reception's structure (what a refused record takes).
+    RecordGate gate;
 };
+
+// One received piece (a record, a frame, or a message of records) for the parser, every byte
+// checked, each record of it through the reception's gate: a record that is not Shift_JIS goes to
+// `input.undecoded` with its bytes, and so do the records that hang on it, raw with it (the parse
+// refuses it alone); the records that remain go to `input.records`, never one with a byte guessed.
+// A piece whose bad line is no record is refused whole, as is a piece of which no record remains.
+void AddCheckedRecord(ParseInput& input, std::string_view bytes);
 
 // The 19 fields of a result line, in file order.
 struct CurrentLine {
@@ -183,6 +194,11 @@ public:
     // raw, the failure logged and an error line written (in a file of its own when the open one
     // holds results); the records around it go over as usual.
     void Refused(const std::string& reason);
+    // The next line of the reception, read with every byte checked through the reception's gate:
+    // its text; nothing when it cannot be read (refused as Refused says, the reason naming the byte)
+    // or when it hangs on a refused record (the reception is kept raw by that refusal, and nothing
+    // of that record's sample is read under another or a default patient).
+    std::optional<std::string> CheckedLine(std::string_view bytes);
     // A record that never got its end (a continuation that never came): kept raw with a log line,
     // and nothing of it is read as a result.
     void Unfinished(const std::string& text);
@@ -213,6 +229,10 @@ public:
     // keeps the input they came from). `beforeMove` is not asked when the run has no file.
     using BeforeMove = std::function<bool(const std::vector<std::filesystem::path>& written)>;
     void HandOver(EmptyFile empty, const BeforeMove& beforeMove);
+    // After the routine: the error files of refusals that the routine left (it ended before its
+    // hand-over, having found nothing else to read) go over all the same, with whatever else the run
+    // still holds.
+    void HandOverRefusals();
     // The files of the run not handed over yet are dropped unwritten (their input stays and gives
     // them again), and what the run did for them outside its result files is taken back.
     void DiscardFiles();
@@ -279,6 +299,11 @@ private:
     std::size_t openResults_ = 0, openErrors_ = 0;
     std::string openPatient_, openDate_; // of the open file's result lines
     bool tooWide_ = false; // a line too wide for the database was refused (said once a run)
+    int refusals_ = 0;     // records refused in this run
+    RecordGate gate_;      // the reception's lines read through CheckedLine
+    // An error line in a file of its own when the open file holds any line (`own`), else when it
+    // holds results.
+    void PutErrorLine(std::string text, bool own);
     bool receptionKept_ = false;
     std::vector<Finished> finished_;
     // Error files of lines met while the open file held results: they follow it.

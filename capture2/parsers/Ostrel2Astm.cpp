@@ -70,13 +70,10 @@ std::vector<AstmRecord> ReadTransmission(ParseRun& run)
     AstmRecord rec;
     ForEachLine(joined, [&](const std::string& line) {
         // Each line is decoded on its own, every byte checked: a frame holding a byte that is not
-        // Shift_JIS is refused alone, never read with the byte guessed.
-        const qz::CheckedText text = qz::DecodeCp932(line);
-        if (!text.ok()) {
-            run.Refused("文字コード不正: " + text.error);
-            return;
-        }
-        if (assembler.Feed(text.text, rec))
+        // Shift_JIS is refused, never read with the byte guessed, and the records that hang on it
+        // (the results of a refused patient or order) go with it.
+        const std::optional<std::string> text = run.CheckedLine(line);
+        if (text && assembler.Feed(*text, rec))
             records.push_back(rec);
     });
     return records;

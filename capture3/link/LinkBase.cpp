@@ -11,11 +11,7 @@ namespace qz::capture3 {
 
 void LinkBase::AddRecord(parsers::ParseInput& input, std::string_view bytes)
 {
-    qz::CheckedText text = qz::DecodeCp932(bytes);
-    if (text.ok())
-        input.records.push_back(std::move(text.text));
-    else
-        input.undecoded.push_back({std::string(bytes), "文字コード不正: " + text.error});
+    parsers::AddCheckedRecord(input, bytes);
 }
 
 std::string Digits(int value, int width)

@@ -36,8 +36,9 @@ protected:
     // Parse, then the program's end in ID entry modes "2" and "3" (not after a message that was not
     // kept: the instrument is to send it again).
     Kept ParseAndMaybeEnd(const parsers::ParseInput& input, std::string_view raw, LinkOutput& out);
-    // One received record for the parser, every byte checked: a record that is not Shift_JIS goes
-    // to `input.undecoded` with its bytes (the parse refuses it alone), never in with a byte guessed.
+    // One received piece for the parser, every byte checked (parsers::AddCheckedRecord): a record
+    // that is not Shift_JIS goes to `input.undecoded` with its bytes and the records that hang on it
+    // (the parse refuses it alone), never in with a byte guessed.
     static void AddRecord(parsers::ParseInput& input, std::string_view bytes);
     // Keeps the raw bytes of a message that was not kept and logs that it was refused.
     void Refused(std::string_view raw) const;

@@ -8,6 +8,9 @@
 #include "base/foundation/AtomicFile.h"
 #include "base/foundation/TextCodec.h"
 
+#include <algorithm>
+#include <optional>
+
 #include "capture/common/StartTables.h"
 
 namespace qz::parsers::chemistry {
@@ -67,11 +70,21 @@ void CobasE411Edit(ParseRun& run)
     run.Defaults();
     run.line.KensaYmd.clear();
     // The frame marks (STX, ETB, ETX, CR, LF) are never the second byte of a Shift_JIS character:
-    // a frame is cut out of its bytes first, then decoded with every byte checked. A frame holding
-    // a byte that is not Shift_JIS refuses its whole record (the frames joined to it included); the
-    // records around it go over.
+    // a record is joined from its frames' bytes first, then read with every byte checked. A record
+    // holding a byte that is not Shift_JIS is refused whole (the frames joined to it included) and
+    // takes the records that hang on it; the samples around it go over.
     std::string message, record;
-    bool refused = false;
+    auto take = [&] {
+        for (std::size_t at = 0; at <= record.size();) {
+            const std::size_t end = std::min(record.find('\r', at), record.size());
+            if (end > at) {
+                if (std::optional<std::string> text = run.CheckedLine(std::string_view(record).substr(at, end - at)))
+                    message += *text + '\r';
+            }
+            at = end + 1;
+        }
+        record.clear();
+    };
     for (int n = 1; n <= run.Input().blockCount - 1; ++n) {
         const std::filesystem::path file = run.BlockFile(n);
         std::string bytes;
@@ -79,22 +92,11 @@ void CobasE411Edit(ParseRun& run)
             continue;
         run.RawSaveFile(file, n, "txt");
         bool continues = false;
-        CheckedText text = DecodeCp932(FrameText(BytesWithoutA0(bytes), continues));
-        if (!text.ok() && !refused) {
-            run.Refused("文字コード不正: " + text.error);
-            refused = true;
-        }
-        record += text.text;
-        if (!continues) {
-            // a final frame ends its record
-            if (!refused)
-                message += record + '\r';
-            record.clear();
-            refused = false;
-        }
+        record += FrameText(BytesWithoutA0(bytes), continues);
+        if (!continues)
+            take(); // a final frame ends its record
     }
-    if (!refused)
-        message += record;
+    take();
 
     std::vector<Result> results;
     // Results before any order record carry no patient: the command line's patient is applied by

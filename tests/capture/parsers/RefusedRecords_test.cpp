@@ -1,0 +1,305 @@
+// A record that cannot be read takes what hangs on it: every ASTM parser of Ostrel fed two samples
+// whose second patient (then second order) record holds a byte that is not Shift_JIS. Through the
+// main program's real import, the first sample is stored whole under its patient, nothing of the
+// second goes over anywhere (it is kept raw), and the refusal hands over an error file of its own.
+#include "tests/capture/parsers/HandOverScan.h"
+#include "tests/capture/parsers/ImportRoad.h"
+#include "tests/capture/parsers/ParserHarness.h"
+#include "tests/capture/parsers/ResultColumns.h"
+
+#include "capture/parsers/ParserTable.h"
+#include "capture/parsers/RecordGate.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace qz::parsers::test {
+namespace {
+
+// A lead byte without its second byte: no character of Shift_JIS.
+const std::string kBad = "\x81\x20";
+
+// A record in a frame as the block files of ENQ-started receivers hold it.
+std::string X(int n, const std::string& record) { return "\x02" + std::to_string(n % 8) + record + "\r\x03" "00"; }
+// An OPTICCA block: the receiver's prefix, STX, frame number and the record.
+std::string Opt(int n, const std::string& record) { return "A7\x02" + std::to_string(n % 8) + record; }
+
+const std::string kGlu = "R|1|^^^GLU^Stat2|98|mg/dL|^^70^110|N|||||202612151020";
+
+struct Row {
+    const char* code;
+    const char* what;
+    std::vector<std::string> pieces; // block files 0..n (their bytes), or received records
+    bool blocks;
+    std::vector<std::string> stored; // "patient:value"
+    const char* second;              // the refused sample's patient: nowhere in a result file
+};
+
+const Row kRows[] = {
+    {"0700", "the second message's order", {"\x05", "H|\\^&|||SD-9810", "O|1|000111|1", kGlu, "L|1", "H|\\^&|||SD-9810",
+      "O|1|000222|2|" + kBad, "R|1|^^^TP^Stat2|7.0|g/dL|^^6^8|N|||||202612151030", "L|1", "\x04"}, true, {"111:98"}, "222"},
+    {"1730", "the second order", {"\x05", X(1, "H|\\^&"), X(2, "O|1|111|12|||20261215101010"),
+      X(3, "R|1|^^^1^1|1.50|uIU/mL||N"), X(4, "O|2|222|13|" + kBad + "||20261215111111"), X(5, "R|1|^^^125|0.5|ng/dL||N"),
+      "\x04"}, true, {"111:1.50"}, "222"},
+    {"1440", "the second of three orders", {"\x05", X(1, "H|\\^&|||PENTRA|||||||P||20261215101112"), X(2, "P|1"),
+      X(3, "O|1|111"), X(4, "R|1|^^^WBC|6.5"), X(5, "O|2|222|" + kBad), X(6, "R|1|^^^WBC|7.0"), X(7, "O|3|333"),
+      X(0, "R|1|^^^RBC|4.50"), "\x04"}, true, {"111:6.5", "333:4.50"}, "222"},
+    {"1220", "the second order", {"\x05", "H|\\^&", "P|1", "O|1|111|15",
+      "R|1|^^^CRP|5.60|mg/dL|^^^0.0^0.3|N|||||202612151020", "O|2|222|16|" + kBad,
+      "R|1|^^^CRP|0.10|mg/dL|^^^0.0^0.3|N|||||202612151030", "L|1", "\x04"}, true, {"111:5.60"}, "222"},
+    {"0860", "the second patient", {"", Opt(1, "H|\\^&|||OPTI^CCA-1"), Opt(2, "P|1||000111"),
+      Opt(3, "R|1|^^^pH^^^|7.401" + std::string(9, '|') + "20261215093000"), Opt(4, "P|2||000222|" + kBad),
+      Opt(5, "R|1|^^^Na|140|mmol/L"), "\x04"}, true, {"111:7.401"}, "222"},
+    // Records as the record receivers hand them over, through the shared record list.
+    {"1610", "the second patient", {"\x05", X(1, "H|\\^&"), X(2, "P|1|111"),
+      X(3, "R|1|^^^1+300|98|mg/dL||^0|||||20261215102030"), X(4, "P|2|222|" + kBad), X(5, "R|1|^^^1+504|7.0|g/dL||^0"),
+      "\x04"}, false, {"111:98"}, "222"},
+    {"2880", "the second patient", {"\x05", Whole(1, "H|\\^&"), Whole(2, "P|1||111"), Whole(3, "O|1|41"),
+      Whole(4, "R|1|!!!WBC|6.3" + std::string(10, '|') + "20261215093045"), Whole(5, "R|2|!!!RBC|4.5"),
+      Whole(6, "P|2||222|" + kBad), Whole(7, "O|1|42"), Whole(0, "R|1|!!!WBC|7.1"), "\x04"}, false,
+     {"111:6.3", "111:4.5"}, "222"},
+    {"2880", "the second order", {"\x05", Whole(1, "H|\\^&"), Whole(2, "P|1||111"), Whole(3, "O|1|41"),
+      Whole(4, "R|1|!!!WBC|6.3" + std::string(10, '|') + "20261215093045"), Whole(5, "R|2|!!!RBC|4.5"),
+      Whole(6, "P|2||222"), Whole(7, "O|1|42|" + kBad), Whole(0, "R|1|!!!WBC|7.1"), "\x04"}, false,
+     {"111:6.3", "111:4.5"}, "222"},
+    {"2510", "the second patient", {"\x05", Whole(1, "H|\\^&"), Whole(2, "P|1||111"), Whole(3, "O|1|12|"),
+      Whole(4, "R|1|^^^pH|7.400" + std::string(8, '|') + "20240105134512"), Whole(5, "P|2||222|" + kBad),
+      Whole(6, "O|1|13|"), Whole(7, "R|1|^^^pO2|9.1"), "\x04"}, false, {"111:7.400"}, "222"},
+    {"2500", "the second patient", {"\x05", Whole(1, "H|\\^&"), Whole(2, "P|1||111"),
+      Whole(3, "R|1|^^^pH|7.1|||N||||||20261215093000"), Whole(4, "P|2||222|" + kBad),
+      Whole(5, "R|1|^^^pH|7.2|||N||||||20261215094000"), "\x04"}, false, {"111:7.1"}, "222"},
+    // The only patient refused: its result goes under no patient at all.
+    {"2500", "the only patient", {"\x05", Whole(1, "H|\\^&"), Whole(2, "P|1||333|" + kBad),
+      Whole(3, "R|1|^^^pH|7.2|||N||||||20261215094000"), "\x04"}, false, {}, "7.2"},
+};
+
+TEST(RefusedRecords, ARefusedPatientOrOrderTakesItsResultsAndTheSampleBesideGoesOver)
+{
+    for (const Row& row : kRows) {
+        SCOPED_TRACE(std::string(row.code) + ": " + row.what);
+        Harness h(row.code);
+        if (row.blocks) {
+            std::vector<std::string> blocks = row.pieces;
+            for (std::string& b : blocks)
+                if (!b.empty())
+                    b += "\r\n";
+            h.RunBlockBytes(blocks, static_cast<int>(blocks.size()) - 1);
+        } else {
+            ParseInput input;
+            for (const std::string& record : row.pieces)
+                AddCheckedRecord(input, record);
+            const ParserEntry* entry = FindParser(row.code);
+            ASSERT_NE(entry, nullptr);
+            h.RunInput(entry->run, input);
+        }
+        EXPECT_TRUE(qz::test::RefusedAndGone(h.HandOverFolder(), row.second));
+        std::vector<std::string> expected = row.stored;
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(qz::test::ImportedItems(h.ctx.baseFolder, h.HandOverFolder(), row.code,
+                                          {"T_KENSAHEAD.KANJYAID", "T_KENSABODY.KENSADT"}),
+                  expected);
+    }
+}
+
+// More members, each with its first sample alone beside: the first sample of the two is stored as
+// it is when it comes alone, and nothing of the refused second goes over.
+struct Pair {
+    const char* code;
+    const char* what;
+    std::vector<std::string> first;  // the header and the first sample
+    std::vector<std::string> second; // the second sample, one record of it refused
+    std::vector<std::string> tail;   // what ends the reception
+    bool blocks;
+    const char* refused;             // a text of the second sample only
+};
+
+std::vector<std::string> Joined(std::initializer_list<const std::vector<std::string>*> parts)
+{
+    std::vector<std::string> out;
+    for (const auto* part : parts)
+        out.insert(out.end(), part->begin(), part->end());
+    return out;
+}
+
+const std::string kXsHeader = "H|\\^&|||XS-800i^00-08^11001^^^^12345678||||||||E1394-97";
+const std::string k20(20, '|');
+
+const Pair kPairs[] = {
+    {"1190", "the second patient", {"", X(1, kXsHeader), X(2, "P|1|||0012-34|^Jim"),
+      X(3, "O|1||^^  000042^B|^^^^WBC|||||||N"), X(4, "R|1|^^^^WBC^1|6.50|10*3/uL||H||||||20261215103000")},
+     {X(5, "P|2|||0056-78|" + kBad), X(6, "O|2||^^  000043^B|^^^^RBC|||||||N"),
+      X(7, "R|1|^^^^RBC^1|77.7|10*6/uL||W||||||20261215110000")}, {X(0, "L|1|N"), "\x04"}, true, "77.7"},
+    {"1190", "the second order", {"", X(1, kXsHeader), X(2, "P|1|||0012-34|^Jim"),
+      X(3, "O|1||^^  000042^B|^^^^WBC|||||||N"), X(4, "R|1|^^^^WBC^1|6.50|10*3/uL||H||||||20261215103000")},
+     {X(5, "P|2|||0056-78"), X(6, "O|2||^^  000043^B|^^^^RBC|||||||N|" + kBad),
+      X(7, "R|1|^^^^RBC^1|77.7|10*6/uL||W||||||20261215110000")}, {X(0, "L|1|N"), "\x04"}, true, "77.7"},
+    {"1240", "the second patient", {"\x05", Opt(1, "H|\\^&|||ABL800"), Opt(2, "P|1||000123"),
+      Opt(3, "O|1|123|||||20240105134512"), Opt(4, "R|1|^^^K+|4.1|mmol/L")},
+     {Opt(5, "P|2||A-9|" + kBad), Opt(6, "O|1|A-12|||||20240105140000"), Opt(7, "R|1|^^^K+|77.7|mmol/L")},
+     {Opt(0, "L|1|N"), "\x04"}, true, "77.7"},
+    {"2320", "the second patient", {"\x05", "H|\\^&", "P|1||123", "O|1||x^0042||||20240531091500",
+      "R|1|^^^TnI|0.012|ug/L"}, {"P|2||456|" + kBad, "O|2||x^0043||||20240531093000", "R|1|^^^CRP|77.7|mg/L"},
+     {"\x04"}, true, "77.7"},
+    {"2320", "the second order", {"\x05", "H|\\^&", "P|1||123", "O|1||x^0042||||20240531091500",
+      "R|1|^^^TnI|0.012|ug/L"}, {"O|2||x^0043||||20240531093000|" + kBad, "R|1|^^^CRP|77.7|mg/L"}, {"\x04"}, true,
+     "77.7"},
+    {"1960", "the second patient", {"\x05", "\x02" "1H|\\^&", "\x02" "2P|1|000123", "\x02" "3O|1|456^^",
+      "\x02" "4R|1|^^^1+029+1|12.5|ng/mL||^4^|||||20240531103000|20240531104500"},
+     {"\x02" "0P|2|789|" + kBad, "\x02" "1O|1|457", "\x02" "2R|1|^^^1+061+1|77.7|u||N|||||20240601000000"},
+     {"\x04"}, true, "77.7"},
+    {"2000", "the second patient", {"\x05", "H|\\^&", "P|1|00123^x", "O|1|a^b^12",
+      "R|1|^^^t017|<0.35|UA/mL|0|L||||||20240531091500"},
+     {"P|2|456|" + kBad, "R|1|^^^t017|77.7|UA/mL|0|L||||||20240601100000"}, {"\x04"}, true, "77.7"},
+    {"1370", "the second patient", {"\x05", "H|\\^&|||CHM-4100^01^A^123", "P|1|||00123^",
+      "O|1|12^1" + k20 + "20261215102030", "R|1|^^^CRP|<0.1|mg/dL^x|0.00-0.30|<"},
+     {"P|2|||00456^|" + kBad, "O|2|13" + k20 + "20261215112233", "R|1|^^^crp| 77.7 |mg/dL||H"}, {"L|1", "\x04"},
+     true, "77.7"},
+    {"1160", "the second order", {"\x05", "H|\\^&|||AIA-900", "O|1|00-12^|x",
+      "R|1|12|1.5|ng/mL|0.00 to 4.00|<||||||20261215102030"},
+     {"O|2|77|x|" + kBad, "R|1|78|77.7|u|||||||||20261215120000"}, {"L|1", "\x04"}, true, "77.7"},
+    {"3000", "the second patient", {"\x05", X(1, "H|\\^&|||LABOSPECT"), X(2, "P|1|000123"),
+      X(3, "O|1|12^1^3||||||||||||||||||||20240531091530"), X(4, "R|1|^^^101/2|7.2|g/dL||H")},
+     {X(5, "P|2|AB-1|" + kBad), X(6, "O|1|0012345"), X(7, "R|1|^^^101/2|77.7|g/dL")}, {X(0, "L|1"), "\x04"}, false,
+     "77.7"},
+    {"2730", "the second order", {"\x05", X(1, "H|\\^&"), X(2, "P|1"), X(3, "O|1|00123^A|45"),
+      X(4, "R|1|^^^Osm|285|mOsm/kg||N|||||20240305101530")}, {X(5, "O|2|B-7|" + kBad), X(6, "R|1|^^^Osm|777|mOsm/kg")},
+     {"\x04"}, false, "777"},
+};
+
+// Runs a reception through the code's parser: block files, or records through the shared record
+// list as the record receivers build it. "patient:value" of every stored item, sorted.
+std::vector<std::string> RunAndImport(Harness& h, const std::string& code, const std::vector<std::string>& pieces,
+                                      bool blocks, const std::string& refused)
+{
+    if (blocks) {
+        std::vector<std::string> files = pieces;
+        for (std::string& b : files)
+            if (!b.empty())
+                b += "\r\n";
+        h.RunBlockBytes(files, static_cast<int>(files.size()) - 1);
+    } else {
+        ParseInput input;
+        for (const std::string& record : pieces)
+            AddCheckedRecord(input, record);
+        const ParserEntry* entry = FindParser(code);
+        EXPECT_NE(entry, nullptr);
+        if (!entry)
+            return {};
+        h.RunInput(entry->run, input);
+    }
+    if (!refused.empty())
+        EXPECT_TRUE(qz::test::RefusedAndGone(h.HandOverFolder(), refused));
+    return qz::test::ImportedItems(h.ctx.baseFolder, h.HandOverFolder(), code,
+                                   {"T_KENSAHEAD.KANJYAID", "T_KENSABODY.KENSADT"});
+}
+
+TEST(RefusedRecords, TheFirstSampleGoesOverAsItDoesAlone)
+{
+    for (const Pair& p : kPairs) {
+        SCOPED_TRACE(std::string(p.code) + ": " + p.what);
+        Harness alone(p.code);
+        const std::vector<std::string> control = RunAndImport(alone, p.code, Joined({&p.first, &p.tail}), p.blocks, {});
+        EXPECT_FALSE(control.empty());
+        Harness h(p.code);
+        EXPECT_EQ(RunAndImport(h, p.code, Joined({&p.first, &p.second, &p.tail}), p.blocks, p.refused), control);
+    }
+}
+
+// Each refusal goes over in an error file of its own, also when nothing else of the reception is
+// left to hand over (the parser then finds no item and ends before its own hand-over).
+TEST(RefusedRecords, EveryRefusalHandsOverAnErrorFileOfItsOwn)
+{
+    struct Case {
+        const char* code;
+        const char* what;
+        std::vector<std::string> blocks;
+        int errorFiles;
+    };
+    const Case cases[] = {
+        {"1350", "a block whose only record is refused", {Record(60).At(1, "1").At(15, "00123" + kBad).str()}, 1},
+        {"0290", "a measurement whose block is refused", {"", "ID: 00123" + kBad + " DATE: 15 Dec 2026"}, 1},
+        {"0700", "two refused orders in two messages", {"\x05", "H|\\^&|||SD-9810", "O|1|000111|" + kBad, kGlu,
+          "L|1", "H|\\^&|||SD-9810", "O|1|000222|" + kBad, "R|1|^^^TP^Stat2|7.0|g/dL|^^6^8|N|||||202612151030", "L|1",
+          "\x04"}, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.code) + ": " + c.what);
+        Harness h(c.code);
+        std::vector<std::string> blocks = c.blocks;
+        for (std::string& b : blocks)
+            if (!b.empty())
+                b += "\r\n";
+        const ParseReport report = h.RunBlockBytes(blocks, static_cast<int>(blocks.size()) - 1);
+        EXPECT_EQ(report.handedOver.size(), static_cast<std::size_t>(c.errorFiles));
+        const qz::test::HandedOver out = qz::test::ScanHandOver(h.HandOverFolder());
+        EXPECT_EQ(out.errorFiles, c.errorFiles);
+        EXPECT_TRUE(out.resultLines.empty());
+    }
+}
+
+// The places the gate gives: a refused record takes what stands below it and stops at the next of
+// its level or higher; a record continued over ETB shares its fate; ENQ and EOT end what is held.
+TEST(RefusedRecords, TheGateTakesWhatHangsOnARefusedRecord)
+{
+    using Fate = RecordGate::Fate;
+    struct Line {
+        std::string bytes;
+        bool decodes;
+        Fate fate;
+    };
+    const std::vector<std::vector<Line>> cases{
+        {{"\x02" "1H|\\^&", true, Fate::Read}, {"\x02" "2P|1|bad", false, Fate::Refused}, {"\x03" "00", true, Fate::Taken},
+         {"\x02" "3O|1", true, Fate::Taken}, {"\x02" "4R|1", true, Fate::Taken}, {"\x02" "5C|1", true, Fate::Taken},
+         {"\x02" "6P|2", true, Fate::Read}, {"\x02" "7R|1", true, Fate::Read}},
+        {{"O|1", false, Fate::Refused}, {"R|1", true, Fate::Taken}, {"O|2", true, Fate::Read}, {"R|1", true, Fate::Read}},
+        {{"R|1", false, Fate::Refused}, {"C|1", true, Fate::Taken}, {"R|2", true, Fate::Read}},
+        {{"C|1", false, Fate::Refused}, {"C|2", true, Fate::Read}},
+        {{"P|1", false, Fate::Refused}, {"R|1", true, Fate::Taken}, {"\x04", true, Fate::Read}, {"R|1", true, Fate::Read}},
+        {{"P|1", false, Fate::Refused}, {"R|1", true, Fate::Taken}, {"L|1", true, Fate::Read}},
+        {{"\x02" "1P|1|ab\x17" "00", false, Fate::Refused}, {"\x02" "2cd|ef\r\x03" "00", true, Fate::Taken},
+         {"\x02" "3R|1", true, Fate::Taken}, {"\x02" "4P|2", true, Fate::Read}},
+        {{"\x02" "1P|1|ab\x17" "00", true, Fate::Read}, {"\x02" "2cd\x80|ef", false, Fate::Refused},
+         {"\x02" "3R|1", true, Fate::Taken}, {"\x02" "4P|2", true, Fate::Read}},
+        {{"\x0bMSH|^~\\&", true, Fate::Read}, {"PID|1", false, Fate::Refused}, {"PV1|1", true, Fate::Taken},
+         {"ORC|1", true, Fate::Taken}, {"OBR|1", true, Fate::Taken}, {"OBX|1", true, Fate::Taken},
+         {"NTE|1", true, Fate::Taken}, {"PID|2", true, Fate::Read}, {"OBX|1", true, Fate::Read}},
+        {{"ORC|1", false, Fate::Refused}, {"OBR|1", true, Fate::Taken}, {"OBX|1", true, Fate::Taken},
+         {"ORC|2", true, Fate::Read}},
+        {{"OBR|1", false, Fate::Refused}, {"OBX|1", true, Fate::Taken}, {"OBR|2", true, Fate::Read}},
+        // Lines of no record structure are refused alone.
+        {{"12345 abc", false, Fate::Refused}, {"67890 def", true, Fate::Read}},
+    };
+    for (std::size_t c = 0; c < cases.size(); ++c) {
+        SCOPED_TRACE("case " + std::to_string(c));
+        RecordGate gate;
+        for (const Line& line : cases[c])
+            EXPECT_EQ(gate.Next(line.bytes, line.decodes), line.fate) << line.bytes;
+    }
+}
+
+// A message of records in one piece (HL7, an unframed ASTM message) loses only the refused record
+// and what hangs on it; a frame of which no record remains goes whole.
+TEST(RefusedRecords, TheRecordListKeepsWhatStandsBesideARefusedRecord)
+{
+    ParseInput input;
+    AddCheckedRecord(input, "MSH|^~\\&\rPID|1||111\rOBX|1|NM|A||1\rPID|2||222" + kBad + "\rOBX|1|NM|A||2\rPID|3||333\r"
+                            "OBX|1|NM|A||3\r");
+    ASSERT_EQ(input.records.size(), 1u);
+    EXPECT_EQ(input.records[0], "MSH|^~\\&\rPID|1||111\rOBX|1|NM|A||1\rPID|3||333\rOBX|1|NM|A||3\r");
+    ASSERT_EQ(input.undecoded.size(), 1u);
+    EXPECT_EQ(input.undecoded[0].bytes, "PID|2||222" + kBad + "\rOBX|1|NM|A||2\r");
+
+    ParseInput frames;
+    for (const std::string& f : std::vector<std::string>{"\x05", "\x02" "1P|1|" + kBad + "\r\x03" "00\r\n", "\x02" "2R|1|5\r\x03" "00\r\n",
+                                 "\x02" "3P|2\r\x03" "00\r\n", "\x04"})
+        AddCheckedRecord(frames, f);
+    EXPECT_EQ(frames.records, (std::vector<std::string>{"\x05", "\x02" "3P|2\r\x03" "00\r\n", "\x04"}));
+    ASSERT_EQ(frames.undecoded.size(), 1u);
+    EXPECT_EQ(frames.undecoded[0].bytes, "\x02" "1P|1|" + kBad + "\r\x03" "00\r\n\x02" "2R|1|5\r\x03" "00\r\n");
+}
+
+} // namespace
+} // namespace qz::parsers::test

@@ -121,7 +121,13 @@ std::string StillToAppend(const fs::path& file, std::string_view bytes, std::uin
 void KillPointForTests(const char* step)
 {
     const char* at = std::getenv("QZ_TEST_KILL_AT");
-    if (at && std::strcmp(at, step) == 0)
+    if (!at) return;
+    // "<step>:<n>": the nth time the step is reached.
+    const char* colon = std::strchr(at, ':');
+    const std::size_t length = colon ? static_cast<std::size_t>(colon - at) : std::strlen(at);
+    if (std::strlen(step) != length || std::strncmp(at, step, length) != 0) return;
+    static int reached = 0;
+    if (!colon || ++reached == std::atoi(colon + 1))
         std::raise(SIGKILL);
 }
 

@@ -49,7 +49,8 @@ std::optional<std::uintmax_t> AppendPlace(const std::filesystem::path& file);
 std::string StillToAppend(const std::filesystem::path& file, std::string_view bytes, std::uintmax_t at);
 
 // Tests of a restart stop a real program at one named step, as a kill would: with
-// QZ_TEST_KILL_AT=<step> in the environment the process ends there by SIGKILL.
+// QZ_TEST_KILL_AT=<step> in the environment the process ends there by SIGKILL, with
+// QZ_TEST_KILL_AT=<step>:<n> the nth time it gets there.
 void KillPointForTests(const char* step);
 
 } // namespace qz

@@ -123,9 +123,16 @@ bool TargetPlan::Keep(const qz::db::PlannedStep& step)
     }
 }
 
+void ReachedSendStep(const SendStepSeam* seam, SendStep step)
+{
+    if (seam && *seam) (*seam)(step);
+    qz::KillPointForTests(step == SendStep::Planned ? "send-planned" : step == SendStep::Made ? "send-made"
+                                                                                             : "send-delivered");
+}
+
 void TargetPlan::At(SendStep step) const
 {
-    if (seam_ && *seam_) (*seam_)(step);
+    ReachedSendStep(seam_, step);
 }
 
 int TargetPlan::Make(const qz::db::PlannedStep& step, const qz::AppendSeam* appendSeam)

@@ -29,6 +29,10 @@ namespace qz::send {
 // and `from` goes only then. 0 or the errno of the failure.
 int MoveKeepingNow(const std::filesystem::path& from, const std::filesystem::path& to);
 
+// Calls the test's seam at a step of a pending send; a test of the built program stops it there by
+// QZ_TEST_KILL_AT=send-planned, send-made or send-delivered (with ":<n>" the nth time).
+void ReachedSendStep(const SendStepSeam* seam, SendStep step);
+
 class TargetPlan {
 public:
     // Reads what was planned for the target before (empty for a send made the first time).

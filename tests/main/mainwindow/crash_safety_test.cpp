@@ -17,6 +17,7 @@
 #include <random>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <vector>
 
 extern char** environ;
 
@@ -237,4 +238,75 @@ TEST(CrashSafety, AStartWithoutAScreenLogsAnUnopenableDatabaseAndEndsWithFailure
     const size_t at = log.find("データベースの取得に失敗しました -- ");
     ASSERT_NE(at, std::string::npos) << log;
     EXPECT_NE(log.find("not a database", at), std::string::npos) << log;
+}
+
+// The built program, sending a stored record automatically to three output files, killed inside
+// each target in turn, once its lines are in the file and before the target is marked as
+// delivered; the next start sends what was left: each file holds the record once, as a start that
+// was never killed gives it. (Every other step of a send, for every writer, is the restart test's.)
+TEST(CrashSafety, KilledInsideEachTargetOfAnAutomaticSendEachHoldsTheRecordOnce)
+{
+    const std::vector<std::string> targets = {"WOLF", "DSKARTE", "TOSHIBA"};
+    struct Run {
+        qz::test::TempDataDir dir;
+        fs::path data = dir.dataFolder();
+        fs::path db = data / "QZ_Varnet.hvm";
+    };
+    auto prepare = [&](Run& run) {
+        std::string ini = "[MC1]\r\nMcd=1900\r\nOutSend=0\r\n";
+        for (const std::string& t : targets) {
+            fs::create_directories(run.data / t);
+            ini += "[" + t + "]\r\nOutput=1\r\nPath=" + (run.data / t).string() + "\r\nFile=" + t + ".txt\r\n";
+        }
+        WriteIni(run.data, ini);
+        fs::create_directories(run.data / "QZ_CommOut");
+        ASSERT_TRUE(qz::WriteFileAtomic(run.data / "QZ_CommOut" / "1900-1-2026121610150000000001~QZB.csv",
+                                        "20261216,101500,,800001,1900,CBC,000001,WBC,WBC,5.2\r\n"
+                                        "20261216,101500,,800001,1900,CBC,000001,RBC,RBC,4.5\r\n"));
+    };
+    // How often each target's file names the patient.
+    auto held = [&](const Run& run) {
+        std::vector<std::size_t> counts;
+        for (const std::string& t : targets) {
+            std::string bytes;
+            qz::ReadFileBytes(run.data / t / (t + ".txt"), bytes);
+            std::size_t n = 0;
+            for (std::size_t at = bytes.find("800001"); at != std::string::npos; at = bytes.find("800001", at + 1)) ++n;
+            counts.push_back(n);
+        }
+        return counts;
+    };
+    auto sentAndDone = [](const Run& run) {
+        return Scalar(run.db, "SELECT COUNT(*) FROM T_KENSAHEAD WHERE STATUS = '30'") == 1 &&
+               Scalar(run.db, "SELECT COUNT(*) FROM T_SENDPENDING") == 0;
+    };
+
+    Run whole;
+    prepare(whole);
+    {
+        MainProgram program(qz::test::BinDir());
+        ASSERT_GT(program.pid, 0);
+        ASSERT_TRUE(WaitFor([&] { return sentAndDone(whole); })) << ReadText(whole.data / "QZ_Varnet.log");
+    }
+    const std::vector<std::size_t> expected = held(whole);
+    for (std::size_t n : expected) ASSERT_GT(n, 0u);
+
+    {
+        for (int nth = 1; nth <= 3; ++nth) {
+            const std::string at = "send-made:" + std::to_string(nth);
+            Run run;
+            prepare(run);
+            setenv("QZ_TEST_KILL_AT", at.c_str(), 1);
+            MainProgram killed(qz::test::BinDir());
+            unsetenv("QZ_TEST_KILL_AT");
+            ASSERT_GT(killed.pid, 0);
+            const std::optional<int> status = killed.Ended();
+            ASSERT_TRUE(status && WIFSIGNALED(*status) && WTERMSIG(*status) == SIGKILL) << at;
+            MainProgram restarted(qz::test::BinDir());
+            ASSERT_GT(restarted.pid, 0);
+            ASSERT_TRUE(WaitFor([&] { return sentAndDone(run); })) << at << ReadText(run.data / "QZ_Varnet.log");
+            restarted.Kill();
+            EXPECT_EQ(held(run), expected) << at;
+        }
+    }
 }

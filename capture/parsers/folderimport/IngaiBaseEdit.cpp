@@ -13,6 +13,7 @@
 #include "base/foundation/Text.h"
 
 #include <algorithm>
+#include <map>
 #include <array>
 
 namespace qz::parsers::folderimport {
@@ -107,10 +108,10 @@ void ReadQzBase(ParseRun& run, const Layout& layout)
         ++number;
         if (!ReadEnding(file))
             continue;
-        // The input is read twice, line by line, and never held whole: once to see that every line
+        // The input is read twice, line by line, and never held whole: once to see which lines
         // can be placed, once to write its results.
-        bool shortLine = false;
-        std::string unplaced; // why a line is no result: the whole file is set aside with it
+        std::map<std::size_t, std::string> unplaced; // the lines that are no result, and why
+        bool anyPlaced = false;
         std::size_t lineNo = 0;
         // The program's end stops the first reading too: the input stays untouched for the next start.
         struct Ended {};
@@ -125,16 +126,17 @@ void ReadQzBase(ParseRun& run, const Layout& layout)
                 const std::string cut = RemoveAll(line, "\"");
                 if (cut.empty())
                     return;
-                shortLine = shortLine || columns < least;
-                if (!unplaced.empty())
-                    return;
                 Columns15 row;
                 row.c = Split(cut, ',');
                 const std::string date = DateDigits(row.At(pos[KensaYmd]));
-                if (Trim(row.At(pos[KensaCd])).empty() && Trim(row.At(pos[KensaName])).empty())
-                    unplaced = std::to_string(lineNo) + "行目に項目コード・項目名がありません";
+                if (columns < least)
+                    unplaced[lineNo] = std::to_string(lineNo) + "行目: カルテIDなし";
+                else if (Trim(row.At(pos[KensaCd])).empty() && Trim(row.At(pos[KensaName])).empty())
+                    unplaced[lineNo] = std::to_string(lineNo) + "行目に項目コード・項目名がありません";
                 else if (date != "00000000" && !IsYmdDate(date))
-                    unplaced = std::to_string(lineNo) + "行目の検査日(" + Trim(row.At(pos[KensaYmd])) + ")は日付ではありません";
+                    unplaced[lineNo] = std::to_string(lineNo) + "行目の検査日(" + Trim(row.At(pos[KensaYmd])) + ")は日付ではありません";
+                else
+                    anyPlaced = true;
             }, &why);
         } catch (const Ended&) {
             return;
@@ -143,13 +145,10 @@ void ReadQzBase(ParseRun& run, const Layout& layout)
             cycle.Quarantine(file, why);
             continue;
         }
-        if (shortLine) {
-            // A line without date and patient cannot be placed: the whole file is set aside.
-            cycle.Quarantine(file, "カルテIDなし");
-            continue;
-        }
-        if (!unplaced.empty()) {
-            cycle.Quarantine(file, unplaced);
+        // A file none of whose lines can be placed is no export of the laboratory: it goes aside
+        // whole. Otherwise each line that cannot be placed is refused alone and the others go over.
+        if (!anyPlaced && !unplaced.empty()) {
+            cycle.Quarantine(file, unplaced.begin()->second);
             continue;
         }
         run.RawSaveFile(file, number, "csv", ParseRun::RawNumber::InStampToo);
@@ -162,13 +161,20 @@ void ReadQzBase(ParseRun& run, const Layout& layout)
         run.line.Kaisya = "HVM";
         run.line.More = {"", ""}; // field 20 empty, and the line ends in a comma
         split.NewInput();
+        lineNo = 0;
         const bool read = EachFileLine(file, TextCode::Cp932, [&](std::string&& text) {
             Columns15 row;
             if (const std::string cut = RemoveAll(text, "\""); !cut.empty())
                 row.c = Split(cut, ',');
             split.CountLine();
+            ++lineNo;
             if (row.c.empty())
                 return;
+            if (const auto refused = unplaced.find(lineNo); refused != unplaced.end()) {
+                // Kept raw, said, an error file of its own; the lines around it go over.
+                run.Malformed(text, refused->second);
+                return;
+            }
             CurrentLine& l = run.line;
             l.KensaHm = "000000";
             l.KensaYmd = DateDigits(row.At(pos[KensaYmd]));

@@ -24,19 +24,28 @@ void NdenshiEdit(ParseRun& run)
     bool handedOver = false;
     EachInput(run, cycle, [&](const std::filesystem::path& file, const std::vector<std::string>& lines) {
         std::vector<CsvColumns> rows;
-        bool shortLine = false;
-        for (const std::string& text : lines) {
-            rows.emplace_back(text);
-            shortLine = shortLine || (!Trim(text).empty() && rows.back().c.size() < 2);
+        bool anyPlaced = false, anyShort = false;
+        const auto isShort = [&](std::size_t n) { return !Trim(lines[n]).empty() && rows[n].c.size() < 2; };
+        for (std::size_t n = 0; n < lines.size(); ++n) {
+            rows.emplace_back(lines[n]);
+            anyShort = anyShort || isShort(n);
+            anyPlaced = anyPlaced || rows[n].c.size() >= 2;
         }
-        if (shortLine) {
-            // A line without its patient cannot be placed: the whole file is set aside.
+        if (anyShort && !anyPlaced) {
+            // No line holds a patient: no export of the system, the whole file is set aside.
             cycle.Quarantine(file, "カルテIDなし");
             return;
         }
         split.NewInput();
-        for (const CsvColumns& row : rows) {
+        for (std::size_t n = 0; n < rows.size(); ++n) {
+            const CsvColumns& row = rows[n];
             split.CountLine();
+            if (isShort(n)) {
+                // A line without its patient cannot be placed: it is refused alone (kept raw, said,
+                // an error file of its own) and the lines around it go over.
+                run.Malformed(lines[n], std::to_string(n + 1) + "行目: カルテIDなし");
+                continue;
+            }
             if (row.c.size() < 2)
                 continue; // a blank line
             // Each line starts from the start values: a short line takes no column of the one before.

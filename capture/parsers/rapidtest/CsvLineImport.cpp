@@ -7,6 +7,8 @@
 #include "base/foundation/AtomicFile.h"
 #include "base/foundation/TextCodec.h"
 
+#include <algorithm>
+
 namespace qz::parsers::rapidtest {
 
 bool TakeInput(ParseRun& run, ImportCycle& cycle, const std::filesystem::path& file, int number,
@@ -40,11 +42,20 @@ void ImportCsvLines(ParseRun& run, const std::function<void(const std::string&)>
         std::vector<std::string> lines;
         if (!TakeInput(run, cycle, file, ++number, "csv", lines))
             continue;
+        std::vector<std::string> refused(lines.size());
+        for (std::size_t n = 0; n < lines.size(); ++n)
+            if (const std::string reason = how.refuse ? how.refuse(lines[n]) : std::string(); !reason.empty())
+                refused[n] = std::to_string(n + 1) + "行目: " + reason;
+        // A file none of whose lines can be taken is not the meter's export: it goes aside whole.
+        if (!lines.empty() && std::none_of(refused.begin(), refused.end(), [](const std::string& r) { return r.empty(); })) {
+            cycle.Quarantine(file, refused.front());
+            continue;
+        }
         for (std::size_t n = 0; n < lines.size(); ++n) {
             // Every line is a reading of its own: one the import cannot take is refused alone (kept
             // raw, said, an error line of its own) and the others go over.
-            if (const std::string reason = how.refuse ? how.refuse(lines[n]) : std::string(); !reason.empty())
-                run.Malformed(lines[n], std::to_string(n + 1) + "行目: " + reason);
+            if (!refused[n].empty())
+                run.Malformed(lines[n], refused[n]);
             else
                 reading(lines[n]);
         }

@@ -10,6 +10,8 @@
 #include "capture/parsers/vitals/LinkFolderText.h"
 #include "capture/parsers/vitals/VitalsParsers.h"
 
+#include <algorithm>
+
 #include <filesystem>
 
 namespace qz::parsers::vitals {
@@ -178,6 +180,16 @@ void MediSafeEdit(ParseRun& run)
         std::size_t needed = kind->dateField;
         for (const auto& [field, item] : kind->items)
             needed = std::max(needed, field);
+        // A file none of whose lines holds the fields of its kind is not the reader's export: it
+        // goes aside whole.
+        const auto fits = [&](const std::string& line) { return Split(RemoveAll(line, "\""), ',').size() >= needed; };
+        const auto firstCut = std::find_if(lines->begin(), lines->end(),
+                                           [&](const std::string& line) { return !Trim(line).empty() && !fits(line); });
+        if (firstCut != lines->end() && std::none_of(lines->begin(), lines->end(), fits)) {
+            cycle.Quarantine(file, std::to_string(firstCut - lines->begin() + 1) + "行目の項目が" +
+                                       std::to_string(needed) + "に足りません");
+            continue;
+        }
         run.OpenResultFile();
         SampleFiles files(run);
         for (std::size_t n = 0; n < lines->size(); ++n) {

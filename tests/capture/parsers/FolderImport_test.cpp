@@ -114,28 +114,34 @@ TEST_F(QzBase, WhichFilesAreReadAndWhatStays)
 
 TEST_F(QzBase, BadInputsAndFailuresKeepTheData)
 {
-    // A line without a patient column cannot be placed: the file is set aside, nothing written.
-    Drop("bad.csv", Line("20240305", "1", "K1", "AST", "", "30") + "20240305\r\n");
-    ParseReport r = TwoTicks();
-    EXPECT_TRUE(r.handedOver.empty());
-    EXPECT_FALSE(Exists("bad.csv"));
-    EXPECT_TRUE(fs::exists(fs::path(h.ctx.baseFolder) / "Quarantine" / "9012" / "bad.csv"));
-
-    // Lines that are no result: no item at all, or a date no calendar has. The file is set aside
-    // whole with the reason, none of its lines handed over.
+    // Lines that are no result: no patient column, no item at all, or a date no calendar has. Each
+    // is refused alone (kept raw, said, an error file of its own) and the good line beside it goes
+    // over; the input leaves the link folder.
     struct Case {
         const char *name, *line, *reason;
     } cases[] = {
+        {"bad.csv", "20240305\r\n", "2行目: カルテIDなし"},
         {"noitem.csv", "20240305,000123\r\n", "2行目に項目コード・項目名がありません"},
         {"baddate.csv", "2026/13/45,000123,ｶﾅ,1,K1,AST,,1,9,0,30,mg/dL\r\n", "2行目の検査日(2026/13/45)は日付ではありません"},
     };
+    ParseReport r;
     for (const Case& c : cases) {
         Drop(c.name, Line("20240305", "1", "K1", "AST", "", "30") + c.line);
         r = TwoTicks();
-        EXPECT_TRUE(r.handedOver.empty()) << c.name;
-        EXPECT_TRUE(fs::exists(fs::path(h.ctx.baseFolder) / "Quarantine" / "9012" / c.name)) << c.name;
+        const auto files = h.Files();
+        ASSERT_EQ(files.size(), 2u) << c.name;
+        EXPECT_EQ(F(files[0].at(0))[3], "1") << c.name;
+        EXPECT_EQ(files[1], (std::vector<std::string>{"ERROR:受信データ異常。,9012,Analyser"})) << c.name;
+        EXPECT_FALSE(Exists(c.name)) << c.name;
         EXPECT_TRUE(PaneHas(c.reason)) << c.name;
     }
+    EXPECT_TRUE(fs::exists(fs::path(h.ctx.baseFolder) / "Slog"));
+    // A file none of whose lines can be placed is set aside whole with its reason.
+    Drop("allbad.csv", "20240305\r\n20240306,7\r\n");
+    r = TwoTicks();
+    EXPECT_TRUE(r.handedOver.empty());
+    EXPECT_TRUE(fs::exists(fs::path(h.ctx.baseFolder) / "Quarantine" / "9012" / "allbad.csv"));
+    EXPECT_TRUE(PaneHas("1行目: カルテIDなし"));
 
     // The hand-over folder cannot take the results: the input stays for the next tick.
     Drop("keep.csv", Line("20240305", "1", "K1", "AST", "", "30"));

@@ -49,8 +49,17 @@ TEST_F(NdenshiCsv, RunsOfOnePatientBecomeFiles)
 
 TEST_F(NdenshiCsv, ShortLinesEmptyFolderAndMissingFolder)
 {
-    // A line without a patient column: the file is set aside whole, nothing of it written.
-    Drop("bad.csv", Line("20240305", "1", "K1", "5") + "20240305\r\n");
+    // A line without a patient column is refused alone: kept raw, said, an error file of its own;
+    // the good line before it goes over.
+    Drop("short.csv", Line("20240305", "1", "K1", "5") + "20240305\r\n");
+    EXPECT_EQ(TwoTicks().handedOver.size(), 2u);
+    EXPECT_EQ(At(0, 0, 3), "1");
+    EXPECT_EQ(h.Files().at(1), (std::vector<std::string>{"ERROR:受信データ異常。,1630,Analyser"}));
+    EXPECT_FALSE(Exists("short.csv"));
+    EXPECT_TRUE(PaneHas("2行目: カルテIDなし"));
+    EXPECT_TRUE(fs::exists(fs::path(h.ctx.baseFolder) / "Slog"));
+    // A file of nothing but such lines is no export of the system: it is set aside whole.
+    Drop("bad.csv", "20240305\r\n20240306\r\n");
     EXPECT_TRUE(TwoTicks().handedOver.empty());
     EXPECT_FALSE(Exists("bad.csv"));
     EXPECT_TRUE(fs::exists(fs::path(h.ctx.baseFolder) / "Quarantine" / "1630" / "bad.csv"));

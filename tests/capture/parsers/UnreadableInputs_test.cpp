@@ -196,6 +196,11 @@ TEST(UnreadableInputs, OneBadSampleCostsOnlyItself)
          CrLf({"1,00123,x,x,x,0.45,x,2026/12/15 10:15:30", "2,7,x"}), "123"},
         {"2860", "a reading short of its columns", "a.csv",
          CrLf({"7,456,x,x,x,x,x,x,x,x,112,1,x,2026/12/15,08:30:15,x", glutestShort}), "456"},
+        {"9012", "a line without an item", "a.csv",
+         CrLf({"2024/03/05,000123,kana,1,K1,AST,,1,9,0,30,mg/dL", "2024/03/05,000124"}), "123"},
+        {"9012", "a line without its patient", "a.csv", CrLf({"2024/03/05,000123,kana,1,K1,AST,,1,9,0,30,mg/dL", "2024/03/05"}),
+         "123"},
+        {"1630", "a line without its patient", "a.csv", CrLf({"20240305,31,x,y,K1,N,,,,z,5", "20240305"}), "31"},
         {"1570", "a line holding a byte that is not Shift_JIS", "m.csv",
          CrLf({"2026/12/15,9:05,12,00123,x,140,mmol/L,,4.1,mmol/L,",
                "2026/12/15,9:10,13,00124,x,13" + kNotSjis + "mmol/L,,4.0,mmol/L,"}),
@@ -224,6 +229,32 @@ TEST(UnreadableInputs, OneBadSampleCostsOnlyItself)
         EXPECT_TRUE(fs::exists(fs::path(h.ctx.baseFolder) / "Slog"));
         EXPECT_FALSE(fs::exists(fs::path(h.ctx.baseFolder) / "Quarantine"));
         EXPECT_EQ(fs::exists(in / row.name), row.fileStays);
+    }
+}
+
+// A file none of whose lines the importer can take is not the instrument's export: it goes aside
+// whole with its reason, not refused line by line.
+TEST(UnreadableInputs, AFileOfNothingButBadLinesGoesAsideWhole)
+{
+    const std::pair<const char*, std::pair<std::string, std::string>> rows[] = {
+        {"1790", {"fr_2_b.csv", CrLf({"x,0043,c,d", "x,0044,c"})}},
+        {"2790", {"b.csv", CrLf({"2,7,x", "3,8"})}},
+        {"2860", {"b.csv", CrLf({"1,2,3"})}},
+    };
+    for (const auto& [code, file] : rows) {
+        SCOPED_TRACE(code);
+        Harness h(code);
+        const fs::path in = fs::path(h.ctx.baseFolder) / "InData";
+        fs::create_directories(in);
+        h.ctx.settings.inData = in.string();
+        ASSERT_TRUE(WriteFileAtomic(in / file.first, file.second));
+        h.Tick();
+        h.Tick();
+        EXPECT_TRUE(h.Files().empty());
+        EXPECT_TRUE(fs::exists(fs::path(h.ctx.baseFolder) / "Quarantine" / code / file.first));
+        EXPECT_TRUE(std::any_of(h.pane.begin(), h.pane.end(), [&](const std::string& l) {
+            return l.find(file.first) != std::string::npos && l.find("1行目") != std::string::npos;
+        }));
     }
 }
 

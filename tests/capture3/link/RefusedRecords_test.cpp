@@ -36,6 +36,7 @@ struct Row {
     std::vector<std::string> arrivals;  // the instrument's bytes
     std::vector<std::string> stored;    // "patient:value" of every stored item, sorted
     const char* second;                 // the refused sample: nowhere in a result file
+    std::int64_t quietMs = 0;           // time to let pass after the last arrival
 };
 
 std::string Mek9100(const std::string& patient, const std::string& value)
@@ -86,6 +87,13 @@ const std::vector<Row>& Rows()
         {"2490", "the second patient of an unframed message", {Uf("56-78" + kBad)}, {"1234:1.8", "1234:10"}, "5678"},
         {"2590", "the second PID", {"\x0bMSH|^~\\&|MEK-9100|NK|||20261216110000||OUL^R22^OUL_R22|1|P|2.5\r" +
           Mek9100("000456", "6.4") + Mek9100("000789" + kBad, "9.9") + "\x1c\r"}, {"456:6.4"}, "789"},
+        {"2321", "the second patient", {B(1, "H|\\^&|||AQT90"), B(2, "P|1||00123"),
+          B(3, "O|1||^S-0042||||20261216093000"), B(4, "R|1|^^^crp|12.5|mg/L||H"), B(5, "P|2||00456|" + kBad),
+          B(6, "O|1||^S-0043||||20261216094000"), B(7, "R|1|^^^crp|77.7|mg/L||H"), B(0, "L|1|N"), EOT},
+         {"123:12.5"}, "77.7"},
+        {"2970", "the second OBR", {"\x0bMSH|^~\\&|AG2||||20261216103000||ORU^R01\r\nOBR|1|000_123\r\n"
+          "OBX|1|ST|1^Flu A||+\r\nOBR|2|000_456" + kBad + "\r\nOBX|1|ST|1^Flu A||+\r\n\x1c\r\n"},
+         {"123:陽性(増感前)"}, "456", 3000},
         {"2360", "the second PID", {"\x0bMSH|^~\\&|BiOLiS|||||OUL^R22|1|P|2.5\r" + Biolis("00123", "25") +
           Biolis("00456" + kBad, "99") + "\x1c\r"}, {"123:25"}, "456"},
     };
@@ -102,6 +110,7 @@ TEST(LinkRefusedRecords, ARefusedRecordTakesWhatHangsOnItAndTheSampleBesideGoesO
         rig.link = MakeLink(LinkEnv{rig.ctx, &ProgramParser});
         ASSERT_TRUE(rig.link);
         for (const std::string& a : row.arrivals) rig.Feed(a);
+        if (row.quietMs) rig.Advance(row.quietMs);
 
         EXPECT_TRUE(qz::test::RefusedAndGone(rig.ctx.jyusinDataPath, row.second));
         EXPECT_EQ(qz::test::ImportedItems(rig.base(), rig.ctx.jyusinDataPath, row.code,

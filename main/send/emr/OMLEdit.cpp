@@ -45,15 +45,18 @@ SendResultCode OMLEdit(SendContext& ctx)
         if (auto c = f.Fit(value40, "項目 " + p.code + " 値", p.value, 40, Align::Left)) return c;
         if (text.empty()) text = head;
         std::string ref(16, ' '), kind = " ", female(16, ' ');
+        // The master's unit goes trimmed; the item's own unit as stored.
+        std::string unit = p.unit;
         if (p.row >= 0) {
             const TableRow& row = ctx.env.tables.kijyun[static_cast<size_t>(p.row)];
+            if (!qz::Trim(Cell(row, kijyun::Unit)).empty()) unit = qz::Trim(unit);
             ref = PadField(Cell(row, kijyun::MaleFrom), 8, " ") + PadField(Cell(row, kijyun::MaleTo), 8, " ");
             kind = PadField(Cell(row, kijyun::MaleKind), 1, " ");
             female = PadField(Cell(row, kijyun::FemaleFrom), 8, " ") + PadField(Cell(row, kijyun::FemaleTo), 8, " ");
         }
         text += "1TJ" + code8 + "N" + (p.j.flag.empty() ? " " : p.j.flag) + value40 +
                 std::string(13, ' ') + PadFieldB(p.name, 24, " ") + std::string(20, ' ') + ref + kind +
-                PadFieldB(qz::Trim(p.unit), 10, " ") + "  " + female + "\r\n";
+                PadFieldB(unit, 10, " ") + "  " + female + "\r\n";
     }
     // The receiver must not see the control file while the data file changes; a refused record
     // leaves both as they were.

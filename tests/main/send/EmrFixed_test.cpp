@@ -54,8 +54,8 @@ TEST_F(EmrFixedTest, OmlRecordsAndControlFile)
 {
     auto out = Target("OML");
     fx.AddHeader("00012345", "0120", "123", "20240105", "", "2");
-    fx.tables.kijyun = {MasterRow("K1", "HID", "", "", "1"), MasterRow("K2", "GLU", "70", "110")};
-    fx.AddItems("00012345", {{"C1", "HID", "1"}, {"C2", "GLU", "120", "", "", "", "mg"}, {"C3", "NA", ""}});
+    fx.tables.kijyun = {MasterRow("K1", "HID", "", "", "1"), MasterRow("K2", "GLU", "70", "110", "0", "", " mg/dL ")};
+    fx.AddItems("00012345", {{"C1", "HID", "1"}, {"C2", "GLU", "120", "", "", "", "mg"}, {"C3", "NA", "", "", "", "", " mEq"}});
     ASSERT_TRUE(qz::WriteFileAtomic(out / "RCVKNR.DAT", "old"));
     EXPECT_EQ(Send("00012345"), 0);
     auto files = fx.FilesIn(out);
@@ -70,8 +70,10 @@ TEST_F(EmrFixedTest, OmlRecordsAndControlFile)
     EXPECT_EQ(lines[2].size(), 155u);
     EXPECT_EQ(lines[2].substr(0, 14), "1TJK2      NH1");
     EXPECT_EQ(lines[2].substr(110, 16), "70      110     ");
+    EXPECT_EQ(lines[2].substr(127, 10), "mg/dL     ") << "the master's unit goes trimmed";
     EXPECT_EQ(lines[3].substr(0, 14), "1TJC3      N  ");   // an empty value still gives its record
     EXPECT_EQ(lines[3].substr(110, 17), std::string(17, ' '));
+    EXPECT_EQ(lines[3].substr(127, 10), " mEq      ") << "an item's own unit goes as stored";
 }
 
 TEST_F(EmrFixedTest, OmlValueWiderThanItsFieldIsRefused)

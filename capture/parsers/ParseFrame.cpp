@@ -318,6 +318,8 @@ bool ImportStopping(const CaptureContext& ctx, const ParseInput& input)
 
 } // namespace
 
+ParseRun::SampleKey ParseRun::LineSample() const { return {line.KanjyaId, line.KensaYmd, sampleMark_}; }
+
 void ParseRun::WriteItem(const std::string& kikiName)
 {
     if (ImportStopping(ctx_, input_))
@@ -333,15 +335,14 @@ void ParseRun::WriteItem(const std::string& kikiName)
         }
         return;
     }
-    // The main program stores nothing of a file but its error line, and files a whole file under
-    // one patient and date: a result after an error line, or of another patient or date than the
-    // file's, starts a file of its own.
-    if (openErrors_ > 0 || (openResults_ > 0 && (line.KanjyaId != openPatient_ || line.KensaYmd != openDate_)))
+    // The main program stores nothing of a file but its error line, and files a whole file as one
+    // sample: a result after an error line, or of another sample than the file's, starts a file of
+    // its own.
+    SampleKey sample = LineSample();
+    if (openErrors_ > 0 || (openResults_ > 0 && sample != openSample_))
         OpenResultFile();
-    if (openResults_ == 0) {
-        openPatient_ = line.KanjyaId;
-        openDate_ = line.KensaYmd;
-    }
+    if (openResults_ == 0)
+        openSample_ = std::move(sample);
     lines_.push_back(JoinResultLine(line));
     ++openResults_;
     fileIds_ = {line.KanjyaId, line.EntryKey};

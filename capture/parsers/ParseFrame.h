@@ -169,12 +169,19 @@ public:
     void ApplyCommandLinePatient();
     bool CommandLinePatientApplies() const;
     // Sets EntryKey and writes the current line with `kikiName` as field 6. The main program files
-    // a result file under one patient and date and stores nothing but the error line of a file
-    // that has one: a line of another patient or date than the open file's, or after an error
-    // line, starts a file of its own. A line with a field wider than the database holds is refused
-    // alone (the reception kept raw, one error line).
+    // a result file as one sample, under its first line's patient and date, and stores nothing but
+    // the error line of a file that has one: a line of another sample than the open file's, or
+    // after an error line, starts a file of its own, so no two samples ever share a file. Another
+    // sample is another patient or date, or another Sample mark. A line with a field wider than
+    // the database holds is refused alone (the reception kept raw, one error line).
     void WriteItem(const std::string& kikiName);
     void WriteItem() { WriteItem(Name()); }
+    // Names the sample the lines written next belong to, for a reception of several samples whose
+    // records say which results make one (the order record they follow, counted from the
+    // reception's start; a sample number): the line fields alone cannot, since the results of one
+    // sample may each carry their own time or order number, and two samples of one patient may
+    // carry the same. A line under another mark than the open file's starts a file of its own.
+    void Sample(std::string mark) { sampleMark_ = std::move(mark); }
     // "ERROR:" + message + "," + code + `beforeName` + Name, then `tail` (e.g. "," + the missing
     // file).
     void WriteErrorLine(const std::string& message, const std::string& tail = {}, std::string_view beforeName = ",");
@@ -297,7 +304,14 @@ private:
     // Result lines and error lines in the open file: never both, since the main program stores
     // nothing of a file but its error line.
     std::size_t openResults_ = 0, openErrors_ = 0;
-    std::string openPatient_, openDate_; // of the open file's result lines
+    // What tells one sample from another: its patient and date and the parser's mark.
+    struct SampleKey {
+        std::string patient, date, mark;
+        bool operator==(const SampleKey&) const = default;
+    };
+    SampleKey LineSample() const;
+    SampleKey openSample_;   // of the open file's result lines
+    std::string sampleMark_; // the parser's mark for the lines written next
     bool tooWide_ = false; // a line too wide for the database was refused (said once a run)
     int refusals_ = 0;     // records refused in this run
     RecordGate gate_;      // the reception's lines read through CheckedLine

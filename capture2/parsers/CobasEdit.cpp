@@ -6,7 +6,7 @@
 #include "capture2/parsers/Ostrel2Astm.h"
 
 #include "capture/common/StartTables.h"
-#include "capture/parsers/SampleFiles.h"
+#include "capture/parsers/ParseFrame.h"
 #include "capture/parsers/ValueRules.h"
 #include "base/foundation/Text.h"
 
@@ -192,9 +192,8 @@ void CobasEdit(ParseRun& run, const AnalyserRules& rules, std::string (*testName
     run.OpenResultFile();
     // Each order of a transmission goes over in a result file of its own, as the main program files
     // a result file under its first line's patient and sample.
-    qz::parsers::SampleFiles files(run);
     for (const Row& row : rows) {
-        files.Line(row.kanjyaId + '\n' + row.kentaiNo);
+        run.Sample(row.kanjyaId + '\n' + row.kentaiNo);
         run.line.KensaYmd = row.ymd;
         run.line.KensaHm = row.hm;
         run.line.KanjyaId = row.kanjyaId;

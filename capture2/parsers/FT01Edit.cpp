@@ -3,7 +3,7 @@
 // pressure and corneal thickness of both eyes, one result line each.
 #include "capture2/parsers/Capture2Parsers.h"
 
-#include "capture/parsers/SampleFiles.h"
+#include "capture/parsers/ParseFrame.h"
 #include "capture/parsers/ValueRules.h"
 #include "base/foundation/Text.h"
 
@@ -135,11 +135,10 @@ void FT01Edit(ParseRun& run)
     run.OpenResultFile();
     // Each sample of a transmission goes over in a result file of its own, as the main program files
     // a result file under its first line's patient and sample.
-    qz::parsers::SampleFiles files(run);
     for (const Row& row : r.rows) {
         if (row.value.empty())
             continue;
-        files.Line(row.kanjyaId + '\n' + row.ymd);
+        run.Sample(row.kanjyaId + '\n' + row.ymd);
         run.line.KensaYmd = row.ymd;
         run.line.KensaHm = row.hm;
         run.line.KanjyaId = row.kanjyaId;

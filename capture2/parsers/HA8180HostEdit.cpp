@@ -4,7 +4,7 @@
 #include "capture2/parsers/Capture2Parsers.h"
 #include "capture2/parsers/Ostrel2Astm.h"
 
-#include "capture/parsers/SampleFiles.h"
+#include "capture/parsers/ParseFrame.h"
 #include "capture/parsers/ValueRules.h"
 #include "base/foundation/Text.h"
 
@@ -99,12 +99,11 @@ void HA8180HostEdit(ParseRun& run)
     run.OpenResultFile();
     // Each sample of a transmission goes over in a result file of its own, as the main program files
     // a result file under its first line's patient and sample.
-    qz::parsers::SampleFiles files(run);
     for (const Row& row : rows) {
         if (qz::Trim(row.name).empty())
             continue;
         const Sample& s = samples[row.sample];
-        files.Line(std::to_string(row.sample));
+        run.Sample(std::to_string(row.sample));
         run.line.KensaYmd = s.dated ? s.ymd : now.Ymd();
         run.line.KensaHm = s.dated ? s.hm : now.Stamp().substr(8);
         run.line.KanjyaId = s.kanjyaId;

@@ -5,7 +5,7 @@
 #include "capture2/parsers/Capture2Parsers.h"
 #include "capture2/parsers/Ostrel2Astm.h"
 
-#include "capture/parsers/SampleFiles.h"
+#include "capture/parsers/ParseFrame.h"
 #include "capture/parsers/ValueRules.h"
 #include "capture/parsers/hematology/XS800iItems.h"
 #include "base/foundation/Text.h"
@@ -97,7 +97,6 @@ void XS800iHostEdit(ParseRun& run)
     run.OpenResultFile();
     // Each sample of a transmission goes over in a result file of its own, as the main program files
     // a result file under its first line's patient and sample.
-    qz::parsers::SampleFiles files(run);
     int dated = -1;
     for (const Row& row : rows) {
         if (row.sample != dated) {
@@ -110,7 +109,7 @@ void XS800iHostEdit(ParseRun& run)
         qz::parsers::hematology::XsItem item;
         if (!qz::parsers::hematology::FindXsItem(row.testId, messages, item))
             continue;
-        files.Line(std::to_string(row.sample));
+        run.Sample(std::to_string(row.sample));
         run.line.KanjyaId = row.kanjyaId;
         run.line.KentaiNo = row.kentaiNo;
         run.line.KensaCd = item.code;

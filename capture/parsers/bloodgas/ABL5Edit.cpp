@@ -1,6 +1,6 @@
 // Radiometer ABL5/ABL6/ABL9 (2510): ASTM records in the received frames; runs on quality-control
 // and calibration material are not written, the analyser's flag goes into the comment.
-#include "capture/parsers/SampleFiles.h"
+#include "capture/parsers/ParseFrame.h"
 #include "capture/parsers/ValueRules.h"
 #include "capture/parsers/bloodgas/ReceptionInput.h"
 #include "capture/parsers/bloodgas/BloodGasParsers.h"
@@ -48,13 +48,12 @@ void ABL5Edit(ParseRun& run)
 
     run.OpenResultFile();
     // Each sample's results go over in a file of their own, under its patient.
-    SampleFiles files(run);
     for (const ResultRow& row : rows) {
         if (row.kind.rfind("QC", 0) == 0 || row.kind.rfind("Cal", 0) == 0)
             continue;
         if (row.value.empty() || row.value == ".....")
             continue;
-        files.Line(row.patient + '\x1f' + row.sample);
+        run.Sample(row.patient + '\x1f' + row.sample);
         RowIntoLine(run, row);
         const std::string code = chemistry::CodeFromList(row.name, kNames, "2510", 10, true);
         run.line.KensaCd = qz::ReplaceAll(Trim(code == row.name ? Upper(row.name) : code), ",", ".");

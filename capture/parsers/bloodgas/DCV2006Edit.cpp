@@ -1,5 +1,6 @@
 // epoc through the DCV-2006 data converter (2500): one ASTM record per received frame; results
 // are gathered first and written after the last frame.
+#include "capture/parsers/SampleMarks.h"
 #include "capture/parsers/ValueRules.h"
 #include "capture/parsers/bloodgas/ReceptionInput.h"
 #include "capture/parsers/bloodgas/BloodGasParsers.h"
@@ -39,6 +40,7 @@ void DCV2006Edit(ParseRun& run)
     run.line.KensaHm.clear();
     std::string patient = PatientBeforeRecords(run), stamp;
     std::vector<ResultRow> rows;
+    SampleMarks marks;
     for (const AstmRecord& r : FrameRecords(run)) {
         if (r.type == 'P') {
             std::string id = Trim(r.Field(3));
@@ -46,6 +48,7 @@ void DCV2006Edit(ParseRun& run)
                 id = Trim(Components(r.Field(4), '^').front());
             run.SetPatientId(id);
             patient = run.line.KanjyaId;
+            marks.Patient();
         } else if (r.type == 'R') {
             const std::optional<std::string> test = TestName(run, r);
             if (!test)
@@ -55,12 +58,13 @@ void DCV2006Edit(ParseRun& run)
             const std::string flag = Trim(r.Field(7));
             rows.push_back({Trim(*test), Trim(r.Field(4)), Trim(r.Field(5)),
                             flag == "Low" || flag == "Crt Lo" ? "L" : flag == "High" || flag == "Crt Hi" ? "H" : "",
-                            qz::Left(stamp, 8), qz::Right(stamp, 6), patient, "000000"});
+                            qz::Left(stamp, 8), qz::Right(stamp, 6), patient, "000000", {}, marks.Number()});
         }
     }
     run.OpenResultFile();
     for (const ResultRow& row : rows) {
         RowIntoLine(run, row);
+        run.Sample(std::to_string(row.order));
         run.line.IjyoFlg = row.flag;
         run.line.Comment.clear();
         run.line.KensaCd = Upper(row.name);

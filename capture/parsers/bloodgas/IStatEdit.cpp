@@ -4,6 +4,7 @@
 #include "capture/common/CaptureLog.h"
 #include "capture/common/SettingsTable.h"
 #include "capture/parsers/ImportCycle.h"
+#include "capture/parsers/SampleMarks.h"
 #include "capture/parsers/ValueRules.h"
 #include "capture/parsers/bloodgas/ReceptionInput.h"
 #include "capture/parsers/bloodgas/BloodGasParsers.h"
@@ -86,22 +87,26 @@ void ISTATEdit(ParseRun& run)
     run.Defaults();
     std::string patient /* none before a patient record */, ymd, hm;
     std::vector<ResultRow> rows;
+    SampleMarks marks;
     for (const AstmRecord& r : BlockRecords(run, 1, run.Input().blockCount - 1, "txt")) {
         if (r.type == 'P') {
             patient = PatientAsSent(run, r.Field(3));
+            marks.Patient();
         } else if (r.type == 'O') {
             OrderDateTime(r, ymd, hm);
+            marks.Order();
         } else if (r.type == 'R') {
             const std::optional<std::string> test = TestName(run, r);
             if (!test)
                 continue;
             rows.push_back({*test, RemoveAll(BeforeCr(r.Field(4)), "?"), BeforeCr(r.Field(5)), Trim(r.Field(7)), ymd,
-                            hm, patient});
+                            hm, patient, {}, {}, marks.Number()});
         }
     }
     run.OpenResultFile();
     for (const ResultRow& row : rows) {
         RowIntoLine(run, row);
+        run.Sample(std::to_string(row.order));
         run.line.KentaiNo = "000000";
         run.line.KensaCd = ItemCode(row.name);
         chemistry::FlagFromTable(run, row.flag, RangeAndCriticalFlags().data(), RangeAndCriticalFlags().size());

@@ -1,6 +1,6 @@
 // AVL OPTICCA (0860): ASTM-style records in the reception's block files; the instrument's
 // reference range and flags go over with each result, and every line has a 20th field.
-#include "capture/parsers/SampleFiles.h"
+#include "capture/parsers/ParseFrame.h"
 #include "capture/parsers/ValueRules.h"
 #include "capture/parsers/bloodgas/ReceptionInput.h"
 #include "capture/parsers/bloodgas/BloodGasParsers.h"
@@ -85,11 +85,10 @@ void OPTICCAEdit(ParseRun& run)
     run.line.Extra = extra;
     run.line.More = {""};
     // Each patient's results go over in a file of their own, under that patient.
-    SampleFiles files(run);
     for (const Row& row : rows) {
         if (row.value.empty())
             continue;
-        files.Line(std::to_string(row.sample));
+        run.Sample(std::to_string(row.sample));
         run.line.KanjyaId = row.patient;
         run.line.KensaName = row.name;
         run.line.Tani = row.unit;

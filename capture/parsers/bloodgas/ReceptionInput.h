@@ -31,6 +31,7 @@ bool FeedFrameLine(AstmAssembler& assembler, const std::string& line, AstmRecord
 struct ResultRow {
     std::string name, value, unit, flag, ymd, hm, patient, sample;
     std::string kind; // the sample's kind (quality control, calibration) where the analyser says it
+    int order = 0;    // its sample, where the reception says (SampleMarks)
 };
 
 // The patient of results that come before any patient record: none, or the command line's when it

@@ -1,7 +1,7 @@
 // TANITA DC-320 (1430), DC-430 (2090) and DC-217A/DC-270A (2520, 2840): keyed records whose
 // patient, date and time come from the keys "ID", "DA" and "TI" wherever they stand; and the
 // BD-715A baby scale (3010), whose record has no such keys.
-#include "capture/parsers/SampleFiles.h"
+#include "capture/parsers/ParseFrame.h"
 #include "capture/parsers/bodycomp/BodyCompParsers.h"
 #include "capture/parsers/bodycomp/TanitaRecord.h"
 #include "capture/parsers/ValueRules.h"
@@ -92,7 +92,6 @@ void DcScaleEdit(ParseRun& run, const TanitaRules& rules, const std::vector<Tani
     // Two measurements sent within the quiet time arrive as one text: each patient, date and time
     // goes over in a result file of its own, as the main program files a result file under its
     // first line's patient and date.
-    SampleFiles files(run);
     for (std::size_t i = 0; i < rec.Size(); ++i) {
         const std::string& field = rec.Field(i);
         const bool date = std::find(dateKeys.begin(), dateKeys.end(), field) != dateKeys.end();
@@ -110,7 +109,7 @@ void DcScaleEdit(ParseRun& run, const TanitaRules& rules, const std::vector<Tani
         else if (field == "TI")
             run.line.KensaHm = RemoveAll(RemoveAll(rec.Field(i + 1), "\""), ":") + "00";
         else {
-            files.Line(run.line.KanjyaId + '\n' + run.line.KensaYmd + run.line.KensaHm);
+            run.Sample(run.line.KanjyaId + '\n' + run.line.KensaYmd + run.line.KensaHm);
             WriteTanitaItem(run, *item, *value);
         }
     }

@@ -4,7 +4,7 @@
 #include "capture/common/CaptureLog.h"
 #include "capture/common/ResultFile.h"
 #include "capture/parsers/ImportCycle.h"
-#include "capture/parsers/SampleFiles.h"
+#include "capture/parsers/ParseFrame.h"
 #include "capture/parsers/ValueRules.h"
 #include "capture/parsers/bone/BoneParsers.h"
 #include "capture/parsers/bone/MachineReport.h"
@@ -26,7 +26,7 @@ struct BItem {
 constexpr BItem kItems[] = {{"骨密度", ""},    {"面積", "mm"}, {"骨量", ""},     {"T-Score", "%"}, {"T-Score評価", ""},
                             {"Z-Score", "%"}, {"Z-Score評価", ""}, {"判定値", ""}, {"判定", ""}};
 
-void Record(ParseRun& run, SampleFiles& files, const std::string& record)
+void Record(ParseRun& run, const std::string& record)
 {
     // Each record names its own patient, sample, date and time: nothing is taken from the one before.
     run.Defaults();
@@ -38,7 +38,7 @@ void Record(ParseRun& run, SampleFiles& files, const std::string& record)
         // Each measurement of another patient, sample or time goes over in a file of its own: the
         // main program files a result file under its first line's patient and date.
         if (n == 11)
-            files.Line(run.line.KanjyaId + '\n' + run.line.KentaiNo + '\n' + run.line.KensaYmd + run.line.KensaHm);
+            run.Sample(run.line.KanjyaId + '\n' + run.line.KentaiNo + '\n' + run.line.KensaYmd + run.line.KensaHm);
         if (n == 2)
             run.SetPatientId(value);
         else if (n == 4)
@@ -77,10 +77,9 @@ void BCubeEdit(ParseRun& run)
         if (!text)
             continue; // it stays, to be read at a later tick, or it was set aside
         run.OpenResultFile();
-        SampleFiles files(run);
         for (const std::string& line : TextLines(*text))
             if (!line.empty())
-                Record(run, files, line);
+                Record(run, line);
         RegisterLog(run);
         cycle.HandOverAndRemove(file, EmptyFile::Delete);
     }

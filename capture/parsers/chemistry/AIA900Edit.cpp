@@ -2,7 +2,7 @@
 // fields counted from 0; a second result of a test is coded after the test before it. Each
 // sample's results go over in a result file of their own.
 #include "capture/parsers/AstmBlocks.h"
-#include "capture/parsers/SampleFiles.h"
+#include "capture/parsers/ParseFrame.h"
 #include "capture/parsers/ValueRules.h"
 #include "capture/parsers/chemistry/ChemistryCommon.h"
 #include "capture/parsers/chemistry/ChemistryParsers.h"
@@ -54,7 +54,6 @@ AiaRow ReadAiaResult(const AstmRecord& rec, bool markA)
 
 void WriteAiaRows(ParseRun& run, const std::vector<AiaRow>& rows)
 {
-    SampleFiles files(run);
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const AiaRow& r = rows[i];
         if (r.sequence != "2") {
@@ -67,7 +66,7 @@ void WriteAiaRows(ParseRun& run, const std::vector<AiaRow>& rows)
             run.line.KensaCd = rows[i - 1].test + "1";
             run.line.KensaName = r.test + rows[i - 1].test;
         }
-        files.Line(r.patient + '\n' + std::to_string(r.order));
+        run.Sample(r.patient + '\n' + std::to_string(r.order));
         run.line.KanjyaId = r.patient;
         run.line.KensaYmd = r.ymd;
         run.line.KensaHm = r.hm;

@@ -2,7 +2,7 @@
 // own patient, sample and time; each sample goes over in a result file of its own. A failing
 // record is passed over.
 #include "capture/parsers/AstmBlocks.h"
-#include "capture/parsers/SampleFiles.h"
+#include "capture/parsers/ParseFrame.h"
 #include "capture/parsers/ValueRules.h"
 #include "capture/parsers/chemistry/ChemistryCommon.h"
 #include "capture/parsers/chemistry/ChemistryParsers.h"
@@ -85,7 +85,6 @@ void AQT90Records(ParseRun& run, const std::vector<std::string>& lines, const st
         }
     }
     run.OpenResultFile();
-    SampleFiles files(run);
     for (const Item& it : items) {
         run.line.KensaName = it.test;
         run.line.KensaCd = CodeOrUpper(it.test, kTests, "2320");
@@ -101,7 +100,7 @@ void AQT90Records(ParseRun& run, const std::vector<std::string>& lines, const st
             run.ApplyCommandLinePatient();
         }
         run.line.KentaiNo = it.sample.empty() ? std::string() : SampleNo6(it.sample);
-        files.Line(run.line.KanjyaId + '\n' + run.line.KentaiNo);
+        run.Sample(run.line.KanjyaId + '\n' + run.line.KentaiNo);
         FlagFromTable(run, it.flag, kFlags);
         run.line.KensaDt = FullWidthSigns(FormatKeepDecimals(it.value));
         run.WriteItem();

@@ -1,6 +1,6 @@
 // Ortho VITROS 350/250 (1950): one record of "!" sub-records read by position, each run of one
 // patient's results in a result file of its own.
-#include "capture/parsers/ItemGroups.h"
+#include "capture/parsers/ParseFrame.h"
 #include "capture/parsers/ValueRules.h"
 #include "capture/parsers/chemistry/ChemistryCommon.h"
 #include "capture/parsers/chemistry/ChemistryParsers.h"
@@ -88,9 +88,9 @@ void BITROS350Edit(ParseRun& run)
                              Trim(c.Mid(25, 1)), patient, ymd, hm});
         }
     }
-    FilePerKey files(run);
+    run.OpenResultFile();
     for (const Item& it : items) {
-        files.Item(it.patient);
+        run.Sample(it.patient);
         std::string code = it.name;
         for (const auto& row : kItems)
             if (it.name == row.name) {

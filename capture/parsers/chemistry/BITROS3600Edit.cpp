@@ -3,7 +3,7 @@
 #include "capture/common/CaptureLog.h"
 #include "capture/common/StartTables.h"
 #include "capture/parsers/AstmBlocks.h"
-#include "capture/parsers/SampleFiles.h"
+#include "capture/parsers/ParseFrame.h"
 #include "capture/parsers/ValueRules.h"
 #include "capture/parsers/chemistry/ChemistryParsers.h"
 
@@ -94,9 +94,8 @@ void BITROS3600Edit(ParseRun& run)
     run.OpenResultFile();
     const capture::SettingsTable& table = run.Ctx().Tables().komoku1610;
     // Each patient's results go over in a file of their own, under that patient.
-    SampleFiles files(run);
     for (const Result& r : results) {
-        files.Line(std::to_string(r.sample));
+        run.Sample(std::to_string(r.sample));
         run.line.KanjyaId = patients[r.sample];
         run.line.KijyunFrom.clear();
         run.line.KijyunTo.clear();

@@ -1,7 +1,7 @@
 // Ortho VITROS ECiQ/ECi (1960): ASTM records in the block files of a reception, assays named
 // through a fixed table; each sample's results in a result file of their own.
 #include "capture/parsers/AstmBlocks.h"
-#include "capture/parsers/ItemGroups.h"
+#include "capture/parsers/ParseFrame.h"
 #include "capture/parsers/ValueRules.h"
 #include "capture/parsers/chemistry/ChemistryCommon.h"
 #include "capture/parsers/chemistry/ChemistryParsers.h"
@@ -111,9 +111,9 @@ void BITROSECiQEdit(ParseRun& run)
     const std::string now = run.Ctx().Now().Stamp();
     // A file per sample; the reception closes with one line, as when it held one sample.
     run.CloseFilesQuietly();
-    FilePerKey files(run);
+    run.OpenResultFile();
     for (const Item& it : items) {
-        files.Item(std::to_string(it.sample));
+        run.Sample(std::to_string(it.sample));
         const Sample& s = samples[it.sample];
         run.SetPatientId(s.patient);
         run.line.KensaYmd = !s.ymd.empty() ? s.ymd : !s.doneYmd.empty() ? s.doneYmd : now.substr(0, 8);

@@ -1,6 +1,8 @@
 // Banalyst family over ASTM (1220 Banalyst ACE, 1280 SI-3610/3620, 3040 Yumizen M100): item codes
-// built from the running instrument code; each line keeps its own record's date and time.
+// built from the running instrument code; each line keeps its own record's date and time, and the
+// patient and sample of the order record before it. Each sample goes over in a file of its own.
 #include "capture/parsers/AstmBlocks.h"
+#include "capture/parsers/SampleMarks.h"
 #include "capture/parsers/ValueRules.h"
 #include "capture/parsers/chemistry/ChemistryCommon.h"
 #include "capture/parsers/chemistry/ChemistryParsers.h"
@@ -12,6 +14,7 @@ namespace {
 struct Item {
     std::string name, value, unit, flag, ymd, hm, low, high;
     std::string patient, sample; // of the order record before it
+    int order;                   // its sample (SampleMarks)
 };
 
 const FlagRow kFlags[] = {{"<", "L", ""}, {">", "H", ""}, {"A", "", "異常"}};
@@ -37,6 +40,7 @@ void BanalystEdit(ParseRun& run)
         return; // not a whole transmission: nothing written, nothing logged
     run.OpenResultFile();
     std::vector<Item> items;
+    SampleMarks marks;
     AstmAssembler assembler(run);
     const std::vector<Block> blocks = ReadBlocks(run, 0, count, "txt");
     for (const Block& block : blocks) {
@@ -49,6 +53,7 @@ void BanalystEdit(ParseRun& run)
                 if (run.line.KentaiNo.empty())
                     run.line.KentaiNo = "000000";
                 run.SetPatientId(RemoveAll(Trim(rec.Field(3)), "^"));
+                marks.Order();
             } else if (rec.type == 'R' && rec.Count() >= 3) {
                 Item item;
                 std::vector<std::string> test = Components(rec.Field(3), '^');
@@ -71,6 +76,7 @@ void BanalystEdit(ParseRun& run)
                 item.hm = start.empty() ? std::string() : Mid(start, 9, 4) + "00";
                 item.patient = run.line.KanjyaId; // each result keeps the order it follows
                 item.sample = run.line.KentaiNo;
+                item.order = marks.Number();
                 items.push_back(std::move(item));
             }
         }
@@ -80,6 +86,7 @@ void BanalystEdit(ParseRun& run)
         run.line.KensaHm = item.hm;
         run.line.KanjyaId = item.patient;
         run.line.KentaiNo = item.sample;
+        run.Sample(std::to_string(item.order));
         WriteResultItem(run, {item.name, ItemCode(run.Code(), item.name), item.value, item.unit, item.low, item.high, item.flag},
                         kFlags, std::size(kFlags), false);
     }

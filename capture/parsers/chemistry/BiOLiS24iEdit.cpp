@@ -1,6 +1,7 @@
 // BiOLiS 24i clinical chemistry analyser (1620): ASTM records of several samples in one
 // reception, a result file per patient, date and time, and creatinine-corrected urine values.
 #include "capture/parsers/AstmBlocks.h"
+#include "capture/parsers/SampleMarks.h"
 #include "capture/parsers/ValueRules.h"
 #include "capture/parsers/chemistry/ChemistryCommon.h"
 #include "capture/parsers/chemistry/ChemistryParsers.h"
@@ -22,6 +23,7 @@ const char* const kNames[] = {
 
 struct Result {
     std::string name, value, unit, flag, low, high, patient, ymd, hm;
+    int order = 0; // its sample (SampleMarks)
 };
 
 } // namespace
@@ -33,6 +35,7 @@ void BiOLiS24iEdit(ParseRun& run)
     // the one a patient record names.
     std::string patient, ymd, hm;
     std::vector<Result> results;
+    SampleMarks marks;
     AstmAssembler assembler(run);
     for (const Block& block : JoinEtbReads(run, ReadBlocks(run, 0, run.Input().blockCount, "txt"))) {
         for (const std::string& line : block.lines) {
@@ -48,6 +51,7 @@ void BiOLiS24iEdit(ParseRun& run)
                     patient = "0";
                 if (run.CommandLinePatientApplies())
                     patient = run.Ctx().patientId;
+                marks.Patient();
             } else if (rec.type == 'R') {
                 if (results.empty() && !rec.Field(13).empty()) {
                     ymd = Left(rec.Field(13), 8);
@@ -69,6 +73,7 @@ void BiOLiS24iEdit(ParseRun& run)
                 r.patient = patient;
                 r.ymd = ymd;
                 r.hm = hm;
+                r.order = marks.Number();
                 results.push_back(std::move(r));
             }
         }
@@ -90,12 +95,14 @@ void BiOLiS24iEdit(ParseRun& run)
     run.OpenResultFile();
     for (std::size_t i = 0; i < results.size(); ++i) {
         const Result& r = results[i];
-        if (i > 0 && (r.patient != run.line.KanjyaId || r.hm != run.line.KensaHm || r.ymd != run.line.KensaYmd)) {
+        if (i > 0 && (r.patient != run.line.KanjyaId || r.hm != run.line.KensaHm || r.ymd != run.line.KensaYmd ||
+                      r.order != results[i - 1].order)) {
             // Each patient's file carries the ratios of its own urine values.
             ratios();
             cre = alb = tf = std::nullopt;
             run.OpenResultFile();
         }
+        run.Sample(std::to_string(r.order));
         run.line.KensaName = r.name;
         run.line.KensaCd = CodeFromList(r.name, kNames, "1620", 10, true);
         if (r.name == "U-CRE")

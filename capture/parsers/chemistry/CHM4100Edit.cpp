@@ -1,7 +1,7 @@
 // Nihon Kohden CHM-4100 (1370): ASTM records in block files; each result keeps the header, patient
 // and order values in force when it was read, and each sample goes over in a result file of its own.
 #include "capture/parsers/AstmBlocks.h"
-#include "capture/parsers/SampleFiles.h"
+#include "capture/parsers/ParseFrame.h"
 #include "capture/parsers/ValueRules.h"
 #include "capture/parsers/chemistry/ChemistryCommon.h"
 #include "capture/parsers/chemistry/ChemistryParsers.h"
@@ -68,9 +68,8 @@ void CHM4100Edit(ParseRun& run)
             }
         }
     }
-    SampleFiles files(run);
     for (const Result& r : results) {
-        files.Line(r.header.KanjyaId + '\n' + r.header.KentaiNo + '\n' + r.header.KensaYmd + r.header.KensaHm);
+        run.Sample(r.header.KanjyaId + '\n' + r.header.KentaiNo + '\n' + r.header.KensaYmd + r.header.KensaHm);
         run.line.KanjyaId = r.header.KanjyaId;
         run.line.KentaiNo = r.header.KentaiNo;
         run.line.KensaYmd = r.header.KensaYmd;

@@ -1,7 +1,7 @@
 // Roche cobas e411 immunoassay analyser (1730): the frames of a reception in block files, joined
 // into one message of ASTM records; test numbers named through the site's table.
 #include "capture/parsers/AstmBlocks.h"
-#include "capture/parsers/SampleFiles.h"
+#include "capture/parsers/ParseFrame.h"
 #include "capture/parsers/ValueRules.h"
 #include "capture/parsers/chemistry/ChemistryCommon.h"
 #include "capture/parsers/chemistry/ChemistryParsers.h"
@@ -147,9 +147,8 @@ void CobasE411Edit(ParseRun& run)
     run.OpenResultFile();
     const capture::SettingsTable& table = run.Ctx().Tables().data1730;
     // Each order's results go over in a file of their own, under its patient.
-    SampleFiles files(run);
     for (const Result& r : results) {
-        files.Line(std::to_string(r.order));
+        run.Sample(std::to_string(r.order));
         run.line.KensaYmd = r.ymd;
         run.line.KensaHm = r.hm;
         run.line.KanjyaId = r.patient;

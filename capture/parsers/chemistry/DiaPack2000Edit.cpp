@@ -1,7 +1,8 @@
 // Nippon Chemiphar DiaPack2000 (2000): ASTM records in the block files of a reception, each
 // allergen written as its value and its class; files split by patient, date and time.
 #include "capture/parsers/AstmBlocks.h"
-#include "capture/parsers/ItemGroups.h"
+#include "capture/parsers/ParseFrame.h"
+#include "capture/parsers/SampleMarks.h"
 #include "capture/parsers/ValueRules.h"
 #include "capture/parsers/chemistry/ChemistryCommon.h"
 #include "capture/parsers/chemistry/ChemistryParsers.h"
@@ -40,6 +41,7 @@ constexpr const char* kClass = "(判定)";
 struct Item {
     std::string code, value, unit, comment, patient, ymd, hm, sample;
     bool isClass;
+    int order;
 };
 
 } // namespace
@@ -52,6 +54,7 @@ void DiaPack2000Edit(ParseRun& run)
     run.Defaults();
     run.SetPatientId(""); // results before any patient record: "0" or the command line's patient
     std::string patient = run.line.KanjyaId, sample = "000000", ymd, hm;
+    SampleMarks marks;
     bool newPatient = false; // a patient record came and none of its results brought a date yet
     std::vector<Item> items;
     for (const Block& block : JoinContinuedRecords(run, ReadBlocks(run, 0, run.Input().blockCount, "txt"))) {
@@ -62,12 +65,14 @@ void DiaPack2000Edit(ParseRun& run)
                 run.line.KanjyaId = c.size() >= 2 && !Trim(c[0]).empty() ? Trim(c[0]) : "0";
                 run.ApplyCommandLinePatient();
                 patient = run.line.KanjyaId;
+                marks.Patient();
                 // The reception's date holds for this patient's results too, unless one of them
                 // brings its own.
                 newPatient = true;
             } else if (r.type == 'O') {
                 const std::vector<std::string> c = Components(r.Field(3), '^');
                 sample = c.size() >= 3 ? SampleNo6(c[2]) : "000000";
+                marks.Order();
             } else if (r.type == 'R') {
                 const std::vector<std::string> test = Components(r.Field(3), '^');
                 const std::string code = test.size() >= 4 ? Trim(test[3]) : std::string();
@@ -80,17 +85,17 @@ void DiaPack2000Edit(ParseRun& run)
                 for (const FlagRow& f : kFlags)
                     if (r.Count() >= 7 && Trim(r.Field(7)) == f.sent)
                         comment = f.comment;
-                items.push_back({code, Trim(r.Field(4)), Trim(r.Field(5)), comment, patient, ymd, hm, sample, false});
+                items.push_back({code, Trim(r.Field(4)), Trim(r.Field(5)), comment, patient, ymd, hm, sample, false, marks.Number()});
                 if (r.Count() >= 6)
-                    items.push_back({code, r.Field(6), {}, {}, patient, ymd, hm, sample, true});
+                    items.push_back({code, r.Field(6), {}, {}, patient, ymd, hm, sample, true, marks.Number()});
             }
         }
     }
     if (items.empty())
         return;
-    FilePerKey files(run);
+    run.OpenResultFile();
     for (const Item& it : items) {
-        files.Item(it.patient + "\t" + it.ymd + "\t" + it.hm + "\t" + it.sample);
+        run.Sample(std::to_string(it.order));
         const std::string sent = it.code + (it.isClass ? kClass : "");
         run.line.KensaName = sent;
         run.line.KensaCd = sent;

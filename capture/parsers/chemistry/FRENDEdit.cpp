@@ -1,6 +1,6 @@
 // NanoEntek FREND reader (2220): "|" result lines in the block files of a reception, test codes
 // sent in hexadecimal, each run of one patient's results in a result file of its own.
-#include "capture/parsers/ItemGroups.h"
+#include "capture/parsers/ParseFrame.h"
 #include "capture/parsers/ValueRules.h"
 #include "capture/parsers/chemistry/ChemistryCommon.h"
 #include "capture/parsers/chemistry/ChemistryParsers.h"
@@ -77,9 +77,9 @@ void FRENDEdit(ParseRun& run)
         return;
     }
     run.CloseFilesQuietly();
-    FilePerKey files(run);
+    run.OpenResultFile();
     for (const Item& it : items) {
-        files.Item(it.patient);
+        run.Sample(it.patient);
         run.SetPatientId(it.patient);
         run.line.KensaName = it.test;
         run.line.KensaCd = it.test;

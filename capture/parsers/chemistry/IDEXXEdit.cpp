@@ -1,7 +1,7 @@
 // IDEXX pet laboratory station (1410): result XML files left in the link folder, one result file
 // each; the instrument named in a result chooses the item table of its tests.
 #include "capture/parsers/ImportCycle.h"
-#include "capture/parsers/SampleFiles.h"
+#include "capture/parsers/ParseFrame.h"
 #include "capture/parsers/ValueRules.h"
 #include "capture/parsers/chemistry/ChemistryCommon.h"
 #include "capture/parsers/chemistry/ChemistryParsers.h"
@@ -113,7 +113,6 @@ struct Reader {
     ParseRun& run;
     // A file of several results hands each patient over in a result file of its own, as the main
     // program files a result file under its first line's patient and date.
-    SampleFiles files{run};
     bool gate = false;
     std::string instrument;
     int notes = 0;
@@ -155,7 +154,7 @@ struct Reader {
 
     void Write()
     {
-        files.Line(run.line.KanjyaId + '\n' + run.line.KensaYmd);
+        run.Sample(run.line.KanjyaId + '\n' + run.line.KensaYmd);
         run.WriteItem();
     }
 

@@ -2,7 +2,7 @@
 // frames of a reception, test codes named through the site's item table; each sample (P record)
 // in a result file of its own.
 #include "capture/parsers/AstmBlocks.h"
-#include "capture/parsers/ItemGroups.h"
+#include "capture/parsers/ParseFrame.h"
 #include "capture/parsers/ValueRules.h"
 #include "capture/parsers/chemistry/ChemistryCommon.h"
 #include "capture/parsers/chemistry/ChemistryParsers.h"
@@ -95,13 +95,13 @@ void TableEdit(ParseRun& run, const TableModel& model)
     const capture::SettingsTable& table = run.Ctx().Tables().*model.table;
     // A file per sample; the reception closes with one line, as when it held one sample.
     run.CloseFilesQuietly();
-    FilePerKey files(run);
+    run.OpenResultFile();
     std::string fileYmd, fileHm;
     int lastOrder = -1;
     for (const Item& it : items) {
         if (it.test.empty() && table.Count() > 0)
             continue;
-        files.Item(std::to_string(it.order));
+        run.Sample(std::to_string(it.order));
         run.DefaultsKeepHeader();
         run.line.KanjyaId = it.patient;
         run.line.KentaiNo = it.sample;

@@ -1,7 +1,7 @@
 // ARKRAY OM-6060 osmometer (2730): ASTM records one per frame, every sample's lines with its own
 // patient and sample number, in a result file of its own.
 #include "capture/parsers/AstmBlocks.h"
-#include "capture/parsers/SampleFiles.h"
+#include "capture/parsers/ParseFrame.h"
 #include "capture/parsers/ValueRules.h"
 #include "capture/parsers/chemistry/ChemistryCommon.h"
 #include "capture/parsers/chemistry/ChemistryParsers.h"
@@ -50,7 +50,6 @@ void OM6060Edit(ParseRun& run)
         }
     }
     run.OpenResultFile();
-    SampleFiles files(run);
     for (const Item& it : items) {
         run.line.KensaName = it.test;
         run.line.KensaCd = CodeOrUpper(it.test, kTests, run.Code());
@@ -58,7 +57,7 @@ void OM6060Edit(ParseRun& run)
         run.line.KensaHm = it.hm;
         run.line.KanjyaId = it.patient;
         run.line.KentaiNo = it.sample.empty() ? std::string() : SampleNo6(it.sample);
-        files.Line(run.line.KanjyaId + '\n' + run.line.KentaiNo);
+        run.Sample(run.line.KanjyaId + '\n' + run.line.KentaiNo);
         run.line.Comment = it.flags;
         run.line.KensaDt = FullWidthSigns(FormatKeepDecimals(it.value));
         run.line.Tani = it.unit;

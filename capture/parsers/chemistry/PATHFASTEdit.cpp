@@ -1,6 +1,6 @@
 // LSI Medience PATHFAST (2570): one fixed-column result per frame, each run of results of one
 // patient in a result file of its own.
-#include "capture/parsers/ItemGroups.h"
+#include "capture/parsers/ParseFrame.h"
 #include "capture/parsers/ValueRules.h"
 #include "capture/parsers/chemistry/ChemistryCommon.h"
 #include "capture/parsers/chemistry/ChemistryParsers.h"
@@ -57,11 +57,11 @@ void PATHFASTEdit(ParseRun& run)
     }
     if (results.empty())
         return;
-    FilePerKey files(run);
+    run.OpenResultFile();
     for (const Columns& c : results) {
         run.line.KanjyaId = Trim(c.Mid(42, 20)); // kept as sent: leading zeros and an empty ID too
         run.ApplyCommandLinePatient();
-        files.Item(run.line.KanjyaId);
+        run.Sample(run.line.KanjyaId);
         std::string value = Trim(c.Mid(118, 10));
         if (value.empty())
             value = "****";

@@ -1,7 +1,7 @@
 // ARKRAY Spotchem D-02 SD-4810 (2460): ASTM records in the block files of a reception, each sample
 // (O record of sequence 1) in a result file of its own.
 #include "capture/parsers/AstmBlocks.h"
-#include "capture/parsers/ItemGroups.h"
+#include "capture/parsers/ParseFrame.h"
 #include "capture/parsers/ValueRules.h"
 #include "capture/parsers/chemistry/ChemistryCommon.h"
 #include "capture/parsers/chemistry/ChemistryParsers.h"
@@ -80,9 +80,9 @@ void SD4810Edit(ParseRun& run)
         if (!it.ymd.empty() || lastTime.find(it.order) == lastTime.end())
             lastTime[it.order] = {it.ymd, it.hm};
     run.CloseFilesQuietly();
-    FilePerKey files(run);
+    run.OpenResultFile();
     for (const Item& it : items) {
-        files.Item(std::to_string(it.order));
+        run.Sample(std::to_string(it.order));
         run.line.KensaYmd = lastTime[it.order].first;
         run.line.KensaHm = lastTime[it.order].second;
         run.line.KanjyaId = it.patient;

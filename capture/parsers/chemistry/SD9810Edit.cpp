@@ -1,7 +1,7 @@
 // Arkray SPOTCHEM D-00 (SD-9810) dry-chemistry analyser (0700): ASTM records in block files, one
 // item per result record, and an LDL line computed from the lipids.
 #include "capture/parsers/AstmBlocks.h"
-#include "capture/parsers/SampleFiles.h"
+#include "capture/parsers/ParseFrame.h"
 #include "capture/parsers/ValueRules.h"
 #include "capture/parsers/chemistry/ChemistryCommon.h"
 #include "capture/parsers/chemistry/ChemistryParsers.h"
@@ -120,12 +120,11 @@ void SD9810Edit(ParseRun& run)
             }
         }
     }
-    SampleFiles files(run);
     for (std::size_t n = 0; n < samples.size(); ++n) {
         Sample& sample = samples[n];
         if (sample.items.empty())
             continue;
-        files.Line(std::to_string(n));
+        run.Sample(std::to_string(n));
         run.line.KanjyaId = sample.patient;
         run.line.KentaiNo = sample.kentai;
         run.line.KensaYmd = sample.ymd;

@@ -1,7 +1,7 @@
 // Alere Triage meter (2030): ASTM records in the block files of a reception, the results of each
 // patient record in a result file of their own.
 #include "capture/parsers/AstmBlocks.h"
-#include "capture/parsers/ItemGroups.h"
+#include "capture/parsers/ParseFrame.h"
 #include "capture/parsers/ValueRules.h"
 #include "capture/parsers/chemistry/ChemistryCommon.h"
 #include "capture/parsers/chemistry/ChemistryParsers.h"
@@ -47,9 +47,9 @@ void TriageEdit(ParseRun& run)
     if (items.empty())
         return;
     run.CloseFilesQuietly();
-    FilePerKey files(run);
+    run.OpenResultFile();
     for (const Item& it : items) {
-        files.Item(std::to_string(it.order));
+        run.Sample(std::to_string(it.order));
         run.SetPatientId(it.patient);
         run.line.KensaYmd = it.ymd;
         run.line.KensaHm = it.hm;

@@ -1,6 +1,9 @@
 // A1c iGear S, Quick S and Quick K (1540, 1541): ASTM records in the block files of a reception,
-// values outside the measuring range written as the analyser's limits.
+// values outside the measuring range written as the analyser's limits. The date and time are the
+// reception's; each result keeps the patient of the P record before it, and each patient's sample
+// goes over in a file of its own.
 #include "capture/parsers/AstmBlocks.h"
+#include "capture/parsers/SampleMarks.h"
 #include "capture/parsers/ValueRules.h"
 #include "capture/parsers/chemistry/ChemistryCommon.h"
 #include "capture/parsers/glucose/GlucoseCommon.h"
@@ -12,6 +15,8 @@ namespace {
 
 struct Item {
     std::string name, value, unit, flag;
+    std::string patient; // of the P record before it
+    int sample;          // its sample (SampleMarks)
 };
 
 } // namespace
@@ -23,6 +28,7 @@ void A1ciGearEdit(ParseRun& run)
     run.SetPatientId("");
     run.OpenResultFile();
     std::vector<Item> items;
+    SampleMarks marks;
     for (const chemistry::Block& block :
          chemistry::JoinEtbReads(run, chemistry::ReadBlocks(run, 0, run.Input().blockCount, "txt"))) {
         for (const std::string& text : block.lines) {
@@ -45,6 +51,7 @@ void A1ciGearEdit(ParseRun& run)
                 const std::string id = f.size() < 3 ? std::string() : Trim(RemoveAll(f[2], "^"));
                 run.line.KanjyaId = id.empty() ? "0" : id; // kept as sent, leading zeros too
                 run.ApplyCommandLinePatient();
+                marks.Patient();
             } else if (type == 'R') {
                 const std::vector<std::string> test = Components(field(3), '^');
                 if (f.size() >= 3 && test.size() < 5) {
@@ -55,7 +62,7 @@ void A1ciGearEdit(ParseRun& run)
                 if (flag == "N")
                     flag.clear();
                 items.push_back({f.size() >= 3 ? Trim(RemoveAll(test[4], "%")) : std::string(), Trim(field(4)),
-                                 Trim(field(5)), flag});
+                                 Trim(field(5)), flag, run.line.KanjyaId, marks.Number()});
                 if (items.size() == 1 && f.size() >= 13) {
                     run.line.KensaYmd = Left(f[12], 8);
                     run.line.KensaHm = Mid(f[12], 9, 6);
@@ -64,6 +71,8 @@ void A1ciGearEdit(ParseRun& run)
         }
     }
     for (const Item& it : items) {
+        run.line.KanjyaId = it.patient;
+        run.Sample(std::to_string(it.sample));
         run.line.KensaName = it.name;
         run.line.KensaCd = it.name == "HbA1c" ? "1540010" : it.name;
         run.line.Tani = it.unit;

@@ -1,12 +1,17 @@
 // Siemens DCA 2000 (0410) and DCA Vantage (0550): ASTM records in the block files of a reception;
 // the Vantage's HbA1c also on the other scale. A failing record is passed over, the rest is read.
+// The date and time are the reception's; each result keeps the patient and sample of the P and O
+// records before it, and each sample goes over in a file of its own.
 #include "capture/parsers/AstmBlocks.h"
+#include "capture/parsers/SampleMarks.h"
 #include "capture/parsers/ValueRules.h"
 #include "capture/parsers/chemistry/ChemistryCommon.h"
 #include "capture/parsers/glucose/GlucoseCommon.h"
 #include "capture/parsers/glucose/GlucoseParsers.h"
 
+#include <map>
 #include <string_view>
+#include <tuple>
 
 namespace qz::parsers::glucose {
 
@@ -28,6 +33,7 @@ const chemistry::FlagRow kFlags[] = {{"<", "L", ""}, {">", "H", ""}};
 
 struct Item {
     std::string name, value, unit, flag;
+    int sample; // its sample (SampleMarks)
 };
 
 bool KnownModel(const DcaModel& model, const std::string& field)
@@ -38,11 +44,14 @@ bool KnownModel(const DcaModel& model, const std::string& field)
     return false;
 }
 
-void WriteItems(ParseRun& run, const DcaModel& model, const std::vector<Item>& items)
+void WriteItems(ParseRun& run, const DcaModel& model, const std::vector<Item>& items,
+                const std::map<int, std::pair<std::string, std::string>>& samples)
 {
     const bool reportsNgsp = run.Ctx().settings.hbA1c != "0" && !run.Ctx().settings.hbA1c.empty();
     const std::string jdsCode = run.Code() + "010", ngspCode = run.Code() + "050";
     for (const Item& it : items) {
+        std::tie(run.line.KanjyaId, run.line.KentaiNo) = samples.at(it.sample);
+        run.Sample(std::to_string(it.sample));
         run.line.KensaName = it.name;
         run.line.KensaCd = chemistry::CodeFromList(it.name, model.names.data(), model.names.size(), run.Code(), 10, true);
         run.line.Tani = it.unit;
@@ -78,6 +87,11 @@ void DcaEdit(ParseRun& run, const DcaModel& model)
     std::vector<Item> items;
     chemistry::ContinuedRecords continued(run);
     bool firstResult = true;
+    // The patient and sample number of each sample: its P and O records', also for its results sent
+    // before them.
+    SampleMarks marks;
+    std::map<int, std::pair<std::string, std::string>> samples;
+    auto keep = [&] { samples[marks.Number()] = {run.line.KanjyaId, run.line.KentaiNo}; };
     // Date and time from field 12; a record that ends before it leaves them as they were.
     auto takeTime = [&](const AstmRecord& r) {
         if (r.Count() < 12)
@@ -118,19 +132,25 @@ void DcaEdit(ParseRun& run, const DcaModel& model)
                 std::string name = Trim(RemoveAll(field(3), "^"));
                 if (model.upperNames)
                     name = Upper(name);
-                items.push_back({name, Trim(field(4)), Trim(field(5)), Trim(field(7))});
+                samples.try_emplace(marks.Number(), run.line.KanjyaId, run.line.KentaiNo);
+                items.push_back({name, Trim(field(4)), Trim(field(5)), Trim(field(7)), marks.Number()});
                 if (firstResult)
                     takeTime(r);
                 firstResult = false;
             } else if (type == 'P') {
+                marks.Patient();
                 run.SetPatientId(field(3));
+                run.line.KentaiNo = "000000"; // a patient's own sample number or none
+                keep();
             } else if (type == 'O') {
+                marks.Order();
                 const std::string sample = Trim(field(4));
                 run.line.KentaiNo = IsNumber(sample) ? SampleNo6(sample) : "000000";
+                keep();
             }
         }
     }
-    WriteItems(run, model, items);
+    WriteItems(run, model, items, samples);
     run.HandOver();
 }
 

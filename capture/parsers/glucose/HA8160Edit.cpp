@@ -4,7 +4,7 @@
 // first line.
 #include "capture/parsers/AstmBlocks.h"
 #include "capture/parsers/ItemCells.h"
-#include "capture/parsers/SampleFiles.h"
+#include "capture/parsers/ParseFrame.h"
 #include "capture/parsers/ValueRules.h"
 #include "capture/parsers/chemistry/ChemistryCommon.h"
 #include "capture/parsers/glucose/GlucoseParsers.h"
@@ -28,7 +28,6 @@ void HA8160Edit(ParseRun& run)
     run.Defaults();
     run.line.KensaYmd.clear();
     run.OpenResultFile();
-    SampleFiles files(run);
     int record = 0;
     for (int n = 0; n <= run.Input().blockCount; ++n) {
         const std::filesystem::path file = run.BlockFile(n);
@@ -47,7 +46,6 @@ void HA8160Edit(ParseRun& run)
                 continue;
             }
             if (Left(f[2], 6) != "IHA-81") {
-                files.ErrorLine();
                 run.WriteErrorLine("検査機器エラー。str=" + Trim(Left(f[2], 6)));
                 run.HandOver();
                 return;
@@ -62,7 +60,7 @@ void HA8160Edit(ParseRun& run)
                 const std::string value = Trim(f[row.field - 1]);
                 if (value == "--.-")
                     continue;
-                files.Line(std::to_string(record));
+                run.Sample(std::to_string(record));
                 run.line.KensaDt = FullWidthSigns(BeginItem(run, row.item, value));
                 run.line.KentaiNo = sample; // as sent: this analyser's numbers are not padded
                 run.WriteItem();

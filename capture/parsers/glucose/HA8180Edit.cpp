@@ -1,7 +1,7 @@
 // ARKRAY HA-8180/8380 and AH-8280 glycohaemoglobin analysers (0980, 1120, 2010): ASTM records in
 // the frames of one reception, one result file per sample with the rack position as field 26.
 #include "capture/parsers/AstmBlocks.h"
-#include "capture/parsers/ItemGroups.h"
+#include "capture/parsers/ParseFrame.h"
 #include "capture/parsers/ValueRules.h"
 #include "capture/parsers/chemistry/ChemistryCommon.h"
 #include "capture/parsers/glucose/GlucoseCommon.h"
@@ -80,10 +80,10 @@ void HA8180Edit(ParseRun& run)
         }
     }
 
-    FilePerKey files(run);
+    run.OpenResultFile();
     for (const Item& it : items) {
         run.SetPatientIdAsCut(it.sample);
-        files.Item(run.line.KanjyaId);
+        run.Sample(run.line.KanjyaId);
         run.line.KensaYmd = it.ymd;
         run.line.KensaHm = it.hm;
         run.line.KentaiNo = "000000";

@@ -1,7 +1,7 @@
 // ARKRAY The Lab 001 (2910): ASTM records one per frame; the HbA1c value of every sample, each
 // sample in its own result file. The electropherogram frames are not read.
 #include "capture/parsers/AstmBlocks.h"
-#include "capture/parsers/ItemGroups.h"
+#include "capture/parsers/ParseFrame.h"
 #include "capture/parsers/ValueRules.h"
 #include "capture/parsers/glucose/GlucoseParsers.h"
 
@@ -72,9 +72,9 @@ void TheLab001Edit(ParseRun& run)
 
     // A file per sample; the reception closes with one line, as when it held one sample.
     run.CloseFilesQuietly();
-    FilePerKey files(run);
+    run.OpenResultFile();
     for (const Item& it : items) {
-        files.Item(std::to_string(it.order));
+        run.Sample(std::to_string(it.order));
         run.line.KensaYmd = it.ymd;
         run.line.KensaHm = it.hm;
         run.line.KanjyaId = it.patient;

@@ -1,6 +1,6 @@
 // Siemens ADVIA560 (2430): labelled lines with TAB between the fields; every result line written
 // with fields 20 to 26 empty.
-#include "capture/parsers/SampleFiles.h"
+#include "capture/parsers/ParseFrame.h"
 #include "capture/parsers/ValueRules.h"
 #include "capture/parsers/hematology/BloodCountParsers.h"
 
@@ -38,7 +38,6 @@ void ADVIA560Edit(ParseRun& run)
     run.OpenResultFile();
     // A transmission of several samples: each goes over in a result file of its own, as the main
     // program files a result file under its first line's patient and sample.
-    SampleFiles files(run);
     const auto& lines = run.Input().records;
     for (std::size_t n = 0; n < lines.size(); ++n) {
         const std::string& line = lines[n];
@@ -81,7 +80,7 @@ void ADVIA560Edit(ParseRun& run)
             run.line.KijyunTo.clear();
             run.line.KensaDt = FullWidthSigns(value);
             run.line.More.assign(7, std::string());
-            files.Line(run.line.KanjyaId + '\n' + run.line.KentaiNo);
+            run.Sample(run.line.KanjyaId + '\n' + run.line.KentaiNo);
             run.WriteItem();
         }
     }

@@ -1,7 +1,7 @@
 #include "capture/parsers/hematology/AstmResultTable.h"
 
 #include "capture/parsers/AstmBlocks.h"
-#include "capture/parsers/SampleFiles.h"
+#include "capture/parsers/ParseFrame.h"
 #include "capture/parsers/ValueRules.h"
 #include "capture/parsers/chemistry/ChemistryCommon.h"
 #include "capture/common/CaptureLog.h"
@@ -135,9 +135,8 @@ void AstmResultTableEdit(ParseRun& run, std::span<const TestCode> codes, bool ac
     std::string lastId = run.line.KanjyaId;
     // Each sample in a result file of its own: the main program files a result file under the
     // patient and date of its first line.
-    SampleFiles files(run);
     for (const Row& row : rows) {
-        files.Line(row.kanjyaId + '\n' + row.ymd + row.hm);
+        run.Sample(row.kanjyaId + '\n' + row.ymd + row.hm);
         std::string code = row.testId;
         for (const TestCode& c : codes) {
             if (row.testId == c.testId)

@@ -3,7 +3,7 @@
 // keeps the patient and sample of the records before it; each sample goes over in a result file of
 // its own, as the main program files a result file under its first line's patient and sample.
 #include "capture/common/CaptureLog.h"
-#include "capture/parsers/SampleFiles.h"
+#include "capture/parsers/ParseFrame.h"
 #include "capture/parsers/ValueRules.h"
 #include "capture/parsers/bloodgas/ReceptionInput.h"
 #include "capture/parsers/hematology/BloodCountParsers.h"
@@ -142,11 +142,10 @@ void DxH500Edit(ParseRun& run)
     run.OpenResultFile();
     for (const std::string& why : refused)
         run.Refused(why);
-    SampleFiles files(run);
     for (const Row& row : rows) {
         run.line.KanjyaId = row.patient;
         run.line.KentaiNo = row.sample;
-        files.Line(row.patient + '\n' + row.sample);
+        run.Sample(row.patient + '\n' + row.sample);
         run.line.IjyoFlg.clear();
         std::string value = row.value;
         for (const Text& t : kSuppressed)

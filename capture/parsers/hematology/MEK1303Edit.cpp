@@ -2,6 +2,7 @@
 // result file per patient; comment records read again from their block file in whatever
 // character code the analyser wrote them. Only production runs are written.
 #include "capture/common/CommentFile.h"
+#include "capture/parsers/SampleMarks.h"
 #include "capture/parsers/ValueRules.h"
 #include "capture/parsers/bloodgas/ReceptionInput.h"
 #include "capture/parsers/hematology/BloodCountParsers.h"
@@ -48,11 +49,13 @@ void MEK1303Edit(ParseRun& run)
     std::vector<MekRow> rows;
     bool results = false;
     int comments = 0;
+    SampleMarks marks;
     auto add = [&](MekRow row) {
         row.r.ymd = ymd;
         row.r.hm = hm;
         row.r.patient = patient;
         row.r.sample = sample;
+        row.r.order = marks.Number();
         row.newFile = !rows.empty() && rows.back().r.patient != patient;
         rows.push_back(std::move(row));
     };
@@ -74,7 +77,9 @@ void MEK1303Edit(ParseRun& run)
         } else if (r.type == 'P') {
             run.SetPatientId(r.Field(5));
             patient = run.line.KanjyaId;
+            marks.Patient();
         } else if (r.type == 'O') {
+            marks.Order();
             sample = Trim(r.Field(4));
             const std::string when = Trim(r.Field(23));
             ymd = qz::Left(when, 8);
@@ -131,6 +136,7 @@ void MEK1303Edit(ParseRun& run)
         if (row.newFile)
             run.OpenResultFile();
         RowIntoLine(run, row.r);
+        run.Sample(std::to_string(row.r.order));
         run.line.KijyunFrom = row.low;
         run.line.KijyunTo = row.high;
         run.line.IjyoFlg = row.r.flag;

@@ -6,7 +6,7 @@
 // into this one.
 #include "capture/parsers/hematology/BloodCountParsers.h"
 #include "capture/parsers/hematology/Pentra60Items.h"
-#include "capture/parsers/SampleFiles.h"
+#include "capture/parsers/ParseFrame.h"
 #include "capture/parsers/ValueRules.h"
 
 #include <vector>
@@ -103,13 +103,12 @@ void Pentra60ABXEdit(ParseRun& run)
     if (!any)
         return;
     run.OpenResultFile();
-    SampleFiles files(run);
     for (std::size_t n = 0; n < samples.size(); ++n) {
         const Sample& s = samples[n];
         for (const Row& row : s.rows) {
             if (row.value.empty())
                 continue;
-            files.Line(std::to_string(n));
+            run.Sample(std::to_string(n));
             run.line.KensaYmd = s.header.ymd;
             run.line.KensaHm = s.header.hm;
             run.line.KentaiNo = s.header.kentaiNo;

@@ -1,7 +1,7 @@
 // Sysmex XN-350/450/550 (1900): each sample as a D1U text (sample data) and a D2U text (results
 // in fixed columns, each value followed by its flag), one text per block file.
 #include "capture/parsers/ItemCells.h"
-#include "capture/parsers/SampleFiles.h"
+#include "capture/parsers/ParseFrame.h"
 #include "capture/parsers/ValueRules.h"
 #include "capture/parsers/bloodgas/ReceptionInput.h"
 #include "capture/parsers/hematology/BloodCountParsers.h"
@@ -51,7 +51,7 @@ void XnFlag(ParseRun& run, const std::string& flag)
 }
 
 // False when the line ends the reading of its block file.
-bool XnLine(ParseRun& run, SampleFiles& files, const std::string& line)
+bool XnLine(ParseRun& run, const std::string& line)
 {
     const Columns c(line);
     const std::string kind = c.Mid(2, 3);
@@ -72,7 +72,7 @@ bool XnLine(ParseRun& run, SampleFiles& files, const std::string& line)
         const std::string value = ScaleDown(Trim(c.Mid(item.col, item.width)), item.scale);
         if (value.empty())
             continue;
-        files.Line(run.line.KanjyaId + '\n' + run.line.KentaiNo);
+        run.Sample(run.line.KanjyaId + '\n' + run.line.KentaiNo);
         BeginItem(run, item.item, value);
         XnFlag(run, Trim(c.At(item.col + item.width)));
         run.line.KensaDt = FullWidthSigns(value);
@@ -93,7 +93,6 @@ void XN350Edit(ParseRun& run)
     run.OpenResultFile();
     // A reception of several samples: each goes over in a result file of its own, as the main
     // program files a result file under its first line's patient and sample.
-    SampleFiles files(run);
     run.Stamp();
     for (int n = 0; n <= run.Input().blockCount; ++n) {
         const std::filesystem::path file = run.BlockFile(n);
@@ -102,7 +101,7 @@ void XN350Edit(ParseRun& run)
             continue;
         run.RawSaveFile(file, n, "csv");
         for (const std::string& line : ReadBlockLines(file, run))
-            if (!XnLine(run, files, line))
+            if (!XnLine(run, line))
                 break;
     }
     run.HandOver();

@@ -5,7 +5,7 @@
 #include "capture/parsers/hematology/BloodCountParsers.h"
 #include "capture/parsers/AstmBlocks.h"
 #include "capture/parsers/ItemCells.h"
-#include "capture/parsers/SampleFiles.h"
+#include "capture/parsers/ParseFrame.h"
 #include "capture/parsers/ValueRules.h"
 #include "capture/parsers/hematology/XS800iItems.h"
 
@@ -73,7 +73,6 @@ void XS800iEdit(ParseRun& run)
     std::string finalId = run.line.KanjyaId;
     run.OpenResultFile();
     std::size_t datedSample = static_cast<std::size_t>(-1);
-    SampleFiles files(run);
     for (const Row& row : rows) {
         if (row.sample != datedSample) {
             // The first result of each sample dates all of that sample's lines.
@@ -87,7 +86,7 @@ void XS800iEdit(ParseRun& run)
             continue;
         const std::string unit = xs.message ? std::string() : row.unit;
         const ItemDef item{xs.code.c_str(), xs.name.c_str(), unit.c_str()};
-        files.Line(std::to_string(row.sample));
+        run.Sample(std::to_string(row.sample));
         run.line.KanjyaId = row.kanjyaId;
         const std::string value = BeginItem(run, item, xs.message ? row.testId : row.value);
         if (!xs.message)

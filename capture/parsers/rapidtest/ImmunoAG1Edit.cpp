@@ -3,7 +3,7 @@
 // the Veritor waiting for its "RECORD.CSV" before it reads the folder.
 #include "capture/common/CaptureLog.h"
 #include "capture/parsers/ImportCycle.h"
-#include "capture/parsers/SampleFiles.h"
+#include "capture/parsers/ParseFrame.h"
 #include "capture/parsers/ValueRules.h"
 #include "capture/parsers/rapidtest/RapidTestParsers.h"
 #include "capture/parsers/urine/UrineStrip.h"
@@ -38,7 +38,6 @@ std::string ExaminationDate(const std::string& field)
 // file under its first line's patient and date.
 void ReadFile(ParseRun& run, const std::vector<std::string>& lines)
 {
-    SampleFiles files(run);
     std::string patient;
     for (const std::string& line : lines) {
         const urine::CsvFields f(RemoveAll(line, "\""), '|');
@@ -57,7 +56,7 @@ void ReadFile(ParseRun& run, const std::vector<std::string>& lines)
             run.line.KentaiNo = "000000";
             run.line.Kaisya = "HVM";
             run.SetPatientId(patient);
-            files.Line(run.line.KanjyaId + '\n' + run.line.KensaYmd);
+            run.Sample(run.line.KanjyaId + '\n' + run.line.KensaYmd);
             const std::string flag = Trim(f[8]);
             run.line.IjyoFlg = flag == "H" || flag == "L" ? flag : "";
             // A test the table does not know is its own item code.

@@ -8,7 +8,7 @@
 #include "capture/common/StartTables.h"
 #include "capture/common/ValueFlags.h"
 #include "capture/parsers/ImportCycle.h"
-#include "capture/parsers/SampleFiles.h"
+#include "capture/parsers/ParseFrame.h"
 #include "capture/parsers/ValueRules.h"
 #include "capture/parsers/spirometer/SpiroReport.h"
 #include "base/foundation/AtomicFile.h"
@@ -144,7 +144,6 @@ void Discom21_2Edit(ParseRun& run)
         run.OpenResultFile();
         // The main program files a result file under its first line's patient: each record of
         // another patient or day starts a file of its own.
-        SampleFiles samples(run);
         for (const std::string& raw : capture::SplitTableLines(*text)) {
             const std::string line = RemoveAll(raw, "\"");
             if (line.empty())
@@ -156,7 +155,7 @@ void Discom21_2Edit(ParseRun& run)
                 run.SetPatientId(fields[1]);
                 key = OrderKey(run);
             }
-            samples.Line(run.line.KanjyaId + '\n' + run.line.KensaYmd);
+            run.Sample(run.line.KanjyaId + '\n' + run.line.KensaYmd);
             ItemLines(run, fields, 6, key);
         }
         cycle.HandOverAndRemove(file, EmptyFile::Delete);

@@ -2,7 +2,7 @@
 // the specimen, "R" carries an item's qualitative and quantitative result, "L" ends a message,
 // whose results go into one result file.
 #include "capture/parsers/AstmBlocks.h"
-#include "capture/parsers/SampleFiles.h"
+#include "capture/parsers/ParseFrame.h"
 #include "capture/parsers/ValueRules.h"
 #include "capture/parsers/chemistry/ChemistryCommon.h"
 #include "capture/parsers/urine/AE4020Item.h"
@@ -42,7 +42,6 @@ void AE4020ItemEdit(ParseRun& run, const std::vector<AeRow>& rows)
 {
     run.OpenResultFile();
     // Each specimen of a message goes over in a file of its own.
-    SampleFiles files(run);
     for (const AeRow& r : rows) {
         const std::string sample = r.kanjyaId + '\x1f' + r.ymd + r.hm;
         run.line.KanjyaId = r.kanjyaId;
@@ -54,14 +53,14 @@ void AE4020ItemEdit(ParseRun& run, const std::vector<AeRow>& rows)
         run.line.IjyoFlg.clear();
         run.line.Comment.clear();
         if (!Trim(r.quant).empty()) {
-            files.Line(sample);
+            run.Sample(sample);
             WriteStrip(run, item->code, item->name, r.quantUnit, QuantText(r.quant));
         }
         if (item->qualCode && !Trim(r.qual).empty()) {
             const std::string value = MapText(r.qual, r.name == "URO" ? std::span<const TextRow>(kUroQualitative)
                                                                       : std::span<const TextRow>(kQualitative));
             chemistry::FlagFromTable(run, Trim(r.flag), kMarks);
-            files.Line(sample);
+            run.Sample(sample);
             WriteStrip(run, item->qualCode, item->qualName, r.qualUnit, FullWidthSigns(value));
         }
     }

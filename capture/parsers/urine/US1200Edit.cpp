@@ -1,7 +1,7 @@
 // Eiken US-1200 urine chemistry analyser (2290): comma-separated sample records, each strip item a
 // field of status, flag, mark and value written as a qualitative and a quantitative line. Each
 // sample record goes over in a result file of its own.
-#include "capture/parsers/SampleFiles.h"
+#include "capture/parsers/ParseFrame.h"
 #include "capture/parsers/ValueRules.h"
 #include "capture/parsers/chemistry/ChemistryCommon.h"
 #include "capture/parsers/urine/UrineParsers.h"
@@ -51,7 +51,6 @@ void US1200Edit(ParseRun& run)
     run.line.KensaHm.clear();
     for (const chemistry::Block& block : chemistry::ReadBlocks(run, 0, run.Input().blockCount, "csv")) {
         run.OpenResultFile();
-        SampleFiles files(run);
         int record = 0;
         for (const std::string& text : block.lines) {
             if (text.find(',') == std::string::npos)
@@ -68,7 +67,6 @@ void US1200Edit(ParseRun& run)
             const std::string code = Trim(f[4]);
             for (const chemistry::FlagRow& e : kErrors) {
                 if (code == e.sent) {
-                    files.ErrorLine();
                     run.WriteErrorLine(e.comment);
                     run.HandOver();
                     return;
@@ -88,7 +86,7 @@ void US1200Edit(ParseRun& run)
                 for (const auto& [dt, quant] : lines) {
                     if (Trim(dt).empty())
                         continue;
-                    files.Line(std::to_string(record));
+                    run.Sample(std::to_string(record));
                     chemistry::FlagFromTable(run, flag, kFlags);
                     const std::string itemCode = run.Code() + (quant ? item.suffix : item.qualSuffix);
                     WriteStrip(run, itemCode, quant ? item.name : item.qualName, quant ? item.unit : "", dt);

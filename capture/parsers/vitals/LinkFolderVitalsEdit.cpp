@@ -5,7 +5,7 @@
 #include "capture/common/ResultFile.h"
 #include "capture/parsers/ImportCycle.h"
 #include "capture/parsers/ItemCells.h"
-#include "capture/parsers/SampleFiles.h"
+#include "capture/parsers/ParseFrame.h"
 #include "capture/parsers/ValueRules.h"
 #include "capture/parsers/vitals/LinkFolderText.h"
 #include "capture/parsers/vitals/VitalsParsers.h"
@@ -41,11 +41,11 @@ void DateTimeOf(ParseRun& run, const std::string& text, bool trim)
 // A reading of the line's patient and date: a file that holds several patients or days hands each
 // over in a result file of its own, as the main program files a result file under its first
 // line's patient and date.
-bool PatientReading(ParseRun& run, SampleFiles& files, const ItemDef& item, const std::string& value)
+bool PatientReading(ParseRun& run, const ItemDef& item, const std::string& value)
 {
     if (Trim(value).empty())
         return false;
-    files.Line(run.line.KanjyaId + '\n' + run.line.KensaYmd);
+    run.Sample(run.line.KanjyaId + '\n' + run.line.KensaYmd);
     return EmitReading(run, item, value);
 }
 
@@ -59,7 +59,6 @@ void UnexCsv(ParseRun& run, const std::vector<std::string>& lines)
                   {9, {"1450010", "血管拡張率", "%"}},
                   {12, {"1450040", "血流増大率", "倍"}},
                   {92, {"1450050", "血管壁厚", "mm"}}};
-    SampleFiles files(run);
     for (std::size_t i = 1; i < lines.size(); ++i) {
         const std::vector<std::string> f = Split(lines[i], ',');
         if (f.empty() || (f.size() == 1 && Trim(f[0]).empty()))
@@ -67,7 +66,7 @@ void UnexCsv(ParseRun& run, const std::vector<std::string>& lines)
         run.SetPatientId(RemoveAll(RemoveAll(Trim(FieldAt(f, 1)), "\""), "="));
         DateTimeOf(run, RemoveAll(Trim(FieldAt(f, 5)), "\""), true);
         for (const auto& k : kItems)
-            PatientReading(run, files, k.item, RemoveAll(Trim(FieldAt(f, k.field)), "\""));
+            PatientReading(run, k.item, RemoveAll(Trim(FieldAt(f, k.field)), "\""));
     }
 }
 
@@ -191,7 +190,6 @@ void MediSafeEdit(ParseRun& run)
             continue;
         }
         run.OpenResultFile();
-        SampleFiles files(run);
         for (std::size_t n = 0; n < lines->size(); ++n) {
             const std::string& line = (*lines)[n];
             const std::vector<std::string> f = Split(RemoveAll(line, "\""), ',');
@@ -199,7 +197,6 @@ void MediSafeEdit(ParseRun& run)
                 // Each line is a reading of its own: one that ends before the fields of its kind is
                 // refused alone (kept raw, said, an error line of its own) and the others go over.
                 if (!Trim(line).empty()) {
-                    files.ErrorLine();
                     run.Malformed(line, std::to_string(n + 1) + "行目の項目が" + std::to_string(needed) + "に足りません");
                 }
                 continue;
@@ -215,7 +212,7 @@ void MediSafeEdit(ParseRun& run)
                         if (code == g.timing)
                             chosen = g.item;
                 }
-                PatientReading(run, files, chosen, FieldAt(f, field));
+                PatientReading(run, chosen, FieldAt(f, field));
             }
         }
         cycle.HandOverAndRemove(file, EmptyFile::Delete);

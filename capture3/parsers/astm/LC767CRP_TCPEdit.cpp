@@ -1,8 +1,9 @@
 // Fukuda Denshi blood-count analysers over TCP with ASTM records: LC-767CRP/LC-787CRP/LC-710 (1762,
 // item codes 1760xxx, instrument flags in field 9) and LC-660/LC-661 (0521, item codes 0520xxx).
 // One file per patient of a message; rows with an empty value are passed over.
-#include "capture/parsers/SampleFiles.h"
+#include "capture/parsers/ParseFrame.h"
 #include "capture/parsers/AstmBlocks.h"
+#include "capture/parsers/SampleMarks.h"
 #include "capture/parsers/ValueRules.h"
 #include "capture3/parsers/Capture3Parsers.h"
 #include "capture3/parsers/NetRecords.h"
@@ -47,6 +48,7 @@ const Named kLc767Flags[] = {
 
 struct Row {
     std::string name, value, unit, patient, ymd, hm, flag, comment;
+    int order = 0; // its sample (SampleMarks)
 };
 
 void FukudaAstmEdit(ParseRun& run, std::span<const Named> items, std::span<const Named> flags)
@@ -54,6 +56,7 @@ void FukudaAstmEdit(ParseRun& run, std::span<const Named> items, std::span<const
     run.Defaults();
     const std::vector<std::string>& pieces = run.Input().records;
     std::string patient, ymd, hm;
+    SampleMarks marks;
     std::vector<Row> rows;
     for (std::size_t i = 0; i < pieces.size(); ++i) {
         run.RawSave(pieces[i], static_cast<int>(i));
@@ -69,10 +72,11 @@ void FukudaAstmEdit(ParseRun& run, std::span<const Named> items, std::span<const
             } else if (r.type == 'O') {
                 const std::vector<std::string> c = Components(field(3), '^');
                 patient = c.size() >= 2 ? Trim(c[0]) : field(3);
+                marks.Order();
             } else if (r.type == 'R') {
                 const std::vector<std::string> test = Components(field(3), '^');
                 Row row{test.size() >= 4 ? Trim(test[3]) : std::string(), field(4), field(5), patient, ymd, hm,
-                        field(7), {}};
+                        field(7), {}, marks.Number()};
                 const std::string sent = field(9);
                 for (const Named& f : flags)
                     if (sent == f.name) {
@@ -84,7 +88,6 @@ void FukudaAstmEdit(ParseRun& run, std::span<const Named> items, std::span<const
         }
     }
     run.OpenResultFile();
-    SampleFiles files(run);
     for (const Row& row : rows) {
         if (row.value.empty())
             continue;
@@ -104,7 +107,7 @@ void FukudaAstmEdit(ParseRun& run, std::span<const Named> items, std::span<const
         run.line.KijyunTo.clear();
         run.line.KentaiNo = "000000";
         run.SetPatientId(row.patient);
-        files.Line(run.line.KanjyaId);
+        run.Sample(std::to_string(row.order));
         run.line.KensaDt = FullWidthSigns(FormatKeepDecimals(row.value));
         run.WriteItem();
     }

@@ -3,7 +3,7 @@
 // information items their texts; scattergram entries are never written.
 #include "capture/parsers/AstmBlocks.h"
 #include "capture/parsers/ResultBounds.h"
-#include "capture/parsers/SampleFiles.h"
+#include "capture/parsers/ParseFrame.h"
 #include "capture/parsers/ValueRules.h"
 #include "capture/parsers/chemistry/ChemistryCommon.h"
 #include "capture3/parsers/Capture3Parsers.h"
@@ -144,7 +144,6 @@ void UF3000Edit(ParseRun& run)
     }
 
     run.OpenResultFile();
-    SampleFiles files(run);
     for (const Row& row : rows) {
         if (row.action == "Q" || (row.value.empty() && row.comment.empty()))
             continue;
@@ -154,7 +153,7 @@ void UF3000Edit(ParseRun& run)
         if (hidden)
             continue;
         run.SetPatientId(row.patient);
-        files.Line(row.patient + '\x1f' + row.sample + '\x1f' + row.ymd + row.hm);
+        run.Sample(row.patient + '\x1f' + row.sample + '\x1f' + row.ymd + row.hm);
         run.line.KensaYmd = row.ymd;
         run.line.KensaHm = row.hm;
         run.line.KensaName = row.name;

@@ -2,7 +2,8 @@
 // only patient samples (processing ID "P") written; each row carries the time of its own result,
 // and each patient's rows go over in a result file of their own.
 #include "capture/parsers/AstmBlocks.h"
-#include "capture/parsers/SampleFiles.h"
+#include "capture/parsers/ParseFrame.h"
+#include "capture/parsers/SampleMarks.h"
 #include "capture/parsers/ValueRules.h"
 #include "capture/parsers/chemistry/ChemistryCommon.h"
 #include "capture3/parsers/Capture3Parsers.h"
@@ -35,6 +36,7 @@ struct Row {
     std::string name, value, unit, patient, ymd, hm, flag, comment;
     Range range;
     std::string processing, instrumentFlag;
+    int order = 0; // its sample (SampleMarks)
 };
 
 // A record line has its first "|" within its first nine characters.
@@ -50,6 +52,7 @@ void YumizenH630Edit(ParseRun& run)
 {
     run.Defaults();
     std::string processing, patient, ymd, hm;
+    SampleMarks marks;
     std::vector<Row> rows;
     for (int n = 0; n < run.Input().blockCount; ++n) {
         const std::filesystem::path file = run.BlockFile(n);
@@ -66,6 +69,7 @@ void YumizenH630Edit(ParseRun& run)
                 processing = field(12);
             } else if (r.type == 'P') {
                 patient = Trim(RemoveAll(field(4), "-"));
+                marks.Patient();
             } else if (r.type == 'R') {
                 const std::string when = field(13);
                 if (!when.empty()) {
@@ -73,7 +77,7 @@ void YumizenH630Edit(ParseRun& run)
                     hm = Right(when, 6);
                 }
                 Row row{RemoveAll(field(3), "^"), field(4), field(5), patient, ymd, hm, {}, {},
-                        SplitRange(field(6)), processing, field(8)};
+                        SplitRange(field(6)), processing, field(8), marks.Number()};
                 for (const chemistry::FlagRow& f : kAbnormal)
                     if (field(7) == f.sent) {
                         row.flag = f.flag;
@@ -87,7 +91,6 @@ void YumizenH630Edit(ParseRun& run)
         }
     }
     run.OpenResultFile();
-    SampleFiles files(run);
     for (Row& row : rows) {
         if (row.processing != "P")
             continue;
@@ -101,7 +104,7 @@ void YumizenH630Edit(ParseRun& run)
             (row.name == "RBC" && row.value == "0.00") || (row.name == "HGB" && row.value == "0.0"))
             continue;
         run.SetPatientId(row.patient);
-        files.Line(run.line.KanjyaId);
+        run.Sample(std::to_string(row.order));
         run.line.KensaYmd = row.ymd;
         run.line.KensaHm = row.hm;
         run.line.KensaName = row.name;

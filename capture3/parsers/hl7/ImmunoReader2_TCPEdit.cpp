@@ -1,7 +1,7 @@
 // Rapid antigen readers over TCP with HL7 v2: Immuno Reader II (2970) and Immuno AG2 (3110). Every
 // OBX with a known judgement is one line; item codes are the instrument's own code + 010..060.
 // Each patient and message time goes over in a result file of its own.
-#include "capture/parsers/SampleFiles.h"
+#include "capture/parsers/ParseFrame.h"
 #include "capture/parsers/ValueRules.h"
 #include "capture/parsers/hl7/Hl7Message.h"
 #include "capture3/parsers/Capture3Parsers.h"
@@ -55,7 +55,6 @@ void ImmunoReader2_TCPEdit(ParseRun& run)
     // an OBR segment.
     run.line.KanjyaId = "0";
     const hl7::Hl7Message message(text);
-    SampleFiles files(run);
     for (const hl7::Hl7Segment& s : message.Segments()) {
         if (s.Type() == "MSH") {
             if (s.FieldCount() >= 7) {
@@ -84,7 +83,7 @@ void ImmunoReader2_TCPEdit(ParseRun& run)
             }
             run.line.Tani.clear();
             run.line.KensaDt = FullWidthSigns(value);
-            files.Line(run.line.KanjyaId + '\n' + run.line.KensaYmd + run.line.KensaHm);
+            run.Sample(run.line.KanjyaId + '\n' + run.line.KensaYmd + run.line.KensaHm);
             run.WriteItem();
         }
     }

@@ -2,7 +2,7 @@
 // PID-3, a control specimen (SPM-11 "Q") ends the walk; lines of 20 fields (field 20 empty). A
 // message may carry several patients: each row keeps the patient of the PID before it, and each
 // patient's rows go over in a result file of their own.
-#include "capture/parsers/SampleFiles.h"
+#include "capture/parsers/ParseFrame.h"
 #include "capture/parsers/chemistry/ChemistryCommon.h"
 #include "capture/parsers/hl7/Hl7Message.h"
 #include "capture/parsers/ValueRules.h"
@@ -98,12 +98,11 @@ void MEK9100_HL7Edit(ParseRun& run)
         run.line.KensaYmd = run.Ctx().Now().Ymd();
     run.line.More = {std::string()};
     run.OpenResultFile();
-    SampleFiles files(run);
     for (const Row& row : rows) {
         if (row.value.empty())
             continue;
         setPatient(row.patient);
-        files.Line(run.line.KanjyaId);
+        run.Sample(run.line.KanjyaId);
         run.line.KensaName = row.name;
         run.line.KensaCd = chemistry::CodeFromList(row.name, kItems, "2590", 10, true);
         run.line.Tani = row.unit;

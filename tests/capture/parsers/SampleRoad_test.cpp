@@ -79,7 +79,14 @@ struct Row {
     const char* what;
     Reception reception;
     std::vector<std::string> stored; // "patient:value"
+    std::size_t records = 0;         // the records stored, where the row counts them
 };
+
+std::size_t StoredRecords(qz::sql::Database& db)
+{
+    qz::sql::Statement heads(db, "SELECT COUNT(*) FROM T_KENSAHEAD");
+    return heads.step() ? static_cast<std::size_t>(heads.int64(0)) : 0;
+}
 
 // "patient:value" of every stored item, sorted.
 std::vector<std::string> StoredItems(qz::sql::Database& db)
@@ -111,6 +118,14 @@ const std::string kSp4430Date = Record().At(2, "26/12/15").At(15, "10:30").str()
 const std::string kSp4430Patient = Record().At(5, "0000012345").str();
 const std::string kGlu = "R|1|^^^GLU^Stat2|98|mg/dL|^^70^110|N|||||202612151020";
 
+const std::string kBanalystCrp = "R|1|^^^CRP|5.60|mg/dL|^^^0.0^0.3|N|||||202612151020";
+const std::string kDcaHeader = "H|\\^&|||DCA Vantage";
+const std::string kA1cHeader = "H|\\^&|||A1c|||||||P|1|20261215101010";
+std::string DcaResult(const std::string& value) { return "R|1|^^^HbA1c|" + value + "|%||N|||||20261215101010"; }
+std::string A1cResult(const std::string& value) { return "R|1|^^^^HbA1c%|" + value + "|%||N"; }
+std::string Sd4810Result(const std::string& value) { return "R|1|^^^UA^CH10|" + value + "|mg/dL|^^3.5^7.0|N|||||202405310905"; }
+std::string DiaPackResult(const std::string& value) { return "R|1|^^^t017|" + value + "|UA/mL|0|N||||||20240531091500"; }
+
 const Row kRows[] = {
     {"0740", "two samples", Blocks({kHa8170 + "\r\n" + kHa8160}), {"12345:7.1", "12345:0.5", "12345:5.25", "abc:6.2", "abc:1", "abc:2", "abc:4"}},
     {"0740", "a good sample and a short record", Blocks({kHa8170 + "\r\n2Q1,x,IHA-8160,x,D2015-07-02"}), {"12345:7.1", "12345:0.5", "12345:5.25"}},
@@ -135,6 +150,20 @@ const Row kRows[] = {
     {"0740", "a good sample and one holding a byte that is not Shift_JIS", BlockBytes({kHa8170 + "\r\n2Q1,x,IHA-8160,x,D2015-07-02,T10:00,N12,x,x,x,a\x81\x20" "c,6.2,1,2,3,4"}), {"12345:7.1", "12345:0.5", "12345:5.25"}},
     {"0700", "a good result and one holding a byte that is not Shift_JIS", BlockBytes({"\x05", "H|\\^&|||SD-9810", "O|1|000111|1", kGlu, "L|1", "H|\\^&|||SD-9810", "O|1|000222|2", "R|1|^^^TP^Stat2|7.0|g/d\x81\x20L|^^6^8|N|||||202612151030", "L|1", "\x04"}), {"111:98"}},
     {"1730", "a good order and one whose result holds a byte that is not Shift_JIS", BlockBytes({"\x05", X(1, "H|\\^&"), X(2, "O|1|111|12|||20261215101010"), X(3, "R|1|^^^1^1|1.50|uIU/mL||N"), X(4, "O|2|222|13|||20261215111111"), X(5, "R|1|^^^125|0.5|ng/d\x81\x20L||N"), "\x04"}), {"111:1.50"}},
+    {"1220", "two orders of one patient without sample numbers", Blocks({"\x05", "H|\\^&", "P|1", "O|1|111", kBanalystCrp, "O|2|111", "R|1|^^^CRP|0.10|mg/dL|^^^0.0^0.3|N|||||202612151020", "L|1", "\x04"}), {"111:5.60", "111:0.10"}, 2},
+    {"1220", "two orders of one patient with their sample numbers", Blocks({"\x05", "H|\\^&", "P|1", "O|1|111|41", kBanalystCrp, "O|2|111|42", "R|1|^^^CRP|0.90|mg/dL|^^^0.0^0.3|N|||||202612151020", "L|1", "\x04"}), {"111:5.60", "111:0.90"}, 2},
+    {"0410", "two patients", Blocks({"\x05", kDcaHeader, "P|1|111", "O|1||1", DcaResult("6.5"), "P|2|222", "O|1||2", DcaResult("8.0"), "L|1", "\x04"}), {"111:6.5", "222:8.0"}, 2},
+    {"0410", "two samples of one patient", Blocks({"\x05", kDcaHeader, "P|1|111", DcaResult("6.5"), "P|2|111", DcaResult("8.0"), "L|1", "\x04"}), {"111:6.5", "111:8.0"}, 2},
+    {"0550", "two patients", Blocks({"\x05", kDcaHeader, "P|1|111", "O|1||1", DcaResult("6.5"), "P|2|222", "O|1||2", DcaResult("8.0"), "L|1", "\x04"}), {"111:6.5", "111:6.9", "222:8.0", "222:8.4"}, 2},
+    {"0550", "two orders of one patient", Blocks({"\x05", kDcaHeader, "P|1|111", "O|1||1", DcaResult("6.5"), "O|2||1", DcaResult("8.0"), "L|1", "\x04"}), {"111:6.5", "111:6.9", "111:8.0", "111:8.4"}, 2},
+    {"1540", "two patients", Blocks({"\x05", kA1cHeader, "P|1|111", A1cResult("5.5"), "P|2|222", A1cResult("7.5"), "L|1", "\x04"}), {"111:5.5", "222:7.5"}, 2},
+    {"1540", "two samples of one patient", Blocks({"\x05", kA1cHeader, "P|1|111", A1cResult("5.5"), "P|2|111", A1cResult("7.5"), "L|1", "\x04"}), {"111:5.5", "111:7.5"}, 2},
+    {"2500", "two patient records of one patient", Records({"\x05", Whole(1, "H|\\^&"), Whole(2, "P|1||111"), Whole(3, "R|1|^^^pH|7.1|||N||||||20261215093000"), Whole(4, "P|2||111"), Whole(5, "R|1|^^^pH|7.2|||N||||||20261215093000"), "\x04"}), {"111:7.1", "111:7.2"}, 2},
+    {"2350", "two orders of one patient", Blocks({"", X(1, "H|\\^&"), X(2, "P|1|00123"), X(3, "O|1||||||20261215093000"), X(4, "R|1|^^^pH|7.40|||"), X(5, "O|2||||||20261215093000"), X(6, "R|1|^^^pH|7.30|||"), "\x04"}), {"123:7.30", "123:7.40"}, 2},
+    {"1620", "two patient records of one patient", Blocks({"\x05", "H|\\^&||||||||||||20261215102030", "P|1|11", "R|1|^^^^U-CRE^1|50|mg/dL|0TO100|H", "P|2|11", "R|1|^^^^U-CRE^1|60|mg/dL|0TO100|H", "L|1", "\x04"}), {"11:50", "11:60"}, 2},
+    {"2580", "two orders of one patient", Records({"\x05", Whole(1, "H|\\^&||||||||||P"), Whole(2, "P|1|||000111"), Whole(3, "O|1||13" + std::string(19, '|') + "20261215093000"), Whole(4, "R|1|^^^WBC|6.3|10*3/uL^x|3.5-9.0|"), Whole(5, "O|2||14" + std::string(19, '|') + "20261215093000"), Whole(6, "R|1|^^^WBC|7.0|10*3/uL^x|3.5-9.0|"), "\x04"}), {"111:6.3", "111:7.0"}, 2},
+    {"2460", "two samples of one patient", Blocks({"\x05", "H|\\^&", "O|1|000123|42", Sd4810Result("5.5"), "O|1|000123|43", Sd4810Result("6.5"), "L|1", "\x04"}), {"123:5.5", "123:6.5"}, 2},
+    {"2000", "two samples of one patient", Blocks({"\x05", "H|\\^&", "P|1|00123^x", "O|1|a^b^12", DiaPackResult("1.5"), "O|2|a^b^12", DiaPackResult("2.5"), "L|1", "\x04"}), {"123:0", "123:0", "123:1.5", "123:2.5"}, 2},
     {"0740", "a sample with a value too wide", Blocks({"1Q1,x,IHA-8170,x,D2015-07-01,T09:30,N1,x,x,x,12345,--.-,7.1,0.5,99," + kWide}), {"12345:7.1", "12345:0.5"}},
 };
 
@@ -167,6 +196,8 @@ TEST(SampleRoad, EachSampleStoredUnderItsOwnPatientAndABadRecordCostsOnlyItself)
         std::vector<std::string> expected = row.stored;
         std::sort(expected.begin(), expected.end());
         EXPECT_EQ(StoredItems(db), expected);
+        if (row.records)
+            EXPECT_EQ(StoredRecords(db), row.records);
     }
 }
 

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <set>
 
 namespace {
 
@@ -61,6 +62,7 @@ struct Row {
     std::vector<std::string> records; // received frames (the chemistry analysers)
     std::vector<std::string> stored;  // "patient:date:value"
     const char* logged = nullptr;     // a log-pane line that must be there
+    std::size_t heads = 0;            // the records stored, where the row counts them
 };
 
 const std::string kAia = "H|\\^&|||AIA-900";
@@ -99,6 +101,18 @@ const Row kRows[] = {
      {"\x05", AstmFrame(1, "H|\\^&"), WithBytes(2, "O|1|~~111|5" + std::string(19, '|') + "20261215101010", "\xA0"),
       AstmFrame(3, "R|1|^^^4211/|4.1|g/dL||N"), AstmFrame(4, "L|1|N")}, {},
      {"111:20261215:4.1"}},
+    {"1160", "two orders of one patient on one day", AIA900HostEdit,
+     Frames({kAia, "P|1", "O|1|7", "R|1|^^^021|3.25|ng/mL||N||||||20240501101509", "O|2|7",
+             "R|1|^^^033|1.5|U/mL||N||||||20240501101509", "L|1|N"}), {},
+     {"7:20240501:1.5", "7:20240501:3.25"}, nullptr, 2},
+    {"0980", "two samples of one patient", HA8180HostEdit,
+     Frames({"H|\\^&", "O|1|111|5", "R|1|^^^HbA1c^Value|5.6|%||||F|||20261215101010", "O|2|111|6",
+             "R|1|^^^HbA1c^Value|6.1|%||||F|||20261215101010", "L|1|N"}), {},
+     {"111:20261215:5.6", "111:20261215:6.1"}, nullptr, 2},
+    {"1730", "two orders of one patient", CobasE411HostEdit,
+     Frames({"H|\\^&", "O|1|111|12|||20261215101010", "R|1|^^^1^1|1.50|uIU/mL||N", "O|2|111|13|||20261215101010",
+             "R|1|^^^125|0.5|ng/dL||N", "L|1|N"}), {},
+     {"111:20261215:0.5", "111:20261215:1.50"}, nullptr, 2},
     {"2140", "two frames of one patient on two days", Hitachi7180Edit, {},
      {Frame7180("000123       ", "121626", "  1   6.8 "), Frame7180("000123       ", "121726", "  1   7.2 ")},
      {"123:20261216:6.8", "123:20261217:7.2"}},
@@ -121,9 +135,20 @@ TEST(Ostrel2Samples, EachSampleStoredUnderItsOwnPatientAndDateAndABadFrameCostsO
         }
         std::vector<std::string> expected = row.stored;
         std::sort(expected.begin(), expected.end());
-        EXPECT_EQ(qz::test::ImportedItems(h.ctx.baseFolder, h.HandOverFolder(), row.code,
-                                          {"T_KENSAHEAD.KANJYAID", "T_KENSAHEAD.KENSAYMD", "T_KENSABODY.KENSADT"}),
-                  expected);
+        const std::vector<std::string> stored = qz::test::ImportedItems(
+            h.ctx.baseFolder, h.HandOverFolder(), row.code,
+            {"T_KENSAHEAD.KEYNO", "T_KENSAHEAD.KANJYAID", "T_KENSAHEAD.KENSAYMD", "T_KENSABODY.KENSADT"});
+        std::vector<std::string> items;
+        std::set<std::string> records;
+        for (const std::string& item : stored) {
+            const std::size_t key = item.find(':');
+            records.insert(item.substr(0, key));
+            items.push_back(item.substr(key + 1));
+        }
+        std::sort(items.begin(), items.end());
+        EXPECT_EQ(items, expected);
+        if (row.heads)
+            EXPECT_EQ(records.size(), row.heads);
     }
 }
 

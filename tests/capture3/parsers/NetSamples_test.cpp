@@ -21,6 +21,7 @@ struct Row {
     qz::parsers::ParserRoutine routine;
     std::vector<std::string> records;
     std::vector<std::string> stored;  // "patient:value" of every stored item, sorted
+    std::size_t heads = 0;            // the records stored, where the row counts them
 };
 
 const std::string kWide(300, '9');  // wider than any field the database holds
@@ -44,6 +45,10 @@ const std::vector<Row>& Rows()
          {"H|\\^&|||LC-767|||||||P|E1394-97|20261216101500\r", "O|1|000123^S77\r", "R|1|^^^wbc|6.4|10^3/uL||H||N\r",
           "O|2|000456^S78\r", "R|1|^^^wbc|7.1|10^3/uL||||N\r", "L|1|N\r"},
          {"123:6.4", "456:7.1"}},
+        {"1762", "two samples of one patient", &LC767CRP_TCPEdit,
+         {"H|\\^&|||LC-767|||||||P|E1394-97|20261216101500\r", "O|1|000123^S77\r", "R|1|^^^wbc|6.4|10^3/uL||H||N\r",
+          "O|2|000123^S78\r", "R|1|^^^wbc|7.1|10^3/uL||||N\r", "L|1|N\r"},
+         {"123:6.4", "123:7.1"}, 2},
         {"1762", "a good sample and one whose patient is too wide", &LC767CRP_TCPEdit,
          {"H|\\^&|||LC-767|||||||P|E1394-97|20261216101500\r", "O|1|000123^S77\r", "R|1|^^^wbc|6.4|10^3/uL||H||N\r",
           "O|2|" + kWide + "^S78\r", "R|1|^^^wbc|7.1|10^3/uL||||N\r", "L|1|N\r"},
@@ -97,5 +102,12 @@ TEST(NetSamples, EachSampleStoredUnderItsOwnPatientAndABadRecordCostsOnlyItself)
         Harness h(row.code);
         h.Run(row.routine, row.records);
         EXPECT_EQ(StoredItems(h, row.code), row.stored);
+        if (row.heads) {
+            qz::sql::Database db(std::filesystem::path(h.ctx.baseFolder) / "QZ_Varnet.hvm",
+                                 qz::sql::OpenMode::ReadWriteCreate, 50);
+            qz::sql::Statement heads(db, "SELECT COUNT(*) FROM T_KENSAHEAD");
+            ASSERT_TRUE(heads.step());
+            EXPECT_EQ(static_cast<std::size_t>(heads.int64(0)), row.heads);
+        }
     }
 }

@@ -41,7 +41,7 @@ SeqPositions SeqLoad(const CaptureContext& ctx) {
         for (int i = 0; i < SeqField::Count; ++i) {
             if (name != kSeqNames[i]) continue;
             double v = 0;
-            if (!ReadsAsNumber(seq.table.Cell(r, 2), &v)) {
+            if (!ReadsAsSettingNumber(seq.table.Cell(r, 2), &v)) {
                 LogMessage(ctx, "ERROR:SEQデータの順番が数字でない ");
                 ErrEnd(ctx, "");
             }

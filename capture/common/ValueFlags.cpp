@@ -1,5 +1,6 @@
 #include "capture/common/ValueFlags.h"
 #include "base/foundation/NumberText.h"
+#include "base/foundation/Text.h"
 
 #include <array>
 #include <cstdlib>
@@ -20,6 +21,42 @@ bool ReadsAsNumber(std::string_view text, double* value) {
     }
     if (!digits || i != text.size()) return false;
     if (value) *value = qz::CStrtod(std::string(text).c_str(), nullptr);
+    return true;
+}
+
+bool ReadsAsSettingNumber(std::string_view text, double* value) {
+    const std::string half = HalfWidthNumber(text);
+    std::string_view t = half;
+    while (!t.empty() && (t.front() == ' ' || t.front() == '\t')) t.remove_prefix(1);
+    while (!t.empty() && (t.back() == ' ' || t.back() == '\t')) t.remove_suffix(1);
+    const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+    std::size_t i = 0;
+    if (t.size() > 2 && t[0] == '&' && (t[1] == 'H' || t[1] == 'h' || t[1] == 'O' || t[1] == 'o')) {
+        const bool hex = t[1] == 'H' || t[1] == 'h';
+        for (i = 2; i < t.size(); ++i) {
+            const char c = t[i];
+            const bool ok = hex ? (isDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F')) : (c >= '0' && c <= '7');
+            if (!ok) return false;
+        }
+    } else {
+        if (i < t.size() && (t[i] == '+' || t[i] == '-')) ++i;
+        bool digits = false;
+        while (i < t.size() && isDigit(t[i])) ++i, digits = true;
+        if (i < t.size() && t[i] == '.') {
+            ++i;
+            while (i < t.size() && isDigit(t[i])) ++i, digits = true;
+        }
+        if (!digits) return false;
+        if (i < t.size() && (t[i] == 'E' || t[i] == 'e' || t[i] == 'D' || t[i] == 'd')) {
+            ++i;
+            if (i < t.size() && (t[i] == '+' || t[i] == '-')) ++i;
+            const std::size_t start = i;
+            while (i < t.size() && isDigit(t[i])) ++i;
+            if (i == start) return false;
+        }
+        if (i != t.size()) return false;
+    }
+    if (value) *value = Val(t);
     return true;
 }
 

@@ -27,4 +27,9 @@ int QualitativeConv(std::string_view judgeFlag, std::string_view mark, std::stri
 // number tests of these routines accept.
 bool ReadsAsNumber(std::string_view text, double* value = nullptr);
 
+// A number as the settings files' positions are read (VB's IsNumeric): ReadsAsNumber's forms, also
+// written in full-width characters ("３"), with an exponent ("1e1", "2D3"), or in hex or octal
+// ("&H0B", "&O17"); blanks and tabs around. `value` gets the number (VB's Val of it).
+bool ReadsAsSettingNumber(std::string_view text, double* value = nullptr);
+
 } // namespace qz::capture

@@ -162,8 +162,23 @@ TEST(SeqLoad, BuiltinFileAndPositions) {
     EXPECT_EQ(s.pos[SeqField::KanjyaId], 0);
 }
 
+TEST(SeqLoad, PositionsInEveryNumberForm) {
+    // Exponents, hex and octal, full-width digits: all numbers to the settings files' number test.
+    const struct { const char* position; int expected; } cases[] = {
+        {"1e1", 10}, {"&H0B", 11}, {"&o17", 15}, {"３", 3}, {"　１２　", 12}, {"2.5E0", 2}, {"-1", -1}};
+    for (const auto& c : cases) {
+        CaptureFixture f;
+        WriteCp932(f.base() / "QZ_SEQ.DAT", std::string("検査値,") + c.position + "\r\n");
+        SeqPositions s;
+        ASSERT_NO_THROW(s = SeqLoad(f.ctx)) << c.position;
+        EXPECT_EQ(s.pos[SeqField::KensaDt], c.expected) << c.position;
+        EXPECT_TRUE(f.pane.empty()) << c.position;
+    }
+}
+
 TEST(SeqLoad, NonNumericPositionEndsTheProgram) {
-    for (const char* line : {"検査値,abc\r\n", "検査値,\r\n", "検査値\r\n"}) {
+    for (const char* line : {"検査値,abc\r\n", "検査値,\r\n", "検査値\r\n", "検査値,1e\r\n", "検査値,&H\r\n",
+                             "検査値,&HG\r\n", "検査値,1 2\r\n"}) {
         CaptureFixture f;
         WriteCp932(f.base() / "QZ_SEQ.DAT", line);
         EXPECT_THROW(SeqLoad(f.ctx), ProgramEnd) << line;

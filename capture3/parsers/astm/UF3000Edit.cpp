@@ -191,7 +191,7 @@ void UF3000Edit(ParseRun& run)
         }
     }
     run.HandOver(EmptyFile::Delete);
-    run.LogLine("出力完了(Write) -- ");
+    run.ClosingLine();
 }
 
 } // namespace qz::capture3

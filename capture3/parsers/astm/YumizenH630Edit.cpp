@@ -119,7 +119,7 @@ void YumizenH630Edit(ParseRun& run)
         run.WriteItem();
     }
     run.HandOver(EmptyFile::Delete);
-    run.LogLine("出力完了(Write) -- ");
+    run.ClosingLine();
 }
 
 } // namespace qz::capture3

@@ -2,6 +2,7 @@
 #include "tests/capture/parsers/PaneClosing.h"
 #include "tests/capture/parsers/ParserHarness.h"
 #include "base/foundation/Text.h"
+#include "base/foundation/AtomicFile.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,7 @@ namespace {
 
 using namespace qz::capture3;
 using qz::parsers::test::Harness;
+namespace fs = std::filesystem;
 
 // One UF-5000 R record: test name as the fifth component, value, unit, flag in field 7.
 std::string Uf(int n, const std::string& name, const std::string& value, const std::string& unit = "/uL",
@@ -70,6 +72,19 @@ TEST(UF3000Edit, ItemsConversionsAndInformationTexts)
     EXPECT_EQ(lines[0], "20261216,120000,K,1234,2490,Analyser,0012,2490010,RBC,,,,,10,/uL,HVM,,,");
     // The file's own closing line, then the run's closing entry.
     EXPECT_EQ(qz::parsers::test::ClosingLinesOf(h.pane), std::vector<std::string>(2, "出力完了(Write) -- 2490-1234-K"));
+}
+
+TEST(UF3000Edit, NoClosingLineAfterAFailedHandOver)
+{
+    Harness h("2490");
+    h.ctx.entryKey = "K";
+    const fs::path blocker = fs::path(h.ctx.baseFolder) / "blocker";
+    ASSERT_TRUE(qz::WriteFileAtomic(blocker, "x"));
+    h.ctx.jyusinDataPath = (blocker / "sub").string();
+    auto r = h.Run(UF3000Edit, {UfMessage({Uf(1, "RBC", "10")})});
+    EXPECT_TRUE(r.failed);
+    EXPECT_TRUE(r.handedOver.empty());
+    EXPECT_TRUE(qz::parsers::test::ClosingLinesOf(h.pane).empty());
 }
 
 TEST(UF3000Edit, QualityControlAndDateFromTheFirstResult)

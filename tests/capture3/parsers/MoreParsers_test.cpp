@@ -130,6 +130,22 @@ TEST(YumizenH630Edit, RowsOfPatientSamples)
     EXPECT_EQ(h.pane.back().rfind("出力完了(Write) -- ", 0), 0u);
 }
 
+TEST(YumizenH630Edit, NoClosingLineAfterAFailedHandOver)
+{
+    Harness h("2450");
+    h.ctx.entryKey = "K";
+    const fs::path blocker = fs::path(h.ctx.baseFolder) / "blocker";
+    ASSERT_TRUE(qz::WriteFileAtomic(blocker, "x"));
+    h.ctx.jyusinDataPath = (blocker / "sub").string();
+    const std::vector<std::string> blocks = {"\x05", "\x02" "1H|\\^&|||H630|||||||P|LIS2-A2|20261216",
+                                             "\x02" "2P|1||00-12-3", "\x02" "3R|1|^^^WBC|6.4|10&S&3/uL|||||||20261216101010",
+                                             "\x02" "4L|1|N", "\x04"};
+    auto r = RunBlocks(h, YumizenH630Edit, "c2450", blocks, static_cast<int>(blocks.size()));
+    EXPECT_TRUE(r.failed);
+    EXPECT_TRUE(r.handedOver.empty());
+    EXPECT_TRUE(ClosingLinesOf(h.pane).empty());
+}
+
 TEST(YumizenH630Edit, ZeroFormsFlagsAndRangesByTheWholeText)
 {
     Harness h("2450");

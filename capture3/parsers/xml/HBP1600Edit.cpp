@@ -129,9 +129,11 @@ void HBP1600Edit(ParseRun& run)
     const pugi::xml_parse_result parsed =
         doc.load_buffer(text.data(), text.size(), pugi::parse_default | pugi::parse_fragment, pugi::encoding_utf8);
     if (!parsed) {
-        // Readings before the fault are still taken; the message is kept as it came.
+        // A message that is not whole gives no reading, not even those before the fault (a value
+        // cut short among them): it is kept as it came.
         run.KeepRaw(text);
         run.LogLine(std::string("受信データ異常(") + parsed.description() + ") -- ");
+        return;
     }
     std::string patient;
     std::vector<Reading> readings;

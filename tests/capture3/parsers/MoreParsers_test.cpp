@@ -319,6 +319,16 @@ TEST(HBP1600Edit, BlocksWithTheirOwnTimeStatusAndDivision)
     EXPECT_EQ(sizes, std::vector<std::uintmax_t>{0});
 }
 
+TEST(HBP1600Edit, AMessageThatIsNotWholeGivesNoReading)
+{
+    Harness h("3140");
+    const auto r = h.Run(HBP1600Edit, {Vitals("<NIBP>\n<Value Type=\"0\">\n<SYS Unit=\"mmHg\">128</SYS>\n<DIA Unit=\"mmHg\">7")});
+    EXPECT_TRUE(r.handedOver.empty());
+    EXPECT_TRUE(h.AllLines().empty());
+    ASSERT_FALSE(h.pane.empty());
+    EXPECT_EQ(h.pane.back().rfind("受信データ異常(", 0), 0u) << h.pane.back();
+}
+
 // ---- 2970 / 3110: rapid antigen judgements -----------------------------------------------------
 
 TEST(ImmunoReader2_TCPEdit, JudgementsItemsAndMessages)

@@ -294,10 +294,12 @@ LoopEnd Coagulation1650Loop(LoopContext& lc)
         if (r == WaitResult::PortLost)
             return LoopEnd::PortLost;
         if (r == WaitResult::Idle) {
-            if (frame.empty())
+            if (frame.empty()) {
                 orders.Poll(imports, kPollMs);
-            else
+            } else {
                 receive::LogLine(lc.ctx, "受信タイムアウト：終了データが来ないため受信を破棄しました -- ");
+                KeepUnparsed(lc.ctx, {frame}, lc.ctx.Now().Stamp());
+            }
             continue;
         }
         // A frame cut short by the next one: the cut part is kept raw, the next one read.
@@ -375,6 +377,7 @@ LoopEnd Chemistry2140Loop(LoopContext& lc)
             continue;
         if (r == WaitResult::Idle && frame[0] == kStx) {
             receive::LogLine(ctx, "受信タイムアウト：終了データが来ないため受信を破棄しました -- ");
+            KeepUnparsed(ctx, {frame}, ctx.Now().Stamp());
             continue;
         }
         if (const std::string cut = CutFramePart(frame); !cut.empty())

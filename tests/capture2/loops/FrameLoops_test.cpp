@@ -17,6 +17,20 @@ std::string Glucose(const std::string& inner)
     return kStx + inner + RecvFrameSum(probe) + kEtx;
 }
 
+// Every raw copy kept below the data folder's Slog, joined.
+std::string RawKept(const std::filesystem::path& base)
+{
+    std::string all;
+    std::error_code ec;
+    for (auto it = std::filesystem::recursive_directory_iterator(base / "Slog", ec);
+         it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+        std::string bytes;
+        if (it->is_regular_file() && qz::ReadFileBytes(it->path(), bytes))
+            all += bytes;
+    }
+    return all;
+}
+
 TEST(GlucoseCheckTest, FramesAndTheirCodes)
 {
     EXPECT_EQ(RecvFrameSum("\x02\x06" "0CA\x03"), "CA");
@@ -465,17 +479,7 @@ TEST_F(FrameLoop, ACutMessageIsKeptRawAndNothingOfItReachesTheNextOne)
             }
         }
     };
-    auto rawKept = [&] {
-        std::string all;
-        std::error_code ec;
-        for (auto it = std::filesystem::recursive_directory_iterator(base / "Slog", ec);
-             it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
-            std::string bytes;
-            if (it->is_regular_file() && qz::ReadFileBytes(it->path(), bytes))
-                all += bytes;
-        }
-        return all;
-    };
+    auto rawKept = [&] { return RawKept(base); };
     auto reset = [&] {
         std::filesystem::remove_all(base / "out");
         std::filesystem::remove_all(base / "Slog");
@@ -629,15 +633,35 @@ TEST_F(FrameLoop, EveryLoopGivesUpACutMessageAndHandsTheNextOverWhole)
             }
         }
         EXPECT_GT(lines, 0);
-        std::string raw;
-        for (auto it = std::filesystem::recursive_directory_iterator(base / "Slog", ec);
-             it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
-            std::string bytes;
-            if (it->is_regular_file() && qz::ReadFileBytes(it->path(), bytes))
-                raw += bytes;
-        }
+        const std::string raw = RawKept(base);
         EXPECT_TRUE(raw.find(c.cutId) != std::string::npos || raw.find(c.cut.back().substr(1)) != std::string::npos)
             << "the cut message is kept raw: " << raw;
+    }
+}
+
+TEST_F(FrameLoop, AFrameWhoseEtxNeverComesIsKeptRaw)
+{
+    const auto base = std::filesystem::path(ctx.baseFolder);
+    ctx.jyusinWKPath = (base / "wk").string();
+    ctx.jyusinDataPath = (base / "out").string();
+    const std::string coagulation = kStx + "D" + std::string(8, ' ') + "261216" + "0930" + std::string(6, ' ') +
+                                    "00045-1        " + std::string(12, ' ') + "04100123 ";
+    const std::string chemistry = kStx + ":" + std::string(12, ' ') + "         7777     1216260930";
+    for (const auto& [code, cut] : {std::pair<const char*, std::string>{"1650", coagulation}, {"2140", chemistry}}) {
+        SCOPED_TRACE(code);
+        std::filesystem::remove_all(base / "out");
+        std::filesystem::remove_all(base / "Slog");
+        std::filesystem::create_directories(base / "wk");
+        std::filesystem::create_directories(base / "out");
+        waiter.ClearStop();
+        ctx.mcd = code;
+        *ctx.Process().tables = capture::LoadStartTables(ctx);
+        port.At(clock.NowMs() + 10, cut);
+        EXPECT_EQ(Run(code), LoopEnd::Stopped);
+        EXPECT_TRUE(PaneHas("受信タイムアウト：終了データが来ないため受信を破棄しました -- "));
+        EXPECT_TRUE(std::filesystem::is_empty(base / "out"));
+        const std::string raw = RawKept(base);
+        EXPECT_NE(raw.find(cut), std::string::npos) << raw;
     }
 }
 

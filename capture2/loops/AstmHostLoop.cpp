@@ -153,8 +153,8 @@ private:
     void Detail(std::string_view number, std::string_view text)
     {
         if (row_.detailLines)
-            LogDetail(ctx_, "詳細ログ(" + std::string(number) + ") -- " + ctx_.Now().LogText() + ":" +
-                                receive::DecodeRecord(text));
+            LogDetail(ctx_, (number.empty() ? std::string("詳細ログ") : "詳細ログ(" + std::string(number) + ")") + " -- " +
+                                ctx_.Now().LogText() + ":" + receive::DecodeRecord(text));
     }
 
     LoopContext& lc_;
@@ -402,18 +402,31 @@ HostLoop::Step HostLoop::Answer(const AstmQuery& q)
     // A one-text answer cut into frames says so after each frame that ends with ETB (a frame sent
     // again is not said twice).
     std::size_t etbSaid = 0;
+    std::string whole;
+    for (const auto& r : records)
+        whole += r;
     observer.sent = [&](int number, const OutFrame& f) {
-        Trace("[Send]    ", std::to_string(number) + f.text);
-        Detail("005", HexText(receive::AstmFrame(number, f.text, f.last)));
         const auto index = static_cast<std::size_t>(&f - frames.data());
+        const std::string hex = HexText(receive::AstmFrame(number, f.text, f.last));
+        if (!row_.oneText) {
+            Trace("[Send]    ", std::to_string(number) + f.text);
+            Detail("005", hex);
+        } else {
+            // One text: the whole answer is traced after each frame; a single frame is detailed
+            // as 005, the first of several by its hex text alone, the later ones by their text.
+            Trace("[Send]    ", SingleByteText(whole));
+            if (frames.size() == 1)
+                Detail("005", hex);
+            else if (index == 0)
+                Detail("", hex);
+            else
+                Detail("006", std::to_string(number) + f.text);
+        }
         if (row_.oneText && !f.last && index >= etbSaid) {
             receive::LogLine(ctx_, "問合情報送信完了(Edit/ETB) -- ");
             etbSaid = index + 1;
         }
     };
-    std::string whole;
-    for (const auto& r : records)
-        whole += r;
     Detail("004", SingleByteText(whole));
     const SendOutcome o = receive::SendAstmMessage(link_, in_, frames, {}, &observer);
     switch (o) {

@@ -457,6 +457,50 @@ TEST_F(LoopAstm, DetailLinesOf1660WithLogMeisai)
     EXPECT_EQ(log("1190").find("詳細ログ"), std::string::npos);
 }
 
+TEST_F(LoopAstm, DetailAndTraceOfAnAnswerInSeveralFrames)
+{
+    ctx.settings.logMeisai = "1";
+    ctx.settings.log = "1";
+    std::vector<const char*> items(40, "989");
+    order(kToday, "1", "1660", "S5", "", "40", items);
+    std::vector<std::string> s = Message({"Q|1|^^S5^7^R1^3^^SER^CUP||\r"});
+    for (int i = 0; i < 5; ++i)
+        s.push_back(kAck);
+    Play(s);
+    EXPECT_EQ(Run("1660"), LoopEnd::Stopped);
+    std::string bytes;
+    qz::ReadFileBytes(std::filesystem::path(ctx.baseFolder) / "Ostrel1660.log", bytes);
+    const std::string log = qz::FromCp932(bytes);
+    std::vector<std::string> details;  // the answer frames' detail lines, without time and text
+    std::vector<std::string> texts;
+    for (std::size_t at = 0; (at = log.find("詳細ログ", at)) != std::string::npos; ++at) {
+        const std::string line = log.substr(at, log.find("\r\n", at) - at);
+        const std::string head = line.substr(0, line.find(" -- "));
+        if (head == "詳細ログ" || head == "詳細ログ(005)" || head == "詳細ログ(006)") {
+            details.push_back(head);
+            texts.push_back(line.substr(line.find(" -- ") + 4 + 20));
+        }
+    }
+    ASSERT_EQ(details, (std::vector<std::string>{"詳細ログ", "詳細ログ(006)", "詳細ログ(006)"}));
+    // The first frame as hex text (STX "1" ...), the later ones as their own text ("2" ...).
+    EXPECT_EQ(texts[0].rfind("02 31 ", 0), 0u) << texts[0];
+    EXPECT_EQ(texts[1].rfind("2", 0), 0u) << texts[1];
+    EXPECT_EQ(texts[1].find("02 "), std::string::npos) << texts[1];
+    // The whole answer is traced after each of its frames.
+    std::string trace;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(std::filesystem::path(ctx.baseFolder) / "Trace"))
+        if (e.is_regular_file()) {
+            std::string t;
+            qz::ReadFileBytes(e.path(), t);
+            trace += t;
+        }
+    std::size_t answers = 0;
+    for (std::size_t at = 0; (at = trace.find("H|\\^&", at)) != std::string::npos; ++at)
+        if (trace.find("L|1|N", at) < trace.find("\r\n", at))
+            ++answers;
+    EXPECT_EQ(answers, 3u) << trace;
+}
+
 } // namespace
 } // namespace qz::capture2::test
 

@@ -120,8 +120,9 @@ struct TcpLink {
 
 class TcpServer final : public EndpointBase {
 public:
-    // Connections served at once; a newer one beyond them is logged and closed.
-    static constexpr std::size_t kMaxLinks = 8;
+    // One connection is served at a time: a request while it is open is closed unanswered, as
+    // though nothing listened; the listener takes the next one once it has ended.
+    static constexpr std::size_t kMaxLinks = 1;
 
     TcpServer(capture::CaptureContext& ctx, GlucoseExchange& ex, std::string remote)
         : EndpointBase(ctx, ex, std::move(remote), "CTCPServer") {}
@@ -166,16 +167,12 @@ private:
     }
     void Accept(qintptr fd) {
         auto* c = new FdConnection(fd, &owner_);
-        ++requestId_;
-        if (!Allowed(c->PeerAddress(), c->PeerPort(), "mobjSocket_ConnectionRequest")) {
+        if (links_.size() >= kMaxLinks) {
             delete c;
             return;
         }
-        if (links_.size() >= kMaxLinks) {
-            // Each link may hold a message up to the framer's limit: their number bounds the memory.
-            log_.Write(LogMode::Error, class_ + ".mobjSocket_ConnectionRequest",
-                       "too many connections: " + PeerText(c->PeerAddress(), c->PeerPort()) + " refused");
-            LinkStatus(ctx_, "接続数が上限を超えたため接続を閉じました -- ");
+        ++requestId_;
+        if (!Allowed(c->PeerAddress(), c->PeerPort(), "mobjSocket_ConnectionRequest")) {
             delete c;
             return;
         }

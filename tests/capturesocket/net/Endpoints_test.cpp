@@ -187,22 +187,24 @@ TEST(Endpoints, AClientThatHalfClosesAfterSendingStillGetsItsAnswers) {
     ASSERT_TRUE(PumpUntil([&] { return Files(c.ctx.jyusinDataPath).size() == 1; }));
 }
 
-TEST(Endpoints, ConnectionsBeyondTheBoundAreRefusedWithALogLine) {
+TEST(Endpoints, OneConnectionAtATimeAndTheNextOnceItEnded) {
     Capture c("");
     const std::string port = std::to_string(c.app->Endpoint()->LocalPort());
-    std::vector<std::unique_ptr<Child>> holders;
-    for (int i = 0; i < 8; ++i) {
-        const fs::path path = WriteScript(c.base(), "hold" + std::to_string(i) + ".txt",
-                                          "connect 127.0.0.1 " + port + " 30000\ngo\nclose\n");
-        holders.push_back(std::make_unique<Child>(std::vector<std::string>{PeerPath(), path.string()}));
-    }
-    ASSERT_TRUE(PumpUntil([&] { return c.ComLog("TCPServer.LOG").find("start Accept 0x00000008") != std::string::npos; }));
-    // One beyond the bound: closed by the program at once.
+    const fs::path path = WriteScript(c.base(), "hold.txt", "connect 127.0.0.1 " + port + " 30000\ngo\nclose\n");
+    Child holder(std::vector<std::string>{PeerPath(), path.string()});
+    ASSERT_TRUE(PumpUntil([&] { return c.ComLog("TCPServer.LOG").find("start Accept 0x00000001") != std::string::npos; }));
+    // A second analyser while the first is connected: not served, closed at once, nothing said.
+    const std::string capLogBefore = ReadText(c.base() / "OstrelAPP1740.log");
     EXPECT_EQ(c.RunPeer("connect 127.0.0.1 " + port + " 30000\nclosed 30000\n"), 0);
-    EXPECT_NE(c.ComLog("TCPServer.LOG").find("too many connections: 127.0.0.1:"), std::string::npos);
-    EXPECT_NE(ReadText(c.base() / "OstrelAPP1740.log").find("接続数が上限を超えたため接続を閉じました"), std::string::npos);
-    for (auto& h : holders) h->Go();
-    for (auto& h : holders) EXPECT_EQ(h->Wait(), 0);
+    EXPECT_EQ(c.ComLog("TCPServer.LOG").find("start Accept 0x00000002"), std::string::npos);
+    EXPECT_EQ(ReadText(c.base() / "OstrelAPP1740.log"), capLogBefore);
+    holder.Go();
+    EXPECT_EQ(holder.Wait(), 0);
+    ASSERT_TRUE(PumpUntil([&] { return ReadText(c.base() / "OstrelAPP1740.log").find("切断要求") != std::string::npos; }));
+    // Once the first has ended the listener serves the next.
+    QTcpSocket s;
+    s.connectToHost(QHostAddress::LocalHost, c.app->Endpoint()->LocalPort());
+    EXPECT_TRUE(PumpUntil([&] { return c.ComLog("TCPServer.LOG").find("start Accept 0x00000002") != std::string::npos; }));
 }
 
 TEST(Endpoints, ServerHandleStartCloseAndAnotherKindClosesItsConnection) {

@@ -182,8 +182,9 @@ Outcome ReadIppo(Context& c)
                 Header(c, o.no, o.id, o.ymd, table[r].mcd, SlotName(*c.setup, table[r].mcd));
                 ++out.stored;
             }
-    if (out.stored == 0) out = {0, true, "オーダ対象の装置がないため残す", ""};
-    else out.status = kUpdating;
+    // Every file read is archived and removed, also one that names none of the instruments: a
+    // file left behind would hold the folder, and with it every other IPPO folder of the link.
+    if (out.stored > 0) out.status = kUpdating;
     return out;
 }
 

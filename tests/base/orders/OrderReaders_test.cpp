@@ -222,6 +222,33 @@ TEST_F(ReaderTest, EveryLinkRegistersItsOrderFileThenArchivesAndRemovesIt)
     }
 }
 
+TEST_F(ReaderTest, EveryIppoFileIsArchivedAndRemovedWhateverItNames)
+{
+    // A slot of 0760 measures the orders named 0180; one naming no instrument of an IPPO slot is
+    // archived and removed all the same, silently, so that it never holds the folder.
+    slot(2, "0760", "2", "FDC");
+    put("a.txt", O1("I1", 70, "7", "240506") + "\r\n" + Fixed({{1, "O2"}, {29, "0180"}, {54, "0180"}}) + "\r\n");
+    put("none.txt", O1("I2", 70, "8", "240506") + "\r\n" + Fixed({{1, "O2"}, {29, "0760"}, {54, "9999"}}) + "\r\n");
+    const OrderReadResult r = twice("2", 2);
+    EXPECT_EQ(r.stored, 1);
+    EXPECT_EQ(rows("SELECT KENSAKIKICD, KENSAKIKINAME, KOMOKU04, KANJYAID FROM T_KENSAHEAD"),
+              (std::vector<std::string>{"0760|FDC|I1|7"}));
+    EXPECT_FALSE(fs::exists(in / "a.txt"));
+    EXPECT_FALSE(fs::exists(in / "none.txt"));
+    EXPECT_EQ(archived(), 2);
+    EXPECT_TRUE(logs.empty());
+
+    reset();
+    slot(2, "0760", "2", "FDC");
+    put("none.txt", O1("I3", 70, "9", "240506") + "\r\n" + Fixed({{1, "O2"}, {29, "9999"}}) + "\r\n");
+    const OrderReadResult none = twice("2", 2);
+    EXPECT_EQ(none.stored, 0);
+    EXPECT_EQ(none.statusText, "");
+    EXPECT_FALSE(fs::exists(in / "none.txt"));
+    EXPECT_EQ(archived(), 1);
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM T_KENSAHEAD"), (std::vector<std::string>{"0"}));
+}
+
 TEST_F(ReaderTest, LinksWithHeadersAlsoOpenThemAndTheSideFilesFollow)
 {
     // Link 10: a waiting header per order row; untranslated records go on to the pass-on folder.

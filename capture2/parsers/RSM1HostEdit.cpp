@@ -62,7 +62,7 @@ void RSM1HostEdit(ParseRun& run)
             RunOnRecords(run, qz::parsers::hearing::RSM1Edit, {records[i], records[i + 1]});
             i += 2;
         } else if (kind == "J") {
-            RunOnRecords(run, qz::parsers::hearing::RSM1_2Edit, {records[i]});
+            RunOnRecords(run, qz::parsers::hearing::RSM1_2FullEdit, {records[i]});
             ++i;
         } else if (kind == "M") {
             // The first reflex record starts a run that takes in the rest of the message.

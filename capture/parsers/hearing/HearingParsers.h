@@ -18,6 +18,7 @@ void RS41Edit(ParseRun& run);   // 1310 both ears
 void RS41_2Edit(ParseRun& run); // 1310 one ear
 void RSM1Edit(ParseRun& run);   // 1670 both ears
 void RSM1_2Edit(ParseRun& run); // 1670 one ear
+void RSM1_2FullEdit(ParseRun& run); // one ear with the two-ear curve's 1001 points (1671)
 void RSM1MEdit(ParseRun& run);  // 1670 acoustic reflex
 // 1671 acoustic reflex: a run of records of any length, an ear block at the first record of each ear
 void RSM1MRunEdit(ParseRun& run);

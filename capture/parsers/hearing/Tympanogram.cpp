@@ -13,13 +13,13 @@ namespace qz::parsers::hearing {
 using spirometer::NumberText;
 using spirometer::SideFile;
 
-const TympanoModel kRS33{"RS-33", 17, 1, 20, 24, 38, true, false, false, 3, true, 501};
-const TympanoModel kRS41{"RS-41", 17, 1, 20, 24, 38, false, true, false, 3, true, 501};
-const TympanoModel kRSM1{"RS-M1", 27, 1, 30, 34, 68, false, true, true, 4, false, 1001};
+const TympanoModel kRS33{"RS-33", 17, 1, 20, 24, 38, true, false, false, 3, true, 501, true};
+const TympanoModel kRS41{"RS-41", 17, 1, 20, 24, 38, false, true, false, 3, true, 501, false};
+const TympanoModel kRSM1{"RS-M1", 27, 1, 30, 34, 68, false, true, true, 4, false, 1001, true};
 
 namespace {
 
-// RS-M1 with one ear holds the shorter point list.
+// RS-M1 with one ear holds the shorter point list on the serial link.
 constexpr std::size_t kOneEarPoints = 501;
 
 double Num(const std::string& s) { return qz::CStrtod(Trim(s).c_str(), nullptr); }
@@ -50,6 +50,8 @@ TympanoEar ReadTympanoEar(const std::string& record, const TympanoModel& model)
     if (Numeric(sweep)) {
         ear.sweepKnown = true;
         ear.sweepFigure = static_cast<int>(std::lround(Num(sweep))) - model.sweepOffset;
+    } else {
+        ear.notNumber = "掃引";
     }
     const std::string stepText = c.Mid(model.stepCol, 4);
     const float step = Numeric(stepText) ? static_cast<float>(std::lround(Num(stepText))) / 100.0f : 1.5f;
@@ -67,17 +69,23 @@ TympanoEar ReadTympanoEar(const std::string& record, const TympanoModel& model)
     if (Numeric(sc))
         ear.sc = model.scInThousandths ? Single(RoundOff(static_cast<float>(Num(sc)) / 1000.0, 2)) : Single(Num(sc));
     ear.peak = HeaderNumber(At(fields, 2));
-    if (model.hasGrad)
+    if (ear.notNumber.empty() && !Numeric(Trim(At(fields, 2))))
+        ear.notNumber = "PEAK";
+    if (model.hasGrad) {
         ear.grad = HeaderNumber(At(fields, 3));
+        if (ear.notNumber.empty() && !Numeric(Trim(At(fields, 3))))
+            ear.notNumber = "GRAD";
+    }
 
     float pressure = 200.0f;
     float lastP = 0, lastC = 0;
     for (std::size_t i = model.firstSample; i < fields.size(); ++i) {
         const std::string& f = fields[i];
-        // "/" marks a place without a sample, which takes no pressure step. An empty field between
-        // samples is a sample that did not come, and the curve after it would shift a step: the
-        // record is refused with it. Only a comma that ends the record leaves no sample behind it.
-        if ((!f.empty() && f[0] == '/') || (Trim(f).empty() && i + 1 == fields.size()))
+        // "/" marks a place without a sample, which takes no pressure step; so does an empty field
+        // where the model says so. Elsewhere only a comma that ends the record leaves no sample
+        // behind it: an empty field between samples is no number and refuses the record.
+        if ((!f.empty() && f[0] == '/') || (model.emptyIsNoSample && f.empty()) ||
+            (Trim(f).empty() && i + 1 == fields.size()))
             continue;
         if (!Numeric(f)) {
             ++ear.skipped;
@@ -242,6 +250,10 @@ bool ReadEar(ParseRun& run, const std::string& record, const TympanoModel& model
         run.Malformed(record, "ティンパノグラムの点数が上限を超えています");
         return false;
     }
+    if (!ear.notNumber.empty()) {
+        run.Malformed(record, "数値でない" + ear.notNumber + "があります");
+        return false;
+    }
     if (ear.skipped > 0) {
         run.Malformed(record, "数値でないサンプルがあります: " + std::to_string(ear.skipped));
         return false;
@@ -340,7 +352,7 @@ void TwoEars(ParseRun& run, const TympanoRoutine& t)
     run.HandOver(EmptyFile::HandOver);
 }
 
-void OneEar(ParseRun& run, const TympanoRoutine& t)
+void OneEar(ParseRun& run, const TympanoRoutine& t, std::size_t maxPoints)
 {
     const std::string& record = run.Record(0);
     run.RawSave(record, 1);
@@ -351,7 +363,7 @@ void OneEar(ParseRun& run, const TympanoRoutine& t)
         run.Defaults();
         TympanoPatient(run, t.idCol ? Columns(record).Mid(t.idCol, 10) : "");
         TympanoEar ear;
-        if (ReadEar(run, record, t.model, std::min(t.model.maxPoints, kOneEarPoints), ear)) {
+        if (ReadEar(run, record, t.model, maxPoints, ear)) {
             if (!WriteSide(run, t, OneEarLines(ear, t.model), record))
                 return;
             Carrier(run, t, record);
@@ -363,11 +375,12 @@ void OneEar(ParseRun& run, const TympanoRoutine& t)
 } // namespace
 
 void RS33Edit(ParseRun& run) { TwoEars(run, kRS33Routine); }
-void RS33_2Edit(ParseRun& run) { OneEar(run, kRS33Routine); }
+void RS33_2Edit(ParseRun& run) { OneEar(run, kRS33Routine, kRS33.maxPoints); }
 void RS41Edit(ParseRun& run) { TwoEars(run, kRS41Routine); }
-void RS41_2Edit(ParseRun& run) { OneEar(run, kRS41Routine); }
+void RS41_2Edit(ParseRun& run) { OneEar(run, kRS41Routine, kRS41.maxPoints); }
 void RSM1Edit(ParseRun& run) { TwoEars(run, kRSM1Routine); }
-void RSM1_2Edit(ParseRun& run) { OneEar(run, kRSM1Routine); }
+void RSM1_2Edit(ParseRun& run) { OneEar(run, kRSM1Routine, kOneEarPoints); }
+void RSM1_2FullEdit(ParseRun& run) { OneEar(run, kRSM1Routine, kRSM1.maxPoints); }
 
 void RS22Edit(ParseRun& run)
 {

@@ -25,6 +25,7 @@ struct TympanoModel {
     std::size_t firstSample;   // comma field of the first sample (0-based)
     bool deepEndPoint;         // a -400 end point for the long sweep
     std::size_t maxPoints;     // points one ear may hold, the end point included
+    bool emptyIsNoSample;      // an empty sample field is no sample (else only one that ends the record)
 };
 
 extern const TympanoModel kRS33;
@@ -45,6 +46,7 @@ struct TympanoEar {
     std::vector<TympanoPoint> points; // in sample order, +200 first, the end point last
     std::size_t skipped = 0;          // sample fields that were no number
     bool overflow = false;            // more samples than the model's points
+    std::string notNumber;            // the first of sweep code, peak and gradient that is no number
 };
 
 TympanoEar ReadTympanoEar(const std::string& record, const TympanoModel& model);

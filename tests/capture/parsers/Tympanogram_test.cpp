@@ -149,6 +149,68 @@ TEST(Tympanogram, Rs41AndRsM1)
     EXPECT_EQ(side[8], "[daPa], LEFT  ,");
 }
 
+// RS-33 and RS-M1 send an empty field where a sample did not come: it is passed over without a
+// pressure step, as a field beginning with "/" is.
+TEST(Tympanogram, EmptySampleFieldsOfRs33AndRsM1TakeNoStep)
+{
+    const struct {
+        const char* code;
+        ParserRoutine routine;
+        std::string record;
+        const char* row; // the point at 198.5 daPa
+    } cases[] = {
+        {"0070", hearing::RS33_2Edit, Rs33("R", "1700,,1750,/,1800"), "198.5,0.55,,"},
+        {"1670", hearing::RSM1_2Edit, RsM1("R", "0000000123", "1700,,1750,,1800"), "198.5,0.55,,"},
+    };
+    for (const auto& c : cases) {
+        Harness h(c.code);
+        const ParseReport report = h.Run(c.routine, {c.record});
+        EXPECT_FALSE(report.errorLine) << c.record;
+        const auto side = SideLines(h);
+        ASSERT_EQ(side.size(), 13u) << c.record;
+        EXPECT_EQ(side[10], "197,0.6,,") << c.record;
+        EXPECT_EQ(side[11], c.row) << c.record;
+        EXPECT_EQ(side[12], "200,0.5,,") << c.record;
+    }
+    Harness m1("1670");
+    m1.Run({RsM1("R", "0000000123", "1700,,1750"), RsM1("L", "0000000123", "1700,/,1800")});
+    const auto side = SideLines(m1);
+    ASSERT_GT(side.size(), 10u);
+    EXPECT_EQ(side[10], "198.5,0.55,0.6,");
+}
+
+// A sweep code, peak or gradient that is no number: the reception is refused with its raw data.
+TEST(Tympanogram, HeaderValueThatIsNoNumberRefusesTheReception)
+{
+    Record m1(71);
+    m1.At(1, "  J").At(5, "0000000123").At(18, "261215").At(27, "27x").At(30, "0150").At(34, "R").At(68, "1200");
+    Record rs41(41);
+    rs41.At(1, "  J").At(8, "261215").At(17, "   ").At(20, "0150").At(24, "R").At(38, "1200");
+    const struct {
+        const char* code;
+        ParserRoutine routine;
+        std::vector<std::string> records;
+        const char* said;
+    } cases[] = {
+        {"1670", hearing::RSM1_2Edit, {m1.str() + ",550,-10,35,1700"}, "数値でない掃引"},
+        {"1670", hearing::RSM1_2Edit, {RsM1("R", "0000000123", "1700").replace(71, 11, ",550,-1x,35")}, "数値でないPEAK"},
+        {"1670", hearing::RSM1Edit, {RsM1("R", "1", "1700"), RsM1("L", "1", "1700").replace(71, 11, ",550,-10,")}, "数値でないGRAD"},
+        {"1310", hearing::RS41_2Edit, {rs41.str() + ",0.55,-10,1700"}, "数値でない掃引"},
+        {"0070", hearing::RS33_2Edit, {Rs33("R", "1700").replace(41, 9, ",0.55,")}, "数値でないPEAK"},
+    };
+    for (const auto& c : cases) {
+        Harness h(c.code);
+        const ParseReport report = h.Run(c.routine, c.records);
+        EXPECT_EQ(h.Lines(), std::vector<std::string>{"ERROR:受信データ異常。," + std::string(c.code) + ",Analyser"})
+            << c.records.back();
+        EXPECT_EQ(h.FilesIn(h.ctx.jyusinDataPath2), 0u);
+        EXPECT_TRUE(report.errorLine);
+        EXPECT_TRUE(std::any_of(h.pane.begin(), h.pane.end(),
+                                [&](const std::string& l) { return l.find(c.said) != l.npos; }))
+            << c.records.back();
+    }
+}
+
 // A sample that is no number has no compliance and no place on the pressure scale: the reception is
 // refused with its raw data kept, never handed over as a curve whose later points moved one step.
 TEST(Tympanogram, SampleThatIsNoNumberRefusesTheReception)
@@ -165,6 +227,7 @@ TEST(Tympanogram, SampleThatIsNoNumberRefusesTheReception)
         {"1310", hearing::RS41_2Edit, {Rs33("L", "1700,***,1750,1800")}},
         {"0070", hearing::RS33Edit, {Rs33("R", "1700,1750"), Rs33("L", "1700,--,1750")}},
         {"1670", hearing::RSM1_2Edit, {RsM1("R", "0000000123", "1700,***,1750")}},
+        {"0070", hearing::RS33Edit, {Rs33("R", "1700,1750"), Rs33("L", "1700, ,1750")}},
     };
     for (const auto& c : cases) {
         Harness h(c.code);

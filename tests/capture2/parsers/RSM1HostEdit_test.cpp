@@ -39,6 +39,24 @@ TEST(RSM1HostEdit, TheEtxIsCutBeforeTheSamplesAreRead)
         EXPECT_NE(e.path().extension(), ".csv") << e.path();
 }
 
+TEST(RSM1HostEdit, OneEarHoldsTheFullCurve)
+{
+    // One ear alone takes as many points as each ear of a pair: 1001, the end point included.
+    std::string samples = "1700";
+    for (int i = 1; i < 1001; ++i)
+        samples += ",1700";
+    Harness h("1671");
+    auto report = h.Run(qz::capture2::RSM1HostEdit, {Tympanogram("R", "1", samples)});
+    EXPECT_FALSE(report.errorLine);
+    auto side = SideLines(h);
+    EXPECT_EQ(side.size(), 9u + 1001u);
+    EXPECT_EQ(side[9], "-1300,0.5,,");
+
+    samples += ",1700";
+    report = h.Run(qz::capture2::RSM1HostEdit, {Tympanogram("R", "1", samples)});
+    EXPECT_TRUE(report.errorLine);
+}
+
 TEST(RSM1HostEdit, AMessageOfPairsSingleEarsAndAReflexRun)
 {
     Harness h("1671");

@@ -280,7 +280,11 @@ Outcome BlockSession::Run()
         while (first.empty()) {
             if (row_.delimiterEveryPass)
                 SetDelimiter(row_.startDelimiter);
-            const Step s = Check(ec_.WaitBytes(-1));
+            Step s = Check(ec_.WaitMs(row_.firstPause));
+            if (s == Step::Go)
+                s = Check(ec_.WaitBytes(-1));
+            if (s == Step::Go)
+                s = Check(SettleQueue(ec_, row_.settleFirst));
             if (s != Step::Go)
                 return End(s);
             const auto line = ec_.ReadLine(true, controls_);
@@ -355,6 +359,8 @@ Outcome BlockSession::Run()
                 break;
             }
             quiet_.Off();  // bytes came: the quiet time starts again after the next block
+            if (const Step settle = Check(SettleQueue(ec_, row_.settleLater)); settle != Step::Go)
+                return End(settle);
             const auto line = ec_.ReadLine(true, controls_);
             if (line.end == WaitResult::Stopped || line.end == WaitResult::PortLost)
                 return End(Check(line.end));

@@ -31,6 +31,9 @@ struct BlockRow {
     std::string_view startDelimiter;   // set at the start ("" none: the one in force)
     std::string_view frameDelimiter;   // set after block 0 ("" none)
     bool delimiterEveryPass = false;   // set again before every read
+    int firstPause = 1000;             // before each wait for the record that opens a message
+    int settleFirst = 100;             // settle step of that record's wait
+    int settleLater = 100;             // settle step of the later records' waits
     bool firstPurge = true;            // after block 0: purge the queue ...
     int firstAckPause = 500;           // ... pause (-1 none) ...
     bool ackFirst = true;              // ... and acknowledge

@@ -31,13 +31,16 @@ constexpr BlockRow QuickFrame(std::string_view routine, std::string_view codes, 
     r.ackPause = 100;
     r.lastAck = lastAck;
     r.markerLater = " ";
+    r.firstPause = 100;
+    r.settleLater = 1;
     return r;
 }
 // ENQ-started receivers.
 constexpr BlockRow Enq(std::string_view routine, std::string_view codes, std::string_view enqDelim,
-                       std::string_view frameDelim, int pause, unsigned ends)
+                       std::string_view frameDelim, int pause, unsigned ends, int enqPause)
 {
     BlockRow r;
+    r.firstPause = enqPause;
     r.routine = routine;
     r.codes = codes;
     r.start = StartOn::Enq;
@@ -69,6 +72,8 @@ constexpr BlockRow Quiet(std::string_view routine, std::string_view codes, std::
     r.idleLater = idleLater;
     // Unarmed after block 0: the instrument may take as long as it needs before its second line.
     r.firstGapOpen = idleFirst == 0 && idleLater > 0;
+    r.firstPause = 100;
+    r.settleLater = 1;
     return r;
 }
 
@@ -123,40 +128,41 @@ const BlockRow kRows[] = {
          }),
 
     // ENQ-started receivers.
-    With(Enq("Jyusin0860", "0860", "ETX", "ETX", 500, kEndFirstEot | kEndLastEot),
+    With(Enq("Jyusin0860", "0860", "ETX", "ETX", 500, kEndFirstEot | kEndLastEot, 1000),
          [](BlockRow& r) { r.checkFrames = true; }),
-    With(Enq("Jyusin0320", "0320", "", "CRLF", 500, kFTL),
+    With(Enq("Jyusin0320", "0320", "", "CRLF", 500, kFTL, 1000),
          [](BlockRow& r) {
              r.enqFollowUp = true;
              r.checkFrames = true;
          }),
-    With(Enq("Jyusin0410", "0410 0550", "", "CRLF", 500, kEndFirstEot),
+    With(Enq("Jyusin0410", "0410 0550", "", "CRLF", 500, kEndFirstEot, 1000),
          [](BlockRow& r) {
              r.folder = "c410_{s}";
              r.prefix = "c410";
              r.dropEarlyEot = true;
              r.checkFrames = true;
          }),
-    With(Enq("Jyusin1090", "1090", "", "ETX", 100, kEndNone),
+    With(Enq("Jyusin1090", "1090", "", "ETX", 100, kEndNone, 100),
          [](BlockRow& r) {
              r.idleLater = 10000;
              r.eotContinues = true;
              r.checkFrames = true;
          }),
-    With(Enq("Jyusin1220", "1220 1280 3040", "ETX", "ETX", 100, kFTL),
+    With(Enq("Jyusin1220", "1220 1280 3040", "ETX", "ETX", 100, kFTL, 1000),
          [](BlockRow& r) {
              r.marker0 = r.markerLater = " ";
              r.rawSave = true;
              r.checkFrames = true;
          }),
-    With(Enq("Jyusin1960", "1960", "", "ETX", 100, kFTL),
+    With(Enq("Jyusin1960", "1960", "", "ETX", 100, kFTL, 100),
          [](BlockRow& r) {
              r.lastAck = true;
              r.checkFrames = true;
          }),
-    With(Enq("Jyusin2000", "2000", "CRLF", "CRLF", 100, kFTL), [](BlockRow& r) { r.checkFrames = true; }),
-    With(Enq("Jyusin2030", "2030", "", "ETX", 100, kFTL),
+    With(Enq("Jyusin2000", "2000", "CRLF", "CRLF", 100, kFTL, 100), [](BlockRow& r) { r.checkFrames = true; }),
+    With(Enq("Jyusin2030", "2030", "", "ETX", 100, kFTL, 1000),
          [](BlockRow& r) {
+             r.settleFirst = 10;
              r.marker0 = r.markerLater = " ";
              r.lastAck = true;
              r.logNonEnq = true;
@@ -164,8 +170,9 @@ const BlockRow kRows[] = {
          }),
     // The one ENQ-started row without the frame check: its reader takes SF-5510 records as lines,
     // with or without a frame prefix, and nothing gives them a checksum to check.
-    With(Enq("Jyusin2410", "2410", "CRLF", "CRLF", 100, kEndNone),
+    With(Enq("Jyusin2410", "2410", "CRLF", "CRLF", 100, kEndNone, 100),
          [](BlockRow& r) {
+             r.settleLater = 10;
              r.delimiterEveryPass = true;
              r.firstPurge = false;
              r.firstAckPause = -1;
@@ -173,19 +180,19 @@ const BlockRow kRows[] = {
              r.lead0 = kLead1;
              r.leadLater = kLead2;
          }),
-    With(Enq("Jyusin2460", "2460", "", "CRLF", 100, kEndFirstEot),
+    With(Enq("Jyusin2460", "2460", "", "CRLF", 100, kEndFirstEot, 1000),
          [](BlockRow& r) {
              r.firstBlock = 1;
              r.marker0 = r.markerLater = " ";
              r.checkFrames = true;
          }),
-    With(Enq("Jyusin2510", "2510", "CRLF", "CRLF", 500, kFTL), [](BlockRow& r) { r.checkFrames = true; }),
-    With(Enq("Jyusin2570", "2570", "ETX", "ETX", 500, kFTL),
+    With(Enq("Jyusin2510", "2510", "CRLF", "CRLF", 500, kFTL, 1000), [](BlockRow& r) { r.checkFrames = true; }),
+    With(Enq("Jyusin2570", "2570", "ETX", "ETX", 500, kFTL, 1000),
          [](BlockRow& r) {
              r.lastAck = true;
              r.checkFrames = true;
          }),
-    With(Enq("Jyusin2580", "2580 2590 2850", "CRLF", "CRLF", 500, kFTL),
+    With(Enq("Jyusin2580", "2580 2590 2850", "CRLF", "CRLF", 500, kFTL, 1000),
          [](BlockRow& r) {
              r.ackPause = 100;
              r.ackEmpty = false;
@@ -232,6 +239,7 @@ const BlockRow kRows[] = {
     With(Quiet("Jyusin2500", "2500", "ETX", true, 0, 3000, 1), [](BlockRow& r) { r.checkFrames = true; }),
     With(Quiet("Jyusin2680", "2680", "LF", true, 0, 3000, 100),
          [](BlockRow& r) {
+             r.settleLater = 10;
              r.folder = "c{c}-{s}";
              r.lead0 = kLead1;
              r.leadLater = kLead2;

@@ -214,10 +214,31 @@ Outcome Ended(serial::Ec& ec, WaitResult r)
     return r == WaitResult::PortLost ? PortLost(ec) : Outcome::Stopped;
 }
 
-WaitResult SettledRecord(serial::Ec& ec, std::int64_t waitMs, std::string& bytes, serial::Ec::Controls controls)
+WaitResult SettleQueue(serial::Ec& ec, int stepMs)
+{
+    int before = ec.InBuffer();
+    for (;;) {
+        const WaitResult r = ec.WaitMs(1 + stepMs);
+        if (r != WaitResult::Ok)
+            return r;
+        // A port lost meanwhile counts nothing; the read that follows meets it.
+        const int now = ec.InBuffer();
+        if (now == before)
+            return WaitResult::Ok;
+        before = now;
+    }
+}
+
+WaitResult SettledRecord(serial::Ec& ec, std::int64_t waitMs, std::string& bytes, RecordWait wait,
+                         serial::Ec::Controls controls)
 {
     bytes.clear();
-    const WaitResult r = ec.WaitBytes(waitMs);
+    WaitResult r = wait.pauseMs > 0 ? ec.WaitMs(wait.pauseMs) : WaitResult::Ok;
+    if (r != WaitResult::Ok)
+        return r;
+    r = ec.WaitBytes(waitMs);
+    if (r == WaitResult::Ok)
+        r = SettleQueue(ec, wait.settleMs);
     if (r != WaitResult::Ok)
         return r;
     auto line = ec.ReadLine(true, controls);
@@ -227,12 +248,13 @@ WaitResult SettledRecord(serial::Ec& ec, std::int64_t waitMs, std::string& bytes
     return WaitResult::Ok;
 }
 
-WaitResult FirstRecord(serial::Ec& ec, std::string& bytes, std::string_view everyPass, serial::Ec::Controls controls)
+WaitResult FirstRecord(serial::Ec& ec, std::string& bytes, RecordWait wait, std::string_view everyPass,
+                       serial::Ec::Controls controls)
 {
     for (;;) {
         if (!everyPass.empty())
             ec.Delimiter(everyPass);
-        const WaitResult r = SettledRecord(ec, -1, bytes, controls);
+        const WaitResult r = SettledRecord(ec, -1, bytes, wait, controls);
         if (r != WaitResult::Ok)
             return r;
         if (!bytes.empty())

@@ -113,16 +113,26 @@ Outcome PortLost(serial::Ec& ec);
 // The outcome of a wait that did not end with data: Stopped, or PortLost (port closed).
 Outcome Ended(serial::Ec& ec, serial::WaitResult r);
 
-// One record: as soon as bytes are there (within `waitMs`, < 0 without limit) it is read up to its
-// delimiter, the port's read time-out counting from the last byte that came. No pause and no settle
-// step: the polling loop those gave time to is a wait on the port here. Ok with the record (possibly
-// empty), or how the wait ended.
+// How a routine waits for a record, as each instrument was built to be answered: a pause before the
+// wait (`pauseMs`, none when 0), then, once bytes are there, settle steps (`settleMs`) until the
+// queued count stayed the same over one step.
+struct RecordWait {
+    int pauseMs = 0;
+    int settleMs = 0;
+};
+// The settle steps alone: each waits 1 ms and `stepMs` and reads the queued count again, until it
+// equals the count before. Ok, Stopped or PortLost.
+serial::WaitResult SettleQueue(serial::Ec& ec, int stepMs);
+
+// One record: after the pause, as soon as bytes are there (within `waitMs`, < 0 without limit) and
+// have settled, it is read up to its delimiter, the port's read time-out counting from the last byte
+// that came. Ok with the record (possibly empty), or how the wait ended.
 // `controls`: how EOT and ENQ end a record (the port module's record read).
-serial::WaitResult SettledRecord(serial::Ec& ec, std::int64_t waitMs, std::string& bytes,
+serial::WaitResult SettledRecord(serial::Ec& ec, std::int64_t waitMs, std::string& bytes, RecordWait wait,
                                  serial::Ec::Controls controls = serial::Ec::Controls::AsData);
-// The record that opens a message, read again until it is not empty. `everyPass` names a delimiter
-// set before each pass.
-serial::WaitResult FirstRecord(serial::Ec& ec, std::string& bytes, std::string_view everyPass = {},
+// The record that opens a message, read again (after the pause again) until it is not empty.
+// `everyPass` names a delimiter set before each pass.
+serial::WaitResult FirstRecord(serial::Ec& ec, std::string& bytes, RecordWait wait, std::string_view everyPass = {},
                                serial::Ec::Controls controls = serial::Ec::Controls::AsData);
 // The record the last read returned (`kept`) with the line ends that stood between its bytes: under
 // an end byte such as ETX the port module drops every CR and LF, which would join the lines of a

@@ -50,11 +50,14 @@ int TympanometerLines(std::string_view code4, std::string_view oneEar, std::stri
 
 Outcome Jyusin0070(ReceiveCall& call)
 {
+    // The pause before the first line and its settle steps; the settle steps of the later lines.
+    constexpr RecordWait kFirst{1000, 100};
+    constexpr RecordWait kLater{0, 100};
     auto& ec = call.ec;
     const auto& ctx = call.ctx;
     for (;;) {
         std::string bytes;
-        WaitResult r = FirstRecord(ec, bytes);
+        WaitResult r = FirstRecord(ec, bytes, kFirst);
         if (r != WaitResult::Ok)
             return Ended(ec, r);
         call.out = Reception{};
@@ -77,7 +80,7 @@ Outcome Jyusin0070(ReceiveCall& call)
         int i = 0;
         bool complete = true;
         while (i < lines) {
-            r = SettledRecord(ec, kReceiveTimeoutMs, bytes);
+            r = SettledRecord(ec, kReceiveTimeoutMs, bytes, kLater);
             if (r == WaitResult::Idle) {
                 complete = false;
                 break;
@@ -100,11 +103,14 @@ Outcome Jyusin0070(ReceiveCall& call)
 
 Outcome Jyusin1680(ReceiveCall& call)
 {
+    // The pause before the first line and its settle steps; the settle steps of the later lines.
+    constexpr RecordWait kFirst{1000, 100};
+    constexpr RecordWait kLater{0, 100};
     auto& ec = call.ec;
     const auto& ctx = call.ctx;
     for (;;) {
         std::string bytes;
-        WaitResult r = FirstRecord(ec, bytes);
+        WaitResult r = FirstRecord(ec, bytes, kFirst);
         if (r != WaitResult::Ok)
             return Ended(ec, r);
         call.out = Reception{};
@@ -125,7 +131,7 @@ Outcome Jyusin1680(ReceiveCall& call)
         }
         int i = 0;
         for (;;) {
-            r = SettledRecord(ec, kReceiveTimeoutMs, bytes);
+            r = SettledRecord(ec, kReceiveTimeoutMs, bytes, kLater);
             if (r == WaitResult::Idle)
                 break;
             if (r != WaitResult::Ok)
@@ -144,12 +150,15 @@ Outcome Jyusin1680(ReceiveCall& call)
 
 Outcome Jyusin0601(ReceiveCall& call)
 {
+    // The pause before the first line and its settle steps; the settle steps of the later lines.
+    constexpr RecordWait kFirst{1000, 100};
+    constexpr RecordWait kLater{0, 100};
     auto& ec = call.ec;
     const auto& ctx = call.ctx;
     ec.ReplyMode = 0;
     ec.Delimiter("CR");
     std::string bytes;
-    WaitResult r = FirstRecord(ec, bytes);
+    WaitResult r = FirstRecord(ec, bytes, kFirst);
     if (r != WaitResult::Ok)
         return Ended(ec, r);
     BlockStore log(ctx, "", "");
@@ -160,7 +169,7 @@ Outcome Jyusin0601(ReceiveCall& call)
     QuietTimer quiet;  // armed from the second line on
     for (;;) {
         ec.Delimiter("CR");
-        r = SettledRecord(ec, quiet.WaitMsOpen(ec), bytes);
+        r = SettledRecord(ec, quiet.WaitMsOpen(ec), bytes, kLater);
         if (r == WaitResult::Idle)
             break;
         if (r != WaitResult::Ok)
@@ -187,11 +196,13 @@ Outcome Jyusin0601(ReceiveCall& call)
 
 Outcome Jyusin1270(ReceiveCall& call)
 {
+    // The pause before the line and its settle steps.
+    constexpr RecordWait kFirst{1000, 100};
     auto& ec = call.ec;
     ec.ReplyMode = 2;
     ec.Delimiter("ETX");
     std::string bytes;
-    WaitResult r = FirstRecord(ec, bytes);
+    WaitResult r = FirstRecord(ec, bytes, kFirst);
     if (r != WaitResult::Ok)
         return Ended(ec, r);
     KeepRecord(call.out, 0, bytes);
@@ -206,12 +217,15 @@ Outcome Jyusin1270(ReceiveCall& call)
 
 Outcome Jyusin1430(ReceiveCall& call)
 {
+    // The pause before the first line and its settle steps; the settle steps of the later lines.
+    constexpr RecordWait kFirst{100, 100};
+    constexpr RecordWait kLater{0, 1};
     auto& ec = call.ec;
     const auto& ctx = call.ctx;
     ec.ReplyMode = 2;
     ec.Delimiter("CRLF");
     std::string bytes;
-    WaitResult r = FirstRecord(ec, bytes);
+    WaitResult r = FirstRecord(ec, bytes, kFirst);
     if (r != WaitResult::Ok)
         return Ended(ec, r);
     BlockStore log(ctx, "", "");
@@ -223,7 +237,7 @@ Outcome Jyusin1430(ReceiveCall& call)
     call.out.records.resize(11);
     for (;;) {
         ec.Delimiter("CRLF");
-        r = SettledRecord(ec, quiet.WaitMsOpen(ec), bytes);
+        r = SettledRecord(ec, quiet.WaitMsOpen(ec), bytes, kLater);
         if (r == WaitResult::Idle)
             break;
         if (r != WaitResult::Ok)
@@ -246,6 +260,9 @@ Outcome Jyusin1430(ReceiveCall& call)
 
 Outcome Jyusin1330(ReceiveCall& call)
 {
+    // The pause before the first line and its settle steps; the settle steps of the later lines.
+    constexpr RecordWait kFirst{100, 100};
+    constexpr RecordWait kLater{0, 1};
     auto& ec = call.ec;
     const auto& ctx = call.ctx;
     const std::string code = ctx.Code4();
@@ -262,7 +279,7 @@ Outcome Jyusin1330(ReceiveCall& call)
     for (;;) {
         std::string bytes;
         n = 0;
-        WaitResult r = FirstRecord(ec, bytes, "CRLF");
+        WaitResult r = FirstRecord(ec, bytes, kFirst, "CRLF");
         if (r != WaitResult::Ok) {
             endLine();
             return Ended(ec, r);
@@ -274,7 +291,7 @@ Outcome Jyusin1330(ReceiveCall& call)
         QuietTimer quiet;  // armed from the second line on
         for (;;) {
             ec.Delimiter("CRLF");
-            r = SettledRecord(ec, quiet.WaitMsOpen(ec), bytes);
+            r = SettledRecord(ec, quiet.WaitMsOpen(ec), bytes, kLater);
             if (r == WaitResult::Idle)
                 break;
             if (r != WaitResult::Ok) {

@@ -13,18 +13,19 @@ Outcome Jyusin0160(ReceiveCall& call)
     ec.ReplyMode = 1;
     ec.Delimiter("ETB");
     BlockStore store(ctx, "c160", "c160");
+    // Every block, the first as well, is waited for after a pause of its own.
+    constexpr RecordWait kEvery{1000, 100};
     int n = 1;
     for (;;) {
         std::string bytes;
         WaitResult r = WaitResult::Ok;
         if (n == 1) {
-            r = FirstRecord(ec, bytes);
+            r = FirstRecord(ec, bytes, kEvery);
         } else {
-            // A later block is read as soon as it comes; a message whose closing block never comes
-            // is given up.
-            const std::int64_t giveUpAt = ec.NowMs() + kReceiveTimeoutMs;
+            // A message whose closing block never comes is given up.
+            const std::int64_t giveUpAt = ec.NowMs() + kEvery.pauseMs + kReceiveTimeoutMs;
             do
-                r = SettledRecord(ec, std::max<std::int64_t>(0, giveUpAt - ec.NowMs()), bytes);
+                r = SettledRecord(ec, std::max<std::int64_t>(0, giveUpAt - kEvery.pauseMs - ec.NowMs()), bytes, kEvery);
             while (r == WaitResult::Ok && bytes.empty());
         }
         if (r == WaitResult::Idle) {
@@ -67,17 +68,21 @@ Outcome Jyusin0740(ReceiveCall& call)
 {
     auto& ec = call.ec;
     const auto& ctx = call.ctx;
+    // One pause at the start; each record then settles in steps of 100 ms.
+    WaitResult r = ec.WaitMs(1000);
+    if (r != WaitResult::Ok)
+        return Ended(ec, r);
     ec.Etx0740Flag.assign(1, '0');
+    constexpr RecordWait kRecord{0, 100};
     BlockStore store(ctx, "c740", "c740");
     int n = 0;
     for (;;) {
         std::string bytes;
-        WaitResult r = WaitResult::Ok;
         if (n == 0) {
-            r = FirstRecord(ec, bytes);
+            r = FirstRecord(ec, bytes, kRecord);
         } else {
             do
-                r = SettledRecord(ec, kReceiveTimeoutMs, bytes);
+                r = SettledRecord(ec, kReceiveTimeoutMs, bytes, kRecord);
             while (r == WaitResult::Ok && bytes.empty());
         }
         if (r == WaitResult::Idle) {
@@ -109,6 +114,8 @@ Outcome Jyusin0740(ReceiveCall& call)
             return Outcome::Complete;
         }
         ec.InBufferClear();
+        if ((r = ec.WaitMs(500)) != WaitResult::Ok)
+            return Ended(ec, r);
     }
 }
 
@@ -117,9 +124,10 @@ Outcome Jyusin2290(ReceiveCall& call)
     auto& ec = call.ec;
     const auto& ctx = call.ctx;
     ec.ReplyMode = 2;
+    constexpr RecordWait kRecord{1000, 10};
     for (;;) {
         std::string bytes;
-        WaitResult r = FirstRecord(ec, bytes);
+        WaitResult r = FirstRecord(ec, bytes, kRecord);
         if (r != WaitResult::Ok)
             return Ended(ec, r);
         BlockStore store(ctx, "c2290", "c2290");
@@ -169,9 +177,10 @@ Outcome Jyusin2220(ReceiveCall& call)
         const std::string text = FrendAnswer(message);
         return text.empty() ? WaitResult::Ok : ec.ASCII(text);
     };
+    constexpr RecordWait kFirst{100, 100}, kLater{0, 100};
     for (;;) {
         std::string bytes;
-        WaitResult r = FirstRecord(ec, bytes);
+        WaitResult r = FirstRecord(ec, bytes, kFirst);
         if (r != WaitResult::Ok)
             return Ended(ec, r);
         call.out = Reception{};
@@ -190,7 +199,7 @@ Outcome Jyusin2220(ReceiveCall& call)
         quiet.Arm(ec, memory.frendIdleMs);
         for (;;) {
             // An empty read leaves the quiet time off: the next message is waited for without limit.
-            r = SettledRecord(ec, quiet.WaitMsOpen(ec), bytes);
+            r = SettledRecord(ec, quiet.WaitMsOpen(ec), bytes, kLater);
             if (r == WaitResult::Idle)
                 break;
             if (r != WaitResult::Ok)

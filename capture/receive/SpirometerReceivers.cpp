@@ -67,7 +67,7 @@ WaitResult StartPhase(serial::Ec& ec, std::string& header, const std::function<v
 {
     for (;;) {
         // The ENQ is a record of its own: it is answered at once, also under a delimiter it lacks.
-        WaitResult r = FirstRecord(ec, header, {}, serial::Ec::Controls::EndRecord);
+        WaitResult r = FirstRecord(ec, header, RecordWait{1000, 100}, {}, serial::Ec::Controls::EndRecord);
         if (r != WaitResult::Ok)
             return r;
         const auto c = Chars(DecodeRecord(header));

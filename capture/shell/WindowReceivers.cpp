@@ -31,6 +31,7 @@ struct Exchange {
     int firstBlock;
     std::string_view marker;
     bool checkFrames;             // E1381 frames: checksum and frame number checked, NAK when bad
+    int settleMs;                 // settle step of every record's wait (the start record's comes after 1000 ms)
     // How EOT and ENQ end a record: the next message's ENQ right behind an EOT stays for the next
     // call, or joins the EOT's record where that record continues the reception (0980, 1180).
     serial::Ec::Controls controls;
@@ -42,18 +43,21 @@ constexpr auto kData = serial::Ec::Controls::AsData;
 
 constexpr std::array<Exchange, 6> kExchanges{{
     {"Jyusin1200", "c1200", StartRule::EnqLogged, false, "CRLF", true, true, 1, EndRule::FirstEot, false, 1,
-     " ", true, kEnds},
+     " ", true, 1, kEnds},
     {"Jyusin0700", "c700", StartRule::EnqSilent, true, "CRLF", false, true, 100, EndRule::FirstEot, false,
-     1, " ", true, kEnds},
+     1, " ", true, 100, kEnds},
     {"Jyusin1180", "c1180", StartRule::EnqSilent, true, "CRLF", true, true, 100, EndRule::LoneEot, false,
-     1, " ", true, kJoins},
+     1, " ", true, 100, kJoins},
     {"Jyusin1190", "c1190", StartRule::FirstRecord, false, "CRLF", true, true, 100, EndRule::FirstEot,
-     false, 1, " ", true, kEnds},
+     false, 1, " ", true, 100, kEnds},
     {"Jyusin0980", "c980", StartRule::FirstNonEmpty, true, "ETX", false, true, 100, EndRule::EotEnq0980,
-     true, 0, " ", true, kJoins},
+     true, 0, " ", true, 100, kJoins},
     {"Jyusin0670", "c670", StartRule::FirstNonEmpty, false, "CRLF", false, false, 0, EndRule::LastEtx,
-     false, 0, " -ASC-", false, kData},
+     false, 0, " -ASC-", false, 100, kData},
 }};
+
+// The pause before each wait for the start record.
+constexpr int kStartPauseMs = 1000;
 
 // True when the record ends the message; `ack` tells whether it is acknowledged first.
 bool Ends(EndRule rule, const std::string& rec, bool& ack)
@@ -124,7 +128,7 @@ Outcome RunOnce(const Exchange& x, receive::ReceiveCall& call, bool& again, std:
             bytes = std::move(restart);
             restart.clear();
         } else {
-            const WaitResult r = receive::SettledRecord(ec, -1, bytes, x.controls);
+            const WaitResult r = receive::SettledRecord(ec, -1, bytes, {kStartPauseMs, x.settleMs}, x.controls);
             if (r != WaitResult::Ok) return receive::Ended(ec, r);
         }
         frames.Start(!bytes.empty() && bytes[0] == kEnq ? 1 : -1);
@@ -174,7 +178,7 @@ Outcome RunOnce(const Exchange& x, receive::ReceiveCall& call, bool& again, std:
     while (!ended) {
         if (x.laterEveryRecord) ec.Delimiter(x.later);
         // An exchange that stops halfway is given up after the receive time-out, not waited on forever.
-        const WaitResult r = receive::SettledRecord(ec, receive::kReceiveTimeoutMs, bytes, x.controls);
+        const WaitResult r = receive::SettledRecord(ec, receive::kReceiveTimeoutMs, bytes, {0, x.settleMs}, x.controls);
         if (r == WaitResult::Idle && settled) {
             call.out.stored = receive::Stored::Kept;  // stored and answered; only its EOT went missing
             return Outcome::Complete;
@@ -289,7 +293,8 @@ Outcome Jyusin0260Once(receive::ReceiveCall& call, bool& again)
     for (int block = 1; block <= 3; ++block) {
         std::string bytes;
         for (;;) {
-            const WaitResult r = receive::SettledRecord(ec, block == 1 ? -1 : receive::kReceiveTimeoutMs, bytes);
+            const WaitResult r =
+                receive::SettledRecord(ec, block == 1 ? -1 : receive::kReceiveTimeoutMs, bytes, {0, 200});
             if (r == WaitResult::Idle) {
                 receive::LogGaveUp(ec, ctx, call.out.records);
                 again = true;
@@ -304,6 +309,7 @@ Outcome Jyusin0260Once(receive::ReceiveCall& call, bool& again)
         receive::KeepRecord(call.out, block, bytes);
         if (block == 3) third = receive::DecodeRecord(bytes);
         ec.Delimiter("ETX");
+        if (const WaitResult r = ec.WaitMs(100); r != WaitResult::Ok) return receive::Ended(ec, r);
     }
     // The parser tells the two kinds apart from the same block by the same rule.
     mark3 = parsers::spirometer::HI801ModeOf(third);
@@ -315,6 +321,7 @@ Outcome Jyusin0260Once(receive::ReceiveCall& call, bool& again)
         if (block == 5) {
             queue = 81920;
             ec.InBuffer(queue);
+            if (const WaitResult r = ec.WaitMs(100); r != WaitResult::Ok) return receive::Ended(ec, r);
         }
         const WaitResult r = receive::SettleWait(ec, receive::kReceiveTimeoutMs, 200);
         if (r == WaitResult::Idle) {

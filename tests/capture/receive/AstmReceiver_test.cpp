@@ -177,12 +177,13 @@ TEST_F(AstmReceiver, LinesAreBlocksEachAcknowledged)
         EXPECT_EQ(File(folder, prefix + "_0.txt"), c.opening + "\r\n");
         EXPECT_EQ(got.records[1], line);
         EXPECT_EQ(got.records[3], EOT);
-        // After the opening (purge, 500 ms, the send's own 100 ms) and after each line (100 + 100 ms);
-        // the empty line and the EOT get nothing.
+        // After the opening (purge, 500 ms, the send's own 100 ms) and after each line: the line
+        // 20 ms later, each read after one settle step (1 + 100 ms), then 100 + 100 ms; the empty
+        // line, read after a settle step of its own, and the EOT get nothing.
         const auto& w = port.Writes();
         ASSERT_EQ(w.size() - before, 3u);
-        EXPECT_EQ(w[before + 1].atMs - w[before].atMs, 220);
-        EXPECT_EQ(w[before + 2].atMs - w[before + 1].atMs, 220);
+        EXPECT_EQ(w[before + 1].atMs - w[before].atMs, 20 + 101 + 200);
+        EXPECT_EQ(w[before + 2].atMs - w[before + 1].atMs, 20 + 101 + 101 + 200);
         EXPECT_FALSE(PaneHas("text before")) << "a line before the ENQ is dropped silently";
         EXPECT_FALSE(PaneHas("NAK"));
     }
@@ -193,10 +194,11 @@ TEST_F(AstmReceiver, Code3070KeepsAnEtxLineUnansweredAndEndsOnEtxEot)
     Code("3070", "GS");
     std::int64_t at = clock.NowMs();
     for (const auto& [delay, bytes] : std::vector<std::pair<int, std::string>>{
-             {10, ENQ}, {700, "\x02\x1emtrsl|pi12345|\r\nqn2.50\x1d"}, {300, "\x03" "4F"}, {1000, "\x03\x04"}})
-        port.At(at += delay, bytes);
+             {10, ENQ}, {1890, "\x02\x1emtrsl|pi12345|\r\nqn2.50\x1d"}, {300, "\x03" "4F"}, {1000, "\x03\x04"}})
+        port.At(at += delay, bytes);  // the line once the ENQ is answered (1000 + 101 + 500 + 100 ms)
     ASSERT_EQ(Run(), Outcome::Complete);
     EXPECT_EQ(got.blockCount, 3);
+    ASSERT_EQ(got.records.size(), 4u);
     EXPECT_EQ(got.records[1], "\x02\x1emtrsl|pi12345|qn2.50") << "GS ends the line, CR and LF left out";
     EXPECT_EQ(got.records[2], "\x03" "4F");
     EXPECT_EQ(got.records[3], "\x03\x04");

@@ -39,11 +39,44 @@ TEST_F(BlockReceiver, LoneEnqIsBlockZeroAndItsAckLeaves600msAfterTheRead)
     ASSERT_EQ(Run(), Outcome::Complete);
     EXPECT_EQ(File("c860", "c860_0.txt"), ENQ + "\r\n");
     EXPECT_EQ(got.blockCount, 2);
-    // The ENQ comes without a delimiter: it is a record of its own and read as soon as it came (10),
-    // not a read time-out later; then the 500 ms pause + 100 ms in the send.
+    // The ENQ comes without a delimiter: it is a record of its own, read after the first pause
+    // (1000 ms) and one settle step (1 + 100 ms), not a read time-out later; then the 500 ms pause
+    // + 100 ms in the send.
     ASSERT_FALSE(port.Writes().empty());
-    EXPECT_EQ(port.Writes()[0].atMs, 610);
+    EXPECT_EQ(port.Writes()[0].atMs, 1000 + 101 + 500 + 100);
     EXPECT_EQ(Writes(), (std::vector<std::string>{ACK, ACK})) << "nothing after the EOT record";
+}
+
+TEST_F(BlockReceiver, EachRowPausesBeforeItsOpeningRecordAndSettlesInItsOwnSteps)
+{
+    // The opening record is read after the row's first pause and one settle step (1 ms and the
+    // step) that finds the queued count unchanged; each later record after one step of its own.
+    struct Case {
+        const char *code, *delimiter;
+        std::vector<Step> script;  // the second step 20 ms after the first answer
+        std::vector<std::int64_t> writes;
+    } cases[] = {
+        // ENQ pause 1000, settle 10, purge, 100 ms and the send.
+        {"2030", "ETX", {{10, ENQ}}, {1000 + 11 + 100 + 100}},
+        // ENQ pause 100, settle 100; later records settle in 10 ms steps, 100 ms before the send.
+        {"2410", "CRLF", {{10, ENQ + "\r\n"}, {20, "A\r\n"}}, {100 + 101 + 100, 301 + 20 + 11 + 100 + 100}},
+        // First line after 100 ms and a 100 ms step, answered at once; later lines in 1 ms steps, 1 ms
+        // at the end of the pass.
+        {"1070", "ETX", {{10, "L1\x03"}, {20, "L2\x03"}}, {100 + 101 + 100, 301 + 20 + 2 + 1 + 100}},
+        // Pause 100, settle 100, the ACK alone at once; later frames in 1 ms steps, 100 ms each.
+        {"1090", "ETX", {{10, ENQ}}, {100 + 101 + 100 + 100}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        Code(c.code, c.delimiter);
+        const std::size_t from = port.Writes().size();
+        const std::int64_t t0 = clock.NowMs();
+        Play(c.script);
+        Run();
+        ASSERT_GE(port.Writes().size() - from, c.writes.size());
+        for (std::size_t i = 0; i < c.writes.size(); ++i)
+            EXPECT_EQ(port.Writes()[from + i].atMs - t0, c.writes[i]) << i;
+    }
 }
 
 TEST_F(BlockReceiver, ChecksumCharactersGoWithTheirCheckedFrame)
@@ -143,8 +176,9 @@ TEST_F(BlockReceiver, QuietLineEndsAfterItsIdleTime)
     EXPECT_EQ(got.blockCount, 2);
     EXPECT_EQ(Files("c1070"), (std::vector<std::string>{"c1070_0.txt", "c1070_1.txt", "c1070_2.txt"}));
     EXPECT_EQ(Writes(), (std::vector<std::string>{ACK, ACK, ACK}));
-    // Block 2 is stored as it comes, at 4000: the line stays quiet 5 s after that.
-    EXPECT_EQ(clock.NowMs(), 9000);
+    // Block 2 is stored once it settled (a 1 ms sleep and a 1 ms step after 4000): the line stays
+    // quiet 5 s after that.
+    EXPECT_EQ(clock.NowMs(), 4000 + 2 + 5000);
 }
 
 TEST_F(BlockReceiver, IdleTimesAfterFirstAndLaterBlocksDiffer)
@@ -159,7 +193,7 @@ TEST_F(BlockReceiver, IdleTimesAfterFirstAndLaterBlocksDiffer)
     port.At(15000, "C\r\n").At(25000, "D\r\n");
     ASSERT_EQ(Run(), Outcome::Complete);
     EXPECT_EQ(got.records, (std::vector<std::string>{"B", "C", "D"}));
-    EXPECT_EQ(clock.NowMs(), 45000);
+    EXPECT_EQ(clock.NowMs(), 25000 + 2 + 20000);
 }
 
 TEST_F(BlockReceiver, GapAfterTheFirstLineHasNoLimitWhereTheQuietTimeStartsLater)
@@ -171,7 +205,7 @@ TEST_F(BlockReceiver, GapAfterTheFirstLineHasNoLimitWhereTheQuietTimeStartsLater
     ASSERT_EQ(Run(), Outcome::Complete);
     EXPECT_EQ(got.blockCount, 2);
     EXPECT_EQ(got.records, (std::vector<std::string>{"", "A", "B"}));
-    EXPECT_EQ(clock.NowMs(), 123000);
+    EXPECT_EQ(clock.NowMs(), 120000 + 2 + 3000);
     EXPECT_FALSE(PaneHas("受信タイムアウト"));
 }
 
@@ -416,10 +450,11 @@ TEST_F(BlockReceiver, EachRowLogsItsBlocksWithItsOwnTexts)
 {
     // Every block is logged once, with the row's lead, marker and number: " -ASC-" or a blank, no
     // marker at all (1980), numbers from 1 (2460), "出力1"/"出力2" (2410, 2680); 2030 also logs a
-    // record that came before its ENQ, and 1890 an empty line it keeps as a block.
+    // record that came before its ENQ, and 1890 an empty line it keeps as a block. The rows that
+    // purge after the opening record get their next lines only once it has been answered.
     const std::string at = " : 2026-12-01 09:30:00", lead = "受信データ出力(Write) -- ";
     const LoggedRun cases[] = {
-        {"2030", "ETX", {{10, "junk\x03\x05"}, {1000, "A\x03"}, {2000, EOT}},
+        {"2030", "ETX", {{10, "junk\x03\x05"}, {3000, "A\x03"}, {4000, EOT}},
          {"受信データ[ENQ]以外 -- 2030 0000" + at, lead + "2030 0000" + at, lead + "2030 0001" + at,
           lead + "2030 0002" + at}},
         {"2410", "CRLF", {{10, ENQ + "\r\n"}, {1000, "A\r\n"}},
@@ -427,9 +462,9 @@ TEST_F(BlockReceiver, EachRowLogsItsBlocksWithItsOwnTexts)
         {"2680", "LF", {{10, "A\n"}, {1000, "B\n"}},
          {"受信データ出力1(Write) -- 2680 -ASC-0000" + at, "受信データ出力2(Write) -- 2680 -ASC-0001" + at}},
         {"1980", "CRLF", {{10, "A\r\n"}, {1000, "B\r\n"}}, {lead + "19800000" + at, lead + "1980 0001" + at}},
-        {"1220", "ETX", {{10, ENQ}, {1000, "A\x03"}, {2000, EOT}},
+        {"1220", "ETX", {{10, ENQ}, {2000, "A\x03"}, {3000, EOT}},
          {lead + "1220 0000" + at, lead + "1220 0001" + at, lead + "1220 0002" + at}},
-        {"2460", "CRLF", {{10, ENQ + "\r\n"}, {1000, "A\r\n"}, {2000, EOT + "\r\n"}},
+        {"2460", "CRLF", {{10, ENQ + "\r\n"}, {2000, "A\r\n"}, {3000, EOT + "\r\n"}},
          {lead + "2460 0001" + at, lead + "2460 0002" + at, lead + "2460 0003" + at}},
         {"1380", "ETB", {{10, "A\x17"}, {1000, "B\x17"}, {2000, EOT}},
          {lead + "1380 -ASC-0000" + at, lead + "1380 0001" + at, lead + "1380 0002" + at}},
@@ -481,7 +516,7 @@ TEST_F(BlockReceiver, Code1980TakesItsQuietTimeFromTheSlotsInterval)
         port.At(t0 + 10, "A\r\n").At(t0 + 1000, "B\r\n");
         ASSERT_EQ(Run(), Outcome::Complete);
         EXPECT_EQ(got.blockCount, 1);
-        EXPECT_EQ(clock.NowMs(), t0 + 1000 + quietMs);
+        EXPECT_EQ(clock.NowMs(), t0 + 1000 + 2 + quietMs);
     }
 }
 

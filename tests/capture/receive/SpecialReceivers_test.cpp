@@ -116,11 +116,23 @@ TEST_F(Special, Code0160NumbersBlocksWithFourDigitsAndEndsOnFormFeed)
     const std::string ackNul("\x06\x00", 2);
     EXPECT_EQ(Writes(), (std::vector<std::string>{ackNul, ackNul, ackNul}));
     EXPECT_TRUE(PaneHas("受信データ出力(Write) -- 0160 - 03 : "));
-    // Each block is read as soon as it is there: only the 100 ms before each ACK remain.
-    EXPECT_EQ(port.Writes().back().atMs, 10 + 100 + 20 + 100 + 20 + 100);
+    // Before every block a pause of 1000 ms, then one settle step (1 ms and 100 ms) that finds the
+    // count unchanged, then the 100 ms of the ACK.
+    for (std::size_t i = 0; i < 3; ++i)
+        EXPECT_EQ(port.Writes()[i].atMs, static_cast<std::int64_t>(i + 1) * (1000 + 101 + 100)) << i;
 }
 
-TEST_F(Special, Code0740ReadsItsRecordAsSoonAsItComes)
+TEST_F(Special, Code2290PausesBeforeItsRecordAndSettlesInTenMillisecondSteps)
+{
+    Code("2290", "ETX");
+    port.At(10, "R1\x03");
+    ASSERT_EQ(Run(), Outcome::Complete);
+    ASSERT_EQ(Writes(), std::vector<std::string>{ACK});
+    // 1000 ms, one settle step of 1 + 10 ms, the 100 ms before the ACK and the 100 ms of the send.
+    EXPECT_EQ(port.Writes()[0].atMs, 1000 + 11 + 100 + 100);
+}
+
+TEST_F(Special, Code0740PausesAtItsStartAndSettlesEachRecord)
 {
     Code("0740", "ETX");
     port.At(10, "\x02R1\x03");
@@ -128,8 +140,18 @@ TEST_F(Special, Code0740ReadsItsRecordAsSoonAsItComes)
     EXPECT_EQ(got.records, std::vector<std::string>{"\x02R1"});
     EXPECT_EQ(Files("c740"), std::vector<std::string>{"c740_0.txt"});
     EXPECT_EQ(got.blockCount, 1);
-    EXPECT_LT(clock.NowMs(), 200);
+    EXPECT_GE(clock.NowMs(), 1000 + 101);
+    EXPECT_LT(clock.NowMs(), 1000 + 101 + 100);
     EXPECT_TRUE(Writes().empty()) << "0740 answers nothing";
+
+    // A record that does not end the reception is followed by a purge and 500 ms before the next
+    // record's wait.
+    Code("0740", "CR");
+    const std::int64_t start = clock.NowMs();
+    port.At(start + 10, "R1\r").At(start + 1200, "R2\r");
+    EXPECT_EQ(Run(), Outcome::Stopped);
+    EXPECT_EQ(File("c740", "c740_1.txt"), "R2\r\n");
+    EXPECT_GE(clock.NowMs(), start + 1000 + 101 + 500 + 101 + 500);
 }
 
 TEST_F(Special, FrendMessagesAreAnsweredByType)
@@ -299,10 +321,10 @@ TEST_F(LastAnswer, AStoredMessageIsAnsweredAlsoWhenAStopComesDuringThePause)
     Code("1270", "ETX");
     keep = [](const Reception&) { return Stored::Kept; };
     port.At(10, "R1\x03");
-    waiter.StopAt(300);  // within the 500 ms before the answer
+    waiter.StopAt(1000 + 101 + 300);  // within the 500 ms before the answer
     EXPECT_EQ(Run(), Outcome::Complete);
     EXPECT_EQ(Writes(), std::vector<std::string>{ACK});
-    EXPECT_LT(port.Writes()[0].atMs, 510) << "at once, the rest of the pause left out";
+    EXPECT_LT(port.Writes()[0].atMs, 1000 + 101 + 510) << "at once, the rest of the pause left out";
 }
 
 TEST_F(LastAnswer, AMessageWhoseBlocksCouldNotBeWrittenIsRefused)

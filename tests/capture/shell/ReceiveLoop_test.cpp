@@ -439,12 +439,13 @@ TEST_F(LoopTest, AnAstmMessageWhosePatientLookUpFailsIsRefused)
 TEST_F(LoopTest, TheBloodGasLinesOf2870ReachTheirResultFiles)
 {
     // The analyser's lines: ENQ, then fixed-column lines ended by CR (STX in column 1, date from
-    // column 2, pH at byte column 276), each acknowledged, then EOT.
+    // column 2, pH at byte column 276), each acknowledged, then EOT; the line once the ENQ has been
+    // answered (after the pause of 1000 ms, a settle step, 500 ms and the send).
     f.ctx.mcd = "2870";
     std::string line = "\x02" "2026/12/15" "14:03:27" "        12";
     line.resize(275, ' ');
     line += "7.40 ";
-    port.At(100, "\x05").At(1100, line + "\r").At(2100, "\x04");
+    port.At(100, "\x05").At(2100, line + "\r").At(3100, "\x04");
     ReceiveLoop loop(f.ctx, ec, state, host);
     loop.SetParserLookup(RegisteredParser);
     EXPECT_EQ(loop.Run(), ReceiveLoop::End::Stopped);

@@ -229,13 +229,14 @@ const SeamCase kCases[] = {
       {3100, std::string(64, '\x01')}},
      {"20261215,103000,,123,2250,", ",2250010,VC,", ",3.50,L,", ",2250020,Pred.VC,", ",4.00,L,"}},
     // The blocks from the first one numbered above 0300 are bytes, named by the header's list.
+    // Each block after the answer to the one before (the ENQ's after the start pause of 1000 ms).
     {"sp350_curve", "0150", "0",
      {{100, "\x05"},
-      {1100, Columns(39, {{1, "\x01" "ABCDE0000"}, {28, "010102010301"}}) + "\x17"},
-      {3100, "\x02" "ABCDE0101,MACHINE,,SP-350,IDNO.,,00123,DATE,,2026-12-15,TIME,,10:30:00\x17"},
-      {5100, "\x02" "ABCDE0201VC,L,4.00,3.50,87.5,x,y\x17"},
-      {7100, std::string(64, '\0')},
-      {9100, "\x04"}},
+      {3100, Columns(39, {{1, "\x01" "ABCDE0000"}, {28, "010102010301"}}) + "\x17"},
+      {5100, "\x02" "ABCDE0101,MACHINE,,SP-350,IDNO.,,00123,DATE,,2026-12-15,TIME,,10:30:00\x17"},
+      {7100, "\x02" "ABCDE0201VC,L,4.00,3.50,87.5,x,y\x17"},
+      {9100, std::string(64, '\0')},
+      {11100, "\x04"}},
      {"20261215,103000,,123,0150,", ",0150010,VC,,,,,3.50,L,", "QZB-VC-START"}},
     // Both records in one burst.
     {"rs33_two_ears_burst", "0070", "2",

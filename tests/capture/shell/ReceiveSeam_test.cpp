@@ -27,13 +27,15 @@ std::string RunSeam(const SeamCase& c, std::string& pane)
 }
 
 // Frames of an ASTM E1381 exchange: ENQ, frame n = STX, n, record, CR, ETX, checksum, CR LF, EOT;
-// each piece a second after the one before.
+// each piece `gap` after the one before, the first frame not before 2.1 s, when the slowest receiver
+// (a pause of 1000 ms, the settle step, 500 ms and the send) has answered the ENQ.
+constexpr std::int64_t kFirstFrameMs = 2100;
 // `frameEnd` "\r\x17": an instrument that ends every frame with ETB.
 std::vector<Chunk> AstmExchange(const std::vector<std::string>& records, std::int64_t gap = 1000,
                                 const std::string& frameEnd = "\r\x03")
 {
     std::vector<Chunk> out{{100, "\x05"}};
-    std::int64_t t = 100;
+    std::int64_t t = std::max<std::int64_t>(100, kFirstFrameMs - gap);
     int n = 1;
     for (const std::string& r : records) {
         out.push_back({t += gap, WithChecksum("\x02" + std::to_string(n) + r + frameEnd)});
@@ -67,7 +69,7 @@ std::vector<Chunk> AstmExchangeSplit(const std::vector<std::string>& records, st
         intermediate.resize(pieces.size(), false);
     }
     std::vector<Chunk> out{{100, "\x05"}};
-    std::int64_t t = 100;
+    std::int64_t t = std::max<std::int64_t>(100, kFirstFrameMs - gap);
     for (std::size_t i = 0; i < pieces.size(); ++i) {
         const std::string frame = "\x02" + std::to_string((i + 1) % 8) + pieces[i] + (intermediate[i] ? "\x17" : "\r\x03");
         const bool rest = i > 0 && intermediate[i - 1];
@@ -264,8 +266,13 @@ std::vector<SeamCase> AllCases()
         for (std::size_t i = 1; i < a.records.size(); ++i)
             if (weight(a.records[i]) > weight(a.records[longest]))
                 longest = i;
+        // Under an ETX delimiter the ETB frame ends at the read time-out (1000 ms from the read,
+        // which starts after the settle step): the instrument sends the rest once that frame is
+        // answered.
         all.push_back({a.code, a.delimiter,
-                       AstmExchangeSplit(a.records, longest, a.records[longest].size() / 2, a.gap), a.expect});
+                       AstmExchangeSplit(a.records, longest, a.records[longest].size() / 2,
+                                         std::max<std::int64_t>(a.gap, 2000)),
+                       a.expect});
         if (a.readsAtEtb) {
             all.push_back({a.code, a.delimiter,
                            AstmExchangeSplit(a.records, longest, a.records[longest].size() / 2, a.gap, 50), a.expect});

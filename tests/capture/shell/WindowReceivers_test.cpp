@@ -85,12 +85,12 @@ TEST_F(WindowReceivers, BlockRowsCheckTheirFramesAndTakeTheChecksumWithTheFrame)
     EXPECT_EQ(got.blockCount, 2);
 }
 
-TEST_F(WindowReceivers, AnswersLeaveAfterThePausesThatStayOnly)
+TEST_F(WindowReceivers, AnswersLeaveAfterTheExchangesPauses)
 {
-    // Code 1190: a record is read as soon as it is complete; its answer leaves after the exchange's
-    // 100 ms pause and the 100 ms of the ACK itself, nothing more. A frame that comes in pieces, each
-    // within the port's 100 ms read time-out of the one before, is read whole although it takes
-    // longer than that in all.
+    // Code 1190: a record is read once it has settled; its answer leaves after the exchange's
+    // 100 ms pause and the 100 ms of the ACK itself. A frame that comes in pieces, each within the
+    // port's 100 ms read time-out of the one before, is read whole although it takes longer than
+    // that in all.
     Code("1190", "CRLF");
     const std::string f1 = AstmFrame(1, "H|\\^&|||SIM"), f2 = AstmFrame(2, "R|1|^^^GLU|5.4");
     port.At(10, ENQ + "\r\n");
@@ -106,9 +106,11 @@ TEST_F(WindowReceivers, AnswersLeaveAfterThePausesThatStayOnly)
     };
     ASSERT_EQ(RunAny(), Outcome::Complete);
     ASSERT_EQ(port.Writes().size(), 3u);
-    EXPECT_EQ(port.Writes()[0].atMs, 10 + 200);
-    EXPECT_EQ(port.Writes()[1].atMs, 210 + 180 + 200);
-    EXPECT_EQ(port.Writes()[2].atMs, 590 + 20 + 200);
+    // The start record after the pause of 1000 ms and one settle step (1 + 100 ms); a frame in
+    // pieces once the queued count stood still over a step (three steps here).
+    EXPECT_EQ(port.Writes()[0].atMs, 1000 + 101 + 200);
+    EXPECT_EQ(port.Writes()[1].atMs, 1301 + 20 + 3 * 101 + 200);
+    EXPECT_EQ(port.Writes()[2].atMs, 1824 + 20 + 101 + 200);
     EXPECT_EQ(got.records[2], AstmRecord(f1));
 }
 

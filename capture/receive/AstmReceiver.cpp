@@ -189,6 +189,17 @@ private:
             received.push_back(DecodeRecord(pending_));
         KeepReceived(call_.ctx, received);
     }
+    // Takes the line-end bytes queued now, up to the first other byte.
+    void SkipLineEnds()
+    {
+        unsigned char b = 0;
+        while (ec_.InBuffer() > 0 && in_.Next(b, ec_.NowMs()) == WaitResult::Ok) {
+            if (b != '\r' && b != '\n' && b != 0) {
+                in_.Unget();
+                return;
+            }
+        }
+    }
     // Ends the call on a message stored at its last frame.
     Outcome Settled()
     {
@@ -228,7 +239,14 @@ Outcome AstmSession::Run()
     bool haveStart = false;  // an ENQ in the middle of a message is the next start
     for (;;) {
         if (!haveStart) {
-            const WaitResult r = ReadAstmUnit(in_, unit, -1);
+            // The start record: after a pause of 1000 ms (before every try) and settle steps of 100 ms.
+            WaitResult r = ec_.WaitMs(1000);
+            if (r == WaitResult::Ok)
+                r = ec_.WaitBytes(-1);
+            if (r == WaitResult::Ok)
+                r = SettleQueue(ec_, 100);
+            if (r == WaitResult::Ok)
+                r = ReadAstmUnit(in_, unit, -1);
             if (r == WaitResult::Stopped)
                 return Outcome::Stopped;
             if (r == WaitResult::PortLost)
@@ -246,7 +264,14 @@ Outcome AstmSession::Run()
         ec_.Delimiter(o_.delimiter);
 
         for (;;) {
-            const WaitResult r = ReadAstmUnit(in_, unit, ec_.NowMs() + kReceiveTimeoutMs);
+            // Each later record once it has settled in steps of 100 ms; the line end the sender put
+            // behind the last frame is no part of it.
+            SkipLineEnds();
+            WaitResult r = ec_.WaitBytes(kReceiveTimeoutMs);
+            if (r == WaitResult::Ok)
+                r = SettleQueue(ec_, 100);
+            if (r == WaitResult::Ok)
+                r = ReadAstmUnit(in_, unit, ec_.NowMs() + kReceiveTimeoutMs);
             if (r == WaitResult::Stopped)
                 return Outcome::Stopped;
             if (r == WaitResult::PortLost)

@@ -116,12 +116,15 @@ TEST_F(AstmReceiver, EnqInTheMiddleDropsTheUnfinishedMessage)
 TEST_F(AstmReceiver, Code3000PadsRecordsAndWaitsLonger)
 {
     Code("3000", "CRLF");
+    const std::int64_t t0 = clock.NowMs();
     Play({{10, ENQ}, {0, Frame(1, "H|")}, {0, EOT}});
     ASSERT_EQ(Run(), Outcome::Complete);
     EXPECT_EQ(File("C3000_1", "C3000_1.txt"), Record(Frame(1, "H|")) + std::string(1, '\0') + "\r\n");
     const auto& w = port.Writes();
     ASSERT_EQ(w.size(), 2u);
-    EXPECT_EQ(w[1].atMs - w[0].atMs, 600) << "500 ms pause plus the send's own 100 ms";
+    // The ENQ after the start pause of 1000 ms and a settle step; then 500 ms and the send.
+    EXPECT_EQ(w[0].atMs - t0, 1000 + 101 + 500 + 100);
+    EXPECT_EQ(w[1].atMs - w[0].atMs, 101 + 600) << "a settle step, the 500 ms pause and the send's own 100 ms";
 }
 
 TEST_F(AstmReceiver, Code3000JoinsAFrameThatArrivesInTwoPieces)
@@ -129,13 +132,13 @@ TEST_F(AstmReceiver, Code3000JoinsAFrameThatArrivesInTwoPieces)
     Code("3000", "CRLF");
     const std::string f1 = Frame(1, "R|1|^^^ALB|4.2|g/dL");
     const std::int64_t t0 = clock.NowMs();
-    port.At(t0 + 10, ENQ).At(t0 + 700, f1.substr(0, 9)).At(t0 + 1000, f1.substr(9)).At(t0 + 2000, EOT);
+    port.At(t0 + 10, ENQ).At(t0 + 2000, f1.substr(0, 9)).At(t0 + 2300, f1.substr(9)).At(t0 + 3300, EOT);
     ASSERT_EQ(Run(), Outcome::Complete);
     EXPECT_EQ(got.blockCount, 2);
     EXPECT_EQ(File("C3000_1", "C3000_1.txt"), Record(f1) + std::string(1, '\0') + "\r\n");
     const auto& w = port.Writes();
     ASSERT_EQ(w.size(), 2u) << "the first piece is neither stored nor answered";
-    EXPECT_EQ(w[1].atMs, t0 + 1000 + 600);
+    EXPECT_EQ(w[1].atMs, t0 + 2300 + 600);
 }
 
 TEST_F(AstmReceiver, AtEtxARecordIsTheFrameUpToItsEtxWithoutCrOrLf)

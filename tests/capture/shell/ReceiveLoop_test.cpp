@@ -401,7 +401,8 @@ std::string AstmExchange(LoopTest& t, parsers::ParserRoutine parser)
         return "\x02" + body + cs + "\r\n";
     };
     const std::string last = frame(2, "L|1|N");
-    t.port.At(100, "\x05").At(1100, frame(1, "H|\\^&")).At(2100, last).At(3100, last).At(4100, "\x04");
+    // The frames once the ENQ is answered (after the pause of 1000 ms, a settle step, 500 ms and the send).
+    t.port.At(100, "\x05").At(2100, frame(1, "H|\\^&")).At(3100, last).At(4100, last).At(5100, "\x04");
     ReceiveLoop loop(t.f.ctx, t.ec, t.state, t.host);
     loop.SetParserLookup([parser](std::string_view) { return parser; });
     EXPECT_EQ(loop.Run(), ReceiveLoop::End::Stopped);

@@ -368,6 +368,8 @@ void WaveBlock(Exam& e)
 
 void HI101Edit(ParseRun& run)
 {
+    if (RefusedUndecodedBlock(run, BlockFolder(run, "c230")))
+        return;
     BeginExamination(run);
     SideFile side(run);
     run.line.GazouFile = side.PathText();

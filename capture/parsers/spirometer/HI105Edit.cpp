@@ -460,6 +460,8 @@ void WaveBlock(Exam& e)
 
 void HI105Edit(ParseRun& run)
 {
+    if (RefusedUndecodedBlock(run, BlockFolder(run, "c105")))
+        return;
     BeginExamination(run);
     SideFile side(run);
     run.line.GazouFile = side.PathText();

@@ -459,9 +459,14 @@ void WaveBlock(Exam& e)
 bool KindBlock(Exam& e)
 {
     const fs::path file = BlockPath(e, 1);
-    const std::optional<std::string> line = LastLine(file);
-    if (line)
+    const std::optional<CheckedText> checked = CheckedLastLine(file);
+    if (checked)
         capture::DataSaveFile(e.run.Ctx(), file, e.code, e.stamp, "001", "txt");
+    if (checked && !checked->ok()) {
+        e.run.Refused(checked->error);
+        return false;
+    }
+    const std::optional<std::string> line = checked ? std::optional<std::string>(checked->text) : std::nullopt;
     if (!line || line->empty()) {
         e.run.NoData();
         return false;

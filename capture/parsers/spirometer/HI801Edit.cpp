@@ -727,6 +727,8 @@ void PressureReception(Exam& e)
 void HI801Edit(ParseRun& run)
 {
     const fs::path folder = BlockFolder(run, "c801");
+    if (RefusedUndecodedBlock(run, folder))
+        return;
     // The receive stage told the two kinds apart by the third text block; so does the parser.
     const std::optional<std::string> third = LastLine(folder / "c801_3.txt");
     const bool spirometry = third && HI801ModeOf(*third) == "H";

@@ -260,6 +260,8 @@ std::array<bool, 1000> ListedBlocks(const std::string& line)
 void SP310Edit(ParseRun& run)
 {
     const fs::path folder = BlockFolder(run, "c310");
+    if (RefusedUndecodedBlock(run, folder))
+        return;
     const fs::path control = folder / "c310_0000.txt";
     const std::optional<std::string> controlLine = LastLine(control);
     if (!controlLine)

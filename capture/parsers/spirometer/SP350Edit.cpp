@@ -71,6 +71,7 @@ struct Reception {
     std::string stamp;
     SideFile& side;
     int code;
+    bool refusedPatient = false;  // the patient block did not decode: nothing after it is read
 };
 
 void RawText(Reception& r, const fs::path& file, std::string_view number)
@@ -196,10 +197,18 @@ void DataBlock(Reception& r, const std::string& number)
     if (!keyword && comment.empty() && !measurement)
         return;
     const fs::path file = r.folder / ("c150_" + number + ".txt");
-    const std::optional<std::string> line = LastLine(file);
-    if (!line)
+    const std::optional<CheckedText> checked = CheckedLastLine(file);
+    if (!checked)
         return;
     RawText(r, file, number);
+    if (!checked->ok()) {
+        // The block is refused; the examination's other blocks go on, unless it names the patient
+        // they belong to.
+        r.run.Refused(checked->error);
+        r.refusedPatient = keyword;
+        return;
+    }
+    const std::optional<std::string> line = checked->text;
     if (keyword) {
         KeywordBlock(r, file, *line);
     } else if (!comment.empty()) {
@@ -231,9 +240,16 @@ void SP350Edit(ParseRun& run)
     }
     const fs::path folder = BlockFolder(run, "c150");
     const fs::path control = folder / "c150_0000.txt";
-    const std::optional<std::string> controlLine = LastLine(control);
-    if (!controlLine)
+    const std::optional<CheckedText> controlChecked = CheckedLastLine(control);
+    if (!controlChecked)
         return;
+    if (!controlChecked->ok()) {
+        // Without its list of blocks the examination cannot be read: refused whole.
+        run.Refused(controlChecked->error);
+        run.HandOver(EmptyFile::HandOver);
+        return;
+    }
+    const std::optional<std::string> controlLine = controlChecked->text;
     const std::string stamp = run.Ctx().Now().Stamp();
     const int code = std::atoi(run.Code().c_str());
     capture::DataSaveFile(run.Ctx(), control, code, stamp, "0000", "txt");
@@ -242,8 +258,11 @@ void SP350Edit(ParseRun& run)
     SideFile side(run);
     run.line.GazouFile = side.PathText();
     Reception r{run, folder, stamp, side, code};
-    for (const std::string& number : BlockListNumbers(*controlLine))
+    for (const std::string& number : BlockListNumbers(*controlLine)) {
         DataBlock(r, number);
+        if (r.refusedPatient)
+            break;
+    }
     side.Write();
     run.HandOver(EmptyFile::HandOver);
 }

@@ -249,6 +249,8 @@ void ListReceptionEdit(ParseRun& run, const ListInstrument& instrument)
 {
     const std::string prefix(instrument.prefix);
     const fs::path folder = BlockFolder(run, prefix);
+    if (RefusedUndecodedBlock(run, folder))
+        return;
     const std::string controlName = prefix + "_0000.txt";
     const fs::path control = folder / controlName;
     const std::optional<std::string> controlLine = LastLine(control);

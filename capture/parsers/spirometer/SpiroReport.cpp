@@ -498,13 +498,48 @@ std::string KeywordText(const KeywordRow& row, std::string_view valueField)
 
 std::optional<std::string> LastLine(const fs::path& path)
 {
+    std::optional<CheckedText> line = CheckedLastLine(path);
+    if (!line || !line->ok())
+        return std::nullopt;
+    return std::move(line->text);
+}
+
+bool RefusedUndecodedBlock(ParseRun& run, const fs::path& folder)
+{
+    std::error_code ec;
+    std::vector<fs::path> blocks;
+    for (const fs::directory_entry& e : fs::directory_iterator(folder, ec))
+        if (e.is_regular_file(ec) && e.path().extension() == ".txt")
+            blocks.push_back(e.path());
+    std::sort(blocks.begin(), blocks.end());
+    for (const fs::path& block : blocks) {
+        std::string bytes;
+        if (!ReadFileBytes(block, bytes))
+            continue;
+        if (const CheckedText text = DecodeCp932(bytes); !text.ok()) {
+            BeginExamination(run);
+            run.Refused("文字コード不正: " + block.filename().string() + " " + text.error);
+            run.HandOver(EmptyFile::HandOver);
+            return true;
+        }
+    }
+    return false;
+}
+
+std::optional<CheckedText> CheckedLastLine(const fs::path& path)
+{
     std::error_code ec;
     if (!fs::is_regular_file(path, ec))
         return std::nullopt;
     std::string bytes;
     if (!ReadFileBytes(path, bytes))
         return std::nullopt;
-    return LastLineOf(FromCp932(bytes));
+    CheckedText text = DecodeCp932(bytes);
+    if (text.ok())
+        text.text = LastLineOf(text.text);
+    else
+        text.error = "文字コード不正: " + path.filename().string() + " " + text.error;
+    return text;
 }
 
 std::string LastLineOf(const std::string& text)

@@ -13,6 +13,7 @@
 // tables (FieldRow, KeywordRow, CodeTable) that each parser passes in.
 #include "capture/parsers/ParseFrame.h"
 #include "capture/parsers/spirometer/SpiroWords.h"
+#include "base/foundation/TextCodec.h"
 
 #include <filesystem>
 #include <initializer_list>
@@ -197,9 +198,18 @@ std::string KeywordText(const KeywordRow& row, std::string_view valueField);
 
 // ---- small shared pieces ----------------------------------------------------------------------
 
-// The last line of a text block file (CP932), "" for an empty file; nullopt when it is missing or
-// unreadable.
+// The last line of a text block file (CP932), every byte checked: "" for an empty file; nullopt
+// when it is missing or unreadable; a file that does not decode gives its reason in `error` (the
+// caller refuses the block, never reads it with a byte guessed).
+std::optional<CheckedText> CheckedLastLine(const std::filesystem::path& path);
+// The same for a parser that has checked its blocks first (RefusedUndecodedBlock): nullopt also
+// for a file that does not decode.
 std::optional<std::string> LastLine(const std::filesystem::path& path);
+// Checks every text block (*.txt) of an examination's block folder before any is read: when one
+// does not decode, the examination is begun, refused whole (Refused with the block's name and the
+// place of the byte: raw copy, log line, error line) and handed over, and true is returned; nothing
+// of it goes over with a byte guessed or apart from the patient it belongs to. The caller ends.
+bool RefusedUndecodedBlock(ParseRun& run, const std::filesystem::path& folder);
 // The last line of a decoded text ("" for an empty text); line ends CR LF, CR or LF.
 std::string LastLineOf(const std::string& text);
 // Fields of a line cut at ",", each trimmed.

@@ -1348,6 +1348,29 @@ TEST(HI302, KindBlockHeaderAndShortRecords)
     }
 }
 
+TEST(SpiroBlocks, ATextBlockThatIsNotShiftJisRefusesTheExaminationWhole)
+{
+    // 81 20 (a lead byte without its second) in the first text block each parser reads.
+    const struct {
+        const char* code;
+        const char* folder;
+        const char* block;
+    } rows[] = {
+        {"0150", "c150", "c150_0000.txt"},   {"0230", "c230", "c230_0001.txt"}, {"0260", "c801", "c801_1.txt"},
+        {"0310", "c310", "c310_0000.txt"},   {"0720", "c105", "c105_1.txt"},    {"1150", "c1150", "c1150_0000.txt"},
+        {"3120", "c3120", "c3120_0000.txt"}, {"2250", "c2250", "c2250_1.txt"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.code);
+        Spiro s(row.code, row.folder);
+        s.Bytes(row.block, "1,00123,\x81\x20" "5\r\n");
+        s.Run();
+        EXPECT_EQ(s.h.Lines(), std::vector<std::string>{std::string("ERROR:受信データ異常。,") + row.code + ",Analyser"});
+        EXPECT_TRUE(std::any_of(s.h.pane.begin(), s.h.pane.end(),
+                                [](const std::string& l) { return l.find("文字コード不正") != std::string::npos; }));
+    }
+}
+
 TEST(HI302, ABlockThatIsNotShiftJisRefusesTheExamination)
 {
     // The byte 0xFF is the instrument's filler and is dropped; 81 20 is no Shift_JIS at all.

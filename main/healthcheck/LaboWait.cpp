@@ -1,5 +1,7 @@
 #include "main/healthcheck/LaboWait.h"
 
+#include "base/foundation/TextCodec.h"
+
 #include <fstream>
 #include <iterator>
 #include <system_error>
@@ -53,6 +55,11 @@ void LaboWait::poll()
         std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         if (!in.good() && !in.eof()) {
             finish({LaboOutcome::Kind::Unreadable, {}, file_.string()});
+            return;
+        }
+        // The values are read as the laboratory wrote them, never with a byte guessed.
+        if (const qz::CheckedText text = qz::DecodeCp932(bytes); !text.ok()) {
+            finish({LaboOutcome::Kind::Unreadable, {}, file_.string() + ": " + text.error});
             return;
         }
         finish({LaboOutcome::Kind::Read, ParseLabo(bytes), {}});

@@ -113,7 +113,13 @@ LinkedProduct LinkedProductFind(const LocatorSetup& setup)
         return out;
     }
 
-    const std::vector<std::string> lines = qz::TextLines(qz::FromCp932(bytes));
+    // Its folders are read as written: a byte that does not decode names no folder with a guess.
+    const qz::CheckedText text = qz::DecodeCp932(bytes);
+    if (!text.ok()) {
+        log("init.datを読めません " + local.string() + " " + text.error);
+        return out;
+    }
+    const std::vector<std::string> lines = qz::TextLines(text.text);
     out.values = InitDatParse(lines.size() >= 3 ? lines[2] : std::string());
 
     PathMap map(setup.pathMap);

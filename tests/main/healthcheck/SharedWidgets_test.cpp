@@ -241,6 +241,16 @@ TEST_F(LaboWaitTest, ReadsTheFileWrittenAfterTheRequest)
     EXPECT_EQ(o.content.lines.at(0).value, "5.8");
 }
 
+TEST_F(LaboWaitTest, AFileThatIsNotShiftJisIsUnreadableNotReadWithAGuess)
+{
+    const LaboOutcome o = Run([&](const std::string&, const std::string&) {
+        ASSERT_TRUE(qz::WriteFileAtomic(folder_ / "123.lab", "h1\r\nh2\r\nHbA1c\x81\x46" "5.\x81\x20" "8\r\n"));
+    });
+    EXPECT_EQ(o.kind, LaboOutcome::Kind::Unreadable);
+    EXPECT_TRUE(o.content.lines.empty());
+    EXPECT_NE(o.detail.find("Shift_JIS"), std::string::npos) << o.detail;
+}
+
 TEST_F(LaboWaitTest, AnOldFileIsNeverTakenForTheAnswer)
 {
     ASSERT_TRUE(qz::WriteFileAtomic(folder_ / "123.lab", qz::ToCp932("h1\r\nh2\r\nHbA1c：9.9\r\n")));

@@ -105,6 +105,20 @@ TEST_F(LocatorTest, NoInitDatIsNotFound)
     EXPECT_FALSE(LinkedProductFind({{}, local, "", {}}).found);
 }
 
+TEST_F(LocatorTest, AFileThatIsNotShiftJisNamesNoFolder)
+{
+    // 81 20 inside the base folder's name: no folder is made of a guess, and the log says why.
+    WriteProduct(Line(455, {{16, "x"}, {25, "E"}, {26, "QZ"}, {454, "H:\\IMG"}}), fs::file_time_type::clock::now());
+    std::string bytes;
+    qz::ReadFileBytes(product, bytes);
+    bytes.replace(bytes.find("QZ"), 2, "Q\x81\x20");
+    ASSERT_TRUE(qz::WriteFileAtomic(product, bytes));
+    const LinkedProduct p = Find();
+    EXPECT_EQ(p.baseFolder, "");
+    ASSERT_FALSE(logged.empty());
+    EXPECT_NE(logged.back().find("Shift_JIS"), std::string::npos) << logged.back();
+}
+
 TEST_F(LocatorTest, CopiesTheProductFileOnlyWhenSizeOrTimeDiffer)
 {
     const auto t0 = fs::file_time_type::clock::now() - std::chrono::hours(5);

@@ -57,7 +57,7 @@ std::size_t Bytes(const std::vector<std::string>& m)
 struct BytesHost final : serial::EcHost {
     void PortMessage(const std::string&, const std::string&) override {}
     std::string ToPortBytes(std::string_view t) override { return std::string(t); }
-    std::string FromPortBytes(std::string_view b) override { return std::string(b); }
+    std::optional<std::string> FromPortBytes(std::string_view b) override { return std::string(b); }
 };
 
 struct Folder {

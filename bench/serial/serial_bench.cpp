@@ -38,7 +38,7 @@ struct Pty {
 struct BytesHost final : EcHost {
     void PortMessage(const std::string&, const std::string&) override {}
     std::string ToPortBytes(std::string_view t) override { return std::string(t); }
-    std::string FromPortBytes(std::string_view b) override { return std::string(b); }
+    std::optional<std::string> FromPortBytes(std::string_view b) override { return std::string(b); }
 };
 
 double CpuMs()

@@ -448,6 +448,17 @@ void ParseRun::HandOverRefusals()
         HandOver();
 }
 
+void ParseRun::RefuseUndecoded()
+{
+    // Numbered after the reception's records, which a refusal keeps raw as text.
+    int n = static_cast<int>(input_.records.size() + input_.rows.size());
+    undecodedKept_ = true;
+    for (const ParseInput::Undecoded& bad : input_.undecoded) {
+        capture::KeepRawBytes(ctx_, bad.bytes, CodeNumber(code_), ctx_.Now().Stamp(), ++n);
+        Refused(bad.reason);
+    }
+}
+
 void ParseRun::Unfinished(const std::string& text)
 {
     KeepRaw(text);
@@ -464,6 +475,9 @@ void ParseRun::KeepReception()
         KeepRaw(record, ++n);
     for (const ParseInput::Row& row : input_.rows)
         KeepRaw(row.text, ++n);
+    if (!undecodedKept_)
+        for (const ParseInput::Undecoded& bad : input_.undecoded)
+            capture::KeepRawBytes(ctx_, bad.bytes, CodeNumber(code_), Stamp(), ++n);
     if (!input_.records.empty() || !input_.rows.empty() || input_.importMemory)
         return;
     // A reception of block files: each as it was received.
@@ -688,16 +702,20 @@ void ParseRun::LogTexts(const std::string& pane, const std::string& captureLog)
 ParseReport RunParser(ParserRoutine routine, const CaptureContext& ctx, const ParseInput& input)
 {
     ParseRun run(ctx, input);
-    if (const ParserEntry* row = FindParserByRoutine(routine))
-        run.SetEmptyRule(row->empty);
+    const ParserEntry* routineRow = FindParserByRoutine(routine);
+    if (routineRow)
+        run.SetEmptyRule(routineRow->empty);
     try {
-        // Numbered after the reception's records, which the refusal keeps raw as text.
-        int n = static_cast<int>(input.records.size() + input.rows.size());
-        for (const ParseInput::Undecoded& bad : input.undecoded) {
-            capture::KeepRawBytes(run.Ctx(), bad.bytes, CodeNumber(run.Code()), run.Ctx().Now().Stamp(), ++n);
-            run.Refused(bad.reason);
-        }
-        routine(run);
+        // A reception of nothing but records that did not decode leaves the parser nothing to read.
+        const bool onlyUndecoded =
+            !input.undecoded.empty() && input.rows.empty() && input.blockCount == 0 && !input.importMemory &&
+            std::all_of(input.records.begin(), input.records.end(), [](const std::string& r) { return r.empty(); });
+        const bool readsBlocks =
+            input.readsBlocks || (routineRow && routineRow->input == ParserInput::BlockFiles);
+        if (onlyUndecoded || !readsBlocks)
+            run.RefuseUndecoded();
+        if (!onlyUndecoded)
+            routine(run);
         run.HandOverRefusals();
     } catch (const ImportStopped&) {
         ParseReport& r = run.Report();

@@ -9,6 +9,7 @@
 // (capture/common); the frame only decides when each is used.
 #include "capture/common/CaptureContext.h"
 #include "capture/parsers/RecordGate.h"
+#include "capture/common/CheckedRecord.h"
 
 #include <filesystem>
 #include <functional>
@@ -47,13 +48,16 @@ struct ParseInput {
     // damaged, for the parser to keep it raw with an ErrorLine; empty when every frame held.
     std::string frameFault;
     // Records of the reception holding a byte that is not Shift_JIS: their bytes as received and
-    // why. The frame refuses each alone before the parser reads the records that did decode.
-    struct Undecoded {
-        std::string bytes, reason;
-    };
+    // why (CheckedRecord.h). The frame refuses each alone before the parser reads the records that
+    // did decode; a parser that reads block files checks their lines itself, and the frame only
+    // keeps these raw with the reception when it refuses it.
+    using Undecoded = capture::UndecodedRecord;
     std::vector<Undecoded> undecoded;
     // Where AddCheckedRecord stands in the reception's structure (what a refused record takes).
     RecordGate gate;
+    // The parser reads the reception's block files, not `records` (set by links whose parser is not
+    // in Ostrel's table; for Ostrel's own the table says).
+    bool readsBlocks = false;
 };
 
 // One received piece (a record, a frame, or a message of records) for the parser, every byte
@@ -206,6 +210,9 @@ public:
     // or when it hangs on a refused record (the reception is kept raw by that refusal, and nothing
     // of that record's sample is read under another or a default patient).
     std::optional<std::string> CheckedLine(std::string_view bytes);
+    // Refuses each record of the reception that did not decode (ParseInput::undecoded): its bytes
+    // kept raw, then Refused with its reason.
+    void RefuseUndecoded();
     // A record that never got its end (a continuation that never came): kept raw with a log line,
     // and nothing of it is read as a result.
     void Unfinished(const std::string& text);
@@ -319,6 +326,7 @@ private:
     // holds results.
     void PutErrorLine(std::string text, bool own);
     bool receptionKept_ = false;
+    bool undecodedKept_ = false;  // the undecoded records were kept raw by RefuseUndecoded
     std::vector<Finished> finished_;
     // Error files of lines met while the open file held results: they follow it.
     std::vector<Finished> heldErrors_;

@@ -125,10 +125,7 @@ private:
         const std::string record = RecordForm(bytes);
         store_.Write(n_, record);
         store_.Log(n_, " -ASC-");
-        auto& recs = call_.out.records;
-        if (recs.size() <= static_cast<std::size_t>(n_))
-            recs.resize(static_cast<std::size_t>(n_) + 1);
-        recs[static_cast<std::size_t>(n_)] = DecodeRecord(record);
+        KeepRecord(call_.out, n_, record);
     }
     // Opens a reception on its start unit; the caller then acknowledges it.
     void Open(const AstmUnit& start)
@@ -152,7 +149,7 @@ private:
     {
         call_.out.blockCount = n_;
         if (!store_.Complete()) {
-            RefuseReception(call_.ctx, call_.out.records);
+            RefuseReception(call_.ctx, call_.out);
             return Stored::Refused;
         }
         return call_.keep(call_.out);
@@ -164,12 +161,14 @@ private:
     Stored KeepAtLastFrame(const FrameSequence& before, const std::string& pendingBefore)
     {
         const bool failedBefore = store_.Failed();
+        const std::size_t undecodedBefore = undecodedBeforeFrame_;
         ++n_;
         Store(std::string(1, static_cast<char>(kEot)));
         const Stored stored = KeepNow();
         if (stored == Stored::Refused) {
             n_ -= 2;
             call_.out.records.resize(static_cast<std::size_t>(n_) + 1);
+            call_.out.undecoded.resize(undecodedBefore);
             seq_ = before;
             pending_ = pendingBefore;
             if (!failedBefore)
@@ -184,10 +183,7 @@ private:
     {
         if (settled_ == Stored::Refused)
             return;
-        std::vector<std::string> received = call_.out.records;
-        if (!pending_.empty())
-            received.push_back(DecodeRecord(pending_));
-        KeepReceived(call_.ctx, received);
+        KeepReceived(call_.ctx, call_.out, pending_);
     }
     // Takes the line-end bytes queued now, up to the first other byte.
     void SkipLineEnds()
@@ -226,6 +222,7 @@ private:
     FrameSequence seq_;
     std::string pending_;  // frames continued with ETB: STX, frame number and texts so far
     Stored settled_ = Stored::Later;  // the message was stored (or refused) at its last frame
+    std::size_t undecodedBeforeFrame_ = 0;  // undecoded records before the frame last stored
 };
 
 Outcome AstmSession::Run()
@@ -302,7 +299,7 @@ Outcome AstmSession::Run()
                 ++n_;
                 Store(unit.bytes);
                 if (!pending_.empty()) {  // the record cut short is kept as raw data, not parsed
-                    KeepReceived(call_.ctx, {DecodeRecord(pending_)});
+                    KeepReceived(call_.ctx, Reception{}, pending_);
                     LogLine(call_.ctx, "受信エラー：ETBの続きが来ないまま終了しました -- ");
                 }
                 if (KeepsAtEot()) {
@@ -312,7 +309,7 @@ Outcome AstmSession::Run()
                     return Outcome::Complete;
                 }
                 if (!store_.Complete()) {
-                    KeepReceived(call_.ctx, call_.out.records);
+                    KeepReceived(call_.ctx, call_.out);
                     break;
                 }
                 call_.out.blockCount = n_;
@@ -356,6 +353,7 @@ Outcome AstmSession::Run()
                 } else {
                     ++n_;
                     const std::string record = pending_.empty() ? f : pending_ + text + f.substr(f.size() - 3);
+                    undecodedBeforeFrame_ = call_.out.undecoded.size();
                     Store(record);
                     pending_.clear();
                     if (KeepsAtLastFrame() && EndsAstmMessage(record)) {

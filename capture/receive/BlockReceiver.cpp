@@ -120,12 +120,9 @@ private:
         const bool first = n_ == row_.firstBlock;
         store_.Write(n_, bytes);
         store_.Log(n_, first ? row_.marker0 : row_.markerLater, first ? row_.lead0 : row_.leadLater);
-        auto& recs = call_.out.records;
-        if (recs.size() <= static_cast<std::size_t>(n_))
-            recs.resize(static_cast<std::size_t>(n_) + 1);
-        recs[static_cast<std::size_t>(n_)] = DecodeRecord(bytes);
+        KeepRecord(call_.out, n_, bytes);
         if (row_.rawSave)
-            capture::DataSaveFileTxt(ctx_, recs[static_cast<std::size_t>(n_)], 999999, ctx_.Now().Stamp(), n_);
+            capture::DataSaveFileTxt(ctx_, call_.out.records[static_cast<std::size_t>(n_)], 999999, ctx_.Now().Stamp(), n_);
     }
     void Arm(bool first)
     {
@@ -179,7 +176,7 @@ private:
         call_.out.blockCount = n_;
         call_.out.frameFault = fault_;
         if (!store_.Complete()) {
-            RefuseReception(ctx_, call_.out.records);
+            RefuseReception(ctx_, call_.out);
             call_.out.stored = Stored::Refused;
         } else {
             call_.out.stored = call_.keep(call_.out);
@@ -199,7 +196,7 @@ private:
     bool Finish()
     {
         if (!store_.Complete()) {
-            KeepReceived(ctx_, call_.out.records);
+            KeepReceived(ctx_, call_.out);
             return false;
         }
         call_.out.blockCount = n_;
@@ -355,7 +352,7 @@ Outcome BlockSession::Run()
                         break;
                     return Outcome::Complete;
                 }
-                LogGaveUp(ec_, ctx_, call_.out.records);
+                LogGaveUp(ec_, ctx_, call_.out);
                 break;
             }
             quiet_.Off();  // bytes came: the quiet time starts again after the next block
@@ -366,7 +363,7 @@ Outcome BlockSession::Run()
                 return End(Check(line.end));
             if (enqRestarts && !settled && first[0] == '\x05' && line.bytes.size() == 1 && line.bytes[0] == '\x05') {
                 LogLine(ctx_, "受信途中にENQを受信：前の受信を破棄しました -- ");
-                KeepReceived(ctx_, call_.out.records);
+                KeepReceived(ctx_, call_.out);
                 restart = line.bytes;
                 break;
             }
@@ -387,7 +384,7 @@ Outcome BlockSession::Run()
                 // Stored at its terminator frame: the EOT was counted in then. Anything else before
                 // the EOT is kept raw and left unanswered, for the sender to repeat it.
                 if (!Ends(text)) {
-                    KeepReceived(ctx_, {text});
+                    KeepReceived(ctx_, Reception{}, line.bytes);
                     LogLine(ctx_, "受信エラー：EOTの前に次のデータを受信しました -- ");
                 }
                 call_.out.stored = Stored::Kept;

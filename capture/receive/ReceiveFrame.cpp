@@ -80,6 +80,16 @@ void KeepReceived(const capture::CaptureContext& ctx, const std::vector<std::str
         capture::KeepRawText(ctx, raw, std::atoi(ctx.Code4().c_str()), ctx.Now().Stamp(), 1);
 }
 
+void KeepReceived(const capture::CaptureContext& ctx, const Reception& received, std::string_view piece)
+{
+    KeepReceived(ctx, received.records);
+    int n = 1;
+    for (const capture::UndecodedRecord& bad : received.undecoded)
+        capture::KeepRawBytes(ctx, bad.bytes, std::atoi(ctx.Code4().c_str()), ctx.Now().Stamp(), ++n);
+    if (!piece.empty())
+        capture::KeepRawBytes(ctx, piece, std::atoi(ctx.Code4().c_str()), ctx.Now().Stamp(), ++n);
+}
+
 void LogGaveUp(serial::Ec& ec, const capture::CaptureContext& ctx, const std::vector<std::string>& received)
 {
     KeepReceived(ctx, received);
@@ -87,7 +97,20 @@ void LogGaveUp(serial::Ec& ec, const capture::CaptureContext& ctx, const std::ve
     ec.InBufferClear();
 }
 
+void LogGaveUp(serial::Ec& ec, const capture::CaptureContext& ctx, const Reception& received)
+{
+    KeepReceived(ctx, received);
+    LogLine(ctx, "受信タイムアウト：終了データが来ないため受信を破棄しました -- ");
+    ec.InBufferClear();
+}
+
 void RefuseReception(const capture::CaptureContext& ctx, const std::vector<std::string>& received)
+{
+    KeepReceived(ctx, received);
+    LogLine(ctx, "受信エラー：結果を保存できないため受信を拒否しました -- ");
+}
+
+void RefuseReception(const capture::CaptureContext& ctx, const Reception& received)
 {
     KeepReceived(ctx, received);
     LogLine(ctx, "受信エラー：結果を保存できないため受信を拒否しました -- ");
@@ -102,7 +125,7 @@ void KeepUnstored(const capture::CaptureContext& ctx, const std::vector<std::str
 bool AcceptMessage(ReceiveCall& call, BlockStore* store)
 {
     if (store && !store->Complete()) {
-        RefuseReception(call.ctx, call.out.records);
+        RefuseReception(call.ctx, call.out);
         call.out.stored = Stored::Refused;
         return false;
     }
@@ -158,7 +181,7 @@ bool CompleteUnanswered(const capture::CaptureContext& ctx, BlockStore& store, c
 {
     if (store.Complete())
         return true;
-    KeepReceived(ctx, out.records);
+    KeepReceived(ctx, out);
     return false;
 }
 
@@ -206,7 +229,7 @@ Outcome PortLost(serial::Ec& ec)
 
 std::string DecodeRecord(std::string_view bytes)
 {
-    return qz::FromCp932(bytes);
+    return capture::ExchangeText(bytes);
 }
 
 Outcome Ended(serial::Ec& ec, WaitResult r)
@@ -286,7 +309,8 @@ void KeepRecord(Reception& out, int n, std::string_view bytes)
         return;
     if (out.records.size() <= static_cast<std::size_t>(n))
         out.records.resize(static_cast<std::size_t>(n) + 1);
-    out.records[static_cast<std::size_t>(n)] = DecodeRecord(bytes);
+    std::optional<std::string> text = capture::CheckedRecordText(bytes, out.undecoded);
+    out.records[static_cast<std::size_t>(n)] = text ? std::move(*text) : std::string();
 }
 
 void SaveRecord(BlockStore& store, Reception& out, int n, std::string_view bytes, std::string_view marker)

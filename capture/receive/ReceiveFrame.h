@@ -6,6 +6,7 @@
 // after one message, or on a stop or a lost port. Every wait ends on a stop (the waiter's stop event);
 // none of them spins.
 #include "capture/common/CaptureContext.h"
+#include "capture/common/CheckedRecord.h"
 #include "capture/serial/Ec.h"
 
 #include <array>
@@ -37,6 +38,9 @@ struct Reception {
     std::string dataTypeMark;          // record-array receivers: "J" / "M"
     std::string dataTypeMark2;         // "@" / "D"
     std::string frameFault;            // a receiver that never answers: its first damaged frame
+    // Records holding a byte that is not Shift_JIS (their entry in `records` stays empty): the parse
+    // frame refuses each alone.
+    std::vector<capture::UndecodedRecord> undecoded;
     Stored stored = Stored::Later;
 };
 
@@ -139,7 +143,8 @@ serial::WaitResult FirstRecord(serial::Ec& ec, std::string& bytes, RecordWait wa
 // record that spans several into one. Line ends before its first byte and after its last, and the
 // end byte, stay out.
 std::string WithInnerLineEnds(const serial::Ec& ec, std::string_view kept);
-// Entry n of the records, grown as needed.
+// Entry n of the records, grown as needed, every byte checked: a record that does not decode
+// leaves its entry empty and goes to `out.undecoded`.
 void KeepRecord(Reception& out, int n, std::string_view bytes);
 // One received record of a record-array routine: its block file, its place in the reception and
 // its two log lines (a block that cannot be written marks the store failed, see BlockStore).
@@ -153,9 +158,11 @@ std::string FormatDigits(std::string_view text, std::size_t width);
 // as raw data, logs it and purges what is left of the broken exchange (the only purge between
 // messages).
 void LogGaveUp(serial::Ec& ec, const capture::CaptureContext& ctx, const std::vector<std::string>& received);
+void LogGaveUp(serial::Ec& ec, const capture::CaptureContext& ctx, const Reception& received);
 // A message whose results could not be kept and that is refused (not acknowledged): keeps its
 // records as raw data and logs the refusal.
 void RefuseReception(const capture::CaptureContext& ctx, const std::vector<std::string>& received);
+void RefuseReception(const capture::CaptureContext& ctx, const Reception& received);
 // Results that could not be kept of a message that was acknowledged already or whose exchange has
 // no refusal: its records are kept as raw data and the failure logged.
 void KeepUnstored(const capture::CaptureContext& ctx, const std::vector<std::string>& received);
@@ -178,6 +185,9 @@ bool CompleteUnanswered(const capture::CaptureContext& ctx, BlockStore& store, c
 // Keeps the records of a message that will not be parsed as raw data (one file, the records in
 // order, one line each), so that nothing received is lost. Nothing is written when all are empty.
 void KeepReceived(const capture::CaptureContext& ctx, const std::vector<std::string>& received);
+// The same for a reception: its records, then the bytes of each that did not decode, and a piece of
+// a record that never got its end (STX, frame number and texts so far), as they came.
+void KeepReceived(const capture::CaptureContext& ctx, const Reception& received, std::string_view piece = {});
 
 // The quiet time that ends a message: armed after a block, off while bytes come. Unarmed, a wait is
 // bounded by the receive time-out instead.
@@ -199,7 +209,8 @@ private:
     std::int64_t at_ = -1;
 };
 
-// Records of a reception as text (CP932 decoded after framing).
+// A record's bytes as text for the exchange's own decisions and log texts (capture::ExchangeText),
+// never for the parser: records reach it through KeepRecord.
 std::string DecodeRecord(std::string_view bytes);
 
 } // namespace qz::receive

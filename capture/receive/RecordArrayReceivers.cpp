@@ -93,7 +93,7 @@ Outcome Jyusin0070(ReceiveCall& call)
                 DataLine(ctx);
         }
         if (!complete) {
-            LogGaveUp(ec, ctx, call.out.records);
+            LogGaveUp(ec, ctx, call.out);
             continue;
         }
         call.out.blockCount = i;
@@ -144,7 +144,7 @@ Outcome Jyusin1680(ReceiveCall& call)
                 return Outcome::Complete;
             }
         }
-        LogGaveUp(ec, ctx, call.out.records);
+        LogGaveUp(ec, ctx, call.out);
     }
 }
 

@@ -29,7 +29,7 @@ Outcome Jyusin0160(ReceiveCall& call)
             while (r == WaitResult::Ok && bytes.empty());
         }
         if (r == WaitResult::Idle) {
-            LogGaveUp(ec, ctx, call.out.records);
+            LogGaveUp(ec, ctx, call.out);
             n = 1;
             continue;
         }
@@ -86,7 +86,7 @@ Outcome Jyusin0740(ReceiveCall& call)
             while (r == WaitResult::Ok && bytes.empty());
         }
         if (r == WaitResult::Idle) {
-            LogGaveUp(ec, ctx, call.out.records);
+            LogGaveUp(ec, ctx, call.out);
             n = 0;
             continue;
         }

@@ -191,7 +191,7 @@ Outcome BlockListExchange(ReceiveCall& call, const std::string& folder, const st
                 return Ended(ec, r);
         }
         if (!ended && !idle) {
-            LogGaveUp(ec, ctx, call.out.records);
+            LogGaveUp(ec, ctx, call.out);
             continue;
         }
         call.out.blockCount = stored;
@@ -327,7 +327,7 @@ Outcome Jyusin0310(ReceiveCall& call)
             if (r != WaitResult::Ok)
                 return Ended(ec, r);
         }
-        LogGaveUp(ec, ctx, call.out.records);
+        LogGaveUp(ec, ctx, call.out);
     }
 }
 
@@ -352,7 +352,7 @@ Outcome RunFixedSequence(ReceiveCall& call, const FixedSequence& f)
         // The first block may take as long as it takes; later ones are given up after the time-out.
         WaitResult r = SettleWait(ec, n == 0 ? -1 : kReceiveTimeoutMs, 100);
         if (r == WaitResult::Idle) {
-            LogGaveUp(ec, ctx, call.out.records);
+            LogGaveUp(ec, ctx, call.out);
             n = 0;
             continue;
         }

@@ -474,7 +474,7 @@ WaitResult Ec::WaitQuiet(int quietMs)
     }
 }
 
-std::string Ec::AsciiLine()
+std::optional<std::string> Ec::AsciiLine()
 {
     const Line line = ReadLine();
     return line.bytes.empty() ? std::string() : host_.FromPortBytes(line.bytes);

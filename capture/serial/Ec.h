@@ -11,6 +11,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -26,9 +27,10 @@ public:
     // window and the capture log use different literals); the host adds the log tail (code, patient ID,
     // entry key, time) and writes the pane first, then the capture log.
     virtual void PortMessage(const std::string& pane, const std::string& log) = 0;
-    // Text to and from the instruments' code page (CP932).
+    // Text to and from the instruments' code page (CP932). The bytes are checked: nullopt when one
+    // of them does not decode, never a text with a byte guessed.
     virtual std::string ToPortBytes(std::string_view utf8) = 0;
-    virtual std::string FromPortBytes(std::string_view bytes) = 0;
+    virtual std::optional<std::string> FromPortBytes(std::string_view bytes) = 0;
 };
 
 // Opens a device for the module; the real one is TermiosPortOpener.
@@ -127,8 +129,8 @@ public:
     // Every byte the last ReadLine took off the line, the dropped and ending ones included (what a
     // frame check has to see).
     const std::string& LastLineBytes() const { return lastLine_; }
-    // The same record as text.
-    std::string AsciiLine();
+    // The same record as text, every byte checked (nullopt: a byte does not decode).
+    std::optional<std::string> AsciiLine();
     // Every byte waiting now; empty when none is waiting.
     std::string Binary();
     // The next byte of the current port, waiting for it until `deadlineMs` (< 0: no limit); Idle when

@@ -32,7 +32,12 @@ public:
     }
     const std::string& Last() const { return last_; }
     std::string ToPortBytes(std::string_view utf8) override { return qz::ToCp932(utf8); }
-    std::string FromPortBytes(std::string_view bytes) override { return qz::FromCp932(bytes); }
+    std::optional<std::string> FromPortBytes(std::string_view bytes) override
+    {
+        qz::CheckedText text = qz::DecodeCp932(bytes);
+        if (!text.ok()) return std::nullopt;
+        return std::move(text.text);
+    }
 
 private:
     const capture::CaptureContext& ctx_;

@@ -1,5 +1,7 @@
 #include "capture/shell/ReceiveLoop.h"
 
+#include "capture/common/CheckedRecord.h"
+
 #include "capture/common/BlockFile.h"
 #include "capture/common/CaptureLog.h"
 #include "capture/common/ResultFile.h"
@@ -93,6 +95,7 @@ namespace {
 void TakeReception(const receive::Reception& r, ShellState& state, parsers::ParseInput& in)
 {
     in.records = r.records;
+    in.undecoded = r.undecoded;
     in.blockCount = r.blockCount;
     in.folder = r.folder;
     in.frameFault = r.frameFault;
@@ -234,12 +237,21 @@ ReceiveLoop::Got ReceiveLoop::JyusinRecord(int index)
             joining = false;
             continue;
         }
-        // A record read whole is stored even when a stop came meanwhile: the loop parses what it
-        // has in hand and ends before the next record.
-        const std::string record = line.bytes.empty() ? std::string() : ec_.host().FromPortBytes(line.bytes);
         // A lone delimiter is no record, also not the second half of a joined one: wait again.
-        if (record.empty()) continue;
+        if (line.bytes.empty()) continue;
+        // A record read whole is stored even when a stop came meanwhile: the loop parses what it
+        // has in hand and ends before the next record. Its bytes are checked: one that does not
+        // decode leaves its entry empty and is refused by the parse (with the part it was to join).
         std::string& entry = state_.records[static_cast<std::size_t>(index)];
+        const std::string bytes = joining ? ec_.host().ToPortBytes(accumulator) + line.bytes : line.bytes;
+        const std::optional<std::string> checked = capture::CheckedRecordText(line.bytes, undecoded_);
+        if (!checked) {
+            undecoded_.back().bytes = bytes;
+            entry.clear();
+            Log("受信完了(Edit) -- ");
+            return Got::Record;
+        }
+        const std::string& record = *checked;
         entry = joining ? accumulator + record : record;
 
         if ((code == "0250" || code == "0850" || code == "1550" || code == "1551" || code == "1880") &&
@@ -263,6 +275,31 @@ ReceiveLoop::Got ReceiveLoop::JyusinRecord(int index)
 }
 
 ReceiveLoop::Stage ReceiveLoop::Receive(const DispatchEntry* entry, parsers::ParseInput& input)
+{
+    undecoded_.clear();
+    const Stage stage = ReceiveStage(entry, input);
+    if (undecoded_.empty())
+        return stage;
+    if (stage != Stage::InHand) {
+        // Not parsed: what did not decode is kept as it came, as the records beside it are.
+        for (const capture::UndecodedRecord& bad : undecoded_)
+            capture::KeepRawBytes(ctx_, bad.bytes, std::atoi(ctx_.mcd.c_str()), ctx_.Now().Stamp(), 1);
+        undecoded_.clear();
+        return stage;
+    }
+    // The records of a reception in several records make one sample: one that does not decode takes
+    // the others with it (kept raw), and the parse refuses it with nothing else to read.
+    const StageSpec plan = entry ? entry->stage : StageOf(ctx_.mcd);
+    if (plan.stage != qz::shell::Stage::SingleRecord) {
+        receive::KeepReceived(ctx_, input.records);
+        input = parsers::ParseInput{};
+    }
+    input.undecoded = std::move(undecoded_);
+    undecoded_.clear();
+    return stage;
+}
+
+ReceiveLoop::Stage ReceiveLoop::ReceiveStage(const DispatchEntry* entry, parsers::ParseInput& input)
 {
     const StageSpec plan = entry ? entry->stage : StageOf(ctx_.mcd);
     auto& rec = state_.records;
@@ -295,7 +332,7 @@ ReceiveLoop::Stage ReceiveLoop::Receive(const DispatchEntry* entry, parsers::Par
         if (auto s = one(0)) return *s;
         take(0, 0);
         if (ctx_.mcd == "0880") input.records.push_back(rec[0]);  // its parser reads entry 1
-        return entry ? Check(*entry, input) : Stage::InHand;
+        return entry && undecoded_.empty() ? Check(*entry, input) : Stage::InHand;
     }
     case qz::shell::Stage::FixedRecords:
     case qz::shell::Stage::OneOrBothEars: {
@@ -448,6 +485,8 @@ void ReceiveLoop::Unsupported(const parsers::ParseInput& input)
         if (!raw.empty()) raw += "\r\n";
         raw += r;
     }
+    for (const capture::UndecodedRecord& bad : input.undecoded)
+        capture::KeepRawBytes(ctx_, bad.bytes, std::atoi(ctx_.mcd.c_str()), ctx_.Now().Stamp(), 1);
     if (raw.empty()) return;
     capture::KeepRawText(ctx_, raw, std::atoi(ctx_.mcd.c_str()), ctx_.Now().Stamp(), 1);
 }
@@ -487,6 +526,9 @@ ReceiveLoop::Parse ReceiveLoop::Dispatch(const DispatchEntry& entry, parsers::Pa
         for (const auto& r : input.records) raw += r + "\r\n";
         if (!input.records.empty())
             notKept_ = capture::KeepRawText(ctx_, raw, std::atoi(ctx_.mcd.c_str()), ctx_.Now().Stamp(), 1).empty();
+        for (const capture::UndecodedRecord& bad : input.undecoded)
+            notKept_ = capture::KeepRawBytes(ctx_, bad.bytes, std::atoi(ctx_.mcd.c_str()), ctx_.Now().Stamp(), 1).empty() ||
+                       notKept_;
         return Parse::Done;
     }
     const parsers::ParserRoutine routine = findParser_(name);

@@ -98,6 +98,7 @@ private:
     bool Stopped() const;
     bool OpenPort();  // false: stopped
     Stage Receive(const DispatchEntry* entry, parsers::ParseInput& input);
+    Stage ReceiveStage(const DispatchEntry* entry, parsers::ParseInput& input);
     Stage Check(const DispatchEntry& entry, parsers::ParseInput& input);
     Parse Dispatch(const DispatchEntry& entry, parsers::ParseInput& input);
     // Dispatch for a routine that answers by the outcome.
@@ -111,6 +112,8 @@ private:
     LoopHost& host_;
     RoutineRunner runRoutine_;
     ParserLookup findParser_;
+    // Records of the reception in hand that did not decode (JyusinRecord left their entries empty).
+    std::vector<capture::UndecodedRecord> undecoded_;
     bool notKept_ = false;          // the last Dispatch could not keep the reception's results
     std::vector<std::filesystem::path> leftInWork_;  // and left these result files in the work folder
     Parse keptParse_ = Parse::Done; // what KeepNow's Dispatch did

@@ -184,7 +184,7 @@ Outcome RunOnce(const Exchange& x, receive::ReceiveCall& call, bool& again, std:
             return Outcome::Complete;
         }
         if (r == WaitResult::Idle) {
-            receive::LogGaveUp(ec, ctx, call.out.records);
+            receive::LogGaveUp(ec, ctx, call.out);
             again = true;
             return Outcome::Stopped;
         }
@@ -193,7 +193,7 @@ Outcome RunOnce(const Exchange& x, receive::ReceiveCall& call, bool& again, std:
         // message in hand never gets its end. It is kept raw, and the ENQ opens the next.
         if (openedWithEnq && !settled && bytes == std::string(1, kEnq)) {
             receive::LogLine(ctx, "受信途中にENQを受信：前の受信を破棄しました -- ");
-            receive::KeepReceived(ctx, call.out.records);
+            receive::KeepReceived(ctx, call.out);
             restart = bytes;
             again = true;
             return Outcome::Stopped;
@@ -206,7 +206,7 @@ Outcome RunOnce(const Exchange& x, receive::ReceiveCall& call, bool& again, std:
             // The EOT was counted in when the message was stored. Anything else before it is kept
             // raw and left unanswered, for the sender to repeat it.
             if (!Ends(x.end, receive::DecodeRecord(bytes), ackEnd)) {
-                receive::KeepReceived(ctx, {receive::DecodeRecord(bytes)});
+                receive::KeepReceived(ctx, receive::Reception{}, bytes);
                 receive::LogLine(ctx, "受信エラー：EOTの前に次のデータを受信しました -- ");
             }
             call.out.stored = receive::Stored::Kept;
@@ -214,6 +214,7 @@ Outcome RunOnce(const Exchange& x, receive::ReceiveCall& call, bool& again, std:
         }
         if (!bytes.empty() && keepsAtLastFrame && receive::EndsAstmMessage(bytes)) {
             const bool failedBefore = store.Failed();
+            const std::size_t undecodedBefore = call.out.undecoded.size();
             for (const std::string& b : {bytes, std::string(1, kEot)}) {
                 ++block;
                 store.Write(block, b);
@@ -231,6 +232,7 @@ Outcome RunOnce(const Exchange& x, receive::ReceiveCall& call, bool& again, std:
             // the whole message again.
             block -= 2;
             call.out.records.resize(static_cast<std::size_t>(block) + 1);
+            call.out.undecoded.resize(undecodedBefore);
             call.out.stored = receive::Stored::Later;
             frames = framesBefore;
             if (!failedBefore) store.ResetFailed();
@@ -296,7 +298,7 @@ Outcome Jyusin0260Once(receive::ReceiveCall& call, bool& again)
             const WaitResult r =
                 receive::SettledRecord(ec, block == 1 ? -1 : receive::kReceiveTimeoutMs, bytes, {0, 200});
             if (r == WaitResult::Idle) {
-                receive::LogGaveUp(ec, ctx, call.out.records);
+                receive::LogGaveUp(ec, ctx, call.out);
                 again = true;
                 return Outcome::Stopped;
             }
@@ -325,7 +327,7 @@ Outcome Jyusin0260Once(receive::ReceiveCall& call, bool& again)
         }
         const WaitResult r = receive::SettleWait(ec, receive::kReceiveTimeoutMs, 200);
         if (r == WaitResult::Idle) {
-            receive::LogGaveUp(ec, ctx, call.out.records);
+            receive::LogGaveUp(ec, ctx, call.out);
             again = true;
             return Outcome::Stopped;
         }

@@ -312,12 +312,8 @@ private:
         input.blockCount = static_cast<int>(units_.size());
         // A parser that reads the block files checks their bytes itself; the pieces are then only
         // what a refusal keeps raw.
-        for (const std::string& u : units_) {
-            if (m_.readsBlocks)
-                input.records.push_back(qz::FromCp932(u));
-            else
-                AddRecord(input, u);
-        }
+        input.readsBlocks = m_.readsBlocks;
+        for (const std::string& u : units_) AddRecord(input, u);
         const std::string raw = Joined();
         Reset();
         if (m_.readsBlocks && BlocksLost(store, raw)) return Kept::NotKept;

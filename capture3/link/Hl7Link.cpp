@@ -9,6 +9,7 @@
 #include "base/foundation/Text.h"
 #include "base/hor01/Hor01.h"
 #include "base/foundation/TextCodec.h"
+#include "capture/common/CheckedRecord.h"
 
 namespace qz::capture3 {
 
@@ -117,7 +118,7 @@ int FsFromEnd(std::string_view reception)
     const std::size_t fs = reception.find_last_of(kFs);
     if (fs == std::string_view::npos) return 0;
     std::size_t chars = 0;  // characters after the FS
-    for (unsigned char c : qz::FromCp932(reception.substr(fs + 1)))
+    for (unsigned char c : capture::ExchangeText(reception.substr(fs + 1)))
         if ((c & 0xC0) != 0x80) ++chars;
     return chars < 7 ? static_cast<int>(chars) + 1 : 0;
 }
@@ -156,7 +157,8 @@ public:
         parsers::ParseInput input;
         input.folder = store.Folder();
         input.blockCount = 1;
-        input.records.push_back(qz::FromCp932(message));
+        input.readsBlocks = true;  // the parser reads the block, every line checked
+        AddRecord(input, message);
         // The answer follows the parse: a message whose results could not be kept is rejected.
         const std::string code = AckCode(!BlocksLost(store, message) && Parse(input, message) != Kept::NotKept);
         const auto pieces = SplitBar(message);

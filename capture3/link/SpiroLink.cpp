@@ -13,6 +13,7 @@
 #include "capture/common/CaptureLog.h"
 #include "capture/receive/ReceiveFrame.h"
 #include "base/foundation/TextCodec.h"
+#include "capture/common/CheckedRecord.h"
 
 namespace qz::capture3 {
 
@@ -160,7 +161,7 @@ private:
         Save("0000", block, false);
         LogBlock("0000", "受信データ出力(Write) -- ", " -ASC-");
         out.reply += kAck;
-        rows_.push_back({"0000", "c3130_0000.txt", qz::FromCp932(block)});
+        AddRow("0000", "c3130_0000.txt", block);
         for (std::size_t k = 0; k < 100; ++k) {
             const std::string entry = Cut(block, 27 + 4 * k, 4);
             if (Blank(entry)) break;
@@ -177,7 +178,7 @@ private:
         Save(n, block, false);
         LogBlock(n, "受信データ出力(Write) -- ", " -ASC-");
         out.reply += kAck;
-        rows_.push_back({n, "c3130_" + n + ".txt", qz::FromCp932(block)});
+        AddRow(n, "c3130_" + n + ".txt", block);
         if (!lastTextBlock_.empty() && n == lastTextBlock_) bytePhase_ = true;
     }
 
@@ -204,12 +205,23 @@ private:
         Save(name, unit, true);
         LogBlock(lastByteBlock_, "受信データ出力(Write) -- ", " -BIN-");
         rows_.push_back({lastByteBlock_, "c3130_" + name + ".dat", ""});
+        rowBytes_.emplace_back();
+    }
+
+    // A text block's row, its text checked: a block that does not decode keeps its row without
+    // text and is refused alone by the parse.
+    void AddRow(const std::string& code, const std::string& file, const std::string& block)
+    {
+        const std::optional<std::string> text = capture::CheckedRecordText(block, undecoded_);
+        rows_.push_back({code, file, text ? *text : std::string()});
+        rowBytes_.push_back(block);
     }
 
     void End(LinkOutput& out)
     {
         std::string control;
-        for (const auto& row : rows_) control += qz::ToCp932(row.code + "," + row.file + "," + row.text) + "\r\n";
+        for (std::size_t i = 0; i < rows_.size(); ++i)
+            control += qz::ToCp932(rows_[i].code + "," + rows_[i].file + ",") + rowBytes_[i] + "\r\n";
         Save("9999", control, false);
         LogBlock("9999", "受信管理データ出力(Write) -- ", " -ASC-");
         receive::BlockStore store = Store();
@@ -218,6 +230,7 @@ private:
         parsers::ParseInput input;
         input.folder = store.Folder();
         input.rows = std::move(rows_);
+        input.undecoded = std::move(undecoded_);
         input.blockCount = static_cast<int>(input.rows.size());
         std::string raw;
         for (const SavedFile& f : files_) raw += f.bytes;
@@ -265,6 +278,8 @@ private:
     {
         open_ = false;
         rows_.clear();
+        rowBytes_.clear();
+        undecoded_.clear();
         files_.clear();
         held_ = 0;
         block_.clear();
@@ -278,6 +293,8 @@ private:
     }
 
     std::vector<parsers::ParseInput::Row> rows_;  // the reception table, in arrival order
+    std::vector<std::string> rowBytes_;            // each row's block as it came (none for a byte block)
+    std::vector<capture::UndecodedRecord> undecoded_;  // text blocks that did not decode
     std::vector<SavedFile> files_;                // written at the end, into a fresh folder
     std::size_t held_ = 0;
     std::string block_;          // header or text block in progress

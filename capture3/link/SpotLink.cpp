@@ -7,6 +7,7 @@
 #include "capture/common/CaptureLog.h"
 #include "base/foundation/Text.h"
 #include "base/foundation/TextCodec.h"
+#include "capture/common/CheckedRecord.h"
 
 namespace qz::capture3 {
 
@@ -113,7 +114,8 @@ public:
 private:
     void OnMessage(const std::string& raw, LinkOutput& out)
     {
-        const std::string message = qz::FromCp932(raw);
+        // The message's kind and the patient it asks for; the readings reach the parser checked.
+        const std::string message = capture::ExchangeText(raw);
         const std::string matching = qz::ReplaceAll(message, "\"", "");
         int& count = carry_->spotCount;
         ++count;

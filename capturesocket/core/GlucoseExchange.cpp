@@ -99,9 +99,18 @@ bool GlucoseExchange::RunParse() {
     for (std::size_t m = 0; m < messages.size(); ++m) {
         const std::string& raw = messages[m];
         if (raw.empty()) continue;
-        const std::string& text = texts[m] = qz::FromCp932(raw);
+        qz::CheckedText checked = qz::DecodeCp932(raw);
+        const std::string& text = texts[m] = std::move(checked.text);
         const int n = numbers[m] = NextRawNumber();
         const std::string& stamp = stamps[m] = ctx_.Now().Stamp();
+        if (!checked.ok()) {
+            // A message holding a byte that is not Shift_JIS is refused alone, never read with the
+            // byte guessed: kept raw as it came, with the error line.
+            kept[m] = !capture::KeepRawBytes(ctx_, raw, Code(), stamp, n).empty();
+            capture::ReportFailure(ctx_, "文字コード不正: " + checked.error);
+            files.push_back({{capture::ErrorLine(ctx_, "受信データ異常。")}, {}, m});
+            continue;
+        }
         capture::DataSaveFileTxt(ctx_, text, Code(), stamp, n);
         if (hor01::NestingDepth(text, kMaxNesting + 1) > kMaxNesting) {
             // No result message nests that deep: not read, it goes to the error line, kept raw.

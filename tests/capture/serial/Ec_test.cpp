@@ -121,6 +121,9 @@ TEST_F(EcFixture, RecordIsDecodedAsCp932AfterFraming)
     // "検査" in CP932, split over two arrivals in the middle of a character.
     port.At(0, "\x8c").At(50, "\x9f\x8d\xb8\r");
     EXPECT_EQ(ec.AsciiLine(), "検査");
+    // A byte that is not Shift_JIS gives no text at all, not one with the byte guessed.
+    port.At(100, "45\x81\x20" "6\r");
+    EXPECT_EQ(ec.AsciiLine(), std::nullopt);
 }
 
 TEST_F(EcFixture, ReadTimeOutReturnsWhatCameAndLeavesTheRest)

@@ -209,9 +209,9 @@ std::string RecordingEcHost::ToPortBytes(std::string_view utf8)
     return qz::ToCp932(utf8);
 }
 
-std::string RecordingEcHost::FromPortBytes(std::string_view bytes)
+std::optional<std::string> RecordingEcHost::FromPortBytes(std::string_view bytes)
 {
-    return qz::FromCp932(bytes);
+    return qz::FromCp932Strict(bytes);
 }
 
 } // namespace qz::serial::test

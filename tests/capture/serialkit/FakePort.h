@@ -127,7 +127,7 @@ class RecordingEcHost final : public EcHost {
 public:
     void PortMessage(const std::string& pane, const std::string& log) override;
     std::string ToPortBytes(std::string_view utf8) override;
-    std::string FromPortBytes(std::string_view bytes) override;
+    std::optional<std::string> FromPortBytes(std::string_view bytes) override;
     std::vector<std::string> pane;
     std::vector<std::string> log;
 };

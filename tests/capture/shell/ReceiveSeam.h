@@ -7,11 +7,13 @@
 #include "capture/shell/ReceiveLoop.h"
 #include "tests/capture/common/CaptureFixture.h"
 #include "tests/capture/serialkit/FakePort.h"
+#include "base/foundation/AtomicFile.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
@@ -27,8 +29,10 @@ struct Chunk {
 // Runs the loop for `code` with the slot's Delimiter ("0" ETX, "1" ETB, "2" CRLF, "3" EOT) until
 // the instrument has nothing more to send. Returns the result files' texts, then those of the side
 // files they point at; the log pane's lines go to `pane`.
+// `raw`, when given, gets the bytes of every raw copy the run kept (Slog).
 inline std::string RunReceiveAndParse(const char* code, const char* delimiter, const std::vector<Chunk>& wire,
-                                      std::string& pane, const char* oneEar = "0")
+                                      std::string& pane, const char* oneEar = "0",
+                                      std::vector<std::string>* raw = nullptr)
 {
     using namespace qz::serial;
     using namespace qz::serial::test;
@@ -67,6 +71,9 @@ inline std::string RunReceiveAndParse(const char* code, const char* delimiter, c
             text += capture::test::CaptureFixture::ReadText(file);
     for (const auto& l : f.pane)
         pane += l + "\n";
+    std::error_code error;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(std::filesystem::path(f.ctx.baseFolder) / "Slog", error))
+        if (std::string bytes; raw && e.is_regular_file() && qz::ReadFileBytes(e.path(), bytes)) raw->push_back(bytes);
     return text;
 }
 

@@ -261,3 +261,22 @@ TEST(SpiroLink, EotEndsTheTransmissionInEitherPhase)
         EXPECT_EQ(Parsed()[0].rows[1].text, "\x02TX3900100again\x03");
     }
 }
+
+TEST(SpiroLink, ATextBlockThatIsNotShiftJisGoesToTheParserAsItCameNeverWithAGuess)
+{
+    // 81 20: a lead byte without its second.
+    const std::string bad = Text("0200", "FEV1,2.\x81\x20" "9");
+    const std::string block = bad.substr(0, bad.size() - 1);  // without its check character
+    Spiro rig;
+    rig.Feed(ENQ + Header("01000200") + Text("0100", "FVC,3.2\r\n") + bad);
+    rig.Feed(EOT);
+    ASSERT_EQ(Parsed().size(), 1u);
+    const auto& in = Parsed()[0];
+    ASSERT_EQ(in.rows.size(), 3u);
+    EXPECT_EQ(in.rows[1].text, "\x02TX3900100FVC,3.2\r\n\x03");
+    EXPECT_EQ(in.rows[2].code + " " + in.rows[2].file + " " + in.rows[2].text, "0200 c3130_0200.txt ");
+    ASSERT_EQ(in.undecoded.size(), 1u);
+    EXPECT_EQ(in.undecoded[0].bytes, block);
+    // The control file lists the block as it came.
+    EXPECT_NE(rig.File("c3130_9999.txt").find("0200,c3130_0200.txt," + block + "\r\n"), std::string::npos);
+}

@@ -49,6 +49,13 @@ const std::vector<Row>& Rows()
           Bytes(3, "R|1|^^^wbc|6.4|10^3/uL||H||N"), Bytes(4, "O|2|000456^S78"),
           Bytes(5, "R|1|^^^wbc|7.1|10^3/uL" + kBad + "||||N"), Bytes(6, "L|1|N"), EOT},
          {"123:6.4"}},
+        {"2490", "unframed ASTM: the byte in one result of the first sample and in the second's patient",
+         {"\x02" "1H|\\^&|||UF-5000^00-11^^^^||||||||E1394-97|20261216120000\r\n"
+          "\x02" "2P|1||| 12-34 \r\n\x02" "3O|1||^^0012^B||||||||N\r\n\x02" "4R|1|^^^^EC^1|10|/uL||N\r\n"
+          "\x02" "5R|2|^^^^RBC^1|3" + kBad + "|/uL||N\r\n"
+          "\x02" "6P|2||| 5" + kBad + "6-78 \r\n\x02" "7O|1||^^0013^B||||||||N\r\n\x02" "0R|1|^^^^EC^1|20|/uL||N\r\n"
+          "\x02" "1L|1|N\r\n"},
+         {"1234:1.8", "1234:10"}},
         {"2590", "HL7: a message with the byte after a good one",
          {Mek("000456", "10*3/uL"), Mek("000789", "10*3/uL" + kBad)},
          {"456:6.4"}},

@@ -6,6 +6,7 @@
 
 #include <csignal>
 
+#include "base/foundation/AtomicFile.h"
 #include "capture/common/CaptureLog.h"
 #include "capture/common/ResultFile.h"
 #include "capturesocket/core/SocketError.h"
@@ -344,6 +345,27 @@ TEST(HorSession, APatientIdWiderThanTheDatabaseHoldsGoesToTheErrorLine) {
     EXPECT_NE(results[1].find(",8,1740,"), std::string::npos);
     EXPECT_LT(ReadText(qz::capture::CaptureLogPath(l.ctx)).size(), 10000u);
     EXPECT_EQ(l.sent.back(), hor01::AckFrame("2026/12/15 14:05:33"));  // the error line was kept
+}
+
+TEST(HorSession, AResultNotShiftJisIsRefusedAloneKeptRawAndTheNextStored) {
+    // 81 20 in the patient field: a lead byte without its second.
+    const std::string bad = Obs(Pid("45\x81\x20" "45"));
+    Link l;
+    l.session->OnStream(bad + Obs(Pid("8")) + kEnd);
+    l.RunTimers();
+    const auto results = l.Results();
+    ASSERT_EQ(results.size(), 2u);
+    EXPECT_EQ(results[0].rfind("ERROR:受信データ異常。", 0), 0u) << results[0];
+    EXPECT_NE(results[1].find(",8,1740,"), std::string::npos) << results[1];
+    EXPECT_NE(ReadText(qz::capture::CaptureLogPath(l.ctx)).find("文字コード不正"), std::string::npos);
+    bool keptRaw = false;
+    std::error_code error;
+    for (const auto& f : std::filesystem::recursive_directory_iterator(l.base() / "Slog", error)) {
+        std::string bytes;
+        keptRaw = keptRaw || (f.is_regular_file() && qz::ReadFileBytes(f.path(), bytes) &&
+                              bytes.find("45\x81\x20" "45") != std::string::npos);
+    }
+    EXPECT_TRUE(keptRaw);
 }
 
 TEST(HorSession, SendRecordsItsStepsAndCountsEvenAnEmptyText) {

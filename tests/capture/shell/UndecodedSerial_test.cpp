@@ -1,0 +1,131 @@
+// A record holding bytes that are not Shift_JIS (81 20) in its patient field, through each kind of
+// serial receiver of Ostrel, its parser and the hand-over: nothing guessed reaches a result file, the
+// record is kept raw with a log line and an error file of its own, and the good record after it goes
+// over.
+#include "tests/capture/shell/ReceiveSeam.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace qz::shell {
+namespace {
+
+using seam::Chunk;
+using seam::Columns;
+using seam::WithChecksum;
+
+// 81 is a lead byte and 20 no second byte: no character of Shift_JIS.
+const std::string kBad = "\x81\x20";
+// The patient ID as the bad record carries it: "45", the bytes, "45".
+const std::string kBadId = "45" + kBad + "45";
+
+struct Row {
+    const char* code;
+    const char* kind;       // the receiver kind
+    const char* delimiter;  // the slot's Delimiter: "0" ETX, "2" CRLF
+    std::vector<Chunk> wire;
+    std::vector<std::string> good;  // texts of the good record's result line
+};
+
+// One ASTM E1381 exchange from `at` on: ENQ, a frame per record a second apart, EOT.
+std::vector<Chunk> Astm(const std::vector<std::string>& records, std::int64_t at)
+{
+    std::vector<Chunk> out{{at, "\x05"}};
+    int n = 1;
+    for (const std::string& r : records) {
+        out.push_back({at += 1000, WithChecksum("\x02" + std::to_string(n) + r + "\r\x03")});
+        n = (n + 1) % 8;
+    }
+    out.push_back({at + 1000, "\x04"});
+    return out;
+}
+
+std::vector<Chunk> Joined(std::vector<Chunk> a, const std::vector<Chunk>& b)
+{
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+std::string Lt130(const std::string& id)
+{
+    return Columns(84, {{9, "RESULT"}, {23, "26/12/15"}, {32, "10h20m30n"}, {44, id}, {66, "0012"}, {78, "01.20"}});
+}
+
+std::vector<std::string> Sd9810(const std::string& id)
+{
+    return {"H|\\^&|||SD-9810", "O|1|" + id + "|42", "R|1|^^^GLU^Stat2|98|mg/dL|^^70^110|N|||||202612151020", "L|1"};
+}
+
+std::vector<std::string> Xs800i(const std::string& id)
+{
+    return {"H|\\^&|||XS-800i^00-08^11001^^^^12345678||||||||E1394-97", "P|1|||" + id + "|^Jim",
+            "O|1||^^  000042^B|^^^^WBC\\^^^^RBC|||||||N||||||||||||||F",
+            "R|1|^^^^WBC^1|6.50|10*3/uL||H||||||20261215103000", "L|1|N"};
+}
+
+std::vector<std::string> Osmometer(const std::string& id)
+{
+    return {"H|\\^&", "P|1", "O|1|" + id + "^A|45", "R|1|^^^Osm|285|mOsm/kg||N|||||20240305101530", "L|1"};
+}
+
+std::string Ha8160(const std::string& id)
+{
+    return "2Q1,x,IHA-8160,x,D2015-07-02,T10:00,N" + id + ",x,x,x,ab-c,<4.0,1,2,3,4";
+}
+
+std::string Aam1(const std::string& id)
+{
+    return Columns(470, {{1, "17@"}, {5, id}, {18, "261215"}, {29, " 10 15"}}) + "\r\n";
+}
+
+std::string Frend(const std::string& id)
+{
+    return "\x02 xFREND|" + id + "||0042|||10|5.2|mg/L|0.5||20261215|103000\x03";
+}
+
+const std::vector<Row>& Rows()
+{
+    static const std::vector<Row> rows{
+        {"1100", "record receiver", "0", {{100, Lt130(kBadId) + "\x03"}, {2100, Lt130("000123") + "\x03"}},
+         {",123,1100,", ",1.20,mg/dL,"}},
+        {"0700", "window receiver", "0", Joined(Astm(Sd9810(kBadId), 100), Astm(Sd9810("000123"), 10100)),
+         {"20261215,102000,,123,0700,", ",98,mg/dL,"}},
+        {"1190", "window receiver, block files", "0",
+         Joined(Astm(Xs800i(kBadId), 100), Astm(Xs800i("0012-34"), 10100)),
+         {"20261215,103000,,1234,1190,", ",6.50,10*3/uL,"}},
+        {"2730", "ASTM receiver", "2", Joined(Astm(Osmometer(kBadId), 100), Astm(Osmometer("00123"), 10100)),
+         {"20240305,101500,,123,2730,", ",285,mOsm/kg,"}},
+        {"0740", "block receiver, one sample a line", "0",
+         {{100, Ha8160(kBadId) + "\r\n" + Ha8160("12") + "\r\n\x03"}},
+         {",＜4.0,%,"}},
+        {"1680", "record-array receiver", "2", {{100, Aam1("00" + kBadId)}, {2100, Aam1("0000012345")}},
+         {"20261215,", ",12345,1680,"}},
+        {"2220", "special receiver", "0", {{100, Frend("P" + kBad + "7")}, {2100, Frend("P77")}},
+         {"20261215,103000,,P77,2220,", ",5.2,mg/L,"}},
+    };
+    return rows;
+}
+
+TEST(SerialUndecoded, ARecordThatIsNotShiftJisIsRefusedAloneAndTheNextGoesOver)
+{
+    for (const Row& row : Rows()) {
+        SCOPED_TRACE(std::string(row.code) + ": " + row.kind);
+        std::string pane;
+        std::vector<std::string> raw;
+        const std::string text = seam::RunReceiveAndParse(row.code, row.delimiter, row.wire, pane, "0", &raw);
+        seam::ExpectHandedOver(row.code, row.good, text, pane);
+        // Nothing of the bad record is handed over with its bytes guessed.
+        EXPECT_EQ(text.find("45?"), std::string::npos) << text;
+        EXPECT_EQ(text.find("\xEF\xBF\xBD"), std::string::npos) << text;
+        EXPECT_EQ(text.find("P?"), std::string::npos) << text;
+        EXPECT_NE(text.find("ERROR:"), std::string::npos) << "no error file for the refused record\n" << text;
+        EXPECT_NE(pane.find("文字コード不正"), std::string::npos) << pane;
+        EXPECT_TRUE(std::any_of(raw.begin(), raw.end(),
+                                [](const std::string& r) { return r.find(kBad) != std::string::npos; }))
+            << "the refused record's bytes were not kept raw\n" << pane;
+    }
+}
+
+} // namespace
+} // namespace qz::shell

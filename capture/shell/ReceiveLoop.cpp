@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
+#include <utility>
 
 namespace qz::shell {
 namespace {
@@ -193,6 +194,8 @@ ReceiveLoop::Got ReceiveLoop::JyusinRecord(int index)
     const int slowPoll = code == "0760" ? 1000 : 0;
     std::string accumulator;
     bool joining = false;
+    // The read time-out cut a record: what comes up to the next delimiter is its rest, no record.
+    bool afterCut = false;
     auto lost = [&] { return ec_.PortWaitState == "2"; };
     for (;;) {
         if (code == "2940" || code == "3090") ec_.Delimiter("CRLF");
@@ -235,6 +238,13 @@ ReceiveLoop::Got ReceiveLoop::JyusinRecord(int index)
             Log("受信Err(TimeOut)：区切りのない受信を破棄しました -- ");
             accumulator.clear();
             joining = false;
+            afterCut = true;
+            continue;
+        }
+        if (std::exchange(afterCut, false) && !line.bytes.empty()) {
+            // The rest of the record cut before: kept raw beside its first part, never parsed.
+            keepRaw();
+            Log("受信Err(TimeOut)：区切りのない受信の残りを破棄しました -- ");
             continue;
         }
         // A lone delimiter is no record, also not the second half of a joined one: wait again.

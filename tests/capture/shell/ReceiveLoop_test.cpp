@@ -157,19 +157,21 @@ TEST_F(LoopTest, ARecordCutByAStopIsKeptRaw)
 
 TEST_F(LoopTest, ARecordTheReadTimeOutCutIsKeptRawAndNotParsed)
 {
-    // The read time-out runs out before the first record's ETX; the next record comes whole.
+    // The read time-out runs out before the first record's ETX (the instrument paused inside it);
+    // its rest comes up to the ETX, then the next record whole.
     f.ctx.settings.timeOut = 100;
-    port.At(10, "0123456789").At(2000, "ZYXWVUTSRQ\x03");
+    port.At(10, "0123456789").At(400, "abcde\x03").At(2000, "ZYXWVUTSRQ\x03");
     waiter.StopAt(6000);
     EXPECT_EQ(Run("0490"), ReceiveLoop::End::Stopped);
     ASSERT_EQ(g_parsed.size(), 1u);
     EXPECT_EQ(g_parsed[0].second, std::vector<std::string>{"ZYXWVUTSRQ"});
-    EXPECT_TRUE(PaneHas("受信Err(TimeOut)"));
-    std::vector<std::string> kept;
+    EXPECT_TRUE(PaneHas("受信Err(TimeOut)：区切りのない受信を破棄しました"));
+    EXPECT_TRUE(PaneHas("受信Err(TimeOut)：区切りのない受信の残りを破棄しました"));
+    std::string kept;
     for (const auto& e : std::filesystem::recursive_directory_iterator(f.base() / "Slog"))
-        if (e.is_regular_file()) kept.push_back(capture::test::CaptureFixture::ReadText(e.path()));
-    ASSERT_EQ(kept.size(), 1u);
-    EXPECT_EQ(kept[0].substr(0, 10), "0123456789");
+        if (e.is_regular_file()) kept += capture::test::CaptureFixture::ReadText(e.path());
+    EXPECT_NE(kept.find("0123456789"), std::string::npos) << kept;
+    EXPECT_NE(kept.find("abcde"), std::string::npos) << kept;
 }
 
 TEST_F(LoopTest, AReceptionInHandIsParsedEvenWhenAStopCame)

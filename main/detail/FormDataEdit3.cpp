@@ -1,4 +1,5 @@
 #include "main/detail/FormDataEdit3.h"
+#include "main/foundation/GridLook.h"
 
 #include "main/controls/container/XPContainer.h"
 
@@ -73,6 +74,7 @@ FormDataEdit3::FormDataEdit3(qz::sql::Database& db, DetailSettings settings, con
     grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid_->setSelectionMode(QAbstractItemView::SingleSelection);
     grid_->setFocusPolicy(Qt::NoFocus);
+    UseGridLook(*grid_);
     connect(grid_, &QTableWidget::cellClicked, this, [this](int row, int column) { clickCell(row + 1, column + 1); });
 
     setFixedSize(11895 / 15, menuHeight + 8745 / 15);

@@ -1,4 +1,5 @@
 #include "main/mainwindow/lists/SummaryGrid.h"
+#include "main/foundation/GridLook.h"
 
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -51,6 +52,7 @@ SummaryGridView::SummaryGridView(QWidget* parent) : QWidget(parent)
     left->setDefaultSectionSize(kRowHeight);
     left->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     grid_->setCornerButtonEnabled(false);
+    UseGridLook(*grid_);
     grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid_->setFocusPolicy(Qt::StrongFocus);
     // One cell, or a whole row through its patient cell: what is highlighted is what the record

@@ -475,6 +475,29 @@ TEST_F(PagesTest, SummaryHeadingRowAndPatientColumnStayInViewWhileScrolling)
     EXPECT_TRUE(table->isColumnHidden(0));
 }
 
+TEST_F(PagesTest, SummaryGridShowsItsSelectionWithoutAFocusFrame)
+{
+    pages->setActiveTab(ResultPages::Summary);
+    pages->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(pages.get()));
+    pages->fillSummary();
+    QTableWidget* table = pages->grid()->grid();
+    const QRect cell = table->visualItemRect(table->item(1, 1));
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, cell.center());
+    ASSERT_TRUE(table->item(1, 1)->isSelected());
+    // Away by a click, back by the keyboard: the current cell would now get its focus frame.
+    QTest::mouseClick(pages->summaryDate(), Qt::LeftButton);
+    for (int i = 0; i < 20 && !table->hasFocus(); ++i) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_TRUE(table->hasFocus());
+    const QImage focused = table->viewport()->grab(cell).toImage();
+    QTest::mouseClick(pages->summaryDate(), Qt::LeftButton);
+    ASSERT_FALSE(table->hasFocus());
+    const QImage unfocused = table->viewport()->grab(cell).toImage();
+    EXPECT_EQ(focused, unfocused);
+    const QColor highlight = table->palette().color(QPalette::Active, QPalette::Highlight);
+    EXPECT_EQ(unfocused.pixelColor(2, 2), highlight) << "the selection stays highlighted";
+}
+
 TEST_F(PagesTest, RendersFilledListsOffscreen)
 {
     pages->setActiveTab(ResultPages::Today);

@@ -53,7 +53,7 @@ bool RunWriter(SendContext& ctx, const std::string& name, SendReport& report)
             qz::db::MarkTargetDelivered(ctx.env.db, ctx.keyNo, name);
         } catch (const qz::sql::SqliteError&) {
         }
-        if (plan) ReachedSendStep(ctx.env.stepSeam, SendStep::Delivered);
+        if (plan) ReachedSendStep(ctx.env.stepSeam, SendStep::Delivered, name);
     }
     return ran;
 }

@@ -31,7 +31,8 @@ enum class SendStep {
     Made,       // the step is made, the next one not planned yet
     Delivered   // the target is marked as delivered, the next target not begun
 };
-using SendStepSeam = std::function<void(SendStep)>;
+// The seam is told the step and the writer of the target.
+using SendStepSeam = std::function<void(SendStep, std::string_view writer)>;
 
 // Settings as loaded at start: text values by (section, key), a missing key reading as empty.
 class SettingsView {

@@ -123,16 +123,16 @@ bool TargetPlan::Keep(const qz::db::PlannedStep& step)
     }
 }
 
-void ReachedSendStep(const SendStepSeam* seam, SendStep step)
+void ReachedSendStep(const SendStepSeam* seam, SendStep step, std::string_view writer)
 {
-    if (seam && *seam) (*seam)(step);
+    if (seam && *seam) (*seam)(step, writer);
     qz::KillPointForTests(step == SendStep::Planned ? "send-planned" : step == SendStep::Made ? "send-made"
                                                                                              : "send-delivered");
 }
 
 void TargetPlan::At(SendStep step) const
 {
-    ReachedSendStep(seam_, step);
+    ReachedSendStep(seam_, step, writer_);
 }
 
 int TargetPlan::Make(const qz::db::PlannedStep& step, const qz::AppendSeam* appendSeam)

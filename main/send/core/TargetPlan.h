@@ -31,7 +31,7 @@ int MoveKeepingNow(const std::filesystem::path& from, const std::filesystem::pat
 
 // Calls the test's seam at a step of a pending send; a test of the built program stops it there by
 // QZ_TEST_KILL_AT=send-planned, send-made or send-delivered (with ":<n>" the nth time).
-void ReachedSendStep(const SendStepSeam* seam, SendStep step);
+void ReachedSendStep(const SendStepSeam* seam, SendStep step, std::string_view writer);
 
 class TargetPlan {
 public:

@@ -15,6 +15,7 @@
 #include <chrono>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <sys/wait.h>
@@ -37,7 +38,8 @@ struct Restartable {
     fs::path handOver = fx.Folder("QZ_CommOut");
     fs::path dbPath = fx.db.path();
 
-    Restartable(const WriterCase& wc, const std::vector<std::pair<const char*, const char*>>& user)
+    Restartable(const WriterCase& wc, const std::vector<std::pair<const char*, const char*>>& user,
+                const char* pathKey)
     {
         // A folder of section User (a work folder) below the data folder, compared with the rest.
         for (const auto& [k, v] : user) {
@@ -47,7 +49,7 @@ struct Restartable {
         // The writer between two others of the send's targets, which come before and after it.
         for (const char* section : {"WOLF", "DSKARTE", "TOSHIBA"})
             if (folders.size() < 2 + user.size() && std::string(section) != wc.section) folders.push_back(fx.EnableTarget(section));
-        folders.push_back(fx.EnableTarget(wc.section));
+        folders.push_back(fx.EnableTarget(wc.section, pathKey));
         for (const auto& [k, v] : wc.extra) fx.settings.Set(wc.section, k, v);
         fx.env.sleep = [](std::chrono::milliseconds) {};
         fx.AddPatient("123", "名", "ｶﾅ", "1");
@@ -80,17 +82,17 @@ struct Restartable {
         fx.db.exec("PRAGMA synchronous=OFF");
     }
 
-    // A start killed at the `stop`th step of the send; false when the send has fewer steps (it
-    // then ran whole, and the start ended).
-    bool StartKilledAt(int stop)
+    // A start killed at the `stop`th step of the send (of `writer`'s steps only, when it is
+    // given); false when the send has fewer steps (it then ran whole, and the start ended).
+    bool StartKilledAt(int stop, const std::string& writer)
     {
         fx.db.close();
         const pid_t pid = fork();
         if (pid == 0) {
             Open();
             int steps = 0;
-            const SendStepSeam seam = [&](SendStep) {
-                if (++steps == stop) std::raise(SIGKILL);
+            const SendStepSeam seam = [&](SendStep, std::string_view of) {
+                if ((writer.empty() || of == writer) && ++steps == stop) std::raise(SIGKILL);
             };
             fx.env.stepSeam = &seam;
             Start();
@@ -125,12 +127,15 @@ struct Restartable {
 struct RestartCase {
     WriterCase wc;
     std::vector<std::pair<const char*, const char*>> user;   // settings of section User it needs
+    const char* pathKey = "Path";                             // the key of its output folder
 };
 
 std::vector<RestartCase> RestartCases()
 {
     std::vector<RestartCase> cases;
     for (const WriterCase& wc : WriterCases()) cases.push_back({wc, {}});
+    // The linked product's link file, named by the time and a counter, before every other target.
+    cases.push_back({{"QZ_BASEEDIT", "QZ_Base", {}}, {}, "PathLabo"});
     // All of a patient's records of the day in one message.
     cases.push_back({{"QUALISEdit2", "QUALIS", {{"OutMode", "1"}}}, {}});
     // The records go through a work folder, then (through a temporary name) to the output folder.
@@ -144,11 +149,14 @@ std::vector<RestartCase> RestartCases()
 // The send is stopped at each of its steps in turn: after a target's file step is planned, after
 // it is made, and after the target is marked as delivered. The next start finishes it, and every
 // target holds what a send made without a kill gives it, once; no temporary file stays behind.
+// The first writer's send is stopped at the steps of all three targets, every other writer's at
+// its own (the targets around it are the same each time).
 TEST(SendRestart, EveryWriterGivesEachTargetTheRecordOnceAcrossAKillAtEveryStep)
 {
     int writers = 0;
     for (const RestartCase& rc : RestartCases()) {
-        Restartable whole(rc.wc, rc.user);
+        const std::string only = writers == 0 ? std::string() : std::string(rc.wc.writer);
+        Restartable whole(rc.wc, rc.user, rc.pathKey);
         whole.Start();
         ASSERT_EQ(whole.Status(), "30") << rc.wc.writer << " " << (whole.fx.log.empty() ? "" : whole.fx.log.back());
         const Outputs expected = whole.Files();
@@ -156,8 +164,8 @@ TEST(SendRestart, EveryWriterGivesEachTargetTheRecordOnceAcrossAKillAtEveryStep)
 
         int stop = 1;
         for (;; ++stop) {
-            Restartable r(rc.wc, rc.user);
-            if (!r.StartKilledAt(stop)) break;
+            Restartable r(rc.wc, rc.user, rc.pathKey);
+            if (!r.StartKilledAt(stop, only)) break;
             r.Start(std::chrono::minutes(10));
             EXPECT_EQ(r.Files(), expected) << rc.wc.writer << " killed at step " << stop;
             EXPECT_EQ(r.Status(), "30") << rc.wc.writer << " killed at step " << stop;
@@ -166,9 +174,9 @@ TEST(SendRestart, EveryWriterGivesEachTargetTheRecordOnceAcrossAKillAtEveryStep)
             ASSERT_TRUE(planned.step());
             EXPECT_EQ(planned.int64(0), 0) << rc.wc.writer;
         }
-        // Each of the three targets planned at least one step, made it and was marked.
-        EXPECT_GT(stop, 9) << rc.wc.writer;
+        // Each target stopped at planned at least one step, made it and was marked.
+        EXPECT_GT(stop, only.empty() ? 9 : 3) << rc.wc.writer;
         ++writers;
     }
-    EXPECT_GE(writers, 52);
+    EXPECT_GE(writers, 53);
 }

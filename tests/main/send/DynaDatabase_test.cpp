@@ -75,7 +75,6 @@ TEST_F(DynaDatabaseTest, VitalsFillThreeTablesOfTheDaysVisit)
 // updates stay one each.
 TEST_F(DynaDatabaseTest, ASendMadeAgainAfterAKillAddsEachChartLineOnce)
 {
-    struct Killed {};
     fx.AddHeader("00000001", "9020", "123", "20260304");
     fx.AddItems("00000001", {{"11", "身長", "170.0"}, {"12", "体重", "65"}, {"21", "SBP", "128"}});
     const std::vector<std::string> lines = {"50|　　－計測－", "60| 身長 170 Cm 　 体重 65 Kg",
@@ -83,12 +82,7 @@ TEST_F(DynaDatabaseTest, ASendMadeAgainAfterAKillAddsEachChartLineOnce)
     qz::db::CreatePendingSendsTable(fx.db);
     for (bool cut : {false, true}) {
         qz::db::MarkSendPending(fx.db, "00000001");
-        const SendStepSeam stop = [](SendStep step) {
-            if (step == SendStep::Made) throw Killed{};
-        };
-        fx.env.stepSeam = &stop;
-        EXPECT_THROW(DataSend(fx.env, "00000001", "1"), Killed);
-        fx.env.stepSeam = nullptr;
+        ASSERT_TRUE(fx.SendStoppedAt("00000001", SendStep::Made));
         if (cut) {
             qz::sql::Database d(mdb);
             d.exec("DELETE FROM 受診症状 WHERE 順番 > 80");

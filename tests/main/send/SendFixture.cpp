@@ -9,6 +9,7 @@
 #include "base/database/Schema.h"
 #include "base/foundation/AtomicFile.h"
 #include "base/foundation/TextCodec.h"
+#include "main/send/DataSend.h"
 
 namespace fs = std::filesystem;
 
@@ -73,6 +74,23 @@ SendFixture::SendFixture()
 {
     env.log = [this](std::string_view code, std::string_view msg) { log.push_back(std::string(code) + "|" + std::string(msg)); };
     env.clock = [] { return FixedTime(); };
+}
+
+bool SendFixture::SendStoppedAt(const std::string& key, SendStep step)
+{
+    struct Stopped {};
+    const SendStepSeam stop = [step](SendStep at, std::string_view) {
+        if (at == step) throw Stopped{};
+    };
+    env.stepSeam = &stop;
+    bool stopped = false;
+    try {
+        DataSend(env, key, "1");
+    } catch (const Stopped&) {
+        stopped = true;
+    }
+    env.stepSeam = nullptr;
+    return stopped;
 }
 
 void SendFixture::AddHeader(const std::string& key, const std::string& kiki, const std::string& patientId,

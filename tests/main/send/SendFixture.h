@@ -32,6 +32,10 @@ public:
     void AddPatient(const std::string& id, const std::string& name, const std::string& kana,
                     const std::string& sex, const std::string& birth = "19800101");
 
+    // Runs the automatic send of `key` (marked pending) and stops it at its first `step` as a kill
+    // would: nothing after that step is made or stored. false when the send never got there.
+    bool SendStoppedAt(const std::string& key, SendStep step);
+
     // Switches a target on and gives it a fresh output folder under `key`.
     std::filesystem::path EnableTarget(const std::string& section, const std::string& key = "Path");
     // A folder below the temporary data folder, created.

@@ -6,6 +6,7 @@
 #include "base/foundation/AppendOnce.h"
 #include "base/foundation/AtomicFile.h"
 
+#include "main/database/PendingSends.h"
 #include "main/send/DataSend.h"
 #include "main/send/core/WriterRegistry.h"
 #include "tests/main/send/SendFixture.h"
@@ -219,4 +220,35 @@ TEST(WriterAppends, EveryWriterOfAFixedFileSurvivesTheFileBeingTaken)
         fx.env.appendSeam = nullptr;
     }
     EXPECT_GE(appending, 41);   // none of the appending writers left out unseen
+}
+
+// A pending send killed while its lines went into the file, the write cut short after their first
+// half: the send made again at the next start adds only the rest, where the first half ends.
+TEST(WriterAppends, AnAppendCutShortByAKillIsFinishedWithItsRest)
+{
+    namespace fs = std::filesystem;
+    auto prepare = [](SendFixture& fx) {
+        const fs::path out = fx.EnableTarget("WOLF");
+        fx.settings.Set("WOLF", "File", "fixed.txt");
+        fx.AddPatient("123", "名", "ｶﾅ", "1");
+        fx.AddHeader("00000001", "0120", "123", "20260304");
+        fx.AddItems("00000001", {{"C1", "A", "1"}, {"C2", "B", "2"}});
+        return out / "fixed.txt";
+    };
+    SendFixture whole;
+    const fs::path wholeFile = prepare(whole);
+    ASSERT_EQ(DataSend(whole.env, "00000001", "1"), 0);
+    const std::string lines = SendFixture::Bytes(wholeFile);
+    ASSERT_GT(lines.size(), 10u);
+
+    SendFixture fx;
+    const fs::path file = prepare(fx);
+    ASSERT_TRUE(qz::WriteFileAtomic(file, "EARLIER\r\n"));
+    qz::db::CreatePendingSendsTable(fx.db);
+    qz::db::MarkSendPending(fx.db, "00000001");
+    ASSERT_TRUE(fx.SendStoppedAt("00000001", SendStep::Planned));
+    ASSERT_TRUE(qz::AppendToFile(file, lines.substr(0, lines.size() / 2)));
+    EXPECT_EQ(DataSend(fx.env, "00000001", "1"), 0);
+    EXPECT_EQ(SendFixture::Bytes(file), "EARLIER\r\n" + lines);
+    EXPECT_TRUE(qz::db::PlannedSteps(fx.db, "00000001", "WOLFEdit").empty());
 }

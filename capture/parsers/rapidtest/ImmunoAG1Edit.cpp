@@ -86,7 +86,7 @@ void Import(ParseRun& run, const Model& m)
             continue;
         run.OpenResultFile();
         ReadFile(run, lines);
-        cycle.HandOverAndRemove(file); // a file without OBX gives an empty result file, handed over
+        cycle.HandOverAndRemove(file); // a file without OBX is set aside, nothing goes over
     }
     if (!ready.empty())
         run.LogLine("出力完了(Write) -- ");

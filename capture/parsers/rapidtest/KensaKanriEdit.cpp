@@ -68,7 +68,7 @@ void KensaKanriEdit(ParseRun& run)
             files.Key(key, {});
             WriteLine(run, c, key);
         }
-        cycle.HandOverAndRemove(file); // an input without results gives an empty file, handed over
+        cycle.HandOverAndRemove(file); // an input without results is set aside, nothing goes over
     }
     if (!cycle.Ready().empty())
         run.LogLine("出力完了(Write) -- ");

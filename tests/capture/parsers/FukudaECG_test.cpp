@@ -30,6 +30,8 @@ TEST_F(FukudaECG, NamesGiveTheCarrierLinesAndFilesBecomeAttachments)
     EXPECT_EQ(fs::path(attach).parent_path(), fs::path(h.ctx.jyusinDataPath2));
     EXPECT_EQ(fs::path(attach).filename().string().substr(0, 5), "9070-");
     EXPECT_EQ(attach.substr(attach.size() - 8), "~QZB.ecg");
+    // The result file takes its number first (00001), then its attachment.
+    EXPECT_EQ(attach.substr(attach.size() - 13), "00002~QZB.ecg");
     first[16].clear();
     EXPECT_EQ(first, (std::vector<std::string>{"20261216", "093000", "E1", "123", "9070", "Analyser", "000000", "",
                                                "", "", "", "", "", "", "", "HVM", "", "", ""}));

@@ -40,11 +40,15 @@ fs::path TemporaryOf(const fs::path& file)
     return file.parent_path() / ("." + file.filename().string() + ".qzsend");
 }
 
-// Writes `bytes` whole to `file` and flushes them; 0 or the errno (nothing is left behind then).
-int WriteDurable(const fs::path& file, std::string_view bytes)
+// Writes `bytes` whole to `file`, the temporary name of `target`, and flushes them; 0 or the errno
+// (nothing is left behind then). A target that is there keeps its permissions, as with the atomic
+// writes.
+int WriteDurable(const fs::path& file, std::string_view bytes, const fs::path& target)
 {
     const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666);
     if (fd < 0) return errno;
+    struct stat st {};
+    if (::stat(target.c_str(), &st) == 0) ::fchmod(fd, st.st_mode & 07777);
     const bool ok = qz::WriteWhole(fd, bytes) && ::fsync(fd) == 0;
     const int err = errno;
     ::close(fd);
@@ -233,7 +237,7 @@ int TargetPlan::Replace(const fs::path& file, std::string_view bytes)
     if (!planning_) return qz::WriteFileAtomic(target, bytes) ? 0 : errno;
     // Written whole under the temporary name first: the plan names a file that holds every byte.
     const fs::path temp = TemporaryOf(target);
-    if (const int rc = WriteDurable(temp, bytes)) return rc;
+    if (const int rc = WriteDurable(temp, bytes, target)) return rc;
     ++next_;
     return Make({index, kReplace, temp.string(), target.string(), {}, std::nullopt});
 }

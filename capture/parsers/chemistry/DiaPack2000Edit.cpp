@@ -52,8 +52,8 @@ void DiaPack2000Edit(ParseRun& run)
     // and entry key the last line left.
     run.NameClosingLinesAtEnd();
     run.Defaults();
-    run.SetPatientId(""); // results before any patient record: "0" or the command line's patient
-    std::string patient = run.line.KanjyaId, sample = "000000", ymd, hm;
+    // Results before any patient record have no patient ID.
+    std::string patient, sample = "000000", ymd, hm;
     SampleMarks marks;
     bool newPatient = false; // a patient record came and none of its results brought a date yet
     std::vector<Item> items;

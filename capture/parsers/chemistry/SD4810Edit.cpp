@@ -63,6 +63,11 @@ void SD4810Edit(ParseRun& run)
                 sample = SampleNo6(Trim(field(4)));
                 ++order;
             } else if (type == 'R') {
+                if (r.Count() < 12) {
+                    // A result without its date and time field cannot be filed: it alone is refused.
+                    run.Malformed(text, "result record without its date and time field: " + text);
+                    continue;
+                }
                 const std::vector<std::string> range = Components(field(6), '^');
                 const std::string when = Trim(field(12));
                 items.push_back({TestName(field(3)), Trim(field(4)), Trim(field(5)),

@@ -1,5 +1,6 @@
 // Alere Triage meter (2030): ASTM records in the block files of a reception, the results of each
-// patient record in a result file of their own.
+// patient record in a result file of their own. The date and time of an order record of sequence 1
+// hold until the next one; a result record too short to read is refused alone.
 #include "capture/parsers/AstmBlocks.h"
 #include "capture/parsers/ParseFrame.h"
 #include "capture/parsers/ValueRules.h"
@@ -22,6 +23,7 @@ struct Item {
 void TriageEdit(ParseRun& run)
 {
     run.Defaults();
+    run.CloseFilesQuietly();
     std::string patient, ymd, hm;
     int order = 0;
     std::vector<Item> items;
@@ -33,20 +35,23 @@ void TriageEdit(ParseRun& run)
             if (type == 'P') {
                 patient = Trim(RemoveAll(field(3), "-"));
                 ++order;
-                ymd.clear(); // a patient's results never take the time of the one before
-                hm.clear();
             } else if (type == 'O' && field(2) == "1") {
                 const std::string when = Trim(field(23));
                 ymd = Left(when, 8);
                 hm = Mid(when, 9, 6);
             } else if (type == 'R') {
+                if (r.Count() < 5) {
+                    run.Malformed(text, "result record of fewer than 5 fields: " + text);
+                    continue;
+                }
                 items.push_back({Trim(field(3)), Trim(field(4)), Trim(field(5)), patient, ymd, hm, order});
             }
         }
     }
-    if (items.empty())
+    if (items.empty()) {
+        run.HandOver(); // a refused record's error line, if any
         return;
-    run.CloseFilesQuietly();
+    }
     run.OpenResultFile();
     for (const Item& it : items) {
         run.Sample(std::to_string(it.order));

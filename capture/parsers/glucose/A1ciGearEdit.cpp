@@ -1,7 +1,7 @@
 // A1c iGear S, Quick S and Quick K (1540, 1541): ASTM records in the block files of a reception,
 // values outside the measuring range written as the analyser's limits. The date and time are the
 // reception's; each result keeps the patient of the P record before it, and each patient's sample
-// goes over in a file of its own.
+// goes over in a file of its own. A result record that cannot be read is refused alone.
 #include "capture/parsers/AstmBlocks.h"
 #include "capture/parsers/SampleMarks.h"
 #include "capture/parsers/ValueRules.h"
@@ -55,8 +55,8 @@ void A1ciGearEdit(ParseRun& run)
             } else if (type == 'R') {
                 const std::vector<std::string> test = Components(field(3), '^');
                 if (f.size() >= 3 && test.size() < 5) {
-                    RefuseBlocks(run, 0, run.Input().blockCount, "結果レコード異常 -- ");
-                    return;
+                    run.Malformed(text, "結果レコード異常 -- ");
+                    continue;
                 }
                 std::string flag = Trim(field(7));
                 if (flag == "N")

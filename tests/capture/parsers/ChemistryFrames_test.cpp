@@ -283,10 +283,11 @@ TEST(Triage, OneFilePerPatientRecord)
     EXPECT_EQ(f[7], "^TNI");
     EXPECT_EQ(f[13], "＜0.05");
     EXPECT_EQ(f[0], "20240531");
+    // A patient without an order record of its own: the date and time of the last one of sequence 1.
     f = Split(files[1][0], ',');
     EXPECT_EQ(f[3], "0");
     EXPECT_EQ(f[7], "2030020");
-    EXPECT_EQ(f[0], "");
+    EXPECT_EQ(Cells(f, {1, 2}), (std::vector<std::string>{"20240531", "091500"}));
 
     ParseReport r = h.RunBlocks({"\x05", "H|\\^&", "L|1", "\x04"}, 3);
     EXPECT_TRUE(r.handedOver.empty());
@@ -411,9 +412,13 @@ TEST(SD4810, TestNamesRangesFlagsAndOneFilePerSample)
                  "R|2|^^^alb^Liver|4.0|g/dL|^^^|<|||||202405310906", "R|3|^^^CRP|1|mg/dL|^^^|?",
                  "O|1|AB-1|7", "R|1|^^^CRE2^Liver|0.8|mg/dL|^^^|H|||||202405311000", "\x04"},
                 11);
+    // The result without its date and time field (R|3) is refused alone: an error file of its own.
     auto files = h.Files();
-    ASSERT_EQ(files.size(), 2u);
-    ASSERT_EQ(files[0].size(), 3u);
+    ASSERT_EQ(files.size(), 3u);
+    EXPECT_EQ(files[0].size(), 1u);
+    EXPECT_EQ(files[0][0].rfind("ERROR:", 0), 0u);
+    files.erase(files.begin());
+    ASSERT_EQ(files[0].size(), 2u);
     auto f = Split(files[0][0], ',');
     EXPECT_EQ(f[7], "2460250");
     EXPECT_EQ(f[8], "UA");
@@ -430,9 +435,6 @@ TEST(SD4810, TestNamesRangesFlagsAndOneFilePerSample)
     EXPECT_EQ(f[8], "alb");
     EXPECT_EQ(f[9], "L");
     EXPECT_EQ(f[18], "測定範囲下限");
-    f = Split(files[0][2], ',');
-    EXPECT_EQ(f[7], "CRP");
-    EXPECT_EQ(f[18], "安定性不良/点着不良");
     f = Split(files[1][0], ',');
     EXPECT_EQ(f[3], "AB-1");
     EXPECT_EQ(f[6], "000007");
@@ -811,6 +813,15 @@ TEST(DiaPack2000, ValueAndClassLinesSplitByPatient)
     files = h.Files();
     ASSERT_EQ(files.size(), 2u);
     EXPECT_EQ(Cells(Split(files[1][0], ','), {1, 2, 4}), (std::vector<std::string>{"20240601", "100000", "2"}));
+
+    // Results before any patient record have no patient ID, the command line's neither.
+    h.ctx.patientId = "P9";
+    h.RunBlocks({"\x05", "H|\\^&", "R|1|^^^t017|1|UA/mL|0|L||||||20240531091500", "P|1|5^x",
+                 "R|1|^^^t017|2|UA/mL|0|L", "\x04"},
+                5);
+    EXPECT_EQ(Cells(h.AllFields(0), {4, 14}), (std::vector<std::string>{"", "1"}));
+    EXPECT_EQ(Cells(h.AllFields(2), {4, 14}), (std::vector<std::string>{"P9", "2"}));
+    h.ctx.patientId.clear();
 
     ParseReport r = h.RunBlocks({"\x05", "H|\\^&", "\x04"}, 2);
     EXPECT_TRUE(r.handedOver.empty());

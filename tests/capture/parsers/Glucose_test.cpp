@@ -567,12 +567,13 @@ TEST(A1ciGear, OutOfRangeTextsPatientAndItemCode)
     ParseReport r = h.RunBlocks({"H|short", "R|1|^^^^HbA1c|6.0"}, 1, "c1540_1");
     EXPECT_FALSE(r.failed);
     EXPECT_EQ(h.Lines()[0].rfind("ERROR:", 0), 0u);
-    // A result record without its test components refuses the reception, which is kept whole.
+    // A result record without its test components is refused alone, kept raw; the good one goes over.
     r = h.RunBlocks({"P|1|7", "R|1|^^^^HbA1c|5.9", "R|2|^^HbA1c|6.1"}, 2, "c1540_1");
-    EXPECT_EQ(h.Lines()[0].rfind("ERROR:", 0), 0u);
-    const std::string kept = RawKept(h);
-    EXPECT_NE(kept.find("R|1|^^^^HbA1c|5.9"), std::string::npos);
-    EXPECT_NE(kept.find("R|2|^^HbA1c|6.1"), std::string::npos);
+    const auto refused = h.AllLines();
+    ASSERT_EQ(refused.size(), 2u);
+    EXPECT_EQ(refused[0].rfind("ERROR:", 0), 0u);
+    EXPECT_EQ(Split(refused[1], ',')[13], "5.9");
+    EXPECT_NE(RawKept(h).find("R|2|^^HbA1c|6.1"), std::string::npos);
     r = h.RunBlocks({"L|1"}, 0, "c1540_1");
     EXPECT_TRUE(r.deletedEmpty);
 }

@@ -126,6 +126,8 @@ std::string A1cResult(const std::string& value) { return "R|1|^^^^HbA1c%|" + val
 std::string Sd4810Result(const std::string& value) { return "R|1|^^^UA^CH10|" + value + "|mg/dL|^^3.5^7.0|N|||||202405310905"; }
 std::string DiaPackResult(const std::string& value) { return "R|1|^^^t017|" + value + "|UA/mL|0|N||||||20240531091500"; }
 
+const std::string kTriageOrder = "O|1|x" + std::string(20, '|') + "20240531091500";
+
 const Row kRows[] = {
     {"0740", "two samples", Blocks({kHa8170 + "\r\n" + kHa8160}), {"12345:7.1", "12345:0.5", "12345:5.25", "abc:6.2", "abc:1", "abc:2", "abc:4"}},
     {"0740", "a good sample and a short record", Blocks({kHa8170 + "\r\n2Q1,x,IHA-8160,x,D2015-07-02"}), {"12345:7.1", "12345:0.5", "12345:5.25"}},
@@ -163,6 +165,10 @@ const Row kRows[] = {
     {"1620", "two patient records of one patient", Blocks({"\x05", "H|\\^&||||||||||||20261215102030", "P|1|11", "R|1|^^^^U-CRE^1|50|mg/dL|0TO100|H", "P|2|11", "R|1|^^^^U-CRE^1|60|mg/dL|0TO100|H", "L|1", "\x04"}), {"11:50", "11:60"}, 2},
     {"2580", "two orders of one patient", Records({"\x05", Whole(1, "H|\\^&||||||||||P"), Whole(2, "P|1|||000111"), Whole(3, "O|1||13" + std::string(19, '|') + "20261215093000"), Whole(4, "R|1|^^^WBC|6.3|10*3/uL^x|3.5-9.0|"), Whole(5, "O|2||14" + std::string(19, '|') + "20261215093000"), Whole(6, "R|1|^^^WBC|7.0|10*3/uL^x|3.5-9.0|"), "\x04"}), {"111:6.3", "111:7.0"}, 2},
     {"2460", "two samples of one patient", Blocks({"\x05", "H|\\^&", "O|1|000123|42", Sd4810Result("5.5"), "O|1|000123|43", Sd4810Result("6.5"), "L|1", "\x04"}), {"123:5.5", "123:6.5"}, 2},
+    {"1540", "a result whose test has too few components beside a good one", Blocks({"\x05", kA1cHeader, "P|1|111", "R|1|^^^HbA1c|6.0|%", A1cResult("5.5"), "L|1", "\x04"}), {"111:5.5"}},
+    {"2460", "a result without its date and time field beside a good one", Blocks({"\x05", "H|\\^&", "O|1|000123|42", Sd4810Result("5.5"), "R|2|^^^CRP|1|mg/dL|^^^|?", "L|1", "\x04"}), {"123:5.5"}},
+    {"2030", "two patient records of one patient", Blocks({"\x05", "H|\\^&", "P|1|7", kTriageOrder, "R|1|CKMB|5.0|ng/mL", "P|2|7", "R|1|CKMB|6.0|ng/mL", "L|1", "\x04"}), {"7:5.0", "7:6.0"}, 2},
+    {"2030", "a result record too short beside a good one", Blocks({"\x05", "H|\\^&", "P|1|7", kTriageOrder, "R|1|MYO", "R|2|CKMB|5.0|ng/mL", "L|1", "\x04"}), {"7:5.0"}},
     {"2000", "two samples of one patient", Blocks({"\x05", "H|\\^&", "P|1|00123^x", "O|1|a^b^12", DiaPackResult("1.5"), "O|2|a^b^12", DiaPackResult("2.5"), "L|1", "\x04"}), {"123:0", "123:0", "123:1.5", "123:2.5"}, 2},
     {"0740", "a sample with a value too wide", Blocks({"1Q1,x,IHA-8170,x,D2015-07-01,T09:30,N1,x,x,x,12345,--.-,7.1,0.5,99," + kWide}), {"12345:7.1", "12345:0.5"}},
 };

@@ -1,4 +1,5 @@
 #include "main/detail/FormDataEdit2.h"
+#include "main/foundation/FormFont.h"
 
 #include "main/controls/container/XPContainer.h"
 
@@ -13,6 +14,8 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QTreeWidget>
+
+#include <initializer_list>
 
 namespace qz::detail {
 
@@ -60,6 +63,10 @@ FormDataEdit2::FormDataEdit2(qz::sql::Database& db, DetailSettings settings, con
     connect(qzb_, &QPushButton::clicked, this, &FormDataEdit2::openLinkedPage);
     barcode_ = Caption(patientBox, "バーコード", T(240, 2280, 3375, 290));
     barcode_->hide();
+    // The captions at ＭＳ Ｐゴシック 9.75 pt, the boxes, the barcode and the animal label at 11.25.
+    for (QLabel* caption : patientBox->findChildren<QLabel*>()) caption->setFont(PGothicFont(9.75));
+    for (QWidget* w : std::initializer_list<QWidget*>{patient_.id, patient_.name, patient_.kana, barcode_, patient_.animal})
+        w->setFont(PGothicFont(11.25));
 
     dayBox_ = twips::Panel(body, "検査日", T(6600, 240, 5295, 2655).translated(dx, 0));
     connect(Button(dayBox_, "再表示", T(4200, 50, 975, 280), twips::kLightOrange), &QPushButton::clicked, this, &FormDataEdit2::redisplay);

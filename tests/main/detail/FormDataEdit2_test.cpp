@@ -5,6 +5,7 @@
 
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QTest>
 #include <QTreeWidget>
 #include <cstdlib>
@@ -93,6 +94,24 @@ QmButtonXPSilver* SilverTitled(QWidget& form, const char* caption)
     for (QmButtonXPSilver* b : form.findChildren<QmButtonXPSilver*>())
         if (b->Caption() == QString::fromUtf8(caption)) return b;
     return nullptr;
+}
+
+TEST(FormDataEdit2, PatientPanelFonts)
+{
+    test::DetailDb data;
+    SeedDays(data);
+    test::FakePrompter prompter;
+    FormDataEdit2 form(data.db(), DetailSettings{}, "P1", "20261215", &prompter);
+    std::vector<QLineEdit*> boxes;
+    for (QLineEdit* e : form.findChildren<QLineEdit*>())
+        if (e->text() == QStringLiteral("P1") || e->text() == QStringLiteral("山田太郎")) boxes.push_back(e);
+    ASSERT_EQ(boxes.size(), 2u);
+    for (QLineEdit* e : boxes) EXPECT_DOUBLE_EQ(e->font().pointSizeF(), 11.25);
+    for (QLabel* l : form.findChildren<QLabel*>()) {
+        if (l->text() == QStringLiteral("患者ID") || l->text() == QStringLiteral("性　別"))
+            EXPECT_DOUBLE_EQ(l->font().pointSizeF(), 9.75);
+        if (l->text().startsWith(QStringLiteral("ﾊﾞｰｺｰﾄ"))) EXPECT_DOUBLE_EQ(l->font().pointSizeF(), 11.25);
+    }
 }
 
 TEST(FormDataEdit2, SilverButtonsWearTheirFacesAndActOnAMouseClick)

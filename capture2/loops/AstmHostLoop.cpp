@@ -350,7 +350,7 @@ bool HostLoop::StoreMessage(bool refused)
         KeepUnparsed(ctx_, blocks_, stamp_);
         return false;
     }
-    return RunLoopParser(ctx_, row_.parser, store_.Folder(), n_, records_, blocks_, stamp_, refused);
+    return RunLoopParser(ctx_, row_.parser, store_.Folder(), n_, Pieces::Blocks, blocks_, stamp_, refused);
 }
 
 HostLoop::Step HostLoop::AnswerQueries()

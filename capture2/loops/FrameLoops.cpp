@@ -72,15 +72,6 @@ std::string Block4(int n)
     return b;
 }
 
-std::vector<std::string> Decoded(const std::vector<std::string>& raw)
-{
-    std::vector<std::string> out;
-    out.reserve(raw.size());
-    for (const auto& r : raw)
-        out.push_back(receive::DecodeRecord(r));
-    return out;
-}
-
 // A frame that begins with STX and holds another one was cut: its bytes before the last STX never
 // got their end. They are taken off the frame (which then begins at that STX) and returned.
 std::string CutFramePart(std::string& frame)
@@ -242,7 +233,7 @@ LoopEnd Glucose0990Loop(LoopContext& lc)
                 // The end frame's answer acknowledges the exchange: the results are stored first.
                 bool kept = false;
                 if (store.Complete())
-                    kept = RunLoopParser(lc.ctx, GlutestMintEdit, store.Folder(), blocks, Decoded(raw), raw, stamp, true);
+                    kept = RunLoopParser(lc.ctx, GlutestMintEdit, store.Folder(), blocks, Pieces::Blocks, raw, stamp, true);
                 else
                     KeepUnparsed(lc.ctx, raw, stamp);
                 endFlag = 0;
@@ -311,7 +302,7 @@ LoopEnd Coagulation1650Loop(LoopContext& lc)
             // The result is stored before it is acknowledged: NAK when it could not be kept.
             receive::LogLine(lc.ctx, "測定結果受信完了(Edit) -- ");
             const bool kept =
-                RunLoopParser(lc.ctx, CA510Edit, {}, 0, {receive::DecodeRecord(frame)}, {frame}, lc.ctx.Now().Stamp(), true);
+                RunLoopParser(lc.ctx, CA510Edit, {}, 0, Pieces::EachAlone, {frame}, lc.ctx.Now().Stamp(), true);
             if (!w.Send(std::string(1, kept ? kAck : kNak), end))
                 return *end;
         } else if (kind == 'R') {
@@ -427,7 +418,7 @@ LoopEnd Chemistry2140Loop(LoopContext& lc)
             }
             // The order exchange closes no batch: the next data frame starts or continues one.
         } else {
-            batch.push_back(text);
+            batch.push_back(frame);
             batchDeadline = w.link.NowMs() + kFrameGapMs;
             const std::string n = std::to_string(batch.size());
             if (!is2140)
@@ -444,7 +435,7 @@ LoopEnd Chemistry2140Loop(LoopContext& lc)
                 // has no refusal, keeps its raw data.
                 std::vector<std::string> raw(batch);
                 const bool kept = RunLoopParser(ctx, is2140 ? Hitachi7180Edit : Hitachi3100Edit, {},
-                                                static_cast<int>(batch.size()), batch, raw, ctx.Now().Stamp(), is2140);
+                                                static_cast<int>(batch.size()), Pieces::EachAlone, raw, ctx.Now().Stamp(), is2140);
                 if (!kept && is2140) {
                     batch.pop_back();
                     if (!w.Send(errorReply, end))
@@ -492,7 +483,7 @@ LoopEnd Urine0855Loop(LoopContext& lc)
         }
         blocks.push_back(block);
         if (block.back() == kEtx) {
-            RunLoopParser(lc.ctx, PU4010HostEdit, {}, static_cast<int>(blocks.size()) - 1, Decoded(blocks), blocks,
+            RunLoopParser(lc.ctx, PU4010HostEdit, {}, static_cast<int>(blocks.size()) - 1, Pieces::OneSample, blocks,
                           lc.ctx.Now().Stamp(), false);
             blocks.clear();
         }
@@ -565,7 +556,7 @@ LoopEnd Tonometer2620Loop(LoopContext& lc)
         // message that could not be kept gets NAK (its raw data kept).
         receive::LogLine(lc.ctx, "受信完了(Edit) -- ");
         const bool kept = RunLoopParser(lc.ctx, FT01Edit, store.Folder(), static_cast<int>(records.size()),
-                                        Decoded(records), records, stamp, true);
+                                        Pieces::OneSample, records, stamp, true);
         records.clear();
         if (!w.Send(kept ? "\x06\r" : "\x15\r", end))
             return *end;
@@ -622,7 +613,7 @@ LoopEnd Tympanometer1671Loop(LoopContext& lc)
         records.Recreate();
         for (std::size_t i = 0; i < done.size(); ++i)
             records.WriteNamed(Block4(static_cast<int>(i + 1)), done[i]);
-        RunLoopParser(lc.ctx, RSM1HostEdit, records.Folder(), static_cast<int>(done.size()), Decoded(done), done,
+        RunLoopParser(lc.ctx, RSM1HostEdit, records.Folder(), static_cast<int>(done.size()), Pieces::OneSample, done,
                       lc.ctx.Now().Stamp(), false);
     }
 }

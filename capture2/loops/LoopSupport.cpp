@@ -1,5 +1,7 @@
 #include "capture2/loops/LoopSupport.h"
 
+#include "capture/common/CheckedRecord.h"
+
 #include "capture/common/CaptureContext.h"
 #include "capture/common/CaptureLog.h"
 #include "capture/common/ResultFile.h"
@@ -67,15 +69,27 @@ bool KeepUnparsed(const capture::CaptureContext& ctx, const std::vector<std::str
 }
 
 bool RunLoopParser(capture::CaptureContext& ctx, parsers::ParserRoutine parser, const fs::path& folder, int blockCount,
-                   const std::vector<std::string>& records, const std::vector<std::string>& raw, std::string_view stamp,
-                   bool refused)
+                   Pieces pieces, const std::vector<std::string>& raw, std::string_view stamp, bool refused)
 {
     if (!parser) {
         receive::LogLine(ctx, "解析処理がないため結果を作成できません -- ");
         return KeepUnparsed(ctx, raw, stamp);
     }
     parsers::ParseInput in;
-    in.records = records;
+    for (const std::string& piece : raw) {
+        const std::optional<std::string> text = capture::CheckedRecordText(piece, in.undecoded);
+        in.records.push_back(text ? *text : std::string());
+    }
+    if (pieces == Pieces::OneSample && !in.undecoded.empty()) {
+        // Nothing of the sample is read: its pieces go aside together, with why the first failed.
+        std::string all;
+        for (const std::string& piece : raw)
+            all += piece + "\r\n";
+        in.undecoded = {{all, in.undecoded.front().reason}};
+        in.records.clear();
+        blockCount = 0;
+    }
+    in.readsBlocks = pieces == Pieces::Blocks;
     in.blockCount = blockCount;
     in.folder = folder;
     const parsers::ParseReport report = parsers::RunParser(parser, ctx, in);

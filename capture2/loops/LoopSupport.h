@@ -32,8 +32,8 @@ void LogDetail(const capture::CaptureContext& ctx, std::string_view text);
 // Appends `text` and CR LF to <base>/Trace/<YYYYMM>/<code>-<stamp>.txt when the slot's Log is "1".
 void TraceWrite(const capture::CaptureContext& ctx, std::string_view stamp, std::string_view text);
 
-// Runs the code's parser on a finished message (blocks 1..blockCount in `folder`, `records` their
-// texts) and takes over the patient ID and entry key it names. Without a parser, or when it fails,
+// Runs the code's parser on a finished message (blocks 1..blockCount in `folder`, `raw` their
+// bytes) and takes over the patient ID and entry key it names. Without a parser, or when it fails,
 // the message's bytes (`raw`) are kept in the raw-data folder and a line says so: nothing received
 // is lost and no result is made up. False when the results could not be kept (a result file not
 // handed over, a look-up they need not made, or no raw copy without a parser): the message is not
@@ -41,9 +41,15 @@ void TraceWrite(const capture::CaptureContext& ctx, std::string_view stamp, std:
 // `refused`: the caller then refuses the message and the analyser sends it again, so a result file
 // left in the work folder is withdrawn (else a restart would hand it over besides the copy sent
 // again); otherwise it waits there for the next start, and the line says the data was kept.
+// The parser gets the pieces (`raw`, as received) decoded once, every byte checked, by `pieces`:
+enum class Pieces {
+    Blocks,     // the parser reads the block files and checks their lines itself; the texts are kept raw only
+    EachAlone,  // each piece a sample of its own: one that does not decode is refused alone (its place empty)
+    OneSample   // the pieces make one sample: one that does not decode refuses them all, kept raw together
+};
 bool RunLoopParser(capture::CaptureContext& ctx, parsers::ParserRoutine parser, const std::filesystem::path& folder,
-                   int blockCount, const std::vector<std::string>& records, const std::vector<std::string>& raw,
-                   std::string_view stamp, bool refused);
+                   int blockCount, Pieces pieces, const std::vector<std::string>& raw, std::string_view stamp,
+                   bool refused);
 // Keeps the bytes of a message that cannot be parsed in the raw-data folder; false when it cannot.
 bool KeepUnparsed(const capture::CaptureContext& ctx, const std::vector<std::string>& raw, std::string_view stamp);
 

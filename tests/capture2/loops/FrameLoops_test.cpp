@@ -1,6 +1,7 @@
 #include "capture/common/OptionFiles.h"
 #include "capture/common/ResultFile.h"
 #include "capture/common/StartTables.h"
+#include "base/foundation/TextCodec.h"
 #include "capture2/loops/FrameLoops.h"
 #include "tests/capture2/loops/LoopFixture.h"
 
@@ -636,6 +637,91 @@ TEST_F(FrameLoop, EveryLoopGivesUpACutMessageAndHandsTheNextOverWhole)
         const std::string raw = RawKept(base);
         EXPECT_TRUE(raw.find(c.cutId) != std::string::npos || raw.find(c.cut.back().substr(1)) != std::string::npos)
             << "the cut message is kept raw: " << raw;
+    }
+}
+
+TEST_F(FrameLoop, EveryLoopRefusesAMessageNotShiftJisAloneAndHandsTheNextOver)
+{
+    // Each loop's message with 81 20 (a lead byte without its second) in its patient field, then a
+    // whole message of another patient: the good one goes over under its patient, the bad one only
+    // as an error line, kept raw with a log line; nothing of it with a byte guessed.
+    const auto base = std::filesystem::path(ctx.baseFolder);
+    ctx.jyusinWKPath = (base / "wk").string();
+    ctx.jyusinDataPath = (base / "out").string();
+    const std::string bad = "\x81\x20";
+    const std::string enqF = "\x02\x05" "0CB\x03", eotF = "\x02\x04" "0CC\x03";
+    auto glucose = [&](const std::string& pid) {
+        return std::vector<std::string>{enqF, Glucose("D1WBDDAT 240501|TIM 101509|PID " + pid + "|BGD  98 |JDG 0"), eotF};
+    };
+    auto urine = [](const std::string& pid) {
+        return std::vector<std::string>{kStx + "VPU-4010" + std::string(10, ' ') + "       " + pid +
+                                            " 2026/12/15 10:15    0012\x17",
+                                        kStx + "PRO   *2+*   100   mg/dL " + kEtx};
+    };
+    auto chemistry = [](const std::string& pid) {
+        return std::vector<std::string>{kStx + ":" + std::string(12, ' ') + "         " + pid + std::string(5, ' ') +
+                                        "121626" + "0930" + std::string(6, ' ') + "  1" + "  1  6.50 " + kEtx};
+    };
+    auto blood = [](const std::string& pid) {
+        return std::vector<std::string>{kEnq,
+                                        Frame(1, "H|\\^&|||XS-800i\r"),
+                                        Frame(2, "P|1\r"),
+                                        Frame(3, "O|1||^^" + pid + "^B|^^^^WBC\r"),
+                                        Frame(4, "R|1|^^^^WBC^1|6.5|10*3/uL||N||||||20240501101509\r"),
+                                        Frame(5, "L|1|N\r"),
+                                        kEot};
+    };
+    struct Case {
+        const char* code;
+        std::vector<std::string> badMessage, good;
+        std::string goodId;  // patient field of the good message's lines
+    };
+    const Case cases[] = {
+        {"0990", glucose("7" + bad + "77"), glucose("12345"), "12345"},
+        {"0855", urine("0" + bad + "777"), urine("000123"), "123"},
+        {"2140", chemistry("7" + bad + "7"), chemistry("1234"), "1234"},
+        {"2990", chemistry("7" + bad + "7"), chemistry("1234"), "1234"},
+        {"1190", blood("77" + bad + "77"), blood("123456"), "123456"},
+    };
+    ASSERT_TRUE(qz::WriteFileAtomic(base / "QZ_KENSAKOMOKU2990.DAT", "2990,1,TP,2990010\r\n"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        std::filesystem::remove_all(base / "out");
+        std::filesystem::remove_all(base / "Slog");
+        std::filesystem::create_directories(base / "wk");
+        std::filesystem::create_directories(base / "out");
+        waiter.ClearStop();
+        ctx.mcd = c.code;
+        *ctx.Process().tables = capture::LoadStartTables(ctx);
+        std::int64_t at = clock.NowMs();
+        for (const std::string& piece : c.badMessage)
+            port.At(at += 10, piece);
+        at += 2000;
+        for (const std::string& piece : c.good)
+            port.At(at += 10, piece);
+        EXPECT_EQ(Run(c.code), LoopEnd::Stopped);
+        int good = 0, errors = 0;
+        std::error_code ec;
+        for (const auto& e : std::filesystem::directory_iterator(ctx.jyusinDataPath, ec)) {
+            std::string bytes;
+            qz::ReadFileBytes(e.path(), bytes);
+            const std::string text = qz::FromCp932(bytes);
+            for (std::size_t from = 0; from < text.size();) {
+                const auto eol = text.find("\r\n", from);
+                const std::string line = text.substr(from, eol - from);
+                from = eol == std::string::npos ? text.size() : eol + 2;
+                if (line.rfind("ERROR:", 0) == 0) {
+                    ++errors;
+                    continue;
+                }
+                EXPECT_NE(line.find("," + c.goodId + "," + c.code + ","), std::string::npos) << line;
+                ++good;
+            }
+        }
+        EXPECT_GT(good, 0);
+        EXPECT_GT(errors, 0);
+        EXPECT_TRUE(PaneHas("文字コード不正"));
+        EXPECT_NE(RawKept(base).find(bad), std::string::npos) << "the refused message is kept raw";
     }
 }
 

@@ -28,10 +28,12 @@ struct Row {
     std::vector<std::string> good;  // texts of the good record's result line
 };
 
-// One ASTM E1381 exchange from `at` on: ENQ, a frame per record a second apart, EOT.
+// One ASTM E1381 exchange from `at` on: ENQ, the first frame 2.1 s later (once the slowest
+// receiver has answered the ENQ), a frame per record a second apart, EOT.
 std::vector<Chunk> Astm(const std::vector<std::string>& records, std::int64_t at)
 {
     std::vector<Chunk> out{{at, "\x05"}};
+    at += 1100;
     int n = 1;
     for (const std::string& r : records) {
         out.push_back({at += 1000, WithChecksum("\x02" + std::to_string(n) + r + "\r\x03")});
@@ -89,12 +91,12 @@ const std::vector<Row>& Rows()
     static const std::vector<Row> rows{
         {"1100", "record receiver", "0", {{100, Lt130(kBadId) + "\x03"}, {2100, Lt130("000123") + "\x03"}},
          {",123,1100,", ",1.20,mg/dL,"}},
-        {"0700", "window receiver", "0", Joined(Astm(Sd9810(kBadId), 100), Astm(Sd9810("000123"), 10100)),
+        {"0700", "window receiver", "0", Joined(Astm(Sd9810(kBadId), 100), Astm(Sd9810("000123"), 12100)),
          {"20261215,102000,,123,0700,", ",98,mg/dL,"}},
         {"1190", "window receiver, block files", "0",
-         Joined(Astm(Xs800i(kBadId), 100), Astm(Xs800i("0012-34"), 10100)),
+         Joined(Astm(Xs800i(kBadId), 100), Astm(Xs800i("0012-34"), 12100)),
          {"20261215,103000,,1234,1190,", ",6.50,10*3/uL,"}},
-        {"2730", "ASTM receiver", "2", Joined(Astm(Osmometer(kBadId), 100), Astm(Osmometer("00123"), 10100)),
+        {"2730", "ASTM receiver", "2", Joined(Astm(Osmometer(kBadId), 100), Astm(Osmometer("00123"), 12100)),
          {"20240305,101500,,123,2730,", ",285,mOsm/kg,"}},
         {"0740", "block receiver, one sample a line", "0",
          {{100, Ha8160(kBadId) + "\r\n" + Ha8160("12") + "\r\n\x03"}},

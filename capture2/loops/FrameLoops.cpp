@@ -588,7 +588,8 @@ LoopEnd Tympanometer1671Loop(LoopContext& lc)
             if (reads.empty())
                 store.Recreate();
             reads.push_back(read);
-            receive::LogLine(lc.ctx, "受信データ出力(Write) -- " + lc.ctx.Code4() + " -ASC-0000 : ");
+            const std::string line = "受信データ出力(Write) -- " + lc.ctx.Code4() + " -ASC-0000 : " + lc.ctx.Now().LogText();
+            receive::LogPair(lc.ctx, line, line);
             store.WriteNamed(Block4(static_cast<int>(reads.size())), read);
         }
         // Records end at ETX; line ends between them carry nothing.

@@ -539,7 +539,9 @@ TEST_F(FrameLoop, ACutMessageIsKeptRawAndNothingOfItReachesTheNextOne)
     std::string second;
     EXPECT_TRUE(qz::ReadFileBytes(base / "c1671_Rep" / "c1671_0002.txt", second));
     EXPECT_EQ(second, Tympanogram('L') + "\r\n");
-    EXPECT_TRUE(PaneHas("受信データ出力(Write) -- 1671 -ASC-0000 : "));
+    // The block line ends with the time alone, in the pane and in the capture log.
+    EXPECT_TRUE(PaneHas("受信データ出力(Write) -- 1671 -ASC-0000 : " + ctx.Now().LogText()));
+    EXPECT_FALSE(PaneHas("-ASC-0000 : 1671"));
 }
 
 TEST_F(FrameLoop, EveryLoopGivesUpACutMessageAndHandsTheNextOverWhole)

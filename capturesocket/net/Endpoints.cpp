@@ -6,7 +6,10 @@
 #include <QTimer>
 #include <QUdpSocket>
 
+#include <unistd.h>
+
 #include <cstdio>
+#include <deque>
 #include <list>
 
 #include "capture/common/CaptureLog.h"
@@ -120,8 +123,9 @@ struct TcpLink {
 
 class TcpServer final : public EndpointBase {
 public:
-    // One connection is served at a time: a request while it is open is closed unanswered, as
-    // though nothing listened; the listener takes the next one once it has ended.
+    // One connection is served at a time: while it is open the listener takes no request (one that
+    // came in the same turn waits with the others in the system's queue), and it takes the next
+    // once the open one has ended.
     static constexpr std::size_t kMaxLinks = 1;
 
     TcpServer(capture::CaptureContext& ctx, GlucoseExchange& ex, std::string remote)
@@ -159,6 +163,8 @@ private:
             delete link.conn;
         }
         links_.clear();
+        for (qintptr fd : waiting_) ::close(static_cast<int>(fd));
+        waiting_.clear();
         if (server_) {
             server_->close();
             server_->deleteLater();
@@ -166,17 +172,18 @@ private:
         }
     }
     void Accept(qintptr fd) {
-        auto* c = new FdConnection(fd, &owner_);
         if (links_.size() >= kMaxLinks) {
-            delete c;
+            waiting_.push_back(fd);
             return;
         }
+        auto* c = new FdConnection(fd, &owner_);
         ++requestId_;
         if (!Allowed(c->PeerAddress(), c->PeerPort(), "mobjSocket_ConnectionRequest")) {
             delete c;
             return;
         }
         auto it = links_.insert(links_.end(), TcpLink{c, nullptr});
+        if (links_.size() >= kMaxLinks && server_) server_->pauseAccepting();
         it->session = NewSession([c](const std::string& b) { return c->Write(b); }, [this, c] { Drop(c); },
                                  [this, c] { AfterAnswer(c); }, [c] { return !c->Gone(); });
         it->session->OnConnectionRequest();
@@ -209,13 +216,24 @@ private:
                 l->session.reset();
                 delete c;
                 links_.erase(l);
+                ServeNext();
                 return;
             }
         });
     }
+    // The open link has ended: a request that waited is served, else the listener takes requests again.
+    void ServeNext() {
+        while (links_.size() < kMaxLinks && !waiting_.empty()) {
+            const qintptr fd = waiting_.front();
+            waiting_.pop_front();
+            Accept(fd);
+        }
+        if (links_.size() < kMaxLinks && server_) server_->resumeAccepting();
+    }
 
     FdServer* server_ = nullptr;
     std::list<TcpLink> links_;
+    std::deque<qintptr> waiting_;  // requests taken while a link was open, in their order
     std::int32_t requestId_ = 0;
 };
 

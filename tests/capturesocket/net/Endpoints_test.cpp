@@ -193,18 +193,25 @@ TEST(Endpoints, OneConnectionAtATimeAndTheNextOnceItEnded) {
     const fs::path path = WriteScript(c.base(), "hold.txt", "connect 127.0.0.1 " + port + " 30000\ngo\nclose\n");
     Child holder(std::vector<std::string>{PeerPath(), path.string()});
     ASSERT_TRUE(PumpUntil([&] { return c.ComLog("TCPServer.LOG").find("start Accept 0x00000001") != std::string::npos; }));
-    // A second analyser while the first is connected: not served, closed at once, nothing said.
+    // A second analyser while the first is connected: it waits, not served, nothing said of it.
     const std::string capLogBefore = ReadText(c.base() / "OstrelAPP1740.log");
-    EXPECT_EQ(c.RunPeer("connect 127.0.0.1 " + port + " 30000\nclosed 30000\n"), 0);
+    QTcpSocket second;
+    second.connectToHost(QHostAddress::LocalHost, c.app->Endpoint()->LocalPort());
+    ASSERT_TRUE(PumpUntil([&] { return second.state() == QAbstractSocket::ConnectedState; }));
     EXPECT_EQ(c.ComLog("TCPServer.LOG").find("start Accept 0x00000002"), std::string::npos);
     EXPECT_EQ(ReadText(c.base() / "OstrelAPP1740.log"), capLogBefore);
+    // Once the first has ended the waiting one is served, and after it the listener takes the next.
     holder.Go();
     EXPECT_EQ(holder.Wait(), 0);
+    ASSERT_TRUE(PumpUntil([&] { return c.ComLog("TCPServer.LOG").find("start Accept 0x00000002") != std::string::npos; }));
+    second.disconnectFromHost();
+    QTcpSocket third;
     ASSERT_TRUE(PumpUntil([&] { return ReadText(c.base() / "OstrelAPP1740.log").find("切断要求") != std::string::npos; }));
-    // Once the first has ended the listener serves the next.
-    QTcpSocket s;
-    s.connectToHost(QHostAddress::LocalHost, c.app->Endpoint()->LocalPort());
-    EXPECT_TRUE(PumpUntil([&] { return c.ComLog("TCPServer.LOG").find("start Accept 0x00000002") != std::string::npos; }));
+    ASSERT_TRUE(PumpUntil([&] {
+        if (third.state() == QAbstractSocket::UnconnectedState)
+            third.connectToHost(QHostAddress::LocalHost, c.app->Endpoint()->LocalPort());
+        return c.ComLog("TCPServer.LOG").find("start Accept 0x00000003") != std::string::npos;
+    }));
 }
 
 TEST(Endpoints, ServerHandleStartCloseAndAnotherKindClosesItsConnection) {

@@ -3,6 +3,7 @@
 // whose results go into one result file.
 #include "capture/parsers/AstmBlocks.h"
 #include "capture/parsers/ParseFrame.h"
+#include "capture/parsers/SampleMarks.h"
 #include "capture/parsers/ValueRules.h"
 #include "capture/parsers/chemistry/ChemistryCommon.h"
 #include "capture/parsers/urine/AE4020Item.h"
@@ -43,7 +44,7 @@ void AE4020ItemEdit(ParseRun& run, const std::vector<AeRow>& rows)
     run.OpenResultFile();
     // Each specimen of a message goes over in a file of its own.
     for (const AeRow& r : rows) {
-        const std::string sample = r.kanjyaId + '\x1f' + r.ymd + r.hm;
+        const std::string sample = std::to_string(r.sample) + '\x1f' + r.ymd + r.hm;
         run.line.KanjyaId = r.kanjyaId;
         run.line.KensaYmd = r.ymd;
         run.line.KensaHm = r.hm;
@@ -82,6 +83,7 @@ void AE4020Records(ParseRun& run, const std::vector<std::string>& records)
     // one an order record names.
     std::vector<AeRow> rows;
     std::string kanjyaId, ymd, hm;
+    SampleMarks marks;
     for (const std::string& line : records) {
         const CsvFields f(line, '|');
         const char type = f[0].empty() ? '\0' : f[0].back();
@@ -98,6 +100,7 @@ void AE4020Records(ParseRun& run, const std::vector<std::string>& records)
                 run.SetPatientIdAsCut(IsNumber(id) ? Trim(id) : id);
             }
             kanjyaId = run.line.KanjyaId;
+            marks.Order();
         } else if (type == 'R') {
             if (f[1] == "1") {
                 const std::string when = Trim(f[11]);
@@ -115,6 +118,7 @@ void AE4020Records(ParseRun& run, const std::vector<std::string>& records)
             r.kanjyaId = kanjyaId;
             r.ymd = ymd;
             r.hm = hm;
+            r.sample = marks.Number();
             rows.push_back(std::move(r));
         } else if (type == 'L') {
             // A message is written once: a second terminator has nothing new to write.

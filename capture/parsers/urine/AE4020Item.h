@@ -12,6 +12,7 @@ namespace qz::parsers::urine {
 // flag, and the patient, date (YYYYMMDD) and time (HHMMSS) in effect when it came.
 struct AeRow {
     std::string name, qual, qualUnit, quant, quantUnit, flag, kanjyaId, ymd, hm;
+    int sample = 0; // its specimen (SampleMarks)
 };
 
 // Writes the rows of one message as one result file (quantitative line first, then the

@@ -1,6 +1,7 @@
 // Nihon Kohden MEK-9100 over TCP with ASTM (2600): one row per R record and per C record after the
 // first result, one result file per patient of the message; a quality-control header writes none.
 #include "capture/parsers/AstmBlocks.h"
+#include "capture/parsers/SampleMarks.h"
 #include "capture/parsers/ValueRules.h"
 #include "capture/parsers/chemistry/ChemistryCommon.h"
 #include "capture3/parsers/Capture3Parsers.h"
@@ -26,6 +27,7 @@ struct Row {
     Range range;
     std::string flag, comment, patient, sample, ymd, hm;
     bool newPatient = false;
+    int order = 0; // its sample (SampleMarks)
 };
 
 // Field 7: a bare flag by its first character; with "^" the first component exactly, and a second
@@ -70,12 +72,14 @@ void MEK9100_ASTMEdit(ParseRun& run)
     std::string patient, sample, ymd, hm;
     std::vector<Row> rows;
     int comments = 0;
+    SampleMarks marks;
     bool results = false, stop = false;
     auto store = [&](Row row) {
         row.patient = patient;
         row.sample = sample;
         row.ymd = ymd;
         row.hm = hm;
+        row.order = marks.Number();
         row.newPatient = !rows.empty() && rows.back().patient != patient;
         rows.push_back(std::move(row));
     };
@@ -93,10 +97,12 @@ void MEK9100_ASTMEdit(ParseRun& run)
             }
             if (r.type == 'P') {
                 patient = NormalPatientId(field(5));
+                marks.Patient();
                 if (run.CommandLinePatientApplies())
                     patient = run.Ctx().patientId;
             } else if (r.type == 'O') {
                 sample = field(4);
+                marks.Order();
                 const std::string when = field(23);
                 ymd = Left(when, 8);
                 hm = Mid(when, 9, 6);
@@ -132,6 +138,7 @@ void MEK9100_ASTMEdit(ParseRun& run)
     for (const Row& row : rows) {
         if (row.newPatient)
             run.OpenResultFile();
+        run.Sample(std::to_string(row.order));
         run.line.KensaYmd = row.ymd;
         run.line.KensaHm = row.hm;
         // Rows before any P record have no patient, the command line's neither: it replaces the

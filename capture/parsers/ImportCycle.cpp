@@ -289,6 +289,22 @@ void ImportCycle::HoldBack(const fs::path& input, const std::string& reason)
     run_.LogTexts(text, text);
 }
 
+bool ImportCycle::TakeEachAlone(const fs::path& input, const std::vector<std::string>& lines,
+                                const std::vector<std::string>& refused, const std::function<void(const std::string&)>& take)
+{
+    if (!lines.empty() && std::none_of(refused.begin(), refused.end(), [](const std::string& r) { return r.empty(); })) {
+        Quarantine(input, refused.front());
+        return false;
+    }
+    for (std::size_t n = 0; n < lines.size(); ++n) {
+        if (!refused[n].empty())
+            run_.Malformed(lines[n], refused[n]);
+        else
+            take(lines[n]);
+    }
+    return true;
+}
+
 bool ImportCycle::CompanionReady(const fs::path& file) const
 {
     return steady_.count(file.string()) && !capture::FileInUse(file);

@@ -21,6 +21,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -153,6 +154,13 @@ public:
     // A ready input the importer leaves for a later tick (its gate is shut): `reason` and the file
     // name go to the log once while the file stays.
     void HoldBack(const std::filesystem::path& input, const std::string& reason);
+
+    // The lines of an input of independent samples, each with why it cannot be taken ("" when it
+    // can). An input none of whose lines can be taken is no export of the instrument: it goes to
+    // Quarantine with the first reason, and false is returned. Otherwise each refused line is kept
+    // raw with its log line and an error file of its own, and `take` is given the others in order.
+    bool TakeEachAlone(const std::filesystem::path& input, const std::vector<std::string>& lines,
+                       const std::vector<std::string>& refused, const std::function<void(const std::string&)>& take);
 
 private:
     void Start(const std::filesystem::path& folder, Missing missing);

@@ -71,17 +71,14 @@ void SampleLinePass(ParseRun& run, std::size_t firstLine, const std::function<vo
         for (std::size_t i = firstLine; i < lines.size(); ++i)
             if (!Trim(RemoveAll(lines[i], "\"")).empty())
                 samples.push_back(lines[i]);
-        if (refuse) {
-            for (const std::string& text : samples) {
-                if (std::string reason = refuse(text); !reason.empty()) {
-                    // Read in part, the file would lose what its cut line held: it goes aside whole.
-                    cycle.Quarantine(file, reason);
-                    return;
-                }
-            }
-        }
-        for (const std::string& text : samples)
-            sample(text);
+        std::vector<std::string> refused(samples.size());
+        if (refuse)
+            for (std::size_t i = 0; i < samples.size(); ++i)
+                refused[i] = refuse(samples[i]);
+        // Each line is a sample of its own: one that cannot be taken is refused alone and the
+        // others go over; a file of nothing but such samples goes aside whole.
+        if (!cycle.TakeEachAlone(file, samples, refused, sample))
+            return;
         handedOver = cycle.HandOverAndRemove(file, EmptyFile::HandOver) || handedOver;
     }, ParseRun::RawNumber::InStampToo);
     if (handedOver)

@@ -7,7 +7,6 @@
 #include "base/foundation/AtomicFile.h"
 #include "base/foundation/TextCodec.h"
 
-#include <algorithm>
 
 namespace qz::parsers::rapidtest {
 
@@ -46,20 +45,10 @@ void ImportCsvLines(ParseRun& run, const std::function<void(const std::string&)>
         for (std::size_t n = 0; n < lines.size(); ++n)
             if (const std::string reason = how.refuse ? how.refuse(lines[n]) : std::string(); !reason.empty())
                 refused[n] = std::to_string(n + 1) + "行目: " + reason;
-        // A file none of whose lines can be taken is not the meter's export: it goes aside whole.
-        if (!lines.empty() && std::none_of(refused.begin(), refused.end(), [](const std::string& r) { return r.empty(); })) {
-            cycle.Quarantine(file, refused.front());
-            continue;
-        }
-        for (std::size_t n = 0; n < lines.size(); ++n) {
-            // Every line is a reading of its own: one the import cannot take is refused alone (kept
-            // raw, said, an error line of its own) and the others go over.
-            if (!refused[n].empty())
-                run.Malformed(lines[n], refused[n]);
-            else
-                reading(lines[n]);
-        }
-        cycle.HandOverAndRemove(file, how.empty);
+        // Every line is a reading of its own: one the import cannot take is refused alone and the
+        // others go over; a file of nothing but such lines goes aside whole.
+        if (cycle.TakeEachAlone(file, lines, refused, reading))
+            cycle.HandOverAndRemove(file, how.empty);
     }
 }
 

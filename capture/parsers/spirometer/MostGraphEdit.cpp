@@ -10,6 +10,8 @@
 
 #include <cstdio>
 
+#include <algorithm>
+
 namespace qz::parsers::spirometer {
 
 namespace fs = std::filesystem;
@@ -73,29 +75,40 @@ void MostGraphEdit(ParseRun& run)
         if (!text)
             continue; // it stays, to be read at a later tick, or it was set aside
         // Every line is looked at before any goes over: a measurement whose date is not the
-        // device's "YYYY/MM/DD" cannot be placed, and the whole file is set aside with its reason.
-        std::vector<std::vector<std::string>> measurements;
-        std::string why;
+        // device's "YYYY/MM/DD" cannot be placed. It is refused alone and the others go over; a
+        // file of no measurement but such lines is set aside whole with its reason.
+        struct Row {
+            std::vector<std::string> fields;
+            std::string line, why; // why the measurement cannot be placed
+        };
+        std::vector<Row> rows;
+        bool anyPlaced = false;
         for (const std::string& line : capture::SplitTableLines(*text)) {
             std::vector<std::string> fields = Split(line, ',');
             if (line.empty() || fields.size() < 8)
                 continue;
             const std::string date = RemoveAll(Left(fields[0], 10), "/");
             if (IsDigits(date) && date.size() == 8) {
-                measurements.push_back(std::move(fields));
+                rows.push_back({std::move(fields), line, {}});
+                anyPlaced = true;
             } else if (fields[0].find_first_of("0123456789") == std::string::npos) {
                 // A heading line: no digit where the date stands.
                 run.LogLine("日付なしの行を読み飛ばし(" + file.filename().string() + ") -- ");
-            } else if (why.empty()) {
-                why = "日付を読めない行があります(" + fields[0] + ")";
+            } else {
+                rows.push_back({{}, line, "日付を読めない行があります(" + fields[0] + ")"});
             }
         }
-        if (!why.empty()) {
-            cycle.Quarantine(file, why);
+        const auto cut = std::find_if(rows.begin(), rows.end(), [](const Row& r) { return !r.why.empty(); });
+        if (!anyPlaced && cut != rows.end()) {
+            cycle.Quarantine(file, cut->why);
             continue;
         }
-        for (const std::vector<std::string>& fields : measurements)
-            Measurement(run, fields);
+        for (const Row& row : rows) {
+            if (row.why.empty())
+                Measurement(run, row.fields);
+            else
+                run.Malformed(row.line, row.why); // kept raw, said, an error file of its own
+        }
         cycle.HandOverAndRemove(file, EmptyFile::Delete);
     }
 }

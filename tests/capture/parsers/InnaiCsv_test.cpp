@@ -94,13 +94,22 @@ TEST_F(InnaiCsv, WhichFilesAndLinesMakeResultFiles)
     EXPECT_EQ(Cells(F(files[2][1]), {4, 7, 20}), (std::vector<std::string>{"0", "000003", ""}));
 }
 
-TEST_F(InnaiCsv, ANameWithoutItsValueColumnSetsTheFileAside)
+// A sample whose item name has no value column is refused alone (kept raw, said, an error file of
+// its own) and the sample beside it goes over; a file of nothing but such samples goes aside whole.
+TEST_F(InnaiCsv, ANameWithoutItsValueColumnIsRefusedAlone)
 {
     Drop("cut.csv", std::string(kHeader) + Sample("20261216,1,x,5,", "", "", "", "TP,7.0") +
                         Sample("20261216,2,x,6,", "", "", "", "TP,7.0,K"));
-    EXPECT_TRUE(TwoTicks().handedOver.empty());
+    EXPECT_EQ(TwoTicks().handedOver.size(), 2u);
+    const auto files = h.Files();
+    EXPECT_EQ(Cells(F(files.at(0).at(0)), {4}), (std::vector<std::string>{"5"}));
+    EXPECT_EQ(files.at(1), (std::vector<std::string>{"ERROR:受信データ異常。,9000,Analyser"}));
     EXPECT_FALSE(Exists("cut.csv"));
-    EXPECT_TRUE(fs::exists(fs::path(h.ctx.baseFolder) / "Quarantine" / "9000" / "cut.csv"));
+    EXPECT_FALSE(fs::exists(fs::path(h.ctx.baseFolder) / "Quarantine"));
+    EXPECT_TRUE(fs::exists(fs::path(h.ctx.baseFolder) / "Slog"));
+    Drop("allcut.csv", std::string(kHeader) + Sample("20261216,2,x,6,", "", "", "", "TP,7.0,K"));
+    EXPECT_TRUE(TwoTicks().handedOver.empty());
+    EXPECT_TRUE(fs::exists(fs::path(h.ctx.baseFolder) / "Quarantine" / "9000" / "allcut.csv"));
 }
 
 TEST_F(InnaiCsv, MissingLinkFolderIsMade)

@@ -50,14 +50,23 @@ TEST_F(KomokuCsv, LinesWithTripletsBecomeFiles)
     EXPECT_TRUE(PaneHas("出力開始(Write) -- 9030-0-0:"));
 }
 
-TEST_F(KomokuCsv, ANumberWithoutItsFlagOrValueColumnSetsTheFileAside)
+// A sample whose item number has no flag or value column is refused alone: kept raw, said, an error
+// file of its own, while the sample beside it goes over; a file of nothing but such samples goes
+// aside whole.
+TEST_F(KomokuCsv, ANumberWithoutItsFlagOrValueColumnIsRefusedAlone)
 {
     for (const char* cut : {"101", "101,H", "102,,1.5,101"}) {
         SCOPED_TRACE(cut);
         Drop("cut.csv", Sample("20240305,1,5,,", "102,,2.0") + Sample("20240305,2,6,,", cut));
-        EXPECT_TRUE(TwoTicks().handedOver.empty());
+        EXPECT_EQ(TwoTicks().handedOver.size(), 2u);
+        const auto files = h.Files();
+        EXPECT_EQ(files.at(0).size(), 1u);
+        EXPECT_EQ(files.at(1), (std::vector<std::string>{"ERROR:受信データ異常。,9030,Analyser"}));
         EXPECT_FALSE(Exists("cut.csv"));
-        EXPECT_TRUE(fs::exists(fs::path(h.ctx.baseFolder) / "Quarantine" / "9030" / "cut.csv"));
+        EXPECT_FALSE(fs::exists(fs::path(h.ctx.baseFolder) / "Quarantine"));
+        Drop("allcut.csv", Sample("20240305,2,6,,", cut));
+        EXPECT_TRUE(TwoTicks().handedOver.empty());
+        EXPECT_TRUE(fs::exists(fs::path(h.ctx.baseFolder) / "Quarantine" / "9030" / "allcut.csv"));
         fs::remove_all(fs::path(h.ctx.baseFolder) / "Quarantine");
     }
     // An empty number column at the end needs nothing after it.

@@ -1837,15 +1837,23 @@ TEST(MostGraph, CsvMeasurementsOneResultFileEach)
               (std::vector<std::string>{"出力完了(Write) -- 2820-8-E6", "出力完了(Write) -- 2820-8-E6",
                                         "Size=0のため出力なし -- 2820-8-E6"}));
 
-    // Measurements dated in another form cannot be placed: the file is set aside whole, none of its
-    // lines goes over, and it is not deleted.
+    // A measurement dated in another form cannot be placed: it is refused alone (kept raw, said, an
+    // error file of its own) and the measurement beside it goes over; a file of nothing but such
+    // measurements is set aside whole, not deleted.
     for (const char* date : {"2024/1/5 9:03", "2024-01-05 09:03"}) {
         second[0] = date;
         ASSERT_TRUE(WriteFileAtomic(in / "m2.CSV", ToCp932(Fields(full) + "\r\n" + Fields(second) + "\r\n")));
         h.Tick();
-        EXPECT_TRUE(h.Tick().handedOver.empty()) << date;
+        EXPECT_EQ(h.Tick().handedOver.size(), 2u) << date;
+        const auto files = h.Files();
+        EXPECT_EQ(files.at(1), (std::vector<std::string>{"ERROR:受信データ異常。,2820,Analyser"})) << date;
         EXPECT_FALSE(fs::exists(in / "m2.CSV")) << date;
-        EXPECT_TRUE(fs::exists(fs::path(h.ctx.baseFolder) / "Quarantine" / "2820" / "m2.CSV")) << date;
+        EXPECT_FALSE(fs::exists(fs::path(h.ctx.baseFolder) / "Quarantine")) << date;
+        ASSERT_TRUE(WriteFileAtomic(in / "m3.CSV", ToCp932(Fields(second) + "\r\n")));
+        h.Tick();
+        EXPECT_TRUE(h.Tick().handedOver.empty()) << date;
+        EXPECT_FALSE(fs::exists(in / "m3.CSV")) << date;
+        EXPECT_TRUE(fs::exists(fs::path(h.ctx.baseFolder) / "Quarantine" / "2820" / "m3.CSV")) << date;
         fs::remove_all(fs::path(h.ctx.baseFolder) / "Quarantine");
     }
 }

@@ -201,6 +201,8 @@ TEST(UnreadableInputs, OneBadSampleCostsOnlyItself)
         {"9012", "a line without its patient", "a.csv", CrLf({"2024/03/05,000123,kana,1,K1,AST,,1,9,0,30,mg/dL", "2024/03/05"}),
          "123"},
         {"1630", "a line without its patient", "a.csv", CrLf({"20240305,31,x,y,K1,N,,,,z,5", "20240305"}), "31"},
+        {"2820", "a measurement dated in another form", "a.csv",
+         CrLf({"2024/01/05 09:03,x,00123,,,,,170.5", "2024-01-05 09:03,x,00124,,,,,170.5"}), "123"},
         {"1570", "a line holding a byte that is not Shift_JIS", "m.csv",
          CrLf({"2026/12/15,9:05,12,00123,x,140,mmol/L,,4.1,mmol/L,",
                "2026/12/15,9:10,13,00124,x,13" + kNotSjis + "mmol/L,,4.0,mmol/L,"}),

@@ -673,6 +673,26 @@ TEST_F(FrameLoop, EveryLoopRefusesAMessageNotShiftJisAloneAndHandsTheNextOver)
                                         Frame(5, "L|1|N\r"),
                                         kEot};
     };
+    auto hba1c = [](const std::string& pid) {
+        return std::vector<std::string>{kEnq,
+                                        Frame(1, "H|\\^&|||HA-8180^1|||||||P|1|20240501101000\r", false),
+                                        Frame(2, "P|1\r", false),
+                                        Frame(3, "O|1|" + pid + "^01-05|7\r", false),
+                                        Frame(4, "R|1|^^^HbA1c^Value|6.2|%||||F|||20240501101509\r", false),
+                                        Frame(5, "L|1|N\r"),
+                                        kEot};
+    };
+    auto cobas = [](const std::string& pid) {
+        return std::vector<std::string>{kEnq, Frame(1, "H|\\^&|||cobas6000\r"), Frame(2, "P|1\r"),
+                                        Frame(3, "O|1|  " + pid + "  |7^1^1" + std::string(19, '|') + "20240501101509\r"),
+                                        Frame(4, "R|1|^^^989/|141|mmol/L||N||F\r"), Frame(5, "L|1|N\r"), kEot};
+    };
+    auto tonometer = [](const std::string& pid) {
+        return std::vector<std::string>{"\x05\r",
+                                        "\x02\rFT-1000\r2014/05/23 10:15\rID:" + pid +
+                                            "\r[IOP]          mmHg\r   RIGHT    LEFT\r   15.5     16.0 [AVG]\r\x03\r",
+                                        "\x04\r"};
+    };
     struct Case {
         const char* code;
         std::vector<std::string> badMessage, good;
@@ -680,6 +700,9 @@ TEST_F(FrameLoop, EveryLoopRefusesAMessageNotShiftJisAloneAndHandsTheNextOver)
     };
     const Case cases[] = {
         {"0990", glucose("7" + bad + "77"), glucose("12345"), "12345"},
+        {"0980", hba1c("00" + bad + "77"), hba1c("00123"), "123"},
+        {"1660", cobas("00" + bad + "345"), cobas("0012345"), "12345"},
+        {"2620", tonometer("0" + bad + "777"), tonometer("000123"), "123"},
         {"0855", urine("0" + bad + "777"), urine("000123"), "123"},
         {"2140", chemistry("7" + bad + "7"), chemistry("1234"), "1234"},
         {"2990", chemistry("7" + bad + "7"), chemistry("1234"), "1234"},

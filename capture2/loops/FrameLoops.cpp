@@ -591,6 +591,9 @@ LoopEnd Tympanometer1671Loop(LoopContext& lc)
             const std::string line = "受信データ出力(Write) -- " + lc.ctx.Code4() + " -ASC-0000 : " + lc.ctx.Now().LogText();
             receive::LogPair(lc.ctx, line, line);
             store.WriteNamed(Block4(static_cast<int>(reads.size())), read);
+            // 100 ms after each read: what comes meanwhile is the next read's.
+            if (const WaitResult p = w.link.Pause(100); p != WaitResult::Ok)
+                return p == WaitResult::Stopped ? LoopEnd::Stopped : LoopEnd::PortLost;
         }
         // Records end at ETX; line ends between them carry nothing.
         std::vector<std::string> done(1);

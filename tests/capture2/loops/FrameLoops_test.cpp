@@ -293,6 +293,16 @@ TEST_F(FrameLoop, TympanometerMessageEndsAfterFiveQuietSeconds)
     EXPECT_EQ(Block("c1671", 2), "<missing>");
 }
 
+TEST_F(FrameLoop, TympanometerReadsWhatCameWithinTheHundredMillisecondsAfterARead)
+{
+    // A read, then 100 ms: the two pieces that came meanwhile are one read, one block.
+    port.At(0, "01J1").At(30, "\x03\r\n").At(60, "02J2\x03");
+    EXPECT_EQ(Run("1671"), LoopEnd::Stopped);
+    EXPECT_EQ(Block("c1671", 1), "01J1\r\n");
+    EXPECT_EQ(Block("c1671", 2), "\x03\r\n02J2\x03\r\n");
+    EXPECT_EQ(Block("c1671", 3), "<missing>");
+}
+
 TEST_F(FrameLoop, UrineBlocksWithoutStxAreDropped)
 {
     Play({"junk\x03", kStx + "A\x17", kStx + "B" + kEtx});

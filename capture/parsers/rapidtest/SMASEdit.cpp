@@ -137,21 +137,22 @@ void SMASEdit(ParseRun& run)
         std::vector<std::string> lines;
         if (!TakeInput(run, cycle, file, ++number, "csv", lines, true))
             continue;
-        // The header lines are the first two, empty or not; a file is taken whole or set aside.
-        const auto data = lines.size() > 2 ? lines.begin() + 2 : lines.end();
-        if (std::any_of(data, lines.end(), BrokenDate)) {
-            cycle.Quarantine(file, "date without year, month and day");
-            continue;
-        }
+        // The header lines are the first two, empty or not; every further line is a sample.
+        std::vector<std::string> samples, refused;
+        for (std::size_t k = 2; k < lines.size(); ++k)
+            if (!lines[k].empty()) {
+                samples.push_back(lines[k]);
+                refused.push_back(BrokenDate(lines[k]) ? "date without year, month and day" : "");
+            }
         run.Defaults();
         run.line.KensaYmd.clear();
         run.line.KensaHm.clear();
         run.line.Kaisya = "HVE";
         run.line.EntryKey = run.Ctx().entryKey;
-        for (std::size_t k = 2; k < lines.size(); ++k)
-            if (!lines[k].empty())
-                DataLine(run, lines[k]);
-        cycle.HandOverAndRemove(file, EmptyFile::Delete);
+        // A sample whose date lacks a part is refused alone and the others go over; a file of
+        // nothing but such samples goes aside whole.
+        if (cycle.TakeEachAlone(file, samples, refused, [&](const std::string& text) { DataLine(run, text); }))
+            cycle.HandOverAndRemove(file, EmptyFile::Delete);
     }
 }
 

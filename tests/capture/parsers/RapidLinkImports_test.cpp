@@ -166,12 +166,17 @@ TEST_F(Smas, EveryDataLineIsAFileOfOneRecordPerValue)
     }
     EXPECT_EQ(closing, 4u);
 
-    // A date without its day: the file is set aside whole, none of its lines handed over.
+    // A date without its day: that sample is refused alone (an error file of its own) and the one
+    // before it goes over; a file of nothing but such samples is set aside whole.
     Drop("s5.csv", "h\r\nh\r\n" + Line("1,2026/12/15,10:00,P,x,x,x,x", 1) + "\r\n" +
                        Line("2,2026/12,10:00,P,x,x,x,x", 1) + "\r\n");
-    EXPECT_TRUE(TwoTicks().handedOver.empty());
-    EXPECT_TRUE(fs::exists(fs::path(h.ctx.baseFolder) / "Quarantine" / "3080" / "s5.csv"));
+    EXPECT_EQ(TwoTicks().handedOver.size(), 2u);
+    EXPECT_EQ(h.Files().at(1), (std::vector<std::string>{"ERROR:受信データ異常。,3080,Analyser"}));
     EXPECT_FALSE(fs::exists(in / "s5.csv"));
+    Drop("s6.csv", "h\r\nh\r\n" + Line("2,2026/12,10:00,P,x,x,x,x", 1) + "\r\n");
+    EXPECT_TRUE(TwoTicks().handedOver.empty());
+    EXPECT_TRUE(fs::exists(fs::path(h.ctx.baseFolder) / "Quarantine" / "3080" / "s6.csv"));
+    EXPECT_FALSE(fs::exists(in / "s6.csv"));
 
     h.ctx.settings.idEntry = "2";
     Drop("s4.csv", "h\r\nh\r\n" + Line("1,2026/12/15,10:00,P,x,x,x,x", 1) + "\r\n");

@@ -203,6 +203,8 @@ TEST(UnreadableInputs, OneBadSampleCostsOnlyItself)
         {"1630", "a line without its patient", "a.csv", CrLf({"20240305,31,x,y,K1,N,,,,z,5", "20240305"}), "31"},
         {"2820", "a measurement dated in another form", "a.csv",
          CrLf({"2024/01/05 09:03,x,00123,,,,,170.5", "2024-01-05 09:03,x,00124,,,,,170.5"}), "123"},
+        {"3080", "a sample whose date lacks its day", "a.csv",
+         CrLf({"h1", "h2", "123,2026/01/05,09:05,456,x,x,x,x,2.5", "124,2026/01,09:05,457,x,x,x,x,2.5"}), "456"},
         {"1570", "a line holding a byte that is not Shift_JIS", "m.csv",
          CrLf({"2026/12/15,9:05,12,00123,x,140,mmol/L,,4.1,mmol/L,",
                "2026/12/15,9:10,13,00124,x,13" + kNotSjis + "mmol/L,,4.0,mmol/L,"}),

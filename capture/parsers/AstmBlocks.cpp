@@ -86,6 +86,10 @@ bool AstmAssembler::Feed(const std::string& line, AstmRecord& record)
     // frame) means its continuation never came.
     if (waiting_ && !text.empty() && text.find(kStx) == std::string::npos && text[0] != kEtx)
         DropPending();
+    // A line of the reception dropped since (a refused continuation, or what hangs on it): the
+    // record's own continuation never came.
+    if (waiting_ && run_ && run_->LinesDropped() != droppedAt_)
+        DropPending();
     if (!text.empty() && text[0] == kStx) {
         text.erase(0, 1);
         if (!text.empty() && text[0] >= '0' && text[0] <= '7')
@@ -97,6 +101,8 @@ bool AstmAssembler::Feed(const std::string& line, AstmRecord& record)
     if (etb != std::string::npos) {
         pending_ += text.substr(0, etb);
         waiting_ = true;
+        if (run_)
+            droppedAt_ = run_->LinesDropped();
         return false;
     }
     std::size_t etx = text.find(kEtx);

@@ -54,6 +54,7 @@ private:
     std::string pending_;
     bool waiting_ = false; // pending_ ended at ETB: the next frame continues it
     ParseRun* run_ = nullptr;
+    std::size_t droppedAt_ = 0; // the run's dropped lines when the record in progress began waiting
 };
 
 // Components of a field.

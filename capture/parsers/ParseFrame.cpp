@@ -389,11 +389,13 @@ std::optional<std::string> ParseRun::CheckedLine(std::string_view bytes)
     case RecordGate::Fate::Read:
         return std::move(text.text);
     case RecordGate::Fate::Refused:
+        ++linesDropped_;
         Refused("文字コード不正: " + text.error);
         return std::nullopt;
     case RecordGate::Fate::Taken:
         break;
     }
+    ++linesDropped_;
     return std::nullopt;
 }
 

@@ -213,6 +213,9 @@ public:
     // Refuses each record of the reception that did not decode (ParseInput::undecoded): its bytes
     // kept raw, then Refused with its reason.
     void RefuseUndecoded();
+    // Lines CheckedLine has not given so far (refused, or taken with a refused record): a record
+    // waiting for its next frame knows by it that a line between was dropped.
+    std::size_t LinesDropped() const { return linesDropped_; }
     // A record that never got its end (a continuation that never came): kept raw with a log line,
     // and nothing of it is read as a result.
     void Unfinished(const std::string& text);
@@ -322,6 +325,7 @@ private:
     bool tooWide_ = false; // a line too wide for the database was refused (said once a run)
     int refusals_ = 0;     // records refused in this run
     RecordGate gate_;      // the reception's lines read through CheckedLine
+    std::size_t linesDropped_ = 0;
     // An error line in a file of its own when the open file holds any line (`own`), else when it
     // holds results.
     void PutErrorLine(std::string text, bool own);

@@ -92,3 +92,20 @@ TEST(Ostrel2Refused, ARefusedPatientOrOrderTakesItsResultsAndTheSampleBesideGoes
 }
 
 } // namespace
+
+// A record continued over ETB whose next frame is refused is refused whole with what hangs on it;
+// the record after them is read on its own, never joined to the first frame's text.
+TEST(Ostrel2Refused, ARecordWhoseContinuationIsRefusedIsNeverJoinedToTheNext)
+{
+    Harness h("0980");
+    std::vector<std::string> pieces = Frames({"H|\\^&", "O|1|111|5", "R|1|^^^HbA1c^Value|5.6|%||||F|||20261215101010"});
+    pieces.push_back("\x02" "4O|2|222|\x17" "00\r\n");
+    for (const std::string& frame : Frames({"6~", "R|1|^^^HbA1c^Value|6.1|%||||F|||20261215111111", "O|3|333|7",
+                                            "R|1|^^^HbA1c^Value|7.7|%||||F|||20261215121212", "L|1|N"}))
+        if (frame != "\x05") pieces.push_back(frame);
+    Transmit(h, HA8180HostEdit, pieces);
+    EXPECT_TRUE(qz::test::RefusedAndGone(h.HandOverFolder(), "222"));
+    EXPECT_EQ(qz::test::ImportedItems(h.ctx.baseFolder, h.HandOverFolder(), "0980",
+                                      {"T_KENSAHEAD.KANJYAID", "T_KENSABODY.KENSADT"}),
+              (std::vector<std::string>{"111:5.6", "333:7.7"}));
+}

@@ -3,6 +3,7 @@
 #include "base/foundation/AppendOnce.h"
 #include "base/foundation/AtomicFile.h"
 #include "base/foundation/Sqlite.h"
+#include "base/foundation/SyncTogether.h"
 
 #include <cerrno>
 #include <cstdint>
@@ -36,8 +37,8 @@ std::vector<Row> Rows(qz::sql::Database& db)
 // An append that a crash cut off from the removal of its row: its bytes stand where it was planned.
 bool Made(const Row& r) { return r.write.append && r.at && qz::StillToAppend(r.write.path, r.write.bytes, *r.at).empty(); }
 
-// One write; the reason when it failed.
-std::string Make(const Row& r)
+// One write, left for `together` to flush; the reason when it failed.
+std::string Make(const Row& r, qz::SyncTogether& together)
 {
     const PendingWrite& w = r.write;
     std::error_code ec;
@@ -50,11 +51,14 @@ std::string Make(const Row& r)
         if (!r.at) return w.path.string() + " changed while the write waited";
         qz::AppendOptions at;
         at.at = r.at;
+        at.together = &together;
         if (!qz::AppendToFile(w.path, w.bytes, &error, at))
             return errno == ESTALE ? w.path.string() + " changed while the write waited" : error;
         return {};
     }
-    if (!qz::WriteFileAtomic(w.path, w.bytes, &error)) return error.empty() ? "cannot write " + w.path.string() : error;
+    if (!qz::WriteFileAtomic(w.path, w.bytes, &error, qz::FileSync::ReaderSafeOnly))
+        return error.empty() ? "cannot write " + w.path.string() : error;
+    together.File(w.path);
     return {};
 }
 
@@ -108,21 +112,32 @@ std::vector<FailedWrite> FlushPendingWrites(qz::sql::Database& db)
     }
     PlanAppends(db);
     qz::sql::Transaction tx(db);
+    // The writes are made, then flushed together, and only then forgotten.
+    qz::SyncTogether together;
+    std::vector<PendingWrite> made;
     for (const Row& r : Rows(db)) {
         // The writes to one file keep their order: after one that failed, the later ones wait.
         bool after = false;
         for (const FailedWrite& f : failed) after = after || f.write.path == r.write.path;
         if (after) continue;
         if (!Made(r)) {
-            if (std::string why = Make(r); !why.empty()) {
+            if (std::string why = Make(r, together); !why.empty()) {
                 failed.push_back({r.write, why});
                 continue;
             }
+            made.push_back(r.write);
             qz::KillPointForTests("pending-written");
         }
         qz::sql::Statement del(db, "DELETE FROM T_PENDINGWRITE WHERE ID = ?1");
         del.bind(1, r.id);
         del.run();
+    }
+    if (std::string why; !together.Sync(&why)) {
+        // Not known to be on disk: they stay recorded (the transaction is not committed) and are
+        // made again at the next flush, where an append finds its bytes at their place.
+        for (PendingWrite& w : made)
+            failed.push_back({std::move(w), why});
+        return failed;
     }
     tx.commit();
     return failed;

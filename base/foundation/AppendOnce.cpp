@@ -12,6 +12,7 @@
 #include <system_error>
 
 #include "base/foundation/AtomicFile.h"
+#include "base/foundation/SyncTogether.h"
 
 namespace qz {
 
@@ -67,16 +68,21 @@ bool AppendToFile(const fs::path& file, std::string_view bytes, std::string* err
                 return Failed(error, file, "changed while the write waited:", ESTALE);
             }
             At(options, AppendStep::Opened);
-            const bool ok = WriteWhole(fd, bytes) && ::fsync(fd) == 0;
+            const bool ok = WriteWhole(fd, bytes) && (options.together || ::fsync(fd) == 0);
             const int err = errno;
             ::close(fd);
+            if (ok && options.together) options.together->File(file);
             return ok || Failed(error, file, "cannot add to", err);
         }
         if (errno != ENOENT) return Failed(error, file, "cannot open", errno);
         if (options.at && *options.at != 0) return Failed(error, file, "changed while the write waited:", ESTALE);
         At(options, AppendStep::Missing);
         std::string why;
-        if (WriteFileAtomic(file, bytes, &why, FileSync::Durable, OnExisting::Keep)) return true;
+        if (WriteFileAtomic(file, bytes, &why, options.together ? FileSync::ReaderSafeOnly : FileSync::Durable,
+                            OnExisting::Keep)) {
+            if (options.together) options.together->File(file);
+            return true;
+        }
         if (errno != EEXIST) {
             const int err = errno;
             if (error) *error = why;

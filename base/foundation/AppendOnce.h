@@ -16,6 +16,8 @@
 
 namespace qz {
 
+class SyncTogether;
+
 // The points inside one append where a test takes the file away or puts one in its place.
 enum class AppendStep {
     Opened,  // an existing file is open for the append, nothing of the bytes written yet
@@ -28,6 +30,8 @@ struct AppendOptions {
     // append was given. Another length fails with errno ESTALE and nothing written.
     std::optional<std::uintmax_t> at;
     const AppendSeam* seam = nullptr;
+    // Not flushed here: given to `together`, which makes it durable with other files.
+    SyncTogether* together = nullptr;
 };
 
 // Writes all of `bytes` to the open file `fd` (a write cut short goes on); false with errno set.

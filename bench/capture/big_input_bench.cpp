@@ -1,7 +1,9 @@
 // The capture program on big inputs, run as the main program runs it (a child process, no window):
 // - the peak resident memory one link-folder input of state.range(0) MB costs above the idle
 //   program, as a multiple of the input's size (outside-lab files, code 9012, twenty items a
-//   patient);
+//   patient), and the seconds from the input's arrival until it has left the link folder (its
+//   result files durable in the hand-over folder; the polling waits one to two ticks of 1 s for
+//   the file to stand still);
 // - the start on a settings file of 50 MB (until the first polling tick is logged) and the time
 //   from SIGTERM to the program's end then, for a file of long lines (values of 1000 characters)
 //   and one of about a million short keys (values of 40); the same for the network capture
@@ -107,8 +109,11 @@ struct Site {
     // (code 2590, an HL7 server).
     pid_t Start(bool network = false) const
     {
-        std::vector<std::string> args{std::string(QZ_BIN_DIR) + "/Ostrel", "9012", "0", "1", data.string(), "", "0", "K01"};
-        if (network) args = {std::string(QZ_BIN_DIR) + "/Ostrel3", "2590", "0", "2", data.string(), "", "0", "K01"};
+        // QZ_BENCH_BIN_DIR runs the programs of another build (the figures before a change).
+        const char* other = std::getenv("QZ_BENCH_BIN_DIR");
+        const std::string bin = other ? other : QZ_BIN_DIR;
+        std::vector<std::string> args{bin + "/Ostrel", "9012", "0", "1", data.string(), "", "0", "K01"};
+        if (network) args = {bin + "/Ostrel3", "2590", "0", "2", data.string(), "", "0", "K01"};
         std::vector<char*> argv;
         for (auto& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
@@ -166,7 +171,9 @@ void BM_CaptureImportPeakMemory(benchmark::State& state)
         if (pid < 0) return;
         const long idle = StatusKb(pid, "VmRSS");
         const std::size_t size = site.DropInput(static_cast<int>(state.range(0)));
+        const auto dropped = Clock::now();
         const bool taken = WaitUntil([&] { return fs::is_empty(site.link); }, 3600);
+        state.counters["drop_to_taken_s"] = Seconds(dropped);
         const long peak = StatusKb(pid, "VmHWM");
         EndOnSigterm(pid);
         if (!taken) state.SkipWithError("the input was not taken within an hour");

@@ -11,6 +11,7 @@
 //   // each reception may take a copy of ctx; the copies share `process`.
 //
 // Plain C++ only: the window hooks in through `CaptureProcess::pane` and `CaptureProcess::endProgram`.
+#include "base/foundation/SyncTogether.h"
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -69,6 +70,16 @@ struct CaptureProcess {
     // DataSaveFile copies (block and link-folder files) name the slot too; Ostrel3 names none
     // there (<code>-<stamp>_<part>.<ext>) while its text and byte saves keep it.
     bool dataSaveFileHasSlot = true;
+
+    // Tests hear of each flush that makes result files, raw copies and attachments durable.
+    qz::SyncRecorder synced;
+    // Kept raw copies of one name stem (code, slot and second): the numbers 1 to `takenUpTo` are
+    // taken, so the next copy of that second looks for its free name after them.
+    struct RawNames {
+        std::mutex mutex;
+        std::string stem;
+        int takenUpTo = 0;
+    } rawNames;
 
     // The tables loaded at start by instrument code (empty until then); never null.
     std::shared_ptr<StartTables> tables;

@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <limits>
 #include <cerrno>
 #include <cstdio>
 #include <system_error>
@@ -12,6 +14,7 @@
 #include "capture/common/SafeName.h"
 #include "base/foundation/AppendOnce.h"
 #include "base/foundation/AtomicFile.h"
+#include "base/foundation/SyncTogether.h"
 #include "base/foundation/TextCodec.h"
 
 namespace fs = std::filesystem;
@@ -143,18 +146,43 @@ enum class SameName { Append, NextNumber };
 
 // The text save: `bytes` and CR LF as one line of the file of the number `n`. The raw-data save
 // appends to a file of the same second; a kept reception never joins another one's file: the
-// number moves on to the first free name.
+// number moves on to the first free name, taken by an exclusive create, and is never given up for
+// want of one (past 9999 the number grows a digit).
 fs::path SaveTxt(const CaptureContext& ctx, const fs::path& folder, std::string_view bytes, int code,
                  std::string_view stamp, int n, SameName same) {
     if (folder.empty()) return {};
     const std::string line = std::string(bytes) + "\r\n";
-    for (int tries = 0; tries < 10000; ++tries, ++n) {
+    const auto named = [&](int number) {
         char n4[16];
-        std::snprintf(n4, sizeof n4, "%04d", n);
-        const fs::path target = folder / SlogName(ctx, code, stamp, n4, "txt");
-        if (same == SameName::Append) return qz::AppendToFile(target, line) ? target : fs::path();
-        if (qz::WriteFileAtomic(target, line, nullptr, qz::FileSync::Durable, qz::OnExisting::Keep)) return target;
-        if (errno != EEXIST) return {};
+        std::snprintf(n4, sizeof n4, "%04d", number);
+        return folder / SlogName(ctx, code, stamp, n4, "txt");
+    };
+    if (same == SameName::Append) {
+        const fs::path target = named(n);
+        return qz::AppendToFile(target, line) ? target : fs::path();
+    }
+    // The numbers this process found taken in this second are not tried again: the nth copy of a
+    // busy second costs one create, not n.
+    CaptureProcess::RawNames& taken = ctx.Process().rawNames;
+    std::lock_guard<std::mutex> lock(taken.mutex);
+    const std::string stem = (folder / SlogName(ctx, code, stamp, "", "txt")).string();
+    if (taken.stem != stem) {
+        taken.stem = stem;
+        taken.takenUpTo = 0;
+    }
+    for (int number = std::max(n, taken.takenUpTo + 1); number < std::numeric_limits<int>::max(); ++number) {
+        const fs::path target = named(number);
+        const int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST) return {};
+        if (number == taken.takenUpTo + 1) taken.takenUpTo = number;
+        if (fd < 0) continue;
+        const bool written = qz::WriteWhole(fd, line);
+        ::close(fd);
+        if (!written) {
+            ::unlink(target.c_str());
+            return {};
+        }
+        return qz::SyncFileAndFolder(target, nullptr, &ctx.Process().synced) ? target : fs::path();
     }
     return {};
 }

@@ -70,7 +70,9 @@ std::filesystem::path DataSaveFile(const CaptureContext& ctx, const std::filesys
 // The same place and name as DataSaveFileTxt, kept whatever the slot's Log says: for receptions
 // that could not be used, so that nothing received is lost. KeepRawText takes UTF-8 text (saved as
 // CP932); KeepRawBytes the bytes as they came from the port. Both end the file with CR LF, and
-// neither replaces a file kept earlier under the same name: the number moves on instead.
+// neither replaces a file kept earlier under the same name: the number moves on instead to the
+// first free one (past 9999 with a fifth digit), taken by an exclusive create and one write, and
+// the copy is on disk with its folder when they return.
 std::filesystem::path KeepRawText(const CaptureContext& ctx, std::string_view text, int code,
                                   std::string_view stamp, int n);
 std::filesystem::path KeepRawBytes(const CaptureContext& ctx, std::string_view bytes, int code,

@@ -1,5 +1,6 @@
 #include "capture/common/HandOverNote.h"
 
+#include "base/foundation/SyncTogether.h"
 #include "base/foundation/AppendOnce.h"
 #include "base/foundation/AtomicFile.h"
 #include "base/foundation/Files.h"
@@ -252,15 +253,18 @@ bool FinishHandOver(const CaptureContext& ctx, const fs::path& notePath, std::st
         fs::remove(notePath, ec);
         return true;
     }
+    // The names in the hand-over folder are made durable once, before the input goes.
+    qz::SyncTogether together(&ctx.Process().synced);
     for (const fs::path& w : note->work) {
         if (!fs::exists(w, ec)) continue;  // over already
-        const HandOverResult moved = MoveToHandOver(ctx, w, note->empty);
+        const HandOverResult moved = MoveToHandOver(ctx, w, note->empty, true, true, &together);
         if (!moved.ok) {
             error = moved.error;
             return false;
         }
         if (handedOver && !moved.empty) handedOver->push_back(moved.target);
     }
+    if (!together.Sync(&error)) return false;
     if (note->SameInput()) {
         std::string what;
         if ((ec = LetInputGo(*note, what))) {

@@ -12,6 +12,7 @@
 #include "capture/common/CaptureLog.h"
 #include "capture/common/SafeName.h"
 #include "base/foundation/AtomicFile.h"
+#include "base/foundation/SyncTogether.h"
 #include "base/foundation/TextCodec.h"
 
 namespace fs = std::filesystem;
@@ -89,8 +90,16 @@ NameResult MiddleName(const CaptureContext& ctx, const fs::path& folder, std::st
     });
 }
 
-// Creates `path` only if it does not exist yet and fills it with `bytes`.
-int WriteNewFile(const fs::path& path, std::string_view bytes) {
+HandOverResult Failed(const CaptureContext& ctx, HandOverResult r, std::string error) {
+    r.ok = false;
+    r.error = std::move(error);
+    LogMessage(ctx, "結果ファイル出力エラー：" + r.error + " -- ");
+    return r;
+}
+
+// Creates `path` only if it does not exist yet and fills it with `bytes`, flushed to disk; or, with
+// `together`, left for it to flush with the other files of the input.
+int WriteNewFile(const fs::path& path, std::string_view bytes, qz::SyncTogether* together = nullptr) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0) return errno;
     int err = 0;
@@ -102,17 +111,23 @@ int WriteNewFile(const fs::path& path, std::string_view bytes) {
         }
         bytes.remove_prefix(static_cast<std::size_t>(n));
     }
-    if (!err && ::fsync(fd) != 0) err = errno;
+    if (!err && !together && ::fsync(fd) != 0) err = errno;
     ::close(fd);
     if (err) ::unlink(path.c_str());
+    else if (together) together->File(path);
     return err;
 }
 
-HandOverResult Failed(const CaptureContext& ctx, HandOverResult r, std::string error) {
-    r.ok = false;
-    r.error = std::move(error);
-    LogMessage(ctx, "結果ファイル出力エラー：" + r.error + " -- ");
-    return r;
+// The names in the hand-over folder made durable: with `together` among the input's other steps.
+void HandOverFolderChanged(const CaptureContext& ctx, qz::SyncTogether* together, HandOverResult& r) {
+    if (together) {
+        together->Folder(ctx.jyusinDataPath);
+        return;
+    }
+    qz::SyncTogether alone(&ctx.Process().synced);
+    alone.Folder(ctx.jyusinDataPath);
+    std::string error;
+    if (!alone.Sync(&error)) r = Failed(ctx, r, error);
 }
 
 // Puts `from` at `to` without ever replacing a file there. Where the file system can, the name
@@ -186,6 +201,9 @@ HandOverResult CopyAcross(const CaptureContext& ctx, const fs::path& workPath, f
             fs::remove(temp, ec);
             return Failed(ctx, r, error);
         }
+        // The new name is on disk before the work file's mark goes.
+        HandOverFolderChanged(ctx, nullptr, r);
+        if (!r.error.empty()) return r;
         if (stopped(CopyStep::Committed)) return r;
         // 4. Done.
         fs::remove(marked, ec);
@@ -260,10 +278,11 @@ HandOverResult WriteWorkFile(const CaptureContext& ctx, const std::vector<std::s
     return WriteWorkFileBytes(ctx, ResultFileBytes(lines), named);
 }
 
-HandOverResult WriteWorkFileBytes(const CaptureContext& ctx, const std::string& bytes, const fs::path& named) {
+HandOverResult WriteWorkFileBytes(const CaptureContext& ctx, const std::string& bytes, const fs::path& named,
+                                  qz::SyncTogether* together) {
     HandOverResult r;
     if (!named.empty()) {
-        const int err = WriteNewFile(named, bytes);
+        const int err = WriteNewFile(named, bytes, together);
         if (!err) {
             r.ok = true;
             r.workPath = named;
@@ -274,7 +293,7 @@ HandOverResult WriteWorkFileBytes(const CaptureContext& ctx, const std::string& 
     for (int attempt = 0; attempt < 100; ++attempt) {
         NameResult name = ResultFileName(ctx, ctx.jyusinWKPath);
         if (!name.ok) return Failed(ctx, r, "work folder: " + name.error);
-        const int err = WriteNewFile(name.path, bytes);
+        const int err = WriteNewFile(name.path, bytes, together);
         if (err == EEXIST) continue;  // another program took the name in the meantime
         if (err) return Failed(ctx, r, "cannot write " + name.path.string() + ": " + std::strerror(err));
         r.ok = true;
@@ -285,7 +304,7 @@ HandOverResult WriteWorkFileBytes(const CaptureContext& ctx, const std::string& 
 }
 
 HandOverResult MoveToHandOver(const CaptureContext& ctx, const fs::path& workPath, EmptyRule rule, bool logWritten,
-                              bool logEmpty) {
+                              bool logEmpty, qz::SyncTogether* together) {
     HandOverResult r;
     r.workPath = workPath;
     std::error_code ec;
@@ -308,6 +327,8 @@ HandOverResult MoveToHandOver(const CaptureContext& ctx, const fs::path& workPat
                                            std::strerror(err));
         r.ok = true;
         r.target = name.path;
+        HandOverFolderChanged(ctx, together, r);
+        if (!r.ok) return r;
         if (logWritten) LogMessage(ctx, "出力完了(Write) -- ");
         return r;
     }

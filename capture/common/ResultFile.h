@@ -73,8 +73,10 @@ struct HandOverResult {
 HandOverResult WriteWorkFile(const CaptureContext& ctx, const std::vector<std::string>& lines,
                              const std::filesystem::path& named = {});
 // The same for the file's bytes as ResultFileBytes gives them.
+// With `together` the file is not flushed: it is given to `together`, which makes it durable with
+// the other files of its input.
 HandOverResult WriteWorkFileBytes(const CaptureContext& ctx, const std::string& bytes,
-                                  const std::filesystem::path& named = {});
+                                  const std::filesystem::path& named = {}, qz::SyncTogether* together = nullptr);
 
 // The lines of a result file whose parse failed part-way, kept in the work folder under its work
 // name (made anew when `named` is empty) + ".unfinished": never handed over, and moved aside by the
@@ -92,8 +94,11 @@ void WithdrawWorkFile(const std::filesystem::path& workPath);
 // the work folder and the error is returned (and logged). With `logWritten` false the
 // "出力完了(Write) -- " line is left to the caller (importers that close a whole pass with one line),
 // with `logEmpty` false the "Size=0のため出力なし -- " line as well.
+// The hand-over folder is flushed before it returns; with `together` it is given to `together`
+// instead, for one flush after the input's last file.
 HandOverResult MoveToHandOver(const CaptureContext& ctx, const std::filesystem::path& workPath,
-                              EmptyRule rule, bool logWritten = true, bool logEmpty = true);
+                              EmptyRule rule, bool logWritten = true, bool logEmpty = true,
+                              qz::SyncTogether* together = nullptr);
 
 // Across file systems no single step moves a file. The copy is then committed by a rename inside
 // the hand-over folder while the work file carries a mark, so that a kill at any point leaves a state

@@ -9,6 +9,7 @@
 #include "capture/parsers/ValueRules.h"
 #include "capture/common/BlockFile.h"
 #include "base/foundation/AtomicFile.h"
+#include "base/foundation/SyncTogether.h"
 #include "base/foundation/Text.h"
 #include "base/foundation/TextCodec.h"
 
@@ -522,14 +523,14 @@ void ParseRun::SyncLogFields()
     ctx_.curEntryKey = LogId(line.EntryKey);
 }
 
-bool ParseRun::WriteOne(const Finished& file, EmptyFile empty, std::filesystem::path& work)
+bool ParseRun::WriteOne(const Finished& file, EmptyFile empty, std::filesystem::path& work, qz::SyncTogether& together)
 {
     ctx_.curKanjyaId = LogId(file.kanjyaId);
     ctx_.curEntryKey = LogId(file.entryKey);
     work.clear();
     if (file.empty && empty == EmptyFile::DeleteLoggedAsWritten)
         return true; // nothing to write: no file is made
-    capture::HandOverResult written = capture::WriteWorkFileBytes(ctx_, file.bytes, file.workName);
+    capture::HandOverResult written = capture::WriteWorkFileBytes(ctx_, file.bytes, file.workName, &together);
     if (!written.ok) {
         // WriteWorkFile logged the reason.
         report_.failed = report_.notKept = true;
@@ -540,7 +541,8 @@ bool ParseRun::WriteOne(const Finished& file, EmptyFile empty, std::filesystem::
     return true;
 }
 
-void ParseRun::MoveOne(const Finished& file, const std::filesystem::path& work, EmptyFile empty)
+void ParseRun::MoveOne(const Finished& file, const std::filesystem::path& work, EmptyFile empty,
+                       qz::SyncTogether& together)
 {
     ctx_.curKanjyaId = LogId(file.kanjyaId);
     ctx_.curEntryKey = LogId(file.entryKey);
@@ -557,7 +559,7 @@ void ParseRun::MoveOne(const Finished& file, const std::filesystem::path& work, 
                                     : empty == EmptyFile::KeepInWork ? capture::EmptyRule::Keep
                                                                      : capture::EmptyRule::Skip;
     capture::HandOverResult moved =
-        capture::MoveToHandOver(ctx_, work, rule, !quietFiles_ && !namesAtEnd_, !namesAtEnd_);
+        capture::MoveToHandOver(ctx_, work, rule, !quietFiles_ && !namesAtEnd_, !namesAtEnd_, &together);
     if (!moved.ok) {
         report_.failed = report_.notKept = true;
         report_.leftInWork.push_back(work);
@@ -582,11 +584,49 @@ void ParseRun::SayClosingLines()
     heldClosing_.clear();
 }
 
-void ParseRun::HandOverOne(const Finished& file, EmptyFile empty)
+bool ParseRun::MadeDurable(qz::SyncTogether& together)
 {
-    std::filesystem::path work;
-    if (WriteOne(file, empty, work))
-        MoveOne(file, work, empty);
+    std::string error;
+    if (together.Sync(&error))
+        return true;
+    capture::LogMessage(ctx_, "結果ファイル出力エラー：" + error + " -- ");
+    report_.failed = report_.notKept = true;
+    report_.failure = std::string(kNotKeptText) + error;
+    return false;
+}
+
+void ParseRun::SyncWithFiles(qz::SyncTogether& together)
+{
+    // One taken back meanwhile (the input that gave it gave no result) has nothing to keep.
+    std::error_code ec;
+    for (const std::filesystem::path& file : alsoDurable_)
+        if (std::filesystem::exists(std::filesystem::symlink_status(file, ec)))
+            together.File(file);
+    alsoDurable_.clear();
+}
+
+void ParseRun::HandOverFiles(std::vector<Finished> files, EmptyFile empty)
+{
+    // Every file is written, then all are made durable together, then each goes over and the
+    // hand-over folder is made durable once.
+    qz::SyncTogether together(&ctx_.Process().synced);
+    std::vector<std::filesystem::path> work(files.size());
+    std::vector<char> written(files.size(), 0);
+    for (std::size_t n = 0; n < files.size(); ++n) {
+        written[n] = WriteOne(files[n], empty, work[n], together);
+        std::string().swap(files[n].bytes);
+    }
+    SyncWithFiles(together);
+    if (!MadeDurable(together)) {
+        for (std::size_t n = 0; n < files.size(); ++n)
+            if (written[n] && !work[n].empty())
+                report_.leftInWork.push_back(work[n]);
+        return;
+    }
+    for (std::size_t n = 0; n < files.size(); ++n)
+        if (written[n])
+            MoveOne(files[n], work[n], empty, together);
+    MadeDurable(together);
 }
 
 std::vector<ParseRun::Finished> ParseRun::TakeFiles()
@@ -608,8 +648,7 @@ void ParseRun::HandOver(EmptyFile empty)
     if (!open_)
         return;
     undo_.clear();
-    for (const Finished& file : TakeFiles())
-        HandOverOne(file, empty);
+    HandOverFiles(TakeFiles(), empty);
     SyncLogFields();
 }
 
@@ -627,9 +666,10 @@ void ParseRun::HandOver(EmptyFile empty, const BeforeMove& beforeMove)
         return;
     std::vector<Finished> files = TakeFiles();
     std::vector<std::filesystem::path> work(files.size()), written;
+    qz::SyncTogether together(&ctx_.Process().synced);
     bool ok = true;
     for (std::size_t n = 0; ok && n < files.size(); ++n) {
-        ok = !ImportStopping(ctx_, input_) && WriteOne(files[n], empty, work[n]);
+        ok = !ImportStopping(ctx_, input_) && WriteOne(files[n], empty, work[n], together);
         if (ok && !work[n].empty())
             written.push_back(work[n]);
         // Once on disk a file's bytes and first name are not needed again: a large input's
@@ -637,6 +677,10 @@ void ParseRun::HandOver(EmptyFile empty, const BeforeMove& beforeMove)
         std::string().swap(files[n].bytes);
         std::filesystem::path().swap(files[n].workName);
     }
+    // All on disk, and what the run made beside them, before `beforeMove` lets their input go.
+    SyncWithFiles(together);
+    if (ok)
+        ok = MadeDurable(together);
     if (!ok || !beforeMove(written)) {
         std::error_code ec;
         for (const std::filesystem::path& w : written)
@@ -648,13 +692,15 @@ void ParseRun::HandOver(EmptyFile empty, const BeforeMove& beforeMove)
     }
     undo_.clear();
     for (std::size_t n = 0; n < files.size(); ++n)
-        MoveOne(files[n], work[n], empty);
+        MoveOne(files[n], work[n], empty, together);
+    MadeDurable(together);
     SyncLogFields();
 }
 
 void ParseRun::DiscardFiles()
 {
     TakeFiles();
+    alsoDurable_.clear();
     Undo();
 }
 
@@ -672,8 +718,7 @@ void ParseRun::KeepUnfinished()
     TakeHeldErrors();
     std::vector<Finished> files = std::move(finished_);
     finished_.clear();
-    for (const Finished& file : files)
-        HandOverOne(file, emptyRule_);
+    HandOverFiles(std::move(files), emptyRule_);
     if (!open_)
         return;
     open_ = false;

@@ -235,8 +235,10 @@ public:
     // After a failure inside the parser: the lines so far stay in the work folder, marked unfinished
     // so that they are never handed over (the start-up recovery moves them aside).
     void KeepUnfinished();
-    // Closes the files of the reception: hands each over (or deletes an empty one as `empty` says)
-    // and writes its closing log line.
+    // Closes the files of the reception: writes them all, makes them durable together (with the
+    // files given to SyncWith), hands each over (or deletes an empty one as `empty` says) with its
+    // closing log line, and makes the hand-over folder durable, before the caller removes the
+    // source or answers the instrument.
     void HandOver(EmptyFile empty);
     // The same with the rule of the routine's row in the parser table (HandOver when it has none).
     void HandOver() { HandOver(emptyRule_); }
@@ -257,6 +259,9 @@ public:
     // link folder), should the files not go over and their input be read again: then the same step
     // is made again. Forgotten once the files went over.
     void UndoIfDropped(std::function<void()> undo) { undo_.push_back(std::move(undo)); }
+    // A file the run made for its result files outside them (an attachment copied out of the link
+    // folder): made durable with them at the next hand-over, before their input may go.
+    void SyncWith(const std::filesystem::path& file) { alsoDurable_.push_back(file); }
     void SetEmptyRule(EmptyFile rule) { emptyRule_ = rule; }
     // Importers whose whole pass ends with one closing line of their own: the files of the run are
     // handed over without a "出力完了(Write) -- " line each (an empty one deleted is still said).
@@ -303,9 +308,17 @@ private:
     std::vector<Finished> TakeFiles();
     // Writes one finished file into the work folder: its work path, empty for a file that is not
     // written at all (empty, and deleted as written); false when it could not be written (reported).
-    bool WriteOne(const Finished& file, EmptyFile empty, std::filesystem::path& work);
-    void MoveOne(const Finished& file, const std::filesystem::path& work, EmptyFile empty);
-    void HandOverOne(const Finished& file, EmptyFile empty);
+    // Given to `together`, which makes it durable with the run's other files.
+    bool WriteOne(const Finished& file, EmptyFile empty, std::filesystem::path& work, qz::SyncTogether& together);
+    void MoveOne(const Finished& file, const std::filesystem::path& work, EmptyFile empty,
+                 qz::SyncTogether& together);
+    // Writes, makes durable and hands over the files; what failed is reported.
+    void HandOverFiles(std::vector<Finished> files, EmptyFile empty);
+    // Flushes what `together` holds; false (reported as not kept) when that failed.
+    bool MadeDurable(qz::SyncTogether& together);
+    // Gives `together` the files made beside the run's result files (SyncWith).
+    void SyncWithFiles(qz::SyncTogether& together);
+    std::vector<std::filesystem::path> alsoDurable_;
 
     CaptureContext ctx_;
     const ParseInput& input_;

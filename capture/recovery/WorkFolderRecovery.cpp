@@ -124,6 +124,8 @@ RecoveryReport RecoverWorkFolder(const CaptureContext& ctx)
         if (name.rfind(prefix, 0) == 0 && WalkEntryOf(e) == WalkEntry::File && !IsMarkedWorkFile(e.path()))
             files.push_back(e.path());  // in the order they were named
     }
+    // The names in the hand-over folder are made durable once, at the end.
+    qz::SyncTogether together(&ctx.Process().synced);
     for (const fs::path& file : files) {
         if (Links(file) > 1) {
             // Killed between the hand-over and the removal of the work name: it is over already.
@@ -132,7 +134,7 @@ RecoveryReport RecoverWorkFolder(const CaptureContext& ctx)
         }
         std::string bytes;
         if (!IsUnfinishedWorkFile(file) && qz::ReadFileBytes(file, bytes) && IsCompleteResultFile(bytes)) {
-            if (MoveToHandOver(ctx, file, EmptyRule::HandOver).ok) {
+            if (MoveToHandOver(ctx, file, EmptyRule::HandOver, true, true, &together).ok) {
                 ++report.handedOver;
                 continue;
             }
@@ -141,6 +143,7 @@ RecoveryReport RecoverWorkFolder(const CaptureContext& ctx)
         }
         SetAside(ctx, file, report);
     }
+    if (std::string error; !together.Sync(&error)) ReportFailure(ctx, error);
     return report;
 }
 

@@ -185,6 +185,7 @@ void Discom21_3Edit(ParseRun& run)
             run.LogLine("添付ファイル作成不可(" + pdf.filename().string() + ") -- ");
             continue;
         }
+        run.SyncWith(attach.path); // on disk with the result file, before the PDF goes
         run.OpenResultFile();
         const std::string name = pdf.filename().string();
         run.Defaults();

@@ -120,14 +120,15 @@ void MostGraph_PDFEdit(ParseRun& run)
         std::string middle = tech.name;
         const capture::NameResult attach =
             capture::ResultAttachName3(run.Ctx(), run.Ctx().jyusinDataPath2, "0", middle, true);
-        // The copy is on disk, synced with its folder, before the PDF leaves the link folder.
+        // The copy is made durable with its result file, before the PDF leaves the link folder.
         std::string bytes;
         if (!attach.ok || !ReadFileBytes(pdf, bytes) ||
-            !WriteFileAtomic(attach.path, bytes, nullptr, FileSync::Durable, OnExisting::Keep)) {
+            !WriteFileAtomic(attach.path, bytes, nullptr, FileSync::ReaderSafeOnly, OnExisting::Keep)) {
             // Kept in the link folder: the next tick tries again.
             run.LogLine("添付ファイル作成不可(" + pdf.filename().string() + ") -- ");
             continue;
         }
+        run.SyncWith(attach.path);
         run.OpenResultFile();
         run.line.GazouFile = attach.path.string();
         run.WriteItem();

@@ -169,6 +169,7 @@ void UroflowEdit(ParseRun& run)
                 continue; // the measurement waits for the next tick, picture and all
             }
             run.line.GazouFile = name.path.string();
+            run.SyncWith(name.path); // on disk with the result file, before the picture goes
         }
         run.OpenResultFile();
         Read(run, text.text);

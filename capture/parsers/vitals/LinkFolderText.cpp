@@ -208,6 +208,7 @@ bool CopyAttachment(ParseRun& run, const fs::path& from, const fs::path& to, con
     if (nameError.empty() && !to.empty())
         fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec);
     if (nameError.empty() && !to.empty() && !ec) {
+        run.SyncWith(to); // on disk with the result files, before the input goes
         // The input read again makes its copy again: this one goes should its results not go over.
         run.UndoIfDropped([to] {
             std::error_code ignored;

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fstream>
+
 #include "CaptureFixture.h"
 
 namespace qz::capture {
@@ -125,6 +128,36 @@ TEST(RawSaves, KeptReceptionsOfOneSecondAreAllKept) {
     EXPECT_EQ(b.filename(), "0490-01-20261215140533_0002.txt");
     EXPECT_EQ(CaptureFixture::ReadText(a), "first\r\n");
     EXPECT_EQ(CaptureFixture::ReadText(b), "second\r\n");
+}
+
+TEST(RawSaves, ACopyOfABusySecondIsNeverDroppedForWantOfAName) {
+    // Every number of the second up to 10000 is taken (other copies, another program's): the next
+    // copies take 10001 and on, each made once by one write, flushed with its folder once.
+    CaptureFixture f;
+    const fs::path month = f.base() / "Slog" / "202612";
+    fs::create_directories(month);
+    for (int n = 1; n <= 10000; ++n) {
+        char name[64];
+        std::snprintf(name, sizeof name, "0490-01-20261215140533_%04d.txt", n);
+        std::ofstream(month / name) << "earlier\r\n";
+    }
+    std::vector<std::pair<qz::Synced, fs::path>> heard;
+    f.process.synced = [&](qz::Synced what, const fs::path& path) { heard.emplace_back(what, path); };
+    const fs::path a = KeepRawText(f.ctx, "first", 490, "20261215140533", 1);
+    const fs::path b = KeepRawBytes(f.ctx, "second", 490, "20261215140533", 1);
+    EXPECT_EQ(a, month / "0490-01-20261215140533_10001.txt");
+    EXPECT_EQ(b, month / "0490-01-20261215140533_10002.txt");
+    EXPECT_EQ(CaptureFixture::ReadText(a), "first\r\n");
+    EXPECT_EQ(CaptureFixture::ReadText(b), "second\r\n");
+    const std::vector<std::pair<qz::Synced, fs::path>> expected{
+        {qz::Synced::File, a}, {qz::Synced::Folder, month}, {qz::Synced::File, b}, {qz::Synced::Folder, month}};
+    EXPECT_EQ(heard, expected);
+    // The earlier copies are as they were.
+    EXPECT_EQ(CaptureFixture::ReadText(month / "0490-01-20261215140533_0001.txt"), "earlier\r\n");
+    EXPECT_EQ(CaptureFixture::ReadText(month / "0490-01-20261215140533_10000.txt"), "earlier\r\n");
+    // A number asked for beyond the taken ones is taken as asked.
+    EXPECT_EQ(KeepRawText(f.ctx, "later", 490, "20261215140533", 10005).filename(),
+              "0490-01-20261215140533_10005.txt");
 }
 
 TEST(FatalExit, ReportFailureGoesOnErrEndEndsTheProgram) {

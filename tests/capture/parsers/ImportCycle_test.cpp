@@ -295,6 +295,79 @@ TEST_F(LinkFolder, AnInputWhoseResultsCannotAllBeKeptStaysAndTheNextGoesOver)
     EXPECT_EQ(h.FilesIn(h.WorkFolder()), 0u); // nothing of the kept input waits to go over later
 }
 
+// An input of several samples (one result file each) with an attachment copied out of it.
+void SamplesWithAttachment(ParseRun& run, int samples)
+{
+    ImportCycle cycle(run, "rt*.csv", ImportCycle::Walk::Recursive);
+    for (const std::filesystem::path& file : cycle.Ready()) {
+        for (int n = 0; n < samples; ++n) {
+            run.Defaults();
+            run.OpenResultFile();
+            run.line.KensaYmd = "20261216";
+            run.line.KanjyaId = std::to_string(100 + n);
+            run.WriteItem();
+        }
+        const fs::path copy = fs::path(run.Ctx().jyusinDataPath2) / (file.stem().string() + ".pdf");
+        fs::create_directories(copy.parent_path());
+        ASSERT_TRUE(WriteFileAtomic(copy, "%PDF", nullptr, FileSync::ReaderSafeOnly));
+        run.SyncWith(copy);
+        cycle.HandOverAndRemove(file);
+    }
+}
+
+// Every file an input gives (its result files in the work folder, the attachment, the names in the
+// hand-over folder) is flushed to disk while the input is still there: a crash once it has gone
+// finds them all. Few files are flushed one by one, many by one flush of their file system.
+TEST_F(LinkFolder, TheFilesOfAnInputAreDurableBeforeTheInputGoes)
+{
+    for (const int samples : {3, 20}) {
+        SCOPED_TRACE(samples);
+        const fs::path input = in / ("RT" + std::to_string(samples) + ".csv");
+        struct Heard {
+            Synced what;
+            fs::path path;
+            bool inputThere;
+        };
+        std::vector<Heard> heard;
+        h.ctx.Process().synced = [&](Synced what, const fs::path& path) {
+            heard.push_back({what, path, fs::exists(input)});
+        };
+        Append(input, "x");
+        Tick();
+        const ParseReport r = samples == 3 ? h.Tick(+[](ParseRun& run) { SamplesWithAttachment(run, 3); })
+                                           : h.Tick(+[](ParseRun& run) { SamplesWithAttachment(run, 20); });
+        h.ctx.Process().synced = nullptr;
+        ASSERT_EQ(r.handedOver.size(), static_cast<std::size_t>(samples));
+        EXPECT_FALSE(fs::exists(input));
+        std::size_t workFiles = 0, attachments = 0, fileSystems = 0;
+        std::vector<fs::path> folders;
+        for (const Heard& e : heard) {
+            EXPECT_TRUE(e.inputThere) << e.path;
+            if (e.what == Synced::Folder)
+                folders.push_back(e.path);
+            else if (e.what == Synced::FileSystem)
+                ++fileSystems;
+            else if (e.path.parent_path() == h.WorkFolder())
+                ++workFiles;
+            else if (e.path.parent_path() == fs::path(h.ctx.jyusinDataPath2))
+                ++attachments;
+        }
+        if (samples == 3) {
+            EXPECT_EQ(workFiles, 3u);
+            EXPECT_EQ(attachments, 1u);
+            EXPECT_EQ(fileSystems, 0u);
+        } else {
+            EXPECT_EQ(workFiles + attachments, 0u);
+            EXPECT_EQ(fileSystems, 1u); // one file system holds them all
+        }
+        // Each folder once, the hand-over folder after the files it took.
+        ASSERT_EQ(folders.size(), 3u);
+        EXPECT_EQ(folders[0], h.WorkFolder());
+        EXPECT_EQ(folders[1], fs::path(h.ctx.jyusinDataPath2));
+        EXPECT_EQ(folders[2], h.HandOverFolder());
+    }
+}
+
 // A process killed once an input's file is over and before the input is removed: the restarted
 // program (start-up recovery, fresh memory) removes the input and hands nothing over again.
 TEST_F(LinkFolder, KilledBetweenHandOverAndRemovalTheInputGoesOverOnce)

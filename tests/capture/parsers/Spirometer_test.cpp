@@ -1796,6 +1796,36 @@ TEST(MostGraph, ATechnicianCsvThatIsNotShiftJisIsSetAsideAndNamesNoOne)
     EXPECT_FALSE(fs::exists(in / "0000012345_1.csv"));
 }
 
+// A PDF taken away after the listing is passed over without a word; the copy of a PDF is on disk
+// (flushed with its result file) while the PDF is still in the link folder.
+TEST(MostGraph, APdfGoneBeforeItsTurnIsPassedOverAndACopyIsDurableBeforeItsPdfGoes)
+{
+    Harness h("2800");
+    const fs::path in = fs::path(h.ctx.baseFolder) / "in";
+    h.ctx.settings.inData = in.string();
+    fs::create_directories(in);
+    ASSERT_TRUE(WriteFileAtomic(in / "1111111111.pdf", "%PDF-1"));
+    ASSERT_TRUE(WriteFileAtomic(in / "2222222222.pdf", "%PDF-2"));
+    h.Tick();
+    std::vector<std::pair<fs::path, bool>> copies; // each copy flushed, and whether its PDF was there
+    h.ctx.Process().synced = [&](Synced what, const fs::path& path) {
+        if (what != Synced::File || path.parent_path() != fs::path(h.ctx.jyusinDataPath2))
+            return;
+        copies.emplace_back(path, fs::exists(in / "1111111111.pdf"));
+        fs::remove(in / "2222222222.pdf"); // gone before its turn
+    };
+    const ParseReport r = h.Tick();
+    h.ctx.Process().synced = nullptr;
+    ASSERT_EQ(r.handedOver.size(), 1u) << r.failure;
+    ASSERT_EQ(copies.size(), 1u);
+    EXPECT_TRUE(copies[0].second);
+    EXPECT_EQ(Cut(h.Files()[0][0])[16], copies[0].first.string());
+    EXPECT_FALSE(fs::exists(in / "1111111111.pdf"));
+    EXPECT_EQ(h.FilesIn(h.ctx.jyusinDataPath2), 1u);
+    for (const std::string& line : h.pane)
+        EXPECT_EQ(line.find("添付ファイル作成不可"), std::string::npos) << line;
+}
+
 TEST(MostGraph, CsvMeasurementsOneResultFileEach)
 {
     Harness h("2820");

@@ -61,7 +61,8 @@ void HenkanApply(const TableRow& row, std::string& value)
     if (method == "0") {
         if (value == from) value = to;
     } else if (method == "1") {
-        if (!from.empty() && value.find(from) != std::string::npos) value = qz::Trim(qz::ReplaceAll(value, from, to));
+        // An empty text to replace occurs in every value that is not empty: it is only trimmed.
+        if (!value.empty() && value.find(from) != std::string::npos) value = qz::Trim(qz::ReplaceAll(value, from, to));
     }
 }
 
@@ -84,7 +85,7 @@ bool NDHenkanApply(const TableRow& row, std::string& value, std::string& outCode
         if (value != from) return false;
         value = Cell(row, 3);
     } else if (method == "1") {
-        if (from.empty() || value.find(from) == std::string::npos) return false;
+        if (value.empty() || value.find(from) == std::string::npos) return false;
         value = qz::Trim(qz::ReplaceAll(value, from, Cell(row, 3)));
     } else if (method != "2") {
         return false;

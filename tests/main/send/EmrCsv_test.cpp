@@ -85,3 +85,22 @@ TEST_F(EmrCsvTest, FileThatCannotBeWrittenIsReported)
     ASSERT_EQ(fx.log.size(), 1u);
     EXPECT_EQ(fx.log[0], "0|出力フォルダなし(S17) busy -- iDheartEdit :2026-03-04 09:08:07");
 }
+
+// An ID that is not a number stays as stored; an order number of ten characters gives its 9th and
+// 10th; an empty one leaves the file name ending in "_"; a patient without a row is "M".
+TEST_F(EmrCsvTest, IppoIdNotANumberAndShortOrderNumber)
+{
+    auto out = Target("IPPO");
+    fx.AddHeader("00000001", "0120", "A12", "20240105");
+    fx.SetHeader("00000001", "KOMOKU04", "1234567890");
+    fx.AddItems("00000001", {{"C1", "GLU", "5", "", "", "", "g"}});
+    EXPECT_EQ(Send(), 0);
+    auto file = fx.OnlyFile(out);
+    EXPECT_EQ(file.filename(), "A12_1234567890.txt");
+    EXPECT_EQ(fx.ReadText(file), "20240105,A12,,M,C1,GLU,,,,,5,g,90\r\n");
+    std::filesystem::remove(file);
+    fx.AddHeader("00000002", "0120", "00123", "20240105");
+    fx.AddItems("00000002", {{"C1", "GLU", "5"}});
+    EXPECT_EQ(Send("00000002"), 0);
+    EXPECT_EQ(fx.OnlyFile(out).filename(), "00123_.txt");
+}

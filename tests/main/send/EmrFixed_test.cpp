@@ -421,3 +421,38 @@ TEST_F(EmrFixedTest, RaccoKanaNameField)
         std::filesystem::remove(file);
     }
 }
+
+// Every item left out: no record, but the file is still made (empty) and the send is 0. A Format
+// other than "0" and "1" neither aligns the value nor fills a short last record.
+TEST_F(EmrFixedTest, FujitsuAllLeftOutAndUnalignedFormat)
+{
+    auto out = Target("FUJITSU");
+    fx.settings.Set("FUJITSU", "FilePT", "5");
+    fx.settings.Set("FUJITSU", "File", "f.dat");
+    fx.tables.outData = {{"2", "C9"}};
+    fx.AddHeader("00000001", "0120", "123", "20240105");
+    fx.AddItems("00000001", {{"C9", "SKIP", "1"}});
+    EXPECT_EQ(Send(), 0);
+    EXPECT_TRUE(std::filesystem::exists(out / "f.dat"));
+    EXPECT_EQ(SendFixture::Bytes(out / "f.dat"), "");
+    std::filesystem::remove(out / "f.dat");
+    fx.settings.Set("FUJITSU", "Format", "2");
+    fx.AddHeader("00000002", "0120", "123", "20240105");
+    fx.AddItems("00000002", {{"C1", "A", "12.5"}});
+    EXPECT_EQ(Send("00000002"), 0);
+    auto lines = Lines(out / "f.dat");
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].size(), 78u + 17 + 4 + 1 + 6) << lines[0];
+}
+
+// A time of two characters is filled to four; a line break inside the value is dropped.
+TEST_F(EmrFixedTest, DsKarteShortTimeAndLineBreakInValue)
+{
+    auto out = Target("DSKARTE");
+    fx.AddHeader("00000001", "0120", "123", "20240105", "", "", "09");
+    fx.AddItems("00000001", {{"C1", "A", "1\r\n2", "L"}});
+    EXPECT_EQ(Send(), 0);
+    auto lines = Lines(fx.OnlyFile(out));
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0], "      20240105" "20260304090807      " "123       " "20240105" "09  " "C1               " "A" + std::string(31, ' ') + "      12" "    " + std::string(16, ' ') + "02");
+}

@@ -179,6 +179,21 @@ TEST(SendValues, ConversionRowsApplyOnceInTableOrder)
     HenkanApply(whole, b);
     EXPECT_EQ(a, "±");
     EXPECT_EQ(b, "1+-");
+    // A part-of-value row finds an empty text to replace in every value that is not empty: the
+    // value is trimmed and nothing else.
+    TableRow emptyPart{"C", "", "", "X", "1"};
+    std::string padded = " 12 ", none;
+    HenkanApply(emptyPart, padded);
+    HenkanApply(emptyPart, none);
+    EXPECT_EQ(padded, "12");
+    EXPECT_EQ(none, "");
+    TableRow ndEmptyPart{"C", "", "", "X", "1", "OUT"};
+    std::string ndPadded = " 12 ", ndNone, ndCode = "keep";
+    EXPECT_FALSE(NDHenkanApply(ndEmptyPart, ndNone, ndCode));
+    EXPECT_EQ(ndCode, "keep");
+    EXPECT_TRUE(NDHenkanApply(ndEmptyPart, ndPadded, ndCode));
+    EXPECT_EQ(ndPadded, "12");
+    EXPECT_EQ(ndCode, "OUT");
 
     TableRow nd2{"C", "", "x", "y", "2", "OUT"};
     TableRow nd0{"C", "", "x", "y", "0", "OUT"};

@@ -16,13 +16,11 @@ constexpr std::size_t kMaxGlucoseCategories = 9;
 
 std::string ItemRowText(const std::string& keyNo, const std::string& code) { return keyNo + "-" + code; }
 
-bool PatientCorrect(qz::sql::Database& db, const std::string& keyNo, const qz::db::HeadPatientEdit& edit,
-                    KeptExaminer examiner)
+bool PatientCorrect(qz::sql::Database& db, const std::string& keyNo, const qz::db::HeadPatientEdit& edit)
 {
-    auto head = ReadHeader(db, keyNo, true);
-    if (!head) return false;
+    if (!ReadHeader(db, keyNo, true)) return false;
     qz::db::HeadPatientEdit e = edit;
-    e.examiner = examiner == KeptExaminer::Keep ? head->get("KOMOKU06") : std::string();
+    e.examiner.clear();
     qz::db::KensaHeadKanjyaSet(db, keyNo, e);
     return true;
 }

@@ -25,12 +25,9 @@ std::string ItemRowText(const std::string& keyNo, const std::string& code);
 std::optional<std::pair<std::string, std::string>> SplitItemRowText(const std::string& text);
 
 // A patient correction of one record (the main window's update, the same-day view's update): the
-// patient columns and the patient row are written. The main window's update empties the examiner
-// chosen for the record; the same-day view, which shows no examiner, keeps it. False when the
-// record is gone.
-enum class KeptExaminer { Keep, Clear };
-bool PatientCorrect(qz::sql::Database& db, const std::string& keyNo, const qz::db::HeadPatientEdit& edit,
-                    KeptExaminer examiner);
+// patient columns and the patient row are written, and the examiner chosen for the record is
+// emptied. False when the record is gone.
+bool PatientCorrect(qz::sql::Database& db, const std::string& keyNo, const qz::db::HeadPatientEdit& edit);
 
 // Patient box contents.
 struct PatientBox {

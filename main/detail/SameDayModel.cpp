@@ -170,7 +170,7 @@ bool SameDayModel::Update(const PatientInput& in, const std::vector<std::string>
             e.kana = TrimText(in.kana);
             e.sex = in.sex == 1 ? "1" : "2";
             // A record purged since it was listed gets no patient row.
-            if (PatientCorrect(db_, keyNo, e, KeptExaminer::Keep)) ++written;
+            if (PatientCorrect(db_, keyNo, e)) ++written;
         }
         if (written == 0) {
             actions_.Error("更新する検査データがありません。");

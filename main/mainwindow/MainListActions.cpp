@@ -239,7 +239,7 @@ void MainWindow::updateSelected()
             e.name = qz::Trim(S(txtName_->text()));
             e.kana = S(txtNameKana_->text());
             e.sex = sex;
-            if (qz::detail::PatientCorrect(db_, key, e, qz::detail::KeptExaminer::Clear)) ++written;
+            if (qz::detail::PatientCorrect(db_, key, e)) ++written;
         }
         if (written > 0 && chkToroku_->isChecked())
             qz::db::KanjyaSave(db_, id, qz::Trim(S(txtName_->text())), S(txtNameKana_->text()), sex, "", "");

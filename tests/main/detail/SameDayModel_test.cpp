@@ -202,7 +202,7 @@ TEST_F(SameDayTest, UpdateWritesThePatientIntoTheTickedRecordsOnly)
         EXPECT_EQ(data.HeadValue(key, "KANJYAID"), "P7");
         EXPECT_EQ(data.HeadValue(key, "SHIMEI"), "佐藤");
         EXPECT_EQ(data.HeadValue(key, "SEX"), "1");
-        EXPECT_EQ(data.HeadValue(key, "KOMOKU06"), "03");   // the examiner is kept
+        EXPECT_EQ(data.HeadValue(key, "KOMOKU06"), "");   // the examiner is emptied
         EXPECT_EQ(data.HeadValue(key, "KENSAYMD"), "20261215");
         EXPECT_EQ(data.HeadValue(key, "KOMOKU05"), "再");
         EXPECT_EQ(data.HeadValue(key, "KOMOKU04"), "R1");

@@ -61,6 +61,7 @@ void BITROSECiQEdit(ParseRun& run)
     std::vector<Sample> samples(1);
     std::vector<Item> items;
     bool sampleHasResults = false;
+    bool orderRefused = false; // the results that follow hang on a refused order record
     auto nextSample = [&] {
         if (sampleHasResults || !items.empty())
             samples.emplace_back();
@@ -75,21 +76,33 @@ void BITROSECiQEdit(ParseRun& run)
             if (text.empty())
                 continue;
             const AstmRecord r = LineRecord(text);
+            if (r.type == 'H' || r.type == 'L')
+                orderRefused = false;
             if (r.type == 'P') {
+                orderRefused = false;
                 nextSample();
                 if (r.Count() >= 3)
                     setPatient(r.Field(3));
             } else if (r.type == 'O') {
                 if (sampleHasResults)
                     nextSample();
+                orderRefused = r.Count() < 3;
+                if (orderRefused) {
+                    // An order record without its sample field: refused with the results that
+                    // follow it.
+                    run.Refused("オーダーレコード不足 -- " + text);
+                    continue;
+                }
                 const std::vector<std::string> c = Components(r.Field(3), '^');
                 setPatient(c.size() >= 2 ? c[0] : "000000");
             } else if (r.type == 'R') {
+                if (orderRefused)
+                    continue;
                 const std::vector<std::string> key = Split(ReplaceAll(Trim(r.Field(3)), "^^^", ","), '+');
-                if (key.size() < 2) {
-                    // Without its assay number the value would go under no test.
-                    run.KeepRaw(text, block.n);
-                    run.LogLine("アッセイ番号なしのため読み飛ばし -- ");
+                if (key.size() < 2 || r.Count() < 13) {
+                    // Without its assay number the value would go under no test; without its
+                    // completion field the record is cut short. Either is refused alone.
+                    run.Refused((key.size() < 2 ? "アッセイ番号なし -- " : "結果レコード不足 -- ") + text);
                     continue;
                 }
                 const std::vector<std::string> flag = Components(r.Field(7), '^');

@@ -1,6 +1,5 @@
 // Fujirebio Lumipulse G600II (2810): one "|" sample record per frame, each sample in a result file
 // of its own with up to four values and the analyser's error codes as texts.
-#include "capture/common/CaptureLog.h"
 #include "capture/parsers/ValueRules.h"
 #include "capture/parsers/chemistry/ChemistryCommon.h"
 #include "capture/parsers/chemistry/ChemistryParsers.h"
@@ -81,9 +80,9 @@ void LumipulseEdit(ParseRun& run)
         if (r.Count() < 3 || r.type != 'D' || Trim(r.Field(3)) != "N") // every field but 20 and 21 is read trimmed
             continue;
         if (r.Count() < 26) {
-            // A sample record cut short has no date and time for its results: kept, not filed.
-            run.KeepRaw(entries[k], static_cast<int>(k));
-            capture::ReportFailure(run.Ctx(), "sample record of " + std::to_string(r.Count()) + " fields: not read");
+            // A sample record cut short has no date and time for its results: refused alone, the
+            // samples beside it go over.
+            run.Refused("sample record of " + std::to_string(r.Count()) + " fields: not read");
             continue;
         }
         auto field = [&](std::size_t i) { return Trim(r.Field(i)); };

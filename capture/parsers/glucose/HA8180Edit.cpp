@@ -35,6 +35,7 @@ void HA8180Edit(ParseRun& run)
     std::vector<Item> items;
     std::string sample = "0", position, ymd, hm;
     bool sampleSeen = false;
+    bool orderRefused = false; // the results that follow hang on a refused order record
     AstmAssembler frames(run);
     const auto& entries = run.Input().records;
     for (std::size_t k = 0; k < entries.size(); ++k) {
@@ -54,20 +55,21 @@ void HA8180Edit(ParseRun& run)
         } else if (r.type == 'O') {
             std::vector<std::string> c = Components(RemoveAll(r.Field(3), "-"), '^');
             if (c.size() < 2) {
-                // Without a position the order record is not the analyser's: refused, not guessed.
-                // The whole reception is kept, the samples read before it included.
-                std::string reception;
-                for (const std::string& entry : entries)
-                    reception += entry + "\r\n";
-                run.OpenResultFile();
-                run.Malformed(reception, "オーダーレコード異常 -- " + r.Field(3));
-                run.HandOver();
-                return;
+                // Without a position the order record is not the analyser's: it is refused with
+                // the results that follow it; the samples around it go over.
+                run.Refused("オーダーレコード異常 -- " + r.Field(3));
+                orderRefused = true;
+                continue;
             }
+            orderRefused = false;
             sample = IsNumber(Trim(c[0])) ? ShortestNumber(Trim(c[0])) : c[0];
             sampleSeen = true;
             position = c[1];
+        } else if (r.type == 'P' || r.type == 'L') {
+            orderRefused = false;
         } else if (r.type == 'R') {
+            if (orderRefused)
+                continue;
             if (r.Field(2) == "1") {
                 const std::string when = Trim(r.Field(12));
                 ymd = Left(when, 8);

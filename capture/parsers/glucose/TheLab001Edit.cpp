@@ -47,6 +47,17 @@ void TheLab001Edit(ParseRun& run)
             ++order;
             timed = false; // the next sample's first result gives its time
         } else if (r.type == 'R') {
+            const std::string field = r.Field(3);
+            std::string test = Trim(field);
+            if (field.find('^') != std::string::npos) {
+                const std::vector<std::string> c = Components(field, '^');
+                if (c.size() < 4) {
+                    // A test field cut short names no test: this record alone is refused.
+                    run.Refused("結果レコード異常 -- " + field);
+                    continue;
+                }
+                test = Trim(c[3]);
+            }
             if (!timed) {
                 if (r.Count() >= 12) {
                     ymd = Left(r.Field(12), 8);
@@ -57,12 +68,6 @@ void TheLab001Edit(ParseRun& run)
                     hm = now.substr(8, 6);
                 }
                 timed = true;
-            }
-            const std::string field = r.Field(3);
-            std::string test = Trim(field);
-            if (field.find('^') != std::string::npos) {
-                const std::vector<std::string> c = Components(field, '^');
-                test = c.size() >= 4 ? Trim(c[3]) : std::string();
             }
             const std::string value = Trim(r.Field(4));
             if (test == "ValueHbA1c" && !value.empty())

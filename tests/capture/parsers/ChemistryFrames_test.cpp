@@ -613,7 +613,10 @@ TEST(Lumipulse, FourValuesAndErrorTextsPerSample)
            record("", "", {"", "<0.1", "", "0"}, "Tp", "nbtp  "), "\x02" "4D|x|Q|1",
            "\x02" "5D|x|N|9|||7|||||||0012|1.5", "\x04"});
     auto files = h.Files();
-    ASSERT_EQ(files.size(), 2u); // the sample record cut short before its date is not filed
+    // The sample record cut short before its date is refused: an error file of its own after the
+    // two samples, its reception kept raw.
+    ASSERT_EQ(files.size(), 3u);
+    ASSERT_EQ(files[2], std::vector<std::string>{"ERROR:受信データ異常。,2810,Analyser"});
     EXPECT_TRUE(std::any_of(h.pane.begin(), h.pane.end(),
                             [](const std::string& l) { return l.find("15 fields: not read") != std::string::npos; }));
     ASSERT_EQ(files[0].size(), 4u);
@@ -738,12 +741,17 @@ TEST(BITROSECiQ, AssayKeysFlagsAndEverySampleInItsFile)
     Harness h("1960");
     h.RunBlocks({"\x05", "\x02" "1H|\\^&\r\n", "\x02" "2P|1|000123\r\n" "A7\r\n", "\x02" "3O|1|456^^",
                  "\x02" "4R|1|^^^1+029+1|12.5|ng/mL||^4^|||||20240531103000|20240531104500",
-                 "\x02" "5R|2|^^^1+999+1|3|u||^U^||||20250101000000",
-                 "\x02" "6R|3|^^^1+001+1|0.5|u||^N^", "\x02" "7R|4|^^^TSH|1|u", "\x02" "0P|2|789",
-                 "\x02" "1O|1|456", "\x02" "2R|1|^^^1+061+1|1|u||N|||||20240601000000", "\x04"},
+                 "\x02" "5R|2|^^^1+999+1|3|u||^U^||||20250101000000||",
+                 "\x02" "6R|3|^^^1+001+1|0.5|u||^N^||||||", "\x02" "7R|4|^^^TSH|1|u||||||||", "\x02" "0P|2|789",
+                 "\x02" "1O|1|456", "\x02" "2R|1|^^^1+061+1|1|u||N|||||20240601000000|", "\x04"},
                 12);
     auto files = h.Files();
-    ASSERT_EQ(files.size(), 2u);
+    // The result without its assay number is refused: an error file of its own, beside the
+    // files of the two samples.
+    ASSERT_EQ(files.size(), 3u);
+    const std::vector<std::string> error{"ERROR:受信データ異常。,1960,Analyser"};
+    ASSERT_EQ(std::count(files.begin(), files.end(), error), 1);
+    files.erase(std::find(files.begin(), files.end(), error));
     ASSERT_EQ(files[0].size(), 3u);
     auto f = Split(files[0][0], ',');
     EXPECT_EQ(f[3], "456");
@@ -766,10 +774,28 @@ TEST(BITROSECiQ, AssayKeysFlagsAndEverySampleInItsFile)
     EXPECT_EQ(f[8], "HAV-T");
     EXPECT_EQ(f[9], "");
     EXPECT_EQ(f[0], "20240601");
-    EXPECT_TRUE(PaneHas(h, "アッセイ番号なしのため読み飛ばし -- 1960"));
+    EXPECT_TRUE(PaneHas(h, "処理エラー -- 【 アッセイ番号なし -- "));
 
     ParseReport r = h.RunBlocks({"\x05", "\x02" "1H|\\^&", "\x04"}, 2);
     EXPECT_TRUE(r.deletedEmpty);
+}
+
+TEST(BITROSECiQ, ARecordCutShortIsRefusedWithWhatHangsOnIt)
+{
+    // An order record without its sample field takes its results with it; a result record
+    // without its completion field goes alone. The sample after them goes over.
+    Harness h("1960");
+    h.RunBlocks({"\x05", "\x02" "1H|\\^&", "\x02" "2P|1|000123", "\x02" "3O|1",
+                 "\x02" "4R|1|^^^1+029+1|12.5|ng/mL||N|||||20240531103000|", "\x02" "5P|2|789",
+                 "\x02" "6O|1|457^^", "\x02" "7R|1|^^^1+001+1|2|u||N|||||20240601000000",
+                 "\x02" "0R|2|^^^1+061+1|1|u||N|||||20240601000000|", "\x04"},
+                9);
+    std::vector<std::string> results, errors;
+    for (const std::string& line : h.AllLines())
+        (line.rfind("ERROR:", 0) == 0 ? errors : results).push_back(line);
+    EXPECT_EQ(errors.size(), 2u);
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_EQ(Cells(Split(results[0], ','), {4, 8, 14}), (std::vector<std::string>{"457", "1960490", "1"}));
 }
 
 

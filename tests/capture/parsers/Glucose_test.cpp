@@ -119,16 +119,30 @@ TEST(HA8180, RefusedModelsOrdersAndEmptyReceptions)
     h.Run({"\x05", "\x02" "1H|\\^&|||ha-8182", "\x02" "2R|1|^^^HbA1c|6.0", "\x04"});
     EXPECT_EQ(h.Lines(), std::vector<std::string>{"ERROR:検査機器エラー。str=ha-8182,2010,Analyser"});
 
-    // An order record without its position: the reception is refused and kept whole, the sample
-    // read before it included.
-    ParseReport r = h.Run({"\x02" "1O|1||7^1", "\x02" "2R|1|^^^HbA1c|5.5", "\x02" "3O|1||123",
-                           "\x02" "4R|1|^^^HbA1c|6.0"});
+    // An order record without its position is refused with the results that hang on it, kept raw
+    // with an error file of its own; the samples before and after it go over.
+    ParseReport r = h.Run({"\x02" "1O|1|7^1", "\x02" "2R|1|^^^HbA1c|5.5|%||||F|||202405310905",
+                           "\x02" "3O|2|123", "\x02" "4R|1|^^^HbA1c|6.0", "\x02" "5R|2|^^^GLU|98",
+                           "\x02" "6O|3|8^2", "\x02" "7R|1|^^^HbA1c|7.5|%||||F|||202405310910", "\x04"});
     EXPECT_FALSE(r.failed);
-    ASSERT_EQ(h.Lines().size(), 1u);
-    EXPECT_EQ(h.Lines()[0].rfind("ERROR:", 0), 0u);
+    auto files = h.Files();
+    ASSERT_EQ(files.size(), 3u);
+    std::vector<std::string> kept_lines;
+    for (const auto& file : files)
+        for (const std::string& line : file)
+            kept_lines.push_back(line);
+    ASSERT_EQ(kept_lines.size(), 3u);
+    EXPECT_EQ(std::count_if(kept_lines.begin(), kept_lines.end(),
+                            [](const std::string& l) { return l.rfind("ERROR:", 0) == 0; }),
+              1);
+    std::vector<std::string> values;
+    for (const std::string& line : kept_lines)
+        if (line.rfind("ERROR:", 0) != 0)
+            values.push_back(FieldsOf(line)[3] + "=" + FieldsOf(line)[13]);
+    EXPECT_EQ(values, (std::vector<std::string>{"7=5.5", "8=7.5"}));
     const std::string kept = RawKept(h);
-    EXPECT_NE(kept.find("R|1|^^^HbA1c|5.5"), std::string::npos);
-    EXPECT_NE(kept.find("O|1||123"), std::string::npos);
+    EXPECT_NE(kept.find("O|2|123"), std::string::npos);
+    EXPECT_NE(kept.find("R|2|^^^GLU|98"), std::string::npos);
 
     r = h.Run({"\x05", "\x04"});
     EXPECT_TRUE(r.handedOver.empty());
@@ -658,6 +672,22 @@ TEST(TheLab001, HbA1cOfEverySampleInItsOwnFile)
     h.ctx.patientId = "P3";
     h.Run({"\x02" "1R|1|^^^ValueHbA1c|6.0|%"});
     EXPECT_EQ(h.Fields(0)[3], "P3");
+}
+
+TEST(TheLab001, AResultWhoseTestFieldIsCutShortIsRefusedAlone)
+{
+    Harness h("2910");
+    h.Run({"\x05", "\x02" "1O|1|77^|0014", "\x02" "2R|1|^^ValueHbA1c|9.0|%||||F|||202003121103",
+           "\x02" "3R|2|^^^ValueHbA1c|6.1|%||||F|||202003121105", "\x04"});
+    std::vector<std::string> results, errors;
+    for (const std::string& line : h.AllLines())
+        (line.rfind("ERROR:", 0) == 0 ? errors : results).push_back(line);
+    ASSERT_EQ(errors.size(), 1u);
+    ASSERT_EQ(results.size(), 1u);
+    auto f = FieldsOf(results[0]);
+    EXPECT_EQ(f[13], "6.1");
+    EXPECT_EQ(f[1], "110500"); // the refused record gave no time either
+    EXPECT_NE(RawKept(h).find("R|1|^^ValueHbA1c|9.0"), std::string::npos);
 }
 
 } // namespace

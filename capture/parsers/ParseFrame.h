@@ -8,7 +8,7 @@
 // Result files, their names, the logs and the raw saves are the shared capture routines'
 // (capture/common); the frame only decides when each is used.
 #include "capture/common/CaptureContext.h"
-#include "capture/parsers/RecordGate.h"
+#include "capture/common/RecordGate.h"
 #include "capture/common/CheckedRecord.h"
 
 #include <filesystem>
@@ -22,6 +22,7 @@
 namespace qz::parsers {
 
 using capture::CaptureContext;
+using capture::RecordGate;
 
 struct ImportMemory;
 

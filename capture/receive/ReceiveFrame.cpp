@@ -309,8 +309,23 @@ void KeepRecord(Reception& out, int n, std::string_view bytes)
         return;
     if (out.records.size() <= static_cast<std::size_t>(n))
         out.records.resize(static_cast<std::size_t>(n) + 1);
-    std::optional<std::string> text = capture::CheckedRecordText(bytes, out.undecoded);
-    out.records[static_cast<std::size_t>(n)] = text ? std::move(*text) : std::string();
+    std::string& entry = out.records[static_cast<std::size_t>(n)];
+    CheckedText text = DecodeCp932(bytes);
+    switch (out.gate.Next(bytes, text.ok())) {
+    case capture::RecordGate::Fate::Read:
+        entry = std::move(text.text);
+        return;
+    case capture::RecordGate::Fate::Refused:
+        out.undecoded.push_back({std::string(bytes), "文字コード不正: " + text.error});
+        break;
+    case capture::RecordGate::Fate::Taken:
+        // It hangs on a refused record: kept raw with it, never read.
+        if (out.undecoded.empty())
+            out.undecoded.push_back({std::string(), "文字コード不正"});
+        out.undecoded.back().bytes += bytes;
+        break;
+    }
+    entry.clear();
 }
 
 void SaveRecord(BlockStore& store, Reception& out, int n, std::string_view bytes, std::string_view marker)

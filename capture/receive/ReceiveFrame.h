@@ -7,6 +7,7 @@
 // none of them spins.
 #include "capture/common/CaptureContext.h"
 #include "capture/common/CheckedRecord.h"
+#include "capture/common/RecordGate.h"
 #include "capture/serial/Ec.h"
 
 #include <array>
@@ -41,6 +42,9 @@ struct Reception {
     // Records holding a byte that is not Shift_JIS (their entry in `records` stays empty): the parse
     // frame refuses each alone.
     std::vector<capture::UndecodedRecord> undecoded;
+    // Where KeepRecord stands in the reception's structure: a refused record takes the records that
+    // hang on it (their entries stay empty, their bytes go with its own).
+    capture::RecordGate gate;
     Stored stored = Stored::Later;
 };
 

@@ -8,7 +8,7 @@
 #include "tests/capture/parsers/ResultColumns.h"
 
 #include "capture/parsers/ParserTable.h"
-#include "capture/parsers/RecordGate.h"
+#include "capture/common/RecordGate.h"
 
 #include <gtest/gtest.h>
 

@@ -12,7 +12,7 @@
 // place: refused, it takes nothing. ENQ and EOT end a transmission and everything held.
 #include <string_view>
 
-namespace qz::parsers {
+namespace qz::capture {
 
 // The record's place (0 highest); kHangs for a record that hangs on the one before it, kNoRecord
 // for a line that is no ASTM record or HL7 segment. Frame characters (STX and frame number, the
@@ -42,4 +42,4 @@ private:
     bool lastRecord_ = false;
 };
 
-} // namespace qz::parsers
+} // namespace qz::capture

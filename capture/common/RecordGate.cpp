@@ -1,6 +1,6 @@
-#include "capture/parsers/RecordGate.h"
+#include "capture/common/RecordGate.h"
 
-namespace qz::parsers {
+namespace qz::capture {
 
 namespace {
 
@@ -137,4 +137,4 @@ RecordGate::Fate RecordGate::Next(std::string_view bytes, bool decodes)
     return Fate::Refused;
 }
 
-} // namespace qz::parsers
+} // namespace qz::capture

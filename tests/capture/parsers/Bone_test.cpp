@@ -863,11 +863,7 @@ TEST_F(BoneLinkFolder, Aos100RawCopiesCarryTheListedNumberTwice)
         Put("c.csv", "部位\r\n\r\n左踵\r\n");
         h.Tick();
         h.Tick();
-        std::vector<std::string> copies;
-        for (const auto& e : fs::recursive_directory_iterator(fs::path(h.ctx.baseFolder) / "Slog"))
-            if (e.is_regular_file())
-                copies.push_back(e.path().filename().string());
-        std::sort(copies.begin(), copies.end());
+        const std::vector<std::string> copies = h.RawCopyNames();
         const std::string stem = std::string(code) + "-01-20261216102030";
         EXPECT_EQ(copies, (std::vector<std::string>{stem + "0001_0001.csv", stem + "0003_0003.csv"}));
     }

@@ -221,6 +221,18 @@ std::size_t Harness::FilesIn(const std::filesystem::path& folder) const
     return n;
 }
 
+std::vector<std::string> Harness::RawCopyNames() const
+{
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (auto it = std::filesystem::recursive_directory_iterator(std::filesystem::path(ctx.baseFolder) / "Slog", ec);
+         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec))
+        if (it->is_regular_file())
+            names.push_back(it->path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
 std::vector<std::string> Harness::SideFileTexts() const
 {
     std::vector<std::filesystem::path> paths;

@@ -52,6 +52,8 @@ public:
     std::size_t FilesIn(const std::filesystem::path& folder) const;
     // The side files in JyusinDataPath2 (reports, charts), each decoded from CP932, in name order.
     std::vector<std::string> SideFileTexts() const;
+    // The names of the raw copies kept under Slog, in name order.
+    std::vector<std::string> RawCopyNames() const;
     std::filesystem::path WorkFolder() const { return ctx.jyusinWKPath; }
     std::filesystem::path HandOverFolder() const { return ctx.jyusinDataPath; }
 

@@ -1915,11 +1915,7 @@ TEST(Discom21, RawCopiesCarryTheInputsNumberTwice)
         ASSERT_TRUE(WriteFileAtomic(in / c.second, text));
         h.Tick();
         h.Tick();
-        std::vector<std::string> copies;
-        for (const auto& e : fs::recursive_directory_iterator(fs::path(h.ctx.baseFolder) / "Slog"))
-            if (e.is_regular_file())
-                copies.push_back(e.path().filename().string());
-        std::sort(copies.begin(), copies.end());
+        const std::vector<std::string> copies = h.RawCopyNames();
         const std::string stem = std::string(c.code) + "-01-20261216102030";
         EXPECT_EQ(copies, (std::vector<std::string>{stem + "0001_0001." + c.extension, stem + "0002_0002." + c.extension}));
     }

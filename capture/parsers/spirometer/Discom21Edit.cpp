@@ -14,6 +14,8 @@
 #include "base/foundation/AtomicFile.h"
 #include "base/foundation/TextCodec.h"
 
+#include <algorithm>
+
 namespace qz::parsers::spirometer {
 
 namespace fs = std::filesystem;
@@ -65,6 +67,18 @@ std::string DateOf(const std::string& field)
         return IsNumber(piece) ? FormatNumber(piece, mask) : piece;
     };
     return pad(Left(field, 4), "0000") + pad(Mid(field, 5, 2), "00") + pad(Right(field, 2), "00");
+}
+
+// Why the record of fields whose field `first` holds row 1 cannot be read: a code that is a number
+// too large for a whole number has no text to look up. Empty when it can be read.
+std::string CodeListFault(const std::vector<std::string>& fields, std::size_t first)
+{
+    for (std::size_t row = 1; row <= std::size(kItems) && first + row - 1 < fields.size(); ++row) {
+        const std::string value = Trim(fields[first + row - 1]);
+        if (CodeListOf(row) && IsNumber(value) && !RoundToEven(Val(value)))
+            return "code of item " + std::string(kItems[row - 1]) + " out of range: " + value;
+    }
+    return {};
 }
 
 // The items of one record: field `first` holds row 1. `entryKey` goes into every line.
@@ -120,6 +134,11 @@ void Discom21Edit(ParseRun& run)
     }
     run.Defaults();
     const std::vector<std::string> fields = Split(record, ',');
+    if (const std::string fault = CodeListFault(fields, 7); !fault.empty()) {
+        run.Malformed(record, fault);
+        run.HandOver();
+        return;
+    }
     const std::string entryKey = fields.size() > 103 ? Trim(fields[103]) : "";
     run.line.KensaYmd = fields.size() > 1 ? DateOf(fields[1]) : "";
     if (fields.size() > 2)
@@ -141,13 +160,22 @@ void Discom21_2Edit(ParseRun& run)
         const std::optional<std::string> text = cycle.ReadCp932(file);
         if (!text)
             continue; // it stays, to be read at a later tick, or it was set aside
-        run.OpenResultFile();
         // The main program files a result file under its first line's patient: each record of
         // another patient or day starts a file of its own.
+        std::vector<std::string> records, refused;
         for (const std::string& raw : capture::SplitTableLines(*text)) {
-            const std::string line = RemoveAll(raw, "\"");
+            std::string line = RemoveAll(raw, "\"");
             if (line.empty())
                 continue; // no fields, nothing to write
+            refused.push_back(CodeListFault(Split(line, ','), 6));
+            records.push_back(std::move(line));
+        }
+        // A record that cannot be read is refused alone; the others go over. A file of nothing but
+        // such records is set aside whole and starts no result file.
+        if (std::any_of(refused.begin(), refused.end(), [](const std::string& r) { return r.empty(); }) ||
+            records.empty())
+            run.OpenResultFile();
+        const bool taken = cycle.TakeEachAlone(file, records, refused, [&](const std::string& line) {
             const std::vector<std::string> fields = Split(line, ',');
             run.line.KensaYmd = DateOf(fields[0]);
             std::string key;
@@ -157,8 +185,9 @@ void Discom21_2Edit(ParseRun& run)
             }
             run.Sample(run.line.KanjyaId + '\n' + run.line.KensaYmd);
             ItemLines(run, fields, 6, key);
-        }
-        cycle.HandOverAndRemove(file, EmptyFile::Delete);
+        });
+        if (taken)
+            cycle.HandOverAndRemove(file, EmptyFile::Delete);
     }
 }
 

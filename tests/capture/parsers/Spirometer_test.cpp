@@ -1685,6 +1685,44 @@ TEST(Discom21, AnUnreadableInputStaysAndIsReadOnceItCanBe)
     EXPECT_FALSE(fs::exists(in / "a.csv"));
 }
 
+// A code too large for a whole number has no text: its record is refused (kept raw, said, an error
+// line of its own) instead of going over as a stage the instrument never gave.
+TEST(Discom21, ACodeBeyondAWholeNumberRefusesItsRecord)
+{
+    Harness serial("1720");
+    SwitchOn(serial, {"VC", "COPD病期分類"});
+    ParseReport r = serial.Run({Discom(104, {{1, "20240501"}, {2, "5"}, {17, "3.5"}, {88, "99999999999"}})});
+    EXPECT_TRUE(r.errorLine);
+    EXPECT_EQ(serial.Lines(), std::vector<std::string>{"ERROR:受信データ異常。,1720,Analyser"});
+    // At the edge of a whole number the code is still looked up.
+    serial.Run({Discom(104, {{1, "20240501"}, {2, "5"}, {88, "2147483647"}})});
+    ASSERT_EQ(serial.Lines().size(), 2u);
+    EXPECT_EQ(serial.Fields(1)[13], "Ⅲ／Ⅳ期");
+
+    Harness h("1721");
+    SwitchOn(h, {"VC", "COPD病期分類"});
+    const fs::path in = fs::path(h.ctx.baseFolder) / "in";
+    fs::create_directories(in);
+    h.ctx.settings.inData = in.string();
+    ASSERT_TRUE(WriteFileAtomic(in / "a.csv", ToCp932(Discom(102, {{0, "20240501"}, {1, "1"}, {16, "3.5"}}) + "\r\n" +
+                                                      Discom(102, {{0, "20240501"}, {1, "2"}, {87, "-99999999999"}}) +
+                                                      "\r\n")));
+    h.Tick();
+    r = h.Tick();
+    ASSERT_EQ(r.handedOver.size(), 2u) << r.failure;
+    const auto files = h.Files();
+    EXPECT_EQ(Split(files.at(0).at(0), ',')[3], "1");
+    EXPECT_EQ(files.at(1), std::vector<std::string>{"ERROR:受信データ異常。,1721,Analyser"});
+    EXPECT_FALSE(fs::exists(in / "a.csv"));
+    // A file of nothing but such records is set aside whole; nothing of it goes over.
+    h.pane.clear();
+    ASSERT_TRUE(WriteFileAtomic(in / "b.csv", ToCp932(Discom(102, {{0, "20240501"}, {1, "3"}, {75, "12345678901"}}))));
+    h.Tick();
+    EXPECT_TRUE(h.Tick().handedOver.empty());
+    EXPECT_TRUE(fs::exists(fs::path(h.ctx.baseFolder) / "Quarantine" / "1721" / "b.csv"));
+    EXPECT_TRUE(HandOverLinesOf(h.pane).empty());
+}
+
 TEST(Discom21, PdfImportAttachesTheReport)
 {
     Harness h("1722");

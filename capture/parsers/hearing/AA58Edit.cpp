@@ -48,9 +48,20 @@ void AA58Edit(ParseRun& run)
     const std::vector<std::string> fields = Split(record, '/');
     auto field = [&](std::size_t n) { return n <= fields.size() ? fields[n - 1] : std::string(); };
     const Columns head(field(1));
+    // Without its second character the record names no instrument, and an accepted record without
+    // its data block cannot be read: either is refused, never taken as a test without results.
+    if (head.Len() < 2) {
+        run.Malformed(record, "AA-58 record whose first field is shorter than two characters");
+        run.HandOver(EmptyFile::HandOver);
+        return;
+    }
     if (head.At(2) != "1") {
-        const std::u32string ch = ToU32(head.At(2));
-        run.WriteErrorLine("検査機器が違います。No=" + (ch.empty() ? std::string() : std::to_string(ch[0])));
+        run.WriteErrorLine("検査機器が違います。No=" + std::to_string(ToU32(head.At(2)).at(0)));
+        run.HandOver(EmptyFile::HandOver);
+        return;
+    }
+    if (fields.size() < 5) {
+        run.Malformed(record, "AA-58 record of " + std::to_string(fields.size()) + " fields, 5 expected");
         run.HandOver(EmptyFile::HandOver);
         return;
     }

@@ -237,9 +237,16 @@ TEST(Audiogram, Aa58ThresholdAndScreening)
 
     h.Run({"x2/1"});
     EXPECT_EQ(h.Lines(), std::vector<std::string>{"ERROR:検査機器が違います。No=50,1870,Analyser"});
-    // Too few fields or all groups blank: no lines, the empty file is not handed over.
-    h.Run({"x13/7"});
+    // All groups blank: no lines, the empty file is not handed over.
+    h.Run({"x13/7/20261215/-/    "});
     EXPECT_TRUE(h.Files().empty());
+    // A record without its data block, or whose first field names no instrument, cannot be read:
+    // it is refused (an error line, said in the log), not taken as a test without results.
+    for (const char* cut : {"x13/7", "x1/7/20261215/-", "x", "/7/20261215/-/  10"}) {
+        const ParseReport r = h.Run({cut});
+        EXPECT_TRUE(r.errorLine) << cut;
+        EXPECT_EQ(h.Lines(), std::vector<std::string>{"ERROR:受信データ異常。,1870,Analyser"}) << cut;
+    }
 }
 
 TEST(Tympanogram, UnreadInstrumentsKeepTheirData)

@@ -80,8 +80,36 @@ std::vector<TanitaItem> Table(const std::string& code, std::span<const DcItem> r
     return items;
 }
 
-// `dateKeys`: the keys that carry the date ("DA", and "Da" on some models).
+bool IsDateKey(std::span<const std::string_view> dateKeys, const std::string& field)
+{
+    return std::find(dateKeys.begin(), dateKeys.end(), field) != dateKeys.end();
+}
+
+// Why the record cannot be read whole: a key in its last field has no value, and a score or
+// judgement too large for a whole number has no text. Empty when it can be read.
+std::string UnreadableKeys(const TanitaRecord& rec, const std::vector<TanitaItem>& items,
+                           std::span<const std::string_view> dateKeys)
+{
+    for (std::size_t i = 0; i < rec.Size(); ++i) {
+        const std::string& field = rec.Field(i);
+        const bool header = field == "ID" || field == "TI" || IsDateKey(dateKeys, field);
+        const TanitaItem* item = header ? nullptr : FindKey(items, field);
+        if (!header && item == nullptr)
+            continue;
+        const auto value = rec.ValueAfter(i);
+        if (!value)
+            return "key " + field + " without a value";
+        if (item && (item->value == V::MuscleScore || item->value == V::Metabolism) && IsNumber(*value) &&
+            !RoundToEven(Val(*value)))
+            return "value of " + field + " out of range: " + *value;
+    }
+    return {};
+}
+
+// `dateKeys`: the keys that carry the date ("DA", and "Da" on some models). `refuseUnreadable`: a
+// record that cannot be read whole (UnreadableKeys) is refused, not read as far as it goes.
 void DcScaleEdit(ParseRun& run, const TanitaRules& rules, const std::vector<TanitaItem>& items,
+                 bool refuseUnreadable,
                  std::span<const std::string_view> dateKeys = std::array<std::string_view, 1>{"DA"})
 {
     // The command-line patient comes in through the "ID" key only: a record without one, and the
@@ -89,12 +117,18 @@ void DcScaleEdit(ParseRun& run, const TanitaRules& rules, const std::vector<Tani
     if (!BeginScaleRecord(run, "00000000", false))
         return;
     const TanitaRecord rec(run.Record(0), rules);
+    if (const std::string fault = refuseUnreadable ? UnreadableKeys(rec, items, dateKeys) : "";
+        !fault.empty()) {
+        run.Malformed(run.Record(0), fault);
+        run.HandOver(EmptyFile::HandOver);
+        return;
+    }
     // Two measurements sent within the quiet time arrive as one text: each patient, date and time
     // goes over in a result file of its own, as the main program files a result file under its
     // first line's patient and date.
     for (std::size_t i = 0; i < rec.Size(); ++i) {
         const std::string& field = rec.Field(i);
-        const bool date = std::find(dateKeys.begin(), dateKeys.end(), field) != dateKeys.end();
+        const bool date = IsDateKey(dateKeys, field);
         const bool header = field == "ID" || date || field == "TI";
         const TanitaItem* item = header ? nullptr : FindKey(items, field);
         if (!header && item == nullptr)
@@ -121,13 +155,13 @@ void DcScaleEdit(ParseRun& run, const TanitaRules& rules, const std::vector<Tani
 void DC320Edit(ParseRun& run)
 {
     static const std::vector<TanitaItem> items = Table("1430", kDc320);
-    DcScaleEdit(run, {}, items);
+    DcScaleEdit(run, {}, items, true);
 }
 
 void DC430Edit(ParseRun& run)
 {
     static const std::vector<TanitaItem> items = Table("2090", kDc430);
-    DcScaleEdit(run, {true, false, true}, items);
+    DcScaleEdit(run, {true, false, true}, items, true);
 }
 
 void DC217AEdit(ParseRun& run)
@@ -136,7 +170,7 @@ void DC217AEdit(ParseRun& run)
     static const std::vector<TanitaItem> dc217a = Table("2520", kDc217a);
     static const std::vector<TanitaItem> dc270a = Table("2840", kDc217a);
     static constexpr std::array<std::string_view, 2> kDateKeys{"DA", "Da"};
-    DcScaleEdit(run, {true, false, true}, run.Code() == "2840" ? dc270a : dc217a, kDateKeys);
+    DcScaleEdit(run, {true, false, true}, run.Code() == "2840" ? dc270a : dc217a, false, kDateKeys);
 }
 
 void BD715AEdit(ParseRun& run)

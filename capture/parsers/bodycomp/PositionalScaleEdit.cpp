@@ -126,6 +126,21 @@ void TBF210Edit(ParseRun& run)
         run.line.KensaYmd = "20" + RemoveAll(at(1), "/");
     if (positions >= 2)
         run.line.KensaHm = RemoveAll(at(2), ":") + "00";
+    const std::string height = positions >= 6 ? at(6) : "";
+    const std::string weight = positions >= 7 ? at(7) : "";
+    auto usable = [](const std::string& v) { return !v.empty() && IsNumber(v); };
+    const bool bmi = positions < 13 && usable(height) && usable(weight);
+    const bool standardDue = positions < 14 && usable(height);
+    const double standardWeight = RoundOff(Number(height) * Number(height) * 22 / 10000, 1);
+    const std::string standard = standardDue ? spirometer::NumberText(standardWeight) : positions >= 14 ? at(14) : "";
+    const bool obesity = positions < 15 && usable(weight) && usable(standard);
+    // A height or standard weight of zero has no quotient to work out: the measurement cannot be
+    // read and is refused whole.
+    if ((bmi && Number(height) == 0) || (obesity && Number(standard) == 0)) {
+        run.Malformed(run.Record(0), "TBF-210 record whose height or standard weight is zero");
+        run.HandOver(EmptyFile::DeleteLoggedAsWritten);
+        return;
+    }
     // A received number passes through single precision: 65.40 is written 65.4, 170.0 as 170.
     auto single = [](const std::string& v) {
         return IsNumber(v) ? spirometer::NumberText(static_cast<float>(Number(v)), 7) : v;
@@ -135,22 +150,14 @@ void TBF210Edit(ParseRun& run)
     for (std::size_t pos = 6; pos <= 15 && pos <= positions; ++pos)
         WriteTanitaItem(run, Item("1500", static_cast<int>(pos - 4) * 10, kTbf210[pos - 6]), single(at(pos)));
 
-    const std::string height = positions >= 6 ? at(6) : "";
-    const std::string weight = positions >= 7 ? at(7) : "";
-    std::string standard = positions >= 14 ? at(14) : "";
-    auto usable = [](const std::string& v) { return !v.empty() && IsNumber(v); };
     auto computed = [&](int number, const Named& n, double value) {
         WriteTanitaItem(run, Item("1500", number, n), spirometer::NumberText(RoundOff(value, 1)));
     };
-    // A height or standard weight of zero leaves the quotient it would divide out.
-    if (positions < 13 && usable(height) && usable(weight) && Number(height) != 0)
+    if (bmi)
         computed(90, kTbf210[7], Number(weight) / Number(height) / Number(height) * 10000);
-    if (positions < 14 && usable(height)) {
-        const double std = RoundOff(Number(height) * Number(height) * 22 / 10000, 1);
-        standard = spirometer::NumberText(std);
-        computed(100, kTbf210[8], std);
-    }
-    if (positions < 15 && usable(weight) && usable(standard) && Number(standard) != 0)
+    if (standardDue)
+        computed(100, kTbf210[8], standardWeight);
+    if (obesity)
         computed(110, kTbf210[9], (Number(weight) - Number(standard)) / Number(standard) * 100);
     run.HandOver(EmptyFile::DeleteLoggedAsWritten);
 }

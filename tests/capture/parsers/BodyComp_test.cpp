@@ -154,6 +154,29 @@ TEST(TanitaKeyed, DcScalesReadKeysWhereTheyStand)
     EXPECT_EQ(dc430.Fields(3)[13], "スタンダード");
 }
 
+// A key in the record's last field has no value, and a score or judgement too large for a whole
+// number has no text: the DC-320 and DC-430 refuse such a record (an error line, said in the log)
+// instead of writing what comes before it; the DC-217A reads it as far as it goes.
+TEST(TanitaKeyed, ARecordThatCannotBeReadWholeIsRefused)
+{
+    for (const char* code : {"1430", "2090"})
+        for (const char* record : {"ID,\"7\",Wk,60.5,FW", "ID,\"7\",Wk,60.5,TI", "Wk,60.5,sW,99999999999,FW,20",
+                                   "Wk,60.5,rJ,-3000000000"}) {
+            Harness h(code);
+            EXPECT_TRUE(h.Run({record}).errorLine) << code << " " << record;
+            EXPECT_EQ(h.Lines(), std::vector<std::string>{std::string("ERROR:受信データ異常。,") + code + ",Analyser"})
+                << code << " " << record;
+        }
+    Harness h("1430");
+    h.Run({"Wk,60.5,sW,2147483647,MO"});
+    ASSERT_EQ(h.Lines().size(), 2u);
+    EXPECT_EQ(h.Fields(1)[13], "2147483647");
+    Harness dc217a("2520");
+    dc217a.Run({"ID,\"7\",Wk,60.5,FW"});
+    ASSERT_EQ(dc217a.Lines().size(), 1u);
+    EXPECT_EQ(dc217a.Fields(0)[13], "60.5");
+}
+
 // Two measurements within the quiet time arrive as one text, the first's checksum field glued to
 // the second's opening field: each patient's items go over in a result file of their own, since
 // the main program files a result file under its first line's patient and date.
@@ -228,12 +251,19 @@ TEST(TanitaPositional, Tbf210ComputesWhatTheRecordLacks)
         EXPECT_EQ(h.Fields(8 + i)[13], computed[i][1]);
     }
 
-    // A height of zero divides nothing; a received 0.0 stays a measured zero.
-    h.Run({"15/01/20,18:41,,0,,0,0.0"});
-    lines = h.Lines();
-    ASSERT_EQ(lines.size(), 4u);
+    // A height of zero when BMI is due, or a standard weight of zero when the degree of obesity is
+    // due, leaves a quotient that cannot be worked out: the measurement is refused (an error line,
+    // said in the log), none of its values go over as if measured.
+    for (const char* zero : {"15/01/20,18:41,,0,,0,0.0", "15/01/20,18:41,,0,,170,65,512,20,13,51,37,,0",
+                             "15/01/20,18:41,,0,,0.0,65,512,20,13,51,37,22.5"}) {
+        EXPECT_TRUE(h.Run({zero}).errorLine) << zero;
+        EXPECT_EQ(h.Lines(), std::vector<std::string>{"ERROR:受信データ異常。,1500,Analyser"}) << zero;
+    }
+    // A height of zero with nothing to divide by it is a measured zero; a received 0.0 stays one.
+    h.Run({"15/01/20,18:41,,0,,0,0.0,512,20,13,51,37,22.5,63.6,1.0"});
+    ASSERT_EQ(h.Lines().size(), 11u);
+    EXPECT_EQ(h.Fields(1)[13], "0");
     EXPECT_EQ(h.Fields(2)[13], "0");
-    EXPECT_EQ(h.Fields(3)[7], "1500100");
 
     h.Run({"15/01/20,18:41,,0,,170,65,512,20,13,51,37,,64.0"});
     lines = h.Lines();

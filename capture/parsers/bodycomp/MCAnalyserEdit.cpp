@@ -4,6 +4,8 @@
 #include "capture/parsers/bodycomp/TanitaRecord.h"
 #include "capture/parsers/ValueRules.h"
 
+#include <span>
+
 namespace qz::parsers::bodycomp {
 
 namespace {
@@ -60,6 +62,16 @@ void Begin(ParseRun& run, const std::string& record)
 
 } // namespace
 
+// A key of `items` in the record's last field has no value behind it (the record was cut).
+std::string LastKeyFault(const TanitaRecord& rec, std::span<const TanitaItem> items)
+{
+    if (rec.Size() == 0)
+        return {};
+    if (const std::string& last = rec.Field(rec.Size() - 1); last.size() == 2 && FindKey(items, last))
+        return "最後の項目 " + last + " に値がありません";
+    return {};
+}
+
 // A record of the accepted model that cannot be read whole: too short for its header, a body type
 // that is no number, or a key in its last field with no value behind it (the record was cut).
 // Empty when it can be read.
@@ -71,9 +83,7 @@ std::string Mc190Fault(const TanitaRecord& rec, std::initializer_list<const char
         return "項目数不足: " + std::to_string(rec.Size());
     if (const std::string bt = BodyTypeNotNumber(rec); !bt.empty())
         return "体型が数値ではありません: " + bt;
-    if (const std::string& last = rec.Field(rec.Size() - 1); last.size() == 2 && FindKey(Mc190Items(), last))
-        return "最後の項目 " + last + " に値がありません";
-    return {};
+    return LastKeyFault(rec, Mc190Items());
 }
 
 void MC190Edit(ParseRun& run)
@@ -108,11 +118,11 @@ void MC980AEdit(ParseRun& run)
             run.Malformed(record, "全項目レコードの項目数不足: " + std::to_string(rec.Size()));
         else if (const std::string bt = BodyTypeNotNumber(rec); !otherModel && !bt.empty())
             run.Malformed(record, "体型が数値ではありません: " + bt);
+        else if (const std::string cut = otherModel ? "" : LastKeyFault(rec, Mc980Items()); !cut.empty())
+            run.Malformed(record, cut);
         else if (ReadHeader(run, rec, {9, 11, 15, 17, false}, models))
             ScanTanitaKeys(run, rec, Mc980Items(), true);
-    } else if (rec.Size() >= 6 && rec.Size() < 12 && IsModel(rec.Field(5), models)) {
-        run.Malformed(record, "計量レコードの項目数不足: " + std::to_string(rec.Size()));
-    } else if (ReadHeader(run, rec, {5, 7, 9, 11, false}, models)) {
+    } else {
         // A weighing: tare and weight only.
         static const std::vector<TanitaItem> weighing = [] {
             std::vector<TanitaItem> items;
@@ -120,7 +130,13 @@ void MC980AEdit(ParseRun& run)
                 items.push_back(*FindKey(Mc980Items(), key));
             return items;
         }();
-        ScanTanitaKeys(run, rec, weighing);
+        const bool ourModel = rec.Size() >= 6 && IsModel(rec.Field(5), models);
+        if (ourModel && rec.Size() < 12)
+            run.Malformed(record, "計量レコードの項目数不足: " + std::to_string(rec.Size()));
+        else if (const std::string cut = ourModel ? LastKeyFault(rec, weighing) : ""; !cut.empty())
+            run.Malformed(record, cut);
+        else if (ReadHeader(run, rec, {5, 7, 9, 11, false}, models))
+            ScanTanitaKeys(run, rec, weighing);
     }
     run.HandOver(EmptyFile::HandOver);
 }

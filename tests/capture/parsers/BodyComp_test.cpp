@@ -154,6 +154,23 @@ TEST(TanitaKeyed, DcScalesReadKeysWhereTheyStand)
     EXPECT_EQ(dc430.Fields(3)[13], "スタンダード");
 }
 
+// An MC-980A record cut after a key (the key in its last field, no value behind it) is refused (an
+// error line, said in the log), full or weighing, instead of being read as far as it goes.
+TEST(TanitaKeyed, Mc980RecordCutAfterAKeyIsRefused)
+{
+    Harness h("1510");
+    const std::string head = Fields({{9, "MC-980"}, {11, "42"}, {15, "2015/01/20"}, {17, "09:05"}}, 18, "");
+    const std::string weighing = Fields({{5, "MC-780"}, {7, "7"}, {9, "2015/01/20"}, {11, "09:05"}}, 12, "");
+    for (const std::string& cut : {head + ",XX," + std::string(150, 'y') + ",Wk,60.5,FW", weighing + ",Pt,0.5,Wk"}) {
+        EXPECT_TRUE(h.Run({cut}).errorLine) << cut;
+        EXPECT_EQ(h.Lines(), std::vector<std::string>{"ERROR:受信データ異常。,1510,Analyser"}) << cut;
+    }
+    // A last field that is a key of the full record only is no key of a weighing.
+    h.Run({weighing + ",Wk,60.5,FW"});
+    ASSERT_EQ(h.Lines().size(), 1u);
+    EXPECT_EQ(h.Fields(0)[13], "60.5");
+}
+
 // A key in the record's last field has no value, and a score or judgement too large for a whole
 // number has no text: the DC-320 and DC-430 refuse such a record (an error line, said in the log)
 // instead of writing what comes before it; the DC-217A reads it as far as it goes.

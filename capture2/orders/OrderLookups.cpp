@@ -152,9 +152,10 @@ OrderAnswer LookUp2140(qz::sql::Database& db, std::string_view key, std::string_
             const std::string number = OptionNoGet2140(*option, *item);
             if (!qz::IsNumeric(number)) continue;
             ++translated;
-            const std::string t = qz::Trim(number);
-            if (!IsDigits(t) || t.size() > 3) continue;  // no whole number of the table: selects nothing
-            const int test = std::stoi(t);
+            // The test number read as a whole number, as the item count is ("87.0" is 87).
+            const std::optional<long> read = CountOf(number);
+            if (!read) continue;
+            const long test = *read;
             if (test >= 1 && test <= 86) flags[test - 1] = '1';
             else if (test >= 87 && test <= 89) flags[86] = '1';
             else if (test >= 90 && test <= 92) flags[87] = '1';

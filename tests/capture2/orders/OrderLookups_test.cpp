@@ -178,7 +178,8 @@ TEST_F(OrderLookupTest, The7180AnswerSelectsTestPositions)
 
     qz::capture::SettingsTable t;
     for (auto row : std::vector<std::vector<std::string>>{
-             {"88", "", "A"}, {"89", "", "B"}, {"91", "", "C"}, {"95", "", "D"}, {"1", "", ""}, {"2", "", "A"}})
+             {"88", "", "A"}, {"89", "", "B"}, {"91", "", "C"}, {"95", "", "D"}, {"1", "", ""}, {"2", "", "A"},
+             {"87.0", "", "E"}, {" 4.6", "", "F"}, {"-3", "", "G"}})
         t.AddRow(row);
     struct Case {
         std::vector<const char*> items;
@@ -198,6 +199,7 @@ TEST_F(OrderLookupTest, The7180AnswerSelectsTestPositions)
         {{"A", "C"}, "2.0", 0, "  2", {87, 88}},  // any number, read as a whole number
         {{"A", "C"}, " 1.4 ", 0, "  1", {87}},
         {{"A", "C"}, "0.4", 6, "  0", {}},         // reads as 0
+        {{"E", "F", "G"}, "3", 0, "  3", {87, 5}},  // test numbers read as whole numbers too; -3 selects nothing
     };
     for (const Case& c : cases) {
         orders.exec("DELETE FROM T_ORDER");

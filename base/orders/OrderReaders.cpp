@@ -714,7 +714,7 @@ bool OrderReaders::StoreBatch(const FileRule& rule, Context& c, const std::vecto
             const std::uintmax_t size = steady.Seen(p) ? steady.Seen(p)->size : 0;
             key = p.string() + "|" + std::to_string(size);
             if (size == 0) {
-                fs::remove(p, ec);
+                if (fs::remove(p, ec) && !ec) ++result.emptied;
                 continue;
             }
             c.file = p;

@@ -61,6 +61,7 @@ struct OrderReadResult {
     int stored = 0;          // orders taken in (each raises the main window's update flag)
     int files = 0;           // stable files taken up (stored, kept or removed as empty)
     int taken = 0;           // files stored and removed
+    int emptied = 0;         // files of no bytes, removed unread
     std::string statusText;  // for the status bar, "" when nothing to show
 };
 

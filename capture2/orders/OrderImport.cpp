@@ -127,9 +127,9 @@ int OrderImport::Run(const OrderImportMember& member, const fs::path& folder)
     int slot = std::atoi(ctx_.slot.c_str());
     const qz::orders::OrderReadResult result = readers_->ReadFiles(rule, slot < 1 || slot > 10 ? 1 : slot, folder,
                                                                    ctx_.slot, setup);
-    // Said only of files whose orders went in: a file kept (the order database cannot be used, a
-    // store refused) is not done.
-    if (result.taken > 0) qz::capture::LogMessage(ctx_, "オーダデータ取得完了(Edit) -- ");
+    // Said only of files whose orders went in or that held nothing: a file kept (the order
+    // database cannot be used, a store refused) is not done.
+    if (result.taken > 0 || result.emptied > 0) qz::capture::LogMessage(ctx_, "オーダデータ取得完了(Edit) -- ");
     return result.stored;
 }
 

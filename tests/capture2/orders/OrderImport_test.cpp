@@ -177,6 +177,16 @@ TEST_F(OrderImportTest, BlankLinesArePassedOverAndAFileWithALineWithoutKeysGoesA
     EXPECT_FALSE(fs::exists(in / "1650z.csv"));
 }
 
+TEST_F(OrderImportTest, APassThatFoundOnlyAnEmptyFileStillSaysItIsDone)
+{
+    put("1650z.csv", "");
+    EXPECT_EQ(twice("OrderGet1650"), 0);
+    EXPECT_FALSE(fs::exists(in / "1650z.csv"));
+    const auto lines = paneLines();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), "オーダデータ取得完了(Edit) -- 1650--:2026-12-17 09:30:05");
+}
+
 TEST_F(OrderImportTest, ARewrittenOrderLosesItsOldTestsAndSecondValues)
 {
     ctx.mcd = "1730";

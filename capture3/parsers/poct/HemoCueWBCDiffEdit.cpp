@@ -38,12 +38,6 @@ const char* const kSkipped[] = {"HEL.R01", "DST.R01", "OBS.R02", "EOT.R01"};
 
 std::string V(const pugi::xml_node& n, const char* attr = "V") { return Trim(n.attribute(attr).as_string()); }
 
-// The first element named `name` below `node` (document order), or an empty node.
-pugi::xml_node Find(const pugi::xml_node& node, const char* name)
-{
-    return node.find_node([&](const pugi::xml_node& n) { return std::strcmp(n.name(), name) == 0; });
-}
-
 void Observation(ParseRun& run, const pugi::xml_node& obs, std::string (&absolute)[kCount])
 {
     run.line.KensaCd.clear();
@@ -52,31 +46,40 @@ void Observation(ParseRun& run, const pugi::xml_node& obs, std::string (&absolut
     run.line.Tani.clear();
     run.line.IjyoFlg.clear();
     run.line.Comment.clear();
-    if (pugi::xml_node t = Find(obs, "TRANSLTN")) {
-        const std::string name = V(t);
-        run.line.KensaCd = run.line.KensaName = name;
-        for (const Item& i : kItems)
-            if (name == i.observation) {
-                run.line.KensaCd = i.code;
-                run.line.KensaName = i.name;
-                break;
+    // The elements of the observation in document order: a later one sets over an earlier one
+    // (a status "X" after a qualitative "A" leaves "rejected").
+    const std::function<void(const pugi::xml_node&)> each = [&](const pugi::xml_node& node) {
+        for (pugi::xml_node n = node.first_child(); n; n = n.next_sibling()) {
+            if (n.type() != pugi::node_element)
+                continue;
+            const std::string name = n.name();
+            if (name == "TRANSLTN") {
+                const std::string observation = V(n);
+                run.line.KensaCd = run.line.KensaName = observation;
+                for (const Item& i : kItems)
+                    if (observation == i.observation) {
+                        run.line.KensaCd = i.code;
+                        run.line.KensaName = i.name;
+                        break;
+                    }
+            } else if (name == "OBS.value") {
+                run.line.KensaDt = V(n);
+                run.line.Tani = V(n, "U");
+                for (std::size_t i = 0; i < kCount; ++i)
+                    if (run.line.KensaName == kItems[i].name) absolute[i] = run.line.KensaDt;
+            } else if (name == "OBS.status_cd") {
+                if (V(n) == "X") run.line.Comment = "rejected";
+            } else if (name == "OBS.interpretation_cd") {
+                const std::string code = V(n);
+                run.line.IjyoFlg = code == "<" ? "L" : code == ">" ? "H" : "";
+                if (code == "A") run.line.Comment = "Abnormal(A)";
+            } else if (name == "OBS.qualitative_value") {
+                if (V(n) == "A") run.line.Comment = "Abnormal(A)";
             }
-    }
-    if (pugi::xml_node v = Find(obs, "OBS.value")) {
-        run.line.KensaDt = V(v);
-        run.line.Tani = V(v, "U");
-        for (std::size_t i = 0; i < kCount; ++i)
-            if (run.line.KensaName == kItems[i].name) absolute[i] = run.line.KensaDt;
-    }
-    if (V(Find(obs, "OBS.status_cd")) == "X")
-        run.line.Comment = "rejected";
-    if (pugi::xml_node c = Find(obs, "OBS.interpretation_cd")) {
-        const std::string code = V(c);
-        run.line.IjyoFlg = code == "<" ? "L" : code == ">" ? "H" : "";
-        if (code == "A") run.line.Comment = "Abnormal(A)";
-    }
-    if (V(Find(obs, "OBS.qualitative_value")) == "A")
-        run.line.Comment = "Abnormal(A)";
+            each(n);
+        }
+    };
+    each(obs);
     run.line.KensaDt = FullWidthSigns(run.line.KensaDt);
     run.WriteItem();
 }

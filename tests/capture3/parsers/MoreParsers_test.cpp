@@ -248,6 +248,29 @@ TEST(HemoCueWBCDiffEdit, BlocksObservationsAndPercentages)
     EXPECT_EQ(h.pane.back().rfind("データなしのため出力なし -- ", 0), 0u);
 }
 
+// The lines of an observation set its comment and flag in the order they come: the later wins.
+TEST(HemoCueWBCDiffEdit, TheLaterLineOfAnObservationWins)
+{
+    auto obs = [](const std::string& lines) {
+        return "<OBS>\r\n<OBS.observation_id V=\"x\"><TRANSLTN V=\"Leukocytes\" SN=\"HemoCue\"/></OBS.observation_id>\r\n"
+               "<OBS.value V=\"6.4\" U=\"10*9/L\"/>\r\n" + lines + "</OBS>\r\n";
+    };
+    const std::string svc = "<SVC>\r\n<SVC.observation_dttm V=\"2026-12-16T10:20:30+09:00\"/>\r\n<PT>\r\n"
+                            "<PT.patient_id V=\"7\"/>\r\n" +
+                            obs("<OBS.qualitative_value V=\"A\"/>\r\n<OBS.status_cd V=\"X\"/>\r\n") +
+                            obs("<OBS.status_cd V=\"X\"/>\r\n<OBS.qualitative_value V=\"A\"/>\r\n") +
+                            obs("<OBS.interpretation_cd V=\"A\"/>\r\n<OBS.status_cd V=\"X\"/>\r\n") + "</PT>\r\n</SVC>\r\n";
+    Harness h("2550");
+    h.Run(HemoCueWBCDiffEdit, Conversation({svc}));
+    const auto files = h.Files();
+    ASSERT_EQ(files.size(), 1u);
+    const std::vector<std::string>& lines = files[0];
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(qz::Split(lines[0], ',')[18], "rejected");
+    EXPECT_EQ(qz::Split(lines[1], ',')[18], "Abnormal(A)");
+    EXPECT_EQ(qz::Split(lines[2], ',')[18], "rejected");
+}
+
 TEST(HemoCueWBCDiffEdit, AMessageThatIsNotWellFormedCostsOnlyItself)
 {
     // A status message with an element never closed, then a patient's observations; and a broken

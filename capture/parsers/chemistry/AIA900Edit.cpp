@@ -103,6 +103,9 @@ void AIA900Edit(ParseRun& run)
     AstmAssembler assembler(run);
     std::string ymd, hm;
     int order = 0;
+    // A record cut short is refused with what hangs on it: a header with its whole message, an
+    // order record with its results.
+    bool headerRefused = false, orderRefused = false;
     for (int n = 1; n <= run.Input().blockCount - 1; ++n) {
         const std::filesystem::path file = BlockFileIn(folder, n);
         std::error_code ec;
@@ -114,6 +117,18 @@ void AIA900Edit(ParseRun& run)
             if (!assembler.Feed(line, rec))
                 continue;
             // Fields counted from 0: field k is rec.Field(k + 1).
+            if (rec.type == 'H') {
+                headerRefused = rec.Count() < 5;
+                orderRefused = false;
+                if (headerRefused) {
+                    run.Refused("ヘッダーレコード不足 -- " + line);
+                    continue;
+                }
+            }
+            if (headerRefused)
+                continue;
+            if (rec.type == 'L' || rec.type == 'P')
+                orderRefused = false;
             if (rec.type == 'H' && Left(rec.Field(5), 4) != "AIA-") {
                 run.WriteErrorLine("検査機器エラー。str=" + Trim(Left(rec.Field(5), 7)));
                 run.HandOver();
@@ -121,8 +136,21 @@ void AIA900Edit(ParseRun& run)
             }
             if (rec.type == 'O') {
                 ++order;
+                orderRefused = rec.Count() < 3;
+                if (orderRefused) {
+                    run.Refused("オーダーレコード不足 -- " + line);
+                    continue;
+                }
                 run.SetPatientId(RemoveAll(Trim(RemoveAll(rec.Field(3), "-")), "^"));
             } else if (rec.type == 'R') {
+                if (orderRefused)
+                    continue;
+                // A result needs its fields up to the flag, and up to the date when it is the
+                // first result of its test.
+                if (rec.Count() < 7 || (Trim(rec.Field(2)) == "1" && rec.Count() < 13)) {
+                    run.Refused("結果レコード不足 -- " + line);
+                    continue;
+                }
                 AiaRow row = ReadAiaResult(rec, true);
                 if (row.sequence == "1") {
                     ymd = Trim(Left(rec.Field(13), 8));

@@ -25,7 +25,10 @@ std::string Digits(const std::string& part, int width)
 
 std::string Percent(double v) { return qz::FormatNumber(qz::RoundOff(v, 1), "##0.0"); }
 
-void ReadFile(ParseRun& run, const std::string& text)
+// Reads one measurement file into its result file (opened here). A file cut short (a first line
+// without its patient field or a date without its three parts, a fifth line whose item has no unit
+// field) gives the reason it cannot be read and no result file.
+std::optional<std::string> ReadFile(ParseRun& run, const std::string& text)
 {
     std::vector<std::string> lines;
     {
@@ -38,29 +41,36 @@ void ReadFile(ParseRun& run, const std::string& text)
             pos = end + (text.compare(end, 2, "\r\n") == 0 ? 2 : 1);
         }
     }
-    if (lines.size() < 5)
-        return; // no result in the file: its result file stays empty
-    std::vector<std::string> head = Split(lines[0], ',');
-    head.resize(std::max<std::size_t>(head.size(), 8));
-    std::vector<std::string> date = Split(ReplaceAll(ReplaceAll(head[1], "-", "@"), "/", "@"), '@');
-    date.resize(std::max<std::size_t>(date.size(), 3));
+    if (lines.size() < 5) {
+        run.OpenResultFile(); // no result in the file: its result file stays empty
+        return std::nullopt;
+    }
+    const std::vector<std::string> head = Split(lines[0], ',');
+    if (head.size() < 8)
+        return "1行目の項目数不足 -- " + lines[0];
+    const std::vector<std::string> date = Split(ReplaceAll(ReplaceAll(head[1], "-", "@"), "/", "@"), '@');
+    if (date.size() < 3)
+        return "測定日を読めません -- " + lines[0];
+    const std::vector<std::string> item = Split(lines[4], ',');
+    static const char* const kItems[][2] = {
+        {"CRP", "1030010"}, {"HbA1c", "1030020"}, {"hsCRP", "1030030"}, {"Cyc-C", "1030040"}, {"Adeno", "1030050"}};
+    const std::string name = Upper(Trim(item.empty() ? std::string() : item[0]));
+    const char* const* row = nullptr;
+    for (const auto& r : kItems)
+        if (!row && name == Upper(r[0]))
+            row = r;
+    // The value is read for a known item only, and the unit unless the value is "***".
+    if (row && (item.size() < 2 || (Trim(item[1]) != "***" && item.size() < 3)))
+        return "5行目の項目数不足 -- " + lines[4];
+    run.OpenResultFile();
     run.line.KensaYmd = date[0].size() == 2 ? "20" + Digits(date[0], 2) + Digits(date[1], 2) + Digits(date[2], 2)
                                             : Digits(date[0], 4) + Digits(date[1], 2) + Digits(date[2], 2);
     run.line.KensaHm = RemoveAll(Trim(head[3]) + "00", ":");
     run.SetPatientId(head[7]);
 
-    std::vector<std::string> item = Split(lines[4], ',');
-    item.resize(std::max<std::size_t>(item.size(), 3));
-    static const char* const kItems[][2] = {
-        {"CRP", "1030010"}, {"HbA1c", "1030020"}, {"hsCRP", "1030030"}, {"Cyc-C", "1030040"}, {"Adeno", "1030050"}};
-    const std::string name = Upper(Trim(item[0]));
-    const char* const* row = nullptr;
-    for (const auto& r : kItems)
-        if (name == Upper(r[0]))
-            row = r;
+    if (!row || Trim(item[1]) == "***")
+        return std::nullopt;
     std::string value = Trim(item[1]);
-    if (!row || value == "***")
-        return;
     run.line.KensaName = row[0];
     run.line.KensaCd = row[1];
     run.line.KijyunFrom.clear();
@@ -94,6 +104,7 @@ void ReadFile(ParseRun& run, const std::string& text)
     }
     run.line.KensaDt = FullWidthSigns(value);
     run.WriteItem();
+    return std::nullopt;
 }
 
 } // namespace
@@ -119,8 +130,11 @@ void BanalystACE_CSVEdit(ParseRun& run)
             cycle.Quarantine(file, "文字コード不正: " + text.error);
             continue;
         }
-        run.OpenResultFile();
-        ReadFile(run, text.text);
+        // One measurement per file: a file cut short is set aside whole with its reason.
+        if (const std::optional<std::string> cut = ReadFile(run, text.text)) {
+            cycle.Quarantine(file, *cut);
+            continue;
+        }
         run.RawSaveFile(file, number, "csv", ParseRun::RawNumber::InStampToo);
         cycle.HandOverAndRemove(file);
         imported = true;

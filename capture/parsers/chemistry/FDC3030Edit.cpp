@@ -66,7 +66,8 @@ void FDC3030Edit(ParseRun& run)
                 break;
             }
             std::vector<std::string> f = Prepared(text.substr(start, esc - start));
-            items.push_back({Trim(f[1]), RemoveAll(Trim(f[3]), "="), Trim(f[4])});
+            // Name and unit are taken as sent; only the value passes the value rule's trim.
+            items.push_back({f[1], RemoveAll(f[3], "="), Trim(f[4])});
             mark = esc;
         }
         if (broken) {

@@ -131,9 +131,11 @@ void PiccoloClassicEdit(ParseRun& run)
             if (section && !dots && !Trim(c.Mid(1, 5)).empty()) {
                 Row r{Trim(c.Mid(1, 5)), Trim(c.Mid(7, 4)), Trim(c.At(11)), "", "", Trim(c.Mid(23, 5)), ymd, hm, patient};
                 const std::string range = c.Mid(13, 8);
+                // The first two parts between dashes; a leading dash belongs to a negative lower limit.
                 if (const std::size_t dash = range.find('-', 1); dash != std::string::npos) {
+                    const std::size_t end = range.find('-', dash + 1);
                     r.low = Trim(range.substr(0, dash));
-                    r.high = Trim(range.substr(dash + 1));
+                    r.high = Trim(range.substr(dash + 1, end == std::string::npos ? std::string::npos : end - dash - 1));
                 }
                 rows.push_back(std::move(r));
             }

@@ -203,8 +203,33 @@ TEST(AIA900, SequenceCodesFlagsAndPerResultPatients)
     h.RunBlocks({"\x05", "H|\\^&|||BIO-100", "R|1|12|1|u", "\x04"}, 3, "c1160");
     EXPECT_EQ(h.Lines(), std::vector<std::string>{"ERROR:検査機器エラー。str=BIO-100,1160,Analyser"});
     // A block missing from the series is skipped, not the end of the reception.
-    h.RunBlocks({"\x05", "", "R|1|12|1|u|||||||20261215102030", "\x04"}, 3, "c1160");
-    EXPECT_EQ(h.Lines().size(), 1u);
+    h.RunBlocks({"\x05", "", "R|1|12|1|u||||||||20261215102030", "\x04"}, 3, "c1160");
+    ASSERT_EQ(h.Lines().size(), 1u);
+    EXPECT_EQ(Cells(h.AllFields(0), {1, 8}), (std::vector<std::string>{"20261215", "120"}));
+}
+
+TEST(AIA900, ARecordCutShortIsRefusedWithWhatHangsOnIt)
+{
+    // An order record without its specimen field takes its results with it; a first result
+    // without its date and a result cut before its flag go alone. The good results go over.
+    Harness h("1160");
+    h.RunBlocks({"\x05", "H|\\^&|||AIA-900", "O|1", "R|1|12|1.5|ng/mL||||||||20261215102030",
+                 "O|2|77|x", "R|1|34|2|u||", "R|1|56|3|u", "R|1|78|4|u||||||||20261215120000", "R|2|90|5|u||",
+                 "L|1", "\x04"},
+                10, "c1160");
+    std::vector<std::string> results, errors;
+    for (const std::string& line : h.AllLines())
+        (line.rfind("ERROR:", 0) == 0 ? errors : results).push_back(line);
+    ASSERT_EQ(errors.size(), 3u);
+    EXPECT_EQ(errors[0], "ERROR:受信データ異常。,1160,Analyser");
+    ASSERT_EQ(results.size(), 2u);
+    EXPECT_EQ(Cells(Split(results[0], ','), {1, 2, 4, 8, 14}),
+              (std::vector<std::string>{"20261215", "120000", "77", "780", "4"}));
+    EXPECT_EQ(Cells(Split(results[1], ','), {4, 8, 14}), (std::vector<std::string>{"77", "781", "5"}));
+
+    // A header cut before its sender refuses its whole message.
+    h.RunBlocks({"\x05", "H|\\^&", "O|1|77|x", "R|1|78|4|u||||||||20261215120000", "\x04"}, 4, "c1160");
+    EXPECT_EQ(h.AllLines(), std::vector<std::string>{"ERROR:受信データ異常。,1160,Analyser"});
 }
 
 TEST(Banalyst, CodesPerInstrumentAndOwnDates)

@@ -237,6 +237,28 @@ TEST_F(Ace, OutOfRangeMarksAreNotConvertedAndOtherFilesStay)
     EXPECT_FALSE(fs::exists(in / "RT1.csv"));
 }
 
+// A file cut short is no measurement of its patient: set aside whole with its reason, the good
+// files beside it go over.
+TEST_F(Ace, AFileCutShortIsSetAsideWhole)
+{
+    h.ctx.settings.lotPtn = "0";
+    const auto put = [&](const std::string& name, const std::string& head, const std::string& fifth) {
+        ASSERT_TRUE(WriteFileAtomic(in / name, ToCp932(head + "\r\nl2\r\nl3\r\nl4\r\n" + fifth + "\r\n")));
+    };
+    put("RT1.csv", "ACE,2026/1/5,x,09:05,a,b,c", "CRP,1.2,mg/dL");       // no patient field
+    put("RT2.csv", "ACE,20260105,x,09:05,a,b,c,42", "CRP,1.2,mg/dL");    // a date without its parts
+    put("RT3.csv", "ACE,2026/1/5,x,09:05,a,b,c,42", "CRP,1.2");          // a value without its unit
+    put("RT4.csv", "ACE,2026/1/5,x,09:05,a,b,c,42", "XYZ");              // no item of the table: no line
+    put("RT5.csv", "ACE,2026/1/5,x,09:05,a,b,c,42", "CRP,1.2,mg/dL");
+    ParseReport r = TwoTicks();
+    ASSERT_EQ(r.handedOver.size(), 1u);
+    EXPECT_EQ(Cells(Fields(h.Lines().at(0)), {4, 8, 14}), (std::vector<std::string>{"42", "1030010", "1.2"}));
+    for (const char* name : {"RT1.csv", "RT2.csv", "RT3.csv", "RT4.csv"}) {
+        EXPECT_FALSE(fs::exists(in / name)) << name;
+        EXPECT_TRUE(fs::exists(fs::path(h.ctx.baseFolder) / "Quarantine" / "1030" / name)) << name;
+    }
+}
+
 // Bytes that are not Shift_JIS text set the file aside whole; the raw copy of a file read names
 // its place among the folder's CSV files in the stamp and after it; a missing folder is made.
 TEST_F(Ace, UndecodableBytesSetTheFileAsideRawCopiesNameTheirPlace)

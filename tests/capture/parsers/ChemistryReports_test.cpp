@@ -268,6 +268,15 @@ TEST(FDC3030, TransmissionOverBlocksAndErrorLines)
     EXPECT_EQ(f[14], "mg/dL");
     EXPECT_EQ(h.Fields(1)[7], "XYZ-PS");
 
+    // Item fields are not trimmed one by one: a padded name is no table name and stays as sent.
+    const std::string padded = "12345x" + tab + " GLU-PS" + tab + "y" + tab + " mg/dL" + tab + " 98" + esc + "end";
+    run({"", header + padded}, 1);
+    ASSERT_EQ(h.Lines().size(), 1u);
+    EXPECT_EQ(h.Fields(0)[7], " GLU-PS");
+    EXPECT_EQ(h.Fields(0)[8], " GLU-PS");
+    EXPECT_EQ(h.Fields(0)[14], " mg/dL");
+    EXPECT_EQ(h.Fields(0)[13], "98");
+
     run({"", "X" + header}, 1);
     EXPECT_EQ(h.Lines(), std::vector<std::string>{"ERROR:通信データ異常です(H-0001)。一旦終了します。制御コード=11,0160,Analyser"});
     ParseReport r = run({"", header + "abc"}, 1);
@@ -340,6 +349,13 @@ TEST(Piccolo, ClassicReadsTheLastLineReceived)
 
     h.RunBlocks({Record().At(2, "26/03/05").At(20, " 9: 5 AM").str(), "....", Record().At(1, "GLU").At(7, "98").str()}, 2);
     EXPECT_EQ(h.Fields(0)[1], "090500");
+
+    // The range gives its first two parts between dashes as the limits: 6.1 is above 5.5.
+    h.RunBlocks({"....", Record().At(1, "LD").At(7, "6.1").At(11, "*").At(13, "3.3-5.5-9").str()}, 1);
+    ASSERT_EQ(h.Lines().size(), 1u);
+    EXPECT_EQ(h.Fields(0)[10], "3.3");
+    EXPECT_EQ(h.Fields(0)[11], "5.5");
+    EXPECT_EQ(h.Fields(0)[9], "H");
 }
 
 TEST(SpotReader, FilePerMeasurement)

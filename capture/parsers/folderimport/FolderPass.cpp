@@ -6,6 +6,7 @@
 #include "capture/parsers/vitals/LinkFolderText.h"
 #include "base/foundation/Text.h"
 
+#include <algorithm>
 #include <filesystem>
 
 namespace qz::parsers::folderimport {
@@ -77,9 +78,29 @@ void SampleLinePass(ParseRun& run, std::size_t firstLine, const std::function<vo
                 refused[i] = refuse(samples[i]);
         // Each line is a sample of its own: one that cannot be taken is refused alone and the
         // others go over; a file of nothing but such samples goes aside whole.
-        if (!cycle.TakeEachAlone(file, samples, refused, sample))
+        // Each sample starts its own result file: a line that left its file empty gave nothing
+        // the reader could take.
+        std::vector<std::string> gaveNothing;
+        bool gaveAny = std::any_of(refused.begin(), refused.end(), [](const std::string& r) { return !r.empty(); });
+        const auto take = [&](const std::string& text) {
+            sample(text);
+            if (run.IsOpen() && run.LinesInFile() == 0)
+                gaveNothing.push_back(text);
+            else
+                gaveAny = true;
+        };
+        if (!cycle.TakeEachAlone(file, samples, refused, take))
             return;
-        handedOver = cycle.HandOverAndRemove(file, EmptyFile::HandOver) || handedOver;
+        // Beside samples that went over, such a line is refused alone (kept raw, said, an error
+        // file of its own) instead of going over as an empty result; a file that gave nothing at
+        // all goes aside whole as the cycle sets such an input aside.
+        if (gaveAny)
+            for (const std::string& text : gaveNothing) {
+                run.OpenResultFile();
+                run.Malformed(text, "取り込める結果がありません");
+            }
+        const EmptyFile empty = gaveNothing.empty() ? EmptyFile::HandOver : EmptyFile::Delete;
+        handedOver = cycle.HandOverAndRemove(file, empty) || handedOver;
     }, ParseRun::RawNumber::InStampToo);
     if (handedOver)
         run.LogLine("出力完了(Write) -- ");

@@ -64,8 +64,9 @@ TEST_F(InnaiCsv, SampleLinesWithCommentsItemsAndRounds)
     ASSERT_EQ(files[1].size(), 3u);
     EXPECT_EQ(Cells(F(files[1][0]), {2, 4, 8, 14}), (std::vector<std::string>{"020000", "77", "9000690", "2時間後"}));
     EXPECT_EQ(Cells(F(files[1][1]), {2, 14}), (std::vector<std::string>{"020000", "(院内)"}));
-    // A short line takes nothing of the line before: its own sample, patient "0", no remark.
-    EXPECT_TRUE(files[2].empty());
+    // A short line takes nothing of the line before: its own sample, patient "0", no remark; as it
+    // gave no result it is refused alone (kept raw) instead of going over empty.
+    EXPECT_EQ(files[2], std::vector<std::string>{"ERROR:受信データ異常。,9000,Analyser"});
     EXPECT_FALSE(Exists("lab.csv"));
     EXPECT_TRUE(PaneHas("出力開始(Write) -- 9000-0-0:"));
 }
@@ -89,9 +90,12 @@ TEST_F(InnaiCsv, WhichFilesAndLinesMakeResultFiles)
                       "20261217,3,x" + std::string(10, ',') + "TP,6\r\n");
     TwoTicks();
     const auto files = h.Files();
+    // The short line gave no result: it is refused alone, its error file after the samples' files.
     ASSERT_EQ(files.size(), 3u);
     EXPECT_EQ(Cells(F(files[0][1]), {2, 4}), (std::vector<std::string>{"000000", "5"}));
-    EXPECT_EQ(Cells(F(files[2][1]), {4, 7, 20}), (std::vector<std::string>{"0", "000003", ""}));
+    ASSERT_EQ(files[1].size(), 2u);
+    EXPECT_EQ(Cells(F(files[1][1]), {4, 7, 20}), (std::vector<std::string>{"0", "000003", ""}));
+    EXPECT_EQ(files[2], std::vector<std::string>{"ERROR:受信データ異常。,9000,Analyser"});
 }
 
 // A sample whose item name has no value column is refused alone (kept raw, said, an error file of

@@ -43,9 +43,11 @@ TEST_F(KomokuCsv, LinesWithTripletsBecomeFiles)
     EXPECT_EQ(Cells(F(files[0][2]), {8, 9, 14}), (std::vector<std::string>{"102", "ALT", "1.50"}));
     EXPECT_EQ(At(0, 3, 13), "＜0.1");
     EXPECT_TRUE(PaneHas("項目番号エラー -- 9030-123-"));
-    // A short line keeps nothing of the line before; a number without its value writes nothing.
-    EXPECT_TRUE(files[1].empty());
-    EXPECT_TRUE(files[2].empty());
+    // A short line keeps nothing of the line before; a number without its value writes nothing:
+    // such a line gave no result, so it is refused alone (kept raw) instead of going over empty.
+    const std::vector<std::string> refused{"ERROR:受信データ異常。,9030,Analyser"};
+    EXPECT_EQ(files[1], refused);
+    EXPECT_EQ(files[2], refused);
     EXPECT_FALSE(Exists("a.csv"));
     EXPECT_TRUE(PaneHas("出力開始(Write) -- 9030-0-0:"));
 }

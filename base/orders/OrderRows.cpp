@@ -166,10 +166,15 @@ void OrderDelete(Database& db, std::string_view orderNo)
 
 bool OrderHeadGet(Database& results, std::string_view ymd, std::string_view orderNo, std::string_view kikiCd)
 {
-    Statement st(results, "SELECT 1 FROM T_ORDER WHERE KENSAYMD = ?1 AND RENBAN = '0000' AND KENSAKIKICD = ?2 "
-                          "AND ORDERCD = ?3");
-    st.bindAll(ymd, kikiCd, orderNo);
-    return !st.step();
+    // A look-up that cannot run answers "there is a head": it never holds an export back.
+    try {
+        Statement st(results, "SELECT 1 FROM T_ORDER WHERE KENSAYMD = ?1 AND RENBAN = '0000' AND KENSAKIKICD = ?2 "
+                              "AND ORDERCD = ?3");
+        st.bindAll(ymd, kikiCd, orderNo);
+        return !st.step();
+    } catch (const qz::sql::SqliteError&) {
+        return false;
+    }
 }
 
 OrderPatient OrderKanjyaGet(Database& results, std::string_view ymd, std::string_view orderNo,

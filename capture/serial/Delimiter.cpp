@@ -29,10 +29,11 @@ std::string NormaliseDelimiter(std::string_view name)
         narrow.push_back(static_cast<char>(std::toupper(c)));
         ++i;
     }
-    const auto first = narrow.find_first_not_of(" \t");
+    // Only blanks are trimmed (a full-width blank became one above); a tab stays part of the name.
+    const auto first = narrow.find_first_not_of(' ');
     if (first == std::string::npos)
         return "CR";
-    narrow = narrow.substr(first, narrow.find_last_not_of(" \t") - first + 1);
+    narrow = narrow.substr(first, narrow.find_last_not_of(' ') - first + 1);
     static constexpr const char* kNames[] = {"CR", "LF", "CRLF", "LFCR", "ETX", "EOT", "DLE", "ETB", "GS"};
     for (const char* n : kNames)
         if (narrow == n)

@@ -101,7 +101,8 @@ void Ostrel2Controller::Start()
     orderPath_ = ini_->GetValue(section, "OrderPath", "");
     orderPath2_ = ini_->GetValue(section, "OrderPath2", "");
     emit captionChanged(QString::fromStdString(shell::CaptionAfterStart(ctx_)));
-    const std::vector<std::string> bad = SelectPortSettings(ReadPortKeys(*ini_, ctx_.slot), choice_);
+    // A key that names no entry keeps its selection; the condition line shows what the port got.
+    SelectPortSettings(ReadPortKeys(*ini_, ctx_.slot), choice_);
     emit choiceChanged();
 
     try {
@@ -110,11 +111,6 @@ void Ostrel2Controller::Start()
         return;  // logged; the end is on its way
     }
 
-    // A setting that names nothing keeps its selection and the port opens with it; the log says
-    // which keys were not taken, before the condition line shows what the port got.
-    for (const std::string& key : bad)
-        capture::LogPaneAndFile(ctx_, "通信設定エラー --   " + key + ":" + ShortTail(),
-                                "通信設定エラー -- " + key + ":" + ShortTail());
     if (connected_) Disconnect();  // the panel's connection gives way to the slot's settings
     if (!Connect()) return;
     // The code's loop, compared as written: "855" is not "0855". An unserved code is found only

@@ -134,6 +134,8 @@ TEST_F(OrderTest, HealthCheckHeadRowsAnswerTheSlotButtonAndTheExport)
     OrderPatient p = OrderKanjyaGet(db, "20240506", "R1", "1721");
     EXPECT_EQ(p.kanjyaId + "|" + p.name + "|" + p.kana, "00123|名前|カナ");
     EXPECT_EQ(OrderKanjyaGet(db, "20240507", "R1", "1721").kanjyaId, "");
+    db.exec("DROP TABLE T_ORDER");
+    EXPECT_FALSE(OrderHeadGet(db, "20240506", "R2", "1721")) << "a look-up that cannot run answers that a head exists";
 }
 
 TEST_F(OrderTest, KeyNoGetTakesOverOnlyAnOpenHeaderOfThePatient)

@@ -70,7 +70,7 @@ TEST(DelimiterName, NormalisesWidthCaseAndBlanksAndFallsBackToCr)
     } cases[] = {
         {"ETX", "ETX"},      {" etx ", "ETX"}, {"ＣＲＬＦ", "CRLF"}, {"　ｅｔｘ　", "ETX"},
         {"gs", "GS"},        {"lfcr", "LFCR"}, {"STX", "CR"},         {"", "CR"},
-        {"CR LF", "CR"},
+        {"CR LF", "CR"},     {"\tETX", "CR"}, {"ETX\t", "CR"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(NormaliseDelimiter(c.in), c.out) << c.in;

@@ -178,8 +178,8 @@ TEST(Ostrel2Controller, StartsThatEndTheProgram)
 
 TEST(Ostrel2Controller, ASettingThatNamesNothingKeepsItsSelectionAndThePortOpens)
 {
-    // Parity "E" (the list has the small letters) and a time-out of no entry: both are logged and
-    // keep their first entries; the port opens with them and the loop runs.
+    // Parity "E" (the list has the small letters) and a time-out of no entry keep their first
+    // entries without a word; the port opens with them and the loop runs.
     Program p("0980");
     p.WriteIni("Port=" + p.pty.SlavePath() + "\r\nBaudRate=9600\r\nDataBits=8\r\nParity=E\r\nStopBits=1\r\n"
                "Handshake=N\r\nTimeOut=300\r\n");
@@ -192,10 +192,8 @@ TEST(Ostrel2Controller, ASettingThatNamesNothingKeepsItsSelectionAndThePortOpens
     ASSERT_TRUE(p.Finished());
     EXPECT_EQ(p.exitCode, 0);
     const std::vector<std::string> log = p.Log("0980");
-    ASSERT_GE(log.size(), 4u);
-    EXPECT_TRUE(StartsWith(log[1], "通信設定エラー -- Parity=E:")) << log[1];
-    EXPECT_TRUE(StartsWith(log[2], "通信設定エラー -- TimeOut=300:")) << log[2];
-    EXPECT_EQ(log[3], "通信条件(Condition) " + p.pty.SlavePath() + ":baud=9600 parity=なし data=8 stop=1:なし:100");
+    ASSERT_GE(log.size(), 2u);
+    EXPECT_EQ(log[1], "通信条件(Condition) " + p.pty.SlavePath() + ":baud=9600 parity=なし data=8 stop=1:なし:100");
 }
 
 TEST(Ostrel2Controller, TheCaptureLogRotatesUnderOstrel2sName)

@@ -4,6 +4,7 @@
 
 #include "base/foundation/AtomicFile.h"
 #include "base/foundation/TextCodec.h"
+#include "base/foundation/Text.h"
 #include "base/foundation/TextLines.h"
 
 namespace fs = std::filesystem;
@@ -32,10 +33,9 @@ std::vector<std::string> SplitTableFields(std::string_view line) {
     std::size_t start = 0;
     while (true) {
         const std::size_t pos = line.find(',', start);
-        std::string_view f = line.substr(start, pos == std::string_view::npos ? std::string_view::npos : pos - start);
-        while (!f.empty() && (f.front() == ' ' || f.front() == '\t')) f.remove_prefix(1);
-        while (!f.empty() && (f.back() == ' ' || f.back() == '\t')) f.remove_suffix(1);
-        out.emplace_back(f);
+        // Blanks only: a tab around a field is part of it, as the sites' tables have always been read.
+        out.emplace_back(qz::TrimView(
+            line.substr(start, pos == std::string_view::npos ? std::string_view::npos : pos - start)));
         if (pos == std::string_view::npos) break;
         start = pos + 1;
     }

@@ -20,9 +20,10 @@ TEST(OptionFiles, LineRules) {
                " 01 , ALB ,x,y,z,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20\r\n"
                "\r\n"
                "'03,\"a,b\"\r\n"
-               "04\r\n");
+               "04\r\n"
+               "\t05 ,\tALB\r\n");
     const SettingsTable t = OptionLoad1350(f.base());
-    ASSERT_EQ(t.Count(), 4);  // the empty line and the "'" line take rows here
+    ASSERT_EQ(t.Count(), 5);  // the empty line and the "'" line take rows here
     EXPECT_EQ(t.Cell(1, 1), "01");
     EXPECT_EQ(t.Cell(1, 2), "ALB");
     EXPECT_EQ(t.Cell(1, 3), "");  // only the filled columns are kept
@@ -31,7 +32,10 @@ TEST(OptionFiles, LineRules) {
     EXPECT_EQ(t.Cell(3, 2), "\"a");  // no quoting: cut at the comma
     EXPECT_EQ(t.Cell(4, 2), "");
     EXPECT_EQ(t.FindRow(1, "04"), 4);
+    // Fields lose their blanks only: a tab stays part of the field, so the code is not "05".
     EXPECT_EQ(t.FindRow(1, "05"), 0);
+    EXPECT_EQ(t.Cell(5, 1), "\t05");
+    EXPECT_EQ(t.Cell(5, 2), "\tALB");
 }
 
 TEST(OptionFiles, CommentsOnlyIn9050AndReloadStartsEmpty) {

@@ -197,6 +197,13 @@ ReceiveLoop::Got ReceiveLoop::JyusinRecord(int index)
     // The read time-out cut a record: what comes up to the next delimiter is its rest, no record.
     bool afterCut = false;
     auto lost = [&] { return ec_.PortWaitState == "2"; };
+    // A port that failed is closed here, so that the loop's next opening opens the device anew
+    // instead of selecting the dead one.
+    auto closeSlotPort = [&] { ec_.COMnClose(ec_.MapSlotPort(ctx_.settings.port)); };
+    auto portLost = [&] {
+        closeSlotPort();
+        return Got::PortLost;
+    };
     for (;;) {
         if (code == "2940" || code == "3090") ec_.Delimiter("CRLF");
         else if (code == "1300") ec_.Delimiter("ETX");
@@ -204,18 +211,29 @@ ReceiveLoop::Got ReceiveLoop::JyusinRecord(int index)
         int count = 0;
         for (;;) {
             if (slowPoll && ec_.WaitMs(slowPoll) == WaitResult::Stopped) return Got::Stopped;
+            if (ec_.COMn() == 0) {
+                // No port is current: the module ends the program, or (ComWait "1") says to wait
+                // for one; then the wait goes on after ten seconds.
+                ec_.InBuffer();
+                if (ec_.PortWaitState == "1") {
+                    if (ec_.WaitMs(10000) == WaitResult::Stopped || Stopped()) return Got::Stopped;
+                    ec_.PortWaitState = "0";
+                    closeSlotPort();
+                    continue;
+                }
+            }
             const WaitResult r = ec_.WaitBytes(-1);
             if (r == WaitResult::Stopped || Stopped()) return Got::Stopped;
-            if (r == WaitResult::PortLost || lost()) return Got::PortLost;
+            if (r == WaitResult::PortLost || lost()) return portLost();
             count = ec_.InBuffer();
-            if (lost()) return Got::PortLost;
+            if (lost()) return portLost();
             if (count != 0) break;
         }
         // The instrument may still be sending: read only once the count stops changing.
         for (;;) {
             if (ec_.WaitMs(100 + slowPoll) == WaitResult::Stopped || Stopped()) return Got::Stopped;
             const int again = ec_.InBuffer();
-            if (lost()) return Got::PortLost;
+            if (lost()) return portLost();
             if (again == count) break;
             count = again;
         }
@@ -227,7 +245,7 @@ ReceiveLoop::Got ReceiveLoop::JyusinRecord(int index)
             // A stop or a lost port in the middle of a record: what came of it is kept, not thrown away.
             if (!line.bytes.empty())
                 keepRaw();
-            return line.end == WaitResult::Stopped ? Got::Stopped : Got::PortLost;
+            return line.end == WaitResult::Stopped ? Got::Stopped : portLost();
         }
         if (line.end == WaitResult::Idle && !line.bytes.empty()) {
             // The read time-out ran out before the delimiter: the record is unfinished. It is kept

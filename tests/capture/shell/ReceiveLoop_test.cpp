@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 
 namespace qz::shell {
@@ -280,6 +281,42 @@ TEST_F(LoopTest, RecordReceiverRulesByCode)
         }
         EXPECT_EQ(completions, c.completions);
         EXPECT_EQ(tooShort, c.tooShort);
+    }
+}
+
+TEST_F(LoopTest, APortLostWhileWaitingIsClosedAndOpenedAnewTenSecondsLater)
+{
+    // The device goes away after the first reception; with ComWait "1" the receiver closes the
+    // slot's port and the loop opens the device again every ten seconds, never the dead handle.
+    f.ctx.settings.comWait = "1";
+    port.At(10, "0123456789AB\x03").LoseAt(500);
+    waiter.StopAt(25000);
+    EXPECT_EQ(Run("0490"), ReceiveLoop::End::Stopped);
+    EXPECT_EQ(g_parsed.size(), 1u);
+    // Opened at the start, at about 10.5 s and at about 20.5 s.
+    EXPECT_EQ(opener.opened.size(), 3u);
+    EXPECT_FALSE(ec.IsOpen(1));
+}
+
+TEST_F(LoopTest, WithNoCurrentPortTheReceiverWaitsOrEndsByComWait)
+{
+    const std::string waitText = "対象となるポート番号が指定されていません。Waitします(Get InBuffer)　Error = 0";
+    f.ctx.mcd = "0490";
+    {
+        // ComWait "1": the module's wait message, ten seconds' wait, and the wait goes on.
+        ec.ComWait = "1";
+        waiter.StopAt(25000);
+        ReceiveLoop loop(f.ctx, ec, state, host);
+        EXPECT_EQ(loop.JyusinRecord(0), ReceiveLoop::Got::Stopped);
+        EXPECT_EQ(std::count(ecHost.pane.begin(), ecHost.pane.end(), waitText), 3);
+        EXPECT_GE(clock.NowMs(), 25000);
+    }
+    {
+        ec.ComWait = "0";
+        waiter.ClearStop();
+        ReceiveLoop loop(f.ctx, ec, state, host);
+        EXPECT_THROW(loop.JyusinRecord(0), PortFatal);
+        EXPECT_EQ(ecHost.pane.back(), "対象となるポート番号が指定されていません(Get InBuffer)。Error = 0");
     }
 }
 

@@ -16,6 +16,7 @@
 #include <QTimer>
 
 #include <fnmatch.h>
+#include <set>
 #include <functional>
 #include <tuple>
 #include <utility>
@@ -67,17 +68,26 @@ void MainWindow::tick()
             return false;
         };
         for (int link = 0; link < 2; ++link)
-            for (auto [kind, pattern] : kinds)
+            for (auto [kind, pattern] : kinds) {
+                std::set<std::string> passedOn;  // folders of this kind read this tick that kept files
                 for (int n = 1; n <= 10; ++n) {
                     const std::string folder = slotValue(n, path[link]);
                     if (slotValue(n, pt[link]) != kind || folder.empty() || !holds(folder, pattern)) continue;
+                    const bool oneSlot = std::string_view(kind) != "1";
+                    if (oneSlot && passedOn.count(folder)) continue;
                     TickStep(failed, "order", [&, kind = kind] {
                         auto read = opt_.services.orderRead(kind, n, folder, link == 0 ? "1" : "2");
                         if (!read.statusText.empty()) panel1_->setText(Q(read.statusText));
                         if (read.stored) dataUpdateFlg_ = "2";
                     });
-                    if (std::string_view(kind) != "1") break;  // one slot of a kind per tick
+                    if (!oneSlot) continue;
+                    // One slot of a kind per tick, its folder read until empty. A file its reader
+                    // leaves there (unreadable, still being written, waiting for the database)
+                    // must not hold back the kind's other folders: the turn passes on.
+                    if (!holds(folder, pattern)) break;
+                    passedOn.insert(folder);
                 }
+            }
     }
 
     if (dataUpdateFlg_ != "2") dataUpdateFlg_ = "0";

@@ -897,14 +897,30 @@ TEST_F(WindowFixture, OrderFoldersArePolledByKind)
         "\n[MC3]\nMcd=0013\nConnect=1\nOrderPT=1\nOrderPath=" + a.string() + "\n");
     MainWindowOptions o = Options();
     std::vector<std::string> reads;
-    o.services.orderRead = [&](const std::string& kind, int slot, const std::string&, const std::string& link) {
+    o.services.orderRead = [&](const std::string& kind, int slot, const std::string& folder, const std::string& link) {
         reads.push_back(kind + "/" + std::to_string(slot) + "/" + link);
+        // The IPPO reader takes every file but one it cannot read ("kept*").
+        if (kind == "2") {
+            std::vector<fs::path> files;
+            for (const auto& e : fs::directory_iterator(folder)) files.push_back(e.path());
+            for (const fs::path& f : files)
+                if (f.filename().string().rfind("kept", 0) != 0) fs::remove(f);
+        }
         return MainServices::OrderReadResult{};
     };
     MainWindow w(o);
     ASSERT_TRUE(w.startUp());
     w.tick();
-    // Kind "2": only the first slot with files; kind "1" of the second link: no *.txt there.
+    // Kind "2": only the first slot with files, read empty; kind "1" of the second link: no *.txt there.
+    EXPECT_EQ(reads, (std::vector<std::string>{"1/3/1", "2/1/1"}));
+    // A file the first IPPO folder keeps does not hold back the other IPPO folder.
+    std::ofstream(a / "kept.txt") << "1";
+    std::ofstream(b / "y2.txt") << "1";
+    reads.clear();
+    w.tick();
+    EXPECT_EQ(reads, (std::vector<std::string>{"1/3/1", "2/1/1", "2/2/1"}));
+    reads.clear();
+    w.tick();
     EXPECT_EQ(reads, (std::vector<std::string>{"1/3/1", "2/1/1"}));
     w.close();
 }

@@ -193,7 +193,8 @@ Outcome ReadIppo(Context& c)
 Outcome ReadQZBase(Context& c)
 {
     const std::vector<int> slotTable = LinkSlots(*c.setup, "3");
-    const std::string today = c.stamp.substr(0, 8);
+    // Every header of a call is dated the day the call began, also past midnight.
+    const std::string today = c.callStamp.substr(0, 8);
     Outcome out;
     for (const std::string& line : EachLine(c.text)) {
         std::vector<std::string> f = qz::Split(line, ',');
@@ -663,7 +664,7 @@ OrderReadResult OrderReaders::ReadFiles(const FileRule& rule, int slot, const fs
     c.setup = &setup;
     c.link = std::string(link);
     c.slot = slot;
-    c.stamp = qz::TimeStamp(Now());
+    c.stamp = c.callStamp = qz::TimeStamp(Now());
     c.log = [this](const std::string& m) { if (env_.log) env_.log(m); };
     archive_->setDataFolder(setup.dataFolder);
     try {

@@ -84,7 +84,8 @@ public:
         std::filesystem::path file;
         std::string bytes;   // as read (CP932)
         std::string text;    // decoded
-        std::string stamp;   // YYYYMMDDHHMMSS of this call
+        std::string stamp;      // YYYYMMDDHHMMSS of the file at hand (of this call before the first)
+        std::string callStamp;  // YYYYMMDDHHMMSS at which this call began
         Labels labels;
         std::vector<std::function<void()>> afterDelete;
         // Files the file gives besides its rows: recorded with them and written once they are

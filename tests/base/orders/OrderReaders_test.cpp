@@ -327,6 +327,27 @@ TEST_F(ReaderTest, EachReceiptTakesTheSecondItsOrderFileWasTakenIn)
     EXPECT_EQ(receipts, (std::vector<std::string>{qz::ToCp932(a), qz::ToCp932(b)}));
 }
 
+// Reception lists of one call that runs past midnight are all dated the day the call began.
+TEST_F(ReaderTest, ReceptionListHeadersOfOneCallTakeTheDayTheCallBegan)
+{
+    int calls = 0, lastBeforeMidnight = 1 << 30;
+    env.clock = [&] {
+        ++calls;
+        return std::chrono::system_clock::from_time_t(calls > lastBeforeMidnight
+                                                          ? qz::test::LocalTime(2024, 5, 7, 0, 0, 1)
+                                                          : qz::test::LocalTime(2024, 5, 6, 23, 59, 59));
+    };
+    readers = std::make_unique<OrderReaders>(env);
+    slot(2, "0010", "3");
+    put("0001uke.txt", "11,a,b,c,d,0010\r\n");
+    put("0002uke.txt", "22,a,b,c,d,0010\r\n");
+    readers->Read("3", 2, in, "1", setup);  // first look: nothing is steady yet
+    lastBeforeMidnight = calls + 1;          // the call's own first look at the clock
+    readers->Read("3", 2, in, "1", setup);
+    EXPECT_EQ(rows("SELECT KANJYAID, KENSAYMD FROM T_KENSAHEAD ORDER BY KEYNO"),
+              (std::vector<std::string>{"11|20240506", "22|20240506"}));
+}
+
 TEST_F(ReaderTest, FilesThatCannotBeStoredStayAndNothingIsStoredTwice)
 {
     slot(1, "0040", "1", "poch");

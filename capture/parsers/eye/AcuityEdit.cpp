@@ -83,7 +83,7 @@ constexpr KeyRow kNv300[] = {
 struct Device {
     std::span<const KeyRow> keys;
     std::size_t dateChars;  // characters of the field that hold key and date
-    bool noValueFF;          // "FF" stands for no value: no line
+    bool noValueFF;          // an evaluation or glasses field of "FF" stands for no value: no line
 };
 
 // Two digits as sent become "d.d" ("12" -> "1.2", "08" -> "0.8"); anything else is kept.
@@ -144,7 +144,9 @@ void AcuityTransmission(ParseRun& run, const Device& device)
             case Use::AcuityAll:
             case Use::AsSent: {
                 std::string dt = row.use == Use::AsSent ? value : AcuityValue(value);
-                if (device.noValueFF && dt == "FF")
+                // "FF" stands for no value in the evaluation and glasses fields only; an acuity
+                // of "FF" is written as sent.
+                if (device.noValueFF && row.use == Use::AsSent && dt == "FF")
                     break;
                 if (IsNumber(dt))
                     dt = FormatKeepDecimals(dt);

@@ -39,10 +39,7 @@ std::vector<BracketLine> ReadBracketCsv(std::string_view text, std::span<const s
 std::vector<BracketLine> ReadBracketLines(std::string_view text)
 {
     std::vector<BracketLine> lines;
-    qz::ForEachLine(text, [&](std::string_view line) {
-        if (!line.empty())
-            lines.push_back({0, qz::Split(line, ',')});
-    });
+    qz::ForEachLine(text, [&](std::string_view line) { lines.push_back({0, qz::Split(line, ',')}); });
     return lines;
 }
 

@@ -32,8 +32,8 @@ struct BracketLine {
 // The lines of a decoded CSV text (CR LF, a lone CR or a lone LF ends a line) that carry one of
 // `keys`, in file order.
 std::vector<BracketLine> ReadBracketCsv(std::string_view text, std::span<const std::string_view> keys);
-// Every line that is not empty, split at ",", for imports whose keys depend on where a line stands
-// (`key` is 0 for all of them).
+// Every line, a blank one too, split at ",", for imports whose keys depend on where a line stands
+// (`key` is 0 for all of them): a blank line still stands in its section.
 std::vector<BracketLine> ReadBracketLines(std::string_view text);
 
 // The header rules of the Tomey imports, on element 1 of the key's line:

@@ -76,10 +76,15 @@ void WriteItems(ParseRun& run, std::span<const Item> items, std::span<const std:
     }
 }
 
-void Summary(ParseRun& run, const std::vector<std::string>& block, const auto& at)
+void Summary(ParseRun& run, const std::vector<std::string>& block, const auto& at, const std::string& raw)
 {
     const std::vector<std::string> start = qz::Split(block[0], ',');
-    run.SetPatientId(start.size() > 2 ? RemoveAll(start[2], ",") : std::string());
+    if (start.size() < 3) {
+        // The patient ID is the start line's third field: without it the block names no patient.
+        run.Malformed(raw, "集計データの開始行に患者IDの項目がありません: " + block[0]);
+        return;
+    }
+    run.SetPatientId(start[2]);
     const std::string when = RemoveAll(RemoveAll(RemoveAll(qz::Trim(at(1)), ","), "/"), ":");
     run.line.KensaYmd = "20" + Left(when, 6);
     run.line.KensaHm = Right(when, 4) + "00";
@@ -193,7 +198,7 @@ void FM600Edit(ParseRun& run)
         return n < block.size() ? block[n] : empty;
     };
     if (kind == "1")
-        Summary(run, block, at);
+        Summary(run, block, at, raw);
     else if (kind == "0")
         Graph(run, block, at);
     else {

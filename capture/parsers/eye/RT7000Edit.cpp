@@ -214,9 +214,9 @@ struct Item {
     std::string value;
 };
 
+// Into the result file opened last.
 void WriteItems(ParseRun& run, const std::vector<Item>& items, const std::string& chart)
 {
-    run.OpenResultFile();
     for (const Item& i : items) {
         if (i.value.empty())
             continue;
@@ -265,6 +265,8 @@ void RT7000Edit(ParseRun& run)
                 run.WriteErrorLine("検査機器不明。kiki=" + x.model);
                 return CsvDone{"検査機器不明 kiki=" + x.model};
             }
+            // The item file is named before its chart, which carries the later number.
+            run.OpenResultFile();
             EyeChart c;
             c.date = x.chartDate;
             c.right = ChartSide(x.right);
@@ -275,13 +277,15 @@ void RT7000Edit(ParseRun& run)
                 chart = side->string();
             WriteItems(run, KeratoRefItems(x), chart);
         }
-        if (x.dia)
+        if (x.dia) {
+            run.OpenResultFile();
             WriteItems(run,
                        {{"320", "PPL_R", "mm", x.pplR},
                         {"330", "PPL_L", "mm", x.pplL},
                         {"340", "CRN_R", "mm", x.crnR},
                         {"350", "CRN_L", "mm", x.crnL}},
                        chart);
+        }
         if (x.fileLine) {
             run.OpenResultFile();
             // The unit the item lines left: "mm" once the item or DIA file was written.

@@ -887,6 +887,16 @@ TEST_F(EyeImport, RT7000OtherModelSetAsideOnceAndSectionsWithoutReadings)
     EXPECT_TRUE(h.Tick().handedOver.empty());
     EXPECT_FALSE(fs::exists(in / "b.csv"));
     EXPECT_FALSE(fs::exists(in / "c.csv"));
+
+    // A blank line after the section's head is a line of the section: the section is there, its
+    // chart is written (empty) and its item file is empty.
+    h.pane.clear();
+    Drop("d.csv", Csv({"[MC_NM],RT-7000", "[FM_IF],REF", ""}));
+    Import();
+    EXPECT_TRUE(h.Files().empty());
+    EXPECT_EQ(h.SideFileTexts().size(), 1u);
+    EXPECT_TRUE(std::any_of(h.pane.begin(), h.pane.end(),
+                            [](const std::string& l) { return l.rfind("Size=0のため出力なし -- 2720-", 0) == 0; }));
 }
 
 // A CSV whose header has no value, whose date is no month/day/year or whose file count is no

@@ -105,15 +105,18 @@ TEST(Nv300, SingleLetterKeysSampleNumberAndNoValueMark)
                 "M5", "d12", "B", "K08"})});
     EXPECT_EQ(h.Files().size(), 2u); // the line before the date in a file of its own
     const auto lines = h.AllLines();
-    ASSERT_EQ(lines.size(), 5u);
+    ASSERT_EQ(lines.size(), 7u);
     // The NV-300 sends no patient: in mode "2" every line carries the operator's.
     EXPECT_EQ(Cells(h.AllFields(0), {1, 2, 4, 7, 8, 9, 14}),
               (Row{"00000000", "000000", "P1", "000000", "3050010", "遠用(右眼)", "1.2"}));
     EXPECT_EQ(Cells(h.AllFields(1), {1, 2, 4, 7, 8, 9, 14}),
               (Row{"20160405", "103000", "P1", "000012", "3050030", "遠用(両眼)", "1.2"}));
     EXPECT_EQ(Cells(h.AllFields(2), {8, 9, 14}), (Row{"3050050", "評価区分", "1"}));
-    EXPECT_EQ(Cells(h.AllFields(3), {8, 9, 14}), (Row{"3050040", "近用(右眼)", "1.25"}));
-    EXPECT_EQ(Cells(h.AllFields(4), {7, 8, 9, 14, 16}), (Row{"", "3050080", "近用(右眼)", "0.8", "HVM"}));
+    // "FF" is no value for H, I and J only: the acuity keys write what they got.
+    EXPECT_EQ(Cells(h.AllFields(3), {8, 14}), (Row{"3050030", "FF"}));
+    EXPECT_EQ(Cells(h.AllFields(4), {8, 14}), (Row{"3050010", "FF"}));
+    EXPECT_EQ(Cells(h.AllFields(5), {8, 9, 14}), (Row{"3050040", "近用(右眼)", "1.25"}));
+    EXPECT_EQ(Cells(h.AllFields(6), {7, 8, 9, 14, 16}), (Row{"", "3050080", "近用(右眼)", "0.8", "HVM"}));
 }
 
 // ---- FM-600 ---------------------------------------------------------------------------------------
@@ -162,6 +165,16 @@ TEST(Fm600, NoEyeNoKindAndTheOperatorsPatient)
     h.ctx.settings.idEntry = "2";
     h.Run(Summary("1", "1", "1"));
     EXPECT_EQ(h.Fields(0).at(3), "");
+}
+
+TEST(Fm600, SummaryStartLineWithoutAPatientFieldIsRefused)
+{
+    // The kind comes from block line 8 when the start line is a lone ":LSS50,"; its third
+    // field, the patient ID, is missing.
+    Harness h("2440");
+    h.Run({":LSS50,", "24/01/15 10:30,", "1", "x", "12.3", "1.0", "6", "7", "1", ":END,"});
+    EXPECT_EQ(h.Lines(), (Row{"ERROR:受信データ異常。,2440,Analyser"}));
+    EXPECT_EQ(h.RawCopyNames().size(), 1u);
 }
 
 std::vector<std::string> Graph(const std::string& eye)

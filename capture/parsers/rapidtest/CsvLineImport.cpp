@@ -33,7 +33,9 @@ bool TakeInput(ParseRun& run, ImportCycle& cycle, const std::filesystem::path& f
 void ImportCsvLines(ParseRun& run, const std::function<void(const std::string&)>& reading, const CsvImport& how)
 {
     ImportCycle cycle(run, "*.csv", ImportCycle::Walk::FolderOnly,
-                      how.createFolder ? ImportCycle::kCreate : ImportCycle::kReport);
+                      how.createFolder       ? ImportCycle::kCreate
+                      : how.quietWhenMissing ? ImportCycle::kSilent
+                                             : ImportCycle::kReport);
     if (how.namesAtEnd)
         run.NameClosingLinesAtEnd();
     int number = 0;

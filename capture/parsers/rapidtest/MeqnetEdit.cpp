@@ -17,6 +17,8 @@ namespace {
 constexpr const char* kTimings[] = {"血糖",         "血糖(朝食前)", "血糖(朝食後)", "血糖(昼食前)", "血糖(昼食後)",
                                     "血糖(夕食前)", "血糖(夕食後)", "血糖(寝前)",   "血糖(夜間)"};
 
+constexpr std::size_t kColumns = 9;
+
 // The viewer's two sources differ in how they read the high/low mark and in empty readings.
 struct Source {
     bool markByNumber;    // the mark is read as a number ("02" and "2.0" are "2")
@@ -35,10 +37,8 @@ std::string Mark(const std::string& mark, const Source& source)
 void Reading(ParseRun& run, const std::string& line, const Source& source)
 {
     const std::vector<std::string> raw = Split(line, ',');
-    if (raw.size() < 9) {
-        run.LogLine("項目不足のため読み飛ばし -- ");
-        return;
-    }
+    if (raw.size() < kColumns)
+        return; // refused before it came here
     auto col = [&](std::size_t n) { return Trim(RemoveAll(raw[n - 1], "\"")); };
     const std::string value = col(3);
     if (source.skipEmptyValue && value.empty())
@@ -60,7 +60,13 @@ void Reading(ParseRun& run, const std::string& line, const Source& source)
 
 void Import(ParseRun& run, const Source& source)
 {
-    ImportCsvLines(run, [&](const std::string& line) { Reading(run, line, source); }, {});
+    // The viewer writes nine columns at least: a shorter line is no reading, refused alone.
+    const auto refuse = [](const std::string& line) {
+        return Split(line, ',').size() < kColumns ? std::string("項目不足") : std::string();
+    };
+    // A link folder that is not there is looked for again at the next tick, without a word.
+    ImportCsvLines(run, [&](const std::string& line) { Reading(run, line, source); },
+                   {EmptyFile::HandOver, false, false, refuse, true});
 }
 
 } // namespace

@@ -43,6 +43,7 @@ struct CsvImport {
     // Why a line is no reading the import can take ("" when it is one, or a line it passes over):
     // such a line is refused alone, kept raw with an error line, and the other lines go over.
     std::function<std::string(const std::string&)> refuse;
+    bool quietWhenMissing = false;         // a missing link folder ends the tick without a word
 };
 
 // One tick of a per-line CSV import: every "*.csv" (any case) directly in the link folder, raw-saved,

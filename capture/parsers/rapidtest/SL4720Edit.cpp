@@ -109,6 +109,10 @@ void SL4720Edit(ParseRun& run)
                 error = "測定時内部情報通知イベントレコードエラー(X)。";
             else if (!Has(f3, "INTERNAL_INFO") && !Has(f3, "INFORMATION"))
                 error = "イベント無効(X)。str=" + Trim(f3);
+        } else if (r.type == 'Y' && r.Count() < 3) {
+            // A section head without its name: it is refused, and the data under it with it.
+            run.Refused("Y レコードにセクション名がありません");
+            section.clear();
         } else if (r.type == 'Y') {
             section = f3;
             if (Has(section, "ITEM_INFO"))

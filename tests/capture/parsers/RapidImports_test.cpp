@@ -62,26 +62,43 @@ TEST_F(Viewer, EveryReadingIsAFileOfItsOwn)
                                                        "20261215,19:00,99\r\n")));
     ASSERT_TRUE(WriteFileAtomic(in / "readings.txt", "x"));
     ParseReport r = Take(h);
-    EXPECT_EQ(r.handedOver.size(), 3u);
+    ASSERT_EQ(r.handedOver.size(), 4u);
+    // The short line is no reading: it alone is refused, kept raw with an error file of its own.
+    EXPECT_EQ(h.Files().back(), (std::vector<std::string>{"ERROR:受信データ異常。,2200,Analyser"}));
+    EXPECT_FALSE(h.RawCopyNames().empty());
+    const auto files = h.Files();
     using Row = std::array<std::string, 5>;
-    EXPECT_EQ(Readings(h), (std::vector<Row>{{"2200020", "血糖(朝食前)", "L", "105", "456"},
-                                             {"2200090", "血糖(夜間)", "H", "5.20", "0"},
-                                             {"2200010", "血糖", "", "＜20", "A7"}}));
+    std::vector<Row> readings;
+    for (std::size_t n = 0; n + 1 < files.size(); ++n) {
+        std::vector<std::string> f = qz::Split(files[n].at(0), ',');
+        readings.push_back({f[7], f[8], f[9], f[13], f[3]});
+    }
+    EXPECT_EQ(readings, (std::vector<Row>{{"2200020", "血糖(朝食前)", "L", "105", "456"},
+                                          {"2200090", "血糖(夜間)", "H", "5.20", "0"},
+                                          {"2200010", "血糖", "", "＜20", "A7"}}));
     auto f = qz::Split(h.Files()[0][0], ',');
     EXPECT_EQ(f[0], "20261215");
     EXPECT_EQ(f[1], "083000");
     EXPECT_EQ(f[14], "mg/dL");
     EXPECT_FALSE(fs::exists(in / "r1.CSV"));
     EXPECT_TRUE(fs::exists(in / "readings.txt"));
-    bool skipped = false;
-    for (const std::string& line : h.pane)
-        skipped = skipped || line.rfind("項目不足のため読み飛ばし -- ", 0) == 0;
-    EXPECT_TRUE(skipped); // the short line is said, not taken
 
     h.ctx.settings.idEntry = "2";
     ASSERT_TRUE(WriteFileAtomic(in / "r2.csv", "20261215,08:30,100,x,x,x,0,1,000456\r\n"));
     Take(h);
     EXPECT_EQ(Readings(h).at(0)[4], "");
+}
+
+TEST_F(Viewer, MissingLinkFolderEndsTheTickWithoutAWord)
+{
+    // The viewer imports, and the Immuno Reader data system (2980) likewise.
+    for (const char* code : {"2200", "2610", "2980"}) {
+        Harness h(code);
+        h.ctx.settings.inData = (fs::path(h.ctx.baseFolder) / "not-there").string();
+        EXPECT_TRUE(h.Tick().handedOver.empty());
+        EXPECT_TRUE(h.pane.empty()) << code << ": " << (h.pane.empty() ? "" : h.pane.front());
+        EXPECT_FALSE(fs::exists(h.ctx.settings.inData));
+    }
 }
 
 TEST_F(Viewer, PG7320ReadsTheMarkAsANumberAndSkipsEmptyReadings)

@@ -100,6 +100,22 @@ TEST(SL4720, ErrorLinesEmptyMessagesAndNoStart)
         ASSERT_EQ(r.handedOver.size(), 1u);
         EXPECT_EQ(h.Lines(), c.lines);
     }
+    {
+        // A section head without its name is refused with the data under it; the items around it
+        // go over.
+        Harness h("1180");
+        const auto blocks = Sl4720({Frame(1, "X|1|INTERNAL_INFO|"), Frame(2, "Y|1|ITEM_INFO|"),
+                                    Frame(3, "Z|1|ITEM_NAME^ITEM01-A|"), Frame(4, "Y|2"),
+                                    Frame(5, "Z|1|ITEM_NAME^ITEM03-A|"), Frame(6, "Y|3|ITEM_INFO|"),
+                                    Frame(7, "Z|1|ITEM_NAME^ITEM16-A|")});
+        ParseReport r = h.RunBlocks(blocks, static_cast<int>(blocks.size()) - 1);
+        ASSERT_EQ(r.handedOver.size(), 2u);
+        EXPECT_EQ(h.Files()[0], (Lines{"ERROR:受信データ異常。,1180,Analyser"}));
+        ASSERT_EQ(h.Files()[1].size(), 2u);
+        EXPECT_EQ(Cells(qz::Split(h.Files()[1][0], ','), {8}), (Lines{"1180010"}));
+        EXPECT_EQ(Cells(qz::Split(h.Files()[1][1], ','), {8}), (Lines{"1180020"}));
+        EXPECT_FALSE(h.RawCopyNames().empty());
+    }
     Harness h("1180");
     const auto blocks = Sl4720({Frame(1, "X|1|INFORMATION|"), Frame(2, "Y|1|ITEM_INFO|")});
     EXPECT_TRUE(h.RunBlocks(blocks, static_cast<int>(blocks.size()) - 1).handedOver.empty());

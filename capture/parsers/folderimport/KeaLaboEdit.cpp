@@ -21,7 +21,8 @@ void KeaLaboEdit(ParseRun& run)
     rules.listFile = "WkData9050.txt";
     rules.recordsFile = "WkData9050-2.txt";
     const MedisOutcome out = ImportMedis(run, capture::OptionLoad9050(run.Ctx().baseFolder), rules);
-    if (out.folderUsable && out.inputs == 0)
+    // Files still being written are read at a later tick: the pass says nothing of them.
+    if (out.folderUsable && out.inputs == 0 && !out.found)
         run.LogLine("出力データなし -- ");
     if (out.handedOver > 0)
         run.LogLine("出力完了(Write) -- ");

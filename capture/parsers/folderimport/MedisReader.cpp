@@ -129,14 +129,12 @@ struct Pass {
                 l.KijyunFrom.clear();
                 l.KijyunTo.clear();
                 l.More.assign(6, std::string());
-                if (rules.unmatched == MedisRules::Unmatched::WriteLogged) {
-                    const std::string text = "検査コードが存在してません -- ID:" + patient + "-CD:" + slot.code + "-:" +
-                                             run.Ctx().Now().LogText();
-                    run.LogTexts(text, text);
-                } else if (std::find(out.unknownCodes.begin(), out.unknownCodes.end(), slot.code) ==
-                           out.unknownCodes.end()) {
+                const std::string text = "検査コードが存在してません -- ID:" + patient + "-CD:" + slot.code + "-:" +
+                                         run.Ctx().Now().LogText();
+                run.LogTexts(text, text);
+                if (rules.unmatched == MedisRules::Unmatched::WriteSummed &&
+                    std::find(out.unknownCodes.begin(), out.unknownCodes.end(), slot.code) == out.unknownCodes.end())
                     out.unknownCodes.push_back(slot.code);
-                }
             }
             if (rec.Size() >= 249)
                 l.IjyoFlg = rec.Flag(n);
@@ -274,6 +272,7 @@ MedisOutcome ImportMedis(ParseRun& run, const capture::SettingsTable& options, c
     MedisOutcome out;
     ImportCycle cycle(run, "*.dat", ImportCycle::Walk::Recursive, ImportCycle::Named(rules.routine));
     out.folderUsable = cycle.FolderUsable();
+    out.found = cycle.AnyFound();
     if (cycle.Ready().empty())
         return out;
     if (!rules.listFile.empty())
@@ -286,8 +285,6 @@ MedisOutcome ImportMedis(ParseRun& run, const capture::SettingsTable& options, c
     int number = 0;
     for (const fs::path& file : cycle.Ready())
         pass.Input(cycle, split, file, ++number);
-    if (!out.unknownCodes.empty() && rules.unmatched == MedisRules::Unmatched::WriteSummed)
-        run.LogLine(UnknownCodesText(out.unknownCodes) + " -- ");
     return out;
 }
 

@@ -78,8 +78,9 @@ struct MedisRules {
     // Patient ID at 9-18 trimmed, or at 23-28 cleaned ("001234" -> "1234", blank -> "0").
     enum class Patient { At9, At23 } patient = Patient::At9;
     MedisColumns columns;
-    // An item without an option row: written with the laboratory's code and its codes summed up
-    // in one log line per pass; written with one log line each; or left out without a word.
+    // An item without an option row: written with the laboratory's code and one log line each, its
+    // codes also gathered once each for the user (MedisOutcome::unknownCodes); written with one log
+    // line each; or left out without a word.
     enum class Unmatched { WriteSummed, WriteLogged, Drop } unmatched = Unmatched::WriteSummed;
     // The copy of each input in the slot's OutPath: none, or named by the time with this ending
     // when the slot's OutFile is empty.
@@ -94,6 +95,7 @@ struct MedisRules {
 
 struct MedisOutcome {
     bool folderUsable = false;
+    bool found = false;                    // "*.dat" files were there, read or not yet still
     int inputs = 0;                        // inputs read
     int handedOver = 0;                    // inputs whose result files went over (and were removed)
     std::vector<std::string> unknownCodes; // the laboratory's codes without an option row, once each

@@ -121,7 +121,8 @@ TEST_F(Ingai, RecordsBecomeLinesOnePerItemAndFilesByPatientAndDate)
     EXPECT_FALSE(Exists("sub/b.DAT"));
     EXPECT_TRUE(Exists("note.txt"));
     EXPECT_EQ(r.notice, "処理完了しました。\n検査コードが存在してません -- CD:ZZ9");
-    EXPECT_TRUE(PaneHas("検査コードが存在してません -- CD:ZZ9 -- 9010"));
+    // Each unknown item is logged with its patient; the user is told the codes once.
+    EXPECT_TRUE(PaneHas("検査コードが存在してません -- ID:123-CD:ZZ9-:2026-12-16 10:20:30"));
 }
 
 TEST_F(Ingai, OneBackupUnderOutFileAndTheWorkFiles)

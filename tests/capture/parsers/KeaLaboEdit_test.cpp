@@ -76,7 +76,10 @@ TEST_F(KeaLabo, EmptyOrMissingFolderKeepsPolling)
     EXPECT_EQ(h.pane.size(), 1u); // said once
     h.ctx.settings.inData = in.string();
     Drop("late.dat", Join({Care("1", "K1", "1")}));
+    h.pane.clear();
     h.Tick();
+    // The file is there, only not yet still: that is no "no data".
+    EXPECT_TRUE(h.pane.empty()) << h.pane.front();
     EXPECT_EQ(h.Tick().handedOver.size(), 1u);
 }
 

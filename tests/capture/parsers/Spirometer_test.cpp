@@ -911,7 +911,8 @@ TEST(SP370, CurveSections)
     };
     for (const Case& c : cases) {
         Spiro s("1150", "c1150");
-        s.Text("c1150_0000.txt", Control(c.number));
+        s.Text("c1150_0000.txt", Control("0101" + c.number));
+        s.Text("c1150_0101.txt", TextBlock("0101", "AGE\t\t61"));
         s.Bytes("c1150_" + c.number + ".dat", c.block);
         s.Run();
         const std::string kind = c.number.back() == '1' ? "VC" : "FVC";
@@ -982,40 +983,45 @@ TEST(SP390, ReceptionGivesResultLinesReportAndDump)
     EXPECT_EQ(report, golden);
 }
 
-TEST(SP390, NoSubjectBlockNoExamination)
+// The SP-370 and the SP-390Rhino: every result line carries the subject block's patient.
+TEST(ListSpirometers, NoSubjectBlockNoExamination)
 {
     struct Case {
         std::string list;
         bool subjectFile;
     };
-    for (const Case& c : {Case{"0201", true}, Case{"01010201", false}}) {
-        Spiro s("3120", "c3120");
+    for (const std::string code : {"1150", "3120"}) {
+        SCOPED_TRACE(code);
+        const std::string c0 = "c" + code;
+        for (const Case& c : {Case{"0201", true}, Case{"01010201", false}}) {
+            Spiro s(code, c0);
+            s.h.ctx.settings.log = "0";
+            s.Text(c0 + "_0000.txt", Control(c.list));
+            if (c.subjectFile)
+                s.Text(c0 + "_0101.txt", TextBlock("0101", "DATE\t\t2024-06-03\t"));
+            s.Text(c0 + "_0201.txt", Table370("0201", {{"VC", {"", "L", "3.85", "3.20", "83", "", "", ""}}}));
+            ParseReport r = s.Run();
+            ASSERT_EQ(r.handedOver.size(), 1u) << c.list;
+            EXPECT_TRUE(r.errorLine);
+            ASSERT_EQ(s.h.Lines().size(), 1u);
+            EXPECT_EQ(s.h.Lines()[0].rfind("ERROR:", 0), 0u) << s.h.Lines()[0];
+            EXPECT_FALSE(fs::exists(s.h.ctx.jyusinDataPath2) && !fs::is_empty(s.h.ctx.jyusinDataPath2));
+            EXPECT_EQ(s.RawCopies(), 1u);
+        }
+        // A block listed before the subject block is skipped with its raw data kept; the rest goes on.
+        Spiro s(code, c0);
         s.h.ctx.settings.log = "0";
-        s.Text("c3120_0000.txt", Control(c.list));
-        if (c.subjectFile)
-            s.Text("c3120_0101.txt", TextBlock("0101", "DATE\t\t2024-06-03\t"));
-        s.Text("c3120_0201.txt", Table370("0201", {{"VC", {"", "L", "3.85", "3.20", "83", "", "", ""}}}));
+        s.Text(c0 + "_0000.txt", Control("010201010103"));
+        s.Text(c0 + "_0101.txt", TextBlock("0101", "DATE\t\t2024-06-03\t"));
+        s.Text(c0 + "_0102.txt", TextBlock("0102", "early"));
+        s.Text(c0 + "_0103.txt", TextBlock("0103", "late"));
         ParseReport r = s.Run();
-        ASSERT_EQ(r.handedOver.size(), 1u) << c.list;
-        EXPECT_TRUE(r.errorLine);
-        ASSERT_EQ(s.h.Lines().size(), 1u);
-        EXPECT_EQ(s.h.Lines()[0].rfind("ERROR:", 0), 0u) << s.h.Lines()[0];
-        EXPECT_FALSE(fs::exists(s.h.ctx.jyusinDataPath2) && !fs::is_empty(s.h.ctx.jyusinDataPath2));
+        ASSERT_EQ(r.handedOver.size(), 1u);
+        EXPECT_FALSE(r.errorLine);
+        EXPECT_EQ(s.Side(), (std::vector<std::string>{",,", ",,", "DATE,2024-06-03,", "判読コメント,late"}));
+        EXPECT_TRUE(s.Logged(c0 + "_0102 患者情報前"));
         EXPECT_EQ(s.RawCopies(), 1u);
     }
-    // A block listed before the subject block is skipped with its raw data kept; the rest goes on.
-    Spiro s("3120", "c3120");
-    s.h.ctx.settings.log = "0";
-    s.Text("c3120_0000.txt", Control("010201010103"));
-    s.Text("c3120_0101.txt", TextBlock("0101", "DATE\t\t2024-06-03\t"));
-    s.Text("c3120_0102.txt", TextBlock("0102", "early"));
-    s.Text("c3120_0103.txt", TextBlock("0103", "late"));
-    ParseReport r = s.Run();
-    ASSERT_EQ(r.handedOver.size(), 1u);
-    EXPECT_FALSE(r.errorLine);
-    EXPECT_EQ(s.Side(), (std::vector<std::string>{",,", ",,", "DATE,2024-06-03,", "判読コメント,late"}));
-    EXPECT_TRUE(s.Logged("c3120_0102 患者情報前"));
-    EXPECT_EQ(s.RawCopies(), 1u);
 }
 
 // ---- HI-105 --------------------------------------------------------------------------------------

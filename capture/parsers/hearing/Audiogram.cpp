@@ -42,15 +42,27 @@ unsigned CodePoint(const std::string& ch)
 
 } // namespace
 
+namespace {
+
+bool IsScaleOut(const std::string& field) { return Columns(field).At(5) == ")"; }
+
+// The level inside the parentheses of a scale-out.
+std::string ScaleOutLevel(const std::string& field)
+{
+    const auto open = field.find('(');
+    std::string inner = field.substr(open == std::string::npos ? 0 : open + 1);
+    return inner.substr(0, inner.find(')'));
+}
+
+} // namespace
+
+bool UnreadableScaleOut(const std::string& field) { return IsScaleOut(field) && !IsNumber(ScaleOutLevel(field)); }
+
 std::string ThresholdCell(const std::string& field)
 {
-    const Columns c(field);
-    if (c.At(5) == ")") {
-        // A scale-out: the level inside the parentheses. One that is no number stays as sent.
-        std::string inner = field;
-        const auto open = inner.find('(');
-        inner = inner.substr(open == std::string::npos ? 0 : open + 1);
-        inner = inner.substr(0, inner.find(')'));
+    if (IsScaleOut(field)) {
+        // One whose level is no number stays as sent (UnreadableScaleOut tells it).
+        const std::string inner = ScaleOutLevel(field);
         if (IsNumber(inner))
             return ">" + WholeNumber(inner);
         return field;
@@ -88,10 +100,14 @@ AudiogramRecord ReadAudiogram(const Columns& c)
     for (int g = 0; g < kAudiogramGroups; ++g) {
         const std::size_t air = kAirFrom + 11 * g;
         const std::size_t bone = kBoneFrom + 11 * g;
-        rec.airRight[g] = ThresholdCell(c.Mid(air, 5));
-        rec.airLeft[g] = ThresholdCell(c.Mid(air + 5, 5));
-        rec.boneRight[g] = ThresholdCell(c.Mid(bone, 5));
-        rec.boneLeft[g] = ThresholdCell(c.Mid(bone + 5, 5));
+        const std::string fields[] = {c.Mid(air, 5), c.Mid(air + 5, 5), c.Mid(bone, 5), c.Mid(bone + 5, 5)};
+        rec.airRight[g] = ThresholdCell(fields[0]);
+        rec.airLeft[g] = ThresholdCell(fields[1]);
+        rec.boneRight[g] = ThresholdCell(fields[2]);
+        rec.boneLeft[g] = ThresholdCell(fields[3]);
+        for (const std::string& f : fields)
+            if (rec.unreadableScaleOut.empty() && UnreadableScaleOut(f))
+                rec.unreadableScaleOut = f;
     }
     if (c.Len() < kMaskingMinLength)
         return rec;
@@ -180,11 +196,18 @@ void AudiogramEdit(ParseRun& run)
         run.HandOver(EmptyFile::HandOver);
         return;
     }
+    const AudiogramRecord rec = ReadAudiogram(c);
+    if (!rec.unreadableScaleOut.empty()) {
+        // A threshold that cannot be read would stand in the audiogram as if measured.
+        run.Malformed(run.Record(0), "スケールアウト値が数値ではありません: " + rec.unreadableScaleOut);
+        run.HandOver(EmptyFile::HandOver);
+        return;
+    }
     run.Defaults();
     run.line.KensaYmd = "20" + c.Mid(18, 6);
     run.SetPatientId(c.Mid(5, 10));
     // The side file is made only now, with the audiogram in it, and written whole.
-    WriteSideAndCarrier(run, AudiogramTable(ReadAudiogram(c)), nullptr, run.Name());
+    WriteSideAndCarrier(run, AudiogramTable(rec), nullptr, run.Name());
 }
 
 void AA97BEdit(ParseRun& run) { AudiogramEdit(run); }

@@ -24,11 +24,15 @@ struct AudiogramRecord {
     bool hasMasking = false;
     std::array<std::array<std::string, 4>, kAudiogramGroups> masking;
     std::string maskingLabel; // "SPEECH" or "BAND"
+    // The first level field marked as a scale-out whose level is no number (empty when none).
+    std::string unreadableScaleOut;
 };
 
 // A level field of five characters as the audiogram shows it: "(110)" -> ">110", "  -10" -> "-10",
 // five blanks -> empty, anything else unchanged.
 std::string ThresholdCell(const std::string& field);
+// True for a field marked as a scale-out (")" as its fifth character) whose level is no number.
+bool UnreadableScaleOut(const std::string& field);
 
 // A masking code of two characters: its level, and its noise kind ("SPEECH", "BAND", "OFF", or
 // empty for a code of no kind, which includes a code the record cuts short).
@@ -57,7 +61,8 @@ void WriteSideAndCarrier(ParseRun& run, const std::vector<std::string>& lines, c
                          const std::string& kikiName);
 
 // The whole parser of these audiometers: mark and kind checked, the audiogram written as side file
-// and one carrier line pointing at it.
+// and one carrier line pointing at it. A record cut inside its masking section, or with a scale-out
+// whose level is no number, is refused whole with its raw text.
 void AudiogramEdit(ParseRun& run);
 
 } // namespace qz::parsers::hearing

@@ -88,12 +88,23 @@ void AA77AEdit(ParseRun& run)
     run.ApplyCommandLinePatient();
     run.line.KanjyaId = NormalPatientId(run.line.KanjyaId);
     AudiogramRecord rec;
+    std::string unreadable;  // a scale-out mark before a level that is no number
     for (int i = 0; i < kAudiogramGroups; ++i) {
         const std::size_t air = 8 + 11 * i, bone = 129 + 11 * i;
-        rec.airRight[i] = Aa77aCell(c.At(air), c.Mid(air + 1, 3));
-        rec.airLeft[i] = Aa77aCell(c.At(air + 5), c.Mid(air + 6, 3));
-        rec.boneRight[i] = Aa77aCell(c.At(bone), c.Mid(bone + 1, 3));
-        rec.boneLeft[i] = Aa77aCell(c.At(bone + 5), c.Mid(bone + 6, 3));
+        const std::size_t marks[] = {air, air + 5, bone, bone + 5};
+        std::string* cells[] = {&rec.airRight[i], &rec.airLeft[i], &rec.boneRight[i], &rec.boneLeft[i]};
+        for (int k = 0; k < 4; ++k) {
+            const std::string mark = c.At(marks[k]), value = c.Mid(marks[k] + 1, 3);
+            *cells[k] = Aa77aCell(mark, value);
+            if (unreadable.empty() && mark == "(" && !IsNumber(value))
+                unreadable = mark + value;
+        }
+    }
+    if (!unreadable.empty()) {
+        // A threshold that cannot be read would stand in the audiogram as if measured.
+        run.Malformed(run.Record(0), "スケールアウト値が数値ではありません: " + unreadable);
+        run.HandOver(EmptyFile::HandOver);
+        return;
     }
     WriteSideAndCarrier(run, AudiogramTable(rec, "750"), nullptr, run.Name());
 }

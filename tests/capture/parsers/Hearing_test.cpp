@@ -119,6 +119,9 @@ TEST(Audiogram, RefusedRecordsLeaveNoSideFile)
         {"", "ERROR:受信データなし。,0010,Analyser"},
         {Record(Audiogram(400)).At(2, "9"), "ERROR:検査機器が違います。 9,0010,Analyser"},
         {Record(Audiogram(400)).At(3, "X"), "ERROR:検査名が違います。 X,0010,Analyser"},
+        // A scale-out whose level is no number (right bone, 1500 Hz) cannot be drawn.
+        {Record(Audiogram(400)).At(204, "(NR )"), "ERROR:受信データ異常。,0010,Analyser"},
+        {Record(Audiogram(272)).At(83, "(   )"), "ERROR:受信データ異常。,0010,Analyser"},
     };
     for (const auto& c : cases) {
         h.Run({c.record});
@@ -149,7 +152,7 @@ TEST(Audiogram, Aa77aMarksAndScaleOut)
     h.ctx.settings.idEntry = "2";
     h.ctx.patientId = "000123";
     Record r(128);
-    r.At(2, "7@").At(8, "  10 ( 95  ").At(19, " 005  *** ").At(30, "(-10 ( x  ");
+    r.At(2, "7@").At(8, "  10 ( 95  ").At(19, " 005  *** ").At(30, "(-10      ");
     h.Run({r});
     EXPECT_EQ(h.Fields(0)[3], "123");
     EXPECT_EQ(h.Fields(0)[0], "20261216");
@@ -157,8 +160,15 @@ TEST(Audiogram, Aa77aMarksAndScaleOut)
     ASSERT_EQ(side.size(), 14u);
     EXPECT_EQ(side[1], "125,10,>-95,,");
     EXPECT_EQ(side[2], "250,5,***,,");
-    EXPECT_EQ(side[3], "500,>10,>x,,");
+    EXPECT_EQ(side[3], "500,>10,,,");
     EXPECT_EQ(side[8], "750,,,,");
+    // A scale-out mark before a level that is no number, or none: refused, no side file of it.
+    const std::size_t sides = h.FilesIn(h.ctx.jyusinDataPath2);
+    for (const char* left : {"( x ", "(   "}) {
+        EXPECT_TRUE(h.Run({Record(r).At(35, left)}).errorLine) << left;
+        EXPECT_EQ(h.Lines(), std::vector<std::string>{"ERROR:受信データ異常。,1250,Analyser"}) << left;
+    }
+    EXPECT_EQ(h.FilesIn(h.ctx.jyusinDataPath2), sides);
     h.Run({Record(30).At(2, "5@")});
     EXPECT_EQ(h.Lines(), std::vector<std::string>{"ERROR:検査機器が違います。 5,1250,Analyser"});
 }

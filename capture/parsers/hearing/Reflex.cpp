@@ -25,9 +25,11 @@ struct ReflexModel {
     // ear "R" or "L" instead of at fixed records, and data that is no number is shown as it came in
     // the /1000 column.
     bool blockPerEar = false;
+    // Data that is no number refuses the reception (else its line keeps it without value).
+    bool refuseNoNumber = false;
 };
 
-constexpr ReflexModel kRS33Reflex{"RS-33,RION", 8, 20, 24, 25, 41, 3, 3, '5', false, 0};
+constexpr ReflexModel kRS33Reflex{"RS-33,RION", 8, 20, 24, 25, 41, 3, 3, '5', false, 0, false, true};
 constexpr ReflexModel kRSM1Reflex{"RS-M1,RION", 18, 30, 34, 35, 71, 4, 4, '6', true, 5};
 constexpr ReflexModel kRSM1RunReflex{"RS-M1,RION", 18, 30, 34, 35, 71, 4, 0, '6', true, 5, true};
 
@@ -108,6 +110,11 @@ void ReflexEdit(ParseRun& run, const ReflexModel& m)
             if (m.swapPresentation && (presentation == "1" || presentation == "2"))
                 presentation = presentation == "1" ? "2" : "1";
             const std::string data = item.Mid(4, 4);
+            if (m.refuseNoNumber && !IsNumber(data)) {
+                run.Malformed(records[i], "数値でない反射データがあります: " + fields[f]);
+                run.HandOver(EmptyFile::HandOver);
+                return;
+            }
             // Data that is no number keeps its line; its value and difference stay empty.
             std::string value = m.blockPerEar ? data : std::string(), difference;
             if (IsNumber(data)) {

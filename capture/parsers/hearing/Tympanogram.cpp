@@ -82,10 +82,9 @@ TympanoEar ReadTympanoEar(const std::string& record, const TympanoModel& model)
     for (std::size_t i = model.firstSample; i < fields.size(); ++i) {
         const std::string& f = fields[i];
         // "/" marks a place without a sample, which takes no pressure step; so does an empty field
-        // where the model says so. Elsewhere only a comma that ends the record leaves no sample
-        // behind it: an empty field between samples is no number and refuses the record.
-        if ((!f.empty() && f[0] == '/') || (model.emptyIsNoSample && f.empty()) ||
-            (Trim(f).empty() && i + 1 == fields.size()))
+        // where the model says so. Elsewhere an empty field, the last one too, is no number and
+        // refuses the record.
+        if ((!f.empty() && f[0] == '/') || (model.emptyIsNoSample && f.empty()))
             continue;
         if (!Numeric(f)) {
             ++ear.skipped;

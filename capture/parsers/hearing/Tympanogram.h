@@ -25,7 +25,7 @@ struct TympanoModel {
     std::size_t firstSample;   // comma field of the first sample (0-based)
     bool deepEndPoint;         // a -400 end point for the long sweep
     std::size_t maxPoints;     // points one ear may hold, the end point included
-    bool emptyIsNoSample;      // an empty sample field is no sample (else only one that ends the record)
+    bool emptyIsNoSample;      // an empty sample field is no sample (else it is no number)
 };
 
 extern const TympanoModel kRS33;

@@ -125,7 +125,9 @@ TEST(Tympanogram, Rs41AndRsM1)
     EXPECT_EQ(side[10], "198.5,0.55,0.5,");
     EXPECT_EQ(side.back(), "200,0.5,0.85,");
     // An ear without samples ends at -200 with its own compliance 0, never the other ear's.
-    rs41.Run({Rs33("R", "1700,1750"), Rs33("L", "")});
+    std::string noSamples = Rs33("L", "");
+    noSamples.pop_back();  // the record ends after its peak
+    rs41.Run({Rs33("R", "1700,1750"), noSamples});
     side = SideLines(rs41);
     ASSERT_GT(side.size(), 9u);
     EXPECT_EQ(side[9], "-200,0.55,0,");
@@ -228,6 +230,8 @@ TEST(Tympanogram, SampleThatIsNoNumberRefusesTheReception)
         {"0070", hearing::RS33Edit, {Rs33("R", "1700,1750"), Rs33("L", "1700,--,1750")}},
         {"1670", hearing::RSM1_2Edit, {RsM1("R", "0000000123", "1700,***,1750")}},
         {"0070", hearing::RS33Edit, {Rs33("R", "1700,1750"), Rs33("L", "1700, ,1750")}},
+        // RS-41: an empty last sample field is no number either.
+        {"1310", hearing::RS41_2Edit, {Rs33("R", "1700,1750,1800,")}},
     };
     for (const auto& c : cases) {
         Harness h(c.code);
@@ -241,7 +245,7 @@ TEST(Tympanogram, SampleThatIsNoNumberRefusesTheReception)
     }
     // Without such a sample the same curve is read on the 1.5 daPa steps, its numbers in any
     // decimal form, an exponent too.
-    for (const char* samples : {"1700,1750,1800", "1.7e3,1.75E3,1800,"}) {
+    for (const char* samples : {"1700,1750,1800", "1.7e3,1.75E3,1800"}) {
         Harness h("1310");
         h.Run(hearing::RS41_2Edit, {Rs33("R", samples)});
         const auto side = SideLines(h);
@@ -257,7 +261,7 @@ TEST(Reflex, Rs33AndRsM1ReflexFiles)
     Harness h("0070");
     Record head(44);
     head.At(1, "  M").At(8, "261215").At(20, "0010").At(24, "R").At(25, "-005").At(41, "1230");
-    h.Run(hearing::RS33MEdit, {head.str() + ",a,b,3210123,321----,12345678,6000000,last", head.str() + ",a,b,123456,4210100,x"});
+    h.Run(hearing::RS33MEdit, {head.str() + ",a,b,3210123,321,12345678,6000000,last", head.str() + ",a,b,123456,4210100,x"});
     EXPECT_EQ(h.Fields(0)[5], "CrpUnit");
     EXPECT_NE(h.Fields(0)[16].find("0070-R-"), std::string::npos);
     ExpectGoldenSide(h, "rs33_reflex.csv");
@@ -265,12 +269,17 @@ TEST(Reflex, Rs33AndRsM1ReflexFiles)
     EXPECT_EQ(side[6], "等価容積,1.23,mL");
     EXPECT_EQ(side[8], "QZB-0500-R-START");
     EXPECT_EQ(side[9], "0003,3210123,3,2,1,0123,0.123,-1.107");
-    EXPECT_EQ(side[10], "0004,321----,3,2,1,----,,");
-    EXPECT_EQ(side[11], "0006,6000000,6,0,0,0000,0,-1.23");
+    EXPECT_EQ(side[10], "0006,6000000,6,0,0,0000,0,-1.23");
     // The record's last item is of type 6, which names no section: no end line.
-    EXPECT_EQ(side[12], "0004,4210100,4,2,1,0100,0.1,-1.13");
-    EXPECT_EQ(side[13], "QZB-1000-R-END");
-    EXPECT_EQ(side.size(), 14u);
+    EXPECT_EQ(side[11], "0004,4210100,4,2,1,0100,0.1,-1.13");
+    EXPECT_EQ(side[12], "QZB-1000-R-END");
+    EXPECT_EQ(side.size(), 13u);
+
+    // RS-33 data that is no number cannot be drawn: the reception is refused whole, no side file.
+    const std::size_t sides = h.FilesIn(h.ctx.jyusinDataPath2);
+    EXPECT_TRUE(h.Run(hearing::RS33MEdit, {head.str() + ",a,b,3210123,last", head.str() + ",a,b,321----,x"}).errorLine);
+    EXPECT_EQ(h.Lines(), std::vector<std::string>{"ERROR:受信データ異常。,0070,Analyser"});
+    EXPECT_EQ(h.FilesIn(h.ctx.jyusinDataPath2), sides);
 
     Harness m1("1670");
     Record m(74);

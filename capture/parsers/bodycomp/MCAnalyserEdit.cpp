@@ -77,8 +77,10 @@ std::string LastKeyFault(const TanitaRecord& rec, std::span<const TanitaItem> it
 // Empty when it can be read.
 std::string Mc190Fault(const TanitaRecord& rec, std::initializer_list<const char*> models)
 {
-    if (rec.Size() < 10 || !IsModel(rec.Field(9), models))
-        return {}; // another model (or none): its own error line
+    if (rec.Size() < 10)
+        return "項目数不足: " + std::to_string(rec.Size());  // not even the model field came
+    if (!IsModel(rec.Field(9), models))
+        return {}; // another model: its own error line
     if (rec.Size() < 18)
         return "項目数不足: " + std::to_string(rec.Size());
     if (const std::string bt = BodyTypeNotNumber(rec); !bt.empty())
@@ -131,7 +133,7 @@ void MC980AEdit(ParseRun& run)
             return items;
         }();
         const bool ourModel = rec.Size() >= 6 && IsModel(rec.Field(5), models);
-        if (ourModel && rec.Size() < 12)
+        if (rec.Size() < 6 || (ourModel && rec.Size() < 12))
             run.Malformed(record, "計量レコードの項目数不足: " + std::to_string(rec.Size()));
         else if (const std::string cut = ourModel ? LastKeyFault(rec, weighing) : ""; !cut.empty())
             run.Malformed(record, cut);

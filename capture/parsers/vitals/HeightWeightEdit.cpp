@@ -13,6 +13,8 @@ namespace {
 
 constexpr const char* kStartTags[] = {"ST", "WT", "HT", "PT", "US", "OL", "ID", "BM"};
 constexpr const char* kValueTags[] = {"WT", "HT", "ST", "PT", "BM"};
+// The tags that read the element after them.
+constexpr const char* kReadTags[] = {"ID", "WT", "ST", "HT", "BM"};
 
 std::string LastTwo(const Columns& c) { return c.Len() >= 2 ? c.Mid(c.Len() - 1, 2) : c.Text(); }
 std::string Head(const Columns& c, std::size_t drop) { return c.Len() > drop ? c.Mid(1, c.Len() - drop) : ""; }
@@ -47,8 +49,11 @@ void AD6228PEdit(ParseRun& run)
         run.NoData();
     } else if (!OneOf(c.Mid(1, 2), kStartTags)) {
         run.WriteErrorLine("検査機器が違います。" + c.Mid(1, 2));
+    } else if (const std::vector<std::string> elements = Split(record, ',');
+               OneOf(LastTwo(Columns(elements.back())), kReadTags)) {
+        // The record ends in a tag whose value never came: it was cut.
+        run.Malformed(record, "値のないタグで終わっています: " + LastTwo(Columns(elements.back())));
     } else {
-        const std::vector<std::string> elements = Split(record, ',');
         for (std::size_t i = 0; i + 1 < elements.size(); ++i) {
             const std::string tag = LastTwo(Columns(elements[i]));
             const Columns v(elements[i + 1]);

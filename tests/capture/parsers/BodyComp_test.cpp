@@ -56,9 +56,9 @@ TEST(TanitaKeyed, Mc190HeaderKeysAndValues)
 
     h.Run({Mc190("MC-980", ",Wk,60")});
     EXPECT_EQ(h.Lines(), std::vector<std::string>{"ERROR:検査機器不明　-MC-980,0970,Analyser"});
-    // Too few fields for the header: the model reads empty, nothing breaks.
-    h.Run({"a,b,c"});
-    EXPECT_EQ(h.Lines(), std::vector<std::string>{"ERROR:検査機器不明　-,0970,Analyser"});
+    // Too few fields even for the model: refused with its raw data, like a cut record of the model.
+    EXPECT_TRUE(h.Run({"a,b,c"}).errorLine);
+    EXPECT_EQ(h.Lines(), std::vector<std::string>{"ERROR:受信データ異常。,0970,Analyser"});
     h.Run({""});
     EXPECT_EQ(h.Lines(), std::vector<std::string>{"ERROR:受信データなし。,0970,Analyser"});
     // A record of the model that cannot be read whole is refused with its raw data and an error
@@ -161,7 +161,9 @@ TEST(TanitaKeyed, Mc980RecordCutAfterAKeyIsRefused)
     Harness h("1510");
     const std::string head = Fields({{9, "MC-980"}, {11, "42"}, {15, "2015/01/20"}, {17, "09:05"}}, 18, "");
     const std::string weighing = Fields({{5, "MC-780"}, {7, "7"}, {9, "2015/01/20"}, {11, "09:05"}}, 12, "");
-    for (const std::string& cut : {head + ",XX," + std::string(150, 'y') + ",Wk,60.5,FW", weighing + ",Pt,0.5,Wk"}) {
+    // A weighing of fewer than six fields lacks even its model field.
+    for (const std::string& cut : {head + ",XX," + std::string(150, 'y') + ",Wk,60.5,FW", weighing + ",Pt,0.5,Wk",
+                                   std::string("a,b,Pt,0.5,Wk")}) {
         EXPECT_TRUE(h.Run({cut}).errorLine) << cut;
         EXPECT_EQ(h.Lines(), std::vector<std::string>{"ERROR:受信データ異常。,1510,Analyser"}) << cut;
     }

@@ -130,14 +130,22 @@ TEST(HeightWeight, Ad6228pTaggedElements)
     EXPECT_EQ(h.Fields(0)[0], "20261216");
     EXPECT_EQ(h.Fields(0)[1], "000000");
 
-    // An ID, an untagged value in the middle (no line: nothing of it lands under the next item),
-    // a record ending in a tag (no value, no failure).
-    h.Run({"ID,000123WT,+0000.0 kgHT,junk,+0170.5 cmBM,+0020.8WT"});
+    // An ID, and an untagged value in the middle (no line: nothing of it lands under the next item).
+    h.Run({"ID,000123WT,+0000.0 kgHT,junk,+0170.5 cmBM,+0020.8"});
     ASSERT_EQ(h.Lines().size(), 2u);
     EXPECT_EQ(h.Fields(0)[3], "123");
     EXPECT_EQ(h.Fields(0)[13], "0.0");
     EXPECT_EQ(h.Fields(1)[7], "0610030");
     EXPECT_EQ(h.Fields(1)[13], "20.8");
+    // A record that ends in a tag was cut before that tag's value: refused whole, nothing of it
+    // goes over. A tag that reads no value ("PT") may end it.
+    for (const char* cut : {"ST,+0060.5 kgHT", "ID,000123WT", "ST,+0060.5 kgBM", "ST"}) {
+        EXPECT_TRUE(h.Run({cut}).errorLine) << cut;
+        EXPECT_EQ(h.Lines(), std::vector<std::string>{"ERROR:受信データ異常。,0610,Analyser"}) << cut;
+    }
+    h.Run({"ST,+0060.5 kgPT"});
+    ASSERT_EQ(h.Lines().size(), 1u);
+    EXPECT_EQ(h.Fields(0)[13], "60.5");
 
     h.Run({"XX,1"});
     EXPECT_EQ(h.Lines(), std::vector<std::string>{"ERROR:検査機器が違います。XX,0610,Analyser"});

@@ -36,6 +36,7 @@ const FlagRow kFlags[] = {{"<", "L", "測定範囲下限"}, {">", "H", "測定�
 struct Sample {
     std::string patient = "0", kentai = "000000", ymd, hm;
     std::vector<ResultItem> items;
+    bool refused = false; // its order record could not be read: its results go nowhere
 };
 
 // The items of one sample and its LDL line, computed from that sample's lipids alone.
@@ -73,7 +74,8 @@ void SD9810Edit(ParseRun& run)
     // Each message (an order of sequence 1) is a sample of its own, with its own patient, sample
     // number and time. A record without the parts every record of its kind carries is refused
     // alone: the reception is kept raw and an error line goes over beside the samples' results.
-    // Results after a refused order belong to a sample without patient, never to the one before.
+    // A refused order takes its results with it: they go over under no patient, neither the one
+    // before nor a default one, up to the next record that begins another message or sample.
     std::vector<Sample> samples(1);
     auto unreadable = [&](const std::string& why) { run.Malformed(JoinedText(blocks), why); };
     for (const Block& block : blocks) {
@@ -81,10 +83,12 @@ void SD9810Edit(ParseRun& run)
             AstmRecord rec;
             if (line.empty() || !assembler.Feed(line, rec))
                 continue;
+            if (samples.back().refused && (rec.type == 'H' || rec.type == 'P' || rec.type == 'L'))
+                samples.emplace_back();
             if (rec.type == 'O') {
                 if (rec.fields.size() < 2) {
                     unreadable("order record without its sequence number");
-                    samples.emplace_back();
+                    samples.emplace_back().refused = true;
                     continue;
                 }
                 if (rec.Field(2) != "1")
@@ -92,12 +96,15 @@ void SD9810Edit(ParseRun& run)
                 samples.emplace_back();
                 if (rec.fields.size() < 4) {
                     unreadable("order record without its specimen fields");
+                    samples.back().refused = true;
                     continue;
                 }
                 run.SetPatientId(Left(rec.Field(3), 18));
                 samples.back().patient = run.line.KanjyaId;
                 samples.back().kentai = SampleNo6(Trim(rec.Field(4)));
             } else if (rec.type == 'R') {
+                if (samples.back().refused)
+                    continue;
                 if (rec.fields.size() < 12) {
                     unreadable("result record of " + std::to_string(rec.fields.size()) + " fields");
                     continue;

@@ -96,22 +96,41 @@ void AstmResultTableEdit(ParseRun& run, std::span<const TestCode> codes, bool ac
         for (const std::string& text : blocks.back().lines)
             raw += text + "\r\n";
     }
+    // A header or order record cut short is refused with what hangs on it: a header with its whole
+    // message, an order with its results.
+    bool headerRefused = false, orderRefused = false;
     for (const chemistry::Block& block : chemistry::JoinEtbReads(run, blocks)) {
         for (const std::string& text : block.lines) {
             if (!assembler.Feed(text, rec))
                 continue;
             if (rec.type == 'H') {
-                Columns dt(rec.Field(14));
-                if (dt.Len() > 0) {
-                    run.line.KensaYmd = dt.Mid(1, 8);
-                    run.line.KensaHm = dt.Mid(9, 6);
+                headerRefused = rec.Count() < 14;
+                orderRefused = false;
+                if (headerRefused) {
+                    run.Malformed(raw, "header record of " + std::to_string(rec.Count()) + " fields");
+                    continue;
                 }
-            } else if (rec.type == 'O') {
+                Columns dt(rec.Field(14));
+                run.line.KensaYmd = dt.Mid(1, 8);
+                run.line.KensaHm = dt.Mid(9, 6);
+            }
+            if (headerRefused)
+                continue;
+            if (rec.type == 'P' || rec.type == 'L')
+                orderRefused = false;
+            if (rec.type == 'O') {
+                orderRefused = rec.Count() < 3;
+                if (orderRefused) {
+                    run.Malformed(raw, "order record of " + std::to_string(rec.Count()) + " fields");
+                    continue;
+                }
                 std::string id = RemoveAll(Trim(rec.Field(3)), "^");
                 run.line.KanjyaId = id.empty() ? "0" : id;
                 run.ApplyCommandLinePatient();
                 run.line.KentaiNo = "000000";
             } else if (rec.type == 'R') {
+                if (orderRefused)
+                    continue;
                 if (act && firstResult && rec.Count() >= 13) {
                     Columns dt(rec.Field(13));
                     run.line.KensaYmd = dt.Mid(1, 8);

@@ -148,7 +148,7 @@ TEST(AstmPentraMS, UnknownTestIdIsItsOwnCodeAndEmptyReceptionIsDeleted)
     EXPECT_EQ(h.Fields(2)[7], "ZZZ");
     EXPECT_EQ(h.Fields(2)[13], "05.0");
     EXPECT_EQ(h.Fields(2)[3], "P9");
-    ParseReport r = h.RunBlocks({"\x05", Frame(1, "H|\\^&"), "\x04"}, 2);
+    ParseReport r = h.RunBlocks({"\x05", Frame(1, "H|\\^&|||PENTRA|||||||P||20261215101112"), "\x04"}, 2);
     EXPECT_TRUE(r.deletedEmpty);
     EXPECT_EQ(h.FilesIn(h.WorkFolder()), 0u);
     EXPECT_EQ(h.pane.back().rfind("Size=0のため出力なし -- 1440-", 0), 0u);

@@ -50,7 +50,7 @@ TEST(SD9810, ItemsFlagsAndTheLdlLine)
 
 // The records the analyser cannot send without these parts: the record is refused, the reception
 // kept raw and an error line handed over in a file of its own, and the program waits for the next
-// one. Results after a refused order belong to no patient.
+// one. A refused order takes its results with it.
 TEST(SD9810, UnreadableRecordsGiveAnErrorLineAndKeepTheRawData)
 {
     const std::string order = "O|1|000123|42";
@@ -63,7 +63,6 @@ TEST(SD9810, UnreadableRecordsGiveAnErrorLineAndKeepTheRawData)
         {"O|1|000123", result},                                   // order "1" without field 4
     };
     for (const auto& records : receptions) {
-        const bool orderRefused = records.back() == result;
         Harness h("0700");
         std::vector<std::string> blocks = {"\x05", "H|\\^&|||SD-9810"};
         blocks.insert(blocks.end(), records.begin(), records.end());
@@ -71,11 +70,10 @@ TEST(SD9810, UnreadableRecordsGiveAnErrorLineAndKeepTheRawData)
         const ParseReport r = h.RunBlocks(blocks, static_cast<int>(blocks.size()) - 1);
         SCOPED_TRACE(records.back());
         EXPECT_FALSE(r.failed);
+        // A refused order takes its result with it: nothing goes over under a default patient.
         const auto files = h.Files();
-        ASSERT_EQ(files.size(), orderRefused ? 2u : 1u);
+        ASSERT_EQ(files.size(), 1u);
         EXPECT_EQ(files[0], std::vector<std::string>{"ERROR:受信データ異常。,0700,Analyser"});
-        if (orderRefused)
-            EXPECT_EQ(Split(files[1].at(0), ',')[3], "0");
         std::string raw, one;
         for (const auto& e : std::filesystem::recursive_directory_iterator(std::filesystem::path(h.ctx.baseFolder) / "Slog"))
             if (e.is_regular_file() && ReadFileBytes(e.path(), one))

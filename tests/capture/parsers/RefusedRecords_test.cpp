@@ -41,6 +41,16 @@ struct Row {
 const Row kRows[] = {
     {"0700", "the second message's order", {"\x05", "H|\\^&|||SD-9810", "O|1|000111|1", kGlu, "L|1", "H|\\^&|||SD-9810",
       "O|1|000222|2|" + kBad, "R|1|^^^TP^Stat2|7.0|g/dL|^^6^8|N|||||202612151030", "L|1", "\x04"}, true, {"111:98"}, "222"},
+    // A record cut short: its results go nowhere, neither under the patient before nor under "0".
+    {"0700", "the second message's order without its sample number", {"\x05", "H|\\^&|||SD-9810", "O|1|000111|1", kGlu,
+      "L|1", "H|\\^&|||SD-9810", "O|1|000222", "R|1|^^^TP^Stat2|7.0|g/dL|^^6^8|N|||||202612151030", "L|1", "\x04"},
+     true, {"111:98"}, "7.0"},
+    {"1440", "the second order without its specimen ID", {"\x05", X(1, "H|\\^&|||PENTRA|||||||P||20261215101112"),
+      X(2, "P|1"), X(3, "O|1|111"), X(4, "R|1|^^^WBC|6.5"), X(5, "O|2"), X(6, "R|1|^^^WBC|7.0"), X(7, "O|3|333"),
+      X(0, "R|1|^^^RBC|4.50"), "\x04"}, true, {"111:6.5", "333:4.50"}, "7.0"},
+    {"1440", "the second message's header without its date", {"\x05", X(1, "H|\\^&|||PENTRA|||||||P||20261215101112"),
+      X(2, "P|1"), X(3, "O|1|111"), X(4, "R|1|^^^WBC|6.5"), X(5, "L|1"), X(6, "H|\\^&|||PENTRA"), X(7, "P|1"),
+      X(0, "O|1|222"), X(1, "R|1|^^^WBC|7.0"), X(2, "L|1"), "\x04"}, true, {"111:6.5"}, "222"},
     {"1730", "the second order", {"\x05", X(1, "H|\\^&"), X(2, "O|1|111|12|||20261215101010"),
       X(3, "R|1|^^^1^1|1.50|uIU/mL||N"), X(4, "O|2|222|13|" + kBad + "||20261215111111"), X(5, "R|1|^^^125|0.5|ng/dL||N"),
       "\x04"}, true, {"111:1.50"}, "222"},

@@ -27,6 +27,7 @@ struct Row {
 struct Sample {
     Header header;
     std::vector<Row> rows;
+    bool refused = false; // a header line of it could not be read: its results go nowhere
 };
 
 const ItemDef* ItemOfKey(char key)
@@ -66,9 +67,9 @@ void Pentra60ABXEdit(ParseRun& run)
     run.Defaults();
     if (lines.size() <= 1)
         return; // a single line is not a complete reception
-    Header fresh{run.Ctx().Now().Ymd(), "000000", "000000", "0"};
-    if (run.CommandLinePatientApplies())
-        fresh.kanjyaId = run.Ctx().patientId;
+    // What a sample that sends no "q", "s" or "u" line carries: the fields as they stand before
+    // the program's first reception, never what an earlier reception set.
+    const Header fresh;
     std::vector<Sample> samples(1, Sample{fresh, {}});
     std::string raw;
     for (const std::string& text : lines) {
@@ -81,6 +82,12 @@ void Pentra60ABXEdit(ParseRun& run)
         if (headerLine && !samples.back().rows.empty())
             samples.push_back(Sample{fresh, {}}); // the next sample begins
         Header& h = samples.back().header;
+        if (headerLine && line.Len() < 2) {
+            // A header line without its content cannot say whose results follow.
+            run.Refused(std::string("header line without content: ") + key);
+            samples.back().refused = true;
+            continue;
+        }
         std::string content = line.From(3);
         if (key == 'q') {
             Columns c(content);
@@ -99,14 +106,14 @@ void Pentra60ABXEdit(ParseRun& run)
     run.RawSave(raw.substr(0, raw.size() - 2), static_cast<int>(lines.size()));
     bool any = false;
     for (const Sample& s : samples)
-        any = any || !s.rows.empty();
+        any = any || (!s.rows.empty() && !s.refused);
     if (!any)
         return;
     run.OpenResultFile();
     for (std::size_t n = 0; n < samples.size(); ++n) {
         const Sample& s = samples[n];
         for (const Row& row : s.rows) {
-            if (row.value.empty())
+            if (s.refused || row.value.empty())
                 continue;
             run.Sample(std::to_string(n));
             run.line.KensaYmd = s.header.ymd;

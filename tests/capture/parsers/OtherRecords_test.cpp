@@ -1,4 +1,5 @@
 // ESR comma records, Pentra 60 fixed record and ABX lines, LT-128 groups, PCE-210 record.
+#include "tests/capture/parsers/HandOverScan.h"
 #include "tests/capture/parsers/ParserHarness.h"
 
 #include "base/foundation/AtomicFile.h"
@@ -92,7 +93,7 @@ TEST(Pentra60, AbxLinesKeepEachSamplesOwnHeader)
     h.ctx.settings.log = "1";
     std::vector<std::string> lines = {"q 15/07/31 09h05mn42s", "s 123", "u 0045", "!   6.5 H", "#  31.2R ",
                                       "& 99.9", "9 12.0", "p ignored",
-                                      "q 15/08/01 10h00mn00s", "u 77", "3  14.1SO", "$   0.4 l", "q", "u"};
+                                      "q 15/08/01 10h00mn00s", "u 77", "3  14.1SO", "$   0.4 l"};
     ParseReport r = h.Run(lines);
     // The main program files a result file under its first line's patient: each sample goes over
     // in a file of its own.
@@ -106,25 +107,37 @@ TEST(Pentra60, AbxLinesKeepEachSamplesOwnHeader)
     auto second = Split(files[1][0], ',');
     EXPECT_EQ(second[3], "77");
     EXPECT_EQ(second[0], "20150801");
-    EXPECT_EQ(second[6], "000000"); // the second sample sent no sample number
+    EXPECT_EQ(second[6], ""); // the second sample sent no sample number: it takes none
     EXPECT_EQ(second[18], "測定可能範囲を超えている");
     EXPECT_EQ(Split(files[1][1], ',')[9], "L");
     EXPECT_EQ(Split(files[1][1], ',')[3], "77");
     EXPECT_EQ(h.pane.front(), "登録完了(QZ_Base) -- 0601:2026-12-16 10:20:30");
     std::string raw;
-    ASSERT_TRUE(ReadFileBytes(std::filesystem::path(h.ctx.baseFolder) / "Slog/202612/0601-01-20261216102030_0014.txt", raw));
+    ASSERT_TRUE(ReadFileBytes(std::filesystem::path(h.ctx.baseFolder) / "Slog/202612/0601-01-20261216102030_0012.txt", raw));
     EXPECT_EQ(raw.substr(0, 23), "q 15/07/31 09h05mn42s\r\n");
 
-    // The next reception has no header lines: it takes nothing from the previous one.
+    // The next reception has no header lines: it takes nothing from the previous one, and its
+    // date, time, sample and patient stay as empty as before the first reception.
     h.Run({"!   7.0  ", "p x"});
-    EXPECT_EQ(h.Fields(0)[3], "0");
-    EXPECT_EQ(h.Fields(0)[6], "000000");
-    EXPECT_EQ(h.Fields(0)[0], "20261216");
+    EXPECT_EQ(Cells(h.Fields(0), {1, 2, 4, 7}), (std::vector<std::string>{"", "", "", ""}));
 
     EXPECT_TRUE(h.Run({"!   7.0  "}).handedOver.empty()); // one line is no reception
     EXPECT_TRUE(h.Run({"q 15/07/31 09h05mn42s", "p x"}).handedOver.empty());
     std::vector<std::string> many(150, "!   1.0  ");
     EXPECT_EQ(h.Run(many).resultLines, 150);
+}
+
+// A "q", "s" or "u" line without its content cannot say whose results follow: it is refused with
+// the results of its sample, and the sample before it goes over.
+TEST(Pentra60, AbxHeaderLineWithoutContentTakesItsSample)
+{
+    Harness h("0601");
+    h.Run({"q 15/07/31 09h05mn42s", "u 12", "!   6.5 H", "q", "u 77", "#  31.2R ", "p x"});
+    const qz::test::HandedOver out = qz::test::ScanHandOver(h.HandOverFolder());
+    EXPECT_EQ(out.errorFiles, 1);
+    EXPECT_TRUE(qz::test::RefusedAndGone(h.HandOverFolder(), "31.2"));
+    EXPECT_EQ(out.resultLines.size(), 1u);
+    EXPECT_NE(out.resultLines.front().find(",12,0601,Analyser,"), std::string::npos) << out.resultLines.front();
 }
 
 TEST(LT128, OneFilePerCompleteGroup)

@@ -95,7 +95,9 @@ std::optional<std::string> TestName(ParseRun& run, const AstmRecord& result)
 {
     std::vector<std::string> test = Components(result.Field(3), '^');
     if (test.size() < 4) {
-        capture::ReportFailure(run.Ctx(), "result record without a test name: " + result.Field(3));
+        // Its value names no test, and must not go over under another one: the record alone is
+        // refused, the reception kept raw and an error line handed over beside the other results.
+        run.Refused("result record without a test name: " + result.Field(3));
         return std::nullopt;
     }
     return test[3];

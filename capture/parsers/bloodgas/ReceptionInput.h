@@ -46,8 +46,9 @@ std::string PatientAsSent(ParseRun& run, const std::string& field);
 // last 6 the time; both left as they were when the record has no field 8.
 void OrderDateTime(const AstmRecord& order, std::string& ymd, std::string& hm);
 
-// Component 4 of a result record's test field; a record without it is logged and gives nothing,
-// so its value is never filed under the name of the result before it.
+// Component 4 of a result record's test field; a record without it is refused (kept raw, logged,
+// an error line of its own) and gives nothing, so its value is never filed under the name of the
+// result before it.
 std::optional<std::string> TestName(ParseRun& run, const AstmRecord& result);
 
 // The Radiometer-style flag table: H, L, out of range (<, >) and critical (LL, HH).

@@ -38,8 +38,11 @@ TEST(ABL800, ResultRecordsSamplesAndFlags)
                  Frame(4, "L|1|N"),
                  "\x04"},
                 13);
-    const auto files = h.Files();
-    ASSERT_EQ(files.size(), 2u); // one file per sample
+    // One file per sample; the result record without a test name is refused in a file of its own.
+    auto files = h.Files();
+    ASSERT_EQ(files.size(), 3u);
+    EXPECT_EQ(files[0], std::vector<std::string>{"ERROR:受信データ異常。,1240,Analyser"});
+    files.erase(files.begin());
     EXPECT_EQ(Column(files[0], 8), (std::vector<std::string>{"pO2(A).T", "ph", "abc"}));
     EXPECT_EQ(Column(files[0], 7), (std::vector<std::string>{"1240260", "1240020", "ABC"}));
     EXPECT_EQ(Column(files[0], 13), (std::vector<std::string>{"7.40", "＜0.01", ""}));
@@ -335,8 +338,14 @@ TEST(ISTAT, SerialResults)
                  Frame(4, "R|1|^^^Glu2|7.40?|mmol/L||<"), Frame(5, "R|2|^^^pH|<0.02|||"), Frame(6, "R|3|pH|1"),
                  "", Frame(0, "P|2|ABC"), Frame(1, "R|1|^^^BUNCREA|15|||HH"), "\x04"},
                 10);
-    EXPECT_EQ(h.Files().size(), 2u); // each patient's results in a file of their own
-    const auto lines = h.AllLines();
+    // Each patient's results in a file of their own; the result record without a test name is
+    // refused in a file of its own.
+    auto files = h.Files();
+    ASSERT_EQ(files.size(), 3u);
+    EXPECT_EQ(files[0], std::vector<std::string>{"ERROR:受信データ異常。,2350,Analyser"});
+    std::vector<std::string> lines;
+    for (std::size_t n = 1; n < files.size(); ++n)
+        lines.insert(lines.end(), files[n].begin(), files[n].end());
     EXPECT_EQ(Column(lines, 7), (std::vector<std::string>{"GLU2", "2350010", "2350260"}));
     EXPECT_EQ(Column(lines, 8), (std::vector<std::string>{"Glu2", "pH", "BUNCREA"}));
     EXPECT_EQ(Column(lines, 13), (std::vector<std::string>{"7.40", "＜0.02", "15"}));
@@ -401,11 +410,16 @@ TEST(DCV2006, EpocResults)
     h.ctx.patientId = "999";
     h.Run({"\x05", Whole(1, "H|\\^&"), Whole(2, "R|1|^^^pH|7.1|||Crt Hi||||||20261215093000"), Whole(3, "P|1||00077^X"),
            Whole(4, "R|2|^^^TEMP|37.0|C||N"), Whole(5, "R|3|^^^AaDO2|0|||Low"), Whole(6, "R|4|pH|7.0"), "\x04"});
-    EXPECT_EQ(Column(h, 7), (std::vector<std::string>{"2500010", "2500170", "AADO2"}));
-    EXPECT_EQ(Column(h, 3), (std::vector<std::string>{"999", "999", "999"})); // before the patient record too
-    EXPECT_EQ(Column(h, 9), (std::vector<std::string>{"H", "", "L"}));
-    EXPECT_EQ(Column(h, 13), (std::vector<std::string>{"7.1", "37.0", "0"}));
-    EXPECT_EQ(Column(h, 1), (std::vector<std::string>{"093000", "093000", "093000"}));
+    // The result record without a test name is refused in a file of its own.
+    const auto files = h.Files();
+    ASSERT_EQ(files.size(), 2u);
+    EXPECT_EQ(files[0], std::vector<std::string>{"ERROR:受信データ異常。,2500,Analyser"});
+    const std::vector<std::string>& lines = files[1];
+    EXPECT_EQ(Column(lines, 7), (std::vector<std::string>{"2500010", "2500170", "AADO2"}));
+    EXPECT_EQ(Column(lines, 3), (std::vector<std::string>{"999", "999", "999"})); // before the patient record too
+    EXPECT_EQ(Column(lines, 9), (std::vector<std::string>{"H", "", "L"}));
+    EXPECT_EQ(Column(lines, 13), (std::vector<std::string>{"7.1", "37.0", "0"}));
+    EXPECT_EQ(Column(lines, 1), (std::vector<std::string>{"093000", "093000", "093000"}));
 
     h.ctx.settings.idEntry = "0";
     h.ctx.patientId.clear();

@@ -386,6 +386,22 @@ HostLoop::Step HostLoop::Answer(const AstmQuery& q)
     std::vector<OutFrame> frames = AnswerFrames(row_, records);
     for (OutFrame& f : frames)
         f.text = SingleByteText(f.text);
+    // A loop that traces its run writes a record cut into frames whole with its first frame, and
+    // each further part by that frame's own text.
+    std::vector<std::string> opened(frames.size());
+    if (row_.traceRun && !row_.oneText) {
+        std::size_t rec = 0, used = 0;
+        for (std::size_t i = 0; i < frames.size() && rec < records.size(); ++i) {
+            const std::string record = SingleByteText(records[rec]);
+            if (used == 0 && !frames[i].last)
+                opened[i] = record;
+            used += frames[i].text.size();
+            if (used >= record.size()) {
+                ++rec;
+                used = 0;
+            }
+        }
+    }
 
     LogShort(ctx_, "オーダデータ要求送信中 --  ", "データデータ要求送信中 -- ");
     receive::SendObserver observer;
@@ -409,7 +425,7 @@ HostLoop::Step HostLoop::Answer(const AstmQuery& q)
         const auto index = static_cast<std::size_t>(&f - frames.data());
         const std::string hex = HexText(receive::AstmFrame(number, f.text, f.last));
         if (!row_.oneText) {
-            Trace("[Send]    ", std::to_string(number) + f.text);
+            Trace("[Send]    ", std::to_string(number) + (opened[index].empty() ? f.text : opened[index]));
             Detail("005", hex);
         } else {
             // One text: the whole answer is traced after each frame; a single frame is detailed

@@ -457,6 +457,35 @@ TEST_F(LoopAstm, DetailLinesOf1660WithLogMeisai)
     EXPECT_EQ(log("1190").find("詳細ログ"), std::string::npos);
 }
 
+// 1730 traces the record it sends: an O record cut into two frames is traced whole with the first
+// and by the second frame's own text with the second.
+TEST_F(LoopAstm, TraceOf1730KeepsACutRecordWholeThenItsRest)
+{
+    ctx.settings.log = "1";
+    std::vector<const char*> items(40, "100");
+    order(kToday, "1", "1730", "X", "L7", "40", items);
+    std::vector<std::string> s = Message({"Q|1|^L7^7^R1^3^^SER^CUP|\r"});
+    for (int i = 0; i < 6; ++i)
+        s.push_back(kAck);
+    Play(s);
+    EXPECT_EQ(Run("1730"), LoopEnd::Stopped);
+    std::string list = "^^^100";
+    for (int i = 1; i < 40; ++i)
+        list += "\\^^^100";
+    const std::string o = "O|1|L7|7^R1^3^^SER^CUP|" + list + "|R|" + kStamp + "|||||N||||||||||||||Q|||||\r";
+    ASSERT_GE(o.size() + 1, 240u);
+    std::string trace;
+    ASSERT_TRUE(qz::ReadFileBytes(std::filesystem::path(ctx.baseFolder) / "Trace" / "202612" / "1730-20261217.txt", trace));
+    trace += "[";
+    std::vector<std::string> sent;
+    for (std::size_t at = 0; (at = trace.find("[Send]    ", at)) != std::string::npos; at += 10)
+        sent.push_back(trace.substr(at + 10, trace.find("\r\n[", at) - at - 10));
+    ASSERT_EQ(sent.size(), 5u) << trace;
+    EXPECT_EQ(sent[2], "3" + o);
+    EXPECT_EQ(sent[3], "4" + o.substr(236));
+    EXPECT_EQ(sent[4], "5L|1|F\r");
+}
+
 TEST_F(LoopAstm, DetailAndTraceOfAnAnswerInSeveralFrames)
 {
     ctx.settings.logMeisai = "1";

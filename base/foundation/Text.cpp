@@ -6,6 +6,7 @@
 #include <charconv>
 #include <climits>
 #include <cmath>
+#include <stdexcept>
 #include <cstdlib>
 #include <locale.h>
 #include <stdlib.h>
@@ -559,6 +560,7 @@ double RoundUp(double value, int decimals)
 {
     double p = std::pow(10.0, decimals);
     double scaled = value * p;
+    if (!std::isfinite(scaled)) throw std::overflow_error("RoundUp: value too large to round");
     double frac = scaled - std::trunc(scaled);
     if (frac > 0) return (std::floor(scaled) + 1) / p;
     if (frac < 0) return (std::trunc(scaled) - 1) / p;

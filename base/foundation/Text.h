@@ -97,7 +97,8 @@ double RoundOff(double value, int decimals);
 double RoundDown(double value, int decimals);
 // Away from zero whenever anything is left behind `decimals` (12.34 at 1 gives 12.4, -12.34 gives
 // -12.4); a value without a fraction there is returned unchanged. The scaling is the double's, so
-// 0.07 at 2 gives 0.08 (0.07 * 100 lies just above 7).
+// 0.07 at 2 gives 0.08 (0.07 * 100 lies just above 7). A value too large to scale throws
+// std::overflow_error: a caller never gets it back unrounded as if it had been rounded.
 double RoundUp(double value, int decimals);
 // Nearest whole number, halves to the even one (VB CInt); nullopt outside the int range.
 std::optional<int> RoundToEven(double value);

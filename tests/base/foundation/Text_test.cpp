@@ -5,6 +5,7 @@
 #include <clocale>
 #include <cmath>
 #include <gtest/gtest.h>
+#include <stdexcept>
 
 namespace qz {
 
@@ -78,6 +79,9 @@ TEST(Text, NumbersTheWayTheRecordsWriteThem)
                      {-12.34, 1, -12.4}, {5, 0, 5},       {-5, 0, -5},      {0, 2, 0},      {1234, -2, 1300},
                      {0.07, 2, 0.08},    {12.3, 1, 12.3}};
     for (const auto& r : ups) EXPECT_EQ(RoundUp(r.value, r.decimals), r.expected) << r.value << " " << r.decimals;
+    // A value too large to scale is an error for the caller, never handed back unrounded.
+    EXPECT_THROW(RoundUp(1e308, 2), std::overflow_error);
+    EXPECT_THROW(RoundUp(5, 400), std::overflow_error);
     EXPECT_EQ(RoundToEven(2.5), 2);
     EXPECT_EQ(RoundToEven(3.5), 4);
     EXPECT_EQ(RoundToEven(1e20), std::nullopt);

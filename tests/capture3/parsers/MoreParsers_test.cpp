@@ -242,8 +242,12 @@ TEST(HemoCueWBCDiffEdit, BlocksObservationsAndPercentages)
     // WBC 0: no division, the observations still go over.
     h.Run(HemoCueWBCDiffEdit, Conversation({Svc("1", "0", "2.0")}));
     EXPECT_EQ(h.Lines().size(), 4u);
+    // A share too large to round up is an error of the reception, never a percentage.
+    auto r = h.Run(HemoCueWBCDiffEdit, Conversation({Svc("1", "0.5", "1" + std::string(310, '0'))}));
+    EXPECT_TRUE(r.failed);
+    for (const std::string& line : h.Lines()) EXPECT_EQ(line.find("2550070"), std::string::npos) << line;
     // Only hello, status and end of topic: no file.
-    auto r = h.Run(HemoCueWBCDiffEdit, Conversation({}));
+    r = h.Run(HemoCueWBCDiffEdit, Conversation({}));
     EXPECT_TRUE(r.handedOver.empty());
     EXPECT_EQ(h.pane.back().rfind("データなしのため出力なし -- ", 0), 0u);
 }

@@ -10,6 +10,7 @@
 #include "capture3/parsers/Capture3Parsers.h"
 #include "base/foundation/AtomicFile.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 
@@ -23,6 +24,30 @@ namespace {
 
 constexpr std::size_t kMaxCurveBytes = 32767;
 constexpr unsigned kMaxCurvePoints = 32767;
+
+// The spirometer scales its curve points in signed 32-bit whole numbers: a curve whose scale times
+// a sample lies beyond them is not one the instrument could have meant.
+bool ScaledBeyond32Bits(const ListCurveKind& kind, const ListCurve& c)
+{
+    auto beyond = [](double product) { return product > 2147483647.0 || product < -2147483648.0; };
+    // A word above 32896 stands for itself minus 65535.
+    auto signedWord = [](unsigned w) { return w > 32896 ? static_cast<double>(w) - 65535.0 : static_cast<double>(w); };
+    if (!kind.fvc) {
+        const double scale = c.block.At(12);
+        unsigned largest = 0;
+        for (unsigned k = 0; k < c.count; ++k)
+            largest = std::max<unsigned>(largest, c.block.At(48 + 2 * std::size_t{k}));
+        for (unsigned k = 0; k < c.count; ++k)
+            if (beyond(scale * (static_cast<double>(largest) - c.block.At(48 + 2 * std::size_t{k})))) return true;
+        return false;
+    }
+    const double first = c.block.At(16), second = c.block.At(18);
+    for (unsigned k = 0; k < c.count; ++k)
+        if (beyond(first * signedWord(c.block.At(54 + 4 * std::size_t{k}))) ||
+            beyond(second * signedWord(c.block.At(56 + 4 * std::size_t{k}))))
+            return true;
+    return false;
+}
 
 // One record: the rows of one code that came one after another.
 struct Record {
@@ -167,6 +192,10 @@ private:
         curve.count = curve.block.At(10);
         if (curve.count > kMaxCurvePoints) {
             Skip(r, "波形点数超過");
+            return;
+        }
+        if (ScaledBeyond32Bits(kind, curve)) {
+            Skip(r, "波形値範囲超過");
             return;
         }
         side_->Curve(kind.start, ListCurvePoints(kind, curve), kind.end);

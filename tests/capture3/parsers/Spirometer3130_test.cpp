@@ -255,4 +255,26 @@ TEST(SP390_TCPEdit, SubjectKeywordsCodesAndTheFvcCurve)
     EXPECT_NE(side.find("QZB-FVC-START\r\n0,5\r\n1,7\r\n-3,0\r\nQZB-FVC-END\r\n"), std::string::npos) << side;
 }
 
+// A curve whose scale times a sample goes beyond 32-bit whole numbers is refused alone: no curve
+// section, a log line; the examination's results and the other curves still go over.
+TEST(SP390_TCPEdit, CurveScaledBeyond32BitsIsRefusedAlone)
+{
+    Spiro s;
+    s.Text("0101", kSubject);
+    s.Text("0201", kResults);
+    s.Dat("0301", 1, VcCurve(65535, {65535, 0}));                  // 65535 x 65535
+    s.Dat("0302", 1, FvcCurve(1, 65535, 10000, {{32896, 2}}));     // 65535 x 32896
+    s.Dat("0401", 1, VcCurve(32767, {65535, 0}));                  // 32767 x 65535 fits
+    s.Run();
+    EXPECT_FALSE(s.h.Lines().empty());
+    const auto sides = s.h.SideFileTexts();
+    ASSERT_EQ(sides.size(), 1u);
+    EXPECT_EQ(sides[0].find("QZB-VC-START\r\n"), std::string::npos) << sides[0];
+    EXPECT_EQ(sides[0].find("QZB-FVC-START"), std::string::npos) << sides[0];
+    EXPECT_NE(sides[0].find("QZB-VC-START(投薬後)\r\n0,0\r\n"), std::string::npos) << sides[0];
+    std::size_t refused = 0;
+    for (const std::string& line : s.h.pane) refused += line.find("波形値範囲超過") != std::string::npos;
+    EXPECT_EQ(refused, 2u);
+}
+
 } // namespace

@@ -84,10 +84,8 @@ void SocketWindow::UpdateEnabled() {
     bool all = local;
     for (auto* b : boxes_) all = all && !b->text().isEmpty();
     for (auto* k : kinds_) k->setEnabled(local);
-    // The end button never depends on the address boxes: the program must always be able to end.
-    start_->setEnabled(all);
-    stop_->setEnabled(all);
-    clear_->setEnabled(all);
+    // The end button follows the boxes as well; the window's close box still ends the program.
+    for (QPushButton* b : {start_, stop_, end_, clear_}) b->setEnabled(all);
 }
 
 void SocketWindow::closeEvent(QCloseEvent* event) {

@@ -1,6 +1,7 @@
 // The socket capture window on its settings: caption, kind buttons enabled from the start, a start
 // that fails keeps the buttons, stopping changes none, a client link still up refuses a second
-// start, and an emptied address box disables the link and clear buttons (never the end button).
+// start, and an emptied address box disables every button, the end button too (the close box still
+// ends the program).
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -66,14 +67,14 @@ TEST(SocketWindow, CaptionButtonsAndAFailedStart) {
     EXPECT_FALSE(w.StartButton()->isEnabled());
     EXPECT_TRUE(w.StopButton()->isEnabled());
 
-    // Leaving an emptied box: kinds and link buttons follow the boxes; the end button stays.
+    // Leaving an emptied box: the kinds and every button follow the boxes, the end button too.
     w.Box(1)->setText("");
     emit w.Box(1)->editingFinished();
     for (int i = 0; i < 3; ++i) EXPECT_FALSE(w.Kind(i)->isEnabled()) << i;
     EXPECT_FALSE(w.StartButton()->isEnabled());
     EXPECT_FALSE(w.StopButton()->isEnabled());
     EXPECT_FALSE(w.ClearButton()->isEnabled());
-    EXPECT_TRUE(w.EndButton()->isEnabled());
+    EXPECT_FALSE(w.EndButton()->isEnabled());
     // All four filled: every button follows.
     w.Box(0)->setText("127.0.0.1");
     w.Box(1)->setText("0");
@@ -81,5 +82,13 @@ TEST(SocketWindow, CaptionButtonsAndAFailedStart) {
     for (int i = 0; i < 3; ++i) EXPECT_TRUE(w.Kind(i)->isEnabled()) << i;
     EXPECT_TRUE(w.StartButton()->isEnabled());
     EXPECT_TRUE(w.ClearButton()->isEnabled());
-    app.End();
+    EXPECT_TRUE(w.EndButton()->isEnabled());
+    // With the boxes emptied again the close box still ends the program.
+    int status = -1;
+    app.ended = [&](int s) { status = s; };
+    w.Box(3)->setText("");
+    emit w.Box(3)->editingFinished();
+    EXPECT_FALSE(w.EndButton()->isEnabled());
+    w.close();
+    EXPECT_EQ(status, 0);
 }

@@ -30,7 +30,9 @@ bool AnyInput(ParseRun& run, const ImportCycle& cycle)
     if (!cycle.FolderUsable())
         return false;
     if (cycle.Ready().empty()) {
-        run.LogLine("出力データなし -- ");
+        // Files still being written are read at a later tick: the pass says nothing of them.
+        if (!cycle.AnyFound())
+            run.LogLine("出力データなし -- ");
         return false;
     }
     cycle.KeepList(WorkListName(run));

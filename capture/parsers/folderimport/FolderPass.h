@@ -19,7 +19,8 @@ namespace qz::parsers::folderimport {
 // The lines of an input (CP932 text); an unreadable one is set aside by the cycle and gives nothing.
 std::optional<std::vector<std::string>> InputLines(ImportCycle& cycle, const std::filesystem::path& file);
 
-// Whether the cycle has inputs to read. An empty link folder is said at every tick ("出力データなし -- ");
+// Whether the cycle has inputs to read. An empty link folder is said at every tick ("出力データなし -- "),
+// a folder whose files are not yet still is not;
 // an unusable one the cycle reports once, and the polling goes on. The inputs found are listed in
 // the data folder's work list (WorkListName).
 bool AnyInput(ParseRun& run, const ImportCycle& cycle);

@@ -103,8 +103,8 @@ void TokuteiCsvEdit(ParseRun& run)
     run.Defaults();
     const std::string& inData = run.Ctx().settings.inData;
     std::error_code ec;
-    if (!inData.empty() && !std::filesystem::is_directory(inData, ec)) {
-        // Said at every tick while the folder is missing; the polling goes on.
+    if (inData.empty() || !std::filesystem::is_directory(inData, ec)) {
+        // Said at every tick while the folder is missing or not set; the polling goes on.
         run.LogLine("連携フォルダなし -- " + inData + " ");
         return;
     }

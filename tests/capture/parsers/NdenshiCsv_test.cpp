@@ -70,6 +70,12 @@ TEST_F(NdenshiCsv, ShortLinesEmptyFolderAndMissingFolder)
     for (const std::string& l : h.pane)
         said += l.rfind("出力データなし -- 1630-0-0:", 0) == 0;
     EXPECT_EQ(said, 2);
+    // A file there but not yet still is no "no data": the first tick that sees it says nothing.
+    h.pane.clear();
+    Drop("late.csv", Line("20240305", "1", "K1", "5"));
+    EXPECT_TRUE(h.Tick().handedOver.empty());
+    EXPECT_TRUE(h.pane.empty()) << h.pane.front();
+    EXPECT_EQ(h.Tick().handedOver.size(), 1u);
     // A missing folder is reported once and the polling goes on.
     h.pane.clear();
     h.ctx.settings.inData = (in / "gone").string();

@@ -79,6 +79,13 @@ TEST_F(TokuteiCsv, CommandLinePatientAndMissingFolder)
     ASSERT_EQ(h.pane.size(), 2u);
     for (const std::string& line : h.pane)
         EXPECT_EQ(line.rfind("連携フォルダなし -- " + (in / "gone").string() + " 9090-", 0), 0u);
+    // A link folder not set at all is a missing one too.
+    h.pane.clear();
+    h.ctx.settings.inData.clear();
+    TwoTicks();
+    ASSERT_EQ(h.pane.size(), 2u);
+    for (const std::string& line : h.pane)
+        EXPECT_EQ(line.rfind("連携フォルダなし --  9090-", 0), 0u);
 }
 
 } // namespace

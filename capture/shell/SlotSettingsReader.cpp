@@ -1,31 +1,29 @@
 #include "capture/shell/SlotSettingsReader.h"
 
 #include "base/foundation/NtIni.h"
-#include "base/foundation/NumberText.h"
+#include "base/foundation/Text.h"
+#include "capture/common/ValueFlags.h"
 
-#include <charconv>
-#include <cstdlib>
+#include <optional>
 
 namespace qz::shell {
 namespace {
 
 std::string OrDefault(std::string v, const char* def) { return v.empty() ? std::string(def) : v; }
 
-// A whole number as the settings hold it; nothing for an empty or non-numeric text.
+// A whole number as the settings hold it, a written fraction rounded as a whole-number setting
+// always took it (halves to the even one: "9600.0" is 9600); nothing for an empty or non-numeric text.
 void ReadInt(const std::string& text, int& target)
 {
-    int v = 0;
-    const char* end = text.data() + text.size();
-    auto [p, ec] = std::from_chars(text.data(), end, v);
-    if (ec == std::errc() && p == end && !text.empty()) target = v;
+    double value = 0;
+    if (!capture::ReadsAsSettingNumber(text, &value)) return;
+    if (const std::optional<int> v = qz::RoundToEven(value)) target = *v;
 }
 
 void ReadFloat(const std::string& text, float& target)
 {
-    if (text.empty()) return;
-    char* end = nullptr;
-    const float v = qz::CStrtof(text.c_str(), &end);
-    if (end && *end == '\0') target = v;
+    double value = 0;
+    if (capture::ReadsAsSettingNumber(text, &value)) target = static_cast<float>(value);
 }
 
 } // namespace

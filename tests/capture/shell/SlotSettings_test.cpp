@@ -60,6 +60,13 @@ TEST_F(SlotSettingsTest, SlotValuesNamesAndNumbers)
     EXPECT_EQ(ctx.settings.name2, "Other");
     EXPECT_EQ(ctx.settings.baudRate, 9600);
     EXPECT_EQ(ctx.settings.dataBits, 7);  // empty: kept
+
+    // Any number is a whole-number setting, a fraction rounded halves to even.
+    ini = Ini("[MC3]\r\nBaudRate=4800.0\r\nDataBits=+8\r\nTimeOut=250.5\r\n");
+    ReadSlotSettings(ini, ctx);
+    EXPECT_EQ(ctx.settings.baudRate, 4800);
+    EXPECT_EQ(ctx.settings.dataBits, 8);
+    EXPECT_EQ(ctx.settings.timeOut, 250);
 }
 
 TEST_F(SlotSettingsTest, DataCntOf1460IsWrittenBack)

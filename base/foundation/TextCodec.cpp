@@ -6,6 +6,7 @@
 #include <iconv.h>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <utility>
 
 namespace qz {
@@ -104,12 +105,177 @@ std::optional<std::string> ConvertText(std::string_view bytes, const char* fromC
 
 namespace {
 
+// Each character of code page 932 as iconv reads and writes it, asked of iconv once a block is first
+// met, so that a large input is converted by looking up instead of by a conversion call a field.
+// An entry of length 0 is a code the tables cannot answer (a byte pair that is no character, a code
+// point CP932 has no bytes for): text holding one takes the whole conversion, which reports or
+// replaces it. CP932 knows no shift state, so a text converts as its characters do one by one.
+struct Code {
+    unsigned char length = 0;
+    char bytes[3] = {};
+};
+
+class Cp932Tables {
+public:
+    static const Cp932Tables& Get()
+    {
+        static const Cp932Tables tables;
+        return tables;
+    }
+
+    // The character a lone byte that is no lead byte reads as (the Windows singles included).
+    const Code& Single(unsigned char b) const { return singles_[b]; }
+
+    // The character that lead byte `lead` and `trail` read as.
+    const Code& Pair(unsigned char lead, unsigned char trail) const
+    {
+        std::call_once(leadOnce_[lead], [&] { FillLead(lead); });
+        return pairs_[lead][trail];
+    }
+
+    // The bytes of code point `cp` of the basic plane (the Windows singles included).
+    const Code& Bytes(char32_t cp) const
+    {
+        const std::size_t block = cp >> 8;
+        std::call_once(blockOnce_[block], [&] { FillBlock(block); });
+        return codes_[cp];
+    }
+
+private:
+    Cp932Tables()
+    {
+        for (int b = 0; b < 256; ++b) {
+            const auto byte = static_cast<unsigned char>(b);
+            if (cp932::IsLeadByte(byte)) continue;
+            if (const cp932::WindowsSingle* s = cp932::SingleOfByte(byte)) {
+                Put(singles_[b], s->utf8);
+                continue;
+            }
+            const char in = static_cast<char>(byte);
+            if (std::optional<std::string> text = Run(std::string_view(&in, 1), "CP932", "UTF-8", nullptr))
+                Put(singles_[b], *text);
+        }
+    }
+
+    static void Put(Code& code, std::string_view bytes)
+    {
+        if (bytes.empty() || bytes.size() > sizeof code.bytes) return;
+        code.length = static_cast<unsigned char>(bytes.size());
+        for (std::size_t i = 0; i < bytes.size(); ++i) code.bytes[i] = bytes[i];
+    }
+
+    void FillLead(unsigned char lead) const
+    {
+        if (!cp932::IsLeadByte(lead)) return;
+        for (int t = 0; t < 256; ++t) {
+            const char in[2] = {static_cast<char>(lead), static_cast<char>(t)};
+            if (std::optional<std::string> text = Run(std::string_view(in, 2), "CP932", "UTF-8", nullptr))
+                Put(pairs_[lead][t], *text);
+        }
+    }
+
+    void FillBlock(std::size_t block) const
+    {
+        for (char32_t cp = static_cast<char32_t>(block << 8); cp < static_cast<char32_t>((block + 1) << 8); ++cp) {
+            if (cp >= 0xD800 && cp <= 0xDFFF) continue;
+            if (const cp932::WindowsSingle* s = cp932::SingleOfCode(cp)) {
+                const char byte = static_cast<char>(s->byte);
+                Put(codes_[cp], std::string_view(&byte, 1));
+                continue;
+            }
+            char utf8[3];
+            std::size_t n = 0;
+            if (cp < 0x80) {
+                utf8[n++] = static_cast<char>(cp);
+            } else if (cp < 0x800) {
+                utf8[n++] = static_cast<char>(0xC0 | (cp >> 6));
+                utf8[n++] = static_cast<char>(0x80 | (cp & 0x3F));
+            } else {
+                utf8[n++] = static_cast<char>(0xE0 | (cp >> 12));
+                utf8[n++] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+                utf8[n++] = static_cast<char>(0x80 | (cp & 0x3F));
+            }
+            if (std::optional<std::string> bytes = Run(std::string_view(utf8, n), "UTF-8", "CP932", nullptr))
+                Put(codes_[cp], *bytes);
+        }
+    }
+
+    Code singles_[256];
+    mutable Code pairs_[256][256];
+    mutable Code codes_[0x10000];
+    mutable std::once_flag leadOnce_[256];
+    mutable std::once_flag blockOnce_[256];
+};
+
+void Append(std::string& out, const Code& code) { out.append(code.bytes, code.length); }
+
+// `bytes` read through the tables; false (and `out` left to be thrown away) at the first code they
+// cannot answer.
+bool LookUpFrom932(std::string_view bytes, std::string& out)
+{
+    const Cp932Tables& tables = Cp932Tables::Get();
+    out.reserve(bytes.size() + bytes.size() / 2 + 16);
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        const auto b = static_cast<unsigned char>(bytes[i]);
+        if (b < 0x80) {
+            out += static_cast<char>(b);
+            continue;
+        }
+        if (!cp932::IsLeadByte(b)) {
+            const Code& code = tables.Single(b);
+            if (code.length == 0) return false;
+            Append(out, code);
+            continue;
+        }
+        if (i + 1 == bytes.size()) return false;
+        const Code& code = tables.Pair(b, static_cast<unsigned char>(bytes[++i]));
+        if (code.length == 0) return false;
+        Append(out, code);
+    }
+    return true;
+}
+
+// UTF-8 `text` written through the tables; false at the first code point they cannot answer (and at
+// anything that is not well-formed UTF-8 of the basic plane).
+bool LookUpTo932(std::string_view text, std::string& out)
+{
+    const Cp932Tables& tables = Cp932Tables::Get();
+    out.reserve(text.size() + 16);
+    for (std::size_t i = 0; i < text.size();) {
+        const auto b = static_cast<unsigned char>(text[i]);
+        if (b < 0x80) {
+            out += static_cast<char>(b);
+            ++i;
+            continue;
+        }
+        const auto next = [&](std::size_t k) { return static_cast<unsigned char>(text[i + k]); };
+        char32_t cp = 0;
+        if (b >= 0xC2 && b <= 0xDF && i + 1 < text.size() && (next(1) & 0xC0) == 0x80) {
+            cp = ((b & 0x1F) << 6) | (next(1) & 0x3F);
+            i += 2;
+        } else if (b >= 0xE0 && b <= 0xEF && i + 2 < text.size() && (next(1) & 0xC0) == 0x80 &&
+                   (next(2) & 0xC0) == 0x80) {
+            cp = ((b & 0x0F) << 12) | ((next(1) & 0x3F) << 6) | (next(2) & 0x3F);
+            if (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
+            i += 3;
+        } else {
+            return false;
+        }
+        const Code& code = tables.Bytes(cp);
+        if (code.length == 0) return false;
+        Append(out, code);
+    }
+    return true;
+}
+
 // CP932 bytes to UTF-8 as Windows reads them: iconv's table, and the Windows singles
 // (Cp932Singles.h) between its runs. `failedAt`: the offset of the first byte that does not decode.
 std::optional<std::string> FromWindows932(std::string_view bytes, const char* replacement,
                                           std::size_t* failedAt = nullptr)
 {
     std::string out;
+    if (LookUpFrom932(bytes, out)) return out;
+    out.clear();
     bool ok = true;
     cp932::SplitBytes(
         bytes,
@@ -135,6 +301,8 @@ std::optional<std::string> FromWindows932(std::string_view bytes, const char* re
 std::optional<std::string> ToWindows932(std::string_view utf8, const char* replacement)
 {
     std::string out;
+    if (LookUpTo932(utf8, out)) return out;
+    out.clear();
     bool ok = true;
     cp932::SplitUtf8(
         utf8,

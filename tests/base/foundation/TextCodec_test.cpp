@@ -1,4 +1,5 @@
 #include "base/foundation/TextCodec.h"
+#include "base/foundation/Cp932Singles.h"
 
 #include <gtest/gtest.h>
 
@@ -69,6 +70,52 @@ TEST(TextCodec, Cp932ReadsAndWritesTheSingleBytesWindowsReads)
     const CheckedText bad = DecodeCp932("\xA0" "45\x81\x20" "6");
     EXPECT_FALSE(bad.ok());
     EXPECT_NE(bad.error.find("4 バイト目"), std::string::npos) << bad.error;
+}
+
+TEST(TextCodec, EveryCharacterConvertsAsTheCodePageConversionGivesIt)
+{
+    // Every lone byte, every byte pair and every code point of the basic plane reads and writes as
+    // iconv's own conversion gives it (the Windows singles aside), alone and inside a longer text,
+    // where a failure of one is a failure of the whole.
+    const auto same = [](const std::string& in, const char* from, const char* to) {
+        const std::optional<std::string> want = ConvertText(in, from, to);
+        const std::optional<std::string> got =
+            std::string_view(from) == "CP932" ? FromCp932Strict(in) : ToCp932Strict(in);
+        const std::optional<std::string> inside = std::string_view(from) == "CP932"
+                                                      ? FromCp932Strict("a\xB1" + in + "\x8C\x9F")
+                                                      : ToCp932Strict("a\xEF\xBD\xB1" + in + "検");
+        const bool ok = got == want && inside.has_value() == want.has_value();
+        EXPECT_TRUE(ok) << from << " " << testing::PrintToString(in);
+        return ok;
+    };
+    int failures = 0;
+    for (int b = 0; b < 256 && failures < 5; ++b) {
+        const std::string one(1, static_cast<char>(b));
+        if (!cp932::SingleOfByte(static_cast<unsigned char>(b))) failures += !same(one, "CP932", "UTF-8");
+        for (int t = 0; t < 256 && failures < 5; ++t) {
+            // Two lone bytes, or a character of two: the singles count only as second bytes.
+            const bool lead = cp932::IsLeadByte(static_cast<unsigned char>(b));
+            if (!lead && (cp932::SingleOfByte(static_cast<unsigned char>(b)) ||
+                          cp932::SingleOfByte(static_cast<unsigned char>(t))))
+                continue;
+            failures += !same(one + static_cast<char>(t), "CP932", "UTF-8");
+        }
+    }
+    for (char32_t cp = 0x80; cp < 0x10000 && failures < 5; ++cp) {
+        if ((cp >= 0xD800 && cp <= 0xDFFF) || cp932::SingleOfCode(cp)) continue;
+        std::string utf8;
+        if (cp < 0x800) {
+            utf8 = {static_cast<char>(0xC0 | (cp >> 6)), static_cast<char>(0x80 | (cp & 0x3F))};
+        } else {
+            utf8 = {static_cast<char>(0xE0 | (cp >> 12)), static_cast<char>(0x80 | ((cp >> 6) & 0x3F)),
+                    static_cast<char>(0x80 | (cp & 0x3F))};
+        }
+        failures += !same(utf8, "UTF-8", "CP932");
+    }
+    // A cut character and a surrogate are no text.
+    EXPECT_FALSE(ToCp932Strict("\xE6\xA4").has_value());
+    EXPECT_FALSE(ToCp932Strict("\xED\xA0\x80").has_value());
+    EXPECT_FALSE(FromCp932Strict("a\x8C").has_value());
 }
 
 TEST(TextCodec, WidthCountsCp932Bytes)

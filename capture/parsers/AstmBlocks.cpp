@@ -120,6 +120,32 @@ bool AstmAssembler::Feed(const std::string& line, AstmRecord& record)
     return true;
 }
 
+std::string RecordText(const AstmRecord& record)
+{
+    std::string text;
+    for (std::size_t i = 0; i < record.fields.size(); ++i)
+        text += (i ? "|" : "") + record.fields[i];
+    return text;
+}
+
+namespace {
+int Level(const AstmRecord& record) { return capture::RecordLevel(std::string(1, record.type) + "|"); }
+} // namespace
+
+void RefusedRecords::Refuse(ParseRun& run, const AstmRecord& record, const std::string& why)
+{
+    run.Refused(why + ": " + RecordText(record));
+    held_ = Level(record);
+}
+
+bool RefusedRecords::Takes(const AstmRecord& record)
+{
+    const int level = Level(record);
+    if (held_ >= 0 && level != capture::kHangs && level != capture::kNoRecord && level <= held_)
+        held_ = -1;
+    return held_ >= 0;
+}
+
 std::vector<std::string> Components(const std::string& field, char separator)
 {
     return Split(field, separator);

@@ -21,6 +21,24 @@ struct AstmRecord {
     std::size_t Count() const { return fields.size(); }
 };
 
+// The record's fields joined again by "|", as it came without its frame (for a refusal's log line).
+std::string RecordText(const AstmRecord& record);
+
+// A record the parser cannot read (a field it reads is missing) is refused with what hangs on it:
+// every record below it up to the next record of its level or higher (RecordGate.h gives the
+// levels), so that nothing of its sample is read under another patient or order.
+class RefusedRecords {
+public:
+    // Refuses `record` (the reception kept raw, a log line of `why` and the record, an error file
+    // of its own) and holds what hangs on it.
+    void Refuse(ParseRun& run, const AstmRecord& record, const std::string& why);
+    // Whether `record` goes with a record refused before it (and is not read).
+    bool Takes(const AstmRecord& record);
+
+private:
+    int held_ = -1; // level of the refused record; -1: none
+};
+
 // Path of block file n of the context's instrument code.
 std::filesystem::path AstmBlockPath(const CaptureContext& ctx, int n);
 // The lines of one block file as text, split at CR LF, CR or LF; empty when it is missing. Each

@@ -85,12 +85,4 @@ std::string Component(const std::string& field, std::size_t n)
     return n < parts.size() ? parts[n] : std::string();
 }
 
-std::string RecordText(const AstmRecord& record)
-{
-    std::string out;
-    for (std::size_t i = 0; i < record.fields.size(); ++i)
-        out += (i ? "|" : "") + record.fields[i];
-    return out;
-}
-
 } // namespace qz::capture2

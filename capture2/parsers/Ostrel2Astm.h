@@ -20,7 +20,4 @@ std::vector<qz::parsers::AstmRecord> AstmRecordsOf(const std::string& text);
 // Component `n` (0-based) of a field split at "^"; empty when it has fewer.
 std::string Component(const std::string& field, std::size_t n);
 
-// A record's fields joined again with "|" (the record text without its frame).
-std::string RecordText(const qz::parsers::AstmRecord& record);
-
 } // namespace qz::capture2

@@ -28,14 +28,27 @@ void ABL5Edit(ParseRun& run)
     // a patient record only.
     std::string patient, sample, kind, ymd, hm, name;
     std::vector<ResultRow> rows;
+    // An order record without its specimen fields, or a result record cut before its flag, cannot
+    // be read: it is refused, and a refused order takes its results with it.
+    RefusedRecords refused;
     for (const AstmRecord& r : FrameRecords(run)) {
+        if (refused.Takes(r))
+            continue;
         if (r.type == 'P') {
             run.SetPatientId(r.Count() < 4 ? std::string() : r.Field(4));
             patient = run.line.KanjyaId;
         } else if (r.type == 'O') {
+            if (r.Count() < 3) {
+                refused.Refuse(run, r, "order record of " + std::to_string(r.Count()) + " fields");
+                continue;
+            }
             sample = Trim(r.Field(3));
             kind = Trim(r.Field(4));
         } else if (r.type == 'R') {
+            if (r.Count() < 6) {
+                refused.Refuse(run, r, "result record of " + std::to_string(r.Count()) + " fields");
+                continue;
+            }
             if (const auto test = Components(r.Field(3), '^'); test.size() >= 4)
                 name = Trim(test[3]);
             if (const std::string& started = r.Field(12); !started.empty()) {

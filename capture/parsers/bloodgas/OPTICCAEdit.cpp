@@ -54,22 +54,43 @@ void OPTICCAEdit(ParseRun& run)
     std::vector<Row> rows;
     int sample = 0;
     run.OpenResultFile();
+    // A record without the fields it is read by is refused with what hangs on it: a header whose
+    // sender has no second part takes its message, a patient record of fewer than four fields its
+    // results; a result record of fewer than 13 fields, or whose range has no "to", goes alone.
+    RefusedRecords refused;
     for (const AstmRecord& r : BlockRecords(run, 1, run.Input().blockCount - 1, "csv")) {
+        if (refused.Takes(r))
+            continue;
         if (r.type == 'H') {
             const auto sender = Components(r.Field(5), '^');
-            if (sender.size() >= 2)
-                extra = sender[1];
+            if (sender.size() < 2) {
+                refused.Refuse(run, r, "header record without the second part of its sender");
+                continue;
+            }
+            extra = sender[1];
         } else if (r.type == 'P') {
+            if (r.Count() < 4) {
+                refused.Refuse(run, r, "patient record of " + std::to_string(r.Count()) + " fields");
+                continue;
+            }
             run.SetPatientId(r.Field(4));
             ++sample;
         } else if (r.type == 'R') {
+            const std::string range = Trim(r.Field(6));
+            const std::size_t to = range.find("to");
+            if (r.Count() < 13) {
+                refused.Refuse(run, r, "result record of " + std::to_string(r.Count()) + " fields");
+                continue;
+            }
+            if (!range.empty() && to == std::string::npos) {
+                refused.Refuse(run, r, "result record whose range has no \"to\"");
+                continue;
+            }
             Row row{TestName(r.Field(3)), Trim(r.Field(4)), Trim(r.Field(5)), {}, {}, Trim(r.Field(7)),
                     run.line.KanjyaId, sample};
-            if (const std::string range = Trim(r.Field(6)); !range.empty()) {
-                const std::size_t to = range.find("to");
-                // A range the analyser wrote without "to" goes over as it came.
+            if (!range.empty()) {
                 row.low = Trim(range.substr(0, to));
-                row.high = to == std::string::npos ? std::string() : Trim(range.substr(to + 2));
+                row.high = Trim(range.substr(to + 2));
             }
             if (const std::string when = Trim(r.Field(13)); !when.empty()) {
                 if (Trim(run.line.KensaYmd).empty())

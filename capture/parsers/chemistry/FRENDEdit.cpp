@@ -62,9 +62,8 @@ void FRENDEdit(ParseRun& run)
             if (!field(7).empty()) {
                 const auto decimal = DecimalOfHex(field(7));
                 if (!decimal) {
-                    // Read as 0 it would pass for another test.
-                    run.KeepRaw(text, block.n);
-                    run.LogLine("検査コード異常(" + field(7) + ")のため読み飛ばし -- ");
+                    // Read as 0 it would pass for another test: the line is refused alone.
+                    run.Refused("検査コード異常(" + field(7) + ") -- " + text);
                     continue;
                 }
                 test = *decimal;

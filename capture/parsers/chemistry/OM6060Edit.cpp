@@ -26,14 +26,22 @@ void OM6060Edit(ParseRun& run)
     std::string patient = run.line.KanjyaId, sample, test, when;
     std::vector<Item> items;
     AstmAssembler frames(run);
+    // An order record of fewer than 4 fields is refused with its results, a result record of fewer
+    // than 7 alone: each with its raw copy, a log line and an error file of its own.
+    RefusedRecords refused;
     const auto& entries = run.Input().records;
     for (std::size_t k = 0; k < entries.size(); ++k) {
         run.RawSaveWithRunStamp(entries[k], static_cast<int>(k));
         AstmRecord r;
         // Every entry goes to the joiner, those without a field too: the rest of a record cut at
         // ETB may hold none, and an EOT ends a record whose rest never came.
-        if (entries[k].empty() || !frames.Feed(entries[k], r))
+        if (entries[k].empty() || !frames.Feed(entries[k], r) || refused.Takes(r))
             continue;
+        if ((r.type == 'O' && r.Count() < 4) || (r.type == 'R' && r.Count() < 7)) {
+            refused.Refuse(run, r, std::string(r.type == 'O' ? "order" : "result") + " record of " +
+                                       std::to_string(r.Count()) + " fields");
+            continue;
+        }
         if (r.type == 'O') {
             const std::string id = Trim(r.Field(3));
             run.SetPatientId(Components(id, '^').front());

@@ -7,6 +7,7 @@
 #include "capture/parsers/chemistry/ChemistryParsers.h"
 
 #include <map>
+#include <optional>
 
 namespace qz::parsers::chemistry {
 
@@ -32,13 +33,17 @@ struct Item {
     int order;
 };
 
-std::string TestName(const std::string& field)
+// The test name of R field 3: the second piece once the analyser's words around it are gone;
+// nothing when there is no second piece.
+std::optional<std::string> TestName(const std::string& field)
 {
     std::string t = Trim(ReplaceAll(Trim(field), "^^^", ","));
     for (const char* word : kNoise)
         t = Trim(RemoveAll(t, word));
     const std::vector<std::string> pieces = Split(t, ',');
-    return Trim(pieces.size() >= 2 ? pieces[1] : pieces.back());
+    if (pieces.size() < 2)
+        return std::nullopt;
+    return Trim(pieces[1]);
 }
 
 } // namespace
@@ -50,30 +55,40 @@ void SD4810Edit(ParseRun& run)
     std::string patient = run.line.KanjyaId, sample = "000000";
     int order = 0;
     std::vector<Item> items;
+    // A record without a field it is read by is refused with what hangs on it: an order record its
+    // results, a result record itself alone.
+    RefusedRecords refused;
     for (const Block& block : JoinContinuedRecords(run, ReadBlocks(run, 1, run.Input().blockCount - 1, "txt"))) {
         for (const std::string& text : block.lines) {
             if (text.empty())
                 continue;
             const AstmRecord r = LineRecord(text);
+            if (refused.Takes(r))
+                continue;
             auto field = [&](std::size_t i) { return r.Field(i); };
             const char type = r.type;
-            if (type == 'O' && field(2) == "1") {
+            if (type == 'O' && (r.Count() < 2 || (field(2) == "1" && r.Count() < 4))) {
+                refused.Refuse(run, r, "order record of " + std::to_string(r.Count()) + " fields");
+            } else if (type == 'O' && field(2) == "1") {
                 run.SetPatientId(Left(field(3), 18));
                 patient = run.line.KanjyaId;
                 sample = SampleNo6(Trim(field(4)));
                 ++order;
             } else if (type == 'R') {
+                const std::vector<std::string> range = Components(field(6), '^');
+                const std::optional<std::string> test = TestName(field(3));
                 if (r.Count() < 12) {
-                    // A result without its date and time field cannot be filed: it alone is refused.
-                    run.Malformed(text, "result record without its date and time field: " + text);
+                    // A result without its date and time field cannot be filed.
+                    refused.Refuse(run, r, "result record of " + std::to_string(r.Count()) + " fields");
                     continue;
                 }
-                const std::vector<std::string> range = Components(field(6), '^');
+                if (!test || range.size() < 4) {
+                    refused.Refuse(run, r, !test ? "result record without its test name" : "result record whose range has fewer than four components");
+                    continue;
+                }
                 const std::string when = Trim(field(12));
-                items.push_back({TestName(field(3)), Trim(field(4)), Trim(field(5)),
-                                 range.size() >= 3 ? Trim(range[2]) : std::string(),
-                                 range.size() >= 4 ? Trim(range[3]) : std::string(), Trim(field(7)), Left(when, 8),
-                                 Mid(when, 9, 4) + "00", patient, sample, order});
+                items.push_back({*test, Trim(field(4)), Trim(field(5)), Trim(range[2]), Trim(range[3]), Trim(field(7)),
+                                 Left(when, 8), Mid(when, 9, 4) + "00", patient, sample, order});
             }
         }
     }

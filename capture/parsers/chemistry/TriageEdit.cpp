@@ -1,6 +1,6 @@
 // Alere Triage meter (2030): ASTM records in the block files of a reception, the results of each
 // patient record in a result file of their own. The date and time of an order record of sequence 1
-// hold until the next one; a result record too short to read is refused alone.
+// hold until the next one; a record too short to read is refused with what hangs on it.
 #include "capture/parsers/AstmBlocks.h"
 #include "capture/parsers/ParseFrame.h"
 #include "capture/parsers/ValueRules.h"
@@ -27,21 +27,34 @@ void TriageEdit(ParseRun& run)
     std::string patient, ymd, hm;
     int order = 0;
     std::vector<Item> items;
+    // A record without a field it is read by is refused with what hangs on it: a patient record its
+    // orders and results, an order record of sequence 1 its results, a result record itself alone.
+    RefusedRecords refused;
     for (const Block& block : JoinContinuedRecords(run, ReadBlocks(run, 1, run.Input().blockCount - 1, "txt"))) {
         for (const std::string& text : block.lines) {
             const AstmRecord r = LineRecord(text);
+            if (refused.Takes(r))
+                continue;
             auto field = [&](std::size_t i) { return r.Field(i); };
             const char type = r.type;
             if (type == 'P') {
-                patient = Trim(RemoveAll(field(3), "-"));
                 ++order;
+                if (r.Count() < 3) {
+                    refused.Refuse(run, r, "patient record of " + std::to_string(r.Count()) + " fields");
+                    continue;
+                }
+                patient = Trim(RemoveAll(field(3), "-"));
             } else if (type == 'O' && field(2) == "1") {
+                if (r.Count() < 23) {
+                    refused.Refuse(run, r, "order record of " + std::to_string(r.Count()) + " fields");
+                    continue;
+                }
                 const std::string when = Trim(field(23));
                 ymd = Left(when, 8);
                 hm = Mid(when, 9, 6);
             } else if (type == 'R') {
                 if (r.Count() < 5) {
-                    run.Malformed(text, "result record of fewer than 5 fields: " + text);
+                    refused.Refuse(run, r, "result record of " + std::to_string(r.Count()) + " fields");
                     continue;
                 }
                 items.push_back({Trim(field(3)), Trim(field(4)), Trim(field(5)), patient, ymd, hm, order});

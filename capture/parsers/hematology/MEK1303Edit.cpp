@@ -61,10 +61,13 @@ void MEK1303Edit(ParseRun& run)
     };
     AstmAssembler assembler(run);
     AstmRecord r;
+    // A record without a field it is read by is refused with what hangs on it (a patient record its
+    // orders and results, an order its results): nothing of it goes over under another patient.
+    RefusedRecords refused;
     const auto& frames = run.Input().records;
     for (std::size_t n = 0; n < frames.size(); ++n) {
         SaveFrame(run, frames[n], static_cast<int>(n));
-        if (frames[n].empty() || !FeedFrameLine(assembler, frames[n], r))
+        if (frames[n].empty() || !FeedFrameLine(assembler, frames[n], r) || refused.Takes(r))
             continue;
         if (r.type == 'H' && r.Count() >= 12) {
             const std::string processing = Trim(r.Field(12));
@@ -75,10 +78,18 @@ void MEK1303Edit(ParseRun& run)
                 break;
             }
         } else if (r.type == 'P') {
+            if (r.Count() < 5) {
+                refused.Refuse(run, r, "patient record of " + std::to_string(r.Count()) + " fields");
+                continue;
+            }
             run.SetPatientId(r.Field(5));
             patient = run.line.KanjyaId;
             marks.Patient();
         } else if (r.type == 'O') {
+            if (r.Count() < 23) {
+                refused.Refuse(run, r, "order record of " + std::to_string(r.Count()) + " fields");
+                continue;
+            }
             marks.Order();
             sample = Trim(r.Field(4));
             const std::string when = Trim(r.Field(23));
@@ -87,8 +98,12 @@ void MEK1303Edit(ParseRun& run)
         } else if (r.type == 'R') {
             MekRow row;
             row.r.name = RemoveAll(Trim(r.Field(3)), "^^^");
-            if (row.r.name.rfind("HIST", 0) == 0)
+            if (r.Count() >= 3 && row.r.name.rfind("HIST", 0) == 0)
                 continue; // histogram data
+            if (r.Count() < 7) {
+                refused.Refuse(run, r, "result record of " + std::to_string(r.Count()) + " fields");
+                continue;
+            }
             results = true;
             row.r.value = Trim(r.Field(4));
             if (const auto unit = Components(r.Field(5), '^'); unit.size() >= 2)
@@ -111,13 +126,17 @@ void MEK1303Edit(ParseRun& run)
             // The block file keeps the comment's own bytes; a file that cannot be read is logged there.
             const std::optional<std::string> text =
                 capture::CommentFileRead(run.Ctx(), run.Code(), run.Ctx().slot, static_cast<int>(n));
-            if (!text)
+            if (!text) {
+                refused.Refuse(run, r, "comment record whose block file cannot be read");
                 continue;
+            }
             // The file holds the frame as received: its framing goes as in the frame list.
             AstmAssembler own;
             AstmRecord comment;
-            if (!FeedFrameLine(own, RemoveAll(RemoveAll(*text, "\r\n"), "\n"), comment))
+            if (!FeedFrameLine(own, RemoveAll(RemoveAll(*text, "\r\n"), "\n"), comment) || comment.Count() < 4) {
+                refused.Refuse(run, r, "comment record of fewer than 4 fields in its block file");
                 continue;
+            }
             const std::vector<std::string> parts = Components(comment.Field(4), '^');
             if (parts.size() < 3)
                 continue;

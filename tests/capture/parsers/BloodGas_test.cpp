@@ -1,5 +1,6 @@
 // Blood gas, electrolyte and breath CO2 analysers: record layouts, item and flag tables, several
 // samples per reception and the link-folder imports.
+#include "tests/capture/parsers/HandOverScan.h"
 #include "tests/capture/parsers/ParserHarness.h"
 #include "tests/capture/parsers/PaneClosing.h"
 #include "tests/capture/parsers/ResultColumns.h"
@@ -271,8 +272,8 @@ TEST(ABL5, QualityControlSkippedFlagAsCommentAndDates)
     Harness h("2510");
     h.Run({"\x05", Whole(1, "H|\\^&"), Whole(2, "P|1||000123"), Whole(3, "O|1|12|QC1"),
            Whole(4, "R|1|^^^pH|7.400|||H|||||20240105134512"), Whole(5, "O|1|12|qc1"),
-           Whole(6, "R|1|^^^pO2(A),T|7.400|kPa|||"), Whole(7, "R|2|^^^xy,z|<7.0|||H"), Whole(0, "R|3|^^^K+|.....|"),
-           Whole(1, "R|4|^^^Na+||"), Whole(2, "O|1|13|Cal2"), Whole(3, "R|1|^^^pH|7.1"), Whole(4, "P|2"),
+           Whole(6, "R|1|^^^pO2(A),T|7.400|kPa|||"), Whole(7, "R|2|^^^xy,z|<7.0|||H"), Whole(0, "R|3|^^^K+|.....||"),
+           Whole(1, "R|4|^^^Na+|||"), Whole(2, "O|1|13|Cal2"), Whole(3, "R|1|^^^pH|7.1||"), Whole(4, "P|2"),
            Whole(5, "O|1|14|"), Whole(6, "R|1|^^^pH|7.2||||||||20240105140000"), "\x04"});
     // Each patient's results in a file of their own.
     EXPECT_EQ(h.Files().size(), 2u);
@@ -287,7 +288,7 @@ TEST(ABL5, QualityControlSkippedFlagAsCommentAndDates)
     EXPECT_EQ(Column(h.AllLines(), 6), (std::vector<std::string>{"000012", "000012", "000014"}));
 
     // Only calibration runs: nothing to hand over.
-    auto r = h.Run({Whole(1, "O|1|1|Cal"), Whole(2, "R|1|^^^pH|7.1")});
+    auto r = h.Run({Whole(1, "O|1|1|Cal"), Whole(2, "R|1|^^^pH|7.1||")});
     EXPECT_TRUE(h.Files().empty());
     EXPECT_TRUE(r.deletedEmpty);
 }
@@ -300,11 +301,27 @@ TEST(ABL5, ResultsBeforeThePatientRecordHaveNoPatient)
         Harness h("2510");
         h.ctx.settings.idEntry = idEntry;
         h.ctx.patientId = "55";
-        h.Run({"\x05", Whole(1, "H|\\^&"), Whole(2, "O|1|12|"), Whole(3, "R|1|^^^pH|7.400"),
-               Whole(4, "P|1||000123"), Whole(5, "R|2|^^^pO2|9.1"), "\x04"});
+        h.Run({"\x05", Whole(1, "H|\\^&"), Whole(2, "O|1|12|"), Whole(3, "R|1|^^^pH|7.400||"),
+               Whole(4, "P|1||000123"), Whole(5, "R|2|^^^pO2|9.1||"), "\x04"});
         EXPECT_EQ(h.Files().size(), 2u) << idEntry; // each patient's results in a file of their own
         EXPECT_EQ(Column(h.AllLines(), 3), (std::vector<std::string>{"", "55"})) << idEntry;
     }
+}
+
+// A result record cut before its flag, and an order record without its specimen fields, cannot be
+// read: each is refused alone with an error file of its own, the order with its results, and the
+// samples beside them go over.
+TEST(ABL5, ShortResultAndOrderRecordsAreRefused)
+{
+    Harness h("2510");
+    h.Run({"\x05", Whole(1, "H|\\^&"), Whole(2, "P|1||111"), Whole(3, "O|1|12|"),
+           Whole(4, "R|1|^^^pH|7.40||"), Whole(5, "R|2|^^^pO2|9.1|kPa"), Whole(6, "R|3|^^^K+|4.1|mmol/L||"),
+           Whole(7, "P|2||222"), Whole(0, "O|1"), Whole(1, "R|1|^^^pH|7.35||"), Whole(2, "C|1|x"),
+           Whole(3, "P|3||333"), Whole(4, "O|1|14|"), Whole(5, "R|1|^^^Na+|140|mmol/L||"), "\x04"});
+    EXPECT_EQ(qz::test::ScanHandOver(h.HandOverFolder()).errorFiles, 2);
+    EXPECT_EQ(qz::test::HandedOverCells(h.HandOverFolder(), {3, 13}),
+              (std::vector<std::string>{"111:4.1", "111:7.40", "333:140"}));
+    EXPECT_EQ(h.RawCopyNames().empty(), false); // the reception is kept raw
 }
 
 TEST(IRMA, FilePerSampleQualityControlAndStableCodes)
@@ -390,8 +407,9 @@ TEST(OPTICCA, RangesFlagsAndTheTwentiethField)
     Harness h("0860");
     h.RunBlocks({"", Frame(1, "H|\\^&|||OPTI^CCA-1"), Frame(2, "P|1||000456"),
                  Frame(3, "R|1|^^^pH^^^|7.401||7.350 to 7.450|H||||||20261215093000"),
-                 Frame(4, "R|2|^^^o2 mode^^^|Nasal|||D"), Frame(5, "R|3|^^^Xyz|<1.0|||<"),
-                 Frame(6, "R|4|^^^K||mmol/L"), Frame(7, "R|5|^^^Na|140|mmol/L|135|Q||||||20261216101010"), "\x04"},
+                 Frame(4, "R|2|^^^o2 mode^^^|Nasal|||D||||||"), Frame(5, "R|3|^^^Xyz|<1.0|||<||||||"),
+                 Frame(6, "R|4|^^^K||mmol/L||||||||"), Frame(7, "R|5|^^^Na|140|mmol/L|135 to|Q||||||20261216101010"),
+                 "\x04"},
                 8);
     EXPECT_EQ(h.Lines(), (std::vector<std::string>{
                              "20261215,093000,,456,0860,Analyser,000000,0860010,pH,H,7.350,7.450,,7.401,,HVM,,CCA-1,,",
@@ -399,8 +417,29 @@ TEST(OPTICCA, RangesFlagsAndTheTwentiethField)
                              "20261215,093000,,456,0860,Analyser,000000,Xyz,Xyz,L,,,,＜1.0,,HVM,,CCA-1,測定範囲下限,",
                              "20261215,093000,,456,0860,Analyser,000000,0860060,Na,,135,,,140,mmol/L,HVM,,CCA-1,,"}));
     // No date from the analyser: today's date and no time; no patient record: no patient.
-    h.RunBlocks({"", Frame(1, "R|1|^^^pH|7.4"), "\x04"}, 2);
+    h.RunBlocks({"", Frame(1, "R|1|^^^pH|7.4||||||||||"), "\x04"}, 2);
     EXPECT_EQ(h.Lines(), std::vector<std::string>{"20261216,,,,0860,Analyser,000000,0860010,pH,,,,,7.4,,HVM,,,,"});
+}
+
+// A record without the fields the parser reads is refused with what hangs on it, each refusal with
+// an error file of its own: a header whose sender has no second part takes its message, a patient
+// record of fewer than four fields its results, and a result record of fewer than 13 fields or with
+// a range that has no "to" goes alone. The results beside them go over.
+TEST(OPTICCA, RecordsWithoutTheirFieldsAreRefused)
+{
+    auto result = [](const std::string& test, const std::string& value, const std::string& range = "") {
+        return "R|1|^^^" + test + "|" + value + "||" + range + "|||||||20261215093000";
+    };
+    Harness h("0860");
+    h.RunBlocks({"", Frame(1, "H|\\^&|||OPTI^CCA-1"), Frame(2, "P|1||111"), Frame(3, result("pH", "7.40")),
+                 Frame(4, "R|2|^^^PCO2|40.1||||||||"), Frame(5, result("PO2", "90", "80-100")),
+                 Frame(6, result("Na", "140", "135 to 145")), Frame(7, "P|2|"), Frame(0, result("K", "4.1")),
+                 Frame(1, "P|3||333"), Frame(2, result("Cl", "101")), Frame(3, "L|1"), Frame(4, "H|\\^&|||OPTI"),
+                 Frame(5, "P|1||444"), Frame(6, result("Ca", "1.2")), "\x04"},
+                16);
+    EXPECT_EQ(qz::test::ScanHandOver(h.HandOverFolder()).errorFiles, 4);
+    EXPECT_EQ(qz::test::HandedOverCells(h.HandOverFolder(), {3, 8, 13}),
+              (std::vector<std::string>{"111:Na:140", "111:pH:7.40", "333:Cl:101"}));
 }
 
 TEST(DCV2006, EpocResults)

@@ -1,4 +1,5 @@
 // Chemistry, immunoassay, osmometer, ammonia and occult-blood parsers of the second group.
+#include "tests/capture/parsers/HandOverScan.h"
 #include "tests/capture/parsers/ParserHarness.h"
 #include "tests/capture/parsers/PaneClosing.h"
 
@@ -160,7 +161,7 @@ TEST(OM6060, OsmolalityOfEverySample)
     Harness h("2730");
     h.Run({"\x05", Frame(1, "H|\\^&"), Frame(2, "P|1"), Frame(3, "O|1|00123^A|45"),
            Frame(4, "R|1|^^^Osm|285|mOsm/kg||N|||||20240305101530"), Frame(5, "R|2|^^^osm|0|mOsm/kg||N"),
-           Frame(6, "O|2|B-7|"), Frame(7, "R|1|^^^Xyz|285.0|u"), Frame(0, "R|2|^^^Ratio|<100|"), "\x04"});
+           Frame(6, "O|2|B-7|"), Frame(7, "R|1|^^^Xyz|285.0|u||"), Frame(0, "R|2|^^^Ratio|<100|||"), "\x04"});
     // The main program files a result file under its first line's patient: each sample goes over
     // in a file of its own.
     const auto files = h.Files();
@@ -404,6 +405,51 @@ TEST(OCSensorNeo, OneFilePerSampleAndErrorCodes)
 }
 
 
+// A record without a field its parser reads is refused with what hangs on it, each refusal with an
+// error file of its own (the reception kept raw), and the samples beside it go over: Triage's
+// patient record without field 3 and order of sequence 1 under 23 fields, SD-4810's order of
+// sequence 1 without its specimen fields, result whose range has fewer than four components and
+// result whose test field names no test, the osmometer's order under 4 fields and result under 7.
+TEST(RefusedShortRecords, EachGoesWithWhatHangsOnItAndTheSamplesBesideGoOver)
+{
+    const std::string o1 = "O|1|x" + std::string(20, '|') + "20240531091500";
+    auto sd = [](const std::string& test, const std::string& value, const std::string& range) {
+        return "R|1|" + test + "|" + value + "|mg/dL|" + range + "|N|||||202405310905";
+    };
+    struct Case {
+        const char* code;
+        std::vector<std::string> input;
+        bool blocks;
+        int errorFiles;
+        std::vector<std::string> stored; // "patient:value", sorted
+    } cases[] = {
+        {"2030",
+         {"\x05", "H|\\^&", "P|1|111", o1, "R|1|CKMB|5.0|ng/mL", "P|2", "R|1|MYO|80|ng/mL", "P|3|333", "O|1|x|short",
+          "R|1|TNI|0.1|ng/mL", "P|4|444", "R|1|DDIM|1.0|ug/mL", "\x04"},
+         true, 2, {"111:5.0", "444:1.0"}},
+        {"2460",
+         {"\x05", "H|\\^&", "O|1|000123|42", sd("^^^UA^CH10", "5.5", "^^3.5^7.0"), "O|1", sd("^^^UA^CH10", "6.5", "^^3.5^7.0"),
+          "O|1|000456|43", sd("^^^GLU", "98", "^^70"), sd("GLU", "99", "^^70^110"), sd("^^^ALB", "4.0", "^^^"), "\x04"},
+         true, 3, {"123:5.5", "456:4.0"}},
+        {"2730",
+         {"\x05", Frame(1, "H|\\^&"), Frame(2, "O|1|111|1"), Frame(3, "R|1|^^^Osm|285|mOsm/kg||N|||||20240305101530"),
+          Frame(4, "R|2|^^^Osm|286|mOsm/kg"), Frame(5, "O|2|222"), Frame(6, "R|1|^^^Osm|290|mOsm/kg||N"),
+          Frame(7, "O|3|333|3"), Frame(0, "R|1|^^^Osm|300|mOsm/kg||N"), "\x04"},
+         false, 2, {"111:285", "333:300"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        Harness h(c.code);
+        if (c.blocks)
+            h.RunBlocks(c.input, static_cast<int>(c.input.size()) - 1);
+        else
+            h.Run(c.input);
+        EXPECT_EQ(qz::test::ScanHandOver(h.HandOverFolder()).errorFiles, c.errorFiles);
+        EXPECT_EQ(qz::test::HandedOverCells(h.HandOverFolder(), {3, 13}), c.stored);
+        EXPECT_FALSE(h.RawCopyNames().empty());
+    }
+}
+
 TEST(SD4810, TestNamesRangesFlagsAndOneFilePerSample)
 {
     Harness h("2460");
@@ -508,8 +554,12 @@ TEST(FREND, HexCodesLimitsAndPatientRuns)
     const std::string bad = std::string("\x02 #FREND|A|x|1|x|x|ZZ|1|x|1|x|20240531|0917");
     h.RunBlocks({a + "\r\n" + "\x02P|skipped" + "\r\n" + b + "\r\n" + bad, a, "\x02X end\r\n" + b}, 2);
     auto files = h.Files();
-    ASSERT_EQ(files.size(), 3u);
-    auto f = Split(files[0][0], ',');
+    // A test code that is not hexadecimal names no test: that line is refused with an error file
+    // of its own (started while the lines were read, so first), the others go over.
+    ASSERT_EQ(files.size(), 4u);
+    EXPECT_EQ(files[0], std::vector<std::string>{"ERROR:受信データ異常。,2220,Analyser"});
+    EXPECT_TRUE(PaneHas(h, "処理エラー -- 【 検査コード異常(ZZ)"));
+    auto f = Split(files[1][0], ',');
     EXPECT_EQ(f[3], "A");
     EXPECT_EQ(f[7], "2220020");
     EXPECT_EQ(f[8], "Troponin");
@@ -517,13 +567,13 @@ TEST(FREND, HexCodesLimitsAndPatientRuns)
     EXPECT_EQ(f[6], "000012");
     EXPECT_EQ(f[0], "20240531");
     EXPECT_EQ(f[1], "0915");
-    f = Split(files[1][0], ',');
+    f = Split(files[2][0], ',');
     EXPECT_EQ(f[3], "B");
     EXPECT_EQ(f[8], "hsCRP");
     EXPECT_EQ(f[13], "＜0.5");
     EXPECT_EQ(f[6], "AB");
-    EXPECT_EQ(files[2].size(), 1u);
-    EXPECT_TRUE(PaneHas(h, "検査コード異常(ZZ)のため読み飛ばし -- 2220"));
+    EXPECT_EQ(files[3].size(), 1u);
+    EXPECT_FALSE(h.RawCopyNames().empty()); // the reception is kept raw
 
     ParseReport r = h.RunBlocks({"\x02X nothing"}, 0);
     EXPECT_TRUE(r.handedOver.empty());

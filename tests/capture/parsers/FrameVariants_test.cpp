@@ -185,7 +185,7 @@ TEST(FrameVariants, RawSavesOfEachInputKind)
         int tick = 0;
         h.ctx.process->now = [&tick] { return capture::LocalTime{2026, 12, 16, 10, 20, tick++ % 60}; };
         if (c.blocks)
-            h.RunBlocks({"\x05", "\x02" "1H|\\^&", "\x02" "2L|1", "\x04"}, 3);
+            h.RunBlocks({"\x05", "\x02" "1H|\\^&|||OPTI^CCA-1", "\x02" "2L|1", "\x04"}, 3);
         else
             h.Run({"\x02" "1H|\\^&", "\x02" "2L|1", "x"});
         const std::filesystem::path slog = std::filesystem::path(h.ctx.baseFolder) / "Slog";

@@ -1,5 +1,6 @@
 // Further haematology analysers: DxH 500 flags and suppressed values, XN-350 scaling, SB-1430
 // record kinds, ADVIA560 labelled lines and MEK-1303 files per patient with re-read comments.
+#include "tests/capture/parsers/HandOverScan.h"
 #include "tests/capture/parsers/ParserHarness.h"
 #include "tests/capture/parsers/PaneClosing.h"
 #include "tests/capture/parsers/ResultColumns.h"
@@ -194,7 +195,7 @@ TEST(MEK1303, FilePerPatientCommentsAndProcessingId)
     const std::vector<std::string> frames = {
         "\x05", Whole(1, "H|\\^&||||||||||P"), Whole(2, "C|1||^^old"), Whole(3, "P|1|||000111"), Whole(4, order),
         Whole(5, "R|1|^^^WBC|6.3|10*3/uL^x|3.5-9.0|H^*"), Whole(6, "R|2|^^^HIST_WBC|1"), Whole(7, "R|3|^^^RBC|0.5|||<"),
-        Whole(0, "C|1||^^コメント文"), Whole(1, "R|4|^^^HGB|0|g/dL|"), Whole(2, "R|5|^^^MCV||"),
+        Whole(0, "C|1||^^コメント文"), Whole(1, "R|4|^^^HGB|0|g/dL||"), Whole(2, "R|5|^^^MCV||||"),
         Whole(3, "P|2|||222"), Whole(4, "R|1|^^^HbA1c|5.6|%^x||N^X"), "\x04"};
     // The receive routine keeps every frame as a block file: comments are read back from there.
     const std::filesystem::path folder = std::filesystem::path(h.ctx.baseFolder) / "c2580_1";
@@ -229,6 +230,30 @@ TEST(MEK1303, FilePerPatientCommentsAndProcessingId)
     ASSERT_EQ(h.pane.size(), 2u);
     EXPECT_EQ(h.pane[0].rfind("通常検体以外のため出力しません -- 2580", 0), 0u);
     EXPECT_EQ(h.pane[1].rfind("出力データなし -- 2580", 0), 0u);
+}
+
+// A record without a field the parser reads is refused with what hangs on it, each with an error
+// file of its own: a patient record of fewer than 5 fields takes its results, an order record of
+// fewer than 23 its results, a result record of fewer than 7 goes alone, and so does a comment
+// whose block file cannot be read. The results beside them go over.
+TEST(MEK1303, RecordsWithoutTheirFieldsAreRefused)
+{
+    Harness h("2580");
+    h.ctx.settings.comment = "0";
+    const std::string order = "O|1||007" + std::string(19, '|') + "20261215093000";
+    auto result = [](const std::string& test, const std::string& value) {
+        return "R|1|^^^" + test + "|" + value + "|10*3/uL^x||";
+    };
+    const std::vector<std::string> frames = {
+        "\x05", Whole(1, "H|\\^&||||||||||P"), Whole(2, "P|1|||111"), Whole(3, order), Whole(4, result("WBC", "6.3")),
+        Whole(5, "R|2|^^^RBC|4.5|10*3/uL^x"), Whole(6, result("HGB", "14.0")), Whole(7, "C|1||^^lost"),
+        Whole(0, "P|2||222"), Whole(1, order), Whole(2, result("WBC", "7.1")), Whole(3, "P|3|||333"),
+        Whole(4, "O|1||008|||20261215093000"), Whole(5, result("WBC", "8.2")), Whole(6, "P|4|||444"), Whole(7, order),
+        Whole(0, result("PLT", "25")), "\x04"};
+    h.Run(frames); // no block files: the comment cannot be read again
+    EXPECT_EQ(qz::test::ScanHandOver(h.HandOverFolder()).errorFiles, 4);
+    EXPECT_EQ(qz::test::HandedOverCells(h.HandOverFolder(), {3, 8, 13}),
+              (std::vector<std::string>{"111:HGB:14.0", "111:WBC:6.3", "444:PLT:25"}));
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,22 @@ inline HandedOver ScanHandOver(const std::filesystem::path& folder)
             if (!line.empty())
                 out.resultLines.push_back(std::move(line));
     }
+    return out;
+}
+
+// The given fields (0-based) of every result line in the folder, joined by ":" per line, sorted:
+// what went over, whatever file each went in.
+inline std::vector<std::string> HandedOverCells(const std::filesystem::path& folder, std::initializer_list<std::size_t> at)
+{
+    std::vector<std::string> out;
+    for (const std::string& line : ScanHandOver(folder).resultLines) {
+        const std::vector<std::string> f = qz::Split(line, ',');
+        std::string cells;
+        for (std::size_t n : at)
+            cells += (cells.empty() ? "" : ":") + (n < f.size() ? f[n] : std::string());
+        out.push_back(std::move(cells));
+    }
+    std::sort(out.begin(), out.end());
     return out;
 }
 

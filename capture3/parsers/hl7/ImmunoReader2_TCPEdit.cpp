@@ -5,6 +5,7 @@
 #include "capture/parsers/ValueRules.h"
 #include "capture/parsers/hl7/Hl7Message.h"
 #include "capture3/parsers/Capture3Parsers.h"
+#include "base/hor01/Hor01.h"
 
 #include <cstdio>
 
@@ -46,7 +47,9 @@ void ImmunoReader2_TCPEdit(ParseRun& run)
     run.line.KensaYmd = "00000000";
     run.line.KensaHm = "000000";
     run.OpenResultFile();
-    if (text.empty()) {
+    // The receptions come with their CR LF pairs (so that segments ended by CR LF are read); a text
+    // of nothing else is a reception without data.
+    if (qz::hor01::StripCrLf(text).empty()) {
         run.NoData();
         run.HandOver(EmptyFile::Delete);
         return;

@@ -393,8 +393,12 @@ TEST(ImmunoReader2_TCPEdit, JudgementsItemsAndMessages)
                              {"20261216,300045,K,P1,3110,Analyser,000000,3110020,FLUB,,,,,陰性(増感前),,HVM,,,"}}));
     h.ctx.settings.idEntry.clear();
     h.ctx.patientId.clear();
+    // Nothing received, or pieces that held only CR LF: the error line alone.
+    for (const char* nothing : {"", "\r\n", "\r\n\r\n"}) {
+        h.Run(ImmunoReader2_TCPEdit, {nothing});
+        EXPECT_EQ(h.Lines(), std::vector<std::string>{"ERROR:受信データなし。,3110,Analyser"});
+    }
     auto r = h.Run(ImmunoReader2_TCPEdit, {""});
-    EXPECT_EQ(h.Lines(), std::vector<std::string>{"ERROR:受信データなし。,3110,Analyser"});
     r = h.Run(ImmunoReader2_TCPEdit, {"MSH|^~\\&\rOBX|1|ST|1^FLUA||?\r"});
     EXPECT_TRUE(r.handedOver.empty());
 }

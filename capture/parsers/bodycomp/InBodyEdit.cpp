@@ -138,6 +138,13 @@ void InBodyEdit(ParseRun& run)
             m.emplace(item.key, &item);
         return m;
     }();
+    const std::string& inData = run.Ctx().settings.inData;
+    std::error_code ec;
+    if (inData.empty() || !std::filesystem::is_directory(inData, ec)) {
+        // Said at every tick while the folder is missing or not set; the polling goes on.
+        run.LogLine("連携フォルダなし -- " + inData + " ");
+        return;
+    }
     ImportCycle cycle(run, "*.csv", ImportCycle::Walk::FolderOnly);
     // The run's files go over after its last input file: every closing line names the patient and
     // entry key the last file left.

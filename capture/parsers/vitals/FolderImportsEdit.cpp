@@ -140,21 +140,29 @@ void AD6904AEdit(ParseRun& run)
             continue;
         }
         run.OpenResultFile();
+        const auto known = [&](const std::string& field) {
+            const std::string code = Trim(field);
+            return std::find_if(std::begin(kCodes), std::end(kCodes), [&](const Code& c) { return code == c.code; });
+        };
         for (const std::string& line : *lines) {
             const std::vector<std::string> f = Split(line, ',');
+            // A line each person's results stand on alone: one that cannot be read whole is refused
+            // by itself (kept raw, said, an error file of its own), the lines beside it go over.
             if (f.size() < 3) {
                 if (!Trim(line).empty())
-                    ImportError(run, data->filename().string() + ": line without date, time and ID passed over");
+                    run.Malformed(line, "日付・時刻・IDがありません");
                 continue;
             }
             run.line.KensaYmd = f[0];
             run.line.KensaHm = f[1];
             run.SetPatientId(f[2]);
+            if (f.size() % 2 == 0 && known(f.back()) != std::end(kCodes)) {
+                run.Malformed(line, "項目コード " + Trim(f.back()) + " に値がありません");
+                continue;
+            }
             // Pairs of adapter code and value; a code the table does not know is passed over with its value.
             for (std::size_t j = 3; j + 1 < f.size(); j += 2) {
-                const std::string code = Trim(f[j]);
-                const auto row = std::find_if(std::begin(kCodes), std::end(kCodes),
-                                              [&](const Code& c) { return code == c.code; });
+                const auto row = known(f[j]);
                 if (row == std::end(kCodes))
                     continue;
                 run.line.KensaDt = FullWidthSigns(BeginItem(run, ItemDef{row->code, row->name, row->unit}, Trim(f[j + 1])));
@@ -203,18 +211,17 @@ std::string KanjiParts(const std::string& text, std::initializer_list<std::size_
 }
 
 // The recording start "YYYY年MM月DD日 hh時mm分ss秒": the date from its first 14 and the time from its
-// last 12 bytes as the instrument's code page counts them.
-void RecordStart(ParseRun& run, const std::string& value)
+// last 12 bytes as the instrument's code page counts them. False when it gives no date and time.
+bool RecordStart(ParseRun& run, const std::string& value)
 {
     const std::string bytes = ToCp932(value);
     const std::string ymd = KanjiParts(FromCp932(bytes.substr(0, 14)), {4, 2, 2});
     const std::string hms = KanjiParts(FromCp932(bytes.size() > 12 ? bytes.substr(bytes.size() - 12) : bytes), {2, 2, 2});
-    if (ymd.empty() || hms.empty()) {
-        ImportError(run, "recording start \"" + value + "\" has no date and time");
-        return;
-    }
+    if (ymd.empty() || hms.empty())
+        return false;
     run.line.KensaYmd = ymd;
     run.line.KensaHm = hms;
+    return true;
 }
 
 // The images of a recording: JPEG files named by its base alone or its base and "_", letter case
@@ -262,6 +269,8 @@ void SleepApneaEdit(ParseRun& run)
         run.line.KensaHm.clear();
         run.line.Kaisya = "HVE";
         bool marked = false;
+        // The recording is one examination: a line it cannot be read without refuses it whole.
+        std::string fault;
         for (const std::string& line : *lines) {
             if (line.empty())
                 continue;
@@ -270,12 +279,21 @@ void SleepApneaEdit(ParseRun& run)
             const bool hasValue = f.size() > 1;
             if (label == kEnd)
                 break;
-            if (label == "記録開始日時" && hasValue)
-                RecordStart(run, f[1]);
-            else if (label == "ID" && hasValue)
+            if (label == "記録開始日時") {
+                if (!hasValue || !RecordStart(run, f[1])) {
+                    fault = "記録開始日時に日付と時刻がありません: " + line;
+                    break;
+                }
+            } else if (label == "ID") {
+                if (!hasValue) {
+                    fault = "IDに値がありません";
+                    break;
+                }
                 run.SetPatientId(f[1]);
-            else if (std::find(std::begin(kSleepItemLabels), std::end(kSleepItemLabels), label) != std::end(kSleepItemLabels))
+            } else if (std::find(std::begin(kSleepItemLabels), std::end(kSleepItemLabels), label) !=
+                       std::end(kSleepItemLabels)) {
                 marked = true;
+            }
             if (!marked)
                 continue;
             // The first row of the site's table with this label decides whether and how it is written.
@@ -283,7 +301,11 @@ void SleepApneaEdit(ParseRun& run)
             if (row == 0 || table.Cell(row, 4) != "1")
                 continue;
             marked = false;
-            std::string value = RemoveAll(Trim(hasValue ? f[1] : std::string()), "-");
+            if (!hasValue) {
+                fault = label + "に値がありません";
+                break;
+            }
+            std::string value = RemoveAll(Trim(f[1]), "-");
             if (const std::string unit = table.Cell(row, 3); !unit.empty())
                 value = RemoveAll(value, unit);
             if (value.empty())
@@ -291,6 +313,14 @@ void SleepApneaEdit(ParseRun& run)
             BeginItem(run, ItemDef{table.Cell(row, 1).c_str(), label.c_str(), table.Cell(row, 3).c_str()}, {});
             run.line.KensaDt = FullWidthSigns(value);
             run.WriteItem();
+        }
+        if (!fault.empty()) {
+            // Nothing of it goes over; it goes aside with the reason, and its images with it.
+            run.DiscardFiles();
+            cycle.Quarantine(file, fault);
+            for (const fs::path& image : images)
+                cycle.Quarantine(image, fault);
+            continue;
         }
         // Each image is copied beside the results before the line naming it goes over.
         std::vector<fs::path> copied;

@@ -79,6 +79,22 @@ TEST_F(Import, InBodyHeaderKeysOneFilePerLine)
     EXPECT_TRUE(fs::exists(fs::path(h.ctx.baseFolder) / "Quarantine" / "3160" / "d.csv"));
 }
 
+// A missing link folder is said at every tick, with its path, and the polling goes on.
+TEST_F(Import, InBodyMissingFolderSaidAtEveryTick)
+{
+    fs::remove_all(in);
+    for (int tick = 1; tick <= 2; ++tick) {
+        h.Tick();
+        const auto said = std::count_if(h.pane.begin(), h.pane.end(), [&](const std::string& l) {
+            return l.rfind("連携フォルダなし -- " + in.string() + " 3160-", 0) == 0;
+        });
+        EXPECT_EQ(said, tick);
+    }
+    fs::create_directories(in);
+    DropBytes("a.csv", "ID,TestDate/Time,Weight\r\n7,20240501093015,65.4\r\n");
+    EXPECT_EQ(TwoTicks().handedOver.size(), 1u);
+}
+
 TEST_F(Import, UniteaRatioWidthsAndRegistration)
 {
     Use("2260");
@@ -132,10 +148,16 @@ TEST_F(Import, Ad6904aPairsAndControlFiles)
     DropBytes("result01.ctl", "");
     Drop("result01.csv", "2024/05/01,09:30,1,1101,1\r\n");
     const ParseReport r = TwoTicks();
-    // Each line's patient in a file of its own: the main program files a file under one patient.
-    ASSERT_EQ(r.handedOver.size(), 2u);
+    // The second line ends in a known code without its value and the third has no date, time and
+    // ID: each is refused alone, with an error file of its own, and the first line goes over.
+    ASSERT_EQ(r.handedOver.size(), 3u);
+    const auto files = h.Files();
+    const std::vector<std::string> error{"ERROR:受信データ異常。,2270,Analyser"};
+    EXPECT_EQ(std::count(files.begin(), files.end(), error), 2);
+    const auto results = std::find_if(files.begin(), files.end(), [&](const auto& f) { return f != error; });
+    ASSERT_NE(results, files.end());
+    ASSERT_EQ(results->size(), 3u);
     ASSERT_EQ(h.Files().at(0).size(), 3u);
-    ASSERT_EQ(h.Files().at(1).size(), 1u);
     EXPECT_EQ(At(0, 0, 0), " 2024/05/01");
     EXPECT_EQ(At(0, 0, 1), "09:30");
     EXPECT_EQ(At(0, 0, 3), "42");
@@ -147,9 +169,6 @@ TEST_F(Import, Ad6904aPairsAndControlFiles)
     EXPECT_EQ(At(0, 1, 13), "65.0");
     EXPECT_EQ(At(0, 2, 7), "1201");
     EXPECT_EQ(At(0, 2, 13), "");
-    EXPECT_EQ(At(1, 0, 3), "43");
-    EXPECT_EQ(At(1, 0, 8), "脈拍数(1)");
-    EXPECT_EQ(At(1, 0, 13), "0");
     EXPECT_FALSE(Exists("kekka01.csv"));
     EXPECT_FALSE(Exists("kekka01.CTL"));
     EXPECT_TRUE(Exists("KEKKA02.ctl"));
@@ -181,7 +200,7 @@ TEST_F(Import, SleepApneaItemsImagesAndMarks)
     DropBytes("a001_2.JPG", "two");
     DropBytes("A0011_1.jpg", "other");
     DropBytes("XA001.jpg", "other");
-    Drop("B002.csv", "ID\r\n記録開始日時\r\nID,7\r\n無呼吸低呼吸指数(AHI),--\r\n");
+    Drop("B002.csv", "ID,7\r\n無呼吸低呼吸指数(AHI),--\r\n");
     const ParseReport r = TwoTicks();
     ASSERT_EQ(r.handedOver.size(), 2u);
     EXPECT_TRUE(r.deletedEmpty); // B002 gave no line
@@ -215,6 +234,29 @@ TEST_F(Import, SleepApneaItemsImagesAndMarks)
     EXPECT_FALSE(Exists("a001_2.JPG"));
     EXPECT_TRUE(Exists("A0011_1.jpg")); // another recording's image
     EXPECT_TRUE(Exists("XA001.jpg"));
+}
+
+// A recording whose start, ID or written item has no value, or whose start gives no date and time,
+// cannot be filed: it is set aside whole with its images, and nothing of it goes over.
+TEST_F(Import, SleepApneaLineWithoutItsValueSetsTheRecordingAside)
+{
+    Use("2770");
+    const char* cases[][2] = {{"C1.csv", "ID,1\r\n記録開始日時\r\n無呼吸低呼吸指数(AHI),5\r\n"},
+                              {"C2.csv", "記録開始日時,2024-05-01\r\nID,2\r\n無呼吸低呼吸指数(AHI),5\r\n"},
+                              {"C3.csv", "ID\r\n無呼吸低呼吸指数(AHI),5\r\n"},
+                              {"C4.csv", "ID,4\r\n無呼吸低呼吸指数(AHI)\r\n"}};
+    for (const auto& c : cases)
+        Drop(c[0], c[1]);
+    DropBytes("C1_1.jpg", "image");
+    const ParseReport r = TwoTicks();
+    EXPECT_TRUE(r.handedOver.empty());
+    const fs::path aside = fs::path(h.ctx.baseFolder) / "Quarantine" / "2770";
+    for (const auto& c : cases) {
+        EXPECT_FALSE(Exists(c[0])) << c[0];
+        EXPECT_TRUE(fs::exists(aside / c[0])) << c[0];
+    }
+    EXPECT_TRUE(fs::exists(aside / "C1_1.jpg"));
+    EXPECT_EQ(h.FilesIn(h.ctx.jyusinDataPath2), 0u);
 }
 
 // The site's own item table on disk decides what goes over: its first row of a label counts, and a

@@ -95,13 +95,15 @@ void DataConvertEdit(ParseRun& run)
                 const auto& row = table[r];
                 if (std::all_of(row.begin(), row.end(), [](const std::string& cell) { return cell.empty(); }))
                     continue; // a blank line holds no item
+                // A section row is no item: it leaves the line as the item before it left it, so the
+                // closing line names the patient read last.
+                if (SectionRow(Cell(table, r, 0)))
+                    continue;
                 run.Defaults();
                 l.More.assign(6, std::string());
                 l.KensaYmd = DateDigits(Cell(table, 0, c));
                 l.KentaiNo = Cell(table, 1, c);
                 l.KensaName = Cell(table, r, 0);
-                if (SectionRow(l.KensaName))
-                    continue;
                 l.KensaCd = l.KensaName;
                 run.SetPatientId(patient);
                 l.KensaDt = Cell(table, r, c);

@@ -42,6 +42,13 @@ TEST_F(DataConvert, SampleColumnsBecomeFiles)
     EXPECT_FALSE(Exists("000123.csv"));
 }
 
+TEST_F(DataConvert, ClosingLineNamesThePatientReadLastAlsoAfterASectionRow)
+{
+    Drop("000123.csv", ",,20240305\r\n,,S1\r\nALB,,4.0\r\n尿一般,,x\r\n");
+    TwoTicks();
+    EXPECT_TRUE(PaneHas("出力完了(Write) -- 9990-123-0:"));
+}
+
 TEST_F(DataConvert, PatientFromTheFileName)
 {
     struct Case {

@@ -13,11 +13,13 @@ std::string OrDefault(std::string v, const char* def) { return v.empty() ? std::
 
 // A whole number as the settings hold it, a written fraction rounded as a whole-number setting
 // always took it (halves to the even one: "9600.0" is 9600); nothing for an empty or non-numeric text.
-void ReadInt(const std::string& text, int& target)
+bool ReadInt(const std::string& text, int& target)
 {
     double value = 0;
-    if (!capture::ReadsAsSettingNumber(text, &value)) return;
-    if (const std::optional<int> v = qz::RoundToEven(value)) target = *v;
+    if (!capture::ReadsAsSettingNumber(text, &value)) return false;
+    const std::optional<int> v = qz::RoundToEven(value);
+    if (v) target = *v;
+    return v.has_value();
 }
 
 void ReadFloat(const std::string& text, float& target)
@@ -44,8 +46,12 @@ void ReadSlotSettings(const NtIni& ini, capture::CaptureContext& ctx)
     s.crpName = OrDefault(mc("CrpName"), s.name.c_str());
     s.name2 = OrDefault(mc("Name2"), s.name.c_str());
 
-    // A port may be a number or a device path; an empty value keeps the previous one.
-    if (std::string port = mc("Port"); !port.empty()) s.port = port;
+    // A port is a number or a device path; an empty value, or one that is neither, keeps the previous one.
+    if (std::string port = mc("Port"); !port.empty()) {
+        int number = 0;
+        if (port.front() == '/') s.port = port;
+        else if (ReadInt(port, number)) s.port = std::to_string(number);
+    }
     ReadInt(mc("BaudRate"), s.baudRate);
     ReadInt(mc("DataBits"), s.dataBits);
     s.parity = mc("Parity");

@@ -62,8 +62,12 @@ TEST_F(SlotSettingsTest, SlotValuesNamesAndNumbers)
     EXPECT_EQ(ctx.settings.dataBits, 7);  // empty: kept
 
     // Any number is a whole-number setting, a fraction rounded halves to even.
-    ini = Ini("[MC3]\r\nBaudRate=4800.0\r\nDataBits=+8\r\nTimeOut=250.5\r\n");
+    ini = Ini("[MC3]\r\nBaudRate=4800.0\r\nDataBits=+8\r\nTimeOut=250.5\r\nPort=abc\r\n");
     ReadSlotSettings(ini, ctx);
+    EXPECT_EQ(ctx.settings.port, "/dev/ttyUSB0");  // neither number nor path: kept
+    ini = Ini("[MC3]\r\nPort=3.0\r\n");
+    ReadSlotSettings(ini, ctx);
+    EXPECT_EQ(ctx.settings.port, "3");
     EXPECT_EQ(ctx.settings.baudRate, 4800);
     EXPECT_EQ(ctx.settings.dataBits, 8);
     EXPECT_EQ(ctx.settings.timeOut, 250);

@@ -46,8 +46,9 @@ bool EnsureFolder(const fs::path& folder, std::string& error) {
     return false;
 }
 
-// Raises the counter once and returns the name, or the first free one after it.
-NameResult MakeName(const CaptureContext& ctx, const fs::path& folder, const BuildName& build) {
+// Raises the counter once and returns the name, or the first free one after it; with `lookUp`
+// false the name is not looked for (its caller creates it exclusively and asks again when taken).
+NameResult MakeName(const CaptureContext& ctx, const fs::path& folder, const BuildName& build, bool lookUp = true) {
     NameResult r;
     if (!EnsureFolder(folder, r.error)) {
         ++ctx.Process().fileCounter;
@@ -57,7 +58,7 @@ NameResult MakeName(const CaptureContext& ctx, const fs::path& folder, const Bui
     for (int i = 0; i < kMaxNameTries; ++i) {
         const fs::path p = folder / build(stamp, Counter5(++ctx.Process().fileCounter));
         std::error_code ec;
-        if (!fs::exists(fs::symlink_status(p, ec))) {
+        if (!lookUp || !fs::exists(fs::symlink_status(p, ec))) {
             r.ok = true;
             r.path = p;
             return r;
@@ -70,10 +71,13 @@ NameResult MakeName(const CaptureContext& ctx, const fs::path& folder, const Bui
 std::string Mcd(const CaptureContext& ctx) { return SafeNamePart(ctx.mcd); }
 std::string Slot(const CaptureContext& ctx) { return SafeNamePart(ctx.slot); }
 
-NameResult SlotName(const CaptureContext& ctx, const fs::path& folder) {
-    return MakeName(ctx, folder, [&](const std::string& stamp, const std::string& n) {
-        return Mcd(ctx) + "-" + Slot(ctx) + "-" + stamp + n + "~QZB.csv";
-    });
+NameResult SlotName(const CaptureContext& ctx, const fs::path& folder, bool lookUp = true) {
+    return MakeName(
+        ctx, folder,
+        [&](const std::string& stamp, const std::string& n) {
+            return Mcd(ctx) + "-" + Slot(ctx) + "-" + stamp + n + "~QZB.csv";
+        },
+        lookUp);
 }
 
 NameResult NoSlotName(const CaptureContext& ctx, const fs::path& folder, const std::string& ext) {
@@ -220,6 +224,7 @@ HandOverResult CopyAcross(const CaptureContext& ctx, const fs::path& workPath, f
 } // namespace
 
 NameResult ResultFileName(const CaptureContext& ctx, const fs::path& folder) { return SlotName(ctx, folder); }
+NameResult NextResultFileName(const CaptureContext& ctx, const fs::path& folder) { return SlotName(ctx, folder, false); }
 NameResult ResultFileName2(const CaptureContext& ctx, const fs::path& folder) { return SlotName(ctx, folder); }
 
 NameResult ResultFileName3(const CaptureContext& ctx, const fs::path& folder, std::string_view middle) {
@@ -318,7 +323,8 @@ HandOverResult MoveToHandOver(const CaptureContext& ctx, const fs::path& workPat
         return r;
     }
     for (int attempt = 0; attempt < 100; ++attempt) {
-        NameResult name = ResultFileName(ctx, ctx.jyusinDataPath);
+        // The move never replaces a file: a name taken meanwhile is met by asking for the next.
+        NameResult name = NextResultFileName(ctx, ctx.jyusinDataPath);
         if (!name.ok) return Failed(ctx, r, "hand-over folder: " + name.error);
         const int err = MoveIntoPlace(workPath, name.path);
         if (err == EXDEV || err == EPERM || err == ENOTSUP) return CopyAcross(ctx, workPath, name.path, {});

@@ -32,6 +32,9 @@ struct NameResult {
 // Each raises the process's counter, creates the folder's last level when missing, and returns a
 // name that is not taken.
 NameResult ResultFileName(const CaptureContext& ctx, const std::filesystem::path& folder);
+// The same name by the counter without looking whether it is taken, for a caller that creates it
+// exclusively (O_EXCL, a rename that never replaces) and asks again when it is.
+NameResult NextResultFileName(const CaptureContext& ctx, const std::filesystem::path& folder);
 NameResult ResultFileName2(const CaptureContext& ctx, const std::filesystem::path& folder);
 // <Mcd>-<middle>-<stamp><n>~QZB.csv
 NameResult ResultFileName3(const CaptureContext& ctx, const std::filesystem::path& folder,

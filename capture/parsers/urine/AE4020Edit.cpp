@@ -84,9 +84,22 @@ void AE4020Records(ParseRun& run, const std::vector<std::string>& records)
     std::vector<AeRow> rows;
     std::string kanjyaId, ymd, hm;
     SampleMarks marks;
+    // A record without a field it is read by is refused (raw copy, log line, an error file of its
+    // own): an order record takes its results with it, up to the next order, patient or message.
+    bool orderRefused = false;
     for (const std::string& line : records) {
         const CsvFields f(line, '|');
         const char type = f[0].empty() ? '\0' : f[0].back();
+        if (type != 'R' && type != 'C' && type != 'M')
+            orderRefused = false;
+        if (orderRefused && (type == 'R' || type == 'C' || type == 'M'))
+            continue;
+        if ((type == 'O' && !f.Has(2)) || (type == 'R' && !f.Has(2))) {
+            orderRefused = type == 'O';
+            run.Refused(std::string(type == 'O' ? "order" : "result") + " record of " + std::to_string(f.Count()) +
+                        " fields: " + line);
+            continue;
+        }
         if (type == 'H') {
             run.Defaults();
             rows.clear();
@@ -102,12 +115,16 @@ void AE4020Records(ParseRun& run, const std::vector<std::string>& records)
             kanjyaId = run.line.KanjyaId;
             marks.Order();
         } else if (type == 'R') {
+            const std::vector<std::string> test = Components(f[2], '^');
+            if ((!test.back().empty() && !f.Has(6)) || (f[1] == "1" && !f.Has(11))) {
+                run.Refused("result record of " + std::to_string(f.Count()) + " fields: " + line);
+                continue;
+            }
             if (f[1] == "1") {
                 const std::string when = Trim(f[11]);
                 ymd = Left(when, 8);
                 hm = Mid(when, 9, 4) + "00";
             }
-            const std::vector<std::string> test = Components(f[2], '^');
             if (test.back().empty())
                 continue;
             AeRow r;

@@ -53,6 +53,9 @@ void Clinitek500Edit(ParseRun& run)
     Sample current;
     std::vector<Collected> items;
     chemistry::ContinuedRecords continued(run);
+    // A sample record without its sample, time and patient fields is refused with the results that
+    // follow it up to the next sample record, so that none goes over under the sample before.
+    bool sampleRefused = false;
     for (int n = 1; n <= run.Input().blockCount - 1; ++n) {
         const std::filesystem::path file = run.BlockFile(n);
         std::error_code ec;
@@ -68,6 +71,15 @@ void Clinitek500Edit(ParseRun& run)
                 continue;
             const CsvFields f(RecordText(line), '|');
             const char type = f[0].empty() ? '\0' : f[0].back();
+            if (type == 'H' || type == 'L' || (type == 'P' && f[1] == "1"))
+                sampleRefused = false;
+            if (sampleRefused)
+                continue;
+            if (type == 'P' && (f[1] == "1" || f[1] == "2") && !f.Has(4)) {
+                sampleRefused = f[1] == "1";
+                run.Refused("sample record of " + std::to_string(f.Count()) + " fields");
+                continue;
+            }
             if (type == 'H' && !FromMaker(f[4])) {
                 run.OpenResultFile();
                 run.WriteErrorLine("測定種別エラー。str=" + Trim(Left(f[4], 3)));

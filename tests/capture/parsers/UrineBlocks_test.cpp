@@ -1,5 +1,6 @@
 // Urine analysers whose receptions arrive as block files: UF-1000i, Clinitek 500, AE-4020, AX-4280
 // and US-2200 / US-1000.
+#include "tests/capture/parsers/HandOverScan.h"
 #include "tests/capture/parsers/ParserHarness.h"
 #include "tests/capture/parsers/PaneClosing.h"
 
@@ -215,6 +216,15 @@ TEST(Clinitek500, OneFilePerSampleGradesAndTheMakerCheck)
     EXPECT_EQ(files[0], Lines{"ERROR:受信データ異常。,0320,Analyser"});
     ASSERT_EQ(files[1].size(), 1u);
     EXPECT_EQ(Split(files[1][0], ',')[13], "50");
+
+    // A sample record cut before its patient field is refused with the results up to the next
+    // sample record (none goes over under the sample before); a strip record cut short goes alone.
+    h.RunBlocks({"\x05", "H|\\^&||PSWD|BAYER", p1, "R|1|x|GLU|x|50", "P|1|14|20261215110000", "P|2||x|Multistix 10 SG",
+                 "R|1|x|GLU|x|250", p2, "P|2|x", "R|1|x|pH|x|6.5", "\x04"},
+                10);
+    EXPECT_EQ(qz::test::ScanHandOver(h.HandOverFolder()).errorFiles, 2);
+    EXPECT_EQ(qz::test::HandedOverCells(h.HandOverFolder(), {3, 6, 13}),
+              (std::vector<std::string>{"0:000013:6.5", "45:000012:50"}));
 }
 
 std::string AeResult(const std::string& seq, const std::string& test, const std::string& value, const std::string& units,
@@ -259,6 +269,18 @@ TEST(AE4020, MessagesItemsAndMarks)
     EXPECT_TRUE(h.Files()[1].empty());
     EXPECT_EQ(Items(h, 2), (std::vector<Row>{{"1090210", "KET(定性)", "", "+", ""}}));
     EXPECT_EQ(FieldsOf(h, 2, 0)[3], "AB12"); // an "H" keeps the specimen
+
+    // A record without a field it is read by is refused with an error file of its own: an order
+    // record without its specimen with its results, a first result without its start time, a
+    // result without its flag field; the results beside them go over.
+    Harness r("1090");
+    r.RunBlocks({"\x05", "H|x", "O|1|111", AeResult("1", "^^^GLU", "-^", "", ""), "R|1|^^^PRO|+^30|^mg/dL||",
+                 "R|2|^^^PH|6.5|", "O|2", AeResult("1", "^^^KET", "+^", "", ""), "O|3|333",
+                 AeResult("1", "^^^BLD", "+^", "", ""), "L|1"},
+                11);
+    EXPECT_EQ(qz::test::ScanHandOver(r.HandOverFolder()).errorFiles, 3);
+    EXPECT_EQ(qz::test::HandedOverCells(r.HandOverFolder(), {3, 8, 13}),
+              (std::vector<std::string>{"111:GLU(定性):-", "333:BLD(定性):+"}));
 }
 
 std::string Ax4280Block(const std::string& name, const std::string& mark, const std::string& qual,

@@ -190,7 +190,7 @@ TEST(AE4020_TCPEdit, QualitativeAndQuantitativeThroughTheSharedItemStep)
     h.ctx.entryKey = "K";
     const std::string first = "\x02" "3R|1|^^^PRO|2+^100|^mg/dL||*|||||20261216141523";
     std::vector<std::string> pieces = AeMessage("00-123", {first, "\x02" "4R|2|^^^PH|6.5|pH||", "\x02" "5R|3|^^^|1|x||"});
-    for (const std::string& p : AeMessage("A-12^X", {"\x02" "3R|1|^^^GLU|NORMAL^|^||"})) pieces.push_back(p);
+    for (const std::string& p : AeMessage("A-12^X", {"\x02" "3R|1|^^^GLU|NORMAL^|^|||||||"})) pieces.push_back(p);
     pieces.push_back("\x04");
     h.Run(AE4020_TCPEdit, pieces);
     const auto files = h.Files();
@@ -200,19 +200,19 @@ TEST(AE4020_TCPEdit, QualitativeAndQuantitativeThroughTheSharedItemStep)
                             "20261216,141500,K,123,1091,Analyser,000000,1090150,PRO(定性),,,,,2+,,HVM,,,H",
                             "20261216,141500,K,123,1091,Analyser,000000,1090050,PH,,,,,6.5,,HVM,,,"}));
     ASSERT_EQ(files[1].size(), 1u);
-    // The second message's first result carries no start time: no date, seconds "00" as the serial link writes.
+    // The second message's first result carries an empty start time: no date, seconds "00" as the serial link writes.
     EXPECT_EQ(files[1][0], ",00,K,A12,1091,Analyser,000000,1090140,GLU(定性),,,,,-,,HVM,,,");
 
     // An empty specimen ID leaves the patient empty; with ID entry "2" the command line's patient
     // stands whatever the specimen says.
     Harness empty("1091");
-    empty.Run(AE4020_TCPEdit, AeMessage("", {"\x02" "3R|1|^^^GLU|-^|^||"}));
+    empty.Run(AE4020_TCPEdit, AeMessage("", {"\x02" "3R|1|^^^GLU|-^|^|||||||"}));
     ASSERT_EQ(empty.Files().size(), 1u);
     EXPECT_EQ(qz::Split(empty.Files()[0].at(0), ',').at(3), "");
     Harness entry2("1091");
     entry2.ctx.settings.idEntry = "2";
     entry2.ctx.patientId = "777";
-    entry2.Run(AE4020_TCPEdit, AeMessage("00-123", {"\x02" "3R|1|^^^GLU|-^|^||"}));
+    entry2.Run(AE4020_TCPEdit, AeMessage("00-123", {"\x02" "3R|1|^^^GLU|-^|^|||||||"}));
     ASSERT_EQ(entry2.Files().size(), 1u);
     EXPECT_EQ(qz::Split(entry2.Files()[0].at(0), ',').at(3), "777");
 }

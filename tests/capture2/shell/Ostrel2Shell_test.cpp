@@ -11,7 +11,9 @@
 #include "tests/support/TempDataDir.h"
 #include "tests/support/Wait.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QTest>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -368,10 +370,26 @@ TEST(TerminalPanel, SendSidePreparesBytesWithTheDelimiterAndSendsOnlyWhenThePane
     EXPECT_EQ(panel.ReceiveText()->toPlainText(), QStringLiteral("4F 4B "));
     EXPECT_EQ(panel.BytesR()->text(), QStringLiteral("2"));
 
+    // While 自動更新 shows what comes, the receive text takes no focus: it goes on to the box.
+    w.show();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    panel.ReceiveText()->setFocus(Qt::MouseFocusReason);
+    EXPECT_TRUE(qz::test::WaitFor([&] {
+        QCoreApplication::processEvents();
+        return QApplication::focusWidget() == panel.AutoUpdate();
+    }));
+
     p.c->Close();
     EXPECT_FALSE(panel.WriteButton()->isEnabled());
     EXPECT_FALSE(panel.AutoUpdate()->isChecked());
     EXPECT_TRUE(panel.PortList()->isEnabled());
+    // With the port closed the receive text takes the focus and can be edited.
+    panel.ReceiveText()->setFocus(Qt::MouseFocusReason);
+    EXPECT_TRUE(qz::test::WaitFor([&] {
+        QCoreApplication::processEvents();
+        return QApplication::focusWidget() == panel.ReceiveText();
+    }));
 }
 
 TEST(TerminalPanel, ListsAndTheirRules)

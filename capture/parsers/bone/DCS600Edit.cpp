@@ -146,11 +146,12 @@ std::optional<Measurement> ReadScanned(const std::string& rec, const std::string
     }
     const Columns results(area.From(first));
     const std::string count = Trim(results.Mid(1, 2));
-    if (!IsDigits(count)) {
+    const std::optional<int> whole = IsNumber(count) ? RoundToEven(Val(count)) : std::nullopt;
+    if (!whole) {
         why = "site count is not a number: " + count;
         return std::nullopt;
     }
-    const int n = std::atoi(count.c_str());
+    const int n = *whole;
     for (int k = 0; k < n; ++k) {
         const std::size_t b = 1 + 29 * static_cast<std::size_t>(k);
         m.sites.push_back({Trim(results.Mid(b + 2, 3)), Trim(results.Mid(b + 6, 5)), Trim(results.Mid(b + 11, 6)),
@@ -162,19 +163,27 @@ std::optional<Measurement> ReadScanned(const std::string& rec, const std::string
 void ScannedEdit(ParseRun& run, std::string_view model)
 {
     const std::string& rec = run.Record();
-    if (!BeginReception(run))
+    if (rec.empty()) {
+        BeginReception(run);
         return;
+    }
+    run.RawSave(rec);
+    run.Defaults();
+    run.line.KensaYmd.clear();
     const std::string message = FromStx(rec);
     run.SetPatientId(Columns(message).Mid(2, 20));
     std::string why;
     const std::optional<Measurement> m = ReadScanned(rec, message, why);
     if (!m) {
+        run.OpenResultFile();
         run.Malformed(rec, why);
         run.HandOver(EmptyFile::HandOver);
         return;
     }
     SetDateTime(run, *m);
+    // These models name their report before their result file.
     WriteReport(run, model, *m, true);
+    run.OpenResultFile();
 
     const auto value = [](const std::string& v) { return FullWidthSigns(ShortNumber(v)); };
     chemistry::WriteComputed(run, ItemCode(run.Code(), 10), "前腕の長さ", value(m->forearm), "cm");

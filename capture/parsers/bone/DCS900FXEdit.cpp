@@ -6,7 +6,9 @@
 #include "capture/parsers/bone/BoneParsers.h"
 #include "capture/parsers/bone/MachineReport.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <optional>
 #include <vector>
 
 namespace qz::parsers::bone {
@@ -31,8 +33,13 @@ std::string Text(const std::string& rec, int start, int width) { return Trim(cap
 void DCS900FXEdit(ParseRun& run)
 {
     const std::string& received = run.Record();
-    if (!BeginReception(run))
+    if (received.empty()) {
+        BeginReception(run);
         return;
+    }
+    run.RawSave(received);
+    run.Defaults();
+    run.line.KensaYmd.clear();
     const std::string rec = FromStx(received);
     run.SetPatientId(Columns(rec).Mid(2, 20));
     const std::string date = capture::AnsiMid(rec, 63, 10);
@@ -40,12 +47,14 @@ void DCS900FXEdit(ParseRun& run)
     run.line.KensaHm = Trim(RemoveAll(capture::AnsiMid(rec, 77, 10), ":"));
 
     const std::string count = Text(rec, 209, 2);
-    if (!IsDigits(count)) {
+    const std::optional<int> n = IsNumber(count) ? RoundToEven(Val(count)) : std::nullopt;
+    if (!n) {
+        run.OpenResultFile();
         run.Malformed(received, "site count is not a number: " + count);
         run.HandOver(EmptyFile::HandOver);
         return;
     }
-    std::vector<Site> sites(static_cast<std::size_t>(std::atoi(count.c_str())));
+    std::vector<Site> sites(static_cast<std::size_t>(std::max(0, *n)));
     for (std::size_t k = 0; k < sites.size(); ++k) {
         const int b = 211 + 34 * static_cast<int>(k);
         sites[k].name = Text(rec, b, 10);
@@ -67,6 +76,8 @@ void DCS900FXEdit(ParseRun& run)
         for (int kind = 0; kind < 5; ++kind)
             report.Item(kSitePrefix[kind] + s.name, SiteReportValue(kind, s.values[kind]), kSiteUnit[kind]);
     report.Write();
+    // The report is named before the result file, as the instrument's files are numbered.
+    run.OpenResultFile();
 
     if (Trim(run.Ctx().settings.laboOut) == "0") {
         for (const Site& s : sites) {
@@ -87,8 +98,12 @@ void DCS900FXEdit(ParseRun& run)
         // One line that only carries the report.
         run.WriteItem();
     }
-    // Nothing to hand over (no sites with LaboOut "0"): said once, as what it is.
+    // Nothing to hand over (no sites with LaboOut "0"): the empty file is said and removed, and the
+    // completion is said after it as for any record.
+    const bool nothing = run.LinesInFile() == 0;
     run.HandOver(EmptyFile::Delete);
+    if (nothing)
+        run.ClosingLine();
 }
 
 } // namespace qz::parsers::bone

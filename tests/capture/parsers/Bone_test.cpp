@@ -155,6 +155,13 @@ std::string ScannedRecord(const std::string& before = "")
     return before + "\x02" + "00456               " + "山田　太郎 男性 " + fixed;
 }
 
+// The five-digit counter of a result-file or report name ("...00012~QZB.csv"), -1 without one.
+int NameCounter(const std::string& path)
+{
+    const std::size_t end = path.rfind("~QZB.csv");
+    return end == std::string::npos || end < 5 ? -1 : std::atoi(path.substr(end - 5, 5).c_str());
+}
+
 TEST(Alphysa, DigitScanFindsTheFixedPartBehindDoubleByteTexts)
 {
     Harness h("2330");
@@ -212,9 +219,12 @@ TEST(Alphysa, UnusableRecordsGiveAnErrorLineAndNoReport)
 TEST(Dcs600Exv, ModelLineAndItemCodes)
 {
     Harness h("0750");
-    h.Run({ScannedRecord()});
+    const ParseReport r = h.Run({ScannedRecord()});
     EXPECT_EQ(Field(h.Fields(1), 8), "0750020");
     EXPECT_EQ(Reports(h)[0][0], "MACHINE,DCS-600EXV,");
+    // The report is named first, then the result file, then its hand-over name: three counter steps.
+    ASSERT_EQ(r.handedOver.size(), 1u);
+    EXPECT_EQ(NameCounter(r.handedOver[0].string()) - NameCounter(Field(h.Fields(0), 17)), 2);
 }
 
 // ---- DCS-900FX --------------------------------------------------------------------------------
@@ -237,7 +247,7 @@ TEST(Dcs900fx, ItemByItemWithLaboOutZero)
 {
     Harness h("2180");
     h.ctx.settings.laboOut = " 0 ";
-    h.Run({Dcs900Record()});
+    const ParseReport r = h.Run({Dcs900Record()});
     ASSERT_EQ(h.Lines().size(), 15u);
     const std::vector<std::vector<std::string>> expect = {
         {"2180010", "骨密度L2", "g/cm2", "0.8"},  {"2180020", "Z-L2", "SD", "0"},
@@ -258,6 +268,9 @@ TEST(Dcs900fx, ItemByItemWithLaboOutZero)
               (std::vector<std::string>{"MACHINE,DCS-900FX,", "ID,789,", "性別,男性,", "検査日,2024/05/01,", "年齢,45,歳",
                                         "前腕の長さ,,cm", "測定部位,腰椎,", "骨密度L2,0.8,g/cm2", "Z-L2,0,SD"}));
     EXPECT_EQ(reports[0][7 + 10], "骨密度L1,<0.30,g/cm2");
+    // The report is named first, then the result file, then its hand-over name.
+    ASSERT_EQ(r.handedOver.size(), 1u);
+    EXPECT_EQ(NameCounter(r.handedOver[0].string()) - NameCounter(Field(f, 17)), 2);
 }
 
 TEST(Dcs900fx, CarrierLineEmptyAndMalformedRecords)
@@ -271,14 +284,18 @@ TEST(Dcs900fx, CarrierLineEmptyAndMalformedRecords)
     EXPECT_EQ(fs::path(Field(f, 17)).parent_path(), fs::path(h.ctx.jyusinDataPath2));
     EXPECT_EQ(Reports(h)[0][2], "性別,,");
 
-    // No site with LaboOut "0": nothing handed over, and the log says only that.
+    // No site with LaboOut "0": nothing handed over; the log says so, then the completion.
     h.ctx.settings.laboOut = "0";
     h.pane.clear();
     ParseReport r = h.Run({Dcs900Record("00")});
     EXPECT_TRUE(r.handedOver.empty());
     EXPECT_EQ(h.FilesIn(h.WorkFolder()), 0u);
-    ASSERT_EQ(h.pane.size(), 1u);
+    ASSERT_EQ(h.pane.size(), 2u);
     EXPECT_EQ(h.pane[0].rfind("Size=0のため出力なし -- 2180-789-0:", 0), 0u) << h.pane[0];
+    EXPECT_EQ(h.pane[1].rfind("出力完了(Write) -- 2180-789-0:", 0), 0u) << h.pane[1];
+    // A site count in another number form is a count: "+1" reads one site.
+    h.Run({Dcs900Record("+1")});
+    EXPECT_EQ(h.Lines().size(), 5u);
 
     const std::size_t reportsBefore = Reports(h).size();
     for (const std::string& rec : {std::string(), std::string("\x02" "0001"), Dcs900Record("  ")}) {

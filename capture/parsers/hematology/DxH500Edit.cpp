@@ -76,8 +76,8 @@ void DxH500Edit(ParseRun& run)
     run.Defaults();
     run.line.KensaYmd.clear();
     run.line.KensaHm.clear();
-    // Results without a patient record keep the patient "0": the command line's patient replaces
-    // only the one a patient record names.
+    // Results without a patient record still carry the command line's patient when it applies.
+    run.ApplyCommandLinePatient();
     std::vector<Row> rows;
     std::vector<std::string> refused; // why each result record that could not be read was refused
     for (const AstmRecord& r : FrameRecords(run)) {

@@ -38,13 +38,12 @@ TEST(DxH500, FlagsRangesAndSuppressedValues)
     EXPECT_EQ(Column(lines, 9)[1], "L");
     EXPECT_EQ(Column(lines, 1)[3], "093045"); // the first result decides the time
 
-    // No patient record: the patient "0", whatever the command line says; no date: the
-    // reception's time.
+    // No patient record: the command line's patient; no date: the reception's time.
     h.ctx.settings.idEntry = "2";
     h.ctx.patientId = "P-1";
     h.Run({Whole(1, "R|1|!!!PLT|250")});
     auto f = h.Fields(0);
-    EXPECT_EQ(f[3], "0");
+    EXPECT_EQ(f[3], "P-1");
     EXPECT_EQ(f[0], "20261216");
     EXPECT_EQ(f[1], "102030");
     EXPECT_EQ(f[6], "000000");

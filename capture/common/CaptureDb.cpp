@@ -5,20 +5,11 @@
 #include <system_error>
 
 #include "capture/common/CaptureLog.h"
+#include "base/foundation/Text.h"
 
 namespace fs = std::filesystem;
 
 namespace qz::capture {
-
-namespace {
-std::string Trim(std::string s) {
-    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\0'; };
-    while (!s.empty() && blank(s.back())) s.pop_back();
-    std::size_t i = 0;
-    while (i < s.size() && blank(s[i])) ++i;
-    return s.substr(i);
-}
-} // namespace
 
 fs::path CaptureDb::DatabasePath(const CaptureContext& ctx) {
     return fs::path(ctx.dbPath.empty() ? ctx.baseFolder : ctx.dbPath) / "QZ_Varnet.hvm";
@@ -56,10 +47,10 @@ PatientInfo CaptureDb::KanjyaInfoGet(std::string_view kanjyaId) {
         qz::sql::Statement st(db_, "SELECT SHIMEI, SHIMEIKANA, SEX, BIRTHYMD FROM T_KANJYA WHERE KANJYAID = ?1");
         st.bind(1, kanjyaId);
         if (st.step()) {
-            p.shimei = Trim(st.text(0));
-            p.shimeiKana = Trim(st.text(1));
-            p.sex = Trim(st.text(2));
-            p.birthYmd = Trim(st.text(3));
+            p.shimei = qz::Trim(st.text(0));
+            p.shimeiKana = qz::Trim(st.text(1));
+            p.sex = qz::Trim(st.text(2));
+            p.birthYmd = qz::Trim(st.text(3));
         }
     } catch (const std::exception& e) {
         throw CaptureDbError(std::string("患者情報取得エラー：") + e.what());
@@ -82,9 +73,9 @@ std::optional<std::string> CaptureDb::OrderCdGet(std::string_view kensaYmd, std:
         while (st.step()) {
             const std::string stored = st.text(1);
             if (stored == kanjyaId)
-                return Trim(st.text(0));
+                return qz::Trim(st.text(0));
             if (!numberForm && !stored.empty() && qz::db::PatientIdNumberForm(stored) == id)
-                numberForm = Trim(st.text(0));
+                numberForm = qz::Trim(st.text(0));
         }
         return numberForm;
     } catch (const std::exception& e) {

@@ -51,7 +51,7 @@ struct DbFixture : CaptureFixture {
         db.exec("CREATE TABLE T_KANJYA (KANJYAID TEXT, SHIMEI TEXT, SHIMEIKANA TEXT, SEX TEXT, BIRTHYMD TEXT);"
                 "CREATE TABLE T_ORDER (KENSAYMD TEXT, RENBAN TEXT, KENSAKIKICD TEXT, ORDERCD TEXT, KANJYAID TEXT);"
                 "INSERT INTO T_KANJYA VALUES ('123', ' 山田 太郎 ', 'ﾔﾏﾀﾞ', '1', NULL);"
-                "INSERT INTO T_KANJYA VALUES ('124', 'B', 'b', '2', '        ');"
+                "INSERT INTO T_KANJYA VALUES ('124', 'B\t', 'b', '2', '        ');"
                 "INSERT INTO T_KANJYA VALUES ('007', 'C', NULL, '1', '19800101');"
                 "INSERT INTO T_ORDER VALUES ('20261215', '0000', '1721', ' O-1 ', '123');"
                 "INSERT INTO T_ORDER VALUES ('20261215', '0000', '1721', 'O-2', '123');"
@@ -73,6 +73,7 @@ TEST(CaptureDb, PatientAndOrderLookups) {
     EXPECT_EQ(p.sex, "1");
     EXPECT_EQ(p.birthYmd, "");
     EXPECT_EQ(db->KanjyaInfoGet("124").birthYmd, "");
+    EXPECT_EQ(db->KanjyaInfoGet("124").shimei, "B\t");  // blanks are trimmed, a tab is part of the name
     EXPECT_EQ(db->KanjyaInfoGet("999").shimei, "");
     // IDs compare as text: leading zeros count on both sides.
     EXPECT_EQ(db->KanjyaInfoGet("0123").shimei, "");

@@ -258,6 +258,26 @@ TEST_F(Spirometer, DamagedHeaderIsLoggedAndKeptWithoutEndingTheProgram)
         << "the header's bytes as received, up to its end character";
 }
 
+// Code 0310 names its blocks by the header's list: three-digit entries from character 72 in
+// fields of eight, the count at 68-71; 600-699 binary, 700 and above acknowledged unread.
+TEST_F(Spirometer, Code0310TakesItsBlocksByTheHeadersList)
+{
+    Code("0310", "ETX");
+    const std::string header = "\x01" + std::string(66, 'h') + "0003" + "100xxxxx" + "650xxxxx" + "700xxxxx" + "\x17";
+    const std::string wave = std::string("\x10\x00\x7f", 3);
+    Play({{10, ENQ}, {20, header}, {20, "\x02" "100 FVC\x17"}, {20, wave}, {20, "unread 700"}});
+    ASSERT_EQ(Run(), Outcome::Complete);
+    EXPECT_EQ(Files("c310"), (std::vector<std::string>{"c310_0000.txt", "c310_0100.txt", "c310_0650.dat"}));
+    EXPECT_EQ(File("c310", "c310_0650.dat"), wave);
+    EXPECT_TRUE(PaneHas("0310 -ASC-000 : "));
+    EXPECT_TRUE(PaneHas("0310 -ASC-100 : "));
+    EXPECT_TRUE(PaneHas("0310 -BIN-650 : "));
+    EXPECT_FALSE(PaneHas("700 : "));
+    const std::string ackNul("\x06\x00", 2);
+    EXPECT_EQ(Writes(), std::vector<std::string>(6, ackNul))
+        << "ENQ, header, the three listed blocks, and the bytes after the last one";
+}
+
 TEST_F(Spirometer, FixedSequenceOfTextBlocksThenOneBinaryBlock)
 {
     Code("0720", "ETX");

@@ -86,6 +86,17 @@ std::string Frend(const std::string& id)
     return "\x02 xFREND|" + id + "||0042|||10|5.2|mg/L|0.5||20261215|103000\x03";
 }
 
+// An SP-350 examination from `at` on: ENQ, the header listing its blocks, the identity block, one
+// value block, EOT.
+std::vector<Chunk> Sp350(const std::string& id, std::int64_t at)
+{
+    return {{at, "\x05"},
+            {at + 1000, Columns(35, {{1, "\x01" "ABCDE0000"}, {28, "01010201"}}) + "\x17"},
+            {at + 3000, "\x02" "ABCDE0101,MACHINE,,SP-350,IDNO.,," + id + ",DATE,,2026-12-15,TIME,,10:30:00\x17"},
+            {at + 5000, "\x02" "ABCDE0201VC,L,4.00,3.50,87.5,x,y\x17"},
+            {at + 7000, "\x04"}};
+}
+
 const std::vector<Row>& Rows()
 {
     static const std::vector<Row> rows{
@@ -103,6 +114,8 @@ const std::vector<Row>& Rows()
          {",＜4.0,%,"}},
         {"1680", "record-array receiver", "2", {{100, Aam1("00" + kBadId)}, {2100, Aam1("0000012345")}},
          {"20261215,", ",12345,1680,"}},
+        {"0150", "spirometer receiver", "0", Joined(Sp350("0" + kBad + "45", 100), Sp350("00123", 12100)),
+         {"20261215,103000,,123,0150,", ",0150010,VC,,,,,3.50,L,"}},
         {"2220", "special receiver", "0", {{100, Frend("P" + kBad + "7")}, {2100, Frend("P77")}},
          {"20261215,103000,,P77,2220,", ",5.2,mg/L,"}},
     };

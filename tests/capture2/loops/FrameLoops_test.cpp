@@ -660,6 +660,7 @@ TEST_F(FrameLoop, EveryLoopRefusesAMessageNotShiftJisAloneAndHandsTheNextOver)
     const auto base = std::filesystem::path(ctx.baseFolder);
     ctx.jyusinWKPath = (base / "wk").string();
     ctx.jyusinDataPath = (base / "out").string();
+    ctx.jyusinDataPath2 = (base / "reports").string(); // the tympanograms' side files
     const std::string bad = "\x81\x20";
     const std::string enqF = "\x02\x05" "0CB\x03", eotF = "\x02\x04" "0CC\x03";
     auto glucose = [&](const std::string& pid) {
@@ -703,12 +704,50 @@ TEST_F(FrameLoop, EveryLoopRefusesAMessageNotShiftJisAloneAndHandsTheNextOver)
                                             "\r[IOP]          mmHg\r   RIGHT    LEFT\r   15.5     16.0 [AVG]\r\x03\r",
                                         "\x04\r"};
     };
+    auto immuno = [](const std::string& pid) {
+        return std::vector<std::string>{kEnq,
+                                        Frame(1, "H|\\^&|||AIA-900\r"),
+                                        Frame(2, "P|1\r"),
+                                        Frame(3, "O|1|" + pid + "\r"),
+                                        Frame(4, "R|1|^^^021|3.25|ng/mL||N||||||20240501101509\r"),
+                                        Frame(5, "L|1|N\r"),
+                                        kEot};
+    };
+    auto e411 = [](const std::string& pid) {
+        return std::vector<std::string>{kEnq,
+                                        Frame(1, "H|\\^&\r"),
+                                        Frame(2, "O|1|" + pid + "|12|||20240501101509\r"),
+                                        Frame(3, "R|1|^^^1^1|1.50|uIU/mL||N\r"),
+                                        Frame(4, "L|1|N\r"),
+                                        kEot};
+    };
+    auto coagulation = [](const std::string& sample) {
+        return std::vector<std::string>{kStx + "D" + std::string(8, ' ') + "261216" + "0930" + std::string(6, ' ') +
+                                        sample + std::string(15 - sample.size(), ' ') + std::string(12, ' ') +
+                                        "04100123 " + kEtx};
+    };
+    auto tympanogram = [](const std::string& id) {
+        std::string head(71, ' ');
+        head.replace(0, 3, "  J");
+        head.replace(4, id.size(), id);
+        head.replace(17, 6, "261215");
+        head.replace(26, 3, "270");
+        head.replace(29, 4, "0150");
+        head.replace(33, 1, "R");
+        head.replace(67, 4, "1200");
+        return std::vector<std::string>{head + ",550,-10,35,1700,1750" + kEtx};
+    };
     struct Case {
         const char* code;
         std::vector<std::string> badMessage, good;
         std::string goodId;  // patient field of the good message's lines
+        std::int64_t quietMs = 2000;  // between the two messages
     };
     const Case cases[] = {
+        {"1650", coagulation("0" + bad + "777"), coagulation("000123"), "123"},
+        {"1160", immuno("7" + bad + "77"), immuno("12345"), "12345"},
+        {"1730", e411("1" + bad + "11"), e411("111"), "111"},
+        {"1671", tympanogram("000" + bad + "777"), tympanogram("0000000123"), "123", 6000},
         {"0990", glucose("7" + bad + "77"), glucose("12345"), "12345"},
         {"0980", hba1c("00" + bad + "77"), hba1c("00123"), "123"},
         {"1660", cobas("00" + bad + "345"), cobas("0012345"), "12345"},
@@ -731,7 +770,7 @@ TEST_F(FrameLoop, EveryLoopRefusesAMessageNotShiftJisAloneAndHandsTheNextOver)
         std::int64_t at = clock.NowMs();
         for (const std::string& piece : c.badMessage)
             port.At(at += 10, piece);
-        at += 2000;
+        at += c.quietMs;
         for (const std::string& piece : c.good)
             port.At(at += 10, piece);
         EXPECT_EQ(Run(c.code), LoopEnd::Stopped);

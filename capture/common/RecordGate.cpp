@@ -91,12 +91,37 @@ int RecordLevel(std::string_view bytes)
     return kNoRecord;
 }
 
+int RecordGate::LevelOf(std::string_view bytes) const
+{
+    if (!lines_)
+        return RecordLevel(bytes);
+    std::size_t at = lines_->at;
+    if (at == HeaderLines::kRecordStart) {
+        at = FrameStart(bytes);
+        if (at == std::string_view::npos)
+            at = 0;
+    }
+    auto is = [&](std::string_view kind) {
+        if (at == std::string_view::npos)
+            return bytes.find(kind) != std::string_view::npos;
+        return bytes.size() >= at + kind.size() && bytes.substr(at, kind.size()) == kind;
+    };
+    for (std::string_view kind : lines_->heads)
+        if (is(kind))
+            return 1;
+    for (std::string_view kind : lines_->values)
+        if (is(kind))
+            return 2;
+    const int level = RecordLevel(bytes);
+    return level == kNoRecord && lines_->values.empty() ? 2 : level;
+}
+
 RecordGate::Fate RecordGate::Next(std::string_view bytes, bool decodes)
 {
     lastRecord_ = false;
     if (!bytes.empty() && (bytes[0] == kEnq || bytes[0] == kEot)) {
         // A transmission begins or ends: nothing of the one before reaches into it.
-        *this = RecordGate();
+        *this = RecordGate(lines_);
         return decodes ? Fate::Read : Fate::Refused;
     }
     if (continues_ && FrameStart(bytes) != std::string_view::npos) {
@@ -112,7 +137,7 @@ RecordGate::Fate RecordGate::Next(std::string_view bytes, bool decodes)
             held_ = recordLevel_;
         return Fate::Refused;
     }
-    const int level = RecordLevel(bytes);
+    const int level = LevelOf(bytes);
     if (level == kNoRecord) {
         // A frame tail keeps the record open for its next frame; any other line ends it.
         if (bytes.empty() || bytes[0] != kEtx)

@@ -10,7 +10,14 @@
 // ASTM O, HL7 ORC 2; ASTM R, HL7 OBR and SPM 3; HL7 OBX 4. Comments and every other record hang on
 // the record before them. A line that is no record (a frame tail, a text of another format) has no
 // place: refused, it takes nothing. ENQ and EOT end a transmission and everything held.
+//
+// Formats that are neither ASTM nor HL7 may have the same structure in their lines: a header line
+// opens a sample (its patient, date or sample number) and the value lines after it carry that
+// sample's results. Given the format's header lines, the gate places a header line as ASTM P (1)
+// and its value lines below it (2), so that a refused header line takes its value lines up to the
+// next header line.
 #include <string_view>
+#include <vector>
 
 namespace qz::capture {
 
@@ -21,8 +28,23 @@ constexpr int kHangs = 99;
 constexpr int kNoRecord = -1;
 int RecordLevel(std::string_view bytes);
 
+// The header and value lines of a line format, told by a kind text at a fixed place of the line
+// (bytes from its start), at the start of its record (kRecordStart: after an STX and frame number),
+// or anywhere in it (npos). No value kinds: every other line that is no ASTM or HL7 record is a
+// value line. A format of ASTM records whose own structure differs names its records so.
+struct HeaderLines {
+    static constexpr std::size_t kRecordStart = std::string_view::npos - 1;
+    std::size_t at = std::string_view::npos;
+    std::vector<std::string_view> heads;
+    std::vector<std::string_view> values;
+};
+
 class RecordGate {
 public:
+    RecordGate() = default;
+    // A gate over a line format's header lines (null: ASTM and HL7 records only). The lines must
+    // outlive the gate.
+    explicit RecordGate(const HeaderLines* lines) : lines_(lines) {}
     enum class Fate {
         Read,    // goes to the parser
         Refused, // cannot be read: kept raw, logged, an error file of its own
@@ -35,6 +57,8 @@ public:
     bool LastWasRecord() const { return lastRecord_; }
 
 private:
+    int LevelOf(std::string_view bytes) const;
+    const HeaderLines* lines_ = nullptr;
     int held_ = -1;          // level of the refused record whose records are taken; -1: none
     bool continues_ = false; // the last record line ended at ETB: the next frame continues it
     int recordLevel_ = kNoRecord; // level of the record in progress (for its continuation)

@@ -1,4 +1,5 @@
 #include "capture/parsers/ParseFrame.h"
+#include "capture/parsers/HeaderLineTable.h"
 #include "capture/parsers/ResultBounds.h"
 
 #include "capture/common/CaptureDb.h"
@@ -112,7 +113,7 @@ ParseRun::Finished ParseRun::Finish(const std::vector<std::string>& lines, std::
 }
 
 ParseRun::ParseRun(const CaptureContext& ctx, const ParseInput& input)
-    : ctx_(ctx), input_(input), code_(ctx.Code4())
+    : ctx_(ctx), input_(input), code_(ctx.Code4()), gate_(HeaderLinesOf(code_))
 {
     ctx_.curKanjyaId = "0";
     ctx_.curEntryKey = "0";

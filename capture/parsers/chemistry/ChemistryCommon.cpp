@@ -4,12 +4,15 @@
 #include "capture/common/SafeName.h"
 #include "capture/parsers/AstmBlocks.h"
 #include "capture/parsers/ValueRules.h"
+#include "base/foundation/AtomicFile.h"
 #include "base/foundation/NumberText.h"
+#include "base/foundation/TextLines.h"
 
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 
 namespace qz::parsers::chemistry {
 
@@ -129,7 +132,16 @@ std::vector<Block> ReadBlocks(ParseRun& run, int from, int to, std::string_view 
         if (!std::filesystem::is_regular_file(file, ec))
             continue;
         run.RawSaveFile(file, n, extension);
-        blocks.push_back({n, ReadBlockLines(file, run)});
+        Block block{n, {}, {}};
+        std::string bytes;
+        if (ReadFileBytes(file, bytes))
+            ForEachLine(bytes, [&](std::string_view line) {
+                if (std::optional<std::string> text = run.CheckedLine(line)) {
+                    block.lines.push_back(std::move(*text));
+                    block.dropped.push_back(run.LinesDropped());
+                }
+            });
+        blocks.push_back(std::move(block));
     }
     return blocks;
 }
@@ -257,6 +269,19 @@ void DropOpen(ParseRun& run, std::vector<Block>& out, std::size_t openBlock)
         return;
     run.Unfinished(lines.back());
     lines.pop_back();
+    std::vector<std::size_t>& dropped = out[openBlock].dropped;
+    if (dropped.size() > lines.size())
+        dropped.pop_back();
+}
+
+} // namespace
+
+namespace {
+
+// The dropped count of line i of a block (see Block::dropped); `otherwise` when it has none.
+std::size_t DroppedAt(const Block& block, std::size_t i, std::size_t otherwise)
+{
+    return i < block.dropped.size() ? block.dropped[i] : otherwise;
 }
 
 } // namespace
@@ -266,9 +291,17 @@ std::vector<Block> JoinEtbReads(ParseRun& run, const std::vector<Block>& blocks)
     std::vector<Block> out;
     bool open = false;  // the record of the last line of out[openBlock] goes on
     std::size_t openBlock = 0;
+    std::size_t openDropped = 0; // the dropped count at the open record's line
     for (const Block& block : blocks) {
-        out.push_back({block.n, {}});
-        for (const std::string& text : block.lines) {
+        out.push_back({block.n, {}, {}});
+        for (std::size_t i = 0; i < block.lines.size(); ++i) {
+            const std::string& text = block.lines[i];
+            const std::size_t dropped = DroppedAt(block, i, openDropped);
+            if (open && dropped != openDropped) {
+                // The record's next frame was refused: what follows is no rest of it.
+                open = false;
+                DropOpen(run, out, openBlock);
+            }
             if (open) {
                 std::string& head = out[openBlock].lines.back();
                 if (ChecksumOnly(text))
@@ -290,9 +323,11 @@ std::vector<Block> JoinEtbReads(ParseRun& run, const std::vector<Block>& blocks)
                     DropOpen(run, out, openBlock);
             }
             out.back().lines.push_back(text);
+            out.back().dropped.push_back(dropped);
             if (EndsAtEtb(text, ContinuationStart(text))) {
                 open = true;
                 openBlock = out.size() - 1;
+                openDropped = dropped;
             }
         }
     }
@@ -306,9 +341,17 @@ std::vector<Block> JoinContinuedRecords(ParseRun& run, const std::vector<Block>&
     std::vector<Block> out;
     bool open = false;  // the record of the last line of out[openBlock] goes on
     std::size_t openBlock = 0;
+    std::size_t openDropped = 0; // the dropped count at the open record's line
     for (const Block& block : blocks) {
-        out.push_back({block.n, {}});
-        for (std::string text : block.lines) {
+        out.push_back({block.n, {}, {}});
+        for (std::size_t i = 0; i < block.lines.size(); ++i) {
+            std::string text = block.lines[i];
+            const std::size_t dropped = DroppedAt(block, i, openDropped);
+            if (open && dropped != openDropped) {
+                // The record's next frame was refused: what follows is no rest of it.
+                open = false;
+                DropOpen(run, out, openBlock);
+            }
             if (open) {
                 open = false;
                 if (const std::size_t from = ContinuationStart(text); from != std::string::npos) {
@@ -321,8 +364,11 @@ std::vector<Block> JoinContinuedRecords(ParseRun& run, const std::vector<Block>&
             }
             open = CloseSeams(text);
             out.back().lines.push_back(std::move(text));
-            if (open)
+            out.back().dropped.push_back(dropped);
+            if (open) {
                 openBlock = out.size() - 1;
+                openDropped = dropped;
+            }
         }
     }
     if (open)

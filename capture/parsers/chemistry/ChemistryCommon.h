@@ -37,6 +37,10 @@ std::optional<double> PatientEgfr(ParseRun& run, double creatinine);
 struct Block {
     int n = 0;
     std::vector<std::string> lines;
+    // For each line, the lines of the reception the reader had dropped before it (refused, or
+    // taken with a refused record): a record open at one line does not go on in the next when
+    // the count between them grew. Empty when the lines were not read through the gate.
+    std::vector<std::size_t> dropped;
 };
 std::vector<Block> ReadBlocks(ParseRun& run, int from, int to, std::string_view extension, std::size_t digits = 0);
 // The lines of ASTM frames with every record that the instrument continued into a next frame (its
@@ -44,7 +48,7 @@ std::vector<Block> ReadBlocks(ParseRun& run, int from, int to, std::string_view 
 // STX and frame number between them; under CR LF the rest is the next line, after its STX and frame
 // number. A joined record stays in the block where it began. A record whose rest never came (no
 // next frame follows it, or the reception ends) is taken out and told to `run`: kept raw with a
-// log line, never read.
+// log line, never read, and so is one whose rest the reader dropped (a line between was refused).
 std::vector<Block> JoinContinuedRecords(ParseRun& run, const std::vector<Block>& blocks);
 // The same for a reader that takes the lines one by one: Take makes `line` the whole record and
 // returns true when it is one to read now, false while the record goes on in the next line. A
@@ -72,8 +76,8 @@ private:
 // instrument that ends every frame with ETB). The next line starts with the ETB frame's checksum, alone on its line when the next
 // frame came in a read of its own. A frame whose tail (ETX and checksum) stands on the next line is
 // whole, and a line that keeps its ETB is left as it is. A record whose next frame never came (an
-// EOT or the reception's end follows it) is taken out and told to `run`; a terminator record left
-// so stays.
+// EOT or the reception's end follows it, or the reader dropped it) is taken out and told to `run`;
+// a terminator record left so stays.
 std::vector<Block> JoinEtbReads(ParseRun& run, const std::vector<Block>& blocks);
 
 // The ASTM records of a reception's frames: each frame raw-saved with its index, the frames joined

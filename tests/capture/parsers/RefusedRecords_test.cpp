@@ -81,6 +81,9 @@ const Row kRows[] = {
     {"2500", "the second patient", {"\x05", Whole(1, "H|\\^&"), Whole(2, "P|1||111"),
       Whole(3, "R|1|^^^pH|7.1|||N||||||20261215093000"), Whole(4, "P|2||222|" + kBad),
       Whole(5, "R|1|^^^pH|7.2|||N||||||20261215094000"), "\x04"}, false, {"111:7.1"}, "222"},
+    // A printed report whose patient line is refused: none of its results goes over.
+    {"1780", "the report's patient line", {" 26/03/05          12:25 AM", Record().At(1, "PATIENT #:").At(12, "4" + kBad + "2").str(),
+      "....", Record().At(1, "LD").At(7, "6.1").At(13, "3.3-5.5").At(23, "U/L").str()}, true, {}, "6.1"},
     // The only patient refused: its result goes under no patient at all.
     {"2500", "the only patient", {"\x05", Whole(1, "H|\\^&"), Whole(2, "P|1||333|" + kBad),
       Whole(3, "R|1|^^^pH|7.2|||N||||||20261215094000"), "\x04"}, false, {}, "7.2"},
@@ -137,6 +140,51 @@ std::vector<std::string> Joined(std::initializer_list<const std::vector<std::str
 const std::string kXsHeader = "H|\\^&|||XS-800i^00-08^11001^^^^12345678||||||||E1394-97";
 const std::string k20(20, '|');
 
+// A UF-1000i sample header ("DS44") and an entry record of one particle count.
+std::string Ds44(const std::string& id)
+{
+    return Record(146).At(1, "\x02").At(2, "DS44").At(49, "U").At(50, "20261215").At(58, "101500").At(72, id).str();
+}
+std::string Dp44(const std::string& count)
+{
+    return Record(62).At(1, "\x02").At(2, "DP44").At(49, "0").At(51, "0201").At(55, count).str();
+}
+// An XN-350 sample text ("D1U") and its result text ("D2U") with a WBC value.
+std::string D1u(const std::string& sample, const std::string& id)
+{
+    return Record(95).At(1, "\x02" "D1U").At(21, sample).At(34, id).At(56, "20261215").At(64, "1030").str();
+}
+std::string D2u(const std::string& wbc)
+{
+    return Record(250).At(1, "\x02" "D2U").At(56, wbc).str();
+}
+
+const std::string kDca = "H|\\^&|||DCA Vantage";
+std::string Dca(const std::string& value) { return "R|1|^^^HbA1c|" + value + "|%||N|||||20261215101010"; }
+const std::string kA1c = "H|\\^&|||A1c|||||||P|1|20261215101010";
+std::string A1c(const std::string& value) { return "R|1|^^^^HbA1c%|" + value + "|%||N"; }
+std::string Crp(const std::string& value) { return "R|1|^^^CRP|" + value + "|mg/dL|^^^0.0^0.3|N|||||202612151020"; }
+const std::string k19(19, '|');
+// A Lumipulse sample record: sample number, patient and the concentration.
+std::string Lumipulse(int n, const std::string& sample, const std::string& id, const std::string& value)
+{
+    std::vector<std::string> f(26);
+    f[0] = "\x02" + std::to_string(n % 8) + "D";
+    f[2] = "N";
+    f[3] = sample;
+    f[6] = id;
+    f[13] = "0012";
+    f[14] = "12345";
+    f[15] = value;
+    f[18] = "U/mL";
+    f[24] = "20240531";
+    f[25] = "091500";
+    std::string out;
+    for (std::size_t i = 0; i < f.size(); ++i)
+        out += (i ? "|" : "") + f[i];
+    return out;
+}
+
 const Pair kPairs[] = {
     {"1190", "the second patient", {"", X(1, kXsHeader), X(2, "P|1|||0012-34|^Jim"),
       X(3, "O|1||^^  000042^B|^^^^WBC|||||||N"), X(4, "R|1|^^^^WBC^1|6.50|10*3/uL||H||||||20261215103000")},
@@ -189,6 +237,54 @@ const Pair kPairs[] = {
       X(3, "O|1|12^1^3||||||||||||||||||||20240531091530"), X(4, "R|1|^^^101/2|7.2|g/dL||H")},
      {X(5, "P|2|AB-1|" + kBad), X(6, "O|1|0012345"), X(7, "R|1|^^^101/2|77.7|g/dL")}, {X(0, "L|1"), "\x04"}, false,
      "77.7"},
+    {"0320", "the second sample", {"\x05", "H|\\^&||PSWD|SIEMENS CLINITEK", "P|1|12|20261215101500|000045",
+      "P|2||x|Multistix 10 SG", "R|1|x|GLU|x|<100", "L|1"},
+     {"P|1|13|20261215103000|0000" + kBad + "46", "P|2||x|Multistix 10 SG", "R|1|x|pH|x|7.5", "L|1"}, {"\x04"}, true,
+     "7.5"},
+    {"0410", "the second patient", {"\x05", kDca, "P|1|111", "O|1||1", Dca("6.5")},
+     {"P|2|222|" + kBad, "O|1||2", Dca("8.0")}, {"L|1", "\x04"}, true, "8.0"},
+    {"0410", "the second order", {"\x05", kDca, "P|1|111", "O|1||1", Dca("6.5")},
+     {"P|2|222", "O|1||2|" + kBad, Dca("8.0")}, {"L|1", "\x04"}, true, "8.0"},
+    {"0550", "the second patient", {"\x05", kDca, "P|1|111", "O|1||1", Dca("6.5")},
+     {"P|2|222|" + kBad, "O|1||2", Dca("8.0")}, {"L|1", "\x04"}, true, "8.0"},
+    {"0550", "the second order", {"\x05", kDca, "P|1|111", "O|1||1", Dca("6.5")},
+     {"P|2|222", "O|1||2|" + kBad, Dca("8.0")}, {"L|1", "\x04"}, true, "8.0"},
+    {"1540", "the second patient", {"\x05", kA1c, "P|1|111", A1c("5.5")}, {"P|2|222|" + kBad, A1c("7.5")},
+     {"L|1", "\x04"}, true, "7.5"},
+    {"1620", "the second patient", {"\x05", "H|\\^&||||||||||||20261215102030", "P|1|11",
+      "R|1|^^^^U-CRE^1|50|mg/dL|0TO100|H"}, {"P|2|22|" + kBad, "R|1|^^^^U-CRE^1|66|mg/dL|0TO100|H"}, {"L|1", "\x04"},
+     true, "66"},
+    {"1200", "the second patient", {"", "\x05", Opt(1, "H|\\^&|||IRMA^A1234"), Opt(2, "P|1||000777"), Opt(3, "O|1||101||||20261215093000"),
+      Opt(4, "R|1|^^^Glu|5.5|mmol/L")}, {Opt(5, "P|2||000888|" + kBad), Opt(6, "O|1||102||||20261215100000"), Opt(7, "R|1|^^^Glu|6.6|mmol/L")},
+     {"\x04"}, true, "6.6"},
+    {"1200", "the second order", {"", "\x05", Opt(1, "H|\\^&|||IRMA^A1234"), Opt(2, "P|1||000777"), Opt(3, "O|1||101||||20261215093000"),
+      Opt(4, "R|1|^^^Glu|5.5|mmol/L")}, {Opt(5, "P|2||000888"), Opt(6, "O|1||102" + kBad + "||||20261215100000"), Opt(7, "R|1|^^^Glu|6.6|mmol/L")},
+     {"\x04"}, true, "6.6"},
+    {"2580", "the second patient", {"\x05", Whole(1, "H|\\^&||||||||||P"), Whole(2, "P|1|||000111"),
+      Whole(3, "O|1||13" + k19 + "20261215093000"), Whole(4, "R|1|^^^WBC|6.3|10*3/uL^x|3.5-9.0|")},
+     {Whole(5, "P|2|||000222|" + kBad), Whole(6, "O|1||14" + k19 + "20261215093000"),
+      Whole(7, "R|1|^^^WBC|7.7|10*3/uL^x|3.5-9.0|")}, {"\x04"}, false, "7.7"},
+    {"2580", "the second order", {"\x05", Whole(1, "H|\\^&||||||||||P"), Whole(2, "P|1|||000111"),
+      Whole(3, "O|1||13" + k19 + "20261215093000"), Whole(4, "R|1|^^^WBC|6.3|10*3/uL^x|3.5-9.0|")},
+     {Whole(5, "P|2|||000222"), Whole(6, "O|1||14" + kBad + k19 + "20261215093000"),
+      Whole(7, "R|1|^^^WBC|7.7|10*3/uL^x|3.5-9.0|")}, {"\x04"}, false, "7.7"},
+    {"2850", "the second patient", {"\x05", Whole(1, "H|\\^&||||||||||P"), Whole(2, "P|1|||000111"),
+      Whole(3, "O|1||13" + k19 + "20261215093000"), Whole(4, "R|1|^^^WBC|6.3|10*3/uL^x|3.5-9.0|")},
+     {Whole(5, "P|2|||000222|" + kBad), Whole(6, "O|1||14" + k19 + "20261215093000"),
+      Whole(7, "R|1|^^^WBC|7.7|10*3/uL^x|3.5-9.0|")}, {"\x04"}, false, "7.7"},
+    // One record a sample: the refused one goes alone.
+    {"2810", "the second sample record", {"\x05", Lumipulse(1, "12", "000456", "5.60")},
+     {Lumipulse(2, "13", "0007" + kBad + "89", "7.77")}, {"\x04"}, false, "7.77"},
+    {"1280", "the second patient", {"\x05", "H|\\^&", "P|1", "O|1|111|15", Crp("5.60")},
+     {"P|2|" + kBad, "O|1|222|16", Crp("0.77")}, {"L|1", "\x04"}, true, "0.77"},
+    {"3040", "the second order", {"\x05", "H|\\^&", "P|1", "O|1|111|15", Crp("5.60")},
+     {"O|2|222|16|" + kBad, Crp("0.77")}, {"L|1", "\x04"}, true, "0.77"},
+    // Line formats of a header line and its value lines: a refused header takes its values.
+    {"1070", "the second sample header", {Ds44("000111"), Dp44("   12.30")}, {Ds44("0002" + kBad + "22"), Dp44("   77.70")},
+     {Ds44("000333"), Dp44("    4.50")}, true, "77.7"},
+    {"1900", "the second sample text", {"\x05", D1u("0000000041", "000111"), D2u("000650")},
+     {D1u("0000000042", "0002" + kBad + "22"), D2u("000770")}, {D1u("0000000043", "000333"), D2u("000450")}, true,
+     "77"},
     {"2730", "the second order", {"\x05", X(1, "H|\\^&"), X(2, "P|1"), X(3, "O|1|00123^A|45"),
       X(4, "R|1|^^^Osm|285|mOsm/kg||N|||||20240305101530")}, {X(5, "O|2|B-7|" + kBad), X(6, "R|1|^^^Osm|777|mOsm/kg")},
      {"\x04"}, false, "777"},
@@ -230,6 +326,36 @@ TEST(RefusedRecords, TheFirstSampleGoesOverAsItDoesAlone)
         EXPECT_FALSE(control.empty());
         Harness h(p.code);
         EXPECT_EQ(RunAndImport(h, p.code, Joined({&p.first, &p.second, &p.tail}), p.blocks, p.refused), control);
+    }
+}
+
+// A record continued into a next frame that was refused is never joined to the record after it
+// by the chemistry line joiners: its first part is kept raw, the next record is read alone.
+TEST(RefusedRecords, ARecordWhoseContinuationIsRefusedIsNeverJoinedToTheNext)
+{
+    struct Case {
+        const char* code;
+        const char* what;
+        std::vector<std::string> blocks;
+        std::vector<std::string> stored; // "patient:value"
+        const char* cut;                 // the value of the record whose continuation was refused
+    };
+    const Case cases[] = {
+        {"2460", "frames continued on the next line",
+         {"\x05", "H|\\^&", "O|1|000123|42", "R|1|^^^UA^CH10|5.5|mg/dL|^^3.5^7.0|N|||||202405310905", "O|1|000456|43",
+          "\x02" "3R|1|^^^CRE2^Liver|0.8|mg/dL|^^^|H|||||2024\x17" "A1", "\x02" "405311000" + kBad + "\r\x03" "00",
+          "\x02" "5R|2|^^^UA^CH10|6.5|mg/dL|^^3.5^7.0|N|||||202405311000\r\x03" "00", "L|1", "\x04"},
+         {"123:5.5", "456:6.5"}, "0.8"},
+        {"1620", "frames read up to their ETB",
+         {"\x05", "\x02" "1H|\\^&||||||||||||20261215102030\x03" "00", "\x02" "2P|1|11\x03" "00",
+          "\x02" "3R|1|^^^^U-CRE^1|57|mg/", "\x02" "4dL|0TO100|H" + kBad + "\x03" "00",
+          "\x02" "5R|2|^^^^U-CRE^1|60|mg/dL|0TO100|H\x03" "00", "\x02" "6L|1\x03" "00", "\x04"},
+         {"11:60"}, "57"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.code) + ": " + c.what);
+        Harness h(c.code);
+        EXPECT_EQ(RunAndImport(h, c.code, c.blocks, true, c.cut), c.stored);
     }
 }
 

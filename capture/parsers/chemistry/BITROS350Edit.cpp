@@ -1,5 +1,5 @@
-// Ortho VITROS 350/250 (1950): one record of "!" sub-records read by position, each run of one
-// patient's results in a result file of its own.
+// Ortho VITROS 350/250 (1950): one record of "!" sub-records read by position, each
+// sample (the results after one measurement record) in a result file of its own.
 #include "capture/parsers/ParseFrame.h"
 #include "capture/parsers/ValueRules.h"
 #include "capture/parsers/chemistry/ChemistryCommon.h"
@@ -42,6 +42,7 @@ const FlagRow kFlags[] = {{"1", "H", ""},
 
 struct Item {
     std::string name, value, unit, flag, patient, ymd, hm;
+    int sample = 0; // its measurement record, counted
 };
 
 // The value of a result piece: a point followed by a blank is no decimal point; a leading point
@@ -69,6 +70,7 @@ void BITROS350Edit(ParseRun& run)
     // Results before any patient record carry no patient: the command line's patient replaces
     // the one a patient record names.
     std::string patient, ymd, hm;
+    int sample = 0;
     std::vector<Item> items;
     for (const std::string& piece : Split(rec, '!')) {
         if (piece.empty())
@@ -76,6 +78,7 @@ void BITROS350Edit(ParseRun& run)
         const Columns c(piece);
         const std::string type = c.At(4);
         if (type == "a") {
+            ++sample; // each measurement record opens a sample
             run.SetPatientId(c.Mid(29, 15));
             patient = run.line.KanjyaId;
             ymd = "20" + Trim(c.Mid(23, 6));
@@ -85,12 +88,12 @@ void BITROS350Edit(ParseRun& run)
             patient = run.line.KanjyaId;
         } else if (type == "f" || type == "g") {
             items.push_back({Trim(c.Mid(5, 4)), PieceValue(c.Mid(9, 8), type == "f"), Trim(c.Mid(17, 8)),
-                             Trim(c.Mid(25, 1)), patient, ymd, hm});
+                             Trim(c.Mid(25, 1)), patient, ymd, hm, sample});
         }
     }
     run.OpenResultFile();
     for (const Item& it : items) {
-        run.Sample(it.patient);
+        run.Sample(std::to_string(it.sample));
         std::string code = it.name;
         for (const auto& row : kItems)
             if (it.name == row.name) {

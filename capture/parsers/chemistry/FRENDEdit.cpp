@@ -1,5 +1,6 @@
 // NanoEntek FREND reader (2220): "|" result lines in the block files of a reception, test codes
-// sent in hexadecimal, each run of one patient's results in a result file of its own.
+// sent in hexadecimal, each sample (one patient's results under one sample number) in a result file
+// of its own.
 #include "capture/parsers/ParseFrame.h"
 #include "capture/parsers/ValueRules.h"
 #include "capture/parsers/chemistry/ChemistryCommon.h"
@@ -78,7 +79,8 @@ void FRENDEdit(ParseRun& run)
     run.CloseFilesQuietly();
     run.OpenResultFile();
     for (const Item& it : items) {
-        run.Sample(it.patient);
+        // A sample is the results of one patient under one sample number.
+        run.Sample(it.patient + '\n' + it.sample);
         run.SetPatientId(it.patient);
         run.line.KensaName = it.test;
         run.line.KensaCd = it.test;

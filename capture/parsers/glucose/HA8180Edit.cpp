@@ -2,6 +2,7 @@
 // the frames of one reception, one result file per sample with the rack position as field 26.
 #include "capture/parsers/AstmBlocks.h"
 #include "capture/parsers/ParseFrame.h"
+#include "capture/parsers/SampleMarks.h"
 #include "capture/parsers/ValueRules.h"
 #include "capture/parsers/chemistry/ChemistryCommon.h"
 #include "capture/parsers/glucose/GlucoseCommon.h"
@@ -21,6 +22,7 @@ const char* const kTests[] = {"HbA1c",     "IFCC",       "HbF",        "GLU",   
 
 struct Item {
     std::string name, value, unit, ymd, hm, sample, position;
+    int order = 0; // its sample (SampleMarks)
 };
 
 } // namespace
@@ -35,6 +37,7 @@ void HA8180Edit(ParseRun& run)
     std::vector<Item> items;
     std::string sample = "0", position, ymd, hm;
     bool sampleSeen = false;
+    SampleMarks marks;
     bool orderRefused = false; // the results that follow hang on a refused order record
     AstmAssembler frames(run);
     const auto& entries = run.Input().records;
@@ -62,10 +65,13 @@ void HA8180Edit(ParseRun& run)
                 continue;
             }
             orderRefused = false;
+            marks.Order();
             sample = IsNumber(Trim(c[0])) ? ShortestNumber(Trim(c[0])) : c[0];
             sampleSeen = true;
             position = c[1];
         } else if (r.type == 'P' || r.type == 'L') {
+            if (r.type == 'P')
+                marks.Patient();
             orderRefused = false;
         } else if (r.type == 'R') {
             if (orderRefused)
@@ -78,14 +84,15 @@ void HA8180Edit(ParseRun& run)
             const std::string name = RemoveAll(RemoveAll(r.Field(3), "^"), "Value");
             if (Left(name, 7) == "ADCount")
                 continue;
-            items.push_back({name, r.Field(4), r.Field(5), ymd, hm, sampleSeen ? sample : "0", position});
+            items.push_back({name, r.Field(4), r.Field(5), ymd, hm, sampleSeen ? sample : "0", position,
+                             marks.Number()});
         }
     }
 
     run.OpenResultFile();
     for (const Item& it : items) {
         run.SetPatientIdAsCut(it.sample);
-        run.Sample(run.line.KanjyaId);
+        run.Sample(std::to_string(it.order));
         run.line.KensaYmd = it.ymd;
         run.line.KensaHm = it.hm;
         run.line.KentaiNo = "000000";

@@ -104,13 +104,17 @@ TEST(HA8180, OneFilePerSampleWithItsPosition)
     EXPECT_EQ(f[1], "00");
     EXPECT_EQ(f[25], "3");
 
-    // The operator's patient: every item in one file under that ID.
+    // The operator's patient: every item under that ID, each order record's sample in a file of
+    // its own.
     h.ctx.settings.idEntry = "2";
     h.ctx.patientId = "P1";
     h.Run({"\x02" "3O|1|1^1", "\x02" "4R|1|^^^HbA1c|6.0", "\x02" "7O|2|2^2", "\x02" "0R|1|^^^HbA1c|7.0"});
-    auto lines = h.Lines();
-    ASSERT_EQ(lines.size(), 2u);
-    EXPECT_EQ(FieldsOf(lines[1])[3], "P1");
+    files = h.Files();
+    ASSERT_EQ(files.size(), 2u);
+    for (const auto& file : files) {
+        ASSERT_EQ(file.size(), 1u);
+        EXPECT_EQ(FieldsOf(file[0])[3], "P1");
+    }
 }
 
 TEST(HA8180, RefusedModelsOrdersAndEmptyReceptions)

@@ -126,6 +126,46 @@ std::string A1cResult(const std::string& value) { return "R|1|^^^^HbA1c%|" + val
 std::string Sd4810Result(const std::string& value) { return "R|1|^^^UA^CH10|" + value + "|mg/dL|^^3.5^7.0|N|||||202405310905"; }
 std::string DiaPackResult(const std::string& value) { return "R|1|^^^t017|" + value + "|UA/mL|0|N||||||20240531091500"; }
 
+// A FREND result line: patient, sample number, value, time.
+std::string Frend(const std::string& patient, const std::string& sample, const std::string& value,
+                  const std::string& hm)
+{
+    return "\x02 #FREND|" + patient + "|x|" + sample + "|x|x|0C|" + value + "|ng/mL|0.5|x|20240531|" + hm;
+}
+
+// A BITROS 350 measurement piece and a result piece, for one record of "!" pieces.
+std::string VitrosSample(const std::string& id, const std::string& hm)
+{
+    return Record(43).At(4, "a").At(17, hm).At(23, "240531").At(29, id).str();
+}
+std::string VitrosResult(const std::string& value)
+{
+    return Record(25).At(4, "f").At(5, "GLU").At(9, value).At(17, "mg/dL").At(25, "0").str();
+}
+
+// A PATHFAST result frame: patient, test number, value.
+std::string Pathfast(const std::string& id, const std::string& test, const std::string& value)
+{
+    return Record(147).At(1, "\x02").At(2, "1").At(42, id).At(62, test).At(97, "20240531").At(105, "091500")
+        .At(118, value).At(128, "ng/mL").str();
+}
+
+// HA-8180 frames: an order record (sample and position) and its HbA1c.
+std::vector<std::string> Ha8180(const std::string& first, const std::string& second)
+{
+    return {"\x05", "\x02" "1H|\\^&|||HA-8182xyz\r\x03" "4A\r\n", "\x02" "2O|1|" + first,
+            "\x02" "3R|1|^^^HbA1cValue|5.5|%||||F|||202405310905", "\x02" "4O|2|" + second,
+            "\x02" "5R|1|^^^HbA1cValue|6.5|%||||F|||202405310910", "\x04"};
+}
+
+// The Lab 001 frames: two order records (patient, sample number) and their HbA1c.
+std::vector<std::string> TheLab(const std::string& first, const std::string& second)
+{
+    return {"\x05", Whole(1, "H|\\^&|||CE-8810^00123^V01.05"), Whole(2, "O|1|" + first + "^|0014"),
+            Whole(3, "R|1|^^^ValueHbA1c|9.0|%||||F|||202405310905"), Whole(4, "O|2|" + second + "^|0015"),
+            Whole(5, "R|1|^^^ValueHbA1c|6.0|%||||F|||202405310910"), "\x04"};
+}
+
 const std::string kTriageOrder = "O|1|x" + std::string(20, '|') + "20240531091500";
 
 const Row kRows[] = {
@@ -170,6 +210,15 @@ const Row kRows[] = {
     {"2030", "two patient records of one patient", Blocks({"\x05", "H|\\^&", "P|1|7", kTriageOrder, "R|1|CKMB|5.0|ng/mL", "P|2|7", "R|1|CKMB|6.0|ng/mL", "L|1", "\x04"}), {"7:5.0", "7:6.0"}, 2},
     {"2030", "a result record too short beside a good one", Blocks({"\x05", "H|\\^&", "P|1|7", kTriageOrder, "R|1|MYO", "R|2|CKMB|5.0|ng/mL", "L|1", "\x04"}), {"7:5.0"}},
     {"2000", "two samples of one patient", Blocks({"\x05", "H|\\^&", "P|1|00123^x", "O|1|a^b^12", DiaPackResult("1.5"), "O|2|a^b^12", DiaPackResult("2.5"), "L|1", "\x04"}), {"123:0", "123:0", "123:1.5", "123:2.5"}, 2},
+    {"2220", "two samples of one patient", Blocks({Frend("A", "12", "1.5", "0915") + "\r\n" + Frend("A", "13", "2.5", "0920")}), {"A:1.5", "A:2.5"}, 2},
+    {"2220", "two patients", Blocks({Frend("A", "12", "1.5", "0915") + "\r\n" + Frend("B", "13", "2.5", "0920")}), {"A:1.5", "B:2.5"}, 2},
+    {"1950", "two samples of one patient", Records({VitrosSample("000123", "091500") + "!" + VitrosResult("     98") + "!" + VitrosSample("000123", "093000") + "!" + VitrosResult("    105")}), {"123:105", "123:98"}, 2},
+    {"1950", "two patients", Records({VitrosSample("000123", "091500") + "!" + VitrosResult("     98") + "!" + VitrosSample("12-34", "093000") + "!" + VitrosResult("    105")}), {"12-34:105", "123:98"}, 2},
+    {"2570", "two patients", Records({"\x05", Pathfast("00123", "01", "0.01"), Pathfast("00456", "01", "0.02"), "\x04"}), {"123:0.01", "456:0.02"}, 2},
+    {"0980", "two samples of one patient", Records(Ha8180("00-0123^2-5", "00-0123^2-6")), {"123:5.5", "123:6.5"}, 2},
+    {"0980", "two patients", Records(Ha8180("00-0123^2-5", "AB12^3")), {"123:5.5", "AB12:6.5"}, 2},
+    {"2910", "two samples of one patient", Records(TheLab("00123", "00123")), {"123:6.0", "123:9.0"}, 2},
+    {"2910", "two patients", Records(TheLab("00077", "00123")), {"123:6.0", "77:9.0"}, 2},
     {"0740", "a sample with a value too wide", Blocks({"1Q1,x,IHA-8170,x,D2015-07-01,T09:30,N1,x,x,x,12345,--.-,7.1,0.5,99," + kWide}), {"12345:7.1", "12345:0.5"}},
 };
 

@@ -1,7 +1,9 @@
 // Network parsers whose message may carry several samples, through the main program's import: each
 // sample goes over in a result file of its own and is stored under its own patient.
 #include "base/database/Schema.h"
+#include "base/foundation/AtomicFile.h"
 #include "base/foundation/Sqlite.h"
+#include "base/foundation/TextCodec.h"
 #include "capture3/parsers/Capture3Parsers.h"
 #include "main/mainwindow/ResultImport.h"
 #include "tests/capture/parsers/ParserHarness.h"
@@ -22,9 +24,23 @@ struct Row {
     std::vector<std::string> records;
     std::vector<std::string> stored;  // "patient:value" of every stored item, sorted
     std::size_t heads = 0;            // the records stored, where the row counts them
+    const char* blockFolder = nullptr; // a block-file parser: the records are its block files
 };
 
 const std::string kWide(300, '9');  // wider than any field the database holds
+
+// A Yumizen H630 message in block files: two patient records, each with one result.
+std::vector<std::string> H630(const std::string& first, const std::string& second)
+{
+    return {"\x05",
+            "\x02" "1H|\\^&|||H630|||||||P|LIS2-A2|20261216",
+            "\x02" "2P|1||" + first,
+            "\x02" "3R|1|^^^WBC|6.4|10&S&3/uL|3.5-9.0|||||||20261216101010",
+            "\x02" "4P|2||" + second,
+            "\x02" "5R|1|^^^WBC|7.0|10&S&3/uL|3.5-9.0|||||||20261216101010",
+            "\x02" "6L|1|N",
+            "\x04"};
+}
 
 std::string Uf3000(const std::string& secondValue)
 {
@@ -77,6 +93,9 @@ const std::vector<Row>& Rows()
          {"H|\\^&|||AQT90\r", "P|1||00123\r", "O|1||^S-0042||||20261216093000\r", "R|1|^^^crp|12.5|mg/L||H\r",
           "R|2|^^TnI|0.5|ng/L||\r", "R|3|^^^PCT|0.2|ng/mL||\r", "L|1|N\r"},
          {"123:0.2", "123:12.5"}},
+        {"2450", "two samples of one patient", &YumizenH630Edit, H630("00-12-3", "00-12-3"), {"123:6.4", "123:7.0"}, 2,
+         "c2450"},
+        {"2450", "two patients", &YumizenH630Edit, H630("00-12-3", "00-45-6"), {"123:6.4", "456:7.0"}, 2, "c2450"},
     };
     return rows;
 }
@@ -110,7 +129,19 @@ TEST(NetSamples, EachSampleStoredUnderItsOwnPatientAndABadRecordCostsOnlyItself)
     for (const Row& row : Rows()) {
         SCOPED_TRACE(std::string(row.code) + ": " + row.what);
         Harness h(row.code);
-        h.Run(row.routine, row.records);
+        if (row.blockFolder) {
+            const std::filesystem::path folder = std::filesystem::path(h.ctx.baseFolder) / row.blockFolder;
+            std::filesystem::create_directories(folder);
+            for (std::size_t n = 0; n < row.records.size(); ++n)
+                ASSERT_TRUE(qz::WriteFileAtomic(folder / (std::string(row.blockFolder) + "_" + std::to_string(n) + ".txt"),
+                                                qz::ToCp932(row.records[n] + "\r\n")));
+            qz::parsers::ParseInput in;
+            in.blockCount = static_cast<int>(row.records.size());
+            in.folder = folder;
+            h.RunInput(row.routine, in);
+        } else {
+            h.Run(row.routine, row.records);
+        }
         EXPECT_EQ(StoredItems(h, row.code), row.stored);
         if (row.heads) {
             qz::sql::Database db(std::filesystem::path(h.ctx.baseFolder) / "QZ_Varnet.hvm",

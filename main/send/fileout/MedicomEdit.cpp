@@ -48,7 +48,7 @@ SendResultCode MedicomEdit(SendContext& ctx)
     if (auto c = f.Fit(code6, "施設コード", code, 6, Align::Left)) return c;
     std::error_code ec;
     if (!fs::is_directory(folder, ec))
-        return f.FailWith(code::NoFolder, SendResultText(code::NoFolder) + " " + folder.string());
+        return f.FailBecause(code::NoFolder, "会社別の出力フォルダなし " + folder.string());
     GeneratedName name(ctx.env);
     name.Outside(qz::Trim(code6)).Fixed("-");
     if (const std::string file = f.Setting("File"); !file.empty()) name.Fixed(file);

@@ -16,8 +16,7 @@ bool StillHeldAfterWaits(const SendEnvironment& env, const std::filesystem::path
 SendResultCode WaitUntilFree(WriterFrame& f, const std::filesystem::path& p)
 {
     if (!StillHeldAfterWaits(f.env(), p)) return code::Ok;
-    return f.FailWith(code::NoFolder,
-                      SendResultText(code::NoFolder) + " 出力ファイルが他のプログラムで使用中です " + p.filename().string());
+    return f.FailBecause(code::NoFolder, "出力ファイルが他のプログラムで使用中です " + p.filename().string());
 }
 
 } // namespace qz::send

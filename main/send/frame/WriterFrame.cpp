@@ -125,6 +125,12 @@ SendResultCode WriterFrame::FailWith(SendResultCode c, std::string_view text)
     return c;
 }
 
+SendResultCode WriterFrame::FailBecause(SendResultCode c, std::string_view cause)
+{
+    FailWith(c, cause);
+    return Fail(c);
+}
+
 SendResultCode WriterFrame::LoadHeader()
 {
     header_ = ReadHeader(ctx_.env.db, ctx_.keyNo);
@@ -217,9 +223,8 @@ SendResultCode WriterFrame::FileFailure(const fs::path& path, int error)
 {
     const std::string name = path.filename().string();
     // A document of that name still waits for the receiver: the folder is there.
-    if (error == EEXIST) return FailWith(code::NoFolder, std::string(kFileWaiting) + " " + name);
-    if (error != ENAMETOOLONG)
-        return FailWith(code::NoFolder, SendResultText(code::NoFolder) + " " + name);
+    if (error == EEXIST) return FailBecause(code::NoFolder, std::string(kFileWaiting) + " " + name);
+    if (error != ENAMETOOLONG) return FailBecause(code::NoFolder, "ファイルを書込めません " + name);
     // The folder is there: the name made from the record (a patient ID of thousands of characters)
     // is what the file system refuses. The log names its length and its start, not all of it.
     return FailWith(code::DigitCountError, SendResultText(code::DigitCountError) + " ファイル名が長すぎます(" +

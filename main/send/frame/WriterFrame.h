@@ -16,7 +16,7 @@ namespace qz::send {
 
 // The log text of code 17 when the file could not take its name because a file of that name is
 // there (a document the receiver has not taken yet).
-inline constexpr const char* kFileWaiting = "出力ファイルあり(S17)";
+inline constexpr const char* kFileWaiting = "出力ファイルあり";
 
 // Logs `message` + ":" + the current time as "YYYY-MM-DD HH:MM:SS" with caller code "0".
 void LogLine(const SendEnvironment& env, std::string_view message);
@@ -116,6 +116,8 @@ public:
     SendResultCode Fail(SendResultCode c);
     // Logs another wording for a code (some targets log their own text) and returns the code.
     SendResultCode FailWith(SendResultCode c, std::string_view text);
+    // Logs what went wrong on a line of its own, then the code's own line, and returns the code.
+    SendResultCode FailBecause(SendResultCode c, std::string_view cause);
 
     // Step by step checks; each returns 0 or the failure code (already logged).
     SendResultCode LoadHeader();                 // 7
@@ -158,7 +160,7 @@ public:
                        char fill = ' ');
 
     // Gives a finished document (written under a temporary name) its final name. A file of that
-    // name is never replaced: 17, logged as kFileWaiting with the name, and the document stays
+    // name is never replaced: 17, kFileWaiting and the name logged before the code's line, and the document stays
     // where it is.
     SendResultCode MoveToFinal(const std::filesystem::path& from, const std::filesystem::path& to);
     // Moves a written file to its place; a file already waiting there is kept and the new bytes are

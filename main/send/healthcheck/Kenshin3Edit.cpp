@@ -187,10 +187,7 @@ SendResultCode Kenshin3Edit(SendContext& ctx)
     const std::string& birth = p[3];
     auto fail = [&](SendResultCode c, const char* text) { return f.FailWith(c, text); };
     // What could not be made or written has a line of its own, then the code's line.
-    auto notWritten = [&](const std::string& what) {
-        LogLine(ctx.env, what + " -- Kenshin3Edit ");
-        return f.Fail(code::NoFolder);
-    };
+    auto notWritten = [&](const std::string& what) { return f.FailBecause(code::NoFolder, what); };
     if (birth.size() != 8 || !AllDigits(birth) || examDate.size() != 8 || !AllDigits(examDate))
         return fail(code::NoBirthDate, "生年月日データなし(S22)");
     const int age = AgeOn(birth, examDate);

@@ -33,7 +33,7 @@ SendResultCode QZ_BASEEDIT2675(SendContext& ctx)
     const std::string folder = qz::Trim(f.User("JyusinDataPath2"));
     SendResultCode result = code::Ok;
     auto failed = [&](SendResultCode c, const std::string& why) {
-        f.FailWith(c, SendResultText(c) + " " + why);
+        f.FailBecause(c, why);
         if (result == code::Ok) result = c;
     };
     for (const ResultItem& item : f.items()) {

@@ -156,7 +156,7 @@ SendResultCode LinkWrite(SendContext& ctx, LinkKind kind, const ItemFilter& filt
             name += LocalTime(ctx.env, "%Y%m%d%H%M%S") + (outside ? ".csv" : "~QZB.csv");
         }
         auto path = PathInside(folder, name);
-        if (!path) return f.FailWith(code::NoFolder, SendResultText(code::NoFolder) + " ファイル名が不正です " + name);
+        if (!path) return f.FailBecause(code::NoFolder, "ファイル名が不正です " + name);
 
         PipelineOptions opt = DefaultOptions(ctx, patient.sex);
         opt.urineMarks = withId && f.User("NyouHantei") == "1";
@@ -209,9 +209,8 @@ SendResultCode LinkWrite(SendContext& ctx, LinkKind kind, const ItemFilter& filt
             if (withId && Has(kEyeSecond, k)) page = "/~qzn/labo_new1.cgi?data_eye=QZ_Comm=ext_eye";
             PageOutcome po = CallLinkedPage(ctx, page);
             if (po != PageOutcome::Done)
-                return f.FailWith(code::WebServerDown,
-                                  SendResultText(code::WebServerDown) +
-                                      (po == PageOutcome::TimedOut ? " 応答待ち時間切れ " : " 呼び出し失敗 ") + page);
+                return f.FailBecause(code::WebServerDown,
+                                     (po == PageOutcome::TimedOut ? "ページの応答待ちが時間切れ " : "ページ呼び出し失敗 ") + page);
         }
         play();
     }
@@ -223,7 +222,7 @@ SendResultCode LinkWrite(SendContext& ctx, LinkKind kind, const ItemFilter& filt
         fs::path eyeFolder = eye ? ProductFolder(ctx, "eye_inp") : fs::path();
         if (eye && eyeFolder.empty()) return f.Fail(code::NoFolderSetting);
         FileCopyOutcome out = QZBFileCopy(ctx, h.kensaYmd, id, h.gazouFile, eyeFolder.string(), "");
-        if (out.code) result = f.FailWith(out.code, SendResultText(out.code) + " " + out.problem);
+        if (out.code) result = f.FailBecause(out.code, out.problem);
         else if (!out.problem.empty()) LogLine(ctx.env, out.problem + " -- " + (withId ? "QZ_BASEEDIT " : "QZ_BASEEDIT2 "));
         if (sound) play();
     }

@@ -214,8 +214,9 @@ TEST(Astro, FinalNameAndLeftovers)
     // The same second again: the delivered document stays, the new one waits under ".tmp".
     fx.SetHeader("00000001", "KENSAHM", "111111");
     EXPECT_EQ(DataSend(fx.env, "00000001", "1"), code::NoFolder);
-    EXPECT_EQ(fx.log.back(), "0|" + std::string(kFileWaiting) + " " + xml.filename().string() +
-                                 " -- AstroEdit :2026-03-04 09:08:07");
+    ASSERT_GE(fx.log.size(), 2u);
+    EXPECT_EQ(fx.log[fx.log.size() - 2], "0|出力ファイルあり " + xml.filename().string() + " -- AstroEdit :2026-03-04 09:08:07");
+    EXPECT_EQ(fx.log.back(), "0|出力フォルダなし(S17) -- AstroEdit :2026-03-04 09:08:07");
     EXPECT_EQ(SendFixture::Bytes(xml), first);
     EXPECT_NE(fx.ReadText(tmp).find("<recept_time>111111</recept_time>"), std::string::npos);
 }

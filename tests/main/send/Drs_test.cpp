@@ -86,7 +86,9 @@ TEST_F(DrsTest, ExistingDocumentIsNotReplaced)
     EXPECT_NE(first.find("<rs>\r\n<ts>\r\n<rd>202401050930</rd>\r\n<tn>K&lt;1&gt;</tn>\r\n</ts>\r\n</rs>"), std::string::npos);
     // The same key in the same second: the older document stays, the new one waits under ".tmp".
     EXPECT_EQ(Send(), code::NoFolder);
-    EXPECT_EQ(fx.log.back(), "0|" + std::string(kFileWaiting) + " 20260304_090807_00000001.xml -- DRSEdit :2026-03-04 09:08:07");
+    ASSERT_GE(fx.log.size(), 2u);
+    EXPECT_EQ(fx.log[fx.log.size() - 2], "0|出力ファイルあり 20260304_090807_00000001.xml -- DRSEdit :2026-03-04 09:08:07");
+    EXPECT_EQ(fx.log.back(), "0|出力フォルダなし(S17) -- DRSEdit :2026-03-04 09:08:07");
     EXPECT_TRUE(std::filesystem::exists(out / "20260304_090807_00000001.tmp"));
     EXPECT_EQ(fx.ReadText(out / "20260304_090807_00000001.xml"), first);
 }

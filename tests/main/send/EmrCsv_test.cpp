@@ -82,8 +82,8 @@ TEST_F(EmrCsvTest, FileThatCannotBeWrittenIsReported)
     fx.AddHeader("00000001", "0120", "123", "20240105");
     fx.AddItems("00000001", {{"C1", "A", "1"}});
     EXPECT_EQ(Send(), 17);
-    ASSERT_EQ(fx.log.size(), 1u);
-    EXPECT_EQ(fx.log[0], "0|出力フォルダなし(S17) busy -- iDheartEdit :2026-03-04 09:08:07");
+    EXPECT_EQ(fx.log, (std::vector<std::string>{"0|ファイルを書込めません busy -- iDheartEdit :2026-03-04 09:08:07",
+                                                "0|出力フォルダなし(S17) -- iDheartEdit :2026-03-04 09:08:07"}));
 }
 
 // An ID that is not a number stays as stored; an order number of ten characters gives its 9th and

@@ -68,8 +68,9 @@ TEST_F(EmrOtherTest, BmlKeepsADocumentWaitingUnderItsNameAndReplacesALeftoverTem
     // the new one waits under ".tmp".
     fx.SetItem("00000001", 1, "KENSADT", "130");
     EXPECT_EQ(Send(), code::NoFolder);
-    EXPECT_EQ(fx.log.back(),
-              "0|" + std::string(kFileWaiting) + " 20260304_090807_00000001.xml -- BMLEdit :2026-03-04 09:08:07");
+    ASSERT_GE(fx.log.size(), 2u);
+    EXPECT_EQ(fx.log[fx.log.size() - 2], "0|出力ファイルあり 20260304_090807_00000001.xml -- BMLEdit :2026-03-04 09:08:07");
+    EXPECT_EQ(fx.log.back(), "0|出力フォルダなし(S17) -- BMLEdit :2026-03-04 09:08:07");
     EXPECT_EQ(fx.ReadText(out / "20260304_090807_00000001.xml"), first);
     EXPECT_NE(fx.ReadText(out / "20260304_090807_00000001.tmp").find("<assayvalue>130</assayvalue>"),
               std::string::npos);

@@ -126,6 +126,11 @@ TEST_F(FileOutRecords, MedicomHourCompanyAndEmptySends)
             if (c.allSkipped) {
                 EXPECT_EQ(f.log.back(), "0|Size=0のため出力なし -- 2026-03-04 09:08:07");
             }
+            if (c.mappedFolderMissing) {
+                EXPECT_EQ(f.log, (std::vector<std::string>{
+                                     "0|会社別の出力フォルダなし " + other.string() + " -- MedicomEdit :2026-03-04 09:08:07",
+                                     "0|出力フォルダなし(S17) -- MedicomEdit :2026-03-04 09:08:07"}));
+            }
             continue;
         }
         auto file = f.OnlyFile(c.mapped ? other : out);

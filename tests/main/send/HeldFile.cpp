@@ -32,8 +32,10 @@ void ExpectRefusedWhileHeldThenWritten(SendFixture& fx, const std::filesystem::p
 
     EXPECT_EQ(send(), 17) << writer;
     EXPECT_EQ(slept, std::vector<std::chrono::milliseconds>(3, std::chrono::milliseconds(1000))) << writer;
-    const std::string expected = "使用中です " + file.filename().string() + " -- " + writer;
-    EXPECT_NE(fx.log.back().find(expected), std::string::npos) << fx.log.back();
+    ASSERT_GE(fx.log.size(), 2u);
+    const std::string expected = "使用中です " + file.filename().string() + " -- " + writer + " ";
+    EXPECT_NE(fx.log[fx.log.size() - 2].find(expected), std::string::npos) << fx.log[fx.log.size() - 2];
+    EXPECT_EQ(fx.log.back().rfind("0|出力フォルダなし(S17) -- " + writer + " :", 0), 0u) << fx.log.back();
     EXPECT_EQ(SendFixture::Bytes(file), "") << writer;
 
     slept.clear();

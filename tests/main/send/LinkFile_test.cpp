@@ -82,7 +82,9 @@ TEST_F(LinkFileTest, PatientIdIsKeptInNamesButCannotLeaveTheFolder)
             auto attached = fx.FilesIn(gazou);
             if (c.code) {
                 EXPECT_TRUE(links.empty() && attached.empty()) << kiki << " " << id;
-                EXPECT_NE(f.log.back().find("ファイル名が不正です " + id + "~"), std::string::npos) << f.log.back();
+                ASSERT_GE(f.log.size(), 2u);
+                EXPECT_NE(f.log[f.log.size() - 2].find("ファイル名が不正です " + id + "~"), std::string::npos);
+                EXPECT_NE(f.log.back().find("出力フォルダなし(S17) -- QZ_BASEEDIT"), std::string::npos) << f.log.back();
                 continue;
             }
             ASSERT_EQ(links.size(), kiki == std::string("0150") ? 1u : 0u) << kiki << " " << id;
@@ -134,7 +136,10 @@ TEST_F(LinkFileTest, PageCallsAndServerChecks)
     fx.settings.Set("User", "ApacheCheck", "1");
     pages.outcome = PageOutcome::TimedOut;
     EXPECT_EQ(Send(), 9);
-    EXPECT_EQ(fx.log.back(), "0|Apache起動なし(S9) 応答待ち時間切れ /~qzn/labo_new1.cgi?data_eye=QZ_Comm=ext_eye -- QZ_BASEEDIT :2026-03-04 09:08:07");
+    ASSERT_GE(fx.log.size(), 2u);
+    EXPECT_EQ(fx.log[fx.log.size() - 2],
+              "0|ページの応答待ちが時間切れ /~qzn/labo_new1.cgi?data_eye=QZ_Comm=ext_eye -- QZ_BASEEDIT :2026-03-04 09:08:07");
+    EXPECT_EQ(fx.log.back(), "0|Apache起動なし(S9) -- QZ_BASEEDIT :2026-03-04 09:08:07");
 
     // A result folder of blanks is none: the file goes to the product's folder and its page is
     // called, or it would wait there unimported.
@@ -345,8 +350,12 @@ TEST_F(ImageExportTest, ImageExportRefusals)
         pages.running = c.server;
         Record("2695", c.id, {c.source, "ok.jpg"});
         EXPECT_EQ(Send(), c.code) << c.source;
-        EXPECT_NE(fx.log.back().find(c.logged), std::string::npos) << fx.log.back();
         const bool okCopied = c.code == 17;
+        // A file not copied has its cause on a line of its own before the code's line.
+        ASSERT_GE(fx.log.size(), okCopied ? 2u : 1u);
+        const std::string& line = fx.log[fx.log.size() - (okCopied ? 2 : 1)];
+        EXPECT_NE(line.find(c.logged), std::string::npos) << line;
+        if (okCopied) EXPECT_EQ(fx.log.back(), "0|出力フォルダなし(S17) -- QZ_BASE(2675)EDIT :2026-03-04 09:08:07");
         EXPECT_EQ(fx.FilesIn(gazou).size(), okCopied ? 1u : 0u) << c.source;
         EXPECT_EQ(sounds.size(), okCopied ? 2u : 0u) << c.source;
     }

@@ -78,7 +78,11 @@ TEST(WriterFailures, UnwritableFileOfEveryWriter)
         fx.SetHeader("00000001", "KOMOKU04", "ORD1");
         fx.AddItems("00000001", {{"C1", "A", "1"}});
         EXPECT_EQ(DataSend(fx.env, "00000001", "1"), 17) << wc.writer;
-        EXPECT_NE(fx.log.back().find("blocked"), std::string::npos) << wc.writer << " " << fx.log.back();
+        // What went wrong stands on its own line, then the code's line as the missing folder gives it.
+        ASSERT_GE(fx.log.size(), 2u) << wc.writer;
+        EXPECT_NE(fx.log[fx.log.size() - 2].find("blocked -- " + std::string(wc.writer) + " :"), std::string::npos)
+            << wc.writer << " " << fx.log[fx.log.size() - 2];
+        EXPECT_EQ(fx.log.back(), Logged(17, wc.writer));
         EXPECT_TRUE(fx.FilesIn(out).empty()) << wc.writer;
     }
 }

@@ -2,7 +2,7 @@
 #include <cmath>
 #include <map>
 
-#include "base/foundation/Sqlite.h"
+#include "base/orders/OrderRows.h"
 #include "main/send/emr/EmrWriters.h"
 #include "main/send/frame/ItemPipeline.h"
 #include "main/send/frame/WriterFrame.h"
@@ -42,20 +42,6 @@ const std::map<std::string, int>& ValueColumns()
     return c;
 }
 
-// The order head of the date, reception number and instrument; a look-up that cannot run counts
-// as found, as the order may live in a database this program cannot read.
-bool OrderHeadExists(qz::sql::Database& db, const std::string& ymd, const std::string& orderNo, const std::string& kiki)
-{
-    try {
-        qz::sql::Statement st(db, "SELECT COUNT(*) FROM T_ORDER WHERE KENSAYMD = ? AND ORDERCD = ? AND KENSAKIKICD = ? "
-                                  "AND RENBAN = '0000'");
-        st.bindAll(ymd, orderNo, kiki);
-        return st.step() && st.int64(0) > 0;
-    } catch (const qz::sql::SqliteError&) {
-        return true;
-    }
-}
-
 // A number written with at least `digits` digits; other texts only made safe for a file name.
 std::string NumberPart(const std::string& s, size_t digits) { return SafeNamePart(ZeroFilledId(s, digits)); }
 
@@ -71,7 +57,9 @@ SendResultCode KenshinEdit(SendContext& ctx)
     if (auto c = f.LoadHeader()) return c;
     const ResultHeader& h = f.header();
     if (qz::Trim(h.komoku04).empty()) return f.Fail(code::NoReceptionNo);
-    if (!OrderHeadExists(ctx.env.db, h.kensaYmd, h.komoku04, ctx.kikiCd)) return f.Fail(code::ReceptionNoNotFound);
+    // A look-up that cannot run answers "there is a head": the order may live where this program
+    // cannot read it, and the export is not held back for that.
+    if (qz::orders::OrderHeadGet(ctx.env.db, h.kensaYmd, h.komoku04, ctx.kikiCd)) return f.Fail(code::ReceptionNoNotFound);
     if (auto c = f.LoadItems()) return c;
 
     std::vector<std::string> columns(13);

@@ -12,6 +12,7 @@
 
 #include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <chrono>
 #include <set>
 #include <string>
@@ -39,12 +40,18 @@ struct Restartable {
     fs::path dbPath = fx.db.path();
 
     Restartable(const WriterCase& wc, const std::vector<std::pair<const char*, const char*>>& user,
-                const char* pathKey)
+                const char* pathKey, const char* kiki = "0120", const char* picture = nullptr)
     {
         // A folder of section User (a work folder) below the data folder, compared with the rest.
         for (const auto& [k, v] : user) {
             folders.push_back(fx.Folder(v));
             fx.settings.Set("User", k, folders.back().string());
+        }
+        // An image instrument's record names a picture that the capture side left in the first of
+        // those folders; the web server's check is off.
+        if (picture) {
+            std::ofstream(folders.front() / picture, std::ios::binary) << std::string(3000, 'J');
+            fx.settings.Set("User", "ApacheCheck", "1");
         }
         // The writer between two others of the send's targets, which come before and after it.
         for (const char* section : {"WOLF", "DSKARTE", "TOSHIBA"})
@@ -53,9 +60,10 @@ struct Restartable {
         for (const auto& [k, v] : wc.extra) fx.settings.Set(wc.section, k, v);
         fx.env.sleep = [](std::chrono::milliseconds) {};
         fx.AddPatient("123", "名", "ｶﾅ", "1");
-        fx.AddHeader("00000001", "0120", "123", "20260304", "20");
+        fx.AddHeader("00000001", kiki, "123", "20260304", "20");
         fx.SetHeader("00000001", "KOMOKU04", "ORD1");
-        fx.AddItems("00000001", {{"C1", "A", "1"}, {"100156", "B", "2"}});
+        if (picture) fx.AddItems("00000001", {{"C1", "A", picture}});
+        else fx.AddItems("00000001", {{"C1", "A", "1"}, {"100156", "B", "2"}});
         // Stored by the import for its automatic send, which the program did not make yet.
         qz::db::CreatePendingSendsTable(fx.db);
         qz::db::MarkSendPending(fx.db, "00000001");
@@ -128,6 +136,8 @@ struct RestartCase {
     WriterCase wc;
     std::vector<std::pair<const char*, const char*>> user;   // settings of section User it needs
     const char* pathKey = "Path";                             // the key of its output folder
+    const char* kiki = "0120";                                // the record's instrument
+    const char* picture = nullptr;                            // the file an image record names
 };
 
 std::vector<RestartCase> RestartCases()
@@ -136,6 +146,9 @@ std::vector<RestartCase> RestartCases()
     for (const WriterCase& wc : WriterCases()) cases.push_back({wc, {}});
     // The linked product's link file, named by the time and a counter, before every other target.
     cases.push_back({{"QZ_BASEEDIT", "QZ_Base", {}}, {}, "PathLabo"});
+    // An image instrument's picture, copied into the product's picture folder (its only target).
+    cases.push_back({{"QZ_BASEEDIT2675", "QZ_Base", {}}, {{"JyusinDataPath2", "pictures"}}, "PathGazou", "2695",
+                     "0001-R.jpg"});
     // All of a patient's records of the day in one message.
     cases.push_back({{"QUALISEdit2", "QUALIS", {{"OutMode", "1"}}}, {}});
     // The records go through a work folder, then (through a temporary name) to the output folder.
@@ -156,7 +169,7 @@ TEST(SendRestart, EveryWriterGivesEachTargetTheRecordOnceAcrossAKillAtEveryStep)
     int writers = 0;
     for (const RestartCase& rc : RestartCases()) {
         const std::string only = writers == 0 ? std::string() : std::string(rc.wc.writer);
-        Restartable whole(rc.wc, rc.user, rc.pathKey);
+        Restartable whole(rc.wc, rc.user, rc.pathKey, rc.kiki, rc.picture);
         whole.Start();
         ASSERT_EQ(whole.Status(), "30") << rc.wc.writer << " " << (whole.fx.log.empty() ? "" : whole.fx.log.back());
         const Outputs expected = whole.Files();
@@ -164,7 +177,7 @@ TEST(SendRestart, EveryWriterGivesEachTargetTheRecordOnceAcrossAKillAtEveryStep)
 
         int stop = 1;
         for (;; ++stop) {
-            Restartable r(rc.wc, rc.user, rc.pathKey);
+            Restartable r(rc.wc, rc.user, rc.pathKey, rc.kiki, rc.picture);
             if (!r.StartKilledAt(stop, only)) break;
             r.Start(std::chrono::minutes(10));
             EXPECT_EQ(r.Files(), expected) << rc.wc.writer << " killed at step " << stop;

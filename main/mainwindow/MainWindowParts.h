@@ -2,6 +2,7 @@
 // Small helpers shared by the main window's source files (MainWindow*.cpp, Main*.cpp); not for
 // other code.
 #include "base/foundation/LogWriter.h"
+#include "main/foundation/WaitPointer.h"
 #include "main/send/core/SendResult.h"
 
 #include <QDate>
@@ -26,12 +27,7 @@ inline std::string Now() { return qz::LogTimeText(std::chrono::system_clock::now
 inline std::string Today() { return S(QDate::currentDate().toString(QStringLiteral("yyyyMMdd"))); }
 
 // The hourglass pointer while a command works, the default pointer again after it.
-struct WaitPointer {
-    WaitPointer() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitPointer() { QGuiApplication::restoreOverrideCursor(); }
-    WaitPointer(const WaitPointer&) = delete;
-    WaitPointer& operator=(const WaitPointer&) = delete;
-};
+using qz::WaitPointer;
 
 // The stored text of a send's result code.
 inline std::string SendText(int code)

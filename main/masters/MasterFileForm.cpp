@@ -13,6 +13,7 @@
 #include "main/database/Meisyo.h"
 #include "main/foundation/FormFont.h"
 #include "main/foundation/PrintHelpers.h"
+#include "main/foundation/WaitPointer.h"
 #include "base/foundation/Settings.h"
 #include "base/foundation/Text.h"
 
@@ -115,6 +116,8 @@ MasterFileForm::MasterFileForm(const MasterFile& file, SettingsTable start, Mast
         ownPrompter_ = std::make_unique<qz::detail::DialogPrompter>(this);
         prompter_ = ownPrompter_.get();
     }
+    if (editor_.file().programTable && ctx_.tables.current) opened_ = ctx_.tables.current().*editor_.file().programTable;
+    qz::WaitPointer wait;
     build();
     fillList();
 }
@@ -426,6 +429,7 @@ void MasterFileForm::updateRow()
         focusField(failure->field);
         return;
     }
+    publish(editor_.table());
     fillList();
     message_->setText(Q(editor_.file().updatedText));
 }
@@ -462,6 +466,7 @@ void MasterFileForm::readInitialData()
         tell(failure->message, static_cast<int>(MsgIcon::Error));
         return;
     }
+    publish(editor_.table());
     fillList();
     message_->setText(QString::fromUtf8("初期データを読み込みました。"));
     kiki_->setListIndex(1);
@@ -475,14 +480,21 @@ bool MasterFileForm::finish()
         SaveOutcome out = editor_.save(now);
         if (!out.ok) {
             if (!ask(out.error + "\n変更は保存されていません。保存せずに閉じますか？")) return false;
-        } else if (ctx_.tables.update && editor_.file().programTable) {
-            SettingsTable SettingsTables::*member = editor_.file().programTable;
-            const SettingsTable& saved = editor_.table();
-            ctx_.tables.update([member, &saved](SettingsTables& t) { t.*member = saved; });
+            // The edits are dropped: the program works on with the rows it had before.
+            if (opened_) publish(*opened_);
+        } else {
+            publish(editor_.table());
         }
     }
     finished_ = true;
     return true;
+}
+
+void MasterFileForm::publish(const SettingsTable& rows)
+{
+    if (!ctx_.tables.update || !editor_.file().programTable) return;
+    SettingsTable SettingsTables::*member = editor_.file().programTable;
+    ctx_.tables.update([member, &rows](SettingsTables& t) { t.*member = rows; });
 }
 
 void MasterFileForm::closeEvent(QCloseEvent* event)

@@ -2,13 +2,16 @@
 // The one master-file editor window: the fields of a MasterFile in a row or three, the update
 // button, the message line, the delete button and the list with "No." first; for the reference
 // ranges also the instrument list and the initial-data read, for the glucose items the read-only
-// list of categories. Controls carry the names of their fields (findChild in tests). Closing after
-// a change saves; a failed save shows the reason and asks whether to close without saving.
+// list of categories. Controls carry the names of their fields (findChild in tests). Every stored
+// row reaches the program's table at once; closing after a change saves and hands in the table
+// read back from the file; a failed save shows the reason and asks whether to close without
+// saving (the program's table then goes back to what it was when the window opened).
 #include "main/masters/MasterEditor.h"
 #include "main/masters/MasterForms.h"
 
 #include <QDialog>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QLabel;
@@ -55,6 +58,8 @@ private:
     // Saves when changed; false when the save failed and the user keeps the window open.
     bool finish();
     bool ask(const std::string& text);
+    // Hands the rows in as the program's table of this file (when the editor has one).
+    void publish(const SettingsTable& rows);
     std::string title() const;
 
     MasterContext ctx_;
@@ -69,6 +74,8 @@ private:
     SComboBox* kiki_ = nullptr;
     std::vector<std::string> kikiCodes_, kikiNames_;
     bool finished_ = false;
+    // The program's table as the window found it.
+    std::optional<SettingsTable> opened_;
 };
 
 } // namespace qz::masters

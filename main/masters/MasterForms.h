@@ -1,9 +1,10 @@
 #pragma once
 // The master-file editor windows as the rest of the main program opens them. Each opens one
 // settings-table file in the one editor window (MasterFileForm) modally and returns when it has
-// closed; nothing is returned. The editor works on a copy of the main window's table; a save at
-// close writes the file (backup first), reads it back and hands the new table to `commit`, so a
-// send never sees half an edit.
+// closed; nothing is returned. The editor starts from the main window's table and hands it in
+// again after every stored row, so a send made meanwhile uses the row at once (rows marked
+// deleted stay in effect); a save at close writes the file (backup first), reads it back and
+// hands that table in.
 //
 //   qz::masters::MasterContext ctx;
 //   ctx.tables = window.tablesAccess();  ctx.settings = &window.settings();  ctx.db = &window.database();
@@ -31,9 +32,10 @@ struct MasterFile;
 class MasterFileForm;
 
 struct MasterContext {
-    // The program's settings tables: the editor copies its table from `tables.current()` and,
-    // after a good save, hands in the table read back from the file through `tables.update` (the
-    // main window's copy-and-swap). Not set: the file is read afresh and nothing is handed in.
+    // The program's settings tables: the editor starts from its table in `tables.current()` and
+    // hands it in through `tables.update` (the main window's copy-and-swap) after every stored row
+    // and, after a good save, as read back from the file. Not set: the file is read afresh and
+    // nothing is handed in.
     qz::TablesAccess tables;
     // The settings held since start-up (data folder "AppPath", DispPos/DispX/DispY, Option1, Entry).
     const qz::Settings* settings = nullptr;

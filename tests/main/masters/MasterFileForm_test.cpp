@@ -124,8 +124,9 @@ TEST_F(MasterFormTest, ReferenceRangesAreEditedAndSavedIntoTheProgramsTablesAtCl
     EXPECT_EQ(form->editor().table().Cell(2, 3), "30");
     EXPECT_EQ(form->editor().table().Cell(2, 11), "E");
     EXPECT_TRUE(Child<QLineEdit>(*form, "TxtKensaName")->text().isEmpty());  // the fields are cleared
-    // The program's table is untouched until the save.
-    EXPECT_EQ(tables.KijyunData.Cell(2, 3), "45");
+    // The program's table holds the stored row at once.
+    EXPECT_EQ(tables.KijyunData.Cell(2, 3), "30");
+    EXPECT_EQ(tables.KijyunData.Cell(2, 11), "E");
 
     prompter.answers = {true};
     form->selectRows({1});
@@ -133,10 +134,13 @@ TEST_F(MasterFormTest, ReferenceRangesAreEditedAndSavedIntoTheProgramsTablesAtCl
     EXPECT_EQ(prompter.questions.back(), "1件のデータを削除します。");
     EXPECT_EQ(Numbers(*form), (std::vector<std::string>{"2"}));
     EXPECT_EQ(form->message()->text().toStdString(), "基準値データ削除しました。");
+    // A row marked deleted stays in effect for the program until the save.
+    ASSERT_EQ(tables.KijyunData.Count(), 2);
+    EXPECT_EQ(tables.KijyunData.Cell(1, 1), "AST");
 
     ASSERT_TRUE(form->close());
-    ASSERT_EQ(commits.size(), 1u);
-    EXPECT_EQ(commits[0].before.KijyunData.Count(), 2);
+    ASSERT_EQ(commits.size(), 2u);  // the update, then the table read back from the file
+    EXPECT_EQ(commits[1].before.KijyunData.Count(), 2);
     EXPECT_EQ(tables.KijyunData.Count(), 1);
     EXPECT_EQ(tables.KijyunData.Cell(1, 1), "ALT");
     EXPECT_EQ(tables.KijyunData.Cell(1, 3), "30");
@@ -153,13 +157,15 @@ TEST_F(MasterFormTest, AFailedSaveAsksBeforeTheEditsAreDropped)
     Type(*form, "TxtKensaName", "血糖");
     form->updateRow();
     ASSERT_EQ(form->editor().table().Count(), 1);
+    ASSERT_EQ(tables.GluData.Count(), 1);
 
     prompter.answers = {false, true};
     EXPECT_FALSE(form->close());  // kept open with the edits
     EXPECT_NE(prompter.questions.back().find("QZ_GLU.DAT を書き込めませんでした。"), std::string::npos);
     EXPECT_EQ(form->editor().table().Count(), 1);
-    EXPECT_TRUE(form->close());   // closed without saving
-    EXPECT_TRUE(commits.empty());
+    EXPECT_EQ(tables.GluData.Count(), 1);
+    EXPECT_TRUE(form->close());   // closed without saving: the program's table is as it was
+    EXPECT_EQ(tables.GluData.Count(), 0);
 }
 
 TEST_F(MasterFormTest, InitialDataOfTheChosenInstrumentIsAppended)
@@ -230,10 +236,14 @@ TEST_F(MasterFormTest, TheGlucoseWindowListsTheCategoriesAndTheOrderMapChecksThe
     map->updateRow();
     EXPECT_EQ(prompter.last(), "検査機器コード(QZ_Base側)が存在していません。");
     Type(*map, "TxtKensakikicd", "0530");
+    EXPECT_EQ(tables.OrderToshibaTable.Count(), 0);  // a refused row reaches nothing
     map->updateRow();
     EXPECT_EQ(map->message()->text().toStdString(), "変換データ更新しました。");
+    // The order link reads the map as it is: the new row is in it before the window closes.
+    ASSERT_EQ(tables.OrderToshibaTable.Count(), 1);
+    EXPECT_EQ(tables.OrderToshibaTable.Cell(1, 2), "T1");
     ASSERT_TRUE(map->close());
-    ASSERT_EQ(commits.size(), 1u);
+    ASSERT_EQ(commits.size(), 2u);
     EXPECT_EQ(tables.OrderToshibaTable.Cell(1, 1), "0530");
     EXPECT_EQ(qz::test::ReadCp932Text(folder / "QZ_ORDER_TOSHIBA.DAT"), "'検査機器コード,検査コード,検査名\r\n0530,T1,AST,\r\n");
 }
@@ -280,6 +290,9 @@ TEST_F(MasterFormTest, EnterWalksTheFieldsAndASortedListStaysSortedWithItsRowNum
     EXPECT_EQ(Numbers(*form), (std::vector<std::string>{"0003", "0001", "0002"}));
     EXPECT_EQ(form->editor().table().Cell(1, 3), "x");
     EXPECT_EQ(form->editor().table().Cell(1, 4), "1");
+    // The conversion the sends apply holds the replaced row before the window closes.
+    EXPECT_EQ(tables.HenkanData.Cell(1, 3), "x");
+    EXPECT_EQ(tables.HenkanData.Cell(1, 4), "1");
     EXPECT_EQ(method->Text(), QStringLiteral("全部一致"));  // the refill chose the first entry again
     EXPECT_EQ(form->editor().table().Count(), 3);
     prompter.answers = {true};

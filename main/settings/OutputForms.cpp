@@ -70,10 +70,6 @@ OutputCheck When(OutputCheck c, std::string field, std::string value)
 
 OutputCheck Exists(std::string field, std::string message) { return {CheckKind::FolderExists, std::move(field), std::move(message)}; }
 
-// The window's caption names the target it sets, as the menu does: several windows are otherwise
-// alike.
-std::string CaptionFor(const std::string& menuText) { return "出力設定（" + menuText + "）"; }
-
 // The frame alone: the target's switch in a frame of its own above the output group, folder and
 // file name, the folder required.
 OutputFormRow Family(std::string name, std::string menuText, const std::string& section, const char* hint)
@@ -81,7 +77,6 @@ OutputFormRow Family(std::string name, std::string menuText, const std::string& 
     OutputFormRow s;
     s.name = std::move(name);
     s.menuText = std::move(menuText);
-    s.caption = CaptionFor(s.menuText);
     s.groups = {{"出力指定"}, {"出力切替", 360, 1560, 7455, 855}};
     OutputField file = Text("TxtFile", section, "File", "出力ファイル", 840, 0, hint ? hint : "");
     file.width = 4095;
@@ -141,6 +136,7 @@ OutputFormRow RecordTarget(std::string name, const std::string& section, const c
     Tall(s, 8475, 7965, 6615, 3495, 6120);
     s.fields.push_back(Text("TxtCD", section, "Kensa", "外注先コード", 1560, 6));
     s.fields.push_back(Text("TxtRecord", section, "Record", "レコード区分", 2040, 2, "(通常はA1)", "A1"));
+    s.fields.back().hintWidth = 2535;
     s.fields.push_back(third);
     s.fields.push_back(Text("TxtFormat", section, "Format", "出力フォーマット", 3000, 1, formatHint, "0"));
     s.checks.insert(s.checks.end(), {
@@ -167,6 +163,7 @@ OutputFormRow Yuyama()
     s.fields.push_back(Text("TxtKeta", "YUYAMA", "Keta", "患者ID桁数", 1560, 2));
     s.fields.push_back(Text("TxtFormat", "YUYAMA", "Format", "出力フォーマット", 2160, 1, "(0：QZ_Base　1：Medis)", "0"));
     s.fields.push_back(Text("TxtCD", "YUYAMA", "Kensa", "検査機関コード", 2640, 6, "(Medisフォーマット指定時のみ有効)"));
+    s.fields.back().hintWidth = 3015;
     OutputField order = Text("TxtOrder", "YUYAMA", "Order", "オーダ連携", 3120, 1, "(0：しない　1：する)　※現在未使用");
     order.enabled = false;
     order.written = false;
@@ -212,7 +209,7 @@ OutputFormRow QzBase()
         Switch("ChkQZB", "QZ_Base", 0, 360),
         Folder("TxtPathLabo", "QZ_Base", "PathLabo", "血液出力フォルダ", 855, "血液データ出力フォルダを選択してください。"),
         Folder("TxtPathGazou", "QZ_Base", "PathGazou", "画像出力フォルダ", 1320, "画像データ出力フォルダを選択してください。"),
-        Switch("ChkJDome", "J-Dome", 1, 400),
+        Switch("ChkJDome", "J-Dome", 1, 480),
         Folder("TxtPathJDome", "J-Dome", "Path", "出力フォルダ", 855, "J-Dome用　出力フォルダを選択してください。", 1),
     };
     // The folders were tested as typed; that text is what the sends use until the next start.
@@ -230,7 +227,6 @@ OutputFormRow JDome()
     OutputFormRow s;
     s.name = "FormOutJDome";
     s.menuText = "J-Dome";
-    s.caption = CaptionFor(s.menuText);
     Size(s, 8580, 6075, 5055, 6600, 4440);
     s.msgTitle = "J-DOME";
     s.groups = {{"施設情報", 360, 720, 7455, 2055}, {"出力指定", 360, 3000, 7455, 1335}};

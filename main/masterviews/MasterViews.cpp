@@ -13,6 +13,7 @@
 #include "base/foundation/Settings.h"
 #include "main/foundation/FormFont.h"
 #include "main/foundation/PrintHelpers.h"
+#include "main/foundation/WaitPointer.h"
 #include "base/foundation/Text.h"
 
 #include <QDate>
@@ -175,6 +176,8 @@ PagedBrowser::~PagedBrowser() = default;
 
 void PagedBrowser::opened()
 {
+    // The hourglass while the window loads its first search.
+    qz::WaitPointer wait;
     search();
     Place(this, ctx_);
 }
@@ -330,6 +333,7 @@ FormKikiData::FormKikiData(const ViewContext& ctx) : QDialog(ctx.parent), ctx_(c
     list_->setObjectName(QStringLiteral("LViewKiki"));
     connect(list_, &QTreeWidget::itemDoubleClicked, this, [this] { openManual(); });
     qz::UseFormFont(*this);
+    qz::WaitPointer wait;
     this->search();
     Place(this, ctx_);
 }
@@ -378,6 +382,7 @@ constexpr const char* kMeisyoTitle = "QZ_Varnet";
 
 FormMeisyo::FormMeisyo(const ViewContext& ctx) : QDialog(ctx.parent), ctx_(ctx), editor_(*ctx.db)
 {
+    qz::WaitPointer wait;
     prompter_ = PrompterFor(ctx_, this, ownPrompter_);
     int menuHeight = 0;
     QMenu* file = tw::Frame(this, "名称設定", menuHeight);

@@ -2,6 +2,7 @@
 #include "main/detail/RecordLayout.h"
 #include "main/settings/OutputForm.h"
 #include "main/foundation/TypingLimit.h"
+#include "main/foundation/WaitPointer.h"
 
 #include "base/foundation/Settings.h"
 
@@ -22,6 +23,7 @@ OutputForm::OutputForm(const OutputFormRow& row, qz::Settings& settings, FormEnv
                        QWidget* parent)
     : SettingsForm(settings, row.caption.c_str(), row.width, row.height, std::move(env), parent), model_(row)
 {
+    qz::WaitPointer wait;
     if (!row.msgTitle.empty()) setMessageTitle(row.msgTitle);
     QWidget* container = qz::detail::twips::Panel(body(), "設定", Rect(120, 120, 8175, row.containerHeight));
     std::vector<QWidget*> groups;

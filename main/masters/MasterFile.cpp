@@ -134,6 +134,7 @@ MasterFile MakeKijyun()
                         "'検査コード,検査名,基準値(男性)From,基準値(男性)To,基準値(女性)From,基準値(女性)To,変更検査名,倍率,"
                         "出力,該当検査,単位,基準値判定(男性),基準値判定(女性),変更検査コード(特殊),変換検査コード(BML用),"
                         "出力フォーマット");
+    m.list = "LViewKijyun";
     m.fourDigitNumbers = false;
     m.numberWidthTwips = 500;
     m.fields = {
@@ -190,6 +191,7 @@ MasterFile MakeHenkan()
 {
     MasterFile m = Base("検査値変換", "検査値変換情報入力", 13530, 9660, table_rules::Henkan(),
                         "'検査コード,検査名,変換前,変換後,変換方法");
+    m.list = "LViewHenkan";
     m.trailingComma = true;
     m.fields = {
         Text("TxtKensacd", "検査ｺｰﾄﾞ", 0, 50),
@@ -218,6 +220,7 @@ MasterFile MakeHenkan()
 MasterFile MakeEntry()
 {
     MasterFile m = Base("手入力項目入力", "手入力項目情報入力", 13530, 9660, table_rules::Entry(), "'検査コード,検査名");
+    m.list = "LViewEntry";
     // The manual-entry windows use the first 80 rows; the loader keeps no more.
     m.rowLimit = table_rules::Entry().countCap;
     m.fields = {
@@ -263,6 +266,7 @@ MasterFile MakeKomoku(std::string_view code, std::string_view fileName, std::str
 {
     MasterFile m = Base("検査項目設定 " + std::string(model), "検査項目情報入力", 13530, 9660, ItemRule(fileName),
                         "'検査機器コード,検査コード,検査名,検査コード(QZ_Varnet)");
+    m.list = "LViewKomoku";
     m.numberWidthTwips = 2000;
     m.fields = {
         Text("TxtKensacd", "検査コード", 2, 50),
@@ -292,6 +296,7 @@ MasterFile MakeKomoku(std::string_view code, std::string_view fileName, std::str
 MasterFile MakeGlu()
 {
     MasterFile m = Base("血糖振分対象項目入力", "血糖振分対象項目入力", 13530, 9660, table_rules::Glu(), "'検査コード,検査名");
+    m.list = "LViewEntry";
     m.numberWidthTwips = 1200;
     m.fields = {Text("TxtKensacd", "検査ｺｰﾄﾞ", 0, 50), Text("TxtKensaName", "検査名", 1)};
     m.enterChain = {0, 1};
@@ -310,6 +315,7 @@ MasterFile MakeOrderToshiba()
 {
     MasterFile m = Base("オーダ情報入力（キャノンメディカル）", "オーダ情報入力（キャノンメディカル）", 9030, 9420,
                         table_rules::OrderToshiba(), "'検査機器コード,検査コード,検査名");
+    m.list = "LViewHenkan";
     m.trailingComma = true;
     m.fields = {
         Text("TxtKensakikicd", "検査機器ｺｰﾄﾞ", 1, 50),
@@ -347,6 +353,7 @@ MasterFile MakeKomoku2380()
 {
     MasterFile m = Base("検査項目設定(J-DOME)", "検査項目情報入力", 12705, 7740, table_rules::Komoku2380(),
                         "'J-DOME検査名,QZ_Base検査名");
+    m.list = "LViewKomoku";
     m.numberWidthTwips = 2000;
     m.fields = {ReadOnly(Text("TxtKensaName1", "J-DOME検査名", 1, 50)), Text("TxtKensaName2", "QZ_Base検査名", 2)};
     m.enterChain = {1};

@@ -76,6 +76,7 @@ struct MasterFile {
     int widthTwips = 0, heightTwips = 0;
     TableRule rule;              // the loader's rule: file name, stored columns, row limit
     std::string_view header;     // the comment line written first
+    std::string_view list;       // the name of the window's list
     // Writes the file with its built-in rows into the data folder when it is missing, as the start-up
     // or the instrument's capture program would: the editor runs it before it reads the file, so
     // that a first save keeps the built-in rows.

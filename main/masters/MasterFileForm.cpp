@@ -257,7 +257,7 @@ void MasterFileForm::build()
     row->addWidget(remove);
     connect(remove, &QmButtonXPSilver::Click, this, &MasterFileForm::deleteSelected);
 
-    list_ = List(box, "LViewList", file.numberWidthTwips, file.columns);
+    list_ = List(box, std::string(file.list).c_str(), file.numberWidthTwips, file.columns);
     connect(list_, &QTreeWidget::itemDoubleClicked, this, [this] { loadSelected(); });
     qz::SortOnHeaderClicks(list_);
     if (file.extra == MasterFile::Extra::CategoryList) {

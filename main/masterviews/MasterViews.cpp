@@ -122,7 +122,7 @@ void Place(QWidget* window, const ViewContext& ctx)
 
 // ---- the paging frame ------------------------------------------------------------------------
 
-PagedBrowser::PagedBrowser(const ViewContext& ctx, const char* title, const char* listTitle,
+PagedBrowser::PagedBrowser(const ViewContext& ctx, const char* title, const char* listTitle, const char* listName,
                            std::vector<std::pair<const char*, int>> columns)
     : QDialog(ctx.parent), ctx_(ctx), columns_(std::move(columns))
 {
@@ -168,7 +168,7 @@ PagedBrowser::PagedBrowser(const ViewContext& ctx, const char* title, const char
         SilverButton(frame, "BtnDelete", "削除", tw::Rect(9960, 240, 1095, 420), QmButtonXPSilver::LightOrange);
     connect(remove, &QmButtonXPSilver::Click, this, &PagedBrowser::deleteSelected);
     list_ = ReportList(frame, tw::Rect(120, 720, 11040, 5820), columns_);
-    list_->setObjectName(QStringLiteral("LViewList"));
+    list_->setObjectName(QString::fromUtf8(listName));
     qz::UseFormFont(*this);
 }
 
@@ -239,7 +239,7 @@ void PagedBrowser::deleteSelected()
 // ---- patients ----------------------------------------------------------------------------------
 
 FormKanjyaView::FormKanjyaView(const ViewContext& ctx)
-    : PagedBrowser(ctx, "患者一覧", "患者一覧",
+    : PagedBrowser(ctx, "患者一覧", "患者一覧", "LViewKanjya",
                    {{"患者ID", 2000}, {"氏名", 3500}, {"氏名ｶﾅ", 2900}, {"生年月日", 1600}, {"性別", 1000}})
 {
     QGroupBox* f = searchFrame();
@@ -267,7 +267,7 @@ void FormKanjyaView::deleteRow(const HeldRow& row) { qz::db::KanjyaDelete(*ctx()
 // ---- orders ------------------------------------------------------------------------------------
 
 FormOrderView::FormOrderView(const ViewContext& ctx)
-    : PagedBrowser(ctx, "オーダ一覧", "オーダ一覧",
+    : PagedBrowser(ctx, "オーダ一覧", "オーダ一覧", "LViewOrder",
                    {{"検査日", 2000}, {"オーダ番号", 2000}, {"検査機器", 1200}, {"患者ID", 2000}, {"氏名", 3500}})
 {
     QGroupBox* f = searchFrame();

@@ -51,7 +51,7 @@ public:
     void deleteSelected();
 
 protected:
-    PagedBrowser(const ViewContext& ctx, const char* title, const char* listTitle,
+    PagedBrowser(const ViewContext& ctx, const char* title, const char* listTitle, const char* listName,
                  std::vector<std::pair<const char*, int>> columns);
     // The search box's frame, for the fields of the window.
     QGroupBox* searchFrame() const { return searchFrame_; }

@@ -436,6 +436,20 @@ TEST_F(MasterFormTest, TheItemTableButtonOpensTheEditorOfTheInstrumentsCode)
                                                 "検査項目設定 オーソ 免疫生化学検査 BITROS3600/5600/XT7600"}));
 }
 
+TEST_F(MasterFormTest, EachEditorsListCarriesItsName)
+{
+    const std::pair<const MasterFile*, const char*> cases[] = {
+        {&KijyunFile(), "LViewKijyun"}, {&HenkanFile(), "LViewHenkan"},        {&EntryFile(), "LViewEntry"},
+        {&GluFile(), "LViewEntry"},     {&OrderToshibaFile(), "LViewHenkan"}, {&Komoku2380File(), "LViewKomoku"},
+        {KomokuFile("3150"), "LViewKomoku"},
+    };
+    for (const auto& [file, name] : cases) {
+        ASSERT_NE(file, nullptr);
+        auto form = MakeMasterForm(*file, ctx);
+        EXPECT_EQ(form->list()->objectName().toStdString(), name) << file->caption;
+    }
+}
+
 TEST_F(MasterFormTest, EveryMasterWindowShowsItsControlsWhole)
 {
     for (const MasterFile* file : {&KijyunFile(), &HenkanFile(), &EntryFile(), &GluFile(), &OrderToshibaFile(),

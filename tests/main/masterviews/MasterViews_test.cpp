@@ -86,6 +86,7 @@ TEST_F(ViewTest, PatientListPagesOneHundredTwentyRowsFiftyAtATime)
     FormKanjyaView form(ctx);
     EXPECT_EQ(form.windowTitle().toStdString(), "患者一覧");
     EXPECT_TRUE(IpaFont(form));
+    EXPECT_EQ(form.list()->objectName().toStdString(), "LViewKanjya");
     EXPECT_EQ(form.countText().toStdString(), "120 件抽出");
     struct Step {
         const char* button;
@@ -170,6 +171,7 @@ TEST_F(ViewTest, OrderListOpensOnTodayAndDeletesByItsKey)
         .run();
     FormOrderView form(ctx);
     EXPECT_TRUE(IpaFont(form));
+    EXPECT_EQ(form.list()->objectName().toStdString(), "LViewOrder");
     EXPECT_EQ(form.countText().toStdString(), "2 件抽出");
     EXPECT_EQ(form.list()->topLevelItem(0)->text(1).toStdString(), "A1");
     EXPECT_EQ(form.list()->topLevelItem(0)->text(2).toStdString(), "0490");

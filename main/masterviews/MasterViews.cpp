@@ -365,9 +365,11 @@ void FormKikiData::openManual()
         prompter_->Message("選択して下さい。", ctx_.msgTitle, MsgIcon::Error);
         return;
     }
+    qz::WaitPointer wait;
     std::optional<std::filesystem::path> pdf = ManualPath(ctx_.pdfFolder, S(rows.front()->text(0)));
     std::error_code ec;
     if (!pdf || !std::filesystem::is_regular_file(*pdf, ec)) {
+        wait.restore();
         prompter_->Message("機器別取扱説明書が見つかりません。    ", ctx_.msgTitle, MsgIcon::Information);
         return;
     }

@@ -9,6 +9,7 @@
 #include "main/controls/container/XPContainer.h"
 
 #include <QCheckBox>
+#include <QFrame>
 #include <QLineEdit>
 
 #include <algorithm>
@@ -46,6 +47,14 @@ OutputForm::OutputForm(const OutputFormRow& row, qz::Settings& settings, FormEnv
             Caption(group, f.hint.c_str(), r);
         }
         if (f.kind == FieldKind::Folder) addFolderButton(group, Rect(6480, f.top - 20, 615, 380), edit, f.folderTitle);
+    }
+    for (const OutputFormRow::Line& l : row.lines) {
+        auto* line = Place<QFrame>(groups.at(static_cast<std::size_t>(l.group)), Rect(l.left, l.top, l.right - l.left, 15));
+        line->setFrameShape(QFrame::HLine);
+        line->setFrameShadow(QFrame::Plain);
+        QPalette grey = line->palette();
+        grey.setColor(QPalette::WindowText, QColor(0x80, 0x80, 0x80));
+        line->setPalette(grey);
     }
     for (const OutputFormRow::Button& b : row.buttons) {
         auto it = openers.find(b.opener);

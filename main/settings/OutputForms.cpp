@@ -161,6 +161,7 @@ OutputFormRow Yuyama()
     OutputFormRow s = Family("FormOutYuyama", "YUYAMA", "YUYAMA", kDateHint);
     Tall(s, 8595, 8160, 7095, 3855, 6480);
     s.fields.push_back(Text("TxtKeta", "YUYAMA", "Keta", "患者ID桁数", 1560, 2));
+    s.lines.push_back({0, 120, 2040, 7320});   // between the ID width and the format
     s.fields.push_back(Text("TxtFormat", "YUYAMA", "Format", "出力フォーマット", 2160, 1, "(0：QZ_Base　1：Medis)", "0"));
     s.fields.push_back(Text("TxtCD", "YUYAMA", "Kensa", "検査機関コード", 2640, 6, "(Medisフォーマット指定時のみ有効)"));
     s.fields.back().hintWidth = 3015;

@@ -85,6 +85,11 @@ struct OutputFormRow {
         std::uint32_t backColor = 0x00C0DFFF;
     };
     std::vector<Button> buttons;
+    // A grey separating line in a group, from (left, top) to (right, top).
+    struct Line {
+        int group = 0, left = 0, top = 0, right = 0;
+    };
+    std::vector<Line> lines;
 };
 
 // Every output-target window, in the order of the output-settings menu.

@@ -209,6 +209,13 @@ bool MainWindow::runStartSequence(bool rerun)
     hooks.log = [this](const std::string& m) { log(m); };
     hooks.rack = rack_.get();
     hooks.stop = &EndRequested;
+    // No event runs during the import: the text and the hourglass are painted before it reads.
+    hooks.found = [this] {
+        panel1_->setText(QStringLiteral("データ更新中。"));
+        panel1_->repaint();
+        if (!importBusy_) QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+        importBusy_ = true;
+    };
     qz::SetLeftEntryLog([this](const std::string& m) { log(m); });
     importer_ = std::make_unique<ResultImporter>(db_, std::move(hooks));
 

@@ -138,6 +138,7 @@ void MainWindow::importResults(bool atOnce)
     ImportConfig config = ImportConfig::FromSettings(settings_);
     config.atOnce = atOnce;
     ImportSummary imported = importer_ ? importer_->Run(config) : ImportSummary{};
+    if (std::exchange(importBusy_, false)) QGuiApplication::restoreOverrideCursor();
     if (imported.found) {
         dataUpdateFlg_ = "1";
         panel1_->setText(QStringLiteral("データ更新中。"));

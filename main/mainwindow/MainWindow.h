@@ -220,6 +220,7 @@ private:
     qz::sql::Database db_;
     std::unique_ptr<CaptureManager> capture_;
     std::unique_ptr<ResultImporter> importer_;
+    bool importBusy_ = false;  // the import set the hourglass, which importResults takes back
     std::unique_ptr<qz::send::SettingsView> sendSettings_;
     std::unique_ptr<qz::SettingsTables> tables_;
     // Replaced, never changed in place: a send holds the one it began with.

@@ -51,27 +51,31 @@ bool IsCsvName(std::string_view name)
 }
 
 // Result files of one folder, sorted by name, then those of its subfolders (links not followed).
-// One pass over each folder; files that lie only in subfolders wait until one lies in the folder
-// itself, so the subfolders are not read while the folder holds none. Other "*.csv" files are
-// no result files of ours and stay where they are; they are named in `foreign`.
+// One pass over each folder; files that lie only in subfolders wait until a "*.csv" lies in the
+// folder itself, so the subfolders are not read while the folder holds none. Other "*.csv" files
+// are no result files of ours and stay where they are; they are named in `foreign`.
 void Scan(const fs::path& folder, std::vector<fs::path>& out, std::vector<fs::path>& foreign, int depth = 0)
 {
     if (depth > 16) return;
     DIR* dir = ::opendir(folder.c_str());
     if (!dir) return;
     std::vector<std::string> files, dirs;
+    bool csvHere = false;
     while (const dirent* e = ::readdir(dir)) {
         const std::string_view name = e->d_name;
         if (name == "." || name == "..") continue;
         const bool resultName = IsResultFileName(name);
         const unsigned char type = EntryType(::dirfd(dir), *e);
         if (type == DT_REG && resultName) files.emplace_back(name);
-        else if (type == DT_REG && IsCsvName(name)) foreign.push_back(folder / e->d_name);
+        else if (type == DT_REG && IsCsvName(name)) {
+            foreign.push_back(folder / e->d_name);
+            csvHere = true;
+        }
         else if (type == DT_DIR) dirs.emplace_back(name);
         else if (type != DT_REG && type != DT_UNKNOWN) qz::ReportLeftEntry(folder / e->d_name);
     }
     ::closedir(dir);
-    if (depth == 0 && files.empty()) return;
+    if (depth == 0 && files.empty() && !csvHere) return;
     std::sort(files.begin(), files.end());
     std::sort(dirs.begin(), dirs.end());
     for (const std::string& f : files) out.push_back(folder / f);
@@ -443,6 +447,7 @@ ImportSummary ResultImporter::Run(const ImportConfig& config)
     summary.waiting = static_cast<int>(listed.size() - files.size());
     if (files.empty()) return summary;
     summary.found = true;
+    if (hooks_.found) hooks_.found();
 
     // The identities of stored files: made once, and thinned once a day (a file stored 90 days ago
     // is long gone from the folder).

@@ -80,6 +80,8 @@ struct ImportHooks {
     // a file's items; the files of its unfinished group are rolled back and stay for the next start.
     std::function<bool()> stop;
     qz::db::RackTable* rack = nullptr;
+    // Files are about to be read: the window says that it is updating before the first one.
+    std::function<void()> found;
 };
 
 struct ImportSummary {

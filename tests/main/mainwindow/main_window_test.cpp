@@ -698,6 +698,38 @@ TEST_F(WindowFixture, TickImportsAHandedOverFile)
     w.close();
 }
 
+// The tick's import says it is updating, under the hourglass, while it stores the files; the tick
+// gives the pointer back when it ends.
+TEST_F(WindowFixture, AnImportShowsItsStatusAndTheHourglassWhileItRuns)
+{
+    fs::create_directories(data);
+    WriteIni(data / "QZ_Varnet.ini", "[User]\nMCCnt=1\nAppPath=" + data.string() +
+                                         "\n[MC1]\nMcd=1900\nName=血球\nConnect=1\nIDEntry=0\nOutSend=1\nPrint=1\n");
+    MainWindowOptions o = Options();
+    MainWindow* window = nullptr;
+    QString statusWhilePrinting;
+    bool hourglassWhilePrinting = false;
+    o.services.printRecord = [&](const std::string&, const std::string&) {
+        statusWhilePrinting = window->statusText();
+        const QCursor* c = QGuiApplication::overrideCursor();
+        hourglassWhilePrinting = c && c->shape() == Qt::WaitCursor;
+        return std::string();
+    };
+    MainWindow w(o);
+    window = &w;
+    ASSERT_TRUE(w.startUp());
+    const std::string line = QDate::currentDate().toString("yyyyMMdd").toStdString() +
+                             ",101500,,123,1900,血球,000001,WBC,白血球,5.2\r\n";
+    ASSERT_TRUE(qz::WriteFileAtomic(data / "QZ_CommOut" / "1900-1-2026121610150000001~QZB.csv", qz::ToCp932(line)));
+    w.tick();
+    w.tick();
+    EXPECT_EQ(statusWhilePrinting, QStringLiteral("データ更新中。"));
+    EXPECT_TRUE(hourglassWhilePrinting);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(w.statusText(), QStringLiteral("データを更新しました。"));
+    w.close();
+}
+
 TEST_F(WindowFixture, ShutdownPurgesWhenAskedAndCompactsWhenDue)
 {
     auto daysAgo = [](int n) { return QDate::currentDate().addDays(-n).toString("yyyyMMdd").toStdString(); };

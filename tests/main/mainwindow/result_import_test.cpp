@@ -186,6 +186,26 @@ TEST_F(ImportFixture, GateScanOrderEmptyFilesAndLinks)
     EXPECT_FALSE(fs::exists(in / "1900-1-00000000000000000009~QZB.csv"));
 }
 
+// The gate asks for any "*.csv" in the folder itself, not for a result file: another program's
+// CSV lying there lets the subfolders' results in, and stays untouched itself.
+TEST_F(ImportFixture, AnyCsvInTheFolderItselfOpensTheGateToItsSubfolders)
+{
+    ResultImporter importer(db, Hooks());
+    Drop(in / "sub" / "1900-1-00000000000000000002~QZB.csv", Line("2"));
+    Drop(in / "notes.txt", "x");
+    EXPECT_FALSE(Poll(importer).found);  // no "*.csv" in the folder itself
+
+    Drop(in / "Other.CSV", Line("99"));
+    ImportSummary r = Poll(importer);
+    EXPECT_TRUE(r.found);
+    EXPECT_EQ(r.stored, 1);
+    auto keys = Keys();
+    ASSERT_EQ(keys.size(), 1u);
+    EXPECT_EQ(Column(keys[0], "KANJYAID"), "2");
+    EXPECT_FALSE(fs::exists(in / "sub" / "1900-1-00000000000000000002~QZB.csv"));
+    EXPECT_TRUE(fs::exists(in / "Other.CSV"));
+}
+
 TEST_F(ImportFixture, ErrorLineGivesOneStatus99Header)
 {
     Drop(in / "1900-1-00000000000000000001~QZB.csv",

@@ -240,6 +240,38 @@ TEST_F(WindowFixture, McCntEnablesSlotsOneToItsNumberAndNoNumberNone)
     }
 }
 
+// ViewDispInit names the page and its text in panel 1; the page is then made active, and a page
+// other than the designed one (the week list) switches and so empties panel 1 again.
+TEST_F(WindowFixture, ViewDispInitChoosesThePageAndDispStatusTheWindow)
+{
+    struct Case {
+        const char* viewDispInit;
+        int page;
+        const char* panel;
+        const char* dispStatus;
+        bool statusBar;
+    };
+    const Case cases[] = {
+        {"3", 2, "1週間分", "1", false}, {"5", 4, "", "0", true}, {"7", 0, "", "", true},
+        {"0", 0, "", "2", true},          {"abc", 2, "当日分", "1", false},
+    };
+    for (const Case& c : cases) {
+        qz::test::TempDataDir d;
+        const fs::path folder = d.dataFolder();
+        WriteIni(folder / "QZ_Varnet.ini", std::string("[User]\nMCCnt=1\nAppPath=") + folder.string() +
+                                               "\nViewDispInit=" + c.viewDispInit + "\nDispStatus=" + c.dispStatus +
+                                               "\n[MC1]\nMcd=1900\nName=A\nConnect=1\n");
+        MainWindow w(Options());
+        ASSERT_TRUE(w.startUp()) << c.viewDispInit;
+        EXPECT_EQ(w.findChild<qz::lists::ResultPages*>()->ActiveTab(), c.page) << c.viewDispInit;
+        EXPECT_EQ(w.statusText(), QString::fromUtf8(c.panel)) << c.viewDispInit;
+        EXPECT_EQ(w.width(), 15100 / 15) << c.dispStatus;
+        if (c.statusBar) EXPECT_EQ(w.height(), 10770 / 15) << c.dispStatus;
+        EXPECT_EQ(!w.statusBar()->isHidden(), c.statusBar) << c.dispStatus;
+        w.close();
+    }
+}
+
 TEST_F(WindowFixture, AFailingStartAfterTheSlotSettingsWereSavedEndsTheProgram)
 {
     Configure();

@@ -68,8 +68,11 @@ void Pentra60ABXEdit(ParseRun& run)
     if (lines.size() <= 1)
         return; // a single line is not a complete reception
     // What a sample that sends no "q", "s" or "u" line carries: the fields as they stand before
-    // the program's first reception, never what an earlier reception set.
-    const Header fresh;
+    // the program's first reception, never what an earlier reception set; only the command line's
+    // patient, which every "u" line would have given it, is not lost.
+    Header fresh;
+    if (run.CommandLinePatientApplies())
+        fresh.kanjyaId = run.Ctx().patientId;
     std::vector<Sample> samples(1, Sample{fresh, {}});
     std::string raw;
     for (const std::string& text : lines) {

@@ -120,6 +120,9 @@ TEST(Pentra60, AbxLinesKeepEachSamplesOwnHeader)
     // date, time, sample and patient stay as empty as before the first reception.
     h.Run({"!   7.0  ", "p x"});
     EXPECT_EQ(Cells(h.Fields(0), {1, 2, 4, 7}), (std::vector<std::string>{"", "", "", ""}));
+    h.ctx.patientId = "P7"; // a patient given on the command line is not lost
+    h.Run({"!   7.0  ", "p x"});
+    EXPECT_EQ(h.Fields(0)[3], "P7");
 
     EXPECT_TRUE(h.Run({"!   7.0  "}).handedOver.empty()); // one line is no reception
     EXPECT_TRUE(h.Run({"q 15/07/31 09h05mn42s", "p x"}).handedOver.empty());

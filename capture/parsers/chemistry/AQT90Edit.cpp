@@ -30,25 +30,18 @@ struct Item {
 void AQT90Edit(ParseRun& run)
 {
     std::vector<std::string> lines;
-    std::vector<int> numbers;
-    for (const Block& block : JoinContinuedRecords(run, ReadBlocks(run, 1, run.Input().blockCount - 1, "txt"))) {
-        for (const std::string& text : block.lines) {
-            lines.push_back(text);
-            numbers.push_back(block.n);
-        }
-    }
-    AQT90Records(run, lines, numbers, false);
+    for (const Block& block : JoinContinuedRecords(run, ReadBlocks(run, 1, run.Input().blockCount - 1, "txt")))
+        lines.insert(lines.end(), block.lines.begin(), block.lines.end());
+    AQT90Records(run, lines, false);
 }
 
-void AQT90Records(ParseRun& run, const std::vector<std::string>& lines, const std::vector<int>& numbers,
-                  bool normalPatient)
+void AQT90Records(ParseRun& run, const std::vector<std::string>& lines, bool normalPatient)
 {
     run.Defaults();
     std::string patient, sample, ymd, hm;
     bool patientRecord = false;
     std::vector<Item> items;
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        const std::string& text = lines[i];
+    for (const std::string& text : lines) {
         const AstmRecord r = LineRecord(text);
         auto field = [&](std::size_t n) { return r.Field(n); };
         const char type = r.type;
@@ -70,9 +63,9 @@ void AQT90Records(ParseRun& run, const std::vector<std::string>& lines, const st
         } else if (type == 'R') {
             const std::vector<std::string> test = Components(field(3), '^');
             if (test.size() < 4) {
-                // Without its test name the value would go under another test's name.
-                run.KeepRaw(text, i < numbers.size() ? numbers[i] : 1);
-                run.LogLine("検査名なしのため読み飛ばし -- ");
+                // Without its test name the value would go under another test's name: the record is
+                // refused alone.
+                run.Refused("検査名なし -- " + text);
                 continue;
             }
             if (field(2) == "1" && ymd.empty()) {

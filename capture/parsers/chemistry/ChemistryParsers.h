@@ -39,11 +39,9 @@ void PA4140Edit(ParseRun& run);      // 1940
 void TriageEdit(ParseRun& run);      // 2030
 void OCSensorNeoEdit(ParseRun& run); // 2060
 void AQT90Edit(ParseRun& run);       // 2320
-// The AQT90's records (one ASTM record per line, `numbers[i]` the raw-save number of line i) into
-// one result file. `normalPatient`: the patient ID of a P record is trimmed, "0" when empty and a
+// The AQT90's records (one ASTM record per line) into one result file. `normalPatient`: the patient ID of a P record is trimmed, "0" when empty and a
 // number in its shortest form (the TCP link's rule); otherwise it is kept as sent.
-void AQT90Records(ParseRun& run, const std::vector<std::string>& lines, const std::vector<int>& numbers,
-                  bool normalPatient);
+void AQT90Records(ParseRun& run, const std::vector<std::string>& lines, bool normalPatient);
 void SD4810Edit(ParseRun& run);      // 2460
 void PATHFASTEdit(ParseRun& run);    // 2570
 void FRENDEdit(ParseRun& run);       // 2220

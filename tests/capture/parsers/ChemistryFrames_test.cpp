@@ -302,7 +302,12 @@ TEST(AQT90, ItemsFlagsAndRecordsWithoutTestName)
                  "R|1|^^^TnI|0.012?|ug/L||HH|||||20990101000000", "R|2|^^^NT,proBNP|>35000|ng/L||>",
                  "R|3|^^TnT|5|ng/L||L", "R|4|^^^crp|<5|mg/L||<", "\x04"},
                 8);
-    auto lines = h.Lines();
+    // The result without its test name is refused alone: an error file of its own, the results
+    // beside it in theirs.
+    const auto files = h.Files();
+    ASSERT_EQ(files.size(), 2u);
+    EXPECT_EQ(files[0], std::vector<std::string>{"ERROR:受信データ異常。,2320,Analyser"});
+    auto lines = files[1];
     ASSERT_EQ(lines.size(), 3u);
     auto f = Split(lines[0], ',');
     EXPECT_EQ(f[7], "2320080");
@@ -321,7 +326,7 @@ TEST(AQT90, ItemsFlagsAndRecordsWithoutTestName)
     f = Split(lines[2], ',');
     EXPECT_EQ(f[7], "2320030");
     EXPECT_EQ(f[18], "測定範囲以下");
-    EXPECT_TRUE(PaneHas(h, "検査名なしのため読み飛ばし -- 2320"));
+    EXPECT_TRUE(PaneHas(h, "処理エラー -- 【 検査名なし -- R|3|^^TnT|5|ng/L||L"));
 
     ParseReport r = h.RunBlocks({"\x05", "\x04"}, 1);
     ASSERT_EQ(r.handedOver.size(), 1u);

@@ -36,6 +36,29 @@ std::string CrLf(const std::vector<std::string>& lines)
     return s;
 }
 
+// The slot's link folder, made under the data folder, with the slot's Log as given (null: as it is).
+fs::path LinkFolder(Harness& h, const char* log = nullptr)
+{
+    if (log)
+        h.ctx.settings.log = log;
+    const fs::path in = fs::path(h.ctx.baseFolder) / "InData";
+    fs::create_directories(in);
+    h.ctx.settings.inData = in.string();
+    return in;
+}
+
+// The log pane names the file.
+bool Said(const Harness& h, const std::string& name)
+{
+    return std::any_of(h.pane.begin(), h.pane.end(), [&](const std::string& l) { return l.find(name) != std::string::npos; });
+}
+
+// The file lies in the code's Quarantine, and the log pane says so by its name.
+bool SetAside(const Harness& h, const std::string& code, const std::string& name)
+{
+    return fs::exists(fs::path(h.ctx.baseFolder) / "Quarantine" / code / name) && Said(h, name);
+}
+
 const std::string kBp = "x,0042,c,d,e,f,g,128,80,64,2026/12/15 07:05:00";
 
 const Row kRows[] = {
@@ -94,10 +117,7 @@ TEST(UnreadableInputs, NoFolderImportDeletesAFileItCouldNotTake)
     for (const Row& row : kRows) {
         SCOPED_TRACE(std::string(row.code) + ": " + row.what);
         Harness h(row.code);
-        h.ctx.settings.log = "1";
-        const fs::path in = fs::path(h.ctx.baseFolder) / "InData";
-        fs::create_directories(in);
-        h.ctx.settings.inData = in.string();
+        const fs::path in = LinkFolder(h, "1");
         if (row.prepare)
             row.prepare(h);
         for (const auto& [name, bytes] : row.files)
@@ -110,11 +130,8 @@ TEST(UnreadableInputs, NoFolderImportDeletesAFileItCouldNotTake)
                                                  [](const std::string& l) { return l.rfind("ERROR:", 0) == 0; });
         const bool rawCopy = fs::exists(fs::path(h.ctx.baseFolder) / "Slog");
         for (const auto& [name, bytes] : row.files) {
-            const bool said = std::any_of(h.pane.begin(), h.pane.end(),
-                                          [&](const std::string& l) { return l.find(name) != std::string::npos; });
-            const bool kept = fs::exists(in / name) && said;
-            const bool setAside = fs::exists(fs::path(h.ctx.baseFolder) / "Quarantine" / row.code / name) && said;
-            EXPECT_TRUE(kept || setAside || (errorLine && rawCopy)) << name;
+            const bool kept = fs::exists(in / name) && Said(h, name);
+            EXPECT_TRUE(kept || SetAside(h, row.code, name) || (errorLine && rawCopy)) << name;
         }
     }
 }
@@ -150,10 +167,7 @@ TEST(UnreadableInputs, AFileThatGaveNoResultIsSetAsideNotDeleted)
     for (const auto& [code, files] : rows) {
         SCOPED_TRACE(code);
         Harness h(code);
-        h.ctx.settings.log = "0";
-        const fs::path in = fs::path(h.ctx.baseFolder) / "InData";
-        fs::create_directories(in);
-        h.ctx.settings.inData = in.string();
+        const fs::path in = LinkFolder(h, "0");
         for (const auto& [name, bytes] : files)
             ASSERT_TRUE(WriteFileAtomic(in / name, bytes));
         const std::string empty = "empty" + fs::path(files.front().first).extension().string();
@@ -167,12 +181,67 @@ TEST(UnreadableInputs, AFileThatGaveNoResultIsSetAsideNotDeleted)
         for (const auto& file : handedOver)
             EXPECT_TRUE(file.empty());
         for (const auto& [name, bytes] : files) {
-            const bool said = std::any_of(h.pane.begin(), h.pane.end(),
-                                          [&](const std::string& l) { return l.find(name) != std::string::npos; });
-            EXPECT_TRUE(fs::exists(fs::path(h.ctx.baseFolder) / "Quarantine" / code / name) && said) << name;
+            EXPECT_TRUE(SetAside(h, code, name)) << name;
         }
         EXPECT_FALSE(fs::exists(in / empty));
         EXPECT_FALSE(fs::exists(fs::path(h.ctx.baseFolder) / "Quarantine" / code / empty));
+    }
+}
+
+// The eye, bone, spirometer and paired-file importers read a file (or a control file and its data
+// file) as one examination. One that gives no result, one that is no whole document and one holding
+// a byte that is no text of its code go aside whole to Quarantine with their reason, said by name;
+// nothing of them is handed over, an empty result least of all, and nothing is deleted unkept (Log
+// is off). A tonometer file of no value still gives its time comment, so it has no such row.
+TEST(UnreadableInputs, AnExaminationFileOfNoResultOrUnreadableGoesAsideWhole)
+{
+    const Row rows[] = {
+        // Eye
+        {"1645", "an XML cut before its end", {{"a.xml", CrLf({"<Data><ID>00123</ID>"})}}},
+        {"1645", "a byte that is not Shift_JIS", {{"a.xml", CrLf({"<Data><ID>00123" + kNotSjis + "</ID></Data>"})}}},
+        {"1820", "an XML cut before its end", {{"a.xml", CrLf({"<Data><ID>00123</ID>"})}}},
+        {"1820", "a byte that is not Shift_JIS", {{"a.xml", CrLf({"<Data><ID>00123" + kNotSjis + "</ID></Data>"})}}},
+        {"2530", "a byte that is not Shift_JIS", {{"a.xml", CrLf({"<Data><ID>00123" + kNotSjis + "</ID></Data>"})}}},
+        {"2890", "no result", {{"a.xml", CrLf({"<Exam><PatientID>7</PatientID></Exam>"})}}},
+        {"2890", "a byte that is not Shift_JIS", {{"a.xml", CrLf({"<Exam><PatientID>7" + kNotSjis + "</PatientID></Exam>"})}}},
+        {"2710", "a byte that is not Shift_JIS", {{"a.csv", CrLf({"[PT_ID],00123" + kNotSjis})}}},
+        // Bone
+        {"1020", "no result", {{"a.xml", CrLf({"<ID>1</ID>"})}}},
+        {"1020", "a byte that is not Shift_JIS", {{"a.xml", CrLf({"<ID>1</ID>", "<Height>15" + kNotSjis + "</Height>"})}}},
+        {"2740", "no result", {{"a.xml", CrLf({"<ID>1</ID>"})}}},
+        {"2740", "a byte that is not UTF-8", {{"a.xml", CrLf({"<ID>1</ID>", "<Weight>5" + kNotUtf8 + "kg</Weight>"})}}},
+        {"1520", "no result", {{"a.csv", CrLf({"x,00123"})}}},
+        {"1520", "a byte that is not Shift_JIS", {{"a.csv", CrLf({"x,00123" + kNotSjis + "x,2012/05/08"})}}},
+        {"2120", "no result", {{"a.csv", CrLf({"x,00123"})}}},
+        {"2120", "a byte that is not Shift_JIS", {{"a.csv", CrLf({"x,00123" + kNotSjis + "x,2012/05/08"})}}},
+        {"2390", "no data line", {{"a.csv", CrLf({"ID,Name,Sex"})}}},
+        {"2390", "a byte that is not Shift_JIS", {{"a.csv", CrLf({"1,00123" + kNotSjis + "x,2012/05/08"})}}},
+        // Spirometer
+        {"1721", "a byte that is not Shift_JIS", {{"a.csv", CrLf({"20240501,00123" + kNotSjis + ",,,,3.5"})}}},
+        {"2820", "a byte that is not Shift_JIS", {{"a.csv", CrLf({"2024/01/05 09:03,x,00123" + kNotSjis + ",,,,170.5"})}}},
+        // A control file and its data file
+        {"2270", "no known item code", {{"Kekka01.ctl", CrLf({"x"})}, {"Kekka01.csv", CrLf({"20240105,0930,00123,9999,1"})}}},
+        {"2270", "a data file byte that is not Shift_JIS", {{"Kekka01.ctl", CrLf({"x"})}, {"Kekka01.csv", CrLf({"20240105,0930,00123" + kNotSjis + "1,2"})}}},
+        {"9020", "no known item code", {{"Kekka1.ctl", CrLf({"x"})}, {"Kekka1.csv", CrLf({"2024/03/05,0930,00123,14,5"})}}},
+        {"9020", "a byte that is not Shift_JIS", {{"Kekka1.ctl", CrLf({"x"})}, {"Kekka1.csv", CrLf({"2024/03/05,0930,00123" + kNotSjis})}}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.code) + ": " + row.what);
+        Harness h(row.code);
+        const fs::path in = LinkFolder(h, "0");
+        for (const auto& [name, bytes] : row.files)
+            ASSERT_TRUE(WriteFileAtomic(in / name, bytes));
+        h.Tick();
+        h.Tick();
+        for (const auto& file : h.Files()) {
+            EXPECT_FALSE(file.empty()) << "an empty result went over";
+            for (const std::string& line : file)
+                EXPECT_EQ(line.rfind("ERROR:", 0), 0u) << line;
+        }
+        for (const auto& [name, bytes] : row.files) {
+            EXPECT_TRUE(SetAside(h, row.code, name)) << name;
+            EXPECT_FALSE(fs::exists(in / name)) << name;
+        }
     }
 }
 
@@ -215,10 +284,7 @@ TEST(UnreadableInputs, OneBadSampleCostsOnlyItself)
     for (const Sample& row : rows) {
         SCOPED_TRACE(std::string(row.code) + ": " + row.what);
         Harness h(row.code);
-        h.ctx.settings.log = "0";
-        const fs::path in = fs::path(h.ctx.baseFolder) / "InData";
-        fs::create_directories(in);
-        h.ctx.settings.inData = in.string();
+        const fs::path in = LinkFolder(h, "0");
         if (std::string(row.code) == "1570")
             h.ctx.Tables().history1570 = capture::OptionLoad1570(h.ctx.baseFolder);
         ASSERT_TRUE(WriteFileAtomic(in / row.name, row.bytes));
@@ -252,9 +318,7 @@ TEST(UnreadableInputs, AFileOfNothingButBadLinesGoesAsideWhole)
     for (const auto& [code, file] : rows) {
         SCOPED_TRACE(code);
         Harness h(code);
-        const fs::path in = fs::path(h.ctx.baseFolder) / "InData";
-        fs::create_directories(in);
-        h.ctx.settings.inData = in.string();
+        const fs::path in = LinkFolder(h);
         ASSERT_TRUE(WriteFileAtomic(in / file.first, file.second));
         h.Tick();
         h.Tick();

@@ -74,6 +74,11 @@ void SL4720Edit(ParseRun& run)
     const int start = MessageStart(run);
     if (start == 0)
         return;
+    // The message is one sample: its measurement data (date, time, patient) and its items hang
+    // together on it. A record of it that was refused (kept raw, with an error file of its own)
+    // takes the sample's items with it, so that none goes over under no patient or under the name
+    // of the item before.
+    const std::size_t droppedBefore = run.LinesDropped();
     std::vector<std::string> lines;
     for (int n = start; n < run.Input().blockCount; ++n) {
         const std::filesystem::path file = run.BlockFile(n);
@@ -142,7 +147,7 @@ void SL4720Edit(ParseRun& run)
 
     if (!error.empty()) {
         run.WriteErrorLine(error);
-    } else {
+    } else if (run.LinesDropped() == droppedBefore) {
         for (const Item& item : items) {
             run.line.KensaCd = item.name;
             run.line.KensaName = item.name;

@@ -84,6 +84,14 @@ const Row kRows[] = {
     // A printed report whose patient line is refused: none of its results goes over.
     {"1780", "the report's patient line", {" 26/03/05          12:25 AM", Record().At(1, "PATIENT #:").At(12, "4" + kBad + "2").str(),
       "....", Record().At(1, "LD").At(7, "6.1").At(13, "3.3-5.5").At(23, "U/L").str()}, true, {}, "6.1"},
+    // One sample a message, its measurement data and items in sections: a refused record of it
+    // takes its items, neither under no patient nor under the name of the item before.
+    {"1180", "the sample's patient datum", {"", "\x05", X(1, "X|1|INTERNAL_INFO|"), X(2, "Y|1|MEAS_INFO|"),
+      X(3, "Z|1|S_DATE^2026-12-15|"), X(4, "Z|2|ID^0012" + kBad + "3|"), X(5, "Y|2|ITEM_INFO|"),
+      X(6, "Z|1|ITEM_NAME^ITEM01-A|"), X(7, "Z|2|RSLT^7.7|"), "\x04"}, true, {}, "7.7"},
+    {"1180", "the second item's section", {"", "\x05", X(1, "X|1|INTERNAL_INFO|"), X(2, "Y|1|MEAS_INFO|"),
+      X(3, "Z|1|ID^00123|"), X(4, "Y|2|ITEM_INFO|"), X(5, "Z|1|ITEM_NAME^ITEM01-A|"), X(6, "Z|2|RSLT^0.3|"),
+      X(7, "Y|3|ITEM_INFO|" + kBad), X(0, "Z|1|ITEM_NAME^ITEM16-B|"), X(1, "Z|2|RSLT^8.8|"), "\x04"}, true, {}, "8.8"},
     // The only patient refused: its result goes under no patient at all.
     {"2500", "the only patient", {"\x05", Whole(1, "H|\\^&"), Whole(2, "P|1||333|" + kBad),
       Whole(3, "R|1|^^^pH|7.2|||N||||||20261215094000"), "\x04"}, false, {}, "7.2"},

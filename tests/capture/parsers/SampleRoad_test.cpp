@@ -215,6 +215,10 @@ const Row kRows[] = {
     {"1950", "two samples of one patient", Records({VitrosSample("000123", "091500") + "!" + VitrosResult("     98") + "!" + VitrosSample("000123", "093000") + "!" + VitrosResult("    105")}), {"123:105", "123:98"}, 2},
     {"1950", "two patients", Records({VitrosSample("000123", "091500") + "!" + VitrosResult("     98") + "!" + VitrosSample("12-34", "093000") + "!" + VitrosResult("    105")}), {"12-34:105", "123:98"}, 2},
     {"2570", "two patients", Records({"\x05", Pathfast("00123", "01", "0.01"), Pathfast("00456", "01", "0.02"), "\x04"}), {"123:0.01", "456:0.02"}, 2},
+    // No sample number in the frame: a run of one patient's results is one sample, so A, A, B, A is
+    // three samples, the second of A stored apart from the first.
+    {"2570", "patients A, A, B, A", Records({"\x05", Pathfast("00123", "01", "0.01"), Pathfast("00123", "02", "12"),
+      Pathfast("00456", "01", "0.02"), Pathfast("00123", "03", "1.5"), "\x04"}), {"123:0.01", "123:12", "456:0.02", "123:1.5"}, 3},
     {"0980", "two samples of one patient", Records(Ha8180("00-0123^2-5", "00-0123^2-6")), {"123:5.5", "123:6.5"}, 2},
     {"0980", "two patients", Records(Ha8180("00-0123^2-5", "AB12^3")), {"123:5.5", "AB12:6.5"}, 2},
     {"2910", "two samples of one patient", Records(TheLab("00123", "00123")), {"123:6.0", "123:9.0"}, 2},

@@ -1,13 +1,12 @@
 // Non-contact tonometers CT-1 and CT-1P over the LAN (1645): one JOIA XML file per measurement,
 // written under the items of the serial CT-1 with the average and the first three readings of each
-// eye, flagged against 9 to 21.
+// eye, flagged against 9 to 21. The file is searched line by line for its tags.
 #include "capture/parsers/ValueRules.h"
 #include "capture/parsers/eye/JoiaRefKm.h"
 #include "capture/parsers/chemistry/ChemistryCommon.h"
 #include "capture/parsers/eye/EyeParsersA.h"
 #include "capture/parsers/eye/EyeText.h"
-#include "capture/parsers/eye/EyeXml.h"
-#include "capture/parsers/eye/JoiaHeader.h"
+#include "capture/parsers/eye/JoiaTonoLines.h"
 
 #include <array>
 #include <map>
@@ -16,69 +15,28 @@ namespace qz::parsers::eye {
 
 namespace {
 
-struct Tonometry {
-    JoiaHeader head;
-    std::array<std::map<int, std::string>, 2> cells; // per eye: 0 the average, n reading n
-};
-
-// The file's values; a list number that is no number, or a pressure of an eye before any list or
-// average names its reading, makes it no CT-1 file: it is refused whole.
-Tonometry Read(const EyeXml& xml)
+void WriteTonometry(ParseRun& run, const JoiaTonometry& t)
 {
-    Tonometry t;
-    t.head.sampleNoAnywhere = true;
-    std::string fault;
-    int eye = -1, eyeDepth = 0, index = -1;
-    xml.Walk([&](const EyeXml::Element& e) {
-        if (eye >= 0 && e.depth <= eyeDepth)
-            eye = -1;
-        if (t.head.Take(e))
-            return;
-        const std::string_view name = e.name;
-        if (name == "nsTM:R" || name == "nsTM:L") {
-            eye = name == "nsTM:R" ? 0 : 1;
-            eyeDepth = e.depth;
-        } else if (name == "nsTM:List") {
-            index = JoiaListNumber(e.Attr("No"));
-            if (index < 0 && fault.empty())
-                fault = "リスト番号が数値ではありません: " + e.Attr("No");
-        } else if (name == "nsTM:Average") {
-            index = 0;
-        } else if (name == "nsTM:IOP_mmHg" && eye >= 0) {
-            if (index >= 0)
-                t.cells[static_cast<std::size_t>(eye)][index] = e.text;
-            else if (fault.empty())
-                fault = "リスト番号のない眼圧値: " + e.text;
-        }
-    });
-    if (!fault.empty())
-        throw NotTheFormat(fault);
-    return t;
-}
-
-void WriteTonometry(ParseRun& run, const Tonometry& t)
-{
-    const JoiaHeader& h = t.head;
-    if (h.model != "CT-1" && h.model != "CT-1P") {
-        run.WriteErrorLine("検査機器不明。kiki=" + h.model);
+    if (t.model != "CT-1" && t.model != "CT-1P") {
+        run.WriteErrorLine("検査機器不明。kiki=" + t.model);
         return;
     }
-    const std::string type = RemoveAll(h.type, "\"");
-    if (type != "TM") {
-        run.WriteErrorLine("検査種別タグエラー。Type=" + type);
+    if (t.type != "TM") {
+        run.WriteErrorLine("検査種別タグエラー。Type=" + t.type);
         return;
     }
-    EyePatient(run, h.hasPatientId ? &h.patientId : nullptr);
-    run.line.KentaiNo = h.sampleNo;
-    run.line.KensaYmd = RemoveAll(RemoveAll(h.date, "-"), "/");
-    const std::string time = RemoveAll(h.time, ":");
+    EyePatient(run, t.patient ? &*t.patient : nullptr);
+    run.line.KentaiNo = t.sample;
+    run.line.KensaYmd = t.date;
+    const std::string& time = t.time;
     run.line.KensaHm = time;
     const char* codes[] = {"1640010", "1640020"};
     const char* names[] = {"RT", "LT"};
     for (std::size_t e = 0; e < 2; ++e) {
+        const std::map<int, std::string>& cells = e == 0 ? t.right : t.left;
         const auto cell = [&](int n) {
-            const auto it = t.cells[e].find(n);
-            return it == t.cells[e].end() ? std::string() : Trim(it->second);
+            const auto it = cells.find(n);
+            return it == cells.end() ? std::string() : Trim(it->second);
         };
         if (cell(0).empty() && cell(1).empty() && cell(2).empty() && cell(3).empty())
             continue;
@@ -100,8 +58,10 @@ void CT1_LANEdit(ParseRun& run)
     // The run's files go over after its last input file: every closing line names the patient and
     // entry key the last file left.
     run.NameClosingLinesAtEnd();
-    ImportEyeXml(run, [&](const EyeXml& xml) {
-        const Tonometry t = Read(xml); // a refused file starts no result file
+    ImportEyeFiles(run, [&](std::string&& bytes) {
+        // A list number that is no place of the table, or a pressure before any list or average,
+        // makes it no CT-1 file: it is set aside whole, before a result file is started.
+        const JoiaTonometry t = ReadJoiaTonometry(bytes, JoiaEntries::Refuse);
         StartEyeFile(run);
         WriteTonometry(run, t);
         return true;

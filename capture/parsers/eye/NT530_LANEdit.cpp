@@ -1,13 +1,12 @@
 // Non-contact tonometer NT-530 over the LAN: one XML file per measurement with the readings and
-// the average of each eye. 1040 writes every value as an item of its own, 1045 one line per eye in
-// the form of the other tonometers.
+// the average of each eye, searched line by line for its tags. 1040 writes every value as an item
+// of its own, 1045 one line per eye in the form of the other tonometers.
 #include "capture/parsers/ValueRules.h"
 #include "capture/parsers/eye/JoiaRefKm.h"
 #include "capture/parsers/chemistry/ChemistryCommon.h"
 #include "capture/parsers/eye/EyeParsersA.h"
 #include "capture/parsers/eye/EyeText.h"
-#include "capture/parsers/eye/EyeXml.h"
-#include "capture/parsers/eye/JoiaRefKm.h"
+#include "capture/parsers/eye/TagLines.h"
 
 #include <algorithm>
 #include <array>
@@ -17,7 +16,8 @@ namespace qz::parsers::eye {
 
 namespace {
 
-// One eye: the average and the readings in arrival order (as many as the file holds).
+// One eye: the average and the readings, each in the place its list gave it (the first list
+// reading 1); a table that grows as the file needs it.
 struct Pressures {
     std::string average;
     std::vector<std::string> readings;
@@ -31,41 +31,56 @@ struct Measurement {
     std::array<Pressures, 2> eyes; // right, left
 };
 
-Measurement Read(const EyeXml& xml)
+// The file's lines searched for the device's tags in its order; a later value replaces an
+// earlier one.
+Measurement Read(const std::string& bytes)
 {
     Measurement m;
-    int eye = -1, eyeDepth = 0, averageDepth = 0, patientDepth = 0;
-    bool average = false;
-    xml.Walk([&](const EyeXml::Element& e) {
-        if (eye >= 0 && e.depth <= eyeDepth)
+    int eye = -1, average = -1;       // right 0, left 1; none -1
+    std::array<std::size_t, 2> list{}; // the reading lists met so far per eye
+    bool patient = false;
+    ForEachTagLine(DecodeTagText(bytes), [&](const TagLine& line) {
+        if (auto v = line.Element("Date"))
+            m.ymd = RemoveAll(*v, "/");
+        if (auto v = line.Element("Time")) {
+            m.hm = RemoveAll(*v, ":");
+            m.clock = Left(*v, 5);
+        }
+        if (line.Has("<Patient>"))
+            patient = true;
+        else if (line.Has("</Patient>"))
+            patient = false;
+        if (patient) {
+            if (auto v = line.Element("ID")) {
+                m.id = *v;
+                m.hasId = true;
+            }
+        }
+        if (line.Has("<R>"))
+            eye = 0;
+        else if (line.Has("</R>"))
             eye = -1;
-        if (average && e.depth <= averageDepth)
-            average = false;
-        if (patientDepth > 0 && e.depth <= patientDepth)
-            patientDepth = 0;
-        const std::string_view name = e.name;
-        if (name == "Date") {
-            m.ymd = RemoveAll(e.text, "/");
-        } else if (name == "Time") {
-            m.hm = RemoveAll(e.text, ":");
-            m.clock = Left(e.text, 5);
-        } else if (name == "Patient") {
-            patientDepth = e.depth;
-        } else if (name == "ID" && patientDepth > 0) {
-            m.id = e.text;
-            m.hasId = true;
-        } else if (name == "R" || name == "L") {
-            eye = name == "R" ? 0 : 1;
-            eyeDepth = e.depth;
-        } else if (name == "NTAverage" && eye >= 0) {
-            average = true;
-            averageDepth = e.depth;
-        } else if (name == "mmHg" && eye >= 0) {
+        else if (line.Has("<L>"))
+            eye = 1;
+        else if (line.Has("</L>"))
+            eye = -1;
+        if (line.Has("<NTList") && eye >= 0)
+            ++list[static_cast<std::size_t>(eye)];
+        if (line.Has("<NTAverage>") && eye >= 0)
+            average = eye;
+        if (line.Has("</NTAverage>"))
+            average = -1;
+        if (auto v = line.Element("mmHg"); v && eye >= 0) {
             Pressures& p = m.eyes[static_cast<std::size_t>(eye)];
-            if (average)
-                p.average = e.text;
-            else
-                p.readings.push_back(e.text);
+            // A pressure inside the average, or before the eye's first list, is its average.
+            const std::size_t n = list[static_cast<std::size_t>(eye)];
+            if (average == eye || n == 0) {
+                p.average = *v;
+            } else {
+                if (p.readings.size() < n)
+                    p.readings.resize(n);
+                p.readings[n - 1] = *v;
+            }
         }
     });
     return m;
@@ -121,10 +136,13 @@ void Write(ParseRun& run, const Measurement& m, bool perEye)
 void Import(ParseRun& run, bool perEye)
 {
     bool any = false;
-    EachEyeXml(run, [&](const EyeXml& xml) {
+    ImportEyeFiles(run, [&](std::string&& bytes) {
         any = true;
-        Write(run, Read(xml), perEye);
-    }, kNoDetail);
+        const Measurement m = Read(bytes);
+        StartEyeFile(run);
+        Write(run, m, perEye);
+        return true;
+    });
     EndInIdModeTwo(run, any);
 }
 

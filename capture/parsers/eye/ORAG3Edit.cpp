@@ -1,9 +1,10 @@
-// ORA-G3 ocular response analyzer XML files (2890): the IOPg of each eye, one result file per file,
-// handed over at once.
+// ORA-G3 ocular response analyzer XML files (2890), searched line by line for their tags: the IOPg
+// of each eye, one result file per file, handed over at once.
 #include "capture/parsers/ValueRules.h"
 #include "capture/parsers/eye/EyeParsers.h"
 #include "capture/parsers/eye/EyeText.h"
 #include "capture/parsers/eye/JoiaRefKm.h"
+#include "capture/parsers/eye/TagLines.h"
 #include "base/foundation/Text.h"
 
 #include <optional>
@@ -26,23 +27,33 @@ std::string ClockHms(const std::string& text)
 void ORAG3Edit(ParseRun& run)
 {
     bool any = false;
-    ImportEyeXml(run, [&](const EyeXml& xml) {
+    ImportEyeFiles(run, [&](std::string&& bytes) {
         any = true;
-        // Each file names its own patient, date, time and eyes.
+        // Each file names its own patient, date, time and eyes; its lines are searched for the
+        // device's tags, a later value replacing an earlier one.
         std::optional<std::string> patient, date, time;
         std::string od, os;
-        xml.Walk([&](const EyeXml::Element& e) {
-            if (e.name == "ExamDate")
-                date = e.text;
-            else if (e.name == "ExamTime")
-                time = e.text;
-            else if (e.name == "PatientID")
-                patient = e.text;
-            else if (e.name == "IOPg") {
-                const int side = e.Enclosing({"OD", "OS"});
-                if (side >= 0)
-                    (side == 0 ? od : os) = qz::Trim(e.text);
-            }
+        enum class Side { None, Right, Left } side = Side::None;
+        ForEachTagLine(DecodeTagText(bytes), [&](const TagLine& line) {
+            if (auto v = line.Element("ExamDate"))
+                date = *v;
+            if (auto v = line.Element("ExamTime"))
+                time = *v;
+            if (auto v = line.Element("PatientID"))
+                patient = *v;
+            if (line.Has("<OD>"))
+                side = Side::Right;
+            else if (line.Has("</OD>"))
+                side = Side::None;
+            else if (line.Has("<OS>"))
+                side = Side::Left;
+            else if (line.Has("</OS>"))
+                side = Side::None;
+            // A pressure outside either eye's section is no reading of either.
+            if (side == Side::None)
+                return;
+            if (auto v = line.Element("IOPg"))
+                (side == Side::Right ? od : os) = qz::Trim(*v);
         });
         // A date or time the device gave in another form is none to hand over empty: the file is
         // set aside with it.

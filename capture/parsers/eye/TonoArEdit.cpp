@@ -1,7 +1,6 @@
-// Two small XML imports: the CT-800A tonometer (pressures per eye, average and three readings),
-// whose files are searched line by line for their tags, and the AR-330 autorefractometer (median
-// refraction, VD and PD), whose elements are read by name in document order. Each file starts
-// with nothing of the one before.
+// Two small XML imports, their files searched line by line for their tags: the CT-800A tonometer
+// (pressures per eye, average and three readings) and the AR-330 autorefractometer (median
+// refraction, VD and PD). Each file starts with nothing of the one before.
 #include "capture/common/ResultRecord.h"
 #include "capture/common/SafeName.h"
 #include "capture/common/ValueFlags.h"
@@ -10,16 +9,14 @@
 #include "capture/parsers/eye/EyeParsers.h"
 #include "capture/parsers/eye/EyeText.h"
 #include "capture/parsers/eye/JoiaRefKm.h"
+#include "capture/parsers/eye/JoiaTonoLines.h"
+#include "capture/parsers/eye/TagLines.h"
 #include "base/foundation/Text.h"
-#include "base/foundation/TextCodec.h"
-#include "base/foundation/TextLines.h"
 
 #include <array>
 #include <map>
 
 namespace qz::parsers::eye {
-
-using Element = EyeXml::Element;
 
 void IopFlag(ParseRun& run, const std::string& value)
 {
@@ -87,110 +84,7 @@ void WritePressures(ParseRun& run, const std::map<int, std::string>& right, cons
 
 namespace {
 
-// Each file one result file, started from the run's defaults.
-template <typename Write>
-void ImportXml(ParseRun& run, Write write, const EyeDetail& detail = kNoDetail)
-{
-    // The run's files go over after its last input file: every closing line names the patient and
-    // entry key the last file left.
-    run.NameClosingLinesAtEnd();
-    ImportEyeXml(
-        run,
-        [&](const EyeXml& xml) {
-            run.Defaults();
-            run.OpenResultFile();
-            write(xml);
-            return true;
-        },
-        detail);
-}
-
-struct Tono {
-    std::string sample, model, date, time, type;
-    std::optional<std::string> patient;
-    std::map<int, std::string> right, left;
-};
-
-// The text between `open` and the next `close` on the line; a closing tag missing from the line of
-// its opening one makes the file another format.
-std::string Between(std::string_view line, std::size_t from, std::string_view close)
-{
-    const std::size_t end = line.find(close, from);
-    if (end == std::string_view::npos)
-        throw NotTheFormat("閉じタグがありません: " + std::string(close));
-    return std::string(line.substr(from, end - from));
-}
-
-// The tonometer's file is read as lines of text and searched for its tags, each line in the
-// device's order; a later line overwrites what an earlier one set.
-Tono ReadTono(const std::string& bytes)
-{
-    const CheckedText decoded = DecodeXml(bytes, XmlUndeclared::Cp932);
-    if (!decoded.ok())
-        throw NotTheFormat(decoded.error);
-    Tono t;
-    bool patient = false;
-    enum class Eye { None, Right, Left } eye = Eye::None;
-    int entry = -1;
-    const auto after = [](std::string_view line, std::string_view tag) -> std::optional<std::size_t> {
-        const std::size_t at = line.find(tag);
-        if (at == std::string_view::npos)
-            return std::nullopt;
-        return at + tag.size();
-    };
-    const auto element = [&](std::string_view line, std::string_view name) -> std::optional<std::string> {
-        const std::string open = "<" + std::string(name) + ">";
-        const std::optional<std::size_t> from = after(line, open);
-        if (!from)
-            return std::nullopt;
-        return Between(line, *from, "</" + std::string(name) + ">");
-    };
-    const auto threeAfter = [](std::string_view line, std::size_t from) {
-        return RemoveAll(std::string(line.substr(from, 3)), "\"");
-    };
-    ForEachLine(decoded.text, [&](std::string_view line) {
-        if (auto v = element(line, "nsCommon:No."))
-            t.sample = *v;
-        if (line.find("<nsCommon:Patient>") != std::string_view::npos)
-            patient = true;
-        if (patient) {
-            if (auto v = element(line, "nsCommon:ID")) {
-                t.patient = *v;
-                patient = false;
-            }
-        }
-        if (auto from = after(line, "<nsTM:Measure type="))
-            t.type = threeAfter(line, *from);
-        if (auto v = element(line, "nsCommon:ModelName"))
-            t.model = *v;
-        if (auto v = element(line, "nsCommon:Date"))
-            t.date = RemoveAll(RemoveAll(*v, "-"), "/");
-        if (auto v = element(line, "nsCommon:Time"))
-            t.time = RemoveAll(*v, ":");
-        if (line.find("<nsTM:R>") != std::string_view::npos)
-            eye = Eye::Right;
-        else if (line.find("</nsTM:R>") != std::string_view::npos)
-            eye = Eye::None;
-        else if (line.find("<nsTM:L>") != std::string_view::npos)
-            eye = Eye::Left;
-        else if (line.find("</nsTM:L>") != std::string_view::npos)
-            eye = Eye::None;
-        if (auto from = after(line, "<nsTM:List No="))
-            entry = ListNumber(threeAfter(line, *from));
-        if (line.find("<nsTM:Average>") != std::string_view::npos)
-            entry = 0;
-        if (auto from = after(line, "<nsTM:IOP_mmHg unit=")) {
-            // The value stands past the quoted unit and its ">".
-            const std::string value = Between(line, std::min(line.size(), *from + 7), "</nsTM:IOP_mmHg>");
-            // Readings past the tenth, and one before any list or average, have no place.
-            if (eye != Eye::None && entry >= 0 && entry <= 10)
-                (eye == Eye::Right ? t.right : t.left)[entry] = value;
-        }
-    });
-    return t;
-}
-
-void WriteTono(ParseRun& run, const Tono& t)
+void WriteTono(ParseRun& run, const JoiaTonometry& t)
 {
     if (t.model != "CT-800A" && t.model != "CT-800") {
         run.WriteErrorLine("検査機器不明。kiki=" + t.model);
@@ -213,44 +107,80 @@ struct Ar {
     std::array<std::string, 4> right, left; // sphere, cylinder, axis, SE of the median
 };
 
-Ar ReadAr(const EyeXml& xml)
+// The autorefractometer's file searched line by line for its tags, each line in the device's
+// order. Only the median (list 0) of the AR section reaches the result; lines inside a trial or
+// contact lens section give no measurement and no PD.
+Ar ReadAr(const std::string& bytes)
 {
     Ar a;
-    bool patient = false;
+    bool patient = false, ar = false, pd = false, lens = false;
     std::array<std::string, 4>* side = nullptr;
-    xml.Walk([&](const Element& e) {
-        const std::string_view n = e.name;
-        if (n == "Patient")
+    std::optional<std::string> list; // the list number as written; none before the first list
+    ForEachTagLine(DecodeTagText(bytes), [&](const TagLine& line) {
+        if (line.Has("<Patient>"))
             patient = true;
-        else if (n == "No.")
-            a.sample = e.text;
-        else if (n == "ID" && patient && e.Enclosing({"Patient"}) == 0 && !e.text.empty()) {
-            a.patient = e.text;
+        if (auto v = line.Element("No."))
+            a.sample = *v;
+        if (patient) {
+            if (auto v = line.Element("ID"); v && !v->empty()) {
+                a.patient = *v;
+                patient = false;
+            }
+        }
+        if (line.Has("</Patient>"))
             patient = false;
-        } else if (n == "ModelName")
-            a.model = e.text;
-        else if (n == "Date")
-            a.date = RemoveAll(RemoveAll(e.text, "-"), "/");
-        else if (n == "Time")
-            a.time = RemoveAll(e.text, ":");
-        else if (n == "VD")
-            a.vd = qz::Trim(RemoveAll(e.text, "m"));
-        else if (n == "R")
+        if (auto v = line.Element("ModelName"))
+            a.model = *v;
+        if (auto v = line.Element("Date"))
+            a.date = RemoveAll(RemoveAll(*v, "-"), "/");
+        if (auto v = line.Element("Time"))
+            a.time = RemoveAll(*v, ":");
+        if (auto v = line.Element("VD"))
+            a.vd = qz::Trim(RemoveAll(*v, "m"));
+        if (line.Has("<R>"))
             side = &a.right;
-        else if (n == "L")
+        else if (line.Has("<L>"))
             side = &a.left;
-        else if (n == "FarPD" && e.Enclosing({"PD"}) == 0)
-            a.farPd = e.text;
-        else if (n == "NearPD" && e.Enclosing({"PD"}) == 0)
-            a.nearPd = e.text;
-        else if (n == "Sphere" || n == "Cylinder" || n == "Axis" || n == "SE") {
-            // Only the median of the AR section; trial and contact lenses are never read.
-            if (!side || e.Enclosing({"AR"}) < 0 || e.Enclosing({"TrialLens", "ContactLens"}) >= 0)
-                return;
-            if (EntryOf(e, {"ARList", "ARMedian"}) != 0)
-                return;
-            const std::size_t col = n == "Sphere" ? 0 : n == "Cylinder" ? 1 : n == "Axis" ? 2 : 3;
-            (*side)[col] = e.text;
+        if (line.Has("<AR>"))
+            ar = true;
+        if (line.Has("</AR>"))
+            ar = false;
+        if (line.Has("<PD>"))
+            pd = true;
+        if (line.Has("</PD>"))
+            pd = false;
+        bool lensLine = lens;
+        if (ar) {
+            if (auto no = line.Fixed("<ARList No = ", 3))
+                list = *no;
+            if (line.Has("<ARMedian>"))
+                list = "0";
+            if (line.Has("<TrialLens>") || line.Has("<ContactLens>"))
+                lens = lensLine = true;
+            if (line.Has("</TrialLens>") || line.Has("</ContactLens>"))
+                lens = lensLine = false;
+        }
+        if (lensLine)
+            return;
+        if (ar && side) {
+            static constexpr const char* kTags[] = {"Sphere", "Cylinder", "Axis", "SE"};
+            for (std::size_t col = 0; col < 4; ++col) {
+                const std::optional<std::string> v = line.Element(kTags[col]);
+                if (!v)
+                    continue;
+                // A measurement whose list names no place of the table: not the device's file.
+                const int entry = list ? ListNumber(*list) : -1;
+                if (entry < 0 || entry > 100)
+                    throw NotTheFormat("リスト番号が読めない測定値: " + (list ? *list : std::string()));
+                if (entry == 0)
+                    (*side)[col] = *v;
+            }
+        }
+        if (pd) {
+            if (auto v = line.Element("FarPD"))
+                a.farPd = *v;
+            if (auto v = line.Element("NearPD"))
+                a.nearPd = *v;
         }
     });
     return a;
@@ -295,7 +225,7 @@ void CT800AEdit(ParseRun& run)
     ImportEyeFiles(
         run,
         [&](std::string&& bytes) {
-            const Tono t = ReadTono(bytes);
+            const JoiaTonometry t = ReadJoiaTonometry(bytes, JoiaEntries::PassOver);
             run.Defaults();
             run.OpenResultFile();
             WriteTono(run, t);
@@ -307,9 +237,14 @@ void CT800AEdit(ParseRun& run)
 void AR330Edit(ParseRun& run)
 {
     bool any = false;
-    ImportXml(run, [&](const EyeXml& xml) {
+    run.NameClosingLinesAtEnd();
+    ImportEyeFiles(run, [&](std::string&& bytes) {
         any = true;
-        WriteAr(run, ReadAr(xml));
+        const Ar a = ReadAr(bytes);
+        run.Defaults();
+        run.OpenResultFile();
+        WriteAr(run, a);
+        return true;
     });
     EndInIdModeTwo(run, any);
 }

@@ -292,15 +292,17 @@ TEST_F(EyeLinkFolder, Kr1OtherModelsTypesAndBrokenFiles)
 
 // ---- NT-530 XML ----------------------------------------------------------------------------------
 
+// An NT-530 file as the device writes it: one element a line, CR LF.
 std::string Nt530(const std::string& patient, int rightReadings)
 {
     std::string right;
     for (int i = 0; i < rightReadings; ++i)
-        right += "<NTList No=\"" + std::to_string(i + 1) + "\"><mmHg>" + std::to_string(14 + i) + "</mmHg></NTList>";
-    return "<?xml version=\"1.0\"?>\n<NT_530><Date>2024/05/14</Date><Time>14:35:20</Time>" + patient +
-           "<R>" + right + "<NTAverage><mmHg>15</mmHg></NTAverage></R>"
-           "<L><NTList><mmHg>16</mmHg></NTList><NTList><mmHg>18</mmHg></NTList><NTAverage><mmHg>17</mmHg></NTAverage></L>"
-           "<ID>999</ID></NT_530>\n";
+        right += "<NTList No=\"" + std::to_string(i + 1) + "\">\r\n<mmHg>" + std::to_string(14 + i) +
+                 "</mmHg>\r\n</NTList>\r\n";
+    return "<?xml version=\"1.0\"?>\r\n<NT_530>\r\n<Date>2024/05/14</Date>\r\n<Time>14:35:20</Time>\r\n" + patient +
+           "<R>\r\n" + right + "<NTAverage>\r\n<mmHg>15</mmHg>\r\n</NTAverage>\r\n</R>\r\n"
+           "<L>\r\n<NTList>\r\n<mmHg>16</mmHg>\r\n</NTList>\r\n<NTList>\r\n<mmHg>18</mmHg>\r\n</NTList>\r\n"
+           "<NTAverage>\r\n<mmHg>17</mmHg>\r\n</NTAverage>\r\n</L>\r\n<ID>999</ID>\r\n</NT_530>\r\n";
 }
 
 TEST_F(EyeLinkFolder, Nt530ItemsPerValueAndPerEye)
@@ -312,7 +314,7 @@ TEST_F(EyeLinkFolder, Nt530ItemsPerValueAndPerEye)
     for (const auto& [code, expect] : cases) {
         Harness h(code);
         Use(h);
-        Put("a.xml", Nt530("<Patient><ID>000123</ID></Patient>", 10)); // readings past the third are not written
+        Put("a.xml", Nt530("<Patient>\r\n<ID>000123</ID>\r\n</Patient>\r\n", 10)); // readings past the third are not written
         Put("b.xml", Nt530("", 1));
         h.Tick();
         h.Tick();
@@ -330,18 +332,23 @@ TEST_F(EyeLinkFolder, Nt530ItemsPerValueAndPerEye)
     }
 }
 
-// A reference in a value is the character it stands for, as in every XML import: "&lt;5" is "<5",
-// written with the full-width sign.
-TEST_F(EyeLinkFolder, Nt530ReferenceInAValueIsItsCharacter)
+// A reading off the scale comes with a bare "<" or ">" (full-width in the result); a value is
+// taken as written between its tags, a reference too; a value whose closing tag is not on its
+// line sets the file aside.
+TEST_F(EyeLinkFolder, Nt530ValuesAsWrittenAndAClosingTagMissingFromItsLine)
 {
     Harness h("1045");
     Use(h);
-    Put("a.xml", "<?xml version=\"1.0\"?>\n<NT_530><Date>2024/05/14</Date><Time>14:35:20</Time>"
-                 "<R><NTList><mmHg>&lt;5</mmHg></NTList><NTAverage><mmHg>&lt;5</mmHg></NTAverage></R></NT_530>\n");
+    Put("a.xml", "<?xml version=\"1.0\"?>\r\n<NT_530>\r\n<R>\r\n<NTList>\r\n<mmHg><5</mmHg>\r\n</NTList>\r\n"
+                 "<NTAverage>\r\n<mmHg><5</mmHg>\r\n</NTAverage>\r\n</R>\r\n<L>\r\n<NTAverage>\r\n"
+                 "<mmHg>&gt;60</mmHg>\r\n</NTAverage>\r\n</L>\r\n</NT_530>\r\n");
+    Put("b.xml", "<NT_530>\r\n<R>\r\n<NTAverage>\r\n<mmHg>15\r\n</mmHg>\r\n</NTAverage>\r\n</R>\r\n</NT_530>\r\n");
     h.Tick();
     h.Tick();
     ASSERT_EQ(h.Files().size(), 1u);
     EXPECT_EQ(Split(h.Files()[0][0], ',')[13], "＜5/＜5//");
+    EXPECT_EQ(Split(h.Files()[0][1], ',')[13], "&gt;60///");
+    EXPECT_TRUE(fs::exists(fs::path(h.ctx.baseFolder) / "Quarantine" / "1045" / "b.xml"));
 }
 
 TEST_F(EyeLinkFolder, Nt530InIdModeTwoEndsAfterATickThatReadAFile)
@@ -358,25 +365,30 @@ TEST_F(EyeLinkFolder, Nt530InIdModeTwoEndsAfterATickThatReadAFile)
 
 // ---- CT-1 XML ------------------------------------------------------------------------------------
 
+// A CT-1 file as the device writes it: one element a line, CR LF.
 std::string Ct1Xml(const std::string& model, const std::string& measure, const std::string& eyes)
 {
-    return R"(<?xml version="1.0" encoding="UTF-8"?>
-<Ophthalmology><nsCommon:Common><nsCommon:ModelName>)" + model + R"(</nsCommon:ModelName>
-<nsCommon:Date>2024-05-14</nsCommon:Date><nsCommon:Time>09:05:00</nsCommon:Time>
-<nsCommon:Patient><nsCommon:No.>7</nsCommon:No.><nsCommon:ID>00012</nsCommon:ID></nsCommon:Patient></nsCommon:Common>
-)" + measure + eyes + (measure.empty() ? "" : "</nsTM:Measure>") + "</Ophthalmology>\n";
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<Ophthalmology>\r\n<nsCommon:Common>\r\n"
+           "<nsCommon:ModelName>" + model + "</nsCommon:ModelName>\r\n<nsCommon:Date>2024-05-14</nsCommon:Date>\r\n"
+           "<nsCommon:Time>09:05:00</nsCommon:Time>\r\n<nsCommon:Patient>\r\n<nsCommon:No.>7</nsCommon:No.>\r\n"
+           "<nsCommon:ID>00012</nsCommon:ID>\r\n</nsCommon:Patient>\r\n</nsCommon:Common>\r\n" +
+           (measure.empty() ? "" : measure + "\r\n") + eyes + (measure.empty() ? "" : "</nsTM:Measure>\r\n") +
+           "</Ophthalmology>\r\n";
+}
+
+std::string Ct1Iop(const std::string& entry, const std::string& value)
+{
+    const std::string open = entry.empty() ? "<nsTM:Average>" : "<nsTM:List No=\"" + entry + "\">";
+    const std::string close = entry.empty() ? "</nsTM:Average>" : "</nsTM:List>";
+    return open + "\r\n<nsTM:IOP_mmHg unit=\"mmHg\">" + value + "</nsTM:IOP_mmHg>\r\n" + close + "\r\n";
 }
 
 TEST_F(EyeLinkFolder, Ct1LanEyesFlaggedAndGates)
 {
     Harness h("1645");
     Use(h);
-    const std::string both =
-        R"(<nsTM:R><nsTM:List No="01"><nsTM:IOP_mmHg unit="mmHg">14</nsTM:IOP_mmHg></nsTM:List>
-<nsTM:List No="02"><nsTM:IOP_mmHg unit="mmHg">16</nsTM:IOP_mmHg></nsTM:List>
-<nsTM:List No="03"><nsTM:IOP_mmHg unit="mmHg">15</nsTM:IOP_mmHg></nsTM:List>
-<nsTM:Average><nsTM:IOP_mmHg unit="mmHg">25</nsTM:IOP_mmHg></nsTM:Average></nsTM:R>
-<nsTM:L><nsTM:Average><nsTM:IOP_mmHg unit="mmHg">7</nsTM:IOP_mmHg></nsTM:Average></nsTM:L>)";
+    const std::string both = "<nsTM:R>\r\n" + Ct1Iop("01", "14") + Ct1Iop("02", "16") + Ct1Iop("03", "15") +
+                             Ct1Iop("", "25") + "</nsTM:R>\r\n<nsTM:L>\r\n" + Ct1Iop("", "7") + "</nsTM:L>\r\n";
     Put("a.xml", Ct1Xml("CT-1P", "<nsTM:Measure type=\"TM\">", both));
     Put("b.xml", Ct1Xml("CT-90", "<nsTM:Measure type=\"TM\">", both));
     Put("c.xml", Ct1Xml("CT-1", "", both));

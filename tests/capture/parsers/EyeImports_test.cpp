@@ -499,21 +499,28 @@ TEST_F(EyeImport, LinkFolderMadeAndTheDetailLogOfLogMeisai)
     EXPECT_NE(log().find("-1-2210-123-"), std::string::npos) << "the first result file of the input is number 1";
 }
 
-std::string Ar330(const std::string& body)
+// An AR-330 file as the device writes it: one element a line, CR LF; `body` the lines of the
+// measure section.
+std::string Ar330(const std::vector<std::string>& body)
 {
-    return "<?xml version=\"1.0\"?>\r\n<Data><Common><ModelName>AR-330</ModelName><Date>2024-03-05</Date>"
-           "<Time>11:22:33</Time><Patient><No.>7</No.><ID></ID><ID>00123</ID><ID>999</ID></Patient></Common>"
-           "<Measure>" + body + "</Measure><VD>13.75mm</VD></Data>";
+    std::string text = "<?xml version=\"1.0\"?>\r\n<Data>\r\n<Common>\r\n<ModelName>AR-330</ModelName>\r\n"
+                       "<Date>2024-03-05</Date>\r\n<Time>11:22:33</Time>\r\n<Patient>\r\n<No.>7</No.>\r\n"
+                       "<ID></ID>\r\n<ID>00123</ID>\r\n<ID>999</ID>\r\n</Patient>\r\n</Common>\r\n<Measure>\r\n";
+    for (const std::string& line : body)
+        text += line + "\r\n";
+    return text + "</Measure>\r\n<VD>13.75mm</VD>\r\n</Data>\r\n";
 }
 
 TEST_F(EyeImport, AR330MedianOnlyInTheSetOneEarChooses)
 {
     Use("2650");
-    const std::string body =
-        "<R><AR><ARList No = \"1\"><Sphere>-9</Sphere></ARList><ARMedian><Sphere>-1.25</Sphere><Cylinder>-0.50"
-        "</Cylinder><Axis>180</Axis><SE>-1.50</SE></ARMedian><TrialLens><ARMedian><Sphere>-7</Sphere></ARMedian>"
-        "</TrialLens></AR></R><L><AR><ARMedian><Sphere>&lt;-20.00</Sphere></ARMedian></AR></L>"
-        "<PD><FarPD>64</FarPD><NearPD>60</NearPD></PD>";
+    const std::vector<std::string> body = {
+        "<R>", "<AR>", "<ARList No = \"1\">", "<Sphere>-9</Sphere>", "</ARList>", "<ARMedian>",
+        "<Sphere>-1.25</Sphere>", "<Cylinder>-0.50</Cylinder>", "<Axis>180</Axis>", "<SE>-1.50</SE>", "</ARMedian>",
+        "<TrialLens>", "<ARMedian>", "<Sphere>-7</Sphere>", "</ARMedian>", "</TrialLens>", "</AR>", "</R>",
+        // A reading off the scale comes with a bare "<".
+        "<L>", "<AR>", "<ARMedian>", "<Sphere><-20.00</Sphere>", "</ARMedian>", "</AR>", "</L>",
+        "<PD>", "<FarPD>64</FarPD>", "<NearPD>60</NearPD>", "</PD>"};
     for (const char* oneEar : {"0", "1"}) {
         h.ctx.oneEar = oneEar;
         Drop("a.xml", Ar330(body));
@@ -533,6 +540,18 @@ TEST_F(EyeImport, AR330MedianOnlyInTheSetOneEarChooses)
         EXPECT_EQ(Field(lines[10], 14), "60");
         EXPECT_FALSE(h.Tick().endProgram);
     }
+    // A measurement before any list or median, or under a list number that is none, cannot be
+    // placed: the file is set aside whole.
+    const std::pair<const char*, std::vector<std::string>> bad[] = {
+        {"early.xml", {"<R>", "<AR>", "<Sphere>-1</Sphere>", "</AR>", "</R>"}},
+        {"list.xml", {"<R>", "<AR>", "<ARList No = \"x\">", "<Sphere>-1</Sphere>", "</ARList>", "</AR>", "</R>"}},
+    };
+    for (const auto& [name, lines] : bad) {
+        Drop(name, Ar330(lines));
+        Import();
+        EXPECT_TRUE(h.Files().empty()) << name;
+        EXPECT_TRUE(fs::exists(fs::path(h.ctx.baseFolder) / "Quarantine" / "2650" / name)) << name;
+    }
 }
 
 TEST_F(EyeImport, AR330InIdModeTwoTakesTheOperatorsPatientAndEnds)
@@ -540,12 +559,12 @@ TEST_F(EyeImport, AR330InIdModeTwoTakesTheOperatorsPatientAndEnds)
     Use("2650");
     h.ctx.settings.idEntry = "2";
     h.ctx.patientId = "P1";
-    Drop("a.xml", Ar330(""));
+    Drop("a.xml", Ar330({}));
     h.Tick();
     const ParseReport r = h.Tick();
     EXPECT_TRUE(r.endProgram);
     EXPECT_EQ(Field(h.Lines()[0], 4), "P1");
-    Drop("b.xml", "<Data><ModelName>NT-530</ModelName></Data>");
+    Drop("b.xml", "<Data>\r\n<ModelName>NT-530</ModelName>\r\n</Data>\r\n");
     Import();
     EXPECT_EQ(h.Lines(), std::vector<std::string>{"ERROR:検査機器不明。kiki=NT-530,2650,Analyser"});
 }
@@ -941,41 +960,56 @@ TEST_F(EyeImport, RT7000CsvThatIsNotTheDevicesIsSetAsideUnread)
 }
 
 // CT-1 files: the sample number stands where the device writes it, also outside the patient block;
-// a list number that is no number or a pressure before any list sets the file aside.
+// a list number that is no place of the table or a pressure before any list sets the file aside.
 TEST_F(EyeImport, CT1SampleNumberAnywhereAndFilesThatAreNotTheDevices)
 {
     Use("1645");
-    const std::string right = "<nsTM:R>" + List("nsTM", "01", Iop("14")) + "<nsTM:Average>" + Iop("15") +
-                              "</nsTM:Average></nsTM:R>";
-    Drop("a.xml", Joia("CT-1", "TM", "<nsCommon:No.>42</nsCommon:No.>\r\n" + right, ""));
+    const auto list = [](const std::string& no, const std::string& v) {
+        return "    <nsTM:List No=\"" + no + "\">\r\n     " + Iop(v) + "\r\n    </nsTM:List>\r\n";
+    };
+    Drop("a.xml", Ct800("CT-1", Tono("15", {}) + list("01", "14") + list("04", "<5"), ""));
     Import();
     ASSERT_EQ(h.Files().size(), 1u);
     EXPECT_EQ(Field(h.Files()[0][0], 7), "42");
     EXPECT_EQ(Field(h.Files()[0][0], 14), "15/14//");
 
     const std::pair<const char*, std::string> bad[] = {
-        {"list.xml", "<nsTM:R>" + List("nsTM", "x", Iop("14")) + "</nsTM:R>"},
-        {"early.xml", "<nsTM:R>" + Iop("14") + List("nsTM", "01", Iop("15")) + "</nsTM:R>"},
+        {"list.xml", list("x", "14")},
+        {"past.xml", list("11", "14")},
+        {"early.xml", "     " + Iop("14") + "\r\n" + list("01", "15")},
     };
-    for (const auto& [name, body] : bad) {
+    for (const auto& [name, right] : bad) {
         SCOPED_TRACE(name);
-        Drop(name, Joia("CT-1", "TM", body));
+        Drop(name, Ct800("CT-1", right, ""));
         Import();
         EXPECT_TRUE(h.Files().empty());
         EXPECT_TRUE(fs::exists(fs::path(h.ctx.baseFolder) / "Quarantine" / "1645" / name));
     }
 }
 
+// An ORA-G3 file as the device writes it: one element a line, CR LF.
+std::string OraG3(const std::vector<std::string>& lines)
+{
+    std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<Exam>\r\n";
+    for (const std::string& line : lines)
+        text += line + "\r\n";
+    return text + "</Exam>\r\n";
+}
+
 TEST_F(EyeImport, ORAG3PressuresPerEyeEachFileOnItsOwn)
 {
     Use("2890");
-    Drop("a.xml", "<?xml version=\"1.0\"?><Exam><ExamDate>3/5/2024</ExamDate><ExamTime>9:05:07</ExamTime>"
-                  "<PatientID>007</PatientID><OS><IOPg> 14.1 </IOPg></OS><OD><Other/><IOPg>15.2</IOPg></OD></Exam>");
-    Drop("b.xml", "<Exam><IOPg>9</IOPg><OD></OD></Exam>");
-    Drop("c.xml", "<Exam>\n<OD>\n<IOPg>&lt;5</IOPg>\n</OD>\n</Exam>");
-    // A date or time in another form: set aside, not handed over without it.
-    Drop("e.xml", "<Exam><ExamDate>2024-03-05</ExamDate><OD><IOPg>11</IOPg></OD></Exam>");
-    Drop("f.xml", "<Exam><ExamDate>3/5/2024</ExamDate><ExamTime>9:05</ExamTime><OD><IOPg>11</IOPg></OD></Exam>");
+    Drop("a.xml", OraG3({"<ExamDate>3/5/2024</ExamDate>", "<ExamTime>9:05:07</ExamTime>", "<PatientID>007</PatientID>",
+                         "<OS>", "<IOPg> 14.1 </IOPg>", "</OS>", "<OD>", "<Other/>", "<IOPg>15.2</IOPg>", "</OD>"}));
+    // A pressure before any eye's section, or after one closed, is no reading.
+    Drop("b.xml", OraG3({"<IOPg>9</IOPg>", "<OD>", "</OD>", "<IOPg>8</IOPg>"}));
+    // A reading off the scale is written with a bare "<" or ">".
+    Drop("c.xml", OraG3({"<OD>", "<IOPg><5</IOPg>", "</OD>", "<OS>", "<IOPg>>60</IOPg>", "</OS>"}));
+    // A date or time in another form, or a value whose closing tag is not on its line: set aside,
+    // not handed over without it.
+    Drop("e.xml", OraG3({"<ExamDate>2024-03-05</ExamDate>", "<OD>", "<IOPg>11</IOPg>", "</OD>"}));
+    Drop("f.xml", OraG3({"<ExamDate>3/5/2024</ExamDate>", "<ExamTime>9:05</ExamTime>", "<OD>", "<IOPg>11</IOPg>", "</OD>"}));
+    Drop("g.xml", OraG3({"<OD>", "<IOPg>11", "</IOPg>", "</OD>"}));
     const ParseReport r = Import();
     EXPECT_FALSE(r.endProgram);
     const auto files = h.Files();
@@ -983,19 +1017,23 @@ TEST_F(EyeImport, ORAG3PressuresPerEyeEachFileOnItsOwn)
     EXPECT_EQ(files[0], (std::vector<std::string>{
                             "20240305,090507,,7,2890,Analyser,000000,2890010,RT,,,,,15.2///15.2,mmHg,HVE,,,",
                             "20240305,090507,,7,2890,Analyser,000000,2890020,LT,,,,,14.1///14.1,mmHg,HVE,,,"}));
-    EXPECT_EQ(files[1], std::vector<std::string>{",,,0,2890,Analyser,000000,2890010,RT,,,,,＜5///＜5,mmHg,HVE,,,"});
-    // Each file goes over before the next is read, its closing line naming its own patient.
-    const std::vector<std::string> closing = ClosingLinesOf(h.pane);
-    ASSERT_EQ(closing.size(), 2u);
+    EXPECT_EQ(files[1], (std::vector<std::string>{
+                            ",,,0,2890,Analyser,000000,2890010,RT,,,,,＜5///＜5,mmHg,HVE,,,",
+                            ",,,0,2890,Analyser,000000,2890020,LT,,,,,＞60///＞60,mmHg,HVE,,,"}));
+    // Each file goes over before the next is read, its closing line naming its own patient; the
+    // file without a reading gives nothing.
+    const std::vector<std::string> closing = HandOverLinesOf(h.pane);
+    ASSERT_EQ(closing.size(), 3u);
     EXPECT_EQ(closing[0].rfind("出力完了(Write) -- 2890-7-", 0), 0u);
-    EXPECT_EQ(closing[1].rfind("出力完了(Write) -- 2890-0-", 0), 0u);
+    EXPECT_EQ(closing[1].rfind("Size=0のため出力なし -- 2890-0-", 0), 0u);
+    EXPECT_EQ(closing[2].rfind("出力完了(Write) -- 2890-0-", 0), 0u);
     EXPECT_TRUE(fs::is_empty(in));
-    for (const char* name : {"e.xml", "f.xml"})
+    for (const char* name : {"e.xml", "f.xml", "g.xml"})
         EXPECT_TRUE(fs::exists(fs::path(h.ctx.baseFolder) / "Quarantine" / "2890" / name)) << name;
 
     h.ctx.settings.idEntry = "2";
     h.ctx.patientId = "P1";
-    Drop("d.xml", "<Exam><PatientID>5</PatientID><OD><IOPg>12</IOPg></OD></Exam>");
+    Drop("d.xml", OraG3({"<PatientID>5</PatientID>", "<OD>", "<IOPg>12</IOPg>", "</OD>"}));
     EXPECT_TRUE(Import().endProgram);
     EXPECT_EQ(Field(h.Lines().at(0), 4), "P1");
 }

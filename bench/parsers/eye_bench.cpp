@@ -1,5 +1,5 @@
-// 100 JOIA refraction / keratometry / tonometry files of the 2210 family read through the eye XML
-// reader, beside reading and decoding the same bytes alone (the reader should take at most twice
+// 100 JOIA refraction / keratometry / tonometry files of the 2210 family read line by line by tag
+// search, beside reading and decoding the same bytes alone (the reading should take at most twice
 // as long). 100 RT-7000 CSV files imported whole (read, items, DIA items and chart written, handed
 // over, deleted) beside writing the same 200 result files through capture::ResultFile alone; the
 // import also reads, decodes and deletes each CSV and writes its chart file. 100 DCS-600 and 100
@@ -9,7 +9,6 @@
 #include "capture/parsers/ImportCycle.h"
 #include "capture/parsers/ParserTable.h"
 #include "capture/parsers/eye/EyeParsers.h"
-#include "capture/parsers/eye/EyeXml.h"
 #include "capture/parsers/eye/JoiaRefKm.h"
 #include "base/foundation/AtomicFile.h"
 #include "base/foundation/TextCodec.h"
@@ -44,8 +43,8 @@ std::string Exam(int n)
         s += "  <nsREF:Median><nsREF:Sphere unit=\"D\">-1.25</nsREF:Sphere><nsREF:SE unit=\"D\">-1.50</nsREF:SE>"
              "</nsREF:Median>\r\n</nsREF:" + std::string(eye) + ">\r\n";
     }
-    s += "<nsTM:TM><nsTM:R><nsTM:Average><nsTM:IOP_mmHg unit=\"mmHg\">15</nsTM:IOP_mmHg></nsTM:Average>"
-         "</nsTM:R></nsTM:TM>\r\n</nsCommon:Measure>\r\n</Data>\r\n";
+    s += "<nsTM:TM>\r\n<nsTM:R>\r\n<nsTM:Average>\r\n<nsTM:IOP_mmHg unit=\"mmHg\">15</nsTM:IOP_mmHg>\r\n"
+         "</nsTM:Average>\r\n</nsTM:R>\r\n</nsTM:TM>\r\n</nsCommon:Measure>\r\n</Data>\r\n";
     return s;
 }
 
@@ -86,18 +85,19 @@ void ReadAndDecodeOnly(benchmark::State& state)
 }
 BENCHMARK(ReadAndDecodeOnly);
 
-void ReadThroughEyeXml(benchmark::State& state)
+void ReadByTagSearch(benchmark::State& state)
 {
+    const qz::parsers::eye::JoiaRules rules{nullptr, false, &qz::parsers::eye::kNoDetail, true, false};
     for (auto _ : state) {
         for (const fs::path& p : TheFiles().paths) {
-            qz::parsers::eye::EyeXml xml;
-            if (!xml.Load(p))
-                state.SkipWithError("file refused");
-            benchmark::DoNotOptimize(qz::parsers::eye::ReadJoia(xml));
+            std::string bytes;
+            if (!qz::ReadFileBytes(p, bytes))
+                state.SkipWithError("file unreadable");
+            benchmark::DoNotOptimize(qz::parsers::eye::ReadJoia(bytes, rules));
         }
     }
 }
-BENCHMARK(ReadThroughEyeXml);
+BENCHMARK(ReadByTagSearch);
 
 // ---- RT-7000 CSV import --------------------------------------------------------------------
 

@@ -5,6 +5,7 @@
 #include "capture/parsers/ImportCycle.h"
 #include "capture/parsers/eye/EyeParsers.h"
 #include "capture/parsers/eye/EyeText.h"
+#include "capture/parsers/eye/TagLines.h"
 #include "base/foundation/Text.h"
 
 #include <algorithm>
@@ -143,113 +144,231 @@ int EntryOf(const Element& e, std::initializer_list<std::string_view> names)
     return which == 0 ? ListNumber(around.Attr("No")) : 0;
 }
 
+void JoiaHead::Line(const TagLine& line)
+{
+    if (line.Has("<nsCommon:Patient>"))
+        inPatient = true;
+    if (inPatient) {
+        if (auto v = line.Element("nsCommon:ID")) {
+            patientId = *v;
+            inPatient = false;
+        }
+    }
+    if (auto v = line.Element("nsCommon:ModelName"))
+        model = *v;
+    if (auto v = line.Element("nsCommon:Date"))
+        date = *v;
+    if (auto v = line.Element("nsCommon:Time"))
+        time = RemoveAll(*v, ":");
+}
+
 namespace {
 
-struct Reader {
-    JoiaExam& exam;
-    JoiaEye* eye = nullptr;
-    bool patient = false;
+// A list's entry as the device writes it: the text cut behind its list tag, or "0" / "9" for a
+// median or average and the place after an average.
+std::optional<int> Slot(const std::optional<std::string>& entry, int last)
+{
+    if (!entry)
+        return std::nullopt;
+    const int n = ListNumber(*entry);
+    if (n < 0 || n > last)
+        return std::nullopt;
+    return n;
+}
 
-    void Visit(const Element& e)
+// The file's lines searched for the device's tags, each line in the device's order: every rule
+// is tried on every line, a later value replacing an earlier one. A value of a table goes to the
+// current eye (none before the first eye tag: the value is dropped) under the current entry; an
+// entry that names no place of the table (none met yet, not a number, past its end) makes the
+// file no file of the device.
+class LineReader {
+public:
+    LineReader(JoiaExam& exam, const JoiaRules& rules) : exam_(exam), rules_(rules) {}
+
+    void Line(const TagLine& line)
     {
-        const std::string_view n = e.name;
-        if (n == "nsCommon:Patient") {
-            patient = true;
-        } else if (n == "nsCommon:ID") {
-            if (patient)
-                exam.patientId = e.text;
-            patient = false;
-        } else if (n == "nsCommon:ModelName") {
-            exam.model = e.text;
-        } else if (n == "nsCommon:Date") {
-            exam.date = e.text;
-        } else if (n == "nsCommon:Time") {
-            exam.time = RemoveAll(e.text, ":");
-        } else if (e.local == "Measure" && e.HasAttr("type")) {
-            exam.measureType = e.Attr("type");
-            if (exam.measureType == "REF" || exam.measureType == "KM")
-                exam.refKm = true;
-        } else if (n == "nsREF:R" || n == "nsKM:R" || n == "nsTM:R" || n == "PachyR") {
-            eye = &exam.right;
-        } else if (n == "nsREF:L" || n == "nsKM:L" || n == "nsTM:L" || n == "PachyL") {
-            eye = &exam.left;
-        } else if (n == "nsREF:VD") {
-            exam.vd = e.text;
-        } else if (n == "nsREF:Distance") {
-            exam.pd = e.text;
-        } else if (n == "nsREF:Sphere" || n == "nsREF:Cylinder" || n == "nsREF:Axis" || n == "nsREF:SE") {
-            Refraction(e);
-        } else if (n == "nsKM:Radius" || n == "nsKM:Power" || n == "nsKM:Axis") {
-            Keratometry(e);
-        } else if (n == "nsTM:List") {
-            if (e.Enclosing({"nsTM:TM"}) == 0)
-                exam.tonometry = true;
-        } else if (n == "nsTM:IOP_mmHg") {
-            Pressure(e);
-        } else if (n == "nsTM:CCT") {
-            // The MR-6000's corneal thickness, beside the corrected pressure.
-            if (e.Enclosing({"nsTM:CorrectedIOP"}) == 0) {
-                exam.pachymetry = true;
-                if (eye)
-                    eye->pachy[0] = e.text;
+        exam_.head.Line(line);
+        if (auto type = line.Fixed("Measure type=", 4)) {
+            exam_.measureType = *type;
+            if (*type == "REF" || *type == "KM")
+                exam_.refKm = true;
+        }
+        Eye(line);
+        Refraction(line);
+        Keratometry(line);
+        Tonometry(line);
+        if (rules_.pachyLists)
+            Pachymetry(line);
+    }
+
+private:
+    void Eye(const TagLine& line)
+    {
+        static constexpr const char* kEyes[] = {"<nsREF:R>", "<nsREF:L>", "<nsKM:R>", "<nsKM:L>",
+                                                "<nsTM:R>",  "<nsTM:L>",  "<PachyR>", "<PachyL>"};
+        for (std::size_t n = 0; n < std::size(kEyes); ++n)
+            if (line.Has(kEyes[n])) {
+                eye_ = n % 2 == 0 ? &exam_.right : &exam_.left;
+                return;
             }
-        } else if (n == "PachyList") {
-            exam.pachymetry = true;
-        } else if (n == "CCT_mm") {
-            const int entry = EntryOf(e, {"PachyList", "PachyAverage"});
-            if (eye && entry >= 0)
-                eye->pachy[entry] = e.text;
+    }
+
+    // The place of a value of a table with entries 0 to `last`; nullopt (dropped) without a current eye.
+    std::optional<int> Place(int last, const std::string& value) const
+    {
+        if (!eye_)
+            return std::nullopt;
+        const std::optional<int> slot = Slot(entry_, last);
+        if (!slot)
+            throw NotTheFormat("リスト番号が表にない測定値: " + entry_.value_or(std::string()) + " " + value);
+        return slot;
+    }
+
+    // A list entry: the 3 characters behind the list tag, quotation marks removed; its number is
+    // the count of the current eye's list.
+    void List(const TagLine& line, std::string_view tag, int JoiaEye::*count)
+    {
+        if (auto no = line.Fixed(tag, 3)) {
+            entry_ = *no;
+            const int n = ListNumber(*no);
+            if (eye_ && n >= 0)
+                eye_->*count = n;
         }
     }
 
-    void Refraction(const Element& e)
+    void Refraction(const TagLine& line)
     {
-        const int entry = EntryOf(e, {"nsREF:List", "nsREF:Median"});
-        if (!eye || entry < 0)
-            return;
-        eye::Refraction& r = eye->ref[entry];
-        const std::string_view local = e.local;
-        (local == "Sphere" ? r.sphere : local == "Cylinder" ? r.cylinder : local == "Axis" ? r.axis : eye->se[entry]) =
-            e.text;
-        if (entry > 0)
-            eye->refCount = entry;
+        if (auto v = line.Value("<nsREF:VD unit=", "</nsREF:VD>", 5))
+            exam_.vd = *v;
+        List(line, "<nsREF:List No=", &JoiaEye::refCount);
+        if (line.Has("<nsREF:Median>"))
+            entry_ = "0";
+        const struct {
+            const char* start;
+            const char* close;
+            std::size_t skip;
+        } kCells[] = {{"<nsREF:Sphere unit=", "</nsREF:Sphere>", 4},
+                      {"<nsREF:Cylinder unit=", "</nsREF:Cylinder>", 4},
+                      {"<nsREF:Axis unit=", "</nsREF:Axis>", 6},
+                      {"<nsREF:SE unit=", "</nsREF:SE>", 4}};
+        for (std::size_t col = 0; col < 4; ++col) {
+            const std::optional<std::string> v = line.Value(kCells[col].start, kCells[col].close, kCells[col].skip);
+            if (!v)
+                continue;
+            const std::optional<int> at = Place(100, *v);
+            if (!at)
+                continue;
+            eye::Refraction& r = eye_->ref[*at];
+            (col == 0 ? r.sphere : col == 1 ? r.cylinder : col == 2 ? r.axis : eye_->se[*at]) = *v;
+        }
+        if (auto v = line.Value("<nsREF:Distance unit=", "</nsREF:Distance>", 5))
+            exam_.pd = *v;
     }
 
-    void Keratometry(const Element& e)
+    void Keratometry(const TagLine& line)
     {
-        const int entry = EntryOf(e, {"nsKM:List", "nsKM:Median"});
-        const int part = e.Enclosing({"nsKM:R1", "nsKM:R2", "nsKM:Cylinder", "nsKM:Average"});
-        // Values of the average and outside a part are not kept; a cylinder has no radius.
-        if (!eye || entry < 0 || part < 0 || part == 3)
-            return;
-        Kerato& k = eye->kerato[entry];
-        const std::string_view local = e.local;
-        if (part == 2) {
-            if (local == "Power")
-                k.cylPower = e.text;
-            else if (local == "Axis")
-                k.cylAxis = e.text;
-        } else {
-            std::string* cells = part == 0 ? &k.r1Radius : &k.r2Radius;
-            (local == "Radius" ? cells[0] : local == "Power" ? cells[1] : cells[2]) = e.text;
+        List(line, "<nsKM:List No=", &JoiaEye::keratoCount);
+        if (line.Has("<nsKM:Median>"))
+            entry_ = "0";
+        if (line.Has("<nsKM:Average>"))
+            part_ = 'A';
+        else if (line.Has("<nsKM:Cylinder>"))
+            part_ = 'C';
+        else if (line.Has("<nsKM:R2>"))
+            part_ = '2';
+        else if (line.Has("<nsKM:R1>"))
+            part_ = '1';
+        else if (line.Has("</nsKM:Average>") || line.Has("</nsKM:Cylinder>") || line.Has("</nsKM:R2>") ||
+                 line.Has("</nsKM:R1>"))
+            part_ = 0;
+        const struct {
+            const char* start;
+            const char* close;
+            std::size_t skip;
+        } kCells[] = {{"<nsKM:Radius unit=", "</nsKM:Radius>", 5},
+                      {"<nsKM:Power unit=", "</nsKM:Power>", 4},
+                      {"<nsKM:Axis unit=", "</nsKM:Axis>", 6}};
+        for (std::size_t col = 0; col < 3; ++col) {
+            const std::optional<std::string> v = line.Value(kCells[col].start, kCells[col].close, kCells[col].skip);
+            // The average's values, the cylinder's radius and values outside a part are not kept.
+            if (!v || part_ == 0 || part_ == 'A' || (part_ == 'C' && col == 0))
+                continue;
+            const std::optional<int> at = Place(100, *v);
+            if (!at)
+                continue;
+            Kerato& k = eye_->kerato[*at];
+            std::string* const r1[] = {&k.r1Radius, &k.r1Power, &k.r1Axis};
+            std::string* const r2[] = {&k.r2Radius, &k.r2Power, &k.r2Axis};
+            std::string* const cyl[] = {nullptr, &k.cylPower, &k.cylAxis};
+            *(part_ == '1' ? r1 : part_ == '2' ? r2 : cyl)[col] = *v;
         }
-        if (entry > 0)
-            eye->keratoCount = entry;
     }
 
-    void Pressure(const Element& e)
+    void Tonometry(const TagLine& line)
     {
-        const int block = e.Enclosing({"nsTM:CorrectedIOP", "nsTM:TM"});
-        if (block == 0) {
-            exam.tonometry = true;
-            if (eye)
-                eye->correctedIop = e.text;
-        } else if (block == 1) {
-            const int entry = EntryOf(e, {"nsTM:List", "nsTM:Average"});
-            if (eye && entry >= 0)
-                eye->iop[entry] = e.text;
+        if (line.Has("<nsTM:TM>"))
+            block_ = 'G';
+        else if (line.Has("<nsTM:CorrectedIOP>"))
+            block_ = 'H';
+        if (block_ == 'G') {
+            if (auto no = line.Fixed("<nsTM:List No=", 3)) {
+                entry_ = *no;
+                exam_.tonometry = true;
+            }
+            if (line.Has("<nsTM:Average>"))
+                entry_ = "0";
+            if (line.Has("</nsTM:Average>"))
+                entry_ = "9";
+            if (line.Has("<nsTM:IOP_mmHg unit=")) {
+                if (auto v = Cleaned(line, "<nsTM:IOP_mmHg unit=mmHg>", "</nsTM:IOP_mmHg>"))
+                    if (const std::optional<int> at = Place(10, *v))
+                        eye_->iop[*at] = *v;
+            }
+        } else if (block_ == 'H') {
+            if (line.Has("<nsTM:IOP_mmHg unit=")) {
+                exam_.tonometry = true;
+                if (auto v = Cleaned(line, "<nsTM:IOP_mmHg unit=mmHg>", "</nsTM:IOP_mmHg>"); v && eye_)
+                    eye_->correctedIop = *v;
+            }
+            // The MR-6000's corneal thickness beside the corrected pressure.
+            if (rules_.cctInCorrected && line.Has("<nsTM:CCT unit=")) {
+                exam_.pachymetry = true;
+                if (auto v = Cleaned(line, "<nsTM:CCT unit=mm>", "</nsTM:CCT>"); v && eye_)
+                    eye_->pachy[0] = *v;
+            }
         }
     }
+
+    void Pachymetry(const TagLine& line)
+    {
+        if (auto no = line.Fixed("<PachyList No =", 3)) {
+            entry_ = *no;
+            exam_.pachymetry = true;
+        }
+        if (line.Has("<PachyAverage>"))
+            entry_ = "0";
+        if (line.Has("</PachyAverage>"))
+            entry_ = "9";
+        if (line.Has("<CCT_mm>")) {
+            if (auto v = Cleaned(line, "<CCT_mm>", "</CCT_mm>"))
+                if (const std::optional<int> at = Place(10, *v))
+                    eye_->pachy[*at] = *v;
+        }
+    }
+
+    // A value cut from the line without its quotation marks and TABs.
+    static std::optional<std::string> Cleaned(const TagLine& line, std::string_view start, std::string_view close)
+    {
+        const std::string cleaned = Unquoted(line.Text());
+        return TagLine(cleaned).Value(start, close);
+    }
+
+    JoiaExam& exam_;
+    const JoiaRules& rules_;
+    JoiaEye* eye_ = nullptr;
+    std::optional<std::string> entry_; // the current entry as cut; none before the first list
+    char part_ = 0;                    // keratometry part: '1', '2', 'A', 'C' or none
+    char block_ = 0;                   // tonometry block: 'G' pressures, 'H' corrected; none yet
 };
 
 } // namespace
@@ -376,12 +495,12 @@ bool WriteJoia(ParseRun& run, const JoiaExam& exam, const JoiaRules& rules)
 {
     run.Defaults();
     run.line.Kaisya = "HVE";
-    run.line.KensaYmd = RemoveAll(RemoveAll(exam.date, "-"), "/");
-    run.line.KensaHm = exam.time;
-    EyePatient(run, exam.patientId ? &*exam.patientId : nullptr);
-    if (!rules.modelAccepted(exam.model)) {
+    run.line.KensaYmd = RemoveAll(RemoveAll(exam.head.date, "-"), "/");
+    run.line.KensaHm = exam.head.time;
+    EyePatient(run, exam.head.patientId ? &*exam.head.patientId : nullptr);
+    if (!rules.modelAccepted(exam.head.model)) {
         run.OpenResultFile();
-        run.WriteErrorLine("検査機器不明。kiki=" + exam.model);
+        run.WriteErrorLine("検査機器不明。kiki=" + exam.head.model);
         return true;
     }
     if (exam.measureType != "REF" && exam.measureType != "KM" && exam.measureType != "TM") {
@@ -392,7 +511,7 @@ bool WriteJoia(ParseRun& run, const JoiaExam& exam, const JoiaRules& rules)
     int leftOut = 0;
     if (!rules.mainOnlyForRefKm || exam.refKm) {
         EyeChart chart;
-        chart.date = exam.date;
+        chart.date = exam.head.date;
         chart.right = ChartSide(exam.right, leftOut);
         chart.left = ChartSide(exam.left, leftOut);
         chart.pd = exam.pd;
@@ -436,11 +555,11 @@ bool WriteJoia(ParseRun& run, const JoiaExam& exam, const JoiaRules& rules)
     return true;
 }
 
-JoiaExam ReadJoia(const EyeXml& xml)
+JoiaExam ReadJoia(const std::string& bytes, const JoiaRules& rules)
 {
     JoiaExam exam;
-    Reader reader{exam};
-    xml.Walk([&](const Element& e) { reader.Visit(e); });
+    LineReader reader(exam, rules);
+    ForEachTagLine(DecodeTagText(bytes), [&](const TagLine& line) { reader.Line(line); });
     return exam;
 }
 
@@ -463,13 +582,14 @@ void ImportJoia(ParseRun& run, const JoiaRules& rules)
     // The run's files go over after its last input file: every closing line names the patient and
     // entry key the last file left.
     run.NameClosingLinesAtEnd();
-    ImportEyeXml(run, [&](const EyeXml& xml) { return WriteJoia(run, ReadJoia(xml), rules); }, *rules.detail);
+    ImportEyeFiles(run, [&](std::string&& bytes) { return WriteJoia(run, ReadJoia(bytes, rules), rules); },
+                   *rules.detail);
 }
 
 } // namespace
 
-void KensaDataEdit2210(ParseRun& run) { ImportJoia(run, {Family2210, false, &kXmlDetail}); }
+void KensaDataEdit2210(ParseRun& run) { ImportJoia(run, {Family2210, false, &kXmlDetail, true, false}); }
 
-void MR6000Edit(ParseRun& run) { ImportJoia(run, {FamilyMR, true}); }
+void MR6000Edit(ParseRun& run) { ImportJoia(run, {FamilyMR, true, &kNoDetail, false, true}); }
 
 } // namespace qz::parsers::eye

@@ -5,6 +5,7 @@
 #include "capture/parsers/ParseFrame.h"
 #include "capture/parsers/eye/EyeSideFile.h"
 #include "capture/parsers/eye/EyeXml.h"
+#include "capture/parsers/eye/TagLines.h"
 
 #include <functional>
 #include <map>
@@ -97,9 +98,18 @@ struct JoiaEye {
     int refCount = 0, keratoCount = 0;  // last list number read for this eye (0: none)
 };
 
+// The nsCommon header of a JOIA file, searched line by line: the first ID after each patient tag,
+// the model name, the date as written and the time with its ":" removed.
+struct JoiaHead {
+    std::optional<std::string> patientId;
+    std::string model, date, time;
+    bool inPatient = false; // between a patient tag and the ID after it
+    void Line(const TagLine& line);
+};
+
 struct JoiaExam {
-    std::optional<std::string> patientId; // the first ID inside a Patient element
-    std::string model, date, time, measureType;
+    JoiaHead head;
+    std::string measureType;
     JoiaEye right, left;
     std::string vd, pd;
     bool refKm = false;  // measure type REF or KM read
@@ -107,15 +117,19 @@ struct JoiaExam {
     bool pachymetry = false;
 };
 
-// Reads the exam out of a parsed file: elements by name in document order, list numbers whole.
-JoiaExam ReadJoia(const EyeXml& xml);
-
 struct JoiaRules {
     bool (*modelAccepted)(const std::string& model);
     // Main items and side file only for a REF or KM exam (else an empty result file).
     bool mainOnlyForRefKm;
     const EyeDetail* detail = &kNoDetail;
+    bool pachyLists = false;     // the PachyList / PachyAverage / CCT_mm pachymetry is read
+    bool cctInCorrected = false; // the nsTM:CCT beside the corrected pressure is read
 };
+
+// Reads the exam out of a file's lines by tag search (TagLines). Throws NotTheFormat for bytes that
+// are no text, a value whose closing tag is not on its line, and a value of a table whose entry
+// names no place of it.
+JoiaExam ReadJoia(const std::string& bytes, const JoiaRules& rules);
 
 // Writes one exam into the run: gates, side file, items, single measurements (MeisaiOut "1") and
 // the tonometry file; logs readings past the tables. False (reported) when the side file could not

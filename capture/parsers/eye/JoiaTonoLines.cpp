@@ -9,29 +9,16 @@ namespace qz::parsers::eye {
 JoiaTonometry ReadJoiaTonometry(const std::string& bytes, JoiaEntries entries)
 {
     JoiaTonometry t;
-    bool patient = false;
+    JoiaHead head;
     enum class Eye { None, Right, Left } eye = Eye::None;
     int entry = -1;
     std::string listNo; // the list number as written, for the reason of a refusal
     ForEachTagLine(DecodeTagText(bytes), [&](const TagLine& line) {
         if (auto v = line.Element("nsCommon:No."))
             t.sample = *v;
-        if (line.Has("<nsCommon:Patient>"))
-            patient = true;
-        if (patient) {
-            if (auto v = line.Element("nsCommon:ID")) {
-                t.patient = *v;
-                patient = false;
-            }
-        }
+        head.Line(line);
         if (auto v = line.Fixed("<nsTM:Measure type=", 3))
             t.type = *v;
-        if (auto v = line.Element("nsCommon:ModelName"))
-            t.model = *v;
-        if (auto v = line.Element("nsCommon:Date"))
-            t.date = RemoveAll(RemoveAll(*v, "-"), "/");
-        if (auto v = line.Element("nsCommon:Time"))
-            t.time = RemoveAll(*v, ":");
         if (line.Has("<nsTM:R>"))
             eye = Eye::Right;
         else if (line.Has("</nsTM:R>"))
@@ -61,6 +48,10 @@ JoiaTonometry ReadJoiaTonometry(const std::string& bytes, JoiaEntries entries)
         }
         (eye == Eye::Right ? t.right : t.left)[entry] = *value;
     });
+    t.patient = head.patientId;
+    t.model = head.model;
+    t.date = RemoveAll(RemoveAll(head.date, "-"), "/");
+    t.time = head.time;
     return t;
 }
 

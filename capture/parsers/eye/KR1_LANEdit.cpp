@@ -1,17 +1,17 @@
 // Auto kerato-refractometers KR-1 (1820) and KR-800 (1990) over the LAN: one JOIA XML file per
 // examination in the link folder. Each file gives up to 25 median items and the eye chart of the
-// medians and the first ten readings of both eyes.
+// medians and the first ten readings of both eyes. The file is searched line by line for its tags.
 #include "capture/parsers/ValueRules.h"
 #include "capture/parsers/eye/JoiaRefKm.h"
 #include "capture/parsers/chemistry/ChemistryCommon.h"
 #include "capture/parsers/eye/EyeParsersA.h"
 #include "capture/parsers/eye/EyeSideFile.h"
 #include "capture/parsers/eye/EyeText.h"
-#include "capture/parsers/eye/EyeXml.h"
-#include "capture/parsers/eye/JoiaHeader.h"
+#include "capture/parsers/eye/TagLines.h"
 
 #include <array>
 #include <map>
+#include <optional>
 
 namespace qz::parsers::eye {
 
@@ -29,52 +29,85 @@ struct EyeCells {
 };
 
 struct Examination {
-    JoiaHeader head;
+    JoiaHead head;
+    std::string sample, type;
     std::string vd, pd;
     EyeCells eyes[2]; // right, left
 };
 
-Examination Read(const EyeXml& xml)
+// The file's lines searched for the device's tags, each line in the device's order; a later value
+// replaces an earlier one. A value of a table goes to the current eye under the current list
+// entry (shared by the refraction and keratometry lists) and, for the keratometry, the current
+// block; without an eye, without an entry of 0 to 100, or outside a block it is dropped. A value
+// whose closing tag is not on its line makes the file no file of the device (NotTheFormat).
+Examination Read(const std::string& bytes)
 {
     Examination x;
-    int eye = -1, index = -1, block = -1, blockDepth = 0;
-    xml.Walk([&](const EyeXml::Element& e) {
-        if (block >= 0 && e.depth <= blockDepth)
-            block = -1; // left the keratometry block
-        if (x.head.Take(e))
-            return;
-        const std::string_view name = e.name;
-        const bool ref = name.substr(0, 6) == "nsREF:";
-        const bool km = name.substr(0, 5) == "nsKM:";
-        if ((ref || km) && (e.local == "R" || e.local == "L")) {
-            eye = e.local == "R" ? 0 : 1;
-        } else if ((ref || km) && e.local == "List") {
-            index = JoiaListNumber(e.Attr("No"));
-        } else if ((ref || km) && e.local == "Median") {
-            index = 0;
-        } else if (name == "nsREF:VD") {
-            x.vd = e.text;
-        } else if (name == "nsREF:Distance") {
-            x.pd = e.text;
-        } else if (km && (e.local == "R1" || e.local == "R2" || e.local == "Cylinder" || e.local == "Average")) {
-            block = e.local == "R1" ? 0 : e.local == "R2" ? 1 : e.local == "Cylinder" ? 2 : 3;
-            blockDepth = e.depth;
-        } else if (eye >= 0 && index >= 0 && index <= 100) {
-            EyeCells& cells = x.eyes[eye];
-            if (ref && e.local == "Sphere")
-                cells.ref[index].sphere = e.text;
-            else if (ref && e.local == "Cylinder")
-                cells.ref[index].cylinder = e.text;
-            else if (ref && e.local == "Axis")
-                cells.ref[index].axis = e.text;
-            else if (ref && e.local == "SE")
-                cells.se[index] = e.text;
-            else if (km && block >= 0 && block <= 2 && e.local == "Radius")
-                cells.km[index][block].radius = e.text;
-            else if (km && block >= 0 && block <= 2 && e.local == "Power")
-                cells.km[index][block].power = e.text;
-            else if (km && block >= 0 && block <= 2 && e.local == "Axis")
-                cells.km[index][block].axis = e.text;
+    int eye = -1;
+    std::string index; // the list entry as cut; "0" the median
+    int block = -1;    // 0 R1, 1 R2, 2 cylinder, 3 average
+    ForEachTagLine(DecodeTagText(bytes), [&](const TagLine& line) {
+        // The sample number counts inside the patient block, from the line after its tag.
+        if (x.head.inPatient) {
+            if (auto v = line.Element("nsCommon:No."))
+                x.sample = *v;
+        }
+        x.head.Line(line);
+        if (auto v = line.Fixed("Measure type=", 4))
+            x.type = *v;
+        static constexpr const char* kEyes[] = {"<nsREF:R>", "<nsREF:L>", "<nsKM:R>", "<nsKM:L>"};
+        for (std::size_t n = 0; n < std::size(kEyes); ++n)
+            if (line.Has(kEyes[n])) {
+                eye = static_cast<int>(n % 2);
+                break;
+            }
+        if (auto v = line.Value("<nsREF:VD unit=", "</nsREF:VD>", 5))
+            x.vd = *v;
+        if (auto no = line.Fixed("<nsREF:List No=", 3))
+            index = *no;
+        if (line.Has("<nsREF:Median>"))
+            index = "0";
+        {
+            const int at = ListNumber(index);
+            EyeCells* c = eye >= 0 && at >= 0 && at <= 100 ? &x.eyes[eye] : nullptr;
+            if (auto v = line.Value("<nsREF:Sphere unit=", "</nsREF:Sphere>", 4); v && c)
+                c->ref[at].sphere = *v;
+            if (auto v = line.Value("<nsREF:Cylinder unit=", "</nsREF:Cylinder>", 4); v && c)
+                c->ref[at].cylinder = *v;
+            if (auto v = line.Value("<nsREF:Axis unit=", "</nsREF:Axis>", 6); v && c)
+                c->ref[at].axis = *v;
+            if (auto v = line.Value("<nsREF:SE unit=", "</nsREF:SE>", 4); v && c)
+                c->se[at] = *v;
+        }
+        if (auto v = line.Value("<nsREF:Distance unit=", "</nsREF:Distance>", 5))
+            x.pd = *v;
+        if (auto no = line.Fixed("<nsKM:List No=", 3))
+            index = *no;
+        if (line.Has("<nsKM:Median>"))
+            index = "0";
+        if (line.Has("<nsKM:Average>"))
+            block = 3;
+        else if (line.Has("<nsKM:Cylinder>"))
+            block = 2;
+        else if (line.Has("<nsKM:R2>"))
+            block = 1;
+        else if (line.Has("<nsKM:R1>"))
+            block = 0;
+        else if (line.Has("</nsKM:Average>") || line.Has("</nsKM:Cylinder>") || line.Has("</nsKM:R2>") ||
+                 line.Has("</nsKM:R1>"))
+            block = -1;
+        {
+            const int at = ListNumber(index);
+            EyeCells* c = eye >= 0 && at >= 0 && at <= 100 && block >= 0 ? &x.eyes[eye] : nullptr;
+            // The average's values reach no output; they are not kept.
+            if (c && block == 3)
+                c = nullptr;
+            if (auto v = line.Value("<nsKM:Radius unit=", "</nsKM:Radius>", 5); v && c)
+                c->km[at][block].radius = *v;
+            if (auto v = line.Value("<nsKM:Power unit=", "</nsKM:Power>", 4); v && c)
+                c->km[at][block].power = *v;
+            if (auto v = line.Value("<nsKM:Axis unit=", "</nsKM:Axis>", 6); v && c)
+                c->km[at][block].axis = *v;
         }
     });
     return x;
@@ -149,28 +182,26 @@ std::vector<std::string> Medians(const Examination& x)
 
 void WriteExamination(ParseRun& run, const Examination& x)
 {
-    const JoiaHeader& h = x.head;
-    if (h.model != "KR-1" && h.model.substr(0, 6) != "KR-800") {
-        run.WriteErrorLine("検査機器不明。kiki=" + h.model);
+    if (x.head.model != "KR-1" && x.head.model.substr(0, 6) != "KR-800") {
+        run.WriteErrorLine("検査機器不明。kiki=" + x.head.model);
         return;
     }
-    const std::string type = RemoveAll(h.type, "\"");
-    if (type != "REF" && type != "KM") {
-        run.WriteErrorLine("検査種別タグエラー。Type=" + type);
+    if (x.type != "REF" && x.type != "KM") {
+        run.WriteErrorLine("検査種別タグエラー。Type=" + x.type);
         return;
     }
     EyeChart chart;
-    chart.date = h.date;
+    chart.date = x.head.date;
     chart.right = ChartSide(x.eyes[0]);
     chart.left = ChartSide(x.eyes[1]);
     chart.pd = x.pd;
     chart.vd = x.vd;
     if (const auto side = WriteEyeSideFile(run, chart))
         run.line.GazouFile = side->string();
-    run.line.KensaYmd = RemoveAll(h.date, "-");
-    run.line.KensaHm = RemoveAll(h.time, ":");
-    run.line.KentaiNo = h.sampleNo;
-    EyePatient(run, h.hasPatientId ? &h.patientId : nullptr);
+    run.line.KensaYmd = RemoveAll(x.head.date, "-");
+    run.line.KensaHm = x.head.time;
+    run.line.KentaiNo = x.sample;
+    EyePatient(run, x.head.patientId ? &*x.head.patientId : nullptr);
     const std::vector<std::string> values = Medians(x);
     for (std::size_t i = 0; i < values.size(); ++i) {
         const std::string value = FullWidthSigns(Trim(values[i]));
@@ -187,7 +218,15 @@ void KR1_LANEdit(ParseRun& run)
     // The run's files go over after its last input file: every closing line names the patient and
     // entry key the last file left.
     run.NameClosingLinesAtEnd();
-    EachEyeXml(run, [&](const EyeXml& xml) { WriteExamination(run, Read(xml)); }, kXmlDetail);
+    ImportEyeFiles(
+        run,
+        [&](std::string&& bytes) {
+            const Examination x = Read(bytes); // a file that is not the device's starts no result file
+            StartEyeFile(run);
+            WriteExamination(run, x);
+            return true;
+        },
+        kXmlDetail);
 }
 
 } // namespace qz::parsers::eye

@@ -1,16 +1,19 @@
 // NIDEK lensmeter XML files: LM-1800 in the JOIA form (2340, LM-7P files too), LM-1800 without
-// prefixes (2341) and LM-7P in either form (3060). One reader with the element names of each form
-// as rows, one lens side file line beside the eight items or the carrier line.
+// prefixes (2341) and LM-7P in either form (3060). One reader that searches each line for the tags
+// of the file's form, one lens side file line beside the eight items or the carrier line.
 #include "capture/parsers/ValueRules.h"
 #include "capture/parsers/eye/EyeParsers.h"
 #include "capture/parsers/eye/EyeText.h"
 #include "capture/parsers/eye/JoiaRefKm.h"
+#include "capture/parsers/eye/TagLines.h"
 #include "capture/parsers/spirometer/SpiroReport.h"
 #include "capture/common/ResultRecord.h"
 #include "base/foundation/Text.h"
 
+#include <algorithm>
 #include <array>
 #include <optional>
+#include <span>
 
 namespace qz::parsers::eye {
 
@@ -20,24 +23,43 @@ namespace {
 enum Lens { Sph, Cyl, Axs, Se, Add, Add2, NearSph, NearSph2, Prism, PrismBase, PrismX, PrismY, Uv, Confidence,
             Length, ChannelWidth, ChannelLength, Index, Green, kLensValues };
 constexpr int kLmValues = Confidence + 1;
-constexpr int kConditions = 8;
+
+// The side markers of a form, tested in order on each line; the first found names the lens the
+// following values belong to ('S': a lens of neither side, whose values are dropped).
+struct SideMarker {
+    std::string_view text;
+    char side;
+};
+constexpr SideMarker kSides1800[] = {{"<nsLM:L>", 'L'}, {"<nsLM:R>", 'R'}, {"<R>", 'R'}, {"<L>", 'L'}};
+constexpr SideMarker kSidesNidek7P[] = {{"<S>", 'S'}, {"<R>", 'R'}, {"<L>", 'L'}};
+constexpr SideMarker kSidesJoia7P[] = {
+    {"<nsLM:L>", 'L'}, {"<nsLM:R>", 'R'}, {"<nsLM:S>", 'S'}, {"<R>", 'R'}, {"<L>", 'L'}};
 
 struct Vocabulary {
-    std::string_view common, lm;     // element prefixes of the header and of the lens values
+    std::string_view common, lm;     // tag prefixes of the header and of the lens values
     std::string_view sphere, near;   // "Sphere" / "Sphare" as the form spells it
     bool patientBlock;               // number and ID only inside the patient element
     bool further;                    // length, channel, index and green transmittance are read
-    bool singleLens;                 // an "S" element names a lens of neither side (LM-7P)
+    std::span<const SideMarker> sides;
 };
 
-constexpr Vocabulary kJoia1800{"nsCommon:", "nsLM:", "Sphere", "NearSphere", false, true, false};
-constexpr Vocabulary kPlain1800{"", "", "Sphare", "NearSphare", false, true, false};
-constexpr Vocabulary kJoia7P{"nsCommon:", "nsLM:", "Sphere", "NearSphere", true, false, true};
-constexpr Vocabulary kNidek7P{"", "", "Sphere", "NearSphere", true, false, true};
+constexpr Vocabulary kJoia1800{"nsCommon:", "nsLM:", "Sphere", "NearSphere", false, true, kSides1800};
+constexpr Vocabulary kPlain1800{"", "", "Sphare", "NearSphare", false, true, kSides1800};
+constexpr Vocabulary kJoia7P{"nsCommon:", "nsLM:", "Sphere", "NearSphere", true, false, kSidesJoia7P};
+constexpr Vocabulary kNidek7P{"", "", "Sphere", "NearSphere", true, false, kSidesNidek7P};
 
-constexpr std::string_view kConditionNames[kConditions] = {"MeasureMode",      "DiopterStep",   "AxisStep",
-                                                            "CylinderMode",     "PrismDiopterStep", "PrismBaseStep",
-                                                            "PrismMode",        "AddMode"};
+// A value's tag: its name behind the form's prefix and the characters between the start text and
+// the value (the quoted unit and ">"); a name without a unit is a plain element.
+struct ValueTag {
+    std::string_view name;
+    std::size_t skip;
+    bool unit;
+};
+constexpr ValueTag kConditionTags[] = {{"MeasureMode", 0, false},     {"DiopterStep", 4, true},
+                                       {"AxisStep", 6, true},         {"CylinderMode", 0, false},
+                                       {"PrismDiopterStep", 6, true}, {"PrismBaseStep", 6, true},
+                                       {"PrismMode", 0, false},       {"AddMode", 0, false}};
+constexpr int kConditions = static_cast<int>(std::size(kConditionTags));
 
 struct LensExam {
     std::string model, date, time, number;
@@ -46,80 +68,104 @@ struct LensExam {
     std::array<std::string, kLensValues> right, left;
 };
 
-// The value a lens element gives: its index in Lens, or -1.
-int LensValue(const Vocabulary& v, std::string_view name)
+// The value behind the tag `name` (prefix included) on the line: "<name unit=" and `skip` more
+// characters, or "<name>", up to "</name>".
+std::optional<std::string> TagValue(const TagLine& line, const std::string& name, std::size_t skip, bool unit)
 {
-    static constexpr std::pair<std::string_view, Lens> kFurther[] = {
-        {"Length", Length}, {"ChannelWidth", ChannelWidth}, {"ChannelLength", ChannelLength},
-        {"Index", Index},   {"GreenTransmittance", Green}};
-    if (v.further)
-        for (const auto& [n, lens] : kFurther)
-            if (name == n)
-                return lens;
-    if (!name.starts_with(v.lm))
-        return -1;
-    name.remove_prefix(v.lm.size());
-    const std::string sphere(v.sphere), near(v.near);
-    const std::string names[kLmValues] = {sphere, "Cylinder", "Axis", "SE", "ADD", "ADD2", near, near + "2",
-                                          "Prism", "PrismBase", "PrismX", "PrismY", "UVTransmittance",
-                                          "ConfidenceIndex"};
-    for (int i = 0; i < kLmValues; ++i)
-        if (name == names[i])
-            return i;
-    return -1;
+    return line.Value("<" + name + (unit ? " unit=" : ">"), "</" + name + ">", skip);
 }
 
-LensExam ReadLens(const EyeXml& xml, const Vocabulary& v)
+// A prism's X or Y value: the base text (the three characters behind "base=" and its quotation
+// mark, quotation marks removed) directly followed by the amount, which stands 16 characters past
+// the start text for a base of two characters and 17 for one of three. A base of another width
+// gives no value.
+std::optional<std::string> PrismValue(const TagLine& line, const std::string& name)
+{
+    const std::string start = "<" + name + " unit=";
+    if (!line.Has(start))
+        return std::nullopt;
+    const std::string_view text = line.Text();
+    const std::size_t at = text.find("base=");
+    if (at == std::string_view::npos)
+        return std::nullopt;
+    std::string base(text.substr(std::min(text.size(), at + 6), 3));
+    base.erase(std::remove(base.begin(), base.end(), '"'), base.end());
+    if (base.size() != 2 && base.size() != 3)
+        return std::nullopt;
+    const std::optional<std::string> amount = line.Value(start, "</" + name + ">", base.size() == 2 ? 16 : 17);
+    if (!amount)
+        return std::nullopt;
+    return base + *amount;
+}
+
+// The file's lines searched for the form's tags, each line in the device's order; a later value
+// replaces an earlier one. A lens value goes to the lens the last side marker named (none before
+// the first marker or after an 'S' one: the value is dropped). A value whose closing tag is not on
+// its line makes the file no file of the device (NotTheFormat).
+LensExam ReadLens(const std::string& bytes, const Vocabulary& v)
 {
     LensExam x;
     const std::string c(v.common), lm(v.lm);
-    const std::string sides[] = {lm + "R", lm + "L", "R", "L"};
-    const std::string single = lm + "S";
-    // The lens a value belongs to is the one the last side element named, in file order: the
-    // instrument writes some values after the side element has closed. The LM-7P's "S" element
-    // names no lens of the patient, so its values and those after it go nowhere until the next
-    // side element; the LM-1800 knows no such element and keeps the lens named before it.
-    std::array<std::string, kLensValues>* marked = nullptr;
-    xml.Walk([&](const EyeXml::Element& e) {
-        const std::string_view n = e.name;
-        if (n == sides[0] || n == sides[2])
-            marked = &x.right;
-        else if (n == sides[1] || n == sides[3])
-            marked = &x.left;
-        else if (v.singleLens && n == single)
-            marked = nullptr;
-        const bool header = n.starts_with(c);
-        const std::string_view local = header ? n.substr(c.size()) : std::string_view();
-        if (header && local == "ModelName")
-            x.model = e.text;
-        else if (header && local == "Date")
-            x.date = e.text;
-        else if (header && local == "Time")
-            x.time = e.text;
-        else if (header && (local == "No." || local == "ID")) {
-            if (v.patientBlock && e.Enclosing({c + "Patient"}) < 0)
-                return;
-            if (local == "No.")
-                x.number = e.text;
-            else
-                x.patient = qz::Trim(e.text);
-        } else if (n.starts_with(lm)) {
-            for (int i = 0; i < kConditions; ++i)
-                if (n.substr(lm.size()) == kConditionNames[i]) {
-                    x.conditions[static_cast<std::size_t>(i)] = e.text;
-                    return;
-                }
+    const std::string sphere(v.sphere), near(v.near);
+    const ValueTag lensTags[kLmValues] = {
+        {sphere, 4, true},         {"Cylinder", 4, true}, {"Axis", 6, true},      {"SE", 4, true},
+        {"ADD", 4, true},          {"ADD2", 4, true},     {near, 4, true},        {{}, 4, true},
+        {"Prism", 6, true},        {"PrismBase", 6, true}, {"PrismX", 0, true},   {"PrismY", 0, true},
+        {"UVTransmittance", 4, true}, {"ConfidenceIndex", 0, false}};
+    static constexpr ValueTag kFurther[] = {{"Length", 5, true},
+                                            {"ChannelWidth", 5, true},
+                                            {"ChannelLength", 5, true},
+                                            {"Index", 0, false},
+                                            {"GreenTransmittance", 4, true}};
+    bool patient = false;
+    char side = 0;
+    ForEachTagLine(DecodeTagText(bytes), [&](const TagLine& line) {
+        if (auto t = TagValue(line, c + "ModelName", 0, false))
+            x.model = *t;
+        if (auto t = TagValue(line, c + "Date", 0, false))
+            x.date = *t;
+        if (auto t = TagValue(line, c + "Time", 0, false))
+            x.time = *t;
+        if (v.patientBlock) {
+            if (line.Has("<" + c + "Patient>"))
+                patient = true;
+            if (line.Has("</" + c + "Patient>"))
+                patient = false;
         }
-        const int value = LensValue(v, n);
-        if (value < 0)
-            return;
-        // Before any side element, or after an LM-7P "S" element, the value has no lens.
-        if (!marked)
-            return;
-        std::string text = e.text;
-        if (value == PrismX || value == PrismY)
-            text = e.Attr("base") + text;
-        (*marked)[static_cast<std::size_t>(value)] = text;
+        if (!v.patientBlock || patient) {
+            if (auto t = TagValue(line, c + "No.", 0, false))
+                x.number = *t;
+            if (auto t = TagValue(line, c + "ID", 0, false))
+                x.patient = qz::Trim(*t);
+        }
+        for (const SideMarker& marker : v.sides)
+            if (line.Has(marker.text)) {
+                side = marker.side;
+                break;
+            }
+        for (int i = 0; i < kConditions; ++i) {
+            const ValueTag& tag = kConditionTags[i];
+            if (auto t = TagValue(line, lm + std::string(tag.name), tag.skip, tag.unit))
+                x.conditions[static_cast<std::size_t>(i)] = *t;
+        }
+        std::array<std::string, kLensValues>* lens = side == 'R' ? &x.right : side == 'L' ? &x.left : nullptr;
+        for (int i = 0; i < kLmValues; ++i) {
+            const std::string name = lm + (i == NearSph2 ? near + "2" : std::string(lensTags[i].name));
+            std::optional<std::string> t;
+            if (i == PrismX || i == PrismY)
+                t = PrismValue(line, name);
+            else if (i == Confidence)
+                // The element counts from its name; its value stands behind the whole opening tag.
+                t = line.Has("<" + name) ? TagValue(line, name, 0, false) : std::nullopt;
+            else
+                t = TagValue(line, name, lensTags[i].skip, lensTags[i].unit);
+            if (t && lens)
+                (*lens)[static_cast<std::size_t>(i)] = *t;
+        }
+        if (v.further)
+            for (std::size_t i = 0; i < std::size(kFurther); ++i)
+                if (auto t = TagValue(line, std::string(kFurther[i].name), kFurther[i].skip, kFurther[i].unit); t && lens)
+                    (*lens)[Length + i] = *t;
     });
     return x;
 }
@@ -176,8 +222,8 @@ void ImportLens(ParseRun& run, const LensModel& m)
     // The run's files go over after its last input file: every closing line names the patient and
     // entry key the last file left.
     run.NameClosingLinesAtEnd();
-    ImportEyeXml(run, [&](const EyeXml& xml) {
-        const LensExam x = ReadLens(xml, m.vocabulary);
+    ImportEyeFiles(run, [&](std::string&& bytes) {
+        const LensExam x = ReadLens(bytes, m.vocabulary); // a file that is not the form's starts nothing
         run.Defaults();
         run.line.KensaYmd.clear();
         run.OpenResultFile();

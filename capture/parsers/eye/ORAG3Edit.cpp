@@ -13,11 +13,11 @@ namespace qz::parsers::eye {
 
 namespace {
 
-// "h:m:s" as "HHMMSS"; empty without three parts.
+// "h:m:s" as "HHMMSS"; empty with fewer than three parts.
 std::string ClockHms(const std::string& text)
 {
     const std::vector<std::string> parts = qz::Split(qz::Trim(text), ':');
-    if (parts.size() != 3)
+    if (parts.size() < 3)
         return {};
     return Mask0(qz::Trim(parts[0]), 2) + Mask0(qz::Trim(parts[1]), 2) + Mask0(qz::Trim(parts[2]), 2);
 }

@@ -188,7 +188,10 @@ std::string Kr1Xml(const std::string& model, const std::string& type, const std:
   <nsCommon:ModelName>)" + model + R"(</nsCommon:ModelName>
   <nsCommon:Date>2024-05-01</nsCommon:Date>
   <nsCommon:Time>14:35:20</nsCommon:Time>
-  <nsCommon:Patient><nsCommon:No.>0012</nsCommon:No.><nsCommon:ID>000123</nsCommon:ID></nsCommon:Patient>
+  <nsCommon:Patient>
+   <nsCommon:No.>0012</nsCommon:No.>
+   <nsCommon:ID>000123</nsCommon:ID>
+  </nsCommon:Patient>
  </nsCommon:Common>
  <nsREF:Measure type=")" + type + R"(">)" + body + R"(</nsREF:Measure>
 </Ophthalmology>
@@ -202,7 +205,7 @@ const char* const kRefBody = R"(
     <nsREF:Axis unit="deg">175</nsREF:Axis></nsREF:List>
    <nsREF:List No="10"><nsREF:Sphere unit="D">-1.50</nsREF:Sphere></nsREF:List>
    <nsREF:List No="11"><nsREF:Sphere unit="D">-9.00</nsREF:Sphere></nsREF:List>
-   <nsREF:Median><nsREF:Sphere unit="D">-1.25</nsREF:Sphere><nsREF:Cylinder unit="D">&lt;20.00</nsREF:Cylinder>
+   <nsREF:Median><nsREF:Sphere unit="D">-1.25</nsREF:Sphere><nsREF:Cylinder unit="D"><20.00</nsREF:Cylinder>
     <nsREF:Axis unit="deg">180</nsREF:Axis><nsREF:SE unit="D">-1.50</nsREF:SE></nsREF:Median>
   </nsREF:R>
   <nsREF:PD><nsREF:Distance unit="mm">62</nsREF:Distance></nsREF:PD>
@@ -278,15 +281,20 @@ TEST_F(EyeLinkFolder, Kr1OtherModelsTypesAndBrokenFiles)
     Use(h);
     Put("a.xml", Kr1Xml("KR-8800", "REF", kRefBody));
     Put("b.xml", Kr1Xml("KR-800", "TM", kRefBody));
-    Put("c.xml", "<nsCommon:Common><unclosed>");
+    // Another instrument's file names no model of these; a value whose closing tag is not on its
+    // line is no value of the device's file: it is set aside.
+    Put("c.xml", "<nsCommon:Common><nsCommon:Date>2024-05-01</nsCommon:Date></nsCommon:Common>\r\n");
+    Put("d.xml", Kr1Xml("KR-1", "REF", "<nsREF:R>\r\n<nsREF:Median>\r\n<nsREF:Sphere unit=\"D\">-1.25\r\n"
+                                       "</nsREF:Sphere>\r\n</nsREF:Median>\r\n</nsREF:R>\r\n"));
     h.Tick();
     h.Tick();
     const auto files = h.Files();
-    ASSERT_EQ(files.size(), 2u);
+    ASSERT_EQ(files.size(), 3u);
     EXPECT_EQ(files[0], (std::vector<std::string>{"ERROR:検査機器不明。kiki=KR-8800,1990,Analyser"}));
     EXPECT_EQ(files[1], (std::vector<std::string>{"ERROR:検査種別タグエラー。Type=TM,1990,Analyser"}));
+    EXPECT_EQ(files[2], (std::vector<std::string>{"ERROR:検査機器不明。kiki=,1990,Analyser"}));
     EXPECT_TRUE(Charts(h).empty());
-    EXPECT_TRUE(fs::exists(fs::path(h.ctx.baseFolder) / "Quarantine" / "1990" / "c.xml"));
+    EXPECT_TRUE(fs::exists(fs::path(h.ctx.baseFolder) / "Quarantine" / "1990" / "d.xml"));
     EXPECT_TRUE(fs::is_empty(in));
 }
 

@@ -28,16 +28,17 @@ TEST(EyeEndToEnd, HandyRefKExaminationAndImagesReachTheResultsDatabase)
                         qz::ToCp932("[User]\r\nJyusinDataPath=" + out.string() + "\r\nJyusinWKPath=" + work.string() +
                                     "\r\nJyusinDataPath2=" + side.string() + "\r\n[MC1]\r\nName=HandyRef-K\r\n"
                                     "CrpName=HandyRef-K眼圧\r\nInData=" + in.string() + "\r\nInterval=1\r\n"));
+    // The device's file: one element a line, CR LF.
     qz::WriteFileAtomic(in / "exam.xml",
                         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<Data xmlns:nsCommon=\"c\" xmlns:nsREF=\"r\" "
-                        "xmlns:nsTM=\"t\"><nsCommon:Common><nsCommon:ModelName>HandyRef-K</nsCommon:ModelName>"
-                        "<nsCommon:Date>2026-12-15</nsCommon:Date><nsCommon:Time>10:20:30</nsCommon:Time>"
-                        "<nsCommon:Patient><nsCommon:ID>000777</nsCommon:ID></nsCommon:Patient></nsCommon:Common>"
-                        "<nsCommon:Measure type=\"REF\"><nsREF:R><nsREF:Median><nsREF:Sphere unit=\"D\">-1.25"
-                        "</nsREF:Sphere></nsREF:Median></nsREF:R><nsTM:TM><nsTM:R><nsTM:Average><nsTM:IOP_mmHg "
-                        "unit=\"mmHg\">15</nsTM:IOP_mmHg></nsTM:Average><nsTM:List No=\"1\"><nsTM:IOP_mmHg unit=\"mmHg\">14"
-                        "</nsTM:IOP_mmHg></nsTM:List></nsTM:R></nsTM:TM></nsCommon:Measure>"
-                        "</Data>\r\n");
+                        "xmlns:nsTM=\"t\">\r\n<nsCommon:Common>\r\n<nsCommon:ModelName>HandyRef-K</nsCommon:ModelName>\r\n"
+                        "<nsCommon:Date>2026-12-15</nsCommon:Date>\r\n<nsCommon:Time>10:20:30</nsCommon:Time>\r\n"
+                        "<nsCommon:Patient>\r\n<nsCommon:ID>000777</nsCommon:ID>\r\n</nsCommon:Patient>\r\n"
+                        "</nsCommon:Common>\r\n<nsCommon:Measure type=\"REF\">\r\n<nsREF:R>\r\n<nsREF:Median>\r\n"
+                        "<nsREF:Sphere unit=\"D\">-1.25</nsREF:Sphere>\r\n</nsREF:Median>\r\n</nsREF:R>\r\n<nsTM:TM>\r\n"
+                        "<nsTM:R>\r\n<nsTM:Average>\r\n<nsTM:IOP_mmHg unit=\"mmHg\">15</nsTM:IOP_mmHg>\r\n"
+                        "</nsTM:Average>\r\n<nsTM:List No=\"1\">\r\n<nsTM:IOP_mmHg unit=\"mmHg\">14</nsTM:IOP_mmHg>\r\n"
+                        "</nsTM:List>\r\n</nsTM:R>\r\n</nsTM:TM>\r\n</nsCommon:Measure>\r\n</Data>\r\n");
     qz::WriteFileAtomic(in / "777_20261215_102030_a_b_R.jpg", "jpeg-1");
     qz::WriteFileAtomic(in / "777_20261215_102031_a_b_L.jpg", "jpeg-2");
 

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 
 #include <fstream>
 #include <tuple>
@@ -20,19 +21,40 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A JOIA file: header, then the measurement body as given.
+// The text with one element a line, as the devices write their files (CR LF): a line break before
+// every tag that follows a tag, except the closing tag of an element just opened.
+std::string OneTagALine(const std::string& xml)
+{
+    std::string out;
+    std::size_t lastTag = std::string::npos;
+    const auto isTag = [&](std::size_t at) {
+        return at + 1 < xml.size() && xml[at] == '<' &&
+               (std::isalpha(static_cast<unsigned char>(xml[at + 1])) || xml[at + 1] == '/' || xml[at + 1] == '?');
+    };
+    for (std::size_t i = 0; i < xml.size(); ++i) {
+        if (isTag(i) && i > 0 && xml[i - 1] == '>' && lastTag != std::string::npos &&
+            (xml[i + 1] != '/' || xml[lastTag + 1] == '/'))
+            out += "\r\n";
+        if (isTag(i))
+            lastTag = i;
+        out += xml[i];
+    }
+    return out;
+}
+
+// A JOIA file: header, then the measurement body as given, one element a line.
 std::string Joia(const std::string& model, const std::string& type, const std::string& body,
                  const std::string& patient = "<nsCommon:Patient><nsCommon:ID>00123</nsCommon:ID></nsCommon:Patient>")
 {
-    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
-           "<Data xmlns:nsCommon=\"c\" xmlns:nsREF=\"r\" xmlns:nsKM=\"k\" xmlns:nsTM=\"t\">\r\n"
-           "<nsCommon:Common><nsCommon:ModelName>" +
-           model +
-           "</nsCommon:ModelName>\r\n"
-           "<nsCommon:Date>2024-01-15</nsCommon:Date><nsCommon:Time>10:30:15</nsCommon:Time>\r\n" +
-           patient + "</nsCommon:Common>\r\n" +
-           (type.empty() ? "<Body>" : "<nsCommon:Measure type=\"" + type + "\">") + body +
-           (type.empty() ? "</Body>" : "</nsCommon:Measure>") + "</Data>\r\n";
+    return OneTagALine("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
+                       "<Data xmlns:nsCommon=\"c\" xmlns:nsREF=\"r\" xmlns:nsKM=\"k\" xmlns:nsTM=\"t\">\r\n"
+                       "<nsCommon:Common><nsCommon:ModelName>" +
+                       model +
+                       "</nsCommon:ModelName>\r\n"
+                       "<nsCommon:Date>2024-01-15</nsCommon:Date><nsCommon:Time>10:30:15</nsCommon:Time>\r\n" +
+                       patient + "</nsCommon:Common>\r\n" +
+                       (type.empty() ? "<Body>" : "<nsCommon:Measure type=\"" + type + "\">") + body +
+                       (type.empty() ? "</Body>" : "</nsCommon:Measure>") + "</Data>\r\n");
 }
 
 std::string Ref(const std::string& sph, const std::string& cyl, const std::string& ax, const std::string& se = {})
@@ -95,8 +117,8 @@ TEST_F(EyeImport, RefractionFileGivesItsItemsAndChart)
     Drop("A.XML", Joia("TONOREF III", "REF",
                        "<nsREF:R>" + List("nsREF", "1", Ref("-1.00", "-0.25", "175")) +
                            List("nsREF", "2", Ref("-1.50", "-0.75", "5")) +
-                           "<nsREF:Median>" + Ref(" &lt;7 ", "-0.50", "180", "-1.50") + "</nsREF:Median></nsREF:R>"
-                           "<nsREF:VD unit=\"mm\">12.0</nsREF:VD><nsREF:PD><nsREF:Distance unit=\"mm\">64\r\n"
+                           "<nsREF:Median>" + Ref(" <7 ", "-0.50", "180", "-1.50") + "</nsREF:Median></nsREF:R>"
+                           "<nsREF:VD unit=\"mm\">12.0</nsREF:VD><nsREF:PD><nsREF:Distance unit=\"mm\">64"
                            "</nsREF:Distance></nsREF:PD>"));
     const ParseReport r = Import();
     ASSERT_EQ(r.handedOver.size(), 1u);
@@ -124,7 +146,7 @@ TEST_F(EyeImport, RefractionFileGivesItsItemsAndChart)
     EXPECT_EQ(side[268], "-1.00");
     EXPECT_EQ(side[272], "-1.50");
     EXPECT_EQ(side[348], "-1.50");
-    EXPECT_EQ(side[352], "64"); // the line break inside the value cannot break the line
+    EXPECT_EQ(side[352], "64");
     EXPECT_EQ(side[354], "12.0");
 }
 
@@ -135,7 +157,7 @@ TEST_F(EyeImport, TonometryListNumbersReadWholeAndTheBlockStartsAfreshPerFile)
                            List("nsTM", "01", Iop("14")) + List("nsTM", "2", Iop("16")) + List("nsTM", "3", Iop("15")) +
                            List("nsTM", "10", Iop("30")) + "</nsTM:R></nsTM:TM>";
     Drop("a.xml", Joia("ARK-1a", "TM",
-                       tm + "<nsTM:CorrectedIOP><nsTM:R>" + Iop("16.5") + "</nsTM:R><nsTM:L>" + Iop("&lt;5") +
+                       tm + "<nsTM:CorrectedIOP><nsTM:R>" + Iop("16.5") + "</nsTM:R><nsTM:L>" + Iop("<5") +
                            "</nsTM:L></nsTM:CorrectedIOP>"));
     Drop("b.xml", Joia("TL-7000", "TM", tm));
     Import();
@@ -153,6 +175,44 @@ TEST_F(EyeImport, TonometryListNumbersReadWholeAndTheBlockStartsAfreshPerFile)
     EXPECT_EQ(Field(files[1][3], 14), "＜5");
     ASSERT_EQ(files[3].size(), 4u);
     EXPECT_EQ(Field(files[3][2], 14), ""); // no corrected pressure in the second file
+}
+
+// Pachymetry lists are the 2210 family's; the MR-6000 reads no such list. A value whose closing tag
+// is not on its line, one met before any list of its eye, or one under a list past its table makes
+// the file no file of the device: it is set aside.
+TEST_F(EyeImport, PachymetryListsAndFilesThatAreNotTheDevices)
+{
+    const std::string pachy = "<PachyR><PachyList No = \"1\"><CCT_mm>0.55</CCT_mm></PachyList><PachyAverage>"
+                              "<CCT_mm>0.56</CCT_mm></PachyAverage></PachyR>";
+    Drop("p.xml", Joia("TONOREF III", "TM", pachy));
+    Import();
+    ASSERT_EQ(h.Files().size(), 2u); // the 25 items, empty, and the tonometry file
+    const auto tono = h.Files()[1];
+    ASSERT_EQ(tono.size(), 2u);
+    EXPECT_EQ(Field(tono[0], 9), "PachyR");
+    EXPECT_EQ(Field(tono[0], 14), "0.56/0.55//");
+    EXPECT_EQ(Field(tono[1], 14), "///");
+
+    Use("2670");
+    Drop("p.xml", Joia("MR-6000", "TM", pachy));
+    Import();
+    EXPECT_TRUE(h.Files().empty());
+    EXPECT_TRUE(fs::is_empty(in));
+
+    Use("2210");
+    const std::pair<const char*, std::string> bad[] = {
+        {"close.xml", "<nsREF:R>" + List("nsREF", "1", "<nsREF:Sphere unit=\"D\">-1.00\r\n</nsREF:Sphere>") + "</nsREF:R>"},
+        {"early.xml", "<nsREF:R>" + Ref("-1.00", "", "") + List("nsREF", "1", Ref("-2.00", "", "")) + "</nsREF:R>"},
+        {"past.xml", "<PachyL><PachyList No =\"11\"><CCT_mm>0.55</CCT_mm></PachyList></PachyL>"},
+        {"tm.xml", "<nsTM:TM><nsTM:L>" + Iop("15") + "</nsTM:L></nsTM:TM>"},
+    };
+    for (const auto& [name, body] : bad) {
+        SCOPED_TRACE(name);
+        Drop(name, Joia("TONOREF III", "REF", body));
+        Import();
+        EXPECT_TRUE(h.Files().empty());
+        EXPECT_TRUE(fs::exists(fs::path(h.ctx.baseFolder) / "Quarantine" / "2210" / name));
+    }
 }
 
 TEST_F(EyeImport, GatesGiveTheirErrorLines)
@@ -1040,22 +1100,23 @@ TEST_F(EyeImport, ORAG3PressuresPerEyeEachFileOnItsOwn)
 
 // ---- NIDEK lensmeters ---------------------------------------------------------------------------
 
-// A lensmeter file; `p` is the header prefix, `lm` the lens prefix, `sph` the sphere's spelling.
+// A lensmeter file, one element a line; `p` is the header prefix, `lm` the lens prefix, `sph` the
+// sphere's spelling.
 std::string Lens(const std::string& model, const std::string& p, const std::string& lm, const std::string& sph)
 {
     const auto v = [&](const std::string& name, const std::string& attrs, const std::string& value) {
         return "<" + lm + name + attrs + ">" + value + "</" + lm + name + ">";
     };
-    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<Data><" + p + "Common><" + p + "ModelName>" + model + "</" +
+    return OneTagALine("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<Data><" + p + "Common><" + p + "ModelName>" + model + "</" +
            p + "ModelName>\n<" + p + "Date>2019-05-10</" + p + "Date><" + p + "Time>09:30:15</" + p + "Time>\n<" + p +
            "Patient><" + p + "No.>12</" + p + "No.><" + p + "ID> 00123 </" + p + "ID></" + p + "Patient><" + p +
            "ID>999</" + p + "ID></" + p + "Common>\n<" + lm + "Measure>" + v("MeasureMode", "", "Auto") +
            v("DiopterStep", " unit=\"D\"", "0.25") + v("AddMode", "", "Near") + "\n<" + lm + "R>" +
            v(sph, " unit=\"D\"", "-1.25") + v("Cylinder", " unit=\"D\"", "-0.50") + v("Axis", " unit=\"deg\"", "180") +
-           v("ADD", " unit=\"D\"", "&lt;2.00") + v("PrismX", " unit=\"pri\" base=\"IN\"", "1.25") +
+           v("ADD", " unit=\"D\"", "<2.00") + v("PrismX", " unit=\"pri\" base=\"IN\"", "1.25") +
            v("ConfidenceIndex", "", "9") + "<Length unit=\"mm\">50</Length></" + lm + "R>\n<" + lm + "S>" +
            v(sph, " unit=\"D\"", "-9.00") + "</" + lm + "S>\n<" + lm + "L>" + v("Axis", " unit=\"deg\"", "5") +
-           "</" + lm + "L></" + lm + "Measure></Data>\r\n";
+           "</" + lm + "L></" + lm + "Measure></Data>\r\n");
 }
 
 TEST_F(EyeImport, LensmeterItemsSideFileAndModelGates)
@@ -1088,8 +1149,7 @@ TEST_F(EyeImport, LensmeterItemsSideFileAndModelGates)
             values.push_back(Field(line, 8) + " " + Field(line, 9) + " " + Field(line, 14) + " " + Field(line, 15));
         }
         const std::string& i = c.itemCode;
-        // An XML reference is the character it stands for: "&lt;2.00" reads "<2.00", which the
-        // result file writes full-width.
+        // A reading off the scale is written with a bare "<", which the result file writes full-width.
         const std::string add = "＜2.00";
         EXPECT_EQ(values, (std::vector<std::string>{i + "010 SPH_R " + c.sphereR + " D", i + "020 CYL_R -0.50 D",
                                                     i + "030 AXS_R 180 deg", i + "040 ADD_R " + add + " D",

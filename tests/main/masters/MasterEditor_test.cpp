@@ -242,6 +242,7 @@ TEST_F(MasterEditorTest, BadEntriesAreRefusedWithTheirMessage)
         {&OrderToshibaFile(), {"", "T", "n"}, "検査機器コード(QZ_Base側)を入力してください。", 0},
         {&OrderToshibaFile(), {" 053", "T", "n"}, "検査機器コード(QZ_Base側)が存在していません。", 0},
         {&OrderToshibaFile(), {"05300", "T", "n"}, "検査機器コード(QZ_Base側)は4ケタです。", 0},
+        {&OrderToshibaFile(), {"053", "T", "n"}, "検査機器コード(QZ_Base側)は4ケタです。", 0},
         {&OrderToshibaFile(), {"0530", "", "n"}, "検査コード(カルテ側)を入力してください。", 1},
         {&Komoku2380File(), {"", "x"}, "J-DOME検査名を入力してください。", -1},
         {&Komoku2380File(), {"身長", ""}, "QZ_Base検査名を入力してください。", 1},

@@ -10,6 +10,7 @@
 #include "base/foundation/Settings.h"
 #include "tests/main/detail/DetailFixture.h"
 #include "tests/support/HeaderClick.h"
+#include "tests/support/PointerPrompter.h"
 #include "tests/support/ComboPick.h"
 #include "tests/support/EventWait.h"
 #include "tests/support/ReadText.h"
@@ -434,6 +435,18 @@ TEST_F(MasterFormTest, TheItemTableButtonOpensTheEditorOfTheInstrumentsCode)
     openFor("0530");
     EXPECT_EQ(opened, (std::vector<std::string>{"検査項目設定(J-DOME)",
                                                 "検査項目設定 オーソ 免疫生化学検査 BITROS3600/5600/XT7600"}));
+}
+
+TEST_F(MasterFormTest, TheReferenceEditorLoadsUnderTheHourglassAndEndsWithTheNormalPointer)
+{
+    // Without the instrument master the instrument list fails while the window loads.
+    qz::test::PointerPrompter pointer;
+    results.db().exec("ALTER TABLE T_KENSAINIT RENAME TO T_KENSAINIT_GONE");
+    ctx.prompter = &pointer;
+    auto form = MakeMasterForm(KijyunFile(), ctx);
+    ASSERT_EQ(pointer.titles, (std::vector<std::string>{"QZ_Varnet (KensaKikiDisp)"}));
+    EXPECT_EQ(pointer.waiting, (std::vector<bool>{true}));
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }
 
 TEST_F(MasterFormTest, EachEditorsListCarriesItsName)

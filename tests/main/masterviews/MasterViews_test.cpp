@@ -9,6 +9,7 @@
 #include "tests/main/detail/DetailFixture.h"
 
 #include <QDateEdit>
+#include <QGuiApplication>
 #include <QFontInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -16,6 +17,7 @@
 #include <QTest>
 #include <QTreeWidget>
 #include "tests/support/HeaderClick.h"
+#include "tests/support/PointerPrompter.h"
 #include "tests/support/LayoutCheck.h"
 
 #include <gtest/gtest.h>
@@ -129,6 +131,20 @@ TEST_F(ViewTest, PatientSearchTrimsItsBoxesAndAFailedSearchKeepsTheList)
     EXPECT_EQ(prompter.titles.back(), "QZ_Varnet");
     EXPECT_EQ(Shown(form.list()), "0002..0002 (1)");
     EXPECT_EQ(form.countText().toStdString(), "1 件抽出");
+}
+
+TEST_F(ViewTest, EveryBrowserLoadsUnderTheHourglassAndEndsWithTheNormalPointer)
+{
+    // Without their tables the first search of the load fails, and its message shows the pointer.
+    for (const char* table : {"T_KANJYA", "T_ORDER", "T_KENSAINIT"})
+        db.exec(std::string("ALTER TABLE ") + table + " RENAME TO " + table + "_GONE");
+    qz::test::PointerPrompter pointer;
+    ctx.prompter = &pointer;
+    { FormKanjyaView form(ctx); }
+    { FormOrderView form(ctx); }
+    { FormKikiData form(ctx); }
+    EXPECT_EQ(pointer.waiting, (std::vector<bool>{true, true, true}));
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }
 
 TEST_F(ViewTest, PatientDeleteAsksRemovesAndShowsItsFailure)

@@ -8,6 +8,7 @@
 #include "main/controls/QmButtonXPSilver.h"
 #include "main/controls/container/XPContainer.h"
 #include "main/controls/tab/ucXTab.h"
+#include "main/foundation/WaitPointer.h"
 #include "base/database/KensaBody.h"
 #include "base/foundation/Dates.h"
 #include "base/foundation/Settings.h"
@@ -287,23 +288,20 @@ bool FormJdome::eventFilter(QObject* watched, QEvent* event)
 
 bool FormJdome::formLoad()
 {
-    setCursor(Qt::WaitCursor);
+    qz::WaitPointer wait;
     pastCnt_ = 0;
     kanjyaIdDisp_.clear();
     kensaYmdDisp_.clear();
     const qz::Settings& s = *env_.settings;
     ui_->lblCD->setText(Q("(" + s.Get("User", "HospCD") + ") " + s.Get("User", "HospName")));
     komokuSet();
-    if (!kensaHeadDisp(keyNo_, 0)) {
-        unsetCursor();
-        return false;
-    }
+    if (!kensaHeadDisp(keyNo_, 0)) return false;
     kensaBodyDisp(keyNo_, 0);
     kensaPast();
     PlaceForm(*this, s);
     for (int t = 0; t < kJdomeTabCount; ++t) ui_->tabs->setTabCaption(t, Q(kJdomeTabCaptions[static_cast<std::size_t>(t)]));
     ui_->tabs->setActiveTab(0);
-    unsetCursor();
+    wait.restore();
     FocusSelect(*this, "TxtKanjyaid");
     return true;
 }

@@ -90,9 +90,12 @@ void PressedBands(paint::Raster& r, const Rgb& p, int w, int h)
     r.EdgeLine(w - 2, 2, w - 2, h - 4, b4);
 }
 
+// The rings lighten towards plain white, whatever light end the face gradient was given.
+constexpr Rgb kWhite{255, 255, 255};
+
 void HotRing(paint::Raster& r, const Colors& c, int w, int h)
 {
-    const Rgb l = BlendColor(c.hot, c.light, 0.5f);
+    const Rgb l = BlendColor(c.hot, kWhite, 0.5f);
     const Rgb d = ShadeColor(c.hot, -0.02f);
     const Rgb l2 = ShadeColor(l, -0.05f);
     r.EdgeLine(1, 1, w - 2, 1, V(l));
@@ -108,7 +111,7 @@ void HotRing(paint::Raster& r, const Colors& c, int w, int h)
 // The blue button's sides run over two columns; the silver one's over one, inside its white frame.
 void FocusRing(paint::Raster& r, const Colors& c, int w, int h, Style style)
 {
-    const Rgb l = BlendColor(c.focus, c.light, 0.4f);
+    const Rgb l = BlendColor(c.focus, kWhite, 0.4f);
     r.EdgeLine(1, 1, w - 2, 1, V(ShadeColor(l, 0.05f)));
     r.EdgeLine(2, 2, w - 3, 2, V(l));
     r.EdgeLine(2, h - 3, w - 3, h - 3, V(c.focus));

@@ -292,6 +292,18 @@ void XPButton::Redraw(int state, bool force)
     update();
 }
 
+// While the space bar holds the button it takes the mouse too, so that a press elsewhere
+// reaches no other control and moves outside show the pointer's leave.
+void XPButton::Capture()
+{
+    if (isVisible() && QWidget::mouseGrabber() != this) grabMouse();
+}
+
+void XPButton::ReleaseCapture()
+{
+    if (QWidget::mouseGrabber() == this) releaseMouse();
+}
+
 void XPButton::Clicked()
 {
     lastButton_ = 1;
@@ -329,7 +341,14 @@ void XPButton::mousePressEvent(QMouseEvent* e)
         setFocus(Qt::MouseFocusReason);
         buttonHeld_ = true;
         in_.mouseHeld = true;
-        if (!spaceHeld_) Redraw(Pressed, false);
+        if (!spaceHeld_) {
+            Redraw(Pressed, false);
+        } else if (!in_.mouseOver) {
+            // The space bar holds the mouse: a press outside the button shows it at rest.
+            in_.mouseHeld = false;
+            Redraw(Normal, false);
+            in_.mouseHeld = true;
+        }
     }
     const QPointF at = e->position();
     emit MouseDown(lastButton_, ShiftOf(e->modifiers()), static_cast<float>(at.x()), static_cast<float>(at.y()));
@@ -352,6 +371,7 @@ void XPButton::mouseReleaseEvent(QMouseEvent* e)
     in_.mouseOver = rect().contains(e->position().toPoint());
     if (spaceHeld_ && !in_.mouseOver) Redraw(Pressed, false);
     else Redraw(RestState(), false);
+    ReleaseCapture();
     const QPointF at = e->position();
     emit MouseUp(1, ShiftOf(e->modifiers()), static_cast<float>(at.x()), static_cast<float>(at.y()));
     // A release over the button clicks it.
@@ -366,14 +386,11 @@ void XPButton::mouseMoveEvent(QMouseEvent* e)
         if (!spaceHeld_) Redraw(buttonHeld_ ? Pressed : Hot, false);
         else if (in_.mouseHeld) Redraw(Pressed, false);
     } else if (in_.mouseOver) {
+        // Moves outside come only while the button holds the mouse (a press or the space bar): the
+        // first one is the leave; the leave notification follows when the hold ends.
         in_.mouseOver = false;
         if (!spaceHeld_ && !in_.mouseHeld) Redraw(Normal, false);
-        // Held by the mouse, the button gets no leave notification until the release: the first
-        // move outside is the leave.
-        if (in_.mouseHeld && !spaceHeld_) {
-            Redraw(Hot, false);
-            emit MouseLeave();
-        }
+        emit MouseLeave();
     } else if (in_.mouseHeld) {
         Redraw(Hot, false);
     }
@@ -407,9 +424,11 @@ void XPButton::leaveEvent(QEvent*)
 
 void XPButton::keyPressEvent(QKeyEvent* e)
 {
-    if (e->key() == Qt::Key_Space && !e->isAutoRepeat()) {
+    // A held key repeats its key down (and its character); it goes up once, when it is let go.
+    if (e->key() == Qt::Key_Space) {
         if (e->modifiers() != Qt::AltModifier) {
             buttonHeld_ = spaceHeld_ = true;
+            Capture();
             if (!in_.mouseHeld) Redraw(Pressed, false);
         }
         emit KeyDown(e->key(), ShiftOf(e->modifiers()));
@@ -421,12 +440,16 @@ void XPButton::keyPressEvent(QKeyEvent* e)
         // with a modifier the focus stays and so does the hold. Arrows raise no KeyDown.
         const bool held = spaceHeld_;
         if (e->modifiers() == Qt::NoModifier) focusNextPrevChild(e->key() == Qt::Key_Right || e->key() == Qt::Key_Down);
-        if (held) Clicked();
+        if (held) {
+            ReleaseCapture();
+            Clicked();
+        }
         return;
     }
     if (spaceHeld_) {
         // Another key cancels a press of the space bar without a click.
         buttonHeld_ = spaceHeld_ = false;
+        ReleaseCapture();
         Redraw(RestState(), false);
     }
     emit KeyDown(e->key(), ShiftOf(e->modifiers()));
@@ -439,12 +462,14 @@ void XPButton::keyPressEvent(QKeyEvent* e)
 
 void XPButton::keyReleaseEvent(QKeyEvent* e)
 {
-    if (e->key() == Qt::Key_Space && !e->isAutoRepeat()) {
+    if (e->isAutoRepeat()) return;   // the key is still down
+    if (e->key() == Qt::Key_Space) {
         buttonHeld_ = in_.mouseHeld;
         if (spaceHeld_) {
             spaceHeld_ = false;
             if (!buttonHeld_) click();
         }
+        if (!buttonHeld_) ReleaseCapture();
         emit KeyUp(e->key(), ShiftOf(e->modifiers()));
         return;
     }
@@ -461,6 +486,7 @@ void XPButton::focusInEvent(QFocusEvent* e)
 void XPButton::focusOutEvent(QFocusEvent* e)
 {
     buttonHeld_ = in_.mouseHeld = spaceHeld_ = false;
+    ReleaseCapture();   // a hold never outlives the focus
     if (isEnabled()) Redraw(Normal, true);
     QPushButton::focusOutEvent(e);
 }
@@ -470,7 +496,10 @@ void XPButton::changeEvent(QEvent* e)
     if (e->type() == QEvent::EnabledChange) Redraw(isEnabled() ? RestState() : Disabled, false);
     if (e->type() == QEvent::ActivationChange) {
         in_.formActive = isActiveWindow();
-        if (!in_.formActive) buttonHeld_ = in_.mouseHeld = spaceHeld_ = in_.mouseOver = false;
+        if (!in_.formActive) {
+            buttonHeld_ = in_.mouseHeld = spaceHeld_ = in_.mouseOver = false;
+            ReleaseCapture();
+        }
         if (isEnabled()) Redraw(Normal, true);
     }
     if (e->type() == QEvent::FontChange) Redraw(-1, true);
@@ -503,10 +532,11 @@ bool XPButton::eventFilter(QObject* watched, QEvent* e)
 bool XPButton::event(QEvent* e)
 {
     if (e->type() == QEvent::Show || e->type() == QEvent::ParentChange) WatchWindow();
+    if (e->type() == QEvent::Hide) ReleaseCapture();
     if (e->type() == QEvent::Shortcut) {
         // The access key clicks (a check button toggles); ignored while disabled.
         if (!isEnabled()) return true;
-        if (spaceHeld_) spaceHeld_ = false;
+        if (spaceHeld_) ReleaseCapture();
         buttonHeld_ = false;
         click();
         return true;

@@ -106,6 +106,8 @@ private:
     void Redraw(int state, bool force);
     void Restyle();  // colours recomputed, current state repainted
     void ClickStep();
+    void Capture();
+    void ReleaseCapture();
     void Clicked();  // `clicked`, from the user or from click()
     void FollowCaption();
     int RestState() const { return in_.mouseOver ? Hot : Normal; }

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QEnterEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QSignalSpy>
 #include <QTest>
@@ -48,6 +49,11 @@ TEST(QmButtonXPBlue, FacePixelsByLook)
     square.buttonShape = 3;
     FaceInput left = Blue(button::Normal);
     left.buttonShape = 1;
+    // A light end of the gradient given by OverrideColor 5 leaves the rings' own white alone.
+    FaceInput pinkHot = hot;
+    pinkHot.colors.light = {255, 192, 203};
+    FaceInput pinkFocused = focused;
+    pinkFocused.colors.light = {255, 192, 203};
 
     struct Probe {
         const char* what;
@@ -90,6 +96,10 @@ TEST(QmButtonXPBlue, FacePixelsByLook)
         {"square: no corner pixel", square, 1, 1, 0xFEFEFE},
         {"left square: left corner kept", left, 0, 0, 0x725644},
         {"left square: right corner cut", left, 88, 0, -1},
+        {"other light end: hot ring top", pinkHot, 40, 1, 0x98D9FC},
+        {"other light end: hot ring second row", pinkHot, 40, 2, 0x8BCCEF},
+        {"other light end: focus ring top", pinkFocused, 40, 1, 0xFCDBC5},
+        {"other light end: focus ring second row", pinkFocused, 40, 2, 0xEFCEB8},
     };
     for (const Probe& p : probes) EXPECT_EQ(At(button::PaintFace(p.in), p.x, p.y), p.want) << p.what;
 }
@@ -267,6 +277,74 @@ TEST(QmButtonXPBlue, ClickPaths)
     EXPECT_EQ(button.State(), button::Disabled);
     QTest::mouseClick(&button, Qt::LeftButton, {}, QPoint(7, 12));
     EXPECT_EQ(clicks.count(), 4);
+}
+
+// The space bar: a held key repeats its key down but clicks once, when it goes up; while it is
+// held the button holds the mouse, so a press elsewhere clicks nothing there and a move out is
+// the leave.
+TEST(QmButtonXPBlue, HeldSpaceBar)
+{
+    QWidget window;
+    auto* b = new QmButtonXPBlue(&window);
+    b->setCaption(QStringLiteral("OK"));
+    b->resize(89, 25);
+    window.resize(300, 100);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    b->setFocus();
+    ASSERT_TRUE(b->hasFocus());
+    QSignalSpy clicks(b, &QmButtonXPBlue::Click), downs(b, &QmButtonXPBlue::KeyDown), ups(b, &QmButtonXPBlue::KeyUp),
+        leaves(b, &QmButtonXPBlue::MouseLeave), mouseDowns(b, &QmButtonXPBlue::MouseDown);
+    auto key = [&](QEvent::Type type, bool repeat) {
+        QKeyEvent e(type, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "), repeat);
+        QApplication::sendEvent(b, &e);
+    };
+
+    key(QEvent::KeyPress, false);
+    EXPECT_EQ(QWidget::mouseGrabber(), b);
+    for (int i = 0; i < 3; ++i) {
+        key(QEvent::KeyRelease, true);
+        key(QEvent::KeyPress, true);
+    }
+    EXPECT_EQ(b->State(), button::Pressed);
+    EXPECT_EQ(downs.count(), 4);
+    EXPECT_EQ(ups.count(), 0);
+    key(QEvent::KeyRelease, false);
+    EXPECT_EQ(clicks.count(), 1);
+    EXPECT_EQ(ups.count(), 1);
+    EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
+
+    // Held space, pointer over the button, then moved out: the leave comes, the face stays pressed.
+    auto move = [&](QPoint at) {
+        QMouseEvent e(QEvent::MouseMove, at, b->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(b, &e);
+    };
+    move({40, 12});
+    key(QEvent::KeyPress, false);
+    move({200, 12});
+    EXPECT_EQ(leaves.count(), 1);
+    EXPECT_EQ(b->State(), button::Pressed);
+    // A press outside goes to the button: shown at rest, pressed again on the release, no click;
+    // the release lets go of the mouse, and the space bar's release then clicks.
+    QTest::mousePress(b, Qt::LeftButton, {}, QPoint(200, 12));
+    EXPECT_EQ(mouseDowns.count(), 1);
+    EXPECT_EQ(b->State(), button::Normal);
+    QTest::mouseRelease(b, Qt::LeftButton, {}, QPoint(200, 12));
+    EXPECT_EQ(b->State(), button::Pressed);
+    EXPECT_EQ(clicks.count(), 1);
+    EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
+    key(QEvent::KeyRelease, false);
+    EXPECT_EQ(clicks.count(), 2);
+
+    // Another key, or the focus going elsewhere, ends the hold and lets go of the mouse.
+    key(QEvent::KeyPress, false);
+    QTest::keyClick(b, Qt::Key_A);
+    EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
+    key(QEvent::KeyRelease, false);
+    EXPECT_EQ(clicks.count(), 2);
+    key(QEvent::KeyPress, false);
+    b->clearFocus();
+    EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
 }
 
 TEST(QmButtonXPBlue, DefaultButtonOfADialog)

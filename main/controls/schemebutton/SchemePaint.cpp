@@ -165,6 +165,7 @@ QImage PaintSchemeButton(const SchemeFace& in)
         for (std::size_t i = 0; i < rects.size(); ++i)
             p.drawText(QPoint(rects[i].left(), rects[i].top() + ascent), lines[static_cast<int>(i)]);
     }
+    if (in.enabled && in.look == SchemeLook::Hot && in.overFocus) Draw(r, FocusFrame(fw, fh));
     if (in.enabled && in.look == SchemeLook::Hot) Draw(r, HotFrame(fw, fh));
     if (in.enabled && in.look == SchemeLook::Focused) Draw(r, FocusFrame(fw, fh));
     return img;

@@ -24,6 +24,9 @@ struct SchemeFace {
     int colorScheme = 0;       // 0..3 pick a gradient; any other value draws none
     bool enabled = true;
     SchemeLook look = SchemeLook::Normal;
+    // The hot look began on the focused face: its frame is drawn over the focus frame, whose top
+    // line stays above it.
+    bool overFocus = false;
     QString caption;           // CR LF (or LF) starts a second line
     QFont font;                // the printing font
 };

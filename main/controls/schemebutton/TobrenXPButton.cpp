@@ -54,7 +54,11 @@ void TobrenXPButton::SetMouseIcon(const QPixmap& icon)
 
 void TobrenXPButton::ApplyPointer() { controls::ApplyPointer(*this, mousePointer_, mouseIcon_); }
 
-void TobrenXPButton::Show(SchemeLook look) { Store(in_.look, look); }
+void TobrenXPButton::Show(SchemeLook look, bool overFocus)
+{
+    in_.overFocus = overFocus;
+    Store(in_.look, look);
+}
 
 QImage TobrenXPButton::Render()
 {
@@ -76,7 +80,7 @@ void TobrenXPButton::mouseMoveEvent(QMouseEvent* e)
 {
     if (hot_ || !rect().contains(e->position().toPoint())) return;
     hot_ = true;
-    Show(SchemeLook::Hot);
+    Show(SchemeLook::Hot, in_.look == SchemeLook::Focused);
     RaiseMouse(this, &TobrenXPButton::MouseMove, HeldButtonCode(e->buttons()), e);
 }
 
@@ -106,12 +110,11 @@ void TobrenXPButton::mouseReleaseEvent(QMouseEvent* e)
 
 void TobrenXPButton::keyPressEvent(QKeyEvent* e)
 {
+    // A held Enter repeats its key down and its character, as every held key does.
     if (IsEnter(e)) {
-        if (!e->isAutoRepeat()) {
-            Show(SchemeLook::Pressed);
-            emit KeyDown(kEnterKeyCode, ShiftCode(e->modifiers()));
-            emit KeyPress(kEnterKeyCode);
-        }
+        Show(SchemeLook::Pressed);
+        emit KeyDown(kEnterKeyCode, ShiftCode(e->modifiers()));
+        emit KeyPress(kEnterKeyCode);
         return;
     }
     // Every character key, the control characters (Backspace, Esc) included.

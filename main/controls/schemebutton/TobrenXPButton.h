@@ -57,7 +57,8 @@ protected:
     void changeEvent(QEvent*) override;
 
 private:
-    void Show(SchemeLook look);
+    // overFocus: the look is drawn over the focus frame the face shows (the hot look's start).
+    void Show(SchemeLook look, bool overFocus = false);
     // The look after a release: hot again when the pointer is still over the button.
     SchemeLook RestLook() const { return hot_ ? SchemeLook::Hot : SchemeLook::Normal; }
 

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QFocusEvent>
 #include <QFontMetrics>
+#include <QKeyEvent>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -228,6 +229,42 @@ TEST_F(SchemeButtonInput, KeyboardNeverClicks)
     QApplication::sendEvent(&button, &out);
     EXPECT_FALSE(button.IsHot());
     EXPECT_EQ(button.Look(), SchemeLook::Normal);
+}
+
+// A held Enter repeats KeyDown and KeyPress and goes up once; the pointer coming over the focused
+// face draws the hot frame over the focus frame, whose top line stays.
+TEST_F(SchemeButtonInput, HeldEnterAndHotOverFocus)
+{
+    QSignalSpy keyDown(&button, &TobrenXPButton::KeyDown), keyPress(&button, &TobrenXPButton::KeyPress),
+        keyUp(&button, &TobrenXPButton::KeyUp);
+    auto enter = [&](QEvent::Type type, bool repeat) {
+        QKeyEvent e(type, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"), repeat);
+        QApplication::sendEvent(&button, &e);
+    };
+    QTest::mouseMove(&button, Centre());   // hot, so the release raises KeyUp
+    enter(QEvent::KeyPress, false);
+    enter(QEvent::KeyRelease, true);
+    enter(QEvent::KeyPress, true);
+    EXPECT_EQ(button.Look(), SchemeLook::Pressed);
+    enter(QEvent::KeyRelease, false);
+    EXPECT_EQ(keyDown.count(), 2);
+    EXPECT_EQ(keyPress.count(), 2);
+    EXPECT_EQ(keyUp.count(), 1);
+    EXPECT_EQ(button.Look(), SchemeLook::Hot);
+
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(&button, &leave);
+    QFocusEvent in(QEvent::FocusIn);
+    QApplication::sendEvent(&button, &in);
+    ASSERT_EQ(button.Look(), SchemeLook::Focused);
+    QTest::mouseMove(&button, Centre() + QPoint(4, 3));
+    EXPECT_EQ(button.Look(), SchemeLook::Hot);
+    EXPECT_EQ(At(button.Face(), 48, 1), (Rgb{206, 231, 255}));  // the focus frame's top line
+    EXPECT_EQ(At(button.Face(), 48, 2), (Rgb{255, 219, 140}));  // the hot frame
+    // A release repaints the normal face first: the hot frame alone.
+    QTest::mouseClick(&button, Qt::LeftButton, Qt::NoModifier, Centre());
+    EXPECT_EQ(At(button.Face(), 48, 1), At(PaintSchemeButton(Slot(3)), 48, 1));
+    EXPECT_EQ(At(button.Face(), 48, 2), (Rgb{255, 219, 140}));
 }
 
 TEST_F(SchemeButtonInput, MousePointerAndIcon)

@@ -89,6 +89,9 @@ TEST(JdomeStoreChecks, AgeCountsWholeYears)
     EXPECT_EQ(JdomeAge("1950/06/01", "20240601"), 0);
     EXPECT_EQ(JdomeAge("19501301", "20240601"), 0);
     EXPECT_EQ(JdomeAge("", "20240601"), 0);
+    // A birth date after today counts below zero: one day gives -1, also across a year's end.
+    EXPECT_EQ(JdomeAge("20240602", "20240601"), -1);
+    EXPECT_EQ(JdomeAge("20250101", "20241231"), -1);
 }
 
 class JdomeStoreTest : public qz::test::DbTest {

@@ -197,9 +197,9 @@ TEST(UnreadableInputs, AnExaminationFileOfNoResultOrUnreadableGoesAsideWhole)
 {
     const Row rows[] = {
         // Eye
-        {"1645", "an XML cut before its end", {{"a.xml", CrLf({"<Data><ID>00123</ID>"})}}},
+        {"1645", "a closing tag on the next line", {{"a.xml", CrLf({"<nsCommon:ModelName>CT-1", "</nsCommon:ModelName>"})}}},
         {"1645", "a byte that is not Shift_JIS", {{"a.xml", CrLf({"<Data><ID>00123" + kNotSjis + "</ID></Data>"})}}},
-        {"1820", "an XML cut before its end", {{"a.xml", CrLf({"<Data><ID>00123</ID>"})}}},
+        {"1820", "a closing tag on the next line", {{"a.xml", CrLf({"<nsCommon:ModelName>KR-1", "</nsCommon:ModelName>"})}}},
         {"1820", "a byte that is not Shift_JIS", {{"a.xml", CrLf({"<Data><ID>00123" + kNotSjis + "</ID></Data>"})}}},
         {"2530", "a byte that is not Shift_JIS", {{"a.xml", CrLf({"<Data><ID>00123" + kNotSjis + "</ID></Data>"})}}},
         {"2890", "no result", {{"a.xml", CrLf({"<Exam><PatientID>7</PatientID></Exam>"})}}},

@@ -11,6 +11,7 @@
 #include "capture/parsers/chemistry/ChemistryCommon.h"
 #include "base/foundation/Dates.h"
 
+#include <algorithm>
 #include <optional>
 #include <vector>
 
@@ -21,6 +22,8 @@ namespace {
 struct DataLine {
     std::vector<std::string> f; // trimmed fields, f[0] is field 1
     std::string date;           // date text as the report shows it
+    std::string text;           // the line as read, its quotes removed
+    std::string fault;          // why it is no measurement (empty when it is one)
     const std::string& Field(std::size_t n) const
     {
         static const std::string none;
@@ -40,32 +43,29 @@ std::optional<std::string> DateText(const std::string& d)
         return std::to_string(std::atoi(year.c_str())) + Right(d, 6);
     }
     const std::vector<std::string> parts = Split(d, '/');
-    if (parts.size() < 3 || !IsDigits(parts[0]) || !IsDigits(parts[1]) || !IsDigits(parts[2]))
+    if (parts.size() < 3)
         return std::nullopt;
     return FormatNumber(Trim(parts[0]), "0000") + FormatNumber(Trim(parts[1]), "00") + FormatNumber(Trim(parts[2]), "00");
 }
 
-// The data lines of a file; nullopt with `why` when one of them is not a measurement.
-std::optional<std::vector<DataLine>> ReadFile(const std::string& text, std::string& why)
+// The data lines of a file, each a measurement or the reason it is none.
+std::vector<DataLine> ReadFile(const std::string& text)
 {
     std::vector<DataLine> lines;
     for (const std::string& raw : TextLines(text)) {
-        const std::string text = RemoveAll(raw, "\"");
-        if (text.empty() || text[0] < '0' || text[0] > '9')
-            continue; // column titles, blank lines
         DataLine line;
-        for (const std::string& f : Split(text, ','))
+        line.text = RemoveAll(raw, "\"");
+        if (line.text.empty() || line.text[0] < '0' || line.text[0] > '9')
+            continue; // column titles, blank lines
+        for (const std::string& f : Split(line.text, ','))
             line.f.push_back(Trim(f));
         if (line.f.size() < 10) {
-            why = "data line with fewer than 10 fields: " + text;
-            return std::nullopt;
+            line.fault = "10項目に満たないデータ行";
+        } else if (const std::optional<std::string> date = DateText(line.Field(6))) {
+            line.date = *date;
+        } else {
+            line.fault = "測定日が読めないデータ行";
         }
-        const std::optional<std::string> date = DateText(line.Field(6));
-        if (!date) {
-            why = "no date in the data line: " + text;
-            return std::nullopt;
-        }
-        line.date = *date;
         lines.push_back(std::move(line));
     }
     return lines;
@@ -94,13 +94,21 @@ void ALPHYSA_LANEdit(ParseRun& run)
         const std::optional<std::string> bytes = cycle.ReadCp932(file);
         if (!bytes)
             continue; // it stays, to be read at a later tick, or it was set aside
-        std::string why;
-        const std::optional<std::vector<DataLine>> lines = ReadFile(*bytes, why);
-        if (!lines) {
-            cycle.Quarantine(file, why);
+        const std::vector<DataLine> lines = ReadFile(*bytes);
+        // Each data line is a measurement of its own: one that is none is refused alone (kept raw,
+        // said, an error file of its own) beside those that go over; a file of nothing else goes
+        // aside whole.
+        const auto bad = std::find_if(lines.begin(), lines.end(), [](const DataLine& d) { return !d.fault.empty(); });
+        if (bad != lines.end() &&
+            std::all_of(lines.begin(), lines.end(), [](const DataLine& d) { return !d.fault.empty(); })) {
+            cycle.Quarantine(file, bad->fault + ": " + bad->text);
             continue;
         }
-        for (const DataLine& d : *lines) {
+        for (const DataLine& d : lines) {
+            if (!d.fault.empty()) {
+                run.Malformed(d.text, d.fault);
+                continue;
+            }
             run.Defaults();
             run.SetPatientId(d.Field(1));
             run.line.KensaYmd = RemoveAll(d.date, "/");

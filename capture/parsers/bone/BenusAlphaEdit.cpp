@@ -57,6 +57,13 @@ void BenusAlphaEdit(ParseRun& run)
         run.HandOver(EmptyFile::HandOver);
         return;
     }
+    // The sex code and the judgement category are compared as numbers: one that is none (an empty
+    // one included) cannot be read.
+    if (!IsNumber(Trim(raw[1])) || !IsNumber(raw[2])) {
+        run.Malformed(rec, "性別または判定区分が数値ではありません");
+        run.HandOver(EmptyFile::HandOver);
+        return;
+    }
     run.SetPatientId(Trim(raw[0]));
     const std::string when = Trim(raw[3]);
     const std::string date = Trim(Left(when, 10));
@@ -68,7 +75,7 @@ void BenusAlphaEdit(ParseRun& run)
     run.line.GazouFile = report.PathText();
     report.Item("ID", run.line.KanjyaId);
     const std::string sex = Trim(raw[1]);
-    report.Item("性別", !IsNumber(sex) ? "" : Val(sex) == 0 ? "男性" : "女性");
+    report.Item("性別", Val(sex) == 0 ? "男性" : "女性");
     // The judgement is written as received, blanks included.
     report.Item("判定区分", raw[2]);
     report.Line("判定," + raw[2] + BenusJudgementText(raw[2]));
@@ -91,7 +98,8 @@ void BenusAlphaEdit(ParseRun& run)
 
 void BenusAlpha_CSVEdit(ParseRun& run)
 {
-    ImportCycle cycle(run, "*.csv", ImportCycle::Walk::FolderOnly);
+    // A missing link folder is passed over without a word; the next tick looks again.
+    ImportCycle cycle(run, "*.csv", ImportCycle::Walk::FolderOnly, ImportCycle::kSilent);
     int number = 0;
     for (const std::filesystem::path& file : cycle.Ready()) {
         run.RawSaveFile(file, ++number, "csv");

@@ -30,6 +30,19 @@ constexpr EvoItem kItems[] = {
     {16, 90, "s-SOS", "m/sec", "s-SOS", "m/sec"},
 };
 
+// Why a record cannot be read: its sex code or judgement category is there but is no number, so it
+// cannot be compared. Empty when it can be read.
+std::string EvoFault(const std::string& record)
+{
+    if (record.empty())
+        return {};
+    const std::vector<std::string> fields = Split(record, ',');
+    for (std::size_t n : {2, 3})
+        if (n <= fields.size() && !IsNumber(RemoveAll(Trim(fields[n - 1]), "\"")))
+            return (n == 2 ? "性別" : "判定区分") + std::string("が数値ではありません: ") + fields[n - 1];
+    return {};
+}
+
 // One record into the report and the result file; returns the number of result lines written.
 int EvoRecord(ParseRun& run, MachineReport& report, const std::string& record)
 {
@@ -49,12 +62,9 @@ int EvoRecord(ParseRun& run, MachineReport& report, const std::string& record)
             run.SetPatientId(value);
             report.Item("ID", run.line.KanjyaId);
             continue;
-        case 2: {
-            // A code that is no number is neither sex.
-            const bool number = IsNumber(value);
-            report.Item("性別", number && Val(value) == 0 ? "男性" : number && Val(value) == 1 ? "女性" : "");
+        case 2:
+            report.Item("性別", Val(value) == 0 ? "男性" : Val(value) == 1 ? "女性" : "");
             continue;
-        }
         case 3:
             report.Item("判定区分", value);
             report.Line("判定," + value + BenusJudgementText(value));
@@ -96,13 +106,15 @@ void BenusEvoEdit(ParseRun& run)
     run.OpenResultFile();
     if (rec.empty()) {
         run.NoData();
+    } else if (const std::string fault = EvoFault(rec); !fault.empty()) {
+        run.Malformed(rec, fault);
     } else {
         run.Defaults();
         MachineReport report(run, "Benus evo");
         run.line.GazouFile = report.PathText();
-        // A record without any value leaves no report behind.
-        if (EvoRecord(run, report, rec) > 0)
-            report.Write();
+        // The report stays also when no value gave a result line.
+        EvoRecord(run, report, rec);
+        report.Write();
     }
     RegisterLog(run);
     run.HandOver(EmptyFile::Delete);
@@ -110,7 +122,8 @@ void BenusEvoEdit(ParseRun& run)
 
 void BenusEvo_CSVEdit(ParseRun& run)
 {
-    ImportCycle cycle(run, "*.*", ImportCycle::Walk::FolderOnly);
+    // A missing link folder is passed over without a word; the next tick looks again.
+    ImportCycle cycle(run, "*.*", ImportCycle::Walk::FolderOnly, ImportCycle::kSilent);
     int number = 0;
     for (const std::filesystem::path& file : cycle.Ready()) {
         const std::string ext = AsciiLower(file.extension().string().substr(file.extension().empty() ? 0 : 1));
@@ -124,11 +137,16 @@ void BenusEvo_CSVEdit(ParseRun& run)
         run.OpenResultFile();
         MachineReport report(run, "Benus evo");
         run.line.GazouFile = report.PathText();
-        int written = 0;
-        for (const std::string& line : TextLines(*bytes))
-            written += EvoRecord(run, report, line);
-        if (written > 0)
-            report.Write();
+        // Each record is a measurement of its own: one that cannot be read is refused alone (kept
+        // raw, said, an error file of its own) and the others go over.
+        for (const std::string& line : TextLines(*bytes)) {
+            if (const std::string fault = EvoFault(line); !fault.empty())
+                run.Malformed(line, fault);
+            else
+                EvoRecord(run, report, line);
+        }
+        // The report stays also when no record gave a result line.
+        report.Write();
         RegisterLog(run);
         cycle.HandOverAndRemove(file, EmptyFile::Delete);
     }

@@ -339,22 +339,30 @@ TEST(BenusEvo, RecordGivesItemsAndReport)
 TEST(BenusEvo, OddRecords)
 {
     Harness h("2110");
-    // Sex and judgement that are no numbers: reported as nothing, the values still go over.
-    ParseReport r = h.Run({"1,x,,2024/05/01 09:15:30,65,45.5"});
-    EXPECT_FALSE(r.failed);
+    // A sex code or judgement category that is no number (an empty one included) cannot be
+    // compared: the record is refused with its raw text, no report and no values.
+    for (const char* rec : {"1,x,3,2024/05/01 09:15:30,65,45.5", "1,1,,2024/05/01 09:15:30,65,45.5"}) {
+        ParseReport r = h.Run({rec});
+        EXPECT_FALSE(r.failed);
+        EXPECT_TRUE(r.errorLine) << rec;
+        EXPECT_EQ(h.Lines(), (std::vector<std::string>{"ERROR:受信データ異常。,2110,Analyser"})) << rec;
+    }
+    EXPECT_TRUE(Reports(h).empty());
+    // Sex code 2 and category 7 are numbers of no text.
+    h.Run({"1,2,7,2024/05/01 09:15:30,65,45.5"});
     EXPECT_EQ(h.Lines().size(), 1u);
-    EXPECT_EQ(Reports(h)[0][2], "性別,,");
-    EXPECT_EQ(Reports(h)[0][4], "判定,,");
+    EXPECT_EQ(Reports(h).at(0)[2], "性別,,");
+    EXPECT_EQ(Reports(h).at(0)[4], "判定,7,");
 
-    // A record without values: no result file and no report.
-    const std::size_t reports = Reports(h).size();
-    r = h.Run({"1,0,1,2024/05/01 09:15:30,65"});
+    // A record without values: no result file, but its report stays.
+    ParseReport r = h.Run({"1,0,1,2024/05/01 09:15:30,65"});
     EXPECT_TRUE(r.handedOver.empty());
-    EXPECT_EQ(Reports(h).size(), reports);
+    ASSERT_EQ(Reports(h).size(), 2u);
+    EXPECT_EQ(Reports(h)[1].size(), 8u);
 
     r = h.Run({""});
     EXPECT_EQ(h.Lines(), (std::vector<std::string>{"ERROR:受信データなし。,2110,Analyser"}));
-    EXPECT_EQ(Reports(h).size(), reports);
+    EXPECT_EQ(Reports(h).size(), 2u);
 }
 
 struct BoneLinkFolder : ::testing::Test {
@@ -373,13 +381,15 @@ TEST_F(BoneLinkFolder, BenusEvoFilesByCsvAndTxt)
     Harness h("2120");
     Use(h);
     Put("a.csv", std::string(kEvo) + "\r\n\r\n2,0,1,2024/05/02 10:00:00,70,50\r\n");
-    Put("b.TXT", "3,0,5,2024/05/03 11:00:00,70,51\r\n");
+    Put("b.TXT", "3,0,5,2024/05/03 11:00:00,70,51\r\n4,M,5,2024/05/03 11:00:00,70,52\r\n");
     Put("c.dat", "x");
     h.Tick();
     ParseReport r = h.Tick();
     // Each record's patient in a file of its own: the main program files a file under one patient.
+    // b.TXT's second record has a sex code that is no number: refused alone, in an error file.
     const auto files = h.Files();
-    ASSERT_EQ(files.size(), 3u);
+    ASSERT_EQ(files.size(), 4u);
+    EXPECT_EQ(files[3], (std::vector<std::string>{"ERROR:受信データ異常。,2120,Analyser"}));
     EXPECT_EQ(files[0].size(), 8u);
     ASSERT_EQ(files[1].size(), 1u);
     EXPECT_EQ(Split(files[1][0], ',')[3], "2");
@@ -455,7 +465,8 @@ TEST(BenusAlpha, CarrierLineAndShortRecords)
               (std::vector<std::string>{"2024-05-01", "0690030", "対同年齢", "", "%"}));
 
     const std::size_t reports = Reports(h).size();
-    for (const char* rec : {"", "1,0,1"}) {
+    // Too short for its date, or a sex code or judgement category that is no number (empty too).
+    for (const char* rec : {"", "1,0,1", "1,M,1,2024/05/01 09:15:30,65,45.5", "1,0,,2024/05/01 09:15:30,65,45.5"}) {
         ParseReport r = h.Run({rec});
         EXPECT_FALSE(r.failed);
         ASSERT_EQ(h.Lines().size(), 1u);
@@ -488,6 +499,19 @@ TEST_F(BoneLinkFolder, BenusAlphaCsvLinesGiveEightItemsEach)
                   (std::vector<std::string>{"20240501", "091530", "42", ""}));
     }
     EXPECT_FALSE(fs::exists(in / "m.CSV"));
+}
+
+// The Benus link folders: a missing folder is passed over without a word, at every tick.
+TEST_F(BoneLinkFolder, BenusMissingFolderSaysNothing)
+{
+    for (const char* code : {"1520", "2120"}) {
+        Harness h(code);
+        Use(h);
+        fs::remove_all(in);
+        h.Tick();
+        h.Tick();
+        EXPECT_TRUE(h.pane.empty()) << code << ": " << (h.pane.empty() ? "" : h.pane[0]);
+    }
 }
 
 // ---- ALPHYSA LAN -------------------------------------------------------------------------------
@@ -567,19 +591,34 @@ TEST_F(BoneLinkFolder, AlphysaLanOrderCodeFromTheResultsDatabase)
     EXPECT_EQ(missing, 1);
 }
 
-TEST_F(BoneLinkFolder, AlphysaLanFileWithABadDataLineIsSetAside)
+// A data line that is no measurement is refused alone beside the good ones; a file of nothing but
+// such lines goes aside whole.
+TEST_F(BoneLinkFolder, AlphysaLanBadDataLineIsRefusedAlone)
 {
     Harness h("2390");
     Use(h);
-    Put("bad.csv", "123,x,男性,65,x,2015/04/01,R3,2.5,3.1,0.6\r\n124,x,男性,65,x,2015/04/01\r\n");
+    Put("bad.csv", "123,x,男性,65,x,2015/04/01,R3,2.5,3.1,0.6\r\n124,x,男性,65,x,2015/04/01\r\n"
+                   "125,x,男性,65,x,2015/04,R3,2.5,3.1,0.6\r\n");
     Put("era.csv", "123,x,男性,65,x,Hxx/04/01,R3,2.5,3.1,0.6\r\n");
     h.Tick();
     ParseReport r = h.Tick();
-    EXPECT_TRUE(r.handedOver.empty());
+    ASSERT_EQ(r.handedOver.size(), 3u);
+    const auto files = h.Files();
+    const std::vector<std::string> error{"ERROR:受信データ異常。,2390,Analyser"};
+    EXPECT_EQ(std::count(files.begin(), files.end(), error), 2);
+    const auto good = std::find_if(files.begin(), files.end(), [&](const auto& f) { return f != error; });
+    ASSERT_NE(good, files.end());
+    EXPECT_EQ(Split(good->at(0), ',')[3], "123");
+    EXPECT_EQ(Reports(h).size(), 1u);
     EXPECT_FALSE(fs::exists(in / "bad.csv"));
-    EXPECT_TRUE(fs::exists(fs::path(h.ctx.baseFolder) / "Quarantine" / "2390" / "bad.csv"));
+    EXPECT_FALSE(fs::exists(fs::path(h.ctx.baseFolder) / "Quarantine" / "2390" / "bad.csv"));
     EXPECT_TRUE(fs::exists(fs::path(h.ctx.baseFolder) / "Quarantine" / "2390" / "era.csv"));
-    EXPECT_TRUE(Reports(h).empty());
+    // A western date whose parts are no numbers is still a date of three parts.
+    Put("west.csv", "126,x,男性,65,x,2015/4/1x,R3,2.5,3.1,0.6\r\n");
+    h.Tick();
+    h.Tick();
+    ASSERT_EQ(h.Files().size(), 1u);
+    EXPECT_EQ(Split(h.Files()[0].at(0), ',')[0], "2015041x");
 }
 
 // ---- CM-200 / CM-300 ----------------------------------------------------------------------------

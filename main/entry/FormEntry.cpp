@@ -9,6 +9,7 @@
 #include "main/detail/FormDataEdit.h"
 #include "main/entry/EntryControls.h"
 #include "main/foundation/FormFont.h"
+#include "main/foundation/WaitPointer.h"
 
 #include <QDateEdit>
 #include <QEvent>
@@ -52,6 +53,7 @@ FormEntry::FormEntry(EntryModel::Context ctx, const qz::SettingsTable& entryData
         prompter = ownPrompter_.get();
     }
     prompt_ = prompter;
+    qz::WaitPointer wait;
     qz::UseFormFont(*this);
     setWindowTitle(Q(opt_.caption));
     setWindowFlags(Qt::Dialog | Qt::WindowCloseButtonHint | Qt::WindowTitleHint | Qt::WindowMinimizeButtonHint);
@@ -108,6 +110,7 @@ FormEntry::FormEntry(EntryModel::Context ctx, const qz::SettingsTable& entryData
     connect(BtnQZB, &QmButtonXPSilver::Click, this, &FormEntry::openPatientPage);
 
     qz::detail::PlaceWindow(this, opt_.place);
+    wait.restore();
     TxtID->setFocus();
 }
 

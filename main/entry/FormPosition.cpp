@@ -6,6 +6,7 @@
 #include "base/database/KensaHead.h"
 #include "main/entry/EntryControls.h"
 #include "main/foundation/FormFont.h"
+#include "main/foundation/WaitPointer.h"
 #include "base/foundation/Text.h"
 
 #include <QEvent>
@@ -27,6 +28,7 @@ FormPosition::FormPosition(qz::db::RackTable& table, std::function<std::string(c
                            QWidget* parent, qz::detail::WindowPlace place)
     : QDialog(parent), table_(table), nameOf_(std::move(nameOf))
 {
+    qz::WaitPointer wait;
     qz::UseFormFont(*this);
     setWindowTitle(QStringLiteral("ラックポジション入力"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowCloseButtonHint | Qt::WindowTitleHint);
@@ -64,6 +66,7 @@ FormPosition::FormPosition(qz::db::RackTable& table, std::function<std::string(c
     qz::detail::PlaceWindow(this, place);
     TxtKid[1]->selectAll();
     TxtKid[1]->setFocus();
+    wait.restore();
 }
 
 FormPosition::~FormPosition()

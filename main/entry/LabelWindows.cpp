@@ -13,6 +13,7 @@
 #include "main/foundation/BarcodePrint.h"
 #include "main/foundation/FormFont.h"
 #include "main/foundation/PrintHelpers.h"
+#include "main/foundation/WaitPointer.h"
 #include "base/foundation/Text.h"
 
 #include <QCheckBox>
@@ -134,6 +135,7 @@ FormBarcode::FormBarcode(const qz::BarcodeSettings& held, LabelWindowContext ctx
         prompter = ownPrompter_.get();
     }
     prompt_ = prompter;
+    qz::WaitPointer wait;
     const int top = Frame(this, "バーコード入力／印刷（出力）", 7110, 10380);
     auto* body = new QWidget(this);
     body->setGeometry(0, top, width(), height() - top);
@@ -312,6 +314,7 @@ FormLabel::FormLabel(const std::string& labelOut, const std::string& labelPrinte
         prompter = ownPrompter_.get();
     }
     prompt_ = prompter;
+    qz::WaitPointer wait;
     const int top = Frame(this, "ラベル出力／印刷", 6975, 8235);
     auto* frame = LabelFrame(this, "ラベル出力／印刷", QRect(120 / 15, top + 60 / 15, 6735 / 15, (8235 - 120) / 15 - top));
 
@@ -343,6 +346,7 @@ FormLabel::FormLabel(const std::string& labelOut, const std::string& labelPrinte
     connect(boxes.BtnPrint, &QmButtonXPSilver::Click, this, &FormLabel::choosePrinter);
     Place(this, ctx_);
     TxtID->setFocus();
+    wait.restore();
 }
 
 FormLabel::~FormLabel() = default;

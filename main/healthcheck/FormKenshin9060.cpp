@@ -15,6 +15,7 @@
 #include "base/database/KensaBody.h"
 #include "main/database/KensaEdit.h"
 #include "main/foundation/FormFont.h"
+#include "main/foundation/WaitPointer.h"
 #include "base/foundation/Settings.h"
 #include "base/foundation/SettingsTables.h"
 #include "base/foundation/Sqlite.h"
@@ -405,6 +406,7 @@ FormKenshin9060::FormKenshin9060(const FormEnv& env, std::string keyNo, QWidget*
 {
     ui_->form = this;
     ui_->prompter = FormPrompter(*this, env_.prompter, ui_->ownPrompter);
+    qz::WaitPointer wait;
     build();
     ui_->lblCD->setText(Q("( " + env_.settings->Get("Kenshin3", "KikanCD") + " ) " +
                           env_.settings->Get("Kenshin3", "SeikyuKikanName")));
@@ -417,6 +419,7 @@ FormKenshin9060::FormKenshin9060(const FormEnv& env, std::string keyNo, QWidget*
     const char* captions[] = {"計測/視力/検尿/血圧", "血液検査", "所見/問診", "その他"};
     for (int t = 0; t < 4; ++t) ui_->tabs->setTabCaption(t, QString::fromUtf8(captions[t]));
     ui_->tabs->setActiveTab(0);
+    wait.restore();
     ui_->focusSelect("TxtKanjyaid");
     loaded_ = true;
 }

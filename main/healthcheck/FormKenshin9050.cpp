@@ -7,6 +7,7 @@
 #include "base/database/KensaBody.h"
 #include "main/detail/DetailQueries.h"
 #include "main/foundation/CodeNames.h"
+#include "main/foundation/WaitPointer.h"
 #include "base/foundation/Settings.h"
 #include "base/foundation/Sqlite.h"
 #include "base/foundation/Text.h"
@@ -202,6 +203,7 @@ FormKenshin9050::FormKenshin9050(const FormEnv& env, std::string keyNo, QWidget*
 {
     ui_->form = this;
     ui_->prompter = FormPrompter(*this, env_.prompter, ui_->ownPrompter);
+    qz::WaitPointer wait;
     build();
     ui_->lblCD->setText(Q(InstitutionLine9050(*env_.settings)));
     ui_->lblName->setText(Q(KindLine9050(*env_.settings)));
@@ -209,6 +211,7 @@ FormKenshin9050::FormKenshin9050(const FormEnv& env, std::string keyNo, QWidget*
     bodyDisp();
     ui_->shown = ui_->binding->snapshot();
     PlaceForm(*this, *env_.settings);
+    wait.restore();
     FocusSelect(*this, "TxtKanjyaid");
     loaded_ = true;
 }

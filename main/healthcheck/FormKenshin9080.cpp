@@ -12,6 +12,7 @@
 #include "base/database/Kanjya.h"
 #include "base/foundation/Dates.h"
 #include "main/foundation/FormFont.h"
+#include "main/foundation/WaitPointer.h"
 #include "base/foundation/Settings.h"
 #include "base/foundation/Sqlite.h"
 #include "base/foundation/Text.h"
@@ -71,6 +72,7 @@ W* FormKenshin9080::at(std::string_view name) const
 FormKenshin9080::FormKenshin9080(const FormEnv& env, std::string keyNo, QWidget* parent)
     : QDialog(parent), env_(env), keyNo_(std::move(keyNo))
 {
+    qz::WaitPointer wait;
     setWindowTitle(QStringLiteral("健診データ入力"));
     setObjectName(QStringLiteral("FormKenshin9080"));
     handOver_ = HandOverSettingsOf(*env_.settings);
@@ -80,7 +82,6 @@ FormKenshin9080::FormKenshin9080(const FormEnv& env, std::string keyNo, QWidget*
     qz::UseFormFont(*this);
 
     // The load step.
-    setCursor(Qt::WaitCursor);
     loadDone_ = false;
     listTexts_.clear();
     resize(15084 / 15, 10350 / 15);
@@ -89,10 +90,7 @@ FormKenshin9080::FormKenshin9080(const FormEnv& env, std::string keyNo, QWidget*
     for (int i = 1; i <= 4; ++i)
         at<QPushButton>("BtnPrint" + std::to_string(i))->setVisible(site);
     komokuSet();
-    if (!showHead()) {
-        unsetCursor();
-        return;   // a missing header closes the form after its message
-    }
+    if (!showHead()) return;   // a missing header closes the form after its message
     showBody();
     PlaceForm(*this, *env_.settings);
     const char* captions[] = {"計測/視力/聴力/検尿/血圧", "血液検査", "所　　見", "その他"};
@@ -100,7 +98,7 @@ FormKenshin9080::FormKenshin9080(const FormEnv& env, std::string keyNo, QWidget*
         tabs_->setTabCaption(t, QString::fromUtf8(captions[t]));
     tabs_->setActiveTab(0);
     prepareImage();
-    unsetCursor();
+    wait.restore();
     shown_ = binding_->snapshot();
     at<QLineEdit>("TxtKanjyaid")->selectAll();
     at<QLineEdit>("TxtKanjyaid")->setFocus();

@@ -225,9 +225,9 @@ TEST_F(Form9050, EscapeLeavesTheWindowOpenWithWhatWasTyped)
 
 TEST_F(Form9050, ARecordWithoutHeaderShowsTheMessageAndDoesNotOpen)
 {
-    Open("00000099");
-    EXPECT_FALSE(form->loaded());
-    EXPECT_EQ(prompter.last(), "データ表示エラーが発生しました。一旦終了します。    ");
+    test::ExpectTheHourglassOnlyWhileLoading(
+        prompter, [&](const std::string& key) { return Open(key).loaded(); }, "00000099", "00000005");
+    EXPECT_EQ(prompter.messages, std::vector<std::string>{"データ表示エラーが発生しました。一旦終了します。    "});
 }
 
 } // namespace

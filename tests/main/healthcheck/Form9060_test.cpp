@@ -14,7 +14,6 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
-#include <QCursor>
 #include <QFontInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -130,27 +129,10 @@ TEST_F(Form9060, TheLoadShowsHeaderPatientAndItemsAndJudgesThem)
 
 TEST_F(Form9060, ARecordWithoutHeaderShowsTheMessageAndDoesNotOpen)
 {
-    // The load runs under the hourglass, and the pointer is the default again once it ends.
-    struct PointerPrompter : qz::detail::test::FakePrompter {
-        std::vector<bool> waiting;
-        void Message(const std::string& text, const std::string& title, qz::detail::MsgIcon icon) override
-        {
-            const QCursor* c = QGuiApplication::overrideCursor();
-            waiting.push_back(c && c->shape() == Qt::WaitCursor);
-            FakePrompter::Message(text, title, icon);
-        }
-    } seen;
-    env.prompter = &seen;
-    Open("00000099");
-    EXPECT_FALSE(form->loaded());
-    EXPECT_EQ(seen.last(), "データ表示エラーが発生しました。一旦終了します。    ");
-    EXPECT_EQ(seen.titles.back(), "確認");
-    EXPECT_EQ(seen.waiting, std::vector<bool>{true});
-    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
-    form.reset();
-    Open();
-    EXPECT_TRUE(form->loaded());
-    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    test::ExpectTheHourglassOnlyWhileLoading(
+        prompter, [&](const std::string& key) { return Open(key).loaded(); }, "00000099", "00000001");
+    EXPECT_EQ(prompter.messages, std::vector<std::string>{"データ表示エラーが発生しました。一旦終了します。    "});
+    EXPECT_EQ(prompter.titles.back(), "確認");
 }
 
 TEST_F(Form9060, TheSearchFillsThePatientFromTheTypedId)

@@ -13,6 +13,7 @@
 #include "base/foundation/TextCodec.h"
 #include "main/healthcheck/HealthRecord.h"
 #include "main/healthcheck/LaboFile.h"
+#include "tests/main/healthcheck/FormFixture.h"
 #include "tests/support/ComboPick.h"
 #include "tests/support/EventWait.h"
 #include "tests/support/TempDataDir.h"
@@ -38,7 +39,6 @@ namespace qz::healthcheck {
 namespace {
 
 namespace fs = std::filesystem;
-using qz::detail::test::FakePrompter;
 
 class Form9080Test : public ::testing::Test {
 protected:
@@ -93,7 +93,7 @@ protected:
     fs::path data_, dbPath_;
     qz::sql::Database db_;
     qz::Settings settings_;
-    FakePrompter prompter_;
+    qz::healthcheck::test::PointerPrompter prompter_;
     LaboRequest laboRequest_;
     std::function<bool(std::string&)> choosePrinter_;
     std::function<std::pair<std::string, std::string>(const std::string&, const std::string&, int)> printSheet_;
@@ -132,8 +132,9 @@ TEST_F(Form9080Test, OpensOnTheHeaderAndItsPatient)
 
 TEST_F(Form9080Test, AMissingHeaderIsReportedAndTheFormDoesNotOpen)
 {
-    auto f = Open("00000077");
-    EXPECT_FALSE(f->loaded());
+    std::unique_ptr<FormKenshin9080> f;
+    test::ExpectTheHourglassOnlyWhileLoading(
+        prompter_, [&](const std::string& key) { f = Open(key); return f->loaded(); }, "00000077", "00000001");
     EXPECT_EQ(prompter_.last(), kNoHeaderText);
     EXPECT_EQ(prompter_.titles.back(), kNoHeaderTitle);
 }
@@ -299,6 +300,34 @@ TEST_F(Form9080Test, EditsAskBeforeClosing)
     pasted->reject();
     EXPECT_EQ(prompter_.questions.size(), asked + 1);
     EXPECT_TRUE(pasted->isVisible());
+}
+
+TEST_F(Form9080Test, EnterFollowsTheWalkAcrossPagesAndStaysBeforeADisabledBox)
+{
+    auto f = Open();
+    f->show();
+    QApplication::setActiveWindow(f.get());
+    auto enterIn = [&](const char* box) {
+        QLineEdit* from = At<QLineEdit>(*f, box);
+        from->setFocus();
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+        QApplication::sendEvent(from, &enter);
+        QWidget* now = QApplication::focusWidget();
+        return now ? now->objectName().toStdString() : std::string();
+    };
+    At<QLineEdit>(*f, "TxtEar1000L")->setText(QStringLiteral("30"));
+    At<QRadioButton>(*f, "OpKensa1")->click();
+    struct Case {
+        const char* from;
+        const char* to;
+    };
+    for (const Case& c : {Case{"TxtKanjyaid", "BtnSrch"}, Case{"TxtSyoken", "TxtCm"}, Case{"TxtUA", "TxtECG"},
+                          Case{"TxtOther", "BtnUpdate"}, Case{"TxtEar4000R", "TxtEar1000L"}})
+        EXPECT_EQ(enterIn(c.from), c.to) << c.from;
+    EXPECT_EQ(At<QLineEdit>(*f, "TxtEar1000L")->selectedText(), QStringLiteral("30"));
+    // With the tuning fork the lower boxes are disabled: the focus stays where it was.
+    At<QRadioButton>(*f, "OpKensa2")->click();
+    EXPECT_EQ(enterIn("TxtEar4000R"), "TxtEar4000R");
 }
 
 TEST_F(Form9080Test, AGradeBesideAValueIsNoChange)

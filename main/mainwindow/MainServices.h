@@ -18,7 +18,7 @@ namespace qz::mainwindow {
 struct MainServices {
     // Instrument-slot settings form (FormKihon), modal; true when it stored changes.
     std::function<bool()> slotSettingsForm;
-    // Start-up splash (FormNaviDisp), modal.
+    // Start-up splash (FormNaviDisp), modal; shown at most once per program run.
     std::function<void()> splash;
     // Linked patient-record product: finds its init.dat (true when found).
     std::function<bool()> linkedProductFind;

@@ -68,10 +68,10 @@ bool MainWindow::startUp()
     }
     QString host = QSysInfo::machineHostName().toUpper();
     computerName_ = S(host.left(15)).c_str();
-    return runStartSequence(false);
+    return runStartSequence();
 }
 
-bool MainWindow::runStartSequence(bool rerun)
+bool MainWindow::runStartSequence()
 {
     timer_->stop();
     preparedFolder_ = PrepareDataFolder(parent_, ShareFolder(opt_.binFolder));
@@ -136,7 +136,9 @@ bool MainWindow::runStartSequence(bool rerun)
         if (loaded.sendButtonsShown) b->setText(Q(loaded.sendButtonsCaption));
     }
 
-    if (!rerun && user("NaviDisp") == "1" && opt_.services.splash) opt_.services.splash();
+    // The splash shows once per run: a run of the sequence after the slot settings were saved
+    // shows it only when it has not been shown yet (the splash service keeps that).
+    if (user("NaviDisp") == "1" && opt_.services.splash) opt_.services.splash();
 
     btnKenshin_->hide();
     chkEar_->hide();
@@ -381,7 +383,7 @@ void MainWindow::menuSlotSettings()
         }
     if (!opt_.services.slotSettingsForm) return;
     // A failing re-run has ended the program (fail()).
-    if (opt_.services.slotSettingsForm()) runStartSequence(true);
+    if (opt_.services.slotSettingsForm()) runStartSequence();
 }
 
 } // namespace qz::mainwindow

@@ -147,7 +147,7 @@ private:
     bool configuredSlot(int n) const;
     std::string user(const char* key) const;
     // MainStartUp.cpp: the start sequence (again after the slot-settings form stored changes).
-    bool runStartSequence(bool rerun);
+    bool runStartSequence();
     void loadSettingsTables();
     // What the window derives from the tables: the send's view and the glucose item codes.
     void takeTables();

@@ -200,11 +200,17 @@ TEST_F(WindowFixture, SavedSlotSettingsAtTheFirstStartRunTheStartAgainAndConnect
         qz::NtIni ini(data);
         ini.WriteValue("MC1", "Mcd", "1900");
         ini.WriteValue("MC1", "Name", "血球");
+        ini.WriteValue("User", "NaviDisp", "1");
         return true;
     };
+    // The first start writes NaviDisp "0" and shows no splash; the second run reads the "1" the
+    // settings stored, and the splash has not been shown in this run yet.
+    int splashes = 0;
+    o.services.splash = [&] { ++splashes; };
     MainWindow w(o);
     ASSERT_TRUE(w.startUp());
     EXPECT_EQ(shown, 1);
+    EXPECT_EQ(splashes, 1);
     EXPECT_TRUE(w.slotConnected(1));
     const std::string log = Log();
     const std::string start = "プログラム開始 -- :";

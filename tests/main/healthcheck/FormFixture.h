@@ -6,9 +6,9 @@
 #include "base/foundation/Sqlite.h"
 #include "main/healthcheck/FormEnv.h"
 #include "tests/main/detail/DetailFixture.h"
+#include "tests/support/PointerPrompter.h"
 #include "tests/support/TempDataDir.h"
 
-#include <QCursor>
 #include <QGuiApplication>
 
 #include <gtest/gtest.h>
@@ -20,21 +20,10 @@
 
 namespace qz::healthcheck::test {
 
-// Answers like FakePrompter and notes for each message whether the hourglass pointer was shown.
-struct PointerPrompter : qz::detail::test::FakePrompter {
-    std::vector<bool> waiting;
-    void Message(const std::string& text, const std::string& title, qz::detail::MsgIcon icon) override
-    {
-        const QCursor* c = QGuiApplication::overrideCursor();
-        waiting.push_back(c && c->shape() == Qt::WaitCursor);
-        FakePrompter::Message(text, title, icon);
-    }
-};
-
 // Opens a record without a header, then one with a header: the first load's message came under the
 // hourglass, and each load ends on the default pointer. open(key) tells whether the window loaded.
 template <typename OpenFn>
-void ExpectTheHourglassOnlyWhileLoading(const PointerPrompter& seen, OpenFn open, const std::string& missing,
+void ExpectTheHourglassOnlyWhileLoading(const qz::test::PointerPrompter& seen, OpenFn open, const std::string& missing,
                                         const std::string& present)
 {
     EXPECT_FALSE(open(missing));
@@ -50,7 +39,7 @@ struct FormDb {
     std::filesystem::path file = data / "QZ_Varnet.hvm";
     qz::sql::Database db;
     qz::Settings settings;
-    PointerPrompter prompter;
+    qz::test::PointerPrompter prompter;
     FormEnv env;
 
     FormDb()

@@ -93,7 +93,7 @@ protected:
     fs::path data_, dbPath_;
     qz::sql::Database db_;
     qz::Settings settings_;
-    qz::healthcheck::test::PointerPrompter prompter_;
+    qz::test::PointerPrompter prompter_;
     LaboRequest laboRequest_;
     std::function<bool(std::string&)> choosePrinter_;
     std::function<std::pair<std::string, std::string>(const std::string&, const std::string&, int)> printSheet_;

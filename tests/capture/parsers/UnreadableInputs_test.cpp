@@ -205,6 +205,9 @@ TEST(UnreadableInputs, AnExaminationFileOfNoResultOrUnreadableGoesAsideWhole)
         {"2890", "no result", {{"a.xml", CrLf({"<Exam><PatientID>7</PatientID></Exam>"})}}},
         {"2890", "a byte that is not Shift_JIS", {{"a.xml", CrLf({"<Exam><PatientID>7" + kNotSjis + "</PatientID></Exam>"})}}},
         {"2710", "a byte that is not Shift_JIS", {{"a.csv", CrLf({"[PT_ID],00123" + kNotSjis})}}},
+        {"1040", "no pressure", {{"a.xml", CrLf({"<Data><Patient><ID>00123</ID></Patient></Data>"})}}},
+        {"1045", "no pressure", {{"a.xml", CrLf({"<Data><Patient><ID>00123</ID></Patient></Data>"})}}},
+        {"2670", "a tonometry of no value", {{"a.xml", CrLf({"<Ophthalmology><nsCommon:Common><nsCommon:ModelName>MR-6000</nsCommon:ModelName></nsCommon:Common><nsTM:Measure type=\"TM\"></nsTM:Measure></Ophthalmology>"})}}},
         // Bone
         {"1020", "no result", {{"a.xml", CrLf({"<ID>1</ID>"})}}},
         {"1020", "a byte that is not Shift_JIS", {{"a.xml", CrLf({"<ID>1</ID>", "<Height>15" + kNotSjis + "</Height>"})}}},
@@ -215,6 +218,7 @@ TEST(UnreadableInputs, AnExaminationFileOfNoResultOrUnreadableGoesAsideWhole)
         {"2120", "no result", {{"a.csv", CrLf({"x,00123"})}}},
         {"2120", "a byte that is not Shift_JIS", {{"a.csv", CrLf({"x,00123" + kNotSjis + "x,2012/05/08"})}}},
         {"2390", "no data line", {{"a.csv", CrLf({"ID,Name,Sex"})}}},
+        {"1490", "blank lines", {{"a.csv", "\r\n \r\n"}}, [](Harness& h) { h.ctx.settings.outPtn = "0"; }},
         {"2390", "a byte that is not Shift_JIS", {{"a.csv", CrLf({"1,00123" + kNotSjis + "x,2012/05/08"})}}},
         // Spirometer
         {"1721", "a byte that is not Shift_JIS", {{"a.csv", CrLf({"20240501,00123" + kNotSjis + ",,,,3.5"})}}},
@@ -229,6 +233,8 @@ TEST(UnreadableInputs, AnExaminationFileOfNoResultOrUnreadableGoesAsideWhole)
         SCOPED_TRACE(std::string(row.code) + ": " + row.what);
         Harness h(row.code);
         const fs::path in = LinkFolder(h, "0");
+        if (row.prepare)
+            row.prepare(h);
         for (const auto& [name, bytes] : row.files)
             ASSERT_TRUE(WriteFileAtomic(in / name, bytes));
         h.Tick();

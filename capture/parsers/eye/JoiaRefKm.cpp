@@ -38,29 +38,60 @@ void OutputDetail(ParseRun& run, const EyeDetail& detail, const std::vector<Pars
     for (std::size_t n = 0; n < outputs.size(); ++n) {
         const ParseRun::PendingFile& output = outputs[n];
         const std::string work = output.workName.string();
-        DetailLine(run, detail.openOut, work);
-        DetailLine(run, detail.openedOut, work + "-" + std::to_string(n + 1));
+        if (n > 0 && !detail.openNext.empty()) {
+            DetailLine(run, detail.openNext, work);
+        } else {
+            DetailLine(run, detail.openOut, work);
+            DetailLine(run, detail.openedOut, work + "-" + std::to_string(n + 1));
+        }
         const bool errorLine = output.lines.size() == 1 && output.lines[0].rfind("ERROR:", 0) == 0;
         if (errorLine)
             continue;
+        if (detail.sideFile && !output.lines.empty()) {
+            const std::vector<std::string> fields = qz::Split(output.lines[0], ',');
+            if (fields.size() > 16 && !fields[16].empty()) {
+                DetailLine(run, "出力データopenG:", fields[16]);
+                DetailLine(run, "出力データopenG(ato):", fields[16] + "-1");
+                DetailLine(run, "出力データWrite(G):", fields[16]);
+            }
+        }
         if (detail.lineOut) {
             for (const std::string& line : output.lines)
-                if (const int number = detail.lineOut(line))
-                    DetailLine(run, "File Out(" + std::to_string(number) + ") -- File:", work);
+                DetailLine(run, detail.lineOut(line), work);
         }
         DetailLine(run, detail.closeOut, work);
     }
 }
 
-} // namespace
-
-int TonometerLineNumber(const std::string& line)
+// The item number of a result line: the last three characters of its item code; -1 without one.
+int ItemNumber(const std::string& line)
 {
     const std::vector<std::string> fields = qz::Split(line, ',');
     if (fields.size() < 8 || fields[7].size() < 3)
-        return 0;
+        return -1;
     const std::string item = fields[7].substr(fields[7].size() - 3);
-    return item == "010" ? 1 : item == "020" ? 2 : item == "040" ? 3 : 0;
+    return IsDigits(item) ? std::stoi(item) : -1;
+}
+
+} // namespace
+
+std::string TonometerLineText(const std::string& line)
+{
+    const int item = ItemNumber(line);
+    const int number = item == 10 ? 1 : item == 20 ? 2 : item == 40 ? 3 : 0;
+    return number ? "File Out(" + std::to_string(number) + ") -- File:" : std::string();
+}
+
+std::string JoiaLineText(const std::string& line)
+{
+    const int item = ItemNumber(line);
+    if (item >= 400 && item <= 639)
+        return "出力データWrite" + std::to_string((item - 400) / 10 + 1) + ":";
+    if (item >= 260 && item <= 290)
+        return "出力データWrite眼圧:";
+    if (item == 300 || item == 310)
+        return "出力データWrite角膜:";
+    return item >= 10 && item <= 250 ? "出力データWrite:" : std::string();
 }
 
 void ImportEyeFiles(ParseRun& run, const std::function<bool(std::string&& bytes)>& write, const EyeDetail& detail)

@@ -28,15 +28,38 @@ struct EyeDetail {
     std::string_view openedOut; // the same, with "-" and the file's number among the input's
     std::string_view closeOut;  // per result file of result lines (not one of an error line)
     std::string_view deleteOut; // per empty result file deleted: its work path
-    // Per result line: its number ("File Out(<n>) -- File:"), 0 for none; null: no such lines.
-    int (*lineOut)(const std::string& line) = nullptr;
+    // Per result line: the text said after it (the result file's path follows), "" for none;
+    // null: no such lines.
+    std::string (*lineOut)(const std::string& line) = nullptr;
+    // A result file after the first of an input is said opened with this text alone, when given.
+    std::string_view openNext = {};
+    // Whether the side file a result file's lines name (GazouFile) is said opened, opened with its
+    // number and written ("出力データopenG:", "出力データopenG(ato):", "出力データWrite(G):"),
+    // after the result file's opening lines.
+    bool sideFile = false;
 };
 inline constexpr EyeDetail kNoDetail{};
-// The eye XML importers' own texts.
-inline constexpr EyeDetail kXmlDetail{"Start:", "受信データ保存(xml):", "受信データopen:", "受信データclose:", {}, {},
-                                      "出力データopen:", "出力データopen(ato):", "出力データclose:", {}};
+// The detail texts of the result lines of the 2210 family by their item: "出力データWrite:" after
+// items 010 to 250, "出力データWrite<k>:" after a measurement row of item k, "出力データWrite眼圧:"
+// after the pressures and "出力データWrite角膜:" after the corneal thickness.
+std::string JoiaLineText(const std::string& line);
+// The eye XML importers' own texts: KensaDataEdit2210's, with its side file, item lines and the
+// tonometry file.
+inline constexpr EyeDetail kXmlDetail{"Start:",
+                                      "受信データ保存(xml):",
+                                      "受信データopen:",
+                                      "受信データclose:",
+                                      {},
+                                      {},
+                                      "出力データopen:",
+                                      "出力データopen(ato):",
+                                      "出力データclose:",
+                                      {},
+                                      &JoiaLineText,
+                                      "出力データopen眼圧:",
+                                      true};
 // CT-800A's texts; its result lines are numbered by their item (RT 1, LT 2, comment 3).
-int TonometerLineNumber(const std::string& line);
+std::string TonometerLineText(const std::string& line);
 inline constexpr EyeDetail kFileDetail{{},
                                        "受診データSlog保存 -- File:",
                                        "File Open(In) -- File:",
@@ -47,7 +70,7 @@ inline constexpr EyeDetail kFileDetail{{},
                                        {},
                                        {},
                                        "File Delete -- File:",
-                                       &TonometerLineNumber};
+                                       &TonometerLineText};
 
 // One detail line (written only when the slot's LogMeisai is "1").
 void DetailLine(ParseRun& run, std::string_view text, const std::string& subject);

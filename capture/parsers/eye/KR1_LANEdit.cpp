@@ -211,6 +211,12 @@ void WriteExamination(ParseRun& run, const Examination& x)
     }
 }
 
+// The detail lines of this importer: the frame's, the side file's and one per item line; its result
+// file is closed without a line.
+std::string ItemLineText(const std::string&) { return "出力データWrite:"; }
+constexpr EyeDetail kKr1Detail{"Start:", "受信データ保存(xml):", "受信データopen:", "受信データclose:", {}, {},
+                               "出力データopen:", "出力データopen(ato):", {}, {}, &ItemLineText, {}, true};
+
 } // namespace
 
 void KR1_LANEdit(ParseRun& run)
@@ -226,7 +232,7 @@ void KR1_LANEdit(ParseRun& run)
             WriteExamination(run, x);
             return true;
         },
-        kXmlDetail);
+        kKr1Detail);
 }
 
 } // namespace qz::parsers::eye

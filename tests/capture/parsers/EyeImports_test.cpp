@@ -561,6 +561,57 @@ TEST_F(EyeImport, LinkFolderMadeAndTheDetailLogOfLogMeisai)
 
 // An AR-330 file as the device writes it: one element a line, CR LF; `body` the lines of the
 // measure section.
+// The detail lines (LogMeisai "1") of the output of a JOIA file, in the order they are said: the
+// result file's opening, the side file, a line per item (and per measurement row, by its item),
+// the close, and the tonometry file after it; the KR-1's result file is closed without a line.
+TEST_F(EyeImport, JoiaOutputDetailLines)
+{
+    const auto labels = [&] {
+        std::string bytes;
+        ReadFileBytes(capture::CaptureLogPath(h.ctx), bytes);
+        std::vector<std::string> out;
+        for (const std::string& line : qz::Split(qz::FromCp932(bytes), '\n')) {
+            const std::size_t text = line.find("出力データ");
+            if (text != std::string::npos)
+                out.push_back(line.substr(text, line.find(':', text) + 1 - text));
+        }
+        return out;
+    };
+    const std::vector<std::string> side = {"出力データopenG:", "出力データopenG(ato):", "出力データWrite(G):"};
+    const auto times = [](std::size_t n, const std::string& text) { return std::vector<std::string>(n, text); };
+    const auto join = [](std::initializer_list<std::vector<std::string>> parts) {
+        std::vector<std::string> all;
+        for (const auto& p : parts)
+            all.insert(all.end(), p.begin(), p.end());
+        return all;
+    };
+    const std::string km = "<nsKM:R>" + List("nsKM", "1", Km("7.80", "7.70")) + "</nsKM:R>";
+    const struct {
+        std::string code, file;
+        std::vector<std::string> said;
+    } cases[] = {
+        {"2210", Joia("TONOREF III", "TM", km + "<nsTM:TM><nsTM:R>" + List("nsTM", "1", Iop("15")) + "</nsTM:R></nsTM:TM>"),
+         join({{"出力データopen:", "出力データopen(ato):"}, side, times(25, "出力データWrite:"),
+               {"出力データWrite1:", "出力データWrite2:", "出力データWrite3:", "出力データWrite4:", "出力データWrite5:",
+                "出力データWrite6:", "出力データWrite7:", "出力データWrite8:"},
+               {"出力データclose:"},
+               {"出力データopen眼圧:"}, times(4, "出力データWrite眼圧:"), {"出力データclose:"}})},
+        // The KR-1 writes the medians it has: six of the right eye's keratometry.
+        {"1820", Joia("KR-1", "KM", "<nsKM:R><nsKM:Median>" + Km("7.80", "7.70") + "</nsKM:Median></nsKM:R>"),
+         join({{"出力データopen:", "出力データopen(ato):"}, side, times(6, "出力データWrite:")})},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        Use(c.code);
+        h.ctx.settings.logMeisai = "1";
+        h.ctx.settings.meisaiOut = "1";
+        std::filesystem::remove(capture::CaptureLogPath(h.ctx));
+        Drop("a.xml", c.file);
+        Import();
+        EXPECT_EQ(labels(), c.said);
+    }
+}
+
 std::string Ar330(const std::vector<std::string>& body)
 {
     std::string text = "<?xml version=\"1.0\"?>\r\n<Data>\r\n<Common>\r\n<ModelName>AR-330</ModelName>\r\n"

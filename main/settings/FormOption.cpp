@@ -467,16 +467,13 @@ void FormOption::exportPatients()
     OptionSettings m = shown();
     qz::Settings& s = settings();
     // The export works on the held settings, which take the window's choices (the file does not).
-    // A list with nothing chosen gives its position, -1, not the value stored before.
-    const std::vector<NtIni::Entry> entries = m.Entries();
+    // A list gives the position of the entry it shows (-1 with nothing chosen), not the value stored
+    // before.
     for (Opt o : {Opt::PatientOut, Opt::PathPatientOut, Opt::FilePatientOut, Opt::PatientOutSex, Opt::PatientOutBirth}) {
         const OptField& f = FieldOf(o);
-        if (f.kind == OptKind::List && m.choice(o) < 0) {
-            s.Set(f.section, f.key, "-1");
-            continue;
-        }
-        for (const NtIni::Entry& e : entries)
-            if (e.key == f.key) s.Set(f.section, f.key, e.value);
+        if (f.kind != OptKind::List) s.Set(f.section, f.key, m.text(o));
+        else if (m.choice(o) < 0) s.Set(f.section, f.key, "-1");
+        else s.Set(f.section, f.key, OptionChoices(o).choices().at(static_cast<std::size_t>(m.choice(o))).value);
     }
     const std::string kind = s.Get("User", "PatientOut");
     const std::string folder = s.Get("User", "PathPatientOut");

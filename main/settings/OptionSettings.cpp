@@ -145,6 +145,7 @@ void OptionSettings::Load(const qz::Settings& settings)
     for (const OptField& f : kFields) {
         const std::size_t i = Index(f.opt);
         stored_[i] = settings.Get(f.section, f.key);
+        shownByDefault_[i] = false;
         switch (f.kind) {
         case OptKind::Text:
             text_[i] = stored_[i];
@@ -160,6 +161,7 @@ void OptionSettings::Load(const qz::Settings& settings)
             if (at < 0 && list.byNumber && IsNumeric(stored_[i]) && Val(stored_[i]) == std::trunc(Val(stored_[i])))
                 at = list.choices.IndexOf(std::to_string(static_cast<long long>(Val(stored_[i]))));
             choice_[i] = at >= 0 ? at : list.fallback;
+            shownByDefault_[i] = at < 0 && list.fallback >= 0;
             break;
         }
         }
@@ -175,6 +177,8 @@ void OptionSettings::Load(const qz::Settings& settings)
 
 std::string OptionSettings::chosenValue(Opt opt) const
 {
+    const std::size_t i = Index(opt);
+    if (shownByDefault_[i] && choice_[i] == Lists().at(opt).fallback) return stored_[i];
     return OptionChoices(opt).ValueAt(choice(opt), stored_[Index(opt)]);
 }
 

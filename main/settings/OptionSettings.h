@@ -91,6 +91,9 @@ private:
     std::array<int, static_cast<std::size_t>(Opt::Count)> choice_{};
     // The stored values as loaded (kept by a list with no choice).
     std::array<std::string, static_cast<std::size_t>(Opt::Count)> stored_{};
+    // A list that shows its default entry for a stored value no entry stores: while that entry is
+    // still chosen, the save keeps the stored value instead of writing the entry's.
+    std::array<bool, static_cast<std::size_t>(Opt::Count)> shownByDefault_{};
 };
 
 } // namespace qz::settings

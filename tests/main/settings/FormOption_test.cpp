@@ -345,6 +345,8 @@ TEST_F(FormOptionTest, BulkExportWritesEveryPatientAfterTheQuestion)
     const std::string text = qz::FromCp932(bytes);
     EXPECT_NE(text.find("男"), std::string::npos) << text;
     EXPECT_NE(text.find("女"), std::string::npos) << text;
+    // The file holds no birth-date format: the list's default entry (YYYYMMDD) is what exports.
+    EXPECT_NE(text.find("19700101"), std::string::npos) << text;
     // The held settings took the window's choices; the file did not.
     EXPECT_EQ(settings.Get("User", "PatientOut"), "2");
     EXPECT_EQ(Stored("User", "PatientOut"), "<missing>");

@@ -132,7 +132,7 @@ TEST_F(OptionSettingsTest, SaveWritesEveryKeyAndListsWithoutChoiceKeepTheirValue
     const std::tuple<const char*, const char*, const char*> expected[] = {
         {"User", "HospName", "病院"},   {"User", "Patient", "1"},        {"User", "Patient2", ""},
         {"User", "ViewOrder", "0"},     {"User", "ViewDisp", "3"},       {"User", "ViewDispInit", "0"},
-        {"User", "ViewFont", "10"},     {"User", "PrintMode", "1"},      {"User", "PatientOut", "1"},
+        {"User", "ViewFont", "10"},     {"User", "PrintMode", "1"},      {"User", "PatientOut", "0"},
         {"User", "YMDAdd", "0"},        {"User", "DeleteDisp", "1"},     {"MC1", "Mcd", "0530"},
         {"BarCode", "BarStyle", "1"},   {"BarCode", "BarCheck", "0"},    {"BarCode", "BarStart", ""},
         {"BarCode", "BarStop", ""},     {"BarCode", "BarOut", "0"},      {"BarCode", "BarPrinter", "lab-queue"},
@@ -158,6 +158,33 @@ TEST_F(OptionSettingsTest, SaveWritesEveryKeyAndListsWithoutChoiceKeepTheirValue
     EXPECT_EQ(ini.GetValue("User", "ViewFont", ""), "13");
     EXPECT_EQ(ini.GetValue("BarCode", "BarOut", ""), "0");
     EXPECT_EQ(ini.GetValue("Label", "LabelOut", ""), "0");
+}
+
+TEST_F(OptionSettingsTest, AListShowingItsDefaultEntryKeepsTheStoredValueUntilAnotherIsChosen)
+{
+    // A site's file without the export keys and with values no entry stores.
+    std::string ini = kFresh;
+    for (const char* line : {"PatientOut=0\n", "PatientOutSex=1\n", "PatientOutBirth=1\n"})
+        ini.erase(ini.find(line), std::string(line).size());
+    ini.replace(ini.find("BarDpi=6\nBarAlign=0"), 19, "BarDpi=9\nBarAlign=x");
+    WriteIni(ini);
+    OptionSettings form;
+    form.Load(settings);
+    EXPECT_EQ(Shown(form, Opt::PatientOut), "");
+    EXPECT_EQ(Shown(form, Opt::PatientOutSex), "1:男性 2:女性");
+    EXPECT_EQ(Shown(form, Opt::BarDpi), "600dpi");
+    form.setChoice(Opt::PatientOutBirth, 2);
+    ASSERT_EQ(Save(form).result, SaveResult::Saved);
+
+    const NtIni file(dir.dataFolder());
+    const std::tuple<const char*, const char*, const char*> expected[] = {
+        {"User", "PatientOut", ""},        {"User", "PatientOutSex", ""}, {"User", "PatientOutBirth", "3"},
+        {"BarCode", "BarDpi", "9"},        {"BarCode", "BarAlign", "x"},
+    };
+    for (const auto& [section, key, value] : expected) {
+        EXPECT_EQ(file.GetValue(section, key, "<missing>"), value) << key;
+        EXPECT_EQ(settings.Get(section, key), value) << key;
+    }
 }
 
 TEST_F(OptionSettingsTest, TheFirstFailingCheckStopsTheSaveWithItsMessage)

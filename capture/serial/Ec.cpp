@@ -90,7 +90,9 @@ int Ec::MapSlotPort(std::string_view setting)
 
 std::string Ec::PortAndDevice(int n) const
 {
-    // The number alone does not say which device was meant (a slot may name a path).
+    // The number alone does not say which device was meant. A slot that names a path has no port
+    // number of its own (it opens as number 1): the path is what it named.
+    if (n >= 1 && n <= 255 && !devices_[n].empty()) return devices_[n];
     return std::to_string(n) + " (" + DeviceOf(n) + ")";
 }
 

@@ -343,8 +343,8 @@ TEST_F(ControllerTest, AMissingPortEndsTheProgramAlsoWithTheWindowShown)
         QCoreApplication::processEvents();
         return !finished.empty();
     }));
-    const QString reason = QStringLiteral("既に使用されているか存在しないポートです。別ポートを使用して下さい(Let COMn)。COM = 1 (") +
-                           QString::fromStdString(missing) + QStringLiteral("):0490--:");
+    const QString reason = QStringLiteral("既に使用されているか存在しないポートです。別ポートを使用して下さい(Let COMn)。COM = ") +
+                           QString::fromStdString(missing) + QStringLiteral(":0490--:");
     EXPECT_FALSE(boxShown);
     EXPECT_EQ(finished, std::vector<int>{1});
     EXPECT_TRUE(QString::fromStdString(c->EndReason()).startsWith(reason)) << c->EndReason() << " is what the main program is told";

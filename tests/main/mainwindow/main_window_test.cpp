@@ -626,8 +626,8 @@ TEST_F(WindowFixture, ACaptureProgramThatCannotOpenItsPortShowsWhyOnItsSlot)
     ASSERT_TRUE(w.startUp());
     ASSERT_TRUE(WaitFor([&] { return !w.slotConnected(1); })) << Log();
     EXPECT_EQ(w.slotCaption(1), QStringLiteral("CRP\r\n        (異常終了)"));
-    const std::string reason = "既に使用されているか存在しないポートです。別ポートを使用して下さい(Let COMn)。COM = 1 (" +
-                               missing + "):0490--:";
+    const std::string reason = "既に使用されているか存在しないポートです。別ポートを使用して下さい(Let COMn)。COM = " +
+                               missing + ":0490--:";
     QString tip;
     for (auto* b : w.findChildren<qz::controls::TobrenXPButton*>())
         if (b->Caption().startsWith(QStringLiteral("CRP\r\n"))) tip = b->toolTip();
@@ -635,7 +635,7 @@ TEST_F(WindowFixture, ACaptureProgramThatCannotOpenItsPortShowsWhyOnItsSlot)
     // The capture window is hidden: the main window names the slot and says why in a box and in the
     // status bar (without the log line's code and time), also after the next ticks (which empty the
     // status otherwise), until the slot starts again.
-    const std::string why = "既に使用されているか存在しないポートです。別ポートを使用して下さい(Let COMn)。COM = 1 (" + missing + ")";
+    const std::string why = "既に使用されているか存在しないポートです。別ポートを使用して下さい(Let COMn)。COM = " + missing;
     EXPECT_EQ(w.statusText(), QStringLiteral("【CRP】") + QString::fromStdString(why));
     ASSERT_FALSE(prompt.errors.empty());
     EXPECT_EQ(prompt.errors.back(), QStringLiteral("【CRP】の取込プログラムが異常終了しました。\n") + QString::fromStdString(why));

@@ -57,6 +57,20 @@ void OneLineFrame(controls::WpXPLab* frame)
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 std::string S(const QString& s) { return s.toStdString(); }
 
+// The instrument list: typed characters find the instrument by its code (the item's text), also
+// when the name of the current row was clicked.
+class InstrumentList : public QTreeWidget {
+public:
+    using QTreeWidget::QTreeWidget;
+    void keyboardSearch(const QString& search) override
+    {
+        const QModelIndex current = currentIndex();
+        if (current.isValid() && current.column() != 0)
+            selectionModel()->setCurrentIndex(current.siblingAtColumn(0), QItemSelectionModel::NoUpdate);
+        QTreeWidget::keyboardSearch(search);
+    }
+};
+
 // One option button: its caption and the value the slot stores when it is set.
 struct Option {
     const char* caption;
@@ -245,7 +259,7 @@ FormKihon::FormKihon(qz::Settings& settings, KihonContext ctx, FormEnv env, QWid
             std::error_code ec;
             const bool there = ctx_.portExists ? ctx_.portExists(device) : fs::exists(device, ec);
             if (there) continue;
-            if (prompter().Confirm("【" + table_.cell(n, FullName) + "】ポート(" + device +
+            if (prompter().Confirm("【" + table_.cell(n, FullName) + "】\nポート(" + device +
                                        ")が存在しておりません。\nこのまま更新しますか？",
                                    "QZ_Varnet"))
                 continue;
@@ -286,7 +300,7 @@ void FormKihon::build()
     select->setObjectName(QStringLiteral("XPContainer4"));
     // The list starts below the container's caption bar, so the caption stays readable, and ends
     // above the labels along the bottom.
-    ui_->list = twips::Place<QTreeWidget>(select, twips::Rect(120, 375, 6735, 4725));
+    ui_->list = twips::Place<InstrumentList>(select, twips::Rect(120, 375, 6735, 4725));
     ui_->list->setObjectName(QStringLiteral("LViewKiki"));
     ui_->list->setHeaderLabels({QStringLiteral("No."), QStringLiteral("機器名称")});
     ui_->list->setColumnWidth(0, 600 / 15);

@@ -310,7 +310,7 @@ TEST_F(FormKihonTest, ASerialPortThatIsNotThereIsAskedAbout)
          "[MC5]\nMcd=2100\nName=N\nFullName=Net\nPort=/dev/gone\n" + base);
     missingPorts = {"/dev/gone", "/dev/ttyS3"};
     auto ask = [](const char* name, const char* device) {
-        return std::string("【") + name + "】ポート(" + device + ")が存在しておりません。\nこのまま更新しますか？";
+        return std::string("【") + name + "】\nポート(" + device + ")が存在しておりません。\nこのまま更新しますか？";
     };
     {
         auto f = Form();
@@ -332,6 +332,24 @@ TEST_F(FormKihonTest, ASerialPortThatIsNotThereIsAskedAbout)
     ASSERT_TRUE(f->saved()) << prompt.last();
     EXPECT_EQ(prompt.questions, (std::vector<std::string>{ask("Glu", "/dev/ttyS3"), "ご利用検査機器の更新を行います。"}));
     EXPECT_EQ(Stored("MC2", "Port"), "4");
+}
+
+TEST_F(FormKihonTest, TypingACodeInTheInstrumentListSelectsItsInstrument)
+{
+    Open("[User]\nMCCnt=0\n");
+    auto f = Form();
+    f->show();
+    auto* list = f->findChild<QTreeWidget*>("LViewKiki");
+    ASSERT_GT(list->topLevelItemCount(), 1);
+    // A click on the first row's name, then the code typed.
+    QTreeWidgetItem* first = list->topLevelItem(0);
+    const QRect name = list->visualItemRect(first).adjusted(list->columnWidth(0) + 4, 0, 0, 0);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, name.center());
+    ASSERT_EQ(list->currentItem(), first);
+    QTest::keyClicks(list, "0530");
+    ASSERT_NE(list->currentItem(), nullptr);
+    EXPECT_EQ(list->currentItem()->text(0), "0530");
+    EXPECT_TRUE(list->currentItem()->isSelected());
 }
 
 TEST_F(FormKihonTest, AnInstrumentAddedFromTheListAndSetThroughTheControlsIsSaved)

@@ -1,4 +1,5 @@
 // The record windows' headers come first: their settings have a member named like a Qt keyword.
+#include "main/foundation/WaitPointer.h"
 #include "main/detail/FormDataEdit.h"
 #include "main/foundation/PrintHelpers.h"
 #include "main/detail/RecordLayout.h"
@@ -248,6 +249,8 @@ FormKihon::FormKihon(qz::Settings& settings, KihonContext ctx, FormEnv env, QWid
     : SettingsForm(settings, "機器設定", 13305, 10770, std::move(env), parent), ctx_(std::move(ctx)),
       ui_(std::make_unique<Ui>())
 {
+    // The hourglass while the list and the slots load.
+    qz::WaitPointer wait;
     // The save's boxes carry the program's name; the instrument list's the program's title.
     setMessageTitle("QZ_Varnet");
     setQuestion("ご利用検査機器の更新を行います。");

@@ -1,4 +1,5 @@
 // The record windows' model header names a member "slots": it comes before any Qt header.
+#include "main/foundation/WaitPointer.h"
 #include "main/detail/RecordLayout.h"
 #include "main/foundation/PrintHelpers.h"
 #include "main/settings/FormOption.h"
@@ -52,6 +53,8 @@ bool PrintDialog(QWidget* parent, std::string& printer)
 FormOption::FormOption(qz::Settings& settings, FormOptionEnv env, QWidget* parent)
     : SettingsForm(settings, "全般的な設定", 11505, 10710, env.form, parent), env_(std::move(env))
 {
+    // The hourglass while the boxes are filled.
+    qz::WaitPointer wait;
     if (!env_.openFile) env_.openFile = OpenWithDesktop;
     if (!env_.choosePrinter) env_.choosePrinter = PrintDialog;
     setWarnings([this] {

@@ -30,6 +30,7 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QFontInfo>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
@@ -332,6 +333,30 @@ TEST_F(FormKihonTest, ASerialPortThatIsNotThereIsAskedAbout)
     ASSERT_TRUE(f->saved()) << prompt.last();
     EXPECT_EQ(prompt.questions, (std::vector<std::string>{ask("Glu", "/dev/ttyS3"), "ご利用検査機器の更新を行います。"}));
     EXPECT_EQ(Stored("MC2", "Port"), "4");
+}
+
+TEST_F(FormKihonTest, TheWindowLoadsUnderTheHourglassAndReportsAnUnreadableInstrumentList)
+{
+    Open("[User]\nMCCnt=1\n[MC1]\nMcd=0530\nName=KX\nFullName=KX-21\n");
+    db.exec("DROP TABLE T_KENSAINIT");
+    struct CursorPrompter : FakePrompter {
+        std::vector<bool> waiting;
+        void Message(const std::string& text, const std::string& title, qz::detail::MsgIcon icon) override
+        {
+            const QCursor* c = QGuiApplication::overrideCursor();
+            waiting.push_back(c && c->shape() == Qt::WaitCursor);
+            FakePrompter::Message(text, title, icon);
+        }
+    } cursor;
+    KihonContext ctx;
+    ctx.db = &db;
+    auto f = std::make_unique<FormKihon>(settings, std::move(ctx), FormEnv{&cursor, {}});
+    ASSERT_EQ(cursor.titles.size(), 1u);
+    EXPECT_TRUE(cursor.titles[0].ends_with(" (KensaDisp)")) << cursor.titles[0];
+    EXPECT_EQ(cursor.waiting, std::vector<bool>{true});
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    // The slots load all the same.
+    EXPECT_EQ(f->table().currentSlot(), 1);
 }
 
 TEST_F(FormKihonTest, TypingACodeInTheInstrumentListSelectsItsInstrument)

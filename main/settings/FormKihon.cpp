@@ -816,9 +816,11 @@ void FormKihon::openManual()
     if (n == 0 || !table_.inUse(n)) return;
     const std::string code = table_.cell(n, Mcd);
     if (code.empty()) return;
+    qz::WaitPointer wait;
     const fs::path manual = ctx_.manualFolder / (code + ".pdf");
     std::error_code ec;
     if (!FourDigits(code) || !fs::is_regular_file(manual, ec)) {
+        wait.restore();
         prompter().Message("機器別取扱説明書が見つかりません。    ", "QZ_Varnet", MsgIcon::Information);
         return;
     }

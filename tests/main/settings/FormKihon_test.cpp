@@ -53,6 +53,7 @@ struct FormKihonTest : ::testing::Test {
     qz::sql::Database db;
     FakePrompter prompt;
     std::vector<fs::path> opened;
+    std::vector<bool> openedWaiting;   // the hourglass was on when each was opened
     std::vector<std::string> missingPorts;   // serial devices that are not there
 
     void Open(const std::string& ini)
@@ -71,7 +72,11 @@ struct FormKihonTest : ::testing::Test {
         ctx.db = &db;
         ctx.manualFolder = data / "PDF";
         ctx.serialPorts = {"/dev/ttyS0", "/dev/ttyUSB0"};
-        ctx.openFile = [this](const fs::path& p) { opened.push_back(p); };
+        ctx.openFile = [this](const fs::path& p) {
+            opened.push_back(p);
+            const QCursor* c = QGuiApplication::overrideCursor();
+            openedWaiting.push_back(c && c->shape() == Qt::WaitCursor);
+        };
         ctx.portExists = [this](const std::string& device) {
             return std::find(missingPorts.begin(), missingPorts.end(), device) == missingPorts.end();
         };
@@ -535,6 +540,8 @@ TEST_F(FormKihonTest, ClosingAsksOnlyAfterChangesAndTheManualNeedsItsFile)
     ASSERT_TRUE(qz::WriteFileAtomic(data / "PDF" / "1450.pdf", "%PDF"));
     f->findChild<QPushButton*>("BtnManual")->click();
     EXPECT_EQ(opened, std::vector<fs::path>{data / "PDF" / "1450.pdf"});
+    EXPECT_EQ(openedWaiting, std::vector<bool>{true});
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
     f->showSlot(1);
     f->findChild<QPushButton*>("BtnManual")->click();
     EXPECT_EQ(prompt.last(), "機器別取扱説明書が見つかりません。    ");

@@ -465,11 +465,12 @@ void XPButton::keyReleaseEvent(QKeyEvent* e)
     if (e->isAutoRepeat()) return;   // the key is still down
     if (e->key() == Qt::Key_Space) {
         buttonHeld_ = in_.mouseHeld;
+        // The mouse goes back before the click, whose handler may open a window of its own.
+        if (!buttonHeld_) ReleaseCapture();
         if (spaceHeld_) {
             spaceHeld_ = false;
             if (!buttonHeld_) click();
         }
-        if (!buttonHeld_) ReleaseCapture();
         emit KeyUp(e->key(), ShiftOf(e->modifiers()));
         return;
     }

@@ -309,10 +309,15 @@ TEST(QmButtonXPBlue, HeldSpaceBar)
     EXPECT_EQ(b->State(), button::Pressed);
     EXPECT_EQ(downs.count(), 4);
     EXPECT_EQ(ups.count(), 0);
+    // The click's handler finds the mouse free (it may open a message box).
+    QWidget* grabberInClick = b;
+    auto conn = QObject::connect(b, &QmButtonXPBlue::Click, [&] { grabberInClick = QWidget::mouseGrabber(); });
     key(QEvent::KeyRelease, false);
+    QObject::disconnect(conn);
     EXPECT_EQ(clicks.count(), 1);
     EXPECT_EQ(ups.count(), 1);
     EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
+    EXPECT_EQ(grabberInClick, nullptr);
 
     // Held space, pointer over the button, then moved out: the leave comes, the face stays pressed.
     auto move = [&](QPoint at) {

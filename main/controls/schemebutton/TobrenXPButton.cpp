@@ -6,6 +6,8 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 
+#include <utility>
+
 namespace qz::controls {
 namespace {
 
@@ -76,12 +78,31 @@ void TobrenXPButton::paintEvent(QPaintEvent* e)
     FaceWidget::paintEvent(e);
 }
 
+bool TobrenXPButton::OverFace(const QMouseEvent* e) const
+{
+    return SchemeFaceRect(width(), height()).contains(e->position().toPoint());
+}
+
+void TobrenXPButton::RaiseOnFace(void (TobrenXPButton::*event)(int, int, float, float), int button, const QMouseEvent* e)
+{
+    const QPointF at = e->position() - QPointF(SchemeFaceRect(width(), height()).topLeft());
+    (this->*event)(button, ShiftCode(e->modifiers()), static_cast<float>(at.x()) * 15.0f, static_cast<float>(at.y()) * 15.0f);
+}
+
 void TobrenXPButton::mouseMoveEvent(QMouseEvent* e)
 {
-    if (hot_ || !rect().contains(e->position().toPoint())) return;
+    if (!OverFace(e)) {
+        // Off the face (onto the frame, or out while a button is held): the hot look ends.
+        if (hot_) {
+            hot_ = false;
+            Show(SchemeLook::Normal);
+        }
+        return;
+    }
+    if (hot_) return;
     hot_ = true;
     Show(SchemeLook::Hot, in_.look == SchemeLook::Focused);
-    RaiseMouse(this, &TobrenXPButton::MouseMove, HeldButtonCode(e->buttons()), e);
+    RaiseOnFace(&TobrenXPButton::MouseMove, HeldButtonCode(e->buttons()), e);
 }
 
 void TobrenXPButton::leaveEvent(QEvent*)
@@ -93,18 +114,22 @@ void TobrenXPButton::leaveEvent(QEvent*)
 
 void TobrenXPButton::mousePressEvent(QMouseEvent* e)
 {
+    pressedOnFace_ = OverFace(e);
+    if (!pressedOnFace_) return;
     Show(SchemeLook::Pressed);
-    RaiseMouse(this, &TobrenXPButton::MouseDown, MouseButtonCode(e->button()), e);
+    RaiseOnFace(&TobrenXPButton::MouseDown, MouseButtonCode(e->button()), e);
 }
 
 void TobrenXPButton::mouseReleaseEvent(QMouseEvent* e)
 {
-    // While a button is held the pointer may have left: that ends the hot look before the release.
-    const bool over = rect().contains(e->position().toPoint());
+    // The release goes to the face that took the press, wherever the pointer is now; a pointer
+    // that has left the face has ended the hot look before the release.
+    if (!std::exchange(pressedOnFace_, false)) return;
+    const bool over = OverFace(e);
     if (!over) hot_ = false;
     Show(RestLook());
     if (hot_)
-        RaiseMouse(this, &TobrenXPButton::MouseUp, MouseButtonCode(e->button()), e);
+        RaiseOnFace(&TobrenXPButton::MouseUp, MouseButtonCode(e->button()), e);
     if (over && e->button() == Qt::LeftButton) emit Click();
 }
 

@@ -63,9 +63,13 @@ private:
     SchemeLook RestLook() const { return hot_ ? SchemeLook::Hot : SchemeLook::Normal; }
 
     void ApplyPointer();
+    // The face takes the mouse: the frame around it does not, and positions count from its corner.
+    bool OverFace(const QMouseEvent* e) const;
+    void RaiseOnFace(void (TobrenXPButton::*event)(int, int, float, float), int button, const QMouseEvent* e);
 
     SchemeFace in_;
     bool hot_ = false;
+    bool pressedOnFace_ = false;
     int mousePointer_ = 0;
     QPixmap mouseIcon_;
 };

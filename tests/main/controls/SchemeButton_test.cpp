@@ -231,6 +231,29 @@ TEST_F(SchemeButtonInput, KeyboardNeverClicks)
     EXPECT_EQ(button.Look(), SchemeLook::Normal);
 }
 
+// The face inside the frame takes the mouse: positions count from its corner (one pixel in), a
+// press on the frame does nothing, and the pointer moving onto the frame ends the hot look.
+TEST_F(SchemeButtonInput, TheFaceTakesTheMouse)
+{
+    QSignalSpy moved(&button, &TobrenXPButton::MouseMove), down(&button, &TobrenXPButton::MouseDown),
+        click(&button, &TobrenXPButton::Click);
+    QTest::mouseMove(&button, QPoint(11, 21));
+    ASSERT_EQ(moved.count(), 1);
+    EXPECT_FLOAT_EQ(moved.last().at(2).toFloat(), 150.0f);
+    EXPECT_FLOAT_EQ(moved.last().at(3).toFloat(), 300.0f);
+    QTest::mouseMove(&button, QPoint(0, 21));
+    EXPECT_FALSE(button.IsHot());
+    EXPECT_EQ(button.Look(), SchemeLook::Normal);
+    QTest::mouseClick(&button, Qt::LeftButton, Qt::NoModifier, QPoint(0, 21));
+    EXPECT_EQ(down.count(), 0);
+    EXPECT_EQ(click.count(), 0);
+    EXPECT_EQ(button.Look(), SchemeLook::Normal);
+    QTest::mouseClick(&button, Qt::LeftButton, Qt::NoModifier, QPoint(11, 21));
+    ASSERT_EQ(down.count(), 1);
+    EXPECT_FLOAT_EQ(down.last().at(2).toFloat(), 150.0f);
+    EXPECT_EQ(click.count(), 1);
+}
+
 // A held Enter repeats KeyDown and KeyPress and goes up once; the pointer coming over the focused
 // face draws the hot frame over the focus frame, whose top line stays.
 TEST_F(SchemeButtonInput, HeldEnterAndHotOverFocus)

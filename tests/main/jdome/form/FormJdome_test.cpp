@@ -191,13 +191,16 @@ TEST_F(FormJdomeTest, LoadShowsTheHeaderTheAnswersAndThePatientsOtherRecords)
     Open();
     EXPECT_EQ(form->pastCount(), 4);
 
-    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr) << "the hourglass ends with the load";
-
     Open("99999999");
     EXPECT_FALSE(form->loaded());
     EXPECT_EQ(prompter.last(), qz::healthcheck::kNoHeaderText);
     EXPECT_EQ(prompter.titles.back(), "確認");
-    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr) << "also when the header is missing";
+}
+
+TEST_F(FormJdomeTest, TheHourglassShowsWhileTheWindowLoads)
+{
+    qz::healthcheck::test::ExpectTheHourglassOnlyWhileLoading(
+        prompter, [&](const std::string& key) { return Open(key).loaded(); }, "99999999", "00000001");
 }
 
 TEST_F(FormJdomeTest, EscapeLeavesTheWindowOpen)

@@ -268,6 +268,10 @@ TEST(QmButtonXPBlue, ClickPaths)
     QTest::mousePress(&button, Qt::LeftButton, {}, QPoint(6, 5));
     move({200, 5}, Qt::LeftButton);
     EXPECT_EQ(leaves.count(), 1);
+    EXPECT_EQ(button.State(), button::Pressed);  // the first move out only leaves
+    move({201, 5}, Qt::LeftButton);
+    EXPECT_EQ(button.State(), button::Hot);      // held outside: the hot look
+    EXPECT_EQ(leaves.count(), 1);
     QTest::mouseRelease(&button, Qt::LeftButton, {}, QPoint(200, 5));
     EXPECT_EQ(clicks.count(), 4);
 

@@ -1,6 +1,6 @@
 // 100 JOIA refraction / keratometry / tonometry files of the 2210 family read line by line by tag
-// search, beside reading and decoding the same bytes alone (the reading should take at most twice
-// as long). 100 RT-7000 CSV files imported whole (read, items, DIA items and chart written, handed
+// search, beside reading and decoding the same bytes alone (every line is searched for each of
+// some forty tag texts: about ten times the decoding, near 0.1 ms a file). 100 RT-7000 CSV files imported whole (read, items, DIA items and chart written, handed
 // over, deleted) beside writing the same 200 result files through capture::ResultFile alone; the
 // import also reads, decodes and deletes each CSV and writes its chart file. 100 DCS-600 and 100
 // KR-8800 receptions parsed and handed over beside writing their same result lines through

@@ -20,8 +20,6 @@ void KR1_LANEdit(ParseRun& run);    // 1820, 1990
 void Tonoref2Edit(ParseRun& run);   // 0890
 void LM500Edit(ParseRun& run);      // 1810
 
-class EyeXml;
-
 // KensaHm "HHMM00" from an AM/PM mark, the hour and the minute as received; returns
 // "hour:minute". With a mark the hour goes through the 12-hour rule (12 PM is 12, 12 AM 00); an
 // hour that is no clock hour, or no mark, leaves the hour as received.
@@ -32,11 +30,7 @@ void EyeIopFlag(ParseRun& run, std::string_view value);
 
 struct EyeDetail;
 
-// One polling tick over the XML files of the link folder (ImportEyeXml): each ready file is parsed
-// and handed to `write` with fresh result fields and an open result file, then handed over and
-// removed; a file that is no readable XML is set aside with its reason.
-void EachEyeXml(ParseRun& run, const std::function<void(const EyeXml&)>& write, const EyeDetail& detail);
-// The fresh result fields and the open result file of one XML file, as EachEyeXml gives them.
+// The fresh result fields and the open result file of one link-folder file.
 void StartEyeFile(ParseRun& run);
 
 } // namespace qz::parsers::eye

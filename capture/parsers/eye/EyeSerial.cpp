@@ -1,7 +1,6 @@
 #include "capture/common/ValueFlags.h"
 #include "capture/parsers/eye/EyeParsersA.h"
 #include "capture/parsers/eye/EyeText.h"
-#include "capture/parsers/eye/EyeXml.h"
 #include "capture/parsers/eye/JoiaRefKm.h"
 
 namespace qz::parsers::eye {
@@ -33,18 +32,6 @@ void StartEyeFile(ParseRun& run)
     run.Defaults();
     run.line.KensaYmd.clear();
     run.OpenResultFile();
-}
-
-void EachEyeXml(ParseRun& run, const std::function<void(const EyeXml&)>& write, const EyeDetail& detail)
-{
-    ImportEyeXml(
-        run,
-        [&](const EyeXml& xml) {
-            StartEyeFile(run);
-            write(xml);
-            return true;
-        },
-        detail);
 }
 
 } // namespace qz::parsers::eye

@@ -14,12 +14,6 @@
 
 namespace qz::parsers::eye {
 
-namespace {
-
-using Element = EyeXml::Element;
-
-} // namespace
-
 void DetailLine(ParseRun& run, std::string_view text, const std::string& subject)
 {
     if (text.empty() || run.Ctx().settings.logMeisai != "1")
@@ -139,19 +133,6 @@ void ImportEyeFiles(ParseRun& run, const std::function<bool(std::string&& bytes)
     }
 }
 
-void ImportEyeXml(ParseRun& run, const std::function<bool(const EyeXml&)>& write, const EyeDetail& detail)
-{
-    ImportEyeFiles(
-        run,
-        [&](std::string&& bytes) {
-            EyeXml xml;
-            if (!xml.LoadBytes(std::move(bytes)))
-                throw NotTheFormat(xml.Error());
-            return write(xml);
-        },
-        detail);
-}
-
 void EndInIdModeTwo(ParseRun& run, bool readAFile)
 {
     if (readAFile && run.Ctx().settings.idEntry == "2")
@@ -164,15 +145,6 @@ int ListNumber(std::string no)
     if (no.empty() || no.size() > 6 || !IsDigits(no))
         return -1;
     return std::stoi(no);
-}
-
-int EntryOf(const Element& e, std::initializer_list<std::string_view> names)
-{
-    Element around;
-    const int which = e.Enclosing(names, &around);
-    if (which < 0)
-        return -1;
-    return which == 0 ? ListNumber(around.Attr("No")) : 0;
 }
 
 void JoiaHead::Line(const TagLine& line)

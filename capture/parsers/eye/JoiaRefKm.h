@@ -4,7 +4,6 @@
 // single measurements, and the tonometry file under the code plus one.
 #include "capture/parsers/ParseFrame.h"
 #include "capture/parsers/eye/EyeSideFile.h"
-#include "capture/parsers/eye/EyeXml.h"
 #include "capture/parsers/eye/TagLines.h"
 
 #include <functional>
@@ -75,18 +74,16 @@ inline constexpr EyeDetail kFileDetail{{},
 // One detail line (written only when the slot's LogMeisai is "1").
 void DetailLine(ParseRun& run, std::string_view text, const std::string& subject);
 
-// One tick over the link folder's XML files (the folder made when missing), in name order: each
-// parsed and given to `write`, then handed over before it is removed (empty result files deleted);
-// `write` returns false to keep the input for the next tick. A file that does not parse is set
-// aside, logged; one that cannot be read stays, logged, and ends the tick; one gone since the listing
-// is logged "読込ファイルが存在していません。(Read) -- ".
-// `write` throws NotTheFormat, before it starts a result file, for a file that parses as XML but
-// cannot be read as the instrument's: the file is set aside with that reason.
-void ImportEyeXml(ParseRun& run, const std::function<bool(const EyeXml&)>& write, const EyeDetail& detail = kNoDetail);
+// `write` throws NotTheFormat, before it starts a result file, for a file that cannot be read as
+// the instrument's: the file is set aside with that reason.
 struct NotTheFormat : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
-// The same tick for files read as text: `write` is given each ready file's bytes as read.
+// One tick over the link folder's XML files (the folder made when missing), in name order: `write`
+// is given each ready file's bytes as read, then its result files are handed over before the file
+// is removed (empty result files deleted); `write` returns false to keep the input for the next
+// tick. A file that cannot be read stays, logged, and ends the tick; one gone since the listing is
+// logged "読込ファイルが存在していません。(Read) -- ".
 void ImportEyeFiles(ParseRun& run, const std::function<bool(std::string&& bytes)>& write,
                     const EyeDetail& detail = kNoDetail);
 
@@ -96,9 +93,6 @@ void EndInIdModeTwo(ParseRun& run, bool readAFile);
 
 // A list number read whole ("10" is ten, "01" one); -1 when it is not a number.
 int ListNumber(std::string no);
-// The entry a value belongs to: the list around it (its "No"), or 0 inside a median or average;
-// -1 when none encloses it. `names` lists the list element first, then the median / average ones.
-int EntryOf(const EyeXml::Element& e, std::initializer_list<std::string_view> names);
 
 // Flags an intraocular pressure on the run's line (range 9 to 21).
 void IopFlag(ParseRun& run, const std::string& value);

@@ -31,6 +31,8 @@ std::optional<std::string> TagLine::Value(std::string_view start, std::string_vi
 
 std::optional<std::string> TagLine::Element(std::string_view name) const
 {
+    if (line_.find(name) == std::string_view::npos)
+        return std::nullopt; // most lines hold none of the names asked for
     const std::string open = "<" + std::string(name) + ">";
     const std::string close = "</" + std::string(name) + ">";
     return Value(open, close);

@@ -5,7 +5,8 @@
 #include "capture/parsers/eye/BracketCsv.h"
 #include "capture/parsers/eye/EyeSideFile.h"
 #include "capture/parsers/eye/EyeText.h"
-#include "capture/parsers/eye/EyeXml.h"
+#include "capture/parsers/eye/JoiaRefKm.h"
+#include "capture/parsers/eye/TagLines.h"
 #include "base/foundation/Text.h"
 #include "base/foundation/TextCodec.h"
 
@@ -211,75 +212,19 @@ TEST(BracketCsv, HeaderDateAndTime)
     EXPECT_EQ(run.line.KensaHm, "");
 }
 
-struct Seen {
-    std::string name, text, no;
-    int depth;
-};
-
-std::vector<Seen> WalkAll(const EyeXml& xml)
-{
-    std::vector<Seen> seen;
-    xml.Walk([&](const EyeXml::Element& e) { seen.push_back({std::string(e.name), e.text, e.Attr("No"), e.depth}); });
-    return seen;
-}
-
-TEST(EyeXml, DecodedAsDeclaredWithEntitiesAndAnyLineBreaks)
-{
-    // Shift_JIS declared, one line with LF only between elements, a value split over lines.
-    const std::string sjis = qz::ToCp932("<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\n"
-                                         "<nsCommon:Data xmlns:nsCommon=\"c\" xmlns:nsTM=\"t\"><nsCommon:Company>トーメ"
-                                         "</nsCommon:Company>\n<nsTM:List No=\"10\"><nsTM:IOP_mmHg unit=\"mmHg\">&lt;5"
-                                         "</nsTM:IOP_mmHg></nsTM:List><nsTM:List No=\"01\">\n<nsTM:IOP_mmHg\n"
-                                         "unit=\"mmHg\">15</nsTM:IOP_mmHg></nsTM:List></nsCommon:Data>\r\n");
-    EyeXml xml;
-    ASSERT_TRUE(xml.LoadBytes(sjis)) << xml.Error();
-    const std::vector<Seen> seen = WalkAll(xml);
-    ASSERT_EQ(seen.size(), 6u);
-    EXPECT_EQ(seen[0].name, "nsCommon:Data");
-    EXPECT_EQ(seen[1].text, "トーメ");
-    EXPECT_EQ(seen[2].no, "10");
-    EXPECT_EQ(seen[2].depth, 2);
-    EXPECT_EQ(seen[3].text, "<5");
-    EXPECT_EQ(seen[4].no, "01");
-    EXPECT_EQ(seen[5].text, "15");
-
-    EyeXml refs; // no declaration, ASCII with references
-    ASSERT_TRUE(refs.LoadBytes("<a><b>&#x3042;&amp;</b></a>"));
-    EXPECT_EQ(WalkAll(refs)[1].text, "あ&");
-
-    // What the instruments write most: Shift_JIS without a word of it, with or without a
-    // declaration. A declared UTF-8 document is read as UTF-8.
-    for (const std::string head : {std::string(), std::string("<?xml version=\"1.0\"?>\r\n")}) {
-        EyeXml plain;
-        ASSERT_TRUE(plain.LoadBytes(head + qz::ToCp932("<a><ID>テスト１２３</ID></a>"))) << plain.Error();
-        EXPECT_EQ(WalkAll(plain)[1].text, "テスト１２３");
-    }
-    EyeXml declared;
-    ASSERT_TRUE(declared.LoadBytes("<?xml version=\"1.0\" encoding=\"UTF-8\"?><a><ID>テスト</ID></a>"));
-    EXPECT_EQ(WalkAll(declared)[1].text, "テスト");
-}
-
-TEST(EyeXml, MalformedOrUndecodableFilesAreRefused)
-{
-    for (const std::string bytes : {std::string("<a><b>1</a>"), std::string(""), std::string("no xml"),
-                                    std::string("<?xml version=\"1.0\" encoding=\"Shift_JIS\"?><a>\x82</a>"),
-                                    std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?><a>\x83\x65</a>")}) {
-        EyeXml xml;
-        EXPECT_FALSE(xml.LoadBytes(bytes)) << bytes;
-        EXPECT_FALSE(xml.Error().empty());
-    }
-    EyeXml missing;
-    EXPECT_FALSE(missing.Load("/nonexistent/x.xml"));
-}
-
-// Reads each ready file as eye XML; a refused one is set aside.
+// Reads each ready file by tag search for "<a>" .. "</a>"; a file whose closing tag is not on the
+// line of its opening one is set aside.
 void XmlImporter(ParseRun& run)
 {
     ImportCycle cycle(run, "*.xml", ImportCycle::Walk::FolderOnly);
     for (const fs::path& file : cycle.Ready()) {
-        EyeXml xml;
-        if (!xml.Load(file)) {
-            cycle.Quarantine(file, xml.Error());
+        const std::optional<std::string> bytes = cycle.Read(file);
+        if (!bytes)
+            continue;
+        try {
+            ForEachTagLine(DecodeTagText(*bytes), [](const TagLine& line) { (void)line.Element("a"); });
+        } catch (const NotTheFormat& e) {
+            cycle.Quarantine(file, e.what());
             continue;
         }
         run.Defaults();

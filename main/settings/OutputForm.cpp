@@ -1,6 +1,7 @@
 // The record windows' model header names a member "slots": it comes before any Qt header.
 #include "main/detail/RecordLayout.h"
 #include "main/settings/OutputForm.h"
+#include "main/foundation/FormFont.h"
 #include "main/foundation/TypingLimit.h"
 #include "main/foundation/WaitPointer.h"
 
@@ -40,6 +41,8 @@ OutputForm::OutputForm(const OutputFormRow& row, qz::Settings& settings, FormEnv
         Caption(group, f.label.c_str(), Rect(600, f.top + 100, 1695, 375));
         auto* edit = Place<QLineEdit>(group, Rect(2280, f.top, f.width, 375));
         edit->setObjectName(QString::fromStdString(f.name));
+        // Folders in the Gothic face at 9.75 pt, every other box at 11.25 pt.
+        edit->setFont(qz::PGothicFont(f.kind == FieldKind::Folder ? 9.75 : 11.25));
         if (f.maxLength > 0) edit->setMaxLength(f.maxLength);
         edit->setEnabled(f.enabled);
         if (!f.hint.empty()) {

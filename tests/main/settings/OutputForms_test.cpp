@@ -27,6 +27,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 namespace qz::settings {
 namespace {
 
@@ -197,6 +199,20 @@ TEST_F(OutputFormsTest, TheCaptionAndTheSwitchShowWhetherTheTargetIsOn)
     EXPECT_EQ(settings.Get("BML", "Output"), "0");
     EXPECT_EQ(NtIni(dir.dataFolder()).GetValue("BML", "Output", "?"), "0");
     EXPECT_FALSE(Open("FormOutMStation")->tick("ChkOutput")->isChecked());
+}
+
+TEST_F(OutputFormsTest, FolderBoxesUseTheSmallerGothicAndTheOtherBoxesTheLarger)
+{
+    WriteIni(kIni);
+    const std::tuple<const char*, const char*, double> cases[] = {
+        {"FormOutFujitsu", "TxtPath", 9.75}, {"FormOutFujitsu", "TxtFile", 11.25}, {"FormOutFujitsu", "TxtCD", 11.25},
+        {"FormOutQZ_Base", "TxtPathLabo", 9.75}, {"FormOutJDome", "TxtName", 11.25},
+    };
+    for (const auto& [name, box, points] : cases) {
+        auto form = Open(name);
+        ASSERT_NE(form->box(box), nullptr) << name << " " << box;
+        EXPECT_DOUBLE_EQ(form->box(box)->font().pointSizeF(), points) << name << " " << box;
+    }
 }
 
 TEST_F(OutputFormsTest, KeysOfANewSectionFollowTheWriteOrder)

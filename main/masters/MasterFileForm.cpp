@@ -155,7 +155,9 @@ void MasterFileForm::build()
     // high as a box, so that only the note hangs below.
     auto topAlign = [&] {
         if (!line || !lineHasNote) return;
-        const int boxHeight = QLineEdit().sizeHint().height();
+        QLineEdit sample;
+        sample.setFont(qz::PGothicFont(11.25));
+        const int boxHeight = sample.sizeHint().height();
         for (int k = 0; k < line->count(); ++k) {
             QLayoutItem* item = line->itemAt(k);
             if (auto* label = qobject_cast<QLabel*>(item->widget())) label->setFixedHeight(boxHeight);
@@ -183,7 +185,9 @@ void MasterFileForm::build()
         }
         if (!f.label.empty()) {
             const std::string text = std::string(f.label) + (f.subLabel.empty() ? "" : "\n" + std::string(f.subLabel));
-            line->addWidget(new QLabel(Q(text), area));
+            auto* label = new QLabel(Q(text), area);
+            label->setFont(qz::PGothicFont(9.75));
+            line->addWidget(label);
         }
         QWidget* w = nullptr;
         if (f.kind == FieldKind::Choice) {
@@ -192,6 +196,7 @@ void MasterFileForm::build()
             w = combo;
         } else {
             auto* edit = new QLineEdit(area);
+            edit->setFont(qz::PGothicFont(11.25));
             qz::LimitTyping(edit, f.maxLength);
             if (f.kind == FieldKind::ReadOnly) edit->setEnabled(false);
             if (static_cast<int>(i) < file.clearMessageFields)

@@ -104,6 +104,7 @@ TEST_F(MasterFormTest, ReferenceRangesAreEditedAndSavedIntoTheProgramsTablesAtCl
     EXPECT_EQ(form->windowTitle().toStdString(), "基準値設定");
     const QString family = QFontInfo(Child<QLineEdit>(*form, "TxtKensacd")->font()).family();
     EXPECT_TRUE(family.startsWith(QStringLiteral("IPA")) || family == QStringLiteral("MS UI Gothic")) << family.toStdString();
+    EXPECT_DOUBLE_EQ(Child<QLineEdit>(*form, "TxtKensacd")->font().pointSizeF(), 11.25);
     ASSERT_EQ(Numbers(*form), (std::vector<std::string>{"1", "2"}));
     EXPECT_EQ(form->list()->topLevelItem(0)->text(3).toStdString(), "10～40");
     EXPECT_EQ(form->list()->headerItem()->text(0).toStdString(), "No.");

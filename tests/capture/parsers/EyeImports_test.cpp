@@ -1254,6 +1254,31 @@ TEST_F(EyeImport, LensmeterEyeMarkerHoldsUntilTheNextOne)
     }
 }
 
+// Prism X and Y: the base text behind the line's first "base=" (quotation marks removed) before the
+// amount, which stands 16 characters past the start text behind a base of two characters and 17
+// behind one of three.
+TEST_F(EyeImport, LensmeterPrismBaseRule)
+{
+    const struct {
+        std::string lines, x, y;
+    } cases[] = {
+        {"<nsLM:PrismX unit=\"pri\" base=\"IN\">1.25</nsLM:PrismX>", "IN1.25", ""},
+        {"<nsLM:PrismY unit=\"pri\" base=\"OUT\">0.75</nsLM:PrismY>", "", "OUT0.75"},
+        {"<nsLM:PrismX unit=\"pri\" base=\"IN\">1.25</nsLM:PrismX><nsLM:PrismY unit=\"pri\" base=\"UP\">0.50</nsLM:PrismY>",
+         "IN1.25", "IN0.50"},
+    };
+    Use("2340");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.lines);
+        Drop("a.xml", "<nsCommon:ModelName>LM-1800P</nsCommon:ModelName>\r\n<nsLM:R>\r\n" + c.lines + "\r\n");
+        Import();
+        ASSERT_EQ(h.Lines().size(), 1u);
+        const std::vector<std::string> side = SideFields(h.Lines()[0]);
+        ASSERT_EQ(side.size(), 56u);
+        EXPECT_EQ(Cells(side, {25, 26}), (std::vector<std::string>{c.x, c.y}));
+    }
+}
+
 // The detail lines (LogMeisai "1") of both file forms, in the order they are said.
 TEST_F(EyeImport, LensmeterDetailLines)
 {
@@ -1357,6 +1382,15 @@ TEST_F(EyeImport, LensmeterCarrierLineAndOtherForms)
     Drop("c.xml", "<Data><ModelName>LM-7P</ModelName></Data>");
     Import();
     EXPECT_EQ(Cells(qz::Split(h.Lines().at(0), ','), {1, 2, 4, 7}), (std::vector<std::string>{"", "", "P5", ""}));
+
+    // The LM-7P's patient block opened and closed on one line is closed when its number and ID are
+    // looked for: neither is taken.
+    h.ctx.settings.idEntry.clear();
+    h.ctx.patientId.clear();
+    Drop("d.xml", "<ModelName>LM-7P</ModelName>\r\n<Patient><No.>12</No.><ID>00123</ID></Patient>\r\n");
+    Import();
+    EXPECT_EQ(Cells(qz::Split(h.Lines().at(0), ','), {4, 7}), (std::vector<std::string>{"0", ""}));
+    EXPECT_EQ(Cells(SideFields(h.Lines().at(0)), {3, 4}), (std::vector<std::string>{"", ""}));
 }
 
 } // namespace

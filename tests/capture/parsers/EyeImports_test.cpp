@@ -322,14 +322,23 @@ TEST_F(EyeImport, ReadingsPastTenAreLoggedNotFailed)
     EXPECT_TRUE(logged);
 }
 
+// A chart that cannot be written keeps the input for a later tick, nothing of it handed over.
 TEST_F(EyeImport, SideFileThatCannotBeWrittenKeepsTheInput)
 {
     h.ctx.jyusinDataPath2 = (fs::path(h.ctx.baseFolder) / "side-as-file").string();
     std::ofstream(h.ctx.jyusinDataPath2) << "x";
-    Drop("k.xml", Joia("ARK-530A", "REF", "<nsREF:R>" + List("nsREF", "1", Ref("1", "", "")) + "</nsREF:R>"));
-    const ParseReport r = Import();
-    EXPECT_TRUE(r.handedOver.empty());
-    EXPECT_TRUE(fs::exists(in / "k.xml"));
+    const std::string ref = "<nsREF:R>" + List("nsREF", "1", Ref("1", "", "")) +
+                            "<nsREF:Median>" + Ref("-1.25", "", "") + "</nsREF:Median></nsREF:R>";
+    for (const auto& [code, model] : {std::pair<std::string, std::string>{"2210", "ARK-530A"}, {"1820", "KR-1"}}) {
+        SCOPED_TRACE(code);
+        Use(code);
+        Drop("k.xml", Joia(model, "REF", ref));
+        const ParseReport r = Import();
+        EXPECT_TRUE(r.handedOver.empty());
+        EXPECT_TRUE(fs::exists(in / "k.xml"));
+        EXPECT_TRUE(h.Files().empty());
+        fs::remove(in / "k.xml");
+    }
 }
 
 } // namespace

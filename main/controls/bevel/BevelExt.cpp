@@ -7,9 +7,14 @@
 
 namespace qz::controls {
 
-BevelExt::BevelExt(QWidget* parent) : FaceWidget(parent) {}
+namespace {
+constexpr int kTwipsPerPixel = 15;
+} // namespace
 
-BevelExt::BevelExt(int style, int shape, std::uint32_t outlineColor, QWidget* parent) : FaceWidget(parent)
+// A new bevel is 1215 by 495 twips.
+BevelExt::BevelExt(QWidget* parent) : FaceWidget(parent) { Size(1215, 495); }
+
+BevelExt::BevelExt(int style, int shape, std::uint32_t outlineColor, QWidget* parent) : BevelExt(parent)
 {
     in_.style = style;
     in_.shape = shape;
@@ -22,6 +27,20 @@ void BevelExt::SetOutLineColor(std::uint32_t ole) { Store(in_.outlineColor, ole)
 void BevelExt::SetBackColor(std::uint32_t ole) { Store(in_.backColor, ole); }
 void BevelExt::SetTransparent(bool on) { Store(in_.transparent, on); }
 void BevelExt::SetLineStyle(int lineStyle) { Store(in_.lineStyle, lineStyle); }
+
+void BevelExt::SetMousePointer(int code)
+{
+    mousePointer_ = code;
+    ApplyPointer(*this, mousePointer_, mouseIcon_);
+}
+
+void BevelExt::SetMouseIcon(const QPixmap& icon)
+{
+    mouseIcon_ = icon;
+    ApplyPointer(*this, mousePointer_, mouseIcon_);
+}
+
+void BevelExt::Size(int width, int height) { resize(width / kTwipsPerPixel, height / kTwipsPerPixel); }
 
 QImage BevelExt::Render()
 {

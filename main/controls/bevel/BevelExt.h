@@ -5,6 +5,8 @@
 #include "main/controls/FaceWidget.h"
 #include "main/controls/bevel/BevelPaint.h"
 
+#include <QPixmap>
+
 namespace qz::controls {
 
 class BevelExt : public FaceWidget {
@@ -25,6 +27,13 @@ public:
     bool Transparent() const { return in_.transparent; }
     void SetLineStyle(int lineStyle);
     int LineStyle() const { return in_.lineStyle; }
+    // The pointer by its code (MouseCodes.h; 99 the MouseIcon). Neither redraws.
+    void SetMousePointer(int code);
+    int MousePointer() const { return mousePointer_; }
+    void SetMouseIcon(const QPixmap& icon);
+    const QPixmap& MouseIcon() const { return mouseIcon_; }
+    // Width and height in twips (15 to the pixel).
+    void Size(int width, int height);
 
 signals:
     void Click();
@@ -42,6 +51,8 @@ protected:
 
 private:
     BevelFace in_;
+    int mousePointer_ = 0;
+    QPixmap mouseIcon_;
 };
 
 } // namespace qz::controls

@@ -35,26 +35,35 @@ std::vector<int> DashRuns(int lineStyle)
     }
 }
 
+// A one-pixel line of a pen style in a plain colour, without its end point. The dash pattern
+// starts `phase` pixels in and `phase` is left where the line ended it, so the sides of one
+// outline share one pattern.
+void StyledLine(paint::Raster& r, int lineStyle, int x1, int y1, int x2, int y2, std::uint32_t colour, int& phase)
+{
+    if (lineStyle == 5) return;
+    const std::vector<int> runs = DashRuns(lineStyle);
+    if (runs.empty()) return r.Line(x1, y1, x2, y2, colour);
+    const int n = std::max(std::abs(x2 - x1), std::abs(y2 - y1));
+    const int sx = x2 > x1 ? 1 : x2 < x1 ? -1 : 0, sy = y2 > y1 ? 1 : y2 < y1 ? -1 : 0;
+    int period = 0;
+    for (int run : runs) period += run;
+    for (int i = 0; i < n; ++i) {
+        int at = (phase + i) % period, k = 0;
+        while (at >= runs[static_cast<std::size_t>(k)]) at -= runs[static_cast<std::size_t>(k++)];
+        if (k % 2 == 0) r.SetPixel(x1 + i * sx, y1 + i * sy, colour);
+    }
+    phase = (phase + n) % period;
+}
+
 struct Pen {
     paint::Raster& r;
     int lineStyle;
 
-    // A straight line without its end point, the dash pattern starting afresh.
+    // A line of its own: the dash pattern starts afresh.
     void Line(int x1, int y1, int x2, int y2, std::uint32_t ole) const
     {
-        if (lineStyle == 5) return;
-        const std::uint32_t colour = BevelRgb(ole);
-        const std::vector<int> runs = DashRuns(lineStyle);
-        if (runs.empty()) return r.Line(x1, y1, x2, y2, colour);
-        const int n = std::max(std::abs(x2 - x1), std::abs(y2 - y1));
-        const int sx = x2 > x1 ? 1 : x2 < x1 ? -1 : 0, sy = y2 > y1 ? 1 : y2 < y1 ? -1 : 0;
-        int period = 0;
-        for (int run : runs) period += run;
-        for (int i = 0; i < n; ++i) {
-            int at = i % period, k = 0;
-            while (at >= runs[static_cast<std::size_t>(k)]) at -= runs[static_cast<std::size_t>(k++)];
-            if (k % 2 == 0) r.SetPixel(x1 + i * sx, y1 + i * sy, colour);
-        }
+        int phase = 0;
+        StyledLine(r, lineStyle, x1, y1, x2, y2, BevelRgb(ole), phase);
     }
 };
 
@@ -85,6 +94,32 @@ void Curve(QImage& img, int lineStyle, std::uint32_t ole, int left, int top, int
 }
 
 } // namespace
+
+void GuiLineTo(LineDc& hDC, int X1, int Y1, int X2, int Y2, int LnWidth, std::uint32_t LineColor, int bStyle)
+{
+    if (X1 >= 0) {
+        hDC.x = X1;
+        hDC.y = Y1;
+    }
+    if (hDC.image && !hDC.image->isNull()) {
+        if (LnWidth > 1) {
+            // A pen wider than one pixel draws solid with round ends, whatever its style.
+            if (bStyle != 5) {
+                QPainter p(hDC.image);
+                p.setRenderHint(QPainter::Antialiasing, false);
+                p.setPen(QPen(OleColor(LineColor), LnWidth, Qt::SolidLine, Qt::RoundCap));
+                p.drawLine(hDC.x, hDC.y, X2, Y2);
+            }
+        } else {
+            // Each call makes a new pen, so its dash pattern starts afresh.
+            paint::Raster r = RasterOver(*hDC.image);
+            int phase = 0;
+            StyledLine(r, bStyle, hDC.x, hDC.y, X2, Y2, LineColor, phase);
+        }
+    }
+    hDC.x = X2;
+    hDC.y = Y2;
+}
 
 QImage PaintBevel(const BevelFace& in)
 {
@@ -127,13 +162,17 @@ QImage PaintBevel(const BevelFace& in)
         pen.Line(0, H - 2, W - 1, H - 2, c0);
         pen.Line(0, H - 1, W - 1, H - 1, c3);
         break;
-    case 7:
-        // The rectangle's outline: columns 0..W-1, rows 0..H-1.
-        pen.Line(0, 0, W - 1, 0, in.outlineColor);
-        pen.Line(W - 1, 0, W - 1, H - 1, in.outlineColor);
-        pen.Line(W - 1, H - 1, 0, H - 1, in.outlineColor);
-        pen.Line(0, H - 1, 0, 0, in.outlineColor);
+    case 7: {
+        // The rectangle's outline, columns 0..W-1 and rows 0..H-1, as one path round from the
+        // top-left corner: a dashed pen runs its pattern on across the corners.
+        const std::uint32_t colour = BevelRgb(in.outlineColor);
+        int phase = 0;
+        StyledLine(r, in.lineStyle, 0, 0, W - 1, 0, colour, phase);
+        StyledLine(r, in.lineStyle, W - 1, 0, W - 1, H - 1, colour, phase);
+        StyledLine(r, in.lineStyle, W - 1, H - 1, 0, H - 1, colour, phase);
+        StyledLine(r, in.lineStyle, 0, H - 1, 0, 0, colour, phase);
         break;
+    }
     case 8:
         Curve(img, in.lineStyle, c3, 1, 1, W + 1, H - 1, 0);
         Curve(img, in.lineStyle, c0, 0, 0, W, H - 2, 0);

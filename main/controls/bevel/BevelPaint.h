@@ -21,4 +21,15 @@ struct BevelFace {
 
 QImage PaintBevel(const BevelFace& in);
 
+// A drawing surface with its current position, as GuiLineTo draws on it.
+struct LineDc {
+    QImage* image = nullptr;
+    int x = 0, y = 0;
+};
+
+// A line in a new pen of style `bStyle` (as BevelFace::lineStyle), width `LnWidth` (0 or 1: one
+// pixel) and plain colour `LineColor` (&H00BBGGRR): from (X1, Y1), or from the current position
+// when X1 is negative, to (X2, Y2), the end point not drawn; (X2, Y2) becomes the current position.
+void GuiLineTo(LineDc& hDC, int X1, int Y1, int X2, int Y2, int LnWidth, std::uint32_t LineColor, int bStyle);
+
 } // namespace qz::controls

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace qz::controls {
 namespace {
 
@@ -138,6 +140,87 @@ TEST(BevelFace, ShapesAndStyles)
     opaqueFocus.transparent = false;
     EXPECT_EQ(At(PaintBevel(opaqueFocus), 0, 2), (Rgb{19, 22, 39}));
     EXPECT_EQ(At(PaintBevel(opaqueFocus), 0, 1), (Rgb{236, 233, 216}));
+}
+
+TEST(BevelFace, DashedRectangleRunsOnePatternRound)
+{
+    // The outline of shape 7, walked from the top-left corner, is one dashed line: the same pixels
+    // as a straight line as long as the four sides together, for every dashed pen.
+    const int W = 37, H = 13;
+    for (int lineStyle : {1, 2, 3, 4}) {
+        BevelFace in = Bevel(0, 7, 0x00B99D7F, lineStyle);
+        in.w = W;
+        in.h = H;
+        const QImage box = PaintBevel(in);
+        std::string walked;
+        for (int x = 0; x < W - 1; ++x) walked += Clear(box, x, 0) ? '.' : '#';
+        for (int y = 0; y < H - 1; ++y) walked += Clear(box, W - 1, y) ? '.' : '#';
+        for (int x = W - 1; x > 0; --x) walked += Clear(box, x, H - 1) ? '.' : '#';
+        for (int y = H - 1; y > 0; --y) walked += Clear(box, 0, y) ? '.' : '#';
+
+        const int n = 2 * (W - 1) + 2 * (H - 1);
+        QImage line(n + 1, 1, QImage::Format_ARGB32);
+        line.fill(Qt::transparent);
+        LineDc dc{.image = &line};
+        GuiLineTo(dc, 0, 0, n, 0, 1, 0x00B99D7F, lineStyle);
+        std::string straight;
+        for (int x = 0; x < n; ++x) straight += Clear(line, x, 0) ? '.' : '#';
+        EXPECT_EQ(walked, straight) << "line style " << lineStyle;
+        EXPECT_NE(walked.find('.'), std::string::npos) << "line style " << lineStyle;
+    }
+}
+
+TEST(BevelFace, GuiLineToDrawsFromThePointOrTheCurrentPosition)
+{
+    QImage img(20, 6, QImage::Format_ARGB32);
+    img.fill(Qt::transparent);
+    LineDc dc{.image = &img};
+    GuiLineTo(dc, 2, 1, 8, 1, 0, 0x00B99D7F, 0);
+    for (int x = 2; x < 8; ++x) EXPECT_EQ(At(img, x, 1), kFrame) << x;
+    EXPECT_TRUE(Clear(img, 8, 1)) << "the end point is not drawn";
+    EXPECT_TRUE(Clear(img, 1, 1));
+    // A negative X1 goes on from where the last line ended.
+    GuiLineTo(dc, -1, 0, 8, 4, 1, 0x00B99D7F, 0);
+    EXPECT_EQ(At(img, 8, 1), kFrame);
+    EXPECT_EQ(At(img, 8, 3), kFrame);
+    EXPECT_TRUE(Clear(img, 8, 4));
+    EXPECT_EQ(dc.x, 8);
+    EXPECT_EQ(dc.y, 4);
+    // Pen style 5 draws nothing but still moves the position.
+    GuiLineTo(dc, 0, 5, 19, 5, 1, 0x00B99D7F, 5);
+    for (int x = 0; x < 20; ++x) EXPECT_TRUE(Clear(img, x, 5)) << x;
+    EXPECT_EQ(dc.x, 19);
+
+    // Each call makes a new pen: a dashed line drawn in two calls starts its pattern again at the
+    // second call's start.
+    QImage one(40, 1, QImage::Format_ARGB32), two(40, 1, QImage::Format_ARGB32);
+    one.fill(Qt::transparent);
+    two.fill(Qt::transparent);
+    LineDc a{.image = &one}, b{.image = &two};
+    GuiLineTo(a, 0, 0, 40, 0, 1, 0, 3);
+    GuiLineTo(b, 0, 0, 13, 0, 1, 0, 3);
+    GuiLineTo(b, -1, 0, 40, 0, 1, 0, 3);
+    for (int x = 13; x < 40; ++x) EXPECT_EQ(Clear(two, x, 0), Clear(one, x - 13, 0)) << x;
+}
+
+TEST(BevelWidget, SizePointerAndIcon)
+{
+    BevelExt bevel;
+    EXPECT_EQ(bevel.size(), QSize(81, 33)) << "a new bevel is 1215 by 495 twips";
+    bevel.Size(1500, 600);
+    EXPECT_EQ(bevel.size(), QSize(100, 40));
+
+    // The pointer changes without a redraw.
+    const qint64 face = bevel.Face().cacheKey();
+    bevel.SetMousePointer(2);
+    EXPECT_EQ(bevel.MousePointer(), 2);
+    EXPECT_EQ(bevel.cursor().shape(), Qt::CrossCursor);
+    QPixmap icon(8, 8);
+    icon.fill(Qt::red);
+    bevel.SetMouseIcon(icon);
+    bevel.SetMousePointer(99);
+    EXPECT_EQ(bevel.cursor().shape(), Qt::BitmapCursor);
+    EXPECT_EQ(bevel.Face().cacheKey(), face);
 }
 
 TEST(BevelWidget, MousePassesThroughTheUndrawnPart)

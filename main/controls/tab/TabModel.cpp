@@ -70,20 +70,18 @@ TabError TabModel::SetTabCount(int count)
 
 bool TabModel::SetActiveTab(int index)
 {
-    if (tearingDown_ || switching_) return false;
+    if (tearingDown_) return false;
     if (!Valid(index)) index = 0;
     if (index == active_) return false;
-    switching_ = true;
-    bool cancel = hooks_.before && hooks_.before(index);
-    if (cancel || tearingDown_) {
-        switching_ = false;
-        return false;
-    }
+    // A handler may set the active tab itself: that switch runs whole, on the same cancel flag,
+    // before this one goes on from the tab it left active.
+    cancel_ = false;
+    if (hooks_.before) hooks_.before(index, cancel_);
+    if (cancel_ || tearingDown_) return false;
     lastActive_ = active_;
     active_ = index;
     hot_ = index;
     if (hooks_.change) hooks_.change(index);
-    switching_ = false;
     if (hooks_.after && !tearingDown_) hooks_.after(lastActive_);
     return true;
 }

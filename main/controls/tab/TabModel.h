@@ -46,10 +46,11 @@ char32_t AccessKeyOf(std::u32string_view caption);
 // The default caption of a tab added by a count change: "Tab 3" for index 3.
 std::u32string DefaultCaption(int index);
 
-// What the model asks of its owner during a switch. `before` returns true to cancel; `change` shows
-// the new tab (page and strip) while ActiveTab already holds it; `after` gets the previous index.
+// What the model asks of its owner during a switch. `before` gets the switch's cancel flag, false on
+// entry, and sets it to cancel; `change` shows the new tab (page and strip) while ActiveTab already
+// holds it; `after` gets the previous index.
 struct TabSwitchHooks {
-    std::function<bool(int newIndex)> before;
+    std::function<void(int newIndex, bool& cancel)> before;
     std::function<void(int newIndex)> change;
     std::function<void(int lastIndex)> after;
     // The set of access keys changed (captions, count, load).
@@ -88,8 +89,9 @@ public:
     void SetHotTab(int index) { hot_ = index; }
     // The switch: an index outside the range means tab 0; the active index again does nothing;
     // otherwise `before` may cancel, else the tab changes and `after` gets the old index. A disabled
-    // tab may be chosen here. Returns true when the active tab changed. Refused while a switch is
-    // under way or the control is being destroyed.
+    // tab may be chosen here. Returns true when the active tab changed. A handler of `before` that
+    // sets the active tab runs a whole switch of its own first. Refused while the control is being
+    // destroyed.
     bool SetActiveTab(int index);
 
     std::u32string TabCaption(int index) const;  // empty outside the range
@@ -137,7 +139,7 @@ private:
     int active_ = 0;
     int lastActive_ = 0;
     int hot_ = 0;
-    bool switching_ = false;
+    bool cancel_ = false;  // one flag for a switch and the switches its handlers start
     bool tearingDown_ = false;
     TabSwitchHooks hooks_;
 };

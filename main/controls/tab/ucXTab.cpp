@@ -54,11 +54,7 @@ ucXTab::ucXTab(QWidget* parent) : QWidget(parent), look_(WindowLook())
     for (int i = 0; i < model_.TabCount(); ++i) stack_->addWidget(new QWidget);
     pictures_.resize(static_cast<std::size_t>(model_.TabCount()));
     model_.SetHooks({
-        .before = [this](int next) {
-            bool cancel = false;
-            emit BeforeTabSwitch(next, &cancel);
-            return cancel;
-        },
+        .before = [this](int next, bool& cancel) { emit BeforeTabSwitch(next, &cancel); },
         .change = [this](int next) {
             stack_->setCurrentIndex(next);
             setHovered(-1);

@@ -15,7 +15,10 @@ struct Recorder {
     TabSwitchHooks Hooks(TabModel& m)
     {
         return {
-            .before = [this](int n) { log.push_back("before " + std::to_string(n)); return cancel; },
+            .before = [this](int n, bool& c) {
+                log.push_back("before " + std::to_string(n));
+                if (cancel) c = true;
+            },
             .change = [this, &m](int n) {
                 log.push_back("change " + std::to_string(n) + " active " + std::to_string(m.ActiveTab()));
             },
@@ -87,19 +90,35 @@ TEST(TabModel, ProgramMayChooseDisabledTab)
     EXPECT_FALSE(m.TabEnabled(5));
 }
 
-TEST(TabModel, NestedSwitchFromHandlerIsRefused)
+TEST(TabModel, HandlerSwitchRunsWholeBeforeTheOuterSwitch)
 {
-    TabModel m = FiveTabs();
-    std::vector<std::string> log;
-    m.SetHooks({.before = [&](int n) {
-                    log.push_back("before " + std::to_string(n));
-                    m.SetActiveTab(4);
-                    return false;
-                },
-                .after = [&](int last) { log.push_back("after " + std::to_string(last)); }});
-    m.SetActiveTab(1);
-    EXPECT_EQ(log, (std::vector<std::string>{"before 1", "after 0"}));
-    EXPECT_EQ(m.ActiveTab(), 1);
+    // The handler of the switch to 1 sets tab 4; the handler of the switch to 4 cancels or not.
+    // Both switches share one cancel flag, so a cancelled inner switch cancels the outer one too.
+    struct Case {
+        bool innerCancels;
+        std::vector<std::string> log;
+        int active, last;
+    };
+    const Case cases[] = {
+        {false, {"before 1", "before 4", "change 4", "after 0", "change 1", "after 4"}, 1, 4},
+        {true, {"before 1", "before 4"}, 0, 0},
+    };
+    for (const Case& c : cases) {
+        TabModel m = FiveTabs();
+        std::vector<std::string> log;
+        m.SetHooks({.before = [&](int n, bool& cancel) {
+                        log.push_back("before " + std::to_string(n));
+                        if (n == 1) m.SetActiveTab(4);
+                        if (n == 4 && c.innerCancels) cancel = true;
+                    },
+                    .change = [&](int n) { log.push_back("change " + std::to_string(n)); },
+                    .after = [&](int last) { log.push_back("after " + std::to_string(last)); }});
+        m.SetActiveTab(1);
+        EXPECT_EQ(log, c.log) << c.innerCancels;
+        EXPECT_EQ(m.ActiveTab(), c.active) << c.innerCancels;
+        EXPECT_EQ(m.LastActiveTab(), c.last) << c.innerCancels;
+        EXPECT_EQ(m.HotTab(), c.active) << c.innerCancels;
+    }
 }
 
 TEST(TabModel, TeardownRaisesNothing)

@@ -102,6 +102,21 @@ TEST(ucXTab, CancelKeepsPage)
     EXPECT_EQ(t.after.count(), 0);
 }
 
+TEST(ucXTab, HandlerSwitchRunsInsideAClick)
+{
+    Tabs t;
+    QObject::connect(t.tabs, &ucXTab::BeforeTabSwitch, [&](int next, bool*) {
+        if (next == 1) t.tabs->setActiveTab(3);
+    });
+    QTest::mouseClick(t.tabs, Qt::LeftButton, {}, t.centre(1));
+    EXPECT_EQ(t.tabs->ActiveTab(), 1);
+    EXPECT_EQ(t.tabs->LastActiveTab(), 3);
+    EXPECT_EQ(t.shown(), t.tabs->page(1));
+    ASSERT_EQ(t.after.count(), 2);
+    EXPECT_EQ(t.after[0][0].toInt(), 0);
+    EXPECT_EQ(t.after[1][0].toInt(), 3);
+}
+
 TEST(ucXTab, ProgramSwitchOutOfRangeAndCount)
 {
     Tabs t;

@@ -131,6 +131,7 @@ SComboBox::SComboBox(QWidget* parent) : QWidget(parent), edit_(new QLineEdit(thi
     connect(edit_, &QLineEdit::textEdited, this, &SComboBox::Typed);
     popup_ = new ComboPopup(this);
     setFocusProxy(edit_);
+    setMinimumSize(combo::ComboMinimumSize(appearance_));
     resize(sizeHint());
 }
 
@@ -226,6 +227,8 @@ void SComboBox::Typed(const QString& text)
 void SComboBox::setAppearanceCombo(int a)
 {
     appearance_ = a <= 0 ? 1 : a;
+    // A box smaller than its appearance allows grows to that size (and is never made smaller).
+    setMinimumSize(combo::ComboMinimumSize(appearance_));
     updateGeometry();
     PlaceEdit();
     Repaint(isEnabled() ? 1 : -1);

@@ -256,6 +256,23 @@ TEST(SComboBox, TypingSelectsAndCompletes)
     EXPECT_EQ(made.count(), 0);
 }
 
+TEST(SComboBox, ASmallBoxGrowsToItsAppearancesLeast)
+{
+    // 500 x 200 twips grows to 570 x 300 twips, and to 310 (21 pixels) with the circle button.
+    QWidget host;
+    auto* box = new SComboBox(&host);
+    box->setAppearanceCombo(1);
+    box->setGeometry(0, 0, 33, 13);
+    EXPECT_EQ(box->size(), QSize(38, 20));
+    box->setAppearanceCombo(12);
+    EXPECT_EQ(box->size(), QSize(38, 21));
+    box->resize(200, 10);
+    EXPECT_EQ(box->size(), QSize(200, 21));
+    host.show();
+    box->resize(20, 40);
+    EXPECT_EQ(box->size(), QSize(38, 40));
+}
+
 TEST(SComboBox, HoverAndEnabledStates)
 {
     Box b({"A"});

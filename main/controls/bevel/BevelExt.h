@@ -34,6 +34,8 @@ public:
     const QPixmap& MouseIcon() const { return mouseIcon_; }
     // Width and height in twips (15 to the pixel).
     void Size(int width, int height);
+    // Shows the face again as it was drawn, without drawing it anew.
+    void Refresh() { update(); }
 
 signals:
     void Click();

@@ -220,6 +220,7 @@ TEST(BevelWidget, SizePointerAndIcon)
     bevel.SetMouseIcon(icon);
     bevel.SetMousePointer(99);
     EXPECT_EQ(bevel.cursor().shape(), Qt::BitmapCursor);
+    bevel.Refresh();
     EXPECT_EQ(bevel.Face().cacheKey(), face);
 }
 

@@ -377,7 +377,7 @@ void FormKihon::build()
         SComboBox* box = NewList(parent);
         box->setObjectName(Q("col" + std::to_string(col)));
         const size_t at = ui_->boxes.size();
-        connect(box, &SComboBox::SelectionMade, this, [this, col, box, at](int, const QString&) {
+        connect(box, &SComboBox::SelectionMade, this, [this, col, box, at](const QString&, int) {
             edit(col, choiceValue(box, ui_->boxes[at].shown, table_.cell(table_.currentSlot(), col)));
         });
         ui_->boxes.push_back({box, col, &list, noMatch, list});
@@ -491,7 +491,7 @@ void FormKihon::build()
         ui_->port->setStyle(0);
         for (const std::string& p : ctx_.serialPorts) ui_->port->AddItem(Q(p));
         auto storePort = [this](const QString& device) { edit(Port, SlotPortValue(S(device.trimmed()))); };
-        connect(ui_->port, &SComboBox::SelectionMade, this, [storePort](int, const QString& device) { storePort(device); });
+        connect(ui_->port, &SComboBox::SelectionMade, this, [storePort](const QString& device, int) { storePort(device); });
         connect(ui_->port->EditBox(), &QLineEdit::textEdited, this, storePort);
         struct LineRow {
             const char* label;

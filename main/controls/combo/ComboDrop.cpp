@@ -83,12 +83,10 @@ int ComboDrop::Click(const ComboList& list) const
     return it && it->enabled ? hotItem_ + 1 : 0;
 }
 
-void ComboDrop::FollowCursor()
+void ComboDrop::TypedExactly(int item, ComboList& list)
 {
-    if (keyCursor_ < 1) return;
-    if (keyCursor_ < scrollValue_ + 1) scrollValue_ = keyCursor_ - 1;
-    if (rows_ > 0 && keyCursor_ > scrollValue_ + rows_) scrollValue_ = keyCursor_ - rows_;
-    scrollValue_ = std::clamp(scrollValue_, 0, scrollMax_);
+    keyCursor_ = item;
+    SetScrollValue(item > list.NumberItemsToShow() ? scrollMax_ : 0);
 }
 
 ComboDrop::KeyResult ComboDrop::KeyDown(Key k, ComboList& list)
@@ -137,7 +135,6 @@ ComboDrop::KeyResult ComboDrop::KeyDown(Key k, ComboList& list)
         break;
     }
     if (count == 0) keyCursor_ = -1;
-    FollowCursor();
     SetScrollValue(scrollValue_);
     return KeyResult::Moved;
 }

@@ -53,9 +53,12 @@ public:
     int HotItem() const { return hotItem_; }   // 0-based, -1 none
     int KeyCursor() const { return keyCursor_; }
 
-private:
-    void FollowCursor();
+    // The edit text became exactly the text of enabled item `item` (typed, no autocompletion): the
+    // key cursor goes to it and the list scrolls to its end when the item lies past the rows shown,
+    // else to its top.
+    void TypedExactly(int item, ComboList& list);
 
+private:
     int scrollMax_ = 0, scrollValue_ = 0;
     int rows_ = 0, heightPx_ = 0;
     bool scrollVisible_ = false;

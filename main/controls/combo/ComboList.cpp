@@ -84,7 +84,6 @@ void ComboList::Clear()
     hasImages_ = false;
     listIndex_ = -1;
     text_.clear();
-    maxListLength_ = -1;   // follows the (new) item count again
 }
 
 bool ComboList::RemoveItem(int i)
@@ -98,8 +97,8 @@ bool ComboList::RemoveItem(int i)
     } else if (listIndex_ > i) {
         --listIndex_;
     }
-    if (items_.empty()) maxListLength_ = -1;
-    else SetMaxListLength(std::abs(MaxListLength() - 1));
+    // The last item gone: the length stays what it was.
+    if (!items_.empty()) SetMaxListLength(std::abs(MaxListLength() - 1));
     return true;
 }
 
@@ -116,9 +115,14 @@ void ComboList::OrderList(int order)
     const ComboItem* selected = Item(listIndex_);
     std::vector<std::size_t> pos(items_.size());
     for (std::size_t k = 0; k < pos.size(); ++k) pos[k] = k;
-    std::stable_sort(pos.begin(), pos.end(), [&](std::size_t a, std::size_t b) {
-        return order == 1 ? items_[a].text < items_[b].text : items_[a].text > items_[b].text;
-    });
+    // An exchange sort: each place in turn takes every later item that sorts before it. Items of
+    // equal text are never exchanged with each other, though one may pass another on the way.
+    for (std::size_t i = 0; i < pos.size(); ++i)
+        for (std::size_t j = i + 1; j < pos.size(); ++j) {
+            const std::string& a = items_[pos[i]].text;
+            const std::string& b = items_[pos[j]].text;
+            if (order == 1 ? b < a : b > a) std::swap(pos[i], pos[j]);
+        }
     std::vector<ComboItem> sorted;
     sorted.reserve(items_.size());
     int newSelected = -1;
@@ -183,12 +187,9 @@ ComboList::Typed ComboList::TextTyped(std::string typed, bool autoComplete, bool
     text_ = std::move(typed);
     if (!autoComplete) {
         const int i = FindItemText(text_, 2);
-        if (i > 0) {
-            if (items_[i - 1].enabled) listIndex_ = i;
-        } else {
-            listIndex_ = -1;
-        }
-        return {text_, text_.size()};
+        if (i > 0 && !items_[i - 1].enabled) return {text_, text_.size()};
+        listIndex_ = i > 0 ? i : -1;
+        return {text_, text_.size(), i > 0 ? i : 0};
     }
     if (backspace) return {text_, text_.size()};
     // The first item that begins with the typed text (case ignored) lends its tail.

@@ -97,6 +97,7 @@ public:
     struct Typed {
         std::string text;               // the edit text afterwards
         std::size_t completedFrom = 0;  // the completed tail starts here (== text.size(): none)
+        int exact = 0;                  // without autocompletion: the enabled item typed exactly
     };
     Typed TextTyped(std::string typed, bool autoComplete, bool backspace);
 

@@ -215,10 +215,13 @@ void SComboBox::Typed(const QString& text)
         const int from = static_cast<int>(QString::fromStdString(r.text.substr(0, r.completedFrom)).size());
         edit_->setSelection(from, static_cast<int>(shown.size()) - from);
     }
-    if (IsDropped() && list_.ListIndex() > 0) {
-        // An exact text moves the open list's highlight to its item.
-        drop_.SetScrollValue(drop_.ScrollValue());
-        popup_->update();
+    if (r.exact > 0) {
+        // An exact text moves the list's key cursor and highlight to its item.
+        drop_.TypedExactly(r.exact, list_);
+        if (IsDropped()) {
+            popup_->SyncScroll();
+            popup_->update();
+        }
     }
 }
 
@@ -471,7 +474,7 @@ void SComboBox::Pick()
     ShowText();
     popup_->hide();
     Repaint(1);
-    emit SelectionMade(index, QString::fromStdString(list_.Item(index)->text));
+    emit SelectionMade(QString::fromStdString(list_.Item(index)->text), index);
 }
 
 void SComboBox::ListKey(int qtKey)

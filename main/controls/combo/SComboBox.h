@@ -137,7 +137,8 @@ public:
     QSize sizeHint() const override;
 
 signals:
-    void SelectionMade(int index, const QString& text);
+    // The user picked an item of the open list: its text and its number (from 1).
+    void SelectionMade(const QString& SelectedItem, int SelectedItemIndex);
     // The drop-down list is about to open (for hosts that remember the text shown before a pick).
     void ListOpened();
 

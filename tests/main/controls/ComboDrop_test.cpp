@@ -95,6 +95,54 @@ TEST(ComboDrop, KeysMoveTheHighlightAndKeepItInView)
     EXPECT_EQ(l.ListIndex(), -1) << "keys never pick";
 }
 
+TEST(ComboDrop, KeysScrollOnlyByTheirOwnRules)
+{
+    // 20 items, 8 rows, Max 12. The mouse puts the cursor on item 2, the scroll bar then goes to
+    // the end: Down moves the cursor to 3 and leaves the list where it is (it scrolls only while
+    // the cursor is past the rows shown and the bar is below Max).
+    ComboList l = Numbered(20, 8);
+    ComboDrop d;
+    d.Open(l);
+    ASSERT_TRUE(d.MouseMove(25, l));
+    d.SetScrollValue(12);
+    using K = ComboDrop::Key;
+    d.KeyDown(K::Down, l);
+    EXPECT_EQ(d.KeyCursor(), 3);
+    EXPECT_EQ(d.HotItem(), 2);
+    EXPECT_EQ(d.ScrollValue(), 12);
+    d.SetScrollValue(4);
+    d.KeyDown(K::Up, l);   // cursor 2: 2 - 8 < 8, so the bar goes up one
+    EXPECT_EQ(d.ScrollValue(), 3);
+    d.KeyDown(K::PageDown, l);   // cursor 2 + 7, bar 3 + 7
+    EXPECT_EQ(d.KeyCursor(), 9);
+    EXPECT_EQ(d.ScrollValue(), 10);
+}
+
+TEST(ComboDrop, AnExactlyTypedItemTakesTheCursor)
+{
+    struct Case {
+        int item, value;
+    };
+    for (const Case& c : {Case{15, 12}, Case{9, 12}, Case{8, 0}, Case{3, 0}}) {
+        ComboList l = Numbered(20, 8);
+        ComboDrop d;
+        d.Open(l);
+        d.TypedExactly(c.item, l);
+        EXPECT_EQ(d.KeyCursor(), c.item) << c.item;
+        EXPECT_EQ(d.HotItem(), c.item - 1) << c.item;
+        EXPECT_EQ(d.ScrollValue(), c.value) << c.item;
+    }
+    // The first exact match fixes the rows shown, as opening the list would.
+    ComboList five = Numbered(5);
+    ComboDrop d;
+    EXPECT_EQ(five.TextTyped("item2", false, false).exact, 2);
+    d.TypedExactly(2, five);
+    five.AddItem("item6");
+    EXPECT_EQ(five.NumberItemsToShow(), 5);
+    EXPECT_EQ(five.TextTyped("item", false, false).exact, 0);
+    EXPECT_EQ(five.ListIndex(), -1);
+}
+
 TEST(ComboDrop, HighlightBoxesInTwips)
 {
     // Eight rows, no scroll bar, H = 2400: row 2 at y = 657.

@@ -108,7 +108,9 @@ TEST(ComboList, ClearThenRefillNeverReadsAStaleSelection)
     ComboList l = Filled({"1", "2", "3", "4", "5"});
     l.SetListIndex(5);
     l.Clear();
+    EXPECT_EQ(l.MaxListLength(), 5) << "Clear keeps the length";
     l.AddItem("x");
+    EXPECT_EQ(l.MaxListLength(), 1);
     l.AddItem("y");
     EXPECT_EQ(l.ListIndex(), -1);
     EXPECT_EQ(l.ListCount(), 2);
@@ -135,8 +137,10 @@ TEST(ComboList, RemoveRenumbersAndKeepsFields)
     EXPECT_TRUE(l.Item(2)->image);
     EXPECT_EQ(l.MaxListLength(), 2);
     l.RemoveItem(1);
+    EXPECT_EQ(l.MaxListLength(), 1);
     l.RemoveItem(1);
     EXPECT_EQ(l.ListCount(), 0);
+    EXPECT_EQ(l.MaxListLength(), 1) << "the last item gone, the length stays";
     EXPECT_FALSE(l.RemoveItem(1));
     EXPECT_EQ(l.ItemTag(1), "");
 }
@@ -158,6 +162,19 @@ TEST(ComboList, FindAndOrderByCodeUnits)
     o.OrderList(2);
     EXPECT_EQ(Texts(o), "b,a,A,");
     EXPECT_EQ(o.Item(1)->index, 1) << "numbers stay with positions";
+
+    // Equal texts keep no fixed order: b1 b2 a becomes a b2 b1 (a swaps with b1 first).
+    ComboList e;
+    for (const char* tag : {"1", "2"}) {
+        ItemOptions t;
+        t.itemTag = tag;
+        e.AddItem("b", t);
+    }
+    e.AddItem("a");
+    e.OrderList(1);
+    EXPECT_EQ(Texts(e), "a,b,b,");
+    EXPECT_EQ(e.ItemTag(2), "2");
+    EXPECT_EQ(e.ItemTag(3), "1");
 }
 
 TEST(ComboList, LongestTextKeepsTheFirstOfEqualLength)

@@ -66,8 +66,8 @@ TEST(SComboBox, PickingAnItemRaisesSelectionMadeOnce)
     ClickRow(*b.box, 1);
     EXPECT_FALSE(b.box->IsDropped());
     ASSERT_EQ(made.count(), 1);
-    EXPECT_EQ(made.at(0).at(0).toInt(), 2);
-    EXPECT_EQ(made.at(0).at(1).toString(), QStringLiteral("3回目"));
+    EXPECT_EQ(made.at(0).at(0).toString(), QStringLiteral("3回目"));
+    EXPECT_EQ(made.at(0).at(1).toInt(), 2);
     EXPECT_EQ(b.box->ListIndex(), 2);
     EXPECT_EQ(b.box->Text(), QStringLiteral("3回目"));
     EXPECT_NE(b.box->FaceState(), 3);

@@ -94,9 +94,10 @@ bool ucXTab::setTabCount(int count)
     return true;
 }
 
-QImage ucXTab::TabPicture(int index) const
+std::optional<QImage> ucXTab::TabPicture(int index) const
 {
-    return index >= 0 && index < TabCount() ? pictures_[static_cast<std::size_t>(index)].image : QImage();
+    if (index < 0 || index >= TabCount()) return std::nullopt;
+    return pictures_[static_cast<std::size_t>(index)].image;
 }
 
 bool ucXTab::setTabPicture(int index, const QImage& picture, bool isBitmap)
@@ -297,6 +298,13 @@ void ucXTab::setLook(const tab::TabLook& look)
         if (look_.*p.field != before.*p.field) emit PropertyChanged(QString::fromLatin1(p.name));
     if (look_.useFocusedColor != before.useFocusedColor) emit PropertyChanged(QStringLiteral("UseFocusedColor"));
     if (look_.tabStyle != before.tabStyle) emit PropertyChanged(QStringLiteral("TabStyle"));
+    // The picture, close-box and focus-rectangle switches are properties of their own too.
+    if (look_.pictureAlign != before.pictureAlign) emit PropertyChanged(QStringLiteral("PictureAlign"));
+    if (look_.pictureSize != before.pictureSize) emit PropertyChanged(QStringLiteral("PictureSize"));
+    if (look_.useMaskColor != before.useMaskColor) emit PropertyChanged(QStringLiteral("UseMaskColor"));
+    if (look_.pictureMask != before.pictureMask) emit PropertyChanged(QStringLiteral("PictureMaskColor"));
+    if (look_.useControlBox != before.useControlBox) emit PropertyChanged(QStringLiteral("UseControlBox"));
+    if (look_.showFocusRect != before.showFocusRect) emit PropertyChanged(QStringLiteral("ShowFocusRect"));
 }
 
 void ucXTab::setTabStyle(int style)
@@ -304,6 +312,12 @@ void ucXTab::setTabStyle(int style)
     look_.tabStyle = style;
     refreshLook();
     emit PropertyChanged(QStringLiteral("TabStyle"));
+}
+
+void ucXTab::setUseMouseWheelScroll(bool on)
+{
+    useWheel_ = on;
+    emit PropertyChanged(QStringLiteral("UseMouseWheelScroll"));
 }
 
 void ucXTab::propertySet(const char* name)

@@ -101,11 +101,13 @@ public:
     QFont InActiveTabFont() const;
     void setInActiveTabFont(const QFont& font);
     bool UseMouseWheelScroll() const { return useWheel_; }
-    void setUseMouseWheelScroll(bool on) { useWheel_ = on; }
+    // Stored and named in PropertyChanged; nothing is repainted.
+    void setUseMouseWheelScroll(bool on);
 
     // A tab's picture, drawn where the look's pictureAlign puts it. A bitmap leaves its pixels of the
     // look's mask colour out (when useMaskColor is on); other pictures keep their own transparency.
-    QImage TabPicture(int index) const;
+    // No value for an index outside the tabs (a null image is a tab without a picture).
+    std::optional<QImage> TabPicture(int index) const;
     bool setTabPicture(int index, const QImage& picture, bool isBitmap = true);
     // Tab i gets images[i] as its picture (a bitmap). A list shorter than the tabs stops there: the
     // first tab without an image loses its picture, the later ones keep theirs.

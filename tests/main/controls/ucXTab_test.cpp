@@ -348,7 +348,7 @@ TEST(ucXTab, CloseBoxHoversPressesAndRemovesItsTab)
     EXPECT_EQ(t.tabs->ActiveTab(), 2) << "the tab that was active (3) moved down one place";
     EXPECT_EQ(t.tabs->TabCaption(2), "Tab 3");
     EXPECT_EQ(qobject_cast<QLabel*>(t.shown())->text(), "page 3");
-    EXPECT_EQ(t.tabs->TabPicture(2).pixel(0, 0), QColor(Qt::red).rgb());
+    EXPECT_EQ(t.tabs->TabPicture(2)->pixel(0, 0), QColor(Qt::red).rgb());
     EXPECT_FALSE(t.tabs->TabEnabled(3));
     EXPECT_TRUE(t.tabs->TabEnabled(2));
 
@@ -553,7 +553,7 @@ TEST(ucXTab, TabImagesCopiedAndRemoved)
     const QImage own = image(qRgb(9, 9, 9));
     auto pictures = [](const ucXTab& tabs) {
         std::vector<bool> has;
-        for (int i = 0; i < tabs.TabCount(); ++i) has.push_back(!tabs.TabPicture(i).isNull());
+        for (int i = 0; i < tabs.TabCount(); ++i) has.push_back(!tabs.TabPicture(i)->isNull());
         return has;
     };
     Tabs t;
@@ -562,10 +562,13 @@ TEST(ucXTab, TabImagesCopiedAndRemoved)
 
     // Two images on four tabs: tabs 0 and 1 get them, tab 2 loses its picture, tab 3 keeps its own.
     t.tabs->CopyTabImages({image(qRgb(255, 0, 0)), image(qRgb(0, 255, 0))});
-    EXPECT_EQ(t.tabs->TabPicture(0).pixel(0, 0), qRgb(255, 0, 0));
-    EXPECT_EQ(t.tabs->TabPicture(1).pixel(0, 0), qRgb(0, 255, 0));
+    EXPECT_EQ(t.tabs->TabPicture(0)->pixel(0, 0), qRgb(255, 0, 0));
+    EXPECT_EQ(t.tabs->TabPicture(1)->pixel(0, 0), qRgb(0, 255, 0));
     EXPECT_EQ(pictures(*t.tabs), (std::vector<bool>{true, true, false, true}));
     EXPECT_EQ(t.tabs->TabPicture(3), own);
+    EXPECT_FALSE(t.tabs->TabPicture(-1).has_value()) << "outside the tabs: an error, not a tab without a picture";
+    EXPECT_FALSE(t.tabs->TabPicture(t.tabs->TabCount()).has_value());
+    EXPECT_FALSE(t.tabs->setTabPicture(t.tabs->TabCount(), own));
 
     const struct {
         int index;
@@ -716,6 +719,20 @@ TEST(ucXTab, StripColourFollowsTheContainerUntilSetAndSettersGiveNotice)
     for (const QList<QVariant>& n : notices) names << n.at(0).toString();
     EXPECT_EQ(names, (QStringList{"TabStripBackColor", "HoverColor", "InActiveTabHeight", "ActiveTabFont", "HoverColor",
                                   "InActiveTabHeight", "UseFocusedColor", "TopLeftInnerBorderColor"}));
+    notices.clear();
+    tab::TabLook switches = tabs.look();
+    switches.pictureAlign = 2;
+    switches.pictureSize = 1;
+    switches.useMaskColor = false;
+    switches.pictureMask = 0xFF00FF;
+    switches.showFocusRect = false;
+    tabs.setLook(switches);
+    tabs.setUseMouseWheelScroll(false);
+    EXPECT_FALSE(tabs.UseMouseWheelScroll());
+    names.clear();
+    for (const QList<QVariant>& n : notices) names << n.at(0).toString();
+    EXPECT_EQ(names, (QStringList{"PictureAlign", "PictureSize", "UseMaskColor", "PictureMaskColor", "ShowFocusRect",
+                                  "UseMouseWheelScroll"}));
 
     // The style, stored as given, repainted and named; another style than the two draws no tab
     // but keeps the close boxes where the last layout put them.

@@ -234,6 +234,13 @@ TEST(SComboBox, KeysMoveTheHighlightOnly)
     EXPECT_EQ(made.count(), 0);
 }
 
+TEST(SComboBox, F4InTheTextBoxOpensTheListOncePerPress)
+{
+    Box b({"A", "B"}, 0);
+    QTest::keyClick(b.box->EditBox(), Qt::Key_F4);   // press and release
+    EXPECT_TRUE(b.box->IsDropped());
+}
+
 TEST(SComboBox, TypingSelectsAndCompletes)
 {
     Box b({"Domain", "Main", "Sub"}, 0);

@@ -181,8 +181,9 @@ bool MainWindow::runStartSequence()
         qz::db::CreateResultsSchema(db_);
         qz::db::UpgradeResultsSchema(db_);
     } catch (const std::exception& e) {
-        // SQLite's text (disk full, not a database, no such file) goes with the message.
-        return fail(QStringLiteral("データベースの取得に失敗しました\n") + QString::fromUtf8(e.what()),
+        // The box says what failed; SQLite's text (disk full, not a database, no such file) goes
+        // to the log.
+        return fail(QStringLiteral("データベースの取得に失敗しました"),
                     std::string("データベースの取得に失敗しました -- ") + e.what());
     }
     try {
@@ -190,7 +191,7 @@ bool MainWindow::runStartSequence()
         qz::db::CreateOrderSchema(orders);
         qz::db::UpgradeOrderSchema(orders);
     } catch (const std::exception& e) {
-        return fail(QStringLiteral("データベース2の取得に失敗しました\n") + QString::fromUtf8(e.what()),
+        return fail(QStringLiteral("データベース2の取得に失敗しました"),
                     std::string("データベース2の取得に失敗しました -- ") + e.what());
     }
     try {

@@ -349,15 +349,14 @@ TEST_F(WindowFixture, ADataFolderThatCannotBeMadeEndsTheStartWithTheFolderMessag
     fs::remove(data.parent_path());
 }
 
-TEST_F(WindowFixture, AnUnopenableDatabaseEndsTheStartWithSqlitesReason)
+TEST_F(WindowFixture, AnUnopenableDatabaseEndsTheStartAndLogsSqlitesReason)
 {
     Configure();
     ASSERT_TRUE(qz::WriteFileAtomic(data / "QZ_Varnet.hvm", std::string(8192, 'x')));
     MainWindow w(Options());
     EXPECT_FALSE(w.startUp());
     ASSERT_EQ(prompt.errors.size(), 1u);
-    EXPECT_TRUE(prompt.errors[0].startsWith(QStringLiteral("データベースの取得に失敗しました\n"))) << prompt.errors[0].toStdString();
-    EXPECT_TRUE(prompt.errors[0].contains(QStringLiteral("not a database"))) << prompt.errors[0].toStdString();
+    EXPECT_EQ(prompt.errors[0], QStringLiteral("データベースの取得に失敗しました"));
     const std::string log = Log();
     const size_t at = log.find("データベースの取得に失敗しました -- ");
     ASSERT_NE(at, std::string::npos) << log;
@@ -374,8 +373,8 @@ TEST_F(WindowFixture, ADatabaseFolderWithoutItsFilesEndsTheStart)
         const char* message;
     };
     const Case cases[] = {
-        {"no results database", {}, "データベースの取得に失敗しました\n"},
-        {"no order database", {"QZ_Varnet.hvm"}, "データベース2の取得に失敗しました\n"},
+        {"no results database", {}, "データベースの取得に失敗しました"},
+        {"no order database", {"QZ_Varnet.hvm"}, "データベース2の取得に失敗しました"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -400,7 +399,7 @@ TEST_F(WindowFixture, ADatabaseFolderWithoutItsFilesEndsTheStart)
         EXPECT_EQ(ends, 1);
         EXPECT_FALSE(w.timerActive());
         ASSERT_EQ(prompt.errors.size(), 1u);
-        EXPECT_TRUE(prompt.errors[0].startsWith(QString::fromUtf8(c.message))) << prompt.errors[0].toStdString();
+        EXPECT_EQ(prompt.errors[0], QString::fromUtf8(c.message));
         // Nothing was made in the database folder.
         EXPECT_EQ(fs::exists(dbFolder / "QZ_Varnet2.hvm"), false);
     }

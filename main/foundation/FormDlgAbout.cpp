@@ -1,6 +1,7 @@
 #include "main/foundation/FormDlgAbout.h"
 
 #include "main/controls/QmButtonXPBlue.h"
+#include "main/foundation/WaitPointer.h"
 #include "base/foundation/Settings.h"
 #include "base/foundation/Text.h"
 
@@ -99,9 +100,8 @@ FormDlgAbout::FormDlgAbout(const Settings& settings, QWidget* parent, UrlOpener 
 
 void FormDlgAbout::OpenWebPage()
 {
-    setCursor(Qt::WaitCursor);
+    WaitPointer wait;
     opener_(QUrl(QString::fromUtf8(kAboutWebPage)));  // a failure leaves the dialog as it is
-    unsetCursor();
 }
 
 bool FormDlgAbout::eventFilter(QObject* watched, QEvent* event)

@@ -109,7 +109,14 @@ TEST(FormDlgAbout, ShowsItsTextsPlacesItselfAndOpensThePage)
     EXPECT_EQ(FormDlgAbout::PlaceFor(settings, size, screen), QPoint(435, 367));
 
     std::vector<QUrl> opened;
-    FormDlgAbout about(settings, nullptr, [&](const QUrl& u) { opened.push_back(u); return true; });
+    std::vector<bool> waiting;  // the hourglass while the page is being opened
+    bool fails = false;
+    FormDlgAbout about(settings, nullptr, [&](const QUrl& u) {
+        opened.push_back(u);
+        waiting.push_back(QGuiApplication::overrideCursor() &&
+                          QGuiApplication::overrideCursor()->shape() == Qt::WaitCursor);
+        return !fails;
+    });
     EXPECT_EQ(about.windowTitle(), QStringLiteral("バージョン情報"));
     EXPECT_EQ(about.labelVersion->text(), QStringLiteral("20200416"));
     EXPECT_EQ(about.labelTitle->text(), QStringLiteral("QZ_Varnet"));
@@ -125,6 +132,12 @@ TEST(FormDlgAbout, ShowsItsTextsPlacesItselfAndOpensThePage)
     QApplication::sendEvent(about.labelWebPage, &release);
     ASSERT_EQ(opened.size(), 1u);
     EXPECT_EQ(opened[0], QUrl(QString::fromUtf8(kAboutWebPage)));
+    // A browser that cannot be started leaves the default pointer too.
+    fails = true;
+    QApplication::sendEvent(about.labelWebPage, &release);
+    ASSERT_EQ(waiting.size(), 2u);
+    EXPECT_TRUE(waiting[0] && waiting[1]);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 
     about.show();
     {

@@ -1,7 +1,7 @@
 // A record holding bytes that are not Shift_JIS (81 20) in its patient field, through each kind of
 // serial receiver of Ostrel, its parser and the hand-over: nothing guessed reaches a result file, the
-// record is kept raw with a log line and an error file of its own, and the good record after it goes
-// over.
+// record is kept raw with a log line and an error file of its own, what hangs on it goes nowhere, and
+// the good record after it goes over.
 #include "tests/capture/shell/ReceiveSeam.h"
 
 #include <gtest/gtest.h>
@@ -26,6 +26,7 @@ struct Row {
     const char* delimiter;  // the slot's Delimiter: "0" ETX, "2" CRLF
     std::vector<Chunk> wire;
     std::vector<std::string> good;  // texts of the good record's result line
+    const char* gone = nullptr;     // a value that hangs on the bad record only: nowhere handed over
 };
 
 // One ASTM E1381 exchange from `at` on: ENQ, the first frame 2.1 s later (once the slowest
@@ -71,6 +72,14 @@ std::vector<std::string> Osmometer(const std::string& id)
     return {"H|\\^&", "P|1", "O|1|" + id + "^A|45", "R|1|^^^Osm|285|mOsm/kg||N|||||20240305101530", "L|1"};
 }
 
+// An SL-4720 measurement message: its patient in the measurement section, one item section.
+std::vector<std::string> Sl4720(const std::string& id, const std::string& crp)
+{
+    return {"H|\\^&|||SL-4720^1.00|", "X|1|INTERNAL_INFO|", "Y|1|MEAS_INFO|", "Z|1|S_DATE^2026-12-15|",
+            "Z|2|S_TIME^09:41|", "Z|3|ID^" + id + "|", "Y|2|ITEM_INFO|", "Z|1|ITEM_NAME^ITEM01-A|",
+            "Z|2|RSLT^" + crp + "|"};
+}
+
 std::string Ha8160(const std::string& id)
 {
     return "2Q1,x,IHA-8160,x,D2015-07-02,T10:00,N" + id + ",x,x,x,ab-c,<4.0,1,2,3,4";
@@ -109,6 +118,9 @@ const std::vector<Row>& Rows()
          {"20261215,103000,,1234,1190,", ",6.50,10*3/uL,"}},
         {"2730", "ASTM receiver", "2", Joined(Astm(Osmometer(kBadId), 100), Astm(Osmometer("00123"), 12100)),
          {"20240305,101500,,123,2730,", ",285,mOsm/kg,"}},
+        {"1180", "window receiver, one sample a message", "0",
+         Joined(Astm(Sl4720(kBadId, "7.7"), 100), Astm(Sl4720("000123", "0.3"), 12100)),
+         {"20261215,094100,,000123,1180,", ",1180010,CRP,", ",0.3,"}, ",7.7,"},
         {"0740", "block receiver, one sample a line", "0",
          {{100, Ha8160(kBadId) + "\r\n" + Ha8160("12") + "\r\n\x03"}},
          {",＜4.0,%,"}},
@@ -134,6 +146,8 @@ TEST(SerialUndecoded, ARecordThatIsNotShiftJisIsRefusedAloneAndTheNextGoesOver)
         EXPECT_EQ(text.find("45?"), std::string::npos) << text;
         EXPECT_EQ(text.find("\xEF\xBF\xBD"), std::string::npos) << text;
         EXPECT_EQ(text.find("P?"), std::string::npos) << text;
+        if (row.gone)
+            EXPECT_EQ(text.find(row.gone), std::string::npos) << "what hangs on the bad record went over\n" << text;
         EXPECT_NE(text.find("ERROR:"), std::string::npos) << "no error file for the refused record\n" << text;
         EXPECT_NE(pane.find("文字コード不正"), std::string::npos) << pane;
         EXPECT_TRUE(std::any_of(raw.begin(), raw.end(),

@@ -168,13 +168,14 @@ void JoiaHead::Line(const TagLine& line)
 namespace {
 
 // A list's entry as the device writes it: the text cut behind its list tag, or "0" / "9" for a
-// median or average and the place after an average.
-std::optional<int> Slot(const std::optional<std::string>& entry, int last)
+// median or average and the place after an average; nullopt when it is none or no number. Tables
+// grow: an entry past what is written is kept and passes over.
+std::optional<int> Slot(const std::optional<std::string>& entry)
 {
     if (!entry)
         return std::nullopt;
     const int n = ListNumber(*entry);
-    if (n < 0 || n > last)
+    if (n < 0)
         return std::nullopt;
     return n;
 }
@@ -182,8 +183,7 @@ std::optional<int> Slot(const std::optional<std::string>& entry, int last)
 // The file's lines searched for the device's tags, each line in the device's order: every rule
 // is tried on every line, a later value replacing an earlier one. A value of a table goes to the
 // current eye (none before the first eye tag: the value is dropped) under the current entry; an
-// entry that names no place of the table (none met yet, not a number, past its end) makes the
-// file no file of the device.
+// entry that names no place (none met yet, not a number) makes the file no file of the device.
 class LineReader {
 public:
     LineReader(JoiaExam& exam, const JoiaRules& rules) : exam_(exam), rules_(rules) {}
@@ -216,12 +216,12 @@ private:
             }
     }
 
-    // The place of a value of a table with entries 0 to `last`; nullopt (dropped) without a current eye.
-    std::optional<int> Place(int last, const std::string& value) const
+    // The place of a value of a table; nullopt (dropped) without a current eye.
+    std::optional<int> Place(const std::string& value) const
     {
         if (!eye_)
             return std::nullopt;
-        const std::optional<int> slot = Slot(entry_, last);
+        const std::optional<int> slot = Slot(entry_);
         if (!slot)
             throw NotTheFormat("リスト番号が表にない測定値: " + entry_.value_or(std::string()) + " " + value);
         return slot;
@@ -258,7 +258,7 @@ private:
             const std::optional<std::string> v = line.Value(kCells[col].start, kCells[col].close, kCells[col].skip);
             if (!v)
                 continue;
-            const std::optional<int> at = Place(100, *v);
+            const std::optional<int> at = Place(*v);
             if (!at)
                 continue;
             eye::Refraction& r = eye_->ref[*at];
@@ -296,7 +296,7 @@ private:
             // The average's values, the cylinder's radius and values outside a part are not kept.
             if (!v || part_ == 0 || part_ == 'A' || (part_ == 'C' && col == 0))
                 continue;
-            const std::optional<int> at = Place(100, *v);
+            const std::optional<int> at = Place(*v);
             if (!at)
                 continue;
             Kerato& k = eye_->kerato[*at];
@@ -324,7 +324,7 @@ private:
                 entry_ = "9";
             if (line.Has("<nsTM:IOP_mmHg unit=")) {
                 if (auto v = Cleaned(line, "<nsTM:IOP_mmHg unit=mmHg>", "</nsTM:IOP_mmHg>"))
-                    if (const std::optional<int> at = Place(10, *v))
+                    if (const std::optional<int> at = Place(*v))
                         eye_->iop[*at] = *v;
             }
         } else if (block_ == 'H') {
@@ -354,7 +354,7 @@ private:
             entry_ = "9";
         if (line.Has("<CCT_mm>")) {
             if (auto v = Cleaned(line, "<CCT_mm>", "</CCT_mm>"))
-                if (const std::optional<int> at = Place(10, *v))
+                if (const std::optional<int> at = Place(*v))
                     eye_->pachy[*at] = *v;
         }
     }

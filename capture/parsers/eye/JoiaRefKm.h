@@ -144,8 +144,8 @@ struct JoiaRules {
 };
 
 // Reads the exam out of a file's lines by tag search (TagLines). Throws NotTheFormat for bytes that
-// are no text, a value whose closing tag is not on its line, and a value of a table whose entry
-// names no place of it.
+// are no text, a value whose closing tag is not on its line, and a value of a table under no entry
+// (none met yet, or a list number that is no number); the tables grow past their written entries.
 JoiaExam ReadJoia(const std::string& bytes, const JoiaRules& rules);
 
 // Writes one exam into the run: gates, side file, items, single measurements (MeisaiOut "1") and

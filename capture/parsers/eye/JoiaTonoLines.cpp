@@ -11,8 +11,8 @@ JoiaTonometry ReadJoiaTonometry(const std::string& bytes, JoiaEntries entries)
     JoiaTonometry t;
     JoiaHead head;
     enum class Eye { None, Right, Left } eye = Eye::None;
-    int entry = -1;
-    std::string listNo; // the list number as written, for the reason of a refusal
+    int entry = -1;      // the current list entry; -1 for a list number that is none
+    bool listed = false; // a list or the average met
     ForEachTagLine(DecodeTagText(bytes), [&](const TagLine& line) {
         if (auto v = line.Element("nsCommon:No."))
             t.sample = *v;
@@ -28,24 +28,24 @@ JoiaTonometry ReadJoiaTonometry(const std::string& bytes, JoiaEntries entries)
         else if (line.Has("</nsTM:L>"))
             eye = Eye::None;
         if (auto no = line.Fixed("<nsTM:List No=", 3)) {
-            listNo = *no;
             entry = ListNumber(*no);
-            if (entry > 10)
-                entry = -1;
+            listed = true;
             if (entry < 0 && entries == JoiaEntries::Refuse)
-                throw NotTheFormat("リスト番号が範囲外です: " + listNo);
+                throw NotTheFormat("リスト番号が数値ではありません: " + *no);
         }
-        if (line.Has("<nsTM:Average>"))
+        if (line.Has("<nsTM:Average>")) {
             entry = 0;
+            listed = true;
+        }
         // The value stands past the quoted unit and its ">".
         const std::optional<std::string> value = line.Value("<nsTM:IOP_mmHg unit=", "</nsTM:IOP_mmHg>", 7);
         if (!value || eye == Eye::None)
             return;
-        if (entry < 0) {
-            if (entries == JoiaEntries::Refuse)
-                throw NotTheFormat("リスト番号のない眼圧値: " + *value);
+        if (!listed && entries == JoiaEntries::Refuse)
+            throw NotTheFormat("リスト番号のない眼圧値: " + *value);
+        // Readings past the tenth have no place of the table and are not written: they pass over.
+        if (entry < 0 || entry > 10)
             return;
-        }
         (eye == Eye::Right ? t.right : t.left)[entry] = *value;
     });
     t.patient = head.patientId;

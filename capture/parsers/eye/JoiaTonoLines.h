@@ -15,8 +15,8 @@ struct JoiaTonometry {
     std::map<int, std::string> right, left; // 0 the average, n the reading of list n
 };
 
-// What a pressure whose entry is no place of the table (a list number that is no number or past
-// ten, or no list or average met yet) does to the file.
+// What a list number that is no number, or a pressure before any list or average, does to the
+// file (a reading past the tenth passes over in either case: it has no place in the table).
 enum class JoiaEntries {
     PassOver, // it is not kept; the rest of the file is read
     Refuse,   // the file is not the instrument's (NotTheFormat)

@@ -168,9 +168,9 @@ Ar ReadAr(const std::string& bytes)
                 const std::optional<std::string> v = line.Element(kTags[col]);
                 if (!v)
                     continue;
-                // A measurement whose list names no place of the table: not the device's file.
+                // A measurement whose list names no place (none yet, no number): not the device's file.
                 const int entry = list ? ListNumber(*list) : -1;
-                if (entry < 0 || entry > 100)
+                if (entry < 0)
                     throw NotTheFormat("リスト番号が読めない測定値: " + (list ? *list : std::string()));
                 if (entry == 0)
                     (*side)[col] = *v;

@@ -178,7 +178,7 @@ TEST_F(EyeImport, TonometryListNumbersReadWholeAndTheBlockStartsAfreshPerFile)
 }
 
 // Pachymetry lists are the 2210 family's; the MR-6000 reads no such list. A value whose closing tag
-// is not on its line, one met before any list of its eye, or one under a list past its table makes
+// is not on its line, one met before any list, or one under a list number that is no number makes
 // the file no file of the device: it is set aside.
 TEST_F(EyeImport, PachymetryListsAndFilesThatAreNotTheDevices)
 {
@@ -199,11 +199,18 @@ TEST_F(EyeImport, PachymetryListsAndFilesThatAreNotTheDevices)
     EXPECT_TRUE(h.Files().empty());
     EXPECT_TRUE(fs::is_empty(in));
 
+    // A list past the table's end is kept and not written: the table grows.
     Use("2210");
+    Drop("past.xml", Joia("TONOREF III", "TM", "<PachyL><PachyList No =\"11\"><CCT_mm>0.55</CCT_mm></PachyList></PachyL>"));
+    Import();
+    ASSERT_EQ(h.Files().size(), 2u);
+    EXPECT_EQ(Field(h.Files()[1][1], 9), "PachyL");
+    EXPECT_EQ(Field(h.Files()[1][1], 14), "///");
+
     const std::pair<const char*, std::string> bad[] = {
         {"close.xml", "<nsREF:R>" + List("nsREF", "1", "<nsREF:Sphere unit=\"D\">-1.00\r\n</nsREF:Sphere>") + "</nsREF:R>"},
         {"early.xml", "<nsREF:R>" + Ref("-1.00", "", "") + List("nsREF", "1", Ref("-2.00", "", "")) + "</nsREF:R>"},
-        {"past.xml", "<PachyL><PachyList No =\"11\"><CCT_mm>0.55</CCT_mm></PachyList></PachyL>"},
+        {"list.xml", "<PachyL><PachyList No =\"x\"><CCT_mm>0.55</CCT_mm></PachyList></PachyL>"},
         {"tm.xml", "<nsTM:TM><nsTM:L>" + Iop("15") + "</nsTM:L></nsTM:TM>"},
     };
     for (const auto& [name, body] : bad) {
@@ -1080,7 +1087,7 @@ TEST_F(EyeImport, RT7000CsvThatIsNotTheDevicesIsSetAsideUnread)
 }
 
 // CT-1 files: the sample number stands where the device writes it, also outside the patient block;
-// a list number that is no place of the table or a pressure before any list sets the file aside.
+// a list number that is no number or a pressure before any list sets the file aside.
 TEST_F(EyeImport, CT1SampleNumberAnywhereAndFilesThatAreNotTheDevices)
 {
     Use("1645");
@@ -1093,9 +1100,15 @@ TEST_F(EyeImport, CT1SampleNumberAnywhereAndFilesThatAreNotTheDevices)
     EXPECT_EQ(Field(h.Files()[0][0], 7), "42");
     EXPECT_EQ(Field(h.Files()[0][0], 14), "15/14//");
 
+    // A reading past the tenth has no place of the table and is not written.
+    Drop("past.xml", Ct800("CT-1", list("11", "14"), ""));
+    Import();
+    ASSERT_EQ(h.Files().size(), 1u);
+    EXPECT_EQ(h.Files()[0].size(), 1u);
+    EXPECT_EQ(Field(h.Files()[0][0], 9), "コメント");
+
     const std::pair<const char*, std::string> bad[] = {
         {"list.xml", list("x", "14")},
-        {"past.xml", list("11", "14")},
         {"early.xml", "     " + Iop("14") + "\r\n" + list("01", "15")},
     };
     for (const auto& [name, right] : bad) {

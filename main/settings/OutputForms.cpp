@@ -165,7 +165,8 @@ OutputFormRow Yuyama()
     s.fields.push_back(Text("TxtFormat", "YUYAMA", "Format", "出力フォーマット", 2160, 1, "(0：QZ_Base　1：Medis)", "0"));
     s.fields.push_back(Text("TxtCD", "YUYAMA", "Kensa", "検査機関コード", 2640, 6, "(Medisフォーマット指定時のみ有効)"));
     s.fields.back().hintWidth = 3015;
-    OutputField order = Text("TxtOrder", "YUYAMA", "Order", "オーダ連携", 3120, 1, "(0：しない　1：する)　※現在未使用");
+    // Shown as the start-up holds it: an empty order switch is off, "0".
+    OutputField order = Text("TxtOrder", "YUYAMA", "Order", "オーダ連携", 3120, 1, "(0：しない　1：する)　※現在未使用", "0");
     order.enabled = false;
     order.written = false;
     s.fields.push_back(order);

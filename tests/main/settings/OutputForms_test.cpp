@@ -363,6 +363,13 @@ TEST_F(OutputFormsTest, EmptyHeldValuesShowTheirDefaults)
     // A new section needs only a folder and a laboratory code.
     Type(*form, "TxtCD", "L1");
     EXPECT_TRUE(form->update()) << prompter.last();
+    // Yuyama: an empty format and order switch show "0", the other empty settings empty boxes.
+    WriteIni("[YUYAMA]\r\nPath=/y\r\n");
+    auto yuyama = Open("FormOutYuyama");
+    EXPECT_EQ(yuyama->box("TxtFormat")->text(), "0");
+    EXPECT_EQ(yuyama->box("TxtOrder")->text(), "0");
+    EXPECT_EQ(yuyama->box("TxtKeta")->text(), "");
+    EXPECT_EQ(yuyama->box("TxtCD")->text(), "");
 }
 
 TEST_F(OutputFormsTest, AFolderOfBlanksOnlyIsStoredEmpty)

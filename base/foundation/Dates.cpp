@@ -132,15 +132,16 @@ bool IsYmdDate(std::string_view ymd)
 
 std::optional<std::string> DateCalc(std::string_view date, int count, int kind)
 {
+    // The parts are taken by their places; a text too short for a place gives that part short or
+    // empty (a month "2" of "2024/2" is month 2, an empty day no date).
+    auto part = [&](size_t at, size_t n) { return at < date.size() ? date.substr(at, n) : std::string_view(); };
     if (kind == 1) {
-        if (date.size() < 8) return std::nullopt;
-        auto ymd = MakeDate(date.substr(0, 4), date.substr(4, 2), date.substr(6, 2));
+        auto ymd = MakeDate(part(0, 4), part(4, 2), part(6, 2));
         if (!ymd) return std::nullopt;
         return Slashed(year_month_day{sys_days{*ymd} + days{count}});
     }
     if (kind == 2) {
-        if (date.size() < 7) return std::nullopt;
-        auto ymd = MakeDate(date.substr(0, 4), date.substr(5, 2), "1");
+        auto ymd = MakeDate(part(0, 4), part(5, 2), "1");
         if (!ymd) return std::nullopt;
         year_month_day_last last{ymd->year(), month_day_last{ymd->month()}};
         return std::to_string(static_cast<unsigned>(last.day()));

@@ -78,6 +78,9 @@ TEST(Dates, CalendarArithmeticAndAges)
     EXPECT_EQ(DateCalc("20240301", -7, 1), "2024/02/23");
     EXPECT_EQ(DateCalc("20240301", 0, 3), "");
     EXPECT_EQ(DateCalc("20241301", 0, 1), std::nullopt);
+    EXPECT_EQ(DateCalc("2024/2", 0, 2), "29");  // the month is what stands at its places
+    EXPECT_EQ(DateCalc("2024/", 0, 2), std::nullopt);
+    EXPECT_EQ(DateCalc("202403", 0, 1), std::nullopt);
     EXPECT_EQ(DateAddDays("2024/03/10", -20), "2024/02/19");
     EXPECT_EQ(DateAddDays("2024/3/1", 1), "2024/03/02");
     EXPECT_EQ(DateAddDays("abc", 1), std::nullopt);

@@ -149,6 +149,7 @@ void ImportCycle::NextInput()
     ParseReport& report = run_.Report();
     earlierFailed_ = earlierFailed_ || report.failed;
     report.failed = false;
+    resultsBefore_ = report.resultLines;
     with_.clear();
 }
 
@@ -382,7 +383,7 @@ bool ImportCycle::Take(const fs::path& input, const LetGo& letGo, EmptyFile empt
     } else if (GaveNothing(input, letGo)) {
         // Its bytes are all there is of it: they are set aside, not deleted with its result files,
         // and nothing of it goes over as an empty result (an empty file is deleted, said
-        // "Size=0のため出力なし").
+        // "Size=0のため出力なし"). What it said of itself (an error line) goes over.
         run_.HandOver(empty == EmptyFile::HandOver ? EmptyFile::Delete : empty);
         // What would have left with it (its control file, its picture) goes aside with it.
         const std::vector<capture::HandOverNote::Companion> with = with_;
@@ -399,7 +400,7 @@ bool ImportCycle::Take(const fs::path& input, const LetGo& letGo, EmptyFile empt
 
 bool ImportCycle::GaveNothing(const fs::path& input, const LetGo& letGo) const
 {
-    if (letGo.keep || !letGo.done.empty() || run_.AnyLinePending())
+    if (letGo.keep || !letGo.done.empty() || run_.Report().resultLines != resultsBefore_)
         return false;
     std::error_code ec;
     const std::uintmax_t size = fs::file_size(input, ec);

@@ -104,8 +104,8 @@ public:
 
     // Hands the run's open result file(s) over; the input is deleted only when that worked, and
     // is otherwise kept for the next tick. Returns true when the input was removed. An input that
-    // is not empty but gave no line at all is not removed: it goes to Quarantine, said with its name,
-    // and its empty result files are not handed over (an input of no bytes is removed). When something
+    // is not empty but gave no result line is not removed: it goes to Quarantine, said with its name;
+    // its error lines go over, its empty result files do not (an input of no bytes is removed). When something
     // the input gave could not be kept before (the run reported a failure since the input began:
     // a side file, an attachment), nothing of it goes over and the input stays. A note in the work
     // folder covers the steps from the first file going over to the input's removal, so that a
@@ -204,6 +204,7 @@ private:
     std::vector<std::filesystem::path> found_; // every file of the pattern, ready or not
     std::set<std::string> steady_;   // every file of the folder as still as a ready input
     bool earlierFailed_ = false; // failures of inputs dealt with before the one at hand
+    int resultsBefore_ = 0;      // result lines the run had written when the input at hand began
     std::vector<capture::HandOverNote::Companion> with_; // files that go with the input at hand
 };
 

@@ -294,7 +294,9 @@ TEST_F(EyeLinkFolder, Kr1OtherModelsTypesAndBrokenFiles)
     EXPECT_EQ(files[1], (std::vector<std::string>{"ERROR:検査種別タグエラー。Type=TM,1990,Analyser"}));
     EXPECT_EQ(files[2], (std::vector<std::string>{"ERROR:検査機器不明。kiki=,1990,Analyser"}));
     EXPECT_TRUE(Charts(h).empty());
-    EXPECT_TRUE(fs::exists(fs::path(h.ctx.baseFolder) / "Quarantine" / "1990" / "d.xml"));
+    // A file of which only its error line came is no result either: its bytes are kept aside with it.
+    for (const char* name : {"a.xml", "b.xml", "c.xml", "d.xml"})
+        EXPECT_TRUE(fs::exists(fs::path(h.ctx.baseFolder) / "Quarantine" / "1990" / name)) << name;
     EXPECT_TRUE(fs::is_empty(in));
 }
 

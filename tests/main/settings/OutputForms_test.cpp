@@ -174,15 +174,15 @@ TEST_F(OutputFormsTest, EachWindowWritesItsKeysAndLeavesTheRestOfTheFile)
     }
 }
 
-TEST_F(OutputFormsTest, TheCaptionAndTheSwitchShowWhetherTheTargetIsOn)
+TEST_F(OutputFormsTest, CaptionNamesTheTargetAndTheSwitchShowsWhetherItIsOn)
 {
     // Sections on in the file: BML and QZ_Base; the others are off.
     WriteIni(kIni);
     struct Case { const char* form; const char* caption; const char* tick; bool on; } cases[] = {
-        {"FormOutShimadzu", "出力設定", "ChkOutput", false},
-        {"FormOutMStation", "出力設定", "ChkOutput", true},
-        {"FormOut", "出力設定", "ChkOutput", false},
-        {"FormOutJDome", "出力設定", "ChkOutput", false},
+        {"FormOutShimadzu", "出力設定（SIMAZU）", "ChkOutput", false},
+        {"FormOutMStation", "出力設定（BML）", "ChkOutput", true},
+        {"FormOut", "出力設定（DSKARTE）", "ChkOutput", false},
+        {"FormOutJDome", "出力設定（J-Dome）", "ChkOutput", false},
         {"FormOutQZ_Base", "出力設定（QZ_Base）", "ChkQZB", true},
     };
     for (const Case& c : cases) {

@@ -52,10 +52,8 @@ constexpr int kColumnsWithoutExtra = 15;  // manual entry leaves KOMOKU07 out
 // Writes lines as new rows through one prepared insert.
 class RowInserter {
 public:
-    // The rows of one write share its registration time.
     RowInserter(Database& db, bool withExtraValue)
-        : count_(withExtraValue ? kColumnsWithExtra : kColumnsWithoutExtra), st_(db.cached(Sql(count_))),
-          stamp_(NowStamp())
+        : count_(withExtraValue ? kColumnsWithExtra : kColumnsWithoutExtra), st_(db.cached(Sql(count_)))
     {
     }
     void insert(std::string_view keyNo, std::int64_t position, const JyusinData& data, int line)
@@ -65,7 +63,8 @@ public:
         st_->bind(1, keyNo).bind(2, detail::Renban4(position));
         for (int i = 0; i < count_; ++i)
             st_->bind(3 + i, data.at(line, kLineColumns[i].field));
-        st_->bind(3 + count_, stamp_);
+        // Each row carries the time it was written.
+        st_->bind(3 + count_, NowStamp());
         st_->run();
     }
 
@@ -81,7 +80,6 @@ private:
     }
     int count_;
     qz::sql::CachedStatement st_;
-    std::string stamp_;
 };
 
 void DeleteRows(Database& db, std::string_view keyNo)

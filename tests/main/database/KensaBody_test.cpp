@@ -53,6 +53,17 @@ TEST_F(BodyTest, ReplaceWriterRenumbersFromOneAndMapsEveryColumn)
     EXPECT_EQ(items(), (Rows{"0001:0020009=4.1"})) << "no item code on line 0: nothing changes";
 }
 
+TEST_F(BodyTest, EachRowCarriesTheTimeItWasWritten)
+{
+    // A clock that moves one second on each reading: a long write shows when each row went in.
+    std::time_t t = qz::test::LocalTime(2024, 5, 6, 7, 8, 9);
+    qz::db::SetClockForTesting([&t] { return t++; });
+    KensaBodySave(db, "00000001", Lines({{"A", "", "1"}, {"B", "", "2"}}), 1, "0020");
+    Rows stamps = rows("SELECT TOROKUYMD FROM T_KENSABODY ORDER BY RENBAN");
+    ASSERT_EQ(stamps.size(), 2u);
+    EXPECT_LT(stamps[0], stamps[1]);
+}
+
 TEST_F(BodyTest, Instrument2360AppendsAfterTheStoredRows)
 {
     KensaBodySave(db, "00000001", Lines({{"A", "", "1"}, {"B", "", "2"}, {"C", "", "3"}}), 2, "2360");

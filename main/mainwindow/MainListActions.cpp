@@ -462,7 +462,7 @@ void MainWindow::compactDatabase()
 {
     // The compaction holds the window for a while: the hourglass and the status text are painted
     // before it starts, since no event is handled until it ends.
-    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    WaitPointer busy;
     timer_->stop();
     panel1_->setText(QStringLiteral("最適化中"));
     panel1_->repaint();
@@ -473,7 +473,6 @@ void MainWindow::compactDatabase()
     }
     panel1_->clear();
     if (started_ && !shutDown_) timer_->start();
-    QGuiApplication::restoreOverrideCursor();
 }
 
 } // namespace qz::mainwindow

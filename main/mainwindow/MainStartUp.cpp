@@ -238,6 +238,8 @@ bool MainWindow::runStartSequence()
     if ((user("Patient") == "1" || user("Patient2") == "1") && opt_.services.linkedPatientListRead)
         opt_.services.linkedPatientListRead();
 
+    // The hourglass while the window is set up and its lists are filled.
+    WaitPointer busy;
     for (int n = 1; n <= 10; ++n) {
         // A program still running from before a re-run keeps its slot connected.
         if (capture_->running(n)) continue;
@@ -275,6 +277,7 @@ bool MainWindow::runStartSequence()
         long p = *page - 1;
         pages_->setActiveTab(p < 0 || p > 4 ? 0 : static_cast<int>(p));
     }
+    busy.restore();
 
     if (loaded.firstStart) {
         prompt_->info(QStringLiteral("初回起動ですので設定画面を開きます。"));

@@ -278,6 +278,39 @@ TEST_F(WindowFixture, ViewDispInitChoosesThePageAndDispStatusTheWindow)
     }
 }
 
+// The window is set up and its lists filled under the hourglass; the first start's settings
+// form comes with the normal pointer again.
+TEST_F(WindowFixture, TheStartSetsUpTheWindowUnderTheHourglass)
+{
+    auto waiting = [] {
+        const QCursor* c = QGuiApplication::overrideCursor();
+        return c && c->shape() == Qt::WaitCursor;
+    };
+    {
+        MainWindowOptions o = Options();
+        bool waitingAtForm = true;
+        o.services.slotSettingsForm = [&] {
+            waitingAtForm = waiting();
+            return false;
+        };
+        MainWindow w(o);
+        ASSERT_TRUE(w.startUp());
+        EXPECT_FALSE(waitingAtForm) << "the first start's settings form";
+        w.close();
+    }
+    WriteIni(data / "QZ_Varnet.ini", "[User]\nMCCnt=1\nAppPath=" + data.string() +
+                                         "\nViewDispInit=4\n[MC1]\nMcd=1900\nName=A\nConnect=1\n");
+    MainWindow w(Options());
+    std::vector<bool> atPageSwitch;
+    QObject::connect(w.findChild<qz::lists::ResultPages*>(), &qz::lists::ResultPages::statusPanel, &w,
+                     [&](int, const QString&) { atPageSwitch.push_back(waiting()); });
+    ASSERT_TRUE(w.startUp());
+    ASSERT_FALSE(atPageSwitch.empty());
+    EXPECT_TRUE(atPageSwitch.back()) << "the page of ViewDispInit is chosen while the window is set up";
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    w.close();
+}
+
 TEST_F(WindowFixture, AFailingStartAfterTheSlotSettingsWereSavedEndsTheProgram)
 {
     Configure();

@@ -8,6 +8,7 @@
 #include "base/database/KensaHead.h"
 #include "base/database/PatientId.h"
 #include "main/database/ResultStore.h"
+#include "base/foundation/AtomicFile.h"
 #include "base/foundation/Files.h"
 #include "base/foundation/LogWriter.h"
 #include "base/foundation/Settings.h"
@@ -381,7 +382,8 @@ ImportConfig ImportConfig::FromSettings(const qz::Settings& s)
 {
     ImportConfig c;
     c.handOver = s.Get("User", "JyusinDataPath");
-    c.asideFolder = fs::path(s.Get("User", "AppPath")) / "QZ_CommOutNG";
+    c.dataFolder = s.Get("User", "AppPath");
+    c.asideFolder = c.dataFolder / "QZ_CommOutNG";
     c.id0 = s.Get("User", "ID0");
     c.ymdAdd = s.Get("User", "YMDAdd");
     if (qz::IsNumeric(s.Get("User", "MCCnt"))) {
@@ -447,6 +449,7 @@ ImportSummary ResultImporter::Run(const ImportConfig& config)
     summary.waiting = static_cast<int>(listed.size() - files.size());
     if (files.empty()) return summary;
     summary.found = true;
+    KeepList(config, files);
     if (hooks_.found) hooks_.found();
 
     // The identities of stored files: made once, and thinned once a day (a file stored 90 days ago
@@ -497,6 +500,19 @@ ImportSummary ResultImporter::Run(const ImportConfig& config)
     }
     FinishGroup(config, group, summary);
     return summary;
+}
+
+void ResultImporter::KeepList(const ImportConfig& config, const std::vector<fs::path>& files)
+{
+    // "WkData.txt" of the data folder names the files of the scan, one a line, and ends with an
+    // empty line.
+    if (config.dataFolder.empty()) return;
+    std::string text;
+    for (const fs::path& f : files) text += f.string() + "\r\n";
+    text += "\r\n";
+    std::string error;
+    if (!qz::WriteFileAtomic(config.dataFolder / "WkData.txt", qz::ToCp932(text), &error, qz::FileSync::ReaderSafeOnly))
+        Log("WkData.txt を書き込めません -- " + error);
 }
 
 void ResultImporter::FinishGroup(const ImportConfig& config, Group& group, ImportSummary& summary)

@@ -31,6 +31,7 @@ struct ImportSlot {
 struct ImportConfig {
     std::filesystem::path handOver;     // User/JyusinDataPath
     std::filesystem::path asideFolder;  // where files that cannot be stored are kept
+    std::filesystem::path dataFolder;   // User/AppPath: holds the list of the files a scan found
     std::array<ImportSlot, 11> slotTable;   // index 0: a file no slot claims (every setting empty)
     std::string id0;                    // User/ID0
     bool atOnce = false;                // every listed file is taken at its first sight
@@ -107,6 +108,7 @@ private:
                        std::string& reason);
     // Commits the group, then deletes its files and makes their automatic sends and prints.
     void FinishGroup(const ImportConfig& config, Group& group, ImportSummary& summary);
+    void KeepList(const ImportConfig& config, const std::vector<std::filesystem::path>& files);
     // True when a record of `slot` with the working patient ID `kanjyaId` is sent once stored.
     bool SendsAutomatically(const ImportConfig& config, const ImportSlot& slot, const std::string& kanjyaId) const;
     // Sends a stored record, stores the send's status and ends its pending mark.

@@ -186,6 +186,23 @@ TEST_F(ImportFixture, GateScanOrderEmptyFilesAndLinks)
     EXPECT_FALSE(fs::exists(in / "1900-1-00000000000000000009~QZB.csv"));
 }
 
+// The scan that finds files names them in "WkData.txt" of the data folder, in the order they are
+// taken: one path a line with CR LF, and one more CR LF at the end.
+TEST_F(ImportFixture, TheFilesOfAScanAreListedInTheDataFolder)
+{
+    config.dataFolder = data;
+    ResultImporter importer(db, Hooks());
+    Drop(in / "sub" / "1900-1-00000000000000000002~QZB.csv", Line("2"));
+    Drop(in / "1900-1-00000000000000000001~QZB.csv", Line("1"));
+    Drop(in / "1900-1-00000000000000000009~QZB.csv", "");
+    ASSERT_EQ(Poll(importer).stored, 2);
+    std::string list;
+    ASSERT_TRUE(qz::ReadFileBytes(data / "WkData.txt", list));
+    EXPECT_EQ(list, (in / "1900-1-00000000000000000001~QZB.csv").string() + "\r\n" +
+                        (in / "1900-1-00000000000000000009~QZB.csv").string() + "\r\n" +
+                        (in / "sub" / "1900-1-00000000000000000002~QZB.csv").string() + "\r\n\r\n");
+}
+
 // The gate asks for any "*.csv" in the folder itself, not for a result file: another program's
 // CSV lying there lets the subfolders' results in, and stays untouched itself.
 TEST_F(ImportFixture, AnyCsvInTheFolderItselfOpensTheGateToItsSubfolders)

@@ -253,15 +253,13 @@ Outcome ReadKenshin(Context& c)
     }
     const fs::path& kanja = c.setup->kanjaFile;
     std::error_code ec;
-    if (!kanja.empty() && !handOver.empty()) {
-        if (!fs::is_directory(kanja.parent_path(), ec)) {
-            c.log("患者引渡しファイルのフォルダがないため出力なし :" + kanja.string());
-        } else {
-            // Appended once the file's rows are committed: a file read again adds no line twice.
-            std::string bytes;
-            for (const std::string& l : handOver) bytes += l + "\r\n";
-            c.writes.push_back({kanja, bytes, true, false});
-        }
+    // Without the hand-over folder no line is written (the folder is not made); the orders and
+    // the patients are stored all the same.
+    if (!kanja.empty() && !handOver.empty() && fs::is_directory(kanja.parent_path(), ec)) {
+        // Appended once the file's rows are committed: a file read again adds no line twice.
+        std::string bytes;
+        for (const std::string& l : handOver) bytes += l + "\r\n";
+        c.writes.push_back({kanja, bytes, true, false});
     }
     return out;
 }
@@ -649,6 +647,7 @@ OrderReadResult OrderReaders::ReadFiles(const FileRule& rule, int slot, const fs
         return result;
     }
     if (files->empty()) return result;
+    result.listed = static_cast<int>(files->size());
     WriteWorkList(setup.dataFolder, rule.workList, rule.workListBlankEnd, *files);
 
     // A file is taken once it shows the same size and time as at this reader's previous call: the

@@ -579,6 +579,21 @@ TEST_F(ReaderTest, HealthCheckLinesNeverBorrowValuesAndHandOverSafely)
     EXPECT_TRUE(logged("項目数が不足"));
 }
 
+// Without the hand-over file's folder the orders and the patients are stored all the same, the
+// folder is not made, and the order file goes as always, without a word.
+TEST_F(ReaderTest, HealthCheckWithoutTheHandOverFolderStoresTheOrdersQuietly)
+{
+    slot(1, "1721", "5");
+    setup.kanjaFile = dir.root() / "DRS" / "kanja.txt";
+    put("k.csv", "20240506,K1,P1,カナ,山田,1,19800102\r\n");
+    twice("5");
+    EXPECT_EQ(rows("SELECT ORDERCD, KANJYAID FROM T_ORDER"), (std::vector<std::string>{"K1|P1"}));
+    EXPECT_EQ(rows("SELECT KANJYAID FROM T_KANJYA"), (std::vector<std::string>{"P1"}));
+    EXPECT_FALSE(fs::exists(dir.root() / "DRS"));
+    EXPECT_FALSE(fs::exists(in / "k.csv"));
+    EXPECT_EQ(logs, std::vector<std::string>{});
+}
+
 // Order link 8 takes each header value as written once its key text is gone, each item code as
 // written, and the instrument from the last item line with an eighth field, an empty one included
 // (a file left without one is set aside).

@@ -62,6 +62,7 @@ struct OrderReadResult {
     int files = 0;           // stable files taken up (stored, kept or removed as empty)
     int taken = 0;           // files stored and removed
     int emptied = 0;         // files of no bytes, removed unread
+    int listed = 0;          // files found below the folder (the hourglass shows for them)
     std::string statusText;  // for the status bar, "" when nothing to show
 };
 

@@ -104,6 +104,7 @@ void InstallOrderServices(qz::mainwindow::MainServices& services, qz::mainwindow
         qz::orders::OrderReadResult r = state->readers->Read(kind, slot, folder, link, setup);
         out.stored = r.stored > 0;
         out.statusText = r.statusText;
+        out.listed = r.listed > 0;
         return out;
     };
     services.orderSearch = [state](std::string_view link, std::string_view kanjyaId, std::string_view ymd,

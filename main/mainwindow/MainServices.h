@@ -36,6 +36,7 @@ struct MainServices {
     struct OrderReadResult {
         bool stored = false;
         std::string statusText;
+        bool listed = false;  // order files found: the hourglass shows until the tick ends
     };
     std::function<OrderReadResult(const std::string& kind, int slot, const std::string& folder,
                                   const std::string& link)>

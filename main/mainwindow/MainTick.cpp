@@ -16,6 +16,7 @@
 #include <QTimer>
 
 #include <fnmatch.h>
+#include <optional>
 #include <set>
 #include <functional>
 #include <tuple>
@@ -52,6 +53,9 @@ void MainWindow::tick()
     // A capture program's abnormal end stays said until its slot starts again.
     panel1_->setText(endNotice_);
 
+    // A reader that finds order files shows the hourglass; the default pointer comes back once
+    // the tick has also imported the results and read the patient files.
+    std::optional<WaitPointer> orderWait;
     const char* pt[] = {"OrderPT", "OrderPT2"};
     const char* path[] = {"OrderPath", "OrderPath2"};
     if (opt_.services.orderRead) {
@@ -79,6 +83,7 @@ void MainWindow::tick()
                         auto read = opt_.services.orderRead(kind, n, folder, link == 0 ? "1" : "2");
                         if (!read.statusText.empty()) panel1_->setText(Q(read.statusText));
                         if (read.stored) dataUpdateFlg_ = "2";
+                        if (read.listed && !orderWait) orderWait.emplace();
                     });
                     if (!oneSlot) continue;
                     // One slot of a kind per tick, its folder read until empty. A file its reader
@@ -115,6 +120,7 @@ void MainWindow::tick()
                 TickStep(failed, "patient", [&, kindKey = kindKey, fileKey = fileKey, source = source] { opt_.services.patientRead(user(kindKey), source, !user(fileKey).empty()); });
         }
     }
+    orderWait.reset();
     if (dataUpdateFlg_ != "0") {
         TickStep(failed, "list", [&] { refreshLists(); });
         panel1_->setText(dataUpdateFlg_ == "1" ? QStringLiteral("データを更新しました。")

@@ -21,7 +21,9 @@
 
 #include <QCoreApplication>
 #include <QDate>
+#include <QCursor>
 #include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QDesktopServices>
 #include <QLabel>
 #include <QTest>
@@ -1461,6 +1463,32 @@ TEST_F(ActionFixture, AStepOfTheTickThatFailsIsSkippedAndTheTicksGoOn)
         EXPECT_TRUE(w->timerActive()) << tick;
     }
     EXPECT_NE(Log().find("order database locked"), std::string::npos);
+    w->close();
+}
+
+TEST_F(ActionFixture, AReaderThatFindsOrderFilesShowsTheHourglassUntilTheTickEnds)
+{
+    const fs::path orders = dir.root() / "orders";
+    fs::create_directories(orders);
+    std::ofstream(orders / "a.txt") << "1";
+    bool found = true;
+    std::vector<bool> hourglass;  // during the patient read, which comes after the orders and the import
+    services.orderRead = [&](const std::string&, int, const std::string&, const std::string&) {
+        MainServices::OrderReadResult r;
+        r.listed = found;
+        return r;
+    };
+    services.patientRead = [&](const std::string&, const std::string&, bool) {
+        const QCursor* c = QGuiApplication::overrideCursor();
+        hourglass.push_back(c && c->shape() == Qt::WaitCursor);
+    };
+    Start("Patient=2\n", "[MC1]\nMcd=1900\nName=血球\nConnect=1\nOrderPT=1\nOrderPath=" + orders.string() + "\n");
+    w->tick();
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    found = false;
+    w->tick();
+    EXPECT_EQ(hourglass, (std::vector<bool>{true, false}));
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
     w->close();
 }
 

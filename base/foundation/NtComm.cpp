@@ -48,6 +48,12 @@ bool PollUntil(int fd, short events, std::int64_t deadline)
 NtComm::NtComm() = default;
 NtComm::~NtComm() = default;
 
+std::uint8_t NtComm::PortNumber() const
+{
+    CheckByte(portNumber_);
+    return static_cast<std::uint8_t>(portNumber_);
+}
+
 void NtComm::Parity(std::int32_t v)
 {
     CheckByte(v);
@@ -135,7 +141,7 @@ serial::Port* NtComm::Device()
 
 bool NtComm::OpenPort1()
 {
-    if (portNumber_ == 0)
+    if (portNumber_ <= 0)
         return false;
     port_ = serial::TermiosPort::Open(deviceName_.empty() ? serial::TermiosPort::DeviceForNumber(portNumber_)
                                                           : deviceName_);
@@ -176,7 +182,7 @@ bool NtComm::OpenPort1()
     return true;
 }
 
-bool NtComm::OpenPort2(std::uint8_t n)
+bool NtComm::OpenPort2(std::int32_t n)
 {
     portNumber_ = n;
     return OpenPort1();

@@ -23,8 +23,9 @@ public:
     NtComm(const NtComm&) = delete;
     NtComm& operator=(const NtComm&) = delete;
 
-    // Port n is the device /dev/ttyS<n-1> unless DeviceName names one.
-    std::uint8_t PortNumber() const { return portNumber_; }
+    // Port n is the device /dev/ttyS<n-1> unless DeviceName names one. The number is read back as
+    // 8 bits: one above 255 (stored by OpenPort2) throws std::overflow_error.
+    std::uint8_t PortNumber() const;
     void PortNumber(std::uint8_t n) { portNumber_ = n; }
     const std::string& DeviceName() const { return deviceName_; }
     void DeviceName(std::string path) { deviceName_ = std::move(path); }
@@ -68,7 +69,8 @@ public:
     serial::Port* Device();
 
     bool OpenPort1();
-    bool OpenPort2(std::uint8_t n);
+    // Stores the number as given (not cut to 8 bits), then opens as OpenPort1.
+    bool OpenPort2(std::int32_t n);
     bool ClosePort();
 
     bool WriteBinary(const std::vector<std::uint8_t>& bytes);
@@ -89,7 +91,7 @@ public:
 private:
     bool ModemBit(int bit);
 
-    std::uint8_t portNumber_ = 1;
+    std::int32_t portNumber_ = 1;
     std::string deviceName_;
     std::uint32_t baudRate_ = 9600;
     std::int32_t parity_ = 0;

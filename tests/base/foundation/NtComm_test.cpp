@@ -43,6 +43,13 @@ TEST(NtComm, ClosedPortReportsThroughResults)
     NtComm c;
     EXPECT_FALSE(c.OpenPort2(0));
     EXPECT_EQ(c.PortNumber(), 0);
+    EXPECT_FALSE(c.OpenPort2(-3));
+    // A number above 255 is kept whole for the open (no such port here), and reading it back as
+    // 8 bits overflows instead of naming port 44.
+    EXPECT_FALSE(c.OpenPort2(300));
+    EXPECT_THROW(c.PortNumber(), std::overflow_error);
+    c.PortNumber(12);
+    EXPECT_EQ(c.PortNumber(), 12);
     c.Dtr(true);
     EXPECT_FALSE(c.Dtr());
     EXPECT_FALSE(c.Cts());

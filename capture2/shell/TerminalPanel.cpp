@@ -3,6 +3,7 @@
 #include "capture/shell/LogPane.h"
 #include "capture2/loops/ByteConversions.h"
 #include "capture2/shell/Ostrel2Controller.h"
+#include "main/foundation/WaitPointer.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -23,6 +24,7 @@
 namespace qz::capture2 {
 
 using shell::Twips;
+using qz::WaitPointer;
 
 namespace {
 
@@ -205,24 +207,29 @@ void TerminalPanel::Build(QWidget* w)
 
 void TerminalPanel::Wire()
 {
+    // The format and clear buttons and the mode lists show the hourglass while they work.
     connect(formatW_, &QPushButton::clicked, this, [this] {
+        WaitPointer wait;
         dataW_ = ConvertToBinary(Utf8(textW_->toPlainText()), Mode(modeW_));
         textW_->setPlainText(FromUtf8(ConvertToText(dataW_, Mode(modeW_))));
         DataSizeShow();
     });
     connect(formatR_, &QPushButton::clicked, this, [this] {
+        WaitPointer wait;
         dataR_ = ConvertToBinary(Utf8(textR_->toPlainText()), Mode(modeR_));
         textR_->setPlainText(FromUtf8(ConvertToText(dataR_, Mode(modeR_))));
         receiveText_ = textR_->toPlainText();
         DataSizeShow();
     });
     connect(clearW_, &QPushButton::clicked, this, [this] {
+        WaitPointer wait;
         dataW_.clear();
         textW_->clear();
         controller_.PanelClearWrite();
         DataSizeShow();
     });
     connect(clearR_, &QPushButton::clicked, this, [this] {
+        WaitPointer wait;
         dataR_.clear();
         textR_->clear();
         receiveText_.clear();
@@ -241,7 +248,8 @@ void TerminalPanel::Wire()
         textR_->setPlainText(receiveText_);
         updateR_->setEnabled(!on);
     });
-    connect(loopWrite_, &QCheckBox::clicked, this, &TerminalPanel::LoopWriteClicked);
+    // Also when the port's close unchecks it: the lists come back.
+    connect(loopWrite_, &QCheckBox::toggled, this, &TerminalPanel::LoopWriteClicked);
     connect(connect_, &QCheckBox::clicked, this, [this] {
         connect_->hide();
         TakeChoice();
@@ -263,9 +271,12 @@ void TerminalPanel::Wire()
     });
     for (QComboBox* c : {port_, baud_, dataBits_, parity_, stopBits_, handshake_, timeOut_, delimiter_})
         connect(c, &QComboBox::currentIndexChanged, this, [this] { TakeChoice(); });
-    connect(modeW_, &QComboBox::currentIndexChanged, this,
-            [this] { textW_->setPlainText(FromUtf8(ConvertToText(dataW_, Mode(modeW_)))); });
+    connect(modeW_, &QComboBox::currentIndexChanged, this, [this] {
+        WaitPointer wait;
+        textW_->setPlainText(FromUtf8(ConvertToText(dataW_, Mode(modeW_))));
+    });
     connect(modeR_, &QComboBox::currentIndexChanged, this, [this] {
+        WaitPointer wait;
         textR_->setPlainText(FromUtf8(ConvertToText(dataR_, Mode(modeR_))));
         receiveText_ = textR_->toPlainText();
     });

@@ -16,11 +16,17 @@
 #include <QTest>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCursor>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
 
 
 namespace {
@@ -438,7 +444,42 @@ TEST(TerminalPanel, ListsAndTheirRules)
     p.pty.Write("\x05");
     EXPECT_EQ(p.pty.ReadExactly(1), "\x06");
     panel.ClearR()->click();
+    // The stop unchecks 連続送信, and its lists come back.
+    p.c->Stop();
+    EXPECT_FALSE(panel.LoopWrite()->isChecked());
+    EXPECT_TRUE(panel.LoopMin()->isEnabled());
+    EXPECT_TRUE(panel.LoopMax()->isEnabled());
     p.c->End();
+}
+
+TEST(TerminalPanel, FormatClearAndModeShowTheHourglassWhileTheyWork)
+{
+    Program p("0980");
+    qz::capture2::Ostrel2Window w(*p.c);
+    qz::capture2::TerminalPanel& panel = w.Panel();
+    std::vector<std::string> seen;  // the pointer whenever a handler changes a data text
+    for (QPlainTextEdit* t : {panel.SendText(), panel.ReceiveText()})
+        QObject::connect(t, &QPlainTextEdit::textChanged, t, [&seen] {
+            const QCursor* c = QGuiApplication::overrideCursor();
+            seen.push_back(c && c->shape() == Qt::WaitCursor ? "wait" : "arrow");
+        });
+    const struct {
+        const char* what;
+        std::function<void()> act;
+    } steps[] = {
+        {"format W", [&] { panel.SendText()->setPlainText(QStringLiteral("41")); seen.clear(); panel.FormatW()->click(); }},
+        {"mode W", [&] { seen.clear(); panel.SendMode()->setCurrentIndex(1); }},
+        {"clear W", [&] { seen.clear(); panel.ClearW()->click(); }},
+        {"format R", [&] { panel.ReceiveText()->setPlainText(QStringLiteral("42")); seen.clear(); panel.FormatR()->click(); }},
+        {"mode R", [&] { seen.clear(); panel.ReceiveMode()->setCurrentIndex(2); }},
+        {"clear R", [&] { seen.clear(); panel.ClearR()->click(); }},
+    };
+    for (const auto& step : steps) {
+        step.act();
+        ASSERT_FALSE(seen.empty()) << step.what;
+        EXPECT_EQ(seen, std::vector<std::string>(seen.size(), "wait")) << step.what;
+        EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr) << step.what;
+    }
 }
 
 } // namespace

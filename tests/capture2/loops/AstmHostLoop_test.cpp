@@ -201,6 +201,37 @@ TEST_F(LoopAstm, ALongOrderRecordOf0980EndsItsSecondPartWithEtx)
     EXPECT_EQ(w[10], kEot);
 }
 
+// Code 1160 sends an O record of 235 characters with its frame number in one frame; one of 236
+// goes as 235 with ETB and then the next frame number with the 236th (the closing CR) with ETX.
+TEST_F(LoopAstm, OrderRecordOf1160IsCutAbove235Characters)
+{
+    for (const std::size_t keyLength : {206u, 207u}) {
+        SCOPED_TRACE(keyLength);
+        const std::string key(keyLength, 'K');
+        order(kToday, "1", "1160", key, "", "1", {"A1"});
+        const std::string o = "O|1|" + key + "||^^^A1^|||||||||||Sp.1\r";
+        ASSERT_EQ(o.size() + 1, keyLength + 29);
+        const std::size_t from = port.Writes().size();
+        std::vector<std::string> s = Message({"H|\\^&\r", "Q|1|" + key + "^^|||\r", "L|1|N\r"});
+        for (std::size_t i = 0; i < (keyLength == 206 ? 5u : 6u); ++i)
+            s.push_back(kAck);  // to the ENQ and each frame
+        Play(s);
+        waiter.ClearStop();
+        EXPECT_EQ(Run("1160"), LoopEnd::Stopped);
+        std::vector<std::string> expected{kAck, kAck, kAck, kAck, kEnq, Frame(1, "H|\\^&\r"), Frame(2, "P|1||||^|||\r")};
+        if (keyLength == 206) {
+            expected.push_back(Frame(3, o));
+            expected.push_back(Frame(4, "L|1\r"));
+        } else {
+            expected.push_back(Frame(3, o.substr(0, 234), false));
+            expected.push_back(Frame(4, "\r"));
+            expected.push_back(Frame(5, "L|1\r"));
+        }
+        expected.push_back(kEot);
+        EXPECT_EQ(Writes(from), expected);
+    }
+}
+
 TEST_F(LoopAstm, LongAnswerGoesOnInFurtherFrames)
 {
     std::vector<const char*> items(40, "989");

@@ -321,10 +321,21 @@ void XPButton::ClickStep()
     if (!in_.checkBoxMode) in_.value = false;
 }
 
+// Becoming or ceasing to be the window's default button ends a press in progress; the face is
+// painted again for the default ring only while the pointer and the focus are elsewhere.
+void XPButton::FollowDefault()
+{
+    if (isDefault() == shownDefault_) return;
+    shownDefault_ = isDefault();
+    buttonHeld_ = in_.mouseHeld = spaceHeld_ = false;
+    if (isEnabled() && !in_.mouseOver && !hasFocus()) Redraw(-1, true);
+}
+
 void XPButton::paintEvent(QPaintEvent*)
 {
     FollowCaption();
-    if (face_.isNull() || face_.size() != size() || in_.showDefault != isDefault()) Redraw(-1, true);
+    FollowDefault();
+    if (face_.isNull() || face_.size() != size()) Redraw(-1, true);
     QPainter p(this);
     p.drawImage(0, 0, face_);
 }
@@ -482,6 +493,7 @@ void XPButton::focusInEvent(QFocusEvent* e)
 {
     if (!buttonHeld_) Redraw(Normal, false);
     QPushButton::focusInEvent(e);  // keeps the dialog's auto-default button
+    FollowDefault();
 }
 
 void XPButton::focusOutEvent(QFocusEvent* e)
@@ -490,6 +502,7 @@ void XPButton::focusOutEvent(QFocusEvent* e)
     ReleaseCapture();   // a hold never outlives the focus
     if (isEnabled()) Redraw(Normal, true);
     QPushButton::focusOutEvent(e);
+    FollowDefault();
 }
 
 void XPButton::changeEvent(QEvent* e)

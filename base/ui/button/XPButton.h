@@ -110,6 +110,7 @@ private:
     void ReleaseCapture();
     void Clicked();  // `clicked`, from the user or from click()
     void FollowCaption();
+    void FollowDefault();
     int RestState() const { return in_.mouseOver ? Hot : Normal; }
     void ApplyPictureSize();
     void ApplyPointer();
@@ -122,6 +123,7 @@ private:
     bool paintedFocus_ = false;
     bool buttonHeld_ = false, spaceHeld_ = false;
     bool justEntered_ = false;   // the pointer came in; its first move raises no MouseMove
+    bool shownDefault_ = false;  // isDefault() as last seen
     int lastButton_ = 0;
     QString shownCaption_;
     QImage face_;

@@ -369,6 +369,59 @@ TEST(QmButtonXPBlue, DefaultButtonOfADialog)
     EXPECT_EQ(paint::MakeRgb({qRed(ok->Face().pixel(40, 2)), qGreen(ok->Face().pixel(40, 2)),
                               qBlue(ok->Face().pixel(40, 2))}),
               0xEFCEB8u);  // the default button carries the focus ring
+
+    // A press on another button moves the default to it and still clicks it, by mouse and by space.
+    auto* other = new QmButtonXPBlue(&dialog);
+    other->setCaption(QStringLiteral("Other"));
+    other->move(0, 40);
+    other->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    QApplication::setActiveWindow(&dialog);
+    QSignalSpy otherClicks(other, &QmButtonXPBlue::Click);
+    QTest::mousePress(other, Qt::LeftButton, {}, QPoint(40, 12));
+    EXPECT_TRUE(other->isDefault());
+    other->repaint();
+    ok->repaint();
+    QTest::mouseRelease(other, Qt::LeftButton, {}, QPoint(40, 12));
+    EXPECT_EQ(otherClicks.count(), 1);
+    QTest::keyPress(other, Qt::Key_Space);
+    other->repaint();
+    QTest::keyRelease(other, Qt::Key_Space);
+    EXPECT_EQ(otherClicks.count(), 2);
+    EXPECT_EQ(clicks.count(), 1);
+}
+
+// Becoming or ceasing to be the window's default button ends the press of the space bar: its
+// release clicks nothing.
+TEST(QmButtonXPBlue, DefaultChangeEndsAPress)
+{
+    for (const bool becomesDefault : {true, false}) {
+        QWidget window;
+        auto* b = new QmButtonXPBlue(&window);
+        b->setCaption(QStringLiteral("OK"));
+        b->resize(89, 25);
+        b->setDefault(!becomesDefault);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        QApplication::setActiveWindow(&window);
+        b->setFocus();
+        b->repaint();
+        QSignalSpy clicks(b, &QmButtonXPBlue::Click), ups(b, &QmButtonXPBlue::KeyUp);
+        auto key = [&](QEvent::Type type) {
+            QKeyEvent e(type, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+            QApplication::sendEvent(b, &e);
+        };
+        key(QEvent::KeyPress);
+        b->setDefault(becomesDefault);
+        b->repaint();
+        key(QEvent::KeyRelease);
+        EXPECT_EQ(clicks.count(), 0) << becomesDefault;
+        EXPECT_EQ(ups.count(), 1) << becomesDefault;
+        // The next press of the space bar clicks again.
+        key(QEvent::KeyPress);
+        key(QEvent::KeyRelease);
+        EXPECT_EQ(clicks.count(), 1) << becomesDefault;
+    }
 }
 
 } // namespace

@@ -61,12 +61,13 @@ QChar XPButton::AccessKeyOf(const QString& caption)
 
 void XPButton::SetCaption(const QString& caption)
 {
-    setText(caption);
+    QPushButton::setText(caption);
     FollowCaption();
 }
 
-// The caption is the push button's text, which hosts may also set with setText: the access key
-// follows it here (the last "&x", not Qt's first).
+// The caption is the push button's text, which may also be written past SetCaption (through the
+// push button's own setText or its text property): the access key follows it here (the last
+// "&x", not Qt's first).
 void XPButton::FollowCaption()
 {
     if (shownCaption_ == text() && !face_.isNull()) return;

@@ -19,6 +19,9 @@ public:
 
     void SetCaption(const QString& caption);
     QString Caption() const { return text(); }
+    // The push button's setText, as SetCaption: the access key is the caption's last "&x" at once,
+    // not Qt's first one until the next paint.
+    void setText(const QString& caption) { SetCaption(caption); }
     void SetBackColor(std::uint32_t ole);
     void SetForeColor(std::uint32_t ole);
     void SetButtonShape(int shape);

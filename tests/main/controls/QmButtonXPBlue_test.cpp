@@ -391,6 +391,26 @@ TEST(QmButtonXPBlue, DefaultButtonOfADialog)
     EXPECT_EQ(clicks.count(), 1);
 }
 
+// A caption written with setText takes its access key at once, the last "&x" (not the first), also
+// before the button was ever painted.
+TEST(QmButtonXPBlue, SetTextTakesTheLastAccessKeyAtOnce)
+{
+    QWidget window;
+    auto* b = new QmButtonXPBlue(&window);
+    b->resize(89, 25);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    QSignalSpy clicks(b, &QmButtonXPBlue::Click);
+    b->setText(QStringLiteral("&Save &As"));
+    EXPECT_EQ(b->shortcut(), QKeySequence(Qt::ALT | Qt::Key_A));
+    QTest::keyClick(&window, Qt::Key_S, Qt::AltModifier);
+    EXPECT_EQ(clicks.count(), 0);
+    QTest::keyClick(&window, Qt::Key_A, Qt::AltModifier);
+    EXPECT_EQ(clicks.count(), 1);
+    b->setText(QStringLiteral("A&&B"));
+    EXPECT_TRUE(b->shortcut().isEmpty());
+}
+
 // Becoming or ceasing to be the window's default button ends the press of the space bar: its
 // release clicks nothing.
 TEST(QmButtonXPBlue, DefaultChangeEndsAPress)

@@ -509,16 +509,23 @@ void XPButton::focusOutEvent(QFocusEvent* e)
 void XPButton::changeEvent(QEvent* e)
 {
     if (e->type() == QEvent::EnabledChange) Redraw(isEnabled() ? RestState() : Disabled, false);
-    if (e->type() == QEvent::ActivationChange) {
-        in_.formActive = isActiveWindow();
-        if (!in_.formActive) {
-            buttonHeld_ = in_.mouseHeld = spaceHeld_ = in_.mouseOver = false;
-            ReleaseCapture();
-        }
-        if (isEnabled()) Redraw(Normal, true);
-    }
     if (e->type() == QEvent::FontChange) Redraw(-1, true);
     QWidget::changeEvent(e);
+}
+
+void XPButton::WindowActivation(bool active)
+{
+    in_.formActive = active;
+    if (active) {
+        // Only a button that shows the focus ring or the default frame changes with the window; a
+        // hot one keeps its glow.
+        if (isEnabled() && (hasFocus() || isDefault())) Redraw(Normal, true);
+        return;
+    }
+    const bool showed = isDefault() || in_.mouseOver || paintedFocus_;
+    buttonHeld_ = in_.mouseHeld = spaceHeld_ = in_.mouseOver = false;
+    ReleaseCapture();
+    if (isEnabled()) Redraw(Normal, showed);
 }
 
 // The window's Enter goes to its default button; a check button that is the default ignores it
@@ -547,6 +554,10 @@ bool XPButton::eventFilter(QObject* watched, QEvent* e)
 bool XPButton::event(QEvent* e)
 {
     if (e->type() == QEvent::Show || e->type() == QEvent::ParentChange) WatchWindow();
+    // The window's activation reaches its buttons as these two events (ActivationChange goes to the
+    // window alone).
+    if (e->type() == QEvent::WindowActivate || e->type() == QEvent::WindowDeactivate)
+        WindowActivation(e->type() == QEvent::WindowActivate);
     if (e->type() == QEvent::Hide) ReleaseCapture();
     if (e->type() == QEvent::Shortcut) {
         // The access key clicks (a check button toggles); ignored while disabled.

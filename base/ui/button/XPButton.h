@@ -118,6 +118,7 @@ private:
     void ApplyPictureSize();
     void ApplyPointer();
     void WatchWindow();
+    void WindowActivation(bool active);
 
     FaceInput in_;
     float pressedShade_;

@@ -404,5 +404,33 @@ TEST(SilverButton, ArrowKeysMoveTheFocusAndEndAHeldSpaceBar)
     EXPECT_EQ(keyDowns, 1);
 }
 
+TEST(SilverButton, WindowActivationRepaintsOnlyAFocusedOrDefaultButton)
+{
+    QDialog dialog, other;
+    auto* focused = new shell::SilverButton(&dialog);
+    auto* hot = new shell::SilverButton(&dialog);
+    focused->setGeometry(0, 0, 89, 25);
+    hot->setGeometry(100, 0, 89, 25);
+    dialog.show();
+    other.show();
+    QApplication::setActiveWindow(&dialog);
+    focused->setFocus();
+    QEnterEvent enter(QPointF(40, 12), QPointF(140, 12), QPointF(140, 12));
+    QApplication::sendEvent(hot, &enter);
+    ASSERT_EQ(hot->State(), Hot);
+
+    // The window goes inactive: every button rests, the hot one loses its glow.
+    QApplication::setActiveWindow(&other);
+    EXPECT_EQ(hot->State(), Normal);
+    EXPECT_EQ(focused->State(), Normal);
+
+    // The pointer comes over the inactive window's button, then the window becomes active again:
+    // the hot button keeps its glow, since it holds neither the focus nor the default frame.
+    QApplication::sendEvent(hot, &enter);
+    ASSERT_EQ(hot->State(), Hot);
+    QApplication::setActiveWindow(&dialog);
+    EXPECT_EQ(hot->State(), Hot);
+}
+
 } // namespace
 } // namespace qz::silver

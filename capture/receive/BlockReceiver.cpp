@@ -370,6 +370,9 @@ Outcome BlockSession::Run()
             if (line.bytes.empty() && !row_.storeEmpty) {
                 if (row_.ackEmpty && PauseAck(row_.ackPause) == WaitResult::Stopped)
                     return Outcome::Stopped;
+                if (!row_.ackEmpty && row_.pauseEmpty && row_.ackPause > 0 &&
+                    ec_.WaitMs(row_.ackPause) == WaitResult::Stopped)
+                    return Outcome::Stopped;
                 continue;
             }
             WaitResult answer = WaitResult::Ok;

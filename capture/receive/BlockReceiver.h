@@ -40,6 +40,7 @@ struct BlockRow {
     int ackPause = 500;                // pause after every later record before its acknowledgement
     AckGate gate = AckGate::Always;
     bool ackEmpty = true;              // an empty record later on is acknowledged (after the pause)
+    bool pauseEmpty = false;           // an empty record later on still makes the pause (unanswered)
     bool storeEmpty = false;           // an empty record later on is stored as a block
     unsigned ends = kEndFirstEot | kEndThirdEot | kEndLastEot;
     bool lastAck = false;              // one more acknowledgement after the ending record

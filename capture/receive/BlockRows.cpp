@@ -67,6 +67,7 @@ constexpr BlockRow Quiet(std::string_view routine, std::string_view codes, std::
     r.ackPause = passPause;
     r.gate = AckGate::Never;
     r.ackEmpty = false;
+    r.pauseEmpty = true;  // every pass ends with its pause, also one that read an empty line
     r.ends = kEndNone;
     r.idleFirst = idleFirst;
     r.idleLater = idleLater;

@@ -304,6 +304,12 @@ Outcome Jyusin1330(ReceiveCall& call)
                 SaveRecord(store, call.out, n, bytes, " -ASC-");
                 quiet.Arm(ec, 3000);
             }
+            // Every pass ends with a pause of 1 ms, an empty line's too; the quiet time runs on.
+            r = ec.WaitMs(1);
+            if (r != WaitResult::Ok) {
+                endLine();
+                return Ended(ec, r);
+            }
         }
         endLine();
         if (!CompleteUnanswered(call.ctx, store, call.out)) {

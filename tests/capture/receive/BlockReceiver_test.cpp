@@ -65,6 +65,9 @@ TEST_F(BlockReceiver, EachRowPausesBeforeItsOpeningRecordAndSettlesInItsOwnSteps
         {"1070", "ETX", {{10, "L1\x03"}, {20, "L2\x03"}}, {100 + 101 + 100, 301 + 20 + 2 + 1 + 100}},
         // Pause 100, settle 100, the ACK alone at once; later frames in 1 ms steps, 100 ms each.
         {"1090", "ETX", {{10, ENQ}}, {100 + 101 + 100 + 100}},
+        // A pass that read an empty line still ends with its 1 ms pause, unanswered; the stored line
+        // after it is answered at once after its own 1 ms sleep and 1 ms step.
+        {"1900", "ETX", {{10, "L1\x03"}, {20, std::string("\x03") + "L2\x03"}}, {100 + 101 + 100, 301 + 20 + 2 + 1 + 2 + 100}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code);

@@ -75,6 +75,16 @@ TEST_F(RecordArray, Code1330KeepsBlockFilesAndLogsItsEnd)
     EXPECT_EQ(Files("c1330"), (std::vector<std::string>{"1330_0.txt", "1330_1.txt", "1330_2.txt"}));
     EXPECT_EQ(got.blockCount, 2);
     EXPECT_TRUE(PaneHas("受信完了 -- 13300002 : "));
+
+    // Two lines that come together: the second is read after the first one's pass has ended with
+    // its 1 ms pause, and after its own 1 ms sleep and 1 ms settle step; the line then stays quiet
+    // for 3 s.
+    port.At(clock.NowMs() + 10, "S0\r\n");
+    const std::int64_t together = clock.NowMs() + 300;
+    port.At(together, "S1\r\nS2\r\n");
+    ASSERT_EQ(Run(), Outcome::Complete);
+    EXPECT_EQ(got.blockCount, 2);
+    EXPECT_EQ(clock.NowMs(), together + 2 + 1 + 2 + 3000);
 }
 
 TEST_F(RecordArray, NoQuietEndBeforeTheLineThatArmsIt)

@@ -617,4 +617,20 @@ TEST_F(ReaderTest, QZOrderFieldsAsWrittenAndTheLastInstrumentField)
     EXPECT_EQ(orderRows("SELECT COUNT(*) FROM T_ORDER WHERE ORDERCD = 'O9'"), (std::vector<std::string>{"0"}));
 }
 
+// Order link 8 cancels only with ".stop" as written: a file whose order number holds ".STOP" is an
+// order (stored under that number), and a cancel line names its order number with every ".stop"
+// taken out; lines may end with a lone CR.
+TEST_F(ReaderTest, QZOrderCancelLineIsCaseSensitive)
+{
+    slot(1, "0200", "8");
+    put("o.labo", "Date:2024/5/6,barcode:1,orderNo:S1.STOP,ID:7,よみ:,名前:,sex:X\rI1,,,,,,,0200\rI2,,,,,,,0200\r");
+    twice("8");
+    EXPECT_EQ(orderRows("SELECT KENSAYMD, ORDERCD, SEX, KENSACNT, KENSAKIKICD FROM T_ORDER"),
+              (std::vector<std::string>{"202456|S1.STOP|X|2|0200"}));
+    put("c.labo", "S1.STOP.stop\r\n");
+    twice("8");
+    EXPECT_EQ(orderRows("SELECT COUNT(*) FROM T_ORDER"), (std::vector<std::string>{"0"}));
+    EXPECT_FALSE(fs::exists(in / "c.labo"));
+}
+
 } // namespace

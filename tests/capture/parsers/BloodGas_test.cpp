@@ -236,6 +236,17 @@ TEST(BloodGas348, NamedRowsKeywordsAndFlags)
     EXPECT_FALSE(r.deletedEmpty);
     h.Run({"no separator at all"});
     EXPECT_EQ(h.Lines(), std::vector<std::string>{"ERROR:受信データ異常。,0650,Analyser"});
+
+    // A sample number that is not a number stays as sent; a report of named rows only leaves an
+    // empty file, which is deleted and said so.
+    h.Run({"x" + RS + row("rSEQ", "A15") + row("mK+", "4.0") + FS});
+    EXPECT_EQ(h.Fields(0)[6], "A15");
+    h.pane.clear();
+    r = h.Run({"x" + RS + row("rSEQ", "15") + row("iPID", "1") + FS});
+    EXPECT_TRUE(h.Files().empty());
+    EXPECT_TRUE(r.deletedEmpty);
+    ASSERT_FALSE(h.pane.empty());
+    EXPECT_EQ(h.pane.back().rfind("Size=0のため出力なし -- 0650", 0), 0u);
 }
 
 TEST(POConeAndSE1520, SmallRecords)
@@ -247,6 +258,14 @@ TEST(POConeAndSE1520, SmallRecords)
                              "20261215,093000,,456,1420,Analyser,000012,1420020,Co2(判定),,,,,0,,HVM,,,"}));
     h.Run({"X123"});
     EXPECT_EQ(h.Lines(), std::vector<std::string>{"ERROR:検査機器が違います。X,1420,Analyser"});
+    // A data record that ends before the CO2 value still writes both lines, with empty values;
+    // with IDEntry "2" the command line's patient stands whatever the record holds.
+    h.ctx.settings.idEntry = "2";
+    h.ctx.patientId = "55";
+    h.Run({Record(35).At(1, "D0012").At(21, "000456").str()});
+    EXPECT_EQ(Column(h, 7), (std::vector<std::string>{"1420010", "1420020"}));
+    EXPECT_EQ(Column(h, 13), (std::vector<std::string>{"", ""}));
+    EXPECT_EQ(Column(h, 3), (std::vector<std::string>{"55", "55"}));
 
     Harness s("0660");
     auto se = [](const std::string& k) {
@@ -264,6 +283,11 @@ TEST(POConeAndSE1520, SmallRecords)
     EXPECT_EQ(Column(s, 13).back(), "35");
     s.Run({se("    0")}); // no ratio without a potassium to divide by
     EXPECT_EQ(Column(s, 8).back(), "LI");
+    // A record that ends before the first block still writes the three block lines, empty.
+    s.Run({"26/12/15 09:30"});
+    ASSERT_EQ(s.Lines().size(), 3u);
+    for (int column : {7, 8, 13, 14})
+        EXPECT_EQ(Column(s, column), (std::vector<std::string>(3, ""))) << column;
 }
 
 

@@ -548,6 +548,15 @@ TEST(PATHFAST, ResultsGroupedByPatientWithRemarks)
     ParseReport r = h.Run({"\x05", "\x04"});
     EXPECT_TRUE(r.handedOver.empty());
     EXPECT_FALSE(r.deletedEmpty);
+
+    // Patients A, A, B, A: a file for each run of one patient, three in all.
+    h.Run({"\x05", frame("A", "01", "1", " ", "", ""), frame("A", "02", "2", " ", "", ""),
+           frame("B", "03", "3", " ", "", ""), frame("A", "04", "4", " ", "", ""), "\x04"});
+    files = h.Files();
+    ASSERT_EQ(files.size(), 3u);
+    EXPECT_EQ(files[0].size(), 2u);
+    EXPECT_EQ(Split(files[1][0], ',')[3], "B");
+    EXPECT_EQ(Split(files[2][0], ',')[3], "A");
 }
 
 TEST(FREND, HexCodesLimitsAndPatientRuns)

@@ -351,13 +351,15 @@ TEST(SP350, CurveSections)
         {"0302", Sp350Curve(1, 2, 10000, 10000, 54, {1, 2}), {"2,1"}},
         {"0301", Sp350Curve(0, 10, 0, 0, 48, {5}), {}},
         {"0301", Sp350Curve(2, 10, 0, 0, 48, {}), {"0,0", "0.1,0"}},  // points past the end read 0
+        // MVV: the time goes on by 1 / s, the volume as for VC.
+        {"0303", Sp350Curve(3, 20, 0, 0, 48, {500, 300, 0}), {"0,0", "0.05,0.4", "0.1,1"}},
     };
     for (const Case& c : cases) {
         Spiro s("0150", "c150");
         s.Text("c150_0000.txt", Control(c.name));
         s.Bytes("c150_" + c.name + ".dat", c.block);
         s.Run();
-        const std::string kind = c.name == "0301" ? "VC" : "FVC";
+        const std::string kind = c.name == "0301" ? "VC" : c.name == "0302" ? "FVC" : "MVV";
         EXPECT_EQ(Section(s.Side(), "QZB-" + kind + "-START", "QZB-" + kind + "-END"), c.points) << c.name;
     }
     // A curve block that is not there gives an empty section and is not created.

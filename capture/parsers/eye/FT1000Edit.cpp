@@ -27,7 +27,7 @@ void FT1000Edit(ParseRun& run)
 {
     ImportTomeyCsv(run, kKeys, [&](const std::vector<BracketLine>& lines, const std::filesystem::path&) {
         std::map<int, std::string> right, left;
-        int past = 0;
+        int past = 0, below = 0;
         for (const BracketLine& l : lines) {
             const std::string_view key = kKeys[l.key];
             const bool r = key.ends_with("_R]");
@@ -40,24 +40,26 @@ void FT1000Edit(ParseRun& run)
             if (key == "[EXAM_NO]")
                 run.line.KentaiNo = Mask0(qz::Trim(l.Element(1)), 6);
             else if ((key == "[IOP_R]" || key == "[IOP_L]") && l.Has(2)) {
-                // The reading's number is any numeric text, taken as a whole number ("1.0", "+1").
+                // The reading's number is any numeric text, taken as a whole number ("1.0", "+1"), a
+                // half to the even one as the platform's conversion does ("0.5" is the average's place).
                 const std::string no = qz::Trim(l.Element(1));
                 if (!IsNumber(no))
                     continue;
-                const double number = qz::CStrtod(no.c_str());
-                if (number < 0 || number > 1e6)
-                    continue;
-                const int n = static_cast<int>(std::lround(number));
-                if (n > kReadings)
+                const double number = std::nearbyint(qz::CStrtod(no.c_str()));
+                if (number < 0)
+                    ++below;
+                else if (number > kReadings)
                     ++past;
                 else
-                    table[n] = qz::Trim(l.Element(2));
+                    table[static_cast<int>(number)] = qz::Trim(l.Element(2));
             } else if ((key == "[AVG_R]" || key == "[AVG_L]") && l.Has(1))
                 table[0] = qz::Trim(l.Element(1));
         }
         if (past > 0)
             run.LogLine("測定番号" + std::to_string(kReadings) + "を超える測定値" + std::to_string(past) +
                         "件は出力しません -- ");
+        if (below > 0)
+            run.LogLine("測定番号が0未満の測定値" + std::to_string(below) + "件は出力しません -- ");
         run.OpenResultFile();
         WritePressures(run, right, left, true);
         return CsvDone{};

@@ -881,8 +881,9 @@ TEST_F(EyeImport, FT1000PressuresFlagsAndTheTimeComment)
     Drop("a.csv", Csv({"[PT_ID],000123", "[ST_DT],4/1/2015", "[ST_TM],3:05:30 PM", "[EXAM_NO],12", "[N_R],3",
                        "[IOP_R],1,14", "[IOP_R],2,16", "[IOP_R],3,15", "[IOP_R],4,40", "[IOP_R],21,50",
                        "[AVG_R], 15 ", "[IOP_L],1,22", "[AVG_L],23", "[IOP_L],0,<24"}));
-    // A reading's number in any numeric form is that number.
-    Drop("b.csv", Csv({"[AVG_R],8", "[IOP_R],2.0,9"}));
+    // A reading's number in any numeric form is that number, a half taken to the even one ("0.5" is
+    // the average's place); one below 0 is no reading.
+    Drop("b.csv", Csv({"[AVG_R],8", "[IOP_R],2.0,9", "[IOP_R],0.5,7", "[IOP_R],-1,5"}));
     Drop("c.csv", Csv({"[IOP_L],1,22", "[ST_TM],12:00:00 PM"}));
     Import();
     const auto files = h.Files();
@@ -891,13 +892,17 @@ TEST_F(EyeImport, FT1000PressuresFlagsAndTheTimeComment)
                             "20150401,150530,,123,2710,Analyser,000012,2710010,RT,,9,21,,15/14/16/15,mmHg,HVE,,,",
                             "20150401,150530,,123,2710,Analyser,000012,2710020,LT,,9,21,,＜24/22//,mmHg,HVE,,,",
                             "20150401,150530,,123,2710,Analyser,000012,2710040,コメント,,,,,15:05,,HVE,,,"}));
-    EXPECT_EQ(files[1], (std::vector<std::string>{",,,0,2710,Analyser,000000,2710010,RT,L,9,21,,8//9/,mmHg,HVE,,,",
+    EXPECT_EQ(files[1], (std::vector<std::string>{",,,0,2710,Analyser,000000,2710010,RT,L,9,21,,7//9/,mmHg,HVE,,,",
                                                   ",,,0,2710,Analyser,000000,2710040,コメント,,,,,:,,HVE,,,"}));
     EXPECT_EQ(files[2], std::vector<std::string>{",120000,,0,2710,Analyser,000000,2710040,コメント,,,,,12:00,,HVE,,,"});
     bool logged = false;
     for (const std::string& line : h.pane)
         logged = logged || line.rfind("測定番号20を超える測定値1件は出力しません -- 2710-123-", 0) == 0;
     EXPECT_TRUE(logged);
+    bool below = false;
+    for (const std::string& line : h.pane)
+        below = below || line.rfind("測定番号が0未満の測定値1件は出力しません -- 2710-0-", 0) == 0;
+    EXPECT_TRUE(below);
     // The files go over after the last CSV: every closing line names the patient it left.
     EXPECT_EQ(ClosingLinesOf(h.pane), std::vector<std::string>(3, "出力完了(Write) -- 2710-0-"));
 }

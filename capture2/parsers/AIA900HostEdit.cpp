@@ -50,7 +50,7 @@ void AIA900HostEdit(ParseRun& run)
     const qz::capture::LocalTime now = run.Ctx().Now();
     std::string ymd = now.Ymd(), hm = now.Stamp().substr(8);
     int order = 0; // each order record's results go over in a result file of their own
-    for (const AstmRecord& rec : JoinCutResults(run, ReadTransmission(run))) {
+    for (const AstmRecord& rec : JoinCutResults(run, ReadTransmission(run, true))) {
         if (rec.type == 'H') {
             const std::string& sender = rec.Field(5);
             if (sender.rfind("AIA-", 0) != 0) {
@@ -67,7 +67,12 @@ void AIA900HostEdit(ParseRun& run)
             run.Report().query.key = qz::ReplaceAll(rec.Field(3), "^", "");
         } else if (rec.type == 'R') {
             qz::parsers::chemistry::AiaRow row = qz::parsers::chemistry::ReadAiaResult(rec, false);
-            if (row.sequence == "1") {
+            // The high limit is all that follows the first "to".
+            const std::string& range = rec.Field(6);
+            if (const std::size_t to = range.find("to"); to != std::string::npos)
+                row.high = qz::Trim(range.substr(to + 2));
+            // Only a sequence field of exactly "1" dates the transmission.
+            if (rec.Field(2) == "1") {
                 const qz::parsers::Columns dt(rec.Field(13));
                 ymd = qz::Trim(dt.Mid(1, 8));
                 hm = qz::Trim(dt.Mid(9, 6));

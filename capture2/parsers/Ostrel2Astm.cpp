@@ -50,14 +50,17 @@ std::vector<AstmRecord> AstmRecordsOf(const std::string& text)
     return records;
 }
 
-std::vector<AstmRecord> ReadTransmission(ParseRun& run)
+std::vector<AstmRecord> ReadTransmission(ParseRun& run, bool stopAtGap)
 {
     std::string joined;
     for (int n = 1; n < run.Input().blockCount; ++n) {
         const std::filesystem::path file = Ostrel2BlockFile(run, n);
         std::string bytes;
-        if (!qz::ReadFileBytes(file, bytes))
+        if (!qz::ReadFileBytes(file, bytes)) {
+            if (stopAtGap)
+                break;
             continue;
+        }
         run.RawSaveFile(file, n, "txt");
         // The writer's own line end goes: the pieces join as they were received.
         if (bytes.size() >= 2 && bytes.compare(bytes.size() - 2, 2, "\r\n") == 0)

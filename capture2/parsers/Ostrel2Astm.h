@@ -10,9 +10,9 @@
 
 namespace qz::capture2 {
 
-// Reads blocks 1 to the input's block count - 1 (a missing one is skipped), keeps a raw copy of
-// each and returns the records in order.
-std::vector<qz::parsers::AstmRecord> ReadTransmission(qz::parsers::ParseRun& run);
+// Reads blocks 1 to the input's block count - 1 (a missing one is skipped, or with `stopAtGap`
+// ends the reading), keeps a raw copy of each and returns the records in order.
+std::vector<qz::parsers::AstmRecord> ReadTransmission(qz::parsers::ParseRun& run, bool stopAtGap = false);
 
 // The records of a received text (the joined pieces of a transmission).
 std::vector<qz::parsers::AstmRecord> AstmRecordsOf(const std::string& text);

@@ -1,4 +1,5 @@
 #include "tests/capture2/parsers/Ostrel2Blocks.h"
+#include "base/foundation/Text.h"
 
 namespace {
 
@@ -68,6 +69,45 @@ TEST(AIA900HostEdit, AQueryReturnsItsKeyAndLeavesNoFile)
     EXPECT_EQ(report.query.key, "12-345");
     EXPECT_EQ(h.FilesIn(h.WorkFolder()) + h.FilesIn(h.HandOverFolder()), 0u);
     EXPECT_TRUE(h.pane.empty());
+}
+
+TEST(AIA900HostEdit, TheHighLimitIsAllAfterTheFirstToAndOnlyAnExactOneDates)
+{
+    Harness h("1160");
+    TransmitRecords(h, AIA900HostEdit,
+                    {kHeader, "O|1|7", "R| 1|^^^021|3.25|ng/mL|0.5to4.0to9|N||||||20240501101509",
+                     "R|1|^^^033|1.0|U/mL|1to2|N||||||20230102030405", "L|1|N"});
+    // " 1" is no sequence "1": only the second record sets the date and time, so the first result
+    // carries the clock's and goes over in a file of its own.
+    const auto files = h.Files();
+    ASSERT_EQ(files.size(), 2u);
+    const std::vector<std::string> first = qz::Split(files[0].at(0), ','), second = qz::Split(files[1].at(0), ',');
+    EXPECT_EQ(first[10], "0.5");
+    EXPECT_EQ(first[11], "4.0to9");
+    EXPECT_EQ(first[0] + first[1], "20261216102030");
+    EXPECT_EQ(second[0] + second[1], "20230102030405");
+}
+
+TEST(AIA900HostEdit, AMissingBlockEndsTheReading)
+{
+    Harness h("1160");
+    const std::filesystem::path folder = std::filesystem::path(h.ctx.baseFolder) / "c1160";
+    std::filesystem::create_directories(folder);
+    const std::vector<std::string> records{kHeader, "O|1|7", "R|1|^^^021|3.25|ng/mL||N||||||20240501101509", "",
+                                           "R|2|^^^021|0.50|ng/mL||N", "L|1|N"};
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        if (records[i].empty())
+            continue; // block 4 is missing
+        char name[32];
+        std::snprintf(name, sizeof name, "c1160_%04zu.txt", i + 1);
+        ASSERT_TRUE(qz::WriteFileAtomic(folder / name, AstmFrame(static_cast<int>(i + 1), records[i]) + "\r\n"));
+    }
+    qz::parsers::ParseInput in;
+    in.blockCount = static_cast<int>(records.size()) + 1;
+    h.RunInput(AIA900HostEdit, in);
+    const auto lines = h.Lines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(h.Fields(0)[7], "0210");
 }
 
 } // namespace

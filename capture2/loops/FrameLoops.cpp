@@ -392,6 +392,8 @@ LoopEnd Chemistry2140Loop(LoopContext& lc)
             LogShort(ctx, "オーダデータ受信(SPE) (未対応)--  ", "オーダデータ受信(SPE) (未対応)-- ");
         } else if (check == 2) {
             LogShort(ctx, "オーダデータ受信(SPE) --  ", "オーダデータ受信(SPE) -- ");
+            // The request is kept raw as it came, and once more by the order answer that reads it.
+            capture::DataSaveFileTxt(ctx, text, code, ctx.Now().Stamp(), 1);
             std::optional<OrderSend2140> a;
             if (lc.orderDb) {
                 try {

@@ -128,9 +128,16 @@ TEST_F(FrameLoop, ChemistryOrderAnswerTravelsThroughTheTextTable)
 {
     order(kToday, "1", "2140", "X", "000777", "1", {"2140010"}, {}, "ｱｲ@漢");
     ctx.Tables().option2140 = qz::capture::OptionLoad2140(ctx.baseFolder);  // the built-in rows
+    ctx.settings.log = "1";
     const std::string request = ";" + std::string(12, ' ') + "000777" + std::string(22, ' ');
     Play({kStx + request + kEtx, ""});
     EXPECT_EQ(Run("2140"), LoopEnd::Stopped);
+    // The request is kept raw by the loop and by the order answer, then the answer text.
+    const std::string kept = RawKept(ctx.baseFolder);
+    std::size_t requests = 0;
+    for (std::size_t at = kept.find(request); at != std::string::npos; at = kept.find(request, at + 1))
+        ++requests;
+    EXPECT_EQ(requests, 3u); // twice the request, and inside the answer
     // One byte per character: half-width kana as their codes, "@" as CR, a kanji as one blank.
     const std::string answer = kStx + request + " 88" + "1" + std::string(87, '0') + "100000" + "\xB1\xB2\r " +
                                std::string(26, ' ') + kEtx;

@@ -185,7 +185,8 @@ private:
             out.reply += kNak;  // instead of the member's answer after the end, if any
             return;
         }
-        out.reply += m_.afterEnd;
+        // In ID entry modes "2" and "3" the program ends before its answer after the end.
+        if (!out.endProgram) out.reply += m_.afterEnd;
     }
 
     // The frame's checksum and number. False when the frame is used up here: a repeat of the last

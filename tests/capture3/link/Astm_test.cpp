@@ -82,14 +82,14 @@ TEST(AstmLink, BlockFilesHoldEachUnitAndTheParserTheirCount)
     EXPECT_NE(rig.pane.back().find("受信データ出力(Write) -- 2100 -ASC-0004 : 2026-12-15 14:05:33"), std::string::npos);
 }
 
-TEST(AstmLink, IdEntryTwoOrThreeEndsAfterTheParseAndStillAnswers)
+TEST(AstmLink, IdEntryTwoOrThreeEndsAfterTheParseBeforeTheAnswerAfterTheEnd)
 {
     for (const std::string mode : {"2", "3", "0"}) {
         LinkRig rig("1091");
         rig.ctx.settings.idEntry = mode;
         rig.link = MakeLink(LinkEnv{rig.ctx, [](const std::string&) { return &RecordParse; }});
         for (const auto& a : {ENQ, Frame(1, "L|1|N"), EOT}) rig.Feed(a);
-        EXPECT_EQ(rig.replies, "\x06\x04");
+        EXPECT_EQ(rig.replies, mode == "0" ? "\x06\x04" : "") << mode;
         EXPECT_EQ(rig.ends, mode == "0" ? 0 : 1) << mode;
     }
 }

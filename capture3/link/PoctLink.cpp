@@ -3,6 +3,7 @@
 // conversation is parsed and the device told to go on.
 #include "capture3/link/Links.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "base/hor01/Hor01.h"
@@ -26,29 +27,61 @@ public:
     void Feed(std::string_view bytes, std::int64_t nowMs, LinkOutput& out) override
     {
         if (!bytes.empty()) Heard(nowMs);
-        for (std::string& message : framer_.Feed(bytes)) OnMessage(std::move(message), out);
+        for (std::string& message : framer_.Feed(bytes)) OnMessage(std::move(message), nowMs, out);
         if (framer_.Overflowed()) {
             GiveUp("受信データが上限を超えた", framer_.Pending(), out);
             framer_.Reset();
             pieces_.clear();
         }
-        out.wakeAtMs = WakeAt(Holding());
+        out.wakeAtMs = NextWake();
     }
 
     void Tick(std::int64_t nowMs, LinkOutput& out) override
     {
+        if (delayedAt_ >= 0 && nowMs >= delayedAt_) SendDelayed(out);
         if (Due(Holding(), nowMs)) {
             // The end of topic never came: nothing of the conversation is read.
             Abandon("会話の終わりが来ない", Held());
             pieces_.clear();
             framer_.Reset();
         }
-        out.wakeAtMs = WakeAt(Holding());
+        out.wakeAtMs = NextWake();
     }
 
 private:
-    void OnMessage(std::string message, LinkOutput& out)
+    // The observation request and the directive follow a pause after what came before them.
+    static constexpr std::int64_t kPauseMs = 10;
+
+    std::int64_t NextWake() const
     {
+        const std::int64_t timeout = WakeAt(Holding());
+        if (delayedAt_ < 0) return timeout;
+        return timeout < 0 ? delayedAt_ : std::min(timeout, delayedAt_);
+    }
+
+    void Delay(std::string kind, std::int64_t nowMs)
+    {
+        delayed_ = std::move(kind);
+        delayedAt_ = nowMs + kPauseMs;
+    }
+
+    // The message waiting for its pause, its control ID raised and its header dated now. A message
+    // that comes before the pause is over is answered after it, so the numbers stay in order.
+    void SendDelayed(LinkOutput& out)
+    {
+        if (delayed_.empty()) return;
+        ++controlId_;
+        if (delayed_ == "REQ")
+            out.reply += Wrap("REQ", Leaf("REQ.request_cd", "ROBS"));
+        else
+            out.reply += Wrap("DTV", Leaf("DTV.command_cd", "START_CONTINUOUS"));
+        delayed_.clear();
+        delayedAt_ = -1;
+    }
+
+    void OnMessage(std::string message, std::int64_t nowMs, LinkOutput& out)
+    {
+        SendDelayed(out);
         // Bytes in front of the root's start tag belong to no message.
         const std::size_t close = message.rfind("</");
         const std::vector<std::string> docs =
@@ -87,17 +120,13 @@ private:
                 out.reply += Ack("AE");
                 return;
             }
-            ++controlId_;
-            out.reply += Wrap("DTV", Leaf("DTV.command_cd", "START_CONTINUOUS"));
+            Delay("DTV", nowMs);
             return;
         }
         ++controlId_;
         ++ackId_;
         out.reply += Ack();
-        if (status) {
-            ++controlId_;
-            out.reply += Wrap("REQ", Leaf("REQ.request_cd", "ROBS"));
-        }
+        if (status) Delay("REQ", nowMs);
     }
 
     // A conversation begun, or a message of one begun (blanks between messages aside).
@@ -154,6 +183,8 @@ private:
     long controlId_ = 4001;
     long ackId_ = 10001;
     bool folderReady_ = false;
+    std::string delayed_;         // "REQ" or "DTV": sent once its pause is over
+    std::int64_t delayedAt_ = -1;
 };
 
 } // namespace

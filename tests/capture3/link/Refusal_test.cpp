@@ -176,6 +176,7 @@ TEST(Refusal, PoctEndOfTopicGetsAnErrorAcknowledgementInsteadOfTheDirective)
         rig.Feed("<OBS.R01><HDR/></OBS.R01>");
         rig.replies.clear();
         rig.Feed("<EOT.R01><HDR/></EOT.R01>");
+        rig.Advance(10);  // the directive follows its pause
         if (writable) {
             EXPECT_NE(rig.replies.find("<DTV.command_cd V=\"START_CONTINUOUS\"/>"), std::string::npos);
         } else {

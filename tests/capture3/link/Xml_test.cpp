@@ -37,6 +37,7 @@ TEST(PoctLink, ConversationNumbersEveryMessageHoweverTheStreamIsCut)
     for (const auto& cut : Cuttings(talk)) {
         LinkRig rig("2550");
         for (const auto& a : cut) rig.Feed(a);
+        rig.Advance(10);  // the directive follows its pause
         EXPECT_EQ(Ids(rig.replies, "HDR.control_id"), "4001 4002 4003 4004 4005 4006 ");
         EXPECT_EQ(Ids(rig.replies, "ACK.ack_control_id"), "10001 10002 10003 10004 ");
         EXPECT_EQ(Ids(rig.replies, "REQ.request_cd"), "ROBS ");
@@ -61,12 +62,36 @@ TEST(PoctLink, AcknowledgementIsExactAndANewHelloStartsAgain)
               "<ACK.ack_control_id V=\"10001\"/></ACK></ACK.R01>");
     EXPECT_EQ(rig.BlockText(0), Poct("HEL") + "\r\n");  // kept at once, before the conversation ends
     rig.Feed(Poct("DST", "<EOT.R01>"));  // end of topic rules: no acknowledgement, no request
+    rig.Advance(10);                      // the directive follows its pause
     EXPECT_EQ(Ids(rig.replies, "HDR.control_id"), "4001 4002 ");
+    EXPECT_EQ(Ids(rig.replies, "DTV.command_cd"), "START_CONTINUOUS ");
     EXPECT_EQ(rig.BlockText(1), Poct("DST", "<EOT.R01>") + "\r\n");
     rig.replies.clear();
     rig.Feed(Poct("HEL"));
     EXPECT_EQ(Ids(rig.replies, "HDR.control_id"), "4001 ");
     EXPECT_EQ(rig.ends, 0);
+}
+
+TEST(PoctLink, TheRequestAndTheDirectiveFollowAPauseOfTenMilliseconds)
+{
+    LinkRig rig("2550");
+    rig.Feed(Poct("HEL"));
+    rig.replies.clear();
+    rig.Feed(Poct("DST"));
+    // The status is acknowledged at once; the observation request waits 10 ms.
+    EXPECT_EQ(Ids(rig.replies, "HDR.control_id"), "4002 ");
+    EXPECT_EQ(rig.wakeAt, rig.now + 10);
+    rig.Advance(9);
+    EXPECT_EQ(Ids(rig.replies, "REQ.request_cd"), "");
+    rig.Advance(1);
+    EXPECT_EQ(Ids(rig.replies, "HDR.control_id"), "4002 4003 ");
+    EXPECT_EQ(Ids(rig.replies, "REQ.request_cd"), "ROBS ");
+    rig.replies.clear();
+    rig.Feed(Poct("EOT"));
+    EXPECT_EQ(rig.replies, "");  // parsed; the directive after its pause
+    rig.Advance(10);
+    EXPECT_EQ(Ids(rig.replies, "HDR.control_id"), "4004 ");
+    EXPECT_EQ(Ids(rig.replies, "DTV.command_cd"), "START_CONTINUOUS ");
 }
 
 TEST(HorLink, EveryMessageOfAConnectionIsKeptAndAcknowledged)

@@ -36,7 +36,10 @@ Range SplitRange(std::string_view text)
     const std::string t = qz::Trim(text);
     std::size_t at = t.find('-', 1);
     if (t.empty() || at == std::string::npos) return {};
-    return {qz::Trim(t.substr(0, at)), qz::Trim(t.substr(at + 1))};
+    // The upper bound ends at the next "-" (a third piece is no part of it); a "-" that begins a
+    // bound is its sign.
+    const std::string rest = t.substr(at + 1);
+    return {qz::Trim(t.substr(0, at)), qz::Trim(rest.substr(0, rest.find('-', 1)))};
 }
 
 std::string Unquoted(std::string_view text) { return qz::Trim(qz::ReplaceAll(text, "\"", "")); }

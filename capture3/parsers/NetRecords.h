@@ -24,7 +24,8 @@ struct NetRecord {
 NetRecord AstmFields(std::string_view record);
 
 // A reference range "from-to" split between its two numbers, so a negative bound keeps its sign
-// ("-2-5" -> "-2", "5"; "3.5-9.0" -> "3.5", "9.0"); both trimmed. A text without a separator after
+// ("-2-5" -> "-2", "5"; "3.5-9.0" -> "3.5", "9.0"; a third piece is dropped: "1-2-3" -> "1", "2");
+// both trimmed. A text without a separator after
 // its first character gives two empty texts.
 struct Range {
     std::string from, to;

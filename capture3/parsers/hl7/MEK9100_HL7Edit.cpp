@@ -56,16 +56,38 @@ void MEK9100_HL7Edit(ParseRun& run)
     std::vector<std::string> patients; // PID-3 of each PID segment, in message order
     std::vector<Row> rows;
     const hl7::Hl7Message message(text);
+    // A segment cut before a field it must have is refused with what hangs on it: a PID with the
+    // results of its patient, an SPM with the results of its specimen, an OBX alone.
+    bool patientRefused = false, specimenRefused = false;
     for (const hl7::Hl7Segment& s : message.Segments()) {
         const std::string name = Trim(s.Field(0));
         if (name == "PID") {
+            specimenRefused = false;
+            patientRefused = s.FieldCount() < 3;
+            if (patientRefused) {
+                run.Refused("PIDセグメント不足 -- " + s.Text());
+                continue;
+            }
             patients.push_back(Unquoted(s.Field(3)));
+        } else if (patientRefused) {
+            continue;
         } else if (name == "SPM") {
+            specimenRefused = s.FieldCount() < 11;
+            if (specimenRefused) {
+                run.Refused("SPMセグメント不足 -- " + s.Text());
+                continue;
+            }
             if (Left(Trim(s.Field(11)), 1) == "Q") {
                 control = true;
                 break;
             }
+        } else if (specimenRefused) {
+            continue;
         } else if (name == "OBX" && Trim(s.Field(2)) == "NM") {
+            if (s.FieldCount() < 3) {
+                run.Refused("OBXセグメント不足 -- " + s.Text());
+                continue;
+            }
             Row row;
             // Rows before the first PID belong to it, as the message's only patient would have it.
             row.patient = patients.empty() ? 0 : patients.size() - 1;
@@ -92,6 +114,7 @@ void MEK9100_HL7Edit(ParseRun& run)
     setPatient(patients.empty() ? 0 : patients.size() - 1);
     if (rows.empty()) {
         run.LogLine(control ? "コントロールのため出力なし -- " : "出力データなし -- ");
+        run.HandOverRefusals();
         return;
     }
     if (run.line.KensaYmd.empty())

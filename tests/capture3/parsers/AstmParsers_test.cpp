@@ -25,7 +25,8 @@ TEST(NetRecords, RecordsFieldsAndRanges)
         const char* to;
     };
     const Case ranges[] = {{"3.5-9.0", "3.5", "9.0"}, {"-2-5", "-2", "5"}, {" -5--2 ", "-5", "-2"},
-                           {"12", "", ""},            {"", "", ""},        {"3.5-", "3.5", ""}};
+                           {"12", "", ""},            {"", "", ""},        {"3.5-", "3.5", ""},
+                           {"1-2-3", "1", "2"}};
     for (const Case& c : ranges) {
         Range got = SplitRange(c.text);
         EXPECT_EQ(got.from, c.from) << c.text;

@@ -79,3 +79,19 @@ TEST(MEK9100_HL7Edit, EachPatientOfAMessageInAFileOfItsOwn)
 }
 
 } // namespace
+
+// A segment cut before a field it must have is refused with what hangs on it, never read as empty:
+// a PID with its patient's results, an SPM with its specimen's, an OBX alone.
+TEST(MEK9100_HL7Edit, CutSegmentsAreRefusedWithWhatHangsOnThem)
+{
+    Harness h("2590");
+    h.Run(MEK9100_HL7Edit, {Framed({"MSH|^~\\&", "PID|1", "OBX|1|NM|WBC||6.4", "PID|2||222", "SPM|1|x",
+                                    "OBX|1|NM|RBC||4.5", "PID|3||333", "OBX|1|NM", "OBX|2|NM|HGB||13.2"})});
+    std::vector<std::string> results, errors;
+    for (const auto& file : h.Files())
+        for (const std::string& line : file)
+            (line.rfind("ERROR:", 0) == 0 ? errors : results).push_back(line);
+    EXPECT_EQ(results, std::vector<std::string>{"20261216,,,333,2590,Analyser,000000,2590030,HGB,,,,,13.2,,HVM,,,,"});
+    EXPECT_EQ(errors.size(), 3u);
+    for (const std::string& e : errors) EXPECT_EQ(e, "ERROR:受信データ異常。,2590,Analyser") << e;
+}

@@ -74,6 +74,14 @@ void MEK9100_ASTMEdit(ParseRun& run)
     int comments = 0;
     SampleMarks marks;
     bool results = false, stop = false;
+    // A record cut before a field it must have is refused with what hangs on it: a P record with its
+    // orders and results, an O record with its results, an R record with its comments. The level of
+    // the refused record, or 0.
+    char refused = 0;
+    auto refuse = [&](char level, const std::string& what, const std::string& text) {
+        refused = level;
+        run.Refused(what + "レコード不足 -- " + text);
+    };
     auto store = [&](Row row) {
         row.patient = patient;
         row.sample = sample;
@@ -95,18 +103,39 @@ void MEK9100_ASTMEdit(ParseRun& run)
                 stop = true;
                 break;
             }
-            if (r.type == 'P') {
+            if (r.type == 'H' || r.type == 'L') {
+                refused = 0;
+            } else if (r.type == 'P') {
+                if (r.Count() < 5) {
+                    refuse('P', "患者", text);
+                    continue;
+                }
+                refused = 0;
                 patient = NormalPatientId(field(5));
                 marks.Patient();
                 if (run.CommandLinePatientApplies())
                     patient = run.Ctx().patientId;
+            } else if (refused == 'P') {
+                continue;
             } else if (r.type == 'O') {
+                if (r.Count() < 23) {
+                    refuse('O', "オーダー", text);
+                    continue;
+                }
+                refused = 0;
                 sample = field(4);
                 marks.Order();
                 const std::string when = field(23);
                 ymd = Left(when, 8);
                 hm = Mid(when, 9, 6);
+            } else if (refused == 'O') {
+                continue;
             } else if (r.type == 'R') {
+                if (r.Count() < 7) {
+                    refuse('R', "結果", text);
+                    continue;
+                }
+                refused = 0;
                 Row row;
                 row.name = RemoveAll(field(3), "^^^");
                 if (row.name.rfind("HIST", 0) == 0)
@@ -117,7 +146,11 @@ void MEK9100_ASTMEdit(ParseRun& run)
                 FlagRule(field(7), row);
                 store(std::move(row));
                 results = true;
-            } else if (r.type == 'C' && results) {
+            } else if (r.type == 'C' && results && refused != 'R') {
+                if (r.Count() < 4) {
+                    run.Refused("コメントレコード不足 -- " + text);
+                    continue;
+                }
                 const std::vector<std::string> c = Components(r.Field(4), '^');
                 if (c.size() < 3)
                     continue;
@@ -130,6 +163,7 @@ void MEK9100_ASTMEdit(ParseRun& run)
     }
     if (rows.empty()) {
         run.LogLine("出力データなし -- ");
+        run.HandOverRefusals();
         return;
     }
     // Every file's closing line names the last row's patient and the entry key of the last line.

@@ -163,6 +163,29 @@ TEST(MEK9100_ASTMEdit, RowsBeforeAnyPatientRecordCarryNoPatient)
     EXPECT_EQ(qz::Split(files[1].at(0), ',').at(3), "555");  // the P record's patient, replaced
 }
 
+// A record cut before a field it must have is refused with what hangs on it: a P record with its
+// orders and results, an O record with its results, an R record with its comments, a C record alone.
+TEST(MEK9100_ASTMEdit, CutRecordsAreRefusedWithWhatHangsOnThem)
+{
+    Harness h("2600");
+    std::vector<std::string> cutPatient = {"\x02" "2P|1||", "\x02" "3O|1||9|^^^WBC" + std::string(18, '|') + "20261216131500\r",
+                                           "\x02" "4R|1|^^^WBC|6.4|x||\r"};
+    std::vector<std::string> cutOrder = {"\x02" "2P|1|||222\r", "\x02" "3O|1||9|^^^WBC\r", "\x02" "4R|1|^^^WBC|7.1|x||\r"};
+    h.Run(MEK9100_ASTMEdit,
+          MekMessage({cutPatient, cutOrder,
+                      MekPatient("333", "1", {"\x02" "5R|1|^^^WBC|5.0|x\r", "\x02" "6C|1|I|^^on the cut one|G\r",
+                                              "\x02" "7R|2|^^^HGB|14|x||\r", "\x02" "0C|1|I\r",
+                                              "\x02" "1R|3|^^^PLT|250|x||\r"})}));
+    std::vector<std::string> results, errors;
+    for (const auto& file : h.Files())
+        for (const std::string& line : file)
+            (line.rfind("ERROR:", 0) == 0 ? errors : results).push_back(line);
+    EXPECT_EQ(results, (std::vector<std::string>{
+                           "20261216,131500,,333,2600,Analyser,000001,2600030,HGB,,,,,14,x,HVM,,,",
+                           "20261216,131500,,333,2600,Analyser,000001,2600080,PLT,,,,,250,x,HVM,,,"}));
+    EXPECT_EQ(errors, std::vector<std::string>(4, "ERROR:受信データ異常。,2600,Analyser"));
+}
+
 TEST(MEK9100_ASTMEdit, ProcessingIdOtherThanP)
 {
     Harness h("2600");

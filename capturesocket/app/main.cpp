@@ -1,6 +1,6 @@
 // OstrelS: the socket capture program of the glucose analyser. Takes the capture-program command
 // line, listens as TCP server from the start, shows its window only when the display flag is "1",
-// and ends cleanly on SIGTERM. A start it refuses ends it with a non-zero status and the reason on
+// and ends cleanly on SIGTERM. An abnormal end ends it with a non-zero status and the reason on
 // standard error.
 #include <QApplication>
 #include <QTimer>

@@ -39,13 +39,8 @@ SocketCapture::~SocketCapture() { endpoint_.reset(); }
 void SocketCapture::Load() {
     LinkStatus(ctx_, "プログラム開始 -- ");
     process_.abnormalEnd = false;
-    // The program serves the glucose analyser alone: any other code is refused before anything
-    // listens, as the other capture programs refuse a code they have no parser for.
-    if (!exchange_.Enabled()) {
-        capture::LogMessage(ctx_, "システムエラー：未対応機器 -- ", capture::PaneSpacing::Wide);
-        Refuse("instrument code \"" + ctx_.mcd + "\" is not served");
-        return;
-    }
+    // Any instrument code starts the link; only the glucose analyser's messages are answered and
+    // parsed (the exchange is off for every other code).
     const qz::NtIni ini(ctx_.baseFolder);
     ctx_.jyusinDataPath = ini.GetValue("User", "JyusinDataPath", "");
     ctx_.jyusinWKPath = ini.GetValue("User", "JyusinWKPath", "");
@@ -59,23 +54,8 @@ void SocketCapture::Load() {
     link_.remotePort = ini.GetValue(mc, "RemotePort", "");
     ctx_.settings.idEntry = ini.GetValue(mc, "IDEntry", "");
     ctx_.settings.log = ini.GetValue(mc, "Log", "");
-    // Without a port to listen on (a settings file that is missing it, or is no text at all) the
-    // program would run deaf: refused at start, with the reason.
-    if (!PortNumber(link_.localPort)) {
-        const std::string why = "LocalPort \"" + link_.localPort + "\" of " + mc + " is no port";
-        const std::string text = capture::AbnormalEndText(ctx_, why);
-        capture::LogPaneAndFile(ctx_, text, text);
-        Refuse(why);
-        return;
-    }
     capture::RecoverWorkFolder(ctx_);  // what a kill left, before anything new is received
     ChooseKind(EndpointKind::TcpServer, link_.localIp, link_.localPort);
-}
-
-void SocketCapture::Refuse(const std::string& why) {
-    process_.SetEndReason(why);
-    process_.abnormalEnd = true;
-    End();
 }
 
 std::string SocketCapture::Caption() const { return "(" + ctx_.mcd + ") " + link_.name2; }

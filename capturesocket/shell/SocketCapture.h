@@ -4,8 +4,8 @@
 //
 // Usage:
 //   SocketCapture app(qz::shell::ParseCommandTail(args));
-//   app.Load();                        // start lines, settings, TCP server listening; an unserved
-//                                      // code or no port to listen on ends it (status 1)
+//   app.Load();                        // start lines, settings, TCP server listening (a local port
+//                                      // that is no number is logged; the program goes on)
 //   app.ChooseKind(EndpointKind::Udp, localIp, localPortText);
 //   app.StartLink(remoteIp, remotePortText);
 //   app.End();                         // end lines once, link closed, `ended` called
@@ -52,8 +52,6 @@ public:
 
 private:
     void Fail(const std::string& handler, const std::exception& e);
-    // The start refused: the reason kept for the caller, then the abnormal end.
-    void Refuse(const std::string& why);
     // Runs a button's step; a failure is logged as the handler's, the steps after it are not run.
     template <typename F>
     bool Guard(const std::string& handler, F step);

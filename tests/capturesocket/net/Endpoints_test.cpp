@@ -149,17 +149,18 @@ TEST(Endpoints, BadPortsAreLoggedAndTheProgramGoesOn) {
     EXPECT_EQ(capLog.find("プログラム終了"), capLog.rfind("プログラム終了"));
 }
 
-TEST(Endpoints, AStartWithoutAServedCodeOrAPortIsRefusedWithItsReason) {
-    // An instrument code the program has no exchange for (one too long for a log name among them),
-    // and a settings file that is no text, so that no port can be read from it: the start ends at
-    // once, abnormally, with the reason, and nothing listens.
+TEST(Endpoints, AStartWithoutAServedCodeOrAPortGoesOn) {
+    // An instrument code the program has no exchange for (one too long for a log name among them):
+    // the TCP server listens all the same. A settings file that is no text, so that no port can be
+    // read from it: the server's failure is logged with mode E and it stays without a socket. In
+    // neither case does the program end.
     struct Start {
-        std::string code, ini, reason;
+        std::string code, ini;
+        bool listens;
     };
     const std::string ini = "[MC2]\r\nLocalIP=127.0.0.1\r\nLocalPort=0\r\n";
     const std::string binary("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\xff\xfe\0\x01", 20);
-    for (const Start& s : {Start{std::string(300, '7'), ini, "is not served"}, Start{"0740", ini, "is not served"},
-                           Start{"1740", binary, "LocalPort \"\" of MC2 is no port"}}) {
+    for (const Start& s : {Start{std::string(300, '7'), ini, true}, Start{"0740", ini, true}, Start{"1740", binary, false}}) {
         qz::capture::test::CaptureFixture f;
         std::ofstream(f.base() / "QZ_Varnet.ini", std::ios::binary) << s.ini;
         qz::shell::CommandTail tail;
@@ -170,9 +171,17 @@ TEST(Endpoints, AStartWithoutAServedCodeOrAPortIsRefusedWithItsReason) {
         int status = -1;
         app.ended = [&](int code) { status = code; };
         app.Load();
-        EXPECT_EQ(status, 1) << s.reason;
-        EXPECT_NE(app.Process().EndReason().find(s.reason), std::string::npos) << app.Process().EndReason();
-        EXPECT_FALSE(fs::exists(f.base() / "TCPServer.LOG")) << s.reason;  // no end point was made
+        EXPECT_EQ(status, -1) << s.code.size();
+        ASSERT_NE(app.Endpoint(), nullptr);
+        if (s.listens) {
+            EXPECT_NE(app.Endpoint()->LocalPort(), 0) << s.code.size();
+        } else {
+            EXPECT_EQ(app.Endpoint()->LocalPort(), 0);
+            const std::string log = ReadText(f.base() / "TCPServer.LOG");
+            EXPECT_NE(log.find("[MainForm.Option1_Click(MainForm)"), std::string::npos) << log;
+        }
+        app.End();
+        EXPECT_EQ(status, 0);
     }
 }
 

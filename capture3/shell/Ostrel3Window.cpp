@@ -4,6 +4,7 @@
 #include <QDate>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -28,6 +29,8 @@ Ostrel3Window::Ostrel3Window(Ostrel3& app, QWidget* parent) : QWidget(parent), a
     for (QWidget* w : {static_cast<QWidget*>(open_), static_cast<QWidget*>(release_), static_cast<QWidget*>(end),
                        static_cast<QWidget*>(clear), static_cast<QWidget*>(test), static_cast<QWidget*>(rec)})
         buttons->addWidget(w);
+    // The window's free text box: nothing reads or fills it.
+    buttons->addWidget(new QLineEdit(this));
     buttons->addStretch();
     buttons->addWidget(date);
     auto* layout = new QVBoxLayout(this);

@@ -83,10 +83,10 @@ void BiOLiS24iEdit(ParseRun& run)
 
     std::optional<double> cre, alb, tf;
     auto ratios = [&] {
-        if (tf && cre && *cre > 0)
+        if (tf && cre && *cre != 0)
             WriteComputed(run, "1620541", "m-Tf(補正)", FullWidthSigns(ComputedText(*tf / *cre * 1000, 2)),
                           "ug/g･Cr");
-        if (alb && cre && *cre > 0)
+        if (alb && cre && *cre != 0)
             WriteComputed(run, "1620451", "m-ALB(補正)", FullWidthSigns(ComputedText(*alb / *cre * 100, 2)),
                           "mg/g･Cr");
     };

@@ -351,5 +351,31 @@ TEST(BiOLiS24i, FilePerPatientAndRatiosOfThatPatient)
                                                 "出力完了(Write) -- 1620-22-E:2026-12-16 10:20:30"}));
 }
 
+TEST(BiOLiS24i, RatioOfAnyUrineCreatinineButZero)
+{
+    struct Case {
+        const char* cre;
+        std::size_t lines;
+        const char* ratio;
+    };
+    // The ratio is m-ALB / U-CRE x 100 for every U-CRE that reads as a number, a negative one
+    // included; a zero gives no ratio line rather than a division by zero.
+    for (const Case& c : {Case{"-50", 3, "-30"}, Case{"0", 2, ""}, Case{"0.0", 2, ""}}) {
+        Harness h("1620");
+        h.ctx.slot = "2";
+        h.RunBlocks({"\x05", "H|\\^&||||||||||20261215102030", "P|1|11",
+                     std::string("R|1|^^^^U-CRE^1|") + c.cre + "|mg/dL||", "R|2|^^^^m-ALB^1|15|mg/L||", "L|1",
+                     "\x04"},
+                    6, "c1620_2");
+        auto lines = h.Lines();
+        ASSERT_EQ(lines.size(), c.lines) << c.cre;
+        if (c.lines == 3) {
+            EXPECT_NE(lines[2].find(std::string(",1620451,m-ALB(補正),,,,,") + c.ratio + ",mg/g･Cr,"),
+                      std::string::npos)
+                << lines[2];
+        }
+    }
+}
+
 } // namespace
 } // namespace qz::parsers::test

@@ -155,9 +155,8 @@ void CobasE411Edit(ParseRun& run)
         run.line.KentaiNo = r.sample;
         ResultItem item{r.test, r.test, r.value, r.unit, r.low, r.high, r.flag};
         if (int row = table.FindRow(2, r.test)) {
-            // A row without a name writes its item code as the name.
             item.code = table.Cell(row, 3);
-            item.name = table.Cell(row, 1).empty() ? item.code : table.Cell(row, 1);
+            item.name = table.Cell(row, 1);
         }
         WriteResultItem(run, item, kFlags, std::size(kFlags));
     }

@@ -68,7 +68,8 @@ void EurolyserCubeEdit(ParseRun& run)
     run.OpenResultFile();
     if (IsNumber(value))
         value = FormatKeepDecimals(value); // the mask counts the blanks as sent
-    if (!Trim(value).empty()) {
+    // A CRP line whose value part holds only blanks still goes over, with an empty result.
+    if (!value.empty()) {
         run.line.KensaCd = "2900010";
         run.line.KensaName = "CRP";
         run.line.Tani = "mg/dL";

@@ -38,7 +38,12 @@ TEST(EurolyserCube, KeyLinesGiveOneCrpLine)
     EXPECT_EQ(f[10], "");
     EXPECT_EQ(f[13], "＜0.3");
 
-    ParseReport r = h.Run({"ID:1", "CRP: mg/dl"});
+    // A value part of blanks only is a value: the line goes over with an empty result. No value
+    // part at all writes nothing.
+    h.Run({"ID:1", "CRP: mg/dl"});
+    ASSERT_EQ(h.Lines().size(), 1u);
+    EXPECT_EQ(h.Fields(0)[13], "");
+    ParseReport r = h.Run({"ID:1", "CRP:mg/dl"});
     EXPECT_TRUE(r.deletedEmpty);
 }
 

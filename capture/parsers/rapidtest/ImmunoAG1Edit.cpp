@@ -70,13 +70,11 @@ void Import(ParseRun& run, const Model& m)
 {
     ImportCycle cycle(run, m.pattern, ImportCycle::Walk::FolderOnly, ImportCycle::kCreate);
     const auto& ready = cycle.Ready();
+    // Until the gate file is there the tick ends without a word.
     if (m.gate && std::none_of(ready.begin(), ready.end(), [&](const std::filesystem::path& p) {
             return NameLike(p.filename().string(), m.gate);
-        })) {
-        for (const std::filesystem::path& file : ready)
-            cycle.HoldBack(file, std::string("取込待ち(") + m.gate + "なし) -- ");
+        }))
         return;
-    }
     // One closing line for the pass, naming the last record's patient.
     run.CloseFilesQuietly();
     int number = 0;

@@ -95,14 +95,12 @@ void Import(ParseRun& run, const Model& m)
 {
     ImportCycle cycle(run, "*.csv", ImportCycle::Walk::FolderOnly, ImportCycle::kCreate);
     const auto& ready = cycle.Ready();
-    // The CT3 writes its readings first and its "TEST" file last: the folder is read once that is there.
+    // The CT3 writes its readings first and its "TEST" file last: the folder is read once that is
+    // there, and until then the tick ends without a word.
     if (m.ct3 && std::none_of(ready.begin(), ready.end(), [](const std::filesystem::path& p) {
             return NameLike(p.filename().string(), "test*.csv");
-        })) {
-        for (const std::filesystem::path& file : ready)
-            cycle.HoldBack(file, "取込待ち(TEST*.csvなし) -- ");
+        }))
         return;
-    }
     // No line per reading: the pass closes with one, naming the last reading's patient.
     run.CloseFilesQuietly();
     int number = 0;

@@ -126,7 +126,8 @@ TEST_F(Viewer, StatStripCT3WaitsForItsTestFileAndWritesComments)
                                                    "7,20261215101530,x,x,002,5,,x,0,HI\r\n"
                                                    "7,20261215101530,x,x,001,,,00,0,\r\n"
                                                    "7,20261215101530,x,x,001,<20,,00,0,HI\r\n"));
-    EXPECT_TRUE(Take(h).handedOver.empty()); // no "TEST" export yet
+    EXPECT_TRUE(Take(h).handedOver.empty()); // no "TEST" export yet, and not a word of it
+    EXPECT_TRUE(h.pane.empty()) << h.pane.front();
     ASSERT_TRUE(WriteFileAtomic(in / "TEST01.csv", "\"8\",\"20261216090000\",x,x,001,99,,09,0,\r\n"));
     Take(h);
     ASSERT_EQ(h.Files().size(), 4u);
@@ -336,14 +337,15 @@ TEST_F(Viewer, ImmunoAG1SegmentsGiveAFilePerInput)
     EXPECT_NE(closing[0].find("出力完了(Write) -- 2370-0-"), std::string::npos) << closing[0];
 }
 
-TEST_F(Viewer, VeritorWaitsForItsRecordFileAndSaysSoOnce)
+TEST_F(Viewer, VeritorWaitsForItsRecordFileWithoutAWord)
 {
     Harness h("2470");
     Folder(h);
     ASSERT_TRUE(WriteFileAtomic(in / "x.CSV", "PID|1||7\r\nOBX|1|ST|FLUA^A||1\r\n"));
     EXPECT_TRUE(Take(h).handedOver.empty());
     EXPECT_TRUE(h.Tick().handedOver.empty());
-    EXPECT_EQ(std::count(h.pane.begin(), h.pane.end(), "取込待ち(record.csvなし) -- x.CSV"), 1);
+    EXPECT_TRUE(h.pane.empty()) << h.pane.front();
+    EXPECT_TRUE(fs::exists(in / "x.CSV"));
     ASSERT_TRUE(WriteFileAtomic(in / "Record.csv", "OBX|1|ST|ADENO^A||1\r\n"));
     EXPECT_EQ(Take(h).handedOver.size(), 2u);
     auto f = qz::Split(h.Files().at(1).at(0), ',');

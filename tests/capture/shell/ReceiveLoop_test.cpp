@@ -42,7 +42,7 @@ const std::map<std::string_view, parsers::ParserRoutine>& FakeParsers()
         {"MEK6308CRPEdit", &FakeParser<1>}, {"TM2657Edit", &FakeParser<2>}, {"PU4010Edit", &FakeParser<3>},
         {"VetScanEdit", &FakeParser<4>},    {"LC550Edit", &FakeParser<5>},  {"HLC723G7Edit", &FakeParser<6>},
         {"IRMAEdit", &FakeParser<7>},       {"HI801Edit", &FakeParser<8>},  {"BITROS3600Edit", &FakeParser<9>},
-        {"QuickEyeEdit", &FakeParser<10>}, {"PA4140Edit", &FakeParser<11>},
+        {"QuickEyeEdit", &FakeParser<10>}, {"PA4140Edit", &FakeParser<11>}, {"ImmunoReader2Edit", &FakeParser<12>},
     };
     return m;
 }
@@ -234,6 +234,19 @@ TEST_F(LoopTest, ChecksDropOrJoinBeforeParsing)
     EXPECT_EQ(g_parsed[0].second[1], "part1;part2;end\x1a");
     EXPECT_TRUE(PaneHas("データ中途受信（LOOP） -- 1400"));
     EXPECT_TRUE(state.records[1].empty());
+
+    // 2960: a record whose tenth field is "5" is an interim judgement, dropped with a word; stage
+    // "4", and a record of nine fields ending in "5", are parsed.
+    g_parsed.clear();
+    f.pane.clear();
+    port.At(clock.NowMs() + 10, "x,d,t,x,1,x,x,x,x,5,x,x,000\x03")
+        .At(clock.NowMs() + 500, "x,d,t,x,2,x,x,x,x,4,x,x,000\x03")
+        .At(clock.NowMs() + 900, "x,d,t,x,3,x,x,x,5\x03");
+    Run("2960");
+    EXPECT_TRUE(PaneHas("途中判定のためスキップ -- 2960"));
+    ASSERT_EQ(g_parsed.size(), 2u);
+    EXPECT_EQ(g_parsed[0].second[0], "x,d,t,x,2,x,x,x,x,4,x,x,000");
+    EXPECT_EQ(g_parsed[1].second[0], "x,d,t,x,3,x,x,x,5");
 }
 
 TEST_F(LoopTest, RecordReceiverRulesByCode)

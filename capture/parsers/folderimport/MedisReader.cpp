@@ -273,6 +273,14 @@ MedisOutcome ImportMedis(ParseRun& run, const capture::SettingsTable& options, c
     ImportCycle cycle(run, "*.dat", ImportCycle::Walk::Recursive, ImportCycle::Named(rules.routine));
     out.folderUsable = cycle.FolderUsable();
     out.found = cycle.AnyFound();
+    // The records work file holds the records of one run: the last run's goes at the start of
+    // this one, also when this one finds nothing to read.
+    if (out.folderUsable && !rules.recordsFile.empty() && !run.Ctx().baseFolder.empty()) {
+        std::error_code ec;
+        fs::remove(fs::path(run.Ctx().baseFolder) / rules.recordsFile, ec);
+        if (ec)
+            run.LogLine("作業ファイル削除不可(" + rules.recordsFile + ": " + ec.message() + ") -- ");
+    }
     if (cycle.Ready().empty())
         return out;
     if (!rules.listFile.empty())

@@ -193,10 +193,13 @@ TEST_F(Ingai, AnInputStaysUntilItsResultsWentOver)
 TEST_F(Ingai, NothingToReadIsNoData)
 {
     Drop("other.csv", "x");
+    // The records of the run before are gone at the start of this one, even when it reads nothing.
+    ASSERT_TRUE(WriteFileAtomic(fs::path(h.ctx.baseFolder) / "WkData9010-2.txt", "old\r\n"));
     ParseReport r = h.Tick();
     EXPECT_EQ(r.notice, "出力データがありません。");
     EXPECT_TRUE(PaneHas("出力データなし -- "));
     EXPECT_TRUE(Exists("other.csv"));
+    EXPECT_FALSE(fs::exists(fs::path(h.ctx.baseFolder) / "WkData9010-2.txt"));
 
     // A missing link folder is not "no data": the run-once import ends the program abnormally
     // after its own line.

@@ -2,6 +2,7 @@
 #include "capture/parsers/folderimport/FolderImportParsers.h"
 
 #include "capture/common/OptionFiles.h"
+#include "capture/parsers/folderimport/FolderPass.h"
 #include "capture/parsers/folderimport/MedisReader.h"
 
 namespace qz::parsers::folderimport {
@@ -21,6 +22,9 @@ void KeaLaboEdit(ParseRun& run)
     rules.listFile = "WkData9050.txt";
     rules.recordsFile = "WkData9050-2.txt";
     const MedisOutcome out = ImportMedis(run, capture::OptionLoad9050(run.Ctx().baseFolder), rules);
+    // A link folder missing at any tick ends the program abnormally after the routine's own line.
+    if (!out.folderUsable)
+        EndWithoutLinkFolder(run);
     // Files still being written are read at a later tick: the pass says nothing of them.
     if (out.folderUsable && out.inputs == 0 && !out.found)
         run.LogLine("出力データなし -- ");

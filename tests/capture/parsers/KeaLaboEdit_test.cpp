@@ -60,7 +60,7 @@ TEST_F(KeaLabo, PatientAt23AndRangesBySex)
     }
 }
 
-TEST_F(KeaLabo, EmptyOrMissingFolderKeepsPolling)
+TEST_F(KeaLabo, AnEmptyFolderIsNoDataAtEveryTickAMissingOneEndsTheProgram)
 {
     h.Tick();
     h.Tick();
@@ -69,18 +69,21 @@ TEST_F(KeaLabo, EmptyOrMissingFolderKeepsPolling)
         noData += l == "出力データなし -- 9040-0-0:2026-12-16 10:20:30";
     EXPECT_EQ(noData, 2);
 
-    h.ctx.settings.inData = (in / "missing").string();
-    h.pane.clear();
-    EXPECT_FALSE(h.Tick().failed);
-    EXPECT_FALSE(h.Tick().failed);
-    EXPECT_EQ(h.pane.size(), 1u); // said once
-    h.ctx.settings.inData = in.string();
+    // The file is there, only not yet still: that is no "no data".
     Drop("late.dat", Join({Care("1", "K1", "1")}));
     h.pane.clear();
     h.Tick();
-    // The file is there, only not yet still: that is no "no data".
     EXPECT_TRUE(h.pane.empty()) << h.pane.front();
     EXPECT_EQ(h.Tick().handedOver.size(), 1u);
+
+    h.ctx.settings.inData = (in / "missing").string();
+    h.pane.clear();
+    const ParseReport r = h.Tick();
+    EXPECT_TRUE(r.failed);
+    EXPECT_TRUE(h.ctx.Process().abnormalEnd);
+    EXPECT_TRUE(PaneHas("対象となるフォルダが指定されていません(KeaLaboEdit) -- Error=0:9040-"));
+    EXPECT_TRUE(PaneHas("プログラム異常終了 -- 【  】9040-"));
+    EXPECT_FALSE(PaneHas("出力データなし"));
 }
 
 } // namespace

@@ -48,6 +48,10 @@ struct CaptureProcess {
     std::atomic<bool> stopFlag{false};
     // When set, the program's end is logged as an abnormal end.
     std::atomic<bool> abnormalEnd{false};
+    // The HI-302 parser family's loop counter: the raw copies of an HI-302 examination are stamped
+    // with it ("0000" in a fresh process); its waveform writer leaves in it the number of samples
+    // of the last MVV curve after bronchodilator.
+    std::atomic<std::int32_t> hi302LoopCounter{0};
 
     // Time source of names, stamps and log lines; tests replace it.
     std::function<LocalTime()> now = [] { return LocalTime::Now(); };

@@ -11,6 +11,7 @@
 #include "base/foundation/TextCodec.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <span>
 
@@ -453,6 +454,7 @@ void WaveBlock(Exam& e)
     vcSection(18935, kNoCap, "QZB-VC-START(BD)", "QZB-VC-END(BD)");
     fvcSection(28326, std::nullopt, "QZB-FVC-START(BD)", "QZB-FVC-END(BD)");
     mvvSection(36518, "QZB-MVV-START(BD)", "QZB-MVV-END(BD)");
+    e.run.Ctx().Process().hi302LoopCounter = static_cast<std::int32_t>(words.size());
 }
 
 // Block 1: the instrument kind. False when the examination ends with an error line.
@@ -486,7 +488,9 @@ void HI302Edit(ParseRun& run)
     BeginExamination(run);
     SideFile side(run);
     run.line.GazouFile = side.PathText();
-    Exam e{run, BlockFolder(run, "c2250"), run.Ctx().Now().Stamp() + "0000", side, std::atoi(run.Code().c_str()), {}, {}};
+    char counter[16];
+    std::snprintf(counter, sizeof counter, "%04d", static_cast<int>(run.Ctx().Process().hi302LoopCounter));
+    Exam e{run, BlockFolder(run, "c2250"), run.Ctx().Now().Stamp() + counter, side, std::atoi(run.Code().c_str()), {}, {}};
     if (KindBlock(e)) {
         const std::optional<CheckedText> header = CleanLastLine(BlockPath(e, 2), false);
         const std::optional<CheckedText> measured = CleanLastLine(BlockPath(e, 3), true);

@@ -1219,6 +1219,7 @@ TEST(HI302, ExaminationGivesResultLinesReportAndCurves)
 {
     Spiro s("2250", "c2250");
     s.h.ctx.entryKey = "E9";
+    s.h.ctx.settings.log = "1";
     s.Text("c2250_1.txt", "old\r\n1,HI-302,10");
     std::vector<std::string> header(67);
     header[2] = "2009";
@@ -1303,6 +1304,16 @@ TEST(HI302, ExaminationGivesResultLinesReportAndCurves)
     ASSERT_TRUE(ReadFileBytes(dumps[0], dump));
     EXPECT_EQ(dump.substr(0, 20), "100\r\n150\r\n130\r\n65535");
     EXPECT_TRUE(s.Logged("出力完了(Write) -- 2250-123-E9:"));
+
+    // The raw copies of an examination are stamped with the time and the number of samples of the
+    // process's previous MVV curve after bronchodilator ("0000" in a fresh process).
+    s.Run();
+    std::vector<std::string> copies;
+    for (const auto& e : fs::recursive_directory_iterator(fs::path(s.h.ctx.baseFolder) / "Slog"))
+        if (e.path().filename().string().ends_with("_001.txt"))
+            copies.push_back(e.path().filename().string().substr(e.path().filename().string().size() - 12, 4));
+    std::sort(copies.begin(), copies.end());
+    EXPECT_EQ(copies, (std::vector<std::string>{"0000", "0001"}));
 }
 
 TEST(HI302, KindBlockHeaderAndShortRecords)

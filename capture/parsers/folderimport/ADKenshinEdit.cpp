@@ -88,10 +88,9 @@ void ADKenshinEdit(ParseRun& run)
     for (const std::filesystem::path& control : cycle.Ready()) {
         ++number;
         const std::string name = control.stem().string();
-        if (name.rfind("Kekka", 0) != 0) {
-            cycle.HoldBack(control, "制御ファイル名不一致(Kekka) -- ");
+        // Not named "Kekka" exactly: passed over without a word, left where it is.
+        if (name.rfind("Kekka", 0) != 0)
             continue;
-        }
         // Without its result file, or while that file is still being written, the control file
         // waits for the next tick.
         const auto csv = FileNamed(control.parent_path(), name, "csv");

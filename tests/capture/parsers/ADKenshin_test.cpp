@@ -34,14 +34,14 @@ TEST_F(ADKenshin, PairsAreTakenOnceTheControlFileIsThere)
     EXPECT_EQ(Cells(F(lines[3]), {8, 9, 14, 15}), (std::vector<std::string>{"23", "脈拍数", "＜60", "bpm"}));
     EXPECT_FALSE(Exists("Kekka01.csv"));
     EXPECT_FALSE(Exists("Kekka01.CTL"));
-    // Not named "Kekka" exactly: left where it is, said once.
+    // Not named "Kekka" exactly: left where it is, without a word.
     EXPECT_TRUE(Exists("KEKKA02.ctl"));
     EXPECT_TRUE(Exists("KEKKA02.csv"));
     TwoTicks();
     int said = 0;
     for (const std::string& l : h.pane)
-        said += l.find("KEKKA02.ctl") != std::string::npos;
-    EXPECT_EQ(said, 1);
+        said += l.find("KEKKA02") != std::string::npos;
+    EXPECT_EQ(said, 0);
 
     // A control file already there: a result file written after it waits a tick, as every input
     // does, before it is read; then both go in one step.

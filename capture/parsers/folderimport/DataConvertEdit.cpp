@@ -75,9 +75,8 @@ void DataConvertEdit(ParseRun& run)
     CurrentLine& l = run.line;
     // The pass closes with one outcome line.
     run.CloseFilesQuietly();
-    bool read = false;
+    bool handedOver = false;
     EachInput(run, cycle, [&](const std::filesystem::path& file, const std::vector<std::string>& lines) {
-        read = true;
         const std::string patient = RemoveAll(file.filename().string(), ".csv");
         Table table;
         std::size_t widest = 0;
@@ -118,9 +117,10 @@ void DataConvertEdit(ParseRun& run)
                 run.WriteItem();
             }
         }
-        cycle.HandOverAndRemove(file, EmptyFile::HandOver);
+        handedOver = cycle.HandOverAndRemove(file, EmptyFile::HandOver) || handedOver;
     }, ParseRun::RawNumber::InStampToo);
-    if (read)
+    // Said only when a file went over: one set aside for want of any item is said by its move.
+    if (handedOver)
         run.LogLine("出力完了(Write) -- ");
 }
 

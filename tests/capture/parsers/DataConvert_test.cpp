@@ -47,6 +47,12 @@ TEST_F(DataConvert, ClosingLineNamesThePatientReadLastAlsoAfterASectionRow)
     Drop("000123.csv", ",,20240305\r\n,,S1\r\nALB,,4.0\r\n尿一般,,x\r\n");
     TwoTicks();
     EXPECT_TRUE(PaneHas("出力完了(Write) -- 9990-123-0:"));
+    // A table of no item goes aside, and the pass does not say it wrote.
+    h.pane.clear();
+    Drop("000124.csv", ",,20240305\r\n,,S1\r\n");
+    TwoTicks();
+    EXPECT_TRUE(fs::exists(fs::path(h.ctx.baseFolder) / "Quarantine" / "9990" / "000124.csv"));
+    EXPECT_FALSE(PaneHas("出力完了(Write)"));
 }
 
 TEST_F(DataConvert, PatientFromTheFileName)

@@ -1,6 +1,7 @@
 #pragma once
 // The hourglass pointer over the program's windows while a window loads or a command works, and
 // the default pointer again when it ends, on every way out (an early return, an exception).
+#include <QCursor>
 #include <QGuiApplication>
 
 namespace qz {

@@ -216,8 +216,7 @@ bool MainWindow::runStartSequence()
     hooks.found = [this] {
         panel1_->setText(QStringLiteral("データ更新中。"));
         panel1_->repaint();
-        if (!importBusy_) QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-        importBusy_ = true;
+        if (!importWait_) importWait_.emplace();
     };
     qz::SetLeftEntryLog([this](const std::string& m) { log(m); });
     importer_ = std::make_unique<ResultImporter>(db_, std::move(hooks));

@@ -143,8 +143,12 @@ void MainWindow::importResults(bool atOnce)
 {
     ImportConfig config = ImportConfig::FromSettings(settings_);
     config.atOnce = atOnce;
+    // The hourglass the import set goes with it, also when the import throws.
+    struct TakeBack {
+        std::optional<qz::WaitPointer>& wait;
+        ~TakeBack() { wait.reset(); }
+    } takeBack{importWait_};
     ImportSummary imported = importer_ ? importer_->Run(config) : ImportSummary{};
-    if (std::exchange(importBusy_, false)) QGuiApplication::restoreOverrideCursor();
     if (imported.found) {
         dataUpdateFlg_ = "1";
         panel1_->setText(QStringLiteral("データ更新中。"));

@@ -7,6 +7,7 @@
 #include "base/foundation/LogWriter.h"
 #include "base/foundation/Settings.h"
 #include "base/foundation/Sqlite.h"
+#include "main/foundation/WaitPointer.h"
 #include "main/mainwindow/DataFolder.h"
 #include "main/mainwindow/MainServices.h"
 
@@ -220,7 +221,7 @@ private:
     qz::sql::Database db_;
     std::unique_ptr<CaptureManager> capture_;
     std::unique_ptr<ResultImporter> importer_;
-    bool importBusy_ = false;  // the import set the hourglass, which importResults takes back
+    std::optional<qz::WaitPointer> importWait_; // the import's hourglass, which importResults takes back
     std::unique_ptr<qz::send::SettingsView> sendSettings_;
     std::unique_ptr<qz::SettingsTables> tables_;
     // Replaced, never changed in place: a send holds the one it began with.

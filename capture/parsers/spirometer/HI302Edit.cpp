@@ -488,8 +488,7 @@ void HI302Edit(ParseRun& run)
     BeginExamination(run);
     SideFile side(run);
     run.line.GazouFile = side.PathText();
-    char counter[16];
-    std::snprintf(counter, sizeof counter, "%04d", static_cast<int>(run.Ctx().Process().hi302LoopCounter));
+    const std::string counter = FormatNumber(static_cast<double>(run.Ctx().Process().hi302LoopCounter), "0000");
     Exam e{run, BlockFolder(run, "c2250"), run.Ctx().Now().Stamp() + counter, side, std::atoi(run.Code().c_str()), {}, {}};
     if (KindBlock(e)) {
         const std::optional<CheckedText> header = CleanLastLine(BlockPath(e, 2), false);

@@ -163,7 +163,6 @@ void MEK9100_ASTMEdit(ParseRun& run)
     }
     if (rows.empty()) {
         run.LogLine("出力データなし -- ");
-        run.HandOverRefusals();
         return;
     }
     // Every file's closing line names the last row's patient and the entry key of the last line.

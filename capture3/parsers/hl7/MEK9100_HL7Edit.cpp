@@ -114,7 +114,6 @@ void MEK9100_HL7Edit(ParseRun& run)
     setPatient(patients.empty() ? 0 : patients.size() - 1);
     if (rows.empty()) {
         run.LogLine(control ? "コントロールのため出力なし -- " : "出力データなし -- ");
-        run.HandOverRefusals();
         return;
     }
     if (run.line.KensaYmd.empty())

@@ -329,6 +329,7 @@ void XPButton::FollowDefault()
     if (isDefault() == shownDefault_) return;
     shownDefault_ = isDefault();
     buttonHeld_ = in_.mouseHeld = spaceHeld_ = false;
+    ReleaseCapture(); // the mouse a held space bar took goes with the press
     if (isEnabled() && !in_.mouseOver && !hasFocus()) Redraw(-1, true);
 }
 

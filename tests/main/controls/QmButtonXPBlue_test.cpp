@@ -434,6 +434,8 @@ TEST(QmButtonXPBlue, DefaultChangeEndsAPress)
         key(QEvent::KeyPress);
         b->setDefault(becomesDefault);
         b->repaint();
+        // The mouse the held space bar took is let go with the press.
+        EXPECT_NE(QWidget::mouseGrabber(), b) << becomesDefault;
         key(QEvent::KeyRelease);
         EXPECT_EQ(clicks.count(), 0) << becomesDefault;
         EXPECT_EQ(ups.count(), 1) << becomesDefault;

@@ -8,7 +8,7 @@
 #include "base/foundation/NumberText.h"
 #include "base/foundation/Text.h"
 
-#include <cmath>
+#include <optional>
 #include <map>
 
 namespace qz::parsers::eye {
@@ -45,13 +45,14 @@ void FT1000Edit(ParseRun& run)
                 const std::string no = qz::Trim(l.Element(1));
                 if (!IsNumber(no))
                     continue;
-                const double number = std::nearbyint(qz::CStrtod(no.c_str()));
-                if (number < 0)
+                const double raw = qz::CStrtod(no.c_str());
+                const std::optional<int> number = qz::RoundToEven(raw);
+                if (number ? *number < 0 : raw < 0)
                     ++below;
-                else if (number > kReadings)
+                else if (!number || *number > kReadings)
                     ++past;
                 else
-                    table[static_cast<int>(number)] = qz::Trim(l.Element(2));
+                    table[*number] = qz::Trim(l.Element(2));
             } else if ((key == "[AVG_R]" || key == "[AVG_L]") && l.Has(1))
                 table[0] = qz::Trim(l.Element(1));
         }

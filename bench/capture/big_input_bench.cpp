@@ -3,7 +3,8 @@
 //   program, as a multiple of the input's size (outside-lab files, code 9012, twenty items a
 //   patient), and the seconds from the input's arrival until it has left the link folder (its
 //   result files durable in the hand-over folder; the polling waits one to two ticks of 1 s for
-//   the file to stand still);
+//   the file to stand still), and the seconds of that from the tick that took it (the last write of
+//   the tick's list of inputs, WkData9012.txt) until it had left;
 // - the start on a settings file of 50 MB (until the first polling tick is logged) and the time
 //   from SIGTERM to the program's end then, for a file of long lines (values of 1000 characters)
 //   and one of about a million short keys (values of 40); the same for the network capture
@@ -23,7 +24,9 @@
 #include <fstream>
 #include <spawn.h>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <ctime>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <thread>
@@ -47,6 +50,15 @@ long StatusKb(pid_t pid, const char* field)
 }
 
 double Seconds(Clock::time_point from) { return std::chrono::duration<double>(Clock::now() - from).count(); }
+
+// Seconds since `file` was last written, by the wall clock; -1 when it cannot be looked at.
+double SecondsSinceWritten(const fs::path& file)
+{
+    struct stat st {};
+    timespec now {};
+    if (::stat(file.c_str(), &st) != 0 || ::clock_gettime(CLOCK_REALTIME, &now) != 0) return -1;
+    return static_cast<double>(now.tv_sec - st.st_mtim.tv_sec) + static_cast<double>(now.tv_nsec - st.st_mtim.tv_nsec) / 1e9;
+}
 
 // A port no one listens on now.
 int FreePort()
@@ -174,6 +186,7 @@ void BM_CaptureImportPeakMemory(benchmark::State& state)
         const auto dropped = Clock::now();
         const bool taken = WaitUntil([&] { return fs::is_empty(site.link); }, 3600);
         state.counters["drop_to_taken_s"] = Seconds(dropped);
+        state.counters["tick_to_taken_s"] = SecondsSinceWritten(site.data / "WkData9012.txt");
         const long peak = StatusKb(pid, "VmHWM");
         EndOnSigterm(pid);
         if (!taken) state.SkipWithError("the input was not taken within an hour");

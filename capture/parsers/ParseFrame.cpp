@@ -199,8 +199,9 @@ void ParseRun::OpenResultFile()
     openResults_ = openErrors_ = 0;
     open_ = true;
     // A folder that cannot be made leaves the name empty: the hand-over names it again and
-    // reports the failure then.
-    capture::NameResult name = capture::ResultFileName(ctx_, ctx_.jyusinWKPath);
+    // reports the failure then. The name is not looked for: the file is created exclusively, and a
+    // name another program took meanwhile makes the hand-over ask for the next.
+    capture::NameResult name = capture::NextResultFileName(ctx_, ctx_.jyusinWKPath);
     workName_ = name.ok ? name.path : std::filesystem::path();
 }
 

@@ -3,6 +3,8 @@
 #include "capture/parsers/ValueRules.h"
 #include "base/foundation/Text.h"
 
+#include <array>
+
 namespace qz::parsers::folderimport {
 
 void GroupSplitter::NewInput()
@@ -21,14 +23,32 @@ void GroupSplitter::Key(std::string_view date, std::string_view patient)
 
 std::string DateDigits(std::string_view date)
 {
-    const std::string t = Trim(date);
-    const std::vector<std::string> parts = Split(ReplaceAll(t, "-", "/"), '/');
-    if (parts.size() == 3 && parts[0].size() == 4 && IsDigits(parts[0]) && IsDigits(parts[1]) &&
-        IsDigits(parts[2]) && parts[1].size() <= 2 && parts[2].size() <= 2 && !parts[1].empty() &&
-        !parts[2].empty())
-        return parts[0] + std::string(2 - parts[1].size(), '0') + parts[1] + std::string(2 - parts[2].size(), '0') +
-               parts[2];
-    return RemoveAll(RemoveAll(t, "/"), "-");
+    // Read once per line of inputs of millions of lines: the parts are looked at in place.
+    const std::string_view t = TrimView(date);
+    std::array<std::string_view, 3> parts;
+    std::size_t count = 0, from = 0;
+    for (std::size_t i = 0; i <= t.size() && count <= 3; ++i) {
+        if (i < t.size() && t[i] != '/' && t[i] != '-')
+            continue;
+        if (count < 3)
+            parts[count] = t.substr(from, i - from);
+        ++count;
+        from = i + 1;
+    }
+    const auto& [year, month, day] = parts;
+    if (count == 3 && year.size() == 4 && IsDigits(year) && IsDigits(month) && IsDigits(day) && month.size() <= 2 &&
+        day.size() <= 2 && !month.empty() && !day.empty()) {
+        std::string out(year);
+        out.append(2 - month.size(), '0').append(month);
+        out.append(2 - day.size(), '0').append(day);
+        return out;
+    }
+    std::string out;
+    out.reserve(t.size());
+    for (char c : t)
+        if (c != '/' && c != '-')
+            out += c;
+    return out;
 }
 
 } // namespace qz::parsers::folderimport

@@ -4,6 +4,7 @@
 #include "base/foundation/Settings.h"
 #include "base/foundation/Text.h"
 #include "base/foundation/TextCodec.h"
+#include "base/foundation/TextLines.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -15,31 +16,35 @@ namespace {
 
 const std::string kEmpty;
 
-// The lines of a CP932 text file as UTF-8; CR LF, LF and CR all end a line. (CR and LF never
-// occur inside a UTF-8 character, so the file is decoded once and then split.)
-std::vector<std::string> Lines(std::string_view bytes)
-{
-    std::string text = FromCp932(bytes);
-    std::vector<std::string> lines;
-    size_t pos = 0;
-    while (pos < text.size()) {
-        size_t end = FindLineEnd(text, pos);
-        if (end == std::string::npos) {
-            lines.push_back(text.substr(pos));
-            break;
-        }
-        lines.push_back(text.substr(pos, end - pos));
-        pos = end + ((text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n') ? 2 : 1);
-    }
-    return lines;
-}
-
 bool IsComment(std::string_view line) { return !line.empty() && line.front() == '\''; }
 bool IsBlank(std::string_view line) { return TrimView(line).empty(); }
 
+// One line of a table file: its text, or (a byte in it does not decode) its bytes.
+struct FileLine {
+    std::optional<std::string> text;
+    std::string bytes;     // kept only when the line does not decode
+    bool comment = false;  // the very first byte is "'" (ASCII, so the bytes tell)
+};
+
+// The lines of a CP932 text file; CR LF, LF and CR all end a line. The bytes are split first (CR
+// and LF never occur inside a CP932 character), then each line is decoded checked on its own, so
+// that a bad byte costs only its line and nothing of it is read with a guess.
+std::vector<FileLine> Lines(std::string_view bytes)
+{
+    std::vector<FileLine> lines;
+    ForEachLine(bytes, [&](std::string_view raw) {
+        FileLine line;
+        line.comment = IsComment(raw);
+        line.text = FromCp932Strict(raw);
+        if (!line.text) line.bytes = std::string(raw);
+        lines.push_back(std::move(line));
+    });
+    return lines;
+}
+
 enum class ReadOutcome { Read, Missing, Unreadable };
 
-ReadOutcome ReadLines(const std::filesystem::path& path, std::vector<std::string>& lines)
+ReadOutcome ReadLines(const std::filesystem::path& path, std::vector<FileLine>& lines)
 {
     std::error_code ec;
     if (!std::filesystem::exists(path, ec)) return ReadOutcome::Missing;
@@ -49,18 +54,40 @@ ReadOutcome ReadLines(const std::filesystem::path& path, std::vector<std::string
     return ReadOutcome::Read;
 }
 
-// Stores lines as rows by the rule, after the rows the table already counts.
-void StoreLines(SettingsTable& table, const TableRule& rule, const std::vector<std::string>& lines,
-                const std::function<std::vector<std::string>(const std::string&)>& split)
+void Log(const TableEvents& events, const std::string& text)
+{
+    if (events.log) events.log(text);
+}
+
+void LogRefused(const TableEvents& events, int lineNumber, const std::filesystem::path& path)
+{
+    Log(events, "設定ファイルの" + std::to_string(lineNumber) + "行目に読めない文字があるため読み込みません " +
+                    path.string());
+}
+
+// Stores lines as rows by the rule, after the rows the table already counts. A line that does not
+// decode is logged and takes its place without text: an empty counted row, or in a table that
+// skips blank lines no row, as a blank line; with `keepRefused` the table keeps its bytes.
+void StoreLines(SettingsTable& table, const TableRule& rule, const std::vector<FileLine>& lines,
+                const std::function<std::vector<std::string>(const std::string&)>& split,
+                const std::filesystem::path& path, const TableEvents& events, bool keepRefused)
 {
     int n = table.Count();
-    for (const std::string& line : lines) {
-        if (rule.skipComment && IsComment(line)) continue;
-        if (rule.skipBlank && IsBlank(line)) continue;
+    int lineNumber = 0;
+    for (const FileLine& line : lines) {
+        ++lineNumber;
+        if (rule.skipComment && line.comment) continue;
+        if (line.text && rule.skipBlank && IsBlank(*line.text)) continue;
         // Rows past the table's last one are read and dropped; the count stays on stored rows.
         if (n >= rule.maxRows) break;
+        if (!line.text) {
+            LogRefused(events, lineNumber, path);
+            if (!rule.skipBlank) ++n;
+            if (keepRefused) table.AddRefused({n, !rule.skipBlank, line.bytes});
+            continue;
+        }
         ++n;
-        std::vector<std::string> fields = split(line);
+        std::vector<std::string> fields = split(*line.text);
         for (int f = 0; f < rule.fields && f < static_cast<int>(fields.size()); ++f)
             table.SetCell(n, rule.firstColumn + f, Trim(fields[static_cast<size_t>(f)]));
     }
@@ -71,11 +98,6 @@ void StoreLines(SettingsTable& table, const TableRule& rule, const std::vector<s
 std::vector<std::string> SplitComma(const std::string& line)
 {
     return Split(line, ',');
-}
-
-void Log(const TableEvents& events, const std::string& text)
-{
-    if (events.log) events.log(text);
 }
 
 } // namespace
@@ -110,6 +132,19 @@ void SettingsTable::SetCount(int count)
 void SettingsTable::ClearCells()
 {
     rows_.assign(static_cast<size_t>(count_) + 1, {});
+    refused_.clear();
+}
+
+const RefusedLine* SettingsTable::RefusedRow(int row) const
+{
+    for (const RefusedLine& l : refused_)
+        if (l.counted && l.row == row) return &l;
+    return nullptr;
+}
+
+void SettingsTable::DropRefusedRow(int row)
+{
+    std::erase_if(refused_, [row](const RefusedLine& l) { return l.counted && l.row == row; });
 }
 
 // ---- loader ----------------------------------------------------------------------------------
@@ -124,11 +159,21 @@ bool WriteTableFile(const std::filesystem::path& path, const std::vector<std::st
     return WriteFileAtomic(path, ToCp932(text));
 }
 
+bool WriteTableLines(const std::filesystem::path& path, const std::vector<TableFileLine>& lines)
+{
+    std::string bytes;
+    for (const TableFileLine& l : lines) {
+        bytes += l.raw ? l.text : ToCp932(l.text);
+        bytes += "\r\n";
+    }
+    return WriteFileAtomic(path, bytes);
+}
+
 void LoadTable(SettingsTable& table, const TableRule& rule, const std::filesystem::path& folder,
                const TableEvents& events)
 {
     std::filesystem::path path = folder / std::string(rule.fileName);
-    std::vector<std::string> lines;
+    std::vector<FileLine> lines;
     ReadOutcome outcome = ReadLines(path, lines);
     if (outcome == ReadOutcome::Missing) {
         // Most of these files are optional (a site without a target keeps no table for it), so a
@@ -146,7 +191,7 @@ void LoadTable(SettingsTable& table, const TableRule& rule, const std::filesyste
             // tries to write it again.
             if (!WriteTableFile(path, rule.defaultLines))
                 Log(events, "設定ファイルを作成できません " + path.string());
-            for (std::string_view l : rule.defaultLines) lines.emplace_back(l);
+            for (std::string_view l : rule.defaultLines) lines.push_back({std::string(l), {}, IsComment(l)});
             break;
         }
     } else if (outcome == ReadOutcome::Unreadable) {
@@ -157,7 +202,7 @@ void LoadTable(SettingsTable& table, const TableRule& rule, const std::filesyste
     }
     table.SetCount(0);
     table.ClearCells();
-    StoreLines(table, rule, lines, SplitComma);
+    StoreLines(table, rule, lines, SplitComma, path, events, true);
 }
 
 std::string CommaToColon(std::string_view text)
@@ -291,11 +336,13 @@ void SettingsTables::KijyunRead() { Load(KijyunData, table_rules::Kijyun()); }
 
 void SettingsTables::KijyunSplit(const std::filesystem::path& file)
 {
-    std::vector<std::string> lines;
+    std::vector<FileLine> lines;
     ReadOutcome outcome = ReadLines(file, lines);
     if (outcome == ReadOutcome::Unreadable) Log(events_, "初期データを読めません " + file.string());
     if (outcome != ReadOutcome::Read) return;
     // A comma inside double quotes is text; every colon separates, and every double quote goes.
+    // A line that cannot be read is an empty row here too; its bytes are not kept, for they are
+    // no line of the reference table's own form.
     StoreLines(KijyunData, table_rules::Kijyun(), lines, [](const std::string& l) {
         std::vector<std::string> fields(1);
         bool quoted = false;
@@ -305,7 +352,7 @@ void SettingsTables::KijyunSplit(const std::filesystem::path& file)
             else fields.back() += c;
         }
         return fields;
-    });
+    }, file, events_, false);
 }
 
 void SettingsTables::HenkanRead() { Load(HenkanData, table_rules::Henkan()); }
@@ -402,15 +449,20 @@ void SettingsTables::SeqCheck()
         if (!WriteTableFile(path, lines)) Log(events_, "設定ファイルを作成できません " + path.string());
     }
     SeqCount = 0;
-    std::vector<std::string> lines;
+    std::vector<FileLine> lines;
     ReadOutcome outcome = ReadLines(path, lines);
     if (outcome == ReadOutcome::Unreadable) Log(events_, "設定ファイルを読めません " + path.string());
     if (outcome != ReadOutcome::Read) return;
     int n = 0;
-    for (const std::string& line : lines) {
+    for (const FileLine& line : lines) {
         if (n >= 100) break;
         ++n;  // every line counts, comment and blank lines included
-        std::vector<std::string> fields = Split(line, ',');
+        if (!line.text) {
+            // A line that cannot be read names no field.
+            LogRefused(events_, n, path);
+            continue;
+        }
+        std::vector<std::string> fields = Split(*line.text, ',');
         std::string name = Trim(fields[0]);
         std::string pos = fields.size() > 1 ? Trim(fields[1]) : std::string();
         for (size_t i = 0; i < kSeqFieldNames.size(); ++i) {

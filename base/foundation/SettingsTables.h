@@ -3,6 +3,10 @@
 // Every table is read by one loader; what differs between the files (stored columns, comment and
 // blank-line rules, what a missing file means, row limit, built-in default content) is data in a
 // TableRule. Files are CP932 text, one row per line, fields split at every "," and trimmed.
+// The bytes are split at line ends first and each line is decoded checked: a line with a byte
+// that does not decode gives no cells (it takes its place as a row would, or is passed over as a
+// blank line is), is logged with its line number and is kept raw in the table, so that the
+// editors write it back as it was.
 #include <array>
 #include <cstdint>
 #include <filesystem>
@@ -15,6 +19,16 @@ namespace qz {
 
 class Settings;
 
+// A line of a table file that the loader could not read (a byte in it does not decode): none of
+// its text is in the cells. `counted`: it became row `row`, an empty row; otherwise (a table that
+// skips blank lines) it is no row and follows row `row` (0: before the first). `bytes` is the
+// line as the file holds it, without its end.
+struct RefusedLine {
+    int row = 0;
+    bool counted = true;
+    std::string bytes;
+};
+
 // A grid of text cells; rows are numbered from 1 (row 0 stays empty). Any cell outside what is
 // stored reads as "", so a reader can never run off the table.
 class SettingsTable {
@@ -24,14 +38,23 @@ public:
     // For the table editors (values and their delete marks) and the loaders.
     void SetCell(int row, int col, std::string value);
     void SetCount(int count);
-    // Empties every cell; the count stays.
+    // Empties every cell and forgets the refused lines; the count stays.
     void ClearCells();
     // Rows held (at least Count()).
     int RowsHeld() const { return static_cast<int>(rows_.size()) - 1; }
 
+    // The lines of the file the table was loaded from that could not be read, in file order.
+    const std::vector<RefusedLine>& Refused() const { return refused_; }
+    void AddRefused(RefusedLine line) { refused_.push_back(std::move(line)); }
+    // The refused line that became `row` (null: the row was read, or is no refused line's).
+    const RefusedLine* RefusedRow(int row) const;
+    // The row no longer stands for its refused line (an editor put values into it).
+    void DropRefusedRow(int row);
+
 private:
     std::vector<std::vector<std::string>> rows_{1};
     int count_ = 0;
+    std::vector<RefusedLine> refused_;
 };
 
 enum class MissingFile {
@@ -52,7 +75,7 @@ struct TableRule {
     std::vector<std::string_view> defaultLines;  // written (and loaded) when missing and WriteDefault
 };
 
-// Where loaders report: log lines for unreadable files, and the message box that a malformed
+// Where loaders report: log lines for unreadable files and lines, and the message box that a malformed
 // column-order file shows (titled with the program name).
 struct TableEvents {
     std::function<void(const std::string&)> log;
@@ -66,6 +89,12 @@ void LoadTable(SettingsTable& table, const TableRule& rule, const std::filesyste
                const TableEvents& events = {});
 // Writes `lines` (UTF-8) as a CP932 file with CR LF endings, atomically. False on failure.
 bool WriteTableFile(const std::filesystem::path& path, const std::vector<std::string_view>& lines);
+// A line to write: UTF-8 text, or (raw) the bytes of a refused line, written as they are.
+struct TableFileLine {
+    std::string text;
+    bool raw = false;
+};
+bool WriteTableLines(const std::filesystem::path& path, const std::vector<TableFileLine>& lines);
 
 // Every comma outside double quotes becomes ":" (quotes stay).
 std::string CommaToColon(std::string_view text);

@@ -143,6 +143,92 @@ TEST_F(TablesTest, PerFileCommentAndBlankRules)
     EXPECT_EQ(tables.SimaChartData.Cell(1, 101), "");
 }
 
+// A line with a byte that is not CP932 gives no text: in every table it takes the place of a row
+// (an empty counted row, or no row where blank lines are passed over), is logged with its line
+// number and is kept as it stands in the file.
+TEST_F(TablesTest, ALineThatDoesNotDecodeIsRefusedInEveryTable)
+{
+    const std::vector<const TableRule*> rules = {
+        &table_rules::Kijyun(), &table_rules::Henkan(), &table_rules::NdHenkan(), &table_rules::Entry(),
+        &table_rules::Glu(), &table_rules::OutData(), &table_rules::SimaChart(), &table_rules::SendOther(),
+        &table_rules::Komoku2380(), &table_rules::Komoku9080(), &table_rules::Option9080(),
+        &table_rules::SeqList(), &table_rules::Option0670(), &table_rules::OrderToshiba(),
+        &table_rules::OrderHitachi(), &table_rules::OrderYuyama(), &table_rules::OrderDyna(),
+        &table_rules::OrderRacco()};
+    const std::string bad = "bad,\x81\x20x,\x82\xFF,z";
+    for (const TableRule* rule : rules) {
+        const std::string file(rule->fileName);
+        SCOPED_TRACE(file);
+        ASSERT_TRUE(WriteFileAtomic(folder / file, "g1,a\r\n" + bad + "\r\ng3,c\r\n"));
+        logs.clear();
+        SettingsTable t;
+        LoadTable(t, *rule, folder, {[this](const std::string& l) { logs.push_back(l); }, {}});
+        const int c = rule->firstColumn;
+        EXPECT_EQ(t.Cell(1, c), "g1");
+        EXPECT_EQ(t.Cell(1, c + 1), "a");
+        const int last = rule->skipBlank ? 2 : 3;
+        EXPECT_EQ(t.Count(), last);
+        EXPECT_EQ(t.Cell(last, c), "g3");
+        EXPECT_EQ(t.Cell(last, c + 1), "c");
+        for (int row = 0; row <= t.RowsHeld(); ++row)
+            for (int col = 0; col <= 110; ++col) {
+                EXPECT_EQ(t.Cell(row, col).find("\xEF\xBF\xBD"), std::string::npos) << row << "," << col;
+                if ((row == 2 && !rule->skipBlank) || row > last) {
+                    EXPECT_EQ(t.Cell(row, col), "") << row << "," << col;
+                }
+            }
+        EXPECT_EQ(logs, std::vector<std::string>{"設定ファイルの2行目に読めない文字があるため読み込みません " +
+                                                 (folder / file).string()});
+        if (t.Refused().size() != 1u) {
+            ADD_FAILURE() << t.Refused().size() << " lines refused";
+            continue;
+        }
+        EXPECT_EQ(t.Refused()[0].bytes, bad);
+        EXPECT_EQ(t.Refused()[0].row, rule->skipBlank ? 1 : 2);
+        EXPECT_EQ(t.Refused()[0].counted, !rule->skipBlank);
+        EXPECT_EQ(t.RefusedRow(2) != nullptr, !rule->skipBlank);
+    }
+
+    // A comment line needs only its first byte: with a bad byte it stays a comment, unlogged.
+    // A reload forgets what the last one refused.
+    ASSERT_TRUE(WriteFileAtomic(folder / "QZ_GLU.DAT", "'\x81\x20 header\r\n1,a\r\n"));
+    logs.clear();
+    tables.GluRead();
+    EXPECT_EQ(tables.GluData.Count(), 1);
+    EXPECT_EQ(tables.GluData.Cell(1, 1), "a");
+    EXPECT_TRUE(tables.GluData.Refused().empty());
+    EXPECT_TRUE(logs.empty());
+}
+
+TEST_F(TablesTest, InitialDataAndColumnOrderRefuseALineThatDoesNotDecode)
+{
+    Put("QZ_KIJYUN.DAT", "x,existing\r\n");
+    tables.KijyunRead();
+    ASSERT_TRUE(WriteFileAtomic(folder / "2360.dat", "001,\"A\",1\r\n002,\"\x81\x20\",2\r\n003,C,3\r\n"));
+    tables.KijyunSplit(folder / "2360.dat");
+    const auto& k = tables.KijyunData;
+    ASSERT_EQ(k.Count(), 4);
+    EXPECT_EQ(k.Cell(2, 1), "A");
+    EXPECT_EQ(k.Cell(3, 0), "");  // an empty row in its place
+    EXPECT_EQ(k.Cell(3, 1), "");
+    EXPECT_EQ(k.Cell(4, 1), "C");
+    EXPECT_TRUE(k.Refused().empty());  // no line of the reference table's own form
+    ASSERT_EQ(logs, std::vector<std::string>{"設定ファイルの2行目に読めない文字があるため読み込みません " +
+                                             (folder / "2360.dat").string()});
+
+    // The column-order file counts the line, and it names no field.
+    logs.clear();
+    ASSERT_TRUE(WriteFileAtomic(folder / "QZ_SEQ.DAT", ToCp932("検査日,2\r\n") + "\x82\xFF,9\r\n" + ToCp932("検査値,x") +
+                                                           "\x81\x20\r\n" + ToCp932("単位,5\r\n")));
+    tables.SeqCheck();
+    EXPECT_EQ(tables.SeqCount, 4);
+    EXPECT_EQ(tables.SeqPosition[0], 2);
+    EXPECT_EQ(tables.SeqPosition[11], 5);
+    EXPECT_TRUE(messages.empty());  // the unreadable position is no position that is not a number
+    EXPECT_EQ(logs.size(), 2u);
+    EXPECT_NE(logs[1].find("3行目"), std::string::npos);
+}
+
 TEST_F(TablesTest, InitialDataFilesAreSplitAsCsvAndAppended)
 {
     EXPECT_EQ(CommaToColon("a,\"b,c\",d"), "a:\"b,c\":d");

@@ -134,6 +134,7 @@ std::optional<CheckFailure> MasterEditor::update(const Values& values, const Che
     }
     for (size_t i = 0; i < cells.size(); ++i)
         table_.SetCell(target, file_->rule.firstColumn + static_cast<int>(i), cells[i]);
+    table_.DropRefusedRow(target);
     editing_ = false;
     changed_ = true;
     return std::nullopt;
@@ -168,6 +169,7 @@ std::optional<CheckFailure> MasterEditor::append(const SettingsTable& rows)
         table_.SetCount(++n);
         for (int c = 0; c < rule.fields; ++c)
             table_.SetCell(n, rule.firstColumn + c, rows.Cell(r, rule.firstColumn + c));
+        table_.DropRefusedRow(n);
     }
     editing_ = false;
     changed_ = true;
@@ -178,16 +180,29 @@ SaveOutcome MasterEditor::save(std::chrono::system_clock::time_point now)
 {
     SaveOutcome out;
     const TableRule& rule = file_->rule;
-    std::vector<std::string> store{std::string(file_->header)};
+    // A line the loader could not read goes back as it was, at its place: as its row (unless that
+    // row was deleted or given values), or after the row it followed.
+    std::vector<TableFileLine> store{{std::string(file_->header), false}};
+    auto refusedAfter = [&](int row, bool last) {
+        for (const RefusedLine& l : table_.Refused())
+            if (!l.counted && (l.row == row || (last && l.row > row))) store.push_back({l.bytes, true});
+    };
+    refusedAfter(0, table_.Count() == 0);
     for (int r = 1; r <= table_.Count(); ++r) {
-        if (deleted(r) || (file_->keepOnSave && !file_->keepOnSave(table_, r))) continue;
-        std::string line;
-        for (int c = 0; c < rule.fields; ++c) {
-            if (c > 0) line += ',';
-            line += table_.Cell(r, rule.firstColumn + c);
+        if (!deleted(r)) {
+            if (const RefusedLine* refused = table_.RefusedRow(r)) {
+                store.push_back({refused->bytes, true});
+            } else if (!file_->keepOnSave || file_->keepOnSave(table_, r)) {
+                std::string line;
+                for (int c = 0; c < rule.fields; ++c) {
+                    if (c > 0) line += ',';
+                    line += table_.Cell(r, rule.firstColumn + c);
+                }
+                if (file_->trailingComma) line += ',';
+                store.push_back({std::move(line), false});
+            }
         }
-        if (file_->trailingComma) line += ',';
-        store.push_back(std::move(line));
+        refusedAfter(r, r == table_.Count());
     }
     const std::filesystem::path target = path();
     const std::string name(rule.fileName);
@@ -201,8 +216,7 @@ SaveOutcome MasterEditor::save(std::chrono::system_clock::time_point now)
         }
         out.backup = backup;
     }
-    std::vector<std::string_view> lines(store.begin(), store.end());
-    if (!WriteTableFile(target, lines)) {
+    if (!WriteTableLines(target, store)) {
         out.error = name + " を書き込めませんでした。";
         return out;
     }

@@ -3,7 +3,9 @@
 // file read afresh) edited in memory by row number, the input check, update and delete marks, and
 // the save at close: the old file is copied to a dated backup under a free name, the new content
 // is written to a temporary file and renamed over the old one, and the table is read back through
-// the file's loader. The window (MasterFileForm) only shows and forwards.
+// the file's loader. A line the loader could not read (SettingsTable::Refused) is written back
+// byte for byte at its place, unless its row was deleted or given values. The window
+// (MasterFileForm) only shows and forwards.
 //
 // Use: MasterEditor ed(file, startTable, dataFolder); ed.listedRows() for the list, ed.load(row)
 // for a double-click, ed.update(values, env) for the update button (a CheckFailure to show, or

@@ -2,6 +2,7 @@
 
 #include "base/foundation/AtomicFile.h"
 #include "base/foundation/Dates.h"
+#include "base/foundation/TextCodec.h"
 #include "tests/support/ReadText.h"
 #include "tests/support/TempDataDir.h"
 
@@ -162,6 +163,66 @@ TEST_F(MasterEditorTest, EachFileIsEditedAppendedToDeletedFromSavedAndReadBack)
         EXPECT_EQ(ed.listedRows().size(), static_cast<size_t>(back.Count()));
         fs::remove(out.backup);
     }
+}
+
+// A line the loader could not read (a byte that is not CP932) is written back byte for byte at
+// its place; deleting its row, or typing values into it, is what removes it.
+TEST_F(MasterEditorTest, ALineThatCouldNotBeReadIsWrittenBackAsItWas)
+{
+    const std::string bad = "9,\x81\x20x,\x82\xFF";
+    auto bytes = [](std::initializer_list<std::string_view> lines) {
+        std::string b;
+        for (std::string_view l : lines) {
+            b += l;
+            b += "\r\n";
+        }
+        return b;
+    };
+    auto cp = [](std::string_view utf8) { return ToCp932(utf8); };
+    auto fileBytes = [&](const std::string& name) {
+        std::string b;
+        EXPECT_TRUE(ReadFileBytes(folder / name, b));
+        return b;
+    };
+    for (const FileCase& c : FileCases()) {
+        const std::string name(c.file->rule.fileName);
+        SCOPED_TRACE(name);
+        const bool row = !c.file->rule.skipBlank;  // the line is a row of its own
+        ASSERT_TRUE(WriteFileAtomic(folder / name, cp(bytes({"'old header", c.fixture[0]})) + bytes({bad}) +
+                                                       cp(bytes({c.fixture[3], c.fixture[4]}))));
+        MasterEditor ed = Open(*c.file);
+        ed.load(row ? 3 : 2);
+        ASSERT_FALSE(ed.update(c.edit, KnownInstrument()));
+        ASSERT_TRUE(ed.save(kNow).ok);
+        const std::string head = cp(bytes({c.file->header, c.fixture[0]}));
+        const std::string tail = cp(bytes({c.editedLine, c.fixture[4]}));
+        EXPECT_EQ(fileBytes(name), head + bytes({bad}) + tail);
+        // Read back: refused again, in its place.
+        EXPECT_EQ(ed.table().Refused().size(), 1u);
+        EXPECT_TRUE(!ed.table().Refused().empty() && ed.table().Refused()[0].row == (row ? 2 : 1));
+
+        // Deleting its row removes it; a line that is no row stays after the row it followed.
+        ed.markDeleted({row ? 2 : 1});
+        ASSERT_TRUE(ed.save(kNow).ok);
+        EXPECT_EQ(fileBytes(name), row ? head + tail : cp(bytes({c.file->header})) + bytes({bad}) + tail);
+        for (const auto& e : fs::directory_iterator(folder))
+            if (e.path().filename() != name) fs::remove(e.path());
+    }
+
+    // Values typed into its row replace it; a line before the first row stays first.
+    ASSERT_TRUE(WriteFileAtomic(folder / "QZ_GLU.DAT", "1,a\r\n" + bad + "\r\n"));
+    MasterEditor glu = Open(GluFile());
+    glu.load(2);
+    ASSERT_FALSE(glu.update({"2", "b"}));
+    ASSERT_TRUE(glu.save(kNow).ok);
+    EXPECT_EQ(fileBytes("QZ_GLU.DAT"), cp(bytes({GluFile().header, "1,a", "2,b"})));
+    EXPECT_TRUE(glu.table().Refused().empty());
+
+    ASSERT_TRUE(WriteFileAtomic(folder / "QZ_ORDER_TOSHIBA.DAT", bad + "\r\n0530,T1,AST,\r\n"));
+    MasterEditor toshiba = Open(OrderToshibaFile());
+    toshiba.markDeleted({1});
+    ASSERT_TRUE(toshiba.save(kNow).ok);
+    EXPECT_EQ(fileBytes("QZ_ORDER_TOSHIBA.DAT"), cp(bytes({OrderToshibaFile().header})) + bytes({bad}));
 }
 
 TEST_F(MasterEditorTest, SavesWithinOneSecondKeepEveryBackup)

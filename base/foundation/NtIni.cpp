@@ -149,6 +149,19 @@ std::string ValueOf(const Line& l)
     return Unescaped(l.utf8 ? std::string(l.valueRaw) : FromCp932(l.valueRaw));
 }
 
+// The value for a reader: nullopt when a byte of it does not decode, so that the reader takes its
+// default instead of a guess. (The writing side keeps such a value's bytes as they are.)
+std::optional<std::string> CheckedValueOf(const Line& l)
+{
+    if (l.utf8) {
+        if (!DecodeUtf8(l.valueRaw).ok()) return std::nullopt;
+        return Unescaped(std::string(l.valueRaw));
+    }
+    std::optional<std::string> text = FromCp932Strict(l.valueRaw);
+    if (!text) return std::nullopt;
+    return Unescaped(std::move(*text));
+}
+
 // A name or a value as the file's text form writes it.
 std::string NameToFile(std::string_view utf8, bool utf8File) { return utf8File ? std::string(utf8) : ToCp932(utf8); }
 std::string ValueToFile(std::string_view utf8, bool utf8File) { return utf8File ? std::string(utf8) : ToFile(utf8); }
@@ -369,7 +382,10 @@ std::string UpdateMany(std::string_view bytes, const std::vector<NtIni::Entry>& 
     return out;
 }
 
-std::vector<NtIni::Entry> Entries(std::string_view bytes)
+namespace {
+// Every key in file order; `checked`: a key whose value does not decode is left out (its later
+// occurrences too: the first occurrence wins).
+std::vector<NtIni::Entry> EntriesOf(std::string_view bytes, bool checked)
 {
     std::vector<NtIni::Entry> out;
     auto lines = Split(bytes);
@@ -382,9 +398,19 @@ std::vector<NtIni::Entry> Entries(std::string_view bytes)
         if (l.kind == Kind::Section) { section = l.name; inSection = true; continue; }
         if (!inSection || l.kind != Kind::Key) continue;
         if (!seen.insert(AsciiLower(section) + "\n" + AsciiLower(l.name)).second) continue;
-        out.push_back({section, l.name, StripQuotes(ValueOf(l))});
+        if (!checked) {
+            out.push_back({section, l.name, StripQuotes(ValueOf(l))});
+        } else if (std::optional<std::string> value = CheckedValueOf(l)) {
+            out.push_back({section, l.name, StripQuotes(*value)});
+        }
     }
     return out;
+}
+} // namespace
+
+std::vector<NtIni::Entry> Entries(std::string_view bytes)
+{
+    return EntriesOf(bytes, false);
 }
 
 } // namespace ini
@@ -455,7 +481,10 @@ struct NtIni::Cache {
         ini::Line l;
         l.utf8 = utf8;
         l.valueRaw = std::string_view(bytes).substr(it->valueAt, it->valueLength);
-        return ini::ValueRead(ini::StripQuotes(ini::ValueOf(l)));
+        // A value that does not decode reads as absent: the caller's default.
+        std::optional<std::string> value = ini::CheckedValueOf(l);
+        if (!value) return std::nullopt;
+        return ini::ValueRead(ini::StripQuotes(*value));
     }
 
     std::mutex mutex;
@@ -588,7 +617,7 @@ std::vector<NtIni::Entry> NtIni::ReadAll() const
 {
     std::string bytes;
     if (!ReadFileBytes(path(), bytes)) return {};
-    auto entries = ini::Entries(bytes);
+    auto entries = ini::EntriesOf(bytes, true);
     for (auto& e : entries) e.value = ini::ValueRead(e.value);
     return entries;
 }

@@ -47,7 +47,8 @@ public:
     std::filesystem::path path() const;
 
     // The value of `key` in `section`, or `def` when the file, the section or the key is missing
-    // (a key stored with an empty value reads as ""). Never changes the file.
+    // or the value holds a byte that does not decode (nothing is read with a guess; a key stored
+    // with an empty value reads as ""). Never changes the file.
     std::string GetValue(std::string_view section, std::string_view key, std::string_view def) const;
     // Stores the trimmed value, creating file, section and key as needed; an empty value keeps the
     // key with nothing after "=". A value ends at its first line end (a line end would start keys
@@ -63,7 +64,7 @@ public:
     bool Modify(const std::function<void(std::string& cp932Bytes)>& edit) const;
 
     // Every key of the file in file order, with values as GetValue returns them. The first
-    // occurrence of a key wins, as for GetValue.
+    // occurrence of a key wins, as for GetValue; a key whose value does not decode is left out.
     std::vector<Entry> ReadAll() const;
 
 private:

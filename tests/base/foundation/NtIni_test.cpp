@@ -429,3 +429,33 @@ TEST(NtIni, AFileWithTheUtf8MarkIsReadAndWrittenAsUtf8)
 }
 
 } // namespace qz
+
+namespace qz {
+
+// A value with a byte its encoding does not define reads as absent (the caller's default), never
+// as a guess; the bytes stay in the file through a write of another key.
+TEST(NtIni, AValueThatDoesNotDecodeReadsAsAbsent)
+{
+    test::TempDataDir dir;
+    std::filesystem::create_directories(dir.dataFolder());
+    const auto path = dir.dataFolder() / NtIni::kFileName;
+    const std::string bad = "[MC1]\r\nName=45\x81\x20" "6\r\nPath=\x82\xFF\r\nMcd=0980\r\nname=later\r\n";
+    ASSERT_TRUE(WriteFileAtomic(path, bad));
+    NtIni ini(dir.dataFolder());
+    EXPECT_EQ(ini.GetValue("MC1", "Name", "dflt"), "dflt");  // the first occurrence, unreadable
+    EXPECT_EQ(ini.GetValue("MC1", "Path", ""), "");
+    EXPECT_EQ(ini.GetValue("MC1", "Mcd", ""), "0980");
+    const std::vector<NtIni::Entry> all = ini.ReadAll();
+    ASSERT_EQ(all.size(), 1u);
+    EXPECT_EQ(all[0].key, "Mcd");
+
+    ASSERT_TRUE(ini.WriteValue("MC1", "Mcd", "1100"));
+    EXPECT_EQ(Read(path), "[MC1]\r\nName=45\x81\x20" "6\r\nPath=\x82\xFF\r\nMcd=1100\r\nname=later\r\n");
+
+    // After the UTF-8 mark the value must be UTF-8.
+    ASSERT_TRUE(WriteFileAtomic(path, "\xEF\xBB\xBF[User]\r\nName=\x82\xA0\r\nHosp=病院\r\n"));
+    EXPECT_EQ(ini.GetValue("User", "Name", "-"), "-");
+    EXPECT_EQ(ini.GetValue("User", "Hosp", "-"), "病院");
+}
+
+} // namespace qz

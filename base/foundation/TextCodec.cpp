@@ -209,6 +209,14 @@ private:
 
 void Append(std::string& out, const Code& code) { out.append(code.bytes, code.length); }
 
+// The end of the run of ASCII bytes that starts at `from`.
+std::size_t AsciiRunEnd(std::string_view s, std::size_t from)
+{
+    std::size_t end = from;
+    while (end < s.size() && static_cast<unsigned char>(s[end]) < 0x80) ++end;
+    return end;
+}
+
 // `bytes` read through the tables; false (and `out` left to be thrown away) at the first code they
 // cannot answer.
 bool LookUpFrom932(std::string_view bytes, std::string& out)
@@ -218,7 +226,10 @@ bool LookUpFrom932(std::string_view bytes, std::string& out)
     for (std::size_t i = 0; i < bytes.size(); ++i) {
         const auto b = static_cast<unsigned char>(bytes[i]);
         if (b < 0x80) {
-            out += static_cast<char>(b);
+            // A run of ASCII is taken as it is, at once.
+            const std::size_t end = AsciiRunEnd(bytes, i);
+            out.append(bytes.data() + i, end - i);
+            i = end - 1;
             continue;
         }
         if (!cp932::IsLeadByte(b)) {
@@ -244,8 +255,9 @@ bool LookUpTo932(std::string_view text, std::string& out)
     for (std::size_t i = 0; i < text.size();) {
         const auto b = static_cast<unsigned char>(text[i]);
         if (b < 0x80) {
-            out += static_cast<char>(b);
-            ++i;
+            const std::size_t end = AsciiRunEnd(text, i);
+            out.append(text.data() + i, end - i);
+            i = end;
             continue;
         }
         const auto next = [&](std::size_t k) { return static_cast<unsigned char>(text[i + k]); };

@@ -66,6 +66,8 @@ std::string ChooseKanjyaId(const CaptureContext& ctx, std::string_view instrumen
 }
 
 std::string CleanField(std::string_view value) {
+    // Most fields hold none of these: they are taken whole.
+    if (value.find_first_of(",\r\n") == std::string_view::npos) return std::string(value);
     std::string out;
     out.reserve(value.size());
     for (char c : value) {

@@ -57,6 +57,22 @@ int WriteDurable(const fs::path& file, std::string_view bytes, const fs::path& t
     return err;
 }
 
+// Makes the missing `file` with `bytes` under its one temporary name, then gives it its name, never
+// over a file that appeared meanwhile (EEXIST, nothing left behind). A writer run again after a kill
+// between the two writes over the temporary file it left, so no second copy of the lines stays in
+// the receiver's folder.
+int MakeMissing(const fs::path& file, std::string_view bytes)
+{
+    const fs::path temp = TemporaryOf(file);
+    if (const int rc = WriteDurable(temp, bytes, file)) return rc;
+    if (const int rc = qz::RenameNoReplace(temp, file)) {
+        ::unlink(temp.c_str());
+        return rc;
+    }
+    SyncFolder(file);
+    return 0;
+}
+
 } // namespace
 
 int MoveKeepingNow(const fs::path& from, const fs::path& to)
@@ -158,8 +174,15 @@ int TargetPlan::FinishAppend(qz::db::PlannedStep& step, const fs::path& file, st
         qz::AppendOptions options;
         options.at = at + (bytes.size() - rest.size());
         options.seam = appendSeam;
-        if (qz::AppendToFile(file, rest, nullptr, options)) return 0;
-        if (errno != ESTALE) return errno;
+        if (*options.at == 0 && !Exists(file)) {
+            if (appendSeam && *appendSeam) (*appendSeam)(qz::AppendStep::Missing);
+            const int made = MakeMissing(file, rest);
+            if (made != EEXIST) return made;
+        } else if (qz::AppendToFile(file, rest, nullptr, options)) {
+            return 0;
+        } else if (errno != ESTALE) {
+            return errno;
+        }
         // The file changed since the plan (taken away, made anew, added to by another program):
         // the bytes are planned again where it ends now.
         const std::optional<std::uintmax_t> place = qz::AppendPlace(file);

@@ -19,14 +19,42 @@
 #include <string_view>
 #include <vector>
 
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <cstddef>
+#include <iterator>
 
 namespace fs = std::filesystem;
 using namespace qz::send;
 using namespace qz::send::test;
 
 namespace {
+
+// From here on this (single-threaded) process is killed at its next rename: between the bytes of a
+// file made whole under a temporary name and that name's being given.
+void KillAtTheNextRename()
+{
+    sock_filter filter[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+#ifdef SYS_rename
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_rename, 2, 0),
+#else
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_renameat2, 2, 0),
+#endif
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_renameat, 1, 0),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_renameat2, 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_KILL_PROCESS),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+    };
+    sock_fprog program{static_cast<unsigned short>(std::size(filter)), filter};
+    if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 || prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0)
+        ::_exit(3);
+}
 
 // What each target folder holds: the length of each file in it, and the name of any temporary
 // file left behind. The names of the files and the times in them are those of the send that made
@@ -91,8 +119,9 @@ struct Restartable {
     }
 
     // A start killed at the `stop`th step of the send (of `writer`'s steps only, when it is
-    // given); false when the send has fewer steps (it then ran whole, and the start ended).
-    bool StartKilledAt(int stop, const std::string& writer)
+    // given), or with `atNextRename` at the first rename after it; false when it was not killed
+    // (the send has fewer steps, or no rename came after the step: it then ran whole).
+    bool StartKilledAt(int stop, const std::string& writer, bool atNextRename = false)
     {
         fx.db.close();
         const pid_t pid = fork();
@@ -100,7 +129,10 @@ struct Restartable {
             Open();
             int steps = 0;
             const SendStepSeam seam = [&](SendStep, std::string_view of) {
-                if ((writer.empty() || of == writer) && ++steps == stop) std::raise(SIGKILL);
+                if ((writer.empty() || of == writer) && ++steps == stop) {
+                    if (!atNextRename) std::raise(SIGKILL);
+                    KillAtTheNextRename();
+                }
             };
             fx.env.stepSeam = &seam;
             Start();
@@ -109,7 +141,7 @@ struct Restartable {
         int status = 0;
         waitpid(pid, &status, 0);
         Open();
-        return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+        return WIFSIGNALED(status) && WTERMSIG(status) == (atNextRename ? SIGSYS : SIGKILL);
     }
 
     Outputs Files() const
@@ -163,7 +195,8 @@ std::vector<RestartCase> RestartCases()
 // it is made, and after the target is marked as delivered. The next start finishes it, and every
 // target holds what a send made without a kill gives it, once; no temporary file stays behind.
 // The first writer's send is stopped at the steps of all three targets, every other writer's at
-// its own (the targets around it are the same each time).
+// its own (the targets around it are the same each time). Each is stopped once more at the first
+// rename after each step.
 TEST(SendRestart, EveryWriterGivesEachTargetTheRecordOnceAcrossAKillAtEveryStep)
 {
     int writers = 0;
@@ -189,6 +222,17 @@ TEST(SendRestart, EveryWriterGivesEachTargetTheRecordOnceAcrossAKillAtEveryStep)
         }
         // Each target stopped at planned at least one step, made it and was marked.
         EXPECT_GT(stop, only.empty() ? 9 : 3) << rc.wc.writer;
+        // Killed instead at the first rename after each of those steps: a file made new is
+        // stopped between its bytes and its name, and the next start leaves no copy of them
+        // under a temporary name.
+        for (int at = 1; at < stop; ++at) {
+            Restartable r(rc.wc, rc.user, rc.pathKey, rc.kiki, rc.picture);
+            const bool killed = r.StartKilledAt(at, only, true);
+            r.Start(std::chrono::minutes(10));
+            EXPECT_EQ(r.Files(), expected) << rc.wc.writer << " killed at the rename after step " << at
+                                           << (killed ? "" : " (none came)");
+            EXPECT_EQ(r.Status(), "30") << rc.wc.writer << " killed at the rename after step " << at;
+        }
         ++writers;
     }
     EXPECT_GE(writers, 53);

@@ -1,7 +1,8 @@
 // The capture program on big inputs, run as the main program runs it (a child process, no window):
 // - the peak resident memory one link-folder input of state.range(0) MB costs above the idle
 //   program, as a multiple of the input's size (outside-lab files, code 9012, twenty items a
-//   patient), and the seconds from the input's arrival until it has left the link folder (its
+//   patient, or with state.range(1) 1 all items of one patient: one result file of millions of
+//   lines), and the seconds from the input's arrival until it has left the link folder (its
 //   result files durable in the hand-over folder; the polling waits one to two ticks of 1 s for
 //   the file to stand still), and the seconds of that from the tick that took it (the last write of
 //   the tick's list of inputs, WkData9012.txt) until it had left;
@@ -97,8 +98,9 @@ struct Site {
     }
     ~Site() { fs::remove_all(root); }
 
-    // An input of `mb` MB, made beside the link folder and then moved in whole.
-    std::size_t DropInput(int mb) const
+    // An input of `mb` MB, made beside the link folder and then moved in whole; twenty items a
+    // patient, or all of one patient.
+    std::size_t DropInput(int mb, bool onePatient = false) const
     {
         const fs::path made = data / "input.csv";
         std::size_t written = 0;
@@ -107,7 +109,7 @@ struct Site {
             for (int n = 0; written < static_cast<std::size_t>(mb) * 1024 * 1024; ++n) {
                 char item[8];
                 std::snprintf(item, sizeof item, "L%02d", n % 20);
-                const std::string line = qz::ToCp932("2026/12/16," + std::to_string(100000 + n / 20) + ",ｶﾅ,1," +
+                const std::string line = qz::ToCp932("2026/12/16," + std::to_string(100000 + (onePatient ? 0 : n / 20)) + ",ｶﾅ,1," +
                                                      item + ",N" + item + ",,1,9,0,5.5,mg/dL,LAB\r\n");
                 out << line;
                 written += line.size();
@@ -182,7 +184,7 @@ void BM_CaptureImportPeakMemory(benchmark::State& state)
         const pid_t pid = StartPolling(site, state);
         if (pid < 0) return;
         const long idle = StatusKb(pid, "VmRSS");
-        const std::size_t size = site.DropInput(static_cast<int>(state.range(0)));
+        const std::size_t size = site.DropInput(static_cast<int>(state.range(0)), state.range(1) == 1);
         const auto dropped = Clock::now();
         const bool taken = WaitUntil([&] { return fs::is_empty(site.link); }, 3600);
         state.counters["drop_to_taken_s"] = Seconds(dropped);
@@ -234,4 +236,4 @@ BENCHMARK(BM_CaptureStartOnHugeIni)
     ->Args({1000, 0})->Args({40, 0})->Args({1000, 1})->Args({40, 1})
     ->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 BENCHMARK(BM_CaptureEndDuringImport)->Arg(200)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
-BENCHMARK(BM_CaptureImportPeakMemory)->Arg(20)->Arg(200)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_CaptureImportPeakMemory)->Args({20, 0})->Args({200, 0})->Args({200, 1})->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();

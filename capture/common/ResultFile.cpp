@@ -267,14 +267,20 @@ NameResult ResultAttachName3(const CaptureContext& ctx, const fs::path& folder, 
 }
 
 std::string ResultFileBytes(const std::vector<std::string>& lines) {
+    // Room for all of them at once: a CP932 line is never longer than its UTF-8 form. Grown by
+    // appends, the text would at its largest stand twice in memory (while it moves to more room),
+    // beside the lines it is made of.
+    std::size_t most = 0;
+    for (const std::string& l : lines) most += l.size() + 2;
     std::string out;
+    out.reserve(most);
     for (const std::string& l : lines) {
         out += qz::ToCp932(l);
         out += "\r\n";
     }
-    // An import holds every result file of a large input until the hand-over: the room the
-    // appends left over would cost up to as much again as the bytes themselves.
-    out.shrink_to_fit();
+    // An import holds every result file of a large input until the hand-over: room left over
+    // (Japanese text is shorter in CP932) is given back where it is worth a copy.
+    if (out.capacity() - out.size() > out.size() / 8) out.shrink_to_fit();
     return out;
 }
 

@@ -112,6 +112,27 @@ ParseRun::Finished ParseRun::Finish(const std::vector<std::string>& lines, std::
             std::move(workName)};
 }
 
+ParseRun::Finished ParseRun::FinishOpen(std::string kanjyaId, std::string entryKey)
+{
+    // An import holds every result file of a large input until the hand-over: a small file gives
+    // back the room its appends left over. A large one's room was never written to, so it takes
+    // no memory, and giving it back would hold the bytes twice for a moment.
+    if (openBytes_.size() < (1u << 20) && openBytes_.capacity() - openBytes_.size() > openBytes_.size() / 8)
+        openBytes_.shrink_to_fit();
+    Finished file{std::move(openBytes_), openLines_ == 0, std::move(kanjyaId), std::move(entryKey),
+                  std::move(workName_)};
+    openBytes_.clear();
+    openLines_ = 0;
+    return file;
+}
+
+void ParseRun::AddLine(std::string_view text)
+{
+    openBytes_ += ToCp932(text);
+    openBytes_ += "\r\n";
+    ++openLines_;
+}
+
 ParseRun::ParseRun(const CaptureContext& ctx, const ParseInput& input)
     : ctx_(ctx), input_(input), code_(ctx.Code4()), gate_(HeaderLinesOf(code_))
 {
@@ -187,15 +208,14 @@ void ParseRun::DefaultsKeepHeader()
 void ParseRun::OpenResultFile()
 {
     // Lines written before any file was started (an error line met while reading) are a file too.
-    if (open_ || !lines_.empty()) {
+    if (open_ || openLines_ > 0) {
         // The file's closing line names the patient of its last result line.
         if (fileIds_.first.empty())
             fileIds_ = {line.KanjyaId, line.EntryKey};
-        finished_.push_back(Finish(lines_, fileIds_.first, fileIds_.second, std::move(workName_)));
+        finished_.push_back(FinishOpen(fileIds_.first, fileIds_.second));
     }
     TakeHeldErrors();
     fileIds_ = {};
-    lines_.clear();
     openResults_ = openErrors_ = 0;
     open_ = true;
     // A folder that cannot be made leaves the name empty: the hand-over names it again and
@@ -211,7 +231,7 @@ std::vector<ParseRun::PendingFile> ParseRun::PendingFiles() const
     for (const Finished& file : finished_)
         files.push_back({file.workName, file.empty ? std::vector<std::string>() : FileLines(file.bytes)});
     if (open_)
-        files.push_back({workName_, lines_});
+        files.push_back({workName_, openLines_ > 0 ? FileLines(openBytes_) : std::vector<std::string>()});
     for (const Finished& file : heldErrors_)
         files.push_back({file.workName, FileLines(file.bytes)});
     return files;
@@ -233,7 +253,7 @@ std::vector<std::filesystem::path> ParseRun::PendingWorkNames() const
 bool ParseRun::AnyLinePending() const
 {
     // Error files held back always hold their line.
-    return !lines_.empty() || !heldErrors_.empty() ||
+    return openLines_ > 0 || !heldErrors_.empty() ||
            std::any_of(finished_.begin(), finished_.end(), [](const Finished& file) { return !file.empty; });
 }
 
@@ -346,7 +366,7 @@ void ParseRun::WriteItem(const std::string& kikiName)
         OpenResultFile();
     if (openResults_ == 0)
         openSample_ = std::move(sample);
-    lines_.push_back(JoinResultLine(line));
+    AddLine(JoinResultLine(line));
     ++openResults_;
     fileIds_ = {line.KanjyaId, line.EntryKey};
     ++report_.resultLines;
@@ -371,7 +391,7 @@ void ParseRun::PutErrorLine(std::string text, bool own)
             Finish({std::move(text)}, line.KanjyaId, line.EntryKey, name.ok ? name.path : std::filesystem::path()));
         return;
     }
-    lines_.push_back(std::move(text));
+    AddLine(text);
     ++openErrors_;
 }
 
@@ -634,10 +654,9 @@ void ParseRun::HandOverFiles(std::vector<Finished> files, EmptyFile empty)
 std::vector<ParseRun::Finished> ParseRun::TakeFiles()
 {
     if (open_)
-        finished_.push_back(Finish(lines_, line.KanjyaId, line.EntryKey, std::move(workName_)));
+        finished_.push_back(FinishOpen(line.KanjyaId, line.EntryKey));
     TakeHeldErrors();
     open_ = false;
-    lines_.clear();
     openResults_ = openErrors_ = 0;
     workName_.clear();
     std::vector<Finished> files = std::move(finished_);
@@ -725,7 +744,7 @@ void ParseRun::KeepUnfinished()
         return;
     open_ = false;
     openResults_ = openErrors_ = 0;
-    capture::WriteUnfinishedWorkFile(ctx_, lines_, workName_);
+    capture::WriteUnfinishedWorkFile(ctx_, openLines_ > 0 ? FileLines(openBytes_) : std::vector<std::string>(), workName_);
     workName_.clear();
 }
 

@@ -220,7 +220,7 @@ public:
     // A record that never got its end (a continuation that never came): kept raw with a log line,
     // and nothing of it is read as a result.
     void Unfinished(const std::string& text);
-    std::size_t LinesInFile() const { return lines_.size(); }
+    std::size_t LinesInFile() const { return openLines_; }
     // A result file started and not yet handed over: its name in the work folder and its lines.
     struct PendingFile {
         std::filesystem::path workName;
@@ -304,6 +304,10 @@ private:
     };
     static Finished Finish(const std::vector<std::string>& lines, std::string kanjyaId, std::string entryKey,
                            std::filesystem::path workName);
+    // The open file as a finished one (none open afterwards).
+    Finished FinishOpen(std::string kanjyaId, std::string entryKey);
+    // Adds a line (UTF-8, no line end) to the open file.
+    void AddLine(std::string_view text);
     void SyncLogFields();
     // Takes the open file to the finished ones and returns them all (none open afterwards).
     std::vector<Finished> TakeFiles();
@@ -324,7 +328,10 @@ private:
     CaptureContext ctx_;
     const ParseInput& input_;
     std::string code_;
-    std::vector<std::string> lines_;
+    // The open file's lines as they go over (CP932, each with its CR LF) and how many: a sample of
+    // millions of lines is held once, in its final form, not as a string per line.
+    std::string openBytes_;
+    std::size_t openLines_ = 0;
     // Result lines and error lines in the open file: never both, since the main program stores
     // nothing of a file but its error line.
     std::size_t openResults_ = 0, openErrors_ = 0;

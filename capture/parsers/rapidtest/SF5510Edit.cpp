@@ -67,6 +67,18 @@ void SF5510Edit(ParseRun& run)
         }
         run.RawSaveFile(file, n, "txt");
         for (const std::string& line : ReadBlockLines(file, run)) {
+            if (!line.empty() && line[0] == kEnq && unfinished) {
+                // The sender began anew before the message in hand got its EOT: that message is
+                // not taken, and nothing of it reaches the next one.
+                run.KeepReception();
+                capture::ReportFailure(run.Ctx(), "message that never got its EOT, kept raw");
+                tests.clear();
+                ymd.clear();
+                hm.clear();
+                section.clear();
+                unfinished = false;
+                run.line.KanjyaId = "0";
+            }
             if (!line.empty() && line[0] == kEot) {
                 WriteMessage(run, tests);
                 tests.clear();

@@ -173,6 +173,24 @@ TEST(SF5510, EveryMessageIsAFileOfItsOwn)
             raw += bytes;
     EXPECT_NE(raw.find("PID^77^x"), std::string::npos);
 
+    // A message whose EOT never came before the sender's next ENQ: nothing of it goes over, under
+    // the next message's patient least of all.
+    {
+        Harness cut("2410");
+        std::vector<std::string> lines;
+        for (const auto& line : Sf5510Message("SF-5510", "0077", {{"FluA", "+"}}))
+            if (line != EOT)
+                lines.push_back(line);
+        for (const auto& line : Sf5510Message("SF-5510", "0012-34", {{"FluB", "-"}}))
+            lines.push_back(line);
+        cut.RunBlocks(lines, static_cast<int>(lines.size()) - 1);
+        ASSERT_EQ(cut.Files().size(), 1u);
+        EXPECT_EQ(cut.Files()[0], Lines{"20261215,090500,,1234,2410,Analyser,000000,2410020,FluB,,,,,-,,HVM,,,,,,,,,,"});
+        EXPECT_TRUE(std::any_of(cut.pane.begin(), cut.pane.end(),
+                                [](const std::string& l) { return l.find("never got its EOT") != std::string::npos; }));
+        EXPECT_FALSE(cut.RawCopyNames().empty());
+    }
+
     // A model other than the two stops the reading: the messages before it still go over.
     h.ctx.settings.idEntry = "2";
     h.ctx.patientId = "";

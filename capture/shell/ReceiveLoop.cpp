@@ -21,6 +21,9 @@ namespace {
 
 using serial::WaitResult;
 
+// How much of a record's opening bytes tells a record sent anew from the rest of one that was cut.
+constexpr std::size_t kCutHeadBytes = 16;
+
 bool Contains(std::string_view s, std::string_view what) { return s.find(what) != std::string_view::npos; }
 
 std::string Trim(std::string_view s)
@@ -196,6 +199,7 @@ ReceiveLoop::Got ReceiveLoop::JyusinRecord(int index)
     bool joining = false;
     // The read time-out cut a record: what comes up to the next delimiter is its rest, no record.
     bool afterCut = false;
+    std::string cutHead;  // the first bytes of the record the read time-out cut
     auto lost = [&] { return ec_.PortWaitState == "2"; };
     // A port that failed is closed here, so that the loop's next opening opens the device anew
     // instead of selecting the dead one.
@@ -257,9 +261,12 @@ ReceiveLoop::Got ReceiveLoop::JyusinRecord(int index)
             accumulator.clear();
             joining = false;
             afterCut = true;
+            cutHead = line.bytes.substr(0, kCutHeadBytes);
             continue;
         }
-        if (std::exchange(afterCut, false) && !line.bytes.empty()) {
+        // What comes up to the next delimiter is the cut record's rest, unless it opens the way the
+        // cut record opened: then the instrument gave the cut one up and sent a record anew.
+        if (std::exchange(afterCut, false) && !line.bytes.empty() && line.bytes.rfind(cutHead, 0) != 0) {
             // The rest of the record cut before: kept raw beside its first part, never parsed.
             keepRaw();
             Log("受信Err(TimeOut)：区切りのない受信の残りを破棄しました -- ");

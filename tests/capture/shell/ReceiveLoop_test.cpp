@@ -175,6 +175,21 @@ TEST_F(LoopTest, ARecordTheReadTimeOutCutIsKeptRawAndNotParsed)
     EXPECT_NE(kept.find("abcde"), std::string::npos) << kept;
 }
 
+TEST_F(LoopTest, ARecordSentAnewAfterACutOneIsRead)
+{
+    // The instrument gives a cut record up and sends one anew: it opens as the cut one did, so it
+    // is no rest of it. The cut one alone is kept raw.
+    f.ctx.settings.timeOut = 100;
+    const std::string head = "        RESULT  26/12/15 ";
+    port.At(10, head + "011111").At(600, head + "022222   01.25\x03");
+    waiter.StopAt(6000);
+    EXPECT_EQ(Run("0490"), ReceiveLoop::End::Stopped);
+    ASSERT_EQ(g_parsed.size(), 1u);
+    EXPECT_EQ(g_parsed[0].second, std::vector<std::string>{head + "022222   01.25"});
+    EXPECT_TRUE(PaneHas("受信Err(TimeOut)：区切りのない受信を破棄しました"));
+    EXPECT_FALSE(PaneHas("受信Err(TimeOut)：区切りのない受信の残りを破棄しました"));
+}
+
 TEST_F(LoopTest, AReceptionInHandIsParsedEvenWhenAStopCame)
 {
     // The routine has acknowledged a whole message when the stop button is pressed.

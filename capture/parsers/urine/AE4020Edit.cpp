@@ -101,6 +101,9 @@ void AE4020Records(ParseRun& run, const std::vector<std::string>& records)
             continue;
         }
         if (type == 'H') {
+            // A message whose terminator never came before the next one began is not taken.
+            if (!rows.empty())
+                run.Refused("message without its terminator record, kept raw");
             run.Defaults();
             rows.clear();
         } else if (type == 'O') {

@@ -270,6 +270,16 @@ TEST(AE4020, MessagesItemsAndMarks)
     EXPECT_EQ(Items(h, 2), (std::vector<Row>{{"1090210", "KET(定性)", "", "+", ""}}));
     EXPECT_EQ(FieldsOf(h, 2, 0)[3], "AB12"); // an "H" keeps the specimen
 
+    // A message whose terminator never came before the next message's header is refused whole
+    // (raw copy, log line, error file); the next message goes over.
+    Harness cut("1090");
+    cut.RunBlocks({"\x05", "H|x", "O|1|777", AeResult("1", "^^^PH", "8.5", "", ""), "H|x", "O|1|0012-345^x",
+                   AeResult("1", "^^^PH", "6.5", "", ""), "L|1"},
+                  7);
+    EXPECT_EQ(qz::test::ScanHandOver(cut.HandOverFolder()).errorFiles, 1);
+    EXPECT_EQ(qz::test::HandedOverCells(cut.HandOverFolder(), {3, 8, 13}), (std::vector<std::string>{"12345:PH:6.5"}));
+    EXPECT_FALSE(cut.RawCopyNames().empty());
+
     // A record without a field it is read by is refused with an error file of its own: an order
     // record without its specimen with its results, a first result without its start time, a
     // result without its flag field; the results beside them go over.

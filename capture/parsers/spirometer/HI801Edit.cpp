@@ -642,20 +642,51 @@ void RhinometryCurves(Exam& e)
 // ---- the respiratory-pressure record ------------------------------------------------------------
 
 // The text between the first STX and the first ETX of the block, both kept, a byte a character.
-std::string PressureRecord(const std::string& bytes)
+// A byte that is no character on its own (the first byte of a two-byte character) gives no text:
+// the error says which.
+CheckedText PressureRecord(const std::string& bytes)
 {
-    std::string rec;
+    CheckedText rec;
     bool on = false;
     for (char c : bytes) {
         const auto b = static_cast<unsigned char>(c);
         if (b == 0x02)
             on = true;
-        if (on || b == 0x03)
-            rec += b < 0x80 ? std::string(1, c) : FromCp932(std::string(1, c));
+        if (on || b == 0x03) {
+            if (b < 0x80) {
+                rec.text += c;
+            } else if (CheckedText one = DecodeCp932(std::string_view(&c, 1)); one.ok()) {
+                rec.text += one.text;
+            } else {
+                return {{}, one.error};
+            }
+        }
         if (b == 0x03)
             break;
     }
     return rec;
+}
+
+// The measurement record of the pressure kind is the examination's text in its binary block: a
+// byte of it that is not Shift_JIS refuses the examination whole, as a text block's does, before
+// anything of it is written.
+bool RefusedUndecodedPressureRecord(ParseRun& run, const fs::path& folder)
+{
+    const fs::path file = folder / "c801_4.dat";
+    const WordBlock block = WordBlock::Load(file, kMaxSpiroBytes);
+    if (block.state() != WordBlock::State::Read)
+        return false; // missing or too large: told where the block is read
+    const CheckedText record = PressureRecord(block.Bytes());
+    if (record.ok())
+        return false;
+    // The block as it came, whatever the slot's Log says: nothing received is lost.
+    capture::CaptureContext keep = run.Ctx();
+    keep.settings.log = "1";
+    capture::DataSaveFile(keep, file, std::atoi(run.Code().c_str()), run.Ctx().Now().Stamp(), "4", "dat");
+    BeginExamination(run);
+    run.Refused("文字コード不正: " + file.filename().string() + " " + record.error);
+    run.HandOver(EmptyFile::HandOver);
+    return true;
 }
 
 std::string Converted(const std::string& value, bool convert)
@@ -716,7 +747,7 @@ void PressureReception(Exam& e)
     if (!b && !fs::exists(file))
         return;
     if (b)
-        PressureRows(e, file, PressureRecord(b->Bytes()));
+        PressureRows(e, file, PressureRecord(b->Bytes()).text);
     const std::string& name2 = run.Ctx().settings.name2.empty() ? run.Name() : run.Ctx().settings.name2;
     run.WriteItem(name2);
     RhinometryCurves(e);
@@ -732,6 +763,8 @@ void HI801Edit(ParseRun& run)
     // The receive stage told the two kinds apart by the third text block; so does the parser.
     const std::optional<std::string> third = LastLine(folder / "c801_3.txt");
     const bool spirometry = third && HI801ModeOf(*third) == "H";
+    if (!spirometry && RefusedUndecodedPressureRecord(run, folder))
+        return;
 
     run.Defaults();
     run.line.KensaYmd.clear();

@@ -724,6 +724,41 @@ TEST(HI801, PressureAndRhinometryReception)
     EXPECT_NE(std::find(s.Side().begin(), s.Side().end(), "PExmax,30,60,50,cmH2O"), s.Side().end());
 }
 
+TEST(HI801, APressureRecordByteThatIsNoCharacterOnItsOwnRefusesTheExamination)
+{
+    // Each byte of the measurement record is one character: a half-width katakana byte is one, the
+    // first byte of a two-byte character (0x81, 0xE0) is none and must not reach a value as a guess.
+    const struct {
+        const char* value;
+        bool refused;
+    } rows[] = {{"3\xB1", false}, {"3\x81" "0", true}, {"\xE0", true}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.value);
+        Spiro s("0260", "c801");
+        s.Text("c801_1.txt", "x,05");
+        s.Text("c801_2.txt", kPatient801);
+        s.Text("c801_3.txt", "x,0,0,0,0");
+        std::vector<std::string> rec(60, "");
+        rec[0] = "\x02" "R";
+        rec[8] = row.value;
+        rec[9] = "60";
+        s.Bytes("c801_4.dat", Fields(rec) + "\x03");
+        s.Run();
+        const bool logged = std::any_of(s.h.pane.begin(), s.h.pane.end(),
+                                        [](const std::string& l) { return l.find("文字コード不正") != std::string::npos; });
+        EXPECT_EQ(logged, row.refused);
+        if (row.refused) {
+            EXPECT_EQ(s.h.AllLines(), std::vector<std::string>{"ERROR:受信データ異常。,0260,Analyser"});
+            std::error_code ec;
+            EXPECT_TRUE(!fs::exists(s.h.ctx.jyusinDataPath2, ec) || fs::is_empty(s.h.ctx.jyusinDataPath2, ec));
+            EXPECT_GT(s.RawCopies(), 0u);  // the reception kept raw
+        } else {
+            const auto side = s.Side();
+            EXPECT_NE(std::find(side.begin(), side.end(), "PExmax,3ｱ,60,,cmH2O"), side.end());
+        }
+    }
+}
+
 // ---- SP-370 --------------------------------------------------------------------------------------
 
 struct Group370 {

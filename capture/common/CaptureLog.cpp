@@ -12,6 +12,7 @@
 #include <system_error>
 
 #include "capture/common/SafeName.h"
+#include "capture/common/StartTables.h"
 #include "base/foundation/AppendOnce.h"
 #include "base/foundation/AtomicFile.h"
 #include "base/foundation/SyncTogether.h"
@@ -97,6 +98,25 @@ std::string LogMessage(const CaptureContext& ctx, std::string_view message, Pane
     const std::string paneText = (spacing == PaneSpacing::Wide ? PaneWithWideGap(message) : std::string(message)) + tail;
     LogPaneAndFile(ctx, paneText, std::string(message) + tail);
     return paneText;
+}
+
+namespace {
+
+void LogRefusedLine(const CaptureContext& ctx, const SettingsTable& table, int line) {
+    LogMessage(ctx, "設定ファイルの" + std::to_string(line) + "行目に読めない文字があるため読み込みません " +
+                        table.File().string() + " -- ");
+}
+
+} // namespace
+
+void LogRefusedLines(const CaptureContext& ctx, const SettingsTable& table,
+                     std::set<std::pair<std::string, int>>& logged) {
+    for (int line : table.RefusedLines())
+        if (logged.insert({table.File().string(), line}).second) LogRefusedLine(ctx, table, line);
+}
+
+void LogRefusedLines(const CaptureContext& ctx, const SettingsTable& table) {
+    LogRefusedLines(ctx, table, ctx.Tables().refusalsLogged);
 }
 
 namespace {

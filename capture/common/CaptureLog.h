@@ -9,11 +9,14 @@
 //   ReportFailure(ctx, "index out of range");     // "処理エラー" line: log and go on
 //   ErrEnd(ctx, "QZ_SEQ.DAT unusable");           // faults that must end the program: never returns
 #include <filesystem>
+#include <set>
+#include <utility>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 
 #include "capture/common/CaptureContext.h"
+#include "capture/common/SettingsTable.h"
 
 namespace qz::capture {
 
@@ -37,6 +40,14 @@ std::filesystem::path CaptureLogPath(const CaptureContext& ctx);
 // log, rotating it first when it is larger than the limit. Returns the line as built (even when it
 // could not be written: a log line that cannot be written is lost without an error).
 std::string CaptureLogWrite(const CaptureContext& ctx, std::string_view number, std::string_view message);
+
+// One log line (LogMessage) for each line of the table's file that did not decode, the first time
+// it is met while the program runs (a table an importer loads at every tick logs it once):
+// "設定ファイルの<n>行目に読めない文字があるため読み込みません <file> -- ". `logged` is the
+// program's list of lines told (file, line number), ctx.Tables().refusalsLogged unless given.
+void LogRefusedLines(const CaptureContext& ctx, const SettingsTable& table);
+void LogRefusedLines(const CaptureContext& ctx, const SettingsTable& table,
+                     std::set<std::pair<std::string, int>>& logged);
 
 enum class PaneSpacing {
     Normal,  // pane and file show the same text

@@ -64,6 +64,8 @@ SettingsTable KomokuLoad1610(const fs::path& base) {
     // The shared item list keeps name, test code and item code in that order.
     SettingsTable t;
     for (int r = 1; r <= file.Count(); ++r) t.AddRow({file.Cell(r, 3), file.Cell(r, 2), file.Cell(r, 4)});
+    t.SetFile(file.File());
+    for (int line : file.RefusedLines()) t.AddRefusedLine(line);
     return t;
 }
 

@@ -55,6 +55,7 @@ OptionHistory1570 OptionLoad1570(const fs::path& base) {
     OptionHistory1570 h(base / "QZ_OPTION1570.DAT");
     h.knownSize_ = qz::AppendPlace(h.file_);
     h.table_ = LoadSettingsTable(h.file_, TableSpec{0, 4, false});
+    h.table_.SetFile(h.file_);
     return h;
 }
 
@@ -103,9 +104,12 @@ void OptionHistory1570::Refresh() {
     std::string added(static_cast<std::size_t>(*size - known), '\0');
     if (!in.seekg(static_cast<std::streamoff>(known)) || !in.read(added.data(), static_cast<std::streamsize>(added.size())))
         return; // looked at again at the next poll
-    const SettingsTable rows = TableFromLines(SplitTableLines(qz::FromCp932(added)), TableSpec{0, 4, false});
+    // Every line of this file is a row, so the first line added is the row after the last one.
+    const SettingsTable rows = TableFromBytes(added, TableSpec{0, 4, false}, table_.Count() + 1);
     for (const auto& row : rows.Rows())
         table_.AddRow(row);
+    for (int line : rows.RefusedLines())
+        table_.AddRefusedLine(line);
     knownSize_ = size;
 }
 

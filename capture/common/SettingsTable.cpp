@@ -1,5 +1,6 @@
 #include "capture/common/SettingsTable.h"
 
+#include <optional>
 #include <system_error>
 
 #include "base/foundation/AtomicFile.h"
@@ -42,17 +43,56 @@ std::vector<std::string> SplitTableFields(std::string_view line) {
     return out;
 }
 
+namespace {
+
+bool IsComment(std::string_view line) { return !line.empty() && line.front() == '\''; }
+
+// Adds one line as a row by the rule; false once the table is full.
+bool AddLine(SettingsTable& t, std::string_view line, const TableSpec& rule) {
+    // Past the last row a line is read but not kept, and the count stays at the table's size.
+    if (rule.maxRows && static_cast<std::size_t>(t.Count()) >= rule.maxRows) return false;
+    std::vector<std::string> fields = SplitTableFields(line);
+    if (line.empty()) fields.clear();
+    if (fields.size() > static_cast<std::size_t>(rule.columns)) fields.resize(static_cast<std::size_t>(rule.columns));
+    t.AddRow(std::move(fields));
+    return true;
+}
+
+} // namespace
+
 SettingsTable TableFromLines(const std::vector<std::string>& lines, const TableSpec& rule) {
     SettingsTable t;
     for (const std::string& line : lines) {
-        if (rule.skipComments && !line.empty() && line.front() == '\'') continue;
-        // Past the last row a line is read but not kept, and the count stays at the table's size.
-        if (rule.maxRows && static_cast<std::size_t>(t.Count()) >= rule.maxRows) break;
-        std::vector<std::string> fields = SplitTableFields(line);
-        if (line.empty()) fields.clear();
-        if (fields.size() > static_cast<std::size_t>(rule.columns)) fields.resize(static_cast<std::size_t>(rule.columns));
-        t.AddRow(std::move(fields));
+        if (rule.skipComments && IsComment(line)) continue;
+        if (!AddLine(t, line, rule)) break;
     }
+    return t;
+}
+
+SettingsTable TableFromBytes(std::string_view bytes, const TableSpec& rule, int firstLine) {
+    SettingsTable t;
+    int number = firstLine - 1;
+    bool full = false;
+    // CR and LF never occur inside a CP932 character, so the lines are cut from the bytes and a
+    // byte that does not decode costs only its own line; nothing of that line is read with a guess.
+    qz::ForEachLine(bytes, [&](std::string_view raw) {
+        ++number;
+        if (full) return;
+        // A comment is known by its first byte ("'" is ASCII), decodable or not.
+        if (rule.skipComments && IsComment(raw)) return;
+        const std::optional<std::string> line = qz::FromCp932Strict(raw);
+        if (!line) {
+            if (rule.maxRows && static_cast<std::size_t>(t.Count()) >= rule.maxRows) {
+                full = true;
+                return;
+            }
+            // The line keeps its place, so the rows after it keep their numbers.
+            t.AddRow({});
+            t.AddRefusedLine(number);
+            return;
+        }
+        full = !AddLine(t, *line, rule);
+    });
     return t;
 }
 
@@ -69,7 +109,9 @@ SettingsTable LoadSettingsTable(const fs::path& path, const TableSpec& rule, Tab
         return {};
     }
     if (status) *status = TableFile::Loaded;
-    return TableFromLines(SplitTableLines(qz::FromCp932(bytes)), rule);
+    SettingsTable t = TableFromBytes(bytes, rule);
+    t.SetFile(path);
+    return t;
 }
 
 bool WriteTableFileIfMissing(const fs::path& path, const std::vector<std::string>& lines) {

@@ -26,11 +26,24 @@ public:
     // First row (1..Count) whose column `col` equals `key` exactly; 0 when none.
     int FindRow(int col, std::string_view key) const;
     void AddRow(std::vector<std::string> cells) { rows_.push_back(std::move(cells)); }
-    void Clear() { rows_.clear(); }
+    void Clear() {
+        rows_.clear();
+        refusedLines_.clear();
+    }
     const std::vector<std::vector<std::string>>& Rows() const { return rows_; }
+
+    // The file the table was read from, and the numbers (from 1) of its lines that held a byte
+    // that is not CP932. Such a line gives no cell text: it takes its place as an empty row (a
+    // comment line where comments are skipped is passed over as before).
+    const std::filesystem::path& File() const { return file_; }
+    void SetFile(std::filesystem::path file) { file_ = std::move(file); }
+    const std::vector<int>& RefusedLines() const { return refusedLines_; }
+    void AddRefusedLine(int line) { refusedLines_.push_back(line); }
 
 private:
     std::vector<std::vector<std::string>> rows_;
+    std::filesystem::path file_;
+    std::vector<int> refusedLines_;
 };
 
 enum class TableFile { Loaded, Missing, Unreadable };
@@ -42,11 +55,16 @@ std::vector<std::string> SplitTableLines(std::string_view text);
 std::vector<std::string> SplitTableFields(std::string_view line);
 
 // Reads `path` into a fresh table. A missing file, and one that exists but cannot be read, give
-// an empty table (`status` tells which).
+// an empty table (`status` tells which). The bytes are split at line ends first and each line is
+// decoded on its own, checked: a line that does not decode is an empty row, listed in
+// RefusedLines() for the caller to log.
 SettingsTable LoadSettingsTable(const std::filesystem::path& path, const TableSpec& spec,
                                 TableFile* status = nullptr);
 // Builds a table from lines already in memory (built-in rows) by the same rules.
 SettingsTable TableFromLines(const std::vector<std::string>& lines, const TableSpec& spec);
+// Builds a table from a file's bytes by the rules of LoadSettingsTable; `firstLine` is the number
+// of the first line of `bytes` in its file (for RefusedLines).
+SettingsTable TableFromBytes(std::string_view bytes, const TableSpec& spec, int firstLine = 1);
 
 // Writes `lines` as a new CP932 file with CR LF line ends, only when no file exists there.
 bool WriteTableFileIfMissing(const std::filesystem::path& path, const std::vector<std::string>& lines);

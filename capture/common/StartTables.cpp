@@ -3,6 +3,7 @@
 #include "capture/common/CaptureLog.h"
 #include "capture/common/ItemTables.h"
 
+#include <initializer_list>
 #include <string_view>
 
 namespace qz::capture {
@@ -60,6 +61,11 @@ StartTables LoadStartTables(const CaptureContext& ctx)
     if (code == "1570") t.history1570 = OptionLoad1570(base);
     if (code == "2990") t.komoku2990 = LoadKomoku2990(ctx);
     if (code == "9017" || code == "9018") t.seq = SeqLoad(ctx);
+    for (const SettingsTable* table : std::initializer_list<const SettingsTable*>{
+             &t.option9000, &t.option9000_2, &t.option9030, &t.option1350, &t.option1380, &t.option1720, &t.option2190,
+          &t.history1570.Table(), &t.data1730, &t.data2760, &t.data2770, &t.komoku1610, &t.komoku3000, &t.komoku3150,
+          &t.komoku, &t.option2140, &t.komoku2990, &t.seq.table})
+        LogRefusedLines(ctx, *table, t.refusalsLogged);
     return t;
 }
 

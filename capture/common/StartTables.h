@@ -12,6 +12,10 @@
 // A program serves one instrument code, so only the tables of that code are filled; the others
 // stay empty. The outside-laboratory tables (9010, 9050, 9060) are not here: their importers load
 // them at every import run.
+#include <set>
+#include <string>
+#include <utility>
+
 #include "capture/common/CaptureContext.h"
 #include "capture/common/OptionFiles.h"
 #include "capture/common/SeqLoad.h"
@@ -32,6 +36,9 @@ struct StartTables {
     SettingsTable option2140, komoku2990;
     // QZ_SEQ.DAT (codes 9017, 9018)
     SeqPositions seq;
+    // The table lines that did not decode and were logged (file, line number): each is logged once
+    // while the program runs, also where an importer loads its table at every tick.
+    std::set<std::pair<std::string, int>> refusalsLogged;
 };
 
 // Loads the tables of ctx.mcd from ctx.baseFolder. A damaged QZ_SEQ.DAT ends the program through

@@ -90,6 +90,7 @@ void FingraphEdit(ParseRun& run)
     capture::OptionHistory1570& history = run.Ctx().Tables().history1570;
     // A hand-over that a kill or a failure left over was finished above: its line is in the file.
     history.Refresh();
+    capture::LogRefusedLines(run.Ctx(), history.Table());
     int n = 0;
     for (const std::filesystem::path& file : cycle.Ready()) {
         ++n;

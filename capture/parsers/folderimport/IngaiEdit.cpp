@@ -1,6 +1,7 @@
 // Outside-lab result files in the MEDIS format, taken once when communication starts (9010).
 #include "capture/parsers/folderimport/FolderImportParsers.h"
 
+#include "capture/common/CaptureLog.h"
 #include "capture/common/OptionFiles.h"
 #include "capture/parsers/folderimport/FolderPass.h"
 #include "capture/parsers/folderimport/MedisReader.h"
@@ -21,7 +22,9 @@ void IngaiEdit(ParseRun& run)
     rules.routine = "IngaiEdit";
     rules.listFile = "WkData9010.txt";
     rules.recordsFile = "WkData9010-2.txt";
-    const MedisOutcome out = ImportMedis(run, capture::OptionLoad9010(run.Ctx().baseFolder), rules);
+    const capture::SettingsTable options = capture::OptionLoad9010(run.Ctx().baseFolder);
+    capture::LogRefusedLines(run.Ctx(), options);
+    const MedisOutcome out = ImportMedis(run, options, rules);
     // The import runs once per start: without its link folder, "no data" would pass for an empty
     // folder, so the program ends abnormally after the routine's own line.
     if (!out.folderUsable)

@@ -1,6 +1,7 @@
 // A care laboratory's result files in the MEDIS format, taken at every polling tick (9040, 9050).
 #include "capture/parsers/folderimport/FolderImportParsers.h"
 
+#include "capture/common/CaptureLog.h"
 #include "capture/common/OptionFiles.h"
 #include "capture/parsers/folderimport/FolderPass.h"
 #include "capture/parsers/folderimport/MedisReader.h"
@@ -21,7 +22,9 @@ void KeaLaboEdit(ParseRun& run)
     rules.routine = "KeaLaboEdit";
     rules.listFile = "WkData9050.txt";
     rules.recordsFile = "WkData9050-2.txt";
-    const MedisOutcome out = ImportMedis(run, capture::OptionLoad9050(run.Ctx().baseFolder), rules);
+    const capture::SettingsTable options = capture::OptionLoad9050(run.Ctx().baseFolder);
+    capture::LogRefusedLines(run.Ctx(), options);
+    const MedisOutcome out = ImportMedis(run, options, rules);
     // A link folder missing at any tick ends the program abnormally after the routine's own line.
     if (!out.folderUsable)
         EndWithoutLinkFolder(run);

@@ -94,6 +94,7 @@ int ClinicFiles(ParseRun& run, const capture::SettingsTable& options)
 void TokuteiEdit(ParseRun& run)
 {
     const capture::SettingsTable options = capture::OptionLoad9060(run.Ctx().baseFolder);
+    capture::LogRefusedLines(run.Ctx(), options);
     std::string notice;
     const auto tell = [&](const char* text) { notice += (notice.empty() ? "" : "\n") + std::string(text); };
 

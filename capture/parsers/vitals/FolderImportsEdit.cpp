@@ -247,6 +247,7 @@ void SleepApneaEdit(ParseRun& run)
 {
     static const std::string kEnd = "無呼吸低呼吸ｲﾍﾞﾝﾄ";
     const capture::SettingsTable table = capture::DataLoad2770(run.Ctx().baseFolder);
+    capture::LogRefusedLines(run.Ctx(), table);
     ImportCycle cycle(run, "*.csv", ImportCycle::Walk::FolderOnly, ImportCycle::kCreate);
     // The run's files go over after its last input file: every closing line names the patient and
     // entry key the last file left.

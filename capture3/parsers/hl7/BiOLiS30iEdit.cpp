@@ -1,6 +1,7 @@
 // BiOLiS 30i chemistry analyser over TCP with HL7 2.5 OUL (2360): the message's block file, item
 // codes from the site's "QZ_KENSAKOMOKU.DAT", one result file per patient, lines of 28 fields with
 // the carrier position of the patient's sample in fields 27 and 28.
+#include "capture/common/CaptureLog.h"
 #include "capture/common/SettingsTable.h"
 #include "capture/parsers/AstmBlocks.h"
 #include "capture/parsers/ValueRules.h"
@@ -20,8 +21,10 @@ struct Row {
 // The site's item table: instrument code, analyser test code, item name, item code.
 capture::SettingsTable ItemTable(const ParseRun& run)
 {
-    return capture::LoadSettingsTable(std::filesystem::path(run.Ctx().baseFolder) / "QZ_KENSAKOMOKU.DAT",
-                                      capture::TableSpec{0, 4, true});
+    capture::SettingsTable t = capture::LoadSettingsTable(
+        std::filesystem::path(run.Ctx().baseFolder) / "QZ_KENSAKOMOKU.DAT", capture::TableSpec{0, 4, true});
+    capture::LogRefusedLines(run.Ctx(), t);
+    return t;
 }
 
 } // namespace

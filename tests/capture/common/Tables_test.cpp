@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include "CaptureFixture.h"
+#include "base/foundation/AppendOnce.h"
 #include "capture/common/CaptureLog.h"
 #include "capture/common/ItemTables.h"
 #include "capture/common/OptionFiles.h"
 #include "capture/common/SeqLoad.h"
+#include "capture/common/StartTables.h"
 
 namespace qz::capture {
 namespace {
@@ -145,6 +147,77 @@ TEST(ItemTables, Komoku1610AndEmptyTables) {
     const SettingsTable k = KomokuLoad3000(f.base());
     EXPECT_EQ(k.Count(), 500);
     EXPECT_EQ(k.Cell(500, 2), "500");
+}
+
+// A line with a byte that is not CP932 (81 20, 82 FF) gives no cell text: it keeps its place as an
+// empty row, so the rows after it keep their numbers, and the start load logs it once. Where "'"
+// starts a comment, a comment line with such a byte is passed over as any comment.
+TEST(SettingsTables, ALineThatDoesNotDecodeTakesItsPlaceEmptyAndIsLoggedOnce) {
+    using Table = const SettingsTable& (*)(const StartTables&);
+    const struct {
+        const char* code;
+        const char* file;
+        Table table;
+        bool comments;
+    } rows[] = {
+        {"9000", "QZ_OPTION9000.DAT", [](const StartTables& t) -> const SettingsTable& { return t.option9000; }, false},
+        {"9000", "QZ_OPTION9000_2.DAT", [](const StartTables& t) -> const SettingsTable& { return t.option9000_2; }, false},
+        {"9030", "QZ_OPTION9030.DAT", [](const StartTables& t) -> const SettingsTable& { return t.option9030; }, false},
+        {"1350", "QZ_OPTION1350.DAT", [](const StartTables& t) -> const SettingsTable& { return t.option1350; }, false},
+        {"1380", "QZ_OPTION1380.DAT", [](const StartTables& t) -> const SettingsTable& { return t.option1380; }, false},
+        {"1721", "QZ_OPTION1720.DAT", [](const StartTables& t) -> const SettingsTable& { return t.option1720; }, false},
+        {"2190", "QZ_OPTION2190.DAT", [](const StartTables& t) -> const SettingsTable& { return t.option2190; }, false},
+        {"2140", "QZ_OPTION2140.DAT", [](const StartTables& t) -> const SettingsTable& { return t.option2140; }, false},
+        {"1570", "QZ_OPTION1570.DAT", [](const StartTables& t) -> const SettingsTable& { return t.history1570.Table(); }, false},
+        {"1730", "QZ_DATA1730.DAT", [](const StartTables& t) -> const SettingsTable& { return t.data1730; }, false},
+        {"2770", "QZ_DATA2770.DAT", [](const StartTables& t) -> const SettingsTable& { return t.data2770; }, false},
+        {"2760", "QZ_DATA2760.DAT", [](const StartTables& t) -> const SettingsTable& { return t.data2760; }, true},
+        {"1610", "QZ_KENSAKOMOKU1610.DAT", [](const StartTables& t) -> const SettingsTable& { return t.komoku1610; }, true},
+        {"3000", "QZ_KENSAKOMOKU3000.DAT", [](const StartTables& t) -> const SettingsTable& { return t.komoku3000; }, true},
+        {"3150", "QZ_KENSAKOMOKU3150.DAT", [](const StartTables& t) -> const SettingsTable& { return t.komoku3150; }, true},
+        {"2360", "QZ_KENSAKOMOKU.DAT", [](const StartTables& t) -> const SettingsTable& { return t.komoku; }, true},
+        {"2990", "QZ_KENSAKOMOKU2990.DAT", [](const StartTables& t) -> const SettingsTable& { return t.komoku2990; }, true},
+        {"9017", "QZ_SEQ.DAT", [](const StartTables& t) -> const SettingsTable& { return t.seq.table; }, true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.file);
+        CaptureFixture f;
+        f.ctx.mcd = row.code;
+        const fs::path file = f.base() / row.file;
+        const std::string comment = row.comments ? "'\x81\x20 note\r\n" : "";
+        qz::WriteFileAtomic(file, comment + "A1,A1,A1,A1\r\nB\x81\x20,\x82\xFF,q,q\r\nC3,C3,C3,C3\r\n");
+        const StartTables t = LoadStartTables(f.ctx);
+        const SettingsTable& table = row.table(t);
+        ASSERT_EQ(table.Count(), 3);
+        EXPECT_EQ(table.FindRow(1, "A1"), 1);
+        EXPECT_EQ(table.FindRow(1, "C3"), 3);
+        for (int c = 1; c <= 4; ++c) EXPECT_EQ(table.Cell(2, c), "") << c;
+        EXPECT_EQ(table.RefusedLines(), std::vector<int>{row.comments ? 3 : 2});
+        const std::string said = "設定ファイルの" + std::to_string(row.comments ? 3 : 2) +
+                                 "行目に読めない文字があるため読み込みません " + file.string() + " -- ";
+        EXPECT_EQ(std::count_if(f.pane.begin(), f.pane.end(),
+                                [&](const std::string& l) { return l.rfind(said, 0) == 0; }), 1);
+        for (const std::string& l : f.pane) EXPECT_EQ(l.find("\xEF\xBF\xBD"), std::string::npos) << l;
+    }
+}
+
+// The tables the importers load at every tick log such a line once while the program runs, and the
+// 1570 history reads a line added to it by the same rule.
+TEST(SettingsTables, ATableLoadedAtEveryTickLogsItsUnreadableLineOnce) {
+    CaptureFixture f;
+    qz::WriteFileAtomic(f.base() / "QZ_OPTION9050.DAT", "'title\r\nA1,x\r\n\x81\x20,y\r\n");
+    for (int tick = 0; tick < 3; ++tick) LogRefusedLines(f.ctx, OptionLoad9050(f.base()));
+    ASSERT_EQ(f.pane.size(), 1u);
+    EXPECT_EQ(f.pane[0].rfind("設定ファイルの3行目に読めない文字があるため読み込みません ", 0), 0u);
+
+    qz::WriteFileAtomic(f.base() / "QZ_OPTION1570.DAT", "2020/01/01,10:00,12,345,\r\n");
+    OptionHistory1570 h = OptionLoad1570(f.base());
+    ASSERT_TRUE(qz::AppendToFile(f.base() / "QZ_OPTION1570.DAT", "2020/01/02,\x81\x20,1,2,\r\n2020/01/03,11:00,1,2,\r\n"));
+    h.Refresh();
+    ASSERT_EQ(h.Table().Count(), 3);
+    EXPECT_EQ(h.Table().Cell(2, 1), "");
+    EXPECT_TRUE(h.Contains({"2020/01/03", "11:00", "1", "2"}));
+    EXPECT_EQ(h.Table().RefusedLines(), std::vector<int>{2});
 }
 
 TEST(SeqLoad, BuiltinFileAndPositions) {

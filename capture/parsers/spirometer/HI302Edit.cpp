@@ -463,7 +463,7 @@ bool KindBlock(Exam& e)
     const fs::path file = BlockPath(e, 1);
     const std::optional<CheckedText> checked = CheckedLastLine(file);
     if (checked)
-        capture::DataSaveFile(e.run.Ctx(), file, e.code, e.stamp, "001", "txt");
+        KeepTextBlock(e.run, file, e.stamp, "001", !checked->ok());
     if (checked && !checked->ok()) {
         e.run.Refused(checked->error);
         return false;
@@ -494,9 +494,9 @@ void HI302Edit(ParseRun& run)
         const std::optional<CheckedText> header = CleanLastLine(BlockPath(e, 2), false);
         const std::optional<CheckedText> measured = CleanLastLine(BlockPath(e, 3), true);
         if (header)
-            capture::DataSaveFile(run.Ctx(), BlockPath(e, 2), e.code, e.stamp, "002", "txt");
+            KeepTextBlock(run, BlockPath(e, 2), e.stamp, "002", !header->ok());
         if (measured)
-            capture::DataSaveFile(run.Ctx(), BlockPath(e, 3), e.code, e.stamp, "003", "txt");
+            KeepTextBlock(run, BlockPath(e, 3), e.stamp, "003", !measured->ok());
         // The header names the patient of the measurement: a block that does not decode refuses
         // the examination whole, never its results under no patient or the header with a guess.
         const CheckedText* bad = header && !header->ok() ? &*header : measured && !measured->ok() ? &*measured : nullptr;

@@ -74,11 +74,6 @@ struct Reception {
     bool refusedPatient = false;  // the patient block did not decode: nothing after it is read
 };
 
-void RawText(Reception& r, const fs::path& file, std::string_view number)
-{
-    capture::DataSaveFile(r.run.Ctx(), file, r.code, r.stamp, number, "txt");
-}
-
 // "0101": one report line per keyword field; date, time and patient ID of the result lines.
 void KeywordBlock(Reception& r, const fs::path& file, const std::string& line)
 {
@@ -200,7 +195,7 @@ void DataBlock(Reception& r, const std::string& number)
     const std::optional<CheckedText> checked = CheckedLastLine(file);
     if (!checked)
         return;
-    RawText(r, file, number);
+    KeepTextBlock(r.run, file, r.stamp, number, !checked->ok());
     if (!checked->ok()) {
         // The block is refused; the examination's other blocks go on, unless it names the patient
         // they belong to.
@@ -245,6 +240,7 @@ void SP350Edit(ParseRun& run)
         return;
     if (!controlChecked->ok()) {
         // Without its list of blocks the examination cannot be read: refused whole.
+        KeepTextBlock(run, control, run.Stamp(), "0000", true);
         run.Refused(controlChecked->error);
         run.HandOver(EmptyFile::HandOver);
         return;

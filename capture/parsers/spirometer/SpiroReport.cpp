@@ -512,11 +512,15 @@ bool RefusedUndecodedBlock(ParseRun& run, const fs::path& folder)
         if (e.is_regular_file(ec) && e.path().extension() == ".txt")
             blocks.push_back(e.path());
     std::sort(blocks.begin(), blocks.end());
-    for (const fs::path& block : blocks) {
+    for (std::size_t n = 0; n < blocks.size(); ++n) {
+        const fs::path& block = blocks[n];
         std::string bytes;
         if (!ReadFileBytes(block, bytes))
             continue;
         if (const CheckedText text = DecodeCp932(bytes); !text.ok()) {
+            char number[16];
+            std::snprintf(number, sizeof number, "%03zu", n + 1);
+            KeepTextBlock(run, block, run.Stamp(), number, true);
             BeginExamination(run);
             run.Refused("文字コード不正: " + block.filename().string() + " " + text.error);
             run.HandOver(EmptyFile::HandOver);
@@ -624,6 +628,18 @@ std::vector<CurvePoint> FlowCurve(const std::vector<unsigned>& volume, unsigned 
         out.push_back({RoundOff((static_cast<double>(maximum) - volume[i]) / 100, 2),
                        i < flow.size() ? RoundOff(flow[i] / 100.0, 2) : 0.0});
     return out;
+}
+
+void KeepTextBlock(ParseRun& run, const fs::path& block, std::string_view stamp, std::string_view number, bool refused)
+{
+    const int code = std::atoi(run.Code().c_str());
+    if (!refused || run.Ctx().settings.log == "1") {
+        capture::DataSaveFile(run.Ctx(), block, code, stamp, number, "txt");
+        return;
+    }
+    capture::CaptureContext keep = run.Ctx();
+    keep.settings.log = "1";
+    capture::DataSaveFile(keep, block, code, stamp, number, "txt");
 }
 
 void SkipWithLog(ParseRun& run, const std::string& what, const fs::path& raw, std::string_view stamp,

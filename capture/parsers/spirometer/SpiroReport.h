@@ -242,6 +242,10 @@ unsigned Highest(const std::vector<unsigned>& words);
 // parser goes on with the next item or section.
 void SkipWithLog(ParseRun& run, const std::string& what, const std::filesystem::path& raw,
                  std::string_view stamp, std::string_view number, std::string_view extension);
+// A text block kept raw as the slot's Log says, and whatever it says when the block is refused (it
+// did not decode): nothing received is lost with the refusal.
+void KeepTextBlock(ParseRun& run, const std::filesystem::path& block, std::string_view stamp, std::string_view number,
+                   bool refused);
 
 // ---- control-list spirometers ----------------------------------------------------------------
 // A control block lists the reception's blocks; keyword, comment and measurement text blocks

@@ -110,6 +110,18 @@ struct Spiro {
     {
         return std::any_of(h.pane.begin(), h.pane.end(), [&](const std::string& l) { return l.find(text) != std::string::npos; });
     }
+    // True when a raw copy in Slog holds `bytes`.
+    bool KeptRaw(const std::string& bytes) const
+    {
+        std::error_code ec;
+        for (auto it = fs::recursive_directory_iterator(fs::path(h.ctx.baseFolder) / "Slog", ec);
+             !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+            std::string held;
+            if (it->is_regular_file() && ReadFileBytes(it->path(), held) && held.find(bytes) != std::string::npos)
+                return true;
+        }
+        return false;
+    }
     std::size_t RawCopies() const
     {
         std::size_t n = 0;
@@ -1417,11 +1429,14 @@ TEST(SpiroBlocks, ATextBlockThatIsNotShiftJisRefusesTheExaminationWhole)
     for (const auto& row : rows) {
         SCOPED_TRACE(row.code);
         Spiro s(row.code, row.folder);
+        // The refused block is kept raw even where the slot keeps no raw data.
+        s.h.ctx.settings.log = "0";
         s.Bytes(row.block, "1,00123,\x81\x20" "5\r\n");
         s.Run();
         EXPECT_EQ(s.h.Lines(), std::vector<std::string>{std::string("ERROR:受信データ異常。,") + row.code + ",Analyser"});
         EXPECT_TRUE(std::any_of(s.h.pane.begin(), s.h.pane.end(),
                                 [](const std::string& l) { return l.find("文字コード不正") != std::string::npos; }));
+        EXPECT_TRUE(s.KeptRaw("1,00123,\x81\x20" "5"));
     }
 }
 
@@ -1430,6 +1445,7 @@ TEST(HI302, ABlockThatIsNotShiftJisRefusesTheExamination)
     // The byte 0xFF is the instrument's filler and is dropped; 81 20 is no Shift_JIS at all.
     for (const int bad : {2, 3}) {
         Spiro s("2250", "c2250");
+        s.h.ctx.settings.log = "0";
         s.Text("c2250_1.txt", "1,HI-302,10");
         std::string header = "0,0,2024,12,1,10,20,30,x,123";
         std::string record = Hi105Record(174, {{15, "3.20"}});
@@ -1439,6 +1455,7 @@ TEST(HI302, ABlockThatIsNotShiftJisRefusesTheExamination)
         ParseReport r = s.Run();
         ASSERT_EQ(r.handedOver.size(), 1u) << bad;
         EXPECT_EQ(s.h.Lines(), std::vector<std::string>{"ERROR:受信データ異常。,2250,Analyser"}) << bad;
+        EXPECT_TRUE(s.KeptRaw("\x81\x20")) << bad;
     }
 }
 

@@ -22,6 +22,8 @@ namespace {
 constexpr char kEnq = 0x05, kSoh = 0x01, kStx = 0x02, kEot = 0x04, kAck = 0x06, kNak = 0x15;
 // After a byte arrival is answered, what comes within this time makes the next arrival.
 constexpr std::int64_t kByteArrivalHoldMs = 500;
+// The subject record of a transmission (patient, date): the examination hangs on it.
+constexpr std::string_view kSubject = "0101";
 
 struct SavedFile {
     std::string number;  // the name part after "c3130_"
@@ -204,17 +206,29 @@ private:
         const std::string name = lastByteBlock_ + "_" + Digits(chunks_, 4);
         Save(name, unit, true);
         LogBlock(lastByteBlock_, "受信データ出力(Write) -- ", " -BIN-");
+        if (TakenWithSubject(unit)) return;
         rows_.push_back({lastByteBlock_, "c3130_" + name + ".dat", ""});
         rowBytes_.emplace_back();
     }
 
     // A text block's row, its text checked: a block that does not decode keeps its row without
-    // text and is refused alone by the parse.
+    // text and is refused alone by the parse. The subject record carries the examination: when it
+    // is refused, every block after it up to the next subject record is taken with it, kept raw in
+    // its refusal and never read, so that no result goes over without its patient.
     void AddRow(const std::string& code, const std::string& file, const std::string& block)
     {
+        if (code != kSubject && TakenWithSubject(block)) return;
         const std::optional<std::string> text = capture::CheckedRecordText(block, undecoded_);
+        if (code == kSubject) subjectRefused_ = !text;
         rows_.push_back({code, file, text ? *text : std::string()});
         rowBytes_.push_back(block);
+    }
+
+    bool TakenWithSubject(const std::string& bytes)
+    {
+        if (!subjectRefused_ || undecoded_.empty()) return false;
+        undecoded_.back().bytes += bytes;
+        return true;
     }
 
     void End(LinkOutput& out)
@@ -290,6 +304,7 @@ private:
         chunks_ = 0;
         bytePhase_ = false;
         checkMayFollow_ = false;
+        subjectRefused_ = false;
     }
 
     std::vector<parsers::ParseInput::Row> rows_;  // the reception table, in arrival order
@@ -304,6 +319,7 @@ private:
     std::string lastByteBlock_;  // number of the byte block in progress
     int chunks_ = 0;             // byte blocks so far
     bool bytePhase_ = false;
+    bool subjectRefused_ = false;  // the last subject record did not decode: what follows it is taken
     bool checkMayFollow_ = false;  // a block ended with its arrival: one check character may follow
     bool open_ = false;            // something came since the last EOT
     std::int64_t lastAt_ = 0;      // when it last came

@@ -100,6 +100,12 @@ public:
         const bool table = r.code == "0201" || r.code == "0202" || r.code == "0203";
         if (r.code != "0101" && !curve && comment.empty() && !table)
             return;
+        if (r.code == "0101" && r.text.empty()) {
+            // The subject record was refused (kept raw with what hangs on it): the examination
+            // before it goes over, nothing after it is read as this one.
+            Finish();
+            return;
+        }
         if (r.code == "0101") {
             Subject(r);
             return;

@@ -30,6 +30,20 @@ std::vector<std::string> Transmission(const std::vector<std::string>& records)
     return out;
 }
 
+// One SP-390 transmission: header, subject record (patient, date), VC table.
+std::vector<std::string> Spiro(const std::string& patient, const std::string& vc)
+{
+    return {ENQ, "\x01HD3900000" + std::string(13, '-') + "PREV01010201    \x03" "c",
+            "\x02TX3900101MACHINE\t\tSP-390\r\nIDNO.\t\t" + patient + "\r\nDATE\t\t2026-12-16\r\nTIME\t\t10:20:30\r\n\x03" "k",
+            "\x02TX3900201VC\tL\t4.00\t" + vc + "\t95\t\t\t0\r\n\x03" "k", EOT};
+}
+
+std::vector<std::string> Join(std::vector<std::string> a, const std::vector<std::string>& b)
+{
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
 struct Row {
     const char* code;
     const char* what;
@@ -99,6 +113,8 @@ const std::vector<Row>& Rows()
          {"123:陽性(増感前)"}, "456", 3000},
         {"2360", "the second PID", {"\x0bMSH|^~\\&|BiOLiS|||||OUL^R22|1|P|2.5\r" + Biolis("00123", "25") +
           Biolis("00456" + kBad, "99") + "\x1c\r"}, {"123:25"}, "456"},
+        {"3130", "the subject record of the second transmission",
+         Join(Spiro("00123", "3.80"), Spiro("00456" + kBad, "2.22")), {"123:3.80", "123:4.00", "123:95"}, "2.22"},
     };
     return rows;
 }

@@ -13,6 +13,42 @@ namespace qz::capture3 {
 
 namespace {
 
+// Where the next result block (SVC element) of a message begins at or after `from`; npos: none.
+std::size_t NextBlock(const std::string& message, std::size_t from)
+{
+    for (std::size_t at = message.find("<SVC", from); at != std::string::npos; at = message.find("<SVC", at + 4)) {
+        const char after = at + 4 < message.size() ? message[at + 4] : '\0';
+        if (after == '>' || after == ' ' || after == '\t' || after == '\r' || after == '\n') return at;
+    }
+    return std::string::npos;
+}
+
+// An observation message of several result blocks as one document per block, each with the
+// message's text before the first block and after the last, so that a block whose bytes are not
+// Shift_JIS is refused alone and the samples beside it go over. A message of one block, or one
+// whose blocks do not stand one after the other, stays whole. ("<" is never the second byte of a
+// Shift_JIS character: the tags are found in the bytes as they came.)
+std::vector<std::string> SampleDocuments(const std::string& message)
+{
+    static constexpr std::string_view kClose = "</SVC>";
+    std::vector<std::pair<std::size_t, std::size_t>> blocks;
+    std::size_t first = NextBlock(message, 0), at = first;
+    while (at != std::string::npos) {
+        const std::size_t close = message.find(kClose, at);
+        if (close == std::string::npos) return {message};
+        std::size_t end = close + kClose.size();
+        while (end < message.size() && (message[end] == '\r' || message[end] == '\n')) ++end;
+        blocks.emplace_back(at, end);
+        at = NextBlock(message, end);
+        if (at != std::string::npos && message.find_first_not_of(" \t\r\n", end) != at) return {message};
+    }
+    if (blocks.size() < 2) return {message};
+    const std::string before = message.substr(0, first), after = message.substr(blocks.back().second);
+    std::vector<std::string> docs;
+    for (const auto& [from, to] : blocks) docs.push_back(before + message.substr(from, to - from) + after);
+    return docs;
+}
+
 std::string Leaf(std::string_view name, const std::string& value)
 {
     std::string leaf = "<";
@@ -153,7 +189,7 @@ private:
         parsers::ParseInput input;
         std::string all;
         for (const std::string& piece : pieces_) {
-            AddRecord(input, piece);
+            for (const std::string& doc : SampleDocuments(piece)) AddRecord(input, doc);
             all += piece;
         }
         input.folder = Store().Folder();

@@ -34,6 +34,15 @@ std::string Spot(const std::string& patient, const std::string& sys)
            "</SYS>\n<MeasureTime>2026/12/16 10:20:30</MeasureTime>\n</Value>\n</NIBP>\n</Data>\r\n</SpotMessage>\r\n";
 }
 
+// A POCT1-A result block (SVC) of one patient's white cell count.
+std::string Block(const std::string& patient, const std::string& wbc)
+{
+    return "<SVC>\r\n<SVC.role_cd V=\"OBS\"/>\r\n<SVC.observation_dttm V=\"2026-12-16T10:20:30+09:00\"/>\r\n"
+           "<PT>\r\n<PT.patient_id V=\"" + patient + "\"/>\r\n<OBS>\r\n<OBS.observation_id V=\"x\">"
+           "<TRANSLTN V=\"Leukocytes\" SN=\"HemoCue\"/></OBS.observation_id>\r\n<OBS.value V=\"" + wbc +
+           "\" U=\"10*9/L\"/>\r\n</OBS>\r\n</PT>\r\n</SVC>\r\n";
+}
+
 std::string Mek(const std::string& patient, const std::string& unit)
 {
     return Framed({"MSH|^~\\&|MEK-9100|NK|||20261216110000||OUL^R22^OUL_R22|1|P|2.5", "PID|1||\"" + patient + "\"",
@@ -68,6 +77,12 @@ const std::vector<Row>& Rows()
         {"3140", "XML vitals: a message with the byte after a good one",
          {Spot("00123", "128"), Spot("00456", "13" + kBad)},
          {"123:128"}},
+        {"2550", "POCT1-A: one observation message of two result blocks, the byte in the second's patient",
+         {"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<HEL.R01>\r\n<HDR/>\r\n</HEL.R01>\r\n",
+          "<DST.R01>\r\n<DST/>\r\n</DST.R01>\r\n",
+          "<OBS.R01>\r\n" + Block("000111", "5.1") + Block("22" + kBad + "2", "9.9") + "</OBS.R01>\r\n",
+          "<EOT.R01>\r\n</EOT.R01>\r\n"},
+         {"111:5.1"}},
     };
     return rows;
 }

@@ -20,6 +20,9 @@ const Format kFormats[] = {
     {{"0320"}, {capture::HeaderLines::kRecordStart, {"P|1|"}, {"P|2|"}}},
     // Piccolo Classic: the patient line of a printed report; every line after it is its report's.
     {{"1780"}, {std::string_view::npos, {"PATIENT #:"}, {}}},
+    // FT-01 tonometer in its line layout (the receive loop applies it to that layout only): the
+    // "TOMEY" line names the patient and date, the pressure lines after it are its values.
+    {{"2620"}, {std::string_view::npos, {"TOMEY"}, {}}},
 };
 
 } // namespace

@@ -557,8 +557,10 @@ LoopEnd Tonometer2620Loop(LoopContext& lc)
         // The closing line's answer acknowledges the message: the results are stored first, and a
         // message that could not be kept gets NAK (its raw data kept).
         receive::LogLine(lc.ctx, "受信完了(Edit) -- ");
-        const bool kept = RunLoopParser(lc.ctx, FT01Edit, store.Folder(), static_cast<int>(records.size()),
-                                        Pieces::OneSample, records, stamp, true);
+        // A report is one sample; the line layout may hold several, each under its "TOMEY" line.
+        const Pieces pieces = lc.ctx.settings.ft01Format == "1" ? Pieces::HeadedLines : Pieces::OneSample;
+        const bool kept = RunLoopParser(lc.ctx, FT01Edit, store.Folder(), static_cast<int>(records.size()), pieces,
+                                        records, stamp, true);
         records.clear();
         if (!w.Send(kept ? "\x06\r" : "\x15\r", end))
             return *end;

@@ -1,6 +1,7 @@
 #include "capture2/loops/LoopSupport.h"
 
 #include "capture/common/CheckedRecord.h"
+#include "capture/parsers/HeaderLineTable.h"
 
 #include "capture/common/CaptureContext.h"
 #include "capture/common/CaptureLog.h"
@@ -76,9 +77,15 @@ bool RunLoopParser(capture::CaptureContext& ctx, parsers::ParserRoutine parser, 
         return KeepUnparsed(ctx, raw, stamp);
     }
     parsers::ParseInput in;
-    for (const std::string& piece : raw) {
-        const std::optional<std::string> text = capture::CheckedRecordText(piece, in.undecoded);
-        in.records.push_back(text ? *text : std::string());
+    if (pieces == Pieces::HeadedLines) {
+        in.gate = capture::RecordGate(parsers::HeaderLinesOf(ctx.Code4()));
+        for (const std::string& piece : raw)
+            parsers::AddCheckedRecord(in, piece);
+    } else {
+        for (const std::string& piece : raw) {
+            const std::optional<std::string> text = capture::CheckedRecordText(piece, in.undecoded);
+            in.records.push_back(text ? *text : std::string());
+        }
     }
     if (pieces == Pieces::OneSample && !in.undecoded.empty()) {
         // Nothing of the sample is read: its pieces go aside together, with why the first failed.

@@ -45,7 +45,9 @@ void TraceWrite(const capture::CaptureContext& ctx, std::string_view stamp, std:
 enum class Pieces {
     Blocks,     // the parser reads the block files and checks their lines itself; the texts are kept raw only
     EachAlone,  // each piece a sample of its own: one that does not decode is refused alone (its place empty)
-    OneSample   // the pieces make one sample: one that does not decode refuses them all, kept raw together
+    OneSample,  // the pieces make one sample: one that does not decode refuses them all, kept raw together
+    HeadedLines // samples opened by the code's header lines (HeaderLineTable): each line decodes on its own,
+                // and a header line that does not decode takes its value lines with it, up to the next one
 };
 bool RunLoopParser(capture::CaptureContext& ctx, parsers::ParserRoutine parser, const std::filesystem::path& folder,
                    int blockCount, Pieces pieces, const std::vector<std::string>& raw, std::string_view stamp,

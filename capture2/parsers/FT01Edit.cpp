@@ -24,6 +24,7 @@ constexpr Item kItems[] = {{"2620010", "IOP-R"},   {"2620020", "IOP-L"}, {"26200
 struct Row {
     std::string ymd, hm, kanjyaId, value, unit;
     const Item* item;
+    int sample;  // the reading it belongs to, counted from the transmission's start
 };
 
 enum class Section { None, Iop, CIop, Cct };
@@ -31,9 +32,16 @@ enum class Section { None, Iop, CIop, Cct };
 struct Reading {
     std::string ymd, hm, kanjyaId, unit;
     std::vector<Row> rows;
+    int sample = 0;
     void Add(std::size_t item, const std::string& value)
     {
-        rows.push_back({ymd, hm, kanjyaId, qz::Trim(value), qz::Trim(unit), &kItems[item]});
+        rows.push_back({ymd, hm, kanjyaId, qz::Trim(value), qz::Trim(unit), &kItems[item], sample});
+    }
+    // A date, patient or head line after values of the reading begins the next reading: two
+    // readings of one patient on one day are two samples.
+    void Head()
+    {
+        if (!rows.empty() && rows.back().sample == sample) ++sample;
     }
 };
 
@@ -50,6 +58,7 @@ void ReportLine(ParseRun& run, const std::string& line, Section& section, Readin
 {
     const Columns c(line);
     if (line.find('/') != std::string::npos) {
+        r.Head();
         const std::size_t p = Columns(line.substr(0, line.find('/'))).Len() + 1;
         if (p <= 4) {
             r.ymd = run.Ctx().Now().Ymd();
@@ -59,6 +68,7 @@ void ReportLine(ParseRun& run, const std::string& line, Section& section, Readin
             r.hm = qz::ReplaceAll(c.Mid(p + 7, 5) + "00", ":", "");
         }
     } else if (line.find("No.") != std::string::npos || line.find("ID") != std::string::npos) {
+        r.Head();
         const std::size_t colon = line.find(':');
         r.kanjyaId = Patient(run, colon == std::string::npos ? std::string() : Columns(line.substr(colon + 1)).Mid(1, 20));
     } else if (line.find("<STANDARD>") != std::string::npos || line.find("<BY TIME>") != std::string::npos ||
@@ -95,6 +105,7 @@ void LineFormatLine(ParseRun& run, const std::string& line, Reading& r)
         return p == std::string::npos ? std::size_t(0) : Columns(line.substr(0, p)).Len() + 1;
     };
     if (const std::size_t p = at("TOMEY")) {
+        r.Head();
         r.kanjyaId = Patient(run, c.Mid(p + 12, 6));
         r.ymd = "20" + qz::ReplaceAll(c.Mid(p + 18, 8), ".", "");
         r.hm = qz::ReplaceAll(c.Mid(p + 27, 5) + "00", ":", "");
@@ -133,12 +144,12 @@ void FT01Edit(ParseRun& run)
         return;
     }
     run.OpenResultFile();
-    // Each sample of a transmission goes over in a result file of its own, as the main program files
+    // Each reading of a transmission goes over in a result file of its own, as the main program files
     // a result file under its first line's patient and sample.
     for (const Row& row : r.rows) {
         if (row.value.empty())
             continue;
-        run.Sample(row.kanjyaId + '\n' + row.ymd);
+        run.Sample(std::to_string(row.sample));
         run.line.KensaYmd = row.ymd;
         run.line.KensaHm = row.hm;
         run.line.KanjyaId = row.kanjyaId;

@@ -1,9 +1,12 @@
 #include "capture/common/OptionFiles.h"
 #include "capture/common/ResultFile.h"
 #include "capture/common/StartTables.h"
+#include "base/foundation/Text.h"
 #include "base/foundation/TextCodec.h"
 #include "capture2/loops/FrameLoops.h"
 #include "tests/capture2/loops/LoopFixture.h"
+
+#include <algorithm>
 
 namespace qz::capture2::test {
 namespace {
@@ -804,6 +807,56 @@ TEST_F(FrameLoop, EveryLoopRefusesAMessageNotShiftJisAloneAndHandsTheNextOver)
         EXPECT_TRUE(PaneHas("文字コード不正"));
         EXPECT_NE(RawKept(base).find(bad), std::string::npos) << "the refused message is kept raw";
     }
+}
+
+TEST_F(FrameLoop, TheTonometersLineLayoutRefusesAReadingAloneAndFilesEachReadingApart)
+{
+    // One transmission of the line layout: a reading of 111, a reading whose TOMEY line holds 81 20,
+    // a second reading of 111 on the same day. 111's readings go over, each in a file of its own; the
+    // refused reading's pressure only raw, with an error line.
+    const auto base = std::filesystem::path(ctx.baseFolder);
+    ctx.jyusinWKPath = (base / "wk").string();
+    ctx.jyusinDataPath = (base / "out").string();
+    std::filesystem::create_directories(base / "wk");
+    std::filesystem::create_directories(base / "out");
+    ctx.settings.ft01Format = "1";
+    const std::string bad = "\x81\x20";
+    auto head = [](const std::string& pid, const std::string& hm) {
+        std::string h(40, ' ');
+        h.replace(0, 5, "TOMEY");
+        h.replace(12, pid.size(), pid);
+        h.replace(18, 8, "26.12.15");
+        h.replace(27, 5, hm);
+        return h + "\r";
+    };
+    Play({"\x05\r",
+          "\x02\r" + head("000111", "10:15") + "TR15\rTL16\r" + head("0" + bad + "777", "10:18") + "TR17\r" +
+              head("000111", "10:20") + "TR18\r\x03\r",
+          "\x04\r"});
+    EXPECT_EQ(Run("2620"), LoopEnd::Stopped);
+    std::vector<std::vector<std::string>> files;  // patient, time and value of each line, file by file
+    int errors = 0;
+    for (const auto& e : std::filesystem::directory_iterator(ctx.jyusinDataPath)) {
+        std::string bytes;
+        ASSERT_TRUE(qz::ReadFileBytes(e.path(), bytes));
+        std::vector<std::string> lines;
+        for (const std::string& line : qz::Split(qz::FromCp932(bytes), '\n')) {
+            if (line.empty()) continue;
+            if (line.rfind("ERROR:", 0) == 0) {
+                ++errors;
+                continue;
+            }
+            const std::vector<std::string> f = qz::Split(line, ',');
+            ASSERT_GT(f.size(), 13u) << line;
+            lines.push_back(f[3] + ":" + f[1] + ":" + f[13]);
+        }
+        if (!lines.empty()) files.push_back(lines);
+    }
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(files, (std::vector<std::vector<std::string>>{{"111:101500:15", "111:101500:16"}, {"111:102000:18"}}));
+    EXPECT_EQ(errors, 1);
+    EXPECT_TRUE(PaneHas("文字コード不正"));
+    EXPECT_NE(RawKept(base).find("TR17"), std::string::npos) << "the refused reading is kept raw";
 }
 
 TEST_F(FrameLoop, AFrameWhoseEtxNeverComesIsKeptRaw)

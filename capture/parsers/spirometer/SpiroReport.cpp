@@ -637,9 +637,10 @@ void KeepTextBlock(ParseRun& run, const fs::path& block, std::string_view stamp,
         capture::DataSaveFile(run.Ctx(), block, code, stamp, number, "txt");
         return;
     }
-    capture::CaptureContext keep = run.Ctx();
-    keep.settings.log = "1";
-    capture::DataSaveFile(keep, block, code, stamp, number, "txt");
+    // Where the slot keeps no raw data, a refused block is kept as every refused reception is.
+    std::string bytes;
+    if (ReadFileBytes(block, bytes))
+        capture::KeepRawBytes(run.Ctx(), bytes, code, stamp, std::atoi(std::string(number).c_str()));
 }
 
 void SkipWithLog(ParseRun& run, const std::string& what, const fs::path& raw, std::string_view stamp,

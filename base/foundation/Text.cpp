@@ -3,6 +3,7 @@
 #include "base/foundation/NumberText.h"
 #include "base/foundation/TextCodec.h"
 
+#include <algorithm>
 #include <charconv>
 #include <climits>
 #include <cmath>
@@ -254,17 +255,25 @@ std::string TrimWhite(std::string_view s)
     return std::string(s);
 }
 
-std::vector<std::string> Split(std::string_view s, char sep)
+std::vector<std::string_view> SplitViews(std::string_view s, char sep)
 {
-    std::vector<std::string> out;
+    // Counted first: a line of many fields is cut with one allocation, not one per doubling.
+    std::vector<std::string_view> out;
+    out.reserve(static_cast<std::size_t>(std::count(s.begin(), s.end(), sep)) + 1);
     size_t start = 0;
     while (true) {
         size_t at = s.find(sep, start);
-        out.emplace_back(s.substr(start, at == std::string_view::npos ? std::string_view::npos : at - start));
+        out.push_back(s.substr(start, at == std::string_view::npos ? std::string_view::npos : at - start));
         if (at == std::string_view::npos) break;
         start = at + 1;
     }
     return out;
+}
+
+std::vector<std::string> Split(std::string_view s, char sep)
+{
+    const std::vector<std::string_view> views = SplitViews(s, sep);
+    return {views.begin(), views.end()};
 }
 
 std::size_t FindLineEnd(std::string_view s, std::size_t from)

@@ -32,6 +32,8 @@ std::string Trim(std::string_view s);
 std::string TrimWhite(std::string_view s);
 // Splits at every occurrence of `sep` (no quoting); an empty text gives one empty field.
 std::vector<std::string> Split(std::string_view s, char sep);
+// The same fields as views into `s`, for a reader that only looks at them.
+std::vector<std::string_view> SplitViews(std::string_view s, char sep);
 // Position of the next CR or LF at or after `from`; npos when none.
 std::size_t FindLineEnd(std::string_view s, std::size_t from);
 // Replaces every occurrence of `from` (not empty) by `to`.

@@ -46,11 +46,20 @@ bool EnsureFolder(const fs::path& folder, std::string& error) {
     return false;
 }
 
-// Raises the counter once and returns the name, or the first free one after it; with `lookUp`
-// false the name is not looked for (its caller creates it exclusively and asks again when taken).
-NameResult MakeName(const CaptureContext& ctx, const fs::path& folder, const BuildName& build, bool lookUp = true) {
+// What a name is looked for before it is given.
+enum class Look {
+    NameAndFolder, // the folder made when it is not there, and a taken name passed over
+    Folder,        // the folder only: the caller creates the name exclusively and asks again when taken
+    Nothing        // neither: the caller also makes the folder when it meets it missing
+};
+
+// Raises the counter once and returns the name, or the first free one after it.
+NameResult MakeName(const CaptureContext& ctx, const fs::path& folder, const BuildName& build,
+                    Look look = Look::NameAndFolder) {
     NameResult r;
-    if (!EnsureFolder(folder, r.error)) {
+    const bool usable = look == Look::Nothing ? !folder.empty() : EnsureFolder(folder, r.error);
+    if (!usable) {
+        if (r.error.empty()) r.error = "output folder is not set";
         ++ctx.Process().fileCounter;
         return r;
     }
@@ -58,7 +67,7 @@ NameResult MakeName(const CaptureContext& ctx, const fs::path& folder, const Bui
     for (int i = 0; i < kMaxNameTries; ++i) {
         const fs::path p = folder / build(stamp, Counter5(++ctx.Process().fileCounter));
         std::error_code ec;
-        if (!lookUp || !fs::exists(fs::symlink_status(p, ec))) {
+        if (look != Look::NameAndFolder || !fs::exists(fs::symlink_status(p, ec))) {
             r.ok = true;
             r.path = p;
             return r;
@@ -71,13 +80,13 @@ NameResult MakeName(const CaptureContext& ctx, const fs::path& folder, const Bui
 std::string Mcd(const CaptureContext& ctx) { return SafeNamePart(ctx.mcd); }
 std::string Slot(const CaptureContext& ctx) { return SafeNamePart(ctx.slot); }
 
-NameResult SlotName(const CaptureContext& ctx, const fs::path& folder, bool lookUp = true) {
+NameResult SlotName(const CaptureContext& ctx, const fs::path& folder, Look look = Look::NameAndFolder) {
     return MakeName(
         ctx, folder,
         [&](const std::string& stamp, const std::string& n) {
             return Mcd(ctx) + "-" + Slot(ctx) + "-" + stamp + n + "~QZB.csv";
         },
-        lookUp);
+        look);
 }
 
 NameResult NoSlotName(const CaptureContext& ctx, const fs::path& folder, const std::string& ext) {
@@ -224,7 +233,9 @@ HandOverResult CopyAcross(const CaptureContext& ctx, const fs::path& workPath, f
 } // namespace
 
 NameResult ResultFileName(const CaptureContext& ctx, const fs::path& folder) { return SlotName(ctx, folder); }
-NameResult NextResultFileName(const CaptureContext& ctx, const fs::path& folder) { return SlotName(ctx, folder, false); }
+NameResult NextResultFileName(const CaptureContext& ctx, const fs::path& folder) {
+    return SlotName(ctx, folder, Look::Folder);
+}
 NameResult ResultFileName2(const CaptureContext& ctx, const fs::path& folder) { return SlotName(ctx, folder); }
 
 NameResult ResultFileName3(const CaptureContext& ctx, const fs::path& folder, std::string_view middle) {
@@ -299,7 +310,8 @@ HandOverResult WriteWorkFileBytes(const CaptureContext& ctx, const std::string& 
             r.workPath = named;
             return r;
         }
-        if (err != EEXIST) return Failed(ctx, r, "cannot write " + named.string() + ": " + std::strerror(err));
+        if (err != EEXIST)
+            return Failed(ctx, r, "cannot write " + named.string() + ": " + std::strerror(err));
     }
     for (int attempt = 0; attempt < 100; ++attempt) {
         NameResult name = ResultFileName(ctx, ctx.jyusinWKPath);
@@ -319,7 +331,8 @@ HandOverResult MoveToHandOver(const CaptureContext& ctx, const fs::path& workPat
     HandOverResult r;
     r.workPath = workPath;
     std::error_code ec;
-    const auto size = fs::file_size(workPath, ec);
+    // An empty file goes over as any other under the rule HandOver: its size is not needed then.
+    const auto size = rule == EmptyRule::HandOver ? 0 : fs::file_size(workPath, ec);
     if (ec) return Failed(ctx, r, "cannot read " + workPath.string() + ": " + ec.message());
     if (size == 0 && rule != EmptyRule::HandOver) {
         if (rule == EmptyRule::Skip) fs::remove(workPath, ec);
@@ -330,9 +343,16 @@ HandOverResult MoveToHandOver(const CaptureContext& ctx, const fs::path& workPat
     }
     for (int attempt = 0; attempt < 100; ++attempt) {
         // The move never replaces a file: a name taken meanwhile is met by asking for the next.
-        NameResult name = NextResultFileName(ctx, ctx.jyusinDataPath);
+        NameResult name = SlotName(ctx, ctx.jyusinDataPath, Look::Nothing);
         if (!name.ok) return Failed(ctx, r, "hand-over folder: " + name.error);
-        const int err = MoveIntoPlace(workPath, name.path);
+        int err = MoveIntoPlace(workPath, name.path);
+        if (err == ENOENT) {
+            // The name was made without looking at the folder: a hand-over folder not there yet is
+            // made now.
+            std::string error;
+            if (!EnsureFolder(ctx.jyusinDataPath, error)) return Failed(ctx, r, "hand-over folder: " + error);
+            err = MoveIntoPlace(workPath, name.path);
+        }
         if (err == EXDEV || err == EPERM || err == ENOTSUP) return CopyAcross(ctx, workPath, name.path, {});
         if (err == EEXIST) continue;
         if (err) return Failed(ctx, r, "cannot move " + workPath.string() + " to " + name.path.string() + ": " +

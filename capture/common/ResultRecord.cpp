@@ -65,18 +65,23 @@ std::string ChooseKanjyaId(const CaptureContext& ctx, std::string_view instrumen
     return KanjyaIdForm(instrumentId);
 }
 
-std::string CleanField(std::string_view value) {
+void AppendCleanField(std::string& out, std::string_view value) {
     // Most fields hold none of these: they are taken whole.
-    if (value.find_first_of(",\r\n") == std::string_view::npos) return std::string(value);
+    std::size_t from = 0;
+    for (std::size_t i = 0; i < value.size(); ++i) {
+        const char c = value[i];
+        if (c != ',' && c != '\r' && c != '\n') continue;
+        out.append(value.substr(from, i - from));
+        if (c == ',') out += "，";
+        from = i + 1;
+    }
+    out.append(value.substr(from));
+}
+
+std::string CleanField(std::string_view value) {
     std::string out;
     out.reserve(value.size());
-    for (char c : value) {
-        if (c == '\r' || c == '\n') continue;
-        if (c == ',')
-            out += "，";
-        else
-            out += c;
-    }
+    AppendCleanField(out, value);
     return out;
 }
 

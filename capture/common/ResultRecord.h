@@ -57,6 +57,8 @@ std::string KensaYmdForm(std::string_view ymd);   // "261215" -> "20261215"
 
 // Makes a value safe for the comma-joined line: "," -> "，", CR and LF dropped.
 std::string CleanField(std::string_view value);
+// The same, appended to `out` (a line built field by field).
+void AppendCleanField(std::string& out, std::string_view value);
 
 // Builds the line (without line end). Applies ChooseKanjyaId to field 4 and the forms above, and
 // records the patient ID and entry key in ctx.curKanjyaId / ctx.curEntryKey for the log lines.

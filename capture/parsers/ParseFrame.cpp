@@ -78,15 +78,21 @@ int TooWideField(const CurrentLine& l)
 std::string JoinResultLine(const CurrentLine& l)
 {
     const auto fields = Fields(l);
+    std::size_t size = fields.size() + l.More.size();
+    for (const std::string* f : fields)
+        size += f->size();
+    for (const std::string& f : l.More)
+        size += f.size();
     std::string out;
+    out.reserve(size);
     for (const std::string* f : fields) {
         if (f != fields[0])
             out += ',';
-        out += capture::CleanField(*f);
+        capture::AppendCleanField(out, *f);
     }
     for (const std::string& f : l.More) {
         out += ',';
-        out += capture::CleanField(f);
+        capture::AppendCleanField(out, f);
     }
     return out;
 }

@@ -2,6 +2,7 @@
 
 #include "base/database/DbDetail.h"
 #include "base/foundation/Sqlite.h"
+#include "base/foundation/Text.h"
 
 namespace qz::db {
 namespace {
@@ -10,15 +11,7 @@ using qz::sql::Statement;
 
 std::vector<std::string_view> SplitFields(std::string_view row)
 {
-    std::vector<std::string_view> f;
-    std::size_t start = 0;
-    while (true) {
-        std::size_t comma = row.find(',', start);
-        f.push_back(row.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start));
-        if (comma == std::string_view::npos)
-            break;
-        start = comma + 1;
-    }
+    std::vector<std::string_view> f = SplitViews(row, ',');
     f.resize(26);
     return f;
 }

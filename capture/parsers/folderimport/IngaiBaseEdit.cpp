@@ -37,12 +37,21 @@ bool ReadEnding(const fs::path& file)
 }
 
 // A line's columns, counted from 1; column 0 (a name the layout lacks) and columns past the end
-// read as empty.
+// read as empty. They look into the line, which outlives them.
 struct Columns15 {
-    std::vector<std::string> c;
-    std::string At(int n) const { return n >= 1 && static_cast<std::size_t>(n) <= c.size() ? c[n - 1] : std::string(); }
+    std::vector<std::string_view> c;
+    std::string_view At(int n) const { return n >= 1 && static_cast<std::size_t>(n) <= c.size() ? c[n - 1] : std::string_view(); }
     bool Has(int n) const { return n >= 1 && static_cast<std::size_t>(n) <= c.size(); }
 };
+
+// The line without its quotes; `store` holds it when there were any.
+std::string_view Unquoted(std::string_view line, std::string& store)
+{
+    if (line.find('"') == std::string_view::npos)
+        return line;
+    store = RemoveAll(line, "\"");
+    return store;
+}
 
 // Where a QZ_Base line's fields stand (columns from 1, 0 when the file has none) and the rules of
 // the code.
@@ -61,7 +70,7 @@ std::string CleanPatient(std::string_view cut)
     return NormalPatientId(id);
 }
 
-std::string Flag(const std::string& cut)
+std::string Flag(std::string_view cut)
 {
     const std::string t = Trim(cut);
     if (t == "↑")
@@ -123,11 +132,12 @@ void ReadQzBase(ParseRun& run, const Layout& layout)
                     throw Ended{};
                 const std::size_t columns = static_cast<std::size_t>(std::count(line.begin(), line.end(), ',')) + 1;
                 ++lineNo;
-                const std::string cut = RemoveAll(line, "\"");
+                std::string store;
+                const std::string_view cut = Unquoted(line, store);
                 if (cut.empty())
                     return;
                 Columns15 row;
-                row.c = Split(cut, ',');
+                row.c = SplitViews(cut, ',');
                 const std::string date = DateDigits(row.At(pos[KensaYmd]));
                 if (columns < least)
                     unplaced[lineNo] = std::to_string(lineNo) + "行目: カルテIDなし";
@@ -164,8 +174,9 @@ void ReadQzBase(ParseRun& run, const Layout& layout)
         lineNo = 0;
         const bool read = EachFileLine(file, TextCode::Cp932, [&](std::string&& text) {
             Columns15 row;
-            if (const std::string cut = RemoveAll(text, "\""); !cut.empty())
-                row.c = Split(cut, ',');
+            std::string store;
+            if (const std::string_view cut = Unquoted(text, store); !cut.empty())
+                row.c = SplitViews(cut, ',');
             split.CountLine();
             ++lineNo;
             if (row.c.empty())
@@ -178,7 +189,7 @@ void ReadQzBase(ParseRun& run, const Layout& layout)
             CurrentLine& l = run.line;
             l.KensaHm = "000000";
             l.KensaYmd = DateDigits(row.At(pos[KensaYmd]));
-            const std::string patient = row.At(pos[KanjyaId]);
+            const std::string_view patient = row.At(pos[KanjyaId]);
             std::string key = commandKey;
             if (layout.oml) {
                 // The key is the column's first 13 characters, the patient its last six.

@@ -158,5 +158,26 @@ TEST(ResultFile, MissingOrUnsetFoldersFailWithoutHandingOver) {
     EXPECT_FALSE(f.pane.empty());  // the failure is in the log
 }
 
+TEST(ResultFile, AHandOverFolderNotThereYetIsMadeUnderEitherEmptyRule) {
+    for (const EmptyRule rule : {EmptyRule::HandOver, EmptyRule::Skip}) {
+        CaptureFixture f;
+        ASSERT_FALSE(fs::exists(f.ctx.jyusinDataPath));
+        ResultFile file(f.ctx);
+        file.AddLine("x");
+        const HandOverResult r = file.HandOver(rule);
+        ASSERT_TRUE(r.ok) << r.error;
+        EXPECT_EQ(r.target, fs::path(f.ctx.jyusinDataPath) / "0490-1-2026121514053300002~QZB.csv");
+        EXPECT_EQ(CaptureFixture::ReadText(r.target), "x\r\n");
+        EXPECT_TRUE(CaptureFixture::Files(f.ctx.jyusinWKPath).empty());
+
+        // Only its last level is made: a deeper one fails and the file stays in the work folder.
+        f.ctx.jyusinDataPath = (f.base() / "missing" / "Out").string();
+        const HandOverResult deeper = file.HandOver(rule);
+        EXPECT_FALSE(deeper.ok);
+        EXPECT_NE(deeper.error.find("hand-over folder"), std::string::npos) << deeper.error;
+        EXPECT_EQ(CaptureFixture::Files(f.ctx.jyusinWKPath).size(), 1u);
+    }
+}
+
 } // namespace
 } // namespace qz::capture

@@ -5,7 +5,8 @@
 //   lines), and the seconds from the input's arrival until it has left the link folder (its
 //   result files durable in the hand-over folder; the polling waits one to two ticks of 1 s for
 //   the file to stand still), and the seconds of that from the tick that took it (the last write of
-//   the tick's list of inputs, WkData9012.txt) until it had left;
+//   the tick's list of inputs, WkData9012.txt) until it had left: the time the program itself takes
+//   to put the input through, whatever the slot's polling interval (1 s here, the least it can be);
 // - the start on a settings file of 50 MB (until the first polling tick is logged) and the time
 //   from SIGTERM to the program's end then, for a file of long lines (values of 1000 characters)
 //   and one of about a million short keys (values of 40); the same for the network capture

@@ -150,8 +150,8 @@ fs::path SaveBytes(const fs::path& folder, const std::string& name, std::string_
 }
 
 fs::path SaveCopy(const CaptureContext& ctx, const fs::path& source, int code, std::string_view stamp,
-                  std::string_view n, std::string_view extension, bool withSlot) {
-    const fs::path folder = SlogFolder(ctx);
+                  std::string_view n, std::string_view extension, bool withSlot, bool whateverLog = false) {
+    const fs::path folder = SlogFolder(ctx, whateverLog);
     if (folder.empty()) return {};
     std::string bytes;
     if (!qz::ReadFileBytes(source, bytes)) return {};
@@ -230,6 +230,11 @@ fs::path DataSaveFileDat(const CaptureContext& ctx, const fs::path& source, int 
 fs::path DataSaveFile(const CaptureContext& ctx, const fs::path& source, int code, std::string_view stamp,
                       std::string_view n, std::string_view extension) {
     return SaveCopy(ctx, source, code, stamp, n, extension, ctx.Process().dataSaveFileHasSlot);
+}
+
+fs::path KeepRawFile(const CaptureContext& ctx, const fs::path& source, int code, std::string_view stamp,
+                     std::string_view n, std::string_view extension) {
+    return SaveCopy(ctx, source, code, stamp, n, extension, ctx.Process().dataSaveFileHasSlot, true);
 }
 
 std::string AbnormalEndText(const CaptureContext& ctx, std::string_view errText) {

@@ -88,6 +88,10 @@ std::filesystem::path KeepRawText(const CaptureContext& ctx, std::string_view te
                                   std::string_view stamp, int n);
 std::filesystem::path KeepRawBytes(const CaptureContext& ctx, std::string_view bytes, int code,
                                    std::string_view stamp, int n);
+// The copy DataSaveFile makes, kept whatever the slot's Log says: a block file that could not be
+// used (a binary block, or one skipped), so that nothing received is lost with it.
+std::filesystem::path KeepRawFile(const CaptureContext& ctx, const std::filesystem::path& source, int code,
+                                  std::string_view stamp, std::string_view n, std::string_view extension);
 
 // The abnormal-end text: "プログラム異常終了 -- 【 <errText> 】" + Tail().
 std::string AbnormalEndText(const CaptureContext& ctx, std::string_view errText);

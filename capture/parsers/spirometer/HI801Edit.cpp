@@ -680,9 +680,7 @@ bool RefusedUndecodedPressureRecord(ParseRun& run, const fs::path& folder)
     if (record.ok())
         return false;
     // The block as it came, whatever the slot's Log says: nothing received is lost.
-    capture::CaptureContext keep = run.Ctx();
-    keep.settings.log = "1";
-    capture::DataSaveFile(keep, file, std::atoi(run.Code().c_str()), run.Ctx().Now().Stamp(), "4", "dat");
+    capture::KeepRawFile(run.Ctx(), file, std::atoi(run.Code().c_str()), run.Ctx().Now().Stamp(), "4", "dat");
     BeginExamination(run);
     run.Refused("文字コード不正: " + file.filename().string() + " " + record.error);
     run.HandOver(EmptyFile::HandOver);

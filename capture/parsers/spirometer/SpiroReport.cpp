@@ -646,10 +646,8 @@ void KeepTextBlock(ParseRun& run, const fs::path& block, std::string_view stamp,
 void SkipWithLog(ParseRun& run, const std::string& what, const fs::path& raw, std::string_view stamp,
                  std::string_view number, std::string_view extension)
 {
-    capture::CaptureContext keep = run.Ctx();
-    keep.settings.log = "1";
     if (!raw.empty())
-        capture::DataSaveFile(keep, raw, std::atoi(run.Code().c_str()), stamp, number, extension);
+        capture::KeepRawFile(run.Ctx(), raw, std::atoi(run.Code().c_str()), stamp, number, extension);
     run.LogLine("受信データ異常(" + what + ")のため読み飛ばし -- ");
 }
 

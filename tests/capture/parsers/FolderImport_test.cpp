@@ -59,6 +59,26 @@ TEST_F(QzBase, RunsOfDateAndPatientBecomeFilesWithCleanedFields)
     EXPECT_EQ(r.notice, "処理完了しました。");
 }
 
+TEST_F(QzBase, QuotesAreRemovedBeforeALineIsCutAndALineOfQuotesIsSkipped)
+{
+    // Every double quote goes first; a line that is then empty is no line; a comma between quotes
+    // still cuts (no quoting).
+    Drop("quoted.csv", "\"2024/03/05\",\"000123\",\"ｶﾅ\",\"1\",\"K1\",\"AST\",\"\",\"1\",\"9\",\"0\",\"30\",\"mg/dL\"\r\n"
+                       "\"\"\"\"\r\n"
+                       "\"2024/03/05\",\"000123\",\"ｶﾅ\",\"1\",\"K2\",\"ALT\",\"\",\"1\",\"9\",\"0\",\"1,5\"\r\n");
+    const ParseReport r = TwoTicks();
+    ASSERT_EQ(r.handedOver.size(), 1u);
+    const auto files = h.Files();
+    ASSERT_EQ(files.size(), 1u);
+    ASSERT_EQ(files[0].size(), 2u);
+    EXPECT_EQ(Cells(F(files[0][0]), {1, 4, 8, 9, 14, 15}),
+              (std::vector<std::string>{"20240305", "123", "K1", "AST", "30", "mg/dL"}));
+    EXPECT_EQ(Cells(F(files[0][1]), {1, 4, 8, 9, 14, 15}),
+              (std::vector<std::string>{"20240305", "123", "K2", "ALT", "1", "5"}));
+    EXPECT_FALSE(PaneHas("受信データ異常"));
+    EXPECT_FALSE(Exists("quoted.csv"));
+}
+
 TEST_F(QzBase, OrderKeyAndCompanyVariants)
 {
     struct Case {

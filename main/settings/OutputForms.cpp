@@ -70,10 +70,6 @@ OutputCheck When(OutputCheck c, std::string field, std::string value)
 
 OutputCheck Exists(std::string field, std::string message) { return {CheckKind::FolderExists, std::move(field), std::move(message)}; }
 
-// The window's caption names the target it sets, as the menu does: several windows are otherwise
-// alike.
-std::string CaptionFor(const std::string& menuText) { return "出力設定（" + menuText + "）"; }
-
 // The frame alone: the target's switch in a frame of its own above the output group, folder and
 // file name, the folder required.
 OutputFormRow Family(std::string name, std::string menuText, const std::string& section, const char* hint)
@@ -81,7 +77,6 @@ OutputFormRow Family(std::string name, std::string menuText, const std::string& 
     OutputFormRow s;
     s.name = std::move(name);
     s.menuText = std::move(menuText);
-    s.caption = CaptionFor(s.menuText);
     s.groups = {{"出力指定"}, {"出力切替", 360, 1560, 7455, 855}};
     OutputField file = Text("TxtFile", section, "File", "出力ファイル", 840, 0, hint ? hint : "");
     file.width = 4095;
@@ -197,7 +192,6 @@ OutputFormRow Yuyama()
 OutputFormRow Toshiba()
 {
     OutputField order = Text("TxtOrder", "TOSHIBA", "Order", "オーダ連携", 2520, 1, "(１：する、０：しない）", "0");
-    order.hintWidth = 5520 - 3480;   // the hint ends where the map editor's button begins
     OutputFormRow s = RecordTarget("FormOutToshiba", "TOSHIBA", "(指定がない場合にはKEKKA+日付+時間.dat で出力）", order,
                                     "オーダ連携", "(１：Medis　０：QZ_Base）");
     s.buttons.push_back({"オーダ情報設定", "FormOrderToshiba", 0, 5520, 2520, 1575, 0x00C0FFC0});   // light green
@@ -234,7 +228,6 @@ OutputFormRow JDome()
     OutputFormRow s;
     s.name = "FormOutJDome";
     s.menuText = "J-Dome";
-    s.caption = CaptionFor(s.menuText);
     Size(s, 8580, 6075, 5055, 6600, 4440);
     s.msgTitle = "J-DOME";
     s.groups = {{"施設情報", 360, 720, 7455, 2055}, {"出力指定", 360, 3000, 7455, 1335}};

@@ -174,15 +174,18 @@ TEST_F(OutputFormsTest, EachWindowWritesItsKeysAndLeavesTheRestOfTheFile)
     }
 }
 
-TEST_F(OutputFormsTest, CaptionNamesTheTargetAndTheSwitchShowsWhetherItIsOn)
+TEST_F(OutputFormsTest, CaptionIsTheFamilysAndTheSwitchShowsWhetherItIsOn)
 {
-    // Sections on in the file: BML and QZ_Base; the others are off.
+    // Sections on in the file: BML and QZ_Base; the others are off. Every member is captioned
+    // "出力設定"; only the linked-record window names its target.
     WriteIni(kIni);
     struct Case { const char* form; const char* caption; const char* tick; bool on; } cases[] = {
-        {"FormOutShimadzu", "出力設定（SIMAZU）", "ChkOutput", false},
-        {"FormOutMStation", "出力設定（BML）", "ChkOutput", true},
-        {"FormOut", "出力設定（DSKARTE）", "ChkOutput", false},
-        {"FormOutJDome", "出力設定（J-Dome）", "ChkOutput", false},
+        {"FormOutShimadzu", "出力設定", "ChkOutput", false},
+        {"FormOutMStation", "出力設定", "ChkOutput", true},
+        {"FormOut", "出力設定", "ChkOutput", false},
+        {"FormOutJDome", "出力設定", "ChkOutput", false},
+        {"FormOutFujitsu", "出力設定", "ChkOutput", false},
+        {"FormOutToshiba", "出力設定", "ChkOutput", false},
         {"FormOutQZ_Base", "出力設定（QZ_Base）", "ChkQZB", true},
     };
     for (const Case& c : cases) {
@@ -446,12 +449,14 @@ TEST_F(OutputFormsTest, ToshibaOrderButtonOpensTheMapEditorAndSavesNothing)
     OutputForm form(row, settings, FormEnv{&prompter, {}}, {{"FormOrderToshiba", [&](QWidget*) { ++opened; }}});
     Type(form, "TxtOrder", "1");
     ASSERT_NE(caption(form), nullptr);
-    // The switch's hint stands whole left of the button (the layout check sees it fit).
+    // The switch's hint is as wide as the format's (3375 twips) and the button stands over its end.
     int hints = 0;
     for (QLabel* hint : form.findChildren<QLabel*>())
         if (hint->text() == "(１：する、０：しない）") {
             ++hints;
-            EXPECT_LE(hint->geometry().right(), caption(form)->geometry().left());
+            EXPECT_EQ(hint->geometry(), QRect(3480 / 15, 2595 / 15, 3375 / 15, 330 / 15));
+            EXPECT_LT(hint->parentWidget()->children().indexOf(hint),
+                      hint->parentWidget()->children().indexOf(caption(form)));
         }
     EXPECT_EQ(hints, 1);
     caption(form)->click();

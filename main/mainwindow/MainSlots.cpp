@@ -225,11 +225,13 @@ void MainWindow::onCaptureEnded(int slot, qint64 pid, bool abnormal, const QStri
         // window is the one who has to act on it.
         // It stays in the status bar (the tick puts it back) until the slot starts again.
         if (!reason.isEmpty()) {
-            // The reason is the capture log's line; its tail (code, patient, key, time) means
-            // nothing to the person who has to fix the port or setting, so the window shows the
-            // reason alone, and says so once in a box.
+            // The reason is the capture log's line; its tail (code, patient, key, time) and the
+            // port routine's tag ("(Let COMn)", "(Get Setting)") mean nothing to the person who
+            // has to fix the port or setting, so the window shows the reason alone, and says so
+            // once in a box. The tool tip and the log keep the line whole.
             static const QRegularExpression logTail(QStringLiteral(":\\d{4}-[^:]*:[0-9 :/-]*$"));
-            const QString why = QString(reason).remove(logTail).trimmed();
+            static const QRegularExpression portTag(QStringLiteral("\\((?:Let|Get|Set) [A-Za-z]+\\)"));
+            const QString why = QString(reason).remove(logTail).remove(portTag).trimmed();
             const QString name = Q(slotValue(slot, "Name"));
             endNoticeSlot_ = slot;
             endNotice_ = QStringLiteral("【%1】%2").arg(name, why);

@@ -667,9 +667,9 @@ TEST_F(WindowFixture, ACaptureProgramThatCannotOpenItsPortShowsWhyOnItsSlot)
         if (b->Caption().startsWith(QStringLiteral("CRP\r\n"))) tip = b->toolTip();
     EXPECT_TRUE(tip.startsWith(QString::fromStdString(reason))) << tip.toStdString();
     // The capture window is hidden: the main window names the slot and says why in a box and in the
-    // status bar (without the log line's code and time), also after the next ticks (which empty the
-    // status otherwise), until the slot starts again.
-    const std::string why = "既に使用されているか存在しないポートです。別ポートを使用して下さい(Let COMn)。COM = " + missing;
+    // status bar (without the log line's code and time, nor the port routine's tag), also after the
+    // next ticks (which empty the status otherwise), until the slot starts again.
+    const std::string why = "既に使用されているか存在しないポートです。別ポートを使用して下さい。COM = " + missing;
     EXPECT_EQ(w.statusText(), QStringLiteral("【CRP】") + QString::fromStdString(why));
     ASSERT_FALSE(prompt.errors.empty());
     EXPECT_EQ(prompt.errors.back(), QStringLiteral("【CRP】の取込プログラムが異常終了しました。\n") + QString::fromStdString(why));

@@ -290,9 +290,11 @@ SendResultCode WriterFrame::DeliverRecords(const fs::path& path, std::string_vie
     return Deliver(path, text);
 }
 
+bool WriterFrame::ArchiveCopies() const { return User("LogSave") == "1" && !User("AppPath").empty(); }
+
 bool WriterFrame::CountArchiveCopy()
 {
-    if (User("LogSave") != "1" || User("AppPath").empty()) return false;
+    if (!ArchiveCopies()) return false;
     ++ctx_.env.counters.sendFileSeq;
     return true;
 }
@@ -304,7 +306,10 @@ void WriterFrame::Archive(const fs::path& written, std::string_view extension)
     const fs::path file = ctx_.plan ? ctx_.plan->Planned(written) : written;
     std::error_code ec;
     if (ctx_.plan && ctx_.plan->Resumed() && !fs::exists(file, ec)) return;
-    if (!CountArchiveCopy()) return;
+    if (!ArchiveCopies()) return;
+    // Every writer pauses a moment between closing its file and copying it.
+    ctx_.env.Sleep(std::chrono::milliseconds(100));
+    CountArchiveCopy();
     const std::string app = User("AppPath");
     std::string seq = std::to_string(ctx_.env.counters.sendFileSeq);
     while (seq.size() < 8) seq.insert(seq.begin(), '0');

@@ -179,7 +179,10 @@ public:
     SendResultCode DeliverRecords(const std::filesystem::path& path, std::string_view text);
 
 private:
-    // Raises the archive counter when key LogSave of section User is "1"; false when no copy is made.
+    // Whether a written file is copied to the archive: key LogSave of section User is "1" (and
+    // there is a data folder to copy to).
+    bool ArchiveCopies() const;
+    // Raises the archive counter when a copy is made; false when none is.
     bool CountArchiveCopy();
     // The code and log line of a file operation on `path` that failed with `error` (an errno).
     SendResultCode FileFailure(const std::filesystem::path& path, int error);

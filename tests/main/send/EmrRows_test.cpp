@@ -264,6 +264,8 @@ TEST(EmrArchiveTest, EachWriterArchivesUnderItsLetter)
         f.AddHeader("00000001", "0120", "123", "20240105");
         f.AddItems("00000001", {{"C1", "A", "1"}});
         ASSERT_EQ(DataSend(f.env, "00000001", "1"), 0) << c.section;
+        // The writer pauses 100 ms between closing its file and copying it.
+        EXPECT_EQ(f.slept, std::vector<std::chrono::milliseconds>{std::chrono::milliseconds(100)}) << c.section;
         auto copies = f.FilesIn(f.temp.dataFolder() / "Sout" / "202603");
         ASSERT_EQ(copies.size(), 1u) << c.section;
         EXPECT_EQ(copies[0].filename(), c.copy);

@@ -74,6 +74,7 @@ SendFixture::SendFixture()
 {
     env.log = [this](std::string_view code, std::string_view msg) { log.push_back(std::string(code) + "|" + std::string(msg)); };
     env.clock = [] { return FixedTime(); };
+    env.sleep = [this](std::chrono::milliseconds d) { slept.push_back(d); };
 }
 
 bool SendFixture::SendStoppedAt(const std::string& key, SendStep step)

@@ -56,6 +56,7 @@ public:
     SendTables tables;
     SendCounters counters;
     std::vector<std::string> log;
+    std::vector<std::chrono::milliseconds> slept;   // the send's pauses, none of them waited
     SendEnvironment env;
 };
 

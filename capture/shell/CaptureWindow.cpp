@@ -10,8 +10,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
-#include <algorithm>
-
 namespace qz::shell {
 CaptureWindow::CaptureWindow(CaptureController& controller, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
@@ -27,17 +25,15 @@ CaptureWindow::CaptureWindow(CaptureController& controller, QWidget* parent)
     pane_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     end_ = button(QStringLiteral("終  了"), Twips(2880, 120, 1335, 375));
     clear_ = button(QStringLiteral("LOGクリア"), Twips(4200, 120, 1335, 375));
-    // The test button stands in the row with the same height as the others (at its designed width
-    // "テスト用" did not fit), and the date label ends at the pane's right edge on two lines: at
-    // its designed place the date and version ran past the window's edge.
-    test_ = button(QStringLiteral("テスト用"), Twips(5625, 120, 1080, 375));
+    test_ = button(QStringLiteral("テスト用"), Twips(6120, 240, 855, 255));
+    // Sized to its text from its place; the version goes on a second line, since date and
+    // version on one line would run past the window's right edge from there.
     QString dateText = controller.DateLabel();
     dateText.replace(QStringLiteral(" Ver "), QStringLiteral("\nVer "));
     date_ = new QLabel(dateText, this);
     date_->setAlignment(Qt::AlignRight | Qt::AlignTop);
+    date_->move(Twips(7080, 120, 900, 180).topLeft());
     date_->adjustSize();
-    const QRect pane = pane_->geometry();
-    date_->move(pane.right() + 1 - date_->width(), std::max(0, pane.top() - date_->height() - 1));
     date_->installEventFilter(this);
     stop_->setEnabled(false);
 

@@ -4,6 +4,7 @@
 #include "capture/shell/CaptureWindow.h"
 #include "base/foundation/AtomicFile.h"
 #include "base/foundation/TextCodec.h"
+#include "tests/support/LayoutCheck.h"
 #include "tests/support/TempDataDir.h"
 #include "tests/support/Wait.h"
 
@@ -318,6 +319,37 @@ TEST(CaptureWindow, PaneNewestFirstUntilCleared)
     w.ClearPane();
     EXPECT_EQ(w.PaneText(), QString());
     EXPECT_EQ(w.windowTitle(), QStringLiteral("Ostrel - データ受信"));
+}
+
+TEST(CaptureWindow, ButtonsAndDateLabelStandAtTheirPlacesAndShowTheirTexts)
+{
+    qz::test::TempDataDir dir;
+    CaptureController c(ParseCommandTail({"0570", "1", "1", dir.dataFolder().string()}));
+    CaptureWindow w(c);
+    w.show();
+    EXPECT_EQ(w.size(), QSize(8175 / 15, 3675 / 15));
+    // Places in twips: the four buttons of the row, the small test button and the date label.
+    const std::pair<const char*, QRect> buttons[] = {
+        {"通信開始", QRect(240, 120, 1335, 375)}, {"通信終了", QRect(1560, 120, 1335, 375)},
+        {"終  了", QRect(2880, 120, 1335, 375)},  {"LOGクリア", QRect(4200, 120, 1335, 375)},
+        {"テスト用", QRect(6120, 240, 855, 255)},
+    };
+    for (const auto& [text, r] : buttons) {
+        QPushButton* found = nullptr;
+        for (QPushButton* b : w.findChildren<QPushButton*>())
+            if (b->text() == QString::fromUtf8(text)) found = b;
+        ASSERT_NE(found, nullptr) << text;
+        EXPECT_EQ(found->geometry(), QRect(r.x() / 15, r.y() / 15, r.width() / 15, r.height() / 15)) << text;
+    }
+    // The date label from its place, the version under the date.
+    QLabel* date = nullptr;
+    for (QLabel* l : w.findChildren<QLabel*>())
+        if (l->text().endsWith(QStringLiteral("\nVer ") + kBuildVersion)) date = l;
+    ASSERT_NE(date, nullptr);
+    EXPECT_EQ(date->pos(), QPoint(7080 / 15, 120 / 15));
+    EXPECT_EQ(date->text().indexOf('\n'), 10);
+    const std::vector<std::string> faults = qz::test::LayoutFaults(w);
+    EXPECT_TRUE(faults.empty()) << faults.front();
 }
 
 TEST_F(ControllerTest, AMissingPortEndsTheProgramAlsoWithTheWindowShown)

@@ -138,7 +138,8 @@ TEST(UnreadableInputs, NoFolderImportDeletesAFileItCouldNotTake)
 
 // Files of a folder importer's pattern but not of the instrument's layout, from which no result
 // line comes: with the slot's Log off there is no raw copy, so they go aside to Quarantine, said by
-// name, instead of leaving with their empty result files. A file of no bytes is simply removed.
+// name, instead of leaving with their empty result files. A file of no bytes goes aside as well, said
+// "Size=0のため出力なし".
 TEST(UnreadableInputs, AFileThatGaveNoResultIsSetAsideNotDeleted)
 {
     const std::string shortCsv = ToCp932("2026/12/16,402,ｶﾅ\r\nx\r\n,,,\r\n");
@@ -174,17 +175,18 @@ TEST(UnreadableInputs, AFileThatGaveNoResultIsSetAsideNotDeleted)
         ASSERT_TRUE(WriteFileAtomic(in / empty, ""));
         h.Tick();
         h.Tick();
-        // Nothing goes over but, where the importer hands over empty files, the one of the file of
-        // no bytes.
-        const auto handedOver = h.Files();
-        EXPECT_LE(handedOver.size(), 1u);
-        for (const auto& file : handedOver)
-            EXPECT_TRUE(file.empty());
+        // Nothing goes over, an empty result file least of all, and each input is kept aside, the
+        // file of no bytes said as an empty output is.
+        EXPECT_TRUE(h.Files().empty());
         for (const auto& [name, bytes] : files) {
             EXPECT_TRUE(SetAside(h, code, name)) << name;
         }
         EXPECT_FALSE(fs::exists(in / empty));
-        EXPECT_FALSE(fs::exists(fs::path(h.ctx.baseFolder) / "Quarantine" / code / empty));
+        EXPECT_TRUE(fs::exists(fs::path(h.ctx.baseFolder) / "Quarantine" / code / empty));
+        bool said = false;
+        for (const std::string& line : h.pane)
+            said = said || line.rfind("Size=0のため出力なし -- ", 0) == 0;
+        EXPECT_TRUE(said);
     }
 }
 

@@ -19,8 +19,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The reason an input that gave no result line goes aside.
+// The reasons an input that gave no result line goes aside: it had lines, or it had no bytes at all.
 constexpr const char* kNothingTaken = "取り込める結果がありません";
+constexpr const char* kNoBytes = "Size=0";
 
 char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
@@ -177,8 +178,9 @@ void ImportCycle::Start(const fs::path& folder, Missing create)
         if (!memory.folderReported && missing && !create.routine.empty())
             run.LogLine("対象となるフォルダが指定されていません(" + std::string(create.routine) + ") -- Error=0:");
         else if (!memory.folderReported)
-            Error(missing ? "link folder unusable: " + (inData.empty() ? "InData not set" : inData)
-                          : "link folder refused (it holds the program's own folders): " + inData);
+            Error(!missing        ? "対象フォルダにプログラムのフォルダがあるため使用できません Folder=" + inData
+                  : inData.empty() ? std::string("対象となるフォルダが指定されていません(InData)")
+                                   : "対象フォルダが存在していません Folder=" + inData);
         memory.folderReported = true;
         return;
     }
@@ -375,21 +377,35 @@ bool ImportCycle::HandOverAndRecord(const fs::path& input, const capture::HandOv
 
 bool ImportCycle::Take(const fs::path& input, const LetGo& letGo, EmptyFile empty)
 {
+    // A result file without a line is no result: it never goes over, whatever else the input gave
+    // (a blank first line that moved a reader's line count on, say). It is deleted, said
+    // "Size=0のため出力なし".
+    if (empty == EmptyFile::HandOver)
+        empty = EmptyFile::Delete;
     bool taken = false;
     if (run_.Report().failed) {
         // Something the input gave could not be kept: none of its results go over, and it stays to
         // be read whole again at a later tick.
         run_.DiscardFiles();
-    } else if (GaveNothing(input, letGo)) {
+    } else if (const std::optional<std::uintmax_t> size = GaveNothing(input, letGo)) {
         // Its bytes are all there is of it: they are set aside, not deleted with its result files,
-        // and nothing of it goes over as an empty result (an empty file is deleted, said
-        // "Size=0のため出力なし"). What it said of itself (an error line) goes over.
-        run_.HandOver(empty == EmptyFile::HandOver ? EmptyFile::Delete : empty);
+        // and nothing of it goes over as an empty result. What it said of itself (an error line)
+        // goes over.
+        ParseReport& report = run_.Report();
+        const bool deletedBefore = report.deletedEmpty;
+        report.deletedEmpty = false;
+        run_.HandOver(empty);
+        // An input of no bytes is said as an empty result is, even by a reader that opened no
+        // result file for it.
+        if (*size == 0 && !report.deletedEmpty)
+            run_.LogLine("Size=0のため出力なし -- ");
+        report.deletedEmpty = report.deletedEmpty || deletedBefore;
         // What would have left with it (its control file, its picture) goes aside with it.
+        const char* reason = *size == 0 ? kNoBytes : kNothingTaken;
         const std::vector<capture::HandOverNote::Companion> with = with_;
-        Quarantine(input, kNothingTaken);
+        Quarantine(input, reason);
         for (const capture::HandOverNote::Companion& w : with)
-            Quarantine(w.file, kNothingTaken);
+            Quarantine(w.file, reason);
         return false;
     } else {
         taken = HandOverAndLetGo(input, letGo, empty);
@@ -398,13 +414,15 @@ bool ImportCycle::Take(const fs::path& input, const LetGo& letGo, EmptyFile empt
     return taken;
 }
 
-bool ImportCycle::GaveNothing(const fs::path& input, const LetGo& letGo) const
+std::optional<std::uintmax_t> ImportCycle::GaveNothing(const fs::path& input, const LetGo& letGo) const
 {
     if (letGo.keep || !letGo.done.empty() || run_.Report().resultLines != resultsBefore_)
-        return false;
+        return std::nullopt;
     std::error_code ec;
     const std::uintmax_t size = fs::file_size(input, ec);
-    return !ec && size > 0;
+    if (ec)
+        return std::nullopt;
+    return size;
 }
 
 bool ImportCycle::HandOverAndLetGo(const fs::path& input, const LetGo& letGo, EmptyFile empty)

@@ -103,9 +103,10 @@ public:
     bool CompanionReady(const std::filesystem::path& file) const;
 
     // Hands the run's open result file(s) over; the input is deleted only when that worked, and
-    // is otherwise kept for the next tick. Returns true when the input was removed. An input that
-    // is not empty but gave no result line is not removed: it goes to Quarantine, said with its name;
-    // its error lines go over, its empty result files do not (an input of no bytes is removed). When something
+    // is otherwise kept for the next tick. Returns true when the input was removed. A result file
+    // without a line never goes over (`empty` HandOver is taken as Delete). An input that gave no
+    // result line is not removed: it goes to Quarantine, said with its name (one of no bytes said
+    // "Size=0のため出力なし" as well); its error lines go over, its empty result files do not. When something
     // the input gave could not be kept before (the run reported a failure since the input began:
     // a side file, an attachment), nothing of it goes over and the input stays. A note in the work
     // folder covers the steps from the first file going over to the input's removal, so that a
@@ -176,9 +177,9 @@ private:
         std::optional<capture::HandOverNote::Append> record;
     };
     bool Take(const std::filesystem::path& input, const LetGo& letGo, EmptyFile empty);
-    // An input of some bytes from which no line came (neither a result nor an error line), which
-    // would leave the link folder with nothing kept of it.
-    bool GaveNothing(const std::filesystem::path& input, const LetGo& letGo) const;
+    // The size of an input that gave no result line (an error line at most), which would leave the
+    // link folder with nothing kept of it; nothing when it gave results or stays where it is kept.
+    std::optional<std::uintmax_t> GaveNothing(const std::filesystem::path& input, const LetGo& letGo) const;
     bool HandOverAndLetGo(const std::filesystem::path& input, const LetGo& letGo, EmptyFile empty);
     // The input at hand is dealt with: a failure the run reported so far belongs to it (or to one
     // before it), not to the next one.

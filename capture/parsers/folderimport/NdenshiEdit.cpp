@@ -9,7 +9,14 @@
 #include "capture/parsers/folderimport/GroupSplitter.h"
 #include "base/foundation/Text.h"
 
+#include <algorithm>
+
 namespace qz::parsers::folderimport {
+
+namespace {
+// The column of the item's value.
+constexpr std::size_t kValueColumn = 10;
+} // namespace
 
 void NdenshiEdit(ParseRun& run)
 {
@@ -23,27 +30,36 @@ void NdenshiEdit(ParseRun& run)
     run.CloseFilesQuietly();
     bool handedOver = false;
     EachInput(run, cycle, [&](const std::filesystem::path& file, const std::vector<std::string>& lines) {
+        // Why each line cannot be taken ("" when it can, or when it is blank). A line without its
+        // patient cannot be placed; a line that ends before its value column is no item of the export
+        // (a trailer, a line of another file).
         std::vector<CsvColumns> rows;
-        bool anyPlaced = false, anyShort = false;
-        const auto isShort = [&](std::size_t n) { return !Trim(lines[n]).empty() && rows[n].c.size() < 2; };
+        std::vector<std::string> refused(lines.size());
+        bool anyPlaced = false, anyRefused = false;
         for (std::size_t n = 0; n < lines.size(); ++n) {
-            rows.emplace_back(lines[n]);
-            anyShort = anyShort || isShort(n);
-            anyPlaced = anyPlaced || rows[n].c.size() >= 2;
+            const CsvColumns& row = rows.emplace_back(lines[n]);
+            if (row.c.size() < 2 && !Trim(lines[n]).empty())
+                refused[n] = std::to_string(n + 1) + "行目: カルテIDなし";
+            else if (row.c.size() >= 2 && !row.Has(kValueColumn))
+                refused[n] = std::to_string(n + 1) + "行目: 検査結果の列なし";
+            else
+                anyPlaced = anyPlaced || row.c.size() >= 2;
+            anyRefused = anyRefused || !refused[n].empty();
         }
-        if (anyShort && !anyPlaced) {
-            // No line holds a patient: no export of the system, the whole file is set aside.
-            cycle.Quarantine(file, "カルテIDなし");
+        if (anyRefused && !anyPlaced) {
+            // No line is an item of a patient: no export of the system, the whole file is set aside.
+            const auto first = std::find_if(refused.begin(), refused.end(), [](const std::string& r) { return !r.empty(); });
+            cycle.Quarantine(file, *first);
             return;
         }
         split.NewInput();
         for (std::size_t n = 0; n < rows.size(); ++n) {
             const CsvColumns& row = rows[n];
             split.CountLine();
-            if (isShort(n)) {
-                // A line without its patient cannot be placed: it is refused alone (kept raw, said,
-                // an error file of its own) and the lines around it go over.
-                run.Malformed(lines[n], std::to_string(n + 1) + "行目: カルテIDなし");
+            if (!refused[n].empty()) {
+                // It is refused alone (kept raw, said, an error file of its own) and the lines around
+                // it go over.
+                run.Malformed(lines[n], refused[n]);
                 continue;
             }
             if (row.c.size() < 2)
@@ -60,7 +76,7 @@ void NdenshiEdit(ParseRun& run)
             l.IjyoFlg = Trim(row.At(6));
             l.KijyunFrom = Trim(row.At(7));
             l.KijyunTo = Trim(row.At(8));
-            l.KensaDt = Trim(row.At(10));
+            l.KensaDt = Trim(row.At(kValueColumn));
             l.Tani = Trim(row.At(11));
             if (row.Has(13))
                 l.KensaHm = Trim(row.At(13));

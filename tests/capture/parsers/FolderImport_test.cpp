@@ -122,8 +122,11 @@ TEST_F(QzBase, WhichFilesAreReadAndWhatStays)
     Drop("second.csv", Line("20240305", "1", "K1", "AST", "", "32"));
     Drop("empty.csv", "");
     const ParseReport r = TwoTicks();
-    // Two inputs with the same date and patient still give a file each; an empty input an empty file.
-    EXPECT_EQ(r.handedOver.size(), 3u);
+    // Two inputs with the same date and patient still give a file each. An input of no bytes gives
+    // no empty result file: it is said "Size=0" and set aside, never gone without a trace.
+    EXPECT_EQ(r.handedOver.size(), 2u);
+    EXPECT_TRUE(PaneHas("Size=0のため出力なし -- 9012-"));
+    EXPECT_TRUE(fs::exists(fs::path(h.ctx.baseFolder) / "Quarantine" / "9012" / "empty.csv"));
     // Only the endings "csv", "CSV", "txt" and "TXT" are read: "report.Csv" stays untouched.
     EXPECT_TRUE(Exists("result.dat"));
     EXPECT_TRUE(Exists("report.Csv"));

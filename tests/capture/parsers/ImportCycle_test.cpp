@@ -201,7 +201,7 @@ TEST_F(LinkFolder, MissingFolderIsReportedOnceNotAtEveryTick)
     Tick();
     std::size_t reports = 0;
     for (const auto& line : h.pane)
-        reports += line.find("link folder unusable") != std::string::npos;
+        reports += line.find("対象フォルダが存在していません Folder=") != std::string::npos;
     EXPECT_EQ(reports, 1u);
 }
 

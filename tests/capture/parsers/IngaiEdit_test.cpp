@@ -98,7 +98,7 @@ TEST_F(Ingai, RecordsBecomeLinesOnePerItemAndFilesByPatientAndDate)
 
     const ParseReport r = h.Tick();
     const auto files = h.Files();
-    ASSERT_EQ(files.size(), 4u); // A+B, C, D (empty, still handed over), E
+    ASSERT_EQ(files.size(), 3u); // A+B, C, E: D's file holds no line and is no result to hand over
     ASSERT_EQ(files[0].size(), 3u);
     const auto first = F(files[0][0]);
     ASSERT_EQ(first.size(), 25u);
@@ -112,9 +112,9 @@ TEST_F(Ingai, RecordsBecomeLinesOnePerItemAndFilesByPatientAndDate)
     ASSERT_EQ(files[1].size(), 1u);
     EXPECT_EQ(Cells(F(files[1][0]), {4, 10, 11, 12, 14, 21}),
               (std::vector<std::string>{"456", "パニック値", "FFROM", "FTO", "＞5", "F21"}));
-    EXPECT_TRUE(files[2].empty());
+    EXPECT_TRUE(PaneHas("Size=0のため出力なし -- "));
     // No patient row: no bounds of either sex, the option row's columns still in 22 to 25.
-    EXPECT_EQ(Cells(F(files[3][0]), {4, 11, 12, 21, 22, 25}),
+    EXPECT_EQ(Cells(F(files[2][0]), {4, 11, 12, 21, 22, 25}),
               (std::vector<std::string>{"789", "", "", "", "MFROM", "FTO"}));
 
     EXPECT_FALSE(Exists("a.dat"));
@@ -186,7 +186,8 @@ TEST_F(Ingai, AnInputStaysUntilItsResultsWentOver)
     EXPECT_TRUE(h.Tick().failed);
     EXPECT_TRUE(Exists("a.dat"));
     h.ctx.jyusinDataPath = handOver;
-    EXPECT_EQ(h.Tick().handedOver.size(), 2u);
+    // The second record gives no line: its empty file does not go over.
+    EXPECT_EQ(h.Tick().handedOver.size(), 1u);
     EXPECT_FALSE(Exists("a.dat"));
 }
 

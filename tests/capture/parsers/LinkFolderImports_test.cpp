@@ -366,7 +366,7 @@ TEST_F(Import, SpotCheckBlocksStatusAndFolders)
     Drop("PVITL/DATA/s2.xml", SpotXml("<Patient ID=\"1\">\n<Weight>\n<Value Unit=\"kg\">60.0</Value>\n</Weight>\n"));
     DropBytes("PVITL/INDEX/s2.idx", "");
     const ParseReport r = TwoTicks();
-    ASSERT_EQ(r.handedOver.size(), 3u);
+    ASSERT_EQ(r.handedOver.size(), 2u);
     const auto files = h.Files();
     ASSERT_EQ(files[0].size(), 6u);
     const struct {
@@ -392,7 +392,9 @@ TEST_F(Import, SpotCheckBlocksStatusAndFolders)
     EXPECT_EQ(At(1, 0, 13), "＜0.1");
     EXPECT_EQ(At(1, 0, 9), "L");
     EXPECT_EQ(At(1, 0, 14), "mmol/L");
-    EXPECT_TRUE(files[2].empty()); // a block without a measurement goes over empty
+    // A block without a measurement gives no result: its empty file does not go over (the data file
+    // itself is kept in OK_DATA).
+    EXPECT_TRUE(PaneHas("Size=0のため出力なし -- 2160-9-"));
     std::string moved;
     ASSERT_TRUE(ReadFileBytes(pvitl / "DATA" / "OK_DATA" / "s1.xml", moved));
     EXPECT_NE(moved, "older");

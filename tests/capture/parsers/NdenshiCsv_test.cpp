@@ -83,6 +83,31 @@ TEST_F(NdenshiCsv, ShortLinesEmptyFolderAndMissingFolder)
     EXPECT_EQ(h.pane.size(), 1u);
 }
 
+TEST_F(NdenshiCsv, NoInputGoesOverAsAnEmptyResultOrGoesWithoutTrace)
+{
+    // A blank first line moves the line count on, so the first patient opens a file of his own: the
+    // file opened for the input stays empty, and it is no result to hand over.
+    Drop("blank.csv", "\r\n" + Line("20240305", "1", "K1", "5") + Line("20240305", "1", "K2", "6"));
+    ParseReport r = TwoTicks();
+    ASSERT_EQ(r.handedOver.size(), 1u);
+    EXPECT_EQ(h.Files().at(0).size(), 2u);
+    EXPECT_EQ(At(0, 0, 7), "K1");
+    EXPECT_FALSE(Exists("blank.csv"));
+    // An input of no bytes gives no result file: it is said and set aside, as an input of nothing
+    // but empty values is.
+    h.pane.clear();
+    DropBytes("zero.csv", "");
+    Drop("novalue.csv", Line("20240305", "1", "K1", ""));
+    r = TwoTicks();
+    EXPECT_TRUE(r.handedOver.empty());
+    EXPECT_TRUE(PaneHas("Size=0のため出力なし -- 1630-"));
+    for (const char* aside : {"zero.csv", "novalue.csv"}) {
+        EXPECT_FALSE(Exists(aside)) << aside;
+        EXPECT_TRUE(fs::exists(fs::path(h.ctx.baseFolder) / "Quarantine" / "1630" / aside)) << aside;
+    }
+    EXPECT_FALSE(PaneHas("出力完了(Write)"));
+}
+
 TEST_F(NdenshiCsv, FoldersHoldingTheProgramsOwnAreRefused)
 {
     const fs::path base = h.ctx.baseFolder;
@@ -94,7 +119,7 @@ TEST_F(NdenshiCsv, FoldersHoldingTheProgramsOwnAreRefused)
         h.memory = {};
         h.pane.clear();
         EXPECT_TRUE(TwoTicks().handedOver.empty());
-        EXPECT_TRUE(PaneHas("link folder refused"));
+        EXPECT_TRUE(PaneHas("対象フォルダにプログラムのフォルダがあるため使用できません Folder="));
     }
     EXPECT_TRUE(fs::exists(base / "QZ_OPTION9000.DAT"));
     EXPECT_TRUE(fs::exists(base / "Quarantine" / "1630" / "old.csv"));

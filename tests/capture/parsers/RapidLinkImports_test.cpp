@@ -41,16 +41,18 @@ TEST_F(LabDat, LinesOfOneKeyShareAFileAndTheKeyIsField3)
     Drop("c.dat", "");
     Drop("d.txt", "x");
     ParseReport r = TwoTicks();
-    EXPECT_EQ(r.handedOver.size(), 6u);
+    EXPECT_EQ(r.handedOver.size(), 5u);
     const auto files = h.Files();
-    ASSERT_EQ(files.size(), 6u);
+    ASSERT_EQ(files.size(), 5u);
     ASSERT_EQ(files[0].size(), 3u);
     EXPECT_EQ(files[0][0], "20261215,000000,20261215000123,123,2190,Analyser,000000,A01,総蛋白,,,,,7.2,g/dL,HVM,,,,,,,,,");
     EXPECT_EQ(Cells(F(files[0][1]), {8, 9, 14, 15}), (Lines{"X9", "X9", "＜5", ""}));
     EXPECT_EQ(Cells(F(files[0][2]), {3, 8, 14}), (Lines{"20261215000123", "A02", "30"}));
     EXPECT_EQ(Cells(F(files[1][0]), {3, 4, 14}), (Lines{"20261215B7", "B7", "6.9"}));
     EXPECT_EQ(files[2].size() + files[3].size() + files[4].size(), 3u); // keys 1, 2, 1: three files
-    EXPECT_TRUE(files[5].empty());                                          // the empty input
+    // The input of no bytes gives no empty result: it is said and set aside.
+    EXPECT_TRUE(PaneHas("Size=0のため出力なし -- "));
+    EXPECT_TRUE(fs::exists(fs::path(h.ctx.baseFolder) / "Quarantine" / "2190" / "c.dat"));
     EXPECT_TRUE(PaneHas("検査コードが存在してません -- ID:123-CD:X9-:2026-12-16 10:20:30"));
     EXPECT_FALSE(fs::exists(in / "a.DAT"));
     EXPECT_TRUE(fs::exists(in / "d.txt"));

@@ -138,7 +138,8 @@ TEST(UnreadableInputs, NoFolderImportDeletesAFileItCouldNotTake)
 
 // Files of a folder importer's pattern but not of the instrument's layout, from which no result
 // line comes: with the slot's Log off there is no raw copy, so they go aside to Quarantine, said by
-// name, instead of leaving with their empty result files. A file of no bytes is simply removed.
+// name, instead of leaving with their empty result files. A file of no bytes goes aside as well, said
+// "Size=0のため出力なし".
 TEST(UnreadableInputs, AFileThatGaveNoResultIsSetAsideNotDeleted)
 {
     const std::string shortCsv = ToCp932("2026/12/16,402,ｶﾅ\r\nx\r\n,,,\r\n");
@@ -174,17 +175,18 @@ TEST(UnreadableInputs, AFileThatGaveNoResultIsSetAsideNotDeleted)
         ASSERT_TRUE(WriteFileAtomic(in / empty, ""));
         h.Tick();
         h.Tick();
-        // Nothing goes over but, where the importer hands over empty files, the one of the file of
-        // no bytes.
-        const auto handedOver = h.Files();
-        EXPECT_LE(handedOver.size(), 1u);
-        for (const auto& file : handedOver)
-            EXPECT_TRUE(file.empty());
+        // Nothing goes over, an empty result file least of all, and each input is kept aside, the
+        // file of no bytes said as an empty output is.
+        EXPECT_TRUE(h.Files().empty());
         for (const auto& [name, bytes] : files) {
             EXPECT_TRUE(SetAside(h, code, name)) << name;
         }
         EXPECT_FALSE(fs::exists(in / empty));
-        EXPECT_FALSE(fs::exists(fs::path(h.ctx.baseFolder) / "Quarantine" / code / empty));
+        EXPECT_TRUE(fs::exists(fs::path(h.ctx.baseFolder) / "Quarantine" / code / empty));
+        bool said = false;
+        for (const std::string& line : h.pane)
+            said = said || line.rfind("Size=0のため出力なし -- ", 0) == 0;
+        EXPECT_TRUE(said);
     }
 }
 
@@ -337,6 +339,95 @@ TEST(UnreadableInputs, AFileOfNothingButBadLinesGoesAsideWhole)
         EXPECT_TRUE(std::any_of(h.pane.begin(), h.pane.end(), [&](const std::string& l) {
             return l.find(file.first) != std::string::npos && l.find("1行目") != std::string::npos;
         }));
+    }
+}
+
+// The lines an importer of independent sample lines does not take into a result. Beside two good
+// lines, each of them in turn: a stray line of another export, a line of a kind the reader does not
+// read, and a record short of its columns. The good lines go over, nothing else goes over, and the
+// odd line lies in a raw copy (the slot's Log is off) with a log line; nothing is handed over empty.
+struct LineRow {
+    const char* code;
+    const char* file;
+    std::string head; // lines before the samples (a header), CR LF ended
+    std::string good1, value1, good2, value2;
+    std::string shortRecord;
+    void (*prepare)(Harness&) = nullptr;
+};
+
+// Whether a raw copy under Slog holds `text`.
+bool KeptRaw(const Harness& h, const std::string& text)
+{
+    const fs::path slog = fs::path(h.ctx.baseFolder) / "Slog";
+    std::error_code ec;
+    for (auto it = fs::recursive_directory_iterator(slog, ec); !ec && it != fs::recursive_directory_iterator();
+         it.increment(ec)) {
+        std::string bytes;
+        if (it->is_regular_file() && ReadFileBytes(it->path(), bytes) && bytes.find(text) != std::string::npos)
+            return true;
+    }
+    return false;
+}
+
+void LoadTable(Harness& h, const char* name, const std::string& text)
+{
+    ASSERT_TRUE(WriteFileAtomic(fs::path(h.ctx.baseFolder) / name, ToCp932(text)));
+    *h.ctx.Process().tables = capture::LoadStartTables(h.ctx);
+}
+
+TEST(UnreadableInputs, ALineAnImportDidNotTakeIsKeptRawAndSaid)
+{
+    const LineRow rows[] = {
+        {"1630", "a.csv", "", "20240305,31,x,y,K1,N,,,,z,5", "5", "20240305,32,x,y,K1,N,,,,z,6", "6", "20240305,33"},
+        {"9012", "a.csv", "", "20240305,51,ｶﾅ,1,K1,AST,,1,9,0,5,mg/dL,", "5", "20240305,52,ｶﾅ,1,K1,AST,,1,9,0,6,mg/dL,",
+         "6", "20240305,53"},
+        {"9000", "a.csv", "h\r\n", "20240305,1,x,11,,,,,,,,,TP,7.0", "7.0", "20240305,2,x,12,,,,,,,,,TP,7.1", "7.1",
+         "20240305,3"},
+        {"9030", "a.csv", "", "20240305,1,21,,,,,,,,,101,,5", "5", "20240305,2,22,,,,,,,,,101,,6", "6", "20240305,3",
+         [](Harness& h) { LoadTable(h, "QZ_OPTION9030.DAT", "101,a,b,AST,U/L,10,40\r\n"); }},
+        {"1790", "fr_2_a.csv", "", kBp, "128", "x,0043,c,d,e,f,g,129,81,65,2026/12/15 07:06:00", "129", "x,0044"},
+        {"2200", "a.csv", "", "20261215,08:30,100,x,x,x,0,1,000456", "100", "20261215,12:00,110,x,x,x,2,8,7", "110",
+         "20261215,13:00"},
+        {"2610", "a.csv", "", "20261215,08:30,100,x,x,x,02,3,1", "100", "20261215,10:30,110,x,x,x,1,3,1", "110",
+         "20261215,13:00"},
+    };
+    const std::pair<const char*, std::string> odd[] = {
+        {"a stray line", "TRAILER,END,2"},
+        {"a line of another kind", "H|\\^&|||HOST|||||P|1"},
+        {"a short record", ""},
+    };
+    for (const LineRow& row : rows) {
+        for (const auto& [what, given] : odd) {
+            SCOPED_TRACE(std::string(row.code) + ": " + what);
+            const std::string line = given.empty() ? row.shortRecord : given;
+            Harness h(row.code);
+            const fs::path in = LinkFolder(h, "0");
+            if (row.prepare)
+                row.prepare(h);
+            ASSERT_TRUE(WriteFileAtomic(in / row.file, ToCp932(row.head + CrLf({row.good1, line, row.good2}))));
+            h.Tick();
+            h.Tick();
+            bool found1 = false, found2 = false;
+            for (const auto& file : h.Files()) {
+                EXPECT_FALSE(file.empty());
+                for (const std::string& l : file) {
+                    if (l.rfind("ERROR:", 0) == 0)
+                        continue;
+                    const std::vector<std::string> f = Split(l, ',');
+                    ASSERT_GT(f.size(), 13u) << l;
+                    found1 = found1 || f[13] == row.value1;
+                    found2 = found2 || f[13] == row.value2;
+                    EXPECT_EQ(l.find("TRAILER"), std::string::npos) << l;
+                    EXPECT_EQ(l.find("HOST"), std::string::npos) << l;
+                }
+            }
+            EXPECT_TRUE(found1 && found2);
+            EXPECT_FALSE(fs::exists(in / row.file));
+            EXPECT_TRUE(KeptRaw(h, line));
+            EXPECT_TRUE(std::any_of(h.pane.begin(), h.pane.end(), [](const std::string& l) {
+                return l.find("処理エラー") != std::string::npos;
+            }));
+        }
     }
 }
 

@@ -69,7 +69,10 @@ void RSM1HostEdit(ParseRun& run)
             RunOnRecords(run, qz::parsers::hearing::RSM1MRunEdit, {records.begin() + static_cast<std::ptrdiff_t>(i), records.end()});
             break;
         } else {
-            ++i;  // a record of no known kind
+            // A record of no known kind is no result: kept raw with a line, the others read on.
+            run.LogLine("受信データ破棄：形式不明のデータ -- ");
+            run.KeepRaw(records[i]);
+            ++i;
         }
     }
 }

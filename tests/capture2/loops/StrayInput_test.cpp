@@ -166,6 +166,10 @@ TEST_F(StrayInput, EveryLoopKeepsWhatNoMessageTookRawAndHandsTheGoodOnesOver)
         std::vector<std::string> strayIn;  // the stray text as it comes between two messages
         std::vector<std::string> odd;      // a message of a kind no parser reads
         std::int64_t gapMs = 10;
+        // In place of the first good message: one with a record too short in it, and whether the
+        // rest of it goes over (else the short record takes its sample with it, or is all it held).
+        std::vector<std::string> shortIn = {};
+        bool restGoesOver = true;
     };
     const std::vector<std::string> astmOdd = astm({"H|\\^&|||AIA-900\r", "M|1|" + unknown + "\r", "L|1|N\r"});
     const Case cases[] = {
@@ -176,7 +180,8 @@ TEST_F(StrayInput, EveryLoopKeepsWhatNoMessageTookRawAndHandsTheGoodOnesOver)
         {"1160",
          astm({"H|\\^&|||AIA-900\r", "P|1\r", "O|1|12-345\r", "R|1|^^^021|3.25|ng/mL|0.00to4.00|N||||||20240501101509\r",
                "L|1|N\r"}),
-         {stray + "\r\n"}, astmOdd},
+         {stray + "\r\n"}, astmOdd, 10, astm({"H|\\^&|||AIA-900\r", "P|1\r", "O|1|12-345\r", "R|1|^^^021|3.25|ng/mL|0.00to4.00|N||||||20240501101509\r", "R|2|^^^SHORT\r",
+               "L|1|N\r"})},
         {"1190",
          astm({"H|\\^&|||XS-800i\r", "P|1\r", "O|1||^^123456^B|^^^^WBC\r",
                "R|1|^^^^WBC^1|6.5|10*3/uL||N||||||20240501101509\r", "L|1|N\r"}),
@@ -190,17 +195,18 @@ TEST_F(StrayInput, EveryLoopKeepsWhatNoMessageTookRawAndHandsTheGoodOnesOver)
                "R|1|^^^989/|141|mmol/L||N||F\r", "L|1|N\r"}),
          {stray + "\r\n"}, astmOdd},
         {"0990", {enqF, Glucose("D1WBDDAT 240501|TIM 101509|PID 12345|BGD  98 |JDG 0"), eotF}, {stray + kEtx},
-         {enqF, Glucose("D1WXX" + unknown), eotF}},
-        {"1650", {coagulation}, {stray + kEtx}, {kStx + "X" + unknown + kEtx}},
-        {"2140", {chemistry(':', "1234")}, {stray + kEtx}, {}},
+         {enqF, Glucose("D1WXX" + unknown), eotF}, 10,
+         {enqF, Glucose("D1WSHORT"), Glucose("D1WBDDAT 240501|TIM 101509|PID 12345|BGD  98 |JDG 0"), eotF}},
+        {"1650", {coagulation}, {stray + kEtx}, {kStx + "X" + unknown + kEtx}, 10, {kStx + "D  SHORT" + kEtx, coagulation}},
+        {"2140", {chemistry(':', "1234")}, {stray + kEtx}, {}, 10, {kStx + "1  SHORT" + kEtx, chemistry(':', "1234")}},
         {"2990", {chemistry(':', "1234")}, {stray + kEtx}, {kStx + ";" + unknown + kEtx}},
         {"0855",
          {kStx + "VPU-4010" + std::string(10, ' ') + "       000123 2026/12/15 10:15    0012\x17",
           kStx + "PRO   *2+*   100   mg/dL " + kEtx},
          {stray + kEtx}, {kStx + unknown + kEtx}},
-        {"2620", {"\x05\r", tonometer, "\x04\r"}, {stray + "\r"}, {"\x05\r", "\x02\r" + unknown + "\r\x03\r", "\x04\r"}},
+        {"2620", {"\x05\r", tonometer, "\x04\r"}, {stray + "\r"}, {"\x05\r", "\x02\r" + unknown + "\r\x03\r", "\x04\r"}, 10, {"\x05\r", "\x02\rFT-1000\r2014/05/23 10:15\rID:000123\r[IOP]          mmHg\r   RIGHT    LEFT\r   SHORT\r\x03\r", "\x04\r"}, false},
         {"1671", {tympanogram('R', "0000000123") + tympanogram('L', "0000000123")}, {"  X " + stray + "\x03\r\n"},
-         {"  Z " + unknown + "\x03\r\n"}, 6000},
+         {"  Z " + unknown + "\x03\r\n"}, 6000, {"  J SHORT\x03\r\n"}, false},
         // The tympanometer's message is what comes until the line is quiet: the stray record and the
         // odd one inside the messages.
         {"1671", {tympanogram('R', "0000000123"), tympanogram('L', "0000000123")}, {"  X " + stray + "\x03\r\n"},
@@ -233,6 +239,21 @@ TEST_F(StrayInput, EveryLoopKeepsWhatNoMessageTookRawAndHandsTheGoodOnesOver)
         EXPECT_GE(PaneCount("受信データ破棄：") + PaneCount("受信チェックエラー") + PaneCount("(未対応)") +
                       PaneCount("受信データを保存しました("),
                   c.odd.empty() ? 1 : 2);
+
+        // The good message with a record too short in it, then the good one: the short record is
+        // kept raw with a line, and what goes over is what goes over without it.
+        if (c.shortIn.empty())
+            continue;
+        Reset(c.code);
+        std::vector<std::string> t = c.shortIn;
+        t.insert(t.end(), c.good.begin(), c.good.end());
+        RunPieces(c.code, t, c.gapMs);
+        std::vector<std::string> once;  // the results of one good message
+        for (std::size_t i = 0; i < expected.size(); i += 2)
+            once.push_back(expected[i]);
+        EXPECT_EQ(Results(), c.restGoesOver ? expected : once);
+        EXPECT_NE(RawKept().find("SHORT"), std::string::npos);
+        EXPECT_GE(PaneCount("受信データ破棄：") + PaneCount("処理エラー") + PaneCount("受信データを保存しました("), 1);
     }
 }
 

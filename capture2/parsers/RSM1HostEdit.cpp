@@ -70,8 +70,7 @@ void RSM1HostEdit(ParseRun& run)
             break;
         } else {
             // A record of no known kind is no result: kept raw with a line, the others read on.
-            run.LogLine("受信データ破棄：形式不明のデータ -- ");
-            run.KeepRaw(records[i]);
+            KeepUnread(run, records[i]);
             ++i;
         }
     }

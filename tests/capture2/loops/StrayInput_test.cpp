@@ -176,7 +176,9 @@ TEST_F(StrayInput, EveryLoopKeepsWhatNoMessageTookRawAndHandsTheGoodOnesOver)
         {"0980",
          astm({"H|\\^&|||HA-8180^1|||||||P|1|20240501101000\r", "P|1\r", "O|1|00123^01-05|7\r",
                "R|1|^^^HbA1c^Value|6.2|%||||F|||20240501101509\r", "L|1|N\r"}),
-         {stray + "\r\n"}, astmOdd},
+         {stray + "\r\n"}, astmOdd, 10,
+         astm({"H|\\^&|||HA-8180^1|||||||P|1|20240501101000\r", "P|1\r", "O|1|00123^01-05|7\r",
+               "R|1|^^^HbA1c^Value|6.2|%||||F|||20240501101509\r", "R|2|^^^|SHORT|%\r", "L|1|N\r"})},
         {"1160",
          astm({"H|\\^&|||AIA-900\r", "P|1\r", "O|1|12-345\r", "R|1|^^^021|3.25|ng/mL|0.00to4.00|N||||||20240501101509\r",
                "L|1|N\r"}),
@@ -196,7 +198,8 @@ TEST_F(StrayInput, EveryLoopKeepsWhatNoMessageTookRawAndHandsTheGoodOnesOver)
          {stray + "\r\n"}, astmOdd},
         {"0990", {enqF, Glucose("D1WBDDAT 240501|TIM 101509|PID 12345|BGD  98 |JDG 0"), eotF}, {stray + kEtx},
          {enqF, Glucose("D1WXX" + unknown), eotF}, 10,
-         {enqF, Glucose("D1WSHORT"), Glucose("D1WBDDAT 240501|TIM 101509|PID 12345|BGD  98 |JDG 0"), eotF}},
+         {enqF, Glucose("D1WSHORT"), Glucose("D1WQDSHORT 1"),
+          Glucose("D1WBDDAT 240501|TIM 101509|PID 12345|BGD  98 |JDG 0"), eotF}},
         {"1650", {coagulation}, {stray + kEtx}, {kStx + "X" + unknown + kEtx}, 10, {kStx + "D  SHORT" + kEtx, coagulation}},
         {"2140", {chemistry(':', "1234")}, {stray + kEtx}, {}, 10, {kStx + "1  SHORT" + kEtx, chemistry(':', "1234")}},
         {"2990", {chemistry(':', "1234")}, {stray + kEtx}, {kStx + ";" + unknown + kEtx}},
@@ -252,7 +255,17 @@ TEST_F(StrayInput, EveryLoopKeepsWhatNoMessageTookRawAndHandsTheGoodOnesOver)
         for (std::size_t i = 0; i < expected.size(); i += 2)
             once.push_back(expected[i]);
         EXPECT_EQ(Results(), c.restGoesOver ? expected : once);
-        EXPECT_NE(RawKept().find("SHORT"), std::string::npos);
+        // Each piece with a short record in it has a copy of its own.
+        auto count = [](const std::string& text) {
+            std::size_t n = 0;
+            for (std::size_t at = text.find("SHORT"); at != std::string::npos; at = text.find("SHORT", at + 1))
+                ++n;
+            return n;
+        };
+        std::size_t pieces = 0;
+        for (const std::string& piece : c.shortIn)
+            pieces += count(piece);
+        EXPECT_GE(count(RawKept()), pieces) << RawKept();
         EXPECT_GE(PaneCount("受信データ破棄：") + PaneCount("処理エラー") + PaneCount("受信データを保存しました("), 1);
     }
 }

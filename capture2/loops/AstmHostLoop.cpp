@@ -287,8 +287,10 @@ HostLoop::Step HostLoop::Unit(const AstmUnit& unit)
     const receive::FrameSequence before = seq_;
     const std::string pendingBefore = pending_;
     const receive::FrameVerdict verdict = unit.valid ? seq_.Take(unit.frameNumber) : receive::FrameVerdict::BadChecksum;
-    if (receive::FrameRefused(ctx_, verdict))
+    if (receive::FrameRefused(ctx_, verdict)) {
+        KeepStray(ctx_, "", {unit.bytes});  // no block: the analyser sends the frame again
         return Send(receive::kNak);
+    }
     if (verdict == receive::FrameVerdict::New) {
         if (early_ == Early::Kept) {
             // A further message in the same transmission: a message of its own, from an ENQ on.

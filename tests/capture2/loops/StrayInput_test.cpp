@@ -129,17 +129,21 @@ TEST_F(StrayInput, AstmTextOutsideAMessageIsBlockOneKeptRawAndAnsweredAsTheCodeA
     }
 }
 
-// Inside a message a text that is no frame gets NAK, once for its pieces, and is kept raw; the
-// frame sent again goes on with the message.
+// Inside a message a text that is no frame gets NAK, once for its pieces, and a frame with a bad
+// checksum NAK; both are kept raw, and the frame sent again goes on with the message.
 TEST_F(StrayInput, AstmTextInsideAMessageIsRefusedOnceAndKeptRaw)
 {
     Reset("1160");
     const std::string h = Frame(1, "H|\\^&|||AIA-900\r"), p = Frame(2, "P|1\r");
     // A frame whose STX was lost reads as two texts: up to the record's CR, and its tail.
     const std::string lost = p.substr(1);
-    RunPieces("1160", {kEnq, h, lost, p, Frame(3, "L|1|N\r"), kEot});
-    EXPECT_EQ(Writes(), (std::vector<std::string>{kAck, kAck, kNak, kAck, kAck}));
-    EXPECT_NE(RawKept().find("2P|1"), std::string::npos);
+    std::string bad = Frame(3, "C|1|BADSUM\r");
+    bad[bad.size() - 3] ^= 1;
+    RunPieces("1160", {kEnq, h, lost, p, bad, Frame(3, "L|1|N\r"), kEot});
+    EXPECT_EQ(Writes(), (std::vector<std::string>{kAck, kAck, kNak, kAck, kNak, kAck}));
+    const std::string raw = RawKept();
+    EXPECT_NE(raw.find("2P|1"), std::string::npos);
+    EXPECT_NE(raw.find("BADSUM"), std::string::npos);
     EXPECT_EQ(PaneCount("受信データ破棄：形式不明のデータ -- "), 2);
 }
 

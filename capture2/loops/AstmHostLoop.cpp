@@ -140,8 +140,8 @@ private:
     Step Unit(const AstmUnit& unit);
     Step Send(std::string_view bytes);
     void OpenMessage(const AstmUnit& enq);
-    // A text or a frame that no message took: kept raw with a log line, and outside a message also
-    // as block 1 of the block folder, as the analyser's texts are.
+    // A text, a frame or an EOT that no message took: kept raw with a log line, and outside a
+    // message also as block 1 of the block folder, as the analyser's texts are.
     Step Stray(const AstmUnit& unit);
     // Gives up the message in hand (kept raw) with the line `why`.
     void GiveUp(std::string_view why);
@@ -275,8 +275,8 @@ HostLoop::Step HostLoop::Unit(const AstmUnit& unit)
     case AstmUnit::Kind::Eot:
         if (inMessage_)
             return EndMessage(unit);
-        afterEot_ = true;
-        return Step::Go;
+        afterEot_ = true;  // an EOT of no message ends nothing, and is kept as any text outside one
+        return Stray(unit);
     case AstmUnit::Kind::Other:
         return Stray(unit);
     case AstmUnit::Kind::Frame:
@@ -330,13 +330,12 @@ HostLoop::Step HostLoop::Stray(const AstmUnit& unit)
     }
     // Between messages the text is block 1 of a folder of its own; no parser reads it, so it is kept
     // raw. Before the first ENQ, and where the code answers every text, it gets the ACK of a text
-    // of a message; after an EOT nothing.
+    // of a message; after an EOT nothing. An EOT is answered where an EOT always is.
     store_.Recreate();
     store_.WriteNamed(receive::FormatDigits("1", 4), unit.bytes);
     KeepStray(ctx_, "受信データ破棄：ENQのないデータ -- ", {unit.bytes});
-    if (afterEot_ && !row_.straysAcked)
-        return Step::Go;
-    return Send(std::string(1, kAck));
+    const bool acked = unit.kind == AstmUnit::Kind::Eot ? row_.ackAfterEot : !afterEot_ || row_.straysAcked;
+    return acked ? Send(std::string(1, kAck)) : Step::Go;
 }
 
 HostLoop::Step HostLoop::StoreAtLastFrame(const receive::FrameSequence& before, const std::string& pendingBefore)

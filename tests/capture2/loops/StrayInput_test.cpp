@@ -89,9 +89,10 @@ std::vector<std::string> AstmMessage(const std::vector<std::string>& records)
     return m;
 }
 
-// The ASTM host loop keeps a text, or a whole frame, that comes outside a message as block 1 of
-// its block folder and raw with a log line; it acknowledges it before the first ENQ, and after an
-// EOT only where the code answers every text (1190) or its parse takes the end back (1160).
+// The ASTM host loop keeps a text, a whole frame or an EOT that comes outside a message as block 1
+// of its block folder and raw with a log line; it acknowledges a text or frame before the first
+// ENQ, and after an EOT only where the code answers every text (1190) or its parse takes the end
+// back (1160); an EOT only where every EOT gets its ACK (1190).
 TEST_F(StrayInput, AstmTextOutsideAMessageIsBlockOneKeptRawAndAnsweredAsTheCodeAnswers)
 {
     const struct {
@@ -111,21 +112,22 @@ TEST_F(StrayInput, AstmTextOutsideAMessageIsBlockOneKeptRawAndAnsweredAsTheCodeA
         std::vector<std::string> s{before};
         const std::vector<std::string> m = AstmMessage({"H|\\^&|||AIA-900\r", "L|1|N\r"});
         s.insert(s.end(), m.begin(), m.end());
+        s.push_back(kEot);  // an EOT of no message
         s.push_back(between);
         s.push_back(outside);
         const std::size_t from = port.Writes().size();
         RunPieces(c.code, s);
         std::vector<std::string> expected{kAck, kAck, kAck, kAck};  // the text before, the ENQ and both frames
         if (c.ackAfterEot)
-            expected.push_back(kAck);
+            expected.insert(expected.end(), {kAck, kAck});  // the message's EOT and the one of no message
         if (c.strayAckedAfter)
             expected.insert(expected.end(), {kAck, kAck});
         EXPECT_EQ(Writes(from), expected);
         EXPECT_EQ(Block(c.folder, 1), outside.substr(0, outside.size() - 2) + "\r\n");
         const std::string raw = RawKept();
-        for (const std::string& t : {before.substr(0, 17), between.substr(0, 17), outside})
+        for (const std::string& t : {before.substr(0, 17), between.substr(0, 17), outside.substr(0, 10), kEot + "\r\n"})
             EXPECT_NE(raw.find(t), std::string::npos) << t;
-        EXPECT_EQ(PaneCount("受信データ破棄：ENQのないデータ -- "), 3);
+        EXPECT_EQ(PaneCount("受信データ破棄：ENQのないデータ -- "), 4);
     }
 }
 

@@ -42,15 +42,20 @@ struct HostRow {
     std::string_view doneLine;         // logged when the answer went out
     bool traceRun;                     // one trace file per run of the loop, lines marked received/sent
     bool lastDecides = false;          // answered only when the last R or Q record is a Q
+    // A text outside a message is acknowledged after an EOT too, not only before the first ENQ: the
+    // analyser that waits for an ACK to its EOT has every text answered (1190), and 1160's parse
+    // takes the message's end back.
+    bool straysAcked = false;
 };
 
 constexpr std::size_t kFrameText = 240;
 
 const HostRow kHostRows[] = {
     {"0980", HA8180HostEdit, {"OrderGet0980", ""}, 10000, false, true, false, false, 235, 234, "問合情報送信完了(Edit/ETB) -- ", false},
-    {"1160", AIA900HostEdit, {"", ""}, 0, false, false, false, false, 235, 234, "問合情報送信完了(Edit/ETB) -- ", false},
-    {"1190", XS800iHostEdit, {"OrderGet1190", ""}, 1000, true, false, false, false, 235, 234, "問合情報送信完了(Edit/ETB) -- ",
+    {"1160", AIA900HostEdit, {"", ""}, 0, false, false, false, false, 235, 234, "問合情報送信完了(Edit/ETB) -- ", false,
      false, true},
+    {"1190", XS800iHostEdit, {"OrderGet1190", ""}, 1000, true, false, false, false, 235, 234, "問合情報送信完了(Edit/ETB) -- ",
+     false, true, true},
     {"1660", Cobas6000Edit, {"OrderGet1660", "OrderGet1660_2"}, 10000, false, false, true, true, 239, 236,
      "問合情報送信完了(Edit/ETX) -- ", false},
     {"1730", CobasE411HostEdit, {"OrderGet1730", ""}, 10000, false, false, false, false, 239, 236, "問合情報送信完了(Edit/ETX) -- ",
@@ -135,6 +140,9 @@ private:
     Step Unit(const AstmUnit& unit);
     Step Send(std::string_view bytes);
     void OpenMessage(const AstmUnit& enq);
+    // A text, a frame or an EOT that no message took: kept raw with a log line, and outside a
+    // message also as block 1 of the block folder, as the analyser's texts are.
+    Step Stray(const AstmUnit& unit);
     // Gives up the message in hand (kept raw) with the line `why`.
     void GiveUp(std::string_view why);
     Step EndMessage(const AstmUnit& eot);
@@ -175,6 +183,8 @@ private:
     std::string runDate_;                // YYYYMMDD of the loop's start
     AstmHeaderEcho echo_;                // the analyser's last sender ID and message time
     bool eotAckDue_ = false;             // the analyser's EOT waits for its ACK
+    bool afterEot_ = false;              // an EOT came last, not an ENQ
+    bool strayRefused_ = false;          // the text in hand inside a message was refused already
     // An analyser that gets no answer to its EOT has the message acknowledged with its last frame:
     // the results are stored before that frame is answered.
     enum class Early { No, Kept, Refused } early_ = Early::No;
@@ -238,6 +248,7 @@ void HostLoop::GiveUp(std::string_view why)
 void HostLoop::OpenMessage(const AstmUnit& enq)
 {
     inMessage_ = true;
+    afterEot_ = false;
     n_ = 0;
     pending_.clear();
     blocks_.clear();
@@ -253,6 +264,8 @@ void HostLoop::OpenMessage(const AstmUnit& enq)
 HostLoop::Step HostLoop::Unit(const AstmUnit& unit)
 {
     Detail("001", unit.bytes + ":0");
+    if (unit.kind != AstmUnit::Kind::Other)
+        strayRefused_ = false;
     switch (unit.kind) {
     case AstmUnit::Kind::Enq:
         if (inMessage_ && early_ != Early::Kept)
@@ -260,19 +273,24 @@ HostLoop::Step HostLoop::Unit(const AstmUnit& unit)
         OpenMessage(unit);
         return Send(std::string(1, kAck));
     case AstmUnit::Kind::Eot:
-        return inMessage_ ? EndMessage(unit) : Step::Go;
+        if (inMessage_)
+            return EndMessage(unit);
+        afterEot_ = true;  // an EOT of no message ends nothing, and is kept as any text outside one
+        return Stray(unit);
     case AstmUnit::Kind::Other:
-        return Step::Go;  // noise between units
+        return Stray(unit);
     case AstmUnit::Kind::Frame:
         break;
     }
     if (!inMessage_)
-        return Step::Go;  // a frame outside a message: no one to answer
+        return Stray(unit);
     const receive::FrameSequence before = seq_;
     const std::string pendingBefore = pending_;
     const receive::FrameVerdict verdict = unit.valid ? seq_.Take(unit.frameNumber) : receive::FrameVerdict::BadChecksum;
-    if (receive::FrameRefused(ctx_, verdict))
+    if (receive::FrameRefused(ctx_, verdict)) {
+        KeepStray(ctx_, "", {unit.bytes});  // no block: the analyser sends the frame again
         return Send(receive::kNak);
+    }
     if (verdict == receive::FrameVerdict::New) {
         if (early_ == Early::Kept) {
             // A further message in the same transmission: a message of its own, from an ENQ on.
@@ -299,6 +317,27 @@ HostLoop::Step HostLoop::Unit(const AstmUnit& unit)
     return Send(std::string(1, kAck));
 }
 
+HostLoop::Step HostLoop::Stray(const AstmUnit& unit)
+{
+    if (inMessage_) {
+        // Inside a message it is a frame that could not be read: the analyser waits for its answer
+        // and gets NAK, once for the pieces of one text, and sends the frame again. A frame it broke
+        // off for an ENQ or EOT waits for nothing.
+        KeepStray(ctx_, "受信データ破棄：形式不明のデータ -- ", {unit.bytes});
+        if (unit.bytes.front() == kStx || std::exchange(strayRefused_, true))
+            return Step::Go;
+        return Send(receive::kNak);
+    }
+    // Between messages the text is block 1 of a folder of its own; no parser reads it, so it is kept
+    // raw. Before the first ENQ, and where the code answers every text, it gets the ACK of a text
+    // of a message; after an EOT nothing. An EOT is answered where an EOT always is.
+    store_.Recreate();
+    store_.WriteNamed(receive::FormatDigits("1", 4), unit.bytes);
+    KeepStray(ctx_, "受信データ破棄：ENQのないデータ -- ", {unit.bytes});
+    const bool acked = unit.kind == AstmUnit::Kind::Eot ? row_.ackAfterEot : !afterEot_ || row_.straysAcked;
+    return acked ? Send(std::string(1, kAck)) : Step::Go;
+}
+
 HostLoop::Step HostLoop::StoreAtLastFrame(const receive::FrameSequence& before, const std::string& pendingBefore)
 {
     // The EOT that follows is taken as come, so that the blocks are those of the whole transmission.
@@ -323,6 +362,7 @@ HostLoop::Step HostLoop::StoreAtLastFrame(const receive::FrameSequence& before, 
 HostLoop::Step HostLoop::EndMessage(const AstmUnit& eot)
 {
     inMessage_ = false;
+    afterEot_ = true;
     const Early early = std::exchange(early_, Early::No);
     if (early == Early::Kept)
         return AnswerQueries();  // stored with its last frame, this EOT taken then

@@ -205,6 +205,8 @@ LoopEnd Glucose0990Loop(LoopContext& lc)
                 GiveUpMessage(lc.ctx, raw, frame);
                 blocks = 0;
                 refused = false;
+            } else if (!frame.empty()) {
+                KeepStray(lc.ctx, "", {frame});  // the time-out is logged
             }
             continue;
         }
@@ -261,9 +263,14 @@ LoopEnd Glucose0990Loop(LoopContext& lc)
         } else {
             if (!w.Send(kNakFrame, end))
                 return *end;
+            // Neither a refused frame nor the data request, which this loop does not serve, is a
+            // block: each is kept raw.
             if (code >= 100) {
                 const std::string line = "受信チェックエラー CD=(" + std::to_string(code) + ")";
                 LogShort(lc.ctx, line, line);
+                KeepStray(lc.ctx, "", {frame});
+            } else {
+                KeepStray(lc.ctx, "受信データ破棄：対応していないデータ要求 -- ", {frame});
             }
         }
     }
@@ -325,6 +332,7 @@ LoopEnd Coagulation1650Loop(LoopContext& lc)
         } else {
             if (!w.Send(std::string(1, kNak), end))
                 return *end;
+            KeepStray(lc.ctx, "受信データ破棄：形式不明のデータ -- ", {frame});
         }
     }
 }
@@ -386,10 +394,12 @@ LoopEnd Chemistry2140Loop(LoopContext& lc)
             if (!w.Send(is2140 ? errorReply : anyReply, end))
                 return *end;
             LogShort(ctx, "受信チェックエラー CD=(10) ", "受信チェックエラー CD=(10) ");
+            KeepStray(ctx, "", {frame});
         } else if (check == 2 && !is2140) {
             if (!w.Send(anyReply, end))
                 return *end;
             LogShort(ctx, "オーダデータ受信(SPE) (未対応)--  ", "オーダデータ受信(SPE) (未対応)-- ");
+            KeepStray(ctx, "", {frame});
         } else if (check == 2) {
             LogShort(ctx, "オーダデータ受信(SPE) --  ", "オーダデータ受信(SPE) -- ");
             // The request is kept raw as it came, and once more by the order answer that reads it.
@@ -476,11 +486,11 @@ LoopEnd Urine0855Loop(LoopContext& lc)
         }
         const std::size_t stx = block.find(kStx);
         if (stx == std::string::npos) {
-            receive::LogLine(lc.ctx, "受信データ破棄：STXのないデータ -- ");
+            KeepStray(lc.ctx, "受信データ破棄：STXのないデータ -- ", {block});
             continue;
         }
         if (stx > 0) {
-            receive::LogLine(lc.ctx, "受信データ破棄：STXの前のデータ -- ");
+            KeepStray(lc.ctx, "受信データ破棄：STXの前のデータ -- ", {block.substr(0, stx)});
             block.erase(0, stx);
         }
         blocks.push_back(block);
@@ -519,6 +529,9 @@ LoopEnd Tonometer2620Loop(LoopContext& lc)
         if (!w.Read(line, "\r", end, kFrameGapMs, open ? w.link.NowMs() + kFrameGapMs : -1)) {
             if (end)
                 return *end;
+            // The text of no known form and the line cut off are no part of any message.
+            if (!record.empty() || !line.empty())
+                KeepStray(lc.ctx, "", {record + line});
             record.clear();
             giveUp();
             continue;
@@ -529,8 +542,7 @@ LoopEnd Tonometer2620Loop(LoopContext& lc)
         if (line[0] == kEnq || lineBeforeCr == kEot) {
             // An opening or closing record is never part of the text before it.
             if (!record.empty()) {
-                receive::LogLine(lc.ctx, "受信データ破棄：形式不明のデータ -- ");
-                KeepUnparsed(lc.ctx, {record}, lc.ctx.Now().Stamp());
+                KeepStray(lc.ctx, "受信データ破棄：形式不明のデータ -- ", {record});
                 record.clear();
             }
             if (line[0] == kEnq && !records.empty()) {
@@ -611,10 +623,8 @@ LoopEnd Tympanometer1671Loop(LoopContext& lc)
             }
         // A last record that never got its ETX is not taken: it is kept raw, and the records
         // before it are read without it.
-        if (!done.back().empty()) {
-            receive::LogLine(lc.ctx, "受信データ破棄：ETXのない最後のデータ -- ");
-            KeepUnparsed(lc.ctx, {done.back()}, lc.ctx.Now().Stamp());
-        }
+        if (!done.back().empty())
+            KeepStray(lc.ctx, "受信データ破棄：ETXのない最後のデータ -- ", {done.back()});
         done.pop_back();
         if (done.empty())
             continue;

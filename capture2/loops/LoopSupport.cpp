@@ -69,6 +69,13 @@ bool KeepUnparsed(const capture::CaptureContext& ctx, const std::vector<std::str
     return !kept.empty();
 }
 
+bool KeepStray(const capture::CaptureContext& ctx, std::string_view why, const std::vector<std::string>& raw)
+{
+    if (!why.empty())
+        receive::LogLine(ctx, why);
+    return KeepUnparsed(ctx, raw, ctx.Now().Stamp());
+}
+
 bool RunLoopParser(capture::CaptureContext& ctx, parsers::ParserRoutine parser, const fs::path& folder, int blockCount,
                    Pieces pieces, const std::vector<std::string>& raw, std::string_view stamp, bool refused)
 {
@@ -104,6 +111,15 @@ bool RunLoopParser(capture::CaptureContext& ctx, parsers::ParserRoutine parser, 
     ctx.curEntryKey = report.entryKey;
     if (report.failed)
         KeepUnparsed(ctx, raw, stamp);
+    // What the parser refused with an error line, or a message from which nothing came, is kept
+    // raw whatever the parser kept of it, so that no parser can leave it out.
+    const bool nothing =
+        report.handedOver.empty() && report.resultLines == 0 && !report.errorLine && !report.query.asked;
+    if (!report.failed && !report.notKept && (nothing || report.errorLine)) {
+        if (nothing)
+            receive::LogLine(ctx, "受信データ破棄：結果のないデータ -- ");
+        KeepUnparsed(ctx, raw, stamp);
+    }
     if (report.notKept && refused) {
         for (const fs::path& work : report.leftInWork)
             capture::WithdrawWorkFile(work);

@@ -41,6 +41,8 @@ void TraceWrite(const capture::CaptureContext& ctx, std::string_view stamp, std:
 // `refused`: the caller then refuses the message and the analyser sends it again, so a result file
 // left in the work folder is withdrawn (else a restart would hand it over besides the copy sent
 // again); otherwise it waits there for the next start, and the line says the data was kept.
+// A message from which nothing went over and that asked for nothing (a kind the parser does not
+// read) is kept raw with a line too, and so is one the parser refused with an error line.
 // The parser gets the pieces (`raw`, as received) decoded once, every byte checked, by `pieces`:
 enum class Pieces {
     Blocks,     // the parser reads the block files and checks their lines itself; the texts are kept raw only
@@ -54,6 +56,10 @@ bool RunLoopParser(capture::CaptureContext& ctx, parsers::ParserRoutine parser, 
                    bool refused);
 // Keeps the bytes of a message that cannot be parsed in the raw-data folder; false when it cannot.
 bool KeepUnparsed(const capture::CaptureContext& ctx, const std::vector<std::string>& raw, std::string_view stamp);
+// Keeps what a loop read and no message took (a text between messages, a frame of a kind the loop
+// does not read, a frame it refused): the line `why` (none when empty: the loop said it already),
+// then the raw copy, stamped now, with its line.
+bool KeepStray(const capture::CaptureContext& ctx, std::string_view why, const std::vector<std::string>& raw);
 
 // The order of `key` for instrument `code`; nullopt (logged) when the order database cannot be
 // opened or the look-up failed, so that no answer is begun.

@@ -57,7 +57,11 @@ void ChemistryFrameEdit(ParseRun& run, const ChemistryAnalyser& a)
         ymd = "20" + c.Mid(37, 2) + c.Mid(33, 2) + c.Mid(35, 2);
         hm = c.Mid(39, 4) + "00";
         const std::string count = qz::Trim(c.Mid(49, 3));
-        if (!qz::IsNumeric(count)) continue;
+        if (!qz::IsNumeric(count)) {
+            // A frame too short for its count of test blocks holds no result: kept raw with a line.
+            KeepUnread(run, frame);
+            continue;
+        }
         const long blocks = std::lround(qz::Val(count));
         for (long k = 0; k < blocks; ++k) {
             const std::size_t col = 52 + 10 * static_cast<std::size_t>(k);

@@ -36,6 +36,7 @@ struct Sample {
 struct Row {
     std::string name, value, unit;
     std::size_t sample;
+    std::string record;  // as received, for a row that gives no line
 };
 
 } // namespace
@@ -76,7 +77,7 @@ void HA8180HostEdit(ParseRun& run)
                 s.hm = dt.Mid(9, 4) + "00";
                 s.dated = true;
             }
-            rows.push_back({name, rec.Field(4), rec.Field(5), samples.size() - 1});
+            rows.push_back({name, rec.Field(4), rec.Field(5), samples.size() - 1, qz::parsers::RecordText(rec)});
             break;
         }
         case 'Q': {
@@ -100,8 +101,10 @@ void HA8180HostEdit(ParseRun& run)
     // Each sample of a transmission goes over in a result file of its own, as the main program files
     // a result file under its first line's patient and sample.
     for (const Row& row : rows) {
-        if (qz::Trim(row.name).empty())
+        if (qz::Trim(row.name).empty()) {
+            KeepUnread(run, row.record);
             continue;
+        }
         const Sample& s = samples[row.sample];
         run.Sample(std::to_string(row.sample));
         run.line.KensaYmd = s.dated ? s.ymd : now.Ymd();

@@ -69,7 +69,9 @@ void RSM1HostEdit(ParseRun& run)
             RunOnRecords(run, qz::parsers::hearing::RSM1MRunEdit, {records.begin() + static_cast<std::ptrdiff_t>(i), records.end()});
             break;
         } else {
-            ++i;  // a record of no known kind
+            // A record of no known kind is no result: kept raw with a line, the others read on.
+            KeepUnread(run, records[i]);
+            ++i;
         }
     }
 }

@@ -12,28 +12,7 @@ namespace qz::capture2::test {
 namespace {
 
 constexpr const char* kToday = "20261217";
-const std::string kStx = "\x02", kEtx = "\x03";
 
-// A glucose analyser frame with its check value.
-std::string Glucose(const std::string& inner)
-{
-    const std::string probe = kStx + inner + "00" + kEtx;
-    return kStx + inner + RecvFrameSum(probe) + kEtx;
-}
-
-// Every raw copy kept below the data folder's Slog, joined.
-std::string RawKept(const std::filesystem::path& base)
-{
-    std::string all;
-    std::error_code ec;
-    for (auto it = std::filesystem::recursive_directory_iterator(base / "Slog", ec);
-         it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
-        std::string bytes;
-        if (it->is_regular_file() && qz::ReadFileBytes(it->path(), bytes))
-            all += bytes;
-    }
-    return all;
-}
 
 TEST(GlucoseCheckTest, FramesAndTheirCodes)
 {
@@ -342,20 +321,6 @@ namespace qz::capture2::test {
 namespace {
 
 // A received message reaches the parser of its code and ends as a handed-over result file.
-// An RS-M1 tympanogram record closed by its ETX: kind at 3, patient at 5, date at 18, ear at 34.
-std::string Tympanogram(char ear, const std::string& patient = "0000000123")
-{
-    std::string head(71, ' ');
-    auto at = [&](std::size_t pos, const std::string& text) { head.replace(pos - 1, text.size(), text); };
-    at(3, "J");
-    at(5, patient);
-    at(18, "261215");
-    at(27, "270");
-    at(30, "0150");
-    at(34, std::string(1, ear));
-    at(68, "1200");
-    return head + ",550,-10,35,1700,1750\x03";
-}
 
 TEST_F(FrameLoop, ResultsReachTheHandOverFolder)
 {
@@ -487,19 +452,7 @@ TEST_F(FrameLoop, ACutMessageIsKeptRawAndNothingOfItReachesTheNextOne)
     ctx.jyusinDataPath = (base / "out").string();
     ctx.jyusinDataPath2 = (base / "side").string();
     std::vector<std::string> handedOver;  // every line handed over so far
-    auto collect = [&] {
-        handedOver.clear();
-        std::error_code ec;
-        for (const auto& e : std::filesystem::directory_iterator(ctx.jyusinDataPath, ec)) {
-            std::string bytes;
-            qz::ReadFileBytes(e.path(), bytes);
-            for (std::size_t at = 0; at < bytes.size();) {
-                const auto eol = bytes.find("\r\n", at);
-                handedOver.push_back(bytes.substr(at, eol - at));
-                at = eol == std::string::npos ? bytes.size() : eol + 2;
-            }
-        }
-    };
+    auto collect = [&] { handedOver = LinesIn(ctx.jyusinDataPath); };
     auto rawKept = [&] { return RawKept(base); };
     auto reset = [&] {
         std::filesystem::remove_all(base / "out");

@@ -2,6 +2,7 @@
 // A protocol loop of Ostrel2 on the fake port with a fake clock, with an order database beside it.
 // The analyser is a script: its first step comes at once, every later one a short time after the
 // host's next write (an empty step answers that write with nothing).
+#include "capture2/loops/FrameLoops.h"
 #include "capture2/loops/LoopTable.h"
 #include "capture/receive/AstmSender.h"
 #include "base/foundation/AtomicFile.h"
@@ -18,6 +19,60 @@ using serial::test::FakePort;
 using serial::test::FakeWaiter;
 
 inline const std::string kEnq = "\x05", kAck = "\x06", kNak = "\x15", kEot = "\x04";
+inline const std::string kStx = "\x02", kEtx = "\x03";
+
+// A glucose analyser frame with its check value.
+inline std::string Glucose(const std::string& inner)
+{
+    const std::string probe = kStx + inner + "00" + kEtx;
+    return kStx + inner + RecvFrameSum(probe) + kEtx;
+}
+
+// An RS-M1 tympanogram record closed by its ETX: kind at 3, patient at 5, date at 18, ear at 34.
+inline std::string Tympanogram(char ear, const std::string& patient = "0000000123")
+{
+    std::string head(71, ' ');
+    auto at = [&](std::size_t pos, const std::string& text) { head.replace(pos - 1, text.size(), text); };
+    at(3, "J");
+    at(5, patient);
+    at(18, "261215");
+    at(27, "270");
+    at(30, "0150");
+    at(34, std::string(1, ear));
+    at(68, "1200");
+    return head + ",550,-10,35,1700,1750\x03";
+}
+
+// Every line of the files in `folder` (a hand-over folder), file by file.
+inline std::vector<std::string> LinesIn(const std::string& folder)
+{
+    std::vector<std::string> lines;
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(folder, ec)) {
+        std::string bytes;
+        qz::ReadFileBytes(e.path(), bytes);
+        for (std::size_t at = 0; at < bytes.size();) {
+            const auto eol = bytes.find("\r\n", at);
+            lines.push_back(bytes.substr(at, eol - at));
+            at = eol == std::string::npos ? bytes.size() : eol + 2;
+        }
+    }
+    return lines;
+}
+
+// Every raw copy kept below the data folder's Slog, joined.
+inline std::string RawKept(const std::filesystem::path& base)
+{
+    std::string all;
+    std::error_code ec;
+    for (auto it = std::filesystem::recursive_directory_iterator(base / "Slog", ec);
+         it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+        std::string bytes;
+        if (it->is_regular_file() && qz::ReadFileBytes(it->path(), bytes))
+            all += bytes;
+    }
+    return all;
+}
 
 // A frame as the analyser sends it.
 inline std::string Frame(int n, const std::string& text, bool last = true)

@@ -1,0 +1,280 @@
+// What the loops read besides the messages they take: text between messages, a message of a kind
+// no parser reads, a record of no known form. Each ends raw with a log line; the messages beside it
+// go over as they would alone.
+#include "capture/common/StartTables.h"
+#include "base/foundation/AtomicFile.h"
+#include "tests/capture2/loops/LoopFixture.h"
+
+#include <algorithm>
+
+namespace qz::capture2::test {
+namespace {
+
+class StrayInput : public LoopTest {
+protected:
+    void SetUp() override
+    {
+        LoopTest::SetUp();
+        base = ctx.baseFolder;
+        ctx.jyusinWKPath = (base / "wk").string();
+        ctx.jyusinDataPath = (base / "out").string();
+        ctx.jyusinDataPath2 = (base / "side").string();
+        ASSERT_TRUE(qz::WriteFileAtomic(base / "QZ_KENSAKOMOKU2990.DAT", "2990,1,TP,2990010\r\n"));
+    }
+
+    void Reset(const char* code)
+    {
+        for (const char* f : {"out", "Slog", "wk"})
+            std::filesystem::remove_all(base / f);
+        std::filesystem::create_directories(base / "wk");
+        std::filesystem::create_directories(base / "out");
+        waiter.ClearStop();
+        ctx.mcd = code;
+        *ctx.Process().tables = capture::LoadStartTables(ctx);
+        pane.clear();
+    }
+
+    // Plays the pieces `gapMs` apart and runs the loop to the end of them.
+    void RunPieces(const char* code, const std::vector<std::string>& pieces, std::int64_t gapMs = 10)
+    {
+        std::int64_t at = clock.NowMs();
+        for (const std::string& piece : pieces)
+            port.At(at += gapMs, piece);
+        EXPECT_EQ(Run(code), LoopEnd::Stopped);
+    }
+
+    // The result lines handed over, sorted, a side file's running number left out. An "ERROR:"
+    // line, the refusal of what a parser could not read, is no result.
+    std::vector<std::string> Results() const
+    {
+        std::vector<std::string> results;
+        for (std::string line : HandedOver()) {
+            if (line.rfind("ERROR:", 0) == 0)
+                continue;
+            if (const auto side = line.find("~QZB.csv"); side != std::string::npos)
+                line.erase(line.rfind(',', side) + 1, side - line.rfind(',', side) - 1);
+            results.push_back(line);
+        }
+        std::sort(results.begin(), results.end());
+        return results;
+    }
+
+    // Every line handed over, sorted.
+    std::vector<std::string> HandedOver() const
+    {
+        std::vector<std::string> lines = LinesIn(ctx.jyusinDataPath);
+        std::sort(lines.begin(), lines.end());
+        return lines;
+    }
+
+    std::string RawKept() const { return test::RawKept(base); }
+
+    int PaneCount(const std::string& part)
+    {
+        int n = 0;
+        for (const auto& l : paneLines())
+            n += l.find(part) != std::string::npos;
+        return n;
+    }
+
+    std::filesystem::path base;
+};
+
+std::vector<std::string> AstmMessage(const std::vector<std::string>& records)
+{
+    std::vector<std::string> m{kEnq};
+    for (std::size_t i = 0; i < records.size(); ++i)
+        m.push_back(Frame(static_cast<int>(i + 1) % 8, records[i]));
+    m.push_back(kEot);
+    return m;
+}
+
+// The ASTM host loop keeps a text, a whole frame or an EOT that comes outside a message as block 1
+// of its block folder and raw with a log line; it acknowledges a text or frame before the first
+// ENQ, and after an EOT only where the code answers every text (1190) or its parse takes the end
+// back (1160); an EOT only where every EOT gets its ACK (1190).
+TEST_F(StrayInput, AstmTextOutsideAMessageIsBlockOneKeptRawAndAnsweredAsTheCodeAnswers)
+{
+    const struct {
+        const char* code;
+        const char* folder;
+        bool ackAfterEot;       // the EOT itself gets an ACK
+        bool strayAckedAfter;
+    } cases[] = {
+        {"0980", "c980", false, false}, {"1160", "c1160", false, true}, {"1190", "c1190", true, true},
+        {"1660", "c1660", false, false}, {"1730", "c1730", false, false},
+    };
+    const std::string before = "NOISE-BEFORE-1234\r\n", between = "JUNK-BETWEEN-5678\r\n";
+    const std::string outside = Frame(1, "R|1|^^^OUTSIDE|9.9\r");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        Reset(c.code);
+        std::vector<std::string> s{before};
+        const std::vector<std::string> m = AstmMessage({"H|\\^&|||AIA-900\r", "L|1|N\r"});
+        s.insert(s.end(), m.begin(), m.end());
+        s.push_back(kEot);  // an EOT of no message
+        s.push_back(between);
+        s.push_back(outside);
+        const std::size_t from = port.Writes().size();
+        RunPieces(c.code, s);
+        std::vector<std::string> expected{kAck, kAck, kAck, kAck};  // the text before, the ENQ and both frames
+        if (c.ackAfterEot)
+            expected.insert(expected.end(), {kAck, kAck});  // the message's EOT and the one of no message
+        if (c.strayAckedAfter)
+            expected.insert(expected.end(), {kAck, kAck});
+        EXPECT_EQ(Writes(from), expected);
+        EXPECT_EQ(Block(c.folder, 1), outside.substr(0, outside.size() - 2) + "\r\n");
+        const std::string raw = RawKept();
+        for (const std::string& t : {before.substr(0, 17), between.substr(0, 17), outside.substr(0, 10), kEot + "\r\n"})
+            EXPECT_NE(raw.find(t), std::string::npos) << t;
+        EXPECT_EQ(PaneCount("受信データ破棄：ENQのないデータ -- "), 4);
+    }
+}
+
+// Inside a message a text that is no frame gets NAK, once for its pieces, and a frame with a bad
+// checksum NAK; both are kept raw, and the frame sent again goes on with the message.
+TEST_F(StrayInput, AstmTextInsideAMessageIsRefusedOnceAndKeptRaw)
+{
+    Reset("1160");
+    const std::string h = Frame(1, "H|\\^&|||AIA-900\r"), p = Frame(2, "P|1\r");
+    // A frame whose STX was lost reads as two texts: up to the record's CR, and its tail.
+    const std::string lost = p.substr(1);
+    std::string bad = Frame(3, "C|1|BADSUM\r");
+    bad[bad.size() - 3] ^= 1;
+    RunPieces("1160", {kEnq, h, lost, p, bad, Frame(3, "L|1|N\r"), kEot});
+    EXPECT_EQ(Writes(), (std::vector<std::string>{kAck, kAck, kNak, kAck, kNak, kAck}));
+    const std::string raw = RawKept();
+    EXPECT_NE(raw.find("2P|1"), std::string::npos);
+    EXPECT_NE(raw.find("BADSUM"), std::string::npos);
+    EXPECT_EQ(PaneCount("受信データ破棄：形式不明のデータ -- "), 2);
+}
+
+// Every loop of the program: one stray text between two good messages and a message of a kind no
+// parser reads. The good messages go over exactly as they do alone; the rest is kept raw, each with
+// a log line, and nothing of it goes over.
+TEST_F(StrayInput, EveryLoopKeepsWhatNoMessageTookRawAndHandsTheGoodOnesOver)
+{
+    const std::string stray = "STRAY-TEXT-4711", unknown = "UNKNOWN-KIND-4712";
+    const std::string enqF = "\x02\x05" "0CB\x03", eotF = "\x02\x04" "0CC\x03";
+    auto astm = [](const std::vector<std::string>& records) { return AstmMessage(records); };
+    auto chemistry = [](char kind, const std::string& pid) {
+        return kStx + std::string(1, kind) + std::string(12, ' ') + "         " + pid + std::string(5, ' ') + "121626" +
+               "0930" + std::string(6, ' ') + "  1" + "  1  6.50 " + kEtx;
+    };
+    auto tympanogram = [](char ear, const std::string& patient) { return Tympanogram(ear, patient) + "\r\n"; };
+    const std::string coagulation = kStx + "D" + std::string(8, ' ') + "261216" + "0930" + std::string(6, ' ') +
+                                    "00045-1        " + std::string(12, ' ') + "04100123 " + kEtx;
+    const std::string tonometer = "\x02\rFT-1000\r2014/05/23 10:15\rID:000123\r[IOP]          mmHg\r"
+                                  "   RIGHT    LEFT\r   15.5     16.0 [AVG]\r\x03\r";
+    struct Case {
+        const char* code;
+        std::vector<std::string> good;     // one good message
+        std::vector<std::string> strayIn;  // the stray text as it comes between two messages
+        std::vector<std::string> odd;      // a message of a kind no parser reads
+        std::int64_t gapMs = 10;
+        // In place of the first good message: one with a record too short in it, and whether the
+        // rest of it goes over (else the short record takes its sample with it, or is all it held).
+        std::vector<std::string> shortIn = {};
+        bool restGoesOver = true;
+    };
+    const std::vector<std::string> astmOdd = astm({"H|\\^&|||AIA-900\r", "M|1|" + unknown + "\r", "L|1|N\r"});
+    const Case cases[] = {
+        {"0980",
+         astm({"H|\\^&|||HA-8180^1|||||||P|1|20240501101000\r", "P|1\r", "O|1|00123^01-05|7\r",
+               "R|1|^^^HbA1c^Value|6.2|%||||F|||20240501101509\r", "L|1|N\r"}),
+         {stray + "\r\n"}, astmOdd, 10,
+         astm({"H|\\^&|||HA-8180^1|||||||P|1|20240501101000\r", "P|1\r", "O|1|00123^01-05|7\r",
+               "R|1|^^^HbA1c^Value|6.2|%||||F|||20240501101509\r", "R|2|^^^|SHORT|%\r", "L|1|N\r"})},
+        {"1160",
+         astm({"H|\\^&|||AIA-900\r", "P|1\r", "O|1|12-345\r", "R|1|^^^021|3.25|ng/mL|0.00to4.00|N||||||20240501101509\r",
+               "L|1|N\r"}),
+         {stray + "\r\n"}, astmOdd, 10, astm({"H|\\^&|||AIA-900\r", "P|1\r", "O|1|12-345\r", "R|1|^^^021|3.25|ng/mL|0.00to4.00|N||||||20240501101509\r", "R|2|^^^SHORT\r",
+               "L|1|N\r"})},
+        {"1190",
+         astm({"H|\\^&|||XS-800i\r", "P|1\r", "O|1||^^123456^B|^^^^WBC\r",
+               "R|1|^^^^WBC^1|6.5|10*3/uL||N||||||20240501101509\r", "L|1|N\r"}),
+         {stray + "\r\n"}, astmOdd},
+        {"1660",
+         astm({"H|\\^&|||cobas6000\r", "P|1\r", "O|1|  0012345  |7^1^1" + std::string(19, '|') + "20240501101509\r",
+               "R|1|^^^989/|141|mmol/L||N||F\r", "L|1|N\r"}),
+         {stray + "\r\n"}, astmOdd},
+        {"1730",
+         astm({"H|\\^&|||cobas e411\r", "P|1\r", "O|1|  0012345  |7^1^1" + std::string(19, '|') + "20240501101509\r",
+               "R|1|^^^989/|141|mmol/L||N||F\r", "L|1|N\r"}),
+         {stray + "\r\n"}, astmOdd},
+        {"0990", {enqF, Glucose("D1WBDDAT 240501|TIM 101509|PID 12345|BGD  98 |JDG 0"), eotF}, {stray + kEtx},
+         {enqF, Glucose("D1WXX" + unknown), eotF}, 10,
+         {enqF, Glucose("D1WSHORT"), Glucose("D1WQDSHORT 1"),
+          Glucose("D1WBDDAT 240501|TIM 101509|PID 12345|BGD  98 |JDG 0"), eotF}},
+        {"1650", {coagulation}, {stray + kEtx}, {kStx + "X" + unknown + kEtx}, 10, {kStx + "D  SHORT" + kEtx, coagulation}},
+        {"2140", {chemistry(':', "1234")}, {stray + kEtx}, {}, 10, {kStx + "1  SHORT" + kEtx, chemistry(':', "1234")}},
+        {"2990", {chemistry(':', "1234")}, {stray + kEtx}, {kStx + ";" + unknown + kEtx}},
+        {"0855",
+         {kStx + "VPU-4010" + std::string(10, ' ') + "       000123 2026/12/15 10:15    0012\x17",
+          kStx + "PRO   *2+*   100   mg/dL " + kEtx},
+         {stray + kEtx}, {kStx + unknown + kEtx}},
+        {"2620", {"\x05\r", tonometer, "\x04\r"}, {stray + "\r"}, {"\x05\r", "\x02\r" + unknown + "\r\x03\r", "\x04\r"}, 10, {"\x05\r", "\x02\rFT-1000\r2014/05/23 10:15\rID:000123\r[IOP]          mmHg\r   RIGHT    LEFT\r   SHORT\r\x03\r", "\x04\r"}, false},
+        {"1671", {tympanogram('R', "0000000123") + tympanogram('L', "0000000123")}, {"  X " + stray + "\x03\r\n"},
+         {"  Z " + unknown + "\x03\r\n"}, 6000, {"  J SHORT\x03\r\n"}, false},
+        // The tympanometer's message is what comes until the line is quiet: the stray record and the
+        // odd one inside the messages.
+        {"1671", {tympanogram('R', "0000000123"), tympanogram('L', "0000000123")}, {"  X " + stray + "\x03\r\n"},
+         {"  Z " + unknown + "\x03\r\n"}, 10},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        // The good messages alone.
+        Reset(c.code);
+        std::vector<std::string> alone = c.good;
+        alone.insert(alone.end(), c.good.begin(), c.good.end());
+        RunPieces(c.code, alone, c.gapMs);
+        const std::vector<std::string> expected = Results();
+        ASSERT_FALSE(expected.empty());
+
+        // The same with the stray text between them, and the odd message after.
+        Reset(c.code);
+        std::vector<std::string> s = c.good;
+        s.insert(s.end(), c.strayIn.begin(), c.strayIn.end());
+        s.insert(s.end(), c.good.begin(), c.good.end());
+        s.insert(s.end(), c.odd.begin(), c.odd.end());
+        RunPieces(c.code, s, c.gapMs);
+        EXPECT_EQ(Results(), expected);
+        const std::string raw = RawKept();
+        EXPECT_NE(raw.find(stray), std::string::npos) << raw;
+        if (!c.odd.empty()) {
+            EXPECT_NE(raw.find(unknown), std::string::npos) << raw;
+        }
+        // A line for each: why it was not taken, or the refusal the exchange logs.
+        EXPECT_GE(PaneCount("受信データ破棄：") + PaneCount("受信チェックエラー") + PaneCount("(未対応)") +
+                      PaneCount("受信データを保存しました("),
+                  c.odd.empty() ? 1 : 2);
+
+        // The good message with a record too short in it, then the good one: the short record is
+        // kept raw with a line, and what goes over is what goes over without it.
+        if (c.shortIn.empty())
+            continue;
+        Reset(c.code);
+        std::vector<std::string> t = c.shortIn;
+        t.insert(t.end(), c.good.begin(), c.good.end());
+        RunPieces(c.code, t, c.gapMs);
+        std::vector<std::string> once;  // the results of one good message
+        for (std::size_t i = 0; i < expected.size(); i += 2)
+            once.push_back(expected[i]);
+        EXPECT_EQ(Results(), c.restGoesOver ? expected : once);
+        // Each piece with a short record in it has a copy of its own.
+        auto count = [](const std::string& text) {
+            std::size_t n = 0;
+            for (std::size_t at = text.find("SHORT"); at != std::string::npos; at = text.find("SHORT", at + 1))
+                ++n;
+            return n;
+        };
+        std::size_t pieces = 0;
+        for (const std::string& piece : c.shortIn)
+            pieces += count(piece);
+        EXPECT_GE(count(RawKept()), pieces) << RawKept();
+        EXPECT_GE(PaneCount("受信データ破棄：") + PaneCount("処理エラー") + PaneCount("受信データを保存しました("), 1);
+    }
+}
+
+} // namespace
+} // namespace qz::capture2::test

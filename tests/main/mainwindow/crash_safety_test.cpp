@@ -5,21 +5,18 @@
 #include "base/foundation/Sqlite.h"
 #include "base/foundation/TextCodec.h"
 #include "tests/support/ReadText.h"
+#include "tests/support/SmallDisk.h"
 #include "tests/support/TempDataDir.h"
 #include "tests/support/Wait.h"
 
 #include <gtest/gtest.h>
 
 #include <csignal>
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <random>
 #include <spawn.h>
-#include <sys/mount.h>
 #include <sys/wait.h>
 #include <vector>
 
@@ -324,13 +321,8 @@ TEST(CrashSafety, AnOutputFileOnADiskThatFillsStaysWholeForTheNextSend)
     qz::test::TempDataDir dir;
     const fs::path data = dir.dataFolder();
     const fs::path small = data / "small";
-    fs::create_directories(small);
-    if (::mount("tmpfs", small.c_str(), "tmpfs", 0, "size=256k") != 0)
-        GTEST_SKIP() << "a small file system cannot be mounted here: " << std::strerror(errno);
-    struct Unmount {
-        fs::path at;
-        ~Unmount() { ::umount2(at.c_str(), MNT_DETACH); }
-    } unmount{small};
+    const qz::test::SmallDisk disk(small);
+    if (!disk.Mounted()) GTEST_SKIP() << disk.Why();
     const fs::path wolf = small / "WOLF", toshiba = data / "TOSHIBA";
     fs::create_directories(wolf);
     fs::create_directories(toshiba);
@@ -339,13 +331,7 @@ TEST(CrashSafety, AnOutputFileOnADiskThatFillsStaysWholeForTheNextSend)
                        "\r\nFile=TOSHIBA.txt\r\n");
     const std::string earlier = std::string(4050, 'E') + "\r\n";
     ASSERT_TRUE(qz::WriteFileAtomic(wolf / "WOLF.txt", earlier));
-    // The rest of the disk taken by another file.
-    {
-        std::ofstream filler(small / "filler", std::ios::binary);
-        const std::string page(4096, 'F');
-        while (filler.write(page.data(), page.size()) && filler.flush()) {
-        }
-    }
+    disk.Fill();
     const fs::path db = data / "QZ_Varnet.hvm";
     auto handOver = [&](const char* name, const std::string& id) {
         fs::create_directories(data / "QZ_CommOut");
@@ -371,7 +357,7 @@ TEST(CrashSafety, AnOutputFileOnADiskThatFillsStaysWholeForTheNextSend)
     ASSERT_TRUE(qz::ReadFileBytes(toshiba / "TOSHIBA.txt", bytes));
     EXPECT_NE(bytes.find("800001"), std::string::npos);
 
-    fs::remove(small / "filler");
+    disk.Free();
     handOver("1900-1-2026121610160000000002~QZB.csv", "800002");
     ASSERT_TRUE(WaitFor([&] { return sentOrFailed("800002"); })) << ReadText(data / "QZ_Varnet.log");
     EXPECT_EQ(status("800002"), 30);

@@ -4,11 +4,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <mutex>
 #include <system_error>
 
 #include "base/foundation/AtomicFile.h"
@@ -32,19 +35,96 @@ void At(const AppendOptions& options, AppendStep step)
     if (options.seam && *options.seam) (*options.seam)(step);
 }
 
+// The full disk a test has made, when there is one.
+struct FullDisk {
+    std::mutex mutex;
+    std::atomic<bool> on{false};  // looked at without the lock: every write of the program asks
+    std::string folder;  // with its closing "/"
+    std::uintmax_t room = 0;
+};
+
+FullDisk& TheFullDisk()
+{
+    static FullDisk disk;
+    return disk;
+}
+
+// How many of `wanted` bytes may go into `fd` now, taken from the room of a test's full disk when
+// the file is on it (`counted`); all of them elsewhere.
+std::size_t Room(int fd, std::size_t wanted, bool& counted)
+{
+    FullDisk& disk = TheFullDisk();
+    counted = false;
+    if (!disk.on) return wanted;
+    std::lock_guard lock(disk.mutex);
+    if (!disk.on) return wanted;
+    std::error_code ec;
+    const fs::path file = fs::read_symlink("/proc/self/fd/" + std::to_string(fd), ec);
+    if (ec || file.string().rfind(disk.folder, 0) != 0) return wanted;
+    counted = true;
+    const std::size_t room = static_cast<std::size_t>(std::min<std::uintmax_t>(wanted, disk.room));
+    disk.room -= room;
+    return room;
+}
+
+// Gives back the room a write took but did not use.
+void Unused(std::size_t n)
+{
+    FullDisk& disk = TheFullDisk();
+    std::lock_guard lock(disk.mutex);
+    if (disk.on) disk.room += n;
+}
+
 } // namespace
+
+FullDiskForTests::FullDiskForTests(const fs::path& folder, std::uintmax_t room)
+{
+    FullDisk& disk = TheFullDisk();
+    std::lock_guard lock(disk.mutex);
+    disk.on = true;
+    disk.folder = (fs::weakly_canonical(folder) / "").string();
+    disk.room = room;
+}
+
+FullDiskForTests::~FullDiskForTests()
+{
+    FullDisk& disk = TheFullDisk();
+    std::lock_guard lock(disk.mutex);
+    disk.on = false;
+}
 
 bool WriteWhole(int fd, std::string_view bytes)
 {
     while (!bytes.empty()) {
-        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        bool counted = false;
+        const std::size_t room = Room(fd, bytes.size(), counted);
+        if (room == 0) {
+            errno = ENOSPC;
+            return false;
+        }
+        const ssize_t n = ::write(fd, bytes.data(), room);
+        const std::size_t wrote = n > 0 ? static_cast<std::size_t>(n) : 0;
+        if (counted && wrote < room) Unused(room - wrote);
         if (n < 0) {
             if (errno == EINTR) continue;
             return false;
         }
-        bytes.remove_prefix(static_cast<std::size_t>(n));
+        bytes.remove_prefix(wrote);
     }
     return true;
+}
+
+bool AppendWhole(int fd, std::string_view bytes, FileSync sync)
+{
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) return false;
+    if (WriteWhole(fd, bytes) && (sync != FileSync::Durable || ::fsync(fd) == 0)) return true;
+    const int err = errno;
+    // The cut made durable too, or a crash could bring the part back. When the cut fails as well
+    // nothing more can be done here: the write's failure is the one reported.
+    if (::ftruncate(fd, st.st_size) == 0) ::fsync(fd);
+    errno = err;
+    return false;
 }
 
 bool AppendToFile(const fs::path& file, std::string_view bytes, std::string* error, const AppendOptions& options)
@@ -68,7 +148,7 @@ bool AppendToFile(const fs::path& file, std::string_view bytes, std::string* err
                 return Failed(error, file, "changed while the write waited:", ESTALE);
             }
             At(options, AppendStep::Opened);
-            const bool ok = WriteWhole(fd, bytes) && (options.together || ::fsync(fd) == 0);
+            const bool ok = AppendWhole(fd, bytes, options.together ? FileSync::ReaderSafeOnly : FileSync::Durable);
             const int err = errno;
             ::close(fd);
             if (ok && options.together) options.together->File(file);

@@ -14,6 +14,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/foundation/AtomicFile.h"
+
 namespace qz {
 
 class SyncTogether;
@@ -37,6 +39,13 @@ struct AppendOptions {
 // Writes all of `bytes` to the open file `fd` (a write cut short goes on); false with errno set.
 bool WriteWhole(int fd, std::string_view bytes);
 
+// Adds all of `bytes` at the end of `fd`, a regular file open for appending, flushed to disk when
+// `sync` says so, or nothing: a write cut short (a full disk, an I/O error) or a flush that fails
+// is cut back to the length the file had before, so that no part of them stays for the next
+// append to be joined to (a receiver would read one line of two records). false with errno that
+// of the write.
+bool AppendWhole(int fd, std::string_view bytes, FileSync sync);
+
 // Adds `bytes` to the end of `file`: an existing regular file gets them in place, in one append
 // write, flushed to disk; a missing file is made with them (in its folder, which must exist).
 // false on failure, with errno set and `error` (when given) saying why.
@@ -51,6 +60,17 @@ std::optional<std::uintmax_t> AppendPlace(const std::filesystem::path& file);
 // already; the rest when a write was cut short after their beginning; all of them when the file
 // does not hold them there (it never got them, or was replaced or shortened meanwhile).
 std::string StillToAppend(const std::filesystem::path& file, std::string_view bytes, std::uintmax_t at);
+
+// Tests of a full disk. While one lives, WriteWhole writes at most `room` more bytes into the files
+// below `folder` and then fails with ENOSPC, as a file system that fills in the middle of a write
+// does: a write cut short, then refused. Files elsewhere are written as always.
+class FullDiskForTests {
+public:
+    FullDiskForTests(const std::filesystem::path& folder, std::uintmax_t room);
+    ~FullDiskForTests();
+    FullDiskForTests(const FullDiskForTests&) = delete;
+    FullDiskForTests& operator=(const FullDiskForTests&) = delete;
+};
 
 // Tests of a restart stop a real program at one named step, as a kill would: with
 // QZ_TEST_KILL_AT=<step> in the environment the process ends there by SIGKILL, with

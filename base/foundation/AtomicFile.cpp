@@ -1,5 +1,7 @@
 #include "base/foundation/AtomicFile.h"
 
+#include "base/foundation/AppendOnce.h"
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -60,20 +62,13 @@ bool WriteFileAtomic(const std::filesystem::path& path, std::string_view bytes, 
         umask(mask);
         fchmod(fd, 0666 & ~mask);
     }
-    const char* p = bytes.data();
-    size_t left = bytes.size();
-    while (left > 0) {
-        ssize_t n = ::write(fd, p, left);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            int saved = errno;
-            ::close(fd);
-            ::unlink(tmpl.c_str());
-            errno = saved;
-            return fail("write");
-        }
-        p += n;
-        left -= static_cast<size_t>(n);
+    if (!WriteWhole(fd, bytes)) {
+        // A write cut short (a full disk) leaves no part of the file behind, under any name.
+        int saved = errno;
+        ::close(fd);
+        ::unlink(tmpl.c_str());
+        errno = saved;
+        return fail("write");
     }
     if (sync == FileSync::Durable && ::fsync(fd) != 0) {
         int saved = errno;

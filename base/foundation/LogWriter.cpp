@@ -1,5 +1,6 @@
 #include "base/foundation/LogWriter.h"
 
+#include "base/foundation/AppendOnce.h"
 #include "base/foundation/TextCodec.h"
 
 #include <cerrno>
@@ -26,26 +27,8 @@ bool AppendBytes(const std::filesystem::path& path, const std::string& bytes)
 {
     int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
     if (fd < 0) return false;
-    struct stat st {};
-    if (::fstat(fd, &st) != 0) {
-        ::close(fd);
-        return false;
-    }
-    const char* p = bytes.data();
-    size_t left = bytes.size();
-    while (left > 0) {
-        ssize_t n = ::write(fd, p, left);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            // Nothing more can be done when taking the part back fails as well.
-            if (left != bytes.size() && ::ftruncate(fd, st.st_size) != 0) errno = 0;
-            ::close(fd);
-            return false;
-        }
-        p += n;
-        left -= static_cast<size_t>(n);
-    }
-    return ::close(fd) == 0;
+    const bool ok = AppendWhole(fd, bytes, FileSync::ReaderSafeOnly);
+    return ::close(fd) == 0 && ok;
 }
 
 } // namespace

@@ -38,7 +38,8 @@ void Rotate(const fs::path& copy, int fd, off_t size) {
     content.resize(got);
     const int out = ::open(copy.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
     if (out < 0) return;  // keep the log as it is rather than lose it
-    const bool ok = qz::WriteWhole(out, content) && ::fsync(out) == 0;
+    // A copy that the disk cuts short keeps none of it: the next rotation copies the lines whole.
+    const bool ok = qz::AppendWhole(out, content, qz::FileSync::Durable);
     ::close(out);
     if (ok && ::ftruncate(fd, 0) != 0) {
         // the lines stay in the log; the next write tries again
@@ -65,7 +66,9 @@ void AppendLogFile(const fs::path& path, const fs::path& rotated, std::string_vi
     }
     struct stat st{};
     if (::fstat(fd, &st) == 0 && static_cast<std::uintmax_t>(st.st_size) > limit) Rotate(rotated, fd, st.st_size);
-    qz::WriteWhole(fd, bytes);
+    // A line the disk cuts short is taken back whole, so that the next line never joins its
+    // remains; the line is lost then, as every line is while the disk is full.
+    qz::AppendWhole(fd, bytes, qz::FileSync::ReaderSafeOnly);
     ::close(fd);  // releases the lock
 }
 

@@ -11,6 +11,7 @@
 
 #include "capture/common/CaptureLog.h"
 #include "capture/common/SafeName.h"
+#include "base/foundation/AppendOnce.h"
 #include "base/foundation/AtomicFile.h"
 #include "base/foundation/SyncTogether.h"
 #include "base/foundation/TextCodec.h"
@@ -115,15 +116,7 @@ HandOverResult Failed(const CaptureContext& ctx, HandOverResult r, std::string e
 int WriteNewFile(const fs::path& path, std::string_view bytes, qz::SyncTogether* together = nullptr) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0) return errno;
-    int err = 0;
-    while (!bytes.empty() && !err) {
-        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n < 0) {
-            if (errno != EINTR) err = errno;
-            continue;
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
+    int err = qz::WriteWhole(fd, bytes) ? 0 : errno;
     if (!err && !together && ::fsync(fd) != 0) err = errno;
     ::close(fd);
     if (err) ::unlink(path.c_str());

@@ -3,7 +3,7 @@
 #include "capture/shell/LogPane.h"
 #include "capture2/loops/ByteConversions.h"
 #include "capture2/shell/Ostrel2Controller.h"
-#include "main/foundation/WaitPointer.h"
+#include "base/ui/WaitPointer.h"
 
 #include <QCheckBox>
 #include <QComboBox>

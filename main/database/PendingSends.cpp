@@ -38,16 +38,13 @@ std::vector<std::string> PendingSends(qz::sql::Database& db)
     return keys;
 }
 
-void ClearSendPending(qz::sql::Database& db, std::string_view keyNo)
+void ClearSendPending(qz::sql::Database& db, std::string_view keyNo, bool everyTargetTookIt)
 {
     auto stLease = db.cached("DELETE FROM T_SENDPENDING WHERE KEYNO = ?1");
     qz::sql::Statement& st = *stLease;
     st.bind(1, keyNo);
     st.run();
-    auto doneLease = db.cached("DELETE FROM T_SENDDELIVERED WHERE KEYNO = ?1");
-    qz::sql::Statement& done = *doneLease;
-    done.bind(1, keyNo);
-    done.run();
+    if (everyTargetTookIt) ForgetTargetsDelivered(db, keyNo);
     auto plannedLease = db.cached("DELETE FROM T_SENDPLANNED WHERE KEYNO = ?1");
     qz::sql::Statement& planned = *plannedLease;
     planned.bind(1, keyNo);
@@ -64,8 +61,7 @@ void MarkTargetDelivered(qz::sql::Database& db, std::string_view keyNo, std::str
         planned.bind(2, writer);
         planned.run();
     }
-    auto stLease = db.cached("INSERT OR IGNORE INTO T_SENDDELIVERED (KEYNO, WRITER) SELECT ?1, ?2 "
-                             "WHERE EXISTS (SELECT 1 FROM T_SENDPENDING WHERE KEYNO = ?1)");
+    auto stLease = db.cached("INSERT OR IGNORE INTO T_SENDDELIVERED (KEYNO, WRITER) VALUES (?1, ?2)");
     qz::sql::Statement& st = *stLease;
     st.bind(1, keyNo);
     st.bind(2, writer);
@@ -80,6 +76,14 @@ bool TargetDelivered(qz::sql::Database& db, std::string_view keyNo, std::string_
     st.bind(1, keyNo);
     st.bind(2, writer);
     return st.step();
+}
+
+void ForgetTargetsDelivered(qz::sql::Database& db, std::string_view keyNo)
+{
+    auto doneLease = db.cached("DELETE FROM T_SENDDELIVERED WHERE KEYNO = ?1");
+    qz::sql::Statement& done = *doneLease;
+    done.bind(1, keyNo);
+    done.run();
 }
 
 void PlanStep(qz::sql::Database& db, std::string_view keyNo, std::string_view writer, const PlannedStep& step)

@@ -21,15 +21,20 @@ void MarkSendPending(qz::sql::Database& db, std::string_view keyNo);
 bool SendPending(qz::sql::Database& db, std::string_view keyNo);
 // The keys waiting for their send, in key order.
 std::vector<std::string> PendingSends(qz::sql::Database& db);
-// Also forgets the targets it recorded for the key.
-void ClearSendPending(qz::sql::Database& db, std::string_view keyNo);
+// Also forgets the file steps planned for the key, and the targets recorded for it when
+// `everyTargetTookIt`; after a send that failed at a target they stay, so that the send made again
+// (by hand) gives the targets that took the record nothing twice.
+void ClearSendPending(qz::sql::Database& db, std::string_view keyNo, bool everyTargetTookIt);
 
-// The targets of a pending send are recorded one by one as each takes the record, so a send cut
-// short between two targets and made again at the next start gives no target the record twice.
-// Recorded only while the key is pending (a send of a record not pending leaves nothing).
-// Also forgets the file steps planned for the target.
+// The targets of a send are recorded one by one as each takes the record, so a send cut short
+// between two targets and made again at the next start, or a send that failed at one target and
+// is made again by hand, gives no target the record twice. Also forgets the file steps planned for
+// the target.
 void MarkTargetDelivered(qz::sql::Database& db, std::string_view keyNo, std::string_view writer);
 bool TargetDelivered(qz::sql::Database& db, std::string_view keyNo, std::string_view writer);
+// Forgets the targets recorded for the key: every target took the record, and a send of it made
+// later gives it to every target again, as a send of a record that was sent does.
+void ForgetTargetsDelivered(qz::sql::Database& db, std::string_view keyNo);
 
 // One file step of a target in a pending send, kept before it is made, so that a send cut short
 // inside a target and made again at the next start finishes that step instead of making it anew.

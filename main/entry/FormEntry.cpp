@@ -9,7 +9,7 @@
 #include "main/detail/FormDataEdit.h"
 #include "main/entry/EntryControls.h"
 #include "main/foundation/FormFont.h"
-#include "main/foundation/WaitPointer.h"
+#include "base/ui/WaitPointer.h"
 
 #include <QDateEdit>
 #include <QEvent>

@@ -6,7 +6,7 @@
 #include "base/database/KensaHead.h"
 #include "main/entry/EntryControls.h"
 #include "main/foundation/FormFont.h"
-#include "main/foundation/WaitPointer.h"
+#include "base/ui/WaitPointer.h"
 #include "base/foundation/Text.h"
 
 #include <QEvent>

@@ -1,7 +1,7 @@
 #include "main/foundation/FormDlgAbout.h"
 
 #include "main/controls/QmButtonXPBlue.h"
-#include "main/foundation/WaitPointer.h"
+#include "base/ui/WaitPointer.h"
 #include "base/foundation/Settings.h"
 #include "base/foundation/Text.h"
 

@@ -7,7 +7,7 @@
 #include "base/database/KensaBody.h"
 #include "main/detail/DetailQueries.h"
 #include "main/foundation/CodeNames.h"
-#include "main/foundation/WaitPointer.h"
+#include "base/ui/WaitPointer.h"
 #include "base/foundation/Settings.h"
 #include "base/foundation/Sqlite.h"
 #include "base/foundation/Text.h"

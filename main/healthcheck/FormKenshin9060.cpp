@@ -15,7 +15,7 @@
 #include "base/database/KensaBody.h"
 #include "main/database/KensaEdit.h"
 #include "main/foundation/FormFont.h"
-#include "main/foundation/WaitPointer.h"
+#include "base/ui/WaitPointer.h"
 #include "base/foundation/Settings.h"
 #include "base/foundation/SettingsTables.h"
 #include "base/foundation/Sqlite.h"

@@ -12,7 +12,7 @@
 #include "base/database/Kanjya.h"
 #include "base/foundation/Dates.h"
 #include "main/foundation/FormFont.h"
-#include "main/foundation/WaitPointer.h"
+#include "base/ui/WaitPointer.h"
 #include "base/foundation/Settings.h"
 #include "base/foundation/Sqlite.h"
 #include "base/foundation/Text.h"

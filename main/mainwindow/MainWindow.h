@@ -7,7 +7,7 @@
 #include "base/foundation/LogWriter.h"
 #include "base/foundation/Settings.h"
 #include "base/foundation/Sqlite.h"
-#include "main/foundation/WaitPointer.h"
+#include "base/ui/WaitPointer.h"
 #include "main/mainwindow/DataFolder.h"
 #include "main/mainwindow/MainServices.h"
 

@@ -2,7 +2,7 @@
 // Small helpers shared by the main window's source files (MainWindow*.cpp, Main*.cpp); not for
 // other code.
 #include "base/foundation/LogWriter.h"
-#include "main/foundation/WaitPointer.h"
+#include "base/ui/WaitPointer.h"
 #include "main/send/core/SendResult.h"
 
 #include <QDate>

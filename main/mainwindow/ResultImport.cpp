@@ -594,7 +594,9 @@ void ResultImporter::SendStored(const std::string& keyNo)
             const char* status = code == 0 ? "30" : code >= 90 ? "90" : "35";
             qz::db::KensaStatusSet(db_, keyNo, status, code, hooks_.sendText);
         }
-        qz::db::ClearSendPending(db_, keyNo);
+        // A send that failed at a target keeps the marks of the targets that took the record:
+        // the send made again by hand gives them nothing twice.
+        qz::db::ClearSendPending(db_, keyNo, code == 0);
         tx.commit();
     } catch (const std::exception&) {
         Log("送信結果を保存できません :" + keyNo);

@@ -13,7 +13,7 @@
 #include "main/database/Meisyo.h"
 #include "main/foundation/FormFont.h"
 #include "main/foundation/PrintHelpers.h"
-#include "main/foundation/WaitPointer.h"
+#include "base/ui/WaitPointer.h"
 #include "base/foundation/Settings.h"
 #include "base/foundation/Text.h"
 

@@ -1,5 +1,5 @@
 // The record windows' headers come first: their settings have a member named like a Qt keyword.
-#include "main/foundation/WaitPointer.h"
+#include "base/ui/WaitPointer.h"
 #include "main/detail/FormDataEdit.h"
 #include "main/foundation/PrintHelpers.h"
 #include "main/detail/RecordLayout.h"

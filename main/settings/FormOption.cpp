@@ -1,5 +1,5 @@
 // The record windows' model header names a member "slots": it comes before any Qt header.
-#include "main/foundation/WaitPointer.h"
+#include "base/ui/WaitPointer.h"
 #include "main/detail/RecordLayout.h"
 #include "main/foundation/PrintHelpers.h"
 #include "main/settings/FormOption.h"

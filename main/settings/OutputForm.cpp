@@ -3,7 +3,7 @@
 #include "main/settings/OutputForm.h"
 #include "main/foundation/FormFont.h"
 #include "main/foundation/TypingLimit.h"
-#include "main/foundation/WaitPointer.h"
+#include "base/ui/WaitPointer.h"
 
 #include "base/foundation/Settings.h"
 

@@ -8,7 +8,7 @@
 #include "main/controls/QmButtonXPSilver.h"
 #include "main/controls/container/XPContainer.h"
 #include "main/controls/tab/ucXTab.h"
-#include "main/foundation/WaitPointer.h"
+#include "base/ui/WaitPointer.h"
 #include "base/database/KensaBody.h"
 #include "base/foundation/Dates.h"
 #include "base/foundation/Settings.h"

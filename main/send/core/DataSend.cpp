@@ -31,10 +31,11 @@ bool RunWriter(SendContext& ctx, const std::string& name, SendReport& report)
         LogLine(ctx.env, "送信先が組み込まれていません -- " + name + " ");
         return false;
     }
-    // A record whose automatic send the program's end cut short is sent again at the next start:
-    // a target that took it already is not given it twice, and a target the end cut short
-    // inside finishes the file steps it had planned instead of making them anew. The marks and
-    // plans only narrow that repeat; a database that cannot keep them leaves the send as it was.
+    // A record whose automatic send the program's end cut short is sent again at the next start,
+    // and one whose send failed at a target is sent again by hand: a target that took it already
+    // is not given it twice, and a target the end cut short inside finishes the file steps it had
+    // planned instead of making them anew. The marks and plans only narrow that repeat; a
+    // database that cannot keep them leaves the send as it was.
     std::optional<TargetPlan> plan;
     try {
         if (qz::db::TargetDelivered(ctx.env.db, ctx.keyNo, name)) {
@@ -58,10 +59,23 @@ bool RunWriter(SendContext& ctx, const std::string& name, SendReport& report)
     return ran;
 }
 
+// Once every target has the record, the marks of the targets that took it go: a send of it made
+// later (a record sent is sent again by hand) reaches every target again. A pending send's marks
+// go with its pending mark, in the transaction that stores its status, so that a send cut short
+// before that is made again at the next start to the targets that did not take it only.
+void EveryTargetHasIt(SendEnvironment& env, std::string_view keyNo)
+{
+    try {
+        if (!qz::db::SendPending(env.db, keyNo)) qz::db::ForgetTargetsDelivered(env.db, keyNo);
+    } catch (const qz::sql::SqliteError&) {
+    }
+}
+
 // A send in which no writer ran delivered nothing and must not be stored as sent.
-SendReport& Finished(SendReport& report)
+SendReport& Finished(SendEnvironment& env, std::string_view keyNo, SendReport& report)
 {
     if (report.runs.empty() && report.result == code::Ok) report.result = code::NothingSent;
+    if (report.result == code::Ok) EveryTargetHasIt(env, keyNo);
     return report;
 }
 
@@ -125,7 +139,7 @@ SendReport DataSendReport(SendEnvironment& env, std::string_view keyNo, std::str
     const bool linkOn = s.Get("QZ_Base", "Output") == "1";
     if (IsImageInstrument(ctx.kikiCd)) {
         if (linkOn) RunWriter(ctx, "QZ_BASEEDIT2675", report);
-        return Finished(report);
+        return Finished(env, keyNo, report);
     }
 
     if (s.Get("User", "ReSend") == "1" && previousStatus == "30") {
@@ -134,13 +148,15 @@ SendReport DataSendReport(SendEnvironment& env, std::string_view keyNo, std::str
         // Declined: 0, and the record keeps "sent", which it already was.
         if (!ok) return report;
     }
+    // A record stored as sent is one that every target took: sent again, it goes to every target.
+    if (previousStatus == "30") EveryTargetHasIt(env, keyNo);
 
     if (linkOn) {
         if (!ctx.patientIdText.empty()) {
             RunWriter(ctx, "QZ_BASEEDIT", report);
         } else if (id0) {
             RunWriter(ctx, "QZ_BASEEDIT2", report);
-            return Finished(report);
+            return Finished(env, keyNo, report);
         }
     }
 
@@ -156,7 +172,7 @@ SendReport DataSendReport(SendEnvironment& env, std::string_view keyNo, std::str
         std::string writer = row.choose(ctx);
         if (!writer.empty()) RunWriter(ctx, writer, report);
     }
-    return Finished(report);
+    return Finished(env, keyNo, report);
 }
 
 SendResultCode DataSend(SendEnvironment& env, std::string_view keyNo, std::string_view sendMode)

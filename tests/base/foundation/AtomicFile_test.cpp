@@ -1,10 +1,13 @@
 #include "base/foundation/AppendOnce.h"
 #include "base/foundation/AtomicFile.h"
+#include "base/foundation/SyncTogether.h"
 #include "tests/support/TempDataDir.h"
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstring>
+#include <functional>
 #include <sys/stat.h>
 
 namespace qz {
@@ -79,6 +82,80 @@ TEST(AtomicFile, AppendsInPlaceAndMakesOnlyAMissingFile)
     EXPECT_FALSE(AppendToFile(dir.root() / "d", "x", &error));
     EXPECT_FALSE(error.empty());
     EXPECT_FALSE(AppendToFile(dir.root() / "missing" / "c.txt", "x"));
+}
+
+// A disk that fills in the middle of a write leaves every file as it was: an append cut short is
+// cut back to the file's length before it (no half line for the next append to be joined to), a
+// file made new or made over leaves nothing of itself under any name, and the failure is said.
+// Once there is room again the next write is whole.
+TEST(AtomicFile, AFullDiskLeavesEveryFileAsItWas)
+{
+    namespace fs = std::filesystem;
+    const std::string more = "two,2026/12/16,5.2\r\nthree,2026/12/16,4.5\r\n";
+    struct Case {
+        const char* name;
+        std::function<bool(const fs::path&, std::string*)> write;
+        bool missing;  // the file is not there before the write
+    } cases[] = {
+        {"append in place", [&](const fs::path& f, std::string* e) { return AppendToFile(f, more, e); }, false},
+        {"append at its planned place",
+         [&](const fs::path& f, std::string* e) {
+             AppendOptions at;
+             at.at = 5;
+             return AppendToFile(f, more, e, at);
+         },
+         false},
+        {"append made durable with others",
+         [&](const fs::path& f, std::string* e) {
+             SyncTogether together;
+             AppendOptions with;
+             with.together = &together;
+             return AppendToFile(f, more, e, with) && together.Sync(e);
+         },
+         false},
+        {"append making the file", [&](const fs::path& f, std::string* e) { return AppendToFile(f, more, e); }, true},
+        {"whole file over one", [&](const fs::path& f, std::string* e) { return WriteFileAtomic(f, more, e); }, false},
+        {"whole file made new",
+         [&](const fs::path& f, std::string* e) {
+             return WriteFileAtomic(f, more, e, FileSync::Durable, OnExisting::Keep);
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        // No room at all, a write cut short after a few bytes, inside the second line, one byte short.
+        for (std::uintmax_t room : {std::uintmax_t(0), std::uintmax_t(3), std::uintmax_t(25), more.size() - 1}) {
+            test::TempDataDir dir;
+            const fs::path file = dir.root() / "WOLF.txt";
+            if (!c.missing) ASSERT_TRUE(WriteFileAtomic(file, "one\r\n"));
+            std::string error;
+            {
+                FullDiskForTests full(dir.root(), room);
+                EXPECT_FALSE(c.write(file, &error)) << c.name << " " << room;
+                EXPECT_EQ(errno, ENOSPC) << c.name << " " << room;
+            }
+            EXPECT_NE(error.find(std::strerror(ENOSPC)), std::string::npos) << c.name << " " << room << " " << error;
+            std::string bytes;
+            if (c.missing) {
+                EXPECT_FALSE(fs::exists(file)) << c.name << " " << room;
+            } else {
+                ASSERT_TRUE(ReadFileBytes(file, bytes));
+                EXPECT_EQ(bytes, "one\r\n") << c.name << " " << room;
+            }
+            // Nothing else in the folder: no temporary file stays.
+            EXPECT_EQ(std::distance(fs::directory_iterator(dir.root()), {}), c.missing ? 0 : 1) << c.name << " " << room;
+
+            error.clear();
+            EXPECT_TRUE(c.write(file, &error)) << c.name << " " << room << " " << error;
+            ASSERT_TRUE(ReadFileBytes(file, bytes));
+            const bool replaces = std::string(c.name).rfind("whole", 0) == 0;
+            EXPECT_EQ(bytes, (c.missing || replaces ? "" : "one\r\n") + more) << c.name << " " << room;
+        }
+    }
+    // Files elsewhere are written as always.
+    test::TempDataDir full, other;
+    FullDiskForTests disk(full.root(), 0);
+    EXPECT_TRUE(AppendToFile(other.root() / "a.txt", more));
+    EXPECT_FALSE(AppendToFile(full.root() / "a.txt", more));
 }
 
 } // namespace qz

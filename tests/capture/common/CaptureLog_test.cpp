@@ -4,6 +4,11 @@
 
 #include <cstdio>
 #include <fstream>
+#include <functional>
+#include <map>
+
+#include "capture/common/ResultFile.h"
+#include "base/foundation/AppendOnce.h"
 
 #include "CaptureFixture.h"
 
@@ -177,6 +182,100 @@ TEST(FatalExit, ReportFailureGoesOnErrEndEndsTheProgram) {
     EXPECT_TRUE(f.process.stopFlag);
     const std::string log = CaptureFixture::ReadText(CaptureLogPath(f.ctx));
     EXPECT_NE(log.find("】プログラム異常終了 -- 【 E 】0490-7-:2026-12-15 14:05:33\r\n"), std::string::npos);
+}
+
+// Every regular file below `folder` that holds bytes, with its bytes.
+std::map<fs::path, std::string> Held(const fs::path& folder) {
+    std::map<fs::path, std::string> held;
+    for (const auto& e : fs::recursive_directory_iterator(folder)) {
+        std::string bytes;
+        if (e.is_regular_file() && qz::ReadFileBytes(e.path(), bytes) && !bytes.empty()) held[e.path()] = bytes;
+    }
+    return held;
+}
+
+// The data folder's disk fills in the middle of a write of each of a capture program's writers:
+// every file stays as it was (a line cut short is taken back, a file being made leaves nothing
+// under any name), a writer that returns its result says it failed, and once there is room again
+// the next write is whole.
+TEST(FullDisk, EveryWriterOfACaptureProgramLeavesItsFilesAsTheyWere) {
+    const std::string longText(300, 'x');
+    struct Case {
+        const char* name;
+        std::function<void(CaptureFixture&)> before;
+        std::function<bool(CaptureFixture&)> write;  // false when the writer says it failed
+        std::function<void(CaptureFixture&)> whole;  // checks the write made with room
+    } cases[] = {
+        {"capture log", [](CaptureFixture& f) { CaptureLogWrite(f.ctx, "0", "first"); },
+         [&](CaptureFixture& f) {
+             CaptureLogWrite(f.ctx, "0", longText);
+             return false;
+         },
+         [&](CaptureFixture& f) {
+             EXPECT_EQ(CaptureFixture::ReadText(CaptureLogPath(f.ctx)),
+                       "【検査： 0490-0-2026-12-15 14:05:33】first\r\n【検査： 0490-0-2026-12-15 14:05:33】" + longText +
+                           "\r\n");
+         }},
+        {"capture log moved aside",
+         [](CaptureFixture& f) {
+             f.process.logRotateBytes = 100;
+             qz::WriteFileAtomic(CaptureLogPath(f.ctx), std::string(150, 'b'));
+         },
+         [&](CaptureFixture& f) {
+             CaptureLogWrite(f.ctx, "0", longText);
+             return false;
+         },
+         [&](CaptureFixture& f) {
+             EXPECT_EQ(CaptureFixture::ReadText(f.base() / "Ostrel_APP_0490 2026-12-15.log"), std::string(150, 'b'));
+             EXPECT_EQ(CaptureFixture::ReadText(CaptureLogPath(f.ctx)),
+                       "【検査： 0490-0-2026-12-15 14:05:33】" + longText + "\r\n");
+         }},
+        {"raw-data text of one second",
+         [](CaptureFixture& f) {
+             f.ctx.settings.log = "1";
+             DataSaveFileTxt(f.ctx, "受信", 490, "20261215140533", 1);
+         },
+         [&](CaptureFixture& f) { return !DataSaveFileTxt(f.ctx, longText, 490, "20261215140533", 1).empty(); },
+         [&](CaptureFixture& f) {
+             EXPECT_EQ(CaptureFixture::ReadText(f.base() / "Slog" / "202612" / "0490-01-20261215140533_0001.txt"),
+                       "受信\r\n" + longText + "\r\n");
+         }},
+        {"kept raw copy", [](CaptureFixture&) {},
+         [&](CaptureFixture& f) { return !KeepRawBytes(f.ctx, longText, 490, "20261215140533", 1).empty(); },
+         [&](CaptureFixture& f) {
+             // Under the next free name: the one the failed copy took is not tried again.
+             const auto files = CaptureFixture::Files(f.base() / "Slog" / "202612");
+             ASSERT_EQ(files.size(), 1u);
+             EXPECT_EQ(CaptureFixture::ReadText(files[0]), longText + "\r\n");
+         }},
+        {"hand-over", [](CaptureFixture&) {},
+         [&](CaptureFixture& f) {
+             ResultFile file(f.ctx);
+             file.AddLine(longText);
+             return file.HandOver(EmptyRule::Skip).ok;
+         },
+         [&](CaptureFixture& f) {
+             const auto files = CaptureFixture::Files(f.ctx.jyusinDataPath);
+             ASSERT_EQ(files.size(), 1u);
+             EXPECT_EQ(CaptureFixture::ReadText(files[0]), longText + "\r\n");
+             EXPECT_TRUE(CaptureFixture::Files(f.ctx.jyusinWKPath).empty());
+         }},
+    };
+    for (const Case& c : cases) {
+        for (std::uintmax_t room : {0, 7, 120}) {
+            CaptureFixture f;
+            c.before(f);
+            const auto held = Held(f.base());
+            {
+                qz::FullDiskForTests full(f.base(), room);
+                EXPECT_FALSE(c.write(f)) << c.name << " " << room;
+            }
+            EXPECT_EQ(Held(f.base()), held) << c.name << " " << room;
+            c.write(f);
+            c.whole(f);
+            if (::testing::Test::HasFailure()) FAIL() << c.name << " " << room;
+        }
+    }
 }
 
 } // namespace

@@ -1,12 +1,14 @@
 // An immunoassay analyser on the road: Ostrel on a slot that ends after one reception, the
 // simulated analyser sending an ASTM reception with one damaged frame (answered NAK and sent
 // again), the handed-over file compared byte for byte, and the main program's import storing it.
+#include "base/foundation/AppendOnce.h"
 #include "base/foundation/AtomicFile.h"
 #include "base/foundation/Sqlite.h"
 #include "base/foundation/TextCodec.h"
 #include "tests/capture/parsers/ImportRoad.h"
 #include "tests/capture/parsers/OstrelRun.h"
 #include "tests/capture/serialkit/SerialSim.h"
+#include "tests/support/SmallDisk.h"
 
 #include <gtest/gtest.h>
 
@@ -124,6 +126,74 @@ TEST_F(ChemistryEndToEnd, HbA1cSamplesReachTheDatabaseEachUnderItsPatient)
     EXPECT_EQ(head.text(0), "456");
     EXPECT_EQ(head.text(1), "5.4");
     EXPECT_FALSE(head.step());
+}
+
+// The capture log on a disk that fills while Ostrel receives (the log alone on a small file system
+// of its own, 30 bytes short of its page): the lines of the full time are lost whole, none of them
+// in part, and the reception goes over all the same; once there is room again the next
+// reception's lines stand whole after the earlier ones.
+TEST_F(ChemistryEndToEnd, ACaptureLogOnADiskThatFillsKeepsEveryLineWhole)
+{
+    fs::create_directories(data);
+    const fs::path small = dir.root() / "small";
+    const qz::test::SmallDisk disk(small);
+    if (!disk.Mounted()) GTEST_SKIP() << disk.Why();
+    const fs::path log = data / "OstrelAPP1610.log";
+    ASSERT_TRUE(qz::WriteFileAtomic(small / log.filename(), ""));
+    fs::create_symlink(small / log.filename(), log);
+    const std::string script = "open\ngo\n"
+                               "ask <ENQ><CR><LF> | <ACK>\n"
+                               "frame 1 H|\\^&|||BITROS^3600\nexpect <ACK>\n"
+                               "frame 2 P|1|000123\nexpect <ACK>\n"
+                               "frame 3 R|1|^^^1+300+1.0|98|mg/dL||^0|||||20261215102030\nexpect <ACK>\n"
+                               "frame 4 L|1\nexpect <ACK>\n"
+                               "send <EOT><CR><LF>\n"
+                               "closed 60000\n";
+    const std::string waiting = "受信開始(Wait) -- 1610";
+    auto count = [](const std::string& text, const std::string& what) {
+        std::size_t n = 0;
+        for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+        return n;
+    };
+    auto receive = [&](std::size_t nth, bool fill) {
+        qz::serial::test::SerialSim sim(qz::test::BinDir(), script);
+        qz::test::WriteOneReceptionIni(data, out, work, "BITROS", sim.Device());
+        const pid_t pid = qz::test::StartOstrel({"1610", "0", "1", data.string(), "", "0", "K01"});
+        ASSERT_NE(pid, -1);
+        ASSERT_TRUE(qz::test::WaitFor([&] { return count(qz::FromCp932(ReadBytes(log)), waiting) == nth; }))
+            << qz::FromCp932(ReadBytes(log));
+        if (fill) {
+            // The log made 30 bytes short of its page by a line of its own, the rest of the disk
+            // taken by another file.
+            const std::string head = qz::ToCp932("【検査： 1610-0-pad】");
+            std::size_t pad = (2 * 4096 - 30 - fs::file_size(log) % 4096) % 4096;
+            if (pad < head.size() + 2) pad += 4096;
+            ASSERT_TRUE(qz::AppendToFile(log, head + std::string(pad - head.size() - 2, 'x') + "\r\n"));
+            disk.Fill();
+        }
+        sim.Go();
+        EXPECT_TRUE(qz::test::WaitForEnd(pid)) << qz::FromCp932(ReadBytes(log));
+        EXPECT_EQ(sim.Finish(), 0);
+    };
+    receive(1, true);
+    EXPECT_EQ(fs::file_size(log) % 4096, 4096u - 30u);
+    disk.Free();
+    receive(2, false);
+    EXPECT_EQ(FilesIn(out).size(), 2u);
+
+    const std::string text = qz::FromCp932(ReadBytes(log));
+    ASSERT_GE(text.size(), 2u);
+    EXPECT_EQ(text.substr(text.size() - 2), "\r\n");
+    std::size_t lines = 0;
+    for (std::size_t at = 0; at < text.size(); ++lines) {
+        std::size_t end = text.find("\r\n", at);
+        if (end == std::string::npos) end = text.size();
+        const std::string line = text.substr(at, end - at);
+        EXPECT_EQ(line.rfind("【検査： ", 0), 0u) << line;
+        EXPECT_EQ(count(line, "【検査："), 1u) << line;
+        at = end + 2;
+    }
+    EXPECT_GT(lines, 4u);
 }
 
 } // namespace

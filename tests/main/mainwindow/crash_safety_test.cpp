@@ -5,6 +5,7 @@
 #include "base/foundation/Sqlite.h"
 #include "base/foundation/TextCodec.h"
 #include "tests/support/ReadText.h"
+#include "tests/support/SmallDisk.h"
 #include "tests/support/TempDataDir.h"
 #include "tests/support/Wait.h"
 
@@ -309,4 +310,70 @@ TEST(CrashSafety, KilledInsideEachTargetOfAnAutomaticSendEachHoldsTheRecordOnce)
             EXPECT_EQ(held(run), expected) << at;
         }
     }
+}
+
+// The disk of a fixed-name output file (WOLF.txt, on a small file system of its own) fills in the
+// middle of the program's automatic send, 44 bytes short of the file's page: the record is stored
+// as failed, the file keeps what it held, and the other target (on another disk) has the record.
+// Once there is room again the next record's lines stand whole after the earlier ones.
+TEST(CrashSafety, AnOutputFileOnADiskThatFillsStaysWholeForTheNextSend)
+{
+    qz::test::TempDataDir dir;
+    const fs::path data = dir.dataFolder();
+    const fs::path small = data / "small";
+    const qz::test::SmallDisk disk(small);
+    if (!disk.Mounted()) GTEST_SKIP() << disk.Why();
+    const fs::path wolf = small / "WOLF", toshiba = data / "TOSHIBA";
+    fs::create_directories(wolf);
+    fs::create_directories(toshiba);
+    WriteIni(data, "[MC1]\r\nMcd=1900\r\nOutSend=0\r\n[WOLF]\r\nOutput=1\r\nPath=" + wolf.string() +
+                       "\r\nFile=WOLF.txt\r\n[TOSHIBA]\r\nOutput=1\r\nPath=" + toshiba.string() +
+                       "\r\nFile=TOSHIBA.txt\r\n");
+    const std::string earlier = std::string(4050, 'E') + "\r\n";
+    ASSERT_TRUE(qz::WriteFileAtomic(wolf / "WOLF.txt", earlier));
+    disk.Fill();
+    const fs::path db = data / "QZ_Varnet.hvm";
+    auto handOver = [&](const char* name, const std::string& id) {
+        fs::create_directories(data / "QZ_CommOut");
+        ASSERT_TRUE(qz::WriteFileAtomic(data / "QZ_CommOut" / name,
+                                        "20261216,101500,," + id + ",1900,CBC,000001,WBC,WBC,5.2\r\n"
+                                        "20261216,101500,," + id + ",1900,CBC,000001,RBC,RBC,4.5\r\n"));
+    };
+    auto status = [&](const std::string& id) {
+        return Scalar(db, "SELECT STATUS FROM T_KENSAHEAD WHERE KANJYAID = '" + id + "'");
+    };
+    auto sentOrFailed = [&](const std::string& id) { return status(id) == 30 || status(id) == 35; };
+
+    MainProgram program(qz::test::BinDir());
+    ASSERT_GT(program.pid, 0);
+    handOver("1900-1-2026121610150000000001~QZB.csv", "800001");
+    ASSERT_TRUE(WaitFor([&] { return sentOrFailed("800001"); })) << ReadText(data / "QZ_Varnet.log");
+    EXPECT_EQ(status("800001"), 35);
+    EXPECT_NE(ReadText(data / "QZ_Varnet.log").find("ファイルを書込めません WOLF.txt"), std::string::npos)
+        << ReadText(data / "QZ_Varnet.log");
+    std::string bytes;
+    ASSERT_TRUE(qz::ReadFileBytes(wolf / "WOLF.txt", bytes));
+    EXPECT_EQ(bytes, earlier);
+    ASSERT_TRUE(qz::ReadFileBytes(toshiba / "TOSHIBA.txt", bytes));
+    EXPECT_NE(bytes.find("800001"), std::string::npos);
+
+    disk.Free();
+    handOver("1900-1-2026121610160000000002~QZB.csv", "800002");
+    ASSERT_TRUE(WaitFor([&] { return sentOrFailed("800002"); })) << ReadText(data / "QZ_Varnet.log");
+    EXPECT_EQ(status("800002"), 30);
+    program.Kill();
+    ASSERT_TRUE(qz::ReadFileBytes(wolf / "WOLF.txt", bytes));
+    ASSERT_EQ(bytes.rfind(earlier, 0), 0u);
+    // Only the second record's lines, each whole, after the earlier ones.
+    const std::string added = bytes.substr(earlier.size());
+    ASSERT_FALSE(added.empty());
+    EXPECT_EQ(added.find("800001"), std::string::npos) << added;
+    std::size_t lines = 0;
+    for (std::size_t at = 0; at < added.size(); ++lines) {
+        const std::size_t end = added.find("\r\n", at);
+        ASSERT_NE(end, std::string::npos) << added;
+        EXPECT_NE(added.substr(at, end - at).find(",800002,"), std::string::npos) << added;
+        at = end + 2;
+    }
+    EXPECT_GT(lines, 0u);
 }

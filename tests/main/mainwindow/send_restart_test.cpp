@@ -3,6 +3,7 @@
 #include "main/mainwindow/ResultImport.h"
 
 #include "base/foundation/Sqlite.h"
+#include "main/database/KensaEdit.h"
 #include "main/database/PendingSends.h"
 #include "main/send/DataSend.h"
 #include "tests/main/send/SendFixture.h"
@@ -236,4 +237,89 @@ TEST(SendRestart, EveryWriterGivesEachTargetTheRecordOnceAcrossAKillAtEveryStep)
         ++writers;
     }
     EXPECT_GE(writers, 53);
+}
+
+// A record whose automatic send failed at one target (WOLF's file blocked) and went to the other
+// (TOSHIBA) is sent again by hand once the obstacle is gone: WOLF gets it, TOSHIBA does not get it
+// a second time. A record that every target took is sent again by hand as any send is, to every
+// target (after the re-send question); when that send fails at WOLF, the next send by hand again
+// goes to WOLF only.
+TEST(HandSend, ASendThatFailedAtATargetIsMadeAgainToThatTargetOnly)
+{
+    SendFixture fx;
+    const fs::path wolf = fx.EnableTarget("WOLF");
+    const fs::path toshiba = fx.EnableTarget("TOSHIBA");
+    fx.settings.Set("WOLF", "File", "WOLF.txt");
+    fx.settings.Set("TOSHIBA", "File", "TOSHIBA.txt");
+    fx.env.sleep = [](std::chrono::milliseconds) {};
+    fx.AddPatient("800001", "名", "ｶﾅ", "1");
+    fx.AddHeader("00000001", "0120", "800001", "20261216", "20");
+    fx.AddItems("00000001", {{"C1", "WBC", "5.2"}, {"C2", "RBC", "4.5"}});
+    qz::db::CreatePendingSendsTable(fx.db);
+    qz::db::MarkSendPending(fx.db, "00000001");
+    auto status = [&] {
+        qz::sql::Statement st(fx.db, "SELECT STATUS FROM T_KENSAHEAD WHERE KEYNO = '00000001'");
+        return st.step() ? st.text(0) : "";
+    };
+    auto block = [&] { fs::create_directories(wolf / "WOLF.txt"); };
+    auto unblock = [&] { fs::remove(wolf / "WOLF.txt"); };
+    // The main window's send button: the send in mode "2", then the status it stores.
+    auto byHand = [&] {
+        const SendResultCode code = DataSend(fx.env, "00000001", "2");
+        qz::db::KensaStatusSet(fx.db, "00000001", code == 0 ? "30" : "35", code);
+        return code;
+    };
+
+    // The automatic send, made by the import.
+    block();
+    qz::mainwindow::ImportHooks hooks;
+    hooks.send = [&](const std::string& key) { return DataSend(fx.env, key, "1"); };
+    qz::mainwindow::ResultImporter importer(fx.db, hooks);
+    qz::mainwindow::ImportConfig config;
+    config.handOver = fx.Folder("QZ_CommOut");
+    config.asideFolder = fx.Folder("QZ_CommOutNG");
+    importer.Run(config);
+    ASSERT_EQ(status(), "35");
+    EXPECT_TRUE(qz::db::PendingSends(fx.db).empty());
+    const std::string toshibaOnce = SendFixture::Bytes(toshiba / "TOSHIBA.txt");
+    ASSERT_FALSE(toshibaOnce.empty());
+
+    unblock();
+    EXPECT_EQ(byHand(), 0);
+    EXPECT_EQ(status(), "30");
+    EXPECT_EQ(SendFixture::Bytes(toshiba / "TOSHIBA.txt"), toshibaOnce);
+    const std::string wolfOnce = SendFixture::Bytes(wolf / "WOLF.txt");
+    ASSERT_FALSE(wolfOnce.empty());
+
+    fx.settings.Set("User", "ReSend", "1");
+    ResendAnswer yes(true);
+    fx.env.prompt = &yes;
+    EXPECT_EQ(byHand(), 0);
+    EXPECT_EQ(yes.asked.size(), 1u);
+    EXPECT_EQ(SendFixture::Bytes(toshiba / "TOSHIBA.txt"), toshibaOnce + toshibaOnce);
+    EXPECT_EQ(SendFixture::Bytes(wolf / "WOLF.txt"), wolfOnce + wolfOnce);
+
+    const std::string wolfTwice = SendFixture::Bytes(wolf / "WOLF.txt");
+    fs::rename(wolf / "WOLF.txt", wolf / "taken.txt");
+    block();
+    EXPECT_EQ(byHand(), code::NoFolder);
+    EXPECT_EQ(SendFixture::Bytes(toshiba / "TOSHIBA.txt"), toshibaOnce + toshibaOnce + toshibaOnce);
+    unblock();
+    EXPECT_EQ(byHand(), 0);
+    EXPECT_EQ(yes.asked.size(), 2u);  // a record not sent to every target is sent without the question
+    EXPECT_EQ(SendFixture::Bytes(toshiba / "TOSHIBA.txt"), toshibaOnce + toshibaOnce + toshibaOnce);
+    EXPECT_EQ(SendFixture::Bytes(wolf / "WOLF.txt"), wolfOnce);
+    EXPECT_EQ(SendFixture::Bytes(wolf / "taken.txt"), wolfTwice);
+
+    // Stored as sent while TOSHIBA alone took it last (the DYNA text send by itself stores "30"):
+    // a record stored as sent goes to every target.
+    fs::rename(wolf / "WOLF.txt", wolf / "taken2.txt");
+    block();
+    EXPECT_EQ(byHand(), code::NoFolder);
+    unblock();
+    qz::db::KensaStatusSet(fx.db, "00000001", "30", 0);
+    EXPECT_EQ(byHand(), 0);
+    EXPECT_EQ(yes.asked.size(), 4u);
+    EXPECT_EQ(SendFixture::Bytes(toshiba / "TOSHIBA.txt"),
+              toshibaOnce + toshibaOnce + toshibaOnce + toshibaOnce + toshibaOnce);
 }

@@ -258,9 +258,10 @@ TEST_F(DataSendTest, AResumedSendGivesNoTargetThePendingRecordTwice)
     EXPECT_EQ(resumed.result, 0);
     EXPECT_EQ(fake.calls, (std::vector<std::string>{"IPPOEdit:123"}));
     EXPECT_EQ(resumed.runs.size(), 2u);  // WOLF counts as delivered
-    // Once the send's status is stored its marks go with the pending one: a send by hand later, and
-    // every send of a record that was never pending, reaches every target.
-    qz::db::ClearSendPending(fx.db, "00000001");
+    // Once the send that every target took has its status stored, its marks go with the pending
+    // one: a send by hand later, and every send of a record that was never pending and went to every
+    // target, reaches every target.
+    qz::db::ClearSendPending(fx.db, "00000001", true);
     fake.calls.clear();
     EXPECT_EQ(Send("00000001"), 0);
     EXPECT_EQ(Send("00000002"), 0);

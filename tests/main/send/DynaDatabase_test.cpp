@@ -88,7 +88,7 @@ TEST_F(DynaDatabaseTest, ASendMadeAgainAfterAKillAddsEachChartLineOnce)
             d.exec("DELETE FROM 受診症状 WHERE 順番 > 80");
         }
         EXPECT_EQ(DataSend(fx.env, "00000001", "1"), 0) << (fx.log.empty() ? "" : fx.log.back());
-        qz::db::ClearSendPending(fx.db, "00000001");
+        qz::db::ClearSendPending(fx.db, "00000001", true);
     }
     // The second round began at 80, after the first round's lines.
     std::vector<std::string> expected = lines;

@@ -26,6 +26,55 @@ std::string Logged(SendResultCode c, const char* writer)
     return "0|" + SendResultText(c) + " -- " + writer + " :2026-03-04 09:08:07";
 }
 
+// A record that `wc`'s writer sends to a file of fixed name: key File, or for a writer whose name is
+// generated, the name that two sends of one second share.
+struct FixedFileSend {
+    SendFixture fx;
+    std::filesystem::path out;
+    std::filesystem::path fixed;
+    std::string made;   // what a send makes of a missing file
+    std::string added;  // what it adds to one that is there
+
+    explicit FixedFileSend(const WriterCase& wc) : out(fx.EnableTarget(wc.section)), fixed(out / "fixed.txt")
+    {
+        for (const auto& [k, v] : wc.extra) fx.settings.Set(wc.section, k, v);
+        fx.settings.Set(wc.section, "File", "fixed.txt");
+        fx.AddPatient("123", "名", "ｶﾅ", "1");
+        fx.AddHeader("00000001", "0120", "123", "20260304");
+        fx.SetHeader("00000001", "KOMOKU04", "ORD1");
+        // The second code is one that the writers of listed codes take.
+        fx.AddItems("00000001", {{"C1", "A", "1"}, {"100156", "B", "2"}});
+    }
+    SendResultCode Send() { return DataSend(fx.env, "00000001", "1"); }
+
+    // Two sends, the first making the file and the second adding to it; false for a writer that
+    // makes a new file each send, or one anew (no append). The file then holds `made` + `added`.
+    bool Appends(const WriterCase& wc)
+    {
+        namespace fs = std::filesystem;
+        if (Send() != 0) {
+            ADD_FAILURE() << wc.writer << " " << fx.log.back();
+            return false;
+        }
+        if (!wc.honoursFile) {
+            if (fx.FilesIn(out).size() != 1) return false;
+            fixed = fx.FilesIn(out)[0];
+            const auto size = fs::file_size(fixed);
+            if (Send() != 0 || fx.FilesIn(out).size() != 1 || fs::file_size(fixed) <= size) return false;
+            fs::remove(fixed);
+            EXPECT_EQ(Send(), 0) << wc.writer;
+        }
+        made = SendFixture::Bytes(fixed);
+        EXPECT_FALSE(made.empty()) << wc.writer;
+        EXPECT_EQ(Send(), 0) << wc.writer;
+        const std::string both = SendFixture::Bytes(fixed);
+        EXPECT_EQ(both.rfind(made, 0), 0u) << wc.writer << ": the first send's bytes stay as they were";
+        added = both.substr(std::min(made.size(), both.size()));
+        EXPECT_FALSE(added.empty()) << wc.writer;
+        return !made.empty() && !added.empty();
+    }
+};
+
 } // namespace
 
 // Every writer of the folder gives the frame's codes, in the frame's order, each with its log line.
@@ -164,39 +213,15 @@ TEST(WriterAppends, EveryWriterOfAFixedFileSurvivesTheFileBeingTaken)
     namespace fs = std::filesystem;
     int appending = 0;
     for (const auto& wc : Cases()) {
-        SendFixture fx;
-        const fs::path out = fx.EnableTarget(wc.section);
-        for (const auto& [k, v] : wc.extra) fx.settings.Set(wc.section, k, v);
-        fx.settings.Set(wc.section, "File", "fixed.txt");
-        fx.AddPatient("123", "名", "ｶﾅ", "1");
-        fx.AddHeader("00000001", "0120", "123", "20260304");
-        fx.SetHeader("00000001", "KOMOKU04", "ORD1");
-        // The second code is one that the writers of listed codes take.
-        fx.AddItems("00000001", {{"C1", "A", "1"}, {"100156", "B", "2"}});
+        FixedFileSend f(wc);
+        SendFixture& fx = f.fx;
         const fs::path taken = fx.Folder("taken");
-        auto send = [&] { return DataSend(fx.env, "00000001", "1"); };
-
-        // What a send makes of a missing file, and what it adds to one that is there. A writer
-        // whose name is generated appends when a send of the same second takes the same name.
-        ASSERT_EQ(send(), 0) << wc.writer << " " << fx.log.back();
-        fs::path fixed = out / "fixed.txt";
-        if (!wc.honoursFile) {
-            if (fx.FilesIn(out).size() != 1) continue;
-            fixed = fx.FilesIn(out)[0];
-            const auto size = fs::file_size(fixed);
-            // A new file each send, or one made anew: no append.
-            if (send() != 0 || fx.FilesIn(out).size() != 1 || fs::file_size(fixed) <= size) continue;
-            fs::remove(fixed);
-            ASSERT_EQ(send(), 0) << wc.writer;
-        }
+        auto send = [&] { return f.Send(); };
+        // What a send makes of a missing file, and what it adds to one that is there.
+        if (!f.Appends(wc)) continue;
         ++appending;
-        const std::string made = SendFixture::Bytes(fixed);
-        ASSERT_FALSE(made.empty()) << wc.writer;
-        ASSERT_EQ(send(), 0) << wc.writer;
-        const std::string both = SendFixture::Bytes(fixed);
-        ASSERT_EQ(both.rfind(made, 0), 0u) << wc.writer << ": the first send's bytes stay as they were";
-        const std::string added = both.substr(made.size());
-        ASSERT_FALSE(added.empty()) << wc.writer;
+        const fs::path fixed = f.fixed;
+        const std::string made = f.made, added = f.added, both = made + added;
 
         // Taken away between two sends: the next send makes the file anew with its own lines.
         fs::rename(fixed, taken / "1.txt");
@@ -255,4 +280,55 @@ TEST(WriterAppends, AnAppendCutShortByAKillIsFinishedWithItsRest)
     EXPECT_EQ(DataSend(fx.env, "00000001", "1"), 0);
     EXPECT_EQ(SendFixture::Bytes(file), "EARLIER\r\n" + lines);
     EXPECT_TRUE(qz::db::PlannedSteps(fx.db, "00000001", "WOLFEdit").empty());
+}
+
+// The disk of a fixed-name output file fills while a send adds its lines, by hand or automatic
+// (pending, its append planned): the send fails with the file named, the target is not taken as
+// having the record, the file keeps what it held before (no half line for the next send to be
+// joined to), and the send made once there is room again adds its lines whole. A file the send
+// makes leaves nothing of itself.
+TEST(WriterAppends, EveryWriterOfAFixedFileOnAFullDiskKeepsItWhole)
+{
+    namespace fs = std::filesystem;
+    int appending = 0;
+    for (const auto& wc : Cases()) {
+        FixedFileSend f(wc);
+        SendFixture& fx = f.fx;
+        qz::db::CreatePendingSendsTable(fx.db);
+        auto send = [&] { return f.Send(); };
+        if (!f.Appends(wc)) continue;
+        ++appending;
+        const fs::path out = f.out, fixed = f.fixed;
+        const std::string made = f.made, added = f.added;
+        const std::string cantWrite = "ファイルを書込めません " + fixed.filename().string();
+
+        for (bool pending : {false, true}) {
+            const std::string before = SendFixture::Bytes(fixed);
+            if (pending) qz::db::MarkSendPending(fx.db, "00000001");
+            {
+                qz::FullDiskForTests full(out, added.size() / 2);
+                EXPECT_EQ(send(), code::NoFolder) << wc.writer << " " << pending;
+            }
+            ASSERT_GE(fx.log.size(), 2u) << wc.writer;
+            EXPECT_NE(fx.log[fx.log.size() - 2].find(cantWrite), std::string::npos)
+                << wc.writer << " " << fx.log[fx.log.size() - 2];
+            EXPECT_FALSE(qz::db::TargetDelivered(fx.db, "00000001", wc.writer)) << wc.writer << " " << pending;
+            EXPECT_EQ(SendFixture::Bytes(fixed), before) << wc.writer << " " << pending;
+            EXPECT_EQ(fx.FilesIn(out).size(), 1u) << wc.writer << " " << pending;
+            ASSERT_EQ(send(), 0) << wc.writer << " " << pending << " " << fx.log.back();
+            EXPECT_EQ(SendFixture::Bytes(fixed), before + added) << wc.writer << " " << pending;
+            if (pending) qz::db::ClearSendPending(fx.db, "00000001", true);
+        }
+
+        // The disk full while the send makes the file: none is left, under its name or another.
+        fs::remove(fixed);
+        {
+            qz::FullDiskForTests full(out, made.size() / 2);
+            EXPECT_EQ(send(), code::NoFolder) << wc.writer;
+        }
+        EXPECT_TRUE(fs::is_empty(out)) << wc.writer;
+        ASSERT_EQ(send(), 0) << wc.writer;
+        EXPECT_EQ(SendFixture::Bytes(fixed), made) << wc.writer;
+    }
+    EXPECT_GE(appending, 41);   // none of the appending writers left out unseen
 }

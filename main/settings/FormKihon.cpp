@@ -412,6 +412,9 @@ void FormKihon::build()
         ui_->printer = SettingsForm::labelFrame(print, "", QRect());
         ui_->printer->setObjectName(QStringLiteral("WpXPDevice"));
         ui_->printer->setMinimumSize(80, 21);   // the printer's name, not a dot beside the buttons
+        // A name longer than the label is cut at its start, so that its end (the file or the
+        // queue) is what shows; the tool tip holds it whole.
+        ui_->printer->SetAlignment(1);
         auto* choosePrinter = silverButton(print, "参照", QRect(), kFolderButtonColor);
         choosePrinter->setObjectName(QStringLiteral("BtnPrint"));
         static_cast<QHBoxLayout*>(print->layout())->addWidget(ui_->printer, 1);

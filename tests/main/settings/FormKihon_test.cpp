@@ -626,6 +626,17 @@ TEST_F(FormKihonTest, APrintToFileChosenInThePrintDialogIsTheSlotsPrinter)
     QTest::mouseClick(f->findChild<QmButtonXPSilver*>("BtnPrint"), Qt::LeftButton);
     ASSERT_TRUE(answered);
     EXPECT_EQ(device->Caption().toStdString(), sheet.string() + ".pdf");
+    // The label is narrower than the path: it shows the path's end, as a label of the file name
+    // alone shows it.
+    controls::WpXPLab* name = SettingsForm::labelFrame(device->parentWidget(), "result.pdf", device->geometry());
+    name->SetAlignment(1);
+    name->setFixedSize(device->size());
+    const QImage shown = device->grab().toImage(), tail = name->grab().toImage();
+    const int nameWidth = QFontMetrics(name->CaptionFont()).horizontalAdvance(QStringLiteral("result.pdf"));
+    ASSERT_LT(nameWidth, device->width());
+    EXPECT_EQ(shown.copy(device->width() - nameWidth, 0, nameWidth, device->height()),
+              tail.copy(device->width() - nameWidth, 0, nameWidth, device->height()));
+    EXPECT_EQ(device->toolTip().toStdString(), sheet.string() + ".pdf");
     prompt.answers = {true};
     f->findChild<QPushButton*>("BtnUpd")->click();
     EXPECT_EQ(prompt.last(), "更新完了しました。");

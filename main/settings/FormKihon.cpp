@@ -412,6 +412,9 @@ void FormKihon::build()
         ui_->printer = SettingsForm::labelFrame(print, "", QRect());
         ui_->printer->setObjectName(QStringLiteral("WpXPDevice"));
         ui_->printer->setMinimumSize(80, 21);   // the printer's name, not a dot beside the buttons
+        // A name longer than the label is cut at its start, so that its end (the file or the
+        // queue) is what shows; the tool tip holds it whole.
+        ui_->printer->SetAlignment(1);
         auto* choosePrinter = silverButton(print, "参照", QRect(), kFolderButtonColor);
         choosePrinter->setObjectName(QStringLiteral("BtnPrint"));
         static_cast<QHBoxLayout*>(print->layout())->addWidget(ui_->printer, 1);
@@ -776,9 +779,11 @@ void FormKihon::save()
         if (!markDuplicates()) return std::nullopt;
         return CheckFailure{"検査選択でダブリがあります。", ""};
     });
-    CheckResult failed;
-    checks.push_back([this, &failed]() -> std::optional<CheckFailure> {
-        failed = table_.InputItemCheck();
+    // The check's error box is all it shows: the slot, tab and focus stay where the operator left
+    // them. It may have tidied folder paths and intervals in the table; the controls keep what the
+    // operator typed, so the value the message names is still there to correct.
+    checks.push_back([this]() -> std::optional<CheckFailure> {
+        const CheckResult failed = table_.InputItemCheck();
         if (failed.result == 0) return std::nullopt;
         return CheckFailure{failed.message, ""};
     });
@@ -787,10 +792,6 @@ void FormKihon::save()
         for (auto& e : table_.SaveEntries()) entries.push_back({e[0], e[1], e[2]});
         return entries;
     });
-    // The check may have tidied folder paths and intervals in the table; the controls keep what the
-    // operator typed, so the value the message names is still there to correct. The field it names
-    // is brought into view (another slot than the one shown is shown first).
-    if (!saved_ && failed.result == -1 && failed.slot > 0) showField(failed.slot, failed.column);
 }
 
 void FormKihon::showField(int n, int col)

@@ -174,15 +174,17 @@ bool KikiSlotTable::OpensSerialPort(int n) const
 
 namespace {
 
-// Thrown when a value the check reads as a number is none.
-struct NotANumber {};
+// Thrown when a value the check reads as a number is none: the column it is in.
+struct NotANumber {
+    int col;
+};
 
 // A number typed in full-width characters reads as one; the half-width tests refuse it afterwards
 // with their own message.
-long Number(std::string_view s)
+long Number(std::string_view s, int col)
 {
     auto n = NumberOf(HalfWidthNumber(s));
-    if (!n) throw NotANumber{};
+    if (!n) throw NotANumber{col};
     return *n;
 }
 
@@ -237,12 +239,10 @@ void KikiSlotTable::setCurrentSlot(int n)
 
 void KikiSlotTable::edit(int col, std::string value)
 {
-    // A free slot's cells are dropped by the save: nothing to edit there.
+    // A free slot's cells are dropped by the save: nothing to edit there. A field's edit alone does
+    // not mark the window changed (only a slot's instrument, reset or clearing does).
     if (col <= InUse || col >= ColCount || !inUse(current_)) return;
-    std::string& c = rows_[current_][col];
-    if (c == value) return;
-    c = std::move(value);
-    changed_ = "1";
+    rows_[current_][col] = std::move(value);
 }
 
 int KikiSlotTable::addInstrument(std::string_view code, const std::array<std::string, 51>& master)
@@ -332,7 +332,7 @@ CheckResult KikiSlotTable::InputItemCheck()
             at = col;
             if (r[col].empty()) return true;
             if (!IsNumeric(r[col], NumberForm::AnyWidth)) return fail("】" + std::string(which) + "を数字で指定して下さい。");
-            long p = Number(r[col]);
+            long p = Number(r[col], col);
             if (p < 0 || p > 65535) return fail("】" + std::string(which) + "は0～65535で指定して下さい。");
             if (ZenkakuCheck(r[col])) {
                 withoutName = col == LocalPort;
@@ -340,20 +340,23 @@ CheckResult KikiSlotTable::InputItemCheck()
             }
             return true;
         };
+        // An order link's kind that a file of an older version lacks is "0" (none), as the start-up
+        // reads it.
+        auto orderKind = [&](int col) { return r[col].empty() ? 0L : Number(r[col], col); };
         auto orderLink = [&](int kind, int path, std::string_view empty, std::string_view missing) {
-            if (Number(r[kind]) >= 1) return required(path, empty) && exists(path, missing);
+            if (orderKind(kind) >= 1) return required(path, empty) && exists(path, missing);
             r[path].clear();
             return true;
         };
         try {
             bool ok = required(Name, "】表示名称を入力してください。")
-                && (Number(r[IDEntry]) != 4 || CodeIn(code, {"1690", "2010", "0420", "1580", "1120"})
+                && (Number(r[IDEntry], IDEntry) != 4 || CodeIn(code, {"1690", "2010", "0420", "1580", "1120"})
                     || failAt(IDEntry, "】このID入力方法は選択できません。"))
                 && (code != "1030" || instrumentFolder())
                 && (r[Print] != "1" || required(PDevice, "】プリントデバイスを選択してください。"))
                 && (r[AddEntry] != "1" || required(AddName, "】追加項目名称を入力してください。"))
                 && (r[Wav] != "1" || required(WavFile, "】サウンドファイルを選択してください。"))
-                && (r[IDEntry] != "3" || Number(r[OrderPT]) >= 1 || Number(r[OrderPT2]) >= 1
+                && (r[IDEntry] != "3" || orderKind(OrderPT) >= 1 || orderKind(OrderPT2) >= 1
                     || failAt(IDEntry, "】ID入力方法をオーダに設定した場合オーダ入力・選択してください。"))
                 && orderLink(OrderPT, OrderPath, "】オーダフォルダを入力・選択してください。",
                              "】オーダフォルダが存在しておりません。")
@@ -389,9 +392,14 @@ CheckResult KikiSlotTable::InputItemCheck()
                 && (code != "2675" || r[OutPtnPdfJpg] == "1" || r[OutPtnPdfJpg] == "0"
                     || failAt(OutPtnPdfJpg, "】出力形式を選択して下さい。"));
             if (!ok) return {-1, withoutName ? fault : "【" + r[FullName] + fault, n, at};
-        } catch (const NotANumber&) {
-            // The failure's own description, as any unexpected failure of the check shows it.
-            return {2, "型が一致しません。"};
+        } catch (const NotANumber& e) {
+            // The failure's own description, as any unexpected failure of the check shows it, and
+            // the slot's key it read: a file of an older version may lack the key altogether.
+            const std::string where = "【" + r[FullName] + "】" + SectionOf(n) + " の " + std::string(KeyOf(e.col));
+            return {2,
+                    "型が一致しません。\n" + where +
+                        (Blank(r[e.col]) ? " が設定されていません。" : " の値「" + r[e.col] + "」は数字ではありません。"),
+                    n, e.col};
         }
     }
     return {};

@@ -145,6 +145,7 @@ void OptionSettings::Load(const qz::Settings& settings)
     for (const OptField& f : kFields) {
         const std::size_t i = Index(f.opt);
         stored_[i] = settings.Get(f.section, f.key);
+        absent_[i] = !settings.Has(f.section, f.key);
         shownByDefault_[i] = false;
         switch (f.kind) {
         case OptKind::Text:
@@ -207,17 +208,29 @@ std::vector<CheckFailure> OptionSettings::MissingFolders() const
     return missing;
 }
 
+std::optional<CheckFailure> OptionSettings::refuse(const char* message, Opt opt) const
+{
+    std::optional<CheckFailure> failure = Fail(message, opt);
+    // A box left empty because the file lacks its key (a file of an older version): the box's
+    // message alone would not say why the file cannot be saved as it is.
+    if (absent_[Index(opt)] && text(opt).empty()) {
+        const OptField& f = FieldOf(opt);
+        failure->message += std::string("\n設定ファイルの [") + f.section + "] に " + f.key + " がありません。";
+    }
+    return failure;
+}
+
 std::vector<FormCheck> OptionSettings::Checks() const
 {
     auto number = [this](Opt opt, const char* message) -> FormCheck {
         return [this, opt, message]() -> std::optional<CheckFailure> {
-            if (!IsNumeric(text(opt))) return Fail(message, opt);
+            if (!IsNumeric(text(opt))) return refuse(message, opt);
             return std::nullopt;
         };
     };
     auto filled = [this](Opt opt, const char* message) -> FormCheck {
         return [this, opt, message]() -> std::optional<CheckFailure> {
-            if (text(opt).empty()) return Fail(message, opt);
+            if (text(opt).empty()) return refuse(message, opt);
             return std::nullopt;
         };
     };

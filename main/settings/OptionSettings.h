@@ -84,6 +84,8 @@ public:
 
 private:
     static std::size_t Index(Opt opt) { return static_cast<std::size_t>(opt); }
+    // The failure of a box's check, naming the section and key when the file lacked the key.
+    std::optional<CheckFailure> refuse(const char* message, Opt opt) const;
     // The value the key of a list or option row stores now (the loaded one while none is chosen).
     std::string chosenValue(Opt opt) const;
 
@@ -91,6 +93,8 @@ private:
     std::array<int, static_cast<std::size_t>(Opt::Count)> choice_{};
     // The stored values as loaded (kept by a list with no choice).
     std::array<std::string, static_cast<std::size_t>(Opt::Count)> stored_{};
+    // The keys the loaded file did not have.
+    std::array<bool, static_cast<std::size_t>(Opt::Count)> absent_{};
     // A list that shows its default entry for a stored value no entry stores: while that entry is
     // still chosen, the save keeps the stored value instead of writing the entry's.
     std::array<bool, static_cast<std::size_t>(Opt::Count)> shownByDefault_{};

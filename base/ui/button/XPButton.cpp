@@ -382,8 +382,10 @@ void XPButton::mouseReleaseEvent(QMouseEvent* e)
     in_.mouseHeld = false;
     buttonHeld_ = spaceHeld_;
     in_.mouseOver = rect().contains(e->position().toPoint());
+    // After a single press the look stays: the click (released over the button) or the leave
+    // notice (released outside) sets it. The release of a double-click ends its pressed look.
     if (spaceHeld_ && !in_.mouseOver) Redraw(Pressed, false);
-    else Redraw(RestState(), false);
+    else if (lastButton_ == 8) Redraw(RestState(), false);
     ReleaseCapture();
     const QPointF at = e->position();
     emit MouseUp(1, ShiftOf(e->modifiers()), static_cast<float>(at.x()), static_cast<float>(at.y()));

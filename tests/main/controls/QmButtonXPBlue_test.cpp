@@ -274,6 +274,12 @@ TEST(QmButtonXPBlue, ClickPaths)
     EXPECT_EQ(leaves.count(), 1);
     QTest::mouseRelease(&button, Qt::LeftButton, {}, QPoint(200, 5));
     EXPECT_EQ(clicks.count(), 4);
+    // Released outside, the button keeps that look until the leave notice, which is the second leave.
+    EXPECT_EQ(button.State(), button::Hot);
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(&button, &leave);
+    EXPECT_EQ(button.State(), button::Normal);
+    EXPECT_EQ(leaves.count(), 2);
 
     button.resize(10, 40);
     EXPECT_EQ(button.size(), QSize(15, 40));

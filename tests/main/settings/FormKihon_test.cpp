@@ -555,59 +555,65 @@ TEST_F(FormKihonTest, ClosingAsksOnlyAfterChangesAndTheManualNeedsItsFile)
         EXPECT_EQ(box->maxLength(), n) << KeyOf(col);
     }
 
-    // An edit marks the window changed: closing asks, Cancel keeps it open.
+    // A field's edit alone does not mark the window changed: closing asks nothing, the edit is
+    // dropped and nothing is written.
     auto* name = f->findChild<QLineEdit*>(QString("col%1").arg(Name));
-    name->setText("KX2");
-    emit name->textEdited("KX2");
+    name->setFocus();
+    name->selectAll();
+    QTest::keyClicks(name, "KX2");
     EXPECT_EQ(f->table().cell(1, Name), "KX2");
-    prompt.answers = {false, true};
-    f->close();
-    EXPECT_TRUE(f->isVisible());
+    EXPECT_EQ(f->table().changed(), "");
     f->close();
     EXPECT_FALSE(f->isVisible());
-    EXPECT_EQ(prompt.questions.size(), 2u);
-    EXPECT_EQ(Stored("MC1", "Name"), "KX");   // nothing written
+    EXPECT_TRUE(prompt.questions.empty());
+    EXPECT_EQ(Stored("MC1", "Name"), "KX");
 
+    // An instrument put into a slot does: closing asks, Cancel keeps the window open.
     auto g = Form();
     g->show();
+    auto* kiki = g->findChild<QTreeWidget*>("LViewKiki");
+    auto items = kiki->findItems("0530", Qt::MatchExactly, 0);
+    ASSERT_EQ(items.size(), 1);
+    emit kiki->itemDoubleClicked(items.front(), 0);
+    prompt.answers = {false, true};
+    g->close();
+    EXPECT_TRUE(g->isVisible());
     g->close();
     EXPECT_FALSE(g->isVisible());
-    EXPECT_EQ(prompt.questions.size(), 2u);   // unchanged: no question
+    EXPECT_EQ(prompt.questions.size(), 2u);
 }
 
-TEST_F(FormKihonTest, AFailedCheckShowsTheSlotTheTabAndTheFieldItNames)
+TEST_F(FormKihonTest, AFailedCheckShowsOnlyItsErrorBox)
 {
-    // Slot 1 is shown when the save is pressed; the failure is in the slot the message names, on the
-    // tab that holds the field ("基本設定" 0, "通信設定" 1).
+    // Slot 1 is shown on the first tab, its additional-entry box focused, when the save is pressed;
+    // the failure is in slot 2. The error box names it, and the slot, the tab and the focus stay.
     const std::string base = "IDEntry=0\nOrderPT=0\nOrderPT2=0\n";
-    const auto col = [](int c) { return "col" + std::to_string(c); };
     struct Case {
         std::string slot2;
         const char* message;
-        int tab;
-        std::string focus;
     } cases[] = {
         {"Mcd=1450\nName=U\nFullName=Unex\nInData=/no/such/folder\nInterval=10\n" + base,
-         "【Unex】機器からの出力フォルダが存在しておりません。", 1, col(InData)},
-        {"Mcd=0260\nName=S\nFullName=Serial\nPrint=1\n" + base, "【Serial】プリントデバイスを選択してください。", 0, "BtnPrint"},
-        {"Mcd=0260\nName=\nFullName=Serial\n" + base, "【Serial】表示名称を入力してください。", 0, col(Name)},
+         "【Unex】機器からの出力フォルダが存在しておりません。"},
+        {"Mcd=0260\nName=S\nFullName=Serial\nPrint=1\n" + base, "【Serial】プリントデバイスを選択してください。"},
+        {"Mcd=0260\nName=\nFullName=Serial\n" + base, "【Serial】表示名称を入力してください。"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);
         Open("[User]\nMCCnt=2\n[MC1]\nMcd=0530\nName=KX\nFullName=KX-21\nPort=1\n" + base + "[MC2]\n" + c.slot2);
         auto f = Form();
         f->show();
+        f->activateWindow();
         f->showSlot(1);
         auto* tabs = f->findChild<qz::ucXTab*>("ucXTab5");
-        tabs->setActiveTab(2);
+        tabs->setActiveTab(0);
+        QWidget* before = f->findChild<QLineEdit*>(QString("col%1").arg(AddName));
+        ASSERT_NE(before, nullptr);
+        before->setFocus();
         f->findChild<QPushButton*>("BtnUpd")->click();
         EXPECT_EQ(prompt.last(), c.message);
-        EXPECT_EQ(f->table().currentSlot(), 2);
-        EXPECT_EQ(tabs->ActiveTab(), c.tab);
-        QWidget* focus = f->focusWidget();
-        ASSERT_NE(focus, nullptr);
-        EXPECT_EQ(focus->objectName().toStdString(), c.focus);
-        EXPECT_TRUE(focus->isVisible());
+        EXPECT_EQ(f->table().currentSlot(), 1);
+        EXPECT_EQ(tabs->ActiveTab(), 0);
+        EXPECT_EQ(f->focusWidget(), before);
     }
 }
 
@@ -626,6 +632,17 @@ TEST_F(FormKihonTest, APrintToFileChosenInThePrintDialogIsTheSlotsPrinter)
     QTest::mouseClick(f->findChild<QmButtonXPSilver*>("BtnPrint"), Qt::LeftButton);
     ASSERT_TRUE(answered);
     EXPECT_EQ(device->Caption().toStdString(), sheet.string() + ".pdf");
+    // The label is narrower than the path: it shows the path's end, as a label of the file name
+    // alone shows it.
+    controls::WpXPLab* name = SettingsForm::labelFrame(device->parentWidget(), "result.pdf", device->geometry());
+    name->SetAlignment(1);
+    name->setFixedSize(device->size());
+    const QImage shown = device->grab().toImage(), tail = name->grab().toImage();
+    const int nameWidth = QFontMetrics(name->CaptionFont()).horizontalAdvance(QStringLiteral("result.pdf"));
+    ASSERT_LT(nameWidth, device->width());
+    EXPECT_EQ(shown.copy(device->width() - nameWidth, 0, nameWidth, device->height()),
+              tail.copy(device->width() - nameWidth, 0, nameWidth, device->height()));
+    EXPECT_EQ(device->toolTip().toStdString(), sheet.string() + ".pdf");
     prompt.answers = {true};
     f->findChild<QPushButton*>("BtnUpd")->click();
     EXPECT_EQ(prompt.last(), "更新完了しました。");

@@ -216,13 +216,32 @@ TEST_F(KikiSlotTableTest, TheFirstBadEntryIsReportedAndNothingIsWritten)
         EXPECT_EQ(message, "ローカルポートは半角で指定してください。");
     }
 
-    // A value that is no number at all ends the check with its own result.
+    // A value that is no number at all ends the check with its own result, naming the slot's key.
     KikiSlotTable t(exists);
     t.addInstrument("0260", Master("Inst", "0260"));
     t.edit(IDEntry, "x");
     const CheckResult unreadable = t.InputItemCheck();
     EXPECT_EQ(unreadable.result, 2);
-    EXPECT_EQ(unreadable.message, "型が一致しません。");
+    EXPECT_EQ(unreadable.message, "型が一致しません。\n【Inst】MC1 の IDEntry の値「x」は数字ではありません。");
+}
+
+TEST_F(KikiSlotTableTest, AFileOfAnOlderVersionWithoutSomeSlotKeys)
+{
+    // Slot 2 lacks IDEntry, OrderPT and OrderPT2 in the file. The order links read as none, as the
+    // start-up reads them; the entry mode has no such default, so the check says which key is missing.
+    WriteIni("[User]\nMCCnt=2\n[MC1]\nMcd=0260\nName=S\nFullName=Spiro\nIDEntry=0\n"
+             "[MC2]\nMcd=0530\nName=KX\nFullName=KX-21\nPort=1\n");
+    const std::string before = FileBytes();
+    KikiSlotTable t;
+    t.Load(settings);
+    std::string message;
+    EXPECT_EQ(t.Save(settings, message), SaveResult::CheckFailed);
+    EXPECT_EQ(message, "型が一致しません。\n【KX-21】MC2 の IDEntry が設定されていません。");
+    EXPECT_EQ(FileBytes(), before);
+
+    WriteIni("[User]\nMCCnt=1\n[MC1]\nMcd=0530\nName=KX\nFullName=KX-21\nPort=1\nIDEntry=0\n");
+    t.Load(settings);
+    EXPECT_EQ(t.InputItemCheck().result, 0);
 }
 
 TEST_F(KikiSlotTableTest, CheckGoesSlotBySlotAndTidiesAsItGoes)
@@ -270,7 +289,7 @@ TEST_F(KikiSlotTableTest, AFailedWriteChangesNeitherFileNorMemory)
     EXPECT_EQ(FileBytes(), before);
     EXPECT_EQ(settings.Get("MC1", "Name"), "S");
     EXPECT_EQ(settings.Get("MC2", "Mcd"), "");
-    EXPECT_EQ(t.changed(), "1");
+    EXPECT_EQ(t.changed(), "");   // not marked saved ("0"): the flag stays as it was
 }
 
 } // namespace

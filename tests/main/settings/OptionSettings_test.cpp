@@ -245,6 +245,29 @@ TEST_F(OptionSettingsTest, TheFirstFailingCheckStopsTheSaveWithItsMessage)
     EXPECT_EQ(Save(form).result, SaveResult::Saved);
 }
 
+TEST_F(OptionSettingsTest, AFileWithoutThePositionKeysIsRefusedNamingTheMissingKey)
+{
+    // A file of an older version lacks DispX and DispY, which have no default.
+    std::string older = kFresh;
+    for (const char* key : {"DispX=320\n", "DispY=200\n"}) older.erase(older.find(key), std::string_view(key).size());
+    WriteIni(older);
+    const std::string before = FileBytes();
+    OptionSettings form;
+    form.Load(settings);
+    SaveOutcome out = Save(form);
+    EXPECT_EQ(out.result, SaveResult::CheckFailed);
+    EXPECT_EQ(out.message, "画面位置(X)は数字で入力して下さい。\n設定ファイルの [User] に DispX がありません。");
+    EXPECT_EQ(out.field, "DispX");
+    // A value typed in the box is refused by the box's own message.
+    form.setText(Opt::DispX, "x");
+    EXPECT_EQ(Save(form).message, "画面位置(X)は数字で入力して下さい。");
+    form.setText(Opt::DispX, "0");
+    EXPECT_EQ(Save(form).message, "画面位置(Y)は数字で入力して下さい。\n設定ファイルの [User] に DispY がありません。");
+    EXPECT_EQ(FileBytes(), before);
+    form.setText(Opt::DispY, "0");
+    EXPECT_EQ(Save(form).result, SaveResult::Saved);
+}
+
 TEST(LinkedProductLinesTest, LocalDriveAndShare)
 {
     EXPECT_EQ(LinkedProductLines({"off", "", "D", "D"})[0], "患者情報： D:\\users\\qzn\\public_html\\data\\name.csv");

@@ -14,6 +14,7 @@
 #include "tests/support/ComboPick.h"
 #include "tests/support/EnterSweep.h"
 #include "tests/support/EventWait.h"
+#include "tests/support/MessageBoxAnswer.h"
 
 #include <QFrame>
 #include <QTest>
@@ -303,6 +304,58 @@ TEST_F(EntryWindowTest, EnterLooksThePatientUpAndWalksTheRowsWithoutStoring)
     EXPECT_GE(sweep.boxes, 5);
     EXPECT_TRUE(sweep.faults.empty()) << ::testing::PrintToString(sweep.faults);
     EXPECT_EQ(std::count(prompter.shown.begin(), prompter.shown.end(), "データを更新します。"), 0);
+}
+
+TEST_F(EntryWindowTest, AfterACancelledStoreQuestionTheFocusStaysWhereTheOperatorPutsIt)
+{
+    // The window's own message boxes, answered by keys as an operator does.
+    qz::db::KanjyaSave(db, "1234", "山田　太郎", "", "1", "", "");
+    table = VitalRows();
+    EntryModel::Context ctx;
+    ctx.db = &db;
+    FormEntry form(ctx, table, EntryKind::First, EntryWindowOptions{});
+    form.show();
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    {
+        qz::test::ModalCloser unexpected(&form);
+        Type(QStringLiteral("1234"));
+        Type(QStringLiteral("170"));
+        Type(QStringLiteral("36.5"));
+        Type(QStringLiteral("72"));
+        ASSERT_TRUE(unexpected.opened.empty()) << ::testing::PrintToString(unexpected.opened);
+    }
+    ASSERT_EQ(QApplication::focusWidget(), form.BtnUpdate);
+    QString question;
+    qz::test::AnswerMessageBoxByKey(Qt::Key_Escape, &question);
+    QTest::keyClick(form.BtnUpdate, Qt::Key_Space);
+    EXPECT_EQ(question, QStringLiteral("データを更新します。"));
+    // The window system gives the activation back to the window once its box is gone (by hand
+    // here: the test platform leaves no window active).
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    EXPECT_EQ(QApplication::focusWidget(), form.BtnUpdate) << "the window's own box closing brings no window to the front";
+    EXPECT_EQ(value("SELECT COUNT(*) FROM T_KENSAHEAD"), "0");
+
+    // A click in row 2's value box keeps the focus there: what is typed next lands in it.
+    QTest::mouseClick(form.TxtData[1], Qt::LeftButton);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(QApplication::focusWidget(), form.TxtData[1]);
+    form.TxtData[1]->selectAll();
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("37.0"));
+    EXPECT_EQ(form.TxtData[1]->text(), QStringLiteral("37.0"));
+    EXPECT_EQ(form.TxtID->text(), QStringLiteral("1234"));
+    EXPECT_EQ(form.TxtData[0]->text(), QStringLiteral("170"));
+
+    // Coming to the front from another window of the program selects the ID for the next patient.
+    QDialog other;
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    EXPECT_EQ(QApplication::focusWidget(), form.TxtID);
+    EXPECT_EQ(form.TxtID->selectedText(), QStringLiteral("1234"));
 }
 
 TEST_F(EntryWindowTest, EnterWalksTheRackPositionsRoundAndPressesNoButton)

@@ -8,6 +8,7 @@
 #include "capture/common/CaptureLog.h"
 
 #include "capture/endsignal/EndSignal.h"
+#include "base/ui/DefaultButtons.h"
 #include "base/ui/JapaneseUi.h"
 
 #include <QApplication>
@@ -19,6 +20,7 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Ostrel"));
     qz::UseJapanese(app);
+    qz::PressOnlyDefaultButtonsOnEnter(app);
     QApplication::setQuitOnLastWindowClosed(false);
 
     qz::shell::CaptureController controller(qz::shell::ParseCommandTail(args));

@@ -7,6 +7,7 @@
 #include "base/foundation/EndReason.h"
 #include "base/foundation/Files.h"
 #include "capture/common/CaptureLog.h"
+#include "base/ui/DefaultButtons.h"
 #include "base/ui/JapaneseUi.h"
 
 #include <QApplication>
@@ -18,6 +19,7 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Ostrel2"));
     qz::UseJapanese(app);
+    qz::PressOnlyDefaultButtonsOnEnter(app);
     QApplication::setQuitOnLastWindowClosed(false);
 
     qz::capture2::Ostrel2Controller controller(qz::shell::ParseCommandTail(args));

@@ -11,6 +11,7 @@
 #include "capture3/shell/Ostrel3Window.h"
 #include "base/foundation/EndReason.h"
 #include "base/foundation/Files.h"
+#include "base/ui/DefaultButtons.h"
 #include "base/ui/JapaneseUi.h"
 #include "capture/common/CaptureLog.h"
 
@@ -20,6 +21,7 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Ostrel3"));
     qz::UseJapanese(app);
+    qz::PressOnlyDefaultButtonsOnEnter(app);
     QApplication::setQuitOnLastWindowClosed(false);
 
     qz::capture3::Ostrel3 capture(qz::shell::ParseCommandTail(args));

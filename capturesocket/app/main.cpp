@@ -11,6 +11,7 @@
 #include "capturesocket/shell/SocketWindow.h"
 #include "base/foundation/EndReason.h"
 #include "base/foundation/Files.h"
+#include "base/ui/DefaultButtons.h"
 #include "base/ui/JapaneseUi.h"
 #include "capture/common/CaptureLog.h"
 
@@ -20,6 +21,7 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("OstrelS"));
     qz::UseJapanese(app);
+    qz::PressOnlyDefaultButtonsOnEnter(app);
     QApplication::setQuitOnLastWindowClosed(false);
 
     qz::socketcap::SocketCapture capture(qz::shell::ParseCommandTail(args));

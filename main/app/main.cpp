@@ -9,6 +9,7 @@
 #include "main/mainwindow/EndRequest.h"
 #include "main/mainwindow/MainWindow.h"
 
+#include "base/ui/DefaultButtons.h"
 #include "base/ui/JapaneseUi.h"
 
 #include <QApplication>
@@ -24,6 +25,7 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("QZ_Varnet"));
     qz::UseJapanese(app);
+    qz::PressOnlyDefaultButtonsOnEnter(app);
 
     // The stop request ends the program through the same shutdown as the close box: capture
     // programs stopped, database closed, end line logged. The event loop is left first (nested

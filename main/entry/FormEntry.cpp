@@ -11,6 +11,7 @@
 #include "main/foundation/FormFont.h"
 #include "base/ui/WaitPointer.h"
 
+#include <QApplication>
 #include <QDateEdit>
 #include <QEvent>
 #include <QFocusEvent>
@@ -18,6 +19,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTime>
@@ -335,10 +337,22 @@ void FormEntry::enterInRow(int row)
 
 bool FormEntry::event(QEvent* event)
 {
-    // Each time the first window comes to the front the operator can type the next ID at once.
+    // Each time the first window comes to the front from another window of the program the
+    // operator can type the next ID at once. Its own message boxes closing, or the program coming
+    // back from another program, bring no window to the front: the focus stays in the box that
+    // had it (a value typed after a cancelled store question goes where the operator clicked).
+    if (event->type() == QEvent::WindowDeactivate) {
+        QWidget* now = QApplication::activeWindow();
+        leftForWindow_ = now && now != this && !qobject_cast<QMessageBox*>(now);
+    }
     if (event->type() == QEvent::WindowActivate && model_->kind() == EntryKind::First) {
-        TxtID->setFocus(Qt::ActiveWindowFocusReason);
-        TxtID->selectAll();
+        const bool fromAnotherWindow = !shownActive_ || leftForWindow_;
+        shownActive_ = true;
+        leftForWindow_ = false;
+        if (fromAnotherWindow) {
+            TxtID->setFocus(Qt::ActiveWindowFocusReason);
+            TxtID->selectAll();
+        }
     }
     return QDialog::event(event);
 }

@@ -98,6 +98,10 @@ private:
     qz::detail::Prompter* prompt_ = nullptr;
     bool edited_ = false;
     bool checking_ = false;
+    // Whether the window was active yet, and whether another window of the program (not a
+    // message box) took the activation when this one last lost it.
+    bool shownActive_ = false;
+    bool leftForWindow_ = false;
 };
 
 } // namespace qz::entry

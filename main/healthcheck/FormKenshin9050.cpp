@@ -112,7 +112,6 @@ void FormKenshin9050::build()
     QPushButton* srch = new QmButtonXPBlue(idRow);
     srch->setText(QString::fromUtf8("患者検索"));
     srch->setObjectName(QStringLiteral("BtnSrch"));
-    srch->setAutoDefault(false);
     idl->addWidget(srch);
     field(0, 0, "患者ID", idRow);
     field(0, 2, "受診日", box("TxtKensaYmd", 13));

@@ -364,7 +364,6 @@ void FormKenshin9060::build()
     buttons->addStretch();
     QPushButton* print = SilverButton(this, "個人票", "BtnPrint");
     QPushButton* update = SilverButton(this, "更　新", "BtnUpdate");
-    srch->setAutoDefault(false);
     buttons->addWidget(print);
     buttons->addWidget(update);
     outer->addLayout(buttons);

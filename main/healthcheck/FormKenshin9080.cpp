@@ -142,7 +142,6 @@ void FormKenshin9080::build()
         if (!b) b = new QmButtonXPSilver(this);
         b->setText(text);
         b->setObjectName(QString::fromUtf8(name));
-        b->setAutoDefault(false);
         g->addWidget(b, row, col);
         connect(b, &QPushButton::clicked, this, std::move(run));
         return b;

@@ -58,7 +58,6 @@ QmButtonXPSilver* SilverButton(QWidget* parent, const char* caption, const char*
     auto* b = new QmButtonXPSilver(parent);
     b->setCaption(QString::fromUtf8(caption));
     b->setObjectName(QString::fromUtf8(name));
-    b->setAutoDefault(false);
     return b;
 }
 

@@ -43,7 +43,7 @@ QVBoxLayout* FormFrame(QDialog& form, const char* title, int widthTwips, int hei
 
 // A captioned panel ("入力情報") named `name`, placed by the layout it is added to.
 controls::XPContainer* FormPanel(QWidget* parent, const char* caption, const char* name);
-// A silver push button named `name`; Enter in a box never presses it as a default button.
+// A silver push button named `name`.
 QmButtonXPSilver* SilverButton(QWidget* parent, const char* caption, const char* name);
 // A choice list named `name`: pick-only, circle-button face. Entries count from 1.
 SComboBox* ChoiceList(QWidget* parent, std::string_view name);

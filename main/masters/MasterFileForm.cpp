@@ -45,8 +45,6 @@ QmButtonXPSilver* Button(QWidget* parent, const char* name, const char* caption,
     auto* b = new QmButtonXPSilver(parent);
     b->setText(QString::fromUtf8(caption));
     b->setObjectName(name);
-    b->setAutoDefault(false);
-    b->setDefault(false);
     b->setFont(qz::MinchoFont(9));
     if (face != 0) b->SetBackColor(face);
     return b;

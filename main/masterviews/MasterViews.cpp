@@ -82,7 +82,6 @@ B* NamedButton(QWidget* parent, const char* name, const char* text, QRect r)
     B* b = tw::Place<B>(parent, r);
     b->setText(QString::fromUtf8(text));
     b->setObjectName(QString::fromUtf8(name));
-    b->setAutoDefault(false);
     return b;
 }
 

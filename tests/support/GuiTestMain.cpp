@@ -1,5 +1,7 @@
 // Main of the window tests: one QApplication on the offscreen platform for the whole run, in
-// Japanese as every program starts (QApplication takes the C library's locale from LANG).
+// Japanese and with the Enter key as every program starts (QApplication takes the C library's
+// locale from LANG).
+#include "base/ui/DefaultButtons.h"
 #include "base/ui/JapaneseUi.h"
 
 #include <QApplication>
@@ -11,6 +13,7 @@ int main(int argc, char** argv)
     if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QApplication app(argc, argv);
     qz::UseJapanese(app);
+    qz::PressOnlyDefaultButtonsOnEnter(app);
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

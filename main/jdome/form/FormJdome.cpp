@@ -149,7 +149,6 @@ void FormJdome::build()
     auto* srch = new qz::QmButtonXPBlue(head);
     srch->setObjectName(QStringLiteral("BtnSrch"));
     srch->setCaption(QStringLiteral("患者検索"));
-    srch->setAutoDefault(false);
     idRow->addWidget(srch);
     idRow->addStretch();
     caption("患者ID", 1, 0);

@@ -15,7 +15,9 @@
 #include <QApplication>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 
 #include <atomic>
@@ -304,6 +306,38 @@ TEST_F(ControllerTest, TheEndButtonWritesTheEndLineTwiceTheCloseBoxOnceNamingThe
         EXPECT_EQ(endLines(QStringLiteral("0570--:")), 1) << "before any parse the ID and key are empty";
         EXPECT_EQ(finished, std::vector<int>{0});
     }
+}
+
+TEST(CaptureWindow, TabWalksTheButtonsAndThePaneInTheirOrderAndEnterPressesNothing)
+{
+    qz::test::TempDataDir dir;
+    CaptureController c(ParseCommandTail({"0570", "1", "1", dir.dataFolder().string()}));
+    CaptureWindow w(c);
+    std::vector<QMetaObject::Connection> spies;
+    std::vector<QString> pressed;
+    for (QPushButton* b : w.findChildren<QPushButton*>())
+        spies.push_back(QObject::connect(b, &QPushButton::clicked, [&pressed, b] { pressed.push_back(b->text()); }));
+    w.show();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    auto name = [&w](QWidget* f) {
+        if (f == w.findChild<QPlainTextEdit*>()) return QStringLiteral("Txt_Log");
+        auto* b = qobject_cast<QPushButton*>(f);
+        return b ? b->text() : QStringLiteral("?");
+    };
+    // 通信終了 is disabled until communication starts: the walk passes over it.
+    std::vector<QString> walk;
+    for (int i = 0; i < 6; ++i) {
+        walk.push_back(name(QApplication::focusWidget()));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    }
+    EXPECT_EQ(walk, (std::vector<QString>{QStringLiteral("通信開始"), QStringLiteral("Txt_Log"), QStringLiteral("終  了"),
+                                          QStringLiteral("LOGクリア"), QStringLiteral("テスト用"),
+                                          QStringLiteral("通信開始")}));
+    EXPECT_TRUE(pressed.empty()) << pressed.size() << " buttons pressed by Enter";
+    EXPECT_TRUE(w.isVisible());
+    for (const auto& spy : spies) QObject::disconnect(spy);
 }
 
 TEST(CaptureWindow, PaneNewestFirstUntilCleared)

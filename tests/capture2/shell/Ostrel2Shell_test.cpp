@@ -2,6 +2,7 @@
 // protocol loops, and the terminal panel's use of the port while no loop holds it.
 #include "capture2/shell/Ostrel2Controller.h"
 #include "capture2/shell/Ostrel2Window.h"
+#include "tests/support/EnterSweep.h"
 #include "capture2/shell/TerminalPanel.h"
 
 #include "base/foundation/AtomicFile.h"
@@ -322,6 +323,19 @@ TEST(Ostrel2Window, ButtonsFollowCommunicationAndThePaneShowsTheNewestLineFirst)
     w.close();
     EXPECT_EQ(p.exitCode, 0);
     EXPECT_EQ(Heads(p.Log("0980")).back(), "プログラム終了(Query) -- ");
+}
+
+TEST(Ostrel2Window, EnterInTheTerminalPanelsBoxesPressesNoButton)
+{
+    Program p("0980");
+    qz::capture2::Ostrel2Window w(*p.c);
+    w.ShowAtRunSize();
+    p.c->Load();
+    const qz::test::EnterSweep sweep = qz::test::SweepEnter(w);
+    EXPECT_GE(sweep.boxes, 3);
+    EXPECT_TRUE(sweep.faults.empty()) << ::testing::PrintToString(sweep.faults);
+    EXPECT_FALSE(p.c->PortConnected()) << "Enter starts no communication";
+    w.close();
 }
 
 TEST(TerminalPanel, SendSidePreparesBytesWithTheDelimiterAndSendsOnlyWhenThePanelHoldsThePort)

@@ -18,6 +18,7 @@
 #include "base/foundation/TextCodec.h"
 #include "tests/capture/common/CaptureFixture.h"
 #include "tests/capturesocket/PumpUntil.h"
+#include "tests/support/EnterSweep.h"
 
 namespace fs = std::filesystem;
 constexpr auto Files = &qz::capture::test::CaptureFixture::Files;
@@ -196,4 +197,14 @@ TEST(Ostrel3Shell, TestButtonsRoundUpAndParseTheRecordedMessageIntoTheTestFolder
     std::string results;
     for (const auto& f : Files(p.base() / "QZ_Test")) results += p.ReadText(f);
     EXPECT_NE(results.find(",TEST,P7,3140,TEST NET,000000,3140010,最高血圧,,,,,128,mmHg,"), std::string::npos) << results;
+}
+
+TEST(Ostrel3Shell, EnterInTheWindowsBoxPressesNoButton)
+{
+    Program p("3140");
+    p.app->Start();
+    const qz::test::EnterSweep sweep = qz::test::SweepEnter(*p.window);
+    EXPECT_EQ(sweep.boxes, 1);
+    EXPECT_TRUE(sweep.faults.empty()) << ::testing::PrintToString(sweep.faults);
+    EXPECT_EQ(p.endCode, -1) << "the program runs on";
 }

@@ -17,23 +17,30 @@
 #include "capturesocket/shell/SocketWindow.h"
 #include "tests/capture/common/CaptureFixture.h"
 #include "tests/capturesocket/PumpUntil.h"
+#include "tests/support/EnterSweep.h"
 
 using namespace qz::socketcap;
 constexpr auto ReadText = &qz::capture::test::CaptureFixture::ReadText;
 
 using qz::socketcap::test::PumpUntil;
 
-TEST(SocketWindow, CaptionButtonsAndAFailedStart) {
-    qz::capture::test::CaptureFixture f;
-    // No local address (every interface), no display name, a remote port that is no number.
-    std::ofstream(f.base() / "QZ_Varnet.ini", std::ios::binary)
-        << "[MC3]\r\nName=GA-1\r\nName2=\r\nLocalIP=\r\nLocalPort=0\r\nRemoteIP=127.0.0.1\r\nRemotePort=x9\r\n";
+// The command tail of instrument 1740 in slot 3, its window shown, of the fixture's folder.
+qz::shell::CommandTail Slot3Of1740(const qz::capture::test::CaptureFixture& f)
+{
     qz::shell::CommandTail tail;
     tail.mcd = "1740";
     tail.display = "1";
     tail.slot = "3";
     tail.baseFolder = f.base().string();
-    SocketCapture app(tail);
+    return tail;
+}
+
+TEST(SocketWindow, CaptionButtonsAndAFailedStart) {
+    qz::capture::test::CaptureFixture f;
+    // No local address (every interface), no display name, a remote port that is no number.
+    std::ofstream(f.base() / "QZ_Varnet.ini", std::ios::binary)
+        << "[MC3]\r\nName=GA-1\r\nName2=\r\nLocalIP=\r\nLocalPort=0\r\nRemoteIP=127.0.0.1\r\nRemotePort=x9\r\n";
+    SocketCapture app(Slot3Of1740(f));
     app.Load();
     SocketWindow w(app);
     w.FillFromSettings();
@@ -91,4 +98,18 @@ TEST(SocketWindow, CaptionButtonsAndAFailedStart) {
     EXPECT_FALSE(w.EndButton()->isEnabled());
     w.close();
     EXPECT_EQ(status, 0);
+}
+
+TEST(SocketWindow, EnterInTheBoxesPressesNoButton) {
+    qz::capture::test::CaptureFixture f;
+    std::ofstream(f.base() / "QZ_Varnet.ini", std::ios::binary)
+        << "[MC3]\r\nName=GA-1\r\nName2=\r\nLocalIP=127.0.0.1\r\nLocalPort=0\r\nRemoteIP=127.0.0.1\r\nRemotePort=1\r\n";
+    SocketCapture app(Slot3Of1740(f));
+    app.Load();
+    SocketWindow w(app);
+    w.FillFromSettings();
+    const qz::test::EnterSweep sweep = qz::test::SweepEnter(w);
+    EXPECT_EQ(sweep.boxes, 4);
+    EXPECT_TRUE(sweep.faults.empty()) << ::testing::PrintToString(sweep.faults);
+    EXPECT_EQ(w.Box(3)->text(), "1");
 }

@@ -376,7 +376,8 @@ TEST(QmButtonXPBlue, DefaultButtonOfADialog)
                               qBlue(ok->Face().pixel(40, 2))}),
               0xEFCEB8u);  // the default button carries the focus ring
 
-    // A press on another button moves the default to it and still clicks it, by mouse and by space.
+    // A press on another button clicks it, by mouse and by space; the default stays the one the
+    // window made its default (a button the focus passes over is no default for the boxes after it).
     auto* other = new QmButtonXPBlue(&dialog);
     other->setCaption(QStringLiteral("Other"));
     other->move(0, 40);
@@ -385,7 +386,8 @@ TEST(QmButtonXPBlue, DefaultButtonOfADialog)
     QApplication::setActiveWindow(&dialog);
     QSignalSpy otherClicks(other, &QmButtonXPBlue::Click);
     QTest::mousePress(other, Qt::LeftButton, {}, QPoint(40, 12));
-    EXPECT_TRUE(other->isDefault());
+    EXPECT_FALSE(other->isDefault());
+    EXPECT_TRUE(ok->isDefault());
     other->repaint();
     ok->repaint();
     QTest::mouseRelease(other, Qt::LeftButton, {}, QPoint(40, 12));

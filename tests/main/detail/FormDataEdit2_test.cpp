@@ -2,6 +2,7 @@
 #include "main/controls/QmButtonXPSilver.h"
 #include "main/controls/container/XPContainer.h"
 #include "tests/main/detail/DetailFixture.h"
+#include "tests/support/EnterSweep.h"
 
 #include <QImage>
 #include <QLabel>
@@ -144,6 +145,36 @@ TEST(FormDataEdit2, SilverButtonsWearTheirFacesAndActOnAMouseClick)
     form.tickItem(0, true);
     QTest::mouseClick(SilverTitled(form, "送　信"), Qt::LeftButton);
     EXPECT_EQ(sent, std::vector<std::string>{"00000001"});
+}
+
+TEST(FormDataEdit2, EnterInThePatientIdLooksUpAndEnterInNoBoxPressesAButton)
+{
+    test::DetailDb data;
+    SeedDays(data);
+    data.AddPatient("P2", "佐藤花子", "2", "19800101");
+    test::FakePrompter prompter;
+    FormDataEdit2 form(data.db(), DetailSettings{}, "P1", "20261215", &prompter);
+    form.show();
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    QLineEdit* id = nullptr;
+    for (QLineEdit* e : form.findChildren<QLineEdit*>())
+        if (e->text() == QStringLiteral("P1")) id = e;
+    ASSERT_NE(id, nullptr);
+    id->setFocus();
+    id->selectAll();
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("P2"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    bool named = false;
+    for (QLineEdit* e : form.findChildren<QLineEdit*>())
+        if (e->text() == QStringLiteral("佐藤花子")) named = true;
+    EXPECT_TRUE(named) << "Enter in the ID box looks the patient up";
+
+    const qz::test::EnterSweep sweep = qz::test::SweepEnter(form);
+    EXPECT_GE(sweep.boxes, 3);
+    EXPECT_TRUE(sweep.faults.empty()) << ::testing::PrintToString(sweep.faults);
+    EXPECT_TRUE(prompter.questions.empty()) << ::testing::PrintToString(prompter.questions);
+    EXPECT_EQ(data.HeadValue("00000001", "KANJYAID"), "P1") << "nothing is stored by Enter";
 }
 
 } // namespace

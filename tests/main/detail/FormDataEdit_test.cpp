@@ -1,6 +1,7 @@
 #include "main/detail/FormDataEdit.h"
 #include "tests/main/detail/DetailFixture.h"
 #include "tests/support/ComboPick.h"
+#include "tests/support/EnterSweep.h"
 #include "main/controls/combo/SComboBox.h"
 
 #include <QApplication>
@@ -226,6 +227,32 @@ TEST(FormDataEdit, ListsLeftAsShownKeepWhatTheRecordHolds)
     QTest::mouseClick(DetailBoxes(*second).button("更　新"), Qt::LeftButton);
     EXPECT_EQ(data.HeadValue("00000001", "KOMOKU08"), "3");
     EXPECT_EQ(data.HeadValue("00000001", "KOMOKU06"), "01");
+}
+
+TEST(FormDataEdit, EnterInThePatientIdLooksUpAndEnterInNoBoxPressesAButton)
+{
+    test::DetailDb data;
+    test::FakePrompter prompter;
+    auto form = ShowP1(data, prompter);
+    data.AddPatient("P2", "佐藤花子", "2", "19800101");
+    DetailBoxes ui(*form);
+    QLineEdit* id = ui.holding(QStringLiteral("P1"));
+    ASSERT_NE(id, nullptr);
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    id->setFocus();
+    id->selectAll();
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("P2"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_NE(ui.holding(QStringLiteral("佐藤花子")), nullptr) << "Enter in the ID box looks the patient up";
+    EXPECT_TRUE(prompter.questions.empty()) << ::testing::PrintToString(prompter.questions);
+    EXPECT_EQ(data.HeadValue("00000001", "KANJYAID"), "P1") << "nothing is stored by Enter";
+
+    const qz::test::EnterSweep sweep = qz::test::SweepEnter(*form);
+    EXPECT_GE(sweep.boxes, 4);
+    EXPECT_TRUE(sweep.faults.empty()) << ::testing::PrintToString(sweep.faults);
+    EXPECT_TRUE(prompter.questions.empty()) << ::testing::PrintToString(prompter.questions);
+    EXPECT_EQ(data.HeadValue("00000001", "KANJYAID"), "P1");
 }
 
 TEST(FormDataEdit, ABlankIdOrDateIsSelectedForRetyping)

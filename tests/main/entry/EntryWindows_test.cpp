@@ -12,7 +12,9 @@
 #include "base/foundation/SettingsTables.h"
 #include "tests/base/database/DbFixture.h"
 #include "tests/support/ComboPick.h"
+#include "tests/support/EnterSweep.h"
 #include "tests/support/EventWait.h"
+#include "tests/support/MessageBoxAnswer.h"
 
 #include <QFrame>
 #include <QTest>
@@ -233,6 +235,153 @@ TEST_F(EntryWindowTest, PicksInTheListsLookUpAndAreStoredByTheSilverButton)
     // The send button sends the shown set.
     again->BtnSend->click();
     EXPECT_EQ(sent, (std::vector<std::string>{key}));
+}
+
+// The set a keyboard user types: three typed items.
+qz::SettingsTable VitalRows()
+{
+    qz::SettingsTable t;
+    t.SetCell(1, 0, "9998010");
+    t.SetCell(1, 1, "身長");
+    t.SetCell(2, 0, "9998020");
+    t.SetCell(2, 1, "体温");
+    t.SetCell(3, 0, "9998030");
+    t.SetCell(3, 1, "脈拍");
+    t.SetCount(3);
+    return t;
+}
+
+// Types into the focused box, as a user who never touches the mouse, and lets the window's
+// queued work run as the event loop does between two keys.
+void Type(const QString& text, Qt::Key end = Qt::Key_Return)
+{
+    if (!text.isEmpty()) QTest::keyClicks(QApplication::focusWidget(), text);
+    QTest::keyClick(QApplication::focusWidget(), end);
+    QCoreApplication::processEvents();
+}
+
+TEST_F(EntryWindowTest, EnterLooksThePatientUpAndWalksTheRowsWithoutStoring)
+{
+    qz::db::KanjyaSave(db, "1234", "山田　太郎", "", "1", "", "");
+    table = VitalRows();
+    for (EntryKind kind : {EntryKind::First, EntryKind::Second}) {
+        SCOPED_TRACE(kind == EntryKind::First ? "first window" : "second window");
+        auto form = Form(kind);
+        form->show();
+        form->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+        ASSERT_EQ(QApplication::focusWidget(), form->TxtID);
+        prompter.shown.clear();
+        Type(QStringLiteral("1234"));
+        EXPECT_EQ(form->LblName->text(), QStringLiteral("山田　太郎"));
+        EXPECT_EQ(QApplication::focusWidget(), form->TxtData[0]);
+        Type(QStringLiteral("170"));
+        EXPECT_EQ(QApplication::focusWidget(), form->TxtData[1]);
+        Type(QStringLiteral("36.5"));
+        EXPECT_EQ(QApplication::focusWidget(), form->TxtData[2]);
+        Type(QStringLiteral("72"));
+        EXPECT_EQ(QApplication::focusWidget(), form->BtnUpdate) << "Enter in the last row goes to the store button";
+        EXPECT_TRUE(prompter.shown.empty()) << ::testing::PrintToString(prompter.shown);
+        EXPECT_EQ(value("SELECT COUNT(*) FROM T_KENSAHEAD"), "0") << "nothing stored before the store button";
+        EXPECT_EQ(form->TxtID->text(), QStringLiteral("1234"));
+
+        // The store button, pressed by its space bar, stores what was typed.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        EXPECT_EQ(prompter.shown, (std::vector<std::string>{"データを更新します。", "更新完了しました。"}));
+        const std::string key = form->LblKey->text().toStdString();
+        ASSERT_FALSE(key.empty());
+        EXPECT_EQ(value("SELECT KANJYAID FROM T_KENSAHEAD WHERE KEYNO = ?", {key}), "1234");
+        EXPECT_EQ(rows("SELECT KENSACD, KENSADT FROM T_KENSABODY WHERE KEYNO = ? ORDER BY RENBAN", {key}),
+                  (std::vector<std::string>{"9998010|170", "9998020|36.5", "9998030|72"}));
+        db.exec("DELETE FROM T_KENSABODY");
+        db.exec("DELETE FROM T_KENSAHEAD");
+    }
+
+    // Enter in every other box of the window presses nothing either.
+    auto form = Form(EntryKind::First);
+    prompter.shown.clear();
+    const qz::test::EnterSweep sweep = qz::test::SweepEnter(*form);
+    EXPECT_GE(sweep.boxes, 5);
+    EXPECT_TRUE(sweep.faults.empty()) << ::testing::PrintToString(sweep.faults);
+    EXPECT_EQ(std::count(prompter.shown.begin(), prompter.shown.end(), "データを更新します。"), 0);
+}
+
+TEST_F(EntryWindowTest, AfterACancelledStoreQuestionTheFocusStaysWhereTheOperatorPutsIt)
+{
+    // The window's own message boxes, answered by keys as an operator does.
+    qz::db::KanjyaSave(db, "1234", "山田　太郎", "", "1", "", "");
+    table = VitalRows();
+    EntryModel::Context ctx;
+    ctx.db = &db;
+    FormEntry form(ctx, table, EntryKind::First, EntryWindowOptions{});
+    form.show();
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    {
+        qz::test::ModalCloser unexpected(&form);
+        Type(QStringLiteral("1234"));
+        Type(QStringLiteral("170"));
+        Type(QStringLiteral("36.5"));
+        Type(QStringLiteral("72"));
+        ASSERT_TRUE(unexpected.opened.empty()) << ::testing::PrintToString(unexpected.opened);
+    }
+    ASSERT_EQ(QApplication::focusWidget(), form.BtnUpdate);
+    QString question;
+    qz::test::AnswerMessageBoxByKey(Qt::Key_Escape, &question);
+    QTest::keyClick(form.BtnUpdate, Qt::Key_Space);
+    EXPECT_EQ(question, QStringLiteral("データを更新します。"));
+    // The window system gives the activation back to the window once its box is gone (by hand
+    // here: the test platform leaves no window active).
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    EXPECT_EQ(QApplication::focusWidget(), form.BtnUpdate) << "the window's own box closing brings no window to the front";
+    EXPECT_EQ(value("SELECT COUNT(*) FROM T_KENSAHEAD"), "0");
+
+    // A click in row 2's value box keeps the focus there: what is typed next lands in it.
+    QTest::mouseClick(form.TxtData[1], Qt::LeftButton);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(QApplication::focusWidget(), form.TxtData[1]);
+    form.TxtData[1]->selectAll();
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("37.0"));
+    EXPECT_EQ(form.TxtData[1]->text(), QStringLiteral("37.0"));
+    EXPECT_EQ(form.TxtID->text(), QStringLiteral("1234"));
+    EXPECT_EQ(form.TxtData[0]->text(), QStringLiteral("170"));
+
+    // Coming to the front from another window of the program selects the ID for the next patient.
+    QDialog other;
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    EXPECT_EQ(QApplication::focusWidget(), form.TxtID);
+    EXPECT_EQ(form.TxtID->selectedText(), QStringLiteral("1234"));
+}
+
+TEST_F(EntryWindowTest, EnterWalksTheRackPositionsRoundAndPressesNoButton)
+{
+    qz::db::KanjyaSave(db, "501", "検査　一郎", "", "1", "", "");
+    qz::db::RackTable rack;
+    FormPosition form(rack, [this](const std::string& id) {
+        qz::db::Patient p;
+        qz::db::KanjyaGet(db, id, p);
+        return p.name;
+    });
+    form.show();
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    ASSERT_EQ(QApplication::focusWidget(), form.TxtKid[1]);
+    for (int n = 1; n <= 10; ++n) {
+        Type(QString::number(500 + n));
+        EXPECT_EQ(QApplication::focusWidget(), form.TxtKid[n == 10 ? 1 : n + 1]) << "after position " << n;
+    }
+    EXPECT_EQ(form.LblName[1]->text(), QStringLiteral("検査　一郎"));
+    EXPECT_EQ(rack.ids[10], "510");
+
+    const qz::test::EnterSweep sweep = qz::test::SweepEnter(form);
+    EXPECT_EQ(sweep.boxes, 10);
+    EXPECT_TRUE(sweep.faults.empty()) << ::testing::PrintToString(sweep.faults);
+    EXPECT_TRUE(form.isVisible());
 }
 
 TEST_F(EntryWindowTest, RackPositionsFeedTheImportOnce)

@@ -7,6 +7,7 @@
 #include "main/foundation/BarcodePrint.h"
 #include "tests/support/ComboPick.h"
 #include "tests/support/BarcodeDecode.h"
+#include "tests/support/EnterSweep.h"
 #include "tests/support/TempDataDir.h"
 
 #include <QCheckBox>
@@ -15,6 +16,7 @@
 #include <QLineEdit>
 #include <QPrinter>
 #include <QRadioButton>
+#include <QSignalSpy>
 #include <QTest>
 #include "tests/support/LayoutCheck.h"
 
@@ -165,6 +167,42 @@ TEST_F(LabelWindowsTest, PrinterOutputPrintsOneLabelWithTheNameLine)
     EXPECT_EQ(form.lastLabel.caption, "(77) 検査　花子");
     EXPECT_DOUBLE_EQ(form.lastLabel.nameTop, 1155);
     EXPECT_TRUE(prompter.shown.empty());
+}
+
+TEST_F(LabelWindowsTest, EnterInTheIdGoesOnToTheOutputButtonWithoutPressingIt)
+{
+    qz::BarcodeSettings held;
+    held.out = "1";
+    FormBarcode barcode(held, Context(), &prompter);
+    FormLabel label("2", "", "0", "0", Context(), &prompter);
+    struct Case {
+        QDialog* form;
+        QLineEdit* id;
+        QPushButton* out;
+        QLabel* name;   // the barcode window shows the name it looked up
+    };
+    for (const Case& c : {Case{&barcode, barcode.TxtID, barcode.BtnOut, barcode.LblName},
+                          Case{&label, label.TxtID, label.BtnOut, nullptr}}) {
+        SCOPED_TRACE(c.form->windowTitle().toStdString());
+        c.form->show();
+        c.form->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(c.form));
+        c.id->setFocus();
+        QSignalSpy pressed(c.out, &QPushButton::clicked);
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("77"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        EXPECT_EQ(QApplication::focusWidget(), c.out);
+        EXPECT_EQ(pressed.count(), 0);
+        if (c.name) {
+            EXPECT_EQ(c.name->text(), QStringLiteral("検査　花子"));
+        }
+
+        const qz::test::EnterSweep sweep = qz::test::SweepEnter(*c.form);
+        EXPECT_GE(sweep.boxes, 1);
+        EXPECT_TRUE(sweep.faults.empty()) << ::testing::PrintToString(sweep.faults);
+        EXPECT_TRUE(prompter.shown.empty()) << ::testing::PrintToString(prompter.shown);
+        c.form->hide();
+    }
 }
 
 TEST_F(LabelWindowsTest, PatientLabelShowsAndPrintsTheFoundPatient)

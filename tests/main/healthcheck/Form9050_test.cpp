@@ -6,6 +6,7 @@
 #include "base/database/Kanjya.h"
 #include "main/healthcheck/FormKenshin9050.h"
 #include "tests/main/healthcheck/FormFixture.h"
+#include "tests/support/EnterSweep.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -228,6 +229,15 @@ TEST_F(Form9050, ARecordWithoutHeaderShowsTheMessageAndDoesNotOpen)
     test::ExpectTheHourglassOnlyWhileLoading(
         prompter, [&](const std::string& key) { return Open(key).loaded(); }, "00000099", "00000005");
     EXPECT_EQ(prompter.messages, std::vector<std::string>{"データ表示エラーが発生しました。一旦終了します。    "});
+}
+
+TEST_F(Form9050, EnterInNoBoxPressesAButton)
+{
+    Open();
+    const qz::test::EnterSweep sweep = qz::test::SweepEnter(*form);
+    EXPECT_GE(sweep.boxes, 10);
+    EXPECT_TRUE(sweep.faults.empty()) << ::testing::PrintToString(sweep.faults);
+    EXPECT_TRUE(prompter.questions.empty()) << ::testing::PrintToString(prompter.questions);
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "base/foundation/SettingsTables.h"
 #include "main/healthcheck/FormKenshin9060.h"
 #include "tests/support/ComboPick.h"
+#include "tests/support/EnterSweep.h"
 #include "tests/main/healthcheck/FormFixture.h"
 
 #include <QApplication>
@@ -377,6 +378,15 @@ TEST_F(Form9060, PrintAsksThenPrintsTheStoredRecordOnTheChosenPrinter)
     At<QmButtonXPSilver>("BtnPrint")->click();   // the silver button prints
     EXPECT_EQ(printed, std::vector<std::string>{"00000001@/tmp/sheet.pdf"});
     EXPECT_EQ(prompter.questions.back(), "健診診断個人票のデータを印刷します。");
+}
+
+TEST_F(Form9060, EnterInNoBoxPressesAButton)
+{
+    Open();
+    const qz::test::EnterSweep sweep = qz::test::SweepEnter(*form);
+    EXPECT_GE(sweep.boxes, 10);
+    EXPECT_TRUE(sweep.faults.empty()) << ::testing::PrintToString(sweep.faults);
+    EXPECT_TRUE(prompter.questions.empty()) << ::testing::PrintToString(prompter.questions);
 }
 
 } // namespace

@@ -15,6 +15,7 @@
 #include "main/healthcheck/LaboFile.h"
 #include "tests/main/healthcheck/FormFixture.h"
 #include "tests/support/ComboPick.h"
+#include "tests/support/EnterSweep.h"
 #include "tests/support/EventWait.h"
 #include "tests/support/TempDataDir.h"
 
@@ -476,6 +477,15 @@ TEST_F(Form9080Test, TheJudgementGradesTheValuesAgainstTheSiteCriteria)
     At<QLineEdit>(*f, "TxtA1c")->setText("x");
     f->judge();
     EXPECT_EQ(At<SComboBox>(*f, "HCmb_A1c")->ListIndex(), -1);
+}
+
+TEST_F(Form9080Test, EnterInNoBoxPressesAButton)
+{
+    auto f = Open();
+    const qz::test::EnterSweep sweep = qz::test::SweepEnter(*f);
+    EXPECT_GE(sweep.boxes, 10);
+    EXPECT_TRUE(sweep.faults.empty()) << ::testing::PrintToString(sweep.faults);
+    EXPECT_TRUE(prompter_.questions.empty()) << ::testing::PrintToString(prompter_.questions);
 }
 
 } // namespace

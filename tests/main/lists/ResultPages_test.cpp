@@ -332,6 +332,35 @@ TEST_F(PagesTest, ListsSitInGreyContainersAndTheSilverSearchButtonsSearch)
     EXPECT_EQ(pages->grid()->cellText(1, 0).toStdString(), "(P1) 山田 太郎");
 }
 
+TEST_F(PagesTest, EnterInAnIdBoxGoesToItsSearchButtonAndEnterThereSearches)
+{
+    auto holder = [](QWidget* list) { return qobject_cast<qz::controls::XPContainer*>(list->parentWidget()); };
+    auto* search = holder(pages->list(ResultPages::Search))->findChild<qz::QmButtonXPSilver*>();
+    auto* search2 = holder(pages->grid())->findChild<qz::QmButtonXPSilver*>();
+    ASSERT_TRUE(search && search2);
+    pages->show();
+    pages->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(pages.get()));
+
+    pages->setActiveTab(ResultPages::Search);
+    pages->searchId()->setFocus();
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("P1"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), search);
+    EXPECT_EQ(pages->countText(ResultPages::Search), "") << "Enter in the ID box does not search by itself";
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(keys(pages->list(ResultPages::Search)), (Rows{"00000002", "00000001"}));
+
+    pages->setActiveTab(ResultPages::Summary);
+    pages->summaryId()->setFocus();
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("P1"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), search2);
+    EXPECT_NE(pages->grid()->cellText(1, 0).toStdString(), "(P1) 山田 太郎");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(pages->grid()->cellText(1, 0).toStdString(), "(P1) 山田 太郎");
+}
+
 TEST_F(PagesTest, ASearchDateWithoutAValueFindsResultsOfEveryDateUndatedOnesIncluded)
 {
     // The date the capture programs write when the instrument sent none.

@@ -15,6 +15,7 @@
 #include "main/mainwindow/lists/ResultListModel.h"
 #include "main/mainwindow/lists/ResultPages.h"
 #include "tests/main/send/HealthCheckReader.h"
+#include "tests/support/EnterSweep.h"
 #include "tests/support/EventWait.h"
 #include "tests/support/TempDataDir.h"
 #include "tests/support/WriteText.h"
@@ -1339,6 +1340,28 @@ TEST_F(ActionFixture, PatientSlotChecksTheIdBoxBeforeItStarts)
         w->close();
         w.reset();
     }
+}
+
+TEST_F(ActionFixture, EnterInThePatientIdSearchesAndEnterInNoBoxPressesAButton)
+{
+    Start();
+    qz::sql::Statement(w->database(), "INSERT INTO T_KANJYA (KANJYAID, SHIMEI, SHIMEIKANA, SEX) "
+                                      "VALUES ('P1', '山田 太郎', 'ﾔﾏﾀﾞ ﾀﾛｳ', '1')").run();
+    AddRecord("00000001", "11");
+    w->refreshLists();
+    w->show();
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    Child<QLineEdit>("txtKId")->setFocus();
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("P1"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(Child<QLineEdit>("txtName")->text(), QStringLiteral("山田 太郎"));
+
+    const qz::test::EnterSweep sweep = qz::test::SweepEnter(*w);
+    EXPECT_GE(sweep.boxes, 3);
+    EXPECT_TRUE(sweep.faults.empty()) << ::testing::PrintToString(sweep.faults);
+    EXPECT_TRUE(prompt.questions.empty()) << prompt.questions.size() << " questions";
+    EXPECT_EQ(Column("00000001", "KANJYAID"), "11") << "Enter updates no record";
 }
 
 TEST_F(ActionFixture, PatientSlotPreparesItsInstrumentsLinkFolderBeforeItStarts)

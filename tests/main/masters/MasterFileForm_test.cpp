@@ -11,6 +11,7 @@
 #include "tests/main/detail/DetailFixture.h"
 #include "tests/support/HeaderClick.h"
 #include "tests/support/PointerPrompter.h"
+#include "tests/support/EnterSweep.h"
 #include "tests/support/ComboPick.h"
 #include "tests/support/EventWait.h"
 #include "tests/support/ReadText.h"
@@ -473,6 +474,21 @@ TEST_F(MasterFormTest, EveryMasterWindowShowsItsControlsWhole)
         form->show();
         const std::vector<std::string> faults = qz::test::LayoutFaults(*form);
         EXPECT_TRUE(faults.empty()) << form->windowTitle().toStdString() << ": " << ::testing::PrintToString(faults);
+    }
+}
+
+TEST_F(MasterFormTest, EnterInNoBoxOfAnyEditorPressesAButton)
+{
+    for (const MasterFile* file : {&KijyunFile(), &HenkanFile(), &EntryFile(), &GluFile(), &OrderToshibaFile(),
+                                   &Komoku2380File(), KomokuFile("3150")}) {
+        ASSERT_NE(file, nullptr);
+        auto form = MakeMasterForm(*file, ctx);
+        SCOPED_TRACE(form->windowTitle().toStdString());
+        const qz::test::EnterSweep sweep = qz::test::SweepEnter(*form);
+        EXPECT_GE(sweep.boxes, 1);
+        EXPECT_TRUE(sweep.faults.empty()) << ::testing::PrintToString(sweep.faults);
+        EXPECT_TRUE(prompter.questions.empty()) << ::testing::PrintToString(prompter.questions);
+        EXPECT_EQ(form->list()->topLevelItemCount(), 0) << "Enter adds no row";
     }
 }
 

@@ -18,6 +18,7 @@
 #include <QTreeWidget>
 #include "tests/support/HeaderClick.h"
 #include "tests/support/PointerPrompter.h"
+#include "tests/support/EnterSweep.h"
 #include "tests/support/LayoutCheck.h"
 
 #include <gtest/gtest.h>
@@ -343,6 +344,23 @@ TEST_F(ViewTest, EveryBrowserShowsItsControlsWhole)
     check(instruments, "instruments");
     FormMeisyo names(ctx);
     check(names, "names");
+}
+
+TEST_F(ViewTest, EnterInNoBoxOfAnyBrowserPressesAButton)
+{
+    Patients(3);
+    FormKanjyaView patients(ctx);
+    FormOrderView orders(ctx);
+    FormKikiData instruments(ctx);
+    FormMeisyo names(ctx);
+    for (QDialog* form : std::initializer_list<QDialog*>{&patients, &orders, &instruments, &names}) {
+        SCOPED_TRACE(form->windowTitle().toStdString());
+        const qz::test::EnterSweep sweep = qz::test::SweepEnter(*form);
+        EXPECT_GE(sweep.boxes, 1);
+        EXPECT_TRUE(sweep.faults.empty()) << ::testing::PrintToString(sweep.faults);
+        EXPECT_TRUE(prompter.questions.empty()) << ::testing::PrintToString(prompter.questions);
+        form->hide();
+    }
 }
 
 } // namespace

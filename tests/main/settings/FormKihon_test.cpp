@@ -21,6 +21,7 @@
 #include "base/foundation/TextCodec.h"
 #include "tests/main/detail/DetailFixture.h"
 #include "tests/support/ComboPick.h"
+#include "tests/support/EnterSweep.h"
 #include "tests/support/LayoutCheck.h"
 #include "tests/support/PrintDialogAnswer.h"
 #include "tests/support/TempDataDir.h"
@@ -647,6 +648,21 @@ TEST_F(FormKihonTest, APrintToFileChosenInThePrintDialogIsTheSlotsPrinter)
     f->findChild<QPushButton*>("BtnUpd")->click();
     EXPECT_EQ(prompt.last(), "更新完了しました。");
     EXPECT_EQ(Stored("MC1", "PDevice"), sheet.string() + ".pdf");
+}
+
+TEST_F(FormKihonTest, EnterInNoBoxPressesAButtonOrWritesTheFile)
+{
+    Open("[User]\nMCCnt=1\n[MC1]\nMcd=0490\nName=a\nFullName=A\n");
+    std::string before;
+    ASSERT_TRUE(qz::ReadFileBytes(data / NtIni::kFileName, before));
+    auto form = Form();
+    const qz::test::EnterSweep sweep = qz::test::SweepEnter(*form);
+    EXPECT_GE(sweep.boxes, 3);
+    EXPECT_TRUE(sweep.faults.empty()) << ::testing::PrintToString(sweep.faults);
+    EXPECT_TRUE(prompt.questions.empty()) << ::testing::PrintToString(prompt.questions);
+    std::string after;
+    ASSERT_TRUE(qz::ReadFileBytes(data / NtIni::kFileName, after));
+    EXPECT_EQ(after, before);
 }
 
 } // namespace

@@ -17,6 +17,7 @@
 #include "base/foundation/TextCodec.h"
 #include "tests/main/detail/DetailFixture.h"
 #include "tests/support/ComboPick.h"
+#include "tests/support/EnterSweep.h"
 #include "tests/support/FailingWrites.h"
 #include "tests/support/TempDataDir.h"
 
@@ -405,6 +406,21 @@ TEST(FormConvertTest, RunsAfterTheQuestionAndReportsTheCount)
     EXPECT_EQ(sent.size(), 1u);
     EXPECT_EQ(prompter.last(), "0件更新しました。");
     EXPECT_EQ(prompter.titles.back(), "J-DOME");
+}
+
+TEST_F(FormOptionTest, EnterInNoBoxPressesAButtonOrWritesTheFile)
+{
+    const fs::path iniPath = dir.dataFolder() / NtIni::kFileName;
+    std::string before;
+    ASSERT_TRUE(qz::ReadFileBytes(iniPath, before));
+    FormOption form(settings, Env());
+    const qz::test::EnterSweep sweep = qz::test::SweepEnter(form);
+    EXPECT_GE(sweep.boxes, 3);
+    EXPECT_TRUE(sweep.faults.empty()) << ::testing::PrintToString(sweep.faults);
+    EXPECT_TRUE(prompter.questions.empty()) << ::testing::PrintToString(prompter.questions);
+    std::string after;
+    ASSERT_TRUE(qz::ReadFileBytes(iniPath, after));
+    EXPECT_EQ(after, before);
 }
 
 } // namespace

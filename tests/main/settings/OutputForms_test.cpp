@@ -12,6 +12,7 @@
 #include "tests/main/detail/DetailFixture.h"
 #include "tests/main/settings/SettingsFile.h"
 #include "tests/support/FailingWrites.h"
+#include "tests/support/EnterSweep.h"
 #include "tests/support/TempDataDir.h"
 
 #include <QCheckBox>
@@ -551,6 +552,21 @@ TEST_F(OutputFormsTest, AFileThatCannotBeWrittenKeepsFileMemoryAndWindow)
     EXPECT_EQ(FileBytes(), before);
     EXPECT_EQ(settings.Get("SIMAZU", "Path"), "/old/simazu");
     EXPECT_EQ(settings.Get("SIMAZU", "Output"), "0");
+}
+
+TEST_F(OutputFormsTest, EnterInNoBoxOfAnyWindowPressesAButtonOrWritesTheFile)
+{
+    for (const OutputFormRow& row : OutputForms()) {
+        SCOPED_TRACE(row.name);
+        WriteIni(kIni);
+        const std::string before = FileBytes();
+        auto form = Open(row.name.c_str());
+        const qz::test::EnterSweep sweep = qz::test::SweepEnter(*form);
+        EXPECT_GE(sweep.boxes, 1);
+        EXPECT_TRUE(sweep.faults.empty()) << ::testing::PrintToString(sweep.faults);
+        EXPECT_TRUE(prompter.questions.empty()) << ::testing::PrintToString(prompter.questions);
+        EXPECT_EQ(FileBytes(), before);
+    }
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 #include "main/jdome/form/FormJdome.h"
 #include "tests/main/healthcheck/FormFixture.h"
 #include "tests/support/EventWait.h"
+#include "tests/support/EnterSweep.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -429,6 +430,15 @@ TEST_F(FormJdomeTest, EnterMovesOnAndADoubleClickTakesAnAnswerBack)
     QMouseEvent twice(QEvent::MouseButtonDblClick, at, at, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(At<QRadioButton>("OpTecho3"), &twice);
     EXPECT_EQ(form->findChild<QButtonGroup*>("OpTecho")->checkedId(), -1);
+}
+
+TEST_F(FormJdomeTest, EnterInNoBoxPressesAButton)
+{
+    Open();
+    const qz::test::EnterSweep sweep = qz::test::SweepEnter(*form);
+    EXPECT_GE(sweep.boxes, 5);
+    EXPECT_TRUE(sweep.faults.empty()) << ::testing::PrintToString(sweep.faults);
+    EXPECT_TRUE(prompter.questions.empty()) << ::testing::PrintToString(prompter.questions);
 }
 
 } // namespace

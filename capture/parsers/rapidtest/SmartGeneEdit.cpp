@@ -30,9 +30,6 @@ void SmartGeneEdit(ParseRun& run)
             run.line.KanjyaId = "0";
             run.ApplyCommandLinePatient();
             urine::WriteStrip(run, "2660010", "マイコプラズマ", "", urine::QuantText(value));
-        } else {
-            // A record without a judgement gives no line: it is kept raw beside the no-output line.
-            run.KeepRaw(run.Record(0));
         }
     }
     run.HandOver();

@@ -149,11 +149,10 @@ TEST(SmartGene, ARecordCutShortIsRefusedAndKeptRaw)
                             [](const std::string& l) { return l.find("フィールド数が不足しています: 3") != std::string::npos; }));
     h.Run({"x,2026/12/15,09:30,x,x,x,x,x,x,x,x,2"});
     EXPECT_EQ(h.Fields(0)[13], "陽性");
-    // Twelve fields without a judgement give no line, as the analyser's own record says nothing;
-    // the record is still kept raw beside the no-output line.
+    // Twelve fields without a judgement give no line, as the analyser's own record says nothing
+    // (the receive loop keeps such a reception raw).
     Harness empty("2660");
     EXPECT_TRUE(empty.Run({"x,2026/12/15,09:30,x,x,x,x,x,x,x,x,"}).deletedEmpty);
-    EXPECT_FALSE(empty.RawCopyNames().empty());
 }
 
 TEST(RapidTester, FluLinesCommentsAndControlRecords)

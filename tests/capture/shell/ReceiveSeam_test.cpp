@@ -341,6 +341,31 @@ TEST_P(StrayText, IsKeptRawAndTheMessagesAroundItGoOver)
             << a.code << "\n" << pane;
 }
 
+// A message of a kind the instrument's parser does not read (a query): no result goes over, and the
+// message is not lost either: an error line goes over, or it is kept raw with a log line.
+class UnknownKind : public ::testing::TestWithParam<AstmCase> {};
+
+TEST_P(UnknownKind, GivesNoResultAndIsKept)
+{
+    const AstmCase& a = GetParam();
+    std::string pane;
+    std::vector<std::string> raw;
+    const std::string text =
+        seam::RunReceiveAndParse(a.code, a.delimiter, AstmExchange({"H|\\^&", "Q|1|^00123||ALL", "L|1"}, a.gap), pane, "0", &raw);
+    for (const std::string& e : a.expect)
+        EXPECT_EQ(text.find(e), std::string::npos) << a.code;
+    std::string kept;
+    for (const std::string& r : raw)
+        kept += r;
+    const bool errorLine = text.find("ERROR:") != std::string::npos;
+    const bool keptRaw = kept.find("Q|1|^00123||ALL") != std::string::npos &&
+                         pane.find("結果のない受信データを保存しました") != std::string::npos;
+    EXPECT_TRUE(errorLine || keptRaw) << a.code << "\nresult:\n" << text << "\npane:\n" << pane;
+}
+
+INSTANTIATE_TEST_SUITE_P(Codes, UnknownKind, ::testing::ValuesIn(kAstmCases),
+                         [](const auto& info) { return std::string("c") + info.param.code + "_" + std::to_string(info.index); });
+
 INSTANTIATE_TEST_SUITE_P(Codes, StrayText, ::testing::ValuesIn(kAstmCases),
                          [](const auto& info) { return std::string("c") + info.param.code + "_" + std::to_string(info.index); });
 

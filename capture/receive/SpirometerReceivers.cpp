@@ -266,8 +266,12 @@ Outcome Jyusin0310(ReceiveCall& call)
         KeepRecord(call.out, 0, header);
         const std::u32string h = Chars(DecodeRecord(header));
         const std::string countText = Mid(h, 68, 4);
-        if (!IsNumber(countText))
-            continue;  // not acknowledged; the next header makes the folder anew
+        if (!IsNumber(countText)) {
+            // Not acknowledged; the next header makes the folder anew, so this one is kept raw.
+            KeepReceived(ctx, call.out);
+            LogLine(ctx, "ヘッダーを破棄して次の受信を待ちます -- ");
+            continue;
+        }
         const int count = std::stoi(Trimmed(countText));
         std::vector<std::string> entries;
         std::string last;

@@ -345,6 +345,20 @@ TEST_F(Spirometer, FixedSequenceOfTextBlocksThenOneBinaryBlock)
     EXPECT_TRUE(PaneHas("受信エラー：電文外の受信データを保存しました"));
 }
 
+TEST_F(Spirometer, Code0310KeepsAHeaderWithoutABlockCountRaw)
+{
+    // Not acknowledged, and its folder is made anew by the next header: the header is kept raw
+    // with a log line.
+    Code("0310", "ETX");
+    const std::string header = "\x01" + std::string(66, 'h') + "00x3" + "100xxxxx" + "\x17";
+    Play({{10, ENQ}, {20, header}});
+    EXPECT_EQ(Run(), Outcome::Stopped);
+    const auto kept = Files("Slog/202612");
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_NE(File("Slog/202612", kept[0]).find(std::string(66, 'h') + "00x3"), std::string::npos);
+    EXPECT_TRUE(PaneHas("ヘッダーを破棄して次の受信を待ちます"));
+}
+
 TEST_F(Spirometer, ARecordBeforeTheHeaderIsKeptRaw)
 {
     // The block-list exchange waits for its SOH header: a record before it opens nothing, and is

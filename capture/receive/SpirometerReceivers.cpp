@@ -148,7 +148,8 @@ Outcome BlockListExchange(ReceiveCall& call, const std::string& folder, const st
                 return Ended(ec, r);
             ++position;
             r = SettleWait(ec, quiet.WaitMs(ec), 500);
-            if (r == WaitResult::Idle) {
+            // A stop in the quiet time that ends a 1150 reception ends it as the quiet time would.
+            if (r == WaitResult::Idle || (r == WaitResult::Stopped && o.idleEnd && quiet.Armed())) {
                 idle = quiet.Armed();
                 break;
             }

@@ -345,6 +345,18 @@ TEST_F(Spirometer, FixedSequenceOfTextBlocksThenOneBinaryBlock)
     EXPECT_TRUE(PaneHas("受信エラー：電文外の受信データを保存しました"));
 }
 
+TEST_F(Spirometer, AStopInThe1150QuietTimeEndsTheReception)
+{
+    // Its text blocks answered, the examination ends when the line stays quiet for 5 s: a stop
+    // within that time ends it the same way, for the parser.
+    Code("1150", "ETX");
+    Play({{10, ENQ}, {20, Header("0101")}, {20, TextBlock("0101", "FVC")}});
+    waiter.StopAt(8000);
+    ASSERT_EQ(Run(), Outcome::Complete);
+    EXPECT_EQ(got.blockCount, 1);
+    EXPECT_LT(clock.NowMs(), 8100);
+}
+
 TEST_F(Spirometer, Code0310KeepsAHeaderWithoutABlockCountRaw)
 {
     // Not acknowledged, and its folder is made anew by the next header: the header is kept raw

@@ -251,6 +251,22 @@ const SeamCase kCases[] = {
      {",123,1430,", ",1430050,体脂肪率,,,,,20.1,%,", "20180531,090700,,456,1430,", ",1430040,体重,,,,,70.2,kg,"}},
 };
 
+TEST(FrendStop, ReadingsAnsweredBeforeAStopInTheQuietTimeGoOver)
+{
+    // Two readings, each answered, then the stop button 2 s later, inside the 10 s of quiet that end
+    // the reception: both go over, as they would after the quiet time.
+    const SeamCase* frend = nullptr;
+    for (const SeamCase& c : kCases)
+        if (std::string_view(c.name) == "frend")
+            frend = &c;
+    ASSERT_NE(frend, nullptr);
+    std::string pane;
+    const std::string text =
+        seam::RunReceiveAndParse(frend->code, frend->delimiter, frend->wire, pane, frend->oneEar, nullptr,
+                                 frend->wire.back().atMs + 2000);
+    seam::ExpectHandedOver(frend->code, frend->expect, text, pane);
+}
+
 // A line of text before the instrument's message, the message coming once the receiver waits
 // again: the message goes over as it would alone, nothing of the text goes over as a result, and
 // the text is kept raw with a log line unless the routine's framing takes it into its message (a

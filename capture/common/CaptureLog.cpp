@@ -217,12 +217,23 @@ fs::path DataSaveFileTxt(const CaptureContext& ctx, std::string_view text, int c
     return SaveTxt(ctx, SlogFolder(ctx), qz::ToCp932(text), code, stamp, n, SameName::Append);
 }
 
+namespace {
+
+// A kept copy is the only trace of input that could not be used: one that could not be made (a full
+// disk) is said, never lost in silence.
+fs::path SaidWhenNotKept(const CaptureContext& ctx, fs::path kept) {
+    if (kept.empty()) LogMessage(ctx, "受信データの控えを保存できませんでした(Slog) -- ");
+    return kept;
+}
+
+} // namespace
+
 fs::path KeepRawText(const CaptureContext& ctx, std::string_view text, int code, std::string_view stamp, int n) {
-    return SaveTxt(ctx, SlogFolder(ctx, true), qz::ToCp932(text), code, stamp, n, SameName::NextNumber);
+    return SaidWhenNotKept(ctx, SaveTxt(ctx, SlogFolder(ctx, true), qz::ToCp932(text), code, stamp, n, SameName::NextNumber));
 }
 
 fs::path KeepRawBytes(const CaptureContext& ctx, std::string_view bytes, int code, std::string_view stamp, int n) {
-    return SaveTxt(ctx, SlogFolder(ctx, true), bytes, code, stamp, n, SameName::NextNumber);
+    return SaidWhenNotKept(ctx, SaveTxt(ctx, SlogFolder(ctx, true), bytes, code, stamp, n, SameName::NextNumber));
 }
 
 fs::path DataSaveFileDat(const CaptureContext& ctx, const fs::path& source, int code, std::string_view stamp,
@@ -237,7 +248,7 @@ fs::path DataSaveFile(const CaptureContext& ctx, const fs::path& source, int cod
 
 fs::path KeepRawFile(const CaptureContext& ctx, const fs::path& source, int code, std::string_view stamp,
                      std::string_view n, std::string_view extension) {
-    return SaveCopy(ctx, source, code, stamp, n, extension, ctx.Process().dataSaveFileHasSlot, true);
+    return SaidWhenNotKept(ctx, SaveCopy(ctx, source, code, stamp, n, extension, ctx.Process().dataSaveFileHasSlot, true));
 }
 
 std::string AbnormalEndText(const CaptureContext& ctx, std::string_view errText) {

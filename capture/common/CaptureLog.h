@@ -83,7 +83,9 @@ std::filesystem::path DataSaveFile(const CaptureContext& ctx, const std::filesys
 // CP932); KeepRawBytes the bytes as they came from the port. Both end the file with CR LF, and
 // neither replaces a file kept earlier under the same name: the number moves on instead to the
 // first free one (past 9999 with a fifth digit), taken by an exclusive create and one write, and
-// the copy is on disk with its folder when they return.
+// the copy is on disk with its folder when they return. A copy that cannot be made (a full disk)
+// returns an empty path and is logged ("受信データの控えを保存できませんでした(Slog) -- "), so
+// that its loss is never silent; KeepRawFile does the same.
 std::filesystem::path KeepRawText(const CaptureContext& ctx, std::string_view text, int code,
                                   std::string_view stamp, int n);
 std::filesystem::path KeepRawBytes(const CaptureContext& ctx, std::string_view bytes, int code,

@@ -74,6 +74,7 @@ void AstmAssembler::DropPending()
     if (!waiting_)
         return;
     waiting_ = false;
+    ++cut_;
     if (run_)
         run_->Unfinished(pending_);
     pending_.clear();

@@ -66,9 +66,16 @@ public:
     ~AstmAssembler();
     // Returns true and fills `record` when `line` completes a record.
     bool Feed(const std::string& line, AstmRecord& record);
+    // The end of the reception: a record still waiting for its continuation is told now, before
+    // the results are written, rather than when the assembler goes.
+    void Finish() { DropPending(); }
+    // Records whose continuation never came, so far: a reader whose results hang on a record
+    // knows by it that one of them was cut.
+    std::size_t CutRecords() const { return cut_; }
 
 private:
     void DropPending();
+    std::size_t cut_ = 0;
     std::string pending_;
     bool waiting_ = false; // pending_ ended at ETB: the next frame continues it
     ParseRun* run_ = nullptr;

@@ -171,6 +171,8 @@ private:
             call_.out.undecoded.resize(undecodedBefore);
             seq_ = before;
             pending_ = pendingBefore;
+            call_.out.unfinished = pending_;
+            call_.out.keptRaw = false;  // what comes again after the refusal is new
             if (!failedBefore)
                 store_.ResetFailed();  // the two blocks are written again with the frame
         }
@@ -181,8 +183,10 @@ private:
     // kept it already).
     void KeepGivenUp()
     {
-        if (settled_ == Stored::Refused)
+        if (settled_ == Stored::Refused) {
+            call_.out.keptRaw = true;
             return;
+        }
         KeepReceived(call_.ctx, call_.out, pending_);
     }
     // Takes the line-end bytes queued now, up to the first other byte.
@@ -250,8 +254,10 @@ Outcome AstmSession::Run()
                 return PortLost(ec_);
             const bool starts = unit.kind == AstmUnit::Kind::Enq ||
                                 (o_.startMode == "1" && unit.kind != AstmUnit::Kind::Eot);
-            if (!starts)
+            if (!starts) {
+                KeepStray(call_.ctx, unit.bytes);  // text before the ENQ or between EOT and ENQ
                 continue;
+            }
         }
         haveStart = false;
         Open(unit);
@@ -281,8 +287,10 @@ Outcome AstmSession::Run()
                 ec_.InBufferClear();  // the exchange broke: what is left of it is no message
                 break;
             }
-            if (unit.kind == AstmUnit::Kind::Other)
-                continue;  // stray bytes between frames
+            if (unit.kind == AstmUnit::Kind::Other) {
+                KeepStray(call_.ctx, unit.bytes);  // stray bytes between frames, or a frame broken off
+                continue;
+            }
             if (unit.kind == AstmUnit::Kind::Enq) {
                 if (settled_ == Stored::Kept) {
                     in_.Unget();  // the next transmission, after an EOT that went missing
@@ -299,7 +307,9 @@ Outcome AstmSession::Run()
                 ++n_;
                 Store(unit.bytes);
                 if (!pending_.empty()) {  // the record cut short is kept as raw data, not parsed
-                    KeepReceived(call_.ctx, Reception{}, pending_);
+                    Reception cut;
+                    KeepReceived(call_.ctx, cut, pending_);
+                    call_.out.unfinished.clear();
                     LogLine(call_.ctx, "受信エラー：ETBの続きが来ないまま終了しました -- ");
                 }
                 if (KeepsAtEot()) {
@@ -350,12 +360,14 @@ Outcome AstmSession::Run()
                 const std::string text = f.substr(2, f.size() - 5);
                 if (unit.continued) {
                     pending_ += pending_.empty() ? f.substr(0, 2) + text : text;
+                    call_.out.unfinished = pending_;  // answered, in no block yet
                 } else {
                     ++n_;
                     const std::string record = pending_.empty() ? f : pending_ + text + f.substr(f.size() - 3);
                     undecodedBeforeFrame_ = call_.out.undecoded.size();
                     Store(record);
                     pending_.clear();
+                    call_.out.unfinished.clear();
                     if (KeepsAtLastFrame() && EndsAstmMessage(record)) {
                         settled_ = KeepAtLastFrame(before, pendingBefore);
                         if (settled_ == Stored::Refused) {

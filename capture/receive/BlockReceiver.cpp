@@ -186,6 +186,7 @@ private:
         n_ -= 2;
         call_.out.records.resize(static_cast<std::size_t>(n_) + 1);
         call_.out.stored = Stored::Later;
+        call_.out.keptRaw = false;  // what comes again after the refusal is new
         frames_ = framesBefore;
         if (!failedBefore)
             store_.ResetFailed();  // the two blocks are written again with the frame
@@ -294,6 +295,7 @@ Outcome BlockSession::Run()
                     const std::string text = "受信データ[ENQ]以外 -- " + ctx_.Code4() + " 0000 : " + ctx_.Now().LogText();
                     LogPair(ctx_, text, "QZ_Comm " + text);
                 }
+                KeepStray(ctx_, line.bytes, row_.logNonEnq);
                 continue;
             }
             if (row_.checkFrames) {
@@ -337,7 +339,11 @@ Outcome BlockSession::Run()
                 SetDelimiter(row_.frameDelimiter);
             // Until a second block came, a row whose quiet time starts only then waits as long as it takes.
             const bool open = row_.firstGapOpen && n_ == row_.firstBlock && !quiet_.Armed();
-            const Step s = Check(ec_.WaitBytes(open ? -1 : quiet_.WaitMs(ec_)));
+            Step s = Check(ec_.WaitBytes(open ? -1 : quiet_.WaitMs(ec_)));
+            // On a row that a quiet line ends, a stop in this wait ends the message as its quiet
+            // time would: every block in it has come whole (and was answered where the row answers).
+            if (s == Step::Stop && idleRow && !open && !settled)
+                s = Step::Idle;
             if (s == Step::Stop || s == Step::Lost)
                 return End(s);
             if (s == Step::Idle && settled) {
@@ -387,7 +393,8 @@ Outcome BlockSession::Run()
                 // Stored at its terminator frame: the EOT was counted in then. Anything else before
                 // the EOT is kept raw and left unanswered, for the sender to repeat it.
                 if (!Ends(text)) {
-                    KeepReceived(ctx_, Reception{}, line.bytes);
+                    Reception after;
+                    KeepReceived(ctx_, after, line.bytes);
                     LogLine(ctx_, "受信エラー：EOTの前に次のデータを受信しました -- ");
                 }
                 call_.out.stored = Stored::Kept;

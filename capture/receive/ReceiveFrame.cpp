@@ -80,14 +80,42 @@ void KeepReceived(const capture::CaptureContext& ctx, const std::vector<std::str
         capture::KeepRawText(ctx, raw, std::atoi(ctx.Code4().c_str()), ctx.Now().Stamp(), 1);
 }
 
-void KeepReceived(const capture::CaptureContext& ctx, const Reception& received, std::string_view piece)
+void KeepReceived(const capture::CaptureContext& ctx, Reception& received, std::string_view piece)
 {
+    received.keptRaw = true;
     KeepReceived(ctx, received.records);
     int n = 1;
     for (const capture::UndecodedRecord& bad : received.undecoded)
         capture::KeepRawBytes(ctx, bad.bytes, std::atoi(ctx.Code4().c_str()), ctx.Now().Stamp(), ++n);
     if (!piece.empty())
         capture::KeepRawBytes(ctx, piece, std::atoi(ctx.Code4().c_str()), ctx.Now().Stamp(), ++n);
+}
+
+void KeepStray(const capture::CaptureContext& ctx, std::string_view bytes, bool logged)
+{
+    // Control bytes alone (a late EOT, line ends, a pad) carry no text: nothing to keep.
+    const bool text = bytes.find_first_not_of(std::string_view("\x00\x04\x05\x06\x15\r\n", 7)) != std::string_view::npos;
+    if (!text)
+        return;
+    capture::KeepRawBytes(ctx, bytes, std::atoi(ctx.Code4().c_str()), ctx.Now().Stamp(), 1);
+    if (!logged)
+        LogLine(ctx, "受信エラー：電文外の受信データを保存しました -- ");
+}
+
+Outcome RunReception(ReceiveCall& call, const std::function<Outcome(ReceiveCall&)>& routine)
+{
+    const Outcome o = routine(call);
+    Reception& out = call.out;
+    if (o == Outcome::Complete || out.stored != Stored::Later || out.keptRaw)
+        return o;
+    bool holds = !out.undecoded.empty() || !out.unfinished.empty();
+    for (const std::string& r : out.records)
+        holds = holds || !r.empty();
+    if (holds) {
+        KeepReceived(call.ctx, out, out.unfinished);
+        LogLine(call.ctx, "受信中断：途中までの受信データを保存しました -- ");
+    }
+    return o;
 }
 
 void LogGaveUp(serial::Ec& ec, const capture::CaptureContext& ctx, const std::vector<std::string>& received)
@@ -97,7 +125,7 @@ void LogGaveUp(serial::Ec& ec, const capture::CaptureContext& ctx, const std::ve
     ec.InBufferClear();
 }
 
-void LogGaveUp(serial::Ec& ec, const capture::CaptureContext& ctx, const Reception& received)
+void LogGaveUp(serial::Ec& ec, const capture::CaptureContext& ctx, Reception& received)
 {
     KeepReceived(ctx, received);
     LogLine(ctx, "受信タイムアウト：終了データが来ないため受信を破棄しました -- ");
@@ -110,7 +138,7 @@ void RefuseReception(const capture::CaptureContext& ctx, const std::vector<std::
     LogLine(ctx, "受信エラー：結果を保存できないため受信を拒否しました -- ");
 }
 
-void RefuseReception(const capture::CaptureContext& ctx, const Reception& received)
+void RefuseReception(const capture::CaptureContext& ctx, Reception& received)
 {
     KeepReceived(ctx, received);
     LogLine(ctx, "受信エラー：結果を保存できないため受信を拒否しました -- ");
@@ -177,7 +205,7 @@ serial::WaitResult AnswerMessage(serial::Ec& ec, bool accepted, int pauseMs)
     return answer.empty() ? serial::WaitResult::Stopped : ec.SendBytes(answer);
 }
 
-bool CompleteUnanswered(const capture::CaptureContext& ctx, BlockStore& store, const Reception& out)
+bool CompleteUnanswered(const capture::CaptureContext& ctx, BlockStore& store, Reception& out)
 {
     if (store.Complete())
         return true;

@@ -46,6 +46,11 @@ struct Reception {
     // hang on it (their entries stay empty, their bytes go with its own).
     capture::RecordGate gate;
     Stored stored = Stored::Later;
+    // A record in progress that is in no block yet (frames continued with ETB so far), kept raw
+    // with the reception should the reception end before it does.
+    std::string unfinished;
+    // The routine kept the reception raw already (given up, refused): nothing of it is kept again.
+    bool keptRaw = false;
 };
 
 // What a routine carries from one reception to the next on purpose; one per program run, owned by
@@ -162,11 +167,11 @@ std::string FormatDigits(std::string_view text, std::size_t width);
 // as raw data, logs it and purges what is left of the broken exchange (the only purge between
 // messages).
 void LogGaveUp(serial::Ec& ec, const capture::CaptureContext& ctx, const std::vector<std::string>& received);
-void LogGaveUp(serial::Ec& ec, const capture::CaptureContext& ctx, const Reception& received);
+void LogGaveUp(serial::Ec& ec, const capture::CaptureContext& ctx, Reception& received);
 // A message whose results could not be kept and that is refused (not acknowledged): keeps its
 // records as raw data and logs the refusal.
 void RefuseReception(const capture::CaptureContext& ctx, const std::vector<std::string>& received);
-void RefuseReception(const capture::CaptureContext& ctx, const Reception& received);
+void RefuseReception(const capture::CaptureContext& ctx, Reception& received);
 // Results that could not be kept of a message that was acknowledged already or whose exchange has
 // no refusal: its records are kept as raw data and the failure logged.
 void KeepUnstored(const capture::CaptureContext& ctx, const std::vector<std::string>& received);
@@ -185,13 +190,24 @@ serial::WaitResult SendRefusal(serial::Ec& ec);
 serial::WaitResult AnswerMessage(serial::Ec& ec, bool accepted, int pauseMs = 0);
 // A message whose end gets no answer: blocks that could not all be written give it up with its
 // records kept as raw data; false then.
-bool CompleteUnanswered(const capture::CaptureContext& ctx, BlockStore& store, const Reception& out);
+bool CompleteUnanswered(const capture::CaptureContext& ctx, BlockStore& store, Reception& out);
 // Keeps the records of a message that will not be parsed as raw data (one file, the records in
 // order, one line each), so that nothing received is lost. Nothing is written when all are empty.
 void KeepReceived(const capture::CaptureContext& ctx, const std::vector<std::string>& received);
 // The same for a reception: its records, then the bytes of each that did not decode, and a piece of
-// a record that never got its end (STX, frame number and texts so far), as they came.
-void KeepReceived(const capture::CaptureContext& ctx, const Reception& received, std::string_view piece = {});
+// a record that never got its end (STX, frame number and texts so far), as they came. The reception
+// is marked kept (keptRaw).
+void KeepReceived(const capture::CaptureContext& ctx, Reception& received, std::string_view piece = {});
+// Bytes a routine read that belong to no message and no block (text before the ENQ or between an
+// EOT and the next ENQ, a line between frames, data after a message's end): kept raw with a log
+// line, never dropped in silence. They get no answer: the sender of such text waits for none.
+// `logged`: the routine has its own line for such text (its instrument's "not ENQ" line), which
+// stays the one line.
+void KeepStray(const capture::CaptureContext& ctx, std::string_view bytes, bool logged = false);
+// Runs a routine for one reception. A routine that ends on a stop or a lost port in the middle of a
+// reception that was neither stored nor kept (records it answered already among them) leaves it
+// here: the frame keeps it raw with a log line, so that no routine can drop it.
+Outcome RunReception(ReceiveCall& call, const std::function<Outcome(ReceiveCall&)>& routine);
 
 // The quiet time that ends a message: armed after a block, off while bytes come. Unarmed, a wait is
 // bounded by the receive time-out instead.

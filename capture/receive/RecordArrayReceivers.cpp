@@ -170,7 +170,7 @@ Outcome Jyusin0601(ReceiveCall& call)
     for (;;) {
         ec.Delimiter("CR");
         r = SettledRecord(ec, quiet.WaitMsOpen(ec), bytes, kLater);
-        if (r == WaitResult::Idle)
+        if (r == WaitResult::Idle || r == WaitResult::Stopped)  // a stop ends it as the quiet time would
             break;
         if (r != WaitResult::Ok)
             return Ended(ec, r);
@@ -238,7 +238,7 @@ Outcome Jyusin1430(ReceiveCall& call)
     for (;;) {
         ec.Delimiter("CRLF");
         r = SettledRecord(ec, quiet.WaitMsOpen(ec), bytes, kLater);
-        if (r == WaitResult::Idle)
+        if (r == WaitResult::Idle || r == WaitResult::Stopped)  // a stop ends it as the quiet time would
             break;
         if (r != WaitResult::Ok)
             return Ended(ec, r);
@@ -292,7 +292,7 @@ Outcome Jyusin1330(ReceiveCall& call)
         for (;;) {
             ec.Delimiter("CRLF");
             r = SettledRecord(ec, quiet.WaitMsOpen(ec), bytes, kLater);
-            if (r == WaitResult::Idle)
+            if (r == WaitResult::Idle || r == WaitResult::Stopped)  // a stop ends it as the quiet time would
                 break;
             if (r != WaitResult::Ok) {
                 endLine();

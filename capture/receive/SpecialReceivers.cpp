@@ -200,7 +200,9 @@ Outcome Jyusin2220(ReceiveCall& call)
         for (;;) {
             // An empty read leaves the quiet time off: the next message is waited for without limit.
             r = SettledRecord(ec, quiet.WaitMsOpen(ec), bytes, kLater);
-            if (r == WaitResult::Idle)
+            // A stop in this wait ends the reception as its quiet time would: every reading in it
+            // was answered, and the analyser holds them as delivered.
+            if (r == WaitResult::Idle || r == WaitResult::Stopped)
                 break;
             if (r != WaitResult::Ok)
                 return Ended(ec, r);

@@ -62,8 +62,9 @@ bool IsNumber(const std::string& s)
 
 
 // The start phase of the block-list exchange: ENQ is answered (after `onEnq`), records other than
-// SOH are dropped; returns with the header record.
-WaitResult StartPhase(serial::Ec& ec, std::string& header, const std::function<void()>& onEnq)
+// SOH are passed over (kept raw with a log line); returns with the header record.
+WaitResult StartPhase(serial::Ec& ec, const capture::CaptureContext& ctx, std::string& header,
+                      const std::function<void()>& onEnq)
 {
     for (;;) {
         // The ENQ is a record of its own: it is answered at once, also under a delimiter it lacks.
@@ -81,6 +82,7 @@ WaitResult StartPhase(serial::Ec& ec, std::string& header, const std::function<v
         }
         if (c[0] == kSoh)
             return WaitResult::Ok;
+        KeepStray(ctx, header);
     }
 }
 
@@ -99,7 +101,7 @@ Outcome BlockListExchange(ReceiveCall& call, const std::string& folder, const st
     bool madeAtEnq = false;  // 1150/3120: the folder was made anew at this reception's ENQ
     for (;;) {
         std::string header;
-        WaitResult r = StartPhase(ec, header, o.is0150 ? std::function<void()>() : [&] {
+        WaitResult r = StartPhase(ec, ctx, header, o.is0150 ? std::function<void()>() : [&] {
             store.Recreate();
             madeAtEnq = true;
         });
@@ -146,7 +148,8 @@ Outcome BlockListExchange(ReceiveCall& call, const std::string& folder, const st
                 return Ended(ec, r);
             ++position;
             r = SettleWait(ec, quiet.WaitMs(ec), 500);
-            if (r == WaitResult::Idle) {
+            // A stop in the quiet time that ends a 1150 reception ends it as the quiet time would.
+            if (r == WaitResult::Idle || (r == WaitResult::Stopped && o.idleEnd && quiet.Armed())) {
                 idle = quiet.Armed();
                 break;
             }
@@ -254,7 +257,7 @@ Outcome Jyusin0310(ReceiveCall& call)
     BlockStore store(ctx, "c310", "c310");
     for (;;) {
         std::string header;
-        WaitResult r = StartPhase(ec, header, {});
+        WaitResult r = StartPhase(ec, ctx, header, {});
         if (r != WaitResult::Ok)
             return Ended(ec, r);
         call.out = Reception{};
@@ -264,8 +267,12 @@ Outcome Jyusin0310(ReceiveCall& call)
         KeepRecord(call.out, 0, header);
         const std::u32string h = Chars(DecodeRecord(header));
         const std::string countText = Mid(h, 68, 4);
-        if (!IsNumber(countText))
-            continue;  // not acknowledged; the next header makes the folder anew
+        if (!IsNumber(countText)) {
+            // Not acknowledged; the next header makes the folder anew, so this one is kept raw.
+            KeepReceived(ctx, call.out);
+            LogLine(ctx, "ヘッダーを破棄して次の受信を待ちます -- ");
+            continue;
+        }
         const int count = std::stoi(Trimmed(countText));
         std::vector<std::string> entries;
         std::string last;
@@ -359,7 +366,7 @@ Outcome RunFixedSequence(ReceiveCall& call, const FixedSequence& f)
         if (r != WaitResult::Ok)
             return Ended(ec, r);
         if (f.minBurst > 0 && static_cast<std::size_t>(ec.InBuffer()) < f.minBurst) {
-            ec.InBufferClear();
+            KeepStray(ctx, ec.Binary());  // too short for a block: passed over, not dropped unkept
             continue;
         }
         char number[16];

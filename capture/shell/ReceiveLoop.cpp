@@ -119,11 +119,12 @@ RoutineEnd RunRegisteredRoutine(RoutineCall& c)
             TakeReception(r, c.state, in);
             return c.keep(in);
         };
+    // Through the receive frame: a reception that a stop or a lost port cuts short is kept raw there.
     receive::Outcome outcome;
     if (const WindowReceiver own = FindWindowReceiver(c.plan.routine)) {
-        outcome = own(call);
+        outcome = receive::RunReception(call, own);
     } else if (const receive::ReceiveEntry* e = receive::FindReceiveRoutine(c.ctx.Code4())) {
-        outcome = e->run(call);
+        outcome = receive::RunReception(call, e->run);
     } else {
         return RoutineEnd::Missing;
     }
@@ -291,6 +292,7 @@ ReceiveLoop::Got ReceiveLoop::JyusinRecord(int index)
 
         if ((code == "0250" || code == "0850" || code == "1550" || code == "1551" || code == "1880") &&
             CharCount(entry) < 10) {
+            keepRaw();  // read over by the next record, so kept as it came
             Log("受信Err(Edit)<10 -- ");
             continue;
         }
@@ -467,14 +469,23 @@ ReceiveLoop::Stage ReceiveLoop::Check(const DispatchEntry& entry, parsers::Parse
         const std::string text = std::string(message) + ctx_.Code4() + ":" + ctx_.Now().LogText();
         capture::LogPaneAndFile(ctx_, text, text);
     };
+    // A transmission the check drops is not parsed, but it is kept as it came.
+    auto keepDropped = [&] {
+        capture::KeepRawText(ctx_, rec[0], std::atoi(ctx_.mcd.c_str()), ctx_.Now().Stamp(), 1);
+    };
     switch (entry.check) {
     case qz::shell::Check::None: break;
     case qz::shell::Check::Nines:
-        if (rec[0].rfind("99999999", 0) == 0) return Stage::Dropped;
+        if (rec[0].rfind("99999999", 0) == 0) {
+            keepDropped();
+            Log("受信データ(99999999)を解析せずに保存しました -- ");
+            return Stage::Dropped;
+        }
         break;
     case qz::shell::Check::ShortRecord:
         if (CharCount(rec[0]) < 10) {
             warn("データ<10(Warning) -- ");
+            keepDropped();
             return Stage::Dropped;
         }
         break;
@@ -503,6 +514,7 @@ ReceiveLoop::Stage ReceiveLoop::Check(const DispatchEntry& entry, parsers::Parse
         const auto fields = SplitComma(rec[0]);
         if (fields.size() >= 10 && fields[9] == "5") {
             Log("途中判定のためスキップ -- ");
+            keepDropped();
             return Stage::Dropped;
         }
         break;
@@ -515,15 +527,23 @@ void ReceiveLoop::Unsupported(const parsers::ParseInput& input)
 {
     Log("システムエラー：未対応機器 -- ", true);
     // Nothing received is dropped: the reception is kept as raw data whatever the slot's Log says.
+    KeepInput(input);
+}
+
+bool ReceiveLoop::KeepInput(const parsers::ParseInput& input)
+{
+    bool kept = true, any = false;
     std::string raw;
     for (const auto& r : input.records) {
-        if (!raw.empty()) raw += "\r\n";
+        if (&r != &input.records.front()) raw += "\r\n";
         raw += r;
+        any = any || !r.empty();
     }
+    if (any)
+        kept = !capture::KeepRawText(ctx_, raw, std::atoi(ctx_.mcd.c_str()), ctx_.Now().Stamp(), 1).empty();
     for (const capture::UndecodedRecord& bad : input.undecoded)
-        capture::KeepRawBytes(ctx_, bad.bytes, std::atoi(ctx_.mcd.c_str()), ctx_.Now().Stamp(), 1);
-    if (raw.empty()) return;
-    capture::KeepRawText(ctx_, raw, std::atoi(ctx_.mcd.c_str()), ctx_.Now().Stamp(), 1);
+        kept = !capture::KeepRawBytes(ctx_, bad.bytes, std::atoi(ctx_.mcd.c_str()), ctx_.Now().Stamp(), 1).empty() && kept;
+    return kept;
 }
 
 ReceiveLoop::Parse ReceiveLoop::Dispatch(const DispatchEntry& entry, parsers::ParseInput& input)
@@ -557,13 +577,7 @@ ReceiveLoop::Parse ReceiveLoop::Dispatch(const DispatchEntry& entry, parsers::Pa
     leftInWork_.clear();
     if (name.empty()) {
         // A branch without a parser: the reception is kept as raw data, not thrown away.
-        std::string raw;
-        for (const auto& r : input.records) raw += r + "\r\n";
-        if (!input.records.empty())
-            notKept_ = capture::KeepRawText(ctx_, raw, std::atoi(ctx_.mcd.c_str()), ctx_.Now().Stamp(), 1).empty();
-        for (const capture::UndecodedRecord& bad : input.undecoded)
-            notKept_ = capture::KeepRawBytes(ctx_, bad.bytes, std::atoi(ctx_.mcd.c_str()), ctx_.Now().Stamp(), 1).empty() ||
-                       notKept_;
+        notKept_ = !KeepInput(input);
         return Parse::Done;
     }
     const parsers::ParserRoutine routine = findParser_(name);
@@ -578,6 +592,11 @@ ReceiveLoop::Parse ReceiveLoop::Dispatch(const DispatchEntry& entry, parsers::Pa
         state_.NoteParse(report.kanjyaId, report.entryKey);
         notKept_ = report.notKept;
         leftInWork_ = report.leftInWork;
+        // No result came of it, not even an error line (a message of a kind the parser does not
+        // read, a record it gives no line for; an empty file goes over where the parser's rule says
+        // so): the reception is kept raw with a log line, not left to the next reception's folder.
+        if (report.resultLines == 0 && !report.errorLine && !report.notKept && !report.failed && KeepInput(input))
+            Log("結果のない受信データを保存しました -- ");
     }
     // The parser of 1400 (and 0880) takes the collected records; the list starts afresh.
     if (ctx_.mcd == "1400" || ctx_.mcd == "0880")

@@ -104,6 +104,9 @@ private:
     // Dispatch for a routine that answers by the outcome.
     receive::Stored KeepNow(const DispatchEntry& entry, parsers::ParseInput& input);
     void Unsupported(const parsers::ParseInput& input);
+    // Keeps a reception that gives no result as raw data (its records, then the bytes of each that
+    // did not decode); false when a copy could not be made.
+    bool KeepInput(const parsers::ParseInput& input);
     void Log(std::string_view message, bool wide = false);
 
     capture::CaptureContext& ctx_;

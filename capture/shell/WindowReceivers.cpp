@@ -148,6 +148,7 @@ Outcome RunOnce(const Exchange& x, receive::ReceiveCall& call, bool& again, std:
                                      " 0000 : " + ctx.Now().LogText();
             receive::LogPair(ctx, text, "QZ_Comm " + text);
         }
+        receive::KeepStray(ctx, bytes, x.start == StartRule::EnqLogged);  // before the ENQ, or between EOT and ENQ
     }
     // A message that opened with ENQ gives way to an ENQ in its middle (below).
     const bool openedWithEnq =
@@ -206,7 +207,8 @@ Outcome RunOnce(const Exchange& x, receive::ReceiveCall& call, bool& again, std:
             // The EOT was counted in when the message was stored. Anything else before it is kept
             // raw and left unanswered, for the sender to repeat it.
             if (!Ends(x.end, receive::DecodeRecord(bytes), ackEnd)) {
-                receive::KeepReceived(ctx, receive::Reception{}, bytes);
+                receive::Reception after;
+                receive::KeepReceived(ctx, after, bytes);
                 receive::LogLine(ctx, "受信エラー：EOTの前に次のデータを受信しました -- ");
             }
             call.out.stored = receive::Stored::Kept;
@@ -234,6 +236,7 @@ Outcome RunOnce(const Exchange& x, receive::ReceiveCall& call, bool& again, std:
             call.out.records.resize(static_cast<std::size_t>(block) + 1);
             call.out.undecoded.resize(undecodedBefore);
             call.out.stored = receive::Stored::Later;
+            call.out.keptRaw = false;  // what comes again after the refusal is new
             frames = framesBefore;
             if (!failedBefore) store.ResetFailed();
             if (x.laterAckPauseMs > 0 && ec.WaitMs(x.laterAckPauseMs) == WaitResult::Stopped) return Outcome::Stopped;

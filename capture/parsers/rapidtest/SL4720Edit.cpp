@@ -38,6 +38,7 @@ constexpr Sl4720Item kItems[] = {
 
 struct Item {
     std::string name, mark, result;
+    bool cut = false; // a record of it never got its continuation: it does not go over
 };
 
 bool Has(const std::string& s, const char* what) { return s.find(what) != std::string::npos; }
@@ -98,10 +99,27 @@ void SL4720Edit(ParseRun& run)
     run.OpenResultFile();
     std::vector<Item> items;
     std::string section, error;
-    AstmAssembler frames;
+    // A record whose ETB continuation never came is kept raw with a log line by the assembler. What
+    // hangs on it goes with it: the item it belonged to, or, cut outside an item, the whole sample
+    // (its date, time or patient may be the part that was lost). Data after it belongs to no
+    // section until the next section head.
+    AstmAssembler frames(run);
+    bool sampleCut = false;
+    const auto takeCut = [&](std::size_t cutBefore) {
+        if (frames.CutRecords() == cutBefore)
+            return;
+        if (Begins(section, "ITEM_INFO") && !items.empty())
+            items.back().cut = true;
+        else
+            sampleCut = true;
+        section.clear();
+    };
     for (const std::string& line : lines) {
         AstmRecord r;
-        if (!frames.Feed(line, r) || r.Count() == 0)
+        const std::size_t cutBefore = frames.CutRecords();
+        const bool complete = frames.Feed(line, r);
+        takeCut(cutBefore);
+        if (!complete || r.Count() == 0)
             continue;
         const std::string& f3 = r.Field(3);
         if (r.type == 'H') {
@@ -144,11 +162,18 @@ void SL4720Edit(ParseRun& run)
         if (!error.empty())
             break;
     }
+    if (error.empty()) {
+        const std::size_t cutBefore = frames.CutRecords();
+        frames.Finish();
+        takeCut(cutBefore);
+    }
 
     if (!error.empty()) {
         run.WriteErrorLine(error);
-    } else if (run.LinesDropped() == droppedBefore) {
+    } else if (run.LinesDropped() == droppedBefore && !sampleCut) {
         for (const Item& item : items) {
+            if (item.cut)
+                continue;
             run.line.KensaCd = item.name;
             run.line.KensaName = item.name;
             for (const Sl4720Item& row : kItems)

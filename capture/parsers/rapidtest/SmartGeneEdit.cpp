@@ -16,6 +16,13 @@ void SmartGeneEdit(ParseRun& run)
         return;
     {
         const urine::CsvFields f(RemoveAll(run.Record(0), "\""));
+        if (f.Count() < 12) {
+            // A record cut short is no reading: it is kept raw with its own error file, never
+            // dropped with the no-output line alone.
+            run.Malformed(run.Record(0), "フィールド数が不足しています: " + std::to_string(f.Count()));
+            run.HandOver();
+            return;
+        }
         run.line.KensaYmd = RemoveAll(Trim(f[1]), "/");
         run.line.KensaHm = RemoveAll(Trim(f[2]), ":");
         const std::string value = urine::MapText(Trim(f[11]), kJudgement);

@@ -11,6 +11,7 @@
 #include "base/foundation/AppendOnce.h"
 
 #include "CaptureFixture.h"
+#include "tests/support/FailingWrites.h"
 
 namespace qz::capture {
 namespace {
@@ -163,6 +164,28 @@ TEST(RawSaves, ACopyOfABusySecondIsNeverDroppedForWantOfAName) {
     // A number asked for beyond the taken ones is taken as asked.
     EXPECT_EQ(KeepRawText(f.ctx, "later", 490, "20261215140533", 10005).filename(),
               "0490-01-20261215140533_10005.txt");
+}
+
+TEST(RawSaves, ACopyThatCannotBeMadeIsSaid) {
+    // A full Slog: the copy of a refused record is its only trace, so its loss is logged.
+    CaptureFixture f;
+    const fs::path month = f.base() / "Slog" / "202612";
+    fs::create_directories(month);
+    const fs::path block = f.base() / "c490_1.dat";
+    std::ofstream(block) << "block";
+    {
+        qz::test::FailingWrites full(month);
+        EXPECT_TRUE(KeepRawBytes(f.ctx, "45\x81\x20", 490, "20261215140533", 1).empty());
+        EXPECT_TRUE(KeepRawText(f.ctx, "text", 490, "20261215140533", 1).empty());
+        EXPECT_TRUE(KeepRawFile(f.ctx, block, 490, "20261215140533", "4", "dat").empty());
+    }
+    ASSERT_EQ(f.pane.size(), 3u);
+    for (const std::string& line : f.pane)
+        EXPECT_EQ(line, "受信データの控えを保存できませんでした(Slog) -- 0490--:2026-12-15 14:05:33");
+    // A copy that is made says nothing.
+    f.pane.clear();
+    EXPECT_FALSE(KeepRawBytes(f.ctx, "later", 490, "20261215140533", 1).empty());
+    EXPECT_TRUE(f.pane.empty());
 }
 
 TEST(FatalExit, ReportFailureGoesOnErrEndEndsTheProgram) {

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace qz::parsers::test {
 namespace {
 
@@ -120,6 +122,35 @@ TEST(SL4720, ErrorLinesEmptyMessagesAndNoStart)
     const auto blocks = Sl4720({Frame(1, "X|1|INFORMATION|"), Frame(2, "Y|1|ITEM_INFO|")});
     EXPECT_TRUE(h.RunBlocks(blocks, static_cast<int>(blocks.size()) - 1).handedOver.empty());
     EXPECT_TRUE(h.pane.empty());
+}
+
+TEST(SL4720, ARecordWhoseContinuationNeverCameTakesWhatHangsOnIt)
+{
+    // The result of the second item ends in ETB and its continuation never comes: that record is
+    // kept raw with a log line, and its item does not go over with an empty value; the item
+    // before it does.
+    Harness h("1180");
+    const auto blocks = Sl4720({Frame(1, "X|1|INTERNAL_INFO|"), Frame(2, "Y|1|MEAS_INFO|"), Frame(3, "Z|1|ID^00123|"),
+                                Frame(4, "Y|2|ITEM_INFO|"), Frame(5, "Z|1|ITEM_NAME^ITEM01-A|"),
+                                Frame(6, "Z|2|RSLT^0.5|"), Frame(7, "Y|3|ITEM_INFO|"),
+                                Frame(0, "Z|1|ITEM_NAME^ITEM02-A|"), STX + "1Z|2|RSLT^" + ETB + "4F"});
+    ParseReport r = h.RunBlocks(blocks, static_cast<int>(blocks.size()) - 1);
+    ASSERT_EQ(r.handedOver.size(), 1u);
+    ASSERT_EQ(h.Lines().size(), 1u);
+    EXPECT_EQ(Cells(h.Fields(0), {4, 8, 14}), (Lines{"00123", "1180010", "0.5"}));
+    EXPECT_FALSE(h.RawCopyNames().empty());
+    EXPECT_TRUE(std::any_of(h.pane.begin(), h.pane.end(),
+                            [](const std::string& l) { return l.find("Z|2|RSLT^") != std::string::npos; }));
+
+    // Cut in the measurement data: the sample's patient may be what was lost, so none of its items
+    // goes over.
+    Harness cut("1180");
+    const auto head = Sl4720({Frame(1, "X|1|INTERNAL_INFO|"), Frame(2, "Y|1|ITEM_INFO|"),
+                              Frame(3, "Z|1|ITEM_NAME^ITEM01-A|"), Frame(4, "Z|2|RSLT^0.5|"),
+                              Frame(5, "Y|2|MEAS_INFO|"), STX + "6Z|1|ID^00" + ETB + "4F"});
+    cut.RunBlocks(head, static_cast<int>(head.size()) - 1);
+    EXPECT_TRUE(cut.Lines().empty());
+    EXPECT_FALSE(cut.RawCopyNames().empty());
 }
 
 // SF-5510: one block file per line, file 0 the ENQ.

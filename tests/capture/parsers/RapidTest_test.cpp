@@ -132,9 +132,27 @@ TEST(SmartGene, JudgementCodes)
     h.ctx.patientId = "0045";
     h.Run({"x,2026/12/15,09:30,x,x,x,x,x,x,x,x,1"});
     EXPECT_EQ(h.Fields(0)[3], "0045");
-    EXPECT_TRUE(h.Run({"x,2026/12/15,09:30"}).deletedEmpty);
     h.Run({""});
     EXPECT_EQ(h.Lines(), Lines{"ERROR:受信データなし。,2660,Analyser"});
+}
+
+TEST(SmartGene, ARecordCutShortIsRefusedAndKeptRaw)
+{
+    // Log off. A record of fewer than twelve fields is no reading: it goes over as an error file of
+    // its own with its raw copy and a log line, and the next good record goes over as usual.
+    Harness h("2660");
+    ParseReport r = h.Run({"x,2026/12/15,09:30"});
+    EXPECT_FALSE(r.deletedEmpty);
+    EXPECT_EQ(h.Lines(), Lines{"ERROR:受信データ異常。,2660,Analyser"});
+    EXPECT_FALSE(h.RawCopyNames().empty());
+    EXPECT_TRUE(std::any_of(h.pane.begin(), h.pane.end(),
+                            [](const std::string& l) { return l.find("フィールド数が不足しています: 3") != std::string::npos; }));
+    h.Run({"x,2026/12/15,09:30,x,x,x,x,x,x,x,x,2"});
+    EXPECT_EQ(h.Fields(0)[13], "陽性");
+    // Twelve fields without a judgement give no line, as the analyser's own record says nothing
+    // (the receive loop keeps such a reception raw).
+    Harness empty("2660");
+    EXPECT_TRUE(empty.Run({"x,2026/12/15,09:30,x,x,x,x,x,x,x,x,"}).deletedEmpty);
 }
 
 TEST(RapidTester, FluLinesCommentsAndControlRecords)

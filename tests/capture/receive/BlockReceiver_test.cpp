@@ -184,6 +184,27 @@ TEST_F(BlockReceiver, QuietLineEndsAfterItsIdleTime)
     EXPECT_EQ(clock.NowMs(), 4000 + 2 + 5000);
 }
 
+TEST_F(BlockReceiver, AStopInTheQuietTimeEndsTheMessageAsTheQuietTimeWould)
+{
+    // Every line answered: the stop button 2 s into the 5 s of quiet ends the message with the
+    // lines it has, for the parser.
+    Code("1070");
+    port.At(10, "L1\x03").At(2000, "L2\x03");
+    waiter.StopAt(4000);
+    ASSERT_EQ(Run(), Outcome::Complete);
+    EXPECT_EQ(got.blockCount, 1);
+    EXPECT_EQ(Writes(), (std::vector<std::string>{ACK, ACK}));
+    EXPECT_LT(clock.NowMs(), 4100);
+
+    // 1920 starts its quiet time at its second line: stopped before that, its message has not
+    // shown its end and stays a stop (the receive frame keeps what came raw).
+    Code("1920", "CRLF");
+    waiter.ClearStop();
+    port.At(clock.NowMs() + 10, "A\r\n");
+    waiter.StopAt(clock.NowMs() + 5000);
+    EXPECT_EQ(Run(), Outcome::Stopped);
+}
+
 TEST_F(BlockReceiver, IdleTimesAfterFirstAndLaterBlocksDiffer)
 {
     Code("1560", "CRLF");

@@ -177,6 +177,42 @@ TEST_F(Special, FrendMessagesAreAnsweredByType)
     EXPECT_EQ(FrendAnswer("\x02" "A"), "");
 }
 
+TEST_F(Special, AStopInTheQuietTimeEndsTheReceptionWithEveryReadingItAnswered)
+{
+    // FREND: two readings, each answered, then the stop button inside the quiet time that would end
+    // the reception. The analyser holds both as delivered, so the reception comes back whole for
+    // the parser (the loop parses a reception in hand even after a stop).
+    Code("2220", "ETX");
+    Play({{10, "\x02 R1\x03"}, {20, "\x02 R2\x03"}});
+    waiter.StopAt(2000);
+    ASSERT_EQ(Run(), Outcome::Complete);
+    EXPECT_EQ(got.blockCount, 1);
+    EXPECT_EQ(got.records, (std::vector<std::string>{"\x02 R1", "\x02 R2"}));
+    EXPECT_EQ(Writes().size(), 2u);
+    EXPECT_LT(clock.NowMs(), 2100) << "ended by the stop, not by the quiet time";
+
+    // The quiet-line record lists end the same way.
+    struct Case {
+        const char *code, *delimiter;
+        std::vector<std::pair<std::int64_t, std::string>> lines;
+        int blockCount;
+    } cases[] = {
+        {"0601", "CR", {{10, "L0\r"}, {1000, "L1\r"}}, 1},
+        {"1330", "CRLF", {{10, "R0\r\n"}, {300, "R1\r\n"}}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        Code(c.code, c.delimiter);
+        waiter.ClearStop();
+        const std::int64_t start = clock.NowMs();
+        for (const auto& [at, bytes] : c.lines)
+            port.At(start + at, bytes);
+        waiter.StopAt(start + c.lines.back().first + 1500);
+        ASSERT_EQ(Run(), Outcome::Complete);
+        EXPECT_EQ(got.blockCount, c.blockCount);
+    }
+}
+
 TEST_F(Special, Code1620GoesOnAfterEotEnq)
 {
     Code("1620", "CRLF");
@@ -301,7 +337,53 @@ TEST_F(Spirometer, FixedSequenceOfTextBlocksThenOneBinaryBlock)
     port.At(t + 10, "short\x03").At(t + 500, "first text\x03").At(t + 1000, "second text\x03").At(t + 1500, "0123456789");
     ASSERT_EQ(Run(), Outcome::Complete);
     EXPECT_EQ(Files("c230"), (std::vector<std::string>{"c230_0001.txt", "c230_0002.txt", "c230_0003.dat"}));
-    EXPECT_EQ(File("c230", "c230_0001.txt"), "first text\r\n") << "a burst under 10 bytes is dropped";
+    EXPECT_EQ(File("c230", "c230_0001.txt"), "first text\r\n") << "a burst under 10 bytes is no block";
+    // ... but it is kept raw with a log line.
+    const auto kept = Files("Slog/202612");
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(File("Slog/202612", kept[0]), "short\x03\r\n");
+    EXPECT_TRUE(PaneHas("受信エラー：電文外の受信データを保存しました"));
+}
+
+TEST_F(Spirometer, AStopInThe1150QuietTimeEndsTheReception)
+{
+    // Its text blocks answered, the examination ends when the line stays quiet for 5 s: a stop
+    // within that time ends it the same way, for the parser.
+    Code("1150", "ETX");
+    Play({{10, ENQ}, {20, Header("0101")}, {20, TextBlock("0101", "FVC")}});
+    waiter.StopAt(8000);
+    ASSERT_EQ(Run(), Outcome::Complete);
+    EXPECT_EQ(got.blockCount, 1);
+    EXPECT_LT(clock.NowMs(), 8100);
+}
+
+TEST_F(Spirometer, Code0310KeepsAHeaderWithoutABlockCountRaw)
+{
+    // Not acknowledged, and its folder is made anew by the next header: the header is kept raw
+    // with a log line.
+    Code("0310", "ETX");
+    const std::string header = "\x01" + std::string(66, 'h') + "00x3" + "100xxxxx" + "\x17";
+    Play({{10, ENQ}, {20, header}});
+    EXPECT_EQ(Run(), Outcome::Stopped);
+    const auto kept = Files("Slog/202612");
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_NE(File("Slog/202612", kept[0]).find(std::string(66, 'h') + "00x3"), std::string::npos);
+    EXPECT_TRUE(PaneHas("ヘッダーを破棄して次の受信を待ちます"));
+}
+
+TEST_F(Spirometer, ARecordBeforeTheHeaderIsKeptRaw)
+{
+    // The block-list exchange waits for its SOH header: a record before it opens nothing, and is
+    // kept raw with a log line rather than passed over unkept.
+    Code("1150", "ETX");
+    port.At(5, "noise\x03");
+    Play({{10, ENQ}, {20, Header("0101")}, {20, TextBlock("0101", "FVC")}, {20, EOT}});
+    ASSERT_EQ(Run(), Outcome::Complete);
+    EXPECT_EQ(Files("c1150"), (std::vector<std::string>{"c1150_.txt", "c1150_0000.txt", "c1150_0101.txt"}));
+    const auto kept = Files("Slog/202612");
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(File("Slog/202612", kept[0]), "noise\r\n");
+    EXPECT_TRUE(PaneHas("受信エラー：電文外の受信データを保存しました"));
 }
 
 } // namespace

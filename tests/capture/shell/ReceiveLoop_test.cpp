@@ -142,6 +142,33 @@ TEST_F(LoopTest, StopDuringTheWaitEndsCleanly)
     EXPECT_EQ(kept[0], "first.....\r\n");
 }
 
+TEST_F(LoopTest, ATransmissionTheChecksDropIsKeptRaw)
+{
+    // Dropped unparsed as the record receiver and its checks say, each with its log line, and kept
+    // raw whatever the slot's Log says: a dummy transmission, records too short, an intermediate
+    // judgement.
+    struct Case {
+        const char *code, *record, *line;
+    } cases[] = {
+        {"0140", "99999999 CHECK", "受信データ(99999999)を解析せずに保存しました"},
+        {"0090", "short", "データ<10(Warning)"},
+        {"1550", "abc", "受信Err(Edit)<10"},
+        {"2960", "a,b,c,d,e,f,g,h,i,5,k", "途中判定のためスキップ"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        f.pane.clear();
+        port.At(clock.NowMs() + 10, std::string(c.record) + "\x03");
+        EXPECT_EQ(Run(c.code), ReceiveLoop::End::Stopped);
+        EXPECT_TRUE(g_parsed.empty());
+        EXPECT_TRUE(PaneHas(c.line));
+        std::string kept;
+        for (const auto& e : std::filesystem::recursive_directory_iterator(f.base() / "Slog"))
+            if (e.is_regular_file()) kept += capture::test::CaptureFixture::ReadText(e.path());
+        EXPECT_NE(kept.find(c.record), std::string::npos) << kept;
+    }
+}
+
 TEST_F(LoopTest, ARecordCutByAStopIsKeptRaw)
 {
     // No read time-out: the record waits for its ETX, and the stop comes first.

@@ -29,10 +29,11 @@ struct Chunk {
 // Runs the loop for `code` with the slot's Delimiter ("0" ETX, "1" ETB, "2" CRLF, "3" EOT) until
 // the instrument has nothing more to send. Returns the result files' texts, then those of the side
 // files they point at; the log pane's lines go to `pane`.
-// `raw`, when given, gets the bytes of every raw copy the run kept (Slog).
+// `raw`, when given, gets the bytes of every raw copy the run kept (Slog). `stopAtMs`, when 0 or
+// more: the stop button is pressed then.
 inline std::string RunReceiveAndParse(const char* code, const char* delimiter, const std::vector<Chunk>& wire,
                                       std::string& pane, const char* oneEar = "0",
-                                      std::vector<std::string>* raw = nullptr)
+                                      std::vector<std::string>* raw = nullptr, std::int64_t stopAtMs = -1)
 {
     using namespace qz::serial;
     using namespace qz::serial::test;
@@ -62,6 +63,8 @@ inline std::string RunReceiveAndParse(const char* code, const char* delimiter, c
     f.ctx.Tables() = capture::LoadStartTables(f.ctx);
     for (const Chunk& k : wire)
         port.At(k.atMs, k.bytes);
+    if (stopAtMs >= 0)
+        waiter.StopAt(stopAtMs);
     ReceiveLoop loop(f.ctx, ec, state, host);
     loop.SetParserLookup(RegisteredParser);
     loop.Run();

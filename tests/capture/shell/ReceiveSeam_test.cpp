@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace qz::shell {
 namespace {
 
@@ -281,6 +283,156 @@ std::vector<SeamCase> AllCases()
         }
     }
     return all;
+}
+
+// Text that belongs to no message, before the first ENQ and between one message's EOT and the next
+// ENQ: it is kept raw with a log line and gets no answer, and both messages go over as they would
+// alone.
+class StrayText : public ::testing::TestWithParam<AstmCase> {};
+
+TEST_P(StrayText, IsKeptRawAndTheMessagesAroundItGoOver)
+{
+    const AstmCase& a = GetParam();
+    const std::string before = "NOISE-BEFORE-1234", between = "JUNK-BETWEEN-5678";
+    // The receiver reads the text first and then waits for its start again: the instrument's ENQ
+    // comes once it does, as an instrument waits for the answer to each step.
+    std::vector<Chunk> wire{{50, before + "\r\n"}};
+    for (Chunk c : AstmExchange(a.records, a.gap)) {
+        c.atMs += 3000;
+        wire.push_back(c);
+    }
+    const std::int64_t end = wire.back().atMs;
+    wire.push_back({end + 4000, between + "\r\n"});
+    for (Chunk c : AstmExchange(a.records, a.gap)) {
+        c.atMs += end + 8000;
+        wire.push_back(c);
+    }
+    std::string pane;
+    std::vector<std::string> raw;
+    const std::string text = seam::RunReceiveAndParse(a.code, a.delimiter, wire, pane, "0", &raw);
+    for (const std::string& e : a.expect) {
+        const std::size_t first = text.find(e);
+        ASSERT_NE(first, std::string::npos) << a.code << " lacks " << e << "\nresult:\n" << text << "\npane:\n" << pane;
+        EXPECT_NE(text.find(e, first + e.size()), std::string::npos)
+            << a.code << ": the second message did not go over\nresult:\n" << text << "\npane:\n" << pane;
+    }
+    std::string kept;
+    for (const std::string& r : raw)
+        kept += r;
+    // The frame receivers whose message opens on its first record whatever it holds (and 1190) take
+    // the text as the message's block 0, where its parser passes over it; 1090, whose message ends
+    // only when the line stays quiet, takes the text after its EOT into the message as a block.
+    const std::string_view code = a.code;
+    static constexpr std::string_view kOpensOnAnyRecord[] = {"1160", "1190", "1240", "1370", "1440", "1480", "1530",
+                                                             "1540", "1620", "1730", "2320", "2350", "2500"};
+    const bool opens = std::find(std::begin(kOpensOnAnyRecord), std::end(kOpensOnAnyRecord), code) !=
+                       std::end(kOpensOnAnyRecord);
+    for (const std::string& stray : {before, between}) {
+        EXPECT_EQ(text.find(stray), std::string::npos) << a.code << ": " << stray << " went over";
+        const bool inBlock = opens || (code == "1090" && stray == between);
+        if (!inBlock)
+            EXPECT_NE(kept.find(stray), std::string::npos) << a.code << " kept no raw copy of " << stray << "\npane:\n" << pane;
+    }
+    // The log line: the frame's own, or the line the instrument's routine has for a record that is
+    // not its ENQ.
+    if (!opens)
+        EXPECT_TRUE(pane.find("受信エラー：電文外の受信データを保存しました") != std::string::npos ||
+                    pane.find("受信データ[ENQ]以外") != std::string::npos)
+            << a.code << "\n" << pane;
+}
+
+// A message of a kind the instrument's parser does not read (a query): no result goes over, and the
+// message is not lost either: an error line goes over, or it is kept raw with a log line.
+class UnknownKind : public ::testing::TestWithParam<AstmCase> {};
+
+TEST_P(UnknownKind, GivesNoResultAndIsKept)
+{
+    const AstmCase& a = GetParam();
+    std::string pane;
+    std::vector<std::string> raw;
+    const std::string text =
+        seam::RunReceiveAndParse(a.code, a.delimiter, AstmExchange({"H|\\^&", "Q|1|^00123||ALL", "L|1"}, a.gap), pane, "0", &raw);
+    for (const std::string& e : a.expect)
+        EXPECT_EQ(text.find(e), std::string::npos) << a.code;
+    std::string kept;
+    for (const std::string& r : raw)
+        kept += r;
+    const bool errorLine = text.find("ERROR:") != std::string::npos;
+    const bool keptRaw = kept.find("Q|1|^00123||ALL") != std::string::npos &&
+                         pane.find("結果のない受信データを保存しました") != std::string::npos;
+    EXPECT_TRUE(errorLine || keptRaw) << a.code << "\nresult:\n" << text << "\npane:\n" << pane;
+}
+
+INSTANTIATE_TEST_SUITE_P(Codes, UnknownKind, ::testing::ValuesIn(kAstmCases),
+                         [](const auto& info) { return std::string("c") + info.param.code + "_" + std::to_string(info.index); });
+
+INSTANTIATE_TEST_SUITE_P(Codes, StrayText, ::testing::ValuesIn(kAstmCases),
+                         [](const auto& info) { return std::string("c") + info.param.code + "_" + std::to_string(info.index); });
+
+TEST(StopInAReception, WhatWasAnsweredIsKeptRawWithALogLine)
+{
+    // The stop button in the middle of a message, its first frames answered: nothing of it is
+    // parsed (it never got its end), and what came is kept raw with a log line whatever Log says,
+    // for every family of receiver: the ASTM receiver (a record continued over ETB frames among
+    // it), a window receiver, an ENQ-started row and a frame row.
+    const std::string r1 = "H|\\^&", r2 = "P|1|00123";
+    struct Case {
+        const char *code, *delimiter;
+        std::vector<Chunk> wire;
+    } cases[] = {
+        {"2730", "2", {{100, "\x05"}, {2100, WithChecksum("\x02" "1" + r1 + "\r\x03")},
+                       {3100, WithChecksum("\x02" "2" + r2 + "\x17")}}},
+        {"0700", "0", {{100, "\x05"}, {2100, WithChecksum("\x02" "1" + r1 + "\r\x03")},
+                       {3100, WithChecksum("\x02" "2" + r2 + "\r\x03")}}},
+        {"0860", "0", {{100, "\x05"}, {2100, WithChecksum("\x02" "1" + r1 + "\r\x03")},
+                       {3100, WithChecksum("\x02" "2" + r2 + "\r\x03")}}},
+        {"1240", "0", {{100, WithChecksum("\x02" "1" + r1 + "\r\x03")}, {2100, WithChecksum("\x02" "2" + r2 + "\r\x03")}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        std::string pane;
+        std::vector<std::string> raw;
+        const std::string text = seam::RunReceiveAndParse(c.code, c.delimiter, c.wire, pane, "0", &raw, 6000);
+        EXPECT_TRUE(text.empty()) << text;
+        std::string kept;
+        for (const std::string& r : raw)
+            kept += r;
+        EXPECT_NE(kept.find(r1), std::string::npos) << pane;
+        EXPECT_NE(kept.find(r2), std::string::npos) << pane;
+        EXPECT_NE(pane.find("受信中断：途中までの受信データを保存しました"), std::string::npos) << pane;
+    }
+}
+
+TEST(NoResult, AReceptionFromWhichNothingWentOverIsKeptRaw)
+{
+    // A message of a kind the parser does not read (an ASTM query, an SL-4720 message without its
+    // measurement event) and a record the parser gives no line for (a SmartGene record without a
+    // judgement): nothing goes over, and the reception is kept raw with a log line, not left to
+    // the next reception's folder.
+    const std::vector<std::string> query{"H|\\^&", "Q|1|^00123||ALL", "L|1"};
+    struct Case {
+        const char *code, *delimiter;
+        std::vector<Chunk> wire;
+        std::string keptText;
+    } cases[] = {
+        {"2730", "2", AstmExchange(query), "Q|1|^00123||ALL"},
+        {"0700", "0", AstmExchange(query), "Q|1|^00123||ALL"},
+        {"1180", "2", AstmExchange({"H|\\^&|||SL-4720^1|", "Y|1|ITEM_INFO|", "Z|1|ITEM_NAME^ITEM01-A|"}),
+         "ITEM_NAME^ITEM01-A"},
+        {"2660", "2", {{100, "x,2026/12/15,09:30,x,x,x,x,x,x,x,x,\r\n"}}, "x,2026/12/15,09:30"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        std::string pane;
+        std::vector<std::string> raw;
+        const std::string text = seam::RunReceiveAndParse(c.code, c.delimiter, c.wire, pane, "0", &raw);
+        EXPECT_TRUE(text.empty()) << text;
+        std::string kept;
+        for (const std::string& r : raw)
+            kept += r;
+        EXPECT_NE(kept.find(c.keptText), std::string::npos) << pane;
+        EXPECT_NE(pane.find("結果のない受信データを保存しました"), std::string::npos) << pane;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Codes, ReceiveSeam, ::testing::ValuesIn(AllCases()),

@@ -79,7 +79,12 @@ TEST(AstmLink, BlockFilesHoldEachUnitAndTheParserTheirCount)
     EXPECT_EQ(rig.BlockText(2), Frame(2, "P|1||12-345"));
     EXPECT_EQ(rig.BlockText(4), "\x04\r\n");
     // One reception line per unit, numbered from 0.
-    EXPECT_NE(rig.pane.back().find("受信データ出力(Write) -- 2100 -ASC-0004 : 2026-12-15 14:05:33"), std::string::npos);
+    EXPECT_NE(std::find_if(rig.pane.begin(), rig.pane.end(),
+                           [](const std::string& l) {
+                               return l.find("受信データ出力(Write) -- 2100 -ASC-0004 : 2026-12-15 14:05:33") !=
+                                      std::string::npos;
+                           }),
+              rig.pane.end());
 }
 
 TEST(AstmLink, IdEntryTwoOrThreeEndsAfterTheParseBeforeTheAnswerAfterTheEnd)
@@ -262,7 +267,14 @@ TEST(AfinionEdit, RecordsOnlyInTheOpeningBlockGiveNoFile)
     rig.link = MakeLink(LinkEnv{rig.ctx, [](const std::string&) { return &AfinionEdit; }});
     rig.Feed(ENQ + EOT);
     EXPECT_TRUE(Files(rig.ctx.jyusinDataPath).empty());
-    EXPECT_NE(rig.pane.back().find("検査データなし -- 2100-0-0:"), std::string::npos) << rig.pane.back();
+    ASSERT_GE(rig.pane.size(), 2u);
+    EXPECT_NE(rig.pane[rig.pane.size() - 2].find("検査データなし -- 2100-0-0:"), std::string::npos);
+    // Nothing went over: the transmission is kept raw, with a line that says so.
+    EXPECT_NE(rig.pane.back().find("結果がないため受信データを保存しました -- "), std::string::npos) << rig.pane.back();
+    ASSERT_EQ(Files(rig.base() / "Slog").size(), 1u);
+    const auto kept = Files(Files(rig.base() / "Slog")[0]);
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(ReadText(kept[0]), ENQ + EOT + "\r\n");
 }
 
 TEST(AfinionEdit, APatientWithoutValuesStillHandsOverItsEmptyFile)

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/capture3/link/LinkRig.h"
+#include "capture3/parsers/Capture3Parsers.h"
 #include "base/foundation/Text.h"
 
 using namespace qz::capture3;
@@ -163,4 +164,28 @@ TEST(Hl7Link, WithoutAParserTheMessageIsKeptAndNothingHandedOver)
     EXPECT_NE(rig.replies.find("MSA|AA|C42"), std::string::npos);
     EXPECT_FALSE(Files(rig.base() / "Slog").empty());
     EXPECT_TRUE(Files(rig.ctx.jyusinDataPath).empty());
+}
+
+// A query or an admission message holds no results: it is acknowledged AA as the link answers every
+// message, and since nothing of it went over and its block file goes with the next message, it is
+// kept raw with a log line.
+TEST(Hl7Link, MekMessageWithoutResultsIsAcknowledgedAndKeptRaw)
+{
+    for (const std::string kind : {"QRY^Q02", "ADT^A01"}) {
+        LinkRig rig("2590", nullptr);
+        rig.link = MakeLink(LinkEnv{rig.ctx, [](const std::string& code) {
+                                        const NetParser* p = FindNetParser(code);
+                                        return p ? p->routine : nullptr;
+                                    }});
+        const std::string message = "MSH|^~\\&|MEK-9100|NK|||20261216110000||" + kind + "|Q7|P|2.5\rPID|1||000780\r";
+        rig.Feed(Mllp(message));
+        EXPECT_NE(rig.replies.find("MSA|AA|Q7\x1c\r"), std::string::npos) << kind;
+        EXPECT_TRUE(Files(rig.ctx.jyusinDataPath).empty()) << kind;
+        EXPECT_NE(rig.pane.back().find("結果がないため受信データを保存しました -- "), std::string::npos) << kind;
+        const auto months = Files(rig.base() / "Slog");
+        ASSERT_EQ(months.size(), 1u) << kind;
+        const auto kept = Files(months[0]);
+        ASSERT_EQ(kept.size(), 1u) << kind;
+        EXPECT_EQ(ReadText(kept[0]), Framed(message) + "\r\n") << kind;
+    }
 }

@@ -46,6 +46,15 @@ const std::vector<Case>& Cases()
     return cases;
 }
 
+// The arrival that ends a transmission is not answered: a member that acknowledges its last frame
+// before the EOT (2100, 2600) does not when that frame came in the EOT's own arrival (its second
+// checksum character, CR, LF and the EOT at least).
+std::string Answers(const Case& c, const std::vector<std::string>& cut)
+{
+    const bool glued = (c.code == "2100" || c.code == "2600") && cut.back().size() >= 4;
+    return glued ? c.replies.substr(1) : c.replies;
+}
+
 } // namespace
 
 TEST(AstmLink, SameAnswersAndMessagesHoweverTheStreamIsCut)
@@ -56,7 +65,7 @@ TEST(AstmLink, SameAnswersAndMessagesHoweverTheStreamIsCut)
             LinkRig rig(c.code);
             ASSERT_TRUE(rig.link) << c.code;
             for (const auto& a : cut) rig.Feed(a);
-            EXPECT_EQ(rig.replies, c.replies) << c.code;
+            EXPECT_EQ(rig.replies, Answers(c, cut)) << c.code;
             ASSERT_EQ(Parsed().size(), c.parses) << c.code;
             const auto& last = Parsed().back();
             EXPECT_EQ(last.records.size(), c.records) << c.code;

@@ -223,6 +223,10 @@ private:
         receive::BlockStore store = Store();
         if (store.Recreate()) store.Write(0, message);
         const std::string_view msh = MshSegment(message);
+        // What came in front of the header (but the VT and line ends) is no part of the message.
+        const std::string_view lead(message.data(), msh.empty() ? 0 : msh.data() - message.data());
+        if (lead.find_first_not_of(std::string_view("\x0b\r\n", 3)) != std::string_view::npos)
+            KeepUnread("メッセージの外のデータを受信した", lead);
         if (!msh.empty()) {
             const auto p = SplitBar(msh);
             app_ = qz::Trim(Piece(p, 2));

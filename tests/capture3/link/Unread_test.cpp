@@ -41,6 +41,36 @@ std::vector<std::string> UnknownKind(const std::string& code)
     return {};  // 3130: a transmission without its subject record goes over as an error file
 }
 
+// The code's good message with a record cut short after its first fields put in before its last
+// record; empty where the protocol has no records of fields.
+std::vector<std::string> WithShortRecord(const Seam& s)
+{
+    std::vector<std::string> out = s.arrivals;
+    if (IsFramedAstm(s.code)) {
+        // Before the terminator frame, numbered as it was; the frames after it count on.
+        for (std::size_t i = 0; i < out.size(); ++i) {
+            if (out[i].size() < 8 || out[i][0] != '\x02' || out[i].compare(2, 5, "L|1|N") != 0) continue;
+            const int n = out[i][1] - '0';
+            out.insert(out.begin() + static_cast<long>(i), Frame(n, "R|9"));
+            out[i + 1] = Frame((n + 1) % 8, "L|1|N");
+            return out;
+        }
+    }
+    if (s.code == "2490") {
+        std::string& last = out.back();
+        last.insert(last.find("\x02" "5L|1|N"), "R|9\r\n");
+        return out;
+    }
+    if (s.code == "2360" || s.code == "2590" || s.code == "2970" || s.code == "3110") {
+        // A result segment with its set ID alone, before the frame's end or as the last segment.
+        std::string& last = out.back();
+        const std::size_t fs = last.find('\x1c');
+        last.insert(fs == std::string::npos ? last.size() : fs, "OBX|9\r");
+        return out;
+    }
+    return {};
+}
+
 struct Outcome {
     std::vector<std::string> lines;  // handed-over result lines, sorted (a code's error line aside)
     std::vector<std::string> raw;    // raw copies' bytes
@@ -76,7 +106,8 @@ void ExpectKeptRaw(const Outcome& run, const std::string& marker, const std::str
                             [&](const std::string& r) { return r.find(marker) != std::string::npos; }))
         << code << ": " << what << " has no raw copy";
     EXPECT_TRUE(std::any_of(run.pane.begin(), run.pane.end(), [](const std::string& l) {
-        return l.find("受信データを保存しました") != std::string::npos || l.find("受信を破棄しました") != std::string::npos;
+        return l.find("受信データを保存しました") != std::string::npos || l.find("受信を破棄しました") != std::string::npos ||
+               l.find("処理エラー") != std::string::npos;
     })) << code << ": " << what << " has no log line\n" << [&] {
         std::string all;
         for (const std::string& l : run.pane) all += l + "\n";
@@ -97,6 +128,13 @@ TEST(NothingReceivedGoesWithoutTrace, EveryMemberKeepsStrayTextAndUnreadMessages
         const Outcome stray = Feed(s, {s.arrivals, {kStray + "\r\n"}, other});
         EXPECT_EQ(stray.lines, good.lines) << s.code << ": stray text";
         ExpectKeptRaw(stray, kStray, s.code, "stray text");
+
+        const std::vector<std::string> cut = WithShortRecord(s);
+        if (!cut.empty()) {
+            const Outcome shorter = Feed(s, {cut, other});
+            EXPECT_EQ(shorter.lines, good.lines) << s.code << ": short record";
+            ExpectKeptRaw(shorter, IsFramedAstm(s.code) || s.code == "2490" ? "R|9" : "OBX|9", s.code, "short record");
+        }
 
         const std::vector<std::string> unknown = UnknownKind(s.code);
         if (unknown.empty()) continue;

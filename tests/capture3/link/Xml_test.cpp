@@ -136,7 +136,25 @@ TEST(HorLink, EveryMessageOfAConnectionIsKeptAndAcknowledged)
         EXPECT_EQ(rig.BlockText(1), obs.substr(0, obs.size() - 2) + "\r\n");
         EXPECT_TRUE(Parsed().empty());
         EXPECT_NE(rig.pane.back().find("1740 -ASC-0002 : "), std::string::npos);
+        // No parser reads them and the next message replaces the block file: each is kept raw too.
+        std::size_t raw = 0;
+        for (const auto& month : Files(rig.base() / "Slog")) raw += Files(month).size();
+        EXPECT_EQ(raw, 2u);
     }
+}
+
+TEST(HorLink, TextInFrontOfAMessageIsKeptRawAndTheMessageAcknowledged)
+{
+    const std::string obs = "<OBS.HOR01><HDR/><OBS><PID V=\"1\"/></OBS></OBS.HOR01>";
+    LinkRig rig("1740");
+    rig.Feed("NOISE-BETWEEN-5678\r\n" + obs);
+    EXPECT_NE(rig.replies.find("<ANSTP V=\"A00\"/>"), std::string::npos);
+    EXPECT_EQ(rig.BlockText(1), obs + "\r\n");
+    std::string raw;
+    for (const auto& month : Files(rig.base() / "Slog"))
+        for (const auto& f : Files(month)) raw += ReadText(f);
+    EXPECT_NE(raw.find("NOISE-BETWEEN-5678"), std::string::npos);
+    EXPECT_NE(raw.find(obs), std::string::npos);
 }
 
 TEST(SpotLink, StatusPatientAndVitalsAnswers)

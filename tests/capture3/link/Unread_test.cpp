@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <regex>
 
 #include "base/foundation/AtomicFile.h"
 #include "base/foundation/Text.h"
@@ -38,7 +39,10 @@ std::vector<std::string> UnknownKind(const std::string& code)
     if (code == "2970" || code == "3110") return {"MSH|^~\\&|AG2||||20261216103000||QRY^Q02\r\nQRD|" + kUnknown + "\r\n"};
     if (code == "2550") return {"<XYZ.R01><HDR/>" + kUnknown + "</XYZ.R01>\r\n"};
     if (code == "3140") return {"<?xml version=\"1.0\"?>\n<Spot>\n<Data Type=\"Unknown\">" + kUnknown + "</Data>\n</Spot>\n"};
-    return {};  // 3130: a transmission without its subject record goes over as an error file
+    if (code == "3130")  // a record no step reads, alone in its transmission
+        return {ENQ, "\x01HD3900000" + std::string(13, '-') + "PREV" + "0104" + "    \x03" "c",
+                "\x02TX3900104" + kUnknown + "\r\n\x03" "k", EOT};
+    return {};
 }
 
 // The code's good message with a record cut short after its first fields put in before its last
@@ -88,7 +92,10 @@ Outcome Feed(const Seam& s, const std::vector<std::vector<std::string>>& pieces)
         rig.Advance(std::max<std::int64_t>(s.quietMs, 10));
     }
     Outcome run;
-    run.lines = ResultLines(rig);
+    // A spirometer's lines name their report, numbered like every handed-over file: an error file
+    // before it moves the number on.
+    for (std::string& line : ResultLines(rig))
+        run.lines.push_back(std::regex_replace(line, std::regex("[^,/]*~QZB\\.csv"), "~QZB.csv"));
     for (const auto& month : Files(rig.base() / "Slog"))
         for (const auto& f : Files(month)) {
             std::string bytes;

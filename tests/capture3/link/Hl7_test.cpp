@@ -2,6 +2,8 @@
 // taken from the message header only; the quiet-time readers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "tests/capture3/link/LinkRig.h"
 #include "capture3/parsers/Capture3Parsers.h"
 #include "base/foundation/Text.h"
@@ -187,5 +189,24 @@ TEST(Hl7Link, MekMessageWithoutResultsIsAcknowledgedAndKeptRaw)
         const auto kept = Files(months[0]);
         ASSERT_EQ(kept.size(), 1u) << kind;
         EXPECT_EQ(ReadText(kept[0]), Framed(message) + "\r\n") << kind;
+    }
+}
+
+// Text that an analyser sends in front of a message's header without a VT to tell them apart is no
+// part of the message: kept raw with a log line, the message answered and read as it is.
+TEST(Hl7Link, TextInFrontOfTheHeaderIsKeptRaw)
+{
+    for (const std::string code : {"2360", "2590"}) {
+        LinkRig rig(code);
+        rig.Feed("NOISE-BETWEEN-5678\r\n" + (code == "2360" ? kOul : kMek) + "\x1c\r");
+        ASSERT_EQ(Parsed().size(), 1u) << code;
+        EXPECT_NE(rig.replies.find("MSA|AA|"), std::string::npos) << code;
+        std::string raw;
+        for (const auto& month : Files(rig.base() / "Slog"))
+            for (const auto& f : Files(month)) raw += ReadText(f);
+        EXPECT_NE(raw.find("NOISE-BETWEEN-5678\r\n"), std::string::npos) << code;
+        EXPECT_TRUE(std::any_of(rig.pane.begin(), rig.pane.end(), [](const std::string& l) {
+            return l.find("メッセージの外のデータを受信したため受信データを保存しました -- ") != std::string::npos;
+        })) << code;
     }
 }
